@@ -1,0 +1,77 @@
+# Shared build rules: warnings, sanitizers, one library target per folder, one test
+# executable per library.
+
+set(TBX_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+
+add_library(tbx_options INTERFACE)
+target_compile_options(tbx_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_include_directories(tbx_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(WIN32)
+  target_compile_definitions(tbx_options INTERFACE UNICODE _UNICODE)
+  # One self-contained executable per test: no MinGW runtime DLLs to ship next to it.
+  target_link_options(tbx_options INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+if(TBX_SANITIZE)
+  set(TBX_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  target_compile_options(tbx_options INTERFACE ${TBX_SAN_FLAGS})
+  target_link_options(tbx_options INTERFACE ${TBX_SAN_FLAGS})
+endif()
+
+# Windows test executables run through Wine with a private prefix in the build folder.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(TBX_WINE_LOADER "wine64")
+  else()
+    set(TBX_WINE_LOADER "wine")
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      "${PROJECT_SOURCE_DIR}/cmake/wine-run;${CMAKE_BINARY_DIR};${TBX_WINE_LOADER}")
+endif()
+
+# tbx_library(<folder-target> [DEPS ...]) builds every .cpp of the current folder except
+# the tests into a static library; sources under win32/ or posix/ join only their build.
+function(tbx_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    file(GLOB osrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
+  else()
+    file(GLOB osrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
+  endif()
+  list(APPEND srcs ${osrcs})
+  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  add_library(${name} STATIC ${srcs} ${ARG_EXTRA})
+  target_link_libraries(${name} PUBLIC tbx_options ${ARG_DEPS})
+endfunction()
+
+# tbx_tests(<library>) builds every x_test.cpp of the current folder into one executable.
+function(tbx_tests lib)
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(WIN32)
+    file(GLOB otsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*_test.cpp)
+  else()
+    file(GLOB otsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/posix/*_test.cpp)
+  endif()
+  list(APPEND tsrcs ${otsrcs})
+  if(NOT tsrcs)
+    return()
+  endif()
+  set(exe ${lib}_tests)
+  add_executable(${exe} ${tsrcs} ${PROJECT_SOURCE_DIR}/tools/testmain.cpp)
+  target_link_libraries(${exe} PRIVATE ${lib} GTest::gmock)
+  tbx_link_resources(${exe})
+  if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${exe} PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
+
+# Windows resources live in the linked module itself, so every executable and the DLL
+# carry the compiled resource script; the native build embeds the same .res bytes in
+# the platform library instead.
+function(tbx_link_resources target)
+  if(WIN32)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:tbx_resources>)
+  endif()
+endfunction()

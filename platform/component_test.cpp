@@ -1,0 +1,42 @@
+#include "platform/component.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+struct Listener : TComponent {
+  std::vector<TComponent*> Removed;
+  ~Listener() override { RemoveFreeNotifications(); }
+  void Notification(TComponent* c, TOperation op) override {
+    if (op == TOperation::opRemove) Removed.push_back(c);
+    TComponent::Notification(c, op);
+  }
+};
+} // namespace
+
+TEST(Component, FreeNotificationReachesTheOtherSideOnce) {
+  Listener a;
+  auto* b = new Listener;
+  a.FreeNotification(b);
+  a.FreeNotification(b); // linking twice keeps one link
+  EXPECT_TRUE(b->IsLinkedTo(&a));
+  TComponent* gone = b;
+  delete b;
+  ASSERT_EQ(a.Removed.size(), 1u);
+  EXPECT_EQ(a.Removed[0], gone);
+  EXPECT_FALSE(a.IsLinkedTo(gone));
+}
+
+TEST(Component, RemovedLinkIsSilentAndSelfLinkHearsItsOwnEnd) {
+  Listener a;
+  auto* b = new Listener;
+  a.FreeNotification(b);
+  a.RemoveFreeNotification(b);
+  delete b;
+  EXPECT_TRUE(a.Removed.empty());
+
+  auto* self = new Listener;
+  self->FreeNotification(self);
+  delete self; // hears of itself once, must not loop or touch freed memory
+}

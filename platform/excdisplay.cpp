@@ -1,0 +1,26 @@
+#include "platform/excdisplay.h"
+
+#include "platform/exception.h"
+#include "platform/msgbox.h"
+
+TExceptionShowFilter ExceptionShowFilter = nullptr;
+TExceptionShownProc ExceptionShownProc = nullptr;
+TExceptionDisplayProc ExceptionDisplayProc = nullptr;
+
+void ShowDefaultErrorBox(const std::exception* ExceptObject, const void*) {
+  std::u16string text = ExceptObject ? ExceptionMessage(*ExceptObject) : std::u16string();
+  plat::SystemMessageBox(nullptr, text.c_str(), u"Error", plat::mb::Ok | plat::mb::IconStop);
+}
+
+void DisplayException(const std::exception* ExceptObject, const void* ExceptAddr) {
+  if (ExceptionShowFilter && !ExceptionShowFilter(ExceptObject, ExceptAddr)) return;
+  struct ShownGuard {
+    ~ShownGuard() {
+      if (ExceptionShownProc) ExceptionShownProc();
+    }
+  } guard;
+  if (ExceptionDisplayProc)
+    ExceptionDisplayProc(ExceptObject, ExceptAddr);
+  else
+    ShowDefaultErrorBox(ExceptObject, ExceptAddr);
+}

@@ -1,0 +1,31 @@
+#include <dlfcn.h>
+
+#include "platform/module.h"
+#include "platform/unicode.h"
+
+namespace plat {
+
+namespace {
+thread_local std::u16string lastError;
+}
+
+TModuleHandle OpenModule(const std::u16string& Path) {
+  void* h = dlopen(Utf16ToUtf8(Path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    const char* e = dlerror();
+    lastError = Utf8ToUtf16(e ? e : "cannot load module");
+  }
+  return h;
+}
+
+void* ModuleSymbol(TModuleHandle Module, const char* Name) {
+  return Module ? dlsym(Module, Name) : nullptr;
+}
+
+void CloseModule(TModuleHandle Module) {
+  if (Module) dlclose(Module);
+}
+
+std::u16string LastModuleError() { return lastError; }
+
+} // namespace plat

@@ -1,0 +1,43 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/module.h"
+
+namespace plat {
+
+namespace {
+thread_local std::u16string lastError;
+
+std::u16string SystemErrorText(DWORD code) {
+  wchar_t buf[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, buf, 512, nullptr);
+  while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
+  if (n == 0) {
+    std::u16string s = u"system error ";
+    for (char ch : std::to_string(code)) s += static_cast<char16_t>(ch);
+    return s;
+  }
+  return std::u16string(reinterpret_cast<const char16_t*>(buf), n);
+}
+} // namespace
+
+TModuleHandle OpenModule(const std::u16string& Path) {
+  HMODULE h = LoadLibraryW(reinterpret_cast<LPCWSTR>(Path.c_str()));
+  if (!h) lastError = SystemErrorText(GetLastError());
+  return h;
+}
+
+void* ModuleSymbol(TModuleHandle Module, const char* Name) {
+  if (!Module) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(Module), Name));
+}
+
+void CloseModule(TModuleHandle Module) {
+  if (Module) FreeLibrary(static_cast<HMODULE>(Module));
+}
+
+std::u16string LastModuleError() { return lastError; }
+
+} // namespace plat
