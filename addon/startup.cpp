@@ -2,6 +2,28 @@
 
 #include "core/zyxsys.h"
 
-void TarbenixStartup() { InitZyxSys(); }
+// Modules start in link order: the core first, the add-on last.
+void TarbenixStartup() {
+  // Core runtime.
+  InitZyxSys();
+  // Core: Windows utilities.
+  // Core: exception hook.
+  // Containers and synchronisation.
+  // Molecule model.
+  // Chemical calculations.
+  // Window layer.
+  // The add-on.
+}
 
-void TarbenixShutdown() { DoneZyxSys(); }
+// Modules stop in reverse order.
+void TarbenixShutdown() {
+  // The add-on.
+  // Window layer.
+  // Chemical calculations.
+  // Molecule model.
+  // Containers and synchronisation.
+  // Core: exception hook.
+  // Core: Windows utilities.
+  // Core runtime.
+  DoneZyxSys();
+}

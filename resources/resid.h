@@ -35,4 +35,18 @@
 /* A fixed entry that tests read back to prove both builds see the same resources. */
 #define IDS_RESOURCE_PROBE 61099
 
+/* Each topic keeps its identifiers in its own header and range. */
+#include "resources/coll_ids.h" /* collections and string collections: 61100.. */
+#include "resources/str_ids.h" /* string utilities and code pages: 61200.. */
+#include "resources/winutils_ids.h" /* Windows utilities: 61300.. */
+#include "resources/settings_ids.h" /* registry settings, params.ini, COM objects: 61400.. */
+#include "resources/stream_ids.h" /* streams: 61500.. */
+#include "resources/dates_ids.h" /* dates, geometry, cache ageing: 61600.. */
+#include "resources/excepthook_ids.h" /* exception hook and error reports: 61700.. */
+#include "resources/vectors_ids.h" /* vectors and block operations: 62000.. */
+#include "resources/trees_ids.h" /* dictionaries, ordered sets and maps, iterators: 62200.. */
+#include "resources/locks_ids.h" /* locks, named locks, per-thread stores: 62400.. */
+#include "resources/addon_ids.h" /* the add-on: 63000.. */
+#include "resources/molecule_ids.h" /* the molecule model: 64000.. */
+
 #endif

@@ -1,0 +1,4 @@
+/* Resource identifiers: locks. */
+#ifndef TBX_LOCKS_IDS_H
+#define TBX_LOCKS_IDS_H
+#endif

@@ -1,0 +1,4 @@
+/* Resource identifiers: str. */
+#ifndef TBX_STR_IDS_H
+#define TBX_STR_IDS_H
+#endif

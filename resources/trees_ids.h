@@ -1,0 +1,4 @@
+/* Resource identifiers: trees. */
+#ifndef TBX_TREES_IDS_H
+#define TBX_TREES_IDS_H
+#endif
