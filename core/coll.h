@@ -7,8 +7,10 @@
 // dispatch to overrides from a destructor, so a class that overrides FreeItem or Notify calls
 // FreeAll in its own destructor; the typed layer TCollOf does that for its item type.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -296,6 +298,8 @@ public:
   explicit TNotOwnerColl(int32_t aLimit = 10, int32_t aDelta = 10) : TColl(aLimit, aDelta) {
     SetShouldFreeItem(false);
   }
+  // The base destructor would free the items with its own FreeItem.
+  ~TNotOwnerColl() override { DeleteAll(); }
   void FreeItem(void*) override {}
 };
 
@@ -329,6 +333,9 @@ public:
       return static_cast<T*>(P);
   }
 
+  bool IsOfMyClass(const TColl* Coll) const override {
+    return dynamic_cast<const TCollOf*>(Coll) != nullptr;
+  }
   void FreeItem(void* Item) override {
     if constexpr (!std::is_base_of_v<TNotOwnerColl, Base>) delete FromItem(Item);
   }
@@ -376,16 +383,27 @@ public:
   // Range-for over the items; the loop body must not insert or remove items.
   class iterator {
   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T* const*;
+    using reference = T*;
+    iterator() = default;
     explicit iterator(void* const* P) : FP(P) {}
     T* operator*() const { return FromItem(*FP); }
     iterator& operator++() {
       ++FP;
       return *this;
     }
+    iterator operator++(int) {
+      iterator r = *this;
+      ++FP;
+      return r;
+    }
     bool operator==(const iterator& O) const { return FP == O.FP; }
 
   private:
-    void* const* FP;
+    void* const* FP = nullptr;
   };
   iterator begin() const { return iterator(this->ItemList()); }
   iterator end() const { return iterator(this->ItemList() + this->Count()); }
