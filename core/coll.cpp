@@ -10,31 +10,31 @@
 // exception leaves the callback.
 class TColl::TSafeWalk {
 public:
-  TSafeWalk(TColl& C, bool Reverse) : FColl(C) {
-    FNode.ReverseOrder = Reverse;
-    FNode.NextIndex = Reverse ? C.FCount - 1 : 0;
-    FNode.PrevNode = C.FLastIndexNode;
-    C.FLastIndexNode = &FNode;
+  TSafeWalk(TColl& C, bool Reverse) : FColl(C), FNode(std::make_unique<TCollIndexNode>()) {
+    FNode->ReverseOrder = Reverse;
+    FNode->NextIndex = Reverse ? C.FCount - 1 : 0;
+    FNode->PrevNode = C.FLastIndexNode;
+    C.FLastIndexNode = FNode.get();
   }
   ~TSafeWalk() {
     // Nested walks end first, so this node is on top again.
-    FColl.FLastIndexNode = FNode.PrevNode;
+    FColl.FLastIndexNode = FNode->PrevNode;
   }
   TSafeWalk(const TSafeWalk&) = delete;
   TSafeWalk& operator=(const TSafeWalk&) = delete;
 
   // The next item to visit; False at the end.
   bool Next(void*& Item) {
-    int32_t i = FNode.NextIndex;
+    int32_t i = FNode->NextIndex;
     if (i < 0 || i >= FColl.FCount) return false;
     Item = FColl.FItems[i];
-    FNode.NextIndex = FNode.ReverseOrder ? i - 1 : i + 1;
+    FNode->NextIndex = FNode->ReverseOrder ? i - 1 : i + 1;
     return true;
   }
 
 private:
   TColl& FColl;
-  TCollIndexNode FNode;
+  std::unique_ptr<TCollIndexNode> FNode;
 };
 
 void TColl::AdjustInserted(int32_t At, int32_t N) {
@@ -326,7 +326,9 @@ bool TColl::SimpleFree(void* Item) {
   return true;
 }
 
-void TColl::DeleteRange(int32_t AFirst, int32_t ALast) {
+// Takes items First..Last out, ascending, each notified while still in its slot and freed
+// when asked; the later items then move down.
+void TColl::RemoveRange(int32_t AFirst, int32_t ALast, bool FreeItems) {
   if (AFirst < 0 || ALast >= FCount) {
     Error(-1, AFirst);
     return;
@@ -334,35 +336,21 @@ void TColl::DeleteRange(int32_t AFirst, int32_t ALast) {
   if (ALast < AFirst) return;
   int32_t n = ALast - AFirst + 1;
   AdjustRemoved(AFirst, n);
-  if (FNotifyOn)
+  if (FNotifyOn || FreeItems)
     for (int32_t i = AFirst; i <= ALast; ++i) {
-      Notify(TCollNotifyCode::cncRemoveItem, i);
+      if (FNotifyOn) Notify(TCollNotifyCode::cncRemoveItem, i);
+      void* item = FItems[i];
       FItems[i] = nullptr;
+      if (FreeItems) FreeItem(item);
     }
   MoveItems(ALast + 1, AFirst, FCount - ALast - 1);
   FCount -= n;
 }
 
+void TColl::DeleteRange(int32_t AFirst, int32_t ALast) { RemoveRange(AFirst, ALast, false); }
+
 void TColl::FreeRange(int32_t AFirst, int32_t ALast) {
-  if (!FShouldFreeItem) {
-    DeleteRange(AFirst, ALast);
-    return;
-  }
-  if (AFirst < 0 || ALast >= FCount) {
-    Error(-1, AFirst);
-    return;
-  }
-  if (ALast < AFirst) return;
-  int32_t n = ALast - AFirst + 1;
-  AdjustRemoved(AFirst, n);
-  for (int32_t i = AFirst; i <= ALast; ++i) {
-    if (FNotifyOn) Notify(TCollNotifyCode::cncRemoveItem, i);
-    void* item = FItems[i];
-    FItems[i] = nullptr;
-    FreeItem(item);
-  }
-  MoveItems(ALast + 1, AFirst, FCount - ALast - 1);
-  FCount -= n;
+  RemoveRange(AFirst, ALast, FShouldFreeItem);
 }
 
 void TColl::DeleteAll() {

@@ -33,8 +33,8 @@ using TSortedCollCompareFunc = std::function<int32_t(void* Key1, void* Key2)>;
 // The largest capacity of a collection.
 inline constexpr int32_t MaxCollSize = 0x10000000;
 
-// One safe walk under way. The nodes live in the frames of the walking calls and form a stack
-// through PrevNode; every change of the item count moves their NextIndex.
+// One safe walk under way. The nodes belong to the walking calls and form a stack through
+// PrevNode; every change of the item count moves their NextIndex.
 struct TCollIndexNode {
   int32_t NextIndex = 0;
   bool ReverseOrder = false;
@@ -220,6 +220,7 @@ private:
   void AdjustRemoved(int32_t At, int32_t N);
   void* SafeWalk(bool Reverse, const TCollFirstThatProc& Test);
   void Compact(bool WithNotify);
+  void RemoveRange(int32_t AFirst, int32_t ALast, bool FreeItems);
 
   std::unique_ptr<void*[]> FItems;
   int32_t FCount = 0;
@@ -336,6 +337,12 @@ public:
   bool IsOfMyClass(const TColl* Coll) const override {
     return dynamic_cast<const TCollOf*>(Coll) != nullptr;
   }
+  // A callback on T* as one on the untyped item.
+  template <class F>
+  static auto Untyped(F& Callback) {
+    return [&Callback](void* P) { return Callback(FromItem(P)); };
+  }
+
   void FreeItem(void* Item) override {
     if constexpr (!std::is_base_of_v<TNotOwnerColl, Base>) delete FromItem(Item);
   }
@@ -351,33 +358,34 @@ public:
   bool HasItem(T* Item) const { return Base::HasItem(ToItem(Item)); }
   void Free(T* Item) { Base::Free(ToItem(Item)); }
 
+  // The walks with callbacks taking T*.
   template <class F>
   void ForEach(F&& Action) {
-    Base::ForEach([&](void* P) { Action(FromItem(P)); });
+    Base::ForEach(Untyped(Action));
   }
   template <class F>
   T* FirstThat(F&& Test) {
-    return FromItem(Base::FirstThat([&](void* P) { return Test(FromItem(P)); }));
+    return FromItem(Base::FirstThat(Untyped(Test)));
   }
   template <class F>
   T* LastThat(F&& Test) {
-    return FromItem(Base::LastThat([&](void* P) { return Test(FromItem(P)); }));
+    return FromItem(Base::LastThat(Untyped(Test)));
   }
   template <class F>
   void ForEachSafe(F&& Action) {
-    Base::ForEachSafe([&](void* P) { Action(FromItem(P)); });
+    Base::ForEachSafe(Untyped(Action));
   }
   template <class F>
   T* FirstThatSafe(F&& Test) {
-    return FromItem(Base::FirstThatSafe([&](void* P) { return Test(FromItem(P)); }));
+    return FromItem(Base::FirstThatSafe(Untyped(Test)));
   }
   template <class F>
   T* LastThatSafe(F&& Test) {
-    return FromItem(Base::LastThatSafe([&](void* P) { return Test(FromItem(P)); }));
+    return FromItem(Base::LastThatSafe(Untyped(Test)));
   }
   template <class F>
   bool DeleteEachThat(F&& Test) {
-    return Base::DeleteEachThat([&](void* P) { return Test(FromItem(P)); });
+    return Base::DeleteEachThat(Untyped(Test));
   }
 
   // Range-for over the items; the loop body must not insert or remove items.

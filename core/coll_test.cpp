@@ -493,6 +493,7 @@ TEST(Coll, LookupAndEquality) {
   Fill(a, {1, 2, 2});
   Fill(b, {1, 2, 2});
   Fill(c, {1, 2, 2});
+  EXPECT_EQ(a.GetStreamTypeID(), 50);
   EXPECT_TRUE(a.IsEqualTo(&a));
   EXPECT_TRUE(a.IsEqualTo(&b));
   EXPECT_FALSE(a.IsEqualTo(nullptr));
