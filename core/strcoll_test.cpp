@@ -1,0 +1,215 @@
+#include "core/strcoll.h"
+
+#include <gtest/gtest.h>
+
+#include "core/zyxstr.h"
+
+namespace {
+std::vector<std::u16string> Texts(TStringColl& C) {
+  std::vector<std::u16string> v;
+  for (int32_t i = 0; i < C.Count(); ++i) v.push_back(C.StrAt(i));
+  return v;
+}
+using V = std::vector<std::u16string>;
+} // namespace
+
+TEST(StringColl, AddSortsAndRefusesAnEqualText) {
+  TStringColl c;
+  for (auto s : {u"b", u"a", u"c", u"a"}) c.Add(std::u16string_view(s));
+  EXPECT_EQ(Texts(c), (V{u"a", u"b", u"c"}));
+  EXPECT_EQ(c.AsCommaText(), u"a, b, c");
+  c.SetDuplicates(true);
+  c.Add(u"a");
+  EXPECT_EQ(Texts(c), (V{u"a", u"a", u"b", u"c"}));
+}
+
+TEST(StringColl, PushStrAppendsOutsideTheOrderAndPopStrGivesItBack) {
+  TStringColl c;
+  c.Add(u"m");
+  c.PushStr(u"a");
+  c.PushStr(u"");
+  EXPECT_EQ(Texts(c), (V{u"m", u"a", u""}));
+  EXPECT_EQ(c.At(2), nullptr) << "the empty text is a null item";
+  EXPECT_EQ(c.PopStr(), u"");
+  EXPECT_EQ(c.PopStr(), u"a");
+  EXPECT_EQ(c.PopStr(), u"m");
+  EXPECT_THROW(c.PopStr(), EColl);
+}
+
+TEST(StringColl, BadIndexRaisesOrGivesEmpty) {
+  TStringColl c;
+  c.Add(u"x");
+  EXPECT_THROW(c.StrAt(1), EColl);
+  c.SetExceptOnError(false);
+  EXPECT_EQ(c.StrAt(5), u"");
+  EXPECT_EQ(c.StrAt(-1), u"");
+}
+
+TEST(CommaText, ReadingAndWritingBothCollections) {
+  struct {
+    std::u16string_view In;
+    char16_t Delim;
+    V Sorted;  // TStringColl
+    V InOrder; // TStrColl
+  } cases[] = {
+      {u" x ,,y, ", u',', {u"x", u"y"}, {u"x", u"y"}},
+      // A field of blanks alone is the empty text (a null item, sorted last).
+      {u" x , ,y, ", u',', {u"x", u"y", u""}, {u"x", u"", u"y", u""}},
+      {u"c,b,a", u',', {u"a", u"b", u"c"}, {u"c", u"b", u"a"}},
+      {u"b;a b; \t;b", u';', {u"a b", u"b", u""}, {u"b", u"a b", u"", u"b"}},
+      {u"", u',', {}, {}},
+      {u",,,", u',', {}, {}},
+      // A character above 255 never delimits.
+      {u"a\u012cb", u'\u012c', {u"a\u012cb"}, {u"a\u012cb"}},
+  };
+  for (const auto& c : cases) {
+    TStringColl s;
+    TStrColl o;
+    s.SetTextDelimiter(c.Delim);
+    o.SetTextDelimiter(c.Delim);
+    s.SetAsCommaText(c.In);
+    o.SetAsCommaText(c.In);
+    EXPECT_EQ(Texts(s), c.Sorted) << std::string(c.In.begin(), c.In.end());
+    EXPECT_EQ(o.GetAsArray(), c.InOrder) << std::string(c.In.begin(), c.In.end());
+  }
+  TStrColl o;
+  EXPECT_EQ(o.TextDelimiter(), u',');
+  o.Append({u"a", u"", u"c"});
+  EXPECT_EQ(o.AsCommaText(), u"a, , c");
+  o.SetTextDelimiter(u';');
+  EXPECT_EQ(o.AsCommaText(), u"a; ; c");
+  o.SetAsCommaText(u"q");
+  EXPECT_EQ(o.GetAsArray(), V{u"q"}) << "setting the text replaces the items";
+}
+
+TEST(StringColl, AssignTakesTheDelimiterAndAppendCopies) {
+  TStringColl a, b;
+  a.SetTextDelimiter(u'|');
+  a.Add(u"y");
+  a.Add(u"x");
+  b.Add(u"z");
+  b.Assign(&a);
+  EXPECT_EQ(b.TextDelimiter(), u'|');
+  EXPECT_TRUE(b.IsEqual(&a));
+  b.Append(&a); // both refused: already present
+  EXPECT_EQ(Texts(b), (V{u"x", u"y"}));
+  EXPECT_NE(b.At(0), a.At(0)) << "copies, not shared cells";
+  EXPECT_FALSE(b.IsEqual(nullptr));
+}
+
+TEST(StrColl, SearchesAndRemovals) {
+  TStrColl c;
+  c.Append({u"Alpha", u"beta", u"\u00c4rger", u"beta"});
+  EXPECT_EQ(c.SearchStringIndex(u"alpha"), -1);
+  EXPECT_EQ(c.SearchStringIndex(u"alpha", true), 0);
+  // Only the letters a to z fold.
+  EXPECT_EQ(c.SearchStringIndex(u"\u00e4rger", true), -1);
+  EXPECT_TRUE(c.HasString(u"BETA", true));
+  c.DeleteString(u"beta");
+  EXPECT_EQ(c.GetAsArray(), (V{u"Alpha", u"\u00c4rger", u"beta"}));
+  TStrColl r;
+  r.Append({u"ALPHA", u"none"});
+  c.Remove(&r, true);
+  EXPECT_EQ(c.GetAsArray(), (V{u"\u00c4rger", u"beta"}));
+  EXPECT_EQ(c.GetItemSafe(7), u"");
+  EXPECT_THROW(c.At(7), EColl);
+  EXPECT_EQ(c.PopStr(), u"beta");
+}
+
+TEST(StrColl, ComparisonsOfTwoCollections) {
+  TStrColl a, b, c;
+  a.Append({u"x", u"y", u"y"});
+  b.Append({u"y", u"x", u"x"});
+  c.Append({u"x", u"y", u"y"});
+  EXPECT_TRUE(a.HasSameItems(&b)) << "positions and repetitions not compared";
+  EXPECT_FALSE(a.IsEqual(&b));
+  EXPECT_TRUE(a.IsEqual(&c));
+  c.Insert(u"z");
+  EXPECT_FALSE(a.HasSameItems(&c));
+  EXPECT_FALSE(a.IsEqual(nullptr));
+}
+
+TEST(StrColl, AssignPointersChangesNothing) {
+  TStrColl a, b;
+  a.Insert(u"a");
+  b.Insert(u"b");
+  a.AssignPointers(&b);
+  EXPECT_EQ(a.GetAsArray(), V{u"a"});
+  EXPECT_TRUE(a.ShouldFreeItem());
+}
+
+TEST(StrColl, AppendItselfDoublesOnce) {
+  TStrColl a;
+  a.Append({u"a", u"b"});
+  a.Append(&a);
+  EXPECT_EQ(a.GetAsArray(), (V{u"a", u"b", u"a", u"b"}));
+}
+
+TEST(GetTextStr, SeparatorsAndTheCrShorthand) {
+  TStrColl c;
+  EXPECT_EQ(c.GetTextStr(u", "), u"");
+  c.Append({u"a", u"", u"c"});
+  EXPECT_EQ(c.GetTextStr(u"\r"), u"a\r\n\r\nc");
+  EXPECT_EQ(c.GetTextStr(u", "), u"a, , c");
+  EXPECT_EQ(c.GetTextStr(u""), u"ac");
+  EXPECT_EQ(c.GetTextStr(u"\n"), u"a\n\nc");
+  TSortedStrColl s;
+  s.Insert(u"b");
+  s.Insert(u"a");
+  EXPECT_EQ(s.GetTextStr(u"\r"), u"a\r\nb");
+  EXPECT_EQ(TStrCollIterator(&c).Count(), 3);
+}
+
+TEST(SortedStrColl, OrderByCharacterCodeWithTheEmptyTextFirst) {
+  TSortedStrColl c;
+  for (auto s : {u"b", u"", u"B", u"ab", u"a", u"b"}) c.Insert(s);
+  std::vector<std::u16string> v;
+  for (int32_t i = 0; i < c.Count(); ++i) v.push_back(c.At(i));
+  EXPECT_EQ(v, (V{u"", u"B", u"a", u"ab", u"b"}));
+  EXPECT_TRUE(c.Contains(u"ab"));
+  EXPECT_FALSE(c.Contains(u"AB"));
+  int32_t i;
+  EXPECT_FALSE(c.Search(u"aa", i));
+  EXPECT_EQ(i, 3);
+  c.SetDuplicates(true);
+  c.Insert(u"a");
+  c.Insert(u"a");
+  int32_t first, last;
+  ASSERT_TRUE(c.SearchFirst(u"a", first));
+  ASSERT_TRUE(c.SearchLast(u"a", last));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 4);
+  c.SetOnCompare([](void*, void*) { return 0; });
+  EXPECT_TRUE(c.Contains(u"anything")) << "OnCompare decides when set";
+}
+
+TEST(Int32Coll, ValuesInSlots) {
+  TInt32Coll c;
+  c.PutAllItems(std::vector<int32_t>{5, -7, 2147483647, -2147483647 - 1});
+  EXPECT_EQ(c.Count(), 4);
+  EXPECT_EQ(c.At(1), -7);
+  EXPECT_EQ(c.At(3), -2147483647 - 1);
+  EXPECT_EQ(c.SearchIndex(2147483647), 2);
+  EXPECT_EQ(c.SearchIndex(6), -1);
+  int32_t shortArr[3] = {9, 9, 9};
+  EXPECT_FALSE(c.GetAllItems(shortArr));
+  EXPECT_EQ(shortArr[0], 9) << "nothing written";
+  int32_t arr[5] = {};
+  EXPECT_TRUE(c.GetAllItems(arr));
+  EXPECT_EQ(arr[3], -2147483647 - 1);
+  EXPECT_THROW(c.At(4), EColl);
+  c.SetExceptOnError(false);
+  EXPECT_EQ(c.At(4), 0);
+}
+
+TEST(WordsOfText, CountAndExtract) {
+  TCharSet d{u',', u' '};
+  EXPECT_EQ(WordCount(u"", d), 0);
+  EXPECT_EQ(WordCount(u" ,a,,b c ", d), 3);
+  EXPECT_EQ(ExtractWord(2, u" ,a,,b c ", d), u"b");
+  EXPECT_EQ(ExtractWord(4, u" ,a,,b c ", d), u"");
+  EXPECT_EQ(ExtractWord(0, u"a", d), u"");
+  EXPECT_FALSE(TCharSet{u'\u0141'}.Contains(u'\u0141'));
+  EXPECT_TRUE(HasNonAsciiChars(u"ab\u0080"));
+  EXPECT_FALSE(HasNonAsciiChars(u"ab\u007f"));
+}
