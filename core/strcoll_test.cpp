@@ -52,8 +52,9 @@ TEST(CommaText, ReadingAndWritingBothCollections) {
     V Sorted;  // TStringColl
     V InOrder; // TStrColl
   } cases[] = {
-      {u" x ,,y, ", u',', {u"x", u"y"}, {u"x", u"y"}},
+      {u" x ,,y,", u',', {u"x", u"y"}, {u"x", u"y"}},
       // A field of blanks alone is the empty text (a null item, sorted last).
+      {u" x ,,y, ", u',', {u"x", u"y", u""}, {u"x", u"y", u""}},
       {u" x , ,y, ", u',', {u"x", u"y", u""}, {u"x", u"", u"y", u""}},
       {u"c,b,a", u',', {u"a", u"b", u"c"}, {u"c", u"b", u"a"}},
       {u"b;a b; \t;b", u';', {u"a b", u"b", u""}, {u"b", u"a b", u"", u"b"}},
