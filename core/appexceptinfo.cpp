@@ -1,10 +1,11 @@
 #include "core/appexceptinfo.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/codepage.h"
-#include "platform/exception.h"
 #include "platform/excdisplay.h"
+#include "platform/exception.h"
 #include "platform/stacktrace.h"
 
 namespace {
@@ -19,11 +20,12 @@ bool IsIdentifier(std::u16string_view S) {
   return true;
 }
 
-void PutText(const std::u16string& S, char*& Text, uint32_t& Len) {
+// A new NUL-terminated ANSI copy and its length in bytes.
+std::pair<char*, uint32_t> NewAnsiCopy(const std::u16string& S) {
   std::string a = plat::WideToAnsi(S);
-  Text = new char[a.size() + 1];
-  std::memcpy(Text, a.c_str(), a.size() + 1);
-  Len = static_cast<uint32_t>(a.size());
+  char* p = new char[a.size() + 1];
+  std::memcpy(p, a.c_str(), a.size() + 1);
+  return {p, static_cast<uint32_t>(a.size())};
 }
 
 std::u16string GetText(const char* Text, uint32_t Len) {
@@ -60,11 +62,19 @@ void TCRExceptionInfo::CreateCRExceptionInfo(TCRExceptionInfoRecA& AInfo) const 
   std::memset(&AInfo, 0, sizeof AInfo);
   AInfo.eiCB = sizeof AInfo;
   try {
-    PutText(fExeptionClass, AInfo.eiExClass, AInfo.eiExClassLen);
-    PutText(fExceptionMsg, AInfo.eiExMsg, AInfo.eiExMsgLen);
+    auto cls = NewAnsiCopy(fExeptionClass);
+    AInfo.eiExClass = cls.first;
+    AInfo.eiExClassLen = cls.second;
+    auto msg = NewAnsiCopy(fExceptionMsg);
+    AInfo.eiExMsg = msg.first;
+    AInfo.eiExMsgLen = msg.second;
     AInfo.eiExAddress = fExceptionAddr;
-    PutText(fFormattedMsg, AInfo.eiFormattedMsg, AInfo.eiFormattedMsgLen);
-    PutText(fStack, AInfo.eiStack, AInfo.eiStackLen);
+    auto fmt = NewAnsiCopy(fFormattedMsg);
+    AInfo.eiFormattedMsg = fmt.first;
+    AInfo.eiFormattedMsgLen = fmt.second;
+    auto stack = NewAnsiCopy(fStack);
+    AInfo.eiStack = stack.first;
+    AInfo.eiStackLen = stack.second;
     AInfo.eiInConsole = fInConsole ? -1 : 0;
   } catch (...) {
     DisposeCRExceptionInfo(AInfo);

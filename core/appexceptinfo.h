@@ -8,9 +8,9 @@
 
 #include "platform/object.h"
 
-#pragma pack(push, 1)
-// 48 bytes in the 32-bit product; every text is a NUL-terminated copy in the system code
-// page with its length in bytes beside it.
+// Packed, 48 bytes in the 32-bit product (all its fields are 4 bytes wide, so the natural
+// layout has no gaps); every text is a NUL-terminated copy in the system code page with its
+// length in bytes beside it.
 struct TCRExceptionInfoRecA {
   uint32_t eiCB;
   uint32_t eiHWND;
@@ -25,7 +25,7 @@ struct TCRExceptionInfoRecA {
   uint32_t eiStackLen;
   int32_t eiInConsole; // -1 true, 0 false
 };
-#pragma pack(pop)
+static_assert(sizeof(void*) != 4 || sizeof(TCRExceptionInfoRecA) == 48);
 
 // The exception's class name when it is a plain identifier; empty for no object and for
 // names of another form.

@@ -1,0 +1,435 @@
+#include "core/appexcepthook.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "platform/codepage.h"
+#include "platform/comstring.h"
+#include "platform/excdisplay.h"
+#include "platform/namedsem.h"
+#include "platform/stacktrace.h"
+#include "platform/threads.h"
+
+// The procedure through which other modules of the process read this library's stacks,
+// and the two variables that an executable's own hook publishes; this library reads them
+// from the executable and leaves its own copies unset.
+extern "C" {
+TBX_EXPORT_DATA TGetAdditionalExceptionStacks __GetAdditionalExceptionStacks = nullptr;
+TBX_EXPORT_DATA TGetLastExceptionStackList __GetLastExceptionStackList = nullptr;
+TBX_EXPORT_DATA TJclHookExceptProc __JclHookExcept = nullptr;
+}
+
+namespace {
+
+std::u16string Hex(uintptr_t V, int Digits) {
+  static const char16_t digits[] = u"0123456789ABCDEF";
+  std::u16string s;
+  do {
+    s.insert(s.begin(), digits[V & 15]);
+    V >>= 4;
+  } while (V != 0);
+  if (static_cast<int>(s.size()) < Digits) s.insert(0, Digits - s.size(), u'0');
+  return s;
+}
+
+std::u16string FileNameOf(const std::u16string& Path) {
+  size_t p = Path.find_last_of(u"\\/");
+  return p == std::u16string::npos ? Path : Path.substr(p + 1);
+}
+
+// The folder of a path without its trailing separator; empty when it has none.
+std::u16string FolderOf(std::u16string Path) {
+  while (!Path.empty() && (Path.back() == u'\\' || Path.back() == u'/')) Path.pop_back();
+  size_t p = Path.find_last_of(u"\\/");
+  return p == std::u16string::npos ? std::u16string() : Path.substr(0, p);
+}
+
+std::u16string UpperAscii(std::u16string S) {
+  for (char16_t& c : S)
+    if (c >= u'a' && c <= u'z') c -= 32;
+  return S;
+}
+
+constexpr int AddrDigits = sizeof(void*) * 2;
+
+} // namespace
+
+// ---- Recorded stacks ----
+
+TStackInfo::TStackInfo(std::u16string AExceptionClass, std::u16string AStack)
+    : fExceptionClass(std::move(AExceptionClass)), fStackStr(std::move(AStack)), fHasStackStr(true),
+      fDTStamp(TClock::now()), fThreadID(plat::CurrentThreadId()) {}
+
+std::unique_ptr<TStackInfo> TStackInfo::Capture(std::u16string AExceptionClass,
+                                                const void* AExceptAddr) {
+  std::vector<uintptr_t> stack = plat::CaptureStack();
+  auto raise = std::find(stack.begin(), stack.end(), reinterpret_cast<uintptr_t>(AExceptAddr));
+  if (raise != stack.end()) stack.erase(stack.begin(), raise);
+  return std::make_unique<TStackInfo>(std::move(AExceptionClass), std::move(stack), TClock::now(),
+                                      plat::CurrentThreadId());
+}
+
+TStackInfo::TStackInfo(std::u16string AExceptionClass, std::vector<uintptr_t> AStack,
+                       TClock::time_point AAt, uint32_t AThreadID)
+    : fExceptionClass(std::move(AExceptionClass)), fStack(std::move(AStack)), fDTStamp(AAt),
+      fThreadID(AThreadID) {}
+
+const std::u16string& TStackInfo::StackStr() {
+  if (!fHasStackStr) {
+    fStackStr = StackListToText(fStack);
+    fHasStackStr = true;
+  }
+  return fStackStr;
+}
+
+std::u16string StackListToText(const std::vector<uintptr_t>& Stack) {
+  std::u16string out;
+  for (uintptr_t a : Stack) {
+    plat::TFrameInfo f = plat::DescribeAddress(a);
+    if (!out.empty()) out += u"\r\n";
+    out += u"[" + Hex(a, AddrDigits) + u"] ";
+    out += f.ModulePath.empty() ? u"?" : FileNameOf(f.ModulePath);
+    out += u"+" + Hex(f.ModuleOffset, 8);
+    if (!f.ProcName.empty()) out += u" " + f.ProcName + u" + $" + Hex(f.ProcOffset, 1);
+  }
+  return out;
+}
+
+namespace StackRecords {
+namespace {
+std::mutex lock;
+std::deque<std::unique_ptr<TStackInfo>> records;
+} // namespace
+
+void Add(std::unique_ptr<TStackInfo> Info) {
+  std::unique_ptr<TStackInfo> dropped; // freed outside the lock
+  std::lock_guard<std::mutex> g(lock);
+  records.push_back(std::move(Info));
+  if (records.size() > MaxRecords) {
+    dropped = std::move(records.front());
+    records.pop_front();
+  }
+}
+
+size_t Count() {
+  std::lock_guard<std::mutex> g(lock);
+  return records.size();
+}
+
+void Clear() {
+  std::deque<std::unique_ptr<TStackInfo>> old;
+  std::lock_guard<std::mutex> g(lock);
+  old.swap(records);
+}
+
+void CollectRecentStacks(TStrColl& Coll, bool AClear) {
+  std::deque<std::unique_ptr<TStackInfo>> old;
+  std::lock_guard<std::mutex> g(lock);
+  auto oldest = TStackInfo::TClock::now() - std::chrono::hours(24 * 15);
+  for (auto it = records.rbegin(); it != records.rend(); ++it)
+    if ((*it)->DTStamp() >= oldest) Coll.PushStr((*it)->StackStr());
+  if (AClear) old.swap(records);
+}
+} // namespace StackRecords
+
+namespace {
+std::mutex ignoredLock;
+std::vector<const std::type_info*> ignoredClasses;
+
+bool IsIgnoredClass(const std::type_info* Type, void* Obj) {
+  std::lock_guard<std::mutex> g(ignoredLock);
+  for (const std::type_info* t : ignoredClasses)
+    if (plat::ThrownTypeIs(Type, Obj, *t)) return true;
+  return false;
+}
+} // namespace
+
+void AddIgnoredExceptionClass(const std::type_info& Class) {
+  std::lock_guard<std::mutex> g(ignoredLock);
+  for (const std::type_info* t : ignoredClasses)
+    if (*t == Class) return;
+  ignoredClasses.push_back(&Class);
+}
+
+void RemoveIgnoredExceptionClass(const std::type_info& Class) {
+  std::lock_guard<std::mutex> g(ignoredLock);
+  std::erase_if(ignoredClasses, [&](const std::type_info* t) { return *t == Class; });
+}
+
+void RecordExceptionStack(const std::type_info* Type, void* Obj, const void* ExceptAddr) {
+  if (IsIgnoredClass(Type, Obj)) return;
+  StackRecords::Add(TStackInfo::Capture(std::u16string(), ExceptAddr));
+}
+
+// ---- Repeat filter ----
+
+namespace {
+TExceptionShowFilter previousFilter = nullptr;
+const void* lastExceptAddr = nullptr;
+std::u16string lastExceptMsg;
+} // namespace
+
+bool RepeatExceptionFilter(const std::exception* ExceptObject, const void* ExceptAddr) {
+  if (previousFilter && !previousFilter(ExceptObject, ExceptAddr)) return false;
+  bool repeat = lastExceptAddr != nullptr && lastExceptAddr == ExceptAddr;
+  lastExceptAddr = ExceptAddr;
+  if (repeat) return false;
+  if (ExceptObject) {
+    std::u16string msg = ExceptionMessage(*ExceptObject);
+    repeat = !lastExceptMsg.empty() && lastExceptMsg == msg;
+    lastExceptMsg = std::move(msg);
+    if (repeat) return false;
+  }
+  return true;
+}
+
+void ResetRepeatExceptionFilter() {
+  lastExceptAddr = nullptr;
+  lastExceptMsg.clear();
+}
+
+// ---- Stack texts ----
+
+const std::u16string SeparatorLine = u"\r\n" + std::u16string(80, u'-') + u"\r\n";
+
+void DropContainedStacks(TStrColl& Coll) {
+  for (int32_t i = Coll.Count() - 1; i > 0; --i) {
+    std::u16string text = UpperAscii(Coll.At(i));
+    if (text.empty()) continue; // an empty text occurs nowhere
+    for (int32_t j = 0; j < i; ++j)
+      if (UpperAscii(Coll.At(j)).find(text) != std::u16string::npos) {
+        Coll.AtFree(i);
+        break;
+      }
+  }
+}
+
+std::u16string AddRecentStacks(const std::u16string& AStack) {
+  TStrColl coll;
+  coll.PushStr(AStack);
+  StackRecords::CollectRecentStacks(coll, true);
+  DropContainedStacks(coll);
+  return coll.GetTextStr(SeparatorLine);
+}
+
+uint32_t CopyToAnsiBuffer(const std::u16string& Text, char* Buffer, uint32_t Size) {
+  if (!Buffer || Size == 0) return 0;
+  std::string a = plat::WideToAnsi(Text);
+  size_t n = std::min<size_t>(a.size(), Size - 1);
+  std::copy_n(a.data(), n, Buffer);
+  Buffer[n] = '\0';
+  return static_cast<uint32_t>(n);
+}
+
+std::u16string ReadExeStackList(uint32_t ThreadID, TGetLastExceptionStackList Proc) {
+  if (!Proc) return {};
+  std::string buf;
+  uint32_t size = 10240;
+  for (;;) {
+    buf.assign(size, '\0');
+    uint32_t n = Proc(ThreadID, buf.data(), size);
+    // The buffer holds at most Size - 1 bytes, whatever the answer says.
+    uint32_t held = std::min(n, size - 1);
+    bool full = n >= size - 1;
+    uint32_t next = size == 10240 ? 102400 : size * 10;
+    if (!full || next > MaxExeStackListBuffer)
+      return plat::AnsiToWide(std::string_view(buf.data(), held));
+    size = next;
+  }
+}
+
+std::u16string ReadExeStackList(uint32_t ThreadID) {
+  auto* var = static_cast<TGetLastExceptionStackList*>(
+      plat::ModuleSymbol(plat::MainModule(), "__GetLastExceptionStackList"));
+  if (!var || var == &__GetLastExceptionStackList) return {};
+  return ReadExeStackList(ThreadID, *var);
+}
+
+TCRExceptInfoWithStack::TCRExceptInfoWithStack(const std::exception* AE, const void* AExAddr)
+    : TCRExceptionInfo(AE, AExAddr) {
+  fStack = AddRecentStacks(ReadExeStackList(plat::CurrentThreadId()));
+}
+
+// ---- The bug-report library ----
+
+namespace {
+void ThisModuleMarker() {}
+} // namespace
+
+TBugReportDLL::TBugReportDLL() {
+  std::u16string dir =
+      FolderOf(plat::ModulePathOf(reinterpret_cast<const void*>(&ThisModuleMarker)));
+  std::vector<std::u16string> folders;
+  if (!dir.empty()) {
+    folders.push_back(dir);
+    std::u16string parent = FolderOf(dir);
+    if (!parent.empty()) folders.push_back(parent);
+  }
+  Bind(folders);
+}
+
+TBugReportDLL::TBugReportDLL(const std::vector<std::u16string>& Folders) { Bind(Folders); }
+
+void TBugReportDLL::Bind(const std::vector<std::u16string>& Folders) {
+  for (std::u16string dir : Folders) {
+    while (!dir.empty() && (dir.back() == u'\\' || dir.back() == u'/')) dir.pop_back();
+    if (dir.empty()) continue;
+#ifdef _WIN32
+    std::u16string path = dir + u"\\" + LibraryName;
+#else
+    std::u16string path = dir + u"/" + LibraryName;
+#endif
+    fHandle = plat::OpenModuleAtPath(path);
+    if (!fHandle) continue;
+    fPath = path;
+    fShowExceptionProc = reinterpret_cast<TShowExceptionInformation>(
+        plat::ModuleSymbol(fHandle, "ShowExceptionInformation"));
+    fCreateExceptInfoFile = reinterpret_cast<TCreateExceptInfoFile>(
+        plat::ModuleSymbol(fHandle, "CreateExceptInfoFile"));
+    fSendBugReport = reinterpret_cast<TSendBugReport>(plat::ModuleSymbol(fHandle, "SendBugReport"));
+    fGetExceptionFormHandle = reinterpret_cast<TGetExceptionFormHandle>(
+        plat::ModuleSymbol(fHandle, "GetExceptionFormHandle"));
+    return;
+  }
+}
+
+TBugReportDLL::~TBugReportDLL() { plat::CloseModule(fHandle); }
+
+void TBugReportDLL::ShowException(const TCRExceptionInfo* AInfo) {
+  if (!Valid() || !AInfo) return;
+  TCRExceptionInfoRecHolder rec(AInfo);
+  fShowExceptionProc(rec.Rec());
+}
+
+std::u16string TBugReportDLL::CreateExceptionFile(const TCRExceptionInfo* AInfo) {
+  if (!Valid() || !fCreateExceptInfoFile) return {};
+  TCRExceptionInfoRecHolder rec(AInfo);
+  char16_t* name = nullptr;
+  fCreateExceptInfoFile(&name, rec.Rec());
+  std::u16string result = name ? std::u16string(name) : std::u16string();
+  plat::FreeComWideString(name);
+  return result;
+}
+
+void TBugReportDLL::SendBugReport() {
+  if (fSendBugReport) fSendBugReport();
+}
+
+uint32_t TBugReportDLL::GetExceptionFormHandle() {
+  return fGetExceptionFormHandle ? fGetExceptionFormHandle() : 0;
+}
+
+namespace {
+std::unique_ptr<TBugReportDLL> bugReportDLL;
+} // namespace
+
+TBugReportDLL* BugReportDLL() { return bugReportDLL.get(); }
+
+std::unique_ptr<TBugReportDLL> SetBugReportDLL(std::unique_ptr<TBugReportDLL> ADLL) {
+  std::swap(bugReportDLL, ADLL);
+  return ADLL;
+}
+
+bool ShowInBugReport(const TCRExceptionInfo* AInfo) {
+  if (!bugReportDLL || !bugReportDLL->Valid()) return false;
+  bugReportDLL->ShowException(AInfo);
+  return true;
+}
+
+// ---- The error report ----
+
+std::u16string ObjectNameFromPath(const std::u16string& Path) {
+  std::u16string p = Path.size() > 200 ? Path.substr(Path.size() - 201, 200) : Path;
+  for (char16_t& c : p) {
+    if (c == u'\\')
+      c = u'_';
+    else if (c >= u'A' && c <= u'Z')
+      c += 32;
+  }
+  return u"Local\\ShowError." + p;
+}
+
+void ShowErrorReport(const std::exception* AE, const void* AExAddr) {
+  std::unique_ptr<TCRExceptInfoWithStack> info;
+  try {
+    info = std::make_unique<TCRExceptInfoWithStack>(AE, AExAddr);
+  } catch (...) {
+    // The error itself is still shown, in the default box.
+  }
+  plat::TNamedSemaphore sem(ObjectNameFromPath(plat::ExecutablePath()), 1, 1);
+  bool waited = sem.Wait();
+  struct TRelease {
+    plat::TNamedSemaphore& Sem;
+    bool Waited;
+    ~TRelease() {
+      if (Waited) Sem.Release();
+    }
+  } release{sem, waited};
+  bool shown = false;
+  if (waited && info) {
+    try {
+      shown = ShowInBugReport(info.get());
+    } catch (...) {
+      shown = false;
+    }
+  }
+  if (!shown) ShowDefaultErrorBox(AE, AExAddr);
+}
+
+// ---- Start-up and unload ----
+
+namespace {
+uint32_t TBX_STDCALL GetAdditionalExceptionStacks(char* Buffer, uint32_t Size) {
+  if (!Buffer || Size == 0) return 0;
+  try {
+    TStrColl coll;
+    StackRecords::CollectRecentStacks(coll, false);
+    DropContainedStacks(coll);
+    // The records carry no class names: that part of the text stays empty.
+    std::u16string text = SeparatorLine + coll.GetTextStr(SeparatorLine);
+    return CopyToAnsiBuffer(text, Buffer, Size);
+  } catch (...) {
+    Buffer[0] = '\0';
+    return 0;
+  }
+}
+
+bool hookInstalled = false;
+} // namespace
+
+void InitAppExceptHook() {
+  if (!ExceptionDisplayProc) {
+    ExceptionDisplayProc = &ShowErrorReport;
+    hookInstalled = true;
+    // Announce this module to the executable's own hook.
+    auto* announce =
+        static_cast<TJclHookExceptProc*>(plat::ModuleSymbol(plat::MainModule(), "__JclHookExcept"));
+    if (announce && announce != &__JclHookExcept && *announce) {
+      plat::TFrameInfo self =
+          plat::DescribeAddress(reinterpret_cast<uintptr_t>(&ThisModuleMarker) + 1);
+      (*announce)(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(&ThisModuleMarker) + 1 -
+                                          self.ModuleOffset));
+    }
+    __GetAdditionalExceptionStacks = &GetAdditionalExceptionStacks;
+    plat::AddRaiseNotification(&RecordExceptionStack);
+  }
+  if (!bugReportDLL) bugReportDLL = std::make_unique<TBugReportDLL>();
+  StackRecords::Clear();
+  previousFilter = ExceptionShowFilter;
+  ExceptionShowFilter = &RepeatExceptionFilter;
+}
+
+void DoneAppExceptHook() {
+  if (ExceptionShowFilter == &RepeatExceptionFilter) ExceptionShowFilter = previousFilter;
+  previousFilter = nullptr;
+  if (hookInstalled) {
+    plat::RemoveRaiseNotification(&RecordExceptionStack);
+    __GetAdditionalExceptionStacks = nullptr;
+    if (ExceptionDisplayProc == &ShowErrorReport) ExceptionDisplayProc = nullptr;
+    hookInstalled = false;
+  }
+  StackRecords::Clear();
+  ResetRepeatExceptionFilter();
+  bugReportDLL.reset();
+}
