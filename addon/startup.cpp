@@ -1,6 +1,7 @@
 #include "addon/startup.h"
 
 #include "containers/zyxlocks.h"
+#include "core/appexcepthook.h"
 #include "core/zyxsys.h"
 
 // Modules start in link order: the core first, the add-on last.
@@ -9,6 +10,7 @@ void TarbenixStartup() {
   InitZyxSys();
   // Core: Windows utilities.
   // Core: exception hook.
+  InitAppExceptHook();
   // Containers and synchronisation.
   InitZyxLocks();
   // Molecule model.
@@ -26,6 +28,7 @@ void TarbenixShutdown() {
   // Containers and synchronisation.
   DoneZyxLocks();
   // Core: exception hook.
+  DoneAppExceptHook();
   // Core: Windows utilities.
   // Core runtime.
   DoneZyxSys();

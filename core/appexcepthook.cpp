@@ -53,6 +53,25 @@ std::u16string UpperAscii(std::u16string S) {
 
 constexpr int AddrDigits = sizeof(void*) * 2;
 
+// The hook's state lives from first use to the end of the process: the library's start-up
+// and unload run from other modules' static objects, whose order against ours is unknown.
+struct THookState {
+  std::mutex RecordsLock;
+  std::deque<std::unique_ptr<TStackInfo>> Records;
+  std::mutex IgnoredLock;
+  std::vector<const std::type_info*> IgnoredClasses;
+  TExceptionShowFilter PreviousFilter = nullptr;
+  const void* LastExceptAddr = nullptr;
+  std::u16string LastExceptMsg;
+  std::unique_ptr<TBugReportDLL> BugReport;
+  bool Installed = false;
+};
+
+THookState& State() {
+  static THookState* state = new THookState;
+  return *state;
+}
+
 } // namespace
 
 // ---- Recorded stacks ----
@@ -97,64 +116,64 @@ std::u16string StackListToText(const std::vector<uintptr_t>& Stack) {
 }
 
 namespace StackRecords {
-namespace {
-std::mutex lock;
-std::deque<std::unique_ptr<TStackInfo>> records;
-} // namespace
 
 void Add(std::unique_ptr<TStackInfo> Info) {
+  THookState& st = State();
   std::unique_ptr<TStackInfo> dropped; // freed outside the lock
-  std::lock_guard<std::mutex> g(lock);
-  records.push_back(std::move(Info));
-  if (records.size() > MaxRecords) {
-    dropped = std::move(records.front());
-    records.pop_front();
+  std::lock_guard<std::mutex> g(st.RecordsLock);
+  st.Records.push_back(std::move(Info));
+  if (st.Records.size() > MaxRecords) {
+    dropped = std::move(st.Records.front());
+    st.Records.pop_front();
   }
 }
 
 size_t Count() {
-  std::lock_guard<std::mutex> g(lock);
-  return records.size();
+  THookState& st = State();
+  std::lock_guard<std::mutex> g(st.RecordsLock);
+  return st.Records.size();
 }
 
 void Clear() {
+  THookState& st = State();
   std::deque<std::unique_ptr<TStackInfo>> old;
-  std::lock_guard<std::mutex> g(lock);
-  old.swap(records);
+  std::lock_guard<std::mutex> g(st.RecordsLock);
+  old.swap(st.Records);
 }
 
 void CollectRecentStacks(TStrColl& Coll, bool AClear) {
+  THookState& st = State();
   std::deque<std::unique_ptr<TStackInfo>> old;
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(st.RecordsLock);
   auto oldest = TStackInfo::TClock::now() - std::chrono::hours(24 * 15);
-  for (auto it = records.rbegin(); it != records.rend(); ++it)
+  for (auto it = st.Records.rbegin(); it != st.Records.rend(); ++it)
     if ((*it)->DTStamp() >= oldest) Coll.PushStr((*it)->StackStr());
-  if (AClear) old.swap(records);
+  if (AClear) old.swap(st.Records);
 }
 } // namespace StackRecords
 
 namespace {
-std::mutex ignoredLock;
-std::vector<const std::type_info*> ignoredClasses;
-
 bool IsIgnoredClass(const std::type_info* Type, void* Obj) {
-  std::lock_guard<std::mutex> g(ignoredLock);
-  for (const std::type_info* t : ignoredClasses)
+  THookState& st = State();
+  std::lock_guard<std::mutex> g(st.IgnoredLock);
+  for (const std::type_info* t : st.IgnoredClasses)
     if (plat::ThrownTypeIs(Type, Obj, *t)) return true;
   return false;
 }
 } // namespace
 
 void AddIgnoredExceptionClass(const std::type_info& Class) {
-  std::lock_guard<std::mutex> g(ignoredLock);
-  for (const std::type_info* t : ignoredClasses)
+  THookState& st = State();
+  std::lock_guard<std::mutex> g(st.IgnoredLock);
+  for (const std::type_info* t : st.IgnoredClasses)
     if (*t == Class) return;
-  ignoredClasses.push_back(&Class);
+  st.IgnoredClasses.push_back(&Class);
 }
 
 void RemoveIgnoredExceptionClass(const std::type_info& Class) {
-  std::lock_guard<std::mutex> g(ignoredLock);
-  std::erase_if(ignoredClasses, [&](const std::type_info* t) { return *t == Class; });
+  THookState& st = State();
+  std::lock_guard<std::mutex> g(st.IgnoredLock);
+  std::erase_if(st.IgnoredClasses, [&](const std::type_info* t) { return *t == Class; });
 }
 
 void RecordExceptionStack(const std::type_info* Type, void* Obj, const void* ExceptAddr) {
@@ -164,34 +183,33 @@ void RecordExceptionStack(const std::type_info* Type, void* Obj, const void* Exc
 
 // ---- Repeat filter ----
 
-namespace {
-TExceptionShowFilter previousFilter = nullptr;
-const void* lastExceptAddr = nullptr;
-std::u16string lastExceptMsg;
-} // namespace
-
 bool RepeatExceptionFilter(const std::exception* ExceptObject, const void* ExceptAddr) {
-  if (previousFilter && !previousFilter(ExceptObject, ExceptAddr)) return false;
-  bool repeat = lastExceptAddr != nullptr && lastExceptAddr == ExceptAddr;
-  lastExceptAddr = ExceptAddr;
+  THookState& st = State();
+  if (st.PreviousFilter && !st.PreviousFilter(ExceptObject, ExceptAddr)) return false;
+  bool repeat = st.LastExceptAddr != nullptr && st.LastExceptAddr == ExceptAddr;
+  st.LastExceptAddr = ExceptAddr;
   if (repeat) return false;
   if (ExceptObject) {
     std::u16string msg = ExceptionMessage(*ExceptObject);
-    repeat = !lastExceptMsg.empty() && lastExceptMsg == msg;
-    lastExceptMsg = std::move(msg);
+    repeat = !st.LastExceptMsg.empty() && st.LastExceptMsg == msg;
+    st.LastExceptMsg = std::move(msg);
     if (repeat) return false;
   }
   return true;
 }
 
 void ResetRepeatExceptionFilter() {
-  lastExceptAddr = nullptr;
-  lastExceptMsg.clear();
+  State().LastExceptAddr = nullptr;
+  State().LastExceptMsg.clear();
 }
 
 // ---- Stack texts ----
 
-const std::u16string SeparatorLine = u"\r\n" + std::u16string(80, u'-') + u"\r\n";
+const std::u16string& SeparatorLine() {
+  static const std::u16string* line =
+      new std::u16string(u"\r\n" + std::u16string(80, u'-') + u"\r\n");
+  return *line;
+}
 
 void DropContainedStacks(TStrColl& Coll) {
   for (int32_t i = Coll.Count() - 1; i > 0; --i) {
@@ -210,7 +228,7 @@ std::u16string AddRecentStacks(const std::u16string& AStack) {
   coll.PushStr(AStack);
   StackRecords::CollectRecentStacks(coll, true);
   DropContainedStacks(coll);
-  return coll.GetTextStr(SeparatorLine);
+  return coll.GetTextStr(SeparatorLine());
 }
 
 uint32_t CopyToAnsiBuffer(const std::u16string& Text, char* Buffer, uint32_t Size) {
@@ -320,20 +338,17 @@ uint32_t TBugReportDLL::GetExceptionFormHandle() {
   return fGetExceptionFormHandle ? fGetExceptionFormHandle() : 0;
 }
 
-namespace {
-std::unique_ptr<TBugReportDLL> bugReportDLL;
-} // namespace
-
-TBugReportDLL* BugReportDLL() { return bugReportDLL.get(); }
+TBugReportDLL* BugReportDLL() { return State().BugReport.get(); }
 
 std::unique_ptr<TBugReportDLL> SetBugReportDLL(std::unique_ptr<TBugReportDLL> ADLL) {
-  std::swap(bugReportDLL, ADLL);
+  std::swap(State().BugReport, ADLL);
   return ADLL;
 }
 
 bool ShowInBugReport(const TCRExceptionInfo* AInfo) {
-  if (!bugReportDLL || !bugReportDLL->Valid()) return false;
-  bugReportDLL->ShowException(AInfo);
+  TBugReportDLL* dll = BugReportDLL();
+  if (!dll || !dll->Valid()) return false;
+  dll->ShowException(AInfo);
   return true;
 }
 
@@ -387,21 +402,20 @@ uint32_t TBX_STDCALL GetAdditionalExceptionStacks(char* Buffer, uint32_t Size) {
     StackRecords::CollectRecentStacks(coll, false);
     DropContainedStacks(coll);
     // The records carry no class names: that part of the text stays empty.
-    std::u16string text = SeparatorLine + coll.GetTextStr(SeparatorLine);
+    std::u16string text = SeparatorLine() + coll.GetTextStr(SeparatorLine());
     return CopyToAnsiBuffer(text, Buffer, Size);
   } catch (...) {
     Buffer[0] = '\0';
     return 0;
   }
 }
-
-bool hookInstalled = false;
 } // namespace
 
 void InitAppExceptHook() {
+  THookState& st = State();
   if (!ExceptionDisplayProc) {
     ExceptionDisplayProc = &ShowErrorReport;
-    hookInstalled = true;
+    st.Installed = true;
     // Announce this module to the executable's own hook.
     auto* announce =
         static_cast<TJclHookExceptProc*>(plat::ModuleSymbol(plat::MainModule(), "__JclHookExcept"));
@@ -414,22 +428,23 @@ void InitAppExceptHook() {
     __GetAdditionalExceptionStacks = &GetAdditionalExceptionStacks;
     plat::AddRaiseNotification(&RecordExceptionStack);
   }
-  if (!bugReportDLL) bugReportDLL = std::make_unique<TBugReportDLL>();
+  if (!st.BugReport) st.BugReport = std::make_unique<TBugReportDLL>();
   StackRecords::Clear();
-  previousFilter = ExceptionShowFilter;
+  st.PreviousFilter = ExceptionShowFilter;
   ExceptionShowFilter = &RepeatExceptionFilter;
 }
 
 void DoneAppExceptHook() {
-  if (ExceptionShowFilter == &RepeatExceptionFilter) ExceptionShowFilter = previousFilter;
-  previousFilter = nullptr;
-  if (hookInstalled) {
+  THookState& st = State();
+  if (ExceptionShowFilter == &RepeatExceptionFilter) ExceptionShowFilter = st.PreviousFilter;
+  st.PreviousFilter = nullptr;
+  if (st.Installed) {
     plat::RemoveRaiseNotification(&RecordExceptionStack);
     __GetAdditionalExceptionStacks = nullptr;
     if (ExceptionDisplayProc == &ShowErrorReport) ExceptionDisplayProc = nullptr;
-    hookInstalled = false;
+    st.Installed = false;
   }
   StackRecords::Clear();
   ResetRepeatExceptionFilter();
-  bugReportDLL.reset();
+  st.BugReport.reset();
 }

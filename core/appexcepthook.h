@@ -74,7 +74,7 @@ bool RepeatExceptionFilter(const std::exception* ExceptObject, const void* Excep
 void ResetRepeatExceptionFilter();
 
 // CR LF, 80 hyphens, CR LF.
-extern const std::u16string SeparatorLine;
+const std::u16string& SeparatorLine();
 // Removes, from the last text to the second, every text found (ignoring case) inside an
 // earlier one.
 void DropContainedStacks(TStrColl& Coll);

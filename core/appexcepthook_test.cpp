@@ -132,7 +132,7 @@ TEST_F(ExceptHook, TenStacksKeptAfterTwelveRaisesAndTheRaiserNamed) {
   EXPECT_NE(newest.find(u"ThrowAppError"), std::u16string::npos);
 #endif
   // The same raise site ten times: one text remains, after the executable's (empty) one.
-  EXPECT_EQ(AddRecentStacks(u""), SeparatorLine + newest);
+  EXPECT_EQ(AddRecentStacks(u""), SeparatorLine() + newest);
   EXPECT_EQ(StackRecords::Count(), 0u) << "a report frees the records";
 }
 
@@ -161,7 +161,7 @@ TEST_F(ExceptHook, RecentStacksNewestFirstWithContainedTextsDropped) {
       u"", std::vector<uintptr_t>{1}, TStackInfo::TClock::now() - std::chrono::hours(24 * 16), 1));
   EXPECT_EQ(StackRecords::Count(), 10u);
   std::u16string report = AddRecentStacks(u"exe stack\r\nC-FRAME\r\nX");
-  const std::u16string& sep = SeparatorLine;
+  const std::u16string& sep = SeparatorLine();
   // D-FRAME (newest but one) stays; d-frame, found in it ignoring case, and c-frame, found
   // in the executable's text, go; old-1, old-2 and the aged record are gone.
   EXPECT_EQ(report, u"exe stack\r\nC-FRAME\r\nX" + sep + u"k-frame" + sep + u"D-FRAME" + sep +
