@@ -7,20 +7,20 @@
 
 namespace {
 
-// The longest front of S in bytes, at most Max, that ends on a character boundary.
-size_t AnsiCutLen(std::string_view S, size_t Max) {
+char16_t UpperAscii(char16_t C) { return C >= u'a' && C <= u'z' ? C - 32 : C; }
+
+} // namespace
+
+size_t AnsiCharCutLen(std::string_view S, size_t Max, uint32_t CodePage) {
+  if (Max >= S.size()) return S.size();
   size_t pos = 0;
   while (pos < S.size()) {
-    size_t len = plat::CodePageCharLen(S, pos);
+    size_t len = plat::CodePageCharLen(S, pos, CodePage);
     if (pos + len > Max) break;
     pos += len;
   }
   return pos;
 }
-
-char16_t UpperAscii(char16_t C) { return C >= u'a' && C <= u'z' ? C - 32 : C; }
-
-} // namespace
 
 char16_t* PCharPCopy(char16_t* Dest, std::u16string_view Source, int32_t N) {
   if (!Dest) return nullptr;
@@ -43,7 +43,7 @@ char* AnsiToBuf(char* Dest, std::string_view Source, int32_t N) {
   if (!Dest || N < 1) return nullptr;
   size_t len = Source.size() < static_cast<size_t>(N)
                    ? Source.size()
-                   : AnsiCutLen(Source, static_cast<size_t>(N) - 1);
+                   : AnsiCharCutLen(Source, static_cast<size_t>(N) - 1);
   std::memcpy(Dest, Source.data(), len);
   Dest[len] = 0;
   return Dest;
@@ -83,7 +83,7 @@ void StrDisposeNil(char16_t*& P) {
 char* AnsiStrNewLen(std::string_view S, int32_t N) {
   if (S.empty()) return nullptr;
   size_t len = N < 0 ? S.size() : std::min(S.size(), static_cast<size_t>(N));
-  if (len < S.size()) len = AnsiCutLen(S, len);
+  if (len < S.size()) len = AnsiCharCutLen(S, len);
   auto* p = new char[len + 1];
   std::memcpy(p, S.data(), len);
   p[len] = 0;

@@ -3,6 +3,7 @@
 // N is a buffer's size in characters (bytes for 8-bit buffers), terminator included. 8-bit
 // buffers hold the system code page; a cut never splits a multi-byte character.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ const char16_t* StrPosNil(const char16_t* Str, const char16_t* Sub);
 // The same with a..z equal to A..Z.
 const char16_t* StrPosIgnoreCase(const char16_t* Str, const char16_t* Sub);
 const char16_t* StrScanNil(const char16_t* Str, char16_t C);
+
+// The longest front of S, at most Max bytes, that ends between two characters of the code
+// page.
+size_t AnsiCharCutLen(std::string_view S, size_t Max, uint32_t CodePage = 0);
 
 // Bytes of the system code page up to N (N < 0: up to the terminator), stopping at a
 // terminator; empty for null P.
