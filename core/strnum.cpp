@@ -148,27 +148,31 @@ bool StartsWithDollar(std::u16string_view S) {
 
 // ---- Writing ----
 
-// |V| rounded half away from zero to D decimals, as digits with a point.
+// Keeps the first Keep digits, rounded half away from zero by the digit after them; true
+// when the carry put a new "1" in front.
+bool RoundDigits(std::string& Digits, size_t Keep) {
+  bool up = Digits[Keep] >= '5';
+  Digits.resize(Keep);
+  if (!up) return false;
+  size_t i = Keep;
+  while (i > 0 && Digits[i - 1] == '9') Digits[--i] = '0';
+  if (i > 0) {
+    ++Digits[i - 1];
+    return false;
+  }
+  Digits.insert(Digits.begin(), '1');
+  return true;
+}
+
+// |V| rounded half away from zero to D decimals, as digits with a point. The digits well
+// beyond the kept ones show whether a tie is exact.
 std::string FixedDigits(double A, int D) {
   std::string buf(400 + static_cast<size_t>(D), '\0');
   auto r = std::to_chars(buf.data(), buf.data() + buf.size(), A, std::chars_format::fixed, D + 25);
   buf.resize(static_cast<size_t>(r.ptr - buf.data()));
-  size_t dot = buf.find('.');
-  std::string digits = buf.substr(0, dot) + buf.substr(dot + 1);
-  size_t intLen = dot;
-  size_t keep = intLen + static_cast<size_t>(D);
-  bool up = digits[keep] >= '5';
-  digits.resize(keep);
-  if (up) {
-    size_t i = keep;
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-      ++intLen;
-    } else {
-      ++digits[i - 1];
-    }
-  }
+  size_t intLen = buf.find('.');
+  std::string digits = buf.substr(0, intLen) + buf.substr(intLen + 1);
+  if (RoundDigits(digits, intLen + static_cast<size_t>(D))) ++intLen;
   std::string out = digits.substr(0, intLen);
   if (D > 0) out += "." + digits.substr(intLen);
   return out;
@@ -182,22 +186,11 @@ void ExpDigits(double A, int Digits, std::string& Mant, int& Exp) {
   std::string s(buf, r.ptr);
   size_t e = s.find('e');
   Exp = std::stoi(s.substr(e + 1));
-  std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
-  size_t keep = static_cast<size_t>(Digits) + 1;
-  bool up = digits[keep] >= '5';
-  digits.resize(keep);
-  if (up) {
-    size_t i = keep;
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
-      ++Exp;
-    } else {
-      ++digits[i - 1];
-    }
+  Mant = s.substr(0, 1) + s.substr(2, e - 2);
+  if (RoundDigits(Mant, static_cast<size_t>(Digits) + 1)) {
+    Mant.pop_back();
+    ++Exp;
   }
-  Mant = digits;
 }
 
 void CheckFinite(double V) {
