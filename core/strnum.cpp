@@ -560,7 +560,7 @@ std::u16string VarToText(const TVarValue& V) {
   case K::Integer:
     return IntStr(V.Get<int64_t>());
   case K::Single:
-    return Format(u"%g", {V.Get<float>()});
+    return Format(u"%.7g", {V.Get<float>()}); // the digits a single holds
   case K::Double:
     return Format(u"%g", {V.Get<double>()});
   case K::Date:

@@ -355,4 +355,8 @@ TEST(FormatPercentArgs, ValueTexts) {
   EXPECT_EQ(FormatPercentArgs(u"%1", {TDateTimeValue{45000.75}}), plat::ShortDateText(2023, 3, 15));
   EXPECT_EQ(FormatPercentArgs(u"%1", {TDateTimeValue{0}}), plat::ShortDateText(1899, 12, 30));
   EXPECT_THROW(VarToText(TVarValue::Null()), EConvertError);
+  EXPECT_EQ(VarToText(TVarValue(2.5)), u"2.5");
+  EXPECT_EQ(VarToText(TVarValue(0.1f)), u"0.1");
+  EXPECT_EQ(VarToText(TVarValue(u"text")), u"text");
+  EXPECT_EQ(VarToText(TVarValue()), u"");
 }
