@@ -229,6 +229,20 @@ TBaseStream::~TBaseStream() {
   if (fTextEncoding && !fTextEncoding->IsStandard()) delete fTextEncoding;
 }
 
+void TBaseStream::SetInnerStream(TStream* AStream, bool Owns) {
+  ReleaseInnerStream();
+  FStream = AStream;
+  FShouldFreeStream = Owns;
+  FIsBaseStream = dynamic_cast<TBaseStream*>(AStream) != nullptr;
+}
+
+void TBaseStream::ReleaseInnerStream() {
+  if (FShouldFreeStream) delete FStream;
+  FStream = nullptr;
+  FShouldFreeStream = false;
+  FIsBaseStream = false;
+}
+
 TStreamNotificator* TBaseStream::NotifyObj() {
   if (!FNotifyObj) FNotifyObj = std::make_unique<TStreamNotificator>(this);
   return FNotifyObj.get();
@@ -1386,4 +1400,3 @@ void TBaseStream::ReadSet(void* E, int32_t SetSize) {
     if (Valid()) SeekCur(extra);
   }
 }
-

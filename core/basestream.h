@@ -363,6 +363,10 @@ protected:
   // Reads a count-prefixed run of N bytes, checked against the bytes left.
   std::string ReadCountedBytes(int64_t N, int64_t UnitSize = 1);
   TStream* InnerStream() const { return FStream; }
+  // Sets the inner stream of a stream built without one.
+  void SetInnerStream(TStream* AStream, bool Owns);
+  // Frees an owned inner stream now.
+  void ReleaseInnerStream();
 
 private:
   template <class T>

@@ -38,10 +38,10 @@ TEST(BaseStreamValues, LittleEndianWidths) {
   s.WriteInt64(-3);
   s.WriteSingle(1.0f);
   s.WriteDouble(1.0);
-  EXPECT_EQ(Content(s), (Bytes{0x81, 0xFE, 0x01, 0xFE, 0xFF, 0x34, 0x12, 0x04, 0x03, 0x02,
-                               0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF,
-                               0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0,    0,    0,
-                               0,    0,    0,    0xF0, 0x3F}));
+  EXPECT_EQ(Content(s),
+            (Bytes{0x81, 0xFE, 0x01, 0xFE, 0xFF, 0x34, 0x12, 0x04, 0x03, 0x02, 0x01, 0xFE,
+                   0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+                   0x00, 0x80, 0x3F, 0,    0,    0,    0,    0,    0,    0xF0, 0x3F}));
   s.Seek(0);
   EXPECT_EQ(s.ReadByte(), 0x81);
   EXPECT_EQ(s.ReadShortint(), -2);
@@ -91,10 +91,8 @@ TEST(BaseStreamValues, Real48Layout) {
     double V;
     Bytes B;
   } cases[] = {
-      {1.0, {0x81, 0, 0, 0, 0, 0}},
-      {-0.5, {0x80, 0, 0, 0, 0, 0x80}},
-      {1.5, {0x81, 0, 0, 0, 0, 0x40}},
-      {0.0, {0, 0, 0, 0, 0, 0}},
+      {1.0, {0x81, 0, 0, 0, 0, 0}},    {-0.5, {0x80, 0, 0, 0, 0, 0x80}},
+      {1.5, {0x81, 0, 0, 0, 0, 0x40}}, {0.0, {0, 0, 0, 0, 0, 0}},
       {1e-60, {0, 0, 0, 0, 0, 0}}, // too small for the format
   };
   for (const auto& c : cases) {
@@ -262,8 +260,8 @@ TEST(BaseStreamSets, ShortSetsAreNotCompacted) {
     Bytes Stored;
   } cases[] = {
       {{0, 0, 0, 0}, {0}},
-      {{0, 5, 0, 0}, {2, 0, 5}},       // below 3 bytes: no skip count
-      {{0, 0, 7, 0}, {0x43, 2, 7}},    // two leading zeros skipped
+      {{0, 5, 0, 0}, {2, 0, 5}},    // below 3 bytes: no skip count
+      {{0, 0, 7, 0}, {0x43, 2, 7}}, // two leading zeros skipped
       {{1, 0, 7, 0}, {3, 1, 0, 7}},
   };
   for (const auto& c : cases) {
@@ -303,8 +301,8 @@ TEST(BaseStreamStrings, CountedForms) {
   s.WriteWideString(u"\u00e9x");
   s.WriteStringW(u"\u00e9");
   s.Write64KStringW(u"z");
-  EXPECT_EQ(Content(s), (Bytes{2, 0, 'a', 'b', 1, 'c', 2, 0, 0, 0, 'd', 'e', 2, 0, 0, 0, 0xE9,
-                               0, 'x', 0, 2, 0, 0, 0, 0xC3, 0xA9, 1, 0, 'z'}));
+  EXPECT_EQ(Content(s), (Bytes{2, 0,    'a', 'b', 1, 'c', 2, 0, 0, 0,    'd',  'e', 2, 0,  0,
+                               0, 0xE9, 0,   'x', 0, 2,   0, 0, 0, 0xC3, 0xA9, 1,   0, 'z'}));
   s.Seek(0);
   EXPECT_EQ(s.ReadStringA(), "ab");
   EXPECT_EQ(s.ReadShortStringA(), "c");
@@ -434,17 +432,22 @@ TEST(BaseStreamStrings, DamagedCountsGiveErrorWithoutAllocating) {
   } cases[] = {
       {"StringA", {0xFF, 0xFF, 'a'}, [](TBaseStream& s) { return s.ReadStringA().empty(); }},
       {"ShortStringA", {0xFF, 'a'}, [](TBaseStream& s) { return s.ReadShortStringA().empty(); }},
-      {"LongStringA", {0xFF, 0xFF, 0xFF, 0x7F, 'a'},
+      {"LongStringA",
+       {0xFF, 0xFF, 0xFF, 0x7F, 'a'},
        [](TBaseStream& s) { return s.ReadLongStringA().empty(); }},
-      {"WideString", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0},
+      {"WideString",
+       {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0},
        [](TBaseStream& s) { return s.ReadWideString().empty(); }},
       {"StringW", {0xFF, 0xFF, 0xFF, 0x7F}, [](TBaseStream& s) { return s.ReadStringW().empty(); }},
       {"64KStringW", {0xFF, 0xFF}, [](TBaseStream& s) { return s.Read64KStringW().empty(); }},
-      {"JavaString", {0x7F, 0xFF, 0xFF, 0xFF, 0, 'a'},
+      {"JavaString",
+       {0x7F, 0xFF, 0xFF, 0xFF, 0, 'a'},
        [](TBaseStream& s) { return s.ReadJavaString().empty(); }},
-      {"StringArray", {0xFF, 0xFF, 0xFF, 0x7F, 0, 0},
+      {"StringArray",
+       {0xFF, 0xFF, 0xFF, 0x7F, 0, 0},
        [](TBaseStream& s) { return s.ReadStringArray().empty(); }},
-      {"IntegerArray", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0},
+      {"IntegerArray",
+       {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0},
        [](TBaseStream& s) { return s.ReadIntegerArray().empty(); }},
       {"TextA", {'a'}, [](TBaseStream& s) { return s.ReadTextA(0x7FFFFFFF).empty(); }},
   };
@@ -464,8 +467,8 @@ TEST(BaseStreamStrings, ArraysRoundTrip) {
   s.WriteStringArrayW(texts);
   Bytes head = Content(s);
   EXPECT_EQ(Bytes(head.begin(), head.begin() + 28),
-            (Bytes{3, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 2, 0,
-                   0, 0, 1, 0, 'a', 2, 0, 'b', 'c', 0x1C}));
+            (Bytes{3,    0,    0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                   0xFF, 0x7F, 2, 0, 0, 0, 1, 0, 'a',  2,    0,    'b',  'c',  0x1C}));
   s.Seek(0);
   EXPECT_EQ(s.ReadIntegerArray(), ints);
   EXPECT_EQ(s.ReadStringArray(), (TDynStringArray{u"a", u"bc"}));
@@ -519,8 +522,8 @@ TEST(BaseStreamText, ReadingLines) {
 TEST(BaseStreamText, PrintfUnescapesAndFormats) {
   TMemStream s;
   s.Printf(u"%d\\t%s\\n", {42, u"x"});
-  s.Printf(u"100%\\q");           // no arguments: not formatted
-  s.Printf(u"%d %d\\", {1});       // a format error leaves the text
+  s.Printf(u"100%\\q");      // no arguments: not formatted
+  s.Printf(u"%d %d\\", {1}); // a format error leaves the text
   std::string expected = "42\tx\r\n100%q%d %d";
   EXPECT_EQ(Content(s), Bytes(expected.begin(), expected.end()));
 }
@@ -555,7 +558,8 @@ TEST(BaseStreamText, EncodedLinesAndPreambles) {
 }
 
 TEST(BaseStreamText, ReadTextWCompletesSplitCharacters) {
-  std::string utf8 = "a\xE2\x82\xAC" "b"; // a, euro sign, b
+  std::string utf8 = "a\xE2\x82\xAC"
+                     "b"; // a, euro sign, b
   auto s = StreamOf(Bytes(utf8.begin(), utf8.end()));
   EXPECT_EQ(s->ReadTextW(2), u"a\u20AC");
   EXPECT_EQ(s->ReadCharW(), u'b');

@@ -129,10 +129,21 @@ TEST(Chunks, ClosingWithTheWrongKindRaises24) {
     const char* Name;
     void (*Run)(TBaseStream&);
   } wrong[] = {
-      {"EndStore of a set", [](TBaseStream& s) { s.StartStoreSet(); s.EndStore(); }},
-      {"EndStoreSet of a byte chunk", [](TBaseStream& s) { s.StartStore(0); s.EndStoreSet(); }},
+      {"EndStore of a set",
+       [](TBaseStream& s) {
+         s.StartStoreSet();
+         s.EndStore();
+       }},
+      {"EndStoreSet of a byte chunk",
+       [](TBaseStream& s) {
+         s.StartStore(0);
+         s.EndStoreSet();
+       }},
       {"EndStoreSet of a postponed set with bytes",
-       [](TBaseStream& s) { s.StartStoreSet(2); s.EndStoreSet(); }},
+       [](TBaseStream& s) {
+         s.StartStoreSet(2);
+         s.EndStoreSet();
+       }},
       {"other set size",
        [](TBaseStream& s) {
          uint8_t set[2] = {};

@@ -1,5 +1,6 @@
 #include "core/memstreams.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -91,7 +92,14 @@ std::unique_ptr<TFixedRWMemStream> TFixedRWMemStream::CreateAppend(void* Buffer,
   return s;
 }
 
+// Data extended beyond its end reads as zeros there, not as old contents.
+void TFixedRWMemStream::ZeroGap() {
+  int64_t to = std::min(FCurrentPos, FCapacity);
+  if (to > FEmptyPos) std::memset(FBufferStart + FEmptyPos, 0, static_cast<size_t>(to - FEmptyPos));
+}
+
 void TFixedRWMemStream::PutBytes(const void* Buffer, int32_t Count) {
+  ZeroGap();
   std::memcpy(FBufferStart + FCurrentPos, Buffer, static_cast<size_t>(Count));
   FCurrentPos += Count;
   if (FCurrentPos > FEmptyPos) FEmptyPos = FCurrentPos;
@@ -112,6 +120,7 @@ void TFixedRWMemStream::Truncate() {
     Error(-1, -1);
     return;
   }
+  ZeroGap();
   FEmptyPos = FCurrentPos;
 }
 
@@ -176,6 +185,7 @@ void TMemStream::Truncate() {
     return;
   }
   int64_t pos = FCurrentPos;
+  ZeroGap();
   SetCapacity(pos);
   FEmptyPos = pos;
   FCurrentPos = pos;

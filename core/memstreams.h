@@ -59,6 +59,7 @@ protected:
   TFixedRWMemStream() = default;
   int64_t DataEnd() const override { return FEmptyPos; }
   void PutBytes(const void* Buffer, int32_t Count);
+  void ZeroGap();
 
   int64_t FEmptyPos = 0; // offset of the end of the data
 };
