@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/ansitext.h"
+#include "platform/codepage.h"
 #include "core/memstreams.h"
 #include "platform/unicode.h"
 
@@ -102,7 +102,7 @@ std::string TTextEncoding::GetBytes(std::u16string_view S) const {
     return r;
   }
   case TKind::Ansi:
-    return AnsiFromText(S);
+    return plat::WideToAnsi(S);
   }
   return {};
 }
@@ -121,7 +121,7 @@ std::u16string TTextEncoding::GetString(std::string_view Bytes) const {
     return r;
   }
   case TKind::Ansi:
-    return TextFromAnsi(Bytes);
+    return plat::AnsiToWide(Bytes);
   }
   return {};
 }
@@ -841,8 +841,8 @@ bool TBaseStream::WriteStringA(std::string_view S) {
 
 std::string TBaseStream::ReadStringA() { return ReadCountedBytes(ReadWord()); }
 
-bool TBaseStream::WriteString(std::u16string_view S) { return WriteStringA(AnsiFromText(S)); }
-std::u16string TBaseStream::ReadString() { return TextFromAnsi(ReadStringA()); }
+bool TBaseStream::WriteString(std::u16string_view S) { return WriteStringA(plat::WideToAnsi(S)); }
+std::u16string TBaseStream::ReadString() { return plat::AnsiToWide(ReadStringA()); }
 
 void TBaseStream::WriteEndOfStringA(std::string_view S) {
   if (S.size() < 65536) {
@@ -868,12 +868,12 @@ std::string TBaseStream::ReadEndOfStringA(std::string_view Beginning) {
   return r;
 }
 
-void TBaseStream::WriteEndOfString(std::u16string_view S) { WriteEndOfStringA(AnsiFromText(S)); }
+void TBaseStream::WriteEndOfString(std::u16string_view S) { WriteEndOfStringA(plat::WideToAnsi(S)); }
 
 std::u16string TBaseStream::ReadEndOfString(std::u16string_view Beginning) {
   std::u16string r(Beginning);
   std::string rest = ReadEndOfStringA({});
-  return r + TextFromAnsi(rest);
+  return r + plat::AnsiToWide(rest);
 }
 
 bool TBaseStream::WriteShortStringA(std::string_view S) {
@@ -885,11 +885,11 @@ bool TBaseStream::WriteShortStringA(std::string_view S) {
 
 std::string TBaseStream::ReadShortStringA() { return ReadCountedBytes(ReadByte()); }
 bool TBaseStream::WriteShortString(std::u16string_view S) {
-  return WriteShortStringA(AnsiFromText(S));
+  return WriteShortStringA(plat::WideToAnsi(S));
 }
-std::u16string TBaseStream::ReadShortString() { return TextFromAnsi(ReadShortStringA()); }
+std::u16string TBaseStream::ReadShortString() { return plat::AnsiToWide(ReadShortStringA()); }
 std::u16string TBaseStream::ReadShortStringWithCodePage(uint32_t CodePage) {
-  return TextFromCodePage(ReadShortStringA(), CodePage);
+  return plat::CodePageToWide(ReadShortStringA(), CodePage);
 }
 
 void TBaseStream::WriteLongStringA(std::string_view S) {
@@ -897,8 +897,8 @@ void TBaseStream::WriteLongStringA(std::string_view S) {
   Write(S.data(), static_cast<int32_t>(S.size()));
 }
 std::string TBaseStream::ReadLongStringA() { return ReadCountedBytes(ReadInt32()); }
-void TBaseStream::WriteLongString(std::u16string_view S) { WriteLongStringA(AnsiFromText(S)); }
-std::u16string TBaseStream::ReadLongString() { return TextFromAnsi(ReadLongStringA()); }
+void TBaseStream::WriteLongString(std::u16string_view S) { WriteLongStringA(plat::WideToAnsi(S)); }
+std::u16string TBaseStream::ReadLongString() { return plat::AnsiToWide(ReadLongStringA()); }
 
 void TBaseStream::WriteWideString(std::u16string_view S) {
   WriteInt32(static_cast<int32_t>(S.size()));
@@ -961,10 +961,10 @@ std::string TBaseStream::ReadOldStringA(int32_t Size) {
 }
 
 void TBaseStream::WriteOldString(std::u16string_view S, int32_t CharNumber) {
-  WriteOldStringA(AnsiFromText(S), CharNumber);
+  WriteOldStringA(plat::WideToAnsi(S), CharNumber);
 }
 std::u16string TBaseStream::ReadOldString(int32_t CharNumber) {
-  return TextFromAnsi(ReadOldStringA(CharNumber));
+  return plat::AnsiToWide(ReadOldStringA(CharNumber));
 }
 
 char* TBaseStream::ReadPCharBuf(char* Buf, int32_t MaxLen) {
@@ -975,9 +975,9 @@ char* TBaseStream::ReadPCharBuf(char* Buf, int32_t MaxLen) {
   return Buf;
 }
 
-std::u16string TBaseStream::ReadText(int32_t ALen) { return TextFromAnsi(ReadTextA(ALen)); }
+std::u16string TBaseStream::ReadText(int32_t ALen) { return plat::AnsiToWide(ReadTextA(ALen)); }
 std::string TBaseStream::ReadTextA(int32_t ALen) { return ReadCountedBytes(ALen); }
-void TBaseStream::WriteTextExact(std::u16string_view S) { WriteTextExactA(AnsiFromText(S)); }
+void TBaseStream::WriteTextExact(std::u16string_view S) { WriteTextExactA(plat::WideToAnsi(S)); }
 void TBaseStream::WriteTextExactA(std::string_view S) {
   if (!S.empty()) Write(S.data(), static_cast<int32_t>(S.size()));
 }
@@ -1096,7 +1096,7 @@ void TBaseStream::WriteTextEOLFixedA(std::string_view S) {
   WriteTextExactA(out);
 }
 
-void TBaseStream::WriteTextEOLFixed(std::u16string_view S) { WriteTextEOLFixedA(AnsiFromText(S)); }
+void TBaseStream::WriteTextEOLFixed(std::u16string_view S) { WriteTextEOLFixedA(plat::WideToAnsi(S)); }
 
 void TBaseStream::WriteTextString(std::u16string_view S) {
   WriteTextEOLFixed(S);
@@ -1136,7 +1136,7 @@ std::string TBaseStream::ReadTextStringA() {
   return Valid() ? s : std::string();
 }
 
-std::u16string TBaseStream::ReadTextString() { return TextFromAnsi(ReadTextStringA()); }
+std::u16string TBaseStream::ReadTextString() { return plat::AnsiToWide(ReadTextStringA()); }
 
 void TBaseStream::Readln() {
   char c = 0;
