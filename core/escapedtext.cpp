@@ -35,41 +35,55 @@ std::string Hex(uint32_t V, int Digits) {
 
 bool IsSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDFFF; }
 
-// A unit converted alone: its bytes, or false when the code page cannot hold it.
-bool ConvertUnit(char16_t C, std::string& Bytes) {
-  if (IsSurrogate(C)) return false;
+// The bytes of a run that the code page holds entirely; false when a unit of it is
+// missing from the code page or is a surrogate.
+bool ConvertWhole(std::u16string_view Run, std::string& Bytes) {
+  for (char16_t c : Run)
+    if (IsSurrogate(c)) return false;
   bool used = false;
-  Bytes = plat::WideToCodePage(std::u16string_view(&C, 1), plat::SystemCP, '?', &used);
-  if (used) return false;
-  // Code pages without a default byte: the unit must come back unchanged.
-  std::u16string back = plat::CodePageToWide(Bytes);
-  return back.size() == 1 && back[0] == C;
+  Bytes = plat::WideToCodePage(Run, plat::SystemCP, '?', &used);
+  // Code pages without a default byte: the run must come back unchanged.
+  return !used && plat::CodePageToWide(Bytes) == Run;
 }
 
+// One byte per unit in both conversions: a unit that became the replacement byte both
+// times is one the code page lacks. False when the run is not of that shape.
+bool ConvertByReplacement(std::u16string_view Run, TCodeStringData& Data) {
+  if (!plat::CodePageTakesFlags(plat::SystemCP) || !plat::CodePageTakesDefaultByte(plat::SystemCP))
+    return false;
+  std::string a = plat::WideToCodePage(Run, plat::SystemCP, '\xFF');
+  if (a.size() != Run.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (plat::CodePageCharLen(a, i) != 1) return false;
+  std::string b = plat::WideToCodePage(Run, plat::SystemCP, '\x01');
+  if (b.size() != Run.size()) return false;
+  size_t start = 0;
+  for (size_t i = 0; i < Run.size(); ++i) {
+    bool missing = IsSurrogate(Run[i]) || (a[i] == '\xFF' && b[i] == '\x01');
+    if (!missing) continue;
+    Data.AppendPiece(std::string_view(a).substr(start, i - start), true);
+    Data.AppendPiece("&" + Hex(Run[i], 4) + ";", false);
+    start = i + 1;
+  }
+  Data.AppendPiece(std::string_view(a).substr(start), true);
+  return true;
+}
+
+// Halves a run until its parts convert or are single units to escape, so that a long
+// text with a few foreign characters costs few conversions.
 void ConvertRun(std::u16string_view Run, TCodeStringData& Data) {
   if (Run.empty()) return;
-  bool surrogates = false;
-  for (char16_t c : Run) surrogates = surrogates || IsSurrogate(c);
-  if (!surrogates) {
-    bool used = false;
-    std::string bytes = plat::WideToCodePage(Run, plat::SystemCP, '?', &used);
-    if (!used && plat::CodePageToWide(bytes) == Run) {
-      Data.AppendPiece(bytes, true);
-      return;
-    }
+  std::string bytes;
+  if (ConvertWhole(Run, bytes)) {
+    Data.AppendPiece(bytes, true);
+  } else if (ConvertByReplacement(Run, Data)) {
+    return;
+  } else if (Run.size() == 1) {
+    Data.AppendPiece("&" + Hex(Run[0], 4) + ";", false);
+  } else {
+    ConvertRun(Run.substr(0, Run.size() / 2), Data);
+    ConvertRun(Run.substr(Run.size() / 2), Data);
   }
-  // Unit by unit: runs of convertible units stay divisible pieces.
-  std::string pending, bytes;
-  for (char16_t c : Run) {
-    if (ConvertUnit(c, bytes)) {
-      pending += bytes;
-      continue;
-    }
-    Data.AppendPiece(pending, true);
-    pending.clear();
-    Data.AppendPiece("&" + Hex(c, 4) + ";", false);
-  }
-  Data.AppendPiece(pending, true);
 }
 
 void DecodeRun(std::string_view Run, std::u16string& Out) {
