@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memstreams.h"
 #include "core/zyxdates.h"
 
 namespace {
@@ -199,4 +200,31 @@ TEST(CacheAge, EventsSortedCollRunsItsHandlers) {
     coll.SetOnFreeItem(nullptr); // the default frees the rest as objects
   }
   EXPECT_EQ(dead, 2);
+}
+
+TEST(CacheAge, EventsSortedCollStoresThroughItsHandlers) {
+  const auto keep = [](void*) {};
+  TEventsSortedColl a(4, 8);
+  a.SetOnFreeItem(keep);
+  a.SetOnPutItem([](TBaseStream& S, void* Item) {
+    S.WriteInt32(static_cast<int32_t>(reinterpret_cast<uintptr_t>(Item)));
+  });
+  a.Insert(Key(7));
+  a.Insert(Key(3));
+  TMemStream m;
+  a.Store(m);
+  // The old form: count, limit and delta in 16 bits, the items, then the duplicates byte.
+  ASSERT_EQ(m.GetSize(), 15);
+  TDynUInt8Array bytes = m.ByteArray();
+  bytes.resize(15);
+  EXPECT_EQ(bytes, (TDynUInt8Array{2, 0, 4, 0, 8, 0, 3, 0, 0, 0, 7, 0, 0, 0, 0}));
+
+  m.Seek(0);
+  TEventsSortedColl b;
+  b.SetOnFreeItem(keep);
+  b.SetOnGetItem([](TBaseStream& S) { return Key(uint32_t(S.ReadInt32())); });
+  b.LoadSortedColl(m, true);
+  ASSERT_EQ(b.Count(), 2);
+  EXPECT_EQ(b.ItemList()[0], Key(3));
+  EXPECT_EQ(b.ItemList()[1], Key(7));
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/basestream.h"
+
 bool ValSingle(std::u16string_view S, float& V) {
   while (!S.empty() && S.front() < 33) S.remove_prefix(1);
   while (!S.empty() && S.back() < 33) S.remove_suffix(1);
@@ -36,6 +38,20 @@ bool ValSingle(std::u16string_view S, float& V) {
   if (std::abs(d) > std::numeric_limits<float>::max()) return failAt(text.size());
   V = float(text[0] == '-' ? -d : d);
   return true;
+}
+
+void ReadRRect(TBaseStream& S, TRRect& R) {
+  R.Left = S.ReadSingle();
+  R.Top = S.ReadSingle();
+  R.Right = S.ReadSingle();
+  R.Bottom = S.ReadSingle();
+}
+
+void WriteRRect(TBaseStream& S, const TRRect& R) {
+  S.WriteSingle(R.Left);
+  S.WriteSingle(R.Top);
+  S.WriteSingle(R.Right);
+  S.WriteSingle(R.Bottom);
 }
 
 void CopyMRealArray(const TDynMRealArray& Source, TDynMRealArray& Dest) { Dest = Source; }

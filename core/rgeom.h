@@ -14,6 +14,8 @@
 
 #include "platform/points.h"
 
+class TBaseStream;
+
 inline constexpr double RFullTurn = 6.28318;
 inline constexpr double RHalfTurn = 3.14159;
 inline constexpr double RQuarterTurn = 1.570795;
@@ -53,6 +55,11 @@ using TDynRRectArray = std::vector<TRRect>;
 // the 1-based position of the offending character in the trimmed text (the length + 1 when
 // the text ends too early or its value does not fit in a single).
 bool ValSingle(std::u16string_view S, float& V);
+
+// The stored form of a rectangle: Left, Top, Right, Bottom as little-endian IEEE singles,
+// 16 bytes.
+void ReadRRect(TBaseStream& S, TRRect& R);
+void WriteRRect(TBaseStream& S, const TRRect& R);
 
 void CopyMRealArray(const TDynMRealArray& Source, TDynMRealArray& Dest);
 

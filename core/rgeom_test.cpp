@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memstreams.h"
+
 TEST(RGeom, NormalizeAngle) {
   struct Case {
     double In, Out;
@@ -236,4 +238,29 @@ TEST(RGeom, BoundsAndDistances) {
   TRRect rr{1, 2, 3, 4};
   EXPECT_EQ(rr.TopLeft(), (TRPoint{1, 2}));
   EXPECT_EQ(rr.BottomRight(), (TRPoint{3, 4}));
+}
+
+TEST(RGeom, StoredRectangleIs16LittleEndianBytes) {
+  TMemStream s;
+  WriteRRect(s, TRRect{1.5f, -2, 3.25f, 0.1f});
+  ASSERT_EQ(s.GetSize(), 16);
+  TDynUInt8Array bytes = s.ByteArray();
+  bytes.resize(16);
+  EXPECT_EQ(bytes, (TDynUInt8Array{0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x50,
+                                   0x40, 0xCD, 0xCC, 0xCC, 0x3D}));
+  s.Seek(0);
+  TRRect r;
+  ReadRRect(s, r);
+  EXPECT_EQ(r, (TRRect{1.5f, -2, 3.25f, 0.1f}));
+  EXPECT_EQ(s.Status(), 0);
+
+  // A truncated form leaves the stream in error and the missing fields zero.
+  const TDynUInt8Array part{0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00};
+  TFixedMemStream cut(part);
+  ReadRRect(cut, r);
+  EXPECT_NE(cut.Status(), 0);
+  EXPECT_EQ(r, (TRRect{1.5f, -2, 0, 0}));
+  TFixedMemStream strict(part);
+  strict.SetExceptOnError(true);
+  EXPECT_THROW(ReadRRect(strict, r), EBaseStream);
 }
