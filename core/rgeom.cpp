@@ -1,43 +1,43 @@
 #include "core/rgeom.h"
 
-#include <cctype>
-#include <charconv>
-#include <limits>
 #include <string>
 
 #include "core/basestream.h"
+#include "core/strnum.h"
+
+namespace {
+
+// The 0-based index of the first character that cannot continue a decimal number (sign,
+// digits, "." and digits, exponent); the length when the text ends first.
+size_t OffendingChar(std::u16string_view T) {
+  const auto digits = [&](size_t& i) {
+    const size_t from = i;
+    while (i < T.size() && T[i] >= u'0' && T[i] <= u'9') ++i;
+    return i > from;
+  };
+  size_t i = 0;
+  if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) ++i;
+  bool mantissa = digits(i);
+  if (i < T.size() && T[i] == u'.') {
+    ++i;
+    mantissa = digits(i) || mantissa;
+  }
+  if (!mantissa || i == T.size()) return i;
+  if (T[i] != u'e' && T[i] != u'E') return i;
+  ++i;
+  if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) ++i;
+  digits(i);
+  return i;
+}
+
+} // namespace
 
 bool ValSingle(std::u16string_view S, float& V) {
   while (!S.empty() && S.front() < 33) S.remove_prefix(1);
   while (!S.empty() && S.back() < 33) S.remove_suffix(1);
-  std::string text(S.size(), '\x7f'); // other than ASCII never belongs to a number
-  for (size_t i = 0; i < S.size(); ++i)
-    if (S[i] < 0x7f) text[i] = char(S[i]);
-
-  size_t pos = 0;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-  const auto failAt = [&](size_t Index) {
-    V = float(Index + 1);
-    return false;
-  };
-  // Only digits or a point may follow: no "inf", "nan" or hexadecimal forms.
-  if (pos >= text.size() ||
-      !(std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.'))
-    return failAt(pos);
-  double d = 0;
-  const char* first = text.data() + pos;
-  const char* last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(first, last, d);
-  if (ec == std::errc::invalid_argument) return failAt(pos);
-  if (end != last) return failAt(size_t(end - text.data()));
-  if (ec == std::errc::result_out_of_range) {
-    // Too small for a double reads as zero; too large does not fit.
-    if (!std::isfinite(d) || std::abs(d) > 1) return failAt(text.size());
-    d = 0;
-  }
-  if (std::abs(d) > std::numeric_limits<float>::max()) return failAt(text.size());
-  V = float(text[0] == '-' ? -d : d);
-  return true;
+  if (TryParseSingle(S, V)) return true;
+  V = float(OffendingChar(S) + 1);
+  return false;
 }
 
 void ReadRRect(TBaseStream& S, TRRect& R) {
