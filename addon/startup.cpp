@@ -1,12 +1,14 @@
 #include "addon/startup.h"
 
 #include "core/zyxsys.h"
+#include "core/zyxwinutils.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
   // Core runtime.
   InitZyxSys();
   // Core: Windows utilities.
+  InitZyxWinUtils();
   // Core: exception hook.
   // Containers and synchronisation.
   // Molecule model.
@@ -24,6 +26,7 @@ void TarbenixShutdown() {
   // Containers and synchronisation.
   // Core: exception hook.
   // Core: Windows utilities.
+  DoneZyxWinUtils();
   // Core runtime.
   DoneZyxSys();
 }
