@@ -7,6 +7,7 @@
 #include "platform/tick.h"
 
 TTickSource UniqueTempTickSource = plat::TickCount32;
+TGrantAccessFunc GrantAccessFunc = plat::GrantAccess;
 
 namespace {
 
@@ -180,7 +181,7 @@ std::u16string GetInstallDataDir(const std::u16string& InstallDir, bool Create, 
 
 bool GrantFileAccess(const std::u16string& Path, uint32_t AccessMask,
                      const std::u16string& AccountName, int32_t InheritIndex) {
-  return plat::GrantAccess(Path, AccessMask, AccountName, InheritIndex == 1);
+  return GrantAccessFunc(Path, AccessMask, AccountName, InheritIndex == 1);
 }
 
 bool GrantAccessToEveryone(const std::u16string& Path, uint32_t AccessMask) {

@@ -61,6 +61,11 @@ std::u16string FlattenPathToFolderName(const std::u16string& FullPath);
 
 // ---- Access rights ----
 
+// Where the grants below go; tests replace it.
+using TGrantAccessFunc = bool (*)(const std::u16string& Path, uint32_t AccessMask,
+                                  const std::u16string& AccountName, bool InheritToChildren);
+extern TGrantAccessFunc GrantAccessFunc;
+
 // Sets AccessMask for the account (the current user when empty) in the access list of the
 // file or folder; InheritIndex 0: inherited by nothing, 1: by sub-folders and files.
 bool GrantFileAccess(const std::u16string& Path, uint32_t AccessMask,

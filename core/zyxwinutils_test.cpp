@@ -219,6 +219,80 @@ TEST(Accounts, NamesHaveFallbacks) {
   EXPECT_EQ(plat::access::FileModify & (plat::access::WriteDac | plat::access::WriteOwner), 0u);
 }
 
+TEST(Accounts, SharedFoldersGetModifyRightsForUsers) {
+  std::u16string dir = GetTempDir() + u"tbxgrant" + Hex8(plat::ProcessId());
+  ASSERT_TRUE(plat::MakeDir(dir));
+  bool stored = GrantModifyAccessToUsers(dir);
+  auto entry = plat::ExplicitAccessOf(dir, UsersAccountName());
+  plat::RemoveDir(dir);
+#ifdef _WIN32
+  ASSERT_TRUE(stored);
+  if (!entry) GTEST_SKIP() << "this system keeps no access lists of files";
+  // Read, write, execute and delete, inherited by sub-folders and files.
+  EXPECT_EQ(entry, (plat::TAccessEntry{0x1301BF, true}));
+#else
+  // The stand-in has no access lists.
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(entry, std::nullopt);
+#endif
+}
+
+#ifdef _WIN32
+namespace {
+struct TGrant {
+  std::u16string Path;
+  uint32_t Mask;
+  std::u16string Account;
+  bool Inherit;
+  friend bool operator==(const TGrant&, const TGrant&) = default;
+};
+std::vector<TGrant> gGrants;
+bool RecordGrant(const std::u16string& Path, uint32_t Mask, const std::u16string& Account,
+                 bool Inherit) {
+  gGrants.push_back({Path, Mask, Account, Inherit});
+  return plat::GrantAccess(Path, Mask, Account, Inherit);
+}
+} // namespace
+
+// Creating the company's data folders grants the machine's users modify rights on the
+// all-users ones, and nothing on the per-user ones.
+TEST(Accounts, DataFoldersCreatedWithTheirGrants) {
+  const std::u16string sub = u"tbxtest" + Hex8(plat::ProcessId());
+  for (int32_t kind : {fiCommonAppData, fiUserAppData}) {
+    SCOPED_TRACE(kind);
+    std::u16string maker = GetMakerDir(nullptr, kind, false);
+    ASSERT_FALSE(maker.empty());
+    bool makerExisted = DirExists(maker);
+    gGrants.clear();
+    GrantAccessFunc = RecordGrant;
+    std::u16string dir = GetMakerDataDir(sub, nullptr, kind, true);
+    GrantAccessFunc = plat::GrantAccess;
+    EXPECT_EQ(dir, maker + D + sub);
+    EXPECT_TRUE(DirExists(dir));
+    std::vector<TGrant> want;
+    if (kind == fiCommonAppData) {
+      if (!makerExisted) want.push_back({maker, 0x1301BF, UsersAccountName(), true});
+      want.push_back({dir, 0x1301BF, UsersAccountName(), true});
+    }
+    EXPECT_EQ(gGrants, want);
+    // Asked again, the folder exists: no second grant.
+    gGrants.clear();
+    GrantAccessFunc = RecordGrant;
+    EXPECT_EQ(GetMakerDataDir(sub, nullptr, kind, true), dir);
+    GrantAccessFunc = plat::GrantAccess;
+    EXPECT_TRUE(gGrants.empty());
+
+    auto users = plat::ExplicitAccessOf(dir, UsersAccountName());
+    EXPECT_TRUE(plat::RemoveDir(dir));
+    if (!makerExisted) plat::RemoveDir(maker);
+    // Where the system keeps access lists, the entry is there as granted.
+    if (kind == fiCommonAppData && users) {
+      EXPECT_EQ(users, (plat::TAccessEntry{0x1301BF, true}));
+    }
+  }
+}
+#endif
+
 TEST(Windows, CenterRectInArea) {
   const TRect area{0, 0, 1000, 800};
   struct Case {

@@ -26,4 +26,14 @@ std::optional<std::u16string> WellKnownGroupName(TWellKnownGroup Group);
 bool GrantAccess(const std::u16string& Path, uint32_t AccessMask, const std::u16string& AccountName,
                  bool InheritToChildren);
 
+struct TAccessEntry {
+  uint32_t Mask = 0;
+  bool InheritToChildren = false;
+  friend bool operator==(const TAccessEntry&, const TAccessEntry&) = default;
+};
+// The entry that allows the account access, set on the file or folder itself (not
+// inherited); none when there is none.
+std::optional<TAccessEntry> ExplicitAccessOf(const std::u16string& Path,
+                                             const std::u16string& AccountName);
+
 } // namespace plat

@@ -6,4 +6,8 @@ std::optional<std::u16string> WellKnownGroupName(TWellKnownGroup) { return std::
 
 bool GrantAccess(const std::u16string&, uint32_t, const std::u16string&, bool) { return false; }
 
+std::optional<TAccessEntry> ExplicitAccessOf(const std::u16string&, const std::u16string&) {
+  return std::nullopt;
+}
+
 } // namespace plat

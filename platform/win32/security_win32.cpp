@@ -57,4 +57,35 @@ bool GrantAccess(const std::u16string& Path, uint32_t AccessMask, const std::u16
                                nullptr, newDacl, nullptr) == ERROR_SUCCESS;
 }
 
+std::optional<TAccessEntry> ExplicitAccessOf(const std::u16string& Path,
+                                             const std::u16string& AccountName) {
+  if (Path.empty() || AccountName.empty()) return std::nullopt;
+  std::wstring path(Path.begin(), Path.end()), account(AccountName.begin(), AccountName.end());
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  wchar_t domain[256];
+  DWORD domainLen = 256;
+  SID_NAME_USE use;
+  if (!LookupAccountNameW(nullptr, account.c_str(), sid, &sidSize, domain, &domainLen, &use))
+    return std::nullopt;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return std::nullopt;
+  std::unique_ptr<void, TLocalFree> sdOwner(sd);
+  if (!dacl) return std::nullopt;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) break;
+    auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERITED_ACE)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if (!EqualSid(&allowed->SidStart, sid)) continue;
+    constexpr BYTE both = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    return TAccessEntry{allowed->Mask, (header->AceFlags & both) == both};
+  }
+  return std::nullopt;
+}
+
 } // namespace plat
