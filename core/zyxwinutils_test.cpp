@@ -414,6 +414,31 @@ TEST(Windows, PlacementOfARealWindow) {
   EXPECT_EQ(centred, want);
 }
 
+TEST(Windows, PlacementOfAMinimisedWindow) {
+  TTestWindow w;
+  if (!w.Wnd) GTEST_SKIP() << "no window system";
+  TRect normal;
+  ASSERT_TRUE(GetNormalWindowRect(w.Wnd, normal));
+  struct Case {
+    const char* Name;
+    bool Hidden;
+    int32_t X, Y;
+  } cases[] = {{"shown minimised", false, 50, 60}, {"hidden minimised", true, 70, 80}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    plat::ShowWindowAs(w.Wnd, plat::TWindowShow::MinimizedNoActivate);
+    if (c.Hidden) plat::ShowWindowAs(w.Wnd, plat::TWindowShow::Hide);
+    ASSERT_TRUE(plat::WindowIsMinimized(w.Wnd));
+    MoveWindowKeepSize(w.Wnd, c.X, c.Y);
+    TRect r;
+    // A minimised window answers its normal-position rectangle, which moved.
+    ASSERT_TRUE(GetNormalWindowRect(w.Wnd, r));
+    EXPECT_EQ(r, (TRect{c.X, c.Y, c.X + normal.Width(), c.Y + normal.Height()}));
+    EXPECT_TRUE(plat::WindowIsMinimized(w.Wnd));
+    EXPECT_EQ(plat::WindowIsVisible(w.Wnd), !c.Hidden);
+  }
+}
+
 TEST(Windows, NonClientMetrics) {
   plat::TNonClientMetrics rec;
   std::fill_n(reinterpret_cast<char*>(&rec), sizeof rec, 0x5A);

@@ -24,6 +24,9 @@ void SetWindowEnabled(TWndHandle Wnd, bool Enabled);
 bool WindowIsVisible(TWndHandle Wnd);
 bool WindowIsMinimized(TWndHandle Wnd);
 
+enum class TWindowShow { Hide, Normal, MinimizedNoActivate };
+void ShowWindowAs(TWndHandle Wnd, TWindowShow Show);
+
 // The window's rectangle in screen coordinates.
 bool WindowRect(TWndHandle Wnd, TRect& R);
 // The rectangle the window has when it is neither minimised nor maximised.

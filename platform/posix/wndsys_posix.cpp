@@ -33,6 +33,7 @@ bool WindowIsEnabled(TWndHandle) { return false; }
 void SetWindowEnabled(TWndHandle, bool) {}
 bool WindowIsVisible(TWndHandle) { return false; }
 bool WindowIsMinimized(TWndHandle) { return false; }
+void ShowWindowAs(TWndHandle, TWindowShow) {}
 bool WindowRect(TWndHandle, TRect&) { return false; }
 bool NormalWindowRect(TWndHandle, TRect&) { return false; }
 bool MoveWindowTopLeft(TWndHandle, int32_t, int32_t) { return false; }

@@ -79,6 +79,13 @@ void SetWindowEnabled(TWndHandle Wnd, bool Enabled) { EnableWindow(H(Wnd), Enabl
 bool WindowIsVisible(TWndHandle Wnd) { return IsWindowVisible(H(Wnd)); }
 bool WindowIsMinimized(TWndHandle Wnd) { return IsIconic(H(Wnd)); }
 
+void ShowWindowAs(TWndHandle Wnd, TWindowShow Show) {
+  int cmd = Show == TWindowShow::Hide     ? SW_HIDE
+            : Show == TWindowShow::Normal ? SW_SHOWNORMAL
+                                          : SW_SHOWMINNOACTIVE;
+  ShowWindow(H(Wnd), cmd);
+}
+
 bool WindowRect(TWndHandle Wnd, TRect& R) {
   RECT r;
   if (!GetWindowRect(H(Wnd), &r)) return false;
