@@ -33,7 +33,9 @@ std::u16string Hex8(uint32_t V) {
 
 // Module state.
 std::atomic<uint32_t> gEnableDisableMsg{0};
-std::u16string gModuleFileName;
+// Kept from start-up to unload; a plain pointer, so that no destructor of its own runs in
+// an order of its own when the library unloads.
+std::u16string* gModuleFileName = nullptr;
 uint32_t gSerialRunStart = 0; // the serials of UniqueTempFileName, under its lock
 uint32_t gLastSerial = 0;
 
@@ -68,7 +70,7 @@ std::u16string ComputeModuleFileName() {
 }
 
 std::u16string GetThisModuleFileName() {
-  return gModuleFileName.empty() ? ComputeModuleFileName() : gModuleFileName;
+  return gModuleFileName ? *gModuleFileName : ComputeModuleFileName();
 }
 
 std::u16string GetThisModuleDir() { return ExtractDir(GetThisModuleFileName()); }
@@ -292,11 +294,11 @@ bool IsVistaOrLater() { return CheckWin32Version(6, 0, plat::osplatform::Windows
 
 void InitZyxWinUtils() {
   EnableDisableMessage();
-  gModuleFileName = ComputeModuleFileName();
+  if (!gModuleFileName) gModuleFileName = new std::u16string(ComputeModuleFileName());
   UniqueNameLock();
 }
 
 void DoneZyxWinUtils() {
-  gModuleFileName.clear();
-  gModuleFileName.shrink_to_fit();
+  delete gModuleFileName;
+  gModuleFileName = nullptr;
 }
