@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
+#ifndef _WIN32
+#include <thread>
+#endif
 
 #include "platform/files.h"
 #include "platform/security.h"
@@ -476,3 +480,16 @@ TEST(Threads, DuplicatedHandleOfTheCallingThread) {
   plat::CloseThreadHandle(h2);
   plat::CloseThreadHandle(h);
 }
+
+#ifndef _WIN32
+// (The Windows tool chain's run time has no threads of its own.)
+TEST(Threads, HandleOfAThreadThatEndedSaysSo) {
+  plat::TThreadHandle h = 0;
+  std::thread t([&h] { h = DuplicateThreadHandle(); });
+  t.join();
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(plat::ThreadIsActive(h), std::optional<bool>(false));
+  plat::CloseThreadHandle(h);
+  EXPECT_EQ(plat::ThreadIsActive(h), std::nullopt);
+}
+#endif
