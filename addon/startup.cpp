@@ -1,5 +1,6 @@
 #include "addon/startup.h"
 
+#include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 
@@ -11,6 +12,7 @@ void TarbenixStartup() {
   InitZyxWinUtils();
   // Core: exception hook.
   // Containers and synchronisation.
+  InitZyxLocks();
   // Molecule model.
   // Chemical calculations.
   // Window layer.
@@ -24,6 +26,7 @@ void TarbenixShutdown() {
   // Chemical calculations.
   // Molecule model.
   // Containers and synchronisation.
+  DoneZyxLocks();
   // Core: exception hook.
   // Core: Windows utilities.
   DoneZyxWinUtils();
