@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "platform/oslock.h"
 #include "platform/security.h"
+#include "platform/threads.h"
 #include "platform/tick.h"
 
 TTickSource UniqueTempTickSource = plat::TickCount32;
@@ -39,10 +39,17 @@ std::u16string* gModuleFileName = nullptr;
 uint32_t gSerialRunStart = 0; // the serials of UniqueTempFileName, under its lock
 uint32_t gLastSerial = 0;
 
-plat::TOsLock& UniqueNameLock() {
-  static plat::TOsLock lock;
+plat::TOsCriticalSection& UniqueNameLock() {
+  static plat::TOsCriticalSection lock;
   return lock;
 }
+
+struct TUniqueNameGuard {
+  TUniqueNameGuard() { UniqueNameLock().Enter(); }
+  ~TUniqueNameGuard() { UniqueNameLock().Leave(); }
+  TUniqueNameGuard(const TUniqueNameGuard&) = delete;
+  TUniqueNameGuard& operator=(const TUniqueNameGuard&) = delete;
+};
 
 uint32_t NextSerial(uint32_t T) {
   // The run of serials given out may wrap past 2^32.
@@ -89,7 +96,7 @@ std::u16string LongPathName(const std::u16string& Path) {
 std::u16string GetTempDir() { return WithDelim(plat::TempFolder()); }
 
 std::u16string UniqueTempFileName(const std::u16string& Prefix, const std::u16string& Ext) {
-  plat::TOsLockGuard guard(UniqueNameLock());
+  TUniqueNameGuard guard;
   std::u16string head = GetTempDir() + Prefix + Hex8(plat::ProcessId());
   std::u16string ext = Ext;
   if (!ext.empty() && ext[0] != u'.') ext.insert(ext.begin(), u'.');

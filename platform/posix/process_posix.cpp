@@ -1,12 +1,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/process.h"
+#include "platform/threads.h"
 #include "platform/unicode.h"
 
 namespace plat {
@@ -17,18 +17,10 @@ TOsVersion OsVersion() { return TOsVersion{10, 0, 19045, osplatform::WindowsNT};
 
 namespace {
 
-// Every thread that asks for a handle gets a life flag, cleared when the thread ends; a
-// handle keeps the flag alive until it is closed.
-using TLifeFlag = std::shared_ptr<std::atomic<bool>>;
-
-struct TThreadLife {
-  TLifeFlag Flag = std::make_shared<std::atomic<bool>>(true);
-  ~TThreadLife() { Flag->store(false); }
-};
-
+// A handle is an entry of this table: the life of the thread that asked for it.
 struct THandleTable {
   std::mutex Lock;
-  std::map<TThreadHandle, TLifeFlag> Handles;
+  std::map<TThreadHandle, std::unique_ptr<TThreadLife>> Handles;
   TThreadHandle Next = 1;
 };
 
@@ -40,11 +32,11 @@ THandleTable& Table() {
 } // namespace
 
 TThreadHandle DuplicateCurrentThreadHandle() {
-  thread_local TThreadLife life;
+  std::unique_ptr<TThreadLife> life = CurrentThreadLife();
   auto& t = Table();
   std::lock_guard<std::mutex> g(t.Lock);
   TThreadHandle h = t.Next++;
-  t.Handles.emplace(h, life.Flag);
+  t.Handles.emplace(h, std::move(life));
   return h;
 }
 
@@ -59,7 +51,7 @@ std::optional<bool> ThreadIsActive(TThreadHandle Handle) {
   std::lock_guard<std::mutex> g(t.Lock);
   auto it = t.Handles.find(Handle);
   if (it == t.Handles.end()) return std::nullopt;
-  return it->second->load();
+  return it->second->IsActive();
 }
 
 std::u16string UserLogonName() {
