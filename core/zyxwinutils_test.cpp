@@ -68,16 +68,19 @@ protected:
 TEST_F(UniqueTempNames, SerialsWithinARunAndAcrossTheWrap) {
   struct Step {
     uint32_t Tick, Serial;
+    const char* Why;
   } steps[] = {
-      {0x51000000, 0x51000000},                           // a new run starts at the tick
-      {0x51000000, 0x51000001},                           // the same tick: the next serial
-      {0x51000000, 0x51000002}, {0x51000001, 0x51000003}, // a tick inside the run
-      {0x51000010, 0x51000010},                           // a tick past the run starts a new one
-      {0xFFFFFFFF, 0xFFFFFFFF}, {0xFFFFFFFF, 0x00000000}, // the run wraps past 2^32
-      {0x00000000, 0x00000001},                           // and 0 lies inside it
+      {0x51000000, 0x51000000, "a new run starts at the tick"},
+      {0x51000000, 0x51000001, "the same tick: the next serial"},
+      {0x51000000, 0x51000002, "and the next"},
+      {0x51000001, 0x51000003, "a tick inside the run"},
+      {0x51000010, 0x51000010, "a tick past the run starts a new one"},
+      {0xFFFFFFFF, 0xFFFFFFFF, "a run at the end of the clock"},
+      {0xFFFFFFFF, 0x00000000, "the run wraps past 2^32"},
+      {0x00000000, 0x00000001, "and 0 lies inside it"},
   };
   for (const auto& s : steps) {
-    SCOPED_TRACE(Narrow(Hex8(s.Tick)));
+    SCOPED_TRACE(s.Why);
     std::u16string name = Take(s.Tick, u"tmp", u"dat");
     EXPECT_EQ(name, Expected(u"tmp", s.Serial, u".dat"));
     // The name is claimed by an empty file.
@@ -483,6 +486,24 @@ TEST(Threads, DuplicatedHandleOfTheCallingThread) {
 
 #ifndef _WIN32
 // (The Windows tool chain's run time has no threads of its own.)
+TEST(Threads, ConcurrentCallersGetDistinctTempNames) {
+  constexpr int PerThread = 50;
+  std::vector<std::u16string> names[4];
+  std::vector<std::thread> threads;
+  for (auto& list : names)
+    threads.emplace_back([&list] {
+      for (int i = 0; i < PerThread; ++i) list.push_back(UniqueTempFileName(u"tbxmt", u"tmp"));
+    });
+  for (auto& t : threads) t.join();
+  std::vector<std::u16string> all;
+  for (const auto& list : names) all.insert(all.end(), list.begin(), list.end());
+  for (const auto& n : all) plat::DeleteFileAt(n);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_EQ(all.size(), 4u * PerThread);
+  EXPECT_EQ(std::count(all.begin(), all.end(), u""), 0);
+}
+
 TEST(Threads, HandleOfAThreadThatEndedSaysSo) {
   plat::TThreadHandle h = 0;
   std::thread t([&h] { h = DuplicateThreadHandle(); });
