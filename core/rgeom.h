@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/points.h"
+#include "platform/rect.h"
 
 class TBaseStream;
 
