@@ -3,12 +3,14 @@
 #include "containers/zyxlocks.h"
 #include "core/appexcepthook.h"
 #include "core/zyxsys.h"
+#include "core/zyxwinutils.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
   // Core runtime.
   InitZyxSys();
   // Core: Windows utilities.
+  InitZyxWinUtils();
   // Core: exception hook.
   InitAppExceptHook();
   // Containers and synchronisation.
@@ -30,6 +32,7 @@ void TarbenixShutdown() {
   // Core: exception hook.
   DoneAppExceptHook();
   // Core: Windows utilities.
+  DoneZyxWinUtils();
   // Core runtime.
   DoneZyxSys();
 }

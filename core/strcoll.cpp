@@ -36,9 +36,10 @@ std::u16string CommaTextOf(const TColl& Coll, char16_t Delimiter) {
 // Every word between delimiters, trimmed of characters below 33; empty fields give none.
 template <class F>
 void ForEachCommaWord(std::u16string_view Value, char16_t Delimiter, F&& Add) {
-  TCharSet delims{Delimiter};
+  TCharSet delims;
+  delims.Include(Delimiter);
   int32_t n = WordCount(Value, delims);
-  for (int32_t i = 1; i <= n; ++i) Add(TrimControls(ExtractWord(i, Value, delims)));
+  for (int32_t i = 1; i <= n; ++i) Add(TrimStr(ExtractWord(i, Value, delims)));
 }
 
 std::u16string JoinTexts(int32_t Count, std::u16string_view ConcatStr,

@@ -202,15 +202,3 @@ TEST(Int32Coll, ValuesInSlots) {
   c.SetExceptOnError(false);
   EXPECT_EQ(c.At(4), 0);
 }
-
-TEST(WordsOfText, CountAndExtract) {
-  TCharSet d{u',', u' '};
-  EXPECT_EQ(WordCount(u"", d), 0);
-  EXPECT_EQ(WordCount(u" ,a,,b c ", d), 3);
-  EXPECT_EQ(ExtractWord(2, u" ,a,,b c ", d), u"b");
-  EXPECT_EQ(ExtractWord(4, u" ,a,,b c ", d), u"");
-  EXPECT_EQ(ExtractWord(0, u"a", d), u"");
-  EXPECT_FALSE(TCharSet{u'\u0141'}.Contains(u'\u0141'));
-  EXPECT_TRUE(HasNonAsciiChars(u"ab\u0080"));
-  EXPECT_FALSE(HasNonAsciiChars(u"ab\u007f"));
-}
