@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/basestream.h"
+#include "core/bufstreams.h"
 #include "core/zyxstr.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -76,6 +79,42 @@ bool SameTextsInOrder(const TColl& A, const TColl& B) {
   return true;
 }
 
+bool AnyNonAscii(const TColl& Coll) {
+  for (int32_t i = 0; i < Coll.Count(); ++i)
+    if (HasNonAsciiChars(TextOf(Coll.ItemList()[i]))) return true;
+  return false;
+}
+
+std::u16string* ReadCell(std::u16string Text) {
+  return Text.empty() ? nullptr : new std::u16string(std::move(Text));
+}
+
+// The extension chunk: n, then (index, exact text) for every text with a character above
+// 127, in index order.
+void WriteUnicodeExt(TBaseStream& S, const TColl& Coll) {
+  TDynStringArray texts;
+  texts.reserve(static_cast<size_t>(Coll.Count()));
+  for (int32_t i = 0; i < Coll.Count(); ++i) texts.push_back(TextOf(Coll.ItemList()[i]));
+  S.WriteUnicodeSymbolsOnArray(texts);
+}
+
+// Each record replaces the text at its index; an index outside the collection is damage.
+void ReadUnicodeExt(TBaseStream& S, TColl& Coll) {
+  S.StartLoad();
+  int32_t n = S.ReadInt32();
+  for (int32_t i = 0; i < n && S.Valid(); ++i) {
+    int32_t index = S.ReadInt32();
+    if (!S.Valid()) break;
+    if (!Coll.ValidIndex(index)) {
+      S.Error(-18, index);
+      throw EBaseStream(&S, -18, index);
+    }
+    std::u16string text = S.ReadStringW();
+    if (S.Valid()) Coll.AtReplace(index, ReadCell(std::move(text)));
+  }
+  S.EndLoad();
+}
+
 } // namespace
 
 // ---- TStringColl ----
@@ -134,6 +173,42 @@ void TStringColl::SetAsCommaText(std::u16string_view Value) {
 }
 
 char16_t TStringColl::TextDelimiter() { return DefaultedDelimiter(FTextDelimiter); }
+
+void* TStringColl::GetItem(TBaseStream& S) {
+  std::string a = StoreOldFormat() ? S.ReadShortStringA() : S.ReadStringA();
+  return ReadCell(plat::AnsiToWide(a));
+}
+
+void TStringColl::PutItem(TBaseStream& S, void* Item) {
+  std::string a = plat::WideToAnsi(TextOf(Item));
+  if (StoreOldFormat())
+    S.WriteShortStringA(a);
+  else
+    S.WriteStringA(a);
+}
+
+bool TStringColl::WithUnicode() const { return KeepsItemFormat() && AnyNonAscii(*this); }
+
+void TStringColl::AddStoreFlags(uint8_t& Flags) {
+  if (WithUnicode()) Flags |= StoreFlagUnicodeExt;
+}
+
+void TStringColl::StoreExtra(TBaseStream& S, uint8_t Flags) {
+  if (Flags & StoreFlagUnicodeExt) WriteUnicodeExt(S, *this);
+}
+
+void TStringColl::LoadExtra(TBaseStream& S, uint8_t Flags) {
+  if ((Flags & StoreFlagUnicodeExt) && KeepsItemFormat()) ReadUnicodeExt(S, *this);
+}
+
+void TStringColl::Store(TBaseStream& S) {
+  SetExtendedGetPut(false);
+  // The old form's one length byte would cut a longer text.
+  bool longText = false;
+  for (int32_t i = 0; i < Count() && !longText; ++i)
+    longText = plat::WideToAnsi(TextOf(ItemList()[i])).size() > 255;
+  StoreExt(S, true, WithUnicode() || longText);
+}
 
 // ---- TStrColl ----
 
@@ -240,11 +315,60 @@ void TStrColl::SetAsCommaText(std::u16string_view Value) {
 
 char16_t TStrColl::TextDelimiter() { return DefaultedDelimiter(FTextDelimiter); }
 
-bool TStrColl::WithUnicode() const {
-  if (!KeepsItemFormat()) return false;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (HasNonAsciiChars(TextOf(ItemList()[i]))) return true;
-  return false;
+bool TStrColl::WithUnicode() const { return KeepsItemFormat() && AnyNonAscii(*this); }
+
+void* TStrColl::GetItem(TBaseStream& S) { return ReadCell(S.ReadString()); }
+void TStrColl::PutItem(TBaseStream& S, void* Item) { S.WriteString(TextOf(Item)); }
+
+void TStrColl::AddStoreFlags(uint8_t& Flags) {
+  if (WithUnicode()) Flags |= StoreFlagUnicodeExt;
+}
+
+void TStrColl::StoreExtra(TBaseStream& S, uint8_t Flags) {
+  if (Flags & StoreFlagUnicodeExt) WriteUnicodeSymbols(S);
+}
+
+void TStrColl::LoadExtra(TBaseStream& S, uint8_t Flags) {
+  if ((Flags & StoreFlagUnicodeExt) && KeepsItemFormat()) ReadUnicodeSymbols(S);
+}
+
+void TStrColl::WriteUnicodeSymbols(TBaseStream& S) { WriteUnicodeExt(S, *this); }
+void TStrColl::ReadUnicodeSymbols(TBaseStream& S) { ReadUnicodeExt(S, *this); }
+
+void TStrColl::Store(TBaseStream& S) {
+  SetExtendedGetPut(false);
+  StoreColl(S, WithUnicode());
+}
+
+bool TStrColl::LoadTextStream(TBaseStream* Strm, const TCharSet& IgnoreLinesFirstChars) {
+  if (!Strm) return false;
+  while (Strm->Valid() && !Strm->EOf()) {
+    std::u16string line = Strm->ReadTextString();
+    if (!Strm->Valid()) break;
+    if (!line.empty() && IgnoreLinesFirstChars.Contains(line[0])) continue;
+    PushStr(line);
+  }
+  return Strm->Valid();
+}
+
+bool TStrColl::LoadTextFile(const std::u16string& FileName, const TCharSet& IgnoreLinesFirstChars) {
+  TBufStream s(FileName, 2, 32768);
+  if (!s.Valid()) return false;
+  return LoadTextStream(&s, IgnoreLinesFirstChars);
+}
+
+bool TStrColl::WriteTextStream(TBaseStream* Strm) {
+  if (!Strm || !Strm->Valid()) return false;
+  for (int32_t i = 0; i < Count(); ++i) Strm->WriteTextString(TextOf(ItemList()[i]));
+  return Strm->Valid();
+}
+
+bool TStrColl::WriteTextFile(const std::u16string& FileName) {
+  TBufStream s(FileName, 1, 32768);
+  bool ok = WriteTextStream(&s);
+  // What is still buffered must reach the file too.
+  if (ok) s.Flush();
+  return ok && s.Valid();
 }
 
 // ---- TSortedStrColl ----
@@ -301,6 +425,9 @@ void TSortedStrColl::AtReplace(int32_t Index, std::u16string_view S) {
   }
 }
 
+void* TSortedStrColl::GetItem(TBaseStream& S) { return ReadCell(S.ReadString()); }
+void TSortedStrColl::PutItem(TBaseStream& S, void* Item) { S.WriteString(TextOf(Item)); }
+
 std::u16string TSortedStrColl::At(int32_t Index) { return TextOf(TColl::At(Index)); }
 
 void TSortedStrColl::Append(TSortedStrColl* AColl) {
@@ -314,6 +441,9 @@ std::u16string TSortedStrColl::GetTextStr(std::u16string_view AConcatStr) const 
 }
 
 // ---- TInt32Coll ----
+
+void* TInt32Coll::GetItem(TBaseStream& S) { return ToItem(S.ReadInt32()); }
+void TInt32Coll::PutItem(TBaseStream& S, void* Item) { S.WriteInt32(FromItem(Item)); }
 
 int32_t TInt32Coll::SearchIndex(int32_t S) const {
   for (int32_t i = 0; i < Count(); ++i)

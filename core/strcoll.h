@@ -14,6 +14,7 @@
 
 #include "core/coll.h"
 #include "core/dynarrays.h"
+#include "core/zyxstr.h"
 
 class TBaseStream;
 
@@ -29,9 +30,20 @@ public:
   uint16_t GetStreamTypeID() const override { return 51; }
   void* CopyItem(void* Item) override;
   bool Assign(TColl* Source, const TCollCopyItemFunc& AGetItemCopy = {}) override;
+  // 8-bit texts: one length byte in the old stored form, two in the new one.
+  void* GetItem(TBaseStream& S) override;
+  void PutItem(TBaseStream& S, void* Item) override;
+  void AddStoreFlags(uint8_t& Flags) override;
+  void StoreExtra(TBaseStream& S, uint8_t Flags) override;
+  void LoadExtra(TBaseStream& S, uint8_t Flags) override;
   // Whether the class keeps this class's item format (KeyOf, GetItem and PutItem); a
   // descendant that overrides any of them answers false, and its store has no extension.
   virtual bool KeepsItemFormat() const { return true; }
+  // The class keeps its item format and some text has a character above 127.
+  bool WithUnicode() const;
+  // Items without framing, the duplicates byte after them; the new form when a text needs
+  // the Unicode extension or would not fit the old form's 255 bytes.
+  void Store(TBaseStream& S);
 
   // Inserts at the sorted place; a cell refused (an equal text without duplicates) is freed.
   void Add(std::u16string* P);
@@ -65,6 +77,16 @@ public:
   void* CopyItem(void* Item) override;
   // Sharing cells between two owners is not allowed: nothing happens.
   void AssignPointers(TColl*) override {}
+  void* GetItem(TBaseStream& S) override;
+  void PutItem(TBaseStream& S, void* Item) override;
+  void AddStoreFlags(uint8_t& Flags) override;
+  void StoreExtra(TBaseStream& S, uint8_t Flags) override;
+  void LoadExtra(TBaseStream& S, uint8_t Flags) override;
+  // Items without framing; the new form with the Unicode extension when it is needed.
+  void Store(TBaseStream& S);
+  // The extension chunk: the exact texts of the items that hold a character above 127.
+  void WriteUnicodeSymbols(TBaseStream& S);
+  void ReadUnicodeSymbols(TBaseStream& S);
   // Whether the class keeps this class's item format (GetItem and PutItem).
   virtual bool KeepsItemFormat() const { return true; }
 
@@ -102,6 +124,16 @@ public:
   // The class keeps its item format and some text has a character above 127.
   bool WithUnicode() const;
 
+  // Appends the lines of the stream, skipping those whose first character is in
+  // IgnoreLinesFirstChars; whether the stream is free of errors afterwards. The collection
+  // is not cleared first.
+  bool LoadTextStream(TBaseStream* Strm, const TCharSet& IgnoreLinesFirstChars = {});
+  // False when the file cannot be opened (the collection is then unchanged).
+  bool LoadTextFile(const std::u16string& FileName, const TCharSet& IgnoreLinesFirstChars = {});
+  // Every text as an 8-bit line ending in CR LF.
+  bool WriteTextStream(TBaseStream* Strm);
+  bool WriteTextFile(const std::u16string& FileName);
+
 private:
   char16_t FTextDelimiter = 0;
 };
@@ -114,6 +146,9 @@ public:
 
   uint16_t GetStreamTypeID() const override { return 53; }
   void* CopyItem(void* Item) override;
+  // 8-bit texts; characters outside the system code page are lost.
+  void* GetItem(TBaseStream& S) override;
+  void PutItem(TBaseStream& S, void* Item) override;
   int32_t Compare(void* Key1, void* Key2) const override;
   using TSortedColl::Search;
   virtual bool Search(std::u16string_view Key, int32_t& Index) const;
@@ -146,6 +181,8 @@ public:
   uint16_t GetStreamTypeID() const override { return 40; }
   void FreeItem(void*) override {}
   void* CopyItem(void* Item) override { return Item; }
+  void* GetItem(TBaseStream& S) override;
+  void PutItem(TBaseStream& S, void* Item) override;
 
   static void* ToItem(int32_t V) { return reinterpret_cast<void*>(static_cast<intptr_t>(V)); }
   static int32_t FromItem(void* P) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(P)); }

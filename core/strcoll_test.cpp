@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memstreams.h"
 #include "core/zyxstr.h"
+
+#include <filesystem>
 
 namespace {
 std::vector<std::u16string> Texts(TStringColl& C) {
@@ -201,4 +204,203 @@ TEST(Int32Coll, ValuesInSlots) {
   EXPECT_THROW(c.At(4), EColl);
   c.SetExceptOnError(false);
   EXPECT_EQ(c.At(4), 0);
+}
+
+// ---- Stored forms ----
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+Bytes BytesOf(TMemStream& S) { return Bytes(S.RawMemory(), S.RawMemory() + S.GetSize()); }
+
+// A reader that does not know the Unicode extension: it skips the chunk.
+class TOldReaderStrColl : public TStrColl {
+public:
+  using TStrColl::TStrColl;
+  bool KeepsItemFormat() const override { return false; }
+};
+class TOldReaderStringColl : public TStringColl {
+public:
+  using TStringColl::TStringColl;
+  bool KeepsItemFormat() const override { return false; }
+};
+} // namespace
+
+TEST(StrCollStore, UnicodeExtensionBytesAndBothReaders) {
+  TStrColl c(4, 4);
+  c.Insert(u"\u03b1");
+  c.Insert(u"x");
+  TMemStream s;
+  c.Store(s);
+  const Bytes expected = {
+      0,  0, 0,   0, 0,    0, // the new form's marker
+      42, 0, 0,   0, 0x0B,    // chunk: length, flags (except on error, owner, Unicode extension)
+      2,  0, 0,   0, 4,    0,   0, 0, 4, 0, 0, 0, // count, limit, delta
+      1,  0, '?', 1, 0,    'x',                   // the items as 8-bit texts, without framing
+      19, 0, 0,   0, 0,                           // the extension chunk
+      1,  0, 0,   0, 0,    0,   0, 0, 2, 0, 0, 0, 0xCE, 0xB1, // one record: index 0, UTF-8 text
+  };
+  EXPECT_EQ(BytesOf(s), expected);
+
+  s.Seek(0);
+  auto back = TColl::Load<TStrColl>(s);
+  EXPECT_EQ(back->GetAsArray(), (V{u"\u03b1", u"x"}));
+  EXPECT_EQ(s.GetPos(), s.GetSize());
+  s.Seek(0);
+  auto old = TColl::Load<TOldReaderStrColl>(s);
+  EXPECT_EQ(old->GetAsArray(), (V{u"?", u"x"}));
+  EXPECT_EQ(s.GetPos(), s.GetSize()) << "the unknown chunk is skipped";
+}
+
+TEST(StrCollStore, PlainTextsKeepTheOldForm) {
+  TStrColl c(2, 3);
+  c.Insert(u"ab");
+  TMemStream s;
+  c.Store(s);
+  EXPECT_EQ(BytesOf(s), (Bytes{1, 0, 2, 0, 3, 0, 2, 0, 'a', 'b'}));
+  s.Seek(0);
+  EXPECT_EQ(TColl::Load<TStrColl>(s)->GetAsArray(), V{u"ab"});
+}
+
+TEST(StringCollStore, OldFormWithDuplicatesByte) {
+  TStringColl c(2, 5);
+  c.Add(u"b");
+  c.Add(u"a");
+  c.PushStr(u"");
+  TMemStream s;
+  c.Store(s);
+  EXPECT_EQ(BytesOf(s), (Bytes{3, 0, 7, 0, 5, 0, 1, 'a', 1, 'b', 0, 0}));
+  s.Seek(0);
+  auto back = TSortedColl::Load<TStringColl>(s);
+  EXPECT_EQ(Texts(*back), (V{u"a", u"b", u""}));
+  EXPECT_EQ(back->At(2), nullptr);
+}
+
+TEST(StringCollStore, LongTextsAndUnicodeGoToTheNewFormWhole) {
+  const std::u16string longText(300, u'w');
+  struct {
+    V In;
+    uint8_t Flags;
+  } cases[] = {
+      {{longText, u"a"}, 0x03},
+      {{u"\u20ac uro", u"\u0416", u"a"}, 0x0B}, // the euro sign fits the code page, the Zhe not
+  };
+  for (const auto& c : cases) {
+    TStringColl coll;
+    coll.SetDuplicates(true);
+    for (const auto& t : c.In) coll.Add(t);
+    TMemStream s;
+    coll.Store(s);
+    Bytes b = BytesOf(s);
+    ASSERT_GT(b.size(), 11u);
+    EXPECT_EQ(b[10], c.Flags);
+    EXPECT_EQ(b.back(), 1) << "duplicates byte";
+    s.Seek(0);
+    auto back = TSortedColl::Load<TStringColl>(s);
+    EXPECT_EQ(Texts(*back), Texts(coll));
+    EXPECT_TRUE(back->Duplicates());
+  }
+  // What an older reader sees of the Unicode texts.
+  TStringColl u;
+  u.Add(u"\u0416");
+  TMemStream s;
+  u.Store(s);
+  s.Seek(0);
+  EXPECT_EQ(Texts(*TSortedColl::Load<TOldReaderStringColl>(s)), V{u"?"});
+}
+
+TEST(StringCollStore, OldFormReaderTakesAShortStringOf255Bytes) {
+  // An old form as older writers made it: the text cut to 255 bytes.
+  TMemStream s;
+  s.WriteInt16(1);
+  s.WriteInt16(1);
+  s.WriteInt16(10);
+  s.WriteShortStringA(std::string(255, 'k'));
+  s.WriteBoolean(false);
+  s.Seek(0);
+  auto back = TSortedColl::Load<TStringColl>(s);
+  EXPECT_EQ(back->StrAt(0), std::u16string(255, u'k'));
+}
+
+TEST(StrCollStore, DamagedExtensionIndexRaises) {
+  TStrColl c(4, 4);
+  c.Insert(u"\u03b1");
+  c.Insert(u"x");
+  TMemStream s;
+  c.Store(s);
+  Bytes b = BytesOf(s);
+  b[38] = 2; // the record's index: outside the two items
+  TMemStream damaged;
+  damaged.Write(b.data(), static_cast<int32_t>(b.size()));
+  damaged.Seek(0);
+  try {
+    TColl::Load<TStrColl>(damaged);
+    FAIL() << "no error";
+  } catch (const EBaseStream& e) {
+    EXPECT_NE(e.Message().find(u": Cannot load collection"), std::u16string::npos)
+        << std::string(e.what());
+  }
+}
+
+TEST(OtherCollsStore, Int32ValuesAndSortedTexts) {
+  TInt32Coll i(2, 2);
+  i.Insert(-2);
+  i.Insert(0x01020304);
+  TMemStream s;
+  i.Store(s);
+  EXPECT_EQ(BytesOf(s), (Bytes{2, 0, 2, 0, 2, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1}));
+  s.Seek(0);
+  auto back = TColl::Load<TInt32Coll>(s);
+  EXPECT_EQ(back->At(0), -2);
+  EXPECT_EQ(back->At(1), 0x01020304);
+
+  TSortedStrColl t;
+  t.Insert(u"\u0416");
+  t.Insert(u"a");
+  TMemStream st;
+  t.Store(st);
+  st.Seek(0);
+  auto sorted = TSortedColl::Load<TSortedStrColl>(st);
+  EXPECT_EQ(sorted->At(1), u"?") << "no extension: lost";
+  EXPECT_EQ(t.GetStreamTypeID(), 53);
+  EXPECT_EQ(TStringColl().GetStreamTypeID(), 51);
+  EXPECT_EQ(TStrColl().GetStreamTypeID(), 52);
+  EXPECT_EQ(i.GetStreamTypeID(), 40);
+}
+
+// ---- Text files ----
+
+class StrCollFiles : public testing::Test {
+protected:
+  void SetUp() override {
+    Dir = std::filesystem::temp_directory_path() /
+          ("tbx_strcoll_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(Dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+  std::u16string PathOf(const char* Name) const { return (Dir / Name).u16string(); }
+  std::filesystem::path Dir;
+};
+
+TEST_F(StrCollFiles, WriteThenLoadSkippingComments) {
+  TStrColl w;
+  w.Append({u"; comment", u"first", u"", u"#second", u"caf\u00e9"});
+  ASSERT_TRUE(w.WriteTextFile(PathOf("t.txt")));
+  EXPECT_EQ(std::filesystem::file_size(Dir / "t.txt"), 9u + 5 + 0 + 7 + 4 + 5 * 2);
+  TStrColl r;
+  r.Insert(u"kept");
+  TCharSet ignore;
+  ignore.Include(u';');
+  ignore.Include(u'#');
+  ASSERT_TRUE(r.LoadTextFile(PathOf("t.txt"), ignore));
+  EXPECT_EQ(r.GetAsArray(), (V{u"kept", u"first", u"", u"caf\u00e9"}));
+}
+
+TEST_F(StrCollFiles, MissingFileLeavesTheCollectionUnchanged) {
+  TStrColl r;
+  r.Insert(u"kept");
+  EXPECT_FALSE(r.LoadTextFile(PathOf("missing.txt")));
+  EXPECT_EQ(r.GetAsArray(), V{u"kept"});
+  EXPECT_FALSE(r.LoadTextStream(nullptr));
+  EXPECT_FALSE(r.WriteTextStream(nullptr));
 }
