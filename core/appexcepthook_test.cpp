@@ -177,26 +177,30 @@ TEST(DropContainedStacks, EmptyTextsAreNeverContained) {
   EXPECT_EQ(c.GetAsArray(), (TDynStringArray{u"abc", u"", u"xbcx"}));
 }
 
+namespace {
+std::vector<uint32_t> sizes;
+
+uint32_t TBX_STDCALL AlwaysFull(uint32_t, char* Buffer, uint32_t Size) {
+  sizes.push_back(Size);
+  std::memset(Buffer, 'x', Size - 1);
+  Buffer[Size - 1] = 0;
+  return Size + 5; // claims more than fits
+}
+
+uint32_t TBX_STDCALL ShortText(uint32_t ThreadID, char* Buffer, uint32_t Size) {
+  sizes.push_back(Size);
+  return CopyToAnsiBuffer(u"thread " + std::u16string(1, char16_t(u'0' + ThreadID)), Buffer, Size);
+}
+} // namespace
+
 TEST(ReadExeStackList, BufferGrowsTenfoldUpTo10MB) {
-  static std::vector<uint32_t> sizes;
   sizes.clear();
-  auto alwaysFull = [](uint32_t, char* Buffer, uint32_t Size) -> uint32_t {
-    sizes.push_back(Size);
-    std::memset(Buffer, 'x', Size - 1);
-    Buffer[Size - 1] = 0;
-    return Size + 5; // claims more than fits
-  };
-  std::u16string text = ReadExeStackList(7, +alwaysFull);
+  std::u16string text = ReadExeStackList(7, &AlwaysFull);
   EXPECT_EQ(sizes, (std::vector<uint32_t>{10240, 102400, 1024000, 10240000}));
   EXPECT_EQ(text.size(), 10240000u - 1);
 
   sizes.clear();
-  auto shortText = [](uint32_t ThreadID, char* Buffer, uint32_t Size) -> uint32_t {
-    sizes.push_back(Size);
-    return CopyToAnsiBuffer(u"thread " + std::u16string(1, char16_t(u'0' + ThreadID)), Buffer,
-                            Size);
-  };
-  EXPECT_EQ(ReadExeStackList(3, +shortText), u"thread 3");
+  EXPECT_EQ(ReadExeStackList(3, &ShortText), u"thread 3");
   EXPECT_EQ(sizes.size(), 1u);
   EXPECT_EQ(ReadExeStackList(3, nullptr), u"");
 }

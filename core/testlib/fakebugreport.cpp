@@ -7,7 +7,6 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#include <oleauto.h>
 #define FAKE_API extern "C" __declspec(dllexport)
 #define FAKE_STDCALL __stdcall
 #else
@@ -67,13 +66,12 @@ FAKE_API void FAKE_STDCALL ShowExceptionInformation(const uint8_t* Rec) {
 
 FAKE_API void FAKE_STDCALL CreateExceptInfoFile(char16_t** FileName, const uint8_t* Rec) {
   static const char16_t name[] = u"report-1.txt";
-  const size_t len = sizeof name / sizeof name[0] - 1;
   (void)Rec;
 #if defined(_WIN32)
   *FileName = reinterpret_cast<char16_t*>(SysAllocString(reinterpret_cast<const wchar_t*>(name)));
 #else
   auto* block = static_cast<uint8_t*>(std::malloc(4 + sizeof name));
-  uint32_t bytes = static_cast<uint32_t>(len * 2);
+  uint32_t bytes = static_cast<uint32_t>(sizeof name - sizeof name[0]);
   std::memcpy(block, &bytes, 4);
   std::memcpy(block + 4, name, sizeof name);
   *FileName = reinterpret_cast<char16_t*>(block + 4);

@@ -1,4 +1,3 @@
-#include <oleauto.h>
 #include <windows.h>
 
 #include "platform/comstring.h"
