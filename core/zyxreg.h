@@ -39,19 +39,15 @@ bool RegWriteStr(TRegKey Root, std::u16string_view SubKey, std::u16string_view N
                  std::u16string_view Value);
 bool RegReadInt64(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                   int64_t& Value);
-bool RegReadInt(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
-                int32_t& Value);
-bool RegWriteInt(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
-                 int32_t Value);
-bool RegReadBool(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
-                 bool& Value);
+bool RegReadInt(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, int32_t& Value);
+bool RegWriteInt(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, int32_t Value);
+bool RegReadBool(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, bool& Value);
 bool RegWriteBool(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, bool Value);
 bool RegReadPoint(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                   TPoint& Value);
 bool RegWritePoint(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                    const TPoint& Value);
-bool RegReadRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
-                 TRect& Value);
+bool RegReadRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, TRect& Value);
 bool RegWriteRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                   const TRect& Value);
 // An enumeration of Size bytes (1 to 4) at Value, stored as a count byte and the
@@ -142,12 +138,10 @@ bool MakerRegReadBool(std::u16string_view SubKey, std::u16string_view Name, bool
 bool MakerRegReadBoolDef(std::u16string_view SubKey, std::u16string_view Name, bool Default);
 bool MakerRegWriteBool(std::u16string_view SubKey, std::u16string_view Name, bool Value);
 bool MakerRegReadPoint(std::u16string_view SubKey, std::u16string_view Name, TPoint& Value);
-bool MakerRegWritePoint(std::u16string_view SubKey, std::u16string_view Name,
-                        const TPoint& Value);
+bool MakerRegWritePoint(std::u16string_view SubKey, std::u16string_view Name, const TPoint& Value);
 bool MakerRegReadRect(std::u16string_view SubKey, std::u16string_view Name, TRect& Value);
 bool MakerRegWriteRect(std::u16string_view SubKey, std::u16string_view Name, const TRect& Value);
-bool MakerRegReadEnum(std::u16string_view SubKey, std::u16string_view Name, int Size,
-                      void* Value);
+bool MakerRegReadEnum(std::u16string_view SubKey, std::u16string_view Name, int Size, void* Value);
 bool MakerRegWriteEnum(std::u16string_view SubKey, std::u16string_view Name, int Size,
                        const void* Value);
 bool MakerRegReadBinary(std::u16string_view SubKey, std::u16string_view Name,

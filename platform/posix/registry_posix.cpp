@@ -356,6 +356,9 @@ std::u16string Below(const std::u16string& Folded, std::u16string_view Path) {
   return r;
 }
 
+// The real registry's longest value name.
+constexpr size_t MaxValueName = 16383;
+
 bool IsRootPath(const std::u16string& Folded) { return Folded.find(u'\\') == Folded.npos; }
 
 bool Exists(const TKeys& Keys, const std::u16string& Folded) {
@@ -445,7 +448,8 @@ bool KeyQueryValue(TRegKey Key, std::u16string_view Name, TRegValue& Value) {
 bool KeySetValue(TRegKey Key, std::u16string_view Name, uint32_t Type, const void* Data,
                  size_t Size) {
   THandle h;
-  if (!Store().Resolve(Key, h) || !h.Writable || Size > 0xFFFFFFFFu) return false;
+  if (!Store().Resolve(Key, h) || !h.Writable || Size > 0xFFFFFFFFu || Name.size() > MaxValueName)
+    return false;
   return Store().Run(true, [&](TKeys& Keys) {
     TKeyData* k = KeyOf(Keys, h);
     if (!k && IsRootPath(h.Path)) {
