@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -424,36 +425,40 @@ TEST_F(ZyxRegFixture, EnumerationReportsAChunkedValueUnderItsName) {
   ASSERT_TRUE(MakerRegWriteString(TestSub, u"First", u"1"));
   ASSERT_TRUE(MakerRegWriteBinary(TestSub, u"Layout", data.data(), data.size()));
   ASSERT_TRUE(MakerRegWriteInt(TestSub, u"Last", 2));
-  std::vector<std::u16string> names;
-  std::vector<uint32_t> sizes;
+  // The order of values is the registry's own: compare them sorted.
+  std::map<std::u16string, uint32_t> seen;
   std::u16string found = u"x";
   EnumRegValues(
       KeyCurrentUser, TestKey,
       [&](const TRegValueRec& R) {
-        names.push_back(R.regName);
-        sizes.push_back(R.regValSz);
+        seen[R.regName] = R.regValSz;
         return false;
       },
       4096, found);
   EXPECT_EQ(found, u"");
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"Layout1", u"Layout2", u"Layout3",
-                                                u"Layout", u"Last"}));
-  EXPECT_EQ(sizes[4], 68u);
+  EXPECT_EQ(seen, (std::map<std::u16string, uint32_t>{{u"First", 4},
+                                                      {u"Last", 4},
+                                                      {u"Layout", 68},
+                                                      {u"Layout1", 2048},
+                                                      {u"Layout2", 2048},
+                                                      {u"Layout3", 904}}));
 
   // The routine stops the walk; a value larger than the data buffer ends it too.
   EnumRegValues(
-      KeyCurrentUser, TestKey, [](const TRegValueRec& R) { return R.regType == plat::reg::Binary; },
-      4096, found);
-  EXPECT_EQ(found, u"Layout1");
-  names.clear();
+      KeyCurrentUser, TestKey, [](const TRegValueRec& R) { return R.regValSz == 68; }, 4096,
+      found);
+  EXPECT_EQ(found, u"Layout");
+  seen.clear();
   EnumRegValues(
       KeyCurrentUser, TestKey,
       [&](const TRegValueRec& R) {
-        names.push_back(R.regName);
+        seen[R.regName] = R.regValSz;
         return false;
       },
       100, found);
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"First"}));
+  EXPECT_TRUE(seen.count(u"First"));
+  for (const auto& [name, size] : seen) EXPECT_LE(size, 100u) << plat::Utf16ToUtf8(name);
+  EXPECT_LT(seen.size(), 3u);
   EnumRegValues(
       KeyCurrentUser, TestKey + u"\\Missing", [](const TRegValueRec&) { return true; }, 10, found);
   EXPECT_EQ(found, u"");
