@@ -445,8 +445,7 @@ TEST_F(ZyxRegFixture, EnumerationReportsAChunkedValueUnderItsName) {
 
   // The routine stops the walk; a value larger than the data buffer ends it too.
   EnumRegValues(
-      KeyCurrentUser, TestKey, [](const TRegValueRec& R) { return R.regValSz == 68; }, 4096,
-      found);
+      KeyCurrentUser, TestKey, [](const TRegValueRec& R) { return R.regValSz == 68; }, 4096, found);
   EXPECT_EQ(found, u"Layout");
   seen.clear();
   EnumRegValues(
