@@ -1,6 +1,7 @@
 #include "addon/startup.h"
 
 #include "containers/zyxlocks.h"
+#include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 
 // Modules start in link order: the core first, the add-on last.
@@ -28,5 +29,6 @@ void TarbenixShutdown() {
   // Core: exception hook.
   // Core: Windows utilities.
   // Core runtime.
+  DoneDllComObj();
   DoneZyxSys();
 }
