@@ -515,10 +515,7 @@ bool RegDeleteValueWithChunks(TRegKey Key, std::u16string_view Name) {
   }
   if (RegValueExists(Key, hdr) && !plat::KeyDeleteValue(Key, hdr)) ok = false;
   for (int i = 1; RegValueExists(Key, LegacyChunkName(Name, i)); ++i)
-    if (!plat::KeyDeleteValue(Key, LegacyChunkName(Name, i))) {
-      ok = false;
-      break; // it would be found again
-    }
+    if (!plat::KeyDeleteValue(Key, LegacyChunkName(Name, i))) ok = false;
   return ok;
 }
 
