@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/memstreams.h"
 #include "core/settingstext.h"
 #include "platform/inifile.h"
 #include "platform/unicode.h"
@@ -148,31 +149,6 @@ std::u16string Concat(std::u16string_view A, std::u16string_view B) {
   std::u16string r(A);
   r += B;
   return r;
-}
-
-// ---- The enumeration encoding: a count byte and the significant low bytes ----
-
-std::vector<uint8_t> EncodeEnum(uint32_t V, int Size) {
-  int m = Size;
-  while (m > 0 && ((V >> (8 * (m - 1))) & 0xFF) == 0) --m;
-  std::vector<uint8_t> r{uint8_t(m)};
-  for (int i = 0; i < m; ++i) r.push_back(uint8_t(V >> (8 * i)));
-  return r;
-}
-
-bool DecodeEnum(const std::vector<uint8_t>& D, int Size, uint32_t& V) {
-  if (D.empty() || Size < 1 || Size > 4) return false;
-  size_t m = D[0] & 0x0F;
-  if (m > 4 || D.size() < 1 + m) return false;
-  V = 0;
-  size_t take = std::min<size_t>(m, size_t(Size));
-  for (size_t i = 0; i < take; ++i) V |= uint32_t(D[1 + i]) << (8 * i);
-  for (size_t i = take; i < m; ++i)
-    if (D[1 + i] != 0) { // more significant bytes than the variable holds: saturate
-      V = Size == 4 ? 0xFFFFFFFFu : (1u << (8 * Size)) - 1;
-      break;
-    }
-  return true;
 }
 
 } // namespace
@@ -342,24 +318,30 @@ bool RegWriteRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view 
 
 bool RegReadEnum(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, int Size,
                  void* Value) {
-  std::vector<uint8_t> d;
-  uint32_t v = 0;
-  if (Size < 1 || Size > 4 || !RegReadPlainBinary(Root, SubKey, Name, d) || d.size() > 5 ||
-      !DecodeEnum(d, Size, v))
+  try {
+    uint8_t buf[5];
+    TFixedRWMemStream stream(buf, sizeof buf);
+    int32_t size = 0;
+    if (!RegReadPlainBinary(Root, SubKey, Name, size, stream)) return false;
+    stream.Seek(0);
+    uint8_t v[4];
+    stream.ReadEnum(v, Size);
+    if (stream.Status() != 0) return false;
+    std::memcpy(Value, v, size_t(Size)); // only a good read changes the variable
+    return true;
+  } catch (const EBaseStream&) {
     return false;
-  uint8_t b[4];
-  Put32(b, v);
-  std::memcpy(Value, b, size_t(Size));
-  return true;
+  }
 }
 
 bool RegWriteEnum(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, int Size,
                   const void* Value) {
-  if (Size < 1 || Size > 4) return false;
-  uint8_t b[4] = {};
-  std::memcpy(b, Value, size_t(Size));
-  std::vector<uint8_t> d = EncodeEnum(Get32(b), Size);
-  return RegWritePlainBinary(Root, SubKey, Name, d.data(), d.size());
+  uint8_t buf[5];
+  TFixedRWMemStream stream(buf, sizeof buf);
+  stream.WriteEnum(Value, Size);
+  if (stream.Status() != 0) return false;
+  stream.Seek(0);
+  return RegWritePlainBinary(Root, SubKey, Name, -1, stream);
 }
 
 std::u16string RegReadStrDef(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
@@ -393,6 +375,77 @@ bool RegWritePlainBinary(TRegKey Root, std::u16string_view SubKey, std::u16strin
   TKey k;
   if (!k.Create(Root, SubKey) || !RegDeleteValueWithChunks(k.Key, Name)) return false;
   return plat::KeySetValue(k.Key, Name, plat::reg::Binary, Data, Count);
+}
+
+namespace {
+
+// The bytes a writer takes from Stream: Count from its position, or all the rest for a
+// negative Count; false on a stream error or when fewer bytes remain.
+bool StreamBytes(TBaseStream& Stream, int32_t Count, std::vector<uint8_t>& Out, bool KeepPos) {
+  if (Stream.Status() != 0) return false;
+  int64_t pos = Stream.GetPos(), left = Stream.GetSize() - pos;
+  if (left < 0 || (Count >= 0 && Count > left)) return false;
+  int64_t n = Count < 0 ? left : Count;
+  if (n > INT32_MAX) return false;
+  auto* mem = dynamic_cast<TFixedMemStream*>(&Stream);
+  if (KeepPos && mem) { // straight from the memory, the position unmoved
+    Out.assign(mem->RawMemory() + pos, mem->RawMemory() + pos + n);
+    return true;
+  }
+  Out.resize(size_t(n));
+  Stream.Read(Out.data(), int32_t(n));
+  return Stream.Status() == 0;
+}
+
+bool AppendToStream(const std::vector<uint8_t>& Data, int32_t& Size, TBaseStream& Stream) {
+  if (Data.size() > size_t(INT32_MAX)) return false;
+  Stream.Write(Data.data(), int32_t(Data.size()));
+  Size = int32_t(Data.size());
+  return Stream.Status() == 0;
+}
+
+} // namespace
+
+bool RegReadPlainBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                        int32_t& Size, TBaseStream& Stream) {
+  std::vector<uint8_t> d;
+  return Stream.Status() == 0 && RegReadPlainBinary(Root, SubKey, Name, d) &&
+         AppendToStream(d, Size, Stream);
+}
+
+bool RegWritePlainBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                         int32_t Count, TBaseStream& Stream) {
+  std::vector<uint8_t> d;
+  return StreamBytes(Stream, Count, d, true) &&
+         RegWritePlainBinary(Root, SubKey, Name, d.data(), d.size());
+}
+
+bool RegWriteBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                    int32_t Count, TBaseStream& Stream) {
+  std::vector<uint8_t> d;
+  if (Stream.Status() != 0) return false;
+  int64_t left = Stream.GetSize() - Stream.GetPos();
+  int64_t n = Count < 0 ? left : Count;
+  if (n > int64_t(RegChunkSize * RegMaxChunks)) return false; // refused before reading
+  return StreamBytes(Stream, Count, d, false) &&
+         RegWriteBinary(Root, SubKey, Name, d.data(), d.size());
+}
+
+bool RegReadBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                   int32_t& Size, TBaseStream& Stream) {
+  std::vector<uint8_t> d;
+  return Stream.Status() == 0 && RegReadBinary(Root, SubKey, Name, d) &&
+         AppendToStream(d, Size, Stream);
+}
+
+bool MakerRegReadBinary(std::u16string_view SubKey, std::u16string_view Name, TBaseStream& Stream) {
+  int32_t size = 0;
+  return RegReadBinary(KeyCurrentUser, MakerRegKey(SubKey), Name, size, Stream);
+}
+
+bool MakerRegWriteBinary(std::u16string_view SubKey, std::u16string_view Name, TBaseStream& Stream,
+                         int32_t Count) {
+  return RegWriteBinary(KeyCurrentUser, MakerRegKey(SubKey), Name, Count, Stream);
 }
 
 uint32_t ChunkChecksum(const void* Data, size_t Size) {

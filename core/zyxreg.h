@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/basestream.h"
 #include "platform/registry.h"
 #include "platform/types.h"
 
@@ -74,6 +75,15 @@ bool RegReadPlainBinary(TRegKey Root, std::u16string_view SubKey, std::u16string
 bool RegWritePlainBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                          const void* Data, size_t Count);
 
+// The same through a stream: reads append at the stream's position and answer the byte
+// count in Size; writes take Count bytes from the position (all the rest for a negative
+// Count). A stream with an error status, or one that fails, gives false.
+bool RegReadPlainBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                        int32_t& Size, TBaseStream& Stream);
+// A memory stream is not moved.
+bool RegWritePlainBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                         int32_t Count, TBaseStream& Stream);
+
 // Chunked values: Name followed by 1, 2, ... holds the scrambled data in pieces of
 // RegChunkSize bytes, Name followed by "_hdr" their list with sizes and checksums.
 inline constexpr size_t RegChunkSize = 2048;
@@ -98,6 +108,11 @@ bool RegWriteBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_vie
 // The plain value Name when there is one, else the chunked form; appended to Data.
 bool RegReadBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                    std::vector<uint8_t>& Data);
+
+bool RegWriteBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                    int32_t Count, TBaseStream& Stream);
+bool RegReadBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
+                   int32_t& Size, TBaseStream& Stream);
 
 // ---- Deleting ----
 
@@ -148,6 +163,10 @@ bool MakerRegReadBinary(std::u16string_view SubKey, std::u16string_view Name,
                         std::vector<uint8_t>& Data);
 bool MakerRegWriteBinary(std::u16string_view SubKey, std::u16string_view Name, const void* Data,
                          size_t Count);
+bool MakerRegReadBinary(std::u16string_view SubKey, std::u16string_view Name, TBaseStream& Stream);
+// Count bytes from the stream's position; -1: all the rest.
+bool MakerRegWriteBinary(std::u16string_view SubKey, std::u16string_view Name, TBaseStream& Stream,
+                         int32_t Count = -1);
 bool MakerRegDeleteValue(std::u16string_view SubKey, std::u16string_view Name);
 
 template <class T>

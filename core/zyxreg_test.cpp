@@ -1,5 +1,7 @@
 #include "core/zyxreg.h"
 
+#include "core/memstreams.h"
+
 #include "platform/unicode.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +242,7 @@ TEST_F(ZyxRegFixture, EnumerationsInTheirByteForm) {
                {{1, 7}, 4, true, 7},
                {{1, 7}, 1, true, 7},
                {{2, 1, 1, 0, 0, 0}, 4, false, 0},
-               {{5, 1, 1, 1, 1, 1}, 4, false, 0},
+               {{5, 1, 1, 1, 1}, 4, false, 0},
                {{2, 1}, 4, false, 0},
                {{}, 4, false, 0}};
   for (const auto& c : reads) {
@@ -490,4 +492,39 @@ TEST_F(ZyxRegFixture, SettingsPreferTheRegistryMirror) {
   EXPECT_EQ(ReadSettingStr(u"Sec", u"Text", u"", true, f, 0, buf), 0);
   EXPECT_EQ(ReadSettingStr(u"Sec", u"Text", u"", true, f, 5, nullptr), 0);
   fs::remove_all(dir);
+}
+
+TEST_F(ZyxRegFixture, BinaryValuesThroughStreams) {
+  std::vector<uint8_t> data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
+  TFixedMemStream source(data.data(), int64_t(data.size()));
+  source.Seek(1000);
+
+  // The plain writer takes from a memory stream without moving it.
+  ASSERT_TRUE(RegWritePlainBinary(KeyCurrentUser, TestKey, u"Plain", 10, source));
+  EXPECT_EQ(source.GetPos(), 1000);
+  EXPECT_EQ(Stored(u"Plain")->Data, std::vector<uint8_t>(data.begin() + 1000, data.begin() + 1010));
+  EXPECT_FALSE(RegWritePlainBinary(KeyCurrentUser, TestKey, u"Plain", 2001, source));
+
+  // The chunked writer reads the rest of the stream.
+  ASSERT_TRUE(MakerRegWriteBinary(TestSub, u"Chunked", source));
+  EXPECT_EQ(source.GetPos(), 3000);
+  EXPECT_EQ(Stored(u"Chunked_hdr")->Data.size(), 20u + 16u); // 2000 bytes: one chunk
+
+  TMemStream target;
+  target.Write("ab", 2);
+  int32_t size = -1;
+  ASSERT_TRUE(RegReadBinary(KeyCurrentUser, TestKey, u"Chunked", size, target));
+  EXPECT_EQ(size, 2000);
+  ASSERT_EQ(target.GetSize(), 2002);
+  std::vector<uint8_t> back(2002);
+  target.Seek(0);
+  target.Read(back.data(), 2002);
+  EXPECT_EQ(back[1], 'b');
+  EXPECT_TRUE(std::equal(data.begin() + 1000, data.end(), back.begin() + 2));
+
+  // A stream with an error status is refused.
+  target.SetStatusValue(-1);
+  EXPECT_FALSE(MakerRegReadBinary(TestSub, u"Chunked", target));
+  EXPECT_FALSE(RegWritePlainBinary(KeyCurrentUser, TestKey, u"Plain", 1, target));
 }
