@@ -24,19 +24,11 @@ bool CreateFrom(plat::IClassFactoryIntf* Factory, plat::TComPtr<plat::IUnknownIn
 
 } // namespace
 
-TCanFreeLibraryColl::~TCanFreeLibraryColl() {
-  for (auto lib : FLibs) plat::ComFreeLibrary(lib);
-}
-
-void TCanFreeLibraryColl::InsertLib(plat::TModuleHandle Lib) { FLibs.push_back(Lib); }
+void TCanFreeLibraryColl::FreeItem(void* Item) { plat::ComFreeLibrary(Item); }
 
 void TCanFreeLibraryColl::TryFreeLibraries() {
-  for (size_t i = FLibs.size(); i-- > 0;)
-    if (CanUnloadNow(FLibs[i])) {
-      plat::TModuleHandle lib = FLibs[i];
-      FLibs.erase(FLibs.begin() + ptrdiff_t(i));
-      plat::ComFreeLibrary(lib);
-    }
+  for (int32_t i = Count(); i-- > 0;)
+    if (CanUnloadNow(At(i))) AtFree(i);
 }
 
 TCanFreeLibraryColl& LoadedComLibraries() {

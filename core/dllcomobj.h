@@ -2,29 +2,22 @@
 // the server being registered.
 #pragma once
 #include <string_view>
-#include <vector>
 
-#include "core/zyxsys.h"
+#include "core/coll.h"
 #include "platform/com.h"
 
-// The libraries that produced objects; freeing the list, or removing a library from it,
-// releases the library.
-class TCanFreeLibraryColl : public TBaseObject {
-  TBX_CLASS_NAME(TCanFreeLibraryColl)
+// The libraries that produced objects, as items; freeing the list, or removing a library
+// from it, releases the library.
+class TCanFreeLibraryColl : public TColl {
+  TBX_COLL_CLASS(TCanFreeLibraryColl)
 public:
   TCanFreeLibraryColl() = default;
-  TCanFreeLibraryColl(const TCanFreeLibraryColl&) = delete;
-  TCanFreeLibraryColl& operator=(const TCanFreeLibraryColl&) = delete;
-  ~TCanFreeLibraryColl() override;
+  ~TCanFreeLibraryColl() override { FreeAll(); }
 
-  void InsertLib(plat::TModuleHandle Lib);
+  void InsertLib(plat::TModuleHandle Lib) { Insert(Lib); }
   // Releases every library whose DllCanUnloadNow exists and answers S_OK.
   void TryFreeLibraries();
-  int32_t Count() const { return static_cast<int32_t>(FLibs.size()); }
-  plat::TModuleHandle At(int32_t Index) const { return FLibs.at(size_t(Index)); }
-
-private:
-  std::vector<plat::TModuleHandle> FLibs; // owned
+  void FreeItem(void* Item) override;
 };
 
 // The list of loaded server libraries, created on first use.
