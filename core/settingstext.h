@@ -5,23 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/unicode.h"
+
 namespace settingstext {
 
 inline std::u16string_view TrimView(std::u16string_view s) {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
   while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
   return s;
-}
-
-inline bool SameAscii(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Optional sign, then decimal digits or "$" and hexadecimal digits; the whole text.
@@ -66,9 +57,9 @@ inline bool TryParseIntHex(std::u16string_view s, int32_t& Out) {
 inline bool TryStrToBoolean(std::u16string_view Text, bool& Value) {
   std::u16string_view t = TrimView(Text);
   for (const char16_t* w : {u"True", u"Yes", u"Y", u"On"})
-    if (SameAscii(t, w)) return Value = true, true;
+    if (plat::SameTextAscii(t, w)) return Value = true, true;
   for (const char16_t* w : {u"False", u"No", u"N", u"Off"})
-    if (SameAscii(t, w)) return Value = false, true;
+    if (plat::SameTextAscii(t, w)) return Value = false, true;
   int32_t n = 0;
   if (!TryParseIntHex(t, n)) return false;
   Value = n != 0;

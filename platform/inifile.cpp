@@ -36,17 +36,6 @@ std::u16string_view Trim(std::u16string_view s) {
   return s;
 }
 
-bool SameText(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::u16string Unquote(std::u16string_view v) {
   if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
     v = v.substr(1, v.size() - 2);
@@ -86,7 +75,7 @@ TIniText::TIniText(std::u16string_view Text) {
 
 const TIniText::TSection* TIniText::FindSection(std::u16string_view Name) const {
   for (const auto& s : FSections)
-    if (s.Header && SameText(s.Name, Trim(Name))) return &s;
+    if (s.Header && SameTextAscii(s.Name, Trim(Name))) return &s;
   return nullptr;
 }
 
@@ -99,7 +88,7 @@ bool TIniText::Find(std::u16string_view Section, std::u16string_view Key,
   const TSection* s = FindSection(Section);
   if (!s) return false;
   for (const auto& l : s->Lines)
-    if (!l.Key.empty() && SameText(l.Key, Trim(Key))) {
+    if (!l.Key.empty() && SameTextAscii(l.Key, Trim(Key))) {
       Value = l.Value;
       return true;
     }
@@ -135,7 +124,7 @@ void TIniText::Set(std::u16string_view Section, std::u16string_view Key,
   }
   std::u16string key(Trim(Key));
   for (auto& l : s->Lines)
-    if (!l.Key.empty() && SameText(l.Key, key)) {
+    if (!l.Key.empty() && SameTextAscii(l.Key, key)) {
       l.Value = std::u16string(Value);
       l.Raw.clear();
       return;
@@ -150,7 +139,7 @@ bool TIniText::Erase(std::u16string_view Section, std::u16string_view Key) {
   TSection* s = FindSection(Section);
   if (!s) return false;
   for (auto it = s->Lines.begin(); it != s->Lines.end(); ++it)
-    if (!it->Key.empty() && SameText(it->Key, Trim(Key))) {
+    if (!it->Key.empty() && SameTextAscii(it->Key, Trim(Key))) {
       s->Lines.erase(it);
       return true;
     }
@@ -159,7 +148,7 @@ bool TIniText::Erase(std::u16string_view Section, std::u16string_view Key) {
 
 bool TIniText::EraseSection(std::u16string_view Section) {
   for (auto it = FSections.begin(); it != FSections.end(); ++it)
-    if (it->Header && SameText(it->Name, Trim(Section))) {
+    if (it->Header && SameTextAscii(it->Name, Trim(Section))) {
       FSections.erase(it);
       return true;
     }
@@ -255,17 +244,8 @@ bool TIniFile::SectionExists(std::u16string_view Section) const {
 }
 
 bool TIniFile::ValueExists(std::u16string_view Section, std::u16string_view Ident) const {
-  for (const auto& k : ReadSection(Section)) {
-    if (k.size() != Ident.size()) continue;
-    bool same = true;
-    for (size_t i = 0; same && i < k.size(); ++i) {
-      char16_t a = k[i], b = Ident[i];
-      if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
-      if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
-      same = a == b;
-    }
-    if (same) return true;
-  }
+  for (const auto& k : ReadSection(Section))
+    if (plat::SameTextAscii(k, Ident)) return true;
   return false;
 }
 
