@@ -522,9 +522,12 @@ bool RegWriteBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_vie
   ok = ok && plat::KeySetValue(k.Key, ChunkHeaderName(Name), plat::reg::Binary, header.data(),
                                header.size());
   if (!ok) {
-    // Take back what this call wrote, so no orphan chunks stay behind.
+    // Take back what this call wrote, and what is left of an earlier value it broke, so
+    // no orphan chunks stay behind.
     plat::KeyDeleteValue(k.Key, ChunkHeaderName(Name));
     for (const auto& n : written) plat::KeyDeleteValue(k.Key, n);
+    for (const auto& e : old)
+      if (!e.Suffix.empty()) plat::KeyDeleteValue(k.Key, Concat(Name, e.Suffix));
     return false;
   }
   for (size_t i = chunks; i < old.size(); ++i)
