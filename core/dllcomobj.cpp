@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "core/zyxrootdir.h"
+#include "core/zyxwinutils.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool CreateDllComObject(std::u16string_view Location, const plat::TGuid& ClassID
     CreateFrom(own->second.Get(), Obj);
     return true;
   }
-  if (!HasFolder(path)) path = ThisModuleDir() + path;
+  if (!HasFolder(path)) path = GetThisModuleDir() + path;
 
   plat::TModuleHandle lib = plat::ComLoadLibrary(path);
   if (!lib) return true;

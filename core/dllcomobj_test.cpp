@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testcom/tbxtestcom.h"
-#include "core/zyxrootdir.h"
+#include "core/zyxwinutils.h"
 
 using plat::TComPtr;
 
@@ -47,7 +47,7 @@ TEST_F(DllComFixture, CreatesFromALibraryNamedAfterTheDllPrefix) {
   ASSERT_TRUE(CreateDllComObject(u"DLL:" + ServerFile, ClsidTbxTestValue, a));
   ASSERT_TRUE(a);
   EXPECT_EQ(ValueOf(a), 42);
-  ASSERT_TRUE(CreateDllComObject(u"dll:" + ThisModuleDir() + ServerFile, ClsidTbxTestValue, b));
+  ASSERT_TRUE(CreateDllComObject(u"dll:" + GetThisModuleDir() + ServerFile, ClsidTbxTestValue, b));
   EXPECT_EQ(ValueOf(b), 42);
   EXPECT_EQ(LoadedComLibraries().Count(), 2);
 

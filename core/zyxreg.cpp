@@ -4,38 +4,29 @@
 #include <cstring>
 
 #include "core/memstreams.h"
-#include "core/settingstext.h"
+#include "core/strnum.h"
+#include "core/zyxstr.h"
 #include "platform/inifile.h"
 #include "platform/unicode.h"
 
 namespace {
 
-using namespace settingstext;
-
-// The words of a text separated by blanks, tabs and line breaks.
-std::vector<std::u16string_view> WordsWS(std::u16string_view s) {
-  std::vector<std::u16string_view> r;
-  auto delim = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && delim(s[i])) ++i;
-    size_t start = i;
-    while (i < s.size() && !delim(s[i])) ++i;
-    if (i > start) r.push_back(s.substr(start, i - start));
+// An optional sign and decimal digits, the whole text, within 64 bits.
+bool ParseDecimal64(std::u16string_view s, int64_t& Out) {
+  bool neg = false;
+  if (!s.empty() && (s.front() == u'-' || s.front() == u'+')) {
+    neg = s.front() == u'-';
+    s.remove_prefix(1);
   }
-  return r;
-}
-
-// The first Count words as 32-bit integers (decimal, or hexadecimal after "$").
-bool ReadInts(std::u16string_view Text, int32_t* Out, size_t Count) {
-  auto words = WordsWS(Text);
-  if (words.size() < Count) return false;
-  for (size_t i = 0; i < Count; ++i) {
-    int64_t v = 0;
-    bool hex = false;
-    if (!ParseInt64(words[i], true, v, hex) || v < INT32_MIN || v > INT32_MAX) return false;
-    Out[i] = static_cast<int32_t>(v);
+  if (s.empty()) return false;
+  uint64_t v = 0;
+  for (char16_t c : s) {
+    if (c < u'0' || c > u'9') return false;
+    if (v > (uint64_t(INT64_MAX) + 1 - uint64_t(c - u'0')) / 10) return false;
+    v = v * 10 + uint64_t(c - u'0');
   }
+  if (!neg && v > uint64_t(INT64_MAX)) return false;
+  Out = neg ? int64_t(0 - v) : int64_t(v);
   return true;
 }
 
@@ -233,9 +224,8 @@ bool RegReadInt64(TRegKey Root, std::u16string_view SubKey, std::u16string_view 
   if (v.Type == plat::reg::Sz) {
     std::u16string text = UnitsOf(v.Data);
     if (!text.empty() && text.back() == u'\0') text.pop_back();
-    bool hex = false;
     int64_t n = 0;
-    bool ok = ParseInt64(TrimView(text), false, n, hex);
+    bool ok = ParseDecimal64(TrimStr(text), n);
     Value = ok ? n : 0;
     return ok;
   }
@@ -289,10 +279,13 @@ bool RegWriteBool(TRegKey Root, std::u16string_view SubKey, std::u16string_view 
 
 bool RegReadPoint(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                   TPoint& Value) {
-  std::u16string text;
-  int32_t n[2];
-  if (!RegReadStr(Root, SubKey, Name, text) || !ReadInts(text, n, 2)) return false;
-  Value = TPoint{n[0], n[1]};
+  std::u16string text, x, y;
+  int32_t pos = 1;
+  TPoint p;
+  if (!RegReadStr(Root, SubKey, Name, text) || !GetNextWordWS(text, pos, x) ||
+      !GetNextWordWS(text, pos, y) || !TryParseInt(x, p.X) || !TryParseInt(y, p.Y))
+    return false;
+  Value = p;
   return true;
 }
 
@@ -303,9 +296,11 @@ bool RegWritePoint(TRegKey Root, std::u16string_view SubKey, std::u16string_view
 
 bool RegReadRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, TRect& Value) {
   std::u16string text;
-  int32_t n[4];
-  if (!RegReadStr(Root, SubKey, Name, text) || !ReadInts(text, n, 4)) return false;
-  Value = TRect{n[0], n[1], n[2], n[3]};
+  TRect r;
+  if (!RegReadStr(Root, SubKey, Name, text) ||
+      !TryParseFourInts(text, r.Left, r.Top, r.Right, r.Bottom))
+    return false;
+  Value = r;
   return true;
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/basestream.h"
+#include "platform/rect.h"
 #include "platform/registry.h"
-#include "platform/types.h"
 
 using TRegKey = plat::TRegKey;
 using plat::KeyClassesRoot;

@@ -1,12 +1,9 @@
 #include "core/zyxrootdir.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "core/settingstext.h"
-#include "platform/module.h"
-
-namespace fs = std::filesystem;
+#include "core/strnum.h"
+#include "core/zyxstr.h"
+#include "core/zyxwinutils.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -30,31 +27,21 @@ std::u16string ParentDir(std::u16string_view Dir) {
   return std::u16string(Dir.substr(0, at + 1));
 }
 
-fs::path PathOf(std::u16string_view Dir, std::u16string_view Name) {
-  return fs::path(std::u16string(Dir)) / fs::path(std::u16string(Name));
-}
-
 } // namespace
 
 bool IsRootFolder(std::u16string_view Dir) {
-  std::error_code ec;
-  if (Dir.empty() || !fs::is_directory(fs::path(std::u16string(Dir)), ec)) return false;
+  std::u16string dir = WithDelim(Dir);
+  if (dir.empty() || !plat::DirExistsAt(dir)) return false;
   for (auto name : RootMarkerFiles)
-    if (fs::exists(PathOf(Dir, name), ec)) return true;
+    if (plat::FileExistsAt(dir + std::u16string(name))) return true;
   for (auto name : RootMarkerFolders)
-    if (fs::is_directory(PathOf(Dir, name), ec)) return true;
+    if (plat::DirExistsAt(dir + std::u16string(name))) return true;
   return false;
 }
 
-std::u16string ThisModuleDir() {
-  std::u16string name = plat::ThisModuleFileName();
-  size_t at = name.find_last_of(u"\\/");
-  return at == name.npos ? std::u16string() : name.substr(0, at + 1);
-}
-
 std::u16string GetRootDir(std::u16string_view StartDir) {
-  std::u16string dir = WithDelim(settingstext::TrimView(StartDir));
-  if (dir.empty()) dir = ThisModuleDir();
+  std::u16string dir = WithDelim(TrimStr(StartDir));
+  if (dir.empty()) dir = GetThisModuleDir();
   while (!dir.empty() && !IsRootFolder(dir)) dir = ParentDir(dir);
   return dir;
 }
@@ -63,5 +50,5 @@ TZYXParamsIni::TZYXParamsIni() : TIniFile(GetRootDir() + u"params.ini") {}
 
 bool TZYXParamsIni::HasParameter(std::u16string_view ParamName) {
   TZYXParamsIni ini;
-  return settingstext::StrToBoolean(ini.ReadString(u"Common", ParamName, u"0"));
+  return StrToBoolean(ini.ReadString(u"Common", ParamName, u"0"));
 }

@@ -16,8 +16,6 @@ bool IsRootFolder(std::u16string_view Dir);
 // The root with a trailing separator, walking up from StartDir (empty: this module's
 // folder) up to and including the drive root; empty when no folder is marked.
 std::u16string GetRootDir(std::u16string_view StartDir = {});
-// The folder of this module with a trailing separator.
-std::u16string ThisModuleDir();
 
 class TZYXParamsIni : public TIniFile {
   TBX_CLASS_NAME(TZYXParamsIni)

@@ -1,11 +1,12 @@
 #include "core/zyxrootdir.h"
+#include "core/zyxwinutils.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/module.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -42,23 +43,14 @@ TEST_F(RootDirFixture, MarkersMustBeOfTheirKind) {
   std::ofstream(Base / "Inst" / "setup") << "a file, not a folder";
   EXPECT_FALSE(IsRootFolder(Dir(Base / "Inst")));
   fs::create_directory(Base / "Inst" / "bin" / "zyxroot.id");
-  EXPECT_TRUE(IsRootFolder(Dir(Base / "Inst" / "bin"))); // existence is enough for files
+  EXPECT_FALSE(IsRootFolder(Dir(Base / "Inst" / "bin"))); // a folder, not a file
   EXPECT_FALSE(IsRootFolder(Dir(Base / "Missing")));
   EXPECT_FALSE(IsRootFolder(u""));
 }
 
-TEST(RootDir, ThisModuleDirHoldsTheRunningProgram) {
-  std::u16string dir = ThisModuleDir();
-  ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.back(), plat::PathDelim);
-  EXPECT_TRUE(fs::exists(fs::path(plat::ThisModuleFileName())));
-  EXPECT_EQ(fs::path(plat::ThisModuleFileName()).parent_path(),
-            fs::path(dir.substr(0, dir.size() - 1)));
-}
-
 TEST(ParamsIni, HasParameterReadsTheCommonSection) {
   // This program's folder becomes the installation root for the test.
-  fs::path dir(ThisModuleDir());
+  fs::path dir(GetThisModuleDir());
   fs::path marker = dir / "zyxroot.id", params = dir / "params.ini";
   ASSERT_FALSE(fs::exists(marker));
   ASSERT_FALSE(fs::exists(params));

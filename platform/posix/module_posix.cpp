@@ -1,7 +1,4 @@
 #include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "platform/module.h"
 #include "platform/unicode.h"
@@ -30,18 +27,5 @@ void CloseModule(TModuleHandle Module) {
 }
 
 std::u16string LastModuleError() { return lastError; }
-
-std::u16string ThisModuleFileName() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ThisModuleFileName), &info) && info.dli_fname &&
-      std::string(info.dli_fname).find('/') != std::string::npos) {
-    char full[PATH_MAX];
-    if (realpath(info.dli_fname, full)) return Utf8ToUtf16(full);
-  }
-  // The program itself, named as it was started.
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  return n > 0 ? Utf8ToUtf16(std::string(exe, size_t(n))) : std::u16string();
-}
 
 } // namespace plat

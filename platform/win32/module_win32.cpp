@@ -40,19 +40,4 @@ void CloseModule(TModuleHandle Module) {
 
 std::u16string LastModuleError() { return lastError; }
 
-std::u16string ThisModuleFileName() {
-  HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&ThisModuleFileName), &self))
-    return {};
-  for (DWORD size = MAX_PATH;; size *= 2) {
-    std::wstring buf(size, L'\0');
-    DWORD n = GetModuleFileNameW(self, buf.data(), size);
-    if (n == 0) return {};
-    if (n < size) return std::u16string(buf.begin(), buf.begin() + n);
-    if (size > 32768) return {};
-  }
-}
-
 } // namespace plat
