@@ -192,6 +192,12 @@ TEST_F(ZyxRegFixture, ExpandableStringsAreExpanded) {
   }
   Raw(u"Long", plat::reg::ExpandSz, Utf16Bytes(text, true));
   EXPECT_EQ(MakerRegReadStringDef(TestSub, u"Long", u"-"), longExpected);
+  if (const char* temp = std::getenv("TEMP")) {
+    std::u16string folder;
+    for (const char* p = temp; *p; ++p) folder += char16_t(uint8_t(*p));
+    Raw(u"Temp", plat::reg::ExpandSz, Utf16Bytes(u"%TEMP%\\x", true));
+    EXPECT_EQ(MakerRegReadStringDef(TestSub, u"Temp", u"-"), folder + u"\\x");
+  }
   Raw(u"Unknown", plat::reg::ExpandSz, Utf16Bytes(u"%TBX_NOT_SET_ANYWHERE%", true));
   EXPECT_EQ(MakerRegReadStringDef(TestSub, u"Unknown", u"-"), u"%TBX_NOT_SET_ANYWHERE%");
 }

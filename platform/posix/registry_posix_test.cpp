@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/registry.h"
 #include "platform/unicode.h"
@@ -121,4 +122,30 @@ TEST(RegistryStore, ADamagedStoreReadsEmptyAndIsSetAside) {
   EXPECT_TRUE(RegWriteValue(TRegRoot::CurrentUser, Key, u"After", Dword(2)));
   EXPECT_TRUE(std::filesystem::exists(file.string() + ".bad"));
   EXPECT_TRUE(RegReadValue(TRegRoot::CurrentUser, Key, u"After"));
+}
+
+TEST(RegistryStore, FolderFollowsTheUsersConfigurationFolder) {
+  struct Saved {
+    const char* Name;
+    std::optional<std::string> Value;
+  } saved[] = {{"TBX_REGISTRY_DIR", {}}, {"XDG_CONFIG_HOME", {}}, {"HOME", {}}};
+  for (auto& s : saved)
+    if (const char* v = getenv(s.Name)) s.Value = v;
+
+  unsetenv("TBX_REGISTRY_DIR");
+  setenv("XDG_CONFIG_HOME", "/cfg/home", 1);
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(RegStoreFolder(), u"/cfg/home/tarbenix");
+  setenv("XDG_CONFIG_HOME", "relative", 1); // not absolute: ignored, as the XDG rules say
+  EXPECT_EQ(RegStoreFolder(), u"/home/someone/.config/tarbenix");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(RegStoreFolder(), u"/home/someone/.config/tarbenix");
+  setenv("TBX_REGISTRY_DIR", "/private/store", 1);
+  EXPECT_EQ(RegStoreFolder(), u"/private/store");
+
+  for (auto& s : saved)
+    if (s.Value)
+      setenv(s.Name, s.Value->c_str(), 1);
+    else
+      unsetenv(s.Name);
 }
