@@ -30,8 +30,6 @@ bool ParseDecimal64(std::u16string_view s, int64_t& Out) {
   return true;
 }
 
-std::u16string IntText(int64_t V) { return plat::AsciiToUtf16(std::to_string(V)); }
-
 // ---- Keys opened for one call ----
 
 struct TKey {
@@ -291,7 +289,7 @@ bool RegReadPoint(TRegKey Root, std::u16string_view SubKey, std::u16string_view 
 
 bool RegWritePoint(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                    const TPoint& Value) {
-  return RegWriteStr(Root, SubKey, Name, IntText(Value.X) + u" " + IntText(Value.Y));
+  return RegWriteStr(Root, SubKey, Name, IntStr(Value.X) + u" " + IntStr(Value.Y));
 }
 
 bool RegReadRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, TRect& Value) {
@@ -307,8 +305,7 @@ bool RegReadRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view N
 bool RegWriteRect(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                   const TRect& Value) {
   return RegWriteStr(Root, SubKey, Name,
-                     IntText(Value.Left) + u" " + IntText(Value.Top) + u" " + IntText(Value.Right) +
-                         u" " + IntText(Value.Bottom));
+                     FourIntsToStr(Value.Left, Value.Top, Value.Right, Value.Bottom));
 }
 
 bool RegReadEnum(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name, int Size,
@@ -462,7 +459,7 @@ void ScrambleChunk(void* Data, size_t Size) {
 std::u16string ChunkHeaderName(std::u16string_view Name) { return Concat(Name, u"_hdr"); }
 
 std::u16string LegacyChunkName(std::u16string_view Name, int K) {
-  return Concat(Name, u"_" + IntText(K));
+  return Concat(Name, u"_" + IntStr(K));
 }
 
 bool SplitChunkName(std::u16string_view Name, std::u16string& Base, std::u16string& Rest) {
