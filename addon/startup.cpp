@@ -2,6 +2,7 @@
 
 #include "containers/zyxlocks.h"
 #include "core/appexcepthook.h"
+#include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 
@@ -34,5 +35,6 @@ void TarbenixShutdown() {
   // Core: Windows utilities.
   DoneZyxWinUtils();
   // Core runtime.
+  DoneDllComObj();
   DoneZyxSys();
 }

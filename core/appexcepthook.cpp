@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 
+#include "core/zyxrootdir.h"
 #include "platform/codepage.h"
 #include "platform/comstring.h"
 #include "platform/excdisplay.h"
@@ -284,6 +285,11 @@ TBugReportDLL::TBugReportDLL() {
     std::u16string parent = FolderOf(dir);
     if (!parent.empty()) folders.push_back(parent);
   }
+  // In place of the system's search path, which would load whatever library of that name
+  // comes first: the installation's root folder.
+  std::u16string root = FolderOf(GetRootDir() + u"x");
+  if (!root.empty() && std::find(folders.begin(), folders.end(), root) == folders.end())
+    folders.push_back(root);
   Bind(folders);
 }
 

@@ -114,7 +114,8 @@ class TBugReportDLL : public TObject {
   TBX_CLASS_NAME(TBugReportDLL)
 public:
   static constexpr const char16_t* LibraryName = u"bugreport.dll";
-  // Looks in this module's folder, then in its parent.
+  // Looks in this module's folder, then in its parent, then in the installation's root
+  // folder; never through the system's search path.
   TBugReportDLL();
   // Looks in the given folders in order (a trailing separator is optional).
   explicit TBugReportDLL(const std::vector<std::u16string>& Folders);
