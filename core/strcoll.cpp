@@ -1,6 +1,7 @@
 #include "core/strcoll.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/basestream.h"
 #include "core/bufstreams.h"
@@ -115,6 +116,17 @@ void ReadUnicodeExt(TBaseStream& S, TColl& Coll) {
   S.EndLoad();
 }
 
+// Stores a new cell with S at Index (inserted or replacing); the cell is freed when the
+// collection did not take it (a bad index without exceptions).
+void PutCell(TColl& Coll, int32_t Index, std::u16string_view S, bool Replace) {
+  std::unique_ptr<std::u16string> p(NewStrPtr(S));
+  if (Replace)
+    Coll.AtReplace(Index, p.get());
+  else
+    Coll.AtInsert(Index, p.get());
+  if (!p || (Coll.ValidIndex(Index) && Coll.ItemList()[Index] == p.get())) p.release();
+}
+
 } // namespace
 
 // ---- TStringColl ----
@@ -138,16 +150,7 @@ void TStringColl::Add(std::u16string* P) {
 std::u16string TStringColl::StrAt(int32_t Index) { return TextOf(TColl::At(Index)); }
 
 void TStringColl::SetStrAt(int32_t Index, std::u16string_view S) {
-  PStr p = NewStrPtr(S);
-  try {
-    if (Index == Count())
-      TColl::AtInsert(Index, p);
-    else
-      TColl::AtReplace(Index, p);
-  } catch (...) {
-    DisposeStrPtr(p);
-    throw;
-  }
+  PutCell(*this, Index, S, Index != Count());
 }
 
 std::u16string TStringColl::PopStr() {
@@ -214,25 +217,9 @@ void TStringColl::Store(TBaseStream& S) {
 
 void* TStrColl::CopyItem(void* Item) { return CopyCell(Item); }
 
-void TStrColl::AtInsert(int32_t Index, std::u16string_view S) {
-  PStr p = NewStrPtr(S);
-  try {
-    TColl::AtInsert(Index, p);
-  } catch (...) {
-    DisposeStrPtr(p);
-    throw;
-  }
-}
+void TStrColl::AtInsert(int32_t Index, std::u16string_view S) { PutCell(*this, Index, S, false); }
 
-void TStrColl::AtReplace(int32_t Index, std::u16string_view S) {
-  PStr p = NewStrPtr(S);
-  try {
-    TColl::AtReplace(Index, p);
-  } catch (...) {
-    DisposeStrPtr(p);
-    throw;
-  }
-}
+void TStrColl::AtReplace(int32_t Index, std::u16string_view S) { PutCell(*this, Index, S, true); }
 
 std::u16string TStrColl::At(int32_t Index) { return TextOf(TColl::At(Index)); }
 
@@ -406,23 +393,11 @@ void TSortedStrColl::Insert(std::u16string_view S) {
 }
 
 void TSortedStrColl::AtInsert(int32_t Index, std::u16string_view S) {
-  PStr p = NewStrPtr(S);
-  try {
-    TColl::AtInsert(Index, p);
-  } catch (...) {
-    DisposeStrPtr(p);
-    throw;
-  }
+  PutCell(*this, Index, S, false);
 }
 
 void TSortedStrColl::AtReplace(int32_t Index, std::u16string_view S) {
-  PStr p = NewStrPtr(S);
-  try {
-    TColl::AtReplace(Index, p);
-  } catch (...) {
-    DisposeStrPtr(p);
-    throw;
-  }
+  PutCell(*this, Index, S, true);
 }
 
 void* TSortedStrColl::GetItem(TBaseStream& S) { return ReadCell(S.ReadString()); }

@@ -404,3 +404,18 @@ TEST_F(StrCollFiles, MissingFileLeavesTheCollectionUnchanged) {
   EXPECT_FALSE(r.LoadTextStream(nullptr));
   EXPECT_FALSE(r.WriteTextStream(nullptr));
 }
+
+TEST(StrColl, TextsRefusedAtABadIndexAreFreed) {
+  // Without exceptions a bad index only reports; the new cell must not leak.
+  TStrColl c;
+  c.SetExceptOnError(false);
+  c.AtInsert(5, u"lost");
+  c.AtReplace(0, u"lost");
+  EXPECT_EQ(c.Count(), 0);
+  TSortedStrColl s;
+  s.SetExceptOnError(false);
+  s.AtInsert(-1, u"lost");
+  EXPECT_EQ(s.Count(), 0);
+  c.SetExceptOnError(true);
+  EXPECT_THROW(c.AtReplace(3, u"lost"), EColl);
+}
