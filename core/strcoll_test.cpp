@@ -410,7 +410,7 @@ TEST(StrColl, TextsRefusedAtABadIndexAreFreed) {
   TStrColl c;
   c.SetExceptOnError(false);
   c.AtInsert(5, u"lost");
-  c.AtReplace(0, u"lost");
+  c.AtReplace(4, u"lost");
   EXPECT_EQ(c.Count(), 0);
   TSortedStrColl s;
   s.SetExceptOnError(false);
