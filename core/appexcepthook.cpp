@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/comstring.h"
 #include "platform/excdisplay.h"
+#include "platform/files.h"
 #include "platform/namedsem.h"
 #include "platform/stacktrace.h"
 #include "platform/threads.h"
@@ -277,8 +278,7 @@ void ThisModuleMarker() {}
 } // namespace
 
 TBugReportDLL::TBugReportDLL() {
-  std::u16string dir =
-      FolderOf(plat::ModulePathOf(reinterpret_cast<const void*>(&ThisModuleMarker)));
+  std::u16string dir = FolderOf(plat::ThisModuleFileName());
   std::vector<std::u16string> folders;
   if (!dir.empty()) {
     folders.push_back(dir);
@@ -378,7 +378,7 @@ void ShowErrorReport(const std::exception* AE, const void* AExAddr) {
   } catch (...) {
     // The error itself is still shown, in the default box.
   }
-  plat::TNamedSemaphore sem(ObjectNameFromPath(plat::ExecutablePath()), 1, 1);
+  plat::TNamedSemaphore sem(ObjectNameFromPath(plat::ProcessImageName()), 1, 1);
   bool waited = sem.Wait();
   struct TRelease {
     plat::TNamedSemaphore& Sem;

@@ -8,6 +8,7 @@
 
 #include "core/zyxsys.h"
 #include "platform/excdisplay.h"
+#include "platform/files.h"
 #include "platform/stacktrace.h"
 #include "platform/tick.h"
 
@@ -52,7 +53,7 @@ const void* const AddrB = reinterpret_cast<const void*>(0x2000);
 }
 
 std::u16string ExeFolder() {
-  std::u16string exe = plat::ExecutablePath();
+  std::u16string exe = plat::ProcessImageName();
   return exe.substr(0, exe.find_last_of(u"\\/"));
 }
 
@@ -123,7 +124,7 @@ TEST_F(ExceptHook, TenStacksKeptAfterTwelveRaisesAndTheRaiserNamed) {
   ASSERT_EQ(texts.Count(), 10);
   EXPECT_EQ(StackRecords::Count(), 10u) << "collecting without clearing keeps them";
   const std::u16string& newest = texts.At(0);
-  std::u16string exeName = plat::ExecutablePath().substr(ExeFolder().size() + 1);
+  std::u16string exeName = plat::ProcessImageName().substr(ExeFolder().size() + 1);
   EXPECT_NE(newest.find(exeName), std::u16string::npos) << "module of the raise";
 #ifndef _WIN32
   // The first line is the function that raised, not the hook.

@@ -24,10 +24,6 @@ struct TFrameInfo {
 };
 TFrameInfo DescribeAddress(uintptr_t Address);
 
-// The full path of the module (executable or library) that holds the address.
-std::u16string ModulePathOf(const void* Address);
-// The full path of the process's executable.
-std::u16string ExecutablePath();
 // Whether the process is a console program (every program of the native stand-in is).
 bool ProcessIsConsole();
 

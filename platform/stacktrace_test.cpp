@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/files.h"
+
 namespace {
 
 struct TSeen {
@@ -24,10 +26,14 @@ void Remember(const std::type_info* Type, void*, const void* Address) {
   if (N > 0) throw std::runtime_error("raised");
 }
 
+std::u16string FileName(const std::u16string& Path) {
+  return Path.substr(Path.find_last_of(u"\\/") + 1);
+}
+
 bool StackHasModuleOfThisTest(const std::vector<uintptr_t>& Stack) {
-  std::u16string exe = plat::ExecutablePath();
+  std::u16string exe = FileName(plat::ProcessImageName());
   for (uintptr_t a : Stack)
-    if (plat::DescribeAddress(a).ModulePath == exe) return true;
+    if (FileName(plat::DescribeAddress(a).ModulePath) == exe) return true;
   return false;
 }
 
@@ -67,7 +73,7 @@ TEST(RaiseNotification, RaiseAddressNamesTheThrowingFunction) {
   }
   plat::RemoveRaiseNotification(&Remember);
   plat::TFrameInfo f = plat::DescribeAddress(reinterpret_cast<uintptr_t>(seen.Address));
-  EXPECT_EQ(f.ModulePath, plat::ExecutablePath());
+  EXPECT_EQ(FileName(f.ModulePath), FileName(plat::ProcessImageName()));
 #ifndef _WIN32
   EXPECT_NE(f.ProcName.find(u"RaiseFromHere"), std::u16string::npos);
 #endif

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/stacktrace.h"
 #include "platform/unicode.h"
 
@@ -19,7 +20,7 @@ namespace {
 std::u16string DlModulePath(const Dl_info& Dl) {
   if (!Dl.dli_fname) return {};
   if (Dl.dli_fname[0] != '/') {
-    std::u16string exe = ExecutablePath();
+    std::u16string exe = ProcessImageName();
     if (!exe.empty()) return exe;
   }
   return Utf8ToUtf16(Dl.dli_fname);
@@ -71,19 +72,6 @@ TFrameInfo DescribeAddress(uintptr_t Address) {
     info.ProcOffset = Address - reinterpret_cast<uintptr_t>(dl.dli_saddr);
   }
   return info;
-}
-
-std::u16string ModulePathOf(const void* Address) {
-  Dl_info dl{};
-  if (dladdr(const_cast<void*>(Address), &dl)) return DlModulePath(dl);
-  return {};
-}
-
-std::u16string ExecutablePath() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  return Utf8ToUtf16(std::string_view(buf, static_cast<size_t>(n)));
 }
 
 bool ProcessIsConsole() { return true; }

@@ -90,13 +90,6 @@ TFrameInfo DescribeAddress(uintptr_t Address) {
   return info;
 }
 
-std::u16string ModulePathOf(const void* Address) {
-  HMODULE m = ModuleOf(Address);
-  return m ? ModuleFileName(m) : std::u16string();
-}
-
-std::u16string ExecutablePath() { return ModuleFileName(nullptr); }
-
 bool ProcessIsConsole() {
   const IMAGE_NT_HEADERS* nt = NtHeaders(GetModuleHandleW(nullptr));
   return nt && nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
