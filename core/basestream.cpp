@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/codepage.h"
 #include "core/memstreams.h"
+#include "platform/codepage.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -868,7 +868,9 @@ std::string TBaseStream::ReadEndOfStringA(std::string_view Beginning) {
   return r;
 }
 
-void TBaseStream::WriteEndOfString(std::u16string_view S) { WriteEndOfStringA(plat::WideToAnsi(S)); }
+void TBaseStream::WriteEndOfString(std::u16string_view S) {
+  WriteEndOfStringA(plat::WideToAnsi(S));
+}
 
 std::u16string TBaseStream::ReadEndOfString(std::u16string_view Beginning) {
   std::u16string r(Beginning);
@@ -1096,7 +1098,9 @@ void TBaseStream::WriteTextEOLFixedA(std::string_view S) {
   WriteTextExactA(out);
 }
 
-void TBaseStream::WriteTextEOLFixed(std::u16string_view S) { WriteTextEOLFixedA(plat::WideToAnsi(S)); }
+void TBaseStream::WriteTextEOLFixed(std::u16string_view S) {
+  WriteTextEOLFixedA(plat::WideToAnsi(S));
+}
 
 void TBaseStream::WriteTextString(std::u16string_view S) {
   WriteTextEOLFixed(S);
