@@ -217,8 +217,11 @@ void TNumberVector<T>::MoveRange(int32_t FromIndex, int32_t ToIndex, int32_t ACo
   std::vector<T> v = Values();
   std::vector<T> run(v.begin() + FromIndex, v.begin() + FromIndex + ACount);
   std::copy(run.begin(), run.end(), v.begin() + ToIndex);
-  int32_t start = FromIndex < ToIndex ? FromIndex : ToIndex + ACount;
-  std::fill_n(v.begin() + start, std::min(std::abs(FromIndex - ToIndex), ACount), FDefaultValue);
+  // The part of the source run that the destination does not cover; on a move down it
+  // ends where the source run ends.
+  const int32_t n = std::min(std::abs(FromIndex - ToIndex), ACount);
+  const int32_t start = FromIndex < ToIndex ? FromIndex : FromIndex + ACount - n;
+  std::fill_n(v.begin() + start, n, FDefaultValue);
   Rebuild(v);
 }
 

@@ -26,6 +26,7 @@ class TNumberVector : public TBaseNVector<std::make_unsigned_t<T>> {
   using Traits = TNumberVectorTraits<T>;
 
 public:
+  using TItem = T;
   // The type of sums and of the dot product.
   using TSum = std::conditional_t<std::is_signed_v<T>, int32_t, uint32_t>;
 

@@ -112,8 +112,11 @@ void TVector::MoveRange(int32_t FromIndex, int32_t ToIndex, int32_t ACount) {
   CheckRange(FromIndex, ACount, FCount);
   CheckRange(ToIndex, ACount, FCount);
   std::memmove(ItemPtr(ToIndex), ItemPtr(FromIndex), static_cast<size_t>(ACount) * FElemSize);
-  int32_t start = FromIndex < ToIndex ? FromIndex : ToIndex + ACount;
-  ClearRange(start * FElemSize, std::min(std::abs(FromIndex - ToIndex), ACount));
+  // The part of the source run that the destination does not cover; on a move down it
+  // ends where the source run ends.
+  const int32_t n = std::min(std::abs(FromIndex - ToIndex), ACount);
+  const int32_t start = FromIndex < ToIndex ? FromIndex : FromIndex + ACount - n;
+  ClearRange(start * FElemSize, n);
 }
 
 void TVector::ExchangeRange(int32_t FromIndex, int32_t ToIndex, int32_t ACount) {
