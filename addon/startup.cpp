@@ -1,5 +1,6 @@
 #include "addon/startup.h"
 
+#include "containers/blockops.h"
 #include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
 
@@ -10,6 +11,7 @@ void TarbenixStartup() {
   // Core: Windows utilities.
   // Core: exception hook.
   // Containers and synchronisation.
+  InitBlockOps();
   InitZyxLocks();
   // Molecule model.
   // Chemical calculations.
