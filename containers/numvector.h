@@ -11,10 +11,6 @@
 #include "containers/indexvector.h"
 #include "containers/vectors.h"
 
-// Selects the constructors of the sparse form.
-struct TSparseForm {};
-inline constexpr TSparseForm SparseForm{};
-
 template <class T>
 struct TNumberVectorTraits;
 

@@ -51,6 +51,9 @@ using TElemSize = uint16_t;
 // Selects the constructors that work on caller memory.
 struct TOnMemory {};
 inline constexpr TOnMemory OnMemory{};
+// Selects the constructors of the sparse (numeric) or packed (Boolean) form.
+struct TSparseForm {};
+inline constexpr TSparseForm SparseForm{};
 
 class TVector : public TVectorObject {
   TBX_CLASS_NAME(TVector)
