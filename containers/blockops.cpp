@@ -1,7 +1,6 @@
 #include "containers/blockops.h"
 
 #include <cstring>
-#include <type_traits>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -64,38 +63,26 @@ void NotBoolBlock(void* A, int32_t N) {
 
 namespace {
 
-// Integer arithmetic in an unsigned type at least as wide as int, so every result is the
-// two's-complement wrap of the exact one.
-template <class T>
-using Wide = std::conditional_t<(sizeof(T) < sizeof(unsigned)), unsigned, std::make_unsigned_t<T>>;
-
 template <class T>
 T Add(T a, T b) {
   if constexpr (std::is_floating_point_v<T>)
     return static_cast<T>(static_cast<TExtended>(a) + static_cast<TExtended>(b));
   else
-    return static_cast<T>(static_cast<Wide<T>>(a) + static_cast<Wide<T>>(b));
+    return WrapAdd(a, b);
 }
 template <class T>
 T Sub(T a, T b) {
   if constexpr (std::is_floating_point_v<T>)
     return static_cast<T>(static_cast<TExtended>(a) - static_cast<TExtended>(b));
   else
-    return static_cast<T>(static_cast<Wide<T>>(a) - static_cast<Wide<T>>(b));
+    return WrapSub(a, b);
 }
 template <class T>
 T Mul(T a, T b) {
   if constexpr (std::is_floating_point_v<T>)
     return static_cast<T>(static_cast<TExtended>(a) * static_cast<TExtended>(b));
   else
-    return static_cast<T>(static_cast<Wide<T>>(a) * static_cast<Wide<T>>(b));
-}
-// b is not 0. The one signed quotient that overflows (minimum by -1) wraps to the minimum.
-template <class T>
-T Div(T a, T b) {
-  if constexpr (std::is_signed_v<T>)
-    if (b == -1) return static_cast<T>(Wide<T>(0) - static_cast<Wide<T>>(a));
-  return static_cast<T>(a / b);
+    return WrapMul(a, b);
 }
 
 template <class T, T (*Op)(T, T)>
@@ -116,7 +103,7 @@ void ScalarOp(void* A, const void* B, int32_t N) {
 template <class T>
 void DivScalarOp(void* A, const void* B, int32_t N) {
   if (N <= 0 || *static_cast<const T*>(B) == 0) return;
-  ScalarOp<T, Div<T>>(A, B, N);
+  ScalarOp<T, WrapDiv<T>>(A, B, N);
 }
 
 // Items of up to 16 bits add as unsigned values, for the signed kinds too.

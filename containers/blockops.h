@@ -2,6 +2,7 @@
 // arithmetic and sums that the dense numeric vectors call.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 // Equal bytes; false for N < 0, true for N = 0.
 bool CompareBlocks(const void* P1, const void* P2, int32_t N);
@@ -53,6 +54,32 @@ int32_t LastIndexOfItem(const void* P, W Value, int32_t N) {
   for (int32_t i = N - 1; i >= 0; --i)
     if (p[i] == Value) return i;
   return -1;
+}
+
+// Two's-complement arithmetic of integer items, computed in an unsigned type at least as
+// wide as int so that every result is the wrap of the exact one.
+template <class T>
+using TWideUnsigned =
+    std::conditional_t<(sizeof(T) < sizeof(unsigned)), unsigned, std::make_unsigned_t<T>>;
+template <class T>
+T WrapAdd(T a, T b) {
+  return static_cast<T>(static_cast<TWideUnsigned<T>>(a) + static_cast<TWideUnsigned<T>>(b));
+}
+template <class T>
+T WrapSub(T a, T b) {
+  return static_cast<T>(static_cast<TWideUnsigned<T>>(a) - static_cast<TWideUnsigned<T>>(b));
+}
+template <class T>
+T WrapMul(T a, T b) {
+  return static_cast<T>(static_cast<TWideUnsigned<T>>(a) * static_cast<TWideUnsigned<T>>(b));
+}
+// Truncating division; b is not 0. The one signed quotient that overflows (the minimum by
+// -1) wraps to the minimum.
+template <class T>
+T WrapDiv(T a, T b) {
+  if constexpr (std::is_signed_v<T>)
+    if (b == -1) return WrapSub<T>(0, a);
+  return static_cast<T>(a / b);
 }
 
 // Element-wise routine: A the destination items, B the source items or one scalar of the

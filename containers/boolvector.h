@@ -25,6 +25,12 @@ public:
   int32_t GetCount() const override { return FSparse ? FSparseCount : FCount; }
   void SetCount(int32_t V) override;
   void ClearRange(int32_t ByteOffset, int32_t N) override;
+  // The FCount raw bytes (items, or packed bytes).
+  void WriteItems(TBaseStream& S) const override;
+  void ReadItems(TBaseStream& S) override;
+  // The base chunk, then a chunk flagged 1 with the default, the form and the logical count.
+  void WriteToStream(TBaseStream& VStream) const override;
+  void ReadFromStream(TBaseStream& VStream) override;
   void Assign(const TVector& Source) override;
   bool EqualTo(const TVector& V) const override;
   void AtDelete(int32_t I) override;

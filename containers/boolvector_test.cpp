@@ -1,7 +1,5 @@
 #include "containers/boolvector.h"
 
-#include "containers/numvector.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,9 @@
 #include <memory>
 #include <sstream>
 #include <vector>
+
+#include "containers/numvector.h"
+#include "containers/vectors_testutil.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ std::unique_ptr<TBoolVector> Make(Bools Items, bool Packed, bool Default = false
 std::vector<uint8_t> Bytes(const TBoolVector& V) {
   auto* p = static_cast<const uint8_t*>(V.Memory());
   return std::vector<uint8_t>(p, p + (V.Sparse() ? (V.Count() + 7) / 8 : V.Count()));
-}
-
-std::u16string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EVectorError& e) {
-    return e.Message();
-  }
-  return u"(no EVectorError)";
 }
 
 } // namespace
@@ -149,8 +141,8 @@ TEST(BoolVector, EqualityAndDomination) {
   EXPECT_TRUE(p->EqualTo(*q));
   EXPECT_FALSE(Make({true}, false)->EqualTo(*Make({false}, false)));
   TInt32Vector n;
-  EXPECT_EQ(MessageOf([&] { p->EqualTo(n); }), u"Class TBoolVector: Incompatible classes.");
-  EXPECT_EQ(MessageOf([&] { p->Assign(n); }), u"Class TBoolVector: Assign error.");
+  EXPECT_EQ(VectorErrorOf([&] { p->EqualTo(n); }), u"Class TBoolVector: Incompatible classes.");
+  EXPECT_EQ(VectorErrorOf([&] { p->Assign(n); }), u"Class TBoolVector: Assign error.");
 
   struct Case {
     Bools A, B;
@@ -198,12 +190,12 @@ TEST(BoolVector, PopDebugAndErrors) {
   Make({true, false}, true)->DebugWrite01(o);
   e.DebugWrite(o);
   EXPECT_EQ(o.str(), "TRUE FALSE \n1 0 \n\n");
-  EXPECT_EQ(MessageOf([&] { v->GetAt(1); }), u"Class TBoolVector: Range check error (1).");
+  EXPECT_EQ(VectorErrorOf([&] { v->GetAt(1); }), u"Class TBoolVector: Range check error (1).");
 
   uint8_t mem[3] = {1, 0, 1};
   TBoolVector on(3, mem, false, OnMemory);
   EXPECT_EQ(on.Values(), (Bools{true, false, true}));
   on.NotVector();
   EXPECT_EQ(mem[0], 0);
-  EXPECT_EQ(MessageOf([&] { on.Insert(true); }), u"Class TBoolVector: Data array is external.");
+  EXPECT_EQ(VectorErrorOf([&] { on.Insert(true); }), u"Class TBoolVector: Data array is external.");
 }

@@ -12,6 +12,9 @@ public:
   void SetCount(int32_t V) override;
   int32_t Compare(int32_t I, const void* V) const override;
   void Exchange(int32_t I, int32_t J) override;
+  // The entries as little-endian int32 values.
+  void WriteItems(TBaseStream& S) const override;
+  void ReadItems(TBaseStream& S) override;
 
   // Sorts first when the entries are marked unordered.
   virtual int32_t GetAt(int32_t I);

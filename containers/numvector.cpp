@@ -7,27 +7,6 @@
 
 namespace {
 
-// Two's-complement arithmetic in T without undefined overflow.
-template <class T>
-using WideU = std::conditional_t<(sizeof(T) < sizeof(unsigned)), unsigned, std::make_unsigned_t<T>>;
-template <class T>
-T WAdd(T a, T b) {
-  return static_cast<T>(static_cast<WideU<T>>(a) + static_cast<WideU<T>>(b));
-}
-template <class T>
-T WSub(T a, T b) {
-  return static_cast<T>(static_cast<WideU<T>>(a) - static_cast<WideU<T>>(b));
-}
-template <class T>
-T WMul(T a, T b) {
-  return static_cast<T>(static_cast<WideU<T>>(a) * static_cast<WideU<T>>(b));
-}
-template <class T>
-T WDiv(T a, T b) {
-  if constexpr (std::is_signed_v<T>)
-    if (b == -1) return WSub<T>(0, a);
-  return static_cast<T>(a / b);
-}
 // |V| as an unsigned 32-bit value (exact for every int32, the minimum included).
 template <class T>
 uint32_t AbsU(T V) {
@@ -45,28 +24,14 @@ int32_t Diff32(T a, T b) {
 
 template <class T>
 void TypedSort(T* a, int32_t L, int32_t R, bool Desc) {
-  int32_t I;
-  do {
-    I = L;
-    int32_t J = R;
-    const T p = a[L + (R - L) / 2];
-    do {
-      if (Desc) {
-        while (a[I] > p) ++I;
-        while (a[J] < p) --J;
-      } else {
-        while (a[I] < p) ++I;
-        while (a[J] > p) --J;
-      }
-      if (I <= J) {
-        std::swap(a[I], a[J]);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) TypedSort(a, L, J, Desc);
-    L = I;
-  } while (I < R);
+  auto cmp = [a, Desc](int32_t i, T p) {
+    int32_t c = a[i] < p ? -1 : a[i] > p ? 1 : 0;
+    return Desc ? -c : c;
+  };
+  HoareSort(
+      L, R, [a](int32_t i) { return a[i]; }, cmp,
+      [a](int32_t i, int32_t j) { std::swap(a[i], a[j]); },
+      [a, Desc](int32_t l, int32_t r) { TypedSort(a, l, r, Desc); });
 }
 
 } // namespace
@@ -573,7 +538,7 @@ void TNumberVector<T>::AddScalar(T Value, int32_t AFrom, int32_t ATo) {
   this->CheckRange(AFrom, ATo - AFrom + 1, GetCount());
   if (!FSparseVector) return TableOp(Traits::AddS, Items() + AFrom, &Value, ATo - AFrom + 1);
   std::vector<T> v = Values();
-  for (int32_t i = AFrom; i <= ATo; ++i) v[i] = WAdd(v[i], Value);
+  for (int32_t i = AFrom; i <= ATo; ++i) v[i] = WrapAdd(v[i], Value);
   Rebuild(v);
 }
 
@@ -581,7 +546,7 @@ template <class T>
 void TNumberVector<T>::SubScalar(T Value) {
   if (!FSparseVector) return TableOp(Traits::SubS, Items(), &Value, this->FCount);
   std::vector<T> v = Values();
-  for (T& x : v) x = WSub(x, Value);
+  for (T& x : v) x = WrapSub(x, Value);
   Rebuild(v);
 }
 
@@ -589,7 +554,7 @@ template <class T>
 void TNumberVector<T>::MulScalar(T Value) {
   if (!FSparseVector) return TableOp(Traits::MulS, Items(), &Value, this->FCount);
   std::vector<T> v = Values();
-  for (T& x : v) x = WMul(x, Value);
+  for (T& x : v) x = WrapMul(x, Value);
   Rebuild(v);
 }
 
@@ -598,7 +563,7 @@ void TNumberVector<T>::DivScalar(T Value) {
   CheckDivisor(Value);
   if (!FSparseVector) return TableOp(Traits::DivS, Items(), &Value, this->FCount);
   std::vector<T> v = Values();
-  for (T& x : v) x = WDiv(x, Value);
+  for (T& x : v) x = WrapDiv(x, Value);
   Rebuild(v);
 }
 
@@ -614,14 +579,14 @@ void TNumberVector<T>::Abs() {
 template <class T>
 void TNumberVector<T>::Sqr() {
   std::vector<T> v = Values();
-  for (T& x : v) x = WMul(x, x);
+  for (T& x : v) x = WrapMul(x, x);
   Rebuild(v);
 }
 
 template <class T>
 void TNumberVector<T>::ArithmeticProgression(T A0, T D) {
   std::vector<T> v(GetCount());
-  for (size_t i = 0; i < v.size(); ++i) v[i] = WAdd(A0, WMul(D, static_cast<T>(i)));
+  for (size_t i = 0; i < v.size(); ++i) v[i] = WrapAdd(A0, WrapMul(D, static_cast<T>(i)));
   Rebuild(v);
 }
 
@@ -639,107 +604,98 @@ void TNumberVector<T>::VectorOp(const TNumberVector& V, int Entry, F Op) {
 
 template <class T>
 void TNumberVector<T>::AddVector(const TNumberVector& V) {
-  VectorOp(V, Traits::AddVec, WAdd<T>);
+  VectorOp(V, Traits::AddVec, WrapAdd<T>);
 }
 
 template <class T>
 void TNumberVector<T>::SubVector(const TNumberVector& V) {
-  VectorOp(V, Traits::SubVec, WSub<T>);
+  VectorOp(V, Traits::SubVec, WrapSub<T>);
 }
 
 template <class T>
 void TNumberVector<T>::MulVector(const TNumberVector& V) {
-  VectorOp(V, -1, WMul<T>);
+  VectorOp(V, -1, WrapMul<T>);
 }
 
 template <class T>
 void TNumberVector<T>::DivVector(const TNumberVector& V) {
   for (int32_t i = 0; i < GetCount(); ++i) CheckDivisor(V.ItemOrDefault(i));
-  VectorOp(V, -1, WDiv<T>);
+  VectorOp(V, -1, WrapDiv<T>);
 }
 
 template <class T>
 void TNumberVector<T>::AddScaled(T Factor, const TNumberVector& V) {
-  VectorOp(V, -1, [Factor](T a, T b) { return WAdd(a, WMul(Factor, b)); });
+  VectorOp(V, -1, [Factor](T a, T b) { return WrapAdd(a, WrapMul(Factor, b)); });
+}
+
+template <class T>
+template <class F>
+void TNumberVector<T>::RangeOp(int32_t FromIndex, const TNumberVector& V, int32_t SourceFrom,
+                               int32_t SourceTo, int Entry, F Op) {
+  if (SourceTo < SourceFrom) return;
+  const int32_t n = SourceTo - SourceFrom + 1;
+  V.CheckRange(SourceFrom, n, V.GetCount());
+  this->CheckRange(FromIndex, n, GetCount());
+  if (!FSparseVector && !V.FSparseVector)
+    return TableOp(Entry, Items() + FromIndex, V.Items() + SourceFrom, n);
+  std::vector<T> v = Values(), w = V.Values();
+  for (int32_t k = 0; k < n; ++k) v[FromIndex + k] = Op(v[FromIndex + k], w[SourceFrom + k]);
+  Rebuild(v);
 }
 
 template <class T>
 void TNumberVector<T>::AddVectorRange(int32_t FromIndex, const TNumberVector& V, int32_t SourceFrom,
                                       int32_t SourceTo) {
-  if (SourceTo < SourceFrom) return;
-  const int32_t n = SourceTo - SourceFrom + 1;
-  V.CheckRange(SourceFrom, n, V.GetCount());
-  this->CheckRange(FromIndex, n, GetCount());
-  if (!FSparseVector && !V.FSparseVector)
-    return TableOp(Traits::AddVec, Items() + FromIndex, V.Items() + SourceFrom, n);
-  std::vector<T> v = Values(), w = V.Values();
-  for (int32_t k = 0; k < n; ++k) v[FromIndex + k] = WAdd(v[FromIndex + k], w[SourceFrom + k]);
-  Rebuild(v);
+  RangeOp(FromIndex, V, SourceFrom, SourceTo, Traits::AddVec, WrapAdd<T>);
 }
 
 template <class T>
 void TNumberVector<T>::SubVectorRange(int32_t FromIndex, const TNumberVector& V, int32_t SourceFrom,
                                       int32_t SourceTo) {
-  if (SourceTo < SourceFrom) return;
-  const int32_t n = SourceTo - SourceFrom + 1;
-  V.CheckRange(SourceFrom, n, V.GetCount());
-  this->CheckRange(FromIndex, n, GetCount());
-  if (!FSparseVector && !V.FSparseVector)
-    return TableOp(Traits::SubVec, Items() + FromIndex, V.Items() + SourceFrom, n);
-  std::vector<T> v = Values(), w = V.Values();
-  for (int32_t k = 0; k < n; ++k) v[FromIndex + k] = WSub(v[FromIndex + k], w[SourceFrom + k]);
-  Rebuild(v);
+  RangeOp(FromIndex, V, SourceFrom, SourceTo, Traits::SubVec, WrapSub<T>);
+}
+
+template <class T>
+template <class F>
+T TNumberVector<T>::ItemOp(int32_t I, F Op) {
+  T v = Op(GetAt(I));
+  PutAt(I, v);
+  return v;
 }
 
 template <class T>
 T TNumberVector<T>::IncItem(int32_t I, T Value) {
-  T v = WAdd(GetAt(I), Value);
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [Value](T a) { return WrapAdd(a, Value); });
 }
 template <class T>
 T TNumberVector<T>::DecItem(int32_t I, T Value) {
-  T v = WSub(GetAt(I), Value);
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [Value](T a) { return WrapSub(a, Value); });
 }
 template <class T>
 T TNumberVector<T>::MulItem(int32_t I, T Value) {
-  T v = WMul(GetAt(I), Value);
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [Value](T a) { return WrapMul(a, Value); });
 }
 template <class T>
 T TNumberVector<T>::DivItem(int32_t I, T Value) {
-  T a = GetAt(I);
+  GetAt(I);
   CheckDivisor(Value);
-  T v = WDiv(a, Value);
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [Value](T a) { return WrapDiv(a, Value); });
 }
 template <class T>
 T TNumberVector<T>::OrItem(int32_t I, T Value) {
-  T v = static_cast<T>(GetAt(I) | Value);
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [Value](T a) { return static_cast<T>(a | Value); });
 }
 template <class T>
 T TNumberVector<T>::XorItem(int32_t I, T Value) {
-  T v = static_cast<T>(GetAt(I) ^ Value);
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [Value](T a) { return static_cast<T>(a ^ Value); });
 }
 template <class T>
 T TNumberVector<T>::AndItem(int32_t I, T Value) {
-  T v = static_cast<T>(GetAt(I) & Value);
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [Value](T a) { return static_cast<T>(a & Value); });
 }
 template <class T>
 T TNumberVector<T>::NotItem(int32_t I) {
-  T v = static_cast<T>(~GetAt(I));
-  PutAt(I, v);
-  return v;
+  return ItemOp(I, [](T a) { return static_cast<T>(~a); });
 }
 
 // ---- statistics ----
@@ -923,6 +879,33 @@ void TNumberVector<T>::DebugWrite(std::ostream& Out) const {
   if (n == 0) return;
   Walk(0, n - 1,
        [&](int32_t p, T x) { Out << static_cast<int64_t>(x) << (p + 1 < n ? ", " : "\n"); });
+}
+
+// ---- stored form ----
+
+template <class T>
+void TNumberVector<T>::WriteItems(TBaseStream&) const {
+  this->RaiseAbstractUnknown();
+}
+template <class T>
+void TNumberVector<T>::ReadItems(TBaseStream&) {
+  this->RaiseAbstractUnknown();
+}
+template <class T>
+void TNumberVector<T>::WriteToStream(TBaseStream&) const {
+  this->RaiseAbstractUnknown();
+}
+template <class T>
+void TNumberVector<T>::ReadFromStream(TBaseStream&) {
+  this->RaiseAbstractUnknown();
+}
+template <class T>
+T TNumberVector<T>::ReadDefaultValue(TBaseStream&) {
+  this->RaiseAbstractUnknown();
+}
+template <class T>
+void TNumberVector<T>::WriteDefaultValue(TBaseStream&) const {
+  this->RaiseAbstractUnknown();
 }
 
 template class TNumberVector<int32_t>;

@@ -49,6 +49,13 @@ public:
   void SetCount(int32_t V) override;
   void ClearRange(int32_t ByteOffset, int32_t N) override;
   void* GetMemory() const override;
+  // The stored items as little-endian values.
+  void WriteItems(TBaseStream& S) const override;
+  void ReadItems(TBaseStream& S) override;
+  // The base chunk, then a chunk flagged with the type code: default, form, and in the
+  // sparse form the logical count and the positions.
+  void WriteToStream(TBaseStream& VStream) const override;
+  void ReadFromStream(TBaseStream& VStream) override;
   void Assign(const TVector& Source) override;
   void CopyRange(int32_t FromIndex, const TVector& Source, int32_t SourceFrom,
                  int32_t SourceTo) override;
@@ -67,6 +74,11 @@ public:
   void DoSortRangeDesc(int32_t L, int32_t R) override;
   void ExpandHelper(int32_t I) override;
   void SortHelper(int32_t I, int32_t J) override;
+
+  virtual T ReadDefaultValue(TBaseStream& S);
+  virtual void WriteDefaultValue(TBaseStream& S) const;
+  // The flags of the second stored chunk: 6 for Int32, 3 for UInt8, 5 for UInt16 items.
+  virtual uint16_t StreamTypeCode() const { return Traits::TypeCode; }
 
   // ---- items ----
   virtual T GetAtDense(int32_t I) const;
@@ -191,6 +203,12 @@ protected:
   }
   template <class F>
   void VectorOp(const TNumberVector& V, int Entry, F Op);
+  template <class F>
+  void RangeOp(int32_t FromIndex, const TNumberVector& V, int32_t SourceFrom, int32_t SourceTo,
+               int Entry, F Op);
+  // Item I := Op(item I), checked against the count; the new item.
+  template <class F>
+  T ItemOp(int32_t I, F Op);
 
   T FDefaultValue = 0;
   bool FSparseVector = false;

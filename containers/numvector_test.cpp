@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "containers/vectors_testutil.h"
+
 namespace {
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -19,15 +21,6 @@ std::unique_ptr<V> Make(std::vector<typename V::TItem> Items, typename V::TItem 
   auto v = Sparse ? std::make_unique<V>(0, Default, SparseForm) : std::make_unique<V>(0, Default);
   v->SetItems(Items);
   return v;
-}
-
-std::u16string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EVectorError& e) {
-    return e.Message();
-  }
-  return u"(no EVectorError)";
 }
 
 // One operation of the equivalence table: changes V and/or reports a result as text.
@@ -219,7 +212,7 @@ TEST(NumberVector, SparseForm) {
   EXPECT_EQ(v.GetAt(499), 0);
   v.PutAt(500, 0);
   EXPECT_EQ(v.NonDefaultCount(), 0);
-  EXPECT_EQ(MessageOf([&] { v.Memory(); }), u"Class TInt32Vector: Property is not applicable.");
+  EXPECT_EQ(VectorErrorOf([&] { v.Memory(); }), u"Class TInt32Vector: Property is not applicable.");
 
   auto s = Make<TInt32Vector>({5, 5, 0, 5}, 0, true);
   EXPECT_EQ(s->NonDefaultCount(), 3);
@@ -260,29 +253,31 @@ TEST(NumberVector, SparseForm) {
 
 TEST(NumberVector, Errors) {
   TInt32Vector empty;
-  EXPECT_EQ(MessageOf([&] { empty.Min(); }), u"Class TInt32Vector: Wrong vector size (0).");
-  EXPECT_EQ(MessageOf([&] { empty.Max(); }), u"Class TInt32Vector: Wrong vector size (0).");
-  EXPECT_EQ(MessageOf([&] { empty.Last(); }), u"Class TInt32Vector: Wrong vector size (0).");
-  EXPECT_EQ(MessageOf([&] { empty.Pop(); }), u"Class TInt32Vector: Wrong vector size (0).");
+  EXPECT_EQ(VectorErrorOf([&] { empty.Min(); }), u"Class TInt32Vector: Wrong vector size (0).");
+  EXPECT_EQ(VectorErrorOf([&] { empty.Max(); }), u"Class TInt32Vector: Wrong vector size (0).");
+  EXPECT_EQ(VectorErrorOf([&] { empty.Last(); }), u"Class TInt32Vector: Wrong vector size (0).");
+  EXPECT_EQ(VectorErrorOf([&] { empty.Pop(); }), u"Class TInt32Vector: Wrong vector size (0).");
   TUInt16Vector three(3, 1);
-  EXPECT_EQ(MessageOf([&] { three.IncItem(3, 1); }),
+  EXPECT_EQ(VectorErrorOf([&] { three.IncItem(3, 1); }),
             u"Class TUInt16Vector: Range check error (3).");
-  EXPECT_EQ(MessageOf([&] { three.NotItem(-1); }), u"Class TUInt16Vector: Range check error (-1).");
+  EXPECT_EQ(VectorErrorOf([&] { three.NotItem(-1); }),
+            u"Class TUInt16Vector: Range check error (-1).");
 
   // A zero divisor changes nothing.
   TUInt8Vector b(2, 4);
   TUInt8Vector zero(2, 0);
   for (auto f : std::vector<std::function<void()>>{
            [&] { b.DivScalar(0); }, [&] { b.DivItem(1, 0); }, [&] { b.DivVector(zero); }})
-    EXPECT_EQ(MessageOf(f), u"Class TUInt8Vector: Division by zero.");
+    EXPECT_EQ(VectorErrorOf(f), u"Class TUInt8Vector: Division by zero.");
   EXPECT_EQ(b.Values(), (std::vector<uint8_t>{4, 4}));
 
   TUInt8Vector other(1, 0);
   TInt32Vector i32(1, 0);
-  EXPECT_EQ(MessageOf([&] { i32.Assign(other); }), u"Class TInt32Vector: Assign error.");
-  EXPECT_EQ(MessageOf([&] { i32.CopyRange(0, other, 0, 0); }),
+  EXPECT_EQ(VectorErrorOf([&] { i32.Assign(other); }), u"Class TInt32Vector: Assign error.");
+  EXPECT_EQ(VectorErrorOf([&] { i32.CopyRange(0, other, 0, 0); }),
             u"Class TInt32Vector: Assign error.");
-  EXPECT_EQ(MessageOf([&] { i32.EqualTo(other); }), u"Class TInt32Vector: Incompatible classes.");
+  EXPECT_EQ(VectorErrorOf([&] { i32.EqualTo(other); }),
+            u"Class TInt32Vector: Incompatible classes.");
 }
 
 TEST(NumberVector, InstanceArithmetic) {

@@ -105,26 +105,13 @@ void* TPointerVector::Pop() {
 void TPointerVector::QuickSortBy(int32_t L, int32_t R, const TCompareFunc& F,
                                  TSortableVector* AVector) {
   void** a = Ptrs();
-  int32_t I;
-  do {
-    I = L;
-    int32_t J = R;
-    void* pivot = a[L + (R - L) / 2];
-    do {
-      while (F(a[I], pivot) < 0) ++I;
-      while (F(a[J], pivot) > 0) --J;
-      if (I <= J) {
-        if (I != J) {
-          std::swap(a[I], a[J]);
-          if (AVector) AVector->Exchange(I, J);
-        }
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSortBy(L, J, F, AVector);
-    L = I;
-  } while (I < R);
+  HoareSort(
+      L, R, [a](int32_t i) { return a[i]; }, [&](int32_t i, void* p) { return F(a[i], p); },
+      [&](int32_t i, int32_t j) {
+        std::swap(a[i], a[j]);
+        if (AVector) AVector->Exchange(i, j);
+      },
+      [&](int32_t l, int32_t r) { QuickSortBy(l, r, F, AVector); });
 }
 
 void TPointerVector::SortByWith(const TCompareFunc& CompareFunc, TSortableVector* AVector) {

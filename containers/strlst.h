@@ -21,6 +21,9 @@ class TPointerVector : public TBaseNVector<uintptr_t> {
 public:
   TPointerVector() : TBaseNVector<uintptr_t>(0, 0) {}
 
+  // Pointers have no stored form: "Method is not applicable.".
+  void WriteToStream(TBaseStream& VStream) const override;
+  void ReadFromStream(TBaseStream& VStream) override;
   void Assign(const TVector& Source) override;
   // Unsigned order of the pointer values.
   int32_t Compare(int32_t I, const void* V) const override;

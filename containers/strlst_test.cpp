@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "containers/vectors_testutil.h"
+
 namespace {
 
 using Texts = std::vector<std::u16string>;
-
-std::u16string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EVectorError& e) {
-    return e.Message();
-  }
-  return u"(no EVectorError)";
-}
 
 int32_t FirstChar(void* A, void* B) {
   auto* a = static_cast<std::u16string*>(A);
@@ -88,8 +81,8 @@ TEST(StrLst, CaseInsensitiveComparisons) {
   EXPECT_TRUE(abc.EqualTo(ABC));
   EXPECT_TRUE(TStrLst().EqualTo(TStrLst()));
   TPointerVector p;
-  EXPECT_EQ(MessageOf([&] { a.EqualTo(p); }), u"Class TStrLst: Incompatible classes.");
-  EXPECT_EQ(MessageOf([&] { a.Assign(p); }), u"Class TStrLst: Assign error.");
+  EXPECT_EQ(VectorErrorOf([&] { a.EqualTo(p); }), u"Class TStrLst: Incompatible classes.");
+  EXPECT_EQ(VectorErrorOf([&] { a.Assign(p); }), u"Class TStrLst: Assign error.");
 
   TStrLst l;
   l.SetItems({u"b", u"\u00c9t\u00e9", u"A", u"c", u"a", u"B"});
@@ -183,8 +176,8 @@ TEST(PointerVector, ItemsSearchesAndErrors) {
   EXPECT_EQ(v.Pop(), &o[1]);
   EXPECT_EQ(v.Last(), &o[0]);
   v.Pop();
-  EXPECT_EQ(MessageOf([&] { v.Pop(); }), u"Class TPointerVector: Wrong vector size (0).");
-  EXPECT_EQ(MessageOf([&] { TStrLst().Last(); }), u"Class TStrLst: Wrong vector size (0).");
+  EXPECT_EQ(VectorErrorOf([&] { v.Pop(); }), u"Class TPointerVector: Wrong vector size (0).");
+  EXPECT_EQ(VectorErrorOf([&] { TStrLst().Last(); }), u"Class TStrLst: Wrong vector size (0).");
 
   v.Insert(&o[2]);
   v.Insert(&o[0]);
@@ -192,7 +185,7 @@ TEST(PointerVector, ItemsSearchesAndErrors) {
   EXPECT_EQ(v.SearchInSorted(&o[2]), 1);
   EXPECT_EQ(v.SearchInSorted(&o[1]), -1);
   TInt32Vector n;
-  EXPECT_EQ(MessageOf([&] { v.Assign(n); }), u"Class TPointerVector: Assign error.");
+  EXPECT_EQ(VectorErrorOf([&] { v.Assign(n); }), u"Class TPointerVector: Assign error.");
   TPointerVector w;
   w.Assign(v);
   EXPECT_TRUE(w.EqualTo(v));

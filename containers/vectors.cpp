@@ -154,38 +154,29 @@ void TSortableVector::SortHelper(int32_t, int32_t) { RaiseAbstractUnknown(); }
 
 void TSortableVector::QuickSort(int32_t L, int32_t R, bool Desc,
                                 std::span<TSortableVector* const> With) {
+  // One pivot buffer serves every level: a level takes its next pivot only after the
+  // levels below it have returned.
   alignas(16) uint8_t pivot[PivotSize];
-  int32_t I;
-  do {
-    I = L;
-    int32_t J = R;
-    GetUntyped(L + (R - L) / 2, pivot);
-    do {
-      if (Desc) {
-        while (Compare(I, pivot) > 0) ++I;
-        while (Compare(J, pivot) < 0) --J;
-      } else {
-        while (Compare(I, pivot) < 0) ++I;
-        while (Compare(J, pivot) > 0) --J;
-      }
-      if (I <= J) {
-        if (I != J) {
-          Exchange(I, J);
-          for (TSortableVector* v : With)
-            if (v) v->Exchange(I, J);
-        }
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) {
-      if (With.empty())
-        Desc ? DoSortRangeDesc(L, J) : DoSortRange(L, J);
-      else
-        QuickSort(L, J, Desc, With);
-    }
-    L = I;
-  } while (I < R);
+  HoareSort(
+      L, R,
+      [&](int32_t i) {
+        GetUntyped(i, pivot);
+        return static_cast<const void*>(pivot);
+      },
+      [&](int32_t i, const void* p) { return Desc ? -Compare(i, p) : Compare(i, p); },
+      [&](int32_t i, int32_t j) {
+        Exchange(i, j);
+        for (TSortableVector* v : With)
+          if (v) v->Exchange(i, j);
+      },
+      [&](int32_t l, int32_t r) {
+        if (!With.empty())
+          QuickSort(l, r, Desc, With);
+        else if (Desc)
+          DoSortRangeDesc(l, r);
+        else
+          DoSortRange(l, r);
+      });
 }
 
 void TSortableVector::DoSortRange(int32_t L, int32_t R) { QuickSort(L, R, false, {}); }

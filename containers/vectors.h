@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,6 +88,14 @@ public:
   virtual void InsertGap(int32_t I);
   virtual void SetLimit(int32_t V);
   virtual void* GetMemory() const { return FItems; }
+  // The FCount elements as stored; only storable descendants provide them.
+  virtual void WriteItems(TBaseStream& S) const;
+  virtual void ReadItems(TBaseStream& S);
+  virtual uint16_t ReadElemSize(TBaseStream& S);
+  virtual void WriteElemSize(TBaseStream& S) const;
+  // The stored form: one chunk with the element size, count, limit, delta and items.
+  virtual void WriteToStream(TBaseStream& VStream) const;
+  virtual void ReadFromStream(TBaseStream& VStream);
   virtual void Assign(const TVector& Source);
   virtual void CopyRange(int32_t FromIndex, const TVector& Source, int32_t SourceFrom,
                          int32_t SourceTo);
@@ -100,6 +109,14 @@ public:
   virtual int32_t SizeInBytes() const { return FElemSize * FCount + 19; }
   virtual void Pack() { SetLimit(FCount); }
 
+  void Store(TBaseStream& S) const { WriteToStream(S); }
+  // A new vector of class V read from its stored form.
+  template <class V>
+  static std::unique_ptr<V> Load(TBaseStream& S) {
+    auto v = std::make_unique<V>();
+    v->ReadFromStream(S);
+    return v;
+  }
   void Grow(int32_t aDelta) { SetCount(Count() + aDelta); }
   bool ValidIndex(int32_t I) const { return I >= 0 && I < FCount; }
 
@@ -118,6 +135,30 @@ protected:
   int32_t FCount = 0;
   uint8_t* FItems = nullptr;
 };
+
+// Hoare's quicksort of L..R: Load(i) gives the pivot taken from item i, Cmp(i, pivot)
+// compares an item with it (negative, 0, positive), Swap(i, j) exchanges two items and
+// Recurse(l, r) sorts a left part. Not stable.
+template <class LoadFn, class CmpFn, class SwapFn, class RecurseFn>
+void HoareSort(int32_t L, int32_t R, LoadFn Load, CmpFn Cmp, SwapFn Swap, RecurseFn Recurse) {
+  int32_t I;
+  do {
+    I = L;
+    int32_t J = R;
+    const auto pivot = Load(L + (R - L) / 2);
+    do {
+      while (Cmp(I, pivot) < 0) ++I;
+      while (Cmp(J, pivot) > 0) --J;
+      if (I <= J) {
+        if (I != J) Swap(I, J);
+        ++I;
+        --J;
+      }
+    } while (I <= J);
+    if (L < J) Recurse(L, J);
+    L = I;
+  } while (I < R);
+}
 
 class TSortableVector : public TVector {
   TBX_CLASS_NAME(TSortableVector)

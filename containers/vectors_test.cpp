@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "containers/numvector.h"
+#include "containers/vectors_testutil.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ std::vector<int32_t> Items(const TInt32Vector& V) { return V.Values(); }
 struct IV : TInt32Vector {
   explicit IV(std::vector<int32_t> Values) { SetItems(Values); }
 };
-
-std::u16string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const EVectorError& e) {
-    return e.Message();
-  }
-  return u"(no EVectorError)";
-}
 
 } // namespace
 
@@ -56,25 +48,25 @@ TEST(Vector, GrowthSteps) {
 TEST(Vector, CapacityErrors) {
   TInt32Vector v(5, 1);
   const int32_t limit = v.Limit();
-  EXPECT_EQ(MessageOf([&] { v.SetLimit(3); }), u"Class TInt32Vector: Wrong vector size (3).");
+  EXPECT_EQ(VectorErrorOf([&] { v.SetLimit(3); }), u"Class TInt32Vector: Wrong vector size (3).");
   EXPECT_EQ(v.Limit(), limit);
   EXPECT_EQ(Items(v), std::vector<int32_t>(5, 1));
 
-  EXPECT_EQ(MessageOf([&] { v.SetLimit(0x10000000); }),
+  EXPECT_EQ(VectorErrorOf([&] { v.SetLimit(0x10000000); }),
             u"Class TInt32Vector: Data too large (1073741824).");
-  EXPECT_EQ(MessageOf([&] { v.SetCount(0x10000000); }),
+  EXPECT_EQ(VectorErrorOf([&] { v.SetCount(0x10000000); }),
             u"Class TInt32Vector: Data too large (1073741824).");
   EXPECT_EQ(v.Count(), 5);
 
   TVector bytes(1, 0, 0);
-  EXPECT_EQ(MessageOf([&] { bytes.SetCount(-1); }), u"Class TVector: Wrong vector size (-1).");
+  EXPECT_EQ(VectorErrorOf([&] { bytes.SetCount(-1); }), u"Class TVector: Wrong vector size (-1).");
 
   int32_t mem[3] = {1, 2, 3};
   TInt32Vector on(3, mem, 0, OnMemory);
   EXPECT_EQ(Items(on), (std::vector<int32_t>{1, 2, 3}));
   on.PutAt(1, 9);
   EXPECT_EQ(mem[1], 9);
-  EXPECT_EQ(MessageOf([&] { on.Insert(4); }), u"Class TInt32Vector: Data array is external.");
+  EXPECT_EQ(VectorErrorOf([&] { on.Insert(4); }), u"Class TInt32Vector: Data array is external.");
 }
 
 TEST(Vector, ShrunkItemsComeBackAsTheDefault) {
@@ -141,7 +133,7 @@ TEST(Vector, IndicesOutsideTheItemsAreRefused) {
       {[&] { v.PutAt(-1, 0); }, u"Class TInt32Vector: Range check error (-1)."},
       {[&] { v.AtInsert(4, 0); }, u"Class TInt32Vector: Range check error (4)."},
   };
-  for (const auto& c : cases) EXPECT_EQ(MessageOf(c.F), c.Want);
+  for (const auto& c : cases) EXPECT_EQ(VectorErrorOf(c.F), c.Want);
   EXPECT_EQ(Items(v), (std::vector<int32_t>{1, 2, 3}));
 }
 
@@ -155,7 +147,7 @@ TEST(Vector, AssignEqualAndSize) {
   EXPECT_TRUE(b.EqualTo(a));
   static_cast<uint16_t*>(b.Memory())[2] = 1;
   EXPECT_FALSE(b.EqualTo(a));
-  EXPECT_EQ(MessageOf([&] { c.Assign(a); }), u"Class TVector: Assign error.");
+  EXPECT_EQ(VectorErrorOf([&] { c.Assign(a); }), u"Class TVector: Assign error.");
   EXPECT_FALSE(c.EqualTo(a));
   EXPECT_EQ(a.SizeInBytes(), 2 * 3 + 19);
   a.Pack();
