@@ -5,6 +5,8 @@
 #include <iostream>
 #include <ostream>
 
+#include "core/basestream.h"
+
 namespace {
 
 // |V| as an unsigned 32-bit value (exact for every int32, the minimum included).
@@ -884,28 +886,76 @@ void TNumberVector<T>::DebugWrite(std::ostream& Out) const {
 // ---- stored form ----
 
 template <class T>
-void TNumberVector<T>::WriteItems(TBaseStream&) const {
-  this->RaiseAbstractUnknown();
+void TNumberVector<T>::WriteItems(TBaseStream& S) const {
+  S.Write(this->FItems, this->FCount * int32_t(sizeof(T)));
 }
+
 template <class T>
-void TNumberVector<T>::ReadItems(TBaseStream&) {
-  this->RaiseAbstractUnknown();
+void TNumberVector<T>::ReadItems(TBaseStream& S) {
+  S.Read(this->FItems, this->FCount * int32_t(sizeof(T)));
 }
+
 template <class T>
-void TNumberVector<T>::WriteToStream(TBaseStream&) const {
-  this->RaiseAbstractUnknown();
+T TNumberVector<T>::ReadDefaultValue(TBaseStream& S) {
+  T v = 0;
+  S.Read(&v, sizeof v);
+  return v;
 }
+
 template <class T>
-void TNumberVector<T>::ReadFromStream(TBaseStream&) {
-  this->RaiseAbstractUnknown();
+void TNumberVector<T>::WriteDefaultValue(TBaseStream& S) const {
+  S.Write(&FDefaultValue, sizeof FDefaultValue);
 }
+
 template <class T>
-T TNumberVector<T>::ReadDefaultValue(TBaseStream&) {
-  this->RaiseAbstractUnknown();
+void TNumberVector<T>::WriteToStream(TBaseStream& S) const {
+  TVector::WriteToStream(S);
+  S.StartStoreW(StreamTypeCode());
+  WriteDefaultValue(S);
+  S.WriteUInt8(FSparseVector ? 1 : 0);
+  if (FSparseVector) {
+    S.WriteInt32(FSparseCount);
+    if (this->FCount > 0) FIndex->WriteToStream(S);
+  }
+  S.EndStore();
 }
+
 template <class T>
-void TNumberVector<T>::WriteDefaultValue(TBaseStream&) const {
-  this->RaiseAbstractUnknown();
+void TNumberVector<T>::ReadFromStream(TBaseStream& S) {
+  // The base chunk brings the stored items; until the form is known they are dense.
+  FSparseVector = false;
+  FSparseCount = 0;
+  if (FIndex) FIndex->SetCount(0);
+  TVector::ReadFromStream(S);
+  uint16_t code;
+  S.StartLoadW(code);
+  auto fail = [&](uint32_t Msg) {
+    S.EndLoad();
+    this->Error(Msg);
+  };
+  if (code != StreamTypeCode()) fail(IDS_VEC_WRONG_STREAM_FORMAT);
+  FDefaultValue = ReadDefaultValue(S);
+  if (S.ReadUInt8() != 0) {
+    const int32_t logical = S.ReadInt32();
+    if (!FIndex) FIndex = std::make_unique<TSVIndexVector>(0, this);
+    if (this->FCount > 0) FIndex->ReadFromStream(S);
+    // Positions strictly ascending below the logical count, one per stored item, and no
+    // stored item equal to the default.
+    bool ok = S.Valid() && logical >= this->FCount && FIndex->Count() == this->FCount;
+    for (int32_t k = 0; ok && k < this->FCount; ++k)
+      ok = (*FIndex)[k] >= (k ? (*FIndex)[k - 1] + 1 : 0) && (*FIndex)[k] < logical &&
+           Items()[k] != FDefaultValue;
+    if (!ok) {
+      FIndex->SetCount(0);
+      TVector::SetCount(0);
+      fail(IDS_VEC_STREAM_CORRUPTED);
+    }
+    FSparseVector = true;
+    FSparseCount = logical;
+  }
+  if (!S.Valid()) fail(IDS_VEC_STREAM_CORRUPTED); // cut short
+  ClearRange(this->FCount * int32_t(sizeof(T)), this->FLimit - this->FCount);
+  S.EndLoad();
 }
 
 template class TNumberVector<int32_t>;
