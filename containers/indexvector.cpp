@@ -8,9 +8,9 @@ void TIndexVector::SetCount(int32_t V) {
 }
 
 int32_t TIndexVector::Compare(int32_t I, const void* V) const {
-  int32_t a = Entries()[I], b;
+  int32_t b;
   std::memcpy(&b, V, sizeof b);
-  return a < b ? -1 : a > b ? 1 : 0;
+  return Order(Entries()[I], b);
 }
 
 void TIndexVector::Exchange(int32_t I, int32_t J) { std::swap(Entries()[I], Entries()[J]); }
@@ -43,19 +43,8 @@ void TIndexVector::AtInsert(int32_t I, int32_t Value) {
 bool TIndexVector::FindValue(int32_t Value, int32_t& Index) {
   EnsureSorted();
   const int32_t* e = Entries();
-  int32_t l = 0, h = FCount - 1;
-  bool found = false;
-  while (l <= h) {
-    int32_t m = l + (h - l) / 2;
-    if (e[m] < Value)
-      l = m + 1;
-    else {
-      h = m - 1;
-      if (e[m] == Value) found = true;
-    }
-  }
-  Index = l;
-  return found;
+  return BinarySearchFirst(
+      0, FCount - 1, [&](int32_t m) { return Order(e[m], Value); }, Index);
 }
 
 int32_t TIndexVector::IndexOf(int32_t Value) {

@@ -26,10 +26,7 @@ int32_t Diff32(T a, T b) {
 
 template <class T>
 void TypedSort(T* a, int32_t L, int32_t R, bool Desc) {
-  auto cmp = [a, Desc](int32_t i, T p) {
-    int32_t c = a[i] < p ? -1 : a[i] > p ? 1 : 0;
-    return Desc ? -c : c;
-  };
+  auto cmp = [a, Desc](int32_t i, T p) { return Desc ? Order(p, a[i]) : Order(a[i], p); };
   HoareSort(
       L, R, [a](int32_t i) { return a[i]; }, cmp,
       [a](int32_t i, int32_t j) { std::swap(a[i], a[j]); },
@@ -261,9 +258,9 @@ void TNumberVector<T>::GetUntyped(int32_t I, void* Result) const {
 
 template <class T>
 int32_t TNumberVector<T>::Compare(int32_t I, const void* V) const {
-  T a = GetAt(I), b;
+  T b;
   std::memcpy(&b, V, sizeof b);
-  return a < b ? -1 : a > b ? 1 : 0;
+  return Order(GetAt(I), b);
 }
 
 template <class T>
@@ -449,64 +446,32 @@ void TNumberVector<T>::DeleteValues(T MinValue, T MaxValue) {
 
 template <class T>
 int32_t TNumberVector<T>::SearchInSortedRange(T Value, int32_t L, int32_t H) const {
-  while (L <= H) {
-    int32_t m = L + (H - L) / 2;
-    T x = GetAt(m);
-    if (x == Value) return m;
-    if (x < Value)
-      L = m + 1;
-    else
-      H = m - 1;
-  }
-  return -1;
+  int32_t i;
+  return BinarySearchAny(
+             L, H, [&](int32_t m) { return Order(GetAt(m), Value); }, i)
+             ? i
+             : -1;
 }
 
 template <class T>
 bool TNumberVector<T>::SearchInRange(T Value, int32_t L, int32_t H, int32_t& Index) const {
-  bool found = false;
-  while (L <= H) {
-    int32_t m = L + (H - L) / 2;
-    T x = GetAt(m);
-    if (x < Value)
-      L = m + 1;
-    else {
-      H = m - 1;
-      if (x == Value) found = true;
-    }
-  }
-  Index = L;
-  return found;
+  return BinarySearchFirst(
+      L, H, [&](int32_t m) { return Order(GetAt(m), Value); }, Index);
 }
 
 template <class T>
 int32_t TNumberVector<T>::SearchDescInSortedRange(T Value, int32_t L, int32_t H) const {
-  while (L <= H) {
-    int32_t m = L + (H - L) / 2;
-    T x = GetAt(m);
-    if (x == Value) return m;
-    if (x > Value)
-      L = m + 1;
-    else
-      H = m - 1;
-  }
-  return -1;
+  int32_t i;
+  return BinarySearchAny(
+             L, H, [&](int32_t m) { return Order(Value, GetAt(m)); }, i)
+             ? i
+             : -1;
 }
 
 template <class T>
 bool TNumberVector<T>::SearchDescInRange(T Value, int32_t L, int32_t H, int32_t& Index) const {
-  bool found = false;
-  while (L <= H) {
-    int32_t m = L + (H - L) / 2;
-    T x = GetAt(m);
-    if (x > Value)
-      L = m + 1;
-    else {
-      H = m - 1;
-      if (x == Value) found = true;
-    }
-  }
-  Index = L;
-  return found;
+  return BinarySearchFirst(
+      L, H, [&](int32_t m) { return Order(Value, GetAt(m)); }, Index);
 }
 
 template <class T>

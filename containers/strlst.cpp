@@ -14,9 +14,9 @@ void TPointerVector::Assign(const TVector& Source) {
 }
 
 int32_t TPointerVector::Compare(int32_t I, const void* V) const {
-  uintptr_t a = Raw()[I], b;
+  uintptr_t b;
   std::memcpy(&b, V, sizeof b);
-  return a < b ? -1 : a > b ? 1 : 0;
+  return Order(Raw()[I], b);
 }
 
 void TPointerVector::Exchange(int32_t I, int32_t J) { std::swap(Ptrs()[I], Ptrs()[J]); }
@@ -80,15 +80,11 @@ int32_t TPointerVector::NumberOfValues(void* Value) const {
 
 int32_t TPointerVector::SearchInSortedRange(void* Value, int32_t L, int32_t H) const {
   const uintptr_t v = reinterpret_cast<uintptr_t>(Value);
-  while (L <= H) {
-    int32_t m = L + (H - L) / 2;
-    if (Raw()[m] == v) return m;
-    if (Raw()[m] < v)
-      L = m + 1;
-    else
-      H = m - 1;
-  }
-  return -1;
+  int32_t i;
+  return BinarySearchAny(
+             L, H, [&](int32_t m) { return Order(Raw()[m], v); }, i)
+             ? i
+             : -1;
 }
 
 void* TPointerVector::Last() const {
@@ -340,20 +336,8 @@ int32_t TStrLst::NumberOfValues(std::u16string_view Value) const {
 
 bool TStrLst::SearchInsertPosition(std::u16string_view Value, int32_t L, int32_t H,
                                    int32_t& Index) const {
-  while (L <= H) {
-    int32_t m = L + (H - L) / 2;
-    int32_t c = CompareStrings(TextAt(m), Value);
-    if (c == 0) {
-      Index = m;
-      return true;
-    }
-    if (c < 0)
-      L = m + 1;
-    else
-      H = m - 1;
-  }
-  Index = L;
-  return false;
+  return BinarySearchAny(
+      L, H, [&](int32_t m) { return CompareStrings(TextAt(m), Value); }, Index);
 }
 
 int32_t TStrLst::SearchInSortedRange(std::u16string_view Value, int32_t L, int32_t H) const {

@@ -160,6 +160,52 @@ void HoareSort(int32_t L, int32_t R, LoadFn Load, CmpFn Cmp, SwapFn Swap, Recurs
   } while (I < R);
 }
 
+// -1, 0 or 1 as A sorts before, with or after B.
+template <class T>
+int32_t Order(const T& A, const T& B) {
+  return A < B ? -1 : B < A ? 1 : 0;
+}
+
+// Binary searches of L..H, where Cmp(m) tells how item m sorts against the value sought
+// (negative: before it).
+// Stops at the first middle item found equal (Index := it, true); otherwise Index := the
+// insertion point and false.
+template <class CmpFn>
+bool BinarySearchAny(int32_t L, int32_t H, CmpFn Cmp, int32_t& Index) {
+  while (L <= H) {
+    const int32_t m = L + (H - L) / 2;
+    const int32_t c = Cmp(m);
+    if (c == 0) {
+      Index = m;
+      return true;
+    }
+    if (c < 0)
+      L = m + 1;
+    else
+      H = m - 1;
+  }
+  Index = L;
+  return false;
+}
+// Index := the first position whose item does not sort before the value (the insertion
+// point); true when an equal item exists.
+template <class CmpFn>
+bool BinarySearchFirst(int32_t L, int32_t H, CmpFn Cmp, int32_t& Index) {
+  bool found = false;
+  while (L <= H) {
+    const int32_t m = L + (H - L) / 2;
+    const int32_t c = Cmp(m);
+    if (c < 0)
+      L = m + 1;
+    else {
+      H = m - 1;
+      if (c == 0) found = true;
+    }
+  }
+  Index = L;
+  return found;
+}
+
 class TSortableVector : public TVector {
   TBX_CLASS_NAME(TSortableVector)
 public:
