@@ -22,19 +22,8 @@ public:
   using Exception::Exception;
 };
 
-class ERBTreeError : public Exception {
-  TBX_CLASS_NAME(ERBTreeError)
-public:
-  using Exception::Exception;
-};
-
-class EDicError : public Exception {
-  TBX_CLASS_NAME(EDicError)
-public:
-  using Exception::Exception;
-};
-
-// One of the container library's message texts (IDS_VEC_...).
+// One of the container library's message texts (IDS_VEC_...; the trees' and
+// dictionaries' texts among them, whose exception classes live with the trees).
 std::u16string VectorMessage(uint32_t Id);
 
 class TVectorObject : public TBaseObject {
