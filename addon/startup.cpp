@@ -3,12 +3,14 @@
 #include "containers/blockops.h"
 #include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
+#include "core/zyxwinutils.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
   // Core runtime.
   InitZyxSys();
   // Core: Windows utilities.
+  InitZyxWinUtils();
   // Core: exception hook.
   // Containers and synchronisation.
   InitBlockOps();
@@ -29,6 +31,7 @@ void TarbenixShutdown() {
   DoneZyxLocks();
   // Core: exception hook.
   // Core: Windows utilities.
+  DoneZyxWinUtils();
   // Core runtime.
   DoneZyxSys();
 }
