@@ -2,6 +2,7 @@
 
 #include "containers/blockops.h"
 #include "containers/zyxlocks.h"
+#include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 
@@ -33,5 +34,6 @@ void TarbenixShutdown() {
   // Core: Windows utilities.
   DoneZyxWinUtils();
   // Core runtime.
+  DoneDllComObj();
   DoneZyxSys();
 }
