@@ -1,0 +1,653 @@
+// The red-black tree with a sentinel node, written once for every key and value kind:
+// the item TTreeData, the tree TRBTree with its node TNode, the cursor TRBTreeIterator
+// and the key/value layer TDic. With the value kind void the item is the key alone.
+//
+// No item ever moves to another node: deletion relinks the successor's node into the
+// deleted node's place, so value addresses and cursors stay valid while other entries
+// are inserted and deleted.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "core/zyxsys.h"
+
+class TBaseStream;
+
+class ERBTreeError : public Exception {
+  TBX_CLASS_NAME(ERBTreeError)
+public:
+  using Exception::Exception;
+};
+
+class EDicError : public Exception {
+  TBX_CLASS_NAME(EDicError)
+public:
+  using Exception::Exception;
+};
+
+// The container library's message texts the trees use.
+std::u16string RBTreeMsgBOF();
+std::u16string RBTreeMsgEOF();
+std::u16string RBTreeMsgNoCurrent();
+std::u16string RBTreeMsgWrongFormat();
+std::u16string RBTreeMsgKeyNotFound();
+
+enum class nodeColor : uint8_t { BLACK = 0, RED = 1 };
+
+template <class K, class V>
+struct TTreeData {
+  K Key{};
+  V Data{};
+};
+
+template <class K, class V>
+struct TRBItem {
+  using Type = TTreeData<K, V>;
+  static const K& KeyOf(const Type& I) { return I.Key; }
+};
+template <class K>
+struct TRBItem<K, void> {
+  using Type = K;
+  static const K& KeyOf(const K& I) { return I; }
+};
+
+// Key orders: signed integers, unsigned pointer-sized numbers, and a compare function
+// given to the constructor (text keys).
+struct TSignedKeyCmp {
+  int operator()(int32_t A, int32_t B) const { return A < B ? -1 : (A > B ? 1 : 0); }
+};
+struct TUnsignedKeyCmp {
+  int operator()(uintptr_t A, uintptr_t B) const { return A < B ? -1 : (A > B ? 1 : 0); }
+};
+using TRBTreeCompareFunc = int (*)(const std::u16string& A, const std::u16string& B);
+struct TFuncKeyCmp {
+  TRBTreeCompareFunc CMP = nullptr;
+  int operator()(const std::u16string& A, const std::u16string& B) const { return CMP(A, B); }
+};
+
+template <class Tree>
+class TRBTreeIterator;
+
+template <class K, class V, class Cmp>
+class TRBTree : public TBaseObject {
+  TBX_CLASS_NAME(TRBTree)
+public:
+  using TKey = K;
+  using TItem = typename TRBItem<K, V>::Type;
+  struct TNode {
+    TNode* left = nullptr;
+    TNode* right = nullptr;
+    TNode* parent = nullptr;
+    nodeColor color = nodeColor::BLACK;
+    TItem data{};
+  };
+  using PNode = TNode*;
+  using TTraverseProc = std::function<void(const TItem&)>;
+  using TTraverseFunc = std::function<bool(const TItem&)>;
+
+  TRBTree() requires std::is_empty_v<Cmp> { Init(); }
+  explicit TRBTree(Cmp ACmp) : CMP(ACmp) { Init(); }
+  TRBTree(const TRBTree&) = delete;
+  TRBTree& operator=(const TRBTree&) = delete;
+  ~TRBTree() override {
+    Clear();
+    delete sentinel;
+  }
+
+  void Clear() {
+    FreeSubtree(root);
+    root = TNIL;
+    FCount = 0;
+  }
+
+  // A node-for-node copy of ATree (same shape and colours); nil empties this tree.
+  // Assigning a tree to itself changes nothing.
+  void Assign(const TRBTree* ATree) {
+    if (ATree == this) return;
+    Clear();
+    if (!ATree || ATree->root == ATree->TNIL) return;
+    root = CopySubtree(ATree, ATree->root, nullptr);
+    FCount = ATree->FCount;
+  }
+
+  bool IsEmpty() const { return FCount == 0; }
+  int32_t Count() const { return FCount; }
+
+  // False when the key is stored already; the stored item keeps its value.
+  bool Add(const TItem& Item) {
+    bool inserted;
+    InsertNode(TItem(Item), inserted);
+    return inserted;
+  }
+  bool Find(const TItem& Item) const { return FindNode(KeyOf(Item)) != nullptr; }
+  bool FindLessEqual(const TItem& Item, TItem& FoundItem) const {
+    PNode n = FindLessEqualNode(KeyOf(Item));
+    if (n) FoundItem = n->data;
+    return n != nullptr;
+  }
+  bool FindGreaterEqual(const TItem& Item, TItem& FoundItem) const {
+    PNode n = FindGreaterEqualNode(KeyOf(Item));
+    if (n) FoundItem = n->data;
+    return n != nullptr;
+  }
+  void Delete(const TItem& Item) { DeleteNode(FindNode(KeyOf(Item))); }
+  // Replaces OldItem by NewItem. When NewItem's key belongs to another stored item the
+  // tree stays as it is and the answer is false.
+  bool ChangeItem(const TItem& OldItem, const TItem& NewItem) {
+    PNode old = FindNode(KeyOf(OldItem));
+    if (!old) DeleteNode(nullptr); // raises
+    if (CMP(KeyOf(NewItem), KeyOf(OldItem)) != 0 && FindNode(KeyOf(NewItem))) return false;
+    DeleteNode(old);
+    return Add(NewItem);
+  }
+  TItem Min() const { return CheckedNode(MinNode())->data; }
+  TItem Max() const { return CheckedNode(MaxNode())->data; }
+
+  // Pre-order: a node, its left subtree, its right subtree.
+  void Traversal(const TTraverseProc& TraverseProc) const {
+    if (TraverseProc) PreOrder(root, TraverseProc);
+  }
+  void UpwardTraversal(const TTraverseProc& TraverseProc) const {
+    if (TraverseProc) InOrder(root, TraverseProc);
+  }
+  void DownwardTraversal(const TTraverseProc& TraverseProc) const {
+    if (TraverseProc) ReverseOrder(root, TraverseProc);
+  }
+  // The first item in ascending key order that passes; AData is untouched when none does.
+  bool FirstThat(const TTraverseFunc& ATraverseProc, TItem& AData) const {
+    PNode n = ATraverseProc ? FirstPassing(root, ATraverseProc) : nullptr;
+    if (n) AData = n->data;
+    return n != nullptr;
+  }
+  bool LastThat(const TTraverseFunc& ATraverseProc, TItem& AData) const {
+    PNode n = ATraverseProc ? LastPassing(root, ATraverseProc) : nullptr;
+    if (n) AData = n->data;
+    return n != nullptr;
+  }
+
+  void WriteToStream(TBaseStream& VStream);
+  void ReadFromStream(TBaseStream& VStream);
+
+  // The item form of the stored form; the base has none.
+  virtual void WriteItem(TBaseStream& VStream, const TItem& Item) { RaiseAbstractUnknown(); }
+  virtual void ReadItem(TBaseStream& VStream, TItem& Item) { RaiseAbstractUnknown(); }
+
+protected:
+  static const K& KeyOf(const TItem& I) { return TRBItem<K, V>::KeyOf(I); }
+
+  PNode FindNode(const K& Key) const {
+    PNode x = root;
+    while (x != TNIL) {
+      int c = CMP(Key, KeyOf(x->data));
+      if (c == 0) return x;
+      x = c < 0 ? x->left : x->right;
+    }
+    return nullptr;
+  }
+  PNode FindLessEqualNode(const K& Key) const {
+    PNode x = root, found = nullptr;
+    while (x != TNIL) {
+      int c = CMP(Key, KeyOf(x->data));
+      if (c == 0) return x;
+      if (c > 0) {
+        found = x;
+        x = x->right;
+      } else
+        x = x->left;
+    }
+    return found;
+  }
+  PNode FindGreaterEqualNode(const K& Key) const {
+    PNode x = root, found = nullptr;
+    while (x != TNIL) {
+      int c = CMP(Key, KeyOf(x->data));
+      if (c == 0) return x;
+      if (c < 0) {
+        found = x;
+        x = x->left;
+      } else
+        x = x->right;
+    }
+    return found;
+  }
+  PNode MinNode() const {
+    if (FCount <= 0) return nullptr;
+    PNode x = root;
+    while (x->left != TNIL) x = x->left;
+    return x;
+  }
+  PNode MaxNode() const {
+    if (FCount <= 0) return nullptr;
+    PNode x = root;
+    while (x->right != TNIL) x = x->right;
+    return x;
+  }
+  PNode CheckedNode(PNode N) const {
+    if (!N) throw ERBTreeError(RBTreeMsgNoCurrent());
+    return N;
+  }
+
+  // Inserts Item, or answers the node that holds its key already.
+  PNode InsertNode(TItem&& Item, bool& Inserted) {
+    PNode x = root, p = nullptr;
+    int c = 0;
+    const K& key = KeyOf(Item);
+    while (x != TNIL) {
+      c = CMP(key, KeyOf(x->data));
+      if (c == 0) {
+        Inserted = false;
+        return x;
+      }
+      p = x;
+      x = c < 0 ? x->left : x->right;
+    }
+    PNode n = new TNode{TNIL, TNIL, p, nodeColor::RED, std::move(Item)};
+    if (!p)
+      root = n;
+    else if (c < 0)
+      p->left = n;
+    else
+      p->right = n;
+    InsertFixup(n);
+    Inserted = true;
+    ++FCount;
+    return n;
+  }
+
+  void DeleteNode(PNode z) {
+    if (!z || z == TNIL) throw ERBTreeError(u"TRBTree.DeleteNode: invalid node");
+    PNode y = (z->left == TNIL || z->right == TNIL) ? z : Successor(z);
+    PNode x = y->left != TNIL ? y->left : y->right;
+    x->parent = y->parent;
+    if (!y->parent)
+      root = x;
+    else if (y == y->parent->left)
+      y->parent->left = x;
+    else
+      y->parent->right = x;
+    if (y->color == nodeColor::BLACK) DeleteFixup(x);
+    if (y != z) {
+      // The successor's node takes z's place with z's links and colour.
+      if (z->parent) {
+        if (z == z->parent->left)
+          z->parent->left = y;
+        else
+          z->parent->right = y;
+      }
+      z->left->parent = y;
+      z->right->parent = y;
+      y->left = z->left;
+      y->right = z->right;
+      y->parent = z->parent;
+      y->color = z->color;
+      if (z == root) root = y;
+    }
+    delete z;
+    --FCount;
+  }
+
+  static PNode SubtreeMin(PNode x, PNode nil) {
+    while (x->left != nil) x = x->left;
+    return x;
+  }
+  static PNode SubtreeMax(PNode x, PNode nil) {
+    while (x->right != nil) x = x->right;
+    return x;
+  }
+  PNode Successor(PNode x) const {
+    if (x->right != TNIL) return SubtreeMin(x->right, TNIL);
+    PNode p = x->parent;
+    while (p && x == p->right) {
+      x = p;
+      p = p->parent;
+    }
+    return p;
+  }
+  PNode Predecessor(PNode x) const {
+    if (x->left != TNIL) return SubtreeMax(x->left, TNIL);
+    PNode p = x->parent;
+    while (p && x == p->left) {
+      x = p;
+      p = p->parent;
+    }
+    return p;
+  }
+
+  void RotateLeft(PNode x) {
+    PNode y = x->right;
+    x->right = y->left;
+    if (y->left != TNIL) y->left->parent = x;
+    if (y != TNIL) y->parent = x->parent;
+    if (!x->parent)
+      root = y;
+    else if (x == x->parent->left)
+      x->parent->left = y;
+    else
+      x->parent->right = y;
+    y->left = x;
+    if (x != TNIL) x->parent = y;
+  }
+  void RotateRight(PNode x) {
+    PNode y = x->left;
+    x->left = y->right;
+    if (y->right != TNIL) y->right->parent = x;
+    if (y != TNIL) y->parent = x->parent;
+    if (!x->parent)
+      root = y;
+    else if (x == x->parent->right)
+      x->parent->right = y;
+    else
+      x->parent->left = y;
+    y->right = x;
+    if (x != TNIL) x->parent = y;
+  }
+
+  PNode sentinel = nullptr;
+  PNode root = nullptr;
+  PNode TNIL = nullptr;
+  int32_t FCount = 0;
+  [[no_unique_address]] Cmp CMP{};
+
+  template <class Tree>
+  friend class TRBTreeIterator;
+
+private:
+  void Init() {
+    sentinel = new TNode{};
+    sentinel->left = sentinel->right = sentinel;
+    root = TNIL = sentinel;
+  }
+
+  void InsertFixup(PNode x) {
+    while (x != root && x->parent->color == nodeColor::RED) {
+      PNode g = x->parent->parent;
+      if (x->parent == g->left) {
+        PNode y = g->right;
+        if (y->color == nodeColor::RED) {
+          x->parent->color = nodeColor::BLACK;
+          y->color = nodeColor::BLACK;
+          g->color = nodeColor::RED;
+          x = g;
+        } else {
+          if (x == x->parent->right) {
+            x = x->parent;
+            RotateLeft(x);
+          }
+          x->parent->color = nodeColor::BLACK;
+          x->parent->parent->color = nodeColor::RED;
+          RotateRight(x->parent->parent);
+        }
+      } else {
+        PNode y = g->left;
+        if (y->color == nodeColor::RED) {
+          x->parent->color = nodeColor::BLACK;
+          y->color = nodeColor::BLACK;
+          g->color = nodeColor::RED;
+          x = g;
+        } else {
+          if (x == x->parent->left) {
+            x = x->parent;
+            RotateRight(x);
+          }
+          x->parent->color = nodeColor::BLACK;
+          x->parent->parent->color = nodeColor::RED;
+          RotateLeft(x->parent->parent);
+        }
+      }
+    }
+    root->color = nodeColor::BLACK;
+  }
+
+  void DeleteFixup(PNode x) {
+    while (x != root && x->color == nodeColor::BLACK) {
+      if (x == x->parent->left) {
+        PNode w = x->parent->right;
+        if (w->color == nodeColor::RED) {
+          w->color = nodeColor::BLACK;
+          x->parent->color = nodeColor::RED;
+          RotateLeft(x->parent);
+          w = x->parent->right;
+        }
+        if (w->left->color == nodeColor::BLACK && w->right->color == nodeColor::BLACK) {
+          w->color = nodeColor::RED;
+          x = x->parent;
+        } else {
+          if (w->right->color == nodeColor::BLACK) {
+            w->left->color = nodeColor::BLACK;
+            w->color = nodeColor::RED;
+            RotateRight(w);
+            w = x->parent->right;
+          }
+          w->color = x->parent->color;
+          x->parent->color = nodeColor::BLACK;
+          w->right->color = nodeColor::BLACK;
+          RotateLeft(x->parent);
+          x = root;
+        }
+      } else {
+        PNode w = x->parent->left;
+        if (w->color == nodeColor::RED) {
+          w->color = nodeColor::BLACK;
+          x->parent->color = nodeColor::RED;
+          RotateRight(x->parent);
+          w = x->parent->left;
+        }
+        if (w->right->color == nodeColor::BLACK && w->left->color == nodeColor::BLACK) {
+          w->color = nodeColor::RED;
+          x = x->parent;
+        } else {
+          if (w->left->color == nodeColor::BLACK) {
+            w->right->color = nodeColor::BLACK;
+            w->color = nodeColor::RED;
+            RotateLeft(w);
+            w = x->parent->left;
+          }
+          w->color = x->parent->color;
+          x->parent->color = nodeColor::BLACK;
+          w->left->color = nodeColor::BLACK;
+          RotateRight(x->parent);
+          x = root;
+        }
+      }
+    }
+    x->color = nodeColor::BLACK;
+  }
+
+  void FreeSubtree(PNode x) {
+    if (x == TNIL) return;
+    FreeSubtree(x->left);
+    FreeSubtree(x->right);
+    delete x;
+  }
+  PNode CopySubtree(const TRBTree* Src, PNode s, PNode parent) {
+    if (s == Src->TNIL) return TNIL;
+    PNode n = new TNode{TNIL, TNIL, parent, s->color, s->data};
+    n->left = CopySubtree(Src, s->left, n);
+    n->right = CopySubtree(Src, s->right, n);
+    return n;
+  }
+  void PreOrder(PNode x, const TTraverseProc& P) const {
+    if (x == TNIL) return;
+    P(x->data);
+    PreOrder(x->left, P);
+    PreOrder(x->right, P);
+  }
+  void InOrder(PNode x, const TTraverseProc& P) const {
+    if (x == TNIL) return;
+    InOrder(x->left, P);
+    P(x->data);
+    InOrder(x->right, P);
+  }
+  void ReverseOrder(PNode x, const TTraverseProc& P) const {
+    if (x == TNIL) return;
+    ReverseOrder(x->right, P);
+    P(x->data);
+    ReverseOrder(x->left, P);
+  }
+  PNode FirstPassing(PNode x, const TTraverseFunc& F) const {
+    if (x == TNIL) return nullptr;
+    if (PNode n = FirstPassing(x->left, F)) return n;
+    if (F(x->data)) return x;
+    return FirstPassing(x->right, F);
+  }
+  PNode LastPassing(PNode x, const TTraverseFunc& F) const {
+    if (x == TNIL) return nullptr;
+    if (PNode n = LastPassing(x->right, F)) return n;
+    if (F(x->data)) return x;
+    return LastPassing(x->left, F);
+  }
+};
+
+// A cursor over a tree in key order; a plain object that owns nothing.
+template <class Tree>
+class TRBTreeIterator : public TBaseObject {
+  TBX_CLASS_NAME(TRBTreeIterator)
+public:
+  using TItem = typename Tree::TItem;
+  using PNode = typename Tree::PNode;
+
+  explicit TRBTreeIterator(Tree* ARBTree) : FRBTree(ARBTree) { First(); }
+
+  bool First() { return Stand(FRBTree->MinNode()); }
+  bool Last() { return Stand(FRBTree->MaxNode()); }
+  bool Next() {
+    if (FEOF) throw ERBTreeError(RBTreeMsgEOF());
+    FBOF = false;
+    PNode n = FRBTree->Successor(FCurrent);
+    if (!n) {
+      FEOF = true;
+      return false;
+    }
+    FCurrent = n;
+    return true;
+  }
+  bool Prior() {
+    if (FBOF) throw ERBTreeError(RBTreeMsgBOF());
+    FEOF = false;
+    PNode n = FRBTree->Predecessor(FCurrent);
+    if (!n) {
+      FBOF = true;
+      return false;
+    }
+    FCurrent = n;
+    return true;
+  }
+  bool Find(const typename Tree::TKey& Key) {
+    PNode n = FRBTree->FindNode(Key);
+    if (!n) return false;
+    FCurrent = n;
+    FBOF = FEOF = false;
+    return true;
+  }
+  // The item under the cursor; after Next answered false still the last item.
+  const TItem& Data() const {
+    if (!FCurrent) throw ERBTreeError(RBTreeMsgNoCurrent());
+    return FCurrent->data;
+  }
+  bool BOF() const { return FBOF; }
+  bool EOF_() const { return FEOF; }
+  PNode CurrentNode() const { return FCurrent; }
+
+private:
+  bool Stand(PNode N) {
+    FCurrent = N;
+    FBOF = FEOF = (N == nullptr);
+    return N != nullptr;
+  }
+
+  Tree* FRBTree;
+  PNode FCurrent = nullptr;
+  bool FBOF = true;
+  bool FEOF = true;
+};
+
+// The key/value layer.
+template <class K, class V, class Cmp>
+class TDic : public TRBTree<K, V, Cmp> {
+  using Base = TRBTree<K, V, Cmp>;
+  TBX_CLASS_NAME(TDic)
+public:
+  using typename Base::PNode;
+  using typename Base::TItem;
+  using PDicData = V*;
+  using Base::Add;
+  using Base::Base;
+  using Base::Delete;
+  using Base::Find;
+  using Base::FindGreaterEqual;
+  using Base::FindLessEqual;
+
+  // Replaces the value of a stored key (answering false) or inserts a new entry.
+  bool Add(const K& AKey, const V& AData) {
+    bool isNew;
+    *FindOrAdd(AKey, isNew) = AData;
+    return isNew;
+  }
+  bool Find(const K& AKey) const { return this->FindNode(AKey) != nullptr; }
+  bool FindLessEqual(const K& AKey, K& FoundKey, V& FoundData) const {
+    return Found(this->FindLessEqualNode(AKey), FoundKey, FoundData);
+  }
+  bool FindGreaterEqual(const K& AKey, K& FoundKey, V& FoundData) const {
+    return Found(this->FindGreaterEqualNode(AKey), FoundKey, FoundData);
+  }
+  void Delete(const K& AKey) { this->DeleteNode(CheckedKey(AKey)); }
+  bool DeleteIfExists(const K& AKey) {
+    PNode n = this->FindNode(AKey);
+    if (n) this->DeleteNode(n);
+    return n != nullptr;
+  }
+  const V& Data(const K& AKey) const { return CheckedKey(AKey)->data.Data; }
+  PDicData PData(const K& AKey) const {
+    PNode n = this->FindNode(AKey);
+    return n ? &n->data.Data : nullptr;
+  }
+  // The value slot of the key's entry, inserted first (with an empty value) when absent.
+  PDicData FindOrAdd(const K& AKey, bool& IsNew) {
+    PNode n = this->InsertNode(TItem{AKey, V{}}, IsNew);
+    return &n->data.Data;
+  }
+  // Deletes the entry whose value slot is AFoundData (from PData or FindOrAdd).
+  void DeleteFoundData(PDicData AFoundData) {
+    if (!AFoundData) return;
+    auto offset = reinterpret_cast<char*>(&this->sentinel->data.Data) -
+                  reinterpret_cast<char*>(this->sentinel);
+    auto n = reinterpret_cast<PNode>(reinterpret_cast<char*>(AFoundData) - offset);
+    if (this->FindNode(n->data.Key) != n) throw ERBTreeError(u"TRBTree.DeleteNode: invalid node");
+    this->DeleteNode(n);
+  }
+
+  // Pointer values: the dictionary frees objects only through these.
+  void FreeAndDelete(const K& AKey) requires std::is_pointer_v<V> {
+    PNode n = CheckedKey(AKey);
+    delete n->data.Data;
+    this->DeleteNode(n);
+  }
+  bool FreeAndDeleteIfExists(const K& AKey) requires std::is_pointer_v<V> {
+    PNode n = this->FindNode(AKey);
+    if (!n) return false;
+    delete n->data.Data;
+    this->DeleteNode(n);
+    return true;
+  }
+  // Frees every object; the entries stay with values no longer valid.
+  void FreeItems() requires std::is_pointer_v<V> {
+    this->Traversal([](const TItem& I) { delete I.Data; });
+  }
+
+private:
+  PNode CheckedKey(const K& AKey) const {
+    PNode n = this->FindNode(AKey);
+    if (!n) throw EDicError(RBTreeMsgKeyNotFound());
+    return n;
+  }
+  static bool Found(PNode N, K& FoundKey, V& FoundData) {
+    if (!N) return false;
+    FoundKey = N->data.Key;
+    FoundData = N->data.Data;
+    return true;
+  }
+};
