@@ -22,7 +22,7 @@ std::u16string Decimal(int32_t V) { return plat::AsciiToUtf16(std::to_string(V))
 
 std::u16string TStrIntDicAbstract::ToString(std::u16string_view ADelimiter) const {
   std::u16string s;
-  ForEachAscending([&](const TItem& I) {
+  ForEachItem([&](const TItem& I) {
     s += I.Key;
     s += ADelimiter;
     s += Decimal(I.Data);

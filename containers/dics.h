@@ -48,17 +48,6 @@ class TStrKeyDic : public TDic<std::u16string, V, TFuncKeyCmp> {
 public:
   explicit TStrKeyDic(TRBTreeCompareFunc CMPFunc)
       : TDic<std::u16string, V, TFuncKeyCmp>(TFuncKeyCmp{CMPFunc}) {}
-
-  // Every entry in ascending key order.
-  template <class F>
-  void ForEachAscending(F&& Action) const {
-    if (this->FCount <= 0) return;
-    TRBTreeIterator<const TStrKeyDic> it(this);
-    while (!it.EOF_()) {
-      Action(it.Data());
-      it.Next();
-    }
-  }
 };
 
 class TStrIntDicAbstract : public TStrKeyDic<int32_t> {

@@ -169,6 +169,16 @@ public:
     return n != nullptr;
   }
 
+  // Every item in ascending key order, writable; F must not insert or delete.
+  template <class F>
+  void ForEachItem(F&& Action) {
+    for (PNode n = MinNode(); n; n = Successor(n)) Action(n->data);
+  }
+  template <class F>
+  void ForEachItem(F&& Action) const {
+    for (PNode n = MinNode(); n; n = Successor(n)) Action(std::as_const(n->data));
+  }
+
   void WriteToStream(TBaseStream& VStream);
   void ReadFromStream(TBaseStream& VStream);
 
@@ -573,6 +583,7 @@ class TDic : public TRBTree<K, V, Cmp> {
 public:
   using typename Base::PNode;
   using typename Base::TItem;
+  using TValue = V;
   using PDicData = V*;
   using Base::Add;
   using Base::Base;
