@@ -1,5 +1,6 @@
 #include "addon/startup.h"
 
+#include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
 
 // Modules start in link order: the core first, the add-on last.
@@ -9,6 +10,7 @@ void TarbenixStartup() {
   // Core: Windows utilities.
   // Core: exception hook.
   // Containers and synchronisation.
+  InitZyxLocks();
   // Molecule model.
   // Chemical calculations.
   // Window layer.
@@ -22,6 +24,7 @@ void TarbenixShutdown() {
   // Chemical calculations.
   // Molecule model.
   // Containers and synchronisation.
+  DoneZyxLocks();
   // Core: exception hook.
   // Core: Windows utilities.
   // Core runtime.

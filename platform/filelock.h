@@ -1,0 +1,21 @@
+// Locks shared between processes through a lock file that disappears with its last holder.
+#pragma once
+#include <string>
+
+namespace plat {
+
+enum class TFileLockMode { Shared, Exclusive };
+using TFileLockHandle = void*;
+
+// Opens (creating when missing) the file and takes the lock without waiting; none when
+// another holder's lock conflicts or the file cannot be opened. Links are not followed; a
+// created file is readable and writable by its user only.
+TFileLockHandle TryLockFile(const std::u16string& Path, TFileLockMode Mode);
+// Releases the lock; the file is removed when nobody else holds it.
+void UnlockFile(TFileLockHandle Handle);
+
+// A folder private to the current user for lock files, with a trailing separator; created
+// when missing. Empty when none can be had.
+std::u16string PrivateLockDir();
+
+} // namespace plat

@@ -1,0 +1,77 @@
+// Stand-in: flock() on a file opened without following links. The file is removed by the
+// last holder; a lock taken on a file that was removed meanwhile is taken again on the
+// new file, so two holders never lock different files of the same name.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/filelock.h"
+#include "platform/unicode.h"
+
+namespace plat {
+
+namespace {
+
+struct TLock {
+  int Fd;
+  std::string Path;
+};
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat a {
+  }, b{};
+  if (fstat(fd, &a) != 0 || lstat(path.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+TFileLockHandle TryLockFile(const std::u16string& Path, TFileLockMode Mode) {
+  std::string path = Utf16ToUtf8(Path);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    int op = (Mode == TFileLockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    if (flock(fd, op) != 0) {
+      close(fd);
+      return nullptr;
+    }
+    if (SameFile(fd, path)) return new TLock{fd, path};
+    close(fd); // removed by its last holder while we opened it: try the new one
+  }
+  return nullptr;
+}
+
+void UnlockFile(TFileLockHandle Handle) {
+  if (!Handle) return;
+  auto* lock = static_cast<TLock*>(Handle);
+  // Nobody else holds the file when an exclusive lock can be had at once.
+  if (flock(lock->Fd, LOCK_EX | LOCK_NB) == 0 && SameFile(lock->Fd, lock->Path))
+    unlink(lock->Path.c_str());
+  close(lock->Fd);
+  delete lock;
+}
+
+std::u16string PrivateLockDir() {
+  const uid_t uid = getuid();
+  auto usable = [uid](const std::string& dir) {
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+           (st.st_mode & 0077) == 0;
+  };
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && usable(run)) {
+    std::string d = run;
+    if (d.back() != '/') d += '/';
+    return Utf8ToUtf16(d);
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarbenix-" + std::to_string(uid);
+  mkdir(dir.c_str(), 0700); // fails harmlessly when it exists; checked below
+  if (!usable(dir)) return {};
+  return Utf8ToUtf16(dir + "/");
+}
+
+} // namespace plat
