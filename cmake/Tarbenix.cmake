@@ -18,6 +18,11 @@ if(TBX_SANITIZE)
   target_link_options(tbx_options INTERFACE ${TBX_SAN_FLAGS})
 endif()
 
+if(TBX_SANITIZE_THREAD)
+  target_compile_options(tbx_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tbx_options INTERFACE -fsanitize=thread)
+endif()
+
 # Windows test executables run through Wine with a private prefix in the build folder.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
