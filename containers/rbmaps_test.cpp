@@ -169,6 +169,13 @@ TEST_F(MapTest, AutoNilItemWhenAnObjectIsFreedElsewhere) {
   EXPECT_TRUE(m.DeleteKey(u"d"));
   delete d;
 
+  // A platform component is watched through the map's proxy.
+  auto* comp = new TComponent;
+  m.SetAutoNilItem(true);
+  m.SetValue(u"comp", comp);
+  delete comp;
+  EXPECT_EQ(m.GetValue(u"comp"), nullptr);
+
   // A watched object that outlives the map.
   TCounted survivor(6);
   {
