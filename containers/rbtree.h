@@ -152,19 +152,19 @@ public:
     if (TraverseProc) PreOrder(root, TraverseProc);
   }
   void UpwardTraversal(const TTraverseProc& TraverseProc) const {
-    if (TraverseProc) InOrder(root, TraverseProc);
+    if (TraverseProc) InOrder(root, TraverseProc, &TNode::left);
   }
   void DownwardTraversal(const TTraverseProc& TraverseProc) const {
-    if (TraverseProc) ReverseOrder(root, TraverseProc);
+    if (TraverseProc) InOrder(root, TraverseProc, &TNode::right);
   }
   // The first item in ascending key order that passes; AData is untouched when none does.
   bool FirstThat(const TTraverseFunc& ATraverseProc, TItem& AData) const {
-    PNode n = ATraverseProc ? FirstPassing(root, ATraverseProc) : nullptr;
+    PNode n = ATraverseProc ? FirstPassing(root, ATraverseProc, &TNode::left) : nullptr;
     if (n) AData = n->data;
     return n != nullptr;
   }
   bool LastThat(const TTraverseFunc& ATraverseProc, TItem& AData) const {
-    PNode n = ATraverseProc ? LastPassing(root, ATraverseProc) : nullptr;
+    PNode n = ATraverseProc ? FirstPassing(root, ATraverseProc, &TNode::right) : nullptr;
     if (n) AData = n->data;
     return n != nullptr;
   }
@@ -198,44 +198,21 @@ protected:
     }
     return nullptr;
   }
-  PNode FindLessEqualNode(const K& Key) const {
+  PNode FindLessEqualNode(const K& Key) const { return FindNearest(Key, 1); }
+  PNode FindGreaterEqualNode(const K& Key) const { return FindNearest(Key, -1); }
+  // The node of the key, or the nearest on the side of Side (1: below, -1: above).
+  PNode FindNearest(const K& Key, int Side) const {
     PNode x = root, found = nullptr;
     while (x != TNIL) {
       int c = CMP(Key, KeyOf(x->data));
       if (c == 0) return x;
-      if (c > 0) {
-        found = x;
-        x = x->right;
-      } else
-        x = x->left;
+      if ((c > 0) == (Side > 0)) found = x;
+      x = c < 0 ? x->left : x->right;
     }
     return found;
   }
-  PNode FindGreaterEqualNode(const K& Key) const {
-    PNode x = root, found = nullptr;
-    while (x != TNIL) {
-      int c = CMP(Key, KeyOf(x->data));
-      if (c == 0) return x;
-      if (c < 0) {
-        found = x;
-        x = x->left;
-      } else
-        x = x->right;
-    }
-    return found;
-  }
-  PNode MinNode() const {
-    if (FCount <= 0) return nullptr;
-    PNode x = root;
-    while (x->left != TNIL) x = x->left;
-    return x;
-  }
-  PNode MaxNode() const {
-    if (FCount <= 0) return nullptr;
-    PNode x = root;
-    while (x->right != TNIL) x = x->right;
-    return x;
-  }
+  PNode MinNode() const { return FCount > 0 ? Extreme(root, &TNode::left) : nullptr; }
+  PNode MaxNode() const { return FCount > 0 ? Extreme(root, &TNode::right) : nullptr; }
   PNode CheckedNode(PNode N) const {
     if (!N) throw ERBTreeError(RBTreeMsgNoCurrent());
     return N;
@@ -300,61 +277,47 @@ protected:
     --FCount;
   }
 
-  static PNode SubtreeMin(PNode x, PNode nil) {
-    while (x->left != nil) x = x->left;
-    return x;
-  }
-  static PNode SubtreeMax(PNode x, PNode nil) {
-    while (x->right != nil) x = x->right;
-    return x;
-  }
-  PNode Successor(PNode x) const {
-    if (x->right != TNIL) return SubtreeMin(x->right, TNIL);
-    PNode p = x->parent;
-    while (p && x == p->right) {
-      x = p;
-      p = p->parent;
-    }
-    return p;
-  }
-  PNode Predecessor(PNode x) const {
-    if (x->left != TNIL) return SubtreeMax(x->left, TNIL);
-    PNode p = x->parent;
-    while (p && x == p->left) {
-      x = p;
-      p = p->parent;
-    }
-    return p;
-  }
+  // A child link: &TNode::left or &TNode::right; the mirror-image steps take the two
+  // sides as arguments.
+  using TLink = PNode TNode::*;
+  static TLink Other(TLink L) { return L == &TNode::left ? &TNode::right : &TNode::left; }
 
-  void RotateLeft(PNode x) {
-    PNode y = x->right;
-    x->right = y->left;
-    if (y->left != TNIL) y->left->parent = x;
+  // The last node reached from x by following L.
+  PNode Extreme(PNode x, TLink L) const {
+    while (x->*L != TNIL) x = x->*L;
+    return x;
+  }
+  // The in-order neighbour of x on side L (right: the successor); nil when there is none.
+  PNode Neighbour(PNode x, TLink L) const {
+    if (x->*L != TNIL) return Extreme(x->*L, Other(L));
+    PNode p = x->parent;
+    while (p && x == p->*L) {
+      x = p;
+      p = p->parent;
+    }
+    return p;
+  }
+  PNode Successor(PNode x) const { return Neighbour(x, &TNode::right); }
+  PNode Predecessor(PNode x) const { return Neighbour(x, &TNode::left); }
+
+  // Turns x down to side L; its child on the other side takes its place.
+  void Rotate(PNode x, TLink L) {
+    TLink R = Other(L);
+    PNode y = x->*R;
+    x->*R = y->*L;
+    if (y->*L != TNIL) (y->*L)->parent = x;
     if (y != TNIL) y->parent = x->parent;
     if (!x->parent)
       root = y;
-    else if (x == x->parent->left)
-      x->parent->left = y;
+    else if (x == x->parent->*L)
+      x->parent->*L = y;
     else
-      x->parent->right = y;
-    y->left = x;
+      x->parent->*R = y;
+    y->*L = x;
     if (x != TNIL) x->parent = y;
   }
-  void RotateRight(PNode x) {
-    PNode y = x->left;
-    x->left = y->right;
-    if (y->right != TNIL) y->right->parent = x;
-    if (y != TNIL) y->parent = x->parent;
-    if (!x->parent)
-      root = y;
-    else if (x == x->parent->right)
-      x->parent->right = y;
-    else
-      x->parent->left = y;
-    y->right = x;
-    if (x != TNIL) x->parent = y;
-  }
+  void RotateLeft(PNode x) { Rotate(x, &TNode::left); }
+  void RotateRight(PNode x) { Rotate(x, &TNode::right); }
 
   PNode sentinel = nullptr;
   PNode root = nullptr;
@@ -375,38 +338,22 @@ private:
   void InsertFixup(PNode x) {
     while (x != root && x->parent->color == nodeColor::RED) {
       PNode g = x->parent->parent;
-      if (x->parent == g->left) {
-        PNode y = g->right;
-        if (y->color == nodeColor::RED) {
-          x->parent->color = nodeColor::BLACK;
-          y->color = nodeColor::BLACK;
-          g->color = nodeColor::RED;
-          x = g;
-        } else {
-          if (x == x->parent->right) {
-            x = x->parent;
-            RotateLeft(x);
-          }
-          x->parent->color = nodeColor::BLACK;
-          x->parent->parent->color = nodeColor::RED;
-          RotateRight(x->parent->parent);
-        }
+      TLink L = x->parent == g->left ? &TNode::left : &TNode::right;
+      TLink R = Other(L);
+      PNode y = g->*R; // the uncle
+      if (y->color == nodeColor::RED) {
+        x->parent->color = nodeColor::BLACK;
+        y->color = nodeColor::BLACK;
+        g->color = nodeColor::RED;
+        x = g;
       } else {
-        PNode y = g->left;
-        if (y->color == nodeColor::RED) {
-          x->parent->color = nodeColor::BLACK;
-          y->color = nodeColor::BLACK;
-          g->color = nodeColor::RED;
-          x = g;
-        } else {
-          if (x == x->parent->left) {
-            x = x->parent;
-            RotateRight(x);
-          }
-          x->parent->color = nodeColor::BLACK;
-          x->parent->parent->color = nodeColor::RED;
-          RotateLeft(x->parent->parent);
+        if (x == x->parent->*R) {
+          x = x->parent;
+          Rotate(x, L);
         }
+        x->parent->color = nodeColor::BLACK;
+        x->parent->parent->color = nodeColor::RED;
+        Rotate(x->parent->parent, R);
       }
     }
     root->color = nodeColor::BLACK;
@@ -414,54 +361,30 @@ private:
 
   void DeleteFixup(PNode x) {
     while (x != root && x->color == nodeColor::BLACK) {
-      if (x == x->parent->left) {
-        PNode w = x->parent->right;
-        if (w->color == nodeColor::RED) {
-          w->color = nodeColor::BLACK;
-          x->parent->color = nodeColor::RED;
-          RotateLeft(x->parent);
-          w = x->parent->right;
-        }
-        if (w->left->color == nodeColor::BLACK && w->right->color == nodeColor::BLACK) {
-          w->color = nodeColor::RED;
-          x = x->parent;
-        } else {
-          if (w->right->color == nodeColor::BLACK) {
-            w->left->color = nodeColor::BLACK;
-            w->color = nodeColor::RED;
-            RotateRight(w);
-            w = x->parent->right;
-          }
-          w->color = x->parent->color;
-          x->parent->color = nodeColor::BLACK;
-          w->right->color = nodeColor::BLACK;
-          RotateLeft(x->parent);
-          x = root;
-        }
+      TLink L = x == x->parent->left ? &TNode::left : &TNode::right;
+      TLink R = Other(L);
+      PNode w = x->parent->*R; // the sibling
+      if (w->color == nodeColor::RED) {
+        w->color = nodeColor::BLACK;
+        x->parent->color = nodeColor::RED;
+        Rotate(x->parent, L);
+        w = x->parent->*R;
+      }
+      if ((w->*L)->color == nodeColor::BLACK && (w->*R)->color == nodeColor::BLACK) {
+        w->color = nodeColor::RED;
+        x = x->parent;
       } else {
-        PNode w = x->parent->left;
-        if (w->color == nodeColor::RED) {
-          w->color = nodeColor::BLACK;
-          x->parent->color = nodeColor::RED;
-          RotateRight(x->parent);
-          w = x->parent->left;
-        }
-        if (w->right->color == nodeColor::BLACK && w->left->color == nodeColor::BLACK) {
+        if ((w->*R)->color == nodeColor::BLACK) {
+          (w->*L)->color = nodeColor::BLACK;
           w->color = nodeColor::RED;
-          x = x->parent;
-        } else {
-          if (w->left->color == nodeColor::BLACK) {
-            w->right->color = nodeColor::BLACK;
-            w->color = nodeColor::RED;
-            RotateLeft(w);
-            w = x->parent->left;
-          }
-          w->color = x->parent->color;
-          x->parent->color = nodeColor::BLACK;
-          w->left->color = nodeColor::BLACK;
-          RotateRight(x->parent);
-          x = root;
+          Rotate(w, R);
+          w = x->parent->*R;
         }
+        w->color = x->parent->color;
+        x->parent->color = nodeColor::BLACK;
+        (w->*R)->color = nodeColor::BLACK;
+        Rotate(x->parent, L);
+        x = root;
       }
     }
     x->color = nodeColor::BLACK;
@@ -486,29 +409,19 @@ private:
     PreOrder(x->left, P);
     PreOrder(x->right, P);
   }
-  void InOrder(PNode x, const TTraverseProc& P) const {
+  // In key order from side L (left: ascending).
+  void InOrder(PNode x, const TTraverseProc& P, TLink L) const {
     if (x == TNIL) return;
-    InOrder(x->left, P);
+    InOrder(x->*L, P, L);
     P(x->data);
-    InOrder(x->right, P);
+    InOrder(x->*Other(L), P, L);
   }
-  void ReverseOrder(PNode x, const TTraverseProc& P) const {
-    if (x == TNIL) return;
-    ReverseOrder(x->right, P);
-    P(x->data);
-    ReverseOrder(x->left, P);
-  }
-  PNode FirstPassing(PNode x, const TTraverseFunc& F) const {
+  // The first node from side L whose item passes.
+  PNode FirstPassing(PNode x, const TTraverseFunc& F, TLink L) const {
     if (x == TNIL) return nullptr;
-    if (PNode n = FirstPassing(x->left, F)) return n;
+    if (PNode n = FirstPassing(x->*L, F, L)) return n;
     if (F(x->data)) return x;
-    return FirstPassing(x->right, F);
-  }
-  PNode LastPassing(PNode x, const TTraverseFunc& F) const {
-    if (x == TNIL) return nullptr;
-    if (PNode n = LastPassing(x->right, F)) return n;
-    if (F(x->data)) return x;
-    return LastPassing(x->left, F);
+    return FirstPassing(x->*Other(L), F, L);
   }
 };
 
@@ -524,28 +437,8 @@ public:
 
   bool First() { return Stand(FRBTree->MinNode()); }
   bool Last() { return Stand(FRBTree->MaxNode()); }
-  bool Next() {
-    if (FEOF) throw ERBTreeError(RBTreeMsgEOF());
-    FBOF = false;
-    PNode n = FRBTree->Successor(FCurrent);
-    if (!n) {
-      FEOF = true;
-      return false;
-    }
-    FCurrent = n;
-    return true;
-  }
-  bool Prior() {
-    if (FBOF) throw ERBTreeError(RBTreeMsgBOF());
-    FEOF = false;
-    PNode n = FRBTree->Predecessor(FCurrent);
-    if (!n) {
-      FBOF = true;
-      return false;
-    }
-    FCurrent = n;
-    return true;
-  }
+  bool Next() { return Move(true); }
+  bool Prior() { return Move(false); }
   bool Find(const typename Tree::TKey& Key) {
     PNode n = FRBTree->FindNode(Key);
     if (!n) return false;
@@ -563,6 +456,20 @@ public:
   PNode CurrentNode() const { return FCurrent; }
 
 private:
+  // One step; at the end the cursor stays on the last item it reached.
+  bool Move(bool Forward) {
+    bool& atEnd = Forward ? FEOF : FBOF;
+    if (atEnd) throw ERBTreeError(Forward ? RBTreeMsgEOF() : RBTreeMsgBOF());
+    (Forward ? FBOF : FEOF) = false;
+    PNode n = Forward ? FRBTree->Successor(FCurrent) : FRBTree->Predecessor(FCurrent);
+    if (!n) {
+      atEnd = true;
+      return false;
+    }
+    FCurrent = n;
+    return true;
+  }
+
   bool Stand(PNode N) {
     FCurrent = N;
     FBOF = FEOF = (N == nullptr);
