@@ -12,6 +12,7 @@
 #include "platform/object.h"
 
 class TBaseObject;
+class TBaseStream;
 class TNotifiableObject;
 
 // A method of an object taking a component and an operation: code plus the object it
@@ -73,9 +74,12 @@ public:
 
   void FreeNotification(TComponent* AComponent);
   void FreeNotification(TBaseObject* AObj);
+  // Through the stream's notification object.
+  void FreeNotification(TBaseStream* AObj);
   void FreeNotification(const TNotifyMethod& Method);
   void RemoveFreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TBaseObject* AObj);
+  void RemoveFreeNotification(TBaseStream* AObj);
   void RemoveFreeNotification(const TNotifyMethod& Method);
   const std::vector<TNotifyMethod>& NotifyMethods() const { return FNotifyMethods; }
 

@@ -1,0 +1,335 @@
+// Chunked storage of the base stream.
+#include <gtest/gtest.h>
+
+#include "core/basestream.h"
+#include "core/memstreams.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Content(TMemStream& S) {
+  Bytes all = S.ByteArray();
+  all.resize(static_cast<size_t>(S.GetSize()));
+  return all;
+}
+
+std::unique_ptr<TMemStream> StreamOf(const Bytes& B) {
+  auto s = std::make_unique<TMemStream>();
+  s->Write(B.data(), static_cast<int32_t>(B.size()));
+  s->Seek(0);
+  return s;
+}
+
+TEST(Chunks, StoredHeadsOfEveryKind) {
+  struct {
+    const char* Name;
+    void (*Write)(TBaseStream&);
+    Bytes Expected;
+  } cases[] = {
+      {"byte",
+       [](TBaseStream& s) {
+         s.StartStore(5);
+         s.WriteInt32(7);
+         s.EndStore();
+       },
+       {0x09, 0, 0, 0, 0x05, 0x07, 0, 0, 0}},
+      {"word",
+       [](TBaseStream& s) {
+         s.StartStoreW(3);
+         s.EndStore();
+       },
+       {0x06, 0, 0, 0, 0x03, 0x00}},
+      {"dword",
+       [](TBaseStream& s) {
+         s.StartStoreD(0x01020304);
+         s.EndStore();
+       },
+       {0x08, 0, 0, 0, 4, 3, 2, 1}},
+      {"postponed set",
+       [](TBaseStream& s) {
+         s.StartStoreSet(1);
+         s.WriteByte(9);
+         uint8_t set = 0x81;
+         s.EndStoreSet(&set, 1);
+       },
+       {0x07, 0, 0, 0, 0x01, 0x81, 0x09}},
+      {"set",
+       [](TBaseStream& s) {
+         uint8_t set[2] = {4, 5};
+         s.StartStoreSet(set, 2);
+         s.EndStoreSet();
+       },
+       {0x07, 0, 0, 0, 0x02, 4, 5}},
+      {"empty postponed set",
+       [](TBaseStream& s) {
+         s.StartStoreSet();
+         s.EndStoreSet();
+       },
+       {0x05, 0, 0, 0, 0x00}},
+      {"long",
+       [](TBaseStream& s) {
+         uint8_t set[2] = {1, 2};
+         s.StartStoreLong(set, 2);
+         s.EndStore();
+       },
+       {0x0B, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x01, 0x02}},
+      {"postponed long",
+       [](TBaseStream& s) {
+         s.StartStoreLong(1);
+         s.WriteByte(0xAA);
+         uint8_t set = 3;
+         s.EndStoreLong(&set, 1);
+       },
+       {0x0B, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x03, 0xAA}},
+      {"nested",
+       [](TBaseStream& s) {
+         s.StartStore(0xF1);
+         s.StartStore(0xF2);
+         s.EndStore();
+         s.EndStore();
+       },
+       {0x0A, 0, 0, 0, 0xF1, 0x05, 0, 0, 0, 0xF2}},
+      {"flags at closing",
+       [](TBaseStream& s) {
+         s.StartStoreB(0);
+         s.StartStoreW(0);
+         s.StartStoreD(0);
+         s.EndStoreD(0x0A0B0C0D);
+         s.EndStoreW(0x1234);
+         s.EndStoreB(0x77);
+       },
+       {0x13, 0, 0, 0, 0x77, 0x0E, 0, 0, 0, 0x34, 0x12, 0x08, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A}},
+  };
+  for (const auto& c : cases) {
+    TMemStream s;
+    c.Write(s);
+    EXPECT_EQ(Content(s), c.Expected) << c.Name;
+    EXPECT_EQ(s.GetPos(), static_cast<int64_t>(c.Expected.size())) << c.Name;
+    EXPECT_EQ(s.OpenChunkCount(), 0u) << c.Name;
+  }
+}
+
+TEST(Chunks, ClosingWithTheWrongKindRaises24) {
+  TMemStream s;
+  s.StartStoreW(0);
+  try {
+    s.EndStoreB(3);
+    FAIL();
+  } catch (const EBaseStream& e) {
+    EXPECT_EQ(e.Message(), u"TMemStream: Call EndStore with other Flag type than StartStore");
+  }
+  EXPECT_EQ(s.Status(), -24);
+  // The length was written before the kind was checked.
+  s.Reset();
+  s.Seek(0);
+  EXPECT_EQ(s.ReadInt32(), 6);
+
+  struct {
+    const char* Name;
+    void (*Run)(TBaseStream&);
+  } wrong[] = {
+      {"EndStore of a set",
+       [](TBaseStream& s) {
+         s.StartStoreSet();
+         s.EndStore();
+       }},
+      {"EndStoreSet of a byte chunk",
+       [](TBaseStream& s) {
+         s.StartStore(0);
+         s.EndStoreSet();
+       }},
+      {"EndStoreSet of a postponed set with bytes",
+       [](TBaseStream& s) {
+         s.StartStoreSet(2);
+         s.EndStoreSet();
+       }},
+      {"other set size",
+       [](TBaseStream& s) {
+         uint8_t set[2] = {};
+         s.StartStoreSet(1);
+         s.EndStoreSet(set, 2);
+       }},
+  };
+  for (const auto& c : wrong) {
+    TMemStream m;
+    try {
+      c.Run(m);
+      ADD_FAILURE() << c.Name;
+    } catch (const EBaseStream&) {
+      EXPECT_EQ(m.Status(), -24) << c.Name;
+    }
+  }
+}
+
+TEST(Chunks, UnpairedAndOversizedCallsAlwaysRaise) {
+  struct {
+    const char* Name;
+    void (*Run)(TBaseStream&);
+    int32_t Code;
+  } cases[] = {
+      {"EndLoad", [](TBaseStream& s) { s.EndLoad(); }, -8},
+      {"EndStore", [](TBaseStream& s) { s.EndStore(); }, -9},
+      {"AreDataAvailable", [](TBaseStream& s) { s.AreDataAvailable(); }, -26},
+      {"GetNotLoadedData", [](TBaseStream& s) { s.GetNotLoadedData(); }, -26},
+      {"set size 33", [](TBaseStream& s) { s.StartStoreSet(33); }, -25},
+      {"long set size -1", [](TBaseStream& s) { s.StartStoreLong(-1); }, -25},
+  };
+  for (const auto& c : cases) {
+    TMemStream s;
+    ASSERT_FALSE(s.ExceptOnError());
+    EXPECT_THROW(c.Run(s), EBaseStream) << c.Name;
+    EXPECT_EQ(s.Status(), c.Code) << c.Name;
+    EXPECT_EQ(s.OpenChunkCount(), 0u) << c.Name;
+  }
+  TMemStream s;
+  try {
+    s.AreDataAvailable();
+  } catch (const EBaseStream& e) {
+    EXPECT_EQ(e.Message(), u"TMemStream: Call AreDataAvailable without previuos StartLoad");
+  }
+}
+
+TEST(Chunks, LoadingSkipsWhatIsNotRead) {
+  TMemStream s;
+  s.StartStore(4);
+  for (int i = 0; i < 10; ++i) s.WriteByte(static_cast<uint8_t>(i));
+  s.EndStore();
+  s.WriteByte(0xEE);
+  s.Seek(0);
+  uint8_t flags = 0;
+  s.StartLoad(flags);
+  EXPECT_EQ(flags, 4);
+  EXPECT_EQ(s.ReadByte(), 0);
+  EXPECT_TRUE(s.AreDataAvailable());
+  auto rest = s.GetNotLoadedData();
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->GetSize(), 9);
+  EXPECT_EQ(rest->GetPos(), 9);
+  EXPECT_FALSE(s.AreDataAvailable());
+  s.EndLoad();
+  EXPECT_EQ(s.GetPos(), 15);
+  EXPECT_EQ(s.ReadByte(), 0xEE);
+}
+
+TEST(Chunks, LoadingSetHeads) {
+  Bytes head = {0x08, 0, 0, 0, 0x02, 0x01, 0x02, 0x99};
+  auto s = StreamOf(head);
+  uint8_t one[1];
+  s->StartLoadSet(one, 1);
+  EXPECT_EQ(one[0], 1);
+  EXPECT_EQ(s->GetPos(), 7);
+  EXPECT_EQ(s->ReadByte(), 0x99);
+  s->EndLoad();
+  s->Seek(0);
+  uint8_t four[4] = {9, 9, 9, 9};
+  s->StartLoadSet(four, 4);
+  EXPECT_EQ(Bytes(four, four + 4), (Bytes{1, 2, 0, 0}));
+  s->EndLoad();
+  // A count byte with the top bit: the flag set in the compact set form, whose top bit
+  // also announces a counted block of further bytes (here one byte, skipped).
+  auto c = StreamOf({0x0B, 0, 0, 0, 0xC3, 0x02, 0x07, 0x01, 0x00, 0xAB, 0x55});
+  uint8_t set[4];
+  c->StartLoadSet(set, 4);
+  EXPECT_EQ(Bytes(set, set + 4), (Bytes{0, 0, 7, 0}));
+  EXPECT_EQ(c->ReadByte(), 0x55);
+  c->EndLoad();
+  EXPECT_TRUE(c->EOf());
+}
+
+TEST(Chunks, LoadingWordDwordAndLongChunks) {
+  TMemStream s;
+  s.StartStoreW(0x1234);
+  s.WriteByte(1);
+  s.EndStore();
+  s.StartStoreD(0xCAFE);
+  s.EndStore();
+  uint8_t set[3] = {7, 8, 9};
+  s.StartStoreLong(set, 3);
+  s.WriteByte(2);
+  s.EndStore();
+  s.Seek(0);
+  uint16_t w;
+  s.StartLoadW(w);
+  EXPECT_EQ(w, 0x1234);
+  s.EndLoad();
+  uint32_t d;
+  s.StartLoadD(d);
+  EXPECT_EQ(d, 0xCAFEu);
+  s.EndLoad();
+  uint8_t back[3];
+  s.StartLoadLong(back, 3);
+  EXPECT_EQ(Bytes(back, back + 3), (Bytes{7, 8, 9}));
+  EXPECT_EQ(s.ReadByte(), 2);
+  EXPECT_FALSE(s.AreDataAvailable());
+  s.EndLoad();
+  EXPECT_TRUE(s.EOf());
+  EXPECT_EQ(s.Status(), 0);
+}
+
+TEST(Chunks, FailedStreamPatchesNothing) {
+  TMemStream s;
+  s.StartStore(1);
+  s.Error(-4, 0);
+  s.EndStore();
+  EXPECT_EQ(s.Status(), -4);
+  EXPECT_EQ(s.OpenChunkCount(), 0u);
+  s.Reset();
+  EXPECT_EQ(s.ReadInt32(), 0); // the placeholder stays
+}
+
+TEST(Chunks, DamagedLengthsEndAtTheStreamEnd) {
+  // Lengths shorter than the head, beyond the stream, beyond the enclosing chunk; a
+  // truncated head.
+  struct {
+    const char* Name;
+    Bytes In;
+    bool Nested;
+  } cases[] = {
+      {"zero", {0, 0, 0, 0, 1, 'x', 'y'}, false},
+      {"negative", {0xFB, 0xFF, 0xFF, 0xFF, 1, 'x'}, false},
+      {"shorter than the head", {3, 0, 0, 0, 1, 'x'}, false},
+      {"beyond the end", {0xFF, 0xFF, 0xFF, 0x7F, 1, 'x'}, false},
+      {"truncated head", {9, 0}, false},
+      {"beyond the parent", {0x0B, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 'x', 'y', 'z', 'w'}, true},
+  };
+  for (const auto& c : cases) {
+    auto s = StreamOf(c.In);
+    if (c.Nested) s->StartLoad();
+    s->StartLoad();
+    EXPECT_EQ(s->Status(), -3) << c.Name;
+    EXPECT_FALSE(s->AreDataAvailable()) << c.Name;
+    EXPECT_EQ(s->GetNotLoadedData(), nullptr) << c.Name;
+    s->EndLoad();
+    if (c.Nested) s->EndLoad();
+    EXPECT_EQ(s->OpenChunkCount(), 0u) << c.Name;
+    s->Reset();
+  }
+}
+
+TEST(Chunks, ALoopOverDamagedChunksEnds) {
+  // A reader that walks chunks until none is left, over a stream whose second chunk
+  // claims a length of 0.
+  TMemStream s;
+  s.StartStore(0);
+  s.StartStore(1);
+  s.WriteByte(1);
+  s.EndStore();
+  s.WriteInt32(0);
+  s.WriteByte(2);
+  s.EndStore();
+  s.Seek(0);
+  s.StartLoad();
+  int chunks = 0;
+  while (s.AreDataAvailable() && chunks < 100) {
+    s.StartLoad();
+    s.ReadByte();
+    s.EndLoad();
+    ++chunks;
+  }
+  s.EndLoad();
+  EXPECT_LT(chunks, 3);
+  EXPECT_EQ(s.Status(), -3);
+}
+
+} // namespace
