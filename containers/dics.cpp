@@ -50,12 +50,56 @@ void TStrPtrDicAbstract::DebugWrite() const {
   UpwardTraversal([this](const TItem& I) { DebugWriteItem(I); });
 }
 
-// Stored item forms; the stream is added with the stream library.
-void TIntIntDic::WriteItem(TBaseStream&, const TItem&) { RaiseAbstractUnknown(); }
-void TIntIntDic::ReadItem(TBaseStream&, TItem&) { RaiseAbstractUnknown(); }
-void TIntStrDic::WriteItem(TBaseStream&, const TItem&) { RaiseAbstractUnknown(); }
-void TIntStrDic::ReadItem(TBaseStream&, TItem&) { RaiseAbstractUnknown(); }
-void TStrIntDicAbstract::WriteItem(TBaseStream&, const TItem&) { RaiseAbstractUnknown(); }
-void TStrIntDicAbstract::ReadItem(TBaseStream&, TItem&) { RaiseAbstractUnknown(); }
-void TStrStrDicAbstract::WriteItem(TBaseStream&, const TItem&) { RaiseAbstractUnknown(); }
-void TStrStrDicAbstract::ReadItem(TBaseStream&, TItem&) { RaiseAbstractUnknown(); }
+// ---- Stored item forms ----
+
+void TIntIntDic::WriteItem(TBaseStream& VStream, const TItem& Item) {
+  // Key and value as one block of two little-endian int32.
+  uint8_t b[8];
+  for (int i = 0; i < 4; ++i) {
+    b[i] = static_cast<uint8_t>(static_cast<uint32_t>(Item.Key) >> (8 * i));
+    b[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(Item.Data) >> (8 * i));
+  }
+  VStream.Write(b, 8);
+}
+
+void TIntIntDic::ReadItem(TBaseStream& VStream, TItem& Item) {
+  uint8_t b[8];
+  VStream.Read(b, 8);
+  uint32_t k = 0, v = 0;
+  for (int i = 0; i < 4; ++i) {
+    k |= uint32_t(b[i]) << (8 * i);
+    v |= uint32_t(b[4 + i]) << (8 * i);
+  }
+  Item.Key = static_cast<int32_t>(k);
+  Item.Data = static_cast<int32_t>(v);
+}
+
+void TIntStrDic::WriteItem(TBaseStream& VStream, const TItem& Item) {
+  VStream.WriteInt32(Item.Key);
+  VStream.WriteString(Item.Data);
+}
+
+void TIntStrDic::ReadItem(TBaseStream& VStream, TItem& Item) {
+  Item.Key = VStream.ReadInt32();
+  Item.Data = VStream.ReadString();
+}
+
+void TStrIntDicAbstract::WriteItem(TBaseStream& VStream, const TItem& Item) {
+  VStream.WriteString(Item.Key);
+  VStream.WriteInt32(Item.Data);
+}
+
+void TStrIntDicAbstract::ReadItem(TBaseStream& VStream, TItem& Item) {
+  Item.Key = VStream.ReadString();
+  Item.Data = VStream.ReadInt32();
+}
+
+void TStrStrDicAbstract::WriteItem(TBaseStream& VStream, const TItem& Item) {
+  VStream.WriteString(Item.Key);
+  VStream.WriteString(Item.Data);
+}
+
+void TStrStrDicAbstract::ReadItem(TBaseStream& VStream, TItem& Item) {
+  Item.Key = VStream.ReadString();
+  Item.Data = VStream.ReadString();
+}

@@ -1,5 +1,18 @@
 #include "containers/rbmaps.h"
 
+#include "core/memstreams.h"
+
+TObject* GetStoredObject(TBaseStream& S) { return S.Get(); }
+
+void PutStoredObject(TBaseStream& S, TObject* AItem) {
+  // Only the root class has a stored form by type id.
+  auto* obj = dynamic_cast<TBaseObject*>(AItem);
+  if (AItem && !obj)
+    S.Error(-6, 1);
+  else
+    S.Put(obj);
+}
+
 namespace {
 template <class Map>
 std::unique_ptr<Map> CopyOf(const Map& ASource) {
@@ -91,11 +104,15 @@ bool TI2ORBMap::EqualTo(const TI2ORBMap* aMap, const TI2OMapValEqualFunc& EqualF
   return equal;
 }
 
-TObject* TI2ORBMap::GetItem(TBaseStream&) { RaiseAbstractUnknown(); }
-void TI2ORBMap::PutItem(TBaseStream&, TObject*) { RaiseAbstractUnknown(); }
+TObject* TI2ORBMap::GetItem(TBaseStream& S) { return GetStoredObject(S); }
+void TI2ORBMap::PutItem(TBaseStream& S, TObject* AItem) { PutStoredObject(S, AItem); }
+
 TObject* TI2ORBMap::CopyItem(TObject* AItem) {
   if (!AItem) return nullptr;
-  RaiseAbstractUnknown();
+  TMemStream s(0);
+  PutItem(s, AItem);
+  s.Seek(0);
+  return GetItem(s);
 }
 
 // ---- TS2OBaseMap ----
@@ -144,8 +161,8 @@ void TS2OBaseMap::HandleNotification(TComponent* AComponent, TOperation Operatio
   });
 }
 
-TObject* TS2OBaseMap::GetItem(TBaseStream&) { RaiseAbstractUnknown(); }
-void TS2OBaseMap::PutItem(TBaseStream&, TObject*) { RaiseAbstractUnknown(); }
+TObject* TS2OBaseMap::GetItem(TBaseStream& S) { return GetStoredObject(S); }
+void TS2OBaseMap::PutItem(TBaseStream& S, TObject* AItem) { PutStoredObject(S, AItem); }
 
 std::unique_ptr<TStrPtrDicAbstract> TS2ORBMap::CreateDictionary() {
   return std::make_unique<TSimpleStrPtrDic>();

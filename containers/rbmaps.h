@@ -16,6 +16,10 @@
 
 class TBaseStream;
 
+// One stored object value: the stream's object by type id.
+TObject* GetStoredObject(TBaseStream& S);
+void PutStoredObject(TBaseStream& S, TObject* AItem);
+
 class TRBMap : public TIteratorsContainer {
   TBX_CLASS_NAME(TRBMap)
 };

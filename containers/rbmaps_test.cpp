@@ -323,3 +323,43 @@ TEST(RBMaps, PlainKindsCopyLocateAndCompare) {
   for (const std::u16string& v : is.GetValuesIter()) vals.push_back(v);
   EXPECT_EQ(vals, (VS{u"one"}));
 }
+
+namespace {
+
+// A map whose values store their number: the copy goes through that stored form.
+class TCountedMap : public TI2ORBMap {
+public:
+  TObject* GetItem(TBaseStream& S) override {
+    int32_t id = S.ReadInt32();
+    return id < 0 ? nullptr : new TCounted(id);
+  }
+  void PutItem(TBaseStream& S, TObject* AItem) override {
+    S.WriteInt32(AItem ? static_cast<TCounted*>(AItem)->Id : -1);
+  }
+};
+
+} // namespace
+
+TEST_F(MapTest, CopyFromMakesNewObjectsThroughTheirStoredForm) {
+  TCountedMap src;
+  src.Insert(1, new TCounted(10));
+  src.Insert(2, new TCounted(20));
+  src.Insert(3, nullptr);
+  TCountedMap dst;
+  dst.Insert(9, new TCounted(90));
+  dst.CopyFrom(&src);
+  EXPECT_EQ(dst.GetKeys(), (VI{1, 2, 3}));
+  EXPECT_EQ(TCounted::Alive, 4);
+  EXPECT_NE(dst.GetValue(1), src.GetValue(1));
+  EXPECT_EQ(static_cast<TCounted*>(dst.GetValue(2))->Id, 20);
+  EXPECT_EQ(dst.GetValue(3), nullptr);
+  EXPECT_EQ(src.Count(), 3);
+  dst.CopyFrom(nullptr);
+  EXPECT_EQ(dst.Count(), 3);
+
+  // The plain stored form knows no object types: such a copy has no object.
+  TI2ORBMap plain;
+  TCounted c(5);
+  EXPECT_EQ(plain.CopyItem(&c), nullptr);
+  EXPECT_EQ(plain.CopyItem(nullptr), nullptr);
+}

@@ -13,9 +13,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/basestream.h"
 #include "core/zyxsys.h"
-
-class TBaseStream;
 
 class ERBTreeError : public Exception {
   TBX_CLASS_NAME(ERBTreeError)
@@ -569,3 +568,37 @@ private:
     return true;
   }
 };
+
+// The stored form: a word chunk (version 0) holding the count and the items in ascending
+// key order.
+template <class K, class V, class Cmp>
+void TRBTree<K, V, Cmp>::WriteToStream(TBaseStream& VStream) {
+  VStream.StartStoreW(0);
+  VStream.WriteInt32(FCount);
+  TRBTreeIterator<TRBTree> it(this);
+  while (!it.EOF_()) {
+    WriteItem(VStream, it.Data());
+    it.Next();
+  }
+  VStream.EndStore();
+}
+
+template <class K, class V, class Cmp>
+void TRBTree<K, V, Cmp>::ReadFromStream(TBaseStream& VStream) {
+  Clear();
+  uint16_t version = 0;
+  VStream.StartLoadW(version);
+  if (version != 0) {
+    VStream.EndLoad(); // leave the stream where the chunk ends
+    throw ERBTreeError(RBTreeMsgWrongFormat());
+  }
+  int32_t n = VStream.ReadInt32();
+  // A damaged count must not keep the loop running over a failed stream.
+  for (int32_t i = 0; i < n && VStream.Valid(); ++i) {
+    TItem item{};
+    ReadItem(VStream, item);
+    if (!VStream.Valid()) break;
+    Add(item); // a key read twice keeps its first item
+  }
+  VStream.EndLoad();
+}

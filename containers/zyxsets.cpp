@@ -1,7 +1,9 @@
 #include "containers/zyxsets.h"
 
-void TIntRBTree::WriteItem(TBaseStream&, const int32_t&) { RaiseAbstractUnknown(); }
-void TIntRBTree::ReadItem(TBaseStream&, int32_t&) { RaiseAbstractUnknown(); }
+void TIntRBTree::WriteItem(TBaseStream& VStream, const int32_t& Item) {
+  VStream.WriteInteger(Item);
+}
+void TIntRBTree::ReadItem(TBaseStream& VStream, int32_t& Item) { Item = VStream.ReadInteger(); }
 
 TIRBTree::TIRBTree() : FTree(std::make_unique<TIntRBTree>()) {}
 
