@@ -2,12 +2,14 @@
 
 #include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
+#include "core/zyxwinutils.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
   // Core runtime.
   InitZyxSys();
   // Core: Windows utilities.
+  InitZyxWinUtils();
   // Core: exception hook.
   // Containers and synchronisation.
   InitZyxLocks();
@@ -27,6 +29,7 @@ void TarbenixShutdown() {
   DoneZyxLocks();
   // Core: exception hook.
   // Core: Windows utilities.
+  DoneZyxWinUtils();
   // Core runtime.
   DoneZyxSys();
 }

@@ -1,0 +1,115 @@
+// Numbers and Boolean words in texts: parsing that takes "," or "." as the decimal point,
+// formatting with automatic decimals, and the "%1".."%N" placeholders. Part of zyxstr.h.
+//
+// Parsers trim characters below 33 first and never raise; formatters give the empty text
+// for a value they cannot format (an infinity or NaN).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// "," becomes "." when CommaAsPoint; a leading "." gets a "0" in front.
+std::u16string NormalizeNumberText(std::u16string_view S, bool CommaAsPoint);
+
+// Optional sign, digits, optional "." and digits, optional exponent; finite values only.
+// D is 0 on failure.
+bool TryParseDouble(std::u16string_view S, double& D, bool CommaAsPoint = false);
+bool TryParseSingle(std::u16string_view S, float& D, bool CommaAsPoint = false);
+bool TryParseExtended(std::u16string_view S, long double& D, bool CommaAsPoint = false);
+// As TryParseDouble, and false at once for 255 characters or more.
+bool TryParseDoubleLimited(std::u16string_view S, double& D, bool CommaAsPoint = false);
+bool TryParseFloat(std::u16string_view S, double& D, bool CommaAsPoint = false);
+// Takes "," as the point when the locale's decimal separator is ","; on success S becomes
+// its normalised form.
+bool TryParseFloatInPlace(std::u16string& S, double& D);
+
+// Decimal, or hexadecimal after "$", with an optional sign; the whole text must be read.
+bool TryParseInt(std::u16string_view S, int32_t& I);
+// Also takes "$0".."$FFFFFFFF" as a 32-bit pattern.
+bool TryParseIntHex(std::u16string_view S, int32_t& I);
+bool TryParseInt64(std::u16string_view S, int64_t& I);
+bool TryParseByte(std::u16string_view S, uint8_t& B);
+bool TryParseFourInts(std::u16string_view S, int32_t& A, int32_t& B, int32_t& C, int32_t& D);
+std::u16string FourIntsToStr(int32_t A, int32_t B, int32_t C, int32_t D);
+// "a..b", "a-b" (the first bound may be negative), "a+b" (both bounds the sum) or one number;
+// Low <= High.
+bool TryParseRange(std::u16string_view S, double& Low, double& High);
+
+// The run time's fixed-point text of V with Decimals decimals right-aligned in Width
+// characters (Width <= 0: no padding); halves round away from zero. Values of 1e18 and more
+// are written in the exponential form.
+std::u16string StrFixed(double V, int32_t Width, int32_t Decimals);
+// The run time's exponential text: a blank or "-", one digit, ".", the further mantissa
+// digits, "E", the exponent's sign and four exponent digits. Width 0 gives 15 significant
+// digits; a width gives as many as fit in it.
+std::u16string StrExp(double V, int32_t Width = 0);
+
+// Trims, drops leading zeros, and trailing fraction zeros with a bare "."; an exponent part
+// is normalised alike (1.2300E+0005 gives 1.23E+5).
+std::u16string TrimNumberZeros(std::u16string_view S);
+// Width < 0: no padding, trimmed. Decimals < 0: automatic (at most four decimals, the
+// exponential form at or below 1e-4). Never shows a negative zero.
+std::u16string FloatToStrWidth(int32_t Width, int32_t Decimals, double V);
+std::u16string FloatToStrTrim(int32_t Decimals, double V);
+std::u16string FloatToStrDecEx(int32_t Decimals, bool& IsFixed, double V);
+std::u16string FloatToStrDec(int32_t Decimals, double V);
+// Mantissa with Decimals decimals, "e", a sign for exponents of 0 or more, the exponent.
+std::u16string FloatToExpStr(int32_t Decimals, double V);
+// Fixed or exponential form, whichever shows the value with Digits decimals.
+std::u16string FloatToStrAuto(int32_t Digits, std::u16string_view Default, bool Trim,
+                              double Threshold, double V);
+std::u16string IntStr(int64_t I);
+std::u16string IntToHex8(uint32_t I);
+
+// True, Yes, Y, On (any case) and 1; False, No, N, Off and 0; else a number, true when not 0.
+// False and B untouched for any other text.
+bool TryStrToBoolean(std::u16string_view S, bool& B);
+bool StrToBooleanDef(std::u16string_view S, bool Default);
+bool StrToBoolean(std::u16string_view S);
+
+// A date and time: days since 30 December 1899, the time of day as the fraction.
+struct TDateTimeValue {
+  double Value = 0;
+};
+
+// The variant values that placeholders take.
+class TVarValue {
+public:
+  enum class Kind { Empty, Null, Integer, Single, Double, Date, Boolean, String };
+  TVarValue() = default;
+  TVarValue(int V) : FValue(int64_t(V)) {}
+  TVarValue(int64_t V) : FValue(V) {}
+  TVarValue(float V) : FValue(V) {}
+  TVarValue(double V) : FValue(V) {}
+  TVarValue(TDateTimeValue V) : FValue(V) {}
+  TVarValue(bool V) : FValue(V) {}
+  TVarValue(std::u16string_view V) : FValue(std::in_place_type<std::u16string>, V) {}
+  TVarValue(const std::u16string& V) : FValue(std::in_place_type<std::u16string>, V) {}
+  TVarValue(const char16_t* V) : FValue(std::in_place_type<std::u16string>, V) {}
+  static TVarValue Null() {
+    TVarValue v;
+    v.FValue = NullTag{};
+    return v;
+  }
+  Kind VarType() const { return static_cast<Kind>(FValue.index()); }
+  template <class T>
+  const T& Get() const {
+    return std::get<T>(FValue);
+  }
+
+private:
+  struct NullTag {};
+  std::variant<std::monostate, NullTag, int64_t, float, double, TDateTimeValue, bool,
+               std::u16string>
+      FValue;
+};
+
+// The text of a variant by the platform's conversion; raises EConvertError for Null.
+std::u16string VarToText(const TVarValue& V);
+// Every "%i" (the whole number i, 1 .. count) replaced by the text of the i-th value.
+std::u16string FormatPercentArgs(std::u16string_view S, std::span<const TVarValue> Args,
+                                 bool Flag = false, int32_t Digits = 4);
+std::u16string FormatPercentArgs(std::u16string_view S, std::initializer_list<TVarValue> Args,
+                                 bool Flag = false, int32_t Digits = 4);
