@@ -1,6 +1,7 @@
 #include "addon/startup.h"
 
 #include "containers/zyxlocks.h"
+#include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 
@@ -31,5 +32,6 @@ void TarbenixShutdown() {
   // Core: Windows utilities.
   DoneZyxWinUtils();
   // Core runtime.
+  DoneDllComObj();
   DoneZyxSys();
 }
