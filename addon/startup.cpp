@@ -1,5 +1,6 @@
 #include "addon/startup.h"
 
+#include "containers/blockops.h"
 #include "containers/zyxlocks.h"
 #include "core/appexcepthook.h"
 #include "core/dllcomobj.h"
@@ -15,6 +16,7 @@ void TarbenixStartup() {
   // Core: exception hook.
   InitAppExceptHook();
   // Containers and synchronisation.
+  InitBlockOps();
   InitZyxLocks();
   // Molecule model.
   // Chemical calculations.
