@@ -1,6 +1,9 @@
 #include "addon/startup.h"
 
+#include <typeinfo>
+
 #include "containers/blockops.h"
+#include "containers/iterator.h"
 #include "containers/zyxlocks.h"
 #include "core/appexcepthook.h"
 #include "core/dllcomobj.h"
@@ -15,6 +18,8 @@ void TarbenixStartup() {
   InitZyxWinUtils();
   // Core: exception hook.
   InitAppExceptHook();
+  // Ends of iterations are no errors worth a stack.
+  AddIgnoredExceptionClass(typeid(EStopIteration));
   // Containers and synchronisation.
   InitBlockOps();
   InitZyxLocks();

@@ -191,6 +191,7 @@ public:
   int32_t At(int32_t Index) { return FromItem(TColl::At(Index)); }
   void AtInsert(int32_t Index, int32_t S) { TColl::AtInsert(Index, ToItem(S)); }
   void AtReplace(int32_t Index, int32_t S) { TColl::AtReplace(Index, ToItem(S)); }
+  using TColl::Insert;
   // Appends.
   void Insert(int32_t S) { TColl::Insert(ToItem(S)); }
   int32_t SearchIndex(int32_t S) const;
