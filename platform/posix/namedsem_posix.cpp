@@ -1,47 +1,55 @@
-// Stand-in: POSIX named semaphores. Unlike a Windows semaphore, which dies with its last
-// handle, a POSIX one stays until it is unlinked; it is left in place so that every
-// process of the executable keeps finding the same one.
+// Stand-in: the system's semaphores have one count (one error dialog at a time), which the
+// stand-in keeps as an exclusive lock on a file named by the semaphore's POSIX form in the
+// user's private lock folder. Unlike a POSIX named semaphore, which keeps its count when a
+// process dies holding it (so every later waiter hangs), a file lock goes with its process.
 #include <fcntl.h>
-#include <semaphore.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/filelock.h"
 #include "platform/namedsem.h"
+#include "platform/unicode.h"
 
 namespace plat {
 
 struct TNamedSemaphore::TImpl {
-  sem_t* Sem = SEM_FAILED;
-  uint32_t Maximum = 1;
+  int Fd = -1;
+  bool Held = false;
 };
 
 TNamedSemaphore::TNamedSemaphore(const std::u16string& Name, uint32_t InitialCount,
                                  uint32_t MaximumCount)
     : FImpl(std::make_unique<TImpl>()) {
-  FImpl->Maximum = MaximumCount;
-  FImpl->Sem = sem_open(PosixSemaphoreName(Name).c_str(), O_CREAT, 0600, InitialCount);
+  // Only one-count semaphores are kept; an initial count of 0 would mean "held by nobody
+  // who can release it", which no caller asks for.
+  if (MaximumCount != 1 || InitialCount != 1) return;
+  std::u16string dir = PrivateLockDir();
+  if (dir.empty()) return;
+  std::string path = Utf16ToUtf8(dir) + PosixSemaphoreName(Name).substr(1) + ".sem";
+  FImpl->Fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 TNamedSemaphore::~TNamedSemaphore() {
-  if (FImpl->Sem != SEM_FAILED) sem_close(FImpl->Sem);
+  if (FImpl->Fd >= 0) close(FImpl->Fd); // also releases a count still held
 }
 
-bool TNamedSemaphore::Valid() const { return FImpl->Sem != SEM_FAILED; }
+bool TNamedSemaphore::Valid() const { return FImpl->Fd >= 0; }
 
 bool TNamedSemaphore::Wait() {
   if (!Valid()) return false;
   int r;
-  do r = sem_wait(FImpl->Sem);
+  do r = flock(FImpl->Fd, LOCK_EX);
   while (r != 0 && errno == EINTR);
-  return r == 0;
+  FImpl->Held = r == 0;
+  return FImpl->Held;
 }
 
 bool TNamedSemaphore::Release() {
-  if (!Valid()) return false;
-  int value = 0;
-  if (sem_getvalue(FImpl->Sem, &value) == 0 && value >= static_cast<int>(FImpl->Maximum))
-    return false;
-  return sem_post(FImpl->Sem) == 0;
+  if (!Valid() || !FImpl->Held) return false; // the maximum count would be passed
+  FImpl->Held = false;
+  return flock(FImpl->Fd, LOCK_UN) == 0;
 }
 
 } // namespace plat
