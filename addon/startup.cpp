@@ -1,5 +1,9 @@
 #include "addon/startup.h"
 
+#include "addon/addonexp.h"
+#include "addon/varneskobj.h"
+#include "addon/varneskoptform.h"
+
 #include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
@@ -17,11 +21,16 @@ void TarbenixStartup() {
   // Chemical calculations.
   // Window layer.
   // The add-on.
+  InitVarneskOptForm();
+  InitVarneskObj();
+  InitAddOnExp();
 }
 
 // Modules stop in reverse order.
 void TarbenixShutdown() {
   // The add-on.
+  DoneAddOnExp();
+  DoneVarneskObj();
   // Window layer.
   // Chemical calculations.
   // Molecule model.
