@@ -5,6 +5,7 @@
 #include "addon/varneskoptform.h"
 
 #include "containers/zyxlocks.h"
+#include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 
@@ -40,5 +41,6 @@ void TarbenixShutdown() {
   // Core: Windows utilities.
   DoneZyxWinUtils();
   // Core runtime.
+  DoneDllComObj();
   DoneZyxSys();
 }
