@@ -6,6 +6,7 @@
 #include "platform/msgbox.h"
 
 // "Software\Zyxcorp (ZYX)\Varnesk" of the current user, values "Type" and "Ask".
+inline constexpr char16_t VarneskSubKey[] = u"Varnesk";
 inline constexpr char16_t VarneskRegKey[] = u"Software\\Zyxcorp (ZYX)\\Varnesk";
 inline constexpr char16_t SearchModeValueName[] = u"Type";
 inline constexpr char16_t AskValueName[] = u"Ask";
