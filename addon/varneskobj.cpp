@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/filestream.h"
 #include "platform/unicode.h"
+#include "resources/resid.h"
 
 std::unique_ptr<TAddOnObject> AddOnObject;
 TBrowserOpener BrowserOpener = plat::OpenBrowserWindow;
@@ -37,7 +38,7 @@ struct TCommandRow {
 constexpr TCommandRow CommandTable[] = {
     {0, u"-", u"-", 0, false},
     {cmdSearchDashboard, u"Search EPA CompTox Dashboard",
-     u"Search for selected structure in EPA CompTox Dashboard", 102, true},
+     u"Search for selected structure in EPA CompTox Dashboard", IDB_SEARCH_DASHBOARD, true},
     {cmdSearchOptions, u"Search Options...", u"Allows to choose options", 0, false},
     {3, u"-", u"-", 0, false},
 };

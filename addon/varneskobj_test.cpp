@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "addon/search_testdoubles.h"
+#include "platform/resources.h"
 
 TEST(PercentEncodeAll, EveryByteOfTheUtf8Form) {
   struct Case {
@@ -63,6 +64,21 @@ TEST(KorvexObject, CommandTable) {
   for (int32_t i : {4, 5, -1}) EXPECT_FALSE(ao.GetCommandInfo(i, TStartFinish::sfNormal));
   for (TStartFinish v : {TStartFinish::sfStart, TStartFinish::sfFinish})
     EXPECT_FALSE(ao.GetCommandInfo(1, v));
+}
+
+TEST(KorvexObject, TheSearchBitmapIsAResourceOfTheLibrary) {
+  constexpr uint32_t rtBitmap = 2;
+  auto bmp = plat::FindModuleResource(rtBitmap, 102);
+  ASSERT_TRUE(bmp);
+  ASSERT_GE(bmp->size(), 40u + 20u * 156u);
+  auto le = [&](size_t At, size_t N) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < N; ++i) v |= uint32_t((*bmp)[At + i]) << (8 * i);
+    return v;
+  };
+  EXPECT_EQ(le(4, 4), 52u);  // width
+  EXPECT_EQ(le(8, 4), 20u);  // height
+  EXPECT_EQ(le(14, 2), 24u); // bits per pixel
 }
 
 using DashboardSearch = AddOnFixture;
