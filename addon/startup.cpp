@@ -4,6 +4,7 @@
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
 
+#include "containers/blockops.h"
 #include "containers/zyxlocks.h"
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
@@ -17,6 +18,7 @@ void TarbenixStartup() {
   InitZyxWinUtils();
   // Core: exception hook.
   // Containers and synchronisation.
+  InitBlockOps();
   InitZyxLocks();
   // Molecule model.
   // Chemical calculations.
