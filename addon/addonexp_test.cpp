@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "addon/fake_unknown_test.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,17 +12,6 @@
 #include "addon/varneskobj.h"
 
 namespace {
-
-class TFakeIntf : public plat::IUnknownIntf {
-public:
-  plat::THResult TBX_STDCALL QueryInterface(const plat::TGuid&, void** Obj) override {
-    *Obj = nullptr;
-    return plat::HrNoInterface;
-  }
-  uint32_t TBX_STDCALL AddRef() override { return ++Refs; }
-  uint32_t TBX_STDCALL Release() override { return --Refs; }
-  uint32_t Refs = 1;
-};
 
 // Command 7 takes a text and an interface and hands back what it got: two texts and the
 // interface; command 8 fails with an exception.
@@ -65,7 +56,7 @@ protected:
 } // namespace
 
 TEST_F(Exports, OutParametersLiveUntilDestroyed) {
-  TFakeIntf intf;
+  TFakeUnknown intf;
   char text[] = "abc";
   void* in[] = {text, &intf, reinterpret_cast<void*>(0x1234)}; // entries beyond the types unread
   void** out = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "addon/fake_unknown_test.h"
+
 #include <functional>
 
 #include "addon/swiaddon.h"
@@ -9,25 +11,6 @@
 namespace {
 
 using Adder = std::function<bool(TAddOnParamTypes&)>;
-
-// A COM object that counts its references and supports IUnknown and one other interface.
-class TFakeIntf : public plat::IUnknownIntf {
-public:
-  explicit TFakeIntf(plat::TGuid ASupported) : Supported(ASupported) {}
-  plat::THResult TBX_STDCALL QueryInterface(const plat::TGuid& Iid, void** Obj) override {
-    if (Iid == plat::IidIUnknown || Iid == Supported) {
-      AddRef();
-      *Obj = this;
-      return plat::HrOk;
-    }
-    *Obj = nullptr;
-    return plat::HrNoInterface;
-  }
-  uint32_t TBX_STDCALL AddRef() override { return ++Refs; }
-  uint32_t TBX_STDCALL Release() override { return --Refs; }
-  plat::TGuid Supported;
-  uint32_t Refs = 1;
-};
 
 // Counts the records it builds.
 class TCountingAddOn : public TAddOnObject {
@@ -125,7 +108,7 @@ TEST(AddOnParamTypes, PrefixTests) {
 }
 
 TEST(AddOnParams, ValuesAndInterfaces) {
-  TFakeIntf record(IID_IZYXDBRecord);
+  TFakeUnknown record(IID_IZYXDBRecord);
   {
     TAddOnParams params(TInOutParamTypes::iopt_IN);
     params.AddParam(u"$FF");
