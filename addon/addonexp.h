@@ -63,6 +63,12 @@ static_assert(offsetof(TAddOnCommandInfoRec, HelpFileName) == 48);
 static_assert(offsetof(TAddOnCommandInfoRec, Obligatory) == 56);
 static_assert(RecMinSize == 46 && RecHelpTopicSize == 48 && RecHelpFileSize == 56 &&
               RecObligatorySize == 57 && RecAlwaysEnabledSize == 58);
+#else
+// 8-byte pointers: the same order, each buffer pointer 4 bytes wider.
+static_assert(sizeof(void*) != 8 ||
+              (offsetof(TAddOnCommandInfoRec, BmpID) == 20 &&
+               offsetof(TAddOnCommandInfoRec, Update) == 61 && RecMinSize == 62 &&
+               RecHelpTopicSize == 64 && RecHelpFileSize == 76 && RecAlwaysEnabledSize == 78));
 #endif
 
 // The out-parameters of the last execution; lives as long as the library.
