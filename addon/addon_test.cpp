@@ -25,6 +25,214 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
   plat::CloseModule(lib);
 }
 
+// ---- The add-on interface, called as the host calls it ----
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/hostlib.h"
+
+namespace {
+
+constexpr uint8_t Fill = 0xCC;
+const std::string SearchName = "Search EPA CompTox Dashboard";
+
+class HostCalls : public testing::Test {
+protected:
+  static void SetUpTestSuite() { Lib = new TAddOnLibrary(u"" TBX_ADDON_FILE); }
+  static void TearDownTestSuite() {
+    delete Lib;
+    Lib = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(Lib && Lib->Ready()) << "cannot load the add-on"; }
+
+  // A record of Size bytes (and some beyond, to see them untouched) with every buffer the
+  // size reaches set up and filled with 'x'.
+  struct TRecord {
+    std::vector<uint8_t> Bytes;
+    std::array<std::array<char, 128>, 5> Bufs;
+    TAddOnCommandInfoRec* Rec() { return reinterpret_cast<TAddOnCommandInfoRec*>(Bytes.data()); }
+    template <class T>
+    T Get(size_t Offset) const {
+      T v;
+      std::memcpy(&v, Bytes.data() + Offset, sizeof v);
+      return v;
+    }
+    template <class T>
+    void Set(size_t Offset, T V) {
+      std::memcpy(Bytes.data() + Offset, &V, sizeof V);
+    }
+  };
+  static TRecord MakeRecord(int32_t Size) {
+    TRecord r;
+    r.Bytes.assign(sizeof(TAddOnCommandInfoRec) + 16, Fill);
+    for (auto& b : r.Bufs) b.fill('x');
+    r.Set<int32_t>(0, Size);
+    const size_t bufFields[] = {
+        offsetof(TAddOnCommandInfoRec, CmdName), offsetof(TAddOnCommandInfoRec, InParamTypes),
+        offsetof(TAddOnCommandInfoRec, OutParamTypes), offsetof(TAddOnCommandInfoRec, Description),
+        offsetof(TAddOnCommandInfoRec, HelpFileName)};
+    for (size_t i = 0; i < 5; ++i) {
+      if (bufFields[i] + sizeof(char*) + 4 > static_cast<size_t>(Size)) continue;
+      r.Set<char*>(bufFields[i], r.Bufs[i].data());
+      r.Set<int32_t>(bufFields[i] + sizeof(char*), 128);
+    }
+    return r;
+  }
+  static std::string Text(const std::array<char, 128>& B) { return std::string(B.data()); }
+
+  static TAddOnLibrary* Lib;
+};
+TAddOnLibrary* HostCalls::Lib = nullptr;
+
+} // namespace
+
+TEST_F(HostCalls, NameDescriptionCountAndLastError) {
+  char name[64], desc[256];
+  Lib->GetNameAndDescription(name, sizeof name, desc, sizeof desc);
+  EXPECT_STREQ(name, "ZYX/Tarbenix");
+  EXPECT_STREQ(desc, "This Add-on allows structure and substructure searching of selected "
+                     "structure in the EPA CompTox Dashboard");
+  EXPECT_EQ(Lib->GetCommandsCount(), 6);
+  EXPECT_EQ(Lib->LastErrorText(), "");
+}
+
+TEST_F(HostCalls, CommandRecordAtEachSize) {
+  // The 32-bit product's sizes are 46, 48, 56, 57 and 58.
+  const int32_t sizes[] = {RecMinSize,          RecMinSize + 1,  RecHelpTopicSize,
+                           RecHelpFileSize - 1, RecHelpFileSize, RecObligatorySize,
+                           RecAlwaysEnabledSize};
+  for (int32_t size : sizes) {
+    SCOPED_TRACE(size);
+    TRecord r = MakeRecord(size);
+    ASSERT_TRUE(Lib->GetCommandInfo(1, r.Rec()));
+    EXPECT_EQ(r.Get<int32_t>(0), size);
+    EXPECT_EQ(r.Get<int32_t>(offsetof(TAddOnCommandInfoRec, CmdID)), 2);
+    EXPECT_EQ(r.Get<int32_t>(offsetof(TAddOnCommandInfoRec, BmpID)), 102);
+    EXPECT_EQ(r.Get<uint8_t>(offsetof(TAddOnCommandInfoRec, Batch)), 0);
+    EXPECT_EQ(r.Get<uint8_t>(offsetof(TAddOnCommandInfoRec, Update)), 0);
+    EXPECT_EQ(Text(r.Bufs[0]), SearchName);
+    EXPECT_EQ(Text(r.Bufs[1]), "MOLFILE");
+    EXPECT_EQ(Text(r.Bufs[2]), "");
+    EXPECT_EQ(Text(r.Bufs[3]), "Search for selected structure in EPA CompTox Dashboard");
+    if (size >= RecHelpTopicSize) {
+      EXPECT_EQ(r.Get<uint16_t>(offsetof(TAddOnCommandInfoRec, HelpTopic)), 0);
+    }
+    EXPECT_EQ(r.Bufs[4][0], size >= RecHelpFileSize ? '\0' : 'x');
+    if (size >= RecObligatorySize) {
+      EXPECT_EQ(r.Get<uint8_t>(offsetof(TAddOnCommandInfoRec, Obligatory)), 2);
+    }
+    if (size >= RecAlwaysEnabledSize) {
+      EXPECT_EQ(r.Get<uint8_t>(offsetof(TAddOnCommandInfoRec, AlwaysEnabled)), 0);
+    }
+    for (size_t i = size; i < r.Bytes.size(); ++i) ASSERT_EQ(r.Bytes[i], Fill) << "byte " << i;
+  }
+}
+
+TEST_F(HostCalls, RecordTooSmallForTheFixedFieldsIsRefused) {
+  for (int32_t size : {0, 4, RecMinSize - 1}) {
+    TRecord r = MakeRecord(size);
+    std::vector<uint8_t> before = r.Bytes;
+    EXPECT_FALSE(Lib->GetCommandInfo(1, r.Rec())) << size;
+    EXPECT_EQ(r.Bytes, before) << size;
+  }
+  EXPECT_FALSE(Lib->GetCommandInfo(1, nullptr));
+}
+
+TEST_F(HostCalls, NameBufferSizes) {
+  const int32_t len = static_cast<int32_t>(SearchName.size());
+  struct Case {
+    int32_t Size;
+    std::string Expected; // "x": untouched
+  } cases[] = {
+      {-1, "x"},
+      {0, "x"},
+      {1, ""},
+      {len + 1, SearchName},                // fits exactly with its terminator
+      {len, SearchName.substr(0, len - 1)}, // one character too many: cut
+      {len + 50, SearchName},
+  };
+  for (const Case& c : cases) {
+    TRecord r = MakeRecord(RecAlwaysEnabledSize);
+    r.Set<int32_t>(offsetof(TAddOnCommandInfoRec, CmdNameSize), c.Size);
+    ASSERT_TRUE(Lib->GetCommandInfo(1, r.Rec()));
+    std::string got(r.Bufs[0].data(), c.Expected == "x" ? 1 : c.Expected.size() + 1);
+    EXPECT_EQ(got, c.Expected == "x" ? c.Expected : c.Expected + '\0') << c.Size;
+    if (c.Size > 0 && c.Size < 128) {
+      EXPECT_EQ(r.Bufs[0][c.Size], 'x') << c.Size;
+    }
+  }
+  // A null buffer with a size is left alone.
+  TRecord r = MakeRecord(RecAlwaysEnabledSize);
+  r.Set<char*>(offsetof(TAddOnCommandInfoRec, CmdName), nullptr);
+  EXPECT_TRUE(Lib->GetCommandInfo(1, r.Rec()));
+}
+
+TEST_F(HostCalls, IndexVariants) {
+  // Batch variants without records of their own: only the empty type lists are written.
+  for (int32_t index : {1001, 2003, 1000, 2001}) {
+    TRecord r = MakeRecord(RecAlwaysEnabledSize);
+    TRecord before = r;
+    ASSERT_TRUE(Lib->GetCommandInfo(index, r.Rec())) << index;
+    EXPECT_EQ(r.Bytes, before.Bytes) << index;
+    EXPECT_EQ(r.Bufs[1][0], '\0');
+    EXPECT_EQ(r.Bufs[2][0], '\0');
+    EXPECT_EQ(r.Bufs[1][1], 'x');
+    for (size_t i : {0u, 3u, 4u}) EXPECT_EQ(r.Bufs[i], before.Bufs[i]) << index;
+  }
+  // The command count covers two indexes without records; negative ones have none either.
+  for (int32_t index : {4, 5, -1, 999}) {
+    TRecord r = MakeRecord(RecAlwaysEnabledSize);
+    TRecord before = r;
+    EXPECT_FALSE(Lib->GetCommandInfo(index, r.Rec())) << index;
+    EXPECT_EQ(r.Bytes, before.Bytes) << index;
+    EXPECT_EQ(r.Bufs, before.Bufs) << index;
+  }
+  // The separators carry their index as their ID.
+  for (int32_t index : {0, 3}) {
+    TRecord r = MakeRecord(RecAlwaysEnabledSize);
+    ASSERT_TRUE(Lib->GetCommandInfo(index, r.Rec()));
+    EXPECT_EQ(r.Get<int32_t>(offsetof(TAddOnCommandInfoRec, CmdID)), index);
+    EXPECT_EQ(Text(r.Bufs[0]), "-");
+  }
+}
+
+TEST_F(HostCalls, Executions) {
+  void* sentinelSlot = nullptr;
+  void** const sentinel = &sentinelSlot;
+  void** out = sentinel;
+  // A command ID that no record carries: false, the host's variable untouched.
+  EXPECT_FALSE(Lib->ExecuteCommand(99, nullptr, nullptr, &out));
+  EXPECT_EQ(out, sentinel);
+  // Batches answer at once, without out-parameters.
+  EXPECT_TRUE(Lib->StartBatchCommand(2, nullptr, nullptr, &out));
+  EXPECT_EQ(out, nullptr);
+  out = sentinel;
+  EXPECT_TRUE(Lib->FinishBatchCommand(99, nullptr, nullptr, &out));
+  EXPECT_EQ(out, nullptr);
+  // Foreign and null arrays are ignored.
+  void* foreign[2] = {nullptr, nullptr};
+  Lib->DestroyOutParams(0, false, foreign);
+  Lib->DestroyOutParams(0, false, nullptr);
+}
+
+TEST_F(HostCalls, SearchWithoutTheChemistry) {
+  std::string path = testing::TempDir() + "host_calls.mol";
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("x\n\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n", f);
+  std::fclose(f);
+  void* in[] = {path.data()};
+  void** out = nullptr;
+  EXPECT_FALSE(Lib->ExecuteCommand(2, nullptr, in, &out));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(Lib->LastErrorText(), "The InChI library is not available");
+  std::remove(path.c_str());
+}
+
 // Other modules of the process read the add-on's recorded stacks through its exported
 // procedure variable, which its start-up sets; the executable's own variables it only reads.
 TEST(AddOnLibrary, PublishesItsExceptionStacks) {

@@ -1,5 +1,9 @@
 #include "addon/startup.h"
 
+#include "addon/addonexp.h"
+#include "addon/varneskobj.h"
+#include "addon/varneskoptform.h"
+
 #include <typeinfo>
 
 #include "containers/blockops.h"
@@ -27,11 +31,16 @@ void TarbenixStartup() {
   // Chemical calculations.
   // Window layer.
   // The add-on.
+  InitVarneskOptForm();
+  InitVarneskObj();
+  InitAddOnExp();
 }
 
 // Modules stop in reverse order.
 void TarbenixShutdown() {
   // The add-on.
+  DoneAddOnExp();
+  DoneVarneskObj();
   // Window layer.
   // Chemical calculations.
   // Molecule model.

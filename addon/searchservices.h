@@ -1,0 +1,54 @@
+// What the dashboard search needs of the chemistry and of the window layer: the structure
+// of a MOL file, its standard InChIKey and gross formula, and the options dialog. The
+// libraries that provide them install their own services; until then every service
+// answers "not available".
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/zyxsys.h"
+#include "platform/msgbox.h"
+
+// One binding of the InChI library, alive for one command.
+class TSearchInchiHandler {
+public:
+  virtual ~TSearchInchiHandler() = default;
+  // The standard InChIKey of the molecule; empty for none or when the library fails.
+  virtual std::u16string GetStdInchiKey(const TBaseObject* Mol) = 0;
+};
+
+class TSearchChemistry {
+public:
+  virtual ~TSearchChemistry() = default;
+  // The first structure of a MOL or SD file (a molecule, owned by the caller); raises when
+  // no record can be read or turned into a molecule.
+  virtual std::unique_ptr<TBaseObject> ReadStructure(const std::u16string& Path) = 0;
+  // Binds the InChI library, its calls serialised by the library's named lock; raises EFail
+  // when the library cannot be loaded.
+  virtual std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() = 0;
+  // The gross-formula text; empty for none or a molecule without atoms.
+  virtual std::u16string MolFormulaString(const TBaseObject* Mol) = 0;
+};
+
+// The choices the options dialog shows and changes.
+struct TSearchOptionsChoice {
+  int32_t ItemIndex = -1; // the checked search mode, -1 for none
+  bool AskEveryTime = true;
+};
+
+class TSearchOptionsDialog {
+public:
+  virtual ~TSearchOptionsDialog() = default;
+  // Runs the dialog modally inside the host's window on Choice; answers the modal result
+  // (1 OK, 2 Cancel, 0 closed another way).
+  virtual int32_t ShowModal(plat::TWndHandle ParentWnd, TSearchOptionsChoice& Choice) = 0;
+};
+
+TSearchChemistry& SearchChemistry();
+TSearchOptionsDialog& SearchOptionsDialog();
+// Install a provider; none puts back the one that answers "not available". Each returns
+// the provider it replaced.
+std::unique_ptr<TSearchChemistry> SetSearchChemistry(std::unique_ptr<TSearchChemistry> Chem);
+std::unique_ptr<TSearchOptionsDialog>
+SetSearchOptionsDialog(std::unique_ptr<TSearchOptionsDialog> Dialog);

@@ -1,0 +1,151 @@
+#include "addon/varneskobj.h"
+
+#include "addon/searchservices.h"
+#include "addon/varneskoptform.h"
+#include "platform/browser.h"
+#include "platform/files.h"
+#include "platform/filestream.h"
+#include "platform/unicode.h"
+#include "resources/resid.h"
+
+std::unique_ptr<TAddOnObject> AddOnObject;
+TBrowserOpener BrowserOpener = plat::OpenBrowserWindow;
+
+namespace {
+
+constexpr uint32_t fmReadShared = 2 | 0x100; // read an existing file, others may read too
+
+// Opens the file and reads it to its end; raises when that fails.
+void ReadWholeFile(const std::u16string& Path) {
+  plat::TFileHandle h = Path.empty() ? nullptr : plat::OpenFileByMode(Path, fmReadShared);
+  if (!h) throw Exception(u"Cannot open file \"" + Path + u"\"");
+  char buf[4096];
+  int32_t n = 0;
+  while ((n = plat::ReadFileHandle(h, buf, sizeof buf)) > 0) {
+  }
+  plat::CloseFileHandle(h);
+  if (n < 0) throw Exception(u"Cannot read file \"" + Path + u"\"");
+}
+
+struct TCommandRow {
+  int32_t CmdID;
+  const char16_t* Name;
+  const char16_t* Description;
+  int32_t BmpID;
+  bool MolFile;
+};
+
+constexpr TCommandRow CommandTable[] = {
+    {0, u"-", u"-", 0, false},
+    {cmdSearchDashboard, u"Search EPA CompTox Dashboard",
+     u"Search for selected structure in EPA CompTox Dashboard", IDB_SEARCH_DASHBOARD, true},
+    {cmdSearchOptions, u"Search Options...", u"Allows to choose options", 0, false},
+    {3, u"-", u"-", 0, false},
+};
+
+} // namespace
+
+std::unique_ptr<TAddOnCommandInfo> TKorvexObject::GetCommandInfo(int32_t CmdIndex,
+                                                                 TStartFinish StartFinish) {
+  if (StartFinish != TStartFinish::sfNormal || CmdIndex < 0 ||
+      CmdIndex >= static_cast<int32_t>(std::size(CommandTable)))
+    return nullptr;
+  const TCommandRow& row = CommandTable[CmdIndex];
+  auto info = std::make_unique<TAddOnCommandInfo>(CmdIndex, u"", u"", 0, 0, false, false);
+  info->FCmdID = row.CmdID;
+  info->FCmdName = row.Name;
+  info->FCmdDescription = row.Description;
+  info->FBmpId = row.BmpID;
+  if (row.MolFile) info->FInParamTypes.AddParamType_MolFile();
+  info->FObligatory = TObligatoryCommandFlag::ocf_Valid;
+  return info;
+}
+
+bool TKorvexObject::FailNoStructure(plat::TWndHandle ParentWnd) {
+  MessageBoxHook(ParentWnd, NoInchiMessage, NoInchiCaption, plat::mb::Ok | plat::mb::IconError);
+  SetLastError(NoInchiMessage);
+  return false;
+}
+
+bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
+                                   TStartFinish StartFinish, TAddOnParams& InParams,
+                                   TAddOnParams&) {
+  if (StartFinish != TStartFinish::sfNormal) return true;
+  if (CmdID == cmdSearchOptions) {
+    ShowSearchOptions(ParentWnd);
+    return true;
+  }
+
+  TAddOnParam* first = InParams.ParamAt(0);
+  std::u16string path = first ? first->AsString() : std::u16string();
+  ReadWholeFile(path);
+  std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(path);
+  TSearchChemistry& chem = SearchChemistry();
+  std::unique_ptr<TSearchInchiHandler> handler = chem.CreateInchiHandler();
+  std::u16string key = mol ? handler->GetStdInchiKey(mol.get()) : std::u16string();
+  std::u16string formula = mol ? chem.MolFormulaString(mol.get()) : std::u16string();
+  if (CmdID != cmdSearchDashboard) return true;
+
+  // A search without a structure would open an empty query and call it success.
+  if (!mol) return FailNoStructure(ParentWnd);
+  if (AskEveryTime && !ShowSearchOptions(ParentWnd)) return true;
+  const std::u16string& term = SearchMode == smExactStructure ? key : formula;
+  if (term.empty()) return FailNoStructure(ParentWnd);
+  return OpenDashboardSearch(key, formula);
+}
+
+std::unique_ptr<TBaseObject> ReadMolfileMolecule(const std::u16string& Path) {
+  if (Path.empty() || !plat::FileExistsAt(Path)) return nullptr;
+  try {
+    return SearchChemistry().ReadStructure(Path);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::u16string DashboardAddress(int32_t Mode, const std::u16string& Key,
+                                const std::u16string& Formula) {
+  const std::u16string base =
+      std::u16string(u"https://") + DashboardHost + u"/dashboard/dsstoxdb/results?";
+  switch (Mode) {
+  case smExactStructure:
+    return base + u"utf8=%E2%9C%93&search=" + Key;
+  case smFormula:
+    return base + u"formula=1&isotopes=1&search=" + PercentEncodeAll(Formula);
+  case smFormulaWithIsotopes:
+    return base + u"formula=1&isotopes=0&search=" + PercentEncodeAll(Formula);
+  default:
+    return {};
+  }
+}
+
+bool OpenDashboardSearch(const std::u16string& Key, const std::u16string& Formula) {
+  std::u16string url = DashboardAddress(SearchMode, Key, Formula);
+  if (url.empty()) return false;
+  BrowserOpener(url);
+  return true;
+}
+
+std::u16string PercentEncodeAll(std::u16string_view Text) {
+  static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+  std::string bytes = plat::Utf16ToUtf8(Text);
+  std::u16string r;
+  r.reserve(bytes.size() * 3);
+  for (unsigned char b : bytes) {
+    r += u'%';
+    r += Hex[b >> 4];
+    r += Hex[b & 15];
+  }
+  return r;
+}
+
+void InitVarneskObj() {
+  if (!AddOnObject)
+    AddOnObject = std::make_unique<TKorvexObject>(
+        u"ZYX/Tarbenix",
+        u"This Add-on allows structure and substructure searching of selected structure in "
+        u"the EPA CompTox Dashboard",
+        6);
+}
+
+void DoneVarneskObj() { AddOnObject.reset(); }

@@ -1,0 +1,375 @@
+#include "addon/varneskobj.h"
+
+#include <gtest/gtest.h>
+
+#include "addon/search_testdoubles.h"
+#include "platform/resources.h"
+
+TEST(PercentEncodeAll, EveryByteOfTheUtf8Form) {
+  struct Case {
+    std::u16string Text, Encoded;
+  } cases[] = {
+      {u"", u""},
+      {u"C6H6", u"%43%36%48%36"},
+      {u"C2H6O\u00B7H2O", u"%43%32%48%36%4F%C2%B7%48%32%4F"}, // middle dot: two bytes
+      {u"[13C]", u"%5B%31%33%43%5D"},
+      {u"\u2713", u"%E2%9C%93"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PercentEncodeAll(c.Text), c.Encoded);
+}
+
+TEST(DashboardAddress, TheQueryOfEachMode) {
+  struct Case {
+    int32_t Mode;
+    std::u16string Address;
+  } cases[] = {
+      {0, DashboardResults + u"utf8=%E2%9C%93&search=" + BenzeneKey},
+      // The formula modes: mode 1 sends isotopes=1, mode 2 isotopes=0.
+      {1, DashboardResults + u"formula=1&isotopes=1&search=%43%36%48%36"},
+      {2, DashboardResults + u"formula=1&isotopes=0&search=%43%36%48%36"},
+      {3, u""},
+      {-1, u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DashboardAddress(c.Mode, BenzeneKey, u"C6H6"), c.Address) << c.Mode;
+}
+
+TEST(KorvexObject, CommandTable) {
+  TKorvexObject ao(u"n", u"d", 6);
+  struct Row {
+    int32_t Index, CmdID;
+    std::u16string Name, Description, InTypes;
+    int32_t Bmp;
+  } rows[] = {
+      {0, 0, u"-", u"-", u"", 0},
+      {1, 2, u"Search EPA CompTox Dashboard",
+       u"Search for selected structure in EPA CompTox Dashboard", u"MOLFILE", 102},
+      {2, 1, u"Search Options...", u"Allows to choose options", u"", 0},
+      {3, 3, u"-", u"-", u"", 0},
+  };
+  for (const Row& r : rows) {
+    auto info = ao.GetCommandInfo(r.Index, TStartFinish::sfNormal);
+    ASSERT_TRUE(info) << r.Index;
+    EXPECT_EQ(info->FCmdID, r.CmdID);
+    EXPECT_EQ(info->FCmdName, r.Name);
+    EXPECT_EQ(info->FCmdDescription, r.Description);
+    EXPECT_EQ(info->FInParamTypes.GetParamTypesStr(), r.InTypes);
+    EXPECT_EQ(info->OutParamTypesCount(), 0);
+    EXPECT_EQ(info->FBmpId, r.Bmp);
+    EXPECT_EQ(info->FObligatory, TObligatoryCommandFlag::ocf_Valid);
+    EXPECT_FALSE(info->FBatch || info->FUpdate || info->FAlwaysEnabled);
+    EXPECT_EQ(info->FHelpTopic, 0);
+    EXPECT_TRUE(info->FHelpFileName.empty());
+  }
+  for (int32_t i : {4, 5, -1}) EXPECT_FALSE(ao.GetCommandInfo(i, TStartFinish::sfNormal));
+  for (TStartFinish v : {TStartFinish::sfStart, TStartFinish::sfFinish})
+    EXPECT_FALSE(ao.GetCommandInfo(1, v));
+}
+
+TEST(KorvexObject, TheSearchBitmapIsAResourceOfTheLibrary) {
+  constexpr uint32_t rtBitmap = 2;
+  auto bmp = plat::FindModuleResource(rtBitmap, 102);
+  ASSERT_TRUE(bmp);
+  ASSERT_GE(bmp->size(), 40u + 20u * 156u);
+  auto le = [&](size_t At, size_t N) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < N; ++i) v |= uint32_t((*bmp)[At + i]) << (8 * i);
+    return v;
+  };
+  EXPECT_EQ(le(4, 4), 52u);  // width
+  EXPECT_EQ(le(8, 4), 20u);  // height
+  EXPECT_EQ(le(14, 2), 24u); // bits per pixel
+}
+
+using DashboardSearch = AddOnFixture;
+
+TEST_F(DashboardSearch, OpensTheQueryOfTheStoredModeWithoutAsking) {
+  UseChemistry(BenzeneKey, u"C6H6");
+  AskEveryTime = false;
+  for (int32_t mode : {0, 1, 2}) {
+    SearchMode = mode;
+    FLog.Opened.clear();
+    EXPECT_TRUE(Search());
+    ASSERT_EQ(FLog.Opened.size(), 1u);
+    EXPECT_EQ(FLog.Opened[0], DashboardAddress(mode, BenzeneKey, u"C6H6"));
+  }
+  EXPECT_EQ(FLog.DialogShown, 0);
+  // The molecule and the InChI binding belong to the command.
+  EXPECT_EQ(FLog.MoleculesAlive, 0);
+  EXPECT_EQ(FLog.HandlersAlive, 0);
+  EXPECT_EQ(LastError(), u"");
+}
+
+TEST_F(DashboardSearch, AskingFirst) {
+  UseChemistry(BenzeneKey, u"C6H6");
+  ASSERT_TRUE(AskEveryTime); // the default
+  // Cancel: nothing opens, and the command still succeeds.
+  UseDialog(2, 1, true);
+  EXPECT_TRUE(Search());
+  EXPECT_TRUE(FLog.Opened.empty());
+  // OK: the mode just chosen is used.
+  TFakeDialog* d = UseDialog(1, 2, true);
+  EXPECT_TRUE(Search());
+  EXPECT_EQ(d->ShownIndex, 0);
+  ASSERT_EQ(FLog.Opened.size(), 1u);
+  EXPECT_EQ(FLog.Opened[0], DashboardResults + u"formula=1&isotopes=0&search=%43%36%48%36");
+  // The dialog not available closes without a choice: nothing opens.
+  SetSearchOptionsDialog(nullptr);
+  EXPECT_TRUE(Search());
+  EXPECT_EQ(FLog.Opened.size(), 1u);
+}
+
+TEST_F(DashboardSearch, NoStructureOpensNothingAndFails) {
+  struct Case {
+    const char* What;
+    std::u16string Key, Formula;
+    bool Readable;
+    int32_t Mode;
+  } cases[] = {
+      {"unreadable structure", BenzeneKey, u"C6H6", false, 0},
+      {"empty key", u"", u"C6H6", true, 0},
+      {"empty formula", BenzeneKey, u"", true, 1},
+      {"empty formula, isotopes", BenzeneKey, u"", true, 2},
+  };
+  AskEveryTime = false;
+  for (const Case& c : cases) {
+    UseChemistry(c.Key, c.Formula, c.Readable);
+    SearchMode = c.Mode;
+    FLog.Boxes.clear();
+    EXPECT_FALSE(Search()) << c.What;
+    EXPECT_TRUE(FLog.Opened.empty()) << c.What;
+    ASSERT_EQ(FLog.Boxes.size(), 1u) << c.What;
+    EXPECT_EQ(FLog.Boxes[0], u"Error: Cannot Generate INCHI");
+    EXPECT_EQ(LastError(), u"Cannot Generate INCHI");
+  }
+  EXPECT_EQ(FLog.MoleculesAlive, 0);
+  EXPECT_EQ(FLog.HandlersAlive, 0);
+}
+
+TEST_F(DashboardSearch, UnreadableStructureFailsBeforeTheDialog) {
+  UseChemistry(BenzeneKey, u"C6H6", false);
+  UseDialog(1, 0, true);
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(FLog.DialogShown, 0);
+  EXPECT_TRUE(FLog.Opened.empty());
+}
+
+TEST_F(DashboardSearch, FileErrorsEndTheCommandBeforeAnyStructureIsRead) {
+  UseChemistry(BenzeneKey, u"C6H6");
+  AskEveryTime = false;
+  std::string missing = FMolFile + ".missing";
+  void* in[] = {missing.data()};
+  void** out = nullptr;
+  EXPECT_FALSE(aoExecuteCommand(cmdSearchDashboard, nullptr, in, &out));
+  EXPECT_EQ(LastError().substr(0, 18), u"Cannot open file \"");
+  // No in-parameters: the path is empty.
+  EXPECT_FALSE(aoExecuteCommand(cmdSearchDashboard, nullptr, nullptr, &out));
+  EXPECT_EQ(LastError(), u"Cannot open file \"\"");
+  EXPECT_EQ(FLog.ReadCount, 0);
+  EXPECT_TRUE(FLog.Opened.empty());
+}
+
+TEST_F(DashboardSearch, WithoutTheChemistryTheSearchFailsWithItsMessage) {
+  AskEveryTime = false;
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(LastError(), u"The InChI library is not available");
+  EXPECT_TRUE(FLog.Opened.empty());
+}
+
+TEST_F(DashboardSearch, OptionsCommandReadsNoFileAndBatchesAnswerAtOnce) {
+  UseChemistry(BenzeneKey, u"C6H6");
+  TFakeDialog* d = UseDialog(2, 0, true);
+  void* in[] = {FMolFile.data()};
+  void** out = reinterpret_cast<void**>(1);
+  EXPECT_TRUE(aoExecuteCommand(cmdSearchOptions, nullptr, in, &out));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(FLog.DialogShown, 1);
+  EXPECT_EQ(d->ShownIndex, 0);
+  EXPECT_EQ(FLog.ReadCount, 0);
+  for (auto batch : {aoStartBatchCommand, aoFinishBatchCommand}) {
+    out = reinterpret_cast<void**>(1);
+    EXPECT_TRUE(batch(cmdSearchDashboard, nullptr, in, &out));
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(FLog.ReadCount, 0);
+  EXPECT_TRUE(FLog.Opened.empty());
+}
+
+TEST_F(DashboardSearch, StartsAsTheOneAddOn) {
+  ASSERT_TRUE(AddOnObject);
+  EXPECT_EQ(std::u16string(AddOnObject->ClassName()), u"TKorvexObject");
+  EXPECT_EQ(AddOnObject->AddOnName(), u"ZYX/Tarbenix");
+  EXPECT_EQ(AddOnObject->AddOnDescription(),
+            u"This Add-on allows structure and substructure searching of selected structure in "
+            u"the EPA CompTox Dashboard");
+  EXPECT_EQ(AddOnObject->CommandsCount(), 6);
+}
+
+#ifdef _WIN32
+// ---- The browser application through COM: a class object of the test's own ----
+
+#include "platform/browser.h"
+
+namespace {
+
+constexpr plat::THResult NotImpl = static_cast<plat::THResult>(0x80004001u);
+
+struct TBrowserLog {
+  int Created = 0;
+  int Released = 0;
+  std::vector<int16_t> Visible;
+  std::vector<std::u16string> Navigated;
+  std::vector<int32_t> Flags;
+};
+TBrowserLog* Browser = nullptr;
+
+#define TBX_NOT_IMPL(Name, ...)                                                                    \
+  plat::THResult TBX_STDCALL Name(__VA_ARGS__) override { return NotImpl; }
+
+class TFakeBrowserApp final : public plat::IWebBrowserAppIntf {
+public:
+  plat::THResult TBX_STDCALL QueryInterface(const plat::TGuid& Iid, void** Obj) override {
+    if (Iid == plat::IidIUnknown || Iid == plat::IidWebBrowserApp) {
+      *Obj = this;
+      AddRef();
+      return plat::HrOk;
+    }
+    *Obj = nullptr;
+    return plat::HrNoInterface;
+  }
+  uint32_t TBX_STDCALL AddRef() override { return ++FRefs; }
+  uint32_t TBX_STDCALL Release() override {
+    if (--FRefs) return FRefs;
+    ++Browser->Released;
+    delete this;
+    return 0;
+  }
+  TBX_NOT_IMPL(GetTypeInfoCount, uint32_t*)
+  TBX_NOT_IMPL(GetTypeInfo, uint32_t, uint32_t, void**)
+  TBX_NOT_IMPL(GetIDsOfNames, const plat::TGuid&, char16_t**, uint32_t, uint32_t, int32_t*)
+  TBX_NOT_IMPL(Invoke, int32_t, const plat::TGuid&, uint32_t, uint16_t, void*, plat::TVariantRec*,
+               void*, uint32_t*)
+  TBX_NOT_IMPL(GoBack)
+  TBX_NOT_IMPL(GoForward)
+  TBX_NOT_IMPL(GoHome)
+  TBX_NOT_IMPL(GoSearch)
+  plat::THResult TBX_STDCALL Navigate(char16_t* Url, plat::TVariantRec* Flags, plat::TVariantRec*,
+                                      plat::TVariantRec*, plat::TVariantRec*) override {
+    Browser->Navigated.push_back(Url ? Url : u"");
+    Browser->Flags.push_back(Flags && Flags->VType == plat::VtI4 ? Flags->VInt : -1);
+    return plat::HrOk;
+  }
+  TBX_NOT_IMPL(Refresh)
+  TBX_NOT_IMPL(Refresh2, plat::TVariantRec*)
+  TBX_NOT_IMPL(Stop)
+  TBX_NOT_IMPL(get_Application, void**)
+  TBX_NOT_IMPL(get_Parent, void**)
+  TBX_NOT_IMPL(get_Container, void**)
+  TBX_NOT_IMPL(get_Document, void**)
+  TBX_NOT_IMPL(get_TopLevelContainer, int16_t*)
+  TBX_NOT_IMPL(get_Type, char16_t**)
+  TBX_NOT_IMPL(get_Left, int32_t*)
+  TBX_NOT_IMPL(put_Left, int32_t)
+  TBX_NOT_IMPL(get_Top, int32_t*)
+  TBX_NOT_IMPL(put_Top, int32_t)
+  TBX_NOT_IMPL(get_Width, int32_t*)
+  TBX_NOT_IMPL(put_Width, int32_t)
+  TBX_NOT_IMPL(get_Height, int32_t*)
+  TBX_NOT_IMPL(put_Height, int32_t)
+  TBX_NOT_IMPL(get_LocationName, char16_t**)
+  TBX_NOT_IMPL(get_LocationURL, char16_t**)
+  TBX_NOT_IMPL(get_Busy, int16_t*)
+  TBX_NOT_IMPL(Quit)
+  TBX_NOT_IMPL(ClientToWindow, int32_t*, int32_t*)
+  TBX_NOT_IMPL(PutProperty, char16_t*, plat::TVariantRec)
+  TBX_NOT_IMPL(GetProperty, char16_t*, plat::TVariantRec*)
+  TBX_NOT_IMPL(get_Name, char16_t**)
+  TBX_NOT_IMPL(get_HWND, intptr_t*)
+  TBX_NOT_IMPL(get_FullName, char16_t**)
+  TBX_NOT_IMPL(get_Path, char16_t**)
+  TBX_NOT_IMPL(get_Visible, int16_t*)
+  plat::THResult TBX_STDCALL put_Visible(int16_t Value) override {
+    Browser->Visible.push_back(Value);
+    return plat::HrOk;
+  }
+
+private:
+  uint32_t FRefs = 0;
+};
+
+class TFakeBrowserFactory : public plat::IClassFactoryIntf {
+public:
+  plat::THResult TBX_STDCALL QueryInterface(const plat::TGuid& Iid, void** Obj) override {
+    if (Iid == plat::IidIUnknown || Iid == plat::IidIClassFactory) {
+      *Obj = this;
+      AddRef();
+      return plat::HrOk;
+    }
+    *Obj = nullptr;
+    return plat::HrNoInterface;
+  }
+  uint32_t TBX_STDCALL AddRef() override { return 2; }
+  uint32_t TBX_STDCALL Release() override { return 1; }
+  plat::THResult TBX_STDCALL CreateInstance(plat::IUnknownIntf* Outer, const plat::TGuid& Iid,
+                                            void** Obj) override {
+    *Obj = nullptr;
+    if (Outer) return plat::HrNoAggregation;
+    ++Browser->Created;
+    auto* app = new TFakeBrowserApp;
+    app->AddRef();
+    plat::THResult hr = app->QueryInterface(Iid, Obj);
+    app->Release();
+    return hr;
+  }
+  plat::THResult TBX_STDCALL LockServer(int32_t) override { return plat::HrOk; }
+};
+
+class BrowserThroughCom : public AddOnFixture {
+protected:
+  void SetUp() override {
+    AddOnFixture::SetUp();
+    BrowserOpener = FOldBrowser; // the real one
+    Browser = &FBrowser;
+    FComStarted = plat::ComInitThread();
+    ASSERT_TRUE(plat::ComRegisterClassObject(plat::ClsidBrowserApp, &FFactory, FCookie));
+  }
+  void TearDown() override {
+    plat::ComRevokeClassObject(FCookie);
+    if (FComStarted) plat::ComDoneThread();
+    Browser = nullptr;
+    AddOnFixture::TearDown();
+  }
+  TBrowserLog FBrowser;
+  TFakeBrowserFactory FFactory;
+  uint32_t FCookie = 0;
+  bool FComStarted = false;
+};
+
+} // namespace
+
+TEST_F(BrowserThroughCom, EachSearchOpensAVisibleWindowOnItsAddress) {
+  UseChemistry(BenzeneKey, u"C6H6");
+  AskEveryTime = false;
+  for (int32_t mode : {0, 1, 2}) {
+    SearchMode = mode;
+    EXPECT_TRUE(Search()) << mode;
+  }
+  EXPECT_EQ(FBrowser.Created, 3);
+  EXPECT_EQ(FBrowser.Released, 3); // the windows stay with the user; the library lets go
+  EXPECT_EQ(FBrowser.Visible,
+            (std::vector<int16_t>{plat::VariantTrue, plat::VariantTrue, plat::VariantTrue}));
+  ASSERT_EQ(FBrowser.Navigated.size(), 3u);
+  EXPECT_EQ(FBrowser.Navigated[0], DashboardResults + u"utf8=%E2%9C%93&search=" + BenzeneKey);
+  EXPECT_EQ(FBrowser.Navigated[1], DashboardResults + u"formula=1&isotopes=1&search=%43%36%48%36");
+  EXPECT_EQ(FBrowser.Navigated[2], DashboardResults + u"formula=1&isotopes=0&search=%43%36%48%36");
+  EXPECT_EQ(FBrowser.Flags, (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST_F(BrowserThroughCom, CancelCreatesNoBrowser) {
+  UseChemistry(BenzeneKey, u"C6H6");
+  UseDialog(2, 1, true);
+  EXPECT_TRUE(Search());
+  EXPECT_EQ(FBrowser.Created, 0);
+}
+
+#endif

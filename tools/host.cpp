@@ -1,0 +1,106 @@
+// The host tool: loads the add-on library the way the host database program does, prints
+// its name, description and command table, and executes one command with a MOL file.
+//
+//   host [--library <path>] [<command ID> <MOL file>]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/unicode.h"
+#include "tools/hostlib.h"
+
+#ifndef TBX_ADDON_NAME
+#define TBX_ADDON_NAME "tarbenix"
+#endif
+
+namespace {
+
+const char* ObligatoryText(uint8_t V) {
+  switch (V) {
+  case 0:
+    return "add-on invalid";
+  case 1:
+    return "command invalid";
+  case 2:
+    return "valid";
+  default:
+    return "?";
+  }
+}
+
+void PrintCommands(TAddOnLibrary& Lib) {
+  int32_t count = Lib.GetCommandsCount();
+  std::printf("Commands: %d\n", count);
+  for (int32_t i = 0; i < count; ++i) {
+    char name[256] = {}, in[256] = {}, out[256] = {}, desc[512] = {}, help[260] = {};
+    TAddOnCommandInfoRec rec{};
+    rec.Size = sizeof rec;
+    rec.CmdName = name;
+    rec.CmdNameSize = sizeof name;
+    rec.InParamTypes = in;
+    rec.InParamTypesSize = sizeof in;
+    rec.OutParamTypes = out;
+    rec.OutParamTypesSize = sizeof out;
+    rec.Description = desc;
+    rec.DescriptionSize = sizeof desc;
+    rec.HelpFileName = help;
+    rec.HelpFileNameSize = sizeof help;
+    if (!Lib.GetCommandInfo(i, &rec)) {
+      std::printf("  [%d] no command\n", i);
+      continue;
+    }
+    if (std::strcmp(name, "-") == 0) {
+      std::printf("  [%d] ---- (ID %d)\n", i, rec.CmdID);
+      continue;
+    }
+    std::printf("  [%d] ID %d \"%s\": %s\n", i, rec.CmdID, name, desc);
+    std::printf("       bitmap %d, in \"%s\", out \"%s\", batch %d, update %d, help topic %u, "
+                "help file \"%s\", %s, always enabled %d\n",
+                rec.BmpID, in, out, rec.Batch, rec.Update, rec.HelpTopic, help,
+                ObligatoryText(rec.Obligatory), rec.AlwaysEnabled);
+  }
+}
+
+int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile) {
+  void* in[] = {MolFile.data()};
+  void** out = nullptr;
+  std::printf("Execute command %d on %s\n", CmdID, MolFile.c_str());
+  bool ok = Lib.ExecuteCommand(CmdID, nullptr, in, &out);
+  std::printf("  answer: %s\n", ok ? "true" : "false");
+  if (!ok) std::printf("  last error: %s\n", Lib.LastErrorText().c_str());
+  if (out) {
+    std::printf("  out-parameters returned\n");
+    Lib.DestroyOutParams(0, false, out);
+  }
+  return 0; // the tool ran; the answer is printed
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::u16string dir = plat::ThisModuleFileName();
+  dir.erase(dir.find_last_of(u"\\/") + 1);
+  std::u16string library = dir + u"" TBX_ADDON_NAME;
+  int arg = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--library") == 0) {
+    library = plat::Utf8ToUtf16(argv[2]);
+    arg = 3;
+  }
+
+  TAddOnLibrary lib(library);
+  if (!lib.Ready()) {
+    std::fprintf(stderr, "host: cannot load the add-on %s: %s\n",
+                 plat::Utf16ToUtf8(library).c_str(),
+                 plat::Utf16ToUtf8(plat::LastModuleError()).c_str());
+    return 2;
+  }
+  char name[256] = {}, desc[1024] = {};
+  lib.GetNameAndDescription(name, sizeof name, desc, sizeof desc);
+  std::printf("Add-on: %s\nDescription: %s\n", name, desc);
+  PrintCommands(lib);
+
+  if (argc - arg >= 2) return Execute(lib, std::atoi(argv[arg]), argv[arg + 1]);
+  return 0;
+}
