@@ -162,9 +162,9 @@ bool TMolDataAtomsList::RenumAtoms(const TDynInt32Array& Old2New) {
   std::vector<uint16_t> v = Values();
   bool changed = false;
   for (auto& a : v) {
-    if (a >= Old2New.size() || Old2New[a] == a) continue;
-    a = static_cast<uint16_t>(std::max(Old2New[a], 0));
-    changed = true;
+    const int32_t n = RenumberedAtom(a, Old2New);
+    changed = changed || n != a;
+    a = static_cast<uint16_t>(n);
   }
   std::erase(v, uint16_t{0});
   if (changed || static_cast<int32_t>(v.size()) != Count()) {
@@ -315,8 +315,8 @@ bool TMolDataBrackets::IsEqualItem(void* Item1, void* Item2) const {
   if (Item1 == Item2) return true;
   if (!Item1 || !Item2) return false;
   const TMolDataBracket &a = *FromItem(Item1), &b = *FromItem(Item2);
-  auto near = [](float x, float y) { return std::abs(x - y) <= 1e-7f; };
-  return near(a.X1, b.X1) && near(a.Y1, b.Y1) && near(a.X2, b.X2) && near(a.Y2, b.Y2);
+  return MolDataNear(a.X1, b.X1) && MolDataNear(a.Y1, b.Y1) && MolDataNear(a.X2, b.X2) &&
+         MolDataNear(a.Y2, b.Y2);
 }
 
 // ---- TMolDataBlob ----

@@ -35,6 +35,14 @@ void SplitMolDataText(
 void AppendMolDataItem(std::u16string& Text, std::u16string_view Key, std::u16string_view Value);
 // The texts in ordinal order (duplicates kept) joined with Sep.
 std::u16string JoinSortedTexts(std::vector<std::u16string> Texts, std::u16string_view Sep);
+// Coordinates of add-data compare equal within 1e-7.
+inline bool MolDataNear(float A, float B) { return A - B <= 1e-7f && B - A <= 1e-7f; }
+// The new number of atom A by a renumbering table: 0 when it is gone, A itself when the
+// table does not cover it.
+inline int32_t RenumberedAtom(int32_t A, const TDynInt32Array& Old2New) {
+  if (A < 0 || static_cast<size_t>(A) >= Old2New.size() || Old2New[A] == A) return A;
+  return Old2New[A] > 0 ? Old2New[A] : 0;
+}
 // Whether the stream can still hold N bytes; otherwise the stream's error status is set.
 bool MolDataCanRead(TBaseStream& S, int64_t N);
 

@@ -14,8 +14,6 @@ enum : uint8_t {
   cfSolid = 0x10,
 };
 
-bool Near(float A, float B) { return std::abs(A - B) <= 1e-7f; }
-
 } // namespace
 
 TMolDataDistrCharge::TMolDataDistrCharge(std::span<const uint16_t> Atoms, int32_t aCharge,
@@ -103,8 +101,8 @@ bool TMolDataDistrCharge::CopyFrom(const TMolDataDistrCharge* TheCharge) {
 bool TMolDataDistrCharge::IsEqualTo(const TMolDataDistrCharge* C) const {
   if (C == this) return true;
   return C && Charge == C->Charge && RadicalType == C->RadicalType &&
-         DrawStyleID == C->DrawStyleID && Near(X, C->X) && Near(Y, C->Y) && Near(Z, C->Z) &&
-         Solid == C->Solid && SameEntries(*C);
+         DrawStyleID == C->DrawStyleID && MolDataNear(X, C->X) && MolDataNear(Y, C->Y) &&
+         MolDataNear(Z, C->Z) && Solid == C->Solid && SameEntries(*C);
 }
 
 void TMolDataDistrCharge::ShiftCharge(float DX, float DY, float DZ) { X += DX, Y += DY, Z += DZ; }

@@ -17,8 +17,6 @@ enum : uint8_t {
   sfBioSequence = 0x40,
 };
 
-bool Near(float A, float B) { return std::abs(A - B) <= 1e-7f; }
-
 } // namespace
 
 TMolDataSpecialBond::TMolDataSpecialBond(int32_t aBondConn)
@@ -156,9 +154,9 @@ bool TMolDataSpecialBond::IsEqualTo(const TMolDataSpecialBond* B) const {
   if (!B) return false;
   return FAtoms1->SameEntries(*B->FAtoms1) && FAtoms2->SameEntries(*B->FAtoms2) &&
          BondConn == B->BondConn && DrawStyleID == B->DrawStyleID && Label1 == B->Label1 &&
-         Label2 == B->Label2 && Near(X1, B->X1) && Near(Y1, B->Y1) && Near(Z1, B->Z1) &&
-         Near(X2, B->X2) && Near(Y2, B->Y2) && Near(Z2, B->Z2) && FBondType == B->FBondType &&
-         BsqOptions == B->BsqOptions;
+         Label2 == B->Label2 && MolDataNear(X1, B->X1) && MolDataNear(Y1, B->Y1) &&
+         MolDataNear(Z1, B->Z1) && MolDataNear(X2, B->X2) && MolDataNear(Y2, B->Y2) &&
+         MolDataNear(Z2, B->Z2) && FBondType == B->FBondType && BsqOptions == B->BsqOptions;
 }
 
 void TMolDataSpecialBond::ShiftBond(float DX, float DY, float DZ) {

@@ -8,12 +8,6 @@ namespace {
 void* IntKey(int32_t V) { return reinterpret_cast<void*>(static_cast<intptr_t>(V)); }
 int32_t KeyInt(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(K)); }
 
-// The new number of an atom; 0 when it is gone.
-int32_t RenumberedAtom(int32_t A, const TDynInt32Array& Old2New) {
-  if (A < 0 || static_cast<size_t>(A) >= Old2New.size() || Old2New[A] == A) return A;
-  return std::max(Old2New[A], 0);
-}
-
 } // namespace
 
 // ---- TMolDataDrawStyle ----

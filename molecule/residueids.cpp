@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/crc32.h"
+#include "core/zyxstr.h"
 #include "platform/guid.h"
 
 namespace {
@@ -46,13 +47,6 @@ constexpr TAcidNames AmbiguityNames[] = {
 };
 
 bool InRange(TAcidID ID, TAcidID Lo, TAcidID Hi) { return ID >= Lo && ID <= Hi; }
-
-std::u16string LowerAscii(std::u16string_view S) {
-  std::u16string r(S);
-  for (auto& c : r)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return r;
-}
 
 const TAcidNames* FindRow(TAcidID ID) {
   for (auto table : {StdAcidNames(), NonStdAcidNames(), AmbiguityAcidNames()})
@@ -159,8 +153,8 @@ TAcidID AcidIDFromName(std::u16string_view Name, uint8_t Mode) {
   for (auto table : {StdAcidNames(), NonStdAcidNames(), AmbiguityAcidNames()})
     for (const auto& row : table) {
       if ((three && row.ThreeLetter == Name) || (one && row.OneLetter == Name)) return row.ID;
-      if ((three && LowerAscii(row.ThreeLetter) == Name) ||
-          (one && LowerAscii(row.OneLetter) == Name)) {
+      if ((three && AsciiLowerCase(row.ThreeLetter) == Name) ||
+          (one && AsciiLowerCase(row.OneLetter) == Name)) {
         if (TAcidID d = DAcidID(row.ID)) return d;
       }
     }
@@ -181,7 +175,7 @@ std::u16string AcidNameByView(TAcidID ID, uint8_t View, bool XForEmpty) {
   if (IsDAcidID(ID)) {
     std::u16string name = AcidNameByView(LAcidID(ID), View, false);
     if (name.empty()) return name;
-    return View == 3 ? u"D-" + name : LowerAscii(name);
+    return View == 3 ? u"D-" + name : AsciiLowerCase(name);
   }
   const TAcidNames* row = FindRow(ID);
   if (!row) return {};
