@@ -86,14 +86,7 @@ std::unique_ptr<TMolDataAtomsList> TMolDataAtomsList::Load(TBaseStream& S) {
 }
 
 void TMolDataAtomsList::LoadList(TBaseStream& S) {
-  S.StartLoad();
-  try {
-    ReadFromStream(S);
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  LoadMolDataChunk(S, [&](uint8_t) { ReadFromStream(S); });
 }
 
 void TMolDataAtomsList::Store(TBaseStream& S) const {
@@ -223,14 +216,7 @@ std::unique_ptr<TMolDataBrackets> TMolDataBrackets::CreateFromString(std::u16str
 
 std::unique_ptr<TMolDataBrackets> TMolDataBrackets::Load(TBaseStream& S) {
   auto b = std::make_unique<TMolDataBrackets>(0, 10);
-  S.StartLoad();
-  try {
-    b->LoadColl(S);
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  LoadMolDataChunk(S, [&](uint8_t) { b->LoadColl(S); });
   return b;
 }
 
@@ -328,14 +314,7 @@ std::unique_ptr<TMolDataBlob> TMolDataBlob::Load(TBaseStream& S) {
 }
 
 void TMolDataBlob::LoadBlob(TBaseStream& S) {
-  S.StartLoad();
-  try {
-    ReadFromStream(S);
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  LoadMolDataChunk(S, [&](uint8_t) { ReadFromStream(S); });
 }
 
 std::unique_ptr<TMolDataBlob> TMolDataBlob::Copy(const TMolDataBlob& Blob) {

@@ -43,6 +43,20 @@ inline int32_t RenumberedAtom(int32_t A, const TDynInt32Array& Old2New) {
   if (A < 0 || static_cast<size_t>(A) >= Old2New.size() || Old2New[A] == A) return A;
   return Old2New[A] > 0 ? Old2New[A] : 0;
 }
+// Reads one chunk: Read(flags) runs between entering the chunk and leaving it at its end,
+// which also happens when Read throws.
+template <class F>
+void LoadMolDataChunk(TBaseStream& S, F&& Read) {
+  uint8_t flags;
+  S.StartLoad(flags);
+  try {
+    Read(flags);
+  } catch (...) {
+    S.EndLoad();
+    throw;
+  }
+  S.EndLoad();
+}
 // Whether the stream can still hold N bytes; otherwise the stream's error status is set.
 bool MolDataCanRead(TBaseStream& S, int64_t N);
 
@@ -166,17 +180,12 @@ public:
   }
   // Into an empty collection.
   void LoadChunk(TBaseStream& S) {
-    S.StartLoad();
-    try {
+    LoadMolDataChunk(S, [&](uint8_t) {
       if constexpr (std::is_base_of_v<TSortedColl, Base>)
         this->LoadSortedColl(S, true);
       else
         this->LoadColl(S);
-    } catch (...) {
-      S.EndLoad();
-      throw;
-    }
-    S.EndLoad();
+    });
   }
   // A new collection read from its chunk.
   template <class C>

@@ -48,20 +48,14 @@ TMolDataDistrCharge::CreateFromString(std::u16string_view asString) {
 
 std::unique_ptr<TMolDataDistrCharge> TMolDataDistrCharge::Load(TBaseStream& S) {
   auto c = std::make_unique<TMolDataDistrCharge>(0, 0);
-  uint8_t flags;
-  S.StartLoad(flags);
-  try {
+  LoadMolDataChunk(S, [&](uint8_t flags) {
     c->LoadList(S);
     if (flags & cfCharge) c->Charge = S.ReadInt32();
     if (flags & cfRadical) c->RadicalType = S.ReadInt32();
     if (flags & cfDrawStyle) c->DrawStyleID = S.ReadInt32();
     if (flags & cfCoords) c->X = S.ReadSingle(), c->Y = S.ReadSingle(), c->Z = S.ReadSingle();
     c->Solid = flags & cfSolid;
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  });
   return c;
 }
 

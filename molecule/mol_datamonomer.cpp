@@ -69,9 +69,7 @@ std::unique_ptr<TMolDataMonomer> TMolDataMonomer::CreateFromString(std::u16strin
 
 std::unique_ptr<TMolDataMonomer> TMolDataMonomer::Load(TBaseStream& S) {
   auto m = std::make_unique<TMolDataMonomer>();
-  uint8_t flags;
-  S.StartLoad(flags);
-  try {
+  LoadMolDataChunk(S, [&](uint8_t flags) {
     m->LoadList(S);
     m->ResetFields();
     if (flags & mfTopLabel) m->TopLabel = S.ReadString();
@@ -87,11 +85,7 @@ std::unique_ptr<TMolDataMonomer> TMolDataMonomer::Load(TBaseStream& S) {
       m->AverageMW = S.ReadString();
     }
     if (flags & mfFontsAndProps) m->LoadFields(S);
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  });
   return m;
 }
 

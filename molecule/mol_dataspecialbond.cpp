@@ -75,9 +75,7 @@ TMolDataSpecialBond::CreateBioSequence(std::span<const int32_t> SeqAtoms) {
 
 std::unique_ptr<TMolDataSpecialBond> TMolDataSpecialBond::Load(TBaseStream& S) {
   auto b = std::make_unique<TMolDataSpecialBond>(0);
-  uint8_t flags;
-  S.StartLoad(flags);
-  try {
+  LoadMolDataChunk(S, [&](uint8_t flags) {
     if (flags & sfAtoms1) {
       b->FAtoms1->LoadList(S);
       b->X1 = S.ReadSingle(), b->Y1 = S.ReadSingle(), b->Z1 = S.ReadSingle();
@@ -92,11 +90,7 @@ std::unique_ptr<TMolDataSpecialBond> TMolDataSpecialBond::Load(TBaseStream& S) {
     if (flags & sfLabel2) b->Label2 = S.ReadString();
     if (flags & sfBondType) b->FBondType = S.ReadByte();
     if (flags & sfBioSequence) b->BsqOptions = S.ReadByte();
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  });
   b->UpdateGridCalc();
   return b;
 }

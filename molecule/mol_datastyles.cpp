@@ -14,15 +14,10 @@ int32_t KeyInt(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>
 
 std::unique_ptr<TMolDataDrawStyle> TMolDataDrawStyle::Load(TBaseStream& S) {
   auto d = std::make_unique<TMolDataDrawStyle>();
-  S.StartLoad();
-  try {
+  LoadMolDataChunk(S, [&](uint8_t) {
     d->LoadBlob(S);
     d->StyleID = S.ReadInt32();
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  });
   return d;
 }
 
