@@ -42,6 +42,13 @@ public:
   using Exception::Exception;
 };
 
+// A failed checked class cast ("Invalid class typecast").
+class EInvalidCast : public Exception {
+  TBX_CLASS_NAME(EInvalidCast)
+public:
+  using Exception::Exception;
+};
+
 // The silent exception: shown by no display.
 class EAbort : public Exception {
   TBX_CLASS_NAME(EAbort)
