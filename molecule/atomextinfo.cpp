@@ -1,5 +1,6 @@
 #include "molecule/atomextinfo.h"
 
+#include "containers/mapstore.h"
 #include "core/basestream.h"
 #include "core/zyxstr.h"
 
@@ -88,6 +89,22 @@ void TAtomExtAttributes::Pack() {
 
 // ---- TMolDataAtomExtAttrs ----
 
+std::unique_ptr<TMolDataAtomExtAttrs> TMolDataAtomExtAttrs::Load(TBaseStream& S) {
+  auto a = std::make_unique<TMolDataAtomExtAttrs>();
+  S.StartLoad();
+  LoadMap(S, *a);
+  a->AtomNum = S.ReadSmallInt(); // sign-extended
+  S.EndLoad();
+  return a;
+}
+
+void TMolDataAtomExtAttrs::Store(TBaseStream& S) {
+  S.StartStore(0);
+  StoreMap(S, *this);
+  S.WriteSmallInt(static_cast<int16_t>(AtomNum));
+  S.EndStore();
+}
+
 std::unique_ptr<TMolDataAtomExtAttrs> TMolDataAtomExtAttrs::Copy(int32_t anAtomNum,
                                                                  const TAtomExtAttributes* From) {
   auto c = std::make_unique<TMolDataAtomExtAttrs>(anAtomNum);
@@ -113,6 +130,14 @@ int32_t TMolDataAtomsExtAttrs::Compare(void* Key1, void* Key2) const {
 
 void* TMolDataAtomsExtAttrs::CopyItem(void* Item) {
   return Item ? ToItem(TMolDataAtomExtAttrs::Copy(*FromItem(Item)).release()) : nullptr;
+}
+
+void* TMolDataAtomsExtAttrs::GetItem(TBaseStream& S) {
+  return ToItem(TMolDataAtomExtAttrs::Load(S).release());
+}
+
+void TMolDataAtomsExtAttrs::PutItem(TBaseStream& S, void* Item) {
+  if (Item) FromItem(Item)->Store(S);
 }
 
 TMolDataAtomExtAttrs* TMolDataAtomsExtAttrs::FindAtomAttrs(int32_t AtomNum) const {

@@ -74,6 +74,9 @@ public:
   }
   static std::unique_ptr<TMolDataAtomExtAttrs> Copy(int32_t anAtomNum,
                                                     const TAtomExtAttributes* From);
+  // A chunk with flags 0: the map's stored form, then the atom number as int16.
+  static std::unique_ptr<TMolDataAtomExtAttrs> Load(TBaseStream& S);
+  void Store(TBaseStream& S);
 
   int32_t AtomNum;
 };
@@ -88,6 +91,8 @@ public:
   void* KeyOf(void* Item) const override;
   int32_t Compare(void* Key1, void* Key2) const override;
   void* CopyItem(void* Item) override;
+  void* GetItem(TBaseStream& S) override;
+  void PutItem(TBaseStream& S, void* Item) override;
 
   TMolDataAtomExtAttrs* FindAtomAttrs(int32_t AtomNum) const;
   TMolDataAtomExtAttrs* GetOrAddAtomAttrs(int32_t AtomNum);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memstreams.h"
 #include "core/zyxstr.h"
 #include "molecule/mol_data_testutil.h"
 
@@ -88,6 +89,35 @@ TEST(MolDataAtomsExtAttrs, SetsByAtom) {
   EXPECT_EQ(attrs.At(0)->GetAttrValue(u"A"), u"new");
   EXPECT_EQ(attrs.At(1)->AtomNum, 3);
   EXPECT_EQ(attrs.At(1)->GetAttrValue(u"A"), u"1");
+}
+
+TEST(MolDataAtomsExtAttrs, StoredFormsRoundTrip) {
+  TMolDataAtomsExtAttrs attrs;
+  attrs.SetAttrValue(-2, u"Stereo", u"&1");       // the atom number is an int16, sign-extended
+  attrs.SetAttrValue(7, u"\u00c9tiquette", u"x"); // values are 8-bit texts
+  attrs.SetAttrVisible(7, u"\u00c9tiquette", false);
+  TMemStream s;
+  attrs.Store(s);
+  ASSERT_EQ(s.Status(), 0);
+  s.Seek(0);
+  auto back = TSortedColl::Load<TMolDataAtomsExtAttrs>(s);
+  ASSERT_EQ(s.Status(), 0);
+  ASSERT_EQ(back->Count(), 2);
+  EXPECT_EQ(back->FindAtomAttrs(-2)->GetAttrValue(u"Stereo"), u"&1");
+  EXPECT_EQ(back->FindAtomAttrs(7)->GetAttrValue(u"\u00c9tiquette"), u"x"); // the wide key is back
+  EXPECT_EQ(back->FindAtomAttrs(7)->GetAttrVisible(u"\u00c9tiquette"), TExtAttrVisible::eav_Hide);
+
+  // One set: its chunk ends with the atom number as two bytes.
+  TMolDataAtomExtAttrs one(-2);
+  one.GetAttribute(u"k")->Value = u"v";
+  TMemStream t;
+  one.Store(t);
+  const uint8_t* b = t.RawMemory();
+  const int64_t n = t.GetSize();
+  EXPECT_EQ(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24, n); // the chunk holds everything
+  EXPECT_EQ(b[4], 0);                                       // flags 0
+  EXPECT_EQ(b[n - 2], 0xFE);
+  EXPECT_EQ(b[n - 1], 0xFF);
 }
 
 TEST(StereoGroupLabels, ParseAndMake) {
