@@ -2,6 +2,7 @@
 
 #include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
+#include "molecule/elements.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -11,7 +12,8 @@ void TarbenixStartup() {
   // Core: exception hook.
   // Containers and synchronisation.
   InitZyxLocks();
-  // Molecule model.
+  // Molecule model: a table that cannot be read stops the start-up with EFail.
+  InitElements();
   // Chemical calculations.
   // Window layer.
   // The add-on.
@@ -23,6 +25,7 @@ void TarbenixShutdown() {
   // Window layer.
   // Chemical calculations.
   // Molecule model.
+  DoneElements();
   // Containers and synchronisation.
   DoneZyxLocks();
   // Core: exception hook.
