@@ -2,6 +2,7 @@
 
 #include "containers/zyxlocks.h"
 #include "core/zyxsys.h"
+#include "core/zyxwinutils.h"
 #include "molecule/elements.h"
 
 // Modules start in link order: the core first, the add-on last.
@@ -9,6 +10,7 @@ void TarbenixStartup() {
   // Core runtime.
   InitZyxSys();
   // Core: Windows utilities.
+  InitZyxWinUtils();
   // Core: exception hook.
   // Containers and synchronisation.
   InitZyxLocks();
@@ -30,6 +32,7 @@ void TarbenixShutdown() {
   DoneZyxLocks();
   // Core: exception hook.
   // Core: Windows utilities.
+  DoneZyxWinUtils();
   // Core runtime.
   DoneZyxSys();
 }

@@ -1,0 +1,47 @@
+// No window system: no window exists, one monitor of 1024 x 768 pixels.
+#include <map>
+#include <mutex>
+
+#include "platform/wndsys.h"
+
+namespace plat {
+
+namespace {
+constexpr TRect Screen{0, 0, 1024, 768};
+}
+
+uint32_t RegisterWindowMsg(const std::u16string& Name) {
+  // The system's registered messages lie in 0xC000..0xFFFF; names compare without case.
+  static std::mutex lock;
+  static std::map<std::u16string, uint32_t> known;
+  if (Name.empty()) return 0;
+  std::u16string key = Name;
+  for (auto& c : key)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  std::lock_guard<std::mutex> g(lock);
+  auto it = known.find(key);
+  if (it != known.end()) return it->second;
+  if (known.size() >= 0x4000) return 0;
+  uint32_t n = 0xC000 + static_cast<uint32_t>(known.size());
+  known.emplace(key, n);
+  return n;
+}
+
+intptr_t SendWindowMsg(TWndHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+bool IsWindowHandle(TWndHandle) { return false; }
+bool WindowIsEnabled(TWndHandle) { return false; }
+void SetWindowEnabled(TWndHandle, bool) {}
+bool WindowIsVisible(TWndHandle) { return false; }
+bool WindowIsMinimized(TWndHandle) { return false; }
+void ShowWindowAs(TWndHandle, TWindowShow) {}
+bool WindowRect(TWndHandle, TRect&) { return false; }
+bool NormalWindowRect(TWndHandle, TRect&) { return false; }
+bool MoveWindowTopLeft(TWndHandle, int32_t, int32_t) { return false; }
+bool MoveNormalTopLeft(TWndHandle, int32_t, int32_t) { return false; }
+TRect WorkAreaFromWindow(TWndHandle) { return Screen; }
+TRect WorkAreaFromPoint(TPoint) { return Screen; }
+bool ReadNonClientMetrics(TNonClientMetrics&) { return false; }
+TWndHandle CreateHandlerWindow(TWndMsgHandler) { return nullptr; }
+void DestroyWindowHandle(TWndHandle) {}
+
+} // namespace plat

@@ -1,0 +1,146 @@
+#include <windows.h>
+
+#include <cstddef>
+
+#include "platform/wndsys.h"
+
+namespace plat {
+
+namespace {
+
+HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
+TRect FromRECT(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
+
+static_assert(sizeof(TLogFontRec) == sizeof(LOGFONTW));
+static_assert(sizeof(TNonClientMetrics) == sizeof(NONCLIENTMETRICSW));
+static_assert(offsetof(TNonClientMetrics, lfMenuFont) == offsetof(NONCLIENTMETRICSW, lfMenuFont));
+static_assert(offsetof(TNonClientMetrics, iPaddedBorderWidth) ==
+              offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth));
+
+TRect WorkAreaOf(HMONITOR Mon) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!Mon || !GetMonitorInfoW(Mon, &mi)) return {};
+  return FromRECT(mi.rcWork);
+}
+
+constexpr wchar_t HandlerClassName[] = L"TbxHandlerWindow";
+
+// What the creating call hands to the window: the handler, and where to say that the
+// window took it over (from then on the window's destruction frees it).
+struct TCreateParams {
+  TWndMsgHandler* Handler;
+  bool* Adopted;
+};
+
+LRESULT CALLBACK HandlerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Msg == WM_NCCREATE) {
+    auto* params =
+        static_cast<TCreateParams*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+    SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(params->Handler));
+    *params->Adopted = true;
+  }
+  auto* handler = reinterpret_cast<TWndMsgHandler*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+  if (Msg == WM_NCDESTROY && handler) {
+    SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
+    delete handler;
+    return DefWindowProcW(Wnd, Msg, WParam, LParam);
+  }
+  if (handler && *handler)
+    if (auto answer = (*handler)(Msg, WParam, LParam)) return *answer;
+  return DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
+
+bool RegisterHandlerClass() {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HandlerWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = HandlerClassName;
+    return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  return registered;
+}
+
+} // namespace
+
+uint32_t RegisterWindowMsg(const std::u16string& Name) {
+  if (Name.empty()) return 0;
+  return RegisterWindowMessageW(reinterpret_cast<LPCWSTR>(Name.c_str()));
+}
+
+intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  return SendMessageW(H(Wnd), Msg, WParam, LParam);
+}
+
+bool IsWindowHandle(TWndHandle Wnd) { return Wnd && IsWindow(H(Wnd)); }
+bool WindowIsEnabled(TWndHandle Wnd) { return IsWindowEnabled(H(Wnd)); }
+void SetWindowEnabled(TWndHandle Wnd, bool Enabled) { EnableWindow(H(Wnd), Enabled); }
+bool WindowIsVisible(TWndHandle Wnd) { return IsWindowVisible(H(Wnd)); }
+bool WindowIsMinimized(TWndHandle Wnd) { return IsIconic(H(Wnd)); }
+
+void ShowWindowAs(TWndHandle Wnd, TWindowShow Show) {
+  int cmd = Show == TWindowShow::Hide     ? SW_HIDE
+            : Show == TWindowShow::Normal ? SW_SHOWNORMAL
+                                          : SW_SHOWMINNOACTIVE;
+  ShowWindow(H(Wnd), cmd);
+}
+
+bool WindowRect(TWndHandle Wnd, TRect& R) {
+  RECT r;
+  if (!GetWindowRect(H(Wnd), &r)) return false;
+  R = FromRECT(r);
+  return true;
+}
+
+bool NormalWindowRect(TWndHandle Wnd, TRect& R) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (!GetWindowPlacement(H(Wnd), &wp)) return false;
+  R = FromRECT(wp.rcNormalPosition);
+  return true;
+}
+
+bool MoveWindowTopLeft(TWndHandle Wnd, int32_t X, int32_t Y) {
+  return SetWindowPos(H(Wnd), nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool MoveNormalTopLeft(TWndHandle Wnd, int32_t X, int32_t Y) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (!GetWindowPlacement(H(Wnd), &wp)) return false;
+  RECT& r = wp.rcNormalPosition;
+  OffsetRect(&r, X - r.left, Y - r.top);
+  if (!IsWindowVisible(H(Wnd))) wp.showCmd = SW_HIDE;
+  return SetWindowPlacement(H(Wnd), &wp);
+}
+
+TRect WorkAreaFromWindow(TWndHandle Wnd) {
+  return WorkAreaOf(MonitorFromWindow(H(Wnd), MONITOR_DEFAULTTONEAREST));
+}
+
+TRect WorkAreaFromPoint(TPoint P) {
+  return WorkAreaOf(MonitorFromPoint(POINT{P.X, P.Y}, MONITOR_DEFAULTTONEAREST));
+}
+
+bool ReadNonClientMetrics(TNonClientMetrics& Rec) {
+  return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, Rec.cbSize, &Rec, 0);
+}
+
+TWndHandle CreateHandlerWindow(TWndMsgHandler Handler) {
+  if (!RegisterHandlerClass()) return nullptr;
+  auto* owned = new TWndMsgHandler(std::move(Handler));
+  bool adopted = false;
+  TCreateParams params{owned, &adopted};
+  HWND w =
+      CreateWindowExW(0, HandlerClassName, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), &params);
+  if (!w && !adopted) delete owned;
+  return w;
+}
+
+void DestroyWindowHandle(TWndHandle Wnd) {
+  if (Wnd) DestroyWindow(H(Wnd));
+}
+
+} // namespace plat

@@ -1,0 +1,76 @@
+// Windows, monitors and window messages. The native build has no window system: no window
+// exists (no handle is valid, messages answer 0, windows cannot be created), and there is
+// one monitor of 1024 x 768 pixels whose work area is the whole screen.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/rect.h"
+
+namespace plat {
+
+using TWndHandle = void*;
+
+// The number of a window message registered by name, the same for every module of the
+// session that registers that name; 0 on failure.
+uint32_t RegisterWindowMsg(const std::u16string& Name);
+intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+
+bool IsWindowHandle(TWndHandle Wnd);
+bool WindowIsEnabled(TWndHandle Wnd);
+void SetWindowEnabled(TWndHandle Wnd, bool Enabled);
+bool WindowIsVisible(TWndHandle Wnd);
+bool WindowIsMinimized(TWndHandle Wnd);
+
+enum class TWindowShow { Hide, Normal, MinimizedNoActivate };
+void ShowWindowAs(TWndHandle Wnd, TWindowShow Show);
+
+// The window's rectangle in screen coordinates.
+bool WindowRect(TWndHandle Wnd, TRect& R);
+// The rectangle the window has when it is neither minimised nor maximised.
+bool NormalWindowRect(TWndHandle Wnd, TRect& R);
+// Moves the top-left corner without resizing, activating or changing the Z order.
+bool MoveWindowTopLeft(TWndHandle Wnd, int32_t X, int32_t Y);
+// Moves the top-left corner of the normal-position rectangle of a minimised window; a
+// window that is not visible stays hidden.
+bool MoveNormalTopLeft(TWndHandle Wnd, int32_t X, int32_t Y);
+
+// The work area of the monitor nearest to the window or the point.
+TRect WorkAreaFromWindow(TWndHandle Wnd);
+TRect WorkAreaFromPoint(TPoint P);
+
+// The system's font record (wide-character face name).
+struct TLogFontRec {
+  int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+  uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+      lfPitchAndFamily;
+  char16_t lfFaceName[32];
+};
+// The system's non-client metrics record; cbSize tells the system how much of it to fill.
+struct TNonClientMetrics {
+  uint32_t cbSize;
+  int32_t iBorderWidth, iScrollWidth, iScrollHeight, iCaptionWidth, iCaptionHeight;
+  TLogFontRec lfCaptionFont;
+  int32_t iSmCaptionWidth, iSmCaptionHeight;
+  TLogFontRec lfSmCaptionFont;
+  int32_t iMenuWidth, iMenuHeight;
+  TLogFontRec lfMenuFont, lfStatusFont, lfMessageFont;
+  int32_t iPaddedBorderWidth;
+};
+static_assert(sizeof(TLogFontRec) == 92 && sizeof(TNonClientMetrics) == 504);
+// Fills Rec from the system after the caller has set cbSize; false on failure (always in
+// the native build).
+bool ReadNonClientMetrics(TNonClientMetrics& Rec);
+
+// A hidden top-level window whose messages go to Handler first; the handler's answer is
+// the message's result, none passes the message on to the system's default handling.
+// Returns no handle when windows cannot be created. The window belongs to the calling
+// thread, which destroys it.
+using TWndMsgHandler =
+    std::function<std::optional<intptr_t>(uint32_t Msg, uintptr_t WParam, intptr_t LParam)>;
+TWndHandle CreateHandlerWindow(TWndMsgHandler Handler);
+void DestroyWindowHandle(TWndHandle Wnd);
+
+} // namespace plat
