@@ -1,19 +1,6 @@
 #include "molecule/atomlabels.h"
 
-#include <climits>
-
 #include "core/basestream.h"
-
-namespace {
-
-int32_t KeyIndex(void* Key) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(Key)); }
-
-int32_t CompareIndexKeys(void* Key1, void* Key2) {
-  int32_t a = KeyIndex(Key1), b = KeyIndex(Key2);
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-} // namespace
 
 // ---- TNumString ----
 
@@ -77,15 +64,6 @@ void TRadicalItem::Store(TBaseStream& S) const {
 
 // ---- Collections ----
 
-// An item that could not be loaded is nil; it sorts first rather than fault.
-void* TNumStringColl::KeyOf(void* Item) const {
-  return AtomIndexKey(Item ? FromItem(Item)->N : INT32_MIN);
-}
-
-int32_t TNumStringColl::Compare(void* Key1, void* Key2) const {
-  return CompareIndexKeys(Key1, Key2);
-}
-
 void* TNumStringColl::GetItem(TBaseStream& S) {
   try {
     return ToItem(TNumString::Load(S).release());
@@ -100,20 +78,4 @@ void TNumStringColl::PutItem(TBaseStream& S, void* Item) {
     p->TNumString::Store(S);
   else
     TNumString(0, u" ").TNumString::Store(S);
-}
-
-TNumString* TNumStringColl::SearchAtom(int32_t N) const {
-  int32_t i;
-  return Search(AtomIndexKey(N), i) ? FromItem(ItemList()[i]) : nullptr;
-}
-
-void* TNumRadicalColl::KeyOf(void* Item) const { return AtomIndexKey(FromItem(Item)->AtomNum); }
-
-int32_t TNumRadicalColl::Compare(void* Key1, void* Key2) const {
-  return CompareIndexKeys(Key1, Key2);
-}
-
-TRadicalItem* TNumRadicalColl::SearchAtom(int32_t N) const {
-  int32_t i;
-  return Search(AtomIndexKey(N), i) ? FromItem(ItemList()[i]) : nullptr;
 }

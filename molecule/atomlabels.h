@@ -1,6 +1,7 @@
 // Texts and radicals attached to atoms: small stored records and the sorted collections
 // that hold them per molecule, keyed by the atom's index.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,29 +69,43 @@ public:
   TRadicalType RadType = rt_None;
 };
 
-// The key of an atom index in the sorted collections below.
-inline void* AtomIndexKey(int32_t N) { return reinterpret_cast<void*>(static_cast<intptr_t>(N)); }
+// Items sorted by the atom index in their member Key (signed); an item that could not be
+// loaded is nil and sorts first rather than fault.
+template <class T, int32_t T::*Key>
+class TAtomIndexedColl : public TCollOf<T, TSortedColl> {
+public:
+  using TCollOf<T, TSortedColl>::TCollOf;
+  void* KeyOf(void* Item) const override {
+    return IndexKey(Item ? this->FromItem(Item)->*Key : INT32_MIN);
+  }
+  int32_t Compare(void* Key1, void* Key2) const override {
+    int32_t a = KeyIndex(Key1), b = KeyIndex(Key2);
+    return a < b ? -1 : (a > b ? 1 : 0);
+  }
+  // The atom's item; none when it has none.
+  T* SearchAtom(int32_t N) const {
+    int32_t i;
+    return this->Search(IndexKey(N), i) ? this->FromItem(this->ItemList()[i]) : nullptr;
+  }
 
-// Sorted by atom index (signed); each item stored in the TNumString form.
-class TNumStringColl : public TCollOf<TNumString, TSortedColl> {
+private:
+  static void* IndexKey(int32_t N) { return reinterpret_cast<void*>(static_cast<intptr_t>(N)); }
+  static int32_t KeyIndex(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(K)); }
+};
+
+// Each item stored in the TNumString form.
+class TNumStringColl : public TAtomIndexedColl<TNumString, &TNumString::N> {
   TBX_COLL_CLASS(TNumStringColl)
 public:
-  using TCollOf::TCollOf;
-  void* KeyOf(void* Item) const override;
-  int32_t Compare(void* Key1, void* Key2) const override;
+  using TAtomIndexedColl::TAtomIndexedColl;
   // An item that cannot be read is nil.
   void* GetItem(TBaseStream& S) override;
   void PutItem(TBaseStream& S, void* Item) override;
-  // The atom's item; none when it has none.
-  TNumString* SearchAtom(int32_t N) const;
 };
 
-// Sorted by atom index (signed); its owner stores the items.
-class TNumRadicalColl : public TCollOf<TRadicalItem, TSortedColl> {
+// Its owner stores the items.
+class TNumRadicalColl : public TAtomIndexedColl<TRadicalItem, &TRadicalItem::AtomNum> {
   TBX_COLL_CLASS(TNumRadicalColl)
 public:
-  using TCollOf::TCollOf;
-  void* KeyOf(void* Item) const override;
-  int32_t Compare(void* Key1, void* Key2) const override;
-  TRadicalItem* SearchAtom(int32_t N) const;
+  using TAtomIndexedColl::TAtomIndexedColl;
 };
