@@ -1,8 +1,8 @@
 # cmake -DIN=<table> -DOUT=<rc fragment> -P gen-elements-rc.cmake
 #
-# Turns the readable element table into the data resource 106 of type 12004: a collection
-# in the old stored form (count, limit and delta as 16-bit numbers, then the records back
-# to back). Every byte is written as a \x escape inside resource-script strings, which the
+# Turns the readable element table into the data resource IDR_ELEMENT_TABLE (106) of type
+# RT_TBX_DATA (12004), named in resources/molecule_ids.h: a collection in the old stored
+# form (count, limit and delta as 16-bit numbers, then the records back to back). Every byte is written as a \x escape inside resource-script strings, which the
 # resource compiler copies as they are (no terminating NUL, no code-page conversion).
 
 cmake_minimum_required(VERSION 3.25)
@@ -105,6 +105,6 @@ put_number(head 10 2) # delta
 get_filename_component(src "${IN}" NAME)
 file(WRITE "${OUT}.tmp"
   "// Generated from ${src} (${count} elements, ${bytes} bytes); do not edit.\n"
-  "106 12004\nBEGIN\n  \"${head}\"\n${rows}END\n")
+  "IDR_ELEMENT_TABLE RT_TBX_DATA\nBEGIN\n  \"${head}\"\n${rows}END\n")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/coll.h"
+#include "resources/resid.h"
 
 struct TElement {
   std::u16string Name; // two characters; one-letter symbols end in a blank ("C ")
@@ -28,8 +29,8 @@ struct TElement {
 using PElement = TElement*;
 
 // Data resource type of the library's tables and the name of the element table in it.
-inline constexpr uint16_t ElementTableResType = 12004;
-inline constexpr uint32_t ElementTableResName = 106;
+inline constexpr uint16_t ElementTableResType = RT_TBX_DATA;
+inline constexpr uint32_t ElementTableResName = IDR_ELEMENT_TABLE;
 
 class TElementCollection : public TCollOf<TElement> {
   TBX_COLL_CLASS(TElementCollection)
