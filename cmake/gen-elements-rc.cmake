@@ -2,8 +2,9 @@
 #
 # Turns the readable element table into the data resource IDR_ELEMENT_TABLE (106) of type
 # RT_TBX_DATA (12004), named in resources/molecule_ids.h: a collection in the old stored
-# form (count, limit and delta as 16-bit numbers, then the records back to back). Every byte is written as a \x escape inside resource-script strings, which the
-# resource compiler copies as they are (no terminating NUL, no code-page conversion).
+# form (count, limit and delta as 16-bit numbers, then the records back to back). Every
+# byte is written as a \x escape inside resource-script strings, which the resource
+# compiler copies as they are (no terminating NUL, no code-page conversion).
 
 cmake_minimum_required(VERSION 3.25)
 
