@@ -1,6 +1,7 @@
 #include "addon/startup.h"
 
 #include "containers/zyxlocks.h"
+#include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "molecule/elements.h"
@@ -34,5 +35,6 @@ void TarbenixShutdown() {
   // Core: Windows utilities.
   DoneZyxWinUtils();
   // Core runtime.
+  DoneDllComObj();
   DoneZyxSys();
 }

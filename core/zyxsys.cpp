@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/zyxreg.h"
 #include "core/zyxstr.h"
 #include "platform/excdisplay.h"
 #include "platform/export.h"
 #include "platform/format.h"
 #include "platform/memstats.h"
 #include "platform/msgbox.h"
-#include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/tick.h"
 #include "resources/resid.h"
@@ -295,11 +295,12 @@ uint32_t lastShownTick = 0;
 } // namespace
 
 uint32_t ReadExceptionSilenceInterval() {
-  auto v = plat::RegReadValue(plat::TRegRoot::CurrentUser,
-                              std::u16string(CompanyRegKey) + u"\\Common Settings",
-                              u"ExceptionSilenceInterval");
-  if (!v || v->Data.size() != 4) return 30000;
-  uint32_t seconds = v->Data[0] | v->Data[1] << 8 | v->Data[2] << 16 | uint32_t(v->Data[3]) << 24;
+  std::vector<uint8_t> v;
+  if (!RegReadPlainBinary(KeyCurrentUser, MakerRegKey(u"Common Settings"),
+                          u"ExceptionSilenceInterval", v) ||
+      v.size() != 4)
+    return 30000;
+  uint32_t seconds = v[0] | v[1] << 8 | v[2] << 16 | uint32_t(v[3]) << 24;
   // A huge setting must not wrap round to a short interval.
   return seconds > 0xFFFFFFFFu / 1000 ? 0xFFFFFFFFu : seconds * 1000;
 }

@@ -1,5 +1,5 @@
 // The registry of settings. The Windows build uses the real registry; the native stand-in
-// keeps values in the process.
+// keeps the same keys and values in one file per user (see RegStoreFolder).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,20 @@
 
 namespace plat {
 
+// An open key or one of the predefined roots; the roots carry the values Windows gives
+// them, so a key handle passes unchanged to the real registry.
+using TRegKey = std::uintptr_t;
+inline constexpr TRegKey InvalidRegKey = ~TRegKey(0); // the "-1" of a failed open
+inline constexpr TRegKey RootKeyValue(int32_t Code) {
+  return static_cast<TRegKey>(static_cast<std::intptr_t>(Code));
+}
+inline constexpr TRegKey KeyClassesRoot = RootKeyValue(static_cast<int32_t>(0x80000000u));
+inline constexpr TRegKey KeyCurrentUser = RootKeyValue(static_cast<int32_t>(0x80000001u));
+inline constexpr TRegKey KeyLocalMachine = RootKeyValue(static_cast<int32_t>(0x80000002u));
+inline constexpr TRegKey KeyUsers = RootKeyValue(static_cast<int32_t>(0x80000003u));
+
 enum class TRegRoot : uint32_t { ClassesRoot, CurrentUser, LocalMachine, Users };
+TRegKey RootKey(TRegRoot Root);
 
 namespace reg {
 constexpr uint32_t None = 0, Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4, DwordBigEndian = 5,
@@ -21,6 +34,36 @@ struct TRegValue {
   std::vector<uint8_t> Data;
 };
 
+enum class TRegAccess { Read, All };
+
+// Opens the existing key Path below Parent (an empty path opens Parent again).
+bool KeyOpen(TRegKey Parent, std::u16string_view Path, TRegAccess Access, TRegKey& Key);
+// Opens Path below Parent with full access, creating it and every missing key above it.
+bool KeyCreate(TRegKey Parent, std::u16string_view Path, TRegKey& Key);
+// Roots are left alone; false only when closing fails.
+bool KeyClose(TRegKey Key);
+// Type and byte size of a value; false when it is missing.
+bool KeyQueryInfo(TRegKey Key, std::u16string_view Name, uint32_t& Type, uint32_t& Size);
+bool KeyQueryValue(TRegKey Key, std::u16string_view Name, TRegValue& Value);
+bool KeySetValue(TRegKey Key, std::u16string_view Name, uint32_t Type, const void* Data,
+                 size_t Size);
+bool KeyDeleteValue(TRegKey Key, std::u16string_view Name);
+// Removes the key Path below Parent with everything under it; true when nothing is left.
+bool KeyDeleteTree(TRegKey Parent, std::u16string_view Path);
+
+enum class TRegEnum { Ok, NoMore, TooBig };
+// The value at Index (from 0); TooBig when its name has MaxName characters or more, or
+// its data more than MaxData bytes.
+TRegEnum KeyEnumValue(TRegKey Key, uint32_t Index, size_t MaxName, size_t MaxData,
+                      std::u16string& Name, TRegValue& Value);
+// The name of the sub-key at Index (from 0); false when there is none.
+bool KeyEnumSubKey(TRegKey Key, uint32_t Index, std::u16string& Name);
+
+// %NAME% replaced by the environment variable NAME; unknown names stay as written. The
+// answer is the size in characters, terminator included, that the result needs (0 on
+// failure); the result is written when it fits BufChars.
+uint32_t ExpandEnvVars(std::u16string_view Text, char16_t* Buf, uint32_t BufChars);
+
 // The value Name of key Key (a path below Root, "\"-separated); none when the key or the
 // value is missing or cannot be read.
 std::optional<TRegValue> RegReadValue(TRegRoot Root, std::u16string_view Key,
@@ -29,5 +72,12 @@ std::optional<TRegValue> RegReadValue(TRegRoot Root, std::u16string_view Key,
 bool RegWriteValue(TRegRoot Root, std::u16string_view Key, std::u16string_view Name,
                    const TRegValue& Value);
 bool RegRemoveValue(TRegRoot Root, std::u16string_view Key, std::u16string_view Name);
+
+// The native store: the file "registry.dat" in the folder named by TBX_REGISTRY_DIR, else
+// $XDG_CONFIG_HOME/tarbenix, else ~/.config/tarbenix. Empty in the Windows build.
+std::u16string RegStoreFolder();
+// Points the native store at a fresh private folder for this process and its children,
+// removed at exit (test programs). Does nothing in the Windows build.
+void RegUseTemporaryStore();
 
 } // namespace plat

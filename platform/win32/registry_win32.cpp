@@ -6,64 +6,118 @@ namespace plat {
 
 namespace {
 
-HKEY RootKey(TRegRoot Root) {
-  switch (Root) {
-  case TRegRoot::ClassesRoot:
-    return HKEY_CLASSES_ROOT;
-  case TRegRoot::LocalMachine:
-    return HKEY_LOCAL_MACHINE;
-  case TRegRoot::Users:
-    return HKEY_USERS;
-  case TRegRoot::CurrentUser:
-    break;
-  }
-  return HKEY_CURRENT_USER;
-}
-
+HKEY H(TRegKey Key) { return reinterpret_cast<HKEY>(Key); }
+TRegKey K(HKEY Key) { return reinterpret_cast<TRegKey>(Key); }
 std::wstring W(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
-struct KeyHolder {
-  HKEY Key = nullptr;
-  ~KeyHolder() {
-    if (Key) RegCloseKey(Key);
-  }
-};
+bool IsRoot(TRegKey Key) {
+  return Key == KeyClassesRoot || Key == KeyCurrentUser || Key == KeyLocalMachine ||
+         Key == KeyUsers;
+}
 
 } // namespace
 
-std::optional<TRegValue> RegReadValue(TRegRoot Root, std::u16string_view Key,
-                                      std::u16string_view Name) {
-  KeyHolder k;
-  if (RegOpenKeyExW(RootKey(Root), W(Key).c_str(), 0, KEY_READ, &k.Key) != ERROR_SUCCESS)
-    return std::nullopt;
-  std::wstring name = W(Name);
+bool KeyOpen(TRegKey Parent, std::u16string_view Path, TRegAccess Access, TRegKey& Key) {
+  HKEY h = nullptr;
+  REGSAM sam = Access == TRegAccess::Read ? KEY_READ : KEY_ALL_ACCESS;
+  if (RegOpenKeyExW(H(Parent), W(Path).c_str(), 0, sam, &h) != ERROR_SUCCESS) {
+    Key = InvalidRegKey;
+    return false;
+  }
+  Key = K(h);
+  return true;
+}
+
+bool KeyCreate(TRegKey Parent, std::u16string_view Path, TRegKey& Key) {
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(H(Parent), W(Path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS) {
+    Key = InvalidRegKey;
+    return false;
+  }
+  Key = K(h);
+  return true;
+}
+
+bool KeyClose(TRegKey Key) {
+  if (Key == InvalidRegKey || IsRoot(Key)) return true;
+  return RegCloseKey(H(Key)) == ERROR_SUCCESS;
+}
+
+bool KeyQueryInfo(TRegKey Key, std::u16string_view Name, uint32_t& Type, uint32_t& Size) {
   DWORD type = 0, size = 0;
-  if (RegQueryValueExW(k.Key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-    return std::nullopt;
-  TRegValue v;
-  v.Type = type;
-  v.Data.resize(size);
-  if (RegQueryValueExW(k.Key, name.c_str(), nullptr, &type, v.Data.data(), &size) != ERROR_SUCCESS)
-    return std::nullopt;
-  v.Data.resize(size);
-  return v;
+  if (RegQueryValueExW(H(Key), W(Name).c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    return false;
+  Type = type;
+  Size = size;
+  return true;
 }
 
-bool RegWriteValue(TRegRoot Root, std::u16string_view Key, std::u16string_view Name,
-                   const TRegValue& Value) {
-  KeyHolder k;
-  if (RegCreateKeyExW(RootKey(Root), W(Key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k.Key,
-                      nullptr) != ERROR_SUCCESS)
-    return false;
-  return RegSetValueExW(k.Key, W(Name).c_str(), 0, Value.Type, Value.Data.data(),
-                        static_cast<DWORD>(Value.Data.size())) == ERROR_SUCCESS;
+bool KeyQueryValue(TRegKey Key, std::u16string_view Name, TRegValue& Value) {
+  std::wstring name = W(Name);
+  for (int attempt = 0; attempt < 4; ++attempt) { // the value may grow between the calls
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(H(Key), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+      return false;
+    std::vector<uint8_t> data(size);
+    LONG r = RegQueryValueExW(H(Key), name.c_str(), nullptr, &type, data.data(), &size);
+    if (r == ERROR_MORE_DATA) continue;
+    if (r != ERROR_SUCCESS) return false;
+    data.resize(size);
+    Value.Type = type;
+    Value.Data = std::move(data);
+    return true;
+  }
+  return false;
 }
 
-bool RegRemoveValue(TRegRoot Root, std::u16string_view Key, std::u16string_view Name) {
-  KeyHolder k;
-  if (RegOpenKeyExW(RootKey(Root), W(Key).c_str(), 0, KEY_WRITE, &k.Key) != ERROR_SUCCESS)
-    return false;
-  return RegDeleteValueW(k.Key, W(Name).c_str()) == ERROR_SUCCESS;
+bool KeySetValue(TRegKey Key, std::u16string_view Name, uint32_t Type, const void* Data,
+                 size_t Size) {
+  if (Size > 0xFFFFFFFFu) return false;
+  return RegSetValueExW(H(Key), W(Name).c_str(), 0, Type, static_cast<const BYTE*>(Data),
+                        static_cast<DWORD>(Size)) == ERROR_SUCCESS;
 }
+
+bool KeyDeleteValue(TRegKey Key, std::u16string_view Name) {
+  return RegDeleteValueW(H(Key), W(Name).c_str()) == ERROR_SUCCESS;
+}
+
+bool KeyDeleteTree(TRegKey Parent, std::u16string_view Path) {
+  LONG r = RegDeleteTreeW(H(Parent), Path.empty() ? nullptr : W(Path).c_str());
+  return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
+}
+
+TRegEnum KeyEnumValue(TRegKey Key, uint32_t Index, size_t MaxName, size_t MaxData,
+                      std::u16string& Name, TRegValue& Value) {
+  std::wstring name(MaxName, L'\0');
+  std::vector<uint8_t> data(MaxData ? MaxData : 1); // no buffer would ask for the size only
+  DWORD nameLen = static_cast<DWORD>(MaxName), dataLen = static_cast<DWORD>(MaxData), type = 0;
+  LONG r =
+      RegEnumValueW(H(Key), Index, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen);
+  if (r == ERROR_NO_MORE_ITEMS) return TRegEnum::NoMore;
+  if (r != ERROR_SUCCESS) return TRegEnum::TooBig;
+  Name.assign(name.begin(), name.begin() + nameLen);
+  data.resize(dataLen);
+  Value.Type = type;
+  Value.Data = std::move(data);
+  return TRegEnum::Ok;
+}
+
+bool KeyEnumSubKey(TRegKey Key, uint32_t Index, std::u16string& Name) {
+  wchar_t name[256];
+  DWORD len = 256;
+  if (RegEnumKeyExW(H(Key), Index, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    return false;
+  Name.assign(name, name + len);
+  return true;
+}
+
+uint32_t ExpandEnvVars(std::u16string_view Text, char16_t* Buf, uint32_t BufChars) {
+  std::wstring src = W(Text);
+  return ExpandEnvironmentStringsW(src.c_str(), reinterpret_cast<wchar_t*>(Buf), BufChars);
+}
+
+std::u16string RegStoreFolder() { return {}; }
+void RegUseTemporaryStore() {}
 
 } // namespace plat

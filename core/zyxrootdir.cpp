@@ -1,0 +1,54 @@
+#include "core/zyxrootdir.h"
+
+#include "core/strnum.h"
+#include "core/zyxstr.h"
+#include "core/zyxwinutils.h"
+#include "platform/files.h"
+
+namespace {
+
+bool IsDelim(char16_t c) { return c == u'\\' || c == u'/'; }
+
+std::u16string WithDelim(std::u16string_view Dir) {
+  std::u16string r(Dir);
+  if (!r.empty() && !IsDelim(r.back())) r += plat::PathDelim;
+  return r;
+}
+
+// The folder above Dir with a trailing separator; empty above a drive root or "/".
+std::u16string ParentDir(std::u16string_view Dir) {
+  while (!Dir.empty() && IsDelim(Dir.back())) Dir.remove_suffix(1);
+  if (Dir.empty() || (Dir.size() == 2 && Dir[1] == u':')) return {};
+  size_t at = Dir.find_last_of(u"\\/");
+  if (at == Dir.npos) return {};
+#ifdef _WIN32
+  if (at == 0) return {}; // "\name": no folder to go up to
+#endif
+  return std::u16string(Dir.substr(0, at + 1));
+}
+
+} // namespace
+
+bool IsRootFolder(std::u16string_view Dir) {
+  std::u16string dir = WithDelim(Dir);
+  if (dir.empty() || !plat::DirExistsAt(dir)) return false;
+  for (auto name : RootMarkerFiles)
+    if (plat::FileExistsAt(dir + std::u16string(name))) return true;
+  for (auto name : RootMarkerFolders)
+    if (plat::DirExistsAt(dir + std::u16string(name))) return true;
+  return false;
+}
+
+std::u16string GetRootDir(std::u16string_view StartDir) {
+  std::u16string dir = WithDelim(TrimStr(StartDir));
+  if (dir.empty()) dir = GetThisModuleDir();
+  while (!dir.empty() && !IsRootFolder(dir)) dir = ParentDir(dir);
+  return dir;
+}
+
+TZYXParamsIni::TZYXParamsIni() : TIniFile(GetRootDir() + u"params.ini") {}
+
+bool TZYXParamsIni::HasParameter(std::u16string_view ParamName) {
+  TZYXParamsIni ini;
+  return StrToBoolean(ini.ReadString(u"Common", ParamName, u"0"));
+}

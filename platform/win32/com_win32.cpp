@@ -1,0 +1,23 @@
+#include <windows.h>
+
+#include <objbase.h>
+
+#include "platform/com.h"
+
+namespace plat {
+
+static_assert(sizeof(GUID) == sizeof(TGuid));
+
+TModuleHandle ComLoadLibrary(const std::u16string& Path) {
+  std::wstring path(Path.begin(), Path.end());
+  UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HINSTANCE h = CoLoadLibrary(path.data(), FALSE);
+  SetErrorMode(old);
+  return h;
+}
+
+void ComFreeLibrary(TModuleHandle Module) {
+  if (Module) CoFreeLibrary(static_cast<HINSTANCE>(Module));
+}
+
+} // namespace plat
