@@ -3,11 +3,11 @@
 #include <array>
 
 #include "core/basestream.h"
+#include "core/zyxreg.h"
 #include "core/zyxstr.h"
 #include "molecule/moleculs.h"
 #include "molecule/threadobjects.h"
 #include "platform/format.h"
-#include "platform/registry.h"
 
 TMolSrchGlobalParams& MolSrchGlobalParams() {
   return ThreadParamObject<TMolSrchGlobalParams>(u"molsrch_opt.MolSrchGlobalParams");
@@ -124,25 +124,6 @@ std::u16string TautActionText(int32_t Action) {
 }
 
 // ---- Registry values below the maker's key of the current user ----
-
-std::u16string SettingsKey(std::u16string_view Sub) {
-  return std::u16string(CompanyRegKey) + u"\\" + std::u16string(Sub);
-}
-
-bool ReadDwordSetting(std::u16string_view Sub, std::u16string_view Name, uint32_t& Value) {
-  auto v = plat::RegReadValue(plat::TRegRoot::CurrentUser, SettingsKey(Sub), Name);
-  if (!v || v->Type != plat::reg::Dword || v->Data.size() != 4) return false;
-  Value = uint32_t{v->Data[0]} | uint32_t{v->Data[1]} << 8 | uint32_t{v->Data[2]} << 16 |
-          uint32_t{v->Data[3]} << 24;
-  return true;
-}
-
-void WriteDwordSetting(std::u16string_view Sub, std::u16string_view Name, uint32_t Value) {
-  plat::TRegValue v{plat::reg::Dword,
-                    {static_cast<uint8_t>(Value), static_cast<uint8_t>(Value >> 8),
-                     static_cast<uint8_t>(Value >> 16), static_cast<uint8_t>(Value >> 24)}};
-  plat::RegWriteValue(plat::TRegRoot::CurrentUser, SettingsKey(Sub), Name, v);
-}
 
 constexpr std::u16string_view SearchKey = u"Common Settings\\Databases\\Search";
 constexpr std::u16string_view MarkushKey = u"Common Settings\\Databases\\Search\\Markush";
@@ -313,18 +294,19 @@ bool TMolSearchOptions::FillFromStr(std::u16string_view S, std::u16string* ErrMs
 
 void TMolSearchOptions::ReadINI() {
   for (const TRegOption& r : RegOptions) {
-    uint32_t v;
-    if (!ReadDwordSetting(r.SubKey, r.ValueName, v)) continue;
     if (r.Set)
-      r.Set(this, v != 0);
+      r.Set(this, MakerRegReadBoolDef(r.SubKey, r.ValueName, r.Get(this)));
     else
-      FDBSearchTautSearchAction = static_cast<int32_t>(v);
+      FDBSearchTautSearchAction =
+          MakerRegReadIntDef(r.SubKey, r.ValueName, FDBSearchTautSearchAction);
   }
 }
 
 void TMolSearchOptions::WriteINI() const {
   for (const TRegOption& r : RegOptions) {
-    uint32_t v = r.Get ? (r.Get(this) ? 1u : 0u) : static_cast<uint32_t>(FDBSearchTautSearchAction);
-    WriteDwordSetting(r.SubKey, r.ValueName, v);
+    if (r.Get)
+      MakerRegWriteBool(r.SubKey, r.ValueName, r.Get(this));
+    else
+      MakerRegWriteInt(r.SubKey, r.ValueName, FDBSearchTautSearchAction);
   }
 }

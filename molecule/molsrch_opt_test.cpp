@@ -255,11 +255,13 @@ TEST(MolSearchOptions, RegistryValues) {
   EXPECT_EQ(back->DBSearchTautSearchAction(), 1003);
   EXPECT_FALSE(back->SSSFindAtLeastOne());
 
-  // A value of another type leaves the current value.
+  // A value that is no Boolean leaves the current value.
   plat::RegWriteValue(plat::TRegRoot::CurrentUser, base + u"\\Stereo", u"UseStereo",
-                      plat::TRegValue{plat::reg::Sz, {'0', 0, 0, 0}});
+                      plat::TRegValue{plat::reg::Dword, {7, 0, 0, 0}});
   auto kept = TMolSearchOptions::CreateDefault();
+  kept->SetUseStereo(false);
   kept->ReadINI();
-  EXPECT_TRUE(kept->UseStereo());
+  EXPECT_FALSE(kept->UseStereo());
+  EXPECT_TRUE(kept->UseEZStereo()); // the values around it are read
   TMolSearchOptions::CreateDefault()->WriteINI();
 }
