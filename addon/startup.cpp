@@ -1,5 +1,6 @@
 #include "addon/startup.h"
 
+#include "containers/blockops.h"
 #include "containers/zyxlocks.h"
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
@@ -14,6 +15,7 @@ void TarbenixStartup() {
   InitZyxWinUtils();
   // Core: exception hook.
   // Containers and synchronisation.
+  InitBlockOps();
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();

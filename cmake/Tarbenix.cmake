@@ -23,6 +23,14 @@ if(TBX_SANITIZE_THREAD)
   target_link_options(tbx_options INTERFACE -fsanitize=thread)
 endif()
 
+if(TBX_FUZZ)
+  # Coverage for libFuzzer in every library, with the memory checks.
+  set(TBX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  target_compile_options(tbx_options INTERFACE ${TBX_FUZZ_FLAGS})
+  target_link_options(tbx_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Windows test executables run through Wine with a private prefix in the build folder.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)

@@ -2,6 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <vector>
+
+#include "platform/tick.h"
 
 // ---- Guard of lazily created singletons ----
 
@@ -41,7 +44,7 @@ class TNamedLocks {
 public:
   std::map<std::u16string, std::unique_ptr<TZYXCriticalSection>, std::less<>> Locks;
 
-  static void Count(TZYXCriticalSection* L, int32_t Delta) { L->FEnterCount += Delta; }
+  static void Count(TZYXCriticalSection* L, int32_t Delta) { L->FEnterCount.fetch_add(Delta); }
 };
 
 namespace {
@@ -94,6 +97,105 @@ void LeaveNamedLock(std::u16string_view Name, bool Remove) {
   }
 }
 
+// ---- Per-thread stores ----
+
+TThreadIdSource ThreadStoreIdSource = &plat::CurrentThreadId;
+TStoreTickSource ThreadStoreTickSource = &plat::TickCount32;
+
+TThreadStorage::TThreadStorage()
+    : FStorage(std::make_unique<TS2ORBMap>()), FThread(plat::CurrentThreadLife()) {
+  FStorage->SetAutoNilItem(true);
+}
+
+TThreadStorage::~TThreadStorage() {
+  FStorage.reset(); // the stored objects go before the thread's handle
+  FThread.reset();
+}
+
+bool TThreadStorage::ThreadIsActive() const {
+  return !FThread || !FThread->HasHandle() || FThread->IsActive();
+}
+
+namespace {
+
+TI2ORBMap* threadStores = nullptr;
+uint32_t lastSweepTick = 0;
+bool sweeping = false;
+
+void SweepThreadStorages() {
+  if (sweeping) return;
+  sweeping = true;
+  struct Clear {
+    ~Clear() { sweeping = false; }
+  } clear;
+  if (static_cast<uint32_t>(ThreadStoreTickSource() - lastSweepTick) <= 10000) return;
+  std::vector<int32_t> ended;
+  threadStores->ForEach([&](const int32_t& id, TObject* const& store) {
+    auto* ts = static_cast<TThreadStorage*>(store);
+    if (ts && !ts->ThreadIsActive()) ended.push_back(id);
+  });
+  for (int32_t id : ended) threadStores->FreeKey(id);
+  lastSweepTick = ThreadStoreTickSource();
+}
+
+} // namespace
+
+TS2ORBMap* GetThreadStorage() {
+  if (!threadStores) {
+    if (shutDown) return nullptr;
+    threadStores = new TI2ORBMap;
+    lastSweepTick = ThreadStoreTickSource();
+  }
+  const auto id = static_cast<int32_t>(ThreadStoreIdSource());
+  auto* store = static_cast<TThreadStorage*>(threadStores->GetValue(id));
+  if (store && !store->ThreadIsActive()) {
+    // The system gave an ended thread's id to this thread: its store is not ours.
+    threadStores->FreeKey(id);
+    store = nullptr;
+  }
+  if (!store) {
+    store = new TThreadStorage;
+    threadStores->SetValue(id, store);
+  }
+  SweepThreadStorages();
+  return store->Storage();
+}
+
+TObject* GetThreadObject(std::u16string_view Key) {
+  if (!globalLock) return nullptr;
+  TGlobalHold hold(globalLock);
+  if (shutDown) return nullptr;
+  TS2ORBMap* map = GetThreadStorage();
+  return map ? map->GetValue(std::u16string(Key)) : nullptr;
+}
+
+void SetThreadObject(std::u16string_view Key, TObject* Obj, bool FreeOld) {
+  if (!globalLock || shutDown) {
+    delete Obj;
+    return;
+  }
+  TGlobalHold hold(globalLock);
+  TS2ORBMap* map = GetThreadStorage();
+  if (!map) {
+    delete Obj;
+    return;
+  }
+  const std::u16string key(Key);
+  if (map->GetValue(key) == Obj) return;
+  map->SetShouldFreeItem(FreeOld);
+  struct Restore {
+    TS2ORBMap* M;
+    ~Restore() { M->SetShouldFreeItem(true); }
+  } restore{map};
+  map->SetValue(key, Obj);
+}
+
+int32_t ThreadStoreCount() {
+  if (!globalLock) return 0;
+  TGlobalHold hold(globalLock);
+  return threadStores ? threadStores->Count() : 0;
+}
+
 // ---- File-based reader/writer lock ----
 
 TMRSWFileBased::TMRSWFileBased(std::u16string_view AFileName)
@@ -125,6 +227,8 @@ void InitZyxLocks() {
 
 void DoneZyxLocks() {
   shutDown = true;
+  delete threadStores;
+  threadStores = nullptr;
   delete namedLocks;
   namedLocks = nullptr;
   delete globalLock;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "containers/rbmaps.h"
 #include "core/zyxsys.h"
 #include "platform/filelock.h"
 #include "platform/threads.h"
@@ -17,12 +18,12 @@ public:
   void Enter() override { FSection.Enter(); }
   void Leave() override { FSection.Leave(); }
   // Holders plus waiters; kept by the named-lock registry only.
-  int32_t EnterCount() const { return FEnterCount; }
+  int32_t EnterCount() const { return FEnterCount.load(std::memory_order_relaxed); }
 
 private:
   friend class TNamedLocks;
   plat::TOsCriticalSection FSection;
-  int32_t FEnterCount = 0;
+  std::atomic<int32_t> FEnterCount{0}; // changed under the global lock, read anywhere
 };
 
 // Guards the lazy creation of the object behind one pointer variable.
@@ -100,6 +101,54 @@ private:
   std::u16string fFileName;
   plat::TFileLockHandle fHandle = nullptr;
 };
+
+// ---- Per-thread stores of named objects ----
+//
+// Each thread that asks gets its own map of objects keyed "module.name"; the store owns
+// them. Stores of ended threads are swept at most once every 10000 ms, by a store call.
+
+class TThreadStorage : public TBaseObject {
+  TBX_CLASS_NAME(TThreadStorage)
+public:
+  // A store of the calling thread.
+  TThreadStorage();
+  ~TThreadStorage() override;
+  // False only when the thread is known to have ended; a store without a handle of its
+  // thread is never judged ended.
+  bool ThreadIsActive() const;
+  TS2ORBMap* Storage() const { return FStorage.get(); }
+
+private:
+  std::unique_ptr<TS2ORBMap> FStorage;
+  std::unique_ptr<plat::TThreadLife> FThread;
+};
+
+// The object stored under Key for the calling thread; nil when none (or it was freed
+// elsewhere), before start-up and after shut-down. The store keeps ownership.
+TObject* GetThreadObject(std::u16string_view Key);
+// Stores Obj under Key for the calling thread; the store takes ownership. Another object
+// stored there is freed when FreeOld is set, else merely dropped. Before start-up and after
+// shut-down Obj is freed at once.
+void SetThreadObject(std::u16string_view Key, TObject* Obj, bool FreeOld = true);
+// The calling thread's map, created on demand; only with the global lock held.
+TS2ORBMap* GetThreadStorage();
+
+// The typed getter of a per-thread parameter object, created on a thread's first call.
+template <class T>
+T* GetThreadParams(std::u16string_view Key) {
+  if (auto* o = dynamic_cast<T*>(GetThreadObject(Key))) return o;
+  T* created = new T();
+  SetThreadObject(Key, created, true);
+  return dynamic_cast<T*>(GetThreadObject(Key)) == created ? created : nullptr;
+}
+
+using TThreadIdSource = uint32_t (*)();
+using TStoreTickSource = uint32_t (*)();
+// Where the stores take thread ids and ticks from; tests replace them.
+extern TThreadIdSource ThreadStoreIdSource;
+extern TStoreTickSource ThreadStoreTickSource;
+// Number of stores kept (for tests and diagnostics).
+int32_t ThreadStoreCount();
 
 // Start-up creates the global lock; shut-down frees the registries and the lock.
 void InitZyxLocks();

@@ -107,3 +107,133 @@ TEST(FileLock, ReadersShareAndWritersExclude) {
   TMRSWFileBased c(u"tbxtest-mrsw.tmp");
   EXPECT_TRUE(c.BeginWrite());
 }
+
+// ---- Per-thread stores ----
+
+namespace {
+struct TParams : TBaseObject {
+  TBX_CLASS_NAME(TParams)
+  static inline std::atomic<int> Alive{0};
+  int Value = 0;
+  TParams() { ++Alive; }
+  ~TParams() override { --Alive; }
+};
+
+uint32_t fakeTick = 0;
+uint32_t FakeTick() { return fakeTick; }
+uint32_t fakeId = 0;
+uint32_t FakeId() { return fakeId; }
+
+struct StoreFixture : LocksFixture {
+  TStoreTickSource SavedTick = ThreadStoreTickSource;
+  TThreadIdSource SavedId = ThreadStoreIdSource;
+  void SetUp() override {
+    LocksFixture::SetUp();
+    fakeTick = 1000;
+    ThreadStoreTickSource = &FakeTick;
+  }
+  void TearDown() override {
+    LocksFixture::TearDown();
+    ThreadStoreTickSource = SavedTick;
+    ThreadStoreIdSource = SavedId;
+    EXPECT_EQ(TParams::Alive.load(), 0) << "shut-down frees every stored object";
+  }
+};
+} // namespace
+
+TEST_F(StoreFixture, EachThreadSeesItsOwnObjectUnderOneKey) {
+  EXPECT_EQ(GetThreadObject(u"moleculs.GlobalMolParams"), nullptr);
+  auto* mine = GetThreadParams<TParams>(u"moleculs.GlobalMolParams");
+  mine->Value = 1;
+  TParams* theirs = nullptr;
+  std::thread other([&] {
+    theirs = GetThreadParams<TParams>(u"moleculs.GlobalMolParams");
+    theirs->Value = 2;
+    EXPECT_EQ(GetThreadObject(u"moleculs.GlobalMolParams"), theirs);
+  });
+  other.join();
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(GetThreadObject(u"moleculs.GlobalMolParams"), mine);
+  EXPECT_EQ(mine->Value, 1);
+  EXPECT_EQ(GetThreadObject(u"MOLECULS.GlobalMolParams"), nullptr); // keys keep their case
+}
+
+TEST_F(StoreFixture, ReplacingFreesTheOldObjectOnlyWhenAsked) {
+  auto* a = new TParams;
+  SetThreadObject(u"stereo.StereoOptions", a, true);
+  SetThreadObject(u"stereo.StereoOptions", a, true); // the same object: nothing changes
+  EXPECT_EQ(TParams::Alive.load(), 1);
+  auto* b = new TParams;
+  SetThreadObject(u"stereo.StereoOptions", b, false); // a is dropped, not freed
+  EXPECT_EQ(TParams::Alive.load(), 2);
+  delete a;
+  SetThreadObject(u"stereo.StereoOptions", new TParams, true); // b is freed
+  EXPECT_EQ(TParams::Alive.load(), 1);
+}
+
+TEST_F(StoreFixture, AnObjectFreedElsewhereReadsAsNil) {
+  auto* a = new TParams;
+  SetThreadObject(u"dbbrutto.expforms", a);
+  delete a;
+  EXPECT_EQ(GetThreadObject(u"dbbrutto.expforms"), nullptr);
+}
+
+TEST_F(StoreFixture, EndedThreadsAreSweptOnlyAfterMoreThanTenSeconds) {
+  GetThreadObject(u"x.y"); // creates the map and this thread's store at tick 1000
+  std::thread ended([] { SetThreadObject(u"stereo.GlobalStereoParams", new TParams); });
+  ended.join();
+  EXPECT_EQ(ThreadStoreCount(), 2);
+  fakeTick = 1000 + 10000; // exactly 10000 ms: no sweep
+  GetThreadObject(u"x.y");
+  EXPECT_EQ(ThreadStoreCount(), 2);
+  EXPECT_EQ(TParams::Alive.load(), 1);
+  fakeTick = 1000 + 10001;
+  GetThreadObject(u"x.y");
+  EXPECT_EQ(ThreadStoreCount(), 1);
+  EXPECT_EQ(TParams::Alive.load(), 0);
+}
+
+TEST_F(StoreFixture, TickWrapAroundDoesNotDelayTheSweep) {
+  fakeTick = 0xFFFFFFFFu - 100;
+  GetThreadObject(u"x.y");
+  std::thread ended([] { SetThreadObject(u"k.v", new TParams); });
+  ended.join();
+  fakeTick = 9901; // 10002 ms later across the wrap
+  GetThreadObject(u"x.y");
+  EXPECT_EQ(ThreadStoreCount(), 1);
+}
+
+TEST_F(StoreFixture, AnEndedThreadsStoreIsNeverHandedToANewThreadWithItsId) {
+  fakeId = 4242; // the system hands both threads the same id
+  ThreadStoreIdSource = &FakeId;
+  std::thread first([] { SetThreadObject(u"grport.ChessBoardThreadSafe", new TParams); });
+  first.join();
+  std::thread second([] { EXPECT_EQ(GetThreadObject(u"grport.ChessBoardThreadSafe"), nullptr); });
+  second.join();
+  EXPECT_EQ(TParams::Alive.load(), 0); // the ended thread's objects went with its store
+}
+
+namespace {
+struct TReentrant : TBaseObject {
+  TBX_CLASS_NAME(TReentrant)
+  ~TReentrant() override { GetThreadObject(u"any.key"); } // a store call inside a sweep
+};
+} // namespace
+
+TEST_F(StoreFixture, ADestructorInsideASweepRunsNoNestedSweep) {
+  GetThreadObject(u"x.y");
+  std::thread ended([] { SetThreadObject(u"r.r", new TReentrant); });
+  ended.join();
+  fakeTick += 20000;
+  GetThreadObject(u"x.y");
+  EXPECT_EQ(ThreadStoreCount(), 1);
+}
+
+TEST(ThreadStores, AfterShutDownObjectsAreFreedAtOnce) {
+  InitZyxLocks();
+  DoneZyxLocks();
+  auto* p = new TParams;
+  SetThreadObject(u"late.object", p); // freed, not leaked
+  EXPECT_EQ(TParams::Alive.load(), 0);
+  EXPECT_EQ(GetThreadObject(u"late.object"), nullptr);
+}

@@ -1,11 +1,12 @@
 #include "core/basestream.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "platform/codepage.h"
 #include "core/memstreams.h"
+#include "core/strnum.h"
+#include "core/zyxstr.h"
+#include "platform/codepage.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -50,31 +51,6 @@ std::u16string DecodeUtf8Whole(std::string_view B) {
     i += std::min(n, B.size() - i);
   }
   return r;
-}
-
-// Fixed-point text with 8 decimals; a value that shows only zeros has no minus sign.
-std::string FormatFixed8(TExtended V) {
-  char buf[128];
-  auto res =
-      std::to_chars(buf, buf + sizeof buf, static_cast<double>(V), std::chars_format::fixed, 8);
-  std::string s(buf, res.ec == std::errc() ? res.ptr : buf);
-  if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
-}
-
-bool ParseNumber(std::string_view S, double& V) {
-  while (!S.empty() && S.front() == ' ') S.remove_prefix(1);
-  while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
-  if (!S.empty() && S.front() == '+') S.remove_prefix(1);
-  if (S.empty()) return false;
-  auto res = std::from_chars(S.data(), S.data() + S.size(), V);
-  return res.ec == std::errc() && res.ptr == S.data() + S.size();
-}
-
-bool HasNonAscii(std::u16string_view S) {
-  for (char16_t c : S)
-    if (c > 127) return true;
-  return false;
 }
 
 } // namespace
@@ -797,11 +773,13 @@ int64_t TBaseStream::ReadFileSize() {
   return 0;
 }
 
-void TBaseStream::WriteExtendedAsString(TExtended V) { WriteStringA(FormatFixed8(V)); }
+void TBaseStream::WriteExtendedAsString(TExtended V) {
+  WriteString(FloatToStrWidth(-1, 8, static_cast<double>(V)));
+}
 
 TExtended TBaseStream::ReadExtendedAsString() {
-  double v;
-  return ParseNumber(ReadStringA(), v) ? v : 0;
+  TExtended v;
+  return TryParseExtended(ReadString(), v) ? v : 0;
 }
 
 // ---- Strings ----
@@ -868,7 +846,9 @@ std::string TBaseStream::ReadEndOfStringA(std::string_view Beginning) {
   return r;
 }
 
-void TBaseStream::WriteEndOfString(std::u16string_view S) { WriteEndOfStringA(plat::WideToAnsi(S)); }
+void TBaseStream::WriteEndOfString(std::u16string_view S) {
+  WriteEndOfStringA(plat::WideToAnsi(S));
+}
 
 std::u16string TBaseStream::ReadEndOfString(std::u16string_view Beginning) {
   std::u16string r(Beginning);
@@ -1050,7 +1030,7 @@ void TBaseStream::WriteUnicodeSymbolsOnArray(const TDynStringArray& Values) {
   WriteInt32(0);
   int32_t n = 0;
   for (size_t i = 0; i < Values.size(); ++i) {
-    if (!HasNonAscii(Values[i])) continue;
+    if (!HasNonAsciiChars(Values[i])) continue;
     WriteInt32(static_cast<int32_t>(i));
     WriteStringW(Values[i]);
     ++n;
@@ -1096,7 +1076,9 @@ void TBaseStream::WriteTextEOLFixedA(std::string_view S) {
   WriteTextExactA(out);
 }
 
-void TBaseStream::WriteTextEOLFixed(std::u16string_view S) { WriteTextEOLFixedA(plat::WideToAnsi(S)); }
+void TBaseStream::WriteTextEOLFixed(std::u16string_view S) {
+  WriteTextEOLFixedA(plat::WideToAnsi(S));
+}
 
 void TBaseStream::WriteTextString(std::u16string_view S) {
   WriteTextEOLFixed(S);

@@ -390,7 +390,7 @@ private:
   std::vector<std::unique_ptr<TStoreStackItem>>& Stack();
   void PushStore(int64_t Pos, TStoreFlagsType Kind, int32_t SetSize);
   void ReadChunkSet(void* SetFlags, int32_t SetSize);
-  void FinishLoadHead(int64_t Pos, int64_t Len, int32_t LenSize);
+  void FinishLoadHead(int64_t Pos, int64_t Len);
   std::unique_ptr<TStoreStackItem> PopStore();
   void PatchLength(TStoreStackItem& Item);
   void WriteLineBreaks(std::u16string_view S, bool Encoded);

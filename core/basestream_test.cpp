@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/memstreams.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -714,6 +715,25 @@ TEST(BaseStreamNotify, ObjectsHearOfTheStream) {
     watcher.FreeNotification(&s);
   }
   EXPECT_EQ(watcher.Removed, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BaseStreamStrings, EightBitFormsUseTheSystemCodePage) {
+  if (plat::SystemCodePage() != 1252) GTEST_SKIP() << "needs a Western European code page";
+  TMemStream s;
+  s.WriteString(u"\u20ac\u00e9\u03b1"); // the euro sign is 0x80 in the code page, alpha is not
+  s.WriteShortString(u"\u00fc");
+  s.WriteOldString(u"\u00e4", 2);
+  EXPECT_EQ(Content(s), (Bytes{3, 0, 0x80, 0xE9, '?', 1, 0xFC, 1, 0xE4, '0'}));
+  s.Seek(0);
+  EXPECT_EQ(s.ReadString(), u"\u20ac\u00e9?");
+  EXPECT_EQ(s.ReadShortString(), u"\u00fc");
+  EXPECT_EQ(s.ReadOldString(2), u"\u00e4");
+  auto utf8 = StreamOf({2, 0xC3, 0xA9});
+  EXPECT_EQ(utf8->ReadShortStringWithCodePage(65001), u"\u00e9");
 }
 
 } // namespace

@@ -230,3 +230,24 @@ TEST_F(DosStreamFiles, TruncateAndReopenForWriting) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DosStreamFiles, HandleBufStreamOverAnOpenFile) {
+  plat::TFileHandle h = plat::OpenFileByMode(PathOf("h.dat"), 1);
+  ASSERT_NE(h, nullptr);
+  {
+    THandleBufStream s(h, 16);
+    EXPECT_EQ(s.Handle(), h);
+    s.WriteStringA("over a handle");
+    s.Seek(0);
+    EXPECT_EQ(s.ReadStringA(), "over a handle");
+  } // the stream leaves the handle open
+  EXPECT_EQ(plat::SeekFileHandle(h, 0, TSeekOrigin::soEnd), 15);
+  plat::CloseFileHandle(h);
+
+  THandleBufStream none(nullptr, 16);
+  EXPECT_EQ(none.Status(), -2);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Chunked storage: length-prefixed blocks whose head carries flags; nested chunks share
 // one stack of open chunks owned by the stream.
+#include <algorithm>
 #include <cstring>
 
 #include "core/basestream.h"
@@ -162,29 +163,33 @@ void TBaseStream::EndStoreSet(const void* SetFlags, int32_t SetSize) {
 
 // A damaged length (shorter than the head just read, or past the stream or the enclosing
 // chunk) sends the reader to the end with error -3, so that no loop over chunks spins.
-void TBaseStream::FinishLoadHead(int64_t Pos, int64_t Len, int32_t LenSize) {
+void TBaseStream::FinishLoadHead(int64_t Pos, int64_t Len) {
   auto item = std::make_unique<TStoreStackItem>();
   item->FPos = Pos;
-  item->FLen = Len;
-  if (Valid()) {
-    int64_t here = GetPos(), size = GetSize();
-    int64_t limit = size;
-    for (auto it = Stack().rbegin(); it != Stack().rend(); ++it)
-      if (!(*it)->FIsStore) {
-        limit = std::min(limit, (*it)->FPos + (*it)->FLen);
-        break;
-      }
-    if (Len < here - Pos || (size >= 0 && Pos + Len > limit)) {
-      item->FLen = std::max<int64_t>(size - Pos, 0);
-      Seek(std::max(size, Pos));
-      Stack().push_back(std::move(item));
-      Error(-3, static_cast<int32_t>(Len));
-      return;
-    }
-  } else {
-    item->FLen = 0;
+  int64_t here = Valid() ? GetPos() : -1;
+  int64_t size = Valid() ? GetSize() : -1;
+  if (!Valid() || Pos < 0 || here < Pos) {
+    // The head could not be read: an empty chunk, so that EndLoad stays paired.
+    item->FPos = std::max<int64_t>(Pos, 0);
+    Stack().push_back(std::move(item));
+    return;
   }
-  (void)LenSize;
+  // The enclosing loaded chunk bounds this one as the stream does.
+  bool beyondParent = false;
+  for (auto it = Stack().rbegin(); it != Stack().rend(); ++it)
+    if (!(*it)->FIsStore) {
+      beyondParent = Len > (*it)->FPos + (*it)->FLen - Pos;
+      break;
+    }
+  if (Len < here - Pos || (size >= 0 && Len > size - Pos) || beyondParent) {
+    int64_t end = std::max(size, Pos);
+    item->FLen = end - Pos;
+    Seek(end);
+    Stack().push_back(std::move(item));
+    Error(-3, static_cast<int32_t>(Len));
+    return;
+  }
+  item->FLen = Len;
   Stack().push_back(std::move(item));
 }
 
@@ -192,7 +197,7 @@ void TBaseStream::StartLoad(uint8_t& BFlags) {
   int64_t pos = GetPos();
   int32_t len = ReadInt32();
   BFlags = ReadByte();
-  FinishLoadHead(pos, len, 4);
+  FinishLoadHead(pos, len);
 }
 
 void TBaseStream::StartLoad() {
@@ -204,14 +209,14 @@ void TBaseStream::StartLoadW(uint16_t& WFlags) {
   int64_t pos = GetPos();
   int32_t len = ReadInt32();
   WFlags = ReadWord();
-  FinishLoadHead(pos, len, 4);
+  FinishLoadHead(pos, len);
 }
 
 void TBaseStream::StartLoadD(uint32_t& DFlags) {
   int64_t pos = GetPos();
   int32_t len = ReadInt32();
   DFlags = ReadDWORD();
-  FinishLoadHead(pos, len, 4);
+  FinishLoadHead(pos, len);
 }
 
 void TBaseStream::ReadChunkSet(void* SetFlags, int32_t SetSize) {
@@ -238,7 +243,7 @@ void TBaseStream::StartLoadSet(void* SetFlags, int32_t SetSize) {
   int64_t pos = GetPos();
   int32_t len = ReadInt32();
   ReadChunkSet(SetFlags, SetSize);
-  FinishLoadHead(pos, len, 4);
+  FinishLoadHead(pos, len);
 }
 
 void TBaseStream::StartLoadSet() {
@@ -250,7 +255,7 @@ void TBaseStream::StartLoadLong(void* SetFlags, int32_t SetSize) {
   int64_t pos = GetPos();
   int64_t len = ReadInt64();
   ReadChunkSet(SetFlags, SetSize);
-  FinishLoadHead(pos, len, 8);
+  FinishLoadHead(pos, len);
 }
 
 void TBaseStream::StartLoadLong() {
@@ -272,6 +277,8 @@ std::unique_ptr<TMemStream> TBaseStream::GetNotLoadedData() {
   if (!Valid()) return nullptr;
   const auto& item = *FStack->back();
   int64_t n = item.FPos + item.FLen - GetPos();
+  int64_t left = BytesLeft();
+  if (left >= 0) n = std::min(n, left);
   if (n <= 0 || !Valid()) return nullptr;
   auto m = std::make_unique<TMemStream>(n);
   m->CopyFromStream(*this, n);

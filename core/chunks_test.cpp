@@ -285,6 +285,7 @@ TEST(Chunks, DamagedLengthsEndAtTheStreamEnd) {
     const char* Name;
     Bytes In;
     bool Nested;
+    bool Long = false;
   } cases[] = {
       {"zero", {0, 0, 0, 0, 1, 'x', 'y'}, false},
       {"negative", {0xFB, 0xFF, 0xFF, 0xFF, 1, 'x'}, false},
@@ -292,11 +293,16 @@ TEST(Chunks, DamagedLengthsEndAtTheStreamEnd) {
       {"beyond the end", {0xFF, 0xFF, 0xFF, 0x7F, 1, 'x'}, false},
       {"truncated head", {9, 0}, false},
       {"beyond the parent", {0x0B, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 'x', 'y', 'z', 'w'}, true},
+      {"long, overflowing the position", {0, 0, 0, 0, 0, 0, 0, 0x7F, 0, 'x'}, false, true},
+      {"long, negative", {0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 'x'}, false, true},
   };
   for (const auto& c : cases) {
     auto s = StreamOf(c.In);
     if (c.Nested) s->StartLoad();
-    s->StartLoad();
+    if (c.Long)
+      s->StartLoadLong();
+    else
+      s->StartLoad();
     EXPECT_EQ(s->Status(), -3) << c.Name;
     EXPECT_FALSE(s->AreDataAvailable()) << c.Name;
     EXPECT_EQ(s->GetNotLoadedData(), nullptr) << c.Name;
@@ -330,6 +336,28 @@ TEST(Chunks, ALoopOverDamagedChunksEnds) {
   s.EndLoad();
   EXPECT_LT(chunks, 3);
   EXPECT_EQ(s.Status(), -3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Chunks, ChunksOpenedOnAFailedStreamBoundTheNextOnes) {
+  // A damaged chunk, a chunk opened while the stream has failed, a reset, then a long
+  // chunk claiming far more than the stream holds.
+  auto s = StreamOf({0, 0, 0, 0, 0x31, 0x0A, 0x40, 0x7F, 0, 'x', 'y'});
+  s->StartLoad();
+  EXPECT_EQ(s->Status(), -3);
+  s->StartLoad();
+  s->Reset();
+  s->StartLoadLong();
+  EXPECT_EQ(s->Status(), -3);
+  EXPECT_EQ(s->GetNotLoadedData(), nullptr);
+  s->Reset();
+  auto rest = s->GetNotLoadedData(); // bounded by what the stream holds
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->GetSize(), 11);
+  EXPECT_EQ(s->OpenChunkCount(), 3u);
 }
 
 } // namespace

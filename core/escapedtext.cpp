@@ -26,11 +26,14 @@ int32_t EscapeAt(std::basic_string_view<CharT> S, size_t Pos, int Digits) {
   return v;
 }
 
-std::string Hex(uint32_t V, int Digits) {
+// "&", Digits uppercase hexadecimal digits of V, ";".
+std::string Escape(uint32_t V, int Digits) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string s(static_cast<size_t>(Digits), '0');
-  for (int i = Digits - 1; i >= 0; --i, V >>= 4) s[static_cast<size_t>(i)] = digits[V & 15];
-  return s;
+  char buf[8];
+  buf[0] = '&';
+  for (int i = Digits; i >= 1; --i, V >>= 4) buf[i] = digits[V & 15];
+  buf[Digits + 1] = ';';
+  return std::string(buf, static_cast<size_t>(Digits) + 2);
 }
 
 bool IsSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDFFF; }
@@ -62,7 +65,7 @@ bool ConvertByReplacement(std::u16string_view Run, TCodeStringData& Data) {
     bool missing = IsSurrogate(Run[i]) || (a[i] == '\xFF' && b[i] == '\x01');
     if (!missing) continue;
     Data.AppendPiece(std::string_view(a).substr(start, i - start), true);
-    Data.AppendPiece("&" + Hex(Run[i], 4) + ";", false);
+    Data.AppendPiece(Escape(Run[i], 4), false);
     start = i + 1;
   }
   Data.AppendPiece(std::string_view(a).substr(start), true);
@@ -79,7 +82,7 @@ void ConvertRun(std::u16string_view Run, TCodeStringData& Data) {
   } else if (ConvertByReplacement(Run, Data)) {
     return;
   } else if (Run.size() == 1) {
-    Data.AppendPiece("&" + Hex(Run[0], 4) + ";", false);
+    Data.AppendPiece(Escape(Run[0], 4), false);
   } else {
     ConvertRun(Run.substr(0, Run.size() / 2), Data);
     ConvertRun(Run.substr(Run.size() / 2), Data);
@@ -102,7 +105,7 @@ void DecodeRun(std::string_view Run, std::u16string& Out) {
       Out += text;
     } else {
       for (char b : ch) {
-        std::string esc = "&" + Hex(static_cast<uint8_t>(b), 2) + ";";
+        std::string esc = Escape(static_cast<uint8_t>(b), 2);
         Out.append(esc.begin(), esc.end());
       }
     }

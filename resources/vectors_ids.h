@@ -1,4 +1,24 @@
 /* Resource identifiers: vectors. */
 #ifndef TBX_VECTORS_IDS_H
 #define TBX_VECTORS_IDS_H
+
+/* Message texts of the container library, in their fixed order. */
+#define IDS_VEC_METHOD_NOT_APPLICABLE 62000
+#define IDS_VEC_PROPERTY_NOT_APPLICABLE 62001
+#define IDS_VEC_DATA_EXTERNAL 62002
+#define IDS_VEC_INCOMPATIBLE_CLASSES 62003
+#define IDS_VEC_DATA_TOO_LARGE 62004
+#define IDS_VEC_RANGE_CHECK 62005
+#define IDS_VEC_ASSIGN_ERROR 62006
+#define IDS_VEC_DUPLICATE_VALUES 62007
+#define IDS_VEC_STREAM_CORRUPTED 62008
+#define IDS_VEC_WRONG_SIZE 62009
+#define IDS_VEC_BOF_REACHED 62010
+#define IDS_VEC_EOF_REACHED 62011
+#define IDS_VEC_NO_CURRENT_VALUE 62012
+#define IDS_VEC_WRONG_STREAM_FORMAT 62013
+#define IDS_VEC_KEY_NOT_FOUND 62014
+/* A zero divisor given to a vector operation. */
+#define IDS_VEC_DIVISION_BY_ZERO 62015
+
 #endif
