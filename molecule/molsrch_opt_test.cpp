@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "containers/zyxlocks.h"
 #include "core/memstreams.h"
 #include "core/zyxstr.h"
 #include "molecule/moleculs.h"
@@ -264,4 +265,21 @@ TEST(MolSearchOptions, RegistryValues) {
   EXPECT_FALSE(kept->UseStereo());
   EXPECT_TRUE(kept->UseEZStereo()); // the values around it are read
   TMolSearchOptions::CreateDefault()->WriteINI();
+}
+
+TEST(MolSearchOptions, CurrentSettingsLiveInTheThreadsStore) {
+  InitZyxLocks();
+  OnFreshThread([] {
+    SetSearchOptUseEZStereo(nullptr, true);
+    SetSearchOptSSNoBondTypeOptimization(nullptr, true);
+    EXPECT_EQ(GetThreadObject(u"moleculs.GlobalMolParams"), &GlobalMolParams());
+    EXPECT_EQ(GetThreadObject(u"molsrch_opt.MolSrchGlobalParams"), &MolSrchGlobalParams());
+    EXPECT_TRUE(SearchOptUseEZStereo(nullptr));
+    EXPECT_TRUE(SearchOptSSNoBondTypeOptimization(nullptr));
+    OnFreshThread([] {
+      EXPECT_FALSE(SearchOptUseEZStereo(nullptr));
+      EXPECT_FALSE(SearchOptSSNoBondTypeOptimization(nullptr));
+    });
+  });
+  DoneZyxLocks();
 }

@@ -1,20 +1,21 @@
 // The calling thread's parameter objects, one per key ("module.name"), created on the
-// thread's first call.
+// thread's first call and kept in the thread's store of named objects.
 #pragma once
 #include <memory>
 #include <string_view>
 
+#include "containers/zyxlocks.h"
 #include "platform/object.h"
 
 // Keeps Obj until the module unloads.
 void KeepThreadObject(std::unique_ptr<TObject> Obj);
 
-// Held through a thread-local pointer until the named per-thread stores of the containers
-// library can hold them; the key names the object there. The objects are freed at unload,
-// not at thread exit: a thread-local object with a destructor is not torn down safely by
-// every Windows run time.
 template <class T>
-T& ThreadParamObject(std::u16string_view /*Key*/) {
+T& ThreadParamObject(std::u16string_view Key) {
+  if (T* o = GetThreadParams<T>(Key)) return *o;
+  // Before start-up and after shut-down there are no stores: one object per thread, freed
+  // at unload (a thread-local object with a destructor is not torn down safely at thread
+  // exit by every Windows run time).
   thread_local T* obj = nullptr;
   if (!obj) {
     auto p = std::make_unique<T>();
