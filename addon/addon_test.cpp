@@ -24,3 +24,25 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
   EXPECT_EQ(plat::ModuleSymbol(lib, "_GetMemManagerAllocatedSize@0"), nullptr);
   plat::CloseModule(lib);
 }
+
+// Other modules of the process read the add-on's recorded stacks through its exported
+// procedure variable, which its start-up sets; the executable's own variables it only reads.
+TEST(AddOnLibrary, PublishesItsExceptionStacks) {
+  plat::TModuleHandle lib = plat::OpenModule(u"" TBX_ADDON_FILE);
+  ASSERT_NE(lib, nullptr) << "cannot load the add-on";
+  using TGetStacks = uint32_t(TBX_STDCALL*)(char* Buffer, uint32_t Size);
+  auto* var = static_cast<TGetStacks*>(plat::ModuleSymbol(lib, "__GetAdditionalExceptionStacks"));
+  ASSERT_NE(var, nullptr);
+  ASSERT_NE(*var, nullptr);
+  char buf[200];
+  uint32_t n = (*var)(buf, sizeof buf);
+  EXPECT_GE(n, 84u) << "a separator line at least";
+  EXPECT_EQ((*var)(nullptr, 10), 0u);
+  auto* exeList = static_cast<void**>(plat::ModuleSymbol(lib, "__GetLastExceptionStackList"));
+  ASSERT_NE(exeList, nullptr);
+  EXPECT_EQ(*exeList, nullptr);
+  auto* hook = static_cast<void**>(plat::ModuleSymbol(lib, "__JclHookExcept"));
+  ASSERT_NE(hook, nullptr);
+  EXPECT_EQ(*hook, nullptr);
+  plat::CloseModule(lib);
+}

@@ -1,7 +1,11 @@
 #include "addon/startup.h"
 
+#include <typeinfo>
+
 #include "containers/blockops.h"
+#include "containers/iterator.h"
 #include "containers/zyxlocks.h"
+#include "core/appexcepthook.h"
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
@@ -14,6 +18,9 @@ void TarbenixStartup() {
   // Core: Windows utilities.
   InitZyxWinUtils();
   // Core: exception hook.
+  InitAppExceptHook();
+  // Ends of iterations are no errors worth a stack.
+  AddIgnoredExceptionClass(typeid(EStopIteration));
   // Containers and synchronisation.
   InitBlockOps();
   InitZyxLocks();
@@ -34,6 +41,7 @@ void TarbenixShutdown() {
   // Containers and synchronisation.
   DoneZyxLocks();
   // Core: exception hook.
+  DoneAppExceptHook();
   // Core: Windows utilities.
   DoneZyxWinUtils();
   // Core runtime.

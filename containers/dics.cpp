@@ -103,3 +103,24 @@ void TStrStrDicAbstract::ReadItem(TBaseStream& VStream, TItem& Item) {
   Item.Key = VStream.ReadString();
   Item.Data = VStream.ReadString();
 }
+
+// ---- Copies into lists ----
+
+void TStrIntDicAbstract::CopyToStrLstWithData(TStrLst& S, TInt32Vector& DataVector) const {
+  CopyKeysAndValues(S, DataVector, [](TInt32Vector& L, int32_t I, int32_t V) { L.PutAt(I, V); });
+}
+
+void TStrPtrDicAbstract::CopyToStrLstWithData(TStrLst& S, TPointerVector& DataVector) const {
+  CopyKeysAndValues(S, DataVector, [](TPointerVector& L, int32_t I, TObject* V) { L.PutAt(I, V); });
+}
+
+void TStrPtrDicAbstract::CopyToDataVector(TPointerVector& DataVector) const {
+  DataVector.SetCount(Count());
+  int32_t i = 0;
+  ForEachItem([&](const TItem& I) { DataVector.PutAt(i++, I.Data); });
+}
+
+void TStrStrDicAbstract::CopyToStrLstWithData(TStrLst& S, TStrLst& DataList) const {
+  CopyKeysAndValues(S, DataList,
+                    [](TStrLst& L, int32_t I, const std::u16string& V) { L.PutAt(I, V); });
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "containers/rbtree.h"
+#include "containers/strlst.h"
 
 // Keys ordered UTF-16 unit by unit as unsigned numbers; a prefix sorts first.
 int SimpleStrKeyCompare(const std::u16string& A, const std::u16string& B);
@@ -48,6 +49,27 @@ class TStrKeyDic : public TDic<std::u16string, V, TFuncKeyCmp> {
 public:
   explicit TStrKeyDic(TRBTreeCompareFunc CMPFunc)
       : TDic<std::u16string, V, TFuncKeyCmp>(TFuncKeyCmp{CMPFunc}) {}
+
+  // The keys in ascending order at positions 0, 1, ... of S, whose count becomes the
+  // number of entries.
+  void CopyToStrLst(TStrLst& S) const {
+    S.SetCount(this->Count());
+    int32_t i = 0;
+    this->ForEachItem([&](const auto& I) { S.PutAt(i++, I.Key); });
+  }
+
+protected:
+  // Keys into S and values into the value list, pair by pair in ascending key order.
+  template <class TList, class F>
+  void CopyKeysAndValues(TStrLst& S, TList& DataVector, F&& PutValue) const {
+    S.SetCount(this->Count());
+    DataVector.SetCount(this->Count());
+    int32_t i = 0;
+    this->ForEachItem([&](const auto& I) {
+      S.PutAt(i, I.Key);
+      PutValue(DataVector, i++, I.Data);
+    });
+  }
 };
 
 class TStrIntDicAbstract : public TStrKeyDic<int32_t> {
@@ -58,6 +80,7 @@ public:
   void ReadItem(TBaseStream& VStream, TItem& Item) override;
   // Key, delimiter, decimal value and CR LF for every entry in ascending key order.
   std::u16string ToString(std::u16string_view ADelimiter) const;
+  void CopyToStrLstWithData(TStrLst& S, TInt32Vector& DataVector) const;
   void DebugWriteItem(const TItem& Item) const;
   void DebugWrite() const;
 };
@@ -72,6 +95,9 @@ public:
   void ReadItem(TBaseStream& VStream, TItem& Item) override {
     RaiseAbstract(u"TStrPtrDicAbstract.ReadItem");
   }
+  void CopyToStrLstWithData(TStrLst& S, TPointerVector& DataVector) const;
+  // The values in ascending key order.
+  void CopyToDataVector(TPointerVector& DataVector) const;
   void DebugWriteItem(const TItem& Item) const;
   void DebugWrite() const;
 };
@@ -80,6 +106,7 @@ class TStrStrDicAbstract : public TStrKeyDic<std::u16string> {
   TBX_CLASS_NAME(TStrStrDicAbstract)
 public:
   using TStrKeyDic::TStrKeyDic;
+  void CopyToStrLstWithData(TStrLst& S, TStrLst& DataList) const;
   void WriteItem(TBaseStream& VStream, const TItem& Item) override;
   void ReadItem(TBaseStream& VStream, TItem& Item) override;
 };

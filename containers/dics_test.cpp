@@ -85,6 +85,43 @@ TEST(Dics, DebugLines) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "x 0000AB12\n");
 }
 
+TEST(Dics, CopiesIntoLists) {
+  TSimpleStrIntDic si;
+  si.Add(u"b", 2);
+  si.Add(u"a", -1);
+  TStrLst keys;
+  keys.SetItems({u"old1", u"old2", u"old3"});
+  si.CopyToStrLst(keys);
+  ASSERT_EQ(keys.Count(), 2);
+  EXPECT_EQ(keys[0], u"a");
+  EXPECT_EQ(keys[1], u"b");
+  TInt32Vector ints;
+  si.CopyToStrLstWithData(keys, ints);
+  ASSERT_EQ(ints.Count(), 2);
+  EXPECT_EQ(ints.GetAt(0), -1);
+  EXPECT_EQ(ints.GetAt(1), 2);
+
+  TSimpleStrStrDic ss;
+  ss.Add(u"y", u"2");
+  ss.Add(u"x", u"1");
+  TStrLst values;
+  ss.CopyToStrLstWithData(keys, values);
+  EXPECT_EQ(keys[0], u"x");
+  EXPECT_EQ(values[1], u"2");
+
+  TSimpleStrPtrDic sp;
+  TObject marker;
+  sp.Add(u"m", &marker);
+  TPointerVector ptrs;
+  sp.CopyToDataVector(ptrs);
+  ASSERT_EQ(ptrs.Count(), 1);
+  EXPECT_EQ(ptrs[0], &marker);
+
+  TSimpleStrIntDic empty;
+  empty.CopyToStrLst(keys);
+  EXPECT_EQ(keys.Count(), 0);
+}
+
 // ---- Stored forms ----
 
 namespace {

@@ -1,7 +1,9 @@
 #include "containers/rbtree.h"
 
-std::u16string RBTreeMsgBOF() { return u"BOF reached"; }
-std::u16string RBTreeMsgEOF() { return u"EOF reached"; }
-std::u16string RBTreeMsgNoCurrent() { return u"No current value."; }
-std::u16string RBTreeMsgWrongFormat() { return u"Wrong stream format."; }
-std::u16string RBTreeMsgKeyNotFound() { return u"Key not found."; }
+#include "containers/vectors.h"
+
+std::u16string RBTreeMsgBOF() { return VectorMessage(IDS_VEC_BOF_REACHED); }
+std::u16string RBTreeMsgEOF() { return VectorMessage(IDS_VEC_EOF_REACHED); }
+std::u16string RBTreeMsgNoCurrent() { return VectorMessage(IDS_VEC_NO_CURRENT_VALUE); }
+std::u16string RBTreeMsgWrongFormat() { return VectorMessage(IDS_VEC_WRONG_STREAM_FORMAT); }
+std::u16string RBTreeMsgKeyNotFound() { return VectorMessage(IDS_VEC_KEY_NOT_FOUND); }

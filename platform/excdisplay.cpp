@@ -7,8 +7,12 @@ TExceptionShowFilter ExceptionShowFilter = nullptr;
 TExceptionShownProc ExceptionShownProc = nullptr;
 TExceptionDisplayProc ExceptionDisplayProc = nullptr;
 
-void ShowDefaultErrorBox(const std::exception* ExceptObject, const void*) {
-  std::u16string text = ExceptObject ? ExceptionMessage(*ExceptObject) : std::u16string();
+std::u16string DefaultErrorBoxText(const std::exception* ExceptObject, const void*) {
+  return ExceptObject ? ExceptionMessage(*ExceptObject) : std::u16string();
+}
+
+void ShowDefaultErrorBox(const std::exception* ExceptObject, const void* ExceptAddr) {
+  std::u16string text = DefaultErrorBoxText(ExceptObject, ExceptAddr);
   plat::SystemMessageBox(nullptr, text.c_str(), u"Error", plat::mb::Ok | plat::mb::IconStop);
 }
 

@@ -1,6 +1,7 @@
 // The run time's exception display and the three hooks it consults (all empty at load).
 #pragma once
 #include <exception>
+#include <string>
 
 using TExceptionShowFilter = bool (*)(const std::exception* ExceptObject, const void* ExceptAddr);
 using TExceptionShownProc = void (*)();
@@ -16,5 +17,7 @@ extern TExceptionDisplayProc ExceptionDisplayProc;
 // Shows an exception to the user through the hooks above.
 void DisplayException(const std::exception* ExceptObject, const void* ExceptAddr);
 
-// The platform's default error box: the exception's message, caption "Error", stop icon.
+// The text of the platform's default error box: the exception's message.
+std::u16string DefaultErrorBoxText(const std::exception* ExceptObject, const void* ExceptAddr);
+// The platform's default error box: that text, caption "Error", stop icon.
 void ShowDefaultErrorBox(const std::exception* ExceptObject, const void* ExceptAddr);

@@ -8,3 +8,10 @@
 #define TBX_STDCALL
 #define TBX_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
+
+// Variables the library exports (procedure variables that other modules read or set).
+#if defined(_WIN32)
+#define TBX_EXPORT_DATA __declspec(dllexport)
+#else
+#define TBX_EXPORT_DATA __attribute__((visibility("default")))
+#endif

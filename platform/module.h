@@ -8,6 +8,11 @@ using TModuleHandle = void*;
 
 // Loads a library by path or name; none when it cannot be loaded.
 TModuleHandle OpenModule(const std::u16string& Path);
+// Loads a library by its full path only, with the system's critical-error dialogs off;
+// its own dependencies are looked for in its folder first.
+TModuleHandle OpenModuleAtPath(const std::u16string& FullPath);
+// The process's executable (not to be closed).
+TModuleHandle MainModule();
 void* ModuleSymbol(TModuleHandle Module, const char* Name);
 void CloseModule(TModuleHandle Module);
 // The text of the last loading error of this thread.

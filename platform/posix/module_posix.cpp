@@ -18,6 +18,17 @@ TModuleHandle OpenModule(const std::u16string& Path) {
   return h;
 }
 
+TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
+  // A name without a folder would make dlopen search the library path.
+  if (FullPath.empty() || FullPath[0] != u'/') return nullptr;
+  return OpenModule(FullPath);
+}
+
+TModuleHandle MainModule() {
+  static void* self = dlopen(nullptr, RTLD_NOW);
+  return self;
+}
+
 void* ModuleSymbol(TModuleHandle Module, const char* Name) {
   return Module ? dlsym(Module, Name) : nullptr;
 }

@@ -29,6 +29,23 @@ TModuleHandle OpenModule(const std::u16string& Path) {
   return h;
 }
 
+TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
+  // Only an absolute path (drive or UNC): a bare name would go through the search path.
+  bool absolute = FullPath.size() > 2 &&
+                  ((FullPath[1] == u':' && (FullPath[2] == u'\\' || FullPath[2] == u'/')) ||
+                   (FullPath[0] == u'\\' && FullPath[1] == u'\\'));
+  if (!absolute) return nullptr;
+  DWORD old = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old);
+  HMODULE h = LoadLibraryExW(reinterpret_cast<LPCWSTR>(FullPath.c_str()), nullptr,
+                             LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!h) lastError = SystemErrorText(GetLastError());
+  SetThreadErrorMode(old, nullptr);
+  return h;
+}
+
+TModuleHandle MainModule() { return GetModuleHandleW(nullptr); }
+
 void* ModuleSymbol(TModuleHandle Module, const char* Name) {
   if (!Module) return nullptr;
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(Module), Name));
