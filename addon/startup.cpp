@@ -13,6 +13,7 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "molecule/elements.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -27,7 +28,8 @@ void TarbenixStartup() {
   // Containers and synchronisation.
   InitBlockOps();
   InitZyxLocks();
-  // Molecule model.
+  // Molecule model: a table that cannot be read stops the start-up with EFail.
+  InitElements();
   // Chemical calculations.
   // Window layer.
   // The add-on.
@@ -44,6 +46,7 @@ void TarbenixShutdown() {
   // Window layer.
   // Chemical calculations.
   // Molecule model.
+  DoneElements();
   // Containers and synchronisation.
   DoneZyxLocks();
   // Core: exception hook.

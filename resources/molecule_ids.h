@@ -1,4 +1,9 @@
 /* Resource identifiers: molecule. */
 #ifndef TBX_MOLECULE_IDS_H
 #define TBX_MOLECULE_IDS_H
+
+/* Data resources of type RT_TBX_DATA. */
+#define RT_TBX_DATA 12004
+#define IDR_ELEMENT_TABLE 106
+
 #endif

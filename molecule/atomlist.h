@@ -1,0 +1,27 @@
+// Query atom-list texts: "[C,N,O]" stands for any of the elements, "not[C,N,O]" for any
+// other; "Q" and "A" (also "Q+", "A~" and the like) are the generic query atoms. Element
+// symbols are checked against the element table.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/dynarrays.h"
+
+// At most this many symbols are read from one list.
+inline constexpr int32_t MaxAtomListSymbols = 254;
+
+// The element symbols of the text, spelt as the table spells them (upper case when
+// UpperCase), appended to Symbols; false when a word is no element or is hydrogen, or, when
+// Bracketed, a bracket is missing ("not" anywhere is dropped first).
+bool AtomListSymbols(std::u16string_view Text, bool Bracketed, bool UpperCase,
+                     TDynStringArray& Symbols);
+// A bracketed list of at least one element.
+bool IsAtomListText(std::u16string_view Text);
+bool IsGenericQueryAtomText(std::u16string_view Text);
+// Exactly "Q" or "A" followed by "+" or "~".
+bool IsSuffixedGenericQueryAtom(std::u16string_view Text);
+bool IsNegatedAtomList(std::u16string_view Text);
+// "[" the trimmed texts joined by "," "]", with "not" in front when Negated.
+std::u16string MakeAtomListText(std::span<const std::u16string> List, bool Negated);

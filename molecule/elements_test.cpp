@@ -1,0 +1,211 @@
+#include "molecule/elements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/gmstream.h"
+#include "core/memstreams.h"
+#include "platform/resources.h"
+
+namespace {
+
+class ElementTableTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { InitElements(); }
+  static const TElementCollection& Table() { return *ElementTable; }
+};
+
+std::vector<uint8_t> ResourceBytes() {
+  auto res = plat::FindModuleResource(plat::TResName(ElementTableResType),
+                                      plat::TResName(ElementTableResName));
+  if (!res) return {};
+  return std::vector<uint8_t>(res->begin(), res->end());
+}
+
+std::vector<uint8_t> StreamBytes(TMemStream& S) {
+  return std::vector<uint8_t>(S.RawMemory(), S.RawMemory() + S.GetSize());
+}
+
+} // namespace
+
+TEST_F(ElementTableTest, ResourceHasTheStoredLayoutAndStoresBackToTheSameBytes) {
+  std::vector<uint8_t> res = ResourceBytes();
+  ASSERT_EQ(res.size(), 5103u);
+  // Old collection form: count 113, limit 113, delta 10, then hydrogen's record.
+  const uint8_t head[] = {0x71, 0x00, 0x71, 0x00, 0x0A, 0x00, 0x02, 'H', ' ', 0x01, 0x00};
+  EXPECT_EQ(std::memcmp(res.data(), head, sizeof head), 0);
+
+  TResStream in(ElementTableResType, ElementTableResName);
+  ASSERT_EQ(in.Status(), 0);
+  auto table = TElementCollection::Load(in);
+  EXPECT_EQ(in.GetPos(), 5103);
+  ASSERT_EQ(table->Count(), 113);
+  TMemStream out;
+  table->Store(out);
+  EXPECT_EQ(StreamBytes(out), res);
+}
+
+TEST_F(ElementTableTest, RowsMatchPublishedElementData) {
+  struct Case {
+    const char16_t* Symbol;
+    int32_t Numb;
+    uint8_t X, Y;
+    double Mass;
+    const char16_t* FullName;
+  };
+  const Case cases[] = {
+      {u"H", 1, 1, 1, 1.00794, u"Hydrogen"},
+      {u"C", 6, 14, 2, 12.0107, u"Carbon"},
+      {u"N", 7, 15, 2, 14.0067, u"Nitrogen"},
+      {u"O", 8, 16, 2, 15.9994, u"Oxygen"},
+      {u"Na", 11, 1, 3, 22.989769, u"Sodium (Natrium)"},
+      {u"Cl", 17, 17, 3, 35.453, u"Chlorine"},
+      {u"Fe", 26, 8, 4, 55.845, u"Iron (Ferrum)"},
+      {u"Br", 35, 17, 4, 79.904, u"Bromine"},
+      {u"Au", 79, 11, 6, 196.966569, u"Gold (Aurum)"},
+      {u"U", 92, 6, 10, 238.02891, u"Uranium"},
+      {u"La", 57, 3, 9, 138.90547, u"Lanthanum"},
+      {u"Rg", 111, 11, 7, 272.15348, u"Roentgenium"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Symbol, c.Symbol + std::char_traits<char16_t>::length(c.Symbol)));
+    const TElement* e = Table().SearchName(c.Symbol, true);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Numb, c.Numb);
+    EXPECT_EQ(e->X, c.X);
+    EXPECT_EQ(e->Y, c.Y);
+    EXPECT_DOUBLE_EQ(e->Mass, c.Mass);
+    EXPECT_EQ(e->FullName, c.FullName);
+  }
+  const TElement* c = Table().SearchName(u"C", true);
+  EXPECT_EQ(c->Name, u"C ");
+  EXPECT_EQ(c->Val, u"4");
+  EXPECT_EQ(c->AlphaNum, 1);
+  EXPECT_EQ(c->MassStr, u"12.0107");
+  const TElement* cl = Table().SearchName(u"Cl", true);
+  EXPECT_EQ(cl->ElectronCfg, u"2-8-7");
+  EXPECT_EQ(cl->OxStates, u"+1,+3,+5,+7,-1");
+  EXPECT_EQ(Table().SearchName(u"Cu", true)->DefOxState, 2);
+  EXPECT_EQ(Table().SearchName(u"Rf", true)->ElectronCfg, u"");
+  // Every atomic number from 1 to 111 has a row; the first of each is the element itself.
+  for (int32_t n = 1; n <= 111; ++n) EXPECT_NE(Table().GetElemByNum(n), nullptr) << n;
+  EXPECT_EQ(Table().GetElemByNum(112), nullptr);
+}
+
+TEST_F(ElementTableTest, SymbolLookupInBothCaseModes) {
+  struct Case {
+    const char16_t* Symbol;
+    int32_t Sensitive; // atomic number found case-sensitively, 0 for none
+    int32_t Blind;     // the same without regard to case
+  };
+  const Case cases[] = {
+      {u"C", 6, 6},   {u"c", 0, 6},   {u"Cl", 17, 17}, {u"CL", 0, 17}, {u"cl", 0, 17},
+      {u"cL", 0, 17}, {u"D", 1, 1},   {u"t", 0, 1},    {u" C", 0, 0},  {u"C ", 6, 6},
+      {u"", 0, 0},    {u"Cla", 0, 0}, {u"Xx", 0, 0},   {u"Q", 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::u16string s = c.Symbol;
+    EXPECT_EQ(ElementNumberOfSymbol(s, true), c.Sensitive) << std::string(s.begin(), s.end());
+    EXPECT_EQ(ElementNumberOfSymbol(s, false), c.Blind) << std::string(s.begin(), s.end());
+    EXPECT_EQ(IsKnownElementSymbol(s, false), c.Blind > 0);
+  }
+  EXPECT_EQ(Table().GetNameInd(u"", false), -1);
+  EXPECT_EQ(Table().GetNameInd(u"Cla", false), -1);
+  EXPECT_EQ(Table().GetNameInd(u" C", false), -1);
+  EXPECT_EQ(ElementIndexOfSymbol(u"H", true), 0);
+  EXPECT_EQ(Table().SearchName(u"D", true)->FullName, u"Deuterium");
+  // Only the low 8 bits of a character form the key.
+  EXPECT_EQ(ElementNumberOfSymbol(std::u16string{char16_t(0x100 + 'C')}, true), 6);
+}
+
+TEST_F(ElementTableTest, LookupsByNumberAndCell) {
+  EXPECT_EQ(Table().GetElemByNum(1)->FullName, u"Hydrogen");
+  EXPECT_EQ(Table().GetIndByNum(1), 0);
+  EXPECT_EQ(Table().GetIndByNum(0), -1);
+  EXPECT_EQ(Table().GetNameByNum(6, true), u"C ");
+  EXPECT_EQ(Table().GetNameByNum(17, false), u"CL");
+  EXPECT_EQ(Table().GetNameByNum(17, true), u"Cl");
+  EXPECT_EQ(Table().GetNameByNum(0, true), u"");
+  EXPECT_EQ(Table().SearchXY(18, 9)->FullName, u"Deuterium");
+  EXPECT_EQ(Table().SearchXY(14, 2)->Numb, 6);
+  EXPECT_EQ(Table().SearchXY(3, 8), nullptr);
+}
+
+TEST_F(ElementTableTest, MetalsInitialsAndLabels) {
+  for (const char16_t* s : {u"He", u"Al", u"Sb", u"Na", u"Fe", u"Ne", u"U", u"D"}) {
+    // D counts as hydrogen only through its number: it carries 1, so it is no metal.
+    bool metal = std::u16string(s) != u"D";
+    EXPECT_EQ(IsMetalElement(Table().SearchName(s, true)), metal)
+        << std::string(s, s + std::char_traits<char16_t>::length(s));
+  }
+  for (const char16_t* s : {u"H", u"B", u"C", u"N", u"O", u"F", u"Si", u"P", u"S", u"Cl", u"Ge",
+                            u"As", u"Se", u"Br", u"Sn", u"Te", u"I", u"Pb"})
+    EXPECT_FALSE(IsMetalElement(Table().SearchName(s, true)))
+        << std::string(s, s + std::char_traits<char16_t>::length(s));
+  EXPECT_FALSE(IsMetalElement(nullptr));
+
+  EXPECT_TRUE(IsElementInitial(u'z'));
+  EXPECT_TRUE(IsElementInitial(u'C'));
+  EXPECT_FALSE(IsElementInitial(u'J'));
+  EXPECT_FALSE(IsElementInitial(u'j'));
+
+  struct Label {
+    const char16_t* Text;
+    bool RGroup;
+  };
+  const Label labels[] = {{u"R", true},   {u" R ", true},  {u"\tR\n", true}, {u"R1", true},
+                          {u"R12", true}, {u"R#", false},  {u"Rb", false},   {u"r1", false},
+                          {u"X", false},  {u" R1", false}, {u"", false}};
+  for (const Label& l : labels) {
+    std::u16string s = l.Text;
+    EXPECT_EQ(IsRGroupLabel(s), l.RGroup) << std::string(s.begin(), s.end());
+  }
+  EXPECT_TRUE(IsXLabel(u"X"));
+  EXPECT_TRUE(IsXLabel(u" X "));
+  EXPECT_FALSE(IsXLabel(u"x"));
+  EXPECT_FALSE(IsXLabel(u"Xe"));
+}
+
+TEST(ElementTableLoad, DamagedStoredFormsAreRefused) {
+  std::vector<uint8_t> res = ResourceBytes();
+  ASSERT_EQ(res.size(), 5103u);
+  // Cut in the middle of a record: no table of blank rows.
+  {
+    TFixedMemStream s(res.data(), 3000);
+    EXPECT_THROW(TElementCollection::Load(s), EFail);
+  }
+  // A count above the limit is a collection error.
+  {
+    std::vector<uint8_t> bad = res;
+    bad[0] = 0x72;
+    TFixedMemStream s(bad.data(), static_cast<int64_t>(bad.size()));
+    EXPECT_THROW(TElementCollection::Load(s), EColl);
+  }
+  // A header of three zeros is the new collection form, not an empty table.
+  {
+    TMemStream s;
+    TElementCollection empty(0, 0);
+    empty.StoreColl(s, true);
+    s.Seek(0);
+    EXPECT_EQ(s.ReadInt16(), 0);
+    s.Seek(0);
+    EXPECT_EQ(TElementCollection::Load(s)->Count(), 0);
+  }
+}
+
+TEST(ElementTableLoad, AnUnreadableMassBecomesZero) {
+  TMemStream s;
+  TElementCollection one(1, 1);
+  one.Insert(new TElement{u"Xq", 200, u"1", u"", u"", 0.0, 5, 1, u"Test", 1, u"n/a", 0});
+  one.Store(s);
+  s.Seek(0);
+  auto back = TElementCollection::Load(s);
+  ASSERT_EQ(back->Count(), 1);
+  EXPECT_EQ(back->Item(0)->Mass, 0);
+  EXPECT_EQ(back->Item(0)->MassStr, u"n/a");
+  EXPECT_EQ(back->GetNameInd(u"xq", false), 0);
+}
