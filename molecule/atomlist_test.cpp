@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/strcoll.h"
 #include "molecule/elements.h"
 
 namespace {
@@ -90,4 +91,23 @@ TEST_F(AtomListTest, BuildsListTexts) {
   TDynStringArray back;
   ASSERT_TRUE(AtomListSymbols(MakeAtomListText(list, true), true, false, back));
   EXPECT_EQ(back, (TDynStringArray{u"C", u"N"}));
+}
+
+TEST_F(AtomListTest, ParsesIntoStringCollections) {
+  TStrColl list;
+  list.Insert(u"old");
+  EXPECT_TRUE(ParseAtomListText(u"not [c, n ;o]", true, list, false));
+  ASSERT_EQ(list.Count(), 4); // added after what was there
+  EXPECT_EQ(list.At(1), u"C");
+  EXPECT_EQ(list.At(3), u"O");
+  EXPECT_FALSE(ParseAtomListText(u"C,N", true, list, false)); // no brackets: emptied
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(ParseAtomListText(u"C,N", false, list, true));
+  EXPECT_EQ(list.Count(), 2);
+
+  TStrColl sym;
+  sym.Insert(u" C ");
+  sym.Insert(u"N");
+  EXPECT_EQ(MakeAtomListText(&sym, true), u"not[C,N]");
+  EXPECT_EQ(MakeAtomListText(static_cast<TStrColl*>(nullptr), false), u"[]");
 }
