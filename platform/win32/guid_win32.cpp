@@ -12,7 +12,7 @@ bool CreateGuid(TGuid& G) {
   GUID g;
   if (FAILED(CoCreateGuid(&g))) return false;
   static_assert(sizeof(g) == sizeof(G));
-  std::memcpy(&G, &g, sizeof(G));
+  std::memcpy(static_cast<void*>(&G), &g, sizeof(G)); // same layout, checked above
   return true;
 }
 
