@@ -7,12 +7,9 @@
 
 #include "core/basestream.h"
 #include "core/memstreams.h"
+#include "core/streamtest.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(TMemStream& S) {
-  return std::vector<uint8_t>(S.RawMemory(), S.RawMemory() + S.GetSize());
-}
 
 // Rewinds a written stream for reading.
 template <class Map>
@@ -20,7 +17,7 @@ std::unique_ptr<Map> RoundTrip(Map& M, std::vector<uint8_t>* Written = nullptr) 
   TMemStream s;
   StoreMap(s, M);
   EXPECT_EQ(s.Status(), 0);
-  if (Written) *Written = Bytes(s);
+  if (Written) *Written = streamtest::Content(s);
   s.Seek(0);
   auto back = LoadNewMap<Map>(s);
   EXPECT_EQ(s.Status(), 0);
@@ -184,7 +181,7 @@ TEST(MapStore, DamagedStreamsKeepWhatWasReadAndNeverCrash) {
   for (int i = 0; i < 20; ++i) m.SetValue(u"key" + std::u16string(1, char16_t(u'a' + i)), Greek);
   TMemStream full;
   StoreMap(full, m);
-  std::vector<uint8_t> bytes = Bytes(full);
+  std::vector<uint8_t> bytes = streamtest::Content(full);
   for (size_t cut : {size_t(3), size_t(9), bytes.size() / 2, bytes.size() - 1}) {
     TFixedMemStream s(bytes.data(), static_cast<int64_t>(cut));
     auto back = LoadNewMap<TS2SRBMap>(s);

@@ -5,25 +5,12 @@
 #include <cmath>
 
 #include "core/memstreams.h"
+#include "core/streamtest.h"
 #include "platform/codepage.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Content(TMemStream& S) {
-  Bytes all = S.ByteArray();
-  all.resize(static_cast<size_t>(S.GetSize()));
-  return all;
-}
-
-// A memory stream holding the given bytes, positioned at 0.
-std::unique_ptr<TMemStream> StreamOf(const Bytes& B) {
-  auto s = std::make_unique<TMemStream>();
-  if (!B.empty()) s->Write(B.data(), static_cast<int32_t>(B.size()));
-  s->Seek(0);
-  return s;
-}
+using namespace streamtest;
 
 // ---- Typed values ----
 

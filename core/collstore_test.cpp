@@ -3,23 +3,11 @@
 #include "core/basestream.h"
 #include "core/coll.h"
 #include "core/memstreams.h"
+#include "core/streamtest.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Content(TMemStream& S) {
-  Bytes all = S.ByteArray();
-  all.resize(static_cast<size_t>(S.GetSize()));
-  return all;
-}
-
-std::unique_ptr<TMemStream> StreamOf(const Bytes& B) {
-  auto s = std::make_unique<TMemStream>();
-  s->Write(B.data(), static_cast<int32_t>(B.size()));
-  s->Seek(0);
-  return s;
-}
+using namespace streamtest;
 
 struct TNum : TBaseObject {
   explicit TNum(int32_t AV) : V(AV) {}
