@@ -6,7 +6,6 @@
 #include <string>
 
 #if defined(_WIN32)
-#include <windows.h>
 #define FAKE_API extern "C" __declspec(dllexport)
 #define FAKE_STDCALL __stdcall
 #else
