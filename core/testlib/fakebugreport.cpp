@@ -8,6 +8,8 @@
 #if defined(_WIN32)
 #define FAKE_API extern "C" __declspec(dllexport)
 #define FAKE_STDCALL __stdcall
+// The one system call of this fake: a COM string the caller frees with SysFreeString.
+extern "C" __declspec(dllimport) wchar_t* __stdcall SysAllocString(const wchar_t* Text);
 #else
 #define FAKE_API extern "C" __attribute__((visibility("default")))
 #define FAKE_STDCALL
