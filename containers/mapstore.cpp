@@ -187,15 +187,21 @@ void LoadWideKeys(TBaseStream& S, Map& M, const TIndexKeys& Keys) {
 
 } // namespace
 
-void StoreMap(TBaseStream& S, TS2IBaseMap& M) {
+// The whole form of a text-keyed map with one-part values: main list, then the wide keys.
+template <class Map, class Put>
+void StoreTextKeyedMap(TBaseStream& S, Map& M, Put&& PutValue) {
   S.StartStore(0);
-  auto wide = StoreTextKeyed(S, M, [&](int32_t v) { S.WriteInteger(v); });
+  auto wide = StoreTextKeyed(S, M, PutValue);
   uint8_t flags = 0;
   if (!wide.empty()) {
     StoreWideKeys(S, wide);
     flags |= flWide;
   }
   S.EndStoreB(flags);
+}
+
+void StoreMap(TBaseStream& S, TS2IBaseMap& M) {
+  StoreTextKeyedMap(S, M, [&](int32_t v) { S.WriteInteger(v); });
 }
 
 void LoadMap(TBaseStream& S, TS2IBaseMap& M) {
@@ -209,14 +215,7 @@ void LoadMap(TBaseStream& S, TS2IBaseMap& M) {
 }
 
 void StoreMap(TBaseStream& S, TS2OBaseMap& M) {
-  S.StartStore(0);
-  auto wide = StoreTextKeyed(S, M, [&](TObject* v) { M.PutItem(S, v); });
-  uint8_t flags = 0;
-  if (!wide.empty()) {
-    StoreWideKeys(S, wide);
-    flags |= flWide;
-  }
-  S.EndStoreB(flags);
+  StoreTextKeyedMap(S, M, [&](TObject* v) { M.PutItem(S, v); });
 }
 
 void LoadMap(TBaseStream& S, TS2OBaseMap& M) {

@@ -414,16 +414,19 @@ void TBaseStream::Truncate() {
   if (!ok) Error(-4, 0);
 }
 
-int64_t TBaseStream::GetSize() {
+// A size or position of the inner stream: through its own status when it is one of ours,
+// else -1 with the access error when the plain stream fails or answers a negative value.
+template <class FromBase, class FromPlain>
+int64_t TBaseStream::AskInner(FromBase&& Base, FromPlain&& Plain) {
   if (FStatus != 0 || !CheckInner()) return -1;
   if (FIsBaseStream) {
-    int64_t r = static_cast<TBaseStream*>(FStream)->GetSize();
+    int64_t r = Base(*static_cast<TBaseStream*>(FStream));
     CopyInnerStatus();
     return FStatus == 0 ? r : -1;
   }
   int64_t r;
   try {
-    r = FStream->StreamSize();
+    r = Plain(*FStream);
   } catch (...) {
     r = -1;
   }
@@ -434,24 +437,13 @@ int64_t TBaseStream::GetSize() {
   return r;
 }
 
+int64_t TBaseStream::GetSize() {
+  return AskInner([](TBaseStream& B) { return B.GetSize(); },
+                  [](auto& P) { return P.StreamSize(); });
+}
+
 int64_t TBaseStream::GetPos() {
-  if (FStatus != 0 || !CheckInner()) return -1;
-  if (FIsBaseStream) {
-    int64_t r = static_cast<TBaseStream*>(FStream)->GetPos();
-    CopyInnerStatus();
-    return FStatus == 0 ? r : -1;
-  }
-  int64_t r;
-  try {
-    r = FStream->Position();
-  } catch (...) {
-    r = -1;
-  }
-  if (r < 0) {
-    Error(-1, -1);
-    return -1;
-  }
-  return r;
+  return AskInner([](TBaseStream& B) { return B.GetPos(); }, [](auto& P) { return P.Position(); });
 }
 
 void TBaseStream::Flush() {

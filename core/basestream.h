@@ -387,6 +387,8 @@ private:
   }
   bool CheckInner();
   void CopyInnerStatus();
+  template <class FromBase, class FromPlain>
+  int64_t AskInner(FromBase&& Base, FromPlain&& Plain);
   std::vector<std::unique_ptr<TStoreStackItem>>& Stack();
   void PushStore(int64_t Pos, TStoreFlagsType Kind, int32_t SetSize);
   void ReadChunkSet(void* SetFlags, int32_t SetSize);
