@@ -5,21 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/isotb.h"
-#include "molecule/elements.h"
 
 namespace {
 
-class FormulaTranslatorTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { InitElements(); }
-};
+using FormulaTranslatorTest = TElementTableTest;
 
-std::string Narrow(std::u16string_view S) {
-  std::string r;
-  for (char16_t c : S) r += c == MassItemDot ? '*' : static_cast<char>(c);
-  return r;
-}
+std::string Narrow(std::u16string_view S) { return NarrowFormula(S); }
 
 // "name count" of every item in order, the dot of mass items shown as "*".
 std::string Items(const TFormulaTranslator& T) {

@@ -29,6 +29,11 @@ std::u16string ReplaceAll(std::u16string S, std::u16string_view From, std::u16st
   return S;
 }
 
+// A damaged mass must not raise from the rounding.
+int32_t MassNumOf(double Mass) {
+  return Mass > -2147483647.0 && Mass < 2147483647.0 ? TrueRound(Mass) : 0;
+}
+
 double TextToDouble(std::u16string_view S) {
   double d = 0;
   return TryParseDouble(S, d) ? d : 0;
@@ -107,13 +112,12 @@ double HalfLifeToSeconds(std::u16string_view Text) {
 // ---- Isotopes ----
 
 TIsotopeItem::TIsotopeItem(double anAbundance, double aMass)
-    : MassNum(TrueRound(aMass)), Abundance(anAbundance), Mass(aMass) {}
+    : MassNum(MassNumOf(aMass)), Abundance(anAbundance), Mass(aMass) {}
 
 TIsotopeItem::TIsotopeItem(TBaseStream& S) {
   Abundance = S.ReadDouble();
   Mass = S.ReadDouble();
-  // A damaged mass must not raise from the rounding.
-  MassNum = Mass > -2147483647.0 && Mass < 2147483647.0 ? TrueRound(Mass) : 0;
+  MassNum = MassNumOf(Mass);
 }
 
 void TIsotopeItem::Store(TBaseStream& S) const {
@@ -251,7 +255,7 @@ TIsotopeTable* GlobalIsotopeTable() {
   if (!t) {
     try {
       t = TIsotopeTable::InitBin(data).release();
-    } catch (const EZYXException&) {
+    } catch (const Exception&) {
       t = nullptr;
     }
     TheTable.store(t, std::memory_order_release);

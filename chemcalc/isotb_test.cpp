@@ -6,14 +6,15 @@
 #include <thread>
 #include <vector>
 
+#include "chemcalc/chemcalc_testutil.h"
 #include "core/memstreams.h"
-#include "molecule/elements.h"
+#include "core/streamtest.h"
+#include "molecule/mol_data_testutil.h"
 
 namespace {
 
-class IsotopeTableTest : public testing::Test {
+class IsotopeTableTest : public TElementTableTest {
 protected:
-  static void SetUpTestSuite() { InitElements(); }
   static TIsotopeTable& Global() {
     TIsotopeTable* t = GlobalIsotopeTable();
     EXPECT_NE(t, nullptr);
@@ -37,37 +38,31 @@ struct TRecord {
   std::string Abundance, Mass, HalfLife;
 };
 
-void PutShort(std::vector<uint8_t>& B, const std::string& S) {
-  B.push_back(static_cast<uint8_t>(S.size()));
-  B.insert(B.end(), S.begin(), S.end());
-}
-
 // 113 blocks: the given ones at their element-table rows, every other block empty.
 std::vector<uint8_t> Blocks(const std::vector<std::pair<int, std::vector<TRecord>>>& Given) {
-  std::vector<uint8_t> b;
+  auto shortStr = [](TBytes& b, const std::string& s) {
+    b.U8(static_cast<uint8_t>(s.size())).Raw(s.data(), s.size());
+  };
+  TBytes b;
   for (int i = 0; i < IsotopeBlockCount; ++i) {
     const std::vector<TRecord>* recs = nullptr;
     for (const auto& g : Given)
       if (g.first == i) recs = &g.second;
-    b.push_back(recs ? static_cast<uint8_t>(recs->size()) : 0);
+    b.U8(recs ? static_cast<uint8_t>(recs->size()) : 0);
     if (!recs) continue;
     for (const TRecord& r : *recs) {
-      b.push_back(static_cast<uint8_t>(r.Isotope & 0xFF));
-      b.push_back(static_cast<uint8_t>(r.Isotope >> 8));
-      PutShort(b, r.Abundance);
-      PutShort(b, r.Mass);
-      PutShort(b, r.HalfLife);
-      b.push_back(r.HalfLife.empty() ? 0 : 1);
+      b.U16(r.Isotope);
+      shortStr(b, r.Abundance);
+      shortStr(b, r.Mass);
+      shortStr(b, r.HalfLife);
+      b.U8(r.HalfLife.empty() ? 0 : 1);
     }
   }
-  return b;
+  return b.B;
 }
 
 std::unique_ptr<TAtomsMassData> Read(const std::vector<uint8_t>& Bytes) {
-  TMemStream s;
-  if (!Bytes.empty()) s.Write(Bytes.data(), static_cast<int32_t>(Bytes.size()));
-  s.Seek(0);
-  return ReadAtomsMassData(&s);
+  return ReadAtomsMassData(streamtest::StreamOf(Bytes).get());
 }
 
 int Row(std::u16string_view Symbol) { return ElementTable->GetNameInd(Symbol, true); }
@@ -179,6 +174,12 @@ TEST_F(IsotopeTableTest, DamagedResourcesLeaveNoIsotopeData) {
 
   EXPECT_EQ(Read({}), nullptr);
   EXPECT_EQ(ReadAtomsMassData(nullptr), nullptr);
+
+  // Absurd numbers in the texts are taken as they are, without raising.
+  auto absurd = Read(Blocks({{Row(u"N"), {{14, "x", "1e300", "1 y"}, {15, "1", "nan", ""}}}}));
+  ASSERT_NE(absurd, nullptr);
+  auto odd = TIsotopeTable::InitBin(absurd.get());
+  EXPECT_EQ(odd->SearchElement(u"N")->FIsotops->Count(), 2);
 
   // Without raw data every element is there, without isotopes.
   auto table = TIsotopeTable::InitBin(nullptr);

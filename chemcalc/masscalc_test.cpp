@@ -4,21 +4,14 @@
 
 #include <string>
 
+#include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/isotb.h"
-#include "molecule/elements.h"
 
 namespace {
 
-class MassCalcTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { InitElements(); }
-};
+using MassCalcTest = TElementTableTest;
 
-std::string Narrow(std::u16string_view S) {
-  std::string r;
-  for (char16_t c : S) r += c == u'\u00B7' ? '*' : static_cast<char>(c);
-  return r;
-}
+std::string Narrow(std::u16string_view S) { return NarrowFormula(S); }
 
 // Weighs the formula text with the formula translator: enough to stand in for the gross
 // formula's parser on plain formulas.

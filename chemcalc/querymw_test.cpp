@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "core/memstreams.h"
+#include "core/streamtest.h"
+#include "molecule/mol_data_testutil.h"
 
 namespace {
 
 std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
-std::vector<uint8_t> Bytes(TMemStream& S) {
-  return std::vector<uint8_t>(S.RawMemory(), S.RawMemory() + S.GetSize());
-}
-
-template <class T>
-void Put(std::vector<uint8_t>& B, T V) {
-  uint8_t b[sizeof(T)];
-  std::memcpy(b, &V, sizeof(T));
-  B.insert(B.end(), b, b + sizeof(T));
-}
+using streamtest::Content;
+using streamtest::StreamOf;
 
 } // namespace
 
@@ -90,21 +84,15 @@ TEST(QueryMW, StoredFormKeepsExtendedValues) {
   auto q = TQueryMW::CreateExt(1.0L / 3, 2.0L / 3, mt_Nominal);
   TMemStream s;
   q->Store(s);
-  // Length, set size, set, Min and Max as singles, as extended reals, the type.
-  std::vector<uint8_t> want;
-  Put<int32_t>(want, 36);
-  want.push_back(1);
-  want.push_back(1);
-  Put<float>(want, static_cast<float>(1.0L / 3));
-  Put<float>(want, static_cast<float>(2.0L / 3));
+  // Length, set size, set, Min and Max as singles, as extended reals, the type (an
+  // enumeration: its length byte, then the value).
   TMemStream ext;
   ext.WriteExtended(1.0L / 3);
   ext.WriteExtended(2.0L / 3);
-  std::vector<uint8_t> e = Bytes(ext);
-  want.insert(want.end(), e.begin(), e.end());
-  want.push_back(1); // the enumeration's length byte
-  want.push_back(mt_Nominal);
-  EXPECT_EQ(Bytes(s), want);
+  TBytes want;
+  want.I32(36).U8(1).U8(1).F32(static_cast<float>(1.0L / 3)).F32(static_cast<float>(2.0L / 3));
+  want.Raw(Content(ext).data(), 20).U8(1).U8(mt_Nominal);
+  EXPECT_EQ(Content(s), want.B);
 
   s.Seek(0);
   TQueryMW back;
@@ -116,28 +104,19 @@ TEST(QueryMW, StoredFormKeepsExtendedValues) {
   EXPECT_EQ(s.GetPos(), s.GetSize());
 
   // Older data: singles only, a formula-weight query.
-  std::vector<uint8_t> old;
-  Put<int32_t>(old, 14);
-  old.push_back(1);
-  old.push_back(0);
-  Put<float>(old, 1.5f);
-  Put<float>(old, 2.5f);
-  TMemStream o;
-  o.Write(old.data(), static_cast<int32_t>(old.size()));
-  o.Seek(0);
+  TBytes old;
+  old.I32(14).U8(1).U8(0).F32(1.5f).F32(2.5f);
+  auto o = StreamOf(old.B);
   TQueryMW older;
-  older.Load(o);
-  EXPECT_TRUE(o.Valid());
+  older.Load(*o);
+  EXPECT_TRUE(o->Valid());
   EXPECT_EQ(older.Min, 1.5L);
   EXPECT_EQ(older.Max, 2.5L);
   EXPECT_EQ(older.MassSearchType, mt_FW);
 
   // An unknown type is refused.
-  std::vector<uint8_t> bad = want;
+  std::vector<uint8_t> bad = want.B;
   bad.back() = 7;
-  TMemStream b;
-  b.Write(bad.data(), static_cast<int32_t>(bad.size()));
-  b.Seek(0);
   TQueryMW broken;
-  EXPECT_THROW(broken.Load(b), EFail);
+  EXPECT_THROW(broken.Load(*StreamOf(bad)), EFail);
 }
