@@ -257,7 +257,9 @@ TEST_F(IsotopeTableTest, ShippedDataFollowsTheAuthoringRules) {
     bool anyAbundance = false, allAbundance = true;
     for (const TElementMassData& r : block) {
       EXPECT_EQ(r.Brackets, !r.HalfLife.empty());
-      if (!r.HalfLife.empty()) EXPECT_GT(r.HalfLifeSec, 0);
+      if (!r.HalfLife.empty()) {
+        EXPECT_GT(r.HalfLifeSec, 0);
+      }
       anyAbundance |= !r.Abundance.empty();
       allAbundance &= !r.Abundance.empty();
     }
