@@ -109,6 +109,23 @@ int32_t BondValenceContribution(int32_t Code) {
   }
 }
 
+int32_t BondOrderValence(int32_t Code) {
+  switch (BondOrderCode(Code)) {
+  case 0:
+  case bcRingSpecial:
+  case bcSpecial:
+    return 0;
+  case bcRingDouble:
+  case bcDouble:
+    return 2;
+  case bcRingTriple:
+  case bcTriple:
+    return 3;
+  default:
+    return 1;
+  }
+}
+
 bool IsStereoBondCode(int32_t Code) {
   int32_t s = BondStereoKind(Code);
   return (s >= 1 && s <= 8) || s == 10 || s == 11;
@@ -327,6 +344,10 @@ TAtomSubMolecule* AtomSubMol(const TAtom* Atom) {
   return Atom && Atom->SubMolCont ? Atom->SubMolCont->Mol : nullptr;
 }
 
+int32_t AtomMark2HighWord(const TAtom* Atom) {
+  return Atom ? static_cast<int32_t>(static_cast<uint32_t>(Atom->Reserved[1]) >> 16) : 0;
+}
+
 bool AllAtomsHaveRealCoord(const TMolecule* M) {
   if (!M) return false;
   for (TAtom* a : *M)
@@ -355,6 +376,27 @@ void ForEachConnectedAtom(TMolecule* M, int32_t Start, const TConnectedAtomProc&
       queue.push_back(e.N);
     }
   }
+}
+
+bool HasPathAvoidingBond(TMolecule* M, int32_t A1, int32_t A2) {
+  if (!M || A1 == A2 || A1 < 1 || A2 < 1 || A1 > M->AtomsCount() || A2 > M->AtomsCount())
+    return false;
+  const int32_t n = M->AtomsCount();
+  TDynBooleanArray visited(n + 1, false);
+  std::deque<int32_t> queue{A1};
+  visited[A1] = true;
+  while (!queue.empty()) {
+    int32_t a = queue.front();
+    queue.pop_front();
+    for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
+      if (e.N < 1 || e.N > n || visited[e.N]) continue;
+      if (a == A1 && e.N == A2) continue; // not the direct bond
+      if (e.N == A2) return true;
+      visited[e.N] = true;
+      queue.push_back(e.N);
+    }
+  }
+  return false;
 }
 
 void FillConnMatrix(TMolecule* M, TDynBooleanMatrix& Matrix) {
