@@ -388,8 +388,9 @@ public:
   virtual bool HasExtraAddData() const { return false; }
 
   // ---- Construction and copying ----
-  // Replaces the whole content by a copy of M (nil: empties it). Search options, option
-  // stack, connection matrix, cleaner, substructure cache and chiral flags are not copied.
+  // Replaces the whole content by a copy of M (nil: empties it; M itself: nothing). Search
+  // options, option stack, connection matrix, cleaner, substructure cache and chiral flags
+  // are not copied.
   void CopyM(const TMolecule* M, bool WithAddData);
   bool DoCopyAddData(const TMolecule* M);
   void ResetVMT() {}

@@ -409,6 +409,12 @@ TEST(Molecule, CopyMCopiesAtomsContainersRingsAndAddDataButNotOptionsOrMatrix) {
   EXPECT_EQ(c->SearchOptions(), nullptr);
   EXPECT_FALSE(c->HasConnMatrix());
 
+  // Copying a molecule onto itself changes nothing.
+  c->CopyM(c.get(), true);
+  EXPECT_EQ(c->AtomsCount(), 3);
+  EXPECT_EQ(c->MonomersOrNil()->Count(), 1);
+  EXPECT_TRUE(c->Researched());
+
   // Without add data; a nil source empties the molecule but keeps header, index and info.
   TMolecule plain;
   plain.CopyM(m.get(), false);
