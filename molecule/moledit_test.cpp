@@ -6,23 +6,12 @@
 #include <vector>
 
 #include "molecule/atomsubmol.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculs.h"
 #include "molecule/molhooks.h"
 
 namespace {
-
-struct TBondSpec {
-  int32_t A1, A2, Code;
-};
-
-std::unique_ptr<TMolecule> MakeMol(std::initializer_list<std::u16string_view> Names,
-                                   std::initializer_list<TBondSpec> Bonds) {
-  auto m = std::make_unique<TMolecule>();
-  for (auto n : Names) m->AddAtom(n)->nH = 0;
-  for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
-  return m;
-}
 
 // n carbons in a chain of single bonds.
 std::unique_ptr<TMolecule> Chain(int32_t n) {

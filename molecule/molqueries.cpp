@@ -31,6 +31,15 @@ int32_t OrderDigitWeight(int32_t Code) {
   }
 }
 
+// The sum of Value over the twelve entries of an atom; 0 for no atom.
+template <class F>
+int32_t SumOverEntries(const TAtom* Atom, F Value) {
+  int32_t r = 0;
+  if (Atom)
+    for (const TNeighbour& e : Atom->NB) r += Value(e);
+  return r;
+}
+
 // Trimmed and upper-cased (a..z only), for names compared ignoring case.
 std::u16string NameKey(std::u16string_view Name) { return AsciiUpperCase(TrimStr(Name)); }
 
@@ -125,30 +134,21 @@ int32_t TMolecule::GetNeighs(int32_t N, bool WithMarkush) {
 }
 
 int32_t TMolecule::GetRealNeighs(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  if (!a) return 0;
-  int32_t r = 0;
-  for (const TNeighbour& e : a->NB)
-    if (IsUsed(e) && GetName(e.N) != HydrogenName) ++r;
-  return r;
+  return SumOverEntries(AtomOf(N), [this](const TNeighbour& e) {
+    return IsUsed(e) && GetName(e.N) != HydrogenName ? 1 : 0;
+  });
 }
 
 int32_t TMolecule::GetLinks(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  if (!a) return 0;
-  int32_t r = 0;
-  for (const TNeighbour& e : a->NB)
-    if (IsUsed(e)) r += BondMultiplicity(e.Conn);
-  return r;
+  return SumOverEntries(AtomOf(N), [](const TNeighbour& e) {
+    return IsUsed(e) ? BondMultiplicity(e.Conn) : 0;
+  });
 }
 
 int32_t TMolecule::GetConnSum(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  if (!a) return 0;
-  int32_t r = 0;
-  for (const TNeighbour& e : a->NB)
-    if (e.N != 0) r += OrderDigitWeight(e.Conn);
-  return r;
+  return SumOverEntries(AtomOf(N), [](const TNeighbour& e) {
+    return e.N != 0 ? OrderDigitWeight(e.Conn) : 0;
+  });
 }
 
 int32_t TMolecule::GetValence(int32_t N) const {
@@ -157,8 +157,6 @@ int32_t TMolecule::GetValence(int32_t N) const {
 }
 
 int32_t TMolecule::CheckConnections(int32_t N, int32_t Conn) const {
-  const TAtom* a = AtomOf(N);
-  if (!a) return 0;
   auto isKind = [Conn](int32_t Code) {
     int32_t d = BondOrderCode(Code);
     switch (Conn) {
@@ -174,21 +172,16 @@ int32_t TMolecule::CheckConnections(int32_t N, int32_t Conn) const {
       return false;
     }
   };
-  int32_t r = 0;
-  for (const TNeighbour& e : a->NB)
-    if (e.N != 0 && isKind(e.Conn)) ++r;
-  return r;
+  return SumOverEntries(AtomOf(N), [&isKind](const TNeighbour& e) {
+    return e.N != 0 && isKind(e.Conn) ? 1 : 0;
+  });
 }
 
 int32_t TMolecule::NeighsFromRingUsingBounds(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  if (!a) return 0;
-  int32_t r = 0;
-  for (const TNeighbour& e : a->NB) {
+  return SumOverEntries(AtomOf(N), [](const TNeighbour& e) {
     int32_t d = BondOrderCode(e.Conn);
-    if (e.N != 0 && d >= 1 && d <= 3) ++r;
-  }
-  return r;
+    return e.N != 0 && d >= 1 && d <= 3 ? 1 : 0;
+  });
 }
 
 int32_t TMolecule::CalcNeighsCount(int32_t AtomNum, std::u16string_view NeighName) const {
@@ -263,16 +256,8 @@ int32_t TMolecule::ConnectionType(int32_t N1, int32_t N2) const {
   int32_t code = GetBond(N1, N2);
   if (code == 0) return 0;
   if (IsQuadroBond(code)) return 4;
-  switch (BondOrderCode(code)) {
-  case 2:
-  case 6:
-    return 2;
-  case 3:
-  case 7:
-    return 3;
-  default:
-    return 1;
-  }
+  // Special bonds, which add nothing to a sum, are still single connections.
+  return std::max(1, OrderDigitWeight(code));
 }
 
 bool TMolecule::AromaBond(int32_t N1, int32_t N2) const {
@@ -291,10 +276,9 @@ bool TMolecule::IsSimpleHydrogen(int32_t N) const {
 int32_t TMolecule::GetRealNh(int32_t N) const {
   const TAtom* a = AtomOf(N);
   if (!a) return 0;
-  int32_t r = a->nH;
-  for (const TNeighbour& e : a->NB)
-    if (IsUsed(e) && IsSimpleHydrogen(e.N)) ++r;
-  return r;
+  return a->nH + SumOverEntries(a, [this](const TNeighbour& e) {
+           return IsUsed(e) && IsSimpleHydrogen(e.N) ? 1 : 0;
+         });
 }
 
 bool TMolecule::HasExplicitHydrogens(int32_t NAtom) const {

@@ -5,23 +5,12 @@
 #include <string>
 
 #include "molecule/atomsubmol.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculs.h"
 #include "molecule/molhooks.h"
 
 namespace {
-
-struct TBondSpec {
-  int32_t A1, A2, Code;
-};
-
-std::unique_ptr<TMolecule> MakeMol(std::initializer_list<std::u16string_view> Names,
-                                   std::initializer_list<TBondSpec> Bonds) {
-  auto m = std::make_unique<TMolecule>();
-  for (auto n : Names) m->AddAtom(n)->nH = 0;
-  for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
-  return m;
-}
 
 // 1 C (2 H) bonded to 3 O (aromatic code 4, slot 1), 9 N (code 10, slot 2) and 2 H (a
 // deuterium, slot 3); 4 C bonded to 5 H and 8 BR (quadruple 194); 6 H - 7 H; 3 O = 9 N in a
