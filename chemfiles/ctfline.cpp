@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chemfiles/molprops.h"
 #include "core/escapedtext.h"
 #include "core/zyxstr.h"
 #include "platform/codepage.h"
@@ -212,6 +213,70 @@ std::u16string ListValueToWords(std::u16string_view S) {
   for (char16_t& c : r)
     if (c == u'_' || c == u'|') c = u' ';
   return r;
+}
+
+bool AppendV30Piece(const TMolProperty& Prop, std::u16string& S) {
+  if (Prop.Name != V30Key) {
+    S += Prop.FirstLine();
+    return true;
+  }
+  std::u16string piece = RightTrim(ColumnsFrom(Prop.FirstLine(), static_cast<int32_t>(V30Prefix.size()) + 1));
+  S += piece;
+  if (piece.empty() || piece.back() != u'-') return true;
+  S.pop_back();
+  return false;
+}
+
+bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+  S.clear();
+  while (Block && Index >= 0 && Index < Block->Count()) {
+    if (AppendV30Piece(*Block->At(Index++), S)) {
+      S = NormalizeV30Line(S);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NextV30LineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S) {
+  S.clear();
+  for (;;) {
+    std::unique_ptr<TMolProperty> p;
+    try {
+      p = TMolProperty::Read(T, Reader);
+    } catch (const EFail&) {
+      return false;
+    }
+    if (AppendV30Piece(*p, S)) {
+      S = NormalizeV30Line(S);
+      return true;
+    }
+  }
+}
+
+bool NextV30BeginFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& Name) {
+  int32_t start = Index;
+  std::u16string s;
+  if (NextV30LineFromBlock(Block, Index, s) && V30BeginBlockName(s, Name)) return true;
+  Index = start;
+  return false;
+}
+
+namespace {
+bool IsV30EndLine(std::u16string_view S) {
+  int32_t pos = 1;
+  std::u16string w;
+  NextV30Word(S, pos, w, true);
+  return w == u"END";
+}
+} // namespace
+
+bool NextV30BlockLine(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+  return NextV30LineFromBlock(Block, Index, S) && !IsV30EndLine(S);
+}
+
+bool NextV30BlockLineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S) {
+  return NextV30LineFromFile(T, Reader, S) && !IsV30EndLine(S);
 }
 
 bool V30BeginBlockName(std::u16string_view S, std::u16string& Name) {
