@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/zyxstr.h"
+#include "molecule/moleculs.h"
 
 namespace {
 
@@ -147,6 +148,19 @@ std::u16string TAtomLine::GetText() const {
   AppendIntField(s, MassDiff, 2);
   for (auto field : kAtomTail) AppendIntField(s, this->*field, 3);
   return s;
+}
+
+void TAtomLine::SetCoordsFromAtom(const TAtom* Atom, bool RealCoords, int32_t YMin, int32_t XMin,
+                                  double XYScale) {
+  if (!Atom) return;
+  if (RealCoords) {
+    X = static_cast<float>(XYScale * Atom->Xr);
+    Y = static_cast<float>(-XYScale * Atom->Yr);
+    Z = static_cast<float>(XYScale * Atom->Zr);
+  } else {
+    X = static_cast<float>(XYScale * (static_cast<double>(Atom->X) - XMin));
+    Y = static_cast<float>(-XYScale * (static_cast<double>(Atom->Y) - YMin));
+  }
 }
 
 void TAtomLine::Write(TTextFile& T) const { WritePlainLine(T, GetText()); }

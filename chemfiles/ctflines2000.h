@@ -11,6 +11,8 @@
 #include "chemfiles/ctfline.h"
 #include "chemfiles/molprops.h"
 
+struct TAtom;
+
 // What a counts line needs of the connection table that owns it.
 class ICountsLineOwner {
 public:
@@ -77,6 +79,11 @@ public:
   void Write(TTextFile& T) const;
   // Coordinates 10.4, a blank, the symbol in 3, MassDiff in 2, eleven fields in 3.
   std::u16string GetText() const;
+  // The coordinates to write for a molecule atom, with the scale of the writer: real ones
+  // as X = Scale * Xr, Y = -Scale * Yr, Z = Scale * Zr; integer ones as
+  // X = Scale * (X - XMin), Y = -Scale * (Y - YMin), Z unchanged. Nothing for no atom.
+  void SetCoordsFromAtom(const TAtom* Atom, bool RealCoords, int32_t YMin, int32_t XMin,
+                         double XYScale);
 
   float X = 0, Y = 0, Z = 0;
   std::u16string Symbol; // as found, blanks kept

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chemfiles/ctfile_testutil.h"
+#include "molecule/moleculs.h"
 
 namespace {
 
@@ -109,6 +110,27 @@ TEST(AtomLine, ShortLinesAndOddNumbers) {
   TTextIn empty("");
   TCTFLineReader r;
   EXPECT_THROW(TAtomLine::Read(empty.F, r), EFail);
+}
+
+TEST(AtomLine, CoordinatesFromAMoleculeAtom) {
+  auto atom = NewAtomRecord(1, u"C");
+  atom->X = 250;
+  atom->Y = 100;
+  atom->Xr = 1.5f;
+  atom->Yr = -2.0f;
+  atom->Zr = 0.5f;
+  TAtomLine a;
+  a.Z = 7;
+  a.SetCoordsFromAtom(atom.get(), false, 50, 200, 0.02); // Y points down in drawing units
+  EXPECT_FLOAT_EQ(a.X, 1.0f);
+  EXPECT_FLOAT_EQ(a.Y, -1.0f);
+  EXPECT_FLOAT_EQ(a.Z, 7.0f);
+  a.SetCoordsFromAtom(atom.get(), true, 50, 200, 2.0);
+  EXPECT_FLOAT_EQ(a.X, 3.0f);
+  EXPECT_FLOAT_EQ(a.Y, 4.0f);
+  EXPECT_FLOAT_EQ(a.Z, 1.0f);
+  a.SetCoordsFromAtom(nullptr, true, 0, 0, 1.0);
+  EXPECT_FLOAT_EQ(a.X, 3.0f);
 }
 
 TEST(BondLine, WrittenByColumnsAndReadBack) {
