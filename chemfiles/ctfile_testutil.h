@@ -12,6 +12,19 @@
 
 namespace ctftest {
 
+// The bytes of a memory stream; the position is kept.
+inline std::string ContentOf(TMemStream& S) {
+  std::string all(static_cast<size_t>(S.GetSize()), '\0');
+  int64_t pos = S.GetPos();
+  S.Seek(0);
+  if (!all.empty()) S.Read(all.data(), static_cast<int32_t>(all.size()));
+  S.Seek(pos);
+  return all;
+}
+
+// An ASCII text for trace messages.
+inline std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
+
 // A text file open for input over the given bytes.
 struct TTextIn {
   explicit TTextIn(std::string_view Bytes) {
@@ -35,12 +48,7 @@ struct TTextOut {
   // What was written so far.
   std::string Text() {
     F.Flush();
-    std::string all(static_cast<size_t>(S.GetSize()), '\0');
-    int64_t pos = S.GetPos();
-    S.Seek(0);
-    if (!all.empty()) S.Read(all.data(), static_cast<int32_t>(all.size()));
-    S.Seek(pos);
-    return all;
+    return ContentOf(S);
   }
   // The lines written, each of which must end in CR LF.
   std::vector<std::string> Lines() {

@@ -6,6 +6,7 @@
 
 namespace {
 
+using ctftest::Narrow;
 using ctftest::TTextIn;
 using ctftest::TTextOut;
 
@@ -185,7 +186,7 @@ TEST(AttachPoints, LabelsAndNumbers) {
   const Row numbers[] = {{1, u"Al"}, {1, u"aL"}, {2, u"BR"}, {0, u"Bx"}, {0, u"Ax"},
                          {3, u"Cx"}, {3, u"C"},  {26, u"Zx"}, {0, u""},  {0, u"1x"}};
   for (const Row& row : numbers) {
-    SCOPED_TRACE(std::string(row.Label, row.Label + std::char_traits<char16_t>::length(row.Label)));
+    SCOPED_TRACE(Narrow(row.Label));
     EXPECT_EQ(AttachPointNumber(row.Label), row.N);
   }
 }
@@ -215,7 +216,7 @@ TEST(V30Line, NormalizeFoldsListsAndQuotedValues) {
       {u"tab\tin\"q\tq\"", u"tab\tinq|q"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.Out, row.Out + std::char_traits<char16_t>::length(row.Out)));
+    SCOPED_TRACE(Narrow(row.Out));
     EXPECT_EQ(NormalizeV30Line(row.In), row.Out);
   }
   EXPECT_EQ(ListValueToWords(u"3_1_2|x"), u"3 1 2 x");
@@ -283,7 +284,7 @@ TEST(V30Line, Lists) {
       {u"BONDS=1_1", false, {}, u"BONDS=1_1"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.Line, row.Line + std::char_traits<char16_t>::length(row.Line)));
+    SCOPED_TRACE(Narrow(row.Line));
     std::u16string s = row.Line;
     TDynInt32Array a{9};
     EXPECT_EQ(TakeV30IntList(s, u"ATOMS", a), row.Ok);
@@ -317,7 +318,7 @@ TEST(V30Line, QuotingSurvivesNormalising) {
       {u"", u""},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.Quoted, row.Quoted + std::char_traits<char16_t>::length(row.Quoted)));
+    SCOPED_TRACE(Narrow(row.Quoted));
     std::u16string q;
     QuoteV30Value(row.Text, q);
     EXPECT_EQ(q, row.Quoted);

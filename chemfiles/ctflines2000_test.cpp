@@ -26,16 +26,9 @@ public:
   std::unique_ptr<TPropertiesBlock> Block;
 };
 
+// The one line that Line writes.
 template <class L>
-std::string Written(const L& Line) {
-  TTextOut out;
-  Line.Write(out.F);
-  std::vector<std::string> lines = out.Lines();
-  EXPECT_EQ(lines.size(), 1u);
-  return lines.empty() ? std::string() : lines[0];
-}
-
-std::string Written(TCountsLine& Line) {
+std::string Written(L& Line) {
   TTextOut out;
   Line.Write(out.F);
   std::vector<std::string> lines = out.Lines();

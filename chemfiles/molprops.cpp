@@ -47,85 +47,84 @@ std::vector<std::u16string> SplitLines(std::u16string_view Text) {
 
 // ---- TMolProperty: construction ----
 
-std::unique_ptr<TMolProperty> TMolProperty::Create(std::u16string_view AName, int32_t Value,
-                                                   int32_t AtomNum) {
-  auto p = std::make_unique<TMolProperty>();
-  p->Name = AName;
-  p->Insert(AName);
+namespace {
+
+// A property of one line.
+std::unique_ptr<TMolProperty> NewProperty(std::u16string_view Name, std::u16string_view First,
+                                          int32_t Limit = 1) {
+  auto p = std::make_unique<TMolProperty>(Limit, 1);
+  p->Name = Name;
+  p->Insert(First);
+  return p;
+}
+
+template <class V>
+std::unique_ptr<TMolProperty> NewValueLine(std::u16string_view Name, V Value, int32_t AtomNum) {
+  auto p = NewProperty(Name, Name);
   p->AddVal(AtomNum, Value);
   return p;
+}
+
+// Numbers follow a count, a text the object number directly.
+template <class V>
+std::unique_ptr<TMolProperty> NewAttrLine(std::u16string_view Name, V Value, int32_t ObjNum) {
+  std::u16string first = std::u16string(Name) + IntFieldText(ObjNum, 4);
+  if constexpr (!std::is_same_v<V, std::u16string_view>) first += u"  0";
+  auto p = NewProperty(Name, first);
+  p->AddAttrVal(ObjNum, Value);
+  return p;
+}
+
+} // namespace
+
+std::unique_ptr<TMolProperty> TMolProperty::Create(std::u16string_view AName, int32_t Value,
+                                                   int32_t AtomNum) {
+  return NewValueLine(AName, Value, AtomNum);
 }
 
 std::unique_ptr<TMolProperty> TMolProperty::Create(std::u16string_view AName,
                                                    std::u16string_view Value, int32_t AtomNum) {
-  auto p = std::make_unique<TMolProperty>();
-  p->Name = AName;
-  p->Insert(AName);
-  p->AddVal(AtomNum, Value);
-  return p;
+  return NewValueLine(AName, Value, AtomNum);
 }
 
 std::unique_ptr<TMolProperty> TMolProperty::CreateAttr(std::u16string_view AName,
                                                        std::u16string_view Value, int32_t ObjNum) {
-  auto p = std::make_unique<TMolProperty>();
-  p->Name = AName;
-  p->Insert(std::u16string(AName) + IntFieldText(ObjNum, 4));
-  p->AddAttrVal(ObjNum, Value);
-  return p;
+  return NewAttrLine(AName, Value, ObjNum);
 }
 
 std::unique_ptr<TMolProperty> TMolProperty::CreateAttr(std::u16string_view AName, int32_t Value,
                                                        int32_t ObjNum) {
-  auto p = std::make_unique<TMolProperty>();
-  p->Name = AName;
-  p->Insert(std::u16string(AName) + IntFieldText(ObjNum, 4) + u"  0");
-  p->AddAttrVal(ObjNum, Value);
-  return p;
+  return NewAttrLine(AName, Value, ObjNum);
 }
 
 std::unique_ptr<TMolProperty> TMolProperty::CreateAttr(std::u16string_view AName, double Value,
                                                        int32_t ObjNum) {
-  auto p = std::make_unique<TMolProperty>();
-  p->Name = AName;
-  p->Insert(std::u16string(AName) + IntFieldText(ObjNum, 4) + u"  0");
-  p->AddAttrVal(ObjNum, Value);
-  return p;
+  return NewAttrLine(AName, Value, ObjNum);
 }
 
-std::unique_ptr<TMolProperty> TMolProperty::InitMEnd() {
-  auto p = std::make_unique<TMolProperty>();
-  p->Name = MEndKey;
-  p->Insert(MEndKey);
-  return p;
-}
+std::unique_ptr<TMolProperty> TMolProperty::InitMEnd() { return NewProperty(MEndKey, MEndKey); }
 
 std::unique_ptr<TMolProperty> TMolProperty::InitAlias(int32_t AtomNum, std::u16string_view Alias) {
-  auto p = std::make_unique<TMolProperty>(2, 1);
-  p->Name = AliasKey;
-  p->Insert(std::u16string(AliasKey) + IntFieldText(AtomNum, 3));
+  auto p = NewProperty(AliasKey, std::u16string(AliasKey) + IntFieldText(AtomNum, 3), 2);
   p->Insert(Alias);
   return p;
 }
 
 std::unique_ptr<TMolProperty> TMolProperty::InitVProp(int32_t AtomNum, std::u16string_view Text) {
-  auto p = std::make_unique<TMolProperty>(2, 1);
-  p->Name = VPropKey;
-  p->Insert(std::u16string(VPropKey) + IntFieldText(AtomNum, 3) + u" " + std::u16string(Text));
-  return p;
+  return NewProperty(VPropKey,
+                     std::u16string(VPropKey) + IntFieldText(AtomNum, 3) + u" " + std::u16string(Text),
+                     2);
 }
 
 std::unique_ptr<TMolProperty> TMolProperty::InitAtomList(int32_t AtomNum, bool Negative,
                                                          const TStrColl& List) {
-  auto p = std::make_unique<TMolProperty>(2, 1);
-  p->Name = AtomListKey;
   std::u16string s(AtomListKey);
   s += u' ';
   AppendIntField(s, AtomNum, 3);
   AppendIntField(s, List.Count(), 3);
   s += Negative ? u" T " : u" F ";
   for (int32_t i = 0; i < List.Count(); ++i) AppendTextField(s, List.GetItemSafe(i), 4, false);
-  p->Insert(s);
-  return p;
+  return NewProperty(AtomListKey, s, 2);
 }
 
 std::unique_ptr<TMolProperty> TMolProperty::Read(TTextFile& T, TCTFLineReader& Reader) {

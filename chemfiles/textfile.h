@@ -149,8 +149,9 @@ int32_t TextDeviceRead(TTextFile& F);
 int32_t TextDeviceWrite(TTextFile& F);
 int32_t TextDeviceClose(TTextFile& F);
 
-// Assigns F to a caller's stream, which stays the caller's. False, and F untouched, for no
-// stream or a stream whose status is not good.
+// Assigns F to a caller's stream, which stays the caller's and must outlive F's use of it
+// (until F is closed). False, and F untouched, for no stream or a stream whose status is
+// not good. A file already assigned is closed and its device freed first.
 bool AssignTextStream(TTextFile& F, TBaseStream* Stream);
 // Assigns F to a named file. The name is kept whole; one the platform cannot open fails
 // on opening with result 2.

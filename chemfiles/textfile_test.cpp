@@ -6,8 +6,9 @@
 #include <fstream>
 #include <random>
 
-#include "core/bufstreams.h"
-#include "core/memstreams.h"
+#include "chemfiles/ctfile_testutil.h"
+
+using ctftest::ContentOf;
 
 namespace {
 
@@ -16,15 +17,6 @@ std::unique_ptr<TMemStream> StreamOf(std::string_view Bytes) {
   if (!Bytes.empty()) s->Write(Bytes.data(), static_cast<int32_t>(Bytes.size()));
   s->Seek(0);
   return s;
-}
-
-std::string ContentOf(TMemStream& S) {
-  std::string all(static_cast<size_t>(S.GetSize()), '\0');
-  int64_t pos = S.GetPos();
-  S.Seek(0);
-  if (!all.empty()) S.Read(all.data(), static_cast<int32_t>(all.size()));
-  S.Seek(pos);
-  return all;
 }
 
 // Reads up to MaxLines lines (all when negative), closes, and gives the lines.
