@@ -11,6 +11,21 @@ namespace {
 
 bool IsWordDelim(char16_t C) { return WhiteSpaceDelims.Contains(C); }
 
+// ASCII without "&", the bulk of every file, is the same text in every code page and holds
+// no escape: it needs no conversion.
+template <class C>
+bool IsPlainAscii(std::basic_string_view<C> S) {
+  for (C c : S)
+    if (static_cast<std::make_unsigned_t<C>>(c) >= 0x80 || c == '&') return false;
+  return true;
+}
+
+std::string NarrowAscii(std::u16string_view S) {
+  std::string r(S.size(), '\0');
+  std::transform(S.begin(), S.end(), r.begin(), [](char16_t c) { return static_cast<char>(c); });
+  return r;
+}
+
 std::u16string ReplaceChars(std::u16string_view S, char16_t From, char16_t To) {
   std::u16string r(S);
   std::replace(r.begin(), r.end(), From, To);
@@ -93,7 +108,10 @@ bool TCTFLineReader::ReadLine(TTextFile& T, std::u16string& S) {
     return false;
   }
   T.ReadLine(FRaw);
-  PrevStr[0] = DecodeEscapedAnsi(FRaw);
+  if (IsPlainAscii(std::string_view(FRaw)))
+    PrevStr[0].assign(FRaw.begin(), FRaw.end());
+  else
+    PrevStr[0] = DecodeEscapedAnsi(FRaw);
   S = PrevStr[0];
   return T.IOResult() == ioOk;
 }
@@ -128,10 +146,12 @@ void WriteEscapedLine(TTextFile& T, const std::u16string* Cell) {
 }
 
 void WriteEscapedLine(TTextFile& T, std::u16string_view Text) {
-  T.WriteLine(EncodeEscapedAnsi(Text));
+  T.WriteLine(IsPlainAscii(Text) ? NarrowAscii(Text) : EncodeEscapedAnsi(Text));
 }
 
-void WritePlainLine(TTextFile& T, std::u16string_view Text) { T.WriteLine(plat::WideToAnsi(Text)); }
+void WritePlainLine(TTextFile& T, std::u16string_view Text) {
+  T.WriteLine(IsPlainAscii(Text) ? NarrowAscii(Text) : plat::WideToAnsi(Text));
+}
 
 std::u16string* CopyStrCell(const std::u16string* Cell) {
   return Cell ? new std::u16string(*Cell) : nullptr;
