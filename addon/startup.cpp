@@ -1,6 +1,7 @@
 #include "addon/startup.h"
 
 #include "addon/addonexp.h"
+#include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
 
@@ -32,8 +33,9 @@ void TarbenixStartup() {
   InitElements();
   // Chemical calculations.
   // Window layer.
-  // The add-on.
+  // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
+  SetSearchOptionsDialog(NewSearchOptionsForm());
   InitVarneskObj();
   InitAddOnExp();
 }
@@ -43,6 +45,7 @@ void TarbenixShutdown() {
   // The add-on.
   DoneAddOnExp();
   DoneVarneskObj();
+  SetSearchOptionsDialog(nullptr);
   // Window layer.
   // Chemical calculations.
   // Molecule model.
