@@ -319,6 +319,7 @@ constexpr int32_t ModeButtons[] = {IDC_MODE_EXACT, IDC_MODE_FORMULA, IDC_MODE_IS
 struct TShown {
   plat::TWndHandle Owner = nullptr;
   bool OwnerEnabled = true;
+  TRect Rect;
   bool Mode[3] = {};
   bool Ask = false;
 };
@@ -332,6 +333,11 @@ protected:
         [](uint32_t, uintptr_t, intptr_t) { return std::optional<intptr_t>(); });
 #ifdef _WIN32
     ASSERT_TRUE(FOwner) << "no test window";
+    // In the middle of the screen, where the dialog fits around it.
+    TRect work = plat::WorkAreaFromWindow(FOwner), r;
+    ASSERT_TRUE(plat::WindowRect(FOwner, r));
+    plat::MoveWindowTopLeft(FOwner, (work.Left + work.Right - r.Width()) / 2,
+                            (work.Top + work.Bottom - r.Height()) / 2);
     plat::ShowWindowAs(FOwner, plat::TWindowShow::Normal);
 #endif
   }
@@ -345,6 +351,7 @@ protected:
         SearchOptionsCaption, [this, Clicks](plat::TDialogControls& D) {
           FShown.Owner = D.Owner();
           FShown.OwnerEnabled = plat::WindowIsEnabled(FOwner);
+          plat::WindowRect(D.Dialog(), FShown.Rect);
           for (int i = 0; i < 3; ++i) FShown.Mode[i] = D.IsChecked(ModeButtons[i]);
           FShown.Ask = D.IsChecked(IDC_ASK_EVERY_TIME);
           for (int32_t id : Clicks) D.Click(id);
@@ -375,6 +382,10 @@ TEST_F(SearchOptionsOnScreen, OkStoresTheModeClickedAndTheSwitch) {
     EXPECT_EQ(FShown.Owner, FOwner);
     EXPECT_FALSE(FShown.OwnerEnabled);
     EXPECT_TRUE(plat::WindowIsEnabled(FOwner));
+    TRect owner;
+    ASSERT_TRUE(plat::WindowRect(FOwner, owner));
+    EXPECT_NEAR(FShown.Rect.Left + FShown.Rect.Right, owner.Left + owner.Right, 2);
+    EXPECT_NEAR(FShown.Rect.Top + FShown.Rect.Bottom, owner.Top + owner.Bottom, 2);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(FShown.Mode[i], i == stored) << i;
     EXPECT_TRUE(FShown.Ask);
     EXPECT_EQ(SearchMode, other);
