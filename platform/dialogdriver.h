@@ -31,9 +31,10 @@ public:
 class TDialogDriver {
 public:
   // From now on, Act runs once on the calling thread when a visible window of this thread
-  // captioned Caption appears in a modal loop. A dialog still open some seconds after Act
-  // is closed as by its close box, so that a test which leaves it open fails instead of
-  // hanging.
+  // captioned Caption appears in a modal loop. When that window has not come some seconds
+  // on, or is still open some seconds after Act, the thread's dialogs are closed as by
+  // their close boxes: a test that waits for the wrong dialog or leaves it open fails
+  // instead of hanging.
   TDialogDriver(std::u16string Caption, std::function<void(TDialogControls&)> Act);
   ~TDialogDriver();
   TDialogDriver(const TDialogDriver&) = delete;

@@ -7,7 +7,8 @@ namespace plat {
 namespace {
 
 constexpr UINT TickMs = 50;
-// How long a dialog may stay open after the test acted: 100 ticks, five seconds.
+// How long the driver waits for its dialog, and how long the dialog may stay open after
+// the test acted: 100 ticks, five seconds.
 constexpr int TicksBeforeClose = 100;
 
 std::u16string WindowText(HWND Wnd) {
@@ -44,9 +45,8 @@ struct TDialogDriver::TState {
   std::u16string Caption;
   std::function<void(TDialogControls&)> Act;
   UINT_PTR Timer = 0;
-  HWND Dlg = nullptr;
   bool Acted = false;
-  int TicksSince = 0;
+  int Ticks = 0; // since the driver started, or since it acted
 };
 
 namespace {
@@ -66,21 +66,30 @@ BOOL CALLBACK FindCaptioned(HWND Wnd, LPARAM LParam) {
   return FALSE;
 }
 
+// Closes a dialog (a window of the system's dialog class) as its close box does.
+BOOL CALLBACK CloseDialog(HWND Wnd, LPARAM) {
+  wchar_t cls[16];
+  if (IsWindowVisible(Wnd) && GetClassNameW(Wnd, cls, 16) && lstrcmpW(cls, L"#32770") == 0)
+    PostMessageW(Wnd, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   TDialogDriver::TState* s = Current;
   if (!s) return;
-  if (s->Acted) {
-    if (s->Dlg && IsWindow(s->Dlg) && ++s->TicksSince == TicksBeforeClose)
-      PostMessageW(s->Dlg, WM_CLOSE, 0, 0);
-    return;
+  if (!s->Acted) {
+    TFind f{&s->Caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindCaptioned, reinterpret_cast<LPARAM>(&f));
+    if (f.Found) {
+      s->Acted = true; // before acting: the action runs modal loops of its own
+      s->Ticks = 0;
+      TControls controls(f.Found);
+      s->Act(controls);
+      return;
+    }
   }
-  TFind f{&s->Caption, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), FindCaptioned, reinterpret_cast<LPARAM>(&f));
-  if (!f.Found) return;
-  s->Acted = true; // before acting: the action runs modal loops of its own
-  s->Dlg = f.Found;
-  TControls controls(f.Found);
-  s->Act(controls);
+  // The dialog waited for never came, or the test left it open.
+  if (++s->Ticks == TicksBeforeClose) EnumThreadWindows(GetCurrentThreadId(), CloseDialog, 0);
 }
 
 } // namespace
