@@ -1,6 +1,7 @@
 /* The Windows style bits that the dialog templates use, with the system's values, so that
    the resource scripts (and the tests that read the compiled templates) need no system
-   header. Each stays as the system headers define it where they are included too. */
+   header. Where the system headers came first, their definitions stay; included before
+   them, these would clash, so no source that includes them uses this header. */
 #ifndef TBX_WINSTYLES_H
 #define TBX_WINSTYLES_H
 
