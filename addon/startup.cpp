@@ -7,6 +7,7 @@
 
 #include <typeinfo>
 
+#include "chemcalc/masscalc.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -31,7 +32,8 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
-  // Chemical calculations.
+  // Chemical calculations: the isotope table, built from the element table.
+  InitMassCalc();
   // Window layer.
   // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
@@ -48,6 +50,7 @@ void TarbenixShutdown() {
   SetSearchOptionsDialog(nullptr);
   // Window layer.
   // Chemical calculations.
+  DoneMassCalc();
   // Molecule model.
   DoneElements();
   // Containers and synchronisation.
