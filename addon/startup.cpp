@@ -6,6 +6,7 @@
 
 #include <typeinfo>
 
+#include "chemcalc/masscalc.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -30,7 +31,8 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
-  // Chemical calculations.
+  // Chemical calculations: the isotope table, built from the element table.
+  InitMassCalc();
   // Window layer.
   // The add-on.
   InitVarneskOptForm();
@@ -45,6 +47,7 @@ void TarbenixShutdown() {
   DoneVarneskObj();
   // Window layer.
   // Chemical calculations.
+  DoneMassCalc();
   // Molecule model.
   DoneElements();
   // Containers and synchronisation.
