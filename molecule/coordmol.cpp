@@ -1,5 +1,6 @@
 #include "molecule/coordmol.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -31,7 +32,8 @@ bool Selected(const TDynInt32Array& Use, int32_t L, int32_t AtomNum) {
   return AtomNum >= 0 && static_cast<size_t>(AtomNum) < Use.size() && Use[AtomNum] == L;
 }
 
-// One point per atom as stored; empty when the stream cannot hold them (its status set).
+// One point per atom as stored; false when the stream cannot hold them (its status then
+// set) or fails on the way.
 bool ReadPoints(TBaseStream& S, int32_t Count, std::vector<T3DRPoint>& Points) {
   if (!MolDataCanRead(S, Stored3DPointSize * Count)) return false;
   Points.resize(Count);
@@ -51,6 +53,19 @@ int32_t RoundHalfEven(double X) {
   return static_cast<int32_t>(r);
 }
 
+// An int16 count of the list's items (0 for no list), then each item.
+template <class C, class F>
+void StoreCountedItems(TBaseStream& S, const C* List, F StoreItem) {
+  int16_t n = 0;
+  if (List)
+    for (auto* p : *List)
+      if (p) ++n;
+  S.WriteInt16(n);
+  if (List)
+    for (auto* p : *List)
+      if (p) StoreItem(*p);
+}
+
 } // namespace
 
 // ---- T3DCoordMolecule ----
@@ -68,22 +83,10 @@ std::unique_ptr<TMolecule> T3DCoordMolecule::MakeSelfCopy() const {
 }
 
 bool T3DCoordMolecule::CopyAddData(const TMolecule* M) {
-  if (!TMolecule::CopyAddData(M)) return false;
-  if (M == this) return true;
-  if (auto* m3 = dynamic_cast<const T3DCoordMolecule*>(M)) {
-    FCoord.Points = m3->FCoord.Points;
-    return true;
-  }
-  const int32_t n = std::min(M->AtomsCount(), MaxCoordPoints);
-  std::vector<T3DRPoint> points(n);
-  for (int32_t i = 0; i < n; ++i) {
-    const TAtom* a = M->AtomPtr(i);
-    if (!a) continue;
-    points[i] = a->HasRealCoord ? T3DRPoint{a->Xr, a->Yr, a->Zr}
-                                : T3DRPoint{static_cast<float>(a->X), static_cast<float>(a->Y), 0};
-  }
-  FCoord.Points = std::move(points);
-  return true;
+  return CopyAddDataWithPoints(M, [](const TAtom& a) {
+    return a.HasRealCoord ? T3DRPoint{a.Xr, a.Yr, a.Zr}
+                          : T3DRPoint{static_cast<float>(a.X), static_cast<float>(a.Y), 0};
+  });
 }
 
 void T3DCoordMolecule::Load3DFromStream(TBaseStream& S) {
@@ -194,19 +197,8 @@ std::unique_ptr<T2DCoordMolecule> T2DCoordMolecule::Copy3DCoord(const T3DCoordMo
 }
 
 bool T2DCoordMolecule::CopyAddData(const TMolecule* M) {
-  if (!TMolecule::CopyAddData(M)) return false;
-  if (M == this) return true;
-  if (auto* m2 = dynamic_cast<const T2DCoordMolecule*>(M)) {
-    FCoord.Points = m2->FCoord.Points;
-    return true;
-  }
-  const int32_t n = std::min(M->AtomsCount(), MaxCoordPoints);
-  std::vector<TRPoint> points(n);
-  for (int32_t i = 0; i < n; ++i)
-    if (const TAtom* a = M->AtomPtr(i))
-      points[i] = TRPoint{static_cast<float>(a->X), static_cast<float>(a->Y)};
-  FCoord.Points = std::move(points);
-  return true;
+  return CopyAddDataWithPoints(
+      M, [](const TAtom& a) { return TRPoint{static_cast<float>(a.X), static_cast<float>(a.Y)}; });
 }
 
 void T2DCoordMolecule::CopyCoordToTMolecule(TMolecule* aM, double Scale) const {
@@ -299,34 +291,18 @@ void T3DCoordMoleculeWithLists::StoreNewData(TBaseStream& S, int32_t FutVer) {
   if ((FutVer & nvAddData) && !MolStoredFormHook) RaiseFail();
   if (TColl::GetCount(LabelList.get()) > INT16_MAX || TColl::GetCount(RadicalList.get()) > INT16_MAX)
     RaiseFail();
-  if (FutVer & nvLabels) {
-    int16_t n = 0;
-    if (LabelList)
-      for (TNumString* p : *LabelList)
-        if (p) ++n;
-    S.WriteInt16(n);
-    if (LabelList)
-      for (TNumString* p : *LabelList) {
-        if (!p) continue;
-        int64_t pos;
-        StartStoreWordBlock(S, pos);
-        if (auto* l = dynamic_cast<TLabelItem*>(p))
-          l->Store(S);
-        else
-          TLabelItem(p->N, p->S, false, 0).Store(S);
-        EndStoreWordBlock(S, pos);
-      }
-  }
-  if (FutVer & nvRadicals) {
-    int16_t n = 0;
-    if (RadicalList)
-      for (TRadicalItem* p : *RadicalList)
-        if (p) ++n;
-    S.WriteInt16(n);
-    if (RadicalList)
-      for (TRadicalItem* p : *RadicalList)
-        if (p) p->Store(S);
-  }
+  if (FutVer & nvLabels)
+    StoreCountedItems(S, LabelList.get(), [&S](const TNumString& p) {
+      int64_t pos;
+      StartStoreWordBlock(S, pos);
+      if (auto* l = dynamic_cast<const TLabelItem*>(&p))
+        l->Store(S);
+      else
+        TLabelItem(p.N, p.S, false, 0).Store(S);
+      EndStoreWordBlock(S, pos);
+    });
+  if (FutVer & nvRadicals)
+    StoreCountedItems(S, RadicalList.get(), [&S](const TRadicalItem& p) { p.Store(S); });
   if (FutVer & nv3DCoords) Store3DCoords(S);
   if (FutVer & nvAddData) RunStoredForm(*this, S, TMolStoredFormOp::msfStoreAddData);
 }

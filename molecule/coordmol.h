@@ -10,6 +10,7 @@
 // block raise EFail without reading or writing anything. The word-length blocks of the
 // versioned block are those of mol_data.h.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -45,6 +46,40 @@ public:
   std::vector<P> Points;
 };
 
+// What the 3D and the 2D molecule share: the point array and its accessors.
+template <class P>
+class TCoordMolecule : public TMolecule {
+public:
+  void DeleteCoord() { FCoord.Clear(); }
+  void ResizeCoordArray(int32_t NewCount) { FCoord.Resize(NewCount); }
+  int32_t CoordArraySize() const { return FCoord.SizeInBytes(); }
+  // Nil outside the array.
+  P* Coord(int32_t Index) { return FCoord.At(Index); }
+  const P* Coord(int32_t Index) const { return FCoord.At(Index); }
+
+  TCoordArray<P> FCoord;
+
+protected:
+  // The molecule's add data, then the points: M's array when M has points of this kind,
+  // else PointOf(atom) for each atom of M, at most MaxCoordPoints. False (nothing done) for
+  // nil M.
+  template <class F>
+  bool CopyAddDataWithPoints(const TMolecule* M, F PointOf) {
+    if (!TMolecule::CopyAddData(M)) return false;
+    if (M == this) return true;
+    if (auto* same = dynamic_cast<const TCoordMolecule*>(M)) {
+      FCoord.Points = same->FCoord.Points;
+      return true;
+    }
+    const int32_t n = std::min(M->AtomsCount(), MaxCoordPoints);
+    std::vector<P> points(n);
+    for (int32_t i = 0; i < n; ++i)
+      if (const TAtom* a = M->AtomPtr(i)) points[i] = PointOf(*a);
+    FCoord.Points = std::move(points);
+    return true;
+  }
+};
+
 // Bits of the versioned block of T3DCoordMoleculeWithLists.
 enum : int32_t {
   nvLabels = 1,   // int16 count, each label in a word-length block
@@ -53,7 +88,7 @@ enum : int32_t {
   nvAddData = 8,  // the molecule's add-data block
 };
 
-class T3DCoordMolecule : public TMolecule {
+class T3DCoordMolecule : public TCoordMolecule<T3DRPoint> {
   TBX_COLL_CLASS(T3DCoordMolecule)
 public:
   T3DCoordMolecule() = default;
@@ -94,13 +129,6 @@ public:
   // The array becomes the points of exactly the atoms that ExtractEx selects, in atom order.
   void MoveCoords(const T3DCoordMolecule* M, const TDynInt32Array& Use, int32_t L);
 
-  void DeleteCoord() { FCoord.Clear(); }
-  void ResizeCoordArray(int32_t NewCount) { FCoord.Resize(NewCount); }
-  int32_t CoordArraySize() const { return FCoord.SizeInBytes(); }
-  // Nil outside the array.
-  T3DRPoint* Coord(int32_t Index) { return FCoord.At(Index); }
-  const T3DRPoint* Coord(int32_t Index) const { return FCoord.At(Index); }
-
   // x, y and z of every point times aMult.
   void Scale(double aMult);
   // Scale by 1.33 / PixBondLen; a length below 1e-6 in magnitude counts as 1.
@@ -115,11 +143,9 @@ public:
   // point per atom of M (its real coordinates, or X, Y, 0 without them), at most
   // MaxCoordPoints. False (nothing done) for nil M.
   bool CopyAddData(const TMolecule* M) override;
-
-  TCoordArray<T3DRPoint> FCoord;
 };
 
-class T2DCoordMolecule : public TMolecule {
+class T2DCoordMolecule : public TCoordMolecule<TRPoint> {
   TBX_COLL_CLASS(T2DCoordMolecule)
 public:
   T2DCoordMolecule() = default;
@@ -141,14 +167,6 @@ public:
   // new one (0: removed); each kept point moves to its new place and the array shrinks to
   // the kept atoms. Numbers outside the new array lose their point.
   void RecalcAdditionalAtomNumbers(const TDynInt32Array& NewNumbs) override;
-
-  void DeleteCoord() { FCoord.Clear(); }
-  void ResizeCoordArray(int32_t NewCount) { FCoord.Resize(NewCount); }
-  int32_t CoordArraySize() const { return FCoord.SizeInBytes(); }
-  TRPoint* Coord(int32_t Index) { return FCoord.At(Index); }
-  const TRPoint* Coord(int32_t Index) const { return FCoord.At(Index); }
-
-  TCoordArray<TRPoint> FCoord;
 };
 
 class T3DCoordMoleculeWithLists : public T3DCoordMolecule {

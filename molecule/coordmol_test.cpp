@@ -426,6 +426,14 @@ TBytes VersionedBlock(uint16_t LabelBlockLength) {
   return b;
 }
 
+// Reads the block into M and checks that the whole of it was read.
+void LoadWholeBlock(T3DCoordMoleculeWithLists& M, const TBytes& B, int32_t Bits) {
+  TFixedMemStream in(B.B.data(), static_cast<int64_t>(B.B.size()));
+  M.LoadNewData(in, Bits);
+  EXPECT_TRUE(in.Valid());
+  EXPECT_EQ(in.GetPos(), static_cast<int64_t>(B.B.size()));
+}
+
 TEST(T3DCoordMoleculeWithLists, VersionedBlockRoundTripsByteExact) {
   auto m = MakeWithLists();
   const int32_t bits = nvLabels | nvRadicals | nv3DCoords;
@@ -435,10 +443,7 @@ TEST(T3DCoordMoleculeWithLists, VersionedBlockRoundTripsByteExact) {
   ASSERT_EQ(Bytes(s), expected.B);
 
   auto back = MakeCarbons<T3DCoordMoleculeWithLists>(2);
-  TFixedMemStream in(expected.B.data(), static_cast<int64_t>(expected.B.size()));
-  back->LoadNewData(in, bits);
-  EXPECT_TRUE(in.Valid());
-  EXPECT_EQ(in.GetPos(), static_cast<int64_t>(expected.B.size()));
+  LoadWholeBlock(*back, expected, bits);
   TMemStream again;
   back->StoreNewData(again, bits);
   EXPECT_EQ(Bytes(again), expected.B);
@@ -460,10 +465,7 @@ TEST(T3DCoordMoleculeWithLists, VersionedBlockRoundTripsByteExact) {
 TEST(T3DCoordMoleculeWithLists, LongerLabelRecordsOfANewerWriterAreSkipped) {
   const TBytes b = VersionedBlock(20); // a 9-byte record and 11 bytes more
   auto m = MakeCarbons<T3DCoordMoleculeWithLists>(2);
-  TFixedMemStream in(b.B.data(), static_cast<int64_t>(b.B.size()));
-  m->LoadNewData(in, nvLabels | nvRadicals | nv3DCoords);
-  EXPECT_TRUE(in.Valid());
-  EXPECT_EQ(in.GetPos(), static_cast<int64_t>(b.B.size()));
+  LoadWholeBlock(*m, b, nvLabels | nvRadicals | nv3DCoords);
   ASSERT_NE(m->LabelList, nullptr);
   auto* l = dynamic_cast<TLabelItem*>(m->LabelList->SearchAtom(5));
   ASSERT_NE(l, nullptr);
@@ -482,10 +484,7 @@ TEST(T3DCoordMoleculeWithLists, UnreadableItemsAreLeftOut) {
   b.U16(2).U16(4).Raw(LabelRecord, 4).U16(sizeof LabelRecord).Raw(LabelRecord, sizeof LabelRecord);
   b.U16(2).U8(1).U8(0).U8(9).Raw(RadicalRecord, sizeof RadicalRecord);
   auto m = MakeCarbons<T3DCoordMoleculeWithLists>(2);
-  TFixedMemStream in(b.B.data(), static_cast<int64_t>(b.B.size()));
-  m->LoadNewData(in, nvLabels | nvRadicals);
-  EXPECT_TRUE(in.Valid());
-  EXPECT_EQ(in.GetPos(), static_cast<int64_t>(b.B.size()));
+  LoadWholeBlock(*m, b, nvLabels | nvRadicals);
   ASSERT_NE(m->LabelList, nullptr);
   EXPECT_EQ(m->LabelList->Count(), 1);
   ASSERT_NE(m->RadicalList, nullptr);
@@ -557,10 +556,7 @@ TEST(T3DCoordMoleculeWithLists, AddDataBitGoesThroughTheStoredFormHook) {
   expected.U8(FakeAddDataMarker);
   ASSERT_EQ(Bytes(s), expected.B);
   auto back = MakeCarbons<T3DCoordMoleculeWithLists>(2);
-  TFixedMemStream in(expected.B.data(), static_cast<int64_t>(expected.B.size()));
-  back->LoadNewData(in, all);
-  EXPECT_TRUE(in.Valid());
-  EXPECT_EQ(in.GetPos(), static_cast<int64_t>(expected.B.size()));
+  LoadWholeBlock(*back, expected, all);
 }
 
 TEST(T3DCoordMoleculeWithLists, PackAddDataIntoTheAtoms) {

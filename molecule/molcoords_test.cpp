@@ -24,23 +24,26 @@ T3DRPoint Apply(const TMatrix4x4& M, const T3DRPoint& P) {
 }
 
 TEST(MolCoords, BuiltMatricesAreIdentityWithTheirElements) {
-  TMatrix4x4 m;
-  m.fill(7);
-  TranslationMatrix(m, 2, 3);
-  TMatrix4x4 t = IdentityMatrix4x4;
-  t[12] = 2;
-  t[13] = 3;
-  EXPECT_EQ(m, t);
-
-  m.fill(7);
-  ScaleMatrix(m, 4, 5);
-  TMatrix4x4 s = IdentityMatrix4x4;
-  s[0] = 4;
-  s[5] = 5;
-  EXPECT_EQ(m, s);
-
-  RotationZMatrix(m, 0);
-  EXPECT_EQ(m, IdentityMatrix4x4);
+  struct Row {
+    const char* Name;
+    void (*Build)(TMatrix4x4&);
+    int32_t I1, I2; // the elements that differ from the identity
+    float V1, V2;
+  } rows[] = {
+      {"translation", [](TMatrix4x4& M) { TranslationMatrix(M, 2, 3); }, 12, 13, 2, 3},
+      {"scale", [](TMatrix4x4& M) { ScaleMatrix(M, 4, 5); }, 0, 5, 4, 5},
+      {"rotation by 0", [](TMatrix4x4& M) { RotationZMatrix(M, 0); }, 0, 5, 1, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TMatrix4x4 m;
+    m.fill(7);
+    r.Build(m);
+    TMatrix4x4 expected = IdentityMatrix4x4;
+    expected[r.I1] = r.V1;
+    expected[r.I2] = r.V2;
+    EXPECT_EQ(m, expected);
+  }
 }
 
 TEST(MolCoords, QuarterTurnAboutZ) {
