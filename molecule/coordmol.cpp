@@ -373,7 +373,10 @@ void T3DCoordMoleculeWithLists::LoadNewData(TBaseStream& S, int32_t FutVer) {
     if (FCoord.Count() < AtomsCount()) FCoord.Resize(AtomsCount());
     std::copy(points.begin(), points.end(), FCoord.Points.begin());
   }
-  if (FutVer & nvAddData) RunStoredForm(*this, S, TMolStoredFormOp::msfLoadAddData);
+  if (FutVer & nvAddData) {
+    RunStoredForm(*this, S, TMolStoredFormOp::msfLoadAddData);
+    if (!S.Valid()) RaiseFail();
+  }
 }
 
 void T3DCoordMoleculeWithLists::PackAddData2Molecule(bool RemoveSourceData) {

@@ -195,7 +195,8 @@ public:
   // block's end; a label or radical that cannot be read is left out. EFail, with the
   // lists and points unchanged, for a negative count, counts, lengths or points that the
   // stream cannot hold, more than MaxCoordPoints atoms, or bit 3 with an empty
-  // stored-form hook (then nothing is read).
+  // stored-form hook (then nothing is read); EFail also for a damaged add-data block,
+  // read last, after the other parts took their place.
   void LoadNewData(TBaseStream& S, int32_t FutVer);
   // Moves the data into the atoms: without special bonds, monomers and distributed
   // charges every atom with a point gets it as real coordinates; labels set LongName and

@@ -557,6 +557,11 @@ TEST(T3DCoordMoleculeWithLists, AddDataBitGoesThroughTheStoredFormHook) {
   ASSERT_EQ(Bytes(s), expected.B);
   auto back = MakeCarbons<T3DCoordMoleculeWithLists>(2);
   LoadWholeBlock(*back, expected, all);
+
+  // Damaged add data.
+  expected.B.back() = 0;
+  TFixedMemStream bad(expected.B.data(), static_cast<int64_t>(expected.B.size()));
+  EXPECT_THROW(back->LoadNewData(bad, all), EFail);
 }
 
 TEST(T3DCoordMoleculeWithLists, PackAddDataIntoTheAtoms) {
