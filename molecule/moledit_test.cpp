@@ -236,6 +236,21 @@ TEST(MolEdit, AddAtomsAndParts) {
   EXPECT_EQ(n->Num, 3);
   EXPECT_EQ(m->GetName(3), u"N ");
   EXPECT_EQ(m->AddAtom(u"cl")->Name, u"CL");
+  EXPECT_EQ(m->GetNH(4), 0); // no valence rules yet
+  {
+    THookGuard<TCalcAtomParamsFixedChargeProc> g(
+        CalcAtomParamsFixedChargeHook, [](TAtom* A, TMolecule* M, int32_t& Valence) {
+          EXPECT_EQ(M->AtomPtr(A->Num - 1), A); // asked once the atom is in place
+          A->nH = 3;
+          Valence = 4;
+          return true;
+        });
+    m->AddAtoms(u"C", 2);
+  }
+  EXPECT_EQ(m->GetNH(5), 3);
+  EXPECT_EQ(m->GetNH(6), 3);
+  m->DeleteAtom(6, false);
+  m->DeleteAtom(5, false);
 
   auto part = MakeMol({u"O", u"H"}, {{1, 2, 5}});
   m->AddPart(2, part.get(), 1, bcSingle);
