@@ -13,7 +13,9 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/valence.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -30,6 +32,9 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
+  InitValence();
+  // New atoms get their hydrogens from the valence rules.
+  InitAtomParams();
   // Chemical calculations.
   // Window layer.
   // The add-on.
@@ -46,6 +51,7 @@ void TarbenixShutdown() {
   // Window layer.
   // Chemical calculations.
   // Molecule model.
+  DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.
   DoneZyxLocks();
