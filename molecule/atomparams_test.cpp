@@ -102,7 +102,9 @@ TEST_F(AtomParamsTest, TextbookHydrogenCounts) {
       EXPECT_EQ(a->nH, r.nH[i]);
       EXPECT_EQ(a->Charge, charge);
       // With its charge free an ion would be computed as the neutral atom.
-      if (charge == 0) EXPECT_EQ(ImplicitHCountOnCopy(a, r.M.get()), r.nH[i]);
+      if (charge == 0) {
+        EXPECT_EQ(ImplicitHCountOnCopy(a, r.M.get()), r.nH[i]);
+      }
       EXPECT_TRUE(AtomNHMatchesCalc(a, r.M.get()));
     }
   }
