@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int32_t MaxImplicitH = 254;
+// The mark in which a match or comparison leaves the atom map.
+constexpr int32_t AtomMapMark = 6;
 
 bool IsUsed(const TNeighbour& E) { return E.N > 0; }
 
@@ -292,7 +294,7 @@ void TMolecule::CopyCoord(TMolecule* M, bool UseMarker) {
   const int32_t count = std::min(AtomsCount(), M->AtomsCount());
   for (int32_t i = 0; i < count; ++i) {
     const TAtom* s = M->AtomPtr(i);
-    TAtom* t = UseMarker ? AtomOf(s->Reserved[5]) : AtomPtr(i);
+    TAtom* t = UseMarker ? AtomOf(s->Reserved[AtomMapMark - 1]) : AtomPtr(i);
     if (!t) continue;
     t->X = s->X;
     t->Y = s->Y;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
 
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -48,19 +47,6 @@ const TElement* SymbolElement(std::u16string_view Symbol) {
   return ElementTable ? ElementTable->SearchName(Symbol, false) : nullptr;
 }
 
-int32_t OrderValence(int32_t Order) {
-  switch (Order) {
-  case 0:
-  case bcRingSpecial:
-  case bcSpecial: return 0;
-  case bcRingDouble:
-  case bcDouble: return 2;
-  case bcRingTriple:
-  case bcTriple: return 3;
-  default: return 1;
-  }
-}
-
 bool IsUsedEntry(const TNeighbour& E, const TMolecule* M) {
   return E.N > 0 && E.N <= M->AtomsCount();
 }
@@ -87,22 +73,11 @@ std::vector<std::optional<int32_t>> ParseIntList(std::u16string_view List) {
   return r;
 }
 
-uint32_t AtomMark2HighWord(const TAtom* Atom) {
-  return Atom ? static_cast<uint32_t>(Atom->Reserved[1]) >> 16 : 0;
-}
-
-bool IsNonMetalSymbol(std::u16string_view Symbol) {
-  const TElement* e = SymbolElement(Symbol);
-  const int32_t n = e ? e->Numb : 0;
-  return n == 1 || (n >= 5 && n <= 9) || (n >= 14 && n <= 17) || (n >= 33 && n <= 35) ||
-         n == 52 || n == 53;
-}
-
 int32_t BondOrderSum12(const TAtom* Atom) {
   if (!Atom) return 0;
   int32_t s = 0;
   for (const TNeighbour& e : Atom->NB)
-    if (e.N != 0) s += e.Conn < 0 ? 1 : OrderValence(e.Conn % 10);
+    if (e.N != 0) s += BondOrderValence(e.Conn);
   return s;
 }
 
@@ -167,8 +142,6 @@ bool IsAllowedValence(std::u16string_view Symbol, int32_t V) {
   return false;
 }
 
-int32_t BondOrderValence(int32_t Code) { return OrderValence(BondOrderCode(Code)); }
-
 int32_t AtomBondOrderTotal(TMolecule* M, int32_t N1) {
   if (!M || N1 < 1 || N1 > M->AtomsCount()) return 0;
   const TAtom* a = M->AtomPtr(N1 - 1);
@@ -182,44 +155,12 @@ int32_t AtomBondOrderTotal(TMolecule* M, int32_t N1) {
   return sum + (aromatic ? 1 : 0);
 }
 
-bool HasPathAvoidingBond(TMolecule* M, int32_t A1, int32_t A2) {
-  if (!M) return false;
-  const int32_t n = M->AtomsCount();
-  if (A1 < 1 || A1 > n || A2 < 1 || A2 > n) return false;
-  std::vector<bool> seen(n + 1, false);
-  seen[A1] = true;
-  std::deque<int32_t> layer;
-  for (const TNeighbour& e : M->AtomPtr(A1 - 1)->NB)
-    if (IsUsedEntry(e, M) && e.N != A2 && !seen[e.N]) {
-      seen[e.N] = true;
-      layer.push_back(e.N);
-    }
-  while (!layer.empty()) {
-    const int32_t a = layer.front();
-    layer.pop_front();
-    for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
-      if (!IsUsedEntry(e, M)) continue;
-      if (e.N == A2) return true;
-      if (!seen[e.N]) {
-        seen[e.N] = true;
-        layer.push_back(e.N);
-      }
-    }
-  }
-  return false;
-}
-
 bool IsAtomValenceAllowed(TMolecule* M, int32_t N) {
   if (!M || N < 1 || N > M->AtomsCount()) return false;
   const TAtom* a = M->AtomPtr(N - 1);
   if (a->Name == u"R " || a->Name == u"  ") return true;
   if (a->Name == u"C " && a->Charge != 0 && BondOrderSum12(a) > 4) return false;
   return IsAllowedValence(a->Name, ChargeAdjustedValence(a, true));
-}
-
-bool IsHeteroAtomSymbol(std::u16string_view Symbol, bool Flag) {
-  if (Symbol == u"O " || Symbol == u"S " || Symbol == u"SE" || Symbol == u"TE") return true;
-  return Flag && (Symbol == u"N " || IsHalogenSymbol(Symbol));
 }
 
 bool IsHalogenSymbol(std::u16string_view Symbol) {

@@ -1,14 +1,17 @@
 // Valence checks for the stereo, naming and InChI code: allowed valences of an element
 // (the element table's lists, with a few exceptions), the valence an atom shows with its
 // charge, hydrogens to the next listed valence, bond-order sums, a ring test for a bond and
-// symbol classes. Symbols are the model's two-character names ("C ", "CL"); the exceptions
+// halogen symbols. Symbols are the model's two-character names ("C ", "CL"); the exceptions
 // compare them exactly, element lookups ignore case. Unknown symbols give 0 or False.
+// The molecule model holds the rest of this family: BondOrderValence, AtomMark2HighWord and
+// HasPathAvoidingBond (moleculs.h), IsNonMetalSymbol and IsHeteroAtomSymbol (elements.h).
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "molecule/elements.h"
 #include "molecule/moleculs.h"
 
 // Whether CAS index naming is on (the naming preferences fill it). Empty: off.
@@ -18,10 +21,6 @@ inline bool (*CasIndexNamingHook)() = nullptr;
 // item ignored); nullopt for an item that is no integer.
 std::vector<std::optional<int32_t>> ParseIntList(std::u16string_view List);
 
-// The upper 16 bits of mark 2, unsigned; 0 for nil.
-uint32_t AtomMark2HighWord(const TAtom* Atom);
-// H, B, C, N, O, F, Si, P, S, Cl, As, Se, Br, Te or I.
-bool IsNonMetalSymbol(std::u16string_view Symbol);
 // Over the used entries: order digit 2 or 6 counts 2, 3 or 7 counts 3, 8 or 9 counts 0,
 // every other code 1.
 int32_t BondOrderSum12(const TAtom* Atom);
@@ -41,18 +40,12 @@ int32_t FirstListedValence(std::u16string_view Symbol);
 int32_t DefaultValence(std::u16string_view Symbol);
 // V (0..7) is listed for the element; also "B " 5, "SI" 6, "P " 7 and V = 0 of a known symbol.
 bool IsAllowedValence(std::u16string_view Symbol, int32_t V);
-// Order digit 0, 8 or 9 gives 0; 2 or 6 gives 2; 3 or 7 gives 3; any other 1.
-int32_t BondOrderValence(int32_t Code);
 // Sum of BondOrderValence over the bonds of atom N1, + 1 when a code is exactly 4; 0 out of
 // range.
 int32_t AtomBondOrderTotal(TMolecule* M, int32_t N1);
-// A2 can be reached from A1 without the bond A1-A2: whether that bond lies on a ring.
-bool HasPathAvoidingBond(TMolecule* M, int32_t A1, int32_t A2);
 // The valence state of atom N is one its element allows ("R " and blank atoms always);
 // False out of range.
 bool IsAtomValenceAllowed(TMolecule* M, int32_t N);
-// "O ", "S ", "SE", "TE"; with Flag also "N " and the halogens.
-bool IsHeteroAtomSymbol(std::u16string_view Symbol, bool Flag);
 bool IsHalogenSymbol(std::u16string_view Symbol);
 
 // Start-up: every entry of the first-valence cache unknown (255).
