@@ -326,18 +326,23 @@ bool CalcAtomParamsEx(TAtom* Atom, int32_t& Valence, bool ChargeFixed, bool Cons
   return TAtomParamsCalculator::CalcParams(Atom, Valence, ChargeFixed, M, ConsiderHydrogens);
 }
 
-bool CalcAtomParamsFixedCharge(TAtom* Atom, TMolecule* M, int32_t* Valence) {
+namespace {
+
+bool CalcOnAtom(TAtom* Atom, TMolecule* M, int32_t* Valence, bool ChargeFixed) {
   int32_t v = 0;
-  const bool ok = TAtomParamsCalculator::CalcParams(Atom, v, true, M, false);
+  const bool ok = TAtomParamsCalculator::CalcParams(Atom, v, ChargeFixed, M, false);
   if (Valence) *Valence = v;
   return ok;
 }
 
+} // namespace
+
+bool CalcAtomParamsFixedCharge(TAtom* Atom, TMolecule* M, int32_t* Valence) {
+  return CalcOnAtom(Atom, M, Valence, true);
+}
+
 bool CalcAtomParams(TAtom* Atom, TMolecule* M, int32_t* Valence) {
-  int32_t v = 0;
-  const bool ok = TAtomParamsCalculator::CalcParams(Atom, v, false, M, false);
-  if (Valence) *Valence = v;
-  return ok;
+  return CalcOnAtom(Atom, M, Valence, false);
 }
 
 bool CalcAtomParamsOnCopy(TAtom* Atom, TMolecule* M, int32_t& Valence) {

@@ -37,34 +37,29 @@ TAtomSubMolecule* AsSubMol(TMolOrEdMol Obj) {
   return dynamic_cast<TAtomSubMolecule*>(static_cast<TMolecule*>(Obj));
 }
 
+// The residue classes answer their kind through the sub-molecule's own queries.
+template <bool (TAtomSubMolecule::*IsKind)() const>
+bool IsSubMolKind(TMolOrEdMol Obj) {
+  TAtomSubMolecule* m = AsSubMol(Obj);
+  return m && (m->*IsKind)();
+}
+
 class TMoleculeProxyClass final : public TMolProxyClass {
 public:
   std::unique_ptr<TAbstractMolProxy> Create(TMolOrEdMol Mol) const override {
     return std::make_unique<TMoleculeProxy>(static_cast<TMolecule*>(Mol));
   }
   TSubMolClass GetBioSubMolClass() const override {
-    return [](TMolOrEdMol Obj) {
-      TAtomSubMolecule* m = AsSubMol(Obj);
-      return m && m->IsBioSubMol();
-    };
+    return IsSubMolKind<&TAtomSubMolecule::IsBioSubMol>;
   }
   TSubMolClass GetGroupBioSubMolClass() const override {
-    return [](TMolOrEdMol Obj) {
-      TAtomSubMolecule* m = AsSubMol(Obj);
-      return m && m->IsGroupBioSubMol();
-    };
+    return IsSubMolKind<&TAtomSubMolecule::IsGroupBioSubMol>;
   }
   TSubMolClass GetTemplateBioSubMolClass() const override {
-    return [](TMolOrEdMol Obj) {
-      TAtomSubMolecule* m = AsSubMol(Obj);
-      return m && m->IsTemplateBioSubMol();
-    };
+    return IsSubMolKind<&TAtomSubMolecule::IsTemplateBioSubMol>;
   }
   TSubMolClass GetPackedBioSubMolClass() const override {
-    return [](TMolOrEdMol Obj) {
-      TAtomSubMolecule* m = AsSubMol(Obj);
-      return m && m->IsPackedBioSubMol();
-    };
+    return IsSubMolKind<&TAtomSubMolecule::IsPackedBioSubMol>;
   }
   std::unique_ptr<TAbstractMolProxy> GetAtomSubMol(TAbstractAtom Atom) const override {
     TMolOrEdMol m = SubMolObj(ProxyAtom(Atom));
@@ -331,34 +326,40 @@ void TMoleculeProxy::RenumAtoms() {
   if (Mol) Mol->ReNum(true);
 }
 
-float TMoleculeProxy::GetPositionX(TAbstractAtom A) {
+namespace {
+
+// One coordinate: the real one when the atom has real coordinates, else the integer one.
+float GetCoord(TAbstractAtom A, float TAtomFields::*Real, int32_t TAtomFields::*Int) {
   if (!A) return 0;
   const TAtom* a = ProxyAtom(A);
-  return a->HasRealCoord ? a->Xr : float(a->X);
+  return a->HasRealCoord ? a->*Real : float(a->*Int);
+}
+
+void SetCoord(TAbstractAtom A, float Val, float TAtomFields::*Real, int32_t TAtomFields::*Int) {
+  if (!A) return;
+  TAtom* a = ProxyAtom(A);
+  if (a->HasRealCoord)
+    a->*Real = Val;
+  else
+    a->*Int = RoundCoord(Val);
+}
+
+} // namespace
+
+float TMoleculeProxy::GetPositionX(TAbstractAtom A) {
+  return GetCoord(A, &TAtomFields::Xr, &TAtomFields::X);
 }
 
 float TMoleculeProxy::GetPositionY(TAbstractAtom A) {
-  if (!A) return 0;
-  const TAtom* a = ProxyAtom(A);
-  return a->HasRealCoord ? a->Yr : float(a->Y);
+  return GetCoord(A, &TAtomFields::Yr, &TAtomFields::Y);
 }
 
 void TMoleculeProxy::SetPositionX(TAbstractAtom A, float Val) {
-  if (!A) return;
-  TAtom* a = ProxyAtom(A);
-  if (a->HasRealCoord)
-    a->Xr = Val;
-  else
-    a->X = RoundCoord(Val);
+  SetCoord(A, Val, &TAtomFields::Xr, &TAtomFields::X);
 }
 
 void TMoleculeProxy::SetPositionY(TAbstractAtom A, float Val) {
-  if (!A) return;
-  TAtom* a = ProxyAtom(A);
-  if (a->HasRealCoord)
-    a->Yr = Val;
-  else
-    a->Y = RoundCoord(Val);
+  SetCoord(A, Val, &TAtomFields::Yr, &TAtomFields::Y);
 }
 
 void TMoleculeProxy::MakeUniqueSubMol(TAbstractAtom A) {
