@@ -227,3 +227,64 @@ TEST(MolProxy, BioAtomsInSequenceOrder) {
   EXPECT_EQ(all->At(0), s1);
   EXPECT_EQ(all->At(1), s2);
 }
+
+namespace {
+
+int LiveProxies = 0;
+
+// A proxy whose positions cannot be read, counting its instances.
+class TFailingProxy : public TMoleculeProxy {
+public:
+  explicit TFailingProxy(TMolecule* M) : TMoleculeProxy(M) { ++LiveProxies; }
+  ~TFailingProxy() override { --LiveProxies; }
+  const TMolProxyClass& ProxyClass() const override;
+  float GetPositionX(TAbstractAtom) override { throw EFail(std::u16string(u"no position")); }
+};
+
+// Its descriptor: TMoleculeProxy's class-level answers, its own constructor.
+class TFailingProxyClass : public TMolProxyClass {
+public:
+  const TMolProxyClass& Base() const { return TMoleculeProxy::Class(); }
+  std::unique_ptr<TAbstractMolProxy> Create(TMolOrEdMol Mol) const override {
+    return std::make_unique<TFailingProxy>(static_cast<TMolecule*>(Mol));
+  }
+  TSubMolClass GetBioSubMolClass() const override { return nullptr; }
+  TSubMolClass GetGroupBioSubMolClass() const override { return nullptr; }
+  TSubMolClass GetTemplateBioSubMolClass() const override { return nullptr; }
+  TSubMolClass GetPackedBioSubMolClass() const override { return nullptr; }
+  std::unique_ptr<TAbstractMolProxy> GetAtomSubMol(TAbstractAtom A) const override {
+    return Base().GetAtomSubMol(A);
+  }
+  bool HasAtomSubMol(TAbstractAtom A) const override { return Base().HasAtomSubMol(A); }
+  std::u16string GetAtomSubName(TAbstractAtom A) const override { return Base().GetAtomSubName(A); }
+  void SetAtomSubName(TAbstractAtom A, std::u16string_view S) const override {
+    Base().SetAtomSubName(A, S);
+  }
+  int32_t NeighsCount(TAbstractAtom A) const override { return Base().NeighsCount(A); }
+  PElement GetElem(TAbstractAtom A) const override { return Base().GetElem(A); }
+  bool IsStdBsqGroup(std::u16string_view) const override { return false; }
+  IAcidsTemplates* GetBsqAcidsTemplates() const override { return nullptr; }
+  IUserAcidsTemplates* GetBsqUserAcidsTemplates() const override { return nullptr; }
+  TMolOrEdMol GetAtomSubMolObj(TAbstractAtom A) const override { return Base().GetAtomSubMolObj(A); }
+  int32_t GetMaxNeighsCount() const override { return Base().GetMaxNeighsCount(); }
+};
+
+const TMolProxyClass& TFailingProxy::ProxyClass() const {
+  static const TFailingProxyClass c;
+  return c;
+}
+
+} // namespace
+
+TEST(MolProxy, ClassLevelOverloadsFreeTheirProxyWhenTheCallRaises) {
+  auto m = MakeMol({u"C"}, {});
+  TFailingProxy probe(m.get());
+  const TMolProxyClass& cls = probe.ProxyClass();
+  ASSERT_EQ(LiveProxies, 1);
+  float x = 0, y = 0;
+  TDynRPointArray pts;
+  EXPECT_THROW(cls.CalcNewAtomCoords(m.get(), m->AtomPtr(0), x, y, 1, false, false), EFail);
+  EXPECT_THROW(cls.BisectorOfMaxAngle(m.get(), m->AtomPtr(0), 1, x, y), EFail);
+  EXPECT_THROW(cls.BisectorsSortedArray(m.get(), m->AtomPtr(0), 1, pts, 0), EFail);
+  EXPECT_EQ(LiveProxies, 1);
+}
