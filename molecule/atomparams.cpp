@@ -77,9 +77,10 @@ bool AnyDelocGroup(TMolecule* M, F&& Test) {
   return false;
 }
 
+// The marker as the molecule's valence reads it.
 bool IsRadicalMarked(const TAtom* Atom) {
   const int32_t marker = GlobalMolParams().RadicalCharge;
-  return marker != NoRadicalMarking && Atom->Charge == marker;
+  return marker != 0 && Atom->Charge == marker;
 }
 
 // Runs F on a deep copy of the atom put in the atom's slot of M; the slot gets the atom
