@@ -325,6 +325,20 @@ TEST_F(AtomParamsTest, BondOrderSumsWithSpecialBondsAndDelocalisedGroups) {
   m->SpecialBonds()->Insert(sb);
   EXPECT_EQ(AtomBondOrderSum(m->AtomPtr(4), m.get(), false), 2);
   EXPECT_EQ(AtomBondOrderSum(m->AtomPtr(4), nullptr, false), 1);
+
+  // The ring end of a ferrocene-type bond is a delocalised group too; its other end is not.
+  auto f = Build({{u"C"}, {u"C"}, {u"C"}, {u"FE"}}, {{1, 2, 5}, {2, 3, 5}});
+  auto fb = new TMolDataSpecialBond(9);
+  fb->Atoms1()->AddAtomNum(1);
+  fb->Atoms1()->AddAtomNum(2);
+  fb->Atoms1()->AddAtomNum(3);
+  fb->Atoms2()->AddAtomNum(4);
+  fb->SetFerrocene1(true);
+  f->SpecialBonds()->Insert(fb);
+  EXPECT_TRUE(IsDelocAtomWithoutInnerDoubleBond(f->AtomPtr(1), f.get()));
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBond(f->AtomPtr(3), f.get()));
+  fb->SetFerrocene1(false);
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBond(f->AtomPtr(1), f.get()));
 }
 
 TEST_F(AtomParamsTest, SingleBondsToMetalOrBoronAndOxidationStates) {
