@@ -1,11 +1,13 @@
 #include "addon/startup.h"
 
 #include "addon/addonexp.h"
+#include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
 
 #include <typeinfo>
 
+#include "chemcalc/masscalc.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -35,10 +37,12 @@ void TarbenixStartup() {
   InitValence();
   // New atoms get their hydrogens from the valence rules.
   InitAtomParams();
-  // Chemical calculations.
+  // Chemical calculations: the isotope table, built from the element table.
+  InitMassCalc();
   // Window layer.
-  // The add-on.
+  // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
+  SetSearchOptionsDialog(NewSearchOptionsForm());
   InitVarneskObj();
   InitAddOnExp();
 }
@@ -48,8 +52,10 @@ void TarbenixShutdown() {
   // The add-on.
   DoneAddOnExp();
   DoneVarneskObj();
+  SetSearchOptionsDialog(nullptr);
   // Window layer.
   // Chemical calculations.
+  DoneMassCalc();
   // Molecule model.
   DoneAtomParams();
   DoneElements();
