@@ -909,8 +909,8 @@ std::u16string TBaseStream::Read64KStringW() {
 
 void TBaseStream::WriteOldStringA(std::string_view S, int32_t Size) {
   if (Size < 0) Size = 0;
-  if (Size > 255) Size = 255;
-  size_t m = std::min<size_t>(static_cast<size_t>(Size), S.size());
+  // The field keeps its width whatever it holds; only the length byte caps the text.
+  size_t m = std::min<size_t>({static_cast<size_t>(Size), S.size(), 255});
   std::string field(static_cast<size_t>(Size) + 1, '0');
   field[0] = static_cast<char>(m);
   std::memcpy(field.data() + 1, S.data(), m);

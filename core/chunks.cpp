@@ -219,6 +219,11 @@ void TBaseStream::StartLoadD(uint32_t& DFlags) {
   FinishLoadHead(pos, len);
 }
 
+namespace {
+// A set head's count byte with this bit announces the compact set form; no writer makes it.
+constexpr uint8_t kCompactSetMarker = 0x80;
+} // namespace
+
 void TBaseStream::ReadChunkSet(void* SetFlags, int32_t SetSize) {
   auto* p = static_cast<uint8_t*>(SetFlags);
   uint8_t c = ReadByte();
@@ -226,9 +231,14 @@ void TBaseStream::ReadChunkSet(void* SetFlags, int32_t SetSize) {
     std::memset(p, 0, static_cast<size_t>(std::max(SetSize, 0)));
     return;
   }
-  if (c & 0x80) {
-    SeekCur(-1);
-    ReadSet(p, SetSize);
+  if (c & kCompactSetMarker) {
+    // The marker is followed by the flag set in the compact set form.
+    if (SetSize > 0) {
+      ReadSet(p, SetSize);
+    } else {
+      uint8_t skip[32];
+      ReadSet(skip, sizeof skip);
+    }
   } else if (c > SetSize) {
     Read(p, SetSize);
     uint8_t skip[256];

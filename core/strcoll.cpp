@@ -107,6 +107,7 @@ void ReadUnicodeExt(TBaseStream& S, TColl& Coll) {
     int32_t index = S.ReadInt32();
     if (!S.Valid()) break;
     if (!Coll.ValidIndex(index)) {
+      S.EndLoad(); // the caller finds the stream after the chunk, as other loaders leave it
       S.Error(EsCannotLoadColl, index);
       throw EBaseStream(&S, EsCannotLoadColl, index);
     }
