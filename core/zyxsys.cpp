@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/basestream.h"
+#include "core/clock.h"
 #include "core/coll.h"
 #include "core/zyxreg.h"
 #include "core/zyxstr.h"
@@ -14,7 +15,6 @@
 #include "platform/memstats.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
-#include "platform/tick.h"
 #include "resources/resid.h"
 
 // ---- Free-notification ----
@@ -298,8 +298,6 @@ void WarnNotImplemented() {
 
 // ---- Silence filter ----
 
-TTickSource SilenceTickSource = &plat::TickCount32;
-
 namespace {
 uint32_t silenceInterval = 30000;
 uint32_t lastShownTick = 0;
@@ -320,10 +318,10 @@ uint32_t ExceptionSilenceInterval() { return silenceInterval; }
 void SetExceptionSilenceInterval(uint32_t Ms) { silenceInterval = Ms; }
 
 bool CanShowExceptionNow(const std::exception*, const void*) {
-  return static_cast<uint32_t>(SilenceTickSource() - lastShownTick) >= silenceInterval;
+  return static_cast<uint32_t>(Clock::Tick() - lastShownTick) >= silenceInterval;
 }
 
-void MarkExceptionShown() { lastShownTick = SilenceTickSource(); }
+void MarkExceptionShown() { lastShownTick = Clock::Tick(); }
 void ResetExceptionShown() { lastShownTick = 0; }
 
 void InitZyxSys() {
