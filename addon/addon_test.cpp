@@ -33,6 +33,9 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
 #include <string>
 #include <vector>
 
+#include "addon/varneskoptform.h"
+#include "platform/dialogdriver.h"
+#include "resources/winstyles.h"
 #include "tools/hostlib.h"
 
 namespace {
@@ -128,17 +131,25 @@ TEST_F(HostCalls, CommandRecordAtEachSize) {
     if (size >= RecAlwaysEnabledSize) {
       EXPECT_EQ(r.Get<uint8_t>(offsetof(TAddOnCommandInfoRec, AlwaysEnabled)), 0);
     }
-    for (size_t i = size; i < r.Bytes.size(); ++i) ASSERT_EQ(r.Bytes[i], Fill) << "byte " << i;
+    // From the end of the last field the size holds whole, nothing is written: at 47 the
+    // help topic (46 and 47) is left as it was.
+    int32_t written = RecMinSize;
+    for (int32_t end : {RecHelpTopicSize, RecHelpFileSize, RecObligatorySize, RecAlwaysEnabledSize})
+      if (size >= end) written = end;
+    for (size_t i = written; i < r.Bytes.size(); ++i) ASSERT_EQ(r.Bytes[i], Fill) << "byte " << i;
   }
 }
 
 TEST_F(HostCalls, RecordTooSmallForTheFixedFieldsIsRefused) {
-  for (int32_t size : {0, 4, RecMinSize - 1}) {
-    TRecord r = MakeRecord(size);
-    std::vector<uint8_t> before = r.Bytes;
-    EXPECT_FALSE(Lib->GetCommandInfo(1, r.Rec())) << size;
-    EXPECT_EQ(r.Bytes, before) << size;
-  }
+  // The batch variants too, though a variant without a record writes only two buffers.
+  for (int32_t index : {1, 1001, 2001})
+    for (int32_t size : {0, 4, RecMinSize - 1}) {
+      SCOPED_TRACE(testing::Message() << "index " << index << ", size " << size);
+      TRecord r = MakeRecord(size);
+      std::vector<uint8_t> before = r.Bytes;
+      EXPECT_FALSE(Lib->GetCommandInfo(index, r.Rec()));
+      EXPECT_EQ(r.Bytes, before);
+    }
   EXPECT_FALSE(Lib->GetCommandInfo(1, nullptr));
 }
 
@@ -231,6 +242,30 @@ TEST_F(HostCalls, SearchWithoutTheChemistry) {
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(Lib->LastErrorText(), "The InChI library is not available");
   std::remove(path.c_str());
+}
+
+// The library starts with its options form as the options command's dialog: modal over
+// the host's window in the Windows builds (closed here with Cancel), the Cancel answer
+// without a window system.
+TEST_F(HostCalls, OptionsCommandShowsTheForm) {
+  plat::TWndHandle owner = plat::CreateHandlerWindow(
+      [](uint32_t, uintptr_t, intptr_t) { return std::optional<intptr_t>(); });
+  plat::TWndHandle seenOwner = nullptr;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    seenOwner = D.Owner();
+    D.Click(IDCANCEL);
+  });
+  void** out = nullptr;
+  EXPECT_TRUE(Lib->ExecuteCommand(1, owner, nullptr, &out));
+  EXPECT_EQ(out, nullptr);
+#ifdef _WIN32
+  ASSERT_NE(owner, nullptr);
+  EXPECT_TRUE(driver.Acted());
+  EXPECT_EQ(seenOwner, owner);
+#else
+  EXPECT_FALSE(driver.Acted());
+#endif
+  plat::DestroyWindowHandle(owner);
 }
 
 // Other modules of the process read the add-on's recorded stacks through its exported

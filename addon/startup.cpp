@@ -1,11 +1,13 @@
 #include "addon/startup.h"
 
 #include "addon/addonexp.h"
+#include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
 
 #include <typeinfo>
 
+#include "chemcalc/masscalc.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -30,10 +32,12 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
-  // Chemical calculations.
+  // Chemical calculations: the isotope table, built from the element table.
+  InitMassCalc();
   // Window layer.
-  // The add-on.
+  // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
+  SetSearchOptionsDialog(NewSearchOptionsForm());
   InitVarneskObj();
   InitAddOnExp();
 }
@@ -43,8 +47,10 @@ void TarbenixShutdown() {
   // The add-on.
   DoneAddOnExp();
   DoneVarneskObj();
+  SetSearchOptionsDialog(nullptr);
   // Window layer.
   // Chemical calculations.
+  DoneMassCalc();
   // Molecule model.
   DoneElements();
   // Containers and synchronisation.

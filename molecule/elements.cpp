@@ -40,7 +40,8 @@ void* TElementCollection::GetItem(TBaseStream& S) {
   e->AlphaNum = S.ReadByte();
   e->MassStr = S.ReadShortString();
   e->DefOxState = S.ReadByte();
-  if (!TryParseDouble(e->MassStr, e->Mass)) e->Mass = 0;
+  // "." is the only decimal point, whatever the locale says; no hexadecimal.
+  if (!TryParseDouble(e->MassStr, e->Mass, /*CommaAsPoint=*/false)) e->Mass = 0;
   return ToItem(e.release());
 }
 
@@ -183,3 +184,22 @@ bool IsRGroupLabel(std::u16string_view Text) {
 }
 
 bool IsXLabel(std::u16string_view Text) { return TrimStr(Text) == u"X"; }
+
+namespace {
+
+bool SymbolIn(std::u16string_view Symbol, std::initializer_list<std::u16string_view> Symbols) {
+  const std::u16string s = AsciiUpperCase(TrimStr(Symbol));
+  return std::find(Symbols.begin(), Symbols.end(), s) != Symbols.end();
+}
+
+} // namespace
+
+bool IsNonMetalSymbol(std::u16string_view Symbol) {
+  return SymbolIn(Symbol, {u"H", u"B", u"C", u"N", u"O", u"F", u"SI", u"P", u"S", u"CL", u"AS",
+                           u"SE", u"BR", u"TE", u"I"});
+}
+
+bool IsHeteroAtomSymbol(std::u16string_view Symbol, bool Extended) {
+  if (SymbolIn(Symbol, {u"O", u"S", u"SE", u"TE"})) return true;
+  return Extended && SymbolIn(Symbol, {u"N", u"F", u"CL", u"BR", u"I"});
+}

@@ -170,6 +170,27 @@ TEST_F(ElementTableTest, MetalsInitialsAndLabels) {
   EXPECT_FALSE(IsXLabel(u"Xe"));
 }
 
+TEST(Elements, NonMetalAndHeteroAtomSymbols) {
+  struct Row {
+    const char16_t* Symbol;
+    bool NonMetal, Hetero, HeteroExtended;
+  };
+  const Row rows[] = {
+      {u"C ", true, false, false}, {u"Si", true, false, false}, {u"SI", true, false, false},
+      {u"O ", true, true, true},   {u"se", true, true, true},   {u"Te", true, true, true},
+      {u"N", true, false, true},   {u"CL", true, false, true},  {u"I ", true, false, true},
+      {u"B", true, false, false},  {u"Sn", false, false, false}, {u"Pb", false, false, false},
+      {u"Na", false, false, false}, {u"", false, false, false}, {u"Cl2", false, false, false},
+  };
+  for (const Row& r : rows) {
+    std::u16string s = r.Symbol;
+    SCOPED_TRACE(std::string(s.begin(), s.end()));
+    EXPECT_EQ(IsNonMetalSymbol(s), r.NonMetal);
+    EXPECT_EQ(IsHeteroAtomSymbol(s, false), r.Hetero);
+    EXPECT_EQ(IsHeteroAtomSymbol(s, true), r.HeteroExtended);
+  }
+}
+
 TEST(ElementTableLoad, DamagedStoredFormsAreRefused) {
   std::vector<uint8_t> res = ResourceBytes();
   ASSERT_EQ(res.size(), 5103u);
@@ -208,4 +229,28 @@ TEST(ElementTableLoad, AnUnreadableMassBecomesZero) {
   EXPECT_EQ(back->Item(0)->Mass, 0);
   EXPECT_EQ(back->Item(0)->MassStr, u"n/a");
   EXPECT_EQ(back->GetNameInd(u"xq", false), 0);
+}
+
+TEST(ElementTableLoad, MassTextIsReadWithAPointOnly) {
+  const struct {
+    const char16_t* Text;
+    double Mass;
+  } cases[] = {
+      {u"12.0107", 12.0107}, {u"1.00794", 1.00794}, {u"238", 238},  {u".5", 0.5},
+      {u"12,0107", 0},       {u"12.0,1", 0},        {u"$C", 0},     {u"$0C", 0},
+      {u"1e400", 0},         {u"INF", 0},           {u"NaN", 0},    {u"", 0},
+      {u"[223]", 0},         {u"12.01 u", 0},       {u"-", 0},      {u".", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text, c.Text + std::char_traits<char16_t>::length(c.Text)));
+    TMemStream s;
+    TElementCollection one(1, 1);
+    one.Insert(new TElement{u"Xq", 200, u"1", u"", u"", 7.0, 5, 1, u"Test", 1, c.Text, 0});
+    one.Store(s);
+    s.Seek(0);
+    auto back = TElementCollection::Load(s);
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_DOUBLE_EQ(back->Item(0)->Mass, c.Mass);
+    EXPECT_EQ(back->Item(0)->MassStr, c.Text);
+  }
 }

@@ -4,6 +4,10 @@
 
 #include "containers/vectors.h"
 #include "molecule/mol_data_testutil.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/mol_datastyles.h"
 
 namespace {
 
@@ -178,4 +182,74 @@ TEST(MolDataBlob, BytesAndStreams) {
   EXPECT_TRUE(copy->IsEqual(&b2));
 }
 
+// A copy's limit is part of its stored form: the style collections make room for the
+// source's count, the others take the default of 10; the delta is 10 throughout.
+TEST(MolDataCollOf, CopiesHaveTheLimitOfTheirKind) {
+  TMolDataDrawStyles styles;
+  for (int32_t id : {1, 2, 3}) {
+    TMolDataDrawStyle d;
+    d.StyleID = id;
+    styles.AddStyle(&d);
+  }
+  TMolDataBondDrawStyles refs;
+  refs.SetDrawBondStyleID(1, 2, 1);
+  TMolDataDistrCharges charges(3, 3);
+  charges.Insert(new TMolDataDistrCharge({1, 2}, 1, 0));
+  TMolDataMonomers monomers(1, 1);
+  monomers.Insert(new TMolDataMonomer{1, 2});
+  TMolDataSpecialBonds bonds(2, 2);
+  bonds.Insert(new TMolDataSpecialBond(1));
+
+  const struct {
+    const char* Kind;
+    std::unique_ptr<TColl> Copy;
+    int32_t Count, Limit;
+  } cases[] = {
+      {"draw styles", TMolDataDrawStyles::Copy(styles), 3, 3},
+      {"bond draw styles", TMolDataBondDrawStyles::Copy(refs), 1, 1},
+      {"charges", TMolDataDistrCharges::Copy(&charges), 1, 10},
+      {"monomers", TMolDataMonomers::Copy(&monomers), 1, 10},
+      {"special bonds", TMolDataSpecialBonds::Copy(&bonds), 1, 10},
+      {"no charges", TMolDataDistrCharges::Copy(nullptr), 0, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    EXPECT_EQ(c.Copy->Count(), c.Count);
+    EXPECT_EQ(c.Copy->Limit(), c.Limit);
+    EXPECT_EQ(c.Copy->Delta(), 10);
+  }
+}
+
 } // namespace
+
+TEST(MolDataWordBlock, LengthBeforeTheBlockAndSkipOnLoad) {
+  TMemStream s;
+  s.SetExceptOnError(false);
+  s.WriteByte(0xAA);
+  int64_t pos;
+  StartStoreWordBlock(s, pos);
+  s.WriteInteger(7);
+  s.WriteByte(1);
+  EndStoreWordBlock(s, pos);
+  s.WriteByte(0xBB);
+  const std::vector<uint8_t> bytes(s.RawMemory(), s.RawMemory() + s.GetSize());
+  EXPECT_EQ(bytes, TBytes().U8(0xAA).U16(5).I32(7).U8(1).U8(0xBB).B);
+
+  // Reading only part of the block still lands behind it.
+  TFixedMemStream in(bytes);
+  EXPECT_EQ(in.ReadByte(), 0xAA);
+  int32_t len;
+  StartLoadWordBlock(in, pos, len);
+  EXPECT_EQ(len, 5);
+  EXPECT_EQ(in.ReadInteger(), 7);
+  EndLoadWordBlock(in, pos, len);
+  EXPECT_EQ(in.ReadByte(), 0xBB);
+
+  // A block too long for its word is an error, not a wrong length.
+  TMemStream big;
+  big.SetExceptOnError(false);
+  StartStoreWordBlock(big, pos);
+  for (int i = 0; i < 0x10000; ++i) big.WriteByte(0);
+  EndStoreWordBlock(big, pos);
+  EXPECT_FALSE(big.Valid());
+}

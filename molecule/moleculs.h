@@ -1,13 +1,62 @@
-// The molecule model's switches that belong to no single molecule: how stereo counts in
-// comparisons and which search variants are active. Each thread has its own set.
+// The molecule: an ordered collection of atom records in which every bond is stored twice,
+// once in the neighbour table of each of its atoms; the bond-code arithmetic every part of
+// the chemistry shares; the adjacency matrix built on demand; and the per-thread switches
+// of the molecule model (TGlobalMolParams).
+//
+// Atom numbers are 1-based (1..AtomsCount) wherever a parameter is called N, N1, NAtom,
+// AtomNum and the like; only AtomPtr, GetNumberStr and SetNumberStr take 0-based indexes.
+// Out of range, a getter answers 0, an empty text, False or nil and a setter does nothing.
+// Neighbour slots and mark numbers are 1..12 in every operation; in the record's arrays
+// slot s is NB[s - 1] and mark k is Reserved[k - 1].
+//
+// Where the members are defined:
+//   moleculs.cpp   the record, bond codes, construction, copying, accessors, valence,
+//                  the connection matrix, the derived-data lifecycle and the parameters;
+//                  also the virtual CheckName, RenumAddData, RecalcAdditionalAtomNumbers,
+//                  IsBioSequenceAtom and HasAddData (a virtual needs its body with the class);
+//   molqueries.cpp the atom and neighbour queries (marked "queries" below);
+//   moledit.cpp    adding atoms, bonds, stereo edits, renumbering and extraction (marked
+//                  "editing" below).
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 
+#include "core/coll.h"
+#include "core/dynarrays.h"
 #include "core/zyxsys.h"
+#include "molecule/residueids.h"
+#include "molecule/rings.h"
+
+class TAtomSubMolContainer;
+class TAtomSubMolecule;
+class TMolDataMonomers;
+class TMolDataBondDrawStyles;
+class TMolDataDrawStyles;
+class TMolDataSpecialBond;
+class TMolDataSpecialBonds;
+class TMolDataDistrCharges;
+class TMolDataAtomsExtAttrs;
+class TMolSearchOptions;
+class TMolecule;
+class TStringColl;
+
+// ---- Global molecule parameters ----
 
 class TGlobalMolParams : public TBaseObject {
   TBX_CLASS_NAME(TGlobalMolParams)
 public:
+  // Create: the defaults below.
+  TGlobalMolParams() = default;
+  // The defaults, then P's values (none for nil).
+  static std::unique_ptr<TGlobalMolParams> CreateCopy(const TGlobalMolParams* P);
+  // Every field of P; nothing for nil.
+  void CopyFrom(const TGlobalMolParams* P);
+
   bool UseStereo = true;
   bool UseEZStereo = false;
   bool UseRSStereo = true;
@@ -15,15 +64,584 @@ public:
   bool UseHinderedRotationStereo = false;
   bool SSSearchOnlyMarkush = false;
   bool StrSearchOnlyMarkush = false;
+  bool UseInvertStereo = false;
+  bool UseBruttoChecking = true;
+  // Removing or extracting atoms adds the lost bonds to the kept atoms' hydrogens.
+  bool CorrectHWhenExtract = false;
+  bool SearchOption_25_11_97 = true;
+  bool FixSearchBug30563 = false;
   bool SSSearchSeveralFragments = false;
   bool SSSCompsCanIntersect = true;
   bool SSSFindAtLeastOne = false;
   bool SSSearchFixedBondsInAromatic = true;
   bool SSSearchNotChargedOnCharged = false;
+  // The atom charge that marks a radical; 254 switches radical marking off on removal.
+  int32_t RadicalCharge = 255;
+  uint32_t MaxTimeInSecToFindAllRings = 30;
+  bool TreatAzulenSystemAsAromatic = true;
+  bool DoDetectAromaOnConjugatedAtoms = false;
+  bool DoUpdateRingsAfterConjugatedAromaDetection = false;
+  bool NEW_MOL_SS_SEARCH = true;
+  bool DetectSystemsWithFused = false;
   bool UseSepHWhenSearch = true;
   bool UseSepHWhenSSSearch = false;
   bool ConsiderThinStereoEndOnly = false;
 };
 
-// The calling thread's parameters ("moleculs.GlobalMolParams").
+// The calling thread's parameters ("moleculs.GlobalMolParams"), created with the defaults
+// on the thread's first call; the same object on every later call of that thread. Before
+// start-up and after shut-down a per-thread fallback object answers (never a freed one).
 TGlobalMolParams& GlobalMolParams();
+// The string collection stored for the calling thread under "moleculs.AromaAtomList";
+// nil when none.
+TStringColl* AromaAtomList();
+
+// Radical charge marker of a removed neighbour that leaves the atom unmarked.
+inline constexpr int32_t NoRadicalMarking = 254;
+
+// ---- Bond codes ----
+//
+// 0 no bond; negative a query bond; otherwise order digit = code mod 10, stereo digit =
+// code div 10. Order digits: 1, 2, 3 single, double, triple in a ring; 5, 6, 7 the same in a
+// chain; 4 aromatic; 8 special in a ring, 9 special in a chain; 0 order not given. Stereo
+// digit 19 makes a quadruple bond.
+
+enum : int32_t {
+  bcNone = 0,
+  bcRingSingle = 1,
+  bcRingDouble = 2,
+  bcRingTriple = 3,
+  bcAromatic = 4,
+  bcSingle = 5,
+  bcDouble = 6,
+  bcTriple = 7,
+  bcRingSpecial = 8,
+  bcSpecial = 9,
+  bsQuadruple = 19, // stereo digit
+};
+
+// Code mod 10; 5 for a query code.
+int32_t BondOrderCode(int32_t Code);
+// Code div 10; 0 for codes of 0 or below.
+int32_t BondStereoKind(int32_t Code);
+// 1, 2, 3 by order; 4 for a quadruple bond; 0 for aromatic, special and unknown orders; a
+// query code counts as chain single.
+int32_t BondMultiplicity(int32_t Code);
+// What the bond adds to its atom's valence: 4 quadruple, 2 for 2 and 6, 3 for 3 and 7, 0 for
+// 8 and 9, else 1.
+int32_t BondValenceContribution(int32_t Code);
+// 0 for order digits 0, 8 and 9; 2 for 2 and 6; 3 for 3 and 7; else 1.
+int32_t BondOrderValence(int32_t Code);
+bool IsQuadroBond(int32_t Code);
+bool IsQueryBondCode(int32_t Code);
+// Stereo digit 1..8 or 10..11.
+bool IsStereoBondCode(int32_t Code);
+bool ConnHasStereoMark(int32_t Code);
+bool IsUpStereoBond(int32_t Code);
+bool IsDownStereoBond(int32_t Code);
+// The chain digit of an order digit: 1 and 4 give 5, 2 gives 6, 3 gives 7, 8 gives 9.
+int32_t ChainBondOrder(int32_t Order);
+// The code as seen from the other atom.
+int32_t ReverseBondCode(int32_t Code);
+// The mirror image's code.
+int32_t InvertStereoBondCode(int32_t Code);
+// 2 for radical type 3, else the type itself.
+int32_t RadicalValenceShift(int32_t RadicalType);
+
+// ---- Atom record ----
+
+inline constexpr int32_t MaxNeighbours = 12;
+inline constexpr int32_t MaxAtomMarks = 12;
+
+// The atom limit of structure checks and the size of the old fixed arrays (entries 0..255,
+// indexed by atom number).
+inline constexpr int32_t MaxStructureAtoms() { return 255; }
+using IntVector = std::array<int32_t, 256>;
+using BoolVector = std::array<bool, 256>;
+// At most 256 entries of an old fixed array as a dynamic array, and back.
+TDynInt32Array IntVectorToDyn(const IntVector& V, int32_t Count);
+TDynBooleanArray BoolVectorToDyn(const BoolVector& V, int32_t Count);
+void DynToIntVector(const TDynInt32Array& A, IntVector& V);
+
+struct TNeighbour {
+  int32_t N = 0;    // neighbour's atom number; 0 = empty entry
+  int32_t Conn = 0; // bond code as seen from the holding atom
+  bool Aroma = false;
+  friend bool operator==(const TNeighbour&, const TNeighbour&) = default;
+};
+using TNeighbours = std::array<TNeighbour, MaxNeighbours>;
+using TAtomMarks = std::array<int32_t, MaxAtomMarks>;
+
+// Moves the used entries (N above 0) to the front in their order, clears the rest; their
+// count.
+int32_t PackNeighbours(TNeighbours& NB);
+
+// The plain fields of an atom; TAtom adds the owned sub-molecule container.
+struct TAtomFields {
+  int32_t Num = 0;    // 1-based position; 0 marks the atom for removal
+  int32_t Charge = 0; // RadicalCharge marks a radical instead
+  int32_t Coh = 0;    // component number
+  int32_t X = 0, Y = 0;
+  int32_t Syst = 0; // ring-system number
+  uint8_t nH = 0;   // implicit hydrogens, 0..254
+  std::u16string Name; // upper case, blank-padded to two characters ("C ", "CL")
+  TNeighbours NB{};
+  TAtomMarks Reserved{}; // the twelve marks
+  int32_t Isotope = 0;   // mass number; 0 natural
+  bool HasRealCoord = false;
+  float Xr = 0, Yr = 0, Zr = 0;
+  int32_t Valence = 0; // user valence + 1; 0 none
+  std::u16string LongName;
+  std::u16string AtomLabel;
+  int32_t DrawStyleID = 0;
+  int32_t RadicalType = 0;
+  int32_t RadicalDrawStyleID = 0;
+  bool AlwaysVisible = false;
+  bool AlwaysInvisible = false;
+  std::u16string MonomerIndex;
+  std::u16string DelocIndex;
+  bool HasNoCoord = false;
+};
+
+// A copy of a record never shares or copies the container (CopyAtomRecord copies it); a
+// record frees its own container.
+struct TAtom : TAtomFields {
+  TAtom();
+  TAtom(const TAtom& A);
+  TAtom& operator=(const TAtom& A);
+  TAtom(TAtom&&) noexcept;
+  TAtom& operator=(TAtom&&) noexcept;
+  ~TAtom();
+
+  std::unique_ptr<TAtomSubMolContainer> SubMolCont;
+};
+using PAtom = TAtom*;
+
+// The name upper-cased (a..z only) and padded with blanks to two characters.
+std::u16string PadAtomName(std::u16string_view Name);
+// A zeroed record with Num and the padded upper-case name.
+std::unique_ptr<TAtom> NewAtomRecord(int32_t Num, std::u16string_view Name);
+// Fills a caller's record: zeroed (its container freed), the padded name, nH.
+void CreateAtom(TAtom& Atom, std::u16string_view AtomName, uint8_t nH);
+// A deep copy; the sub-molecule container, when it holds a molecule, is copied too.
+std::unique_ptr<TAtom> CopyAtomRecord(const TAtom* Atom);
+inline std::unique_ptr<TAtom> CopyAtom(const TAtom* Atom) { return CopyAtomRecord(Atom); }
+// Frees the container, then the record (nil allowed).
+void DisposeAtom(TAtom* Atom);
+// Frees the atom's container and takes Container (nil allowed).
+void SetAtomSubMolCont(TAtom* Atom, TAtomSubMolContainer* Container);
+// Moves the used entries to the front, the container's attachment entries with them.
+int32_t PackAtomNeighbours(TAtom& Atom);
+
+// Valence from bond orders, hydrogens, charge and radical (see GetValence).
+int32_t AtomValence(const TAtom& Atom);
+
+bool IsWildcardLabel(std::u16string_view Text);
+// The high 16 bits of mark 2; 0 for nil.
+int32_t AtomMark2HighWord(const TAtom* Atom);
+// Every atom has real coordinates; True for an empty molecule, False for nil.
+bool AllAtomsHaveRealCoord(const TMolecule* M);
+// Blank name with LongName "*" or "$".
+bool IsWildcardAtom(const TAtom* Atom);
+// No sub-molecule; an R-group name with an R-group or empty LongName.
+bool IsRGroupAtom(const TAtom* Atom);
+// IsRGroupAtom, or the same test for X labels.
+bool IsRXAtom(const TAtom* Atom);
+// The atom has a container holding a molecule.
+bool AtomHasSubMol(const TAtom* Atom);
+TAtomSubMolecule* AtomSubMol(const TAtom* Atom);
+
+// ---- Queries on records and tables (queries) ----
+
+int32_t AtomNeighbourCount(const TAtom* Atom);
+// Slot 1..12 of the record's entry for Num; 0 when none or for nil.
+int32_t GetNeighNum(const TAtom* Atom, int32_t Num);
+// Slot 1..12 of the first entry for Num (Num 0: the first empty entry); -1 when none.
+int32_t NeighbourSlotOf(const TNeighbours& Entries, int32_t Num);
+// Slot of the n-th used entry; 0 when there are fewer.
+int32_t NthUsedNeighbourSlot(const TNeighbours& Entries, int32_t n);
+// First slot whose neighbour is 0; 0 when all twelve are used.
+int32_t GetFreeNeigh(const TAtom* Atom);
+// Neighbour of the first used entry; 0 for nil or none.
+int32_t FirstNeighbourOf(const TAtom* Atom);
+// Entries with a code; with WithH False and M given only those whose atom is not "H ".
+int32_t BondedEntryCount(const TAtom* Atom, bool WithH, TMolecule* M);
+// Code of A1's entry for A2's number; 0 when none.
+int32_t AtomsBondCode(const TAtom* A1, const TAtom* A2);
+// "CL" gives "Cl", "C " gives "C".
+std::u16string ConvertMolAtomNameToNiceLooking(std::u16string_view AtomName);
+// The Num of each atom record of a collection (0 for nil items); empty for nil.
+TDynInt32Array AtomNumbersOf(TColl* Coll);
+// AtomsCount + 1 zeros (1 zero for nil).
+void AtomIntArrayInit(const TMolecule* M, TDynInt32Array& A);
+
+// ---- Molecule-wide types ----
+
+enum class MoleculeType : uint8_t { NON, ISTRA, GRAF };
+
+struct MoleculeInfo {
+  int32_t Cohs = 0; // components
+  int32_t Ribs = 0;
+  int32_t Systs = 0; // ring systems
+  int32_t Acs = 0;
+  int32_t Bridges = 0;
+  MoleculeType Kind = MoleculeType::NON;
+};
+
+// Kept atom whose neighbour is not extracted (editing).
+enum class TCorrectMolHWhenExtract : uint8_t {
+  cmhwe_Default,    // CorrectHWhenExtract of the thread's parameters
+  cmhwe_No,         // drop the bond
+  cmhwe_Yes,        // drop the bond, add its multiplicity to the hydrogens
+  cmhwe_SetRadicals // drop the bond; every bond leaving the set goes to a new "R " atom
+};
+
+struct T3DRPoint {
+  float X = 0, Y = 0, Z = 0;
+};
+
+// Adjacency of a molecule's atoms, indexed by atom number (rows 0..AtomsCount).
+class TMolConnectionMatrix : public TBaseObject {
+  TBX_CLASS_NAME(TMolConnectionMatrix)
+public:
+  explicit TMolConnectionMatrix(TMolecule* aMol);
+  // False outside the matrix.
+  bool IsBonded(int32_t I, int32_t J) const;
+
+  TDynBooleanMatrix FMatrix;
+};
+
+// Lays out molecules made from labels; filled by the clean-up engine's wrapper.
+class TAbstractMoleculeCleaner : public TBaseObject {
+  TBX_CLASS_NAME(TAbstractMoleculeCleaner)
+public:
+  // True when it laid out the molecule.
+  virtual bool CleanMolecule(TMolecule* AMolecule, bool AKeepStereoConf, TObject* Params) = 0;
+};
+
+// Callback of ForEachConnectedAtom: False stops the walk at once; Skip keeps the atom's
+// neighbours out of the queue.
+using TConnectedAtomProc = std::function<bool(int32_t Atom, bool& Skip)>;
+// Breadth first from Start over the used entries (gaps skipped), in entry order.
+void ForEachConnectedAtom(TMolecule* M, int32_t Start, const TConnectedAtomProc& Callback);
+// A2 can be reached from A1 without the direct bond A1-A2 (breadth first): the bond lies in
+// a ring. False for numbers out of range or equal.
+bool HasPathAvoidingBond(TMolecule* M, int32_t A1, int32_t A2);
+// (AtomsCount + 1) squared; [a][b] True when a lists b in a used entry with a non-zero code.
+// Empty for nil.
+void FillConnMatrix(TMolecule* M, TDynBooleanMatrix& Matrix);
+
+// Valence rules for a new atom with its charge kept: sets nH (and the valence); success and
+// the valence chosen. Filled by the valence module; until then nothing is computed (False,
+// Valence 0, the atom unchanged).
+using TCalcAtomParamsFixedChargeProc = bool (*)(TAtom* Atom, TMolecule* Mol, int32_t& Valence);
+extern TCalcAtomParamsFixedChargeProc CalcAtomParamsFixedChargeHook;
+bool CalcAtomParamsFixedCharge(TAtom* Atom, TMolecule* Mol, int32_t& Valence);
+
+// Makes an atom sub-molecule of some class (nil: TAtomSubMolecule).
+using TAtomSubMolClass = TAtomSubMolecule* (*)();
+
+// ---- The molecule ----
+
+class TMolecule : public TCollOf<TAtom> {
+  TBX_COLL_CLASS(TMolecule)
+public:
+  // Create: empty; collection limit 20, delta 20.
+  TMolecule();
+  ~TMolecule() override;
+  // Atoms atoms "C " numbered 1..Atoms; Kind ISTRA; Header six blanks and the count in four
+  // columns.
+  static std::unique_ptr<TMolecule> CreateSimple(int32_t Atoms);
+  // A T holding a copy of M with add data; EFail for nil.
+  template <class T = TMolecule>
+  static std::unique_ptr<T> MakeCopy(const TMolecule* M) {
+    auto m = std::make_unique<T>();
+    if (!M) m->RaiseFail();
+    m->CopyM(M, true);
+    return m;
+  }
+
+  // ---- Virtual operations ----
+  void FreeItem(void* Item) override;
+  // Inserts, then drops the connection matrix.
+  int32_t Insert(void* Item) override;
+  // Rings are set.
+  virtual bool Researched() const { return Rings != nullptr; }
+  // Frees Rings (and Systems, which refer to them).
+  virtual void FreeRings();
+  virtual void SetSearchOptions(TMolSearchOptions* Value) { DoSetSearchOptions(Value, false); }
+  // The atom's name equals Name (queries).
+  virtual bool CheckName(int32_t N, std::u16string_view Name) const;
+  // A TMolecule copy; subclasses answer their own class.
+  virtual std::unique_ptr<TMolecule> MakeSelfCopy() const;
+  // Replaces the add data by copies of M's; False (nothing done) for nil.
+  virtual bool CopyAddData(const TMolecule* M);
+  // Renumbers the atom numbers held in add data, then drops the comparison caches.
+  virtual void RenumAddData(const TDynInt32Array& Old2New);
+  virtual void RecalcAdditionalAtomNumbers(const TDynInt32Array& NewNumbs) {
+    RenumAddData(NewNumbs);
+  }
+  // Some bio sequence lists the atom.
+  virtual bool IsBioSequenceAtom(int32_t AtomNum);
+  // Some add-data collection, label list or extended attribute is there.
+  virtual bool HasAddData();
+  virtual bool HasExtraAddData() const { return false; }
+
+  // ---- Construction and copying ----
+  // Replaces the whole content by a copy of M (nil: empties it; M itself: nothing). Search
+  // options, option stack, connection matrix, cleaner, substructure cache and chiral flags
+  // are not copied.
+  void CopyM(const TMolecule* M, bool WithAddData);
+  bool DoCopyAddData(const TMolecule* M);
+  void ResetVMT() {}
+  // Drops rings, atoms, Brutto, caches, add data, matrix and extended attributes; Header,
+  // Index, Info and the search options stay.
+  void FreeAll();
+
+  // ---- Atoms as records ----
+  // 0-based; nil outside.
+  TAtom* AtomPtr(int32_t Index) const;
+  // Atom n copied without its container; a zeroed record out of range.
+  void GetAtom(TAtom& Atom, int32_t n) const;
+  // Copies the record over atom Atom.Num (ignored out of range), keeping that atom's
+  // container; drops the connection matrix.
+  void PutAtom(const TAtom& Atom);
+  void AtInsert(int32_t Index, TAtom* Atom);
+  void AtDelete(int32_t Index);
+
+  // ---- Per-atom accessors ----
+  int32_t AtomsCount() const { return Count(); }
+  // Entries whose neighbour number exceeds the holding atom's.
+  int32_t BondsCount() const;
+  std::u16string GetName(int32_t N) const;
+  void SetName(int32_t N, std::u16string_view Name);
+  int32_t GetCharge(int32_t N) const;
+  void SetCharge(int32_t N, int32_t Charge);
+  int32_t GetCoh(int32_t N) const;
+  void SetCoh(int32_t N, int32_t NewCoh);
+  int32_t GetNH(int32_t N) const;
+  // 0..254 only.
+  void SetNh(int32_t N, int32_t Nh);
+  // A negative result becomes 0.
+  void IncNH(int32_t N, int32_t aIncNH);
+  int32_t GetX(int32_t N) const;
+  int32_t GetY(int32_t N) const;
+  int32_t AtomIsotope(int32_t N) const;
+  void SetAtomIsotope(int32_t N, int32_t Value);
+  // Xr/Yr with real coordinates, else the integer ones.
+  double AtomXr(int32_t N) const;
+  double AtomYr(int32_t N) const;
+  // Zr with real coordinates, else 0.
+  double AtomZr(int32_t N) const;
+  void SetAtomXr(int32_t N, double Value);
+  void SetAtomYr(int32_t N, double Value);
+  void SetAtomZr(int32_t N, double Value);
+  void SetAtomRealCoord(int32_t N, const T3DRPoint& Point);
+  bool AtomHasRealCoord(int32_t AtomNum) const;
+  int32_t AtomUserValence(int32_t N) const;
+  void SetAtomUserValence(int32_t N, int32_t V);
+  std::u16string GetLongName(int32_t N) const;
+  // A different text also drops the expanded molecules.
+  void SetLongName(int32_t N, std::u16string_view Text);
+  std::u16string GetAtomLabel(int32_t N) const;
+  void SetAtomLabel(int32_t N, std::u16string_view Text);
+  int32_t AtomRadicalType(int32_t N) const;
+  // Charges other than the radical marker, plus the distributed charges.
+  int32_t GetTotalCharge() const;
+  // Some atom has real coordinates.
+  bool HasRealCoord() const;
+  void SetHasRealCoord(bool Value);
+  // Some atom has HasNoCoord, or two or more lie at the origin.
+  bool HasNoCoord() const;
+  // With more than two atoms whose real Z values span less than 0.001, clears every
+  // atom's real coordinates.
+  void CheckUpdateAtomsHasRealCoord();
+
+  // ---- Add data, caches and properties ----
+  // Created empty on first read.
+  TMolDataMonomers* Monomers();
+  TMolDataSpecialBonds* SpecialBonds();
+  TMolDataDistrCharges* DistrCharges();
+  TMolDataBondDrawStyles* BondDrawStyles();
+  TMolDataDrawStyles* DrawStyles();
+  TColl* Tautomers();
+  // As they are (nil until created).
+  TMolDataMonomers* MonomersOrNil() const { return FMonomers.get(); }
+  TMolDataSpecialBonds* SpecialBondsOrNil() const { return FSpecialBonds.get(); }
+  TMolDataDistrCharges* DistrChargesOrNil() const { return FDistrCharges.get(); }
+  TMolDataBondDrawStyles* BondDrawStylesOrNil() const { return FBondDrawStyles.get(); }
+  TMolDataDrawStyles* DrawStylesOrNil() const { return FDrawStyles.get(); }
+  TColl* TautomersOrNil() const { return FTautomers.get(); }
+  TMolDataAtomsExtAttrs* ExtAttrs() const { return FExtAttrs.get(); }
+  void SetExtAttrs(std::unique_ptr<TMolDataAtomsExtAttrs> Value);
+  const TDynInt32Array& Exp2Org() const { return FExp2Org; }
+  // The expanded molecules (built by expansion; owned).
+  TMolecule* ExpandedMolOrNil() const { return FExpandedMol.get(); }
+  TMolecule* Expanded4EqualMolOrNil() const { return FExpanded4EqualMol.get(); }
+  void FreeExpandedMols();
+  void FreeNoMarkushMols();
+
+  TMolSearchOptions* SearchOptions() const { return FSearchOptions; }
+  // Makes Value current (owned by the molecule with aOwnOptions) and passes it on to the
+  // expanded molecule, the tautomers and the no-Markush lists.
+  void DoSetSearchOptions(TMolSearchOptions* Value, bool aOwnOptions);
+  TBaseObject* CashForSSSearch() const { return FCashForSSSearch.get(); }
+  // Frees the previous object.
+  void SetCashForSSSearch(TBaseObject* Value) { FCashForSSSearch.reset(Value); }
+  TAbstractMoleculeCleaner* MoleculeCleaner() const { return FMoleculeCleaner; }
+  void SetMoleculeCleaner(TAbstractMoleculeCleaner* Value) { FMoleculeCleaner = Value; }
+
+  // ---- Connection matrix ----
+  // Built on first call; dropped by every change of atoms or bonds.
+  TMolConnectionMatrix* GetConnMatrix();
+  TMolConnectionMatrix* ConnMatrix() { return GetConnMatrix(); }
+  bool HasConnMatrix() const { return FConnMatrix != nullptr; }
+  void FreeConnMatrix();
+
+  // ---- Queries (molqueries.cpp) ----
+  int32_t GetNeighs(int32_t N, bool WithMarkush = false);
+  int32_t GetRealNeighs(int32_t N) const;
+  int32_t GetLinks(int32_t N) const;
+  int32_t GetConnSum(int32_t N) const;
+  int32_t GetValence(int32_t N) const;
+  int32_t CheckConnections(int32_t N, int32_t Conn) const;
+  int32_t NeighsFromRingUsingBounds(int32_t N) const;
+  int32_t CalcNeighsCount(int32_t AtomNum, std::u16string_view NeighName) const;
+  TDynInt32Array GetNeighsWithName(int32_t AtomNum, std::u16string_view NeighName) const;
+  int32_t GetFirstNeigh(int32_t N) const;
+  int32_t GetFirstNeighBond(int32_t N) const;
+  // Entry NN (1..12); a zeroed entry out of range.
+  void GetNeigh(int32_t N, int32_t NN, TNeighbour& Neigh) const;
+  int32_t CheckNeigh(int32_t N, std::u16string_view CheckSym, int32_t Conn, TNeighbour& NB) const;
+  bool SelfConnected(int32_t N) const;
+  // Reserved (when given) receives N1's mark with the entry's slot number (0 without bond).
+  int32_t GetBond(int32_t N1, int32_t N2, int32_t* Reserved = nullptr) const;
+  int32_t ConnType(int32_t N1, int32_t N2) const;
+  bool NeighAtoms(int32_t N1, int32_t N2) const;
+  bool IsConnected(int32_t N1, int32_t N2) const;
+  int32_t ConnectionType(int32_t N1, int32_t N2) const;
+  bool AromaBond(int32_t N1, int32_t N2) const;
+  bool IsSimpleHydrogen(int32_t N) const;
+  int32_t GetRealNh(int32_t N) const;
+  bool HasExplicitHydrogens(int32_t NAtom) const;
+  // Some listed atom (every atom for an empty list) has explicit hydrogens.
+  bool HasExplicitHydrogens(const TDynInt32Array& Atoms) const;
+  TDynInt32Array GetExplicitHydrogens(int32_t NAtom) const;
+  int32_t GetFirstProtonAtom(int32_t N) const;
+  int32_t GetSkelAtom(int32_t N) const;
+  bool AtomHasH(int32_t NAtom) const;
+  std::u16string GetNiceLookingAtomName(int32_t N) const;
+  bool HasLongNames() const;
+  int32_t AtomWithCoh(int32_t C) const;
+  bool IsMulticomponent();
+  TRing* InWhatRing(int32_t NAtom) const;
+  bool IsInOneRing(int32_t N1, int32_t N2) const;
+  int32_t NextInRing(const TRing* R, int32_t N1, int32_t N2) const;
+  int32_t GetBioAtomAttachIndex(int32_t BioAtom, int32_t NeibAtom) const;
+  int32_t AtomResidueAcidID(int32_t N) const;
+  TDynInt32Array GetAllBioAtomsAttachedToGroup(int32_t GroupNbAtom);
+
+  // ---- Editing (moledit.cpp) ----
+  // Appends a new atom and computes its hydrogens with the charge kept
+  // (CalcAtomParamsFixedCharge).
+  TAtom* AddAtom(std::u16string_view Name);
+  void AddAtoms(std::u16string_view Name, int32_t aCount);
+  // Appends a deep copy numbered AtomsCount + 1; no hydrogen computation.
+  TAtom* AddAtom(const TAtom& Atom);
+  void SetBond(int32_t N1, int32_t N2, int32_t Conn, bool DoCheckDupl);
+  void SetBond(TAtom* A1, TAtom* A2, int32_t LSMA, int32_t RSMA, int32_t Conn, bool DoCheckDupl);
+  void ConnectBioNeibs(TAtom* A1, TAtom* A2);
+  bool SmartSetBond(int32_t N1, int32_t N2, int32_t Conn, bool DoCheck);
+  void DeleteBond(int32_t N1, int32_t N2);
+  void SetAromaBond(int32_t N1, int32_t N2) { DoSetAromaBond(N1, N2, true); }
+  void DoSetAromaBond(int32_t N1, int32_t N2, bool Aroma);
+  void SetBondConnection(int32_t NumAtom1, int32_t NumAtom2, int32_t NewConnection);
+  void RemoveStereoOnBond(int32_t NumAtom1, int32_t NumAtom2);
+  void ChangeStereoOnBond(int32_t NumAtom1, int32_t NumAtom2, int32_t NewConnection);
+  void InvertStereoPairs();
+  void SetBeautifulStereos();
+  void ReattachBond(int32_t N1, int32_t NewN1, int32_t N2);
+  void CopyCoord(TMolecule* M, bool UseMarker);
+  void RemoveTrivialMarkushBonds();
+  void DeleteAtom(int32_t N, bool DoSetRadical);
+  void ReNum(bool DoSetRadical);
+  // Flag bits of DeleteZeroAtomsEx.
+  enum : int32_t { dzaResearch = 1, dzaKeepRings = 2, dzaCorrectNh = 4 };
+  int32_t DeleteZeroAtoms(int32_t Flags);
+  int32_t DeleteZeroAtomsEx(const TDynInt32Array& aNewAtomNums, int32_t Flags);
+  bool RenumAtomsEx(const TDynInt32Array& Old2New);
+  bool RenumAtoms(const IntVector& Old2New);
+  void SortAtomBonds();
+  void PackAtomNeights();
+  int32_t MarkAtomsEx(std::u16string_view Name, TDynInt32Array& Mark, int32_t L);
+  int32_t MarkAtoms(std::u16string_view Name, IntVector& Mark, int32_t L);
+  // Fills this (empty) molecule with the atoms n of M with Use[n] = L; EFail when none.
+  void DoExtractEx(TMolecule* M, const TDynInt32Array& Use, int32_t L, bool DoSetRadical,
+                   TCorrectMolHWhenExtract DoCorrectH);
+  static std::unique_ptr<TMolecule> ExtractEx(TMolecule* M, const TDynInt32Array& Use, int32_t L,
+                                              bool DoSetRadical,
+                                              TCorrectMolHWhenExtract DoCorrectH);
+  static std::unique_ptr<TMolecule> Extract(TMolecule* M, const IntVector& Use, int32_t L,
+                                            bool DoSetRadical, TCorrectMolHWhenExtract DoCorrectH);
+  // A part without atoms comes back nil.
+  void FactorizeEx(std::unique_ptr<TMolecule>& M1, std::unique_ptr<TMolecule>& M2,
+                   const TDynBooleanArray& Use);
+  void Factorize(std::unique_ptr<TMolecule>& M1, std::unique_ptr<TMolecule>& M2,
+                 const BoolVector& Use);
+  std::unique_ptr<TColl> ExtractCoherences();
+  void DeletePartByFactEx(const TDynBooleanArray& Fact, std::u16string_view NewName,
+                          bool DoSetRadical);
+  void DeletePartByFact(const BoolVector& Fact, std::u16string_view NewName, bool DoSetRadical);
+  bool DeletePart(TMolecule* Radical, std::u16string_view NewName, bool DoSetRadical);
+  void AddPart(int32_t aMolANum, TMolecule* aPartMol, int32_t aPartMolANum, int32_t aConn);
+  void CollapseToSubMol(const TDynInt32Array& Atoms, int32_t OwnerAtomN,
+                        TAtomSubMolClass SubMolClass, TDynInt32Array* Old2New);
+  // The new bio-sequence special bond (owned by SpecialBonds); nil for no acids.
+  TMolDataSpecialBond* CreateBioSequence(const TDynAcidIDArray& AcidIDs, bool WithoutEndGroup);
+
+  // ---- Fields ----
+  MoleculeInfo Info;
+  std::unique_ptr<std::u16string> Header;
+  std::u16string Index;
+  std::u16string Brutto;
+  TRings* Rings = nullptr;          // owned; set = researched
+  TRingSystems* Systems = nullptr;  // owned
+  bool FPreparedForCompare = false;
+  TDynInt32Array FQCohsAtomsCOunt;
+  bool FIsMonomer = false;
+  bool FBruttoUseStereo = false;
+  bool FUseInvertStereo = false;
+  bool flagForPotentialChiral = false;
+  TDynBooleanArray FChiralAtoms;
+
+protected:
+  // The atom record of a valid number (1..AtomsCount), nil otherwise.
+  TAtom* AtomOf(int32_t N) const;
+  // Drops the comparison caches (prepared flag, monomer pairs, component counts).
+  void FreeCompareCaches();
+
+  std::unique_ptr<TMolDataMonomers> FMonomers;
+  std::unique_ptr<TMolDataBondDrawStyles> FBondDrawStyles;
+  std::unique_ptr<TMolDataDrawStyles> FDrawStyles;
+  std::unique_ptr<TMolDataSpecialBonds> FSpecialBonds;
+  std::unique_ptr<TMolDataDistrCharges> FDistrCharges;
+  std::unique_ptr<TBaseObject> FQAtomMonoPairs; // the substructure search's pairs
+  std::unique_ptr<TBaseObject> FExpandedLabels; // the label-to-molecule list
+  std::unique_ptr<TMolecule> FExpandedMol;
+  std::unique_ptr<TMolecule> FExpanded4EqualMol;
+  std::unique_ptr<TColl> FNoMarkushMols;         // owning molecules
+  std::unique_ptr<TColl> FNoMarkushMolsForQuery; // owning molecules
+  TDynInt32Array FExp2Org;
+  std::unique_ptr<TColl> FTautomers; // owning molecules
+  TMolSearchOptions* FSearchOptions = nullptr;       // not owned
+  std::unique_ptr<TNotOwnerColl> FSearchOptionsStack;
+  std::unique_ptr<TMolConnectionMatrix> FConnMatrix;
+  TAbstractMoleculeCleaner* FMoleculeCleaner = nullptr; // not owned
+  std::unique_ptr<TBaseObject> FCashForSSSearch;
+  std::unique_ptr<TColl> fOwnSearchOptions; // owning options objects handed over
+  std::unique_ptr<TMolDataAtomsExtAttrs> FExtAttrs;
+
+private:
+  void FreeAddDataCollections();
+  void FreeDerivedMols();
+};

@@ -1,0 +1,47 @@
+// Routines of later modules that the molecule's own queries and edits call: perception
+// (components, ring bonds, rings), the hydrogen correction, the substructure matcher and the
+// residue templates. Each is a slot the owning module fills at start-up; while a slot is
+// empty its caller takes the neutral answer written beside it.
+#pragma once
+#include <cstdint>
+
+#include "core/dynarrays.h"
+#include "molecule/residueids.h"
+
+class TMolecule;
+class TAtomSubMolecule;
+
+// Recomputes the implicit hydrogens of atom N. Empty: the atom keeps its count.
+using TMolAtomHook = void (*)(TMolecule* Mol, int32_t N);
+inline TMolAtomHook CorrectAtomNhHook = nullptr;
+
+// A pass over the whole molecule. Empty: nothing changes.
+using TMolHook = void (*)(TMolecule* Mol);
+// Recomputes every atom's implicit hydrogens.
+inline TMolHook CorrectAllNhHook = nullptr;
+// The perception pass (components, rings, aromaticity, ring systems); an empty slot leaves
+// the molecule not researched.
+inline TMolHook ResearchHook = nullptr;
+
+// Rewrites bond codes into their ring and chain forms. Empty: codes stay.
+using TMakeRingBondsHook = void (*)(TMolecule* Mol, bool Bond4ToSingle, bool RingBond2Chain);
+inline TMakeRingBondsHook MakeRingBondsHook = nullptr;
+
+// Components into the atoms' Coh fields and Info.Cohs. Empty: both stay.
+using TDetectCoherencesHook = void (*)(TMolecule* Mol, bool UseDelocalizedBonds);
+inline TDetectCoherencesHook DetectCoherencesHook = nullptr;
+// Components into Cohs only (AtomsCount + 1 entries, component numbers from 1); their
+// number. Empty: 0 components.
+using TDetectCoherencesExtHook = int32_t (*)(TMolecule* Mol, bool UseDelocalizedBonds,
+                                             bool UniteInPolymers, TDynInt32Array& Cohs);
+inline TDetectCoherencesExtHook DetectCoherencesExtHook = nullptr;
+
+// Finds Radical as a substructure of Mol and flags the matched atoms of Mol (Matched has
+// AtomsCount + 1 entries); whether it was found. Empty: never found.
+using TContainExHook = bool (*)(TMolecule* Mol, TMolecule* Radical, TDynBooleanArray& Matched);
+inline TContainExHook ContainExHook = nullptr;
+
+// The shared template molecule of a residue (not owned by the caller). Empty: none, and a
+// residue atom is made without a sub-molecule.
+using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
+inline TResidueTemplateHook ResidueTemplateHook = nullptr;
