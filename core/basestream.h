@@ -25,13 +25,13 @@ class TMemStream;
 // EsAlwaysRaise down they always raise.
 enum TStreamError : int32_t {
   EsOk = 0,
-  EsAccess = -1,          // a position outside the storage, a failed seek, a negative size
-  EsInit = -2,            // the constructor could not set up its storage
-  EsReadBeyondEnd = -3,   // a read of more bytes than remain
-  EsCannotExpand = -4,    // a write or truncation that cannot be done
-  EsPutUnregistered = -5, // Put of an object whose type id is not registered
-  EsGetUnregistered = -6, // Get of a non-zero type id that is not registered
-  EsStringTooLong = -7,   // ReadOldStringA: the stored length exceeds the field
+  EsAccess = -1,           // a position outside the storage, a failed seek, a negative size
+  EsInit = -2,             // the constructor could not set up its storage
+  EsReadBeyondEnd = -3,    // a read of more bytes than remain
+  EsCannotExpand = -4,     // a write or truncation that cannot be done
+  EsPutUnregistered = -5,  // Put of an object whose type id is not registered
+  EsGetUnregistered = -6,  // Get of a non-zero type id that is not registered
+  EsStringTooLong = -7,    // a length larger than its field allows (ReadOldStringA, word blocks)
   EsEndLoadUnopened = -8,  // EndLoad with no open chunk
   EsEndStoreUnopened = -9, // an EndStore variant with no open chunk
   EsNoInnerStream = -10,   // a wrapper without an inner stream

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/memstreams.h"
 #include "core/clock.h"
+#include "core/memstreams.h"
 #include "core/zyxdates.h"
 
 namespace {

@@ -11,8 +11,8 @@ using namespace std::chrono_literals;
 const plat::TSystemTime Friday{2024, 1, 5, 5, 13, 5, 9, 600};
 
 bool SameTime(const plat::TSystemTime& A, const plat::TSystemTime& B) {
-  return A.Year == B.Year && A.Month == B.Month && A.DayOfWeek == B.DayOfWeek &&
-         A.Day == B.Day && A.Hour == B.Hour && A.Minute == B.Minute && A.Second == B.Second &&
+  return A.Year == B.Year && A.Month == B.Month && A.DayOfWeek == B.DayOfWeek && A.Day == B.Day &&
+         A.Hour == B.Hour && A.Minute == B.Minute && A.Second == B.Second &&
          A.Milliseconds == B.Milliseconds;
 }
 

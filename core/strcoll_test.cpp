@@ -346,11 +346,11 @@ TEST(StrCollStore, DamagedExtensionIndexRaises) {
 TEST(StrCollStore, DamagedExtensionIsLeftBeforeItRaises) {
   // The extension chunk alone: two records, the second one's index outside the collection.
   const Bytes chunk = {
-      28, 0, 0, 0, 0,                              // length, flags
-      2,  0, 0, 0,                                 // two records
-      0,  0, 0, 0, 2, 0, 0, 0, 0xC3, 0xA9,         // index 0, "é" in UTF-8
-      5,  0, 0, 0, 1, 0, 0, 0, 'x',                // index 5: damage
-      0x77,                                        // what follows the chunk
+      28,   0, 0, 0, 0,                      // length, flags
+      2,    0, 0, 0,                         // two records
+      0,    0, 0, 0, 2, 0, 0, 0, 0xC3, 0xA9, // index 0, "é" in UTF-8
+      5,    0, 0, 0, 1, 0, 0, 0, 'x',        // index 5: damage
+      0x77,                                  // what follows the chunk
   };
   TStrColl c(4, 4);
   c.Insert(u"?");

@@ -58,7 +58,7 @@ void EndStoreWordBlock(TBaseStream& S, int64_t Pos) {
   const int64_t end = S.GetPos(), len = end - Pos - 2;
   if (len < 0 || len > 0xFFFF) {
     // A length that does not fit the word would misplace every later field.
-    S.Error(-7, static_cast<int32_t>(std::clamp<int64_t>(len, INT32_MIN, INT32_MAX)));
+    S.Error(EsStringTooLong, static_cast<int32_t>(std::clamp<int64_t>(len, INT32_MIN, INT32_MAX)));
     return;
   }
   S.Seek(Pos);
