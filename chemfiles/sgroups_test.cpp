@@ -16,8 +16,11 @@ void ReadLines(TSDFSGroups& Groups, std::string_view Lines) {
   TTextIn in(Lines);
   TCTFLineReader r;
   auto block = TPropertiesBlock::Read(in.F, false, r);
-  for (TMolProperty* p : *block)
-    if (p->Name != MEndKey) EXPECT_TRUE(Groups.ReadSGroupLine(*p)) << Narrow(p->FirstLine());
+  for (TMolProperty* p : *block) {
+    if (p->Name != MEndKey) {
+      EXPECT_TRUE(Groups.ReadSGroupLine(*p)) << Narrow(p->FirstLine());
+    }
+  }
 }
 
 // The property lines the groups write into an empty table.
