@@ -45,3 +45,19 @@ inline TContainExHook ContainExHook = nullptr;
 // residue atom is made without a sub-molecule.
 using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
+
+class TAtom;
+
+// Valence rules the file readers apply to atoms they build; filled by the valence module.
+// A tin or lead atom with a bond-order sum plus charge of at most 2 gets the stored valence
+// 3. Empty: the atom is unchanged.
+using TAtomMolHook = void (*)(TAtom* Atom, TMolecule* Mol);
+inline TAtomMolHook SetSnPbLowValenceHook = nullptr;
+// The rules on a copy of the atom with its charge kept give its own nH; Valence the valence
+// chosen. Empty: the readers run CalcAtomParamsFixedCharge on a copy themselves.
+using TAtomNHMatchesCalcHook = bool (*)(TAtom* Atom, TMolecule* Mol, int32_t& Valence);
+inline TAtomNHMatchesCalcHook AtomNHMatchesCalcHook = nullptr;
+// An uncharged atom in a ferrocene end or a distributed-charge list, none of whose double
+// bonds lies inside that group. Empty: false (no hydrogen is taken from it).
+using TAtomMolTestHook = bool (*)(TAtom* Atom, TMolecule* Mol);
+inline TAtomMolTestHook IsDelocAtomWithoutInnerDoubleBondHook = nullptr;
