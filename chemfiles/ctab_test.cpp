@@ -9,6 +9,7 @@ namespace {
 
 using ctftest::TTextIn;
 using ctftest::TTextOut;
+using ctftest::WithCRLF;
 
 // The connection table of a molfile fixture: its text from the counts line on.
 std::string TableText(std::string_view Molfile) {
@@ -21,15 +22,6 @@ std::unique_ptr<TCTab> ReadTable(std::string_view Text) {
   TTextIn in(Text);
   TCTFLineReader r;
   return TCTab::Read(in.F, false, r);
-}
-
-std::string WithCRLF(std::string_view S) {
-  std::string r;
-  for (char c : S) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
 }
 
 TEST(CTab, ReadsBlocksAndWritesThemBackUnchanged) {

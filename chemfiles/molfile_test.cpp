@@ -10,20 +10,12 @@ namespace {
 using ctftest::Narrow;
 using ctftest::TTextIn;
 using ctftest::TTextOut;
+using ctftest::WithCRLF;
 
 const std::string kAtomC = "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n";
 const std::string kAtomO = "    1.2000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n";
 const std::string kTwoAtoms =
     "  2  1  0  0  0  0  0  0  0  0999 V2000\n" + kAtomC + kAtomO + "  1  2  2  0  0  0  0\nM  END\n";
-
-std::string WithCRLF(std::string_view S) {
-  std::string r;
-  for (char c : S) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
 
 TEST(MolFile, LinePatterns) {
   EXPECT_TRUE(IsAtomLikeLine(u"    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0"));

@@ -66,6 +66,14 @@ int32_t AttachAtomOf(const TSDFSGroup& G, std::u16string_view Order, bool Inner)
   return -1;
 }
 
+// Group numbers as the keys of the sorted collections.
+void* NumKey(int32_t Num) { return reinterpret_cast<void*>(static_cast<intptr_t>(Num)); }
+int32_t CompareNumKeys(void* Key1, void* Key2) {
+  auto a = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key1));
+  auto b = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key2));
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 template <class F>
 void ForEachValue(const TMolProperty& P, F&& Take) {
   int32_t cnt = 0, num = 0;
@@ -168,19 +176,13 @@ std::u16string TSDFSGroup::GetBottomText() const {
 
 // ---- TSDFSGroups ----
 
-void* TSDFSGroups::KeyOf(void* Item) const {
-  return reinterpret_cast<void*>(static_cast<intptr_t>(FromItem(Item)->Num));
-}
+void* TSDFSGroups::KeyOf(void* Item) const { return NumKey(FromItem(Item)->Num); }
 
-int32_t TSDFSGroups::Compare(void* Key1, void* Key2) const {
-  auto a = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key1));
-  auto b = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key2));
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
+int32_t TSDFSGroups::Compare(void* Key1, void* Key2) const { return CompareNumKeys(Key1, Key2); }
 
 TSDFSGroup* TSDFSGroups::Find(int32_t Num) const {
   int32_t i;
-  if (!Search(reinterpret_cast<void*>(static_cast<intptr_t>(Num)), i)) return nullptr;
+  if (!Search(NumKey(Num), i)) return nullptr;
   return FromItem(ItemList()[i]);
 }
 
@@ -205,8 +207,9 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
   static const std::pair<std::u16string_view, TTextField> kTextPairs[] = {
       {kSTY, &TSDFSGroup::SGType}, {kSST, &TSDFSGroup::SGSubType},
       {kSLB, &TSDFSGroup::SGLabel}, {kSCN, &TSDFSGroup::SGConn}};
-  for (const auto& [k, field] : kTextPairs)
-    if (key == k) {
+  for (const auto& pair : kTextPairs)
+    if (key == pair.first) {
+      TTextField field = pair.second;
       ForEachValue(Prop, [&](int32_t N, std::u16string V) { GetSGroup(N)->*field = std::move(V); });
       return true;
     }
@@ -417,15 +420,9 @@ TSDFMarkushEtcColl::TSDFMarkushEtcColl(int32_t aLimit, int32_t aDelta) : TCollOf
   SetDuplicates(true);
 }
 
-void* TSDFMarkushEtcColl::KeyOf(void* Item) const {
-  return reinterpret_cast<void*>(static_cast<intptr_t>(FromItem(Item)->Num));
-}
+void* TSDFMarkushEtcColl::KeyOf(void* Item) const { return NumKey(FromItem(Item)->Num); }
 
-int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const {
-  auto a = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key1));
-  auto b = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key2));
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
+int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const { return CompareNumKeys(Key1, Key2); }
 
 std::unique_ptr<TSDFMarkushEtcColl> TSDFMarkushEtcColl::Copy(const TSDFMarkushEtcColl& From) {
   auto c = std::make_unique<TSDFMarkushEtcColl>(std::max(From.Count(), 1), From.Delta());
@@ -435,7 +432,7 @@ std::unique_ptr<TSDFMarkushEtcColl> TSDFMarkushEtcColl::Copy(const TSDFMarkushEt
 
 TSDFMarkush* TSDFMarkushEtcColl::FindNum(int32_t Num) const {
   int32_t i;
-  if (!SearchFirst(reinterpret_cast<void*>(static_cast<intptr_t>(Num)), i)) return nullptr;
+  if (!SearchFirst(NumKey(Num), i)) return nullptr;
   return FromItem(ItemList()[i]);
 }
 

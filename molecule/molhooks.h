@@ -46,7 +46,7 @@ inline TContainExHook ContainExHook = nullptr;
 using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
 
-class TAtom;
+struct TAtom;
 
 // Valence rules the file readers apply to atoms they build; filled by the valence module.
 // A tin or lead atom with a bond-order sum plus charge of at most 2 gets the stored valence
