@@ -266,6 +266,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   PlainCTab = Table.PlainAdv();
   ComputeCoordScale(Table);
   const int32_t n = Table.AtomLineCount();
+  for (int32_t i = 1; i <= n; ++i) Table.AtomLine(i)->DeletedInTMolecule = false;
   // "M  CHG" and "M  RAD" lines supersede the charge field of every atom line.
   const bool chargeLines = Table.HasProperty(ChargeKey) || Table.HasProperty(RadicalKey);
 
@@ -516,7 +517,8 @@ void TSDFMolecule::RemoveCentres(TCTab& Table, TSDFMarkushEtcColl* Markush,
     TSDFMarkushEtcColl* other = g == m ? Delocs : Markush;
     const int32_t centre = g->Center;
     // Largest first: the smaller centres keep their numbers, which are their line numbers.
-    if (AtomOf(centre)) {
+    // A centre named twice is removed once; its number now belongs to the next atom.
+    if (AtomOf(centre) && !(Table.AtomLine(centre) && Table.AtomLine(centre)->DeletedInTMolecule)) {
       DeleteAtom(centre, false);
       if (TAtomLine* line = Table.AtomLine(centre)) line->DeletedInTMolecule = true;
     }

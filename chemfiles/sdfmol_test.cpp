@@ -236,24 +236,30 @@ TEST_F(SDFMolecule, DamagedRecordsAreRefused) {
 
 TEST_F(SDFMolecule, MarkushCentreBecomesASpecialBond) {
   std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(0.5, 1, "C") +
-                      AtomLine(3, 3, "Cl") + AtomLine(0.5, 0.4, "*");
+                      AtomLine(0.5, 0.4, "*") + AtomLine(3, 3, "Cl");
   std::string bonds = "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n  3  1  1  0  0  0  0\n"
-                      "  5  4  1  0  0  0  0\n";
-  auto m = ReadMol(Molfile(5, 4, atoms + bonds + "M  ZZA  1   1   5\nM  ZZB   1  3   1   2   3\n"));
-  ASSERT_EQ(m->AtomsCount(), 4) << "the centre is removed";
+                      "  4  5  1  0  0  0  0\n";
+  // Atom 9 is not in the table; group 2 names the same centre again.
+  auto m = ReadMol(Molfile(5, 4, atoms + bonds + "M  ZZA  2   1   4   2   4\n"
+                                                  "M  ZZB   1  4   1   2   3   9\n"));
+  ASSERT_EQ(m->AtomsCount(), 4) << "the centre is removed, once";
   EXPECT_EQ(m->GetName(4), u"CL");
   ASSERT_NE(m->SpecialBondsOrNil(), nullptr);
   ASSERT_EQ(m->SpecialBondsOrNil()->Count(), 1);
   TMolDataSpecialBond* sb = m->SpecialBondsOrNil()->At(0);
   EXPECT_EQ(sb->Atoms1()->AsDynArray(), (TDynInt32Array{1, 2, 3}));
-  EXPECT_EQ(sb->Atoms2()->AsDynArray(), (TDynInt32Array{4}));
+  EXPECT_EQ(sb->Atoms2()->AsDynArray(), (TDynInt32Array{4})) << "the chlorine, renumbered";
   EXPECT_TRUE(sb->IsMarkush());
   EXPECT_EQ(m->GetNeighs(4), 0);
-  EXPECT_TRUE(m->CTab()->AtomLine(5)->DeletedInTMolecule);
+  EXPECT_TRUE(m->CTab()->AtomLine(4)->DeletedInTMolecule);
+  EXPECT_EQ(m->GetAtomLine(4), m->CTab()->AtomLine(5));
   EXPECT_EQ(m->GetAtomLine(5), nullptr);
-  EXPECT_EQ(m->GetAtomLine(4), m->CTab()->AtomLine(4));
   EXPECT_EQ(m->GetAtomNumByLine(5), 4);
+  EXPECT_EQ(m->AtomPtr(3)->Reserved[1], 5) << "mark 2 keeps the line";
   EXPECT_FALSE(m->PlainAdv());
+  // Converting the kept record again gives the same molecule.
+  auto again = TSDFMolecule::MakeFromSDFRec(m->SDFRec.get());
+  EXPECT_EQ(again->AtomsCount(), 4);
 }
 
 TEST_F(SDFMolecule, DelocalisationCentreGivesADistributedCharge) {

@@ -129,6 +129,18 @@ bool TSDFSGroup::ContainsAtom(int32_t Number) const {
   return std::find(SGAtomList.begin(), SGAtomList.end(), Number) != SGAtomList.end();
 }
 
+namespace {
+TDynInt32Array Within(const TDynInt32Array& Numbers, int32_t Count) {
+  TDynInt32Array r;
+  for (int32_t n : Numbers)
+    if (n >= 1 && n <= Count) r.push_back(n);
+  return r;
+}
+} // namespace
+
+TDynInt32Array TSDFSGroup::AtomsWithin(int32_t AtomCount) const { return Within(SGAtomList, AtomCount); }
+TDynInt32Array TSDFSGroup::BondsWithin(int32_t BondCount) const { return Within(SGBondList, BondCount); }
+
 bool TSDFSGroup::IsLinker() const { return CompareTextOrder(SGClass, u"LINKER") == 1; }
 
 int32_t TSDFSGroup::GetLeftAttachAtom() const { return AttachAtomOf(*this, u"AL", true); }

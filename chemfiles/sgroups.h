@@ -60,6 +60,10 @@ public:
   bool HasZYXProperty(std::u16string_view Name) const;
   std::u16string GetZYXProperty(std::u16string_view Name) const;
   bool ContainsAtom(int32_t Number) const;
+  // The atoms and bonds of the group that a table of that many atom and bond lines has; the
+  // converters use only these.
+  TDynInt32Array AtomsWithin(int32_t AtomCount) const;
+  TDynInt32Array BondsWithin(int32_t BondCount) const;
   bool RealPolymer() const { return SGType != u"SUP" && SGType != u"DAT"; }
   bool IsAbbreviation() const { return SGType == u"SUP"; }
   bool IsLinker() const;

@@ -68,6 +68,13 @@ TEST(SGroups, LinesReadIntoRecordsInAnyOrder) {
   EXPECT_EQ(s1->SGFieldDescription, u"NAME");
   EXPECT_EQ(s1->GetZYXProperty(u"ABR"), u"first");
 
+  s3->SGAtomList.push_back(0);
+  s3->SGAtomList.push_back(1000);
+  s3->SGBondList = {3, -1, 2};
+  EXPECT_EQ(s3->AtomsWithin(5), (TDynInt32Array{4, 5}));
+  EXPECT_EQ(s3->AtomsWithin(4), (TDynInt32Array{4}));
+  EXPECT_EQ(s3->BondsWithin(2), (TDynInt32Array{2}));
+
   TMolProperty other;
   other.Name = u"M  CHG";
   EXPECT_FALSE(g.ReadSGroupLine(other));
