@@ -168,6 +168,14 @@ TEST(SDFRecord, RecordOfItemsOnly) {
   EXPECT_EQ(next->GetDes(u"NAME", true), u"ice");
 }
 
+TEST(SDFRecord, ARecordOfOnlyTheEndLineIsPassedOver) {
+  TTextIn in("$$$$\nacetone\n\n\n" + kTwoAtoms + "$$$$\n");
+  auto rec = TSDFRecord::Read(in.F, false);
+  ASSERT_NE(rec->MolFile, nullptr);
+  EXPECT_EQ(rec->MolFile->GetMolName(), u"acetone");
+  EXPECT_EQ(rec->ItemCount(), 0);
+}
+
 TEST(SDFRecord, SkippingTheMolfile) {
   TTextIn in("acetone\n\n\n" + kTwoAtoms + ">  <A>\n1\n\n$$$$\n");
   auto rec = TSDFRecord::Read(in.F, true);
