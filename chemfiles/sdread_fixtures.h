@@ -1,6 +1,5 @@
-// V2000 fixtures of small published molecules, written by hand, and the helpers that read
-// them. The same files, with CR LF line ends, are in chemfiles/testdata/ (seeds of the
-// reader's fuzz target).
+// V2000 fixtures of small published molecules, written by hand. The same files, with CR LF
+// line ends, are in chemfiles/testdata/ (seeds of the reader's fuzz target).
 #pragma once
 #include <string_view>
 
