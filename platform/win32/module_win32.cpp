@@ -44,6 +44,18 @@ TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
   return h;
 }
 
+TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName) {
+  if (FileName.empty() || FileName.find_first_of(u"\\/:") != std::u16string::npos) return nullptr;
+  DWORD old = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old);
+  // The application's folder and the system folder; the current folder is never searched.
+  HMODULE h = LoadLibraryExW(reinterpret_cast<LPCWSTR>(FileName.c_str()), nullptr,
+                             LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!h) lastError = SystemErrorText(GetLastError());
+  SetThreadErrorMode(old, nullptr);
+  return h;
+}
+
 TModuleHandle MainModule() { return GetModuleHandleW(nullptr); }
 
 void* ModuleSymbol(TModuleHandle Module, const char* Name) {
