@@ -299,11 +299,7 @@ void TBugReportDLL::Bind(const std::vector<std::u16string>& Folders) {
   for (std::u16string dir : Folders) {
     while (!dir.empty() && (dir.back() == u'\\' || dir.back() == u'/')) dir.pop_back();
     if (dir.empty()) continue;
-#ifdef _WIN32
-    std::u16string path = dir + u"\\" + LibraryName;
-#else
-    std::u16string path = dir + u"/" + LibraryName;
-#endif
+    std::u16string path = dir + plat::PathDelim + LibraryName;
     fHandle = plat::OpenModuleAtPath(path);
     if (!fHandle) continue;
     fPath = path;

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/security.h"
+#include "platform/testsupport/windowtest.h"
 #include "platform/tick.h"
 #include "platform/unicode.h"
 #include "platform/wndsys.h"
@@ -356,7 +357,7 @@ TEST(Windows, DisableWindowByMessageAnswers) {
     if (!probe.Wnd) {
       // The native build has no windows: nothing is a window.
       EXPECT_EQ(DisableWindowByMessage(reinterpret_cast<TWndHandle>(0x1234)), 0u);
-      GTEST_SKIP() << "no window system";
+      TBX_NO_WINDOW_SYSTEM();
     }
   }
   struct Case {
@@ -404,7 +405,7 @@ TEST(Windows, PlacementOfARealWindow) {
     TRect r{1, 2, 3, 4};
     EXPECT_FALSE(GetNormalWindowRect(nullptr, r));
     EXPECT_EQ(GetWorkAreaFromPoint({5, 5}), (TRect{0, 0, 1024, 768}));
-    GTEST_SKIP() << "no window system";
+    TBX_NO_WINDOW_SYSTEM();
   }
   TRect r;
   ASSERT_TRUE(GetNormalWindowRect(w.Wnd, r));
@@ -423,7 +424,7 @@ TEST(Windows, PlacementOfARealWindow) {
 
 TEST(Windows, PlacementOfAMinimisedWindow) {
   TTestWindow w;
-  if (!w.Wnd) GTEST_SKIP() << "no window system";
+  if (!w.Wnd) TBX_NO_WINDOW_SYSTEM();
   TRect normal;
   ASSERT_TRUE(GetNormalWindowRect(w.Wnd, normal));
   struct Case {
