@@ -64,15 +64,6 @@ plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder) {
 
 std::u16string FromAnsi(const char* S) { return S ? plat::AnsiToWide(S) : std::u16string(); }
 
-// The named lock for a scope.
-class TInchiLock {
-public:
-  TInchiLock() { EnterNamedLock(InchiLockName); }
-  ~TInchiLock() { LeaveNamedLock(InchiLockName, false); }
-  TInchiLock(const TInchiLock&) = delete;
-  TInchiLock& operator=(const TInchiLock&) = delete;
-};
-
 bool HasMarkushBonds(const TMolecule* M) {
   TMolDataSpecialBonds* sb = M->SpecialBondsOrNil();
   if (!sb) return false;
@@ -505,7 +496,7 @@ std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* 
     stored = TInchi_DllOptions::ReadFromRegistry();
     aOpt = stored.get();
   }
-  TInchiLock lock;
+  TNamedLockGuard lock(InchiLockName);
   return DLL->GetINChIforStructFast(Mol, aOpt);
 }
 
@@ -523,7 +514,7 @@ std::u16string TInchiHandler::GetInchiKey(const TMolecule* Mol, TInchi_DllOption
 std::u16string TInchiHandler::GetINCHIKeyForINCH(const std::u16string& Inchi,
                                                  TInchi_DllOptions* aOpt) {
   if (!DLL) return {};
-  TInchiLock lock;
+  TNamedLockGuard lock(InchiLockName);
   return DLL->GetINCHIKeyForINCH(Inchi, aOpt);
 }
 

@@ -453,20 +453,37 @@ TEST_F(InchiLibraryTest, FixedHydrogenOptionGivesTheFixedLayer) {
   EXPECT_EQ(Narrow(Handler->GetInchiKey(acid.get(), &o)).size(), 27u);
 }
 
+// Holds the library's lock on another thread until Release.
+class TLockHolder {
+public:
+  TLockHolder()
+      : FThread([this] {
+          EnterNamedLock(InchiLockName);
+          FHeld = true;
+          FRelease.get_future().wait();
+          LeaveNamedLock(InchiLockName);
+        }) {
+    while (!FHeld) std::this_thread::yield();
+  }
+  ~TLockHolder() { Release(); }
+  void Release() {
+    if (FThread.joinable()) {
+      FRelease.set_value();
+      FThread.join();
+    }
+  }
+
+private:
+  std::promise<void> FRelease;
+  std::atomic<bool> FHeld{false};
+  std::thread FThread;
+};
+
 TEST_F(InchiLibraryTest, NilMoleculeNeverTakesTheLock) {
-  std::promise<void> release;
-  std::atomic<bool> held{false};
-  std::thread holder([&] {
-    EnterNamedLock(InchiLockName);
-    held = true;
-    release.get_future().wait();
-    LeaveNamedLock(InchiLockName);
-  });
-  while (!held) std::this_thread::yield();
+  TLockHolder holder;
   auto done = std::async(std::launch::async, [&] { return Handler->GetInchi(nullptr, &Std); });
   const bool finished = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-  release.set_value();
-  holder.join();
+  holder.Release();
   EXPECT_TRUE(finished);
   EXPECT_EQ(done.get(), u"");
 }
@@ -474,19 +491,10 @@ TEST_F(InchiLibraryTest, NilMoleculeNeverTakesTheLock) {
 TEST_F(InchiLibraryTest, HandlerWithoutTheLockStillTakesIt) {
   TInchiHandler free(u"", false);
   auto m = Build({{u"N", 4, 1}}, {});
-  std::promise<void> release;
-  std::atomic<bool> held{false};
-  std::thread holder([&] {
-    EnterNamedLock(InchiLockName);
-    held = true;
-    release.get_future().wait();
-    LeaveNamedLock(InchiLockName);
-  });
-  while (!held) std::this_thread::yield();
+  TLockHolder holder;
   auto done = std::async(std::launch::async, [&] { return free.GetInchiKey(m.get(), &Std); });
   EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-  release.set_value();
-  holder.join();
+  holder.Release();
   EXPECT_EQ(Narrow(done.get()), "QGZKDVFQNNGYKY-UHFFFAOYSA-O");
 }
 

@@ -8,6 +8,7 @@
 #include "core/zyxreg.h"
 #include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
+#include "molecule/valence.h"
 #include "platform/inifile.h"
 #include "platform/unicode.h"
 #include "resources/chemcalc_ids.h"
@@ -654,6 +655,8 @@ void InitNamePref(std::u16string_view IniFileName) {
   s.Index->SetCASDefault();
   LoadPreference(*s.Index, ini);
   SelectPreference(false);
+  // The valence rules ask the naming mode.
+  CasIndexNamingHook = &NamePrefIndexMode;
   try {
     s.ErrorInfo = std::make_unique<TIUErrorInfo>();
   } catch (...) {
@@ -663,6 +666,7 @@ void InitNamePref(std::u16string_view IniFileName) {
 
 void DoneNamePref() {
   TNamePrefState& s = State();
+  if (CasIndexNamingHook == &NamePrefIndexMode) CasIndexNamingHook = nullptr;
   s.Current = nullptr;
   s.Normal.reset();
   s.Index.reset();

@@ -191,5 +191,6 @@ std::u16string_view LanguageName(uint16_t Bit);
 
 // Start-up: both sets read from IniFileName (empty: "namepref.ini" beside the module) when
 // its "admin" section says so, else from their registry profiles; the normal set current.
+// Fills the valence rules' CasIndexNamingHook; shut-down empties it.
 void InitNamePref(std::u16string_view IniFileName = {});
 void DoneNamePref();

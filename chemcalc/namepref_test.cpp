@@ -5,6 +5,8 @@
 #include "core/streamtest.h"
 #include "core/zyxreg.h"
 #include "core/zyxwinutils.h"
+#include "molecule/elements.h"
+#include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 
@@ -292,6 +294,8 @@ TEST_F(NamePrefTest, IndexModeTakesThePreferredNameOnlyAtTheEnd) {
 
 TEST_F(NamePrefTest, RegistryProfiles) {
   const std::u16string key = u"NAME\\Name\\Profiles\\Mine";
+  // The store may keep values of an earlier run.
+  MakerRegDeleteValue(key, u"DirectedStereo2");
   MakerRegWriteBool(key, u"SystematicName", false);
   MakerRegWriteBool(key, u"GeneratePreferredName", false);
   MakerRegWriteBool(key, u"DirectedStereo", true);
@@ -377,11 +381,19 @@ TEST_F(NamePrefTest, StartUpTakesTheAdminFileOverTheRegistry) {
   InitNamePref(f);
   EXPECT_FALSE(NormalPreference()->CapitalizeFirstLetter);
   EXPECT_EQ(NormalPreference()->LangParam, nlGerman);
+  // The valence rules follow the naming mode: yttrium is monovalent in index names.
+  InitElements();
+  const int32_t yttrium = DefaultValence(u"Y ");
+  EXPECT_NE(yttrium, 1);
   SelectPreference(true);
   EXPECT_EQ(CurrentPreference(), IndexPreference());
   EXPECT_TRUE(CasIndexNaming());
+  EXPECT_EQ(DefaultValence(u"Y "), 1);
   SelectPreference(false);
   EXPECT_FALSE(CasIndexNaming());
+  EXPECT_EQ(DefaultValence(u"Y "), yttrium);
+  DoneNamePref();
+  EXPECT_EQ(CasIndexNamingHook, nullptr);
   MakerRegWriteString(u"NAME\\Name\\Profiles", u"LastProfile", u"Default");
 }
 
