@@ -5,6 +5,7 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "containers/rbmaps.h"
+#include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -14,32 +15,14 @@ namespace {
 using ctftest::Narrow;
 using ctftest::TTextIn;
 
-// The textbook valence of the elements of the fixtures, lowered for a radical; the reader
-// must hand each atom to the calculator with its charge and bonds in place.
-bool TextbookValence(TAtom* Atom, TMolecule* Mol, int32_t& Valence) {
-  (void)Mol;
-  static const std::pair<std::u16string_view, int32_t> kValences[] = {
-      {u"C ", 4}, {u"N ", 3}, {u"O ", 2}, {u"H ", 1}, {u"D ", 1}, {u"T ", 1}};
-  Valence = 0;
-  for (const auto& [name, v] : kValences)
-    if (Atom->Name == name) Valence = v;
-  if (Valence == 0) return false;
-  if (Atom->Charge != 0) Valence += (Atom->Name == u"C ") ? -1 : Atom->Charge;
-  int32_t used = RadicalValenceShift(Atom->RadicalType);
-  for (const TNeighbour& e : Atom->NB)
-    if (e.N > 0) used += BondValenceContribution(e.Conn);
-  Atom->nH = static_cast<uint8_t>(std::max(0, Valence - used));
-  return true;
-}
-
 class SDFMolecule : public testing::Test {
 protected:
+  // The valence calculator fills the reader's hooks as at start-up.
   static void SetUpTestSuite() {
     InitElements();
-    FSaved = CalcAtomParamsFixedChargeHook;
-    CalcAtomParamsFixedChargeHook = TextbookValence;
+    InitAtomParams();
   }
-  static void TearDownTestSuite() { CalcAtomParamsFixedChargeHook = FSaved; }
+  static void TearDownTestSuite() { DoneAtomParams(); }
 
   static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
     TTextIn in(Text);
@@ -54,7 +37,6 @@ protected:
     }
     return n;
   }
-  inline static TCalcAtomParamsFixedChargeProc FSaved = nullptr;
 };
 
 // A molfile of the given atom, bond and property lines.
@@ -280,6 +262,16 @@ TEST_F(SDFMolecule, DelocalisationCentreGivesADistributedCharge) {
   EXPECT_TRUE(c->Solid);
   EXPECT_EQ(c->AsDynArray(), (TDynInt32Array{1, 2, 3, 4, 5}));
   EXPECT_EQ(m->GetTotalCharge(), -1);
+  // C5H5-: each ring carbon gives one of its two hydrogens to the delocalised group.
+  EXPECT_EQ(Count(*m, u"H "), 5);
+}
+
+TEST_F(SDFMolecule, TinDichlorideKeepsValenceTwo) {
+  // SnCl2, not SnH2Cl2: tin with two bonds is read as tin(II).
+  std::string atoms = AtomLine(0, 0, "Sn") + AtomLine(1, 0, "Cl") + AtomLine(-1, 0, "Cl");
+  auto m = ReadMol(Molfile(3, 2, atoms + "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\n"));
+  EXPECT_EQ(Count(*m, u"H "), 0);
+  EXPECT_EQ(m->AtomUserValence(1), 2);
 }
 
 TEST_F(SDFMolecule, GivenHydrogenCountsAndLabels) {
@@ -296,7 +288,7 @@ TEST_F(SDFMolecule, GivenHydrogenCountsAndLabels) {
 }
 
 TEST_F(SDFMolecule, FileValence) {
-  // Valence 15 is valence 0; the field lowers the hydrogens of the textbook valence.
+  // Valence 15 is valence 0; the field lowers the hydrogens the rules give.
   std::string zero = AtomLine(0, 0, "N");
   zero.replace(48, 3, " 15");
   auto m = ReadMol(Molfile(1, 0, zero));
