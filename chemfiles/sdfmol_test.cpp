@@ -6,6 +6,7 @@
 #include "chemfiles/sdread_fixtures.h"
 #include "containers/rbmaps.h"
 #include "molecule/atomparams.h"
+#include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -377,6 +378,49 @@ TEST_F(SDFMolecule, RecordsOfAFileOneAfterAnother) {
   EXPECT_EQ(TSDFMolecule::Read(in.F)->AtomsCount(), 1);
   EXPECT_EQ(TSDFMolecule::Read(in.F)->AtomsCount(), 2);
   EXPECT_THROW(TSDFMolecule::Read(in.F), EFail);
+}
+
+TEST_F(SDFMolecule, CoordinatesOfACoordinateMolecule) {
+  // The Markush fixture's centre (line 4) has no point: the chlorine of line 5 is atom 4.
+  std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(0.5, 1, "C") +
+                      AtomLine(0.5, 0.4, "*") + AtomLine(3, 3, "Cl");
+  auto m = ReadMol(Molfile(5, 4, atoms + "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n"
+                                         "  3  1  1  0  0  0  0\n  4  5  1  0  0  0  0\n"
+                                         "M  ZZA  1   1   4\nM  ZZB   1  3   1   2   3\n"));
+  ASSERT_EQ(m->AtomsCount(), 4);
+  auto c = T3DCoordMolecule::CopyMolecule(m.get());
+  c->ResizeCoordArray(4);
+  m->ApplyCoordTo3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(c->Coord(3)->X, 3);
+  EXPECT_FLOAT_EQ(c->Coord(3)->Y, -3);
+  *c->Coord(3) = {4, -5, 0};
+  m->GetCoordFrom3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(5)->X, 4);
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(5)->Y, 5);
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(4)->X, 0.5f);
+
+  // A copy has no record until it takes the points; without a writer it is an empty one.
+  auto copy = TSDFMolecule::MakeCopy3D(c.get());
+  EXPECT_EQ(copy->AtomsCount(), 4);
+  EXPECT_EQ(copy->GetName(4), u"CL");
+  ASSERT_NE(copy->CTab(), nullptr);
+  // With a writer the record's lines take the points.
+  TMakeSDFRecHook saved = MakeSDFRecHook;
+  MakeSDFRecHook = [](TSDFMolecule& Mol) {
+    auto rec = std::make_unique<TSDFRecord>();
+    rec->MolFile = std::make_unique<TMolFile>();
+    for (int32_t i = 0; i < Mol.AtomsCount(); ++i)
+      rec->MolFile->CTab->InsertAtom(std::make_unique<TAtomLine>());
+    return rec;
+  };
+  auto written = TSDFMolecule::MakeCopy3D(c.get());
+  MakeSDFRecHook = saved;
+  ASSERT_EQ(written->CTab()->AtomLineCount(), 4);
+  EXPECT_FLOAT_EQ(written->CTab()->AtomLine(4)->Y, 5);
+  EXPECT_THROW(TSDFMolecule::MakeCopy3D(nullptr), EFail);
+  TSDFMolecule none;
+  none.ApplyCoordTo3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(c->Coord(3)->X, 4) << "no record, no points given";
 }
 
 } // namespace
