@@ -4,6 +4,7 @@
 
 #include "core/strnum.h"
 #include "core/zyxstr.h"
+#include "molecule/coordmol.h"
 
 namespace {
 
@@ -238,5 +239,31 @@ void TCTab::RefreshCTab3000(bool SkipHeader) {
     CTab3000 = CTab3000FactoryHook(*this, SkipHeader);
   } catch (const std::exception&) {
     CTab3000.reset();
+  }
+}
+
+void TCTab::ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const {
+  if (!Mol || ExtendedMolfile()) return;
+  int32_t k = 0;
+  for (const TAtomLine* a : AtomBlock) {
+    if (a->DeletedInTMolecule) continue;
+    T3DRPoint* p = Mol->Coord(k++);
+    if (!p) return;
+    *p = {a->X, -a->Y, a->Z};
+  }
+}
+
+void TCTab::GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol) {
+  if (!Mol) return;
+  // Lines of removed centres are passed over as above, so that the points stay with the
+  // atoms they belong to.
+  int32_t k = 0;
+  for (TAtomLine* a : AtomBlock) {
+    if (a->DeletedInTMolecule) continue;
+    const T3DRPoint* p = Mol->Coord(k++);
+    if (!p) return;
+    a->X = p->X;
+    a->Y = -p->Y;
+    a->Z = p->Z;
   }
 }

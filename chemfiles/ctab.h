@@ -16,6 +16,7 @@
 #include "chemfiles/molprops.h"
 
 class TCTab;
+class T3DCoordMolecule;
 
 // Builds the V3000 table of a table whose counts line says " V3000" from its "M  V30" lines.
 // Filled by the V3000 reader; empty (or answering none) leaves the table without one.
@@ -97,6 +98,15 @@ public:
   void RemoveSuperfluousLabels();
   // Rebuilds the V3000 table from the "M  V30" lines (none without the builder).
   void RefreshCTab3000(bool SkipHeader);
+
+  // ---- Coordinates of a coordinate molecule; file Y points up, the molecule's down ----
+  // The k-th atom line not removed with a centre gives Mol's k-th point (x = X, y = -Y,
+  // z = Z) while Mol has that point. Nothing for nil Mol or an extended table (its atom
+  // lines are the V3000 table's).
+  void ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const;
+  // The reverse: the k-th atom line not removed with a centre takes Mol's k-th point
+  // (X = x, Y = -y, Z = z), for as many lines and points as both have. Nothing for nil Mol.
+  void GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol);
 
   std::unique_ptr<TCountsLine> CountsLine;
   TCollOf<TAtomLine> AtomBlock{10, 10};

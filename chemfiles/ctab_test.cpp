@@ -4,6 +4,7 @@
 
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "molecule/coordmol.h"
 
 namespace {
 
@@ -133,6 +134,39 @@ TEST(CTab, V3000CountsLineGivesNoV3000TableYet) {
   EXPECT_TRUE(t->ExtendedMolfile());
   EXPECT_FALSE(t->HasV3000Table());
   EXPECT_TRUE(t->PlainAdv());
+}
+
+TEST(CTab, CoordinatesToAndFromACoordinateMolecule) {
+  // Ethanol's lines: (0, 0), (1.299, 0.75), (2.598, 0); the molecule's Y points down.
+  auto t = ReadTable(TableText(sdtest::k_ethanol));
+  T3DCoordMolecule m;
+  m.ResizeCoordArray(3);
+  t->AtomLine(3)->Z = 0.5f;
+  t->ApplyCoordTo3DCoordMol(&m);
+  EXPECT_FLOAT_EQ(m.Coord(1)->X, 1.299f);
+  EXPECT_FLOAT_EQ(m.Coord(1)->Y, -0.75f);
+  EXPECT_FLOAT_EQ(m.Coord(2)->X, 2.598f);
+  EXPECT_FLOAT_EQ(m.Coord(2)->Z, 0.5f);
+
+  // A removed centre's line is passed over both ways; points run out before lines.
+  t->AtomLine(2)->DeletedInTMolecule = true;
+  T3DCoordMolecule two;
+  two.ResizeCoordArray(1);
+  t->ApplyCoordTo3DCoordMol(&two);
+  EXPECT_FLOAT_EQ(two.Coord(0)->X, 0);
+  *m.Coord(0) = {5, 6, 7};
+  *m.Coord(1) = {8, 9, 10};
+  t->GetCoordFrom3DCoordMol(&m);
+  EXPECT_FLOAT_EQ(t->AtomLine(1)->Y, -6);
+  EXPECT_FLOAT_EQ(t->AtomLine(2)->X, 1.299f) << "the centre's line keeps its place";
+  EXPECT_FLOAT_EQ(t->AtomLine(3)->X, 8);
+  EXPECT_FLOAT_EQ(t->AtomLine(3)->Y, -9);
+  EXPECT_FLOAT_EQ(t->AtomLine(3)->Z, 10);
+  two.ResizeCoordArray(0);
+  t->GetCoordFrom3DCoordMol(&two);
+  EXPECT_FLOAT_EQ(t->AtomLine(1)->X, 5) << "no point, no change";
+  t->GetCoordFrom3DCoordMol(nullptr);
+  t->ApplyCoordTo3DCoordMol(nullptr);
 }
 
 } // namespace

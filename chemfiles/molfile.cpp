@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/clock.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 
@@ -148,7 +149,7 @@ void TMolFile::SetMolInfo(std::u16string_view Text) {
 
 void TMolFile::RefreshTime() {
   plat::TSystemTime t;
-  if (!MolfileClock || !MolfileClock(t)) t = plat::TSystemTime{};
+  if (!Clock::LocalTime(t)) t = plat::TSystemTime{};
   Month = TwoDigits(t.Month);
   Day = TwoDigits(t.Day);
   Year = TwoDigits(t.Year);

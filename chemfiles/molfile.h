@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "chemfiles/ctab.h"
-#include "platform/clock.h"
 
 // ---- Write options of MOL and SD files (one byte, bit 2^ordinal per member) ----
 
@@ -36,11 +35,6 @@ bool IsAtomLikeLine(std::u16string_view S);
 // Columns 1-3, 4-6 and 7-9 all digits; or 1-3 and 4-6 digits and either " V2000" in
 // columns 34-39 or a Next line (when given) that is atom-like.
 bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next);
-
-// The local time of the header's date and time; false when it cannot be read. Tests put a
-// fixed clock here.
-using TMolfileClock = bool (*)(plat::TSystemTime& Time);
-inline TMolfileClock MolfileClock = plat::ReadLocalTime;
 
 inline constexpr std::u16string_view ZyxProgName = u"Zyxtrone";
 inline constexpr std::u16string_view SDFRecordEnd = u"$$$$";
@@ -71,7 +65,8 @@ public:
   // SetMolInfo of the line as read, which is written back as it was while the fields give
   // the same text up to trailing blanks.
   void SetReadMolInfo(std::u16string_view Text);
-  // Month, day, year, hour and minute from MolfileClock, two digits each.
+  // Month, day, year, hour and minute of the local time (Clock::LocalTime; all 00 when it
+  // cannot be read), two digits each.
   void RefreshTime();
   // "3D" when some atom line has a Z other than 0, else "2D".
   void ResfreshDimensionCode();

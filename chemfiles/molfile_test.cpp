@@ -4,6 +4,7 @@
 
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "core/clock.h"
 
 namespace {
 
@@ -73,21 +74,15 @@ TEST(MolFile, RefusesWhatIsNoMolfile) {
   }
 }
 
-plat::TSystemTime gFixedTime;
-bool FixedClock(plat::TSystemTime& T) {
-  T = gFixedTime;
-  return true;
-}
-
 TEST(MolFile, RefreshedHeaderNamesTheProgramAndTime) {
-  gFixedTime = {};
-  gFixedTime.Year = 2024;
-  gFixedTime.Month = 3;
-  gFixedTime.Day = 7;
-  gFixedTime.Hour = 9;
-  gFixedTime.Minute = 5;
-  TMolfileClock saved = MolfileClock;
-  MolfileClock = FixedClock;
+  plat::TSystemTime fixed;
+  fixed.Year = 2024;
+  fixed.Month = 3;
+  fixed.Day = 7;
+  fixed.Hour = 9;
+  fixed.Minute = 5;
+  TClockOverride clock;
+  clock.SetLocalTime(fixed);
   TTextIn in("x\n  -ISIS-  01012412002D 1   1.00000\n\n" + kTwoAtoms);
   auto mf = TMolFile::Read(in.F, false);
   EXPECT_EQ(mf->RestProgNameLine, u" 1   1.00000");
@@ -97,7 +92,9 @@ TEST(MolFile, RefreshedHeaderNamesTheProgramAndTime) {
   mf->CTab->AtomLine(2)->Z = 0.5f;
   mf->ResfreshDimensionCode();
   EXPECT_EQ(mf->DimCodes, u"3D");
-  MolfileClock = saved;
+  clock.SetLocalTime(fixed, false);
+  mf->RefreshTime();
+  EXPECT_EQ(mf->GetMolInfo(), u"  Zyxtrone00000000003D") << "a clock that cannot be read";
 
   TMolFile m;
   m.SetMolInfo(u"AB12345678");

@@ -6,6 +6,7 @@
 #include "containers/rbmaps.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
+#include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -145,6 +146,12 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeFromMolFile(const TMolFile* MF,
 
 std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeCopy(const TMolecule* M) {
   return TMolecule::MakeCopy<TSDFMolecule>(M);
+}
+
+std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeCopy3D(const T3DCoordMolecule* M) {
+  auto m = MakeCopy(M);
+  m->GetCoordFrom3DCoordMol(M);
+  return m;
 }
 
 std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
@@ -643,4 +650,14 @@ void TSDFMolecule::SetIsotope(int32_t AtomNum, int32_t Value) {
 }
 bool TSDFMolecule::GetIsotope(int32_t AtomNum, int32_t& Value) const {
   return CTab() && CTab()->GetIsotope(AtomNum, Value);
+}
+
+void TSDFMolecule::GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol) {
+  if (!Mol) return;
+  EnsureMolFile();
+  if (CTab()) CTab()->GetCoordFrom3DCoordMol(Mol);
+}
+
+void TSDFMolecule::ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const {
+  if (CTab()) CTab()->ApplyCoordTo3DCoordMol(Mol);
 }

@@ -72,6 +72,8 @@ public:
   static std::unique_ptr<TSDFMolecule> MakeFromMolFile(const TMolFile* MF, bool DontProcessSGroups);
   // M's atoms and data, no record; EFail for none.
   static std::unique_ptr<TSDFMolecule> MakeCopy(const TMolecule* M);
+  // MakeCopy, then the atom lines of the record (built for the copy) take M's points.
+  static std::unique_ptr<TSDFMolecule> MakeCopy3D(const T3DCoordMolecule* M);
   // M and a copy of its record (none when that copy fails); EFail for none.
   static std::unique_ptr<TSDFMolecule> Duplicate(const TSDFMolecule* M);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
@@ -127,6 +129,10 @@ public:
   bool AromaExist() const { return CTab() && CTab()->AromaExist(); }
   // True without a molfile.
   bool PlainAdv() const { return !CTab() || CTab()->PlainAdv(); }
+  // Points between the atom lines and Mol (see TCTab); taking them builds the record when
+  // missing, giving them needs one.
+  void GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol);
+  void ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const;
 
   std::unique_ptr<TSDFRecord> SDFRec;
   float XMin = 0, YMin = 0;

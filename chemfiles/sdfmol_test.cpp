@@ -5,6 +5,8 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "containers/rbmaps.h"
+#include "molecule/atomparams.h"
+#include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -14,32 +16,14 @@ namespace {
 using ctftest::Narrow;
 using ctftest::TTextIn;
 
-// The textbook valence of the elements of the fixtures, lowered for a radical; the reader
-// must hand each atom to the calculator with its charge and bonds in place.
-bool TextbookValence(TAtom* Atom, TMolecule* Mol, int32_t& Valence) {
-  (void)Mol;
-  static const std::pair<std::u16string_view, int32_t> kValences[] = {
-      {u"C ", 4}, {u"N ", 3}, {u"O ", 2}, {u"H ", 1}, {u"D ", 1}, {u"T ", 1}};
-  Valence = 0;
-  for (const auto& [name, v] : kValences)
-    if (Atom->Name == name) Valence = v;
-  if (Valence == 0) return false;
-  if (Atom->Charge != 0) Valence += (Atom->Name == u"C ") ? -1 : Atom->Charge;
-  int32_t used = RadicalValenceShift(Atom->RadicalType);
-  for (const TNeighbour& e : Atom->NB)
-    if (e.N > 0) used += BondValenceContribution(e.Conn);
-  Atom->nH = static_cast<uint8_t>(std::max(0, Valence - used));
-  return true;
-}
-
 class SDFMolecule : public testing::Test {
 protected:
+  // The valence calculator fills the reader's hooks as at start-up.
   static void SetUpTestSuite() {
     InitElements();
-    FSaved = CalcAtomParamsFixedChargeHook;
-    CalcAtomParamsFixedChargeHook = TextbookValence;
+    InitAtomParams();
   }
-  static void TearDownTestSuite() { CalcAtomParamsFixedChargeHook = FSaved; }
+  static void TearDownTestSuite() { DoneAtomParams(); }
 
   static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
     TTextIn in(Text);
@@ -54,7 +38,6 @@ protected:
     }
     return n;
   }
-  inline static TCalcAtomParamsFixedChargeProc FSaved = nullptr;
 };
 
 // A molfile of the given atom, bond and property lines.
@@ -280,6 +263,16 @@ TEST_F(SDFMolecule, DelocalisationCentreGivesADistributedCharge) {
   EXPECT_TRUE(c->Solid);
   EXPECT_EQ(c->AsDynArray(), (TDynInt32Array{1, 2, 3, 4, 5}));
   EXPECT_EQ(m->GetTotalCharge(), -1);
+  // C5H5-: each ring carbon gives one of its two hydrogens to the delocalised group.
+  EXPECT_EQ(Count(*m, u"H "), 5);
+}
+
+TEST_F(SDFMolecule, TinDichlorideKeepsValenceTwo) {
+  // SnCl2, not SnH2Cl2: tin with two bonds is read as tin(II).
+  std::string atoms = AtomLine(0, 0, "Sn") + AtomLine(1, 0, "Cl") + AtomLine(-1, 0, "Cl");
+  auto m = ReadMol(Molfile(3, 2, atoms + "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\n"));
+  EXPECT_EQ(Count(*m, u"H "), 0);
+  EXPECT_EQ(m->AtomUserValence(1), 2);
 }
 
 TEST_F(SDFMolecule, GivenHydrogenCountsAndLabels) {
@@ -296,7 +289,7 @@ TEST_F(SDFMolecule, GivenHydrogenCountsAndLabels) {
 }
 
 TEST_F(SDFMolecule, FileValence) {
-  // Valence 15 is valence 0; the field lowers the hydrogens of the textbook valence.
+  // Valence 15 is valence 0; the field lowers the hydrogens the rules give.
   std::string zero = AtomLine(0, 0, "N");
   zero.replace(48, 3, " 15");
   auto m = ReadMol(Molfile(1, 0, zero));
@@ -385,6 +378,49 @@ TEST_F(SDFMolecule, RecordsOfAFileOneAfterAnother) {
   EXPECT_EQ(TSDFMolecule::Read(in.F)->AtomsCount(), 1);
   EXPECT_EQ(TSDFMolecule::Read(in.F)->AtomsCount(), 2);
   EXPECT_THROW(TSDFMolecule::Read(in.F), EFail);
+}
+
+TEST_F(SDFMolecule, CoordinatesOfACoordinateMolecule) {
+  // The Markush fixture's centre (line 4) has no point: the chlorine of line 5 is atom 4.
+  std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(0.5, 1, "C") +
+                      AtomLine(0.5, 0.4, "*") + AtomLine(3, 3, "Cl");
+  auto m = ReadMol(Molfile(5, 4, atoms + "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n"
+                                         "  3  1  1  0  0  0  0\n  4  5  1  0  0  0  0\n"
+                                         "M  ZZA  1   1   4\nM  ZZB   1  3   1   2   3\n"));
+  ASSERT_EQ(m->AtomsCount(), 4);
+  auto c = T3DCoordMolecule::CopyMolecule(m.get());
+  c->ResizeCoordArray(4);
+  m->ApplyCoordTo3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(c->Coord(3)->X, 3);
+  EXPECT_FLOAT_EQ(c->Coord(3)->Y, -3);
+  *c->Coord(3) = {4, -5, 0};
+  m->GetCoordFrom3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(5)->X, 4);
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(5)->Y, 5);
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(4)->X, 0.5f);
+
+  // A copy has no record until it takes the points; without a writer it is an empty one.
+  auto copy = TSDFMolecule::MakeCopy3D(c.get());
+  EXPECT_EQ(copy->AtomsCount(), 4);
+  EXPECT_EQ(copy->GetName(4), u"CL");
+  ASSERT_NE(copy->CTab(), nullptr);
+  // With a writer the record's lines take the points.
+  TMakeSDFRecHook saved = MakeSDFRecHook;
+  MakeSDFRecHook = [](TSDFMolecule& Mol) {
+    auto rec = std::make_unique<TSDFRecord>();
+    rec->MolFile = std::make_unique<TMolFile>();
+    for (int32_t i = 0; i < Mol.AtomsCount(); ++i)
+      rec->MolFile->CTab->InsertAtom(std::make_unique<TAtomLine>());
+    return rec;
+  };
+  auto written = TSDFMolecule::MakeCopy3D(c.get());
+  MakeSDFRecHook = saved;
+  ASSERT_EQ(written->CTab()->AtomLineCount(), 4);
+  EXPECT_FLOAT_EQ(written->CTab()->AtomLine(4)->Y, 5);
+  EXPECT_THROW(TSDFMolecule::MakeCopy3D(nullptr), EFail);
+  TSDFMolecule none;
+  none.ApplyCoordTo3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(c->Coord(3)->X, 4) << "no record, no points given";
 }
 
 } // namespace

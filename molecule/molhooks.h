@@ -65,7 +65,8 @@ inline TMolStoredFormHook MolStoredFormHook = nullptr;
 // ---- Valence rules of the file readers ----
 struct TAtom;
 
-// Valence rules the file readers apply to atoms they build; filled by the valence module.
+// Valence rules the file readers apply to atoms they build; the valence calculator fills
+// them at its start-up (InitAtomParams).
 // A tin or lead atom with a bond-order sum plus charge of at most 2 gets the stored valence
 // 3. Empty: the atom is unchanged.
 using TAtomMolHook = void (*)(TAtom* Atom, TMolecule* Mol);
