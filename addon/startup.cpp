@@ -15,6 +15,8 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "molecule/elements.h"
+#include "molecule/molhydro.h"
+#include "molecule/ringsdetector.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -31,6 +33,9 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
+  // The molecule's edits reach the hydrogen correction and the components through slots.
+  InitMolHydro();
+  InitRingsDetector();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -49,6 +54,8 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneRingsDetector();
+  DoneMolHydro();
   DoneElements();
   // Containers and synchronisation.
   DoneZyxLocks();
