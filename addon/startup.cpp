@@ -1,6 +1,7 @@
 #include "addon/startup.h"
 
 #include "addon/addonexp.h"
+#include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
 
@@ -14,9 +15,11 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
 #include "molecule/ringsdetector.h"
+#include "molecule/valence.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -33,14 +36,18 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
+  InitValence();
+  // New atoms get their hydrogens from the valence rules.
+  InitAtomParams();
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
-  // The add-on.
+  // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
+  SetSearchOptionsDialog(NewSearchOptionsForm());
   InitVarneskObj();
   InitAddOnExp();
 }
@@ -50,12 +57,14 @@ void TarbenixShutdown() {
   // The add-on.
   DoneAddOnExp();
   DoneVarneskObj();
+  SetSearchOptionsDialog(nullptr);
   // Window layer.
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
   DoneRingsDetector();
   DoneMolHydro();
+  DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.
   DoneZyxLocks();

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-#include "core/strnum.h"
-#include "core/zyxstr.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molhooks.h"
+#include "molecule/valence.h"
 
 namespace {
 
@@ -81,11 +80,6 @@ bool NeutralNitro(const TMolecule& M, int32_t a, int32_t& p, int32_t& q) {
 
 // ---- Element data ----
 
-const TElement* AtomElement(const TAtom* Atom) {
-  if (!Atom || !ElementTable) return nullptr;
-  return ElementTable->SearchName(Atom->Name, false);
-}
-
 int32_t AtomAtomicNumber(const TAtom* Atom) {
   const TElement* e = AtomElement(Atom);
   return e ? e->Numb : 0;
@@ -99,12 +93,8 @@ bool IsMetalAtom(const TAtom* Atom) {
 TDynInt32Array ElementValences(const TElement* Element) {
   TDynInt32Array r;
   if (!Element) return r;
-  const TCharSet comma(u",");
-  const int32_t n = WordCount(Element->Val, comma);
-  for (int32_t i = 1; i <= n; ++i) {
-    int32_t v;
-    if (TryParseInt(TrimStr(ExtractWord(i, Element->Val, comma)), v)) r.push_back(v);
-  }
+  for (const std::optional<int32_t>& v : ParseIntList(Element->Val))
+    if (v) r.push_back(*v);
   return r;
 }
 

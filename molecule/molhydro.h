@@ -5,11 +5,10 @@
 
 #include "core/dynarrays.h"
 #include "molecule/elements.h"
+#include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
 
-// The element table's entry for the atom's name; nil when none (or for nil).
-const TElement* AtomElement(const TAtom* Atom);
-// Its atomic number; 0 when none.
+// The atomic number of the atom's element (AtomElement); 0 when none.
 int32_t AtomAtomicNumber(const TAtom* Atom);
 bool IsMetalAtom(const TAtom* Atom);
 // The element's listed valences, in the table's order; items that are no integer are left
