@@ -128,17 +128,25 @@ TEST_F(HostCalls, CommandRecordAtEachSize) {
     if (size >= RecAlwaysEnabledSize) {
       EXPECT_EQ(r.Get<uint8_t>(offsetof(TAddOnCommandInfoRec, AlwaysEnabled)), 0);
     }
-    for (size_t i = size; i < r.Bytes.size(); ++i) ASSERT_EQ(r.Bytes[i], Fill) << "byte " << i;
+    // From the end of the last field the size holds whole, nothing is written: at 47 the
+    // help topic (46 and 47) is left as it was.
+    int32_t written = RecMinSize;
+    for (int32_t end : {RecHelpTopicSize, RecHelpFileSize, RecObligatorySize, RecAlwaysEnabledSize})
+      if (size >= end) written = end;
+    for (size_t i = written; i < r.Bytes.size(); ++i) ASSERT_EQ(r.Bytes[i], Fill) << "byte " << i;
   }
 }
 
 TEST_F(HostCalls, RecordTooSmallForTheFixedFieldsIsRefused) {
-  for (int32_t size : {0, 4, RecMinSize - 1}) {
-    TRecord r = MakeRecord(size);
-    std::vector<uint8_t> before = r.Bytes;
-    EXPECT_FALSE(Lib->GetCommandInfo(1, r.Rec())) << size;
-    EXPECT_EQ(r.Bytes, before) << size;
-  }
+  // The batch variants too, though a variant without a record writes only two buffers.
+  for (int32_t index : {1, 1001, 2001})
+    for (int32_t size : {0, 4, RecMinSize - 1}) {
+      SCOPED_TRACE(testing::Message() << "index " << index << ", size " << size);
+      TRecord r = MakeRecord(size);
+      std::vector<uint8_t> before = r.Bytes;
+      EXPECT_FALSE(Lib->GetCommandInfo(index, r.Rec()));
+      EXPECT_EQ(r.Bytes, before);
+    }
   EXPECT_FALSE(Lib->GetCommandInfo(1, nullptr));
 }
 

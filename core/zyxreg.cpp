@@ -535,6 +535,8 @@ bool RegReadBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view
   if (plat::KeyQueryValue(k.Key, Name, v)) return PlainBytes(v, Data);
   std::vector<TChunkEntry> entries;
   if (!ReadHeader(k.Key, Name, entries)) return false;
+  // Every chunk is checked before the caller's vector gets any of them.
+  std::vector<uint8_t> all;
   for (const auto& e : entries) {
     plat::TRegValue c;
     if (!plat::KeyQueryValue(k.Key, Concat(Name, e.Suffix), c) || c.Type != plat::reg::Binary ||
@@ -542,8 +544,9 @@ bool RegReadBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view
       return false;
     ScrambleChunk(c.Data.data(), c.Data.size());
     if (ChunkChecksum(c.Data.data(), c.Data.size()) != e.Checksum) return false;
-    Data.insert(Data.end(), c.Data.begin(), c.Data.end());
+    all.insert(all.end(), c.Data.begin(), c.Data.end());
   }
+  Data.insert(Data.end(), all.begin(), all.end());
   return true;
 }
 

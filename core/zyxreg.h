@@ -105,7 +105,8 @@ bool IsListedChunk(TRegKey Key, std::u16string_view Base, std::u16string_view Su
 
 bool RegWriteBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                     const void* Data, size_t Count);
-// The plain value Name when there is one, else the chunked form; appended to Data.
+// The plain value Name when there is one, else the chunked form; appended to Data. On false
+// Data is as it was.
 bool RegReadBinary(TRegKey Root, std::u16string_view SubKey, std::u16string_view Name,
                    std::vector<uint8_t>& Data);
 

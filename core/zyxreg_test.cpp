@@ -308,19 +308,24 @@ TEST_F(ZyxRegFixture, ChunkedValuesOf5000Bytes) {
   ASSERT_EQ(back.size(), 5001u);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin() + 1));
 
-  // One flipped byte of a stored chunk fails the read.
+  // One flipped byte of a stored chunk fails the read; a failed read leaves the vector as it
+  // was, though the first chunk was fine.
+  const std::vector<uint8_t> before{7, 8};
   auto chunk2 = *Stored(u"Layout2");
   chunk2.Data[100] ^= 0x10;
   Raw(u"Layout2", plat::reg::Binary, chunk2.Data);
-  back.clear();
+  back = before;
   EXPECT_FALSE(MakerRegReadBinary(TestSub, u"Layout", back));
+  EXPECT_EQ(back, before);
   // So does a chunk of another size or type.
   chunk2.Data[100] ^= 0x10;
   Raw(u"Layout2", plat::reg::Sz, chunk2.Data);
   EXPECT_FALSE(MakerRegReadBinary(TestSub, u"Layout", back));
+  EXPECT_EQ(back, before);
   chunk2.Data.pop_back();
   Raw(u"Layout2", plat::reg::Binary, chunk2.Data);
   EXPECT_FALSE(MakerRegReadBinary(TestSub, u"Layout", back));
+  EXPECT_EQ(back, before);
 }
 
 TEST_F(ZyxRegFixture, ChunkedValueEdges) {

@@ -128,14 +128,6 @@ int32_t TMolDataAtomsExtAttrs::Compare(void* Key1, void* Key2) const {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-void* TMolDataAtomsExtAttrs::CopyItem(void* Item) {
-  return Item ? ToItem(TMolDataAtomExtAttrs::Copy(*FromItem(Item)).release()) : nullptr;
-}
-
-void* TMolDataAtomsExtAttrs::GetItem(TBaseStream& S) {
-  return ToItem(TMolDataAtomExtAttrs::Load(S).release());
-}
-
 void TMolDataAtomsExtAttrs::PutItem(TBaseStream& S, void* Item) {
   if (Item) FromItem(Item)->Store(S);
 }

@@ -10,6 +10,7 @@
 #include "containers/rbmaps.h"
 #include "core/coll.h"
 #include "core/dynarrays.h"
+#include "molecule/mol_data.h"
 #include "platform/rect.h"
 
 class TBaseStream;
@@ -82,16 +83,16 @@ public:
 };
 
 // The attribute sets of a molecule's atoms, one per atom that has attributes, in atom order.
-class TMolDataAtomsExtAttrs : public TCollOf<TMolDataAtomExtAttrs, TSortedColl> {
+// Item equality stays the collection's default (the same object).
+class TMolDataAtomsExtAttrs : public TMolDataItemsOf<TMolDataAtomExtAttrs, TSortedColl> {
   TBX_COLL_CLASS(TMolDataAtomsExtAttrs)
 public:
   explicit TMolDataAtomsExtAttrs(int32_t aLimit = 5, int32_t aDelta = 5)
-      : TCollOf<TMolDataAtomExtAttrs, TSortedColl>(aLimit, aDelta) {}
+      : TMolDataItemsOf(aLimit, aDelta) {}
 
   void* KeyOf(void* Item) const override;
   int32_t Compare(void* Key1, void* Key2) const override;
-  void* CopyItem(void* Item) override;
-  void* GetItem(TBaseStream& S) override;
+  // A nil set writes nothing.
   void PutItem(TBaseStream& S, void* Item) override;
 
   TMolDataAtomExtAttrs* FindAtomAttrs(int32_t AtomNum) const;

@@ -40,7 +40,8 @@ void* TElementCollection::GetItem(TBaseStream& S) {
   e->AlphaNum = S.ReadByte();
   e->MassStr = S.ReadShortString();
   e->DefOxState = S.ReadByte();
-  if (!TryParseDouble(e->MassStr, e->Mass)) e->Mass = 0;
+  // "." is the only decimal point, whatever the locale says; no hexadecimal.
+  if (!TryParseDouble(e->MassStr, e->Mass, /*CommaAsPoint=*/false)) e->Mass = 0;
   return ToItem(e.release());
 }
 

@@ -209,3 +209,27 @@ TEST(ElementTableLoad, AnUnreadableMassBecomesZero) {
   EXPECT_EQ(back->Item(0)->MassStr, u"n/a");
   EXPECT_EQ(back->GetNameInd(u"xq", false), 0);
 }
+
+TEST(ElementTableLoad, MassTextIsReadWithAPointOnly) {
+  const struct {
+    const char16_t* Text;
+    double Mass;
+  } cases[] = {
+      {u"12.0107", 12.0107}, {u"1.00794", 1.00794}, {u"238", 238},  {u".5", 0.5},
+      {u"12,0107", 0},       {u"12.0,1", 0},        {u"$C", 0},     {u"$0C", 0},
+      {u"1e400", 0},         {u"INF", 0},           {u"NaN", 0},    {u"", 0},
+      {u"[223]", 0},         {u"12.01 u", 0},       {u"-", 0},      {u".", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text, c.Text + std::char_traits<char16_t>::length(c.Text)));
+    TMemStream s;
+    TElementCollection one(1, 1);
+    one.Insert(new TElement{u"Xq", 200, u"1", u"", u"", 7.0, 5, 1, u"Test", 1, c.Text, 0});
+    one.Store(s);
+    s.Seek(0);
+    auto back = TElementCollection::Load(s);
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_DOUBLE_EQ(back->Item(0)->Mass, c.Mass);
+    EXPECT_EQ(back->Item(0)->MassStr, c.Text);
+  }
+}

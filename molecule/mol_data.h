@@ -146,21 +146,60 @@ public:
   }
 };
 
-// The shared faces of an add-data collection of items of class T: owning, with the items'
-// stored forms, copies and content comparison. T has Load(S), Store(S), Copy(const T&) and
-// IsEqualTo(const T*).
+// The item faces of a collection of add-data items of class T: the items' stored forms and
+// copies. T has Load(S), Store(S) and Copy(const T&).
 template <class T, class Base = TColl>
-class TMolDataCollOf : public TCollOf<T, Base> {
+class TMolDataItemsOf : public TCollOf<T, Base> {
 public:
   using TCollOf<T, Base>::TCollOf;
 
   void* GetItem(TBaseStream& S) override { return this->ToItem(T::Load(S).release()); }
   void PutItem(TBaseStream& S, void* Item) override { this->FromItem(Item)->Store(S); }
-  bool IsEqualItem(void* Item1, void* Item2) const override {
-    return Item1 && this->FromItem(Item1)->IsEqualTo(this->FromItem(Item2));
-  }
   void* CopyItem(void* Item) override {
     return Item ? this->ToItem(T::Copy(*this->FromItem(Item)).release()) : nullptr;
+  }
+};
+
+// The shared faces of an add-data collection C (the class deriving from this one) of items of
+// class T: owning, stored in a chunk, with copies and content comparison. T also has
+// IsEqualTo(const T*); C has a constructor (aLimit, aDelta).
+template <class C, class T, class Base = TColl>
+class TMolDataCollOf : public TMolDataItemsOf<T, Base> {
+public:
+  using TMolDataItemsOf<T, Base>::TMolDataItemsOf;
+
+  // A new collection read from its chunk.
+  static std::unique_ptr<C> Load(TBaseStream& S) {
+    auto c = std::make_unique<C>();
+    c->FreeAll();
+    LoadMolDataChunk(S, [&](uint8_t) {
+      if constexpr (std::is_base_of_v<TSortedColl, Base>)
+        c->LoadSortedColl(S, true);
+      else
+        c->LoadColl(S);
+    });
+    return c;
+  }
+  // A chunk with flags 0 around the collection's stored form.
+  void Store(TBaseStream& S) {
+    S.StartStore(0);
+    Base::Store(S);
+    S.EndStore();
+  }
+  // A new collection (C::CopyLimit(Source), delta 10) with copies of Source's items; empty
+  // for nil.
+  static std::unique_ptr<C> Copy(const C* Source) {
+    auto c = std::make_unique<C>(C::CopyLimit(Source), 10);
+    c->CopyFrom(Source);
+    return c;
+  }
+  static std::unique_ptr<C> Copy(const C& Source) { return Copy(&Source); }
+  // The capacity of a copy; the limit is stored, so a collection that sizes its copies
+  // otherwise says so by hiding this.
+  static int32_t CopyLimit(const C*) { return 10; }
+
+  bool IsEqualItem(void* Item1, void* Item2) const override {
+    return Item1 && this->FromItem(Item1)->IsEqualTo(this->FromItem(Item2));
   }
   // Frees the own items; then, for a source, appends copies of its items in order.
   bool CopyFrom(const TColl* Source) {
@@ -171,28 +210,5 @@ public:
       this->AtInsert(this->Count(), item ? T::Copy(*item).release() : nullptr);
     }
     return true;
-  }
-  // The chunk around the collection's stored form.
-  void StoreChunk(TBaseStream& S) {
-    S.StartStore(0);
-    Base::Store(S);
-    S.EndStore();
-  }
-  // Into an empty collection.
-  void LoadChunk(TBaseStream& S) {
-    LoadMolDataChunk(S, [&](uint8_t) {
-      if constexpr (std::is_base_of_v<TSortedColl, Base>)
-        this->LoadSortedColl(S, true);
-      else
-        this->LoadColl(S);
-    });
-  }
-  // A new collection read from its chunk.
-  template <class C>
-  static std::unique_ptr<C> LoadNew(TBaseStream& S) {
-    auto c = std::make_unique<C>();
-    c->FreeAll();
-    c->LoadChunk(S);
-    return c;
   }
 };

@@ -4,6 +4,10 @@
 
 #include "containers/vectors.h"
 #include "molecule/mol_data_testutil.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/mol_datastyles.h"
 
 namespace {
 
@@ -176,6 +180,44 @@ TEST(MolDataBlob, BytesAndStreams) {
   EXPECT_FALSE(back->IsEqual(&blob));
   auto copy = TMolDataBlob::Copy(b2);
   EXPECT_TRUE(copy->IsEqual(&b2));
+}
+
+// A copy's limit is part of its stored form: the style collections make room for the
+// source's count, the others take the default of 10; the delta is 10 throughout.
+TEST(MolDataCollOf, CopiesHaveTheLimitOfTheirKind) {
+  TMolDataDrawStyles styles;
+  for (int32_t id : {1, 2, 3}) {
+    TMolDataDrawStyle d;
+    d.StyleID = id;
+    styles.AddStyle(&d);
+  }
+  TMolDataBondDrawStyles refs;
+  refs.SetDrawBondStyleID(1, 2, 1);
+  TMolDataDistrCharges charges(3, 3);
+  charges.Insert(new TMolDataDistrCharge({1, 2}, 1, 0));
+  TMolDataMonomers monomers(1, 1);
+  monomers.Insert(new TMolDataMonomer{1, 2});
+  TMolDataSpecialBonds bonds(2, 2);
+  bonds.Insert(new TMolDataSpecialBond(1));
+
+  const struct {
+    const char* Kind;
+    std::unique_ptr<TColl> Copy;
+    int32_t Count, Limit;
+  } cases[] = {
+      {"draw styles", TMolDataDrawStyles::Copy(styles), 3, 3},
+      {"bond draw styles", TMolDataBondDrawStyles::Copy(refs), 1, 1},
+      {"charges", TMolDataDistrCharges::Copy(&charges), 1, 10},
+      {"monomers", TMolDataMonomers::Copy(&monomers), 1, 10},
+      {"special bonds", TMolDataSpecialBonds::Copy(&bonds), 1, 10},
+      {"no charges", TMolDataDistrCharges::Copy(nullptr), 0, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    EXPECT_EQ(c.Copy->Count(), c.Count);
+    EXPECT_EQ(c.Copy->Limit(), c.Limit);
+    EXPECT_EQ(c.Copy->Delta(), 10);
+  }
 }
 
 } // namespace

@@ -34,20 +34,11 @@ public:
   bool Solid = false;
 };
 
-class TMolDataDistrCharges : public TMolDataCollOf<TMolDataDistrCharge> {
+class TMolDataDistrCharges : public TMolDataCollOf<TMolDataDistrCharges, TMolDataDistrCharge> {
   TBX_COLL_CLASS(TMolDataDistrCharges)
 public:
   explicit TMolDataDistrCharges(int32_t aLimit = 10, int32_t aDelta = 10)
-      : TMolDataCollOf<TMolDataDistrCharge>(aLimit, aDelta) {}
-  static std::unique_ptr<TMolDataDistrCharges> Load(TBaseStream& S) {
-    return LoadNew<TMolDataDistrCharges>(S);
-  }
-  static std::unique_ptr<TMolDataDistrCharges> Copy(const TMolDataDistrCharges* Charges) {
-    auto c = std::make_unique<TMolDataDistrCharges>();
-    c->CopyFrom(Charges);
-    return c;
-  }
-  void Store(TBaseStream& S) { StoreChunk(S); }
+      : TMolDataCollOf(aLimit, aDelta) {}
   void ShiftCharges(float DX, float DY, float DZ);
   void ScaleCharges(float aScaleX, float aScaleY, float aScaleZ, float aDX, float aDY, float aDZ);
   std::u16string GetAtomStrForCompare(int32_t NAtom) const;

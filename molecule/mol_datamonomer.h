@@ -71,22 +71,13 @@ private:
   std::unique_ptr<TMolDataMonomers> FSubList; // never stored
 };
 
-class TMolDataMonomers : public TMolDataCollOf<TMolDataMonomer> {
+class TMolDataMonomers : public TMolDataCollOf<TMolDataMonomers, TMolDataMonomer> {
   TBX_COLL_CLASS(TMolDataMonomers)
 public:
   explicit TMolDataMonomers(int32_t aLimit = 10, int32_t aDelta = 10)
-      : TMolDataCollOf<TMolDataMonomer>(aLimit, aDelta) {}
-  static std::unique_ptr<TMolDataMonomers> Load(TBaseStream& S) {
-    return LoadNew<TMolDataMonomers>(S);
-  }
-  static std::unique_ptr<TMolDataMonomers> Copy(const TMolDataMonomers* Polymers) {
-    auto c = std::make_unique<TMolDataMonomers>();
-    c->CopyFrom(Polymers);
-    return c;
-  }
+      : TMolDataCollOf(aLimit, aDelta) {}
   // The monomers of Polymers nested by atom-set containment.
   static std::unique_ptr<TMolDataMonomers> CreateWithSubList(const TMolDataMonomers* Polymers);
-  void Store(TBaseStream& S) { StoreChunk(S); }
 
   bool HasAtom(int32_t NAtom) const;
   std::u16string GetAtomStrForCompare(int32_t NAtom) const;

@@ -91,20 +91,11 @@ private:
   std::unique_ptr<TBioSeqGridCalculator> GCalc;
 };
 
-class TMolDataSpecialBonds : public TMolDataCollOf<TMolDataSpecialBond> {
+class TMolDataSpecialBonds : public TMolDataCollOf<TMolDataSpecialBonds, TMolDataSpecialBond> {
   TBX_COLL_CLASS(TMolDataSpecialBonds)
 public:
   explicit TMolDataSpecialBonds(int32_t aLimit = 10, int32_t aDelta = 10)
-      : TMolDataCollOf<TMolDataSpecialBond>(aLimit, aDelta) {}
-  static std::unique_ptr<TMolDataSpecialBonds> Load(TBaseStream& S) {
-    return LoadNew<TMolDataSpecialBonds>(S);
-  }
-  static std::unique_ptr<TMolDataSpecialBonds> Copy(const TMolDataSpecialBonds* Bonds) {
-    auto c = std::make_unique<TMolDataSpecialBonds>();
-    c->CopyFrom(Bonds);
-    return c;
-  }
-  void Store(TBaseStream& S) { StoreChunk(S); }
+      : TMolDataCollOf(aLimit, aDelta) {}
   void ShiftBonds(float DX, float DY, float DZ);
   void ScaleBonds(float aScaleX, float aScaleY, float aScaleZ, float aDX, float aDY, float aDZ);
   // Frees the bonds left without ends.

@@ -48,12 +48,6 @@ bool TMolDataDrawStyle::IsEqualTo(const TMolDataDrawStyle* S) const {
 
 // ---- TMolDataDrawStyles ----
 
-std::unique_ptr<TMolDataDrawStyles> TMolDataDrawStyles::Copy(const TMolDataDrawStyles& Styles) {
-  auto c = std::make_unique<TMolDataDrawStyles>(Styles.Count(), 10);
-  c->CopyFrom(&Styles);
-  return c;
-}
-
 void* TMolDataDrawStyles::KeyOf(void* Item) const {
   return IntKey(Item ? FromItem(Item)->StyleID : 0);
 }
@@ -162,13 +156,6 @@ bool TMolDataBondDrawStyle::IsEqualTo(const TMolDataBondDrawStyle* S) const {
 }
 
 // ---- TMolDataBondDrawStyles ----
-
-std::unique_ptr<TMolDataBondDrawStyles>
-TMolDataBondDrawStyles::Copy(const TMolDataBondDrawStyles& Styles) {
-  auto c = std::make_unique<TMolDataBondDrawStyles>(Styles.Count(), 10);
-  c->CopyFrom(&Styles);
-  return c;
-}
 
 void* TMolDataBondDrawStyles::KeyOf(void* Item) const {
   return IntKey(Item ? FromItem(Item)->AtomNum1 : 0);

@@ -18,16 +18,16 @@ public:
   int32_t StyleID = -1;
 };
 
-class TMolDataDrawStyles : public TMolDataCollOf<TMolDataDrawStyle, TSortedColl> {
+class TMolDataDrawStyles
+    : public TMolDataCollOf<TMolDataDrawStyles, TMolDataDrawStyle, TSortedColl> {
   TBX_COLL_CLASS(TMolDataDrawStyles)
 public:
   explicit TMolDataDrawStyles(int32_t aLimit = 10, int32_t aDelta = 10)
-      : TMolDataCollOf<TMolDataDrawStyle, TSortedColl>(aLimit, aDelta) {}
-  static std::unique_ptr<TMolDataDrawStyles> Load(TBaseStream& S) {
-    return LoadNew<TMolDataDrawStyles>(S);
+      : TMolDataCollOf(aLimit, aDelta) {}
+  // A copy has room for the source's count.
+  static int32_t CopyLimit(const TMolDataDrawStyles* Styles) {
+    return Styles ? Styles->Count() : 10;
   }
-  static std::unique_ptr<TMolDataDrawStyles> Copy(const TMolDataDrawStyles& Styles);
-  void Store(TBaseStream& S) { StoreChunk(S); }
 
   void* KeyOf(void* Item) const override;
   int32_t Compare(void* Key1, void* Key2) const override;
@@ -56,18 +56,18 @@ public:
   int32_t DrawStyleID = 0;
 };
 
-class TMolDataBondDrawStyles : public TMolDataCollOf<TMolDataBondDrawStyle, TSortedColl> {
+class TMolDataBondDrawStyles
+    : public TMolDataCollOf<TMolDataBondDrawStyles, TMolDataBondDrawStyle, TSortedColl> {
   TBX_COLL_CLASS(TMolDataBondDrawStyles)
 public:
   explicit TMolDataBondDrawStyles(int32_t aLimit = 10, int32_t aDelta = 10)
-      : TMolDataCollOf<TMolDataBondDrawStyle, TSortedColl>(aLimit, aDelta) {
+      : TMolDataCollOf(aLimit, aDelta) {
     SetDuplicates(true);
   }
-  static std::unique_ptr<TMolDataBondDrawStyles> Load(TBaseStream& S) {
-    return LoadNew<TMolDataBondDrawStyles>(S);
+  // A copy has room for the source's count.
+  static int32_t CopyLimit(const TMolDataBondDrawStyles* Styles) {
+    return Styles ? Styles->Count() : 10;
   }
-  static std::unique_ptr<TMolDataBondDrawStyles> Copy(const TMolDataBondDrawStyles& Styles);
-  void Store(TBaseStream& S) { StoreChunk(S); }
 
   void* KeyOf(void* Item) const override;
   int32_t Compare(void* Key1, void* Key2) const override;
