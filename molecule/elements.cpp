@@ -184,3 +184,22 @@ bool IsRGroupLabel(std::u16string_view Text) {
 }
 
 bool IsXLabel(std::u16string_view Text) { return TrimStr(Text) == u"X"; }
+
+namespace {
+
+bool SymbolIn(std::u16string_view Symbol, std::initializer_list<std::u16string_view> Symbols) {
+  const std::u16string s = AsciiUpperCase(TrimStr(Symbol));
+  return std::find(Symbols.begin(), Symbols.end(), s) != Symbols.end();
+}
+
+} // namespace
+
+bool IsNonMetalSymbol(std::u16string_view Symbol) {
+  return SymbolIn(Symbol, {u"H", u"B", u"C", u"N", u"O", u"F", u"SI", u"P", u"S", u"CL", u"AS",
+                           u"SE", u"BR", u"TE", u"I"});
+}
+
+bool IsHeteroAtomSymbol(std::u16string_view Symbol, bool Extended) {
+  if (SymbolIn(Symbol, {u"O", u"S", u"SE", u"TE"})) return true;
+  return Extended && SymbolIn(Symbol, {u"N", u"F", u"CL", u"BR", u"I"});
+}

@@ -81,3 +81,8 @@ bool IsMetalElement(const TElement* Element);
 // "R" (blanks and control characters around it allowed), or "R" and a digit at the start.
 bool IsRGroupLabel(std::u16string_view Text);
 bool IsXLabel(std::u16string_view Text);
+// H, B, C, N, O, F, Si, P, S, Cl, As, Se, Br, Te or I; blanks around and letter case do not
+// matter ("CL", "Cl", "C ").
+bool IsNonMetalSymbol(std::u16string_view Symbol);
+// O, S, Se or Te; with Extended also N, F, Cl, Br or I (symbols as above).
+bool IsHeteroAtomSymbol(std::u16string_view Symbol, bool Extended);

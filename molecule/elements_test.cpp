@@ -170,6 +170,27 @@ TEST_F(ElementTableTest, MetalsInitialsAndLabels) {
   EXPECT_FALSE(IsXLabel(u"Xe"));
 }
 
+TEST(Elements, NonMetalAndHeteroAtomSymbols) {
+  struct Row {
+    const char16_t* Symbol;
+    bool NonMetal, Hetero, HeteroExtended;
+  };
+  const Row rows[] = {
+      {u"C ", true, false, false}, {u"Si", true, false, false}, {u"SI", true, false, false},
+      {u"O ", true, true, true},   {u"se", true, true, true},   {u"Te", true, true, true},
+      {u"N", true, false, true},   {u"CL", true, false, true},  {u"I ", true, false, true},
+      {u"B", true, false, false},  {u"Sn", false, false, false}, {u"Pb", false, false, false},
+      {u"Na", false, false, false}, {u"", false, false, false}, {u"Cl2", false, false, false},
+  };
+  for (const Row& r : rows) {
+    std::u16string s = r.Symbol;
+    SCOPED_TRACE(std::string(s.begin(), s.end()));
+    EXPECT_EQ(IsNonMetalSymbol(s), r.NonMetal);
+    EXPECT_EQ(IsHeteroAtomSymbol(s, false), r.Hetero);
+    EXPECT_EQ(IsHeteroAtomSymbol(s, true), r.HeteroExtended);
+  }
+}
+
 TEST(ElementTableLoad, DamagedStoredFormsAreRefused) {
   std::vector<uint8_t> res = ResourceBytes();
   ASSERT_EQ(res.size(), 5103u);

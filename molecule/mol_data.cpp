@@ -49,6 +49,30 @@ std::u16string JoinSortedTexts(std::vector<std::u16string> Texts, std::u16string
   return r;
 }
 
+void StartStoreWordBlock(TBaseStream& S, int64_t& Pos) {
+  Pos = S.GetPos();
+  S.WriteWord(0);
+}
+
+void EndStoreWordBlock(TBaseStream& S, int64_t Pos) {
+  const int64_t end = S.GetPos(), len = end - Pos - 2;
+  if (len < 0 || len > 0xFFFF) {
+    // A length that does not fit the word would misplace every later field.
+    S.Error(-7, static_cast<int32_t>(std::clamp<int64_t>(len, INT32_MIN, INT32_MAX)));
+    return;
+  }
+  S.Seek(Pos);
+  S.WriteWord(static_cast<uint16_t>(len));
+  S.Seek(end);
+}
+
+void StartLoadWordBlock(TBaseStream& S, int64_t& Pos, int32_t& Len) {
+  Len = S.ReadWord();
+  Pos = S.GetPos();
+}
+
+void EndLoadWordBlock(TBaseStream& S, int64_t Pos, int32_t Len) { S.Seek(Pos + Len); }
+
 bool MolDataCanRead(TBaseStream& S, int64_t N) {
   if (!S.Valid()) return false;
   const int64_t size = S.GetSize(), pos = S.GetPos();

@@ -57,6 +57,14 @@ void LoadMolDataChunk(TBaseStream& S, F&& Read) {
   }
   S.EndLoad();
 }
+// A block of bytes behind a 16-bit length: StartStoreWordBlock writes the placeholder and
+// keeps its position, EndStoreWordBlock writes there the length of what followed it;
+// StartLoadWordBlock reads the length and keeps the block's start, EndLoadWordBlock moves to
+// its end whatever was read of it.
+void StartStoreWordBlock(TBaseStream& S, int64_t& Pos);
+void EndStoreWordBlock(TBaseStream& S, int64_t Pos);
+void StartLoadWordBlock(TBaseStream& S, int64_t& Pos, int32_t& Len);
+void EndLoadWordBlock(TBaseStream& S, int64_t Pos, int32_t Len);
 // Whether the stream can still hold N bytes; otherwise the stream's error status is set.
 bool MolDataCanRead(TBaseStream& S, int64_t N);
 

@@ -221,3 +221,35 @@ TEST(MolDataCollOf, CopiesHaveTheLimitOfTheirKind) {
 }
 
 } // namespace
+
+TEST(MolDataWordBlock, LengthBeforeTheBlockAndSkipOnLoad) {
+  TMemStream s;
+  s.SetExceptOnError(false);
+  s.WriteByte(0xAA);
+  int64_t pos;
+  StartStoreWordBlock(s, pos);
+  s.WriteInteger(7);
+  s.WriteByte(1);
+  EndStoreWordBlock(s, pos);
+  s.WriteByte(0xBB);
+  const std::vector<uint8_t> bytes(s.RawMemory(), s.RawMemory() + s.GetSize());
+  EXPECT_EQ(bytes, TBytes().U8(0xAA).U16(5).I32(7).U8(1).U8(0xBB).B);
+
+  // Reading only part of the block still lands behind it.
+  TFixedMemStream in(bytes);
+  EXPECT_EQ(in.ReadByte(), 0xAA);
+  int32_t len;
+  StartLoadWordBlock(in, pos, len);
+  EXPECT_EQ(len, 5);
+  EXPECT_EQ(in.ReadInteger(), 7);
+  EndLoadWordBlock(in, pos, len);
+  EXPECT_EQ(in.ReadByte(), 0xBB);
+
+  // A block too long for its word is an error, not a wrong length.
+  TMemStream big;
+  big.SetExceptOnError(false);
+  StartStoreWordBlock(big, pos);
+  for (int i = 0; i < 0x10000; ++i) big.WriteByte(0);
+  EndStoreWordBlock(big, pos);
+  EXPECT_FALSE(big.Valid());
+}

@@ -76,39 +76,39 @@ bool IsQuadroBond(int32_t Code) { return BondStereoKind(Code) == bsQuadruple; }
 
 bool IsQueryBondCode(int32_t Code) { return Code < 0; }
 
+namespace {
+
+// What each order digit means: multiplicity, contribution to the atom's valence, and the
+// valence of the bond order alone (which counts an unknown order as 0).
+struct TBondOrderTraits {
+  int8_t Multiplicity, Valence, OrderValence;
+};
+constexpr TBondOrderTraits BondOrderTraits[10] = {
+    {0, 1, 0}, // 0 order not given
+    {1, 1, 1}, // 1 ring single
+    {2, 2, 2}, // 2 ring double
+    {3, 3, 3}, // 3 ring triple
+    {0, 1, 1}, // 4 aromatic
+    {1, 1, 1}, // 5 single
+    {2, 2, 2}, // 6 double
+    {3, 3, 3}, // 7 triple
+    {0, 0, 0}, // 8 special in a ring
+    {0, 0, 0}, // 9 special
+};
+
+const TBondOrderTraits& TraitsOf(int32_t Code) { return BondOrderTraits[BondOrderCode(Code)]; }
+
+} // namespace
+
 int32_t BondMultiplicity(int32_t Code) {
-  if (IsQuadroBond(Code)) return 4;
-  switch (BondOrderCode(Code)) {
-  case bcRingSingle:
-  case bcSingle:
-    return 1;
-  case bcRingDouble:
-  case bcDouble:
-    return 2;
-  case bcRingTriple:
-  case bcTriple:
-    return 3;
-  default:
-    return 0;
-  }
+  return IsQuadroBond(Code) ? 4 : TraitsOf(Code).Multiplicity;
 }
 
 int32_t BondValenceContribution(int32_t Code) {
-  if (IsQuadroBond(Code)) return 4;
-  switch (BondOrderCode(Code)) {
-  case bcRingDouble:
-  case bcDouble:
-    return 2;
-  case bcRingTriple:
-  case bcTriple:
-    return 3;
-  case bcRingSpecial:
-  case bcSpecial:
-    return 0;
-  default:
-    return 1;
-  }
+  return IsQuadroBond(Code) ? 4 : TraitsOf(Code).Valence;
 }
+
+int32_t BondOrderValence(int32_t Code) { return TraitsOf(Code).OrderValence; }
 
 bool IsStereoBondCode(int32_t Code) {
   int32_t s = BondStereoKind(Code);
@@ -328,6 +328,10 @@ TAtomSubMolecule* AtomSubMol(const TAtom* Atom) {
   return Atom && Atom->SubMolCont ? Atom->SubMolCont->Mol : nullptr;
 }
 
+int32_t AtomMark2HighWord(const TAtom* Atom) {
+  return Atom ? static_cast<int32_t>(static_cast<uint32_t>(Atom->Reserved[1]) >> 16) : 0;
+}
+
 bool AllAtomsHaveRealCoord(const TMolecule* M) {
   if (!M) return false;
   for (TAtom* a : *M)
@@ -356,6 +360,27 @@ void ForEachConnectedAtom(TMolecule* M, int32_t Start, const TConnectedAtomProc&
       queue.push_back(e.N);
     }
   }
+}
+
+bool HasPathAvoidingBond(TMolecule* M, int32_t A1, int32_t A2) {
+  if (!M || A1 == A2 || A1 < 1 || A2 < 1 || A1 > M->AtomsCount() || A2 > M->AtomsCount())
+    return false;
+  const int32_t n = M->AtomsCount();
+  TDynBooleanArray visited(n + 1, false);
+  std::deque<int32_t> queue{A1};
+  visited[A1] = true;
+  while (!queue.empty()) {
+    int32_t a = queue.front();
+    queue.pop_front();
+    for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
+      if (e.N < 1 || e.N > n || visited[e.N]) continue;
+      if (a == A1 && e.N == A2) continue; // not the direct bond
+      if (e.N == A2) return true;
+      visited[e.N] = true;
+      queue.push_back(e.N);
+    }
+  }
+  return false;
 }
 
 void FillConnMatrix(TMolecule* M, TDynBooleanMatrix& Matrix) {
@@ -477,8 +502,10 @@ void TMolecule::FreeAll() {
 }
 
 void TMolecule::CopyM(const TMolecule* M, bool WithAddData) {
+  // Emptying first would leave nothing to copy from.
+  if (M == this) return;
   FreeAll();
-  if (!M || M == this) return;
+  if (!M) return;
   Info = M->Info;
   if (M->Header) Header = std::make_unique<std::u16string>(*M->Header);
   Index = M->Index;
@@ -497,10 +524,9 @@ void TMolecule::CopyM(const TMolecule* M, bool WithAddData) {
   }
   if (WithAddData) CopyAddData(M);
   FExpandedLabels = CopyExpandedLabelsOf(M);
-  FQAtomMonoPairs.reset();
+  FreeCompareCaches();
   FreeExpandedMols();
   FreeNoMarkushMols();
-  FQCohsAtomsCOunt.clear();
   flagForPotentialChiral = M->flagForPotentialChiral;
 }
 
@@ -593,6 +619,33 @@ void TMolecule::AtDelete(int32_t Index) {
 
 // ---- Per-atom accessors ----
 
+namespace {
+
+// A field of an atom that may be missing: its value, or the neutral value.
+template <class V>
+V FieldOf(const TAtom* A, V TAtomFields::*F) {
+  return A ? A->*F : V{};
+}
+
+template <class V, class W>
+void SetFieldOf(TAtom* A, V TAtomFields::*F, const W& Value) {
+  if (A) A->*F = Value;
+}
+
+void SetRealCoordOf(TAtom* A, float TAtomFields::*F, double Value) {
+  if (!A) return;
+  A->*F = static_cast<float>(Value);
+  A->HasRealCoord = true;
+}
+
+// The real coordinate when the atom has real coordinates, else the integer one.
+double RealOrIntCoord(const TAtom* A, float TAtomFields::*Real, int32_t TAtomFields::*Int) {
+  if (!A) return 0;
+  return A->HasRealCoord ? A->*Real : A->*Int;
+}
+
+} // namespace
+
 int32_t TMolecule::BondsCount() const {
   int32_t n = 0;
   for (int32_t i = 0; i < Count(); ++i)
@@ -601,41 +654,26 @@ int32_t TMolecule::BondsCount() const {
   return n;
 }
 
-std::u16string TMolecule::GetName(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->Name : std::u16string();
-}
+std::u16string TMolecule::GetName(int32_t N) const { return FieldOf(AtomOf(N), &TAtom::Name); }
 
 void TMolecule::SetName(int32_t N, std::u16string_view Name) {
-  if (TAtom* a = AtomOf(N)) a->Name = Name;
+  SetFieldOf(AtomOf(N), &TAtom::Name, Name);
 }
 
-int32_t TMolecule::GetCharge(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->Charge : 0;
-}
+int32_t TMolecule::GetCharge(int32_t N) const { return FieldOf(AtomOf(N), &TAtom::Charge); }
 
 void TMolecule::SetCharge(int32_t N, int32_t Charge) {
-  if (TAtom* a = AtomOf(N)) a->Charge = Charge;
+  SetFieldOf(AtomOf(N), &TAtom::Charge, Charge);
 }
 
-int32_t TMolecule::GetCoh(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->Coh : 0;
-}
+int32_t TMolecule::GetCoh(int32_t N) const { return FieldOf(AtomOf(N), &TAtom::Coh); }
 
-void TMolecule::SetCoh(int32_t N, int32_t NewCoh) {
-  if (TAtom* a = AtomOf(N)) a->Coh = NewCoh;
-}
+void TMolecule::SetCoh(int32_t N, int32_t NewCoh) { SetFieldOf(AtomOf(N), &TAtom::Coh, NewCoh); }
 
-int32_t TMolecule::GetNH(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->nH : 0;
-}
+int32_t TMolecule::GetNH(int32_t N) const { return FieldOf(AtomOf(N), &TAtom::nH); }
 
 void TMolecule::SetNh(int32_t N, int32_t Nh) {
-  TAtom* a = AtomOf(N);
-  if (a && Nh >= 0 && Nh <= 254) a->nH = static_cast<uint8_t>(Nh);
+  if (Nh >= 0 && Nh <= 254) SetFieldOf(AtomOf(N), &TAtom::nH, static_cast<uint8_t>(Nh));
 }
 
 void TMolecule::IncNH(int32_t N, int32_t aIncNH) {
@@ -646,35 +684,22 @@ void TMolecule::IncNH(int32_t N, int32_t aIncNH) {
   a->nH = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 254));
 }
 
-int32_t TMolecule::GetX(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->X : 0;
-}
+int32_t TMolecule::GetX(int32_t N) const { return FieldOf(AtomOf(N), &TAtom::X); }
 
-int32_t TMolecule::GetY(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->Y : 0;
-}
+int32_t TMolecule::GetY(int32_t N) const { return FieldOf(AtomOf(N), &TAtom::Y); }
 
-int32_t TMolecule::AtomIsotope(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->Isotope : 0;
-}
+int32_t TMolecule::AtomIsotope(int32_t N) const { return FieldOf(AtomOf(N), &TAtom::Isotope); }
 
 void TMolecule::SetAtomIsotope(int32_t N, int32_t Value) {
-  if (TAtom* a = AtomOf(N)) a->Isotope = Value;
+  SetFieldOf(AtomOf(N), &TAtom::Isotope, Value);
 }
 
 double TMolecule::AtomXr(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  if (!a) return 0;
-  return a->HasRealCoord ? a->Xr : a->X;
+  return RealOrIntCoord(AtomOf(N), &TAtom::Xr, &TAtom::X);
 }
 
 double TMolecule::AtomYr(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  if (!a) return 0;
-  return a->HasRealCoord ? a->Yr : a->Y;
+  return RealOrIntCoord(AtomOf(N), &TAtom::Yr, &TAtom::Y);
 }
 
 double TMolecule::AtomZr(int32_t N) const {
@@ -682,53 +707,34 @@ double TMolecule::AtomZr(int32_t N) const {
   return a && a->HasRealCoord ? a->Zr : 0;
 }
 
-void TMolecule::SetAtomXr(int32_t N, double Value) {
-  if (TAtom* a = AtomOf(N)) {
-    a->Xr = static_cast<float>(Value);
-    a->HasRealCoord = true;
-  }
-}
+void TMolecule::SetAtomXr(int32_t N, double Value) { SetRealCoordOf(AtomOf(N), &TAtom::Xr, Value); }
 
-void TMolecule::SetAtomYr(int32_t N, double Value) {
-  if (TAtom* a = AtomOf(N)) {
-    a->Yr = static_cast<float>(Value);
-    a->HasRealCoord = true;
-  }
-}
+void TMolecule::SetAtomYr(int32_t N, double Value) { SetRealCoordOf(AtomOf(N), &TAtom::Yr, Value); }
 
-void TMolecule::SetAtomZr(int32_t N, double Value) {
-  if (TAtom* a = AtomOf(N)) {
-    a->Zr = static_cast<float>(Value);
-    a->HasRealCoord = true;
-  }
-}
+void TMolecule::SetAtomZr(int32_t N, double Value) { SetRealCoordOf(AtomOf(N), &TAtom::Zr, Value); }
 
 void TMolecule::SetAtomRealCoord(int32_t N, const T3DRPoint& Point) {
-  if (TAtom* a = AtomOf(N)) {
-    a->Xr = Point.X;
-    a->Yr = Point.Y;
-    a->Zr = Point.Z;
-    a->HasRealCoord = true;
-  }
+  TAtom* a = AtomOf(N);
+  SetRealCoordOf(a, &TAtom::Xr, Point.X);
+  SetRealCoordOf(a, &TAtom::Yr, Point.Y);
+  SetRealCoordOf(a, &TAtom::Zr, Point.Z);
 }
 
 bool TMolecule::AtomHasRealCoord(int32_t AtomNum) const {
-  const TAtom* a = AtomOf(AtomNum);
-  return a && a->HasRealCoord;
+  return FieldOf(AtomOf(AtomNum), &TAtom::HasRealCoord);
 }
 
 int32_t TMolecule::AtomUserValence(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a && a->Valence > 0 ? a->Valence - 1 : 0;
+  const int32_t v = FieldOf(AtomOf(N), &TAtom::Valence);
+  return v > 0 ? v - 1 : 0;
 }
 
 void TMolecule::SetAtomUserValence(int32_t N, int32_t V) {
-  if (TAtom* a = AtomOf(N)) a->Valence = V > 0 ? V + 1 : 0;
+  SetFieldOf(AtomOf(N), &TAtom::Valence, V > 0 ? V + 1 : 0);
 }
 
 std::u16string TMolecule::GetLongName(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->LongName : std::u16string();
+  return FieldOf(AtomOf(N), &TAtom::LongName);
 }
 
 void TMolecule::SetLongName(int32_t N, std::u16string_view Text) {
@@ -739,17 +745,15 @@ void TMolecule::SetLongName(int32_t N, std::u16string_view Text) {
 }
 
 std::u16string TMolecule::GetAtomLabel(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->AtomLabel : std::u16string();
+  return FieldOf(AtomOf(N), &TAtom::AtomLabel);
 }
 
 void TMolecule::SetAtomLabel(int32_t N, std::u16string_view Text) {
-  if (TAtom* a = AtomOf(N)) a->AtomLabel = Text;
+  SetFieldOf(AtomOf(N), &TAtom::AtomLabel, Text);
 }
 
 int32_t TMolecule::AtomRadicalType(int32_t N) const {
-  const TAtom* a = AtomOf(N);
-  return a ? a->RadicalType : 0;
+  return FieldOf(AtomOf(N), &TAtom::RadicalType);
 }
 
 int32_t TMolecule::GetTotalCharge() const {
@@ -795,35 +799,23 @@ void TMolecule::CheckUpdateAtomsHasRealCoord() {
 
 // ---- Add data, caches and properties ----
 
-TMolDataMonomers* TMolecule::Monomers() {
-  if (!FMonomers) FMonomers = std::make_unique<TMolDataMonomers>();
-  return FMonomers.get();
+namespace {
+
+// Created empty on first read.
+template <class T>
+T* CreatedOnRead(std::unique_ptr<T>& P) {
+  if (!P) P = std::make_unique<T>();
+  return P.get();
 }
 
-TMolDataSpecialBonds* TMolecule::SpecialBonds() {
-  if (!FSpecialBonds) FSpecialBonds = std::make_unique<TMolDataSpecialBonds>();
-  return FSpecialBonds.get();
-}
+} // namespace
 
-TMolDataDistrCharges* TMolecule::DistrCharges() {
-  if (!FDistrCharges) FDistrCharges = std::make_unique<TMolDataDistrCharges>();
-  return FDistrCharges.get();
-}
-
-TMolDataBondDrawStyles* TMolecule::BondDrawStyles() {
-  if (!FBondDrawStyles) FBondDrawStyles = std::make_unique<TMolDataBondDrawStyles>();
-  return FBondDrawStyles.get();
-}
-
-TMolDataDrawStyles* TMolecule::DrawStyles() {
-  if (!FDrawStyles) FDrawStyles = std::make_unique<TMolDataDrawStyles>();
-  return FDrawStyles.get();
-}
-
-TColl* TMolecule::Tautomers() {
-  if (!FTautomers) FTautomers = std::make_unique<TColl>(10, 10);
-  return FTautomers.get();
-}
+TMolDataMonomers* TMolecule::Monomers() { return CreatedOnRead(FMonomers); }
+TMolDataSpecialBonds* TMolecule::SpecialBonds() { return CreatedOnRead(FSpecialBonds); }
+TMolDataDistrCharges* TMolecule::DistrCharges() { return CreatedOnRead(FDistrCharges); }
+TMolDataBondDrawStyles* TMolecule::BondDrawStyles() { return CreatedOnRead(FBondDrawStyles); }
+TMolDataDrawStyles* TMolecule::DrawStyles() { return CreatedOnRead(FDrawStyles); }
+TColl* TMolecule::Tautomers() { return CreatedOnRead(FTautomers); } // limit 10, delta 10
 
 void TMolecule::SetExtAttrs(std::unique_ptr<TMolDataAtomsExtAttrs> Value) {
   FExtAttrs = std::move(Value);

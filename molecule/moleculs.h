@@ -134,6 +134,8 @@ int32_t BondMultiplicity(int32_t Code);
 // What the bond adds to its atom's valence: 4 quadruple, 2 for 2 and 6, 3 for 3 and 7, 0 for
 // 8 and 9, else 1.
 int32_t BondValenceContribution(int32_t Code);
+// 0 for order digits 0, 8 and 9; 2 for 2 and 6; 3 for 3 and 7; else 1.
+int32_t BondOrderValence(int32_t Code);
 bool IsQuadroBond(int32_t Code);
 bool IsQueryBondCode(int32_t Code);
 // Stereo digit 1..8 or 10..11.
@@ -239,6 +241,8 @@ int32_t PackAtomNeighbours(TAtom& Atom);
 int32_t AtomValence(const TAtom& Atom);
 
 bool IsWildcardLabel(std::u16string_view Text);
+// The high 16 bits of mark 2; 0 for nil.
+int32_t AtomMark2HighWord(const TAtom* Atom);
 // Every atom has real coordinates; True for an empty molecule, False for nil.
 bool AllAtomsHaveRealCoord(const TMolecule* M);
 // Blank name with LongName "*" or "$".
@@ -324,6 +328,9 @@ public:
 using TConnectedAtomProc = std::function<bool(int32_t Atom, bool& Skip)>;
 // Breadth first from Start over the used entries (gaps skipped), in entry order.
 void ForEachConnectedAtom(TMolecule* M, int32_t Start, const TConnectedAtomProc& Callback);
+// A2 can be reached from A1 without the direct bond A1-A2 (breadth first): the bond lies in
+// a ring. False for numbers out of range or equal.
+bool HasPathAvoidingBond(TMolecule* M, int32_t A1, int32_t A2);
 // (AtomsCount + 1) squared; [a][b] True when a lists b in a used entry with a non-zero code.
 // Empty for nil.
 void FillConnMatrix(TMolecule* M, TDynBooleanMatrix& Matrix);
@@ -385,8 +392,9 @@ public:
   virtual bool HasExtraAddData() const { return false; }
 
   // ---- Construction and copying ----
-  // Replaces the whole content by a copy of M (nil: empties it). Search options, option
-  // stack, connection matrix, cleaner, substructure cache and chiral flags are not copied.
+  // Replaces the whole content by a copy of M (nil: empties it; M itself: nothing). Search
+  // options, option stack, connection matrix, cleaner, substructure cache and chiral flags
+  // are not copied.
   void CopyM(const TMolecule* M, bool WithAddData);
   bool DoCopyAddData(const TMolecule* M);
   void ResetVMT() {}

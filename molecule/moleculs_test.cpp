@@ -95,6 +95,12 @@ TEST(BondCodes, ValuesOfTheSharedArithmetic) {
       {"ChainBondOrder", ChainBondOrder, 3, 7},
       {"ChainBondOrder", ChainBondOrder, 8, 9},
       {"ChainBondOrder", ChainBondOrder, 6, 6},
+      {"BondOrderValence", BondOrderValence, 10, 0},
+      {"BondOrderValence", BondOrderValence, 9, 0},
+      {"BondOrderValence", BondOrderValence, 4, 1},
+      {"BondOrderValence", BondOrderValence, 26, 2},
+      {"BondOrderValence", BondOrderValence, 3, 3},
+      {"BondOrderValence", BondOrderValence, -2, 1},
       {"RadicalValenceShift", RadicalValenceShift, 3, 2},
       {"RadicalValenceShift", RadicalValenceShift, 2, 2},
       {"RadicalValenceShift", RadicalValenceShift, 1, 1},
@@ -403,6 +409,12 @@ TEST(Molecule, CopyMCopiesAtomsContainersRingsAndAddDataButNotOptionsOrMatrix) {
   EXPECT_EQ(c->SearchOptions(), nullptr);
   EXPECT_FALSE(c->HasConnMatrix());
 
+  // Copying a molecule onto itself changes nothing.
+  c->CopyM(c.get(), true);
+  EXPECT_EQ(c->AtomsCount(), 3);
+  EXPECT_EQ(c->MonomersOrNil()->Count(), 1);
+  EXPECT_TRUE(c->Researched());
+
   // Without add data; a nil source empties the molecule but keeps header, index and info.
   TMolecule plain;
   plain.CopyM(m.get(), false);
@@ -573,6 +585,29 @@ TEST(AtomRecords, PackingAndLabelTests) {
   EXPECT_TRUE(IsWildcardLabel(u"*"));
   EXPECT_FALSE(IsWildcardLabel(u"**"));
   EXPECT_EQ(MaxStructureAtoms(), 255);
+
+  TAtom m;
+  m.Reserved[1] = 0x7FFE1234;
+  EXPECT_EQ(AtomMark2HighWord(&m), 0x7FFE);
+  m.Reserved[1] = -1;
+  EXPECT_EQ(AtomMark2HighWord(&m), 0xFFFF);
+  EXPECT_EQ(AtomMark2HighWord(nullptr), 0);
+}
+
+TEST(ForEachConnectedAtom, PathAvoidingTheDirectBondFindsRingBonds) {
+  // Cyclopropane 1-2-3 with a tail 3-4.
+  auto m = TMolecule::CreateSimple(4);
+  Bond(*m, 1, 2, bcSingle);
+  Bond(*m, 2, 3, bcSingle);
+  Bond(*m, 3, 1, bcSingle);
+  Bond(*m, 3, 4, bcSingle);
+  EXPECT_TRUE(HasPathAvoidingBond(m.get(), 1, 2));
+  EXPECT_TRUE(HasPathAvoidingBond(m.get(), 3, 1));
+  EXPECT_FALSE(HasPathAvoidingBond(m.get(), 3, 4));
+  EXPECT_FALSE(HasPathAvoidingBond(m.get(), 4, 3));
+  EXPECT_FALSE(HasPathAvoidingBond(m.get(), 1, 1));
+  EXPECT_FALSE(HasPathAvoidingBond(m.get(), 1, 5));
+  EXPECT_FALSE(HasPathAvoidingBond(nullptr, 1, 2));
 }
 
 TEST(AtomRecords, OldFixedArraysCarryAtMost256Entries) {
