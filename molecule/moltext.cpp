@@ -84,7 +84,8 @@ void ReadAtomGroup(TMolecule& M, std::u16string_view Value) {
 
 void ReadBonds(TMolecule& M, std::u16string_view Value) {
   for (std::u16string_view item : SplitAll(Value, u',')) {
-    std::vector<std::u16string_view> parts = SplitAll(TrimStr(item), u'-');
+    const std::u16string trimmed = TrimStr(item);
+    std::vector<std::u16string_view> parts = SplitAll(trimmed, u'-');
     if (parts.size() < 3) continue;
     int32_t n1 = 0, n2 = 0, code = 0;
     std::u16string p0 = TrimStr(parts[0]), p1 = TrimStr(parts[1]), p2 = TrimStr(parts[2]);
