@@ -273,6 +273,10 @@ bool HasUnattachedSubMolEntry(const TAtom* Atom) {
   return false;
 }
 
+void MakeAtomSubMolUnique(TAtom* Atom) {
+  if (Atom && Atom->SubMolCont) Atom->SubMolCont->MakeUnique();
+}
+
 void CopyAtomSubMolCont(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol) {
   if (!Atom) return;
   const TAtomSubMolecule* old = AtomSubMol(Atom);

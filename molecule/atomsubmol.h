@@ -118,6 +118,9 @@ TAtom* AttachedSubMolAtom(const TAtom* Atom, int32_t NeighbourNum);
 bool SetSubMolAttachAtom(TAtom* Atom, int32_t NeighbourNum, int32_t Value);
 // Some used neighbour entry has an attachment atom below 1.
 bool HasUnattachedSubMolEntry(const TAtom* Atom);
+// The atom's container takes a private copy of a shared template (MakeUnique); nothing for
+// an atom without one. Fits the proxies' slot for making a sub-molecule unique.
+void MakeAtomSubMolUnique(TAtom* Atom);
 // Gives the atom a new container owning NewMol; each attachment atom a becomes mark 6 of atom
 // a of the old sub-molecule (the atom map a match wrote there). The old container is freed.
 void CopyAtomSubMolCont(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol);

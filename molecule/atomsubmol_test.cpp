@@ -191,7 +191,7 @@ TEST(AtomSubMolContainer, CopySharesTheTemplateAndMakeUniqueLeavesIt) {
   EXPECT_EQ(t->AtomsCount(), 3);
 
   TAtomSubMolContainer& c = *a->SubMolCont;
-  c.MakeUnique();
+  MakeAtomSubMolUnique(a.get());
   TAtomSubMolecule* own = c.Mol;
   ASSERT_NE(own, t);
   EXPECT_FALSE(c.IsTemplateSubMol());

@@ -9,6 +9,7 @@
 #include "core/memstreams.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/mol_data_testutil.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST(ExpandedLabels, SortedOrdinallyAndCaseSensitive) {
 }
 
 TEST(ExpandedLabels, ItemStoredForm) {
+  if (plat::SystemCodePage() != 1252) GTEST_SKIP() << "needs a Western European code page";
   TExpandedLabelItem item(u"\u03B1Ph", Ethane());
   TMemStream s;
   item.Store(s);

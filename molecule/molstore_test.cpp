@@ -17,6 +17,7 @@
 #include "molecule/mol_datastyles.h"
 #include "molecule/moleculs.h"
 #include "molecule/submol_testutil.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -197,6 +198,8 @@ std::vector<TFixture> Fixtures() {
 TEST(MolStore, HandDerivedFixtures) {
   for (const TFixture& f : Fixtures()) {
     SCOPED_TRACE(f.Name);
+    // The 8-bit bytes of the fixtures are those of the Western European code page.
+    if (f.Name == std::string("non-ASCII long name") && plat::SystemCodePage() != 1252) continue;
     std::unique_ptr<TMolecule> m = f.Make();
     EXPECT_EQ(Stored(*m), f.Expected.B);
     auto back = LoadAll(f.Expected.B);
