@@ -331,6 +331,25 @@ TEST(AtomSubMolContainer, FullFormFollowsTheNeighbours) {
   EXPECT_EQ(tc->NB, t->SubMolCont->NB);
 }
 
+TEST(AtomSubMolContainer, FullFormOfAMissingTemplateKeepsItsCopy) {
+  auto templates = std::make_unique<TTestTemplates>(std::initializer_list<TAcidID>{kAla});
+  auto a = TemplateAtom(*templates);
+  TMemStream s;
+  a->SubMolCont->Store(s, a.get());
+  SetAtomSubMolCont(a.get(), nullptr);
+  templates.reset();
+  s.Seek(0);
+  auto c = TAtomSubMolContainer::Load(s, a.get());
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(s.Valid());
+  EXPECT_EQ(s.GetPos(), s.GetSize());
+  ASSERT_NE(c->Mol, nullptr);
+  EXPECT_EQ(c->Mol->AtomsCount(), 3);
+  EXPECT_EQ(c->Mol->Owner, c.get());
+  EXPECT_EQ(c->NB[0].N, 1);
+  EXPECT_EQ(c->NB[1].N, 3);
+}
+
 TEST(AtomSubMolContainer, FullFormKindsAndDamage) {
   TTestTemplates templates({kAla});
   // A private residue loads through the class table as its kind.

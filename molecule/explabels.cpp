@@ -2,6 +2,7 @@
 
 #include "core/basestream.h"
 #include "core/zyxstr.h"
+#include "molecule/mol_data.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ std::unique_ptr<TMolecule> TExpandedLabelItem::CreateMoleculeFromLabel(std::u16s
 
 std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::Load(TBaseStream& S) {
   std::unique_ptr<TExpandedLabelItem> r(new TExpandedLabelItem());
-  uint8_t flags = 0;
-  S.StartLoadSet(&flags, 1);
-  try {
+  LoadMolDataSetChunk(S, [&](uint8_t flags) {
     r->FLabel = S.ReadString();
     if (flags & kItemHasMol) {
       try {
@@ -49,11 +48,7 @@ std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::Load(TBaseStream& S) {
       std::u16string u = S.ReadStringW();
       if (S.Valid()) r->FLabel = u;
     }
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  });
   return r;
 }
 
@@ -98,13 +93,7 @@ void TExpandedLabels::CopyFrom(const TExpandedLabels* Labels) {
 std::unique_ptr<TExpandedLabels> TExpandedLabels::Load(TBaseStream& S) {
   auto r = std::make_unique<TExpandedLabels>(0, 10);
   S.StartLoadSet();
-  try {
-    r->LoadSortedColl(S, true);
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  ReadInLoadedChunk(S, [&] { r->LoadSortedColl(S, true); });
   r->Pack();
   // Damaged input may come unsorted; lookups need the order.
   r->Sort();

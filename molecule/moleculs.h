@@ -691,8 +691,9 @@ public:
   void* GetItem(TBaseStream& S) override;
   // Packs the atom's neighbour table in place first.
   void PutItem(TBaseStream& S, void* Item) override;
-  // The atoms, Index and Brutto (both cut to 255 bytes), and with DoStoreAddData the add
-  // data when there is any. Packs every atom's neighbour table in place.
+  // The atoms (names cut to two characters), Index and Brutto (both cut to 255 bytes), and
+  // with DoStoreAddData the add data when there is any. Packs every atom's neighbour table
+  // in place, so the slot order changes.
   void Store(TBaseStream& S, bool DoStoreAddData);
   void StoreWithAddData(TBaseStream& S) { Store(S, true); }
   // The atom collection only.

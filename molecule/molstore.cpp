@@ -83,21 +83,6 @@ struct TLoadDepthGuard {
   bool TooDeep() const { return gLoadDepth > kMaxLoadDepth; }
 };
 
-// Reads one set chunk with a one-byte set; Read runs inside it, the chunk is left at its end
-// also when Read throws.
-template <class F>
-void LoadSetChunk(TBaseStream& S, F&& Read) {
-  uint8_t flags = 0;
-  S.StartLoadSet(&flags, 1);
-  try {
-    Read(flags);
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
-}
-
 uint8_t AtomExtFlags(const TAtom* Atom, bool Compact) {
   uint8_t x = 0;
   if (HasNonAsciiChars(Atom->LongName)) x |= kxLongNameW;
@@ -456,7 +441,7 @@ void LoadAtomAddData(TMolecule& M, TBaseStream& S, TAtom* Atom) {
     }
     if (W & kwSubMol) SetAtomSubMolCont(Atom, TAtomSubMolContainer::Load(S, Atom).release());
     if (W & kwExtension) {
-      LoadSetChunk(S, [&](uint8_t X) {
+      LoadMolDataSetChunk(S, [&](uint8_t X) {
         if (X & kxLongNameW) {
           std::u16string s = S.ReadStringW();
           if (S.Valid()) Atom->LongName = s;
@@ -521,7 +506,7 @@ bool TMolecule::LoadAddData(TBaseStream& S) {
     if (F & kmDistrCharges) FDistrCharges = TMolDataDistrCharges::Load(S);
     if (F & kmExpandedLabels) SetExpandedLabels(TExpandedLabels::Load(S));
     if (!(F & kmExtension)) return;
-    LoadSetChunk(S, [&](uint8_t E) {
+    LoadMolDataSetChunk(S, [&](uint8_t E) {
       if (E & keExtraAddData) LoadExtraAddData(S);
       if (E & keSubMolData)
         LoadMolDataChunk(S, [&](uint8_t) {

@@ -427,6 +427,28 @@ TEST(MolStore, RoundTripOfEveryField) {
   EXPECT_FALSE(back->AtomHasLabelMol(1));
 }
 
+TEST(MolStore, SubMoleculeAttachmentsFollowTheirNeighbours) {
+  // Atom 1 stands for N-C-O; its bonds to atoms 3 and 2 sit in slots 2 and 4.
+  auto m = MakeMol({u"R", u"C", u"C"}, {});
+  TAtom* r = m->AtomPtr(0);
+  auto sub = MakeMol({u"N", u"C", u"O"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  SetAtomSubMolCont(r, new TAtomSubMolContainer(sub.get(), false));
+  r->NB[1] = TNeighbour{3, bcSingle, false};
+  r->NB[3] = TNeighbour{2, bcDouble, false};
+  m->AtomPtr(1)->NB[0] = TNeighbour{1, bcDouble, false};
+  m->AtomPtr(2)->NB[0] = TNeighbour{1, bcSingle, false};
+  r->SubMolCont->NB[1].N = 3; // the bond to atom 3 attaches at O
+  r->SubMolCont->NB[3].N = 1; // the bond to atom 2 at N
+  m->SortAtomBonds();
+  auto back = LoadAll(Stored(*m));
+  const TAtom* b = back->AtomPtr(0);
+  EXPECT_EQ(b->NB[0].N, 2);
+  EXPECT_EQ(b->NB[1].N, 3);
+  EXPECT_EQ(SubMolAttachAtom(b, 2), 1);
+  EXPECT_EQ(SubMolAttachAtom(b, 3), 3);
+  EXPECT_EQ(AttachedSubMolAtom(b, 3)->Name, u"O ");
+}
+
 TEST(MolStore, HighCodesFollowTheirNeighbourByRank) {
   // Entries whose codes exceed 127 are placed by the rank of their neighbour.
   Bytes b = MolBytes({AtomItem(1, "C ", 0, {{3, 5}, {2, 5}}), AtomItem(2, "C ", 0, {{1, 5}}),
