@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "molecule/explabels.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molhooks.h"
 #include "molecule/valence.h"
@@ -233,6 +234,15 @@ bool TMolecule::Hradical() const {
   auto rx = [](const std::u16string& s) { return s == RName || s == XName; };
   const std::u16string a = GetName(1), b = GetName(2);
   return (a == HName && rx(b)) || (b == HName && rx(a));
+}
+
+bool TMolecule::AddExpandedLabel(std::u16string_view aLabel, std::unique_ptr<TMolecule>& aMol) {
+  if (!aMol) return false;
+  TExpandedLabels* labels = GetExpandedLabelsCreate();
+  aMol->AddRAtom(1, bcSingle, true);
+  const bool added = labels->AddItem(aLabel, aMol);
+  if (!added) aMol.reset();
+  return added;
 }
 
 // ---- Charge-separated forms ----
