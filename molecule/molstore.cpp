@@ -539,19 +539,19 @@ void TMolecule::LoadFromStream(TBaseStream& S) {
     return;
   }
   LoadColl(S);
-  if (S.Valid()) {
+  // The add data is read only onto consistent atoms; its extra neighbours are checked after.
+  if (S.Valid() && LoadedAtomsConsistent(*this)) {
     Index = S.ReadShortString();
     Brutto = S.ReadShortString();
+    if (S.Valid()) LoadAddData(S);
+    if (S.Valid() && LoadedAtomsConsistent(*this)) return;
   }
-  if (S.Valid()) LoadAddData(S);
-  if (S.Valid() && LoadedAtomsConsistent(*this)) return;
   FreeAll();
   Index.clear();
   if (S.Valid()) S.Error(kStreamDamaged, 0);
 }
 
 void TMolecule::EmptyLoadFromStream(TBaseStream& S) {
-  TLoadDepthGuard depth;
   FreeAll();
   Info = MoleculeInfo{};
   Header.reset();
