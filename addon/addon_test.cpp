@@ -33,7 +33,10 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
 #include <string>
 #include <vector>
 
-#include "tools/hostlib.h"
+#include "addon/hostlib.h"
+#include "addon/varneskoptform.h"
+#include "platform/dialogdriver.h"
+#include "resources/winstyles.h"
 
 namespace {
 
@@ -239,6 +242,30 @@ TEST_F(HostCalls, SearchWithoutTheChemistry) {
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(Lib->LastErrorText(), "The InChI library is not available");
   std::remove(path.c_str());
+}
+
+// The library starts with its options form as the options command's dialog: modal over
+// the host's window in the Windows builds (closed here with Cancel), the Cancel answer
+// without a window system.
+TEST_F(HostCalls, OptionsCommandShowsTheForm) {
+  plat::TWndHandle owner = plat::CreateHandlerWindow(
+      [](uint32_t, uintptr_t, intptr_t) { return std::optional<intptr_t>(); });
+  plat::TWndHandle seenOwner = nullptr;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    seenOwner = D.Owner();
+    D.Click(IDCANCEL);
+  });
+  void** out = nullptr;
+  EXPECT_TRUE(Lib->ExecuteCommand(1, owner, nullptr, &out));
+  EXPECT_EQ(out, nullptr);
+#ifdef _WIN32
+  ASSERT_NE(owner, nullptr);
+  EXPECT_TRUE(driver.Acted());
+  EXPECT_EQ(seenOwner, owner);
+#else
+  EXPECT_FALSE(driver.Acted());
+#endif
+  plat::DestroyWindowHandle(owner);
 }
 
 // Other modules of the process read the add-on's recorded stacks through its exported

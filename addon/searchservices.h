@@ -1,7 +1,7 @@
 // What the dashboard search needs of the chemistry and of the window layer: the structure
 // of a MOL file, its standard InChIKey and gross formula, and the options dialog. The
-// libraries that provide them install their own services; until then every service
-// answers "not available".
+// libraries that provide them install their own services (the add-on's start-up its own
+// options form); until then every service answers "not available".
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,13 @@
 #include "addon/startup.h"
 
 #include "addon/addonexp.h"
+#include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
 
 #include <typeinfo>
 
+#include "chemcalc/masscalc.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -13,7 +15,9 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/valence.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -30,10 +34,15 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
-  // Chemical calculations.
+  InitValence();
+  // New atoms get their hydrogens from the valence rules.
+  InitAtomParams();
+  // Chemical calculations: the isotope table, built from the element table.
+  InitMassCalc();
   // Window layer.
-  // The add-on.
+  // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
+  SetSearchOptionsDialog(NewSearchOptionsForm());
   InitVarneskObj();
   InitAddOnExp();
 }
@@ -43,9 +52,12 @@ void TarbenixShutdown() {
   // The add-on.
   DoneAddOnExp();
   DoneVarneskObj();
+  SetSearchOptionsDialog(nullptr);
   // Window layer.
   // Chemical calculations.
+  DoneMassCalc();
   // Molecule model.
+  DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.
   DoneZyxLocks();

@@ -2,6 +2,7 @@
 // and the dialog in which the user changes them.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/msgbox.h"
 
@@ -24,3 +25,12 @@ void InitVarneskOptForm();
 void ReadSearchSettings();
 // Shows the options; on OK stores them and answers true.
 bool ShowSearchOptions(plat::TWndHandle ParentWnd);
+
+// The dialog template of the options form in the library's resources, and its caption.
+inline constexpr char16_t SearchOptionsFormName[] = u"korvexoptformForm";
+inline constexpr char16_t SearchOptionsCaption[] = u"Search CompTox Dashboard Options";
+
+// The product's options dialog: the form from the library's resources, modal over the
+// host's window. Without a window system it answers Cancel at once.
+class TSearchOptionsDialog;
+std::unique_ptr<TSearchOptionsDialog> NewSearchOptionsForm();

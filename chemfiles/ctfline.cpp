@@ -1,0 +1,454 @@
+#include "chemfiles/ctfline.h"
+
+#include <algorithm>
+
+#include "chemfiles/molprops.h"
+#include "core/escapedtext.h"
+#include "core/zyxstr.h"
+#include "platform/codepage.h"
+
+namespace {
+
+bool IsWordDelim(char16_t C) { return WhiteSpaceDelims.Contains(C); }
+
+// ASCII without "&", the bulk of every file, is the same text in every code page and holds
+// no escape: it needs no conversion.
+template <class C>
+bool IsPlainAscii(std::basic_string_view<C> S) {
+  for (C c : S)
+    if (static_cast<std::make_unsigned_t<C>>(c) >= 0x80 || c == '&') return false;
+  return true;
+}
+
+std::string NarrowAscii(std::u16string_view S) {
+  std::string r(S.size(), '\0');
+  std::transform(S.begin(), S.end(), r.begin(), [](char16_t c) { return static_cast<char>(c); });
+  return r;
+}
+
+std::u16string ReplaceChars(std::u16string_view S, char16_t From, char16_t To) {
+  std::u16string r(S);
+  std::replace(r.begin(), r.end(), From, To);
+  return r;
+}
+
+std::u16string NormalizeImpl(std::u16string_view S, std::vector<TV30Word>* Words) {
+  std::u16string out;
+  out.reserve(S.size());
+  bool inQuotes = false, inParens = false, quotePending = false;
+  size_t wordOut = 0, wordRaw = 0; // where the current word starts in out and in S
+  auto endWord = [&](size_t RawEnd) {
+    if (Words && out.size() > wordOut)
+      Words->push_back({out.substr(wordOut), std::u16string(S.substr(wordRaw, RawEnd - wordRaw))});
+  };
+  for (size_t i = 0; i < S.size(); ++i) {
+    char16_t c = S[i];
+    if (quotePending && c != u'"') inQuotes = quotePending = false;
+    if (c == u' ' || c == u'\t') {
+      if (inQuotes) {
+        out += u'|';
+        continue;
+      }
+      if (inParens) {
+        out += u'_';
+        continue;
+      }
+    } else if (c == u'"') {
+      if (quotePending) {
+        out += u'"';
+        quotePending = false;
+      } else if (inQuotes) {
+        quotePending = true;
+      } else {
+        inQuotes = true;
+      }
+      continue;
+    } else if ((c == u'(' || c == u')') && !inQuotes) {
+      inParens = c == u'(';
+      continue;
+    }
+    if (IsWordDelim(c) && !inQuotes && !inParens) {
+      endWord(i);
+      out += c;
+      wordOut = out.size();
+      wordRaw = i + 1;
+      continue;
+    }
+    out += c;
+  }
+  endWord(S.size());
+  return out;
+}
+
+} // namespace
+
+// ---- TUnsortedStrColl ----
+
+TUnsortedStrColl::TUnsortedStrColl(const TUnsortedStrColl& From)
+    : TStrColl(From.Count(), From.Delta()) {
+  for (int32_t i = 0; i < From.Count(); ++i) TColl::Insert(CopyStrCell(From.Cell(i)));
+}
+
+const std::u16string* TUnsortedStrColl::Cell(int32_t Index) const {
+  return ValidIndex(Index) ? static_cast<const std::u16string*>(ItemList()[Index]) : nullptr;
+}
+
+// ---- TCTFLineReader ----
+
+bool TCTFLineReader::ReadLine(TTextFile& T, std::u16string& S) {
+  if (UngetLevel >= 1) {
+    S = PrevStr[UngetLevel - 1];
+    --UngetLevel;
+    return true;
+  }
+  for (int32_t k = HistoryDepth - 1; k > 0; --k) PrevStr[k] = std::move(PrevStr[k - 1]);
+  if (T.Eof()) {
+    PrevStr[0].clear();
+    S.clear();
+    return false;
+  }
+  T.ReadLine(FRaw);
+  if (IsPlainAscii(std::string_view(FRaw)))
+    PrevStr[0].assign(FRaw.begin(), FRaw.end());
+  else
+    PrevStr[0] = DecodeEscapedAnsi(FRaw);
+  S = PrevStr[0];
+  return T.IOResult() == ioOk;
+}
+
+void TCTFLineReader::Unget() { UngetLevel = std::min(HistoryDepth, UngetLevel + 1); }
+
+void TCTFLineReader::Rollback(int32_t Level) {
+  UngetLevel = std::clamp(UngetLevel + Level + 1, 0, HistoryDepth);
+}
+
+// ---- Field formatters ----
+
+std::u16string IntFieldText(int32_t N, int32_t Width) { return PadLeft(IntStr(N), Width); }
+
+void AppendIntField(std::u16string& S, int32_t N, int32_t Width) { S += IntFieldText(N, Width); }
+
+void AppendTextField(std::u16string& S, std::u16string_view Text, int32_t Width, bool RightAlign) {
+  if (Width <= 0) return;
+  std::u16string_view t = Text.substr(0, static_cast<size_t>(Width));
+  size_t pad = static_cast<size_t>(Width) - t.size();
+  if (RightAlign) S.append(pad, u' ');
+  S += t;
+  if (!RightAlign) S.append(pad, u' ');
+}
+
+void AppendFloatField(std::u16string& S, int32_t Width, int32_t Decimals, double X) {
+  S += PadRight(FloatToStrWidth(Width, Decimals, X), Width);
+}
+
+void WriteEscapedLine(TTextFile& T, const std::u16string* Cell) {
+  WriteEscapedLine(T, Cell ? std::u16string_view(*Cell) : std::u16string_view());
+}
+
+void WriteEscapedLine(TTextFile& T, std::u16string_view Text) {
+  T.WriteLine(IsPlainAscii(Text) ? NarrowAscii(Text) : EncodeEscapedAnsi(Text));
+}
+
+void WritePlainLine(TTextFile& T, std::u16string_view Text) {
+  T.WriteLine(IsPlainAscii(Text) ? NarrowAscii(Text) : plat::WideToAnsi(Text));
+}
+
+std::u16string* CopyStrCell(const std::u16string* Cell) {
+  return Cell ? new std::u16string(*Cell) : nullptr;
+}
+
+std::u16string_view Columns(std::u16string_view S, int32_t From, int32_t Len) {
+  if (From < 1 || Len <= 0 || static_cast<size_t>(From) > S.size()) return {};
+  return S.substr(static_cast<size_t>(From - 1), static_cast<size_t>(Len));
+}
+
+std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From) {
+  if (From < 1 || static_cast<size_t>(From) > S.size()) return {};
+  return S.substr(static_cast<size_t>(From - 1));
+}
+
+bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, int32_t& N) {
+  int32_t v;
+  if (!TryParseInt(Columns(S, From, Len), v)) return false;
+  N = v;
+  return true;
+}
+
+// ---- Attachment points ----
+
+std::u16string AttachPointLabel(int32_t N) {
+  if (N <= 0) return {};
+  if (N == 1) return u"Al";
+  if (N == 2) return u"Br";
+  return std::u16string(1, static_cast<char16_t>(64 + N)) + u"x";
+}
+
+int32_t AttachPointNumber(std::u16string_view Label) {
+  std::u16string up = AsciiUpperCase(Label);
+  if (up == u"AL") return 1;
+  if (up == u"BR") return 2;
+  if (!Label.empty() && IsAsciiLetter(Label[0]) && Label[0] > u'B') return Label[0] - 64;
+  return 0;
+}
+
+// ---- Radical codes ----
+
+namespace {
+bool SwapRadicalCode(int32_t In, int32_t& Out) {
+  switch (In) {
+  case 1:
+    Out = 2;
+    return true;
+  case 2:
+    Out = 1;
+    return true;
+  case 3:
+    Out = 3;
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
+void RadicalTypeToFileCode(int32_t RadicalType, int32_t& FileCode) {
+  SwapRadicalCode(RadicalType, FileCode);
+}
+
+void FileCodeToRadicalType(int32_t FileCode, int32_t& RadicalType) {
+  SwapRadicalCode(FileCode, RadicalType);
+}
+
+// ---- V3000 logical lines ----
+
+std::u16string NormalizeV30Line(std::u16string_view S) { return NormalizeImpl(S, nullptr); }
+
+std::u16string NormalizeV30Line(std::u16string_view S, std::vector<TV30Word>& Words) {
+  Words.clear();
+  return NormalizeImpl(S, &Words);
+}
+
+std::u16string ListValueToWords(std::u16string_view S) {
+  std::u16string r(S);
+  for (char16_t& c : r)
+    if (c == u'_' || c == u'|') c = u' ';
+  return r;
+}
+
+bool AppendV30Piece(const TMolProperty& Prop, std::u16string& S) {
+  if (Prop.Name != V30Key) {
+    S += Prop.FirstLine();
+    return true;
+  }
+  std::u16string piece = RightTrim(ColumnsFrom(Prop.FirstLine(), static_cast<int32_t>(V30Prefix.size()) + 1));
+  S += piece;
+  if (piece.empty() || piece.back() != u'-') return true;
+  S.pop_back();
+  return false;
+}
+
+bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+  S.clear();
+  while (Block && Index >= 0 && Index < Block->Count()) {
+    if (AppendV30Piece(*Block->At(Index++), S)) {
+      S = NormalizeV30Line(S);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NextV30LineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S) {
+  S.clear();
+  for (;;) {
+    std::unique_ptr<TMolProperty> p;
+    try {
+      p = TMolProperty::Read(T, Reader);
+    } catch (const EFail&) {
+      return false;
+    }
+    if (AppendV30Piece(*p, S)) {
+      S = NormalizeV30Line(S);
+      return true;
+    }
+  }
+}
+
+bool NextV30BeginFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& Name) {
+  int32_t start = Index;
+  std::u16string s;
+  if (NextV30LineFromBlock(Block, Index, s) && V30BeginBlockName(s, Name)) return true;
+  Index = start;
+  return false;
+}
+
+namespace {
+bool IsV30EndLine(std::u16string_view S) {
+  int32_t pos = 1;
+  std::u16string w;
+  NextV30Word(S, pos, w, true);
+  return w == u"END";
+}
+} // namespace
+
+bool NextV30BlockLine(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+  return NextV30LineFromBlock(Block, Index, S) && !IsV30EndLine(S);
+}
+
+bool NextV30BlockLineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S) {
+  return NextV30LineFromFile(T, Reader, S) && !IsV30EndLine(S);
+}
+
+bool V30BeginBlockName(std::u16string_view S, std::u16string& Name) {
+  int32_t pos = 1;
+  std::u16string w;
+  if (!NextV30Word(S, pos, w, true) || w != u"BEGIN") return false;
+  TrimmedRest(S, pos, Name);
+  return true;
+}
+
+bool NextV30Word(std::u16string_view S, int32_t& Pos, std::u16string& W, bool Upper) {
+  bool ok = GetNextWordWS(S, Pos, W);
+  if (Upper) W = AsciiUpperCase(W);
+  return ok;
+}
+
+void TrimmedRest(std::u16string_view S, int32_t From, std::u16string& R) {
+  R = TrimStr(ColumnsFrom(S, std::max(From, 1)));
+}
+
+bool SplitKeyValue(std::u16string_view W, std::u16string& Key, std::u16string& Value) {
+  size_t eq = W.find(u'=');
+  if (eq == std::u16string_view::npos) return false;
+  Key = AsciiUpperCase(W.substr(0, eq));
+  Value = W.substr(eq + 1);
+  return true;
+}
+
+bool TakeV30KeyValue(std::u16string& S, std::u16string_view Key, std::u16string& Value,
+                     bool UnderscoreToBlank, bool UpperValue) {
+  size_t i = 0;
+  std::u16string k, v;
+  while (i < S.size()) {
+    size_t before = i;
+    while (i < S.size() && IsWordDelim(S[i])) ++i;
+    size_t start = i;
+    while (i < S.size() && !IsWordDelim(S[i])) ++i;
+    if (start == i) break;
+    if (!SplitKeyValue(std::u16string_view(S).substr(start, i - start), k, v) || k != Key) continue;
+    S = TrimStr(S.substr(0, before) + S.substr(i));
+    if (UnderscoreToBlank) v = ReplaceChars(v, u'_', u' ');
+    if (UpperValue) v = AsciiUpperCase(v);
+    Value = std::move(v);
+    return true;
+  }
+  return false;
+}
+
+bool TakeV30IntValue(std::u16string& S, std::u16string_view Key, int32_t& N) {
+  std::u16string v;
+  int32_t n;
+  if (!TakeV30KeyValue(S, Key, v, false, false) || !TryParseInt(v, n)) return false;
+  N = n;
+  return true;
+}
+
+namespace {
+// The count and values of a folded list; true when exactly that many values parse.
+template <class T, class Parse>
+bool TakeList(std::u16string& S, std::u16string_view Key, std::vector<T>& A, Parse ParseValue) {
+  A.clear();
+  std::u16string v, w;
+  if (!TakeV30KeyValue(S, Key, v, false, false)) return false;
+  std::u16string words = ListValueToWords(v);
+  int32_t pos = 1, n = 0;
+  if (!GetNextWordWS(words, pos, w) || !TryParseInt(w, n)) return false;
+  T x;
+  while (GetNextWordWS(words, pos, w) && ParseValue(w, x)) A.push_back(x);
+  if (static_cast<int64_t>(A.size()) != n) {
+    A.clear();
+    return false;
+  }
+  return true;
+}
+} // namespace
+
+bool TakeV30IntList(std::u16string& S, std::u16string_view Key, TDynInt32Array& A) {
+  return TakeList<int32_t>(S, Key, A,
+                           [](std::u16string_view W, int32_t& X) { return TryParseInt(W, X); });
+}
+
+bool TakeV30FloatList(std::u16string& S, std::u16string_view Key, std::vector<float>& A) {
+  return TakeList<float>(S, Key, A,
+                         [](std::u16string_view W, float& X) { return TryParseSingle(W, X); });
+}
+
+void AppendV30IntValue(std::u16string& S, std::u16string_view Key, int32_t N) {
+  S += u' ';
+  S += Key;
+  S += u'=';
+  S += IntStr(N);
+}
+
+void AppendV30TextValue(std::u16string& S, std::u16string_view Key, std::u16string_view Value,
+                        bool BlankToUnderscore) {
+  S += u' ';
+  S += Key;
+  S += u'=';
+  S += BlankToUnderscore ? ReplaceChars(Value, u' ', u'_') : std::u16string(Value);
+}
+
+namespace {
+template <class T, class Format>
+void AppendList(std::u16string& S, std::u16string_view Key, const std::vector<T>& A,
+                Format FormatValue) {
+  S += u' ';
+  S += Key;
+  S += u"=(";
+  S += IntStr(static_cast<int64_t>(A.size()));
+  for (const T& x : A) {
+    S += u' ';
+    S += FormatValue(x);
+  }
+  S += u')';
+}
+} // namespace
+
+void AppendV30IntList(std::u16string& S, std::u16string_view Key, const TDynInt32Array& A) {
+  AppendList(S, Key, A, [](int32_t X) { return IntStr(X); });
+}
+
+void AppendV30FloatList(std::u16string& S, std::u16string_view Key, const std::vector<float>& A) {
+  AppendList(S, Key, A, [](float X) { return FloatToStrDec(4, X); });
+}
+
+void QuoteV30Value(std::u16string_view Text, std::u16string& R) {
+  std::u16string t = TrimStr(Text);
+  bool quote = t.find_first_of(u" \t\"()") != std::u16string::npos;
+  R.clear();
+  if (quote) R += u'"';
+  for (char16_t c : t) {
+    if (c == u'"') R += u'"';
+    R += c;
+  }
+  if (quote) R += u'"';
+}
+
+void WriteV30Line(TTextFile& T, std::u16string_view S) {
+  constexpr size_t piece = V30MaxOneLine - 1;
+  std::u16string s = TrimStr(S);
+  std::u16string line;
+  while (s.size() > static_cast<size_t>(V30MaxOneLine) || (!s.empty() && s.back() == u'-')) {
+    size_t take = std::min(piece, s.size());
+    size_t blank = std::u16string_view(s).substr(0, take).find_last_of(u' ');
+    size_t cut = blank == std::u16string_view::npos ? take : blank + 1;
+    line.assign(V30Prefix);
+    line.append(s, 0, cut);
+    line += u'-';
+    WritePlainLine(T, line);
+    s.erase(0, cut);
+  }
+  line.assign(V30Prefix);
+  line += s;
+  WritePlainLine(T, line);
+}

@@ -1,0 +1,160 @@
+// What every connection-table reader and writer shares: the line reader that can give back
+// up to five lines, the fixed-width field formatters of V2000 lines, the string collection
+// of property and text blocks, attachment-point labels, radical codes, and the V3000
+// logical lines ("M  V30" pieces, BEGIN/END blocks, KEY=VALUE words, quoted values, lists).
+//
+// Lines are 8-bit text of the system code page. Reading decodes the "&XXXX;" escapes; free
+// text is written escaped (WriteEscapedLine), the fixed-column and V3000 lines plain
+// (WritePlainLine). The V3000 routines never raise: they answer false on a malformed word.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chemfiles/textfile.h"
+#include "core/dynarrays.h"
+#include "core/strcoll.h"
+
+class TMolProperty;
+class TPropertiesBlock;
+
+// Lines in insertion order, as heap text cells (none for the empty text).
+class TUnsortedStrColl : public TStrColl {
+  TBX_COLL_CLASS(TUnsortedStrColl)
+public:
+  using TStrColl::TStrColl;
+  // Copies every cell.
+  TUnsortedStrColl(const TUnsortedStrColl& From);
+  // The cell at Index; none for an empty text or a bad index.
+  const std::u16string* Cell(int32_t Index) const;
+};
+
+// Reads decoded lines and gives back up to five of them. Giving back replays lines from
+// the history; the file position never moves back.
+class TCTFLineReader : public TBaseObject {
+  TBX_CLASS_NAME(TCTFLineReader)
+public:
+  static constexpr int32_t HistoryDepth = 5;
+
+  // A line given back first; else the next line of T, decoded. At the end of file S is
+  // empty and the answer false; the answer is also false when reading failed.
+  bool ReadLine(TTextFile& T, std::u16string& S);
+  // Gives back one more line (at most five in all).
+  void Unget();
+  // Gives back Level + 1 lines (at most five in all).
+  void Rollback(int32_t Level);
+
+  std::u16string PrevStr[HistoryDepth]; // newest first
+  int32_t UngetLevel = 0;
+
+private:
+  std::string FRaw;
+};
+
+// ---- Field formatters ----
+
+// N in decimal, blanks in front up to Width; a wider number is kept whole.
+std::u16string IntFieldText(int32_t N, int32_t Width);
+void AppendIntField(std::u16string& S, int32_t N, int32_t Width);
+// The first Width characters of Text, padded with blanks to Width (in front when
+// RightAlign).
+void AppendTextField(std::u16string& S, std::u16string_view Text, int32_t Width, bool RightAlign);
+// X with Decimals decimals in Width, padded behind with blanks to Width.
+void AppendFloatField(std::u16string& S, int32_t Width, int32_t Decimals, double X);
+
+// A line of free text: characters outside the code page as "&XXXX;"; none gives an
+// empty line.
+void WriteEscapedLine(TTextFile& T, const std::u16string* Cell);
+void WriteEscapedLine(TTextFile& T, std::u16string_view Text);
+// A line of plain code-page text.
+void WritePlainLine(TTextFile& T, std::u16string_view Text);
+// A new cell with the same text; none for none.
+std::u16string* CopyStrCell(const std::u16string* Cell);
+
+// The text of 1-based columns From .. From + Len - 1 of S, shorter or empty where S ends.
+std::u16string_view Columns(std::u16string_view S, int32_t From, int32_t Len);
+// The rest of S from column From.
+std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From);
+// Columns parsed as an integer (trimmed; "$" hexadecimal accepted); N kept when they do
+// not parse.
+bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, int32_t& N);
+
+// ---- Attachment points ----
+
+// 1 "Al", 2 "Br", below 1 empty, else the character 64 + N and "x" (3 "Cx").
+std::u16string AttachPointLabel(int32_t N);
+// "Al" 1, "Br" 2 (any case); else a first ASCII letter above "B" gives its code - 64;
+// else 0.
+int32_t AttachPointNumber(std::u16string_view Label);
+
+// ---- Radical codes: 1 and 2 swap, 3 stays; Out untouched for any other value ----
+
+void RadicalTypeToFileCode(int32_t RadicalType, int32_t& FileCode);
+void FileCodeToRadicalType(int32_t FileCode, int32_t& RadicalType);
+
+// ---- V3000 logical lines ----
+
+inline constexpr std::u16string_view V30Key = u"M  V30";
+inline constexpr std::u16string_view V30Prefix = u"M  V30 ";
+// The longest logical line written on one line.
+inline constexpr int32_t V30MaxOneLine = 73;
+
+// One word of a normalised line and the text it was folded from.
+struct TV30Word {
+  std::u16string Folded;
+  std::u16string Raw;
+};
+
+// Quoted values and parenthesised lists folded into single words: blanks in quotes become
+// "|", blanks in parentheses "_"; quotes and parentheses go, a doubled quote in quotes
+// stands for one. KEY=(3 1 2 3) becomes KEY=3_1_2_3.
+std::u16string NormalizeV30Line(std::u16string_view S);
+// The same, also giving each word of the result with its raw text as read.
+std::u16string NormalizeV30Line(std::u16string_view S, std::vector<TV30Word>& Words);
+// "_" and "|" back to blanks.
+std::u16string ListValueToWords(std::u16string_view S);
+
+// Appends the piece of a property: its first line whole for other keys; for "M  V30" the
+// right-trimmed text from column 8, false when it ends in "-" (dropped: more follows).
+bool AppendV30Piece(const TMolProperty& Prop, std::u16string& S);
+// The next logical line of a property block from item Index (moved past the pieces used),
+// normalised; false when the block ends first.
+bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S);
+// The same over property lines read from the file; false when a read fails.
+bool NextV30LineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S);
+// The first word is BEGIN (any case); Name is the trimmed rest.
+bool V30BeginBlockName(std::u16string_view S, std::u16string& Name);
+// The next logical line when it is a BEGIN line; otherwise Index is kept and false.
+bool NextV30BeginFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& Name);
+// The next line of a block: false at the end of the properties and at an END line.
+bool NextV30BlockLine(TPropertiesBlock* Block, int32_t& Index, std::u16string& S);
+bool NextV30BlockLineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S);
+
+// Words separated by tab, line feed, carriage return and blank (Pos 1-based).
+bool NextV30Word(std::u16string_view S, int32_t& Pos, std::u16string& W, bool Upper);
+// The trimmed text of S from position From.
+void TrimmedRest(std::u16string_view S, int32_t From, std::u16string& R);
+// Key (upper-cased) before the first "=", Value after it; false without "=".
+bool SplitKeyValue(std::u16string_view W, std::u16string& Key, std::u16string& Value);
+// Takes the first word KEY=VALUE of Key (given upper-case) out of S, with the blanks
+// before it, and trims S.
+bool TakeV30KeyValue(std::u16string& S, std::u16string_view Key, std::u16string& Value,
+                     bool UnderscoreToBlank, bool UpperValue);
+bool TakeV30IntValue(std::u16string& S, std::u16string_view Key, int32_t& N);
+// KEY=(n v1 .. vn): true only when exactly n values parse; otherwise A is empty.
+bool TakeV30IntList(std::u16string& S, std::u16string_view Key, TDynInt32Array& A);
+bool TakeV30FloatList(std::u16string& S, std::u16string_view Key, std::vector<float>& A);
+
+void AppendV30IntValue(std::u16string& S, std::u16string_view Key, int32_t N);
+void AppendV30TextValue(std::u16string& S, std::u16string_view Key, std::u16string_view Value,
+                        bool BlankToUnderscore);
+// " KEY=(n v1 .. vn)".
+void AppendV30IntList(std::u16string& S, std::u16string_view Key, const TDynInt32Array& A);
+void AppendV30FloatList(std::u16string& S, std::u16string_view Key, const std::vector<float>& A);
+// The trimmed text with double quotes doubled, in double quotes when it holds a blank, a
+// tab, a double quote or a parenthesis (which an unquoted value would lose on reading).
+void QuoteV30Value(std::u16string_view Text, std::u16string& R);
+// Writes a logical line as "M  V30 " lines of at most 80 characters; continued lines end
+// in "-".
+void WriteV30Line(TTextFile& T, std::u16string_view S);

@@ -1,0 +1,197 @@
+#include "chemfiles/ctflines2000.h"
+
+#include <algorithm>
+
+#include "core/zyxstr.h"
+#include "molecule/moleculs.h"
+
+namespace {
+
+constexpr int32_t kMinAtomLineLen = 32;
+
+// The fields of three columns after MassDiff, from column 37 on.
+constexpr int32_t TAtomLine::*kAtomTail[] = {
+    &TAtomLine::Charge,        &TAtomLine::Stereo,        &TAtomLine::Hydrogens,
+    &TAtomLine::StereoCareBox, &TAtomLine::Valence,       &TAtomLine::H0,
+    &TAtomLine::ComponentType, &TAtomLine::ComponentNum,  &TAtomLine::AAMapping,
+    &TAtomLine::InvRetFlag,    &TAtomLine::ExactChangeFlag};
+constexpr int32_t kAtomTailFrom = 37;
+
+void ParseCoord(std::u16string_view S, int32_t From, float& X) {
+  double v;
+  if (TryParseDouble(Columns(S, From, 10), v, true)) X = static_cast<float>(v);
+}
+
+std::u16string ReadLineOrFail(TTextFile& T, TCTFLineReader& Reader, const TBaseObject& Obj) {
+  std::u16string s;
+  if (!Reader.ReadLine(T, s)) Obj.RaiseFail();
+  return s;
+}
+
+template <class T>
+std::unique_ptr<T> CopyOrFail(const T* From) {
+  if (!From) T().RaiseFail();
+  return std::make_unique<T>(*From);
+}
+
+} // namespace
+
+// ---- TCountsLine ----
+
+std::unique_ptr<TCountsLine> TCountsLine::Copy(const TCountsLine* From, ICountsLineOwner* ACTab) {
+  auto c = CopyOrFail(From);
+  c->CTab = ACTab;
+  return c;
+}
+
+std::unique_ptr<TCountsLine> TCountsLine::Read(TTextFile& T, TCTFLineReader& Reader,
+                                               ICountsLineOwner* ACTab) {
+  auto c = std::make_unique<TCountsLine>(ACTab);
+  std::u16string s = ReadLineOrFail(T, Reader, *c);
+  ParseIntColumns(s, 1, 3, c->Atoms);
+  ParseIntColumns(s, 4, 3, c->Bonds);
+  ParseIntColumns(s, 7, 3, c->AtomLists);
+  c->Obsolete = Columns(s, 10, 3);
+  int32_t chiral;
+  if (ParseIntColumns(s, 13, 3, chiral)) c->Chiral = chiral == 1;
+  ParseIntColumns(s, 16, 3, c->STexts);
+  ParseIntColumns(s, 19, 3, c->ReactComponents);
+  ParseIntColumns(s, 22, 3, c->Reactants);
+  ParseIntColumns(s, 25, 3, c->Products);
+  ParseIntColumns(s, 28, 3, c->Intermediates);
+  ParseIntColumns(s, 31, 3, c->Props);
+  c->Version = Columns(s, 34, 6);
+  return c;
+}
+
+void TCountsLine::RemoveMEndProp() {
+  if (!CTab) return;
+  if (TPropertiesBlock* b = CTab->PropertiesBlock())
+    if (TMolProperty* p = b->FindProperty(MEndKey)) b->Free(p);
+}
+
+void TCountsLine::InsertMEndProp() {
+  if (!CTab) return;
+  if (!CTab->PropertiesBlock()) CTab->SetPropertiesBlock(std::make_unique<TPropertiesBlock>(1, 10));
+  RemoveMEndProp();
+  if (TPropertiesBlock* b = CTab->PropertiesBlock()) b->Add(TMolProperty::InitMEnd());
+}
+
+void TCountsLine::AdjustCounts() {
+  if (!CTab) return;
+  Atoms = CTab->AtomLineCount();
+  Bonds = CTab->BondLineCount();
+  AtomLists = CTab->AtomListLineCount();
+  STexts = CTab->TextLineCount() / 2;
+  if (Props != MaxCountField) {
+    TPropertiesBlock* b = CTab->PropertiesBlock();
+    Props = b ? b->LineCount() : 0;
+  }
+}
+
+std::u16string TCountsLine::GetText() const {
+  // A wider count would push the version out of columns 34-39.
+  auto capped = [](int32_t N) { return std::min(N, MaxCountField); };
+  std::u16string s;
+  AppendIntField(s, Atoms, 3);
+  AppendIntField(s, Bonds, 3);
+  AppendIntField(s, capped(AtomLists), 3);
+  s += Obsolete;
+  AppendIntField(s, Chiral ? 1 : 0, 3);
+  AppendIntField(s, capped(STexts), 3);
+  AppendIntField(s, ReactComponents, 3);
+  AppendIntField(s, Reactants, 3);
+  AppendIntField(s, Products, 3);
+  AppendIntField(s, Intermediates, 3);
+  AppendIntField(s, ExtendedMolfile() ? MaxCountField : capped(Props), 3);
+  s += Version;
+  return s;
+}
+
+void TCountsLine::Write(TTextFile& T) {
+  if (ExtendedMolfile() && CTab && CTab->HasV3000Table())
+    RemoveMEndProp();
+  else
+    InsertMEndProp();
+  AdjustCounts();
+  WritePlainLine(T, GetText());
+}
+
+// ---- TAtomLine ----
+
+std::unique_ptr<TAtomLine> TAtomLine::Copy(const TAtomLine* From) { return CopyOrFail(From); }
+
+std::unique_ptr<TAtomLine> TAtomLine::Read(TTextFile& T, TCTFLineReader& Reader) {
+  auto a = std::make_unique<TAtomLine>();
+  std::u16string s = ReadLineOrFail(T, Reader, *a);
+  if (s.size() < kMinAtomLineLen) a->RaiseFail();
+  ParseCoord(s, 1, a->X);
+  ParseCoord(s, 11, a->Y);
+  ParseCoord(s, 21, a->Z);
+  a->Symbol = Columns(s, 32, 3);
+  ParseIntColumns(s, 35, 2, a->MassDiff);
+  int32_t col = kAtomTailFrom;
+  for (auto field : kAtomTail) {
+    ParseIntColumns(s, col, 3, (*a).*field);
+    col += 3;
+  }
+  return a;
+}
+
+std::u16string TAtomLine::GetText() const {
+  std::u16string s;
+  AppendFloatField(s, 10, 4, X);
+  AppendFloatField(s, 10, 4, Y);
+  AppendFloatField(s, 10, 4, Z);
+  s += u' ';
+  AppendTextField(s, Symbol, 3, false);
+  AppendIntField(s, MassDiff, 2);
+  for (auto field : kAtomTail) AppendIntField(s, this->*field, 3);
+  return s;
+}
+
+void TAtomLine::SetCoordsFromAtom(const TAtom* Atom, bool RealCoords, int32_t YMin, int32_t XMin,
+                                  double XYScale) {
+  if (!Atom) return;
+  if (RealCoords) {
+    X = static_cast<float>(XYScale * Atom->Xr);
+    Y = static_cast<float>(-XYScale * Atom->Yr);
+    Z = static_cast<float>(XYScale * Atom->Zr);
+  } else {
+    X = static_cast<float>(XYScale * (static_cast<double>(Atom->X) - XMin));
+    Y = static_cast<float>(-XYScale * (static_cast<double>(Atom->Y) - YMin));
+  }
+}
+
+void TAtomLine::Write(TTextFile& T) const { WritePlainLine(T, GetText()); }
+
+// ---- TBondLine ----
+
+std::unique_ptr<TBondLine> TBondLine::Copy(const TBondLine* From) { return CopyOrFail(From); }
+
+std::unique_ptr<TBondLine> TBondLine::Read(TTextFile& T, TCTFLineReader& Reader) {
+  auto b = std::make_unique<TBondLine>();
+  std::u16string s = ReadLineOrFail(T, Reader, *b);
+  ParseIntColumns(s, 1, 3, b->FirstAtom);
+  ParseIntColumns(s, 4, 3, b->SecondAtom);
+  ParseIntColumns(s, 7, 3, b->BondType);
+  ParseIntColumns(s, 10, 3, b->Stereo);
+  b->NotUsed = Columns(s, 13, 3);
+  ParseIntColumns(s, 16, 3, b->Topology);
+  ParseIntColumns(s, 19, 3, b->RCenterStatus);
+  return b;
+}
+
+std::u16string TBondLine::GetText() const {
+  std::u16string s;
+  AppendIntField(s, FirstAtom, 3);
+  AppendIntField(s, SecondAtom, 3);
+  AppendIntField(s, BondType, 3);
+  AppendIntField(s, Stereo, 3);
+  s += NotUsed;
+  AppendIntField(s, Topology, 3);
+  AppendIntField(s, RCenterStatus, 3);
+  return s;
+}
+
+void TBondLine::Write(TTextFile& T) const { WritePlainLine(T, GetText()); }

@@ -1,0 +1,382 @@
+#include "chemfiles/textfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/basestream.h"
+#include "core/bufstreams.h"
+
+namespace {
+
+constexpr int32_t kFileStreamBufSize = 32768;
+constexpr int32_t kTextCheckSize = 10240;
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+constexpr char kEOFChar = 26;
+
+TTextFileData* DeviceOf(TTextFile& F) { return dynamic_cast<TTextFileData*>(F.UserData); }
+
+} // namespace
+
+// ---- TTextFile ----
+
+TTextFile::TTextFile() { Init(u"", nullptr); }
+
+TTextFile::~TTextFile() { Detach(); }
+
+void TTextFile::Init(std::u16string_view AName, TTextFunc AOpenFunc) {
+  BufSize = TextBufSize;
+  Buffer.assign(static_cast<size_t>(BufSize), 0);
+  BufPos = BufEnd = 0;
+  Flags = tfCRLF;
+  Mode = TTextFileMode::fmClosed;
+  OpenFunc = AOpenFunc;
+  InOutFunc = FlushFunc = CloseFunc = nullptr;
+  Name = AName;
+}
+
+void TTextFile::Detach() {
+  if (IsOpen()) Close();
+  delete UserData;
+  UserData = nullptr;
+}
+
+void TTextFile::Open(TTextFileMode AMode) {
+  if (IsOpen()) Close();
+  if (!OpenFunc) {
+    SetResult(ioFileNotAssigned);
+    return;
+  }
+  Mode = AMode;
+  BufPos = BufEnd = 0;
+  int32_t r = OpenFunc(*this);
+  if (r != ioOk) {
+    SetResult(r);
+    Mode = TTextFileMode::fmClosed;
+  }
+}
+
+void TTextFile::Close() {
+  if (!IsOpen()) {
+    SetResult(ioFileNotOpen);
+    return;
+  }
+  if (Mode == TTextFileMode::fmOutput && InOutFunc) SetResult(InOutFunc(*this));
+  if (CloseFunc) SetResult(CloseFunc(*this));
+  Mode = TTextFileMode::fmClosed;
+  BufPos = BufEnd = 0;
+}
+
+void TTextFile::Flush() {
+  if (CheckMode(TTextFileMode::fmOutput, ioNotOpenForOutput) && InOutFunc)
+    SetResult(InOutFunc(*this));
+}
+
+bool TTextFile::CheckMode(TTextFileMode Wanted, int32_t Err) {
+  if (Mode == Wanted) return true;
+  SetResult(IsOpen() ? Err : ioFileNotOpen);
+  return false;
+}
+
+bool TTextFile::Fill() {
+  BufPos = BufEnd = 0;
+  if (InOutFunc) SetResult(InOutFunc(*this));
+  return BufPos < BufEnd;
+}
+
+bool TTextFile::Eof() {
+  if (!CheckMode(TTextFileMode::fmInput, ioNotOpenForInput)) return true;
+  return BufPos >= BufEnd && !Fill();
+}
+
+void TTextFile::ReadLine(std::string& Line) {
+  Line.clear();
+  if (!CheckMode(TTextFileMode::fmInput, ioNotOpenForInput)) return;
+  for (;;) {
+    if (BufPos >= BufEnd && !Fill()) return;
+    const char* b = Buffer.data();
+    int32_t i = BufPos;
+    while (i < BufEnd && b[i] != kCR && b[i] != kLF) ++i;
+    Line.append(b + BufPos, static_cast<size_t>(i - BufPos));
+    BufPos = i;
+    if (i == BufEnd) continue;
+    char c = b[BufPos++];
+    if (c == kCR && (BufPos < BufEnd || Fill()) && Buffer[BufPos] == kLF) ++BufPos;
+    return;
+  }
+}
+
+void TTextFile::Write(std::string_view Text) {
+  if (!CheckMode(TTextFileMode::fmOutput, ioNotOpenForOutput)) return;
+  while (!Text.empty()) {
+    if (BufPos >= BufSize) {
+      if (InOutFunc) SetResult(InOutFunc(*this));
+      if (BufPos >= BufSize) return; // the device took nothing
+    }
+    size_t n = std::min(Text.size(), static_cast<size_t>(BufSize - BufPos));
+    std::memcpy(Buffer.data() + BufPos, Text.data(), n);
+    BufPos += static_cast<int32_t>(n);
+    Text.remove_prefix(n);
+  }
+}
+
+void TTextFile::WriteLine(std::string_view Line) {
+  Write(Line);
+  Write("\r\n");
+  if (Mode == TTextFileMode::fmOutput && FlushFunc) SetResult(FlushFunc(*this));
+}
+
+// ---- TTextFileData ----
+
+TTextFileData::TTextFileData(TTextFile& AF, TBaseStream* AStream)
+    : ShouldFreeStream(AStream == nullptr), S(AStream), F(AF) {
+  F.UserData = this;
+}
+
+TTextFileData::~TTextFileData() {
+  if (ShouldFreeStream) delete S;
+  if (F.UserData == this) F.UserData = nullptr;
+}
+
+void TTextFileData::InitTextFileRec(std::u16string_view AName) { F.Init(AName, TextDeviceOpen); }
+
+bool TTextFileData::OpenTextStream() {
+  F.BufPos = F.BufEnd = 0;
+  StrmPositions.clear();
+  bool ok = false;
+  switch (F.Mode) {
+  case TTextFileMode::fmInput:
+    F.InOutFunc = TextDeviceRead;
+    F.FlushFunc = nullptr;
+    ok = ReopenTextStream(TTextStreamMode::tsmRead);
+    break;
+  case TTextFileMode::fmInOut:
+    F.InOutFunc = F.FlushFunc = TextDeviceWrite;
+    ok = ReopenTextStream(TTextStreamMode::tsmReadWrite);
+    if (ok) S->Seek(S->GetSize());
+    F.Mode = TTextFileMode::fmOutput;
+    break;
+  case TTextFileMode::fmOutput:
+    F.InOutFunc = F.FlushFunc = TextDeviceWrite;
+    ok = ReopenTextStream(TTextStreamMode::tsmCreate);
+    break;
+  case TTextFileMode::fmClosed:
+    break;
+  }
+  F.CloseFunc = TextDeviceClose;
+  return ok;
+}
+
+bool TTextFileData::ReopenTextStream(TTextStreamMode AMode) {
+  if (!ShouldFreeStream) return S != nullptr;
+  delete S;
+  S = nullptr;
+  // A name with a NUL would reach the system cut short, and could open another file.
+  if (F.Name.empty() || F.Name.find(u'\0') != std::u16string::npos) return false;
+  auto s = std::make_unique<TBufStream>(F.Name, static_cast<uint32_t>(AMode), kFileStreamBufSize);
+  if (!s->Valid()) return false;
+  if (AMode != TTextStreamMode::tsmCreate && !IsTextStream(*s)) return false;
+  S = s.release();
+  return true;
+}
+
+void TTextFileData::ReadBuffer() {
+  const int32_t size = F.BufSize;
+  if (StrmPositions.size() != static_cast<size_t>(size) + 1)
+    StrmPositions.assign(static_cast<size_t>(size) + 1, 0);
+  F.BufPos = F.BufEnd = 0;
+  if (!S) return;
+  int64_t start = S->GetPos();
+  int64_t end = S->GetSize();
+  if (start < 0 || end < 0) return;
+  StrmPositions[0] = start;
+
+  // The stream is read in blocks; a byte looked at and not taken is given back by the final
+  // position, which is the one after the last byte taken.
+  if (FRaw.size() < static_cast<size_t>(size) + 16) FRaw.resize(static_cast<size_t>(size) + 16);
+  char* raw = FRaw.data();
+  int64_t rawPos = start; // stream position of raw[0]
+  size_t r = 0, n = 0;    // next byte, bytes held
+  auto ensure = [&](size_t k) {
+    if (n - r >= k) return true;
+    if (rawPos + static_cast<int64_t>(n) >= end) return false;
+    std::memmove(raw, raw + r, n - r);
+    rawPos += static_cast<int64_t>(r);
+    n -= r;
+    r = 0;
+    int64_t want = std::min<int64_t>(static_cast<int64_t>(FRaw.size() - n),
+                                     end - rawPos - static_cast<int64_t>(n));
+    S->Read(raw + n, static_cast<int32_t>(want));
+    if (!S->Valid()) {
+      end = rawPos + static_cast<int64_t>(n);
+      return false;
+    }
+    n += static_cast<size_t>(want);
+    return n - r >= k;
+  };
+  auto pos = [&] { return rawPos + static_cast<int64_t>(r); };
+
+  char* buf = F.Buffer.data();
+  int32_t e = 0;
+  while (e < size && ensure(1)) {
+    char c = raw[r++];
+    if (c == kCR || c == kLF) {
+      if (e + 2 > size) { // the line end comes with the next buffer
+        --r;
+        break;
+      }
+      buf[e++] = kCR;
+      StrmPositions[e] = pos();
+      buf[e++] = kLF;
+      if (c == kCR) {
+        if (!ensure(1)) {
+          StrmPositions[e] = pos();
+          break;
+        }
+        size_t look = 1;
+        char last = raw[r];
+        if (last == kCR && ensure(2)) {
+          look = 2;
+          last = raw[r + 1];
+        }
+        if (last == kLF) r += look; // CR LF and CR CR LF are one line end
+      }
+      StrmPositions[e] = pos();
+    } else if (c == kEOFChar) {
+      F.Flags = tfCRLF;
+    } else {
+      buf[e++] = c;
+      StrmPositions[e] = pos();
+    }
+  }
+  F.BufEnd = e;
+  if (pos() >= end) F.Flags = tfCRLF;
+  if (S->Valid()) S->Seek(pos());
+}
+
+int64_t TTextFileData::GetTextStreamPos() {
+  if (!S) return -1;
+  switch (F.Mode) {
+  case TTextFileMode::fmInput:
+    if (F.BufPos >= 0 && F.BufPos <= F.BufEnd &&
+        static_cast<size_t>(F.BufPos) < StrmPositions.size())
+      return StrmPositions[static_cast<size_t>(F.BufPos)];
+    return S->GetPos();
+  case TTextFileMode::fmOutput:
+    return S->GetPos() + F.BufPos;
+  default:
+    return -1;
+  }
+}
+
+void TTextFileData::SetTextStreamPos() {
+  if (!S) return;
+  if (F.Mode == TTextFileMode::fmInput && F.BufPos < F.BufEnd && F.Buffer[F.BufPos] == kEOFChar)
+    return;
+  int64_t p = GetTextStreamPos();
+  if (p >= 0) S->Seek(p);
+}
+
+// ---- Handlers ----
+
+int32_t TextDeviceOpen(TTextFile& F) {
+  TTextFileData* d = DeviceOf(F);
+  if (!d) {
+    delete F.UserData;
+    F.UserData = nullptr;
+    d = new TTextFileData(F, nullptr);
+  }
+  bool ok = false;
+  try {
+    ok = d->OpenTextStream();
+  } catch (const EBaseStream&) {
+    ok = false;
+  }
+  if (!ok) {
+    delete d;
+    F.Mode = TTextFileMode::fmClosed;
+    return ioFileNotFound;
+  }
+  return ioOk;
+}
+
+int32_t TextDeviceRead(TTextFile& F) {
+  TTextFileData* d = DeviceOf(F);
+  if (!d) return ioOk;
+  try {
+    d->ReadBuffer();
+  } catch (const EBaseStream&) {
+    F.BufPos = F.BufEnd = 0;
+    return ioBadStream;
+  }
+  return ioOk;
+}
+
+int32_t TextDeviceWrite(TTextFile& F) {
+  TTextFileData* d = DeviceOf(F);
+  if (!d || !d->S) return ioFileNotFound;
+  if (F.BufPos == 0) return ioOk;
+  int32_t n = F.BufPos;
+  F.BufPos = 0;
+  try {
+    d->S->Write(F.Buffer.data(), n);
+  } catch (const EBaseStream&) {
+    return ioBadStream;
+  }
+  return d->S->Valid() ? ioOk : ioBadStream;
+}
+
+int32_t TextDeviceClose(TTextFile& F) {
+  TTextFileData* d = DeviceOf(F);
+  if (!d) return ioOk;
+  int32_t r = ioOk;
+  try {
+    d->SetTextStreamPos();
+    // A file of our own is written out now, so that a failure is reported, not lost.
+    if (d->ShouldFreeStream && d->S && F.Mode == TTextFileMode::fmOutput) {
+      d->S->Flush();
+      if (!d->S->Valid()) r = ioBadStream;
+    }
+  } catch (const EBaseStream&) {
+    r = ioBadStream;
+  }
+  delete d;
+  return r;
+}
+
+// ---- Assigning ----
+
+bool AssignTextStream(TTextFile& F, TBaseStream* Stream) {
+  F.InOutRes = ioOk;
+  if (!Stream || !Stream->Valid()) return false;
+  F.Detach();
+  F.InOutRes = ioOk;
+  auto* d = new TTextFileData(F, Stream);
+  d->InitTextFileRec(u"");
+  return true;
+}
+
+bool AssignTextFileName(TTextFile& F, std::u16string_view Name) {
+  F.InOutRes = ioOk;
+  F.Detach();
+  F.InOutRes = ioOk;
+  auto* d = new TTextFileData(F, nullptr);
+  d->InitTextFileRec(Name);
+  return true;
+}
+
+bool IsTextStream(TBaseStream& Stream) {
+  int64_t old = Stream.GetPos();
+  int64_t size = Stream.GetSize();
+  if (old < 0 || size < 0) return false;
+  int32_t n = static_cast<int32_t>(std::min<int64_t>(size, kTextCheckSize));
+  std::vector<uint8_t> b(static_cast<size_t>(n));
+  Stream.Seek(0);
+  Stream.Read(b.data(), n);
+  bool ok = Stream.Valid();
+  Stream.Seek(old);
+  if (!ok) return false;
+  for (uint8_t c : b)
+    if (c < 32 && c != 0 && c != 9 && c != 10 && c != 13 && c != 26) return false;
+  return true;
+}

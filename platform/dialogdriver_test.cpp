@@ -1,0 +1,40 @@
+#include "platform/dialogdriver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/msgbox.h"
+
+namespace {
+constexpr char16_t Caption[] = u"Dialog driver test";
+}
+
+#ifdef _WIN32
+
+TEST(DialogDriver, PressesTheButtonsOfTheDialogItWaitsFor) {
+  std::u16string text;
+  plat::TDialogDriver driver(Caption, [&](plat::TDialogControls& D) {
+    text = D.Text(plat::id::Cancel);
+    D.Click(plat::id::Cancel);
+  });
+  EXPECT_EQ(plat::SystemMessageBox(nullptr, u"Press Cancel", Caption, plat::mb::OkCancel),
+            plat::id::Cancel);
+  EXPECT_TRUE(driver.Acted());
+  EXPECT_EQ(text, u"Cancel");
+}
+
+TEST(DialogDriver, ClosesADialogItDoesNotWaitFor) {
+  plat::TDialogDriver driver(u"Another caption", [](plat::TDialogControls&) {});
+  EXPECT_EQ(plat::SystemMessageBox(nullptr, u"Closed by the driver", Caption, plat::mb::OkCancel),
+            plat::id::Cancel);
+  EXPECT_FALSE(driver.Acted());
+}
+
+#else
+
+TEST(DialogDriver, NeverActsWithoutAWindowSystem) {
+  plat::TDialogDriver driver(Caption, [](plat::TDialogControls&) { FAIL(); });
+  EXPECT_EQ(plat::SystemMessageBox(nullptr, u"text", Caption, plat::mb::OkCancel), plat::id::Ok);
+  EXPECT_FALSE(driver.Acted());
+}
+
+#endif
