@@ -16,7 +16,9 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
+#include "molecule/molstore.h"
 #include "molecule/valence.h"
 
 // Modules start in link order: the core first, the add-on last.
@@ -37,6 +39,9 @@ void TarbenixStartup() {
   InitValence();
   // New atoms get their hydrogens from the valence rules.
   InitAtomParams();
+  // The stored form of molecules; unique copies of shared sub-molecules.
+  InitMolStore();
+  InitAtomSubMol();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -57,6 +62,8 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneAtomSubMol();
+  DoneMolStore();
   DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.
