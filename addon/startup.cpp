@@ -16,8 +16,10 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
+#include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 
@@ -39,6 +41,9 @@ void TarbenixStartup() {
   InitValence();
   // New atoms get their hydrogens from the valence rules.
   InitAtomParams();
+  // The stored form of molecules; unique copies of shared sub-molecules.
+  InitMolStore();
+  InitAtomSubMol();
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
@@ -64,6 +69,8 @@ void TarbenixShutdown() {
   // Molecule model.
   DoneRingsDetector();
   DoneMolHydro();
+  DoneAtomSubMol();
+  DoneMolStore();
   DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.

@@ -47,3 +47,19 @@ inline TContainExHook ContainExHook = nullptr;
 // residue atom is made without a sub-molecule.
 using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
+
+// ---- The molecule's stored form ----
+// The stored-form module fills this one slot; the coordinate molecules reach the stored
+// molecule and its add-data block only through it.
+class TBaseStream;
+enum class TMolStoredFormOp : uint8_t {
+  msfLoad,             // the stored form into an empty molecule, with a following add-data block
+  msfStore,            // the stored form without the add-data block
+  msfStoreWithAddData, // the stored form with the add-data block when there is add data
+  msfStoreAddData,     // the add-data block alone; nothing without add data
+  msfLoadAddData,      // an add-data block when the stream holds one at its position
+};
+// Damage sets the stream's error status (raising when the stream is set to). Empty: every
+// caller raises EFail before it reads or writes anything.
+using TMolStoredFormHook = void (*)(TMolecule& Mol, TBaseStream& S, TMolStoredFormOp Op);
+inline TMolStoredFormHook MolStoredFormHook = nullptr;
