@@ -16,7 +16,11 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
+#include "molecule/molhydro.h"
+#include "molecule/molstore.h"
+#include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 
 // Modules start in link order: the core first, the add-on last.
@@ -37,6 +41,12 @@ void TarbenixStartup() {
   InitValence();
   // New atoms get their hydrogens from the valence rules.
   InitAtomParams();
+  // The stored form of molecules; unique copies of shared sub-molecules.
+  InitMolStore();
+  InitAtomSubMol();
+  // The molecule's edits reach the hydrogen correction and the components through slots.
+  InitMolHydro();
+  InitRingsDetector();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -57,6 +67,10 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneRingsDetector();
+  DoneMolHydro();
+  DoneAtomSubMol();
+  DoneMolStore();
   DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.
