@@ -27,13 +27,14 @@ protected:
     if (!GlobalLock()) InitZyxLocks();
   }
   void TearDown() override {
-    InchiReadMolFileHook = nullptr;
+    InchiReadMolFileHook = &InchiReadMolFile;
     SearchFormulaHook = nullptr;
   }
   std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
 };
 
 TEST_F(SearchChemTest, WithoutTheReaderNothingIsRead) {
+  InchiReadMolFileHook = nullptr;
   try {
     Chem->ReadStructure(u"ethanol.mol");
     FAIL() << "read without a reader";
