@@ -230,17 +230,27 @@ TEST_F(HostCalls, Executions) {
   Lib->DestroyOutParams(0, false, nullptr);
 }
 
-TEST_F(HostCalls, SearchWithoutTheChemistry) {
+// The library starts with its chemistry: natively the structure is read and keyed, and the
+// search, set to ask first by default, gets Cancel from the dialog stand-in and opens nothing;
+// the Windows builds have no LIBINCHI.DLL, so the binding's failure ends the command.
+TEST_F(HostCalls, SearchWithTheLibrarysChemistry) {
   std::string path = testing::TempDir() + "host_calls.mol";
   std::FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  std::fputs("x\n\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n", f);
+  std::fputs("methane\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+             "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+             "M  END\n",
+             f);
   std::fclose(f);
   void* in[] = {path.data()};
   void** out = nullptr;
+#ifdef _WIN32
   EXPECT_FALSE(Lib->ExecuteCommand(2, nullptr, in, &out));
+  EXPECT_EQ(Lib->LastErrorText(), "TINChI_DLL: fail creating object");
+#else
+  EXPECT_TRUE(Lib->ExecuteCommand(2, nullptr, in, &out));
+#endif
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(Lib->LastErrorText(), "The InChI library is not available");
   std::remove(path.c_str());
 }
 

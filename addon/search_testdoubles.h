@@ -12,6 +12,10 @@
 #include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
+#include "containers/zyxlocks.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/valence.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
@@ -87,6 +91,15 @@ inline int32_t FakeBox(plat::TWndHandle, const char16_t* Text, const char16_t* C
 }
 
 inline void FakeBrowser(const std::u16string& Url) { Log->Opened.push_back(Url); }
+
+// What the library's own chemistry stands on, begun as the add-on's start-up begins it: the
+// element table, hydrogens from the valence rules, the locks.
+inline void StartChemistryModules() {
+  InitElements();
+  InitValence();
+  InitAtomParams();
+  if (!GlobalLock()) InitZyxLocks();
+}
 
 inline void RemoveSearchSettings() {
   plat::RegRemoveValue(plat::TRegRoot::CurrentUser, VarneskRegKey, SearchModeValueName);

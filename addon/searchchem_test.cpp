@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
+#include "chemfiles/sdread_fixtures.h"
 #include "containers/zyxlocks.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
@@ -22,18 +24,16 @@ std::unique_ptr<TMolecule> Ethanol(const std::u16string& Path) {
 
 class SearchChemTest : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    if (!GlobalLock()) InitZyxLocks();
-  }
+  static void SetUpTestSuite() { StartChemistryModules(); }
   void TearDown() override {
-    InchiReadMolFileHook = nullptr;
+    InchiReadMolFileHook = &InchiReadMolFile;
     SearchFormulaHook = nullptr;
   }
   std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
 };
 
 TEST_F(SearchChemTest, WithoutTheReaderNothingIsRead) {
+  InchiReadMolFileHook = nullptr;
   try {
     Chem->ReadStructure(u"ethanol.mol");
     FAIL() << "read without a reader";
@@ -67,6 +67,108 @@ TEST_F(SearchChemTest, StructureFormulaAndKey) {
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(h->GetStdInchiKey(nullptr), u"");
 #endif
+}
+
+// ---- Through the real reader and library ----
+
+// L-alanine drawn flat: Calpha at the origin, the amino N up right, the carboxyl up left,
+// the methyl below on a bond from Calpha with the given stereo (1 wedge: L, 6 hash: D).
+std::string Alanine(int Stereo) {
+  return "alanine\n\n\n  6  5  0  0  0  0  0  0  0  0999 V2000\n"
+         "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    0.8660    0.5000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "   -0.8660    0.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "   -1.7320    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "   -0.8660    1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    0.0000   -1.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\n  3  4  2  0  0  0  0\n"
+         "  3  5  1  0  0  0  0\n  1  6  1  " +
+         std::to_string(Stereo) + "  0  0  0\nM  END\n";
+}
+
+constexpr const char* SodiumAcetate = R"MOL(sodium acetate
+
+  5  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    4.0000    0.0000    0.0000 Na  0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  2  0  0  0  0
+  2  4  1  0  0  0  0
+M  CHG  2   4  -1   5   1
+M  END
+)MOL";
+
+// Charge field 4 of the atom line: the doublet-radical marker.
+constexpr const char* MethylByMarker = R"MOL(methyl
+
+  1  0  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  4  0  0  0  0  0  0  0  0  0  0
+M  END
+)MOL";
+
+constexpr const char* ChloroformD = R"MOL(chloroform-d
+
+  5  4  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    1.3000    0.0000 D   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000    0.0000    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+   -1.3000    0.0000    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000   -1.3000    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  1  3  1  0  0  0  0
+  1  4  1  0  0  0  0
+  1  5  1  0  0  0  0
+M  END
+)MOL";
+
+// Published standard InChIKeys and gross formulas.
+TEST_F(SearchChemTest, FilesAreReadKeyedAndFormulated) {
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Key, Formula;
+  } cases[] = {
+      {"acetic acid", std::string(sdtest::k_acetic_acid), u"QTBSBXVTEAMEQO-UHFFFAOYSA-N", u"C2H4O2"},
+      {"benzene", std::string(sdtest::k_benzene), u"UHOVQNZJYSORNB-UHFFFAOYSA-N", u"C6H6"},
+      {"ethanol", std::string(sdtest::k_ethanol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N", u"C2H6O"},
+      {"L-alanine", Alanine(1), u"QNAYBMKLOCPYGJ-REOHCLBHSA-N", u"C3H7NO2"},
+      {"D-alanine", Alanine(6), u"QNAYBMKLOCPYGJ-UWTATZPHSA-N", u"C3H7NO2"},
+      {"ammonium", std::string(sdtest::k_ammonium), u"QGZKDVFQNNGYKY-UHFFFAOYSA-O", u"H4N(+)"},
+      {"sodium acetate", SodiumAcetate, u"VMHLLURERBWHNL-UHFFFAOYSA-M", u"C2H3NaO2"},
+      {"methyl by M  RAD", std::string(sdtest::k_methyl_radical), u"WCYWZMWISLQXQU-UHFFFAOYSA-N", u"CH3"},
+      {"methyl by the marker", MethylByMarker, u"WCYWZMWISLQXQU-UHFFFAOYSA-N", u"CH3"},
+      {"13C-methane", std::string(sdtest::k_methane_13c), u"VNWKTOKETHGBQD-OUBTZVSYSA-N", u"(13)CH4"},
+      {"chloroform-d", ChloroformD, u"HEDRZPFGACZZDS-MICDWDOJSA-N", u"CDCl3"},
+  };
+  const std::string path = testing::TempDir() + "searchchem_test.mol";
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+    ASSERT_NE(mol, nullptr);
+    // The formula comes with the gross-formula module; until then the provider has none.
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), SearchFormulaHook ? c.Formula : u"");
+#ifndef _WIN32
+    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+#endif
+  }
+  // A file without a connection table, and one that is not there.
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a molfile\n", f);
+  std::fclose(f);
+  EXPECT_THROW(Chem->ReadStructure(plat::Utf8ToUtf16(path)), EFail);
+  std::remove(path.c_str());
+  EXPECT_THROW(Chem->ReadStructure(plat::Utf8ToUtf16(path)), EFail);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "addon/startup.h"
 
 #include "addon/addonexp.h"
+#include "addon/searchchem.h"
 #include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
@@ -53,6 +54,8 @@ void TarbenixStartup() {
   // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
+  // The search's structures, keys and formulas from the chemistry libraries.
+  SetSearchChemistry(NewSearchChemistry());
   InitVarneskObj();
   InitAddOnExp();
 }
@@ -62,6 +65,7 @@ void TarbenixShutdown() {
   // The add-on.
   DoneAddOnExp();
   DoneVarneskObj();
+  SetSearchChemistry(nullptr);
   SetSearchOptionsDialog(nullptr);
   // Window layer.
   // Chemical calculations.

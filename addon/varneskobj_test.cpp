@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "addon/search_testdoubles.h"
+#include "addon/searchchem.h"
+#include "chemfiles/sdread_fixtures.h"
 #include "platform/resources.h"
 
 TEST(PercentEncodeAll, EveryByteOfTheUtf8Form) {
@@ -174,6 +176,29 @@ TEST_F(DashboardSearch, WithoutTheChemistryTheSearchFailsWithItsMessage) {
   EXPECT_FALSE(Search());
   EXPECT_EQ(LastError(), u"The InChI library is not available");
   EXPECT_TRUE(FLog.Opened.empty());
+}
+
+// The library's own chemistry behind the command: natively the benzene file opens its key's
+// query; the Windows builds have no LIBINCHI.DLL, so the binding's failure ends the command
+// before anything opens.
+TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrary) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(std::string(sdtest::k_benzene).c_str(), f);
+  std::fclose(f);
+  AskEveryTime = false;
+  SearchMode = smExactStructure;
+#ifdef _WIN32
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(LastError(), u"TINChI_DLL: fail creating object");
+  EXPECT_TRUE(FLog.Opened.empty());
+#else
+  EXPECT_TRUE(Search());
+  EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, BenzeneKey, u"")});
+#endif
+  EXPECT_TRUE(FLog.Boxes.empty());
 }
 
 TEST_F(DashboardSearch, OptionsCommandReadsNoFileAndBatchesAnswerAtOnce) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "chemcalc/masscalc.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/textfile.h"
 #include "containers/zyxlocks.h"
 #include "core/zyxreg.h"
 #include "core/zyxrootdir.h"
@@ -428,6 +430,15 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
   LastMessage = FromAnsi(out.szMessage);
   LastLog = FromAnsi(out.szLog);
   return result;
+}
+
+std::unique_ptr<TMolecule> InchiReadMolFile(const std::u16string& FileName) {
+  TTextFile f;
+  if (FileName.empty() || !AssignTextFileName(f, FileName))
+    throw EFail(LoadStrById(IDS_INCHI_CANNOT_OPEN_MOLFILE));
+  f.Reset();
+  if (f.IOResult() != ioOk || !f.IsOpen()) throw EFail(LoadStrById(IDS_INCHI_CANNOT_OPEN_MOLFILE));
+  return TSDFMolecule::Read(f);
 }
 
 std::u16string TINChI_DLL::GetINChIforStruct(const std::u16string& MolFileName,

@@ -45,7 +45,11 @@ inline TInchiExpandedMolProc InchiExpandedMolHook = nullptr;
 // The first structure of a MOL or SD file; raises EFail when none can be read. Empty: no
 // file can be read.
 using TInchiReadMolFileProc = std::unique_ptr<TMolecule> (*)(const std::u16string& FileName);
-inline TInchiReadMolFileProc InchiReadMolFileHook = nullptr;
+// The MOL reader's first record of the file (TSDFMolecule::Read, nothing expanded); EFail
+// "Cannot open molfile" for a file that cannot be opened as text, the reader's EFail for one
+// without a record it can convert.
+std::unique_ptr<TMolecule> InchiReadMolFile(const std::u16string& FileName);
+inline TInchiReadMolFileProc InchiReadMolFileHook = &InchiReadMolFile;
 
 // ---- Options ----
 

@@ -509,7 +509,7 @@ TEST_F(InchiLibraryTest, MolFileCallThroughTheReader) {
             u"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3");
   EXPECT_EQ(Handler->DLL->GetINChIforStruct(u"other.mol", &Std), u"");
   EXPECT_EQ(Handler->DLL->LastMessage, u"Cannot open molfile");
-  InchiReadMolFileHook = nullptr;
+  InchiReadMolFileHook = &InchiReadMolFile;
 }
 
 TEST_F(InchiLibraryTest, EntryPointsAreBound) {

@@ -1,14 +1,20 @@
 // The host tool: loads the add-on library the way the host database program does, prints
 // its name, description and command table, and executes one command with a MOL file.
 //
-//   host [--library <path>] [<command ID> <MOL file>]
+//   host [--library <path>] [--mode 0|1|2] [<command ID> <MOL file>]
+//
+// With --mode (native build) the add-on runs on settings of its own in a fresh private
+// folder, removed at exit: the search mode given and no asking first. The user's settings
+// are never read or changed then.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "addon/hostlib.h"
+#include "addon/varneskoptform.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/unicode.h"
 
 #ifndef TBX_ADDON_NAME
@@ -77,6 +83,25 @@ int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile) {
   return 0; // the tool ran; the answer is printed
 }
 
+#ifndef _WIN32
+// A registry double word, as the settings store integers and switches.
+plat::TRegValue DwordValue(uint32_t V) {
+  plat::TRegValue r;
+  r.Type = plat::reg::Dword;
+  for (int i = 0; i < 4; ++i) r.Data.push_back(uint8_t(V >> (8 * i)));
+  return r;
+}
+
+// Settings of this run only: a private store holding the mode and "do not ask".
+bool UsePrivateSettings(int32_t Mode) {
+  plat::RegUseTemporaryStore();
+  return plat::RegWriteValue(plat::TRegRoot::CurrentUser, VarneskRegKey, SearchModeValueName,
+                             DwordValue(uint32_t(Mode))) &&
+         plat::RegWriteValue(plat::TRegRoot::CurrentUser, VarneskRegKey, AskValueName,
+                             DwordValue(0));
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,9 +109,26 @@ int main(int argc, char** argv) {
   dir.erase(dir.find_last_of(u"\\/") + 1);
   std::u16string library = dir + u"" TBX_ADDON_NAME;
   int arg = 1;
-  if (argc > 2 && std::strcmp(argv[1], "--library") == 0) {
-    library = plat::Utf8ToUtf16(argv[2]);
-    arg = 3;
+  if (argc > arg + 1 && std::strcmp(argv[arg], "--library") == 0) {
+    library = plat::Utf8ToUtf16(argv[arg + 1]);
+    arg += 2;
+  }
+  if (argc > arg + 1 && std::strcmp(argv[arg], "--mode") == 0) {
+    const char* m = argv[arg + 1];
+    if (std::strlen(m) != 1 || m[0] < '0' || m[0] > '2') {
+      std::fprintf(stderr, "host: --mode takes 0, 1 or 2, not \"%s\"\n", m);
+      return 2;
+    }
+#ifdef _WIN32
+    std::fprintf(stderr, "host: --mode needs the native settings store\n");
+    return 2;
+#else
+    if (!UsePrivateSettings(m[0] - '0')) {
+      std::fprintf(stderr, "host: cannot write the private settings\n");
+      return 2;
+    }
+#endif
+    arg += 2;
   }
 
   TAddOnLibrary lib(library);

@@ -1,0 +1,70 @@
+# cmake -DHOST=<host tool> -DSAMPLES=<samples folder> -DBROWSER=<browser stand-in> -DDIR=<work
+# folder> -P hostroad.cmake
+#
+# The main road as the README's main-job command runs it: host --mode <mode> 2 <MOL file>,
+# with BROWSER set to a stand-in that notes the address it is given. Each sample must open
+# its dashboard query; without --mode the search asks first, the native dialog answers
+# Cancel, nothing opens and the answer is true.
+set(results "https://comptox.epa.gov/dashboard/dsstoxdb/results?")
+set(exact "${results}utf8=%E2%9C%93&search=")
+# Standard InChIKeys as published.
+set(keys
+  acetic_acid QTBSBXVTEAMEQO-UHFFFAOYSA-N
+  benzene UHOVQNZJYSORNB-UHFFFAOYSA-N
+  ethanol LFQSCWFLJHTTHZ-UHFFFAOYSA-N
+  l_alanine QNAYBMKLOCPYGJ-REOHCLBHSA-N
+  d_alanine QNAYBMKLOCPYGJ-UWTATZPHSA-N
+  ammonium QGZKDVFQNNGYKY-UHFFFAOYSA-O
+  sodium_acetate VMHLLURERBWHNL-UHFFFAOYSA-M
+  methyl_radical WCYWZMWISLQXQU-UHFFFAOYSA-N
+  methyl_radical_marker WCYWZMWISLQXQU-UHFFFAOYSA-N
+  methane_13c VNWKTOKETHGBQD-OUBTZVSYSA-N
+  chloroform_d HEDRZPFGACZZDS-MICDWDOJSA-N)
+
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}/user")
+set(log "${DIR}/browser.log")
+set(failures "")
+
+# Runs the host tool on a sample with the arguments given; Out is its output, Opened what
+# the browser was asked to open (empty for nothing).
+function(run_host sample out opened)
+  file(REMOVE "${log}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env "BROWSER=${BROWSER}" "TBX_BROWSER_LOG=${log}"
+            "TBX_REGISTRY_DIR=${DIR}/user" "${HOST}" ${ARGN} 2 "${SAMPLES}/${sample}.mol"
+    OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
+  set(text "")
+  if(EXISTS "${log}")
+    file(READ "${log}" text)
+    string(STRIP "${text}" text)
+  endif()
+  set(${out} "${rc}\n${o}${e}" PARENT_SCOPE)
+  set(${opened} "${text}" PARENT_SCOPE)
+endfunction()
+
+list(LENGTH keys n)
+math(EXPR last "${n} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR k "${i} + 1")
+  list(GET keys ${i} sample)
+  list(GET keys ${k} key)
+  run_host(${sample} out opened --mode 0)
+  if(NOT opened STREQUAL "${exact}${key}")
+    string(APPEND failures "mode 0, ${sample}: opened \"${opened}\", expected key ${key}\n${out}\n")
+  endif()
+endforeach()
+
+# The user's settings: asking first by default, and the dialog stand-in answers Cancel.
+run_host(benzene out opened)
+if(NOT opened STREQUAL "" OR NOT out MATCHES "answer: true")
+  string(APPEND failures "without --mode: opened \"${opened}\"\n${out}\n")
+endif()
+if(EXISTS "${DIR}/user/registry.dat")
+  string(APPEND failures "the user's settings were written\n")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "host road: every sample opened its query")
