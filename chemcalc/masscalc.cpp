@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "chemcalc/dbbrutto.h"
 #include "chemcalc/formtrans.h"
 #include "chemcalc/isotb.h"
 #include "core/zyxstr.h"
@@ -305,9 +306,13 @@ double TMassCalculator::GetMaxMass(int32_t aDivFactor, TIonizationMode aIonizeMo
 // ---- Start-up ----
 
 void InitMassCalc() {
+  InitBruttoFormula();
   TMassCalculator calc;
   calc.SetFormula(u"H");
   calc.GetExactMass();
 }
 
-void DoneMassCalc() { FreeIsotopeData(); }
+void DoneMassCalc() {
+  FreeIsotopeData();
+  DoneBruttoFormula();
+}

@@ -35,8 +35,8 @@ double IsotopeMass(TMoleculeMassType MassType, std::u16string_view ElementName, 
 // anions gain it; msim_None gives the mass unchanged and undivided.
 double MassToMZ(TIonizationMode Mode, uint32_t Divisor, double Mass);
 
-// The mass of a gross-formula text. The gross formula's parser lives with the gross formula
-// and fills this slot at start-up; until then (or cleared) the mass of any text is 0.
+// The mass of a gross-formula text. The gross formula fills this slot with its parser at
+// start-up (InitMassCalc); until then (or cleared) the mass of any text is 0.
 using TBruttoMassFunc = double (*)(std::u16string_view BruttoStr, TMoleculeMassType MassType);
 void SetBruttoMassFunc(TBruttoMassFunc Func);
 
@@ -115,7 +115,8 @@ private:
   bool FParsed = false; // the text of the translator parsed
 };
 
-// Start-up of the chemical calculations: weighs "H" once, which builds the isotope table
-// while the library loads (after the element table). Shut-down frees the table.
+// Start-up of the chemical calculations: hands the gross formula's parser to the mass
+// calculation and weighs "H" once, which builds the isotope table while the library loads
+// (after the element table). Shut-down frees the table.
 void InitMassCalc();
 void DoneMassCalc();

@@ -46,6 +46,17 @@ inline TContainExHook ContainExHook = nullptr;
 using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
 
+// Brings the comparison keys of the atoms up to date (monomer membership in MonomerIndex,
+// distributed charges in DelocIndex, ...). Empty: the gross formula writes those two keys
+// itself from the molecule's monomers and distributed charges.
+using TPrepareForCompareHook = void (*)(TMolecule* Mol, bool Force, bool AsQuery);
+inline TPrepareForCompareHook PrepareForCompareHook = nullptr;
+
+// The molecule that the label of atom N expands to, owned by the molecule's expanded-label
+// list. Empty: nil (labels are read as formula text).
+using TAtomLabelMolHook = TMolecule* (*)(TMolecule* Mol, int32_t N);
+inline TAtomLabelMolHook AtomLabelMolHook = nullptr;
+
 // ---- The molecule's stored form ----
 // The stored-form module fills this one slot; the coordinate molecules reach the stored
 // molecule and its add-data block only through it.
