@@ -9,6 +9,7 @@
 #include "chemcalc/isotb.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/molhooks.h"
 
 namespace {
 
@@ -167,6 +168,13 @@ bool TMarkushMassCalculator::IsMarkushMassSubName(std::u16string_view SubName) {
          (SubName[1] == u'+' || SubName[1] == u'-') && SubName.back() == u']';
 }
 
+bool TMarkushMassCalculator::HasMarkushMassSubNames(const TMolecule* M) {
+  if (!M) return false;
+  for (const TAtom* a : *M)
+    if (a && IsMarkushMassSubName(a->LongName)) return true;
+  return false;
+}
+
 bool TMarkushMassCalculator::ExtractSubNameFromMarkushSubName(std::u16string_view SubName,
                                                               std::u16string& OutSubName,
                                                               bool& IsPositive) {
@@ -307,6 +315,7 @@ double TMassCalculator::GetMaxMass(int32_t aDivFactor, TIonizationMode aIonizeMo
 
 void InitMassCalc() {
   InitBruttoFormula();
+  MarkushMassSubNameHook = TMarkushMassCalculator::IsMarkushMassSubName;
   TMassCalculator calc;
   calc.SetFormula(u"H");
   calc.GetExactMass();
@@ -314,5 +323,6 @@ void InitMassCalc() {
 
 void DoneMassCalc() {
   FreeIsotopeData();
+  MarkushMassSubNameHook = nullptr;
   DoneBruttoFormula();
 }

@@ -67,6 +67,8 @@ class TMarkushMassCalculator : public TMassQueryCalculator {
 public:
   // At least 4 characters: "[", "+" or "-", ..., "]".
   static bool IsMarkushMassSubName(std::u16string_view SubName);
+  // Some atom's label is a mass sub-name; false for nil.
+  static bool HasMarkushMassSubNames(const TMolecule* M);
   // The text between the sign and the final "]"; false and empty for other names.
   static bool ExtractSubNameFromMarkushSubName(std::u16string_view SubName,
                                                std::u16string& OutSubName, bool& IsPositive);
@@ -116,7 +118,8 @@ private:
 };
 
 // Start-up of the chemical calculations: hands the gross formula's parser to the mass
-// calculation and weighs "H" once, which builds the isotope table while the library loads
-// (after the element table). Shut-down frees the table.
+// calculation, the mass sub-name test to the molecule (MarkushMassSubNameHook) and weighs
+// "H" once, which builds the isotope table while the library loads
+// (after the element table). Shut-down frees the table and empties both slots.
 void InitMassCalc();
 void DoneMassCalc();

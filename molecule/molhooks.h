@@ -4,6 +4,7 @@
 // empty its caller takes the neutral answer written beside it.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "core/dynarrays.h"
 #include "molecule/residueids.h"
@@ -56,6 +57,11 @@ inline TPrepareForCompareHook PrepareForCompareHook = nullptr;
 // list. Empty: nil (labels are read as formula text).
 using TAtomLabelMolHook = TMolecule* (*)(TMolecule* Mol, int32_t N);
 inline TAtomLabelMolHook AtomLabelMolHook = nullptr;
+
+// Whether an atom label is a Markush mass sub-name ("[+15.99]", "[-CH3]"); the mass
+// calculation fills it at start-up. Empty: no label is one.
+using TMarkushMassSubNameHook = bool (*)(std::u16string_view Label);
+inline TMarkushMassSubNameHook MarkushMassSubNameHook = nullptr;
 
 // ---- The molecule's stored form ----
 // The stored-form module fills this one slot; the coordinate molecules reach the stored
