@@ -202,6 +202,13 @@ private:
   bool NameCheck(std::u16string_view N) const;
   bool Resolve();
   bool OpenGroup(std::u16string_view Work, size_t I, TParseState& State);
+  // A capital starts a name (state 1); anything else is an error.
+  bool StartName(char16_t C, TParseState& State) {
+    if (!IsUpper(C)) return false;
+    Name.assign(1, C);
+    State = psCapital;
+    return true;
+  }
 
   TBruttoFormulaColl& F;
   bool IgnoreUpcase, AtomLongName;
@@ -297,15 +304,9 @@ bool TBruttoParser::Step(std::u16string_view Work, size_t I, TParseState& State,
   }
   switch (State) {
     case psItemStart:
-      if (c == u'(') {
-        IsoText.clear();
-        State = psIsotope;
-      } else if (IsUpper(c)) {
-        Name.assign(1, c);
-        State = psCapital;
-      } else {
-        return false;
-      }
+      if (c != u'(') return StartName(c, State);
+      IsoText.clear();
+      State = psIsotope;
       return true;
     case psCapital:
       if (c == u'(') return OpenGroup(Work, I, State);
@@ -330,46 +331,26 @@ bool TBruttoParser::Step(std::u16string_view Work, size_t I, TParseState& State,
       }
       return true;
     case psTwoLetters:
+    case psCount:
+      // Two letters or a count read: a digit starts or extends the count, a capital starts
+      // the next item, a lower-case letter is an error.
       if (c == u'(') return OpenGroup(Work, I, State);
       if (IsDigit(c)) {
+        if (State == psCount) return AppendDigit(CountText, c);
         CountText.assign(1, c);
         State = psCount;
-      } else if (IsUpper(c)) {
-        if (!Complete()) return false;
-        Name.assign(1, c);
-        State = psCapital;
       } else if (IsLower(c)) {
         return false;
       } else {
         if (!Complete()) return false;
-        State = psItemStart;
-      }
-      return true;
-    case psCount:
-      if (c == u'(') return OpenGroup(Work, I, State);
-      if (IsDigit(c)) return AppendDigit(CountText, c);
-      if (IsUpper(c)) {
-        if (!Complete()) return false;
-        Name.assign(1, c);
-        State = psCapital;
-      } else if (IsLower(c)) {
-        return false;
-      } else {
-        if (!Complete()) return false;
+        if (IsUpper(c)) return StartName(c, State);
         State = psItemStart;
       }
       return true;
     case psIsotope:
-      if (c == u')') {
-        State = psItemStart;
-      } else if (IsDigit(c)) {
-        return AppendDigit(IsoText, c);
-      } else if (IsUpper(c)) {
-        Name.assign(1, c);
-        State = psCapital;
-      } else {
-        return false;
-      }
+      if (IsDigit(c)) return AppendDigit(IsoText, c);
+      if (c != u')') return StartName(c, State);
+      State = psItemStart;
       return true;
     case psPending:
       if (IsDigit(c)) {
