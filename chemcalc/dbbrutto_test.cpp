@@ -183,6 +183,8 @@ TEST_F(BruttoTest, ParsingTable) {
       // What GetAsStr writes parses back.
       {u"(13)CH3(+)", false, true, u"(13)CH3(+)", u""},
       {u"(CH3)", false, true, u"CH3", u""},
+      {u"((13)CH3)", false, true, u"(13)CH3", u""},
+      {u"[C2H5]", false, true, u"C2H5", u""},
       {u"H2O(2-)", false, true, u"H2O(2-)", u""},
       // Text after a charge group is read on.
       {u"Ca(2+)Cl2", false, true, u"CaCl2(2+)", u""},
