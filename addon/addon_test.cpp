@@ -33,10 +33,10 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
 #include <string>
 #include <vector>
 
+#include "addon/hostlib.h"
 #include "addon/varneskoptform.h"
 #include "platform/dialogdriver.h"
 #include "resources/winstyles.h"
-#include "tools/hostlib.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/valence.h"
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -32,6 +34,9 @@ void TarbenixStartup() {
   InitZyxLocks();
   // Molecule model: a table that cannot be read stops the start-up with EFail.
   InitElements();
+  InitValence();
+  // New atoms get their hydrogens from the valence rules.
+  InitAtomParams();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -52,6 +57,7 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.
   DoneZyxLocks();

@@ -7,6 +7,7 @@
 #include "chemcalc/dbbrutto.h"
 #include "chemcalc/formtrans.h"
 #include "chemcalc/isotb.h"
+#include "chemcalc/namepref.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/molhooks.h"
@@ -319,9 +320,11 @@ void InitMassCalc() {
   TMassCalculator calc;
   calc.SetFormula(u"H");
   calc.GetExactMass();
+  InitNamePref();
 }
 
 void DoneMassCalc() {
+  DoneNamePref();
   FreeIsotopeData();
   MarkushMassSubNameHook = nullptr;
   DoneBruttoFormula();

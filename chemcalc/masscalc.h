@@ -118,8 +118,9 @@ private:
 };
 
 // Start-up of the chemical calculations: hands the gross formula's parser to the mass
-// calculation, the mass sub-name test to the molecule (MarkushMassSubNameHook) and weighs
-// "H" once, which builds the isotope table while the library loads
-// (after the element table). Shut-down frees the table and empties both slots.
+// calculation and the mass sub-name test to the molecule (MarkushMassSubNameHook), weighs
+// "H" once, which builds the isotope table while the library loads (after the element
+// table), and reads the naming preferences. Shut-down frees the table and the preferences
+// and empties both slots.
 void InitMassCalc();
 void DoneMassCalc();

@@ -8,6 +8,10 @@ target_compile_options(tbx_options INTERFACE -Wall -Wextra -Wno-unused-parameter
 target_include_directories(tbx_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(WIN32)
   target_compile_definitions(tbx_options INTERFACE UNICODE _UNICODE)
+  # The system's stack walk (CaptureStackBackTrace) follows the chain of frame pointers on
+  # 32-bit x86, where the compiler would otherwise leave them out; both Windows builds keep
+  # them alike.
+  target_compile_options(tbx_options INTERFACE -fno-omit-frame-pointer)
   # One self-contained executable per test: no MinGW runtime DLLs to ship next to it.
   target_link_options(tbx_options INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
@@ -78,7 +82,7 @@ function(tbx_tests lib)
   endif()
   set(exe ${lib}_tests)
   add_executable(${exe} ${tsrcs} ${PROJECT_SOURCE_DIR}/tools/testmain.cpp)
-  target_link_libraries(${exe} PRIVATE ${lib} GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gmock)
   tbx_link_resources(${exe})
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)

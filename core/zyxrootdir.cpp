@@ -21,9 +21,8 @@ std::u16string ParentDir(std::u16string_view Dir) {
   if (Dir.empty() || (Dir.size() == 2 && Dir[1] == u':')) return {};
   size_t at = Dir.find_last_of(u"\\/");
   if (at == Dir.npos) return {};
-#ifdef _WIN32
-  if (at == 0) return {}; // "\name": no folder to go up to
-#endif
+  // "\name" has no folder to go up to on Windows; "/name" lies in the root "/".
+  if (at == 0 && plat::PathDelim == u'\\') return {};
   return std::u16string(Dir.substr(0, at + 1));
 }
 

@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 #ifndef _WIN32
 #include <thread>
 #endif
 
+#include "core/clock.h"
 #include "platform/files.h"
 #include "platform/security.h"
-#include "platform/tick.h"
+#include "platform/testsupport/windowtest.h"
 #include "platform/unicode.h"
 #include "platform/wndsys.h"
 
@@ -39,19 +41,16 @@ void WriteAll(const std::u16string& Path, const std::string& Bytes) {
   f << Bytes;
 }
 
-uint32_t gFixedTick = 0;
-uint32_t FixedTick() { return gFixedTick; }
-
-// Fixes the clock of the unique temporary names and deletes the files they claim.
+// Sets the clock of the unique temporary names and deletes the files they claim.
 class UniqueTempNames : public testing::Test {
 protected:
-  void SetUp() override { UniqueTempTickSource = FixedTick; }
+  void SetUp() override { TestClock.emplace(); }
   void TearDown() override {
-    UniqueTempTickSource = plat::TickCount32;
+    TestClock.reset();
     for (const auto& f : Files) plat::DeleteFileAt(f);
   }
   std::u16string Take(uint32_t Tick, const std::u16string& Prefix, const std::u16string& Ext) {
-    gFixedTick = Tick;
+    TestClock->SetTick(Tick);
     std::u16string name = UniqueTempFileName(Prefix, Ext);
     Files.push_back(name);
     return name;
@@ -60,6 +59,7 @@ protected:
                           const std::u16string& Ext) {
     return GetTempDir() + Prefix + Hex8(plat::ProcessId()) + Hex8(Serial) + Ext;
   }
+  std::optional<TClockOverride> TestClock;
   std::vector<std::u16string> Files;
 };
 
@@ -125,7 +125,7 @@ TEST_F(UniqueTempNames, SkipsNamesThatExist) {
 }
 
 TEST_F(UniqueTempNames, RealClockGivesDistinctNames) {
-  UniqueTempTickSource = plat::TickCount32;
+  TestClock.reset();
   std::u16string a = UniqueTempFileName(u"tmp", u"dat");
   std::u16string b = UniqueTempFileName(u"tmp", u"dat");
   Files = {a, b};
@@ -356,7 +356,7 @@ TEST(Windows, DisableWindowByMessageAnswers) {
     if (!probe.Wnd) {
       // The native build has no windows: nothing is a window.
       EXPECT_EQ(DisableWindowByMessage(reinterpret_cast<TWndHandle>(0x1234)), 0u);
-      GTEST_SKIP() << "no window system";
+      TBX_NO_WINDOW_SYSTEM();
     }
   }
   struct Case {
@@ -404,7 +404,7 @@ TEST(Windows, PlacementOfARealWindow) {
     TRect r{1, 2, 3, 4};
     EXPECT_FALSE(GetNormalWindowRect(nullptr, r));
     EXPECT_EQ(GetWorkAreaFromPoint({5, 5}), (TRect{0, 0, 1024, 768}));
-    GTEST_SKIP() << "no window system";
+    TBX_NO_WINDOW_SYSTEM();
   }
   TRect r;
   ASSERT_TRUE(GetNormalWindowRect(w.Wnd, r));
@@ -423,7 +423,7 @@ TEST(Windows, PlacementOfARealWindow) {
 
 TEST(Windows, PlacementOfAMinimisedWindow) {
   TTestWindow w;
-  if (!w.Wnd) GTEST_SKIP() << "no window system";
+  if (!w.Wnd) TBX_NO_WINDOW_SYSTEM();
   TRect normal;
   ASSERT_TRUE(GetNormalWindowRect(w.Wnd, normal));
   struct Case {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "resources/resid.h"
+#include "platform/resprobe.h"
 
 TEST(Resources, ModuleStringTableIsLinkedIn) {
   EXPECT_EQ(plat::LoadResString(IDS_RESOURCE_PROBE), u"Tarbenix resources");

@@ -33,7 +33,7 @@
 #define IDS_UNKNOWN_CLASS 61041
 
 /* A fixed entry that tests read back to prove both builds see the same resources. */
-#define IDS_RESOURCE_PROBE 61099
+#include "platform/resprobe.h"
 
 /* Each topic keeps its identifiers in its own header and range. */
 #include "resources/coll_ids.h" /* collections and string collections: 61100.. */

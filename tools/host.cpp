@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "addon/hostlib.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
-#include "tools/hostlib.h"
 
 #ifndef TBX_ADDON_NAME
 #define TBX_ADDON_NAME "tarbenix"

@@ -1,21 +1,10 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "containers/zyxlocks.h"
+#include "platform/testsupport/childprocess.h"
 
 namespace {
-// Runs Body in a child process and answers its result.
-bool InChild(const std::function<bool()>& Body) {
-  pid_t child = fork();
-  if (child == 0) _exit(Body() ? 0 : 1);
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
-  return WEXITSTATUS(status) == 0;
-}
+constexpr auto InChild = &plat::test::RunInChildProcess;
 } // namespace
 
 TEST(FileLockBetweenProcesses, ReadersShareWritersExclude) {

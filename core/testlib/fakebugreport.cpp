@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/comstring.h"
+
 #if defined(_WIN32)
 #define FAKE_API extern "C" __declspec(dllexport)
 #define FAKE_STDCALL __stdcall
-// The one system call of this fake: a COM string the caller frees with SysFreeString.
-extern "C" __declspec(dllimport) wchar_t* __stdcall SysAllocString(const wchar_t* Text);
 #else
 #define FAKE_API extern "C" __attribute__((visibility("default")))
 #define FAKE_STDCALL
@@ -66,17 +66,9 @@ FAKE_API void FAKE_STDCALL ShowExceptionInformation(const uint8_t* Rec) {
 }
 
 FAKE_API void FAKE_STDCALL CreateExceptInfoFile(char16_t** FileName, const uint8_t* Rec) {
-  static const char16_t name[] = u"report-1.txt";
   (void)Rec;
-#if defined(_WIN32)
-  *FileName = reinterpret_cast<char16_t*>(SysAllocString(reinterpret_cast<const wchar_t*>(name)));
-#else
-  auto* block = static_cast<uint8_t*>(std::malloc(4 + sizeof name));
-  uint32_t bytes = static_cast<uint32_t>(sizeof name - sizeof name[0]);
-  std::memcpy(block, &bytes, 4);
-  std::memcpy(block + 4, name, sizeof name);
-  *FileName = reinterpret_cast<char16_t*>(block + 4);
-#endif
+  // A COM string, which the caller frees.
+  *FileName = plat::AllocComWideString(u"report-1.txt");
 }
 
 FAKE_API void FAKE_STDCALL SendBugReport() { ++sends; }

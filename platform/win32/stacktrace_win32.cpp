@@ -68,9 +68,13 @@ bool NearestExport(HMODULE Module, uintptr_t Offset, std::u16string& Name, uintp
 } // namespace
 
 std::vector<uintptr_t> CaptureStack(int Skip) {
-  void* frames[62];
+  // Older systems refuse a walk whose skipped and captured frames reach 63.
+  constexpr DWORD MaxFrames = 62;
+  void* frames[MaxFrames];
   DWORD skip = static_cast<DWORD>((Skip < 0 ? 0 : Skip) + 1);
-  USHORT n = CaptureStackBackTrace(skip, 62, frames, nullptr);
+  if (skip >= MaxFrames) return {};
+  // On 32-bit x86 this follows the frame pointers, which every module of ours keeps.
+  USHORT n = CaptureStackBackTrace(skip, MaxFrames - skip, frames, nullptr);
   std::vector<uintptr_t> out;
   out.reserve(n);
   for (USHORT i = 0; i < n; ++i) out.push_back(reinterpret_cast<uintptr_t>(frames[i]));

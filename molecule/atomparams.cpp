@@ -1,0 +1,444 @@
+#include "molecule/atomparams.h"
+
+#include <cstdlib>
+
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "core/zyxstr.h"
+#include "molecule/valence.h"
+
+namespace {
+
+enum : int32_t {
+  elH = 1, elB = 5, elC = 6, elN = 7, elO = 8, elF = 9, elSi = 14, elP = 15, elS = 16, elCl = 17,
+  elGe = 32, elAs = 33, elSe = 34, elBr = 35, elSn = 50, elTe = 52, elI = 53, elPb = 82,
+};
+
+// The rules count hydrogens and valences in 8 bits.
+int8_t Low8(int32_t V) { return static_cast<int8_t>(static_cast<uint8_t>(V & 0xFF)); }
+
+// One bond code's share of a bond-order sum; aromatic codes also count in Aroma.
+void AddBondOrder(int32_t Code, int32_t& Sum, int32_t& Aroma) {
+  if (Code < 0) {
+    if (Code == -6)
+      Sum += 2;
+    else {
+      Sum += 1;
+      if (Code == -4) ++Aroma;
+    }
+    return;
+  }
+  if (Code / 10 == bsQuadruple) {
+    Sum += 4;
+    return;
+  }
+  switch (Code % 10) {
+  case bcRingDouble:
+  case bcDouble: Sum += 2; break;
+  case bcRingTriple:
+  case bcTriple: Sum += 3; break;
+  case bcAromatic:
+    Sum += 1;
+    ++Aroma;
+    break;
+  case bcRingSpecial:
+  case bcSpecial: break;
+  default: Sum += 1;
+  }
+}
+
+// The atom's slot in M (its number's slot unless the number is stale); -1 when not there.
+int32_t SlotOf(const TMolecule* M, const TAtom* Atom) {
+  if (!M || !Atom) return -1;
+  if (M->AtomPtr(Atom->Num - 1) == Atom) return Atom->Num - 1;
+  return M->SimpleIndexOf(const_cast<TAtom*>(Atom));
+}
+
+bool MoleculeHoldsAtom(const TMolecule* M, const TAtom* Atom) { return SlotOf(M, Atom) >= 0; }
+
+bool IsSoleAtomOf(const TMolDataAtomsList* L, int32_t N) {
+  return L && L->Count() == 1 && L->GetAt(0) == N;
+}
+
+// Calls F on every delocalised group of M: the ferrocene ends of special bonds and the
+// distributed-charge atom lists; stops when F answers True, and answers that.
+template <class F>
+bool AnyDelocGroup(TMolecule* M, F&& Test) {
+  if (TMolDataSpecialBonds* bonds = M->SpecialBondsOrNil())
+    for (int32_t i = 0; i < bonds->Count(); ++i) {
+      TMolDataSpecialBond* b = bonds->At(i);
+      if (!b) continue;
+      if (b->Ferrocene1() && Test(*b->Atoms1())) return true;
+      if (b->Ferrocene2() && Test(*b->Atoms2())) return true;
+    }
+  if (TMolDataDistrCharges* charges = M->DistrChargesOrNil())
+    for (int32_t i = 0; i < charges->Count(); ++i)
+      if (TMolDataDistrCharge* c = charges->At(i); c && Test(*c)) return true;
+  return false;
+}
+
+// The marker as the molecule's valence reads it.
+bool IsRadicalMarked(const TAtom* Atom) {
+  const int32_t marker = GlobalMolParams().RadicalCharge;
+  return marker != 0 && Atom->Charge == marker;
+}
+
+// Runs F on a deep copy of the atom put in the atom's slot of M; the slot gets the atom
+// back and the copy goes, also when F raises.
+template <class F>
+auto OnCopy(TAtom* Atom, TMolecule* M, F&& Calc) {
+  std::unique_ptr<TAtom> copy = CopyAtomRecord(Atom);
+  const int32_t slot = SlotOf(M, Atom);
+  struct TRestore {
+    TMolecule* M;
+    int32_t Slot;
+    TAtom* Atom;
+    ~TRestore() {
+      if (Slot >= 0) M->AtPut(Slot, Atom);
+    }
+  } restore{M, slot, Atom};
+  if (slot >= 0) M->AtPut(slot, copy.get());
+  return Calc(copy.get());
+}
+
+} // namespace
+
+// ---- TParamsCalculator ----
+
+TParamsCalculator::TParamsCalculator(TMolOrEdMol Mol, TAbstractAtom aAtom, int8_t aNH,
+                                     int32_t aNBonds, int32_t aCharge, int8_t aValence,
+                                     PElement aElem, bool aFixedValence, bool aFixedCharge,
+                                     bool aSoftFixedCharge)
+    : FAtom(aAtom), FNH(aNH), FNBonds(aNBonds), FCharge(aCharge), FValence(aValence),
+      FElem(aElem), FixedValence(aFixedValence), FixedCharge(aFixedCharge),
+      SoftOrFixedCharge(aSoftFixedCharge || aFixedCharge), FMolObj(Mol) {}
+
+TAbstractMolProxy& TParamsCalculator::MolP() {
+  if (!FMolP) FMolP = GetMolProxyClass().Create(FMolObj);
+  return *FMolP;
+}
+
+void TParamsCalculator::CalcNH(int32_t Mode) {
+  const int32_t bonds = Low8(BondsForNH());
+  const int32_t charge = Low8(FCharge);
+  switch (Mode) {
+  case 1: FNH = Low8(FValence - bonds - std::abs(charge)); break;
+  case 2: FNH = Low8(FValence - bonds - charge); break;
+  case 3: FNH = Low8(FValence - bonds + charge); break;
+  default: break;
+  }
+}
+
+void TParamsCalculator::CalcCharge(int32_t Mode) {
+  if (Mode == 1 || Mode == 2)
+    FCharge = FValence - BondsForNH();
+  else if (Mode == 3)
+    FCharge = BondsForNH() - FValence;
+}
+
+bool TParamsCalculator::CanAbsorbNegativeNH() {
+  return FNH < 0 && AbsorbableBondsCount() >= -int32_t(FNH);
+}
+
+bool TParamsCalculator::TryValence(int8_t aValence, int32_t Mode, int8_t aAltValence) {
+  if (!FixedValence) FValence = aAltValence != 0 ? aAltValence : aValence;
+  bool error = false;
+  if (FNH >= 0) {
+    CalcNH(Mode);
+    if (FNH < 0) {
+      if (CanAbsorbNegativeNH())
+        FNH = 0;
+      else if (!SoftOrFixedCharge) {
+        CalcCharge(Mode);
+        CalcNH(Mode);
+      }
+    }
+    error = FNH < 0;
+    if (FNH < 0) FNH = 0;
+  }
+  if (!FixedValence) FValence = aValence;
+  return error;
+}
+
+bool TParamsCalculator::IsTripleBondedTerminalOxygen(TAbstractAtom A) {
+  TAbstractMolProxy& p = MolP();
+  if (!A || p.GetElemNumber(A) != elO || p.NeighsCount(A) != 1) return false;
+  if (p.GetConnRank(A, p.GetNeigh(A, 1)) != 3) return false;
+  return !(NeighbourChargeCounts(A) && p.GetCharge(A) != 0);
+}
+
+bool TParamsCalculator::IsCarbonylLigandCarbon(TAbstractAtom A) {
+  TAbstractMolProxy& p = MolP();
+  if (!A || p.GetElemNumber(A) != elC) return false;
+  const int32_t n = p.NeighsCount(A);
+  if (n < 1 || (NeighbourChargeCounts(A) && p.GetCharge(A) != 0)) return false;
+  int32_t oxygens = 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    TAbstractAtom b = p.GetNeigh(A, k);
+    const TElement* e = p.GetElem(b);
+    if (!e) return false;
+    if (IsMetalElement(e)) {
+      const int32_t rank = p.GetConnRank(A, b);
+      if (rank != 0 && rank != 1) return false;
+    } else if (IsTripleBondedTerminalOxygen(b)) {
+      ++oxygens;
+    } else {
+      return false;
+    }
+  }
+  return oxygens == 1;
+}
+
+bool TParamsCalculator::IsCarbonylLigandOxygen(TAbstractAtom A) {
+  TAbstractMolProxy& p = MolP();
+  return A && p.NeighsCount(A) > 0 && IsTripleBondedTerminalOxygen(A) &&
+         IsCarbonylLigandCarbon(p.GetNeigh(A, 1));
+}
+
+bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
+  switch (FElem ? FElem->Numb : 0) {
+  case elH: Limit = 4; return TryValence(1, 1);
+  case elB: Limit = 6; return TryValence(3, 2);
+  case elC:
+    Limit = 6;
+    FIsCarbonyl = IsCarbonylLigandCarbon(FAtom);
+    return TryValence(4, 1, FIsCarbonyl ? 3 : 0);
+  case elN:
+    Limit = 4;
+    if (FNBonds <= 4) return TryValence(3, 3);
+    return TryValence(5, 2) || (FCharge != 0 && !SoftOrFixedCharge);
+  case elO:
+    Limit = 4;
+    FIsCarbonyl = IsCarbonylLigandOxygen(FAtom);
+    return TryValence(2, 3, FIsCarbonyl ? 3 : 0);
+  case elF: Limit = 4; return TryValence(1, 3);
+  case elSi:
+    Limit = 6;
+    UnlimitedCharge = true;
+    return TryValence(4, FNBonds <= 3 ? 3 : 2);
+  case elP:
+  case elAs:
+    Limit = 6;
+    if (FNBonds <= PnictogenLowBondsLimit()) return TryValence(3, 3);
+    return TryValence(5, 2);
+  case elS:
+  case elSe:
+  case elTe:
+    Limit = 6;
+    if (FNBonds <= 3) return TryValence(2, 3);
+    if (FNBonds <= 5) return TryValence(4, 3);
+    return TryValence(6, 2);
+  case elCl:
+  case elBr:
+  case elI:
+    Limit = 8;
+    if (FNBonds <= 2) return TryValence(1, 3);
+    if (FNBonds <= 4) return TryValence(3, 3);
+    if (FNBonds <= 6) return TryValence(5, 3);
+    return TryValence(7, 2);
+  case elGe:
+  case elSn:
+  case elPb:
+    Limit = 8;
+    UnlimitedCharge = true;
+    return TryValence(4, 2);
+  default: Limit = 0; return false;
+  }
+}
+
+bool TParamsCalculator::Calc() {
+  bool ok;
+  if (IsMetalElement(FElem)) {
+    FNH = 0;
+    if (!SoftOrFixedCharge) FCharge = FValence - FNBonds;
+    const int32_t limit = FElem->Numb == 2 || FElem->Numb == 3 ? 6 : 12;
+    ok = CoordinationCount() <= limit;
+  } else {
+    if (!(SoftOrFixedCharge && MolP().RadicalType(FAtom) != 1)) FCharge = 0;
+    int32_t limit = 0;
+    const bool error = ApplyElementRule(limit);
+    ok = CoordinationCount() <= limit;
+    if (std::abs(FCharge) > 1 && !SoftOrFixedCharge && !UnlimitedCharge) ok = false;
+    if (error) ok = false;
+    if (FNH > 8) FNH = 8;
+  }
+  if (FixedCharge || MolP().RadicalType(FAtom) != 0) {
+    FCharge = MolP().GetCharge(FAtom);
+  } else if (FCharge > 8) {
+    FCharge = 8;
+    ok = false;
+  } else if (FCharge < -8) {
+    FCharge = -8;
+    ok = false;
+  }
+  return ok;
+}
+
+// ---- TAtomParamsCalculator ----
+
+TAtomParamsCalculator::TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecule* M,
+                                             bool ConsiderHydrogens)
+    : TParamsCalculator(M, P, 0, 0, P->Charge, Low8(P->Valence - 1), AtomElement(P),
+                        P->Valence != 0, ChargeFixed, false),
+      AtomRec(P), Mol(M) {
+  FNBonds = NBondsForCalcNH = AtomBondOrderSum(P, M, true);
+  CoordNBonds = MoleculeHoldsAtom(M, P) ? M->GetNeighs(P->Num, true) : AtomNeighbourCount(P);
+  if (ConsiderHydrogens) {
+    FNBonds += P->nH;
+    CoordNBonds += P->nH;
+  }
+}
+
+int32_t TAtomParamsCalculator::AbsorbableBondsCount() {
+  return SingleBondsToMetalOrBoron(Mol, AtomRec);
+}
+
+bool TAtomParamsCalculator::Calc() {
+  if (TrimStr(AtomRec->Name).empty()) {
+    FValence = Low8(FNBonds);
+    return FNBonds <= 2;
+  }
+  if (!FElem) {
+    FValence = Low8(FNBonds);
+    return true;
+  }
+  if (IsMetalElement(FElem))
+    FValence = Low8(AtomRec->Valence != 0 ? AtomRec->Valence - 1 : FirstPositiveOxState(FElem));
+  return TParamsCalculator::Calc();
+}
+
+bool TAtomParamsCalculator::CalcParams(TAtom* Atom, int32_t& Valence, bool ChargeFixed,
+                                       TMolecule* M, bool ConsiderHydrogens) {
+  if (!Atom) return false;
+  // A free charge would overwrite the marker and turn the radical into a plain atom.
+  if (IsRadicalMarked(Atom)) ChargeFixed = true;
+  TAtomParamsCalculator c(Atom, ChargeFixed, M, ConsiderHydrogens);
+  const bool ok = c.Calc();
+  Atom->nH = static_cast<uint8_t>(c.FNH);
+  Atom->Charge = c.FCharge;
+  Valence = c.FValence;
+  return ok;
+}
+
+// ---- Module functions ----
+
+bool CalcAtomParamsEx(TAtom* Atom, int32_t& Valence, bool ChargeFixed, bool ConsiderHydrogens,
+                      TMolecule* M) {
+  return TAtomParamsCalculator::CalcParams(Atom, Valence, ChargeFixed, M, ConsiderHydrogens);
+}
+
+namespace {
+
+bool CalcOnAtom(TAtom* Atom, TMolecule* M, int32_t* Valence, bool ChargeFixed) {
+  int32_t v = 0;
+  const bool ok = TAtomParamsCalculator::CalcParams(Atom, v, ChargeFixed, M, false);
+  if (Valence) *Valence = v;
+  return ok;
+}
+
+} // namespace
+
+bool CalcAtomParamsFixedCharge(TAtom* Atom, TMolecule* M, int32_t* Valence) {
+  return CalcOnAtom(Atom, M, Valence, true);
+}
+
+bool CalcAtomParams(TAtom* Atom, TMolecule* M, int32_t* Valence) {
+  return CalcOnAtom(Atom, M, Valence, false);
+}
+
+bool CalcAtomParamsOnCopy(TAtom* Atom, TMolecule* M, int32_t& Valence) {
+  if (!Atom) return false;
+  return OnCopy(Atom, M, [&](TAtom* Copy) {
+    return TAtomParamsCalculator::CalcParams(Copy, Valence, true, M, true);
+  });
+}
+
+int32_t ImplicitHCountOnCopy(TAtom* Atom, TMolecule* M) {
+  if (!Atom) return -1;
+  return OnCopy(Atom, M, [&](TAtom* Copy) {
+    int32_t v = 0;
+    return TAtomParamsCalculator::CalcParams(Copy, v, false, M, false) ? int32_t(Copy->nH) : -1;
+  });
+}
+
+bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence) {
+  if (!Atom) return false;
+  return OnCopy(Atom, M, [&](TAtom* Copy) {
+    int32_t v = 0;
+    const bool ok = TAtomParamsCalculator::CalcParams(Copy, v, true, M, false);
+    if (Valence) *Valence = v;
+    return ok && Copy->nH == Atom->nH;
+  });
+}
+
+void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
+  if (!Atom) return;
+  const int32_t numb = AtomElement(Atom) ? AtomElement(Atom)->Numb : 0;
+  if (numb != elSn && numb != elPb) return;
+  if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
+}
+
+int32_t AtomBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical) {
+  if (!Atom) return 0;
+  int32_t sum = 0, aroma = 0;
+  for (const TNeighbour& e : Atom->NB)
+    if (e.N != 0) AddBondOrder(e.Conn, sum, aroma);
+  if (MoleculeHoldsAtom(M, Atom))
+    if (TMolDataSpecialBonds* bonds = M->SpecialBondsOrNil())
+      for (int32_t i = 0; i < bonds->Count(); ++i) {
+        const TMolDataSpecialBond* b = bonds->At(i);
+        if (b && (IsSoleAtomOf(b->Atoms1(), Atom->Num) || IsSoleAtomOf(b->Atoms2(), Atom->Num)))
+          AddBondOrder(b->BondConn, sum, aroma);
+      }
+  if (IsDelocAtomWithoutInnerDoubleBond(Atom, M)) ++sum;
+  sum += aroma / 2;
+  if (WithRadical) {
+    if (Atom->RadicalType == 1 && Atom->Charge == 0)
+      sum += 1;
+    else if (Atom->RadicalType == 2 || Atom->RadicalType == 3)
+      sum += 2;
+  }
+  return sum;
+}
+
+bool IsDelocAtomWithoutInnerDoubleBond(const TAtom* Atom, TMolecule* M) {
+  if (!Atom || !M || Atom->Charge != 0) return false;
+  const int32_t n = Atom->Num;
+  if (!AnyDelocGroup(M, [&](const TMolDataAtomsList& L) { return L.HasAtom(n); })) return false;
+  for (const TNeighbour& e : Atom->NB) {
+    const int32_t order = e.Conn % 10;
+    if (e.N == 0 || (order != bcRingDouble && order != bcDouble)) continue;
+    if (AnyDelocGroup(M, [&](const TMolDataAtomsList& L) { return L.HasAtom(n) && L.HasAtom(e.N); }))
+      return false;
+  }
+  return true;
+}
+
+int32_t SingleBondsToMetalOrBoron(TMolecule* M, const TAtom* Atom) {
+  if (!Atom) return 0;
+  const auto isMetalOrBoron = [](const TAtom* A) {
+    return A && (IsMetalElement(AtomElement(A)) || A->Name == u"B ");
+  };
+  const bool self = isMetalOrBoron(Atom);
+  int32_t n = 0;
+  for (const TNeighbour& e : Atom->NB) {
+    if (e.N <= 0 || BondMultiplicity(e.Conn) != 1) continue;
+    if (self || (M && isMetalOrBoron(M->AtomPtr(e.N - 1)))) ++n;
+  }
+  return n;
+}
+
+int32_t FirstPositiveOxState(const TElement* Element) {
+  if (!Element) return 0;
+  for (const std::optional<int32_t>& v : ParseIntList(Element->OxStates))
+    if (v && *v > 0) return *v;
+  return 0;
+}
+
+void InitAtomParams() {
+  CalcAtomParamsFixedChargeHook = [](TAtom* Atom, TMolecule* Mol, int32_t& Valence) {
+    return CalcAtomParamsFixedCharge(Atom, Mol, &Valence);
+  };
+}
+
+void DoneAtomParams() { CalcAtomParamsFixedChargeHook = nullptr; }

@@ -1,0 +1,122 @@
+// Implicit hydrogens, charge and valence of one atom, from its element, bond-order sum,
+// neighbour count, charge, radical and any valence the user fixed, and whether the result
+// is acceptable for the element. TParamsCalculator holds the rules and works through a
+// molecule proxy; TAtomParamsCalculator serves a TAtom of a TMolecule. Nothing here raises
+// for chemical reasons: an unacceptable atom is a False answer.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "molecule/moleculeproxy.h"
+#include "molecule/moleculs.h"
+
+class TParamsCalculator : public TBaseObject {
+  TBX_CLASS_NAME(TParamsCalculator)
+public:
+  // The proxy over Mol is made on first use from GetMolProxyClass.
+  TParamsCalculator(TMolOrEdMol Mol, TAbstractAtom aAtom, int8_t aNH, int32_t aNBonds,
+                    int32_t aCharge, int8_t aValence, PElement aElem, bool aFixedValence,
+                    bool aFixedCharge, bool aSoftFixedCharge);
+
+  virtual const TMolProxyClass& GetMolProxyClass() const = 0;
+  // The rules; whether the parameters are acceptable.
+  virtual bool Calc();
+  // Bonds of the atom that may stop counting when too many bonds leave a negative count.
+  virtual int32_t AbsorbableBondsCount() = 0;
+  // The largest bond-order sum at which P and As keep valence 3.
+  virtual int32_t PnictogenLowBondsLimit() = 0;
+  // The neighbour count compared with the element's coordination limit.
+  virtual int32_t CoordinationCount() = 0;
+  // The bond-order sum subtracted when counting hydrogens.
+  virtual int32_t BondsForNH() { return FNBonds; }
+  // Whether a neighbour's charge matters in the carbonyl tests.
+  virtual bool NeighbourChargeCounts(TAbstractAtom Neighbour) { return SoftOrFixedCharge; }
+
+  TAbstractMolProxy& MolP();
+
+  TAbstractAtom FAtom;
+  // Hydrogens and valence are 8-bit, as the rules count them: the radical marker charge
+  // (255) reads as -1 in the hydrogen count.
+  int8_t FNH;
+  int32_t FNBonds;
+  int32_t FCharge;
+  int8_t FValence;
+  PElement FElem;
+  bool FIsCarbonyl = false;
+  bool FixedValence;
+  bool FixedCharge;
+  bool SoftOrFixedCharge;
+  bool UnlimitedCharge = false;
+
+protected:
+  void CalcNH(int32_t Mode);
+  void CalcCharge(int32_t Mode);
+  bool CanAbsorbNegativeNH();
+  // The error flag.
+  bool TryValence(int8_t aValence, int32_t Mode, int8_t aAltValence = 0);
+  bool IsTripleBondedTerminalOxygen(TAbstractAtom A);
+  bool IsCarbonylLigandCarbon(TAbstractAtom A);
+  bool IsCarbonylLigandOxygen(TAbstractAtom A);
+  // The rule of FElem's element: its coordination limit, and its error flag.
+  bool ApplyElementRule(int32_t& Limit);
+
+private:
+  TMolOrEdMol FMolObj;
+  std::unique_ptr<TAbstractMolProxy> FMolP;
+};
+
+class TAtomParamsCalculator : public TParamsCalculator {
+  TBX_CLASS_NAME(TAtomParamsCalculator)
+public:
+  TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecule* M, bool ConsiderHydrogens);
+
+  const TMolProxyClass& GetMolProxyClass() const override { return TMoleculeProxy::Class(); }
+  bool Calc() override;
+  int32_t AbsorbableBondsCount() override;
+  int32_t PnictogenLowBondsLimit() override { return 3; }
+  int32_t CoordinationCount() override { return CoordNBonds; }
+  int32_t BondsForNH() override { return NBondsForCalcNH; }
+
+  // Runs the rules on Atom and writes nH and Charge back; Valence receives the valence in
+  // use. False for a nil atom. An atom carrying the radical marker charge keeps it, also
+  // when the charge is free.
+  static bool CalcParams(TAtom* Atom, int32_t& Valence, bool ChargeFixed, TMolecule* M,
+                         bool ConsiderHydrogens);
+
+  TAtom* AtomRec;
+  TMolecule* Mol; // not owned
+  int32_t CoordNBonds;
+  int32_t NBondsForCalcNH;
+};
+
+// ---- Module functions (M may be nil where said; a nil atom gives the neutral answer) ----
+
+bool CalcAtomParamsEx(TAtom* Atom, int32_t& Valence, bool ChargeFixed, bool ConsiderHydrogens,
+                      TMolecule* M);
+// Charge kept, hydrogens not counted as bonds; nH and Charge written.
+bool CalcAtomParamsFixedCharge(TAtom* Atom, TMolecule* M, int32_t* Valence = nullptr);
+// The same with the charge free.
+bool CalcAtomParams(TAtom* Atom, TMolecule* M, int32_t* Valence = nullptr);
+// On a copy of the atom with charge kept and hydrogens counted; the atom is not changed.
+bool CalcAtomParamsOnCopy(TAtom* Atom, TMolecule* M, int32_t& Valence);
+// The computed hydrogen count (charge free) on a copy; -1 when not acceptable or nil.
+int32_t ImplicitHCountOnCopy(TAtom* Atom, TMolecule* M);
+inline int32_t AtomComputedNH(TAtom* Atom, TMolecule* M) { return ImplicitHCountOnCopy(Atom, M); }
+// On a copy with charge kept: acceptable and giving the atom's own nH.
+bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence = nullptr);
+// Tin and lead whose bond-order sum (with radicals) plus charge is at most 2 get valence 2.
+void SetSnPbLowValence(TAtom* Atom, TMolecule* M);
+// Bond orders of the neighbour entries and of the special bonds ending on the atom alone,
+// +1 inside a delocalised group, aromatic bonds 1.5 in pairs, radicals with WithRadical.
+int32_t AtomBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical);
+// Uncharged, in a ferrocene end or distributed-charge group, and no double bond of the atom
+// lies inside such a group.
+bool IsDelocAtomWithoutInnerDoubleBond(const TAtom* Atom, TMolecule* M);
+// Single bonds to a metal or boron (every single bond when the atom is one).
+int32_t SingleBondsToMetalOrBoron(TMolecule* M, const TAtom* Atom);
+// The first oxidation state above 0; 0 when none or for nil.
+int32_t FirstPositiveOxState(const TElement* Element);
+
+// Start-up: fills the molecule's hook of new atoms; shut-down empties it.
+void InitAtomParams();
+void DoneAtomParams();

@@ -1,0 +1,361 @@
+#include "molecule/atomparams.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_dataspecialbond.h"
+
+namespace {
+
+struct TBond {
+  int32_t A1, A2, Code;
+};
+
+struct TAtomSpec {
+  const char16_t* Name;
+  int32_t Charge = 0;
+};
+
+class AtomParamsTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { InitElements(); }
+  void SetUp() override { InitAtomParams(); }
+  void TearDown() override { DoneAtomParams(); }
+
+  // Atoms through AddAtom (the filled hook), then the bonds and charges.
+  static std::unique_ptr<TMolecule> Build(std::initializer_list<TAtomSpec> Atoms,
+                                          std::initializer_list<TBond> Bonds) {
+    auto m = std::make_unique<TMolecule>();
+    for (const TAtomSpec& a : Atoms) m->AddAtom(a.Name)->Charge = a.Charge;
+    for (const TBond& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
+    return m;
+  }
+};
+
+} // namespace
+
+TEST_F(AtomParamsTest, AddAtomComputesTheHydrogensOfALoneAtom) {
+  struct Row {
+    const char16_t* Name;
+    int32_t nH;
+  } rows[] = {{u"C", 4}, {u"N", 3}, {u"O", 2}, {u"S", 2}, {u"CL", 1}, {u"BR", 1}, {u"Cl", 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.Name, r.Name + std::char_traits<char16_t>::length(r.Name)));
+    TMolecule m;
+    EXPECT_EQ(m.AddAtom(r.Name)->nH, r.nH);
+  }
+  DoneAtomParams();
+  TMolecule m;
+  EXPECT_EQ(m.AddAtom(u"C")->nH, 0); // an empty hook computes nothing
+}
+
+TEST_F(AtomParamsTest, TextbookHydrogenCounts) {
+  struct Row {
+    const char* Molecule;
+    std::unique_ptr<TMolecule> M;
+    std::vector<int32_t> nH;
+  };
+  std::vector<Row> rows;
+  rows.push_back({"methane", Build({{u"C"}}, {}), {4}});
+  rows.push_back({"ethanol", Build({{u"C"}, {u"C"}, {u"O"}}, {{1, 2, 5}, {2, 3, 5}}), {3, 2, 1}});
+  rows.push_back({"acetic acid",
+                  Build({{u"C"}, {u"C"}, {u"O"}, {u"O"}}, {{1, 2, 5}, {2, 3, 6}, {2, 4, 5}}),
+                  {3, 0, 0, 1}});
+  rows.push_back({"Kekule benzene",
+                  Build({{u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}}),
+                  {1, 1, 1, 1, 1, 1}});
+  rows.push_back({"aromatic benzene",
+                  Build({{u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}}),
+                  {1, 1, 1, 1, 1, 1}});
+  rows.push_back({"pyridine",
+                  Build({{u"N"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}}),
+                  {0, 1, 1, 1, 1, 1}});
+  rows.push_back({"ammonium", Build({{u"N", 1}}, {}), {4}});
+  rows.push_back({"hydroxide", Build({{u"O", -1}}, {}), {1}});
+  rows.push_back({"hydrogen sulfide", Build({{u"S"}}, {}), {2}});
+  rows.push_back({"DMSO", Build({{u"C"}, {u"S"}, {u"O"}, {u"C"}}, {{1, 2, 5}, {2, 3, 6}, {2, 4, 5}}),
+                  {3, 0, 0, 3}});
+  rows.push_back({"sulfuric acid",
+                  Build({{u"S"}, {u"O"}, {u"O"}, {u"O"}, {u"O"}},
+                        {{1, 2, 6}, {1, 3, 6}, {1, 4, 5}, {1, 5, 5}}),
+                  {0, 0, 0, 1, 1}});
+  rows.push_back({"phosphine", Build({{u"P"}}, {}), {3}});
+  rows.push_back({"phosphorus pentachloride",
+                  Build({{u"P"}, {u"CL"}, {u"CL"}, {u"CL"}, {u"CL"}, {u"CL"}},
+                        {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}, {1, 6, 5}}),
+                  {0, 0, 0, 0, 0, 0}});
+  rows.push_back({"silane", Build({{u"SI"}}, {}), {4}});
+  rows.push_back({"borane", Build({{u"B"}}, {}), {3}});
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.Molecule);
+    ASSERT_EQ(r.M->AtomsCount(), int32_t(r.nH.size()));
+    for (int32_t i = 0; i < r.M->AtomsCount(); ++i) {
+      SCOPED_TRACE(i + 1);
+      TAtom* a = r.M->AtomPtr(i);
+      const int32_t charge = a->Charge;
+      EXPECT_TRUE(CalcAtomParamsFixedCharge(a, r.M.get()));
+      EXPECT_EQ(a->nH, r.nH[i]);
+      EXPECT_EQ(a->Charge, charge);
+      // With its charge free an ion would be computed as the neutral atom.
+      if (charge == 0) {
+        EXPECT_EQ(ImplicitHCountOnCopy(a, r.M.get()), r.nH[i]);
+      }
+      EXPECT_TRUE(AtomNHMatchesCalc(a, r.M.get()));
+    }
+  }
+}
+
+TEST_F(AtomParamsTest, ChargeFreeCalculationsOfOverbondedAtoms) {
+  // Carbon with five single bonds: not acceptable, no hydrogen, charge 4 - 5.
+  auto m = Build({{u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                 {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}, {1, 6, 5}});
+  int32_t v = 0;
+  EXPECT_FALSE(CalcAtomParams(m->AtomPtr(0), m.get(), &v));
+  EXPECT_EQ(m->GetNH(1), 0);
+  EXPECT_EQ(m->GetCharge(1), -1);
+  EXPECT_EQ(v, 4);
+
+  // Nitrogen with four single bonds: acceptable as a cation.
+  auto n = Build({{u"N"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                 {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}});
+  EXPECT_TRUE(CalcAtomParams(n->AtomPtr(0), n.get(), &v));
+  EXPECT_EQ(n->GetNH(1), 0);
+  EXPECT_EQ(n->GetCharge(1), 1);
+  EXPECT_EQ(v, 3);
+  // Three single bonds: neutral amine.
+  n->DeleteBond(1, 5);
+  EXPECT_TRUE(CalcAtomParams(n->AtomPtr(0), n.get(), &v));
+  EXPECT_EQ(n->GetNH(1), 0);
+  EXPECT_EQ(n->GetCharge(1), 0);
+}
+
+TEST_F(AtomParamsTest, ValenceFollowsTheBondSum) {
+  // Oxygen: one single bond one hydrogen, one double bond none.
+  auto o = Build({{u"O"}, {u"C"}}, {{1, 2, 5}});
+  EXPECT_TRUE(CalcAtomParams(o->AtomPtr(0), o.get()));
+  EXPECT_EQ(o->GetNH(1), 1);
+  o->SetBond(1, 2, 6, true);
+  EXPECT_TRUE(CalcAtomParams(o->AtomPtr(0), o.get()));
+  EXPECT_EQ(o->GetNH(1), 0);
+
+  // Chlorine with a bond-order sum of 3 uses valence 3.
+  auto cl = Build({{u"CL"}, {u"O"}, {u"C"}}, {{1, 2, 6}, {1, 3, 5}});
+  int32_t v = 0;
+  EXPECT_TRUE(CalcAtomParamsFixedCharge(cl->AtomPtr(0), cl.get(), &v));
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(cl->GetNH(1), 0);
+
+  // Aromatic carbon with a substituent: 1 + 1 + 1 + 1 = 4, no hydrogen.
+  auto ar = Build({{u"C"}, {u"C"}, {u"C"}, {u"C"}}, {{1, 2, 4}, {1, 3, 4}, {1, 4, 5}});
+  EXPECT_EQ(AtomBondOrderSum(ar->AtomPtr(0), ar.get(), true), 4);
+  EXPECT_TRUE(CalcAtomParamsFixedCharge(ar->AtomPtr(0), ar.get()));
+  EXPECT_EQ(ar->GetNH(1), 0);
+}
+
+TEST_F(AtomParamsTest, MetalsGetNoHydrogenAndTheirValenceAsCharge) {
+  auto zn = Build({{u"ZN"}, {u"CL"}, {u"CL"}}, {{1, 2, 5}, {1, 3, 5}});
+  EXPECT_TRUE(CalcAtomParams(zn->AtomPtr(0), zn.get()));
+  EXPECT_EQ(zn->GetNH(1), 0);
+  EXPECT_EQ(zn->GetCharge(1), 0);
+  // A lone zinc: charge 2 - 0.
+  auto lone = Build({{u"ZN"}}, {});
+  EXPECT_TRUE(CalcAtomParams(lone->AtomPtr(0), lone.get()));
+  EXPECT_EQ(lone->GetCharge(1), 2);
+
+  // A computed charge of 9 is stored as 8 and refused.
+  lone->SetAtomUserValence(1, 9);
+  EXPECT_FALSE(CalcAtomParams(lone->AtomPtr(0), lone.get()));
+  EXPECT_EQ(lone->GetCharge(1), 8);
+}
+
+TEST_F(AtomParamsTest, RadicalsCountAsBonds) {
+  struct Row {
+    int32_t RadicalType, nH;
+  } rows[] = {{0, 4}, {1, 3}, {2, 2}, {3, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.RadicalType);
+    auto m = Build({{u"C"}}, {});
+    m->AtomPtr(0)->RadicalType = r.RadicalType;
+    EXPECT_TRUE(CalcAtomParams(m->AtomPtr(0), m.get()));
+    EXPECT_EQ(m->GetNH(1), r.nH);
+    EXPECT_EQ(m->GetCharge(1), 0);
+  }
+}
+
+TEST_F(AtomParamsTest, TheRadicalMarkerChargeIsKept) {
+  const int32_t marker = GlobalMolParams().RadicalCharge;
+  ASSERT_EQ(marker, 255);
+  struct Row {
+    const char16_t* Name;
+    int32_t nH;
+  } rows[] = {{u"C", 3}, {u"N", 2}, {u"O", 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.nH);
+    auto m = Build({{r.Name, marker}}, {});
+    EXPECT_TRUE(CalcAtomParams(m->AtomPtr(0), m.get()));
+    EXPECT_EQ(m->GetNH(1), r.nH);
+    EXPECT_EQ(m->GetCharge(1), marker);
+    EXPECT_EQ(ImplicitHCountOnCopy(m->AtomPtr(0), m.get()), r.nH);
+    EXPECT_TRUE(CalcAtomParamsFixedCharge(m->AtomPtr(0), m.get()));
+    EXPECT_EQ(m->GetNH(1), r.nH);
+  }
+}
+
+TEST_F(AtomParamsTest, CarbonylLigandsOfIronPentacarbonyl) {
+  // Fe(CO)5: Fe-C single, C#O triple (chain codes).
+  auto m = Build({{u"FE"}}, {});
+  for (int32_t k = 0; k < 5; ++k) {
+    m->AddAtom(u"C");
+    m->AddAtom(u"O");
+    const int32_t c = m->AtomsCount() - 1;
+    m->SetBond(1, c, 5, true);
+    m->SetBond(c, c + 1, 7, true);
+  }
+  for (int32_t n = 2; n <= m->AtomsCount(); ++n) {
+    SCOPED_TRACE(n);
+    int32_t v = 0;
+    EXPECT_TRUE(CalcAtomParams(m->AtomPtr(n - 1), m.get(), &v));
+    EXPECT_EQ(m->GetNH(n), 0);
+    EXPECT_EQ(m->GetCharge(n), 0);
+    EXPECT_EQ(v, m->GetName(n) == u"C " ? 4 : 2);
+  }
+  // On a carbon instead of a metal, C#O is no ligand: the oxygen becomes an oxonium.
+  auto acylium = Build({{u"C"}, {u"C"}, {u"O"}}, {{1, 2, 5}, {2, 3, 7}});
+  EXPECT_TRUE(CalcAtomParams(acylium->AtomPtr(2), acylium.get()));
+  EXPECT_EQ(acylium->GetCharge(3), 1);
+  EXPECT_EQ(acylium->GetNH(3), 0);
+}
+
+TEST_F(AtomParamsTest, CopyBasedFunctionsLeaveTheAtomAlone) {
+  auto m = Build({{u"O"}, {u"C"}}, {{1, 2, 5}});
+  TAtom* o = m->AtomPtr(0);
+  o->nH = 5;
+  o->Charge = 2;
+  o->Reserved[0] = 77;
+  EXPECT_EQ(ImplicitHCountOnCopy(o, m.get()), 1);
+  EXPECT_EQ(m->AtomPtr(0), o);
+  EXPECT_EQ(o->nH, 5);
+  EXPECT_EQ(o->Charge, 2);
+  EXPECT_EQ(o->Reserved[0], 77);
+
+  int32_t v = 0;
+  EXPECT_FALSE(AtomNHMatchesCalc(o, m.get(), &v));
+  o->nH = 0;
+  o->Charge = 1; // an oxonium with one bond: two hydrogens
+  EXPECT_FALSE(AtomNHMatchesCalc(o, m.get()));
+  o->nH = 2;
+  EXPECT_TRUE(AtomNHMatchesCalc(o, m.get(), &v));
+  EXPECT_EQ(v, 2);
+  EXPECT_EQ(m->AtomPtr(0), o);
+
+  // Hydrogens counted as bonds: a water oxygen with its two hydrogens is complete.
+  auto w = Build({{u"O"}}, {});
+  EXPECT_TRUE(CalcAtomParamsOnCopy(w->AtomPtr(0), w.get(), v));
+  EXPECT_EQ(w->GetNH(1), 2);
+
+  EXPECT_EQ(ImplicitHCountOnCopy(nullptr, m.get()), -1);
+  EXPECT_FALSE(AtomNHMatchesCalc(nullptr, m.get()));
+  EXPECT_FALSE(CalcAtomParamsOnCopy(nullptr, m.get(), v));
+  EXPECT_FALSE(CalcAtomParams(nullptr, m.get()));
+  // An atom of no molecule is computed alone.
+  TAtom lone;
+  CreateAtom(lone, u"N", 0);
+  EXPECT_EQ(ImplicitHCountOnCopy(&lone, nullptr), 3);
+}
+
+TEST_F(AtomParamsTest, NamesThatAreNoElement) {
+  auto m = Build({{u"  "}, {u"XX"}, {u"C"}, {u"C"}, {u"C"}},
+                 {{1, 3, 5}, {1, 4, 5}, {1, 5, 5}, {2, 3, 5}});
+  int32_t v = 0;
+  EXPECT_FALSE(CalcAtomParams(m->AtomPtr(0), m.get(), &v)); // blank with three bonds
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(m->GetNH(1), 0);
+  EXPECT_TRUE(CalcAtomParams(m->AtomPtr(1), m.get(), &v));
+  EXPECT_EQ(v, 1);
+}
+
+TEST_F(AtomParamsTest, TinAndLeadLowValence) {
+  auto m = Build({{u"SN"}, {u"CL"}, {u"CL"}, {u"PB"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}, {4, 5, 5}});
+  SetSnPbLowValence(m->AtomPtr(0), m.get());
+  EXPECT_EQ(m->AtomUserValence(1), 2);
+  SetSnPbLowValence(m->AtomPtr(3), m.get());
+  EXPECT_EQ(m->AtomUserValence(4), 2);
+  SetSnPbLowValence(m->AtomPtr(4), m.get()); // carbon: nothing
+  EXPECT_EQ(m->AtomUserValence(5), 0);
+  auto sn4 = Build({{u"SN"}, {u"C"}, {u"C"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}});
+  SetSnPbLowValence(sn4->AtomPtr(0), sn4.get());
+  EXPECT_EQ(sn4->AtomUserValence(1), 0);
+}
+
+TEST_F(AtomParamsTest, BondOrderSumsWithSpecialBondsAndDelocalisedGroups) {
+  auto m = Build({{u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                 {{1, 2, 5}, {2, 3, 6}, {3, 4, 5}, {4, 5, 5}});
+  // Query codes: -6 counts 2, -4 like aromatic, others 1; a quadruple bond 4.
+  TAtom q;
+  CreateAtom(q, u"C", 0);
+  q.NB[0] = {1, -6, false};
+  q.NB[1] = {2, -4, false};
+  q.NB[2] = {3, -4, false};
+  q.NB[3] = {4, -1, false};
+  EXPECT_EQ(AtomBondOrderSum(&q, nullptr, false), 2 + 1 + 1 + 1 + 1);
+  q.NB = {};
+  q.NB[0] = {1, 195, false};
+  q.NB[1] = {2, 9, false};
+  EXPECT_EQ(AtomBondOrderSum(&q, nullptr, false), 4);
+
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBond(m->AtomPtr(0), m.get()));
+  m->DistrCharges()->Insert(new TMolDataDistrCharge({1, 2, 3}, -1, 0));
+  EXPECT_TRUE(IsDelocAtomWithoutInnerDoubleBond(m->AtomPtr(0), m.get()));
+  EXPECT_EQ(AtomBondOrderSum(m->AtomPtr(0), m.get(), false), 2);
+  // Atom 2's double bond to 3 lies inside the group.
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBond(m->AtomPtr(1), m.get()));
+  m->AtomPtr(0)->Charge = 1;
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBond(m->AtomPtr(0), m.get()));
+
+  // A special bond with atom 5 alone at one end adds its code.
+  auto sb = new TMolDataSpecialBond(5);
+  sb->Atoms1()->AddAtomNum(5);
+  sb->Atoms2()->AddAtomNum(1);
+  sb->Atoms2()->AddAtomNum(2);
+  m->SpecialBonds()->Insert(sb);
+  EXPECT_EQ(AtomBondOrderSum(m->AtomPtr(4), m.get(), false), 2);
+  EXPECT_EQ(AtomBondOrderSum(m->AtomPtr(4), nullptr, false), 1);
+
+  // The ring end of a ferrocene-type bond is a delocalised group too; its other end is not.
+  auto f = Build({{u"C"}, {u"C"}, {u"C"}, {u"FE"}}, {{1, 2, 5}, {2, 3, 5}});
+  auto fb = new TMolDataSpecialBond(9);
+  fb->Atoms1()->AddAtomNum(1);
+  fb->Atoms1()->AddAtomNum(2);
+  fb->Atoms1()->AddAtomNum(3);
+  fb->Atoms2()->AddAtomNum(4);
+  fb->SetFerrocene1(true);
+  f->SpecialBonds()->Insert(fb);
+  EXPECT_TRUE(IsDelocAtomWithoutInnerDoubleBond(f->AtomPtr(1), f.get()));
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBond(f->AtomPtr(3), f.get()));
+  fb->SetFerrocene1(false);
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBond(f->AtomPtr(1), f.get()));
+}
+
+TEST_F(AtomParamsTest, SingleBondsToMetalOrBoronAndOxidationStates) {
+  auto m = Build({{u"C"}, {u"FE"}, {u"B"}, {u"C"}, {u"C"}},
+                 {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {2, 5, 6}});
+  EXPECT_EQ(SingleBondsToMetalOrBoron(m.get(), m->AtomPtr(0)), 2);
+  EXPECT_EQ(SingleBondsToMetalOrBoron(m.get(), m->AtomPtr(1)), 1); // the double bond not
+  EXPECT_EQ(SingleBondsToMetalOrBoron(m.get(), m->AtomPtr(2)), 1);
+  EXPECT_EQ(SingleBondsToMetalOrBoron(m.get(), m->AtomPtr(3)), 0);
+
+  struct Row {
+    const char16_t* Symbol;
+    int32_t State;
+  } rows[] = {{u"FE", 2}, {u"ZN", 2}, {u"CL", 1}, {u"O ", 0}, {u"SN", 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.State);
+    EXPECT_EQ(FirstPositiveOxState(ElementTable->SearchName(r.Symbol, false)), r.State);
+  }
+  EXPECT_EQ(FirstPositiveOxState(nullptr), 0);
+}
