@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "chemcalc/dbbrutto.h"
 #include "chemcalc/formtrans.h"
 #include "chemcalc/isotb.h"
 #include "chemcalc/namepref.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/molhooks.h"
 
 namespace {
 
@@ -167,6 +169,13 @@ bool TMarkushMassCalculator::IsMarkushMassSubName(std::u16string_view SubName) {
          (SubName[1] == u'+' || SubName[1] == u'-') && SubName.back() == u']';
 }
 
+bool TMarkushMassCalculator::HasMarkushMassSubNames(const TMolecule* M) {
+  if (!M) return false;
+  for (const TAtom* a : *M)
+    if (a && IsMarkushMassSubName(a->LongName)) return true;
+  return false;
+}
+
 bool TMarkushMassCalculator::ExtractSubNameFromMarkushSubName(std::u16string_view SubName,
                                                               std::u16string& OutSubName,
                                                               bool& IsPositive) {
@@ -306,6 +315,8 @@ double TMassCalculator::GetMaxMass(int32_t aDivFactor, TIonizationMode aIonizeMo
 // ---- Start-up ----
 
 void InitMassCalc() {
+  InitBruttoFormula();
+  MarkushMassSubNameHook = TMarkushMassCalculator::IsMarkushMassSubName;
   TMassCalculator calc;
   calc.SetFormula(u"H");
   calc.GetExactMass();
@@ -315,4 +326,6 @@ void InitMassCalc() {
 void DoneMassCalc() {
   DoneNamePref();
   FreeIsotopeData();
+  MarkushMassSubNameHook = nullptr;
+  DoneBruttoFormula();
 }

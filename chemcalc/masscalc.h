@@ -35,8 +35,8 @@ double IsotopeMass(TMoleculeMassType MassType, std::u16string_view ElementName, 
 // anions gain it; msim_None gives the mass unchanged and undivided.
 double MassToMZ(TIonizationMode Mode, uint32_t Divisor, double Mass);
 
-// The mass of a gross-formula text. The gross formula's parser lives with the gross formula
-// and fills this slot at start-up; until then (or cleared) the mass of any text is 0.
+// The mass of a gross-formula text. The gross formula fills this slot with its parser at
+// start-up (InitMassCalc); until then (or cleared) the mass of any text is 0.
 using TBruttoMassFunc = double (*)(std::u16string_view BruttoStr, TMoleculeMassType MassType);
 void SetBruttoMassFunc(TBruttoMassFunc Func);
 
@@ -67,6 +67,8 @@ class TMarkushMassCalculator : public TMassQueryCalculator {
 public:
   // At least 4 characters: "[", "+" or "-", ..., "]".
   static bool IsMarkushMassSubName(std::u16string_view SubName);
+  // Some atom's label is a mass sub-name; false for nil.
+  static bool HasMarkushMassSubNames(const TMolecule* M);
   // The text between the sign and the final "]"; false and empty for other names.
   static bool ExtractSubNameFromMarkushSubName(std::u16string_view SubName,
                                                std::u16string& OutSubName, bool& IsPositive);
@@ -115,8 +117,10 @@ private:
   bool FParsed = false; // the text of the translator parsed
 };
 
-// Start-up of the chemical calculations: weighs "H" once, which builds the isotope table
-// while the library loads (after the element table), and reads the naming preferences.
-// Shut-down frees both.
+// Start-up of the chemical calculations: hands the gross formula's parser to the mass
+// calculation and the mass sub-name test to the molecule (MarkushMassSubNameHook), weighs
+// "H" once, which builds the isotope table while the library loads (after the element
+// table), and reads the naming preferences. Shut-down frees the table and the preferences
+// and empties both slots.
 void InitMassCalc();
 void DoneMassCalc();

@@ -6,6 +6,8 @@
 
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/isotb.h"
+#include "molecule/molbuild_testutil.h"
+#include "molecule/molhooks.h"
 
 namespace {
 
@@ -238,4 +240,24 @@ TEST_F(MassCalcTest, MarkushMassSubNames) {
   EXPECT_FALSE(M::IsSubNameInBrackets(u"()"));
   EXPECT_FALSE(M::ExtractSubNameInBrackets(u"(CH3]", formula));
   EXPECT_EQ(formula, u"");
+}
+
+TEST_F(MassCalcTest, StartUpFillsTheSlots) {
+  auto m = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  EXPECT_FALSE(TMarkushMassCalculator::HasMarkushMassSubNames(nullptr));
+  EXPECT_FALSE(TMarkushMassCalculator::HasMarkushMassSubNames(m.get()));
+  m->SetLongName(2, u"[+CH3]");
+  EXPECT_TRUE(TMarkushMassCalculator::HasMarkushMassSubNames(m.get()));
+  m->SetLongName(2, u"CH3");
+  EXPECT_FALSE(TMarkushMassCalculator::HasMarkushMassSubNames(m.get()));
+
+  InitMassCalc();
+  ASSERT_NE(MarkushMassSubNameHook, nullptr);
+  EXPECT_TRUE(MarkushMassSubNameHook(u"[-18]"));
+  EXPECT_FALSE(MarkushMassSubNameHook(u"[18]"));
+  // The gross formula weighs formula sub-names.
+  EXPECT_NEAR(TMarkushMassCalculator::CalcMarkushSubNameMass(u"[-H2O]", mt_Nominal), -18, 1e-9);
+  DoneMassCalc();
+  EXPECT_EQ(MarkushMassSubNameHook, nullptr);
+  EXPECT_EQ(TMarkushMassCalculator::CalcMarkushSubNameMass(u"[-H2O]", mt_Nominal), 0);
 }

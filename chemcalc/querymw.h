@@ -9,11 +9,7 @@
 
 #include "core/basestream.h"
 #include "core/zyxsys.h"
-
-// The mass types: formula weight (average atomic masses), the exact mass of the most
-// abundant isotopes, and that mass rounded.
-// TODO(molecule): belongs to the molecule's unit; move it there when TMolecule lands.
-enum TMoleculeMassType : uint8_t { mt_FW = 0, mt_Monoisotopic = 1, mt_Nominal = 2 };
+#include "molecule/moleculs.h"
 
 class TQueryMW : public TBaseObject {
   TBX_CLASS_NAME(TQueryMW)

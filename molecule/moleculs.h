@@ -283,6 +283,10 @@ void AtomIntArrayInit(const TMolecule* M, TDynInt32Array& A);
 
 enum class MoleculeType : uint8_t { NON, ISTRA, GRAF };
 
+// The mass types: formula weight (average atomic masses), the exact mass of the most
+// abundant isotopes, and that mass rounded.
+enum TMoleculeMassType : uint8_t { mt_FW = 0, mt_Monoisotopic = 1, mt_Nominal = 2 };
+
 struct MoleculeInfo {
   int32_t Cohs = 0; // components
   int32_t Ribs = 0;
