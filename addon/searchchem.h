@@ -1,19 +1,20 @@
 // The dashboard search's chemistry from the system's own libraries: the structure of a MOL
 // file through the MOL reader, its standard InChIKey through the InChI library (one
 // single-threaded handler at the library's default location per search) and its gross
-// formula. Installed with SetSearchChemistry at start-up once the reader and the formula
-// have filled their hooks.
+// formula. Installed with SetSearchChemistry at start-up.
 #pragma once
 #include <memory>
 #include <string>
 
 #include "addon/searchservices.h"
+#include "chemcalc/dbbrutto.h"
 
 class TMolecule;
 
-// The gross-formula text of a molecule (monomer brackets with the flag). Empty: no formula.
+// The gross-formula text of a molecule (monomer brackets with the flag); tests put their own
+// here. Empty: no formula.
 using TSearchFormulaProc = std::u16string (*)(TMolecule* Mol, bool Flag);
-inline TSearchFormulaProc SearchFormulaHook = nullptr;
+inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
 
 // Reads structures through InchiReadMolFileHook (chemcalc/inchi_dll.h); EFail "The
 // structure reader is not available" while it is empty.

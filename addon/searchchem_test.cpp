@@ -27,7 +27,7 @@ protected:
   static void SetUpTestSuite() { StartChemistryModules(); }
   void TearDown() override {
     InchiReadMolFileHook = &InchiReadMolFile;
-    SearchFormulaHook = nullptr;
+    SearchFormulaHook = &::MolFormulaString;
   }
   std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
 };
@@ -155,8 +155,7 @@ TEST_F(SearchChemTest, FilesAreReadKeyedAndFormulated) {
     std::fclose(f);
     std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
     ASSERT_NE(mol, nullptr);
-    // The formula comes with the gross-formula module; until then the provider has none.
-    EXPECT_EQ(Chem->MolFormulaString(mol.get()), SearchFormulaHook ? c.Formula : u"");
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
 #ifndef _WIN32
     EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
 #endif

@@ -55,6 +55,31 @@ foreach(i RANGE 0 ${last} 2)
   endif()
 endforeach()
 
+# The formula modes: every character of the gross formula as "%" and two upper-case hex digits.
+set(formulas
+  1 acetic_acid %43%32%48%34%4F%32
+  1 benzene %43%36%48%36
+  2 ammonium %48%34%4E%28%2B%29
+  2 methane_13c %28%31%33%29%43%48%34)
+list(LENGTH formulas n)
+math(EXPR last "${n} - 1")
+foreach(i RANGE 0 ${last} 3)
+  math(EXPR s "${i} + 1")
+  math(EXPR f "${i} + 2")
+  list(GET formulas ${i} mode)
+  list(GET formulas ${s} sample)
+  list(GET formulas ${f} encoded)
+  if(mode EQUAL 1)
+    set(query "formula=1&isotopes=1&search=")
+  else()
+    set(query "formula=1&isotopes=0&search=")
+  endif()
+  run_host(${sample} out opened --mode ${mode})
+  if(NOT opened STREQUAL "${results}${query}${encoded}")
+    string(APPEND failures "mode ${mode}, ${sample}: opened \"${opened}\"\n${out}\n")
+  endif()
+endforeach()
+
 # The user's settings: asking first by default, and the dialog stand-in answers Cancel.
 run_host(benzene out opened)
 if(NOT opened STREQUAL "" OR NOT out MATCHES "answer: true")
@@ -67,4 +92,4 @@ endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "host road: every sample opened its query")
+message(STATUS "host road: every sample opened its query in each mode")
