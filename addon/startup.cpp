@@ -17,6 +17,8 @@
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/molhydro.h"
+#include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 
 // Modules start in link order: the core first, the add-on last.
@@ -37,6 +39,9 @@ void TarbenixStartup() {
   InitValence();
   // New atoms get their hydrogens from the valence rules.
   InitAtomParams();
+  // The molecule's edits reach the hydrogen correction and the components through slots.
+  InitMolHydro();
+  InitRingsDetector();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -57,6 +62,8 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneRingsDetector();
+  DoneMolHydro();
   DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.

@@ -541,6 +541,103 @@ public:
   int32_t AtomResidueAcidID(int32_t N) const;
   TDynInt32Array GetAllBioAtomsAttachedToGroup(int32_t GroupNbAtom);
 
+  // ---- Hydrogens, radicals and charge forms (molhydro.cpp) ----
+  // Folds explicit hydrogen atoms into their neighbours' nH; True when one went.
+  bool DeleteHydro(bool DeleteD, bool DeleteStereo, bool DeleteT, bool SkipMetalAtoms,
+                   bool SkipCrossingBondAtoms);
+  bool DeleteSingleHydr(bool WithDeterium) {
+    return DeleteHydro(WithDeterium, false, false, false, false);
+  }
+  bool DeleteOnlySingleH() { return DeleteHydro(false, false, false, false, true); }
+  bool EasyDeleteHydr() { return DeleteHydro(true, true, true, false, false); }
+  // A monomer without the atom holds one of its neighbours.
+  bool IsCrossingBondAtom(int32_t Atom) const;
+  // Each "H " atom with nH above 0 gives one of them as an explicit "H " atom.
+  bool MakeSingleHydr();
+  void ReplaceHydrogenIsotopesWithDeuteriumAndTritium();
+  // nH from the element table's valences; True when the atom's valence fits the table.
+  bool CorrectAtomNh(int32_t N);
+  TAtom* SearchRadicalChargedAtom() const;
+  void ClearRadicalCharges();
+  // A new "R " atom bonded to ToNum with code Conn.
+  TAtom* AddRAtom(int32_t ToNum, int32_t Conn, bool ModifyNH);
+  void AddRAtoms();
+  // Removes every "R " and "X " atom.
+  void ZeroRadicals();
+  bool Hradical() const;
+  bool AddChargedO();
+  bool DeleteChargedO();
+  bool HasNOGroup(bool Charged);
+  bool AddChargedNO2();
+  bool DeleteChargedNO2();
+  bool IsPartOfChargedNO2(int32_t AtomN) const;
+
+  // ---- Feature tests (molfeatures.cpp) ----
+  // The tests that go through a collection's accessor create it empty.
+  bool HasMonomers() const;
+  bool HasSpecialBonds() const;
+  bool HasMarkushBonds() const;
+  bool HasDelocalizedBonds();
+  bool HasDistribCharge() const;
+  bool HasDelocalization();
+  bool HasUserIsotopes() const;
+  bool HasRadCharge() const;
+  bool HasUserValence() const;
+  virtual bool HasQueryOptions();
+  bool HasSpecialStereoBond8() const;
+  bool HasSpecialCoordBond8() const;
+  bool HasSpecialAromaBond8() const;
+  bool HasQuadroBond() const;
+  bool HasEmptyAtoms() const;
+  void ClearUserIsotopes();
+  void ShiftAddDataCoords(float DX, float DY, float DZ);
+  void ScaleAddDataCoords(float ScaleX, float ScaleY, float ScaleZ, float DX, float DY, float DZ);
+
+  // ---- Ring systems (rings.cpp) ----
+  // Groups the rings (only aromatic ones with OnlyAroma) into ASystems; sets the atoms' Syst.
+  void DetectSystems(bool OnlyAroma, TRingSystems* ASystems);
+  void DetectOriginalSystems();
+  void DetectRingsFrames();
+  // A path joins N1 and N2 other than their direct bond.
+  bool IsBondDetectedAsRing(int32_t N1, int32_t N2);
+
+  // ---- Ring detection, components and paths (ringsdetector.cpp) ----
+  // Replaces Rings by a set of small rings covering every ring atom and bond; always True.
+  bool DetectRings();
+  // The number of rings the detector aims for.
+  int32_t CalcRingsCount() const;
+  // Adds the smallest rings around clusters of bridged rings.
+  virtual void DoEnhancedSearchMinRings();
+  // Adds the rings made by merging found ones; False when the time or count limit stopped it.
+  bool FindAllRings(int32_t MaxRingSize, bool OnlyOneCycle, bool MergeConnected);
+  // A shortest path of at least MinLen atoms from N1 to N2 avoiding UsedAtoms; empty when none.
+  TDynInt32Array GetPath(int32_t N1, int32_t N2, int32_t MinLen, const TDynBooleanArray* UsedAtoms,
+                         int32_t MaxLen);
+  // The same path, one atom number per code unit.
+  std::u16string GetChain(int32_t N1, int32_t N2, int32_t MinLen, const BoolVector* UsedAtoms,
+                          int32_t MaxLen);
+  TDynInt32Array TrackAtom(int32_t NAtom, int32_t AMaxDistance);
+  // Topological distances from NAtom (a negative maximum: no limit).
+  void TrackAtomEx(int32_t NAtom, TDynInt32Array& Track, int32_t aMaxDistance,
+                   bool aReduceStartHDist);
+  void FillDistanceMatrix(TDynIntegerMatrix& DistMatrix, int32_t aMaxDistance,
+                          bool aReduceStartHDist);
+  // Per atom: it belongs to a bio sequence; empty without special bonds.
+  TDynBooleanArray MakeIsBsqCache();
+  // Info.Ribs: the bonds, each counted once.
+  void DetectRibs();
+  // Components into the atoms' Coh and Info.Cohs.
+  void DetectCoherences(bool UseDelocalizedBonds);
+  // Components into Cohs only (a local array for nil); their number.
+  int32_t DetectCoherencesExt(bool UseDelocalizedBonds, bool UniteInPolymers,
+                              TDynInt32Array* Cohs);
+  // Cohs[i] = Coh of atom i; the largest.
+  int32_t MarkCoherencesEx(TDynInt32Array& Cohs) const;
+  int32_t MarkCoherences(IntVector& Cohs) const;
+  // Some bond has a ring order (1, 2, 3 or 8).
+  virtual bool RingAtom(const TAtom* Atom) const;
+  bool IsRingAtom(int32_t N) const;
+
   // ---- Editing (moledit.cpp) ----
   // Appends a new atom and computes its hydrogens with the charge kept
   // (CalcAtomParamsFixedCharge).

@@ -22,6 +22,8 @@ inline TMolHook CorrectAllNhHook = nullptr;
 // The perception pass (components, rings, aromaticity, ring systems); an empty slot leaves
 // the molecule not researched.
 inline TMolHook ResearchHook = nullptr;
+// Recomputes the aromatic flags of rings and bonds. Empty: the flags stay.
+inline TMolHook SetAromaRingsHook = nullptr;
 
 // Rewrites bond codes into their ring and chain forms. Empty: codes stay.
 using TMakeRingBondsHook = void (*)(TMolecule* Mol, bool Bond4ToSingle, bool RingBond2Chain);

@@ -1,0 +1,51 @@
+// The ring detector behind TMolecule::DetectRings: breadth-first levels from each start
+// atom, closures where the levels meet, a descent from each closure back to the start and the
+// ring that descent encloses. Also the bond-order test the detector and perception share and
+// the clock of the exhaustive ring search. The molecule's ring, path and component operations
+// are declared in moleculs.h and defined in ringsdetector.cpp.
+#pragma once
+#include <cstdint>
+
+#include "core/dynarrays.h"
+#include "molecule/moleculs.h"
+#include "platform/tick.h"
+
+// Order digit 1..4 or 8.
+bool IsRingBondOrder(int32_t Code);
+
+// The millisecond clock FindAllRings measures its time limit with; tests put a fake here.
+using TRingSearchTickSource = uint32_t (*)();
+inline TRingSearchTickSource RingSearchTickSource = &plat::TickCount32;
+
+// FindAllRings stops once the molecule holds this many rings.
+inline constexpr int32_t MaxFoundRings = 1000;
+
+class TRingsDetector : public TBaseObject {
+  TBX_CLASS_NAME(TRingsDetector)
+public:
+  explicit TRingsDetector(TMolecule* AMolecule);
+  // Replaces the molecule's Rings; always True.
+  bool DetectRings();
+
+  TMolecule* M; // not owned
+  TDynBooleanArray FIsBsqAtom;
+
+private:
+  // Closure of two fronts of the levels: atoms A and B (A = B at an even closure).
+  struct TClosure {
+    int32_t A, B, Count;
+  };
+  bool Usable(int32_t Atom) const;
+  int32_t Weight(int32_t Atom) const;
+  // False when S is unusable (nothing was searched).
+  bool SearchFrom(int32_t S);
+  void DescendClosure(const TClosure& C, int32_t Coh, const TDynInt32Array& Level);
+  // Inserts the candidate of a finished descent; False when it could not even be built.
+  void AddCandidate(const TDynInt32Array& Descent, const TDynInt32Array& Meet);
+  void CompleteRings();
+};
+
+// Fills the molecule's component slots with DetectCoherences and DetectCoherencesExt; Done
+// empties them.
+void InitRingsDetector();
+void DoneRingsDetector();
