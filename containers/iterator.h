@@ -75,7 +75,7 @@ private:
 
 // Range-for directly over a handed-out interface: for (int32_t k : Map.GetKeysIter()).
 template <class T>
-TNextRange<IIterator<T>, T>::iterator begin(const std::shared_ptr<IIterator<T>>& AIter) {
+typename TNextRange<IIterator<T>, T>::iterator begin(const std::shared_ptr<IIterator<T>>& AIter) {
   return TNextRange<IIterator<T>, T>(AIter.get()).begin();
 }
 template <class T>
@@ -83,7 +83,7 @@ typename TNextRange<IIterator<T>, T>::sentinel end(const std::shared_ptr<IIterat
   return {};
 }
 template <class K, class V>
-TNextRange<IKeyValueIterator<K, V>, std::pair<K, V>>::iterator
+typename TNextRange<IKeyValueIterator<K, V>, std::pair<K, V>>::iterator
 begin(const std::shared_ptr<IKeyValueIterator<K, V>>& AIter) {
   return TNextRange<IKeyValueIterator<K, V>, std::pair<K, V>>(AIter.get()).begin();
 }

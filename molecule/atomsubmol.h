@@ -65,6 +65,25 @@ public:
   static std::unique_ptr<TAtomSubMolContainer> Copy(const TAtomSubMolContainer& M);
   std::unique_ptr<TAtomSubMolContainer> MakeSelfCopy() const { return Copy(*this); }
 
+  // A template is replaced by a private non-template copy (the template stays as it is);
+  // anything else is left alone.
+  void MakeUnique();
+
+  // The full stored form: a chunk (flags 1, 3 for a template, plus kind x 4) holding the
+  // sub-molecule with add data and the attachment entries by slot and by the owner's
+  // neighbour numbers, so that they follow the owner's neighbours into any slot order.
+  void Store(TBaseStream& S, const TAtom* OwnAtom) const;
+  // Reads what Store wrote for OwnAtom (whose neighbour table is read already); attachments
+  // whose neighbour is not found are dropped.
+  static std::unique_ptr<TAtomSubMolContainer> Load(TBaseStream& S, const TAtom* OwnAtom);
+  // The compact form of a template residue: flags, acid ID and the attachments.
+  void StoreTemplateBioSubMol(TBaseStream& S, const TAtom* OwnAtom) const;
+  // Nil (with the bytes read) when the template set has no template of the acid.
+  static std::unique_ptr<TAtomSubMolContainer> LoadTemplateBioSubMol(TBaseStream& S,
+                                                                     const TAtom* OwnAtom);
+  // The shared template of an acid; nil while the template set is unavailable.
+  static TAtomSubMolecule* TemplateOfAcid(TAcidID AcidID);
+
   bool IsBioSubMol() const { return Mol && Mol->IsBioSubMol(); }
   bool IsBsqGroupSubMol() const { return Mol && Mol->IsGroupBioSubMol(); }
   bool IsPackedBioSubMol() const { return Mol && Mol->IsPackedBioSubMol(); }
@@ -75,6 +94,17 @@ public:
   // bond of the owner's entry i attaches to (0 none); Conn and Aroma carry nothing.
   TNeighbours NB{};
 };
+
+// ---- Seams filled by the residue classes ----
+
+// New empty sub-molecules by stored kind (1 non-template residue, 2 packed, 3 group, 4 user
+// residue). An empty entry loads as a plain TAtomSubMolecule.
+using TSubMolFactory = TAtomSubMolecule* (*)();
+inline TSubMolFactory SubMolKindClasses[5] = {};
+// A private non-template residue copied from a template. Empty: a plain TAtomSubMolecule
+// copy, so that a unique container never edits the shared template.
+using TNonTemplateCopyHook = TAtomSubMolecule* (*)(const TAtomSubMolecule* Template);
+inline TNonTemplateCopyHook NonTemplateCopyHook = nullptr;
 
 // ---- Atom-level operations (nothing, 0, nil or False for an atom without sub-molecule) ----
 
@@ -88,3 +118,9 @@ TAtom* AttachedSubMolAtom(const TAtom* Atom, int32_t NeighbourNum);
 bool SetSubMolAttachAtom(TAtom* Atom, int32_t NeighbourNum, int32_t Value);
 // Some used neighbour entry has an attachment atom below 1.
 bool HasUnattachedSubMolEntry(const TAtom* Atom);
+// The atom's container takes a private copy of a shared template (MakeUnique); nothing for
+// an atom without one. Fits the proxies' slot for making a sub-molecule unique.
+void MakeAtomSubMolUnique(TAtom* Atom);
+// Gives the atom a new container owning NewMol; each attachment atom a becomes mark 6 of atom
+// a of the old sub-molecule (the atom map a match wrote there). The old container is freed.
+void CopyAtomSubMolCont(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol);

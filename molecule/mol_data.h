@@ -43,19 +43,32 @@ inline int32_t RenumberedAtom(int32_t A, const TDynInt32Array& Old2New) {
   if (A < 0 || static_cast<size_t>(A) >= Old2New.size() || Old2New[A] == A) return A;
   return Old2New[A] > 0 ? Old2New[A] : 0;
 }
+// Runs Read inside a chunk just entered and leaves the chunk at its end, also when Read
+// throws.
+template <class F>
+void ReadInLoadedChunk(TBaseStream& S, F&& Read) {
+  try {
+    Read();
+  } catch (...) {
+    S.EndLoad();
+    throw;
+  }
+  S.EndLoad();
+}
 // Reads one chunk: Read(flags) runs between entering the chunk and leaving it at its end,
 // which also happens when Read throws.
 template <class F>
 void LoadMolDataChunk(TBaseStream& S, F&& Read) {
   uint8_t flags;
   S.StartLoad(flags);
-  try {
-    Read(flags);
-  } catch (...) {
-    S.EndLoad();
-    throw;
-  }
-  S.EndLoad();
+  ReadInLoadedChunk(S, [&] { Read(flags); });
+}
+// The same for a set chunk with a one-byte set.
+template <class F>
+void LoadMolDataSetChunk(TBaseStream& S, F&& Read) {
+  uint8_t flags = 0;
+  S.StartLoadSet(&flags, 1);
+  ReadInLoadedChunk(S, [&] { Read(flags); });
 }
 // A block of bytes behind a 16-bit length: StartStoreWordBlock writes the placeholder and
 // keeps its position, EndStoreWordBlock writes there the length of what followed it;

@@ -9,6 +9,7 @@
 #include "molecule/atomextinfo.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
+#include "molecule/explabels.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -522,9 +523,7 @@ void TMolecule::CopyM(const TMolecule* M, bool WithAddData) {
     if (M->Systems) Systems = TRingSystems::Copy(*Rings, *M->Rings, *M->Systems).release();
   }
   if (WithAddData) CopyAddData(M);
-  // The label list belongs to the expanded labels; until a molecule can hold one there is
-  // nothing to copy.
-  FExpandedLabels.reset();
+  FExpandedLabels = CopyExpandedLabelsOf(M);
   FreeCompareCaches();
   FreeExpandedMols();
   FreeNoMarkushMols();

@@ -41,6 +41,10 @@ class TMolDataSpecialBond;
 class TMolDataSpecialBonds;
 class TMolDataDistrCharges;
 class TMolDataAtomsExtAttrs;
+class TMolDataAtomExtAttrs;
+class TAtomExtAttributes;
+class TExpandedLabels;
+class TBaseStream;
 class TMolSearchOptions;
 class TMolecule;
 class TStringColl;
@@ -695,6 +699,140 @@ public:
                         TAtomSubMolClass SubMolClass, TDynInt32Array* Old2New);
   // The new bio-sequence special bond (owned by SpecialBonds); nil for no acids.
   TMolDataSpecialBond* CreateBioSequence(const TDynAcidIDArray& AcidIDs, bool WithoutEndGroup);
+
+  // ==== Marks, labels, stored and text forms, extended attributes ====
+  // (molmarks.cpp, molstore.cpp, moltext.cpp, atomsubmol.cpp)
+
+  // ---- Marks (molmarks.cpp); mark numbers 1..12 ----
+  // Ignored unless NAtom is an atom and NMark 1..12.
+  void SetAtomMark(int32_t NAtom, int32_t NMark, int32_t Mark);
+  // 0 when either number is out of range.
+  int32_t GetAtomMark(int32_t NAtom, int32_t NMark) const;
+  // The caller guarantees valid numbers.
+  void SetAtomMarkNoCheck(int32_t NAtom, int32_t NMark, int32_t Mark) {
+    AtomPtr(NAtom - 1)->Reserved[NMark - 1] = Mark;
+  }
+  int32_t GetAtomMarkNoCheck(int32_t NAtom, int32_t NMark) const {
+    return AtomPtr(NAtom - 1)->Reserved[NMark - 1];
+  }
+  void ClearAtomMark(int32_t NAtom);
+  void ClearAllAtomMarks();
+  void ClearAtomMarks(int32_t NMark) { FillAtomMark(NMark, 0); }
+  void FillAtomMark(int32_t NMark, int32_t Value);
+  void FillAtomMarkByAtomNum(int32_t NMark);
+  // The lowest atom whose mark equals Mark (an out-of-range mark reads 0); 0 when none.
+  int32_t SearchMarkedAtom(int32_t NMark, int32_t Mark) const;
+  // Vect[atom number] := the mark (0 for a bad mark number).
+  void StoreAtomMark(int32_t NMark, IntVector& Vect) const;
+  // AtomsCount + 1 entries.
+  void StoreAtomMarkEx(int32_t NMark, TDynInt32Array& Vect) const;
+  void ReStoreAtomMark(int32_t NMark, const IntVector& Vect);
+  void ReStoreAtomMarkEx(int32_t NMark, const TDynInt32Array& Vect);
+
+  // ---- Labels (molmarks.cpp) ----
+  // 0-based index; the setter ignores an empty text.
+  std::u16string GetNumberStr(int32_t N) const { return GetAtomLabel(N + 1); }
+  void SetNumberStr(int32_t N, std::u16string_view NumStr);
+  void ClearAllAtomLabels();
+  int32_t SearchAtomWithLabel(std::u16string_view S) const;
+  // The atom's label, or its automatic label when it has none.
+  std::u16string GetDrawLabel(int32_t AtomNum) const;
+  int32_t SearchAtomWithDrawLabel(std::u16string_view S) const;
+  // False when two or more atoms have the draw label S.
+  bool UniqueAtomLabel(std::u16string_view S) const;
+  // By draw label first, then as an atom number; 0 when neither.
+  int32_t FindLabelledAtom(std::u16string_view aLabel) const;
+  bool IsFullLabelled(bool CheckExplicitProtons) const;
+  bool IsPartiallyLabelled() const;
+  // The atom's number, or for a hydrogen its heavy atom's label or number and a letter
+  // ("a" for the first hydrogen of that atom). Empty out of range.
+  std::u16string GetAutoAtomLabel(int32_t AtomNum, bool UseLabelForProtons) const;
+  void CopyAtomLabelsFrom(const TMolecule* M);
+
+  // ---- Bio sequences and the label list (molmarks.cpp) ----
+  TMolDataSpecialBond* GetBioSequence(int32_t AtomNum) const;
+  // By 0-based rank among the bio sequences; nil when none.
+  TMolDataSpecialBond* GetBioSequenceByIndex(int32_t Ind) const;
+  // The rank of Bsq among the bio sequences; -1 when it is not one of them.
+  int32_t GetBioSequenceIndex(const TMolDataSpecialBond* Bsq) const;
+  void RemoveTrivialBioSequences();
+  // The label-to-molecule list; nil until created.
+  TExpandedLabels* ExpandedLabels() const;
+  TExpandedLabels* GetExpandedLabelsCreate();
+  void SetExpandedLabels(std::unique_ptr<TExpandedLabels> Value);
+  bool AtomHasLabelMol(int32_t N) const;
+
+  // ---- Search options stack (molmarks.cpp) ----
+  // Pushes the current options (nil allowed) and makes Opt current.
+  void PushSearchOptions(TMolSearchOptions* Opt);
+  // The options now current (nil when the stack is empty).
+  TMolSearchOptions* PopSearchOptions();
+  // Makes a copy of the current options current. The copy belongs to the molecule and lives
+  // until the molecule dies, also after it was popped.
+  void PushSearchOptionsCopy();
+
+  // ---- Extended attributes and equality (atomsubmol.cpp) ----
+  TMolDataAtomExtAttrs* GetAtomExtAttrs(int32_t AtomNum) const;
+  // Takes a copy of AtomExtAttrs (nil removes the atom's list).
+  void ReplaceAtomExtAttrs(int32_t AtomNum, const TAtomExtAttributes* AtomExtAttrs);
+  std::u16string GetAtomExtAttrValue(int32_t AtomNum, const std::u16string& Key) const;
+  void SetAtomExtAttrValue(int32_t AtomNum, const std::u16string& Key, std::u16string_view Value);
+  bool HasEnhStereo() const;
+  void SetEnhStereo(int32_t AtomNum, std::u16string_view Value);
+  void CopyExtAttrs(const TMolDataAtomsExtAttrs* Attrs, bool Merge);
+  void PackExtAttrs();
+  // Field by field; False whenever an atom has a sub-molecule.
+  bool SimpleExactEqual(TMolecule* Mol);
+
+  // ---- Stored form (molstore.cpp) ----
+  void* GetItem(TBaseStream& S) override;
+  // Packs the atom's neighbour table in place first.
+  void PutItem(TBaseStream& S, void* Item) override;
+  // The atoms (names cut to two characters), Index and Brutto (both cut to 255 bytes), and
+  // with DoStoreAddData the add data when there is any. Packs every atom's neighbour table
+  // in place, so the slot order changes.
+  void Store(TBaseStream& S, bool DoStoreAddData);
+  void StoreWithAddData(TBaseStream& S) { Store(S, true); }
+  // The atom collection only.
+  void EmptyStore(TBaseStream& S);
+  // A new T read from the stream. Damage sets the stream's error status (raising when the
+  // stream is set to) and leaves the molecule empty.
+  template <class T = TMolecule>
+  static std::unique_ptr<T> Load(TBaseStream& S) {
+    auto m = std::make_unique<T>();
+    m->LoadFromStream(S);
+    return m;
+  }
+  // The atom collection only; every other field as a new molecule has it.
+  template <class T = TMolecule>
+  static std::unique_ptr<T> EmptyLoad(TBaseStream& S) {
+    auto m = std::make_unique<T>();
+    m->EmptyLoadFromStream(S);
+    return m;
+  }
+  void LoadFromStream(TBaseStream& S);
+  void EmptyLoadFromStream(TBaseStream& S);
+  virtual void StoreAddData(TBaseStream& S);
+  // Whether an add-data block was read; without one the stream stays where it was.
+  bool LoadAddData(TBaseStream& S);
+  // The stream continues with the add-data signature; otherwise its position (and status,
+  // after a failed read) are restored.
+  static bool HasAddDataSignature(TBaseStream& S);
+  virtual bool ShouldStore128Bonds() const { return false; }
+  virtual bool ShouldStoreMoreThan6Neighbours() const { return true; }
+  virtual void StoreExtraAddData(TBaseStream& S) { (void)S; }
+  virtual void LoadExtraAddData(TBaseStream& S) { (void)S; }
+  bool Has128Bond() const;
+  bool NeedsAddDataStore();
+  // The atom's flag byte A and word W of its add-data chunk.
+  void GetAtomAddDataFlags(const TAtom* Atom, bool Compact, uint8_t& A, uint16_t& W) const;
+
+  // ---- Text form (moltext.cpp) ----
+  std::u16string AsString() const;
+  // A new molecule from its text form; unreadable parts are skipped.
+  static std::unique_ptr<TMolecule> CreateFromString(std::u16string_view asStr);
+  // The atom line of atom N; empty out of range.
+  std::u16string GetAtomString(int32_t N) const;
 
   // ---- Fields ----
   MoleculeInfo Info;

@@ -1,0 +1,154 @@
+#include "molecule/explabels.h"
+
+#include "core/basestream.h"
+#include "core/zyxstr.h"
+#include "molecule/mol_data.h"
+
+namespace {
+
+enum : uint8_t { kItemHasMol = 0x01, kItemHasUtf8 = 0x04 };
+
+} // namespace
+
+// ---- TExpandedLabelItem ----
+
+TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol)
+    : FMol(std::move(aMol)), FLabel(aLabel) {
+  if (!FMol) FMol = CreateMoleculeFromLabel(FLabel);
+}
+
+std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::CreateCopy(const TExpandedLabelItem& Item) {
+  std::unique_ptr<TExpandedLabelItem> r(new TExpandedLabelItem());
+  r->FLabel = Item.FLabel;
+  if (Item.FMol) r->FMol = TMolecule::MakeCopy(Item.FMol.get());
+  return r;
+}
+
+std::unique_ptr<TMolecule> TExpandedLabelItem::CreateMoleculeFromLabel(std::u16string_view ALabel) {
+  std::unique_ptr<TMolecule> m = LabelMoleculeHook ? LabelMoleculeHook(ALabel) : nullptr;
+  if (!m) return nullptr;
+  for (TAtom* a : *m) a->HasNoCoord = true;
+  m->ClearAllAtomMarks();
+  return m;
+}
+
+std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::Load(TBaseStream& S) {
+  std::unique_ptr<TExpandedLabelItem> r(new TExpandedLabelItem());
+  LoadMolDataSetChunk(S, [&](uint8_t flags) {
+    r->FLabel = S.ReadString();
+    if (flags & kItemHasMol) {
+      try {
+        r->FMol = TMolecule::Load(S);
+      } catch (const EZYXException&) {
+        r->FMol.reset();
+      }
+      if (!S.Valid()) r->FMol.reset();
+    }
+    if (flags & kItemHasUtf8) {
+      std::u16string u = S.ReadStringW();
+      if (S.Valid()) r->FLabel = u;
+    }
+  });
+  return r;
+}
+
+void TExpandedLabelItem::Store(TBaseStream& S) const {
+  uint8_t flags = (FMol ? kItemHasMol : 0) | (HasNonAsciiChars(FLabel) ? kItemHasUtf8 : 0);
+  S.StartStoreSet(&flags, 1);
+  S.WriteString(FLabel);
+  if (FMol) FMol->Store(S, true);
+  if (flags & kItemHasUtf8) S.WriteStringW(FLabel);
+  S.EndStoreSet();
+}
+
+bool TExpandedLabelItem::IsEqualTo(const TExpandedLabelItem* LI) const {
+  if (LI == this) return true;
+  if (!LI || LI->FLabel != FLabel) return false;
+  if (FMol.get() == LI->FMol.get()) return true;
+  return FMol && FMol->SimpleExactEqual(LI->FMol.get());
+}
+
+void TExpandedLabelItem::SetTheLabel(std::u16string_view Value) {
+  if (Value == FLabel) return;
+  FLabel = Value;
+  FMol.reset();
+  FMol = CreateMoleculeFromLabel(FLabel);
+}
+
+// ---- TExpandedLabels ----
+
+std::unique_ptr<TExpandedLabels> TExpandedLabels::CreateCopy(const TExpandedLabels* Labels) {
+  auto r = std::make_unique<TExpandedLabels>();
+  r->CopyFrom(Labels);
+  return r;
+}
+
+void TExpandedLabels::CopyFrom(const TExpandedLabels* Labels) {
+  FreeAll();
+  if (!Labels || Labels == this) return;
+  for (TExpandedLabelItem* item : *Labels)
+    if (item) InsertOrFree(ToItem(TExpandedLabelItem::CreateCopy(*item).release()));
+}
+
+std::unique_ptr<TExpandedLabels> TExpandedLabels::Load(TBaseStream& S) {
+  auto r = std::make_unique<TExpandedLabels>(0, 10);
+  S.StartLoadSet();
+  ReadInLoadedChunk(S, [&] { r->LoadSortedColl(S, true); });
+  r->Pack();
+  // Damaged input may come unsorted; lookups need the order.
+  r->Sort();
+  return r;
+}
+
+void TExpandedLabels::Store(TBaseStream& S) {
+  S.StartStoreSet(nullptr, 0);
+  TSortedColl::Store(S);
+  S.EndStoreSet();
+}
+
+bool TExpandedLabels::AddItem(std::u16string_view Value, std::unique_ptr<TMolecule>& aMol) {
+  if (FindItem(Value)) return false;
+  Insert(new TExpandedLabelItem(Value, std::move(aMol)));
+  return true;
+}
+
+TMolecule* TExpandedLabels::GetMol(std::u16string_view Value) {
+  if (Value.empty()) return nullptr;
+  if (TExpandedLabelItem* item = FindItem(Value)) return item->FMol.get();
+  auto* item = new TExpandedLabelItem(Value, nullptr);
+  Insert(item);
+  return item->FMol.get();
+}
+
+TExpandedLabelItem* TExpandedLabels::FindItem(std::u16string_view Label) const {
+  std::u16string key(Label);
+  int32_t i = 0;
+  return Search(&key, i) ? FromItem(Slot(i)) : nullptr;
+}
+
+void* TExpandedLabels::GetItem(TBaseStream& S) {
+  std::unique_ptr<TExpandedLabelItem> item = TExpandedLabelItem::Load(S);
+  // A label whose molecule did not come back is of no use to the list.
+  if (!item->FMol) return nullptr;
+  return ToItem(item.release());
+}
+
+void TExpandedLabels::PutItem(TBaseStream& S, void* Item) { FromItem(Item)->Store(S); }
+
+bool TExpandedLabels::IsEqualItem(void* Item1, void* Item2) const {
+  return Item1 && FromItem(Item1)->IsEqualTo(FromItem(Item2));
+}
+
+void* TExpandedLabels::KeyOf(void* Item) const { return &FromItem(Item)->FLabel; }
+
+int32_t TExpandedLabels::Compare(void* Key1, void* Key2) const {
+  const auto& a = *static_cast<const std::u16string*>(Key1);
+  const auto& b = *static_cast<const std::u16string*>(Key2);
+  int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::unique_ptr<TBaseObject> CopyExpandedLabelsOf(const TMolecule* M) {
+  if (!M || !M->ExpandedLabels()) return nullptr;
+  return TExpandedLabels::CreateCopy(M->ExpandedLabels());
+}

@@ -1,0 +1,75 @@
+// The label-to-molecule list of a molecule: each distinct atom label (an abbreviation in an
+// atom's LongName) with the molecule it stands for, kept sorted by label (ordinal,
+// case-sensitive) and stored with the molecule's add data.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/coll.h"
+#include "molecule/moleculs.h"
+
+// The molecule a label stands for (the radical base, then the condensed-formula reader);
+// filled by those modules. Empty: no molecule for any label.
+using TLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label);
+inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
+
+class TExpandedLabelItem : public TBaseObject {
+  TBX_CLASS_NAME(TExpandedLabelItem)
+public:
+  // Takes aMol; without one the molecule is made from the label at once.
+  TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol);
+  // The label and a copy of the molecule.
+  static std::unique_ptr<TExpandedLabelItem> CreateCopy(const TExpandedLabelItem& Item);
+  // The molecule for the label, with HasNoCoord set and the marks cleared; nil when none.
+  static std::unique_ptr<TMolecule> CreateMoleculeFromLabel(std::u16string_view ALabel);
+  // A set chunk with flag bit 0 (a molecule follows) and bit 2 (a UTF-8 copy of the label
+  // follows). A molecule that fails to load leaves FMol nil; the failure does not escape.
+  static std::unique_ptr<TExpandedLabelItem> Load(TBaseStream& S);
+  void Store(TBaseStream& S) const;
+  // Same object, or equal labels and molecules that are the same or SimpleExactEqual.
+  bool IsEqualTo(const TExpandedLabelItem* LI) const;
+
+  const std::u16string& TheLabel() const { return FLabel; }
+  // A different text rebuilds the molecule from it.
+  void SetTheLabel(std::u16string_view Value);
+
+  std::unique_ptr<TMolecule> FMol;
+  std::u16string FLabel;
+
+private:
+  TExpandedLabelItem() = default;
+};
+
+class TExpandedLabels : public TCollOf<TExpandedLabelItem, TSortedColl> {
+  TBX_COLL_CLASS(TExpandedLabels)
+public:
+  explicit TExpandedLabels(int32_t aLimit = 10, int32_t aDelta = 10)
+      : TCollOf<TExpandedLabelItem, TSortedColl>(aLimit, aDelta) {}
+  // A new list with copies of Labels' items (empty for nil).
+  static std::unique_ptr<TExpandedLabels> CreateCopy(const TExpandedLabels* Labels);
+  // Frees the items, then appends copies of Labels' (nothing for nil).
+  void CopyFrom(const TExpandedLabels* Labels);
+  // A set chunk without flags around the sorted collection; items without a molecule are
+  // dropped.
+  static std::unique_ptr<TExpandedLabels> Load(TBaseStream& S);
+  void Store(TBaseStream& S);
+
+  // A new label gets an item owning aMol (or one built from the label): True. A known label
+  // answers False and leaves the list and aMol alone.
+  bool AddItem(std::u16string_view Value, std::unique_ptr<TMolecule>& aMol);
+  // The label's molecule; an unknown label is inserted with the molecule built for it
+  // (possibly nil), so that failed labels are not built again. Nil for an empty label.
+  TMolecule* GetMol(std::u16string_view Value);
+  TExpandedLabelItem* FindItem(std::u16string_view Label) const;
+
+  void* GetItem(TBaseStream& S) override;
+  void PutItem(TBaseStream& S, void* Item) override;
+  bool IsEqualItem(void* Item1, void* Item2) const override;
+  void* KeyOf(void* Item) const override;
+  int32_t Compare(void* Key1, void* Key2) const override;
+};
+
+// A copy of M's label list as the molecule holds it (nil when M has none).
+std::unique_ptr<TBaseObject> CopyExpandedLabelsOf(const TMolecule* M);
