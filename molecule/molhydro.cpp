@@ -81,10 +81,7 @@ bool NeutralNitro(const TMolecule& M, int32_t a, int32_t& p, int32_t& q) {
 
 // ---- Element data ----
 
-const TElement* AtomElement(const TAtom* Atom) {
-  if (!Atom || !ElementTable) return nullptr;
-  return ElementTable->SearchName(Atom->Name, false);
-}
+// AtomElement itself lives with the molecule proxy.
 
 int32_t AtomAtomicNumber(const TAtom* Atom) {
   const TElement* e = AtomElement(Atom);

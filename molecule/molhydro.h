@@ -7,8 +7,8 @@
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 
-// The element table's entry for the atom's name; nil when none (or for nil).
-const TElement* AtomElement(const TAtom* Atom);
+// AtomElement (the atom's element entry) comes from the molecule proxy.
+PElement AtomElement(const TAtom* Atom);
 // Its atomic number; 0 when none.
 int32_t AtomAtomicNumber(const TAtom* Atom);
 bool IsMetalAtom(const TAtom* Atom);
