@@ -18,6 +18,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
+#include "molecule/molresearch.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 
@@ -42,6 +43,7 @@ void TarbenixStartup() {
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
+  InitMolResearch();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -62,6 +64,7 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
   DoneAtomParams();
