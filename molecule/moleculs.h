@@ -575,6 +575,9 @@ public:
   bool AddChargedNO2();
   bool DeleteChargedNO2();
   bool IsPartOfChargedNO2(int32_t AtomN) const;
+  // Adds aMol under aLabel to the label list, with an "R " atom on its atom 1 as the
+  // attachment point. False (aMol freed) when the label is known; False for nil aMol.
+  bool AddExpandedLabel(std::u16string_view aLabel, std::unique_ptr<TMolecule>& aMol);
 
   // ---- Feature tests (molfeatures.cpp) ----
   // The tests that go through a collection's accessor create it empty.

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "core/strnum.h"
-#include "core/zyxstr.h"
+#include "molecule/explabels.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molhooks.h"
+#include "molecule/valence.h"
 
 namespace {
 
@@ -81,8 +81,6 @@ bool NeutralNitro(const TMolecule& M, int32_t a, int32_t& p, int32_t& q) {
 
 // ---- Element data ----
 
-// AtomElement itself lives with the molecule proxy.
-
 int32_t AtomAtomicNumber(const TAtom* Atom) {
   const TElement* e = AtomElement(Atom);
   return e ? e->Numb : 0;
@@ -96,12 +94,8 @@ bool IsMetalAtom(const TAtom* Atom) {
 TDynInt32Array ElementValences(const TElement* Element) {
   TDynInt32Array r;
   if (!Element) return r;
-  const TCharSet comma(u",");
-  const int32_t n = WordCount(Element->Val, comma);
-  for (int32_t i = 1; i <= n; ++i) {
-    int32_t v;
-    if (TryParseInt(TrimStr(ExtractWord(i, Element->Val, comma)), v)) r.push_back(v);
-  }
+  for (const std::optional<int32_t>& v : ParseIntList(Element->Val))
+    if (v) r.push_back(*v);
   return r;
 }
 
@@ -240,6 +234,15 @@ bool TMolecule::Hradical() const {
   auto rx = [](const std::u16string& s) { return s == RName || s == XName; };
   const std::u16string a = GetName(1), b = GetName(2);
   return (a == HName && rx(b)) || (b == HName && rx(a));
+}
+
+bool TMolecule::AddExpandedLabel(std::u16string_view aLabel, std::unique_ptr<TMolecule>& aMol) {
+  if (!aMol) return false;
+  TExpandedLabels* labels = GetExpandedLabelsCreate();
+  aMol->AddRAtom(1, bcSingle, true);
+  const bool added = labels->AddItem(aLabel, aMol);
+  if (!added) aMol.reset();
+  return added;
 }
 
 // ---- Charge-separated forms ----

@@ -5,11 +5,10 @@
 
 #include "core/dynarrays.h"
 #include "molecule/elements.h"
+#include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
 
-// AtomElement (the atom's element entry) comes from the molecule proxy.
-PElement AtomElement(const TAtom* Atom);
-// Its atomic number; 0 when none.
+// The atomic number of the atom's element (AtomElement); 0 when none.
 int32_t AtomAtomicNumber(const TAtom* Atom);
 bool IsMetalAtom(const TAtom* Atom);
 // The element's listed valences, in the table's order; items that are no integer are left

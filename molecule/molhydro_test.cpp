@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "molecule/explabels.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/molhooks.h"
 
@@ -211,4 +212,28 @@ TEST_F(MolHydroTest, DeletionRecomputesHydrogensThroughTheSlot) {
   EXPECT_EQ(m->GetNH(1), 4);
   DoneMolHydro();
   EXPECT_EQ(CorrectAtomNhHook, nullptr);
+}
+
+TEST_F(MolHydroTest, ExpandedLabelGetsItsAttachmentAtom) {
+  auto m = MakeMol({u"C "}, {});
+  std::unique_ptr<TMolecule> none;
+  EXPECT_FALSE(m->AddExpandedLabel(u"Me", none));
+  EXPECT_EQ(m->ExpandedLabels(), nullptr);
+
+  auto methyl = MakeMol({u"C "}, {});
+  methyl->SetNh(1, 4);
+  TMolecule* kept = methyl.get();
+  EXPECT_TRUE(m->AddExpandedLabel(u"Me", methyl));
+  ASSERT_NE(m->ExpandedLabels(), nullptr);
+  EXPECT_EQ(m->ExpandedLabels()->GetMol(u"Me"), kept);
+  ASSERT_EQ(kept->AtomsCount(), 2);
+  EXPECT_EQ(kept->GetName(2), u"R ");
+  EXPECT_EQ(kept->GetBond(1, 2), 5);
+  EXPECT_EQ(kept->GetNH(1), 3);
+
+  // A known label frees the second molecule.
+  auto again = MakeMol({u"O "}, {});
+  EXPECT_FALSE(m->AddExpandedLabel(u"Me", again));
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(m->ExpandedLabels()->Count(), 1);
 }

@@ -317,3 +317,26 @@ TEST_F(RingsDetectorTest, ComponentsAndBondCounts) {
   auto chain = CarbonSkeleton(2, {}, {{1, 2}});
   EXPECT_FALSE(chain->IsRingAtom(1));
 }
+
+TEST_F(RingsDetectorTest, MoleculesWrittenInTheTextForm) {
+  struct Row {
+    const char* Name;
+    std::u16string_view Text;
+    std::multiset<int32_t> Sizes;
+  };
+  const Row rows[] = {{"pyridine", u"N1 C5; Bonds:1-2-2,1-6-1,2-3-1,3-4-2,4-5-1,5-6-2", {6}},
+                      {"indole",
+                       u"N1 C8; Bonds:1-2-1,1-9-1,2-3-2,3-4-1,4-5-2,4-9-1,5-6-1,6-7-2,7-8-1,8-9-2",
+                       {5, 6}},
+                      {"methylcyclopropane", u"C4; Bonds:1-2-1,1-3-1,2-3-1,3-4-5", {3}},
+                      {"spiropentane", u"C5; Bonds:1-2-1,1-3-1,2-3-1,3-4-1,3-5-1,4-5-1", {3, 3}},
+                      {"propane", u"C3; Bonds:1-2-5,2-3-5", {}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    auto m = TMolecule::CreateFromString(r.Text);
+    for (int32_t n = 1; n <= m->AtomsCount(); ++n) m->CorrectAtomNh(n);
+    PerceiveRings(*m);
+    EXPECT_EQ(RingSizes(*m), r.Sizes);
+    ExpectSoundRings(*m);
+  }
+}
