@@ -16,9 +16,11 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
 #include "molecule/molresearch.h"
+#include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 
@@ -44,6 +46,9 @@ void TarbenixStartup() {
   InitMolHydro();
   InitRingsDetector();
   InitMolResearch();
+  // The stored form of molecules; unique copies of shared sub-molecules.
+  InitMolStore();
+  InitAtomSubMol();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -64,6 +69,8 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneAtomSubMol();
+  DoneMolStore();
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();

@@ -8,7 +8,7 @@ void PutStoredObject(TBaseStream& S, TObject* AItem) {
   // Only the root class has a stored form by type id.
   auto* obj = dynamic_cast<TBaseObject*>(AItem);
   if (AItem && !obj)
-    S.Error(-6, 1);
+    S.Error(EsGetUnregistered, 1);
   else
     S.Put(obj);
 }

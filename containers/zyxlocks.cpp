@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/tick.h"
+#include "core/clock.h"
 
 // ---- Guard of lazily created singletons ----
 
@@ -100,7 +100,6 @@ void LeaveNamedLock(std::u16string_view Name, bool Remove) {
 // ---- Per-thread stores ----
 
 TThreadIdSource ThreadStoreIdSource = &plat::CurrentThreadId;
-TStoreTickSource ThreadStoreTickSource = &plat::TickCount32;
 
 TThreadStorage::TThreadStorage()
     : FStorage(std::make_unique<TS2ORBMap>()), FThread(plat::CurrentThreadLife()) {
@@ -128,14 +127,14 @@ void SweepThreadStorages() {
   struct Clear {
     ~Clear() { sweeping = false; }
   } clear;
-  if (static_cast<uint32_t>(ThreadStoreTickSource() - lastSweepTick) <= 10000) return;
+  if (static_cast<uint32_t>(Clock::Tick() - lastSweepTick) <= 10000) return;
   std::vector<int32_t> ended;
   threadStores->ForEach([&](const int32_t& id, TObject* const& store) {
     auto* ts = static_cast<TThreadStorage*>(store);
     if (ts && !ts->ThreadIsActive()) ended.push_back(id);
   });
   for (int32_t id : ended) threadStores->FreeKey(id);
-  lastSweepTick = ThreadStoreTickSource();
+  lastSweepTick = Clock::Tick();
 }
 
 } // namespace
@@ -144,7 +143,7 @@ TS2ORBMap* GetThreadStorage() {
   if (!threadStores) {
     if (shutDown) return nullptr;
     threadStores = new TI2ORBMap;
-    lastSweepTick = ThreadStoreTickSource();
+    lastSweepTick = Clock::Tick();
   }
   const auto id = static_cast<int32_t>(ThreadStoreIdSource());
   auto* store = static_cast<TThreadStorage*>(threadStores->GetValue(id));

@@ -143,10 +143,8 @@ T* GetThreadParams(std::u16string_view Key) {
 }
 
 using TThreadIdSource = uint32_t (*)();
-using TStoreTickSource = uint32_t (*)();
-// Where the stores take thread ids and ticks from; tests replace them.
+// Where the stores take thread ids from; tests replace it. Their sweep reads Clock::Tick.
 extern TThreadIdSource ThreadStoreIdSource;
-extern TStoreTickSource ThreadStoreTickSource;
 // Number of stores kept (for tests and diagnostics).
 int32_t ThreadStoreCount();
 

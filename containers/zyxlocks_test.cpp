@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/clock.h"
+
 namespace {
 struct LocksFixture : testing::Test {
   void SetUp() override { InitZyxLocks(); }
@@ -119,22 +121,18 @@ struct TParams : TBaseObject {
   ~TParams() override { --Alive; }
 };
 
-uint32_t fakeTick = 0;
-uint32_t FakeTick() { return fakeTick; }
 uint32_t fakeId = 0;
 uint32_t FakeId() { return fakeId; }
 
 struct StoreFixture : LocksFixture {
-  TStoreTickSource SavedTick = ThreadStoreTickSource;
+  TClockOverride clock;
   TThreadIdSource SavedId = ThreadStoreIdSource;
   void SetUp() override {
     LocksFixture::SetUp();
-    fakeTick = 1000;
-    ThreadStoreTickSource = &FakeTick;
+    clock.SetTick(1000);
   }
   void TearDown() override {
     LocksFixture::TearDown();
-    ThreadStoreTickSource = SavedTick;
     ThreadStoreIdSource = SavedId;
     EXPECT_EQ(TParams::Alive.load(), 0) << "shut-down frees every stored object";
   }
@@ -183,22 +181,22 @@ TEST_F(StoreFixture, EndedThreadsAreSweptOnlyAfterMoreThanTenSeconds) {
   std::thread ended([] { SetThreadObject(u"stereo.GlobalStereoParams", new TParams); });
   ended.join();
   EXPECT_EQ(ThreadStoreCount(), 2);
-  fakeTick = 1000 + 10000; // exactly 10000 ms: no sweep
+  clock.SetTick(1000 + 10000); // exactly 10000 ms: no sweep
   GetThreadObject(u"x.y");
   EXPECT_EQ(ThreadStoreCount(), 2);
   EXPECT_EQ(TParams::Alive.load(), 1);
-  fakeTick = 1000 + 10001;
+  clock.SetTick(1000 + 10001);
   GetThreadObject(u"x.y");
   EXPECT_EQ(ThreadStoreCount(), 1);
   EXPECT_EQ(TParams::Alive.load(), 0);
 }
 
 TEST_F(StoreFixture, TickWrapAroundDoesNotDelayTheSweep) {
-  fakeTick = 0xFFFFFFFFu - 100;
+  clock.SetTick(0xFFFFFFFFu - 100);
   GetThreadObject(u"x.y");
   std::thread ended([] { SetThreadObject(u"k.v", new TParams); });
   ended.join();
-  fakeTick = 9901; // 10002 ms later across the wrap
+  clock.SetTick(9901); // 10002 ms later across the wrap
   GetThreadObject(u"x.y");
   EXPECT_EQ(ThreadStoreCount(), 1);
 }
@@ -224,7 +222,7 @@ TEST_F(StoreFixture, ADestructorInsideASweepRunsNoNestedSweep) {
   GetThreadObject(u"x.y");
   std::thread ended([] { SetThreadObject(u"r.r", new TReentrant); });
   ended.join();
-  fakeTick += 20000;
+  clock.AdvanceTick(20000);
   GetThreadObject(u"x.y");
   EXPECT_EQ(ThreadStoreCount(), 1);
 }

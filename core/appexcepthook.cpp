@@ -80,14 +80,14 @@ THookState& State() {
 
 TStackInfo::TStackInfo(std::u16string AExceptionClass, std::u16string AStack)
     : fExceptionClass(std::move(AExceptionClass)), fStackStr(std::move(AStack)), fHasStackStr(true),
-      fDTStamp(TClock::now()), fThreadID(plat::CurrentThreadId()) {}
+      fDTStamp(Clock::Now()), fThreadID(plat::CurrentThreadId()) {}
 
 std::unique_ptr<TStackInfo> TStackInfo::Capture(std::u16string AExceptionClass,
                                                 const void* AExceptAddr) {
   std::vector<uintptr_t> stack = plat::CaptureStack();
   auto raise = std::find(stack.begin(), stack.end(), reinterpret_cast<uintptr_t>(AExceptAddr));
   if (raise != stack.end()) stack.erase(stack.begin(), raise);
-  return std::make_unique<TStackInfo>(std::move(AExceptionClass), std::move(stack), TClock::now(),
+  return std::make_unique<TStackInfo>(std::move(AExceptionClass), std::move(stack), Clock::Now(),
                                       plat::CurrentThreadId());
 }
 
@@ -147,7 +147,7 @@ void CollectRecentStacks(TStrColl& Coll, bool AClear) {
   THookState& st = State();
   std::deque<std::unique_ptr<TStackInfo>> old;
   std::lock_guard<std::mutex> g(st.RecordsLock);
-  auto oldest = TStackInfo::TClock::now() - std::chrono::hours(24 * 15);
+  auto oldest = Clock::Now() - std::chrono::hours(24 * 15);
   for (auto it = st.Records.rbegin(); it != st.Records.rend(); ++it)
     if ((*it)->DTStamp() >= oldest) Coll.PushStr((*it)->StackStr());
   if (AClear) old.swap(st.Records);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/appexceptinfo.h"
+#include "core/clock.h"
 #include "core/strcoll.h"
 #include "platform/export.h"
 #include "platform/module.h"

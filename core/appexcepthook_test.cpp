@@ -6,23 +6,20 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/clock.h"
 #include "core/zyxsys.h"
 #include "platform/excdisplay.h"
 #include "platform/files.h"
 #include "platform/stacktrace.h"
-#include "platform/tick.h"
 
 namespace {
-
-uint32_t fakeTick = 0;
-uint32_t FakeTick() { return fakeTick; }
 
 std::vector<std::pair<std::u16string, const void*>> displayed;
 void CountingDisplay(const std::exception* E, const void* Addr) {
   displayed.emplace_back(E ? ExceptionMessage(*E) : u"", Addr);
 }
 
-// The hook installed as at start-up, with a clock of our own and a display that counts.
+// The hook installed as at start-up, with the clock set and a display that counts.
 class ExceptHook : public testing::Test {
 protected:
   void SetUp() override {
@@ -30,18 +27,17 @@ protected:
     InitAppExceptHook();
     oldDisplay = ExceptionDisplayProc;
     ExceptionDisplayProc = &CountingDisplay;
-    SilenceTickSource = &FakeTick;
     SetExceptionSilenceInterval(30000);
     ResetExceptionShown();
-    fakeTick = 100000;
+    clock.SetTick(100000);
     displayed.clear();
   }
   void TearDown() override {
     ExceptionDisplayProc = oldDisplay;
     DoneAppExceptHook();
     DoneZyxSys();
-    SilenceTickSource = &plat::TickCount32;
   }
+  TClockOverride clock;
   TExceptionDisplayProc oldDisplay = nullptr;
 };
 
@@ -84,7 +80,7 @@ TEST(ObjectNameFromPath, TransformAndLengthLimit) {
 TEST_F(ExceptHook, SameAddressAMinuteLaterIsNotShownAgain) {
   EFail e1(u"first"), e2(u"second");
   DisplayException(&e1, AddrA);
-  fakeTick += 60000;
+  clock.AdvanceTick(60000);
   DisplayException(&e2, AddrA);
   ASSERT_EQ(displayed.size(), 1u);
   EXPECT_EQ(displayed[0].first, u"first");
@@ -93,9 +89,9 @@ TEST_F(ExceptHook, SameAddressAMinuteLaterIsNotShownAgain) {
 TEST_F(ExceptHook, SameMessageElsewhereIsNotShownAgainOtherMessagesAre) {
   EFail e1(u"same"), e2(u"same"), e3(u"other");
   DisplayException(&e1, AddrA);
-  fakeTick += 60000;
+  clock.AdvanceTick(60000);
   DisplayException(&e2, AddrB);
-  fakeTick += 60000;
+  clock.AdvanceTick(60000);
   DisplayException(&e3, reinterpret_cast<const void*>(0x3000));
   ASSERT_EQ(displayed.size(), 2u);
   EXPECT_EQ(displayed[1].first, u"other");
@@ -104,10 +100,10 @@ TEST_F(ExceptHook, SameMessageElsewhereIsNotShownAgainOtherMessagesAre) {
 TEST_F(ExceptHook, ASilencedErrorIsNotRemembered) {
   EFail e1(u"one"), e2(u"two");
   DisplayException(&e1, AddrA);
-  fakeTick += 1000; // within the silence interval
+  clock.AdvanceTick(1000); // within the silence interval
   DisplayException(&e2, AddrB);
   EXPECT_EQ(displayed.size(), 1u);
-  fakeTick += 60000;
+  clock.AdvanceTick(60000);
   DisplayException(&e2, AddrB); // neither its address nor its message was remembered
   ASSERT_EQ(displayed.size(), 2u);
   EXPECT_EQ(displayed[1].second, AddrB);
@@ -156,10 +152,12 @@ TEST_F(ExceptHook, RecentStacksNewestFirstWithContainedTextsDropped) {
   const char16_t* stacks[] = {u"old-1",   u"old-2",   u"c-frame\r\nx", u"d-frame",
                               u"e-frame", u"f-frame", u"g-frame",      u"h-frame",
                               u"i-frame", u"j-frame", u"D-FRAME",      u"k-frame"};
+  const auto now = Clock::TInstant{} + std::chrono::hours(24 * 365 * 50);
+  clock.SetNow(now);
   for (auto s : stacks) StackRecords::Add(std::make_unique<TStackInfo>(u"", s));
   // A record older than 15 days is left out.
-  StackRecords::Add(std::make_unique<TStackInfo>(
-      u"", std::vector<uintptr_t>{1}, TStackInfo::TClock::now() - std::chrono::hours(24 * 16), 1));
+  StackRecords::Add(std::make_unique<TStackInfo>(u"", std::vector<uintptr_t>{1},
+                                                 now - std::chrono::hours(24 * 16), 1));
   EXPECT_EQ(StackRecords::Count(), 10u);
   std::u16string report = AddRecentStacks(u"exe stack\r\nC-FRAME\r\nX");
   const std::u16string& sep = SeparatorLine();

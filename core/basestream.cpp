@@ -256,12 +256,12 @@ void TBaseStream::SetTextEncoding(TTextEncoding* AEncoding) {
 void TBaseStream::Error(int32_t ErrStatus, int32_t ErrCode) {
   FStatus = ErrStatus;
   FErrorCode = ErrCode;
-  if (FExceptOnError || ErrStatus <= -8) throw EBaseStream(this, ErrStatus, ErrCode);
+  if (FExceptOnError || ErrStatus <= EsAlwaysRaise) throw EBaseStream(this, ErrStatus, ErrCode);
 }
 
 bool TBaseStream::CheckInner() {
   if (FStream) return true;
-  if (FStatus == 0) Error(-10, 0);
+  if (FStatus == 0) Error(EsNoInnerStream, 0);
   return false;
 }
 
@@ -299,7 +299,7 @@ int32_t TBaseStream::Seek32(int32_t Offset, uint16_t Origin) {
   if (Origin > 2) return -1;
   int64_t pos = SeekFrom(Offset, static_cast<TSeekOrigin>(Origin));
   if (pos >= 0x80000000LL) {
-    Error(-28, 0);
+    Error(EsOver2GB, 0);
     return -1;
   }
   return static_cast<int32_t>(pos);
@@ -318,7 +318,7 @@ int32_t TBaseStream::DoRead(void* Buffer, int32_t Count) {
   int64_t size = GetSize(), pos = GetPos();
   if (FStatus != 0) return 0;
   if (pos > size) {
-    Error(-29, -1);
+    Error(EsBadFileSize, -1);
     return 0;
   }
   int32_t n = static_cast<int32_t>(std::min<int64_t>(Count, size - pos));
@@ -336,7 +336,7 @@ int32_t TBaseStream::DoWrite(const void* Buffer, int32_t Count) {
 void TBaseStream::Read(void* Buffer, int32_t Count) {
   if (Count == 0) return;
   if (Count < 0) {
-    if (FStatus == 0) Error(-3, Count);
+    if (FStatus == 0) Error(EsReadBeyondEnd, Count);
     return;
   }
   if (FStatus != 0 || !CheckInner()) {
@@ -356,14 +356,14 @@ void TBaseStream::Read(void* Buffer, int32_t Count) {
   }
   if (n != Count) {
     std::memset(Buffer, 0, static_cast<size_t>(Count));
-    Error(-3, Count);
+    Error(EsReadBeyondEnd, Count);
   }
 }
 
 void TBaseStream::Write(const void* Buffer, int32_t Count) {
   if (FStatus != 0 || !CheckInner() || Count == 0) return;
   if (Count < 0) {
-    Error(-4, Count);
+    Error(EsCannotExpand, Count);
     return;
   }
   if (FIsBaseStream) {
@@ -377,7 +377,7 @@ void TBaseStream::Write(const void* Buffer, int32_t Count) {
   } catch (...) {
     n = -1;
   }
-  if (n != Count) Error(-4, Count);
+  if (n != Count) Error(EsCannotExpand, Count);
 }
 
 void TBaseStream::Seek(int64_t Pos) {
@@ -393,7 +393,7 @@ void TBaseStream::Seek(int64_t Pos) {
   } catch (...) {
     r = -1;
   }
-  if (r != Pos) Error(-1, -1);
+  if (r != Pos) Error(EsAccess, -1);
 }
 
 void TBaseStream::Truncate() {
@@ -411,7 +411,7 @@ void TBaseStream::Truncate() {
   } catch (...) {
     ok = false;
   }
-  if (!ok) Error(-4, 0);
+  if (!ok) Error(EsCannotExpand, 0);
 }
 
 // A size or position of the inner stream: through its own status when it is one of ours,
@@ -431,7 +431,7 @@ int64_t TBaseStream::AskInner(FromBase&& Base, FromPlain&& Plain) {
     r = -1;
   }
   if (r < 0) {
-    Error(-1, -1);
+    Error(EsAccess, -1);
     return -1;
   }
   return r;
@@ -579,7 +579,7 @@ void TBaseStream::ReadReversed(void* Buffer, int32_t Count) {
 
 void TBaseStream::WriteReversed(const void* Buffer, int32_t Count) {
   if (Count <= 0) {
-    Error(-4, Count);
+    Error(EsCannotExpand, Count);
     return;
   }
   std::vector<uint8_t> b(static_cast<const uint8_t*>(Buffer),
@@ -620,7 +620,7 @@ void TBaseStream::Put(const TBaseObject* Obj) {
       e.Store(Obj, *this);
       return;
     }
-  Error(-5, 1);
+  Error(EsPutUnregistered, 1);
 }
 
 TBaseObject* TBaseStream::Get() {
@@ -628,7 +628,7 @@ TBaseObject* TBaseStream::Get() {
   if (id == 0) return nullptr;
   for (const auto& e : StreamTypes())
     if (e.Id == id) return e.Load(*this);
-  Error(-6, 1);
+  Error(EsGetUnregistered, 1);
   return nullptr;
 }
 
@@ -721,7 +721,7 @@ char TBaseStream::ReadJavaChar() {
   uint8_t b[2];
   Read(b, 2);
   if (b[0] != 0) {
-    Error(-11, b[0] | (b[1] << 8));
+    Error(EsJavaCharTooBig, b[0] | (b[1] << 8));
     return 0;
   }
   return static_cast<char>(b[1]);
@@ -737,7 +737,7 @@ std::string TBaseStream::ReadJavaString() {
   if (n <= 0 || !Valid()) return {};
   int64_t left = BytesLeft();
   if (left >= 0 && int64_t(n) * 2 > left) {
-    Error(-3, n);
+    Error(EsReadBeyondEnd, n);
     return {};
   }
   std::string s;
@@ -761,7 +761,7 @@ int64_t TBaseStream::ReadFileSize() {
   if (!Valid()) return 0;
   if (n == 4) return ReadInt32();
   if (n == 8) return ReadInt64();
-  Error(-29, n);
+  Error(EsBadFileSize, n);
   return 0;
 }
 
@@ -787,7 +787,7 @@ std::string TBaseStream::ReadCountedBytes(int64_t N, int64_t UnitSize) {
   if (N <= 0 || !Valid()) return {};
   int64_t left = BytesLeft();
   if (left >= 0 && N * UnitSize > left) {
-    Error(-3, static_cast<int32_t>(N));
+    Error(EsReadBeyondEnd, static_cast<int32_t>(N));
     return {};
   }
   std::string s;
@@ -829,7 +829,7 @@ std::string TBaseStream::ReadEndOfStringA(std::string_view Beginning) {
   if (!Valid()) return r;
   int64_t left = BytesLeft();
   if (left >= 0 && c > left) {
-    Error(-27, c);
+    Error(EsStringBeyondEnd, c);
     return r;
   }
   if (c <= 0) return r;
@@ -909,8 +909,8 @@ std::u16string TBaseStream::Read64KStringW() {
 
 void TBaseStream::WriteOldStringA(std::string_view S, int32_t Size) {
   if (Size < 0) Size = 0;
-  if (Size > 255) Size = 255;
-  size_t m = std::min<size_t>(static_cast<size_t>(Size), S.size());
+  // The field keeps its width whatever it holds; only the length byte caps the text.
+  size_t m = std::min<size_t>({static_cast<size_t>(Size), S.size(), 255});
   std::string field(static_cast<size_t>(Size) + 1, '0');
   field[0] = static_cast<char>(m);
   std::memcpy(field.data() + 1, S.data(), m);
@@ -922,7 +922,7 @@ std::string TBaseStream::ReadOldStringA(int32_t Size) {
   int32_t m = ReadByte();
   if (!Valid()) return {};
   if (m > Size) {
-    Error(-7, m);
+    Error(EsStringTooLong, m);
     m = Size;
   }
   std::string s = ReadTextA(m);
@@ -967,7 +967,7 @@ TDynStringArray TBaseStream::ReadStringArray() {
   if (n <= 0 || !Valid()) return r;
   int64_t left = BytesLeft();
   if (left >= 0 && int64_t(n) * 2 > left) { // every element takes at least its count
-    Error(-3, n);
+    Error(EsReadBeyondEnd, n);
     return r;
   }
   r.reserve(static_cast<size_t>(n));
@@ -988,7 +988,7 @@ TDynStringArray TBaseStream::ReadStringArrayW() {
   int32_t n = ReadInt32();
   int64_t left = BytesLeft();
   if (n > 0 && Valid() && left >= 0 && int64_t(n) * 4 > left) {
-    Error(-3, n);
+    Error(EsReadBeyondEnd, n);
   } else if (n > 0 && Valid()) {
     r.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n && Valid(); ++i) r.push_back(ReadStringW());
@@ -1008,7 +1008,7 @@ TDynInt32Array TBaseStream::ReadIntegerArray() {
   if (n <= 0 || !Valid()) return r;
   int64_t left = BytesLeft();
   if (left >= 0 && int64_t(n) * 4 > left) {
-    Error(-3, n);
+    Error(EsReadBeyondEnd, n);
     return r;
   }
   r.reserve(static_cast<size_t>(n));
@@ -1175,7 +1175,7 @@ std::u16string TBaseStream::ReadTextW(int32_t ALen) {
     int64_t bytes = enc->IsUtf16() ? 2 * k : k;
     int64_t left = BytesLeft();
     if (left >= 0 && bytes > left) {
-      Error(-3, static_cast<int32_t>(bytes));
+      Error(EsReadBeyondEnd, static_cast<int32_t>(bytes));
       break;
     }
     std::string buf(static_cast<size_t>(bytes), '\0');
@@ -1274,7 +1274,7 @@ bool TBaseStream::DetectUnicodeTextEncoding() {
 
 void TBaseStream::WriteEnum(const void* E, int32_t EnumSize) {
   if (EnumSize < 1 || EnumSize > 4) {
-    Error(-21, EnumSize);
+    Error(EsBadEnumSize, EnumSize);
     return;
   }
   const auto* p = static_cast<const uint8_t*>(E);
@@ -1290,7 +1290,7 @@ void TBaseStream::ReadEnum(void* E, int32_t EnumSize) {
   int32_t m = ReadByte() & 0x0F;
   if (!Valid()) return;
   if (m > 4) {
-    Error(-20, m);
+    Error(EsBadEnum, m);
   } else if (m == EnumSize) {
     Read(p, m);
   } else if (m < EnumSize && EnumSize <= 4) {
@@ -1306,13 +1306,13 @@ void TBaseStream::ReadEnum(void* E, int32_t EnumSize) {
         break;
       }
   } else {
-    Error(-20, EnumSize);
+    Error(EsBadEnum, EnumSize);
   }
 }
 
 void TBaseStream::WriteSet(const void* E, int32_t SetSize) {
   if (SetSize < 1 || SetSize > 32) {
-    Error(-23, SetSize);
+    Error(EsBadSetSize, SetSize);
     return;
   }
   const auto* p = static_cast<const uint8_t*>(E);
@@ -1343,13 +1343,13 @@ void TBaseStream::ReadSet(void* E, int32_t SetSize) {
   if (h & 0x40) z = ReadByte() & 0x3F;
   if (!Valid()) return;
   if (len > 32 || z > len) {
-    Error(-22, len);
+    Error(EsBadSet, len);
     return;
   }
   uint8_t skip[64];
   if (SetSize >= len) {
     if (SetSize > 32) {
-      Error(-22, SetSize);
+      Error(EsBadSet, SetSize);
       return;
     }
     std::memset(p, 0, static_cast<size_t>(z));
@@ -1357,7 +1357,7 @@ void TBaseStream::ReadSet(void* E, int32_t SetSize) {
     std::memset(p + len, 0, static_cast<size_t>(SetSize - len));
   } else {
     if (SetSize <= 0) {
-      Error(-22, SetSize);
+      Error(EsBadSet, SetSize);
       return;
     }
     if (SetSize > z) {

@@ -20,6 +20,37 @@
 class TBaseStream;
 class TMemStream;
 
+// Stream status codes: the stream's Status and the code of EBaseStream. Codes down to
+// EsStringTooLong only set the status unless the stream raises on errors; from
+// EsAlwaysRaise down they always raise.
+enum TStreamError : int32_t {
+  EsOk = 0,
+  EsAccess = -1,           // a position outside the storage, a failed seek, a negative size
+  EsInit = -2,             // the constructor could not set up its storage
+  EsReadBeyondEnd = -3,    // a read of more bytes than remain
+  EsCannotExpand = -4,     // a write or truncation that cannot be done
+  EsPutUnregistered = -5,  // Put of an object whose type id is not registered
+  EsGetUnregistered = -6,  // Get of a non-zero type id that is not registered
+  EsStringTooLong = -7,    // a length larger than its field allows (ReadOldStringA, word blocks)
+  EsEndLoadUnopened = -8,  // EndLoad with no open chunk
+  EsEndStoreUnopened = -9, // an EndStore variant with no open chunk
+  EsNoInnerStream = -10,   // a wrapper without an inner stream
+  EsJavaCharTooBig = -11,  // ReadJavaChar of a unit above 255
+  EsCannotLoadColl = -18,  // a stored collection is damaged
+  EsCollTooBig = -19,      // too many items for the old stored form of a collection
+  EsBadEnum = -20,         // ReadEnum: a stored width or an enum size it cannot take
+  EsBadEnumSize = -21,     // WriteEnum: an enum size outside 1..4
+  EsBadSet = -22,          // ReadSet: a stored length or a set size it cannot take
+  EsBadSetSize = -23,      // WriteSet: a set size outside 1..32
+  EsWrongChunkKind = -24,  // an EndStore variant of another kind or set size than the chunk
+  EsBadFlagSetSize = -25,  // a chunk's flag set size outside 0..32
+  EsNoChunkToRead = -26,   // AreDataAvailable or GetNotLoadedData with no open chunk
+  EsStringBeyondEnd = -27, // a string continuation longer than the rest of the stream
+  EsOver2GB = -28,         // a position or a chunk too large for its 32-bit field
+  EsBadFileSize = -29,     // ReadFileSize of a size byte other than 4 or 8; a read past the size
+};
+inline constexpr int32_t EsAlwaysRaise = EsEndLoadUnopened;
+
 // A text encoding of the encoded-text operations.
 class TTextEncoding {
 public:
@@ -118,7 +149,7 @@ public:
   int64_t StreamSize() override { return GetSize(); }
   void SetStreamSize(int64_t NewSize) override { SetSize(NewSize); }
   int64_t SeekFrom(int64_t Offset, TSeekOrigin Origin) override;
-  // Origins 0, 1, 2; another origin gives -1; a position of 2 GB or more is error -28.
+  // Origins 0, 1, 2; another origin gives -1; a position of 2 GB or more is EsOver2GB.
   int32_t Seek32(int32_t Offset, uint16_t Origin);
   virtual void SetSize(int64_t NewSize);
   int32_t DoRead(void* Buffer, int32_t Count) override;

@@ -373,6 +373,28 @@ TEST(BaseStreamStrings, OldFixedWidthForm) {
   EXPECT_EQ(s->ErrorCode(), 3);
 }
 
+TEST(BaseStreamStrings, OldFixedWidthFieldWiderThan255StaysInStep) {
+  // The field is always 1 + width bytes; the length byte cannot say more than 255.
+  const std::string longText(300, 'k');
+  TMemStream s;
+  s.WriteOldStringA("abc", 300);
+  s.WriteOldStringA(longText, 300);
+  s.WriteInt32(0x0A0B0C0D);
+  Bytes expected{3, 'a', 'b', 'c'};
+  expected.resize(301, '0');
+  expected.push_back(255);
+  expected.resize(301 + 256, 'k');
+  expected.resize(2 * 301, '0');
+  for (uint8_t b : {0x0D, 0x0C, 0x0B, 0x0A}) expected.push_back(b);
+  EXPECT_EQ(Content(s), expected);
+  s.Seek(0);
+  EXPECT_EQ(s.ReadOldStringA(300), "abc");
+  EXPECT_EQ(s.ReadOldStringA(300), longText.substr(0, 255));
+  EXPECT_EQ(s.ReadInt32(), 0x0A0B0C0D);
+  EXPECT_TRUE(s.Valid());
+  EXPECT_TRUE(s.EOf());
+}
+
 TEST(BaseStreamStrings, SignatureCheckRestoresPosition) {
   TMemStream s;
   s.WriteInt32(7);

@@ -6,6 +6,8 @@
 
 namespace {
 constexpr int32_t kMergeGap = 4096;
+// The system's flush of a handle it may not write: nothing to flush, not a failure.
+constexpr uint32_t kAccessDenied = 5;
 } // namespace
 
 // ---- TCustomBufStream ----
@@ -14,7 +16,7 @@ TCustomBufStream::TCustomBufStream(TStream* AStream, int32_t ABufferSize, bool A
                                    bool AShouldFree)
     : TBaseStream(AStream, AShouldFree), FCanRead(ACanRead) {
   if (ABufferSize < 0) {
-    Error(-2, ABufferSize);
+    Error(EsInit, ABufferSize);
     return;
   }
   FBufferSize = ABufferSize;
@@ -22,7 +24,7 @@ TCustomBufStream::TCustomBufStream(TStream* AStream, int32_t ABufferSize, bool A
     FBuffers.reset(new (std::nothrow) uint8_t[2 * static_cast<size_t>(ABufferSize)]);
     if (!FBuffers) {
       FBufferSize = 0;
-      Error(-2, 0);
+      Error(EsInit, 0);
       return;
     }
     FInBuffer = FBuffers.get();
@@ -54,7 +56,7 @@ void TCustomBufStream::WriteOut() {
 void TCustomBufStream::Seek(int64_t Pos) {
   if (!Valid()) return;
   if (Pos < 0) {
-    Error(-1, static_cast<int32_t>(Pos));
+    Error(EsAccess, static_cast<int32_t>(Pos));
     return;
   }
   FLogicalOffset = Pos;
@@ -107,7 +109,7 @@ void TCustomBufStream::Truncate() {
 
 void TCustomBufStream::Read(void* Buffer, int32_t Count) {
   if (Count < 0) {
-    if (Valid()) Error(-3, Count);
+    if (Valid()) Error(EsReadBeyondEnd, Count);
     return;
   }
   if (Count == 0) return;
@@ -144,7 +146,7 @@ void TCustomBufStream::Read(void* Buffer, int32_t Count) {
   }
   // 3. The size.
   int64_t size = GetSize();
-  if (Valid() && FLogicalOffset + rem > size) Error(-3, -1);
+  if (Valid() && FLogicalOffset + rem > size) Error(EsReadBeyondEnd, -1);
   // 4. The target, through the cache for small requests. Pending output written beyond
   // the target's end leaves a gap there that the target cannot supply yet: write it out.
   if (Valid()) {
@@ -191,7 +193,7 @@ void TCustomBufStream::DropInputOverlappingOutput() {
 void TCustomBufStream::Write(const void* Buffer, int32_t Count) {
   if (!Valid() || Count == 0) return;
   if (Count < 0) {
-    Error(-4, Count);
+    Error(EsCannotExpand, Count);
     return;
   }
   auto* src = static_cast<const uint8_t*>(Buffer);
@@ -299,7 +301,7 @@ TStream* NewHandleStream(plat::TFileHandle AHandle) {
 
 THandleBufStream::THandleBufStream(plat::TFileHandle AHandle, int32_t ABufferSize)
     : TCustomBufStream(NewHandleStream(AHandle), ABufferSize, true, true) {
-  if (!InnerStream() && Valid()) Error(-2, 0);
+  if (!InnerStream() && Valid()) Error(EsInit, 0);
 }
 
 THandleBufStream::THandleBufStream(int32_t ABufferSize)
@@ -307,7 +309,7 @@ THandleBufStream::THandleBufStream(int32_t ABufferSize)
 
 plat::TFileHandle THandleBufStream::Handle() {
   if (auto* h = dynamic_cast<THandleStream*>(InnerStream())) return h->Handle();
-  Error(-2, 0);
+  Error(EsInit, 0);
   return nullptr;
 }
 
@@ -323,7 +325,7 @@ TDosStream::TDosStream(const std::u16string& FileName, uint32_t AMode, int32_t A
   }
   FHandle = plat::OpenFileByMode(FileName, AMode);
   if (!FHandle) {
-    Error(-2, 0);
+    Error(EsInit, 0);
     return;
   }
   SetInnerStream(new THandleStream(FHandle), true);
@@ -341,7 +343,7 @@ void TDosStream::Flush() {
   TCustomBufStream::Flush();
   if (!FHandle || !Valid()) return;
   uint32_t code = plat::FlushFileHandle(FHandle);
-  if (code != 0 && code != 5) Error(-4, static_cast<int32_t>(code));
+  if (code != 0 && code != kAccessDenied) Error(EsCannotExpand, static_cast<int32_t>(code));
 }
 
 int32_t TDosStream::GetFTime() {

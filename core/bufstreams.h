@@ -84,7 +84,7 @@ private:
 };
 
 // A buffered file stream that never raises on opening: a file that does not open gives a
-// stream with status -2.
+// stream with status EsInit.
 class TBufStream : public TDosStream {
   TBX_CLASS_NAME(TBufStream)
 public:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "core/memstreams.h"
 #include "core/zyxdates.h"
 
@@ -12,24 +13,15 @@ namespace {
 
 void* Key(uintptr_t V) { return reinterpret_cast<void*>(V); }
 
-// Replaces the clock of the access-time policy.
+// Sets the local time of the access-time policy.
 class FakeClock {
 public:
-  FakeClock() {
-    Saved = LocalTimeSource;
-    LocalTimeSource = [](plat::TSystemTime& t) {
-      t = Now;
-      return true;
-    };
-  }
-  ~FakeClock() { LocalTimeSource = Saved; }
-  static void Set(uint16_t Second, uint16_t Ms) {
-    Now = plat::TSystemTime{2024, 1, 5, 5, 13, 5, Second, Ms};
+  void Set(uint16_t Second, uint16_t Ms) {
+    Clock.SetLocalTime(plat::TSystemTime{2024, 1, 5, 5, 13, 5, Second, Ms});
   }
 
 private:
-  static inline plat::TSystemTime Now;
-  TLocalTimeSource Saved;
+  TClockOverride Clock;
 };
 
 // An object that counts its destruction.
@@ -118,18 +110,18 @@ TEST(CacheAge, KeyZeroIsAKey) {
 TEST(CacheAge, AccessTimeAgesByTheClock) {
   FakeClock clock;
   TAccessTimeAge age;
-  FakeClock::Set(1, 250);
+  clock.Set(1, 250);
   age.Use(Key(30));
   age.Use(Key(20)); // the same millisecond: equal ages
   EXPECT_EQ(age.Old(), Key(20));
   EXPECT_EQ(age.Young(), Key(20));
 
-  FakeClock::Set(1, 251);
+  clock.Set(1, 251);
   age.Use(Key(10));
   EXPECT_EQ(age.Old(), Key(20));
   EXPECT_EQ(age.Young(), Key(10));
 
-  FakeClock::Set(2, 0);
+  clock.Set(2, 0);
   age.Use(Key(20));
   EXPECT_EQ(age.Old(), Key(30));
   EXPECT_EQ(age.Young(), Key(20));

@@ -49,14 +49,14 @@ void TBaseStream::StartStoreD(uint32_t DFlags) {
 void TBaseStream::StartStoreSet(const void* SetFlags, int32_t SetSize) {
   int64_t pos = GetPos();
   WriteInt32(0);
-  if (SetSize < 0 || SetSize > 32) Error(-25, -1);
+  if (SetSize < 0 || SetSize > 32) Error(EsBadFlagSetSize, -1);
   WriteByte(static_cast<uint8_t>(SetSize));
   Write(SetFlags, SetSize);
   PushStore(pos, TStoreFlagsType::sftSet, SetSize);
 }
 
 void TBaseStream::StartStoreSet(int32_t SetSize) {
-  if (SetSize < 0 || SetSize > 32) Error(-25, -1);
+  if (SetSize < 0 || SetSize > 32) Error(EsBadFlagSetSize, -1);
   int64_t pos = GetPos();
   WriteInt32(0);
   WriteByte(static_cast<uint8_t>(SetSize));
@@ -65,7 +65,7 @@ void TBaseStream::StartStoreSet(int32_t SetSize) {
 }
 
 void TBaseStream::StartStoreLong(const void* SetFlags, int32_t ASetSize) {
-  if (ASetSize < 0 || ASetSize > 32) Error(-25, -1);
+  if (ASetSize < 0 || ASetSize > 32) Error(EsBadFlagSetSize, -1);
   int64_t pos = GetPos();
   WriteInt64(0);
   WriteByte(static_cast<uint8_t>(ASetSize));
@@ -74,7 +74,7 @@ void TBaseStream::StartStoreLong(const void* SetFlags, int32_t ASetSize) {
 }
 
 void TBaseStream::StartStoreLong(int32_t ASetSize) {
-  if (ASetSize < 0 || ASetSize > 32) Error(-25, -1);
+  if (ASetSize < 0 || ASetSize > 32) Error(EsBadFlagSetSize, -1);
   int64_t pos = GetPos();
   WriteInt64(0);
   WriteByte(static_cast<uint8_t>(ASetSize));
@@ -83,7 +83,7 @@ void TBaseStream::StartStoreLong(int32_t ASetSize) {
 }
 
 std::unique_ptr<TStoreStackItem> TBaseStream::PopStore() {
-  if (!FStack || FStack->empty()) Error(-9, 0);
+  if (!FStack || FStack->empty()) Error(EsEndStoreUnopened, 0);
   auto item = std::move(FStack->back());
   FStack->pop_back();
   return item;
@@ -98,7 +98,7 @@ void TBaseStream::PatchLength(TStoreStackItem& Item) {
   if (isLong) {
     WriteInt64(Item.FLen);
   } else {
-    if (Item.FLen > 0x7FFFFFFF) Error(-28, 0);
+    if (Item.FLen > 0x7FFFFFFF) Error(EsOver2GB, 0);
     WriteInt32(static_cast<int32_t>(Item.FLen));
   }
 }
@@ -107,7 +107,7 @@ void TBaseStream::EndStore() {
   auto item = PopStore();
   using K = TStoreFlagsType;
   K k = item->FFlagsType;
-  if (k == K::sftSet || k == K::sftSetPostponed) Error(-24, -1);
+  if (k == K::sftSet || k == K::sftSetPostponed) Error(EsWrongChunkKind, -1);
   PatchLength(*item);
   Seek(item->FPos + item->FLen);
 }
@@ -118,7 +118,7 @@ void TBaseStream::EndStoreSet() {
   K k = item->FFlagsType;
   bool ok = k == K::sftSet || k == K::sftLong ||
             ((k == K::sftSetPostponed || k == K::sftLongPostponed) && item->FSetSize == 0);
-  if (!ok) Error(-24, -1);
+  if (!ok) Error(EsWrongChunkKind, -1);
   PatchLength(*item);
   Seek(item->FPos + item->FLen);
 }
@@ -126,7 +126,7 @@ void TBaseStream::EndStoreSet() {
 void TBaseStream::EndStoreB(uint8_t BFlags) {
   auto item = PopStore();
   PatchLength(*item);
-  if (item->FFlagsType != TStoreFlagsType::sftByte) Error(-24, -1);
+  if (item->FFlagsType != TStoreFlagsType::sftByte) Error(EsWrongChunkKind, -1);
   if (Valid()) WriteByte(BFlags);
   Seek(item->FPos + item->FLen);
 }
@@ -134,7 +134,7 @@ void TBaseStream::EndStoreB(uint8_t BFlags) {
 void TBaseStream::EndStoreW(uint16_t WFlags) {
   auto item = PopStore();
   PatchLength(*item);
-  if (item->FFlagsType != TStoreFlagsType::sftWord) Error(-24, -1);
+  if (item->FFlagsType != TStoreFlagsType::sftWord) Error(EsWrongChunkKind, -1);
   if (Valid()) WriteWord(WFlags);
   Seek(item->FPos + item->FLen);
 }
@@ -142,7 +142,7 @@ void TBaseStream::EndStoreW(uint16_t WFlags) {
 void TBaseStream::EndStoreD(uint32_t DFlags) {
   auto item = PopStore();
   PatchLength(*item);
-  if (item->FFlagsType != TStoreFlagsType::sftDWord) Error(-24, -1);
+  if (item->FFlagsType != TStoreFlagsType::sftDWord) Error(EsWrongChunkKind, -1);
   if (Valid()) WriteDWORD(DFlags);
   Seek(item->FPos + item->FLen);
 }
@@ -153,7 +153,7 @@ void TBaseStream::EndStoreSet(const void* SetFlags, int32_t SetSize) {
   using K = TStoreFlagsType;
   K k = item->FFlagsType;
   if ((k != K::sftSetPostponed && k != K::sftLongPostponed) || item->FSetSize != SetSize)
-    Error(-24, -1);
+    Error(EsWrongChunkKind, -1);
   if (Valid()) {
     WriteByte(static_cast<uint8_t>(SetSize));
     Write(SetFlags, SetSize);
@@ -162,7 +162,7 @@ void TBaseStream::EndStoreSet(const void* SetFlags, int32_t SetSize) {
 }
 
 // A damaged length (shorter than the head just read, or past the stream or the enclosing
-// chunk) sends the reader to the end with error -3, so that no loop over chunks spins.
+// chunk) sends the reader to the end with EsReadBeyondEnd, so that no loop over chunks spins.
 void TBaseStream::FinishLoadHead(int64_t Pos, int64_t Len) {
   auto item = std::make_unique<TStoreStackItem>();
   item->FPos = Pos;
@@ -186,7 +186,7 @@ void TBaseStream::FinishLoadHead(int64_t Pos, int64_t Len) {
     item->FLen = end - Pos;
     Seek(end);
     Stack().push_back(std::move(item));
-    Error(-3, static_cast<int32_t>(Len));
+    Error(EsReadBeyondEnd, static_cast<int32_t>(Len));
     return;
   }
   item->FLen = Len;
@@ -219,6 +219,11 @@ void TBaseStream::StartLoadD(uint32_t& DFlags) {
   FinishLoadHead(pos, len);
 }
 
+namespace {
+// A set head's count byte with this bit announces the compact set form; no writer makes it.
+constexpr uint8_t kCompactSetMarker = 0x80;
+} // namespace
+
 void TBaseStream::ReadChunkSet(void* SetFlags, int32_t SetSize) {
   auto* p = static_cast<uint8_t*>(SetFlags);
   uint8_t c = ReadByte();
@@ -226,9 +231,14 @@ void TBaseStream::ReadChunkSet(void* SetFlags, int32_t SetSize) {
     std::memset(p, 0, static_cast<size_t>(std::max(SetSize, 0)));
     return;
   }
-  if (c & 0x80) {
-    SeekCur(-1);
-    ReadSet(p, SetSize);
+  if (c & kCompactSetMarker) {
+    // The marker is followed by the flag set in the compact set form.
+    if (SetSize > 0) {
+      ReadSet(p, SetSize);
+    } else {
+      uint8_t skip[32];
+      ReadSet(skip, sizeof skip);
+    }
   } else if (c > SetSize) {
     Read(p, SetSize);
     uint8_t skip[256];
@@ -264,7 +274,7 @@ void TBaseStream::StartLoadLong() {
 }
 
 bool TBaseStream::AreDataAvailable() {
-  if (!FStack || FStack->empty()) Error(-26, 0);
+  if (!FStack || FStack->empty()) Error(EsNoChunkToRead, 0);
   // A failed stream has nothing more to give: loops over chunks end.
   if (!Valid()) return false;
   const auto& item = *FStack->back();
@@ -273,7 +283,7 @@ bool TBaseStream::AreDataAvailable() {
 }
 
 std::unique_ptr<TMemStream> TBaseStream::GetNotLoadedData() {
-  if (!FStack || FStack->empty()) Error(-26, 0);
+  if (!FStack || FStack->empty()) Error(EsNoChunkToRead, 0);
   if (!Valid()) return nullptr;
   const auto& item = *FStack->back();
   int64_t n = item.FPos + item.FLen - GetPos();
@@ -287,7 +297,7 @@ std::unique_ptr<TMemStream> TBaseStream::GetNotLoadedData() {
 }
 
 void TBaseStream::EndLoad() {
-  if (!FStack || FStack->empty()) Error(-8, 0);
+  if (!FStack || FStack->empty()) Error(EsEndLoadUnopened, 0);
   auto item = std::move(FStack->back());
   FStack->pop_back();
   Seek(item->FPos + item->FLen);

@@ -214,15 +214,55 @@ TEST(Chunks, LoadingSetHeads) {
   s->StartLoadSet(four, 4);
   EXPECT_EQ(Bytes(four, four + 4), (Bytes{1, 2, 0, 0}));
   s->EndLoad();
-  // A count byte with the top bit: the flag set in the compact set form, whose top bit
-  // also announces a counted block of further bytes (here one byte, skipped).
-  auto c = StreamOf({0x0B, 0, 0, 0, 0xC3, 0x02, 0x07, 0x01, 0x00, 0xAB, 0x55});
-  uint8_t set[4];
-  c->StartLoadSet(set, 4);
-  EXPECT_EQ(Bytes(set, set + 4), (Bytes{0, 0, 7, 0}));
-  EXPECT_EQ(c->ReadByte(), 0x55);
-  c->EndLoad();
-  EXPECT_TRUE(c->EOf());
+}
+
+TEST(Chunks, MarkedSetHeadsHoldTheCompactSetForm) {
+  // A count byte with the top bit set, then the flag set as the set form of WriteSet: a
+  // header byte (bits 0-5 the stored length, bit 6 a count of omitted leading zero bytes
+  // follows, bit 7 a word-counted block follows the set), then the bytes; then the payload.
+  const Bytes plain = {0x80, 0x02, 0x01, 0x02};
+  const Bytes leadingZeros = {0x80, 0x43, 0x02, 0x07};
+  const Bytes trailingBlock = {0x80, 0xC3, 0x02, 0x07, 0x01, 0x00, 0xAB};
+  auto withLength = [](const Bytes& Head, int LengthWidth) {
+    Bytes b(static_cast<size_t>(LengthWidth), 0);
+    b[0] = static_cast<uint8_t>(LengthWidth + Head.size() + 1);
+    b.insert(b.end(), Head.begin(), Head.end());
+    b.push_back(0x55); // the payload
+    return b;
+  };
+  struct {
+    const char* Name;
+    Bytes Chunk;
+    bool Long;
+    int SetSize; // -1: the flag set skipped
+    Bytes Set;
+  } cases[] = {
+      {"plain", withLength(plain, 4), false, 4, {1, 2, 0, 0}},
+      {"plain, narrower set", withLength(plain, 4), false, 1, {1}},
+      {"plain, skipped", withLength(plain, 4), false, -1, {}},
+      {"leading zeros", withLength(leadingZeros, 4), false, 4, {0, 0, 7, 0}},
+      {"trailing block", withLength(trailingBlock, 4), false, 4, {0, 0, 7, 0}},
+      {"long chunk", withLength(plain, 8), true, 2, {1, 2}},
+      {"long chunk, skipped", withLength(trailingBlock, 8), true, -1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto s = StreamOf(c.Chunk);
+    uint8_t set[4] = {9, 9, 9, 9};
+    if (c.SetSize < 0) {
+      c.Long ? s->StartLoadLong() : s->StartLoadSet();
+    } else {
+      c.Long ? s->StartLoadLong(set, c.SetSize) : s->StartLoadSet(set, c.SetSize);
+    }
+    if (c.SetSize >= 0) {
+      EXPECT_EQ(Bytes(set, set + c.SetSize), c.Set);
+    }
+    EXPECT_EQ(s->ReadByte(), 0x55);
+    EXPECT_FALSE(s->AreDataAvailable());
+    s->EndLoad();
+    EXPECT_TRUE(s->EOf());
+    EXPECT_EQ(s->Status(), EsOk);
+  }
 }
 
 TEST(Chunks, LoadingWordDwordAndLongChunks) {

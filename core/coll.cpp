@@ -104,7 +104,7 @@ void TColl::ExpandLimitBy(int32_t ALimitInc) {
 // ---- Errors and defaults ----
 
 void TColl::Error(int32_t Code, int32_t Info) {
-  if (FExceptOnError || Code <= -4) throw EColl(this, Code, Info);
+  if (FExceptOnError || Code <= EcAlwaysRaise) throw EColl(this, Code, Info);
 }
 
 void TColl::FreeItem(void* Item) { delete static_cast<TObject*>(Item); }
@@ -118,7 +118,7 @@ void TColl::Notify(TCollNotifyCode, int32_t) {}
 
 void* TColl::At(int32_t Index) {
   if (ValidIndex(Index)) return FItems[Index];
-  Error(-1, Index);
+  Error(EcIndex, Index);
   return nullptr;
 }
 
@@ -129,7 +129,7 @@ bool TColl::TryAt(int32_t Index, void*& Item) const {
 
 void* TColl::KeyAt(int32_t Index) {
   if (ValidIndex(Index)) return SlotKey(Index);
-  Error(-1, Index);
+  Error(EcIndex, Index);
   return nullptr;
 }
 
@@ -174,11 +174,11 @@ void TColl::MoveItems(int32_t From, int32_t To, int32_t N) {
 
 bool TColl::InsertAt(int32_t Index, void* Item) {
   if (Index < 0 || Index > FCount) {
-    Error(-1, Index);
+    Error(EcIndex, Index);
     return false;
   }
   if (FCount == FLimit && !Grow()) {
-    Error(-2, FLimit);
+    Error(EcOverflow, FLimit);
     return false;
   }
   MoveItems(Index, Index + 1, FCount - Index);
@@ -199,7 +199,7 @@ int32_t TColl::Insert(void* Item) {
 bool TColl::AtPut(int32_t Index, void* Item) {
   if (Index == FCount) return InsertAt(Index, Item);
   if (!ValidIndex(Index)) {
-    Error(-1, Index);
+    Error(EcIndex, Index);
     return false;
   }
   if (FItems[Index] == Item) return false;
@@ -215,7 +215,7 @@ void TColl::AtReplace(int32_t Index, void* Item) {
     return;
   }
   if (!ValidIndex(Index)) {
-    Error(-1, Index);
+    Error(EcIndex, Index);
     return;
   }
   // Freeing the item already in the slot would leave the slot dangling.
@@ -247,7 +247,7 @@ void TColl::AssignPointers(TColl* Source) {
   int32_t n = Source->FCount;
   int64_t need = int64_t{FCount} + n;
   if (need > MaxCollSize) {
-    Error(-2, FLimit);
+    Error(EcOverflow, FLimit);
     return;
   }
   if (need > FLimit || FLimit - need > FDelta) ReallocItems(static_cast<int32_t>(need));
@@ -281,7 +281,7 @@ bool TColl::Assign(TColl* Source, const TCollCopyItemFunc& AGetItemCopy) {
 
 void TColl::AtDelete(int32_t Index) {
   if (!ValidIndex(Index)) {
-    Error(-1, Index);
+    Error(EcIndex, Index);
     return;
   }
   AdjustRemoved(Index, 1);
@@ -292,7 +292,7 @@ void TColl::AtDelete(int32_t Index) {
 
 void TColl::AtFree(int32_t Index) {
   if (!ValidIndex(Index)) {
-    Error(-1, Index);
+    Error(EcIndex, Index);
     return;
   }
   void* item = FItems[Index];
@@ -330,7 +330,7 @@ bool TColl::SimpleFree(void* Item) {
 // when asked; the later items then move down.
 void TColl::RemoveRange(int32_t AFirst, int32_t ALast, bool FreeItems) {
   if (AFirst < 0 || ALast >= FCount) {
-    Error(-1, AFirst);
+    Error(EcIndex, AFirst);
     return;
   }
   if (ALast < AFirst) return;
@@ -383,7 +383,7 @@ void TColl::DeletePointers(TColl* Coll) {
 
 void* TColl::Pop() {
   if (FCount == 0) {
-    Error(-7, 0);
+    Error(EcEmpty, 0);
     return nullptr;
   }
   void* item = FItems[FCount - 1];
@@ -393,7 +393,7 @@ void* TColl::Pop() {
 
 void TColl::PopAndFree() {
   if (FCount == 0) {
-    Error(-7, 0);
+    Error(EcEmpty, 0);
     return;
   }
   AtFree(FCount - 1);
@@ -427,7 +427,7 @@ void TColl::Pack() { Compact(FNotifyOn); }
 void TColl::Exchange(int32_t Index1, int32_t Index2) {
   if (Index1 == Index2) return;
   if (!ValidIndex(Index1) || !ValidIndex(Index2)) {
-    Error(-1, ValidIndex(Index1) ? Index2 : Index1);
+    Error(EcIndex, ValidIndex(Index1) ? Index2 : Index1);
     return;
   }
   std::swap(FItems[Index1], FItems[Index2]);
@@ -436,14 +436,14 @@ void TColl::Exchange(int32_t Index1, int32_t Index2) {
 void TColl::ChangeIndex(int32_t OldIndex, int32_t NewIndex) {
   if (OldIndex == NewIndex) return;
   if (NewIndex < OldIndex) {
-    if (OldIndex >= FCount) return Error(-1, OldIndex);
-    if (NewIndex < 0) return Error(-1, NewIndex);
+    if (OldIndex >= FCount) return Error(EcIndex, OldIndex);
+    if (NewIndex < 0) return Error(EcIndex, NewIndex);
     void* item = FItems[OldIndex];
     MoveItems(NewIndex, NewIndex + 1, OldIndex - NewIndex);
     FItems[NewIndex] = item;
   } else {
-    if (OldIndex < 0) return Error(-1, OldIndex);
-    if (NewIndex >= FCount) return Error(-1, NewIndex);
+    if (OldIndex < 0) return Error(EcIndex, OldIndex);
+    if (NewIndex >= FCount) return Error(EcIndex, NewIndex);
     void* item = FItems[OldIndex];
     MoveItems(OldIndex + 1, OldIndex, NewIndex - OldIndex);
     FItems[NewIndex] = item;

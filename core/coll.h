@@ -20,6 +20,17 @@
 class TBaseStream;
 class TColl;
 
+// Collection error codes: the code of EColl. Codes down to EcCannotLoad raise only when the
+// collection raises on errors; from EcAlwaysRaise down they always raise.
+enum TCollError : int32_t {
+  EcIndex = -1,      // an index outside the collection
+  EcOverflow = -2,   // the item array cannot grow
+  EcCannotLoad = -3, // a stored collection that cannot be read
+  EcTooBig = -4,     // too many items for the old stored form
+  EcEmpty = -7,      // Pop of an empty collection (its message is the unknown error's)
+};
+inline constexpr int32_t EcAlwaysRaise = EcTooBig;
+
 enum class TCollNotifyCode : uint8_t { cncInsertItem = 0, cncRemoveItem = 1 };
 
 using TCollFirstThatProc = std::function<bool(void* Item)>;
@@ -81,7 +92,7 @@ public:
   uint16_t GetStreamTypeID() const override { return 50; }
   // Sets the capacity: raised to Count, lowered to MaxCollSize.
   virtual void ReallocItems(int32_t NewLimit);
-  // Raises EColl when ExceptOnError is on, and for every Code of -4 or below.
+  // Raises EColl when ExceptOnError is on, and for every Code from EcAlwaysRaise down.
   virtual void Error(int32_t Code, int32_t Info);
   virtual void FreeItem(void* Item);
   virtual void* GetItem(TBaseStream& S);

@@ -28,7 +28,7 @@ void TColl::PutItem(TBaseStream& S, void* Item) {
   auto* obj = static_cast<TObject*>(Item);
   auto* base = dynamic_cast<TBaseObject*>(obj);
   if (obj && !base)
-    S.Error(-5, 1); // not an object the stream can store
+    S.Error(EsPutUnregistered, 1); // not an object the stream can store
   else
     S.Put(base);
 }
@@ -107,7 +107,7 @@ void TColl::LoadColl(TBaseStream& S) {
   if (!badHeader && S.Valid() && count > 0) {
     int64_t size = S.GetSize(), pos = S.GetPos();
     int64_t need = int64_t{count} * (newForm && FExtendedGetPut ? 5 : 1);
-    if (size >= 0 && pos >= 0 && need > size - pos) S.Error(-3, count);
+    if (size >= 0 && pos >= 0 && need > size - pos) S.Error(EsReadBeyondEnd, count);
   }
   if (badHeader || !S.Valid()) {
     if (newForm) S.EndLoad(); // leaves the chunk, or only pops it on a failed stream
@@ -115,8 +115,8 @@ void TColl::LoadColl(TBaseStream& S) {
     FItems.reset();
     FDelta = 10;
     bool streamValid = S.Valid();
-    Error(-3, -1);
-    if (streamValid) S.Error(-18, 0);
+    Error(EcCannotLoad, -1);
+    if (streamValid) S.Error(EsCannotLoadColl, 0);
     return;
   }
   FDelta = delta;

@@ -133,20 +133,20 @@ bool TGMStream::EnsureCapacity(int64_t N) {
   c = (c + 1) * h.Increment + h.Initial;
   c = std::max<int64_t>(c, int64_t(h.Capacity) * 3 / 2);
   if (c > INT32_MAX - GMStreamHeaderSize) {
-    Error(-4, 0);
+    Error(EsCannotExpand, 0);
     return false;
   }
   block.Unlock();
   plat::TGlobalHandle nh =
       plat::GMReallocate(MemHandle, static_cast<size_t>(c) + GMStreamHeaderSize);
   if (!nh) {
-    Error(-4, 0);
+    Error(EsCannotExpand, 0);
     return false;
   }
   MemHandle = nh;
   block.Relock(nh);
   if (!block) {
-    Error(-4, 0);
+    Error(EsCannotExpand, 0);
     return false;
   }
   block.Head = h;
@@ -170,7 +170,7 @@ int64_t TGMStream::GetSize() {
 void TGMStream::Seek(int64_t Pos) {
   if (!MemHandle) return;
   if (Pos < 0 || Pos > INT32_MAX) {
-    Error(-1, static_cast<int32_t>(Pos));
+    Error(EsAccess, static_cast<int32_t>(Pos));
     return;
   }
   TLocked block(MemHandle);
@@ -187,7 +187,7 @@ void TGMStream::Read(void* Buffer, int32_t Count) {
   if (Count < 0 || int64_t(h.Pos) + Count > h.Size) {
     if (Count > 0) std::memset(Buffer, 0, static_cast<size_t>(Count));
     block.Unlock();
-    Error(-3, 0);
+    Error(EsReadBeyondEnd, 0);
     return;
   }
   std::memcpy(Buffer, block.Data() + h.Pos, static_cast<size_t>(Count));
@@ -199,7 +199,7 @@ void TGMStream::Write(const void* Buffer, int32_t Count) {
   if (!MemHandle || Count == 0) return;
   int64_t pos = GetPos();
   if (Count < 0 || pos + Count > INT32_MAX - GMStreamHeaderSize) {
-    Error(-4, 0);
+    Error(EsCannotExpand, 0);
     return;
   }
   if (!EnsureCapacity(pos + Count)) return;
@@ -240,7 +240,7 @@ TResStream::TResStream(const plat::TResName& AType, const plat::TResName& AResID
   std::optional<std::span<const uint8_t>> res;
   if (Instance == 0) res = plat::FindModuleResource(AType, AResID);
   if (!res || res->size() > static_cast<size_t>(INT32_MAX)) {
-    Error(-1, 0);
+    Error(EsAccess, 0);
     return;
   }
   ResPtr = CurPtr = res->data();
@@ -251,7 +251,7 @@ void TResStream::Seek(int64_t Pos) {
   if (Pos < 0 || Pos > ResSize) {
     CurPos = static_cast<int32_t>(std::clamp<int64_t>(Pos, INT32_MIN, INT32_MAX));
     CurPtr = ResPtr;
-    Error(-1, 0);
+    Error(EsAccess, 0);
     return;
   }
   CurPos = static_cast<int32_t>(Pos);
@@ -262,7 +262,7 @@ void TResStream::Read(void* Buffer, int32_t Count) {
   if (Count == 0) return;
   if (Count < 0 || !ResPtr || CurPos < 0 || int64_t(CurPos) + Count > ResSize) {
     if (Count > 0) std::memset(Buffer, 0, static_cast<size_t>(Count));
-    Error(-3, 0);
+    Error(EsReadBeyondEnd, 0);
     return;
   }
   std::memcpy(Buffer, CurPtr, static_cast<size_t>(Count));
@@ -270,6 +270,6 @@ void TResStream::Read(void* Buffer, int32_t Count) {
   CurPtr += Count;
 }
 
-void TResStream::Write(const void*, int32_t) { Error(-4, 0); }
+void TResStream::Write(const void*, int32_t) { Error(EsCannotExpand, 0); }
 
-void TResStream::Truncate() { Error(-1, 0); }
+void TResStream::Truncate() { Error(EsAccess, 0); }

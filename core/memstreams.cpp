@@ -11,7 +11,7 @@ TFixedMemStream::TFixedMemStream(const void* Buffer, int64_t Size)
     : FBufferStart(static_cast<uint8_t*>(const_cast<void*>(Buffer))) {
   if (Size < 0) {
     FBufferStart = nullptr;
-    Error(-2, -1);
+    Error(EsInit, -1);
     return;
   }
   FCapacity = Buffer ? Size : 0;
@@ -36,7 +36,7 @@ TDynUInt8Array TFixedMemStream::ByteArray() const {
 void TFixedMemStream::Read(void* Buffer, int32_t Count) {
   if (Count == 0) return;
   if (Count < 0) {
-    if (Valid()) Error(-3, Count);
+    if (Valid()) Error(EsReadBeyondEnd, Count);
     return;
   }
   if (!Valid()) {
@@ -49,15 +49,15 @@ void TFixedMemStream::Read(void* Buffer, int32_t Count) {
     return;
   }
   std::memset(Buffer, 0, static_cast<size_t>(Count));
-  Error(-3, -1);
+  Error(EsReadBeyondEnd, -1);
 }
 
 void TFixedMemStream::Write(const void*, int32_t) {
-  if (Valid()) Error(-4, 0);
+  if (Valid()) Error(EsCannotExpand, 0);
 }
 
 void TFixedMemStream::Truncate() {
-  if (Valid()) Error(-4, 0);
+  if (Valid()) Error(EsCannotExpand, 0);
 }
 
 void TFixedMemStream::Seek(int64_t Pos) {
@@ -69,7 +69,7 @@ int64_t TFixedMemStream::GetSize() { return Valid() ? FCapacity : -1; }
 int64_t TFixedMemStream::GetPos() {
   if (!Valid()) return -1;
   if (FCurrentPos < 0 || FCurrentPos > FCapacity) {
-    Error(-1, static_cast<int32_t>(FCurrentPos));
+    Error(EsAccess, static_cast<int32_t>(FCurrentPos));
     return -1;
   }
   return FCurrentPos;
@@ -84,7 +84,7 @@ std::unique_ptr<TFixedRWMemStream> TFixedRWMemStream::CreateAppend(void* Buffer,
                                                                    int64_t FilledSize) {
   auto s = std::make_unique<TFixedRWMemStream>(Buffer, BufferSize < 0 ? 0 : BufferSize);
   if (FilledSize < 0 || BufferSize < 0 || FilledSize > BufferSize) {
-    s->Error(-2, -1);
+    s->Error(EsInit, -1);
     return s;
   }
   s->FEmptyPos = FilledSize;
@@ -108,7 +108,7 @@ void TFixedRWMemStream::PutBytes(const void* Buffer, int32_t Count) {
 void TFixedRWMemStream::Write(const void* Buffer, int32_t Count) {
   if (!Valid() || Count == 0) return;
   if (Count < 0 || FCurrentPos < 0 || FCapacity - FCurrentPos < Count) {
-    Error(-4, -1);
+    Error(EsCannotExpand, -1);
     return;
   }
   PutBytes(Buffer, Count);
@@ -117,7 +117,7 @@ void TFixedRWMemStream::Write(const void* Buffer, int32_t Count) {
 void TFixedRWMemStream::Truncate() {
   if (!Valid()) return;
   if (FCurrentPos < 0 || FCurrentPos > FCapacity) {
-    Error(-1, -1);
+    Error(EsAccess, -1);
     return;
   }
   ZeroGap();
@@ -167,12 +167,12 @@ void TMemStream::SetCapacity(int64_t N) {
 void TMemStream::Write(const void* Buffer, int32_t Count) {
   if (!Valid() || Count == 0) return;
   if (Count < 0 || FCurrentPos < 0) {
-    Error(-4, -1);
+    Error(EsCannotExpand, -1);
     return;
   }
   if (FCapacity - FCurrentPos < Count) SetCapacity(FCurrentPos + Count);
   if (FCapacity - FCurrentPos < Count) {
-    Error(-4, -1);
+    Error(EsCannotExpand, -1);
     return;
   }
   PutBytes(Buffer, Count);
@@ -181,7 +181,7 @@ void TMemStream::Write(const void* Buffer, int32_t Count) {
 void TMemStream::Truncate() {
   if (!Valid()) return;
   if (FCurrentPos < 0) {
-    Error(-1, -1);
+    Error(EsAccess, -1);
     return;
   }
   int64_t pos = FCurrentPos;

@@ -107,8 +107,9 @@ void ReadUnicodeExt(TBaseStream& S, TColl& Coll) {
     int32_t index = S.ReadInt32();
     if (!S.Valid()) break;
     if (!Coll.ValidIndex(index)) {
-      S.Error(-18, index);
-      throw EBaseStream(&S, -18, index);
+      S.EndLoad(); // the caller finds the stream after the chunk, as other loaders leave it
+      S.Error(EsCannotLoadColl, index);
+      throw EBaseStream(&S, EsCannotLoadColl, index);
     }
     std::u16string text = S.ReadStringW();
     if (S.Valid()) Coll.AtReplace(index, ReadCell(std::move(text)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/memstreams.h"
+#include "core/streamtest.h"
 #include "core/zyxstr.h"
 
 #include <filesystem>
@@ -340,6 +341,39 @@ TEST(StrCollStore, DamagedExtensionIndexRaises) {
     EXPECT_NE(e.Message().find(u": Cannot load collection"), std::u16string::npos)
         << std::string(e.what());
   }
+}
+
+TEST(StrCollStore, DamagedExtensionIsLeftBeforeItRaises) {
+  // The extension chunk alone: two records, the second one's index outside the collection.
+  const Bytes chunk = {
+      28,   0, 0, 0, 0,                      // length, flags
+      2,    0, 0, 0,                         // two records
+      0,    0, 0, 0, 2, 0, 0, 0, 0xC3, 0xA9, // index 0, "é" in UTF-8
+      5,    0, 0, 0, 1, 0, 0, 0, 'x',        // index 5: damage
+      0x77,                                  // what follows the chunk
+  };
+  TStrColl c(4, 4);
+  c.Insert(u"?");
+  auto s = streamtest::StreamOf(chunk);
+  EXPECT_THROW(c.ReadUnicodeSymbols(*s), EBaseStream);
+  EXPECT_EQ(s->Status(), EsCannotLoadColl);
+  EXPECT_EQ(s->OpenChunkCount(), 0u);
+  s->SetStatusValue(EsOk); // to ask for the position
+  EXPECT_EQ(s->GetPos(), 28);
+  EXPECT_EQ(c.GetAsArray(), (V{u"\u00e9"}));
+
+  // Through the collection's loader: only the collection's own chunk is still open.
+  TStrColl u(4, 4);
+  u.Insert(u"\u03b1");
+  TMemStream stored;
+  u.Store(stored);
+  Bytes b = BytesOf(stored);
+  b[b.size() - 10] = 1; // the record's index
+  auto damaged = streamtest::StreamOf(b);
+  EXPECT_THROW(TColl::Load<TStrColl>(*damaged), EBaseStream);
+  EXPECT_EQ(damaged->OpenChunkCount(), 1u);
+  damaged->SetStatusValue(EsOk);
+  EXPECT_EQ(damaged->GetPos(), damaged->GetSize());
 }
 
 TEST(OtherCollsStore, Int32ValuesAndSortedTexts) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-TLocalTimeSource LocalTimeSource = plat::ReadLocalTime;
+#include "core/clock.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr char16_t AmLetter = u'a', PmLetter = u'p';
 int32_t FullYear(int32_t Year) { return Year < 100 ? Year + 1900 : Year; }
 
 bool ReadClock(plat::TSystemTime& T) {
-  if (LocalTimeSource && LocalTimeSource(T)) return true;
+  if (Clock::LocalTime(T)) return true;
   T = plat::TSystemTime{};
   return false;
 }

@@ -16,10 +16,6 @@ inline constexpr TDayNum NoDayNum = 0xFFFF;   // no date, or an invalid one
 inline constexpr TDayNum MaxDayNum = 65378;   // 2078-12-31
 inline constexpr int32_t NoTime = 2147483647; // no time of day
 
-// The clock every routine here reads; tests replace it.
-using TLocalTimeSource = bool (*)(plat::TSystemTime& T);
-extern TLocalTimeSource LocalTimeSource;
-
 // Today by the clock, DayOfWeek 0 for Sunday; all 0 when the clock cannot be read.
 void GetCurrentDate(uint16_t& Year, uint16_t& Month, uint16_t& Day, uint16_t& DayOfWeek);
 // Now by the clock; all 0 when the clock cannot be read.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -16,24 +17,13 @@ int64_t CalendarDayNum(int Y, unsigned M, unsigned D) {
   return (chr::sys_days{ymd} - chr::sys_days{chr::year{1900} / 1 / 1}).count();
 }
 
-// Replaces the clock for one test.
+// Sets the local time for one test.
 class FakeClock {
 public:
-  explicit FakeClock(plat::TSystemTime T, bool Works = true) {
-    Now = T;
-    Ok = Works;
-    Saved = LocalTimeSource;
-    LocalTimeSource = [](plat::TSystemTime& t) {
-      t = Now;
-      return Ok;
-    };
-  }
-  ~FakeClock() { LocalTimeSource = Saved; }
+  explicit FakeClock(plat::TSystemTime T, bool Works = true) { Clock.SetLocalTime(T, Works); }
 
 private:
-  static inline plat::TSystemTime Now;
-  static inline bool Ok;
-  TLocalTimeSource Saved;
+  TClockOverride Clock;
 };
 
 plat::TSystemTime Moment(uint16_t Y, uint16_t Mo, uint16_t D, uint16_t H = 0, uint16_t Mi = 0,

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/basestream.h"
+#include "core/clock.h"
+#include "core/coll.h"
 #include "core/zyxreg.h"
 #include "core/zyxstr.h"
 #include "platform/excdisplay.h"
@@ -12,7 +15,6 @@
 #include "platform/memstats.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
-#include "platform/tick.h"
 #include "resources/resid.h"
 
 // ---- Free-notification ----
@@ -119,13 +121,13 @@ EColl::EColl(const TObject* Obj, int32_t Error, int32_t Data)
 std::u16string EColl::MessageFor(const TObject* Obj, int32_t Error, int32_t Data) {
   std::u16string name = ClassNameOrUnknown(Obj);
   switch (Error) {
-  case -1:
+  case EcIndex:
     return Format(LoadStrById(IDS_ECOLL_INDEX), {name, Data});
-  case -2:
+  case EcOverflow:
     return Format(LoadStrById(IDS_ECOLL_OVERFLOW), {name, Data});
-  case -3:
+  case EcCannotLoad:
     return Format(LoadStrById(IDS_ECOLL_CANNOT_LOAD), {name});
-  case -4:
+  case EcTooBig:
     return Format(LoadStrById(IDS_ECOLL_TOO_BIG), {name, Data});
   default:
     return Format(LoadStrById(IDS_ECOLL_UNKNOWN), {name, Error, Data});
@@ -141,15 +143,24 @@ std::u16string EBaseStream::MessageFor(const TObject* Obj, int32_t ErrStatus, in
     uint32_t Id;
     bool WithData;
   } table[] = {
-      {-1, IDS_EBS_ACCESS, false},       {-2, IDS_EBS_INIT, false},
-      {-3, IDS_EBS_READ_BEYOND, false},  {-4, IDS_EBS_EXPAND, false},
-      {-5, IDS_EBS_PUT_UNREG, false},    {-6, IDS_EBS_GET_UNREG, false},
-      {-7, IDS_EBS_STR_LENGTH, false},   {-8, IDS_EBS_ENDLOAD, false},
-      {-9, IDS_EBS_ENDSTORE, false},     {-10, IDS_EBS_GETSTREAM, false},
-      {-11, IDS_EBS_READ4, false},       {-18, IDS_EBS_LOAD_COLL, false},
-      {-19, IDS_EBS_COLL_TOO_BIG, true}, {-24, IDS_EBS_ENDSTORE_FLAG, false},
-      {-26, IDS_EBS_AREDATA, false},     {-27, IDS_EBS_STR_EXCEEDS, true},
-      {-28, IDS_EBS_2GB, false},         {-29, IDS_EBS_FILESIZE, true},
+      {EsAccess, IDS_EBS_ACCESS, false},
+      {EsInit, IDS_EBS_INIT, false},
+      {EsReadBeyondEnd, IDS_EBS_READ_BEYOND, false},
+      {EsCannotExpand, IDS_EBS_EXPAND, false},
+      {EsPutUnregistered, IDS_EBS_PUT_UNREG, false},
+      {EsGetUnregistered, IDS_EBS_GET_UNREG, false},
+      {EsStringTooLong, IDS_EBS_STR_LENGTH, false},
+      {EsEndLoadUnopened, IDS_EBS_ENDLOAD, false},
+      {EsEndStoreUnopened, IDS_EBS_ENDSTORE, false},
+      {EsNoInnerStream, IDS_EBS_GETSTREAM, false},
+      {EsJavaCharTooBig, IDS_EBS_READ4, false},
+      {EsCannotLoadColl, IDS_EBS_LOAD_COLL, false},
+      {EsCollTooBig, IDS_EBS_COLL_TOO_BIG, true},
+      {EsWrongChunkKind, IDS_EBS_ENDSTORE_FLAG, false},
+      {EsNoChunkToRead, IDS_EBS_AREDATA, false},
+      {EsStringBeyondEnd, IDS_EBS_STR_EXCEEDS, true},
+      {EsOver2GB, IDS_EBS_2GB, false},
+      {EsBadFileSize, IDS_EBS_FILESIZE, true},
   };
   std::u16string name = ClassNameOrUnknown(Obj);
   for (const auto& e : table) {
@@ -287,8 +298,6 @@ void WarnNotImplemented() {
 
 // ---- Silence filter ----
 
-TTickSource SilenceTickSource = &plat::TickCount32;
-
 namespace {
 uint32_t silenceInterval = 30000;
 uint32_t lastShownTick = 0;
@@ -309,10 +318,10 @@ uint32_t ExceptionSilenceInterval() { return silenceInterval; }
 void SetExceptionSilenceInterval(uint32_t Ms) { silenceInterval = Ms; }
 
 bool CanShowExceptionNow(const std::exception*, const void*) {
-  return static_cast<uint32_t>(SilenceTickSource() - lastShownTick) >= silenceInterval;
+  return static_cast<uint32_t>(Clock::Tick() - lastShownTick) >= silenceInterval;
 }
 
-void MarkExceptionShown() { lastShownTick = SilenceTickSource(); }
+void MarkExceptionShown() { lastShownTick = Clock::Tick(); }
 void ResetExceptionShown() { lastShownTick = 0; }
 
 void InitZyxSys() {

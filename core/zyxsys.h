@@ -233,10 +233,6 @@ void WarnNotImplemented();
 
 // ---- Silence filter of the exception display ----
 
-using TTickSource = uint32_t (*)();
-// The clock of the silence filter; tests replace it.
-extern TTickSource SilenceTickSource;
-
 // 30000 ms, or "ExceptionSilenceInterval" (seconds) of "Common Settings" of the current user.
 uint32_t ReadExceptionSilenceInterval();
 uint32_t ExceptionSilenceInterval();

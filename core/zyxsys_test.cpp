@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/clock.h"
 #include "platform/excdisplay.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -302,21 +303,17 @@ TEST(Boxes, ErrorBoxAndNotImplementedGoThroughTheHook) {
 // ---- Silence filter ----
 
 namespace {
-uint32_t fakeTick = 0;
-uint32_t FakeTick() { return fakeTick; }
-
 struct SilenceFixture : testing::Test {
-  TTickSource Saved = SilenceTickSource;
+  TClockOverride clock;
   uint32_t SavedInterval = ExceptionSilenceInterval();
   void SetUp() override {
-    SilenceTickSource = &FakeTick;
+    clock.SetTick(0);
     InitZyxSys();
     SetExceptionSilenceInterval(30000);
     ResetExceptionShown();
   }
   void TearDown() override {
     DoneZyxSys();
-    SilenceTickSource = Saved;
     SetExceptionSilenceInterval(SavedInterval);
   }
 };
@@ -330,24 +327,24 @@ TEST_F(SilenceFixture, SecondExceptionWithinTheIntervalIsSuppressed) {
   ExceptionDisplayProc = &CountDisplay;
   shownCount = 0;
   EZYXException e(u"boom");
-  fakeTick = 100000;
+  clock.SetTick(100000);
   DisplayException(&e, nullptr);
   EXPECT_EQ(shownCount, 1);
-  fakeTick += 10000; // 10 s later
+  clock.AdvanceTick(10000); // 10 s later
   DisplayException(&e, nullptr);
   EXPECT_EQ(shownCount, 1);
-  fakeTick += 21000; // 31 s after the shown one
+  clock.AdvanceTick(21000); // 31 s after the shown one
   DisplayException(&e, nullptr);
   EXPECT_EQ(shownCount, 2);
   ExceptionDisplayProc = saved;
 }
 
 TEST_F(SilenceFixture, TickWrapAroundStillMeasuresTheInterval) {
-  fakeTick = 0xFFFFFFFFu - 5000;
+  clock.SetTick(0xFFFFFFFFu - 5000);
   MarkExceptionShown();
-  fakeTick = 20000; // 25001 ms later, across the wrap
+  clock.SetTick(20000); // 25001 ms later, across the wrap
   EXPECT_FALSE(CanShowExceptionNow(nullptr, nullptr));
-  fakeTick = 25000; // 30001 ms later
+  clock.SetTick(25000); // 30001 ms later
   EXPECT_TRUE(CanShowExceptionNow(nullptr, nullptr));
 }
 
@@ -356,7 +353,7 @@ TEST_F(SilenceFixture, ShownProcRunsEvenWhenTheDisplayRaises) {
   ExceptionDisplayProc = [](const std::exception*, const void*) {
     throw EZYXException(u"display");
   };
-  fakeTick = 500000;
+  clock.SetTick(500000);
   EZYXException e(u"boom");
   EXPECT_THROW(DisplayException(&e, nullptr), EZYXException);
   EXPECT_FALSE(CanShowExceptionNow(nullptr, nullptr)); // marked as shown

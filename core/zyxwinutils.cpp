@@ -2,11 +2,10 @@
 
 #include <atomic>
 
+#include "core/clock.h"
 #include "platform/security.h"
 #include "platform/threads.h"
-#include "platform/tick.h"
 
-TTickSource UniqueTempTickSource = plat::TickCount32;
 TGrantAccessFunc GrantAccessFunc = plat::GrantAccess;
 
 namespace {
@@ -100,7 +99,7 @@ std::u16string UniqueTempFileName(const std::u16string& Prefix, const std::u16st
   std::u16string head = GetTempDir() + Prefix + Hex8(plat::ProcessId());
   std::u16string ext = Ext;
   if (!ext.empty() && ext[0] != u'.') ext.insert(ext.begin(), u'.');
-  uint32_t t = UniqueTempTickSource();
+  uint32_t t = Clock::Tick();
   for (;;) {
     uint32_t serial = NextSerial(t);
     std::u16string name = head + Hex8(serial) + ext;

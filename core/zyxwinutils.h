@@ -30,8 +30,6 @@ std::u16string GetTempDir();
 // missing). The name is claimed by creating the file (empty, exclusively): the caller
 // owns it and deletes it. Empty when no file can be created there.
 std::u16string UniqueTempFileName(const std::u16string& Prefix, const std::u16string& Ext);
-// The clock of UniqueTempFileName's serials; tests replace it.
-extern TTickSource UniqueTempTickSource;
 bool DirExists(const std::u16string& Path);
 // Creates the folder and its missing parents; whether the folder is there now.
 bool ForceDirs(const std::u16string& Path);

@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 #ifndef _WIN32
 #include <thread>
 #endif
 
+#include "core/clock.h"
 #include "platform/files.h"
 #include "platform/security.h"
 #include "platform/testsupport/windowtest.h"
-#include "platform/tick.h"
 #include "platform/unicode.h"
 #include "platform/wndsys.h"
 
@@ -40,19 +41,16 @@ void WriteAll(const std::u16string& Path, const std::string& Bytes) {
   f << Bytes;
 }
 
-uint32_t gFixedTick = 0;
-uint32_t FixedTick() { return gFixedTick; }
-
-// Fixes the clock of the unique temporary names and deletes the files they claim.
+// Sets the clock of the unique temporary names and deletes the files they claim.
 class UniqueTempNames : public testing::Test {
 protected:
-  void SetUp() override { UniqueTempTickSource = FixedTick; }
+  void SetUp() override { TestClock.emplace(); }
   void TearDown() override {
-    UniqueTempTickSource = plat::TickCount32;
+    TestClock.reset();
     for (const auto& f : Files) plat::DeleteFileAt(f);
   }
   std::u16string Take(uint32_t Tick, const std::u16string& Prefix, const std::u16string& Ext) {
-    gFixedTick = Tick;
+    TestClock->SetTick(Tick);
     std::u16string name = UniqueTempFileName(Prefix, Ext);
     Files.push_back(name);
     return name;
@@ -61,6 +59,7 @@ protected:
                           const std::u16string& Ext) {
     return GetTempDir() + Prefix + Hex8(plat::ProcessId()) + Hex8(Serial) + Ext;
   }
+  std::optional<TClockOverride> TestClock;
   std::vector<std::u16string> Files;
 };
 
@@ -126,7 +125,7 @@ TEST_F(UniqueTempNames, SkipsNamesThatExist) {
 }
 
 TEST_F(UniqueTempNames, RealClockGivesDistinctNames) {
-  UniqueTempTickSource = plat::TickCount32;
+  TestClock.reset();
   std::u16string a = UniqueTempFileName(u"tmp", u"dat");
   std::u16string b = UniqueTempFileName(u"tmp", u"dat");
   Files = {a, b};

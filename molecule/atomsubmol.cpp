@@ -10,6 +10,7 @@
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/mol_datastyles.h"
+#include "molecule/moleculeproxy.h"
 #include "molecule/molhooks.h"
 
 // ---- TAtomSubMolecule ----
@@ -276,6 +277,10 @@ bool HasUnattachedSubMolEntry(const TAtom* Atom) {
 void MakeAtomSubMolUnique(TAtom* Atom) {
   if (Atom && Atom->SubMolCont) Atom->SubMolCont->MakeUnique();
 }
+
+void InitAtomSubMol() { MakeUniqueSubMolHook = MakeAtomSubMolUnique; }
+
+void DoneAtomSubMol() { MakeUniqueSubMolHook = nullptr; }
 
 void CopyAtomSubMolCont(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol) {
   if (!Atom) return;

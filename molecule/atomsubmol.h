@@ -121,6 +121,9 @@ bool HasUnattachedSubMolEntry(const TAtom* Atom);
 // The atom's container takes a private copy of a shared template (MakeUnique); nothing for
 // an atom without one. Fits the proxies' slot for making a sub-molecule unique.
 void MakeAtomSubMolUnique(TAtom* Atom);
+// Start-up: the molecule proxies make shared sub-molecules unique through MakeUnique.
+void InitAtomSubMol();
+void DoneAtomSubMol();
 // Gives the atom a new container owning NewMol; each attachment atom a becomes mark 6 of atom
 // a of the old sub-molecule (the atom map a match wrote there). The old container is freed.
 void CopyAtomSubMolCont(TAtom* Atom, std::unique_ptr<TAtomSubMolecule> NewMol);

@@ -35,7 +35,7 @@ std::unique_ptr<TBitset> TBitset::Load(TBaseStream& S) {
   int64_t size = S.GetSize(), pos = S.GetPos();
   if (!S.Valid() || (size >= 0 && pos >= 0 && int64_t{p} * 4 > size - pos)) {
     auto failed = std::make_unique<TBitset>(0);
-    if (S.Valid()) S.Error(-3, p);
+    if (S.Valid()) S.Error(EsReadBeyondEnd, p);
     throw EFail(failed.get());
   }
   auto b = std::make_unique<TBitset>(32 * p);

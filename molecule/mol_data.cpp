@@ -58,7 +58,7 @@ void EndStoreWordBlock(TBaseStream& S, int64_t Pos) {
   const int64_t end = S.GetPos(), len = end - Pos - 2;
   if (len < 0 || len > 0xFFFF) {
     // A length that does not fit the word would misplace every later field.
-    S.Error(-7, static_cast<int32_t>(std::clamp<int64_t>(len, INT32_MIN, INT32_MAX)));
+    S.Error(EsStringTooLong, static_cast<int32_t>(std::clamp<int64_t>(len, INT32_MIN, INT32_MAX)));
     return;
   }
   S.Seek(Pos);
@@ -77,7 +77,7 @@ bool MolDataCanRead(TBaseStream& S, int64_t N) {
   if (!S.Valid()) return false;
   const int64_t size = S.GetSize(), pos = S.GetPos();
   if (N < 0 || (size >= 0 && pos >= 0 && N > size - pos)) {
-    S.Error(-3, static_cast<int32_t>(std::min<int64_t>(N, INT32_MAX)));
+    S.Error(EsReadBeyondEnd, static_cast<int32_t>(std::min<int64_t>(N, INT32_MAX)));
     return false;
   }
   return true;
@@ -370,7 +370,7 @@ bool TMolDataBlob::FillFromStream(TBaseStream* S, int64_t Len, int64_t Pos) {
     // Never more than the stream holds: a wrong length must not allocate or overrun.
     if (Len > INT32_MAX || !MolDataCanRead(*S, Len)) {
       DeleteAll();
-      if (S->Valid()) S->Error(-3, INT32_MAX);
+      if (S->Valid()) S->Error(EsReadBeyondEnd, INT32_MAX);
       return false;
     }
     DeleteAll();

@@ -4,6 +4,8 @@
 // Limits kept from the format: an atom's Num, Charge, Coh, X, Y and Syst are stored as
 // 16-bit values in the record (larger X, Y and charges go to the add data again), names are
 // cut to two characters, Index and Brutto to 255 bytes of the system code page.
+#include "molecule/molstore.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -285,12 +287,14 @@ void StoreAtomAddData(const TMolecule& M, TBaseStream& S, const TAtom* Atom, boo
       S.WriteInt32(Atom->Y);
     }
     if (W & kwMoreNeighbours) {
+      // The used entries after the sixth, in slot order (Store has packed them already).
       int32_t used = AtomNeighbourCount(Atom);
       S.WriteInt32(used - kItemNeighbours);
-      for (int32_t i = kItemNeighbours; i < used; ++i) {
-        S.WriteInt16(static_cast<int16_t>(Atom->NB[i].N));
-        S.WriteInt16(static_cast<int16_t>(Atom->NB[i].Conn));
-        S.WriteBoolean(Atom->NB[i].Aroma);
+      for (int32_t k = kItemNeighbours + 1; k <= used; ++k) {
+        const TNeighbour& e = Atom->NB[NthUsedNeighbourSlot(Atom->NB, k) - 1];
+        S.WriteInt16(static_cast<int16_t>(e.N));
+        S.WriteInt16(static_cast<int16_t>(e.Conn));
+        S.WriteBoolean(e.Aroma);
       }
     }
     if (W & kwSubMol) Atom->SubMolCont->Store(S, Atom);
@@ -539,19 +543,19 @@ void TMolecule::LoadFromStream(TBaseStream& S) {
     return;
   }
   LoadColl(S);
-  if (S.Valid()) {
+  // The add data is read only onto consistent atoms; its extra neighbours are checked after.
+  if (S.Valid() && LoadedAtomsConsistent(*this)) {
     Index = S.ReadShortString();
     Brutto = S.ReadShortString();
+    if (S.Valid()) LoadAddData(S);
+    if (S.Valid() && LoadedAtomsConsistent(*this)) return;
   }
-  if (S.Valid()) LoadAddData(S);
-  if (S.Valid() && LoadedAtomsConsistent(*this)) return;
   FreeAll();
   Index.clear();
   if (S.Valid()) S.Error(kStreamDamaged, 0);
 }
 
 void TMolecule::EmptyLoadFromStream(TBaseStream& S) {
-  TLoadDepthGuard depth;
   FreeAll();
   Info = MoleculeInfo{};
   Header.reset();
@@ -565,3 +569,29 @@ void TMolecule::EmptyLoadFromStream(TBaseStream& S) {
   FreeAll();
   if (S.Valid()) S.Error(kStreamDamaged, 0);
 }
+
+// ---- The stored-form slot ----
+
+void MolStoredForm(TMolecule& Mol, TBaseStream& S, TMolStoredFormOp Op) {
+  switch (Op) {
+  case TMolStoredFormOp::msfLoad:
+    Mol.LoadFromStream(S);
+    break;
+  case TMolStoredFormOp::msfStore:
+    Mol.Store(S, false);
+    break;
+  case TMolStoredFormOp::msfStoreWithAddData:
+    Mol.Store(S, true);
+    break;
+  case TMolStoredFormOp::msfStoreAddData:
+    if (Mol.NeedsAddDataStore()) Mol.StoreAddData(S);
+    break;
+  case TMolStoredFormOp::msfLoadAddData:
+    Mol.LoadAddData(S);
+    break;
+  }
+}
+
+void InitMolStore() { MolStoredFormHook = MolStoredForm; }
+
+void DoneMolStore() { MolStoredFormHook = nullptr; }

@@ -8,6 +8,7 @@
 #include "core/memstreams.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomsubmol.h"
+#include "molecule/coordmol.h"
 #include "molecule/explabels.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/mol_data_testutil.h"
@@ -16,6 +17,7 @@
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/mol_datastyles.h"
 #include "molecule/moleculs.h"
+#include "molecule/molstore.h"
 #include "molecule/submol_testutil.h"
 #include "platform/codepage.h"
 
@@ -529,6 +531,68 @@ TEST(MolStore, EmptyFormsAndSignature) {
   m->Store(plain, false);
   plain.Seek(0);
   EXPECT_EQ(TMolecule::Load(plain)->GetAtomLabel(1), u"");
+}
+
+// ---- The stored-form slot of the coordinate molecules ----
+
+struct TMolStoreStarted {
+  TMolStoredFormHook Saved = MolStoredFormHook;
+  TMolStoreStarted() { InitMolStore(); }
+  ~TMolStoreStarted() { MolStoredFormHook = Saved; }
+};
+
+TEST(MolStore, CoordinateMoleculesThroughTheStoredFormSlot) {
+  TMolStoreStarted started;
+  T3DCoordMolecule m;
+  m.AddAtom(u"C")->nH = 0;
+  m.AddAtom(u"N")->nH = 0;
+  m.SetBond(1, 2, bcTriple, true);
+  m.SetAtomIsotope(2, 15);
+  m.FCoord.Points = {{1, 2, 3}, {4.5f, 5, 6}};
+
+  TMemStream s;
+  m.Store(s, true);
+  TMemStream plain;
+  m.TMolecule::Store(plain, true);
+  const Bytes all(s.RawMemory(), s.RawMemory() + s.GetSize());
+  // The stored molecule with its add data, then the points.
+  ASSERT_EQ(all.size(), static_cast<size_t>(plain.GetSize()) + 24);
+  EXPECT_TRUE(std::equal(plain.RawMemory(), plain.RawMemory() + plain.GetSize(), all.begin()));
+  s.Seek(0);
+  auto back = T3DCoordMolecule::Load(s);
+  EXPECT_EQ(s.GetPos(), s.GetSize());
+  ASSERT_EQ(back->AtomsCount(), 2);
+  EXPECT_EQ(back->AtomIsotope(2), 15);
+  EXPECT_EQ(back->GetBond(2, 1), bcTriple);
+  EXPECT_FLOAT_EQ(back->Coord(1)->X, 4.5f);
+
+  // The versioned block of the molecule with lists carries the add data alone.
+  T3DCoordMoleculeWithLists w;
+  w.AddAtom(u"C")->nH = 0;
+  w.FCoord.Points = {{7, 8, 9}};
+  w.SetAtomIsotope(1, 13);
+  TMemStream v;
+  w.StoreNewData(v, nv3DCoords | nvAddData);
+  v.Seek(0);
+  T3DCoordMoleculeWithLists r;
+  r.AddAtom(u"C")->nH = 0;
+  r.LoadNewData(v, nv3DCoords | nvAddData);
+  EXPECT_EQ(v.GetPos(), v.GetSize());
+  EXPECT_EQ(r.AtomIsotope(1), 13);
+  EXPECT_FLOAT_EQ(r.Coord(0)->Z, 9);
+
+  // Nothing to add: the add-data part is empty and reads back as none.
+  T3DCoordMoleculeWithLists bare;
+  bare.AddAtom(u"C")->nH = 0;
+  TMemStream e;
+  MolStoredForm(bare, e, TMolStoredFormOp::msfStoreAddData);
+  EXPECT_EQ(e.GetSize(), 0);
+
+  // A damaged molecule under the points is refused before any point is read.
+  TBytes damaged = MolBytes({AtomItem(2, "C ", 0)});
+  damaged.F32(1).F32(2).F32(3);
+  TFixedMemStream in(damaged.B);
+  EXPECT_THROW(T3DCoordMolecule::Load(in), EZYXException);
 }
 
 } // namespace
