@@ -18,6 +18,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
+#include "molecule/molexpand.h"
 #include "molecule/molhydro.h"
 #include "molecule/molresearch.h"
 #include "molecule/molstore.h"
@@ -46,6 +47,7 @@ void TarbenixStartup() {
   InitMolHydro();
   InitRingsDetector();
   InitMolResearch();
+  InitMolExpand();
   // The stored form of molecules; unique copies of shared sub-molecules.
   InitMolStore();
   InitAtomSubMol();
@@ -71,6 +73,7 @@ void TarbenixShutdown() {
   // Molecule model.
   DoneAtomSubMol();
   DoneMolStore();
+  DoneMolExpand();
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();

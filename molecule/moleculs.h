@@ -837,6 +837,43 @@ public:
   // The atom line of atom N; empty out of range.
   std::u16string GetAtomString(int32_t N) const;
 
+  // ==== Expanded molecules and fragments (molexpand.cpp) ====
+  // The molecule with labels, sub-molecules and bio sequences expanded and empty atoms
+  // removed, built on first read and kept; nil (not kept) when nothing needed expanding.
+  // A label atom with more than one neighbour is not expanded.
+  TMolecule* ExpandedMol();
+  // The same without expanding bio sequences.
+  TMolecule* Expanded4EqualMol();
+  TMolecule* Expanded4SSSMol() { return Expanded4EqualMol(); }
+  bool ExpandedMolCreated() const { return FExpandedMol != nullptr; }
+  void FreeExpanded() { FreeExpandedMols(); }
+  // A new expanded molecule (the caller owns it) whose Exp2Org maps its atoms to this
+  // molecule's; nil when nothing needed doing.
+  std::unique_ptr<TMolecule> CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
+                                               bool DoExpandBioSeq);
+  // The molecule the label of atom N expands to (owned by the label list); nil for a bad
+  // number, no label or a Markush mass sub-name.
+  TMolecule* GetAtomLabelMol(int32_t N);
+  // Appends a copy of Mol's atoms whose Num is not 0 with its add data; Old2New (when given)
+  // receives Mol's atoms' new numbers (0 for those left out). False for nil or empty Mol.
+  virtual bool AddFragment(TMolecule* Mol, TDynInt32Array* Old2New);
+  // AddFragment, where every Mol atom a with MergeMap[a] != 0 stands for the existing atom
+  // MergeMap[a]; a double or triple bond whose hydrogen correction fails is lowered by one.
+  // False unless MergeMap has Mol's AtomsCount + 1 entries.
+  virtual bool MergeFragment(TMolecule* Mol, const TDynInt32Array& MergeMap);
+  // Appends atom N's sub-molecule and moves N's bonds to their attachment atoms; False when
+  // N has none. MergedAtoms (when given) receives the sub-molecule's atoms' new numbers.
+  bool MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms, bool KeepAtom,
+                   bool DontMakeRingBonds);
+  // Removes atoms without a name that join two atoms (bridging them), and with WithTerminal
+  // also the others; whether one was removed.
+  bool RemoveEmptyAtoms(bool WithTerminal);
+  bool HasExpandableLabels();
+  bool HasPlainLabelAtoms();
+  // Lays out a molecule made from a label through the molecule's cleaner and scales it to
+  // this molecule's bond length; nothing unless every atom of M lies at the origin.
+  void CleanAndScaleExpandedMol(TMolecule* M);
+
   // ==== Perception (molresearch.cpp) ====
   // Research counts bonds, finds components, rings, aromatic rings and ring systems; it
   // does not touch hydrogens or bond codes. Only ring-coded Kekule bonds (orders 1 and 2)

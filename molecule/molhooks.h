@@ -4,6 +4,7 @@
 // empty its caller takes the neutral answer written beside it.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "core/dynarrays.h"
 #include "molecule/residueids.h"
@@ -47,6 +48,22 @@ inline TContainExHook ContainExHook = nullptr;
 // residue atom is made without a sub-molecule.
 using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
+
+// Brings the comparison keys of the atoms up to date (monomer membership in MonomerIndex,
+// distributed charges in DelocIndex, ...). Empty: the gross formula writes those two keys
+// itself from the molecule's monomers and distributed charges.
+using TPrepareForCompareHook = void (*)(TMolecule* Mol, bool Force, bool AsQuery);
+inline TPrepareForCompareHook PrepareForCompareHook = nullptr;
+
+// The molecule that the label of atom N expands to, owned by the molecule's expanded-label
+// list. Empty: nil (labels are read as formula text).
+using TAtomLabelMolHook = TMolecule* (*)(TMolecule* Mol, int32_t N);
+inline TAtomLabelMolHook AtomLabelMolHook = nullptr;
+
+// Whether an atom label is a Markush mass sub-name ("[+15.99]", "[-CH3]"); the mass
+// calculation fills it at start-up. Empty: no label is one.
+using TMarkushMassSubNameHook = bool (*)(std::u16string_view Label);
+inline TMarkushMassSubNameHook MarkushMassSubNameHook = nullptr;
 
 // ---- The molecule's stored form ----
 // The stored-form module fills this one slot; the coordinate molecules reach the stored

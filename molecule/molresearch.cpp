@@ -38,28 +38,13 @@ int32_t CountBonds(const TAtom* A, Pred P) {
                                [&](const TNeighbour& e) { return e.N > 0 && P(e); }));
 }
 
-std::u16string Trimmed(std::u16string_view S) {
-  size_t b = 0, e = S.size();
-  while (b < e && S[b] < 33) ++b;
-  while (e > b && S[e - 1] < 33) --e;
-  return std::u16string(S.substr(b, e - b));
-}
-
-bool SameSymbol(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-    if (up(A[i]) != up(B[i])) return false;
-  }
-  return true;
-}
-
 // The symbol of the atom's name is in the list.
 bool InAromaAtomList(TStringColl* List, std::u16string_view Name) {
   if (!List) return false;
-  const std::u16string sym = Trimmed(Name);
+  // Atom names are upper case; the list may hold symbols as written ("Cl").
+  const std::u16string sym = AsciiUpperCase(TrimStr(Name));
   for (int32_t i = 0; i < List->Count(); ++i)
-    if (SameSymbol(Trimmed(List->StrAt(i)), sym)) return true;
+    if (AsciiUpperCase(TrimStr(List->StrAt(i))) == sym) return true;
   return false;
 }
 
