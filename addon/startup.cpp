@@ -43,14 +43,15 @@ void TarbenixStartup() {
   InitValence();
   // New atoms get their hydrogens from the valence rules.
   InitAtomParams();
-  // The molecule's edits reach the hydrogen correction and the components through slots.
-  InitMolHydro();
-  InitRingsDetector();
-  InitMolResearch();
-  InitMolExpand();
   // The stored form of molecules; unique copies of shared sub-molecules.
   InitMolStore();
   InitAtomSubMol();
+  // The molecule's edits reach the hydrogen correction and the components through slots.
+  InitMolHydro();
+  InitRingsDetector();
+  // Perception and expanded molecules fill their slots.
+  InitMolResearch();
+  InitMolExpand();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -71,12 +72,12 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
-  DoneAtomSubMol();
-  DoneMolStore();
   DoneMolExpand();
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
+  DoneAtomSubMol();
+  DoneMolStore();
   DoneAtomParams();
   DoneElements();
   // Containers and synchronisation.
