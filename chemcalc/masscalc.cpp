@@ -6,6 +6,7 @@
 
 #include "chemcalc/formtrans.h"
 #include "chemcalc/isotb.h"
+#include "chemcalc/namepref.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
 
@@ -308,6 +309,10 @@ void InitMassCalc() {
   TMassCalculator calc;
   calc.SetFormula(u"H");
   calc.GetExactMass();
+  InitNamePref();
 }
 
-void DoneMassCalc() { FreeIsotopeData(); }
+void DoneMassCalc() {
+  DoneNamePref();
+  FreeIsotopeData();
+}

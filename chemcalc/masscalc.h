@@ -116,6 +116,7 @@ private:
 };
 
 // Start-up of the chemical calculations: weighs "H" once, which builds the isotope table
-// while the library loads (after the element table). Shut-down frees the table.
+// while the library loads (after the element table), and reads the naming preferences.
+// Shut-down frees both.
 void InitMassCalc();
 void DoneMassCalc();

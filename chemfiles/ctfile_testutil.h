@@ -25,6 +25,16 @@ inline std::string ContentOf(TMemStream& S) {
 // An ASCII text for trace messages.
 inline std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
+// The text with every LF turned into CR LF.
+inline std::string WithCRLF(std::string_view S) {
+  std::string r;
+  for (char c : S) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
 // A text file open for input over the given bytes.
 struct TTextIn {
   explicit TTextIn(std::string_view Bytes) {

@@ -4,6 +4,7 @@
 
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molhooks.h"
 #include "core/zyxstr.h"
 #include "molecule/valence.h"
 
@@ -439,6 +440,18 @@ void InitAtomParams() {
   CalcAtomParamsFixedChargeHook = [](TAtom* Atom, TMolecule* Mol, int32_t& Valence) {
     return CalcAtomParamsFixedCharge(Atom, Mol, &Valence);
   };
+  SetSnPbLowValenceHook = SetSnPbLowValence;
+  AtomNHMatchesCalcHook = [](TAtom* Atom, TMolecule* Mol, int32_t& Valence) {
+    return AtomNHMatchesCalc(Atom, Mol, &Valence);
+  };
+  IsDelocAtomWithoutInnerDoubleBondHook = [](TAtom* Atom, TMolecule* Mol) {
+    return IsDelocAtomWithoutInnerDoubleBond(Atom, Mol);
+  };
 }
 
-void DoneAtomParams() { CalcAtomParamsFixedChargeHook = nullptr; }
+void DoneAtomParams() {
+  CalcAtomParamsFixedChargeHook = nullptr;
+  SetSnPbLowValenceHook = nullptr;
+  AtomNHMatchesCalcHook = nullptr;
+  IsDelocAtomWithoutInnerDoubleBondHook = nullptr;
+}

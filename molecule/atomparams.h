@@ -117,6 +117,7 @@ int32_t SingleBondsToMetalOrBoron(TMolecule* M, const TAtom* Atom);
 // The first oxidation state above 0; 0 when none or for nil.
 int32_t FirstPositiveOxState(const TElement* Element);
 
-// Start-up: fills the molecule's hook of new atoms; shut-down empties it.
+// Start-up: fills the molecule's hook of new atoms and the file readers' valence hooks
+// (molhooks.h); shut-down empties them.
 void InitAtomParams();
 void DoneAtomParams();

@@ -6,6 +6,7 @@
 
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molhooks.h"
 
 namespace {
 
@@ -290,6 +291,32 @@ TEST_F(AtomParamsTest, TinAndLeadLowValence) {
   auto sn4 = Build({{u"SN"}, {u"C"}, {u"C"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}});
   SetSnPbLowValence(sn4->AtomPtr(0), sn4.get());
   EXPECT_EQ(sn4->AtomUserValence(1), 0);
+}
+
+TEST_F(AtomParamsTest, StartUpFillsTheFileReadersHooks) {
+  // Tin dichloride and a carbon of a delocalised ring, reached only through the slots.
+  auto m = Build({{u"SN"}, {u"CL"}, {u"CL"}, {u"C"}, {u"C"}, {u"C"}},
+                 {{1, 2, 5}, {1, 3, 5}, {4, 5, 5}, {5, 6, 6}});
+  m->DistrCharges()->Insert(new TMolDataDistrCharge({4, 5, 6}, -1, 0));
+  ASSERT_NE(SetSnPbLowValenceHook, nullptr);
+  SetSnPbLowValenceHook(m->AtomPtr(0), m.get());
+  EXPECT_EQ(m->AtomUserValence(1), 2);
+  ASSERT_NE(IsDelocAtomWithoutInnerDoubleBondHook, nullptr);
+  EXPECT_TRUE(IsDelocAtomWithoutInnerDoubleBondHook(m->AtomPtr(3), m.get()));
+  EXPECT_FALSE(IsDelocAtomWithoutInnerDoubleBondHook(m->AtomPtr(4), m.get()));
+  ASSERT_NE(AtomNHMatchesCalcHook, nullptr);
+  TAtom* cl = m->AtomPtr(1);
+  cl->nH = 0;
+  int32_t valence = -1;
+  EXPECT_TRUE(AtomNHMatchesCalcHook(cl, m.get(), valence));
+  EXPECT_EQ(valence, 1);
+  cl->nH = 2;
+  EXPECT_FALSE(AtomNHMatchesCalcHook(cl, m.get(), valence));
+  EXPECT_EQ(cl->nH, 2) << "the atom itself is not changed";
+  DoneAtomParams();
+  EXPECT_EQ(SetSnPbLowValenceHook, nullptr);
+  EXPECT_EQ(AtomNHMatchesCalcHook, nullptr);
+  EXPECT_EQ(IsDelocAtomWithoutInnerDoubleBondHook, nullptr);
 }
 
 TEST_F(AtomParamsTest, BondOrderSumsWithSpecialBondsAndDelocalisedGroups) {

@@ -80,3 +80,21 @@ enum class TMolStoredFormOp : uint8_t {
 // caller raises EFail before it reads or writes anything.
 using TMolStoredFormHook = void (*)(TMolecule& Mol, TBaseStream& S, TMolStoredFormOp Op);
 inline TMolStoredFormHook MolStoredFormHook = nullptr;
+
+// ---- Valence rules of the file readers ----
+struct TAtom;
+
+// Valence rules the file readers apply to atoms they build; the valence calculator fills
+// them at its start-up (InitAtomParams).
+// A tin or lead atom with a bond-order sum plus charge of at most 2 gets the stored valence
+// 3. Empty: the atom is unchanged.
+using TAtomMolHook = void (*)(TAtom* Atom, TMolecule* Mol);
+inline TAtomMolHook SetSnPbLowValenceHook = nullptr;
+// The rules on a copy of the atom with its charge kept give its own nH; Valence the valence
+// chosen. Empty: the readers run CalcAtomParamsFixedCharge on a copy themselves.
+using TAtomNHMatchesCalcHook = bool (*)(TAtom* Atom, TMolecule* Mol, int32_t& Valence);
+inline TAtomNHMatchesCalcHook AtomNHMatchesCalcHook = nullptr;
+// An uncharged atom in a ferrocene end or a distributed-charge list, none of whose double
+// bonds lies inside that group. Empty: false (no hydrogen is taken from it).
+using TAtomMolTestHook = bool (*)(TAtom* Atom, TMolecule* Mol);
+inline TAtomMolTestHook IsDelocAtomWithoutInnerDoubleBondHook = nullptr;

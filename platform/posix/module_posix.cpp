@@ -24,6 +24,12 @@ TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
   return OpenModule(FullPath);
 }
 
+TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName) {
+  // Without a slash dlopen never looks in the current folder (unless the library path says so).
+  if (FileName.empty() || FileName.find(u'/') != std::u16string::npos) return nullptr;
+  return OpenModule(FileName);
+}
+
 TModuleHandle MainModule() {
   static void* self = dlopen(nullptr, RTLD_NOW);
   return self;

@@ -44,6 +44,39 @@ TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
   return h;
 }
 
+TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName) {
+  if (FileName.empty() || FileName.find_first_of(u"\\/:") != std::u16string::npos) return nullptr;
+  DWORD old = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old);
+  // The application's folder and the system folder; the current folder is never searched.
+  HMODULE h = LoadLibraryExW(reinterpret_cast<LPCWSTR>(FileName.c_str()), nullptr,
+                             LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  DWORD err = h ? 0 : GetLastError();
+  if (!h && err == ERROR_INVALID_PARAMETER) {
+    // A system without the search flags: the same two folders by full path.
+    wchar_t dir[MAX_PATH];
+    std::wstring folders[2];
+    DWORD n = GetModuleFileNameW(nullptr, dir, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+      std::wstring exe(dir, n);
+      size_t slash = exe.find_last_of(L"\\/");
+      if (slash != std::wstring::npos) folders[0] = exe.substr(0, slash);
+    }
+    UINT m = GetSystemDirectoryW(dir, MAX_PATH);
+    if (m > 0 && m < MAX_PATH) folders[1].assign(dir, m);
+    const std::wstring name(FileName.begin(), FileName.end());
+    for (const std::wstring& f : folders) {
+      if (f.empty()) continue;
+      h = LoadLibraryExW((f + L"\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      if (h) break;
+      err = GetLastError();
+    }
+  }
+  if (!h) lastError = SystemErrorText(err);
+  SetThreadErrorMode(old, nullptr);
+  return h;
+}
+
 TModuleHandle MainModule() { return GetModuleHandleW(nullptr); }
 
 void* ModuleSymbol(TModuleHandle Module, const char* Name) {

@@ -1,0 +1,553 @@
+#include "chemcalc/inchi_dll.h"
+
+#include <cstring>
+
+#include "chemcalc/masscalc.h"
+#include "containers/zyxlocks.h"
+#include "core/zyxreg.h"
+#include "core/zyxrootdir.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/moleculs.h"
+#include "molecule/stereocmp.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "resources/chemcalc_ids.h"
+
+using namespace libinchi;
+
+namespace {
+
+// ---- Entry points by build ----
+
+struct TEntryNames {
+  const char* FreeINCHI;
+  const char* GetINCHI;
+  const char* GetStructFromINCHI;
+  const char* FreeStructFromINCHI;
+  const char* GetINCHIKeyFromINCHI;
+  const char* FreeStdINCHI;
+  const char* GetStdINCHI;
+  const char* GetStdINCHIKeyFromStdINCHI;
+};
+
+#if defined(_WIN32) && !defined(_WIN64)
+// The 32-bit library exports its stdcall names decorated.
+constexpr TEntryNames EntryNames = {
+    "_FreeINCHI@4",          "_GetINCHI@8",
+    "_GetStructFromINCHI@8", "_FreeStructFromINCHI@4",
+    "_GetINCHIKeyFromINCHI@24", "_FreeStdINCHI@4",
+    "_GetStdINCHI@8",        "_GetStdINCHIKeyFromStdINCHI@8"};
+#else
+constexpr TEntryNames EntryNames = {
+    "FreeINCHI",          "GetINCHI",
+    "GetStructFromINCHI", "FreeStructFromINCHI",
+    "GetINCHIKeyFromINCHI", "FreeStdINCHI",
+    "GetStdINCHI",        "GetStdINCHIKeyFromStdINCHI"};
+#endif
+
+template <class T>
+void Bind(plat::TModuleHandle Lib, const char* Name, T& Entry) {
+  Entry = reinterpret_cast<T>(plat::ModuleSymbol(Lib, Name));
+}
+
+plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder) {
+  std::u16string path = GetInchiLibraryPath(Folder);
+  const std::u16string bare(InchiLibraryName);
+  if (path == bare) return plat::OpenModuleSafeSearch(bare);
+  plat::TModuleHandle h = plat::OpenModuleAtPath(path);
+#ifndef _WIN32
+  // The default location natively is the system's copy when the root has none.
+  if (!h && Folder.empty()) h = plat::OpenModuleSafeSearch(bare);
+#endif
+  return h;
+}
+
+std::u16string FromAnsi(const char* S) { return S ? plat::AnsiToWide(S) : std::u16string(); }
+
+bool HasMarkushBonds(const TMolecule* M) {
+  TMolDataSpecialBonds* sb = M->SpecialBondsOrNil();
+  if (!sb) return false;
+  for (int32_t i = 0; i < sb->Count(); ++i)
+    if (TMolDataSpecialBond* b = sb->At(i); b && b->IsMarkush()) return true;
+  return false;
+}
+
+// The library's element symbol: "CL" gives "Cl"; D and T are hydrogen.
+void ElementName(const std::u16string& Name, char (&Out)[ElementNameLen]) {
+  std::memset(Out, 0, sizeof(Out));
+  if (Name == u"D " || Name == u"T ") {
+    Out[0] = 'H';
+    return;
+  }
+  if (Name.empty()) return;
+  char16_t c0 = Name[0];
+  if (c0 >= u'a' && c0 <= u'z') c0 = static_cast<char16_t>(c0 - 32);
+  Out[0] = c0 < 128 ? static_cast<char>(c0) : '?';
+  if (Name.size() > 1 && Name[1] > u' ') {
+    char16_t c1 = Name[1];
+    if (c1 >= u'A' && c1 <= u'Z') c1 = static_cast<char16_t>(c1 + 32);
+    Out[1] = c1 < 128 ? static_cast<char>(c1) : '?';
+  }
+}
+
+int8_t InchiRadical(int32_t RadicalType) {
+  switch (RadicalType) {
+  case 0: return INCHI_RADICAL_NONE;
+  case 1: return INCHI_RADICAL_DOUBLET;
+  case 2: return INCHI_RADICAL_SINGLET;
+  case 3: return INCHI_RADICAL_TRIPLET;
+  default: return INCHI_RADICAL_SINGLET;
+  }
+}
+
+std::u16string LibraryExceptionText() { return LoadStrById(IDS_INCHI_LIBRARY_EXCEPTION); }
+
+} // namespace
+
+// ---- Options ----
+
+TInchi_DllOptions::TInchi_DllOptions() { SetDefault(true); }
+
+void TInchi_DllOptions::SetDefault(bool IncludeGenerate) {
+  MobileH = true;
+  Stereo = isAbsolute;
+  NarrowEnd = true;
+  MetallBonds = false;
+  InclUndefStereo = false;
+  DifferentMarksUndefStereo = false;
+  if (IncludeGenerate) {
+    GenString = true;
+    GenAuxInfo = false;
+    GenKey = false;
+  }
+  UseDefault = false;
+  DoNotCheckCorrectStereo = false;
+  CorrectStereo = false;
+  Taut15 = false;
+  TautKetoEnol = false;
+}
+
+void TInchi_DllOptions::SetFrom(const TInchi_DllOptions* Opt) {
+  if (!Opt) return;
+  MobileH = Opt->MobileH;
+  Stereo = Opt->Stereo;
+  NarrowEnd = Opt->NarrowEnd;
+  MetallBonds = Opt->MetallBonds;
+  InclUndefStereo = Opt->InclUndefStereo;
+  DifferentMarksUndefStereo = Opt->DifferentMarksUndefStereo;
+  GenString = Opt->GenString;
+  GenAuxInfo = Opt->GenAuxInfo;
+  GenKey = Opt->GenKey;
+  UseDefault = Opt->UseDefault;
+  DoNotCheckCorrectStereo = Opt->DoNotCheckCorrectStereo;
+  CorrectStereo = Opt->CorrectStereo;
+  Taut15 = Opt->Taut15;
+  TautKetoEnol = Opt->TautKetoEnol;
+}
+
+std::u16string TInchi_DllOptions::GetAsString() const {
+  std::u16string s;
+  auto add = [&s](std::u16string_view Name) {
+    s += u' ';
+    s += InchiOptionPrefix;
+    s += Name;
+  };
+  // Options of newer libraries; older ones only log them.
+  for (std::u16string_view o : {u"SPXYZ", u"SAsXYZ", u"Fb", u"Fnud", u"FixSp3bug"}) add(o);
+  if (!MobileH) add(u"FIXEDH");
+  switch (Stereo) {
+  case isNoStereo: add(u"SNON"); break;
+  case isRelative: add(u"SREL"); break;
+  case isRacemic: add(u"SRAC"); break;
+  default: break;
+  }
+  if (InclUndefStereo) add(u"SUU");
+  if (DifferentMarksUndefStereo) add(u"SLUUD");
+  if (NarrowEnd) add(u"NEWPS");
+  if (MetallBonds) add(u"RECMET");
+  if (Taut15) add(u"15T");
+  if (TautKetoEnol) add(u"KET");
+  return s;
+}
+
+namespace {
+void ReadRegBool(std::u16string_view Name, bool& Value) {
+  Value = MakerRegReadBoolDef(InchiRegSubKey, Name, Value);
+}
+} // namespace
+
+std::unique_ptr<TInchi_DllOptions> TInchi_DllOptions::ReadFromRegistry() {
+  auto o = std::make_unique<TInchi_DllOptions>();
+  ReadRegBool(u"Use Default", o->UseDefault);
+  ReadRegBool(u"Correct Stereo", o->CorrectStereo);
+  if (!o->UseDefault) {
+    ReadRegBool(u"Mobile H", o->MobileH);
+    o->Stereo = MakerRegReadIntDef(InchiRegSubKey, u"Stereo", o->Stereo);
+    ReadRegBool(u"Narrow End", o->NarrowEnd);
+    ReadRegBool(u"Metall Bonds", o->MetallBonds);
+    ReadRegBool(u"Use 1-5 Tautomerism", o->Taut15);
+    ReadRegBool(u"Use Keto-enol Tautomerism", o->TautKetoEnol);
+    ReadRegBool(u"Include Undefined Stereo", o->InclUndefStereo);
+    ReadRegBool(u"With Different Marks", o->DifferentMarksUndefStereo);
+  }
+  ReadRegBool(u"Gen String", o->GenString);
+  ReadRegBool(u"Gen AuxInfo", o->GenAuxInfo);
+  ReadRegBool(u"Gen Key", o->GenKey);
+  return o;
+}
+
+void TInchi_DllOptions::WriteToRegistry() const {
+  const std::u16string_view k = InchiRegSubKey;
+  MakerRegWriteBool(k, u"Mobile H", MobileH);
+  MakerRegWriteInt(k, u"Stereo", Stereo);
+  MakerRegWriteBool(k, u"Narrow End", NarrowEnd);
+  MakerRegWriteBool(k, u"Metall Bonds", MetallBonds);
+  MakerRegWriteBool(k, u"Gen String", GenString);
+  MakerRegWriteBool(k, u"Gen AuxInfo", GenAuxInfo);
+  MakerRegWriteBool(k, u"Gen Key", GenKey);
+  MakerRegWriteBool(k, u"Use Default", UseDefault);
+  MakerRegWriteBool(k, u"Correct Stereo", CorrectStereo);
+  MakerRegWriteBool(k, u"Use 1-5 Tautomerism", Taut15);
+  MakerRegWriteBool(k, u"Use Keto-enol Tautomerism", TautKetoEnol);
+  MakerRegWriteBool(k, u"Include Undefined Stereo", InclUndefStereo);
+  MakerRegWriteBool(k, u"With Different Marks", DifferentMarksUndefStereo);
+}
+
+// ---- Bond codes for the library ----
+
+int8_t InchiBondType(int32_t Code) {
+  switch (BondOrderCode(Code)) {
+  case 0: return INCHI_BOND_TYPE_NONE;
+  case bcRingDouble:
+  case bcDouble: return INCHI_BOND_TYPE_DOUBLE;
+  case bcRingTriple:
+  case bcTriple: return INCHI_BOND_TYPE_TRIPLE;
+  default: return INCHI_BOND_TYPE_SINGLE;
+  }
+}
+
+int8_t InchiBondStereo(int32_t Code, int32_t Self, int32_t Other) {
+  // The model's Y axis points down, so its down wedge is the library's up.
+  switch (BondStereoKind(Code)) {
+  case 1: return INCHI_BOND_STEREO_SINGLE_1UP;
+  case 2:
+  case 8: return INCHI_BOND_STEREO_SINGLE_1DOWN;
+  case 3: return INCHI_BOND_STEREO_SINGLE_2UP;
+  case 4:
+  case 11: return INCHI_BOND_STEREO_SINGLE_2DOWN;
+  case 7:
+    if (BondOrderCode(Code) == bcSingle)
+      return Self < Other ? INCHI_BOND_STEREO_SINGLE_1EITHER : INCHI_BOND_STEREO_SINGLE_2EITHER;
+    if (BondOrderCode(Code) == bcDouble) return INCHI_BOND_STEREO_DOUBLE_EITHER;
+    return INCHI_BOND_STEREO_NONE;
+  default: return INCHI_BOND_STEREO_NONE;
+  }
+}
+
+// ---- Input ----
+
+TInchiInput::TInchiInput(const TInchi_DllOptions* aOpt) : Opt(aOpt) {
+  if (!Opt || Opt->UseDefault)
+    Options = " ";
+  else
+    Options = plat::WideToAnsi(Opt->GetAsString());
+  InchiInput.szOptions = Options.data();
+}
+
+TInchiInput::~TInchiInput() { FreeArrays(); }
+
+void TInchiInput::FreeArrays() {
+  delete[] InchiInput.atom;
+  delete[] InchiInput.stereo0D;
+  InchiInput.atom = nullptr;
+  InchiInput.stereo0D = nullptr;
+  InchiInput.num_atoms = 0;
+  InchiInput.num_stereo0D = 0;
+}
+
+bool TInchiInput::CheckWedges(TMolecule* Mol) {
+  if (Opt && Opt->Stereo == isNoStereo) return true;
+  const bool correct = Opt && Opt->CorrectStereo;
+  for (int32_t n = 1; n <= Mol->AtomsCount(); ++n) {
+    for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
+      const TNeighbour e = Mol->AtomPtr(n - 1)->NB[slot - 1];
+      if (e.N <= 0) continue;
+      const int32_t k = BondStereoKind(e.Conn);
+      if (!correct) {
+        if (k == 5 || k == 6 || k == 10) {
+          LastMessage = LoadStrById(IDS_INCHI_NON_WEDGE_STEREO);
+          return false;
+        }
+        continue;
+      }
+      if (k == 0) continue;
+      const bool c = IsPotentialChiralAtom(Mol, n, nullptr);
+      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr);
+      if (c && d) {
+        LastMessage = LoadStrById(IDS_INCHI_CHIRAL_NEIGHBOURS);
+        return false;
+      }
+      int32_t digit = 0;
+      if (c) {
+        if (k == 3 || k == 6) digit = 1;
+        else if (k == 4 || k == 5 || k == 8 || k == 10 || k == 11) digit = 2;
+      } else if (d) {
+        if (k == 1 || k == 6) digit = 3;
+        else if (k == 2 || k == 5 || k == 8 || k == 10 || k == 11) digit = 4;
+      }
+      if (digit) Mol->SetBond(n, e.N, BondOrderCode(e.Conn) + digit * 10, true);
+    }
+  }
+  return true;
+}
+
+bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
+  FreeArrays();
+  LastMessage.clear();
+  if (!aMol) return false;
+  TMolecule* source = const_cast<TMolecule*>(aMol);
+  TMolecule* expanded =
+      InchiExpandedMolHook ? InchiExpandedMolHook(source) : source->ExpandedMolOrNil();
+  std::unique_ptr<TMolecule> mol = TMolecule::MakeCopy(expanded ? expanded : source);
+
+  if (mol->AtomsCount() >= InchiMaxAtoms) {
+    LastMessage = LoadStrById(IDS_INCHI_TOO_MANY_ATOMS);
+    return false;
+  }
+  if (!(Opt && Opt->DoNotCheckCorrectStereo) && !CheckWedges(mol.get())) return false;
+  if (HasMarkushBonds(mol.get())) {
+    LastMessage = LoadStrById(IDS_INCHI_NOT_SUPPORTED);
+    return false;
+  }
+
+  const int32_t count = mol->AtomsCount();
+  for (int32_t n = 1; n <= count; ++n) mol->AtomPtr(n - 1)->Reserved[2] = n;
+
+  InchiInput.atom = new inchi_Atom[count > 0 ? count : 1]();
+  InchiInput.num_atoms = static_cast<AT_NUM>(count);
+  InchiInput.num_stereo0D = 0;
+
+  const bool real = mol->HasRealCoord();
+  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
+  for (int32_t n = 1; n <= count; ++n) {
+    const TAtom& a = *mol->AtomPtr(n - 1);
+    inchi_Atom& r = InchiInput.atom[n - 1];
+    ElementName(a.Name, r.elname);
+    if (real) {
+      r.x = a.Xr;
+      r.y = a.Yr;
+      r.z = -a.Zr;
+    } else {
+      r.x = a.X;
+      r.y = a.Y;
+      r.z = 0;
+    }
+    if (a.Isotope != 0)
+      r.isotopic_mass = static_cast<AT_NUM>(a.Isotope);
+    else if (a.Name == u"D ")
+      r.isotopic_mass = 2;
+    else if (a.Name == u"T ")
+      r.isotopic_mass = 3;
+    r.radical = InchiRadical(a.RadicalType);
+    if (a.Charge == radicalCharge) {
+      // The radical marker is no charge: the library gets a doublet instead.
+      r.charge = 0;
+      if (r.radical == INCHI_RADICAL_NONE) r.radical = INCHI_RADICAL_DOUBLET;
+    } else {
+      r.charge = static_cast<S_CHAR>(a.Charge);
+    }
+    r.num_iso_H[0] = static_cast<S_CHAR>(a.nH);
+    int32_t k = 0;
+    for (const TNeighbour& e : a.NB) {
+      if (e.N <= 0) continue;
+      r.neighbor[k] = static_cast<AT_NUM>(e.N - 1);
+      r.bond_type[k] = InchiBondType(e.Conn);
+      r.bond_stereo[k] = InchiBondStereo(e.Conn, n, e.N);
+      ++k;
+    }
+    r.num_bonds = static_cast<AT_NUM>(k);
+  }
+  return true;
+}
+
+// ---- The loaded library ----
+
+std::u16string GetInchiLibraryPath(std::u16string_view Folder) {
+  std::u16string dir(Folder);
+  if (dir.empty()) dir = GetRootDir();
+  if (!dir.empty() && dir.back() != plat::PathDelim) dir += plat::PathDelim;
+  return dir + std::u16string(InchiLibraryName);
+}
+
+TINChI_DLL::TINChI_DLL(std::u16string_view aPath)
+    : Calculator(std::make_unique<TMassCalculator>()) {
+  Lib = LoadInchiLibrary(aPath);
+  if (!Lib) RaiseFail();
+  Bind(Lib, EntryNames.FreeINCHI, FreeINChI);
+  Bind(Lib, EntryNames.GetINCHI, GetINChI);
+  Bind(Lib, EntryNames.GetStructFromINCHI, GetStructFromInchi);
+  Bind(Lib, EntryNames.FreeStructFromINCHI, FreeStructFromInchi);
+  Bind(Lib, EntryNames.GetINCHIKeyFromINCHI, GetINCHIKeyFromINCHI);
+  Bind(Lib, EntryNames.FreeStdINCHI, FreeStdINChI);
+  Bind(Lib, EntryNames.GetStdINCHI, GetStdINChI);
+  Bind(Lib, EntryNames.GetStdINCHIKeyFromStdINCHI, GetStdINCHIKeyFromStdINCHI);
+}
+
+TINChI_DLL::~TINChI_DLL() { plat::CloseModule(Lib); }
+
+std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
+                                                 TInchi_DllOptions* AOptions) {
+  LastMessage.clear();
+  std::unique_ptr<TInchi_DllOptions> stored;
+  if (!AOptions) {
+    stored = TInchi_DllOptions::ReadFromRegistry();
+    AOptions = stored.get();
+  }
+  if (!GetStdINChI) AOptions->UseDefault = false;
+  TGetINCHI get = AOptions->UseDefault ? GetStdINChI : GetINChI;
+  TFreeINCHI release = AOptions->UseDefault ? FreeStdINChI : FreeINChI;
+  if (!get || !AMol) return {};
+
+  TInchiInput input(AOptions);
+  if (!input.DeconstructMolecule(AMol)) {
+    LastMessage = input.LastMessage;
+    return {};
+  }
+  inchi_Output out{};
+  struct TRelease {
+    TFreeINCHI Free;
+    inchi_Output* Out;
+    ~TRelease() {
+      if (Free) Free(Out);
+    }
+  } releaser{release, &out};
+  get(&input.InchiInput, &out);
+  std::u16string result = FromAnsi(out.szInChI);
+  LastINChI = result;
+  LastAuxInfo = FromAnsi(out.szAuxInfo);
+  LastMessage = FromAnsi(out.szMessage);
+  LastLog = FromAnsi(out.szLog);
+  return result;
+}
+
+std::u16string TINChI_DLL::GetINChIforStruct(const std::u16string& MolFileName,
+                                             TInchi_DllOptions* Options) {
+  LastMessage.clear();
+  std::unique_ptr<TMolecule> mol;
+  try {
+    if (InchiReadMolFileHook) mol = InchiReadMolFileHook(MolFileName);
+  } catch (const EFail&) {
+    mol.reset();
+  }
+  if (!mol) {
+    LastMessage = LoadStrById(IDS_INCHI_CANNOT_OPEN_MOLFILE);
+    return {};
+  }
+  try {
+    return GetINChIforStructFast(mol.get(), Options);
+  } catch (...) {
+    LastMessage = LibraryExceptionText();
+    return {};
+  }
+}
+
+std::u16string TINChI_DLL::GetINCHIKeyForINCH(const std::u16string& Inchi,
+                                              TInchi_DllOptions* Options) {
+  std::unique_ptr<TInchi_DllOptions> stored;
+  if (!Options) {
+    stored = TInchi_DllOptions::ReadFromRegistry();
+    Options = stored.get();
+  }
+  if (Options->UseDefault ? !GetStdINCHIKeyFromStdINCHI : !GetINCHIKeyFromINCHI) return {};
+  constexpr size_t BufferSize = 128;
+  char key[BufferSize] = {};
+  char xtra1[BufferSize] = {};
+  char xtra2[BufferSize] = {};
+  try {
+    const std::string inchi = plat::WideToAnsi(Inchi);
+    const int rc = Options->UseDefault
+                       ? GetStdINCHIKeyFromStdINCHI(inchi.c_str(), key)
+                       : GetINCHIKeyFromINCHI(inchi.c_str(), 0, 0, key, xtra1, xtra2);
+    if (rc != INCHIKEY_OK) return {};
+    key[BufferSize - 1] = 0;
+    return plat::AnsiToWide(key);
+  } catch (...) {
+    LastMessage = LibraryExceptionText();
+    return {};
+  }
+}
+
+std::u16string TINChI_DLL::GetLastError() const {
+  if (LastINChI.empty() && LastMessage.empty()) return LastLog;
+  return LastMessage;
+}
+
+// ---- The facade ----
+
+TInchiHandler::TInchiHandler(std::u16string_view ADllPath, bool ASingleThreaded)
+    : DLL(std::make_unique<TINChI_DLL>(ADllPath)), FSingleThreaded(ASingleThreaded) {}
+
+TInchiHandler::~TInchiHandler() = default;
+
+std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt) {
+  if (!Mol || !DLL) return {};
+  std::unique_ptr<TInchi_DllOptions> stored;
+  if (!aOpt) {
+    stored = TInchi_DllOptions::ReadFromRegistry();
+    aOpt = stored.get();
+  }
+  TNamedLockGuard lock(InchiLockName);
+  return DLL->GetINChIforStructFast(Mol, aOpt);
+}
+
+std::u16string TInchiHandler::GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
+                                                 TInchi_DllOptions* aOpt) {
+  std::u16string inchi = GetInchi(Mol, aOpt);
+  AuxInfo = inchi.empty() || !DLL ? std::u16string() : DLL->GetLastAuxInfo();
+  return inchi;
+}
+
+std::u16string TInchiHandler::GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt) {
+  return GetINCHIKeyForINCH(GetInchi(Mol, aOpt), aOpt);
+}
+
+std::u16string TInchiHandler::GetINCHIKeyForINCH(const std::u16string& Inchi,
+                                                 TInchi_DllOptions* aOpt) {
+  if (!DLL) return {};
+  TNamedLockGuard lock(InchiLockName);
+  return DLL->GetINCHIKeyForINCH(Inchi, aOpt);
+}
+
+std::u16string TInchiHandler::LastError() const { return DLL ? DLL->GetLastError() : u""; }
+
+// ---- The per-thread shared handler ----
+
+namespace {
+// No destructor at thread exit: a handler outliving its uses is freed by its last release.
+thread_local TInchiHandler* SharedHandler = nullptr;
+} // namespace
+
+TInchiHandler* GetSharedInchiHandler(std::u16string_view Folder) {
+  if (!SharedHandler) {
+    try {
+      SharedHandler = new TInchiHandler(Folder, true);
+    } catch (...) {
+      SharedHandler = nullptr;
+    }
+  }
+  return SharedHandler;
+}
+
+TInchiHandler* AcquireSharedInchiHandler(std::u16string_view Folder) {
+  TInchiHandler* h = GetSharedInchiHandler(Folder);
+  if (h) ++h->RefCount;
+  return h;
+}
+
+void ReleaseSharedInchiHandler() {
+  if (!SharedHandler) return;
+  if (--SharedHandler->RefCount <= 0) {
+    delete SharedHandler;
+    SharedHandler = nullptr;
+  }
+}

@@ -1,0 +1,193 @@
+// The binding of the InChI library, loaded at run time: TINChI_DLL loads it and calls it,
+// TInchiHandler is the facade callers use (every library call under the process-wide lock
+// "Inchi_dll_dll"), TInchi_DllOptions holds the options with their registry and
+// option-string forms, and TInchiInput turns a molecule into the library's atom table.
+// Texts cross the library boundary in the system's ANSI code page.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "chemcalc/inchi_dll_api.h"
+#include "core/zyxsys.h"
+#include "platform/module.h"
+
+class TMolecule;
+class TMassCalculator;
+
+// The named lock around every library call.
+inline constexpr std::u16string_view InchiLockName = u"Inchi_dll_dll";
+// Registry sub-key of the options under the company key.
+inline constexpr std::u16string_view InchiRegSubKey = u"INCHI_DLL";
+// The library's file name.
+#ifdef _WIN32
+inline constexpr std::u16string_view InchiLibraryName = u"LIBINCHI.DLL";
+#else
+inline constexpr std::u16string_view InchiLibraryName = u"libinchi.so.1";
+#endif
+// Options are written "/NAME" for the Windows library, "-NAME" natively (the Linux library
+// ignores the slash form).
+#ifdef _WIN32
+inline constexpr char16_t InchiOptionPrefix = u'/';
+#else
+inline constexpr char16_t InchiOptionPrefix = u'-';
+#endif
+// Molecules of this many atoms and more are refused.
+inline constexpr int32_t InchiMaxAtoms = 1024;
+
+// ---- Hooks of later modules ----
+
+// The molecule with its labels, sub-molecules and bio sequences expanded (owned by Mol),
+// or nil when it has nothing to expand. Empty: the expanded molecule already built, if any.
+using TInchiExpandedMolProc = TMolecule* (*)(TMolecule* Mol);
+inline TInchiExpandedMolProc InchiExpandedMolHook = nullptr;
+// The first structure of a MOL or SD file; raises EFail when none can be read. Empty: no
+// file can be read.
+using TInchiReadMolFileProc = std::unique_ptr<TMolecule> (*)(const std::u16string& FileName);
+inline TInchiReadMolFileProc InchiReadMolFileHook = nullptr;
+
+// ---- Options ----
+
+class TInchi_DllOptions : public TBaseObject {
+  TBX_CLASS_NAME(TInchi_DllOptions)
+public:
+  // The defaults with the generation flags.
+  TInchi_DllOptions();
+  // The defaults, then the values stored under "INCHI_DLL".
+  static std::unique_ptr<TInchi_DllOptions> ReadFromRegistry();
+  void WriteToRegistry() const;
+  // The option string: blank-separated options, each with the platform's prefix.
+  std::u16string GetAsString() const;
+  // Every field of Opt (nothing for nil).
+  void SetFrom(const TInchi_DllOptions* Opt);
+  // The generation flags only with IncludeGenerate.
+  void SetDefault(bool IncludeGenerate);
+
+  bool MobileH = true;
+  int32_t Stereo = 0; // 0 absolute, 1 none, 2 relative, 3 racemic
+  bool NarrowEnd = true;
+  bool MetallBonds = false;
+  bool InclUndefStereo = false;
+  bool DifferentMarksUndefStereo = false;
+  bool GenString = true;
+  bool GenAuxInfo = false;
+  bool GenKey = false;
+  // Standard InChI: the standard entry points with the option string " ".
+  bool UseDefault = false;
+  bool DoNotCheckCorrectStereo = false;
+  bool CorrectStereo = false;
+  bool Taut15 = false;
+  bool TautKetoEnol = false;
+};
+
+// Stereo values of the options.
+enum : int32_t { isAbsolute = 0, isNoStereo = 1, isRelative = 2, isRacemic = 3 };
+
+// ---- The library's input ----
+
+class TInchiInput : public TBaseObject {
+  TBX_CLASS_NAME(TInchiInput)
+public:
+  // aOpt is not owned and must outlive the object.
+  explicit TInchiInput(const TInchi_DllOptions* aOpt);
+  ~TInchiInput() override;
+  TInchiInput(const TInchiInput&) = delete;
+  TInchiInput& operator=(const TInchiInput&) = delete;
+  // Fills the atom table from (a copy of) aMol; false with LastMessage when the molecule
+  // cannot go to the library. The caller's molecule is not changed.
+  bool DeconstructMolecule(const TMolecule* aMol);
+
+  libinchi::inchi_Input InchiInput{};
+  std::string Options; // what InchiInput.szOptions points to
+  const TInchi_DllOptions* Opt;
+  std::u16string LastMessage;
+
+private:
+  bool CheckWedges(TMolecule* Mol);
+  void FreeArrays();
+};
+
+// The library's codes of a bond entry (exposed for checks).
+int8_t InchiBondType(int32_t Code);
+// Code as seen from atom Self to atom Other.
+int8_t InchiBondStereo(int32_t Code, int32_t Self, int32_t Other);
+
+// ---- The loaded library ----
+
+class TINChI_DLL : public TBaseObject {
+  TBX_CLASS_NAME(TINChI_DLL)
+public:
+  // Loads the library from the folder aPath (empty: the default location) and binds its
+  // entry points; EFail "TINChI_DLL: fail creating object" when it does not load.
+  explicit TINChI_DLL(std::u16string_view aPath);
+  ~TINChI_DLL() override;
+  TINChI_DLL(const TINChI_DLL&) = delete;
+  TINChI_DLL& operator=(const TINChI_DLL&) = delete;
+
+  // The InChI of a molecule; empty on failure (LastMessage says why). AOptions nil: the
+  // stored options.
+  std::u16string GetINChIforStructFast(const TMolecule* AMol, TInchi_DllOptions* AOptions);
+  // The InChI of the first structure of a MOL file; empty on failure.
+  std::u16string GetINChIforStruct(const std::u16string& MolFileName, TInchi_DllOptions* Options);
+  // The InChIKey of an InChI; empty on failure. Options nil: the stored options.
+  std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* Options);
+  // LastMessage, or LastLog when both LastINChI and LastMessage are empty.
+  std::u16string GetLastError() const;
+  std::u16string GetLastAuxInfo() const { return LastAuxInfo; }
+  int32_t GetVersion() const { return 0; }
+
+  plat::TModuleHandle Lib = nullptr;
+  std::u16string LastINChI;
+  std::u16string LastAuxInfo;
+  std::u16string LastMessage;
+  std::u16string LastLog;
+  std::unique_ptr<TMassCalculator> Calculator;
+  libinchi::TFreeINCHI FreeINChI = nullptr;
+  libinchi::TGetINCHI GetINChI = nullptr;
+  libinchi::TGetStructFromINCHI GetStructFromInchi = nullptr;
+  libinchi::TGetINCHIKeyFromINCHI GetINCHIKeyFromINCHI = nullptr;
+  libinchi::TFreeStructFromINCHI FreeStructFromInchi = nullptr;
+  libinchi::TFreeINCHI FreeStdINChI = nullptr;
+  libinchi::TGetINCHI GetStdINChI = nullptr;
+  libinchi::TGetStdINCHIKeyFromStdINCHI GetStdINCHIKeyFromStdINCHI = nullptr;
+};
+
+// ---- The facade ----
+
+class TInchiHandler : public TBaseObject {
+  TBX_CLASS_NAME(TInchiHandler)
+public:
+  // The EFail of the library object propagates.
+  TInchiHandler(std::u16string_view ADllPath, bool ASingleThreaded);
+  ~TInchiHandler() override;
+
+  // Empty for a nil molecule (without touching the library or the lock). aOpt nil: the
+  // stored options.
+  std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt);
+  // AuxInfo: the library's AuxInfo when the InChI is not empty, else empty.
+  std::u16string GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
+                                    TInchi_DllOptions* aOpt);
+  // The key of GetInchi's answer; each step takes the lock on its own.
+  std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt);
+  std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* aOpt);
+  // The library object's last error.
+  std::u16string LastError() const;
+
+  std::unique_ptr<TINChI_DLL> DLL;
+  int32_t RefCount = 0;
+  // Asked for the lock; every call takes it anyway (the library's re-entrancy is unknown).
+  bool FSingleThreaded = false;
+};
+
+// The library's file name in Folder (empty: the installation's root folder); the bare name
+// when there is no folder.
+std::u16string GetInchiLibraryPath(std::u16string_view Folder);
+
+// The calling thread's shared handler, created single-threaded with Folder on first need;
+// nil when the library cannot be loaded (the next call tries again).
+TInchiHandler* GetSharedInchiHandler(std::u16string_view Folder);
+// The same, counting a use.
+TInchiHandler* AcquireSharedInchiHandler(std::u16string_view Folder);
+// Ends a use; the last frees the thread's handler.
+void ReleaseSharedInchiHandler();

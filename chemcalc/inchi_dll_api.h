@@ -1,0 +1,125 @@
+// The records and entry points of the published InChI library API, declared after its
+// header so that the library can be loaded at run time instead of linked: the atom table
+// (120 bytes an atom), 0D stereo, the input and output records, and the function types.
+// Text is ANSI; the 32-bit Windows library uses stdcall, every other build the C default.
+#pragma once
+#include <cstdint>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define TBX_INCHI_DECL __stdcall
+#else
+#define TBX_INCHI_DECL
+#endif
+
+namespace libinchi {
+
+// The published header's MAXVAL, ATOM_EL_LEN, NUM_H_ISOTOPES, ISOTOPIC_SHIFT_FLAG and
+// NO_ATOM (macros there, so named apart here).
+inline constexpr int MaxBondsPerAtom = 20;
+inline constexpr int ElementNameLen = 6; // zero-terminated element symbol
+inline constexpr int HydrogenIsotopes = 3; // 1H, D, T
+inline constexpr int IsotopicShiftFlag = 10000;
+inline constexpr int16_t NoAtom = -1;
+
+using AT_NUM = int16_t; // 0-based atom number
+using S_CHAR = signed char;
+
+enum inchi_Radical : int8_t {
+  INCHI_RADICAL_NONE = 0,
+  INCHI_RADICAL_SINGLET = 1,
+  INCHI_RADICAL_DOUBLET = 2,
+  INCHI_RADICAL_TRIPLET = 3
+};
+
+enum inchi_BondType : int8_t {
+  INCHI_BOND_TYPE_NONE = 0,
+  INCHI_BOND_TYPE_SINGLE = 1,
+  INCHI_BOND_TYPE_DOUBLE = 2,
+  INCHI_BOND_TYPE_TRIPLE = 3
+};
+
+// Positive: the sharp end at this atom; negative: at the other atom.
+enum inchi_BondStereo2D : int8_t {
+  INCHI_BOND_STEREO_NONE = 0,
+  INCHI_BOND_STEREO_SINGLE_1UP = 1,
+  INCHI_BOND_STEREO_SINGLE_1EITHER = 4,
+  INCHI_BOND_STEREO_SINGLE_1DOWN = 6,
+  INCHI_BOND_STEREO_SINGLE_2UP = -1,
+  INCHI_BOND_STEREO_SINGLE_2EITHER = -4,
+  INCHI_BOND_STEREO_SINGLE_2DOWN = -6,
+  INCHI_BOND_STEREO_DOUBLE_EITHER = 3
+};
+
+struct inchi_Atom {
+  double x;
+  double y;
+  double z;
+  AT_NUM neighbor[MaxBondsPerAtom];
+  S_CHAR bond_type[MaxBondsPerAtom];
+  S_CHAR bond_stereo[MaxBondsPerAtom];
+  char elname[ElementNameLen];
+  AT_NUM num_bonds;
+  S_CHAR num_iso_H[HydrogenIsotopes + 1]; // [0] implicit H (-1: the library adds them)
+  AT_NUM isotopic_mass;                 // 0 natural; mass number or shift + 10000
+  S_CHAR radical;
+  S_CHAR charge;
+};
+static_assert(sizeof(inchi_Atom) == 120);
+
+struct inchi_Stereo0D {
+  AT_NUM neighbor[4];
+  AT_NUM central_atom;
+  S_CHAR type;
+  S_CHAR parity;
+};
+
+struct inchi_Input {
+  inchi_Atom* atom;
+  inchi_Stereo0D* stereo0D;
+  char* szOptions;
+  AT_NUM num_atoms; // below 1024
+  AT_NUM num_stereo0D;
+};
+
+struct inchi_InputINCHI {
+  char* szInChI;
+  char* szOptions;
+};
+
+// Texts allocated by the library, released by its free call.
+struct inchi_Output {
+  char* szInChI;
+  char* szAuxInfo;
+  char* szMessage;
+  char* szLog;
+};
+
+struct inchi_OutputStruct {
+  inchi_Atom* atom;
+  inchi_Stereo0D* stereo0D;
+  AT_NUM num_atoms;
+  AT_NUM num_stereo0D;
+  char* szMessage;
+  char* szLog;
+  unsigned long WarningFlags[2][2]; // the C type of the platform, as the library has it
+};
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(inchi_Input) == 16);
+static_assert(sizeof(inchi_OutputStruct) == 36);
+#endif
+
+// Entry points.
+using TGetINCHI = int(TBX_INCHI_DECL*)(inchi_Input* inp, inchi_Output* out);
+using TFreeINCHI = void(TBX_INCHI_DECL*)(inchi_Output* out);
+using TGetStructFromINCHI = int(TBX_INCHI_DECL*)(inchi_InputINCHI* inp, inchi_OutputStruct* out);
+using TFreeStructFromINCHI = void(TBX_INCHI_DECL*)(inchi_OutputStruct* out);
+using TGetINCHIKeyFromINCHI = int(TBX_INCHI_DECL*)(const char* szINCHISource, int xtra1,
+                                                   int xtra2, char* szINCHIKey, char* szXtra1,
+                                                   char* szXtra2);
+using TGetStdINCHIKeyFromStdINCHI = int(TBX_INCHI_DECL*)(const char* szINCHISource,
+                                                         char* szINCHIKey);
+
+// The key calls' success code.
+inline constexpr int INCHIKEY_OK = 0;
+
+} // namespace libinchi

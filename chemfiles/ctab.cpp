@@ -1,0 +1,269 @@
+#include "chemfiles/ctab.h"
+
+#include <cmath>
+
+#include "core/strnum.h"
+#include "core/zyxstr.h"
+#include "molecule/coordmol.h"
+
+namespace {
+
+constexpr double kFlatZTolerance = 0.001;
+constexpr std::u16string_view kMarkushWord = u"ZYXMARKUSH";
+constexpr std::u16string_view kDelocWord = u"ZYXDELOC";
+
+std::unique_ptr<TUnsortedStrColl> ReadVerbatim(TTextFile& T, TCTFLineReader& Reader,
+                                               int32_t Lines, const TCTab& Owner) {
+  auto block = std::make_unique<TUnsortedStrColl>(10, 10);
+  std::u16string s;
+  for (int32_t i = 0; i < Lines; ++i) {
+    if (!Reader.ReadLine(T, s)) Owner.RaiseFail();
+    block->PushStr(s);
+  }
+  return block;
+}
+
+std::unique_ptr<TPropertiesBlock> CopyProperties(const TPropertiesBlock& From) {
+  auto b = std::make_unique<TPropertiesBlock>(From.Limit(), From.Delta());
+  for (TMolProperty* p : const_cast<TPropertiesBlock&>(From))
+    b->Add(std::make_unique<TMolProperty>(*p));
+  return b;
+}
+
+// A copy of one part, or none when it cannot be made.
+template <class F>
+auto CopyPart(F&& Make) -> decltype(Make()) {
+  try {
+    return Make();
+  } catch (const EFail&) {
+    return nullptr;
+  }
+}
+
+} // namespace
+
+TCTab::TCTab() : CountsLine(std::make_unique<TCountsLine>(this)) {}
+
+TCTab::~TCTab() = default;
+
+std::unique_ptr<TCTab> TCTab::Copy(const TCTab* From) {
+  auto t = std::make_unique<TCTab>();
+  if (!From) t->RaiseFail();
+  t->CountsLine = TCountsLine::Copy(From->CountsLine.get(), t.get());
+  for (TAtomLine* a : const_cast<TCTab*>(From)->AtomBlock)
+    t->AtomBlock.Insert(TAtomLine::Copy(a).release());
+  for (TBondLine* b : const_cast<TCTab*>(From)->BondBlock)
+    t->BondBlock.Insert(TBondLine::Copy(b).release());
+  if (From->AtomListBlock)
+    t->AtomListBlock = std::make_unique<TUnsortedStrColl>(*From->AtomListBlock);
+  if (From->STextBlock) t->STextBlock = std::make_unique<TUnsortedStrColl>(*From->STextBlock);
+  if (From->FProps) t->FProps = CopyProperties(*From->FProps);
+  t->CurNestingLevel = From->CurNestingLevel;
+  if (From->CTab3000) t->RefreshCTab3000(false);
+  return t;
+}
+
+std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader) {
+  auto t = std::make_unique<TCTab>();
+  if (SkipHeader) {
+    t->CountsLine->Version = V3000Version;
+  } else {
+    try {
+      t->CountsLine = TCountsLine::Read(T, Reader, t.get());
+    } catch (const EFail&) {
+      t->RaiseFail();
+    }
+  }
+  const TCountsLine& c = *t->CountsLine;
+  // A count the three-column fields cannot hold is a damaged line, not a longer table.
+  for (int32_t n : {c.Atoms, c.Bonds, c.AtomLists, c.STexts})
+    if (n < 0 || n > MaxCountField) t->RaiseFail();
+  try {
+    for (int32_t i = 0; i < c.Atoms; ++i) t->InsertAtom(TAtomLine::Read(T, Reader));
+    for (int32_t i = 0; i < c.Bonds; ++i) t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
+    if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, *t);
+    if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, *t);
+    t->FProps = TPropertiesBlock::Read(T, SkipHeader, Reader);
+  } catch (const EFail&) {
+    t->RaiseFail();
+  }
+  t->RemoveSuperfluousLabels();
+  if (t->ExtendedMolfile()) t->RefreshCTab3000(SkipHeader);
+  return t;
+}
+
+void TCTab::Write(TTextFile& T, bool SkipHeader) {
+  if (!SkipHeader) CountsLine->Write(T);
+  for (TAtomLine* a : AtomBlock) a->Write(T);
+  for (TBondLine* b : BondBlock) b->Write(T);
+  for (TUnsortedStrColl* block : {AtomListBlock.get(), STextBlock.get()})
+    if (block)
+      for (int32_t i = 0; i < block->Count(); ++i) WriteEscapedLine(T, block->Cell(i));
+  if (FProps) FProps->Write(T);
+}
+
+TPropertiesBlock& TCTab::EnsureProperties() {
+  if (!FProps) FProps = std::make_unique<TPropertiesBlock>(5, 10);
+  return *FProps;
+}
+
+TAtomLine* TCTab::AtomLine(int32_t AtomNum) const {
+  if (AtomNum < 1 || AtomNum > AtomBlock.Count()) return nullptr;
+  return TCollOf<TAtomLine>::FromItem(AtomBlock.ItemList()[AtomNum - 1]);
+}
+
+TBondLine* TCTab::BondLine(int32_t BondNum) const {
+  if (BondNum < 1 || BondNum > BondBlock.Count()) return nullptr;
+  return TCollOf<TBondLine>::FromItem(BondBlock.ItemList()[BondNum - 1]);
+}
+
+// ---- Property access ----
+
+void TCTab::SetProperty(std::u16string_view Name, int32_t AtomNum, int32_t Value) {
+  EnsureProperties().SetProperty(Name, AtomNum, Value);
+}
+void TCTab::SetProperty(std::u16string_view Name, int32_t AtomNum, std::u16string_view Value) {
+  EnsureProperties().SetProperty(Name, AtomNum, Value);
+}
+bool TCTab::GetProperty(std::u16string_view Name, int32_t AtomNum, int32_t& Value) const {
+  return FProps && FProps->GetProperty(Name, AtomNum, Value);
+}
+bool TCTab::GetProperty(std::u16string_view Name, int32_t AtomNum, std::u16string& Value) const {
+  return FProps && FProps->GetProperty(Name, AtomNum, Value);
+}
+void TCTab::SetAttr(std::u16string_view Name, int32_t ObjNum, std::u16string_view Value) {
+  EnsureProperties().SetAttr(Name, ObjNum, Value);
+}
+void TCTab::SetAttr(std::u16string_view Name, int32_t ObjNum, int32_t Value) {
+  EnsureProperties().SetAttr(Name, ObjNum, Value);
+}
+void TCTab::SetAttr(std::u16string_view Name, int32_t ObjNum, double Value) {
+  EnsureProperties().SetAttr(Name, ObjNum, Value);
+}
+void TCTab::NewAttr(std::u16string_view Name, int32_t ObjNum, std::u16string_view Text) {
+  EnsureProperties().NewAttr(Name, ObjNum, Text);
+}
+void TCTab::AddMultiLineProp(std::u16string_view Name, int32_t AtomNum, std::u16string_view Text) {
+  if (Text.empty()) return;
+  EnsureProperties().AddMultilineProp(Name, AtomNum, false, Text);
+}
+std::unique_ptr<TStrColl> TCTab::GetMultiLineProp(std::u16string_view Name, int32_t AtomNum) const {
+  return FProps ? FProps->GetMultiLineProp(Name, AtomNum, false) : nullptr;
+}
+std::u16string TCTab::GetAtomAlias(int32_t AtomNum) const {
+  return FProps ? FProps->GetAtomAlias(AtomNum) : std::u16string();
+}
+void TCTab::SetAtomAlias(int32_t AtomNum, std::u16string_view Alias) {
+  EnsureProperties().SetAtomAlias(AtomNum, Alias);
+}
+void TCTab::DeleteAtomAlias(int32_t AtomNum) {
+  if (FProps) FProps->DeleteAtomAlias(AtomNum);
+}
+void TCTab::SetAtomList(int32_t AtomNum, const TStrColl& List, bool NegativeList) {
+  EnsureProperties().SetAtomList(AtomNum, List, NegativeList);
+}
+std::u16string TCTab::GetAtomVProp(int32_t AtomNum) const {
+  return FProps ? FProps->GetAtomVProp(AtomNum) : std::u16string();
+}
+void TCTab::SetAtomVProp(int32_t AtomNum, std::u16string_view Text) {
+  EnsureProperties().SetAtomVProp(AtomNum, Text);
+}
+void TCTab::SetIsotope(int32_t AtomNum, int32_t Value) { SetProperty(IsotopeKey, AtomNum, Value); }
+bool TCTab::GetIsotope(int32_t AtomNum, int32_t& Value) const {
+  return GetProperty(IsotopeKey, AtomNum, Value);
+}
+bool TCTab::HasProperty(std::u16string_view Name) const {
+  return FProps && FProps->FindProperty(Name) != nullptr;
+}
+
+// ---- Queries and edits ----
+
+bool TCTab::InsertAtom(std::unique_ptr<TAtomLine> Line) {
+  if (!Line || AtomBlock.Count() >= MaxCountField) return false;
+  AtomBlock.Insert(Line.release());
+  return true;
+}
+
+bool TCTab::GetValence(int32_t AtomNum, int32_t& Valence) const {
+  const TAtomLine* a = AtomLine(AtomNum);
+  if (!a || a->Valence == 0) return false;
+  Valence = a->Valence == 15 ? 0 : a->Valence;
+  return true;
+}
+
+bool TCTab::AromaExist() const {
+  for (TBondLine* b : const_cast<TCTab*>(this)->BondBlock)
+    if (b->BondType == 4) return true;
+  return false;
+}
+
+bool TCTab::PlainAdv() const {
+  auto& atoms = const_cast<TCTab*>(this)->AtomBlock;
+  if (atoms.Count() > 0) {
+    float z0 = atoms.First()->Z;
+    for (TAtomLine* a : atoms)
+      if (std::fabs(a->Z - z0) > kFlatZTolerance) return false;
+  }
+  if (!ExtendedMolfile()) {
+    for (std::u16string_view key : {MarkushCenterKey, MarkushAtomsKey, DelocCenterKey,
+                                    DelocAtomsKey, SGroupDisplayKey})
+      if (HasProperty(key)) return false;
+    return true;
+  }
+  // The V3000 atoms and S-groups are the V3000 table's; here only its logical lines.
+  int32_t index = 0;
+  std::u16string line;
+  auto* props = const_cast<TPropertiesBlock*>(FProps.get());
+  while (props && NextV30LineFromBlock(props, index, line)) {
+    int32_t pos = 1;
+    std::u16string w, key, value;
+    while (NextV30Word(line, pos, w, false))
+      if (SplitKeyValue(w, key, value) && (key == kMarkushWord || key == kDelocWord)) return false;
+  }
+  return true;
+}
+
+void TCTab::RemoveSuperfluousLabels() {
+  for (int32_t i = 1; i <= AtomBlock.Count(); ++i) {
+    std::u16string expected = AsciiUpperCase(TrimStr(AtomLine(i)->Symbol)) + IntStr(i);
+    if (AsciiUpperCase(TrimStr(GetAtomAlias(i))) != expected) return;
+  }
+  if (!FProps) return;
+  FProps->DeleteEachThat([](TMolProperty* P) { return P->Name == AliasKey; });
+}
+
+void TCTab::RefreshCTab3000(bool SkipHeader) {
+  CTab3000.reset();
+  if (!CTab3000FactoryHook) return;
+  try {
+    CTab3000 = CTab3000FactoryHook(*this, SkipHeader);
+  } catch (const std::exception&) {
+    CTab3000.reset();
+  }
+}
+
+void TCTab::ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const {
+  if (!Mol || ExtendedMolfile()) return;
+  int32_t k = 0;
+  for (const TAtomLine* a : AtomBlock) {
+    if (a->DeletedInTMolecule) continue;
+    T3DRPoint* p = Mol->Coord(k++);
+    if (!p) return;
+    *p = {a->X, -a->Y, a->Z};
+  }
+}
+
+void TCTab::GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol) {
+  if (!Mol) return;
+  // Lines of removed centres are passed over as above, so that the points stay with the
+  // atoms they belong to.
+  int32_t k = 0;
+  for (TAtomLine* a : AtomBlock) {
+    if (a->DeletedInTMolecule) continue;
+    const T3DRPoint* p = Mol->Coord(k++);
+    if (!p) return;
+    a->X = p->X;
+    a->Y = -p->Y;
+    a->Z = p->Z;
+  }
+}

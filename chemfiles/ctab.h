@@ -1,0 +1,137 @@
+// One V2000 connection table of a molfile as read: the counts line, the atom and bond lines,
+// the atom-list and text lines kept verbatim, and the property block. A table read and
+// written again gives the same lines; the molecule converters query and edit it by property
+// name and atom or object number.
+//
+// Reading raises EFail (the whole table is lost) on a missing or damaged line, on counts
+// that are negative or above 999, and on a property block that fails; it never sizes
+// anything by a count before the lines are there.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "chemfiles/ctflines2000.h"
+#include "chemfiles/molprops.h"
+
+class TCTab;
+class T3DCoordMolecule;
+
+// Builds the V3000 table of a table whose counts line says " V3000" from its "M  V30" lines.
+// Filled by the V3000 reader; empty (or answering none) leaves the table without one.
+using TCTab3000FactoryHook = std::unique_ptr<TBaseObject> (*)(TCTab& Table, bool SkipHeader);
+inline TCTab3000FactoryHook CTab3000FactoryHook = nullptr;
+
+class TCTab : public TBaseObject, public ICountsLineOwner {
+  TBX_CLASS_NAME(TCTab)
+public:
+  // Create: empty blocks and a default counts line.
+  TCTab();
+  ~TCTab() override;
+  // A deep copy; EFail for no From.
+  static std::unique_ptr<TCTab> Copy(const TCTab* From);
+  // The table from the counts line on (with SkipHeader from the atom lines on, the counts
+  // line being a default V3000 one). EFail as the header says.
+  static std::unique_ptr<TCTab> Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader);
+  // The counts line (unless SkipHeader; it fixes "M  END" and the counts first), atom, bond,
+  // atom-list and text lines, the property block.
+  void Write(TTextFile& T, bool SkipHeader);
+
+  // ---- ICountsLineOwner ----
+  int32_t AtomLineCount() const override { return AtomBlock.Count(); }
+  int32_t BondLineCount() const override { return BondBlock.Count(); }
+  int32_t AtomListLineCount() const override { return TColl::GetCount(AtomListBlock.get()); }
+  int32_t TextLineCount() const override { return TColl::GetCount(STextBlock.get()); }
+  bool HasV3000Table() const override { return CTab3000 != nullptr; }
+  TPropertiesBlock* PropertiesBlock() override { return FProps.get(); }
+  void SetPropertiesBlock(std::unique_ptr<TPropertiesBlock> Block) override {
+    FProps = std::move(Block);
+  }
+  const TPropertiesBlock* Properties() const { return FProps.get(); }
+  // The property block, made (limit 5, delta 10) when missing.
+  TPropertiesBlock& EnsureProperties();
+
+  // ---- Lines ----
+  // 1-based; none outside.
+  TAtomLine* AtomLine(int32_t AtomNum) const;
+  TBondLine* BondLine(int32_t BondNum) const;
+  bool ExtendedMolfile() const { return CountsLine->ExtendedMolfile(); }
+
+  // ---- Property access; setters make the block, getters answer false or empty without ----
+  void SetProperty(std::u16string_view Name, int32_t AtomNum, int32_t Value);
+  void SetProperty(std::u16string_view Name, int32_t AtomNum, std::u16string_view Value);
+  bool GetProperty(std::u16string_view Name, int32_t AtomNum, int32_t& Value) const;
+  bool GetProperty(std::u16string_view Name, int32_t AtomNum, std::u16string& Value) const;
+  void SetAttr(std::u16string_view Name, int32_t ObjNum, std::u16string_view Value);
+  void SetAttr(std::u16string_view Name, int32_t ObjNum, int32_t Value);
+  void SetAttr(std::u16string_view Name, int32_t ObjNum, double Value);
+  void NewAttr(std::u16string_view Name, int32_t ObjNum, std::u16string_view Text);
+  // Nothing for an empty Text.
+  void AddMultiLineProp(std::u16string_view Name, int32_t AtomNum, std::u16string_view Text);
+  // The texts of the key and number; none when there is none (the caller owns the list).
+  std::unique_ptr<TStrColl> GetMultiLineProp(std::u16string_view Name, int32_t AtomNum) const;
+  std::u16string GetAtomAlias(int32_t AtomNum) const;
+  void SetAtomAlias(int32_t AtomNum, std::u16string_view Alias);
+  void DeleteAtomAlias(int32_t AtomNum);
+  void SetAtomList(int32_t AtomNum, const TStrColl& List, bool NegativeList);
+  std::u16string GetAtomVProp(int32_t AtomNum) const;
+  void SetAtomVProp(int32_t AtomNum, std::u16string_view Text);
+  void SetIsotope(int32_t AtomNum, int32_t Value);
+  bool GetIsotope(int32_t AtomNum, int32_t& Value) const;
+  // Some property line has this key.
+  bool HasProperty(std::u16string_view Name) const;
+
+  // ---- Queries and edits ----
+  // Appends the line; with 999 lines already the line is dropped and the answer false.
+  bool InsertAtom(std::unique_ptr<TAtomLine> Line);
+  // The valence field of an atom line: false outside or for 0; 15 gives 0.
+  bool GetValence(int32_t AtomNum, int32_t& Valence) const;
+  // Some bond line is aromatic (type 4).
+  bool AromaExist() const;
+  // Flat: every atom line at the first one's Z (within 0.001) and no Markush, delocalisation
+  // or bracket lines. For a V3000 table the "M  V30" lines are checked for the system's
+  // Markush and delocalisation keywords.
+  bool PlainAdv() const;
+  // When every atom line carries the alias symbol + own line number (C7 on line 7), those
+  // aliases say nothing and every "A  " line goes; otherwise nothing changes.
+  void RemoveSuperfluousLabels();
+  // Rebuilds the V3000 table from the "M  V30" lines (none without the builder).
+  void RefreshCTab3000(bool SkipHeader);
+
+  // ---- Coordinates of a coordinate molecule; file Y points up, the molecule's down ----
+  // The k-th atom line not removed with a centre gives Mol's k-th point (x = X, y = -Y,
+  // z = Z) while Mol has that point. Nothing for nil Mol or an extended table (its atom
+  // lines are the V3000 table's).
+  void ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const;
+  // The reverse: the k-th atom line not removed with a centre takes Mol's k-th point
+  // (X = x, Y = -y, Z = z), for as many lines and points as both have. Nothing for nil Mol.
+  void GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol);
+
+  std::unique_ptr<TCountsLine> CountsLine;
+  TCollOf<TAtomLine> AtomBlock{10, 10};
+  TCollOf<TBondLine> BondBlock{10, 10};
+  std::unique_ptr<TUnsortedStrColl> AtomListBlock;
+  std::unique_ptr<TUnsortedStrColl> STextBlock;
+  int32_t CurNestingLevel = 0;
+  std::unique_ptr<TBaseObject> CTab3000; // the V3000 table; none until its reader lands
+
+private:
+  std::unique_ptr<TPropertiesBlock> FProps;
+};
+
+// The Markush, delocalisation and bracket keys that make a V2000 table not flat.
+inline constexpr std::u16string_view MarkushCenterKey = u"M  ZZA";
+inline constexpr std::u16string_view MarkushAtomsKey = u"M  ZZB";
+inline constexpr std::u16string_view AtomLabelKey = u"M  ZZC";
+inline constexpr std::u16string_view BondKindKey = u"M  ZZE";
+inline constexpr std::u16string_view DelocCenterKey = u"M  ZZF";
+inline constexpr std::u16string_view DelocSolidKey = u"M  ZZG";
+inline constexpr std::u16string_view DelocAtomsKey = u"M  ZZH";
+inline constexpr std::u16string_view GivenHCountKey = u"M  ZZI";
+inline constexpr std::u16string_view LabelMolfileKey = u"M  ZZJ";
+inline constexpr std::u16string_view EnhStereoKey = u"M  ZZO";
+inline constexpr std::u16string_view ChargeKey = u"M  CHG";
+inline constexpr std::u16string_view RadicalKey = u"M  RAD";
+inline constexpr std::u16string_view IsotopeKey = u"M  ISO";
+inline constexpr std::u16string_view SGroupDisplayKey = u"M  SDI";

@@ -1,0 +1,450 @@
+#include "chemfiles/molfile.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/clock.h"
+#include "core/strnum.h"
+#include "core/zyxstr.h"
+
+namespace {
+
+constexpr int32_t kAtomLikeMinLen = 32;
+constexpr int32_t kHeaderWindow = 5;
+constexpr int32_t kHeaderLines = 3;
+constexpr std::u16string_view kDataItemsLead = u">";
+
+bool IsDigitField(std::u16string_view S, int32_t From, int32_t Len) {
+  std::u16string t = TrimStr(Columns(S, From, Len));
+  if (t.empty()) return false;
+  return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool PatternAdmits(char16_t P, char16_t C) {
+  bool digit = C >= u'0' && C <= u'9';
+  switch (P) {
+    case u' ': return C == u' ';
+    case u'm': return C == u' ' || digit || C == u'-';
+    case u'0': return digit;
+    case u'.': return C == u'.';
+    case u'd': return C == u' ' || digit;
+    case u'l':
+    case u'L': return C == u' ' || IsAsciiLetter(C);
+    default: return false;
+  }
+}
+
+bool IsRecordEnd(std::u16string_view S) { return RightTrim(S) == SDFRecordEnd; }
+
+std::u16string TwoDigits(int32_t N) {
+  std::u16string s = IntStr(N % 100);
+  return s.size() < 2 ? u"0" + s : s;
+}
+
+TSDFDataItem* FindIn(const TSDFDataItems* Items, std::u16string_view Name, bool CaseSensitive) {
+  if (Name.empty() || !Items) return nullptr;
+  for (TSDFDataItem* i : const_cast<TSDFDataItems&>(*Items))
+    if (CaseSensitive ? i->DataName == Name : CompareTextOrder(i->DataName, Name) == 1) return i;
+  return nullptr;
+}
+
+} // namespace
+
+bool IsAtomLikeLine(std::u16string_view S) {
+  if (static_cast<int32_t>(S.size()) < kAtomLikeMinLen) return false;
+  size_t n = std::min(S.size(), AtomLinePattern.size());
+  bool letter = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!PatternAdmits(AtomLinePattern[i], S[i])) return false;
+    letter = letter || IsAsciiLetter(S[i]);
+  }
+  return letter;
+}
+
+bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next) {
+  if (!IsDigitField(S, 1, 3) || !IsDigitField(S, 4, 3)) return false;
+  if (IsDigitField(S, 7, 3)) return true;
+  return Columns(S, 34, 6) == V2000Version || (Next && IsAtomLikeLine(*Next));
+}
+
+// ---- TMolFile ----
+
+TMolFile::TMolFile() : CTab(std::make_unique<TCTab>()) {}
+
+TMolFile::~TMolFile() = default;
+
+std::unique_ptr<TMolFile> TMolFile::Copy(const TMolFile* From) {
+  auto m = std::make_unique<TMolFile>();
+  if (!From) m->RaiseFail();
+  if (From->MolName) m->SetMolName(*From->MolName);
+  if (From->Comment) m->SetComment(*From->Comment);
+  m->UserInitials = From->UserInitials;
+  m->ProgName = From->ProgName;
+  m->Month = From->Month;
+  m->Day = From->Day;
+  m->Year = From->Year;
+  m->Hour = From->Hour;
+  m->Minute = From->Minute;
+  m->DimCodes = From->DimCodes;
+  m->RestProgNameLine = From->RestProgNameLine;
+  m->FReadMolInfo = From->FReadMolInfo;
+  m->FHasReadMolInfo = From->FHasReadMolInfo;
+  try {
+    m->CTab = TCTab::Copy(From->CTab.get());
+  } catch (const EFail&) {
+    m->CTab.reset();
+  }
+  return m;
+}
+
+std::unique_ptr<TMolFile> TMolFile::Read(TTextFile& T, bool SkipHeader, TCTFLineReader* Reader) {
+  TCTFLineReader own;
+  TCTFLineReader& r = Reader ? *Reader : own;
+  auto m = std::make_unique<TMolFile>();
+  if (r.UngetLevel > 0) {
+    std::u16string s;
+    r.ReadLine(T, s);
+    if (!IsRecordEnd(s)) r.Unget();
+  }
+  if (!SkipHeader && !FindMolfileHeader(T, r, *m)) m->RaiseFail();
+  try {
+    m->CTab = TCTab::Read(T, SkipHeader, r);
+  } catch (const EFail&) {
+    m->RaiseFail();
+  }
+  return m;
+}
+
+void TMolFile::Write(TTextFile& T, bool SkipHeader) {
+  if (!SkipHeader) {
+    WriteEscapedLine(T, GetMolName());
+    std::u16string info = GetMolInfo();
+    if (FHasReadMolInfo && RightTrim(info) == RightTrim(FReadMolInfo)) info = FReadMolInfo;
+    WriteEscapedLine(T, info);
+    WriteEscapedLine(T, GetComment());
+  }
+  if (CTab) CTab->Write(T, SkipHeader);
+}
+
+std::u16string TMolFile::GetMolInfo() const {
+  std::u16string s;
+  AppendTextField(s, UserInitials, 2, false);
+  AppendTextField(s, ProgName, 8, false);
+  for (const std::u16string* f : {&Month, &Day, &Year, &Hour, &Minute, &DimCodes})
+    AppendTextField(s, *f, 2, false);
+  return s + RestProgNameLine;
+}
+
+void TMolFile::SetMolInfo(std::u16string_view Text) {
+  UserInitials = Columns(Text, 1, 2);
+  ProgName = Columns(Text, 3, 8);
+  Month = Columns(Text, 11, 2);
+  Day = Columns(Text, 13, 2);
+  Year = Columns(Text, 15, 2);
+  Hour = Columns(Text, 17, 2);
+  Minute = Columns(Text, 19, 2);
+  DimCodes = Columns(Text, 21, 2);
+  RestProgNameLine = Columns(Text, 23, 52);
+}
+
+void TMolFile::RefreshTime() {
+  plat::TSystemTime t;
+  if (!Clock::LocalTime(t)) t = plat::TSystemTime{};
+  Month = TwoDigits(t.Month);
+  Day = TwoDigits(t.Day);
+  Year = TwoDigits(t.Year);
+  Hour = TwoDigits(t.Hour);
+  Minute = TwoDigits(t.Minute);
+}
+
+void TMolFile::ResfreshDimensionCode() {
+  bool z = false;
+  if (CTab)
+    for (TAtomLine* a : CTab->AtomBlock) z = z || a->Z != 0;
+  DimCodes = z ? u"3D" : u"2D";
+}
+
+void TMolFile::RefreshHeader() {
+  ProgName = ZyxProgName;
+  RefreshTime();
+  ResfreshDimensionCode();
+  FHasReadMolInfo = false;
+}
+
+bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
+  std::vector<std::u16string> lines;
+  std::u16string s;
+  while (static_cast<int32_t>(lines.size()) < kHeaderWindow && Reader.ReadLine(T, s))
+    lines.push_back(s);
+  const int32_t n = static_cast<int32_t>(lines.size());
+  if (n == 0) return false;
+
+  // The header lines before the counts line and how many lines to give back.
+  std::vector<std::u16string> header;
+  int32_t giveBack = 0;
+  // The last line alone, then each line with its next, from the end. A bond line has three
+  // digit fields too, so a first pass takes a line that announces atoms only when an atom
+  // line follows it; the second pass is the plain test.
+  auto find = [&](bool Strict) {
+    auto plausible = [&](int32_t K) {
+      int32_t atoms = 0;
+      if (!Strict || !ParseIntColumns(lines[K], 1, 3, atoms) || atoms == 0) return true;
+      return K + 1 < n ? IsAtomLikeLine(lines[K + 1]) : n < kHeaderWindow;
+    };
+    if (IsCountsLikeLine(lines[n - 1], nullptr) && plausible(n - 1)) return n - 1;
+    for (int32_t k = n - 2; k >= 0; --k)
+      if (IsCountsLikeLine(lines[k], &lines[k + 1]) && plausible(k)) return k;
+    return -1;
+  };
+  int32_t counts = find(true); // 0-based index into lines
+  if (counts < 0) counts = find(false);
+  if (counts >= 0) {
+    header.assign(lines.begin() + std::max(0, counts - kHeaderLines), lines.begin() + counts);
+    giveBack = n - counts;
+  } else {
+    if (n < kHeaderWindow) return false;
+    // Slide a window of three header lines and a candidate over the file.
+    std::vector<std::u16string> window(lines.begin() + 1, lines.begin() + 4);
+    std::u16string candidate = lines[4];
+    for (;;) {
+      std::u16string x;
+      if (!Reader.ReadLine(T, x)) return false;
+      if (IsCountsLikeLine(candidate, &x)) {
+        header = window;
+        giveBack = 2;
+        break;
+      }
+      if (IsCountsLikeLine(x, nullptr)) {
+        header = {window[1], window[2], candidate};
+        giveBack = 1;
+        break;
+      }
+      window.erase(window.begin());
+      window.push_back(std::move(candidate));
+      candidate = std::move(x);
+    }
+  }
+  Reader.Rollback(giveBack - 1);
+  if (header.size() > 0) MF.SetMolName(header[0]);
+  if (header.size() > 1) {
+    MF.SetReadMolInfo(header[1]);
+  }
+  if (header.size() > 2) MF.SetComment(header[2]);
+  return true;
+}
+
+void TMolFile::SetReadMolInfo(std::u16string_view Text) {
+  SetMolInfo(Text);
+  FReadMolInfo = Text;
+  FHasReadMolInfo = true;
+}
+
+// ---- TSDFDataItem ----
+
+TSDFDataItem::TSDFDataItem(std::u16string_view Name, std::u16string_view Value)
+    : Header(u">  <" + std::u16string(Name) + u">"), DataName(Name) {
+  SplitValue(Value);
+}
+
+std::unique_ptr<TSDFDataItem> TSDFDataItem::Read(TTextFile& T, TCTFLineReader& Reader) {
+  auto item = std::make_unique<TSDFDataItem>();
+  std::u16string s;
+  if (!Reader.ReadLine(T, s) || s.empty()) item->RaiseFail();
+  if (!StrStartsWith(s, kDataItemsLead)) {
+    if (IsRecordEnd(s)) Reader.Unget();
+    item->RaiseFail();
+  }
+  item->Header = s;
+  size_t open = s.find(u'<'), close = s.rfind(u'>');
+  if (open != std::u16string::npos && close != std::u16string::npos && close > open)
+    item->DataName = s.substr(open + 1, close - open - 1);
+  while ((Reader.UngetLevel > 0 || !T.Eof()) && Reader.ReadLine(T, s)) {
+    if (TrimStr(s).empty()) break;
+    if (IsRecordEnd(s)) {
+      Reader.Unget();
+      break;
+    }
+    item->Data.push_back(s);
+  }
+  return item;
+}
+
+void TSDFDataItem::Write(TTextFile& T) const {
+  WriteEscapedLine(T, Header);
+  for (const std::u16string& line : Data)
+    if (!line.empty()) WriteEscapedLine(T, line);
+  WriteEscapedLine(T, std::u16string_view());
+}
+
+std::u16string TSDFDataItem::GetValue() const {
+  std::u16string r;
+  bool joinNext = true; // no separator before the first line
+  for (const std::u16string& line : Data) {
+    if (line.empty()) continue;
+    if (!joinNext) r += u"; ";
+    r += line;
+    joinNext = static_cast<int32_t>(line.size()) >= SDFValueLineLength;
+  }
+  return r;
+}
+
+void TSDFDataItem::SplitValue(std::u16string_view Text) {
+  Data.clear();
+  std::u16string line;
+  bool afterEnd = true; // a line end right after another opens no line
+  for (char16_t c : Text) {
+    if (c == u'\r' || c == u'\n') {
+      if (!afterEnd) Data.push_back(std::move(line));
+      line.clear();
+      afterEnd = true;
+      continue;
+    }
+    afterEnd = false;
+    line += c;
+    if (static_cast<int32_t>(line.size()) == SDFValueLineLength) {
+      Data.push_back(std::move(line));
+      line.clear();
+      afterEnd = true;
+    }
+  }
+  if (!line.empty()) Data.push_back(std::move(line));
+}
+
+std::u16string TSDFDataItem::GetRawValueFlat() const {
+  std::u16string r;
+  for (const std::u16string& line : Data) r += line;
+  return r;
+}
+
+std::u16string TSDFDataItem::GetRawValueWithEOL() const {
+  std::u16string r;
+  for (const std::u16string& line : Data) {
+    r += line;
+    if (static_cast<int32_t>(line.size()) != SDFValueLineLength) r += u"\r\n";
+  }
+  return r;
+}
+
+// ---- TSDFRecord ----
+
+TSDFRecord::TSDFRecord(const TMolFile* MF)
+    : MolFile(MF ? TMolFile::Copy(MF) : std::make_unique<TMolFile>()) {}
+
+TSDFRecord::~TSDFRecord() = default;
+
+std::unique_ptr<TSDFRecord> TSDFRecord::Copy(const TSDFRecord* From) {
+  auto r = std::make_unique<TSDFRecord>();
+  if (!From) r->RaiseFail();
+  r->MolFile.reset();
+  if (From->MolFile) {
+    try {
+      r->MolFile = TMolFile::Copy(From->MolFile.get());
+    } catch (const EFail&) {
+    }
+  }
+  r->SDFDataItems = From->CopySDFDataItems();
+  r->fOptions = From->fOptions;
+  return r;
+}
+
+std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
+  TCTFLineReader reader;
+  auto r = std::make_unique<TSDFRecord>();
+  r->MolFile.reset();
+  r->fOptions = sChooseFormatAutomatically;
+  std::u16string s;
+  if (!reader.ReadLine(T, s)) r->RaiseFail();
+  reader.Unget();
+  if (SkipMolfile) {
+    while (reader.ReadLine(T, s))
+      if (StrStartsWith(s, kDataItemsLead) || StrStartsWith(s, SDFRecordEnd)) {
+        reader.Unget();
+        break;
+      }
+  } else if (s.empty() || !StrStartsWith(s, kDataItemsLead)) {
+    try {
+      r->MolFile = TMolFile::Read(T, false, &reader);
+    } catch (const EFail&) {
+      r->RaiseFail();
+    }
+  }
+  while (r->ReadNextDataItem(T, reader)) {
+  }
+  return r;
+}
+
+bool TSDFRecord::ReadNextDataItem(TTextFile& T, TCTFLineReader& Reader) {
+  std::u16string s;
+  do {
+    if (!Reader.ReadLine(T, s)) return false;
+  } while (TrimStr(s).empty());
+  if (Reader.UngetLevel == 0 && T.Eof()) return false;
+  Reader.Unget();
+  std::unique_ptr<TSDFDataItem> item;
+  try {
+    item = TSDFDataItem::Read(T, Reader);
+  } catch (const EFail&) {
+    return false;
+  }
+  if (!SDFDataItems) SDFDataItems = std::make_unique<TSDFDataItems>(5, 5);
+  SDFDataItems->Insert(item.release());
+  return true;
+}
+
+void TSDFRecord::Write(TTextFile& T, bool WithEnd) {
+  if (MolFile) MolFile->Write(T, false);
+  if (SDFDataItems)
+    for (TSDFDataItem* i : *SDFDataItems) i->Write(T);
+  if (WithEnd) WritePlainLine(T, SDFRecordEnd);
+}
+
+TSDFDataItem* TSDFRecord::FindItem(std::u16string_view Name, bool CaseSensitive) const {
+  return FindIn(SDFDataItems.get(), Name, CaseSensitive);
+}
+
+std::u16string TSDFRecord::GetDes(std::u16string_view Name, bool CaseSensitive) const {
+  TSDFDataItem* i = FindItem(Name, CaseSensitive);
+  return i ? i->GetValue() : std::u16string();
+}
+
+std::u16string TSDFRecord::GetDesWithEOL(std::u16string_view Name, bool CaseSensitive) const {
+  TSDFDataItem* i = FindItem(Name, CaseSensitive);
+  return i ? i->GetRawValueWithEOL() : std::u16string();
+}
+
+std::u16string TSDFRecord::GetPCharDes(std::u16string_view Name) const {
+  TSDFDataItem* i = FindItem(Name, true);
+  return i ? i->GetRawValueFlat() : std::u16string();
+}
+
+std::u16string TSDFRecord::GetPCharDesWithEOL(std::u16string_view Name) const {
+  TSDFDataItem* i = FindItem(Name, true);
+  return i ? i->GetRawValueWithEOL() : std::u16string();
+}
+
+void TSDFRecord::PutDes(std::u16string_view Name, std::u16string_view Value) {
+  if (Name.empty()) return;
+  if (TSDFDataItem* i = FindItem(Name, true)) {
+    i->SetValue(Value);
+    return;
+  }
+  if (!SDFDataItems) SDFDataItems = std::make_unique<TSDFDataItems>(5, 5);
+  SDFDataItems->Insert(new TSDFDataItem(Name, Value));
+}
+
+void TSDFRecord::DeleteDes(std::u16string_view Name, bool CaseSensitive) {
+  if (TSDFDataItem* i = FindItem(Name, CaseSensitive)) SDFDataItems->Free(i);
+}
+
+std::unique_ptr<TSDFDataItems> TSDFRecord::CopySDFDataItems() const {
+  if (ItemCount() == 0) return nullptr;
+  auto items = std::make_unique<TSDFDataItems>(5, 5);
+  for (TSDFDataItem* i : *SDFDataItems) items->Insert(new TSDFDataItem(*i));
+  return items;
+}
+
+void TSDFRecord::FillSDFDataItemsFrom(const TSDFDataItems* Items) {
+  if (TColl::GetCount(Items) == 0) return;
+  if (!SDFDataItems) SDFDataItems = std::make_unique<TSDFDataItems>(5, 5);
+  for (TSDFDataItem* i : const_cast<TSDFDataItems&>(*Items)) SDFDataItems->Insert(new TSDFDataItem(*i));
+}

@@ -1,0 +1,210 @@
+#include "chemfiles/molfile.h"
+
+#include <gtest/gtest.h>
+
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sdread_fixtures.h"
+#include "core/clock.h"
+
+namespace {
+
+using ctftest::Narrow;
+using ctftest::TTextIn;
+using ctftest::TTextOut;
+using ctftest::WithCRLF;
+
+const std::string kAtomC = "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n";
+const std::string kAtomO = "    1.2000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n";
+const std::string kTwoAtoms =
+    "  2  1  0  0  0  0  0  0  0  0999 V2000\n" + kAtomC + kAtomO + "  1  2  2  0  0  0  0\nM  END\n";
+
+TEST(MolFile, LinePatterns) {
+  EXPECT_TRUE(IsAtomLikeLine(u"    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0"));
+  EXPECT_TRUE(IsAtomLikeLine(u"   -1.2124    0.7000    0.0000 Cl  0  3"));
+  EXPECT_FALSE(IsAtomLikeLine(u"    0.0000    0.0000    0.0000 1 ")) << "no letter";
+  EXPECT_FALSE(IsAtomLikeLine(u"    0.0000    0.0000    0.000 C")) << "31 characters";
+  EXPECT_FALSE(IsAtomLikeLine(u"    0,0000    0.0000    0.0000 C   0"));
+  EXPECT_TRUE(IsCountsLikeLine(u"  3  2  0  0  0  0  0  0  0  0999 V2000", nullptr));
+  EXPECT_TRUE(IsCountsLikeLine(u"  3  2     0  0  0  0  0  0  0999 V2000", nullptr));
+  EXPECT_FALSE(IsCountsLikeLine(u"  3  2", nullptr));
+  std::u16string atom = u"    0.0000    0.0000    0.0000 C   0  0";
+  EXPECT_TRUE(IsCountsLikeLine(u"  3  2", &atom));
+  EXPECT_FALSE(IsCountsLikeLine(u"ethanol", &atom));
+}
+
+TEST(MolFile, HeaderVariants) {
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Name, ProgName, Comment;
+  } cases[] = {
+      {"three header lines", "acetone\n  -ISIS-  01012412002D\nfrom a test\n" + kTwoAtoms,
+       u"acetone", u"-ISIS-  ", u"from a test"},
+      {"no comment line", "acetone\n  -ISIS-  01012412002D\n" + kTwoAtoms, u"acetone",
+       u"-ISIS-  ", u""},
+      {"four lines before the counts line", "junk\nacetone\n  -ISIS-  01012412002D\nnote\n" + kTwoAtoms,
+       u"acetone", u"-ISIS-  ", u"note"},
+      {"no header at all", kTwoAtoms, u"", u"", u""},
+      {"blank third counts field with V2000",
+       "n\n\n\n  2  1     0  0  0  0  0  0  0999 V2000\n" + kAtomC + kAtomO +
+           "  1  2  2  0  0  0  0\nM  END\n",
+       u"n", u"", u""},
+      {"a long prologue slides the window",
+       "a\nb\nc\nd\ne\nf\nname\n  prog\ncomment\n" + kTwoAtoms, u"name", u"prog", u"comment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTextIn in(c.Text);
+    auto mf = TMolFile::Read(in.F, false);
+    EXPECT_EQ(mf->GetMolName(), c.Name);
+    EXPECT_EQ(mf->ProgName, c.ProgName);
+    EXPECT_EQ(mf->GetComment(), c.Comment);
+    ASSERT_NE(mf->CTab, nullptr);
+    EXPECT_EQ(mf->CTab->AtomLineCount(), 2);
+    EXPECT_EQ(mf->CTab->BondLineCount(), 1);
+  }
+}
+
+TEST(MolFile, RefusesWhatIsNoMolfile) {
+  for (std::string text : {std::string(), std::string("\n\n\n"), std::string("just\nsome\ntext\n"),
+                           std::string("a\nb\nc\nd\ne\nf\ng\n"), std::string("\x01\x02garbage")}) {
+    SCOPED_TRACE(text);
+    TTextIn in(text);
+    EXPECT_THROW(TMolFile::Read(in.F, false), EFail);
+  }
+}
+
+TEST(MolFile, RefreshedHeaderNamesTheProgramAndTime) {
+  plat::TSystemTime fixed;
+  fixed.Year = 2024;
+  fixed.Month = 3;
+  fixed.Day = 7;
+  fixed.Hour = 9;
+  fixed.Minute = 5;
+  TClockOverride clock;
+  clock.SetLocalTime(fixed);
+  TTextIn in("x\n  -ISIS-  01012412002D 1   1.00000\n\n" + kTwoAtoms);
+  auto mf = TMolFile::Read(in.F, false);
+  EXPECT_EQ(mf->RestProgNameLine, u" 1   1.00000");
+  mf->RestProgNameLine.clear();
+  mf->RefreshHeader();
+  EXPECT_EQ(mf->GetMolInfo(), u"  Zyxtrone03072409052D");
+  mf->CTab->AtomLine(2)->Z = 0.5f;
+  mf->ResfreshDimensionCode();
+  EXPECT_EQ(mf->DimCodes, u"3D");
+  clock.SetLocalTime(fixed, false);
+  mf->RefreshTime();
+  EXPECT_EQ(mf->GetMolInfo(), u"  Zyxtrone00000000003D") << "a clock that cannot be read";
+
+  TMolFile m;
+  m.SetMolInfo(u"AB12345678");
+  EXPECT_EQ(m.UserInitials, u"AB");
+  EXPECT_EQ(m.ProgName, u"12345678");
+  EXPECT_EQ(m.GetMolInfo().size(), 22u);
+}
+
+TEST(SDFDataItem, ValueLinesSplitAndJoin) {
+  std::u16string v450;
+  for (int i = 0; i < 450; ++i) v450 += static_cast<char16_t>(u'a' + i % 26);
+  TSDFDataItem item(u"LONG", v450);
+  ASSERT_EQ(item.Data.size(), 3u);
+  EXPECT_EQ(item.Data[0].size(), 200u);
+  EXPECT_EQ(item.Data[1].size(), 200u);
+  EXPECT_EQ(item.Data[2].size(), 50u);
+  EXPECT_EQ(item.GetValue(), v450);
+  EXPECT_EQ(item.GetRawValueFlat(), v450);
+  EXPECT_EQ(item.GetRawValueWithEOL(), v450 + u"\r\n");
+  EXPECT_EQ(item.Header, u">  <LONG>");
+
+  item.SetValue(u"first\r\n\r\nsecond\n");
+  EXPECT_EQ(item.Data, (std::vector<std::u16string>{u"first", u"second"}));
+  EXPECT_EQ(item.GetValue(), u"first; second");
+
+  std::u16string huge(70000, u'x');
+  item.SetValue(huge);
+  EXPECT_EQ(item.Data.size(), 350u) << "no 65,535-character limit";
+  EXPECT_EQ(item.GetValue(), huge);
+}
+
+TEST(SDFRecord, ThreeRecordsWithItems) {
+  std::string v450(450, 'q');
+  v450[0] = 'A';
+  v450[449] = 'Z';
+  std::string sdf;
+  for (int i = 1; i <= 3; ++i) {
+    sdf += "mol" + std::to_string(i) + "\n  -ISIS-  01012412002D\n\n" + kTwoAtoms;
+    sdf += ">  <ID>\n" + std::to_string(i) + "\n\n";
+    sdf += "> 25 <TEXT> <more>\n" + v450.substr(0, 200) + "\n" + v450.substr(200, 200) + "\n" +
+           v450.substr(400) + "\n\n";
+    sdf += ">  <TWO>\nline one\nline two\n\n$$$$\n";
+  }
+  sdf += "\n\n";
+  TTextIn in(sdf);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    auto rec = TSDFRecord::Read(in.F, false);
+    ASSERT_NE(rec->MolFile, nullptr);
+    EXPECT_EQ(Narrow(rec->MolFile->GetMolName()), "mol" + std::to_string(i));
+    EXPECT_EQ(rec->ItemCount(), 3);
+    EXPECT_EQ(Narrow(rec->GetDes(u"id", false)), std::to_string(i));
+    EXPECT_EQ(rec->GetDes(u"id", true), u"");
+    EXPECT_EQ(Narrow(rec->GetDes(u"TEXT> <more", true)), v450);
+    EXPECT_EQ(rec->GetDes(u"TWO", true), u"line one; line two");
+    EXPECT_EQ(rec->GetPCharDesWithEOL(u"TWO"), u"line one\r\nline two\r\n");
+    EXPECT_TRUE(rec->HasOptions(sChooseFormatAutomatically));
+  }
+  EXPECT_THROW(TSDFRecord::Read(in.F, false), EFail) << "blank lines after the last $$$$";
+}
+
+TEST(SDFRecord, RecordOfItemsOnly) {
+  TTextIn in(">  <NAME>\nwater\n\n$$$$\n>  <NAME>\nice\n\n$$$$\n");
+  auto rec = TSDFRecord::Read(in.F, false);
+  EXPECT_EQ(rec->MolFile, nullptr);
+  EXPECT_EQ(rec->GetDes(u"NAME", true), u"water");
+  auto next = TSDFRecord::Read(in.F, false);
+  EXPECT_EQ(next->GetDes(u"NAME", true), u"ice");
+}
+
+TEST(SDFRecord, ARecordOfOnlyTheEndLineIsPassedOver) {
+  TTextIn in("$$$$\nacetone\n\n\n" + kTwoAtoms + "$$$$\n");
+  auto rec = TSDFRecord::Read(in.F, false);
+  ASSERT_NE(rec->MolFile, nullptr);
+  EXPECT_EQ(rec->MolFile->GetMolName(), u"acetone");
+  EXPECT_EQ(rec->ItemCount(), 0);
+}
+
+TEST(SDFRecord, SkippingTheMolfile) {
+  TTextIn in("acetone\n\n\n" + kTwoAtoms + ">  <A>\n1\n\n$$$$\n");
+  auto rec = TSDFRecord::Read(in.F, true);
+  EXPECT_EQ(rec->MolFile, nullptr);
+  EXPECT_EQ(rec->GetDes(u"A", true), u"1");
+}
+
+TEST(SDFRecord, ReadRecordsWriteBackByteForByte) {
+  std::string sdf = WithCRLF(std::string(sdtest::k_glycine_zwitterion) + ">  <CAS>\n56-40-6\n\n$$$$\n" +
+                             std::string(sdtest::k_methane_d1) + "$$$$\n");
+  TTextIn in(sdf);
+  TTextOut out;
+  for (int i = 0; i < 2; ++i) TSDFRecord::Read(in.F, false)->Write(out.F, true);
+  EXPECT_EQ(out.Text(), sdf);
+}
+
+TEST(SDFRecord, ItemEdits) {
+  TSDFRecord rec;
+  EXPECT_NE(rec.MolFile, nullptr);
+  rec.PutDes(u"", u"x");
+  EXPECT_EQ(rec.ItemCount(), 0);
+  EXPECT_EQ(rec.CopySDFDataItems(), nullptr);
+  rec.PutDes(u"A", u"1");
+  rec.PutDes(u"B", u"2");
+  rec.PutDes(u"A", u"3");
+  EXPECT_EQ(rec.ItemCount(), 2);
+  EXPECT_EQ(rec.GetDes(u"A", true), u"3");
+  auto copy = TSDFRecord::Copy(&rec);
+  rec.DeleteDes(u"a", false);
+  EXPECT_EQ(rec.ItemCount(), 1);
+  EXPECT_EQ(copy->ItemCount(), 2);
+  EXPECT_EQ(copy->GetDes(u"A", true), u"3");
+}
+
+} // namespace

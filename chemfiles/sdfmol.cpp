@@ -1,0 +1,663 @@
+#include "chemfiles/sdfmol.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "containers/rbmaps.h"
+#include "core/zyxstr.h"
+#include "molecule/atomlist.h"
+#include "molecule/coordmol.h"
+#include "molecule/elements.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/molhooks.h"
+
+namespace {
+
+constexpr double kMinExtent = 0.00001;
+constexpr double kDrawingSpan = 1000;
+constexpr int32_t kMarkLine = 2; // atom mark 2: the atom line an atom came from
+constexpr int32_t kMaxGivenHCount = 255;
+constexpr int32_t kAtomLineDoublet = 4;
+
+const std::u16string kBlankName = u"  ";
+
+// Rounds to the nearest integer, a tie to the even one.
+int32_t RoundHalfEven(double X) {
+  double f = std::floor(X);
+  double d = X - f;
+  if (d > 0.5 || (d == 0.5 && std::fmod(f, 2) != 0)) f += 1;
+  return static_cast<int32_t>(f);
+}
+
+const TElement* KnownElement(std::u16string_view Name) {
+  if (!ElementTable) return nullptr;
+  const TElement* e = ElementTable->SearchName(PadAtomName(Name), false);
+  return e && e->Numb > 0 ? e : nullptr;
+}
+
+void SetMark(TAtom& A, int32_t Mark, int32_t Value) { A.Reserved[Mark - 1] = Value; }
+int32_t Mark(const TAtom& A, int32_t Mark) { return A.Reserved[Mark - 1]; }
+
+// The atom line's name: the trimmed symbol's first two characters, upper case, padded.
+void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
+  std::u16string sym = TrimStr(Symbol);
+  std::u16string name = PadAtomName(std::u16string_view(sym).substr(0, std::min<size_t>(2, sym.size())));
+  if (TrimStr(name) == u"*") name = kBlankName;
+  A.Name = name;
+  if (name != kBlankName && (sym.size() > 2 || !KnownElement(name))) {
+    A.Name = u"R ";
+    A.LongName = sym;
+  }
+}
+
+// Hydrogen isotopes have names of their own.
+bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
+  if (A.Name != u"H ") return false;
+  if (MassNumber == 2) A.Name = u"D ";
+  else if (MassNumber == 3) A.Name = u"T ";
+  else return false;
+  return true;
+}
+
+// The valence rules on a copy of the atom with its charge kept give its own nH.
+bool NHMatchesCalc(const TAtom& A, TMolecule* Mol) {
+  TAtom copy(A);
+  int32_t valence = 0;
+  return CalcAtomParamsFixedCharge(&copy, Mol, valence) && copy.nH == A.nH;
+}
+
+} // namespace
+
+int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
+  const int32_t base = BondType == 2 ? bcDouble : BondType == 3 ? bcTriple : bcSingle;
+  switch (Stereo) {
+    case 1: return base == bcSingle ? 25 : base;
+    case 4: return base == bcSingle ? 75 : base;
+    case 3: return base == bcDouble ? 76 : base;
+    case 6: return base == bcSingle ? 15 : base;
+    default: break;
+  }
+  if (Topology == 1) return -3;
+  if (Topology == 2) return -2;
+  switch (BondType) {
+    case 4: return bcAromatic;
+    case 5: return -5;
+    case 6:
+    case 7: return -4;
+    case 8: return -1;
+    case 98: return 9;
+    case 0:
+    case 99: return 99;
+    default: return base;
+  }
+}
+
+int32_t ApplyBondKind(int32_t Code, int32_t Kind) {
+  static const std::pair<int32_t, int32_t> kKinds[] = {{11, 184}, {12, 56},  {14, 197},
+                                                       {16, 85},  {18, 139}, {19, 149},
+                                                       {20, 159}, {21, 169}, {22, 179}};
+  for (const auto& [kind, code] : kKinds)
+    if (Kind == kind) return code;
+  if (Kind == 23) {
+    int32_t s = Code / 10, o = Code % 10;
+    if (s == 1 || s == 3) return o + 60;
+    if (s == 2 || s == 4) return o + 50;
+  }
+  return Code;
+}
+
+// ---- Construction ----
+
+TSDFMolecule::~TSDFMolecule() = default;
+
+std::unique_ptr<TSDFMolecule> TSDFMolecule::Read(TTextFile& T, bool Expand) {
+  auto m = std::make_unique<TSDFMolecule>();
+  try {
+    m->SDFRec = TSDFRecord::Read(T, false);
+  } catch (const EFail&) {
+  }
+  if (!m->SDFRec || !m->ConvertFromCTab(Expand, false)) m->RaiseFail();
+  return m;
+}
+
+std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeFromSDFRec(const TSDFRecord* Rec) {
+  auto m = std::make_unique<TSDFMolecule>();
+  try {
+    m->SDFRec = TSDFRecord::Copy(Rec);
+  } catch (const EFail&) {
+    return m;
+  }
+  if (!m->ConvertFromCTab(false, false)) m->RaiseFail();
+  return m;
+}
+
+std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeFromMolFile(const TMolFile* MF,
+                                                            bool DontProcessSGroups) {
+  auto m = std::make_unique<TSDFMolecule>();
+  try {
+    m->SDFRec = std::make_unique<TSDFRecord>(MF);
+  } catch (const EFail&) {
+    return m;
+  }
+  if (!m->ConvertFromCTab(false, DontProcessSGroups)) m->RaiseFail();
+  return m;
+}
+
+std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeCopy(const TMolecule* M) {
+  return TMolecule::MakeCopy<TSDFMolecule>(M);
+}
+
+std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeCopy3D(const T3DCoordMolecule* M) {
+  auto m = MakeCopy(M);
+  m->GetCoordFrom3DCoordMol(M);
+  return m;
+}
+
+std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
+  auto m = MakeCopy(M);
+  m->XMin = M->XMin;
+  m->YMin = M->YMin;
+  m->XYScale = M->XYScale;
+  m->PlainCTab = M->PlainCTab;
+  if (M->SDFRec) {
+    try {
+      m->SDFRec = TSDFRecord::Copy(M->SDFRec.get());
+    } catch (const EFail&) {
+    }
+  }
+  return m;
+}
+
+std::unique_ptr<TMolecule> TSDFMolecule::MakeSelfCopy() const { return Duplicate(this); }
+
+bool TSDFMolecule::HasQueryOptions() const {
+  const TCTab* t = CTab();
+  if (!t || t->ExtendedMolfile()) return false;
+  auto isAQ = [](std::u16string_view S) {
+    std::u16string u = AsciiUpperCase(TrimStr(S));
+    return u == u"A" || u == u"Q";
+  };
+  for (int32_t i = 1; i <= t->AtomLineCount(); ++i) {
+    const TAtomLine* a = t->AtomLine(i);
+    if (a->H0 == 1 || a->Hydrogens == 1 || isAQ(a->Symbol)) return true;
+  }
+  const TPropertiesBlock* props = t->Properties();
+  if (!props) return false;
+  for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) {
+    int32_t atom = 0;
+    if (p->Name == AtomListKey) {
+      TStrColl list;
+      bool neg;
+      if (p->GetAtomLineList(atom, list, false, neg) && t->AtomLine(atom)) return true;
+    } else if (p->Name == AliasKey) {
+      std::u16string alias;
+      p->GetAlias(atom, alias);
+      alias = TrimStr(alias);
+      if (t->AtomLine(atom) && (isAQ(alias) || IsAtomListText(alias))) return true;
+    }
+  }
+  return false;
+}
+
+// ---- Conversion ----
+
+bool TSDFMolecule::ConvertFromCTab(bool Expand, bool DontProcessSGroups) {
+  TMolFile* mf = MolFile();
+  if (!mf || !mf->CTab) return true;
+  if (mf->ExtendedMolfile())
+    return ConvertFromCTab3000Hook && ConvertFromCTab3000Hook(*this, Expand, DontProcessSGroups);
+  return ConvertV2000(*mf->CTab, Expand, DontProcessSGroups);
+}
+
+void TSDFMolecule::ComputeCoordScale(const TCTab& Table) {
+  const int32_t n = Table.AtomLineCount();
+  if (n == 0) return;
+  double xmin = Table.AtomLine(1)->X, xmax = xmin, ymin = Table.AtomLine(1)->Y, ymax = ymin;
+  for (int32_t i = 2; i <= n; ++i) {
+    const TAtomLine* a = Table.AtomLine(i);
+    xmin = std::min<double>(xmin, a->X);
+    xmax = std::max<double>(xmax, a->X);
+    ymin = std::min<double>(ymin, a->Y);
+    ymax = std::max<double>(ymax, a->Y);
+  }
+  XMin = static_cast<float>(xmin);
+  YMin = static_cast<float>(ymin);
+  double ex = xmax - xmin, ey = ymax - ymin;
+  if (ex > ey && ex > kMinExtent)
+    XYScale = static_cast<float>(kDrawingSpan / ex);
+  else if (ey <= kMinExtent)
+    XYScale = 0;
+  else
+    XYScale = static_cast<float>(kDrawingSpan / ey);
+}
+
+void TSDFMolecule::SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const {
+  // Within the extent the products stay within the drawing span.
+  Atom.X = TrueRound((FX - XMin) * XYScale);
+  Atom.Y = -TrueRound((FY - YMin) * XYScale);
+  if (PlainCTab) return;
+  Atom.HasRealCoord = true;
+  Atom.Xr = static_cast<float>(FX);
+  Atom.Yr = static_cast<float>(-FY);
+  Atom.Zr = static_cast<float>(FZ);
+}
+
+void TSDFMolecule::ApplyFileValence(int32_t N) {
+  TAtom* a = AtomOf(N);
+  const TCTab* t = CTab();
+  if (!a || !t) return;
+  int32_t v = 0;
+  const bool given = t->GetValence(Mark(*a, kMarkLine), v);
+  int32_t w = 0;
+  const bool ok = CalcAtomParamsFixedCharge(a, this, w);
+  if (!given) return;
+  if (ok) {
+    const TElement* e = KnownElement(a->Name);
+    const bool metal = e && IsMetalElement(e);
+    if (e && !metal)
+      a->nH = static_cast<uint8_t>(std::clamp(int32_t(a->nH) + v - w, 0, 254));
+    int32_t chosen = 0;
+    bool matches = AtomNHMatchesCalcHook ? AtomNHMatchesCalcHook(a, this, chosen)
+                                         : NHMatchesCalc(*a, this);
+    if (metal || !matches) a->Valence = v + 1;
+  } else {
+    a->Valence = v + 1;
+    CalcAtomParamsFixedCharge(a, this, w);
+  }
+}
+
+bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups) {
+  // Step 1.
+  TSDFSGroups groups;
+  PlainCTab = Table.PlainAdv();
+  ComputeCoordScale(Table);
+  const int32_t n = Table.AtomLineCount();
+  for (int32_t i = 1; i <= n; ++i) Table.AtomLine(i)->DeletedInTMolecule = false;
+  // "M  CHG" and "M  RAD" lines supersede the charge field of every atom line.
+  const bool chargeLines = Table.HasProperty(ChargeKey) || Table.HasProperty(RadicalKey);
+
+  // Step 2: atoms, numbered as their lines.
+  for (int32_t i = 1; i <= n; ++i) {
+    const TAtomLine& line = *Table.AtomLine(i);
+    auto a = std::make_unique<TAtom>();
+    a->Num = i;
+    SetMark(*a, kMarkLine, i);
+    NameFromSymbol(*a, line.Symbol);
+    SetAtomCoords(*a, line.X, line.Y, line.Z);
+    if (line.MassDiff != 0) {
+      if (const TElement* e = KnownElement(a->Name))
+        if (!SetHydrogenIsotope(*a, line.MassDiff + 1)) a->Isotope = RoundHalfEven(line.MassDiff + e->Mass);
+    }
+    if (!chargeLines && line.Charge != 0) {
+      if (line.Charge == kAtomLineDoublet)
+        a->RadicalType = 1;
+      else if (line.Charge >= 1 && line.Charge <= 7)
+        a->Charge = 4 - line.Charge;
+    }
+    Insert(a.release());
+  }
+
+  // Step 3: bonds.
+  for (int32_t b = 1; b <= Table.BondLineCount(); ++b) {
+    const TBondLine& line = *Table.BondLine(b);
+    if (line.FirstAtom < 1 || line.FirstAtom > n || line.SecondAtom < 1 || line.SecondAtom > n)
+      return false;
+    int32_t code = FileBondCode(line.BondType, line.Stereo, line.Topology);
+    if (!SmartSetBond(line.FirstAtom, line.SecondAtom, code, true)) return false;
+  }
+
+  // Step 4: property lines in file order.
+  std::unique_ptr<TSDFMarkushEtcColl> markush, delocs;
+  auto groupOf = [](std::unique_ptr<TSDFMarkushEtcColl>& Coll, int32_t Num, bool Deloc) {
+    if (!Coll) Coll = std::make_unique<TSDFMarkushEtcColl>();
+    if (TSDFMarkush* g = Coll->FindNum(Num)) return g;
+    TSDFMarkush* g = Deloc ? new TSDFDeloc(Num) : new TSDFMarkush(Num);
+    Coll->Insert(g);
+    return g;
+  };
+  std::vector<bool> givenH(n + 1, false);
+  std::vector<const TMolProperty*> enhStereo;
+  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
+  auto forEachValue = [](const TMolProperty& P, auto&& Take) {
+    int32_t cnt = 0, num = 0, v = 0;
+    while (P.GetNextValue(cnt, num, v)) Take(num, v);
+  };
+  auto forEachAttr = [](const TMolProperty& P, auto&& Take) {
+    int32_t cnt = 0, num = 0, v = 0;
+    while (P.GetNextAttr(cnt, num, v)) Take(num, v);
+  };
+  if (TPropertiesBlock* props = Table.PropertiesBlock()) {
+    for (TMolProperty* p : *props) {
+      const std::u16string& key = p->Name;
+      if (key == ChargeKey) {
+        forEachValue(*p, [&](int32_t N, int32_t V) {
+          if (TAtom* a = AtomOf(N); a && a->Charge != radicalCharge) a->Charge = V;
+        });
+      } else if (key == RadicalKey) {
+        forEachValue(*p, [&](int32_t N, int32_t V) {
+          if (TAtom* a = AtomOf(N)) FileCodeToRadicalType(V, a->RadicalType);
+        });
+      } else if (key == IsotopeKey) {
+        forEachValue(*p, [&](int32_t N, int32_t V) {
+          TAtom* a = AtomOf(N);
+          if (a && !(KnownElement(a->Name) && SetHydrogenIsotope(*a, V))) a->Isotope = V;
+        });
+      } else if (key == AliasKey) {
+        int32_t num;
+        std::u16string alias;
+        p->GetAlias(num, alias);
+        alias = TrimStr(alias);
+        if (TAtom* a = AtomOf(num); a && !alias.empty()) {
+          a->LongName = alias;
+          a->Name = IsWildcardLabel(alias) ? kBlankName : u"R ";
+        }
+      } else if (key == AtomListKey) {
+        int32_t num = 0;
+        bool neg = false;
+        TStrColl list;
+        if (p->GetAtomLineList(num, list, false, neg) && AtomOf(num)) {
+          std::vector<std::u16string> syms;
+          for (int32_t i = 0; i < list.Count(); ++i) syms.push_back(TrimStr(list.GetItemSafe(i)));
+          std::sort(syms.begin(), syms.end());
+          AtomOf(num)->LongName = (neg ? u"not[" : u"[") + JoinStrings(syms, u",", true) + u"]";
+        }
+      } else if (key == AtomLabelKey) {
+        int32_t num;
+        std::u16string text;
+        if (p->GetLongStrAttr(num, text))
+          if (TAtom* a = AtomOf(num)) a->AtomLabel = text;
+      } else if (groups.ReadSGroupLine(*p)) {
+      } else if (key == MarkushCenterKey) {
+        forEachValue(*p, [&](int32_t G, int32_t C) { groupOf(markush, G, false)->Center = C; });
+      } else if (key == MarkushAtomsKey) {
+        forEachAttr(*p, [&](int32_t G, int32_t A) { groupOf(markush, G, false)->AddAtom(A); });
+      } else if (key == DelocCenterKey) {
+        forEachValue(*p, [&](int32_t G, int32_t C) { groupOf(delocs, G, true)->Center = C; });
+      } else if (key == DelocAtomsKey) {
+        forEachAttr(*p, [&](int32_t G, int32_t A) { groupOf(delocs, G, true)->AddAtom(A); });
+      } else if (key == DelocSolidKey) {
+        forEachValue(*p, [&](int32_t G, int32_t S) {
+          static_cast<TSDFDeloc*>(groupOf(delocs, G, true))->Solid = S != 0;
+        });
+      } else if (key == BondKindKey) {
+        bool refused = false;
+        forEachValue(*p, [&](int32_t B, int32_t Kind) {
+          const TBondLine* line = Table.BondLine(B);
+          if (!line || refused) return;
+          int32_t code = ApplyBondKind(FileBondCode(line->BondType, line->Stereo, line->Topology), Kind);
+          refused = !SmartSetBond(line->FirstAtom, line->SecondAtom, code, true);
+        });
+        if (refused) return false;
+      } else if (key == GivenHCountKey) {
+        // Counts a byte cannot hold are ignored rather than wrapped.
+        forEachValue(*p, [&](int32_t N, int32_t Count) {
+          if (TAtom* a = AtomOf(N); a && Count >= 0 && Count <= kMaxGivenHCount) {
+            a->nH = static_cast<uint8_t>(Count);
+            givenH[N] = true;
+          }
+        });
+      } else if (key == EnhStereoKey) {
+        enhStereo.push_back(p);
+      }
+    }
+  }
+
+  // Step 5: valences, labels with molecules, atom values.
+  for (int32_t i = 1; i <= n; ++i) {
+    TAtom* a = AtomOf(i);
+    if (SetSnPbLowValenceHook) SetSnPbLowValenceHook(a, this);
+    if (givenH[i]) continue;
+    ApplyFileValence(i);
+    if (!a->LongName.empty() && LabelMolfileHook)
+      if (auto texts = Table.GetMultiLineProp(LabelMolfileKey, i)) {
+        std::u16string text;
+        for (int32_t k = 0; k < texts->Count(); ++k) text += texts->GetItemSafe(k) + u"\r\n";
+        LabelMolfileHook(*this, a->LongName, text);
+      }
+    if (a->AtomLabel.empty()) {
+      std::u16string v = Table.GetAtomVProp(i);
+      if (!v.empty()) a->AtomLabel = v;
+    }
+  }
+
+  // Step 6.
+  if (MakeRingBondsHook) MakeRingBondsHook(this, false, false);
+  SetBeautifulStereos();
+  // Step 7.
+  if (!DontProcessSGroups && ProcessSGroups2000Hook) ProcessSGroups2000Hook(*this, Table, groups);
+  // Step 8.
+  if (markush)
+    for (int32_t i = 0; i < markush->Count(); ++i)
+      GroupToSpecialBonds(*markush->At(i), *markush, delocs.get(), false);
+  if (delocs) ConvertDelocs(*delocs, markush.get());
+  // Step 9.
+  RemoveCentres(Table, markush.get(), delocs.get());
+  // Step 10.
+  if (ApplyEnhStereoHook && !enhStereo.empty()) ApplyEnhStereoHook(*this, enhStereo);
+  if (ContractSGroupsHook) ContractSGroupsHook(*this, groups, false);
+  if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);
+  return true;
+}
+
+T3DRPoint TSDFMolecule::CentrePoint(const TAtom& A) const {
+  if (PlainCTab) return {static_cast<float>(A.X), static_cast<float>(A.Y), 0};
+  return {A.Xr, A.Yr, A.Zr};
+}
+
+int32_t TSDFMolecule::GroupToSpecialBonds(const TSDFMarkush& Group, const TSDFMarkushEtcColl& Own,
+                                          const TSDFMarkushEtcColl* Other, bool Deloc) {
+  const TAtom* centre = AtomOf(Group.Center);
+  if (Group.Atoms.empty() || !centre) return 0;
+  auto addExisting = [this](TMolDataAtomsList& List, const TDynInt32Array& Atoms) {
+    for (int32_t a : Atoms)
+      if (AtomOf(a)) List.AddAtomNum(a);
+  };
+  int32_t made = 0;
+  const TNeighbours nb = centre->NB;
+  for (const TNeighbour& e : nb) {
+    const TAtom* partner = AtomOf(e.N);
+    if (!partner) continue;
+    TSDFMarkush* ownGroup = nullptr;
+    TSDFMarkush* otherGroup = nullptr;
+    const_cast<TSDFMarkushEtcColl&>(Own).FindCenter(e.N, ownGroup);
+    if (!ownGroup && Other) Other->FindCenter(e.N, otherGroup);
+    // A bond between two centres is made once, by the smaller centre.
+    if ((ownGroup || otherGroup) && e.N < Group.Center) continue;
+    auto sb = std::make_unique<TMolDataSpecialBond>(e.Conn);
+    T3DRPoint p1 = CentrePoint(*centre), p2 = CentrePoint(*partner);
+    sb->X1 = p1.X, sb->Y1 = p1.Y, sb->Z1 = p1.Z;
+    sb->X2 = p2.X, sb->Y2 = p2.Y, sb->Z2 = p2.Z;
+    addExisting(*sb->Atoms1(), Group.Atoms);
+    if (TSDFMarkush* partnerGroup = ownGroup ? ownGroup : otherGroup) {
+      addExisting(*sb->Atoms2(), partnerGroup->Atoms);
+      if (dynamic_cast<TSDFDeloc*>(partnerGroup)) sb->SetFerrocene2(true);
+    } else {
+      sb->Atoms2()->AddAtomNum(e.N);
+    }
+    if (Deloc) sb->SetFerrocene1(true);
+    SpecialBonds()->Insert(sb.release());
+    ++made;
+  }
+  return made;
+}
+
+void TSDFMolecule::ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMarkushEtcColl* Markush) {
+  std::vector<bool> hydrogenTaken(AtomsCount() + 1, false);
+  for (int32_t i = 0; i < Delocs.Count(); ++i) {
+    const auto& g = *static_cast<TSDFDeloc*>(TSDFMarkushEtcColl::FromItem(Delocs.ItemList()[i]));
+    const int32_t made = GroupToSpecialBonds(g, Delocs, Markush, true);
+    const TAtom* centre = AtomOf(g.Center);
+    if (centre && (centre->Charge != 0 || centre->RadicalType != 0 || made == 0 || g.Solid)) {
+      std::vector<uint16_t> atoms;
+      for (int32_t a : g.Atoms)
+        if (AtomOf(a)) atoms.push_back(static_cast<uint16_t>(a));
+      if (atoms.size() > 1) {
+        auto c = std::make_unique<TMolDataDistrCharge>(atoms, centre->Charge, centre->RadicalType);
+        T3DRPoint p = CentrePoint(*centre);
+        c->X = p.X, c->Y = p.Y, c->Z = p.Z;
+        c->Solid = g.Solid;
+        DistrCharges()->Insert(c.release());
+      }
+    }
+    for (int32_t a : g.Atoms) {
+      TAtom* atom = AtomOf(a);
+      if (!atom || hydrogenTaken[a] || atom->nH == 0) continue;
+      if (IsDelocAtomWithoutInnerDoubleBondHook && IsDelocAtomWithoutInnerDoubleBondHook(atom, this)) {
+        --atom->nH;
+        hydrogenTaken[a] = true;
+      }
+    }
+  }
+}
+
+void TSDFMolecule::RemoveCentres(TCTab& Table, TSDFMarkushEtcColl* Markush,
+                                 TSDFMarkushEtcColl* Delocs) {
+  for (;;) {
+    TSDFMarkush* m = nullptr;
+    TSDFMarkush* d = nullptr;
+    if (Markush) Markush->GetMaxNumCenter(m);
+    if (Delocs) Delocs->GetMaxNumCenter(d);
+    TSDFMarkush* g = m && (!d || m->Center >= d->Center) ? m : d;
+    if (!g || g->Center <= 0) break;
+    TSDFMarkushEtcColl* own = g == m ? Markush : Delocs;
+    TSDFMarkushEtcColl* other = g == m ? Delocs : Markush;
+    const int32_t centre = g->Center;
+    // Largest first: the smaller centres keep their numbers, which are their line numbers.
+    // A centre named twice is removed once; its number now belongs to the next atom.
+    if (AtomOf(centre) && !(Table.AtomLine(centre) && Table.AtomLine(centre)->DeletedInTMolecule)) {
+      DeleteAtom(centre, false);
+      if (TAtomLine* line = Table.AtomLine(centre)) line->DeletedInTMolecule = true;
+    }
+    own->Free(g);
+    TSDFMarkush* twin = nullptr;
+    if (other && other->FindCenter(centre, twin)) other->Free(twin);
+  }
+}
+
+// ---- The kept record ----
+
+TMolFile& TSDFMolecule::EnsureMolFile() {
+  if (!SDFRec) {
+    SDFRec = MakeSDFRecHook ? MakeSDFRecHook(*this) : nullptr;
+    if (!SDFRec) SDFRec = std::make_unique<TSDFRecord>();
+  }
+  if (!SDFRec->MolFile) SDFRec->MolFile = std::make_unique<TMolFile>();
+  return *SDFRec->MolFile;
+}
+
+std::u16string TSDFMolecule::GetMolName() const {
+  return MolFile() ? MolFile()->GetMolName() : std::u16string();
+}
+void TSDFMolecule::SetMolName(std::u16string_view NewName) { EnsureMolFile().SetMolName(NewName); }
+std::u16string TSDFMolecule::GetMolInfo() const {
+  return MolFile() ? MolFile()->GetMolInfo() : std::u16string();
+}
+void TSDFMolecule::SetMolInfo(std::u16string_view NewMolInfo) {
+  EnsureMolFile().SetMolInfo(NewMolInfo);
+}
+std::u16string TSDFMolecule::GetComment() const {
+  return MolFile() ? MolFile()->GetComment() : std::u16string();
+}
+void TSDFMolecule::SetComment(std::u16string_view NewComment) {
+  EnsureMolFile().SetComment(NewComment);
+}
+std::u16string TSDFMolecule::GetDes(std::u16string_view Name, bool CaseSensitive) const {
+  return SDFRec ? SDFRec->GetDes(Name, CaseSensitive) : std::u16string();
+}
+std::u16string TSDFMolecule::GetDesWithEOL(std::u16string_view Name, bool CaseSensitive) const {
+  return SDFRec ? SDFRec->GetDesWithEOL(Name, CaseSensitive) : std::u16string();
+}
+std::u16string TSDFMolecule::GetPCharDes(std::u16string_view Name) const {
+  return SDFRec ? SDFRec->GetPCharDes(Name) : std::u16string();
+}
+std::u16string TSDFMolecule::GetPCharDesWithEOL(std::u16string_view Name) const {
+  return SDFRec ? SDFRec->GetPCharDesWithEOL(Name) : std::u16string();
+}
+void TSDFMolecule::PutDes(std::u16string_view Name, std::u16string_view Val) {
+  if (!SDFRec) EnsureMolFile();
+  SDFRec->PutDes(Name, Val);
+}
+void TSDFMolecule::DeleteDes(std::u16string_view Name, bool CaseSensitive) {
+  if (SDFRec) SDFRec->DeleteDes(Name, CaseSensitive);
+}
+
+std::unique_ptr<TStrColl> TSDFMolecule::GetDesNames() const {
+  if (!SDFRec || SDFRec->ItemCount() == 0) return nullptr;
+  auto names = std::make_unique<TStrColl>(SDFRec->ItemCount(), 5);
+  for (TSDFDataItem* i : *SDFRec->SDFDataItems) names->PushStr(i->GetName());
+  return names;
+}
+
+std::unique_ptr<TS2SRBMap> TSDFMolecule::GetDataValues() const {
+  auto values = std::make_unique<TS2SRBMap>();
+  if (SDFRec && SDFRec->SDFDataItems)
+    for (TSDFDataItem* i : *SDFRec->SDFDataItems) values->SetValue(i->GetName(), i->GetValue());
+  return values;
+}
+
+TAtomLine* TSDFMolecule::GetAtomLine(int32_t AtomNum) const {
+  const TCTab* t = CTab();
+  if (!t || AtomNum < 1) return nullptr;
+  int32_t k = 0;
+  for (int32_t i = 1; i <= t->AtomLineCount(); ++i)
+    if (TAtomLine* a = t->AtomLine(i); !a->DeletedInTMolecule && ++k == AtomNum) return a;
+  return nullptr;
+}
+
+int32_t TSDFMolecule::GetAtomNumByLine(int32_t LineIdx) const {
+  const TCTab* t = CTab();
+  if (!t) return 0;
+  int32_t k = 0;
+  for (int32_t i = 1; i <= std::min(LineIdx, t->AtomLineCount()); ++i)
+    if (!t->AtomLine(i)->DeletedInTMolecule) ++k;
+  return k;
+}
+
+bool TSDFMolecule::GetNextProperty(int32_t& i, TMolProperty*& MP) const {
+  TCTab* t = CTab();
+  TPropertiesBlock* props = t ? t->PropertiesBlock() : nullptr;
+  if (!props || i < 0 || i >= props->Count()) return false;
+  MP = props->At(i++);
+  return true;
+}
+
+bool TSDFMolecule::GetAtomList(const TMolProperty& MP, int32_t& AtomNum, TStrColl& QList,
+                               bool& NegativeList, bool DoUpcase) const {
+  int32_t line = 0;
+  if (!MP.GetAtomLineList(line, QList, DoUpcase, NegativeList)) return false;
+  AtomNum = GetAtomNumByLine(line);
+  return true;
+}
+
+std::u16string TSDFMolecule::GetAtomAlias(int32_t AtomNum) const {
+  return CTab() ? CTab()->GetAtomAlias(AtomNum) : std::u16string();
+}
+void TSDFMolecule::SetAtomAlias(int32_t AtomNum, std::u16string_view Alias) {
+  EnsureMolFile();
+  if (CTab()) CTab()->SetAtomAlias(AtomNum, Alias);
+}
+void TSDFMolecule::DeleteAtomAlias(int32_t AtomNum) {
+  if (CTab()) CTab()->DeleteAtomAlias(AtomNum);
+}
+void TSDFMolecule::SetAtomList(int32_t AtomNum, const TStrColl& List, bool NegativeList) {
+  EnsureMolFile();
+  if (CTab()) CTab()->SetAtomList(AtomNum, List, NegativeList);
+}
+void TSDFMolecule::SetIsotope(int32_t AtomNum, int32_t Value) {
+  EnsureMolFile();
+  if (CTab()) CTab()->SetIsotope(AtomNum, Value);
+}
+bool TSDFMolecule::GetIsotope(int32_t AtomNum, int32_t& Value) const {
+  return CTab() && CTab()->GetIsotope(AtomNum, Value);
+}
+
+void TSDFMolecule::GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol) {
+  if (!Mol) return;
+  EnsureMolFile();
+  if (CTab()) CTab()->GetCoordFrom3DCoordMol(Mol);
+}
+
+void TSDFMolecule::ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const {
+  if (CTab()) CTab()->ApplyCoordTo3DCoordMol(Mol);
+}

@@ -1,0 +1,151 @@
+// The molecule that knows where it came from: a TMolecule that owns the SD record it was read
+// from. Reading takes one record from an open text file and converts its V2000 connection
+// table into atoms, bonds, charges, radicals, isotopes, hydrogen counts, stereo bonds,
+// aliases, atom lists, labels, Markush and delocalised bonds; the record stays as read, so
+// that it can be written back unchanged.
+//
+// Coordinates: the larger extent of the file's atoms spans 1000 drawing units with Y pointing
+// down; unless the table is flat the atoms also keep the file values (Y negated) as real
+// coordinates.
+//
+// Failures: nothing to read, a refused molfile, a bond to an atom outside the table or a
+// bond the molecule refuses give EFail. Entries for atoms or bonds outside the table,
+// unknown lines and unknown elements are passed over.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chemfiles/molfile.h"
+#include "chemfiles/sgroups.h"
+#include "molecule/moleculs.h"
+
+class TSDFMolecule;
+class TS2SRBMap;
+
+// ---- Steps of the conversion left to later modules; each neutral answer is beside it ----
+
+// Converts a V3000 table. Empty: the conversion fails (the read gives EFail).
+using TConvertFromCTab3000Hook = bool (*)(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups);
+inline TConvertFromCTab3000Hook ConvertFromCTab3000Hook = nullptr;
+// Turns the table's S-groups into molecule data and removes trivial bio sequences. Empty:
+// the S-groups stay in the record only.
+using TProcessSGroups2000Hook = void (*)(TSDFMolecule& Mol, TCTab& Table, TSDFSGroups& Groups);
+inline TProcessSGroups2000Hook ProcessSGroups2000Hook = nullptr;
+// Contracts the collected S-groups (multiple groups). Empty: nothing is contracted.
+using TContractSGroupsHook = void (*)(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000);
+inline TContractSGroupsHook ContractSGroupsHook = nullptr;
+// Applies the enhanced-stereo groups of the "M  ZZO" lines. Empty: none are applied.
+using TApplyEnhStereoHook = void (*)(TSDFMolecule& Mol,
+                                     const std::vector<const TMolProperty*>& Lines);
+inline TApplyEnhStereoHook ApplyEnhStereoHook = nullptr;
+// Reads the molfile text of an "M  ZZJ" label and adds it to the molecule's expanded labels
+// under LongName. Empty: the label has no expanded molecule.
+using TLabelMolfileHook = void (*)(TSDFMolecule& Mol, std::u16string_view LongName,
+                                   std::u16string_view MolfileText);
+inline TLabelMolfileHook LabelMolfileHook = nullptr;
+// Expands abbreviation atoms (a read with Expand). Empty: nothing is expanded.
+using TExpandLabelAtomsHook = void (*)(TSDFMolecule& Mol);
+inline TExpandLabelAtomsHook ExpandLabelAtomsHook = nullptr;
+// Builds the record of a molecule for writing. Empty: a record with an empty molfile.
+using TMakeSDFRecHook = std::unique_ptr<TSDFRecord> (*)(TSDFMolecule& Mol);
+inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
+
+// The code of a file bond (V2000 bond type, stereo and topology).
+int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology);
+// The code after the system's own bond kind ("M  ZZE"); other kinds leave Code.
+int32_t ApplyBondKind(int32_t Code, int32_t Kind);
+
+class TSDFMolecule : public TMolecule {
+  TBX_COLL_CLASS(TSDFMolecule)
+public:
+  TSDFMolecule() = default;
+  ~TSDFMolecule() override;
+
+  // One SD record of T converted; EFail when nothing is read or the conversion fails.
+  static std::unique_ptr<TSDFMolecule> Read(TTextFile& T, bool Expand = false);
+  // A copy of Rec converted (an empty molecule when the copy fails).
+  static std::unique_ptr<TSDFMolecule> MakeFromSDFRec(const TSDFRecord* Rec);
+  // A record around a copy of MF, converted (an empty molecule when it cannot be made).
+  static std::unique_ptr<TSDFMolecule> MakeFromMolFile(const TMolFile* MF, bool DontProcessSGroups);
+  // M's atoms and data, no record; EFail for none.
+  static std::unique_ptr<TSDFMolecule> MakeCopy(const TMolecule* M);
+  // MakeCopy, then the atom lines of the record (built for the copy) take M's points.
+  static std::unique_ptr<TSDFMolecule> MakeCopy3D(const T3DCoordMolecule* M);
+  // M and a copy of its record (none when that copy fails); EFail for none.
+  static std::unique_ptr<TSDFMolecule> Duplicate(const TSDFMolecule* M);
+  std::unique_ptr<TMolecule> MakeSelfCopy() const override;
+  // The record's query features: A or Q atoms, H0 or hydrogen-count fields of 1, atom
+  // lists, query aliases.
+  bool HasQueryOptions() const;
+
+  // ---- Conversion ----
+  // True on success; a record without a molfile gives an empty molecule.
+  bool ConvertFromCTab(bool Expand, bool DontProcessSGroups);
+  void ComputeCoordScale(const TCTab& Table);
+  void SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const;
+  // The file valence of atom N (from its atom line) and the hydrogens it implies.
+  void ApplyFileValence(int32_t N);
+
+  // ---- The kept record; readers answer empty without one ----
+  TMolFile* MolFile() const { return SDFRec ? SDFRec->MolFile.get() : nullptr; }
+  TCTab* CTab() const { return MolFile() ? MolFile()->CTab.get() : nullptr; }
+  // Builds the record (or its molfile) when missing.
+  TMolFile& EnsureMolFile();
+  std::u16string GetMolName() const;
+  void SetMolName(std::u16string_view NewName);
+  std::u16string GetMolInfo() const;
+  void SetMolInfo(std::u16string_view NewMolInfo);
+  std::u16string GetComment() const;
+  void SetComment(std::u16string_view NewComment);
+  std::u16string GetDes(std::u16string_view Name, bool CaseSensitive) const;
+  std::u16string GetDesWithEOL(std::u16string_view Name, bool CaseSensitive) const;
+  std::u16string GetPCharDes(std::u16string_view Name) const;
+  std::u16string GetPCharDesWithEOL(std::u16string_view Name) const;
+  void PutDes(std::u16string_view Name, std::u16string_view Val);
+  void PutPCharDes(std::u16string_view Name, std::u16string_view Val) { PutDes(Name, Val); }
+  void DeleteDes(std::u16string_view Name, bool CaseSensitive);
+  // The item names in record order; none without items.
+  std::unique_ptr<TStrColl> GetDesNames() const;
+  // Name to value of every item (empty without items).
+  std::unique_ptr<TS2SRBMap> GetDataValues() const;
+  // The atom line of the AtomNum-th atom, skipping lines of removed centres; none outside.
+  TAtomLine* GetAtomLine(int32_t AtomNum) const;
+  // The lines not removed among the first LineIdx.
+  int32_t GetAtomNumByLine(int32_t LineIdx) const;
+  // Property line i (0-based), then i + 1; false past the end.
+  bool GetNextProperty(int32_t& i, TMolProperty*& MP) const;
+  // The atom list of an "M  ALS" line, its line number mapped to the atom number.
+  bool GetAtomList(const TMolProperty& MP, int32_t& AtomNum, TStrColl& QList, bool& NegativeList,
+                   bool DoUpcase) const;
+  std::u16string GetAtomAlias(int32_t AtomNum) const;
+  void SetAtomAlias(int32_t AtomNum, std::u16string_view Alias);
+  void DeleteAtomAlias(int32_t AtomNum);
+  void SetAtomList(int32_t AtomNum, const TStrColl& List, bool NegativeList);
+  void SetIsotope(int32_t AtomNum, int32_t Value);
+  bool GetIsotope(int32_t AtomNum, int32_t& Value) const;
+  bool AromaExist() const { return CTab() && CTab()->AromaExist(); }
+  // True without a molfile.
+  bool PlainAdv() const { return !CTab() || CTab()->PlainAdv(); }
+  // Points between the atom lines and Mol (see TCTab); taking them builds the record when
+  // missing, giving them needs one.
+  void GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol);
+  void ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const;
+
+  std::unique_ptr<TSDFRecord> SDFRec;
+  float XMin = 0, YMin = 0;
+  float XYScale = 0;
+  bool PlainCTab = false;
+
+private:
+  bool ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups);
+  // The centre's place as the end of a special bond.
+  T3DRPoint CentrePoint(const TAtom& A) const;
+  // Special bonds from the centre of Group to its neighbours; their number.
+  int32_t GroupToSpecialBonds(const TSDFMarkush& Group, const TSDFMarkushEtcColl& Own,
+                              const TSDFMarkushEtcColl* Other, bool Deloc);
+  void ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMarkushEtcColl* Markush);
+  void RemoveCentres(TCTab& Table, TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs);
+};

@@ -1,0 +1,426 @@
+#include "chemfiles/sdfmol.h"
+
+#include <gtest/gtest.h>
+
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sdread_fixtures.h"
+#include "containers/rbmaps.h"
+#include "molecule/atomparams.h"
+#include "molecule/coordmol.h"
+#include "molecule/elements.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_dataspecialbond.h"
+
+namespace {
+
+using ctftest::Narrow;
+using ctftest::TTextIn;
+
+class SDFMolecule : public testing::Test {
+protected:
+  // The valence calculator fills the reader's hooks as at start-up.
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+  }
+  static void TearDownTestSuite() { DoneAtomParams(); }
+
+  static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
+    TTextIn in(Text);
+    return TSDFMolecule::Read(in.F);
+  }
+  // Hydrogens of a formula: implicit ones and explicit atoms of that name.
+  static int32_t Count(TSDFMolecule& M, std::u16string_view Name) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+      if (Name == u"H ") n += M.GetNH(i);
+      if (M.GetName(i) == Name) ++n;
+    }
+    return n;
+  }
+};
+
+// A molfile of the given atom, bond and property lines.
+std::string Molfile(int Atoms, int Bonds, const std::string& Lines) {
+  char counts[64];
+  snprintf(counts, sizeof counts, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", Atoms, Bonds);
+  return "test\n  -ISIS-  01012412002D\n\n" + std::string(counts) + Lines + "M  END\n";
+}
+
+std::string AtomLine(double X, double Y, const char* Sym, int MassDiff = 0, int Charge = 0) {
+  char s[128];
+  snprintf(s, sizeof s, "%10.4f%10.4f%10.4f %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n", X, Y, 0.0,
+           Sym, MassDiff, Charge);
+  return s;
+}
+
+TEST_F(SDFMolecule, PublishedMoleculesGiveTheirFormulas) {
+  struct Case {
+    const char* Name;
+    std::string_view Text;
+    int32_t Atoms, H, D, TotalCharge, Isotope13, Radicals;
+  } cases[] = {
+      {"ethanol C2H6O", sdtest::k_ethanol, 3, 6, 0, 0, 0, 0},
+      {"acetic acid C2H4O2", sdtest::k_acetic_acid, 4, 4, 0, 0, 0, 0},
+      {"benzene C6H6", sdtest::k_benzene, 6, 6, 0, 0, 0, 0},
+      {"pyridine C5H5N", sdtest::k_pyridine, 6, 5, 0, 0, 0, 0},
+      {"glycine zwitterion C2H5NO2", sdtest::k_glycine_zwitterion, 5, 5, 0, 0, 0, 0},
+      {"ammonium NH4+", sdtest::k_ammonium, 1, 4, 0, 1, 0, 0},
+      {"methyl radical CH3", sdtest::k_methyl_radical, 1, 3, 0, 0, 0, 1},
+      {"[13C]methane", sdtest::k_methane_13c, 1, 4, 0, 0, 1, 0},
+      {"CH3D", sdtest::k_methane_d1, 2, 3, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = ReadMol(c.Text);
+    ASSERT_EQ(m->AtomsCount(), c.Atoms);
+    EXPECT_EQ(Count(*m, u"H "), c.H);
+    EXPECT_EQ(Count(*m, u"D "), c.D);
+    EXPECT_EQ(m->GetTotalCharge(), c.TotalCharge);
+    int32_t iso = 0, rad = 0;
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) {
+      iso += m->AtomIsotope(i) == 13;
+      rad += m->AtomRadicalType(i) == 1;
+    }
+    EXPECT_EQ(iso, c.Isotope13);
+    EXPECT_EQ(rad, c.Radicals);
+  }
+  auto g = ReadMol(sdtest::k_glycine_zwitterion);
+  EXPECT_EQ(g->GetCharge(1), 1);
+  EXPECT_EQ(g->GetCharge(5), -1);
+  EXPECT_EQ(g->GetBond(3, 4), bcDouble);
+}
+
+TEST_F(SDFMolecule, CoordinateScale) {
+  auto m = ReadMol(Molfile(2, 0, AtomLine(0, 0, "C") + AtomLine(2, 1, "C")));
+  EXPECT_FLOAT_EQ(m->XYScale, 500);
+  EXPECT_EQ(m->GetX(1), 0);
+  EXPECT_EQ(m->GetY(1), 0);
+  EXPECT_EQ(m->GetX(2), 1000);
+  EXPECT_EQ(m->GetY(2), -500);
+  EXPECT_TRUE(m->PlainCTab);
+  EXPECT_FALSE(m->AtomHasRealCoord(1));
+  auto one = ReadMol(Molfile(1, 0, AtomLine(3, 4, "C")));
+  EXPECT_FLOAT_EQ(one->XYScale, 0);
+  EXPECT_EQ(one->GetX(1), 0);
+  EXPECT_EQ(one->GetY(1), 0);
+  // Not flat: the file values stay as real coordinates, Y negated.
+  std::string z = AtomLine(0, 0, "C");
+  z.replace(20, 10, "    1.5000");
+  auto real = ReadMol(Molfile(2, 0, z + AtomLine(2, 1, "C")));
+  EXPECT_FALSE(real->PlainCTab);
+  EXPECT_TRUE(real->AtomHasRealCoord(2));
+  EXPECT_DOUBLE_EQ(real->AtomYr(2), -1);
+  EXPECT_DOUBLE_EQ(real->AtomZr(1), 1.5);
+}
+
+TEST_F(SDFMolecule, AtomFields) {
+  struct Case {
+    const char* What;
+    std::string Line;
+    std::u16string Name, LongName;
+    int32_t Isotope, Charge, Radical;
+  } cases[] = {
+      {"H mass difference 1", AtomLine(0, 0, "H", 1), u"D ", u"", 0, 0, 0},
+      {"H mass difference 2", AtomLine(0, 0, "H", 2), u"T ", u"", 0, 0, 0},
+      {"C mass difference 1", AtomLine(0, 0, "C", 1), u"C ", u"", 13, 0, 0},
+      {"C mass difference -1", AtomLine(0, 0, "C", -1), u"C ", u"", 11, 0, 0},
+      {"charge field 3", AtomLine(0, 0, "C", 0, 3), u"C ", u"", 0, 1, 0},
+      {"charge field 4 is a doublet", AtomLine(0, 0, "C", 0, 4), u"C ", u"", 0, 0, 1},
+      {"charge field 5", AtomLine(0, 0, "N", 0, 5), u"N ", u"", 0, -1, 0},
+      {"charge field 9 means nothing", AtomLine(0, 0, "N", 0, 9), u"N ", u"", 0, 0, 0},
+      {"star", AtomLine(0, 0, "*"), u"  ", u"", 0, 0, 0},
+      {"two letters, no element", AtomLine(0, 0, "Xx"), u"R ", u"Xx", 0, 0, 0},
+      {"three letters", AtomLine(0, 0, "Abc"), u"R ", u"Abc", 0, 0, 0},
+      {"lower-case element", AtomLine(0, 0, "cl"), u"CL", u"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ReadMol(Molfile(1, 0, c.Line));
+    ASSERT_EQ(m->AtomsCount(), 1);
+    EXPECT_EQ(m->GetName(1), c.Name);
+    EXPECT_EQ(m->GetLongName(1), c.LongName);
+    EXPECT_EQ(m->AtomIsotope(1), c.Isotope);
+    EXPECT_EQ(m->GetCharge(1), c.Charge);
+    EXPECT_EQ(m->AtomRadicalType(1), c.Radical);
+    EXPECT_EQ(m->AtomPtr(0)->Reserved[1], 1) << "mark 2 holds the line";
+  }
+}
+
+TEST_F(SDFMolecule, ChargeLinesSupersedeTheAtomLineFields) {
+  std::string atoms = AtomLine(0, 0, "N", 0, 3) + AtomLine(1, 0, "O") + "  1  2  1  0  0  0  0\n";
+  auto m = ReadMol(Molfile(2, 1, atoms + "M  CHG  1   2  -1\n"));
+  EXPECT_EQ(m->GetCharge(1), 0);
+  EXPECT_EQ(m->GetCharge(2), -1);
+  auto fieldOnly = ReadMol(Molfile(2, 1, atoms));
+  EXPECT_EQ(fieldOnly->GetCharge(1), 1);
+  // Our own writer puts field 4 and "M  RAD" value 1 on a singlet.
+  auto singlet = ReadMol(Molfile(1, 0, AtomLine(0, 0, "C", 0, 4) + "M  RAD  1   1   1\n"));
+  EXPECT_EQ(singlet->AtomRadicalType(1), 2);
+  auto props = ReadMol(Molfile(1, 0, AtomLine(0, 0, "C") + "M  RAD  1   1   3\nM  ISO  1   1  14\n"));
+  EXPECT_EQ(props->AtomRadicalType(1), 3);
+  EXPECT_EQ(props->AtomIsotope(1), 14);
+  auto deut = ReadMol(Molfile(1, 0, AtomLine(0, 0, "H") + "M  ISO  1   1   2\n"));
+  EXPECT_EQ(deut->GetName(1), u"D ");
+}
+
+TEST_F(SDFMolecule, BondCodes) {
+  struct Row {
+    int32_t Type, Stereo, Topology, Code;
+  } rows[] = {
+      {1, 0, 0, 5},  {2, 0, 0, 6},   {3, 0, 0, 7},   {1, 1, 0, 25}, {2, 1, 0, 6},
+      {1, 4, 0, 75}, {2, 3, 0, 76},  {1, 3, 0, 5},   {1, 6, 0, 15}, {1, 0, 1, -3},
+      {2, 0, 2, -2}, {4, 0, 0, 4},   {5, 0, 0, -5},  {6, 0, 0, -4}, {7, 0, 0, -4},
+      {8, 0, 0, -1}, {98, 0, 0, 9},  {0, 0, 0, 99},  {99, 0, 0, 99}, {9, 0, 0, 5},
+      {4, 1, 0, 25}, {1, 2, 1, -3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.Type << " " << r.Stereo << " " << r.Topology);
+    EXPECT_EQ(FileBondCode(r.Type, r.Stereo, r.Topology), r.Code);
+  }
+  struct Kind {
+    int32_t Code, Kind, Result;
+  } kinds[] = {{5, 11, 184}, {6, 12, 56},  {7, 14, 197}, {5, 16, 85}, {5, 18, 139},
+               {5, 19, 149}, {5, 20, 159}, {5, 21, 169}, {5, 22, 179}, {15, 23, 65},
+               {25, 23, 55}, {5, 23, 5},   {6, 99, 6}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(testing::Message() << k.Code << " kind " << k.Kind);
+    EXPECT_EQ(ApplyBondKind(k.Code, k.Kind), k.Result);
+  }
+  std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(2, 0, "C");
+  auto m = ReadMol(Molfile(3, 2, atoms + "  1  2  3  0  0  0  0\n  2  3  1  1  0  0  0\n" +
+                                      "M  ZZE  2   1  14   9  11\n"));
+  EXPECT_EQ(m->GetBond(1, 2), 197) << "a quadruple bond";
+  EXPECT_EQ(m->GetBond(2, 3), 25);
+  EXPECT_EQ(m->GetBond(3, 2), ReverseBondCode(25));
+}
+
+TEST_F(SDFMolecule, DamagedRecordsAreRefused) {
+  std::string two = AtomLine(0, 0, "C") + AtomLine(1, 0, "C");
+  struct Case {
+    const char* What;
+    std::string Text;
+  } cases[] = {
+      {"empty file", ""},
+      {"bond to atom 0", Molfile(2, 1, two + "  0  2  1  0  0  0  0\n")},
+      {"bond beyond the atoms", Molfile(2, 1, two + "  1  3  1  0  0  0  0\n")},
+      {"bond of an atom to itself", Molfile(2, 1, two + "  1  1  1  0  0  0  0\n")},
+      {"truncated atom block", "x\n\n\n  3  0  0  0  0  0  0  0  0  0999 V2000\n" + two},
+      {"counts 999", "x\n\n\n999  0  0  0  0  0  0  0  0  0999 V2000\n" + two + "M  END\n"},
+      {"garbage", "\x7f\x01garbage\n%%%\n\n\n\n\n\n\n"},
+      {"a V3000 table", "x\n\n\n  0  0  0  0  0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+                        "M  V30 END CTAB\nM  END\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_THROW(ReadMol(c.Text), EFail);
+  }
+}
+
+TEST_F(SDFMolecule, MarkushCentreBecomesASpecialBond) {
+  std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(0.5, 1, "C") +
+                      AtomLine(0.5, 0.4, "*") + AtomLine(3, 3, "Cl");
+  std::string bonds = "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n  3  1  1  0  0  0  0\n"
+                      "  4  5  1  0  0  0  0\n";
+  // Atom 9 is not in the table; group 2 names the same centre again.
+  auto m = ReadMol(Molfile(5, 4, atoms + bonds + "M  ZZA  2   1   4   2   4\n"
+                                                  "M  ZZB   1  4   1   2   3   9\n"));
+  ASSERT_EQ(m->AtomsCount(), 4) << "the centre is removed, once";
+  EXPECT_EQ(m->GetName(4), u"CL");
+  ASSERT_NE(m->SpecialBondsOrNil(), nullptr);
+  ASSERT_EQ(m->SpecialBondsOrNil()->Count(), 1);
+  TMolDataSpecialBond* sb = m->SpecialBondsOrNil()->At(0);
+  EXPECT_EQ(sb->Atoms1()->AsDynArray(), (TDynInt32Array{1, 2, 3}));
+  EXPECT_EQ(sb->Atoms2()->AsDynArray(), (TDynInt32Array{4})) << "the chlorine, renumbered";
+  EXPECT_TRUE(sb->IsMarkush());
+  EXPECT_EQ(m->GetNeighs(4), 0);
+  EXPECT_TRUE(m->CTab()->AtomLine(4)->DeletedInTMolecule);
+  EXPECT_EQ(m->GetAtomLine(4), m->CTab()->AtomLine(5));
+  EXPECT_EQ(m->GetAtomLine(5), nullptr);
+  EXPECT_EQ(m->GetAtomNumByLine(5), 4);
+  EXPECT_EQ(m->AtomPtr(3)->Reserved[1], 5) << "mark 2 keeps the line";
+  EXPECT_FALSE(m->PlainAdv());
+  // Converting the kept record again gives the same molecule.
+  auto again = TSDFMolecule::MakeFromSDFRec(m->SDFRec.get());
+  EXPECT_EQ(again->AtomsCount(), 4);
+}
+
+TEST_F(SDFMolecule, DelocalisationCentreGivesADistributedCharge) {
+  // The cyclopentadienyl anion drawn with a centre carrying the charge.
+  std::string atoms;
+  for (int i = 0; i < 5; ++i) atoms += AtomLine(i, i % 2, "C");
+  atoms += AtomLine(2, 0.5, "*");
+  auto m = ReadMol(Molfile(6, 5, atoms + "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n"
+                                         "  3  4  1  0  0  0  0\n  4  5  1  0  0  0  0\n"
+                                         "  5  1  1  0  0  0  0\nM  CHG  1   6  -1\n"
+                                         "M  ZZF  1   1   6\nM  ZZH   1  5   1   2   3   4   5\n"
+                                         "M  ZZG  1   1   1\n"));
+  EXPECT_EQ(m->AtomsCount(), 5);
+  ASSERT_NE(m->DistrChargesOrNil(), nullptr);
+  ASSERT_EQ(m->DistrChargesOrNil()->Count(), 1);
+  TMolDataDistrCharge* c = m->DistrChargesOrNil()->At(0);
+  EXPECT_EQ(c->Charge, -1);
+  EXPECT_TRUE(c->Solid);
+  EXPECT_EQ(c->AsDynArray(), (TDynInt32Array{1, 2, 3, 4, 5}));
+  EXPECT_EQ(m->GetTotalCharge(), -1);
+  // C5H5-: each ring carbon gives one of its two hydrogens to the delocalised group.
+  EXPECT_EQ(Count(*m, u"H "), 5);
+}
+
+TEST_F(SDFMolecule, TinDichlorideKeepsValenceTwo) {
+  // SnCl2, not SnH2Cl2: tin with two bonds is read as tin(II).
+  std::string atoms = AtomLine(0, 0, "Sn") + AtomLine(1, 0, "Cl") + AtomLine(-1, 0, "Cl");
+  auto m = ReadMol(Molfile(3, 2, atoms + "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\n"));
+  EXPECT_EQ(Count(*m, u"H "), 0);
+  EXPECT_EQ(m->AtomUserValence(1), 2);
+}
+
+TEST_F(SDFMolecule, GivenHydrogenCountsAndLabels) {
+  std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "N") + AtomLine(2, 0, "O");
+  auto m = ReadMol(Molfile(3, 0, atoms + "M  ZZI  2   1   1   2 300\nV    1 first\nV    3 third\n"
+                                         "M  ZZC   3 own\nA    2\nOMe\n"));
+  EXPECT_EQ(m->GetNH(1), 1) << "given";
+  EXPECT_EQ(m->GetAtomLabel(1), u"") << "no atom value on a given count";
+  EXPECT_EQ(m->GetNH(2), 0) << "300 is ignored; the alias makes an R atom";
+  EXPECT_EQ(m->GetName(2), u"R ");
+  EXPECT_EQ(m->GetLongName(2), u"OMe");
+  EXPECT_EQ(m->GetAtomLabel(3), u"own") << "the label before the atom value";
+  EXPECT_EQ(m->GetNH(3), 2);
+}
+
+TEST_F(SDFMolecule, FileValence) {
+  // Valence 15 is valence 0; the field lowers the hydrogens the rules give.
+  std::string zero = AtomLine(0, 0, "N");
+  zero.replace(48, 3, " 15");
+  auto m = ReadMol(Molfile(1, 0, zero));
+  EXPECT_EQ(m->GetNH(1), 0);
+  EXPECT_EQ(m->AtomPtr(0)->Valence, 1) << "stored as valence + 1";
+  std::string two = AtomLine(0, 0, "C");
+  two.replace(48, 3, "  2");
+  auto c = ReadMol(Molfile(1, 0, two));
+  EXPECT_EQ(c->GetNH(1), 2);
+}
+
+TEST_F(SDFMolecule, AtomListsAndQueries) {
+  std::string atoms = AtomLine(0, 0, "L") + AtomLine(1, 0, "C") + "  1  2  1  0  0  0  0\n";
+  auto m = ReadMol(Molfile(2, 1, atoms + "M  ALS   1  2 F O   N   \n"));
+  EXPECT_EQ(m->GetLongName(1), u"[N,O]");
+  EXPECT_TRUE(m->HasQueryOptions());
+  auto neg = ReadMol(Molfile(2, 1, atoms + "M  ALS   1  2 T S   O   \n"));
+  EXPECT_EQ(neg->GetLongName(1), u"not[O,S]");
+  EXPECT_FALSE(ReadMol(sdtest::k_ethanol)->HasQueryOptions());
+  EXPECT_TRUE(ReadMol(Molfile(1, 0, AtomLine(0, 0, "Q")))->HasQueryOptions());
+}
+
+TEST_F(SDFMolecule, RecordAccess) {
+  std::string sdf = std::string(sdtest::k_ethanol) + ">  <CAS>\n64-17-5\n\n>  <NAME>\nethyl\nalcohol\n\n$$$$\n";
+  TTextIn in(sdf);
+  auto m = TSDFMolecule::Read(in.F);
+  EXPECT_EQ(m->GetMolName(), u"ethanol");
+  EXPECT_EQ(m->GetMolInfo(), u"  -ISIS-  01012412002D");
+  EXPECT_EQ(m->GetDes(u"cas", false), u"64-17-5");
+  EXPECT_EQ(m->GetDes(u"NAME", true), u"ethyl; alcohol");
+  EXPECT_EQ(m->GetPCharDes(u"NAME"), u"ethylalcohol");
+  auto names = m->GetDesNames();
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->Count(), 2);
+  EXPECT_EQ(names->GetItemSafe(1), u"NAME");
+  EXPECT_EQ(m->GetDataValues()->GetValue(u"CAS"), u"64-17-5");
+  int32_t i = 0;
+  TMolProperty* p = nullptr;
+  EXPECT_TRUE(m->GetNextProperty(i, p));
+  EXPECT_EQ(p->Name, MEndKey);
+  EXPECT_FALSE(m->GetNextProperty(i, p));
+  EXPECT_FALSE(m->AromaExist());
+  auto dup = TSDFMolecule::Duplicate(m.get());
+  EXPECT_EQ(dup->AtomsCount(), 3);
+  EXPECT_EQ(dup->GetDes(u"CAS", true), u"64-17-5");
+  auto self = m->MakeSelfCopy();
+  EXPECT_NE(dynamic_cast<TSDFMolecule*>(self.get()), nullptr);
+  m->PutDes(u"NEW", u"v");
+  EXPECT_EQ(m->GetDes(u"NEW", true), u"v");
+  EXPECT_EQ(dup->GetDes(u"NEW", true), u"");
+
+  TTextIn items(">  <ONLY>\nitems\n\n$$$$\n");
+  auto empty = TSDFMolecule::Read(items.F);
+  EXPECT_EQ(empty->AtomsCount(), 0);
+  EXPECT_EQ(empty->GetDes(u"ONLY", true), u"items");
+  EXPECT_TRUE(empty->PlainAdv());
+
+  TSDFMolecule none;
+  EXPECT_EQ(none.GetDesNames(), nullptr);
+  EXPECT_EQ(none.GetMolName(), u"");
+  EXPECT_EQ(none.GetAtomLine(1), nullptr);
+  none.SetMolName(u"made");
+  EXPECT_EQ(none.GetMolName(), u"made");
+}
+
+TEST_F(SDFMolecule, ConstructorsFromRecordAndMolfile) {
+  TTextIn in(sdtest::k_pyridine);
+  auto rec = TSDFRecord::Read(in.F, false);
+  auto a = TSDFMolecule::MakeFromSDFRec(rec.get());
+  EXPECT_EQ(a->AtomsCount(), 6);
+  auto b = TSDFMolecule::MakeFromMolFile(rec->MolFile.get(), true);
+  EXPECT_EQ(b->AtomsCount(), 6);
+  EXPECT_EQ(b->GetName(1), u"N ");
+  auto none = TSDFMolecule::MakeFromSDFRec(nullptr);
+  EXPECT_EQ(none->AtomsCount(), 0);
+  EXPECT_EQ(none->SDFRec, nullptr);
+  EXPECT_THROW(TSDFMolecule::MakeCopy(nullptr), EFail);
+}
+
+TEST_F(SDFMolecule, RecordsOfAFileOneAfterAnother) {
+  std::string sdf;
+  for (std::string_view f : {sdtest::k_benzene, sdtest::k_ammonium, sdtest::k_methane_d1})
+    sdf += std::string(f) + "$$$$\n";
+  TTextIn in(sdf + "\n\n");
+  EXPECT_EQ(TSDFMolecule::Read(in.F)->AtomsCount(), 6);
+  EXPECT_EQ(TSDFMolecule::Read(in.F)->AtomsCount(), 1);
+  EXPECT_EQ(TSDFMolecule::Read(in.F)->AtomsCount(), 2);
+  EXPECT_THROW(TSDFMolecule::Read(in.F), EFail);
+}
+
+TEST_F(SDFMolecule, CoordinatesOfACoordinateMolecule) {
+  // The Markush fixture's centre (line 4) has no point: the chlorine of line 5 is atom 4.
+  std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(0.5, 1, "C") +
+                      AtomLine(0.5, 0.4, "*") + AtomLine(3, 3, "Cl");
+  auto m = ReadMol(Molfile(5, 4, atoms + "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n"
+                                         "  3  1  1  0  0  0  0\n  4  5  1  0  0  0  0\n"
+                                         "M  ZZA  1   1   4\nM  ZZB   1  3   1   2   3\n"));
+  ASSERT_EQ(m->AtomsCount(), 4);
+  auto c = T3DCoordMolecule::CopyMolecule(m.get());
+  c->ResizeCoordArray(4);
+  m->ApplyCoordTo3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(c->Coord(3)->X, 3);
+  EXPECT_FLOAT_EQ(c->Coord(3)->Y, -3);
+  *c->Coord(3) = {4, -5, 0};
+  m->GetCoordFrom3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(5)->X, 4);
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(5)->Y, 5);
+  EXPECT_FLOAT_EQ(m->CTab()->AtomLine(4)->X, 0.5f);
+
+  // A copy has no record until it takes the points; without a writer it is an empty one.
+  auto copy = TSDFMolecule::MakeCopy3D(c.get());
+  EXPECT_EQ(copy->AtomsCount(), 4);
+  EXPECT_EQ(copy->GetName(4), u"CL");
+  ASSERT_NE(copy->CTab(), nullptr);
+  // With a writer the record's lines take the points.
+  TMakeSDFRecHook saved = MakeSDFRecHook;
+  MakeSDFRecHook = [](TSDFMolecule& Mol) {
+    auto rec = std::make_unique<TSDFRecord>();
+    rec->MolFile = std::make_unique<TMolFile>();
+    for (int32_t i = 0; i < Mol.AtomsCount(); ++i)
+      rec->MolFile->CTab->InsertAtom(std::make_unique<TAtomLine>());
+    return rec;
+  };
+  auto written = TSDFMolecule::MakeCopy3D(c.get());
+  MakeSDFRecHook = saved;
+  ASSERT_EQ(written->CTab()->AtomLineCount(), 4);
+  EXPECT_FLOAT_EQ(written->CTab()->AtomLine(4)->Y, 5);
+  EXPECT_THROW(TSDFMolecule::MakeCopy3D(nullptr), EFail);
+  TSDFMolecule none;
+  none.ApplyCoordTo3DCoordMol(c.get());
+  EXPECT_FLOAT_EQ(c->Coord(3)->X, 4) << "no record, no points given";
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "platform/module.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Module, SafeSearchRefusesNamesWithAFolder) {
+#ifdef _WIN32
+  for (const char16_t* n : {u"", u".\\kernel32.dll", u"sub/kernel32.dll", u"C:kernel32.dll"})
+#else
+  for (const char16_t* n : {u"", u"./libc.so.6", u"/lib/libc.so.6"})
+#endif
+  {
+    SCOPED_TRACE(testing::Message() << std::u16string(n).size());
+    EXPECT_EQ(plat::OpenModuleSafeSearch(n), nullptr);
+  }
+}
+
+TEST(Module, SafeSearchFindsASystemLibrary) {
+#ifdef _WIN32
+  const char16_t* name = u"kernel32.dll";
+  const char* symbol = "GetTickCount";
+#else
+  const char16_t* name = u"libc.so.6";
+  const char* symbol = "strlen";
+#endif
+  plat::TModuleHandle h = plat::OpenModuleSafeSearch(name);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(plat::ModuleSymbol(h, symbol), nullptr);
+  EXPECT_EQ(plat::ModuleSymbol(h, "NoSuchEntryPoint"), nullptr);
+  plat::CloseModule(h);
+}
+
+} // namespace
