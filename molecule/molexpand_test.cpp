@@ -9,6 +9,7 @@
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
 #include "molecule/molbuild_testutil.h"
+#include "molecule/moleculeproxy.h"
 #include "molecule/molhooks.h"
 #include "molecule/molresearch.h"
 
@@ -183,6 +184,18 @@ TEST_F(MolExpand, CollapseThenMergeRestoresTheMolecule) {
   EXPECT_EQ(m->BondsCount(), 2);
   EXPECT_FALSE(AtomHasSubMol(m->AtomPtr(2)));
   EXPECT_FALSE(m->MergeSubMol(1, true, nullptr, false, false));
+}
+
+TEST_F(MolExpand, ProxyExpandsASubMoleculeThroughTheSlot) {
+  auto m = MakeMol({u"C", u"C", u"O", u"C"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  m->CollapseToSubMol(TDynInt32Array{1}, 4, nullptr, nullptr);
+  TMoleculeProxy proxy(m.get());
+  auto atoms = proxy.ExpandSubMol(m->AtomPtr(2), 0);
+  ASSERT_EQ(atoms->Count(), 1);
+  EXPECT_EQ(static_cast<TAtom*>(atoms->At(0))->Num, 4);
+  // Not renumbered: the owner is only marked for removal, its bond moved to the new atom.
+  EXPECT_EQ(m->AtomPtr(2)->Num, 0);
+  EXPECT_EQ(m->GetBond(1, 4), bcSingle);
 }
 
 } // namespace
