@@ -19,7 +19,9 @@
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
+#include "molecule/molexpand.h"
 #include "molecule/molhydro.h"
+#include "molecule/molresearch.h"
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
@@ -48,6 +50,9 @@ void TarbenixStartup() {
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
+  // Perception and expanded molecules fill their slots.
+  InitMolResearch();
+  InitMolExpand();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer.
@@ -71,6 +76,8 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.
+  DoneMolExpand();
+  DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
   DoneAtomSubMol();

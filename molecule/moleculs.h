@@ -841,6 +841,105 @@ public:
   // The atom line of atom N; empty out of range.
   std::u16string GetAtomString(int32_t N) const;
 
+  // ==== Expanded molecules and fragments (molexpand.cpp) ====
+  // The molecule with labels, sub-molecules and bio sequences expanded and empty atoms
+  // removed, built on first read and kept; nil (not kept) when nothing needed expanding.
+  // A label atom with more than one neighbour is not expanded.
+  TMolecule* ExpandedMol();
+  // The same without expanding bio sequences.
+  TMolecule* Expanded4EqualMol();
+  TMolecule* Expanded4SSSMol() { return Expanded4EqualMol(); }
+  bool ExpandedMolCreated() const { return FExpandedMol != nullptr; }
+  void FreeExpanded() { FreeExpandedMols(); }
+  // A new expanded molecule (the caller owns it) whose Exp2Org maps its atoms to this
+  // molecule's; nil when nothing needed doing.
+  std::unique_ptr<TMolecule> CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
+                                               bool DoExpandBioSeq);
+  // The molecule the label of atom N expands to (owned by the label list); nil for a bad
+  // number, no label or a Markush mass sub-name.
+  TMolecule* GetAtomLabelMol(int32_t N);
+  // Appends a copy of Mol's atoms whose Num is not 0 with its add data; Old2New (when given)
+  // receives Mol's atoms' new numbers (0 for those left out). False for nil or empty Mol.
+  virtual bool AddFragment(TMolecule* Mol, TDynInt32Array* Old2New);
+  // AddFragment, where every Mol atom a with MergeMap[a] != 0 stands for the existing atom
+  // MergeMap[a]; a double or triple bond whose hydrogen correction fails is lowered by one.
+  // False unless MergeMap has Mol's AtomsCount + 1 entries.
+  virtual bool MergeFragment(TMolecule* Mol, const TDynInt32Array& MergeMap);
+  // Appends atom N's sub-molecule and moves N's bonds to their attachment atoms; False when
+  // N has none. MergedAtoms (when given) receives the sub-molecule's atoms' new numbers.
+  bool MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms, bool KeepAtom,
+                   bool DontMakeRingBonds);
+  // Removes atoms without a name that join two atoms (bridging them), and with WithTerminal
+  // also the others; whether one was removed.
+  bool RemoveEmptyAtoms(bool WithTerminal);
+  bool HasExpandableLabels();
+  bool HasPlainLabelAtoms();
+  // Lays out a molecule made from a label through the molecule's cleaner and scales it to
+  // this molecule's bond length; nothing unless every atom of M lies at the origin.
+  void CleanAndScaleExpandedMol(TMolecule* M);
+
+  // ==== Perception (molresearch.cpp) ====
+  // Research counts bonds, finds components, rings, aromatic rings and ring systems; it
+  // does not touch hydrogens or bond codes. Only ring-coded Kekule bonds (orders 1 and 2)
+  // make a ring aromatic: bonds of order 4 read from a file are kekulized first, then
+  // MakeRingBonds, then Research. Always True.
+  virtual bool Research();
+  void ClearResearch();
+  // ClearAroma, then ring by ring in repeated passes until nothing changes, the conjugated
+  // atom detector when switched on, and last every ring whose atoms are all aromatic.
+  void SetAromaRings();
+  virtual bool AromaRing(TRing* R) { return NoVirtualAromaRing(R); }
+  // The five/seven-ring rule (when switched on), else the 4n+2 test of R's atoms.
+  bool NoVirtualAromaRing(TRing* R);
+  // The pi contribution of each listed atom, indexed by atom number (AtomsCount + 1
+  // entries); double bonds count only inside the list unless the atom is already aromatic.
+  // A bond CutA-CutB (when both are given) counts as absent.
+  void RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Array& PiBonds,
+                               int32_t CutA = 0, int32_t CutB = 0);
+  void DefinePiEx(TRing* R, TDynInt32Array& PiBonds);
+  // The 4n+2 test of a cycle given by its atoms (AromaAtomList taken into account).
+  bool IsAromaticByHueckel(const TDynInt32Array& Atoms, int32_t CutA = 0, int32_t CutB = 0);
+  // Flags every bond between two atoms of R aromatic and sets R's Aroma.
+  void SetAromaRing(TRing* R);
+  void ClearAroma();
+  bool IsAromaRingByAtoms(TRing* R);
+  bool IsAromaRingByBonds(TRing* R) const;
+  bool HasAromaMarks() const;
+  // Rewrites bond codes into their ring and chain forms; always True.
+  bool MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain);
+  // Every atom's hydrogens from the valence rules with its charge kept; always True.
+  bool CorrectAllNh();
+  // Atoms not named "H ".
+  int32_t NoHCount() const;
+  // Chain atoms grouped into systems 1..n (ring atoms 0); n. Marks gets AtomsCount + 1
+  // entries.
+  int32_t DetectAcyclycSystemsEx(TDynInt32Array& Marks);
+  int32_t DetectAcyclycSystems(IntVector& Marks);
+  bool HasBioSequences() const;
+  int32_t CountBioSequences() const;
+
+  // Atom predicates on records (subclasses override them) and their number forms (False
+  // outside 1..AtomsCount).
+  virtual bool VinilAtom(const TAtom* Atom) const;
+  virtual bool AromaAtom(const TAtom* Atom) const;
+  virtual bool AllRingAtom(const TAtom* Atom) const;
+  virtual bool ChainAtom(const TAtom* Atom) const;
+  virtual bool FusedAtom(const TAtom* Atom) const;
+  virtual bool AromaFused(const TAtom* Atom) const;
+  virtual bool AllAromaAtom(const TAtom* Atom) const;
+  virtual bool Csp3Atom(const TAtom* Atom) const;
+  virtual bool SubstAtom(const TAtom* Atom) const;
+  virtual bool OnlyC(const TAtom* Atom) const;
+  // Atom N is "H " with at most one non-hydrogen neighbour over a bond of order other than
+  // 8 and 9.
+  virtual bool IsTermAtom(int32_t N) const;
+  bool IsVinilAtom(int32_t N) const { return AtomOf(N) && VinilAtom(AtomOf(N)); }
+  bool IsAromaAtom(int32_t N) const { return AtomOf(N) && AromaAtom(AtomOf(N)); }
+  bool IsChainAtom(int32_t N) const { return AtomOf(N) && ChainAtom(AtomOf(N)); }
+  bool IsFusedAtom(int32_t N) const { return AtomOf(N) && FusedAtom(AtomOf(N)); }
+  bool IsAllAromaAtom(int32_t N) const { return AtomOf(N) && AllAromaAtom(AtomOf(N)); }
+  bool IsCsp3Atom(int32_t N) const { return AtomOf(N) && Csp3Atom(AtomOf(N)); }
+
   // ---- Fields ----
   MoleculeInfo Info;
   std::unique_ptr<std::u16string> Header;

@@ -1,0 +1,355 @@
+#include "molecule/molexpand.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "core/zyxstr.h"
+#include "molecule/atomextinfo.h"
+#include "molecule/atomsubmol.h"
+#include "molecule/explabels.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/mol_datastyles.h"
+#include "molecule/moleculeproxy.h"
+#include "molecule/moleculs.h"
+#include "molecule/molhooks.h"
+#include "molecule/newcoords.h"
+#include "molecule/nomarkush.h"
+
+namespace {
+
+// Mark 6 carries the source atom while an expanded molecule is built.
+constexpr int32_t SourceMark = 6;
+// The acid ID of templates whose labels still need expanding.
+constexpr TAcidID ExpandableTemplateAcid = 163;
+
+int32_t& SourceOf(TAtom* A) { return A->Reserved[SourceMark - 1]; }
+
+int32_t UsedNeighbours(const TAtom* A) {
+  return int32_t(std::count_if(A->NB.begin(), A->NB.end(), [](const TNeighbour& e) { return e.N > 0; }));
+}
+
+// The order lowered by one (2 to 1, 3 to 2, 6 to 5, 7 to 6) with the stereo digit kept; 0
+// when it cannot be lowered.
+int32_t LoweredCode(int32_t Code) {
+  if (Code <= 0) return 0;
+  const int32_t o = Code % 10;
+  return o == 2 || o == 3 || o == 6 || o == 7 ? Code - 1 : 0;
+}
+
+// Copies of From's items into To; a sorted collection frees what it refuses.
+template <class C>
+void CopyItemsInto(C* From, C* To) {
+  if (!From) return;
+  for (int32_t i = 0; i < From->Count(); ++i) {
+    void* item = From->CopyItem(From->ItemList()[i]);
+    if (!item) continue;
+    if constexpr (std::is_base_of_v<TSortedColl, C>)
+      To->InsertOrFree(item);
+    else
+      To->TColl::Insert(item);
+  }
+}
+
+} // namespace
+
+// ---- Fragments ----
+
+bool TMolecule::AddFragment(TMolecule* Mol, TDynInt32Array* Old2New) {
+  if (!Mol || Mol->AtomsCount() == 0) return false;
+  std::unique_ptr<TMolecule> copy = Mol->MakeSelfCopy();
+  if (!copy) return false;
+  TDynInt32Array local;
+  TDynInt32Array& map = Old2New ? *Old2New : local;
+  const int32_t n = Mol->AtomsCount();
+  map.assign(n + 1, 0);
+  int32_t next = AtomsCount();
+  for (int32_t a = 1; a <= n; ++a)
+    if (Mol->AtomPtr(a - 1)->Num != 0) map[a] = ++next;
+  for (int32_t a = 1; a <= n; ++a) {
+    TAtom* rec = copy->AtomPtr(a - 1);
+    for (int32_t s = 0; s < MaxNeighbours; ++s) {
+      TNeighbour& e = rec->NB[size_t(s)];
+      if (e.N <= 0) continue;
+      e.N = e.N <= n ? map[e.N] : 0;
+      if (e.N == 0) {
+        e = TNeighbour{};
+        if (rec->SubMolCont) rec->SubMolCont->NB[size_t(s)] = TNeighbour{};
+      }
+    }
+    rec->Num = map[a];
+  }
+  copy->RenumAddData(map);
+  for (int32_t a = 1; a <= n; ++a)
+    if (copy->AtomPtr(a - 1)->Num > 0) AddAtom(*copy->AtomPtr(a - 1));
+  FreeConnMatrix();
+  if (copy->MonomersOrNil()) CopyItemsInto(copy->MonomersOrNil(), Monomers());
+  if (copy->BondDrawStylesOrNil()) CopyItemsInto(copy->BondDrawStylesOrNil(), BondDrawStyles());
+  if (copy->DrawStylesOrNil()) CopyItemsInto(copy->DrawStylesOrNil(), DrawStyles());
+  if (copy->SpecialBondsOrNil()) CopyItemsInto(copy->SpecialBondsOrNil(), SpecialBonds());
+  if (copy->DistrChargesOrNil()) CopyItemsInto(copy->DistrChargesOrNil(), DistrCharges());
+  if (copy->ExtAttrs()) CopyExtAttrs(copy->ExtAttrs(), true);
+  return true;
+}
+
+bool TMolecule::MergeFragment(TMolecule* Mol, const TDynInt32Array& MergeMap) {
+  if (!Mol || Mol->AtomsCount() == 0 || MergeMap.size() != size_t(Mol->AtomsCount()) + 1)
+    return false;
+  std::unique_ptr<TMolecule> copy = Mol->MakeSelfCopy();
+  if (!copy) return false;
+  struct TBondRec {
+    int32_t A, Neighbour, Code;
+  };
+  std::vector<TBondRec> bonds;
+  for (int32_t a = 1; a <= copy->AtomsCount(); ++a) {
+    if (MergeMap[size_t(a)] == 0) continue;
+    TAtom* rec = copy->AtomPtr(a - 1);
+    for (const TNeighbour& e : rec->NB)
+      if (e.N > 0) bonds.push_back({a, e.N, e.Conn});
+    rec->Num = 0;
+  }
+  TDynInt32Array map;
+  const bool r = AddFragment(copy.get(), &map);
+  for (int32_t a = 1; a <= copy->AtomsCount(); ++a)
+    if (MergeMap[size_t(a)] != 0) map[size_t(a)] = MergeMap[size_t(a)];
+  for (const TBondRec& b : bonds) {
+    const int32_t n1 = map[size_t(b.A)];
+    const int32_t n2 = size_t(b.Neighbour) < map.size() ? map[size_t(b.Neighbour)] : 0;
+    if (!AtomOf(n1) || !AtomOf(n2)) continue;
+    SetBond(n1, n2, b.Code, true);
+    const bool ok1 = CorrectAtomNh(n1);
+    const bool ok2 = CorrectAtomNh(n2);
+    if (ok1 && ok2) continue;
+    if (const int32_t lowered = LoweredCode(b.Code)) {
+      SetBond(n1, n2, lowered, true);
+      CorrectAtomNh(n1);
+      CorrectAtomNh(n2);
+    }
+  }
+  return r;
+}
+
+bool TMolecule::MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms, bool KeepAtom,
+                            bool DontMakeRingBonds) {
+  TAtom* owner = AtomOf(N);
+  if (!owner || !AtomHasSubMol(owner)) return false;
+  TAtomSubMolecule* sub = AtomSubMol(owner);
+  if (!sub->Researched()) {
+    sub->MakeRingBonds(false, false);
+    sub->Research();
+  }
+  TDynInt32Array map;
+  if (!AddFragment(sub, &map)) return false;
+  owner = AtomOf(N);
+  for (int32_t slot = MaxNeighbours; slot >= 1; --slot) {
+    const int32_t att = owner->SubMolCont ? owner->SubMolCont->NB[size_t(slot - 1)].N : 0;
+    const int32_t nb = owner->NB[size_t(slot - 1)].N;
+    if (att > 0 && nb > 0 && size_t(att) < map.size() && map[size_t(att)] > 0)
+      ReattachBond(N, map[size_t(att)], nb);
+  }
+  if (!KeepAtom) {
+    SetLongName(N, u"");
+    SetAtomSubMolCont(owner, nullptr);
+    owner->Num = 0;
+  }
+  if (DoRenum) ReNum(false);
+  if (!DontMakeRingBonds) MakeRingBonds(false, false);
+  if (MergedAtoms) *MergedAtoms = std::move(map);
+  return true;
+}
+
+bool TMolecule::RemoveEmptyAtoms(bool WithTerminal) {
+  bool marked = false;
+  for (bool restart = true; restart;) {
+    restart = false;
+    for (int32_t i = 1; i <= AtomsCount() && !restart; ++i) {
+      TAtom* a = AtomOf(i);
+      if (a->Num == 0 || !TrimStr(a->Name).empty()) continue;
+      std::vector<int32_t> nbs;
+      for (const TNeighbour& e : a->NB)
+        if (e.N > 0) nbs.push_back(e.N);
+      if (nbs.size() >= 2 || WithTerminal) {
+        a->Num = 0;
+        marked = true;
+      }
+      if (nbs.size() >= 2) {
+        const int32_t code = GetBond(i, nbs[0]);
+        DeleteBond(i, nbs[0]);
+        DeleteBond(i, nbs[1]);
+        SetBond(nbs[0], nbs[1], code, true);
+        restart = true;
+      }
+    }
+  }
+  if (marked) {
+    TGlobalMolParams& p = GlobalMolParams();
+    const bool old = p.CorrectHWhenExtract;
+    p.CorrectHWhenExtract = true;
+    ReNum(false);
+    p.CorrectHWhenExtract = old;
+  }
+  return marked;
+}
+
+// ---- Labels ----
+
+TMolecule* TMolecule::GetAtomLabelMol(int32_t N) {
+  const TAtom* a = AtomOf(N);
+  if (!a || TrimStr(a->LongName).empty()) return nullptr;
+  if (MarkushMassSubNameHook && MarkushMassSubNameHook(a->LongName)) return nullptr;
+  return GetExpandedLabelsCreate()->GetMol(a->LongName);
+}
+
+bool TMolecule::HasExpandableLabels() {
+  if (HasMarkushBonds()) return true;
+  for (TAtom* a : *this) {
+    if (a->LongName.empty()) continue;
+    TAtomSubMolecule* sub = AtomSubMol(a);
+    if (!sub) return true;
+    if (IsTemplateAtom(a) ? sub->GetAcidID() == ExpandableTemplateAcid : sub->HasExpandableLabels())
+      return true;
+  }
+  return false;
+}
+
+bool TMolecule::HasPlainLabelAtoms() {
+  for (TAtom* a : *this) {
+    if (a->LongName.empty()) continue;
+    TAtomSubMolecule* sub = AtomSubMol(a);
+    if (!sub || (!IsTemplateAtom(a) && sub->HasPlainLabelAtoms())) return true;
+  }
+  return false;
+}
+
+void TMolecule::CleanAndScaleExpandedMol(TMolecule* M) {
+  if (!FMoleculeCleaner || !M) return;
+  for (int32_t i = 1; i <= M->AtomsCount(); ++i)
+    if (M->AtomXr(i) != 0 || M->AtomYr(i) != 0) return;
+  if (!FMoleculeCleaner->CleanMolecule(M, false, nullptr)) return;
+  for (TAtom* a : *M) a->HasNoCoord = false;
+  const double mine = MeanRealBondLength(this), theirs = MeanRealBondLength(M);
+  if (mine != 0 && theirs != 0) ScaleMolCoords(M, float(mine / theirs));
+}
+
+// ---- Expanded molecules ----
+
+std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
+                                                        bool DoExpandBioSeq) {
+  std::unique_ptr<TMolecule> r;
+  auto create = [&] {
+    if (r) return;
+    r = MakeSelfCopy();
+    for (int32_t i = 1; i <= r->AtomsCount(); ++i) SourceOf(r->AtomPtr(i - 1)) = i;
+  };
+  bool removeEmpty = false, expanded = false, again = false;
+  if (DoDeleteEmpty && HasEmptyAtoms()) {
+    create();
+    removeEmpty = true;
+  }
+  if (DoExpandLabels) {
+    const bool hasBsq = HasBioSequences();
+    for (int32_t p = 1; p <= AtomsCount(); ++p) {
+      const TAtom* src = AtomOf(p);
+      if (TrimStr(src->LongName).empty()) continue;
+      if (AtomHasSubMol(src)) {
+        if (hasBsq && !DoExpandBioSeq && IsBioSequenceAtom(p)) continue;
+        create();
+        if (AtomSubMol(src)->HasLongNames()) again = true;
+        TDynInt32Array merged;
+        if (r->MergeSubMol(p, false, &merged, false, true)) {
+          expanded = true;
+          for (size_t a = 1; a < merged.size(); ++a)
+            if (TAtom* m = r->AtomOf(merged[a])) SourceOf(m) = p;
+        }
+        continue;
+      }
+      TMolecule* label = GetAtomLabelMol(p);
+      if (!label) continue;
+      if (!label->Researched()) {
+        label->MakeRingBonds(false, false);
+        label->Research();
+      }
+      int32_t q0 = 0;
+      for (int32_t i = 1; i <= label->AtomsCount() && !q0; ++i)
+        if (label->GetName(i) == u"R " && label->GetNeighs(i, false) == 1) q0 = i;
+      if (!q0) continue;
+      // A label atom between two neighbours has no single place for the group's one
+      // attachment; it stays as it is rather than leaving a broken chain.
+      if (UsedNeighbours((r ? r.get() : this)->AtomOf(p)) > 1) continue;
+      create();
+      CleanAndScaleExpandedMol(label);
+      TDynInt32Array m;
+      if (!r->AddFragment(label, &m)) continue;
+      r->SetLongName(p, u"");
+      const int32_t s = m[size_t(label->GetFirstNeigh(q0))], q = m[size_t(q0)];
+      TAtom* pAtom = r->AtomOf(p);
+      if (UsedNeighbours(pAtom) == 0) {
+        r->DeleteBond(s, q);
+        if (TMolDataSpecialBond* b = MarkushBondOfAttachAtom(p, r->SpecialBondsOrNil())) {
+          if (b->MarkushShadowAtoms() == b->Atoms1())
+            PlaceFragmentAtPoint(r.get(), s, b->Y1, b->X1, b->Y2, b->X2);
+          else
+            PlaceFragmentAtPoint(r.get(), s, b->Y2, b->X2, b->Y1, b->X1);
+          if (ReplaceSingleBondEnd(p, s, b)) r->AtomOf(p)->Num = 0;
+        }
+      } else {
+        const int32_t e = FirstNeighbourOf(pAtom);
+        const int32_t c = r->GetBond(p, e);
+        r->DeleteBond(p, e);
+        r->DeleteBond(s, q);
+        AttachFragmentByBond(r.get(), e, s, c);
+        r->AtomOf(p)->Num = 0;
+      }
+      if (TAtom* qa = r->AtomOf(q)) qa->Num = 0;
+      for (size_t a = 1; a < m.size(); ++a)
+        if (TAtom* ma = r->AtomOf(m[a])) SourceOf(ma) = p;
+      expanded = true;
+    }
+  }
+  if (!r) return nullptr;
+  if (expanded) {
+    r->ReNum(false);
+    r->MakeRingBonds(false, false);
+  }
+  if (removeEmpty) r->RemoveEmptyAtoms(false);
+  r->FExp2Org.assign(size_t(r->AtomsCount()) + 1, 0);
+  for (int32_t i = 1; i <= r->AtomsCount(); ++i) {
+    r->FExp2Org[size_t(i)] = SourceOf(r->AtomPtr(i - 1));
+    SourceOf(r->AtomPtr(i - 1)) = 0;
+  }
+  r->DetectCoherences(true);
+  r->SetSearchOptions(SearchOptions());
+  if (again)
+    if (std::unique_ptr<TMolecule> r2 =
+            r->CreateExpandedMol(DoExpandLabels, DoDeleteEmpty, DoExpandBioSeq))
+      return r2;
+  return r;
+}
+
+TMolecule* TMolecule::ExpandedMol() {
+  if (!FExpandedMol) FExpandedMol = CreateExpandedMol(true, true, true);
+  return FExpandedMol.get();
+}
+
+TMolecule* TMolecule::Expanded4EqualMol() {
+  if (!HasBioSequences()) return ExpandedMol();
+  if (!FExpanded4EqualMol) FExpanded4EqualMol = CreateExpandedMol(true, true, false);
+  return FExpanded4EqualMol.get();
+}
+
+// ---- Start-up ----
+
+void InitMolExpand() {
+  AtomLabelMolHook = [](TMolecule* Mol, int32_t N) { return Mol->GetAtomLabelMol(N); };
+  MergeSubMolHook = [](TMolecule* Mol, int32_t N, TDynInt32Array& MergedAtoms,
+                       bool DontMakeRingBonds) {
+    return Mol->MergeSubMol(N, false, &MergedAtoms, false, DontMakeRingBonds);
+  };
+}
+
+void DoneMolExpand() {
+  AtomLabelMolHook = nullptr;
+  MergeSubMolHook = nullptr;
+}

@@ -1,0 +1,201 @@
+#include "molecule/molexpand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "molecule/atomsubmol.h"
+#include "molecule/elements.h"
+#include "molecule/explabels.h"
+#include "molecule/molbuild_testutil.h"
+#include "molecule/moleculeproxy.h"
+#include "molecule/molhooks.h"
+#include "molecule/molresearch.h"
+
+namespace {
+
+// "COOH" is R-C(=O)-OH; "NoR" is a group without an attachment atom.
+std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label) {
+  if (Label == u"COOH") {
+    auto m = MakeMol({u"R", u"C", u"O", u"O"}, {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
+    m->SetNh(4, 1);
+    return m;
+  }
+  if (Label == u"NoR") return MakeMol({u"C", u"O"}, {{1, 2, bcSingle}});
+  return nullptr;
+}
+
+class MolExpand : public testing::Test {
+protected:
+  static void SetUpTestSuite() { InitElements(); }
+  void SetUp() override {
+    LabelMoleculeHook = TestLabels;
+    InitMolResearch();
+    InitMolExpand();
+  }
+  void TearDown() override {
+    DoneMolExpand();
+    DoneMolResearch();
+    LabelMoleculeHook = nullptr;
+  }
+};
+
+int32_t TotalH(const TMolecule& M) {
+  int32_t h = 0;
+  for (const TAtom* a : M) h += a->nH + (a->Name == u"H " ? 1 : 0);
+  return h;
+}
+
+int32_t CountName(const TMolecule& M, std::u16string_view Name) {
+  return int32_t(std::count_if(M.begin(), M.end(), [&](const TAtom* a) { return a->Name == Name; }));
+}
+
+TEST_F(MolExpand, AceticAcidFromACarboxylLabel) {
+  auto m = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  m->SetNh(1, 3);
+  m->SetLongName(2, u"COOH");
+  TMolecule* e = m->ExpandedMol();
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(m->ExpandedMolCreated());
+  EXPECT_EQ(e, m->ExpandedMol());
+  // C2H4O2.
+  EXPECT_EQ(e->AtomsCount(), 4);
+  EXPECT_EQ(CountName(*e, u"C "), 2);
+  EXPECT_EQ(CountName(*e, u"O "), 2);
+  EXPECT_EQ(TotalH(*e), 4);
+  EXPECT_EQ(e->BondsCount(), 3);
+  EXPECT_EQ(e->Info.Cohs, 1);
+  // The methyl maps to itself, every atom of the group to the label atom.
+  ASSERT_EQ(e->Exp2Org().size(), 5u);
+  EXPECT_EQ(e->Exp2Org()[1], 1);
+  for (int32_t i = 2; i <= 4; ++i) EXPECT_EQ(e->Exp2Org()[size_t(i)], 2);
+  for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(e->GetAtomMark(i, 6), 0);
+  EXPECT_TRUE(e->GetLongName(2).empty());
+  // The source keeps its label.
+  EXPECT_EQ(m->GetLongName(2), u"COOH");
+  m->FreeExpanded();
+  EXPECT_FALSE(m->ExpandedMolCreated());
+}
+
+TEST_F(MolExpand, NothingToExpandGivesNil) {
+  struct Row {
+    const char* Why;
+    std::u16string Label;
+    bool SecondNeighbour;
+  };
+  for (const Row& r : {Row{"no labels", u"", false}, Row{"unknown label", u"Xyz", false},
+                       Row{"no R attachment", u"NoR", false},
+                       Row{"two neighbours", u"COOH", true}}) {
+    SCOPED_TRACE(r.Why);
+    auto m = MakeMol({u"C", u"C", u"C"}, {{1, 2, bcSingle}});
+    if (r.SecondNeighbour) m->SetBond(2, 3, bcSingle, true);
+    m->SetLongName(2, r.Label);
+    EXPECT_EQ(m->ExpandedMol(), nullptr);
+    EXPECT_FALSE(m->ExpandedMolCreated());
+    EXPECT_EQ(m->GetLongName(2), r.Label);
+  }
+}
+
+TEST_F(MolExpand, GetAtomLabelMolAndMassSubNames) {
+  auto m = MakeMol({u"C"}, {});
+  EXPECT_EQ(m->GetAtomLabelMol(1), nullptr);
+  EXPECT_EQ(m->GetAtomLabelMol(2), nullptr);
+  m->SetLongName(1, u"COOH");
+  EXPECT_NE(m->GetAtomLabelMol(1), nullptr);
+  EXPECT_EQ(AtomLabelMolHook(m.get(), 1), m->GetAtomLabelMol(1));
+  MarkushMassSubNameHook = [](std::u16string_view L) { return L == u"COOH"; };
+  EXPECT_EQ(m->GetAtomLabelMol(1), nullptr);
+  MarkushMassSubNameHook = nullptr;
+  EXPECT_TRUE(m->HasExpandableLabels());
+  EXPECT_TRUE(m->HasPlainLabelAtoms());
+}
+
+TEST_F(MolExpand, AddAndMergeFragments) {
+  auto m = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  auto f = MakeMol({u"N", u"O", u"S"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  f->AtomPtr(1)->Num = 0; // the oxygen stays behind
+  TDynInt32Array map;
+  EXPECT_TRUE(m->AddFragment(f.get(), &map));
+  EXPECT_EQ(map, (TDynInt32Array{0, 3, 0, 4}));
+  EXPECT_EQ(m->AtomsCount(), 4);
+  EXPECT_EQ(m->GetBond(3, 4), 0);
+  EXPECT_FALSE(m->AddFragment(nullptr, nullptr));
+
+  auto g = MakeMol({u"C", u"O"}, {{1, 2, bcSingle}});
+  EXPECT_FALSE(m->MergeFragment(g.get(), TDynInt32Array{0, 1}));
+  EXPECT_FALSE(m->MergeFragment(g.get(), TDynInt32Array{0, 1, 0, 0}));
+  EXPECT_EQ(m->AtomsCount(), 4);
+  EXPECT_TRUE(m->MergeFragment(g.get(), TDynInt32Array{0, 2, 0}));
+  EXPECT_EQ(m->AtomsCount(), 5);
+  EXPECT_EQ(m->GetName(5), u"O ");
+  EXPECT_EQ(m->GetBond(2, 5), bcSingle);
+}
+
+TEST_F(MolExpand, MergeFragmentLowersADoubleBondThatDoesNotFit) {
+  // Neopentane's centre cannot take a double bond to an oxygen: it becomes a single bond.
+  auto m = MakeMol({u"C", u"C", u"C", u"C", u"C"},
+                   {{1, 2, bcSingle}, {1, 3, bcSingle}, {1, 4, bcSingle}, {1, 5, bcSingle}});
+  auto g = MakeMol({u"C", u"O"}, {{1, 2, bcDouble}});
+  EXPECT_TRUE(m->MergeFragment(g.get(), TDynInt32Array{0, 1, 0}));
+  EXPECT_EQ(m->GetBond(1, 6), bcSingle);
+  // Where the double bond fits, it stays.
+  auto e = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  EXPECT_TRUE(e->MergeFragment(g.get(), TDynInt32Array{0, 1, 0}));
+  EXPECT_EQ(e->GetBond(1, 3), bcDouble);
+}
+
+TEST_F(MolExpand, RemoveEmptyAtoms) {
+  // C1 - (empty 2) - C3, and C3 - (empty 4) at the end.
+  auto make = [] {
+    auto m = MakeMol({u"C", u"", u"C", u""}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
+    return m;
+  };
+  auto m = make();
+  EXPECT_TRUE(m->HasEmptyAtoms());
+  EXPECT_TRUE(m->RemoveEmptyAtoms(false));
+  ASSERT_EQ(m->AtomsCount(), 3);
+  EXPECT_EQ(m->GetBond(1, 2), bcSingle);
+  EXPECT_EQ(m->GetName(3), u"  ");
+  auto t = make();
+  EXPECT_TRUE(t->RemoveEmptyAtoms(true));
+  ASSERT_EQ(t->AtomsCount(), 2);
+  EXPECT_EQ(t->GetBond(1, 2), bcSingle);
+  EXPECT_FALSE(t->RemoveEmptyAtoms(true));
+}
+
+TEST_F(MolExpand, CollapseThenMergeRestoresTheMolecule) {
+  // Ethanol CH3-CH2-OH with a spare atom 4 that takes the methyl as its sub-molecule.
+  auto m = MakeMol({u"C", u"C", u"O", u"C"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  m->CollapseToSubMol(TDynInt32Array{1}, 4, nullptr, nullptr);
+  ASSERT_EQ(m->AtomsCount(), 3);
+  ASSERT_TRUE(AtomHasSubMol(m->AtomPtr(2)));
+  EXPECT_EQ(m->GetBond(1, 3), bcSingle);
+  TDynInt32Array merged;
+  ASSERT_TRUE(m->MergeSubMol(3, true, &merged, false, false));
+  ASSERT_EQ(m->AtomsCount(), 3);
+  EXPECT_EQ(merged, (TDynInt32Array{0, 4}));
+  // CH2 (1) bonded to O (2) and to the methyl carbon (3) again.
+  EXPECT_EQ(m->GetName(1), u"C ");
+  EXPECT_EQ(m->GetName(2), u"O ");
+  EXPECT_EQ(m->GetName(3), u"C ");
+  EXPECT_EQ(m->GetBond(1, 2), bcSingle);
+  EXPECT_EQ(m->GetBond(1, 3), bcSingle);
+  EXPECT_EQ(m->BondsCount(), 2);
+  EXPECT_FALSE(AtomHasSubMol(m->AtomPtr(2)));
+  EXPECT_FALSE(m->MergeSubMol(1, true, nullptr, false, false));
+}
+
+TEST_F(MolExpand, ProxyExpandsASubMoleculeThroughTheSlot) {
+  auto m = MakeMol({u"C", u"C", u"O", u"C"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  m->CollapseToSubMol(TDynInt32Array{1}, 4, nullptr, nullptr);
+  TMoleculeProxy proxy(m.get());
+  auto atoms = proxy.ExpandSubMol(m->AtomPtr(2), 0);
+  ASSERT_EQ(atoms->Count(), 1);
+  EXPECT_EQ(static_cast<TAtom*>(atoms->At(0))->Num, 4);
+  // Not renumbered: the owner is only marked for removal, its bond moved to the new atom.
+  EXPECT_EQ(m->AtomPtr(2)->Num, 0);
+  EXPECT_EQ(m->GetBond(1, 4), bcSingle);
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+#include "molecule/molresearch.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/strcoll.h"
+#include "core/zyxstr.h"
+#include "molecule/aromadetector.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/moleculs.h"
+#include "molecule/molhooks.h"
+#include "molecule/molhydro.h"
+
+namespace {
+
+constexpr int32_t PiNone = -1;
+
+int32_t Order(const TNeighbour& E) { return BondOrderCode(E.Conn); }
+bool IsRingOrderDigit(int32_t O) { return (O >= 1 && O <= 3) || O == 8; }
+bool IsRingOrderBond(const TNeighbour& E) { return IsRingOrderDigit(Order(E)); }
+
+// The value the pi rules read: the code itself up to 10, else its order digit.
+int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : Code % 10; }
+
+template <class Pred>
+bool AnyBond(const TAtom* A, Pred P) {
+  return std::any_of(A->NB.begin(), A->NB.end(),
+                     [&](const TNeighbour& e) { return e.N > 0 && P(e); });
+}
+template <class Pred>
+bool EveryBond(const TAtom* A, Pred P) {
+  return std::all_of(A->NB.begin(), A->NB.end(),
+                     [&](const TNeighbour& e) { return e.N <= 0 || P(e); });
+}
+template <class Pred>
+int32_t CountBonds(const TAtom* A, Pred P) {
+  return int32_t(std::count_if(A->NB.begin(), A->NB.end(),
+                               [&](const TNeighbour& e) { return e.N > 0 && P(e); }));
+}
+
+// The symbol of the atom's name is in the list.
+bool InAromaAtomList(TStringColl* List, std::u16string_view Name) {
+  if (!List) return false;
+  // Atom names are upper case; the list may hold symbols as written ("Cl").
+  const std::u16string sym = AsciiUpperCase(TrimStr(Name));
+  for (int32_t i = 0; i < List->Count(); ++i)
+    if (AsciiUpperCase(TrimStr(List->StrAt(i))) == sym) return true;
+  return false;
+}
+
+std::vector<int32_t> RingAtomsOf(const TRing* R) {
+  std::vector<int32_t> a;
+  for (int32_t i = 1; i <= R->Size; ++i)
+    if (R->Get(i) > 0) a.push_back(R->Get(i));
+  return a;
+}
+
+} // namespace
+
+// ---- The pass ----
+
+bool TMolecule::Research() {
+  DetectRibs();
+  DetectCoherences(true);
+  const bool r = DetectRings();
+  SetAromaRings();
+  DetectOriginalSystems();
+  return r;
+}
+
+void TMolecule::ClearResearch() {
+  FreeRings();
+  delete Systems;
+  Systems = nullptr;
+}
+
+// ---- Aromaticity ----
+
+void TMolecule::ClearAroma() {
+  for (TAtom* a : *this)
+    for (TNeighbour& e : a->NB) e.Aroma = false;
+  if (Rings)
+    for (TRing* r : *Rings) r->Aroma = false;
+}
+
+void TMolecule::SetAromaRing(TRing* R) {
+  if (!R) return;
+  const std::vector<int32_t> atoms = RingAtomsOf(R);
+  for (int32_t a : atoms)
+    if (TAtom* rec = AtomOf(a))
+      for (TNeighbour& e : rec->NB)
+        if (e.N > 0 && std::find(atoms.begin(), atoms.end(), e.N) != atoms.end()) e.Aroma = true;
+  R->Aroma = true;
+}
+
+void TMolecule::SetAromaRings() {
+  ClearAroma();
+  if (!Rings) return;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int32_t i = 0; i < Rings->Count(); ++i) {
+      TRing* r = Rings->At(i);
+      if (r->Aroma || !AromaRing(r)) continue;
+      SetAromaRing(r);
+      changed = true;
+    }
+  }
+  if (GlobalMolParams().DoDetectAromaOnConjugatedAtoms) TAromaDetector(this).Run();
+  for (int32_t i = 0; i < Rings->Count(); ++i) {
+    TRing* r = Rings->At(i);
+    if (!r->Aroma && IsAromaRingByAtoms(r)) SetAromaRing(r);
+  }
+}
+
+namespace {
+
+// Every atom of R is an uncharged "C " with a double bond (order 2 or 6) lying on the walk of
+// R or of R2.
+bool FiveSevenRingPart(const TMolecule& M, const TRing* R, const TRing* R2) {
+  for (int32_t a : RingAtomsOf(R)) {
+    const TAtom* rec = M.AtomPtr(a - 1);
+    if (!rec || rec->Name != u"C " || rec->Charge != 0) return false;
+    if (!AnyBond(rec, [&](const TNeighbour& e) {
+          const int32_t o = e.Conn % 10;
+          return (o == 2 || o == 6) && (R->HasBond(a, e.N) || R2->HasBond(a, e.N));
+        }))
+      return false;
+  }
+  return true;
+}
+
+bool FiveSevenRule(const TMolecule& M, const TRing* R) {
+  if (!M.Rings || (R->Size != 5 && R->Size != 7)) return false;
+  const int32_t otherSize = R->Size == 5 ? 7 : 5;
+  for (TRing* r2 : *M.Rings)
+    if (r2 != R && r2->Size == otherSize && FiveSevenRingPart(M, R, r2) &&
+        FiveSevenRingPart(M, r2, R))
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool TMolecule::NoVirtualAromaRing(TRing* R) {
+  if (!R) return false;
+  if (GlobalMolParams().TreatAzulenSystemAsAromatic && FiveSevenRule(*this, R)) return true;
+  const std::vector<int32_t> atoms = RingAtomsOf(R);
+  return IsAromaticByHueckel(TDynInt32Array(atoms.begin(), atoms.end()));
+}
+
+void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Array& PiBonds,
+                                        int32_t CutA, int32_t CutB) {
+  PiBonds.assign(AtomsCount() + 1, 0);
+  const int32_t n = int32_t(Atoms.size());
+  auto inList = [&](int32_t a) { return std::find(Atoms.begin(), Atoms.end(), a) != Atoms.end(); };
+  for (int32_t a : Atoms) {
+    const TAtom* rec = AtomOf(a);
+    if (!rec) continue;
+    const bool aroma = AromaAtom(rec);
+    int32_t s = 0, d = 0;
+    for (const TNeighbour& e : rec->NB) {
+      if (e.N <= 0) continue;
+      if (CutA > 0 && ((a == CutA && e.N == CutB) || (a == CutB && e.N == CutA))) continue;
+      const int32_t v = PiValue(e.Conn);
+      if (v == 1) ++s;
+      else if (v == 2 && (inList(e.N) || aroma)) ++d;
+    }
+    const int32_t valence = AtomValence(*rec);
+    const bool known = AtomAtomicNumber(rec) > 0;
+    const std::u16string& name = rec->Name;
+    int32_t pi = PiNone;
+    if (s >= 1 && d == 1 && known) pi = 1;
+    else if (s >= 1 && d == 1 && n == 6 && !known) pi = 1;
+    else if (s == 2 && valence == 2 &&
+             (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
+      pi = 2;
+    else if (s == 3 && valence == 3 && name == u"N " && aroma) pi = 1;
+    else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS")) pi = 2;
+    else if (s >= 2 && valence == 4 && name == u"C " && rec->Charge == -1) pi = 2;
+    else if (s >= 2 && valence == 2 && name == u"C " && rec->Charge == 1) pi = 0;
+    else if (s >= 2 && rec->Charge >= 1) pi = 0;
+    PiBonds[a] = pi;
+  }
+}
+
+void TMolecule::DefinePiEx(TRing* R, TDynInt32Array& PiBonds) {
+  if (!R) {
+    PiBonds.assign(AtomsCount() + 1, 0);
+    return;
+  }
+  const std::vector<int32_t> atoms = RingAtomsOf(R);
+  RingAtomPiContributions(TDynInt32Array(atoms.begin(), atoms.end()), PiBonds);
+}
+
+bool TMolecule::IsAromaticByHueckel(const TDynInt32Array& Atoms, int32_t CutA, int32_t CutB) {
+  TDynInt32Array pi;
+  RingAtomPiContributions(Atoms, pi, CutA, CutB);
+  TStringColl* list = AromaAtomList();
+  for (int32_t a : Atoms)
+    if (AtomOf(a) && pi[a] == PiNone && !InAromaAtomList(list, AtomOf(a)->Name)) return false;
+  if (list)
+    for (int32_t a : Atoms)
+      if (AtomOf(a) && InAromaAtomList(list, AtomOf(a)->Name)) return true;
+  int32_t sum = 0;
+  for (int32_t a : Atoms)
+    if (AtomOf(a)) sum += pi[a];
+  const int32_t n = int32_t(Atoms.size());
+  return sum >= 2 && (sum - 2) % 4 == 0 && n - 2 <= sum && sum <= n + 2;
+}
+
+bool TMolecule::IsAromaRingByAtoms(TRing* R) {
+  if (!R) return false;
+  for (int32_t a : RingAtomsOf(R))
+    if (!IsAromaAtom(a)) return false;
+  return true;
+}
+
+bool TMolecule::IsAromaRingByBonds(TRing* R) const {
+  if (!R) return false;
+  for (int32_t i = 1; i <= R->Size; ++i) {
+    int32_t n1, n2;
+    if (R->GetBond(i, n1, n2) && !AromaBond(n1, n2)) return false;
+  }
+  return true;
+}
+
+bool TMolecule::HasAromaMarks() const {
+  for (const TAtom* a : *this)
+    if (AnyBond(a, [](const TNeighbour& e) { return e.Aroma; })) return true;
+  return false;
+}
+
+// ---- Bond codes ----
+
+bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
+  for (int32_t i = 1; i <= AtomsCount(); ++i)
+    for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
+      const TNeighbour e = AtomOf(i)->NB[slot - 1];
+      if (e.N <= i || e.N > AtomsCount() || e.Conn < 0) continue;
+      const int32_t o = e.Conn % 10;
+      const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
+      if (!needsWork && !RingBond2Chain) continue;
+      const bool inRing = IsBondDetectedAsRing(i, e.N);
+      int32_t digit = -1; // -1: unchanged
+      switch (o) {
+      case 1: case 2: case 3: case 8:
+        if (!inRing) digit = o == 8 ? bcSpecial : ChainBondOrder(o);
+        break;
+      case 4:
+        if (Bond4ToSingle) digit = inRing ? bcRingSingle : bcSingle;
+        break;
+      case 5: case 6: case 7:
+        if (inRing) digit = o - 4;
+        break;
+      case 9:
+        if (inRing) digit = bcRingSpecial;
+        break;
+      case 0:
+        if (inRing) digit = bcRingSingle;
+        break;
+      default:
+        break;
+      }
+      if (digit < 0) continue;
+      const bool aroma = o == bcAromatic || e.Aroma;
+      const int32_t code = (e.Conn / 10) * 10 + digit;
+      TNeighbour& mine = AtomOf(i)->NB[slot - 1];
+      mine.Conn = code;
+      mine.Aroma = aroma;
+      TAtom* other = AtomOf(e.N);
+      if (const int32_t back = GetNeighNum(other, i)) {
+        // The neighbour keeps its own view of the stereo digit.
+        other->NB[back - 1].Conn = (other->NB[back - 1].Conn / 10) * 10 + digit;
+        other->NB[back - 1].Aroma = aroma;
+      }
+    }
+  return true;
+}
+
+// ---- Hydrogens and counts ----
+
+bool TMolecule::CorrectAllNh() {
+  for (int32_t i = 1; i <= AtomsCount(); ++i) {
+    int32_t v = 0;
+    CalcAtomParamsFixedCharge(AtomOf(i), this, v);
+  }
+  return true;
+}
+
+int32_t TMolecule::NoHCount() const {
+  return int32_t(std::count_if(begin(), end(), [](const TAtom* a) { return a->Name != u"H "; }));
+}
+
+int32_t TMolecule::DetectAcyclycSystemsEx(TDynInt32Array& Marks) {
+  const int32_t n = AtomsCount();
+  Marks.assign(n + 1, 0);
+  int32_t k = 0;
+  for (int32_t s = 1; s <= n; ++s) {
+    if (Marks[s] != 0 || IsRingAtom(s)) continue;
+    Marks[s] = ++k;
+    std::vector<int32_t> level{s};
+    while (!level.empty()) {
+      std::vector<int32_t> next;
+      for (int32_t q : level)
+        for (const TNeighbour& e : AtomOf(q)->NB)
+          if (e.N >= 1 && e.N <= n && Marks[e.N] == 0 && !IsRingAtom(e.N)) {
+            Marks[e.N] = k;
+            next.push_back(e.N);
+          }
+      level = std::move(next);
+    }
+  }
+  return k;
+}
+
+int32_t TMolecule::DetectAcyclycSystems(IntVector& Marks) {
+  TDynInt32Array m;
+  const int32_t k = DetectAcyclycSystemsEx(m);
+  DynToIntVector(m, Marks);
+  return k;
+}
+
+bool TMolecule::HasBioSequences() const { return CountBioSequences() > 0; }
+
+int32_t TMolecule::CountBioSequences() const {
+  if (!FSpecialBonds) return 0;
+  int32_t c = 0;
+  for (const TMolDataSpecialBond* b : *FSpecialBonds)
+    if (b && b->IsBioSequence()) ++c;
+  return c;
+}
+
+// ---- Atom predicates ----
+
+bool TMolecule::VinilAtom(const TAtom* Atom) const {
+  return Atom->Name == u"C " && !AnyBond(Atom, [](const TNeighbour& e) { return e.Aroma; }) &&
+         AnyBond(Atom, [&](const TNeighbour& e) {
+           const int32_t o = Order(e);
+           return (o == 2 || o == 6) && AtomOf(e.N) && AtomOf(e.N)->Name == u"C ";
+         });
+}
+
+bool TMolecule::AromaAtom(const TAtom* Atom) const {
+  return AnyBond(Atom, [](const TNeighbour& e) { return e.Aroma || e.Conn == -bcAromatic; });
+}
+
+bool TMolecule::AllRingAtom(const TAtom* Atom) const {
+  return AtomNeighbourCount(Atom) > 0 &&
+         EveryBond(Atom, [](const TNeighbour& e) { return IsRingOrderBond(e) || e.Aroma; });
+}
+
+bool TMolecule::ChainAtom(const TAtom* Atom) const {
+  return EveryBond(Atom, [](const TNeighbour& e) {
+    const int32_t o = Order(e);
+    return o >= bcSingle && o <= bcTriple && !e.Aroma;
+  });
+}
+
+bool TMolecule::FusedAtom(const TAtom* Atom) const {
+  return CountBonds(Atom, IsRingOrderBond) > 2;
+}
+
+bool TMolecule::AromaFused(const TAtom* Atom) const {
+  return FusedAtom(Atom) && AllAromaAtom(Atom);
+}
+
+bool TMolecule::AllAromaAtom(const TAtom* Atom) const {
+  return EveryBond(Atom, [](const TNeighbour& e) { return e.Aroma; });
+}
+
+bool TMolecule::Csp3Atom(const TAtom* Atom) const {
+  return Atom->Name == u"C " && EveryBond(Atom, [](const TNeighbour& e) {
+           const int32_t o = Order(e);
+           return !e.Aroma && (o == 1 || o == 5 || o == 8 || o == 9);
+         });
+}
+
+bool TMolecule::SubstAtom(const TAtom* Atom) const {
+  return CountBonds(Atom, IsRingOrderBond) >= 2 && CountBonds(Atom, [](const TNeighbour& e) {
+           return Order(e) == bcSingle || Order(e) == bcDouble;
+         }) >= 1;
+}
+
+bool TMolecule::OnlyC(const TAtom* Atom) const { return Atom->Name == u"C "; }
+
+bool TMolecule::IsTermAtom(int32_t N) const {
+  const TAtom* a = AtomOf(N);
+  if (!a || a->Name != u"H ") return false;
+  return CountBonds(a, [&](const TNeighbour& e) {
+           const int32_t o = Order(e);
+           return AtomOf(e.N) && AtomOf(e.N)->Name != u"H " && o != 8 && o != 9;
+         }) <= 1;
+}
+
+// ---- Start-up ----
+
+void InitMolResearch() {
+  ResearchHook = [](TMolecule* Mol) { Mol->Research(); };
+  SetAromaRingsHook = [](TMolecule* Mol) { Mol->SetAromaRings(); };
+  MakeRingBondsHook = [](TMolecule* Mol, bool Bond4ToSingle, bool RingBond2Chain) {
+    Mol->MakeRingBonds(Bond4ToSingle, RingBond2Chain);
+  };
+  CorrectAllNhHook = [](TMolecule* Mol) { Mol->CorrectAllNh(); };
+}
+
+void DoneMolResearch() {
+  ResearchHook = nullptr;
+  SetAromaRingsHook = nullptr;
+  MakeRingBondsHook = nullptr;
+  CorrectAllNhHook = nullptr;
+}
