@@ -18,6 +18,10 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/valence.h"
+#ifdef _WIN32
+#include "gui/vcl/forms.h"
+#include "gui/vcl/vclprops.h"
+#endif
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -39,7 +43,11 @@ void TarbenixStartup() {
   InitAtomParams();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
-  // Window layer.
+  // Window layer: the framework's application and screen, then the form additions.
+#ifdef _WIN32
+  InitForms();
+  InitVclProps();
+#endif
   // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
@@ -54,6 +62,10 @@ void TarbenixShutdown() {
   DoneVarneskObj();
   SetSearchOptionsDialog(nullptr);
   // Window layer.
+#ifdef _WIN32
+  DoneVclProps();
+  DoneForms();
+#endif
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.

@@ -100,7 +100,10 @@ bool ProcessOneMessage(const std::function<bool(const TQueuedMsg&)>& PreTranslat
 
 void WaitForMessage() { WaitMessage(); }
 
-TWndHandle ParentOrOwnerOf(TWndHandle Wnd) { return GetParent(H(Wnd)); }
+TWndHandle ParentOrOwnerOf(TWndHandle Wnd) {
+  if (GetWindowLongW(H(Wnd), GWL_STYLE) & WS_CHILD) return GetAncestor(H(Wnd), GA_PARENT);
+  return GetWindow(H(Wnd), GW_OWNER);
+}
 TWndHandle ParentWindowOf(TWndHandle Wnd) {
   HWND p = GetAncestor(H(Wnd), GA_PARENT);
   return p == GetDesktopWindow() ? nullptr : p;
