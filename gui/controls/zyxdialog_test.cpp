@@ -374,3 +374,78 @@ TEST_F(Dialog, ModalRunDisablesTheHostWindowsAndGivesThemBack) {
 }
 
 } // namespace
+
+namespace {
+
+struct THelpCall {
+  const TControl* Target;
+  std::u16string File;
+  int32_t Context;
+};
+std::vector<THelpCall> HelpCalls;
+bool RecordTopic(TControl* C, int32_t Ctx, TWndHandle) {
+  HelpCalls.push_back({C, u"", Ctx});
+  return true;
+}
+bool RecordTopicInFile(TCustomForm* F, const std::u16string& File, int32_t Ctx, TWndHandle) {
+  HelpCalls.push_back({F, File, Ctx});
+  return true;
+}
+
+TEST_F(Dialog, ControlHelpGoesToTheNearestHelpContext) {
+  auto savedTopic = ShowHelpTopic;
+  auto savedInFile = ShowHelpTopicInFile;
+  ShowHelpTopic = RecordTopic;
+  ShowHelpTopicInFile = RecordTopicInFile;
+  TTestDialog dlg(nullptr);
+  auto* group = new TGroupBox(&dlg);
+  group->SetParent(&dlg);
+  auto* check = new TButton(&dlg);
+  check->SetParent(group);
+  group->HelpContext = 7;
+  HelpCalls.clear();
+  ShowControlHelp(check);
+  ASSERT_EQ(HelpCalls.size(), 1u);
+  EXPECT_EQ(HelpCalls[0].Target, group);
+  EXPECT_EQ(HelpCalls[0].Context, 7);
+  // A form with a help file asks for the topic in that file.
+  group->HelpContext = 0;
+  dlg.HelpContext = 3;
+  dlg.HelpFile = u"RUZ.CHM";
+  HelpCalls.clear();
+  plat::SendWindowMsg(dlg.Handle(), plat::wm::Help, 0, 0);
+  ASSERT_EQ(HelpCalls.size(), 1u);
+  EXPECT_EQ(HelpCalls[0].Target, &dlg);
+  EXPECT_EQ(HelpCalls[0].File, u"RUZ.CHM");
+  EXPECT_EQ(HelpCalls[0].Context, 3);
+  ShowHelpTopic = savedTopic;
+  ShowHelpTopicInFile = savedInFile;
+}
+
+class TMinDialog : public TZYXDialog {
+  TBX_CLASS_NAME(TMinDialog)
+public:
+  using TZYXDialog::TZYXDialog;
+  bool MinimizedInRun = true;
+  void DoOk() override {
+    MinimizedInRun = plat::WindowIsMinimized(Handle());
+    TZYXDialog::DoOk();
+  }
+};
+
+TEST_F(Dialog, AStoredMinimisedStateComesBackNormalInAModalRun) {
+  std::u16string key = u"Common Settings\\Dialogs\\TMinDialog";
+  MakerRegWriteRect(key, u"Bounds", TRect{50, 60, 350, 260});
+  MakerRegWriteInt(key, u"WindowState", 1);
+  TMinDialog dlg(nullptr);
+  dlg.SavePosition = true;
+  new TZYXTestButton(&dlg, &dlg, TBitBtnKind::bkOK);
+  AutoCloseModalForms = true;
+  EXPECT_EQ(dlg.ShowModal(), mrOk);
+  EXPECT_FALSE(dlg.MinimizedInRun);
+  int32_t state = -1;
+  EXPECT_TRUE(MakerRegReadInt(key, u"WindowState", state));
+  EXPECT_EQ(state, 0);
+}
+
+} // namespace
