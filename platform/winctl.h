@@ -133,6 +133,8 @@ bool MonitorRects(TMonitorHandle Mon, TRect& Bounds, TRect& WorkArea, bool& Prim
 std::vector<TMonitorHandle> AllMonitors();
 TRect VirtualDesktopRect();
 
+void ReleaseMouseCapture();
+
 // The error beep of a message-box icon.
 void Beep(uint32_t IconFlags);
 

@@ -353,11 +353,28 @@ int32_t TApplication::MessageBox(const std::u16string& Text, const std::u16strin
   if (BiDiMode == TBiDiMode::bdRightToLeft) Flags |= MB_RTLREADING;
   TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
   TWndHandle owner = active ? active->Handle() : Handle();
+  // The application window goes to the owner's monitor for the time of the box.
+  TWndHandle app = Handle();
+  TRect appRect{};
+  bool movedApp = false;
+  if (owner != app && plat::WindowRect(app, appRect) &&
+      plat::MonitorNearestWindow(owner) != plat::MonitorNearestWindow(app)) {
+    TRect mon, work;
+    bool primary;
+    if (plat::MonitorRects(plat::MonitorNearestWindow(owner), mon, work, primary))
+      movedApp = plat::MoveWindowTopLeft(app, work.Left, work.Top);
+  }
   std::vector<TWndHandle> list = DisableTaskWindows(owner);
   struct TRestore {
     std::vector<TWndHandle>& L;
-    ~TRestore() { EnableTaskWindows(L); }
-  } restore{list};
+    TWndHandle App;
+    bool Moved;
+    TRect R;
+    ~TRestore() {
+      EnableTaskWindows(L);
+      if (Moved) plat::MoveWindowTopLeft(App, R.Left, R.Top);
+    }
+  } restore{list, app, movedApp, appRect};
   return MessageBoxHook(owner, Text.c_str(), Caption.c_str(), Flags);
 }
 
@@ -415,6 +432,7 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 void TApplication::HandleException(TObject* Sender) {
+  plat::ReleaseMouseCapture();
   std::exception_ptr cur = std::current_exception();
   if (!cur) return;
   try {

@@ -291,3 +291,44 @@ TEST_F(Forms, ApplicationWindowHasItsClassName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Forms, MessageBoxGoesThroughTheHookOwnedByTheActiveForm) {
+  TForm form(nullptr);
+  form.SetBounds(70, 70, 200, 100);
+  form.Show();
+  plat::ActivateWindow(form.Handle());
+  Application->BiDiMode = TBiDiMode::bdLeftToRight;
+  EXPECT_EQ(Application->MessageBox(u"Text", u"Caption", plat::mb::YesNo), plat::id::Ok);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Owner, form.Handle());
+  EXPECT_EQ(Boxes[0].Text, u"Text");
+  EXPECT_EQ(Boxes[0].Caption, u"Caption");
+  EXPECT_EQ(Boxes[0].Flags, plat::mb::YesNo);
+  Application->BiDiMode = TBiDiMode::bdRightToLeft;
+  Application->MessageBox(u"Text", u"Caption", 0);
+  EXPECT_EQ(Boxes[1].Flags, 0x00100000u);
+  Application->BiDiMode = TBiDiMode::bdLeftToRight;
+}
+
+TEST_F(Forms, HandleExceptionShowsFrameworkExceptionsButNotTheSilentAbort) {
+  try {
+    throw EAbort(u"quiet");
+  } catch (...) {
+    Application->HandleException(Application);
+  }
+  EXPECT_TRUE(Boxes.empty());
+  const std::exception* seen = nullptr;
+  Application->OnException = [&](TObject*, const std::exception& E) { seen = &E; };
+  try {
+    throw Exception(u"loud");
+  } catch (...) {
+    Application->HandleException(Application);
+  }
+  Application->OnException = nullptr;
+  ASSERT_NE(seen, nullptr);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+} // namespace

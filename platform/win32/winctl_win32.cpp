@@ -243,6 +243,8 @@ TRect VirtualDesktopRect() {
                y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+void ReleaseMouseCapture() { ReleaseCapture(); }
+
 void Beep(uint32_t IconFlags) { MessageBeep(IconFlags); }
 
 } // namespace plat
