@@ -61,6 +61,8 @@ struct TWindowCreateParams {
 
 // Creates a window whose messages go to Target until it is destroyed; none on failure.
 TWndHandle CreateTargetWindow(const TWindowCreateParams& Params, TWindowTarget* Target);
+// Gives back the window classes registered so far (at unload, once the windows are gone).
+void UnregisterTargetClasses();
 // The system's default handling of a message.
 intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 // The target of a window made by CreateTargetWindow, else none.

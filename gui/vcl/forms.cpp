@@ -504,4 +504,5 @@ void DoneForms() {
   Application = nullptr;
   delete Screen;
   Screen = nullptr;
+  plat::UnregisterTargetClasses();
 }

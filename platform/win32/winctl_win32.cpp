@@ -24,13 +24,27 @@ LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
   return target->WindowMessage(Wnd, Msg, WParam, LParam);
 }
 
-bool RegisterTargetClass(const std::u16string& Name) {
+// The module holding this code: the window classes belong to it, so that they go with it.
+HINSTANCE ThisInstance() {
+  HMODULE m = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&TargetWndProc), &m);
+  return m;
+}
+
+std::set<std::u16string>& RegisteredClasses() {
   static std::set<std::u16string> registered;
+  return registered;
+}
+
+bool RegisterTargetClass(const std::u16string& Name) {
+  auto& registered = RegisteredClasses();
   if (registered.count(Name)) return true;
   WNDCLASSW wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = TargetWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hInstance = ThisInstance();
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = W(Name);
   if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
@@ -58,7 +72,12 @@ TWndHandle CreateTargetWindow(const TWindowCreateParams& P, TWindowTarget* Targe
   if (!RegisterTargetClass(P.WinClassName)) return nullptr;
   HMENU id = (P.Style & WS_CHILD) ? reinterpret_cast<HMENU>(P.Id) : nullptr;
   return CreateWindowExW(P.ExStyle, W(P.WinClassName), W(P.Caption), P.Style, P.X, P.Y, P.Width,
-                         P.Height, H(P.WndParent), id, GetModuleHandleW(nullptr), Target);
+                         P.Height, H(P.WndParent), id, ThisInstance(), Target);
+}
+
+void UnregisterTargetClasses() {
+  for (const std::u16string& name : RegisteredClasses()) UnregisterClassW(W(name), ThisInstance());
+  RegisteredClasses().clear();
 }
 
 intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
