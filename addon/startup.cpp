@@ -25,6 +25,10 @@
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
+#ifdef _WIN32
+#include "gui/vcl/forms.h"
+#include "gui/vcl/vclprops.h"
+#endif
 
 // Modules start in link order: the core first, the add-on last.
 void TarbenixStartup() {
@@ -55,7 +59,11 @@ void TarbenixStartup() {
   InitMolExpand();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
-  // Window layer.
+  // Window layer: the framework's application and screen, then the form additions.
+#ifdef _WIN32
+  InitForms();
+  InitVclProps();
+#endif
   // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
@@ -73,6 +81,10 @@ void TarbenixShutdown() {
   SetSearchChemistry(nullptr);
   SetSearchOptionsDialog(nullptr);
   // Window layer.
+#ifdef _WIN32
+  DoneVclProps();
+  DoneForms();
+#endif
   // Chemical calculations.
   DoneMassCalc();
   // Molecule model.

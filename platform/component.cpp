@@ -2,7 +2,55 @@
 
 #include <algorithm>
 
-TComponent::~TComponent() { RemoveFreeNotifications(); }
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  Destroying();
+  RemoveFreeNotifications();
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    TComponent* c = FComponents.back();
+    RemoveComponent(c);
+    delete c;
+  }
+}
+
+int32_t TComponent::ComponentIndex() const {
+  if (!FOwner) return -1;
+  auto& v = FOwner->FComponents;
+  return static_cast<int32_t>(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  if (!AComponent || AComponent->FOwner == this) return;
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+  Notification(AComponent, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
+  if (it == FComponents.end()) return;
+  Notification(AComponent, TOperation::opRemove);
+  FComponents.erase(it);
+  AComponent->FOwner = nullptr;
+}
+
+void TComponent::SetLoadingState(bool Loading) {
+  if (Loading)
+    FComponentState |= csLoading | csReading;
+  else
+    FComponentState &= ~(csLoading | csReading);
+}
+
+void TComponent::Loaded() { FComponentState &= ~(csLoading | csReading); }
 
 void TComponent::RemoveFreeNotifications() {
   // Unlink first, then tell: the loop ends whatever the notified component does.

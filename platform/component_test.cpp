@@ -40,3 +40,27 @@ TEST(Component, RemovedLinkIsSilentAndSelfLinkHearsItsOwnEnd) {
   self->FreeNotification(self);
   delete self; // hears of itself once, must not loop or touch freed memory
 }
+
+TEST(Component, OwnerFreesItsComponentsAndLoadedClearsTheLoadingState) {
+  auto* owner = new Listener;
+  auto* a = new Listener;
+  owner->InsertComponent(a);
+  auto* b = new TComponent(owner);
+  a->FreeNotification(b);
+  EXPECT_EQ(owner->ComponentCount(), 2);
+  EXPECT_EQ(b->ComponentIndex(), 1);
+  EXPECT_EQ(b->Owner(), owner);
+  owner->SetLoadingState(true);
+  EXPECT_TRUE(owner->HasState(csLoading | csReading));
+  owner->Loaded();
+  EXPECT_EQ(owner->ComponentState(), 0u);
+  delete owner; // b goes first, and a hears of it
+  SUCCEED();
+}
+
+TEST(Component, AComponentFreedFirstLeavesItsOwner) {
+  TComponent owner;
+  auto* c = new TComponent(&owner);
+  delete c;
+  EXPECT_EQ(owner.ComponentCount(), 0);
+}

@@ -1,0 +1,382 @@
+#include "gui/vcl/controls.h"
+
+#include <algorithm>
+
+#include "gui/vcl/forms.h"
+
+namespace {
+uintptr_t NextControlId() {
+  static uintptr_t id = 0x100;
+  id = id >= 0xFFF0 ? 0x100 : id + 1;
+  return id;
+}
+} // namespace
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  WindowProc = [this](TMessage& M) { WndProc(M); };
+}
+
+TControl::~TControl() {
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (FParent == AParent) return;
+  if (FParent) FParent->RemoveControl(this);
+  if (AParent) AParent->InsertControl(this);
+}
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (FParent) FParent->Invalidate();
+}
+
+void TControl::SetAlign(TAlign Value) {
+  FAlign = Value;
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  VisibleChanging();
+  Perform(CM_VISIBLECHANGED, Value);
+  if (!IsWindowed() && FParent) FParent->Invalidate();
+}
+
+void TControl::SetEnabled(bool Value) {
+  if (FEnabled == Value) return;
+  FEnabled = Value;
+  Perform(CM_ENABLEDCHANGED);
+  Invalidate();
+}
+
+void TControl::SetCaption(const std::u16string& Value) {
+  if (Value == GetText()) return;
+  SetText(Value);
+  Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetText(const std::u16string& Value) {
+  FCaption = Value;
+  Invalidate();
+}
+
+void TControl::SetColor(TColor Value) {
+  FColor = Value;
+  FParentColor = false;
+  Perform(CM_COLORCHANGED);
+  Invalidate();
+}
+
+void TControl::SetParentColor(bool Value) {
+  FParentColor = Value;
+  if (Value && FParent) FColor = FParent->Color();
+  Invalidate();
+}
+
+intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  TMessage m{Msg, WParam, LParam, 0};
+  WindowProc(m);
+  return m.Result;
+}
+
+void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+void TControl::Dispatch(TMessage& Message) { DefaultHandler(Message); }
+void TControl::DefaultHandler(TMessage& Message) {}
+
+void TControl::Invalidate() {
+  if (FParent) FParent->Invalidate();
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+TCustomForm* GetParentForm(TControl* Control) {
+  while (Control && Control->Parent()) Control = Control->Parent();
+  return dynamic_cast<TCustomForm*>(Control);
+}
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FCtlId(NextControlId()) {}
+
+TWinControl::~TWinControl() {
+  // Owned controls go while this is still a windowed control they can leave.
+  DestroyComponents();
+  WindowProc = [this](TMessage& M) { TWinControl::DefaultHandler(M); };
+  while (!FControls.empty()) RemoveControl(FControls.back());
+  DestroyHandle();
+}
+
+TWinControl* TWinControl::FindControl(TWndHandle Wnd) {
+  return dynamic_cast<TWinControl*>(plat::TargetOfWindow(Wnd));
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+  if (AControl->FParent == this) return;
+  FControls.push_back(AControl);
+  AControl->FParent = this;
+  if (AControl->ParentColor()) AControl->FColor = Color();
+  if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle) {
+    w->HandleNeeded();
+    w->UpdateShowing();
+  }
+  Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(AControl), 1);
+  Realign();
+  Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+  auto it = std::find(FControls.begin(), FControls.end(), AControl);
+  if (it == FControls.end()) return;
+  Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(AControl), 0);
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) w->DestroyHandle();
+  FControls.erase(std::find(FControls.begin(), FControls.end(), AControl));
+  AControl->FParent = nullptr;
+  Invalidate();
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    c->WindowProc(Message);
+    if (Message.Result != 0) return;
+  }
+}
+
+TWndHandle TWinControl::Handle() {
+  if (!FHandle) {
+    CreateWnd();
+    for (TControl* c : std::vector<TControl*>(FControls))
+      if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
+    Realign();
+  }
+  return FHandle;
+}
+
+void TWinControl::CreateParams(TCreateParams& P) {
+  P.Caption = FCaption;
+  P.Style = plat::ws::Child | plat::ws::ClipSiblings | plat::ws::ClipChildren;
+  if (!FEnabled) P.Style |= plat::ws::Disabled;
+  if (TabStop) P.Style |= plat::ws::TabStop;
+  P.X = FLeft;
+  P.Y = FTop;
+  P.Width = FWidth;
+  P.Height = FHeight;
+  P.WndParent = FParent ? FParent->Handle() : FParentWindow;
+  P.WinClassName = ClassName();
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams p;
+  CreateParams(p);
+  plat::TWindowCreateParams wp;
+  wp.WinClassName = p.WinClassName;
+  wp.Caption = p.Caption;
+  wp.Style = p.Style;
+  wp.ExStyle = p.ExStyle;
+  wp.X = p.X;
+  wp.Y = p.Y;
+  wp.Width = p.Width;
+  wp.Height = p.Height;
+  wp.WndParent = p.WndParent;
+  wp.Id = FCtlId;
+  TWndHandle h = plat::CreateTargetWindow(wp, this);
+  if (!h) throw EOutOfResources(u"Error creating window");
+  FHandle = h;
+}
+
+void TWinControl::DestroyWnd() { plat::DestroyTargetWindow(FHandle); }
+
+void TWinControl::DestroyHandle() {
+  if (!FHandle) return;
+  DestroyWnd();
+  FHandle = nullptr;
+  std::function<void(TWinControl*)> unshow = [&](TWinControl* w) {
+    w->FShowing = false;
+    w->FHandle = nullptr;
+    for (TControl* c : w->FControls)
+      if (auto* cw = dynamic_cast<TWinControl*>(c)) unshow(cw);
+  };
+  unshow(this);
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  DestroyHandle();
+  HandleNeeded();
+  UpdateShowing();
+}
+
+void TWinControl::SetParentWindow(TWndHandle Value) {
+  if (FParent || FParentWindow == Value) return;
+  FParentWindow = Value;
+  RecreateWnd();
+}
+
+void TWinControl::VisibleChanging() { UpdateShowing(); }
+
+void TWinControl::UpdateShowing() {
+  bool showing = FVisible && (FParent ? FParent->FShowing : true);
+  if (showing != FShowing) {
+    FShowing = showing;
+    if (showing) HandleNeeded();
+    if (FHandle) Perform(CM_SHOWINGCHANGED);
+  }
+  for (TControl* c : std::vector<TControl*>(FControls))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+}
+
+void TWinControl::ShowWindowNow(bool Show) {
+  plat::ShowWindowCmd(FHandle, Show ? plat::TShowCmd::ShowNoActivate : plat::TShowCmd::Hide);
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+void TWinControl::SetFocus() { plat::SetFocusWindow(Handle()); }
+bool TWinControl::Focused() const { return FHandle && plat::FocusWindow() == FHandle; }
+
+void TWinControl::AdjustClientRect(TRect& R) {}
+
+void TWinControl::Realign() {
+  TRect r = FHandle ? plat::ClientRectOf(FHandle) : ClientRect();
+  AdjustClientRect(r);
+  for (TControl* c : FControls)
+    if (c->Align() == TAlign::alClient) c->SetBoundsRect(r);
+}
+
+void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  bool same = ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight;
+  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (same) return;
+  if (FHandle) plat::SetWindowBounds(FHandle, BoundsRect(), true);
+  Realign();
+}
+
+void TWinControl::SetEnabled(bool Value) {
+  if (FEnabled == Value) return;
+  FEnabled = Value;
+  if (FHandle) plat::SetWindowEnabled(FHandle, Value);
+  Perform(CM_ENABLEDCHANGED);
+}
+
+void TWinControl::Invalidate() {
+  if (FHandle) plat::InvalidateWindow(FHandle, true);
+}
+
+std::u16string TWinControl::GetText() const {
+  return FHandle ? plat::GetWindowTextOf(FHandle) : FCaption;
+}
+
+void TWinControl::SetText(const std::u16string& Value) {
+  FCaption = Value;
+  if (FHandle) plat::SetWindowTextOf(FHandle, Value);
+  Invalidate();
+}
+
+void TWinControl::PaintWindow(TCanvas& Canvas) {
+  Canvas.Brush().Color = Color();
+  Canvas.FillRect(plat::ClientRectOf(FHandle));
+}
+
+void TWinControl::Dispatch(TMessage& M) {
+  using namespace plat;
+  switch (M.Msg) {
+  case wm::Paint: {
+    TPaintSession s;
+    BeginPaintOf(FHandle, s);
+    FCanvas.SetHandle(s.DC);
+    FCanvas.Font().Assign(FFont);
+    PaintWindow(FCanvas);
+    for (TControl* c : FControls)
+      if (!c->IsWindowed() && c->Visible()) c->PaintOn(FCanvas);
+    FCanvas.SetHandle(nullptr);
+    EndPaintOf(s);
+    return;
+  }
+  case wm::EraseBkgnd:
+    M.Result = 1;
+    return;
+  case wm::Command:
+    if (M.LParam) {
+      TWinControl* c = FindControl(reinterpret_cast<TWndHandle>(M.LParam));
+      if (c && c != this) {
+        M.Result = c->Perform(CN_COMMAND, M.WParam, M.LParam);
+        return;
+      }
+    }
+    break;
+  case wm::SetFocus:
+    if (TCustomForm* f = GetParentForm(this); f && f != this) f->FocusedControlIs(this);
+    break;
+  case wm::Move:
+  case wm::Size:
+    if (!FParent && !(WindowStyle(FHandle) & ws::Child)) {
+      TRect r;
+      if (!WindowIsMinimized(FHandle) && WindowRect(FHandle, r)) {
+        FLeft = r.Left;
+        FTop = r.Top;
+        FWidth = r.Width();
+        FHeight = r.Height();
+      }
+    }
+    if (M.Msg == wm::Size) Realign();
+    break;
+  case CM_SHOWINGCHANGED:
+    ShowWindowNow(FShowing);
+    return;
+  case CN_KEYDOWN: {
+    TCustomForm* form = GetParentForm(this);
+    if (form && form->KeyPreview && form->OnKeyDown) {
+      bool handled = false;
+      form->OnKeyDown(form, static_cast<uint32_t>(M.WParam), handled);
+      if (handled) {
+        M.Result = 1;
+        return;
+      }
+    }
+    uint32_t key = static_cast<uint32_t>(M.WParam);
+    if ((key == vk::Tab || key == vk::Return || key == vk::Escape) &&
+        Perform(CM_WANTSPECIALKEY, M.WParam, M.LParam) == 0 && form &&
+        form->Perform(CM_DIALOGKEY, M.WParam, M.LParam) != 0)
+      M.Result = 1;
+    return;
+  }
+  case CM_DIALOGKEY:
+  case CM_DIALOGCHAR:
+    Broadcast(M);
+    return;
+  default:
+    break;
+  }
+  DefaultHandler(M);
+}
+
+void TWinControl::DefaultHandler(TMessage& M) {
+  if (M.Msg >= CM_BASE && M.Msg < CN_BASE + 0x400) return;
+  if (FHandle) M.Result = plat::DefaultWindowMsg(FHandle, M.Msg, M.WParam, M.LParam);
+}
+
+intptr_t TWinControl::WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam,
+                                    intptr_t LParam) {
+  if (!FHandle) FHandle = Wnd;
+  TMessage m{Msg, WParam, LParam, 0};
+  try {
+    WindowProc(m);
+  } catch (...) {
+    if (Application) Application->HandleException(this);
+  }
+  if (Msg == plat::wm::NcDestroy && FHandle == Wnd) {
+    FHandle = nullptr;
+    FShowing = false;
+  }
+  return m.Result;
+}

@@ -1,0 +1,229 @@
+// Controls of the window framework: the control, the graphic control drawn on its parent,
+// the windowed control with its own window, and the custom control that paints itself.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/vcl/graphics.h"
+#include "platform/component.h"
+#include "platform/exception.h"
+#include "platform/winctl.h"
+
+using TWndHandle = plat::TWndHandle;
+
+struct TMessage {
+  uint32_t Msg = 0;
+  uintptr_t WParam = 0;
+  intptr_t LParam = 0;
+  intptr_t Result = 0;
+};
+using TWndMethod = std::function<void(TMessage&)>;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// The framework's notifications and the messages it reflects to the control they concern.
+constexpr uint32_t CM_BASE = 0xB000;
+constexpr uint32_t CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
+                   CM_GOTFOCUS = CM_BASE + 2, CM_LOSTFOCUS = CM_BASE + 3,
+                   CM_DIALOGKEY = CM_BASE + 5, CM_DIALOGCHAR = CM_BASE + 6,
+                   CM_FOCUSCHANGED = CM_BASE + 7, CM_PARENTFONTCHANGED = CM_BASE + 8,
+                   CM_PARENTCOLORCHANGED = CM_BASE + 9, CM_VISIBLECHANGED = CM_BASE + 11,
+                   CM_ENABLEDCHANGED = CM_BASE + 12, CM_COLORCHANGED = CM_BASE + 13,
+                   CM_FONTCHANGED = CM_BASE + 14, CM_TEXTCHANGED = CM_BASE + 18,
+                   CM_MOUSEENTER = CM_BASE + 19, CM_MOUSELEAVE = CM_BASE + 20,
+                   CM_SHOWINGCHANGED = CM_BASE + 25, CM_ENTER = CM_BASE + 26,
+                   CM_EXIT = CM_BASE + 27, CM_WANTSPECIALKEY = CM_BASE + 30,
+                   CM_RELEASE = CM_BASE + 33, CM_SYSCOLORCHANGE = CM_BASE + 36,
+                   CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_RECREATEWND = CM_BASE + 51;
+constexpr uint32_t CN_BASE = 0xBC00;
+constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command, CN_KEYDOWN = CN_BASE + plat::wm::KeyDown,
+                   CN_CHAR = CN_BASE + plat::wm::Char;
+
+// Bits of ControlStyle.
+constexpr uint32_t csAcceptsControls = 0x1, csCaptureMouse = 0x2, csClickEvents = 0x4,
+                   csOpaque = 0x10, csSetCaption = 0x40;
+
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft };
+enum class TAlign { alNone, alClient };
+
+// Modal results.
+constexpr int32_t mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                  mrYes = 6, mrNo = 7, mrAll = 8;
+
+class TWinControl;
+class TCustomForm;
+
+class EInvalidOperation : public Exception {
+  TBX_CLASS_NAME(EInvalidOperation)
+public:
+  using Exception::Exception;
+};
+
+class EOutOfResources : public Exception {
+  TBX_CLASS_NAME(EOutOfResources)
+public:
+  using Exception::Exception;
+};
+
+class TControl : public TComponent {
+  TBX_CLASS_NAME(TControl)
+  friend class TWinControl;
+
+public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* AParent);
+  int32_t Left() const { return FLeft; }
+  int32_t Top() const { return FTop; }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  TRect BoundsRect() const { return TRect{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign Value);
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool Value);
+  std::u16string Caption() const { return GetText(); }
+  void SetCaption(const std::u16string& Value);
+  TFont& Font() { return FFont; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool Value);
+  int32_t HelpContext = 0;
+  uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption;
+  TBiDiMode BiDiMode = TBiDiMode::bdLeftToRight;
+  TNotifyEvent OnClick;
+
+  // The message entry of the control; replaceable, it starts as WndProc.
+  TWndMethod WindowProc;
+  intptr_t Perform(uint32_t Msg, uintptr_t WParam = 0, intptr_t LParam = 0);
+  virtual void WndProc(TMessage& Message);
+  // The control's own handlers; what none takes goes to DefaultHandler.
+  virtual void Dispatch(TMessage& Message);
+  virtual void DefaultHandler(TMessage& Message);
+  virtual void Invalidate();
+  virtual void Click();
+  virtual bool IsWindowed() const { return false; }
+  // The control's rectangle in its parent's client coordinates is its bounds.
+  TRect ClientRect() const { return TRect{0, 0, FWidth, FHeight}; }
+  // Paints a graphic control on its parent's canvas, moved to the control's corner.
+  virtual void PaintOn(TCanvas& Canvas) {}
+
+protected:
+  virtual std::u16string GetText() const { return FCaption; }
+  virtual void SetText(const std::u16string& Value);
+  virtual void VisibleChanging() {}
+  TWinControl* FParent = nullptr;
+  int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  bool FVisible = true;
+  bool FEnabled = true;
+  std::u16string FCaption;
+  TFont FFont;
+  TColor FColor = clWindow;
+  bool FParentColor = true;
+  TAlign FAlign = TAlign::alNone;
+};
+
+class TGraphicControl : public TControl {
+  TBX_CLASS_NAME(TGraphicControl)
+public:
+  using TControl::TControl;
+  void PaintOn(TCanvas& Canvas) override { Paint(Canvas); }
+
+protected:
+  virtual void Paint(TCanvas& Canvas) {}
+};
+
+// What a windowed control asks the system for when it makes its window.
+struct TCreateParams {
+  std::u16string Caption;
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  TWndHandle WndParent = nullptr;
+  std::u16string WinClassName;
+};
+
+class TWinControl : public TControl, public plat::TWindowTarget {
+  TBX_CLASS_NAME(TWinControl)
+public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  bool IsWindowed() const override { return true; }
+  // The window, made on demand.
+  TWndHandle Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  void HandleNeeded() { Handle(); }
+  void DestroyHandle();
+  // Makes the window again with the current parameters when it exists.
+  void RecreateWnd();
+  // The foreign window a control without a parent control lives in.
+  TWndHandle ParentWindow() const { return FParentWindow; }
+  void SetParentWindow(TWndHandle Value);
+  // The framework control that owns a window, or none.
+  static TWinControl* FindControl(TWndHandle Wnd);
+
+  int32_t ControlCount() const { return static_cast<int32_t>(FControls.size()); }
+  TControl* Controls(int32_t Index) const { return FControls.at(Index); }
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  // Sends the message to every child control until one answers non-zero.
+  void Broadcast(TMessage& Message);
+  bool Showing() const { return FShowing; }
+  virtual bool CanFocus() const;
+  virtual void SetFocus();
+  bool Focused() const;
+  bool TabStop = false;
+  // The rectangle children aligned to the client fill.
+  virtual void AdjustClientRect(TRect& R);
+  void Realign();
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+  void SetEnabled(bool Value) override;
+  void Invalidate() override;
+  void Dispatch(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
+  intptr_t WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam,
+                         intptr_t LParam) override;
+
+protected:
+  virtual void CreateParams(TCreateParams& Params);
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // Paints the client area; the default fills it with the control's colour.
+  virtual void PaintWindow(TCanvas& Canvas);
+  std::u16string GetText() const override;
+  void SetText(const std::u16string& Value) override;
+  void VisibleChanging() override;
+  // Shows or hides the window as Visible and the parent's showing say.
+  virtual void UpdateShowing();
+  virtual void ShowWindowNow(bool Show);
+  TWndHandle FHandle = nullptr;
+  TWndHandle FParentWindow = nullptr;
+  std::vector<TControl*> FControls;
+  bool FShowing = false;
+  uintptr_t FCtlId = 0;
+  TCanvas FCanvas;
+};
+
+class TCustomControl : public TWinControl {
+  TBX_CLASS_NAME(TCustomControl)
+public:
+  using TWinControl::TWinControl;
+
+protected:
+  TCanvas& Canvas() { return FCanvas; }
+};
+
+// The form a control sits on, or none.
+TCustomForm* GetParentForm(TControl* Control);

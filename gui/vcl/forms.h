@@ -1,0 +1,167 @@
+// Forms, the application object, the screen and its monitors.
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/vcl/controls.h"
+
+enum class TPosition {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+  poMainFormCenter, poOwnerFormCenter
+};
+enum class TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+constexpr uint32_t fsModal = 0x1;
+
+class TCustomForm : public TWinControl {
+  TBX_CLASS_NAME(TCustomForm)
+public:
+  explicit TCustomForm(TComponent* AOwner);
+  // A form living in a foreign window.
+  struct TParented {};
+  TCustomForm(TParented, TWndHandle ParentWindow);
+  ~TCustomForm() override;
+
+  // Shows the form and runs it until its ModalResult is set; answers that result.
+  virtual int32_t ShowModal();
+  int32_t ModalResult() const { return FModalResult; }
+  void SetModalResult(int32_t Value) { FModalResult = Value; }
+  bool InModalRun() const { return FFormState & fsModal; }
+  void Close();
+  TPosition Position = TPosition::poDesigned;
+  TDefaultMonitor DefaultMonitor = TDefaultMonitor::dmActiveForm;
+  TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState Value);
+  bool KeyPreview = false;
+  std::u16string HelpFile;
+  std::function<bool(TCustomForm*)> OnCloseQuery;
+  std::function<void(TCustomForm*, uint32_t Key, bool& Handled)> OnKeyDown;
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Control);
+  void FocusedControlIs(TWinControl* Control) { FActiveControl = Control; }
+  virtual bool CloseQuery();
+
+  // Whether the unattended modal run presses the form's buttons by itself.
+  virtual bool AutoCloseModal();
+  // False keeps the form enabled while other forms run modally.
+  virtual bool CanBeDisabled();
+
+  void WndProc(TMessage& Message) override;
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void ShowWindowNow(bool Show) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  int32_t FModalResult = 0;
+  uint32_t FFormState = 0;
+  TWindowState FWindowState = TWindowState::wsNormal;
+  TWinControl* FActiveControl = nullptr;
+};
+
+class TForm : public TCustomForm {
+  TBX_CLASS_NAME(TForm)
+public:
+  using TCustomForm::TCustomForm;
+};
+
+class TMonitor : public TObject {
+  TBX_CLASS_NAME(TMonitor)
+public:
+  explicit TMonitor(plat::TMonitorHandle H) : FHandle(H) {}
+  plat::TMonitorHandle Handle() const { return FHandle; }
+  TRect BoundsRect() const;
+  TRect WorkareaRect() const;
+  bool Primary() const;
+
+private:
+  plat::TMonitorHandle FHandle;
+};
+
+class TScreen : public TComponent {
+  TBX_CLASS_NAME(TScreen)
+public:
+  using TComponent::TComponent;
+  ~TScreen() override;
+  int32_t FormCount() const { return static_cast<int32_t>(FForms.size()); }
+  TCustomForm* Forms(int32_t Index) const { return FForms.at(Index); }
+  // The form of the thread's active window, or none.
+  TCustomForm* ActiveForm() const;
+  TWinControl* ActiveControl() const;
+  // The monitor nearest to a window, a point or a rectangle; never none.
+  TMonitor* MonitorFromWindow(TWndHandle Wnd);
+  TMonitor* MonitorFromPoint(TPoint P);
+  TMonitor* MonitorFromRect(const TRect& R);
+  TRect DesktopRect() const { return plat::VirtualDesktopRect(); }
+  void AddForm(TCustomForm* F) { FForms.push_back(F); }
+  void RemoveForm(TCustomForm* F);
+
+private:
+  TMonitor* MonitorOf(plat::TMonitorHandle H);
+  std::vector<TCustomForm*> FForms;
+  std::vector<TMonitor*> FMonitors;
+};
+
+using TWindowHook = std::function<bool(TMessage& Message)>;
+
+class TApplication : public TComponent {
+  TBX_CLASS_NAME(TApplication)
+public:
+  using TComponent::TComponent;
+  ~TApplication() override;
+  // The hidden window of class "TApplication", made on demand.
+  TWndHandle Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  std::u16string Title = u"";
+  bool Terminated = false;
+  TBiDiMode BiDiMode = TBiDiMode::bdLeftToRight;
+  std::function<void(TObject* Sender, const std::exception& E)> OnException;
+
+  int32_t MessageBox(const std::u16string& Text, const std::u16string& Caption, uint32_t Flags);
+  void ShowException(const std::exception& E);
+  // Shows the exception being handled (call it inside a catch block).
+  void HandleException(TObject* Sender);
+  void NormalizeTopMosts();
+  void RestoreTopMosts();
+  // The windows the outermost NormalizeTopMosts took out of the top-most band.
+  const std::vector<TWndHandle>& NormalizedTopMosts() const { return FTopMostList; }
+  // Hooks see the application window's messages first; true ends the message.
+  void HookMainWindow(TWindowHook Hook);
+  void UnhookMainWindow();
+  // Handles one message of the queue; false when there was none.
+  bool ProcessMessage();
+  // Handles one message, waiting for one when the queue is empty.
+  void HandleMessage();
+  void ProcessMessages();
+  void ModalStarted() { ++FModalLevel; }
+  void ModalFinished() { --FModalLevel; }
+  int32_t ModalLevel() const { return FModalLevel; }
+
+private:
+  bool PreTranslate(const plat::TQueuedMsg& Msg);
+  class TAppWindow;
+  TAppWindow* FWindow = nullptr;
+  TWndHandle FHandle = nullptr;
+  std::vector<TWindowHook> FHooks;
+  std::vector<TWndHandle> FTopMostList;
+  int32_t FTopMostLevel = 0;
+  int32_t FModalLevel = 0;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// The windows disabled for a modal run or a box, given back by EnableTaskWindows.
+std::vector<TWndHandle> DisableTaskWindows(TWndHandle ActiveWindow);
+void EnableTaskWindows(const std::vector<TWndHandle>& List);
+
+// Start-up and shut-down of the form unit: the application and screen objects.
+void InitForms();
+void DoneForms();

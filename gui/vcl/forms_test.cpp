@@ -1,0 +1,334 @@
+#include "gui/vcl/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gui/vcl/stdctrls.h"
+#include "gui/vcl/testfixture.h"
+#include "gui/vcl/vclprops.h"
+#include "platform/excdisplay.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+struct TBoxRecord {
+  std::u16string Text, Caption;
+  uint32_t Flags;
+  plat::TWndHandle Owner;
+};
+std::vector<TBoxRecord> Boxes;
+int32_t RecordBox(plat::TWndHandle Owner, const char16_t* Text, const char16_t* Caption,
+                  uint32_t Flags) {
+  Boxes.push_back({Text, Caption, Flags, Owner});
+  return plat::id::Ok;
+}
+
+class Forms : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    Boxes.clear();
+    SavedBox = MessageBoxHook;
+    MessageBoxHook = RecordBox;
+  }
+  void TearDown() override {
+    MessageBoxHook = SavedBox;
+    AutoCloseModalForms = false;
+    DialogsSuppressed = 0;
+  }
+  TMessageBoxFunc SavedBox = nullptr;
+};
+
+int ShownCalls = 0;
+void CountShown() { ++ShownCalls; }
+
+TEST_F(Forms, ShowExceptionAddsAFullStopAfterALetterOrDigitOnly) {
+  struct TRow {
+    std::u16string Msg, Shown;
+  };
+  const TRow rows[] = {{u"Abc", u"Abc."}, {u"Abc1", u"Abc1."}, {u"Abc.", u"Abc."},
+                       {u"Abc!", u"Abc!"}, {u"", u""}};
+  Application->Title = u"Host";
+  ShownCalls = 0;
+  auto savedShown = ExceptionShownProc;
+  ExceptionShownProc = CountShown;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(std::string(row.Msg.begin(), row.Msg.end()));
+    Boxes.clear();
+    Application->ShowException(Exception(row.Msg));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, row.Shown);
+    EXPECT_EQ(Boxes[0].Caption, u"Host");
+    EXPECT_EQ(Boxes[0].Flags, plat::mb::IconError);
+  }
+  EXPECT_EQ(ShownCalls, 5);
+  ExceptionShownProc = savedShown;
+}
+
+TEST_F(Forms, ShowExceptionTakesTheLastNonEmptyMessageOfTheInnerChain) {
+  std::exception_ptr chain;
+  try {
+    try {
+      throw Exception(u"Inner");
+    } catch (...) {
+      std::throw_with_nested(Exception(u"Outer"));
+    }
+  } catch (...) {
+    chain = std::current_exception();
+  }
+  try {
+    std::rethrow_exception(chain);
+  } catch (const std::exception& e) {
+    Boxes.clear();
+    // Inside the handler the innermost exception is not the one being handled: it is
+    // shown as the application's box.
+    Application->ShowException(e);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, u"Inner.");
+  }
+  std::exception_ptr emptyInner;
+  try {
+    try {
+      throw Exception(u"");
+    } catch (...) {
+      std::throw_with_nested(Exception(u"Outer"));
+    }
+  } catch (...) {
+    emptyInner = std::current_exception();
+  }
+  try {
+    std::rethrow_exception(emptyInner);
+  } catch (const std::exception& e) {
+    Boxes.clear();
+    Application->ShowException(e);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, u"Outer.");
+  }
+}
+
+bool RefuseAll(const std::exception*, const void*) { return false; }
+
+TEST_F(Forms, ShowExceptionShowsNothingWhenTheFilterRefuses) {
+  auto saved = ExceptionShowFilter;
+  auto savedShown = ExceptionShownProc;
+  ExceptionShowFilter = RefuseAll;
+  ShownCalls = 0;
+  ExceptionShownProc = CountShown;
+  Application->ShowException(Exception(u"Abc"));
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(ShownCalls, 0);
+  ExceptionShowFilter = saved;
+  ExceptionShownProc = savedShown;
+}
+
+TEST_F(Forms, ColorConversionTable) {
+  static uint32_t hookCalls = 0;
+  auto hook = [](int32_t Index) -> uint32_t {
+    ++hookCalls;
+    return 0x00ABCD00u | static_cast<uint32_t>(Index);
+  };
+  auto saved = SysColorToRGBHook;
+  SysColorToRGBHook = nullptr;
+  EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456u);
+  EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x8000000F)), plat::SystemColor(15));
+  SysColorToRGBHook = hook;
+  EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456u);
+  EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x8000000F)), 0x00ABCD0Fu);
+  EXPECT_EQ(hookCalls, 1u);
+  SysColorToRGBHook = saved;
+}
+
+// A form whose OK button never closes it.
+class TStubbornForm : public TForm {
+public:
+  explicit TStubbornForm(TComponent* Owner) : TForm(Owner) {
+    Caption_ = u"Stubborn";
+    SetCaption(Caption_);
+    SetBounds(100, 100, 300, 200);
+    Def = new TButton(this);
+    Def->SetParent(this);
+    Def->Default = true;
+    Def->OnClick = [this](TObject*) { Pressed.push_back(u"default"); };
+    Ok = new TButton(this);
+    Ok->SetParent(this);
+    Ok->ModalResult = mrOk;
+    Ok->OnClick = [this](TObject*) {
+      Pressed.push_back(u"ok");
+      SetModalResult(mrNone); // as when the data do not validate
+    };
+  }
+  std::u16string Caption_;
+  TButton* Def;
+  TButton* Ok;
+  std::vector<std::u16string> Pressed;
+};
+
+TEST_F(Forms, UnattendedRunPressesDefaultThenOkThenGivesUp) {
+  TForm other(nullptr);
+  other.SetBounds(10, 10, 100, 100);
+  other.Show();
+  ASSERT_TRUE(plat::WindowIsVisible(other.Handle())) << "no window shown";
+  AutoCloseModalForms = true;
+  TStubbornForm form(nullptr);
+  try {
+    form.ShowModal();
+    ADD_FAILURE() << "no exception";
+  } catch (const ECannotCloseForm& e) {
+    EXPECT_EQ(e.Message(), u"Cannot auto close form. Class: \"TForm\". Title: \"Stubborn\".");
+  }
+  std::vector<std::u16string> expected{u"default", u"ok"};
+  EXPECT_EQ(form.Pressed, expected);
+  EXPECT_TRUE(plat::WindowIsEnabled(other.Handle()));
+  EXPECT_FALSE(form.Visible());
+  EXPECT_FALSE(form.InModalRun());
+}
+
+class TAlwaysEnabledForm : public TForm {
+public:
+  using TForm::TForm;
+  bool CanBeDisabled() override { return false; }
+};
+
+class TRaisingForm : public TForm {
+public:
+  using TForm::TForm;
+  bool CanBeDisabled() override { throw Exception(u"no answer"); }
+};
+
+TEST_F(Forms, AlwaysEnabledWindowsStayEnabledDuringAModalRun) {
+  TAlwaysEnabledForm keeper(nullptr);
+  TForm plain(nullptr);
+  TRaisingForm raising(nullptr);
+  for (TForm* f : {static_cast<TForm*>(&keeper), &plain, static_cast<TForm*>(&raising)}) {
+    f->SetBounds(20, 20, 120, 80);
+    f->Show();
+  }
+  EXPECT_EQ(plat::SendWindowMsg(keeper.Handle(), ZYX_ALWAYSENABLED, 0, 0), 1);
+  EXPECT_EQ(plat::SendWindowMsg(plain.Handle(), ZYX_ALWAYSENABLED, 0, 0), 0);
+  TForm modal(nullptr);
+  modal.SetBounds(200, 200, 200, 100);
+  auto* ok = new TButton(&modal);
+  ok->SetParent(&modal);
+  ok->Default = true;
+  ok->ModalResult = mrOk;
+  bool keeperEnabled = false, plainEnabled = true, raisingEnabled = true;
+  ok->OnClick = [&](TObject*) {
+    keeperEnabled = plat::WindowIsEnabled(keeper.Handle());
+    plainEnabled = plat::WindowIsEnabled(plain.Handle());
+    raisingEnabled = plat::WindowIsEnabled(raising.Handle());
+  };
+  AutoCloseModalForms = true;
+  EXPECT_EQ(modal.ShowModal(), mrOk);
+  EXPECT_TRUE(keeperEnabled);
+  EXPECT_FALSE(plainEnabled);
+  EXPECT_FALSE(raisingEnabled);
+  EXPECT_TRUE(plat::WindowIsEnabled(plain.Handle()));
+  EXPECT_TRUE(plat::WindowIsEnabled(raising.Handle()));
+}
+
+TEST_F(Forms, NormalizeTopMostsLeavesAlwaysEnabledWindowsInTheTopMostBand) {
+  TAlwaysEnabledForm keeper(nullptr);
+  TForm plain(nullptr);
+  for (TForm* f : {static_cast<TForm*>(&keeper), &plain}) {
+    f->SetBounds(30, 30, 120, 80);
+    f->Show();
+    plat::SetTopMost(f->Handle(), true);
+  }
+  Application->NormalizeTopMosts();
+  // Wine keeps the top-most flag of a window taken out of the band, so the moved windows
+  // are read from the application.
+  const auto& moved = Application->NormalizedTopMosts();
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), keeper.Handle()), 0);
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), plain.Handle()), 1);
+  EXPECT_TRUE(plat::WindowExStyle(keeper.Handle()) & plat::ws::ExTopMost);
+  Application->RestoreTopMosts();
+  EXPECT_TRUE(plat::WindowExStyle(plain.Handle()) & plat::ws::ExTopMost);
+  EXPECT_TRUE(Application->NormalizedTopMosts().empty());
+}
+
+class TTurnCountingForm : public TForm {
+public:
+  using TForm::TForm;
+  int Seen = 0;
+  void WndProc(TMessage& M) override {
+    if (M.Msg == plat::wm::User + 7) ++Seen;
+    TForm::WndProc(M);
+  }
+};
+
+TEST_F(Forms, SuppressedDialogsEndWithOkAfterOneTurn) {
+  TTurnCountingForm form(nullptr);
+  form.SetBounds(50, 50, 200, 100);
+  plat::PostWindowMsg(form.Handle(), plat::wm::User + 7, 0, 0);
+  DialogsSuppressed = 1;
+  EXPECT_FALSE(CanShowDialogs());
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(form.Seen, 1);
+}
+
+TEST_F(Forms, FormWndProcHookSeesMessagesFirst) {
+  static int hooked = 0;
+  auto saved = FormWndProcHook;
+  FormWndProcHook = [](TCustomForm*, TMessage& M) {
+    if (M.Msg != plat::wm::User + 9) return false;
+    ++hooked;
+    M.Result = 42;
+    return true;
+  };
+  TForm form(nullptr);
+  EXPECT_EQ(plat::SendWindowMsg(form.Handle(), plat::wm::User + 9, 0, 0), 42);
+  EXPECT_EQ(hooked, 1);
+  FormWndProcHook = saved;
+}
+
+TEST_F(Forms, ApplicationWindowHasItsClassName) {
+  EXPECT_EQ(plat::WindowClassName(Application->Handle()), u"TApplication");
+  EXPECT_EQ(plat::WindowClassName(TForm(nullptr).Handle()), u"TForm");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Forms, MessageBoxGoesThroughTheHookOwnedByTheActiveForm) {
+  TForm form(nullptr);
+  form.SetBounds(70, 70, 200, 100);
+  form.Show();
+  plat::ActivateWindow(form.Handle());
+  Application->BiDiMode = TBiDiMode::bdLeftToRight;
+  EXPECT_EQ(Application->MessageBox(u"Text", u"Caption", plat::mb::YesNo), plat::id::Ok);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Owner, form.Handle());
+  EXPECT_EQ(Boxes[0].Text, u"Text");
+  EXPECT_EQ(Boxes[0].Caption, u"Caption");
+  EXPECT_EQ(Boxes[0].Flags, plat::mb::YesNo);
+  Application->BiDiMode = TBiDiMode::bdRightToLeft;
+  Application->MessageBox(u"Text", u"Caption", 0);
+  EXPECT_EQ(Boxes[1].Flags, 0x00100000u);
+  Application->BiDiMode = TBiDiMode::bdLeftToRight;
+}
+
+TEST_F(Forms, HandleExceptionShowsFrameworkExceptionsButNotTheSilentAbort) {
+  try {
+    throw EAbort(u"quiet");
+  } catch (...) {
+    Application->HandleException(Application);
+  }
+  EXPECT_TRUE(Boxes.empty());
+  const std::exception* seen = nullptr;
+  Application->OnException = [&](TObject*, const std::exception& E) { seen = &E; };
+  try {
+    throw Exception(u"loud");
+  } catch (...) {
+    Application->HandleException(Application);
+  }
+  Application->OnException = nullptr;
+  ASSERT_NE(seen, nullptr);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+} // namespace

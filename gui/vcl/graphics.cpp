@@ -1,0 +1,109 @@
+#include "gui/vcl/graphics.h"
+
+#include "gui/vcl/vclprops.h"
+
+uint32_t ColorToRGB(TColor Color) {
+  if (Color >= 0) return static_cast<uint32_t>(Color);
+  int32_t index = Color & 0xFF;
+  if (SysColorToRGBHook) return SysColorToRGBHook(index);
+  return plat::SystemColor(index);
+}
+
+TFont::TFont() = default;
+TFont::~TFont() { plat::DeleteFontOf(FHandle); }
+
+void TFont::Assign(const TFont& Other) {
+  Name = Other.Name;
+  Color = Other.Color;
+  Style = Other.Style;
+  FHeight = Other.FHeight;
+}
+
+void TFont::SetHeight(int32_t Value) { FHeight = Value; }
+
+int32_t TFont::Size() const {
+  int32_t ppi = plat::ScreenPixelsPerInch();
+  return ppi ? -(FHeight * 72 - (FHeight < 0 ? ppi / 2 : -ppi / 2)) / ppi : 0;
+}
+
+void TFont::SetSize(int32_t Points) { FHeight = -(Points * plat::ScreenPixelsPerInch() + 36) / 72; }
+
+plat::TFontHandle TFont::Handle() {
+  plat::TFontSpec spec;
+  spec.Name = Name;
+  spec.Height = FHeight;
+  spec.Bold = Style & fsBold;
+  spec.Italic = Style & fsItalic;
+  spec.Underline = Style & fsUnderline;
+  spec.StrikeOut = Style & fsStrikeOut;
+  if (FHandle && (spec.Name != FMade.Name || spec.Height != FMade.Height ||
+                  spec.Bold != FMade.Bold || spec.Italic != FMade.Italic ||
+                  spec.Underline != FMade.Underline || spec.StrikeOut != FMade.StrikeOut)) {
+    plat::DeleteFontOf(FHandle);
+    FHandle = nullptr;
+  }
+  if (!FHandle) {
+    FHandle = plat::CreateFontOf(spec);
+    FMade = spec;
+  }
+  return FHandle;
+}
+
+void TCanvas::SetHandle(plat::TDCHandle DC) {
+  if (FHandle && FOldFont) plat::SelectFontInto(FHandle, FOldFont);
+  FOldFont = nullptr;
+  FHandle = DC;
+}
+
+void TCanvas::SelectFont() {
+  plat::TFontHandle old = plat::SelectFontInto(FHandle, FFont.Handle());
+  if (!FOldFont) FOldFont = old;
+}
+
+void TCanvas::FillRect(const TRect& R) {
+  if (FHandle) plat::FillRectColor(FHandle, R, ColorToRGB(FBrush.Color));
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+  if (FHandle) plat::FrameRectColor(FHandle, R, ColorToRGB(FPen.Color));
+}
+
+void TCanvas::TextOut(int32_t X, int32_t Y, const std::u16string& Text) {
+  if (!FHandle) return;
+  SelectFont();
+  plat::DrawTextAt(FHandle, X, Y, Text, ColorToRGB(FFont.Color));
+}
+
+int32_t TCanvas::TextWidth(const std::u16string& Text) {
+  if (!FHandle) return 0;
+  SelectFont();
+  return plat::TextExtentOf(FHandle, Text).X;
+}
+
+int32_t TCanvas::TextHeight(const std::u16string& Text) {
+  if (!FHandle) return 0;
+  SelectFont();
+  return plat::TextExtentOf(FHandle, Text).Y;
+}
+
+TBitmap::~TBitmap() {
+  FCanvas.SetHandle(nullptr);
+  plat::FreeDibSection(FDib);
+}
+
+bool TBitmap::SetSize(int32_t Width, int32_t Height) {
+  FCanvas.SetHandle(nullptr);
+  plat::FreeDibSection(FDib);
+  if (!plat::CreateDibSection(Width, Height, FDib)) return false;
+  FCanvas.SetHandle(FDib.DC);
+  return true;
+}
+
+uint32_t TBitmap::Pixel(int32_t X, int32_t Y) const {
+  if (!FDib.Bits || X < 0 || Y < 0 || X >= FDib.Width || Y >= FDib.Height) return 0;
+  return FDib.Bits[Y * FDib.Width + X] & 0xFFFFFF;
+}
+
+bool TBitmap::CopyFromWindow(plat::TWndHandle Wnd) {
+  return FDib.Bits && plat::CopyWindowPixels(Wnd, FDib);
+}

@@ -1,0 +1,105 @@
+// Colours, fonts, brushes, pens, the canvas and a minimal bitmap of the window framework.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gdi.h"
+#include "platform/object.h"
+
+// A colour reference (red in the low byte), or with the top bit set a system colour whose
+// index is the low byte.
+using TColor = int32_t;
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clNone = 0x1FFFFFFF;
+constexpr TColor SysColor(int32_t Index) { return static_cast<TColor>(0x80000000u | Index); }
+constexpr TColor clBtnFace = SysColor(15), clWindow = SysColor(5), clWindowText = SysColor(8),
+                 clBtnText = SysColor(18), clBtnShadow = SysColor(16),
+                 clBtnHighlight = SysColor(20), clGrayText = SysColor(17);
+
+// The RGB value of a colour; system colours go through SysColorToRGBHook when it is set.
+uint32_t ColorToRGB(TColor Color);
+
+enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+class TFont : public TObject {
+  TBX_CLASS_NAME(TFont)
+public:
+  TFont();
+  ~TFont() override;
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
+  void Assign(const TFont& Other);
+
+  std::u16string Name = u"MS Sans Serif";
+  TColor Color = clWindowText;
+  uint8_t Style = 0;
+  // Pixel height; negative: character height as the system takes it.
+  int32_t Height() const { return FHeight; }
+  void SetHeight(int32_t Value);
+  // Points, from and to the screen's pixels per inch.
+  int32_t Size() const;
+  void SetSize(int32_t Points);
+  plat::TFontHandle Handle();
+
+private:
+  int32_t FHeight = -11;
+  plat::TFontHandle FHandle = nullptr;
+  plat::TFontSpec FMade;
+};
+
+class TBrush : public TObject {
+  TBX_CLASS_NAME(TBrush)
+public:
+  TColor Color = clWhite;
+};
+
+class TPen : public TObject {
+  TBX_CLASS_NAME(TPen)
+public:
+  TColor Color = clBlack;
+};
+
+class TCanvas : public TObject {
+  TBX_CLASS_NAME(TCanvas)
+public:
+  plat::TDCHandle Handle() const { return FHandle; }
+  void SetHandle(plat::TDCHandle DC);
+  TFont& Font() { return FFont; }
+  TBrush& Brush() { return FBrush; }
+  TPen& Pen() { return FPen; }
+  void FillRect(const TRect& R);
+  void FrameRect(const TRect& R); // in the pen's colour
+  void TextOut(int32_t X, int32_t Y, const std::u16string& Text);
+  int32_t TextWidth(const std::u16string& Text);
+  int32_t TextHeight(const std::u16string& Text);
+
+private:
+  void SelectFont();
+  plat::TDCHandle FHandle = nullptr;
+  plat::TFontHandle FOldFont = nullptr;
+  TFont FFont;
+  TBrush FBrush;
+  TPen FPen;
+};
+
+// A 32-bit bitmap whose pixels can be read (0x00RRGGBB).
+class TBitmap : public TObject {
+  TBX_CLASS_NAME(TBitmap)
+public:
+  TBitmap() = default;
+  ~TBitmap() override;
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+  bool SetSize(int32_t Width, int32_t Height);
+  int32_t Width() const { return FDib.Width; }
+  int32_t Height() const { return FDib.Height; }
+  bool Empty() const { return !FDib.Bits; }
+  TCanvas& Canvas() { return FCanvas; }
+  uint32_t Pixel(int32_t X, int32_t Y) const;
+  // The client area of a window as the screen shows it, at the bitmap's corner.
+  bool CopyFromWindow(plat::TWndHandle Wnd);
+
+private:
+  plat::TDibSection FDib;
+  TCanvas FCanvas;
+};

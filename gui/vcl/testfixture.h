@@ -1,0 +1,28 @@
+// What the window tests share: the application objects, a message pump and the pixels of
+// a window's client area read through a DIB section.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "gui/vcl/forms.h"
+#include "gui/vcl/vclprops.h"
+#include "platform/testsupport/windowtest.h"
+
+class TWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitForms();
+    InitVclProps();
+  }
+  // Handles what is queued, a few rounds, so that paints and posted messages arrive.
+  static void Pump() {
+    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  }
+  // The client area of a window as shown on the screen.
+  static bool Capture(TWinControl& Control, TBitmap& Bmp) {
+    TRect r = plat::ClientRectOf(Control.Handle());
+    if (!Bmp.SetSize(r.Width(), r.Height())) return false;
+    plat::UpdateWindowNow(Control.Handle());
+    Pump();
+    return Bmp.CopyFromWindow(Control.Handle());
+  }
+};

@@ -1,0 +1,65 @@
+// Drawing on windows and bitmaps: device contexts, fonts, fills, frames and text, system
+// colours, and 32-bit device-independent bitmaps whose pixels can be read. Only the
+// Windows builds implement it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/rect.h"
+#include "platform/wndsys.h"
+
+namespace plat {
+
+using TDCHandle = void*;
+using TFontHandle = void*;
+using TBitmapHandle = void*;
+
+// The system's colour of an index (COLOR_BTNFACE is 15).
+uint32_t SystemColor(int32_t Index);
+
+// Painting of a window inside its paint message; Paint ends it.
+struct TPaintSession {
+  TWndHandle Wnd = nullptr;
+  TDCHandle DC = nullptr;
+  alignas(8) unsigned char Data[128]{}; // the system's paint record
+};
+TDCHandle BeginPaintOf(TWndHandle Wnd, TPaintSession& S);
+void EndPaintOf(TPaintSession& S);
+TDCHandle WindowDC(TWndHandle Wnd); // client area; released with ReleaseWindowDC
+void ReleaseWindowDC(TWndHandle Wnd, TDCHandle DC);
+void InvalidateWindow(TWndHandle Wnd, bool Erase);
+void UpdateWindowNow(TWndHandle Wnd);
+
+struct TFontSpec {
+  std::u16string Name;
+  int32_t Height = 0; // pixels; negative: character height
+  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+  uint8_t CharSet = 1;
+};
+TFontHandle CreateFontOf(const TFontSpec& Spec);
+void DeleteFontOf(TFontHandle Font);
+// Selects the font into the context and answers the one it replaced.
+TFontHandle SelectFontInto(TDCHandle DC, TFontHandle Font);
+int32_t ScreenPixelsPerInch();
+
+void FillRectColor(TDCHandle DC, const TRect& R, uint32_t RGB);
+void FrameRectColor(TDCHandle DC, const TRect& R, uint32_t RGB);
+// Text in the current font, transparent background.
+void DrawTextAt(TDCHandle DC, int32_t X, int32_t Y, const std::u16string& Text, uint32_t RGB);
+TPoint TextExtentOf(TDCHandle DC, const std::u16string& Text);
+
+// A top-down 32-bit bitmap with a memory context selected on it; Bits holds Width × Height
+// pixels as 0x00RRGGBB.
+struct TDibSection {
+  TBitmapHandle Bitmap = nullptr;
+  TDCHandle DC = nullptr;
+  uint32_t* Bits = nullptr;
+  int32_t Width = 0, Height = 0;
+  void* OldBitmap = nullptr;
+};
+bool CreateDibSection(int32_t Width, int32_t Height, TDibSection& Dib);
+void FreeDibSection(TDibSection& Dib);
+// Copies the client area of a window from the screen, at Left/Top of the window's client.
+bool CopyWindowPixels(TWndHandle Wnd, TDibSection& Dib);
+
+} // namespace plat

@@ -1,0 +1,130 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/gdi.h"
+
+namespace plat {
+
+namespace {
+HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
+HDC D(TDCHandle DC) { return static_cast<HDC>(DC); }
+RECT ToRECT(const TRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
+static_assert(sizeof(PAINTSTRUCT) <= sizeof(TPaintSession::Data));
+} // namespace
+
+uint32_t SystemColor(int32_t Index) { return GetSysColor(Index); }
+
+TDCHandle BeginPaintOf(TWndHandle Wnd, TPaintSession& S) {
+  S.Wnd = Wnd;
+  S.DC = BeginPaint(H(Wnd), reinterpret_cast<PAINTSTRUCT*>(S.Data));
+  return S.DC;
+}
+
+void EndPaintOf(TPaintSession& S) {
+  if (S.Wnd) EndPaint(H(S.Wnd), reinterpret_cast<PAINTSTRUCT*>(S.Data));
+  S.DC = nullptr;
+}
+
+TDCHandle WindowDC(TWndHandle Wnd) { return GetDC(H(Wnd)); }
+void ReleaseWindowDC(TWndHandle Wnd, TDCHandle DC) { ReleaseDC(H(Wnd), D(DC)); }
+void InvalidateWindow(TWndHandle Wnd, bool Erase) { InvalidateRect(H(Wnd), nullptr, Erase); }
+void UpdateWindowNow(TWndHandle Wnd) { UpdateWindow(H(Wnd)); }
+
+TFontHandle CreateFontOf(const TFontSpec& S) {
+  LOGFONTW lf{};
+  lf.lfHeight = S.Height;
+  lf.lfWeight = S.Bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = S.Italic;
+  lf.lfUnderline = S.Underline;
+  lf.lfStrikeOut = S.StrikeOut;
+  lf.lfCharSet = S.CharSet;
+  size_t n = std::min<size_t>(S.Name.size(), LF_FACESIZE - 1);
+  std::memcpy(lf.lfFaceName, S.Name.data(), n * sizeof(wchar_t));
+  return CreateFontIndirectW(&lf);
+}
+
+void DeleteFontOf(TFontHandle Font) {
+  if (Font) DeleteObject(static_cast<HFONT>(Font));
+}
+
+TFontHandle SelectFontInto(TDCHandle DC, TFontHandle Font) {
+  return SelectObject(D(DC), static_cast<HGDIOBJ>(Font));
+}
+
+int32_t ScreenPixelsPerInch() {
+  HDC dc = GetDC(nullptr);
+  int r = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return r;
+}
+
+void FillRectColor(TDCHandle DC, const TRect& R, uint32_t RGB) {
+  HBRUSH b = CreateSolidBrush(RGB);
+  RECT r = ToRECT(R);
+  FillRect(D(DC), &r, b);
+  DeleteObject(b);
+}
+
+void FrameRectColor(TDCHandle DC, const TRect& R, uint32_t RGB) {
+  HBRUSH b = CreateSolidBrush(RGB);
+  RECT r = ToRECT(R);
+  FrameRect(D(DC), &r, b);
+  DeleteObject(b);
+}
+
+void DrawTextAt(TDCHandle DC, int32_t X, int32_t Y, const std::u16string& Text, uint32_t RGB) {
+  int oldMode = SetBkMode(D(DC), TRANSPARENT);
+  COLORREF oldColor = SetTextColor(D(DC), RGB);
+  TextOutW(D(DC), X, Y, reinterpret_cast<LPCWSTR>(Text.c_str()), static_cast<int>(Text.size()));
+  SetTextColor(D(DC), oldColor);
+  SetBkMode(D(DC), oldMode);
+}
+
+TPoint TextExtentOf(TDCHandle DC, const std::u16string& Text) {
+  SIZE s{};
+  GetTextExtentPoint32W(D(DC), reinterpret_cast<LPCWSTR>(Text.c_str()),
+                        static_cast<int>(Text.size()), &s);
+  return TPoint{s.cx, s.cy};
+}
+
+bool CreateDibSection(int32_t Width, int32_t Height, TDibSection& Dib) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = Width;
+  bi.bmiHeader.biHeight = -Height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bmp) return false;
+  HDC dc = CreateCompatibleDC(nullptr);
+  Dib.Bitmap = bmp;
+  Dib.DC = dc;
+  Dib.Bits = static_cast<uint32_t*>(bits);
+  Dib.Width = Width;
+  Dib.Height = Height;
+  Dib.OldBitmap = SelectObject(dc, bmp);
+  return true;
+}
+
+void FreeDibSection(TDibSection& Dib) {
+  if (Dib.DC) {
+    SelectObject(D(Dib.DC), static_cast<HGDIOBJ>(Dib.OldBitmap));
+    DeleteDC(D(Dib.DC));
+  }
+  if (Dib.Bitmap) DeleteObject(static_cast<HGDIOBJ>(Dib.Bitmap));
+  Dib = TDibSection{};
+}
+
+bool CopyWindowPixels(TWndHandle Wnd, TDibSection& Dib) {
+  HDC dc = GetDC(H(Wnd));
+  if (!dc) return false;
+  bool ok = BitBlt(D(Dib.DC), 0, 0, Dib.Width, Dib.Height, dc, 0, 0, SRCCOPY);
+  ReleaseDC(H(Wnd), dc);
+  GdiFlush();
+  return ok;
+}
+
+} // namespace plat

@@ -1,0 +1,269 @@
+#include <windows.h>
+
+#include <set>
+
+#include "platform/winctl.h"
+
+namespace plat {
+
+namespace {
+
+HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
+LPCWSTR W(const std::u16string& S) { return reinterpret_cast<LPCWSTR>(S.c_str()); }
+TRect FromRECT(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
+RECT ToRECT(const TRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
+
+LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(LParam);
+    SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* target = reinterpret_cast<TWindowTarget*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+  if (Msg == WM_NCDESTROY) SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
+  if (!target) return DefWindowProcW(Wnd, Msg, WParam, LParam);
+  return target->WindowMessage(Wnd, Msg, WParam, LParam);
+}
+
+// The module holding this code: the window classes belong to it, so that they go with it.
+HINSTANCE ThisInstance() {
+  HMODULE m = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&TargetWndProc), &m);
+  return m;
+}
+
+std::set<std::u16string>& RegisteredClasses() {
+  static std::set<std::u16string> registered;
+  return registered;
+}
+
+bool RegisterTargetClass(const std::u16string& Name) {
+  auto& registered = RegisteredClasses();
+  if (registered.count(Name)) return true;
+  WNDCLASSW wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = TargetWndProc;
+  wc.hInstance = ThisInstance();
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = W(Name);
+  if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  registered.insert(Name);
+  return true;
+}
+
+struct TEnumData {
+  uint32_t Id;
+  bool ByThread;
+  std::vector<TWndHandle> Out;
+};
+
+BOOL CALLBACK CollectTop(HWND Wnd, LPARAM Data) {
+  auto* d = reinterpret_cast<TEnumData*>(Data);
+  DWORD pid = 0;
+  DWORD tid = GetWindowThreadProcessId(Wnd, &pid);
+  if ((d->ByThread ? tid : pid) == d->Id) d->Out.push_back(Wnd);
+  return TRUE;
+}
+
+} // namespace
+
+TWndHandle CreateTargetWindow(const TWindowCreateParams& P, TWindowTarget* Target) {
+  if (!RegisterTargetClass(P.WinClassName)) return nullptr;
+  HMENU id = (P.Style & WS_CHILD) ? reinterpret_cast<HMENU>(P.Id) : nullptr;
+  return CreateWindowExW(P.ExStyle, W(P.WinClassName), W(P.Caption), P.Style, P.X, P.Y, P.Width,
+                         P.Height, H(P.WndParent), id, ThisInstance(), Target);
+}
+
+void UnregisterTargetClasses() {
+  for (const std::u16string& name : RegisteredClasses()) UnregisterClassW(W(name), ThisInstance());
+  RegisteredClasses().clear();
+}
+
+intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  return DefWindowProcW(H(Wnd), Msg, WParam, LParam);
+}
+
+TWindowTarget* TargetOfWindow(TWndHandle Wnd) {
+  if (!Wnd || !IsWindow(H(Wnd))) return nullptr;
+  if (GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(TargetWndProc))
+    return nullptr;
+  return reinterpret_cast<TWindowTarget*>(GetWindowLongPtrW(H(Wnd), GWLP_USERDATA));
+}
+
+bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam,
+                          uint32_t TimeoutMs, intptr_t& Result) {
+  DWORD_PTR r = 0;
+  bool ok = SendMessageTimeoutW(H(Wnd), Msg, WParam, LParam, SMTO_ABORTIFHUNG | SMTO_NORMAL,
+                                TimeoutMs, &r) != 0;
+  Result = ok ? static_cast<intptr_t>(r) : 0;
+  return ok;
+}
+
+bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  return PostMessageW(H(Wnd), Msg, WParam, LParam);
+}
+
+bool ProcessOneMessage(const std::function<bool(const TQueuedMsg&)>& PreTranslate, bool& Quit) {
+  MSG m;
+  if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (m.message == WM_QUIT) {
+    Quit = true;
+    return true;
+  }
+  if (PreTranslate && PreTranslate(TQueuedMsg{m.hwnd, m.message, m.wParam, m.lParam})) return true;
+  TranslateMessage(&m);
+  DispatchMessageW(&m);
+  return true;
+}
+
+void WaitForMessage() { WaitMessage(); }
+
+TWndHandle ParentOrOwnerOf(TWndHandle Wnd) {
+  if (GetWindowLongW(H(Wnd), GWL_STYLE) & WS_CHILD) return GetAncestor(H(Wnd), GA_PARENT);
+  return GetWindow(H(Wnd), GW_OWNER);
+}
+TWndHandle ParentWindowOf(TWndHandle Wnd) {
+  HWND p = GetAncestor(H(Wnd), GA_PARENT);
+  return p == GetDesktopWindow() ? nullptr : p;
+}
+
+uint32_t WindowProcessId(TWndHandle Wnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(H(Wnd), &pid);
+  return pid;
+}
+uint32_t WindowThreadId(TWndHandle Wnd) { return GetWindowThreadProcessId(H(Wnd), nullptr); }
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+std::u16string WindowClassName(TWndHandle Wnd) {
+  wchar_t buf[256];
+  int n = GetClassNameW(H(Wnd), buf, 256);
+  return std::u16string(reinterpret_cast<char16_t*>(buf), n > 0 ? n : 0);
+}
+
+std::u16string GetWindowTextOf(TWndHandle Wnd) {
+  int n = GetWindowTextLengthW(H(Wnd));
+  std::u16string s(n + 1, u'\0');
+  n = GetWindowTextW(H(Wnd), reinterpret_cast<LPWSTR>(s.data()), n + 1);
+  s.resize(n > 0 ? n : 0);
+  return s;
+}
+
+void SetWindowTextOf(TWndHandle Wnd, const std::u16string& Text) { SetWindowTextW(H(Wnd), W(Text)); }
+uint32_t WindowStyle(TWndHandle Wnd) { return GetWindowLongW(H(Wnd), GWL_STYLE); }
+uint32_t WindowExStyle(TWndHandle Wnd) { return GetWindowLongW(H(Wnd), GWL_EXSTYLE); }
+void SetWindowStyle(TWndHandle Wnd, uint32_t Style) { SetWindowLongW(H(Wnd), GWL_STYLE, Style); }
+uintptr_t WindowId(TWndHandle Wnd) { return GetWindowLongPtrW(H(Wnd), GWLP_ID); }
+bool WindowIsMaximized(TWndHandle Wnd) { return IsZoomed(H(Wnd)); }
+
+std::vector<TWndHandle> ThreadTopWindows(uint32_t ThreadId) {
+  TEnumData d{ThreadId, true, {}};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&d));
+  return d.Out;
+}
+
+std::vector<TWndHandle> ProcessTopWindows(uint32_t ProcessId) {
+  TEnumData d{ProcessId, false, {}};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&d));
+  return d.Out;
+}
+
+void ShowWindowCmd(TWndHandle Wnd, TShowCmd Cmd) {
+  static const int cmds[] = {SW_HIDE, SW_SHOWNORMAL, SW_SHOW, SW_SHOWNA, SW_SHOWMINIMIZED,
+                             SW_SHOWMAXIMIZED};
+  ShowWindow(H(Wnd), cmds[static_cast<int>(Cmd)]);
+}
+
+void SetWindowBounds(TWndHandle Wnd, const TRect& R, bool Repaint) {
+  MoveWindow(H(Wnd), R.Left, R.Top, R.Width(), R.Height(), Repaint);
+}
+
+TRect ClientRectOf(TWndHandle Wnd) {
+  RECT r{};
+  GetClientRect(H(Wnd), &r);
+  return FromRECT(r);
+}
+
+bool SetNormalPlacement(TWndHandle Wnd, const TRect& R, bool Hidden) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (!GetWindowPlacement(H(Wnd), &wp)) return false;
+  wp.rcNormalPosition = ToRECT(R);
+  if (Hidden) wp.showCmd = SW_HIDE;
+  return SetWindowPlacement(H(Wnd), &wp);
+}
+
+void DestroyTargetWindow(TWndHandle Wnd) {
+  if (Wnd) DestroyWindow(H(Wnd));
+}
+
+TWndHandle FocusWindow() { return GetFocus(); }
+void SetFocusWindow(TWndHandle Wnd) { SetFocus(H(Wnd)); }
+
+TWndHandle ThreadActiveWindow() {
+  GUITHREADINFO gi{};
+  gi.cbSize = sizeof gi;
+  if (!GetGUIThreadInfo(GetCurrentThreadId(), &gi)) return nullptr;
+  return gi.hwndActive;
+}
+
+void ActivateWindow(TWndHandle Wnd) { SetActiveWindow(H(Wnd)); }
+
+void SetTopMost(TWndHandle Wnd, bool TopMost) {
+  SetWindowPos(H(Wnd), TopMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void PlaceWindowAfter(TWndHandle Wnd, TWndHandle Insert) {
+  SetWindowPos(H(Wnd), H(Insert), 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void BringWindowToTop(TWndHandle Wnd) { ::BringWindowToTop(H(Wnd)); }
+
+TMonitorHandle MonitorNearestWindow(TWndHandle Wnd) {
+  return MonitorFromWindow(H(Wnd), MONITOR_DEFAULTTONEAREST);
+}
+TMonitorHandle MonitorNearestPoint(TPoint P) {
+  return MonitorFromPoint(POINT{P.X, P.Y}, MONITOR_DEFAULTTONEAREST);
+}
+TMonitorHandle MonitorNearestRect(const TRect& R) {
+  RECT r = ToRECT(R);
+  return MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+}
+
+bool MonitorRects(TMonitorHandle Mon, TRect& Bounds, TRect& WorkArea, bool& Primary) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!Mon || !GetMonitorInfoW(static_cast<HMONITOR>(Mon), &mi)) return false;
+  Bounds = FromRECT(mi.rcMonitor);
+  WorkArea = FromRECT(mi.rcWork);
+  Primary = (mi.dwFlags & MONITORINFOF_PRIMARY) != 0;
+  return true;
+}
+
+namespace {
+BOOL CALLBACK CollectMonitor(HMONITOR Mon, HDC, LPRECT, LPARAM Data) {
+  reinterpret_cast<std::vector<TMonitorHandle>*>(Data)->push_back(Mon);
+  return TRUE;
+}
+} // namespace
+
+std::vector<TMonitorHandle> AllMonitors() {
+  std::vector<TMonitorHandle> out;
+  EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+TRect VirtualDesktopRect() {
+  int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return TRect{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+               y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+void ReleaseMouseCapture() { ReleaseCapture(); }
+
+void Beep(uint32_t IconFlags) { MessageBeep(IconFlags); }
+
+} // namespace plat

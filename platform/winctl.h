@@ -1,0 +1,143 @@
+// Windows of the window framework: creation with a message target, messages, the message
+// queue, window state, placement and monitors. Only the Windows builds implement it; the
+// native build has no window framework.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rect.h"
+#include "platform/threads.h"
+#include "platform/wndsys.h"
+
+namespace plat {
+
+// Message numbers and flags with the system's values.
+namespace wm {
+constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x0005,
+                   Activate = 0x0006, SetFocus = 0x0007, KillFocus = 0x0008, Enable = 0x000A,
+                   SetText = 0x000C, Paint = 0x000F, Close = 0x0010, EraseBkgnd = 0x0014,
+                   ShowWindow = 0x0018, Help = 0x0053, NcDestroy = 0x0082, KeyDown = 0x0100,
+                   KeyUp = 0x0101, Char = 0x0102, SysKeyDown = 0x0104, SysChar = 0x0106,
+                   Command = 0x0111, SysCommand = 0x0112, LButtonDown = 0x0201,
+                   LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400;
+} // namespace wm
+namespace vk {
+constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Escape = 0x1B, Space = 0x20;
+} // namespace vk
+namespace ws {
+constexpr uint32_t Overlapped = 0x00000000, Popup = 0x80000000, Child = 0x40000000,
+                   Minimize = 0x20000000, Visible = 0x10000000, Disabled = 0x08000000,
+                   ClipSiblings = 0x04000000, ClipChildren = 0x02000000, Maximize = 0x01000000,
+                   Caption = 0x00C00000, Border = 0x00800000, DlgFrame = 0x00400000,
+                   SysMenu = 0x00080000, ThickFrame = 0x00040000, MinimizeBox = 0x00020000,
+                   MaximizeBox = 0x00010000, TabStop = 0x00010000;
+constexpr uint32_t ExDlgModalFrame = 0x1, ExTopMost = 0x8, ExToolWindow = 0x80,
+                   ExWindowEdge = 0x100, ExClientEdge = 0x200, ExContextHelp = 0x400,
+                   ExAppWindow = 0x40000;
+} // namespace ws
+
+// The receiver of a framework window's messages; Wnd is passed because the first
+// messages arrive before the creating call has returned the handle.
+class TWindowTarget {
+public:
+  virtual intptr_t WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam,
+                                 intptr_t LParam) = 0;
+
+protected:
+  ~TWindowTarget() = default;
+};
+
+struct TWindowCreateParams {
+  std::u16string WinClassName; // registered on first use
+  std::u16string Caption;
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  TWndHandle WndParent = nullptr; // parent of a child, owner of a top-level window
+  uintptr_t Id = 0;               // control identifier of a child window
+};
+
+// Creates a window whose messages go to Target until it is destroyed; none on failure.
+TWndHandle CreateTargetWindow(const TWindowCreateParams& Params, TWindowTarget* Target);
+// Gives back the window classes registered so far (at unload, once the windows are gone).
+void UnregisterTargetClasses();
+// The system's default handling of a message.
+intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+// The target of a window made by CreateTargetWindow, else none.
+TWindowTarget* TargetOfWindow(TWndHandle Wnd);
+
+// Sends and waits at most TimeoutMs; false (Result 0) when the window did not answer.
+bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam,
+                          uint32_t TimeoutMs, intptr_t& Result);
+bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+
+// One queued message of the calling thread, as the framework sees it before dispatching.
+struct TQueuedMsg {
+  TWndHandle Wnd;
+  uint32_t Msg;
+  uintptr_t WParam;
+  intptr_t LParam;
+};
+// Takes one message from the thread's queue, lets PreTranslate swallow it (true), else
+// translates and dispatches it. False when the queue was empty; Quit is set by WM_QUIT.
+bool ProcessOneMessage(const std::function<bool(const TQueuedMsg&)>& PreTranslate, bool& Quit);
+// Sleeps until a message arrives for the calling thread.
+void WaitForMessage();
+
+// Window relations and state.
+TWndHandle ParentOrOwnerOf(TWndHandle Wnd);
+TWndHandle ParentWindowOf(TWndHandle Wnd); // the parent of a child window only
+uint32_t WindowProcessId(TWndHandle Wnd);
+uint32_t WindowThreadId(TWndHandle Wnd);
+uint32_t CurrentProcessId();
+std::u16string WindowClassName(TWndHandle Wnd);
+std::u16string GetWindowTextOf(TWndHandle Wnd);
+void SetWindowTextOf(TWndHandle Wnd, const std::u16string& Text);
+uint32_t WindowStyle(TWndHandle Wnd);
+uint32_t WindowExStyle(TWndHandle Wnd);
+void SetWindowStyle(TWndHandle Wnd, uint32_t Style);
+uintptr_t WindowId(TWndHandle Wnd);
+bool WindowIsMaximized(TWndHandle Wnd);
+// Visible top-level windows of a thread or of a process, in Z order.
+std::vector<TWndHandle> ThreadTopWindows(uint32_t ThreadId);
+std::vector<TWndHandle> ProcessTopWindows(uint32_t ProcessId);
+
+enum class TShowCmd { Hide, Normal, Show, ShowNoActivate, Minimized, Maximized };
+void ShowWindowCmd(TWndHandle Wnd, TShowCmd Cmd);
+// Moves and sizes; Repaint false leaves the repainting to the caller.
+void SetWindowBounds(TWndHandle Wnd, const TRect& R, bool Repaint);
+// The client rectangle, at 0, 0.
+TRect ClientRectOf(TWndHandle Wnd);
+// The normal-state rectangle and the show command of a window's placement.
+bool SetNormalPlacement(TWndHandle Wnd, const TRect& R, bool Hidden);
+void DestroyTargetWindow(TWndHandle Wnd);
+
+// Focus and activation of the calling thread.
+TWndHandle FocusWindow();
+void SetFocusWindow(TWndHandle Wnd);
+// The thread's active window as the system's GUI-thread information gives it; none on
+// failure.
+TWndHandle ThreadActiveWindow();
+void ActivateWindow(TWndHandle Wnd);
+// Puts a window into or out of the top-most band, or just after Insert in Z order.
+void SetTopMost(TWndHandle Wnd, bool TopMost);
+void PlaceWindowAfter(TWndHandle Wnd, TWndHandle Insert);
+void BringWindowToTop(TWndHandle Wnd);
+
+// Monitors.
+using TMonitorHandle = void*;
+TMonitorHandle MonitorNearestWindow(TWndHandle Wnd);
+TMonitorHandle MonitorNearestPoint(TPoint P);
+TMonitorHandle MonitorNearestRect(const TRect& R);
+bool MonitorRects(TMonitorHandle Mon, TRect& Bounds, TRect& WorkArea, bool& Primary);
+std::vector<TMonitorHandle> AllMonitors();
+TRect VirtualDesktopRect();
+
+void ReleaseMouseCapture();
+
+// The error beep of a message-box icon.
+void Beep(uint32_t IconFlags);
+
+} // namespace plat
