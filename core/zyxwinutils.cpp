@@ -268,9 +268,13 @@ uint32_t EnableDisableMessage() {
   return m;
 }
 
+// The window may belong to another, possibly hung, process: no answer in time counts as 0.
+constexpr uint32_t kEnableDisableTimeoutMs = 2000;
+
 uint32_t DisableWindowByMessage(TWndHandle Wnd) {
   if (!Wnd || !plat::IsWindowHandle(Wnd)) return 0;
-  intptr_t answer = plat::SendWindowMsg(Wnd, EnableDisableMessage(), 0, 0);
+  intptr_t answer = 0;
+  plat::SendWindowMsgTimeout(Wnd, EnableDisableMessage(), 0, 0, kEnableDisableTimeoutMs, answer);
   if (answer != 0) return static_cast<uint32_t>(answer) & 0xFFFF;
   if (!plat::WindowIsEnabled(Wnd)) return 2;
   plat::SetWindowEnabled(Wnd, false);
@@ -279,8 +283,9 @@ uint32_t DisableWindowByMessage(TWndHandle Wnd) {
 
 void EnableWindowByMessage(TWndHandle Wnd, uint32_t State) {
   if (State != 1) return;
-  if (plat::SendWindowMsg(Wnd, EnableDisableMessage(), 1, 0) == 0)
-    plat::SetWindowEnabled(Wnd, true);
+  intptr_t answer = 0;
+  plat::SendWindowMsgTimeout(Wnd, EnableDisableMessage(), 1, 0, kEnableDisableTimeoutMs, answer);
+  if (answer == 0) plat::SetWindowEnabled(Wnd, true);
 }
 
 // ---- Threads and versions ----

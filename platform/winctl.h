@@ -68,9 +68,6 @@ intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr
 // The target of a window made by CreateTargetWindow, else none.
 TWindowTarget* TargetOfWindow(TWndHandle Wnd);
 
-// Sends and waits at most TimeoutMs; false (Result 0) when the window did not answer.
-bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam,
-                          uint32_t TimeoutMs, intptr_t& Result);
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 
 // One queued message of the calling thread, as the framework sees it before dispatching.

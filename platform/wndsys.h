@@ -17,6 +17,10 @@ using TWndHandle = void*;
 // session that registers that name; 0 on failure.
 uint32_t RegisterWindowMsg(const std::u16string& Name);
 intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+// Sends and waits at most TimeoutMs (also gives up on a hung window); false, with Result 0,
+// when the window did not answer. For windows of other processes.
+bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam,
+                          uint32_t TimeoutMs, intptr_t& Result);
 
 bool IsWindowHandle(TWndHandle Wnd);
 bool WindowIsEnabled(TWndHandle Wnd);

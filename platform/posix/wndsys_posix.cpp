@@ -28,6 +28,10 @@ uint32_t RegisterWindowMsg(const std::u16string& Name) {
 }
 
 intptr_t SendWindowMsg(TWndHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+bool SendWindowMsgTimeout(TWndHandle, uint32_t, uintptr_t, intptr_t, uint32_t, intptr_t& Result) {
+  Result = 0;
+  return false;
+}
 bool IsWindowHandle(TWndHandle) { return false; }
 bool WindowIsEnabled(TWndHandle) { return false; }
 void SetWindowEnabled(TWndHandle, bool) {}

@@ -91,15 +91,6 @@ TWindowTarget* TargetOfWindow(TWndHandle Wnd) {
   return reinterpret_cast<TWindowTarget*>(GetWindowLongPtrW(H(Wnd), GWLP_USERDATA));
 }
 
-bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam,
-                          uint32_t TimeoutMs, intptr_t& Result) {
-  DWORD_PTR r = 0;
-  bool ok = SendMessageTimeoutW(H(Wnd), Msg, WParam, LParam, SMTO_ABORTIFHUNG | SMTO_NORMAL,
-                                TimeoutMs, &r) != 0;
-  Result = ok ? static_cast<intptr_t>(r) : 0;
-  return ok;
-}
-
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   return PostMessageW(H(Wnd), Msg, WParam, LParam);
 }

@@ -73,6 +73,15 @@ intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t 
   return SendMessageW(H(Wnd), Msg, WParam, LParam);
 }
 
+bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam,
+                          uint32_t TimeoutMs, intptr_t& Result) {
+  DWORD_PTR r = 0;
+  bool ok = SendMessageTimeoutW(H(Wnd), Msg, WParam, LParam, SMTO_ABORTIFHUNG | SMTO_NORMAL,
+                                TimeoutMs, &r) != 0;
+  Result = ok ? static_cast<intptr_t>(r) : 0;
+  return ok;
+}
+
 bool IsWindowHandle(TWndHandle Wnd) { return Wnd && IsWindow(H(Wnd)); }
 bool WindowIsEnabled(TWndHandle Wnd) { return IsWindowEnabled(H(Wnd)); }
 void SetWindowEnabled(TWndHandle Wnd, bool Enabled) { EnableWindow(H(Wnd), Enabled); }
