@@ -87,6 +87,11 @@ function(tbx_tests lib)
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${exe} PROPERTIES TIMEOUT 600)
+    if(WIN32)
+      # Window tests of parallel programs share one display, and a window another program
+      # activates takes the keyboard focus a dialog test counts on: one program at a time.
+      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display)
+    endif()
   endif()
 endfunction()
 
