@@ -1,0 +1,32 @@
+# Byte writers of the data-resource generators: every byte becomes a \x escape inside
+# resource-script strings, which the resource compiler copies as they are.
+
+# Appends the escaped bytes of an unsigned number of Size bytes, little-endian.
+function(put_number var value size)
+  if(value LESS 0)
+    math(EXPR value "${value} + (1 << (8 * ${size}))")
+  endif()
+  set(out "${${var}}")
+  foreach(i RANGE 1 ${size})
+    math(EXPR b "${value} & 255")
+    math(EXPR value "${value} >> 8")
+    math(EXPR hex "0x100 + ${b}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${hex}" 3 2 hex)
+    string(APPEND out "\\x${hex}")
+  endforeach()
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Appends a short string: a length byte, then the characters.
+function(put_short_string var text)
+  string(LENGTH "${text}" n)
+  if(n GREATER 255)
+    message(FATAL_ERROR "text too long for a short string: ${text}")
+  endif()
+  set(out "${${var}}")
+  put_number(out ${n} 1)
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "(..)" "\\\\x\\1" hex "${hex}")
+  string(APPEND out "${hex}")
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
