@@ -14,6 +14,9 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhooks.h"
+#include "molecule/molhydro.h"
+#include "molecule/molresearch.h"
+#include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 #include "platform/unicode.h"
 
@@ -62,6 +65,9 @@ int main(int argc, char** argv) {
   InitElements();
   InitValence();
   InitAtomParams();
+  InitMolHydro();
+  InitRingsDetector();
+  InitMolResearch();
 
   TTextFile t;
   if (!AssignTextFileName(t, plat::Utf8ToUtf16(argv[1]))) return 1;
