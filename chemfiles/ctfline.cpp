@@ -101,7 +101,8 @@ bool TCTFLineReader::ReadLine(TTextFile& T, std::u16string& S) {
     --UngetLevel;
     return true;
   }
-  for (int32_t k = HistoryDepth - 1; k > 0; --k) PrevStr[k] = std::move(PrevStr[k - 1]);
+  // The oldest line's buffer becomes the newest line's: no allocation per line.
+  std::rotate(std::begin(PrevStr), std::end(PrevStr) - 1, std::end(PrevStr));
   if (T.Eof()) {
     PrevStr[0].clear();
     S.clear();

@@ -379,6 +379,11 @@ bool TSDFRecord::ReadNextDataItem(TTextFile& T, TCTFLineReader& Reader) {
     if (!Reader.ReadLine(T, s)) return false;
   } while (TrimStr(s).empty());
   if (Reader.UngetLevel == 0 && T.Eof()) return false;
+  // The record's end is the usual way out: answered here, not by a failing item read.
+  if (!StrStartsWith(s, kDataItemsLead)) {
+    if (IsRecordEnd(s)) Reader.Unget();
+    return false;
+  }
   Reader.Unget();
   std::unique_ptr<TSDFDataItem> item;
   try {
