@@ -137,7 +137,7 @@ void AppendV30Quoted(std::u16string& S, std::u16string_view Key, std::u16string_
   AppendV30TextValue(S, Key, q, false);
 }
 
-std::u16string V30Real(double X) { return FloatToStrDec(4, X); }
+std::u16string V30Real(double X) { return FloatToStrWidth(-1, 4, X); }
 
 // ---- TCountsLine3000 ----
 
@@ -411,7 +411,9 @@ std::vector<std::u16string> TSGroup3000::GetLines() {
   AppendV30IntList(s, u"XBONDS", p.SGBondList);
   for (size_t i = 0; i + 3 < p.SGDisplayInfo.size(); i += 4) {
     const float* d = &p.SGDisplayInfo[i];
-    AppendV30FloatList(s, u"BRKXYZ", {d[0], d[1], 0, d[2], d[3], 0, 0, 0, 0});
+    s += u" BRKXYZ=(9";
+    for (float x : {d[0], d[1], 0.0f, d[2], d[3], 0.0f, 0.0f, 0.0f, 0.0f}) s += u' ' + V30Real(x);
+    s += u')';
   }
   if (p.SGBrStyle == 1) s += u" BRKTYP=PAREN";
   if (p.SGBrStyle == 2) s += u" BRKTYP=BRACE";
