@@ -95,7 +95,13 @@ std::unique_ptr<TUnknownBlock3000> TUnknownBlock3000::CreateBlock(TCTab& Table, 
   b->Block = true;
   b->BlockName = ABlockName;
   std::u16string raw;
-  while (NextV30RawLine(Table, Index, raw) && V30FirstWord(raw) != u"END") b->Lines.push_back(raw);
+  while (NextV30RawLine(Table, Index, raw)) {
+    if (V30FirstWord(raw) == u"END") {
+      b->EndLine = raw;
+      break;
+    }
+    b->Lines.push_back(raw);
+  }
   return b;
 }
 
@@ -112,7 +118,7 @@ void TUnknownBlock3000::Write(TTextFile& T) const {
   }
   WriteV30Line(T, u"BEGIN " + BlockName);
   for (const std::u16string& l : Lines) WriteV30Line(T, l);
-  WriteV30Line(T, u"END " + BlockName);
+  WriteV30Line(T, EndLine.empty() ? u"END " + BlockName : EndLine);
 }
 
 // ---- TCTab3000: reading ----
@@ -568,7 +574,8 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
     A.LongName = L.LongName;
   } else {
     A.Name = PadAtomName(AsciiUpperCase(std::u16string_view(sym).substr(0, std::min<size_t>(2, sym.size()))));
-    if (TrimStr(A.Name) == kCentreSymbol) A.Name = u"  ";
+    // A bare star is any atom, as in V2000 files; with a label it stands for the label.
+    if (TrimStr(A.Name) == kCentreSymbol && L.LongName.empty()) A.Name = u"  ";
     if (std::u16string list = AtomListOfSymbol(sym); !list.empty()) {
       A.Name = u"R ";
       A.LongName = list;

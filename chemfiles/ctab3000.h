@@ -48,6 +48,8 @@ public:
   bool Block = false;
   std::u16string BlockName;
   std::vector<std::u16string> Lines;
+  // The END line as read (the name may be shorter than the BEGIN line's).
+  std::u16string EndLine;
 };
 
 class TCTab3000 : public TBaseObject {
