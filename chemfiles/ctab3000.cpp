@@ -34,12 +34,6 @@ private:
   TCTab& FTable;
 };
 
-const TElement* KnownElement(std::u16string_view Name) {
-  if (!ElementTable) return nullptr;
-  const TElement* e = ElementTable->SearchName(PadAtomName(Name), false);
-  return e && e->Numb > 0 ? e : nullptr;
-}
-
 // "CL" gives "Cl".
 std::u16string Capitalised(std::u16string_view S) {
   std::u16string r = AsciiLowerCase(S);
@@ -555,14 +549,6 @@ int32_t V3000BondCode(const TBondLine3000& L) {
       else code = base;
   }
   return L.ExtBondType == 23 ? ApplyBondKind(code, 23) : code;
-}
-
-bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
-  if (A.Name != u"H ") return false;
-  if (MassNumber == 2) A.Name = u"D ";
-  else if (MassNumber == 3) A.Name = u"T ";
-  else return false;
-  return true;
 }
 
 void ReadAtom(TAtom& A, const TAtomLine3000& L) {

@@ -172,6 +172,19 @@ TEST_F(CTab3000, DamagedTablesFailCleanly) {
   }
 }
 
+TEST_F(CTab3000, TablesNestedTooDeepFail) {
+  auto mf = ReadMolFile(v3test::k_methane_13c_v3000);
+  TCTab& t = *mf->CTab;
+  auto begin = std::make_unique<TMolProperty>();
+  begin->Name = V30Key;
+  begin->PushStr(u"M  V30 BEGIN CTAB");
+  t.EnsureProperties().Add(std::move(begin));
+  t.CurNestingLevel = MaxCTabNesting;
+  int32_t index = 0;
+  EXPECT_THROW(TCTab3000::CreateInside(t, index, true), EFail);
+  EXPECT_EQ(t.CurNestingLevel, MaxCTabNesting);
+}
+
 TEST_F(CTab3000, LongLinesAreWrappedWithinEightyCharacters) {
   auto m = ReadMol(V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
                              "M  V30 1 C 0 0 0 0 ZYXLAB=\"a label of many words that goes on "

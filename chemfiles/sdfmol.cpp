@@ -31,11 +31,6 @@ int32_t RoundHalfEven(double X) {
   return static_cast<int32_t>(f);
 }
 
-const TElement* KnownElement(std::u16string_view Name) {
-  if (!ElementTable) return nullptr;
-  const TElement* e = ElementTable->SearchName(PadAtomName(Name), false);
-  return e && e->Numb > 0 ? e : nullptr;
-}
 
 void SetMark(TAtom& A, int32_t Mark, int32_t Value) { A.Reserved[Mark - 1] = Value; }
 int32_t Mark(const TAtom& A, int32_t Mark) { return A.Reserved[Mark - 1]; }
@@ -52,14 +47,6 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
   }
 }
 
-// Hydrogen isotopes have names of their own.
-bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
-  if (A.Name != u"H ") return false;
-  if (MassNumber == 2) A.Name = u"D ";
-  else if (MassNumber == 3) A.Name = u"T ";
-  else return false;
-  return true;
-}
 
 // The valence rules on a copy of the atom with its charge kept give its own nH.
 bool NHMatchesCalc(const TAtom& A, TMolecule* Mol) {
@@ -69,6 +56,20 @@ bool NHMatchesCalc(const TAtom& A, TMolecule* Mol) {
 }
 
 } // namespace
+
+const TElement* KnownElement(std::u16string_view Name) {
+  if (!ElementTable) return nullptr;
+  const TElement* e = ElementTable->SearchName(PadAtomName(Name), false);
+  return e && e->Numb > 0 ? e : nullptr;
+}
+
+bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
+  if (A.Name != u"H ") return false;
+  if (MassNumber == 2) A.Name = u"D ";
+  else if (MassNumber == 3) A.Name = u"T ";
+  else return false;
+  return true;
+}
 
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
   const int32_t base = BondType == 2 ? bcDouble : BondType == 3 ? bcTriple : bcSingle;

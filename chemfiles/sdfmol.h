@@ -26,6 +26,7 @@
 class TSDFMolecule;
 class TS2SRBMap;
 class TAtomLines3000;
+struct TElement;
 
 // ---- Steps of the conversion left to later modules; each neutral answer is beside it ----
 
@@ -51,6 +52,10 @@ inline TExpandLabelAtomsHook ExpandLabelAtomsHook = nullptr;
 using TMakeSDFRecHook = std::unique_ptr<TSDFRecord> (*)(TSDFMolecule& Mol);
 inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
 
+// The element of a file's atom name (any case); none for an unknown one or a non-element.
+const TElement* KnownElement(std::u16string_view Name);
+// Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
+bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The code of a file bond (V2000 bond type, stereo and topology).
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology);
 // The code after the system's own bond kind ("M  ZZE"); other kinds leave Code.
