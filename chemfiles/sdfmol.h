@@ -90,8 +90,6 @@ public:
   void ComputeCoordScale(const TCTab& Table);
   // The same over the atom lines of a V3000 table.
   void ComputeCoordScale3000(const TAtomLines3000& Lines);
-  template <class LineOf>
-  void ComputeCoordScaleOf(int32_t Count, LineOf&& Line);
   void SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const;
   // The file valence of atom N (from its atom line) and the hydrogens it implies.
   void ApplyFileValence(int32_t N);
@@ -157,6 +155,8 @@ public:
                      const std::function<bool*(int32_t)>& LineDeleted);
 
 private:
+  template <class LineOf>
+  void ComputeCoordScaleOf(int32_t Count, LineOf&& Line);
   bool ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups);
   // The centre's place as the end of a special bond.
   T3DRPoint CentrePoint(const TAtom& A) const;
