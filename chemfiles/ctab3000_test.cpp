@@ -274,6 +274,27 @@ TEST_F(CTab3000, MoleculesGoThroughV3000Tables) {
   EXPECT_EQ(back->BondsCount(), mol->BondsCount());
 }
 
+TEST_F(CTab3000, SDFilesOfV3000RecordsReadRecordByRecord) {
+  std::string sd = std::string(v3test::k_methane_13c_v3000) + "> <ID>\n1\n\n$$$$\n" +
+                   std::string(v3test::k_alanine_v3000) + "$$$$\n";
+  TTextIn in(WithCRLF(sd));
+  auto a = TSDFMolecule::Read(in.F);
+  auto b = TSDFMolecule::Read(in.F);
+  EXPECT_EQ(a->AtomsCount(), 1);
+  EXPECT_EQ(a->GetDes(u"ID", true), u"1");
+  EXPECT_EQ(b->AtomsCount(), 6);
+  EXPECT_THROW(TSDFMolecule::Read(in.F), EFail);
+}
+
+TEST_F(CTab3000, V2000EnhancedStereoLinesReachTheAtoms) {
+  std::string text(v3test::k_alanine_v2000);
+  text.insert(text.find("M  END"), "M  ZZO   1 or2\nM  ZZO  2   1   2   1   6\n");
+  auto m = ReadMol(text);
+  EXPECT_EQ(m->GetAtomExtAttrValue(2, u"Stereo"), u"or2");
+  EXPECT_EQ(m->GetAtomExtAttrValue(6, u"Stereo"), u"or2");
+  EXPECT_EQ(m->GetAtomExtAttrValue(1, u"Stereo"), u"");
+}
+
 TEST_F(CTab3000, MarkushBondsAndQueryBondsFromMolecules) {
   // Benzene and a methyl carbon bonded to "one of" three ring atoms.
   auto mol = ReadMol(sdtest::k_benzene);
