@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "chemcalc/masscalc.h"
+#include "chemfiles/ctab3000.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -57,6 +58,8 @@ void TarbenixStartup() {
   // Perception and expanded molecules fill their slots.
   InitMolResearch();
   InitMolExpand();
+  // Chemical files: the V3000 reader in the slots of the V2000 table and the molecule reader.
+  InitCTab3000();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer: the framework's application and screen, then the form additions.
@@ -87,6 +90,8 @@ void TarbenixShutdown() {
 #endif
   // Chemical calculations.
   DoneMassCalc();
+  // Chemical files.
+  DoneCTab3000();
   // Molecule model.
   DoneMolExpand();
   DoneMolResearch();
