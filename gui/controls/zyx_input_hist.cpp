@@ -21,7 +21,7 @@ std::vector<uint8_t> TZYXInputHistory::RecordBytes(const TStringList& List) {
   return out;
 }
 
-bool TZYXInputHistory::ReadRecord(const std::vector<uint8_t>& Bytes, TStringList& List) {
+bool TZYXInputHistory::ReadRecord(const std::vector<uint8_t>& Bytes, TStringList& List) try {
   TMemStream s;
   s.Write(Bytes.data(), static_cast<int32_t>(Bytes.size()));
   s.Seek(0);
@@ -44,6 +44,8 @@ bool TZYXInputHistory::ReadRecord(const std::vector<uint8_t>& Bytes, TStringList
   if (!read.LoadFrom(body)) return false;
   List.Assign(read);
   return true;
+} catch (const Exception&) {
+  return false; // a stream error of a damaged record
 }
 
 void TZYXInputHistory::LoadList(const std::u16string& Id, TStringList& List) {
