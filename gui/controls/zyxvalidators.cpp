@@ -252,20 +252,22 @@ bool TZYXLongRangeValidator::Serialize(bool ToString, TZYXValidatorLines& Lines)
   return true;
 }
 
-bool TZYXLongRangeValidator::GetNextText(std::u16string& Text) {
+bool TZYXLongRangeValidator::Spin(std::u16string& Text, bool Up) {
   int32_t v;
-  bool parsed = TryParseInt(Text, v);
+  const bool parsed = TryParseInt(Text, v);
   int64_t r;
   if (!parsed) {
-    r = FMinValue;
-  } else if (v >= FMaxValue || v < FMinValue) {
+    r = Up ? FMinValue : FMaxValue;
+  } else if (Up ? v >= FMaxValue || v < FMinValue : v > FMaxValue || v <= FMinValue) {
+    // Out of the range, or at the end the step leads to.
     r = v > FMaxValue ? FMaxValue : v < FMinValue ? FMinValue : v;
   } else {
+    const int64_t w = v;
     switch (FDefStep) {
-    case TZYXVLongRangeStep::vsPowerTwo: r = PowerStep(v, 2, true); break;
-    case TZYXVLongRangeStep::vsPowerThree: r = PowerStep(v, 3, true); break;
-    case TZYXVLongRangeStep::vsOdd: r = (static_cast<int64_t>(v) + 1) / 2 * 2 + 1; break;
-    default: r = static_cast<int64_t>(v) + FStep; break;
+    case TZYXVLongRangeStep::vsPowerTwo: r = PowerStep(w, 2, Up); break;
+    case TZYXVLongRangeStep::vsPowerThree: r = PowerStep(w, 3, Up); break;
+    case TZYXVLongRangeStep::vsOdd: r = Up ? (w + 1) / 2 * 2 + 1 : w / 2 * 2 - 1; break;
+    default: r = Up ? w + FStep : w - FStep; break;
     }
     if (r > INT32_MAX || r < INT32_MIN) r = FMaxValue; // overflow
     else if (r < FMinValue || r > FMaxValue) r = v;
@@ -274,27 +276,8 @@ bool TZYXLongRangeValidator::GetNextText(std::u16string& Text) {
   return true;
 }
 
-bool TZYXLongRangeValidator::GetPrevText(std::u16string& Text) {
-  int32_t v;
-  bool parsed = TryParseInt(Text, v);
-  int64_t r;
-  if (!parsed) {
-    r = FMaxValue;
-  } else if (v > FMaxValue || v <= FMinValue) {
-    r = v > FMaxValue ? FMaxValue : v < FMinValue ? FMinValue : v;
-  } else {
-    switch (FDefStep) {
-    case TZYXVLongRangeStep::vsPowerTwo: r = PowerStep(v, 2, false); break;
-    case TZYXVLongRangeStep::vsPowerThree: r = PowerStep(v, 3, false); break;
-    case TZYXVLongRangeStep::vsOdd: r = static_cast<int64_t>(v) / 2 * 2 - 1; break;
-    default: r = static_cast<int64_t>(v) - FStep; break;
-    }
-    if (r > INT32_MAX || r < INT32_MIN) r = FMaxValue; // overflow
-    else if (r < FMinValue || r > FMaxValue) r = v;
-  }
-  if (!parsed || r != v) Text = IntStr(r);
-  return true;
-}
+bool TZYXLongRangeValidator::GetNextText(std::u16string& Text) { return Spin(Text, true); }
+bool TZYXLongRangeValidator::GetPrevText(std::u16string& Text) { return Spin(Text, false); }
 
 // ---- TZYXRealRangeValidator ----
 

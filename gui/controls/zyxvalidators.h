@@ -125,6 +125,7 @@ public:
   bool GetPrevText(std::u16string& Text) override;
 
 private:
+  bool Spin(std::u16string& Text, bool Up);
   int32_t FMaxValue = INT32_MAX;
   int32_t FMinValue = INT32_MIN;
   int32_t FStep = 1;
