@@ -707,6 +707,8 @@ void TZYXCustomCheckGroup::ArrangeButtons() {
 
 void TZYXCustomCheckGroup::Loaded() {
   TCustomGroupBox::Loaded();
+  // An index stored beyond the items read would name no button.
+  FItemIndex = std::clamp(FItemIndex, -1, FItems.Count() - 1);
   UpdateButtons();
 }
 

@@ -5,7 +5,9 @@
 #include "core/zyxreg.h"
 #include "gui/controls/zyx_input_hist.h"
 #include "gui/controls/zyxstdcontrols.h"
+#include "gui/vcl/classes.h"
 #include "gui/vcl/testfixture.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -23,10 +25,10 @@ protected:
   void TearDown() override { FForm.reset(); }
   template <class T>
   T* Add(T* Control, TRect R) {
-    Control->SetBoundsRect(R);
-    Control->SetParent(FForm.get());
+    Place(Control, R);
     return Control;
   }
+  void Place(TControl* Control, const TRect& R);
   TZYXEdit* IntegerEdit() {
     auto* e = Add(new TZYXEdit(FForm.get()), TRect{10, 10, 110, 31});
     e->SetValidatorType(TZYXValidatorType::vtFilter);
@@ -36,6 +38,11 @@ protected:
   static void Type(TWinControl& C, char16_t Ch) { plat::SendWindowMsg(C.Handle(), plat::wm::Char, Ch, 1); }
   std::unique_ptr<TForm> FForm;
 };
+
+void DialogControls::Place(TControl* Control, const TRect& R) {
+  Control->SetBoundsRect(R);
+  Control->SetParent(FForm.get());
+}
 
 // ---- Edit ----
 
@@ -195,11 +202,73 @@ TEST_F(DialogControls, ValidateMessageAndExit) {
   e->SetEnabled(false); // an edit that cannot take the focus never blocks
   EXPECT_EQ(e->Perform(ValidateMessage), 0);
   e->SetEnabled(true);
-  e->Validator().SetSuppressFill(true); // out of range is clamped on the way out
+  // Writing the text validates it and offers it as the last good one.
+  e->Validator().SetSuppressFill(true);
+  e->SetEditText(u"7");
+  EXPECT_EQ(e->Text(), u"7");
+  EXPECT_EQ(e->Validator().LastGoodText(), u"7");
+  e->SetEditText(u"x");
+  EXPECT_EQ(e->Text(), u"7");
+  EXPECT_EQ(e->Validator().LastGoodText(), u"7");
+  e->SetTextChecked(u"50"); // out of range is clamped on the way out
   e->SetFocus();
   other->SetFocus();
   EXPECT_EQ(e->Text(), u"10");
   EXPECT_EQ(e->Perform(ValidateMessage), 0);
+}
+
+std::vector<std::u16string> BoxTexts;
+int32_t RecordBox(plat::TWndHandle, const char16_t* Text, const char16_t*, uint32_t) {
+  BoxTexts.push_back(Text);
+  return 1;
+}
+
+TEST_F(DialogControls, TheDialogAsksTheControlsAndSavesTheHistories) {
+  const std::u16string id = u"TbxDialogHistory";
+  MakerRegDeleteValue(TZYXInputHistory::SubKey, id);
+  TMessageBoxFunc saved = MessageBoxHook;
+  MessageBoxHook = RecordBox;
+  BoxTexts.clear();
+  {
+    TZYXDialog dlg(nullptr);
+    dlg.SetBounds(50, 50, 300, 200);
+    auto* panel = new TZYXPanel(&dlg);
+    panel->SetBoundsRect(TRect{5, 5, 200, 100});
+    panel->SetPanelStyle(TZYXPanelStyle::psGroupBox);
+    panel->SetParent(&dlg);
+    auto* e = new TZYXEdit(&dlg);
+    e->SetBoundsRect(TRect{10, 30, 100, 51});
+    e->SetParent(panel);
+    e->SetValidator(std::make_unique<TZYXLongRangeValidator>(e, 1, 10));
+    e->Validator().SetSuppressFill(false);
+    e->SetTextChecked(u"50");
+    auto* ok = new TZYXButton(&dlg);
+    ok->SetKind(TBitBtnKind::bkOK);
+    ok->SetBoundsRect(TRect{10, 120, 85, 145});
+    ok->SetParent(&dlg);
+    auto* combo = new TZYXComboBox(&dlg);
+    combo->HistoryID = id;
+    combo->SetBoundsRect(TRect{100, 120, 250, 141});
+    combo->SetParent(&dlg);
+    dlg.Show();
+    plat::SetWindowTextOf(combo->Handle(), u"hello");
+    // The edit inside the panel refuses its value and takes the focus.
+    EXPECT_FALSE(dlg.ValidateData());
+    EXPECT_TRUE(e->Focused());
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    EXPECT_EQ(BoxTexts[0], u"Invalid value \"50\"");
+    // An edit that cannot take the focus never blocks OK.
+    e->Hide();
+    EXPECT_TRUE(dlg.ValidateData());
+    dlg.Hide();
+    AutoCloseModalForms = true;
+    EXPECT_EQ(dlg.ShowModal(), mrOk);
+    AutoCloseModalForms = false;
+    EXPECT_EQ(dlg.OkButton(), ok);
+  }
+  MessageBoxHook = saved;
+  EXPECT_EQ(TZYXInputHistory::LoadHistoryItem(id), u"hello");
+  MakerRegDeleteValue(TZYXInputHistory::SubKey, id);
 }
 
 // ---- Panel and button ----
@@ -424,6 +493,23 @@ TEST_F(CheckGroup, UserClicksAndTheGroupsOwnChecks) {
   EXPECT_EQ(g->ItemIndex(), 2); // the last box clicked
   EXPECT_TRUE(g->GetItemChecked(1));
   EXPECT_TRUE(g->GetItemChecked(2));
+}
+
+TEST_F(CheckGroup, ReadingAppliesTheIndexOnceTheButtonsExist) {
+  for (auto [stored, applied] : {std::pair{1, 1}, {7, 2}}) {
+    SCOPED_TRACE(stored);
+    auto* g = new TZYXCheckGroup(FForm.get());
+    BuildComponent<TZYXCheckGroup>(g, [&](TZYXCheckGroup& G) {
+      G.SetItemIndex(stored); // read before the items
+      EXPECT_EQ(G.ItemIndex(), stored);
+      G.Items().Assign(std::vector<std::u16string>{u"a", u"b", u"c"});
+      EXPECT_EQ(G.ButtonCount(), 0);
+    });
+    EXPECT_EQ(g->ButtonCount(), 3);
+    EXPECT_EQ(g->ItemIndex(), applied);
+    EXPECT_TRUE(g->GetItemChecked(applied));
+    delete g;
+  }
 }
 
 TEST_F(CheckGroup, ADisabledItemStaysDisabled) {
