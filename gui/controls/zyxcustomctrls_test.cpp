@@ -289,6 +289,29 @@ TEST_F(DialogControls, GroupBoxPanelClientAndMnemonic) {
   EXPECT_EQ(p->Perform(CM_DIALOGCHAR, u'x'), 0);
 }
 
+TEST_F(DialogControls, ADisabledGroupBoxCaptionIsEmbossed) {
+  auto* p = Add(new TZYXPanel(FForm.get()), TRect{10, 10, 210, 110});
+  p->SetPanelStyle(TZYXPanelStyle::psGroupBox);
+  p->SetCaption(u"Caption text");
+  const uint32_t light = ColorToRGB(clBtnHighlight);
+  const uint32_t lightPixel = (light & 0xFF) << 16 | (light & 0xFF00) | (light >> 16 & 0xFF);
+  const int32_t h = ScreenTextHeight(p->Font());
+  // Highlight pixels in the caption's place (the frame runs below it, hidden by the caption).
+  auto highlights = [&] {
+    TBitmap bmp;
+    EXPECT_TRUE(Capture(*p, bmp));
+    int n = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 10; x < 60; ++x) n += bmp.Pixel(x, y) == lightPixel;
+    return n;
+  };
+  EXPECT_EQ(highlights(), 0);
+  p->SetEnabled(false);
+  EXPECT_EQ(highlights(), 0); // without DrawDisabled: drawn plainly
+  p->SetDrawDisabled(true);
+  EXPECT_GT(highlights(), 10);
+}
+
 TEST_F(DialogControls, HelpButtonShowsHelp) {
   TControl* asked = nullptr;
   auto old = ShowHelpTopic;
