@@ -27,6 +27,7 @@
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
+#include "gui/controls/zyxcustomctrls.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #endif
@@ -66,8 +67,9 @@ void TarbenixStartup() {
 #ifdef _WIN32
   InitForms();
   InitVclProps();
+  InitCustomCtrls();
 #endif
-  // The add-on, with its options form until the window layer brings its own.
+  // The add-on with its options form.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
   // The search's structures, keys and formulas from the chemistry libraries.
