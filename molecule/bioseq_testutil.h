@@ -13,6 +13,7 @@
 #include "molecule/elements.h"
 #include "molecule/molstore.h"
 #include "molecule/userbioseq.h"
+#include "platform/files.h"
 
 namespace bsqtest {
 
@@ -48,6 +49,13 @@ inline bool Isomorphic(TMolecule* A, TMolecule* B) {
   if (!place(1)) return false;
   for (int32_t j = 1; j <= n; ++j) B->SetAtomMark(j, 6, used[j]);
   return true;
+}
+
+// A name in the temporary folder.
+inline std::u16string TempPath(std::u16string_view Name) {
+  std::u16string d = plat::TempFolder();
+  if (!d.empty() && d.back() != plat::PathDelim) d += plat::PathDelim;
+  return d + std::u16string(Name);
 }
 
 // Starts what the residue modules need, with the stand-in equality.

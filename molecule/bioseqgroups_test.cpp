@@ -107,7 +107,7 @@ TEST_F(BioSeqGroupsTest, StoredFormAndFiles) {
   EXPECT_EQ(b[22 + 4], 0x01); // the first item: extra information, ID byte 0
   EXPECT_EQ(b[22 + 5], 0);
 
-  std::u16string path = AddBackslash(plat::TempFolder()) + u"tbx_bsq_groups.dat";
+  std::u16string path = bsqtest::TempPath(u"tbx_bsq_groups.dat");
   ASSERT_TRUE(Groups().SaveToFile(path));
   auto r = TBioMolGroupsTemplates::LoadFromFile(path);
   EXPECT_EQ(r->Count(), 22);

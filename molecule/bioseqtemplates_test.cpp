@@ -174,16 +174,16 @@ TEST_F(BioSeqTemplatesTest, TruncatedCollectionRaises) {
 }
 
 TEST_F(BioSeqTemplatesTest, FilesRoundTrip) {
-  std::u16string dir = AddBackslash(plat::TempFolder()) + u"tbx_bsq_files";
-  EXPECT_THROW(TBioSeqMolTemplates::LoadFromFile(dir + u"/none.dat"), EFail);
+  std::u16string dir = bsqtest::TempPath(u"tbx_bsq_files");
+  EXPECT_THROW(TBioSeqMolTemplates::LoadFromFile(dir + plat::PathDelim + u"none.dat"), EFail);
   TBioSeqMolTemplates c(10, 10);
   c.Insert(TBioAtomSubMoleculeTemplate::Create(13, MolOf("N C O C; 1-2 3=4 2-4").get()).release());
-  std::u16string path = AddBackslash(plat::TempFolder()) + u"tbx_bsq_templates.dat";
+  std::u16string path = bsqtest::TempPath(u"tbx_bsq_templates.dat");
   ASSERT_TRUE(c.StoreToFile(path));
   auto r = TBioSeqMolTemplates::LoadFromFile(path);
   EXPECT_EQ(r->Count(), 1); // glycine has no D form
   EXPECT_EQ(r->At(0)->SubMolecule->AtomsCount(), 4);
-  EXPECT_FALSE(c.StoreToFile(dir + u"/missing/folder/x.dat"));
+  EXPECT_FALSE(c.StoreToFile(dir + plat::PathDelim + u"missing" + plat::PathDelim + u"x.dat"));
   plat::DeleteFileAt(path);
 }
 

@@ -5,6 +5,7 @@
 #include "core/bufstreams.h"
 #include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
+#include "platform/files.h"
 #include "molecule/moleculeproxy.h"
 
 namespace {
@@ -47,7 +48,13 @@ std::u16string BioSeqPrivateDir() {
   return GetMakerDataDir(kPrivateSubFolder, {}, fiUserAppData, false);
 }
 
-std::u16string UserBioSeqFileName() { return AddBackslash(BioSeqPrivateDir()) + UserBioSeqFileNameOnly; }
+std::u16string UserBioSeqFileName() {
+  // AddBackslash with the platform's separator: the same on Windows, and a name the POSIX
+  // stand-ins can open.
+  std::u16string dir = TrimStr(BioSeqPrivateDir());
+  if (!dir.empty() && dir.back() != plat::PathDelim) dir += plat::PathDelim;
+  return dir + UserBioSeqFileNameOnly;
+}
 
 void LoadUserBioSeqFile(std::unique_ptr<TBioSeqMolTemplates>* UserAcids,
                         TBioSeqMolTemplatesClass UserAcidsClass,

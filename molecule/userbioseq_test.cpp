@@ -24,8 +24,8 @@ std::u16string& TestDir() {
 class UserBioSeq : public bsqtest::TResidueModules {
 protected:
   void SetUp() override {
-    TestDir() = AddBackslash(plat::TempFolder()) + u"tbx_userbioseq";
-    plat::DeleteFileAt(AddBackslash(TestDir()) + u"userbioseq.dat");
+    TestDir() = bsqtest::TempPath(u"tbx_userbioseq");
+    plat::DeleteFileAt(TestDir() + plat::PathDelim + u"userbioseq.dat");
     plat::RemoveDir(TestDir());
     ForceDirs(TestDir());
     PrivateDirHook = [] { return TestDir(); };
@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(UserBioSeq, NoFileMeansNoUserResidues) {
-  EXPECT_EQ(UserBioSeqFileName(), AddBackslash(TestDir()) + u"userbioseq.dat");
+  EXPECT_EQ(UserBioSeqFileName(), TestDir() + plat::PathDelim + u"userbioseq.dat");
   EXPECT_EQ(UserAcidsTemplates(), nullptr);
   EXPECT_EQ(TMoleculeProxy::Class().GetBsqUserAcidsTemplates(), nullptr);
   TLoaded r = LoadBoth(true);
