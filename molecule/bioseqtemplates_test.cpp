@@ -7,6 +7,8 @@
 #include "core/memstreams.h"
 #include "core/zyxstr.h"
 #include "platform/files.h"
+#include "platform/resources.h"
+#include "resources/molecule_ids.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/mol_data_testutil.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -297,6 +299,7 @@ TEST_F(BioSeqTemplatesTest, FailedLoadLeavesNilAndTriesAgain) {
                      var, &cs, error);
   EXPECT_EQ(var.load(), nullptr);
   EXPECT_EQ(error, u"Unable to read BioSequence configuration");
+  EXPECT_EQ(plat::LoadResString(IDS_BIOSEQ_CANNOT_READ), u"Unable to read BioSequence configuration");
   GetTemplatesLocked([] { return std::make_unique<TBioSeqMolTemplates>(10, 10); }, var, &cs, error);
   EXPECT_NE(var.load(), nullptr);
   EXPECT_EQ(error, u"");

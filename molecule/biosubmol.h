@@ -200,7 +200,33 @@ protected:
   TNonTemplateBioSubMolData FData;
 };
 
-class TPackedBioSubMolecule : public TNonTemplateBioSubMolecule, public IPackedBioSubMol {
+// A non-template residue class that also offers Intf, an interface derived from
+// INonTemplateBioSubMol: Intf's own copy of those methods answers as the class does.
+template <class Intf>
+class TNonTemplateBioSubMolWith : public TNonTemplateBioSubMolecule, public Intf {
+public:
+  using Base = TNonTemplateBioSubMolecule;
+  TAcidID GetAcidID() const override { return Base::GetAcidID(); }
+  void SetAcidID(TAcidID V) override { Base::SetAcidID(V); }
+  std::u16string GetFullName() const override { return Base::GetFullName(); }
+  std::u16string GetAbbreviation() const override { return Base::GetAbbreviation(); }
+  std::u16string GetLetter() const override { return Base::GetLetter(); }
+  TAtom* GetDefAttachAtom(int32_t I) const override { return Base::GetDefAttachAtom(I); }
+  int32_t GetDefAttachAtomIndex(int32_t I) const override { return Base::GetDefAttachAtomIndex(I); }
+  int32_t GetAttachIndexOfAtom(const TAtom* A) const override {
+    return Base::GetAttachIndexOfAtom(A);
+  }
+  TMolecule* GetMolObject() override { return this; }
+  bool HasOxySeparatedAttaches() const override { return Base::HasOxySeparatedAttaches(); }
+  bool IsOxySeparatedAttach(int32_t I) const override { return Base::IsOxySeparatedAttach(I); }
+  void ResetOxySeparatedMark(int32_t I) override { Base::ResetOxySeparatedMark(I); }
+  void MarkAttachAsOxySeparated(int32_t I) override { Base::MarkAttachAsOxySeparated(I); }
+  void SetFullName(std::u16string_view V) override { Base::SetFullName(V); }
+  void SetAbbreviation(std::u16string_view V) override { Base::SetAbbreviation(V); }
+  void SetDefAttachAtom(int32_t I, TAtom* A) override { Base::SetDefAttachAtom(I, A); }
+};
+
+class TPackedBioSubMolecule : public TNonTemplateBioSubMolWith<IPackedBioSubMol> {
   TBX_COLL_CLASS(TPackedBioSubMolecule)
 public:
   TPackedBioSubMolecule();
@@ -223,43 +249,6 @@ public:
   void SetReferencePoint(TRPoint NewBioAtomPos);
   void StoreSubMolData(TBaseStream& S) override;
   void LoadSubMolData(TBaseStream& S) override;
-
-  // The INonTemplateBioSubMol face.
-  TAcidID GetAcidID() const override { return FData.AcidID; }
-  void SetAcidID(TAcidID V) override { FData.AcidID = V; }
-  std::u16string GetFullName() const override { return TNonTemplateBioSubMolecule::GetFullName(); }
-  std::u16string GetAbbreviation() const override {
-    return TNonTemplateBioSubMolecule::GetAbbreviation();
-  }
-  std::u16string GetLetter() const override { return TNonTemplateBioSubMolecule::GetLetter(); }
-  TAtom* GetDefAttachAtom(int32_t I) const override { return TBioSubMolecule::GetDefAttachAtom(I); }
-  int32_t GetDefAttachAtomIndex(int32_t I) const override {
-    return TBioSubMolecule::GetDefAttachAtomIndex(I);
-  }
-  int32_t GetAttachIndexOfAtom(const TAtom* A) const override {
-    return TBioSubMolecule::GetAttachIndexOfAtom(A);
-  }
-  TMolecule* GetMolObject() override { return this; }
-  bool HasOxySeparatedAttaches() const override {
-    return TNonTemplateBioSubMolecule::HasOxySeparatedAttaches();
-  }
-  bool IsOxySeparatedAttach(int32_t I) const override {
-    return TNonTemplateBioSubMolecule::IsOxySeparatedAttach(I);
-  }
-  void ResetOxySeparatedMark(int32_t I) override {
-    TNonTemplateBioSubMolecule::ResetOxySeparatedMark(I);
-  }
-  void MarkAttachAsOxySeparated(int32_t I) override {
-    TNonTemplateBioSubMolecule::MarkAttachAsOxySeparated(I);
-  }
-  void SetFullName(std::u16string_view V) override { TNonTemplateBioSubMolecule::SetFullName(V); }
-  void SetAbbreviation(std::u16string_view V) override {
-    TNonTemplateBioSubMolecule::SetAbbreviation(V);
-  }
-  void SetDefAttachAtom(int32_t I, TAtom* A) override {
-    TNonTemplateBioSubMolecule::SetDefAttachAtom(I, A);
-  }
-
   void CopyResidueFrom(const TMolecule* M) override;
 
   TRPoint RefPoint;
@@ -268,7 +257,7 @@ private:
   std::unique_ptr<TNotOwnerColl> FAcidAtoms; // atoms of the residue proper
 };
 
-class TGroupBioSubMolecule : public TNonTemplateBioSubMolecule, public IBsqGroupSubMol {
+class TGroupBioSubMolecule : public TNonTemplateBioSubMolWith<IBsqGroupSubMol> {
   TBX_COLL_CLASS(TGroupBioSubMolecule)
 public:
   TGroupBioSubMolecule() = default;
@@ -282,43 +271,6 @@ public:
   void SetGrInfo(const TBsqGroupInfo* GrInfo) override;
   void StoreSubMolData(TBaseStream& S) override;
   void LoadSubMolData(TBaseStream& S) override;
-
-  // The INonTemplateBioSubMol face.
-  TAcidID GetAcidID() const override { return FData.AcidID; }
-  void SetAcidID(TAcidID V) override { FData.AcidID = V; }
-  std::u16string GetFullName() const override { return TNonTemplateBioSubMolecule::GetFullName(); }
-  std::u16string GetAbbreviation() const override {
-    return TNonTemplateBioSubMolecule::GetAbbreviation();
-  }
-  std::u16string GetLetter() const override { return TNonTemplateBioSubMolecule::GetLetter(); }
-  TAtom* GetDefAttachAtom(int32_t I) const override { return TBioSubMolecule::GetDefAttachAtom(I); }
-  int32_t GetDefAttachAtomIndex(int32_t I) const override {
-    return TBioSubMolecule::GetDefAttachAtomIndex(I);
-  }
-  int32_t GetAttachIndexOfAtom(const TAtom* A) const override {
-    return TBioSubMolecule::GetAttachIndexOfAtom(A);
-  }
-  TMolecule* GetMolObject() override { return this; }
-  bool HasOxySeparatedAttaches() const override {
-    return TNonTemplateBioSubMolecule::HasOxySeparatedAttaches();
-  }
-  bool IsOxySeparatedAttach(int32_t I) const override {
-    return TNonTemplateBioSubMolecule::IsOxySeparatedAttach(I);
-  }
-  void ResetOxySeparatedMark(int32_t I) override {
-    TNonTemplateBioSubMolecule::ResetOxySeparatedMark(I);
-  }
-  void MarkAttachAsOxySeparated(int32_t I) override {
-    TNonTemplateBioSubMolecule::MarkAttachAsOxySeparated(I);
-  }
-  void SetFullName(std::u16string_view V) override { TNonTemplateBioSubMolecule::SetFullName(V); }
-  void SetAbbreviation(std::u16string_view V) override {
-    TNonTemplateBioSubMolecule::SetAbbreviation(V);
-  }
-  void SetDefAttachAtom(int32_t I, TAtom* A) override {
-    TNonTemplateBioSubMolecule::SetDefAttachAtom(I, A);
-  }
-
   void CopyResidueFrom(const TMolecule* M) override;
 
 private:
