@@ -19,12 +19,16 @@
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
+#include "molecule/bioseqgroups.h"
+#include "molecule/bioseqtemplates.h"
+#include "molecule/biosubmol.h"
 #include "molecule/elements.h"
 #include "molecule/molexpand.h"
 #include "molecule/molhydro.h"
 #include "molecule/molresearch.h"
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
+#include "molecule/userbioseq.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
 #include "gui/controls/zyxcustomctrls.h"
@@ -53,6 +57,11 @@ void TarbenixStartup() {
   // The stored form of molecules; unique copies of shared sub-molecules.
   InitMolStore();
   InitAtomSubMol();
+  // Residue sub-molecules; the residue, group and user templates load on first use.
+  InitBioSubMol();
+  InitBioSeqTemplates();
+  InitBioSeqGroups();
+  InitUserBioSeq();
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
@@ -99,6 +108,10 @@ void TarbenixShutdown() {
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
+  DoneUserBioSeq();
+  DoneBioSeqGroups();
+  DoneBioSeqTemplates();
+  DoneBioSubMol();
   DoneAtomSubMol();
   DoneMolStore();
   DoneAtomParams();
