@@ -462,4 +462,23 @@ inline constexpr std::string_view k_trans_cyclodecene = R"MOL(trans_cyclodecene
 M  END
 )MOL";
 
+inline constexpr std::string_view k_methylcyclopentane = R"MOL(methylcyclopentane
+  -ISIS-  01012412002D
+
+  6  6  0  0  0  0  0  0  0  0999 V2000
+    0.2788   -1.7601    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.3090   -0.9511    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.3090   -0.9511    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.6180   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.8090    0.5878    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.0000   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  6  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+  4  5  1  0  0  0  0
+  5  6  1  0  0  0  0
+M  END
+)MOL";
+
 } // namespace stereotest
