@@ -164,7 +164,9 @@ TEST_F(StereoDescr, WrongDoubleBondIsMirrored) {
     size_t k = 0;
     for (int32_t a = 1; a <= m->AtomsCount(); ++a)
       for (int32_t b = a + 1; b <= m->AtomsCount(); ++b)
-        if (m->GetBond(a, b)) EXPECT_NEAR(Length(m.get(), a, b), lengths[k++], 1.5);
+        if (m->GetBond(a, b)) {
+          EXPECT_NEAR(Length(m.get(), a, b), lengths[k++], 1.5);
+        }
     // Already right: nothing moves.
     std::vector<int32_t> xy;
     for (int32_t a = 1; a <= m->AtomsCount(); ++a) xy.insert(xy.end(), {m->GetX(a), m->GetY(a)});
