@@ -73,15 +73,18 @@ namespace {
 // Per thread: trees of different threads never share it.
 thread_local bool GrowthOn = true;
 
-const TAtom* AtomAt(const TMolecule* M, int32_t N) {
-  return M && N >= 1 && N <= M->AtomsCount() ? M->AtomPtr(N - 1) : nullptr;
-}
 
 int32_t Mark3(const TMolecule* M, int32_t N) {
-  const TAtom* a = AtomAt(M, N);
+  const TAtom* a = StereoAtomAt(M, N);
   return a ? a->Reserved[2] : 0;
 }
 } // namespace
+
+const TAtom* StereoAtomAt(const TMolecule* M, int32_t N) {
+  return M && N >= 1 && N <= M->AtomsCount() ? M->AtomPtr(N - 1) : nullptr;
+}
+
+int32_t StereoBondCode(const TMolecule* M, int32_t A, int32_t B) { return M ? M->GetBond(A, B) : 0; }
 
 TTreeGrowthOff::TTreeGrowthOff() : FSaved(GrowthOn) { GrowthOn = false; }
 TTreeGrowthOff::~TTreeGrowthOff() { GrowthOn = FSaved; }
@@ -127,7 +130,7 @@ bool TRearrangableBonds::IsAlternatingBond(int32_t N1, int32_t N2) {
 }
 
 bool TRearrangableBonds::HasAlternatingBond(int32_t N) {
-  const TAtom* a = AtomAt(InMolecule, N);
+  const TAtom* a = StereoAtomAt(InMolecule, N);
   if (!a) return false;
   for (const TNeighbour& e : a->NB)
     if (e.N > 0 && IsAlternatingBond(N, e.N)) return true;
@@ -144,7 +147,7 @@ int32_t AlternationKind(int32_t Code) {
 } // namespace
 
 bool TRearrangableBonds::Search(int32_t N1, int32_t N2) {
-  const TAtom* a1 = AtomAt(InMolecule, N1);
+  const TAtom* a1 = StereoAtomAt(InMolecule, N1);
   int32_t slot = GetNeighNum(a1, N2);
   if (slot == 0) return false;
   int32_t j = AlternationKind(a1->NB[slot - 1].Conn);
@@ -163,7 +166,7 @@ bool TRearrangableBonds::Search(int32_t N1, int32_t N2) {
     for (int32_t f = 0; f < 2; ++f) {
       NextStepAtoms[f].clear();
       for (int32_t a : CurStepAtoms[f])
-        for (const TNeighbour& e : AtomAt(InMolecule, a)->NB) {
+        for (const TNeighbour& e : StereoAtomAt(InMolecule, a)->NB) {
           if (e.N < 1 || e.N > FN || AlternationKind(e.Conn) != kind || !FValidAtoms[e.N]) continue;
           if (Branches[1 - f][kind][e.N]) return true;
           if (!Branches[f][kind][e.N]) {
@@ -243,14 +246,14 @@ std::unique_ptr<TCodeElement> TCodeElement::CreateAndCollectSubcodes(TMolecule* 
   auto root = std::make_unique<TCodeElement>();
   root->InMolecule = Molecule;
   root->Params();
-  const TAtom* a = AtomAt(Molecule, Atom);
+  const TAtom* a = StereoAtomAt(Molecule, Atom);
   if (!a) return root;
   root->Name = a->Name;
   root->NCurr = Atom;
   root->WasThere.assign(Molecule->AtomsCount() + 1, 0);
   root->WasThere[Atom] = 1;
   for (const TNeighbour& e : a->NB) {
-    const TAtom* b = AtomAt(Molecule, e.N);
+    const TAtom* b = StereoAtomAt(Molecule, e.N);
     if (!b) continue;
     int32_t d = BondOrderCode(e.Conn);
     if (d == bcRingSpecial || d == bcSpecial) continue;
@@ -294,7 +297,7 @@ void TCodeElement::AddSubH() {
 
 void TCodeElement::BuildSubCodes() {
   if (!CanDoNextStep()) return;
-  const TAtom* a = AtomAt(InMolecule, NCurr);
+  const TAtom* a = StereoAtomAt(InMolecule, NCurr);
   if (!a) return;
   TRearrangableBonds* rb = RearrangableBonds();
   if (rb->HasAlternatingBond(NCurr)) AddAromaPhantom(NCurr);
@@ -308,11 +311,11 @@ void TCodeElement::BuildSubCodes() {
   };
   if (GetParent()->NCurr != NPrev) {
     int32_t slot = GetNeighNum(a, NPrev);
-    if (slot > 0) duplicates(a->NB[slot - 1], AtomAt(InMolecule, NPrev));
+    if (slot > 0) duplicates(a->NB[slot - 1], StereoAtomAt(InMolecule, NPrev));
   }
   for (int32_t h = 0; h < a->nH; ++h) AddSubH();
   for (const TNeighbour& e : a->NB) {
-    const TAtom* b = AtomAt(InMolecule, e.N);
+    const TAtom* b = StereoAtomAt(InMolecule, e.N);
     if (!b || e.N == NPrev) continue;
     duplicates(e, b);
     if (WasThere[e.N] > 0) {
@@ -327,7 +330,7 @@ void TCodeElement::BuildSubCodes() {
 }
 
 void TCodeElement::AddAromaPhantom(int32_t Atom) {
-  const TAtom* a = AtomAt(InMolecule, Atom);
+  const TAtom* a = StereoAtomAt(InMolecule, Atom);
   if (!a) return;
   struct TAPhItem {
     std::u16string Name;
@@ -336,7 +339,7 @@ void TCodeElement::AddAromaPhantom(int32_t Atom) {
   std::vector<TAPhItem> items;
   TRearrangableBonds* rb = RearrangableBonds();
   for (const TNeighbour& e : a->NB) {
-    const TAtom* b = AtomAt(InMolecule, e.N);
+    const TAtom* b = StereoAtomAt(InMolecule, e.N);
     if (b && rb->IsAlternatingBond(Atom, e.N))
       items.push_back({b->Name, ElementNumberOfSymbol(b->Name, false)});
   }
@@ -433,7 +436,7 @@ bool BetterThan(const TNodes& A, const TNodes& B, int32_t Mode) {
 TNodes NextSphere(const TNodes& S, std::vector<std::unique_ptr<TCodeElement>>& Fillers) {
   TNodes r;
   for (TCodeElement* e : S) {
-    if (e->IsHLeaf() && AtomAt(e->InMolecule, e->NPrev)) {
+    if (e->IsHLeaf() && StereoAtomAt(e->InMolecule, e->NPrev)) {
       int32_t n = e->InMolecule->GetValence(e->NPrev) - 1;
       for (int32_t i = 0; i < n; ++i) {
         auto f = std::make_unique<TCodeElement>();
@@ -668,7 +671,7 @@ bool TCodeElement::ContainsSuspectBonds() {
 }
 
 void TCodeElement::CheckSecEZ() {
-  if (!InMolecule || SubCount() == 0 || !AtomAt(InMolecule, NCurr) || SecStereo != 0) return;
+  if (!InMolecule || SubCount() == 0 || !StereoAtomAt(InMolecule, NCurr) || SecStereo != 0) return;
   TCodeElement* s = nullptr;
   for (int32_t i = 0; i < SubCount() && !s; ++i)
     if (IsSuspectBond(InMolecule, Sub(i)->NPrev, Sub(i)->NCurr)) s = Sub(i);

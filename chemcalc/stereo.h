@@ -13,6 +13,12 @@
 #include "core/zyxsys.h"
 
 class TMolecule;
+struct TAtom;
+
+// The atom record of a valid 1-based number; nil otherwise (also for a nil molecule).
+const TAtom* StereoAtomAt(const TMolecule* M, int32_t N);
+// The code of A's entry for B; 0 when there is none.
+int32_t StereoBondCode(const TMolecule* M, int32_t A, int32_t B);
 
 // Which end of a wedge marks the stereo centre. Stored as its ordinal byte.
 enum class TDirectedStereo : uint8_t {

@@ -14,15 +14,7 @@ namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-const TAtom* AtomAt(const TMolecule* M, int32_t N) {
-  return M && N >= 1 && N <= M->AtomsCount() ? M->AtomPtr(N - 1) : nullptr;
-}
 
-int32_t EntryCode(const TMolecule* M, int32_t A, int32_t B) {
-  const TAtom* a = AtomAt(M, A);
-  int32_t slot = a && AtomAt(M, B) ? GetNeighNum(a, B) : 0;
-  return slot ? a->NB[slot - 1].Conn : 0;
-}
 
 // Joined in a ring: a path between the two avoids their bond.
 bool InRingWith(TMolecule* M, int32_t A, int32_t B) { return HasPathAvoidingBond(M, A, B); }
@@ -30,14 +22,14 @@ bool InRingWith(TMolecule* M, int32_t A, int32_t B) { return HasPathAvoidingBond
 // The atoms reachable from Start without passing Barrier, Start included.
 std::vector<bool> Branch(const TMolecule* M, int32_t Start, int32_t Barrier) {
   std::vector<bool> marked(M->AtomsCount() + 1, false);
-  if (!AtomAt(M, Start) || Start == Barrier) return marked;
+  if (!StereoAtomAt(M, Start) || Start == Barrier) return marked;
   std::deque<int32_t> queue{Start};
   marked[Start] = true;
   while (!queue.empty()) {
     int32_t a = queue.front();
     queue.pop_front();
-    for (const TNeighbour& e : AtomAt(M, a)->NB)
-      if (AtomAt(M, e.N) && e.N != Barrier && !marked[e.N]) {
+    for (const TNeighbour& e : StereoAtomAt(M, a)->NB)
+      if (StereoAtomAt(M, e.N) && e.N != Barrier && !marked[e.N]) {
         marked[e.N] = true;
         queue.push_back(e.N);
       }
@@ -58,7 +50,7 @@ void RotateMarked(TMolecule* M, const std::vector<bool>& Marked, double X0, doub
 
 // Mirrors the marked atoms across the line A->B and turns their wedges.
 void ReflectMarked(TMolecule* M, const std::vector<bool>& Marked, int32_t A, int32_t B) {
-  const TAtom* a = AtomAt(M, A);
+  const TAtom* a = StereoAtomAt(M, A);
   const double x0 = a->X, y0 = a->Y, line = DirectionAngleDeg(M, A, B);
   for (int32_t n = 1; n <= M->AtomsCount(); ++n) {
     if (!Marked[n] || n == A) continue;
@@ -68,7 +60,7 @@ void ReflectMarked(TMolecule* M, const std::vector<bool>& Marked, int32_t A, int
   }
   for (int32_t n = 1; n <= M->AtomsCount(); ++n)
     for (const TNeighbour& e : M->AtomPtr(n - 1)->NB) {
-      if (e.N <= n || !AtomAt(M, e.N) || !(Marked[n] || Marked[e.N])) continue;
+      if (e.N <= n || !StereoAtomAt(M, e.N) || !(Marked[n] || Marked[e.N])) continue;
       const int32_t d = BondStereoKind(e.Conn);
       if (d < 1 || d > 6) continue;
       const int32_t swapped = d % 2 ? d + 1 : d - 1;
@@ -77,8 +69,8 @@ void ReflectMarked(TMolecule* M, const std::vector<bool>& Marked, int32_t A, int
 }
 
 bool HasChainSubstituent(TMolecule* M, int32_t X) {
-  for (const TNeighbour& e : AtomAt(M, X)->NB)
-    if (AtomAt(M, e.N) && e.Conn != bcRingDouble && e.Conn != bcDouble && !InRingWith(M, X, e.N))
+  for (const TNeighbour& e : StereoAtomAt(M, X)->NB)
+    if (StereoAtomAt(M, e.N) && e.Conn != bcRingDouble && e.Conn != bcDouble && !InRingWith(M, X, e.N))
       return true;
   return false;
 }
@@ -114,7 +106,7 @@ int32_t DescriptorWedgeSign(int32_t Code) {
 int32_t RealSign(double X) { return X > 0 ? 1 : X < 0 ? -1 : 0; }
 
 double VertexAngleDeg(const TMolecule* M, int32_t A, int32_t B, int32_t C) {
-  const TAtom *a = AtomAt(M, A), *b = AtomAt(M, B), *c = AtomAt(M, C);
+  const TAtom *a = StereoAtomAt(M, A), *b = StereoAtomAt(M, B), *c = StereoAtomAt(M, C);
   if (!a || !b || !c) return 0;
   double r = OrientedVertexAngle(float(b->X), float(b->Y), float(a->X), float(a->Y), float(c->X),
                                  float(c->Y));
@@ -122,7 +114,7 @@ double VertexAngleDeg(const TMolecule* M, int32_t A, int32_t B, int32_t C) {
 }
 
 double DirectionAngleDeg(const TMolecule* M, int32_t A, int32_t B) {
-  const TAtom *a = AtomAt(M, A), *b = AtomAt(M, B);
+  const TAtom *a = StereoAtomAt(M, A), *b = StereoAtomAt(M, B);
   if (!a || !b) return 0;
   // The rotation formula turns X towards -Y: measure the same way.
   double d = std::atan2(-double(b->Y - a->Y), double(b->X - a->X)) * 180 / Pi;
@@ -130,7 +122,7 @@ double DirectionAngleDeg(const TMolecule* M, int32_t A, int32_t B) {
 }
 
 void MarkStereoStates(TMolecule* M, int32_t Atom) {
-  const TAtom* a = AtomAt(M, Atom);
+  const TAtom* a = StereoAtomAt(M, Atom);
   if (!a) return;
   auto mark = [M](int32_t N) {
     if (M->GetAtomMark(N, 5) == 0)
@@ -138,14 +130,14 @@ void MarkStereoStates(TMolecule* M, int32_t Atom) {
   };
   mark(Atom);
   for (const TNeighbour& e : a->NB)
-    if (AtomAt(M, e.N)) mark(e.N);
+    if (StereoAtomAt(M, e.N)) mark(e.N);
 }
 
 // ---- Tetrahedral centres ----
 
 TRSStereoCenter::TRSStereoCenter(TMolecule* AM, TStereoDescriptor Descriptor, int32_t Atom)
     : M(AM), UAtom(Atom), UDescr(Descriptor) {
-  if (!AtomAt(M, Atom)) RaiseFail();
+  if (!StereoAtomAt(M, Atom)) RaiseFail();
   CodeElement = TCodeElement::CreateAndCollectSubcodes(M, false, true, Atom);
   CodeElement->ResortSubcodesBySpheres();
   if (CodeElement->SubCount() != 4) RaiseFail();
@@ -156,22 +148,22 @@ void TRSStereoCenter::Exchange(int32_t I, int32_t J) { std::swap(Lig[I], Lig[J])
 
 void TRSStereoCenter::FillCriteria() {
   const int32_t c = UAtom;
-  const TAtom* ca = AtomAt(M, c);
+  const TAtom* ca = StereoAtomAt(M, c);
   for (int32_t i = 0; i < 4; ++i) {
     TRSLigandRec& r = Lig[i];
     const int16_t n = r.N;
     r = TRSLigandRec{};
     r.N = n;
-    const TAtom* a = AtomAt(M, n);
+    const TAtom* a = StereoAtomAt(M, n);
     if (!a) continue;
-    const int32_t code = EntryCode(M, c, n);
+    const int32_t code = StereoBondCode(M, c, n);
     r.C0 = code == 1 || code == 5;
     const int32_t m5 = M->GetAtomMark(n, 5);
     r.C1 = m5 == 0 || m5 == StereoStateNone;
     r.C6 = !InRingWith(M, c, n);
     r.C65 = a->Name == u"H ";
     r.C5 = std::all_of(a->NB.begin(), a->NB.end(), [&](const TNeighbour& e) {
-      return !AtomAt(M, e.N) || e.Conn == 5 || (e.Conn >= 0 && e.Conn <= 1);
+      return !StereoAtomAt(M, e.N) || e.Conn == 5 || (e.Conn >= 0 && e.Conn <= 1);
     });
     r.C7 = AtomNeighbourCount(a) == 1;
     r.C8 = i;
@@ -180,10 +172,10 @@ void TRSStereoCenter::FillCriteria() {
   if (std::all_of(Lig.begin(), Lig.end(), [](const TRSLigandRec& r) { return r.N != 0; })) {
     int32_t w = 0;
     for (const TNeighbour& e : ca->NB) {
-      if (!AtomAt(M, e.N)) continue;
+      if (!StereoAtomAt(M, e.N)) continue;
       bool apart = true;
       for (const TNeighbour& f : ca->NB)
-        if (AtomAt(M, f.N) && f.N != e.N && !IsWideAngle(VertexAngleDeg(M, c, e.N, f.N))) apart = false;
+        if (StereoAtomAt(M, f.N) && f.N != e.N && !IsWideAngle(VertexAngleDeg(M, c, e.N, f.N))) apart = false;
       if (apart) {
         w = e.N;
         break;
@@ -192,12 +184,12 @@ void TRSStereoCenter::FillCriteria() {
     int32_t mSlot = -1;
     if (w)
       for (int32_t i = 0; i < 4 && mSlot < 0; ++i) {
-        const TAtom* m = AtomAt(M, Lig[i].N);
+        const TAtom* m = StereoAtomAt(M, Lig[i].N);
         if (Lig[i].N == w) continue;
         bool left = false, right = false;
         for (int32_t j = 0; j < 4; ++j) {
           if (j == i || Lig[j].N == w) continue;
-          const TAtom* x = AtomAt(M, Lig[j].N);
+          const TAtom* x = StereoAtomAt(M, Lig[j].N);
           double side = double(m->X - ca->X) * (x->Y - ca->Y) - double(m->Y - ca->Y) * (x->X - ca->X);
           (side > 0 ? left : right) = true;
         }
@@ -213,11 +205,11 @@ void TRSStereoCenter::FillCriteria() {
     for (int32_t k = 0; k < 4 && j < 0; ++k)
       if (k != i && Lig[k].N && IsStraightAngle(VertexAngleDeg(M, c, Lig[i].N, Lig[k].N))) j = k;
     if (j < 0) continue;
-    const TAtom* a = AtomAt(M, Lig[i].N);
+    const TAtom* a = StereoAtomAt(M, Lig[i].N);
     bool left = false, right = false;
     for (int32_t k = 0; k < 4; ++k) {
       if (k == i || k == j || !Lig[k].N) continue;
-      const TAtom* d = AtomAt(M, Lig[k].N);
+      const TAtom* d = StereoAtomAt(M, Lig[k].N);
       double side = double(d->X - ca->X) * (a->Y - ca->Y) - double(d->Y - ca->Y) * (a->X - ca->X);
       (side > 0 ? left : right) = true;
     }
@@ -236,7 +228,7 @@ void TRSStereoCenter::SortNeighbours() {
 }
 
 int32_t TRSStereoCenter::AtomWedgeSign() {
-  const TAtom* c = AtomAt(M, UAtom);
+  const TAtom* c = StereoAtomAt(M, UAtom);
   TLigandsInfo li;
   li.FillFrom(CodeElement.get(), 0, c->Y, c->X);
   if (li.Count() != 4) return 0;
@@ -254,10 +246,10 @@ int32_t TRSStereoCenter::AtomWedgeSign() {
 
 void TRSStereoCenter::SetWedges(int32_t WedgeSign, int32_t N2) {
   SortNeighbours();
-  const TAtom* c = AtomAt(M, UAtom);
+  const TAtom* c = StereoAtomAt(M, UAtom);
   bool hasWedge = false, usable = false;
   for (const TNeighbour& e : c->NB) {
-    if (!AtomAt(M, e.N) || !ConnHasStereoMark(e.Conn)) continue;
+    if (!StereoAtomAt(M, e.N) || !ConnHasStereoMark(e.Conn)) continue;
     hasWedge = true;
     const int32_t m5 = M->GetAtomMark(e.N, 5);
     if (m5 == 0 || m5 == StereoStateNone) {
@@ -280,8 +272,8 @@ void TRSStereoCenter::SetWedges(int32_t WedgeSign, int32_t N2) {
   case 39:
   case 56: return;
   }
-  if (hasWedge && !usable && ConnHasStereoMark(EntryCode(M, UAtom, N2))) return;
-  if (!AtomAt(M, N2)) return;
+  if (hasWedge && !usable && ConnHasStereoMark(StereoBondCode(M, UAtom, N2))) return;
+  if (!StereoAtomAt(M, N2)) return;
   M->SetBond(UAtom, N2, 25, true);
   const int32_t s = AtomWedgeSign();
   if (s != 0 && s == WedgeSign) return;
@@ -292,17 +284,17 @@ void TRSStereoCenter::SetWedges(int32_t WedgeSign, int32_t N2) {
 
 TSGStereoBond::TSGStereoBond(TMolecule* AM, TStereoDescriptor ADescriptor, int32_t AN1)
     : M(AM), N1(AN1), Descriptor(ADescriptor) {
-  const TAtom* a1 = AtomAt(M, N1);
+  const TAtom* a1 = StereoAtomAt(M, N1);
   if (!a1) RaiseFail();
   int32_t found = 0;
   for (const TNeighbour& e : a1->NB)
-    if (AtomAt(M, e.N) && (e.Conn == bcRingDouble || e.Conn == bcDouble)) {
+    if (StereoAtomAt(M, e.N) && (e.Conn == bcRingDouble || e.Conn == bcDouble)) {
       N2 = e.N;
       ++found;
     }
   if (found != 1) RaiseFail();
   for (int32_t x : {N1, N2}) {
-    const TAtom* a = AtomAt(M, x);
+    const TAtom* a = StereoAtomAt(M, x);
     const int32_t n = AtomNeighbourCount(a), total = AtomBondOrderTotal(M, x) + a->nH;
     if ((n != 2 && n != 3) || (total != 3 && total != 4)) RaiseFail();
   }
@@ -321,7 +313,7 @@ void TSGStereoBond::FlipNeighbours() {
   l1.FillFrom(CodeElement1.get(), 0, 0, 0);
   l2.FillFrom(CodeElement2.get(), 0, 0, 0);
   if (l1.Count() == 0 || l2.Count() == 0) return;
-  const TAtom *a1 = AtomAt(M, N1), *a2 = AtomAt(M, N2);
+  const TAtom *a1 = StereoAtomAt(M, N1), *a2 = StereoAtomAt(M, N2);
   const TLigandInfo &p = l1.At(0), &q = l2.At(0);
   const int32_t s1 = RealSign((a1->X - p.X) * (a2->Y - a1->Y) - (a1->Y - p.Y) * (a2->X - a1->X));
   const int32_t s2 = RealSign((q.Y - a2->Y) * (a2->X - a1->X) - (q.X - a2->X) * (a2->Y - a1->Y));
@@ -332,14 +324,14 @@ void TSGStereoBond::FlipNeighbours() {
   if (InRingWith(M, N1, N2)) {
     int32_t r = ligand(0), t = ligand(1);
     if (!InRingWith(M, N2, r)) std::swap(r, t);
-    if (!AtomAt(M, r) || (t != 0 && InRingWith(M, N2, t))) return;
+    if (!StereoAtomAt(M, r) || (t != 0 && InRingWith(M, N2, t))) return;
     std::vector<bool> marked = t ? Branch(M, t, N2) : std::vector<bool>(M->AtomsCount() + 1, false);
     marked[N2] = true;
     ReflectMarked(M, marked, N1, r);
     return;
   }
   const bool n2InRing = std::any_of(a2->NB.begin(), a2->NB.end(), [&](const TNeighbour& e) {
-    return AtomAt(M, e.N) && InRingWith(M, N2, e.N);
+    return StereoAtomAt(M, e.N) && InRingWith(M, N2, e.N);
   });
   if (n2InRing) {
     ReflectMarked(M, Branch(M, N2, N1), N1, N2);
@@ -347,7 +339,7 @@ void TSGStereoBond::FlipNeighbours() {
   }
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t lig = ligand(i);
-    if (!AtomAt(M, lig)) continue;
+    if (!StereoAtomAt(M, lig)) continue;
     const double theta = VertexAngleDeg(M, N2, lig, N1);
     const double turn = (i == 0 ? s2 : -s2) * 2 * (180 - theta);
     RotateMarked(M, Branch(M, lig, N2), a2->X, a2->Y, turn);

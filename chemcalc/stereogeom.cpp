@@ -9,20 +9,9 @@
 
 namespace {
 
-const TAtom* AtomAt(const TMolecule* M, int32_t N) {
-  return M && N >= 1 && N <= M->AtomsCount() ? M->AtomPtr(N - 1) : nullptr;
-}
-
-// The code of A's entry for B; 0 when none.
-int32_t EntryCode(const TMolecule* M, int32_t A, int32_t B) {
-  const TAtom* a = AtomAt(M, A);
-  int32_t slot = a && AtomAt(M, B) ? GetNeighNum(a, B) : 0;
-  return slot ? a->NB[slot - 1].Conn : 0;
-}
-
 // 1 up, -1 down, 0 neither.
 int32_t WedgeSense(const TMolecule* M, int32_t A, int32_t B) {
-  const int32_t code = EntryCode(M, A, B);
+  const int32_t code = StereoBondCode(M, A, B);
   if (code == 0) return 0;
   const int32_t d = code > 0 ? code / 10 : 0;
   auto in = [d](std::initializer_list<int32_t> L) { return std::find(L.begin(), L.end(), d) != L.end(); };
@@ -41,7 +30,7 @@ int32_t WedgeSense(const TMolecule* M, int32_t A, int32_t B) {
     return 0;
   }
   // Atoms of a converted drawing carry their order in the high word of mark 2.
-  const int32_t ha = AtomMark2HighWord(AtomAt(M, A)), hb = AtomMark2HighWord(AtomAt(M, B));
+  const int32_t ha = AtomMark2HighWord(StereoAtomAt(M, A)), hb = AtomMark2HighWord(StereoAtomAt(M, B));
   if (ha == 0 || hb == 0 || ha == hb) return 0;
   return hb > ha ? 1 : -1;
 }
@@ -56,7 +45,7 @@ bool WedgeCountsUp(const TMolecule* M, int32_t A, int32_t B) { return WedgeSense
 bool WedgeCountsDown(const TMolecule* M, int32_t A, int32_t B) { return WedgeSense(M, A, B) < 0; }
 
 bool AtomHasWedges(const TMolecule* M, int32_t Atom) {
-  const TAtom* a = AtomAt(M, Atom);
+  const TAtom* a = StereoAtomAt(M, Atom);
   if (!a) return false;
   bool any = false;
   for (const TNeighbour& e : a->NB) {
@@ -72,7 +61,7 @@ bool AtomHasWedges(const TMolecule* M, int32_t Atom) {
 void TLigandsInfo::FillFrom(TCodeElement* Tree, double HZ, double HY, double HX) {
   if (!Tree) return;
   TMolecule* m = Tree->InMolecule;
-  const TAtom* root = AtomAt(m, Tree->NCurr);
+  const TAtom* root = StereoAtomAt(m, Tree->NCurr);
   double longest = 0;
   size_t first = FItems.size();
   for (int32_t i = 0; i < Tree->SubCount(); ++i) {
@@ -84,7 +73,7 @@ void TLigandsInfo::FillFrom(TCodeElement* Tree, double HZ, double HY, double HX)
     int32_t r = s->NCurr;
     if (r == 0) {
       // A duplicate stands at a neighbour no other ligand takes.
-      const TAtom* prev = AtomAt(m, s->NPrev);
+      const TAtom* prev = StereoAtomAt(m, s->NPrev);
       if (prev)
         for (const TNeighbour& e : prev->NB) {
           if (e.N <= 0 || e.N == Tree->NPrev) continue;
@@ -97,7 +86,7 @@ void TLigandsInfo::FillFrom(TCodeElement* Tree, double HZ, double HY, double HX)
         }
       if (r == 0) break;
     }
-    const TAtom* ra = AtomAt(m, r);
+    const TAtom* ra = StereoAtomAt(m, r);
     if (!ra) break;
     const int32_t sense = WedgeSense(m, s->NPrev, r);
     FItems.push_back({double(ra->X), double(ra->Y), double(sense)});
@@ -133,11 +122,11 @@ int32_t TLigandsInfo::GetSign() const {
 // ---- Centres ----
 
 bool IsLonePairStereoCentre(TMolecule* M, int32_t Atom) {
-  const TAtom* a = AtomAt(M, Atom);
+  const TAtom* a = StereoAtomAt(M, Atom);
   if (!a || (a->Name != u"S " && a->Name != u"P " && a->Name != u"AS")) return false;
   int32_t s = 0, t = 0;
   for (const TNeighbour& e : a->NB) {
-    const TAtom* b = AtomAt(M, e.N);
+    const TAtom* b = StereoAtomAt(M, e.N);
     if (!b) continue;
     int32_t m = BondMultiplicity(e.Conn);
     if (m == 1) {
@@ -160,13 +149,13 @@ namespace {
 int32_t NonHydrogenNeighbours(const TMolecule* M, const TAtom* A) {
   int32_t n = 0;
   for (const TNeighbour& e : A->NB)
-    if (const TAtom* b = AtomAt(M, e.N); b && b->Name != u"H ") ++n;
+    if (const TAtom* b = StereoAtomAt(M, e.N); b && b->Name != u"H ") ++n;
   return n;
 }
 
 // The centre's root (all bonds, implicit hydrogens) when it may be a centre; nil otherwise.
 std::unique_ptr<TCodeElement> CentreRoot(TMolecule* M, int32_t Atom) {
-  const TAtom* a = AtomAt(M, Atom);
+  const TAtom* a = StereoAtomAt(M, Atom);
   if (!a || NonHydrogenNeighbours(M, a) <= 2) return nullptr;
   auto root = TCodeElement::CreateAndCollectSubcodes(M, false, true, Atom);
   const int32_t n = root->SubCount();
@@ -191,7 +180,7 @@ char16_t CIPLetter(TMolecule* M, int32_t Atom) {
     root->ResortSubcodesBySpheres();
     if (!root->SubCodes->Unique()) return 0;
     const bool little = root->Params()->AssignLittleRS;
-    const TAtom* a = AtomAt(M, Atom);
+    const TAtom* a = StereoAtomAt(M, Atom);
     TLigandsInfo li;
     li.FillFrom(root.get(), 0, a->Y, a->X);
     // A lone pair is the lowest ligand, at the centre.
@@ -215,9 +204,9 @@ bool RingFormBond(int32_t Code) {
 // A path from the current atom to Target of at most 8 atoms closes a small ring.
 bool SmallRingSearch(const TMolecule* M, int32_t Cur, int32_t Target, int32_t Visited, int32_t Count,
                      std::vector<bool>& OnPath) {
-  const TAtom* a = AtomAt(M, Cur);
+  const TAtom* a = StereoAtomAt(M, Cur);
   for (const TNeighbour& e : a->NB) {
-    if (e.N <= 0 || !AtomAt(M, e.N) || !RingFormBond(e.Conn)) continue;
+    if (e.N <= 0 || !StereoAtomAt(M, e.N) || !RingFormBond(e.Conn)) continue;
     const int32_t c = Count + (e.Conn == bcRingDouble || e.Aroma ? 1 : 0);
     if (e.N == Target) {
       if (Visited == 1) continue; // the direct bond
@@ -258,15 +247,15 @@ bool EndPasses(const TMolecule* M, const TAtom* A, int32_t& T) {
 }
 
 bool GeometryPasses(const TMolecule* M, int32_t X, int32_t Y) {
-  const TAtom* x = AtomAt(M, X);
-  const TAtom* y = AtomAt(M, Y);
+  const TAtom* x = StereoAtomAt(M, X);
+  const TAtom* y = StereoAtomAt(M, Y);
   const int32_t n = AtomNeighbourCount(x);
   if (n == 2) return true;
   if (n != 3) return false;
   float ang[2];
   int32_t k = 0;
   for (const TNeighbour& e : x->NB) {
-    const TAtom* b = AtomAt(M, e.N);
+    const TAtom* b = StereoAtomAt(M, e.N);
     if (!b || e.N == Y) continue;
     if (k < 2) ang[k] = OrientedVertexAngle(float(y->X), float(y->Y), float(x->X), float(x->Y), float(b->X), float(b->Y));
     ++k;
@@ -278,10 +267,10 @@ bool GeometryPasses(const TMolecule* M, int32_t X, int32_t Y) {
 } // namespace
 
 bool IsStereoDoubleBond(TMolecule* M, int32_t N1, int32_t N2) {
-  const TAtom* a1 = AtomAt(M, N1);
-  const TAtom* a2 = AtomAt(M, N2);
+  const TAtom* a1 = StereoAtomAt(M, N1);
+  const TAtom* a2 = StereoAtomAt(M, N2);
   if (!a1 || !a2 || N1 == N2) return false;
-  const int32_t code = EntryCode(M, N1, N2);
+  const int32_t code = StereoBondCode(M, N1, N2);
   if (code != bcDouble && code != bcRingDouble) return false;
   if (code == bcRingDouble && InSmallRing(M, N1, N2) && InSmallRing(M, N2, N1)) return false;
   int32_t t1, t2;
@@ -298,8 +287,8 @@ void SetAtomNumbersAsMark3(TMolecule* M) {
 }
 
 void DetectDoubleBondEZ(TMolecule* M, int32_t N1, int32_t N2) {
-  const TAtom* a1 = AtomAt(M, N1);
-  const TAtom* a2 = AtomAt(M, N2);
+  const TAtom* a1 = StereoAtomAt(M, N1);
+  const TAtom* a2 = StereoAtomAt(M, N2);
   if (!a1 || !a2) return;
   TLigandInfo first[2];
   const int32_t ends[2] = {N1, N2};

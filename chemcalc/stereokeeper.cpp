@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "chemcalc/stereo.h"
 #include "chemcalc/stereogeom.h"
 #include "molecule/moleculs.h"
 
@@ -9,9 +10,6 @@ namespace {
 
 constexpr double WedgeDepth = 10.0;
 
-const TAtom* AtomAt(const TMolecule* M, int32_t N) {
-  return M && N >= 1 && N <= M->AtomsCount() ? M->AtomPtr(N - 1) : nullptr;
-}
 
 int32_t SignOf(double V) { return std::abs(V) < 0.001 ? 0 : V > 0 ? 1 : -1; }
 
@@ -21,12 +19,12 @@ struct TPositions {
   const TAtomPositions* Coord;
   double X(int32_t N) const {
     if (Coord) return Coord->X(N);
-    const TAtom* a = AtomAt(M, N);
+    const TAtom* a = StereoAtomAt(M, N);
     return a ? a->X : 0;
   }
   double Y(int32_t N) const {
     if (Coord) return Coord->Y(N);
-    const TAtom* a = AtomAt(M, N);
+    const TAtom* a = StereoAtomAt(M, N);
     return a ? a->Y : 0;
   }
 };
@@ -39,11 +37,11 @@ void AddBond(TInt32Vector& List, int32_t A, int32_t B) {
 } // namespace
 
 TStereoCenter::TStereoCenter(TMolecule* Mol, int32_t N) : NAtom(N) {
-  const TAtom* a = AtomAt(Mol, N);
+  const TAtom* a = StereoAtomAt(Mol, N);
   if (!a) RaiseFail();
   for (int32_t i = 0; i < 12; ++i) {
     const TNeighbour& e = a->NB[i];
-    if (!AtomAt(Mol, e.N)) continue;
+    if (!StereoAtomAt(Mol, e.N)) continue;
     NeibsZCoord[i] = IsUpStereoBond(e.Conn) ? WedgeDepth : IsDownStereoBond(e.Conn) ? -WedgeDepth : 0;
   }
   Product = float(ConfigurationSign(Mol, nullptr));
@@ -52,25 +50,25 @@ TStereoCenter::TStereoCenter(TMolecule* Mol, int32_t N) : NAtom(N) {
 
 double TStereoCenter::ConfigurationSign(TMolecule* Mol, const TAtomPositions* Coord) const {
   // Neighbour lists come from Mol; positions from Coord when given.
-  const TAtom* a = AtomAt(Mol, NAtom);
+  const TAtom* a = StereoAtomAt(Mol, NAtom);
   if (!a) return 0;
   const TPositions pos{Mol, Coord};
   TLigandsInfo li;
   for (int32_t i = 0; i < 12; ++i)
-    if (AtomAt(Mol, a->NB[i].N)) li.AddLigand(pos.X(a->NB[i].N), pos.Y(a->NB[i].N), NeibsZCoord[i]);
+    if (StereoAtomAt(Mol, a->NB[i].N)) li.AddLigand(pos.X(a->NB[i].N), pos.Y(a->NB[i].N), NeibsZCoord[i]);
   if (li.Count() == 3) li.AddLigand(pos.X(NAtom), pos.Y(NAtom), 0);
   return li.GetSign();
 }
 
 void TStereoCenter::FillInvertedBonds(TMolecule* Mol, const TAtomPositions* Coord,
                                       TInt32Vector& InvertedBonds) {
-  const TAtom* a = AtomAt(Mol, NAtom);
+  const TAtom* a = StereoAtomAt(Mol, NAtom);
   if (!a) return;
   const int32_t s = SignOf(ConfigurationSign(Mol, Coord)), r = SignOf(Product);
   if (s != 0 && s == r) return;
   for (int32_t i = 0; i < 12; ++i) {
     const TNeighbour& e = a->NB[i];
-    if (!AtomAt(Mol, e.N) || !IsStereoBondCode(e.Conn)) continue;
+    if (!StereoAtomAt(Mol, e.N) || !IsStereoBondCode(e.Conn)) continue;
     if (s != 0) {
       AddBond(InvertedBonds, NAtom, e.N);
       continue;
@@ -94,7 +92,7 @@ TStereoConfKeeper::TStereoConfKeeper(const TMolecule* AMol) {
     const TAtom* a = Mol->AtomPtr(n - 1);
     bool wedged = false, cDouble = false;
     for (const TNeighbour& e : a->NB) {
-      if (!AtomAt(Mol.get(), e.N)) continue;
+      if (!StereoAtomAt(Mol.get(), e.N)) continue;
       if (IsStereoBondCode(e.Conn)) wedged = true;
       const int32_t d = BondOrderCode(e.Conn);
       if (d == bcRingDouble || d == bcDouble) cDouble = true;
@@ -122,8 +120,8 @@ void TStereoConfKeeper::Check(TMolecule* PosMol, const TAtomPositions* Coord) {
     // Positions of the molecule given, neighbour entries of the kept copy.
     struct TFromMol : TAtomPositions {
       const TMolecule* M;
-      double X(int32_t N) const override { return AtomAt(M, N) ? AtomAt(M, N)->X : 0; }
-      double Y(int32_t N) const override { return AtomAt(M, N) ? AtomAt(M, N)->Y : 0; }
+      double X(int32_t N) const override { return StereoAtomAt(M, N) ? StereoAtomAt(M, N)->X : 0; }
+      double Y(int32_t N) const override { return StereoAtomAt(M, N) ? StereoAtomAt(M, N)->Y : 0; }
     } pos;
     pos.M = PosMol;
     c->FillInvertedBonds(Mol.get(), &pos, InvertedBonds);

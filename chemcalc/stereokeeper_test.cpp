@@ -34,6 +34,21 @@ std::vector<std::pair<int32_t, int32_t>> Listed(const TStereoConfKeeper& K) {
   return r;
 }
 
+// CFClBrI with the centre at the origin, F wedged up and Br down from it.
+std::unique_ptr<TMolecule> CFClBrI(const int32_t (&Ligands)[4][2]) {
+  auto m = std::make_unique<TMolecule>();
+  for (const char16_t* n : {u"C", u"F", u"CL", u"BR", u"I"}) m->AddAtom(n)->nH = 0;
+  for (int32_t a = 2; a <= 5; ++a) {
+    m->AtomPtr(a - 1)->X = Ligands[a - 2][0];
+    m->AtomPtr(a - 1)->Y = Ligands[a - 2][1];
+  }
+  m->SetBond(1, 2, 25, true);
+  m->SetBond(1, 3, bcSingle, true);
+  m->SetBond(1, 4, 15, true);
+  m->SetBond(1, 5, bcSingle, true);
+  return m;
+}
+
 struct TPositions : TAtomPositions {
   std::vector<std::pair<double, double>> P; // by atom number - 1
   double X(int32_t N) const override { return N >= 1 && N <= int32_t(P.size()) ? P[N - 1].first : 0; }
@@ -103,18 +118,8 @@ TEST_F(StereoKeeper, MirroredSteroidListsItsKeptWedges) {
 }
 
 TEST_F(StereoKeeper, UndecidedLayoutListsOnlyTheFirstRestoringWedge) {
-  // CFClBrI: F up and Br down, Cl and I in the plane.
-  auto m = std::make_unique<TMolecule>();
-  for (const char16_t* n : {u"C", u"F", u"CL", u"BR", u"I"}) m->AddAtom(n)->nH = 0;
-  const int32_t xy[5][2] = {{0, 0}, {0, -100}, {100, 30}, {-100, 30}, {0, 100}};
-  for (int32_t a = 1; a <= 5; ++a) {
-    m->AtomPtr(a - 1)->X = xy[a - 1][0];
-    m->AtomPtr(a - 1)->Y = xy[a - 1][1];
-  }
-  m->SetBond(1, 2, 25, true);
-  m->SetBond(1, 3, bcSingle, true);
-  m->SetBond(1, 4, 15, true);
-  m->SetBond(1, 5, bcSingle, true);
+  // F up and Br down, Cl and I in the plane.
+  auto m = CFClBrI({{0, -100}, {100, 30}, {-100, 30}, {0, 100}});
   TStereoConfKeeper k(m.get());
   ASSERT_EQ(k.StereoCenters.Count(), 1);
   // The new layout puts F and Br opposite each other between Cl and I: undecided.
@@ -143,17 +148,7 @@ TEST_F(StereoKeeper, CentresNotKept) {
   TMolecule empty;
   EXPECT_THROW(TStereoConfKeeper k(&empty), EFail);
   // Undecided at the start (F up and Br down opposite each other): never kept.
-  auto m = std::make_unique<TMolecule>();
-  for (const char16_t* n : {u"C", u"F", u"CL", u"BR", u"I"}) m->AddAtom(n)->nH = 0;
-  const int32_t xy[5][2] = {{0, 0}, {0, -100}, {100, 0}, {0, 100}, {-100, 0}};
-  for (int32_t a = 1; a <= 5; ++a) {
-    m->AtomPtr(a - 1)->X = xy[a - 1][0];
-    m->AtomPtr(a - 1)->Y = xy[a - 1][1];
-  }
-  m->SetBond(1, 2, 25, true);
-  m->SetBond(1, 3, bcSingle, true);
-  m->SetBond(1, 4, 15, true);
-  m->SetBond(1, 5, bcSingle, true);
+  auto m = CFClBrI({{0, -100}, {100, 0}, {0, 100}, {-100, 0}});
   TStereoConfKeeper undecided(m.get());
   EXPECT_EQ(undecided.StereoCenters.Count(), 0);
   undecided.CheckMolConfig(m.get());
