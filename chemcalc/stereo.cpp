@@ -606,6 +606,8 @@ bool TCodeElements::Unique() {
   fParams->AssignLittleRS = false;
   fParams->AssignBigRS = false;
   TTreeGrowthOff off;
+  // Tie-breaks that disagree around a cycle of three ligands would swap for ever.
+  int32_t restarts = 4 * Count() * Count();
 restart:
   for (int32_t i = 0; i < Count(); ++i)
     for (int32_t j = i + 1; j < Count(); ++j) {
@@ -627,6 +629,7 @@ restart:
       }
       if (r == 0) return false;
       if (r > 0) {
+        if (--restarts < 0) return false;
         Exchange(i, j);
         goto restart;
       }

@@ -94,8 +94,11 @@ TEST_F(StereoGeom, SymmetricAtomsAreNoCentres) {
 TEST_F(StereoGeom, PseudoAsymmetricCentreOfMesoTriol) {
   auto meso = ReadMol(k_meso_pentanetriol);
   ASSERT_TRUE(meso);
-  char16_t c3 = CIPLetter(meso.get(), 4);
-  EXPECT_TRUE(c3 == u'r' || c3 == u's') << Letter(c3);
+  // The drawing is (2R,3s,4S): R before S decides the two carbon branches (rule 5).
+  EXPECT_EQ(Letter(CIPLetter(meso.get(), 2)), "R");
+  const char16_t c3 = CIPLetter(meso.get(), 4);
+  EXPECT_EQ(Letter(c3), "s");
+  EXPECT_EQ(RankedLigands(meso.get(), 4), (std::vector<int32_t>{5, 2, 6, 0}));
   // C2 and C4 are mirror images of each other.
   EXPECT_EQ(Letter(CIPLetter(meso.get(), 6)), Letter(Mirror(CIPLetter(meso.get(), 2))));
   // Only the wedge at C3 turned: the other meso form.
