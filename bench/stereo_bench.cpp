@@ -1,5 +1,7 @@
 // CIP ranking of every atom: cholesterol (eight centres among 28 atoms) and the fullerene
-// cage, where every comparison ties and the trees grow to their depth limit.
+// cage, where comparisons tie and the trees grow to their depth limit. The "unique" counter
+// counts atoms whose ligands all differ: on the cage the depth order of ring-closure
+// duplicates, which a real atom at the depth limit ties with, breaks ties by insertion order.
 #include <benchmark/benchmark.h>
 
 #include <memory>
