@@ -1,6 +1,8 @@
 // Loading libraries at run time.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace plat {
 
@@ -19,7 +21,19 @@ TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName);
 // The process's executable (not to be closed).
 TModuleHandle MainModule();
 void* ModuleSymbol(TModuleHandle Module, const char* Name);
+// An entry found by its export ordinal; none natively, where libraries have no ordinals.
+void* ModuleOrdinal(TModuleHandle Module, uint16_t Ordinal);
 void CloseModule(TModuleHandle Module);
+
+// Runs Fn(Ctx) and answers false when it ends by a C++ exception or, on Windows, by a
+// processor fault (access violation, illegal instruction, division by zero and their kin)
+// raised inside it, as a loaded library may do. Guards may nest.
+bool GuardedCall(void (*Fn)(void*), void* Ctx);
+template <class F>
+bool Guarded(F&& Body) {
+  return GuardedCall([](void* C) { (*static_cast<std::remove_reference_t<F>*>(C))(); },
+                     const_cast<void*>(static_cast<const void*>(&Body)));
+}
 // The text of the last loading error of this thread.
 std::u16string LastModuleError();
 

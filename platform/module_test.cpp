@@ -32,3 +32,23 @@ TEST(Module, SafeSearchFindsASystemLibrary) {
 }
 
 } // namespace
+
+TEST(Module, GuardedCallTurnsExceptionsIntoFailure) {
+  int ran = 0;
+  EXPECT_TRUE(plat::Guarded([&] { ++ran; }));
+  EXPECT_FALSE(plat::Guarded([&] { throw 42; }));
+  // Nested: the inner failure does not end the outer guard.
+  EXPECT_TRUE(plat::Guarded([&] { EXPECT_FALSE(plat::Guarded([] { throw 1; })); ++ran; }));
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(plat::ModuleOrdinal(nullptr, 1), nullptr);
+}
+
+#ifdef _WIN32
+TEST(Module, GuardedCallCatchesAProcessorFault) {
+  volatile int* nowhere = nullptr;
+  EXPECT_FALSE(plat::Guarded([&] { *nowhere = 1; }));
+  // The guard stays usable after a fault.
+  EXPECT_FALSE(plat::Guarded([&] { *nowhere = 2; }));
+  EXPECT_TRUE(plat::Guarded([] {}));
+}
+#endif

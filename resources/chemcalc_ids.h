@@ -24,4 +24,8 @@
 /* Naming preferences. */
 #define IDS_NAMEPREF_IMPORTED_WITHOUT_NAME 64928
 
+/* The clean-up and property libraries. */
+#define IDS_CLEAN_DLL_NAME 64929
+#define IDS_PROPS_NO_STEREO_MARKS 64897
+
 #endif

@@ -46,3 +46,19 @@ void CloseModule(TModuleHandle Module) {
 std::u16string LastModuleError() { return lastError; }
 
 } // namespace plat
+
+namespace plat {
+
+void* ModuleOrdinal(TModuleHandle, uint16_t) { return nullptr; }
+
+bool GuardedCall(void (*Fn)(void*), void* Ctx) {
+  // Faults stay faults here: the memory checkers of the native build own the signals.
+  try {
+    Fn(Ctx);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace plat

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 
 #include "platform/module.h"
@@ -82,6 +83,73 @@ TModuleHandle MainModule() { return GetModuleHandleW(nullptr); }
 void* ModuleSymbol(TModuleHandle Module, const char* Name) {
   if (!Module) return nullptr;
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(Module), Name));
+}
+
+void* ModuleOrdinal(TModuleHandle Module, uint16_t Ordinal) {
+  if (!Module || Ordinal == 0) return nullptr;
+  return reinterpret_cast<void*>(
+      GetProcAddress(static_cast<HMODULE>(Module), MAKEINTRESOURCEA(Ordinal)));
+}
+
+namespace {
+// The innermost guard of this thread; a fault inside it resumes at its setjmp.
+thread_local void** activeGuard = nullptr;
+
+[[noreturn]] void ResumeAtGuard() { __builtin_longjmp(activeGuard, 1); }
+
+bool IsProcessorFault(DWORD Code) {
+  switch (Code) {
+  case EXCEPTION_ACCESS_VIOLATION:
+  case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+  case EXCEPTION_DATATYPE_MISALIGNMENT:
+  case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+  case EXCEPTION_FLT_INVALID_OPERATION:
+  case EXCEPTION_ILLEGAL_INSTRUCTION:
+  case EXCEPTION_IN_PAGE_ERROR:
+  case EXCEPTION_INT_DIVIDE_BY_ZERO:
+  case EXCEPTION_INT_OVERFLOW:
+  case EXCEPTION_PRIV_INSTRUCTION:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The fault is not unwound through the library's frames (they may have none): the thread
+// continues in ResumeAtGuard on a fresh spot of the same stack, which jumps back.
+LONG CALLBACK GuardFaultHandler(EXCEPTION_POINTERS* E) {
+  if (!activeGuard || !IsProcessorFault(E->ExceptionRecord->ExceptionCode))
+    return EXCEPTION_CONTINUE_SEARCH;
+  CONTEXT* c = E->ContextRecord;
+#ifdef _WIN64
+  c->Rsp = ((c->Rsp - 512) & ~DWORD64(15)) - 8;
+  c->Rip = reinterpret_cast<DWORD64>(&ResumeAtGuard);
+#else
+  c->Esp = ((c->Esp - 512) & ~DWORD(15)) - 4;
+  c->Eip = reinterpret_cast<DWORD>(&ResumeAtGuard);
+#endif
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+} // namespace
+
+bool GuardedCall(void (*Fn)(void*), void* Ctx) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { AddVectoredExceptionHandler(1, &GuardFaultHandler); });
+  void* buf[5];
+  void** const outer = activeGuard;
+  if (__builtin_setjmp(buf)) {
+    activeGuard = outer;
+    return false;
+  }
+  activeGuard = buf;
+  try {
+    Fn(Ctx);
+  } catch (...) {
+    activeGuard = outer;
+    return false;
+  }
+  activeGuard = outer;
+  return true;
 }
 
 void CloseModule(TModuleHandle Module) {
