@@ -54,6 +54,7 @@ plat::TGlobalHandle Layout(plat::TGlobalHandle Block, bool WithParams) {
   sketcherMinimizer minimizer;
   auto* cg = new sketcherMinimizerMolecule();
   std::vector<sketcherMinimizerAtom*> atoms(size_t(n) + 1, nullptr);
+  std::vector<sketcherMinimizerBond*> stereoBonds;
   for (int32_t i = 1; i <= n; ++i) {
     atoms[i] = cg->addNewAtom();
     atoms[i]->setAtomicNumber(CoordgenAtomicNumber(*mol->AtomPtr(i - 1)));
@@ -78,9 +79,12 @@ plat::TGlobalHandle Layout(plat::TGlobalHandle Block, bool WithParams) {
       info.stereo = sc == sd ? sketcherMinimizerBondStereoInfo::cis
                              : sketcherMinimizerBondStereoInfo::trans;
       b->setStereoChemistry(info);
+      stereoBonds.push_back(b);
     }
   }
   minimizer.initialize(cg);
+  // The E/Z flag follows the labels once the neighbours are known.
+  for (sketcherMinimizerBond* b : stereoBonds) b->setAbsoluteStereoFromStereoInfo();
   minimizer.runGenerateCoordinates();
 
   const float scale = params.StdBondLen != 0 ? params.StdBondLen / CoordgenBondLength : 1.0f;
