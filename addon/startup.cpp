@@ -8,6 +8,7 @@
 
 #include <typeinfo>
 
+#include "chemcalc/abbrexpand.h"
 #include "chemcalc/masscalc.h"
 #include "chemfiles/ctab3000.h"
 #include "containers/blockops.h"
@@ -72,6 +73,8 @@ void TarbenixStartup() {
   InitCTab3000();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
+  // The readers expand abbreviations through the clean-up library.
+  InitAbbrExpand();
   // Window layer: the framework's application and screen, then the form additions.
 #ifdef _WIN32
   InitForms();
@@ -100,6 +103,7 @@ void TarbenixShutdown() {
   DoneForms();
 #endif
   // Chemical calculations.
+  DoneAbbrExpand();
   DoneMassCalc();
   // Chemical files.
   DoneCTab3000();
