@@ -10,6 +10,7 @@
 
 #include "chemcalc/abbrexpand.h"
 #include "chemcalc/masscalc.h"
+#include "chemcalc/propsdll.h"
 #include "chemfiles/ctab3000.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
@@ -75,6 +76,8 @@ void TarbenixStartup() {
   InitMassCalc();
   // The readers expand abbreviations through the clean-up library.
   InitAbbrExpand();
+  // The V3000 writer's "abs" group from the property library's stereo marks.
+  InitPropsDll();
   // Window layer: the framework's application and screen, then the form additions.
 #ifdef _WIN32
   InitForms();
@@ -103,6 +106,7 @@ void TarbenixShutdown() {
   DoneForms();
 #endif
   // Chemical calculations.
+  DonePropsDll();
   DoneAbbrExpand();
   DoneMassCalc();
   // Chemical files.
