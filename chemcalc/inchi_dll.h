@@ -15,6 +15,7 @@
 
 class TMolecule;
 class TMassCalculator;
+class TSDFMolecule;
 
 // The named lock around every library call.
 inline constexpr std::u16string_view InchiLockName = u"Inchi_dll_dll";
@@ -50,6 +51,11 @@ using TInchiReadMolFileProc = std::unique_ptr<TMolecule> (*)(const std::u16strin
 // without a record it can convert.
 std::unique_ptr<TMolecule> InchiReadMolFile(const std::u16string& FileName);
 inline TInchiReadMolFileProc InchiReadMolFileHook = &InchiReadMolFile;
+
+// Writes Mol as one MOL record to the file (created for writing); false on an I/O error.
+// Empty: nothing is written (no structure from an InChI).
+using TInchiWriteMolFileProc = bool (*)(TSDFMolecule& Mol, const std::u16string& FileName);
+inline TInchiWriteMolFileProc InchiWriteMolFileHook = nullptr;
 
 // ---- Options ----
 
@@ -136,6 +142,12 @@ public:
   std::u16string GetINChIforStruct(const std::u16string& MolFileName, TInchi_DllOptions* Options);
   // The InChIKey of an InChI; empty on failure. Options nil: the stored options.
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* Options);
+  // The structure of an InChI written to MolFileName as one MOL record; false with
+  // LastMessage set when the library has no such entry, cannot parse it or the file fails.
+  bool GetStructforINCHI(const std::u16string& Inchi, const std::u16string& MolFileName);
+  // The molecule of an InChI before it is written (nil when none); the library's output is
+  // released.
+  std::unique_ptr<TSDFMolecule> StructForInchi(const std::u16string& Inchi);
   // LastMessage, or LastLog when both LastINChI and LastMessage are empty.
   std::u16string GetLastError() const;
   std::u16string GetLastAuxInfo() const { return LastAuxInfo; }
@@ -157,6 +169,12 @@ public:
   libinchi::TGetStdINCHIKeyFromStdINCHI GetStdINCHIKeyFromStdINCHI = nullptr;
 };
 
+// The molecule of the library's structure output: atoms, bonds, hydrogens, 2D layout and
+// wedges from the 0D stereo; nil without atoms. Message gets "Too Many Neighbours" (when
+// empty) for an atom with more than 12 neighbours. Calc gives the elements' nominal masses.
+std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const libinchi::inchi_OutputStruct& Out,
+                                                    TMassCalculator& Calc, std::u16string& Message);
+
 // ---- The facade ----
 
 class TInchiHandler : public TBaseObject {
@@ -175,6 +193,9 @@ public:
   // The key of GetInchi's answer; each step takes the lock on its own.
   std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt);
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* aOpt);
+  // The structure of an InChI through a temporary MOL file (always deleted), owned by the
+  // caller; nil on any failure.
+  std::unique_ptr<TSDFMolecule> GetStructureByInchi(const std::u16string& Inchi);
   // The library object's last error.
   std::u16string LastError() const;
 
