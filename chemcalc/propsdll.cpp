@@ -34,29 +34,21 @@ std::u16string FromBuf(const char* Buf, size_t Size) {
   return plat::AnsiToWide(std::string(Buf, strnlen(Buf, Size)));
 }
 
-// Entry Index of the list: the text up to its ";" (or the end).
-std::u16string ListEntry(const std::u16string& List, int32_t Index) {
-  size_t start = 0;
-  for (int32_t i = 0; i < Index; ++i) {
-    const size_t semi = List.find(u';', start);
-    if (semi == std::u16string::npos) return {};
-    start = semi + 1;
-  }
-  if (start >= List.size()) return {};
-  const size_t end = List.find(u';', start);
-  return List.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-}
-
-std::u16string Word(const std::u16string& Entry, int32_t N) {
+// Field N (from 0) of Text split at Sep; empty when the text ends first.
+std::u16string Field(const std::u16string& Text, char16_t Sep, int32_t N) {
   size_t start = 0;
   for (int32_t i = 0; i < N; ++i) {
-    const size_t slash = Entry.find(u'/', start);
-    if (slash == std::u16string::npos) return {};
-    start = slash + 1;
+    const size_t at = Text.find(Sep, start);
+    if (at == std::u16string::npos) return {};
+    start = at + 1;
   }
-  const size_t end = Entry.find(u'/', start);
-  return Entry.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+  const size_t end = Text.find(Sep, start);
+  return Text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
 }
+
+// Entry Index of the list, up to its ";"; a property's name and short name.
+std::u16string ListEntry(const std::u16string& List, int32_t Index) { return Field(List, u';', Index); }
+std::u16string Word(const std::u16string& Entry, int32_t N) { return Field(Entry, u'/', N); }
 
 bool IsMassProperty(const std::u16string& Name) {
   for (auto m : MassProperties)
