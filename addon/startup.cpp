@@ -16,6 +16,7 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "gui/graphics/grport.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
@@ -64,6 +65,7 @@ void TarbenixStartup() {
   InitForms();
   InitVclProps();
 #endif
+  InitGrPort();
   // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
@@ -81,6 +83,7 @@ void TarbenixShutdown() {
   SetSearchChemistry(nullptr);
   SetSearchOptionsDialog(nullptr);
   // Window layer.
+  DoneGrPort();
 #ifdef _WIN32
   DoneVclProps();
   DoneForms();
