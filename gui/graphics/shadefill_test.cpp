@@ -215,10 +215,10 @@ TEST(ShadeFillDrawn, OnlyTheShapeChanges) {
     for (int32_t y = 0; y < 40; ++y)
       for (int32_t x = 0; x < 40; ++x) {
         bool changed = dib.Bits[y * 40 + x] != background;
-        // Well inside: x > 11, y > 6 and x + y < 33; well outside: beyond the bound or the
-        // hypotenuse by two pixels.
-        bool inside = x > 11 && y > 6 && x + y < 33;
-        bool outside = x < 9 || y < 4 || x > 36 || y > 33 || x + y > 37;
+        // The triangle (10, 5), (35, 5), (10, 30) in pixels. Well inside: x > 11, y > 6 and
+        // x + y < 38; well outside: beyond the bound or the hypotenuse by two pixels.
+        bool inside = x > 11 && y > 6 && x + y < 38;
+        bool outside = x < 9 || y < 4 || x > 36 || y > 31 || x + y > 42;
         changedOutside += outside && changed;
         unchangedInside += inside && !changed;
       }
