@@ -4,13 +4,9 @@ namespace plat {
 
 IGdi& SystemGdi(); // the build's own half
 
-namespace {
-IGdi* CurrentGdi = nullptr;
-} // namespace
-
-IGdi& Gdi() { return CurrentGdi ? *CurrentGdi : SystemGdi(); }
-
-TGdiOverride::TGdiOverride(IGdi& With) : FSaved(CurrentGdi) { CurrentGdi = &With; }
-TGdiOverride::~TGdiOverride() { CurrentGdi = FSaved; }
+IGdi& Gdi() {
+  IGdi* replaced = CallsOverrideOf<IGdi>();
+  return replaced ? *replaced : SystemGdi();
+}
 
 } // namespace plat

@@ -116,20 +116,27 @@ public:
   virtual bool IsCharAlphaNumericW(char16_t Ch) = 0;
 };
 
+// A test's replacement of a call interface, in place for its lifetime; not thread-safe.
+template <class I>
+I*& CallsOverrideOf() {
+  static I* current = nullptr;
+  return current;
+}
+template <class I>
+class TCallsOverride {
+public:
+  explicit TCallsOverride(I& With) : FSaved(CallsOverrideOf<I>()) { CallsOverrideOf<I>() = &With; }
+  ~TCallsOverride() { CallsOverrideOf<I>() = FSaved; }
+  TCallsOverride(const TCallsOverride&) = delete;
+  TCallsOverride& operator=(const TCallsOverride&) = delete;
+
+private:
+  I* FSaved;
+};
+
 // The calls in use: the system's GDI (in the native build a stand-in that draws nothing
 // and answers zeros, with a screen of 96 pixels per inch), or a test's replacement.
 IGdi& Gdi();
-
-// Puts another implementation in place for its lifetime (tests); not thread-safe.
-class TGdiOverride {
-public:
-  explicit TGdiOverride(IGdi& With);
-  ~TGdiOverride();
-  TGdiOverride(const TGdiOverride&) = delete;
-  TGdiOverride& operator=(const TGdiOverride&) = delete;
-
-private:
-  IGdi* FSaved;
-};
+using TGdiOverride = TCallsOverride<IGdi>;
 
 } // namespace plat

@@ -4,15 +4,9 @@ namespace plat {
 
 IGdiPlus& SystemGdiPlus(); // the build's own half
 
-namespace {
-IGdiPlus* CurrentGdiPlus = nullptr;
-} // namespace
-
-IGdiPlus& GdiPlus() { return CurrentGdiPlus ? *CurrentGdiPlus : SystemGdiPlus(); }
-
-TGdiPlusOverride::TGdiPlusOverride(IGdiPlus& With) : FSaved(CurrentGdiPlus) {
-  CurrentGdiPlus = &With;
+IGdiPlus& GdiPlus() {
+  IGdiPlus* replaced = CallsOverrideOf<IGdiPlus>();
+  return replaced ? *replaced : SystemGdiPlus();
 }
-TGdiPlusOverride::~TGdiPlusOverride() { CurrentGdiPlus = FSaved; }
 
 } // namespace plat

@@ -98,16 +98,7 @@ public:
 // replacement.
 IGdiPlus& GdiPlus();
 
-class TGdiPlusOverride {
-public:
-  explicit TGdiPlusOverride(IGdiPlus& With);
-  ~TGdiPlusOverride();
-  TGdiPlusOverride(const TGdiPlusOverride&) = delete;
-  TGdiPlusOverride& operator=(const TGdiPlusOverride&) = delete;
-
-private:
-  IGdiPlus* FSaved;
-};
+using TGdiPlusOverride = TCallsOverride<IGdiPlus>;
 
 // Starting and stopping GDI+ in the process, as a host does (tests only: the library relies
 // on its host). False when GDI+ is not there.

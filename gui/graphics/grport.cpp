@@ -71,23 +71,11 @@ void TPortPen::SetFrom(const TGrPenInfo& Info) {
 
 void TPortPen::SetNullPen() { SetStyle(gpsNull); }
 
-void TPortPen::SetStyle(uint8_t Value) {
-  if (FStyle.Style == Value) return;
-  FStyle.Style = Value;
-  Modified = true;
-}
+void TPortPen::SetStyle(uint8_t Value) { Change(FStyle.Style, Value); }
 
-void TPortPen::SetWidth(int32_t Value) {
-  if (FStyle.Width == Value) return;
-  FStyle.Width = Value;
-  Modified = true;
-}
+void TPortPen::SetWidth(int32_t Value) { Change(FStyle.Width, Value); }
 
-void TPortPen::SetColor(uint32_t Value) {
-  if (FStyle.Color == Value) return;
-  FStyle.Color = Value;
-  Modified = true;
-}
+void TPortPen::SetColor(uint32_t Value) { Change(FStyle.Color, Value); }
 
 void TPortPen::SetPen(uint8_t AStyle, int32_t AWidth, uint32_t AColor) {
   SetFrom(TGrPenInfo{AWidth, AStyle, AColor});
@@ -136,11 +124,7 @@ void TPortBrush::Assign(const TGrBrushInfo& Info) {
 
 void TPortBrush::SetFrom(const TGrBrushInfo& Info) { Assign(Info); }
 
-void TPortBrush::SetNullBrush() {
-  if (FStyle.Style == gbsNull) return;
-  FStyle.Style = gbsNull;
-  Modified = true;
-}
+void TPortBrush::SetNullBrush() { Change(FStyle.Style, uint8_t{gbsNull}); }
 
 void TPortBrush::SetSolidBrush(uint32_t AColor) {
   TGrBrushInfo b = FStyle;
@@ -166,11 +150,7 @@ void TPortBrush::SetShadeBrush(uint8_t AShade, uint32_t AColor, int32_t ALevel) 
   Assign(b);
 }
 
-void TPortBrush::SetColor(uint32_t AColor) {
-  if (FStyle.Color == AColor) return;
-  FStyle.Color = AColor;
-  Modified = true;
-}
+void TPortBrush::SetColor(uint32_t AColor) { Change(FStyle.Color, AColor); }
 
 void TPortBrush::GetLogBrush(plat::TLogBrush& Log) const {
   Log = plat::TLogBrush{};
@@ -203,15 +183,20 @@ const uint8_t ChessBoardBits[16] = {0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0,
 
 namespace {
 constexpr std::u16string_view ChessBoardKey = u"grport.ChessBoardThreadSafe";
-}
+// The calling thread's holder, so that shut-down finds it without making a store for a
+// thread that never had one.
+thread_local TChessBoardThreadSafe* ThreadHolder = nullptr;
+} // namespace
 
 // Freed with the thread's store entry, so that no thread leaves its bitmap behind.
 TChessBoardThreadSafe::~TChessBoardThreadSafe() {
   if (HChessBoard) plat::Gdi().DeleteObject(HChessBoard);
+  if (ThreadHolder == this) ThreadHolder = nullptr;
 }
 
 plat::TGdiObject GetChessBoardBitmap() {
   auto* holder = GetThreadParams<TChessBoardThreadSafe>(ChessBoardKey);
+  ThreadHolder = holder;
   if (!holder) return nullptr;
   if (!holder->HChessBoard) holder->HChessBoard = plat::Gdi().CreateBitmap(8, 8, 1, 1, ChessBoardBits);
   return holder->HChessBoard;
@@ -296,9 +281,8 @@ bool TGraphPort::IsInClip(TPoint P) {
 void InitGrPort() { ScreenLogPixelsY = plat::Gdi().ScreenDeviceCaps(plat::CapLogPixelsY); }
 
 void DoneGrPort() {
-  if (auto* holder = dynamic_cast<TChessBoardThreadSafe*>(GetThreadObject(ChessBoardKey));
-      holder && holder->HChessBoard) {
-    plat::Gdi().DeleteObject(holder->HChessBoard);
-    holder->HChessBoard = nullptr;
+  if (ThreadHolder && ThreadHolder->HChessBoard) {
+    plat::Gdi().DeleteObject(ThreadHolder->HChessBoard);
+    ThreadHolder->HChessBoard = nullptr;
   }
 }

@@ -64,6 +64,15 @@ class TPortObject : public TBaseObject {
 public:
   TGraphPort* Port = nullptr; // not owned; nil for a free-standing object
   bool Modified = true;       // changed since the port last realised it
+
+protected:
+  // Assigns and marks the object modified only when the value differs.
+  template <class T>
+  void Change(T& Field, const T& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Modified = true;
+  }
 };
 
 class TPortPen : public TPortObject {

@@ -74,11 +74,7 @@ void TPortFont::SetColor(uint32_t AColor) {
   ColorChanged();
 }
 
-void TPortFont::SetName(const std::u16string& AName) {
-  if (FStyle.Name == AName) return;
-  FStyle.Name = AName;
-  Modified = true;
-}
+void TPortFont::SetName(const std::u16string& AName) { Change(FStyle.Name, AName); }
 
 void TPortFont::SetSize(int32_t ASize) {
   if (FStyle.Size == ASize) return;
