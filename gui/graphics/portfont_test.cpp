@@ -4,6 +4,9 @@
 
 #include "gui/graphics/grport_testutil.h"
 #include "platform/testsupport/gdirecorder.h"
+#ifdef _WIN32
+#include "platform/gdi.h"
+#endif
 
 namespace {
 
@@ -272,5 +275,49 @@ TEST_F(PortFontTest, EscapementInRadians) {
   Font.SetTextEscape(900);
   EXPECT_DOUBLE_EQ(Font.EscapeInRad(), 3.14159265358979323846 / 2);
 }
+
+#ifdef _WIN32
+// Metrics of a real face (Arial resolves to a metric-compatible TrueType face under Wine),
+// compared with what the platform measures on the same context.
+TEST(PortFontOnADC, MetricsAgreeWithThePlatform) {
+  plat::TDibSection dib;
+  ASSERT_TRUE(plat::CreateDibSection(10, 10, dib));
+  auto& gdi = plat::Gdi();
+  {
+    TTestPort port;
+    port.DC = dib.DC;
+    TPortFont& font = *port.Font;
+    font.SetFont(u"Arial", 24, 0, 0);
+    ASSERT_GT(font.Height(), 0);
+    EXPECT_NE(font.LastDC, nullptr);
+
+    plat::TLogFontW lf;
+    font.GetLogFont(lf);
+    auto hf = gdi.CreateFontIndirectW(lf);
+    auto old = gdi.SelectObject(dib.DC, hf);
+    EXPECT_TRUE(font.IsTTFontCorrectSelected(dib.DC));
+    auto extent = [&](std::u16string_view t) {
+      TPoint s;
+      gdi.GetTextExtentPoint32W(dib.DC, t.data(), static_cast<int32_t>(t.size()), s);
+      return s.X;
+    };
+    EXPECT_EQ(font.TextWidth(u"abc"), extent(u"abc"));
+    EXPECT_EQ(font.MaxWidth(), extent(u"W"));
+    EXPECT_GT(font.MaxWidth(), font.GetCharWidth(u'i'));
+    EXPECT_EQ(font.TextWidth(u"\u00C5ngstr\u00F6m"), extent(u"\u00C5ngstr\u00F6m"));
+    EXPECT_EQ(font.GetCharWidth(u'\u00E9'), extent(u"\u00E9"));
+    std::vector<int32_t> w;
+    const std::u16string pair = u"x\U0001D400y";
+    EXPECT_EQ(font.ExtTextWidth(pair, w), extent(pair));
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[0], extent(u"x"));
+    EXPECT_EQ(w[1], extent(pair.substr(1, 2)));
+    EXPECT_EQ(w[2], 0);
+    gdi.SelectObject(dib.DC, old);
+    gdi.DeleteObject(hf);
+  }
+  plat::FreeDibSection(dib);
+}
+#endif
 
 } // namespace
