@@ -4,9 +4,6 @@ namespace plat {
 
 IGdi& SystemGdi(); // the build's own half
 
-IGdi& Gdi() {
-  IGdi* replaced = CallsOverrideOf<IGdi>();
-  return replaced ? *replaced : SystemGdi();
-}
+IGdi& Gdi() { return CallsInUse(SystemGdi()); }
 
 } // namespace plat

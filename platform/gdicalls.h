@@ -134,6 +134,13 @@ private:
   I* FSaved;
 };
 
+// A test's replacement when there is one, else the system's calls.
+template <class I>
+I& CallsInUse(I& System) {
+  I* replaced = CallsOverrideOf<I>();
+  return replaced ? *replaced : System;
+}
+
 // The calls in use: the system's GDI (in the native build a stand-in that draws nothing
 // and answers zeros, with a screen of 96 pixels per inch), or a test's replacement.
 IGdi& Gdi();

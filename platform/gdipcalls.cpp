@@ -4,9 +4,6 @@ namespace plat {
 
 IGdiPlus& SystemGdiPlus(); // the build's own half
 
-IGdiPlus& GdiPlus() {
-  IGdiPlus* replaced = CallsOverrideOf<IGdiPlus>();
-  return replaced ? *replaced : SystemGdiPlus();
-}
+IGdiPlus& GdiPlus() { return CallsInUse(SystemGdiPlus()); }
 
 } // namespace plat
