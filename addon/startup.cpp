@@ -26,8 +26,10 @@
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
+#include "gui/controls/zyxhelp.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
+#include "gui/winobj/helpcalls.h"
 #endif
 
 // Modules start in link order: the core first, the add-on last.
@@ -63,6 +65,9 @@ void TarbenixStartup() {
 #ifdef _WIN32
   InitForms();
   InitVclProps();
+  // Help routing and COM on the loading thread, then the framework's help calls.
+  InitZyxHelp();
+  InitHelpCalls();
 #endif
   // The add-on, with its options form until the window layer brings its own.
   InitVarneskOptForm();
@@ -82,6 +87,8 @@ void TarbenixShutdown() {
   SetSearchOptionsDialog(nullptr);
   // Window layer.
 #ifdef _WIN32
+  DoneHelpCalls();
+  DoneZyxHelp();
   DoneVclProps();
   DoneForms();
 #endif
