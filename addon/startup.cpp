@@ -30,6 +30,7 @@
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #include "gui/winobj/helpcalls.h"
+#include "gui/winobj/scaledbmp.h"
 #endif
 
 // Modules start in link order: the core first, the add-on last.
@@ -65,6 +66,7 @@ void TarbenixStartup() {
 #ifdef _WIN32
   InitForms();
   InitVclProps();
+  InitScaledBmp();
   // Help routing and COM on the loading thread, then the framework's help calls.
   InitZyxHelp();
   InitHelpCalls();

@@ -234,6 +234,8 @@ TEST(DialogTemplate, CompiledTemplatesParseTheSame) {
 TEST(DialogTemplate, MissingSourcesGiveInvalidReaders) {
   EXPECT_FALSE(TDialogResourceReader(TWinID::FromName(u"NO SUCH DIALOG")).Valid());
   EXPECT_FALSE(TDialogResourceReader(std::span<const uint8_t>()).Valid());
+  // The options form is an extended template: not read.
+  EXPECT_FALSE(TDialogResourceReader(TWinID::FromName(u"korvexoptformForm")).Valid());
 }
 
 } // namespace

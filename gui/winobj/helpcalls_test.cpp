@@ -7,32 +7,18 @@
 
 #include "core/zyxwinutils.h"
 #include "gui/controls/zyxhelp.h"
+#include "gui/winobj/helprecorder.h"
 
 namespace {
 
-struct TCall {
-  plat::TWndHandle Owner;
-  std::u16string Path;
-  uint32_t Command;
-  uintptr_t Data;
-  std::u16string Keyword;
-};
-std::vector<TCall> calls;
-
-int32_t RecordHelp(plat::TWndHandle Owner, const char16_t* File, uint32_t Command,
-                   uintptr_t Data) {
-  TCall c{Owner, File, Command, Data, {}};
-  if (Command == plat::helpcmd::Key) c.Keyword = reinterpret_cast<const char16_t*>(Data);
-  calls.push_back(c);
-  return 1;
-}
+std::vector<THelpHookCall>& calls = HelpHookCalls();
 
 class HelpCalls : public ::testing::Test {
 protected:
   void SetUp() override {
     calls.clear();
     saved = WinHelpHook;
-    WinHelpHook = RecordHelp;
+    WinHelpHook = RecordHelpHook;
   }
   void TearDown() override { WinHelpHook = saved; }
   plat::TWinHelpFunc saved;

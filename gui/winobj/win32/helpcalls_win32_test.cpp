@@ -6,24 +6,13 @@
 #include "core/zyxwinutils.h"
 #include "gui/controls/zyxdialog.h"
 #include "gui/controls/zyxhelp.h"
+#include "gui/winobj/helprecorder.h"
 #include "gui/vcl/testfixture.h"
 #include "gui/winobj/helpcalls.h"
 
 namespace {
 
-struct TCall {
-  plat::TWndHandle Owner;
-  std::u16string Path;
-  uint32_t Command;
-  uintptr_t Data;
-};
-std::vector<TCall> calls;
-
-int32_t RecordHelp(plat::TWndHandle Owner, const char16_t* File, uint32_t Command,
-                   uintptr_t Data) {
-  calls.push_back({Owner, File, Command, Data});
-  return 1;
-}
+std::vector<THelpHookCall>& calls = HelpHookCalls();
 
 class FormHelp : public TWindowTest {
 protected:
@@ -31,7 +20,7 @@ protected:
     TWindowTest::SetUp();
     calls.clear();
     saved = WinHelpHook;
-    WinHelpHook = RecordHelp;
+    WinHelpHook = RecordHelpHook;
     InitHelpCalls();
   }
   void TearDown() override {
