@@ -9,7 +9,12 @@
 #include "platform/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static const std::u16string name = UniqueTempFileName(u"fzres", u"res");
+  // One scratch file for the run, removed at exit.
+  static const struct TScratch {
+    std::u16string Name = UniqueTempFileName(u"fzres", u"res");
+    ~TScratch() { plat::DeleteFileAt(Name); }
+  } scratch;
+  const std::u16string& name = scratch.Name;
   {
     TBufStream s(name, 1, 0);
     if (Size) s.Write(Data, static_cast<int32_t>(Size));
