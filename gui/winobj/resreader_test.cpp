@@ -159,6 +159,23 @@ TEST(ResourceReader, KindSkipsAnEarlierEntryOfTheSameName) {
   EXPECT_EQ(d, (Bytes{3, 4, 5}));
 }
 
+TEST(ResourceReader, TextIdentifiersTakeTheirCharactersAndTerminator) {
+  // "ABC" and its terminator take 8 bytes, so NAME starts at 16 and the 16 bytes of
+  // version, flags and language end the 36-byte header.
+  TTempFile f(Join({Entry(Ord(0), Ord(0), {}), Entry(Str(u"ABC"), Ord(5), {1, 2, 3, 4, 5}),
+                    Entry(Str(u"AB"), Str(u"NAME"), {6})}));
+  TResourceReader r(f.Name);
+  ASSERT_EQ(r.ResCount(), 3);
+  TResourceInfo* abc = r.SearchResource(N(u"ABC"), I(5));
+  ASSERT_NE(abc, nullptr);
+  EXPECT_EQ(abc->DataPos(), 32 + 36);
+  EXPECT_EQ(abc->DataSize(), 5);
+  // A TYPE of 6 bytes: NAME follows at once, with no padding between them.
+  TResourceInfo* named = r.SearchResource(N(u"AB"), N(u"NAME"));
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->DataPos(), 32 + 36 + 8 + 8 + 6 + 10 + 16);
+}
+
 TEST(ResourceReader, DamagedEntriesEndTheIndex) {
   const Bytes good = Join({Entry(Ord(0), Ord(0), {}), Entry(Ord(10), Str(u"A"), {7})});
   struct TRow {
