@@ -33,8 +33,11 @@
 #include "molecule/valence.h"
 #ifdef _WIN32
 #include "gui/controls/zyxcustomctrls.h"
+#include "gui/controls/zyxhelp.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
+#include "gui/winobj/helpcalls.h"
+#include "gui/winobj/scaledbmp.h"
 #endif
 
 // Modules start in link order: the core first, the add-on last.
@@ -78,6 +81,10 @@ void TarbenixStartup() {
   InitForms();
   InitVclProps();
   InitCustomCtrls();
+  InitScaledBmp();
+  // Help routing and COM on the loading thread, then the framework's help calls.
+  InitZyxHelp();
+  InitHelpCalls();
 #endif
   InitGrPort();
   // The add-on with its options form.
@@ -99,6 +106,8 @@ void TarbenixShutdown() {
   // Window layer.
   DoneGrPort();
 #ifdef _WIN32
+  DoneHelpCalls();
+  DoneZyxHelp();
   DoneVclProps();
   DoneForms();
 #endif

@@ -45,6 +45,13 @@ bool MoveNormalTopLeft(TWndHandle Wnd, int32_t X, int32_t Y);
 TRect WorkAreaFromWindow(TWndHandle Wnd);
 TRect WorkAreaFromPoint(TPoint P);
 
+// System metrics with the system's indexes. The native stand-in answers 32 for the icon
+// size and 0 for the rest.
+namespace sm {
+constexpr int32_t CxIcon = 11, CyIcon = 12, CyCaption = 4, CxDlgFrame = 7, CyDlgFrame = 8;
+} // namespace sm
+int32_t SystemMetric(int32_t Index);
+
 // The system's font record (wide-character face name).
 struct TLogFontRec {
   int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;

@@ -9,15 +9,16 @@
 
 namespace {
 TZYXPanelButton* NoPanelButton(TZYXCustomDialog*) { return nullptr; }
-bool NoHelpTopic(TControl*, int32_t, TWndHandle) { return false; }
-bool NoHelpTopicInFile(TCustomForm*, const std::u16string&, int32_t, TWndHandle) { return false; }
+bool NoHelpTopic(TControl*, int32_t, const char16_t*) { return false; }
+bool NoHelpTopicInFile(TCustomForm*, const std::u16string&, int32_t, const char16_t*) { return false; }
 void NothingBeforeModal() {}
 } // namespace
 
 TZYXPanelButton* (*CreateHidePanelButton)(TZYXCustomDialog* Dialog) = NoPanelButton;
-bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext, TWndHandle HelpWnd) = NoHelpTopic;
+bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext,
+                      const char16_t* HelpWindow) = NoHelpTopic;
 bool (*ShowHelpTopicInFile)(TCustomForm* Form, const std::u16string& HelpFile, int32_t HelpContext,
-                            TWndHandle HelpWnd) = NoHelpTopicInFile;
+                            const char16_t* HelpWindow) = NoHelpTopicInFile;
 void (*BeforeModalHook)() = NothingBeforeModal;
 
 TZYXCustomDialog::TZYXCustomDialog(TComponent* AOwner) : TZYXStyleForm(AOwner) {}

@@ -45,6 +45,7 @@ bool MoveNormalTopLeft(TWndHandle, int32_t, int32_t) { return false; }
 TRect WorkAreaFromWindow(TWndHandle) { return Screen; }
 TRect WorkAreaFromPoint(TPoint) { return Screen; }
 bool ReadNonClientMetrics(TNonClientMetrics&) { return false; }
+int32_t SystemMetric(int32_t Index) { return Index == sm::CxIcon || Index == sm::CyIcon ? 32 : 0; }
 TWndHandle CreateHandlerWindow(TWndMsgHandler) { return nullptr; }
 void DestroyWindowHandle(TWndHandle) {}
 

@@ -136,6 +136,8 @@ bool ReadNonClientMetrics(TNonClientMetrics& Rec) {
   return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, Rec.cbSize, &Rec, 0);
 }
 
+int32_t SystemMetric(int32_t Index) { return GetSystemMetrics(Index); }
+
 TWndHandle CreateHandlerWindow(TWndMsgHandler Handler) {
   if (!RegisterHandlerClass()) return nullptr;
   auto* owned = new TWndMsgHandler(std::move(Handler));
