@@ -19,6 +19,7 @@
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
+#include "molecule/bioseqmatch.h"
 #include "molecule/bioseqgroups.h"
 #include "molecule/bioseqtemplates.h"
 #include "molecule/biosubmol.h"
@@ -62,6 +63,7 @@ void TarbenixStartup() {
   InitBioSeqTemplates();
   InitBioSeqGroups();
   InitUserBioSeq();
+  InitBioSeqMatch();
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
@@ -108,6 +110,7 @@ void TarbenixShutdown() {
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
+  DoneBioSeqMatch();
   DoneUserBioSeq();
   DoneBioSeqGroups();
   DoneBioSeqTemplates();
