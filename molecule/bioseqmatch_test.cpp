@@ -14,10 +14,14 @@ constexpr TAcidID kAla = 9, kSer = 10, kGlu = 3, kGly = 13, kDAla = 51;
 class BioSeqMatchTest : public bsqtest::TResidueModules {
 protected:
   void SetUp() override {
+    InitAtomSubMol();
     InitBioSeqMatch();
     ASSERT_TRUE(BioSeqTemplates());
   }
-  void TearDown() override { DoneBioSeqMatch(); }
+  void TearDown() override {
+    DoneBioSeqMatch();
+    DoneAtomSubMol();
+  }
 
   static TTemplateBioSubMolecule* Std(TAcidID ID) { return BioSeqTemplates()->GetMolecule(ID); }
   // Atom I of M given a private non-template copy of its residue.
