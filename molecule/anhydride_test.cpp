@@ -15,18 +15,8 @@ namespace {
 
 constexpr TAcidID kGlu = 3, kLys = 15, kGly = 13, kSer = 10, kSec = 18;
 
-class AnhydrideTest : public bsqtest::TResidueModules {
+class AnhydrideTest : public bsqtest::TResidueMatching {
 protected:
-  void SetUp() override {
-    InitAtomSubMol();
-    InitBioSeqMatch();
-    ASSERT_TRUE(BioSeqTemplates());
-  }
-  void TearDown() override {
-    DoneBioSeqMatch();
-    DoneAtomSubMol();
-  }
-  static TTemplateBioSubMolecule* Std(TAcidID ID) { return BioSeqTemplates()->GetMolecule(ID); }
 
   // A glutamic acid read without its side-chain OH (attachment 3 on the carbon that bore
   // it) in a sequence of its own, bonded there to Partner's attachment atom PartnerSub.

@@ -11,19 +11,8 @@ namespace {
 
 constexpr TAcidID kAla = 9, kSer = 10, kGlu = 3, kGly = 13, kDAla = 51;
 
-class BioSeqMatchTest : public bsqtest::TResidueModules {
+class BioSeqMatchTest : public bsqtest::TResidueMatching {
 protected:
-  void SetUp() override {
-    InitAtomSubMol();
-    InitBioSeqMatch();
-    ASSERT_TRUE(BioSeqTemplates());
-  }
-  void TearDown() override {
-    DoneBioSeqMatch();
-    DoneAtomSubMol();
-  }
-
-  static TTemplateBioSubMolecule* Std(TAcidID ID) { return BioSeqTemplates()->GetMolecule(ID); }
   // Atom I of M given a private non-template copy of its residue.
   static TNonTemplateBioSubMolecule* Unique(TMolecule& M, int32_t I) {
     MakeAtomSubMolUnique(M.AtomPtr(I));

@@ -20,11 +20,15 @@ TAtomSubMolecule* NewNonTemplate() { return new TNonTemplateBioSubMolecule; }
 TAtomSubMolecule* NewUserNonTemplate() { return new TNonTemplateUserBioSubMolecule; }
 
 // Merges the atom's sub-molecule into Mol in the atom's place, keeping the atom; the atom
-// loses its bonds and its container, which the caller gets. Nil when nothing was merged.
+// loses its bonds and its container, which the caller gets; the acid atoms and attachments
+// follow the merge (Merged: sub-molecule atom to molecule atom). Nil when nothing was merged.
 std::unique_ptr<TAtomSubMolContainer> MergeResidue(TMolecule* Mol, TAtom* Atom,
+                                                   TDynInt32Array& Acid, TDynInt32Array& Attaches,
                                                    TDynInt32Array& Merged) {
   if (!Mol->MergeSubMol(Atom->Num, false, &Merged, true, false)) return nullptr;
   Atom->NB = {};
+  MapThrough(Acid, Merged);
+  MapThrough(Attaches, Merged);
   return std::move(Atom->SubMolCont);
 }
 
@@ -101,10 +105,8 @@ void TMolBsqPacker::CollapseBioAtom(TAbstractAtom A) {
   TDynInt32Array attaches = AsBioSubMol(s)->GetDefAttaches();
 
   TDynInt32Array merged;
-  std::unique_ptr<TAtomSubMolContainer> old = MergeResidue(mol, atom, merged);
+  std::unique_ptr<TAtomSubMolContainer> old = MergeResidue(mol, atom, acid, attaches, merged);
   if (!old) return;
-  MapThrough(acid, merged);
-  MapThrough(attaches, merged);
 
   TDynInt32Array atoms;
   for (int32_t i = 0; i < groups->Count(); ++i) atoms.push_back(ProxyAtom(groups->At(i))->Num);
@@ -137,10 +139,8 @@ void TMolBsqPacker::ExpandBioAtom(TAbstractAtom A) {
   const bool user = IsUserAcidID(packed->GetAcidID());
 
   TDynInt32Array merged;
-  std::unique_ptr<TAtomSubMolContainer> old = MergeResidue(mol, atom, merged);
+  std::unique_ptr<TAtomSubMolContainer> old = MergeResidue(mol, atom, acid, attaches, merged);
   if (!old) return;
-  MapThrough(acid, merged);
-  MapThrough(attaches, merged);
 
   TDynInt32Array old2new;
   mol->CollapseToSubMol(acid, atom->Num, user ? NewUserNonTemplate : NewNonTemplate, &old2new);

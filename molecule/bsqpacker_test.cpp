@@ -16,18 +16,8 @@ namespace {
 
 constexpr TAcidID kAla = 9, kSer = 10, kGly = 13;
 
-class BsqPackerTest : public bsqtest::TResidueModules {
+class BsqPackerTest : public bsqtest::TResidueMatching {
 protected:
-  void SetUp() override {
-    InitAtomSubMol();
-    InitBioSeqMatch();
-    ASSERT_TRUE(BioSeqTemplates());
-  }
-  void TearDown() override {
-    DoneBioSeqMatch();
-    DoneAtomSubMol();
-  }
-  static TTemplateBioSubMolecule* Std(TAcidID ID) { return BioSeqTemplates()->GetMolecule(ID); }
   static std::vector<std::u16string> Names(TMolecule* M, const TDynInt32Array& Nums) {
     std::vector<std::u16string> r;
     for (int32_t n : Nums) r.push_back(M->AtomPtr(n - 1)->Name);

@@ -11,23 +11,17 @@ namespace {
 
 constexpr TAcidID kGlu = 3, kGly = 13;
 
-class SideOxyTest : public bsqtest::TResidueModules {
+class SideOxyTest : public bsqtest::TResidueMatching {
 protected:
   void SetUp() override {
-    InitAtomSubMol();
-    InitBioSeqMatch();
-    ASSERT_TRUE(BioSeqTemplates());
+    TResidueMatching::SetUp();
     m.CreateBioSequence({kGlu, kGly}, true);
     glu = m.AtomPtr(0);
     oh = Std()->GetDefAttachAtomNum(3);
     c = m.AddAtom(u"C");
     m.SetBond(glu, c, oh, 0, 5, true);
   }
-  void TearDown() override {
-    DoneBioSeqMatch();
-    DoneAtomSubMol();
-  }
-  static TTemplateBioSubMolecule* Std() { return BioSeqTemplates()->GetMolecule(kGlu); }
+  static TTemplateBioSubMolecule* Std() { return TResidueMatching::Std(kGlu); }
   TNonTemplateBioSubMolecule* Res() const {
     return dynamic_cast<TNonTemplateBioSubMolecule*>(AtomSubMol(glu));
   }
