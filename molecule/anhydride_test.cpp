@@ -17,11 +17,13 @@ constexpr TAcidID kGlu = 3, kLys = 15, kGly = 13, kSer = 10, kSec = 18;
 
 class AnhydrideTest : public bsqtest::TResidueMatching {
 protected:
-
   // A glutamic acid read without its side-chain OH (attachment 3 on the carbon that bore
   // it) in a sequence of its own, bonded there to Partner's attachment atom PartnerSub.
   static TAtom* GluWithoutOH(TMolecule& M, TAtom* Partner, int32_t PartnerSub) {
-    M.CreateBioSequence({kGlu}, true);
+    return WithoutSideOxygen(M, kGlu, Partner, PartnerSub);
+  }
+  static TAtom* WithoutSideOxygen(TMolecule& M, TAcidID ID, TAtom* Partner, int32_t PartnerSub) {
+    M.CreateBioSequence({ID}, true);
     TAtom* glu = M.AtomPtr(M.AtomsCount() - 1);
     MakeAtomSubMolUnique(glu);
     auto* res = dynamic_cast<TNonTemplateBioSubMolecule*>(AtomSubMol(glu));
@@ -74,6 +76,60 @@ TEST_F(AnhydrideTest, IsopeptideToLysineIsMarkedSeparated) {
   const int32_t entered = SubMolAttachAtom(glu, lys->Num);
   ASSERT_GT(entered, 0);
   EXPECT_EQ(entered, stdBearer);
+}
+
+TEST_F(AnhydrideTest, SideChainLinksWithLossOfOxygen) {
+  struct TRow {
+    const char* Case;
+    TAcidID Residue;
+    TAcidID Partner; // 0: a plain carbon atom
+    bool Separated;
+  } rows[] = {
+      {"Glu carboxyl to Lys amine", kGlu, kLys, true},
+      {"Glu carboxyl to Ser hydroxyl", kGlu, kSer, true},
+      {"Glu carboxyl to carbon", kGlu, 0, false},
+      {"Ser carbon to Ser hydroxyl", kSer, kSer, true},
+      {"Ser carbon to carbon", kSer, 0, false},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Case);
+    TMolecule m;
+    TAtom* partner = nullptr;
+    int32_t sub = 0;
+    if (r.Partner) {
+      m.CreateBioSequence({r.Partner}, true);
+      partner = m.AtomPtr(0);
+      sub = Std(r.Partner)->GetDefAttachAtomNum(3);
+    } else {
+      partner = m.AddAtom(u"C");
+    }
+    TAtom* bio = WithoutSideOxygen(m, r.Residue, partner, sub);
+    const int32_t atoms = Res(bio)->AtomsCount();
+    TMolAnhydrideDetector det(&m);
+    det.DetectAnhydrideTypeModification(bio, 3, false);
+    ASSERT_TRUE(Res(bio));
+    EXPECT_EQ(Res(bio)->IsOxySeparatedAttach(3), r.Separated);
+    EXPECT_EQ(Res(bio)->AtomsCount(), atoms);
+    // With OnlyCarboxy the serine carbon is not looked at.
+    Res(bio)->ResetOxySeparatedMark(3);
+    det.DetectAnhydrideTypeModification(bio, 3, true);
+    EXPECT_EQ(Res(bio)->IsOxySeparatedAttach(3), r.Separated && r.Residue == kGlu);
+  }
+}
+
+TEST_F(AnhydrideTest, TemporaryAtomGoesAlsoWhenTheComparisonRaises) {
+  TMolecule m;
+  m.CreateBioSequence({kLys}, true);
+  TAtom* glu = GluWithoutOH(m, m.AtomPtr(0), Std(kLys)->GetDefAttachAtomNum(3));
+  Res(glu)->MarkAttachAsOxySeparated(3);
+  const int32_t atoms = m.AtomsCount();
+  TMolEqualHook saved = MolEqualHook;
+  MolEqualHook = [](TMolecule*, TMolecule*) -> bool { throw EFail(std::u16string(u"compare")); };
+  TMolAnhydrideDetector det(&m);
+  EXPECT_THROW(det.CanonizeAnhydrideTypeModifiedAtoms(glu), EFail);
+  MolEqualHook = saved;
+  EXPECT_EQ(m.AtomsCount(), atoms);
+  EXPECT_TRUE(Res(glu)->IsOxySeparatedAttach(3));
 }
 
 TEST_F(AnhydrideTest, CarboxylBondedToCarbonStaysUnmarked) {
