@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "molecule/anhydride.h"
+#include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/bioseqmatch.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculeproxy.h"
+#include "molecule/molresearch.h"
+#include "molecule/valence.h"
 
 namespace {
 
@@ -18,6 +21,18 @@ constexpr TAcidID kAla = 9, kSer = 10, kGly = 13;
 
 class BsqPackerTest : public bsqtest::TResidueMatching {
 protected:
+  // Hydrogens as the program computes them: implicit hydrogens and their correction.
+  void SetUp() override {
+    InitValence();
+    InitAtomParams();
+    InitMolResearch();
+    TResidueMatching::SetUp();
+  }
+  void TearDown() override {
+    TResidueMatching::TearDown();
+    DoneMolResearch();
+    DoneAtomParams();
+  }
   static std::vector<std::u16string> Names(TMolecule* M, const TDynInt32Array& Nums) {
     std::vector<std::u16string> r;
     for (int32_t n : Nums) r.push_back(M->AtomPtr(n - 1)->Name);
@@ -39,6 +54,7 @@ TEST_F(BsqPackerTest, MethylOnSerineIsPackedAndUnpacked) {
   ASSERT_EQ(Std(kSer)->AtomPtr(og - 1)->Name, u"O ");
   TAtom* methyl = m.AddAtom(u"C");
   m.SetBond(ser, methyl, og, 0, 5, true);
+  m.CorrectAllNh();
   auto original = TMolecule::MakeCopy(&m);
 
   TMolBsqPacker packer(static_cast<TMolOrEdMol>(&m));
@@ -61,6 +77,9 @@ TEST_F(BsqPackerTest, MethylOnSerineIsPackedAndUnpacked) {
   EXPECT_TRUE(bsqtest::Isomorphic(original.get(), &m));
   EXPECT_EQ(SubMolAttachAtom(ser, m.AtomPtr(3)->Num), og);
   EXPECT_EQ(m.AtomPtr(3)->Name, u"C ");
+  // The same hydrogens: with the shared residues, the same gross formula.
+  EXPECT_EQ(m.AtomPtr(3)->nH, original->AtomPtr(3)->nH);
+  EXPECT_EQ(m.AtomPtr(3)->nH, 3);
 }
 
 TEST_F(BsqPackerTest, BridgeWithinTheSequenceGoesWithTheFirstResidue) {
