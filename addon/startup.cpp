@@ -20,6 +20,7 @@
 #include "gui/graphics/grport.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
+#include "molecule/bioseqmatch.h"
 #include "molecule/bioseqgroups.h"
 #include "molecule/bioseqtemplates.h"
 #include "molecule/biosubmol.h"
@@ -66,6 +67,7 @@ void TarbenixStartup() {
   InitBioSeqTemplates();
   InitBioSeqGroups();
   InitUserBioSeq();
+  InitBioSeqMatch();
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
@@ -120,6 +122,7 @@ void TarbenixShutdown() {
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
+  DoneBioSeqMatch();
   DoneUserBioSeq();
   DoneBioSeqGroups();
   DoneBioSeqTemplates();

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "containers/zyxlocks.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/bioseqgroups.h"
+#include "molecule/bioseqmatch.h"
 #include "molecule/elements.h"
 #include "molecule/molstore.h"
 #include "molecule/userbioseq.h"
@@ -79,6 +81,22 @@ public:
     DoneBioSubMol();
     DoneMolStore();
   }
+};
+
+// The residue modules with template matching behind the proxies and the shared templates
+// loaded.
+class TResidueMatching : public TResidueModules {
+protected:
+  void SetUp() override {
+    InitAtomSubMol();
+    InitBioSeqMatch();
+    ASSERT_TRUE(BioSeqTemplates());
+  }
+  void TearDown() override {
+    DoneBioSeqMatch();
+    DoneAtomSubMol();
+  }
+  static TTemplateBioSubMolecule* Std(TAcidID ID) { return BioSeqTemplates()->GetMolecule(ID); }
 };
 
 // A molecule from "N C C O; 1-2 2-3 3=4": atom names, then bonds (- single, = double) in
