@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "chemcalc/masscalc.h"
+#include "chemfiles/ctab3000.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -16,16 +17,22 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "gui/graphics/grport.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
+#include "molecule/bioseqgroups.h"
+#include "molecule/bioseqtemplates.h"
+#include "molecule/biosubmol.h"
 #include "molecule/elements.h"
 #include "molecule/molexpand.h"
 #include "molecule/molhydro.h"
 #include "molecule/molresearch.h"
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
+#include "molecule/userbioseq.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
+#include "gui/controls/zyxcustomctrls.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #endif
@@ -51,20 +58,29 @@ void TarbenixStartup() {
   // The stored form of molecules; unique copies of shared sub-molecules.
   InitMolStore();
   InitAtomSubMol();
+  // Residue sub-molecules; the residue, group and user templates load on first use.
+  InitBioSubMol();
+  InitBioSeqTemplates();
+  InitBioSeqGroups();
+  InitUserBioSeq();
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
   // Perception and expanded molecules fill their slots.
   InitMolResearch();
   InitMolExpand();
+  // Chemical files: the V3000 reader in the slots of the V2000 table and the molecule reader.
+  InitCTab3000();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer: the framework's application and screen, then the form additions.
 #ifdef _WIN32
   InitForms();
   InitVclProps();
+  InitCustomCtrls();
 #endif
-  // The add-on, with its options form until the window layer brings its own.
+  InitGrPort();
+  // The add-on with its options form.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
   // The search's structures, keys and formulas from the chemistry libraries.
@@ -81,17 +97,24 @@ void TarbenixShutdown() {
   SetSearchChemistry(nullptr);
   SetSearchOptionsDialog(nullptr);
   // Window layer.
+  DoneGrPort();
 #ifdef _WIN32
   DoneVclProps();
   DoneForms();
 #endif
   // Chemical calculations.
   DoneMassCalc();
+  // Chemical files.
+  DoneCTab3000();
   // Molecule model.
   DoneMolExpand();
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
+  DoneUserBioSeq();
+  DoneBioSeqGroups();
+  DoneBioSeqTemplates();
+  DoneBioSubMol();
   DoneAtomSubMol();
   DoneMolStore();
   DoneAtomParams();

@@ -1,8 +1,11 @@
 #include "chemfiles/ctfline.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chemfiles/molprops.h"
+#include "chemfiles/sgroups.h"
+#include "molecule/moleculs.h"
 #include "core/escapedtext.h"
 #include "core/zyxstr.h"
 #include "platform/codepage.h"
@@ -101,7 +104,8 @@ bool TCTFLineReader::ReadLine(TTextFile& T, std::u16string& S) {
     --UngetLevel;
     return true;
   }
-  for (int32_t k = HistoryDepth - 1; k > 0; --k) PrevStr[k] = std::move(PrevStr[k - 1]);
+  // The oldest line's buffer becomes the newest line's: no allocation per line.
+  std::rotate(std::begin(PrevStr), std::end(PrevStr) - 1, std::end(PrevStr));
   if (T.Eof()) {
     PrevStr[0].clear();
     S.clear();
@@ -247,15 +251,17 @@ bool AppendV30Piece(const TMolProperty& Prop, std::u16string& S) {
   return false;
 }
 
-bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+bool NextV30RawLineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
   S.clear();
-  while (Block && Index >= 0 && Index < Block->Count()) {
-    if (AppendV30Piece(*Block->At(Index++), S)) {
-      S = NormalizeV30Line(S);
-      return true;
-    }
-  }
+  while (Block && Index >= 0 && Index < Block->Count())
+    if (AppendV30Piece(*Block->At(Index++), S)) return true;
   return false;
+}
+
+bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+  if (!NextV30RawLineFromBlock(Block, Index, S)) return false;
+  S = NormalizeV30Line(S);
+  return true;
 }
 
 bool NextV30LineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S) {
@@ -383,6 +389,36 @@ bool TakeV30FloatList(std::u16string& S, std::u16string_view Key, std::vector<fl
                          [](std::u16string_view W, float& X) { return TryParseSingle(W, X); });
 }
 
+bool TakeV30AttachOrders(std::u16string& S, std::u16string_view Key,
+                         std::unique_ptr<TSDF3000AttachOrders>& List) {
+  std::u16string v, w;
+  bool ok = TakeV30KeyValue(S, Key, v, false, false);
+  std::u16string words = ListValueToWords(v);
+  int32_t pos = 1, n = 0;
+  ok = ok && GetNextWordWS(words, pos, w) && TryParseInt(w, n);
+  if (!List) List = std::make_unique<TSDF3000AttachOrders>();
+  if (ok && Key == u"SAP") {
+    TSDF3000AttachOrder o;
+    std::u16string a1, a2;
+    ok = GetNextWordWS(words, pos, a1) && TryParseInt(a1, o.Atom1) &&
+         GetNextWordWS(words, pos, a2) && TryParseInt(a2, o.Atom2) &&
+         GetNextWordWS(words, pos, o.Order);
+    if (ok) List->push_back(std::move(o));
+  } else if (ok) {
+    size_t before = List->size();
+    std::u16string atom, order;
+    TSDF3000AttachOrder o;
+    while (GetNextWordWS(words, pos, atom) && TryParseInt(atom, o.Atom1) &&
+           GetNextWordWS(words, pos, order)) {
+      o.Order = order;
+      List->push_back(o);
+    }
+    ok = static_cast<int64_t>(List->size() - before) * 2 == n;
+  }
+  if (!ok) List.reset();
+  return ok;
+}
+
 void AppendV30IntValue(std::u16string& S, std::u16string_view Key, int32_t N) {
   S += u' ';
   S += Key;
@@ -451,4 +487,72 @@ void WriteV30Line(TTextFile& T, std::u16string_view S) {
   line.assign(V30Prefix);
   line += s;
   WritePlainLine(T, line);
+}
+
+// ---- Writing scale ----
+
+namespace {
+constexpr double kMinScaleExtent = 0.00001;
+constexpr double kMinCoordField = -9999;
+constexpr double kMaxCoordField = 99999;
+constexpr double kBondLengthUnits = 1.33;
+constexpr double kExtentUnits = 10;
+
+// The mean length of the bonds in integer coordinates, each bond once; 0 without bonds.
+double MeanIntBondLength(const TMolecule& Mol) {
+  double sum = 0;
+  int32_t n = 0;
+  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
+    const TAtom* a = Mol.AtomPtr(i - 1);
+    for (const TNeighbour& e : a->NB) {
+      const TAtom* b = e.N > i ? Mol.AtomPtr(e.N - 1) : nullptr;
+      if (!b) continue;
+      sum += std::hypot(double(a->X) - b->X, double(a->Y) - b->Y);
+      ++n;
+    }
+  }
+  return n ? sum / n : 0;
+}
+} // namespace
+
+bool ComputeWritingScale(const TMolecule* Mol, float& Scale, float& XMin, bool& RealCoords,
+                         float& YMin) {
+  if (!Mol || Mol->AtomsCount() == 0) return false;
+  const int32_t n = Mol->AtomsCount();
+  if (Mol->AtomPtr(0)->HasRealCoord && AllAtomsHaveRealCoord(Mol)) {
+    double xmin = Mol->AtomPtr(0)->Xr, xmax = xmin, ymin = -Mol->AtomPtr(0)->Yr, ymax = ymin;
+    for (int32_t i = 2; i <= n; ++i) {
+      const TAtom* a = Mol->AtomPtr(i - 1);
+      xmin = std::min<double>(xmin, a->Xr);
+      xmax = std::max<double>(xmax, a->Xr);
+      ymin = std::min<double>(ymin, -a->Yr);
+      ymax = std::max<double>(ymax, -a->Yr);
+    }
+    double s = 1;
+    if (xmin < kMinCoordField) s = std::min(s, kMinCoordField / xmin);
+    if (ymin < kMinCoordField) s = std::min(s, kMinCoordField / ymin);
+    if (xmax > kMaxCoordField) s = std::min(s, kMaxCoordField / xmax);
+    if (ymax > kMaxCoordField) s = std::min(s, kMaxCoordField / ymax);
+    Scale = s == 0 ? 1.0f : static_cast<float>(s);
+    RealCoords = true;
+    return true;
+  }
+  RealCoords = false;
+  int32_t xmin = Mol->AtomPtr(0)->X, xmax = xmin, ymin = Mol->AtomPtr(0)->Y, ymax = ymin;
+  for (int32_t i = 2; i <= n; ++i) {
+    const TAtom* a = Mol->AtomPtr(i - 1);
+    xmin = std::min(xmin, a->X);
+    xmax = std::max(xmax, a->X);
+    ymin = std::min(ymin, a->Y);
+    ymax = std::max(ymax, a->Y);
+  }
+  XMin = static_cast<float>(xmin);
+  YMin = static_cast<float>(ymin);
+  const double l = MeanIntBondLength(*Mol);
+  const double dx = double(xmax) - xmin, dy = double(ymax) - ymin;
+  if (std::fabs(l) > kMinScaleExtent) Scale = static_cast<float>(kBondLengthUnits / l);
+  else if (dx > dy && dx > kMinScaleExtent) Scale = static_cast<float>(kExtentUnits / dx);
+  else if (dy > kMinScaleExtent) Scale = static_cast<float>(kExtentUnits / dy);
+  else Scale = 0;
+  return true;
 }
