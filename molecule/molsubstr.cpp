@@ -597,6 +597,36 @@ bool TryConcreteMolecules(TMolecule* T, TMolecule* Q, TColl* A, TColl* B, TColl*
   return false;
 }
 
+// The direct attempt on the expanded target T and query Q (when allowed), then the concrete
+// molecules; Run matches one pair into an array, CarryBack turns a success into the
+// caller's numbering. The direct attempt writes into Result itself when nothing was expanded.
+template <class TArr, class FRun, class FBack>
+bool SearchExpanded(TMolecule* Target, TMolecule* SubM, TMolecule* T, TMolecule* Q, TColl* A,
+                    TColl* B, bool TryDirect, TArr& Result, FRun&& Run, FBack&& CarryBack) {
+  bool r = false;
+  if (TryDirect) {
+    const bool direct = T == Target && Q == SubM;
+    TArr work;
+    TArr& w = direct ? Result : work;
+    if (!direct)
+      work.assign(size_t(std::max({T->AtomsCount(), Q->AtomsCount(), Target->AtomsCount(),
+                                   SubM->AtomsCount()})) + 2,
+                  {});
+    r = Run(T, Q, w);
+    if (r && !direct) CarryBack(T, Q, w);
+  }
+  const bool hasTautomers = ItemCount(SubM->TautomersOrNil()) > 0;
+  if (!r && (T->HasSpecialBonds() || SubM->HasSpecialBonds() || hasTautomers))
+    r = TryConcreteMolecules(T, Q, A, B, SubM->TautomersOrNil(),
+                             [&](TMolecule* MolA, TMolecule* MolB) {
+                               TArr w(size_t(MolA->AtomsCount()) + 1, {});
+                               if (!Run(MolA, MolB, w)) return false;
+                               CarryBack(MolA, MolB, w);
+                               return true;
+                             });
+  return r;
+}
+
 } // namespace
 
 bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact) {
@@ -608,7 +638,8 @@ bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact
   TMolecule* q = SubM->ExpandedMol();
   if (!t) t = this;
   if (!q) q = SubM;
-  auto carryBack = [&](TMolecule* Searched, const TDynBooleanArray& Flags) {
+  auto carryBack = [&](TMolecule* Searched, TMolecule*, const TDynBooleanArray& Flags) {
+    if (!FillFact) return;
     if (Searched == this) {
       if (&Flags != &Fact) Fact = Flags;
       return;
@@ -619,28 +650,12 @@ bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact
       if (Flags[b] && size_t(b) < e2o.size() && e2o[b] >= 1 && e2o[b] <= AtomsCount())
         Fact[e2o[b]] = true;
   };
-  const bool hasTautomers = ItemCount(SubM->TautomersOrNil()) > 0;
-  bool r = false;
-  if (!((SubM->IsQueryMolecule() && SubM->HasReqNh() && t->HasSpecialBonds()) || hasTautomers)) {
-    TDynBooleanArray work;
-    const bool direct = t == this && q == SubM;
-    TDynBooleanArray& w = direct ? Fact : work;
-    if (!direct)
-      work.assign(size_t(std::max({t->AtomsCount(), q->AtomsCount(), AtomsCount(),
-                                   SubM->AtomsCount()})) + 2,
-                  false);
-    r = t->ContainPrimEx(q, w);
-    if (r && FillFact && !direct) carryBack(t, w);
-  }
-  if (!r && (t->HasSpecialBonds() || SubM->HasSpecialBonds() || hasTautomers))
-    r = TryConcreteMolecules(t, q, t->FNoMarkushMols.get(), SubM->FNoMarkushMolsForQuery.get(),
-                             SubM->TautomersOrNil(), [&](TMolecule* A, TMolecule* B) {
-                               TDynBooleanArray w;
-                               if (!A->ContainPrimEx(B, w)) return false;
-                               if (FillFact) carryBack(A, w);
-                               return true;
-                             });
-  return r;
+  const bool tryDirect = !((SubM->IsQueryMolecule() && SubM->HasReqNh() && t->HasSpecialBonds()) ||
+                           ItemCount(SubM->TautomersOrNil()) > 0);
+  return SearchExpanded(
+      this, SubM, t, q, t->FNoMarkushMols.get(), SubM->FNoMarkushMolsForQuery.get(), tryDirect,
+      Fact, [](TMolecule* A, TMolecule* B, TDynBooleanArray& W) { return A->ContainPrimEx(B, W); },
+      carryBack);
 }
 
 bool TMolecule::Contain(TMolecule* SubM, BoolVector& Fact, bool FillFact) {
@@ -673,28 +688,11 @@ bool TMolecule::MContainEx(TMolecule* SubM, TDynInt32Array& Used) {
         if (x >= 1) x = size_t(x) < q2o.size() ? q2o[x] : 0;
     }
   };
-  bool r = false;
-  if (!(SubM->IsQueryMolecule() && SubM->HasReqNh() && t->HasSpecialBonds())) {
-    TDynInt32Array work;
-    const bool direct = t == this && q == SubM;
-    TDynInt32Array& w = direct ? Used : work;
-    if (!direct)
-      work.assign(size_t(std::max({t->AtomsCount(), q->AtomsCount(), AtomsCount(),
-                                   SubM->AtomsCount()})) + 2,
-                  0);
-    r = t->MContainPrimEx(q, w);
-    if (r && !direct) carryBack(t, q, w);
-  }
-  const bool hasTautomers = ItemCount(SubM->TautomersOrNil()) > 0;
-  if (!r && (t->HasSpecialBonds() || SubM->HasSpecialBonds() || hasTautomers))
-    r = TryConcreteMolecules(t, q, t->FNoMarkushMols.get(), SubM->FNoMarkushMolsForQuery.get(),
-                             SubM->TautomersOrNil(), [&](TMolecule* A, TMolecule* B) {
-                               TDynInt32Array w(size_t(A->AtomsCount()) + 1, 0);
-                               if (!A->MContainPrimEx(B, w)) return false;
-                               carryBack(A, B, w);
-                               return true;
-                             });
-  return r;
+  const bool tryDirect = !(SubM->IsQueryMolecule() && SubM->HasReqNh() && t->HasSpecialBonds());
+  return SearchExpanded(
+      this, SubM, t, q, t->FNoMarkushMols.get(), SubM->FNoMarkushMolsForQuery.get(), tryDirect,
+      Used, [](TMolecule* A, TMolecule* B, TDynInt32Array& W) { return A->MContainPrimEx(B, W); },
+      carryBack);
 }
 
 bool TMolecule::MContain(TMolecule* SubM, IntVector& Used) {
