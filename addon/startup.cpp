@@ -8,7 +8,9 @@
 
 #include <typeinfo>
 
+#include "chemcalc/kekulize.h"
 #include "chemcalc/masscalc.h"
+#include "chemfiles/sdfmolwrite.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -57,8 +59,12 @@ void TarbenixStartup() {
   // Perception and expanded molecules fill their slots.
   InitMolResearch();
   InitMolExpand();
+  // Chemical files: the reader builds records and reads label molecules through the writers.
+  InitSDFMolWrite();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
+  // The molfile-text check kekulizes through its slot.
+  InitKekulize();
   // Window layer: the framework's application and screen, then the form additions.
 #ifdef _WIN32
   InitForms();
@@ -86,7 +92,10 @@ void TarbenixShutdown() {
   DoneForms();
 #endif
   // Chemical calculations.
+  DoneKekulize();
   DoneMassCalc();
+  // Chemical files.
+  DoneSDFMolWrite();
   // Molecule model.
   DoneMolExpand();
   DoneMolResearch();
