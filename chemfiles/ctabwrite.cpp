@@ -55,6 +55,32 @@ std::u16string SymbolCase(std::u16string_view T) {
 
 [[noreturn]] void Fail(TCTab& Table) { Table.RaiseFail(); }
 
+struct TRuleResult {
+  bool Ok = false;
+  int32_t Valence = 0, NH = 0, Charge = 0;
+};
+
+// The valence rules on the atom where it stands (they look at its neighbours through the
+// molecule); what they write into it is put back.
+TRuleResult RunValenceRules(TAtom& A, TMolecule* Mol, bool ChargeFixed) {
+  struct TRestore {
+    TAtom& A;
+    uint8_t NH;
+    int32_t Charge, Valence;
+    ~TRestore() {
+      A.nH = NH;
+      A.Charge = Charge;
+      A.Valence = Valence;
+    }
+  } restore{A, A.nH, A.Charge, A.Valence};
+  TRuleResult r;
+  r.Ok = ChargeFixed ? CalcAtomParamsFixedCharge(&A, Mol, &r.Valence)
+                     : CalcAtomParams(&A, Mol, &r.Valence);
+  r.NH = A.nH;
+  r.Charge = A.Charge;
+  return r;
+}
+
 // One V2000 bond line of a bond code; none for codes that have no line.
 struct TBondOut {
   bool Written = false;
@@ -237,10 +263,13 @@ void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
   } else if ((z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2) {
     Line.Valence = 2;
   } else {
-    TAtom copy(A);
-    int32_t valence = 0;
-    if (!AtomNHMatchesCalc(&copy, Work, &valence))
-      Line.Valence = valence == 0 ? kValenceFieldZero : valence;
+    // The rules' valence less the hydrogens they would add, plus the atom's own: the reader
+    // takes exactly the atom's hydrogens back from it.
+    TRuleResult r = RunValenceRules(A, Work, true);
+    if (!r.Ok || r.NH != A.nH) {
+      const int32_t own = std::max(0, r.Valence - r.NH + A.nH);
+      Line.Valence = own == 0 ? kValenceFieldZero : own;
+    }
   }
 }
 
@@ -454,10 +483,9 @@ bool ComputeWritingScale(const TMolecule& Mol, double& Scale, int32_t& XMin, boo
   return true;
 }
 
-bool AtomNHOrChargeDiffers(const TAtom& Atom, TMolecule* Mol) {
-  TAtom copy(Atom);
-  CalcAtomParams(&copy, Mol);
-  return copy.nH != Atom.nH || copy.Charge != Atom.Charge;
+bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol) {
+  TRuleResult r = RunValenceRules(Atom, Mol, false);
+  return r.NH != Atom.nH || r.Charge != Atom.Charge;
 }
 
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,

@@ -29,8 +29,9 @@ double MeanBondLength(const TMolecule& M, bool UseReal);
 // 1.33 per mean bond length, shrunk to fit as well. False for an empty molecule.
 bool ComputeWritingScale(const TMolecule& Mol, double& Scale, int32_t& XMin, bool& RealCoords,
                          int32_t& YMin);
-// The valence rules on a copy of the atom with the charge free give another nH or charge.
-bool AtomNHOrChargeDiffers(const TAtom& Atom, TMolecule* Mol);
+// The valence rules with the charge free give the atom another nH or charge (the atom is
+// left as it was).
+bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // The centre of the first group whose atoms are the same as Atoms (any order); false (Center
 // 0) when none matches or there are no groups.
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,
