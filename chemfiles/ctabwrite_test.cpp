@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
@@ -223,6 +226,200 @@ TEST_F(CTabWrite, ValenceFieldGivesTheHydrogensBack) {
   auto bareBack = TSDFMolecule::Read(in2.F);
   EXPECT_EQ(bareBack->CTab()->AtomLine(1)->Valence, 15);
   EXPECT_EQ(bareBack->GetNH(1), 0);
+}
+
+// Benzene (1-6) with a chlorine (7) bonded to no ring atom yet.
+std::unique_ptr<TSDFMolecule> BenzeneAndCl() {
+  auto m = Chain({u"C", u"C", u"C", u"C", u"C", u"C", u"CL"});
+  for (int32_t a = 1; a <= 6; ++a) {
+    m->SetBond(a, a % 6 + 1, a % 2 ? bcRingSingle : bcRingDouble, true);
+    m->AtomPtr(a - 1)->nH = 1;
+  }
+  return m;
+}
+
+// The property lines of a written table.
+std::vector<std::string> Props(const std::string& Text) {
+  std::vector<std::string> r;
+  for (const std::string& l : Lines(Text))
+    if (l.rfind("M  ", 0) == 0 || l.rfind("A  ", 0) == 0) r.push_back(l);
+  return r;
+}
+
+TEST_F(CTabWrite, MarkushBondGetsACentreAndReadsBack) {
+  auto m = BenzeneAndCl();
+  auto sb = new TMolDataSpecialBond(bcSingle);
+  for (int32_t a : {1, 2, 3}) sb->Atoms1()->AddAtomNum(a);
+  sb->Atoms2()->AddAtomNum(7);
+  sb->X1 = 100;
+  sb->Y1 = 50;
+  m->SpecialBonds()->Insert(sb);
+  const std::string text = Written(*m, 0);
+  std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines[3].substr(0, 6), "  8  7");
+  EXPECT_EQ(lines[11].substr(31, 3), "*  ") << "the centre line";
+  EXPECT_EQ(lines.at(18), "  8  7  1  0  0  0  0");
+  EXPECT_EQ(Props(text), (std::vector<std::string>{"M  ZZA  1   1   8", "M  ZZB   1  3   1   2   3",
+                                                   "M  END"}));
+  ctftest::TTextIn in(text);
+  auto back = TSDFMolecule::Read(in.F);
+  ASSERT_EQ(back->AtomsCount(), 7) << "the centre is no atom";
+  ASSERT_TRUE(back->HasMarkushBonds());
+  const TMolDataSpecialBond* rb = back->SpecialBondsOrNil()->At(0);
+  EXPECT_EQ(rb->Atoms1()->AsDynArray(), (TDynInt32Array{1, 2, 3}));
+  EXPECT_EQ(rb->Atoms2()->AsDynArray(), (TDynInt32Array{7}));
+}
+
+TEST_F(CTabWrite, DistributedChargeSharesTheDelocalisationCentre) {
+  auto m = BenzeneAndCl();
+  auto fb = new TMolDataSpecialBond(bcSingle);
+  for (int32_t a = 1; a <= 6; ++a) fb->Atoms1()->AddAtomNum(a);
+  fb->Atoms2()->AddAtomNum(7);
+  fb->SetFerrocene1(true);
+  m->SpecialBonds()->Insert(fb);
+  auto* charge = new TMolDataDistrCharge({1, 2, 3, 4, 5, 6}, -1, 0);
+  m->DistrCharges()->Insert(charge);
+  const std::string text = Written(*m, 0);
+  std::vector<std::string> lines = Lines(text);
+  EXPECT_EQ(lines[11].substr(31, 8), "*   0  5") << "the charge sits on the centre";
+  EXPECT_EQ(Props(text),
+            (std::vector<std::string>{"M  ZZF  1   1   8", "M  ZZH   1  6   1   2   3   4   5   6",
+                                      "M  CHG  1   8  -1", "M  END"}));
+  // A charge over other atoms gets a centre and a solid group of its own.
+  auto other = BenzeneAndCl();
+  auto* solid = new TMolDataDistrCharge({1, 2, 3}, 1, 0);
+  solid->Solid = true;
+  other->DistrCharges()->Insert(solid);
+  EXPECT_EQ(Props(Written(*other, 0)),
+            (std::vector<std::string>{"M  ZZF  1   1   8", "M  ZZH   1  3   1   2   3",
+                                      "M  ZZG  1   1   1", "M  CHG  1   8   1", "M  END"}));
+}
+
+TEST_F(CTabWrite, MonomerBracketsBecomeSGroupLines) {
+  auto m = Chain({u"C", u"C"});
+  m->SetBond(1, 2, bcSingle, true);
+  for (int32_t i = 0; i < 2; ++i) m->AtomPtr(i)->nH = 2;
+  auto* mono = new TMolDataMonomer({1, 2});
+  mono->BottomLabel = u"n";
+  mono->TopLabel = u"hh";
+  mono->AddBracket(0, 0, 0, 100);
+  m->Monomers()->Insert(mono);
+  std::vector<std::string> props = Props(Written(*m, 0));
+  ASSERT_GE(props.size(), 5u);
+  EXPECT_EQ(props[0], "M  STY  1   1 SRU");
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SLB  1   1   1"), props.end());
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SCN  1   1 HH "), props.end());
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SAL   1  2   1   2"), props.end());
+  EXPECT_NE(std::find(props.begin(), props.end(),
+                      "M  SDI   1  4    0.0000    0.0000    0.0000   -1.3300"),
+            props.end());
+}
+
+TEST_F(CTabWrite, EnhancedStereoGroupsReadBack) {
+  auto m = WedgeMol(15);
+  m->SetEnhStereo(2, u"&1");
+  m->SetEnhStereo(3, u"or2");
+  m->SetEnhStereo(4, u"&1");
+  const std::string text = Written(*m, 0);
+  EXPECT_EQ(Props(text), (std::vector<std::string>{"M  ZZO   1 &1", "M  ZZO   1  2   2   4",
+                                                   "M  ZZO   2 or2", "M  ZZO   2  1   3",
+                                                   "M  END"}));
+  ctftest::TTextIn in(text);
+  auto back = TSDFMolecule::Read(in.F);
+  EXPECT_EQ(back->GetAtomExtAttrValue(2, u"Stereo"), u"&1");
+  EXPECT_EQ(back->GetAtomExtAttrValue(3, u"Stereo"), u"or2");
+  EXPECT_EQ(back->GetAtomExtAttrValue(4, u"Stereo"), u"&1");
+  EXPECT_EQ(back->GetAtomExtAttrValue(1, u"Stereo"), u"");
+  // Not written when asked not to.
+  EXPECT_EQ(Props(Written(*m, sDoNotWriteEnhStereo)), std::vector<std::string>{"M  END"});
+}
+
+TEST_F(CTabWrite, GivenHydrogenCountsAreKept) {
+  // A methyl carbon with two hydrogens (a radical-free CH2 end) keeps them with the option.
+  auto m = Chain({u"C", u"O"});
+  m->SetBond(1, 2, bcSingle, true);
+  m->AtomPtr(0)->nH = 2;
+  m->AtomPtr(1)->nH = 1;
+  const std::string text = Written(*m, sdfmwo_DoNotChangeH);
+  EXPECT_EQ(Props(text), (std::vector<std::string>{"M  ZZI  1   1   2", "M  END"}));
+  ctftest::TTextIn in(text);
+  EXPECT_EQ(TSDFMolecule::Read(in.F)->GetNH(1), 2);
+  EXPECT_EQ(Props(Written(*m, 0)), std::vector<std::string>{"M  END"});
+}
+
+TEST_F(CTabWrite, TooManyAtomsForV2000AreRefused) {
+  auto m = std::make_unique<TSDFMolecule>();
+  for (int32_t i = 0; i < 1200; ++i) {
+    TAtom* a = m->AddAtom(u"C");
+    a->X = i * 100;
+    if (i > 0) m->SetBond(i, i + 1, bcSingle, true);
+  }
+  EXPECT_THROW(TCTab::InitMol(m.get(), 0), EFail);
+  EXPECT_EQ(Written(*m, 0), "") << "nothing, never 999 atom lines";
+  EXPECT_EQ(m->SDFRec, nullptr);
+  // Automatic choice takes V3000 for it.
+  TCTab3000InitMolHook saved = CTab3000InitMolHook;
+  static int32_t calls;
+  calls = 0;
+  CTab3000InitMolHook = [](TCTab&, TMolecule& Mol, TSDFMolWriteOptionsSet) {
+    ++calls;
+    EXPECT_EQ(Mol.AtomsCount(), 1200);
+    return std::make_unique<TBaseObject>();
+  };
+  auto table = TCTab::InitMol(m.get(), sChooseFormatAutomatically);
+  CTab3000InitMolHook = saved;
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(table->ExtendedMolfile());
+  EXPECT_EQ(table->AtomLineCount(), 0);
+  // Without a V3000 writer such a table cannot be made.
+  EXPECT_THROW(TCTab::InitMol(m.get(), sChooseFormatAutomatically), EFail);
+}
+
+TEST_F(CTabWrite, WritingScaleFitsTheColumns) {
+  struct Case {
+    const char* Name;
+    std::vector<std::array<float, 3>> Real; // empty: integer coordinates
+    std::vector<std::array<int32_t, 2>> Int;
+    double Scale;
+  };
+  const Case cases[] = {
+      {"real, fits", {{0, 0, 0}, {1.5f, -2, 0}}, {}, 1},
+      {"real, too wide", {{0, 0, 0}, {199998, 0, 0}}, {}, 0.5},
+      {"real, too low", {{0, 0, 0}, {0, 19998, 0}}, {}, 0.5},
+      {"integer, bond 100", {}, {{0, 0}, {100, 0}}, 0.0133},
+      {"integer, huge bond", {}, {{0, 0}, {1, 0}, {0, 20000000}}, 9999.0 / 20000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = std::make_unique<TSDFMolecule>();
+    size_t n = c.Real.empty() ? c.Int.size() : c.Real.size();
+    for (size_t i = 0; i < n; ++i) {
+      TAtom* a = m->AddAtom(u"C");
+      if (!c.Real.empty()) {
+        a->HasRealCoord = true;
+        a->Xr = c.Real[i][0];
+        a->Yr = c.Real[i][1];
+        a->Zr = c.Real[i][2];
+      } else {
+        a->X = c.Int[i][0];
+        a->Y = c.Int[i][1];
+      }
+    }
+    if (n >= 2) m->SetBond(1, 2, bcSingle, true);
+    double scale = 0;
+    int32_t xMin = 0, yMin = 0;
+    bool real = false;
+    ASSERT_TRUE(ComputeWritingScale(*m, scale, xMin, real, yMin));
+    EXPECT_EQ(real, !c.Real.empty());
+    EXPECT_NEAR(scale, c.Scale, 1e-9);
+    for (const std::string& l : Lines(Written(*m, 0)))
+      if (l.size() > 40 && l[34] == ' ') EXPECT_EQ(l[30], ' ') << l;
+  }
+  TSDFMolecule empty;
+  double scale;
+  int32_t xMin, yMin;
+  bool real;
+  EXPECT_FALSE(ComputeWritingScale(empty, scale, xMin, real, yMin));
 }
 
 } // namespace
