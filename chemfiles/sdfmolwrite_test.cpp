@@ -1,0 +1,236 @@
+#include "chemfiles/sdfmolwrite.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "chemfiles/ctabwrite.h"
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/sdread_fixtures.h"
+#include "core/clock.h"
+#include "molecule/atomextinfo.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/mol_dataspecialbond.h"
+
+namespace {
+
+using ctftest::TTextIn;
+using ctftest::TTextOut;
+using ctftest::WithCRLF;
+
+class SDFMolWrite : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+    InitSDFMolWrite();
+  }
+  static void TearDownTestSuite() {
+    DoneSDFMolWrite();
+    DoneAtomParams();
+  }
+  void SetUp() override {
+    plat::TSystemTime t;
+    t.Year = 2026;
+    t.Month = 12;
+    t.Day = 13;
+    t.Hour = 1;
+    t.Minute = 30;
+    Clock.SetLocalTime(t);
+  }
+  static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
+    TTextIn in(Text);
+    return TSDFMolecule::Read(in.F);
+  }
+  static std::string Written(TSDFMolecule& M, TSDFMolWriteOptionsSet Options, bool WithEnd) {
+    TTextOut out;
+    M.Write(out.F, WithEnd, Options);
+    return out.Text();
+  }
+  TClockOverride Clock;
+};
+
+constexpr std::string_view kItems = "> <ID>\nE-17\n\n> <note>\nfirst\nsecond\n\n$$$$\n";
+
+// (S)-alanine drawn with a wedge, an OMe alias and an enhanced-stereo group.
+constexpr std::string_view kAlanine = R"MOL(alanine
+  -ISIS-  01012412002D
+made by hand
+  6  5  0  0  1  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 R   0  0  0  0  0  0  0  0  0  0  0  0
+  2  1  1  0  0  0  0
+  2  3  1  1  0  0  0
+  2  4  1  0  0  0  0
+  4  5  2  0  0  0  0
+  4  6  1  0  0  0  0
+A    6
+OMe
+M  ZZO   1 &1
+M  ZZO   1  1   2
+M  END
+)MOL";
+
+// Atom data that fixes the gross formula, and the bonds.
+struct TMolSummary {
+  std::vector<std::u16string> Names, LongNames, Stereo;
+  std::vector<int32_t> NH, Charges, Isotopes, Radicals;
+  std::vector<std::array<int32_t, 3>> Bonds;
+  bool operator==(const TMolSummary&) const = default;
+};
+
+TMolSummary Summary(TSDFMolecule& M) {
+  TMolSummary s;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    s.Names.push_back(a->Name);
+    s.LongNames.push_back(a->LongName);
+    s.Stereo.push_back(M.GetAtomExtAttrValue(i, u"Stereo"));
+    s.NH.push_back(a->nH);
+    s.Charges.push_back(a->Charge);
+    s.Isotopes.push_back(a->Isotope);
+    s.Radicals.push_back(a->RadicalType);
+    for (const TNeighbour& e : a->NB)
+      if (e.N > i) s.Bonds.push_back({i, e.N, e.Conn});
+  }
+  return s;
+}
+
+TEST_F(SDFMolWrite, KeptRecordIsWrittenAsRead) {
+  const std::string file = WithCRLF(std::string(sdtest::k_acetic_acid) + std::string(kItems));
+  auto m = ReadMol(file);
+  m->AtomPtr(0)->Charge = 1; // an edit the kept record does not see
+  EXPECT_EQ(Written(*m, sChooseFormatAutomatically, true), file);
+  TTextOut noEnd;
+  m->Write(noEnd.F, false, sChooseFormatAutomatically);
+  EXPECT_EQ(noEnd.Text(), file.substr(0, file.size() - 6)) << "no $$$$ line";
+}
+
+TEST_F(SDFMolWrite, RefreshSDFShowsTheEditWithTheOldItems) {
+  auto m = ReadMol(WithCRLF(std::string(kAlanine) + std::string(kItems)));
+  m->SetBond(4, 5, 0, true); // the carbonyl oxygen is cut off
+  ASSERT_TRUE(m->RefreshSDF(sDoNotWriteEnhStereo));
+  const std::string text = Written(*m, sDoNotWriteEnhStereo, true);
+  EXPECT_EQ(text.substr(0, 40), "alanine\r\n  Zyxtrone12132601302D\r\nmade by");
+  EXPECT_NE(text.find("  6  4  0  0  1"), std::string::npos) << text;
+  EXPECT_NE(text.find("> <ID>\r\nE-17\r\n\r\n> <note>\r\nfirst\r\nsecond\r\n\r\n$$$$\r\n"),
+            std::string::npos);
+  EXPECT_EQ(m->GetDes(u"note", true), u"first; second");
+}
+
+TEST_F(SDFMolWrite, RefreshSDFKeepsTheRecordWhenNoneCanBeBuilt) {
+  auto m = ReadMol(WithCRLF(std::string(sdtest::k_ethanol) + std::string(kItems)));
+  for (int32_t i = 0; i < 1000; ++i) m->AddAtom(u"C");
+  EXPECT_FALSE(m->RefreshSDF(0));
+  ASSERT_NE(m->SDFRec, nullptr);
+  EXPECT_EQ(m->GetDes(u"ID", true), u"E-17");
+  EXPECT_EQ(m->CTab()->AtomLineCount(), 3);
+  EXPECT_EQ(Written(*m, 0, true), "") << "a stale record is not written for other options";
+}
+
+TEST_F(SDFMolWrite, FormatChoice) {
+  struct Case {
+    const char* Name;
+    void (*Edit)(TSDFMolecule&);
+    bool V3000;
+  };
+  const Case cases[] = {
+      {"plain wedges", [](TSDFMolecule&) {}, false},
+      {"Markush bond",
+       [](TSDFMolecule& M) {
+         auto sb = new TMolDataSpecialBond(bcSingle);
+         sb->Atoms1()->AddAtomNum(1);
+         sb->Atoms1()->AddAtomNum(4);
+         sb->Atoms2()->AddAtomNum(3);
+         M.SpecialBonds()->Insert(sb);
+       },
+       true},
+      {"coordination bond", [](TSDFMolecule& M) { M.SetBond(3, 5, bcSpecial, true); }, true},
+      {"enhanced stereo", [](TSDFMolecule& M) { M.SetEnhStereo(2, u"or1"); }, true},
+      {"quadruple bond", [](TSDFMolecule& M) { M.SetBond(1, 2, 195, true); }, false},
+      {"atom label", [](TSDFMolecule& M) { M.AtomPtr(0)->AtomLabel = u"7"; }, false},
+  };
+  TCTab3000InitMolHook saved = CTab3000InitMolHook;
+  static TSDFMolWriteOptionsSet passed;
+  CTab3000InitMolHook = [](TCTab&, TMolecule&, TSDFMolWriteOptionsSet Options) {
+    passed = Options;
+    return std::make_unique<TBaseObject>();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = ReadMol(kAlanine);
+    m->SetExtAttrs(nullptr);
+    c.Edit(*m);
+    EXPECT_EQ(NeedsV3000(*m), c.V3000);
+    ASSERT_TRUE(m->RefreshSDF(sChooseFormatAutomatically));
+    EXPECT_EQ(m->MolFile()->ExtendedMolfile(), c.V3000);
+    EXPECT_EQ(m->SDFRec->fOptions, sChooseFormatAutomatically);
+  }
+  // Without enhanced stereo written, its label still needs V3000.
+  auto m = ReadMol(kAlanine);
+  passed = 0;
+  ASSERT_TRUE(m->RefreshSDF(sChooseFormatAutomatically | sDoNotWriteEnhStereo));
+  EXPECT_TRUE(m->MolFile()->ExtendedMolfile());
+  EXPECT_EQ(passed, sChooseFormatAutomatically | sDoNotWriteEnhStereo);
+  CTab3000InitMolHook = saved;
+}
+
+TEST_F(SDFMolWrite, FeatureFlagsByMode) {
+  auto m = ReadMol(kAlanine);
+  EXPECT_EQ(MolfileFeatureFlags(*m, false), 0u);
+  EXPECT_EQ(MolfileFeatureFlags(*m, true), uint32_t(mffEnhStereo));
+  m->SetExtAttrs(nullptr);
+  m->SetBond(1, 2, 139, true); // coordination of stereo digit 13
+  m->SetBond(2, 4, 195, true); // quadruple
+  m->SetBond(4, 5, 56, true);  // double of stereo kind 5
+  EXPECT_EQ(MolfileFeatureFlags(*m, false), uint32_t(mffCoordination | mffQuadruple | mffDoubleKind5));
+  EXPECT_EQ(MolfileFeatureFlags(*m, true), uint32_t(mffQuadruple | mffDoubleKind5));
+}
+
+TEST_F(SDFMolWrite, RoundTripsKeepAtomsBondsAndData) {
+  const std::string_view fixtures[] = {sdtest::k_ethanol,     sdtest::k_acetic_acid,
+                                       sdtest::k_benzene,     sdtest::k_pyridine,
+                                       sdtest::k_glycine_zwitterion, sdtest::k_ammonium,
+                                       sdtest::k_methyl_radical, sdtest::k_methane_13c,
+                                       sdtest::k_methane_d1,  kAlanine};
+  for (std::string_view f : fixtures) {
+    SCOPED_TRACE(std::string(f.substr(0, f.find('\n'))));
+    auto first = ReadMol(std::string(f) + std::string(kItems));
+    ASSERT_TRUE(first->RefreshSDF(0));
+    const std::string text = Written(*first, 0, true);
+    auto second = ReadMol(text);
+    EXPECT_EQ(Summary(*second), Summary(*first)) << text;
+    EXPECT_EQ(second->GetMolName(), first->GetMolName());
+    EXPECT_EQ(second->GetDes(u"note", true), u"first; second");
+  }
+}
+
+TEST_F(SDFMolWrite, RecordsOfMoleculesWithoutOne) {
+  TSDFMolecule m;
+  m.AddAtom(u"N");
+  m.PutDes(u"CAS", u"7664-41-7");
+  ASSERT_NE(m.MolFile(), nullptr);
+  EXPECT_EQ(m.CTab()->AtomLineCount(), 1) << "the record is built from the molecule";
+  EXPECT_EQ(m.MolFile()->GetMolInfo(), u"  Zyxtrone12132601302D");
+  TSDFMolecule dummy;
+  dummy.MakeDummySDFRec();
+  ASSERT_NE(dummy.MolFile(), nullptr);
+  EXPECT_EQ(dummy.CTab()->AtomLineCount(), 0);
+  // The coordinates of the molecule reach the kept lines.
+  m.AddAtom(u"C")->X = 100;
+  m.SetBond(1, 2, bcSingle, true);
+  m.RefreshSDFCoords();
+  EXPECT_FLOAT_EQ(m.CTab()->AtomLine(1)->X, 0) << "one line is kept, the new atom has none";
+  ASSERT_TRUE(m.RefreshSDF(0));
+  m.AtomPtr(1)->X = 200;
+  m.RefreshSDFCoords();
+  EXPECT_FLOAT_EQ(m.CTab()->AtomLine(2)->X, 1.33f);
+}
+
+} // namespace
