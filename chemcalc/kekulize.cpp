@@ -63,10 +63,12 @@ private:
   // Completes every neighbour of A whose bond is in L (with code Code when non-zero) with
   // StartDouble True; the slot of the first failure, 0 when all succeeded.
   int32_t CompleteNeighbours(const TAtom& A, TBondsSet& L, int32_t Code);
-  bool RunCombination(const std::vector<int32_t>& Combination, const std::vector<bool>& AromaAtoms);
+  bool RunCombination(const std::vector<int32_t>& Combination);
 
   TAromaConvMolecule& Mol;
   TBondsSet Pending, Result;
+  // Every aromatic bond of the flagged atoms, before a combination takes its share.
+  TBondsSet AllPending;
 };
 
 int32_t TKekuleRun::TakePending(const TAtom& A, TBondsSet& L) {
@@ -165,15 +167,9 @@ std::unique_ptr<TBondsSet> TKekuleRun::CompleteAromatizing(int32_t ThisAtom, boo
   return nullptr;
 }
 
-bool TKekuleRun::RunCombination(const std::vector<int32_t>& Combination,
-                                const std::vector<bool>& AromaAtoms) {
-  Pending.Clear();
+bool TKekuleRun::RunCombination(const std::vector<int32_t>& Combination) {
+  Pending = AllPending;
   Result.Clear();
-  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
-    if (i >= static_cast<int32_t>(AromaAtoms.size()) || !AromaAtoms[i]) continue;
-    for (const TNeighbour& e : Mol.AtomPtr(i - 1)->NB)
-      if (e.N > 0 && e.Conn == bcAromatic) Pending.AddBond(i, e.N, kbPending);
-  }
   for (int32_t n : Combination) {
     for (const TNeighbour& e : Mol.AtomPtr(n - 1)->NB)
       if (e.N > 0 && Pending.Contains(n, e.N) != 0) {
@@ -190,7 +186,13 @@ bool TKekuleRun::RunCombination(const std::vector<int32_t>& Combination,
 bool TKekuleRun::TryKekulize(int32_t Count, const std::vector<int32_t>* Candidates,
                              const std::vector<bool>& AromaAtoms) {
   Mol.SetSingleBondsByValence(AromaAtoms);
-  if (!Candidates) return RunCombination({}, AromaAtoms);
+  AllPending.Clear();
+  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
+    if (i >= static_cast<int32_t>(AromaAtoms.size()) || !AromaAtoms[i]) continue;
+    for (const TNeighbour& e : Mol.AtomPtr(i - 1)->NB)
+      if (e.N > 0 && e.Conn == bcAromatic) AllPending.AddBond(i, e.N, kbPending);
+  }
+  if (!Candidates) return RunCombination({});
   const int32_t n = static_cast<int32_t>(Candidates->size());
   if (n < Count) return false;
   std::vector<int32_t> idx(Count);
@@ -198,7 +200,7 @@ bool TKekuleRun::TryKekulize(int32_t Count, const std::vector<int32_t>* Candidat
   std::vector<int32_t> combination(Count);
   for (int32_t tried = 0; tried < MaxKekuleCombinations; ++tried) {
     for (int32_t i = 0; i < Count; ++i) combination[i] = (*Candidates)[idx[i]];
-    if (RunCombination(combination, AromaAtoms)) return true;
+    if (RunCombination(combination)) return true;
     // The next combination in lexicographic order.
     int32_t i = Count - 1;
     while (i >= 0 && idx[i] == n - Count + i) --i;
@@ -230,26 +232,42 @@ TBondsSet::TKey TBondsSet::KeyOf(int32_t NN1, int32_t NN2) {
   return NN1 <= NN2 ? TKey{NN1, NN2} : TKey{NN2, NN1};
 }
 
-void TBondsSet::AddBond(int32_t NN1, int32_t NN2, int32_t c) { FBonds.emplace(KeyOf(NN1, NN2), c); }
+std::vector<TBondsSet::TItem>::iterator TBondsSet::Find(const TKey& Key) {
+  return std::lower_bound(FBonds.begin(), FBonds.end(), Key,
+                          [](const TItem& I, const TKey& K) { return I.first < K; });
+}
+
+std::vector<TBondsSet::TItem>::const_iterator TBondsSet::Find(const TKey& Key) const {
+  return std::lower_bound(FBonds.begin(), FBonds.end(), Key,
+                          [](const TItem& I, const TKey& K) { return I.first < K; });
+}
+
+void TBondsSet::AddBond(int32_t NN1, int32_t NN2, int32_t c) {
+  const TKey key = KeyOf(NN1, NN2);
+  auto it = Find(key);
+  if (it == FBonds.end() || it->first != key) FBonds.insert(it, {key, c});
+}
 
 int32_t TBondsSet::Contains(int32_t NN1, int32_t NN2) const {
-  auto it = FBonds.find(KeyOf(NN1, NN2));
-  return it == FBonds.end() ? 0 : it->second;
+  const TKey key = KeyOf(NN1, NN2);
+  auto it = Find(key);
+  return it == FBonds.end() || it->first != key ? 0 : it->second;
 }
 
 void TBondsSet::SetBond(int32_t NN1, int32_t NN2, int32_t c) {
-  auto it = FBonds.find(KeyOf(NN1, NN2));
-  if (it == FBonds.end()) return;
+  const TKey key = KeyOf(NN1, NN2);
+  auto it = Find(key);
+  if (it == FBonds.end() || it->first != key) return;
   if (c == 0) FBonds.erase(it);
   else it->second = c;
 }
 
 void TBondsSet::Unite(const TBondsSet& P) {
-  for (const auto& [key, code] : P.FBonds) FBonds.emplace(key, code);
+  for (const auto& [key, code] : P.FBonds) AddBond(key.first, key.second, code);
 }
 
 void TBondsSet::Subtract(const TBondsSet& P) {
-  for (const auto& [key, code] : P.FBonds) FBonds.erase(key);
+  for (const auto& [key, code] : P.FBonds) SetBond(key.first, key.second, 0);
 }
 
 // ---- TAromaConvMolecule ----

@@ -6,7 +6,6 @@
 // The working sets live in each call, so kekulizations may run in several threads at once.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,6 +28,7 @@ inline constexpr int32_t kbDouble = 6;
 class TBondsSet {
 public:
   using TKey = std::pair<int32_t, int32_t>;
+  using TItem = std::pair<TKey, int32_t>;
   // Adds the bond unless present.
   void AddBond(int32_t NN1, int32_t NN2, int32_t c);
   // The stored code; 0 when absent. The order of the numbers does not matter.
@@ -42,12 +42,18 @@ public:
   int32_t Count() const { return static_cast<int32_t>(FBonds.size()); }
   void Clear() { FBonds.clear(); }
   // The bond with the largest numbers; the set must not be empty.
-  TKey First() const { return FBonds.begin()->first; }
-  const std::map<TKey, int32_t, std::greater<TKey>>& Items() const { return FBonds; }
+  TKey First() const { return FBonds.back().first; }
+  // From the smallest numbers to the largest (the reverse of the set's order).
+  const std::vector<TItem>& Items() const { return FBonds; }
 
 private:
   static TKey KeyOf(int32_t NN1, int32_t NN2);
-  std::map<TKey, int32_t, std::greater<TKey>> FBonds;
+  // The first stored item not below Key.
+  std::vector<TItem>::iterator Find(const TKey& Key);
+  std::vector<TItem>::const_iterator Find(const TKey& Key) const;
+  // Sorted ascending, so that the first bond of the set, the one most often taken, is the
+  // last element.
+  std::vector<TItem> FBonds;
 };
 
 // The working copy: atom mark 4 holds an atom's raised (hard) valence, 0 when none; a

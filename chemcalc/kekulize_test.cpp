@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "chemfiles/molfiletext.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/sdfmolwrite.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molbuild_testutil.h"
@@ -17,8 +20,12 @@ protected:
     InitAtomParams();
     InitRingsDetector();
     InitMolResearch();
+    InitSDFMolWrite();
+    InitKekulize();
   }
   static void TearDownTestSuite() {
+    DoneKekulize();
+    DoneSDFMolWrite();
     DoneMolResearch();
     DoneRingsDetector();
     DoneAtomParams();
@@ -178,6 +185,61 @@ TEST_F(Kekulize, ValencesRiseThroughTheElementList) {
   EXPECT_EQ(copy->GetHardValence(1), 6);
   EXPECT_EQ(copy->GetValence(2), 4);
   EXPECT_EQ(copy->GetPossibleLinks(1), 6);
+}
+
+// Six carbons in a ring with aromatic bonds (type 4), and a five-ring of one N and four C.
+constexpr std::string_view kAromaticBenzene = R"MOL(benzene
+  -ISIS-  01012412002D
+
+  6  6  0  0  0  0  0  0  0  0999 V2000
+    1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0  0  0  0
+  2  3  4  0  0  0  0
+  3  4  4  0  0  0  0
+  4  5  4  0  0  0  0
+  5  6  4  0  0  0  0
+  6  1  4  0  0  0  0
+M  END
+)MOL";
+
+TEST_F(Kekulize, MolfileTextComesBackKekulized) {
+  auto m = MolfileTextToMol(kAromaticBenzene, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  for (int32_t a = 1; a <= 6; ++a) {
+    EXPECT_EQ(Doubles(*m, a), 1) << a;
+    EXPECT_EQ(m->GetNH(a), 1) << a;
+  }
+  // Writing checks a copy: the aromatic molecule stays aromatic, the text is kekulized.
+  auto aromatic = Ring({u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1});
+  for (int32_t i = 0; i < 6; ++i) aromatic->AtomPtr(i)->X = i * 100;
+  std::optional<std::string> text = MolToMolfileText(aromatic.get(), m2sAllowNoAtoms);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(AromaticBonds(*aromatic), 6);
+  EXPECT_EQ(text->find("  4  0  0  0  0\r\n"), std::string::npos) << *text;
+}
+
+TEST_F(Kekulize, LargeImpossibleSystemGivesUp) {
+  // Thirty three-atom aromatic chains of bare carbons joined by single bonds: each needs a
+  // hydrogen, three may be placed. Without a bound the three-atom candidates alone would
+  // make 117,480 attempts.
+  auto m = std::make_unique<TMolecule>();
+  const int32_t units = 30;
+  for (int32_t u = 0; u < units; ++u) {
+    for (int32_t k = 0; k < 3; ++k) m->AddAtom(u"C")->nH = 0;
+    const int32_t b = u * 3;
+    m->SetBond(b + 1, b + 2, bcAromatic, true);
+    m->SetBond(b + 2, b + 3, bcAromatic, true);
+    if (u > 0) m->SetBond(b, b + 1, bcSingle, true);
+  }
+  int32_t addedH = 0, without = 0;
+  EXPECT_FALSE(KekulizeMolecule(m.get(), true, addedH, without, 3, 0));
+  EXPECT_EQ(AromaticBonds(*m), units * 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
 #include "core/memstreams.h"
@@ -99,8 +100,9 @@ std::optional<std::string> WriteMolfileText(TSDFMolecule* Mol, uint32_t Flags) {
   if (!Mol || (Flags != 0 && !CheckStructureEx(Mol, Flags))) return std::nullopt;
   const uint8_t options = MolfileWriteOptions(Flags);
   if (!Mol->RefreshSDF(options)) {
-    // Only a table beyond the V2000 limits cannot be built.
-    Fail(IDS_M2S_TOO_MANY_ATOMS);
+    // A V2000 table beyond its limits, or a V3000 table without its writer.
+    const bool v3000 = (options & sChooseFormatAutomatically) && NeedsV3000(*Mol);
+    Fail(v3000 ? IDS_M2S_INVALID_MOLFILE : IDS_M2S_TOO_MANY_ATOMS);
     return std::nullopt;
   }
   TMemStream s;
