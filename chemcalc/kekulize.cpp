@@ -16,6 +16,14 @@ constexpr int32_t kMarkHCounted = 5;
 
 int32_t OrderDigit(int32_t Code) { return Code > 0 ? Code % 10 : 0; }
 bool IsAromaticCode(int32_t Code) { return OrderDigit(Code) == bcAromatic; }
+bool IsDoubleCode(int32_t Code) {
+  int32_t o = OrderDigit(Code);
+  return o == bcRingDouble || o == bcDouble;
+}
+bool IsSingleCode(int32_t Code) {
+  int32_t o = OrderDigit(Code);
+  return o == bcRingSingle || o == bcSingle;
+}
 bool IsCoordCode(int32_t Code) {
   int32_t o = OrderDigit(Code);
   return o == bcRingSpecial || o == bcSpecial;
@@ -411,7 +419,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
   // Atoms that ended without a double bond among their aromatic bonds.
   auto withoutDouble = [&](int32_t i) {
     for (const TNeighbour& e : Mol->AtomPtr(i - 1)->NB)
-      if (e.N > 0 && IsAromaticCode(e.Conn) && OrderDigit(copy->GetBond(i, e.N)) % 4 == 2)
+      if (e.N > 0 && IsAromaticCode(e.Conn) && IsDoubleCode(copy->GetBond(i, e.N)))
         return false;
     return true;
   };
@@ -471,7 +479,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
       for (const TNeighbour& e : a->NB)
         if (e.N > 0 && IsAromaticCode(e.Conn)) aromaNb = e.N;
       int32_t now = copy->GetBond(i, aromaNb);
-      if (now == 0 || OrderDigit(now) % 4 == 1)
+      if (now == 0 || IsSingleCode(now))
         for (const TNeighbour e : a->NB)
           if (e.N > 0 && IsCoordCode(e.Conn)) {
             Mol->SetBond(i, e.N, bcSingle, true);

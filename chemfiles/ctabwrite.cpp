@@ -238,15 +238,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
   if (ElementNumberOfSymbol(TrimStr(symbol), false) != 0) WriteValenceField(A, *line);
   if (!A.AtomLabel.empty()) Table.SetAttr(AtomLabelKey, i, A.AtomLabel);
 
-  if (Work->AtomHasLabelMol(A.Num)) {
-    if (TMolecule* labelMol = Work->GetAtomLabelMol(A.Num)) {
-      auto copy = TMolecule::MakeCopy<TMolecule>(labelMol);
-      copy->ZeroRadicals();
-      std::u16string text;
-      if (MolToMolfileString(copy.get(), 0, false, text))
-        Table.AddMultiLineProp(LabelMolfileKey, A.Num, text);
-    }
-  }
+  std::u16string labelText;
+  if (LabelMolfileText(*Work, A.Num, labelText)) Table.AddMultiLineProp(LabelMolfileKey, A.Num, labelText);
   InsertLine(std::move(line));
 }
 
@@ -499,6 +492,16 @@ bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t
     }
   }
   return false;
+}
+
+bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
+  Text.clear();
+  if (!Mol.AtomHasLabelMol(N)) return false;
+  TMolecule* label = Mol.GetAtomLabelMol(N);
+  if (!label) return false;
+  auto copy = TMolecule::MakeCopy<TMolecule>(label);
+  copy->ZeroRadicals();
+  return MolToMolfileString(copy.get(), 0, false, Text);
 }
 
 void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,

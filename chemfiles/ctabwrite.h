@@ -88,6 +88,10 @@ using TSGroupExportHook = std::unique_ptr<ISGroupExport> (*)(TMolecule& Mol, dou
                                                              double YScale);
 inline TSGroupExportHook SGroupExportHook = nullptr;
 
+// The molfile text of the molecule behind atom N's label, its R and X atoms removed: the
+// "M  ZZJ" lines of V2000 and the expanded labels of V3000. False when the label has none.
+bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text);
+
 // The charge and radical rules of the atom lines: charge field, "M  CHG" and "M  RAD" of
 // the line AtomNum.
 void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,

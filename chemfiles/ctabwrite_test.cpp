@@ -412,14 +412,55 @@ TEST_F(CTabWrite, WritingScaleFitsTheColumns) {
     ASSERT_TRUE(ComputeWritingScale(*m, scale, xMin, real, yMin));
     EXPECT_EQ(real, !c.Real.empty());
     EXPECT_NEAR(scale, c.Scale, 1e-9);
-    for (const std::string& l : Lines(Written(*m, 0)))
-      if (l.size() > 40 && l[34] == ' ') EXPECT_EQ(l[30], ' ') << l;
+    // Atom lines keep their columns: the symbol stays in column 32, each coordinate field
+    // holds a number of its own.
+    std::vector<std::string> lines = Lines(Written(*m, 0));
+    for (size_t i = 4; i < 4 + n; ++i) {
+      ASSERT_LT(i, lines.size());
+      const std::string& l = lines[i];
+      EXPECT_EQ(l.size(), 69u) << l;
+      EXPECT_EQ(l.substr(30, 2), " C") << l;
+      for (size_t f = 0; f < 3; ++f) {
+        const std::string field = l.substr(10 * f, 10);
+        size_t used = 0;
+        std::stod(field, &used);
+        EXPECT_EQ(used, 10u) << field;
+        EXPECT_EQ(field[5], '.') << field;
+      }
+    }
   }
   TSDFMolecule empty;
   double scale;
   int32_t xMin, yMin;
   bool real;
   EXPECT_FALSE(ComputeWritingScale(empty, scale, xMin, real, yMin));
+}
+
+TEST_F(CTabWrite, LabelMoleculesTravelAsMolfileText) {
+  auto m = Chain({u"C", u"R"});
+  m->SetBond(1, 2, bcSingle, true);
+  m->AtomPtr(0)->nH = 3;
+  m->AtomPtr(1)->LongName = u"Et";
+  auto ethyl = std::make_unique<TMolecule>();
+  ethyl->AddAtom(u"C")->X = 0;
+  ethyl->AddAtom(u"C")->X = 100;
+  ethyl->SetBond(1, 2, bcSingle, true);
+  ethyl->AtomPtr(0)->nH = 2;
+  ethyl->AtomPtr(1)->nH = 3;
+  std::unique_ptr<TMolecule> label(ethyl.release());
+  ASSERT_TRUE(m->AddExpandedLabel(u"Et", label));
+  ASSERT_TRUE(m->AtomHasLabelMol(2));
+  const std::string text = Written(*m, 0);
+  EXPECT_NE(text.find("A    2\r\nEt\r\n"), std::string::npos);
+  EXPECT_NE(text.find("M  ZZJ   2 "), std::string::npos) << text;
+  ctftest::TTextIn in(text);
+  auto back = TSDFMolecule::Read(in.F);
+  ASSERT_TRUE(back->AtomHasLabelMol(2));
+  TMolecule* again = back->GetAtomLabelMol(2);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->AtomsCount(), 3) << "two carbons and the attachment";
+  EXPECT_EQ(again->GetName(1), u"C ");
+  EXPECT_EQ(again->GetNH(2), 3);
 }
 
 } // namespace
