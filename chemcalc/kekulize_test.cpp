@@ -5,6 +5,7 @@
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/sdread_fixtures.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molbuild_testutil.h"
@@ -187,28 +188,18 @@ TEST_F(Kekulize, ValencesRiseThroughTheElementList) {
   EXPECT_EQ(copy->GetPossibleLinks(1), 6);
 }
 
-// Six carbons in a ring with aromatic bonds (type 4), and a five-ring of one N and four C.
-constexpr std::string_view kAromaticBenzene = R"MOL(benzene
-  -ISIS-  01012412002D
-
-  6  6  0  0  0  0  0  0  0  0999 V2000
-    1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    0.0000   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-   -1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-   -1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    0.0000    1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  4  0  0  0  0
-  2  3  4  0  0  0  0
-  3  4  4  0  0  0  0
-  4  5  4  0  0  0  0
-  5  6  4  0  0  0  0
-  6  1  4  0  0  0  0
-M  END
-)MOL";
+// The published benzene with its six bonds written as aromatic (type 4).
+std::string AromaticBenzene() {
+  std::string t(sdtest::k_benzene);
+  for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
+    for (size_t p; (p = t.find(kekule)) != std::string::npos;) t.replace(p, 3, "  4");
+  return t;
+}
 
 TEST_F(Kekulize, MolfileTextComesBackKekulized) {
-  auto m = MolfileTextToMol(kAromaticBenzene, 0);
+  const std::string text = AromaticBenzene();
+  ASSERT_EQ(text.find("  2  0  0  0  0"), std::string::npos);
+  auto m = MolfileTextToMol(text, 0);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(AromaticBonds(*m), 0);
   for (int32_t a = 1; a <= 6; ++a) {
@@ -218,10 +209,10 @@ TEST_F(Kekulize, MolfileTextComesBackKekulized) {
   // Writing checks a copy: the aromatic molecule stays aromatic, the text is kekulized.
   auto aromatic = Ring({u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1});
   for (int32_t i = 0; i < 6; ++i) aromatic->AtomPtr(i)->X = i * 100;
-  std::optional<std::string> text = MolToMolfileText(aromatic.get(), m2sAllowNoAtoms);
-  ASSERT_TRUE(text.has_value());
+  std::optional<std::string> written = MolToMolfileText(aromatic.get(), m2sAllowNoAtoms);
+  ASSERT_TRUE(written.has_value());
   EXPECT_EQ(AromaticBonds(*aromatic), 6);
-  EXPECT_EQ(text->find("  4  0  0  0  0\r\n"), std::string::npos) << *text;
+  EXPECT_EQ(written->find("  4  0  0  0  0\r\n"), std::string::npos) << *written;
 }
 
 TEST_F(Kekulize, LargeImpossibleSystemGivesUp) {

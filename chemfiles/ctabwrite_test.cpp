@@ -6,6 +6,7 @@
 #include <array>
 
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "core/clock.h"
@@ -20,28 +21,7 @@ namespace {
 
 using ctftest::TTextOut;
 
-class CTabWrite : public testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-    InitSDFMolWrite();
-  }
-  static void TearDownTestSuite() {
-    DoneSDFMolWrite();
-    DoneAtomParams();
-  }
-  void SetUp() override {
-    plat::TSystemTime t;
-    t.Year = 2026;
-    t.Month = 12;
-    t.Day = 13;
-    t.Hour = 1;
-    t.Minute = 30;
-    Clock.SetLocalTime(t);
-  }
-  TClockOverride Clock;
-};
+class CTabWrite : public TMolWriteTest {};
 
 // Atoms along X, 100 drawing units apart (one bond length: 1.33 in the file).
 std::unique_ptr<TSDFMolecule> Chain(std::initializer_list<std::u16string_view> Names) {

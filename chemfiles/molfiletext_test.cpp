@@ -7,6 +7,7 @@
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/sdread_fixtures.h"
@@ -15,18 +16,10 @@
 
 namespace {
 
-class MolfileText : public testing::Test {
+class MolfileText : public TMolWriteTest {
 protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-    InitSDFMolWrite();
-  }
-  static void TearDownTestSuite() {
-    DoneSDFMolWrite();
-    DoneAtomParams();
-  }
   void SetUp() override {
+    TMolWriteTest::SetUp();
     std::u16string none;
     TakeMol2StrError(none);
   }

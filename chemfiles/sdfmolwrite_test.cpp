@@ -6,6 +6,7 @@
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "core/clock.h"
@@ -20,26 +21,8 @@ using ctftest::TTextIn;
 using ctftest::TTextOut;
 using ctftest::WithCRLF;
 
-class SDFMolWrite : public testing::Test {
+class SDFMolWrite : public TMolWriteTest {
 protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-    InitSDFMolWrite();
-  }
-  static void TearDownTestSuite() {
-    DoneSDFMolWrite();
-    DoneAtomParams();
-  }
-  void SetUp() override {
-    plat::TSystemTime t;
-    t.Year = 2026;
-    t.Month = 12;
-    t.Day = 13;
-    t.Hour = 1;
-    t.Minute = 30;
-    Clock.SetLocalTime(t);
-  }
   static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
     TTextIn in(Text);
     return TSDFMolecule::Read(in.F);
@@ -49,7 +32,6 @@ protected:
     M.Write(out.F, WithEnd, Options);
     return out.Text();
   }
-  TClockOverride Clock;
 };
 
 constexpr std::string_view kItems = "> <ID>\nE-17\n\n> <note>\nfirst\nsecond\n\n$$$$\n";
