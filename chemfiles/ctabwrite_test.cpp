@@ -443,4 +443,40 @@ TEST_F(CTabWrite, LabelMoleculesTravelAsMolfileText) {
   EXPECT_EQ(again->GetNH(2), 3);
 }
 
+// An S-group export that works on its own copy and writes one group.
+class TFakeExport : public ISGroupExport {
+public:
+  explicit TFakeExport(TMolecule& Mol) : Copy(TMolecule::MakeCopy<TMolecule>(&Mol)) {
+    Copy->AddAtom(u"N")->X = 300; // an expanded residue atom
+    Copy->SetBond(Copy->AtomsCount() - 1, Copy->AtomsCount(), bcSingle, true);
+  }
+  TMolecule& Molecule() override { return *Copy; }
+  int32_t GroupCount() const override { return 1; }
+  void AddCrossingBonds(TCTab&) override {}
+  void OutToCTab2000(TCTab& Table) override { Table.SetProperty(u"M  STY", 1, u"SUP"); }
+  std::unique_ptr<TMolecule> Copy;
+};
+
+TEST_F(CTabWrite, SGroupExportWritesItsCopyAndNumbersTheBracketsAfterIt) {
+  auto m = Chain({u"C", u"C"});
+  m->SetBond(1, 2, bcSingle, true);
+  auto* mono = new TMolDataMonomer({1, 2});
+  mono->BottomLabel = u"n";
+  mono->AddBracket(0, 0, 0, 100);
+  m->Monomers()->Insert(mono);
+  TSGroupExportHook saved = SGroupExportHook;
+  SGroupExportHook = [](TMolecule& Mol, double XScale, double YScale) -> std::unique_ptr<ISGroupExport> {
+    EXPECT_DOUBLE_EQ(XScale, -YScale);
+    return std::make_unique<TFakeExport>(Mol);
+  };
+  const std::string text = Written(*m, 0);
+  SGroupExportHook = saved;
+  std::vector<std::string> lines = Lines(text);
+  EXPECT_EQ(lines[3].substr(0, 6), "  3  2") << "the export's atoms are written";
+  EXPECT_EQ(m->AtomsCount(), 2) << "the molecule itself is not touched";
+  std::vector<std::string> props = Props(text);
+  ASSERT_GE(props.size(), 2u);
+  EXPECT_EQ(props[0], "M  STY  2   1 SUP   2 SRU");
+}
+
 } // namespace

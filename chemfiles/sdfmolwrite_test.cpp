@@ -136,7 +136,7 @@ TEST_F(SDFMolWrite, FormatChoice) {
       {"coordination bond", [](TSDFMolecule& M) { M.SetBond(3, 5, bcSpecial, true); }, true},
       {"enhanced stereo", [](TSDFMolecule& M) { M.SetEnhStereo(2, u"or1"); }, true},
       {"quadruple bond", [](TSDFMolecule& M) { M.SetBond(1, 2, 195, true); }, false},
-      {"atom label", [](TSDFMolecule& M) { M.AtomPtr(0)->AtomLabel = u"7"; }, false},
+      {"atom label", [](TSDFMolecule& M) { M.AtomPtr(0)->AtomLabel.assign(1, u'7'); }, false},
   };
   TCTab3000InitMolHook saved = CTab3000InitMolHook;
   static TSDFMolWriteOptionsSet passed;
