@@ -170,6 +170,22 @@ void TSDFMolecule::Write(TTextFile& T, bool WithEnd, TSDFMolWriteOptionsSet Opti
   if (SDFRec) SDFRec->Write(T, WithEnd);
 }
 
+// ---- For the S-group export ----
+
+std::unique_ptr<TMolFile> MolFileOfMolecule(TMolecule& Mol) {
+  std::unique_ptr<TSDFRecord> rec = TSDFRecord::InitMol(&Mol, sExportTo3000Always);
+  return std::move(rec->MolFile);
+}
+
+std::unique_ptr<TMolecule> MoleculeOfResidueAtom(const TAtom& Atom) {
+  auto m = std::make_unique<TMolecule>();
+  TAtom* a = m->AddAtom(Atom);
+  a->NB = {};
+  const int32_t only[] = {1};
+  m->SpecialBonds()->Insert(TMolDataSpecialBond::CreateBioSequence(only).release());
+  return m;
+}
+
 // ---- Start-up ----
 
 void InitSDFMolWrite() {

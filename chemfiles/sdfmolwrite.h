@@ -4,8 +4,11 @@
 // lines). The TSDFMolecule operations that write are declared in sdfmol.h.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 class TMolecule;
+class TMolFile;
+struct TAtom;
 
 // Features of a molecule that one table version can or cannot hold.
 enum TMolfileFeature : uint32_t {
@@ -28,6 +31,15 @@ enum TMolfileFeature : uint32_t {
 uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode);
 // The two modes' features differ: the molecule needs a V3000 table.
 bool NeedsV3000(TMolecule& Mol);
+
+// ---- What the S-group export of bio sequences asks of the molfile side ----
+
+// The molfile of a molecule as a V3000 table (the caller owns it); none when it cannot be
+// built.
+std::unique_ptr<TMolFile> MolFileOfMolecule(TMolecule& Mol);
+// A molecule of one residue atom: a copy of the atom without its bonds, and a bio sequence
+// over that atom alone.
+std::unique_ptr<TMolecule> MoleculeOfResidueAtom(const TAtom& Atom);
 
 // Start-up: the reader's slots for building records, reading label molecules and applying
 // enhanced stereo are filled; shut-down empties them.

@@ -215,4 +215,35 @@ TEST_F(SDFMolWrite, RecordsOfMoleculesWithoutOne) {
   EXPECT_FLOAT_EQ(m.CTab()->AtomLine(2)->X, 1.33f);
 }
 
+TEST_F(SDFMolWrite, StartUpFillsTheReadersSlots) {
+  EXPECT_NE(MakeSDFRecHook, nullptr);
+  EXPECT_NE(LabelMolfileHook, nullptr);
+  EXPECT_NE(ApplyEnhStereoHook, nullptr);
+  DoneSDFMolWrite();
+  EXPECT_EQ(MakeSDFRecHook, nullptr);
+  EXPECT_EQ(LabelMolfileHook, nullptr);
+  EXPECT_EQ(ApplyEnhStereoHook, nullptr);
+  InitSDFMolWrite();
+}
+
+TEST_F(SDFMolWrite, PiecesForTheBioSequenceExport) {
+  auto m = ReadMol(sdtest::k_ethanol);
+  auto residue = MoleculeOfResidueAtom(*m->AtomPtr(1));
+  ASSERT_EQ(residue->AtomsCount(), 1);
+  EXPECT_EQ(residue->GetName(1), u"C ");
+  EXPECT_EQ(residue->AtomPtr(0)->NB[0].N, 0) << "no bonds";
+  ASSERT_EQ(residue->SpecialBondsOrNil()->Count(), 1);
+  EXPECT_TRUE(residue->SpecialBondsOrNil()->At(0)->IsBioSequence());
+  // The molfile is V3000: without its writer there is none.
+  EXPECT_EQ(MolFileOfMolecule(*m), nullptr);
+  TCTab3000InitMolHook saved = CTab3000InitMolHook;
+  CTab3000InitMolHook = [](TCTab&, TMolecule&, TSDFMolWriteOptionsSet) {
+    return std::make_unique<TBaseObject>();
+  };
+  std::unique_ptr<TMolFile> mf = MolFileOfMolecule(*m);
+  CTab3000InitMolHook = saved;
+  ASSERT_NE(mf, nullptr);
+  EXPECT_TRUE(mf->ExtendedMolfile());
+}
+
 } // namespace
