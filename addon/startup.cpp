@@ -10,6 +10,7 @@
 
 #include "chemcalc/kekulize.h"
 #include "chemcalc/masscalc.h"
+#include "chemfiles/ctab3000.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
@@ -18,16 +19,22 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "gui/graphics/grport.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
+#include "molecule/bioseqgroups.h"
+#include "molecule/bioseqtemplates.h"
+#include "molecule/biosubmol.h"
 #include "molecule/elements.h"
 #include "molecule/molexpand.h"
 #include "molecule/molhydro.h"
 #include "molecule/molresearch.h"
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
+#include "molecule/userbioseq.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
+#include "gui/controls/zyxcustomctrls.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #endif
@@ -53,12 +60,19 @@ void TarbenixStartup() {
   // The stored form of molecules; unique copies of shared sub-molecules.
   InitMolStore();
   InitAtomSubMol();
+  // Residue sub-molecules; the residue, group and user templates load on first use.
+  InitBioSubMol();
+  InitBioSeqTemplates();
+  InitBioSeqGroups();
+  InitUserBioSeq();
   // The molecule's edits reach the hydrogen correction and the components through slots.
   InitMolHydro();
   InitRingsDetector();
   // Perception and expanded molecules fill their slots.
   InitMolResearch();
   InitMolExpand();
+  // Chemical files: the V3000 reader in the slots of the V2000 table and the molecule reader.
+  InitCTab3000();
   // Chemical files: the reader builds records and reads label molecules through the writers.
   InitSDFMolWrite();
   // Chemical calculations: the isotope table, built from the element table.
@@ -69,8 +83,10 @@ void TarbenixStartup() {
 #ifdef _WIN32
   InitForms();
   InitVclProps();
+  InitCustomCtrls();
 #endif
-  // The add-on, with its options form until the window layer brings its own.
+  InitGrPort();
+  // The add-on with its options form.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
   // The search's structures, keys and formulas from the chemistry libraries.
@@ -87,6 +103,7 @@ void TarbenixShutdown() {
   SetSearchChemistry(nullptr);
   SetSearchOptionsDialog(nullptr);
   // Window layer.
+  DoneGrPort();
 #ifdef _WIN32
   DoneVclProps();
   DoneForms();
@@ -96,11 +113,16 @@ void TarbenixShutdown() {
   DoneMassCalc();
   // Chemical files.
   DoneSDFMolWrite();
+  DoneCTab3000();
   // Molecule model.
   DoneMolExpand();
   DoneMolResearch();
   DoneRingsDetector();
   DoneMolHydro();
+  DoneUserBioSeq();
+  DoneBioSeqGroups();
+  DoneBioSeqTemplates();
+  DoneBioSubMol();
   DoneAtomSubMol();
   DoneMolStore();
   DoneAtomParams();

@@ -5,41 +5,108 @@
 
 #include "addon/searchservices.h"
 #include "core/zyxreg.h"
-#include "platform/dialog.h"
+#ifdef _WIN32
+#include "gui/controls/zyxstdcontrols.h"
+#include "gui/vcl/forms.h"
 #include "resources/addon_ids.h"
+#endif
 
 int32_t SearchMode = smExactStructure;
 bool AskEveryTime = true;
 
 namespace {
 
-constexpr int32_t mrOk = 1;
+constexpr int32_t mrOkResult = 1, mrCancelResult = 2;
+// The control identifiers of the OK and Cancel buttons, as the system's dialogs number them.
+constexpr uintptr_t IdOk = 1, IdCancel = 2;
 
-// The radio buttons of the modes 0 to 2, in that order.
-constexpr std::array<int32_t, 3> ModeButtons = {IDC_MODE_EXACT, IDC_MODE_FORMULA,
-                                                IDC_MODE_ISOTOPES};
+#ifdef _WIN32
 
-// The search-for group is the item index of its three radio buttons (-1: none checked);
-// the check box is the switch.
+// The search-for group is the search mode (-1: none chosen); the check box is the switch.
 class TSearchOptionsForm : public TSearchOptionsDialog {
 public:
+  // The form runs on the framework's application object; a program that did not start the
+  // library (a test) gets it here.
+  TSearchOptionsForm() { InitForms(); }
   int32_t ShowModal(plat::TWndHandle ParentWnd, TSearchOptionsChoice& Choice) override {
-    std::array<plat::TDialogCheck, ModeButtons.size() + 1> checks;
-    for (size_t i = 0; i < ModeButtons.size(); ++i)
-      checks[i] = {ModeButtons[i], Choice.ItemIndex == static_cast<int32_t>(i)};
-    checks.back() = {IDC_ASK_EVERY_TIME, Choice.AskEveryTime};
-    const int32_t result = plat::RunModalDialog(ParentWnd, SearchOptionsFormName, checks);
-    if (result == mrOk) {
-      Choice.ItemIndex = -1;
-      for (size_t i = 0; i < ModeButtons.size() && Choice.ItemIndex < 0; ++i)
-        if (checks[i].Checked) Choice.ItemIndex = static_cast<int32_t>(i);
-      Choice.AskEveryTime = checks.back().Checked;
+    TkorvexoptformForm form(ParentWnd);
+    form.OptionsCheckGroup->SetItemIndex(Choice.ItemIndex);
+    form.AskEveryTimeCheckBox->SetChecked(Choice.AskEveryTime);
+    const int32_t result = form.ShowModal();
+    if (result == mrOkResult) {
+      Choice.ItemIndex = form.OptionsCheckGroup->ItemIndex();
+      Choice.AskEveryTime = form.AskEveryTimeCheckBox->Checked();
     }
     return result;
   }
 };
 
+#else
+
+// Without a window system the form cannot show: Cancel, and nothing changes.
+class TSearchOptionsForm : public TSearchOptionsDialog {
+public:
+  int32_t ShowModal(plat::TWndHandle, TSearchOptionsChoice&) override { return mrCancelResult; }
+};
+
+#endif
+
 } // namespace
+
+#ifdef _WIN32
+
+template <class T>
+T* TkorvexoptformForm::Place(T* Control, TWinControl* Parent, const TRect& R, uintptr_t Id) {
+  Control->Font().Assign(Font());
+  Control->SetControlId(Id);
+  Control->SetBoundsRect(R);
+  Control->SetParent(Parent);
+  return Control;
+}
+
+TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd) : TZYXDialog(TInDll{}, ParentWnd) {
+  SetName(SearchOptionsFormName);
+  SetCaption(SearchOptionsCaption);
+  BorderStyle = TFormBorderStyle::bsDialog;
+  Position = TPosition::poMainFormCenter;
+  DefaultMonitor = TDefaultMonitor::dmMainForm;
+  SetColor(clBtnFace);
+  Font().Name = u"Tahoma";
+  Font().SetHeight(-11);
+
+  ZYXButton1 = Place(new TZYXButton(this), this, TRect{84, 137, 84 + 75, 137 + 25}, IdOk);
+  ZYXButton1->SetKind(TBitBtnKind::bkOK);
+  ZYXButton2 = Place(new TZYXButton(this), this, TRect{164, 137, 164 + 75, 137 + 25}, IdCancel);
+  ZYXButton2->SetKind(TBitBtnKind::bkCancel);
+
+  ZYXPanel1 = Place(new TZYXPanel(this), this, TRect{5, 8, 5 + 233, 8 + 116}, IDC_OPTIONS_PANEL);
+  ZYXPanel1->BevelOuter = TBevelCut::bvLowered;
+  ZYXPanel1->SetPanelStyle(TZYXPanelStyle::psGroupBox);
+
+  OptionsCheckGroup =
+      Place(new TZYXCheckGroup(this), ZYXPanel1, TRect{8, 8, 8 + 217, 8 + 73}, IDC_SEARCH_FOR);
+  OptionsCheckGroup->SetCaption(u"Search for");
+  OptionsCheckGroup->TabStop = true;
+  OptionsCheckGroup->SetColumns(1);
+  OptionsCheckGroup->SetCheckType(TZYXCheckGroupType::cgtRadioButton);
+  TStringList items;
+  items.Assign(std::vector<std::u16string>{u"&Exact Structure", u"&Formula", u"Formula with &Isotopes"});
+  OptionsCheckGroup->SetItems(items);
+  for (int32_t i = 0; i < OptionsCheckGroup->ButtonCount(); ++i)
+    OptionsCheckGroup->Button(i)->SetControlId(IDC_MODE_EXACT + i);
+
+  AskEveryTimeCheckBox =
+      Place(new TCheckBox(this), ZYXPanel1, TRect{8, 91, 8 + 201, 91 + 17}, IDC_ASK_EVERY_TIME);
+  AskEveryTimeCheckBox->SetCaption(u"Prompt for &Options for Every Search");
+
+  // The form's size is that of its client area.
+  TRect window, client = plat::ClientRectOf(Handle());
+  if (plat::WindowRect(Handle(), window))
+    SetBounds(Left(), Top(), ClientWidth + window.Width() - client.Width(),
+              ClientHeight + window.Height() - client.Height());
+}
+
+#endif
 
 std::unique_ptr<TSearchOptionsDialog> NewSearchOptionsForm() {
   return std::make_unique<TSearchOptionsForm>();
@@ -65,7 +132,7 @@ bool ShowSearchOptions(plat::TWndHandle ParentWnd) {
   TSearchOptionsChoice choice;
   choice.ItemIndex = std::clamp(SearchMode, -1, smFormulaWithIsotopes);
   choice.AskEveryTime = AskEveryTime;
-  if (SearchOptionsDialog().ShowModal(ParentWnd, choice) != mrOk) return false;
+  if (SearchOptionsDialog().ShowModal(ParentWnd, choice) != mrOkResult) return false;
   // No choice checked keeps the mode: no search runs without one.
   if (choice.ItemIndex >= smExactStructure && choice.ItemIndex <= smFormulaWithIsotopes)
     SearchMode = choice.ItemIndex;

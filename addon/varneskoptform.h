@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "platform/msgbox.h"
+#ifdef _WIN32
+#include "gui/controls/zyxstdcontrols.h"
+#endif
 
 // "Software\Zyxcorp (ZYX)\Varnesk" of the current user, values "Type" and "Ask".
 inline constexpr char16_t VarneskSubKey[] = u"Varnesk";
@@ -26,11 +29,32 @@ void ReadSearchSettings();
 // Shows the options; on OK stores them and answers true.
 bool ShowSearchOptions(plat::TWndHandle ParentWnd);
 
-// The dialog template of the options form in the library's resources, and its caption.
+// The name of the options form and its caption.
 inline constexpr char16_t SearchOptionsFormName[] = u"korvexoptformForm";
 inline constexpr char16_t SearchOptionsCaption[] = u"Search CompTox Dashboard Options";
 
-// The product's options dialog: the form from the library's resources, modal over the
-// host's window. Without a window system it answers Cancel at once.
+// The product's options dialog: the form on the system's dialog base, modal over the host's
+// window. Without a window system it answers Cancel at once.
 class TSearchOptionsDialog;
 std::unique_ptr<TSearchOptionsDialog> NewSearchOptionsForm();
+
+#ifdef _WIN32
+// The options form, built in code on the dialog base: "Search for" with the three modes as
+// radio buttons, the prompt switch, OK and Cancel, in a lowered group-box panel.
+class TkorvexoptformForm : public TZYXDialog {
+  TBX_CLASS_NAME(TkorvexoptformForm)
+public:
+  static constexpr int32_t ClientWidth = 245, ClientHeight = 164;
+  explicit TkorvexoptformForm(TWndHandle ParentWnd);
+
+  TZYXButton* ZYXButton1;
+  TZYXButton* ZYXButton2;
+  TZYXPanel* ZYXPanel1;
+  TZYXCheckGroup* OptionsCheckGroup;
+  TCheckBox* AskEveryTimeCheckBox;
+
+private:
+  template <class T>
+  T* Place(T* Control, TWinControl* Parent, const TRect& R, uintptr_t Id);
+};
+#endif

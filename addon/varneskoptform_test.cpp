@@ -111,203 +111,131 @@ TEST_F(SearchOptions, OkWithoutAChoiceKeepsTheMode) {
   EXPECT_EQ(Stored(SearchModeValueName)->Data, Dword(1).Data);
 }
 
-// ---- The form's dialog template, read from the compiled resources ----
+// ---- The form built on the dialog base (Windows builds) ----
 
-#include <span>
-
-#include "platform/dialog.h"
 #include "platform/dialogdriver.h"
-#include "platform/resources.h"
 #include "resources/addon_ids.h"
 #include "resources/winstyles.h"
 
+#ifdef _WIN32
+
+#include "gui/vcl/testfixture.h"
+
 namespace {
 
-struct TTemplateItem {
-  uint32_t Style = 0;
-  int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
-  uint32_t Id = 0;
-  std::u16string Class, Title;
+class SearchOptionsFormBuilt : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    InitCustomCtrls();
+  }
+  void TearDown() override { AutoCloseModalForms = false; }
 };
 
-struct TTemplate {
-  uint32_t HelpId = 0, Style = 0;
-  int32_t Cx = 0, Cy = 0;
-  std::u16string Caption, Face;
-  uint16_t PointSize = 0;
-  std::vector<TTemplateItem> Items;
-};
-
-// Reads an extended dialog template as the system lays it out: a header, the caption, the
-// font, then each item aligned to four bytes.
-class TTemplateReader {
-public:
-  explicit TTemplateReader(std::span<const uint8_t> B) : FB(B) {}
-  TTemplate Read() {
-    TTemplate t;
-    EXPECT_EQ(Word(), 1);      // version
-    EXPECT_EQ(Word(), 0xFFFF); // the extended form
-    t.HelpId = DWord();
-    DWord(); // extended style
-    t.Style = DWord();
-    uint16_t count = Word();
-    Word(), Word(); // x, y
-    t.Cx = int16_t(Word());
-    t.Cy = int16_t(Word());
-    EXPECT_EQ(SzOrOrd(), u""); // no menu
-    EXPECT_EQ(SzOrOrd(), u""); // the system's dialog class
-    t.Caption = SzOrOrd();
-    if (t.Style & DS_SETFONT) {
-      t.PointSize = Word();
-      Word(); // weight
-      Word(); // italic, character set
-      t.Face = SzOrOrd();
+TEST_F(SearchOptionsFormBuilt, HasTheFormsLayout) {
+  TkorvexoptformForm form(nullptr);
+  EXPECT_EQ(form.Caption(), u"Search CompTox Dashboard Options");
+  EXPECT_EQ(form.Font().Name, u"Tahoma");
+  EXPECT_EQ(form.Font().Height(), -11);
+  EXPECT_EQ(form.BorderStyle, TFormBorderStyle::bsDialog);
+  EXPECT_EQ(form.Position, TPosition::poMainFormCenter);
+  TRect client = plat::ClientRectOf(form.Handle());
+  EXPECT_EQ(client.Width(), 245);
+  EXPECT_EQ(client.Height(), 164);
+  // Where the form puts each control, in pixels of its holder's client area.
+  struct Row {
+    TControl* Control;
+    TWinControl* Parent;
+    uintptr_t Id;
+    std::u16string Caption;
+    TRect Bounds;
+  } rows[] = {
+      {form.ZYXButton1, &form, IDOK, u"OK", {84, 137, 84 + 75, 137 + 25}},
+      {form.ZYXButton2, &form, IDCANCEL, u"Cancel", {164, 137, 164 + 75, 137 + 25}},
+      {form.ZYXPanel1, &form, IDC_OPTIONS_PANEL, u"", {5, 8, 5 + 233, 8 + 116}},
+      {form.OptionsCheckGroup, form.ZYXPanel1, IDC_SEARCH_FOR, u"Search for", {8, 8, 8 + 217, 8 + 73}},
+      {form.AskEveryTimeCheckBox, form.ZYXPanel1, IDC_ASK_EVERY_TIME,
+       u"Prompt for &Options for Every Search", {8, 91, 8 + 201, 91 + 17}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Id);
+    EXPECT_EQ(r.Control->Parent(), r.Parent);
+    EXPECT_EQ(r.Control->BoundsRect(), r.Bounds);
+    EXPECT_EQ(r.Control->Caption(), r.Caption);
+    auto* w = dynamic_cast<TWinControl*>(r.Control);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(plat::WindowId(w->Handle()), r.Id);
+  }
+  EXPECT_EQ(form.ZYXButton1->ModalResult, mrOk);
+  EXPECT_EQ(form.ZYXButton2->ModalResult, mrCancel);
+  EXPECT_EQ(form.ZYXPanel1->PanelStyle(), TZYXPanelStyle::psGroupBox);
+  EXPECT_EQ(form.ZYXPanel1->BevelOuter, TBevelCut::bvLowered);
+  // The three modes as radio buttons in one column, numbered in the order of the modes.
+  TZYXCheckGroup& g = *form.OptionsCheckGroup;
+  EXPECT_EQ(g.CheckType(), TZYXCheckGroupType::cgtRadioButton);
+  EXPECT_EQ(g.Columns(), 1);
+  ASSERT_EQ(g.ButtonCount(), 3);
+  const char16_t* captions[] = {u"&Exact Structure", u"&Formula", u"Formula with &Isotopes"};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g.Button(i)->Caption(), captions[i]);
+    EXPECT_EQ(plat::WindowId(g.Button(i)->Handle()), uintptr_t(IDC_MODE_EXACT + i));
+    EXPECT_EQ(g.Button(i)->Left(), 8);
+    if (i > 0) {
+      EXPECT_EQ(g.Button(i)->Top(), g.Button(i - 1)->Top() + g.Button(i)->Height());
     }
-    for (uint16_t i = 0; i < count && !FFailed; ++i) {
-      FAt = (FAt + 3) & ~size_t(3);
-      TTemplateItem it;
-      DWord(), DWord(); // help ID, extended style
-      it.Style = DWord();
-      it.X = int16_t(Word());
-      it.Y = int16_t(Word());
-      it.Cx = int16_t(Word());
-      it.Cy = int16_t(Word());
-      it.Id = DWord();
-      it.Class = SzOrOrd();
-      for (char16_t& c : it.Class) // class names compare without case
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-      it.Title = SzOrOrd();
-      FAt += Word(); // creation data
-      t.Items.push_back(it);
-    }
-    EXPECT_FALSE(FFailed) << "the template ends early";
-    return t;
   }
+}
 
-private:
-  uint16_t Word() {
-    if (FAt + 2 > FB.size()) return FFailed = true, 0;
-    uint16_t v = uint16_t(FB[FAt] | FB[FAt + 1] << 8);
-    FAt += 2;
-    return v;
+TEST_F(SearchOptionsFormBuilt, ChoicesThroughTheUnattendedModalRun) {
+  // The modal run presses OK by itself; what the dialog shows is what it answers.
+  AutoCloseModalForms = true;
+  std::unique_ptr<TSearchOptionsDialog> dialog = NewSearchOptionsForm();
+  struct Row {
+    int32_t Shown, Answered;
+    bool Ask;
+  } rows[] = {{5, 2, true}, {-3, -1, false}, {1, 1, true}, {0, 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Shown);
+    TSearchOptionsChoice choice{r.Shown, r.Ask};
+    EXPECT_EQ(dialog->ShowModal(nullptr, choice), mrOk);
+    EXPECT_EQ(choice.ItemIndex, r.Answered);
+    EXPECT_EQ(choice.AskEveryTime, r.Ask);
   }
-  uint32_t DWord() {
-    uint32_t lo = Word();
-    return lo | uint32_t(Word()) << 16;
-  }
-  // A text, or an ordinal after 0xFFFF; the ordinals of the system's control classes
-  // come back as their names in capitals.
-  std::u16string SzOrOrd() {
-    uint16_t w = Word();
-    if (w == 0xFFFF) {
-      switch (uint16_t ord = Word()) {
-      case 0x80:
-        return u"BUTTON";
-      case 0x82:
-        return u"STATIC";
-      default:
-        return u"#" + std::u16string(1, char16_t(ord));
-      }
-    }
-    std::u16string s;
-    for (; w && !FFailed; w = Word()) s += char16_t(w);
-    return s;
-  }
+}
 
-  std::span<const uint8_t> FB;
-  size_t FAt = 0;
-  bool FFailed = false;
-};
+TEST_F(SearchOptionsFormBuilt, StoredTypeFiveShowsTheThirdChoice) {
+  TkorvexoptformForm form(nullptr);
+  form.OptionsCheckGroup->SetItemIndex(5);
+  EXPECT_EQ(form.OptionsCheckGroup->ItemIndex(), 2);
+  EXPECT_TRUE(form.OptionsCheckGroup->GetItemChecked(2));
+  form.OptionsCheckGroup->SetItemIndex(-3);
+  EXPECT_EQ(form.OptionsCheckGroup->ItemIndex(), -1);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(form.OptionsCheckGroup->GetItemChecked(i)) << i;
+}
 
-constexpr uint32_t rtDialog = 5;
-
-// Dialog units of Tahoma 8 in pixels at 96 DPI (base units 6 by 13), rounded as the
-// system rounds them.
-int32_t PxAcross(int32_t Units) { return (Units * 6 + 2) / 4; }
-int32_t PxDown(int32_t Units) { return (Units * 13 + 4) / 8; }
-
-const TTemplateItem* ItemOf(const TTemplate& T, uint32_t Id) {
-  for (const TTemplateItem& it : T.Items)
-    if (it.Id == Id) return &it;
-  return nullptr;
+TEST_F(SearchOptionsFormBuilt, ThePanelDrawsALoweredGroupBoxFrame) {
+  TkorvexoptformForm form(nullptr);
+  form.TZYXCustomDialog::Show();
+  TBitmap bmp;
+  ASSERT_TRUE(Capture(*form.ZYXPanel1, bmp));
+  const uint32_t shadow = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight);
+  auto rgb = [](uint32_t Ref) { return (Ref & 0xFF) << 16 | (Ref & 0xFF00) | (Ref >> 16 & 0xFF); };
+  const int32_t h = ScreenTextHeight(form.ZYXPanel1->Font());
+  const int32_t top = h / 2 - 1, y = bmp.Height() - 10; // below the controls
+  // The shadow frame, and the highlight frame one pixel right and down.
+  EXPECT_EQ(bmp.Pixel(0, y), rgb(shadow));
+  EXPECT_EQ(bmp.Pixel(1, y), rgb(light));
+  EXPECT_EQ(bmp.Pixel(bmp.Width() / 2, top), rgb(shadow));
+  EXPECT_EQ(bmp.Pixel(bmp.Width() / 2, top + 1), rgb(light));
+  EXPECT_EQ(bmp.Pixel(bmp.Width() - 2, y), rgb(shadow));
+  EXPECT_EQ(bmp.Pixel(bmp.Width() - 1, y), rgb(light));
+  form.Hide();
 }
 
 } // namespace
 
-TEST(SearchOptionsForm, TheTemplateHasTheFormsLayout) {
-  auto bytes = plat::FindModuleResource(rtDialog, SearchOptionsFormName);
-  ASSERT_TRUE(bytes);
-  TTemplate t = TTemplateReader(*bytes).Read();
-  EXPECT_EQ(t.Caption, u"Search CompTox Dashboard Options");
-  EXPECT_EQ(t.Face, u"Tahoma");
-  EXPECT_EQ(t.PointSize, 8); // 11 pixels at 96 DPI
-  EXPECT_EQ(t.HelpId, 0u);   // the form has no help topic
-  const uint32_t frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  EXPECT_EQ(t.Style & frame, frame);
-  EXPECT_EQ(PxAcross(t.Cx), 245);
-  EXPECT_EQ(PxDown(t.Cy), 164);
-
-  // Where the form puts each control, in pixels of its client area (those inside the
-  // panel and the group moved by the corners of their holders); -1 where it gives none.
-  struct Row {
-    uint32_t Id;
-    std::u16string Class, Title;
-    uint32_t Kind; // the low style bits: the kind of button or static
-    bool Group;
-    int32_t X, Y, Cx, Cy;
-  } rows[] = {
-      {IDC_OPTIONS_PANEL, u"STATIC", u"", SS_ETCHEDFRAME, false, 5, 8, 233, 116},
-      {IDC_SEARCH_FOR, u"BUTTON", u"Search for", BS_GROUPBOX, false, 5 + 8, 8 + 8, 217, 73},
-      {IDC_MODE_EXACT, u"BUTTON", u"&Exact Structure", BS_AUTORADIOBUTTON, true, -1, -1, -1, -1},
-      {IDC_MODE_FORMULA, u"BUTTON", u"&Formula", BS_AUTORADIOBUTTON, false, -1, -1, -1, -1},
-      {IDC_MODE_ISOTOPES, u"BUTTON", u"Formula with &Isotopes", BS_AUTORADIOBUTTON, false, -1, -1,
-       -1, -1},
-      {IDC_ASK_EVERY_TIME, u"BUTTON", u"Prompt for &Options for Every Search", BS_AUTOCHECKBOX,
-       true, 5 + 8, 8 + 91, 201, 17},
-      {IDOK, u"BUTTON", u"OK", BS_DEFPUSHBUTTON, true, 84, 137, 75, -1},
-      {IDCANCEL, u"BUTTON", u"Cancel", 0, false, 164, 137, 75, -1},
-  };
-  ASSERT_EQ(t.Items.size(), std::size(rows));
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.Id);
-    const TTemplateItem* it = ItemOf(t, r.Id);
-    ASSERT_TRUE(it);
-    EXPECT_EQ(it->Class, r.Class);
-    EXPECT_EQ(it->Title, r.Title);
-    EXPECT_EQ(it->Style & 0x1F, r.Kind);
-    EXPECT_EQ((it->Style & WS_GROUP) != 0, r.Group);
-    EXPECT_EQ(it->Style & (WS_CHILD | WS_VISIBLE), uint32_t(WS_CHILD | WS_VISIBLE));
-    // Within a pixel: whole dialog units cannot hit every pixel.
-    if (r.X >= 0) {
-      EXPECT_NEAR(PxAcross(it->X), r.X, 1);
-    }
-    if (r.Y >= 0) {
-      EXPECT_NEAR(PxDown(it->Y), r.Y, 1);
-    }
-    if (r.Cx >= 0) {
-      EXPECT_NEAR(PxAcross(it->Cx), r.Cx, 1);
-    }
-    if (r.Cy >= 0) {
-      EXPECT_NEAR(PxDown(it->Cy), r.Cy, 1);
-    }
-  }
-  // The radio buttons lie in one column inside the group, the group inside the panel.
-  auto inside = [](const TTemplateItem& In, const TTemplateItem& Out) {
-    return In.X >= Out.X && In.Y >= Out.Y && In.X + In.Cx <= Out.X + Out.Cx &&
-           In.Y + In.Cy <= Out.Y + Out.Cy;
-  };
-  const TTemplateItem &panel = *ItemOf(t, IDC_OPTIONS_PANEL), &group = *ItemOf(t, IDC_SEARCH_FOR);
-  EXPECT_TRUE(inside(group, panel));
-  EXPECT_TRUE(inside(*ItemOf(t, IDC_ASK_EVERY_TIME), panel));
-  int32_t lastY = group.Y;
-  for (uint32_t id : {IDC_MODE_EXACT, IDC_MODE_FORMULA, IDC_MODE_ISOTOPES}) {
-    const TTemplateItem& b = *ItemOf(t, id);
-    EXPECT_TRUE(inside(b, group)) << id;
-    EXPECT_EQ(b.X, ItemOf(t, IDC_MODE_EXACT)->X) << id;
-    EXPECT_GE(b.Y, lastY) << id;
-    lastY = b.Y + b.Cy;
-  }
-}
+#endif
 
 // ---- The form on screen (Windows builds), the Cancel answer (native build) ----
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "chemfiles/ctab3000.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/coordmol.h"
@@ -59,7 +60,11 @@ std::unique_ptr<TCTab> TCTab::Copy(const TCTab* From) {
   if (From->STextBlock) t->STextBlock = std::make_unique<TUnsortedStrColl>(*From->STextBlock);
   if (From->FProps) t->FProps = CopyProperties(*From->FProps);
   t->CurNestingLevel = From->CurNestingLevel;
-  if (From->CTab3000) t->RefreshCTab3000(false);
+  // The "M  V30" lines live in the V3000 table once it is built.
+  if (From->CTab3000) {
+    t->CTab3000 = CopyPart([&] { return TCTab3000::Copy(*From->CTab3000); });
+    if (t->CTab3000) t->CTab3000->CTab = t.get();
+  }
   return t;
 }
 
@@ -92,6 +97,18 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
   return t;
 }
 
+std::unique_ptr<TCTab> TCTab::CreateInside(TCTab& FromCTab, int32_t& Index) {
+  auto t = std::make_unique<TCTab>();
+  t->CountsLine->Version = V3000Version;
+  try {
+    t->CTab3000 = TCTab3000::CreateInside(FromCTab, Index, true);
+    t->CTab3000->CTab = t.get();
+  } catch (const std::exception&) {
+    t->CTab3000.reset();
+  }
+  return t;
+}
+
 void TCTab::Write(TTextFile& T, bool SkipHeader) {
   if (!SkipHeader) CountsLine->Write(T);
   for (TAtomLine* a : AtomBlock) a->Write(T);
@@ -100,6 +117,7 @@ void TCTab::Write(TTextFile& T, bool SkipHeader) {
     if (block)
       for (int32_t i = 0; i < block->Count(); ++i) WriteEscapedLine(T, block->Cell(i));
   if (FProps) FProps->Write(T);
+  if (CTab3000) CTab3000->Write(T, SkipHeader);
 }
 
 TPropertiesBlock& TCTab::EnsureProperties() {
@@ -185,6 +203,7 @@ bool TCTab::InsertAtom(std::unique_ptr<TAtomLine> Line) {
 }
 
 bool TCTab::GetValence(int32_t AtomNum, int32_t& Valence) const {
+  if (CTab3000) return CTab3000->GetValence(AtomNum, Valence);
   const TAtomLine* a = AtomLine(AtomNum);
   if (!a || a->Valence == 0) return false;
   Valence = a->Valence == 15 ? 0 : a->Valence;
@@ -192,12 +211,29 @@ bool TCTab::GetValence(int32_t AtomNum, int32_t& Valence) const {
 }
 
 bool TCTab::AromaExist() const {
+  if (CTab3000) {
+    for (TBondLine3000* b : *CTab3000->BondLines)
+      if (b->BondType == 4) return true;
+    return false;
+  }
   for (TBondLine* b : const_cast<TCTab*>(this)->BondBlock)
     if (b->BondType == 4) return true;
   return false;
 }
 
 bool TCTab::PlainAdv() const {
+  if (CTab3000) {
+    const TCTab3000& t = *CTab3000;
+    if (t.AtomLines->Count() > 0) {
+      float z0 = t.AtomLines->Line(1)->Z;
+      for (TAtomLine3000* a : *t.AtomLines)
+        if (std::fabs(a->Z - z0) > kFlatZTolerance) return false;
+    }
+    // The "M  V30" lines moved into the table: its groups stand for their keywords.
+    if (TColl::GetCount(t.SGroups.get()) > 0 || TColl::GetCount(t.MarkushColl.get()) > 0 ||
+        TColl::GetCount(t.DelocColl.get()) > 0)
+      return false;
+  }
   auto& atoms = const_cast<TCTab*>(this)->AtomBlock;
   if (atoms.Count() > 0) {
     float z0 = atoms.First()->Z;
@@ -243,8 +279,18 @@ void TCTab::RefreshCTab3000(bool SkipHeader) {
 }
 
 void TCTab::ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const {
-  if (!Mol || ExtendedMolfile()) return;
+  if (!Mol) return;
   int32_t k = 0;
+  if (CTab3000) {
+    for (const TAtomLine3000* a : *CTab3000->AtomLines) {
+      if (a->DeletedInTMolecule) continue;
+      T3DRPoint* p = Mol->Coord(k++);
+      if (!p) return;
+      *p = {a->X, -a->Y, a->Z};
+    }
+    return;
+  }
+  if (ExtendedMolfile()) return;
   for (const TAtomLine* a : AtomBlock) {
     if (a->DeletedInTMolecule) continue;
     T3DRPoint* p = Mol->Coord(k++);

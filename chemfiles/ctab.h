@@ -16,6 +16,7 @@
 #include "chemfiles/molprops.h"
 
 class TCTab;
+class TCTab3000;
 class T3DCoordMolecule;
 class TMolecule;
 
@@ -32,7 +33,7 @@ using TSDFMolWriteOptionsSet = uint8_t;
 
 // Builds the V3000 table of a table whose counts line says " V3000" from its "M  V30" lines.
 // Filled by the V3000 reader; empty (or answering none) leaves the table without one.
-using TCTab3000FactoryHook = std::unique_ptr<TBaseObject> (*)(TCTab& Table, bool SkipHeader);
+using TCTab3000FactoryHook = std::unique_ptr<TCTab3000> (*)(TCTab& Table, bool SkipHeader);
 inline TCTab3000FactoryHook CTab3000FactoryHook = nullptr;
 
 class TCTab : public TBaseObject, public ICountsLineOwner {
@@ -50,8 +51,11 @@ public:
   // The table from the counts line on (with SkipHeader from the atom lines on, the counts
   // line being a default V3000 one). EFail as the header says.
   static std::unique_ptr<TCTab> Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader);
+  // A table nested in a V3000 file: a default V3000 counts line and the V3000 table read
+  // from item Index of FromCTab's lines; none when that fails.
+  static std::unique_ptr<TCTab> CreateInside(TCTab& FromCTab, int32_t& Index);
   // The counts line (unless SkipHeader; it fixes "M  END" and the counts first), atom, bond,
-  // atom-list and text lines, the property block.
+  // atom-list and text lines, the property block, the V3000 table.
   void Write(TTextFile& T, bool SkipHeader);
 
   // ---- ICountsLineOwner ----
@@ -101,13 +105,14 @@ public:
   // ---- Queries and edits ----
   // Appends the line; with 999 lines already the line is dropped and the answer false.
   bool InsertAtom(std::unique_ptr<TAtomLine> Line);
-  // The valence field of an atom line: false outside or for 0; 15 gives 0.
+  // The valence field of an atom line: false outside or for 0; 15 gives 0. The V3000 atom
+  // lines when there is a V3000 table.
   bool GetValence(int32_t AtomNum, int32_t& Valence) const;
-  // Some bond line is aromatic (type 4).
+  // Some bond line (of the V3000 table when there is one) is aromatic (type 4).
   bool AromaExist() const;
   // Flat: every atom line at the first one's Z (within 0.001) and no Markush, delocalisation
   // or bracket lines. For a V3000 table the "M  V30" lines are checked for the system's
-  // Markush and delocalisation keywords.
+  // Markush and delocalisation keywords, and its S-groups, Markush and delocalisation groups.
   bool PlainAdv() const;
   // When every atom line carries the alias symbol + own line number (C7 on line 7), those
   // aliases say nothing and every "A  " line goes; otherwise nothing changes.
@@ -117,8 +122,8 @@ public:
 
   // ---- Coordinates of a coordinate molecule; file Y points up, the molecule's down ----
   // The k-th atom line not removed with a centre gives Mol's k-th point (x = X, y = -Y,
-  // z = Z) while Mol has that point. Nothing for nil Mol or an extended table (its atom
-  // lines are the V3000 table's).
+  // z = Z) while Mol has that point; the V3000 atom lines when there is a V3000 table.
+  // Nothing for nil Mol.
   void ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const;
   // The reverse: the k-th atom line not removed with a centre takes Mol's k-th point
   // (X = x, Y = -y, Z = z), for as many lines and points as both have. Nothing for nil Mol.
@@ -130,7 +135,7 @@ public:
   std::unique_ptr<TUnsortedStrColl> AtomListBlock;
   std::unique_ptr<TUnsortedStrColl> STextBlock;
   int32_t CurNestingLevel = 0;
-  std::unique_ptr<TBaseObject> CTab3000; // the V3000 table; none until its reader lands
+  std::unique_ptr<TCTab3000> CTab3000; // the V3000 table of an extended molfile
 
 private:
   std::unique_ptr<TPropertiesBlock> FProps;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "chemfiles/ctab3000.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "core/dynarrays.h"
@@ -18,14 +19,6 @@
 
 namespace {
 
-// The 10.4 columns: at most 99999.9999, at least -9999.9999.
-constexpr double kMaxColumnValue = 99999;
-constexpr double kMinColumnValue = -9999;
-constexpr double kMinLength = 0.00001;
-// Written length of a mean bond of integer coordinates.
-constexpr double kBondLengthOut = 1.33;
-// Written extent of a molecule of integer coordinates without bonds.
-constexpr double kExtentOut = 10;
 
 constexpr int32_t kChargeFieldDoublet = 4;
 constexpr int32_t kValenceFieldZero = 15;
@@ -179,8 +172,7 @@ private:
   TCTab& Table;
   TMolecule* Work;
   TSDFMolWriteOptionsSet Options;
-  double Scale = 0;
-  int32_t XMin = 0, YMin = 0;
+  float Scale = 0, XMin = 0, YMin = 0;
   bool RealCoords = false;
   int32_t BondCounter = 1;
   int32_t NextSGroup = 1;
@@ -321,8 +313,8 @@ void TCTabWriter::PointOut(float X, float Y, double& OX, double& OY) const {
     OX = X;
     OY = Y;
   } else {
-    OX = (X - XMin) * Scale;
-    OY = (Y - YMin) * Scale;
+    OX = (double(X) - XMin) * Scale;
+    OY = (double(Y) - YMin) * Scale;
   }
 }
 
@@ -405,77 +397,6 @@ void TCTabWriter::WriteDistrCharges() {
 
 // ---- Helpers ----
 
-double MeanBondLength(const TMolecule& M, bool UseReal) {
-  double sum = 0;
-  int32_t n = 0;
-  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
-    const TAtom* a = M.AtomPtr(i - 1);
-    for (const TNeighbour& e : a->NB) {
-      if (e.N <= i) continue;
-      const TAtom* b = M.AtomPtr(e.N - 1);
-      if (!b) continue;
-      const double dx = UseReal ? double(a->Xr) - b->Xr : double(a->X) - b->X;
-      const double dy = UseReal ? double(a->Yr) - b->Yr : double(a->Y) - b->Y;
-      sum += std::sqrt(dx * dx + dy * dy);
-      ++n;
-    }
-  }
-  return n == 0 ? 0 : sum / n;
-}
-
-bool ComputeWritingScale(const TMolecule& Mol, double& Scale, int32_t& XMin, bool& RealCoords,
-                         int32_t& YMin) {
-  const int32_t n = Mol.AtomsCount();
-  if (n == 0) return false;
-  // A factor that keeps V * factor inside the columns (1 when it already fits).
-  auto fit = [](double Low, double High, double& Factor) {
-    if (Low < kMinColumnValue) Factor = std::min(Factor, kMinColumnValue / Low);
-    if (High > kMaxColumnValue) Factor = std::min(Factor, kMaxColumnValue / High);
-  };
-  bool real = Mol.AtomPtr(1 - 1)->HasRealCoord;
-  for (int32_t i = 2; real && i <= n; ++i) real = Mol.AtomPtr(i - 1)->HasRealCoord;
-  if (real) {
-    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    for (int32_t i = 1; i <= n; ++i) {
-      const TAtom* a = Mol.AtomPtr(i - 1);
-      const double v[3] = {a->Xr, -double(a->Yr), a->Zr};
-      for (int k = 0; k < 3; ++k) {
-        lo[k] = std::min(lo[k], v[k]);
-        hi[k] = std::max(hi[k], v[k]);
-      }
-    }
-    Scale = 1;
-    for (int k = 0; k < 3; ++k) fit(lo[k], hi[k], Scale);
-    if (Scale == 0) Scale = 1;
-    RealCoords = true;
-    return true;
-  }
-  RealCoords = false;
-  int32_t xmax = Mol.AtomPtr(1 - 1)->X, ymax = Mol.AtomPtr(1 - 1)->Y;
-  XMin = xmax;
-  YMin = ymax;
-  for (int32_t i = 2; i <= n; ++i) {
-    const TAtom* a = Mol.AtomPtr(i - 1);
-    XMin = std::min(XMin, a->X);
-    YMin = std::min(YMin, a->Y);
-    xmax = std::max(xmax, a->X);
-    ymax = std::max(ymax, a->Y);
-  }
-  const double dx = double(xmax) - XMin, dy = double(ymax) - YMin;
-  const double l = MeanBondLength(Mol, false);
-  if (std::fabs(l) > kMinLength) Scale = kBondLengthOut / l;
-  else if (dx > dy && dx > kMinLength) Scale = kExtentOut / dx;
-  else if (dy > kMinLength) Scale = kExtentOut / dy;
-  else Scale = 0;
-  // Written X runs from 0 to Scale * dx, written Y from -Scale * dy to 0.
-  if (Scale > 0) {
-    double f = 1;
-    fit(-Scale * dy, Scale * dx, f);
-    Scale *= f;
-  }
-  return true;
-}
-
 bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol) {
   TRuleResult r = RunValenceRules(Atom, Mol, false);
   return r.NH != Atom.nH || r.Charge != Atom.Charge;
@@ -528,56 +449,12 @@ void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32
 
 // ---- Enhanced stereo ----
 
-TEnhStereoGroups CollectMolEnhStereo(TMolecule& Mol) {
-  TEnhStereoGroups groups;
-  if (!Mol.HasEnhStereo()) return groups;
-  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
-    std::u16string label = Mol.GetAtomExtAttrValue(i, kStereoAttr);
-    if (label.empty() && IsChiralAtomHook && IsChiralAtomHook(Mol, i)) label = u"abs";
-    if (label.empty()) continue;
-    auto it = std::find_if(groups.begin(), groups.end(),
-                           [&](const TEnhStereoGroup& g) { return g.AttrName == label; });
-    if (it == groups.end()) {
-      groups.push_back({static_cast<int32_t>(groups.size()) + 1, label, {}});
-      it = groups.end() - 1;
-    }
-    it->AtomNums.push_back(i);
+void AddEnhStereoToPropsBlock(TCTab& Table, std::unique_ptr<TEnhStereoColl> Coll) {
+  if (!Coll) return;
+  for (TEnhStereo* g : *Coll) {
+    Table.SetAttr(EnhStereoKey, g->Num, g->AttrName);
+    for (int32_t a : g->AtomNums) Table.SetAttr(EnhStereoKey, g->Num, a);
   }
-  return groups;
-}
-
-void AddEnhStereoToPropsBlock(TCTab& Table, const TEnhStereoGroups& Groups) {
-  for (const TEnhStereoGroup& g : Groups) {
-    Table.SetAttr(EnhStereoKey, g.Num, g.AttrName);
-    for (int32_t a : g.AtomNums) Table.SetAttr(EnhStereoKey, g.Num, a);
-  }
-}
-
-TEnhStereoGroups ReadEnhStereoProps(std::span<const TMolProperty* const> Lines) {
-  std::map<int32_t, TEnhStereoGroup> byNum;
-  for (const TMolProperty* p : Lines) {
-    int32_t cnt = 0, num = 0;
-    std::u16string text;
-    if (p->GetNextAttr(cnt, num, text) && IsEnhStereoGroupLabel(TrimStr(text))) {
-      TEnhStereoGroup& g = byNum[num];
-      g.Num = num;
-      g.AttrName = TrimStr(text);
-      continue;
-    }
-    cnt = 0;
-    int32_t value = 0, group = 0;
-    bool first = true;
-    while (p->GetNextAttr(cnt, num, value)) {
-      if (first) group = num;
-      first = false;
-      TEnhStereoGroup& g = byNum[group];
-      g.Num = group;
-      g.AtomNums.push_back(value);
-    }
-  }
-  TEnhStereoGroups r;
-  for (auto& [num, g] : byNum) r.push_back(std::move(g));
-  return r;
 }
 
 // ---- The table of a molecule ----
@@ -587,10 +464,9 @@ std::unique_ptr<TCTab> TCTab::InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Opt
   if (!Mol) table->RaiseFail();
   if ((Options & sExportTo3000Always) ||
       ((Options & sChooseFormatAutomatically) && NeedsV3000(*Mol))) {
-    if (!CTab3000InitMolHook) table->RaiseFail();
     table->CountsLine->Version = V3000Version;
-    table->CTab3000 = CTab3000InitMolHook(*table, *Mol, Options);
-    if (!table->CTab3000) table->RaiseFail();
+    table->CTab3000 = TCTab3000::CreateStub(table.get());
+    table->CTab3000->InitMol(*Mol, Options);
     return table;
   }
   TCTabWriter(*table, *Mol, Options).Run();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
@@ -337,22 +338,30 @@ TEST_F(CTabWrite, TooManyAtomsForV2000AreRefused) {
   EXPECT_THROW(TCTab::InitMol(m.get(), 0), EFail);
   EXPECT_EQ(Written(*m, 0), "") << "nothing, never 999 atom lines";
   EXPECT_EQ(m->SDFRec, nullptr);
-  // Automatic choice takes V3000 for it.
-  TCTab3000InitMolHook saved = CTab3000InitMolHook;
-  static int32_t calls;
-  calls = 0;
-  CTab3000InitMolHook = [](TCTab&, TMolecule& Mol, TSDFMolWriteOptionsSet) {
-    ++calls;
-    EXPECT_EQ(Mol.AtomsCount(), 1200);
-    return std::make_unique<TBaseObject>();
-  };
+  // Automatic choice takes V3000 for it: every atom and bond, and the reader gets them back.
   auto table = TCTab::InitMol(m.get(), sChooseFormatAutomatically);
-  CTab3000InitMolHook = saved;
-  EXPECT_EQ(calls, 1);
   EXPECT_TRUE(table->ExtendedMolfile());
-  EXPECT_EQ(table->AtomLineCount(), 0);
-  // Without a V3000 writer such a table cannot be made.
-  EXPECT_THROW(TCTab::InitMol(m.get(), sChooseFormatAutomatically), EFail);
+  EXPECT_EQ(table->AtomLineCount(), 0) << "no V2000 lines";
+  ASSERT_NE(table->CTab3000, nullptr);
+  EXPECT_EQ(table->CTab3000->AtomLines->Count(), 1200);
+  EXPECT_EQ(table->CTab3000->BondLines->Count(), 1199);
+  const std::string text = Written(*m, sChooseFormatAutomatically);
+  EXPECT_NE(text.find("M  V30 COUNTS 1200 1199 0 0 0\r\n"), std::string::npos);
+  ctftest::TTextIn in(text);
+  auto back = TSDFMolecule::Read(in.F);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->AtomsCount(), 1200);
+  for (int32_t i : {1, 2, 600, 1200}) {
+    SCOPED_TRACE(i);
+    std::vector<int32_t> nb;
+    for (const TNeighbour& e : back->AtomPtr(i - 1)->NB)
+      if (e.N > 0) nb.push_back(e.N);
+    std::vector<int32_t> chain;
+    if (i > 1) chain.push_back(i - 1);
+    if (i < 1200) chain.push_back(i + 1);
+    std::sort(nb.begin(), nb.end());
+    EXPECT_EQ(nb, chain) << testing::PrintToString(nb);
+  }
 }
 
 TEST_F(CTabWrite, WritingScaleFitsTheColumns) {
@@ -386,12 +395,11 @@ TEST_F(CTabWrite, WritingScaleFitsTheColumns) {
       }
     }
     if (n >= 2) m->SetBond(1, 2, bcSingle, true);
-    double scale = 0;
-    int32_t xMin = 0, yMin = 0;
+    float scale = 0, xMin = 0, yMin = 0;
     bool real = false;
     ASSERT_TRUE(ComputeWritingScale(*m, scale, xMin, real, yMin));
     EXPECT_EQ(real, !c.Real.empty());
-    EXPECT_NEAR(scale, c.Scale, 1e-9);
+    EXPECT_NEAR(scale, c.Scale, 1e-6 * c.Scale);
     // Atom lines keep their columns: the symbol stays in column 32, each coordinate field
     // holds a number of its own.
     std::vector<std::string> lines = Lines(Written(*m, 0));
@@ -410,8 +418,7 @@ TEST_F(CTabWrite, WritingScaleFitsTheColumns) {
     }
   }
   TSDFMolecule empty;
-  double scale;
-  int32_t xMin, yMin;
+  float scale, xMin, yMin;
   bool real;
   EXPECT_FALSE(ComputeWritingScale(empty, scale, xMin, real, yMin));
 }

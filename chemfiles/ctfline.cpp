@@ -1,8 +1,11 @@
 #include "chemfiles/ctfline.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chemfiles/molprops.h"
+#include "chemfiles/sgroups.h"
+#include "molecule/moleculs.h"
 #include "core/escapedtext.h"
 #include "core/zyxstr.h"
 #include "platform/codepage.h"
@@ -101,7 +104,8 @@ bool TCTFLineReader::ReadLine(TTextFile& T, std::u16string& S) {
     --UngetLevel;
     return true;
   }
-  for (int32_t k = HistoryDepth - 1; k > 0; --k) PrevStr[k] = std::move(PrevStr[k - 1]);
+  // The oldest line's buffer becomes the newest line's: no allocation per line.
+  std::rotate(std::begin(PrevStr), std::end(PrevStr) - 1, std::end(PrevStr));
   if (T.Eof()) {
     PrevStr[0].clear();
     S.clear();
@@ -247,15 +251,17 @@ bool AppendV30Piece(const TMolProperty& Prop, std::u16string& S) {
   return false;
 }
 
-bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+bool NextV30RawLineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
   S.clear();
-  while (Block && Index >= 0 && Index < Block->Count()) {
-    if (AppendV30Piece(*Block->At(Index++), S)) {
-      S = NormalizeV30Line(S);
-      return true;
-    }
-  }
+  while (Block && Index >= 0 && Index < Block->Count())
+    if (AppendV30Piece(*Block->At(Index++), S)) return true;
   return false;
+}
+
+bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S) {
+  if (!NextV30RawLineFromBlock(Block, Index, S)) return false;
+  S = NormalizeV30Line(S);
+  return true;
 }
 
 bool NextV30LineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S) {
@@ -383,6 +389,36 @@ bool TakeV30FloatList(std::u16string& S, std::u16string_view Key, std::vector<fl
                          [](std::u16string_view W, float& X) { return TryParseSingle(W, X); });
 }
 
+bool TakeV30AttachOrders(std::u16string& S, std::u16string_view Key,
+                         std::unique_ptr<TSDF3000AttachOrders>& List) {
+  std::u16string v, w;
+  bool ok = TakeV30KeyValue(S, Key, v, false, false);
+  std::u16string words = ListValueToWords(v);
+  int32_t pos = 1, n = 0;
+  ok = ok && GetNextWordWS(words, pos, w) && TryParseInt(w, n);
+  if (!List) List = std::make_unique<TSDF3000AttachOrders>();
+  if (ok && Key == u"SAP") {
+    TSDF3000AttachOrder o;
+    std::u16string a1, a2;
+    ok = GetNextWordWS(words, pos, a1) && TryParseInt(a1, o.Atom1) &&
+         GetNextWordWS(words, pos, a2) && TryParseInt(a2, o.Atom2) &&
+         GetNextWordWS(words, pos, o.Order);
+    if (ok) List->push_back(std::move(o));
+  } else if (ok) {
+    size_t before = List->size();
+    std::u16string atom, order;
+    TSDF3000AttachOrder o;
+    while (GetNextWordWS(words, pos, atom) && TryParseInt(atom, o.Atom1) &&
+           GetNextWordWS(words, pos, order)) {
+      o.Order = order;
+      List->push_back(o);
+    }
+    ok = static_cast<int64_t>(List->size() - before) * 2 == n;
+  }
+  if (!ok) List.reset();
+  return ok;
+}
+
 void AppendV30IntValue(std::u16string& S, std::u16string_view Key, int32_t N) {
   S += u' ';
   S += Key;
@@ -451,4 +487,89 @@ void WriteV30Line(TTextFile& T, std::u16string_view S) {
   line.assign(V30Prefix);
   line += s;
   WritePlainLine(T, line);
+}
+
+// ---- Writing scale ----
+
+namespace {
+// The 10.4 columns: at most 99999.9999, at least -9999.9999.
+constexpr double kMaxColumnValue = 99999;
+constexpr double kMinColumnValue = -9999;
+constexpr double kMinLength = 0.00001;
+// Written length of a mean bond of integer coordinates.
+constexpr double kBondLengthOut = 1.33;
+// Written extent of a molecule of integer coordinates without bonds.
+constexpr double kExtentOut = 10;
+} // namespace
+
+double MeanBondLength(const TMolecule& M, bool UseReal) {
+  double sum = 0;
+  int32_t n = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    for (const TNeighbour& e : a->NB) {
+      if (e.N <= i) continue;
+      const TAtom* b = M.AtomPtr(e.N - 1);
+      if (!b) continue;
+      const double dx = UseReal ? double(a->Xr) - b->Xr : double(a->X) - b->X;
+      const double dy = UseReal ? double(a->Yr) - b->Yr : double(a->Y) - b->Y;
+      sum += std::sqrt(dx * dx + dy * dy);
+      ++n;
+    }
+  }
+  return n == 0 ? 0 : sum / n;
+}
+
+bool ComputeWritingScale(const TMolecule& Mol, float& Scale, float& XMin, bool& RealCoords,
+                         float& YMin) {
+  const int32_t n = Mol.AtomsCount();
+  if (n == 0) return false;
+  // A factor that keeps V * factor inside the columns (1 when it already fits).
+  auto fit = [](double Low, double High, double& Factor) {
+    if (Low < kMinColumnValue) Factor = std::min(Factor, kMinColumnValue / Low);
+    if (High > kMaxColumnValue) Factor = std::min(Factor, kMaxColumnValue / High);
+  };
+  bool real = Mol.AtomPtr(1 - 1)->HasRealCoord;
+  for (int32_t i = 2; real && i <= n; ++i) real = Mol.AtomPtr(i - 1)->HasRealCoord;
+  if (real) {
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int32_t i = 1; i <= n; ++i) {
+      const TAtom* a = Mol.AtomPtr(i - 1);
+      const double v[3] = {a->Xr, -double(a->Yr), a->Zr};
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], v[k]);
+        hi[k] = std::max(hi[k], v[k]);
+      }
+    }
+    double s = 1;
+    for (int k = 0; k < 3; ++k) fit(lo[k], hi[k], s);
+    Scale = s == 0 ? 1.0f : static_cast<float>(s);
+    RealCoords = true;
+    return true;
+  }
+  RealCoords = false;
+  int32_t xmin = Mol.AtomPtr(1 - 1)->X, ymin = Mol.AtomPtr(1 - 1)->Y, xmax = xmin, ymax = ymin;
+  for (int32_t i = 2; i <= n; ++i) {
+    const TAtom* a = Mol.AtomPtr(i - 1);
+    xmin = std::min(xmin, a->X);
+    ymin = std::min(ymin, a->Y);
+    xmax = std::max(xmax, a->X);
+    ymax = std::max(ymax, a->Y);
+  }
+  XMin = static_cast<float>(xmin);
+  YMin = static_cast<float>(ymin);
+  const double dx = double(xmax) - xmin, dy = double(ymax) - ymin;
+  const double l = MeanBondLength(Mol, false);
+  double s = 0;
+  if (std::fabs(l) > kMinLength) s = kBondLengthOut / l;
+  else if (dx > dy && dx > kMinLength) s = kExtentOut / dx;
+  else if (dy > kMinLength) s = kExtentOut / dy;
+  // Written X runs from 0 to Scale * dx, written Y from -Scale * dy to 0.
+  if (s > 0) {
+    double f = 1;
+    fit(-s * dy, s * dx, f);
+    s *= f;
+  }
+  Scale = static_cast<float>(s);
+  return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
 
 #include "chemfiles/textfile.h"
@@ -17,6 +18,9 @@
 #include "core/strcoll.h"
 
 class TMolProperty;
+class TMolecule;
+struct TSDF3000AttachOrder;
+using TSDF3000AttachOrders = std::vector<TSDF3000AttachOrder>;
 class TPropertiesBlock;
 
 // Lines in insertion order, as heap text cells (none for the empty text).
@@ -121,6 +125,8 @@ bool AppendV30Piece(const TMolProperty& Prop, std::u16string& S);
 // The next logical line of a property block from item Index (moved past the pieces used),
 // normalised; false when the block ends first.
 bool NextV30LineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S);
+// The same with the pieces joined as read (not normalised).
+bool NextV30RawLineFromBlock(TPropertiesBlock* Block, int32_t& Index, std::u16string& S);
 // The same over property lines read from the file; false when a read fails.
 bool NextV30LineFromFile(TTextFile& T, TCTFLineReader& Reader, std::u16string& S);
 // The first word is BEGIN (any case); Name is the trimmed rest.
@@ -145,6 +151,11 @@ bool TakeV30IntValue(std::u16string& S, std::u16string_view Key, int32_t& N);
 // KEY=(n v1 .. vn): true only when exactly n values parse; otherwise A is empty.
 bool TakeV30IntList(std::u16string& S, std::u16string_view Key, TDynInt32Array& A);
 bool TakeV30FloatList(std::u16string& S, std::u16string_view Key, std::vector<float>& A);
+// Attach orders: "ATTCHORD" a count 2n and n pairs (atom, order name), each an item with
+// Atom2 0; "SAP" a count and one item (atom, second atom, order name). The list is made
+// when none; on a malformed value it is freed and the answer false.
+bool TakeV30AttachOrders(std::u16string& S, std::u16string_view Key,
+                         std::unique_ptr<TSDF3000AttachOrders>& List);
 
 void AppendV30IntValue(std::u16string& S, std::u16string_view Key, int32_t N);
 void AppendV30TextValue(std::u16string& S, std::u16string_view Key, std::u16string_view Value,
@@ -158,3 +169,15 @@ void QuoteV30Value(std::u16string_view Text, std::u16string& R);
 // Writes a logical line as "M  V30 " lines of at most 80 characters; continued lines end
 // in "-".
 void WriteV30Line(TTextFile& T, std::u16string_view S);
+
+// ---- Writing scale ----
+
+// The mean length of the bonds (each once, from the lower-numbered atom) from X, Y or, with
+// UseReal, from Xr, Yr; 0 without bonds.
+double MeanBondLength(const TMolecule& M, bool UseReal);
+// The scale and offsets that put the molecule's coordinates into the 10.4 columns: real
+// coordinates when every atom has them (scale 1, shrunk to fit), else the integer ones at
+// 1.33 per mean bond length (10 over the larger extent without bonds), shrunk to fit as
+// well. False for an empty molecule.
+bool ComputeWritingScale(const TMolecule& Mol, float& Scale, float& XMin, bool& RealCoords,
+                         float& YMin);

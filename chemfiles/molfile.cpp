@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "chemfiles/ctab3000.h"
 #include "core/clock.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -72,6 +73,19 @@ bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next) {
 TMolFile::TMolFile() : CTab(std::make_unique<TCTab>()) {}
 
 TMolFile::~TMolFile() = default;
+
+std::unique_ptr<TMolFile> TMolFile::CreateInside(TCTab& FromCTab, int32_t& Index) {
+  auto m = std::make_unique<TMolFile>();
+  m->CTab = TCTab::CreateInside(FromCTab, Index);
+  return m;
+}
+
+void TMolFile::SetVer3000() {
+  if (!CTab) CTab = std::make_unique<TCTab>();
+  if (CTab->ExtendedMolfile()) return;
+  CTab->CTab3000 = TCTab3000::CreateStub(CTab.get());
+  CTab->CountsLine->Version = V3000Version;
+}
 
 std::unique_ptr<TMolFile> TMolFile::Copy(const TMolFile* From) {
   auto m = std::make_unique<TMolFile>();
@@ -379,6 +393,11 @@ bool TSDFRecord::ReadNextDataItem(TTextFile& T, TCTFLineReader& Reader) {
     if (!Reader.ReadLine(T, s)) return false;
   } while (TrimStr(s).empty());
   if (Reader.UngetLevel == 0 && T.Eof()) return false;
+  // The record's end is the usual way out: answered here, not by a failing item read.
+  if (!StrStartsWith(s, kDataItemsLead)) {
+    if (IsRecordEnd(s)) Reader.Unget();
+    return false;
+  }
   Reader.Unget();
   std::unique_ptr<TSDFDataItem> item;
   try {

@@ -44,6 +44,9 @@ public:
   // header or table can be read.
   static std::unique_ptr<TMolFile> Read(TTextFile& T, bool SkipHeader,
                                         TCTFLineReader* Reader = nullptr);
+  // A molfile nested in a V3000 table (a template): empty header, the table read from item
+  // Index of FromCTab's lines (none when that fails).
+  static std::unique_ptr<TMolFile> CreateInside(TCTab& FromCTab, int32_t& Index);
   // The three header lines (unless SkipHeader), then the table.
   void Write(TTextFile& T, bool SkipHeader);
 
@@ -65,6 +68,8 @@ public:
   // "Zyxtrone", the time and the dimension code.
   void RefreshHeader();
   bool ExtendedMolfile() const { return CTab && CTab->ExtendedMolfile(); }
+  // Unless the table is extended: a new V3000 stub table and the version " V3000".
+  void SetVer3000();
 
   std::unique_ptr<std::u16string> MolName;
   std::u16string UserInitials;

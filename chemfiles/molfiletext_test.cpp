@@ -126,20 +126,17 @@ TEST_F(MolfileText, WriteOptionBits) {
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(none->find("M  ZZO"), std::string::npos);
   // Automatic choice takes V3000 for the label, and passes the bit on.
-  TCTab3000InitMolHook saved = CTab3000InitMolHook;
-  static TSDFMolWriteOptionsSet passed;
-  CTab3000InitMolHook = [](TCTab&, TMolecule&, TSDFMolWriteOptionsSet Options) {
-    passed = Options;
-    return std::make_unique<TBaseObject>();
-  };
   std::optional<std::string> v3000 = MolToMolfileText(m.get(), m2sNoEnhStereo);
-  CTab3000InitMolHook = saved;
   ASSERT_TRUE(v3000.has_value());
   EXPECT_NE(v3000->find(" V3000\r\n"), std::string::npos);
-  EXPECT_EQ(passed, sChooseFormatAutomatically | sDoNotWriteEnhStereo);
-  // Without a V3000 writer nothing is written.
-  EXPECT_FALSE(MolToMolfileText(m.get(), 0).has_value());
-  EXPECT_EQ(Error(), "Cannot read chemical structure: mol-file is invalid");
+  EXPECT_EQ(v3000->find("COLLECTION"), std::string::npos) << *v3000;
+  // With the groups they come back through the reader.
+  std::optional<std::string> groups = MolToMolfileText(m.get(), 0);
+  ASSERT_TRUE(groups.has_value());
+  EXPECT_NE(groups->find("M  V30 MDLV30/STERAC1 ATOMS=(1 2)\r\n"), std::string::npos) << *groups;
+  auto back = MolfileTextToMol(*groups, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetAtomExtAttrValue(2, u"Stereo"), u"&") << "group 1 reads back unnumbered";
 }
 
 TEST_F(MolfileText, CallersMoleculeStaysAsItWas) {

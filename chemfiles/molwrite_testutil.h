@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "chemfiles/ctab3000.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "core/clock.h"
 #include "molecule/atomparams.h"
@@ -13,10 +14,12 @@ protected:
   static void SetUpTestSuite() {
     InitElements();
     InitAtomParams();
+    InitCTab3000();
     InitSDFMolWrite();
   }
   static void TearDownTestSuite() {
     DoneSDFMolWrite();
+    DoneCTab3000();
     DoneAtomParams();
   }
   void SetUp() override {

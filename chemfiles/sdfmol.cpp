@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chemfiles/ctab3000.h"
 #include "containers/rbmaps.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
@@ -30,11 +31,6 @@ int32_t RoundHalfEven(double X) {
   return static_cast<int32_t>(f);
 }
 
-const TElement* KnownElement(std::u16string_view Name) {
-  if (!ElementTable) return nullptr;
-  const TElement* e = ElementTable->SearchName(PadAtomName(Name), false);
-  return e && e->Numb > 0 ? e : nullptr;
-}
 
 void SetMark(TAtom& A, int32_t Mark, int32_t Value) { A.Reserved[Mark - 1] = Value; }
 int32_t Mark(const TAtom& A, int32_t Mark) { return A.Reserved[Mark - 1]; }
@@ -51,14 +47,6 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
   }
 }
 
-// Hydrogen isotopes have names of their own.
-bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
-  if (A.Name != u"H ") return false;
-  if (MassNumber == 2) A.Name = u"D ";
-  else if (MassNumber == 3) A.Name = u"T ";
-  else return false;
-  return true;
-}
 
 // The valence rules on a copy of the atom with its charge kept give its own nH.
 bool NHMatchesCalc(const TAtom& A, TMolecule* Mol) {
@@ -68,6 +56,20 @@ bool NHMatchesCalc(const TAtom& A, TMolecule* Mol) {
 }
 
 } // namespace
+
+const TElement* KnownElement(std::u16string_view Name) {
+  if (!ElementTable) return nullptr;
+  const TElement* e = ElementTable->SearchName(PadAtomName(Name), false);
+  return e && e->Numb > 0 ? e : nullptr;
+}
+
+bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
+  if (A.Name != u"H ") return false;
+  if (MassNumber == 2) A.Name = u"D ";
+  else if (MassNumber == 3) A.Name = u"T ";
+  else return false;
+  return true;
+}
 
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
   const int32_t base = BondType == 2 ? bcDouble : BondType == 3 ? bcTriple : bcSingle;
@@ -173,11 +175,17 @@ std::unique_ptr<TMolecule> TSDFMolecule::MakeSelfCopy() const { return Duplicate
 
 bool TSDFMolecule::HasQueryOptions() const {
   const TCTab* t = CTab();
-  if (!t || t->ExtendedMolfile()) return false;
   auto isAQ = [](std::u16string_view S) {
     std::u16string u = AsciiUpperCase(TrimStr(S));
     return u == u"A" || u == u"Q";
   };
+  if (t && t->CTab3000) {
+    for (const TAtomLine3000* a : *t->CTab3000->AtomLines)
+      if (a->HCount == 1 || isAQ(a->Symbol) || a->Symbol.find(u'[') != std::u16string::npos)
+        return true;
+    return false;
+  }
+  if (!t || t->ExtendedMolfile()) return false;
   for (int32_t i = 1; i <= t->AtomLineCount(); ++i) {
     const TAtomLine* a = t->AtomLine(i);
     if (a->H0 == 1 || a->Hydrogens == 1 || isAQ(a->Symbol)) return true;
@@ -211,11 +219,19 @@ bool TSDFMolecule::ConvertFromCTab(bool Expand, bool DontProcessSGroups) {
 }
 
 void TSDFMolecule::ComputeCoordScale(const TCTab& Table) {
-  const int32_t n = Table.AtomLineCount();
+  ComputeCoordScaleOf(Table.AtomLineCount(), [&](int32_t I) { return Table.AtomLine(I); });
+}
+
+void TSDFMolecule::ComputeCoordScale3000(const TAtomLines3000& Lines) {
+  ComputeCoordScaleOf(Lines.Count(), [&](int32_t I) { return Lines.Line(I); });
+}
+
+template <class LineOf>
+void TSDFMolecule::ComputeCoordScaleOf(int32_t n, LineOf&& Line) {
   if (n == 0) return;
-  double xmin = Table.AtomLine(1)->X, xmax = xmin, ymin = Table.AtomLine(1)->Y, ymax = ymin;
+  double xmin = Line(1)->X, xmax = xmin, ymin = Line(1)->Y, ymax = ymin;
   for (int32_t i = 2; i <= n; ++i) {
-    const TAtomLine* a = Table.AtomLine(i);
+    const auto* a = Line(i);
     xmin = std::min<double>(xmin, a->X);
     xmax = std::max<double>(xmax, a->X);
     ymin = std::min<double>(ymin, a->Y);
@@ -317,7 +333,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     return g;
   };
   std::vector<bool> givenH(n + 1, false);
-  std::vector<const TMolProperty*> enhStereo;
+  std::unique_ptr<TEnhStereoColl> enhStereo;
   const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
   auto forEachValue = [](const TMolProperty& P, auto&& Take) {
     int32_t cnt = 0, num = 0, v = 0;
@@ -398,7 +414,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
           }
         });
       } else if (key == EnhStereoKey) {
-        enhStereo.push_back(p);
+        if (!enhStereo) enhStereo = std::make_unique<TEnhStereoColl>();
+        enhStereo->ReadEnhStereoProp(*p);
       }
     }
   }
@@ -432,9 +449,12 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       GroupToSpecialBonds(*markush->At(i), *markush, delocs.get(), false);
   if (delocs) ConvertDelocs(*delocs, markush.get());
   // Step 9.
-  RemoveCentres(Table, markush.get(), delocs.get());
+  RemoveCentres(markush.get(), delocs.get(), [&Table](int32_t N) -> bool* {
+    TAtomLine* line = Table.AtomLine(N);
+    return line ? &line->DeletedInTMolecule : nullptr;
+  });
   // Step 10.
-  if (ApplyEnhStereoHook && !enhStereo.empty()) ApplyEnhStereoHook(*this, enhStereo);
+  if (enhStereo) enhStereo->ApplyTo(*this);
   if (ContractSGroupsHook) ContractSGroupsHook(*this, groups, false);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);
   return true;
@@ -511,8 +531,8 @@ void TSDFMolecule::ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMar
   }
 }
 
-void TSDFMolecule::RemoveCentres(TCTab& Table, TSDFMarkushEtcColl* Markush,
-                                 TSDFMarkushEtcColl* Delocs) {
+void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs,
+                                 const std::function<bool*(int32_t)>& LineDeleted) {
   for (;;) {
     TSDFMarkush* m = nullptr;
     TSDFMarkush* d = nullptr;
@@ -525,9 +545,10 @@ void TSDFMolecule::RemoveCentres(TCTab& Table, TSDFMarkushEtcColl* Markush,
     const int32_t centre = g->Center;
     // Largest first: the smaller centres keep their numbers, which are their line numbers.
     // A centre named twice is removed once; its number now belongs to the next atom.
-    if (AtomOf(centre) && !(Table.AtomLine(centre) && Table.AtomLine(centre)->DeletedInTMolecule)) {
+    bool* deleted = LineDeleted(centre);
+    if (AtomOf(centre) && !(deleted && *deleted)) {
       DeleteAtom(centre, false);
-      if (TAtomLine* line = Table.AtomLine(centre)) line->DeletedInTMolecule = true;
+      if (deleted) *deleted = true;
     }
     own->Free(g);
     TSDFMarkush* twin = nullptr;

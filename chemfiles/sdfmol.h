@@ -13,6 +13,7 @@
 // unknown lines and unknown elements are passed over.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@
 
 class TSDFMolecule;
 class TS2SRBMap;
+class TAtomLines3000;
+struct TElement;
 
 // ---- Steps of the conversion left to later modules; each neutral answer is beside it ----
 
@@ -37,10 +40,6 @@ inline TProcessSGroups2000Hook ProcessSGroups2000Hook = nullptr;
 // Contracts the collected S-groups (multiple groups). Empty: nothing is contracted.
 using TContractSGroupsHook = void (*)(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000);
 inline TContractSGroupsHook ContractSGroupsHook = nullptr;
-// Applies the enhanced-stereo groups of the "M  ZZO" lines. Empty: none are applied.
-using TApplyEnhStereoHook = void (*)(TSDFMolecule& Mol,
-                                     const std::vector<const TMolProperty*>& Lines);
-inline TApplyEnhStereoHook ApplyEnhStereoHook = nullptr;
 // Reads the molfile text of an "M  ZZJ" label and adds it to the molecule's expanded labels
 // under LongName. Empty: the label has no expanded molecule.
 using TLabelMolfileHook = void (*)(TSDFMolecule& Mol, std::u16string_view LongName,
@@ -53,6 +52,10 @@ inline TExpandLabelAtomsHook ExpandLabelAtomsHook = nullptr;
 using TMakeSDFRecHook = std::unique_ptr<TSDFRecord> (*)(TSDFMolecule& Mol);
 inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
 
+// The element of a file's atom name (any case); none for an unknown one or a non-element.
+const TElement* KnownElement(std::u16string_view Name);
+// Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
+bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The code of a file bond (V2000 bond type, stereo and topology).
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology);
 // The code after the system's own bond kind ("M  ZZE"); other kinds leave Code.
@@ -85,6 +88,8 @@ public:
   // True on success; a record without a molfile gives an empty molecule.
   bool ConvertFromCTab(bool Expand, bool DontProcessSGroups);
   void ComputeCoordScale(const TCTab& Table);
+  // The same over the atom lines of a V3000 table.
+  void ComputeCoordScale3000(const TAtomLines3000& Lines);
   void SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const;
   // The file valence of atom N (from its atom line) and the hydrogens it implies.
   void ApplyFileValence(int32_t N);
@@ -159,13 +164,20 @@ public:
   float XYScale = 0;
   bool PlainCTab = false;
 
-private:
-  bool ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups);
-  // The centre's place as the end of a special bond.
-  T3DRPoint CentrePoint(const TAtom& A) const;
+  // ---- Steps shared by the V2000 and V3000 conversions ----
   // Special bonds from the centre of Group to its neighbours; their number.
   int32_t GroupToSpecialBonds(const TSDFMarkush& Group, const TSDFMarkushEtcColl& Own,
                               const TSDFMarkushEtcColl* Other, bool Deloc);
   void ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMarkushEtcColl* Markush);
-  void RemoveCentres(TCTab& Table, TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs);
+  // Removes the centre atoms, largest first; LineDeleted gives the flag of an atom line
+  // (none outside the table).
+  void RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs,
+                     const std::function<bool*(int32_t)>& LineDeleted);
+
+private:
+  template <class LineOf>
+  void ComputeCoordScaleOf(int32_t Count, LineOf&& Line);
+  bool ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups);
+  // The centre's place as the end of a special bond.
+  T3DRPoint CentrePoint(const TAtom& A) const;
 };

@@ -151,8 +151,7 @@ bool TSDFMolecule::RefreshSDF(TSDFMolWriteOptionsSet Options) {
 
 void TSDFMolecule::RefreshSDFCoords() {
   TCTab* t = CTab();
-  double scale = 0;
-  int32_t xMin = 0, yMin = 0;
+  float scale = 0, xMin = 0, yMin = 0;
   bool real = false;
   if (!t || !ComputeWritingScale(*this, scale, xMin, real, yMin)) return;
   const int32_t n = std::min(AtomsCount(), t->AtomLineCount());
@@ -198,16 +197,9 @@ void InitSDFMolWrite() {
     std::unique_ptr<TMolecule> label(MolfileStringToMol(MolfileText, 0).release());
     if (label) Mol.AddExpandedLabel(LongName, label);
   };
-  ApplyEnhStereoHook = [](TSDFMolecule& Mol, const std::vector<const TMolProperty*>& Lines) {
-    for (const TEnhStereoGroup& g : ReadEnhStereoProps(Lines))
-      if (!g.AttrName.empty())
-        for (int32_t a : g.AtomNums)
-          if (a >= 1 && a <= Mol.AtomsCount()) Mol.SetEnhStereo(a, g.AttrName);
-  };
 }
 
 void DoneSDFMolWrite() {
   MakeSDFRecHook = nullptr;
   LabelMolfileHook = nullptr;
-  ApplyEnhStereoHook = nullptr;
 }

@@ -67,6 +67,26 @@ struct TMolSummary {
   bool operator==(const TMolSummary&) const = default;
 };
 
+void PrintTo(const TMolSummary& S, std::ostream* Os) {
+  auto list = [Os](const char* Name, const auto& V) {
+    *Os << Name << ":";
+    for (const auto& x : V) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::u16string>) *Os << " " << ctftest::Narrow(x);
+      else if constexpr (std::is_same_v<std::decay_t<decltype(x)>, int32_t>) *Os << " " << x;
+      else *Os << " " << x[0] << "-" << x[1] << "/" << x[2];
+    }
+    *Os << "\n";
+  };
+  list("names", S.Names);
+  list("long", S.LongNames);
+  list("stereo", S.Stereo);
+  list("nH", S.NH);
+  list("charges", S.Charges);
+  list("isotopes", S.Isotopes);
+  list("radicals", S.Radicals);
+  list("bonds", S.Bonds);
+}
+
 TMolSummary Summary(TSDFMolecule& M) {
   TMolSummary s;
   for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
@@ -133,16 +153,10 @@ TEST_F(SDFMolWrite, FormatChoice) {
          M.SpecialBonds()->Insert(sb);
        },
        true},
-      {"coordination bond", [](TSDFMolecule& M) { M.SetBond(3, 5, bcSpecial, true); }, true},
-      {"enhanced stereo", [](TSDFMolecule& M) { M.SetEnhStereo(2, u"or1"); }, true},
-      {"quadruple bond", [](TSDFMolecule& M) { M.SetBond(1, 2, 195, true); }, false},
+      {"coordination bond", [](TSDFMolecule& M) { M.SetBond(3, 5, 149, true); }, true},
+      {"enhanced stereo", [](TSDFMolecule& M) { M.SetEnhStereo(2, u"or2"); }, true},
+      {"quadruple bond", [](TSDFMolecule& M) { M.SetBond(1, 2, 197, true); }, false},
       {"atom label", [](TSDFMolecule& M) { M.AtomPtr(0)->AtomLabel.assign(1, u'7'); }, false},
-  };
-  TCTab3000InitMolHook saved = CTab3000InitMolHook;
-  static TSDFMolWriteOptionsSet passed;
-  CTab3000InitMolHook = [](TCTab&, TMolecule&, TSDFMolWriteOptionsSet Options) {
-    passed = Options;
-    return std::make_unique<TBaseObject>();
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -153,14 +167,35 @@ TEST_F(SDFMolWrite, FormatChoice) {
     ASSERT_TRUE(m->RefreshSDF(sChooseFormatAutomatically));
     EXPECT_EQ(m->MolFile()->ExtendedMolfile(), c.V3000);
     EXPECT_EQ(m->SDFRec->fOptions, sChooseFormatAutomatically);
+    // The table is really written in its format and reads back as the same molecule.
+    const std::string text = Written(*m, sChooseFormatAutomatically, true);
+    EXPECT_EQ(text.find(" V3000\r\n") != std::string::npos, c.V3000) << text;
+    EXPECT_EQ(text.find(" V2000\r\n") != std::string::npos, !c.V3000) << text;
+    // The edits leave the hydrogen counts as they were; the reader computes them anew.
+    auto noH = [](TSDFMolecule& M) {
+      TMolSummary s = Summary(M);
+      s.NH.clear();
+      return s;
+    };
+    auto back = ReadMol(text);
+    EXPECT_EQ(noH(*back), noH(*m)) << text;
+    EXPECT_EQ(back->HasSpecialBonds() ? back->SpecialBonds()->Count() : 0,
+              m->HasSpecialBonds() ? m->SpecialBonds()->Count() : 0);
   }
-  // Without enhanced stereo written, its label still needs V3000.
+  // Without enhanced stereo written, its label still needs V3000; the table has no groups.
   auto m = ReadMol(kAlanine);
-  passed = 0;
   ASSERT_TRUE(m->RefreshSDF(sChooseFormatAutomatically | sDoNotWriteEnhStereo));
   EXPECT_TRUE(m->MolFile()->ExtendedMolfile());
-  EXPECT_EQ(passed, sChooseFormatAutomatically | sDoNotWriteEnhStereo);
-  CTab3000InitMolHook = saved;
+  const std::string text = Written(*m, sChooseFormatAutomatically | sDoNotWriteEnhStereo, true);
+  EXPECT_NE(text.find("M  V30 BEGIN CTAB"), std::string::npos) << text;
+  EXPECT_EQ(text.find("COLLECTION"), std::string::npos) << text;
+  EXPECT_EQ(ReadMol(text)->GetAtomExtAttrValue(2, u"Stereo"), u"");
+  // Forced V3000 for a molecule V2000 could hold.
+  auto plain = ReadMol(sdtest::k_acetic_acid);
+  ASSERT_TRUE(plain->RefreshSDF(sExportTo3000Always));
+  const std::string forced = Written(*plain, sExportTo3000Always, true);
+  EXPECT_NE(forced.find(" V3000\r\n"), std::string::npos) << forced;
+  EXPECT_EQ(Summary(*ReadMol(forced)), Summary(*plain)) << forced;
 }
 
 TEST_F(SDFMolWrite, FeatureFlagsByMode) {
@@ -218,11 +253,9 @@ TEST_F(SDFMolWrite, RecordsOfMoleculesWithoutOne) {
 TEST_F(SDFMolWrite, StartUpFillsTheReadersSlots) {
   EXPECT_NE(MakeSDFRecHook, nullptr);
   EXPECT_NE(LabelMolfileHook, nullptr);
-  EXPECT_NE(ApplyEnhStereoHook, nullptr);
   DoneSDFMolWrite();
   EXPECT_EQ(MakeSDFRecHook, nullptr);
   EXPECT_EQ(LabelMolfileHook, nullptr);
-  EXPECT_EQ(ApplyEnhStereoHook, nullptr);
   InitSDFMolWrite();
 }
 
@@ -234,14 +267,8 @@ TEST_F(SDFMolWrite, PiecesForTheBioSequenceExport) {
   EXPECT_EQ(residue->AtomPtr(0)->NB[0].N, 0) << "no bonds";
   ASSERT_EQ(residue->SpecialBondsOrNil()->Count(), 1);
   EXPECT_TRUE(residue->SpecialBondsOrNil()->At(0)->IsBioSequence());
-  // The molfile is V3000: without its writer there is none.
-  EXPECT_EQ(MolFileOfMolecule(*m), nullptr);
-  TCTab3000InitMolHook saved = CTab3000InitMolHook;
-  CTab3000InitMolHook = [](TCTab&, TMolecule&, TSDFMolWriteOptionsSet) {
-    return std::make_unique<TBaseObject>();
-  };
+  // The molfile is V3000.
   std::unique_ptr<TMolFile> mf = MolFileOfMolecule(*m);
-  CTab3000InitMolHook = saved;
   ASSERT_NE(mf, nullptr);
   EXPECT_TRUE(mf->ExtendedMolfile());
 }

@@ -219,6 +219,18 @@ void TTextFileData::ReadBuffer() {
   char* buf = F.Buffer.data();
   int32_t e = 0;
   while (e < size && ensure(1)) {
+    // A run of ordinary characters, copied with their positions in one go.
+    const size_t run = std::min(n - r, static_cast<size_t>(size - e));
+    size_t k = 0;
+    for (; k < run; ++k) {
+      const char o = raw[r + k];
+      if (o == kCR || o == kLF || o == kEOFChar) break;
+      buf[e + static_cast<int32_t>(k)] = o;
+      StrmPositions[static_cast<size_t>(e) + k + 1] = rawPos + static_cast<int64_t>(r + k + 1);
+    }
+    r += k;
+    e += static_cast<int32_t>(k);
+    if (k == run) continue;
     char c = raw[r++];
     if (c == kCR || c == kLF) {
       if (e + 2 > size) { // the line end comes with the next buffer

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 #include "core/zyxstr.h"
@@ -32,6 +35,25 @@ TEST(NumberParsing, TryParseDouble) {
     double d = 99;
     EXPECT_EQ(TryParseDouble(c.Text, d, c.Comma), c.Ok);
     EXPECT_EQ(d, c.Value);
+  }
+}
+
+// Coordinates as files write them, against the run time's own correctly rounded reader.
+TEST(NumberParsing, FixedPointTextReadsAsTheRunTimeReadsIt) {
+  std::mt19937_64 rng(12345);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 15);
+    const int frac = static_cast<int>(rng() % (digits + 1));
+    std::string t = rng() % 2 ? "-" : "";
+    for (int k = 0; k < digits; ++k) {
+      if (k == digits - frac) t += '.';
+      t += static_cast<char>('0' + rng() % 10);
+    }
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(t.data(), t.data() + t.size(), expected).ec, std::errc()) << t;
+    double d = 99;
+    ASSERT_TRUE(TryParseDouble(std::u16string(t.begin(), t.end()), d)) << t;
+    ASSERT_EQ(std::memcmp(&d, &expected, sizeof d), 0) << t; // the sign of zero too
   }
 }
 

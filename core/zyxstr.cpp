@@ -6,6 +6,13 @@
 
 const TCharSet WhiteSpaceDelims(u"\t\n\r ");
 
+std::u16string_view TrimView(std::u16string_view S) {
+  size_t b = 0, e = S.size();
+  while (b < e && S[b] < 33) ++b;
+  while (e > b && S[e - 1] < 33) --e;
+  return S.substr(b, e - b);
+}
+
 namespace {
 
 constexpr size_t npos = std::u16string_view::npos;
@@ -20,13 +27,6 @@ bool SameText(std::u16string_view A, std::u16string_view B) {
 
 bool SameStr(std::u16string_view A, std::u16string_view B, bool IgnoreCase) {
   return IgnoreCase ? SameText(A, B) : A == B;
-}
-
-std::u16string_view TrimView(std::u16string_view S) {
-  size_t b = 0, e = S.size();
-  while (b < e && S[b] < 33) ++b;
-  while (e > b && S[e - 1] < 33) --e;
-  return S.substr(b, e - b);
 }
 
 bool IsPathDelim(char16_t C) { return C == u'\\' || C == u':'; }

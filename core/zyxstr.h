@@ -83,6 +83,8 @@ std::u16string PadRight(std::u16string_view S, int32_t Width);
 std::u16string PadLeftWith(std::u16string_view S, char16_t C, int32_t Width);
 std::u16string PadLeft(std::u16string_view S, int32_t Width);
 std::u16string RepeatChar(char16_t C, int32_t N);
+// A view of S without characters below 33 at both ends: no copy.
+std::u16string_view TrimView(std::u16string_view S);
 // Without characters below 33 at both ends (at the end only).
 std::u16string TrimStr(std::u16string_view S);
 std::u16string RightTrim(std::u16string_view S);

@@ -174,6 +174,16 @@ std::u16string EBaseStream::MessageFor(const TObject* Obj, int32_t ErrStatus, in
 // ---- Rounding and comparison ----
 
 int32_t TrueRound(double X) {
+  // Well inside the range, floor and the fraction are exact doubles and give the same
+  // answer as the sum below, without the extended-precision library calls.
+  if (X >= 0 && X < 2147483647.0) {
+    const double f = std::floor(X);
+    return static_cast<int32_t>(f) + (X - f >= 0.5 ? 1 : 0);
+  }
+  if (X < 0 && X > -2147483647.0) {
+    const double f = std::floor(-X);
+    return -(static_cast<int32_t>(f) + (-X - f >= 0.5 ? 1 : 0));
+  }
   if (std::isnan(X)) throw EInvalidOp(u"Invalid floating point operation");
   // The sum is formed in extended precision, so 0.49999999999999994 rounds to 0.
   long double x = X;

@@ -22,6 +22,79 @@ bool IsRingOrderBond(const TNeighbour& E) { return IsRingOrderDigit(Order(E)); }
 // The value the pi rules read: the code itself up to 10, else its order digit.
 int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : Code % 10; }
 
+// Which bonds lie on a cycle, for a pass that asks it of every bond. When every neighbour
+// entry has its partner entry, one depth-first walk finds the bonds on no cycle (bridges);
+// tables that disagree are asked bond by bond, as the molecule asks it.
+class TRingBondTester {
+public:
+  explicit TRingBondTester(TMolecule* M) : FMol(M), FCount(M->AtomsCount()) {
+    FFast = TablesAgree();
+    if (FFast) Walk();
+  }
+
+  bool InRing(int32_t A, int32_t B) {
+    if (!FFast) return FMol->IsBondDetectedAsRing(A, B);
+    if (A == B || A < 1 || B < 1 || A > FCount || B > FCount) return false;
+    if (FParent[B] == A) return FLow[B] <= FOrder[A];
+    if (FParent[A] == B) return FLow[A] <= FOrder[B];
+    return true; // a bond outside the walk's tree closes a cycle
+  }
+
+private:
+  bool Valid(const TNeighbour& E, int32_t Self) const {
+    return E.N >= 1 && E.N <= FCount && E.N != Self;
+  }
+
+  bool TablesAgree() const {
+    for (int32_t a = 1; a <= FCount; ++a)
+      for (const TNeighbour& e : FMol->AtomPtr(a - 1)->NB) {
+        if (!Valid(e, a)) continue;
+        const auto& back = FMol->AtomPtr(e.N - 1)->NB;
+        if (std::none_of(back.begin(), back.end(), [a](const TNeighbour& b) { return b.N == a; }))
+          return false;
+      }
+    return true;
+  }
+
+  void Walk() {
+    FOrder.assign(FCount + 1, 0);
+    FLow.assign(FCount + 1, 0);
+    FParent.assign(FCount + 1, 0);
+    std::vector<std::pair<int32_t, int32_t>> stack; // atom, next table slot
+    int32_t next = 0;
+    for (int32_t root = 1; root <= FCount; ++root) {
+      if (FOrder[root]) continue;
+      FOrder[root] = FLow[root] = ++next;
+      stack.emplace_back(root, 0);
+      while (!stack.empty()) {
+        auto& [a, slot] = stack.back();
+        const auto& nb = FMol->AtomPtr(a - 1)->NB;
+        if (slot < static_cast<int32_t>(nb.size())) {
+          const TNeighbour& e = nb[slot++];
+          // Repeated entries to the parent are one bond, not a cycle.
+          if (!Valid(e, a) || e.N == FParent[a]) continue;
+          if (FOrder[e.N]) {
+            FLow[a] = std::min(FLow[a], FOrder[e.N]);
+          } else {
+            FParent[e.N] = a;
+            FOrder[e.N] = FLow[e.N] = ++next;
+            stack.emplace_back(e.N, 0);
+          }
+          continue;
+        }
+        const int32_t done = a;
+        stack.pop_back();
+        if (FParent[done]) FLow[FParent[done]] = std::min(FLow[FParent[done]], FLow[done]);
+      }
+    }
+  }
+
+  TMolecule* FMol;
+  int32_t FCount;
+  bool FFast = false;
+  std::vector<int32_t> FOrder, FLow, FParent;
+};
+
 template <class Pred>
 bool AnyBond(const TAtom* A, Pred P) {
   return std::any_of(A->NB.begin(), A->NB.end(),
@@ -233,6 +306,7 @@ bool TMolecule::HasAromaMarks() const {
 // ---- Bond codes ----
 
 bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
+  TRingBondTester rings(this);
   for (int32_t i = 1; i <= AtomsCount(); ++i)
     for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
       const TNeighbour e = AtomOf(i)->NB[slot - 1];
@@ -240,7 +314,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
       const int32_t o = e.Conn % 10;
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
       if (!needsWork && !RingBond2Chain) continue;
-      const bool inRing = IsBondDetectedAsRing(i, e.N);
+      const bool inRing = rings.InRing(i, e.N);
       int32_t digit = -1; // -1: unchanged
       switch (o) {
       case 1: case 2: case 3: case 8:

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
 #include "containers/zyxlocks.h"
 #include "core/strcoll.h"
 #include "molecule/elements.h"
@@ -166,6 +171,33 @@ TEST_F(Perception, MakeRingBondsTable) {
   q->SetBond(1, 2, -4, true);
   q->MakeRingBonds(true, true);
   EXPECT_EQ(q->GetBond(1, 2), -4);
+}
+
+TEST_F(Perception, MakeRingBondsAgreesWithPathSearchOnRandomGraphs) {
+  // Chains, rings, fused and spiro systems and several components at once: every bond is a
+  // ring bond (single: 1) exactly when another path joins its atoms, else a chain bond (5).
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    const int32_t n = 2 + static_cast<int32_t>(rng() % 24);
+    std::string bonds;
+    std::set<std::pair<int32_t, int32_t>> seen;
+    std::map<int32_t, int32_t> degree;
+    const int32_t count = static_cast<int32_t>(rng() % (n + n / 2 + 1));
+    for (int32_t k = 0; k < count; ++k) {
+      int32_t a = 1 + static_cast<int32_t>(rng() % n), b = 1 + static_cast<int32_t>(rng() % n);
+      if (a == b || degree[a] == 6 || degree[b] == 6) continue;
+      if (!seen.insert({std::min(a, b), std::max(a, b)}).second) continue;
+      ++degree[a], ++degree[b];
+      bonds += std::to_string(a) + "-" + std::to_string(b) + " ";
+    }
+    SCOPED_TRACE(bonds);
+    auto m = BuildMol(Carbons(n, 0), bonds.c_str(), false);
+    std::map<std::pair<int32_t, int32_t>, bool> ring;
+    for (const auto& [a, b] : seen) ring[{a, b}] = HasPathAvoidingBond(m.get(), a, b);
+    m->MakeRingBonds(false, true);
+    for (const auto& [ab, inRing] : ring)
+      EXPECT_EQ(m->GetBond(ab.first, ab.second), inRing ? 1 : 5) << ab.first << "-" << ab.second;
+  }
 }
 
 TEST_F(Perception, ComponentsAndExtraction) {

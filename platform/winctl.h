@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rect.h"
@@ -21,8 +22,29 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    ShowWindow = 0x0018, Help = 0x0053, NcDestroy = 0x0082, KeyDown = 0x0100,
                    KeyUp = 0x0101, Char = 0x0102, SysKeyDown = 0x0104, SysChar = 0x0106,
                    Command = 0x0111, SysCommand = 0x0112, LButtonDown = 0x0201,
-                   LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400;
+                   LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400, SetFont = 0x0030,
+                   GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200;
 } // namespace wm
+// Messages and notifications of the system's controls.
+namespace em {
+constexpr uint32_t GetSel = 0x00B0, SetSel = 0x00B1, SetRectNP = 0x00B4, ReplaceSel = 0x00C2,
+                   SetPasswordChar = 0x00CC, SetReadOnly = 0x00CF, GetPasswordChar = 0x00D2;
+} // namespace em
+namespace bm {
+constexpr uint32_t GetCheck = 0x00F0, SetCheck = 0x00F1, Click = 0x00F5;
+constexpr uint32_t Clicked = 0; // BN_CLICKED
+} // namespace bm
+namespace cb {
+constexpr uint32_t AddString = 0x0143, DeleteString = 0x0144, GetCount = 0x0146,
+                   GetCurSel = 0x0147, GetLBText = 0x0148, GetLBTextLen = 0x0149,
+                   InsertString = 0x014A, ResetContent = 0x014B, SetCurSel = 0x014E,
+                   GetDroppedState = 0x0157, GetDroppedWidth = 0x015F,
+                   SetDroppedWidth = 0x0160;
+constexpr uint32_t DropDown = 7; // CBN_DROPDOWN
+} // namespace cb
+constexpr intptr_t DlgcWantAllKeys = 0x0004;
+// System metrics by the system's index.
+constexpr int32_t SmCxVScroll = 2, SmCyBorder = 6;
 namespace vk {
 constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Escape = 0x1B, Space = 0x20;
 } // namespace vk
@@ -57,6 +79,10 @@ struct TWindowCreateParams {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
   TWndHandle WndParent = nullptr; // parent of a child, owner of a top-level window
   uintptr_t Id = 0;               // control identifier of a child window
+  // WinClassName names a control class of the system (EDIT, BUTTON, COMBOBOX): the window
+  // is made of that class and its messages are led to Target, which passes what it does
+  // not take on to the class's own handling through DefaultWindowMsg.
+  bool SystemClass = false;
 };
 
 // Creates a window whose messages go to Target until it is destroyed; none on failure.
@@ -133,6 +159,16 @@ std::vector<TMonitorHandle> AllMonitors();
 TRect VirtualDesktopRect();
 
 void ReleaseMouseCapture();
+// Whether a key is held down now (as the thread's input state says).
+bool KeyIsDown(uint32_t VirtualKey);
+int32_t SystemMetric(int32_t Index);
+// Moves and sizes the windows in one batch, without activating them or changing their Z
+// order, and shows them.
+void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves);
+
+// The clipboard's Unicode text; empty when there is none.
+std::u16string ClipboardText();
+bool SetClipboardText(const std::u16string& Text);
 
 // The error beep of a message-box icon.
 void Beep(uint32_t IconFlags);

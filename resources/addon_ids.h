@@ -5,8 +5,8 @@
 /* The bitmap the host shows for the search command; its number is in the command table. */
 #define IDB_SEARCH_DASHBOARD 102
 
-/* The search options form (a dialog template named "korvexoptformForm"): its controls.
-   The three search-mode buttons are numbered in the order of the modes. */
+/* The controls of the search options form "korvexoptformForm". The three search-mode
+   buttons are numbered in the order of the modes. */
 #define IDC_OPTIONS_PANEL 63010
 #define IDC_SEARCH_FOR 63011
 #define IDC_MODE_EXACT 63012

@@ -6,4 +6,7 @@
 #define RT_TBX_DATA 12004
 #define IDR_ELEMENT_TABLE 106
 
+/* Messages: 64100.. */
+#define IDS_BIOSEQ_CANNOT_READ 64100
+
 #endif

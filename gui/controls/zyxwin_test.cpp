@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "core/zyxwinutils.h"
 #include "gui/vcl/testfixture.h"
+#include "platform/winctl.h"
 
 namespace {
 
@@ -47,6 +55,36 @@ TEST_F(Disabler, AWindowAlreadyDisabledStaysDisabled) {
   }
   EXPECT_TRUE(plat::WindowIsEnabled(a.Handle()));
   EXPECT_FALSE(plat::WindowIsEnabled(b.Handle()));
+}
+
+TEST_F(Disabler, AWindowThatDoesNotAnswerIsDisabledHere) {
+  // The window's thread sleeps past the send's time-out before it pumps again. Its answer
+  // would say it takes care of itself; no answer in time counts as 0, so it is disabled here.
+  const uint32_t msg = EnableDisableMessage();
+  std::promise<plat::TWndHandle> made;
+  std::atomic<bool> quit{false};
+  std::thread owner([&] {
+    plat::TWndHandle w = plat::CreateHandlerWindow(
+        [msg](uint32_t Msg, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+          if (Msg != msg) return std::nullopt;
+          return 0x12345;
+        });
+    made.set_value(w);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    bool q = false;
+    while (!quit)
+      if (!plat::ProcessOneMessage([](const plat::TQueuedMsg&) { return false; }, q))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    plat::DestroyWindowHandle(w);
+  });
+  const plat::TWndHandle w = made.get_future().get();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(DisableWindowByMessage(w), 1u);
+  EXPECT_FALSE(plat::WindowIsEnabled(w));
+  // Awake, the same window answers and is left to itself.
+  EXPECT_EQ(DisableWindowByMessage(w), 0x2345u);
+  quit = true;
+  owner.join();
 }
 
 } // namespace

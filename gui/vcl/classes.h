@@ -1,11 +1,15 @@
-// Building components in code the way a form file loads them: everything is marked
-// loading while the properties are set, then each component gets Loaded, the built one
-// last.
+// The framework's list of texts, and the building of components in code the way a form
+// file loads them: everything is marked loading while the properties are set, then each
+// component gets Loaded, the built one last.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/object.h"
 
 namespace vcl_detail {
 inline void CollectOwned(TComponent* C, std::vector<TComponent*>& Out) {
@@ -27,3 +31,33 @@ T* BuildComponent(T* Component, const std::function<void(T&)>& Setup) {
   Component->Loaded();
   return Component;
 }
+
+// A list of texts that reports its changes; texts compare without regard to case
+// (simple case folding).
+class TStringList : public TObject {
+  TBX_CLASS_NAME(TStringList)
+public:
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  const std::u16string& operator[](int32_t Index) const { return FItems.at(Index); }
+  const std::vector<std::u16string>& Items() const { return FItems; }
+  void Add(std::u16string S);
+  void Insert(int32_t Index, std::u16string S);
+  void Delete(int32_t Index);
+  void Clear();
+  void Assign(const TStringList& Source);
+  void Assign(std::span<const std::u16string> Source);
+  // The first index of a text equal to S without regard to case; -1 when none.
+  int32_t IndexOf(std::u16string_view S) const;
+  // Bytes: the UTF-16 little-endian byte-order mark, then each text and CR LF.
+  std::vector<uint8_t> SaveToUtf16() const;
+  // Replaces the list by the lines of the bytes: UTF-16 after its byte-order mark, else
+  // 8-bit text of the system code page; lines end with CR LF, LF or CR. False (and the
+  // list unchanged) for UTF-16 of an odd byte count.
+  bool LoadFrom(std::span<const uint8_t> Bytes);
+  // Called after every change.
+  std::function<void(TStringList&)> OnChange;
+
+private:
+  void Changed();
+  std::vector<std::u16string> FItems;
+};

@@ -185,9 +185,11 @@ void TWinControl::CreateWnd() {
   wp.Height = p.Height;
   wp.WndParent = p.WndParent;
   wp.Id = FCtlId;
+  wp.SystemClass = p.SystemClass;
   TWndHandle h = plat::CreateTargetWindow(wp, this);
   if (!h) throw EOutOfResources(u"Error creating window");
   FHandle = h;
+  if (p.SystemClass) plat::SendWindowMsg(h, plat::wm::SetFont, reinterpret_cast<uintptr_t>(FFont.Handle()), 0);
 }
 
 void TWinControl::DestroyWnd() { plat::DestroyTargetWindow(FHandle); }
@@ -291,6 +293,7 @@ void TWinControl::Dispatch(TMessage& M) {
   using namespace plat;
   switch (M.Msg) {
   case wm::Paint: {
+    if (FClassPaints) break;
     TPaintSession s;
     BeginPaintOf(FHandle, s);
     FCanvas.SetHandle(s.DC);
@@ -303,6 +306,7 @@ void TWinControl::Dispatch(TMessage& M) {
     return;
   }
   case wm::EraseBkgnd:
+    if (FClassPaints) break;
     M.Result = 1;
     return;
   case wm::Command:

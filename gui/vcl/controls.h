@@ -35,14 +35,15 @@ constexpr uint32_t CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
                    CM_SHOWINGCHANGED = CM_BASE + 25, CM_ENTER = CM_BASE + 26,
                    CM_EXIT = CM_BASE + 27, CM_WANTSPECIALKEY = CM_BASE + 30,
                    CM_RELEASE = CM_BASE + 33, CM_SYSCOLORCHANGE = CM_BASE + 36,
-                   CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_RECREATEWND = CM_BASE + 51;
+                   CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_RECREATEWND = CM_BASE + 51,
+                   CM_CHANGED = CM_BASE + 55;
 constexpr uint32_t CN_BASE = 0xBC00;
 constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command, CN_KEYDOWN = CN_BASE + plat::wm::KeyDown,
                    CN_CHAR = CN_BASE + plat::wm::Char;
 
 // Bits of ControlStyle.
 constexpr uint32_t csAcceptsControls = 0x1, csCaptureMouse = 0x2, csClickEvents = 0x4,
-                   csOpaque = 0x10, csSetCaption = 0x40;
+                   csOpaque = 0x10, csSetCaption = 0x40, csDoubleClicks = 0x80;
 
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft };
 enum class TAlign { alNone, alClient };
@@ -152,6 +153,7 @@ struct TCreateParams {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
   TWndHandle WndParent = nullptr;
   std::u16string WinClassName;
+  bool SystemClass = false; // WinClassName is a control class of the system
 };
 
 class TWinControl : public TControl, public plat::TWindowTarget {
@@ -181,6 +183,9 @@ public:
   // Sends the message to every child control until one answers non-zero.
   void Broadcast(TMessage& Message);
   bool Showing() const { return FShowing; }
+  // The identifier of the child window; a new one takes effect when the window is made.
+  uintptr_t ControlId() const { return FCtlId; }
+  void SetControlId(uintptr_t Id) { FCtlId = Id; }
   virtual bool CanFocus() const;
   virtual void SetFocus();
   bool Focused() const;
@@ -214,6 +219,8 @@ protected:
   bool FShowing = false;
   uintptr_t FCtlId = 0;
   TCanvas FCanvas;
+  // Painting and erasing are left to the window's class (the system's controls).
+  bool FClassPaints = false;
 };
 
 class TCustomControl : public TWinControl {

@@ -331,4 +331,29 @@ TEST_F(Forms, HandleExceptionShowsFrameworkExceptionsButNotTheSilentAbort) {
   EXPECT_TRUE(Boxes.empty());
 }
 
+TEST_F(Forms, RecreateWndGivesNewWindowsThatKeepCaptionBoundsAndParent) {
+  TForm form(nullptr);
+  form.SetBounds(20, 20, 300, 200);
+  auto* box = new TGroupBox(&form);
+  box->SetParent(&form);
+  box->SetBounds(10, 15, 120, 80);
+  box->SetCaption(u"Abc");
+  form.Show();
+  const plat::TWndHandle oldForm = form.Handle(), oldBox = box->Handle();
+  TRect before;
+  ASSERT_TRUE(plat::WindowRect(oldBox, before));
+
+  form.RecreateWnd();
+  EXPECT_FALSE(plat::IsWindowHandle(oldForm));
+  EXPECT_FALSE(plat::IsWindowHandle(oldBox));
+  ASSERT_TRUE(box->HandleAllocated());
+  EXPECT_EQ(plat::ParentWindowOf(box->Handle()), form.Handle());
+  EXPECT_EQ(plat::GetWindowTextOf(box->Handle()), u"Abc");
+  TRect after;
+  ASSERT_TRUE(plat::WindowRect(box->Handle(), after));
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(plat::WindowIsVisible(form.Handle()));
+  EXPECT_TRUE(plat::WindowIsVisible(box->Handle()));
+}
+
 } // namespace

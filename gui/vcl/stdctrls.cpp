@@ -4,6 +4,14 @@
 
 namespace {
 constexpr uint32_t BN_CLICKED = 0;
+constexpr uint32_t EN_CHANGE = 0x0300;
+// Styles of the system's controls.
+constexpr uint32_t ES_PASSWORD = 0x20, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800;
+constexpr uint32_t BS_CHECKBOX = 0x2, BS_RADIOBUTTON = 0x4;
+constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
+                   CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20,
+                   CBS_AUTOHSCROLL = 0x40, CBS_HASSTRINGS = 0x200, WS_VSCROLL = 0x00200000;
+uint32_t NotifyCode(const TMessage& M) { return (M.WParam >> 16) & 0xFFFF; }
 } // namespace
 
 TButton::TButton(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -26,6 +34,7 @@ void TButton::Dispatch(TMessage& M) {
     SetFocus();
     return;
   case plat::wm::LButtonUp:
+  case plat::bm::Click:
     // Clicks reach the button as the system's buttons send them: through the parent.
     if (FParent && FHandle)
       plat::SendWindowMsg(FParent->Handle(), plat::wm::Command,
@@ -116,5 +125,297 @@ void TCustomGroupBox::PaintWindow(TCanvas& Canvas) {
     int32_t w = Canvas.TextWidth(FCaption);
     Canvas.FillRect(TRect{8, 0, 8 + w + 2, h});
     Canvas.TextOut(9, 0, FCaption);
+  }
+}
+
+// ---- TSystemControl ----
+
+TSystemControl::TSystemControl(TComponent* AOwner) : TWinControl(AOwner) { FClassPaints = true; }
+
+void TSystemControl::CreateParams(TCreateParams& P) {
+  TWinControl::CreateParams(P);
+  P.SystemClass = true;
+}
+
+// ---- TCustomEdit ----
+
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TSystemControl(AOwner) {
+  FWidth = 121;
+  FHeight = 21;
+  TabStop = true;
+}
+
+void TCustomEdit::CreateParams(TCreateParams& P) {
+  TSystemControl::CreateParams(P);
+  P.WinClassName = u"EDIT";
+  P.Style |= ES_AUTOHSCROLL | (FReadOnly ? ES_READONLY : 0) | (FPasswordChar ? ES_PASSWORD : 0);
+  P.ExStyle |= plat::ws::ExClientEdge;
+}
+
+void TCustomEdit::SetReadOnly(bool Value) {
+  FReadOnly = Value;
+  if (FHandle) plat::SendWindowMsg(FHandle, plat::em::SetReadOnly, Value, 0);
+}
+
+void TCustomEdit::SetPasswordChar(char16_t Value) {
+  if (FPasswordChar == Value) return;
+  FPasswordChar = Value;
+  if (FHandle) {
+    plat::SendWindowMsg(FHandle, plat::em::SetPasswordChar, Value, 0);
+    Invalidate();
+  }
+}
+
+int32_t TCustomEdit::SelStart() {
+  if (!FHandle) return 0;
+  uint32_t start = 0, end = 0;
+  plat::SendWindowMsg(FHandle, plat::em::GetSel, reinterpret_cast<uintptr_t>(&start),
+                      reinterpret_cast<intptr_t>(&end));
+  return static_cast<int32_t>(start);
+}
+
+int32_t TCustomEdit::SelLength() {
+  if (!FHandle) return 0;
+  uint32_t start = 0, end = 0;
+  plat::SendWindowMsg(FHandle, plat::em::GetSel, reinterpret_cast<uintptr_t>(&start),
+                      reinterpret_cast<intptr_t>(&end));
+  return static_cast<int32_t>(end - start);
+}
+
+void TCustomEdit::SetSel(int32_t Start, int32_t Length) {
+  if (FHandle) plat::SendWindowMsg(FHandle, plat::em::SetSel, Start, Start + Length);
+}
+
+void TCustomEdit::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TCustomEdit::Dispatch(TMessage& M) {
+  switch (M.Msg) {
+  case CN_COMMAND:
+    if (NotifyCode(M) == EN_CHANGE && OnChange) OnChange(this);
+    return;
+  case plat::wm::KillFocus:
+    DoExit();
+    break;
+  default:
+    break;
+  }
+  TSystemControl::Dispatch(M);
+}
+
+// ---- TCustomPanel ----
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  FWidth = 185;
+  FHeight = 41;
+  FColor = clBtnFace;
+  ControlStyle |= csAcceptsControls | csOpaque;
+}
+
+void TCustomPanel::AdjustClientRect(TRect& R) {
+  TCustomControl::AdjustClientRect(R);
+  int32_t inset = BevelOuter == TBevelCut::bvNone ? 0 : BevelWidth;
+  R.Left += inset;
+  R.Top += inset;
+  R.Right -= inset;
+  R.Bottom -= inset;
+}
+
+void TCustomPanel::PaintWindow(TCanvas& Canvas) {
+  TRect r = plat::ClientRectOf(FHandle);
+  Canvas.Brush().Color = Color();
+  Canvas.FillRect(r);
+  if (BevelOuter != TBevelCut::bvNone) {
+    TColor topLeft = BevelOuter == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
+    TColor bottomRight = BevelOuter == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
+    for (int32_t i = 0; i < BevelWidth; ++i) {
+      TRect b{r.Left + i, r.Top + i, r.Right - i, r.Bottom - i};
+      Canvas.Brush().Color = topLeft;
+      Canvas.FillRect(TRect{b.Left, b.Top, b.Right, b.Top + 1});
+      Canvas.FillRect(TRect{b.Left, b.Top, b.Left + 1, b.Bottom});
+      Canvas.Brush().Color = bottomRight;
+      Canvas.FillRect(TRect{b.Left, b.Bottom - 1, b.Right, b.Bottom});
+      Canvas.FillRect(TRect{b.Right - 1, b.Top, b.Right, b.Bottom});
+    }
+  }
+  if (!FCaption.empty()) {
+    Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
+    int32_t w = Canvas.TextWidth(FCaption), h = Canvas.TextHeight(FCaption);
+    Canvas.TextOut((r.Width() - w) / 2, (r.Height() - h) / 2, FCaption);
+  }
+}
+
+// ---- TButtonControl, TCheckBox, TRadioButton ----
+
+TButtonControl::TButtonControl(TComponent* AOwner) : TSystemControl(AOwner) {
+  FWidth = 97;
+  FHeight = 17;
+  TabStop = true;
+}
+
+void TButtonControl::CreateWnd() {
+  TSystemControl::CreateWnd();
+  plat::SendWindowMsg(FHandle, plat::bm::SetCheck, FChecked, 0);
+}
+
+void TButtonControl::ShowState(bool Value) {
+  FChecked = Value;
+  if (FHandle) plat::SendWindowMsg(FHandle, plat::bm::SetCheck, Value, 0);
+}
+
+void TButtonControl::Dispatch(TMessage& M) {
+  if (M.Msg == CN_COMMAND) {
+    if (NotifyCode(M) == BN_CLICKED) Clicked();
+    return;
+  }
+  TSystemControl::Dispatch(M);
+}
+
+void TCheckBox::CreateParams(TCreateParams& P) {
+  TButtonControl::CreateParams(P);
+  P.WinClassName = u"BUTTON";
+  P.Style |= BS_CHECKBOX;
+}
+
+void TCheckBox::SetChecked(bool Value) {
+  if (Value == FChecked) return;
+  ShowState(Value);
+  Click();
+}
+
+void TRadioButton::CreateParams(TCreateParams& P) {
+  TButtonControl::CreateParams(P);
+  P.WinClassName = u"BUTTON";
+  P.Style |= BS_RADIOBUTTON;
+}
+
+void TRadioButton::SetChecked(bool Value) {
+  if (Value == FChecked) return;
+  ShowState(Value);
+  if (!Value) return;
+  if (FParent)
+    for (int32_t i = 0; i < FParent->ControlCount(); ++i)
+      if (auto* other = dynamic_cast<TRadioButton*>(FParent->Controls(i)); other && other != this)
+        other->ShowState(false);
+  Click();
+}
+
+// ---- TCustomComboBox ----
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TSystemControl(AOwner) {
+  FWidth = 145;
+  FHeight = 21;
+  TabStop = true;
+  FItems.OnChange = [this](TStringList&) { FillWindow(); };
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& P) {
+  TSystemControl::CreateParams(P);
+  P.WinClassName = u"COMBOBOX";
+  static const uint32_t styles[] = {CBS_DROPDOWN | CBS_AUTOHSCROLL, CBS_SIMPLE | CBS_AUTOHSCROLL,
+                                    CBS_DROPDOWNLIST,
+                                    CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                                    CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS};
+  P.Style |= styles[static_cast<int>(FStyle)] | WS_VSCROLL;
+  // The window's height takes in the dropped-down list.
+  if (FStyle != TComboBoxStyle::csSimple) P.Height = FHeight + DropDownCount * 16 + 2;
+}
+
+void TCustomComboBox::CreateWnd() {
+  TSystemControl::CreateWnd();
+  FillWindow();
+}
+
+void TCustomComboBox::FillWindow() {
+  if (!FHandle) return;
+  std::u16string text = FStyle == TComboBoxStyle::csDropDown || FStyle == TComboBoxStyle::csSimple
+                            ? GetText() : std::u16string();
+  plat::SendWindowMsg(FHandle, plat::cb::ResetContent, 0, 0);
+  for (const std::u16string& s : FItems.Items())
+    plat::SendWindowMsg(FHandle, plat::cb::AddString, 0, reinterpret_cast<intptr_t>(s.c_str()));
+  if (FItemIndex >= FItems.Count()) FItemIndex = -1;
+  plat::SendWindowMsg(FHandle, plat::cb::SetCurSel, static_cast<uintptr_t>(FItemIndex), 0);
+  if (FItemIndex < 0 && !text.empty()) plat::SetWindowTextOf(FHandle, text);
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  RecreateWnd();
+}
+
+int32_t TCustomComboBox::ItemIndex() {
+  if (FHandle) FItemIndex = static_cast<int32_t>(plat::SendWindowMsg(FHandle, plat::cb::GetCurSel, 0, 0));
+  return FItemIndex;
+}
+
+void TCustomComboBox::SetItemIndex(int32_t Value) {
+  FItemIndex = Value < 0 || Value >= FItems.Count() ? -1 : Value;
+  if (FHandle) plat::SendWindowMsg(FHandle, plat::cb::SetCurSel, static_cast<uintptr_t>(FItemIndex), 0);
+}
+
+bool TCustomComboBox::DroppedDown() {
+  return FHandle && plat::SendWindowMsg(FHandle, plat::cb::GetDroppedState, 0, 0) != 0;
+}
+
+void TCustomComboBox::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TCustomComboBox::Dispatch(TMessage& M) {
+  if (M.Msg == CN_COMMAND) {
+    if (NotifyCode(M) == plat::cb::DropDown) DropDown();
+    return;
+  }
+  TSystemControl::Dispatch(M);
+}
+
+// ---- TUpDown ----
+
+TUpDown::TUpDown(TComponent* AOwner) : TCustomControl(AOwner) {
+  FWidth = 15;
+  FHeight = 21;
+  FColor = clBtnFace;
+}
+
+void TUpDown::Dispatch(TMessage& M) {
+  switch (M.Msg) {
+  case plat::wm::LButtonDown: {
+    int32_t y = static_cast<int16_t>((M.LParam >> 16) & 0xFFFF);
+    FPressed = y < FHeight / 2 ? 1 : 2;
+    Invalidate();
+    if (FocusControl && FocusControl->CanFocus()) FocusControl->SetFocus();
+    if (FPressed == 1 && OnUpClick) OnUpClick(this);
+    if (FPressed == 2 && OnDownClick) OnDownClick(this);
+    return;
+  }
+  case plat::wm::LButtonUp:
+    FPressed = 0;
+    Invalidate();
+    return;
+  default:
+    TCustomControl::Dispatch(M);
+  }
+}
+
+void TUpDown::PaintWindow(TCanvas& Canvas) {
+  TRect r = plat::ClientRectOf(FHandle);
+  Canvas.Brush().Color = clBtnFace;
+  Canvas.FillRect(r);
+  int32_t mid = r.Height() / 2;
+  const TRect halves[] = {{r.Left, r.Top, r.Right, mid}, {r.Left, mid, r.Right, r.Bottom}};
+  for (int half = 0; half < 2; ++half) {
+    const TRect& h = halves[half];
+    Canvas.Pen().Color = FPressed == half + 1 ? clBlack : clBtnShadow;
+    Canvas.FrameRect(h);
+    // A small arrow of shrinking lines.
+    Canvas.Brush().Color = FEnabled ? clBtnText : clGrayText;
+    int32_t cx = (h.Left + h.Right) / 2, cy = (h.Top + h.Bottom) / 2;
+    for (int32_t i = 0; i < 3; ++i) {
+      int32_t y = half == 0 ? cy - 1 + i : cy + 1 - i;
+      Canvas.FillRect(TRect{cx - i, y, cx + i + 1, y + 1});
+    }
+    Canvas.Brush().Color = clBtnFace;
   }
 }

@@ -1,6 +1,8 @@
-// Standard controls of the window framework: the push button, the bitmap button base and
-// the group box.
+// Standard controls of the window framework: the push button, the bitmap button base, the
+// group box and panel, and the system's edit, check box, radio button and combo box with
+// the spin button.
 #pragma once
+#include "gui/vcl/classes.h"
 #include "gui/vcl/controls.h"
 
 // A push button drawn by the framework; a click sets its form's ModalResult.
@@ -52,4 +54,146 @@ class TGroupBox : public TCustomGroupBox {
   TBX_CLASS_NAME(TGroupBox)
 public:
   using TCustomGroupBox::TCustomGroupBox;
+};
+
+// A control that is a window of one of the system's control classes; the class paints it.
+class TSystemControl : public TWinControl {
+  TBX_CLASS_NAME(TSystemControl)
+public:
+  explicit TSystemControl(TComponent* AOwner);
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+};
+
+// The system's edit: one line of text.
+class TCustomEdit : public TSystemControl {
+  TBX_CLASS_NAME(TCustomEdit)
+public:
+  explicit TCustomEdit(TComponent* AOwner);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  char16_t PasswordChar() const { return FPasswordChar; }
+  void SetPasswordChar(char16_t Value);
+  // The selection as character positions.
+  int32_t SelStart();
+  int32_t SelLength();
+  void SetSel(int32_t Start, int32_t Length);
+  TNotifyEvent OnChange;
+  TNotifyEvent OnExit;
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  // The focus left the edit.
+  virtual void DoExit();
+
+private:
+  bool FReadOnly = false;
+  char16_t FPasswordChar = 0;
+};
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+
+// A container with a bevelled edge and a centred caption.
+class TCustomPanel : public TCustomControl {
+  TBX_CLASS_NAME(TCustomPanel)
+public:
+  explicit TCustomPanel(TComponent* AOwner);
+  TBevelCut BevelOuter = TBevelCut::bvRaised;
+  int32_t BevelWidth = 1;
+  bool Ctl3D = true;
+  void AdjustClientRect(TRect& R) override;
+
+protected:
+  void PaintWindow(TCanvas& Canvas) override;
+};
+
+// The system's check box and radio button: a click changes the state and runs Click.
+class TButtonControl : public TSystemControl {
+  TBX_CLASS_NAME(TButtonControl)
+public:
+  explicit TButtonControl(TComponent* AOwner);
+  bool Checked() const { return FChecked; }
+  virtual void SetChecked(bool Value) = 0;
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void CreateWnd() override;
+  // Shows the state without running Click.
+  void ShowState(bool Value);
+  // What a click of the user does.
+  virtual void Clicked() = 0;
+  bool FChecked = false;
+};
+
+class TCheckBox : public TButtonControl {
+  TBX_CLASS_NAME(TCheckBox)
+public:
+  using TButtonControl::TButtonControl;
+  void SetChecked(bool Value) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Clicked() override { SetChecked(!FChecked); }
+};
+
+// Checking one turns the other radio buttons of its parent off.
+class TRadioButton : public TButtonControl {
+  TBX_CLASS_NAME(TRadioButton)
+public:
+  using TButtonControl::TButtonControl;
+  void SetChecked(bool Value) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Clicked() override { SetChecked(true); }
+};
+
+enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// The system's combo box over a list of texts.
+class TCustomComboBox : public TSystemControl {
+  TBX_CLASS_NAME(TCustomComboBox)
+public:
+  explicit TCustomComboBox(TComponent* AOwner);
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle Value);
+  TStringList& Items() { return FItems; }
+  int32_t ItemIndex();
+  void SetItemIndex(int32_t Value);
+  bool DroppedDown();
+  int32_t DropDownCount = 8;
+  TNotifyEvent OnDropDown;
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  virtual void DropDown();
+
+private:
+  void FillWindow();
+  TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
+  TStringList FItems;
+  int32_t FItemIndex = -1;
+};
+
+// Two arrow buttons above each other; a press runs OnUpClick or OnDownClick and puts the
+// focus on FocusControl.
+class TUpDown : public TCustomControl {
+  TBX_CLASS_NAME(TUpDown)
+public:
+  explicit TUpDown(TComponent* AOwner);
+  TWinControl* FocusControl = nullptr;
+  TNotifyEvent OnUpClick, OnDownClick;
+  // While one half is held down.
+  bool Pressed() const { return FPressed != 0; }
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  void PaintWindow(TCanvas& Canvas) override;
+
+private:
+  int32_t FPressed = 0; // 1 up, 2 down
 };

@@ -19,19 +19,42 @@ std::u16string WindowText(HWND Wnd) {
   return s;
 }
 
+struct TFindId {
+  int32_t Id;
+  HWND Found;
+};
+
+BOOL CALLBACK FindById(HWND Wnd, LPARAM LParam) {
+  auto* f = reinterpret_cast<TFindId*>(LParam);
+  if (GetDlgCtrlID(Wnd) != f->Id) return TRUE;
+  f->Found = Wnd;
+  return FALSE;
+}
+
+// A control of the dialog by its ID, also inside panels and groups.
+HWND ControlOf(HWND Dlg, int32_t Id) {
+  if (HWND c = GetDlgItem(Dlg, Id)) return c;
+  TFindId f{Id, nullptr};
+  EnumChildWindows(Dlg, FindById, reinterpret_cast<LPARAM>(&f));
+  return f.Found;
+}
+
 class TControls : public TDialogControls {
 public:
   explicit TControls(HWND ADlg) : FDlg(ADlg) {}
   TWndHandle Dialog() const override { return FDlg; }
   TWndHandle Owner() const override { return GetWindow(FDlg, GW_OWNER); }
-  bool HasControl(int32_t Id) const override { return GetDlgItem(FDlg, Id) != nullptr; }
+  bool HasControl(int32_t Id) const override { return ControlOf(FDlg, Id) != nullptr; }
   std::u16string Text(int32_t Id) const override {
-    HWND c = GetDlgItem(FDlg, Id);
+    HWND c = ControlOf(FDlg, Id);
     return c ? WindowText(c) : std::u16string();
   }
-  bool IsChecked(int32_t Id) const override { return IsDlgButtonChecked(FDlg, Id) == BST_CHECKED; }
+  bool IsChecked(int32_t Id) const override {
+    HWND c = ControlOf(FDlg, Id);
+    return c && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
   void Click(int32_t Id) override {
-    if (HWND c = GetDlgItem(FDlg, Id)) SendMessageW(c, BM_CLICK, 0, 0);
+    if (HWND c = ControlOf(FDlg, Id)) SendMessageW(c, BM_CLICK, 0, 0);
   }
   void Close() override { SendMessageW(FDlg, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
@@ -66,10 +89,13 @@ BOOL CALLBACK FindCaptioned(HWND Wnd, LPARAM LParam) {
   return FALSE;
 }
 
-// Closes a dialog (a window of the system's dialog class) as its close box does.
-BOOL CALLBACK CloseDialog(HWND Wnd, LPARAM) {
+// Closes a dialog (a window of the system's dialog class, or one with the caption waited
+// for) as its close box does.
+BOOL CALLBACK CloseDialog(HWND Wnd, LPARAM LParam) {
   wchar_t cls[16];
-  if (IsWindowVisible(Wnd) && GetClassNameW(Wnd, cls, 16) && lstrcmpW(cls, L"#32770") == 0)
+  const auto* caption = reinterpret_cast<const std::u16string*>(LParam);
+  if (IsWindowVisible(Wnd) && ((GetClassNameW(Wnd, cls, 16) && lstrcmpW(cls, L"#32770") == 0) ||
+                               WindowText(Wnd) == *caption))
     PostMessageW(Wnd, WM_CLOSE, 0, 0);
   return TRUE;
 }
@@ -89,7 +115,8 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     }
   }
   // The dialog waited for never came, or the test left it open.
-  if (++s->Ticks == TicksBeforeClose) EnumThreadWindows(GetCurrentThreadId(), CloseDialog, 0);
+  if (++s->Ticks == TicksBeforeClose)
+    EnumThreadWindows(GetCurrentThreadId(), CloseDialog, reinterpret_cast<LPARAM>(&s->Caption));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/winctl.h"
@@ -21,6 +22,27 @@ LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
   auto* target = reinterpret_cast<TWindowTarget*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
   if (Msg == WM_NCDESTROY) SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
   if (!target) return DefWindowProcW(Wnd, Msg, WParam, LParam);
+  return target->WindowMessage(Wnd, Msg, WParam, LParam);
+}
+
+// A window of a system class led to its target: the target and the class's own procedure
+// are properties of the window.
+constexpr wchar_t TargetProp[] = L"TbxTarget";
+constexpr wchar_t OriginalProcProp[] = L"TbxOrigProc";
+
+LRESULT CALLBACK SubclassWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  auto* target = static_cast<TWindowTarget*>(GetPropW(Wnd, TargetProp));
+  auto orig = reinterpret_cast<WNDPROC>(GetPropW(Wnd, OriginalProcProp));
+  if (Msg == WM_NCDESTROY) {
+    // The target passes the message on to the class while the properties still lead there.
+    LRESULT r = target ? target->WindowMessage(Wnd, Msg, WParam, LParam)
+                       : CallWindowProcW(orig, Wnd, Msg, WParam, LParam);
+    SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(orig));
+    RemovePropW(Wnd, TargetProp);
+    RemovePropW(Wnd, OriginalProcProp);
+    return r;
+  }
+  if (!target) return CallWindowProcW(orig, Wnd, Msg, WParam, LParam);
   return target->WindowMessage(Wnd, Msg, WParam, LParam);
 }
 
@@ -69,8 +91,17 @@ BOOL CALLBACK CollectTop(HWND Wnd, LPARAM Data) {
 } // namespace
 
 TWndHandle CreateTargetWindow(const TWindowCreateParams& P, TWindowTarget* Target) {
-  if (!RegisterTargetClass(P.WinClassName)) return nullptr;
   HMENU id = (P.Style & WS_CHILD) ? reinterpret_cast<HMENU>(P.Id) : nullptr;
+  if (P.SystemClass) {
+    HWND w = CreateWindowExW(P.ExStyle, W(P.WinClassName), W(P.Caption), P.Style, P.X, P.Y,
+                             P.Width, P.Height, H(P.WndParent), id, ThisInstance(), nullptr);
+    if (!w) return nullptr;
+    SetPropW(w, OriginalProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(w, GWLP_WNDPROC)));
+    SetPropW(w, TargetProp, static_cast<HANDLE>(Target));
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassWndProc));
+    return w;
+  }
+  if (!RegisterTargetClass(P.WinClassName)) return nullptr;
   return CreateWindowExW(P.ExStyle, W(P.WinClassName), W(P.Caption), P.Style, P.X, P.Y, P.Width,
                          P.Height, H(P.WndParent), id, ThisInstance(), Target);
 }
@@ -81,13 +112,17 @@ void UnregisterTargetClasses() {
 }
 
 intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  if (auto orig = reinterpret_cast<WNDPROC>(GetPropW(H(Wnd), OriginalProcProp)))
+    return CallWindowProcW(orig, H(Wnd), Msg, WParam, LParam);
   return DefWindowProcW(H(Wnd), Msg, WParam, LParam);
 }
 
 TWindowTarget* TargetOfWindow(TWndHandle Wnd) {
   if (!Wnd || !IsWindow(H(Wnd))) return nullptr;
-  if (GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(TargetWndProc))
-    return nullptr;
+  LONG_PTR proc = GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC);
+  if (proc == reinterpret_cast<LONG_PTR>(SubclassWndProc))
+    return static_cast<TWindowTarget*>(GetPropW(H(Wnd), TargetProp));
+  if (proc != reinterpret_cast<LONG_PTR>(TargetWndProc)) return nullptr;
   return reinterpret_cast<TWindowTarget*>(GetWindowLongPtrW(H(Wnd), GWLP_USERDATA));
 }
 
@@ -254,6 +289,52 @@ TRect VirtualDesktopRect() {
 }
 
 void ReleaseMouseCapture() { ReleaseCapture(); }
+
+bool KeyIsDown(uint32_t VirtualKey) { return GetKeyState(static_cast<int>(VirtualKey)) < 0; }
+
+int32_t SystemMetric(int32_t Index) { return GetSystemMetrics(Index); }
+
+void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves) {
+  HDWP dwp = BeginDeferWindowPos(static_cast<int>(Moves.size()));
+  for (const auto& [wnd, r] : Moves)
+    if (dwp)
+      dwp = DeferWindowPos(dwp, H(wnd), nullptr, r.Left, r.Top, r.Width(), r.Height(),
+                           SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  if (dwp) EndDeferWindowPos(dwp);
+}
+
+std::u16string ClipboardText() {
+  std::u16string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
+      size_t max = GlobalSize(h) / sizeof(char16_t), n = 0;
+      while (n < max && p[n]) ++n; // never past the block, terminated or not
+      text.assign(p, n);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool SetClipboardText(const std::u16string& Text) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (Text.size() + 1) * sizeof(char16_t));
+  if (!h) return false;
+  auto* p = static_cast<char16_t*>(GlobalLock(h));
+  std::copy(Text.begin(), Text.end(), p);
+  p[Text.size()] = 0;
+  GlobalUnlock(h);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(h);
+    return false;
+  }
+  EmptyClipboard();
+  bool ok = SetClipboardData(CF_UNICODETEXT, h) != nullptr;
+  CloseClipboard();
+  if (!ok) GlobalFree(h);
+  return ok;
+}
 
 void Beep(uint32_t IconFlags) { MessageBeep(IconFlags); }
 

@@ -1,0 +1,667 @@
+#include "chemfiles/ctab3000.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "chemfiles/ctab.h"
+#include "chemfiles/ctabwrite.h"
+#include "chemfiles/sdfmol.h"
+#include "core/strnum.h"
+#include "core/zyxstr.h"
+#include "molecule/atomlist.h"
+#include "molecule/elements.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/explabels.h"
+#include "molecule/molhooks.h"
+#include "molecule/moleculs.h"
+
+namespace {
+
+// The lines of a text, without their line ends.
+std::vector<std::u16string> TextLines(std::u16string_view Text) {
+  std::vector<std::u16string> lines;
+  while (!Text.empty()) {
+    size_t end = Text.find(u'\n');
+    std::u16string_view line = Text.substr(0, end);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    Text.remove_prefix(end == Text.npos ? Text.size() : end + 1);
+  }
+  return lines;
+}
+
+constexpr std::u16string_view kCentreSymbol = u"*";
+constexpr std::u16string_view kNoLabel = u"?$*!";
+constexpr int32_t kMarkusCollLimit = 5;
+
+// Nesting depth raised for the time of one nested read.
+class TNestingGuard {
+public:
+  explicit TNestingGuard(TCTab& T) : FTable(T) { ++FTable.CurNestingLevel; }
+  ~TNestingGuard() { --FTable.CurNestingLevel; }
+  TNestingGuard(const TNestingGuard&) = delete;
+  TNestingGuard& operator=(const TNestingGuard&) = delete;
+
+private:
+  TCTab& FTable;
+};
+
+// "CL" gives "Cl".
+std::u16string Capitalised(std::u16string_view S) {
+  std::u16string r = AsciiLowerCase(S);
+  if (!r.empty()) r[0] = AsciiUpperCase(r.substr(0, 1))[0];
+  return r;
+}
+
+// An atom-list text with the symbols spelt as elements: "[Cl,Br]", "NOT[C,N]".
+std::u16string AtomListSymbol(std::u16string_view Text) {
+  TDynStringArray syms;
+  AtomListSymbols(Text, true, false, syms);
+  std::u16string s = IsNegatedAtomList(Text) ? u"NOT[" : u"[";
+  s += JoinStrings(syms, u",", true);
+  return s + u']';
+}
+
+// The file symbol of an atom list ("NOT [C,N]" and "not[c,n]" alike) as the molecule's text;
+// empty when the symbol is no list.
+std::u16string AtomListOfSymbol(std::u16string_view Symbol) {
+  TDynStringArray syms;
+  if (Symbol.find(u'[') == std::u16string_view::npos || !AtomListSymbols(Symbol, true, false, syms) ||
+      syms.empty())
+    return {};
+  return MakeAtomListText(syms, AsciiUpperCase(Symbol).find(u"NOT") != std::u16string::npos);
+}
+
+bool SameAtoms(const TDynInt32Array& A, const TDynInt32Array& B) {
+  return IntArraysSameItems(A, B);
+}
+
+// A line of a "*" centre at a place given in the molecule's coordinates.
+std::unique_ptr<TAtomLine3000> CentreLine(int32_t Index, float X, float Y, float Z,
+                                          const TCTab3000& Table) {
+  auto line = std::make_unique<TAtomLine3000>(Index);
+  line->Symbol = kCentreSymbol;
+  TAtom place;
+  place.X = TrueRound(X);
+  place.Y = TrueRound(Y);
+  place.Xr = X;
+  place.Yr = Y;
+  place.Zr = Z;
+  line->SetCoordsFromAtom(place, Table.XYScale, Table.XMin, Table.YMin, Table.RealCoords);
+  return line;
+}
+
+} // namespace
+
+// ---- TUnknownBlock3000 ----
+
+std::unique_ptr<TUnknownBlock3000> TUnknownBlock3000::CreateBlock(TCTab& Table, int32_t& Index,
+                                                                  std::u16string_view ABlockName) {
+  auto b = std::make_unique<TUnknownBlock3000>();
+  b->Block = true;
+  b->BlockName = ABlockName;
+  std::u16string raw;
+  while (NextV30RawLine(Table, Index, raw)) {
+    if (V30FirstWord(raw) == u"END") {
+      b->EndLine = raw;
+      break;
+    }
+    b->Lines.push_back(raw);
+  }
+  return b;
+}
+
+std::unique_ptr<TUnknownBlock3000> TUnknownBlock3000::CreateLine(std::u16string_view Line) {
+  auto b = std::make_unique<TUnknownBlock3000>();
+  b->BlockName = Line;
+  return b;
+}
+
+void TUnknownBlock3000::Write(TTextFile& T) const {
+  if (!Block) {
+    WriteV30Line(T, BlockName);
+    return;
+  }
+  WriteV30Line(T, u"BEGIN " + BlockName);
+  for (const std::u16string& l : Lines) WriteV30Line(T, l);
+  WriteV30Line(T, EndLine.empty() ? u"END " + BlockName : EndLine);
+}
+
+// ---- TCTab3000: reading ----
+
+TCTab3000::TCTab3000() = default;
+TCTab3000::~TCTab3000() = default;
+
+std::unique_ptr<TCTab3000> TCTab3000::Create(TCTab& FromCTab, bool SkipHeader) {
+  int32_t index = 0;
+  return CreateInside(FromCTab, index, SkipHeader);
+}
+
+std::unique_ptr<TCTab3000> TCTab3000::CreateInside(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
+  auto t = std::make_unique<TCTab3000>();
+  t->CTab = &FromCTab;
+  if (!FromCTab.PropertiesBlock() || FromCTab.CurNestingLevel >= MaxCTabNesting) t->RaiseFail();
+  {
+    TNestingGuard guard(FromCTab);
+    t->ReadBlocks(FromCTab, Index, SkipHeader);
+  }
+  // The lines now live in the table.
+  if (FromCTab.CurNestingLevel == 0) FromCTab.PropertiesBlock()->FreeAll();
+  return t;
+}
+
+void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
+  std::u16string raw, name;
+  // Step 1: BEGIN CTAB [name].
+  if (!NextV30RawLine(FromCTab, Index, raw)) RaiseFail();
+  TV30Words begin(raw);
+  std::u16string w;
+  if (!begin.Next(w) || AsciiUpperCase(w) != u"BEGIN" || !begin.Next(w) ||
+      AsciiUpperCase(w) != u"CTAB")
+    RaiseFail();
+  if (begin.Next(w)) Name = ListValueToWords(w);
+  // Step 2.
+  CountsLine = TCountsLine3000::Read(FromCTab, Index);
+  AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
+  // Step 3: blocks up to END CTAB.
+  bool ended = false;
+  while (NextV30RawLine(FromCTab, Index, raw)) {
+    std::u16string first = V30FirstWord(raw);
+    if (first == u"END") {
+      ended = true;
+      break;
+    }
+    if (first != u"BEGIN") {
+      Remainder.push_back(TUnknownBlock3000::CreateLine(raw));
+      continue;
+    }
+    V30BeginBlockName(NormalizeV30Line(raw), name);
+    std::u16string kind = AsciiUpperCase(name);
+    auto once = [this](bool Present) {
+      if (Present) RaiseFail();
+    };
+    if (kind == u"BOND") {
+      once(BondLines != nullptr);
+      BondLines = TBondLines3000::Read(FromCTab, Index);
+    } else if (kind == u"SGROUP") {
+      once(SGroups != nullptr);
+      SGroups = TSGroups3000::Read(FromCTab, Index);
+    } else if (kind == u"OBJ3D") {
+      once(D3s != nullptr);
+      D3s = TUnknownBlock3000::CreateBlock(FromCTab, Index, u"OBJ3D");
+    } else if (kind == u"ZYXEXPLABEL") {
+      once(ExpandedLabels != nullptr);
+      ExpandedLabels = std::make_unique<TSDFExpandedLabels>();
+      ExpandedLabels->ReadExpandedLabels(FromCTab, Index);
+    } else if (kind == u"COLLECTION") {
+      GetCollection().ReadCollLines(FromCTab, Index);
+    } else {
+      Remainder.push_back(TUnknownBlock3000::CreateBlock(FromCTab, Index, name));
+    }
+  }
+  if (!ended) RaiseFail();
+  // Step 4: templates and other blocks after the table.
+  if (!SkipHeader) {
+    while (NextV30BeginFromBlock(FromCTab.PropertiesBlock(), Index, name)) {
+      if (AsciiUpperCase(name) == u"TEMPLATE") {
+        if (!Templates) Templates = std::make_unique<TSDF3000Templates>();
+        while (Templates->ReadTemplate(FromCTab, Index)) {
+        }
+      } else {
+        Remainder.push_back(TUnknownBlock3000::CreateBlock(FromCTab, Index, name));
+      }
+    }
+  }
+  // Step 5.
+  if (!BondLines) BondLines = std::make_unique<TBondLines3000>();
+}
+
+std::unique_ptr<TCTab3000> TCTab3000::CreateStub(TCTab* ACTab) {
+  auto t = std::make_unique<TCTab3000>();
+  t->CTab = ACTab;
+  t->CountsLine = std::make_unique<TCountsLine3000>();
+  t->AtomLines = std::make_unique<TAtomLines3000>();
+  t->BondLines = std::make_unique<TBondLines3000>();
+  t->Collection = std::make_unique<TCollection3000>();
+  return t;
+}
+
+std::unique_ptr<TCTab3000> TCTab3000::Copy(const TCTab3000& From) {
+  auto t = std::make_unique<TCTab3000>();
+  t->CTab = From.CTab;
+  t->Name = From.Name;
+  if (From.CountsLine) t->CountsLine = TCountsLine3000::Copy(*From.CountsLine);
+  auto copyLines = [](auto& To, const auto* FromLines) {
+    using Coll = typename std::remove_reference_t<decltype(To)>::element_type;
+    if (!FromLines) return;
+    To = std::make_unique<Coll>();
+    for (auto* l : const_cast<Coll&>(*FromLines))
+      To->Insert(new std::remove_pointer_t<decltype(l)>(*l));
+  };
+  copyLines(t->AtomLines, From.AtomLines.get());
+  copyLines(t->BondLines, From.BondLines.get());
+  copyLines(t->SGroups, From.SGroups.get());
+  if (From.D3s) t->D3s = std::make_unique<TUnknownBlock3000>(*From.D3s);
+  if (From.MarkushColl) t->MarkushColl = TSDFMarkushEtcColl::Copy(*From.MarkushColl);
+  if (From.DelocColl) t->DelocColl = TSDFMarkushEtcColl::Copy(*From.DelocColl);
+  if (From.ExpandedLabels) t->ExpandedLabels = std::make_unique<TSDFExpandedLabels>(*From.ExpandedLabels);
+  if (From.Templates) t->Templates = std::make_unique<TSDF3000Templates>(*From.Templates);
+  for (const auto& b : From.Remainder) t->Remainder.push_back(std::make_unique<TUnknownBlock3000>(*b));
+  if (From.Collection) t->Collection = TCollection3000::Copy(*From.Collection);
+  t->XMin = From.XMin;
+  t->YMin = From.YMin;
+  t->XYScale = From.XYScale;
+  t->RealCoords = From.RealCoords;
+  return t;
+}
+
+// ---- Writing ----
+
+void TCTab3000::AdjustCounts() {
+  if (!CountsLine) CountsLine = std::make_unique<TCountsLine3000>();
+  CountsLine->Atoms = TColl::GetCount(AtomLines.get());
+  CountsLine->Bonds = TColl::GetCount(BondLines.get());
+  CountsLine->SGroups = TColl::GetCount(SGroups.get());
+  CountsLine->D3s = D3s ? static_cast<int32_t>(D3s->Lines.size()) : 0;
+}
+
+void TCTab3000::Write(TTextFile& T, bool SkipHeader) {
+  WriteV30Line(T, Name.empty() ? std::u16string(u"BEGIN CTAB") : u"BEGIN CTAB " + Name);
+  AdjustCounts();
+  WriteV30Line(T, CountsLine->GetText());
+  WriteBlocks(T);
+  WriteV30Line(T, u"END CTAB");
+  if (Templates) Templates->WriteTemplates(T);
+  if (!SkipHeader) WritePlainLine(T, u"M  END");
+}
+
+void TCTab3000::WriteBlocks(TTextFile& T) {
+  // The i-th Markush and delocalisation groups ride on the i-th atom line.
+  auto groupAt = [](const TSDFMarkushEtcColl* C, int32_t I) -> TSDFMarkush* {
+    return C && I < C->Count() ? TSDFMarkushEtcColl::FromItem(C->ItemList()[I]) : nullptr;
+  };
+  WriteV30Line(T, u"BEGIN ATOM");
+  int32_t i = 0;
+  for (TAtomLine3000* a : *AtomLines) {
+    auto* d = static_cast<TSDFDeloc*>(groupAt(DelocColl.get(), i));
+    WriteV30Line(T, a->GetText(groupAt(MarkushColl.get(), i), d));
+    ++i;
+  }
+  WriteV30Line(T, u"END ATOM");
+  WriteV30Line(T, u"BEGIN BOND");
+  for (TBondLine3000* b : *BondLines) {
+    TSDFMarkush* m = nullptr;
+    TSDFMarkush* d = nullptr;
+    if (MarkushColl) MarkushColl->FindCenter(b->SecondAtom, m);
+    if (!m && DelocColl) DelocColl->FindCenter(b->SecondAtom, d);
+    WriteV30Line(T, b->GetText(m, static_cast<TSDFDeloc*>(d)));
+  }
+  WriteV30Line(T, u"END BOND");
+  if (SGroups) SGroups->Write(T);
+  // The kept OBJ3D block goes back too, so that the counts match the blocks.
+  if (D3s) D3s->Write(T);
+  if (ExpandedLabels) ExpandedLabels->Write(T);
+  for (const auto& b : Remainder) b->Write(T);
+  if (Collection && Collection->Count() > 0) Collection->Write(T);
+}
+
+// ---- Parts ----
+
+TCollection3000& TCTab3000::GetCollection() {
+  if (!Collection) Collection = std::make_unique<TCollection3000>();
+  return *Collection;
+}
+
+bool TCTab3000::GetValence(int32_t AtomNum, int32_t& Valence) const {
+  const TAtomLine3000* a = AtomLines ? AtomLines->Line(AtomNum) : nullptr;
+  if (!a || a->Valence == 0) return false;
+  Valence = a->Valence == -1 ? 0 : a->Valence;
+  return true;
+}
+
+void TCTab3000::AddExpLab(int32_t AtomNum, const std::vector<std::u16string>& SubMolLines) {
+  if (!ExpandedLabels) ExpandedLabels = std::make_unique<TSDFExpandedLabels>();
+  ExpandedLabels->ExpandedLabelLines(AtomNum) = SubMolLines;
+}
+
+void TCTab3000::AddSGroup(std::unique_ptr<TSGroup3000> Grp) {
+  if (!SGroups) SGroups = std::make_unique<TSGroups3000>();
+  SGroups->Insert(Grp.release());
+}
+
+namespace {
+void AddGroup(std::unique_ptr<TSDFMarkushEtcColl>& Coll, std::unique_ptr<TSDFMarkush> Grp) {
+  if (!Coll) Coll = std::make_unique<TSDFMarkushEtcColl>(kMarkusCollLimit, kMarkusCollLimit);
+  TSDFMarkush* same = nullptr;
+  if (Coll->FindCenter(Grp->Center, same)) return;
+  if (Grp->Num < 0)
+    Grp->Num = Coll->Count() == 0
+                   ? 1
+                   : TSDFMarkushEtcColl::FromItem(Coll->ItemList()[Coll->Count() - 1])->Num + 1;
+  Coll->Insert(Grp.release());
+}
+} // namespace
+
+void TCTab3000::AddMarkush(std::unique_ptr<TSDFMarkush> Grp) { AddGroup(MarkushColl, std::move(Grp)); }
+void TCTab3000::AddDeloc(std::unique_ptr<TSDFDeloc> Grp) { AddGroup(DelocColl, std::move(Grp)); }
+
+void TCTab3000::CreateSDFMarkush(const TBondLine3000& BondLine) {
+  if (BondLine.IsMolfileMarkush())
+    AddMarkush(std::make_unique<TSDFMarkush>(BondLine.EndPts, BondLine.SecondAtom));
+}
+
+void TCTab3000::CreateSDFDeloc(const TBondLine3000& BondLine) {
+  if (BondLine.IsMolFileDelocalization())
+    AddDeloc(std::make_unique<TSDFDeloc>(BondLine.EndPts, BondLine.SecondAtom));
+}
+
+// ---- From a molecule ----
+
+bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
+  auto line = std::make_unique<TBondLine3000>(BondLines->Count() + 1);
+  const int32_t k = BondStereoKind(Code), o = BondOrderCode(Code);
+  const int32_t multiplicity = BondMultiplicity(Code);
+  bool chiral = false, reversed = false;
+  int32_t ext = 0;
+  if (Code < 0) {
+    switch (Code) {
+      case -7: line->Topology = 2; break; // single, chain only
+      case -6: line->BondType = 2; break;
+      case -5: line->BondType = 5; break;
+      case -4: line->BondType = 6; break;
+      case -3: line->BondType = 8, line->Topology = 1; break;
+      case -2: line->BondType = 8, line->Topology = 2; break;
+      case -1: line->BondType = 8; break;
+      default: return false;
+    }
+  } else if (o == 0) {
+    return false;
+  } else if (k == 1 || k == 6) {
+    line->BondConfig = 3, chiral = true;
+    if (k == 6) ext = 23;
+  } else if (k == 2 || k == 5) {
+    line->BondType = multiplicity;
+    line->BondConfig = 1;
+    if (multiplicity == 2) {
+      ext = 12;
+    } else {
+      chiral = true;
+      if (k == 5) ext = 23;
+    }
+  } else if (k == 3) {
+    line->BondConfig = 3, chiral = reversed = true;
+  } else if (k == 4) {
+    line->BondConfig = 1, chiral = reversed = true;
+  } else if (k == 7) {
+    if (o == 2 || o == 6) line->BondType = 2;
+    line->BondConfig = 2;
+  } else if (k == 8 || k == 10) {
+    line->BondConfig = 1, chiral = true, ext = 16;
+  } else if (k == 11) {
+    line->BondConfig = 1, chiral = reversed = true, ext = 16;
+  } else if (k == bsQuadruple) {
+    line->BondType = 3, ext = 14;
+  } else if (o == 4) {
+    line->BondType = 4;
+    if (k == 18) ext = 11;
+  } else if (o == 8 || o == 9) {
+    line->SetCoordBondType(Code);
+    reversed = k == 0 || k == 12;
+  } else {
+    line->BondType = multiplicity;
+  }
+  line->FirstAtom = reversed ? B : A;
+  line->SecondAtom = reversed ? A : B;
+  if (chiral) CountsLine->Chiral = true;
+  TBondLine3000* added = line.get();
+  BondLines->Insert(line.release());
+  if (ext != 0) added->ExtBondType = ext;
+  return true;
+}
+
+void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
+  // Step 1.
+  if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
+  // Step 2: the bio-sequence exporter belongs to the S-group export.
+  if (Mol.HasBioSequences()) RaiseFail();
+  // Step 3: atoms.
+  const int32_t n = Mol.AtomsCount();
+  for (int32_t i = 1; i <= n; ++i) {
+    const TAtom& a = *Mol.AtomPtr(i - 1);
+    auto line = std::make_unique<TAtomLine3000>(i);
+    line->SetCoordsFromAtom(a, XYScale, XMin, YMin, RealCoords);
+    const std::u16string name = TrimStr(a.Name);
+    if (name.empty()) {
+      line->Symbol = kCentreSymbol;
+      line->LongName = IsWildcardAtom(&a) ? a.LongName : std::u16string(kNoLabel);
+    } else if (a.LongName.empty()) {
+      line->Symbol = Capitalised(name);
+    } else if (IsGenericQueryAtomText(a.LongName)) {
+      line->Symbol = Capitalised(a.LongName);
+    } else if (IsAtomListText(a.LongName)) {
+      line->Symbol = AtomListSymbol(a.LongName);
+    } else {
+      line->Symbol = kCentreSymbol;
+      line->LongName = a.LongName;
+    }
+    RadicalTypeToFileCode(a.RadicalType, line->Radical);
+    line->Charge = a.Charge;
+    if (KnownElement(line->Symbol) && a.Valence > 0)
+      line->Valence = a.Valence - 1 == 0 ? -1 : a.Valence - 1;
+    line->Mass = a.Isotope;
+    line->Numbering = a.AtomLabel;
+    if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))
+      AddExpLab(i, TextLines(text));
+    AtomLines->Insert(line.release());
+  }
+  // Step 4: bonds, each once from its lower-numbered atom.
+  for (int32_t i = 1; i <= n; ++i)
+    for (const TNeighbour& e : Mol.AtomPtr(i - 1)->NB)
+      if (e.N > i) BondLineFromCode(e.Conn, i, e.N);
+  // Step 6: Markush and ferrocene bonds get a "*" centre at their group end.
+  if (Mol.HasSpecialBonds()) {
+    for (TMolDataSpecialBond* sb : *Mol.SpecialBonds()) {
+      const bool deloc = sb->IsFerrocene();
+      if (!deloc && !sb->IsMarkush()) continue;
+      const bool groupIsEnd1 = sb->Atoms1()->Count() >= 2;
+      const TMolDataAtomsList* group = groupIsEnd1 ? sb->Atoms1() : sb->Atoms2();
+      const TMolDataAtomsList* attach = groupIsEnd1 ? sb->Atoms2() : sb->Atoms1();
+      if (group->Count() == 0 || attach->Count() == 0) continue;
+      const int32_t centre = AtomLines->Count() + 1;
+      AtomLines->Insert(groupIsEnd1 ? CentreLine(centre, sb->X1, sb->Y1, sb->Z1, *this).release()
+                                    : CentreLine(centre, sb->X2, sb->Y2, sb->Z2, *this).release());
+      BondLineFromCode(sb->BondConn, attach->AsDynArray()[0], centre);
+      if (deloc)
+        AddDeloc(std::make_unique<TSDFDeloc>(group->AsDynArray(), centre));
+      else
+        AddMarkush(std::make_unique<TSDFMarkush>(group->AsDynArray(), centre));
+    }
+  }
+  // Step 7: distributed charges not already a delocalisation group.
+  if (Mol.DistrCharges()) {
+    for (TMolDataDistrCharge* c : *Mol.DistrCharges()) {
+      TDynInt32Array atoms = c->AsDynArray();
+      bool known = false;
+      if (DelocColl)
+        for (TSDFMarkush* g : *DelocColl) known = known || SameAtoms(g->Atoms, atoms);
+      if (known) continue;
+      const int32_t centre = AtomLines->Count() + 1;
+      auto line = CentreLine(centre, c->X, c->Y, c->Z, *this);
+      RadicalTypeToFileCode(c->RadicalType, line->Radical);
+      line->Charge = c->Charge;
+      AtomLines->Insert(line.release());
+      auto d = std::make_unique<TSDFDeloc>(atoms, centre);
+      d->Solid = c->Solid;
+      AddDeloc(std::move(d));
+    }
+  }
+  // Step 8: bracketed monomers.
+  if (Mol.HasMonomers()) {
+    int32_t num = TColl::GetCount(SGroups.get());
+    for (TMolDataMonomer* m : *Mol.Monomers()) {
+      if (m->BracketsCount() == 0) continue;
+      auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), true);
+      g->Poly->SGAtomList = m->AsDynArray();
+      for (int32_t b = 0; b < m->BracketsCount(); ++b) {
+        float x1, y1, x2, y2;
+        m->GetBracket(b, x1, y1, x2, y2);
+        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+          if (RealCoords)
+            g->Poly->SGDisplayInfo.insert(g->Poly->SGDisplayInfo.end(), {x, -y});
+          else
+            g->Poly->SGDisplayInfo.insert(g->Poly->SGDisplayInfo.end(),
+                                          {(x - XMin) * XYScale, -(y - YMin) * XYScale});
+        }
+      }
+      AddSGroup(std::move(g));
+    }
+  }
+  // Step 9.
+  if (!(Options & sDoNotWriteEnhStereo)) GetCollection().AddEnhStereo(CollectMolEnhStereo(Mol));
+}
+
+// ---- The V3000 molecule reader ----
+
+namespace {
+
+constexpr int32_t kMarkLine = 2;
+
+int32_t V3000BondCode(const TBondLine3000& L) {
+  static const std::pair<int32_t, int32_t> kFixedKinds[] = {{11, 184}, {12, 56},  {14, 197},
+                                                            {16, 85},  {18, 139}, {19, 149},
+                                                            {20, 159}, {21, 169}, {22, 179}};
+  for (const auto& [kind, code] : kFixedKinds)
+    if (L.ExtBondType == kind) return code;
+  int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
+  if (L.BondType == 9) base = L.IsMolFileDelocalization() ? 149 : 139;
+  else if (L.BondType == 10) base = 159;
+  const std::u16string disp = AsciiUpperCase(L.Display);
+  if (disp == u"COORD") base = 149;
+  else if (disp == u"DATIVE") base = 139;
+  else if (disp == u"HBOND1" || disp == u"HBOND2") base = 159;
+  int32_t code;
+  switch (L.BondConfig) {
+    case 1: code = base == bcSingle ? 25 : base; break;
+    case 2: code = base == bcSingle ? 75 : base == bcDouble ? 76 : base; break;
+    case 3: code = base == bcSingle ? 15 : base; break;
+    default:
+      if (L.Topology == 1) code = -3;
+      else if (L.Topology == 2) code = -2;
+      else if (L.BondType == 4) code = bcAromatic;
+      else if (L.BondType == 5) code = -5;
+      else if (L.BondType == 6 || L.BondType == 7) code = -4;
+      else if (L.BondType == 8) code = -1;
+      else if (L.BondType == 98) code = 9;
+      else if (L.BondType == 99) code = 99;
+      else code = base;
+  }
+  return L.ExtBondType == 23 ? ApplyBondKind(code, 23) : code;
+}
+
+void ReadAtom(TAtom& A, const TAtomLine3000& L) {
+  const std::u16string sym = TrimStr(L.Symbol);
+  if (L.LongName == kNoLabel) {
+    A.Name = u"  ";
+  } else if (L.LongName == u"*" || L.LongName == u"$") {
+    A.Name = u"  ";
+    A.LongName = L.LongName;
+  } else {
+    A.Name = PadAtomName(AsciiUpperCase(std::u16string_view(sym).substr(0, std::min<size_t>(2, sym.size()))));
+    // A bare star is any atom, as in V2000 files; with a label it stands for the label.
+    if (TrimStr(A.Name) == kCentreSymbol && L.LongName.empty()) A.Name = u"  ";
+    if (std::u16string list = AtomListOfSymbol(sym); !list.empty()) {
+      A.Name = u"R ";
+      A.LongName = list;
+    } else if (A.Name != u"  " && (sym.size() > 2 || !KnownElement(A.Name))) {
+      A.Name = u"R ";
+      A.LongName = sym;
+    }
+    if (!L.LongName.empty()) A.LongName = L.LongName;
+  }
+  if (L.Mass != 0 && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass))) A.Isotope = L.Mass;
+  A.Charge = L.Charge;
+  FileCodeToRadicalType(L.Radical, A.RadicalType);
+  if (!L.Numbering.empty()) A.AtomLabel = L.Numbering;
+}
+
+bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups) {
+  TCTab* table = Mol.CTab();
+  TCTab3000* t = table ? table->CTab3000.get() : nullptr;
+  if (!t) return false;
+  // Step 1.
+  Mol.PlainCTab = table->PlainAdv();
+  Mol.ComputeCoordScale3000(*t->AtomLines);
+  const int32_t n = t->AtomLines->Count();
+  for (TAtomLine3000* l : *t->AtomLines) l->DeletedInTMolecule = false;
+  // Step 2.
+  for (int32_t i = 1; i <= n; ++i) {
+    const TAtomLine3000& line = *t->AtomLines->Line(i);
+    auto a = std::make_unique<TAtom>();
+    a->Num = i;
+    a->Reserved[kMarkLine - 1] = i;
+    ReadAtom(*a, line);
+    Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
+    const std::u16string longName = a->LongName;
+    Mol.Insert(a.release());
+    if (t->ExpandedLabels && !longName.empty() && LabelMolfileHook) {
+      auto it = t->ExpandedLabels->Map().find(i);
+      if (it != t->ExpandedLabels->Map().end() && !it->second.empty()) {
+        std::u16string text;
+        for (const std::u16string& l : it->second) text += l + u"\r\n";
+        LabelMolfileHook(Mol, longName, text);
+      }
+    }
+  }
+  // Step 3.
+  for (TBondLine3000* b : *t->BondLines) {
+    if (b->FirstAtom < 1 || b->FirstAtom > n || b->SecondAtom < 1 || b->SecondAtom > n) return false;
+    if (b->IsMolfileMarkush()) t->CreateSDFMarkush(*b);
+    else if (b->IsMolFileDelocalization()) t->CreateSDFDeloc(*b);
+    if (!Mol.SmartSetBond(b->FirstAtom, b->SecondAtom, V3000BondCode(*b), true)) return false;
+  }
+  // Step 4.
+  for (int32_t i = 1; i <= n; ++i) Mol.ApplyFileValence(i);
+  if (MakeRingBondsHook) MakeRingBondsHook(&Mol, false, false);
+  Mol.SetBeautifulStereos();
+  // Step 5.
+  TSDFSGroups groups;
+  if (t->SGroups)
+    for (TSGroup3000* g : *t->SGroups) groups.Insert(TSDFSGroup::Copy(*g->Poly).release());
+  if (!DontProcessSGroups && ProcessSGroups3000Hook) ProcessSGroups3000Hook(Mol, *t, groups);
+  // Step 6: on copies; the table keeps its groups.
+  std::unique_ptr<TSDFMarkushEtcColl> markush =
+      t->MarkushColl ? TSDFMarkushEtcColl::Copy(*t->MarkushColl) : nullptr;
+  std::unique_ptr<TSDFMarkushEtcColl> delocs =
+      t->DelocColl ? TSDFMarkushEtcColl::Copy(*t->DelocColl) : nullptr;
+  if (markush)
+    for (int32_t i = 0; i < markush->Count(); ++i)
+      Mol.GroupToSpecialBonds(*markush->At(i), *markush, delocs.get(), false);
+  if (delocs) Mol.ConvertDelocs(*delocs, markush.get());
+  Mol.RemoveCentres(markush.get(), delocs.get(), [t](int32_t N) -> bool* {
+    TAtomLine3000* l = t->AtomLines->Line(N);
+    return l ? &l->DeletedInTMolecule : nullptr;
+  });
+  // Step 7.
+  if (t->Collection) t->Collection->CollectEnhStereo()->ApplyTo(Mol);
+  if (t->SGroups && ContractSGroupsHook) ContractSGroupsHook(Mol, groups, true);
+  if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(Mol);
+  return true;
+}
+
+std::unique_ptr<TCTab3000> BuildCTab3000(TCTab& Table, bool SkipHeader) {
+  return TCTab3000::Create(Table, SkipHeader);
+}
+
+} // namespace
+
+void InitCTab3000() {
+  CTab3000FactoryHook = BuildCTab3000;
+  ConvertFromCTab3000Hook = ConvertFromCTab3000;
+}
+
+void DoneCTab3000() {
+  CTab3000FactoryHook = nullptr;
+  ConvertFromCTab3000Hook = nullptr;
+}

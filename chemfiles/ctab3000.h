@@ -1,0 +1,107 @@
+// The extended (V3000) connection table of a molfile. It hangs on the V2000 table, whose
+// "M  V30" lines it is read from: BEGIN CTAB .. END CTAB with the counts line, the ATOM, BOND,
+// SGROUP, OBJ3D, expanded-label and COLLECTION blocks, unknown blocks and lines kept as read,
+// and the TEMPLATE block after it. It is written back block by block, and filled from a
+// molecule by InitMol, the V3000 writer of the system.
+//
+// Reading raises EFail on a missing BEGIN CTAB or BEGIN ATOM line, a malformed counts, atom,
+// bond or S-group line, a repeated BOND, SGROUP, OBJ3D or label block, and tables nested more
+// than 16 deep. No count of the file sizes anything.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chemfiles/coll3000.h"
+#include "chemfiles/lines3000.h"
+#include "chemfiles/molfile.h"
+#include "chemfiles/templates3000.h"
+
+class TMolecule;
+class TSDFMolecule;
+
+// Turns the S-groups of a V3000 table into molecule data and removes trivial bio sequences.
+// Filled by the S-group conversion; empty: the S-groups stay in the record only.
+using TProcessSGroups3000Hook = void (*)(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups);
+inline TProcessSGroups3000Hook ProcessSGroups3000Hook = nullptr;
+
+inline constexpr int32_t MaxCTabNesting = 16;
+
+// A block or single line the table does not know, kept as read.
+class TUnknownBlock3000 : public TBaseObject {
+  TBX_CLASS_NAME(TUnknownBlock3000)
+public:
+  // The lines of the block up to its END (its BEGIN taken).
+  static std::unique_ptr<TUnknownBlock3000> CreateBlock(TCTab& Table, int32_t& Index,
+                                                        std::u16string_view ABlockName);
+  static std::unique_ptr<TUnknownBlock3000> CreateLine(std::u16string_view Line);
+  // A block: "BEGIN " + name, its lines, "END " + name; a line: the line.
+  void Write(TTextFile& T) const;
+
+  bool Block = false;
+  std::u16string BlockName;
+  std::vector<std::u16string> Lines;
+  // The END line as read (the name may be shorter than the BEGIN line's).
+  std::u16string EndLine;
+};
+
+class TCTab3000 : public TBaseObject {
+  TBX_CLASS_NAME(TCTab3000)
+public:
+  TCTab3000();
+  ~TCTab3000() override;
+  // The table from FromCTab's "M  V30" lines, from the first.
+  static std::unique_ptr<TCTab3000> Create(TCTab& FromCTab, bool SkipHeader);
+  // One table from item Index of FromCTab's lines (nested tables of templates).
+  static std::unique_ptr<TCTab3000> CreateInside(TCTab& FromCTab, int32_t& Index, bool SkipHeader);
+  // Empty counts line and atom and bond blocks, an empty collection.
+  static std::unique_ptr<TCTab3000> CreateStub(TCTab* ACTab);
+  static std::unique_ptr<TCTab3000> Copy(const TCTab3000& From);
+  // The table; unless SkipHeader the plain line "M  END" last.
+  void Write(TTextFile& T, bool SkipHeader);
+  // Counts = the atom, bond, S-group and OBJ3D lines.
+  void AdjustCounts();
+  // Fills a stub from a molecule; nothing for an empty one. EFail for a molecule with bio
+  // sequences (their exporter is not part of this table).
+  void InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options);
+  TCollection3000& GetCollection();
+  // VAL of atom line AtomNum: false without the line or for 0; -1 gives valence 0.
+  bool GetValence(int32_t AtomNum, int32_t& Valence) const;
+  void AddExpLab(int32_t AtomNum, const std::vector<std::u16string>& SubMolLines);
+  void AddSGroup(std::unique_ptr<TSGroup3000> Grp);
+  // A group of a new centre joins the collection (a negative Num becomes the last + 1); a
+  // group of a centre already there is dropped.
+  void AddMarkush(std::unique_ptr<TSDFMarkush> Grp);
+  void AddDeloc(std::unique_ptr<TSDFDeloc> Grp);
+  void CreateSDFMarkush(const TBondLine3000& BondLine);
+  void CreateSDFDeloc(const TBondLine3000& BondLine);
+  // The bond line of a bond code from A to B, appended; false when the code is not written.
+  bool BondLineFromCode(int32_t Code, int32_t A, int32_t B);
+
+  TCTab* CTab = nullptr; // not owned
+  std::u16string Name;
+  std::unique_ptr<TCountsLine3000> CountsLine;
+  std::unique_ptr<TAtomLines3000> AtomLines;
+  std::unique_ptr<TBondLines3000> BondLines;
+  std::unique_ptr<TSGroups3000> SGroups;
+  std::unique_ptr<TUnknownBlock3000> D3s;
+  std::unique_ptr<TSDFMarkushEtcColl> MarkushColl;
+  std::unique_ptr<TSDFMarkushEtcColl> DelocColl;
+  std::unique_ptr<TSDFExpandedLabels> ExpandedLabels;
+  std::unique_ptr<TSDF3000Templates> Templates;
+  std::vector<std::unique_ptr<TUnknownBlock3000>> Remainder;
+  std::unique_ptr<TCollection3000> Collection;
+  float XMin = 0, YMin = 0, XYScale = 0;
+  bool RealCoords = false;
+
+private:
+  void ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader);
+  void WriteBlocks(TTextFile& T);
+};
+
+// Installs the V3000 reader and converter in the slots of the V2000 table and the molecule
+// reader; Done empties them.
+void InitCTab3000();
+void DoneCTab3000();

@@ -1,0 +1,367 @@
+#include "chemfiles/ctab3000.h"
+
+#include <gtest/gtest.h>
+
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/v3000_fixtures.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/mol_dataspecialbond.h"
+
+namespace {
+
+using ctftest::TTextIn;
+using ctftest::TTextOut;
+using ctftest::WithCRLF;
+
+class CTab3000 : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+    InitCTab3000();
+  }
+  static void TearDownTestSuite() {
+    DoneCTab3000();
+    DoneAtomParams();
+  }
+  static std::unique_ptr<TMolFile> ReadMolFile(std::string_view Text) {
+    TTextIn in(Text);
+    return TMolFile::Read(in.F, false);
+  }
+  static std::string Written(TMolFile& MF) {
+    TTextOut out;
+    MF.Write(out.F, false);
+    return out.Text();
+  }
+  static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
+    TTextIn in(Text);
+    return TSDFMolecule::Read(in.F);
+  }
+  // The molecule written through a V3000 table and read back.
+  static std::unique_ptr<TSDFMolecule> ThroughV3000(TMolecule& Mol, std::string* Text = nullptr) {
+    TMolFile mf;
+    mf.SetVer3000();
+    mf.CTab->CTab3000->InitMol(Mol, 0);
+    std::string text = Written(mf);
+    if (Text) *Text = text;
+    return ReadMol(text);
+  }
+};
+
+constexpr std::string_view kHeader = "test\n  -ISIS-  01012412002D\n\n"
+                                     "  0  0  0     0  0  0  0  0  0999 V3000\n";
+
+std::string V3000File(std::string_view Body) {
+  return WithCRLF(std::string(kHeader) + std::string(Body) + "M  END\n");
+}
+
+TEST_F(CTab3000, TablesReadFromFilesAreWrittenBackByteForByte) {
+  const char* bodies[] = {
+      // Unknown atom and bond keywords, an R-group block, an unknown line, a quoted value.
+      "M  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 3 2 0 0 0\n"
+      "M  V30 BEGIN ATOM\n"
+      "M  V30 1 C 0.0000 0.0000 0.0000 0 CHG=1 RGROUPS=(2 1 2)\n"
+      "M  V30 2 R# 1.5000 0.0000 0.0000 0 FOO=\"a b\"\n"
+      "M  V30 3 O 3.0000 0.0000 0.0000 0\n"
+      "M  V30 END ATOM\n"
+      "M  V30 BEGIN BOND\n"
+      "M  V30 1 1 1 2 STBOX=1\n"
+      "M  V30 2 2 2 3 CFG=2\n"
+      "M  V30 END BOND\n"
+      "M  V30 BEGIN RGROUP 1\n"
+      "M  V30 RLOGIC 0 0 \"\"\n"
+      "M  V30 END RGROUP\n"
+      "M  V30 LINKNODE 1 2 2 1 2 1 3\n"
+      "M  V30 END CTAB\n",
+      // An S-group with PATOMS and CSTATE.
+      "M  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 2 1 1 0 0\n"
+      "M  V30 BEGIN ATOM\n"
+      "M  V30 1 C 0.0000 0.0000 0.0000 0\n"
+      "M  V30 2 O 1.5000 0.0000 0.0000 0\n"
+      "M  V30 END ATOM\n"
+      "M  V30 BEGIN BOND\n"
+      "M  V30 1 1 1 2\n"
+      "M  V30 END BOND\n"
+      "M  V30 BEGIN SGROUP\n"
+      "M  V30 1 SUP 0 LABEL=OH ATOMS=(1 2) PATOMS=(1 2) XBONDS=(1 1) CSTATE=(4 1 -\n"
+      "M  V30 -1.5000 0.0000 0)\n"
+      "M  V30 END SGROUP\n"
+      "M  V30 END CTAB\n",
+      // Enhanced stereo, an OBJ3D block and a template.
+      "M  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 1 0 0 1 0\n"
+      "M  V30 BEGIN ATOM\n"
+      "M  V30 1 C 0.0000 0.0000 0.0000 0 ATTCHORD=(2 2 Al) CLASS=AA SEQID=1\n"
+      "M  V30 END ATOM\n"
+      "M  V30 BEGIN BOND\n"
+      "M  V30 END BOND\n"
+      "M  V30 BEGIN OBJ3D\n"
+      "M  V30 1 -1 PLANE3PT\n"
+      "M  V30 END OBJ3D\n"
+      "M  V30 BEGIN COLLECTION\n"
+      "M  V30 MDLV30/STERAC1 ATOMS=(1 1)\n"
+      "M  V30 END COLLECTION\n"
+      "M  V30 END CTAB\n"
+      "M  V30 BEGIN TEMPLATE\n"
+      "M  V30 TEMPLATE 1 AA/Gly/G\n"
+      "M  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 1 0 0 0 0\n"
+      "M  V30 BEGIN ATOM\n"
+      "M  V30 1 N 0.0000 0.0000 0.0000 0\n"
+      "M  V30 END ATOM\n"
+      "M  V30 BEGIN BOND\n"
+      "M  V30 END BOND\n"
+      "M  V30 END CTAB\n"
+      "M  V30 END TEMPLATE\n",
+  };
+  for (const char* body : bodies) {
+    std::string text = V3000File(body);
+    SCOPED_TRACE(text);
+    auto mf = ReadMolFile(text);
+    ASSERT_TRUE(mf->CTab->CTab3000);
+    EXPECT_EQ(Written(*mf), text);
+    auto copy = TMolFile::Copy(mf.get());
+    EXPECT_EQ(Written(*copy), text);
+  }
+}
+
+TEST_F(CTab3000, TwoCollectionBlocksAreWrittenAsOne) {
+  auto mf = ReadMolFile(V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 2 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                                  "M  V30 1 C 0 0 0 0\nM  V30 2 C 1 0 0 0\nM  V30 END ATOM\n"
+                                  "M  V30 BEGIN COLLECTION\nM  V30 MDLV30/STERAC1 ATOMS=(1 1)\n"
+                                  "M  V30 END COLLECTION\nM  V30 BEGIN COLLECTION\n"
+                                  "M  V30 MDLV30/STEREL2 ATOMS=(1 2)\nM  V30 END COLLECTION\n"
+                                  "M  V30 END CTAB\n"));
+  std::string w = Written(*mf);
+  EXPECT_NE(w.find("M  V30 BEGIN COLLECTION\r\nM  V30 MDLV30/STERAC1 ATOMS=(1 1)\r\n"
+                   "M  V30 MDLV30/STEREL2 ATOMS=(1 2)\r\nM  V30 END COLLECTION\r\n"),
+            std::string::npos)
+      << w;
+}
+
+TEST_F(CTab3000, DamagedTablesFailCleanly) {
+  const char* atom = "M  V30 1 C 0 0 0 0\n";
+  struct Case {
+    const char* What;
+    std::string Body;
+  } cases[] = {
+      {"no BEGIN CTAB", "M  V30 COUNTS 1 0 0 0 0\n"},
+      {"no BEGIN ATOM", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n") + atom +
+                            "M  V30 END ATOM\nM  V30 END CTAB\n"},
+      {"short counts", "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0\n"},
+      {"short atom line", "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                          "M  V30 1 C 0 0\nM  V30 END ATOM\nM  V30 END CTAB\n"},
+      {"repeated BOND block", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
+                                          "M  V30 BEGIN ATOM\n") + atom +
+                                  "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 END BOND\n"
+                                  "M  V30 BEGIN BOND\nM  V30 END BOND\nM  V30 END CTAB\n"},
+      {"no END CTAB", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n") +
+                          atom + "M  V30 END ATOM\n"},
+      {"bond to atom 9", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\n") +
+                             atom + "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 9\n"
+                                    "M  V30 END BOND\nM  V30 END CTAB\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_THROW(ReadMol(V3000File(c.Body)), EFail);
+  }
+}
+
+TEST_F(CTab3000, TablesNestedTooDeepFail) {
+  auto mf = ReadMolFile(v3test::k_methane_13c_v3000);
+  TCTab& t = *mf->CTab;
+  auto begin = std::make_unique<TMolProperty>();
+  begin->Name = V30Key;
+  begin->PushStr(u"M  V30 BEGIN CTAB");
+  t.EnsureProperties().Add(std::move(begin));
+  t.CurNestingLevel = MaxCTabNesting;
+  int32_t index = 0;
+  EXPECT_THROW(TCTab3000::CreateInside(t, index, true), EFail);
+  EXPECT_EQ(t.CurNestingLevel, MaxCTabNesting);
+}
+
+TEST_F(CTab3000, LongLinesAreWrappedWithinEightyCharacters) {
+  auto m = ReadMol(V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                             "M  V30 1 C 0 0 0 0 ZYXLAB=\"a label of many words that goes on "
+                             "and on well past the end of one line of the file, ending in -\"\n"
+                             "M  V30 END ATOM\nM  V30 END CTAB\n"));
+  TTextOut out;
+  m->MolFile()->Write(out.F, false);
+  auto lines = out.Lines();
+  int continued = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_LE(lines[i].size(), 80u);
+    if (!lines[i].empty() && lines[i].back() == '-') {
+      ++continued;
+      ASSERT_LT(i + 1, lines.size());
+      EXPECT_EQ(lines[i + 1].rfind("M  V30 ", 0), 0u);
+    }
+  }
+  EXPECT_GE(continued, 1);
+  auto again = ReadMol(out.Text());
+  EXPECT_EQ(again->MolFile()->CTab->CTab3000->AtomLines->Line(1)->LongName,
+            m->MolFile()->CTab->CTab3000->AtomLines->Line(1)->LongName);
+}
+
+TEST_F(CTab3000, PublishedStructuresReadAsTheirV2000Forms) {
+  struct Case {
+    const char* Name;
+    std::string_view V2000, V3000;
+  } cases[] = {{"L-alanine", v3test::k_alanine_v2000, v3test::k_alanine_v3000},
+               {"glycine zwitterion", sdtest::k_glycine_zwitterion, v3test::k_glycine_zwitterion_v3000},
+               {"[13C]methane", sdtest::k_methane_13c, v3test::k_methane_13c_v3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto a = ReadMol(c.V2000), b = ReadMol(c.V3000);
+    ASSERT_EQ(a->AtomsCount(), b->AtomsCount());
+    EXPECT_EQ(a->BondsCount(), b->BondsCount());
+    for (int32_t i = 1; i <= a->AtomsCount(); ++i) {
+      SCOPED_TRACE(i);
+      TAtom x, y;
+      a->GetAtom(x, i);
+      b->GetAtom(y, i);
+      EXPECT_EQ(x.Name, y.Name);
+      EXPECT_EQ(x.Charge, y.Charge);
+      EXPECT_EQ(x.Isotope, y.Isotope);
+      EXPECT_EQ(x.nH, y.nH);
+      EXPECT_EQ(x.X, y.X);
+      EXPECT_EQ(x.Y, y.Y);
+      for (int32_t k = 0; k < MaxNeighbours; ++k) {
+        EXPECT_EQ(x.NB[k].N, y.NB[k].N);
+        EXPECT_EQ(x.NB[k].Conn, y.NB[k].Conn);
+      }
+    }
+  }
+  // The wedge: up from the alpha carbon to the methyl.
+  auto ala = ReadMol(v3test::k_alanine_v3000);
+  TAtom ca;
+  ala->GetAtom(ca, 2);
+  bool wedge = false;
+  for (const TNeighbour& e : ca.NB) wedge = wedge || (e.N == 6 && BondStereoKind(e.Conn) == 2);
+  EXPECT_TRUE(wedge);
+  EXPECT_EQ(ala->GetCharge(1), 0);
+}
+
+TEST_F(CTab3000, MoleculesGoThroughV3000Tables) {
+  auto mol = ReadMol(v3test::k_alanine_v2000);
+  mol->SetEnhStereo(2, u"&1");
+  mol->SetEnhStereo(5, u"&1");
+  mol->SetEnhStereo(6, u"or2");
+  TAtom n;
+  mol->GetAtom(n, 1);
+  n.Name = u"R ";
+  n.LongName = u"Boc";
+  mol->PutAtom(n);
+  std::string text;
+  auto back = ThroughV3000(*mol, &text);
+  SCOPED_TRACE(text);
+  EXPECT_NE(text.find("M  V30 1 * "), std::string::npos);
+  EXPECT_NE(text.find("ZYXLAB=Boc"), std::string::npos);
+  EXPECT_NE(text.find("M  V30 MDLV30/STERAC1 ATOMS=(2 2 5)"), std::string::npos);
+  EXPECT_NE(text.find("M  V30 MDLV30/STEREL2 ATOMS=(1 6)"), std::string::npos);
+  EXPECT_EQ(back->GetName(1), u"R ");
+  EXPECT_EQ(back->GetLongName(1), u"Boc");
+  EXPECT_EQ(back->GetAtomExtAttrValue(2, u"Stereo"), u"&");
+  EXPECT_EQ(back->GetAtomExtAttrValue(5, u"Stereo"), u"&");
+  EXPECT_EQ(back->GetAtomExtAttrValue(6, u"Stereo"), u"or2");
+  EXPECT_EQ(back->GetAtomExtAttrValue(3, u"Stereo"), u"");
+  EXPECT_EQ(back->BondsCount(), mol->BondsCount());
+}
+
+TEST_F(CTab3000, SDFilesOfV3000RecordsReadRecordByRecord) {
+  std::string sd = std::string(v3test::k_methane_13c_v3000) + "> <ID>\n1\n\n$$$$\n" +
+                   std::string(v3test::k_alanine_v3000) + "$$$$\n";
+  TTextIn in(WithCRLF(sd));
+  auto a = TSDFMolecule::Read(in.F);
+  auto b = TSDFMolecule::Read(in.F);
+  EXPECT_EQ(a->AtomsCount(), 1);
+  EXPECT_EQ(a->GetDes(u"ID", true), u"1");
+  EXPECT_EQ(b->AtomsCount(), 6);
+  EXPECT_THROW(TSDFMolecule::Read(in.F), EFail);
+}
+
+TEST_F(CTab3000, V2000EnhancedStereoLinesReachTheAtoms) {
+  std::string text(v3test::k_alanine_v2000);
+  text.insert(text.find("M  END"), "M  ZZO   1 or2\nM  ZZO  2   1   2   1   6\n");
+  auto m = ReadMol(text);
+  EXPECT_EQ(m->GetAtomExtAttrValue(2, u"Stereo"), u"or2");
+  EXPECT_EQ(m->GetAtomExtAttrValue(6, u"Stereo"), u"or2");
+  EXPECT_EQ(m->GetAtomExtAttrValue(1, u"Stereo"), u"");
+}
+
+TEST_F(CTab3000, MarkushBondsAndQueryBondsFromMolecules) {
+  // Benzene and a methyl carbon bonded to "one of" three ring atoms.
+  auto mol = ReadMol(sdtest::k_benzene);
+  TAtom c;
+  CreateAtom(c, u"C ", 3);
+  c.X = 2000;
+  mol->AddAtom(c);
+  auto sb = std::make_unique<TMolDataSpecialBond>(bcSingle);
+  for (int32_t a : {1, 2, 3}) sb->Atoms1()->AddAtomNum(a);
+  sb->Atoms2()->AddAtomNum(7);
+  mol->SpecialBonds()->Insert(sb.release());
+  mol->SmartSetBond(4, 5, -3, false);
+  std::string text;
+  auto back = ThroughV3000(*mol, &text);
+  SCOPED_TRACE(text);
+  EXPECT_NE(text.find("M  V30 8 * "), std::string::npos);
+  EXPECT_NE(text.find("ZYXMARKUSH=(4 8 1 2 3)"), std::string::npos);
+  EXPECT_NE(text.find(" 1 7 8 ENDPTS=(3 1 2 3) ATTACH=ANY"), std::string::npos);
+  EXPECT_NE(text.find(" 8 4 5 TOPO=1"), std::string::npos);
+  EXPECT_EQ(back->AtomsCount(), 7);
+  ASSERT_TRUE(back->HasSpecialBonds());
+  EXPECT_EQ(back->SpecialBonds()->Count(), 1);
+}
+
+TEST_F(CTab3000, BondCodesGiveTheirLines) {
+  struct Case {
+    int32_t Code;
+    int32_t Type, Cfg, Topo, Ext;
+    bool Reversed, Chiral;
+  } cases[] = {
+      {bcSingle, 1, 0, 0, 0, false, false}, {bcDouble, 2, 0, 0, 0, false, false},
+      {bcAromatic, 4, 0, 0, 0, false, false}, {25, 1, 1, 0, 0, false, true},
+      {15, 1, 3, 0, 0, false, true},         {35, 1, 3, 0, 0, true, true},
+      {45, 1, 1, 0, 0, true, true},          {75, 1, 2, 0, 0, false, false},
+      {76, 2, 2, 0, 0, false, false},        {-3, 8, 0, 1, 0, false, false},
+      {-2, 8, 0, 2, 0, false, false},        {-1, 8, 0, 0, 0, false, false},
+      {-5, 5, 0, 0, 0, false, false},        {-4, 6, 0, 0, 0, false, false},
+      {-7, 1, 0, 2, 0, false, false},        {-6, 2, 0, 0, 0, false, false},
+      {199, 3, 0, 0, 14, false, false},      {149, 9, 0, 0, 19, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Code);
+    auto t = TCTab3000::CreateStub(nullptr);
+    ASSERT_TRUE(t->BondLineFromCode(c.Code, 1, 2));
+    const TBondLine3000& b = *t->BondLines->Line(1);
+    EXPECT_EQ(b.BondType, c.Type);
+    EXPECT_EQ(b.BondConfig, c.Cfg);
+    EXPECT_EQ(b.Topology, c.Topo);
+    EXPECT_EQ(b.ExtBondType, c.Ext);
+    EXPECT_EQ(b.FirstAtom, c.Reversed ? 2 : 1);
+    EXPECT_EQ(t->CountsLine->Chiral, c.Chiral);
+  }
+  auto t = TCTab3000::CreateStub(nullptr);
+  EXPECT_FALSE(t->BondLineFromCode(0, 1, 2));
+  EXPECT_FALSE(t->BondLineFromCode(-8, 1, 2));
+}
+
+TEST_F(CTab3000, QueryOptionsOfV3000Tables) {
+  auto plain = ReadMol(v3test::k_methane_13c_v3000);
+  EXPECT_FALSE(plain->HasQueryOptions());
+  auto list = ReadMol(V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                                "M  V30 1 \"NOT [C,N]\" 0 0 0 0\nM  V30 END ATOM\nM  V30 END CTAB\n"));
+  EXPECT_TRUE(list->HasQueryOptions());
+  EXPECT_EQ(list->GetLongName(1), u"not[C,N]");
+  auto written = TCTab3000::CreateStub(nullptr);
+  written->InitMol(*list, 0);
+  EXPECT_EQ(written->AtomLines->Line(1)->Symbol, u"NOT[C,N]");
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "chemfiles/templates3000.h"
+
+#include <gtest/gtest.h>
+
+#include "chemfiles/ctab3000.h"
+#include "chemfiles/ctfile_testutil.h"
+
+namespace {
+
+using ctftest::TTextIn;
+using ctftest::TTextOut;
+
+// A table whose property block holds the given "M  V30" lines.
+std::unique_ptr<TCTab> TableOf(std::string_view Lines) {
+  TTextIn in(Lines);
+  TCTFLineReader r;
+  auto t = std::make_unique<TCTab>();
+  while (!in.F.Eof()) t->EnsureProperties().Add(TMolProperty::Read(in.F, r));
+  return t;
+}
+
+TEST(Templates3000, ExpandedLabelsAreWrittenByAtomInAscendingOrder) {
+  auto t = TableOf("M  V30 5   1  0  0\nM  V30 2 first line\nM  V30 x skipped\nM  V30 5 second\n"
+                   "M  V30 END ZYXEXPLABEL\n");
+  int32_t index = 0;
+  TSDFExpandedLabels labels;
+  labels.ReadExpandedLabels(*t, index);
+  TTextOut out;
+  labels.Write(out.F);
+  EXPECT_EQ(out.Lines(), (std::vector<std::string>{"M  V30 BEGIN ZYXEXPLABEL", "M  V30 2 first line",
+                                                   "M  V30 5   1  0  0", "M  V30 5 second",
+                                                   "M  V30 END ZYXEXPLABEL"}));
+}
+
+TEST(Templates3000, TemplateLabels) {
+  TSDF3000Template two(4, u"AA/Gly");
+  EXPECT_EQ(two.TempClass, u"AA");
+  EXPECT_EQ(two.Label3L, u"Gly");
+  EXPECT_EQ(two.Label1L, u"");
+  TSDF3000Template three(5, u"AA/Ala/A");
+  EXPECT_EQ(three.Label1L, u"A");
+}
+
+TEST(Templates3000, CopiedTablesWriteTheSameTemplateBlock) {
+  const char* nested = "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                       "M  V30 1 C 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
+  auto t = TableOf(std::string(nested) + "M  V30 BEGIN TEMPLATE\nM  V30 TEMPLATE 2 AA/Gly/G\n" + nested +
+                   "M  V30 TEMPLATE 1 AA/Ala/A\n" + nested + "M  V30 END TEMPLATE\n");
+  auto table = TCTab3000::Create(*t, false);
+  ASSERT_TRUE(table->Templates);
+  EXPECT_EQ(table->Templates->Map().size(), 2u);
+  auto copy = TCTab3000::Copy(*table);
+  TTextOut a, b;
+  table->Templates->WriteTemplates(a.F);
+  copy->Templates->WriteTemplates(b.F);
+  EXPECT_EQ(a.Text(), b.Text());
+  auto lines = a.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "M  V30 TEMPLATE 1 AA/Ala/A");
+}
+
+TEST(Templates3000, AttachOrdersOfAtomLines) {
+  std::u16string s = u"ATTCHORD=4_3_AL_7_BR";
+  std::unique_ptr<TSDF3000AttachOrders> list;
+  ASSERT_TRUE(TakeV30AttachOrders(s, u"ATTCHORD", list));
+  ASSERT_TRUE(AttachOrderLeft(*list));
+  EXPECT_EQ(AttachOrderLeft(*list)->Atom1, 3);
+  EXPECT_EQ(AttachOrderRight(*list)->Atom1, 7);
+  EXPECT_TRUE(IsLeftAttachOrder(AttachOrderLeft(*list)));
+  EXPECT_FALSE(IsRightAttachOrder(nullptr));
+  s = u"ATTCHORD=3_3_AL_7_BR";
+  EXPECT_FALSE(TakeV30AttachOrders(s, u"ATTCHORD", list));
+  EXPECT_EQ(list, nullptr);
+}
+
+} // namespace
