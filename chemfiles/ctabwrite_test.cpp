@@ -437,17 +437,28 @@ TEST_F(CTabWrite, LabelMoleculesTravelAsMolfileText) {
   std::unique_ptr<TMolecule> label(ethyl.release());
   ASSERT_TRUE(m->AddExpandedLabel(u"Et", label));
   ASSERT_TRUE(m->AtomHasLabelMol(2));
-  const std::string text = Written(*m, 0);
-  EXPECT_NE(text.find("A    2\r\nEt\r\n"), std::string::npos);
-  EXPECT_NE(text.find("M  ZZJ   2 "), std::string::npos) << text;
-  ctftest::TTextIn in(text);
-  auto back = TSDFMolecule::Read(in.F);
-  ASSERT_TRUE(back->AtomHasLabelMol(2));
-  TMolecule* again = back->GetAtomLabelMol(2);
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->AtomsCount(), 3) << "two carbons and the attachment";
-  EXPECT_EQ(again->GetName(1), u"C ");
-  EXPECT_EQ(again->GetNH(2), 3);
+  // V2000 "M  ZZJ" lines and the V3000 expanded-label block carry the same text.
+  for (TSDFMolWriteOptionsSet options : {TSDFMolWriteOptionsSet(0), TSDFMolWriteOptionsSet(sExportTo3000Always)}) {
+    SCOPED_TRACE(int(options));
+    const std::string text = Written(*m, options);
+    if (options == 0) {
+      EXPECT_NE(text.find("A    2\r\nEt\r\n"), std::string::npos);
+      EXPECT_NE(text.find("M  ZZJ   2 "), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("M  V30 BEGIN ZYXEXPLABEL\r\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("M  V30 2 M  END\r\nM  V30 2 $$$$\r\nM  V30 END ZYXEXPLABEL\r\n"),
+                std::string::npos)
+          << text;
+    }
+    ctftest::TTextIn in(text);
+    auto back = TSDFMolecule::Read(in.F);
+    ASSERT_TRUE(back->AtomHasLabelMol(2));
+    TMolecule* again = back->GetAtomLabelMol(2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->AtomsCount(), 3) << "two carbons and the attachment";
+    EXPECT_EQ(again->GetName(1), u"C ");
+    EXPECT_EQ(again->GetNH(2), 3);
+  }
 }
 
 // An S-group export that works on its own copy and writes one group.

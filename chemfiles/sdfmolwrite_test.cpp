@@ -9,6 +9,7 @@
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/v3000_fixtures.h"
 #include "core/clock.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomparams.h"
@@ -215,17 +216,26 @@ TEST_F(SDFMolWrite, RoundTripsKeepAtomsBondsAndData) {
                                        sdtest::k_benzene,     sdtest::k_pyridine,
                                        sdtest::k_glycine_zwitterion, sdtest::k_ammonium,
                                        sdtest::k_methyl_radical, sdtest::k_methane_13c,
-                                       sdtest::k_methane_d1,  kAlanine};
-  for (std::string_view f : fixtures) {
-    SCOPED_TRACE(std::string(f.substr(0, f.find('\n'))));
-    auto first = ReadMol(std::string(f) + std::string(kItems));
-    ASSERT_TRUE(first->RefreshSDF(0));
-    const std::string text = Written(*first, 0, true);
-    auto second = ReadMol(text);
-    EXPECT_EQ(Summary(*second), Summary(*first)) << text;
-    EXPECT_EQ(second->GetMolName(), first->GetMolName());
-    EXPECT_EQ(second->GetDes(u"note", true), u"first; second");
-  }
+                                       sdtest::k_methane_d1,  kAlanine,
+                                       v3test::k_alanine_v3000, v3test::k_glycine_zwitterion_v3000,
+                                       v3test::k_methane_13c_v3000};
+  for (TSDFMolWriteOptionsSet options : {TSDFMolWriteOptionsSet(0), TSDFMolWriteOptionsSet(sExportTo3000Always)})
+    for (std::string_view f : fixtures) {
+      SCOPED_TRACE(std::string(f.substr(0, f.find('\n'))) + (options ? " V3000" : " V2000"));
+      auto first = ReadMol(std::string(f) + std::string(kItems));
+      ASSERT_TRUE(first->RefreshSDF(options));
+      const std::string text = Written(*first, options, true);
+      EXPECT_NE(text.find(options ? " V3000\r\n" : " V2000\r\n"), std::string::npos) << text;
+      auto second = ReadMol(text);
+      TMolSummary expected = Summary(*first);
+      // The V3000 collection names group 1 without its number: "&1" reads back as "&".
+      if (options)
+        for (std::u16string& l : expected.Stereo)
+          if (l == u"&1" || l == u"or1") l.pop_back();
+      EXPECT_EQ(Summary(*second), expected) << text;
+      EXPECT_EQ(second->GetMolName(), first->GetMolName());
+      EXPECT_EQ(second->GetDes(u"note", true), u"first; second");
+    }
 }
 
 TEST_F(SDFMolWrite, RecordsOfMoleculesWithoutOne) {
