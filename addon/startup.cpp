@@ -8,8 +8,10 @@
 
 #include <typeinfo>
 
+#include "chemcalc/kekulize.h"
 #include "chemcalc/masscalc.h"
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/sdfmolwrite.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -76,8 +78,12 @@ void TarbenixStartup() {
   InitMolExpand();
   // Chemical files: the V3000 reader in the slots of the V2000 table and the molecule reader.
   InitCTab3000();
+  // Chemical files: the reader builds records and reads label molecules through the writers.
+  InitSDFMolWrite();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
+  // The molfile-text check kekulizes through its slot.
+  InitKekulize();
   // Window layer: the framework's application and screen, then the form additions.
 #ifdef _WIN32
   InitForms();
@@ -114,8 +120,10 @@ void TarbenixShutdown() {
   DoneForms();
 #endif
   // Chemical calculations.
+  DoneKekulize();
   DoneMassCalc();
   // Chemical files.
+  DoneSDFMolWrite();
   DoneCTab3000();
   // Molecule model.
   DoneMolExpand();
