@@ -17,6 +17,7 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "gui/graphics/grport.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqgroups.h"
@@ -78,6 +79,7 @@ void TarbenixStartup() {
   InitVclProps();
   InitCustomCtrls();
 #endif
+  InitGrPort();
   // The add-on with its options form.
   InitVarneskOptForm();
   SetSearchOptionsDialog(NewSearchOptionsForm());
@@ -95,6 +97,7 @@ void TarbenixShutdown() {
   SetSearchChemistry(nullptr);
   SetSearchOptionsDialog(nullptr);
   // Window layer.
+  DoneGrPort();
 #ifdef _WIN32
   DoneVclProps();
   DoneForms();
