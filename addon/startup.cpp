@@ -18,6 +18,7 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "gui/graphics/grport.h"
+#include "gui/styling/colors.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqgroups.h"
@@ -79,6 +80,8 @@ void TarbenixStartup() {
   InitVclProps();
   InitCustomCtrls();
 #endif
+  // Standard colours, stock objects, pens and the colour caches; then the screen.
+  InitColors();
   InitGrPort();
   // The add-on with its options form.
   InitVarneskOptForm();
@@ -98,6 +101,7 @@ void TarbenixShutdown() {
   SetSearchOptionsDialog(nullptr);
   // Window layer.
   DoneGrPort();
+  DoneColors();
 #ifdef _WIN32
   DoneVclProps();
   DoneForms();
