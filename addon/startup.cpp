@@ -20,6 +20,7 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "gui/graphics/grport.h"
+#include "gui/styling/colors.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqmatch.h"
@@ -94,6 +95,8 @@ void TarbenixStartup() {
   InitZyxHelp();
   InitHelpCalls();
 #endif
+  // Standard colours, stock objects, pens and the colour caches; then the screen.
+  InitColors();
   InitGrPort();
   // The add-on with its options form.
   InitVarneskOptForm();
@@ -113,6 +116,7 @@ void TarbenixShutdown() {
   SetSearchOptionsDialog(nullptr);
   // Window layer.
   DoneGrPort();
+  DoneColors();
 #ifdef _WIN32
   DoneHelpCalls();
   DoneZyxHelp();
