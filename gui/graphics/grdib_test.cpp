@@ -10,6 +10,7 @@
 #include "core/basestream.h"
 #include "core/crc32.h"
 #include "core/memstreams.h"
+#include "platform/gdicalls.h"
 #include "platform/testsupport/childprocess.h"
 
 namespace {
@@ -559,6 +560,27 @@ TEST(DibWriters, OversizeImagesWriteNothing) {
     s.Reset();
     EXPECT_EQ(s.GetSize(), 0);
   }
+}
+
+TEST(Dib, PlatformObjects) {
+  TDib d(4, 2, 16);
+  d.GetBits()[0] = 0x9C;
+  void* pal = d.GetCurrentPalette();
+  void* std = CreateStandardPalette();
+  void* bmp = d.CreateBitmap();
+#ifdef _WIN32
+  EXPECT_NE(pal, nullptr);
+  EXPECT_NE(std, nullptr);
+  EXPECT_NE(bmp, nullptr);
+#else
+  // No GDI in the native build.
+  EXPECT_EQ(pal, nullptr);
+  EXPECT_EQ(std, nullptr);
+  EXPECT_EQ(bmp, nullptr);
+#endif
+  for (void* h : {pal, std, bmp})
+    if (h) plat::Gdi().DeleteObject(h);
+  EXPECT_EQ(TDib().CreateBitmap(), nullptr);
 }
 
 TEST(DibStreams, ChunkedTransfersAreWhole) {
