@@ -77,12 +77,20 @@ void* CreateStandardPalette() {
   return plat::CreatePaletteOf(e.data(), static_cast<int32_t>(e.size()));
 }
 
+namespace {
+
+// The next piece of a transfer from P: up to the 64 KiB boundary when that is near, else
+// 0x7FFF bytes; never more than Left.
+int32_t ChunkAt(const void* P, int32_t Left) {
+  int32_t ofs = PtrOfs(P);
+  return std::min(ofs > ChunkSplit ? ChunkWindow - ofs : ChunkDefault, Left);
+}
+
+} // namespace
+
 void StreamReadChunked(TBaseStream& S, void* Data, int32_t Len) {
-  auto* p = static_cast<uint8_t*>(Data);
-  while (Len > 0) {
-    int32_t ofs = PtrOfs(p);
-    int32_t piece = ofs > ChunkSplit ? ChunkWindow - ofs : ChunkDefault;
-    piece = std::min(piece, Len);
+  for (auto* p = static_cast<uint8_t*>(Data); Len > 0;) {
+    int32_t piece = ChunkAt(p, Len);
     S.Read(p, piece);
     p += piece;
     Len -= piece;
@@ -90,11 +98,8 @@ void StreamReadChunked(TBaseStream& S, void* Data, int32_t Len) {
 }
 
 void StreamWriteChunked(TBaseStream& S, const void* Data, int32_t Len) {
-  auto* p = static_cast<const uint8_t*>(Data);
-  while (Len > 0) {
-    int32_t ofs = PtrOfs(p);
-    int32_t piece = ofs > ChunkSplit ? ChunkWindow - ofs : ChunkDefault;
-    piece = std::min(piece, Len);
+  for (auto* p = static_cast<const uint8_t*>(Data); Len > 0;) {
+    int32_t piece = ChunkAt(p, Len);
     S.Write(p, piece);
     p += piece;
     Len -= piece;
@@ -370,16 +375,13 @@ int32_t TDib::Load(TBaseStream& S) {
   // masks follow those 40 bytes as they follow a version 3 header.
   if (h.biSize != 40 && h.biSize != 108 && h.biSize != 124) return -1;
   if (h.biWidth < 1 || h.biHeight < 1 || h.biPlanes != 1) return -1;
-  int32_t maxColors = 1;
   switch (h.biBitCount) {
-  case 1: case 4: case 8: maxColors = 1 << h.biBitCount; break;
-  case 16: case 24: case 32: maxColors = 0; break;
+  case 1: case 4: case 8: case 16: case 24: case 32: break;
   default: return -1;
   }
   if (h.biCompression != BiRGB && h.biCompression != BiBitFields) return -1;
   if (h.biCompression == BiBitFields && h.biBitCount != 16 && h.biBitCount != 32) return -1;
-  // Tables of true-colour images are only hints for palette displays; 256 is their limit.
-  if (h.biClrUsed > static_cast<uint32_t>(maxColors ? maxColors : 256)) return -1;
+  if (h.biClrUsed > (uint64_t(1) << h.biBitCount)) return -1;
   int64_t rows = RowBytes(h.biWidth, h.biBitCount) * h.biHeight;
   int64_t extra = 4 * int64_t(h.biClrUsed) + (h.biCompression == BiBitFields ? DibMasksSize : 0);
   if (DibHeaderSize + extra + rows > MaxBlockSize) return -1;

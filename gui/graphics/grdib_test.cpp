@@ -342,6 +342,8 @@ TEST(DibBmp, DamagedHeadersAreRefused) {
       {"zero width", BmpFile(0, 1, 1, BiRGB, 2, table, px)},
       {"bit count 7", BmpFile(1, 1, 7, BiRGB, 2, table, px)},
       {"huge table", BmpFile(1, 1, 8, BiRGB, 0x40000000, table, px)},
+      {"huge table on 24 bits", BmpFile(1, 1, 24, BiRGB, 0x40000000, table, px)},
+      {"table beyond the end", BmpFile(1, 1, 24, BiRGB, 1000, table, px)},
       {"table above 2^bits", BmpFile(1, 1, 1, BiRGB, 3, table + table, px)},
       {"overflowing size", BmpFile(0x10000, 0x10000, 32, BiRGB, 0, "", px)},
       {"short pixel data", BmpFile(4, 4, 8, BiRGB, 2, table, px)},
