@@ -227,12 +227,16 @@ bool HaveTools(std::initializer_list<const char*> Tools) {
 #endif
 }
 
-// The expected plain PPM values of an 8-bit palette image, top row first.
+// The expected plain PPM values of a palette image, top row first.
 std::vector<int> ExpectedRGB(TDib& D) {
   std::vector<int> v = {D.Width(), D.Height(), 255};
+  int bits = D.GetInfoHeader()->biBitCount;
   for (int32_t y = 0; y < D.Height(); ++y)
     for (int32_t x = 0; x < D.Width(); ++x) {
-      uint8_t i = D.GetBits()[RowBytes(D.Width(), 8) * (D.Height() - 1 - y) + x];
+      const uint8_t* row = D.GetBits() + RowBytes(D.Width(), bits) * (D.Height() - 1 - y);
+      uint8_t i = bits == 8 ? row[x]
+                  : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15
+                              : (row[x / 8] >> (7 - x % 8)) & 1;
       const TRGBQuad& q = D.GetInfo()->bmiColors[i];
       v.insert(v.end(), {q.rgbRed, q.rgbGreen, q.rgbBlue});
     }
@@ -490,6 +494,17 @@ TEST(DibTiff, DecodesIndependently) {
   TMemStream s;
   d.StoreTIFFormat(s, 300);
   EXPECT_EQ(PlainNumbers(Plain("tifftopnm {} 2>/dev/null | pnmtoplainpnm", Bytes(s))), ExpectedRGB(d));
+
+  // 16 and 2 colours: 4 and 1 bits per sample, rows of whole bytes.
+  for (int32_t colours : {16, 2}) {
+    SCOPED_TRACE(colours);
+    TDib p(11, 3, colours);
+    for (int32_t k = 0; k < p.GetImageSize(); ++k) p.GetBits()[k] = static_cast<uint8_t>(k * 37 + 5);
+    TMemStream sp;
+    p.StoreTIFFormat(sp, 96);
+    EXPECT_EQ(PlainNumbers(Plain("tifftopnm {} 2>/dev/null | ppmtoppm | pnmtoplainpnm", Bytes(sp))),
+              ExpectedRGB(p));
+  }
 
   TDib t(6, 4, 0); // true colour: uncompressed RGB, 16 entries, strip at 232
   FillPattern8(t);
