@@ -58,6 +58,7 @@ protected:
     InitElements();
     InitAtomParams();
   }
+  static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
     ExpandRootDirHook = [] { return std::u16string(u"/nonexistent-tbx-root"); };
     FreeExpandRules();
