@@ -3,12 +3,10 @@
 #include <mutex>
 
 #include "core/bufstreams.h"
-#include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
 #include "molecule/fromtext.h"
 #include "molecule/userbioseq.h"
-#include "platform/files.h"
 #include "platform/locale.h"
 
 namespace {
@@ -297,11 +295,7 @@ std::unique_ptr<TRadicalsBase> ReadUserRadicals() {
 }
 } // namespace
 
-std::u16string UserRadicalsFileName() {
-  std::u16string dir = TrimStr(BioSeqPrivateDir());
-  if (!dir.empty() && dir.back() != plat::PathDelim) dir += plat::PathDelim;
-  return dir + std::u16string(UserRadicalsFileOnly);
-}
+std::u16string UserRadicalsFileName() { return PrivateFileName(UserRadicalsFileOnly); }
 
 TRadicalsBase* UserRadicals() {
   std::lock_guard lock(UserRadicalsLock);
