@@ -39,6 +39,7 @@
 #include "gui/vcl/vclprops.h"
 #include "gui/winobj/helpcalls.h"
 #include "gui/winobj/scaledbmp.h"
+#include "gui/winobj/winobj.h"
 #endif
 
 // Modules start in link order: the core first, the add-on last.
@@ -87,6 +88,8 @@ void TarbenixStartup() {
   // Help routing and COM on the loading thread, then the framework's help calls.
   InitZyxHelp();
   InitHelpCalls();
+  // The window-object framework: its messages, atom, active responses and hooks.
+  InitWinObj();
 #endif
   InitGrPort();
   // The add-on with its options form.
@@ -108,6 +111,7 @@ void TarbenixShutdown() {
   // Window layer.
   DoneGrPort();
 #ifdef _WIN32
+  DoneWinObj();
   DoneHelpCalls();
   DoneZyxHelp();
   DoneVclProps();
