@@ -424,3 +424,149 @@ void DoneWinObj();
 extern uint32_t CommDlgHelpMessage, CommDlgFindReplaceMessage;
 uint16_t WndProcPtrAtom();
 std::u16string WndProcPtrAtomName(uintptr_t Instance, uint32_t ThreadId);
+
+#ifdef _WIN32
+#include "gui/vcl/forms.h"
+#include "gui/winobj/stylemirror.h"
+
+// Sends WOM_QUERY with zero-filled data already in place; nothing for nullptr.
+void WOQuery(TControl* C, uint32_t Op, void* Data);
+// A control is a window object when it answers the query at all, a framework object when
+// it also has flag 64.
+bool IsWindowObject(TControl* C);
+bool IsFrameworkObject(TControl* C);
+// wqGetId: 0 for a control that does not answer.
+int32_t WindowObjectId(TControl* C);
+// The control's window when it exists, else 0; never creates one.
+TWndHandle WindowHandleOf(TControl* C);
+
+struct TWindowAttr {
+  int32_t Id = 0;
+};
+using TWindowLink = TWindowLinkT<TControl>;
+
+// The family's shared part: fields, flags, the query, the ring and transfer. Each class of
+// the family is TOWLFamily over its platform base, which supplies Control().
+class TOWLObject : public TResponder<TMessage> {
+public:
+  uint32_t Flags() const { return FFlags; }
+  void SetFlags(uint32_t Mask, bool OnOff) { FFlags = OnOff ? FFlags | Mask : FFlags & ~Mask; }
+  bool IsFlagSet(uint32_t Mask) const { return (FFlags & Mask) == Mask; }
+  void EnableKBHandler() { SetFlags(woKeyboardHandler, true); }
+  void EnableTransfer() { SetFlags(woTransfer, true); }
+  void DisableTransfer() { SetFlags(woTransfer, false); }
+  void* TransferBuffer() const { return FTransferBuffer; }
+  void SetTransferBuffer(void* Value) { FTransferBuffer = Value; }
+  const TWindowAttr& Attr() const { return FAttr; }
+  void SetId(int32_t Id) { FAttr.Id = Id; }
+  TWindowLink& WindowLink() { return FWindowLink; }
+  bool OWLCreated() const { return FOWLCreated; }
+
+  // The style word; 0 is derived from the properties on first read. A write with WS_POPUP
+  // drops WS_CHILD and brings the properties into line.
+  uint32_t WindowStyle();
+  void SetWindowStyle(uint32_t Value);
+  uint32_t ExWindowStyle() const { return FExWindowStyle; }
+  void SetExWindowStyle(uint32_t Value);
+  // The parent in the framework's sense: the platform parent, else a windowed owner.
+  TWinControl* OWLParent();
+
+  // Ring of children.
+  void AddChild(TControl* AChild);
+  void RemoveChild(TControl* AChild);
+  int32_t ChildCount() { return Ring().Count(); }
+  TControl* At(int32_t Index) { return Ring().At(Index); }
+  TControl* Next() { return FWindowLink.SiblingList; }
+  int32_t IndexOf(TControl* Ctrl) { return Ring().IndexOf(Ctrl); }
+  // The first ring member with the ID, else the first platform control answering it.
+  TControl* ChildWithID(int32_t Id);
+  TControl* FirstThat(const std::function<bool(TControl*)>& Test) { return Ring().FirstThat(Test); }
+  void ForEach(const std::function<void(TControl*)>& Action) { Ring().ForEach(Action); }
+
+  virtual std::u16string GetClassName() { return u"unused"; }
+  virtual void TransferData(uint16_t Direction);
+  virtual uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) { return 0; }
+  virtual bool CanClose();
+  virtual void CloseWindow() = 0;
+  virtual bool OWLCreate();
+  // Passes a command up the OWLParent chain of window objects.
+  void DefCommandProc(TMessage& M) override;
+
+protected:
+  virtual TWinControl& Control() = 0;
+  // The mirror's class and its copy of the platform properties, both ways.
+  virtual TMirrorClass MirrorClass() const { return TMirrorClass::Other; }
+  virtual void ReadProps(TMirrorProps& P);
+  virtual void WriteProps(const TMirrorProps& P);
+  void FillProperty(uint32_t Style);
+  // Answers WOM_QUERY; true when M was the query.
+  bool AnswerQuery(TMessage& M);
+  // WM_COMMAND after the platform's check: dialog keys, child dispatch, command route.
+  void RouteWmCommand(TMessage& M);
+  TChildRing<TControl> Ring();
+
+  uint32_t FFlags = 0;
+  void* FTransferBuffer = nullptr;
+  uint32_t FWindowStyle = 0;
+  uint32_t FExWindowStyle = 0;
+  bool FOWLCreated = false;
+  TWndHandle FAttachedHandle = nullptr;
+  bool FSkipVCLDefaultHandler = false;
+  TWindowLink FWindowLink;
+  TWindowAttr FAttr;
+};
+
+template <class Base>
+class TOWLFamily : public Base, public TOWLObject {
+public:
+  using Base::Base;
+  const TTable& Responses() const override {
+    static const TTable table;
+    return table;
+  }
+  void Dispatch(TMessage& M) override {
+    if (AnswerQuery(M)) return;
+    if (M.Msg == plat::wm::Command && !M.LParam && (M.WParam >> 16) == 0) {
+      RouteWmCommand(M);
+      return;
+    }
+    if (M.Msg == CM_VISIBLECHANGED) FWindowStyle = StyleWithVisible(FWindowStyle, Base::Visible());
+    if (M.Msg == CM_ENABLEDCHANGED) FWindowStyle = StyleWithEnabled(FWindowStyle, Base::Enabled());
+    if (M.Msg == plat::wm::EraseBkgnd && IsFlagSet(woNoEraseBackground)) {
+      M.Result = 1;
+      return;
+    }
+    if (Respond(MessageResponse(M.Msg), M)) return;
+    Base::Dispatch(M);
+  }
+  void DefaultHandler(TMessage& M) override {
+    TActiveResponses* a = ActiveResponses();
+    if (a && a->FlagsOf(&M)) {
+      OWLDefWndProc(M);
+      return;
+    }
+    Base::DefaultHandler(M);
+  }
+
+protected:
+  TWinControl& Control() override { return *this; }
+  void DoDefaultProcessing(TMessage& M) override { Base::DefaultHandler(M); }
+};
+
+// The form of the framework: flags 4 and 64, sizeable, no automatic placement; added to a
+// windowed owner's ring.
+class TWindowsObject : public TOWLFamily<TForm> {
+  TBX_CLASS_NAME(TWindowsObject)
+public:
+  explicit TWindowsObject(TComponent* AOwner);
+  ~TWindowsObject() override;
+  void CloseWindow() override { Close(); }
+  void Dispatch(TMessage& M) override;
+
+protected:
+  TMirrorClass MirrorClass() const override { return TMirrorClass::Form; }
+  void ReadProps(TMirrorProps& P) override;
+  void WriteProps(const TMirrorProps& P) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+};
+#endif
