@@ -6,6 +6,7 @@
 #include "platform/format.h"
 #include "platform/resources.h"
 #include "platform/threads.h"
+#include "platform/winctl.h"
 #include "platform/wndsys.h"
 #include "resources/winobj_ids.h"
 #ifdef _WIN32
@@ -41,6 +42,16 @@ void InitActiveResponses() {
   if (!GActive) GActive = std::make_unique<TActiveResponses>();
 }
 void DoneActiveResponses() { GActive.reset(); }
+
+uint32_t MergeFrameStyle(uint32_t ParamsStyle, uint32_t ObjectStyle) {
+  namespace ws = plat::ws;
+  uint32_t s = ParamsStyle;
+  if (ObjectStyle & ws::Popup) s = (s & ~ws::Child) | ws::Popup;
+  for (uint32_t bit : {ws::Border, ws::DlgFrame, ws::ThickFrame})
+    s = (s & ~bit) | (ObjectStyle & bit);
+  if (!(ObjectStyle & ws::SysMenu)) s &= ~ws::SysMenu;
+  return s;
+}
 
 std::u16string InvalidOwnerText(const std::u16string& ClassName, int32_t Id) {
   return Format(u"Invalid owner at %s [ID: %d]", {ClassName, Id});

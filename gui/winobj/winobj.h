@@ -400,6 +400,11 @@ public:
   using EZYXException::EZYXException;
 };
 
+// The window style the platform computed with the frame bits of the object's style merged
+// in: WS_POPUP replaces WS_CHILD, the border, dialog-frame and thick-frame bits follow the
+// object, and the system menu is only ever taken away.
+uint32_t MergeFrameStyle(uint32_t ParamsStyle, uint32_t ObjectStyle);
+
 // "Invalid owner at %s [ID: %d]".
 std::u16string InvalidOwnerText(const std::u16string& ClassName, int32_t Id);
 // The parent of a control built in code is no window object. ParentClasses holds the
@@ -538,6 +543,14 @@ public:
     }
     if (Respond(MessageResponse(M.Msg), M)) return;
     Base::Dispatch(M);
+  }
+  void CreateParams(TCreateParams& Params) override {
+    Base::CreateParams(Params);
+    Params.Style = MergeFrameStyle(Params.Style, WindowStyle());
+    Params.ExStyle |= FExWindowStyle;
+    if (!Base::Parent() && !Params.WndParent)
+      if (auto* owner = dynamic_cast<TWinControl*>(Base::Owner()))
+        Params.WndParent = owner->Handle();
   }
   void DefaultHandler(TMessage& M) override {
     TActiveResponses* a = ActiveResponses();

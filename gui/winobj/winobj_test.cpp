@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/winctl.h"
 #include "platform/wndsys.h"
 
 namespace {
@@ -293,6 +294,25 @@ TEST_F(RingTest, TransferPacksChildrenInRingOrder) {
   EXPECT_EQ(offsets, (std::vector<ptrdiff_t>{0, 2, 2}));
   const uint8_t expected[10] = {1, 1, 3, 3, 3, 3, 0xCC, 0xCC, 0xCC, 0xCC};
   EXPECT_EQ(std::memcmp(buf, expected, sizeof buf), 0);
+}
+
+TEST(WinObjCreation, FrameBitsFollowTheObjectsStyle) {
+  namespace ws = plat::ws;
+  struct Row {
+    const char* What;
+    uint32_t Params, Object, Expected;
+  };
+  const Row rows[] = {
+      {"popup replaces child", ws::Child | ws::Visible, ws::Popup, ws::Popup | ws::Visible},
+      {"frame bits set and cleared", ws::ThickFrame, ws::Border | ws::DlgFrame | ws::SysMenu,
+       ws::Border | ws::DlgFrame},
+      {"system menu taken away", ws::SysMenu | ws::Caption, 0, 0},
+      {"system menu never added", ws::Child, ws::SysMenu | ws::Child, ws::Child},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.What);
+    EXPECT_EQ(MergeFrameStyle(r.Params, r.Object), r.Expected);
+  }
 }
 
 TEST(WinObjErrors, ExactTexts) {
