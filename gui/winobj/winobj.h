@@ -509,6 +509,7 @@ protected:
   // WM_COMMAND after the platform's check: dialog keys, child dispatch, command route.
   void RouteWmCommand(TMessage& M);
   TChildRing<TControl> Ring();
+  void LeaveRings();
 
   uint32_t FFlags = 0;
   void* FTransferBuffer = nullptr;
@@ -525,6 +526,8 @@ template <class Base>
 class TOWLFamily : public Base, public TOWLObject {
 public:
   using Base::Base;
+  // While the object is still whole: its ring children freed, itself out of the rings.
+  ~TOWLFamily() override { LeaveRings(); }
   const TTable& Responses() const override {
     static const TTable table;
     return table;
@@ -543,6 +546,8 @@ public:
     }
     if (Respond(MessageResponse(M.Msg), M)) return;
     Base::Dispatch(M);
+    // The window's enabled state becomes the property, which keeps WS_DISABLED in step.
+    if (M.Msg == plat::wm::Enable) Base::SetEnabled(M.WParam != 0);
   }
   void CreateParams(TCreateParams& Params) override {
     Base::CreateParams(Params);
@@ -572,14 +577,13 @@ class TWindowsObject : public TOWLFamily<TForm> {
   TBX_CLASS_NAME(TWindowsObject)
 public:
   explicit TWindowsObject(TComponent* AOwner);
-  ~TWindowsObject() override;
   void CloseWindow() override { Close(); }
+  bool CloseQuery() override { return TOWLFamily<TForm>::CloseQuery() && CanClose(); }
   void Dispatch(TMessage& M) override;
 
 protected:
   TMirrorClass MirrorClass() const override { return TMirrorClass::Form; }
   void ReadProps(TMirrorProps& P) override;
   void WriteProps(const TMirrorProps& P) override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 #endif

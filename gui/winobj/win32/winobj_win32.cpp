@@ -105,6 +105,20 @@ void TOWLObject::FillProperty(uint32_t Style) {
   FWindowStyle = kept;
 }
 
+void TOWLObject::LeaveRings() {
+  TRingGuard guard;
+  while (TControl* c = At(1)) {
+    if (!guard.Visit(c)) break;
+    RemoveChild(c);
+    delete c;
+  }
+  TControl* self = &Control();
+  TWinControl* parent = OWLParent();
+  if (parent) WOQuery(parent, wqRemoveChild, &self);
+  if (auto* owner = dynamic_cast<TWinControl*>(Control().Owner()); owner && owner != parent)
+    WOQuery(owner, wqRemoveChild, &self);
+}
+
 void TOWLObject::AddChild(TControl* AChild) {
   if (!AChild || !LinkOf(AChild)) return;
   Ring().Add(AChild);
@@ -250,21 +264,6 @@ TWindowsObject::TWindowsObject(TComponent* AOwner)
   }
 }
 
-TWindowsObject::~TWindowsObject() {
-  // Children first, then out of the parent's and the owner's rings.
-  TRingGuard guard;
-  while (TControl* c = At(1)) {
-    if (!guard.Visit(c)) break;
-    RemoveChild(c);
-    delete c;
-  }
-  TControl* self = this;
-  TWinControl* parent = OWLParent();
-  if (parent) WOQuery(parent, wqRemoveChild, &self);
-  if (auto* owner = dynamic_cast<TWinControl*>(Owner()); owner && owner != parent)
-    WOQuery(owner, wqRemoveChild, &self);
-}
-
 void TWindowsObject::Dispatch(TMessage& M) {
   // Arrow keys are no dialog navigation keys here.
   if (M.Msg == CM_DIALOGKEY && M.WParam >= 37 && M.WParam <= 40) {
@@ -284,10 +283,4 @@ void TWindowsObject::WriteProps(const TMirrorProps& P) {
   TOWLObject::WriteProps(P);
   SetWindowState(static_cast<TWindowState>(P.WindowState));
   BorderStyle = static_cast<TFormBorderStyle>(P.BorderStyle);
-}
-
-void TWindowsObject::Notification(TComponent* AComponent, TOperation Operation) {
-  TOWLFamily<TForm>::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove)
-    if (auto* c = dynamic_cast<TControl*>(AComponent); c && IsWindowObject(c)) RemoveChild(c);
 }

@@ -110,6 +110,13 @@ TEST_F(WindowsObject, WindowStyleAndTheMirror) {
   EXPECT_EQ(c->Parent(), Form.get());
   c->SetWindowStyle(ws::Visible); // without WS_CHILD: detached
   EXPECT_EQ(c->Parent(), nullptr);
+  c->SetEnabled(false);
+  EXPECT_EQ(c->WindowStyle(), ws::Visible | ws::Disabled);
+  c->Perform(plat::wm::Enable, 1, 0);
+  EXPECT_TRUE(c->Enabled());
+  EXPECT_EQ(c->WindowStyle(), ws::Visible);
+  c->Hide();
+  EXPECT_FALSE(c->WindowStyle() & ws::Visible);
   TTestCtl orphan(nullptr, 7);
   try {
     orphan.SetWindowStyle(ws::Child);
