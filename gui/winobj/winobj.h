@@ -534,9 +534,17 @@ public:
   }
   void Dispatch(TMessage& M) override {
     if (AnswerQuery(M)) return;
-    if (M.Msg == plat::wm::Command && !M.LParam && (M.WParam >> 16) == 0) {
-      RouteWmCommand(M);
-      return;
+    if (M.Msg == plat::wm::Command) {
+      if (!M.LParam && (M.WParam >> 16) == 0) {
+        RouteWmCommand(M);
+        return;
+      }
+      // A notification from a framework child goes through the response tables.
+      TWinControl* from = M.LParam ? TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam)) : nullptr;
+      if (auto* child = dynamic_cast<TOWLObject*>(from); child && IsFrameworkObject(from)) {
+        DispatchChildNotification(child, (M.WParam >> 16) & 0xFFFF, M, M.WParam & 0xFFFF);
+        return;
+      }
     }
     if (M.Msg == CM_VISIBLECHANGED) FWindowStyle = StyleWithVisible(FWindowStyle, Base::Visible());
     if (M.Msg == CM_ENABLEDCHANGED) FWindowStyle = StyleWithEnabled(FWindowStyle, Base::Enabled());

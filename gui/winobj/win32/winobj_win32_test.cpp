@@ -42,6 +42,21 @@ public:
     return FSize;
   }
   void CloseWindow() override {}
+  // Code 1 of this class: logged, and passed on when PassOn is set.
+  const TTable& Responses() const override {
+    static TTable table(&TOWLFamily<TButton>::Responses());
+    static const bool filled = [] {
+      table.On(NotificationResponse(1), [](TResponder<TMessage>& S, TMessage& M) {
+        auto& self = static_cast<TTestCtl&>(static_cast<TOWLObject&>(S));
+        ++self.Notified;
+        M.Result = 77;
+      });
+      return true;
+    }();
+    (void)filled;
+    return table;
+  }
+  int Notified = 0;
 
 private:
   uint16_t FSize;
@@ -136,6 +151,18 @@ TEST_F(WindowsObject, MenuCommandOfAPushButton) {
   Form->SetFlags(woKeyboardHandler, false);
   Form->Perform(plat::wm::Command, 5, 0); // the command route: no response, default
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowsObject, NotificationOfAFrameworkChild) {
+  auto* c = Add(5);
+  c->SetWindowStyle(ws::Child | ws::Visible);
+  ASSERT_EQ(c->Parent(), Form.get());
+  c->HandleNeeded();
+  const intptr_t r = Form->Perform(plat::wm::Command, (1u << 16) | 5u,
+                                   reinterpret_cast<intptr_t>(c->Handle()));
+  EXPECT_EQ(c->Notified, 1);
+  EXPECT_EQ(r, 77); // the response's result comes back from its copy
+  EXPECT_EQ(ActiveResponses()->Count(), 0u);
 }
 
 TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
