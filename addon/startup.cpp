@@ -45,6 +45,7 @@
 #include "gui/vcl/vclprops.h"
 #include "gui/winobj/helpcalls.h"
 #include "gui/winobj/scaledbmp.h"
+#include "gui/winobj/winobj.h"
 #endif
 
 namespace {
@@ -120,6 +121,8 @@ std::array Modules{
     // Help routing and COM on the loading thread, then the framework's help calls.
     TModule{"zyxhelp", InitZyxHelp, DoneZyxHelp},
     TModule{"helpcalls", InitHelpCalls, DoneHelpCalls},
+    // The window-object family: registered messages, the atom, the active responses.
+    TModule{"winobj", InitWinObj, DoneWinObj},
 #endif
     // Standard colours, stock objects, pens and the colour caches; then the screen.
     TModule{"colors", InitColors, DoneColors},

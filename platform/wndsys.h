@@ -16,6 +16,10 @@ using TWndHandle = void*;
 // The number of a window message registered by name, the same for every module of the
 // session that registers that name; 0 on failure.
 uint32_t RegisterWindowMsg(const std::u16string& Name);
+// Session-wide atoms: Add answers 0 on failure; Name answers empty for an unknown atom.
+uint16_t AddGlobalAtom(const std::u16string& Name);
+void DeleteGlobalAtom(uint16_t Atom);
+std::u16string GlobalAtomName(uint16_t Atom);
 intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 // Sends and waits at most TimeoutMs (also gives up on a hung window); false, with Result 0,
 // when the window did not answer. For windows of other processes.

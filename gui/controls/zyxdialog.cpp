@@ -11,7 +11,7 @@ namespace {
 TZYXPanelButton* NoPanelButton(TZYXCustomDialog*) { return nullptr; }
 bool NoHelpTopic(TControl*, int32_t, const char16_t*) { return false; }
 bool NoHelpTopicInFile(TCustomForm*, const std::u16string&, int32_t, const char16_t*) { return false; }
-void NothingBeforeModal() {}
+void NothingBeforeModal(void*) {}
 } // namespace
 
 TZYXPanelButton* (*CreateHidePanelButton)(TZYXCustomDialog* Dialog) = NoPanelButton;
@@ -19,7 +19,7 @@ bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext,
                       const char16_t* HelpWindow) = NoHelpTopic;
 bool (*ShowHelpTopicInFile)(TCustomForm* Form, const std::u16string& HelpFile, int32_t HelpContext,
                             const char16_t* HelpWindow) = NoHelpTopicInFile;
-void (*BeforeModalHook)() = NothingBeforeModal;
+void (*BeforeModalHook)(void* Dialog) = NothingBeforeModal;
 
 TZYXCustomDialog::TZYXCustomDialog(TComponent* AOwner) : TZYXStyleForm(AOwner) {}
 
@@ -150,7 +150,7 @@ void TZYXCustomDialog::EnableOtherWindows() {
 }
 
 int32_t TZYXCustomDialog::ShowModal() {
-  BeforeModalHook();
+  BeforeModalHook(this);
   TWndHandle focus = nullptr;
   struct TAfter {
     TZYXCustomDialog* D;

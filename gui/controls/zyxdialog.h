@@ -49,7 +49,7 @@ extern bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext, const char1
 extern bool (*ShowHelpTopicInFile)(TCustomForm* Form, const std::u16string& HelpFile,
                                    int32_t HelpContext, const char16_t* HelpWindow);
 // Called before every modal run of a dialog.
-extern void (*BeforeModalHook)();
+extern void (*BeforeModalHook)(void* Dialog);
 
 class TZYXCustomDialog : public TZYXStyleForm {
   TBX_CLASS_NAME(TZYXCustomDialog)
