@@ -4,10 +4,9 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "molecule/moleculs.h"
-
-
 
 namespace stereotest {
 
@@ -20,7 +19,7 @@ struct TBd {
 };
 
 // Atoms with drawing coordinates and bonds; hydrogens follow the valences.
-inline std::unique_ptr<TMolecule> Draw(std::initializer_list<TAt> Atoms, std::initializer_list<TBd> Bonds) {
+inline std::unique_ptr<TMolecule> Draw(const std::vector<TAt>& Atoms, const std::vector<TBd>& Bonds) {
   auto m = std::make_unique<TMolecule>();
   for (const TAt& a : Atoms) {
     TAtom* p = m->AddAtom(a.Name);

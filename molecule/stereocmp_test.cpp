@@ -104,18 +104,6 @@ struct TCentreCase {
   bool Centre;
 };
 
-std::unique_ptr<TMolecule> DrawV(const std::vector<TAt>& Atoms, const std::vector<TBd>& Bonds) {
-  auto m = std::make_unique<TMolecule>();
-  for (const TAt& a : Atoms) {
-    TAtom* p = m->AddAtom(a.Name);
-    p->X = a.X;
-    p->Y = a.Y;
-  }
-  for (const TBd& b : Bonds) m->SetBond(b.A, b.B, b.Code, true);
-  for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->CorrectAtomNh(i);
-  return m;
-}
-
 TEST_F(StereoCmp, PotentialCentres) {
   const std::vector<TCentreCase> cases = {
       {"butan-2-ol C2",
@@ -142,7 +130,7 @@ TEST_F(StereoCmp, PotentialCentres) {
   };
   for (const TCentreCase& c : cases) {
     SCOPED_TRACE(c.What);
-    auto m = DrawV(c.Atoms, c.Bonds);
+    auto m = Draw(c.Atoms, c.Bonds);
     EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get()), c.Centre);
     // The mode is left and the marks of the molecule are untouched.
     EXPECT_FALSE(m->flagForPotentialChiral);

@@ -418,6 +418,9 @@ bool FindSubstructureMatch(TMolecule* Target, TMolecule* Query, TDynInt32Array& 
     Query->SetCashForSSSearch(nullptr);
     sub = PreparedQuery(Query, true);
   }
+  // The copy reads the query's options as they are now: they may have been replaced (and
+  // the old ones freed) since the preparation.
+  sub->Mol->SetSearchOptions(Query->SearchOptions());
   const size_t tSize = size_t(Target->AtomsCount()) + 1, qSize = size_t(Query->AtomsCount()) + 1;
   if (TargetToQuery.size() < tSize) TargetToQuery.resize(tSize, 0);
   if (QueryToTarget.size() < qSize) QueryToTarget.resize(qSize, 0);

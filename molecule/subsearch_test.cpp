@@ -139,6 +139,12 @@ TEST_F(SubSearch, PreparationIsCachedInTheQuery) {
   EXPECT_EQ(query->CashForSSSearch(), prepared);
   EXPECT_FALSE(Find(Ethanol().get(), query.get()));
   EXPECT_EQ(query->CashForSSSearch(), prepared);
+  // New options for the query (the old ones freed): the preparation reads the new ones.
+  query->SetSearchOptions(nullptr);
+  Options = TMolSearchOptions::CreateDefault();
+  Options->SetSSSearchFixedBondsInAromatic(false);
+  EXPECT_TRUE(Find(Toluene().get(), query.get()));
+  EXPECT_EQ(query->CashForSSSearch(), prepared);
 }
 
 // A query that refuses its first Refusals candidates and records what it saw.
