@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "molecule/elements.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
 #include "molecule/subsearch.h"
