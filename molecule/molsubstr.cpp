@@ -122,22 +122,6 @@ void PushCommonSearchOptions(TMolecule* M1, TMolecule* M2) {
   M2->PushSearchOptions(o);
 }
 
-bool FindSubstructureMatch(TMolecule* Target, TMolecule* Query, TDynInt32Array& TargetToQuery,
-                           TDynInt32Array& QueryToTarget) {
-  if (!Target || !Query) return false;
-  if (Query->Info.Cohs == 0) Query->DetectCoherences(true);
-  const size_t size = size_t(std::max(Target->AtomsCount(), Query->AtomsCount())) + 1;
-  if (TargetToQuery.size() < size) TargetToQuery.resize(size, 0);
-  if (QueryToTarget.size() < size) QueryToTarget.resize(size, 0);
-  return SearchComponents(Target, Query, SearchOptSSSFindAtLeastOne(Query->SearchOptions()),
-                          [&](const TDynInt32Array& U1, const TDynInt32Array& U2) {
-                            for (size_t i = 1; i < size; ++i) {
-                              if (U1[i]) TargetToQuery[i] = U1[i];
-                              if (U2[i]) QueryToTarget[i] = U2[i];
-                            }
-                          });
-}
-
 bool SameRGroupAtoms(const TAtom* A1, const TAtom* A2) {
   if (!IsRGroupAtom(A1) || !IsRGroupAtom(A2)) return false;
   auto label = [](const TAtom* A) { return TrimStr(A->LongName.empty() ? A->Name : A->LongName); };
