@@ -10,6 +10,7 @@
 
 #include "chemcalc/masscalc.h"
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/sdfsgconvert.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -76,6 +77,8 @@ void TarbenixStartup() {
   InitMolExpand();
   // Chemical files: the V3000 reader in the slots of the V2000 table and the molecule reader.
   InitCTab3000();
+  // S-groups into molecule structures, multiple groups folded.
+  InitSDFSGConvert();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // Window layer: the framework's application and screen, then the form additions.
@@ -116,6 +119,7 @@ void TarbenixShutdown() {
   // Chemical calculations.
   DoneMassCalc();
   // Chemical files.
+  DoneSDFSGConvert();
   DoneCTab3000();
   // Molecule model.
   DoneMolExpand();
