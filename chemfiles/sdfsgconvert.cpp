@@ -196,6 +196,8 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
 
   TCTab3000* t = Mol->CTab() ? Mol->CTab()->CTab3000.get() : nullptr;
   const TAtomLine3000* line = t && t->AtomLines ? t->AtomLines->Line(ALNum) : nullptr;
+  // Entries are set after the residue is renumbered: neighbour and residue atom.
+  std::vector<std::pair<TAtom*, TAtom*>> entries;
   if (line && line->AttachOrders)
     for (const TSDF3000AttachOrder& o : *line->AttachOrders) {
       TAbstractAtom neighbour = GetBondWithAttachOrder(*Mol->MolFile(), ALNum, o.Order);
@@ -206,7 +208,7 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
         leaving = nullptr;
       }
       if (!inner) continue;
-      SetSubMolAttachAtom(owner, ProxyAtom(neighbour)->Num, ProxyAtom(inner)->Num);
+      entries.push_back({ProxyAtom(neighbour), ProxyAtom(inner)});
       if (leaving) {
         r->DeleteBond(ProxyAtom(inner)->Num, ProxyAtom(leaving)->Num);
         if (ProxyAtom(inner)->nH < 254) ++ProxyAtom(inner)->nH;
@@ -218,6 +220,8 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
   r->CorrectAllNh();
   for (int32_t k = 1; k <= 4; ++k)
     if (defs[k] && r->IndexOf(ProxyAtom(defs[k])) >= 0) r->SetDefAttachAtom(k, ProxyAtom(defs[k]));
+  for (auto [neighbour, inner] : entries)
+    if (r->IndexOf(inner) >= 0) SetSubMolAttachAtom(owner, neighbour->Num, inner->Num);
   for (int32_t i = 1; i <= r->AtomsCount(); ++i) r->SetAtomMark(i, kSGMarkFileNum, 0);
   return true;
 }

@@ -370,4 +370,84 @@ TEST_F(SDFSGConvert, OneThreeLetterLabelSwitchesToTheAbbreviationView) {
   }
 }
 
+// Alanylalanine with both residues as template atoms of one alanine template; the
+// template's leaving groups (OH of the carboxyl, H of the amine) go where residues bond.
+constexpr std::string_view kAlaAlaTemplates = R"MOL(Ala-Ala
+  -ISIS-  01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 3 2 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 Ala 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(2 2 Br)
+M  V30 2 Ala 1.5 0 0 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)
+M  V30 3 O 3 0 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 END BOND
+M  V30 END CTAB
+M  V30 BEGIN TEMPLATE
+M  V30 TEMPLATE 1 AA/Ala/A
+M  V30 BEGIN CTAB
+M  V30 COUNTS 7 6 3 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0 0 0 0
+M  V30 2 C 1.3 0.75 0 0
+M  V30 3 C 1.3 2.25 0 0
+M  V30 4 C 2.6 0 0 0
+M  V30 5 O 2.6 -1.5 0 0
+M  V30 6 O 3.9 0.75 0 0
+M  V30 7 H -1.3 0.75 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 1 2 4
+M  V30 4 2 4 5
+M  V30 5 1 4 6
+M  V30 6 1 1 7
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(5 1 2 3 4 5) SAP=(3 1 7 Al) SAP=(3 4 6 Br) CLASS=AA LABEL=Ala
+M  V30 2 SUP 2 ATOMS=(1 6) CLASS=LGRP LABEL=OH
+M  V30 3 SUP 3 ATOMS=(1 7) CLASS=LGRP LABEL=H
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 END TEMPLATE
+M  END
+)MOL";
+
+TEST_F(SDFSGConvert, TemplateAtomsBecomeResiduesOfOneSequence) {
+  auto m = Read(WithCRLF(kAlaAlaTemplates));
+  ASSERT_EQ(m->AtomsCount(), 3);
+  for (int32_t i : {1, 2}) {
+    SCOPED_TRACE(i);
+    TAtomSubMolecule* sub = AtomSubMol(AtomAt(*m, i));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->IsBioSubMol());
+    // The amine (1) and carbonyl carbon (2) attachments.
+    EXPECT_EQ(AtomAt(*sub, sub->GetDefAttachAtomNum(1))->Name, u"N ");
+    EXPECT_EQ(AtomAt(*sub, sub->GetDefAttachAtomNum(2))->Name, u"C ");
+  }
+  ASSERT_EQ(m->CountBioSequences(), 1);
+  TMolDataSpecialBond* bsq = m->GetBioSequenceByIndex(0);
+  ASSERT_EQ(bsq->Atoms1()->Count(), 2);
+  EXPECT_EQ(bsq->Atoms1()->GetAt(0), 1);
+  EXPECT_EQ(bsq->Atoms1()->GetAt(1), 2);
+  // Alanylalanine, C6H12N2O3.
+  EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 6}, {u"H ", 12}, {u"N ", 2}, {u"O ", 3}}));
+}
+
+TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomArePassedOver) {
+  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
+                            "M  STY  2   1 SUP   2 SRU\nM  SAL   1  3   2   3  40\nM  SMT   1 OMe\n"
+                            "M  SBL   1  2   1  30\nM  SAP   1  1  99   1 Al\nM  SCL   1 AA\n"
+                            "M  SAL   2  2   1  50\n"
+                            "M  SDI   2  4    1.0000    0.0000    1.0000    1.0000\n"));
+  ASSERT_EQ(m->AtomsCount(), 2);
+  EXPECT_EQ(AtomAt(*m, 2)->LongName, u"OMe");
+}
+
 } // namespace
