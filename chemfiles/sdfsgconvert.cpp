@@ -38,10 +38,8 @@ TBioMolGroupsTemplates* UserGroupsTemplates() {
   return GUserGroups.load(std::memory_order_acquire);
 }
 
-template <class T>
-TAtomSubMolecule* NewSubMol() {
-  return new T;
-}
+// The residue classes by stored kind, as the residue module registers them.
+enum : int32_t { kKindNonTemplate = 1, kKindGroup = 3, kKindUser = 4 };
 
 // Atom N (1-based); nil outside.
 TAtom* AtomNo(const TMolecule& M, int32_t N) {
@@ -70,7 +68,8 @@ void ContractSGroups(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000) {
 
 void ReplaceSubMolClass(TAtom* Atom, const TSDFSGroup& Group, TAtomSubMolClass Class) {
   TAtomSubMolecule* old = AtomSubMol(Atom);
-  if (!old) return;
+  // Without the residue module's classes nothing is replaced.
+  if (!old || !Class) return;
   std::unique_ptr<TAtomSubMolecule> copy(Class());
   copy->CopyM(old, true);
   if (auto* r = dynamic_cast<TNonTemplateBioSubMolecule*>(copy.get())) r->CopyResidueFrom(old);
@@ -99,15 +98,15 @@ bool TCTSDFBioSeq::ConvertToKnownGroup(TAbstractAtom Atom) {
 }
 
 void TCTSDFBioSeq::MakeGroupSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
-  ReplaceSubMolClass(ProxyAtom(Atom), Group, &NewSubMol<TGroupBioSubMolecule>);
+  ReplaceSubMolClass(ProxyAtom(Atom), Group, SubMolKindClasses[kKindGroup]);
 }
 
 void TCTSDFBioSeq::MakeNonTemplateSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
-  ReplaceSubMolClass(ProxyAtom(Atom), Group, &NewSubMol<TNonTemplateBioSubMolecule>);
+  ReplaceSubMolClass(ProxyAtom(Atom), Group, SubMolKindClasses[kKindNonTemplate]);
 }
 
 void TCTSDFBioSeq::MakeUserSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
-  ReplaceSubMolClass(ProxyAtom(Atom), Group, &NewSubMol<TNonTemplateUserBioSubMolecule>);
+  ReplaceSubMolClass(ProxyAtom(Atom), Group, SubMolKindClasses[kKindUser]);
 }
 
 void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int32_t Num) {

@@ -450,4 +450,12 @@ TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomArePassedOver) {
   EXPECT_EQ(AtomAt(*m, 2)->LongName, u"OMe");
 }
 
+TEST_F(SDFSGConvert, DescriptionViewPropertyMarksTheSequence) {
+  std::string text = ResidueChain({1, 2}, {"Ala", "Gly"}, false);
+  text.insert(text.find("M  END"), "M  ZZN   1 BDV\r\n");
+  auto m = Read(text);
+  ASSERT_EQ(m->CountBioSequences(), 1);
+  EXPECT_TRUE(m->GetBioSequenceByIndex(0)->BsqDescriptionView());
+}
+
 } // namespace
