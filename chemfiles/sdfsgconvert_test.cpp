@@ -136,28 +136,63 @@ TEST_F(SDFSGConvert, SuperatomOverOneHeavyAtomStaysAsDrawn) {
   EXPECT_FALSE(m->HasBioSequences());
 }
 
+// Toluene drawn as methyl (atom 1) and phenyl (atoms 2-7) in V3000.
+constexpr std::string_view kMethylPhenylV3000 = R"MOL(toluene
+  -ISIS-  01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 7 7 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 2.5 1.4 0 0
+M  V30 2 C 1.2124 0.7 0 0
+M  V30 3 C 1.2124 -0.7 0 0
+M  V30 4 C 0 -1.4 0 0
+M  V30 5 C -1.2124 -0.7 0 0
+M  V30 6 C -1.2124 0.7 0 0
+M  V30 7 C 0 1.4 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 2 2 3
+M  V30 2 1 3 4
+M  V30 3 2 4 5
+M  V30 4 1 5 6
+M  V30 5 2 6 7
+M  V30 6 1 7 2
+M  V30 7 1 2 1
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(6 2 3 4 5 6 7) XBONDS=(1 7) LABEL=Ph
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
 TEST_F(SDFSGConvert, PhenylBecomesOneAtomCarryingTheRing) {
-  // The methyl is atom 1 here so that the ring atom that holds the bond is file atom 2.
+  // The methyl is atom 1 so that the ring atom that holds the bond is file atom 2.
   std::vector<TFileAtom> atoms = {kToluene[6]};
   atoms.insert(atoms.end(), kToluene.begin(), kToluene.begin() + 6);
-  auto m = Read(MolFile2000(atoms,
-                            {{2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 2, 1}, {2, 1, 1}},
-                            "M  STY  1   1 SUP\nM  SAL   1  6   2   3   4   5   6   7\n"
-                            "M  SBL   1  1   7\nM  SMT   1 Ph\n"));
-  ASSERT_EQ(m->AtomsCount(), 2);
-  TAtom* ph = AtomAt(*m, 2);
-  EXPECT_EQ(ph->Name, u"R ");
-  EXPECT_EQ(ph->LongName, u"Ph");
-  ASSERT_TRUE(AtomHasSubMol(ph));
-  TAtomSubMolecule* sub = AtomSubMol(ph);
-  EXPECT_EQ(sub->AtomsCount(), 6);
-  // The bond to the methyl enters the ring atom that held it (file atom 2).
-  TAtom* entered = AttachedSubMolAtom(ph, 1);
-  ASSERT_NE(entered, nullptr);
-  EXPECT_EQ(entered->Reserved[kSGMarkFileNum - 1], 2);
-  EXPECT_EQ(m->GetBond(1, 2) != 0, true);
-  // Toluene, C7H8, either way.
-  EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 7}, {u"H ", 8}}));
+  const std::string v2000 = MolFile2000(
+      atoms, {{2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 2, 1}, {2, 1, 1}},
+      "M  STY  1   1 SUP\nM  SAL   1  6   2   3   4   5   6   7\n"
+      "M  SBL   1  1   7\nM  SMT   1 Ph\n");
+  for (const std::string& text : {v2000, WithCRLF(kMethylPhenylV3000)}) {
+    SCOPED_TRACE(text.find("V3000") != std::string::npos ? "V3000" : "V2000");
+    auto m = Read(text);
+    ASSERT_EQ(m->AtomsCount(), 2);
+    TAtom* ph = AtomAt(*m, 2);
+    EXPECT_EQ(ph->Name, u"R ");
+    EXPECT_EQ(ph->LongName, u"Ph");
+    ASSERT_TRUE(AtomHasSubMol(ph));
+    EXPECT_EQ(AtomSubMol(ph)->AtomsCount(), 6);
+    // The bond to the methyl enters the ring atom that held it (file atom 2).
+    TAtom* entered = AttachedSubMolAtom(ph, 1);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->Reserved[kSGMarkFileNum - 1], 2);
+    EXPECT_NE(m->GetBond(1, 2), 0);
+    // Toluene, C7H8, either way.
+    EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 7}, {u"H ", 8}}));
+  }
 }
 
 TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
