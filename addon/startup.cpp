@@ -8,8 +8,10 @@
 
 #include <typeinfo>
 
+#include "chemcalc/kekulize.h"
 #include "chemcalc/masscalc.h"
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/sdfsgconvert.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
@@ -19,6 +21,7 @@
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
 #include "gui/graphics/grport.h"
+#include "gui/styling/colors.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqmatch.h"
@@ -77,10 +80,14 @@ void TarbenixStartup() {
   InitMolExpand();
   // Chemical files: the V3000 reader in the slots of the V2000 table and the molecule reader.
   InitCTab3000();
+  // Chemical files: the reader builds records and reads label molecules through the writers.
+  InitSDFMolWrite();
   // S-groups into molecule structures, multiple groups folded.
   InitSDFSGConvert();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
+  // The molfile-text check kekulizes through its slot.
+  InitKekulize();
   // Window layer: the framework's application and screen, then the form additions.
 #ifdef _WIN32
   InitForms();
@@ -91,6 +98,8 @@ void TarbenixStartup() {
   InitZyxHelp();
   InitHelpCalls();
 #endif
+  // Standard colours, stock objects, pens and the colour caches; then the screen.
+  InitColors();
   InitGrPort();
   // The add-on with its options form.
   InitVarneskOptForm();
@@ -110,6 +119,7 @@ void TarbenixShutdown() {
   SetSearchOptionsDialog(nullptr);
   // Window layer.
   DoneGrPort();
+  DoneColors();
 #ifdef _WIN32
   DoneHelpCalls();
   DoneZyxHelp();
@@ -117,9 +127,11 @@ void TarbenixShutdown() {
   DoneForms();
 #endif
   // Chemical calculations.
+  DoneKekulize();
   DoneMassCalc();
   // Chemical files.
   DoneSDFSGConvert();
+  DoneSDFMolWrite();
   DoneCTab3000();
   // Molecule model.
   DoneMolExpand();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chemfiles/ctab.h"
+#include "chemfiles/ctabwrite.h"
 #include "chemfiles/sdfmol.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -17,6 +18,19 @@
 #include "molecule/moleculs.h"
 
 namespace {
+
+// The lines of a text, without their line ends.
+std::vector<std::u16string> TextLines(std::u16string_view Text) {
+  std::vector<std::u16string> lines;
+  while (!Text.empty()) {
+    size_t end = Text.find(u'\n');
+    std::u16string_view line = Text.substr(0, end);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    Text.remove_prefix(end == Text.npos ? Text.size() : end + 1);
+  }
+  return lines;
+}
 
 constexpr std::u16string_view kCentreSymbol = u"*";
 constexpr std::u16string_view kNoLabel = u"?$*!";
@@ -409,7 +423,7 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
 
 void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
   // Step 1.
-  if (!ComputeWritingScale(&Mol, XYScale, XMin, RealCoords, YMin)) return;
+  if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
   // Step 2: the bio-sequence exporter belongs to the S-group export.
   if (Mol.HasBioSequences()) RaiseFail();
   // Step 3: atoms.
@@ -438,13 +452,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
       line->Valence = a.Valence - 1 == 0 ? -1 : a.Valence - 1;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
-    if (!a.LongName.empty() && Mol.AtomHasLabelMol(i) && LabelMolfileTextHook)
-      if (TMolecule* labelMol = Mol.ExpandedLabels()->GetMol(a.LongName)) {
-        std::unique_ptr<TMolecule> copy = labelMol->MakeSelfCopy();
-        copy->ZeroRadicals();
-        std::vector<std::u16string> text = LabelMolfileTextHook(*copy);
-        if (!text.empty()) AddExpLab(i, text);
-      }
+    if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))
+      AddExpLab(i, TextLines(text));
     AtomLines->Insert(line.release());
   }
   // Step 4: bonds, each once from its lower-numbered atom.

@@ -22,11 +22,6 @@
 class TMolecule;
 class TSDFMolecule;
 
-// The molfile text (lines without line ends) of the molecule of an atom's label, for the
-// expanded-label block. Filled by the molfile-text writer; empty: no label entry is made.
-using TLabelMolfileTextHook = std::vector<std::u16string> (*)(const TMolecule& LabelMol);
-inline TLabelMolfileTextHook LabelMolfileTextHook = nullptr;
-
 // Turns the S-groups of a V3000 table into molecule data and removes trivial bio sequences.
 // Filled by the S-group conversion; empty: the S-groups stay in the record only.
 using TProcessSGroups3000Hook = void (*)(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups);

@@ -60,7 +60,8 @@ inline std::u16string TempPath(std::u16string_view Name) {
   return d + std::u16string(Name);
 }
 
-// Starts what the residue modules need, with the stand-in equality.
+// Starts what the residue modules need, with the stand-in equality in place of the
+// molecule's own, which start-up installs.
 class TResidueModules : public testing::Test {
 public:
   static void SetUpTestSuite() {
