@@ -13,6 +13,7 @@
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/sdfsgconvert.h"
+#include "chemfiles/sgexport.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -84,6 +85,8 @@ void TarbenixStartup() {
   InitSDFMolWrite();
   // S-groups into molecule structures, multiple groups folded.
   InitSDFSGConvert();
+  // Bio sequences written as superatom groups.
+  InitSGExport();
   // Chemical calculations: the isotope table, built from the element table.
   InitMassCalc();
   // The molfile-text check kekulizes through its slot.
@@ -130,6 +133,7 @@ void TarbenixShutdown() {
   DoneKekulize();
   DoneMassCalc();
   // Chemical files.
+  DoneSGExport();
   DoneSDFSGConvert();
   DoneSDFMolWrite();
   DoneCTab3000();

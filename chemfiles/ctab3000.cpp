@@ -424,8 +424,15 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
 void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
   // Step 1.
   if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
-  // Step 2: the bio-sequence exporter belongs to the S-group export.
-  if (Mol.HasBioSequences()) RaiseFail();
+  // Step 2: bio sequences are written as the S-groups of an expanded copy, which has none.
+  if (Mol.HasBioSequences()) {
+    std::unique_ptr<ISGroupExport> exporter =
+        SGroupExportHook ? SGroupExportHook(Mol, XYScale, -XYScale) : nullptr;
+    if (!exporter || exporter->Molecule().HasBioSequences()) RaiseFail();
+    InitMol(exporter->Molecule(), Options);
+    exporter->OutToCTab3000(*this);
+    return;
+  }
   // Step 3: atoms.
   const int32_t n = Mol.AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {

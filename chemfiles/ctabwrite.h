@@ -36,6 +36,8 @@ bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t
 // For each group a text line "M  ZZO" (number, label), then its atoms as integer values.
 void AddEnhStereoToPropsBlock(TCTab& Table, std::unique_ptr<TEnhStereoColl> Coll);
 
+class TCTab3000;
+
 // ---- What the S-group exporter supplies ----
 
 // The S-group export of one write: a working copy of the molecule with its bio atoms
@@ -49,6 +51,9 @@ public:
   virtual void AddCrossingBonds(TCTab& Table) = 0;
   // The groups as V2000 S-group lines.
   virtual void OutToCTab2000(TCTab& Table) = 0;
+  // The groups handed to a V3000 table written from Molecule(), numbered after its own
+  // groups, with their crossing bonds over its bond lines. Nothing by default.
+  virtual void OutToCTab3000(TCTab3000& Table) {}
 };
 // Makes the export over a copy of Mol (never Mol itself) with those coordinate scales.
 // Filled by the S-group export; empty: no S-groups, the molecule's own atoms are written.
