@@ -18,6 +18,9 @@ using ctftest::TTextOut;
 
 const std::map<std::u16string, int> kAlaAlaGly = {{u"C ", 8}, {u"H ", 15}, {u"N ", 3}, {u"O ", 4}};
 
+// The label of atom N.
+std::u16string AtomSubMolLabel(TMolecule& M, int32_t N) { return M.AtomPtr(N - 1)->LongName; }
+
 class SGExport : public sgtest::TSGroupModules {
 protected:
   // Ala-Ala-Gly with its C-terminal OH, residues laid out along x.
@@ -119,6 +122,40 @@ TEST_F(SGExport, DescriptionViewGoesOnTheFirstGroupOnly) {
   for (TSDFSGroup* g : *x.SGroups) withBDV += g->HasZYXProperty(u"BDV");
   EXPECT_EQ(withBDV, 1);
   EXPECT_TRUE(x.SGroups->Find(1)->HasZYXProperty(u"BDV"));
+}
+
+TEST_F(SGExport, ResidueCarryingAMethylIsDescribed) {
+  struct TCase {
+    const char16_t* EndAtom;
+    bool Described;
+  };
+  for (TCase c : {TCase{u"O", false}, TCase{u"C", true}}) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.EndAtom[0])));
+    auto m = std::make_unique<TSDFMolecule>();
+    const TAcidID ala = AcidIDFromName(u"Ala", 2), gly = AcidIDFromName(u"Gly", 2);
+    m->CreateBioSequence({ala, gly}, true);
+    TAtom* end = m->AddAtom(c.EndAtom);
+    TAtom* last = m->AtomPtr(1);
+    m->SetBond(last, end, AtomSubMol(last)->GetDefAttachAtomNum(2), 0, 1, true);
+    std::unique_ptr<ISGroupExport> e = MakeSGroupExport(*m, 1, -1);
+    auto& x = static_cast<TCTSGExporter&>(*e);
+    std::vector<TSDFSGroup*> data;
+    for (TSDFSGroup* g : *x.SGroups)
+      if (g->SGType == u"DAT") data.push_back(g);
+    if (!c.Described) {
+      EXPECT_TRUE(data.empty());
+      continue;
+    }
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0]->SGFieldDescription, u"KWLT:modification");
+    EXPECT_EQ(data[0]->SGData.size(), 1u);
+    // The glycine's group (the second residue group) and its atoms.
+    TSDFSGroup* glyGroup = nullptr;
+    for (TSDFSGroup* g : *x.SGroups)
+      if (g->SGType == u"SUP" && g->SGSubscript == AtomSubMolLabel(*m, 2)) glyGroup = g;
+    ASSERT_NE(glyGroup, nullptr);
+    EXPECT_EQ(data[0]->SGAtomList, glyGroup->SGAtomList);
+  }
 }
 
 } // namespace
