@@ -37,6 +37,7 @@ bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t
 void AddEnhStereoToPropsBlock(TCTab& Table, std::unique_ptr<TEnhStereoColl> Coll);
 
 class TCTab3000;
+class TAtomLine3000;
 
 // ---- What the S-group exporter supplies ----
 
@@ -54,6 +55,8 @@ public:
   // The groups handed to a V3000 table written from Molecule(), numbered after its own
   // groups, with their crossing bonds over its bond lines. Nothing by default.
   virtual void OutToCTab3000(TCTab3000& Table) {}
+  // Fills the V3000 line of atom AtomNum of Molecule() when it is a template atom.
+  virtual bool AddTemplateInfo(int32_t AtomNum, TAtomLine3000& Line) { return false; }
 };
 // Makes the export over a copy of Mol (never Mol itself) with those coordinate scales.
 // Filled by the S-group export; empty: no S-groups, the molecule's own atoms are written.

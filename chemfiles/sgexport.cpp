@@ -7,6 +7,8 @@
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfline.h"
 #include "chemfiles/lines3000.h"
+#include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/templates3000.h"
 #include "molecule/anhydride.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/biosubmol.h"
@@ -148,9 +150,59 @@ void TCTSGExporter::AddAttachPoints(TSDFSGroup& G) {
   }
 }
 
+bool TCTSGExporter::IsAcidToBeTemplated(TAbstractAtom BioAtom) {
+  if (!Cls(*P).HasTemplateBioSubMol(BioAtom)) return false;
+  IBioSubMol* r = Cls(*P).GetIBioSubMol(BioAtom);
+  return r && r->GetAcidID() < AcidsToBeTemplated.size() && AcidsToBeTemplated.test(r->GetAcidID());
+}
+
+void TCTSGExporter::CollectTemplates() {
+  std::bitset<256> seen;
+  P->ForEachBioAtom([&](TAbstractAtom A) {
+    if (!Cls(*P).HasTemplateBioSubMol(A)) return;
+    IBioSubMol* r = Cls(*P).GetIBioSubMol(A);
+    const TAcidID id = r ? r->GetAcidID() : 0;
+    if (id > 255 || IsDAcidID(id)) return;
+    if (!seen.test(id)) {
+      seen.set(id);
+      return;
+    }
+    if (AcidsToBeTemplated.test(id)) return;
+    AcidsToBeTemplated.set(id);
+    auto t = std::make_unique<TSDF3000Template>(static_cast<int32_t>(Templates.size()) + 1,
+                                                u"AA/" + r->GetAbbreviation() + u"/" + r->GetLetter());
+    if (std::unique_ptr<TMolecule> one = MoleculeOfResidueAtom(*ProxyAtom(A))) t->MolFile = MolFileOfMolecule(*one);
+    Templates.push_back(std::move(t));
+  });
+}
+
+void TCTSGExporter::AddTemplateInfoToAtomLine(TAbstractAtom BioAtom, TAtomLine3000& AtomLine) {
+  IBioSubMol* r = Cls(*P).GetIBioSubMol(BioAtom);
+  if (!r) return;
+  AtomLine.TemplateClass = u"AA";
+  AtomLine.AttachOrders = std::make_unique<TSDF3000AttachOrders>();
+  AtomLine.Symbol = r->GetAbbreviation();
+  AtomLine.LongName.clear();
+  for (int32_t k = 1; k <= 4; ++k) {
+    TAtom* def = r->GetDefAttachAtom(k);
+    if (!def) continue;
+    for (int32_t j = P->NeighsCount(BioAtom); j >= 1; --j)
+      if (P->GetBondSubMolAtom(BioAtom, j, TWhichSubMolAtom::smaThisAtom) == def)
+        AtomLine.AttachOrders->push_back({P->AtomIndex(P->GetNeigh(BioAtom, j)) + 1, 0, AttachPointLabel(k)});
+  }
+}
+
+bool TCTSGExporter::AddTemplateInfo(int32_t AtomNum, TAtomLine3000& AtomLine) {
+  TAbstractAtom a = P->GetAtom(AtomNum - 1);
+  if (!UseTemplates || !a || !IsAcidToBeTemplated(a)) return false;
+  AddTemplateInfoToAtomLine(a, AtomLine);
+  return true;
+}
+
 void TCTSGExporter::ExpandBioAtomsAndMakeSGroups() {
   SGroups = std::make_unique<TSDFSGroups>();
   if (P->GetBioSequencesCount() == 0) return;
+  if (UseTemplates) CollectTemplates();
   // The working copy is ours; marks 1 and 2 are cleared and left clear.
   P->SetAtomsMark(kExpMarkGroup, 0, nullptr);
   P->SetAtomsMark(kExpMarkAttach, 0, nullptr);
@@ -180,6 +232,7 @@ void TCTSGExporter::ExpandBioAtomsAndMakeSGroups() {
     for (TAbstractAtom a : atoms) {
       auto d = descriptions.find(a);
       if (d != descriptions.end()) describedGroups[CountSGroups() + 1] = d->second;
+      else if (UseTemplates && IsAcidToBeTemplated(a)) continue;
       const int32_t before = CountSGroups();
       MakeResidueSGroup(a);
       if (descView && first && CountSGroups() > before) {
@@ -245,6 +298,9 @@ void TCTSGExporter::OutToCTab3000(TCTab3000& CTab) {
     line->Poly.reset(g);
     CTab.AddSGroup(std::move(line));
   }
+  if (!Templates.empty() && !CTab.Templates) CTab.Templates = std::make_unique<TSDF3000Templates>();
+  for (std::unique_ptr<TSDF3000Template>& t : Templates) CTab.Templates->Add(std::move(t));
+  Templates.clear();
 }
 
 std::unique_ptr<TAbstrBsqPacker> TSDFSGExporter::CreatePacker() {
@@ -256,12 +312,26 @@ void TSDFSGExporter::ExpandBioAtomsAndMakeSGroups() {
   Work->MakeRingBonds(false, false);
 }
 
-std::unique_ptr<ISGroupExport> MakeSGroupExport(TMolecule& Mol, double XScale, double YScale) {
+namespace {
+
+std::unique_ptr<ISGroupExport> MakeExport(TMolecule& Mol, double XScale, double YScale,
+                                          bool UseTemplates) {
   if (!Mol.HasBioSequences()) return nullptr;
   auto e = std::make_unique<TSDFSGExporter>(Mol, static_cast<float>(XScale),
-                                            static_cast<float>(YScale), false);
+                                            static_cast<float>(YScale), UseTemplates);
   e->ExpandBioAtomsAndMakeSGroups();
   return e;
+}
+
+} // namespace
+
+std::unique_ptr<ISGroupExport> MakeSGroupExport(TMolecule& Mol, double XScale, double YScale) {
+  return MakeExport(Mol, XScale, YScale, false);
+}
+
+std::unique_ptr<ISGroupExport> MakeSGroupExportWithTemplates(TMolecule& Mol, double XScale,
+                                                             double YScale) {
+  return MakeExport(Mol, XScale, YScale, true);
 }
 
 void InitSGExport() { SGroupExportHook = MakeSGroupExport; }

@@ -8,8 +8,10 @@
 // Marks of the working copy while expanding: mark 1 the residue group an atom came from,
 // mark 2 the attachment number (1-4) of a residue's attachment atom.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -18,7 +20,9 @@
 #include "molecule/molproxy.h"
 
 class TAbstrBsqPacker;
+class TAtomLine3000;
 class TCTab3000;
+class TSDF3000Template;
 
 inline constexpr int32_t kExpMarkGroup = 1;
 inline constexpr int32_t kExpMarkAttach = 2;
@@ -42,6 +46,10 @@ public:
   // SGBondList of every "SUP" group: the 1-based numbers of the bond pairs with exactly
   // one atom in the group.
   void AddCrossingBondPairs(const std::vector<std::pair<int32_t, int32_t>>& Bonds);
+  // The atom has a template residue whose acid is written as a template.
+  bool IsAcidToBeTemplated(TAbstractAtom BioAtom);
+  // The template class, symbol and attachment orders of a template atom's line.
+  void AddTemplateInfoToAtomLine(TAbstractAtom BioAtom, TAtomLine3000& AtomLine);
   // The residue's text when it needs a description (false otherwise).
   bool DescribeResidue(TAbstractAtom Atom, std::u16string& Text);
 
@@ -52,16 +60,21 @@ public:
   void OutToCTab2000(TCTab& Table) override;
   // Every group handed to the V3000 table as a new S-group record.
   void OutToCTab3000(TCTab3000& CTab) override;
+  bool AddTemplateInfo(int32_t AtomNum, TAtomLine3000& AtomLine) override;
 
   float XScale, YScale;
   bool UseTemplates;
   std::unique_ptr<TSDFSGroups> SGroups;
+  std::bitset<256> AcidsToBeTemplated;
+  std::vector<std::unique_ptr<TSDF3000Template>> Templates;
 
 protected:
   std::unique_ptr<TMolecule> Work;
   std::unique_ptr<TAbstractMolProxy> P;
 
 private:
+  // A residue that occurs twice is written once as a template.
+  void CollectTemplates();
   void MakeResidueSGroup(TAbstractAtom Atom);
   void AddResidueNames(TAbstractAtom Atom, TSDFSGroup& G);
   void AddAttachPoints(TSDFSGroup& G);
@@ -77,8 +90,11 @@ public:
   void ExpandBioAtomsAndMakeSGroups() override;
 };
 
-// The export the writers use: nil for a molecule without bio sequences.
+// The export the writers use: nil for a molecule without bio sequences. The V3000 table
+// asks for templates.
 std::unique_ptr<ISGroupExport> MakeSGroupExport(TMolecule& Mol, double XScale, double YScale);
+std::unique_ptr<ISGroupExport> MakeSGroupExportWithTemplates(TMolecule& Mol, double XScale,
+                                                             double YScale);
 
 void InitSGExport();
 void DoneSGExport();

@@ -158,4 +158,26 @@ TEST_F(SGExport, ResidueCarryingAMethylIsDescribed) {
   }
 }
 
+TEST_F(SGExport, RepeatedResiduesBecomeOneTemplateInV3000) {
+  auto m = Tripeptide();
+  const std::string text = Written(*m, sExportTo3000Always);
+  auto count = [&](std::string_view What) {
+    int n = 0;
+    for (size_t p = text.find(What); p != std::string::npos; p = text.find(What, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("M  V30 TEMPLATE "), 1) << text;
+  EXPECT_NE(text.find("TEMPLATE 1 AA/Ala/A"), std::string::npos) << text;
+  // Atom lines of the main table with the template class: the two alanines.
+  const std::string main = text.substr(0, text.find("BEGIN TEMPLATE"));
+  int templateAtoms = 0, supGroups = 0;
+  for (size_t p = main.find("CLASS=AA"); p != std::string::npos; p = main.find("CLASS=AA", p + 1)) {
+    const size_t lineStart = main.rfind('\n', p) + 1;
+    if (main.compare(lineStart, 12, "M  V30 1 SUP") == 0 || main.find(" SUP ", lineStart) < p) ++supGroups;
+    else ++templateAtoms;
+  }
+  EXPECT_EQ(templateAtoms, 2) << text;
+  EXPECT_EQ(supGroups, 1) << text;
+}
+
 } // namespace
