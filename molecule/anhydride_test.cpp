@@ -31,6 +31,8 @@ protected:
     int32_t bearer = res->AtomPtr(oh - 1)->NB[0].N;
     res->SetDefAttachAtomNum(3, bearer);
     res->DeleteAtom(oh, false);
+    // A reader gives the bearer its implicit hydrogen.
+    res->CorrectAllNh();
     // Read in another atom order than the template's.
     const int32_t n = res->AtomsCount();
     TDynInt32Array back(n + 1, 0);

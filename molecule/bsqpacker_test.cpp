@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "molecule/anhydride.h"
-#include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/bioseqmatch.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculeproxy.h"
-#include "molecule/molresearch.h"
-#include "molecule/valence.h"
 
 namespace {
 
@@ -21,18 +18,6 @@ constexpr TAcidID kAla = 9, kSer = 10, kGly = 13;
 
 class BsqPackerTest : public bsqtest::TResidueMatching {
 protected:
-  // Hydrogens as the program computes them: implicit hydrogens and their correction.
-  void SetUp() override {
-    InitValence();
-    InitAtomParams();
-    InitMolResearch();
-    TResidueMatching::SetUp();
-  }
-  void TearDown() override {
-    TResidueMatching::TearDown();
-    DoneMolResearch();
-    DoneAtomParams();
-  }
   static std::vector<std::u16string> Names(TMolecule* M, const TDynInt32Array& Nums) {
     std::vector<std::u16string> r;
     for (int32_t n : Nums) r.push_back(M->AtomPtr(n - 1)->Name);
