@@ -13,6 +13,8 @@
 #include "chemcalc/masscalc.h"
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/sdfsgconvert.h"
+#include "chemfiles/sgexport.h"
 #include "containers/blockops.h"
 #include "containers/iterator.h"
 #include "containers/zyxlocks.h"
@@ -108,6 +110,10 @@ std::array Modules{
     TModule{"ctab3000", InitCTab3000, DoneCTab3000},
     // The reader builds records and reads label molecules through the writers.
     TModule{"sdfmolwrite", InitSDFMolWrite, DoneSDFMolWrite},
+    // S-groups into molecule structures, multiple groups folded; bio sequences written as
+    // superatom groups.
+    TModule{"sdfsgconvert", InitSDFSGConvert, DoneSDFSGConvert},
+    TModule{"sgexport", InitSGExport, DoneSGExport},
     // Chemical calculations: the isotope table, built from the element table.
     TModule{"masscalc", InitMassCalc, DoneMassCalc},
     // The molfile-text check kekulizes through its slot.

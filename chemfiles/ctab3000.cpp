@@ -6,6 +6,7 @@
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sgexport.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
@@ -421,11 +422,17 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
   return true;
 }
 
-void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
+void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates) {
   // Step 1.
   if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
-  // Step 2: the bio-sequence exporter belongs to the S-group export.
-  if (Mol.HasBioSequences()) RaiseFail();
+  // Step 2: bio sequences are written as the S-groups of an expanded copy, which has none.
+  if (Mol.HasBioSequences()) {
+    std::unique_ptr<ISGroupExport> exporter = MakeSGroupExportWithTemplates(Mol, XYScale, -XYScale);
+    if (!exporter || exporter->Molecule().HasBioSequences()) RaiseFail();
+    InitMol(exporter->Molecule(), Options, exporter.get());
+    exporter->OutToCTab3000(*this);
+    return;
+  }
   // Step 3: atoms.
   const int32_t n = Mol.AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {
@@ -454,6 +461,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
     line->Numbering = a.AtomLabel;
     if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))
       AddExpLab(i, TextLines(text));
+    if (Templates) Templates->AddTemplateInfo(i, *line);
     AtomLines->Insert(line.release());
   }
   // Step 4: bonds, each once from its lower-numbered atom.

@@ -36,6 +36,9 @@ bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t
 // For each group a text line "M  ZZO" (number, label), then its atoms as integer values.
 void AddEnhStereoToPropsBlock(TCTab& Table, std::unique_ptr<TEnhStereoColl> Coll);
 
+class TCTab3000;
+class TAtomLine3000;
+
 // ---- What the S-group exporter supplies ----
 
 // The S-group export of one write: a working copy of the molecule with its bio atoms
@@ -49,6 +52,11 @@ public:
   virtual void AddCrossingBonds(TCTab& Table) = 0;
   // The groups as V2000 S-group lines.
   virtual void OutToCTab2000(TCTab& Table) = 0;
+  // The groups handed to a V3000 table written from Molecule(), numbered after its own
+  // groups, with their crossing bonds over its bond lines. Nothing by default.
+  virtual void OutToCTab3000(TCTab3000& Table) {}
+  // Fills the V3000 line of atom AtomNum of Molecule() when it is a template atom.
+  virtual bool AddTemplateInfo(int32_t AtomNum, TAtomLine3000& Line) { return false; }
 };
 // Makes the export over a copy of Mol (never Mol itself) with those coordinate scales.
 // Filled by the S-group export; empty: no S-groups, the molecule's own atoms are written.
