@@ -86,9 +86,17 @@ void** MarshalOutParams(const TAddOnParams& Params) {
   return key;
 }
 
-// No exception may reach the host: its message becomes the add-on's last error.
+// The message of a failed start-up; empty when the library started.
+std::u16string& StartupError() {
+  static std::u16string e;
+  return e;
+}
+
+// No exception may reach the host: its message becomes the add-on's last error. After a
+// failed start-up every export answers Failed.
 template <class R, class F>
 R Guarded(R Failed, F&& Body) {
+  if (!StartupError().empty()) return Failed;
   try {
     return Body();
   } catch (const std::exception& e) {
@@ -100,6 +108,12 @@ R Guarded(R Failed, F&& Body) {
 }
 
 } // namespace
+
+void SetStartupFailure(std::u16string_view Message) {
+  StartupError() = Message.empty() ? std::u16string(u"Unknown error") : std::u16string(Message);
+}
+
+void ClearStartupFailure() { StartupError().clear(); }
 
 void InitAddOnExp() {
   if (!OutParamsColl) OutParamsColl = std::make_unique<TAddOnParams>(TInOutParamTypes::iopt_OUT);
@@ -137,6 +151,10 @@ TBX_EXPORT void TBX_STDCALL aoGetNameAndDescription(char* Name, int32_t NameSize
 }
 
 TBX_EXPORT void TBX_STDCALL aoGetLastError(char* Buffer, int32_t Size) {
+  if (!StartupError().empty()) {
+    StrToAnsiBuf(Buffer, StartupError(), Size);
+    return;
+  }
   Guarded(0, [&] {
     if (AddOnObject) StrToAnsiBuf(Buffer, AddOnObject->GetLastError(), Size);
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "addon/addonimpl.h"
 #include "platform/export.h"
@@ -75,6 +76,10 @@ static_assert(sizeof(void*) != 8 ||
 extern std::unique_ptr<TAddOnParams> OutParamsColl;
 void InitAddOnExp();
 void DoneAddOnExp();
+// A start-up that failed: every export answers false (nothing, 0) and the last error is
+// Message until ClearStartupFailure.
+void SetStartupFailure(std::u16string_view Message);
+void ClearStartupFailure();
 
 bool ExecuteAddOnCommand(int32_t CmdID, plat::TWndHandle ParentWnd, TStartFinish StartFinish,
                          void** InParams, void*** OutParams);

@@ -274,18 +274,3 @@ bool TAddOnObject::FindCommandInfoInternal(int32_t CmdID, TStartFinish StartFini
   return StartFinish != TStartFinish::sfNormal;
 }
 
-// ---- The application's help file ----
-
-namespace {
-// Set while the library starts: a function's static is there before any module's start-up.
-std::u16string& AppHelpFileVar() {
-  static std::u16string f;
-  return f;
-}
-} // namespace
-
-void SetAppHelpFile(const std::u16string& FileName) {
-  if (FileName != AppHelpFileVar()) AppHelpFileVar() = FileName;
-}
-
-const std::u16string& AppHelpFile() { return AppHelpFileVar(); }

@@ -7,6 +7,7 @@
 
 #include "addon/addoncst.h"
 #include "core/coll.h"
+#include "gui/winobj/helpcalls.h"
 #include "platform/com.h"
 #include "platform/msgbox.h"
 
@@ -201,6 +202,3 @@ private:
   std::unique_ptr<TAddOnCommandInfoColl> fstart_ci, fnormal_ci, ffinish_ci;
 };
 
-// The application's help file; stored only when it differs from the one set last.
-void SetAppHelpFile(const std::u16string& FileName);
-const std::u16string& AppHelpFile();

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "chemcalc/cleandll.h"
+#include "chemfiles/ctfline.h"
+#include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "core/rgeom.h"
 #include "molecule/atomparams.h"
@@ -76,8 +78,8 @@ void AlignFragment(TMolecule* M, TMolecule* F, int32_t R, int32_t A, int32_t N, 
       t->Xr = float(t->X), t->Yr = float(t->Y), t->Zr = 0;
       t->HasRealCoord = true;
     }
-    const double fm = MeanBondLength(F, true);
-    const double k = fm != 0 ? MeanBondLength(M, true) / fm : 1;
+    const double fm = MeanBondLength(*F, true);
+    const double k = fm != 0 ? MeanBondLength(*M, true) / fm : 1;
     for (int32_t i = 1; i <= F->AtomsCount(); ++i) {
       TAtom* t = F->AtomPtr(i - 1);
       t->Xr = float(t->Xr * k), t->Yr = float(t->Yr * k);
@@ -89,17 +91,9 @@ void AlignFragment(TMolecule* M, TMolecule* F, int32_t R, int32_t A, int32_t N, 
 
 } // namespace
 
-double MeanBondLength(const TMolecule* M, bool UseReal) {
-  if (!M) return 0;
-  double sum = 0;
-  int32_t n = 0;
-  ForEachBond(M, [&](int32_t A, int32_t B) { sum += BondLength(M, A, B, UseReal), ++n; });
-  return n ? sum / n : 0;
-}
-
 double TypicalBondLength(const TMolecule* M) {
   if (!M) return 0;
-  const double mean = MeanBondLength(M, false);
+  const double mean = MeanBondLength(*M, false);
   double best = 0, bestDiff = std::numeric_limits<double>::infinity();
   ForEachBond(M, [&](int32_t A, int32_t B) {
     const double len = BondLength(M, A, B, false);
@@ -274,7 +268,14 @@ namespace {
 void ExpandLabelAtoms(TSDFMolecule& Mol) { ExpandAbbreviations(&Mol); }
 } // namespace
 
-void InitAbbrExpand() { ExpandLabelAtomsHook = &ExpandLabelAtoms; }
+void InitAbbrExpand() {
+  ExpandLabelAtomsHook = &ExpandLabelAtoms;
+  ExpandAbbreviationsHook = &ExpandAbbreviations;
+  LayoutMoleculeWithoutCoordsHook = &LayoutMoleculeWithoutCoords;
+}
 void DoneAbbrExpand() {
   if (ExpandLabelAtomsHook == &ExpandLabelAtoms) ExpandLabelAtomsHook = nullptr;
+  if (ExpandAbbreviationsHook == &ExpandAbbreviations) ExpandAbbreviationsHook = nullptr;
+  if (LayoutMoleculeWithoutCoordsHook == &LayoutMoleculeWithoutCoords)
+    LayoutMoleculeWithoutCoordsHook = nullptr;
 }

@@ -1,7 +1,7 @@
 // Two users of the clean-up library: abbreviation atoms (long names such as protecting-group
 // labels) replaced by their laid-out fragments fitted onto the abbreviation's bond, and a 2D
 // layout for molecules read without coordinates, fragments side by side. Beside them the
-// bond-length geometry the connection-table layer uses as well.
+// bond-length geometry (the mean bond length is the connection-table layer's).
 #pragma once
 #include <cstdint>
 
@@ -21,8 +21,6 @@ bool ExpandAbbreviatedAtom(TMolecule* M, int32_t a, TCleanDLL* Library);
 // atoms, and spreads its fragments in a row. Without the library nothing changes.
 void LayoutMoleculeWithoutCoords(TSDFMolecule* M);
 
-// Mean length of the bonds, each once; from Xr, Yr with UseReal. 0 without bonds.
-double MeanBondLength(const TMolecule* M, bool UseReal);
 // The length of the first bond closest to the mean; 0 without bonds.
 double TypicalBondLength(const TMolecule* M);
 // Scales X, Y so that the typical bond gets length L (ties rounded to even).
@@ -34,6 +32,6 @@ int32_t AverageBondLength(const TMolecule* M);
 // HasRealCoord on every atom.
 void SpreadFragments(TMolecule* M, int32_t Gap);
 
-// Fills the reader's expansion slot.
+// Fills the reader's expansion slot and the molfile-text layer's expansion and layout slots.
 void InitAbbrExpand();
 void DoneAbbrExpand();

@@ -7,6 +7,8 @@
 #include "chemcalc/clean_testutil.h"
 #include "chemcalc/cleandll.h"
 #include "chemcalc/cleanstandin.h"
+#include "chemfiles/ctfline.h"
+#include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "molecule/explabels.h"
 
@@ -57,7 +59,7 @@ TEST(BondGeometry, AverageBondLengthCountsAHundredInTheSum) {
   TMolecule none;
   none.AddAtom(u"C ");
   EXPECT_EQ(AverageBondLength(&none), 100);
-  EXPECT_EQ(MeanBondLength(&none, false), 0);
+  EXPECT_EQ(MeanBondLength(none, false), 0);
 }
 
 TEST(BondGeometry, TypicalBondIsTheFirstClosestToTheMean) {
@@ -65,7 +67,7 @@ TEST(BondGeometry, TypicalBondIsTheFirstClosestToTheMean) {
   auto m = BuildMol({u"C ", u"C ", u"C ", u"C "}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
   const int32_t x[] = {0, 10, 40, 60};
   for (int32_t i = 0; i < 4; ++i) m->AtomPtr(i)->X = x[i];
-  EXPECT_DOUBLE_EQ(MeanBondLength(m.get(), false), 20);
+  EXPECT_DOUBLE_EQ(MeanBondLength(*m, false), 20);
   EXPECT_DOUBLE_EQ(TypicalBondLength(m.get()), 20);
   ScaleToBondLength(m.get(), 10000);
   EXPECT_EQ(m->GetX(2), 5000);
@@ -170,8 +172,12 @@ TEST_F(AbbrExpand, TheReaderExpandsThroughItsSlot) {
     ExpandLabelAtomsHook(s);
     EXPECT_EQ(s.AtomsCount(), 7);
   }
+  EXPECT_EQ(ExpandAbbreviationsHook, &ExpandAbbreviations);
+  EXPECT_EQ(LayoutMoleculeWithoutCoordsHook, &LayoutMoleculeWithoutCoords);
   DoneAbbrExpand();
   EXPECT_EQ(ExpandLabelAtomsHook, nullptr);
+  EXPECT_EQ(ExpandAbbreviationsHook, nullptr);
+  EXPECT_EQ(LayoutMoleculeWithoutCoordsHook, nullptr);
 }
 
 } // namespace

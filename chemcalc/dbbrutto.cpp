@@ -48,21 +48,8 @@ bool HasMonomers(const TMolecule* Mol) {
   return Mol->MonomersOrNil() && Mol->MonomersOrNil()->Count() > 0;
 }
 
-// The comparison keys the formula reads. Until the perception module fills the slot, the
-// monomer and distributed-charge keys are written here.
-void PrepareFormulaKeys(TMolecule* Mol) {
-  if (PrepareForCompareHook) {
-    PrepareForCompareHook(Mol, false, false);
-    return;
-  }
-  TMolDataMonomers* monomers = Mol->MonomersOrNil();
-  TMolDataDistrCharges* charges = Mol->DistrChargesOrNil();
-  for (int32_t n = 1; n <= Mol->AtomsCount(); ++n) {
-    TAtom* a = Mol->AtomPtr(n - 1);
-    if (monomers && monomers->Count() > 0) a->MonomerIndex = monomers->GetAtomStrForCompare(n);
-    if (charges && charges->Count() > 0) a->DelocIndex = charges->GetAtomStrForCompare(n);
-  }
-}
+// The comparison keys the formula reads (monomers, distributed charges).
+void PrepareFormulaKeys(TMolecule* Mol) { Mol->PrepareForCompare(false, false); }
 
 std::unique_ptr<TBruttoFormulaItem> CloneItem(const TBruttoFormulaItem& It) {
   auto c = std::make_unique<TBruttoFormulaItem>(u"", It.Count, It.Isotope, It.Charge);

@@ -52,10 +52,12 @@ using TInchiReadMolFileProc = std::unique_ptr<TMolecule> (*)(const std::u16strin
 std::unique_ptr<TMolecule> InchiReadMolFile(const std::u16string& FileName);
 inline TInchiReadMolFileProc InchiReadMolFileHook = &InchiReadMolFile;
 
-// Writes Mol as one MOL record to the file (created for writing); false on an I/O error.
-// Empty: nothing is written (no structure from an InChI).
+// Writes Mol as one MOL record (no write options) to the file created for writing; false
+// on an I/O error.
+bool InchiWriteMolFile(TSDFMolecule& Mol, const std::u16string& FileName);
+// The writer used; tests put a fake here.
 using TInchiWriteMolFileProc = bool (*)(TSDFMolecule& Mol, const std::u16string& FileName);
-inline TInchiWriteMolFileProc InchiWriteMolFileHook = nullptr;
+inline TInchiWriteMolFileProc InchiWriteMolFileHook = &InchiWriteMolFile;
 
 // ---- Options ----
 

@@ -9,6 +9,7 @@
 #include "chemcalc/stereo.h"
 #include "chemcalc/stereodescr.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/textfile.h"
 #include "containers/zyxlocks.h"
 #include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
@@ -146,7 +147,19 @@ std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const inchi_OutputStruct& Ou
   LayoutMoleculeWithoutCoords(m.get());
   Apply0DStereo(*m, Out);
   m->MakeRingBonds(false, false);
+  m->RefreshSDF({});
   return m;
+}
+
+bool InchiWriteMolFile(TSDFMolecule& Mol, const std::u16string& FileName) {
+  TTextFile f;
+  if (!AssignTextFileName(f, FileName)) return false;
+  f.Rewrite();
+  if (f.IOResult() != ioOk) return false;
+  Mol.Write(f, false, {});
+  const bool written = f.IOResult() == ioOk;
+  f.Close();
+  return written && f.IOResult() == ioOk;
 }
 
 std::unique_ptr<TSDFMolecule> TINChI_DLL::StructForInchi(const std::u16string& Inchi) {

@@ -145,9 +145,16 @@ TEST_F(InchiStructLibrary, BadInchiGivesNilAndTheLibraryMessage) {
   EXPECT_EQ(Handler->DLL->LastINChI, u"InChI=1S/garbage");
 }
 
-TEST_F(InchiStructLibrary, WithoutTheWriterNoFileStructureIsRead) {
-  ASSERT_EQ(InchiWriteMolFileHook, nullptr);
-  EXPECT_FALSE(Handler->GetStructureByInchi(u"InChI=1S/CH4/h1H4"));
+TEST_F(InchiStructLibrary, StructureThroughTheTemporaryFile) {
+  auto drawn = ReadMol(stereotest::k_l_alanine);
+  const std::u16string inchi = InchiOf(drawn.get());
+  auto m = Handler->GetStructureByInchi(inchi);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(InchiOf(m.get()), inchi);
+  // A writer that fails: nil.
+  InchiWriteMolFileHook = [](TSDFMolecule&, const std::u16string&) { return false; };
+  EXPECT_FALSE(Handler->GetStructureByInchi(inchi));
+  InchiWriteMolFileHook = &InchiWriteMolFile;
 }
 
 #endif

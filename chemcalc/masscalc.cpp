@@ -10,6 +10,7 @@
 #include "chemcalc/namepref.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/molbrutto.h"
 #include "molecule/molhooks.h"
 
 namespace {
@@ -314,9 +315,29 @@ double TMassCalculator::GetMaxMass(int32_t aDivFactor, TIonizationMode aIonizeMo
 
 // ---- Start-up ----
 
+namespace {
+
+double MolAtomMass(TMoleculeMassType MassType, std::u16string_view Name, int32_t Isotope) {
+  return Isotope > 0 ? IsotopeMass(MassType, Name, Isotope) : ElementMass(MassType, Name);
+}
+
+bool MolLabelMass(std::u16string_view Label, TMoleculeMassType MassType, double& Mass) {
+  if (TMarkushMassCalculator::IsMarkushMassSubName(Label)) {
+    Mass = TMarkushMassCalculator::CalcMarkushSubNameMass(Label, MassType);
+    return true;
+  }
+  const TBruttoFormulaColl* f = CachedFormula(Label);
+  if (!f) return false;
+  Mass = f->CalcMass(MassType);
+  return true;
+}
+
+} // namespace
+
 void InitMassCalc() {
   InitBruttoFormula();
   MarkushMassSubNameHook = TMarkushMassCalculator::IsMarkushMassSubName;
+  MolMassHooks = {MolAtomMass, MolLabelMass, CompareFormulaTexts};
   TMassCalculator calc;
   calc.SetFormula(u"H");
   calc.GetExactMass();
@@ -327,5 +348,6 @@ void DoneMassCalc() {
   DoneNamePref();
   FreeIsotopeData();
   MarkushMassSubNameHook = nullptr;
+  MolMassHooks = {};
   DoneBruttoFormula();
 }

@@ -261,3 +261,25 @@ TEST_F(MassCalcTest, StartUpFillsTheSlots) {
   EXPECT_EQ(MarkushMassSubNameHook, nullptr);
   EXPECT_EQ(TMarkushMassCalculator::CalcMarkushSubNameMass(u"[-H2O]", mt_Nominal), 0);
 }
+
+// The molecule's own mass texts weigh through the slots the start-up fills.
+TEST_F(MassCalcTest, MoleculeMassesThroughTheStartUp) {
+  auto water = MakeMol({u"O"}, {});
+  water->SetNh(1, 2);
+  auto labelled = MakeMol({u"C", u"C", u"C"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  labelled->SetNh(1, 3);
+  labelled->SetNh(2, 2);
+  labelled->SetLongName(3, u"OH");
+  auto unknown = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  unknown->SetNh(1, 3);
+  unknown->SetLongName(2, u"Xq9");
+  InitMassCalc();
+  EXPECT_EQ(water->CalcMassStr(mt_FW, false, false), u"18.0153");
+  EXPECT_EQ(water->CalcMassStr(mt_Monoisotopic, false, false), u"18.010565");
+  EXPECT_EQ(water->CalcMassStr(mt_Nominal, false, false), u"18");
+  // Ethanol with its hydroxyl as a label read as a formula.
+  EXPECT_EQ(labelled->CalcMassStr(mt_Monoisotopic, false, false), u"46.041865");
+  EXPECT_EQ(unknown->CalcMassStr(mt_FW, false, false), u"15.0345+?");
+  DoneMassCalc();
+  EXPECT_EQ(water->CalcMassStr(mt_FW, false, false), u"");
+}

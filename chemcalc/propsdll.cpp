@@ -1,11 +1,13 @@
 #include "chemcalc/propsdll.h"
 
 #include <array>
+#include <optional>
 #include <cstring>
 #include <vector>
 
 #include "chemcalc/propsstandin.h"
 #include "chemfiles/coll3000.h"
+#include "chemfiles/molfiletext.h"
 #include "containers/zyxlocks.h"
 #include "core/memstreams.h"
 #include "core/zyxrootdir.h"
@@ -66,6 +68,14 @@ std::string StoredForm(TMolecule* Mol) {
 }
 
 } // namespace
+
+std::string PropsMolfileText(TMolecule* Mol, uint32_t Options, std::u16string& Error) {
+  Error.clear();
+  std::optional<std::string> text = MolToMolfileText(Mol, Options);
+  if (text && !text->empty()) return *text;
+  TakeMol2StrError(Error);
+  return {};
+}
 
 TPropsEntries PropsEntriesOf(plat::TModuleHandle Lib) {
   TPropsEntries e;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "chemfiles/molfiletext.h"
 #include "containers/rbmaps.h"
 #include "core/zyxsys.h"
 #include "molecule/moleculs.h"
@@ -20,8 +21,9 @@ class TEnhStereoColl;
 
 inline constexpr std::u16string_view PropsLockName = u"propsdll";
 inline constexpr std::u16string_view PropsLibraryName = u"QUORVEL.DLL";
-// Molfile-text option asked for inside the enhanced-stereo collection.
-inline constexpr uint32_t MolfileTextForEnhStereo = 0x4000000;
+// Molfile-text option asked for inside the enhanced-stereo collection (no enhanced stereo
+// written, so that the collection does not ask for itself).
+inline constexpr uint32_t MolfileTextForEnhStereo = m2sNoEnhStereo;
 // The options of the stereo-mark requests.
 inline constexpr int32_t DefaultStereoMarkOptions = 5;
 // Buffer sizes the library relies on.
@@ -79,10 +81,12 @@ std::u16string PropsDllPath(std::u16string_view Folder);
 // ---- Slots of other modules ----
 
 // The molfile text of a molecule with the writer's option bits, in the system code page;
-// empty with Error set when it cannot be written. Empty slot: no text and no error.
+// empty with Error set when it cannot be written (the molfile-text layer's last error).
+std::string PropsMolfileText(TMolecule* Mol, uint32_t Options, std::u16string& Error);
+// The conversion used; tests put a fake here.
 using TPropsMolfileTextProc = std::string (*)(TMolecule* Mol, uint32_t Options,
                                               std::u16string& Error);
-inline TPropsMolfileTextProc PropsMolfileTextHook = nullptr;
+inline TPropsMolfileTextProc PropsMolfileTextHook = &PropsMolfileText;
 
 // The menu of the property list, built by the window layer. Empty slot: no menu.
 class TPropsMenuBuilder {

@@ -55,7 +55,7 @@ protected:
     disposed = 0;
   }
   void TearDown() override {
-    PropsMolfileTextHook = nullptr;
+    PropsMolfileTextHook = &PropsMolfileText;
     CleanTest::TearDown();
   }
 };

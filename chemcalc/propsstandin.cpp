@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "chemcalc/inchi_dll.h"
 #include "chemcalc/stereogeom.h"
+#include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
-#include "chemfiles/textfile.h"
-#include "core/memstreams.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -27,24 +25,10 @@ std::map<intptr_t, std::vector<TMarkItem>> marks;
 intptr_t nextHandle = 1;
 thread_local std::string lastError;
 
-std::unique_ptr<TSDFMolecule> ReadText(const char* Text) {
-  TMemStream s;
-  const size_t n = std::strlen(Text);
-  if (n) s.Write(Text, int32_t(n));
-  s.Seek(0);
-  TTextFile f;
-  if (!AssignTextStream(f, &s)) return nullptr;
-  f.Reset();
-  std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(f);
-  f.Close();
-  return m;
-}
-
 std::unique_ptr<TMolecule> ReadMolecule(const char* MolOrFile, int32_t FromFile) {
   if (!MolOrFile) return nullptr;
   try {
-    if (FromFile) return InchiReadMolFile(plat::AnsiToWide(MolOrFile));
-    return ReadText(MolOrFile);
+    return MolfileToMol(plat::AnsiToWide(MolOrFile), FromFile != 0, m2sNoExpand);
   } catch (const EZYXException&) {
     return nullptr;
   }

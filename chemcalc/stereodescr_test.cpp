@@ -58,7 +58,8 @@ TEST_F(StereoDescr, WedgeFromDescriptorReadsBack) {
     // The methyl: a plain terminal chain bond; the up wedge stays or turns down.
     const int32_t code = m->GetBond(2, 1);
     EXPECT_TRUE(code == 25 || code == 15) << code;
-    EXPECT_EQ(m->GetAtomMark(2, 5), StereoStateNone);
+    // C2 of alanine is a stereocentre.
+    EXPECT_EQ(m->GetAtomMark(2, 5), StereoStatePotential);
     EXPECT_EQ(m->GetAtomMark(6, 5), StereoStateNone);
   }
   // One sense needs the up wedge, the other ends down on the same bond.

@@ -17,6 +17,8 @@ constexpr std::u16string_view kOrPrefix = u"or";
 constexpr std::u16string_view kAndPrefix = u"&";
 constexpr std::u16string_view kAtomsKey = u"ATOMS";
 const std::u16string kStereoAttr = u"Stereo";
+// Index of column 10, the last digit of an attribute line's group number (blank on a value line).
+constexpr size_t kAttrGroupEnd = 9;
 
 void* NumKey(int32_t N) { return reinterpret_cast<void*>(static_cast<intptr_t>(N)); }
 int32_t KeyNum(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(K)); }
@@ -74,7 +76,12 @@ void TEnhStereoColl::ReadEnhStereoProp(const TMolProperty& MP) {
   int32_t group = 0, atom = 0;
   TEnhStereo* g = nullptr;
   cnt = 0;
-  while (MP.GetNextValue(cnt, group, atom)) {
+  // The writer's atom lines are integer attribute lines (group in columns 7-10, then the
+  // count and the atoms); value lines (count in 7-9, then group and atom pairs) are read too.
+  const std::u16string line = MP.FirstLine();
+  const bool attrLine = line.size() > kAttrGroupEnd && line[kAttrGroupEnd] >= u'0' &&
+                        line[kAttrGroupEnd] <= u'9';
+  while (attrLine ? MP.GetNextAttr(cnt, group, atom) : MP.GetNextValue(cnt, group, atom)) {
     if (!g) g = GetAttr(group);
     g->AtomNums.push_back(atom);
   }
@@ -105,6 +112,7 @@ std::u16string EnhStereoLabelOfCollection(std::u16string_view Name) {
 
 std::unique_ptr<TEnhStereoColl> CollectMolEnhStereo(const TMolecule& Mol) {
   auto c = std::make_unique<TEnhStereoColl>();
+  if (!Mol.HasEnhStereo()) return c;
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
     c->AddEnhStereo(i, Mol.GetAtomExtAttrValue(i, kStereoAttr));
   if (UnlabelledChiralAtomsHook)

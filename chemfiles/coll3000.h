@@ -42,7 +42,9 @@ public:
   // Nothing for an empty Name; else the numbers go over the start of the group's atoms.
   void AddEnhStereo(const TDynInt32Array& AtomNums, std::u16string_view Name);
   // One "M  ZZO" line: the label form (group in columns 8-10, a group label from column
-  // 12) names a group; any other line appends its atoms to the group of its first pair.
+  // 12) names a group; any other line appends its atoms to the group of its first pair,
+  // read as the writer's integer attribute line (group, count, atoms) or as a value line
+  // (count, then group and atom pairs).
   void ReadEnhStereoProp(const TMolProperty& MP);
   // Every group with a label on its atoms' "Stereo" attribute.
   void ApplyTo(TMolecule& Mol) const;
@@ -57,7 +59,8 @@ std::u16string EnhStereoCollectionName(std::u16string_view Label);
 std::u16string EnhStereoLabelOfCollection(std::u16string_view Name);
 
 // The enhanced-stereo groups of a molecule for writing: the groups of the atoms' "Stereo"
-// labels, and "abs" for the chiral atoms without one that the stereo code names.
+// labels, and "abs" for the chiral atoms without one that the stereo code names; none when
+// the molecule has no enhanced stereo.
 using TUnlabelledChiralAtomsHook = TDynInt32Array (*)(const TMolecule& Mol);
 // Filled by the stereo perception; empty: no atom counts as an unlabelled chiral atom.
 inline TUnlabelledChiralAtomsHook UnlabelledChiralAtomsHook = nullptr;

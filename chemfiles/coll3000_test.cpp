@@ -83,6 +83,12 @@ TEST(Coll3000, ZZOLinesInBothForms) {
   EXPECT_EQ(c.At(0)->AtomNums, (TDynInt32Array{4, 6}));
   // A label made by name does not take a number already used.
   EXPECT_EQ(c.GetAttr(u"or")->Num, 2);
+  // The writer's form: the group's atoms on an integer attribute line.
+  c.ReadEnhStereoProp(*ZZO(u"M  ZZO   2 or1"));
+  c.ReadEnhStereoProp(*ZZO(u"M  ZZO   2  3   5   7  12"));
+  ASSERT_EQ(c.Count(), 2);
+  EXPECT_EQ(c.At(1)->AttrName, u"or1");
+  EXPECT_EQ(c.At(1)->AtomNums, (TDynInt32Array{5, 7, 12}));
 }
 
 } // namespace

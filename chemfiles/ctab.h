@@ -18,6 +18,18 @@
 class TCTab;
 class TCTab3000;
 class T3DCoordMolecule;
+class TMolecule;
+
+// ---- Write options of MOL and SD files (one byte, bit 2^ordinal per member) ----
+
+enum TSDFMolWriteOption : uint8_t {
+  sdfmwo_Nothing = 0x01,
+  sdfmwo_DoNotChangeH = 0x02,
+  sExportTo3000Always = 0x04,
+  sChooseFormatAutomatically = 0x08,
+  sDoNotWriteEnhStereo = 0x10,
+};
+using TSDFMolWriteOptionsSet = uint8_t;
 
 // Builds the V3000 table of a table whose counts line says " V3000" from its "M  V30" lines.
 // Filled by the V3000 reader; empty (or answering none) leaves the table without one.
@@ -32,6 +44,10 @@ public:
   ~TCTab() override;
   // A deep copy; EFail for no From.
   static std::unique_ptr<TCTab> Copy(const TCTab* From);
+  // The table of a molecule (the V2000 writer; V3000 when the options ask for it). The
+  // molecule is not changed. EFail for nil Mol, for a V3000 table without its writer and,
+  // in V2000, for more than 999 atoms or a bond needing numbers of 1000 or more.
+  static std::unique_ptr<TCTab> InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Options);
   // The table from the counts line on (with SkipHeader from the atom lines on, the counts
   // line being a default V3000 one). EFail as the header says.
   static std::unique_ptr<TCTab> Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader);

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "chemfiles/ctab.h"
+#include "chemfiles/ctabwrite.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sgexport.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
@@ -17,6 +19,19 @@
 #include "molecule/moleculs.h"
 
 namespace {
+
+// The lines of a text, without their line ends.
+std::vector<std::u16string> TextLines(std::u16string_view Text) {
+  std::vector<std::u16string> lines;
+  while (!Text.empty()) {
+    size_t end = Text.find(u'\n');
+    std::u16string_view line = Text.substr(0, end);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    Text.remove_prefix(end == Text.npos ? Text.size() : end + 1);
+  }
+  return lines;
+}
 
 constexpr std::u16string_view kCentreSymbol = u"*";
 constexpr std::u16string_view kNoLabel = u"?$*!";
@@ -407,11 +422,17 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
   return true;
 }
 
-void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
+void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates) {
   // Step 1.
-  if (!ComputeWritingScale(&Mol, XYScale, XMin, RealCoords, YMin)) return;
-  // Step 2: the bio-sequence exporter belongs to the S-group export.
-  if (Mol.HasBioSequences()) RaiseFail();
+  if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
+  // Step 2: bio sequences are written as the S-groups of an expanded copy, which has none.
+  if (Mol.HasBioSequences()) {
+    std::unique_ptr<ISGroupExport> exporter = MakeSGroupExportWithTemplates(Mol, XYScale, -XYScale);
+    if (!exporter || exporter->Molecule().HasBioSequences()) RaiseFail();
+    InitMol(exporter->Molecule(), Options, exporter.get());
+    exporter->OutToCTab3000(*this);
+    return;
+  }
   // Step 3: atoms.
   const int32_t n = Mol.AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {
@@ -438,13 +459,9 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options) {
       line->Valence = a.Valence - 1 == 0 ? -1 : a.Valence - 1;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
-    if (!a.LongName.empty() && Mol.AtomHasLabelMol(i) && LabelMolfileTextHook)
-      if (TMolecule* labelMol = Mol.ExpandedLabels()->GetMol(a.LongName)) {
-        std::unique_ptr<TMolecule> copy = labelMol->MakeSelfCopy();
-        copy->ZeroRadicals();
-        std::vector<std::u16string> text = LabelMolfileTextHook(*copy);
-        if (!text.empty()) AddExpLab(i, text);
-      }
+    if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))
+      AddExpLab(i, TextLines(text));
+    if (Templates) Templates->AddTemplateInfo(i, *line);
     AtomLines->Insert(line.release());
   }
   // Step 4: bonds, each once from its lower-numbered atom.

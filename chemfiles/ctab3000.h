@@ -21,11 +21,7 @@
 
 class TMolecule;
 class TSDFMolecule;
-
-// The molfile text (lines without line ends) of the molecule of an atom's label, for the
-// expanded-label block. Filled by the molfile-text writer; empty: no label entry is made.
-using TLabelMolfileTextHook = std::vector<std::u16string> (*)(const TMolecule& LabelMol);
-inline TLabelMolfileTextHook LabelMolfileTextHook = nullptr;
+class ISGroupExport;
 
 // Turns the S-groups of a V3000 table into molecule data and removes trivial bio sequences.
 // Filled by the S-group conversion; empty: the S-groups stay in the record only.
@@ -70,7 +66,8 @@ public:
   void AdjustCounts();
   // Fills a stub from a molecule; nothing for an empty one. EFail for a molecule with bio
   // sequences (their exporter is not part of this table).
-  void InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options);
+  // Templates: the bio-sequence export whose working copy Mol is (nil: none).
+  void InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates = nullptr);
   TCollection3000& GetCollection();
   // VAL of atom line AtomNum: false without the line or for 0; -1 gives valence 0.
   bool GetValence(int32_t AtomNum, int32_t& Valence) const;

@@ -492,67 +492,84 @@ void WriteV30Line(TTextFile& T, std::u16string_view S) {
 // ---- Writing scale ----
 
 namespace {
-constexpr double kMinScaleExtent = 0.00001;
-constexpr double kMinCoordField = -9999;
-constexpr double kMaxCoordField = 99999;
-constexpr double kBondLengthUnits = 1.33;
-constexpr double kExtentUnits = 10;
+// The 10.4 columns: at most 99999.9999, at least -9999.9999.
+constexpr double kMaxColumnValue = 99999;
+constexpr double kMinColumnValue = -9999;
+constexpr double kMinLength = 0.00001;
+// Written length of a mean bond of integer coordinates.
+constexpr double kBondLengthOut = 1.33;
+// Written extent of a molecule of integer coordinates without bonds.
+constexpr double kExtentOut = 10;
+} // namespace
 
-// The mean length of the bonds in integer coordinates, each bond once; 0 without bonds.
-double MeanIntBondLength(const TMolecule& Mol) {
+double MeanBondLength(const TMolecule& M, bool UseReal) {
   double sum = 0;
   int32_t n = 0;
-  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
-    const TAtom* a = Mol.AtomPtr(i - 1);
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
     for (const TNeighbour& e : a->NB) {
-      const TAtom* b = e.N > i ? Mol.AtomPtr(e.N - 1) : nullptr;
+      if (e.N <= i) continue;
+      const TAtom* b = M.AtomPtr(e.N - 1);
       if (!b) continue;
-      sum += std::hypot(double(a->X) - b->X, double(a->Y) - b->Y);
+      const double dx = UseReal ? double(a->Xr) - b->Xr : double(a->X) - b->X;
+      const double dy = UseReal ? double(a->Yr) - b->Yr : double(a->Y) - b->Y;
+      sum += std::sqrt(dx * dx + dy * dy);
       ++n;
     }
   }
-  return n ? sum / n : 0;
+  return n == 0 ? 0 : sum / n;
 }
-} // namespace
 
-bool ComputeWritingScale(const TMolecule* Mol, float& Scale, float& XMin, bool& RealCoords,
+bool ComputeWritingScale(const TMolecule& Mol, float& Scale, float& XMin, bool& RealCoords,
                          float& YMin) {
-  if (!Mol || Mol->AtomsCount() == 0) return false;
-  const int32_t n = Mol->AtomsCount();
-  if (Mol->AtomPtr(0)->HasRealCoord && AllAtomsHaveRealCoord(Mol)) {
-    double xmin = Mol->AtomPtr(0)->Xr, xmax = xmin, ymin = -Mol->AtomPtr(0)->Yr, ymax = ymin;
-    for (int32_t i = 2; i <= n; ++i) {
-      const TAtom* a = Mol->AtomPtr(i - 1);
-      xmin = std::min<double>(xmin, a->Xr);
-      xmax = std::max<double>(xmax, a->Xr);
-      ymin = std::min<double>(ymin, -a->Yr);
-      ymax = std::max<double>(ymax, -a->Yr);
+  const int32_t n = Mol.AtomsCount();
+  if (n == 0) return false;
+  // A factor that keeps V * factor inside the columns (1 when it already fits).
+  auto fit = [](double Low, double High, double& Factor) {
+    if (Low < kMinColumnValue) Factor = std::min(Factor, kMinColumnValue / Low);
+    if (High > kMaxColumnValue) Factor = std::min(Factor, kMaxColumnValue / High);
+  };
+  bool real = Mol.AtomPtr(1 - 1)->HasRealCoord;
+  for (int32_t i = 2; real && i <= n; ++i) real = Mol.AtomPtr(i - 1)->HasRealCoord;
+  if (real) {
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int32_t i = 1; i <= n; ++i) {
+      const TAtom* a = Mol.AtomPtr(i - 1);
+      const double v[3] = {a->Xr, -double(a->Yr), a->Zr};
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], v[k]);
+        hi[k] = std::max(hi[k], v[k]);
+      }
     }
     double s = 1;
-    if (xmin < kMinCoordField) s = std::min(s, kMinCoordField / xmin);
-    if (ymin < kMinCoordField) s = std::min(s, kMinCoordField / ymin);
-    if (xmax > kMaxCoordField) s = std::min(s, kMaxCoordField / xmax);
-    if (ymax > kMaxCoordField) s = std::min(s, kMaxCoordField / ymax);
+    for (int k = 0; k < 3; ++k) fit(lo[k], hi[k], s);
     Scale = s == 0 ? 1.0f : static_cast<float>(s);
     RealCoords = true;
     return true;
   }
   RealCoords = false;
-  int32_t xmin = Mol->AtomPtr(0)->X, xmax = xmin, ymin = Mol->AtomPtr(0)->Y, ymax = ymin;
+  int32_t xmin = Mol.AtomPtr(1 - 1)->X, ymin = Mol.AtomPtr(1 - 1)->Y, xmax = xmin, ymax = ymin;
   for (int32_t i = 2; i <= n; ++i) {
-    const TAtom* a = Mol->AtomPtr(i - 1);
+    const TAtom* a = Mol.AtomPtr(i - 1);
     xmin = std::min(xmin, a->X);
-    xmax = std::max(xmax, a->X);
     ymin = std::min(ymin, a->Y);
+    xmax = std::max(xmax, a->X);
     ymax = std::max(ymax, a->Y);
   }
   XMin = static_cast<float>(xmin);
   YMin = static_cast<float>(ymin);
-  const double l = MeanIntBondLength(*Mol);
   const double dx = double(xmax) - xmin, dy = double(ymax) - ymin;
-  if (std::fabs(l) > kMinScaleExtent) Scale = static_cast<float>(kBondLengthUnits / l);
-  else if (dx > dy && dx > kMinScaleExtent) Scale = static_cast<float>(kExtentUnits / dx);
-  else if (dy > kMinScaleExtent) Scale = static_cast<float>(kExtentUnits / dy);
-  else Scale = 0;
+  const double l = MeanBondLength(Mol, false);
+  double s = 0;
+  if (std::fabs(l) > kMinLength) s = kBondLengthOut / l;
+  else if (dx > dy && dx > kMinLength) s = kExtentOut / dx;
+  else if (dy > kMinLength) s = kExtentOut / dy;
+  // Written X runs from 0 to Scale * dx, written Y from -Scale * dy to 0.
+  if (s > 0) {
+    double f = 1;
+    fit(-s * dy, s * dx, f);
+    s *= f;
+  }
+  Scale = static_cast<float>(s);
   return true;
 }

@@ -172,9 +172,12 @@ void WriteV30Line(TTextFile& T, std::u16string_view S);
 
 // ---- Writing scale ----
 
-// The scale of a molecule's written coordinates: with real coordinates on every atom, 1
-// shrunk so that the values fit the V2000 columns (RealCoords true); else from the integer
-// coordinates, 1.33 over the mean bond length or 10 over the larger extent. False for an
-// empty molecule or none.
-bool ComputeWritingScale(const TMolecule* Mol, float& Scale, float& XMin, bool& RealCoords,
+// The mean length of the bonds (each once, from the lower-numbered atom) from X, Y or, with
+// UseReal, from Xr, Yr; 0 without bonds.
+double MeanBondLength(const TMolecule& M, bool UseReal);
+// The scale and offsets that put the molecule's coordinates into the 10.4 columns: real
+// coordinates when every atom has them (scale 1, shrunk to fit), else the integer ones at
+// 1.33 per mean bond length (10 over the larger extent without bonds), shrunk to fit as
+// well. False for an empty molecule.
+bool ComputeWritingScale(const TMolecule& Mol, float& Scale, float& XMin, bool& RealCoords,
                          float& YMin);

@@ -150,16 +150,16 @@ std::u16string TAtomLine::GetText() const {
   return s;
 }
 
-void TAtomLine::SetCoordsFromAtom(const TAtom* Atom, bool RealCoords, int32_t YMin, int32_t XMin,
-                                  double XYScale) {
+void TAtomLine::SetCoordsFromAtom(const TAtom* Atom, bool RealCoords, float YMin, float XMin,
+                                  float XYScale) {
   if (!Atom) return;
   if (RealCoords) {
-    X = static_cast<float>(XYScale * Atom->Xr);
-    Y = static_cast<float>(-XYScale * Atom->Yr);
-    Z = static_cast<float>(XYScale * Atom->Zr);
+    X = static_cast<float>(double(XYScale) * Atom->Xr);
+    Y = static_cast<float>(-double(XYScale) * Atom->Yr);
+    Z = static_cast<float>(double(XYScale) * Atom->Zr);
   } else {
-    X = static_cast<float>(XYScale * (static_cast<double>(Atom->X) - XMin));
-    Y = static_cast<float>(-XYScale * (static_cast<double>(Atom->Y) - YMin));
+    X = static_cast<float>(double(XYScale) * (double(Atom->X) - XMin));
+    Y = static_cast<float>(-double(XYScale) * (double(Atom->Y) - YMin));
   }
 }
 

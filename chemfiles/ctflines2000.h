@@ -82,8 +82,8 @@ public:
   // The coordinates to write for a molecule atom, with the scale of the writer: real ones
   // as X = Scale * Xr, Y = -Scale * Yr, Z = Scale * Zr; integer ones as
   // X = Scale * (X - XMin), Y = -Scale * (Y - YMin), Z unchanged. Nothing for no atom.
-  void SetCoordsFromAtom(const TAtom* Atom, bool RealCoords, int32_t YMin, int32_t XMin,
-                         double XYScale);
+  void SetCoordsFromAtom(const TAtom* Atom, bool RealCoords, float YMin, float XMin,
+                         float XYScale);
 
   float X = 0, Y = 0, Z = 0;
   std::u16string Symbol; // as found, blanks kept

@@ -14,17 +14,6 @@
 
 #include "chemfiles/ctab.h"
 
-// ---- Write options of MOL and SD files (one byte, bit 2^ordinal per member) ----
-
-enum TSDFMolWriteOption : uint8_t {
-  sdfmwo_Nothing = 0x01,
-  sdfmwo_DoNotChangeH = 0x02,
-  sExportTo3000Always = 0x04,
-  sChooseFormatAutomatically = 0x08,
-  sDoNotWriteEnhStereo = 0x10,
-};
-using TSDFMolWriteOptionsSet = uint8_t;
-
 // The atom line as the header search sees it, column by column (any case): blank a blank;
 // m a blank, digit or "-"; 0 a digit; "." a "."; d a blank or digit; l a blank or letter.
 inline constexpr std::u16string_view AtomLinePattern =
@@ -45,6 +34,9 @@ public:
   // Create: empty header and an empty table.
   TMolFile();
   ~TMolFile() override;
+  // The molfile of a molecule: its table (TCTab::InitMol; EFail passed on) and a fresh
+  // header; name, comment and initials empty. EFail for nil.
+  static std::unique_ptr<TMolFile> InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Options);
   // EFail for no From; a table that cannot be copied is left out.
   static std::unique_ptr<TMolFile> Copy(const TMolFile* From);
   // The header (unless SkipHeader) and the table. A "$$$$" line given back to Reader by the
@@ -142,6 +134,9 @@ public:
   explicit TSDFRecord(const TMolFile* MF = nullptr);
   ~TSDFRecord() override;
   static std::unique_ptr<TSDFRecord> Copy(const TSDFRecord* From);
+  // A record of Options with the molfile of Mol (an empty one for nil); a molfile that
+  // cannot be built leaves the record without one.
+  static std::unique_ptr<TSDFRecord> InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Options);
   // One record: the molfile (unless SkipMolfile, or the record starts with a data header),
   // then the data items; a "$$$$" line ends it and is consumed. EFail when nothing is there
   // or the molfile cannot be read.

@@ -563,7 +563,13 @@ TMolFile& TSDFMolecule::EnsureMolFile() {
     SDFRec = MakeSDFRecHook ? MakeSDFRecHook(*this) : nullptr;
     if (!SDFRec) SDFRec = std::make_unique<TSDFRecord>();
   }
-  if (!SDFRec->MolFile) SDFRec->MolFile = std::make_unique<TMolFile>();
+  if (!SDFRec->MolFile) {
+    try {
+      SDFRec->MolFile = TMolFile::InitMol(this, SDFRec->fOptions);
+    } catch (const EFail&) {
+    }
+    if (!SDFRec->MolFile) SDFRec->MolFile = std::make_unique<TMolFile>();
+  }
   return *SDFRec->MolFile;
 }
 

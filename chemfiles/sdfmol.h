@@ -139,6 +139,26 @@ public:
   void GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol);
   void ApplyCoordTo3DCoordMol(T3DCoordMolecule* Mol) const;
 
+  // ---- Writing (sdfmolwrite.cpp) ----
+  // Makes the record current for Options (a kept record of the same options is written
+  // unchanged, whatever was done to the molecule since), then writes it: molfile, data
+  // items and "$$$$" when WithEnd. Nothing is written when no record can be built.
+  void Write(TTextFile& T, bool WithEnd, TSDFMolWriteOptionsSet Options);
+  // Rebuilds the record from the molecule, keeping the old record's data items, name and
+  // comment; when no record can be built the old one stays and the answer is false.
+  bool RefreshSDF(TSDFMolWriteOptionsSet Options);
+  // The molecule's coordinates into the V2000 atom lines of the kept record.
+  void RefreshSDFCoords();
+  void RefreshHeader();
+  // Builds the record when there is none; none when it cannot be built.
+  void MakeSDFRec(TSDFMolWriteOptionsSet Options);
+  // An empty record (empty molfile, no items) when there is none.
+  void MakeDummySDFRec();
+  // (molfiletext.cpp) Some alias of the kept record (V2000) or long name (V3000) is no
+  // element, hydrogen-count form, R/X/wildcard label, Markush mass sub-name or, unless
+  // QueryAsAliases, query text; with TryExpandLabels a label with a molecule is known.
+  bool HasUnknownAliases(bool QueryAsAliases, bool TryExpandLabels);
+
   std::unique_ptr<TSDFRecord> SDFRec;
   float XMin = 0, YMin = 0;
   float XYScale = 0;

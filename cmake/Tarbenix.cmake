@@ -48,9 +48,13 @@ endif()
 
 # tbx_library(<folder-target> [DEPS ...]) builds every .cpp of the current folder except
 # the tests into a static library; sources under win32/ or posix/ join only their build.
+# ONLY names the folder's sources to take instead (a folder of which one build needs a part).
 function(tbx_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA;ONLY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_ONLY)
+    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  endif()
   if(WIN32)
     file(GLOB osrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
   else()
@@ -68,9 +72,14 @@ function(tbx_library name)
   target_link_libraries(${name} PUBLIC tbx_options ${ARG_DEPS})
 endfunction()
 
-# tbx_tests(<library>) builds every x_test.cpp of the current folder into one executable.
+# tbx_tests(<library> [ONLY x_test.cpp ...]) builds every x_test.cpp of the current folder
+# (or those named) into one executable.
 function(tbx_tests lib)
+  cmake_parse_arguments(ARG "" "" "ONLY" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(ARG_ONLY)
+    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tsrcs)
+  endif()
   if(WIN32)
     file(GLOB otsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*_test.cpp)
   else()

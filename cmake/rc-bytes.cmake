@@ -17,17 +17,25 @@ function(put_number var value size)
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# Appends a short string: a length byte, then the characters.
-function(put_short_string var text)
+# Appends a string: its length in LenSize bytes, then the characters.
+function(put_counted_string var text lensize)
   string(LENGTH "${text}" n)
-  if(n GREATER 255)
-    message(FATAL_ERROR "text too long for a short string: ${text}")
+  math(EXPR limit "1 << (8 * ${lensize})")
+  if(n GREATER_EQUAL limit)
+    message(FATAL_ERROR "text too long for a ${lensize}-byte length: ${text}")
   endif()
   set(out "${${var}}")
-  put_number(out ${n} 1)
+  put_number(out ${n} ${lensize})
   string(HEX "${text}" hex)
   string(REGEX REPLACE "(..)" "\\\\x\\1" hex "${hex}")
   string(APPEND out "${hex}")
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Appends a short string: a length byte, then the characters.
+function(put_short_string var text)
+  set(out "${${var}}")
+  put_counted_string(out "${text}" 1)
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 

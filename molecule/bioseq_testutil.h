@@ -1,6 +1,6 @@
-// Test support of the residue modules: a small isomorphism standing in for the molecule's
-// equality (element names and bond orders, no stereo; the matched atom in mark 6 of the
-// second molecule), the modules started, and residue molecules built from a line of text.
+// Test support of the residue modules: a small isomorphism (element names and bond orders,
+// no hydrogens or stereo; the matched atom in mark 6 of the second molecule), the modules
+// started as start-up does, and residue molecules built from a line of text.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "containers/zyxlocks.h"
+#include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/bioseqgroups.h"
+#include "molecule/bioseqmatch.h"
 #include "molecule/elements.h"
+#include "molecule/molresearch.h"
 #include "molecule/molstore.h"
 #include "molecule/userbioseq.h"
+#include "molecule/valence.h"
 #include "platform/files.h"
 
 namespace bsqtest {
@@ -58,31 +63,51 @@ inline std::u16string TempPath(std::u16string_view Name) {
   return d + std::u16string(Name);
 }
 
-// Starts what the residue modules need, with the stand-in equality.
+// Starts what the residue modules need, as start-up does: templates compare through the
+// molecule's own equality, which sees hydrogens, so they are computed as the program does.
 class TResidueModules : public testing::Test {
 public:
   static void SetUpTestSuite() {
     if (!GlobalLock()) InitZyxLocks();
     InitElements();
+    InitValence();
+    InitAtomParams();
     InitMolStore();
     InitBioSubMol();
     InitBioSeqTemplates();
     InitBioSeqGroups();
     InitUserBioSeq();
-    MolEqualHook = Isomorphic;
+    InitMolResearch();
   }
   static void TearDownTestSuite() {
-    MolEqualHook = nullptr;
+    DoneMolResearch();
     DoneUserBioSeq();
     DoneBioSeqGroups();
     DoneBioSeqTemplates();
     DoneBioSubMol();
     DoneMolStore();
+    DoneAtomParams();
   }
 };
 
+// The residue modules with template matching behind the proxies and the shared templates
+// loaded.
+class TResidueMatching : public TResidueModules {
+protected:
+  void SetUp() override {
+    InitAtomSubMol();
+    InitBioSeqMatch();
+    ASSERT_TRUE(BioSeqTemplates());
+  }
+  void TearDown() override {
+    DoneBioSeqMatch();
+    DoneAtomSubMol();
+  }
+  static TTemplateBioSubMolecule* Std(TAcidID ID) { return BioSeqTemplates()->GetMolecule(ID); }
+};
+
 // A molecule from "N C C O; 1-2 2-3 3=4": atom names, then bonds (- single, = double) in
-// chain form.
+// chain form, with its implicit hydrogens.
 template <class T = TMolecule>
 std::unique_ptr<T> MolOf(const std::string& Text) {
   auto m = std::make_unique<T>();
@@ -107,6 +132,8 @@ std::unique_ptr<T> MolOf(const std::string& Text) {
     m->SetBond(std::stoi(b.substr(0, d)), std::stoi(b.substr(d + 1)), b[d] == '=' ? 6 : 5, true);
     p = q;
   }
+  // Implicit hydrogens as a drawn molecule has them.
+  m->CorrectAllNh();
   return m;
 }
 

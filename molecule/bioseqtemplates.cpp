@@ -390,7 +390,12 @@ TAtomSubMolecule* StdTemplateOf(TAcidID AcidID) {
 
 } // namespace
 
+namespace {
+bool TemplateMolEqual(TMolecule* Mol1, TMolecule* Mol2) { return Mol1->Equal(Mol2, false); }
+} // namespace
+
 void InitBioSeqTemplates() {
+  MolEqualHook = TemplateMolEqual;
   if (!GTemplatesCS) GTemplatesCS = new TZYXCriticalSection();
   if (!GTemplateOptions) GTemplateOptions = CreateTemplateSearchOptions().release();
   ResidueTemplateHook = StdTemplateOf;
@@ -398,6 +403,7 @@ void InitBioSeqTemplates() {
 }
 
 void DoneBioSeqTemplates() {
+  MolEqualHook = nullptr;
   BsqAcidsTemplatesHook = nullptr;
   ResidueTemplateHook = nullptr;
   delete GTemplates.exchange(nullptr);

@@ -61,8 +61,8 @@ protected:
 };
 
 // TMolecule.Equal (not as a query) of Mol1 and Mol2, leaving in mark 6 of each atom of Mol2
-// the number of the Mol1 atom matched with it. Filled by the equality module at start-up;
-// empty: nothing is equal, so no residue matches a template.
+// the number of the Mol1 atom matched with it. InitBioSeqTemplates sets the molecule's own
+// equality; a slot so that tests can put a failing comparison in. Empty: nothing is equal.
 using TMolEqualHook = bool (*)(TMolecule* Mol1, TMolecule* Mol2);
 inline TMolEqualHook MolEqualHook = nullptr;
 

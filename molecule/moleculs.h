@@ -48,6 +48,7 @@ class TBaseStream;
 class TMolSearchOptions;
 class TMolecule;
 class TStringColl;
+class TBruttoCollection;
 
 // ---- Global molecule parameters ----
 
@@ -295,6 +296,23 @@ struct MoleculeInfo {
   int32_t Bridges = 0;
   MoleculeType Kind = MoleculeType::NON;
 };
+
+// What ExactEqual compares besides names, hydrogens, charges and bonds.
+enum TMoleculeExactEqualFlag : uint32_t {
+  mef_CheckStereo = 1u << 0,          // whole bond codes (with the stereo digit)
+  mef_CheckCoords = 1u << 1,          // integer and real coordinates
+  mef_CheckLabels = 1u << 2,          // atom labels
+  mef_DontCheckNeighs = 1u << 3,      // neither hydrogens nor neighbour tables
+  mef_DontCheckNumsInConns = 1u << 4, // bonds paired by kind only, not by neighbour number
+  mef_DontCheckCharge = 1u << 5,
+};
+using TMoleculeExactEqualFlags = uint32_t;
+
+// Versions of the exact-search index.
+enum TMolExactSearchIndexVersion : int32_t { mesiDefault = 0, mesiWithChargedO = 1 };
+
+// The atom mark that holds the atom map after a comparison or a match.
+inline constexpr int32_t AtomMapMark = 6;
 
 // Kept atom whose neighbour is not extracted (editing).
 enum class TCorrectMolHWhenExtract : uint8_t {
@@ -939,6 +957,141 @@ public:
   bool IsFusedAtom(int32_t N) const { return AtomOf(N) && FusedAtom(AtomOf(N)); }
   bool IsAllAromaAtom(int32_t N) const { return AtomOf(N) && AllAromaAtom(AtomOf(N)); }
   bool IsCsp3Atom(int32_t N) const { return AtomOf(N) && Csp3Atom(AtomOf(N)); }
+
+  // ==== Formula texts and masses (molbrutto.cpp) ====
+  // Every count written ("C1H4O1"); keys are the trimmed stored names ("CL"), isotopes as
+  // "(13C)". R and X atoms only WithRX. The caller owns the collection.
+  std::unique_ptr<TBruttoCollection> CalcBruttoColl(bool WithRX);
+  // FragmentAtoms: a collection of this molecule's atom records (not owned); nil: all atoms.
+  std::unique_ptr<TBruttoCollection> CalcBruttoCollForFragment(bool WithRX, TColl* FragmentAtoms);
+  // The text alone; Brutto is not touched.
+  std::u16string CalcBruttoPrimForFragment(bool WithRX, TColl* FragmentAtoms);
+  // The text of all atoms, also stored in Brutto.
+  std::u16string CalcBruttoPrim(bool WithRX);
+  // Through the expanded molecule when there is one; stored in Brutto.
+  std::u16string CalcBrutto(bool WithRX);
+  // The plain formula of the expanded molecule (or this one) without reading or writing
+  // Brutto: the pre-check of the equality test.
+  std::u16string PlainBruttoForCompare();
+  // Atoms not named "H " (of component Coh when Coh >= 1), isotopes kept.
+  std::u16string CalcNoHBrutto(int32_t Coh);
+  // Atoms that are not simple hydrogens.
+  int32_t GetRealCount() const;
+  virtual std::u16string CalcAdvanceBrutto();
+  virtual std::u16string CalcAdvanceBruttoOld(bool aUseStereo, bool aUseInvertStereo);
+  // The atom count (3 digits at least), then the sorted census of atom environments
+  // ("0066C1a2" for benzene); stored in Brutto.
+  std::u16string CalcAdvanceBruttoOldPrim(bool aUseStereo, bool aUseInvertStereo);
+  std::u16string CalcAdvanceBruttoDefault();
+  // The atoms i with V[i] = L (all for nil / empty V), named by known elements; the prefix
+  // is still the molecule's whole atom count.
+  std::u16string CalcAdvanceBruttoPart(const IntVector* V, int32_t L);
+  std::u16string CalcAdvanceBruttoPartEx(const TDynInt32Array& V, int32_t L);
+  void SetBrutto(std::u16string_view aBrutto) { Brutto = aBrutto; }
+  const std::u16string& GetBrutto() const { return Brutto; }
+  // Weighed through MolMassHooks (molbrutto.h); 0 without them.
+  double CalcMass(TMoleculeMassType MassType, bool WithMonomers);
+  // The atoms i with V[i] = L (all for nil V).
+  double CalcMassPart(const TDynInt32Array* V, int32_t L, bool WithMonomers,
+                      TMoleculeMassType MassType);
+  // "32.0419", monomer brackets "[...]" with their labels, "+?" for parts that cannot be
+  // weighed; with WithSeveralForCoherences the components' texts follow in parentheses.
+  std::u16string CalcMassStr(TMoleculeMassType MassType, bool WithTags,
+                             bool WithSeveralForCoherences);
+  std::u16string CalcMassStrPart(TMoleculeMassType MassType, bool WithTags, double Addition,
+                                 bool DoRound, TMolDataMonomers* Mono, int32_t L,
+                                 const TDynInt32Array* V);
+  std::u16string CalcMainMassStrPart(TMoleculeMassType MassType, bool WithTags, bool& HasUnknown,
+                                     double& R, TMolDataMonomers* Mono, int32_t L,
+                                     const TDynInt32Array* V);
+  // Precision < 0: the mass type's decimals.
+  static std::u16string FormatMassStrPart(TMoleculeMassType MassType, bool DoRound,
+                                          int32_t Precision, std::u16string_view MainMassPart,
+                                          bool HasUnknown, double R, double Addition);
+  // Options: TGetBsqGroupOptions bits (molbrutto.h).
+  TDynInt32Array GetBsqGroup(int32_t FirstAtom, TMolDataSpecialBond* Bsq, uint32_t Options);
+
+  // ==== Equality and isomorphism (molequal.cpp) ====
+  // Atom i against atom i. Prepares both molecules for comparison.
+  virtual bool ExactEqual(TMolecule* M, TMoleculeExactEqualFlags Flags);
+  bool ExactEqual(TMolecule* M, bool CheckStereo) {
+    return ExactEqual(M, CheckStereo ? TMoleculeExactEqualFlags(mef_CheckStereo) : 0u);
+  }
+  // Both nil: True; one nil: False.
+  static bool ExactEqualMols(TMolecule* Mol1, TMolecule* Mol2, TMoleculeExactEqualFlags Flags);
+  static bool AtomsExactEqual(const TAtom* A1, const TAtom* A2, TMoleculeExactEqualFlags Flags);
+  // Stereo agreement under the identity map; marks 6 and options restored on every path.
+  bool StereoExactEqual(TMolecule* M);
+  static std::unique_ptr<TMolSearchOptions> CreateSearchOptionsForExactEquals();
+  // Isomorphism through the molecules for equality; the map is left in mark 6 of both.
+  bool Equal(TMolecule* M, bool MisQueryMol);
+  bool EqualPrim(TMolecule* M, bool MisQueryMol);
+  // Extends the map by N1 (this) -> N2 (M); Use1/Use2 have AtomsCount + 1 entries.
+  bool MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2, int32_t N1,
+                int32_t N2, bool MisQueryMol);
+  bool MEqual(TMolecule* M, BoolVector& Use1, BoolVector& Use2, int32_t N1, int32_t N2,
+              bool MisQueryMol);
+  virtual bool AtomsMEqual(TAtom* At1, TAtom* At2, TMolecule* M);
+  // Keeps the entries of the copy whose atom is unused (and not "H " unless
+  // UseSepHWhenSearch), single-kind bonds first, then codes 2 and 6; their count.
+  int32_t CrunchNBForEqEx(TAtom& Atom, const TDynBooleanArray& Use) const;
+  int32_t CrunchNBForEq(TAtom& Atom, const BoolVector& Use) const;
+  // Overwrites mark 6.
+  bool IsSymmetricalAtoms(int32_t N1, int32_t N2);
+  // Mark 6 of OldMol's atoms where it lies in NewMol; OldMol's AtomsCount + 1 entries.
+  static TDynInt32Array GetAtomMaps(TMolecule* OldMol, TMolecule* NewMol);
+  virtual bool IsQueryMolecule() const { return false; }
+  virtual int32_t GetMolSignature() { return 0; }
+  // Bit 0 of an atom's special mark: the atom matches anything and is not reported.
+  virtual int32_t AtomSpecialMark(const TAtom* Atom) const { return 0; }
+  virtual int32_t MoleculeSpecialMark() const { return 0; }
+  int32_t SpecialMark(int32_t N) const;
+  // Labels copied from M when M is exactly equal (with stereo); True when M is given.
+  bool CopyDataFrom(TMolecule* M);
+  // CRC-32 of the advanced formula under Options (nil: the server-use options); 0 for an
+  // unknown version. The previous options come back on every path.
+  uint32_t CalcExactSearchIndex(TMolSearchOptions* Options, int32_t IndexVersion);
+
+  // ==== Substructure search (molsubstr.cpp); this molecule is the target ====
+  // Fact: target atoms covered (AtomsCount + 1 entries).
+  bool ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact);
+  bool Contain(TMolecule* SubM, BoolVector& Fact, bool FillFact);
+  bool ContainPrimEx(TMolecule* SubM, TDynBooleanArray& Fact);
+  // Used: query atom per target atom.
+  bool MContainEx(TMolecule* SubM, TDynInt32Array& Used);
+  bool MContain(TMolecule* SubM, IntVector& Used);
+  bool MContainPrimEx(TMolecule* SubM, TDynInt32Array& Used);
+  // The recursive matcher: target atom N1 to query atom N2. Use1 (target -> query) and
+  // Use2 (query -> target) are sized by the caller.
+  bool MContainIntEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Array& Use2, int32_t N1,
+                     int32_t N2);
+  bool MContainInt(TMolecule* SubM, IntVector& Use1, IntVector& Use2, int32_t N1, int32_t N2);
+  // On success entry 0 and the entries beyond each molecule's atoms are cleared.
+  bool MContainIntCorrectedEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Array& Use2,
+                              int32_t N1, int32_t N2);
+  bool MContainIntCorrected(TMolecule* SubM, IntVector& Use1, IntVector& Use2, int32_t N1,
+                            int32_t N2);
+  // A1: target atom of this molecule, A2: query atom of SubM.
+  virtual bool AtomsGreater(TMolecule* SubM, TAtom* A1, TAtom* A2);
+  bool AtomsGreaterInt(TMolecule* SubM, TAtom* A1, TAtom* A2, bool ForQueryAtom);
+  // Entry slot N1 (1..12) of the target atom At1 against slot N2 of the query atom At2.
+  virtual bool EqualBonds(TMolecule* SubM, TAtom* At1, TAtom* At2, int32_t N1, int32_t N2);
+  virtual bool GoodQueryMonomerIndex(TMolecule* Query, TAtom* MolAtom, TAtom* QueryAtom);
+  // Query molecules may refuse a pairing.
+  virtual bool CheckCurrentUse(TMolecule* Mol, const TDynInt32Array& Mol2Query,
+                               const TDynInt32Array& Query2Mol, int32_t MolAtom,
+                               int32_t QueryAtom) {
+    return true;
+  }
+  virtual bool CheckCurrentUseWhenSSSearch() const { return false; }
+  // The comparison keys (monomers, distributed charges, component sizes).
+  virtual void PrepareForCompare(bool Force, bool AsQuery);
+  int32_t GetCohAtomsCount(int32_t Coh, bool UseH) const;
+  bool CheckCohsAtomsCount(TMolecule* M);
+  // The slots of query molecules: their own atom and bond tests and hydrogen requirements.
+  virtual bool ValidAtomsCompare(TMolecule* Mol, TAtom* A1, TAtom* A2) { return true; }
+  virtual bool ValidBondsCompare(TMolecule* Mol, TAtom* A1, TAtom* A2, int32_t N1, int32_t N2);
+  virtual bool HasReqNh() const { return false; }
 
   // ---- Fields ----
   MoleculeInfo Info;

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int32_t MaxImplicitH = 254;
-// The mark in which a match or comparison leaves the atom map.
-constexpr int32_t AtomMapMark = 6;
 
 bool IsUsed(const TNeighbour& E) { return E.N > 0; }
 
@@ -632,9 +630,9 @@ void TMolecule::DeletePartByFact(const BoolVector& Fact, std::u16string_view New
 }
 
 bool TMolecule::DeletePart(TMolecule* Radical, std::u16string_view NewName, bool DoSetRadical) {
-  if (!Radical || !ContainExHook) return false;
+  if (!Radical) return false;
   TDynBooleanArray matched(AtomsCount() + 1, false);
-  if (!ContainExHook(this, Radical, matched)) return false;
+  if (!ContainEx(Radical, matched, true)) return false;
   DeletePartByFactEx(matched, NewName, DoSetRadical);
   return true;
 }

@@ -583,16 +583,15 @@ TEST(MolEdit, DeletePartWithMoreThanTwelveOutsideBondsIsRefused) {
 }
 
 TEST(MolEdit, DeletePartFindsTheRadicalThroughTheMatcher) {
-  auto m = MakeMol({u"C", u"O", u"H"}, {{1, 2, 5}, {2, 3, 5}});
-  auto oh = MakeMol({u"O", u"H"}, {{1, 2, 5}});
-  EXPECT_FALSE(m->DeletePart(oh.get(), u"R", true)); // no matcher yet
-  THookGuard<TContainExHook> g(ContainExHook, [](TMolecule* M, TMolecule*, TDynBooleanArray& F) {
-    EXPECT_EQ(F.size(), size_t(M->AtomsCount() + 1));
-    F[2] = F[3] = true;
-    return true;
-  });
-  EXPECT_TRUE(m->DeletePart(oh.get(), u"R", true));
-  EXPECT_EQ(Names(*m), (std::vector<std::u16string>{u"C ", u"R "}));
+  // Chloroethane loses its chlorine to an R atom; a radical that is not there changes nothing.
+  auto m = MakeMol({u"C", u"C", u"Cl"}, {{1, 2, 5}, {2, 3, 5}});
+  auto cl = MakeMol({u"Cl"}, {});
+  auto br = MakeMol({u"Br"}, {});
+  EXPECT_FALSE(m->DeletePart(br.get(), u"R", true));
+  EXPECT_EQ(m->AtomsCount(), 3);
+  EXPECT_TRUE(m->DeletePart(cl.get(), u"R", true));
+  EXPECT_EQ(Names(*m), (std::vector<std::u16string>{u"C ", u"C ", u"R "}));
+  EXPECT_EQ(m->GetBond(2, 3), 5);
   EXPECT_FALSE(m->DeletePart(nullptr, u"R", true));
 }
 

@@ -1,5 +1,5 @@
 // Routines of later modules that the molecule's own queries and edits call: perception
-// (components, ring bonds, rings), the hydrogen correction, the substructure matcher and the
+// (components, ring bonds, rings), the hydrogen correction and the
 // residue templates. Each is a slot the owning module fills at start-up; while a slot is
 // empty its caller takes the neutral answer written beside it.
 #pragma once
@@ -39,21 +39,10 @@ using TDetectCoherencesExtHook = int32_t (*)(TMolecule* Mol, bool UseDelocalized
                                              bool UniteInPolymers, TDynInt32Array& Cohs);
 inline TDetectCoherencesExtHook DetectCoherencesExtHook = nullptr;
 
-// Finds Radical as a substructure of Mol and flags the matched atoms of Mol (Matched has
-// AtomsCount + 1 entries); whether it was found. Empty: never found.
-using TContainExHook = bool (*)(TMolecule* Mol, TMolecule* Radical, TDynBooleanArray& Matched);
-inline TContainExHook ContainExHook = nullptr;
-
 // The shared template molecule of a residue (not owned by the caller). Empty: none, and a
 // residue atom is made without a sub-molecule.
 using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
-
-// Brings the comparison keys of the atoms up to date (monomer membership in MonomerIndex,
-// distributed charges in DelocIndex, ...). Empty: the gross formula writes those two keys
-// itself from the molecule's monomers and distributed charges.
-using TPrepareForCompareHook = void (*)(TMolecule* Mol, bool Force, bool AsQuery);
-inline TPrepareForCompareHook PrepareForCompareHook = nullptr;
 
 // The molecule that the label of atom N expands to, owned by the molecule's expanded-label
 // list. Empty: nil (labels are read as formula text).

@@ -1,13 +1,49 @@
-// Stereo comparison of matched atoms: the potential stereo centres of a molecule.
+// Stereo comparison of matched atoms: the agreement of tetrahedral centres, axial centres,
+// double bonds and hindered amide-type bonds under an atom map, and the potential stereo
+// centres of a molecule. Configurations are read from the 2D drawing and the wedges.
+//
+// Maps are indexed by 1-based atom number; an entry above 0 is the partner's number. An
+// entry outside either molecule's atom range reads as unmatched. The options are those of
+// M2 (the query side); nil options mean the thread's current settings.
 #pragma once
 #include <cstdint>
+
+#include "core/dynarrays.h"
 
 class TMolecule;
 class TMolSearchOptions;
 
-// The atom is a potential stereo centre: a copy of the molecule with the atom marked
-// differs from the unmarked copy under the equality test. Options nil: the current
-// settings. Until the stereo comparison lands no atom counts as one.
-inline bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Options) {
-  return false;
-}
+// The average 2D length of the bonds; -1 without bonds.
+double MeanBondLength(const TMolecule* M);
+
+// The atom is a potential stereo centre: a copy of the molecule with the atom's
+// configuration inverted differs from the plain copy under the anchored equality. Options
+// nil: the current settings.
+bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Options);
+// Flags[i] for every atom i with a wedge-styled bond; other entries stay as they are.
+void FillPotentialChiralAtoms(TMolecule* M, TDynBooleanArray& Flags);
+// The molecule's potential centres, filled once (FChiralAtoms), and the look-up (computed
+// on the spot while they are not filled).
+void FillChiralAtoms(TMolecule* M);
+bool IsChiralAtom(TMolecule* M, int32_t N);
+
+// Isomorphism (the map in mark 6, Used1/Used2 the mapped atoms): the tetrahedral and the
+// double-bond configuration at the pair agree. A1 is the atom of M1 and A2 its partner in
+// M2.
+bool CenterStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, bool Strict,
+                         int32_t A1, int32_t A2, const TDynBooleanArray& Used2);
+bool BondStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, int32_t A1,
+                       int32_t A2, const TDynBooleanArray& Used2);
+
+// The same over explicit maps Map12 (M1 -> M2) and Map21. True means compatible.
+bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, bool Strict,
+                         int32_t A1, int32_t A2, const TDynInt32Array& Map21);
+bool CompareBondStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, int32_t A1,
+                       int32_t A2, const TDynInt32Array& Map21);
+
+// The stereo check of a tentative pair inside the substructure search: query atom QAtom of
+// the prepared query Q (atoms numbered in search order) onto target atom TAtom of T.
+// QueryToTarget holds the targets of the query atoms placed before QAtom (0: none; only
+// atoms numbered below QAtom are read).
+bool StereoFitsAtPair(TMolecule* Q, TMolecule* T, int32_t QAtom, int32_t TAtom,
+                      const TDynInt32Array& QueryToTarget);

@@ -48,13 +48,15 @@ std::u16string BioSeqPrivateDir() {
   return GetMakerDataDir(kPrivateSubFolder, {}, fiUserAppData, false);
 }
 
-std::u16string UserBioSeqFileName() {
+std::u16string PrivateFileName(std::u16string_view Name) {
   // AddBackslash with the platform's separator: the same on Windows, and a name the POSIX
   // stand-ins can open.
   std::u16string dir = TrimStr(BioSeqPrivateDir());
   if (!dir.empty() && dir.back() != plat::PathDelim) dir += plat::PathDelim;
-  return dir + UserBioSeqFileNameOnly;
+  return dir + std::u16string(Name);
 }
+
+std::u16string UserBioSeqFileName() { return PrivateFileName(UserBioSeqFileNameOnly); }
 
 void LoadUserBioSeqFile(std::unique_ptr<TBioSeqMolTemplates>* UserAcids,
                         TBioSeqMolTemplatesClass UserAcidsClass,

@@ -53,6 +53,8 @@ public:
 using TPrivateDirHook = std::u16string (*)();
 inline TPrivateDirHook PrivateDirHook = nullptr;
 std::u16string BioSeqPrivateDir();
+// The private folder with a separator, then Name.
+std::u16string PrivateFileName(std::u16string_view Name);
 // The private folder with a separator, then "userbioseq.dat".
 std::u16string UserBioSeqFileName();
 

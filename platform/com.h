@@ -106,6 +106,17 @@ private:
   T* FPtr = nullptr;
 };
 
+// COM on the calling thread. Flags -1 take ComInitFlags; with those also -1 the thread is
+// initialised by CoInitialize, else by CoInitializeEx with the flags. The answer is the
+// system's: HrOk, HrFalse when COM was already initialised on the thread in the same mode,
+// a failure otherwise; each success is balanced by one ComUninitialize. The native
+// stand-in counts the calls per thread.
+THResult ComInitialize(int32_t Flags);
+void ComUninitialize();
+// The program's choice of COM initialisation flags; -1 unless it set them.
+extern int32_t ComInitFlags;
+constexpr bool ComSucceeded(THResult R) { return R >= 0; }
+
 // Loads a server library without showing the system's error box for a missing file.
 TModuleHandle ComLoadLibrary(const std::u16string& Path);
 void ComFreeLibrary(TModuleHandle Module);

@@ -28,6 +28,7 @@ bool SetFileHandleEnd(TFileHandle H);
 uint32_t FlushFileHandle(TFileHandle H);
 // Last-write time as a UTC file time (100 ns units since 1601).
 bool FileHandleWriteTime(TFileHandle H, uint64_t& FileTime);
+bool SetFileHandleWriteTime(TFileHandle H, uint64_t FileTime);
 // Last-write time in the packed DOS date-time form (local time); 0 when unknown.
 int32_t FileHandleDosTime(TFileHandle H);
 

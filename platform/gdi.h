@@ -1,6 +1,7 @@
 // Drawing on windows and bitmaps: device contexts, fonts, fills, frames and text, system
 // colours, and 32-bit device-independent bitmaps whose pixels can be read. Only the
-// Windows builds implement it.
+// Windows builds implement it, but for the system colours, which the native build answers
+// with fixed values.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@ using TBitmapHandle = void*;
 
 // The system's colour of an index (COLOR_BTNFACE is 15).
 uint32_t SystemColor(int32_t Index);
+// The system's shared brush of that colour; never deleted (natively a token, no object).
+void* SystemColorBrush(int32_t Index);
 
 // Painting of a window inside its paint message; Paint ends it.
 struct TPaintSession {

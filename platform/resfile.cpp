@@ -12,12 +12,12 @@ uint16_t Rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
 // Reads a type or name field at Pos (an ordinal 0xFFFF nn, or a zero-terminated UTF-16
-// text) and tells whether it matches Want; answers false on a damaged field.
-bool ReadField(const uint8_t* p, size_t end, size_t& pos, const TResName& want, bool& match) {
+// text); false when it runs past End.
+bool ReadField(const uint8_t* p, size_t end, size_t& pos, TResName& out) {
   if (pos + 2 > end) return false;
   if (Rd16(p + pos) == 0xFFFF) {
     if (pos + 4 > end) return false;
-    match = want.IsInt() && Rd16(p + pos + 2) == want.Id;
+    out = TResName(Rd16(p + pos + 2));
     pos += 4;
     return true;
   }
@@ -27,10 +27,17 @@ bool ReadField(const uint8_t* p, size_t end, size_t& pos, const TResName& want, 
     char16_t c = Rd16(p + pos);
     pos += 2;
     if (c == 0) break;
-    name += Upper(c);
+    name += c;
   }
-  match = !want.IsInt() && want.Name.size() == name.size();
-  for (size_t i = 0; match && i < name.size(); ++i) match = Upper(want.Name[i]) == name[i];
+  out = TResName(std::move(name));
+  return true;
+}
+
+bool Matches(const TResName& Have, const TResName& Want) {
+  if (Have.IsInt() || Want.IsInt()) return Have.IsInt() && Want.IsInt() && Have.Id == Want.Id;
+  if (Have.Name.size() != Want.Name.size()) return false;
+  for (size_t i = 0; i < Have.Name.size(); ++i)
+    if (Upper(Have.Name[i]) != Upper(Want.Name[i])) return false;
   return true;
 }
 
@@ -47,15 +54,20 @@ std::optional<std::span<const uint8_t>> FindInResFile(std::span<const uint8_t> R
         dataSize > Res.size() - pos - headerSize)
       return std::nullopt;
     size_t hdrEnd = pos + headerSize;
-    size_t f = pos + 8;
-    bool typeMatch = false, nameMatch = false;
-    if (!ReadField(p, hdrEnd, f, Type, typeMatch) || !ReadField(p, hdrEnd, f, Name, nameMatch))
-      return std::nullopt;
-    if (typeMatch && nameMatch && dataSize > 0) return Res.subspan(hdrEnd, dataSize);
+    TResName type(0u), name(0u);
+    if (!ParseResEntryIds(Res.subspan(pos + 8, headerSize - 8), type, name)) return std::nullopt;
+    if (Matches(type, Type) && Matches(name, Name) && dataSize > 0)
+      return Res.subspan(hdrEnd, dataSize);
     size_t next = hdrEnd + dataSize;
     pos = (next + 3) & ~size_t(3);
   }
   return std::nullopt;
+}
+
+bool ParseResEntryIds(std::span<const uint8_t> Fields, TResName& Type, TResName& Name) {
+  size_t pos = 0;
+  return ReadField(Fields.data(), Fields.size(), pos, Type) &&
+         ReadField(Fields.data(), Fields.size(), pos, Name);
 }
 
 std::u16string StringFromTableBlock(std::span<const uint8_t> Block, uint32_t Id) {

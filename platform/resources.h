@@ -21,6 +21,10 @@ struct TResName {
 constexpr uint32_t rtString = 6;
 constexpr uint32_t rtRCData = 10;
 
+// The module that holds this code (none in the native build, whose resources are
+// embedded bytes).
+void* ThisModuleInstance();
+
 // The bytes of a resource of this module; none when it is missing. The bytes stay valid
 // while the module is loaded.
 std::optional<std::span<const uint8_t>> FindModuleResource(const TResName& Type,
@@ -33,6 +37,10 @@ std::u16string LoadResString(uint32_t Id);
 // over the embedded resources and by tests.
 std::optional<std::span<const uint8_t>> FindInResFile(std::span<const uint8_t> Res,
                                                       const TResName& Type, const TResName& Name);
+// The TYPE and NAME of a .res entry, from the header bytes that follow its two sizes
+// (offset 8 up to the header size): each an ordinal (0xFFFF and a 16-bit value) or a
+// zero-terminated UTF-16 text, NAME right after TYPE. False when either runs past Fields.
+bool ParseResEntryIds(std::span<const uint8_t> Fields, TResName& Type, TResName& Name);
 // The Id-th string of a string-table block (16 counted UTF-16 strings).
 std::u16string StringFromTableBlock(std::span<const uint8_t> Block, uint32_t Id);
 

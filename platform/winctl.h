@@ -161,7 +161,6 @@ TRect VirtualDesktopRect();
 void ReleaseMouseCapture();
 // Whether a key is held down now (as the thread's input state says).
 bool KeyIsDown(uint32_t VirtualKey);
-int32_t SystemMetric(int32_t Index);
 // Moves and sizes the windows in one batch, without activating them or changing their Z
 // order, and shows them.
 void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves);

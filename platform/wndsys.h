@@ -16,6 +16,10 @@ using TWndHandle = void*;
 // The number of a window message registered by name, the same for every module of the
 // session that registers that name; 0 on failure.
 uint32_t RegisterWindowMsg(const std::u16string& Name);
+// Session-wide atoms: Add answers 0 on failure; Name answers empty for an unknown atom.
+uint16_t AddGlobalAtom(const std::u16string& Name);
+void DeleteGlobalAtom(uint16_t Atom);
+std::u16string GlobalAtomName(uint16_t Atom);
 intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 // Sends and waits at most TimeoutMs (also gives up on a hung window); false, with Result 0,
 // when the window did not answer. For windows of other processes.
@@ -44,6 +48,13 @@ bool MoveNormalTopLeft(TWndHandle Wnd, int32_t X, int32_t Y);
 // The work area of the monitor nearest to the window or the point.
 TRect WorkAreaFromWindow(TWndHandle Wnd);
 TRect WorkAreaFromPoint(TPoint P);
+
+// System metrics with the system's indexes. The native stand-in answers 32 for the icon
+// size and 0 for the rest.
+namespace sm {
+constexpr int32_t CxIcon = 11, CyIcon = 12, CyCaption = 4, CxDlgFrame = 7, CyDlgFrame = 8;
+} // namespace sm
+int32_t SystemMetric(int32_t Index);
 
 // The system's font record (wide-character face name).
 struct TLogFontRec {

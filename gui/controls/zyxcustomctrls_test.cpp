@@ -317,7 +317,7 @@ TEST_F(DialogControls, HelpButtonShowsHelp) {
   auto old = ShowHelpTopic;
   static TControl** target;
   target = &asked;
-  ShowHelpTopic = [](TControl* C, int32_t, TWndHandle) {
+  ShowHelpTopic = [](TControl* C, int32_t, const char16_t*) {
     *target = C;
     return true;
   };

@@ -9,16 +9,17 @@
 
 namespace {
 TZYXPanelButton* NoPanelButton(TZYXCustomDialog*) { return nullptr; }
-bool NoHelpTopic(TControl*, int32_t, TWndHandle) { return false; }
-bool NoHelpTopicInFile(TCustomForm*, const std::u16string&, int32_t, TWndHandle) { return false; }
-void NothingBeforeModal() {}
+bool NoHelpTopic(TControl*, int32_t, const char16_t*) { return false; }
+bool NoHelpTopicInFile(TCustomForm*, const std::u16string&, int32_t, const char16_t*) { return false; }
+void NothingBeforeModal(void*) {}
 } // namespace
 
 TZYXPanelButton* (*CreateHidePanelButton)(TZYXCustomDialog* Dialog) = NoPanelButton;
-bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext, TWndHandle HelpWnd) = NoHelpTopic;
+bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext,
+                      const char16_t* HelpWindow) = NoHelpTopic;
 bool (*ShowHelpTopicInFile)(TCustomForm* Form, const std::u16string& HelpFile, int32_t HelpContext,
-                            TWndHandle HelpWnd) = NoHelpTopicInFile;
-void (*BeforeModalHook)() = NothingBeforeModal;
+                            const char16_t* HelpWindow) = NoHelpTopicInFile;
+void (*BeforeModalHook)(void* Dialog) = NothingBeforeModal;
 
 TZYXCustomDialog::TZYXCustomDialog(TComponent* AOwner) : TZYXStyleForm(AOwner) {}
 
@@ -149,7 +150,7 @@ void TZYXCustomDialog::EnableOtherWindows() {
 }
 
 int32_t TZYXCustomDialog::ShowModal() {
-  BeforeModalHook();
+  BeforeModalHook(this);
   TWndHandle focus = nullptr;
   struct TAfter {
     TZYXCustomDialog* D;

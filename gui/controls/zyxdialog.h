@@ -44,11 +44,12 @@ public:
 class TZYXCustomDialog;
 // Hooks filled by later units; the defaults find nothing, show no help and do nothing.
 extern TZYXPanelButton* (*CreateHidePanelButton)(TZYXCustomDialog* Dialog);
-extern bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext, TWndHandle HelpWnd);
+// HelpWindow names the help window (none: nullptr or empty).
+extern bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext, const char16_t* HelpWindow);
 extern bool (*ShowHelpTopicInFile)(TCustomForm* Form, const std::u16string& HelpFile,
-                                   int32_t HelpContext, TWndHandle HelpWnd);
+                                   int32_t HelpContext, const char16_t* HelpWindow);
 // Called before every modal run of a dialog.
-extern void (*BeforeModalHook)();
+extern void (*BeforeModalHook)(void* Dialog);
 
 class TZYXCustomDialog : public TZYXStyleForm {
   TBX_CLASS_NAME(TZYXCustomDialog)

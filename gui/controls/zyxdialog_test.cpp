@@ -383,11 +383,12 @@ struct THelpCall {
   int32_t Context;
 };
 std::vector<THelpCall> HelpCalls;
-bool RecordTopic(TControl* C, int32_t Ctx, TWndHandle) {
+bool RecordTopic(TControl* C, int32_t Ctx, const char16_t*) {
   HelpCalls.push_back({C, u"", Ctx});
   return true;
 }
-bool RecordTopicInFile(TCustomForm* F, const std::u16string& File, int32_t Ctx, TWndHandle) {
+bool RecordTopicInFile(TCustomForm* F, const std::u16string& File, int32_t Ctx,
+                       const char16_t*) {
   HelpCalls.push_back({F, File, Ctx});
   return true;
 }

@@ -120,6 +120,7 @@ public:
   TWndHandle Handle();
   bool HandleAllocated() const { return FHandle != nullptr; }
   std::u16string Title = u"";
+  std::u16string HelpFile;
   bool Terminated = false;
   TBiDiMode BiDiMode = TBiDiMode::bdLeftToRight;
   std::function<void(TObject* Sender, const std::exception& E)> OnException;

@@ -123,6 +123,17 @@ bool FileHandleWriteTime(TFileHandle H, uint64_t& FileTime) {
   return true;
 }
 
+bool SetFileHandleWriteTime(TFileHandle H, uint64_t FileTime) {
+  if (!H || FileTime < 11644473600ULL * 10000000ULL) return false;
+  const uint64_t unix100 = FileTime - 11644473600ULL * 10000000ULL;
+  struct timespec ts[2];
+  ts[0].tv_sec = 0;
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_sec = static_cast<time_t>(unix100 / 10000000ULL);
+  ts[1].tv_nsec = static_cast<long>(unix100 % 10000000ULL) * 100;
+  return ::futimens(AsFile(H)->Fd, ts) == 0;
+}
+
 int32_t FileHandleDosTime(TFileHandle H) {
   struct stat st;
   if (!H || ::fstat(AsFile(H)->Fd, &st) != 0) return 0;

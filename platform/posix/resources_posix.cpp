@@ -13,3 +13,7 @@ std::optional<std::span<const uint8_t>> FindModuleResource(const TResName& Type,
 }
 
 } // namespace plat
+
+namespace plat {
+void* ThisModuleInstance() { return nullptr; }
+} // namespace plat

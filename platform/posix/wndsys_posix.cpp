@@ -27,6 +27,49 @@ uint32_t RegisterWindowMsg(const std::u16string& Name) {
   return n;
 }
 
+namespace {
+// The process's stand-in for the session's atom table: string atoms with use counts.
+struct TAtomTable {
+  std::mutex Lock;
+  std::map<uint16_t, std::pair<std::u16string, uint32_t>> Atoms;
+};
+TAtomTable& Atoms() {
+  static TAtomTable t;
+  return t;
+}
+} // namespace
+
+uint16_t AddGlobalAtom(const std::u16string& Name) {
+  if (Name.empty() || Name.size() > 255) return 0;
+  auto& t = Atoms();
+  std::lock_guard<std::mutex> g(t.Lock);
+  for (auto& [atom, entry] : t.Atoms)
+    if (entry.first == Name) {
+      ++entry.second;
+      return atom;
+    }
+  for (uint32_t a = 0xC000; a <= 0xFFFF; ++a)
+    if (!t.Atoms.count(static_cast<uint16_t>(a))) {
+      t.Atoms[static_cast<uint16_t>(a)] = {Name, 1};
+      return static_cast<uint16_t>(a);
+    }
+  return 0;
+}
+
+void DeleteGlobalAtom(uint16_t Atom) {
+  auto& t = Atoms();
+  std::lock_guard<std::mutex> g(t.Lock);
+  auto it = t.Atoms.find(Atom);
+  if (it != t.Atoms.end() && --it->second.second == 0) t.Atoms.erase(it);
+}
+
+std::u16string GlobalAtomName(uint16_t Atom) {
+  auto& t = Atoms();
+  std::lock_guard<std::mutex> g(t.Lock);
+  auto it = t.Atoms.find(Atom);
+  return it == t.Atoms.end() ? std::u16string() : it->second.first;
+}
+
 intptr_t SendWindowMsg(TWndHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 bool SendWindowMsgTimeout(TWndHandle, uint32_t, uintptr_t, intptr_t, uint32_t, intptr_t& Result) {
   Result = 0;
@@ -45,6 +88,7 @@ bool MoveNormalTopLeft(TWndHandle, int32_t, int32_t) { return false; }
 TRect WorkAreaFromWindow(TWndHandle) { return Screen; }
 TRect WorkAreaFromPoint(TPoint) { return Screen; }
 bool ReadNonClientMetrics(TNonClientMetrics&) { return false; }
+int32_t SystemMetric(int32_t Index) { return Index == sm::CxIcon || Index == sm::CyIcon ? 32 : 0; }
 TWndHandle CreateHandlerWindow(TWndMsgHandler) { return nullptr; }
 void DestroyWindowHandle(TWndHandle) {}
 

@@ -2,6 +2,7 @@
 // process can observe (locks between processes). Linked into the test programs only.
 #pragma once
 #include <functional>
+#include <string>
 
 namespace plat::test {
 
@@ -9,5 +10,12 @@ namespace plat::test {
 // returned true; false when the child could not be started or did not end normally.
 // The Windows builds have no such copy and do not provide this.
 bool RunInChildProcess(const std::function<bool()>& Body);
+
+// Native build only: writes Bytes to a temporary file, runs Command through the shell with
+// the file's path in place of "{}" (or after it) (standard error joins the output) and answers its exit status with its output in
+// Output; -1 when it could not be run. For checking written files with other decoders.
+int RunToolOnBytes(const std::string& Command, const std::string& Bytes, std::string& Output);
+// Whether the shell finds Tool.
+bool ToolAvailable(const std::string& Tool);
 
 } // namespace plat::test

@@ -21,3 +21,17 @@ void ComFreeLibrary(TModuleHandle Module) {
 }
 
 } // namespace plat
+
+namespace plat {
+
+int32_t ComInitFlags = -1;
+
+THResult ComInitialize(int32_t Flags) {
+  if (Flags == -1) Flags = ComInitFlags;
+  if (Flags == -1) return CoInitialize(nullptr);
+  return CoInitializeEx(nullptr, static_cast<DWORD>(Flags));
+}
+
+void ComUninitialize() { CoUninitialize(); }
+
+} // namespace plat

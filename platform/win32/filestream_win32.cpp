@@ -96,6 +96,11 @@ bool FileHandleWriteTime(TFileHandle H, uint64_t& FileTime) {
   return true;
 }
 
+bool SetFileHandleWriteTime(TFileHandle H, uint64_t FileTime) {
+  FILETIME ft{static_cast<DWORD>(FileTime), static_cast<DWORD>(FileTime >> 32)};
+  return H && SetFileTime(AsHandle(H), nullptr, nullptr, &ft);
+}
+
 int32_t FileHandleDosTime(TFileHandle H) {
   FILETIME ft, local;
   WORD date, time;

@@ -14,6 +14,7 @@ static_assert(sizeof(PAINTSTRUCT) <= sizeof(TPaintSession::Data));
 } // namespace
 
 uint32_t SystemColor(int32_t Index) { return GetSysColor(Index); }
+void* SystemColorBrush(int32_t Index) { return GetSysColorBrush(Index); }
 
 TDCHandle BeginPaintOf(TWndHandle Wnd, TPaintSession& S) {
   S.Wnd = Wnd;

@@ -16,8 +16,9 @@ bool CreateGuid(TGuid& G) {
   return true;
 }
 
-bool InitializeThreadCom() { return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+// The thread's COM as every other caller starts it (apartment-threaded by default).
+bool InitializeThreadCom() { return ComSucceeded(ComInitialize(-1)); }
 
-void UninitializeThreadCom() { CoUninitialize(); }
+void UninitializeThreadCom() { ComUninitialize(); }
 
 } // namespace plat

@@ -24,6 +24,8 @@ LPCWSTR AsResName(const TResName& n) {
 
 } // namespace
 
+void* ThisModuleInstance() { return ThisModule(); }
+
 std::optional<std::span<const uint8_t>> FindModuleResource(const TResName& Type,
                                                            const TResName& Name) {
   HMODULE m = ThisModule();

@@ -292,8 +292,6 @@ void ReleaseMouseCapture() { ReleaseCapture(); }
 
 bool KeyIsDown(uint32_t VirtualKey) { return GetKeyState(static_cast<int>(VirtualKey)) < 0; }
 
-int32_t SystemMetric(int32_t Index) { return GetSystemMetrics(Index); }
-
 void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves) {
   HDWP dwp = BeginDeferWindowPos(static_cast<int>(Moves.size()));
   for (const auto& [wnd, r] : Moves)

@@ -69,6 +69,21 @@ uint32_t RegisterWindowMsg(const std::u16string& Name) {
   return RegisterWindowMessageW(reinterpret_cast<LPCWSTR>(Name.c_str()));
 }
 
+uint16_t AddGlobalAtom(const std::u16string& Name) {
+  if (Name.empty()) return 0;
+  return GlobalAddAtomW(reinterpret_cast<LPCWSTR>(Name.c_str()));
+}
+
+void DeleteGlobalAtom(uint16_t Atom) {
+  if (Atom) GlobalDeleteAtom(Atom);
+}
+
+std::u16string GlobalAtomName(uint16_t Atom) {
+  wchar_t buf[256];
+  UINT n = Atom ? GlobalGetAtomNameW(Atom, buf, 256) : 0;
+  return std::u16string(reinterpret_cast<const char16_t*>(buf), n);
+}
+
 intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   return SendMessageW(H(Wnd), Msg, WParam, LParam);
 }
@@ -135,6 +150,8 @@ TRect WorkAreaFromPoint(TPoint P) {
 bool ReadNonClientMetrics(TNonClientMetrics& Rec) {
   return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, Rec.cbSize, &Rec, 0);
 }
+
+int32_t SystemMetric(int32_t Index) { return GetSystemMetrics(Index); }
 
 TWndHandle CreateHandlerWindow(TWndMsgHandler Handler) {
   if (!RegisterHandlerClass()) return nullptr;

@@ -1,0 +1,106 @@
+// Kekulization: the aromatic bonds of a molecule become alternating single and double
+// bonds. Where no such assignment exists because a ring atom must carry a hydrogen (a
+// pyrrole-type nitrogen written without its H), up to a given number of hydrogens may be
+// placed first. The work is done on a copy; the molecule changes only on success.
+//
+// The working sets live in each call, so kekulizations may run in several threads at once.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "molecule/moleculs.h"
+
+// KekulizeMolecule's flags.
+inline constexpr uint32_t kekBySystem = 0x01;        // one aromatic system at a time, else
+                                                    // one connected component
+inline constexpr uint32_t kekAllAtomsGetDouble = 0x02; // a group whose atoms stay without a
+                                                      // double bond is not done
+
+// Codes of a decided or pending bond in a bond set.
+inline constexpr int32_t kbPending = 4;
+inline constexpr int32_t kbSingle = 5;
+inline constexpr int32_t kbDouble = 6;
+
+// Bonds by their atom numbers (the smaller first), ordered by N1 descending, then N2
+// descending, with a code each.
+class TBondsSet {
+public:
+  using TKey = std::pair<int32_t, int32_t>;
+  using TItem = std::pair<TKey, int32_t>;
+  // Adds the bond unless present.
+  void AddBond(int32_t NN1, int32_t NN2, int32_t c);
+  // The stored code; 0 when absent. The order of the numbers does not matter.
+  int32_t Contains(int32_t NN1, int32_t NN2) const;
+  // Changes the code of a present bond; 0 removes it.
+  void SetBond(int32_t NN1, int32_t NN2, int32_t c);
+  // Adds P's missing bonds with their codes / removes P's bonds.
+  void Unite(const TBondsSet& P);
+  void Subtract(const TBondsSet& P);
+  bool Empty() const { return FBonds.empty(); }
+  int32_t Count() const { return static_cast<int32_t>(FBonds.size()); }
+  void Clear() { FBonds.clear(); }
+  // The bond with the largest numbers; the set must not be empty.
+  TKey First() const { return FBonds.back().first; }
+  // From the smallest numbers to the largest (the reverse of the set's order).
+  const std::vector<TItem>& Items() const { return FBonds; }
+
+private:
+  static TKey KeyOf(int32_t NN1, int32_t NN2);
+  // The first stored item not below Key.
+  std::vector<TItem>::iterator Find(const TKey& Key);
+  std::vector<TItem>::const_iterator Find(const TKey& Key) const;
+  // Sorted ascending, so that the first bond of the set, the one most often taken, is the
+  // last element.
+  std::vector<TItem> FBonds;
+};
+
+// The working copy: atom mark 4 holds an atom's raised (hard) valence, 0 when none; a
+// non-zero mark 5 counts its implicit hydrogens as occupied bonds.
+class TAromaConvMolecule : public TMolecule {
+  TBX_COLL_CLASS(TAromaConvMolecule)
+public:
+  // A copy of M whose atoms have their valences raised to what they carry. EFail for nil.
+  static std::unique_ptr<TAromaConvMolecule> MakeCopy(const TMolecule* M);
+
+  // Mark 4 when set, else the element's default (GE, SN, PB 4; HG 2; another metal its
+  // first oxidation state; else the first listed valence; 0 for an unknown name).
+  int32_t GetValence(int32_t N) const;
+  // Bonds the atom may carry: 0 for an unknown element or N out of range; valence - charge
+  // for a metal, valence + charge otherwise; never below 0.
+  int32_t GetPossibleLinks(int32_t N) const;
+  // Bond-order sum, + 1 for an aromatic bond (unless NoAroma), + nH when mark 5 is set.
+  int32_t GetOccupiedLinks(int32_t N, bool NoAroma) const;
+  // Raises the hard valence to what the atom carries when its valence is smaller.
+  void CheckValenceGrowing(int32_t N);
+  // Steps the valence up the element's list until it reaches V; nothing when the list ends.
+  void IncrValenceTo(int32_t N, int32_t V);
+  void SetHardValence(int32_t N, int32_t V);
+  int32_t GetHardValence(int32_t N) const;
+  // Flagged atoms that carry more than they may have all their aromatic bonds made single;
+  // True when no atom was changed.
+  bool SetSingleBondsByValence(const std::vector<bool>& AromaAtoms);
+  // Kekulizes the aromatic bonds of the flagged atoms (indexed by atom number): 0 when no
+  // hydrogen was needed, k when k hydrogens were placed (1..MaxNHToAdd), -1 on failure.
+  int32_t Dearomatize(bool TryH, int32_t MaxNHToAdd, const std::vector<bool>& AromaAtoms);
+};
+
+// The next valence of an element after V: for "R " 2 after 1 and 3 after 2; for "N " 5
+// after 3; else the first item of the element's list (oxidation states of a metal, valences
+// otherwise) above V; 0 when none.
+int32_t NextValence(std::u16string_view Name, int32_t V);
+
+// The most candidate combinations one attempt tries before it gives up.
+inline constexpr int32_t MaxKekuleCombinations = 100000;
+
+// Kekulizes Mol in place. True on success, also when Mol has no aromatic bond; False leaves
+// Mol as it was. AddedH counts the hydrogens placed; MaxAtomsWithoutDouble is the largest
+// number of atoms of a group left without a double bond.
+bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAtomsWithoutDouble,
+                      int32_t MaxNHToAdd, uint32_t Flags);
+bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
+
+// Start-up: the molfile-text check reaches the kekulization through its slot.
+void InitKekulize();
+void DoneKekulize();

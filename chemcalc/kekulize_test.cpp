@@ -1,0 +1,236 @@
+#include "chemcalc/kekulize.h"
+
+#include <gtest/gtest.h>
+
+#include "chemfiles/molfiletext.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/sdread_fixtures.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/molbuild_testutil.h"
+#include "molecule/molresearch.h"
+#include "molecule/ringsdetector.h"
+
+namespace {
+
+class Kekulize : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+    InitRingsDetector();
+    InitMolResearch();
+    InitSDFMolWrite();
+    InitKekulize();
+  }
+  static void TearDownTestSuite() {
+    DoneKekulize();
+    DoneSDFMolWrite();
+    DoneMolResearch();
+    DoneRingsDetector();
+    DoneAtomParams();
+  }
+};
+
+int32_t Order(const TMolecule& M, int32_t A, int32_t B) {
+  int32_t c = M.GetBond(A, B);
+  return c > 0 ? c % 10 : c;
+}
+bool IsDouble(int32_t Order) { return Order == bcRingDouble || Order == bcDouble; }
+bool IsSingle(int32_t Order) { return Order == bcRingSingle || Order == bcSingle; }
+
+// Double bonds of an atom.
+int32_t Doubles(const TMolecule& M, int32_t A) {
+  int32_t n = 0;
+  for (int32_t b = 1; b <= M.AtomsCount(); ++b)
+    if (b != A && M.GetBond(A, b) != 0 && IsDouble(Order(M, A, b))) ++n;
+  return n;
+}
+int32_t AromaticBonds(const TMolecule& M) {
+  int32_t n = 0;
+  for (int32_t a = 1; a <= M.AtomsCount(); ++a)
+    for (int32_t b = a + 1; b <= M.AtomsCount(); ++b)
+      if (Order(M, a, b) == bcAromatic) ++n;
+  return n;
+}
+
+std::unique_ptr<TMolecule> Ring(std::initializer_list<std::u16string_view> Names,
+                                std::initializer_list<int32_t> NH) {
+  auto m = std::make_unique<TMolecule>();
+  for (auto n : Names) m->AddAtom(n);
+  int32_t i = 1;
+  for (int32_t h : NH) m->AtomPtr(i++ - 1)->nH = static_cast<uint8_t>(h);
+  const int32_t n = m->AtomsCount();
+  for (int32_t a = 1; a <= n; ++a) m->SetBond(a, a % n + 1, bcAromatic, true);
+  return m;
+}
+
+TEST_F(Kekulize, AromaticRingsGetOneDoubleBondPerAtom) {
+  struct Case {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+  };
+  auto naphthalene = std::make_unique<TMolecule>();
+  for (int i = 0; i < 10; ++i) naphthalene->AddAtom(u"C")->nH = 1;
+  // Two rings sharing the bond 1-6: 1-2-3-4-5-6 and 6-7-8-9-10-1.
+  for (auto [a, b] : {std::pair{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}, {6, 7}, {7, 8},
+                      {8, 9}, {9, 10}, {10, 1}})
+    naphthalene->SetBond(a, b, bcAromatic, true);
+  naphthalene->AtomPtr(0)->nH = 0;
+  naphthalene->AtomPtr(5)->nH = 0;
+  Case cases[] = {
+      {"benzene", Ring({u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1})},
+      {"pyridine", Ring({u"N", u"C", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1, 1})},
+      {"naphthalene", std::move(naphthalene)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int32_t addedH = -1, without = -1;
+    ASSERT_TRUE(KekulizeMolecule(c.Mol.get(), false, addedH, without, 0, 0));
+    EXPECT_EQ(addedH, 0);
+    EXPECT_EQ(without, 0);
+    EXPECT_EQ(AromaticBonds(*c.Mol), 0);
+    for (int32_t a = 1; a <= c.Mol->AtomsCount(); ++a) EXPECT_EQ(Doubles(*c.Mol, a), 1) << a;
+  }
+}
+
+TEST_F(Kekulize, PyrroleWithoutHydrogenNeedsOne) {
+  // N1 with no hydrogen, four CH.
+  auto pyrrole = Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1});
+  auto copy = TAromaConvMolecule::MakeCopy(pyrrole.get());
+  std::vector<bool> all(6, true);
+  all[0] = false;
+  EXPECT_EQ(copy->Dearomatize(false, 1, all), -1);
+  int32_t addedH = 0, without = 0;
+  EXPECT_FALSE(KekulizeMolecule(pyrrole.get(), false, addedH, without, 1, 0));
+  EXPECT_EQ(AromaticBonds(*pyrrole), 5) << "a failure leaves the molecule as it was";
+
+  auto again = TAromaConvMolecule::MakeCopy(pyrrole.get());
+  EXPECT_EQ(again->Dearomatize(true, 1, all), 1);
+  ASSERT_TRUE(KekulizeMolecule(pyrrole.get(), true, addedH, without, 1, 0));
+  EXPECT_EQ(addedH, 1);
+  EXPECT_EQ(pyrrole->GetNH(1), 1);
+  EXPECT_TRUE(IsSingle(Order(*pyrrole, 1, 2)));
+  EXPECT_TRUE(IsSingle(Order(*pyrrole, 1, 5)));
+  EXPECT_TRUE(IsDouble(Order(*pyrrole, 2, 3)));
+  EXPECT_TRUE(IsSingle(Order(*pyrrole, 3, 4)));
+  EXPECT_TRUE(IsDouble(Order(*pyrrole, 4, 5)));
+}
+
+TEST_F(Kekulize, NoAromaticBondsNothingChanges) {
+  auto ethanol = MakeMol({u"C", u"C", u"O"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  int32_t addedH = 7, without = 7;
+  EXPECT_TRUE(KekulizeMolecule(ethanol.get(), true, addedH, without, 3, kekBySystem));
+  EXPECT_EQ(addedH, 0);
+  EXPECT_EQ(without, 0);
+  EXPECT_EQ(ethanol->GetBond(1, 2), bcSingle);
+  EXPECT_EQ(ethanol->GetBond(2, 3), bcSingle);
+  EXPECT_TRUE(KekulizeMoleculeSimple(nullptr, false, 0, 0));
+}
+
+TEST_F(Kekulize, ComponentModeFailsWholeSystemModeKekulizesWhatItCan) {
+  // Benzene (1-6) and, apart, a pyrrole without its hydrogen (7-11).
+  auto build = [] {
+    auto m = Ring({u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1});
+    for (int i = 0; i < 5; ++i) m->AddAtom(i == 0 ? u"N" : u"C")->nH = i == 0 ? 0 : 1;
+    for (int32_t a = 7; a <= 11; ++a) m->SetBond(a, a == 11 ? 7 : a + 1, bcAromatic, true);
+    return m;
+  };
+  auto components = build();
+  int32_t addedH = 0, without = 0;
+  EXPECT_FALSE(KekulizeMolecule(components.get(), false, addedH, without, 0, 0));
+  EXPECT_EQ(AromaticBonds(*components), 11);
+
+  auto systems = build();
+  EXPECT_TRUE(KekulizeMolecule(systems.get(), false, addedH, without, 0, kekBySystem));
+  EXPECT_EQ(AromaticBonds(*systems), 5) << "the pyrrole stays aromatic";
+  for (int32_t a = 1; a <= 6; ++a) EXPECT_EQ(Doubles(*systems, a), 1) << a;
+}
+
+TEST_F(Kekulize, BondsSetKeepsLargestNumbersFirst) {
+  TBondsSet s;
+  s.AddBond(5, 2, kbPending);
+  s.AddBond(3, 4, kbPending);
+  s.AddBond(2, 5, kbDouble); // present: stays pending
+  s.AddBond(1, 6, kbSingle);
+  EXPECT_EQ(s.Count(), 3);
+  EXPECT_EQ(s.Contains(5, 2), kbPending);
+  EXPECT_EQ(s.First(), (TBondsSet::TKey{3, 4}));
+  s.SetBond(4, 3, 0);
+  EXPECT_EQ(s.First(), (TBondsSet::TKey{2, 5}));
+  TBondsSet other;
+  other.AddBond(2, 5, kbDouble);
+  other.AddBond(7, 8, kbSingle);
+  s.Unite(other);
+  EXPECT_EQ(s.Contains(2, 5), kbPending);
+  EXPECT_EQ(s.Contains(8, 7), kbSingle);
+  s.Subtract(other);
+  EXPECT_EQ(s.Count(), 1);
+  EXPECT_EQ(s.Contains(1, 6), kbSingle);
+}
+
+TEST_F(Kekulize, ValencesRiseThroughTheElementList) {
+  EXPECT_EQ(NextValence(u"N ", 3), 5);
+  EXPECT_EQ(NextValence(u"N ", 5), 0);
+  EXPECT_EQ(NextValence(u"R ", 1), 2);
+  EXPECT_EQ(NextValence(u"R ", 2), 3);
+  EXPECT_EQ(NextValence(u"R ", 3), 0);
+  EXPECT_EQ(NextValence(u"S ", 2), 4);
+  EXPECT_EQ(NextValence(u"S ", 4), 6);
+  // A sulfur with five bonds is raised to 6.
+  auto m = MakeMol({u"S", u"C", u"C", u"C", u"C", u"C"},
+                   {{1, 2, bcSingle}, {1, 3, bcSingle}, {1, 4, bcSingle}, {1, 5, bcSingle},
+                    {1, 6, bcSingle}});
+  auto copy = TAromaConvMolecule::MakeCopy(m.get());
+  EXPECT_EQ(copy->GetHardValence(1), 6);
+  EXPECT_EQ(copy->GetValence(2), 4);
+  EXPECT_EQ(copy->GetPossibleLinks(1), 6);
+}
+
+// The published benzene with its six bonds written as aromatic (type 4).
+std::string AromaticBenzene() {
+  std::string t(sdtest::k_benzene);
+  for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
+    for (size_t p; (p = t.find(kekule)) != std::string::npos;) t.replace(p, 3, "  4");
+  return t;
+}
+
+TEST_F(Kekulize, MolfileTextComesBackKekulized) {
+  const std::string text = AromaticBenzene();
+  ASSERT_EQ(text.find("  2  0  0  0  0"), std::string::npos);
+  auto m = MolfileTextToMol(text, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  for (int32_t a = 1; a <= 6; ++a) {
+    EXPECT_EQ(Doubles(*m, a), 1) << a;
+    EXPECT_EQ(m->GetNH(a), 1) << a;
+  }
+  // Writing checks a copy: the aromatic molecule stays aromatic, the text is kekulized.
+  auto aromatic = Ring({u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1});
+  for (int32_t i = 0; i < 6; ++i) aromatic->AtomPtr(i)->X = i * 100;
+  std::optional<std::string> written = MolToMolfileText(aromatic.get(), m2sAllowNoAtoms);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(AromaticBonds(*aromatic), 6);
+  EXPECT_EQ(written->find("  4  0  0  0  0\r\n"), std::string::npos) << *written;
+}
+
+TEST_F(Kekulize, LargeImpossibleSystemGivesUp) {
+  // Thirty three-atom aromatic chains of bare carbons joined by single bonds: each needs a
+  // hydrogen, three may be placed. Without a bound the three-atom candidates alone would
+  // make 117,480 attempts.
+  auto m = std::make_unique<TMolecule>();
+  const int32_t units = 30;
+  for (int32_t u = 0; u < units; ++u) {
+    for (int32_t k = 0; k < 3; ++k) m->AddAtom(u"C")->nH = 0;
+    const int32_t b = u * 3;
+    m->SetBond(b + 1, b + 2, bcAromatic, true);
+    m->SetBond(b + 2, b + 3, bcAromatic, true);
+    if (u > 0) m->SetBond(b, b + 1, bcSingle, true);
+  }
+  int32_t addedH = 0, without = 0;
+  EXPECT_FALSE(KekulizeMolecule(m.get(), true, addedH, without, 3, 0));
+  EXPECT_EQ(AromaticBonds(*m), units * 2);
+}
+
+} // namespace

@@ -1,0 +1,474 @@
+#include "chemfiles/ctabwrite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "chemfiles/ctab3000.h"
+#include "chemfiles/molfiletext.h"
+#include "chemfiles/sdfmolwrite.h"
+#include "core/dynarrays.h"
+#include "core/zyxstr.h"
+#include "molecule/atomextinfo.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/moleculs.h"
+
+namespace {
+
+
+constexpr int32_t kChargeFieldDoublet = 4;
+constexpr int32_t kValenceFieldZero = 15;
+constexpr int32_t kMaxLineNumber = MaxCountField;
+
+// Radical types of the molecule and the file's "M  RAD" values.
+constexpr int32_t kRadSinglet = 1, kRadDoublet = 2, kRadTriplet = 3;
+
+// "M  ZZE" kinds.
+constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadruple = 14,
+                  kKindStereoSpecial = 16, kKindSymmetricWedge = 23;
+
+constexpr std::u16string_view kSTY = u"M  STY", kSST = u"M  SST", kSNC = u"M  SNC",
+                              kSLB = u"M  SLB", kSCN = u"M  SCN", kSBT = u"M  SBT",
+                              kSAL = u"M  SAL", kSDI = u"M  SDI", kSMT = u"M  SMT",
+                              kZZD = u"M  ZZD", kZZK = u"M  ZZK", kZZL = u"M  ZZL",
+                              kZZM = u"M  ZZM";
+
+const std::u16string kStereoAttr = u"Stereo";
+
+// The first letter upper case and the rest lower case (ASCII letters only).
+std::u16string SymbolCase(std::u16string_view T) {
+  std::u16string s = AsciiLowerCase(T);
+  if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = static_cast<char16_t>(s[0] - u'a' + u'A');
+  return s;
+}
+
+[[noreturn]] void Fail(TCTab& Table) { Table.RaiseFail(); }
+
+struct TRuleResult {
+  bool Ok = false;
+  int32_t Valence = 0, NH = 0, Charge = 0;
+};
+
+// The valence rules on the atom where it stands (they look at its neighbours through the
+// molecule); what they write into it is put back.
+TRuleResult RunValenceRules(TAtom& A, TMolecule* Mol, bool ChargeFixed) {
+  struct TRestore {
+    TAtom& A;
+    uint8_t NH;
+    int32_t Charge, Valence;
+    ~TRestore() {
+      A.nH = NH;
+      A.Charge = Charge;
+      A.Valence = Valence;
+    }
+  } restore{A, A.nH, A.Charge, A.Valence};
+  TRuleResult r;
+  r.Ok = ChargeFixed ? CalcAtomParamsFixedCharge(&A, Mol, &r.Valence)
+                     : CalcAtomParams(&A, Mol, &r.Valence);
+  r.NH = A.nH;
+  r.Charge = A.Charge;
+  return r;
+}
+
+// One V2000 bond line of a bond code; none for codes that have no line.
+struct TBondOut {
+  bool Written = false;
+  int32_t First = 0, Second = 0, Type = 1, Stereo = 0, Topology = 0, Kind = 0;
+  bool Chiral = false;
+};
+
+TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
+  TBondOut b;
+  b.Written = true;
+  b.First = P;
+  b.Second = Q;
+  const int32_t s = C / 10, o = C % 10;
+  auto wedge = [&](int32_t v) {
+    b.Stereo = v;
+    b.Chiral = true;
+  };
+  auto swap = [&] { std::swap(b.First, b.Second); };
+  switch (s) {
+    case 1: wedge(6); break;
+    case 6: wedge(6); b.Kind = kKindSymmetricWedge; break;
+    case 2:
+    case 5:
+      b.Type = BondMultiplicity(C);
+      if (b.Type == 2) {
+        b.Kind = kKindDoubleEither;
+      } else {
+        wedge(1);
+        if (s == 5) b.Kind = kKindSymmetricWedge;
+      }
+      break;
+    case 3: wedge(6); swap(); break;
+    case 4: wedge(1); swap(); break;
+    case 7:
+      if (o == 2 || o == 6) {
+        b.Type = 2;
+        b.Stereo = 3;
+      } else {
+        b.Stereo = 4;
+      }
+      break;
+    case 8:
+    case 10: wedge(1); b.Kind = kKindStereoSpecial; break;
+    case 11: wedge(1); b.Kind = kKindStereoSpecial; swap(); break;
+    case bsQuadruple: b.Type = 3; b.Kind = kKindQuadruple; break;
+    default:
+      switch (o) {
+        case bcAromatic:
+          b.Type = 4;
+          if (s == 18) b.Kind = kKindAromaticStereo;
+          break;
+        case bcRingSpecial:
+        case bcSpecial:
+          b.Type = 0;
+          if (s == 0 || s == 12) swap();
+          if (s == 12 || s == 13) b.Kind = 18;
+          else if (s >= 14 && s <= 17) b.Kind = s + 5;
+          break;
+        case -7: b.Type = 1; b.Topology = 2; break; // chain single of a query
+        case -6: b.Type = 2; break;
+        case -5: b.Type = 5; break;
+        case -4: b.Type = 6; break;
+        case -3: b.Type = 8; b.Topology = 1; break;
+        case -2: b.Type = 8; b.Topology = 2; break;
+        case -1: b.Type = 8; break;
+        case 1: case 2: case 3: case 5: case 6: case 7: b.Type = BondMultiplicity(C); break;
+        default: b.Written = false; break;
+      }
+  }
+  return b;
+}
+
+// The V2000 table under construction.
+class TCTabWriter {
+public:
+  TCTabWriter(TCTab& T, TMolecule& Mol, TSDFMolWriteOptionsSet Options)
+      : Table(T), Work(&Mol), Options(Options) {}
+  void Run();
+
+private:
+  void WriteAtom(TAtom& A, int32_t i);
+  void WriteValenceField(TAtom& A, TAtomLine& Line);
+  void AddBond(int32_t Code, int32_t P, int32_t Q);
+  // A centre atom line "*" at a point; its number.
+  int32_t AddCentre(float FX, float FY, float FZ);
+  void WriteMonomers();
+  void WriteSpecialBonds();
+  void WriteDistrCharges();
+  void InsertLine(std::unique_ptr<TAtomLine> Line) {
+    if (!Table.InsertAtom(std::move(Line))) Fail(Table);
+  }
+  void MarkushGroup(const TDynInt32Array& Atoms);
+  void DelocGroup(const TDynInt32Array& Atoms, bool Solid);
+  void PointOut(float X, float Y, double& OX, double& OY) const;
+
+  TCTab& Table;
+  TMolecule* Work;
+  TSDFMolWriteOptionsSet Options;
+  float Scale = 0, XMin = 0, YMin = 0;
+  bool RealCoords = false;
+  int32_t BondCounter = 1;
+  int32_t NextSGroup = 1;
+  int32_t MarkushCounter = 1, DelocCounter = 1;
+  TSDFMarkushEtcColl Delocs;
+};
+
+void TCTabWriter::Run() {
+  if (!ComputeWritingScale(*Work, Scale, XMin, RealCoords, YMin)) return;
+  std::unique_ptr<ISGroupExport> exporter;
+  if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
+  if (exporter) Work = &exporter->Molecule();
+  if (Work->AtomsCount() > kMaxLineNumber) Fail(Table);
+
+  for (int32_t i = 1; i <= Work->AtomsCount(); ++i) WriteAtom(*Work->AtomPtr(i - 1), i);
+
+  for (int32_t i = 1; i <= Work->AtomsCount(); ++i)
+    for (const TNeighbour& e : Work->AtomPtr(i - 1)->NB)
+      if (e.N > i) AddBond(e.Conn, i, e.N);
+
+  if (exporter) {
+    exporter->AddCrossingBonds(Table);
+    exporter->OutToCTab2000(Table);
+    NextSGroup = exporter->GroupCount() + 1;
+  }
+  WriteMonomers();
+  WriteSpecialBonds();
+  WriteDistrCharges();
+  if (!(Options & sDoNotWriteEnhStereo)) AddEnhStereoToPropsBlock(Table, CollectMolEnhStereo(*Work));
+}
+
+void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
+  if ((Options & sdfmwo_DoNotChangeH) && AtomNHOrChargeDiffers(A, Work))
+    Table.SetProperty(GivenHCountKey, i, A.nH);
+  auto line = std::make_unique<TAtomLine>();
+  line->SetCoordsFromAtom(&A, RealCoords, YMin, XMin, Scale);
+
+  std::u16string symbol = u"*", alias;
+  const std::u16string longName = TrimStr(A.LongName);
+  const std::u16string t = longName.empty() ? TrimStr(A.Name) : longName;
+  if (IsWildcardAtom(&A)) {
+    alias = A.LongName;
+  } else if (!t.empty()) {
+    symbol = SymbolCase(t);
+    if (!A.LongName.empty() && t != u"R" && t != u"X") {
+      alias = t;
+      symbol = u"R ";
+    }
+  }
+  line->Symbol = symbol;
+  if (!alias.empty()) Table.SetAtomAlias(i, alias);
+
+  WriteChargeAndRadical(Table, *line, i, A.Charge, A.RadicalType);
+  if (A.Isotope != 0) Table.SetIsotope(i, A.Isotope);
+  if (ElementNumberOfSymbol(TrimStr(symbol), false) != 0) WriteValenceField(A, *line);
+  if (!A.AtomLabel.empty()) Table.SetAttr(AtomLabelKey, i, A.AtomLabel);
+
+  std::u16string labelText;
+  if (LabelMolfileText(*Work, A.Num, labelText)) Table.AddMultiLineProp(LabelMolfileKey, A.Num, labelText);
+  InsertLine(std::move(line));
+}
+
+void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
+  if (A.Valence >= 1) {
+    Line.Valence = A.Valence - 1 == 0 ? kValenceFieldZero : A.Valence - 1;
+    return;
+  }
+  constexpr int32_t kGe = 32, kSn = 50, kPb = 82;
+  const int32_t z = ElementNumberOfSymbol(A.Name, false);
+  const int32_t s = AtomBondOrderSum(&A, Work, true);
+  if ((z == kSn || z == kPb) && s <= 2 && A.nH >= 2) {
+    Line.Valence = 4;
+  } else if ((z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2) {
+    Line.Valence = 2;
+  } else {
+    // The rules' valence less the hydrogens they would add, plus the atom's own: the reader
+    // takes exactly the atom's hydrogens back from it.
+    TRuleResult r = RunValenceRules(A, Work, true);
+    if (!r.Ok || r.NH != A.nH) {
+      const int32_t own = std::max(0, r.Valence - r.NH + A.nH);
+      Line.Valence = own == 0 ? kValenceFieldZero : own;
+    }
+  }
+}
+
+void TCTabWriter::AddBond(int32_t Code, int32_t P, int32_t Q) {
+  TBondOut b = ConvertBond(Code, P, Q);
+  if (!b.Written) return;
+  if (BondCounter > kMaxLineNumber || P > kMaxLineNumber || Q > kMaxLineNumber) Fail(Table);
+  auto line = std::make_unique<TBondLine>();
+  line->FirstAtom = b.First;
+  line->SecondAtom = b.Second;
+  line->BondType = b.Type;
+  line->Stereo = b.Stereo;
+  line->Topology = b.Topology;
+  if (b.Chiral) Table.CountsLine->Chiral = true;
+  Table.BondBlock.Insert(line.release());
+  if (b.Kind != 0) Table.SetProperty(BondKindKey, BondCounter, b.Kind);
+  ++BondCounter;
+}
+
+int32_t TCTabWriter::AddCentre(float FX, float FY, float FZ) {
+  TAtom centre;
+  centre.X = static_cast<int32_t>(std::lround(FX));
+  centre.Y = static_cast<int32_t>(std::lround(FY));
+  centre.Xr = FX;
+  centre.Yr = FY;
+  centre.Zr = FZ;
+  auto line = std::make_unique<TAtomLine>();
+  line->SetCoordsFromAtom(&centre, RealCoords, YMin, XMin, Scale);
+  line->Symbol = u"*";
+  InsertLine(std::move(line));
+  return Table.AtomLineCount();
+}
+
+void TCTabWriter::MarkushGroup(const TDynInt32Array& Atoms) {
+  const int32_t m = MarkushCounter++;
+  Table.SetProperty(MarkushCenterKey, m, Table.AtomLineCount());
+  for (int32_t a : Atoms) Table.SetAttr(MarkushAtomsKey, m, a);
+}
+
+void TCTabWriter::DelocGroup(const TDynInt32Array& Atoms, bool Solid) {
+  const int32_t d = DelocCounter++;
+  auto group = std::make_unique<TSDFDeloc>(d);
+  group->Center = Table.AtomLineCount();
+  group->Solid = Solid;
+  Table.SetProperty(DelocCenterKey, d, group->Center);
+  for (int32_t a : Atoms) {
+    Table.SetAttr(DelocAtomsKey, d, a);
+    group->AddAtom(a);
+  }
+  if (Solid) Table.SetProperty(DelocSolidKey, d, 1);
+  Delocs.Insert(group.release());
+}
+
+void TCTabWriter::PointOut(float X, float Y, double& OX, double& OY) const {
+  if (RealCoords) {
+    OX = X;
+    OY = Y;
+  } else {
+    OX = (double(X) - XMin) * Scale;
+    OY = (double(Y) - YMin) * Scale;
+  }
+}
+
+void TCTabWriter::WriteMonomers() {
+  TMolDataMonomers* monomers = Work->MonomersOrNil();
+  if (!monomers) return;
+  for (int32_t k = 0; k < monomers->Count(); ++k) {
+    TMolDataMonomer* m = monomers->At(k);
+    if (m->BracketsCount() < 1) continue;
+    const int32_t g = NextSGroup++;
+    std::u16string type, subType, subscript;
+    int32_t compNum = 0;
+    const bool known = SGTypeFromBottomText(m->BottomLabel, false, type, subType, compNum, subscript);
+    Table.SetProperty(kSTY, g, type);
+    if (!subType.empty()) Table.SetProperty(kSST, g, subType);
+    if (compNum != 0) Table.SetProperty(kSNC, g, compNum);
+    Table.SetProperty(kSLB, g, g);
+    Table.SetProperty(kSCN, g, SGConnFromTopText(m->TopLabel));
+    if (m->BracketType == 2) Table.SetProperty(kSBT, g, 1);
+    else if (m->BracketType == 3) Table.SetProperty(kSBT, g, 2);
+    for (int32_t a : m->AsDynArray()) Table.SetAttr(kSAL, g, a);
+    for (int32_t b = 0; b < m->BracketsCount(); ++b) {
+      float x1, y1, x2, y2;
+      if (!m->GetBracket(b, x1, y1, x2, y2)) continue;
+      double ox, oy;
+      PointOut(x1, y1, ox, oy);
+      Table.SetAttr(kSDI, g, ox);
+      Table.SetAttr(kSDI, g, -oy);
+      PointOut(x2, y2, ox, oy);
+      Table.SetAttr(kSDI, g, ox);
+      Table.SetAttr(kSDI, g, -oy);
+    }
+    if (!subscript.empty()) Table.SetAttr(kSMT, g, subscript);
+    if (!known) Table.SetAttr(kZZD, g, m->BottomLabel);
+    if (!m->LeftTopLabel.empty()) Table.SetAttr(kZZK, g, m->LeftTopLabel);
+    if (!m->LeftBottomLabel.empty()) Table.SetAttr(kZZL, g, m->LeftBottomLabel);
+    if (!m->AverageMW.empty()) Table.SetAttr(kZZM, g, m->AverageMW);
+  }
+}
+
+void TCTabWriter::WriteSpecialBonds() {
+  TMolDataSpecialBonds* bonds = Work->SpecialBondsOrNil();
+  if (!bonds) return;
+  for (int32_t k = 0; k < bonds->Count(); ++k) {
+    TMolDataSpecialBond* sb = bonds->At(k);
+    if (sb->IsBioSequence() || !sb->Atoms1() || !sb->Atoms2() || sb->Atoms1()->Count() == 0 ||
+        sb->Atoms2()->Count() == 0)
+      continue;
+    auto endNumber = [&](const TMolDataAtomsList& list, bool ferrocene, float x, float y, float z) {
+      TDynInt32Array atoms = list.AsDynArray();
+      if (atoms.size() == 1) return atoms[0];
+      AddCentre(x, y, z);
+      if (ferrocene) DelocGroup(atoms, false);
+      else MarkushGroup(atoms);
+      return Table.AtomLineCount();
+    };
+    int32_t n1 = endNumber(*sb->Atoms1(), sb->Ferrocene1(), sb->X1, sb->Y1, sb->Z1);
+    int32_t n2 = endNumber(*sb->Atoms2(), sb->Ferrocene2(), sb->X2, sb->Y2, sb->Z2);
+    AddBond(sb->BondConn, n1, n2);
+  }
+}
+
+void TCTabWriter::WriteDistrCharges() {
+  TMolDataDistrCharges* charges = Work->DistrChargesOrNil();
+  if (!charges) return;
+  for (int32_t k = 0; k < charges->Count(); ++k) {
+    TMolDataDistrCharge* c = charges->At(k);
+    TDynInt32Array atoms = c->AsDynArray();
+    int32_t centre = 0;
+    if (!FindCenterByAtoms(&Delocs, atoms, centre)) {
+      centre = AddCentre(c->X, c->Y, c->Z);
+      DelocGroup(atoms, c->Solid);
+    }
+    if (TAtomLine* line = Table.AtomLine(centre))
+      WriteChargeAndRadical(Table, *line, centre, c->Charge, c->RadicalType);
+  }
+}
+
+} // namespace
+
+// ---- Helpers ----
+
+bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol) {
+  TRuleResult r = RunValenceRules(Atom, Mol, false);
+  return r.NH != Atom.nH || r.Charge != Atom.Charge;
+}
+
+bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,
+                       int32_t& Center) {
+  Center = 0;
+  if (!Groups) return false;
+  for (const TSDFMarkush* g : *Groups) {
+    if (IntArraysSameItems(g->Atoms, Atoms)) {
+      Center = g->Center;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
+  Text.clear();
+  if (!Mol.AtomHasLabelMol(N)) return false;
+  TMolecule* label = Mol.GetAtomLabelMol(N);
+  if (!label) return false;
+  auto copy = TMolecule::MakeCopy<TMolecule>(label);
+  copy->ZeroRadicals();
+  return MolToMolfileString(copy.get(), 0, false, Text);
+}
+
+void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,
+                           int32_t RadicalType) {
+  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
+  if (radicalCharge != 0 && radicalCharge == Charge) {
+    Line.Charge = kChargeFieldDoublet;
+    Table.SetProperty(RadicalKey, AtomNum, kRadDoublet);
+  } else if (Charge != 0) {
+    if (Charge >= -3 && Charge <= 3) Line.Charge = 4 - Charge;
+    if (Charge >= -15 && Charge <= 15) Table.SetProperty(ChargeKey, AtomNum, Charge);
+  }
+  // Radical types: 1 doublet, 2 singlet, 3 triplet.
+  switch (RadicalType) {
+    case 1: Table.SetProperty(RadicalKey, AtomNum, kRadDoublet); break;
+    case 2:
+      Line.Charge = kChargeFieldDoublet;
+      Table.SetProperty(RadicalKey, AtomNum, kRadSinglet);
+      break;
+    case 3: Table.SetProperty(RadicalKey, AtomNum, kRadTriplet); break;
+    default: break;
+  }
+}
+
+// ---- Enhanced stereo ----
+
+void AddEnhStereoToPropsBlock(TCTab& Table, std::unique_ptr<TEnhStereoColl> Coll) {
+  if (!Coll) return;
+  for (TEnhStereo* g : *Coll) {
+    Table.SetAttr(EnhStereoKey, g->Num, g->AttrName);
+    for (int32_t a : g->AtomNums) Table.SetAttr(EnhStereoKey, g->Num, a);
+  }
+}
+
+// ---- The table of a molecule ----
+
+std::unique_ptr<TCTab> TCTab::InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Options) {
+  auto table = std::make_unique<TCTab>();
+  if (!Mol) table->RaiseFail();
+  if ((Options & sExportTo3000Always) ||
+      ((Options & sChooseFormatAutomatically) && NeedsV3000(*Mol))) {
+    table->CountsLine->Version = V3000Version;
+    table->CTab3000 = TCTab3000::CreateStub(table.get());
+    table->CTab3000->InitMol(*Mol, Options);
+    return table;
+  }
+  TCTabWriter(*table, *Mol, Options).Run();
+  return table;
+}

@@ -1,0 +1,241 @@
+#include "chemfiles/molfiletext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "chemfiles/ctabwrite.h"
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/molwrite_testutil.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/sdread_fixtures.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+
+namespace {
+
+class MolfileText : public TMolWriteTest {
+protected:
+  void SetUp() override {
+    TMolWriteTest::SetUp();
+    std::u16string none;
+    TakeMol2StrError(none);
+  }
+  static std::string Error() {
+    std::u16string s;
+    TakeMol2StrError(s);
+    return ctftest::Narrow(s);
+  }
+};
+
+// A molfile of atoms along X, bonded in a chain when Chain, with the given extra lines.
+std::string Molfile(const std::vector<std::string>& Symbols, bool Chain,
+                    const std::string& Extra = "") {
+  char buf[128];
+  const size_t n = Symbols.size();
+  const size_t bonds = Chain && n > 0 ? n - 1 : 0;
+  snprintf(buf, sizeof buf, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", n, bonds);
+  std::string t = "test\n  -ISIS-  01012412002D\n\n" + std::string(buf);
+  for (size_t i = 0; i < n; ++i) {
+    snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
+             1.5 * double(i), 0.0, 0.0, Symbols[i].c_str());
+    t += buf;
+  }
+  for (size_t i = 1; i <= bonds; ++i) {
+    snprintf(buf, sizeof buf, "%3zu%3zu  1  0  0  0  0\n", i, i + 1);
+    t += buf;
+  }
+  return t + Extra + "M  END\n";
+}
+
+TEST_F(MolfileText, ReadingAlwaysChecksWritingOnlyWithFlags) {
+  // A carbon with five chlorines: no valence of carbon allows it.
+  const std::string bad = Molfile({"C", "Cl", "Cl", "Cl", "Cl", "Cl"}, false,
+                                  "");
+  std::string five = bad;
+  const std::string bonds = "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\n  1  4  1  0  0  0  0\n"
+                            "  1  5  1  0  0  0  0\n  1  6  1  0  0  0  0\n";
+  five.replace(five.find("  6  0  0"), 9, "  6  5  0");
+  five.insert(five.find("M  END"), bonds);
+  EXPECT_EQ(MolfileTextToMol(five, 0), nullptr);
+  EXPECT_EQ(Error(), "The chemical structure contains atom(s) in non-typical state.");
+  auto accepted = MolfileTextToMol(five, m2sNoValenceCheck);
+  ASSERT_NE(accepted, nullptr);
+  // Written with Flags 0 nothing is checked.
+  std::optional<std::string> text = MolToMolfileText(accepted.get(), 0);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find("$$$$\r\n"), std::string::npos);
+  EXPECT_FALSE(MolToMolfileText(accepted.get(), m2sAllowNoAtoms).has_value());
+  EXPECT_EQ(Error(), "The chemical structure contains atom(s) in non-typical state.");
+}
+
+TEST_F(MolfileText, AtomLimit) {
+  const std::vector<std::string> atoms(256, "C");
+  EXPECT_EQ(MolfileTextToMol(Molfile(atoms, true), 0), nullptr);
+  EXPECT_EQ(Error(), "The chemical structure contains too many atoms");
+  auto m = MolfileTextToMol(Molfile(atoms, true), m2sNoAtomLimitNoAroma);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->AtomsCount(), 256);
+  EXPECT_NE(MolfileTextToMol(Molfile({"C"}, true), 0), nullptr);
+}
+
+TEST_F(MolfileText, Aliases) {
+  struct Case {
+    const char* Alias;
+    bool Known;
+  };
+  const Case cases[] = {{"CH3", true}, {"H3C", true}, {"CH2", false}, {"C", true},
+                        {"R1", true},  {"R12", false}, {"X", true},   {"*", true},
+                        {"OMe", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Alias);
+    const std::string text = Molfile({"C", "C"}, true, "A    1\n" + std::string(c.Alias) + "\n");
+    ctftest::TTextIn in(text);
+    auto m = TSDFMolecule::Read(in.F);
+    // The atom as an expansion of its label leaves it: a carbon with three hydrogens.
+    TAtom* a = m->AtomPtr(0);
+    a->Name = u"C ";
+    a->LongName.clear();
+    a->nH = 3;
+    EXPECT_EQ(m->HasUnknownAliases(true, false), !c.Known);
+  }
+  // An unknown alias rejects the structure unless the label checks are off.
+  const std::string r12 = Molfile({"C", "R"}, true, "A    2\nR12\n");
+  EXPECT_EQ(MolfileTextToMol(r12, 0), nullptr);
+  EXPECT_EQ(Error(), "The chemical structure contains atom symbols that Zyxtrone does not recognize");
+  EXPECT_NE(MolfileTextToMol(r12, m2sNoLabelChecks), nullptr);
+  EXPECT_NE(MolfileTextToMol(Molfile({"C", "R"}, true, "A    2\nR1\n"), 0), nullptr);
+}
+
+TEST_F(MolfileText, WriteOptionBits) {
+  EXPECT_EQ(MolfileWriteOptions(0), sChooseFormatAutomatically);
+  EXPECT_EQ(MolfileWriteOptions(m2sAlwaysV2000), 0);
+  EXPECT_EQ(MolfileWriteOptions(m2sNoValenceCheck | m2sNoEnhStereo),
+            sChooseFormatAutomatically | sdfmwo_DoNotChangeH | sDoNotWriteEnhStereo);
+
+  auto m = MolfileTextToMol(Molfile({"C", "C", "O"}, true), 0);
+  ASSERT_NE(m, nullptr);
+  m->SetEnhStereo(2, u"&1");
+  // Always V2000: the groups go to "M  ZZO" lines.
+  std::optional<std::string> v2000 = MolToMolfileText(m.get(), m2sAlwaysV2000);
+  ASSERT_TRUE(v2000.has_value());
+  EXPECT_NE(v2000->find("M  ZZO   1 &1\r\n"), std::string::npos);
+  std::optional<std::string> none = MolToMolfileText(m.get(), m2sAlwaysV2000 | m2sNoEnhStereo);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(none->find("M  ZZO"), std::string::npos);
+  // Automatic choice takes V3000 for the label, and passes the bit on.
+  std::optional<std::string> v3000 = MolToMolfileText(m.get(), m2sNoEnhStereo);
+  ASSERT_TRUE(v3000.has_value());
+  EXPECT_NE(v3000->find(" V3000\r\n"), std::string::npos);
+  EXPECT_EQ(v3000->find("COLLECTION"), std::string::npos) << *v3000;
+  // With the groups they come back through the reader.
+  std::optional<std::string> groups = MolToMolfileText(m.get(), 0);
+  ASSERT_TRUE(groups.has_value());
+  EXPECT_NE(groups->find("M  V30 MDLV30/STERAC1 ATOMS=(1 2)\r\n"), std::string::npos) << *groups;
+  auto back = MolfileTextToMol(*groups, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetAtomExtAttrValue(2, u"Stereo"), u"&") << "group 1 reads back unnumbered";
+}
+
+TEST_F(MolfileText, CallersMoleculeStaysAsItWas) {
+  const std::string text = std::string(sdtest::k_ethanol) + "> <ID>\nE-1\n\n$$$$\n";
+  auto m = MolfileTextToMol(text, 0);
+  ASSERT_NE(m, nullptr);
+  m->AtomPtr(0)->nH = 1; // fewer hydrogens than the rules give
+  TSDFRecord* record = m->SDFRec.get();
+  std::string kept;
+  {
+    ctftest::TTextOut out;
+    m->SDFRec->Write(out.F, true);
+    kept = out.Text();
+  }
+  std::optional<std::string> written = MolToMolfileText(m.get(), m2sAlwaysV2000 | m2sAllowQuery);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_NE(written->find("> <ID>\r\nE-1\r\n"), std::string::npos) << "items carried over";
+  EXPECT_EQ(m->GetNH(1), 1) << "the check ran on a copy";
+  EXPECT_EQ(m->SDFRec.get(), record);
+  ctftest::TTextOut out;
+  m->SDFRec->Write(out.F, true);
+  EXPECT_EQ(out.Text(), kept);
+
+  std::u16string s;
+  EXPECT_TRUE(MolToMolfileString(m.get(), 0, false, s));
+  EXPECT_EQ(s.substr(0, 8), u"ethanol\r");
+  std::string none;
+  EXPECT_THROW(MolToMolfileAnsiString(nullptr, 0, true, none), EMol2StrException);
+  EXPECT_FALSE(MolToMolfileString(nullptr, 0, false, s));
+  EXPECT_TRUE(s.empty());
+}
+
+class MolfileFiles : public MolfileText {
+protected:
+  void SetUp() override {
+    MolfileText::SetUp();
+    Dir = std::filesystem::temp_directory_path() /
+          ("tbx_molfiletext_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(Dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+  std::u16string Put(const char* Name, const std::string& Bytes) const {
+    std::ofstream(Dir / Name, std::ios::binary) << Bytes;
+    return (Dir / Name).u16string();
+  }
+  std::filesystem::path Dir;
+};
+
+TEST_F(MolfileFiles, ReadingFailuresSayWhy) {
+  EXPECT_EQ(MolfileTextToMol("", 0), nullptr);
+  EXPECT_EQ(Error(), "Cannot read chemical structure from empty mol-file");
+  EXPECT_EQ(MolfileToMol(u"", true, 0), nullptr);
+  EXPECT_EQ(Error(), "Cannot read chemical structure from mol-file with empty name");
+  const std::u16string missing = (Dir / "missing.mol").u16string();
+  EXPECT_EQ(MolfileToMol(missing, true, 0), nullptr);
+  EXPECT_EQ(Error(), "Cannot open mol-file " + ctftest::Narrow(missing));
+  const std::u16string binary = Put("binary.mol", std::string("\x01\x02\x03MZ\x00\x05", 8));
+  EXPECT_EQ(MolfileToMol(binary, true, 0), nullptr);
+  EXPECT_EQ(Error(), "File " + ctftest::Narrow(binary) + " is not textual");
+  EXPECT_EQ(MolfileTextToMol("no molfile here\n", 0), nullptr);
+  EXPECT_EQ(Error(), "Cannot read chemical structure: mol-file is invalid");
+  EXPECT_EQ(MolfileTextToMol(Molfile({}, false), 0), nullptr);
+  EXPECT_EQ(Error(), "Chemical structure does not contain atoms");
+
+  auto m = MolfileToMol(Put("ethanol.mol", std::string(sdtest::k_ethanol)), true, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->AtomsCount(), 3);
+  EXPECT_NE(MolfileToMol(u"" + std::u16string(sdtest::k_ethanol.begin(), sdtest::k_ethanol.end()),
+                         false, 0),
+            nullptr);
+}
+
+TEST_F(MolfileText, ForbiddenFeatures) {
+  struct Case {
+    uint32_t Flag;
+    std::vector<std::string> Atoms;
+    std::string Extra;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {m2sNoUserIsotopes, {"C", "C"}, "M  ISO  1   1  13\n",
+       "The chemical structure contains user defined isotopes"},
+      {m2sNoRadicals, {"C", "C"}, "M  RAD  1   1   2\n", "The chemical structure contains radical(s)"},
+      {m2sListedMetalsOnly, {"C", "Fe"}, "",
+       "The chemical structure contains metall atom(s) other than Pb, Sb, Ge, Sn."},
+      {m2sOneComponent, {"C", "C"}, "", "The chemical structure contains several components"},
+      {m2sNoUnknownElements | m2sNoLabelChecks, {"C", "Xy"}, "",
+       "The chemical structure contains unknown atom(s)"},
+      {m2sNoLongNames, {"C", "Xy"}, "",
+       "The chemical structure contains atom symbols that Zyxtrone does not recognize"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const bool chain = c.Flag != m2sOneComponent;
+    const std::string text = Molfile(c.Atoms, chain, c.Extra);
+    EXPECT_EQ(MolfileTextToMol(text, c.Flag), nullptr);
+    EXPECT_EQ(Error(), c.Message);
+    EXPECT_NE(MolfileTextToMol(text, m2sNoLabelChecks | m2sNoValenceCheck), nullptr);
+  }
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "chemfiles/sdfsgconvert.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "chemfiles/ctab.h"
+#include "chemfiles/ctab3000.h"
+#include "chemfiles/lines3000.h"
+#include "chemfiles/templates3000.h"
+#include "containers/zyxlocks.h"
+#include "core/strnum.h"
+#include "molecule/anhydride.h"
+#include "molecule/atomsubmol.h"
+#include "molecule/bioseqgroups.h"
+#include "molecule/biosubmol.h"
+#include "molecule/bsqpacker.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/moleculeproxy.h"
+#include "molecule/userbioseq.h"
+
+namespace {
+
+std::atomic<TBioMolGroupsTemplates*> GUserGroups{nullptr};
+// Created at start-up; the user file is read once under it.
+TZYXCriticalSection* GUserGroupsLock = nullptr;
+
+std::unique_ptr<TBioMolGroupsTemplates> LoadUserGroups() {
+  std::unique_ptr<TBioMolGroupsTemplates> groups;
+  LoadUserBioSeqFile(nullptr, nullptr, &groups, false,
+                     &LoadGroupsOfClass<TBioMolGroupsTemplates>);
+  return groups;
+}
+
+TBioMolGroupsTemplates* UserGroupsTemplates() {
+  GetGroupsLocked(&LoadUserGroups, GUserGroups, GUserGroupsLock, false);
+  return GUserGroups.load(std::memory_order_acquire);
+}
+
+// The residue classes by stored kind, as the residue module registers them.
+enum : int32_t { kKindNonTemplate = 1, kKindGroup = 3, kKindUser = 4 };
+
+// Atom N (1-based); nil outside.
+TAtom* AtomNo(const TMolecule& M, int32_t N) {
+  return N >= 1 && N <= M.AtomsCount() ? M.AtomPtr(N - 1) : nullptr;
+}
+
+void ProcessSGroups2000(TSDFMolecule& Mol, TCTab& Table, TSDFSGroups& Groups) {
+  if (!Mol.MolFile()) return;
+  TSDFMolSGroupsConverter(Mol).ProcessSGroups2000(*Mol.MolFile(), Groups);
+  Mol.RemoveTrivialBioSequences();
+}
+
+void ProcessSGroups3000(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups) {
+  if (!Mol.MolFile()) return;
+  TSDFMolSGroupsConverter(Mol).ProcessSGroups3000(*Mol.MolFile());
+  Mol.RemoveTrivialBioSequences();
+}
+
+void ContractSGroups(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000) {
+  TMolContracter(Mol, Groups, V3000).Contract();
+}
+
+} // namespace
+
+// ---- Residue classes ----
+
+void ReplaceSubMolClass(TAtom* Atom, const TSDFSGroup& Group, TAtomSubMolClass Class) {
+  TAtomSubMolecule* old = AtomSubMol(Atom);
+  // Without the residue module's classes nothing is replaced.
+  if (!old || !Class) return;
+  std::unique_ptr<TAtomSubMolecule> copy(Class());
+  copy->CopyM(old, true);
+  if (auto* r = dynamic_cast<TNonTemplateBioSubMolecule*>(copy.get())) r->CopyResidueFrom(old);
+  TAtomSubMolecule* c = copy.get();
+  auto cont = std::make_unique<TAtomSubMolContainer>(copy.release(), true);
+  cont->NB = Atom->SubMolCont->NB;
+  SetAtomSubMolCont(Atom, cont.release());
+  TMoleculeProxy sub(c);
+  TCTBioSeq::SetDefAttachAtomsFromSGroup(sub, Group);
+}
+
+bool TCTSDFBioSeq::ConvertToKnownGroup(TAbstractAtom Atom) {
+  TAtom* a = ProxyAtom(Atom);
+  TAtomSubMolecule* sub = AtomSubMol(a);
+  TBioMolGroupsTemplates* std = BioGroupsTemplates(false);
+  if (!sub || !std) return false;
+  std::unique_ptr<TGroupBioSubMolecule> found = std->GetEqualGroup(sub, a->LongName);
+  if (!found)
+    if (TBioMolGroupsTemplates* user = UserGroupsTemplates())
+      found = user->GetEqualGroup(sub, a->LongName);
+  if (!found) return false;
+  auto cont = std::make_unique<TAtomSubMolContainer>(found.release(), true);
+  cont->NB = a->SubMolCont->NB;
+  SetAtomSubMolCont(a, cont.release());
+  return true;
+}
+
+void TCTSDFBioSeq::MakeGroupSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
+  ReplaceSubMolClass(ProxyAtom(Atom), Group, SubMolKindClasses[kKindGroup]);
+}
+
+void TCTSDFBioSeq::MakeNonTemplateSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
+  ReplaceSubMolClass(ProxyAtom(Atom), Group, SubMolKindClasses[kKindNonTemplate]);
+}
+
+void TCTSDFBioSeq::MakeUserSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
+  ReplaceSubMolClass(ProxyAtom(Atom), Group, SubMolKindClasses[kKindUser]);
+}
+
+void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int32_t Num) {
+  if (!Group.IsAbbreviation() || Group.SGAtomList.empty()) return;
+  TSDFMolecule& m = *Owner;
+  TDynInt32Array atoms;
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i)
+    if (m.GetAtomMark(i, kSGMarkSuperatom) == Num) atoms.push_back(i);
+  // A trivial group (no atom, or one heavy atom) stays as drawn.
+  if (atoms.empty() || (atoms.size() == 1 && AtomNo(m, atoms[0])->Name != u"H ")) return;
+
+  const bool lgrp = IsLGRP(MF, Group);
+  TRPoint p{};
+  TAtom* first = AtomNo(m, atoms[0]);
+  const bool placed = GetCoordsForSGroupAtom(MF, Group, p);
+  TAtom* owner = m.AddAtom(u"R ");
+  owner->nH = 0;
+  if (placed) m.SetAtomCoords(*owner, p.X, p.Y, 0);
+  else owner->X = first->X, owner->Y = first->Y;
+  owner->LongName = Group.SGSubscript;
+  try {
+    m.CollapseToSubMol(atoms, owner->Num, nullptr, nullptr);
+  } catch (const EFail&) {
+    m.DeleteAtom(owner->Num, false);
+    return;
+  }
+  if (!AtomHasSubMol(owner)) {
+    m.DeleteAtom(owner->Num, false);
+    return;
+  }
+  if (!InsertAsBsqAtom(owner, Group, MF)) MakeGroupResidue(owner, Group);
+  if (Group.IsLinker()) ConvertToBioSeqLinker(owner, Group);
+  owner->Reserved[kSGMarkSuperatom - 1] = Num;
+  if (lgrp) {
+    Delete(owner);
+    m.DeleteAtom(owner->Num, false);
+  }
+}
+
+// ---- The converter ----
+
+TSDFMolSGroupsConverter::TSDFMolSGroupsConverter(TSDFMolecule& M)
+    : TCTSGroupsConverter(std::make_unique<TMoleculeProxy>(&M)), Mol(&M) {}
+
+TAbstractAtom TSDFMolSGroupsConverter::GetAtomByNumber(int32_t N) { return AtomNo(*Mol, N); }
+
+std::unique_ptr<TCTBioSeq> TSDFMolSGroupsConverter::CreateBioSeqCollector() {
+  return std::make_unique<TCTSDFBioSeq>(MolP.get(), Mol);
+}
+
+std::unique_ptr<TAbstrBsqPacker> TSDFMolSGroupsConverter::CreatePacker() {
+  return std::make_unique<TMolBsqPacker>(MolP.get());
+}
+
+std::unique_ptr<TAnhydrideDetector> TSDFMolSGroupsConverter::CreateAnhydrideDetector() {
+  return std::make_unique<TMolAnhydrideDetector>(Mol);
+}
+
+void TSDFMolSGroupsConverter::SetBioSequenceCaptions(TAbstractBiosequence Bsq) {
+  auto* b = static_cast<TMolDataSpecialBond*>(Bsq);
+  const uint8_t view = b->BsqAbbrevView() == TBsqAbbreviationView::bav3Letter ? 1 : 0;
+  for (int32_t i = 0; i < MolP->GetBioSeqAtomsCount(Bsq); ++i) {
+    TAbstractAtom a = MolP->GetBioSeqAtom(Bsq, i);
+    std::u16string caption;
+    GetBioAtomCaption(MolP->ProxyClass(), a, view, caption);
+    if (!caption.empty()) ProxyAtom(a)->LongName = caption;
+  }
+}
+
+bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum,
+                                                        TSDF3000Template& Template) {
+  if (!Template.MolFile) return false;
+  std::unique_ptr<TSDFMolecule> tm;
+  try {
+    tm = TSDFMolecule::MakeFromMolFile(Template.MolFile.get(), true);
+  } catch (const EFail&) {
+    return false;
+  }
+  if (!tm || tm->AtomsCount() == 0) return false;
+  TAtom* owner = ProxyAtom(Atom);
+  std::unique_ptr<TNonTemplateBioSubMolecule> res = TNonTemplateBioSubMolecule::MakeCopy(tm.get());
+  TNonTemplateBioSubMolecule* r = res.get();
+  SetAtomSubMolCont(owner, new TAtomSubMolContainer(res.release(), true));
+  TMoleculeProxy sub(r);
+  const TDefAttaches defs = GetDefAttaches(sub, *Template.MolFile);
+
+  TCTab3000* t = Mol->CTab() ? Mol->CTab()->CTab3000.get() : nullptr;
+  const TAtomLine3000* line = t && t->AtomLines ? t->AtomLines->Line(ALNum) : nullptr;
+  // Entries are set after the residue is renumbered: neighbour and residue atom.
+  std::vector<std::pair<TAtom*, TAtom*>> entries;
+  if (line && line->AttachOrders)
+    for (const TSDF3000AttachOrder& o : *line->AttachOrders) {
+      TAbstractAtom neighbour = GetBondWithAttachOrder(*Mol->MolFile(), ALNum, o.Order);
+      if (!neighbour) continue;
+      TAbstractAtom inner = nullptr, leaving = nullptr;
+      if (!GetCrossingBond(sub, *Template.MolFile, o.Order, inner, leaving)) {
+        inner = DefAttachByOrder(defs, AttachPointNumber(o.Order));
+        leaving = nullptr;
+      }
+      if (!inner) continue;
+      entries.push_back({ProxyAtom(neighbour), ProxyAtom(inner)});
+      if (leaving) {
+        r->DeleteBond(ProxyAtom(inner)->Num, ProxyAtom(leaving)->Num);
+        if (ProxyAtom(inner)->nH < 254) ++ProxyAtom(inner)->nH;
+        ProxyAtom(leaving)->Num = 0;
+      }
+    }
+  ExtractNonSGAtoms(sub, *Template.MolFile, Atom, *MolP);
+  r->ReNum(false);
+  r->CorrectAllNh();
+  for (int32_t k = 1; k <= 4; ++k)
+    if (defs[k] && r->IndexOf(ProxyAtom(defs[k])) >= 0) r->SetDefAttachAtom(k, ProxyAtom(defs[k]));
+  for (auto [neighbour, inner] : entries)
+    if (r->IndexOf(inner) >= 0) SetSubMolAttachAtom(owner, neighbour->Num, inner->Num);
+  for (int32_t i = 1; i <= r->AtomsCount(); ++i) r->SetAtomMark(i, kSGMarkFileNum, 0);
+  return true;
+}
+
+void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
+  if (Poly.SGAtomList.empty() || !Poly.RealPolymer() || Poly.SGDisplayInfo.size() <= 3) return;
+  auto mon = std::make_unique<TMolDataMonomer>();
+  for (int32_t a : Poly.AtomsWithin(Mol->AtomsCount())) mon->AddAtomNum(a);
+  mon->TopLabel = Poly.GetTopText();
+  mon->BottomLabel = Poly.GetBottomText();
+  mon->LeftTopLabel = Poly.GetLeftTopText();
+  mon->LeftBottomLabel = Poly.GetLeftBottomText();
+  mon->AverageMW = Poly.GetAverageMW();
+  mon->BracketType = Poly.SGBrStyle == 1 ? 2 : Poly.SGBrStyle == 2 ? 3 : 1;
+  auto convert = [this](float FX, float FY, float& X, float& Y) {
+    if (Mol->PlainCTab) {
+      X = static_cast<float>(TrueRound((FX - Mol->XMin) * Mol->XYScale));
+      Y = static_cast<float>(-TrueRound((FY - Mol->YMin) * Mol->XYScale));
+    } else {
+      X = FX, Y = -FY;
+    }
+  };
+  double maxX = -2147483648.0, minX = 2147483648.0;
+  const std::vector<float>& d = Poly.SGDisplayInfo;
+  for (size_t i = 0; i + 3 < d.size(); i += 4) {
+    float x1, y1, x2, y2;
+    convert(d[i], d[i + 1], x1, y1);
+    convert(d[i + 2], d[i + 3], x2, y2);
+    mon->AddBracket(x1, y1, x2, y2);
+    const int32_t idx = static_cast<int32_t>(i / 4);
+    for (float x : {x1, x2}) {
+      if (x > maxX) maxX = x, mon->RightBracketIdx = idx;
+      else if (x < minX) minX = x, mon->LeftBracketIdx = idx;
+    }
+  }
+  Mol->Monomers()->Insert(mon.release());
+}
+
+// ---- Multiple groups ----
+
+void TAbstractMolContracter::Contract() {
+  TDynInt32Array deletions;
+  const int32_t limit = AtomLimit();
+  for (const TSDFSGroup* g : *FSGroups) {
+    int32_t count;
+    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count) || g->SPAtomList.empty()) continue;
+    FCurSG = g;
+    BeginGroup(*g);
+    const auto& all = g->SGAtomList;
+    const auto& unit = g->SPAtomList;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const int32_t a = all[i];
+      if (std::find(unit.begin(), unit.end(), a) != unit.end()) continue;
+      const int32_t b = unit[i % unit.size()];
+      // Numbers that name no atom are passed over.
+      if (a < 1 || a > limit || b < 1 || b > limit) continue;
+      deletions.push_back(a);
+      MoveOuterBonds(a, b);
+    }
+  }
+  FCurSG = nullptr;
+  std::sort(deletions.begin(), deletions.end(), std::greater<>());
+  deletions.erase(std::unique(deletions.begin(), deletions.end()), deletions.end());
+  for (int32_t a : deletions) DeleteCopyAtom(a);
+}
+
+void TMolContracter::MoveOuterBonds(int32_t N1, int32_t N2) {
+  TAtom* a = AtomNo(*FMol, N1);
+  if (!a) return;
+  for (int32_t s = MaxNeighbours; s >= 1; --s) {
+    const TNeighbour e = a->NB[s - 1];
+    if (e.N <= 0 || FCurSG->ContainsAtom(e.N)) continue;
+    FMol->DeleteBond(N1, e.N);
+    FMol->SetBond(N2, e.N, e.Conn, true);
+  }
+}
+
+void TMolContracter::DeleteCopyAtom(int32_t N1) {
+  TAtom* a = AtomNo(*FMol, N1);
+  if (!a) return;
+  for (int32_t s = MaxNeighbours; s >= 1; --s)
+    if (const int32_t n = a->NB[s - 1].N; n > 0) FMol->DeleteBond(N1, n);
+  FMol->DeleteAtom(N1, false);
+}
+
+// ---- Start-up ----
+
+void InitSDFSGConvert() {
+  if (!GUserGroupsLock) GUserGroupsLock = new TZYXCriticalSection;
+  ProcessSGroups2000Hook = ProcessSGroups2000;
+  ProcessSGroups3000Hook = ProcessSGroups3000;
+  ContractSGroupsHook = ContractSGroups;
+}
+
+void DoneSDFSGConvert() {
+  ProcessSGroups2000Hook = nullptr;
+  ProcessSGroups3000Hook = nullptr;
+  ContractSGroupsHook = nullptr;
+  delete GUserGroups.exchange(nullptr);
+  delete GUserGroupsLock;
+  GUserGroupsLock = nullptr;
+}

@@ -1,0 +1,94 @@
+// The S-group converters the SD-file reader uses: the converter bound to a TSDFMolecule,
+// its residue collector (superatom groups contracted into abbreviated atoms, residue
+// classes, known groups), and the contraction of multiple groups ("MUL") whose copies are
+// drawn out in the file back onto their repeating unit. InitSDFSGConvert fills the reader's
+// slots (ProcessSGroups2000Hook, ProcessSGroups3000Hook, ContractSGroupsHook).
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/sgconvert.h"
+
+class TMoleculeProxy;
+
+class TCTSDFBioSeq : public TCTBioSeq {
+  TBX_CLASS_NAME(TCTSDFBioSeq)
+public:
+  TCTSDFBioSeq(TAbstractMolProxy* AMol, TSDFMolecule* AOwner) : TCTBioSeq(AMol), Owner(AOwner) {}
+
+  // The built-in group templates first, then the user's.
+  bool ConvertToKnownGroup(TAbstractAtom Atom) override;
+  void MakeGroupSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) override;
+  void MakeNonTemplateSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) override;
+  void MakeUserSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) override;
+  // A "SUP" group over more than one atom (or one hydrogen) becomes one "R " atom at the
+  // group's point carrying the atoms; a group whose extraction fails stays as drawn.
+  void DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int32_t Num) override;
+
+private:
+  TSDFMolecule* Owner; // not owned
+};
+
+class TSDFMolSGroupsConverter : public TCTSGroupsConverter {
+  TBX_CLASS_NAME(TSDFMolSGroupsConverter)
+public:
+  explicit TSDFMolSGroupsConverter(TSDFMolecule& M);
+  TSDFMolecule& GetMolecule() { return *Mol; }
+
+  TAbstractAtom GetAtomByNumber(int32_t N) override;
+  std::unique_ptr<TCTBioSeq> CreateBioSeqCollector() override;
+  std::unique_ptr<TAbstrBsqPacker> CreatePacker() override;
+  std::unique_ptr<TAnhydrideDetector> CreateAnhydrideDetector() override;
+  void SetBioSequenceCaptions(TAbstractBiosequence Bsq) override;
+  // False (nothing changed) when the template's molfile does not read.
+  bool ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum, TSDF3000Template& Template) override;
+  // A real polymer with atoms and at least one bracket becomes a bracket record.
+  void DoSetPolymer(const TSDFSGroup& Poly) override;
+
+private:
+  TSDFMolecule* Mol; // not owned
+};
+
+// A copy of the atom's sub-molecule made as an instance of Class replaces it, with the
+// attachment entries kept; then its default attachments come from Group's points.
+void ReplaceSubMolClass(TAtom* Atom, const TSDFSGroup& Group, TAtomSubMolClass Class);
+
+class TAbstractMolContracter : public TBaseObject {
+  TBX_CLASS_NAME(TAbstractMolContracter)
+public:
+  TAbstractMolContracter(const TSDFSGroups& SGroups, bool Is3000)
+      : FSGroups(&SGroups), FIs3000(Is3000) {}
+  virtual void BeginGroup(const TSDFSGroup& Group) {}
+  // The bonds of N1 to atoms outside the group move to N2.
+  virtual void MoveOuterBonds(int32_t N1, int32_t N2) = 0;
+  virtual void DeleteCopyAtom(int32_t N1) = 0;
+  // Folds every "MUL" group with a numeric count and a repeat unit; copies are deleted
+  // from the highest number down.
+  void Contract();
+
+protected:
+  const TSDFSGroup* FCurSG = nullptr;
+  const TSDFSGroups* FSGroups; // not owned
+  bool FIs3000;
+  // Atom numbers above this are skipped.
+  virtual int32_t AtomLimit() const = 0;
+};
+
+class TMolContracter : public TAbstractMolContracter {
+  TBX_CLASS_NAME(TMolContracter)
+public:
+  TMolContracter(TMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
+      : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol) {}
+  void MoveOuterBonds(int32_t N1, int32_t N2) override;
+  void DeleteCopyAtom(int32_t N1) override;
+
+protected:
+  int32_t AtomLimit() const override { return FMol->AtomsCount(); }
+
+private:
+  TMolecule* FMol; // not owned
+};
+
+void InitSDFSGConvert();
+void DoneSDFSGConvert();

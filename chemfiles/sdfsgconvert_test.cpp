@@ -1,0 +1,427 @@
+#include "chemfiles/sdfsgconvert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sgconvert_testutil.h"
+#include "molecule/atomsubmol.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
+
+namespace {
+
+using ctftest::TTextIn;
+using ctftest::WithCRLF;
+
+struct TFileAtom {
+  float X, Y;
+  const char* Symbol;
+};
+struct TFileBond {
+  int A, B, Order;
+};
+
+// A V2000 molfile of the atoms and bonds with the given property lines before "M  END".
+std::string MolFile2000(const std::vector<TFileAtom>& Atoms, const std::vector<TFileBond>& Bonds,
+                        std::string_view Props) {
+  std::string s = "test\n  -ISIS-  01012412002D\n\n";
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n",
+                static_cast<int>(Atoms.size()), static_cast<int>(Bonds.size()));
+  s += buf;
+  for (const TFileAtom& a : Atoms) {
+    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
+                  a.X, a.Y, 0.0, a.Symbol);
+    s += buf;
+  }
+  for (const TFileBond& b : Bonds) {
+    std::snprintf(buf, sizeof buf, "%3d%3d%3d  0  0  0  0\n", b.A, b.B, b.Order);
+    s += buf;
+  }
+  s += std::string(Props) + "M  END\n";
+  return WithCRLF(s);
+}
+
+using sgtest::Formula;
+
+class SDFSGConvert : public sgtest::TSGroupModules {};
+
+// Toluene: ring atoms 1-6, methyl 7 on atom 1.
+const std::vector<TFileAtom> kToluene = {
+    {1.2124f, 0.7f, "C"},  {1.2124f, -0.7f, "C"}, {0, -1.4f, "C"}, {-1.2124f, -0.7f, "C"},
+    {-1.2124f, 0.7f, "C"}, {0, 1.4f, "C"},        {2.5f, 1.4f, "C"}};
+const std::vector<TFileBond> kTolueneBonds = {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1},
+                                              {5, 6, 2}, {6, 1, 1}, {1, 7, 1}};
+
+TEST_F(SDFSGConvert, SuperatomOverOneHeavyAtomStaysAsDrawn) {
+  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "Cl"}}, {{1, 2, 1}},
+                            "M  STY  1   1 SUP\nM  SAL   1  1   2\nM  SMT   1 Cl\n"));
+  ASSERT_EQ(m->AtomsCount(), 2);
+  EXPECT_EQ(AtomAt(*m, 2)->Name, u"CL");
+  EXPECT_FALSE(AtomHasSubMol(AtomAt(*m, 2)));
+  EXPECT_FALSE(m->HasBioSequences());
+}
+
+// Toluene drawn as methyl (atom 1) and phenyl (atoms 2-7) in V3000.
+constexpr std::string_view kMethylPhenylV3000 = R"MOL(toluene
+  -ISIS-  01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 7 7 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 2.5 1.4 0 0
+M  V30 2 C 1.2124 0.7 0 0
+M  V30 3 C 1.2124 -0.7 0 0
+M  V30 4 C 0 -1.4 0 0
+M  V30 5 C -1.2124 -0.7 0 0
+M  V30 6 C -1.2124 0.7 0 0
+M  V30 7 C 0 1.4 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 2 2 3
+M  V30 2 1 3 4
+M  V30 3 2 4 5
+M  V30 4 1 5 6
+M  V30 5 2 6 7
+M  V30 6 1 7 2
+M  V30 7 1 2 1
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(6 2 3 4 5 6 7) XBONDS=(1 7) LABEL=Ph
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
+TEST_F(SDFSGConvert, PhenylBecomesOneAtomCarryingTheRing) {
+  // The methyl is atom 1 so that the ring atom that holds the bond is file atom 2.
+  std::vector<TFileAtom> atoms = {kToluene[6]};
+  atoms.insert(atoms.end(), kToluene.begin(), kToluene.begin() + 6);
+  const std::string v2000 = MolFile2000(
+      atoms, {{2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 2, 1}, {2, 1, 1}},
+      "M  STY  1   1 SUP\nM  SAL   1  6   2   3   4   5   6   7\n"
+      "M  SBL   1  1   7\nM  SMT   1 Ph\n");
+  for (const std::string& text : {v2000, WithCRLF(kMethylPhenylV3000)}) {
+    SCOPED_TRACE(text.find("V3000") != std::string::npos ? "V3000" : "V2000");
+    auto m = Read(text);
+    ASSERT_EQ(m->AtomsCount(), 2);
+    TAtom* ph = AtomAt(*m, 2);
+    EXPECT_EQ(ph->Name, u"R ");
+    EXPECT_EQ(ph->LongName, u"Ph");
+    ASSERT_TRUE(AtomHasSubMol(ph));
+    EXPECT_EQ(AtomSubMol(ph)->AtomsCount(), 6);
+    // The bond to the methyl enters the ring atom that held it (file atom 2).
+    TAtom* entered = AttachedSubMolAtom(ph, 1);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->Reserved[kSGMarkFileNum - 1], 2);
+    EXPECT_NE(m->GetBond(1, 2), 0);
+    // Toluene, C7H8, either way.
+    EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 7}, {u"H ", 8}}));
+  }
+}
+
+TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
+  struct TCase {
+    const char* Name;
+    std::vector<TFileAtom> Atoms;
+    std::vector<TFileBond> Bonds;
+    const char* Props;
+    int32_t AtomsAfter;
+    std::map<std::u16string, int> Formula;
+  };
+  const TCase cases[] = {
+      {"toluene with Me", kToluene, kTolueneBonds,
+       "M  STY  1   1 SUP\nM  SAL   1  1   7\nM  SMT   1 Me\n", 7, {{u"C ", 7}, {u"H ", 8}}},
+      {"ethyl acetate with OEt",
+       {{0, 0, "C"}, {1.3f, 0.75f, "C"}, {1.3f, 2.25f, "O"}, {2.6f, 0, "O"}, {3.9f, 0.75f, "C"},
+        {5.2f, 0, "C"}},
+       {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}, {5, 6, 1}},
+       "M  STY  1   1 SUP\nM  SAL   1  3   4   5   6\nM  SBL   1  1   3\nM  SMT   1 OEt\n", 4,
+       {{u"C ", 4}, {u"H ", 8}, {u"O ", 2}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = Read(MolFile2000(c.Atoms, c.Bonds, c.Props));
+    EXPECT_EQ(m->AtomsCount(), c.AtomsAfter);
+    EXPECT_EQ(Formula(*m), c.Formula);
+  }
+}
+
+TEST_F(SDFSGConvert, LeavingGroupHydrogenIsRemoved) {
+  // Methanol with the hydroxyl hydrogen drawn as a leaving group.
+  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "H"}}, {{1, 2, 1}, {2, 3, 1}},
+                            "M  STY  1   1 SUP\nM  SAL   1  1   3\nM  SMT   1 H\nM  SCL   1 LGRP\n"));
+  ASSERT_EQ(m->AtomsCount(), 2);
+  EXPECT_EQ(AtomAt(*m, 1)->Name, u"C ");
+  EXPECT_EQ(AtomAt(*m, 2)->Name, u"O ");
+}
+
+TEST_F(SDFSGConvert, PolymerBracketsGiveLeftAndRight) {
+  auto m = Read(MolFile2000({{2, 0, "C"}, {3, 0, "C"}}, {{1, 2, 1}},
+                            "M  STY  1   1 SRU\nM  SAL   1  2   1   2\nM  SMT   1 n\n"
+                            "M  SDI   1  4    1.0000    0.0000    1.0000    1.0000\n"
+                            "M  SDI   1  4    5.0000    0.0000    5.0000    1.0000\n"));
+  ASSERT_TRUE(m->HasMonomers());
+  ASSERT_EQ(m->Monomers()->Count(), 1);
+  TMolDataMonomer* mon = m->Monomers()->At(0);
+  EXPECT_EQ(mon->BracketsCount(), 2);
+  EXPECT_EQ(mon->LeftBracketIdx, 0);
+  EXPECT_EQ(mon->RightBracketIdx, 1);
+}
+
+// Records the contracter's calls.
+class TRecordingContracter : public TMolContracter {
+public:
+  using TMolContracter::TMolContracter;
+  void MoveOuterBonds(int32_t N1, int32_t N2) override {
+    Moves.push_back({N1, N2});
+    TMolContracter::MoveOuterBonds(N1, N2);
+  }
+  void DeleteCopyAtom(int32_t N1) override {
+    Deleted.push_back(N1);
+    TMolContracter::DeleteCopyAtom(N1);
+  }
+  std::vector<std::pair<int32_t, int32_t>> Moves;
+  std::vector<int32_t> Deleted;
+};
+
+TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
+  // Three copies of C-C (1-2, 3-4, 5-6) in a chain; O on 6 and N on 3 lie outside.
+  auto build = [] {
+    auto m = std::make_unique<TMolecule>();
+    for (const char16_t* n : {u"C", u"C", u"C", u"C", u"C", u"C", u"O", u"N"}) m->AddAtom(n);
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {3, 8}})
+      m->SetBond(a, b, 1, false);
+    return m;
+  };
+  struct TCase {
+    const char16_t* Subscript;
+    bool Folded;
+  };
+  for (TCase c : {TCase{u"3", true}, TCase{u"n", false}}) {
+    SCOPED_TRACE(std::string(c.Subscript, c.Subscript + 1));
+    auto m = build();
+    TSDFSGroups groups;
+    TSDFSGroup* g = groups.GetSGroup(1);
+    g->SGType = u"MUL";
+    g->SGSubscript = c.Subscript;
+    g->SPAtomList = {1, 2};
+    g->SGAtomList = {1, 2, 3, 4, 5, 6};
+    TRecordingContracter k(*m, groups, false);
+    k.Contract();
+    if (!c.Folded) {
+      EXPECT_TRUE(k.Moves.empty());
+      EXPECT_EQ(m->AtomsCount(), 8);
+      continue;
+    }
+    EXPECT_EQ(k.Moves, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {4, 2}, {5, 1}, {6, 2}}));
+    EXPECT_EQ(k.Deleted, (std::vector<int32_t>{6, 5, 4, 3}));
+    ASSERT_EQ(m->AtomsCount(), 4);
+    // C1-C2, O on 2 (was on 6), N on 1 (was on 3).
+    EXPECT_NE(m->GetBond(1, 2), 0);
+    EXPECT_EQ(AtomAt(*m, 3)->Name, u"O ");
+    EXPECT_NE(m->GetBond(2, 3), 0);
+    EXPECT_EQ(AtomAt(*m, 4)->Name, u"N ");
+    EXPECT_NE(m->GetBond(1, 4), 0);
+  }
+}
+
+TEST_F(SDFSGConvert, ContractionSkipsNumbersThatNameNoAtom) {
+  auto m = std::make_unique<TMolecule>();
+  m->AddAtom(u"C");
+  m->AddAtom(u"C");
+  TSDFSGroups groups;
+  TSDFSGroup* g = groups.GetSGroup(1);
+  g->SGType = u"MUL";
+  g->SGSubscript = u"2";
+  g->SPAtomList = {1};
+  g->SGAtomList = {1, 2, 40};
+  TMolContracter(*m, groups, false).Contract();
+  EXPECT_EQ(m->AtomsCount(), 1);
+}
+
+// A chain of two-carbon residues (atoms 2i-1, 2i), residue i linked from its atom 2i to atom
+// 2i+1 of the next; Ring closes the chain. Groups are written in the order FileOrder (chain
+// positions, 1-based), each with its label.
+std::string ResidueChain(const std::vector<int>& FileOrder, const std::vector<std::string>& Labels,
+                         bool Ring) {
+  const int n = static_cast<int>(FileOrder.size());
+  std::vector<TFileAtom> atoms;
+  std::vector<TFileBond> bonds;
+  for (int i = 1; i <= n; ++i) {
+    atoms.push_back({static_cast<float>(3 * i), 0, "C"});
+    atoms.push_back({static_cast<float>(3 * i + 1.5), 0, "C"});
+    bonds.push_back({2 * i - 1, 2 * i, 1});
+    if (i < n) bonds.push_back({2 * i, 2 * i + 1, 1});
+  }
+  if (Ring) bonds.push_back({2 * n, 1, 1});
+  std::string p;
+  char buf[160];
+  for (int g = 1; g <= n; ++g) {
+    const int r = FileOrder[g - 1];
+    const int a = 2 * r - 1, b = 2 * r;
+    const int before = r > 1 ? a - 1 : (Ring ? 2 * n : 0);
+    const int after = r < n ? b + 1 : (Ring ? 1 : 0);
+    std::snprintf(buf, sizeof buf,
+                  "M  STY  1 %3d SUP\nM  SAL %3d  2 %3d %3d\nM  SMT %3d %s\nM  SCL %3d AA\n"
+                  "M  SAP %3d  2 %3d %3d Al %3d %3d Br\n",
+                  g, g, a, b, g, Labels[g - 1].c_str(), g, g, a, before, b, after);
+    p += buf;
+  }
+  return MolFile2000(atoms, bonds, p);
+}
+
+// The chain positions of the residues of sequence Index, from the file numbers their
+// sub-molecules keep.
+std::vector<int> SequenceOrder(TMolecule& M, int32_t Index) {
+  std::vector<int> res;
+  TMolDataSpecialBond* b = M.GetBioSequenceByIndex(Index);
+  if (!b) return res;
+  for (int32_t i = 0; i < b->Atoms1()->Count(); ++i) {
+    TAtomSubMolecule* sub = AtomSubMol(M.AtomPtr(b->Atoms1()->GetAt(i) - 1));
+    res.push_back(sub ? (sub->GetAtomMark(1, kSGMarkFileNum) + 1) / 2 : 0);
+  }
+  return res;
+}
+
+TEST_F(SDFSGConvert, SuperatomGroupsOverTheSameAtomsBuildOneAtom) {
+  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
+                            "M  STY  2   1 SUP   2 SUP\nM  SAL   1  2   2   3\nM  SMT   1 OMe\n"
+                            "M  SAL   2  2   2   3\nM  SMT   2 OCH3\n"));
+  ASSERT_EQ(m->AtomsCount(), 2);
+  EXPECT_EQ(AtomAt(*m, 2)->LongName, u"OMe");
+  EXPECT_EQ(AtomAt(*m, 2)->Reserved[kSGMarkSuperatom - 1], 1);
+  EXPECT_FALSE(m->HasBioSequences());
+}
+
+TEST_F(SDFSGConvert, ResidueGroupsFormSequencesInChainOrder) {
+  struct TCase {
+    const char* Name;
+    std::vector<int> FileOrder;
+    std::vector<std::string> Labels;
+    bool Ring;
+    std::vector<std::vector<int>> Sequences;
+  };
+  const TCase cases[] = {
+      {"file order 3, 1, 2", {3, 1, 2}, {"C", "A", "B"}, false, {{1, 2, 3}}},
+      {"a ring keeps file order", {2, 3, 1}, {"B", "C", "A"}, true, {{2, 3, 1}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = Read(ResidueChain(c.FileOrder, c.Labels, c.Ring));
+    ASSERT_EQ(m->AtomsCount(), static_cast<int32_t>(c.FileOrder.size()));
+    ASSERT_EQ(m->CountBioSequences(), static_cast<int32_t>(c.Sequences.size()));
+    for (size_t i = 0; i < c.Sequences.size(); ++i)
+      EXPECT_EQ(SequenceOrder(*m, static_cast<int32_t>(i)), c.Sequences[i]);
+  }
+}
+
+TEST_F(SDFSGConvert, OneThreeLetterLabelSwitchesToTheAbbreviationView) {
+  struct TCase {
+    std::vector<std::string> Labels;
+    TBsqAbbreviationView View;
+  };
+  for (const TCase& c : {TCase{{"A", "G"}, TBsqAbbreviationView::bav1Letter},
+                         TCase{{"A", "Gly"}, TBsqAbbreviationView::bav3Letter}}) {
+    SCOPED_TRACE(c.Labels[1]);
+    auto m = Read(ResidueChain({1, 2}, c.Labels, false));
+    ASSERT_EQ(m->CountBioSequences(), 1);
+    EXPECT_EQ(m->GetBioSequenceByIndex(0)->BsqAbbrevView(), c.View);
+  }
+}
+
+// Alanylalanine with both residues as template atoms of one alanine template; the
+// template's leaving groups (OH of the carboxyl, H of the amine) go where residues bond.
+constexpr std::string_view kAlaAlaTemplates = R"MOL(Ala-Ala
+  -ISIS-  01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 3 2 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 Ala 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(2 2 Br)
+M  V30 2 Ala 1.5 0 0 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)
+M  V30 3 O 3 0 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 END BOND
+M  V30 END CTAB
+M  V30 BEGIN TEMPLATE
+M  V30 TEMPLATE 1 AA/Ala/A
+M  V30 BEGIN CTAB
+M  V30 COUNTS 7 6 3 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0 0 0 0
+M  V30 2 C 1.3 0.75 0 0
+M  V30 3 C 1.3 2.25 0 0
+M  V30 4 C 2.6 0 0 0
+M  V30 5 O 2.6 -1.5 0 0
+M  V30 6 O 3.9 0.75 0 0
+M  V30 7 H -1.3 0.75 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 1 2 4
+M  V30 4 2 4 5
+M  V30 5 1 4 6
+M  V30 6 1 1 7
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(5 1 2 3 4 5) SAP=(3 1 7 Al) SAP=(3 4 6 Br) CLASS=AA LABEL=Ala
+M  V30 2 SUP 2 ATOMS=(1 6) CLASS=LGRP LABEL=OH
+M  V30 3 SUP 3 ATOMS=(1 7) CLASS=LGRP LABEL=H
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 END TEMPLATE
+M  END
+)MOL";
+
+TEST_F(SDFSGConvert, TemplateAtomsBecomeResiduesOfOneSequence) {
+  auto m = Read(WithCRLF(kAlaAlaTemplates));
+  ASSERT_EQ(m->AtomsCount(), 3);
+  for (int32_t i : {1, 2}) {
+    SCOPED_TRACE(i);
+    TAtomSubMolecule* sub = AtomSubMol(AtomAt(*m, i));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->IsBioSubMol());
+    // The amine (1) and carbonyl carbon (2) attachments.
+    EXPECT_EQ(AtomAt(*sub, sub->GetDefAttachAtomNum(1))->Name, u"N ");
+    EXPECT_EQ(AtomAt(*sub, sub->GetDefAttachAtomNum(2))->Name, u"C ");
+  }
+  ASSERT_EQ(m->CountBioSequences(), 1);
+  TMolDataSpecialBond* bsq = m->GetBioSequenceByIndex(0);
+  ASSERT_EQ(bsq->Atoms1()->Count(), 2);
+  EXPECT_EQ(bsq->Atoms1()->GetAt(0), 1);
+  EXPECT_EQ(bsq->Atoms1()->GetAt(1), 2);
+  // Alanylalanine, C6H12N2O3.
+  EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 6}, {u"H ", 12}, {u"N ", 2}, {u"O ", 3}}));
+}
+
+TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomArePassedOver) {
+  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
+                            "M  STY  2   1 SUP   2 SRU\nM  SAL   1  3   2   3  40\nM  SMT   1 OMe\n"
+                            "M  SBL   1  2   1  30\nM  SAP   1  1  99   1 Al\nM  SCL   1 AA\n"
+                            "M  SAL   2  2   1  50\n"
+                            "M  SDI   2  4    1.0000    0.0000    1.0000    1.0000\n"));
+  ASSERT_EQ(m->AtomsCount(), 2);
+  EXPECT_EQ(AtomAt(*m, 2)->LongName, u"OMe");
+}
+
+TEST_F(SDFSGConvert, DescriptionViewPropertyMarksTheSequence) {
+  std::string text = ResidueChain({1, 2}, {"Ala", "Gly"}, false);
+  text.insert(text.find("M  END"), "M  ZZN   1 BDV\r\n");
+  auto m = Read(text);
+  ASSERT_EQ(m->CountBioSequences(), 1);
+  EXPECT_TRUE(m->GetBioSequenceByIndex(0)->BsqDescriptionView());
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+#include "chemfiles/sgconvert.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "chemfiles/ctab.h"
+#include "chemfiles/ctab3000.h"
+#include "chemfiles/ctfline.h"
+#include "chemfiles/lines3000.h"
+#include "chemfiles/templates3000.h"
+#include "core/zyxstr.h"
+#include "molecule/anhydride.h"
+#include "molecule/biosubmol.h"
+#include "molecule/bioseqinfo.h"
+#include "molecule/bsqpacker.h"
+#include "molecule/residueids.h"
+
+namespace {
+
+TCTab3000* Table3000(const TMolFile& MF) { return MF.CTab ? MF.CTab->CTab3000.get() : nullptr; }
+
+// The file position and symbol of atom line N; false when there is no such line.
+bool AtomLineAt(const TMolFile& MF, int32_t N, float& X, float& Y, std::u16string* Symbol = nullptr) {
+  if (TCTab3000* t = Table3000(MF)) {
+    const TAtomLine3000* l = t->AtomLines ? t->AtomLines->Line(N) : nullptr;
+    if (!l) return false;
+    X = l->X, Y = l->Y;
+    if (Symbol) *Symbol = l->Symbol;
+    return true;
+  }
+  const TAtomLine* l = MF.CTab ? MF.CTab->AtomLine(N) : nullptr;
+  if (!l) return false;
+  X = l->X, Y = l->Y;
+  if (Symbol) *Symbol = l->Symbol;
+  return true;
+}
+
+bool BondLineAt(const TMolFile& MF, int32_t N, int32_t& A1, int32_t& A2) {
+  const TCTBondLine* l = nullptr;
+  if (TCTab3000* t = Table3000(MF)) l = t->BondLines ? t->BondLines->Line(N) : nullptr;
+  else if (MF.CTab) l = MF.CTab->BondLine(N);
+  if (!l) return false;
+  A1 = l->FirstAtom, A2 = l->SecondAtom;
+  return true;
+}
+
+bool SameTextNoCase(std::u16string_view A, std::u16string_view B) {
+  return AsciiUpperCase(A) == AsciiUpperCase(B);
+}
+
+IBioSubMol* BioOf(TAbstractMolProxy* M, TAbstractAtom A) { return M->ProxyClass().GetIBioSubMol(A); }
+
+} // namespace
+
+// ---- Geometry ----
+
+bool IsLGRP(const TMolFile& MF, const TSDFSGroup& G) {
+  if (!G.IsAbbreviation() || !SameTextNoCase(G.SGClass, u"LGRP") || G.SGAtomList.size() != 1) return false;
+  float x, y;
+  std::u16string symbol;
+  return AtomLineAt(MF, G.SGAtomList[0], x, y, &symbol) && TrimStr(symbol) == u"H" &&
+         TrimStr(G.SGSubscript) == u"H";
+}
+
+TDynInt32Array SGroupCrossingAtoms(const TMolFile& MF, const TSDFSGroup& G) {
+  TDynInt32Array res;
+  if (G.SGBondVectors.empty() && (G.SGBondList.empty() || G.SGType == u"DAT")) return res;
+  auto add = [&](int32_t Bond) {
+    int32_t a1, a2;
+    if (!BondLineAt(MF, Bond, a1, a2)) return;
+    if (G.ContainsAtom(a1)) res.push_back(a1);
+    else if (G.ContainsAtom(a2)) res.push_back(a2);
+  };
+  for (const TSDFSGroupBondVector& v : G.SGBondVectors) add(v.BondIndex);
+  if (res.empty())
+    for (int32_t b : G.SGBondList) add(b);
+  return res;
+}
+
+bool GetCoordsForSGroupAtom(const TMolFile& MF, const TSDFSGroup& G, TRPoint& P) {
+  if (G.SGDisplayInfo.size() == 2) {
+    P = {G.SGDisplayInfo[0], G.SGDisplayInfo[1]};
+    return true;
+  }
+  float x, y;
+  if (G.SGAtomList.empty() || !AtomLineAt(MF, G.SGAtomList[0], x, y)) return false;
+  P = {x, y};
+  TDynInt32Array ends;
+  if (G.AttachPoints) {
+    for (const TSDF3000AttachOrder& o : *G.AttachPoints) {
+      int32_t k = AttachPointNumber(o.Order);
+      if (k == 1 || k == 2) ends.push_back(o.Atom1);
+    }
+  } else {
+    ends = SGroupCrossingAtoms(MF, G);
+  }
+  float sx = 0, sy = 0;
+  int32_t n = 0;
+  for (int32_t a : ends)
+    if (AtomLineAt(MF, a, x, y)) sx += x, sy += y, ++n;
+  if (n > 0) P = {sx / n, sy / n};
+  return true;
+}
+
+// ---- The residue collector ----
+
+bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, const TMolFile& MF) {
+  if (IsLGRP(MF, Group) || Group.IsLinker()) return false;
+  const int32_t seqID = Group.Group3000 ? Group.Group3000->SeqID : 0;
+  if (TrimStr(Group.SGClass).empty() && seqID <= 0) return false;
+  Insert(Atom);
+  if (Group.HasZYXProperty(kSGPropFullName)) {
+    MakeUserSubMol(Atom, Group);
+    if (INonTemplateBioSubMol* r = Mol->ProxyClass().GetINonTemplateBioSubMol(Atom)) {
+      r->SetAcidID(NewUserAcidID());
+      r->SetFullName(Group.GetZYXProperty(kSGPropFullName));
+      std::u16string abbr = Group.GetZYXProperty(kSGPropAbbr);
+      r->SetAbbreviation(abbr.empty() ? Mol->GetAtomSubName(Atom) : abbr);
+    }
+  } else {
+    MakeNonTemplateSubMol(Atom, Group);
+  }
+  if (Group.HasZYXProperty(kSGPropDescrView)) FDescriptionView = true;
+  return true;
+}
+
+bool TCTBioSeq::MakeGroupResidue(TAbstractAtom Atom, const TSDFSGroup& Group) {
+  if (!Mol->HasAtomSubMol(Atom)) return false;
+  if (!Group.HasZYXProperty(kSGPropAbbr) && !Group.HasZYXProperty(kSGPropFullName)) return false;
+  MakeGroupSubMol(Atom, Group);
+  IBsqGroupSubMol* g = Mol->ProxyClass().GetIGroupBioSubMol(Atom);
+  if (!g) return false;
+  TTemplateBsqGroupInfo info;
+  std::u16string abbr = Group.GetZYXProperty(kSGPropAbbr);
+  info.SetShortName(abbr.empty() ? Mol->GetAtomSubName(Atom) : abbr);
+  info.SetFullName(Group.GetZYXProperty(kSGPropFullName));
+  info.GrType = HasSeveralLinks(Mol, Atom) ? TBsqStdGroupType::bsgtLinker
+                                           : TBsqStdGroupType::bsgtProtecting;
+  info.SetAttachesCount(1);
+  g->SetGrInfo(&info);
+  return true;
+}
+
+void TCTBioSeq::ConvertToBioSeqLinker(TAbstractAtom Atom, const TSDFSGroup& Group) {
+  if (!Mol->HasAtomSubMol(Atom) || !Group.IsLinker() || ConvertToKnownGroup(Atom)) return;
+  MakeGroupSubMol(Atom, Group);
+  IBsqGroupSubMol* g = Mol->ProxyClass().GetIGroupBioSubMol(Atom);
+  if (!g) return;
+  std::u16string abbr = Group.GetZYXProperty(kSGPropAbbr);
+  if (abbr.empty()) abbr = Group.SGSubscript;
+  std::u16string full = Group.GetZYXProperty(kSGPropFullName);
+  if (full.empty()) full = abbr + u" linker";
+  TTemplateBsqGroupInfo info;
+  if (const TBsqGroupInfo* old = g->GetGrInfo()) static_cast<TBsqGroupInfo&>(info) = *old;
+  info.SetShortName(abbr);
+  info.SetFullName(full);
+  info.GrType = TBsqStdGroupType::bsgtLinker;
+  g->SetGrInfo(&info);
+  g->SetAbbreviation(abbr);
+  g->SetFullName(full);
+}
+
+bool TCTBioSeq::IsTrivialSubMol(TAbstractMolProxy& SubMol) {
+  const int32_t n = SubMol.AtomsCount();
+  return n == 0 || (n == 1 && !SubMol.IsElement(SubMol.GetAtom(0), 1));
+}
+
+void TCTBioSeq::SetDefAttachAtomsFromSGroup(TAbstractMolProxy& SubMol, const TSDFSGroup& Group) {
+  auto* r = static_cast<TNonTemplateBioSubMolecule*>(nullptr);
+  if (auto* obj = static_cast<TMolecule*>(SubMol.MolObject()))
+    r = dynamic_cast<TNonTemplateBioSubMolecule*>(obj);
+  if (!r) return;
+  const TDynInt32Array points = Group.GetAttachPoints();
+  for (int32_t k = 1; k < static_cast<int32_t>(points.size()); ++k) {
+    TAbstractAtom a = points[k] ? SubMol.SearchMarkedAtom(kSGMarkFileNum, points[k]) : nullptr;
+    r->SetDefAttachAtom(k, static_cast<TAtom*>(a));
+  }
+}
+
+void TCTBioSeq::ConvertConnectedBsqGroups() {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TAbstractAtom start = Atom(i);
+    Mol->TraverseFrom(start, [&](TAbstractAtom A, bool& DeadEnd) {
+      if (A == start) return true;
+      if (HasItem(A)) {
+        DeadEnd = true;
+        return true;
+      }
+      if (!Mol->ProxyClass().HasBioSubMol(A) && !Mol->GetAtomSubName(A).empty())
+        ConvertToKnownGroup(A);
+      return true;
+    });
+  }
+}
+
+bool TCTBioSeq::IsPlainResidue(TAbstractAtom A) {
+  return Mol->ProxyClass().HasBioSubMol(A) && !Mol->ProxyClass().IsBsqGroup(A);
+}
+
+bool TCTBioSeq::Linked(TAbstractAtom A, TAbstractAtom B, int32_t AttA, int32_t AttB) {
+  return Mol->GetBioAtomAttachIndex(A, B) == AttA && Mol->GetBioAtomAttachIndex(B, A) == AttB;
+}
+
+TAbstractAtom TCTBioSeq::LinkedNeighbour(TAbstractAtom R, int32_t AttR, int32_t AttN,
+                                         const std::vector<bool>& Placed, int32_t PlacedFrom) {
+  IBioSubMol* r = BioOf(Mol, R);
+  if (!r || !r->GetDefAttachAtom(AttR)) return nullptr;
+  for (int32_t k = Mol->NeighsCount(R); k >= 1; --k) {
+    TAbstractAtom n = Mol->GetNeigh(R, k);
+    if (!n || !IsPlainResidue(n)) continue;
+    const int32_t at = IndexOf(n);
+    if (at < PlacedFrom || Placed[at]) continue;
+    if (Linked(R, n, AttR, AttN)) return n;
+  }
+  return nullptr;
+}
+
+void TCTBioSeq::SortSequence() {
+  const int32_t n = Count();
+  if (n < 2) return;
+  // Positions before `next` are placed; an exchange keeps that invariant, so every atom
+  // is placed once at most and the loop ends.
+  std::vector<bool> placed(n, false);
+  TAbstractAtom prev = nullptr;
+  for (int32_t next = 0; next < n - 1; ++next) {
+    TAbstractAtom found = prev ? LinkedNeighbour(prev, 2, 1, placed, next) : nullptr;
+    if (!found)
+      for (int32_t i = next; i < n && !found; ++i)
+        if (!LinkedNeighbour(Atom(i), 1, 2, placed, next)) found = Atom(i);
+    if (!found) return;
+    Exchange(next, IndexOf(found));
+    placed[next] = true;
+    prev = found;
+  }
+}
+
+void TCTBioSeq::MakeBioSequence() {
+  if (Count() == 0) return;
+  TOwnedBiosequence bsq = Mol->CreateBioSeq();
+  TAbstractAtom prev = Atom(0);
+  Mol->InsertAtomToBioSeq(bsq.get(), prev);
+  AtDelete(0);
+  bool abbrView = Mol->GetAtomSubName(prev).size() == 3;
+  while (Count() > 0) {
+    TAbstractAtom a = Atom(0);
+    if (!IsPlainResidue(prev) || !IsPlainResidue(a) || !Linked(prev, a, 2, 1)) break;
+    Mol->InsertAtomToBioSeq(bsq.get(), a);
+    AtDelete(0);
+    abbrView = abbrView || Mol->GetAtomSubName(a).size() == 3;
+    prev = a;
+  }
+  TAbstractBiosequence s = bsq.release();
+  if (abbrView) Mol->SetBsqAbbreviationView(s, TBsqAbbreviationView::bav3Letter);
+  Mol->InsertBioSeq(s);
+  if (FDescriptionView) Mol->SetBioSeqDescriptionViewFlag(s, true);
+}
+
+// ---- The converter ----
+
+TCTSGroupsConverter::TCTSGroupsConverter(std::unique_ptr<TAbstractMolProxy> AMol)
+    : MolP(std::move(AMol)) {}
+
+TCTSGroupsConverter::~TCTSGroupsConverter() = default;
+
+void TCTSGroupsConverter::DoMarkSGroup(const TSDFSGroup& SGroup, int32_t GrNum) {
+  std::vector<TAbstractAtom> atoms;
+  for (int32_t n : SGroup.SGAtomList)
+    if (TAbstractAtom a = GetAtomByNumber(n)) atoms.push_back(a);
+  if (atoms.empty()) return;
+  const int32_t first = MolP->GetAtomMark(atoms[0], kSGMarkSuperatom);
+  if (first != 0 && std::all_of(atoms.begin(), atoms.end(), [&](TAbstractAtom a) {
+        return MolP->GetAtomMark(a, kSGMarkSuperatom) == first;
+      }))
+    return;
+  for (TAbstractAtom a : atoms) MolP->SetAtomMark(a, kSGMarkSuperatom, GrNum);
+}
+
+void TCTSGroupsConverter::CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& Templates,
+                                        TCTBioSeq& SeqAtoms) {
+  const std::u16string label = MolP->GetAtomSubName(Atom);
+  if (label.empty()) return;
+  auto it = Templates.Map().find(label);
+  if (it == Templates.Map().end() || !it->second) return;
+  MolP->SetAtomSubName(Atom, it->second->Label1L);
+  if (ConvertMFTemplateToSubMol(Atom, MolP->GetAtomMark(Atom, kSGMarkFileNum), *it->second))
+    SeqAtoms.Insert(Atom);
+}
+
+template <class Groups>
+void TCTSGroupsConverter::ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq) {
+  const int32_t n = static_cast<int32_t>(SGroups.size());
+  for (int32_t i = 0; i < n; ++i)
+    if (SGroups[i]->IsAbbreviation()) DoMarkSGroup(*SGroups[i], i + 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const TSDFSGroup& g = *SGroups[i];
+    if (g.RealPolymer()) DoSetPolymer(g);
+    else if (g.IsAbbreviation()) Seq.DoSetSGroup(g, MF, i + 1);
+  }
+  Seq.ConvertConnectedBsqGroups();
+  Seq.SortSequence();
+  while (Seq.Count() > 0) Seq.MakeBioSequence();
+
+  std::unique_ptr<TAnhydrideDetector> detector = CreateAnhydrideDetector();
+  if (detector)
+    MolP->ForEachBioAtom([&](TAbstractAtom A) {
+      if (!MolP->ProxyClass().HasNonTemplateBioSubMol(A)) return;
+      detector->DetectAnhydrideTypeModification(A, 3, false);
+      detector->DetectAnhydrideTypeModification(A, 4, false);
+      detector->CanonizeAnhydrideTypeModifiedAtoms(A);
+    });
+  detector.reset();
+  MolP->ForEachBioSequence([&](TAbstractBiosequence B) { SetBioSequenceCaptions(B); });
+  if (Seq.FDescriptionView)
+    if (std::unique_ptr<TAbstrBsqPacker> packer = CreatePacker()) packer->CollapseMol();
+}
+
+void TCTSGroupsConverter::ProcessSGroups2000(const TMolFile& MF, const TSDFSGroups& SGroups) {
+  std::unique_ptr<TCTBioSeq> seq = CreateBioSeqCollector();
+  std::vector<const TSDFSGroup*> groups;
+  for (const TSDFSGroup* g : SGroups) groups.push_back(g);
+  ProcessGroups(MF, groups, *seq);
+}
+
+void TCTSGroupsConverter::ProcessSGroups3000(const TMolFile& MF) {
+  TCTab3000* t = Table3000(MF);
+  if (!t) return;
+  std::unique_ptr<TCTBioSeq> seq = CreateBioSeqCollector();
+  if (t->Templates && !t->Templates->Empty()) {
+    // The atoms are noted first: a template conversion adds atoms to the molecule.
+    std::vector<TAbstractAtom> atoms;
+    for (int32_t i = 0; i < MolP->AtomsCount(); ++i) atoms.push_back(MolP->GetAtom(i));
+    for (TAbstractAtom a : atoms) CheckTemplate(a, *t->Templates, *seq);
+  }
+  std::vector<const TSDFSGroup*> groups;
+  if (t->SGroups)
+    for (TSGroup3000* g : *t->SGroups)
+      if (g->Poly) groups.push_back(g->Poly.get());
+  ProcessGroups(MF, groups, *seq);
+}
+
+TCTSGroupsConverter::TDefAttaches TCTSGroupsConverter::GetDefAttaches(TAbstractMolProxy& SubMol,
+                                                                      const TMolFile& SubMolMF) {
+  TDefAttaches slots{};
+  TCTab3000* t = Table3000(SubMolMF);
+  if (!t || !t->SGroups) return slots;
+  for (TSGroup3000* g : *t->SGroups) {
+    if (!g->Poly || !g->Poly->AttachPoints || g->Poly->AttachPoints->empty()) continue;
+    for (const TSDF3000AttachOrder& o : *g->Poly->AttachPoints) {
+      const int32_t k = AttachPointNumber(o.Order);
+      if (k >= 1 && k <= 4) slots[k] = FindAtomByALNum(SubMol, kSGMarkFileNum, o.Atom1);
+    }
+    break;
+  }
+  return slots;
+}
+
+TAbstractAtom TCTSGroupsConverter::DefAttachByOrder(const TDefAttaches& Slots, int32_t Order) {
+  return Order >= 1 && Order <= 4 ? Slots[Order] : nullptr;
+}
+
+TAbstractAtom TCTSGroupsConverter::FindAtomByALNum(TAbstractMolProxy& Mol, int32_t Mark, int32_t ALNum) {
+  if (TAbstractAtom a = Mol.SearchMarkedAtom(Mark, ALNum)) return a;
+  for (int32_t i = 0; i < Mol.AtomsCount(); ++i) {
+    TAbstractAtom a = Mol.GetAtom(i);
+    if (std::unique_ptr<TAbstractMolProxy> sub = Mol.GetAtomSubMol(a))
+      if (sub->SearchMarkedAtom(Mark, ALNum)) return a;
+  }
+  return nullptr;
+}
+
+TAbstractAtom TCTSGroupsConverter::GetBondWithAttachOrder(const TMolFile& MF, int32_t ALNum,
+                                                          std::u16string_view Order) {
+  TCTab3000* t = Table3000(MF);
+  const TAtomLine3000* line = t && t->AtomLines ? t->AtomLines->Line(ALNum) : nullptr;
+  if (!line || !line->AttachOrders) return nullptr;
+  for (const TSDF3000AttachOrder& o : *line->AttachOrders) {
+    if (o.Order != Order) continue;
+    TAbstractAtom second = o.Atom2 ? FindAtomByALNum(*MolP, kSGMarkFileNum, o.Atom2) : nullptr;
+    TAbstractAtom first = o.Atom1 ? FindAtomByALNum(*MolP, kSGMarkFileNum, o.Atom1) : nullptr;
+    if (second) return first ? nullptr : second;
+    return first;
+  }
+  return nullptr;
+}
+
+bool TCTSGroupsConverter::GetCrossingBond(TAbstractMolProxy& Mol, const TMolFile& MF,
+                                          std::u16string_view Order, TAbstractAtom& SubMolAtom,
+                                          TAbstractAtom& OtherAtom) {
+  SubMolAtom = OtherAtom = nullptr;
+  TCTab3000* t = Table3000(MF);
+  if (!t || !t->SGroups) return false;
+  for (TSGroup3000* g : *t->SGroups) {
+    if (!g->Poly || !g->Poly->AttachPoints) continue;
+    for (const TSDF3000AttachOrder& o : *g->Poly->AttachPoints)
+      if (SameTextNoCase(o.Order, Order)) {
+        SubMolAtom = o.Atom1 ? Mol.SearchMarkedAtom(kSGMarkFileNum, o.Atom1) : nullptr;
+        OtherAtom = o.Atom2 ? Mol.SearchMarkedAtom(kSGMarkFileNum, o.Atom2) : nullptr;
+        return SubMolAtom && OtherAtom;
+      }
+  }
+  return false;
+}
+
+void TCTSGroupsConverter::ExtractNonSGAtoms(TAbstractMolProxy& SubMol, const TMolFile& SubMolMF,
+                                            TAbstractAtom OwnerAtom, TAbstractMolProxy& OwnerMol) {
+  TCTab3000* t = Table3000(SubMolMF);
+  if (!t || !t->SGroups) return;
+  const TSDFSGroup* group = nullptr;
+  for (TSGroup3000* g : *t->SGroups)
+    if (g->Poly && g->Poly->AttachPoints && !g->Poly->AttachPoints->empty()) {
+      group = g->Poly.get();
+      break;
+    }
+  if (!group) return;
+  for (int32_t i = SubMol.AtomsCount() - 1; i >= 0; --i) {
+    TAbstractAtom a = SubMol.GetAtom(i);
+    if (group->ContainsAtom(SubMol.GetAtomMark(a, kSGMarkFileNum))) continue;
+    if (!SubMol.IsTerminalAtom(a) || SubMol.IsElement(a, 1)) continue;
+    TAbstractAtom inner = SubMol.GetNeigh(a, 1);
+    TAbstractAtom copy = OwnerMol.InsertAtomCopy(a);
+    OwnerMol.InsertBondCopy(&SubMol, a, inner, copy, OwnerAtom, nullptr, inner);
+    SubMol.DeleteAtomWithBonds(a);
+    OwnerMol.SetAtomMark(copy, kSGMarkFileNum, 0);
+  }
+  SubMol.CorrectAllNh();
+}

@@ -1,0 +1,144 @@
+// S-groups of a read molfile turned into molecule structures: superatom groups into one
+// abbreviated atom carrying the group's atoms as a sub-molecule, polymer brackets into
+// bracket records, residue groups into residue atoms chained into bio sequences, V3000
+// template atoms into residue atoms. The algorithm reaches the molecule through the
+// molecule proxy; what depends on the molecule class is virtual (sdfsgconvert gives it).
+//
+// Marks while converting: mark 2 is the atom's molfile number (set by the reader), mark 4
+// the number of the superatom group that claimed the atom. Numbers that name no atom line
+// or bond line are skipped; missing atoms, templates or attachment points make a step do
+// nothing. Nothing here reports a message.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "chemfiles/molfile.h"
+#include "chemfiles/sgroups.h"
+#include "core/coll.h"
+#include "core/rgeom.h"
+#include "molecule/molproxy.h"
+
+class TAbstrBsqPacker;
+class TAnhydrideDetector;
+class TSDF3000Template;
+class TSDF3000Templates;
+
+// Marks of the conversion.
+inline constexpr int32_t kSGMarkFileNum = 2;
+inline constexpr int32_t kSGMarkSuperatom = 4;
+// Named S-group properties of residues.
+inline constexpr std::u16string_view kSGPropAbbr = u"ABR";
+inline constexpr std::u16string_view kSGPropFullName = u"FNA";
+inline constexpr std::u16string_view kSGPropDescrView = u"BDV";
+
+// ---- S-group geometry of a molfile (V3000 lines when it has a V3000 table) ----
+
+// A "SUP" of class "LGRP" (any case) over exactly one atom whose symbol and the group's
+// subscript both trim to "H".
+bool IsLGRP(const TMolFile& MF, const TSDFSGroup& G);
+// The place of the atom that stands for G, in file coordinates; false when G names no atom
+// line (P untouched).
+bool GetCoordsForSGroupAtom(const TMolFile& MF, const TSDFSGroup& G, TRPoint& P);
+// The atoms of G at the ends of its crossing bonds (bond vectors first, the bond list only
+// when those gave none).
+TDynInt32Array SGroupCrossingAtoms(const TMolFile& MF, const TSDFSGroup& G);
+
+// ---- The residue collector ----
+
+// Residue atoms found while converting, in the order they will form sequences; the atoms
+// belong to the molecule.
+class TCTBioSeq : public TNotOwnerColl {
+  TBX_CLASS_NAME(TCTBioSeq)
+public:
+  explicit TCTBioSeq(TAbstractMolProxy* AMol) : Mol(AMol) {}
+
+  // Replaces the atom's sub-molecule by an equal known group; true when done.
+  virtual bool ConvertToKnownGroup(TAbstractAtom Atom) { return false; }
+  virtual void MakeGroupSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {}
+  virtual void MakeNonTemplateSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) = 0;
+  virtual void MakeUserSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) = 0;
+  // Turns superatom group number Num into an abbreviated atom.
+  virtual void DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int32_t Num) = 0;
+
+  // The atom joins the collector as a residue; false for a leaving-group hydrogen, a linker
+  // or a group without class and sequence number.
+  bool InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, const TMolFile& MF);
+  // A named abbreviation becomes a group residue; true when done.
+  bool MakeGroupResidue(TAbstractAtom Atom, const TSDFSGroup& Group);
+  void ConvertToBioSeqLinker(TAbstractAtom Atom, const TSDFSGroup& Group);
+  // No atom, or one atom that is not hydrogen.
+  static bool IsTrivialSubMol(TAbstractMolProxy& SubMol);
+  // Default attachment atom k of the residue = the sub-molecule atom whose mark 2 is the
+  // inner atom of the group's point k.
+  static void SetDefAttachAtomsFromSGroup(TAbstractMolProxy& SubMol, const TSDFSGroup& Group);
+  void ConvertConnectedBsqGroups();
+  // Chain order; every atom is placed at most once, rings keep their order.
+  void SortSequence();
+  // Moves the linked head of the collector into a new sequence of the molecule.
+  void MakeBioSequence();
+
+  TAbstractAtom Atom(int32_t I) { return At(I); }
+
+  TAbstractMolProxy* Mol; // not owned
+  bool FDescriptionView = false;
+
+private:
+  // Residue and not a group residue.
+  bool IsPlainResidue(TAbstractAtom A);
+  // A reaches B through A's attachment AttA and B reaches A through attachment AttB.
+  bool Linked(TAbstractAtom A, TAbstractAtom B, int32_t AttA, int32_t AttB);
+  // A neighbour of R (last to first) linked R(AttR)-N(AttN), unplaced and collected.
+  TAbstractAtom LinkedNeighbour(TAbstractAtom R, int32_t AttR, int32_t AttN,
+                                const std::vector<bool>& Placed, int32_t PlacedFrom);
+};
+
+// ---- The converter ----
+
+class TCTSGroupsConverter : public TBaseObject {
+  TBX_CLASS_NAME(TCTSGroupsConverter)
+public:
+  explicit TCTSGroupsConverter(std::unique_ptr<TAbstractMolProxy> AMol);
+  ~TCTSGroupsConverter() override;
+
+  // The atom whose molfile number is N; nil when none.
+  virtual TAbstractAtom GetAtomByNumber(int32_t N) = 0;
+  virtual std::unique_ptr<TCTBioSeq> CreateBioSeqCollector() = 0;
+  virtual std::unique_ptr<TAbstrBsqPacker> CreatePacker() = 0;
+  virtual std::unique_ptr<TAnhydrideDetector> CreateAnhydrideDetector() = 0;
+  virtual void SetBioSequenceCaptions(TAbstractBiosequence Bsq) = 0;
+  virtual bool ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum,
+                                         TSDF3000Template& Template) = 0;
+  virtual void DoSetPolymer(const TSDFSGroup& Poly) = 0;
+
+  // Converts the S-groups of a V2000 molfile.
+  void ProcessSGroups2000(const TMolFile& MF, const TSDFSGroups& SGroups);
+  // Converts the template atoms and the S-groups of the V3000 table of MF.
+  void ProcessSGroups3000(const TMolFile& MF);
+
+  void DoMarkSGroup(const TSDFSGroup& SGroup, int32_t GrNum);
+  void CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& Templates, TCTBioSeq& SeqAtoms);
+
+  // Attachment slots 1..4 (index 0 unused) of a template's first group with points.
+  using TDefAttaches = std::array<TAbstractAtom, 5>;
+  static TDefAttaches GetDefAttaches(TAbstractMolProxy& SubMol, const TMolFile& SubMolMF);
+  static TAbstractAtom DefAttachByOrder(const TDefAttaches& Slots, int32_t Order);
+  static TAbstractAtom FindAtomByALNum(TAbstractMolProxy& Mol, int32_t Mark, int32_t ALNum);
+  TAbstractAtom GetBondWithAttachOrder(const TMolFile& MF, int32_t ALNum, std::u16string_view Order);
+  static bool GetCrossingBond(TAbstractMolProxy& Mol, const TMolFile& MF, std::u16string_view Order,
+                              TAbstractAtom& SubMolAtom, TAbstractAtom& OtherAtom);
+  static void ExtractNonSGAtoms(TAbstractMolProxy& SubMol, const TMolFile& SubMolMF,
+                                TAbstractAtom OwnerAtom, TAbstractMolProxy& OwnerMol);
+
+  TAbstractMolProxy& Proxy() { return *MolP; }
+
+protected:
+  std::unique_ptr<TAbstractMolProxy> MolP;
+
+private:
+  // Steps 3 to 8 over the groups in collection order.
+  template <class Groups>
+  void ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq);
+};

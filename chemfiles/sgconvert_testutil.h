@@ -1,0 +1,100 @@
+// Test support of the S-group converters and the export: the modules they need started
+// (readers, writers, residues, perception), and reading a molfile text.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "chemfiles/ctab3000.h"
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/sdfsgconvert.h"
+#include "chemfiles/sgexport.h"
+#include "containers/zyxlocks.h"
+#include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
+#include "molecule/bioseqgroups.h"
+#include "molecule/bioseqmatch.h"
+#include "molecule/bioseqtemplates.h"
+#include "molecule/biosubmol.h"
+#include "molecule/elements.h"
+#include "molecule/molexpand.h"
+#include "molecule/molhydro.h"
+#include "molecule/molresearch.h"
+#include "molecule/molstore.h"
+#include "molecule/ringsdetector.h"
+#include "molecule/userbioseq.h"
+#include "molecule/valence.h"
+
+namespace sgtest {
+
+using ctftest::TTextIn;
+
+// Element symbol to count, implicit hydrogens included, of the molecule with every
+// sub-molecule merged in place.
+inline std::map<std::u16string, int> Formula(const TMolecule& In) {
+  std::unique_ptr<TMolecule> m = TMolecule::MakeCopy(&In);
+  for (int32_t i = m->AtomsCount(); i >= 1; --i)
+    if (AtomHasSubMol(m->AtomPtr(i - 1))) m->MergeSubMol(i, true, nullptr, false, false);
+  std::map<std::u16string, int> f;
+  for (int32_t i = 0; i < m->AtomsCount(); ++i) {
+    const TAtom* a = m->AtomPtr(i);
+    ++f[a->Name];
+    if (a->nH) f[u"H "] += a->nH;
+  }
+  return f;
+}
+
+class TSGroupModules : public testing::Test {
+public:
+  static void SetUpTestSuite() {
+    if (!GlobalLock()) InitZyxLocks();
+    InitElements();
+    InitValence();
+    InitAtomParams();
+    InitMolStore();
+    InitAtomSubMol();
+    InitBioSubMol();
+    InitBioSeqTemplates();
+    InitBioSeqGroups();
+    InitUserBioSeq();
+    InitBioSeqMatch();
+    InitMolHydro();
+    InitRingsDetector();
+    InitMolResearch();
+    InitMolExpand();
+    InitCTab3000();
+    InitSDFMolWrite();
+    InitSDFSGConvert();
+    InitSGExport();
+  }
+  static void TearDownTestSuite() {
+    DoneSGExport();
+    DoneSDFSGConvert();
+    DoneSDFMolWrite();
+    DoneCTab3000();
+    DoneMolExpand();
+    DoneMolResearch();
+    DoneRingsDetector();
+    DoneMolHydro();
+    DoneBioSeqMatch();
+    DoneUserBioSeq();
+    DoneBioSeqGroups();
+    DoneBioSeqTemplates();
+    DoneBioSubMol();
+    DoneAtomSubMol();
+    DoneMolStore();
+    DoneAtomParams();
+  }
+  static std::unique_ptr<TSDFMolecule> Read(const std::string& Text) {
+    TTextIn in(Text);
+    return TSDFMolecule::Read(in.F);
+  }
+  static TAtom* AtomAt(TMolecule& M, int32_t N) { return M.AtomPtr(N - 1); }
+};
+
+
+} // namespace sgtest

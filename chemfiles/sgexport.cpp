@@ -1,0 +1,339 @@
+#include "chemfiles/sgexport.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "chemfiles/ctab.h"
+#include "chemfiles/ctab3000.h"
+#include "chemfiles/ctfline.h"
+#include "chemfiles/lines3000.h"
+#include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/templates3000.h"
+#include "molecule/anhydride.h"
+#include "molecule/atomsubmol.h"
+#include "molecule/biosubmol.h"
+#include "molecule/bioseqinfo.h"
+#include "molecule/bsqpacker.h"
+#include "molecule/moleculeproxy.h"
+#include "molecule/residueids.h"
+
+namespace {
+
+const TMolProxyClass& Cls(TAbstractMolProxy& P) { return P.ProxyClass(); }
+
+bool IsLinkerGroup(TAbstractMolProxy& P, TAbstractAtom A) {
+  IBsqGroupSubMol* g = Cls(P).GetIGroupBioSubMol(A);
+  return g && BsqGroupIsLinkerHook && BsqGroupIsLinkerHook(g);
+}
+
+} // namespace
+
+bool IsStandardResidueID(int32_t AcidID) {
+  auto in = [AcidID](int32_t Lo, int32_t Hi) { return AcidID >= Lo && AcidID <= Hi; };
+  return in(1, 17) || in(19, 21) || in(43, 54) || in(56, 59) || in(61, 63) || AcidID == 114 ||
+         AcidID == 144;
+}
+
+TCTSGExporter::TCTSGExporter(const TMolecule& Mol, float AXScale, float AYScale, bool AUseTemplates)
+    : XScale(AXScale), YScale(AYScale), UseTemplates(AUseTemplates),
+      Work(TMolecule::MakeCopy(&Mol)), P(std::make_unique<TMoleculeProxy>(Work.get())) {}
+
+TCTSGExporter::~TCTSGExporter() = default;
+
+TSDFSGroup* TCTSGExporter::NewGroup(std::u16string_view Type) {
+  auto g = std::make_unique<TSDFSGroup>(CountSGroups() + 1);
+  g->SGType = std::u16string(Type);
+  TSDFSGroup* r = g.get();
+  SGroups->Insert(g.release());
+  return r;
+}
+
+void TCTSGExporter::AddResidueNames(TAbstractAtom Atom, TSDFSGroup& G) {
+  IBioSubMol* r = Cls(*P).GetIBioSubMol(Atom);
+  if (!r) return;
+  const std::u16string label = P->GetAtomSubName(Atom);
+  const bool group = Cls(*P).IsBsqGroup(Atom);
+  if (!((group && !P->IsStdBsqGroup(label)) || IsUserAcidID(r->GetAcidID()))) return;
+  if (r->GetAbbreviation() != label) G.AddZYXProperty(u"ABR", r->GetAbbreviation());
+  G.AddZYXProperty(u"FNA", r->GetFullName());
+}
+
+void TCTSGExporter::MakeResidueSGroup(TAbstractAtom Atom) {
+  IBioSubMol* r = Cls(*P).GetIBioSubMol(Atom);
+  if (!r) return;
+  TSDFSGroup& g = *NewGroup(u"SUP");
+  AddResidueNames(Atom, g);
+  g.SGSubscript = P->GetAtomSubName(Atom);
+  g.SGClass = !Cls(*P).IsBsqGroup(Atom) ? u"AA" : IsLinkerGroup(*P, Atom) ? u"LINKER" : u"";
+  const TRPoint pos = P->GetPosition(Atom);
+  g.SGDisplayInfo = {pos.X * XScale, pos.Y * YScale};
+  int32_t at[5] = {};
+  for (int32_t k = 1; k <= 4; ++k) at[k] = r->GetDefAttachAtomIndex(k);
+  std::unique_ptr<TNotOwnerColl> added = P->ExpandSubMol(Atom, 0);
+  auto attachAtom = [&](int32_t K) -> TAbstractAtom {
+    return at[K] >= 0 && at[K] < added->Count() ? added->At(at[K]) : nullptr;
+  };
+  // The residue's structure goes where the residue atom stood.
+  TAbstractAtom a1 = attachAtom(1), a2 = attachAtom(2);
+  if (a1) {
+    TRPoint ref = P->GetPosition(a1);
+    if (a2) {
+      const TRPoint p2 = P->GetPosition(a2);
+      ref = {(ref.X + p2.X) / 2, (ref.Y + p2.Y) / 2};
+    }
+    for (int32_t i = 0; i < added->Count(); ++i) {
+      TAbstractAtom a = added->At(i);
+      P->SetPositionX(a, P->GetPositionX(a) + pos.X - ref.X);
+      P->SetPositionY(a, P->GetPositionY(a) + pos.Y - ref.Y);
+    }
+  }
+  for (int32_t i = 0; i < added->Count(); ++i) {
+    P->SetAtomMark(added->At(i), kExpMarkAttach, 0);
+    P->SetAtomMark(added->At(i), kExpMarkGroup, g.Num);
+  }
+  for (int32_t k = 1; k <= 4; ++k)
+    if (TAbstractAtom a = attachAtom(k)) P->SetAtomMark(a, kExpMarkAttach, k);
+}
+
+bool TCTSGExporter::DescribeResidue(TAbstractAtom Atom, std::u16string& Text) {
+  IBioSubMol* r = Cls(*P).GetIBioSubMol(Atom);
+  Text.clear();
+  if (!r) return false;
+  std::vector<std::u16string> parts;
+  bool needs = false;
+  auto addGroupName = [&](TAbstractAtom G) {
+    if (IBioSubMol* gr = Cls(*P).GetIBioSubMol(G); gr && !gr->GetFullName().empty())
+      parts.push_back(gr->GetFullName() + u" group");
+  };
+  if (!IsStandardResidueID(r->GetAcidID())) {
+    needs = true;
+    parts.push_back(r->GetFullName());
+  }
+  for (int32_t k = P->NeighsCount(Atom); k >= 1; --k) {
+    TAbstractAtom n = P->GetNeigh(Atom, k);
+    if (!n || P->IsBioSequenceAtom(n)) continue;
+    if (P->IsElement(n, 1) && P->IsTerminalAtom(n)) continue;
+    if (Cls(*P).IsBsqGroup(n)) {
+      needs = true;
+      addGroupName(n);
+      continue;
+    }
+    const bool atC = P->GetBioAtomAttachIndex(Atom, n) == 2 && P->IsElement(n, 8);
+    if (atC && P->IsTerminalAtom(n)) continue;
+    needs = true;
+    if (atC)
+      for (int32_t j = 1; j <= P->NeighsCount(n); ++j)
+        if (TAbstractAtom g = P->GetNeigh(n, j); g && g != Atom && Cls(*P).IsBsqGroup(g)) addGroupName(g);
+  }
+  for (size_t i = 0; i < parts.size(); ++i) Text += (i ? u" / " : u"") + parts[i];
+  return needs;
+}
+
+void TCTSGExporter::AddAttachPoints(TSDFSGroup& G) {
+  for (int32_t k = 1; k <= 4; ++k) {
+    TAbstractAtom att = nullptr;
+    for (int32_t i = 0; i < P->AtomsCount() && !att; ++i) {
+      TAbstractAtom a = P->GetAtom(i);
+      if (P->GetAtomMark(a, kExpMarkGroup) == G.Num && P->GetAtomMark(a, kExpMarkAttach) == k) att = a;
+    }
+    if (!att) continue;
+    TAbstractAtom outer = nullptr, firstOutside = nullptr;
+    for (int32_t j = 1; j <= P->NeighsCount(att); ++j) {
+      TAbstractAtom n = P->GetNeigh(att, j);
+      if (!n || P->GetAtomMark(n, kExpMarkGroup) == G.Num) continue;
+      if (!firstOutside) firstOutside = n;
+      const int32_t want = k == 1 ? 2 : k == 2 ? 1 : 0;
+      if (want && !outer && P->GetAtomMark(n, kExpMarkAttach) == want) outer = n;
+    }
+    if (!outer) outer = firstOutside;
+    G.AddAttach(P->AtomIndex(att) + 1, outer ? P->AtomIndex(outer) + 1 : 0, AttachPointLabel(k));
+  }
+}
+
+bool TCTSGExporter::IsAcidToBeTemplated(TAbstractAtom BioAtom) {
+  if (!Cls(*P).HasTemplateBioSubMol(BioAtom)) return false;
+  IBioSubMol* r = Cls(*P).GetIBioSubMol(BioAtom);
+  return r && r->GetAcidID() < AcidsToBeTemplated.size() && AcidsToBeTemplated.test(r->GetAcidID());
+}
+
+void TCTSGExporter::CollectTemplates() {
+  std::bitset<256> seen;
+  P->ForEachBioAtom([&](TAbstractAtom A) {
+    if (!Cls(*P).HasTemplateBioSubMol(A)) return;
+    IBioSubMol* r = Cls(*P).GetIBioSubMol(A);
+    const TAcidID id = r ? r->GetAcidID() : 0;
+    if (id > 255 || IsDAcidID(id)) return;
+    if (!seen.test(id)) {
+      seen.set(id);
+      return;
+    }
+    if (AcidsToBeTemplated.test(id)) return;
+    AcidsToBeTemplated.set(id);
+    auto t = std::make_unique<TSDF3000Template>(static_cast<int32_t>(Templates.size()) + 1,
+                                                u"AA/" + r->GetAbbreviation() + u"/" + r->GetLetter());
+    if (std::unique_ptr<TMolecule> one = MoleculeOfResidueAtom(*ProxyAtom(A))) t->MolFile = MolFileOfMolecule(*one);
+    Templates.push_back(std::move(t));
+  });
+}
+
+void TCTSGExporter::AddTemplateInfoToAtomLine(TAbstractAtom BioAtom, TAtomLine3000& AtomLine) {
+  IBioSubMol* r = Cls(*P).GetIBioSubMol(BioAtom);
+  if (!r) return;
+  AtomLine.TemplateClass = u"AA";
+  AtomLine.AttachOrders = std::make_unique<TSDF3000AttachOrders>();
+  AtomLine.Symbol = r->GetAbbreviation();
+  AtomLine.LongName.clear();
+  for (int32_t k = 1; k <= 4; ++k) {
+    TAtom* def = r->GetDefAttachAtom(k);
+    if (!def) continue;
+    for (int32_t j = P->NeighsCount(BioAtom); j >= 1; --j)
+      if (P->GetBondSubMolAtom(BioAtom, j, TWhichSubMolAtom::smaThisAtom) == def)
+        AtomLine.AttachOrders->push_back({P->AtomIndex(P->GetNeigh(BioAtom, j)) + 1, 0, AttachPointLabel(k)});
+  }
+}
+
+bool TCTSGExporter::AddTemplateInfo(int32_t AtomNum, TAtomLine3000& AtomLine) {
+  TAbstractAtom a = P->GetAtom(AtomNum - 1);
+  if (!UseTemplates || !a || !IsAcidToBeTemplated(a)) return false;
+  AddTemplateInfoToAtomLine(a, AtomLine);
+  return true;
+}
+
+void TCTSGExporter::ExpandBioAtomsAndMakeSGroups() {
+  SGroups = std::make_unique<TSDFSGroups>();
+  if (P->GetBioSequencesCount() == 0) return;
+  if (UseTemplates) CollectTemplates();
+  // The working copy is ours; marks 1 and 2 are cleared and left clear.
+  P->SetAtomsMark(kExpMarkGroup, 0, nullptr);
+  P->SetAtomsMark(kExpMarkAttach, 0, nullptr);
+  if (std::unique_ptr<TAbstrBsqPacker> packer = CreatePacker()) packer->ExpandMol();
+
+  std::map<TAbstractAtom, std::u16string> descriptions;
+  P->ForEachBioSequence([&](TAbstractBiosequence B) {
+    for (int32_t i = P->GetBioSeqAtomsCount(B) - 1; i >= 0; --i) {
+      TAbstractAtom a = P->GetBioSeqAtom(B, i);
+      std::u16string text;
+      if (DescribeResidue(a, text)) descriptions[a] = text;
+    }
+  });
+  std::vector<TAbstractAtom> groups;
+  for (int32_t i = 0; i < P->AtomsCount(); ++i)
+    if (Cls(*P).IsBsqGroup(P->GetAtom(i))) groups.push_back(P->GetAtom(i));
+  for (TAbstractAtom a : groups) MakeResidueSGroup(a);
+
+  std::map<int32_t, std::u16string> describedGroups;
+  for (int32_t b = P->GetBioSequencesCount() - 1; b >= 0; --b) {
+    TAbstractBiosequence bsq = P->GetBioSequence(b);
+    const bool descView = P->GetBioSeqDescriptionView(bsq);
+    std::vector<TAbstractAtom> atoms;
+    for (int32_t i = 0; i < P->GetBioSeqAtomsCount(bsq); ++i) atoms.push_back(P->GetBioSeqAtom(bsq, i));
+    P->DeleteBioSequence(bsq);
+    bool first = true;
+    for (TAbstractAtom a : atoms) {
+      auto d = descriptions.find(a);
+      if (d != descriptions.end()) describedGroups[CountSGroups() + 1] = d->second;
+      else if (UseTemplates && IsAcidToBeTemplated(a)) continue;
+      const int32_t before = CountSGroups();
+      MakeResidueSGroup(a);
+      if (descView && first && CountSGroups() > before) {
+        SGroups->Find(CountSGroups())->AddZYXProperty(u"BDV", u"");
+        first = false;
+      }
+    }
+  }
+  P->RenumAtoms();
+  P->CorrectAllNh();
+  for (TSDFSGroup* g : *SGroups) {
+    g->SGAtomList.clear();
+    for (int32_t i = 0; i < P->AtomsCount(); ++i)
+      if (P->GetAtomMark(P->GetAtom(i), kExpMarkGroup) == g->Num) g->SGAtomList.push_back(i + 1);
+    AddAttachPoints(*g);
+  }
+  for (const auto& [num, text] : describedGroups) {
+    TSDFSGroup* of = SGroups->Find(num);
+    if (!of) continue;
+    TSDFSGroup& d = *NewGroup(u"DAT");
+    d.SGAtomList = of->SGAtomList;
+    d.SGFieldDescription = std::u16string(kModificationField);
+    d.SGData = {text};
+  }
+  P->SetAtomsMark(kExpMarkGroup, 0, nullptr);
+  P->SetAtomsMark(kExpMarkAttach, 0, nullptr);
+}
+
+void TCTSGExporter::AddCrossingBondPairs(const std::vector<std::pair<int32_t, int32_t>>& Bonds) {
+  if (!SGroups) return;
+  for (TSDFSGroup* g : *SGroups) {
+    if (!g->IsAbbreviation()) continue;
+    g->SGBondList.clear();
+    for (size_t b = 0; b < Bonds.size(); ++b)
+      if (g->ContainsAtom(Bonds[b].first) != g->ContainsAtom(Bonds[b].second))
+        g->SGBondList.push_back(static_cast<int32_t>(b + 1));
+  }
+}
+
+void TCTSGExporter::AddCrossingBonds(TCTab& Table) {
+  std::vector<std::pair<int32_t, int32_t>> bonds;
+  for (int32_t b = 1; TBondLine* l = Table.BondLine(b); ++b) bonds.push_back({l->FirstAtom, l->SecondAtom});
+  AddCrossingBondPairs(bonds);
+}
+
+void TCTSGExporter::OutToCTab2000(TCTab& Table) {
+  if (SGroups) SGroups->WriteSGroupsToCTab(Table);
+}
+
+void TCTSGExporter::OutToCTab3000(TCTab3000& CTab) {
+  if (!SGroups) return;
+  std::vector<std::pair<int32_t, int32_t>> bonds;
+  if (CTab.BondLines)
+    for (TBondLine3000* l : *CTab.BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
+  AddCrossingBondPairs(bonds);
+  const int32_t offset = TColl::GetCount(CTab.SGroups.get());
+  while (SGroups->Count() > 0) {
+    auto* g = static_cast<TSDFSGroup*>(SGroups->At(0));
+    SGroups->AtDelete(0);
+    g->Num += offset;
+    auto line = std::make_unique<TSGroup3000>(g->Num);
+    line->ExtIndex = g->Num;
+    line->Poly.reset(g);
+    CTab.AddSGroup(std::move(line));
+  }
+  if (!Templates.empty() && !CTab.Templates) CTab.Templates = std::make_unique<TSDF3000Templates>();
+  for (std::unique_ptr<TSDF3000Template>& t : Templates) CTab.Templates->Add(std::move(t));
+  Templates.clear();
+}
+
+std::unique_ptr<TAbstrBsqPacker> TSDFSGExporter::CreatePacker() {
+  return std::make_unique<TMolBsqPacker>(P.get());
+}
+
+void TSDFSGExporter::ExpandBioAtomsAndMakeSGroups() {
+  TCTSGExporter::ExpandBioAtomsAndMakeSGroups();
+  Work->MakeRingBonds(false, false);
+}
+
+namespace {
+
+std::unique_ptr<ISGroupExport> MakeExport(TMolecule& Mol, double XScale, double YScale,
+                                          bool UseTemplates) {
+  if (!Mol.HasBioSequences()) return nullptr;
+  auto e = std::make_unique<TSDFSGExporter>(Mol, static_cast<float>(XScale),
+                                            static_cast<float>(YScale), UseTemplates);
+  e->ExpandBioAtomsAndMakeSGroups();
+  return e;
+}
+
+} // namespace
+
+std::unique_ptr<ISGroupExport> MakeSGroupExport(TMolecule& Mol, double XScale, double YScale) {
+  return MakeExport(Mol, XScale, YScale, false);
+}
+
+std::unique_ptr<ISGroupExport> MakeSGroupExportWithTemplates(TMolecule& Mol, double XScale,
+                                                             double YScale) {
+  return MakeExport(Mol, XScale, YScale, true);
+}
+
+void InitSGExport() { SGroupExportHook = MakeSGroupExport; }
+
+void DoneSGExport() { SGroupExportHook = nullptr; }

@@ -1,0 +1,183 @@
+#include "chemfiles/sgexport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sgconvert_testutil.h"
+#include "core/basestream.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/residueids.h"
+
+namespace {
+
+using ctftest::ContentOf;
+using ctftest::TTextOut;
+
+const std::map<std::u16string, int> kAlaAlaGly = {{u"C ", 8}, {u"H ", 15}, {u"N ", 3}, {u"O ", 4}};
+
+// The label of atom N.
+std::u16string AtomSubMolLabel(TMolecule& M, int32_t N) { return M.AtomPtr(N - 1)->LongName; }
+
+class SGExport : public sgtest::TSGroupModules {
+protected:
+  // Ala-Ala-Gly with its C-terminal OH, residues laid out along x.
+  static std::unique_ptr<TSDFMolecule> Tripeptide() {
+    auto m = std::make_unique<TSDFMolecule>();
+    const TAcidID ala = AcidIDFromName(u"Ala", 2), gly = AcidIDFromName(u"Gly", 2);
+    EXPECT_NE(ala, 0u);
+    m->CreateBioSequence({ala, ala, gly}, false);
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) {
+      TAtom* a = m->AtomPtr(i - 1);
+      a->HasNoCoord = false;
+      a->X = 300 * i;
+      a->Y = 100;
+    }
+    return m;
+  }
+  static std::string Stored(TMolecule& M) {
+    TMemStream s;
+    M.Store(s, true);
+    return ContentOf(s);
+  }
+  static std::string Written(TSDFMolecule& M, TSDFMolWriteOptionsSet Options) {
+    TTextOut out;
+    M.Write(out.F, false, Options);
+    return out.Text();
+  }
+  static std::vector<std::string> Labels(TMolecule& M) {
+    std::vector<std::string> r;
+    TMolDataSpecialBond* b = M.GetBioSequenceByIndex(0);
+    for (int32_t i = 0; b && i < b->Atoms1()->Count(); ++i) {
+      TAtomSubMolecule* sub = AtomSubMol(M.AtomPtr(b->Atoms1()->GetAt(i) - 1));
+      // The residue's heavy atoms tell glycine (4) from alanine (5).
+      int32_t heavy = 0;
+      for (int32_t k = 0; sub && k < sub->AtomsCount(); ++k) heavy += sub->AtomPtr(k)->Name != u"H ";
+      r.push_back(heavy == 5 ? "Ala" : heavy == 4 ? "Gly" : "?");
+    }
+    return r;
+  }
+};
+
+TEST(SGExportIDs, StandardResiduesNeedNoName) {
+  for (int32_t id : {1, 17, 19, 21, 43, 54, 56, 59, 61, 63, 114, 144}) EXPECT_TRUE(IsStandardResidueID(id)) << id;
+  for (int32_t id : {0, 18, 22, 42, 55, 60, 64, 113, 1024}) EXPECT_FALSE(IsStandardResidueID(id)) << id;
+}
+
+TEST_F(SGExport, TripeptideRoundTripKeepsResiduesAndLeavesTheMoleculeAlone) {
+  struct TCase {
+    const char* Name;
+    TSDFMolWriteOptionsSet Options;
+  };
+  for (TCase c : {TCase{"V2000", 0}, TCase{"V3000", sExportTo3000Always}}) {
+    SCOPED_TRACE(c.Name);
+    auto m = Tripeptide();
+    ASSERT_EQ(m->CountBioSequences(), 1);
+    const std::string before = Stored(*m);
+    const std::string text = Written(*m, c.Options);
+    EXPECT_EQ(Stored(*m), before) << "the written molecule is unchanged";
+    EXPECT_NE(text.find("SUP"), std::string::npos) << text;
+    auto back = Read(text);
+    ASSERT_EQ(back->CountBioSequences(), 1) << text;
+    EXPECT_EQ(Labels(*back), (std::vector<std::string>{"Ala", "Ala", "Gly"})) << text;
+    // Ala-Ala-Gly, C8H15N3O4.
+    EXPECT_EQ(sgtest::Formula(*back), kAlaAlaGly);
+  }
+}
+
+TEST_F(SGExport, GroupsOfTheExpandedCopy) {
+  auto m = Tripeptide();
+  std::unique_ptr<ISGroupExport> e = MakeSGroupExport(*m, 1, -1);
+  ASSERT_NE(e, nullptr);
+  auto& x = static_cast<TCTSGExporter&>(*e);
+  ASSERT_EQ(x.CountSGroups(), 3);
+  EXPECT_FALSE(x.Molecule().HasBioSequences());
+  EXPECT_EQ(sgtest::Formula(x.Molecule()), kAlaAlaGly);
+  TSDFSGroup* first = x.SGroups->Find(1);
+  EXPECT_EQ(first->SGType, u"SUP");
+  EXPECT_EQ(first->SGClass, u"AA");
+  // The chain end (Gly, the last group) has no atom at its right attachment but the end O;
+  // the first residue's left attachment has none.
+  ASSERT_TRUE(first->AttachPoints);
+  bool leftWithoutOuter = false;
+  for (const TSDF3000AttachOrder& o : *first->AttachPoints)
+    if (o.Order == u"Al") leftWithoutOuter = o.Atom2 == 0;
+  EXPECT_TRUE(leftWithoutOuter);
+  // Mark 1 and 2 are left clear.
+  for (int32_t i = 1; i <= x.Molecule().AtomsCount(); ++i) {
+    EXPECT_EQ(x.Molecule().GetAtomMark(i, kExpMarkGroup), 0);
+    EXPECT_EQ(x.Molecule().GetAtomMark(i, kExpMarkAttach), 0);
+  }
+  EXPECT_EQ(MakeSGroupExport(*std::make_unique<TMolecule>(), 1, -1), nullptr);
+}
+
+TEST_F(SGExport, DescriptionViewGoesOnTheFirstGroupOnly) {
+  auto m = Tripeptide();
+  m->GetBioSequenceByIndex(0)->SetBsqDescriptionView(true);
+  std::unique_ptr<ISGroupExport> e = MakeSGroupExport(*m, 1, -1);
+  auto& x = static_cast<TCTSGExporter&>(*e);
+  int32_t withBDV = 0;
+  for (TSDFSGroup* g : *x.SGroups) withBDV += g->HasZYXProperty(u"BDV");
+  EXPECT_EQ(withBDV, 1);
+  EXPECT_TRUE(x.SGroups->Find(1)->HasZYXProperty(u"BDV"));
+}
+
+TEST_F(SGExport, ResidueCarryingAMethylIsDescribed) {
+  struct TCase {
+    const char16_t* EndAtom;
+    bool Described;
+  };
+  for (TCase c : {TCase{u"O", false}, TCase{u"C", true}}) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.EndAtom[0])));
+    auto m = std::make_unique<TSDFMolecule>();
+    const TAcidID ala = AcidIDFromName(u"Ala", 2), gly = AcidIDFromName(u"Gly", 2);
+    m->CreateBioSequence({ala, gly}, true);
+    TAtom* end = m->AddAtom(c.EndAtom);
+    TAtom* last = m->AtomPtr(1);
+    m->SetBond(last, end, AtomSubMol(last)->GetDefAttachAtomNum(2), 0, 1, true);
+    std::unique_ptr<ISGroupExport> e = MakeSGroupExport(*m, 1, -1);
+    auto& x = static_cast<TCTSGExporter&>(*e);
+    std::vector<TSDFSGroup*> data;
+    for (TSDFSGroup* g : *x.SGroups)
+      if (g->SGType == u"DAT") data.push_back(g);
+    if (!c.Described) {
+      EXPECT_TRUE(data.empty());
+      continue;
+    }
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0]->SGFieldDescription, u"KWLT:modification");
+    EXPECT_EQ(data[0]->SGData.size(), 1u);
+    // The glycine's group (the second residue group) and its atoms.
+    TSDFSGroup* glyGroup = nullptr;
+    for (TSDFSGroup* g : *x.SGroups)
+      if (g->SGType == u"SUP" && g->SGSubscript == AtomSubMolLabel(*m, 2)) glyGroup = g;
+    ASSERT_NE(glyGroup, nullptr);
+    EXPECT_EQ(data[0]->SGAtomList, glyGroup->SGAtomList);
+  }
+}
+
+TEST_F(SGExport, RepeatedResiduesBecomeOneTemplateInV3000) {
+  auto m = Tripeptide();
+  const std::string text = Written(*m, sExportTo3000Always);
+  auto count = [&](std::string_view What) {
+    int n = 0;
+    for (size_t p = text.find(What); p != std::string::npos; p = text.find(What, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("M  V30 TEMPLATE "), 1) << text;
+  EXPECT_NE(text.find("TEMPLATE 1 AA/Ala/A"), std::string::npos) << text;
+  // Atom lines of the main table with the template class: the two alanines.
+  const std::string main = text.substr(0, text.find("BEGIN TEMPLATE"));
+  int templateAtoms = 0, supGroups = 0;
+  for (size_t p = main.find("CLASS=AA"); p != std::string::npos; p = main.find("CLASS=AA", p + 1)) {
+    const size_t lineStart = main.rfind('\n', p) + 1;
+    if (main.compare(lineStart, 12, "M  V30 1 SUP") == 0 || main.find(" SUP ", lineStart) < p) ++supGroups;
+    else ++templateAtoms;
+  }
+  EXPECT_EQ(templateAtoms, 2) << text;
+  EXPECT_EQ(supGroups, 1) << text;
+}
+
+} // namespace

@@ -1,0 +1,597 @@
+// The window-object family's shared core: flags, the query message and its operation codes,
+// response tables keyed by a 16-bit index, the active-response list with its flag bytes, the
+// child-notification dispatch, the child ring and transfer buffers. Every member of the
+// family (the form and the ten control classes) is built on these pieces, so the rules live
+// here once; the pieces that need no window system are built and tested in every build.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/zyxsys.h"
+
+// Flags of a family member.
+constexpr uint32_t woKeyboardHandler = 1, woAttachToItem = 2, woAutoCreate = 4, woTransfer = 16,
+                   woFrameworkObject = 64, woCustomControl = 128, woNoEraseBackground = 256,
+                   woTransferWithoutBuffer = 512;
+
+// The query every member answers (wParam: operation, lParam: its data, zero-filled by the
+// sender) and the broadcast that tells a form's controls one control replaced another.
+constexpr uint32_t WOM_QUERY = 0x3FFF, WOM_CONTROLREPLACED = 0xAF16;
+enum TWOQuery : uint32_t {
+  wqDefWndProc = 1, wqDefCommandProc = 4, wqTransfer = 5, wqCanClose = 6, wqIsFlagSet = 7,
+  wqGetWindowStyle = 10, wqTransferData = 12, wqCloseWindow = 14, wqCreate = 16, wqGetId = 19,
+  wqAttachHandle = 21, wqAddChild = 22, wqRemoveChild = 23, wqNext = 28, wqIndexOf = 30,
+  wqChildWithID = 31, wqGetWindowLink = 32
+};
+// Data of the queries that carry more than one value; pointers keep their own width.
+struct TWQTransfer {
+  void* DataPtr;
+  uint16_t Direction;
+  uint16_t Result;
+};
+struct TWQIsFlagSet {
+  uint32_t Mask;
+  bool Answer;
+};
+struct TWQIndexOf {
+  void* Ctrl;
+  int32_t Result;
+};
+struct TWQChildWithID {
+  uint32_t Id;
+  void* Result;
+};
+
+// Transfer directions.
+constexpr uint16_t tdGetSize = 0, tdGetData = 1, tdSetData = 2;
+
+// Response indexes: messages 1..0x3FFF, child IDs 0x4000 + 0..0xFFF, notifications
+// 0x5000 + 0..0xFFF, commands 0x6000 + 0..0x5FFF. Each answers 0 (never looked up) for a
+// value out of its range.
+constexpr uint16_t riChildId = 0x4000, riNotification = 0x5000, riCommand = 0x6000,
+                   riLastLookedUp = 0xBFFF;
+constexpr uint32_t MaxChildId = 0xFFF, MaxNotificationCode = 0xFFF, MaxCommandId = 0x5FFF;
+inline uint16_t MessageResponse(uint32_t Msg) {
+  return Msg >= 1 && Msg <= WOM_QUERY ? static_cast<uint16_t>(Msg) : 0;
+}
+inline uint16_t ChildIdResponse(uint32_t Id) {
+  return Id <= MaxChildId ? static_cast<uint16_t>(riChildId + Id) : 0;
+}
+inline uint16_t NotificationResponse(uint32_t Code) {
+  return Code <= MaxNotificationCode ? static_cast<uint16_t>(riNotification + Code) : 0;
+}
+inline uint16_t CommandResponse(uint32_t Id) {
+  return Id <= MaxCommandId ? static_cast<uint16_t>(riCommand + Id) : 0;
+}
+inline bool IsLookedUpIndex(uint16_t Index) { return Index >= 1 && Index <= riLastLookedUp; }
+
+// A class's response table; a lookup walks from the class through its ancestors and takes
+// the first handler found. Tables live as long as their classes (statics).
+template <class Obj, class Msg>
+class TResponseTable {
+public:
+  using THandler = std::function<void(Obj& Self, Msg& M)>;
+  explicit TResponseTable(const TResponseTable* Ancestor = nullptr) : FAncestor(Ancestor) {}
+  TResponseTable& On(uint16_t Index, THandler Handler) {
+    FHandlers[Index] = std::move(Handler);
+    return *this;
+  }
+  // nullptr for an index never looked up or without a handler up the chain.
+  const THandler* Find(uint16_t Index) const {
+    if (!IsLookedUpIndex(Index)) return nullptr;
+    for (const TResponseTable* t = this; t; t = t->FAncestor) {
+      auto it = t->FHandlers.find(Index);
+      if (it != t->FHandlers.end()) return &it->second;
+    }
+    return nullptr;
+  }
+
+private:
+  const TResponseTable* FAncestor;
+  std::map<uint16_t, THandler> FHandlers;
+};
+
+// Bits of an active response's flag byte.
+constexpr uint8_t rfDefaultDone = 1, rfNotificationPassed = 2;
+
+// The message records being handled by a response method, with their flag bytes; a stack in
+// effect, since a response may dispatch further messages. Process-wide, user-interface
+// thread only.
+class TActiveResponses {
+public:
+  void Push(const void* Record, uint8_t* Flags) { FEntries.push_back({Record, Flags}); }
+  void Pop(const void* Record);
+  // The flag byte of an active record, nullptr for any other record.
+  uint8_t* FlagsOf(const void* Record) const;
+  size_t Count() const { return FEntries.size(); }
+
+private:
+  struct TEntry {
+    const void* Record;
+    uint8_t* Flags;
+  };
+  std::vector<TEntry> FEntries;
+};
+// The list exists between start-up and shut-down; before and after, no record is active.
+TActiveResponses* ActiveResponses();
+void InitActiveResponses();
+void DoneActiveResponses();
+
+// What the dispatch rules need of a family member; the classes of the family implement it.
+template <class Msg>
+class TResponder {
+public:
+  using TTable = TResponseTable<TResponder, Msg>;
+  virtual ~TResponder() = default;
+  virtual const TTable& Responses() const = 0;
+
+  // Default processing, at most once per active response.
+  void OWLDefWndProc(Msg& M) {
+    TActiveResponses* a = ActiveResponses();
+    RunDefault(M, a ? a->FlagsOf(&M) : nullptr);
+  }
+  // Inside a notification response: lets the parent's child-ID response run too.
+  void DefNotificationProc(Msg& M) {
+    TActiveResponses* a = ActiveResponses();
+    if (uint8_t* f = a ? a->FlagsOf(&M) : nullptr) *f |= rfNotificationPassed;
+  }
+  virtual void DefChildProc(Msg& M) { OWLDefWndProc(M); }
+  // Passes a command on to the next window object.
+  virtual void DefCommandProc(Msg& M) { OWLDefWndProc(M); }
+
+  // Calls the handler of Index directly on M; false when there is none.
+  bool Respond(uint16_t Index, Msg& M) {
+    const auto* h = Responses().Find(Index);
+    if (!h) return false;
+    (*h)(*this, M);
+    return true;
+  }
+  // Calls the handler as an active response: on a registered copy of M whose result and
+  // flag byte come back to the caller, also when the handler raises.
+  bool RespondActive(uint16_t Index, Msg& M, uint8_t& Flags) {
+    const auto* h = Responses().Find(Index);
+    if (!h) return false;
+    Msg copy = M;
+    uint8_t flags = Flags;
+    struct TRegistration {
+      const void* Rec;
+      TRegistration(const void* R, uint8_t* F) : Rec(R) {
+        if (auto* a = ActiveResponses()) a->Push(R, F);
+      }
+      ~TRegistration() {
+        if (auto* a = ActiveResponses()) a->Pop(Rec);
+      }
+    };
+    try {
+      TRegistration reg(&copy, &flags);
+      (*h)(*this, copy);
+    } catch (...) {
+      M.Result = copy.Result;
+      Flags = flags;
+      throw;
+    }
+    M.Result = copy.Result;
+    Flags = flags;
+    return true;
+  }
+
+  // A notification from a child (nullptr: not a window object) with its code and ID.
+  void DispatchChildNotification(TResponder* Child, uint32_t Code, Msg& M, uint32_t Id) {
+    uint8_t flags = 0;
+    bool notified = false, goOn = true;
+    if (Child) {
+      if (uint16_t i = NotificationResponse(Code)) {
+        notified = Child->RespondActive(i, M, flags);
+        goOn = !notified || flags != 0;
+      }
+    }
+    uint16_t c = goOn ? ChildIdResponse(Id) : 0;
+    if (c && Responses().Find(c)) {
+      if (!notified) {
+        RunDefault(M, &flags);
+        flags = rfDefaultDone;
+      }
+      RespondActive(c, M, flags);
+      return;
+    }
+    if (!notified) DefChildProc(M);
+  }
+  // A menu or accelerator command for this object: its command response, else
+  // DefCommandProc; commands of 0x6000 and more go straight to default processing.
+  void RouteCommand(uint32_t Id, Msg& M) {
+    uint16_t i = CommandResponse(Id);
+    if (!i) {
+      OWLDefWndProc(M);
+      return;
+    }
+    if (!Respond(i, M)) DefCommandProc(M);
+  }
+
+protected:
+  // Steps 2 and 3 of default processing: the platform's handling of the message.
+  virtual void DoDefaultProcessing(Msg& M) = 0;
+
+private:
+  void RunDefault(Msg& M, uint8_t* Flags) {
+    if (Flags) {
+      if (*Flags & rfDefaultDone) return;
+      *Flags |= rfDefaultDone;
+    }
+    DoDefaultProcessing(M);
+  }
+};
+
+// An object's links in the ring of its parent's children: ChildList is the last child of the
+// object's own ring (none when empty), SiblingList the next sibling in the parent's ring.
+template <class Node>
+struct TWindowLinkT {
+  Node* ChildList = nullptr;
+  Node* SiblingList = nullptr;
+};
+
+// A walk of a ring that ends when a member comes up a second time (a damaged ring).
+class TRingGuard {
+public:
+  // False when P was visited before.
+  bool Visit(const void* P) { return FSeen.insert(P).second; }
+
+private:
+  std::unordered_set<const void*> FSeen;
+};
+
+// The ring of an object's children; LinkOf answers a child's links (nullptr: the child
+// cannot be linked), IsMember whether a child takes part in iteration and transfer.
+template <class Node>
+class TChildRing {
+public:
+  using TLink = TWindowLinkT<Node>;
+  TChildRing(TLink& Own, std::function<TLink*(Node*)> LinkOf,
+             std::function<bool(Node*)> IsMember)
+      : FOwn(Own), FLinkOf(std::move(LinkOf)), FIsMember(std::move(IsMember)) {}
+
+  Node* Last() const { return FOwn.ChildList; }
+  Node* First() const { return FOwn.ChildList ? Sib(FOwn.ChildList) : nullptr; }
+  // Links the child after the last one; false for nullptr or a child without links.
+  bool Add(Node* Child) {
+    TLink* l = Child ? FLinkOf(Child) : nullptr;
+    if (!l) return false;
+    if (!FOwn.ChildList) {
+      l->SiblingList = Child;
+    } else {
+      TLink* last = FLinkOf(FOwn.ChildList);
+      l->SiblingList = last->SiblingList;
+      last->SiblingList = Child;
+    }
+    FOwn.ChildList = Child;
+    return true;
+  }
+  // Unlinks the child; false when it is not in the ring.
+  bool Remove(Node* Child) {
+    if (!Child || !FOwn.ChildList) return false;
+    TRingGuard guard;
+    Node* prev = FOwn.ChildList;
+    for (Node* cur = Sib(prev); cur && guard.Visit(cur); prev = cur, cur = Sib(cur)) {
+      if (cur != Child) continue;
+      TLink* l = FLinkOf(cur);
+      if (cur == prev) {
+        FOwn.ChildList = nullptr;
+      } else {
+        FLinkOf(prev)->SiblingList = l->SiblingList;
+        if (FOwn.ChildList == cur) FOwn.ChildList = prev;
+      }
+      l->SiblingList = nullptr;
+      return true;
+    }
+    return false;
+  }
+  int32_t Count() const {
+    int32_t n = 0;
+    Walk([&](Node*) {
+      ++n;
+      return false;
+    });
+    return n;
+  }
+  // Index 0 is the last child, 1 the first, Count the last; nullptr for an empty ring or a
+  // negative index.
+  Node* At(int32_t Index) const {
+    if (!FOwn.ChildList || Index < 0) return nullptr;
+    Node* p = FOwn.ChildList;
+    for (int32_t i = 0; i < Index; ++i) p = Sib(p);
+    return p;
+  }
+  // Positions from 1 (first) to Count (last); 0 when absent.
+  int32_t IndexOf(const Node* Ctrl) const {
+    int32_t pos = 0, found = 0;
+    Walk([&](Node* p) {
+      ++pos;
+      if (p == Ctrl) found = pos;
+      return found != 0;
+    });
+    return found;
+  }
+  Node* Next(Node* Child) const { return Sib(Child); }
+  // The member whose Next is Child; nullptr when Child is not linked.
+  Node* Previous(Node* Child) const {
+    Node* r = nullptr;
+    if (!Child || !Sib(Child)) return nullptr;
+    Walk([&](Node* p) {
+      if (Sib(p) == Child) r = p;
+      return r != nullptr;
+    });
+    return r;
+  }
+  // The first member from the first child whose test is true, else nullptr.
+  Node* FindFirst(const std::function<bool(Node*)>& Test) const {
+    Node* r = nullptr;
+    Walk([&](Node* p) {
+      if (Test(p)) r = p;
+      return r != nullptr;
+    });
+    return r;
+  }
+  // Visits the members that take part, from the first to the last; the next member is
+  // fetched first, so Test may remove the current one.
+  Node* FirstThat(const std::function<bool(Node*)>& Test) const {
+    if (!FOwn.ChildList) return nullptr;
+    TRingGuard guard;
+    Node* cur = First();
+    while (cur && guard.Visit(cur)) {
+      Node* next = Sib(cur);
+      bool last = cur == FOwn.ChildList;
+      if (FIsMember(cur) && Test(cur)) return cur;
+      if (last || !FOwn.ChildList) break;
+      cur = next;
+    }
+    return nullptr;
+  }
+  void ForEach(const std::function<void(Node*)>& Action) const {
+    FirstThat([&](Node* p) {
+      Action(p);
+      return false;
+    });
+  }
+  // Moves every member's data through one buffer packed in ring order: each member is
+  // given the current pointer and moves it on by the bytes it answers. Answers the bytes.
+  size_t Transfer(void* Buffer, uint16_t Direction,
+                  const std::function<uint16_t(Node*, void*, uint16_t)>& Item) const {
+    auto* p = static_cast<uint8_t*>(Buffer);
+    size_t total = 0;
+    ForEach([&](Node* c) {
+      uint16_t n = Item(c, p, Direction);
+      total += n;
+      if (p) p += n;
+    });
+    return total;
+  }
+
+private:
+  Node* Sib(Node* P) const {
+    TLink* l = P ? FLinkOf(P) : nullptr;
+    return l ? l->SiblingList : nullptr;
+  }
+  // Every member from the first to the last, guarded; Stop ends the walk.
+  void Walk(const std::function<bool(Node*)>& Stop) const {
+    if (!FOwn.ChildList) return;
+    TRingGuard guard;
+    for (Node* p = First(); p && guard.Visit(p); p = Sib(p)) {
+      if (Stop(p) || p == FOwn.ChildList) return;
+    }
+  }
+  TLink& FOwn;
+  std::function<TLink*(Node*)> FLinkOf;
+  std::function<bool(Node*)> FIsMember;
+};
+
+// The family's error of misuse: an object without a fitting parent or owner.
+class EOWLError : public EFail {
+  TBX_CLASS_NAME(EOWLError)
+public:
+  using EFail::EFail;
+};
+// Raised while a window is being created; the object stays without window.
+class ECreationError : public EZYXException {
+  TBX_CLASS_NAME(ECreationError)
+public:
+  using EZYXException::EZYXException;
+};
+
+// The window style the platform computed with the frame bits of the object's style merged
+// in: WS_POPUP replaces WS_CHILD, the border, dialog-frame and thick-frame bits follow the
+// object, and the system menu is only ever taken away.
+uint32_t MergeFrameStyle(uint32_t ParamsStyle, uint32_t ObjectStyle);
+
+// "Invalid owner at %s [ID: %d]".
+std::u16string InvalidOwnerText(const std::u16string& ClassName, int32_t Id);
+// The parent of a control built in code is no window object. ParentClasses holds the
+// parent's class name and those of its ancestor classes, nearest first; empty for a nil
+// parent. The four-name form is used when the parent's class has at least three ancestors.
+std::u16string NotOwlParentText(const std::u16string& ClassName, int32_t Id,
+                                const std::vector<std::u16string>& ParentClasses);
+// The resource-string texts of ECreationError.
+std::u16string NoCreatedParentText(const std::u16string& ClassName);
+std::u16string NoChildWithIdText(const std::u16string& ClassName, int32_t Id);
+std::u16string AlreadyAttachedText(int32_t Id);
+
+// Maps a window to the owner of a message box (default: the window itself).
+extern void* (*OwnerWindowHook)(void* Wnd);
+
+// Start-up of the framework: the active-response list, the defaults of OwnerWindowHook and
+// (Windows builds) of the dialog base's BeforeModalHook; the
+// companion's registered messages "commdlg_help", "commdlg_FindReplace" and the global atom
+// "WndProcPtr%.8X%.8X" (instance handle, thread ID). Done undoes both.
+void InitWinObj();
+void DoneWinObj();
+extern uint32_t CommDlgHelpMessage, CommDlgFindReplaceMessage;
+uint16_t WndProcPtrAtom();
+std::u16string WndProcPtrAtomName(uintptr_t Instance, uint32_t ThreadId);
+
+#ifdef _WIN32
+#include "gui/vcl/forms.h"
+#include "gui/winobj/stylemirror.h"
+
+// Sends WOM_QUERY with zero-filled data already in place; nothing for nullptr.
+void WOQuery(TControl* C, uint32_t Op, void* Data);
+// A control is a window object when it answers the query at all, a framework object when
+// it also has flag 64.
+bool IsWindowObject(TControl* C);
+bool IsFrameworkObject(TControl* C);
+// wqGetId: 0 for a control that does not answer.
+int32_t WindowObjectId(TControl* C);
+// The control's window when it exists, else 0; never creates one.
+TWndHandle WindowHandleOf(TControl* C);
+
+struct TWindowAttr {
+  int32_t Id = 0;
+};
+using TWindowLink = TWindowLinkT<TControl>;
+
+// The family's shared part: fields, flags, the query, the ring and transfer. Each class of
+// the family is TOWLFamily over its platform base, which supplies Control().
+class TOWLObject : public TResponder<TMessage> {
+public:
+  uint32_t Flags() const { return FFlags; }
+  void SetFlags(uint32_t Mask, bool OnOff) { FFlags = OnOff ? FFlags | Mask : FFlags & ~Mask; }
+  bool IsFlagSet(uint32_t Mask) const { return (FFlags & Mask) == Mask; }
+  void EnableKBHandler() { SetFlags(woKeyboardHandler, true); }
+  void EnableTransfer() { SetFlags(woTransfer, true); }
+  void DisableTransfer() { SetFlags(woTransfer, false); }
+  void* TransferBuffer() const { return FTransferBuffer; }
+  void SetTransferBuffer(void* Value) { FTransferBuffer = Value; }
+  const TWindowAttr& Attr() const { return FAttr; }
+  void SetId(int32_t Id) { FAttr.Id = Id; }
+  TWindowLink& WindowLink() { return FWindowLink; }
+  bool OWLCreated() const { return FOWLCreated; }
+
+  // The style word; 0 is derived from the properties on first read. A write with WS_POPUP
+  // drops WS_CHILD and brings the properties into line.
+  uint32_t WindowStyle();
+  void SetWindowStyle(uint32_t Value);
+  uint32_t ExWindowStyle() const { return FExWindowStyle; }
+  void SetExWindowStyle(uint32_t Value);
+  // The parent in the framework's sense: the platform parent, else a windowed owner.
+  TWinControl* OWLParent();
+
+  // Ring of children.
+  void AddChild(TControl* AChild);
+  void RemoveChild(TControl* AChild);
+  int32_t ChildCount() { return Ring().Count(); }
+  TControl* At(int32_t Index) { return Ring().At(Index); }
+  TControl* Next() { return FWindowLink.SiblingList; }
+  int32_t IndexOf(TControl* Ctrl) { return Ring().IndexOf(Ctrl); }
+  // The first ring member with the ID, else the first platform control answering it.
+  TControl* ChildWithID(int32_t Id);
+  TControl* FirstThat(const std::function<bool(TControl*)>& Test) { return Ring().FirstThat(Test); }
+  void ForEach(const std::function<void(TControl*)>& Action) { Ring().ForEach(Action); }
+
+  virtual std::u16string GetClassName() { return u"unused"; }
+  virtual void TransferData(uint16_t Direction);
+  virtual uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) { return 0; }
+  virtual bool CanClose();
+  virtual void CloseWindow() = 0;
+  virtual bool OWLCreate();
+  // Passes a command up the OWLParent chain of window objects.
+  void DefCommandProc(TMessage& M) override;
+
+protected:
+  virtual TWinControl& Control() = 0;
+  // The mirror's class and its copy of the platform properties, both ways.
+  virtual TMirrorClass MirrorClass() const { return TMirrorClass::Other; }
+  virtual void ReadProps(TMirrorProps& P);
+  virtual void WriteProps(const TMirrorProps& P);
+  void FillProperty(uint32_t Style);
+  // Answers WOM_QUERY; true when M was the query.
+  bool AnswerQuery(TMessage& M);
+  // WM_COMMAND after the platform's check: dialog keys, child dispatch, command route.
+  void RouteWmCommand(TMessage& M);
+  TChildRing<TControl> Ring();
+  void LeaveRings();
+
+  uint32_t FFlags = 0;
+  void* FTransferBuffer = nullptr;
+  uint32_t FWindowStyle = 0;
+  uint32_t FExWindowStyle = 0;
+  bool FOWLCreated = false;
+  TWndHandle FAttachedHandle = nullptr;
+  bool FSkipVCLDefaultHandler = false;
+  TWindowLink FWindowLink;
+  TWindowAttr FAttr;
+};
+
+template <class Base>
+class TOWLFamily : public Base, public TOWLObject {
+public:
+  using Base::Base;
+  // While the object is still whole: its ring children freed, itself out of the rings.
+  ~TOWLFamily() override { LeaveRings(); }
+  const TTable& Responses() const override {
+    static const TTable table;
+    return table;
+  }
+  void Dispatch(TMessage& M) override {
+    if (AnswerQuery(M)) return;
+    if (M.Msg == plat::wm::Command) {
+      if (!M.LParam && (M.WParam >> 16) == 0) {
+        RouteWmCommand(M);
+        return;
+      }
+      // A notification from a framework child goes through the response tables.
+      TWinControl* from = M.LParam ? TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam)) : nullptr;
+      if (auto* child = dynamic_cast<TOWLObject*>(from); child && IsFrameworkObject(from)) {
+        DispatchChildNotification(child, (M.WParam >> 16) & 0xFFFF, M, M.WParam & 0xFFFF);
+        return;
+      }
+    }
+    if (M.Msg == CM_VISIBLECHANGED) FWindowStyle = StyleWithVisible(FWindowStyle, Base::Visible());
+    if (M.Msg == CM_ENABLEDCHANGED) FWindowStyle = StyleWithEnabled(FWindowStyle, Base::Enabled());
+    if (M.Msg == plat::wm::EraseBkgnd && IsFlagSet(woNoEraseBackground)) {
+      M.Result = 1;
+      return;
+    }
+    if (Respond(MessageResponse(M.Msg), M)) return;
+    Base::Dispatch(M);
+    // The window's enabled state becomes the property, which keeps WS_DISABLED in step.
+    if (M.Msg == plat::wm::Enable) Base::SetEnabled(M.WParam != 0);
+  }
+  void CreateParams(TCreateParams& Params) override {
+    Base::CreateParams(Params);
+    Params.Style = MergeFrameStyle(Params.Style, WindowStyle());
+    Params.ExStyle |= FExWindowStyle;
+    if (!Base::Parent() && !Params.WndParent)
+      if (auto* owner = dynamic_cast<TWinControl*>(Base::Owner()))
+        Params.WndParent = owner->Handle();
+  }
+  void DefaultHandler(TMessage& M) override {
+    TActiveResponses* a = ActiveResponses();
+    if (a && a->FlagsOf(&M)) {
+      OWLDefWndProc(M);
+      return;
+    }
+    Base::DefaultHandler(M);
+  }
+
+protected:
+  TWinControl& Control() override { return *this; }
+  void DoDefaultProcessing(TMessage& M) override { Base::DefaultHandler(M); }
+};
+
+// The form of the framework: flags 4 and 64, sizeable, no automatic placement; added to a
+// windowed owner's ring.
+class TWindowsObject : public TOWLFamily<TForm> {
+  TBX_CLASS_NAME(TWindowsObject)
+public:
+  explicit TWindowsObject(TComponent* AOwner);
+  void CloseWindow() override { Close(); }
+  bool CloseQuery() override { return TOWLFamily<TForm>::CloseQuery() && CanClose(); }
+  void Dispatch(TMessage& M) override;
+
+protected:
+  TMirrorClass MirrorClass() const override { return TMirrorClass::Form; }
+  void ReadProps(TMirrorProps& P) override;
+  void WriteProps(const TMirrorProps& P) override;
+};
+#endif

@@ -1,0 +1,37 @@
+// Template matching of residues: a residue atom whose structure equals a built-in or user
+// template takes that template, so that it is shared, named and numbered like any other
+// residue of its kind. The search works over any proxy kind; the replacement is the
+// TMolecule one, installed behind the molecule proxy's residue slots at start-up.
+#pragma once
+#include <cstdint>
+
+#include "molecule/molproxy.h"
+
+class TMolecule;
+class TMolDataSpecialBond;
+class TTemplateBioSubMolecule;
+struct TAtom;
+
+// The molecule of the first standard or user template equal to the atom's residue: own ID,
+// abbreviation, long name, then (for an X residue or with fetoCompareWithAllAcids) the
+// wide search. Nil for a nil atom, a template residue, a packed residue with non-acid
+// atoms, a residue with a separated side oxygen or ID 1001, or without templates.
+TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
+                                           TFindEqualTemplateOptions Options);
+bool HasEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
+                      TFindEqualTemplateOptions Options);
+// Replaces Atom's residue by the equal template (a user template by an owned copy); the
+// atom's bonds enter the template atoms matched with the atoms they entered. Nothing when
+// none matches. Tautomers are allowed when only the backbone is bonded.
+void ReplaceResidueWithTemplate(TMolecule* Mol, TAtom* Atom, TFindEqualTemplateOptions Options);
+// Atom carries a residue and no bond enters it at an attachment above 2.
+bool AttachesOnlyAtBackbone(const TAtom* Atom);
+// ReplaceResidueWithTemplate without options for every atom of a bio-sequence.
+void ReplaceSequenceResidues(TMolecule* Mol, TMolDataSpecialBond* Bsq);
+// ReplaceResidueWithTemplate with Flags in the bit form of TFindEqualTemplateOptions (1 all
+// acids, 2 tautomers, 4 attachment points; other bits ignored).
+void ReplaceWithTableBioSubMol(TMolecule* Mol, TAtom* Atom, uint32_t Flags);
+
+// Start-up: the molecule proxies replace residues through this module.
+void InitBioSeqMatch();
+void DoneBioSeqMatch();

@@ -1,0 +1,171 @@
+#include "molecule/bioseqmatch.h"
+
+#include <gtest/gtest.h>
+
+#include "molecule/atomsubmol.h"
+#include "molecule/bioseq_testutil.h"
+#include "molecule/mol_dataspecialbond.h"
+#include "molecule/moleculeproxy.h"
+
+namespace {
+
+constexpr TAcidID kAla = 9, kSer = 10, kGlu = 3, kGly = 13, kDAla = 51;
+
+class BioSeqMatchTest : public bsqtest::TResidueMatching {
+protected:
+  // Atom I of M given a private non-template copy of its residue.
+  static TNonTemplateBioSubMolecule* Unique(TMolecule& M, int32_t I) {
+    MakeAtomSubMolUnique(M.AtomPtr(I));
+    return dynamic_cast<TNonTemplateBioSubMolecule*>(AtomSubMol(M.AtomPtr(I)));
+  }
+  // Atom I's residue replaced by a non-template copy of template T.
+  static TNonTemplateBioSubMolecule* Give(TMolecule& M, int32_t I, TTemplateBioSubMolecule* T) {
+    TAtom* a = M.AtomPtr(I);
+    for (int32_t j = 1; j <= AtomSubMol(a)->AtomsCount(); ++j) AtomSubMol(a)->SetAtomMark(j, 6, j);
+    CopyAtomSubMolCont(a, TNonTemplateBioSubMolecule::MakeCopy(T));
+    return dynamic_cast<TNonTemplateBioSubMolecule*>(AtomSubMol(a));
+  }
+};
+
+TEST_F(BioSeqMatchTest, PrivateAlanineBecomesTheSharedTemplate) {
+  TMolecule m;
+  m.CreateBioSequence({kAla, kGly}, true);
+  TNonTemplateBioSubMolecule* own = Unique(m, 0);
+  ASSERT_TRUE(own);
+  // Number the private copy backwards: the bond to glycine enters its carbonyl carbon.
+  const int32_t n = own->AtomsCount();
+  TDynInt32Array back(n + 1, 0);
+  for (int32_t i = 1; i <= n; ++i) back[i] = n + 1 - i;
+  ASSERT_TRUE(own->RenumAtomsEx(back));
+  TAtom* ala = m.AtomPtr(0);
+  ASSERT_EQ(SubMolAttachAtom(ala, 2), n + 1 - Std(kAla)->GetDefAttachAtomNum(2));
+  EXPECT_TRUE(HasEqualTemplate(TMoleculeProxy::Class(), ala, 0));
+
+  TMoleculeProxy p(&m);
+  p.ReplaceBioSubMolWithTableOrUserSubMol(ala, 0);
+  EXPECT_EQ(AtomSubMol(ala), Std(kAla));
+  EXPECT_EQ(SubMolAttachAtom(ala, 2), Std(kAla)->GetDefAttachAtomNum(2));
+  EXPECT_EQ(m.GetBioAtomAttachIndex(1, 2), 2);
+  // A template residue is left alone.
+  EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), ala, 0), nullptr);
+}
+
+TEST_F(BioSeqMatchTest, NamesAndWideSearch) {
+  struct TRow {
+    const char* Case;
+    TAcidID Structure, ID;
+    const char16_t* Abbr;
+    const char16_t* LongName;
+    TFindEqualTemplateOptions Options;
+    TAcidID Expected; // 0: none
+  } rows[] = {
+      {"abbreviation Ala", kAla, 0, u"Ala", u"", 0, kAla},
+      {"long name a", kDAla, 0, u"", u"a", 0, kDAla},
+      {"nameless serine", kSer, 0, u"", u"", 0, 0},
+      {"X serine", kSer, 0, u"", u"X", 0, kSer},
+      {"serine with all acids", kSer, 0, u"", u"", fetoCompareWithAllAcids, kSer},
+      {"ID 1001", kAla, NoMatchAcidID, u"Ala", u"A", fetoCompareWithAllAcids, 0},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Case);
+    TMolecule m;
+    m.CreateBioSequence({kGly}, true);
+    TNonTemplateBioSubMolecule* res = Give(m, 0, Std(r.Structure));
+    ASSERT_TRUE(res);
+    res->SetAcidID(r.ID);
+    res->SetAbbreviation(r.Abbr);
+    m.AtomPtr(0)->LongName = r.LongName;
+    TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), m.AtomPtr(0), r.Options);
+    EXPECT_EQ(t, r.Expected ? Std(r.Expected) : nullptr);
+    ReplaceWithTableBioSubMol(&m, m.AtomPtr(0), r.Options | 0x80);
+    EXPECT_EQ(IsTemplateAtom(m.AtomPtr(0)), r.Expected != 0);
+  }
+}
+
+TEST_F(BioSeqMatchTest, ResiduesThatNeverTakeATemplate) {
+  TMolecule m;
+  m.CreateBioSequence({kGlu, kGly}, true);
+  TNonTemplateBioSubMolecule* glu = Unique(m, 0);
+  ASSERT_TRUE(glu);
+  glu->MarkAttachAsOxySeparated(3);
+  ReplaceResidueWithTemplate(&m, m.AtomPtr(0), fetoCompareWithAllAcids);
+  EXPECT_FALSE(IsTemplateAtom(m.AtomPtr(0)));
+
+  // A packed residue with an atom beyond its acid atoms.
+  auto packed = TNonTemplateBioSubMolecule::MakeCopy<TPackedBioSubMolecule>(Std(kGly));
+  for (int32_t i = 1; i <= packed->AtomsCount(); ++i) packed->AddAcidAtomNum(i);
+  TMolecule one;
+  one.CreateBioSequence({kGly}, true);
+  CopyAtomSubMolCont(one.AtomPtr(0), std::move(packed));
+  EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), one.AtomPtr(0), 0), Std(kGly));
+  auto* p = dynamic_cast<TPackedBioSubMolecule*>(AtomSubMol(one.AtomPtr(0)));
+  p->AddAtom(u"C");
+  p->SetBond(1, p->AtomsCount(), 5, true);
+  EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), one.AtomPtr(0), fetoCompareWithAllAcids),
+            nullptr);
+  // Nil atoms and plain atoms.
+  EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), nullptr, 0), nullptr);
+  ReplaceResidueWithTemplate(&m, nullptr, 0);
+  TMolecule plain;
+  plain.AddAtom(u"C");
+  ReplaceResidueWithTemplate(&plain, plain.AtomPtr(0), fetoCompareWithAllAcids);
+  EXPECT_FALSE(AtomHasSubMol(plain.AtomPtr(0)));
+  EXPECT_FALSE(AttachesOnlyAtBackbone(plain.AtomPtr(0)));
+}
+
+TEST_F(BioSeqMatchTest, UserResidueBecomesAnOwnedCopyWithTheUserNames) {
+  TBsqMolUserAcidsTemplates users(10, 10);
+  constexpr TAcidID kUser = 5000;
+  {
+    auto t = std::make_unique<TBioAtomSubMoleculeUserTemplate>();
+    auto base = TBioAtomSubMoleculeTemplate::Create(kUser, bsqtest::MolOf("N C C O C CL; 1-2 2-3 3=4 2-5 5-6").get());
+    t->CopyFrom(base.get());
+    t->FDefAttach[0] = 1;
+    t->FDefAttach[1] = 3;
+    t->ExtInfo = std::make_unique<TUserBioTemplateInfo>(u"Chloroalanine", u"Cla");
+    users.Insert(t.release());
+  }
+  static TBsqMolUserAcidsTemplates* current;
+  current = &users;
+  auto* saved = BsqUserAcidsTemplatesHook;
+  BsqUserAcidsTemplatesHook = []() -> IUserAcidsTemplates* { return current; };
+  TMolecule m;
+  m.CreateBioSequence({kGly}, true);
+  TNonTemplateBioSubMolecule* res = Give(m, 0, users.GetMolecule(kUser));
+  res->SetAcidID(0);
+  res->SetAbbreviation(u"Cla");
+  m.AtomPtr(0)->LongName = u"";
+  ReplaceResidueWithTemplate(&m, m.AtomPtr(0), 0);
+  BsqUserAcidsTemplatesHook = saved;
+  auto* copy = dynamic_cast<TNonTemplateUserBioSubMolecule*>(AtomSubMol(m.AtomPtr(0)));
+  ASSERT_TRUE(copy);
+  EXPECT_NE(static_cast<TMolecule*>(copy), users.GetMolecule(kUser));
+  EXPECT_EQ(copy->GetAcidID(), kUser);
+  EXPECT_EQ(copy->GetFullName(), u"Chloroalanine");
+  EXPECT_EQ(copy->GetAbbreviation(), u"Cla");
+}
+
+TEST_F(BioSeqMatchTest, BackboneAttachmentsAndSequences) {
+  TMolecule m;
+  TMolDataSpecialBond* bsq = m.CreateBioSequence({kGlu, kGly}, true);
+  TAtom* glu = m.AtomPtr(0);
+  EXPECT_TRUE(AttachesOnlyAtBackbone(glu));
+  TAtom* c = m.AddAtom(u"C");
+  m.SetBond(glu, c, Std(kGlu)->GetDefAttachAtomNum(3), 0, 5, true);
+  EXPECT_FALSE(AttachesOnlyAtBackbone(glu));
+
+  Unique(m, 0);
+  Unique(m, 1);
+  TMoleculeProxy p(&m);
+  auto b = p.CreateBioSeq();
+  TMolDataSpecialBond* raw = static_cast<TMolDataSpecialBond*>(b.get());
+  raw->Atoms1()->AddAtomNum(1);
+  raw->Atoms1()->AddAtomNum(2);
+  (void)bsq;
+  EXPECT_TRUE(p.InsertBioSeq(b.release()));
+  EXPECT_EQ(AtomSubMol(m.AtomPtr(0)), Std(kGlu));
+  EXPECT_EQ(AtomSubMol(m.AtomPtr(1)), Std(kGly));
+  EXPECT_EQ(m.GetBioAtomAttachIndex(1, c->Num), 3);
+}
+
+} // namespace

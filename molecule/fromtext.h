@@ -1,0 +1,75 @@
+// Condensed-formula labels (CH2CH3, COOH, C(O)OCH3, SO3H) read into small molecules: the
+// text is split into atoms, bracketed groups are repeated, and a bonding that fits every
+// element's valences is searched for. A site-wide EXPAND.TXT rewrites abbreviations first.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "molecule/moleculs.h"
+
+// Largest number of atoms a label may be read into, and the time one bonding attempt may
+// take.
+inline constexpr int32_t MaxFromTextAtoms = 50;
+inline constexpr uint32_t FromTextTimeLimitMs = 2000;
+
+// One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
+struct TSubStrItem {
+  std::u16string FOrgStrWithAuxChars;
+  std::u16string FOrgStr;
+  std::u16string FNewStr;
+  // Every occurrence, left to right; replaced text is masked with "_" ("-" stays "-") so it
+  // is not matched again. Stops before the text would reach 255 characters.
+  std::u16string ChangeStr(std::u16string_view Text) const;
+};
+
+// The rules of one EXPAND.TXT in file order.
+class TSubStrings {
+public:
+  // False when the file cannot be opened. Lines that are not exactly two words (blanks or
+  // tabs between) are skipped.
+  bool Read(const std::u16string& FileName);
+  // Every rule in file order.
+  std::u16string ChangeStr(std::u16string_view Text) const;
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+
+  std::vector<TSubStrItem> FItems;
+};
+
+// The folder EXPAND.TXT is looked for first. Empty, the default: the installation's root
+// folder (GetRootDir). Tests point it at a folder of their own.
+using TExpandRootDirHook = std::u16string (*)();
+inline TExpandRootDirHook ExpandRootDirHook = nullptr;
+// The loaded rules, loading them when none are yet (root folder, then "..\" beside this
+// module; never the current folder). Nil while no file opens; the search is repeated at the
+// next call. Safe from several threads.
+const TSubStrings* ExpandRules();
+// Forgets the loaded rules (shut-down; tests).
+void FreeExpandRules();
+
+class TFromTextMolecule : public TMolecule {
+  TBX_COLL_CLASS(TFromTextMolecule)
+public:
+  TFromTextMolecule() = default;
+  // The label read as a condensed formula with an "R " atom added to its first atom (the
+  // attachment point). EFail when the text cannot be read or bonded: more than 50 atoms, an
+  // unknown symbol, a stray number, no bonding within the valences, or 2000 ms spent. The
+  // text with the EXPAND.TXT rules applied is tried first, then the text as given.
+  static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical);
+  std::unique_ptr<TMolecule> MakeSelfCopy() const override;
+
+  // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.
+  void AddRadical(int32_t PosTo);
+  // Expands the carbon group atoms ("X " with a negative group code in mark 1 and the carbon
+  // count in mark 2) into chains and rings. FirstHasRadical: atom 1 is to get the "R "
+  // atom, which counts as its first neighbour.
+  void ConvertSpecials(bool FirstHasRadical);
+};
+
+// The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
+int32_t CarbonGroupCode(int32_t N, int32_t M);
+
+void InitFromText();
+void DoneFromText();

@@ -1,0 +1,249 @@
+#include "molecule/fromtext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "molecule/atomparams.h"
+#include "molecule/bioseq_testutil.h"
+#include "molecule/elements.h"
+#include "platform/files.h"
+#include "platform/unicode.h"
+
+namespace {
+
+// The element counts with implicit hydrogens, without the "R " atom, as "C2H5".
+std::string Formula(const TMolecule& M) {
+  std::map<std::string, int> counts;
+  int h = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    if (a->Name == u"R ") continue;
+    h += a->nH;
+    std::string s = plat::Utf16ToUtf8(a->Name);
+    if (s.size() == 2 && s[1] == ' ') s.resize(1);
+    else if (s.size() == 2) s[1] = char(s[1] - 'A' + 'a');
+    ++counts[s];
+  }
+  if (h) counts["H"] += h;
+  // Hill order: C, H, then alphabetical.
+  std::string r;
+  auto put = [&](const std::string& e) {
+    auto it = counts.find(e);
+    if (it == counts.end()) return;
+    r += e + (it->second > 1 ? std::to_string(it->second) : "");
+    counts.erase(it);
+  };
+  put("C");
+  put("H");
+  for (auto& [e, n] : counts) r += e + (n > 1 ? std::to_string(n) : "");
+  return r;
+}
+
+int BondsOfOrder(const TMolecule& M, int32_t Code) {
+  int c = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i && e.Conn % 10 == Code) ++c;
+  return c;
+}
+
+class FromText : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+  }
+  static void TearDownTestSuite() { DoneAtomParams(); }
+  void SetUp() override {
+    ExpandRootDirHook = [] { return std::u16string(u"/nonexistent-tbx-root"); };
+    FreeExpandRules();
+  }
+  void TearDown() override {
+    FreeExpandRules();
+    ExpandRootDirHook = nullptr;
+  }
+};
+
+TEST_F(FromText, PublishedGroupFormulas) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Formula;
+    int Double, Triple;
+  };
+  const TCase cases[] = {
+      {u"CH3", "CH3", 0, 0},        {u"CH2CH3", "C2H5", 0, 0},  {u"C2H5", "C2H5", 0, 0},
+      {u"COOH", "CHO2", 1, 0},      {u"CF3", "CF3", 0, 0},      {u"SO3H", "HO3S", 2, 0},
+      {u"CN", "CN", 0, 1},          {u"OCH3", "CH3O", 0, 0},    {u"CHO", "CHO", 1, 0},
+      {u"C6H5", "C6H5", 3, 0},      {u"C6H11", "C6H11", 0, 0},  {u"C(O)OCH3", "C2H3O2", 1, 0},
+      {u"COCH3", "C2H3O", 1, 0},    {u"C(CH3)3", "C4H9", 0, 0}, {u"CH2CH2OH", "C2H5O", 0, 0},
+      {u"N(CH3)2", "C2H6N", 0, 0},  {u"CCl3", "CCl3", 0, 0},    {u"C3H7", "C3H7", 0, 0},
+      {u"CH2C6H4CH3", "C8H9", 3, 0}, {u"C5H5", "C5H5", 2, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    std::unique_ptr<TFromTextMolecule> m;
+    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
+    EXPECT_EQ(Formula(*m), c.Formula);
+    EXPECT_EQ(BondsOfOrder(*m, bcDouble), c.Double);
+    EXPECT_EQ(BondsOfOrder(*m, bcTriple), c.Triple);
+    // One "R " atom, last, on atom 1.
+    const TAtom* r = m->AtomPtr(m->AtomsCount() - 1);
+    EXPECT_EQ(r->Name, u"R ");
+    EXPECT_EQ(m->GetBond(1, r->Num), bcSingle);
+  }
+}
+
+TEST_F(FromText, BondsWhereTheTextPutsThem) {
+  // COOH: the first oxygen double, the second single with its hydrogen.
+  auto cooh = TFromTextMolecule::Create(u"COOH", true);
+  EXPECT_EQ(cooh->GetBond(1, 2), bcDouble);
+  EXPECT_EQ(cooh->GetBond(1, 3), bcSingle);
+  EXPECT_EQ(cooh->GetNH(3), 1);
+  // Ethyl by text: hydrogens 2 and 3.
+  auto et = TFromTextMolecule::Create(u"CH2CH3", true);
+  EXPECT_EQ(et->GetNH(1), 2);
+  EXPECT_EQ(et->GetNH(2), 3);
+  // SO3H: sulfur with two S=O.
+  auto so3h = TFromTextMolecule::Create(u"SO3H", true);
+  EXPECT_EQ(so3h->GetName(1), u"S ");
+  EXPECT_EQ(BondsOfOrder(*so3h, bcDouble), 2);
+  // Nitro in the charge-separated form: N+ with O- single and O double.
+  auto no2 = TFromTextMolecule::Create(u"NO2", true);
+  EXPECT_EQ(Formula(*no2), "NO2");
+  EXPECT_EQ(no2->GetCharge(1), 1);
+  EXPECT_EQ(no2->GetCharge(2) + no2->GetCharge(3), -1);
+  EXPECT_EQ(BondsOfOrder(*no2, bcDouble), 1);
+  // CF3: three fluorines on the carbon, each a copy of its own.
+  auto cf3 = TFromTextMolecule::Create(u"CF3", true);
+  for (int32_t f = 2; f <= 4; ++f) EXPECT_EQ(cf3->GetBond(1, f), bcSingle);
+}
+
+TEST_F(FromText, RingGroups) {
+  // Phenyl: one six-ring of carbons, three double bonds, R on a ring carbon.
+  auto ph = TFromTextMolecule::Create(u"C6H5", true);
+  ASSERT_EQ(ph->AtomsCount(), 7);
+  for (int32_t i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(i);
+    int ring = 0;
+    for (const TNeighbour& e : ph->AtomPtr(i - 1)->NB)
+      if (e.N >= 1 && e.N <= 6) ++ring;
+    EXPECT_EQ(ring, 2);
+  }
+  // Para: the methyl sits on the ring carbon three bonds from the CH2.
+  auto tolyl = TFromTextMolecule::Create(u"CH2C6H4CH3", true);
+  int32_t methyl = 0, ipso = 0;
+  for (int32_t i = 1; i <= tolyl->AtomsCount(); ++i)
+    if (tolyl->GetName(i) == u"C " && tolyl->GetNH(i) == 3) methyl = i;
+  ipso = 2; // the group atom became the first ring carbon
+  ASSERT_NE(methyl, 0);
+  // Walk the ring: the carbon bonded to the methyl is 3 ring bonds from ipso.
+  int32_t para = 0;
+  for (const TNeighbour& e : tolyl->AtomPtr(methyl - 1)->NB)
+    if (e.N > 0) para = e.N;
+  ASSERT_NE(para, 0);
+  std::map<int32_t, int> dist{{ipso, 0}};
+  std::vector<int32_t> queue{ipso};
+  for (size_t q = 0; q < queue.size(); ++q)
+    for (const TNeighbour& e : tolyl->AtomPtr(queue[q] - 1)->NB)
+      if (e.N > 0 && !dist.count(e.N) && tolyl->GetNH(e.N) <= 1 && e.N != 1) {
+        dist[e.N] = dist[queue[q]] + 1;
+        queue.push_back(e.N);
+      }
+  EXPECT_EQ(dist[para], 3);
+  // A leading para-phenylene keeps its ring carbons at valence 4: R and the methyl on
+  // opposite carbons.
+  auto lead = TFromTextMolecule::Create(u"C6H4CH3", true);
+  EXPECT_EQ(Formula(*lead), "C7H7");
+  for (int32_t i = 1; i <= lead->AtomsCount(); ++i) EXPECT_LE(AtomValence(*lead->AtomPtr(i - 1)), 4);
+}
+
+TEST_F(FromText, Failures) {
+  std::u16string longChain;
+  for (int i = 0; i < 50; ++i) longChain += u"CH2";
+  std::u16string fifty = longChain.substr(0, 49 * 3) + u"CH3";
+  const std::u16string fiftyOne = longChain + u"CH3";
+  const std::u16string_view bad[] = {u"3CH3", u"cooh", u"Ph", u"", u"Xx", u"C(",
+                                     u"(CH3)999999999", fiftyOne};
+  for (std::u16string_view s : bad) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(s));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(TFromTextMolecule::Create(s, true), EFail);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  }
+  auto m = TFromTextMolecule::Create(fifty, true);
+  EXPECT_EQ(m->AtomsCount(), 51); // 50 carbons and "R "
+}
+
+TEST(FromTextRules, ApplyMasksReplacedText) {
+  TSubStrItem rule{u"Me", u"Me", u"CH3"};
+  EXPECT_EQ(rule.ChangeStr(u"MeOMe"), u"CH3OCH3");
+  // The replacement is not matched again.
+  TSubStrItem loop{u"C", u"C", u"CC"};
+  EXPECT_EQ(loop.ChangeStr(u"CC"), u"CCCC");
+  // Never 255 characters or more.
+  TSubStrItem grow{u"A", u"A", u"AAAAAAAAAA"};
+  std::u16string many(40, u'A');
+  EXPECT_LT(grow.ChangeStr(many).size(), 255u);
+  EXPECT_GT(grow.ChangeStr(many).size(), 240u);
+}
+
+TEST_F(FromText, ExpandTxtInTheRootFolder) {
+  static std::u16string dir;
+  dir = bsqtest::TempPath(u"tbx_fromtext_root");
+  plat::MakeDir(dir);
+  const std::u16string file = dir + plat::PathDelim + u"EXPAND.TXT";
+  {
+    std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
+    f << "Ph\tC6H5\r\n"
+      << "one two three\r\n"
+      << "c@ooh COOH\r\n";
+  }
+  EXPECT_THROW(TFromTextMolecule::Create(u"Ph", true), EFail);
+  ExpandRootDirHook = [] { return dir; };
+  ASSERT_NE(ExpandRules(), nullptr);
+  auto ph = TFromTextMolecule::Create(u"Ph", true);
+  EXPECT_EQ(Formula(*ph), "C6H5");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"cooh", true)), "CHO2");
+  ASSERT_NE(ExpandRules(), nullptr);
+  EXPECT_EQ(ExpandRules()->Count(), 2);
+  // Read from two threads at once, rules loading on the first.
+  FreeExpandRules();
+  std::string results[2];
+  auto work = [&](int k) {
+    for (int i = 0; i < 20; ++i) {
+      try {
+        results[k] += Formula(*TFromTextMolecule::Create(i % 2 ? u"Ph" : u"C(O)OCH3", true)) + " ";
+      } catch (const EFail&) {
+        results[k] += "fail ";
+      }
+    }
+  };
+  std::thread t1(work, 0), t2(work, 1);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(results[0].find("fail"), std::string::npos);
+  EXPECT_EQ(results[0].substr(0, 14), "C2H3O2 C6H5 C2");
+  plat::DeleteFileAt(file);
+  plat::RemoveDir(dir);
+}
+
+TEST(FromTextGroups, CodeTable) {
+  struct TCase {
+    int32_t N, M, Code;
+  };
+  const TCase cases[] = {{6, 4, -5}, {6, 3, -6}, {2, 5, -1}, {3, 6, -2}, {5, 5, -8},
+                         {6, 11, -3}, {6, 5, -4}, {4, 3, -4}, {3, 3, -8}, {2, 1, 0},
+                         {6, 1, 0},  {3, 2, 0},  {2, 3, 0},  {1, 3, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.N) + "," + std::to_string(c.M));
+    EXPECT_EQ(CarbonGroupCode(c.N, c.M), c.Code);
+  }
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "molecule/radicals.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/memstreams.h"
+#include "molecule/atomparams.h"
+#include "molecule/bioseq_testutil.h"
+#include "molecule/elements.h"
+#include "molecule/explabels.h"
+#include "molecule/fromtext.h"
+#include "molecule/molbuild_testutil.h"
+#include "molecule/molstore.h"
+#include "molecule/userbioseq.h"
+#include "platform/files.h"
+#include "platform/unicode.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Written(TMemStream& S) { return Bytes(S.RawMemory(), S.RawMemory() + S.GetSize()); }
+
+std::unique_ptr<TRealStoreMolecule> Compact(std::initializer_list<std::u16string_view> Names) {
+  auto m = std::make_unique<TRealStoreMolecule>();
+  for (auto n : Names) m->AddAtom(*NewAtomRecord(m->AtomsCount() + 1, n));
+  return m;
+}
+
+class Radicals : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+    InitMolStore();
+  }
+  static void TearDownTestSuite() {
+    DoneMolStore();
+    DoneAtomParams();
+  }
+};
+
+TEST_F(Radicals, CompactFormOfMethane) {
+  auto m = Compact({u"C"});
+  m->AtomPtr(0)->nH = 4;
+  TMemStream s;
+  m->Store(s, false);
+  // Collection header (count 1, limit 20, delta 20), carbon 06 with 4 H and charge 0, no
+  // bonds.
+  EXPECT_EQ(Written(s), (Bytes{1, 0, 20, 0, 20, 0, 0x06, 0x45, 0, 0}));
+  s.Seek(0);
+  auto back = TRealStoreMolecule::Load(s, false);
+  EXPECT_EQ(back->GetName(1), u"C ");
+  EXPECT_EQ(back->GetNH(1), 4);
+  EXPECT_EQ(back->GetCharge(1), 0);
+}
+
+TEST_F(Radicals, CompactFormOfAnRAtomAndBonds) {
+  auto m = Compact({u"N", u"R", u"O"});
+  m->AtomPtr(0)->Charge = 1;
+  m->AtomPtr(2)->Charge = -1;
+  m->SetBond(1, 2, bcSingle, true);
+  m->SetBond(3, 1, bcDouble, true);
+  m->DoSetAromaBond(1, 3, true);
+  TMemStream s;
+  m->Store(s, false);
+  const Bytes expected{3, 0, 20, 0, 20, 0,
+                       7, 0x06,          // N (atomic number order), charge +1
+                       0, 0x05, 2, 'R', ' ', // no element: the name field
+                       8, 0x04,          // O, charge -1
+                       2, 0,             // two bonds, each from the lower atom
+                       1, 2, bcSingle, 0, 1, 3, bcDouble, 1};
+  EXPECT_EQ(Written(s), expected);
+  s.Seek(0);
+  auto back = TRealStoreMolecule::Load(s, false);
+  EXPECT_EQ(back->GetName(2), u"R ");
+  EXPECT_EQ(back->GetCharge(1), 1);
+  EXPECT_EQ(back->GetCharge(3), -1);
+  EXPECT_EQ(back->GetBond(1, 3), bcDouble);
+  EXPECT_TRUE(back->AtomPtr(0)->NB[1].Aroma || back->AtomPtr(0)->NB[0].Aroma);
+}
+
+TEST_F(Radicals, CompactFormRefusesWhatItCannotHold) {
+  struct TCase {
+    const char* What;
+    void (*Spoil)(TRealStoreMolecule&);
+  };
+  const TCase cases[] = {
+      {"nH 16", [](TRealStoreMolecule& m) { m.AtomPtr(0)->nH = 16; }},
+      {"charge -6", [](TRealStoreMolecule& m) { m.AtomPtr(0)->Charge = -6; }},
+      {"charge 11", [](TRealStoreMolecule& m) { m.AtomPtr(0)->Charge = 11; }},
+      {"radical marker", [](TRealStoreMolecule& m) { m.AtomPtr(0)->Charge = 255; }},
+      {"bond code 256", [](TRealStoreMolecule& m) { m.SetBond(1, 2, 256, true); }},
+      {"256 atoms",
+       [](TRealStoreMolecule& m) {
+         while (m.AtomsCount() < 256) m.AddAtom(*NewAtomRecord(m.AtomsCount() + 1, u"C"));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = Compact({u"C", u"C"});
+    c.Spoil(*m);
+    TMemStream s;
+    EXPECT_THROW(m->Store(s, false), EFail);
+    EXPECT_EQ(s.GetSize(), 0);
+  }
+  // Reading refuses an atom number beyond the atoms and an element beyond the table.
+  const Bytes badBond{1, 0, 20, 0, 20, 0, 6, 0x45, 1, 0, 1, 2, bcSingle, 0};
+  const Bytes badElement{1, 0, 20, 0, 20, 0, 250, 0x45, 0, 0};
+  for (const Bytes& b : {badBond, badElement}) {
+    TMemStream s;
+    s.Write(b.data(), int32_t(b.size()));
+    s.Seek(0);
+    EXPECT_THROW(TRealStoreMolecule::Load(s, false), EFail);
+  }
+}
+
+TEST_F(Radicals, BuiltInRadicalRoundTrip) {
+  auto mol = MakeMol({u"C", u"O"}, {{1, 2, bcDouble}});
+  auto r = TRadical::Create(mol.get(), 7, u"Fo");
+  r->ResizeCoordArray(2);
+  r->Coord(1)->X = 1.5f;
+  r->RadCoord = {3, 4};
+  TMemStream s;
+  r->Store(s);
+  s.Seek(0);
+  auto back = TRadical::Load(s);
+  EXPECT_EQ(back->Name, u"Fo");
+  EXPECT_EQ(back->ID, 7);
+  EXPECT_FALSE(back->User);
+  EXPECT_EQ(back->RadTextItemIndex, -1);
+  EXPECT_EQ(back->Coord(1)->X, 1.5f);
+  int32_t x = 0, y = 0;
+  EXPECT_TRUE(back->GetCoord(x, y));
+  EXPECT_EQ(x + y, 7);
+  EXPECT_EQ(back->GetBond(1, 2), bcDouble);
+}
+
+// A "userrad.dat" written as the file's layout says, into a private folder of the test.
+class UserRadicalsFile : public Radicals {
+protected:
+  static std::u16string& Dir() {
+    static std::u16string d;
+    return d;
+  }
+  void SetUp() override {
+    Dir() = bsqtest::TempPath(u"tbx_userrad");
+    plat::MakeDir(Dir());
+    PrivateDirHook = [] { return Dir(); };
+    DoneRadicals();
+    InitRadicals();
+  }
+  void TearDown() override {
+    DoneRadicals();
+    plat::DeleteFileAt(UserRadicalsFileName());
+    plat::RemoveDir(Dir());
+    PrivateDirHook = nullptr;
+  }
+
+  struct TUserRad {
+    int32_t ID;
+    std::u16string Name;
+    std::u16string Atom;
+  };
+  static void WriteFile(std::u16string_view Signature, const std::vector<TUserRad>& Rads) {
+    TMemStream s;
+    for (char16_t c : Signature) s.WriteWord(c);
+    s.StartStore(0);
+    s.WriteInt32(12345); // content nobody reads
+    s.EndStore();
+    s.StartStore(0);
+    const int16_t n = int16_t(Rads.size());
+    s.WriteInt16(n);
+    s.WriteInt16(n);
+    s.WriteInt16(10);
+    for (const TUserRad& u : Rads) {
+      auto m = MakeMol({u.Atom}, {});
+      auto r = TRadical::Create(m.get(), u.ID, u.Name);
+      r->ResizeCoordArray(1);
+      s.StartStore(0);
+      r->DoStoreUserRadical(s);
+      s.EndStore();
+    }
+    s.WriteBoolean(true);
+    s.EndStore();
+    std::ofstream f(plat::Utf16ToUtf8(UserRadicalsFileName()), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(s.RawMemory()), std::streamsize(s.GetSize()));
+  }
+};
+
+TEST_F(UserRadicalsFile, ForeignSignatureGivesAnEmptyList) {
+  WriteFile(u"USERRADICALX", {{1, u"Ph", u"C"}});
+  EXPECT_EQ(UserRadicals()->Count(), 0);
+  EXPECT_EQ(UserRadicalMolecule(u"Ph"), nullptr);
+}
+
+TEST_F(UserRadicalsFile, NamesMatchExactlyFirstThenIgnoringCase) {
+  WriteFile(UserRadicalsSignature, {{1, u"PH", u"N"}, {2, u"Ph", u"S"}, {3, u"Zz", u"O"}});
+  ASSERT_EQ(UserRadicals()->Count(), 3);
+  EXPECT_TRUE(UserRadicals()->At(0)->User);
+  // Exact wins over the earlier case-insensitive match.
+  EXPECT_EQ(UserRadicals()->SearchByName(u"Ph")->ID, 2);
+  EXPECT_EQ(UserRadicals()->SearchByName(u"ph")->ID, 1);
+  EXPECT_EQ(UserRadicals()->SearchByName(u"zZ")->ID, 3);
+  EXPECT_EQ(UserRadicals()->SearchByName(u"Qq"), nullptr);
+  // The user radical with "R " on atom 1.
+  auto m = MoleculeFromLabelText(u"ph");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->AtomsCount(), 2);
+  EXPECT_EQ(m->GetName(1), u"N ");
+  EXPECT_EQ(m->GetName(2), u"R ");
+  EXPECT_EQ(m->GetBond(1, 2), bcSingle);
+  // No user radical: read as a formula; neither: nil.
+  auto cooh = MoleculeFromLabelText(u"COOH");
+  ASSERT_NE(cooh, nullptr);
+  EXPECT_EQ(cooh->AtomsCount(), 4);
+  EXPECT_EQ(MoleculeFromLabelText(u"qqq"), nullptr);
+  // The label list of a molecule reaches them through the installed source.
+  auto item = TExpandedLabelItem::CreateMoleculeFromLabel(u"Zz");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetName(1), u"O ");
+}
+
+TEST_F(UserRadicalsFile, MissingFileGivesAnEmptyList) {
+  EXPECT_EQ(UserRadicals()->Count(), 0);
+  EXPECT_TRUE(UserRadicals()->User);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "molecule/stereocmp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "molecule/elements.h"
+#include "molecule/moleculs.h"
+#include "molecule/molsrch_opt.h"
+#include "molecule/stereo_testutil.h"
+
+namespace {
+
+using namespace stereotest;
+
+TDynInt32Array Identity(const TMolecule* M) {
+  TDynInt32Array m(size_t(M->AtomsCount()) + 1, 0);
+  for (int32_t i = 1; i <= M->AtomsCount(); ++i) m[size_t(i)] = i;
+  return m;
+}
+
+class StereoCmp : public testing::Test {
+protected:
+  static void SetUpTestSuite() { InitElements(); }
+  void SetUp() override {
+    Options = TMolSearchOptions::CreateDefault();
+    Options->SetUseStereo(true);
+    Options->SetUseRSStereo(true);
+    Options->SetUseEZStereo(true);
+  }
+  bool Centre(TMolecule* M1, TMolecule* M2, int32_t A, bool Strict = false) {
+    M2->SetSearchOptions(Options.get());
+    const TDynInt32Array m12 = Identity(M1), m21 = Identity(M2);
+    return CompareCenterStereo(M1, M2, m12, Strict, A, A, m21);
+  }
+  bool Bond(TMolecule* M1, TMolecule* M2, int32_t A) {
+    M2->SetSearchOptions(Options.get());
+    const TDynInt32Array m12 = Identity(M1), m21 = Identity(M2);
+    return CompareBondStereo(M1, M2, m12, A, A, m21);
+  }
+  std::unique_ptr<TMolSearchOptions> Options;
+};
+
+TEST_F(StereoCmp, AlanineCentres) {
+  auto l = Alanine(false, false), lTurned = Alanine(false, true), d = Alanine(true, false);
+  EXPECT_TRUE(Centre(lTurned.get(), l.get(), 1));
+  EXPECT_FALSE(Centre(d.get(), l.get(), 1));
+  // The wedge turned from up to down is the other enantiomer too.
+  auto down = Alanine(false, false, 35);
+  EXPECT_FALSE(Centre(down.get(), l.get(), 1));
+  EXPECT_TRUE(Centre(Alanine(true, true, 35).get(), l.get(), 1));
+  Options->SetUseRSStereo(false);
+  EXPECT_TRUE(Centre(d.get(), l.get(), 1));
+  EXPECT_TRUE(Centre(lTurned.get(), l.get(), 1));
+}
+
+TEST_F(StereoCmp, StrictQueryCentreNeedsAWedgeInTheTarget) {
+  auto query = Alanine(false, false);
+  auto plain = Alanine(false, false, 5);
+  EXPECT_FALSE(Centre(plain.get(), query.get(), 1, true));
+  EXPECT_TRUE(Centre(plain.get(), query.get(), 1, false));
+}
+
+TEST_F(StereoCmp, MapEntriesOutsideTheMoleculesReadAsUnmatched) {
+  auto l = Alanine(false, false), d = Alanine(true, false);
+  l->SetSearchOptions(Options.get());
+  TDynInt32Array m12 = Identity(d.get()), m21 = Identity(l.get());
+  m12[2] = 99;
+  m21[2] = -4;
+  // Two matched neighbours are too few to judge the centre.
+  m12[3] = m21[3] = 0;
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), m12, false, 1, 1, m21));
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), Identity(d.get()), false, 7, 1, m21));
+}
+
+TEST_F(StereoCmp, DoubleBonds) {
+  auto e = Butene(false), z = Butene(true);
+  EXPECT_FALSE(Bond(e.get(), z.get(), 2));
+  EXPECT_FALSE(Bond(e.get(), z.get(), 3));
+  EXPECT_TRUE(Bond(e.get(), Butene(false).get(), 2));
+  // A methyl at 178 degrees from the double bond: not judged.
+  auto bent = Draw({{u"C", -100, 3}, {u"C", 0, 0}, {u"C", 100, 0}, {u"C", 187, 50}},
+                   {{1, 2, 5}, {2, 3, 6}, {3, 4, 5}});
+  EXPECT_TRUE(Bond(bent.get(), z.get(), 2));
+  EXPECT_TRUE(Bond(z.get(), bent.get(), 2));
+  // CH2= ends (1-butene) are never compared, however drawn.
+  auto b1 = Draw({{u"C", 0, 0}, {u"C", 100, 0}, {u"C", 187, 50}, {u"C", 274, 0}},
+                 {{1, 2, 6}, {2, 3, 5}, {3, 4, 5}});
+  auto b1Flipped = Draw({{u"C", 0, 0}, {u"C", 100, 0}, {u"C", 187, -50}, {u"C", 274, 0}},
+                        {{1, 2, 6}, {2, 3, 5}, {3, 4, 5}});
+  EXPECT_TRUE(Bond(b1.get(), b1Flipped.get(), 2));
+  Options->SetUseEZStereo(false);
+  EXPECT_TRUE(Bond(e.get(), z.get(), 2));
+}
+
+// Zigzag chains: (name, x, y) atoms, single bonds, the atom to test and the answer.
+struct TCentreCase {
+  const char* What;
+  std::vector<TAt> Atoms;
+  std::vector<TBd> Bonds;
+  int32_t Atom;
+  bool Centre;
+};
+
+TEST_F(StereoCmp, PotentialCentres) {
+  const std::vector<TCentreCase> cases = {
+      {"butan-2-ol C2",
+       {{u"C", 0, 0}, {u"C", 87, 50}, {u"C", 174, 0}, {u"C", 261, 50}, {u"O", 87, 150}},
+       {{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {2, 5, 5}}, 2, true},
+      {"propan-2-ol C2",
+       {{u"C", 0, 0}, {u"C", 87, 50}, {u"C", 174, 0}, {u"O", 87, 150}},
+       {{1, 2, 5}, {2, 3, 5}, {2, 4, 5}}, 2, false},
+      {"3-methylhexane C3",
+       {{u"C", 0, 0}, {u"C", 87, 50}, {u"C", 174, 0}, {u"C", 261, 50}, {u"C", 348, 0},
+        {u"C", 435, 50}, {u"C", 174, -100}},
+       {{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {4, 5, 5}, {5, 6, 5}, {3, 7, 5}}, 3, true},
+      {"3-methylpentane C3",
+       {{u"C", 0, 0}, {u"C", 87, 50}, {u"C", 174, 0}, {u"C", 261, 50}, {u"C", 348, 0},
+        {u"C", 174, -100}},
+       {{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {4, 5, 5}, {3, 6, 5}}, 3, false},
+      {"butan-2-ol O",
+       {{u"C", 0, 0}, {u"C", 87, 50}, {u"C", 174, 0}, {u"C", 261, 50}, {u"O", 87, 150}},
+       {{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {2, 5, 5}}, 5, false},
+      {"pent-3-yn-2-ol C4 (triple bond)",
+       {{u"C", 0, 0}, {u"C", 87, 50}, {u"C", 174, 0}, {u"C", 261, 0}, {u"C", 348, 0},
+        {u"O", 87, 150}},
+       {{1, 2, 5}, {2, 3, 5}, {3, 4, 7}, {4, 5, 5}, {2, 6, 5}}, 4, false},
+  };
+  for (const TCentreCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = Draw(c.Atoms, c.Bonds);
+    EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get()), c.Centre);
+    // The mode is left and the marks of the molecule are untouched.
+    EXPECT_FALSE(m->flagForPotentialChiral);
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) EXPECT_EQ(m->GetAtomMark(i, 5), 0);
+  }
+}
+
+TEST_F(StereoCmp, FillPotentialCentresTouchesOnlyWedgedAtoms) {
+  auto l = Alanine(false, false);
+  TDynBooleanArray flags(size_t(l->AtomsCount()) + 1, true);
+  flags[1] = false;
+  FillPotentialChiralAtoms(l.get(), flags);
+  EXPECT_TRUE(flags[1]);  // the wedged centre
+  EXPECT_FALSE(flags[4]); // the methyl at the wide end is tested and is no centre
+  for (int32_t i : {2, 3, 5, 6}) EXPECT_TRUE(flags[size_t(i)]) << i;
+  FillChiralAtoms(l.get());
+  EXPECT_TRUE(IsChiralAtom(l.get(), 1));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 2));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 0));
+  EXPECT_FALSE(l->flagForPotentialChiral);
+}
+
+TEST_F(StereoCmp, MeanBondLength) {
+  EXPECT_EQ(MeanBondLength(Draw({{u"C", 0, 0}}, {}).get()), -1);
+  auto m = Draw({{u"C", 0, 0}, {u"C", 30, 40}, {u"C", 30, 60}}, {{1, 2, 5}, {2, 3, 5}});
+  EXPECT_DOUBLE_EQ(MeanBondLength(m.get()), 35);
+}
+
+} // namespace

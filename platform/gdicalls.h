@@ -1,0 +1,149 @@
+// The GDI calls of the drawing code as one replaceable interface shaped like the Win32 API:
+// the ports, drawing procedures and shade fills reach GDI only through Gdi(), so that tests
+// can record the calls (TGdiOverride) and the native build, which has no GDI, draws nothing.
+#pragma once
+#include <cstdint>
+
+#include "platform/rect.h"
+
+namespace plat {
+
+using TGdiDC = void*;     // HDC
+using TGdiObject = void*; // HGDIOBJ: pen, brush, font, bitmap
+
+// The system's records, laid out as LOGPEN, LOGBRUSH, LOGFONTW and TEXTMETRICW.
+struct TLogPen {
+  uint32_t lopnStyle = 0;
+  TPoint lopnWidth;
+  uint32_t lopnColor = 0;
+};
+
+struct TLogBrush {
+  uint32_t lbStyle = 0;
+  uint32_t lbColor = 0;
+  uintptr_t lbHatch = 0;
+};
+
+constexpr int LfFaceSize = 32;
+struct TLogFontW {
+  int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
+  uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,
+          lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;
+  char16_t lfFaceName[LfFaceSize]{};
+};
+
+struct TTextMetricW {
+  int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0,
+          tmExternalLeading = 0, tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0,
+          tmOverhang = 0, tmDigitizedAspectX = 0, tmDigitizedAspectY = 0;
+  char16_t tmFirstChar = 0, tmLastChar = 0, tmDefaultChar = 0, tmBreakChar = 0;
+  uint8_t tmItalic = 0, tmUnderlined = 0, tmStruckOut = 0, tmPitchAndFamily = 0,
+          tmCharSet = 0;
+};
+
+// The underline and strikeout lines of the outline text metrics (OUTLINETEXTMETRICW).
+struct TOutlineLines {
+  int32_t UnderscoreSize = 0, UnderscorePosition = 0, StrikeoutSize = 0,
+          StrikeoutPosition = 0;
+};
+
+// Pen styles (PS_*), brush styles (BS_*) and hatches (HS_*).
+enum : uint32_t { PsSolid = 0, PsDash = 1, PsDot = 2, PsDashDot = 3, PsDashDotDot = 4,
+                  PsNull = 5, PsInsideFrame = 6 };
+enum : uint32_t { BsSolid = 0, BsNull = 1, BsHatched = 2, BsPattern = 3 };
+enum : uint32_t { HsHorizontal = 0, HsVertical = 1, HsFDiagonal = 2, HsBDiagonal = 3,
+                  HsCross = 4, HsDiagCross = 5 };
+// Mix modes (R2_*), the text mapping mode, stock objects, object kinds, device caps.
+enum : int32_t { R2XorPen = 7, R2CopyPen = 13 };
+enum : int32_t { MmText = 1 };
+enum : int32_t { StockNullPen = 8 };
+enum : uint32_t { ObjPen = 1, ObjBrush = 2, ObjFont = 6 };
+enum : int32_t { CapLogPixelsY = 90 };
+constexpr uint32_t RopPatInvert = 0x005A0049;
+constexpr uint32_t GgiMarkNonexistingGlyphs = 1;
+constexpr uint32_t GdiError = 0xFFFFFFFF;
+// Bits of tmPitchAndFamily.
+enum : uint8_t { TmpfVector = 0x02, TmpfTrueType = 0x04 };
+
+class IGdi {
+public:
+  virtual ~IGdi() = default;
+
+  // GetDeviceCaps of the screen's context, released at once.
+  virtual int32_t ScreenDeviceCaps(int32_t Index) = 0;
+
+  virtual TGdiObject GetStockObject(int32_t Index) = 0;
+  virtual TGdiObject SelectObject(TGdiDC DC, TGdiObject Obj) = 0;
+  virtual TGdiObject GetCurrentObject(TGdiDC DC, uint32_t Kind) = 0;
+  virtual bool DeleteObject(TGdiObject Obj) = 0;
+  virtual TGdiObject CreateSolidBrush(uint32_t Color) = 0;
+  virtual TGdiObject CreatePenIndirect(const TLogPen& Pen) = 0;
+  virtual TGdiObject CreateBrushIndirect(const TLogBrush& Brush) = 0;
+  virtual TGdiObject CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes,
+                                  uint32_t BitsPerPixel, const void* Bits) = 0;
+
+  virtual bool MoveToEx(TGdiDC DC, int32_t X, int32_t Y, TPoint* Old) = 0;
+  virtual bool LineTo(TGdiDC DC, int32_t X, int32_t Y) = 0;
+  virtual bool Polyline(TGdiDC DC, const TPoint* Points, int32_t Count) = 0;
+  virtual bool Polygon(TGdiDC DC, const TPoint* Points, int32_t Count) = 0;
+  virtual bool PatBlt(TGdiDC DC, int32_t X, int32_t Y, int32_t W, int32_t H, uint32_t Rop) = 0;
+
+  virtual int32_t SaveDC(TGdiDC DC) = 0;
+  virtual bool RestoreDC(TGdiDC DC, int32_t Saved) = 0;
+  virtual int32_t SetROP2(TGdiDC DC, int32_t Mode) = 0; // answers the previous mode
+  virtual int32_t GetROP2(TGdiDC DC) = 0;
+  virtual int32_t SetMapMode(TGdiDC DC, int32_t Mode) = 0;
+  virtual int32_t GetMapMode(TGdiDC DC) = 0;
+  virtual bool SetWindowOrgEx(TGdiDC DC, int32_t X, int32_t Y, TPoint* Old) = 0;
+  virtual bool SetViewportOrgEx(TGdiDC DC, int32_t X, int32_t Y, TPoint* Old) = 0;
+  virtual bool GetWindowOrgEx(TGdiDC DC, TPoint& Org) = 0;
+  virtual bool GetViewportOrgEx(TGdiDC DC, TPoint& Org) = 0;
+  // Answers the region kind; 0 on failure.
+  virtual int32_t GetClipBox(TGdiDC DC, TRect& Box) = 0;
+  virtual bool LPtoDP(TGdiDC DC, TPoint* Points, int32_t Count) = 0;
+
+  virtual TGdiDC CreateCompatibleDC(TGdiDC DC) = 0;
+  virtual bool DeleteDC(TGdiDC DC) = 0;
+  virtual TGdiObject CreateFontIndirectW(const TLogFontW& Font) = 0;
+  virtual bool GetTextMetricsW(TGdiDC DC, TTextMetricW& Metrics) = 0;
+  virtual bool GetOutlineLines(TGdiDC DC, TOutlineLines& Lines) = 0;
+  virtual bool GetCharWidth32W(TGdiDC DC, uint32_t First, uint32_t Last, int32_t* Widths) = 0;
+  virtual bool GetTextExtentPoint32W(TGdiDC DC, const char16_t* Text, int32_t Count,
+                                     TPoint& Size) = 0;
+  // Answers the number of indices written, GdiError on failure.
+  virtual uint32_t GetGlyphIndicesW(TGdiDC DC, const char16_t* Text, int32_t Count,
+                                    uint16_t* Indices, uint32_t Flags) = 0;
+  virtual bool IsCharAlphaNumericW(char16_t Ch) = 0;
+};
+
+// A test's replacement of a call interface, in place for its lifetime; not thread-safe.
+template <class I>
+I*& CallsOverrideOf() {
+  static I* current = nullptr;
+  return current;
+}
+template <class I>
+class TCallsOverride {
+public:
+  explicit TCallsOverride(I& With) : FSaved(CallsOverrideOf<I>()) { CallsOverrideOf<I>() = &With; }
+  ~TCallsOverride() { CallsOverrideOf<I>() = FSaved; }
+  TCallsOverride(const TCallsOverride&) = delete;
+  TCallsOverride& operator=(const TCallsOverride&) = delete;
+
+private:
+  I* FSaved;
+};
+
+// A test's replacement when there is one, else the system's calls.
+template <class I>
+I& CallsInUse(I& System) {
+  I* replaced = CallsOverrideOf<I>();
+  return replaced ? *replaced : System;
+}
+
+// The calls in use: the system's GDI (in the native build a stand-in that draws nothing
+// and answers zeros, with a screen of 96 pixels per inch), or a test's replacement.
+IGdi& Gdi();
+using TGdiOverride = TCallsOverride<IGdi>;
+
+} // namespace plat

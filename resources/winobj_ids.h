@@ -1,0 +1,10 @@
+/* Resource identifiers: the window-object framework. */
+#ifndef TBX_WINOBJ_IDS_H
+#define TBX_WINOBJ_IDS_H
+
+/* Texts of the creation errors. */
+#define IDS_WO_NO_CREATED_PARENT 64960
+#define IDS_WO_NO_CHILD_WITH_ID 64961
+#define IDS_WO_ALREADY_ATTACHED 64962
+
+#endif
