@@ -7,6 +7,7 @@
 #include "core/basestream.h"
 #include "molecule/atomlist.h"
 #include "molecule/elements.h"
+#include "molecule/molhydro.h"
 #include "molecule/mol_data.h"
 #include "molecule/molhooks.h"
 #include "molecule/molsrch_opt.h"
@@ -272,7 +273,7 @@ std::unique_ptr<TQueryMolecule> TQueryMolecule::Create(const TOldEdMolecule* EdM
     m->SetAtomMark(n, ReqNhMark, h0 ? 0 : -1);
     if (h0) m->HasH0 = true;
   }
-  (void)DoProcessH; // explicit hydrogens are left as drawn
+  if (DoProcessH) m->ProcessSingleH();
   m->SearchStereo();
   for (int32_t n = 1; n <= m->AtomsCount(); ++n) {
     try {
@@ -305,7 +306,7 @@ std::unique_ptr<TQueryMolecule> TQueryMolecule::MakeCopyExt(const TMolecule* M, 
                                                             bool DoStereo) {
   auto m = TMolecule::MakeCopy<TQueryMolecule>(M);
   m->FillReqNhMarks(-1);
-  (void)DoH;
+  if (DoH) m->ProcessSingleH();
   if (DoStereo) m->SearchStereo();
   return m;
 }
@@ -422,6 +423,58 @@ bool TQueryMolecule::HasFreeValence(int32_t N, bool WithQueryH) const {
   int32_t high;
   if (!ParseInt(p == v.npos ? v : std::u16string_view(v).substr(p + 1), high)) return false;
   return high > s;
+}
+
+void TQueryMolecule::ProcessSingleH() {
+  if (FSingleHIsProcessed) return;
+  FSingleHIsProcessed = true;
+  const int32_t n = AtomsCount();
+  auto isH = [this](int32_t a) { return AtomPtr(a - 1)->Name == u"H "; };
+  if (n == 1 && isH(1)) {
+    SetAtomMark(1, ReqNhMark, AtomPtr(0)->nH);
+    return;
+  }
+  if (n == 2 && isH(1) && isH(2)) {
+    TAtom* a = AtomPtr(0);
+    SetAtomMark(1, ReqNhMark, a->nH + 1);
+    if (a->nH < 254) ++a->nH;
+    DeleteAtom(2, false);
+    return;
+  }
+  TDynInt32Array old2New(size_t(n) + 1, 0);
+  bool deleted = false;
+  for (int32_t i = 1; i <= n; ++i) {
+    TAtom* a = AtomPtr(i - 1);
+    old2New[i] = i;
+    if (isH(i) && CanQueryProcessHAtom(i)) {
+      if (IsCrossingBondAtom(i)) continue;
+      // The first used neighbour entry decides.
+      const TNeighbour* first = nullptr;
+      for (const TNeighbour& e : a->NB)
+        if (e.N >= 1 && e.N <= n) {
+          first = &e;
+          break;
+        }
+      if (!first || (!IsStereoBondCode(first->Conn) && !IsMetalAtom(AtomPtr(first->N - 1)))) {
+        old2New[i] = first ? first->N : 0;
+        deleted = true;
+      }
+      continue;
+    }
+    const bool metal = IsMetalAtom(a);
+    for (const TNeighbour& e : a->NB) {
+      if (e.N < 1 || e.N > n || !isH(e.N) || IsCrossingBondAtom(e.N)) continue;
+      const int32_t req = GetAtomMark(i, ReqNhMark);
+      SetAtomMark(i, ReqNhMark, req < 0 ? 1 : req + 1);
+      if (!IsStereoBondCode(e.Conn) && !metal && a->nH < 254) ++a->nH;
+    }
+  }
+  if (!deleted) return;
+  RecalcDeletedProtonAdditionalAtomNumbers(old2New);
+  for (int32_t i = 1; i <= n; ++i)
+    if (old2New[i] != i) AtomPtr(i - 1)->Num = 0;
+  ReNum(false);
+  Research();
 }
 
 bool TQueryMolecule::CheckName(int32_t N, std::u16string_view Name) const {

@@ -120,6 +120,9 @@ public:
   // Whether atom N can take another bond (query atoms and atoms with an "H " neighbour
   // always can); unknown elements cannot.
   bool HasFreeValence(int32_t N, bool WithQueryH) const;
+  // Explicit hydrogens become hydrogen requirements (mark 5) and implicit hydrogens, once
+  // per molecule; hydrogens with a stereo bond or on a metal stay.
+  void ProcessSingleH();
 
   // ---- Virtual slots ----
   bool CheckName(int32_t N, std::u16string_view Name) const override;

@@ -243,7 +243,8 @@ TEST_F(QueryMolTest, StoredForm) {
     TMemStream s;
     q->StoreQuery(s, newFormat);
     const uint8_t* p = s.RawMemory();
-    EXPECT_EQ(p[0], newFormat ? 0x11 : 0x01);
+    // QAtoms present, explicit hydrogens processed, new format.
+    EXPECT_EQ(p[0], newFormat ? 0x31 : 0x21);
     EXPECT_TRUE(std::equal(mol.RawMemory(), mol.RawMemory() + mol.GetSize(), p + 1));
     s.Seek(0);
     auto back = TQueryMolecule::LoadQuery(s);
@@ -258,6 +259,44 @@ TEST_F(QueryMolTest, StoredForm) {
       TFixedMemStream t(s.RawMemory(), cut);
       EXPECT_THROW(TQueryMolecule::LoadQuery(t), EFail) << cut;
     }
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryMolTest, ProcessSingleH) {
+  {
+    auto m = MakeMol({u"C", u"C", u"H"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+    m->AtomPtr(0)->nH = 3;
+    m->AtomPtr(1)->nH = 2;
+    auto q = TQueryMolecule::MakeCopy(m.get());
+    ASSERT_EQ(q->AtomsCount(), 2);
+    EXPECT_EQ(q->QueryNh(2), 1);
+    EXPECT_EQ(q->QueryNh(1), -1);
+    EXPECT_EQ(q->GetNH(2), 3);
+    q->ProcessSingleH(); // once per molecule
+    EXPECT_EQ(q->GetNH(2), 3);
+  }
+  {
+    auto m = MakeMol({u"H"}, {});
+    auto q = TQueryMolecule::MakeCopy(m.get());
+    EXPECT_EQ(q->AtomsCount(), 1);
+    EXPECT_EQ(q->QueryNh(1), 0);
+  }
+  {
+    auto m = MakeMol({u"H", u"H"}, {{1, 2, bcSingle}});
+    auto q = TQueryMolecule::MakeCopy(m.get());
+    ASSERT_EQ(q->AtomsCount(), 1);
+    EXPECT_EQ(q->QueryNh(1), 1);
+    EXPECT_EQ(q->GetNH(1), 1);
+  }
+  {
+    auto m = MakeMol({u"FE", u"H"}, {{1, 2, bcSingle}});
+    auto q = TQueryMolecule::MakeCopy(m.get());
+    EXPECT_EQ(q->AtomsCount(), 2);
+    EXPECT_EQ(q->GetNH(1), 0);
   }
 }
 
