@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/basestream.h"
+#include "core/zyxstr.h"
 #include "core/memstreams.h"
 #include "core/zyxsys.h"
 #include "molecule/atomlabels.h"
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int32_t QueryListLimit = 5, QueryListDelta = 5;
 constexpr int64_t Int16Size = 2, WordBlockHeader = 2, MinStoredNumString = 3;
-
-std::u16string Upper(std::u16string_view S) {
-  std::u16string r(S);
-  for (auto& c : r)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return r;
-}
 
 // One stored TQueryStr read from the bytes of its word block; nil when it is refused.
 std::unique_ptr<TQueryStr> LoadQueryBlock(TBaseStream& S, int32_t Len) {
@@ -109,7 +103,7 @@ void TOldEdMolecule::SetQueryAtom(TAtom* Atom, std::u16string_view QName) {
     return;
   }
   if (!QueryList) QueryList = std::make_unique<TQueryStrColl>(QueryListLimit, QueryListDelta);
-  Atom->Name = Upper(QName).find(u"NOT") != std::u16string::npos ? u"NL" : u"L ";
+  Atom->Name = AsciiUpperCase(QName).find(u"NOT") != std::u16string::npos ? u"NL" : u"L ";
   QueryList->Insert(q.release());
 }
 

@@ -5,6 +5,7 @@
 
 #include "chemcalc/oldedmol.h"
 #include "core/basestream.h"
+#include "core/zyxstr.h"
 #include "molecule/atomlist.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
@@ -24,20 +25,6 @@ enum : uint8_t {
 };
 enum : uint8_t { qmxNoFusedAroma = 0x01, qmxAddData = 0x02 };
 
-std::u16string Upper(std::u16string_view S) {
-  std::u16string r(S);
-  for (auto& c : r)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return r;
-}
-
-std::u16string Trim(std::u16string_view S) {
-  size_t b = 0, e = S.size();
-  while (b < e && S[b] <= u' ') ++b;
-  while (e > b && S[e - 1] <= u' ') --e;
-  return std::u16string(S.substr(b, e - b));
-}
-
 std::vector<std::u16string> SplitWords(std::u16string_view S, char16_t Sep) {
   std::vector<std::u16string> r;
   size_t start = 0;
@@ -50,7 +37,7 @@ std::vector<std::u16string> SplitWords(std::u16string_view S, char16_t Sep) {
 }
 
 bool ParseInt(std::u16string_view S, int32_t& V) {
-  const std::u16string t = Trim(S);
+  const std::u16string t = TrimStr(S);
   if (t.empty() || t.size() > 9) return false;
   size_t i = t[0] == u'-' ? 1 : 0;
   if (i == t.size()) return false;
@@ -149,7 +136,7 @@ std::u16string TQueryAtom::GetAsListExt(bool Do2ndSmall) const {
   if (!List) return {};
   std::u16string r = u"[";
   for (int32_t i = 0; i < List->Count(); ++i) {
-    std::u16string s = Trim(*List->At(i));
+    std::u16string s = TrimStr(*List->At(i));
     if (Do2ndSmall)
       for (size_t k = 1; k < s.size(); ++k)
         if (s[k] >= u'A' && s[k] <= u'Z') s[k] = static_cast<char16_t>(s[k] - u'A' + u'a');
@@ -185,14 +172,14 @@ std::unique_ptr<TQueryAtom> TQueryAtom::InitFromCpss(std::u16string_view S) {
   const auto words = SplitWords(S, u',');
   int32_t n;
   if (words.size() < 2 || !ParseInt(words[0], n)) throw EFail(nullptr);
-  const int32_t kind = KindOfSymbol(Upper(Trim(words[1])));
+  const int32_t kind = KindOfSymbol(AsciiUpperCase(TrimStr(words[1])));
   if (kind == 0) throw EFail(nullptr);
   TStringColl list(5, 5);
   if (IsListKind(kind)) {
     const size_t b = S.find(u'['), e = S.find(u']', b == S.npos ? 0 : b);
     if (b == S.npos || e == S.npos) throw EFail(nullptr);
     for (const auto& w : SplitWords(S.substr(b + 1, e - b - 1), u','))
-      if (!Trim(w).empty()) list.Add(PadAtomName(Trim(w)));
+      if (!TrimStr(w).empty()) list.Add(PadAtomName(TrimStr(w)));
     if (list.Count() == 0) throw EFail(nullptr);
   }
   return std::unique_ptr<TQueryAtom>(new TQueryAtom(n, kind, &list));
@@ -269,7 +256,7 @@ std::unique_ptr<TQueryMolecule> TQueryMolecule::Create(const TOldEdMolecule* EdM
   auto m = TMolecule::MakeCopy<TQueryMolecule>(EdMol);
   for (int32_t n = 1; n <= m->AtomsCount(); ++n) {
     m->SetAtomMark(n, SourceAtomMark, n);
-    const bool h0 = Upper(m->GetNumberStr(n - 1)) == u"H0";
+    const bool h0 = AsciiUpperCase(m->GetNumberStr(n - 1)) == u"H0";
     m->SetAtomMark(n, ReqNhMark, h0 ? 0 : -1);
     if (h0) m->HasH0 = true;
   }
@@ -322,7 +309,7 @@ bool TQueryMolecule::AddQueryAtom(int32_t NAtom, int32_t qa_Type, std::u16string
     for (const auto& w : SplitWords(ListStr, u',')) {
       std::u16string s = w;
       while (s.size() < 2) s += u' ';
-      if (IsKnownElementSymbol(Trim(s), false)) list.Add(s);
+      if (IsKnownElementSymbol(TrimStr(s), false)) list.Add(s);
     }
     if (list.Count() == 0) return false;
   } else if (qa_Type != qa_Any && qa_Type != qa_Hetero && qa_Type != qa_AnyH) {
@@ -337,7 +324,7 @@ bool TQueryMolecule::SetQueryStr(int32_t NAtom, std::u16string_view QStr) {
   if (NAtom < 1 || NAtom > AtomsCount()) return false;
   SetAtomMark(NAtom, ReqNhMark, -1);
   if (QStr.empty()) return false;
-  std::u16string s = Upper(QStr);
+  std::u16string s = AsciiUpperCase(QStr);
   bool result = false;
   if (const size_t p = s.find(u"H0"); p != s.npos) {
     SetAtomMark(NAtom, ReqNhMark, 0);
@@ -345,7 +332,7 @@ bool TQueryMolecule::SetQueryStr(int32_t NAtom, std::u16string_view QStr) {
     s.erase(p, 2);
     result = true;
   }
-  const std::u16string w = Trim(SplitWords(s, u';')[0]);
+  const std::u16string w = TrimStr(SplitWords(s, u';')[0]);
   if (w == u"A") return AddQueryAtom(NAtom, qa_Any, u"") || result;
   if (w == u"AH") return AddQueryAtom(NAtom, qa_AnyH, u"") || result;
   if (w == u"Q") return AddQueryAtom(NAtom, qa_Hetero, u"") || result;
