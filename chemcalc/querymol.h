@@ -137,6 +137,14 @@ public:
   virtual bool CanQueryProcessHAtom(int32_t NAtom) { return true; }
   virtual void RecalcDeletedProtonAdditionalAtomNumbers(const TDynInt32Array& Old2New) {}
 
+  // ---- Conversions (querysdf.cpp) ----
+  // MakeCopy(M), then queries from the atom names: "A ", "AH", "Q ", and for "L " / "NL"
+  // the list in the LongName ("[C,N]", "not[C,N]"); AtomLabel "H0" requires no hydrogen.
+  static std::unique_ptr<TQueryMolecule> CopyFromMolecule(const TMolecule* M);
+  // Writes the queries into an old editor molecule of the same atoms; unless ForView also
+  // the hydrogen requirements as number strings ("H0", "nH>" n - 1).
+  void SetInfoToEdMolecule(TOldEdMolecule* Mol, bool ForView) const;
+
   // Flag byte, the stored molecule, QAtoms, one int16 mark 5 per atom, and with
   // InNewFormat a chunk holding the no-fused-aromatic atoms and the add data.
   void StoreQuery(TBaseStream& S, bool InNewFormat);
