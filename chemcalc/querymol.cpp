@@ -464,6 +464,37 @@ void TQueryMolecule::ProcessSingleH() {
   Research();
 }
 
+bool TQueryMolecule::AtomsMEqual(TAtom* At1, TAtom* At2, TMolecule* M) {
+  if (auto* q = dynamic_cast<TQueryMolecule*>(M); q && At1 && At2) {
+    if (QueryNh(At1->Num) != q->QueryNh(At2->Num) ||
+        NoFusedAroma(At1->Num) != q->NoFusedAroma(At2->Num))
+      return false;
+    const TQueryAtom* a = IsQueryAtom(At1->Num);
+    const TQueryAtom* b = q->IsQueryAtom(At2->Num);
+    if ((a != nullptr) != (b != nullptr) || (a && !a->IsEqual(b))) return false;
+  }
+  return TMolecule::AtomsMEqual(At1, At2, M);
+}
+
+bool TQueryMolecule::ExactEqual(TMolecule* M, TMoleculeExactEqualFlags Flags) {
+  if (!TMolecule::ExactEqual(M, Flags)) return false;
+  auto* q = dynamic_cast<TQueryMolecule*>(M);
+  if (!q) return true;
+  if ((QAtoms != nullptr) != (q->QAtoms != nullptr)) return false;
+  if (QAtoms) {
+    if (QAtoms->Count() != q->QAtoms->Count()) return false;
+    for (int32_t i = 0; i < QAtoms->Count(); ++i) {
+      const TQueryAtom* a = QAtoms->At(i);
+      const TQueryAtom* b = q->QAtoms->At(i);
+      if (a->NAtom != b->NAtom || a->qa_Type != b->qa_Type) return false;
+      if (IsListKind(a->qa_Type) && a->GetAsList() != b->GetAsList()) return false;
+    }
+  }
+  for (int32_t n = 1; n <= AtomsCount(); ++n)
+    if (QueryNh(n) != q->QueryNh(n)) return false;
+  return true;
+}
+
 bool TQueryMolecule::CheckName(int32_t N, std::u16string_view Name) const {
   if (const TQueryAtom* q = IsQueryAtom(N)) return q->CheckName(Name);
   return TMolecule::CheckName(N, Name);

@@ -130,6 +130,10 @@ public:
   bool HasQueryOptions() override;
   bool IsTermAtom(int32_t N) const override;
   bool IsQueryMolecule() const override { return true; }
+  // With a query M: equal hydrogen requirements, no-fused-aromatic marks and queries first.
+  bool AtomsMEqual(TAtom* At1, TAtom* At2, TMolecule* M) override;
+  // With a query M also the same queries (lists entry by entry) and requirements.
+  bool ExactEqual(TMolecule* M, TMoleculeExactEqualFlags Flags) override;
   void PrepareForCompare(bool Force, bool AsQuery) override;
   // A1 the target atom of Mol, A2 this query's atom.
   bool ValidAtomsCompare(TMolecule* Mol, TAtom* A1, TAtom* A2) override;

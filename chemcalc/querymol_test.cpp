@@ -266,6 +266,29 @@ TEST_F(QueryMolTest, StoredForm) {
 
 namespace {
 
+TEST_F(QueryMolTest, ExactEqualComparesQueriesAndRequirements) {
+  auto a = TQueryMolecule::MakeCopy(MakeMol({u"C", u"L"}, {{1, 2, bcSingle}}).get());
+  ASSERT_TRUE(a->AddQueryAtom(2, qa_List, u"N,O"));
+  auto b = TQueryMolecule::Copy(a.get());
+  EXPECT_TRUE(a->ExactEqual(b.get(), false));
+  b->SetAtomMark(1, ReqNhMark, 0);
+  EXPECT_FALSE(a->ExactEqual(b.get(), false));
+  auto c = TQueryMolecule::Copy(a.get());
+  ASSERT_TRUE(c->AddQueryAtom(2, qa_List, u"N,S"));
+  EXPECT_FALSE(a->ExactEqual(c.get(), false));
+}
+
+TEST_F(QueryMolTest, AtomAddedAfterPreparingHasNoRequirement) {
+  auto q = TQueryMolecule::MakeCopy(MakeMol({u"C"}, {}).get());
+  q->SetAtomMark(1, ReqNhMark, 3);
+  q->PrepareForCompare(true, true);
+  q->AddAtom(u"C")->nH = 0;
+  q->SetAtomMark(2, ReqNhMark, 3);
+  auto target = MakeMol({u"C"}, {});
+  EXPECT_TRUE(q->ValidAtomsCompare(target.get(), target->AtomPtr(0), q->AtomPtr(1)));
+  EXPECT_FALSE(q->ValidAtomsCompare(target.get(), target->AtomPtr(0), q->AtomPtr(0)));
+}
+
 TEST_F(QueryMolTest, ProcessSingleH) {
   {
     auto m = MakeMol({u"C", u"C", u"H"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
