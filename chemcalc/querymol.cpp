@@ -458,9 +458,13 @@ void TQueryMolecule::ProcessSingleH() {
   }
   if (!deleted) return;
   RecalcDeletedProtonAdditionalAtomNumbers(old2New);
+  TDynInt32Array newNumbs(size_t(n) + 1, 0);
+  int32_t k = 0;
   for (int32_t i = 1; i <= n; ++i)
     if (old2New[i] != i) AtomPtr(i - 1)->Num = 0;
+    else newNumbs[i] = ++k;
   ReNum(false);
+  RenumQueryData(newNumbs);
   Research();
 }
 
@@ -493,6 +497,33 @@ bool TQueryMolecule::ExactEqual(TMolecule* M, TMoleculeExactEqualFlags Flags) {
   for (int32_t n = 1; n <= AtomsCount(); ++n)
     if (QueryNh(n) != q->QueryNh(n)) return false;
   return true;
+}
+
+void TQueryMolecule::RecalcAdditionalAtomNumbers(const TDynInt32Array& NewNumbs) {
+  TMolecule::RecalcAdditionalAtomNumbers(NewNumbs);
+  RenumQueryData(NewNumbs);
+}
+
+void TQueryMolecule::RenumQueryData(const TDynInt32Array& NewNumbs) {
+  auto newOf = [&](size_t i) { return i < NewNumbs.size() ? NewNumbs[i] : 0; };
+  if (QAtoms) {
+    for (int32_t i = QAtoms->Count() - 1; i >= 0; --i) {
+      TQueryAtom* q = QAtoms->At(i);
+      q->NAtom = q->NAtom >= 0 ? newOf(size_t(q->NAtom)) : 0;
+      if (q->NAtom <= 0) QAtoms->AtFree(i);
+    }
+    QAtoms->Sort();
+  }
+  int32_t top = 0;
+  for (int32_t v : NewNumbs) top = std::max(top, v);
+  TDynBooleanArray fused(FNoFusedAroma.empty() ? 0 : size_t(top) + 1, false);
+  for (size_t i = 1; i < FNoFusedAroma.size(); ++i)
+    if (const int32_t j = newOf(i); j > 0 && size_t(j) < fused.size()) fused[j] = FNoFusedAroma[i];
+  FNoFusedAroma = std::move(fused);
+  TDynInt32Array req(FRequiredH.empty() ? 0 : size_t(top) + 1, -1);
+  for (size_t i = 1; i < FRequiredH.size(); ++i)
+    if (const int32_t j = newOf(i); j > 0 && size_t(j) < req.size()) req[j] = FRequiredH[i];
+  FRequiredH = std::move(req);
 }
 
 bool TQueryMolecule::CheckName(int32_t N, std::u16string_view Name) const {

@@ -130,6 +130,9 @@ public:
   bool HasQueryOptions() override;
   bool IsTermAtom(int32_t N) const override;
   bool IsQueryMolecule() const override { return true; }
+  // The inherited renumbering, then the queries, marks and cached requirements move with
+  // their atoms (NewNumbs[old] = new, 0 gone).
+  void RecalcAdditionalAtomNumbers(const TDynInt32Array& NewNumbs) override;
   // With a query M: equal hydrogen requirements, no-fused-aromatic marks and queries first.
   bool AtomsMEqual(TAtom* At1, TAtom* At2, TMolecule* M) override;
   // With a query M also the same queries (lists entry by entry) and requirements.
@@ -163,6 +166,7 @@ private:
     return N >= 0 && size_t(N) < FRequiredH.size() ? FRequiredH[N] : -1;
   }
   void FillReqNhMarks(int32_t Value);
+  void RenumQueryData(const TDynInt32Array& NewNumbs);
 
   TDynBooleanArray FNoFusedAroma;
   TDynInt32Array FRequiredH;

@@ -303,6 +303,19 @@ TEST_F(QueryMolTest, ProcessSingleH) {
     EXPECT_EQ(q->GetNH(2), 3);
   }
   {
+    // A hydrogen before a query atom: the query follows its atom.
+    auto m = MakeMol({u"H", u"C", u"L"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+    auto q = TQueryMolecule::MakeCopyExt(m.get(), false, false);
+    ASSERT_TRUE(q->AddQueryAtom(3, qa_List, u"N,O"));
+    q->SetNoFusedAroma(3, true);
+    q->ProcessSingleH();
+    ASSERT_EQ(q->AtomsCount(), 2);
+    ASSERT_TRUE(q->IsQueryAtom(2));
+    EXPECT_EQ(q->IsQueryAtom(2)->GetForCpss(), u"2,L,[N,O]");
+    EXPECT_TRUE(q->NoFusedAroma(2));
+    EXPECT_EQ(q->QueryNh(1), 1);
+  }
+  {
     auto m = MakeMol({u"H"}, {});
     auto q = TQueryMolecule::MakeCopy(m.get());
     EXPECT_EQ(q->AtomsCount(), 1);
