@@ -421,7 +421,7 @@ public:
     Log("TransparentBlt", {X, Y, W, Ht, SX, SY, SW, SH, C});
     return true;
   }
-  // Text: the string as UTF-8-free units in Text; the widths' sum in the arguments.
+
   struct TTextCall {
     std::u16string Text;
     TPoint At;
