@@ -5,6 +5,9 @@
 #include "gui/graphics/gdipprocs.h"
 #include "gui/graphics/grdib.h"
 #include "platform/testsupport/gdirecorder.h"
+#ifdef _WIN32
+#include "platform/gdi.h"
+#endif
 
 namespace {
 
@@ -367,5 +370,39 @@ TEST_F(DCPortTest, DibTransferSizesAndTransparency) {
   EXPECT_EQ(Gdi.Live.size(), live); // the temporary bitmap is gone
   port.EndDraw();
 }
+
+#ifdef _WIN32
+// A 2 x 1 top-down 32-bit DIB: a magenta pixel and an opaque red one (alpha 255), or a
+// transparent one (alpha 0) for the alpha case.
+TEST(DCPortDrawn, TransparentDibOnADibSection) {
+  struct Row {
+    uint32_t Transp;
+    uint32_t Left; // source pixel 0, as 0xAARRGGBB
+  } rows[] = {{0x00FF00FF, 0x00FF00FF}, {TranspAlphaChannel, 0x00000000}};
+  for (auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.Transp);
+    plat::TDibSection dib;
+    ASSERT_TRUE(plat::CreateDibSection(10, 10, dib));
+    std::fill(dib.Bits, dib.Bits + 100, 0x00FFFFFFu);
+    struct {
+      TBitmapInfoHeader H;
+    } info;
+    info.H.biWidth = 2;
+    info.H.biHeight = -1;
+    info.H.biBitCount = 32;
+    uint32_t px[2] = {r.Left, 0xFFFF0000u};
+    {
+      TDCPort port;
+      port.BeginDraw(dib.DC);
+      port.TransparentStretchDIB({0, 0, 2, 1}, px, &info.H, nullptr, r.Transp);
+      port.EndDraw();
+    }
+    EXPECT_EQ(dib.Bits[0] & 0xFFFFFF, 0xFFFFFFu); // destination kept
+    EXPECT_EQ(dib.Bits[1] & 0xFFFFFF, 0xFF0000u); // red drawn
+    EXPECT_EQ(dib.Bits[2] & 0xFFFFFF, 0xFFFFFFu); // no extra pixel
+    plat::FreeDibSection(dib);
+  }
+}
+#endif
 
 } // namespace

@@ -2,6 +2,11 @@
 
 #include "gui/graphics/dcport.h"
 #include "platform/testsupport/gdirecorder.h"
+#ifdef _WIN32
+#include <algorithm>
+
+#include "platform/gdi.h"
+#endif
 
 namespace {
 
@@ -156,5 +161,57 @@ TEST_F(DCPortText, CalcTextWidthWithoutADrawingRound) {
   EXPECT_EQ(idle.CalcTextWidth(u""), 0);
   EXPECT_EQ(idle.MemDC, nullptr);
 }
+
+#ifdef _WIN32
+class DCPortTextDrawn : public testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(plat::CreateDibSection(W, H, Dib)); }
+  void TearDown() override { plat::FreeDibSection(Dib); }
+  void Clear(uint32_t Rgb) { std::fill(Dib.Bits, Dib.Bits + W * H, Rgb); }
+  std::vector<uint32_t> Pixels() const { return {Dib.Bits, Dib.Bits + W * H}; }
+  static constexpr int32_t W = 120, H = 40;
+  plat::TDibSection Dib;
+};
+
+TEST_F(DCPortTextDrawn, XorTextTwiceRestoresTheBackground) {
+  for (int32_t i = 0; i < W * H; ++i) Dib.Bits[i] = 0x102030u * (i % 5) + 0x0A0B0Cu;
+  auto before = Pixels();
+  TDCPort port;
+  port.BeginDraw(Dib.DC);
+  port.SetRop2(plat::R2XorPen);
+  port.Font->SetColor(0x0000FF);
+  port.TextOut(5, 5, u"Xor text");
+  EXPECT_NE(Pixels(), before);
+  port.TextOut(5, 5, u"Xor text");
+  port.EndDraw();
+  EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(DCPortTextDrawn, AmpersandUnderlinesTheNextLetter) {
+  auto draw = [&](const std::u16string& Text) {
+    Clear(0xFFFFFFu);
+    TDCPort port;
+    port.BeginDraw(Dib.DC);
+    port.TypeSimpleText(2, 2, Text, false, false);
+    port.EndDraw();
+    return Pixels();
+  };
+  auto plain = draw(u"Save"), marked = draw(u"S&ave");
+  TDCPort measure;
+  measure.BeginDraw(Dib.DC);
+  // The DC's selected font is the port's: the platform measures "S" and "Sa" in it.
+  int32_t s = measure.CalcTextWidth(u"S"), sa = measure.CalcTextWidth(u"Sa");
+  measure.EndDraw();
+  int32_t differing = 0, outside = 0;
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x)
+      if (plain[y * W + x] != marked[y * W + x]) {
+        ++differing;
+        if (x < 2 + s - 1 || x > 2 + sa + 1) ++outside;
+      }
+  EXPECT_GT(differing, 0);  // the underline
+  EXPECT_EQ(outside, 0);    // below "a" only: no "&" drawn, nothing moved
+}
+#endif
 
 } // namespace

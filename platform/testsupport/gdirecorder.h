@@ -422,6 +422,7 @@ public:
     return true;
   }
 
+  // Text drawn: the units, the position, the advances given (none: platform spacing).
   struct TTextCall {
     std::u16string Text;
     TPoint At;
