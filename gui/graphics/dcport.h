@@ -206,6 +206,9 @@ private:
   void DrawSubStrings(int32_t Line, TPoint Origin, int32_t MaxAsc);
 };
 
+// The common part of two rectangles; empty (right <= left or bottom <= top) when none.
+TRect Intersection(const TRect& A, const TRect& B);
+
 // Left edge of a span of Size placed in [Lo, Hi) by an alignment nibble (1 low, 2 high,
 // 3 centred); any other value keeps Lo.
 int32_t AlignedStart(int32_t Lo, int32_t Hi, int32_t Size, uint8_t Nibble);

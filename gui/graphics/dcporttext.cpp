@@ -16,13 +16,8 @@ constexpr int32_t SmallestFitSize = 16; // half points: 8 points
 constexpr plat::TGpStatus GpNotTrueTypeFont = 16;
 
 bool Meets(const TRect& A, const TRect& B) {
-  return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
-         std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom);
-}
-
-TRect Clipped(const TRect& A, const TRect& B) {
-  return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-          std::min(A.Bottom, B.Bottom)};
+  TRect r = Intersection(A, B);
+  return r.Left < r.Right && r.Top < r.Bottom;
 }
 
 } // namespace
@@ -118,7 +113,7 @@ void TDCPort::ExtTextOut(int32_t X, int32_t Y, const char16_t* AText, int32_t Co
   TRect b{X, Y, X + w, Y + Font->Height()};
   TurnBound(b);
   if (!Meets(b, DCInfo.ClipRect)) return;
-  if (CollectBounds) UnionBoundRect(Clipped(b, DCInfo.ClipRect));
+  if (CollectBounds) UnionBoundRect(Intersection(b, DCInfo.ClipRect));
   TextOutInside(DC, X, Y, AText, Count, CharW.data());
 }
 
@@ -141,7 +136,7 @@ void TDCPort::DrawText(const TRect& ARect, const std::u16string& AText, uint8_t 
   TRect b{x, y, x + w, y + h};
   TurnBound(b);
   if (!Meets(b, DCInfo.ClipRect)) return;
-  if (CollectBounds) UnionBoundRect(Clipped(b, DCInfo.ClipRect));
+  if (CollectBounds) UnionBoundRect(Intersection(b, DCInfo.ClipRect));
   DrawTextAt(x, y, b, AText);
 }
 
@@ -159,7 +154,7 @@ void TDCPort::TypeText(const std::u16string& AText) {
   TRect b{CurrPos.X, CurrPos.Y - asc, CurrPos.X + w, CurrPos.Y + Font->Descent()};
   TurnBound(b);
   if (Meets(b, DCInfo.ClipRect)) {
-    if (CollectBounds) UnionBoundRect(Clipped(b, DCInfo.ClipRect));
+    if (CollectBounds) UnionBoundRect(Intersection(b, DCInfo.ClipRect));
     TextOutInside(DC, CurrPos.X, CurrPos.Y - asc, AText.data(),
                   static_cast<int32_t>(AText.size()), adv.data());
   }
@@ -181,7 +176,7 @@ void TDCPort::DrawXorText(TRect& ARect, plat::TGdiObject AFont, uint32_t AColor,
   auto& gdi = plat::Gdi();
   TRect box;
   gdi.GetClipBox(DC, box);
-  TRect r = Clipped(box, ARect);
+  TRect r = Intersection(box, ARect);
   if (r.Left >= r.Right || r.Top >= r.Bottom) return;
   ++r.Right, ++r.Bottom;
   plat::TGdiObject bmp = gdi.CreateCompatibleBitmap(DC, r.Width(), r.Height());
@@ -345,7 +340,7 @@ void TDCPort::TypingOut(int32_t X, int32_t Y) {
 void TDCPort::DrawTyping(TRect& ARect, uint8_t Align) {
   if (TypingMode || !DC || !FormText || FormText->Count() == 0) return;
   const TRect& R = ARect;
-  TRect v = Clipped({R.Left, R.Top, R.Right + 1, R.Bottom + 1}, DCInfo.ClipRect);
+  TRect v = Intersection({R.Left, R.Top, R.Right + 1, R.Bottom + 1}, DCInfo.ClipRect);
   if (v.Left >= v.Right || v.Top >= v.Bottom) return;
   ++v.Right, ++v.Bottom;
   EnsureTransparentBk();
