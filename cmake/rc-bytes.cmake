@@ -51,3 +51,14 @@ function(tbx_table_fields var fields)
   endforeach()
   set(${var} "${f}" PARENT_SCOPE)
 endfunction()
+
+# The fields of one line of a readable table (tbx_table_fields); a comment ("#") or blank
+# line gives an empty list.
+function(tbx_table_row var line)
+  set(f "")
+  if(NOT line MATCHES "^[ \t]*(#|$)")
+    string(REPLACE "|" ";" fields "${line}")
+    tbx_table_fields(f "${fields}")
+  endif()
+  set(${var} "${f}" PARENT_SCOPE)
+endfunction()

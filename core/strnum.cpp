@@ -131,6 +131,14 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
     return true;
   }
   if (t.empty()) return false;
+  if (t.size() <= 18) { // no 18-digit number overflows: no checks per digit
+    for (char16_t c : t) {
+      if (!IsDigit(c)) return false;
+      u = u * 10 + static_cast<unsigned>(c - u'0');
+    }
+    V = neg ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
+    return true;
+  }
   const uint64_t limit = neg ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
   for (char16_t c : t) {
     if (!IsDigit(c)) return false;

@@ -1,5 +1,9 @@
 #include "molecule/nomarkush.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/coll.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculs.h"
 
@@ -60,4 +64,31 @@ int32_t MarkushPartEnds(const TMolDataSpecialBond* Bond, const TDynInt32Array* V
     if (all) ++ends;
   }
   return ends;
+}
+
+int32_t NoMarkushMolLimit(int32_t AtomCount) {
+  if (AtomCount <= 0) return 0;
+  const double l = std::nearbyint(2000000.0 / AtomCount); // the default rounding: half to even
+  return static_cast<int32_t>(std::min(l, 10000.0));
+}
+
+bool AcceptNoMarkushMol(const TMolecule* Self, TMolecule* aMol, TColl* aMolList) {
+  if (!Self || !aMol || !aMolList || Self->AtomsCount() == 0) return false;
+  if (aMolList->Count() >= NoMarkushMolLimit(Self->AtomsCount())) return false;
+  aMolList->Insert(static_cast<TObject*>(aMol));
+  return true;
+}
+
+bool IsHPlusMarkush(const TMolecule* Mol, const TMolDataSpecialBond* Bond) {
+  if (!Bond || !Bond->IsMarkush()) return false;
+  if (Bond->HPlusMarkush()) return true;
+  if (!Mol) return false;
+  for (const TMolDataAtomsList* end : {Bond->Atoms1(), Bond->Atoms2()}) {
+    if (!end || end->Count() != 1) continue;
+    const int32_t a = (*end)[0];
+    if (a < 1 || a > Mol->AtomsCount()) continue;
+    const std::u16string l = TMolDataSpecialBond::CleanMarkushLabel(Mol->GetLongName(a));
+    if (l == u"H" || l == u"+H") return true;
+  }
+  return false;
 }

@@ -25,3 +25,15 @@ bool ReplaceSingleBondEnd(int32_t AtomNum, int32_t NewAtom, TMolDataSpecialBond*
 // and, unless WithMonomers, an empty MonomerIndex in Mol.
 int32_t MarkushPartEnds(const TMolDataSpecialBond* Bond, const TDynInt32Array* V, int32_t L,
                         const TMolecule* Mol, bool WithMonomers);
+
+class TColl;
+
+// The most concrete molecules kept for a Markush molecule of AtomCount atoms: 2,000,000 atoms
+// in all (rounded half to even), at most 10,000 molecules.
+int32_t NoMarkushMolLimit(int32_t AtomCount);
+// Inserts aMol into aMolList and answers True while the list is under Self's limit; False
+// (nothing inserted) otherwise or when something is missing.
+bool AcceptNoMarkushMol(const TMolecule* Self, TMolecule* aMol, TColl* aMolList);
+// A Markush bond whose group is a hydrogen ("H" or "+H" on a one-atom end, or the bond's own
+// test): never enumerated. False for nil or a bond that is not Markush.
+bool IsHPlusMarkush(const TMolecule* Mol, const TMolDataSpecialBond* Bond);

@@ -54,4 +54,44 @@ TEST(NoMarkush, AttachAtomsAndEnds) {
   EXPECT_FALSE(ReplaceSingleBondEnd(2, 9, bonds.At(0)));
 }
 
+TEST(NoMarkush, MoleculeLimit) {
+  struct Row {
+    int32_t Atoms, Limit;
+  };
+  // 2,000,000 atoms in all, 10,000 molecules at most; 312.5 rounds to the even 312.
+  for (const Row& r : {Row{300, 6667}, Row{150, 10000}, Row{10, 10000}, Row{400, 5000},
+                       Row{6400, 312}, Row{0, 0}}) {
+    SCOPED_TRACE(r.Atoms);
+    EXPECT_EQ(NoMarkushMolLimit(r.Atoms), r.Limit);
+  }
+  auto self = TMolecule::CreateSimple(300);
+  TCollOf<TMolecule> list(10, 10);
+  int32_t accepted = 0;
+  for (int32_t i = 0; i < 7000; ++i) {
+    auto m = std::make_unique<TMolecule>();
+    if (!AcceptNoMarkushMol(self.get(), m.get(), &list)) break;
+    m.release();
+    ++accepted;
+  }
+  EXPECT_EQ(accepted, 6667);
+  EXPECT_EQ(list.Count(), 6667);
+  TMolecule empty;
+  auto m = std::make_unique<TMolecule>();
+  EXPECT_FALSE(AcceptNoMarkushMol(&empty, m.get(), &list));
+}
+
+TEST(NoMarkush, HydrogenGroupsAreNotEnumerated) {
+  auto mol = MakeMol({u"C", u"C", u"C", u"C"}, {});
+  auto b = Markush(u"");
+  ASSERT_TRUE(b->IsMarkush());
+  EXPECT_FALSE(IsHPlusMarkush(mol.get(), b.get()));
+  for (auto label : {u"H", u"+H"}) {
+    mol->SetLongName(1, label);
+    EXPECT_TRUE(IsHPlusMarkush(mol.get(), b.get()));
+  }
+  mol->SetLongName(1, u"CL");
+  EXPECT_FALSE(IsHPlusMarkush(mol.get(), b.get()));
+  EXPECT_FALSE(IsHPlusMarkush(mol.get(), nullptr));
+}
+
 } // namespace

@@ -56,9 +56,16 @@ enum : uint32_t { HsHorizontal = 0, HsVertical = 1, HsFDiagonal = 2, HsBDiagonal
 // Mix modes (R2_*), the text mapping mode, stock objects, object kinds, device caps.
 enum : int32_t { R2XorPen = 7, R2CopyPen = 13 };
 enum : int32_t { MmText = 1 };
-enum : int32_t { StockNullPen = 8 };
+enum : int32_t { StockBlackBrush = 4, StockNullPen = 8 };
 enum : uint32_t { ObjPen = 1, ObjBrush = 2, ObjFont = 6 };
-enum : int32_t { CapLogPixelsY = 90 };
+enum : int32_t { CapTechnology = 2, CapBitsPixel = 12, CapLogPixelsX = 88, CapLogPixelsY = 90 };
+enum : int32_t { DtMetafile = 5 };
+// DrawText formats (DT_*).
+enum : uint32_t { DtWordBreak = 0x10, DtNoClip = 0x100, DtCalcRect = 0x400 };
+enum : int32_t { BkTransparent = 1 };
+enum : int32_t { StretchColorOnColor = 3, StretchHalftone = 4 };
+enum : int32_t { StockSystemFont = 13 };
+constexpr uint32_t RopSrcCopy = 0x00CC0020, RopSrcInvert = 0x00660046, RopPatCopy = 0x00F00021;
 constexpr uint32_t RopPatInvert = 0x005A0049;
 constexpr uint32_t GgiMarkNonexistingGlyphs = 1;
 constexpr uint32_t GdiError = 0xFFFFFFFF;
@@ -114,6 +121,64 @@ public:
   virtual uint32_t GetGlyphIndicesW(TGdiDC DC, const char16_t* Text, int32_t Count,
                                     uint16_t* Indices, uint32_t Flags) = 0;
   virtual bool IsCharAlphaNumericW(char16_t Ch) = 0;
+
+  // Calls of the device-context port. Defaults answer zero and draw nothing (the native
+  // build has no GDI).
+  virtual int32_t GetDeviceCaps(TGdiDC, int32_t) { return 0; }
+  virtual uint32_t SetTextAlign(TGdiDC, uint32_t) { return 0; }
+  virtual uint32_t SetTextColor(TGdiDC, uint32_t) { return 0; }
+  virtual int32_t SetBkMode(TGdiDC, int32_t) { return 0; }
+  virtual TGdiObject CreateRectRgn(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+  virtual int32_t SelectClipRgn(TGdiDC, TGdiObject) { return 0; }
+  virtual bool GetWindowExtEx(TGdiDC, TPoint&) { return false; }
+  virtual bool GetViewportExtEx(TGdiDC, TPoint&) { return false; }
+  virtual bool SetWindowExtEx(TGdiDC, int32_t, int32_t) { return false; }
+  virtual bool SetViewportExtEx(TGdiDC, int32_t, int32_t) { return false; }
+  virtual bool DPtoLP(TGdiDC, TPoint*, int32_t) { return false; }
+  virtual bool Rectangle(TGdiDC, int32_t, int32_t, int32_t, int32_t) { return false; }
+  virtual bool RoundRect(TGdiDC, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return false;
+  }
+  virtual bool Ellipse(TGdiDC, int32_t, int32_t, int32_t, int32_t) { return false; }
+  virtual bool Arc(TGdiDC, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                   int32_t) {
+    return false;
+  }
+  virtual bool FillRect(TGdiDC, const TRect&, TGdiObject) { return false; }
+  virtual uint32_t SetPixel(TGdiDC, int32_t, int32_t, uint32_t) { return 0; }
+  virtual bool PaintRgn(TGdiDC, TGdiObject) { return false; }
+  virtual TGdiObject CreateCompatibleBitmap(TGdiDC, int32_t, int32_t) { return nullptr; }
+  // The width and height of a bitmap; false when it is none.
+  virtual bool GetBitmapSize(TGdiObject, TPoint&) { return false; }
+  virtual bool BitBlt(TGdiDC, int32_t, int32_t, int32_t, int32_t, TGdiDC, int32_t, int32_t,
+                      uint32_t) {
+    return false;
+  }
+  virtual TGdiObject SelectPalette(TGdiDC, TGdiObject, bool) { return nullptr; }
+  virtual uint32_t RealizePalette(TGdiDC) { return 0; }
+  virtual int32_t SetStretchBltMode(TGdiDC, int32_t) { return 0; }
+  virtual bool GetBrushOrgEx(TGdiDC, TPoint&) { return false; }
+  virtual bool SetBrushOrgEx(TGdiDC, int32_t, int32_t) { return false; }
+  // Info is a packed BITMAPINFO; colours as RGB values.
+  virtual int32_t StretchDIBits(TGdiDC, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                int32_t, int32_t, const void*, const void*, uint32_t) {
+    return 0;
+  }
+  // msimg32: source-over with per-pixel alpha and the constant alpha given.
+  virtual bool AlphaBlend(TGdiDC, int32_t, int32_t, int32_t, int32_t, TGdiDC, int32_t, int32_t,
+                          int32_t, int32_t, uint8_t) {
+    return false;
+  }
+  virtual bool TransparentBlt(TGdiDC, int32_t, int32_t, int32_t, int32_t, TGdiDC, int32_t,
+                              int32_t, int32_t, int32_t, uint32_t) {
+    return false;
+  }
+  virtual bool ExtTextOutW(TGdiDC, int32_t, int32_t, uint32_t, const TRect*, const char16_t*,
+                           int32_t, const int32_t*) {
+    return false;
+  }
+  // Answers the text's height; with DtCalcRect R receives the extent instead of drawing.
+  virtual int32_t DrawTextW(TGdiDC, const char16_t*, int32_t, TRect&, uint32_t) { return 0; }
 };
 
 // A test's replacement of a call interface, in place for its lifetime; not thread-safe.

@@ -167,8 +167,9 @@ public:
   virtual void Arc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3,
                    int32_t X4, int32_t Y4) {}
   virtual void TextOut(int32_t X, int32_t Y, const std::u16string& AText) {}
+  // CharW holds one advance per unit; a port refuses a shorter array.
   virtual void ExtTextOut(int32_t X, int32_t Y, const char16_t* AText, int32_t Count,
-                          const int32_t* CharW) {}
+                          std::span<const int32_t> CharW) {}
   virtual void DrawText(const TRect& ARect, const std::u16string& AText, uint8_t Align) {}
   virtual void BeginTyping() {}
   virtual void EndTyping() {}

@@ -7,7 +7,9 @@ namespace {
 // No GDI here: nothing is drawn, every query fails or answers zeros.
 class TNoGdi final : public IGdi {
 public:
-  int32_t ScreenDeviceCaps(int32_t Index) override { return Index == CapLogPixelsY ? 96 : 0; }
+  int32_t ScreenDeviceCaps(int32_t Index) override {
+    return Index == CapLogPixelsY || Index == CapLogPixelsX ? 96 : 0;
+  }
   TGdiObject GetStockObject(int32_t) override { return nullptr; }
   TGdiObject SelectObject(TGdiDC, TGdiObject) override { return nullptr; }
   TGdiObject GetCurrentObject(TGdiDC, uint32_t) override { return nullptr; }

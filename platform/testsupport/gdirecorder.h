@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -93,7 +94,7 @@ public:
     auto& h = FStock[Index];
     if (!h) {
       h = NewHandle();
-      Kinds[h] = Index == StockNullPen ? ObjPen : ObjBrush;
+      Kinds[h] = Index == StockNullPen ? ObjPen : Index == StockSystemFont ? ObjFont : ObjBrush;
     }
     return h;
   }
@@ -162,7 +163,10 @@ public:
   }
   bool RestoreDC(TGdiDC DC, int32_t Saved) override {
     Log("RestoreDC", {Saved});
-    if (Saved != SaveLevel || FSaved.empty()) return false;
+    if (Saved < 0) Saved += SaveLevel + 1; // relative to the latest
+    if (Saved <= 0 || Saved > SaveLevel) return false;
+    FSaved.resize(static_cast<size_t>(Saved));
+    SaveLevel = Saved;
     auto& s = FSaved.back();
     Rop = s.Rop, MapMode = s.MapMode, WindowOrg = s.WindowOrg, ViewportOrg = s.ViewportOrg;
     Current(DC) = s.Current;
@@ -263,6 +267,201 @@ public:
     return static_cast<uint32_t>(N);
   }
   bool IsCharAlphaNumericW(char16_t Ch) override { return Ch >= 0x80; }
+
+  // The device-context port's calls. Colour depth and technology per DC (default 32 bits);
+  // a selected clip region becomes the clip box.
+  std::map<TGdiDC, int32_t> BitsPixelOf, TechnologyOf;
+  uint32_t TextColor = 0;
+  int32_t BkMode = 2;
+  std::map<TGdiObject, TRect> Regions;
+  std::map<TGdiObject, TPoint> BitmapSizes;
+  int32_t GetDeviceCaps(TGdiDC DC, int32_t Index) override {
+    Log("GetDeviceCaps", {Index});
+    if (Index == CapBitsPixel) return BitsPixelOf.count(DC) ? BitsPixelOf[DC] : 32;
+    if (Index == CapTechnology) return TechnologyOf.count(DC) ? TechnologyOf[DC] : 1;
+    return Index == CapLogPixelsX || Index == CapLogPixelsY ? PixelsY : 0;
+  }
+  uint32_t SetTextAlign(TGdiDC, uint32_t A) override {
+    Log("SetTextAlign", {A});
+    return 0;
+  }
+  uint32_t SetTextColor(TGdiDC, uint32_t C) override {
+    Log("SetTextColor", {C});
+    return std::exchange(TextColor, C);
+  }
+  int32_t SetBkMode(TGdiDC, int32_t M) override {
+    Log("SetBkMode", {M});
+    return std::exchange(BkMode, M);
+  }
+  TGdiObject CreateRectRgn(int32_t L, int32_t T, int32_t R, int32_t B) override {
+    Log("CreateRectRgn", {L, T, R, B});
+    TGdiObject h = Made(8);
+    Regions[h] = {L, T, R, B};
+    return h;
+  }
+  int32_t SelectClipRgn(TGdiDC, TGdiObject Rgn) override {
+    auto& c = Log("SelectClipRgn", {H(Rgn)});
+    if (!Rgn) {
+      ClipBox = FUnclipped ? *FUnclipped : ClipBox;
+      return 2;
+    }
+    if (!FUnclipped) FUnclipped = ClipBox;
+    ClipBox = Regions[Rgn];
+    c.Args.insert(c.Args.end(), {ClipBox.Left, ClipBox.Top, ClipBox.Right, ClipBox.Bottom});
+    return 2;
+  }
+  bool GetWindowExtEx(TGdiDC, TPoint& E) override {
+    E = {1, 1};
+    return true;
+  }
+  bool GetViewportExtEx(TGdiDC, TPoint& E) override {
+    E = {1, 1};
+    return true;
+  }
+  bool SetWindowExtEx(TGdiDC, int32_t X, int32_t Y) override {
+    Log("SetWindowExtEx", {X, Y});
+    return true;
+  }
+  bool SetViewportExtEx(TGdiDC, int32_t X, int32_t Y) override {
+    Log("SetViewportExtEx", {X, Y});
+    return true;
+  }
+  bool DPtoLP(TGdiDC, TPoint* P, int32_t N) override {
+    for (int32_t i = 0; i < N; ++i)
+      P[i] = {P[i].X + WindowOrg.X - ViewportOrg.X, P[i].Y + WindowOrg.Y - ViewportOrg.Y};
+    return true;
+  }
+  bool Rectangle(TGdiDC DC, int32_t L, int32_t T, int32_t R, int32_t B) override {
+    Log("Rectangle", {L, T, R, B, TextColor, H(Current(DC)[ObjPen]), H(Current(DC)[ObjBrush])});
+    return true;
+  }
+  bool RoundRect(TGdiDC, int32_t L, int32_t T, int32_t R, int32_t B, int32_t W,
+                 int32_t Ht) override {
+    Log("RoundRect", {L, T, R, B, W, Ht});
+    return true;
+  }
+  bool Ellipse(TGdiDC, int32_t L, int32_t T, int32_t R, int32_t B) override {
+    Log("Ellipse", {L, T, R, B});
+    return true;
+  }
+  bool Arc(TGdiDC, int32_t L, int32_t T, int32_t R, int32_t B, int32_t X3, int32_t Y3,
+           int32_t X4, int32_t Y4) override {
+    Log("Arc", {L, T, R, B, X3, Y3, X4, Y4});
+    return true;
+  }
+  bool FillRect(TGdiDC, const TRect& R, TGdiObject Brush) override {
+    Log("FillRect", {R.Left, R.Top, R.Right, R.Bottom, H(Brush)});
+    return true;
+  }
+  uint32_t SetPixel(TGdiDC, int32_t X, int32_t Y, uint32_t C) override {
+    Log("SetPixel", {X, Y, C});
+    return C;
+  }
+  bool PaintRgn(TGdiDC, TGdiObject Rgn) override {
+    Log("PaintRgn", {H(Rgn)});
+    return true;
+  }
+  TGdiObject CreateCompatibleBitmap(TGdiDC, int32_t W, int32_t Ht) override {
+    Log("CreateCompatibleBitmap", {W, Ht});
+    TGdiObject h = Made(7);
+    BitmapSizes[h] = {W, Ht};
+    return h;
+  }
+  // A bitmap for tests: a live object of the given size.
+  TGdiObject MakeBitmap(int32_t W, int32_t Ht) {
+    TGdiObject h = Made(7);
+    BitmapSizes[h] = {W, Ht};
+    return h;
+  }
+  bool GetBitmapSize(TGdiObject Bmp, TPoint& Size) override {
+    auto b = BitmapSizes.find(Bmp);
+    if (b == BitmapSizes.end()) return false;
+    Size = b->second;
+    return true;
+  }
+  bool BitBlt(TGdiDC, int32_t X, int32_t Y, int32_t W, int32_t Ht, TGdiDC, int32_t SX,
+              int32_t SY, uint32_t Rop) override {
+    Log("BitBlt", {X, Y, W, Ht, SX, SY, Rop});
+    return true;
+  }
+  TGdiObject SelectPalette(TGdiDC, TGdiObject Pal, bool Bk) override {
+    Log("SelectPalette", {H(Pal), Bk});
+    return std::exchange(FPalette, Pal);
+  }
+  uint32_t RealizePalette(TGdiDC) override {
+    Log("RealizePalette");
+    return 0;
+  }
+  int32_t SetStretchBltMode(TGdiDC, int32_t M) override {
+    Log("SetStretchBltMode", {M});
+    return 0;
+  }
+  bool GetBrushOrgEx(TGdiDC, TPoint& Org) override {
+    Log("GetBrushOrgEx");
+    Org = {};
+    return true;
+  }
+  bool SetBrushOrgEx(TGdiDC, int32_t X, int32_t Y) override {
+    Log("SetBrushOrgEx", {X, Y});
+    return true;
+  }
+  int32_t StretchDIBits(TGdiDC, int32_t X, int32_t Y, int32_t W, int32_t Ht, int32_t SX,
+                        int32_t SY, int32_t SW, int32_t SH, const void*, const void*,
+                        uint32_t Rop) override {
+    Log("StretchDIBits", {X, Y, W, Ht, SX, SY, SW, SH, Rop});
+    return SH;
+  }
+  bool AlphaBlend(TGdiDC, int32_t X, int32_t Y, int32_t W, int32_t Ht, TGdiDC, int32_t SX,
+                  int32_t SY, int32_t SW, int32_t SH, uint8_t A) override {
+    Log("AlphaBlend", {X, Y, W, Ht, SX, SY, SW, SH, A});
+    return true;
+  }
+  bool TransparentBlt(TGdiDC, int32_t X, int32_t Y, int32_t W, int32_t Ht, TGdiDC, int32_t SX,
+                      int32_t SY, int32_t SW, int32_t SH, uint32_t C) override {
+    Log("TransparentBlt", {X, Y, W, Ht, SX, SY, SW, SH, C});
+    return true;
+  }
+
+  // Text drawn: the units, the position, the advances given (none: platform spacing).
+  struct TTextCall {
+    std::u16string Text;
+    TPoint At;
+    std::vector<int32_t> Widths;
+    uint32_t Color = 0;
+  };
+  std::vector<TTextCall> Texts;
+  bool ExtTextOutW(TGdiDC, int32_t X, int32_t Y, uint32_t Opt, const TRect*, const char16_t* T,
+                   int32_t N, const int32_t* Dx) override {
+    Log("ExtTextOutW", {X, Y, Opt, N});
+    Texts.push_back({std::u16string(T, static_cast<size_t>(N)), {X, Y},
+                     Dx ? std::vector<int32_t>(Dx, Dx + N) : std::vector<int32_t>{}, TextColor});
+    return true;
+  }
+  // Measures a single line: the width of the units and the metrics' height; the height
+  // grows with each 100 pixels the text overflows the rectangle (word breaking).
+  int32_t DrawTextW(TGdiDC DC, const char16_t* T, int32_t N, TRect& R, uint32_t F) override {
+    Log("DrawTextW", {R.Left, R.Top, R.Right, R.Bottom, F, N});
+    TTextMetricW m;
+    GetTextMetricsW(DC, m);
+    int32_t w = 0;
+    for (int32_t i = 0; i < N; ++i) w += CharWidth(T[i]);
+    int32_t lines = 1;
+    if ((F & DtWordBreak) && R.Right > R.Left) lines = (w + R.Right - R.Left - 1) / (R.Right - R.Left);
+    if (lines < 1) lines = 1;
+    if (F & DtCalcRect) {
+      if (!(F & DtWordBreak)) R.Right = R.Left + w;
+      R.Bottom = R.Top + lines * m.tmHeight;
+    } else {
+      Texts.push_back({std::u16string(T, static_cast<size_t>(N)), {R.Left, R.Top}, {}, TextColor});
+    }
+    return lines * m.tmHeight;
+  }
+
+private:
+  std::optional<TRect> FUnclipped;
+  TGdiObject FPalette = nullptr;
+
+public:
 
 private:
   TGdiObject Made(uint32_t Kind) {

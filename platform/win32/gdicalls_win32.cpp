@@ -117,6 +117,107 @@ public:
     return ::GetGlyphIndicesW(D(DC), W(Text), Count, reinterpret_cast<WORD*>(Indices), Flags);
   }
   bool IsCharAlphaNumericW(char16_t Ch) override { return ::IsCharAlphaNumericW(Ch); }
+
+  int32_t GetDeviceCaps(TGdiDC DC, int32_t Index) override {
+    return ::GetDeviceCaps(D(DC), Index);
+  }
+  uint32_t SetTextAlign(TGdiDC DC, uint32_t Align) override {
+    return ::SetTextAlign(D(DC), Align);
+  }
+  uint32_t SetTextColor(TGdiDC DC, uint32_t Color) override {
+    return ::SetTextColor(D(DC), Color);
+  }
+  int32_t SetBkMode(TGdiDC DC, int32_t Mode) override { return ::SetBkMode(D(DC), Mode); }
+  TGdiObject CreateRectRgn(int32_t L, int32_t T, int32_t R, int32_t B) override {
+    return ::CreateRectRgn(L, T, R, B);
+  }
+  int32_t SelectClipRgn(TGdiDC DC, TGdiObject Rgn) override {
+    return ::SelectClipRgn(D(DC), static_cast<HRGN>(Rgn));
+  }
+  bool GetWindowExtEx(TGdiDC DC, TPoint& E) override {
+    return ::GetWindowExtEx(D(DC), reinterpret_cast<SIZE*>(&E));
+  }
+  bool GetViewportExtEx(TGdiDC DC, TPoint& E) override {
+    return ::GetViewportExtEx(D(DC), reinterpret_cast<SIZE*>(&E));
+  }
+  bool SetWindowExtEx(TGdiDC DC, int32_t X, int32_t Y) override {
+    return ::SetWindowExtEx(D(DC), X, Y, nullptr);
+  }
+  bool SetViewportExtEx(TGdiDC DC, int32_t X, int32_t Y) override {
+    return ::SetViewportExtEx(D(DC), X, Y, nullptr);
+  }
+  bool DPtoLP(TGdiDC DC, TPoint* Pt, int32_t N) override { return ::DPtoLP(D(DC), P(Pt), N); }
+  bool Rectangle(TGdiDC DC, int32_t L, int32_t T, int32_t R, int32_t B) override {
+    return ::Rectangle(D(DC), L, T, R, B);
+  }
+  bool RoundRect(TGdiDC DC, int32_t L, int32_t T, int32_t R, int32_t B, int32_t W,
+                 int32_t H) override {
+    return ::RoundRect(D(DC), L, T, R, B, W, H);
+  }
+  bool Ellipse(TGdiDC DC, int32_t L, int32_t T, int32_t R, int32_t B) override {
+    return ::Ellipse(D(DC), L, T, R, B);
+  }
+  bool Arc(TGdiDC DC, int32_t L, int32_t T, int32_t R, int32_t B, int32_t X3, int32_t Y3,
+           int32_t X4, int32_t Y4) override {
+    return ::Arc(D(DC), L, T, R, B, X3, Y3, X4, Y4);
+  }
+  bool FillRect(TGdiDC DC, const TRect& R, TGdiObject Brush) override {
+    return ::FillRect(D(DC), reinterpret_cast<const RECT*>(&R), static_cast<HBRUSH>(Brush));
+  }
+  uint32_t SetPixel(TGdiDC DC, int32_t X, int32_t Y, uint32_t Color) override {
+    return ::SetPixel(D(DC), X, Y, Color);
+  }
+  bool PaintRgn(TGdiDC DC, TGdiObject Rgn) override {
+    return ::PaintRgn(D(DC), static_cast<HRGN>(Rgn));
+  }
+  TGdiObject CreateCompatibleBitmap(TGdiDC DC, int32_t W, int32_t H) override {
+    return ::CreateCompatibleBitmap(D(DC), W, H);
+  }
+  bool GetBitmapSize(TGdiObject Bmp, TPoint& Size) override {
+    BITMAP bm{};
+    if (::GetObjectW(O(Bmp), sizeof bm, &bm) != sizeof bm) return false;
+    Size = {bm.bmWidth, bm.bmHeight};
+    return true;
+  }
+  bool BitBlt(TGdiDC DC, int32_t X, int32_t Y, int32_t W, int32_t H, TGdiDC Src, int32_t SX,
+              int32_t SY, uint32_t Rop) override {
+    return ::BitBlt(D(DC), X, Y, W, H, D(Src), SX, SY, Rop);
+  }
+  TGdiObject SelectPalette(TGdiDC DC, TGdiObject Pal, bool Background) override {
+    return ::SelectPalette(D(DC), static_cast<HPALETTE>(Pal), Background);
+  }
+  uint32_t RealizePalette(TGdiDC DC) override { return ::RealizePalette(D(DC)); }
+  int32_t SetStretchBltMode(TGdiDC DC, int32_t Mode) override {
+    return ::SetStretchBltMode(D(DC), Mode);
+  }
+  bool GetBrushOrgEx(TGdiDC DC, TPoint& Org) override { return ::GetBrushOrgEx(D(DC), P(&Org)); }
+  bool SetBrushOrgEx(TGdiDC DC, int32_t X, int32_t Y) override {
+    return ::SetBrushOrgEx(D(DC), X, Y, nullptr);
+  }
+  int32_t StretchDIBits(TGdiDC DC, int32_t X, int32_t Y, int32_t W, int32_t H, int32_t SX,
+                        int32_t SY, int32_t SW, int32_t SH, const void* Bits, const void* Info,
+                        uint32_t Rop) override {
+    return ::StretchDIBits(D(DC), X, Y, W, H, SX, SY, SW, SH, Bits,
+                           static_cast<const BITMAPINFO*>(Info), DIB_RGB_COLORS, Rop);
+  }
+  bool AlphaBlend(TGdiDC DC, int32_t X, int32_t Y, int32_t W, int32_t H, TGdiDC Src, int32_t SX,
+                  int32_t SY, int32_t SW, int32_t SH, uint8_t Alpha) override {
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, Alpha, AC_SRC_ALPHA};
+    return ::AlphaBlend(D(DC), X, Y, W, H, D(Src), SX, SY, SW, SH, bf);
+  }
+  bool TransparentBlt(TGdiDC DC, int32_t X, int32_t Y, int32_t W, int32_t H, TGdiDC Src,
+                      int32_t SX, int32_t SY, int32_t SW, int32_t SH, uint32_t Color) override {
+    return ::TransparentBlt(D(DC), X, Y, W, H, D(Src), SX, SY, SW, SH, Color);
+  }
+  bool ExtTextOutW(TGdiDC DC, int32_t X, int32_t Y, uint32_t Options, const TRect* R,
+                   const char16_t* Text, int32_t Count, const int32_t* Dx) override {
+    return ::ExtTextOutW(D(DC), X, Y, Options, reinterpret_cast<const RECT*>(R), W(Text),
+                         static_cast<UINT>(Count), reinterpret_cast<const INT*>(Dx));
+  }
+  int32_t DrawTextW(TGdiDC DC, const char16_t* Text, int32_t Count, TRect& R,
+                    uint32_t Format) override {
+    return ::DrawTextW(D(DC), W(Text), Count, reinterpret_cast<RECT*>(&R), Format);
+  }
 };
 
 } // namespace
