@@ -4,11 +4,9 @@
 
 #include <memory>
 
+#include "bench/readmol.h"
 #include "chemcalc/cleandll.h"
 #include "chemcalc/stereo_fixtures.h"
-#include "chemfiles/sdfmol.h"
-#include "chemfiles/textfile.h"
-#include "core/memstreams.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
@@ -27,16 +25,6 @@ void Start() {
   InitMolHydro();
   InitRingsDetector();
   InitMolResearch();
-}
-
-std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
-  TMemStream s;
-  s.Write(Text.data(), static_cast<int32_t>(Text.size()));
-  s.Seek(0);
-  TTextFile f;
-  AssignTextStream(f, &s);
-  f.Reset();
-  return TSDFMolecule::Read(f);
 }
 
 // N-CA-C(=O) repeated; every other residue carries a methyl: 100 atoms.

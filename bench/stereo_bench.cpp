@@ -6,12 +6,10 @@
 
 #include <memory>
 
+#include "bench/readmol.h"
 #include "chemcalc/stereo.h"
 #include "chemcalc/stereo_fixtures.h"
 #include "chemcalc/stereogeom.h"
-#include "chemfiles/sdfmol.h"
-#include "chemfiles/textfile.h"
-#include "core/memstreams.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molresearch.h"
@@ -25,16 +23,6 @@ void Start() {
   InitValence();
   InitAtomParams();
   InitMolResearch();
-}
-
-std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
-  TMemStream s;
-  s.Write(Text.data(), static_cast<int32_t>(Text.size()));
-  s.Seek(0);
-  TTextFile f;
-  AssignTextStream(f, &s);
-  f.Reset();
-  return TSDFMolecule::Read(f);
 }
 
 void RankAll(benchmark::State& State, TMolecule* M) {
