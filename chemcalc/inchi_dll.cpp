@@ -173,46 +173,45 @@ std::u16string TInchi_DllOptions::GetAsString() const {
 }
 
 namespace {
-void ReadRegBool(std::u16string_view Name, bool& Value) {
-  Value = MakerRegReadBoolDef(InchiRegSubKey, Name, Value);
-}
+
+// The switches as stored: name, field, and whether "Use Default" hides the stored value.
+struct TRegSwitch {
+  std::u16string_view Name;
+  bool TInchi_DllOptions::*Field;
+  bool UnlessDefault;
+};
+constexpr TRegSwitch kRegSwitches[] = {
+    {u"Mobile H", &TInchi_DllOptions::MobileH, true},
+    {u"Narrow End", &TInchi_DllOptions::NarrowEnd, true},
+    {u"Metall Bonds", &TInchi_DllOptions::MetallBonds, true},
+    {u"Gen String", &TInchi_DllOptions::GenString, false},
+    {u"Gen AuxInfo", &TInchi_DllOptions::GenAuxInfo, false},
+    {u"Gen Key", &TInchi_DllOptions::GenKey, false},
+    {u"Use Default", &TInchi_DllOptions::UseDefault, false},
+    {u"Correct Stereo", &TInchi_DllOptions::CorrectStereo, false},
+    {u"Use 1-5 Tautomerism", &TInchi_DllOptions::Taut15, true},
+    {u"Use Keto-enol Tautomerism", &TInchi_DllOptions::TautKetoEnol, true},
+    {u"Include Undefined Stereo", &TInchi_DllOptions::InclUndefStereo, true},
+    {u"With Different Marks", &TInchi_DllOptions::DifferentMarksUndefStereo, true},
+};
+constexpr std::u16string_view kRegStereo = u"Stereo";
+
 } // namespace
 
 std::unique_ptr<TInchi_DllOptions> TInchi_DllOptions::ReadFromRegistry() {
   auto o = std::make_unique<TInchi_DllOptions>();
-  ReadRegBool(u"Use Default", o->UseDefault);
-  ReadRegBool(u"Correct Stereo", o->CorrectStereo);
-  if (!o->UseDefault) {
-    ReadRegBool(u"Mobile H", o->MobileH);
-    o->Stereo = MakerRegReadIntDef(InchiRegSubKey, u"Stereo", o->Stereo);
-    ReadRegBool(u"Narrow End", o->NarrowEnd);
-    ReadRegBool(u"Metall Bonds", o->MetallBonds);
-    ReadRegBool(u"Use 1-5 Tautomerism", o->Taut15);
-    ReadRegBool(u"Use Keto-enol Tautomerism", o->TautKetoEnol);
-    ReadRegBool(u"Include Undefined Stereo", o->InclUndefStereo);
-    ReadRegBool(u"With Different Marks", o->DifferentMarksUndefStereo);
-  }
-  ReadRegBool(u"Gen String", o->GenString);
-  ReadRegBool(u"Gen AuxInfo", o->GenAuxInfo);
-  ReadRegBool(u"Gen Key", o->GenKey);
+  o->UseDefault = MakerRegReadBoolDef(InchiRegSubKey, u"Use Default", o->UseDefault);
+  for (const TRegSwitch& r : kRegSwitches)
+    if (!(r.UnlessDefault && o->UseDefault))
+      o.get()->*r.Field = MakerRegReadBoolDef(InchiRegSubKey, r.Name, o.get()->*r.Field);
+  if (!o->UseDefault) o->Stereo = MakerRegReadIntDef(InchiRegSubKey, kRegStereo, o->Stereo);
   return o;
 }
 
 void TInchi_DllOptions::WriteToRegistry() const {
-  const std::u16string_view k = InchiRegSubKey;
-  MakerRegWriteBool(k, u"Mobile H", MobileH);
-  MakerRegWriteInt(k, u"Stereo", Stereo);
-  MakerRegWriteBool(k, u"Narrow End", NarrowEnd);
-  MakerRegWriteBool(k, u"Metall Bonds", MetallBonds);
-  MakerRegWriteBool(k, u"Gen String", GenString);
-  MakerRegWriteBool(k, u"Gen AuxInfo", GenAuxInfo);
-  MakerRegWriteBool(k, u"Gen Key", GenKey);
-  MakerRegWriteBool(k, u"Use Default", UseDefault);
-  MakerRegWriteBool(k, u"Correct Stereo", CorrectStereo);
-  MakerRegWriteBool(k, u"Use 1-5 Tautomerism", Taut15);
-  MakerRegWriteBool(k, u"Use Keto-enol Tautomerism", TautKetoEnol);
-  MakerRegWriteBool(k, u"Include Undefined Stereo", InclUndefStereo);
-  MakerRegWriteBool(k, u"With Different Marks", DifferentMarksUndefStereo);
+  for (const TRegSwitch& r : kRegSwitches)
+    MakerRegWriteBool(InchiRegSubKey, r.Name, this->*r.Field);
+  MakerRegWriteInt(InchiRegSubKey, kRegStereo, Stereo);
 }
 
 // ---- Bond codes for the library ----
