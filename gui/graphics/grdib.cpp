@@ -16,6 +16,13 @@ constexpr int32_t ChunkDefault = 0x7FFF;
 // The rows of a DIB must fit, with header and table, into a 32-bit block size.
 constexpr int64_t MaxBlockSize = 0x7FFFFFFF;
 
+// The bytes of H rows of W pixels of Bits, or -1 when they cannot fit in a block (asked
+// before multiplying: two 31-bit sides can overflow the product).
+int64_t RowsBytes(int64_t W, int64_t Bits, int64_t H) {
+  const int64_t row = RowBytes(W, Bits);
+  return row > MaxBlockSize / H ? -1 : row * H;
+}
+
 constexpr uint32_t DefaultMask16[3] = {0x7C00, 0x03E0, 0x001F};
 
 int32_t ColorsOfBitCount(uint16_t Bits) {
@@ -123,8 +130,9 @@ TDib::TDib(int32_t W, int32_t H, int32_t NumColors, const TLogPalette* LogPal) {
   h.biHeight = H;
   h.biBitCount = bits;
   h.biClrUsed = static_cast<uint32_t>(NumColors == 0 ? 256 : NumColors);
-  if (40 + 4 * int64_t(h.biClrUsed) + RowBytes(W, bits) * H > MaxBlockSize) RaiseFail();
-  h.biSizeImage = static_cast<uint32_t>(RowBytes(W, bits) * H);
+  const int64_t rows = RowsBytes(W, bits, H);
+  if (rows < 0 || 40 + 4 * int64_t(h.biClrUsed) + rows > MaxBlockSize) RaiseFail();
+  h.biSizeImage = static_cast<uint32_t>(rows);
   if (!AllocateBlock(h)) RaiseFail();
   TRGBQuad* tab = FInfo->bmiColors;
   if (bits == 8) {
@@ -219,9 +227,11 @@ void TDib::SetBitsPtr() {
 }
 
 bool TDib::AllocateBlock(const TBitmapInfoHeader& Header) {
+  if (Header.biHeight < 1) return false;
+  const int64_t rows = RowsBytes(Header.biWidth, Header.biBitCount, Header.biHeight);
+  if (rows < 0) return false;
   int64_t size = DibHeaderSize + 4 * int64_t(Header.biClrUsed) +
-                 (Header.biCompression == BiBitFields ? DibMasksSize : 0) +
-                 RowBytes(Header.biWidth, Header.biBitCount) * Header.biHeight;
+                 (Header.biCompression == BiBitFields ? DibMasksSize : 0) + rows;
   if (size <= 0 || size > MaxBlockSize) return false;
   FHandle = plat::GMAllocate(static_cast<size_t>(size));
   if (!FHandle) return false;
@@ -382,7 +392,8 @@ int32_t TDib::Load(TBaseStream& S) {
   if (h.biCompression != BiRGB && h.biCompression != BiBitFields) return -1;
   if (h.biCompression == BiBitFields && h.biBitCount != 16 && h.biBitCount != 32) return -1;
   if (h.biClrUsed > (uint64_t(1) << h.biBitCount)) return -1;
-  int64_t rows = RowBytes(h.biWidth, h.biBitCount) * h.biHeight;
+  const int64_t rows = RowsBytes(h.biWidth, h.biBitCount, h.biHeight);
+  if (rows < 0) return -1;
   int64_t extra = 4 * int64_t(h.biClrUsed) + (h.biCompression == BiBitFields ? DibMasksSize : 0);
   if (DibHeaderSize + extra + rows > MaxBlockSize) return -1;
   int64_t size = S.GetSize();

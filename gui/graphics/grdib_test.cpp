@@ -130,7 +130,8 @@ TEST(Dib, SimpleTablesAndRefusals) {
 
   struct Row {
     int32_t W, H, N;
-  } bad[] = {{0, 1, 2}, {1, 0, 2}, {-5, 1, 256}, {1, 1, 3}, {1, 1, 24}, {100000, 100000, 256}};
+  } bad[] = {{0, 1, 2}, {1, 0, 2}, {-5, 1, 256}, {1, 1, 3}, {1, 1, 24}, {100000, 100000, 256},
+           {0x7FFFFFFF, 0x7FFFFFFF, 256}};
   for (const Row& r : bad) {
     SCOPED_TRACE(testing::Message() << r.W << "x" << r.H << " " << r.N);
     EXPECT_THROW(TDib(r.W, r.H, r.N), EFail);
@@ -350,6 +351,7 @@ TEST(DibBmp, DamagedHeadersAreRefused) {
       {"table beyond the end", BmpFile(1, 1, 24, BiRGB, 1000, table, px)},
       {"table above 2^bits", BmpFile(1, 1, 1, BiRGB, 3, table + table, px)},
       {"overflowing size", BmpFile(0x10000, 0x10000, 32, BiRGB, 0, "", px)},
+      {"sides overflowing 64 bits", BmpFile(0x7FFFFFFF, 0x7FFFFFFF, 32, BiRGB, 0, "", px)},
       {"short pixel data", BmpFile(4, 4, 8, BiRGB, 2, table, px)},
       {"header of 64 bytes", BmpFile(1, 1, 1, BiRGB, 2, table, px, 64)},
       {"truncated header", BmpFile(1, 1, 1, BiRGB, 2, table, px).substr(0, 30)},
