@@ -106,7 +106,7 @@ public:
   // ","-separated known element symbols of ListStr. True when a query was added.
   bool AddQueryAtom(int32_t NAtom, int32_t qa_Type, std::u16string_view ListStr);
   // From a label: "A", "AH", "Q", "[C,N]", "NOT[C,N]", with ";H0" for no hydrogen.
-  bool SetQueryStr(int32_t NAtom, std::u16string_view QStr);
+  bool SetQueryStr(int32_t NAtom, std::u16string_view QStr) override;
   void SearchStereo();
   void SearchH0();
   bool IsQuery() const;

@@ -1041,6 +1041,8 @@ public:
   // Mark 6 of OldMol's atoms where it lies in NewMol; OldMol's AtomsCount + 1 entries.
   static TDynInt32Array GetAtomMaps(TMolecule* OldMol, TMolecule* NewMol);
   virtual bool IsQueryMolecule() const { return false; }
+  // Puts a query label (e.g. "[C,N];H0") on an atom; only query molecules take one.
+  virtual bool SetQueryStr(int32_t NAtom, std::u16string_view QStr) { return false; }
   virtual int32_t GetMolSignature() { return 0; }
   // Bit 0 of an atom's special mark: the atom matches anything and is not reported.
   virtual int32_t AtomSpecialMark(const TAtom* Atom) const { return 0; }
