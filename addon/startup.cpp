@@ -50,6 +50,7 @@
 #include "gui/winobj/helpcalls.h"
 #include "gui/winobj/scaledbmp.h"
 #include "gui/winobj/winobj.h"
+#include "gui/winobj/zyxmsgbox.h"
 #endif
 
 namespace {
@@ -135,6 +136,8 @@ std::array Modules{
     TModule{"helpcalls", InitHelpCalls, DoneHelpCalls},
     // The window-object family: registered messages, the atom, the active responses.
     TModule{"winobj", InitWinObj, DoneWinObj},
+    // Every message box of the library becomes the library's own box.
+    TModule{"zyxmsgbox", InitZYXMsgBox, DoneZYXMsgBox},
 #endif
     // Standard colours, stock objects, pens and the colour caches; then the screen.
     TModule{"colors", InitColors, DoneColors},
