@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/winobj/dlgtemplate.h"
+
 namespace {
 
 TMessageDialogMetrics Screen1024() {
@@ -126,6 +128,41 @@ TEST(MessageDialogLayout, ButtonRowIsCentred) {
   const int32_t x1 = ButtonRowStart(300, row, m.M);
   EXPECT_EQ(x1, 71);
   EXPECT_EQ(x1 + m.BW + m.G, 154);
+}
+
+TEST(MessageDialogResources, PreferencesTemplateHoldsItsTextsAndIds) {
+  TDialogResourceReader r(TWinID::FromName(u"MSGBOXSHOWING"));
+  ASSERT_TRUE(r.Valid());
+  EXPECT_EQ(r.Title(), u"Message Box Preferences");
+  ASSERT_TRUE(r.HasDialogClass());
+  // The resource compiler writes class names in capitals; window classes ignore case.
+  EXPECT_EQ(std::u16string(r.DialogClassName()), u"BORDLG");
+  EXPECT_EQ(r.FontName(), u"Helv");
+  EXPECT_EQ(r.FontSize(), 8);
+  struct Item {
+    uint16_t Id;
+    std::u16string Text;
+  };
+  const Item items[] = {
+      {0xFFFF, u"Consider \"Don't show me again\" Status"},
+      {200, u"&Yes"},
+      {202, u"Yes, &Except for Today's Choices"},
+      {201, u"&No (Show All Message Boxes)"},
+      {0xFFFF, u"Clear \"Don't show me again\" Check Boxes"},
+      {203, u"&Today's Choices"},
+      {204, u"&All"},
+      {1, u"Ok"},
+      {2, u"Cancel"},
+      {9, u"1000"},
+  };
+  ASSERT_EQ(r.Count(), 10);
+  for (int32_t i = 0; i < r.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.Item(i)->Template.id, items[i].Id);
+    ASSERT_NE(r.Item(i)->InitialText(), nullptr);
+    EXPECT_EQ(std::u16string(r.Item(i)->InitialText()), items[i].Text);
+    EXPECT_EQ(r.Item(i)->WindowClassName(), u"BUTTON");
+  }
 }
 
 } // namespace
