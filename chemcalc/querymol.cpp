@@ -668,12 +668,14 @@ std::unique_ptr<TQueryMolecule> TQueryMolecule::LoadQuery(TBaseStream& S) {
   if (!S.Valid()) m->RaiseFail();
   m->QAtoms.reset();
   if (flags & qmfHasQAtoms) {
+    // The rest of the store lies after the query atoms: when they cannot be read, nothing
+    // after them can be found.
     try {
       m->QAtoms = TSortedColl::Load<TQueryAtoms>(S);
-    } catch (const EFail&) {
     } catch (const EColl&) {
+      m->RaiseFail();
     }
-    if (!S.Valid()) m->RaiseFail();
+    if (!S.Valid() || !m->QAtoms) m->RaiseFail();
     // A query of an atom the molecule does not have is dropped.
     if (m->QAtoms)
       for (int32_t i = m->QAtoms->Count() - 1; i >= 0; --i)

@@ -14,6 +14,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molbuild_testutil.h"
+#include "molecule/mol_data_testutil.h"
 #include "molecule/molhooks.h"
 #include "molecule/molresearch.h"
 #include "molecule/molsrch_opt.h"
@@ -215,6 +216,18 @@ TEST_F(QueryMolTest, StoredForm) {
     // QAtoms present, explicit hydrogens processed, new format.
     EXPECT_EQ(p[0], newFormat ? 0x31 : 0x21);
     EXPECT_TRUE(std::equal(mol.RawMemory(), mol.RawMemory() + mol.GetSize(), p + 1));
+    // After the molecule: the query atoms (old sorted collection form: count, limit, delta,
+    // the items, a duplicates byte), one int16 requirement per atom, and with the new format
+    // the chunk of marked atoms.
+    TBytes tail;
+    tail.U16(1).U16(5).U16(5);                                     // one query atom
+    tail.U8(1).U16(2).U16(qa_List);                                // list, atom 2, kind 4
+    tail.U16(2).U16(5).U16(5).U8(2).Raw("N ", 2).U8(2).Raw("O ", 2); // "N ", "O "
+    tail.U8(0).U8(0);                                              // no duplicates (list, atoms)
+    tail.U16(2).U16(static_cast<uint16_t>(-1));                    // requirements
+    if (newFormat) tail.Add(TBytes::Chunk(0x01, TBytes().U16(1).U16(1)));
+    ASSERT_EQ(s.GetSize(), 1 + mol.GetSize() + static_cast<int64_t>(tail.B.size()));
+    EXPECT_TRUE(std::equal(tail.B.begin(), tail.B.end(), p + 1 + mol.GetSize()));
     s.Seek(0);
     auto back = TQueryMolecule::LoadQuery(s);
     EXPECT_EQ(back->AtomsCount(), 2);
@@ -223,6 +236,14 @@ TEST_F(QueryMolTest, StoredForm) {
     EXPECT_EQ(back->QueryNh(1), 2);
     EXPECT_EQ(back->QueryNh(2), -1);
     EXPECT_EQ(back->NoFusedAroma(1), newFormat);
+    // A query atom count the store cannot hold is refused.
+    {
+      std::vector<uint8_t> garbled(s.RawMemory(), s.RawMemory() + s.GetSize());
+      garbled[1 + size_t(mol.GetSize())] = 0xFF;
+      garbled[2 + size_t(mol.GetSize())] = 0x7F;
+      TFixedMemStream g(garbled.data(), static_cast<int64_t>(garbled.size()));
+      EXPECT_THROW(TQueryMolecule::LoadQuery(g), EFail);
+    }
     // Every cut of the store is refused.
     for (int64_t cut = 0; cut < s.GetSize(); ++cut) {
       TFixedMemStream t(s.RawMemory(), cut);
