@@ -371,9 +371,12 @@ bool TQueryMolecule::SetQueryStr(int32_t NAtom, std::u16string_view QStr) {
   if (w == u"Q") return AddQueryAtom(NAtom, qa_Hetero, u"") || result;
   if (w.size() >= 2 && w[0] == u'[')
     return AddQueryAtom(NAtom, qa_List, std::u16string_view(w).substr(1, w.size() - 2)) || result;
-  if (w.starts_with(u"NOT") && w.size() >= 5)
-    return AddQueryAtom(NAtom, qa_NotList, std::u16string_view(w).substr(4, w.size() - 5)) ||
-           result;
+  if (w.starts_with(u"NOT")) {
+    // From the fifth character, without the last: "NOT[C,N]" gives "C,N".
+    const std::u16string_view list =
+        w.size() >= 5 ? std::u16string_view(w).substr(4, w.size() - 5) : std::u16string_view();
+    return AddQueryAtom(NAtom, qa_NotList, list) || result;
+  }
   return result;
 }
 

@@ -363,11 +363,12 @@ TEST_F(QueryMolTest, NoFusedAromaticAtomFailsOnNaphthalenesFusionAtom) {
 
 // The Markush generator labels atoms through the molecule's own slot.
 TEST_F(QueryMolTest, SetQueryStrThroughTheMoleculesSlot) {
+  // Atom 1 (or the given atom) starts with a "Q" query and a requirement of 2 hydrogens.
   struct Row {
     int32_t Atom;
     const char16_t* Text;
     bool Result;
-    const char16_t* Query; // GetForCpss, empty for none
+    const char16_t* Query; // GetForCpss afterwards, empty for none
     int32_t ReqNh;
   } rows[] = {
       {3, u"[C,N];H0", true, u"3,L,[C,N]", 0},
@@ -376,34 +377,28 @@ TEST_F(QueryMolTest, SetQueryStrThroughTheMoleculesSlot) {
       {1, u"A", true, u"1,A", -1},
       {1, u" ah ;x", true, u"1,AH", -1},
       {1, u"Q;H0", true, u"1,Q", 0},
-      {1, u"h0", true, u"", 0},
-      {1, u"", false, u"", -1},
-      {1, u"[Xx]", false, u"", -1},
-      {1, u"XYZ", false, u"", -1},
+      {1, u"h0", true, u"1,Q", 0},       // no word: the query stays
+      {1, u"", false, u"1,Q", -1},
+      {1, u"XYZ", false, u"1,Q", -1},
+      {1, u"[Xx]", false, u"", -1},      // a failed add frees the old query
+      {1, u"NOT", false, u"", -1},
       {1, u"[Xx];H0", true, u"", 0},
-      {5, u"A", false, u"", 2},
-      {0, u"A", false, u"", 2},
+      {5, u"A", false, u"1,Q", 2},       // outside: nothing changes
+      {0, u"A", false, u"1,Q", 2},
   };
   TMolecule plain;
-  EXPECT_FALSE(static_cast<TMolecule&>(plain).SetQueryStr(1, u"A")) << "a plain molecule takes none";
+  EXPECT_FALSE(plain.SetQueryStr(1, u"A")) << "a plain molecule takes none";
   for (const Row& r : rows) {
     SCOPED_TRACE(Narrow(r.Text) + " on " + std::to_string(r.Atom));
-    std::unique_ptr<TMolecule> m = TQueryMolecule::MakeCopy(MakeMol({u"C", u"C", u"C", u"C"}, {}).get());
+    std::unique_ptr<TMolecule> m =
+        TQueryMolecule::MakeCopy(MakeMol({u"C", u"C", u"C", u"C"}, {}).get());
     auto* q = static_cast<TQueryMolecule*>(m.get());
-    ASSERT_TRUE(q->AddQueryAtom(r.Atom == 0 || r.Atom == 5 ? 1 : r.Atom, qa_Hetero, u""));
-    q->SetAtomMark(r.Atom == 0 || r.Atom == 5 ? 1 : r.Atom, ReqNhMark, 2);
+    const int32_t atom = r.Atom >= 1 && r.Atom <= 4 ? r.Atom : 1;
+    ASSERT_TRUE(q->AddQueryAtom(atom, qa_Hetero, u""));
+    q->SetAtomMark(atom, ReqNhMark, 2);
     EXPECT_EQ(m->SetQueryStr(r.Atom, r.Text), r.Result);
-    const int32_t atom = r.Atom == 0 || r.Atom == 5 ? 1 : r.Atom;
     const TQueryAtom* qa = q->IsQueryAtom(atom);
-    if (r.Atom == 0 || r.Atom == 5) {
-      EXPECT_TRUE(qa) << "an atom outside leaves the others alone";
-    } else if (r.Query[0] == 0) {
-      // The earlier query is replaced only when a new one is added.
-      EXPECT_TRUE(!qa || qa->qa_Type == qa_Hetero);
-    } else {
-      ASSERT_TRUE(qa);
-      EXPECT_EQ(qa->GetForCpss(), r.Query);
-    }
+    EXPECT_EQ(qa ? qa->GetForCpss() : u"", r.Query);
     EXPECT_EQ(q->QueryNh(atom), r.ReqNh);
     EXPECT_EQ(q->HasH0, r.ReqNh == 0);
   }

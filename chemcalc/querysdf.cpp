@@ -80,10 +80,8 @@ std::unique_ptr<TQueryMolecule> TQueryMolecule::CopyFromSDFMolExt(const TSDFMole
   auto q = CopyFromSDFMol(M, DoProcessH);
   KekulizeMoleculeSimple(q.get(), true, kKekulizeMaxNHToAdd, kekBySystem);
   q->AddChargedO();
-  if (!q->Researched()) {
-    q->MakeRingBonds(false, false);
-    q->Research();
-  }
+  q->MakeRingBonds(false, false);
+  if (!q->Researched()) q->Research();
   return q;
 }
 
