@@ -120,26 +120,6 @@ AH
 M  END
 )MOL";
 
-// Pyridine with its ring bonds written aromatic (type 4).
-constexpr std::string_view k_pyridine_aromatic = R"MOL(pyridine
-  -ISIS-  01012412002D
-
-  6  6  0  0  0  0  0  0  0  0999 V2000
-    1.2124    0.7000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
-    1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    0.0000   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-   -1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-   -1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    0.0000    1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  4  0  0  0  0
-  2  3  4  0  0  0  0
-  3  4  4  0  0  0  0
-  4  5  4  0  0  0  0
-  5  6  4  0  0  0  0
-  6  1  4  0  0  0  0
-M  END
-)MOL";
-
 TEST_F(QuerySdTest, ItemsOverrideTheMolfilesHydrogenFields) {
   auto plain = Read(k_propane_h0);
   auto q = TQueryMolecule::CopyFromSDFMol(plain.get(), false);
@@ -289,15 +269,18 @@ TEST_F(QuerySdTest, MolfileFormRoundTrip) {
 }
 
 TEST_F(QuerySdTest, CopyFromSDFMolExtKekulizesAndPerceives) {
-  auto m = Read(k_pyridine_aromatic);
+  // Pyridine with its ring bonds aromatic (order digit 4), as a file's type 4 gives them.
+  auto m = Read(sdtest::k_pyridine);
+  for (int32_t a = 1; a <= 6; ++a) m->SetBond(a, a % 6 + 1, bcAromatic, true);
   auto q = TQueryMolecule::CopyFromSDFMolExt(m.get(), true);
   EXPECT_TRUE(q->Researched());
   int32_t doubles = 0;
   for (int32_t a = 1; a <= 6; ++a)
     for (int32_t b = a + 1; b <= 6; ++b) {
       const int32_t code = q->GetBond(a, b);
-      EXPECT_NE(code % 10, bcAromatic);
-      if (code % 10 == 2 || code % 10 == bcDouble) ++doubles;
+      if (code == 0) continue;
+      EXPECT_TRUE(code % 10 == 1 || code % 10 == 2) << a << "-" << b << ": ring single or double";
+      if (code % 10 == 2) ++doubles;
     }
   EXPECT_EQ(doubles, 3) << "a Kekule structure of pyridine";
   EXPECT_FALSE(TQueryMolecule::LoadFromMolFile(u"no such file.mol"));
