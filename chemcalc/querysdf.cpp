@@ -161,7 +161,8 @@ void TQueryMolecule::SetInfoFromSDFMol(const TSDFMolecule* M, bool DoProcessH) {
         p->GetAlias(atom, alias);
         alias = TrimStr(alias);
         if (!inMolecule(atom)) continue;
-        if (const int32_t kind = SymbolKind(PadAtomName(alias))) {
+        // The alias must spell the generic symbol exactly; the atom line's symbol may not.
+        if (const int32_t kind = SymbolKind(PadRight(alias, 2))) {
           addQuery(std::make_unique<TQueryAtom>(atom, kind, nullptr));
           continue;
         }

@@ -92,22 +92,24 @@ M  END
 )MOL";
 
 // A chain of query atoms in the molfile's own form: A, Q, two aliased atoms, an "L" atom
-// with an atom list, and an aliased A atom.
+// with an atom list, an aliased AH atom and a carbon whose alias spells "q" in lower case.
 constexpr std::string_view k_query_chain = R"MOL(query chain
   -ISIS-  01012412002D
 
-  6  5  0  0  0  0  0  0  0  0999 V2000
+  7  6  0  0  0  0  0  0  0  0999 V2000
     0.0000    0.0000    0.0000 A   0  0  0  0  0  0  0  0  0  0  0  0
     1.2990    0.7500    0.0000 Q   0  0  0  0  0  0  0  0  0  0  0  0
     2.5980    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
     3.8971    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
     5.1962    0.0000    0.0000 L   0  0  0  0  0  0  0  0  0  0  0  0
     6.4952    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    7.7942    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
   1  2  1  0  0  0  0
   2  3  1  0  0  0  0
   3  4  1  0  0  0  0
   4  5  1  0  0  0  0
   5  6  1  0  0  0  0
+  6  7  1  0  0  0  0
 A    1
 [N,O]
 A    3
@@ -117,6 +119,8 @@ A    4
 M  ALS   5  2 F N   O   
 A    6
 AH
+A    7
+q
 M  END
 )MOL";
 
@@ -180,13 +184,14 @@ TEST_F(QuerySdTest, CountsBeyondTheRecordsItemsEndAtTheItems) {
 TEST_F(QuerySdTest, MolfileFormQueries) {
   auto m = Read(k_query_chain);
   auto q = TQueryMolecule::CopyFromSDFMol(m.get(), false);
-  ASSERT_EQ(q->AtomsCount(), 6);
+  ASSERT_EQ(q->AtomsCount(), 7);
   EXPECT_EQ(Cpss(*q, 1), "1,A") << "the symbol comes first; the alias adds nothing";
   EXPECT_EQ(Cpss(*q, 2), "2,Q");
   EXPECT_EQ(Cpss(*q, 3), "3,NL,[C,N]");
   EXPECT_EQ(Cpss(*q, 4), "4,L,[C,N]");
   EXPECT_EQ(Cpss(*q, 5), "5,L,[N,O]");
   EXPECT_EQ(Cpss(*q, 6), "6,AH");
+  EXPECT_EQ(Cpss(*q, 7), "") << "an alias names a generic atom only in its own spelling";
 }
 
 TEST_F(QuerySdTest, SixElementListsAreWrittenAsAliases) {
