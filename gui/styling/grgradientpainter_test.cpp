@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "platform/testsupport/gdirecorder.h"
 
 namespace {
@@ -458,5 +459,53 @@ TEST_F(BackEndTest, CacheDeletesItsBrushesAndKeepsNoFailedOne) {
   cache.Get(0xFF);
   EXPECT_EQ(failing.Count("CreateSolidBrush"), 2u); // tried again
 }
+
+#ifdef _WIN32
+// On a real bitmap (pixels 0x00RRGGBB): only the draw rectangle changes, the colours run
+// from the start towards the end colour, and the DC's clipping is as before.
+TEST(GradientDrawn, OnlyTheDrawRectangleChanges) {
+  plat::TDibSection dib;
+  ASSERT_TRUE(plat::CreateDibSection(100, 10, dib));
+  const uint32_t background = 0x123456;
+  auto& gdi = plat::Gdi();
+  TGRBrushCache cache;
+  struct {
+    const char* Name;
+    TGradientParamRec Entry;
+  } rows[] = {
+      {"system fill", Entry(64, Part(gdHorizontal, gradLinear, 0x000000, 0x0000FF))},
+      {"banded fill", Entry(64, Part(gdHorizontal, gradExp, 0x000000, 0x0000FF))},
+      {"halves", Entry(64, Part(gdHorizontal, gradLinear, 0x000000, 0x00007F),
+                       Part(gdHorizontal, gradExp, 0x000080, 0x0000FF))},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    std::fill(dib.Bits, dib.Bits + 100 * 10, background);
+    TRect before;
+    gdi.GetClipBox(dib.DC, before);
+    ASSERT_TRUE(DrawGradient(dib.DC, {0, 0, 100, 10}, {20, 2, 70, 8}, r.Entry, cache));
+    TRect after;
+    gdi.GetClipBox(dib.DC, after);
+    EXPECT_EQ(after, before);
+    uint32_t lastRed = 0;
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 100; ++x) {
+        uint32_t px = dib.Bits[y * 100 + x];
+        bool inside = x >= 20 && x < 70 && y >= 2 && y < 8;
+        if (!inside) {
+          ASSERT_EQ(px, background) << x << "," << y;
+          continue;
+        }
+        ASSERT_EQ(px & 0x00FFFF, 0u) << x << "," << y; // only red
+        if (y == 2) {
+          EXPECT_GE(px >> 16, lastRed) << x;
+          lastRed = px >> 16;
+        }
+      }
+    EXPECT_GT(lastRed, 0x20u);
+  }
+  plat::FreeDibSection(dib);
+}
+#endif
 
 } // namespace
