@@ -387,6 +387,27 @@ TEST_F(BackEndTest, HalvesWithOwnBackEndsDrawOnlyWhatTouchesTheDrawRectangle) {
   EXPECT_GT(Gdi.Count("FillRect"), 0u);
 }
 
+TEST_F(BackEndTest, EveryEntryOfTheShippedSheetsPaintsInsideItsRectangle) {
+  for (auto name : {u"DEFGUISTYLE", u"BLUEGUISTYLE", u"GREYGUISTYLE"}) {
+    TOffice2007StyleParams sheet{TOffice2007StyleParams::TBuiltinOnly{}};
+    ASSERT_TRUE(sheet.ReadStyleFromRC(name));
+    for (int32_t k = 0; k < GradientKindCount; ++k) {
+      SCOPED_TRACE(testing::Message() << (name[0] == u'D' ? "default " : name[0] == u'B' ? "blue " : "grey ")
+                                      << GradientKindNames[size_t(k)]);
+      const auto& e = sheet.Gradient[size_t(k)];
+      Gdi.Calls.clear();
+      // A tool-bar control's piece of a 300 x 24 bar.
+      EXPECT_EQ(DrawGradient(DC, {0, 0, 300, 24}, {40, 0, 64, 24}, e, Cache), e.Count != 0);
+      for (auto& f : Gdi.Of("FillRect")) {
+        EXPECT_GE(f.Args[0], 40);
+        EXPECT_LE(f.Args[2], 64);
+      }
+      EXPECT_EQ(Gdi.ClipBox, (TRect{-1000000, -1000000, 1000000, 1000000}));
+      EXPECT_LE(Cache.Count(), TGRBrushCache::MaxBrushes);
+    }
+  }
+}
+
 // ---- brush cache ----
 
 TEST_F(BackEndTest, CacheMakesABrushOncePerColour) {
