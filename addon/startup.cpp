@@ -24,6 +24,7 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "gui/controls/viewpref.h"
 #include "gui/graphics/grport.h"
 #include "gui/styling/colors.h"
 #include "molecule/atomparams.h"
@@ -139,6 +140,8 @@ std::array Modules{
     // Standard colours, stock objects, pens and the colour caches; then the screen.
     TModule{"colors", InitColors, DoneColors},
     TModule{"grport", InitGrPort, DoneGrPort},
+    // The drawing program's view preferences; the molecule model's private folder.
+    TModule{"viewpref", InitViewPref, DoneViewPref},
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},

@@ -11,6 +11,9 @@
 #include "platform/component.h"
 #include "platform/object.h"
 
+// The framework's event without arguments.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
 namespace vcl_detail {
 inline void CollectOwned(TComponent* C, std::vector<TComponent*>& Out) {
   for (int32_t i = 0; i < C->ComponentCount(); ++i) {
