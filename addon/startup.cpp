@@ -26,6 +26,7 @@
 #include "core/zyxwinutils.h"
 #include "gui/controls/viewpref.h"
 #include "gui/graphics/grport.h"
+#include "gui/styling/zyxmenu.h"
 #include "gui/styling/colors.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
@@ -142,6 +143,9 @@ std::array Modules{
     TModule{"grport", InitGrPort, DoneGrPort},
     // The drawing program's view preferences; the molecule model's private folder.
     TModule{"viewpref", InitViewPref, DoneViewPref},
+    // Owner-drawn menus: the form hook, menu font, identifier pool, "STDMENU", the
+    // properties menu of the property library.
+    TModule{"zyxmenu", InitZYXMenu, DoneZYXMenu},
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},

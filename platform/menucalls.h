@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rect.h"
 #include "platform/wndsys.h"
 
 namespace plat {
@@ -27,6 +28,21 @@ struct TMenuEntry {
   TMenuHandle SubMenu = nullptr;
   std::u16string Text;  // shown unless owner-drawn
   uintptr_t Data = 0;   // handed back with the owner-draw messages
+};
+
+// The owner-draw messages of menus and their records, in the system's layout.
+constexpr uint32_t WmDrawItem = 0x002B, WmMeasureItem = 0x002C;
+constexpr uint32_t OdtMenu = 1;
+struct TDrawItemRec {
+  uint32_t CtlType, CtlID, itemID, itemAction, itemState;
+  TWndHandle hwndItem;
+  TMenuDC hDC;
+  TRect rcItem;
+  uintptr_t itemData;
+};
+struct TMeasureItemRec {
+  uint32_t CtlType, CtlID, itemID, itemWidth, itemHeight;
+  uintptr_t itemData;
 };
 
 TMenuHandle CreateMenuBarHandle();

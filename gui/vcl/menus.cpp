@@ -65,12 +65,12 @@ TMenuItem::~TMenuItem() {
   RemoveFreeNotifications();
   if (FAction) FAction->UnRegisterChanges(this);
   if (FParent) FParent->Remove(this);
-  if (FHandle) plat::DestroyMenuHandle(FHandle);
+  if (FHandle && FOwnsHandle) plat::DestroyMenuHandle(FHandle);
   while (!FItems.empty()) {
     TMenuItem* child = FItems.back();
     FItems.pop_back();
     child->FParent = nullptr;
-    child->FHandle = nullptr; // destroyed with this item's handle
+    if (!child->FOwnsHandle) child->FHandle = nullptr; // went with this item's handle
     delete child;
   }
   UsedCommands().erase(FCommand);
@@ -190,13 +190,10 @@ bool TMenuItem::IsOwnerDraw() const {
 }
 
 void TMenuItem::DropHandles() {
-  // Submenus belong to the Windows menu of their parent: only a root destroys its own.
-  if (!FParent && FHandle) plat::DestroyMenuHandle(FHandle);
+  // Submenus belong to the Windows menu of their parent, which destroys them.
+  if (FHandle && FOwnsHandle) plat::DestroyMenuHandle(FHandle);
   FHandle = nullptr;
-  for (TMenuItem* c : FItems) {
-    c->FHandle = nullptr;
-    c->DropHandles();
-  }
+  for (TMenuItem* c : FItems) c->DropHandles();
 }
 
 void TMenuItem::MenuChanged() {
@@ -213,6 +210,7 @@ plat::TMenuHandle TMenuItem::Handle() {
   const bool bar = !FParent && FMenu && FMenu->IsMenuBar();
   FHandle = bar ? plat::CreateMenuBarHandle() : plat::CreatePopupMenuHandle();
   if (!FHandle) return nullptr;
+  FOwnsHandle = true;
   for (TMenuItem* c : FItems) {
     if (!c->FVisible) continue;
     plat::TMenuEntry e;
@@ -228,7 +226,7 @@ plat::TMenuHandle TMenuItem::Handle() {
     e.Text = c->FCaption;
     if (c->FShortCut) e.Text += u"\t" + ShortCutToText(c->FShortCut);
     e.Data = reinterpret_cast<uintptr_t>(c);
-    plat::AppendMenuEntry(FHandle, e);
+    if (plat::AppendMenuEntry(FHandle, e) && e.SubMenu) c->FOwnsHandle = false;
   }
   return FHandle;
 }
@@ -263,12 +261,16 @@ void TMenu::SetOwnerDraw(bool Value) {
 }
 
 void TMenu::SetWindowHandle(plat::TWndHandle Wnd) {
+  // A window destroys the menu bar it still holds.
+  if (FWindowHandle && FWindowHandle != Wnd && IsMenuBar())
+    plat::SetWindowMenuBar(FWindowHandle, nullptr);
   FWindowHandle = Wnd;
   TreeChanged();
 }
 
 void TMenu::TreeChanged() {
-  plat::TMenuHandle old = FItems->FHandle;
+  // The shown bar goes only once its successor is in place.
+  plat::TMenuHandle old = FItems->FOwnsHandle ? FItems->FHandle : nullptr;
   FItems->FHandle = nullptr;
   for (TMenuItem* c : FItems->FItems) c->DropHandles();
   if (FWindowHandle && IsMenuBar()) plat::SetWindowMenuBar(FWindowHandle, Handle());

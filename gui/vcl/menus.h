@@ -117,6 +117,8 @@ private:
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr; // set on a menu's root item
   plat::TMenuHandle FHandle = nullptr;
+  // False once the handle became a submenu of the parent's, which destroys it.
+  bool FOwnsHandle = false;
 };
 
 class TMenu : public TComponent {

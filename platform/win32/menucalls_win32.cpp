@@ -1,8 +1,18 @@
 #include <windows.h>
 
+#include <cstddef>
+
 #include "platform/menucalls.h"
 
 namespace plat {
+
+static_assert(sizeof(TDrawItemRec) == sizeof(DRAWITEMSTRUCT) &&
+              offsetof(TDrawItemRec, hDC) == offsetof(DRAWITEMSTRUCT, hDC) &&
+              offsetof(TDrawItemRec, rcItem) == offsetof(DRAWITEMSTRUCT, rcItem) &&
+              offsetof(TDrawItemRec, itemData) == offsetof(DRAWITEMSTRUCT, itemData));
+static_assert(sizeof(TMeasureItemRec) == sizeof(MEASUREITEMSTRUCT) &&
+              offsetof(TMeasureItemRec, itemData) == offsetof(MEASUREITEMSTRUCT, itemData));
+static_assert(WmDrawItem == WM_DRAWITEM && WmMeasureItem == WM_MEASUREITEM && OdtMenu == ODT_MENU);
 
 namespace {
 HMENU M(TMenuHandle Menu) { return static_cast<HMENU>(Menu); }
