@@ -81,14 +81,7 @@ foreach(y RANGE ${last} 0 -1)
   endwhile()
 endforeach()
 
-set(body "")
-string(LENGTH "${dib}" n)
-set(at 0)
-while(at LESS n)
-  string(SUBSTRING "${dib}" ${at} 128 piece)
-  string(APPEND body "  \"${piece}\"\n")
-  math(EXPR at "${at} + 128")
-endwhile()
+rc_string_lines(body "${dib}")
 get_filename_component(src "${IN}" NAME)
 # Type 2 is the system's bitmap type.
 file(WRITE "${OUT}.tmp"

@@ -48,34 +48,22 @@ int32_t TContainedAction::Index() const {
 }
 
 void TCustomAction::SetCaption(const std::u16string& Value) {
-  if (FCaption == Value) return;
-  FCaption = Value;
-  Change();
+  if (ChangeField(FCaption, Value)) Change();
 }
 void TCustomAction::SetHint(const std::u16string& Value) {
-  if (FHint == Value) return;
-  FHint = Value;
-  Change();
+  if (ChangeField(FHint, Value)) Change();
 }
 void TCustomAction::SetChecked(bool Value) {
-  if (FChecked == Value) return;
-  FChecked = Value;
-  Change();
+  if (ChangeField(FChecked, Value)) Change();
 }
 void TCustomAction::SetEnabled(bool Value) {
-  if (FEnabled == Value) return;
-  FEnabled = Value;
-  Change();
+  if (ChangeField(FEnabled, Value)) Change();
 }
 void TCustomAction::SetVisible(bool Value) {
-  if (FVisible == Value) return;
-  FVisible = Value;
-  Change();
+  if (ChangeField(FVisible, Value)) Change();
 }
 void TCustomAction::SetHelpContext(int32_t Value) {
-  if (FHelpContext == Value) return;
-  FHelpContext = Value;
-  Change();
+  if (ChangeField(FHelpContext, Value)) Change();
 }
 
 TActionList::~TActionList() {

@@ -77,39 +77,25 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::SetCaption(const std::u16string& Value) {
-  if (FCaption == Value) return;
-  FCaption = Value;
-  MenuChanged();
+  if (ChangeField(FCaption, Value)) MenuChanged();
 }
 void TMenuItem::SetEnabled(bool Value) {
-  if (FEnabled == Value) return;
-  FEnabled = Value;
-  MenuChanged();
+  if (ChangeField(FEnabled, Value)) MenuChanged();
 }
 void TMenuItem::SetVisible(bool Value) {
-  if (FVisible == Value) return;
-  FVisible = Value;
-  MenuChanged();
+  if (ChangeField(FVisible, Value)) MenuChanged();
 }
 void TMenuItem::SetChecked(bool Value) {
-  if (FChecked == Value) return;
-  FChecked = Value;
-  MenuChanged();
+  if (ChangeField(FChecked, Value)) MenuChanged();
 }
 void TMenuItem::SetDefault(bool Value) {
-  if (FDefault == Value) return;
-  FDefault = Value;
-  MenuChanged();
+  if (ChangeField(FDefault, Value)) MenuChanged();
 }
 void TMenuItem::SetBreak(TMenuBreak Value) {
-  if (FBreak == Value) return;
-  FBreak = Value;
-  MenuChanged();
+  if (ChangeField(FBreak, Value)) MenuChanged();
 }
 void TMenuItem::SetShortCut(TShortCut Value) {
-  if (FShortCut == Value) return;
-  FShortCut = Value;
-  MenuChanged();
+  if (ChangeField(FShortCut, Value)) MenuChanged();
 }
 
 void TMenuItem::SetAction(TBasicAction* Value) {
