@@ -150,5 +150,7 @@ class TMainMenu : public TMenu {
   TBX_CLASS_NAME(TMainMenu)
 public:
   using TMenu::TMenu;
+  // The window lets go of the bar before its Windows menu goes.
+  ~TMainMenu() override { SetWindowHandle(nullptr); }
   bool IsMenuBar() const override { return true; }
 };
