@@ -89,6 +89,16 @@ TEST_F(ZYXMenuTest, ExplicitIdentifiersAreNeverPooled) {
   EXPECT_ANY_THROW(TZYXMenuItem refused(&owner));
 }
 
+TEST_F(ZYXMenuTest, TheFrameworkGetsItsOwnIdentifierBack) {
+  TZYXMenuItem* item = CreatePopupMenuItem();
+  const uint16_t framework = item->FVCLCommand;
+  EXPECT_NE(item->Command(), framework);
+  delete item;
+  // The framework's lowest free identifier is the one the item held.
+  TMenuItem plain(nullptr);
+  EXPECT_EQ(plain.Command(), framework);
+}
+
 TEST_F(ZYXMenuTest, CreationTakesFlagsIdentifiersAndActions) {
   TZYXActionList list(nullptr);
   struct Row {
