@@ -53,7 +53,7 @@ void TMenuStylerSeam::DrawMenuItem(plat::TWndHandle, plat::TMenuHandle, plat::TG
   plat::Gdi().DeleteObject(brush);
 }
 
-void TMenuStylerSeam::DrawMenuSeparator(TGraphPort* APort, const TRect& ARect) {
+void TMenuStylerSeam::DrawMenuSeparator(TDCPort* APort, const TRect& ARect) {
   if (!APort) return;
   const int32_t y = ARect.Top + ARect.Height() / 2;
   APort->Pen->SetSolidPen(1, StyledShadowColor());

@@ -29,7 +29,7 @@ public:
   virtual void DrawMenuItem(plat::TWndHandle AWnd, plat::TMenuHandle AMenu, plat::TGdiDC ADC,
                             const TRect& ARect, bool ATopLevel, bool AEnabled,
                             TMenuHL AHighlight);
-  virtual void DrawMenuSeparator(TGraphPort* APort, const TRect& ARect);
+  virtual void DrawMenuSeparator(TDCPort* APort, const TRect& ARect);
   // Paints the border of the popup window; true when it did.
   virtual bool DrawMenuBorder(plat::TWndHandle Wnd) { return false; }
   virtual int32_t GetMenuCutOffWidth() { return 0; }
