@@ -26,6 +26,8 @@
 #include "core/zyxwinutils.h"
 #include "gui/graphics/grport.h"
 #include "gui/styling/colors.h"
+#include "gui/styling/grstyler.h"
+#include "gui/styling/zyximglist.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqmatch.h"
@@ -139,6 +141,9 @@ std::array Modules{
     // Standard colours, stock objects, pens and the colour caches; then the screen.
     TModule{"colors", InitColors, DoneColors},
     TModule{"grport", InitGrPort, DoneGrPort},
+    // Image strips go at unload; the styler (made on first use) answers the system colours.
+    TModule{"zyximglist", [] {}, DoneZyxImgList},
+    TModule{"grstyler", InitGrStyler, DoneGrStyler},
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},

@@ -66,7 +66,7 @@ enum : int32_t { BkTransparent = 1 };
 enum : int32_t { StretchColorOnColor = 3, StretchHalftone = 4 };
 enum : int32_t { StockSystemFont = 13 };
 constexpr uint32_t RopSrcCopy = 0x00CC0020, RopSrcInvert = 0x00660046, RopPatCopy = 0x00F00021;
-constexpr uint32_t RopPatInvert = 0x005A0049;
+constexpr uint32_t RopPatInvert = 0x005A0049, RopWhiteness = 0x00FF0062;
 constexpr uint32_t GgiMarkNonexistingGlyphs = 1;
 constexpr uint32_t GdiError = 0xFFFFFFFF;
 // Bits of tmPitchAndFamily.
@@ -179,6 +179,12 @@ public:
   }
   // Answers the text's height; with DtCalcRect R receives the extent instead of drawing.
   virtual int32_t DrawTextW(TGdiDC, const char16_t*, int32_t, TRect&, uint32_t) { return 0; }
+
+  // Calls of the styling (image lists, stylers).
+  virtual uint32_t SetBkColor(TGdiDC, uint32_t) { return 0; }
+  virtual bool InvertRect(TGdiDC, const TRect&) { return false; }
+  // Info is a packed BITMAPINFO (colours as RGB values); answers the lines read, 0 on failure.
+  virtual int32_t GetDIBits(TGdiDC, TGdiObject, uint32_t, uint32_t, void*, void*) { return 0; }
 };
 
 // A test's replacement of a call interface, in place for its lifetime; not thread-safe.

@@ -422,6 +422,16 @@ public:
     return true;
   }
 
+  uint32_t BkColor = 0xFFFFFF;
+  uint32_t SetBkColor(TGdiDC, uint32_t C) override {
+    Log("SetBkColor", {C});
+    return std::exchange(BkColor, C);
+  }
+  bool InvertRect(TGdiDC, const TRect& R) override {
+    Log("InvertRect", {R.Left, R.Top, R.Right, R.Bottom});
+    return true;
+  }
+
   // Text drawn: the units, the position, the advances given (none: platform spacing).
   struct TTextCall {
     std::u16string Text;
