@@ -2,28 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "containers/zyxlocks.h"
 #include "gui/graphics/dcport.h"
-#if __has_include("gui/styling/grgradientpainter.h")
 #include "gui/styling/grgradientpainter.h"
-#else // TEMPORARY until the gradient painters are merged
-class TGRBrushCache {
-public:
-  ~TGRBrushCache() {
-    for (auto* b : fMade) plat::Gdi().DeleteObject(b);
-  }
-  plat::TGdiObject Get(uint32_t C) { return fMade.emplace_back(plat::Gdi().CreateSolidBrush(C)); }
-  std::vector<plat::TGdiObject> fMade;
-};
-inline bool DrawGradient(plat::TGdiDC DC, const TRect& L, const TRect& D,
-                         const TGradientParamRec& R, TGRBrushCache&) {
-  (void)L;
-  plat::Gdi().FillRect(DC, D, GetColorBrush(R.Params[0].Color[0]));
-  return true;
-}
-#endif
 #include "gui/styling/zyximglist.h"
 #include "platform/gdi.h"
 #ifdef _WIN32
