@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "containers/zyxlocks.h"
@@ -207,6 +208,69 @@ TEST_F(OfficePaint, MenuSeparatorIsTheDarkerOfTheSubmenuColours) {
   bool found = false;
   for (auto& p : pens) found = found || std::find(p.Args.begin(), p.Args.end(), 0x206020) != p.Args.end();
   EXPECT_TRUE(found);
+}
+
+} // namespace
+
+namespace {
+
+struct OfficeGradients : OfficePaint {
+  void SetUp() override {
+    OfficePaint::SetUp();
+    OfficeStyleParamsSource = [] {
+      auto p = styler_test::BuiltinStyle();
+      for (TGradientKind k : {gkToolbar, gkHLTBBtn}) {
+        TGradientParamRec& e = p->Gradient[k];
+        e.Count = 1;
+        e.Params[0] = {gdHorizontal, gradLinear, {0x000000, 0xFFFFFF}};
+      }
+      return p;
+    };
+  }
+  // The clip box and the vertices' rectangle of the one gradient fill.
+  static std::pair<TRect, TRect> Fill(const plat::TGdiRecorder& G) {
+    auto f = G.Of("GradientFill");
+    EXPECT_EQ(f.size(), 1u);
+    if (f.empty()) return {};
+    const auto& a = f[0].Args;
+    return {TRect{int32_t(a[1]), int32_t(a[2]), int32_t(a[3]), int32_t(a[4])},
+            TRect{int32_t(a[5]), int32_t(a[6]), int32_t(a[11]), int32_t(a[12])}};
+  }
+};
+
+TEST_F(OfficeGradients, ToolbarControlsPaintTheirPieceOfTheToolbarsGradient) {
+  TOffice s;
+  const TRect bar{0, 0, 200, 24}, button{50, 2, 70, 22};
+  // The tool bar's own kind: laid out over the bar, painted over the button; the direction
+  // given replaces the entry's.
+  s.DrawBGTbControl(DC, bar, button, true, false, false, gdVertical, gkToolbar);
+  auto [clip, layout] = Fill(Gdi);
+  EXPECT_EQ(clip, button);
+  EXPECT_EQ(layout, bar);
+  EXPECT_EQ(Gdi.Of("GradientFill")[0].Args[0], 1); // vertical
+  // Another kind: its own gradient over the button.
+  Gdi.Calls.clear();
+  s.DrawBGTbControl(DC, bar, button, true, true, false, gdHorizontal, gkHLTBBtn);
+  std::tie(clip, layout) = Fill(Gdi);
+  EXPECT_EQ(layout, button);
+  EXPECT_EQ(Gdi.Of("GradientFill")[0].Args[0], 0);
+}
+
+TEST_F(OfficeGradients, AnEntryWithoutABackEndPaintsNothing) {
+  OfficeStyleParamsSource = styler_test::BuiltinStyle; // gkHLPressedWFBTabs_Btn has Count 0
+  TOffice s;
+  ASSERT_EQ(s.GetGradientRec(gkHLPressedWFBTabs_Btn).Count, 0);
+  s.DrawGradientKind(DC, TRect{0, 0, 10, 10}, gkHLPressedWFBTabs_Btn);
+  EXPECT_EQ(Gdi.Count("GradientFill") + Gdi.Count("FillRect"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PopupMenus, RegionRectangleIsInWindowCoordinates) {
+  // Without window borders over 2 pixels the rectangle only moves to the window's origin.
+  EXPECT_EQ(MakePopupRegionRect(nullptr, TRect{10, 20, 110, 220}), (TRect{0, 0, 100, 200}));
 }
 
 } // namespace

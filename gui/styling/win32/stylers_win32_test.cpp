@@ -23,6 +23,7 @@ struct StylerWindows : TWindowTest {
   plat::TMenuAnimationOverride UseAnimation{Animation};
   void SetUp() override {
     TWindowTest::SetUp();
+    InitColors();
     SetIconFactors(32, 32);
     OfficeStyleParamsSource = styler_test::BuiltinStyle;
     Animation.Set(true);
@@ -33,6 +34,7 @@ struct StylerWindows : TWindowTest {
     DoneZyxImgList();
     OfficeStyleParamsSource = nullptr;
     InitScaledBmp();
+    DoneColors();
   }
   static uint32_t Rgb(const TBitmap& B, int32_t X, int32_t Y) {
     uint32_t p = B.Pixel(X, Y); // 0x00RRGGBB
@@ -154,6 +156,91 @@ TEST_F(StylerWindows, ButtonFaceFollowsTheStyleWhileThemesAreOn) {
   EXPECT_EQ(ColorToRGB(clBtnFace), plat::SystemColor(15));
   DoneGrStyler();
   EXPECT_TRUE(Animation.IsOn());
+}
+
+} // namespace
+
+#include "platform/testsupport/gdirecorder.h"
+#include "platform/testsupport/menubar.h"
+
+namespace {
+
+TEST_F(StylerWindows, TheLastUnselectedMenuBarItemIsPaintedToTheBarsEnd) {
+  plat::test::TMenuBarWindow win({u"&File", u"&Edit"});
+  if (!win.Handle()) TBX_NO_WINDOW_SYSTEM();
+  OfficeStyleParamsSource = [] {
+    auto p = styler_test::BuiltinStyle();
+    for (TGradientKind k : {gkMenu, gkActiveMenuItem}) {
+      p->Gradient[k].Count = 1;
+      p->Gradient[k].Params[0] = {gdHorizontal, gradLinear, {0x000000, 0xFFFFFF}};
+    }
+    return p;
+  };
+  TGROffice2007Styler s;
+  TRect first = win.ItemRectInWindow(0), last = win.ItemRectInWindow(1);
+  ASSERT_LT(first.Right, last.Right);
+  TRect w;
+  ASSERT_TRUE(plat::WindowRect(win.Handle(), w));
+  int32_t cx = 0, cy = 0;
+  ASSERT_TRUE(plat::WindowBorders(win.Handle(), cx, cy));
+  struct TRow {
+    const char* Name;
+    TRect Item;
+    TMenuHL Highlight;
+    int32_t PaintedRight;
+  };
+  const TRow rows[] = {{"last", last, mhl_None, w.Right - w.Left - cx},
+                       {"first", first, mhl_None, first.Right},
+                       {"last, open", last, mhl_TopLevelSelected, last.Right}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    plat::TGdiRecorder gdi;
+    plat::TGdiOverride use(gdi);
+    s.DrawMenuItem(win.Handle(), nullptr, reinterpret_cast<plat::TGdiDC>(0x100), row.Item, true,
+                   true, row.Highlight);
+    auto fills = gdi.Of("GradientFill");
+    ASSERT_FALSE(fills.empty());
+    // The fill runs between its two vertices (after the mode and the clip box).
+    EXPECT_EQ(fills[0].Args[5], row.Item.Left);
+    EXPECT_EQ(fills[0].Args[11], row.PaintedRight);
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StylerWindows, APopupMenuWindowIsSubclassedUntilItHides) {
+  plat::test::TMenuBarWindow win({u"&File"});
+  if (!win.Handle()) TBX_NO_WINDOW_SYSTEM();
+  plat::TWndHandle w = win.Handle();
+  plat::TWndProcPtr original = plat::WindowProcOf(w);
+  TRect before;
+  ASSERT_TRUE(plat::WindowRect(w, before));
+  TGROffice2007Styler s;
+  EXPECT_TRUE(s.DrawMenuBorder(w));
+  EXPECT_EQ(plat::WindowProcOf(w), &PopupMenuWndProc);
+  EXPECT_EQ(plat::WindowUserData(w), reinterpret_cast<intptr_t>(original));
+  TRect after, region;
+  ASSERT_TRUE(plat::WindowRect(w, after));
+  EXPECT_EQ(after.Left, before.Left - 1); // one pixel wider to the left
+  EXPECT_EQ(after.Right - after.Left, before.Right - before.Left + 1);
+  ASSERT_TRUE(plat::WindowRegionBox(w, region));
+  // Borders wider than 2 pixels are cut off down to 2.
+  int32_t cx = 0, cy = 0;
+  plat::WindowBorders(w, cx, cy);
+  EXPECT_EQ(region.Left, cx > 2 || cy > 2 ? cx - 2 : 0);
+  // A second border paints through the same procedure and keeps the region.
+  TRect again;
+  SubclassPopupMenu(w, again);
+  EXPECT_EQ(again, region);
+  EXPECT_EQ(plat::WindowUserData(w), reinterpret_cast<intptr_t>(original));
+  // Hiding puts the window back as it was.
+  plat::SendWindowMsg(w, plat::wmsg::ShowWindow, 0, 0);
+  EXPECT_EQ(plat::WindowProcOf(w), original);
+  EXPECT_EQ(plat::WindowUserData(w), 0);
+  EXPECT_FALSE(plat::WindowRegionBox(w, region));
+  EXPECT_EQ(PopupMenuWndProc(w, plat::wmsg::EraseBkgnd, 0, 0), 1);
 }
 
 } // namespace
