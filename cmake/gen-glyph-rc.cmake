@@ -93,17 +93,7 @@ foreach(y RANGE ${last} 0 -1)
   endwhile()
 endforeach()
 
-set(body "")
-string(LENGTH "${dib}" n)
-set(at 0)
-while(at LESS n)
-  string(SUBSTRING "${dib}" ${at} 128 piece)
-  string(APPEND body "  \"${piece}\"\n")
-  math(EXPR at "${at} + 128")
-endwhile()
 get_filename_component(src "${IN}" NAME)
-file(WRITE "${OUT}.tmp"
-  "// Generated from ${src} (${width} x ${height} pixels, 4 bits each); do not edit.\n"
-  "${NAME} 2\nBEGIN\n${body}END\n")
-file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}.tmp")
+tbx_write_rc_data("${OUT}"
+  "Generated from ${src} (${width} x ${height} pixels, 4 bits each); do not edit."
+  "${NAME}" 2 "${dib}")

@@ -32,9 +32,6 @@ TBitmapInfoHeader Header32(int32_t W, int32_t H) {
   return h;
 }
 
-// DIB pixels are 0x00RRGGBB, colour values 0x00BBGGRR.
-uint32_t SwapRB(uint32_t C) { return (C & 0xFF) << 16 | (C & 0xFF00) | (C >> 16 & 0xFF); }
-
 // Owns a GDI bitmap selected into a memory DC for a scope.
 class TMemBitmap {
 public:
@@ -346,7 +343,7 @@ TPixelBitmap ResourcePixels(const char16_t* AResId) {
   if (!bmp) return b;
   b = TPixelBitmap(bmp->Width(), bmp->Height());
   for (int32_t y = 0; y < b.Height; ++y)
-    for (int32_t x = 0; x < b.Width; ++x) b.At(x, y) = SwapRB(bmp->Pixel(x, y));
+    for (int32_t x = 0; x < b.Width; ++x) b.At(x, y) = plat::SwapRedBlue(bmp->Pixel(x, y));
 #else
   (void)AResId;
 #endif
@@ -416,7 +413,7 @@ TPixelBitmap CopyDCRectToBitmap(plat::TGdiDC DC, const TRect& R) {
   }
   if (bmp) gdi.DeleteObject(bmp);
   if (!ok) return {};
-  for (uint32_t& p : b.Pixels) p = SwapRB(p) & 0xFFFFFF;
+  for (uint32_t& p : b.Pixels) p = plat::SwapRedBlue(p) & 0xFFFFFF;
   return b;
 }
 
@@ -504,7 +501,7 @@ uint32_t RecolorPixel(uint32_t P, uint32_t aColorInner, uint32_t aColorOuter) {
 void PutPixels(plat::TGdiDC DC, int32_t X, int32_t Y, const TPixelBitmap& Bmp) {
   if (Bmp.Empty()) return;
   std::vector<uint32_t> dib(Bmp.Pixels.size());
-  std::transform(Bmp.Pixels.begin(), Bmp.Pixels.end(), dib.begin(), SwapRB);
+  std::transform(Bmp.Pixels.begin(), Bmp.Pixels.end(), dib.begin(), plat::SwapRedBlue);
   TBitmapInfoHeader info = Header32(Bmp.Width, Bmp.Height);
   plat::Gdi().StretchDIBits(DC, X, Y, Bmp.Width, Bmp.Height, 0, 0, Bmp.Width, Bmp.Height,
                             dib.data(), &info, plat::RopSrcCopy);

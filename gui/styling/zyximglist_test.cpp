@@ -310,3 +310,39 @@ TEST_F(ImageListTest, SpinButtonWithoutGlyphDrawsItsFace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageListTest, AStripOverAnExistingListHasOneItemPerImageAndKeepsTheList) {
+  plat::TImageListHandle list = Lists.Create(4, 4);
+  TPixelBitmap a(4, 4, 0xFFFFFF);
+  Lists.AddMasked(list, a.Pixels.data(), 0xFFFFFF);
+  Lists.AddMasked(list, a.Pixels.data(), 0xFFFFFF);
+  {
+    auto strip = TZYXReferencedImageList::CreateFromVCLImageList(list, 0xFFFFFF);
+    ASSERT_EQ(strip->Count(), 2);
+    EXPECT_EQ(strip->At(1)->fIndex, 1);
+    EXPECT_FALSE(strip->At(1)->fPressedExists);
+    EXPECT_EQ(strip->At(0)->ImageWidth(), 4);
+  }
+  EXPECT_EQ(Lists.Destroyed, 0); // not owned
+  EXPECT_NE(Lists.Of(list), nullptr);
+}
+
+TEST_F(ImageListTest, IdleImagesAreWashedGreyWhenTheToolBarsSaySo) {
+  TPixelBitmap a = Bmp(8, 8, 0xFFFFFF);
+  TZYXImageListItem* i = TZYXImageListItem::Create(&a, nullptr);
+  MakerRegWriteBool(u"Common Settings\\ToolBars", u"GrayScale", true);
+  TConcreteStyler::FreeStyler();
+  i->Draw(reinterpret_cast<plat::TGdiDC>(0x100), 3, 4, false, true, false);
+  MakerRegWriteBool(u"Common Settings\\ToolBars", u"GrayScale", false);
+  // Drawn with no background, then the area at (3, 4) copied out for washing.
+  ASSERT_EQ(Lists.Draws.size(), 1u);
+  EXPECT_EQ(Lists.Draws[0].Bk, plat::ClrNone);
+  auto blits = Gdi.Of("BitBlt");
+  ASSERT_EQ(blits.size(), 1u);
+  EXPECT_EQ(blits[0].Args, (std::vector<int64_t>{0, 0, 8, 8, 3, 4, 0x00CC0020}));
+  EXPECT_TRUE(Gdi.Live.empty());
+}
+
+} // namespace

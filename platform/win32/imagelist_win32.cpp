@@ -12,8 +12,8 @@ namespace {
 
 HIMAGELIST L(TImageListHandle H) { return static_cast<HIMAGELIST>(H); }
 
-// A screen-compatible bitmap holding the pixels (0x00BBGGRR, top row first).
-HBITMAP BitmapOfPixels(int32_t W, int32_t H, const uint32_t* Pixels) {
+// A 32-bit top-down DIB header.
+BITMAPINFO Info32(int32_t W, int32_t H) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = W;
@@ -21,11 +21,14 @@ HBITMAP BitmapOfPixels(int32_t W, int32_t H, const uint32_t* Pixels) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+// A screen-compatible bitmap holding the pixels (0x00BBGGRR, top row first).
+HBITMAP BitmapOfPixels(int32_t W, int32_t H, const uint32_t* Pixels) {
+  BITMAPINFO bi = Info32(W, H);
   std::vector<uint32_t> dib(static_cast<size_t>(W) * static_cast<size_t>(H));
-  for (size_t i = 0; i < dib.size(); ++i) { // DIB pixels are 0x00RRGGBB
-    uint32_t c = Pixels[i];
-    dib[i] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  }
+  for (size_t i = 0; i < dib.size(); ++i) dib[i] = SwapRedBlue(Pixels[i]);
   HDC screen = ::GetDC(nullptr);
   HBITMAP b = ::CreateCompatibleBitmap(screen, W, H);
   if (b) ::SetDIBits(screen, b, 0, static_cast<UINT>(H), dib.data(), &bi, DIB_RGB_COLORS);
@@ -80,13 +83,7 @@ public:
   bool GetImage(TImageListHandle H, int32_t Index, uint32_t Ground, uint32_t* Pixels) override {
     int32_t w, h;
     if (!ImageSize(H, w, h) || Index < 0 || Index >= Count(H)) return false;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = Info32(w, h);
     void* bits = nullptr;
     HBITMAP b = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!b) return false;
@@ -99,10 +96,8 @@ public:
     bool ok = ::ImageList_DrawEx(L(H), Index, dc, 0, 0, w, h, CLR_NONE, 0, ILD_TRANSPARENT);
     ::GdiFlush();
     auto* p = static_cast<const uint32_t*>(bits);
-    for (size_t i = 0; ok && i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) {
-      uint32_t c = p[i];
-      Pixels[i] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-    }
+    for (size_t i = 0; ok && i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i)
+      Pixels[i] = SwapRedBlue(p[i]);
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     ::DeleteObject(b);

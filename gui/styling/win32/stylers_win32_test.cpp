@@ -37,8 +37,7 @@ struct StylerWindows : TWindowTest {
     DoneColors();
   }
   static uint32_t Rgb(const TBitmap& B, int32_t X, int32_t Y) {
-    uint32_t p = B.Pixel(X, Y); // 0x00RRGGBB
-    return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+    return plat::SwapRedBlue(B.Pixel(X, Y));
   }
 };
 
