@@ -77,7 +77,7 @@ enum : int32_t { BkTransparent = 1 };
 enum : int32_t { StretchColorOnColor = 3, StretchHalftone = 4 };
 enum : int32_t { StockSystemFont = 13 };
 constexpr uint32_t RopSrcCopy = 0x00CC0020, RopSrcInvert = 0x00660046, RopPatCopy = 0x00F00021;
-constexpr uint32_t RopPatInvert = 0x005A0049, RopWhiteness = 0x00FF0062;
+constexpr uint32_t RopPatInvert = 0x005A0049;
 constexpr uint32_t GgiMarkNonexistingGlyphs = 1;
 constexpr uint32_t GdiError = 0xFFFFFFFF;
 // Bits of tmPitchAndFamily.

@@ -1,7 +1,6 @@
 #include "gui/styling/zyximglist.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "gui/graphics/dcport.h"
 #include "gui/graphics/grdib.h"
