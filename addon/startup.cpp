@@ -28,6 +28,8 @@
 #include "gui/graphics/grport.h"
 #include "gui/styling/zyxmenu.h"
 #include "gui/styling/colors.h"
+#include "gui/styling/grstyler.h"
+#include "gui/styling/zyximglist.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqmatch.h"
@@ -149,6 +151,9 @@ std::array Modules{
     // Owner-drawn menus: the form hook, menu font, identifier pool, "STDMENU", the
     // properties menu of the property library.
     TModule{"zyxmenu", InitZYXMenu, DoneZYXMenu},
+    // Image strips go at unload; the styler (made on first use) answers the system colours.
+    TModule{"zyximglist", [] {}, DoneZyxImgList},
+    TModule{"grstyler", InitGrStyler, DoneGrStyler},
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},

@@ -101,10 +101,7 @@ put_chunk(sheet "${sets}")
 string(LENGTH "${sheet}" bytes)
 math(EXPR bytes "${bytes} / 4")
 
-rc_string_lines(body "${sheet}")
 get_filename_component(src "${IN}" NAME)
-file(WRITE "${OUT}.tmp"
-  "// Generated from ${src} (${ncolours} colours, ${ngradients} gradients, ${bytes} bytes); do not edit.\n"
-  "${NAME} RT_TBX_STYLE\nBEGIN\n${body}END\n")
-file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}.tmp")
+tbx_write_rc_data("${OUT}"
+  "Generated from ${src} (${ncolours} colours, ${ngradients} gradients, ${bytes} bytes); do not edit."
+  "${NAME}" RT_TBX_STYLE "${sheet}")

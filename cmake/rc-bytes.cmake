@@ -76,3 +76,20 @@ function(tbx_table_row var line)
   endif()
   set(${var} "${f}" PARENT_SCOPE)
 endfunction()
+
+# Writes the resource-script fragment Out: a comment line Comment, then the resource Name of
+# type Type holding the escaped bytes, in strings of 32 bytes (128 characters of escapes) so
+# that resource-script lines stay short. The file is replaced only when it changes.
+function(tbx_write_rc_data out comment name type escaped)
+  set(body "")
+  string(LENGTH "${escaped}" n)
+  set(at 0)
+  while(at LESS n)
+    string(SUBSTRING "${escaped}" ${at} 128 piece)
+    string(APPEND body "  \"${piece}\"\n")
+    math(EXPR at "${at} + 128")
+  endwhile()
+  file(WRITE "${out}.tmp" "// ${comment}\n${name} ${type}\nBEGIN\n${body}END\n")
+  file(COPY_FILE "${out}.tmp" "${out}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${out}.tmp")
+endfunction()

@@ -198,6 +198,12 @@ public:
   }
   // Answers the text's height; with DtCalcRect R receives the extent instead of drawing.
   virtual int32_t DrawTextW(TGdiDC, const char16_t*, int32_t, TRect&, uint32_t) { return 0; }
+
+  // Calls of the styling (image lists, stylers).
+  virtual uint32_t SetBkColor(TGdiDC, uint32_t) { return 0; }
+  virtual bool InvertRect(TGdiDC, const TRect&) { return false; }
+  // Info is a packed BITMAPINFO (colours as RGB values); answers the lines read, 0 on failure.
+  virtual int32_t GetDIBits(TGdiDC, TGdiObject, uint32_t, uint32_t, void*, void*) { return 0; }
 };
 
 // A test's replacement of a call interface, in place for its lifetime; not thread-safe.

@@ -228,6 +228,15 @@ public:
                     uint32_t Format) override {
     return ::DrawTextW(D(DC), W(Text), Count, reinterpret_cast<RECT*>(&R), Format);
   }
+  uint32_t SetBkColor(TGdiDC DC, uint32_t Color) override { return ::SetBkColor(D(DC), Color); }
+  bool InvertRect(TGdiDC DC, const TRect& R) override {
+    return ::InvertRect(D(DC), reinterpret_cast<const RECT*>(&R));
+  }
+  int32_t GetDIBits(TGdiDC DC, TGdiObject Bitmap, uint32_t Start, uint32_t Lines, void* Bits,
+                    void* Info) override {
+    return ::GetDIBits(D(DC), static_cast<HBITMAP>(Bitmap), Start, Lines, Bits,
+                       static_cast<BITMAPINFO*>(Info), DIB_RGB_COLORS);
+  }
 };
 
 } // namespace
