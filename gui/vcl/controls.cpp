@@ -386,7 +386,7 @@ void TWinControl::DefaultHandler(TMessage& M) {
 intptr_t TWinControl::WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam,
                                     intptr_t LParam) {
   if (!FHandle) FHandle = Wnd;
-  TMessage m{Msg, WParam, LParam, 0};
+  TMessage m{Msg, WParam, LParam, 0, Wnd};
   try {
     WindowProc(m);
   } catch (...) {

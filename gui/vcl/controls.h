@@ -18,6 +18,8 @@ struct TMessage {
   uintptr_t WParam = 0;
   intptr_t LParam = 0;
   intptr_t Result = 0;
+  // The window that received the message; none when it did not come through a window.
+  void* Wnd = nullptr;
 };
 using TWndMethod = std::function<void(TMessage&)>;
 using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -188,13 +188,21 @@ bool TOWLObject::OWLCreate() {
 }
 
 void TOWLObject::DefCommandProc(TMessage& M) {
-  // The receiving window travels with the record: a command reaching the object that
-  // owns the window ends here; otherwise the next window object up the chain takes it.
+  // The command goes up the chain of window objects until it reaches the one whose window
+  // received it; an unknown or destroyed window counts as none.
+  TWinControl& self = Control();
+  TWndHandle received = plat::IsWindowHandle(M.Wnd) ? M.Wnd : nullptr;
   TOWLObject* next = nullptr;
-  TRingGuard guard;
-  for (TWinControl* p = OWLParent(); p && guard.Visit(p);) {
-    if ((next = dynamic_cast<TOWLObject*>(p))) break;
-    p = p->Parent() ? p->Parent() : dynamic_cast<TWinControl*>(p->Owner());
+  if (!received || !self.HandleAllocated() || received != self.Handle()) {
+    TRingGuard guard;
+    for (TWinControl* p = OWLParent(); p && guard.Visit(p);) {
+      if ((next = dynamic_cast<TOWLObject*>(p))) break;
+      p = p->Parent() ? p->Parent() : dynamic_cast<TWinControl*>(p->Owner());
+    }
+    if (!next && received) {
+      TWinControl* r = TWinControl::FindControl(received);
+      if (IsFrameworkObject(r)) next = dynamic_cast<TOWLObject*>(r);
+    }
   }
   const uint32_t id = M.WParam & 0xFFFF;
   if (next) {

@@ -468,4 +468,46 @@ TEST_F(WaysIn, AClosedWindowObjectFreesItself) {
   EXPECT_TRUE(gone);
 }
 
+// A form with a command response for command 9 that counts its calls.
+class TCommandForm : public TWindowsObject {
+public:
+  using TWindowsObject::TWindowsObject;
+  const TTable& Responses() const override {
+    static TTable table(&TWindowsObject::Responses());
+    static const bool filled = [] {
+      table.On(CommandResponse(9), [](TResponder<TMessage>& S, TMessage&) {
+        ++static_cast<TCommandForm&>(static_cast<TOWLObject&>(S)).Commands;
+      });
+      return true;
+    }();
+    (void)filled;
+    return table;
+  }
+  int Commands = 0;
+};
+
+TEST_F(WaysIn, CommandsClimbTheChainUpToTheReceivingWindow) {
+  // outer owns Form, Form holds the child c; only outer answers command 9.
+  TCommandForm outer(nullptr);
+  outer.HandleNeeded();
+  Form.reset(new TWindowsObject(&outer));
+  Form->HandleNeeded();
+  auto* c = CreateByData<TWayCtl>(Form.get(), 5, u"", 0, 0, 1, 1);
+  struct TRow {
+    const char* What;
+    void* Wnd;
+    int OuterCommands;
+  } rows[] = {{"received by Form: ends there", Form->Handle(), 0},
+              {"received by outer: climbs to it", outer.Handle(), 1},
+              {"receiver unknown: climbs the whole chain", nullptr, 1}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.What);
+    outer.Commands = 0;
+    TMessage m{plat::wm::Command, 9, 0, 0, r.Wnd};
+    c->DefCommandProc(m);
+    EXPECT_EQ(outer.Commands, r.OuterCommands);
+  }
+  Form.reset();
+}
+
 } // namespace
