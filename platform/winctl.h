@@ -104,6 +104,8 @@ TWndHandle DialogItemOf(TWndHandle Parent, uintptr_t Id);
 void SetWindowId(TWndHandle Wnd, uintptr_t Id);
 // Shows or hides the pop-up windows that Wnd owns.
 void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show);
+// Shows or hides both scroll bars of a window.
+void ShowScrollBars(TWndHandle Wnd, bool Show);
 
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 

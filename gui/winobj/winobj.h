@@ -739,12 +739,13 @@ public:
   void Dispatch(TMessage& M) override;
   // While set, the form neither shows nor updates scroll bars of its own.
   bool DisableControlScrollBar() const { return FDisableControlScrollBar; }
-  void SetDisableControlScrollBar(bool Value) { FDisableControlScrollBar = Value; }
+  void SetDisableControlScrollBar(bool Value);
 
 protected:
   TMirrorClass MirrorClass() const override { return TMirrorClass::Form; }
   void ReadProps(TMirrorProps& P) override;
   void WriteProps(const TMirrorProps& P) override;
+  void CreateWnd() override;
 
 private:
   bool FDisableControlScrollBar = true;

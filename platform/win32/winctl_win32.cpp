@@ -156,6 +156,7 @@ void SetWindowId(TWndHandle Wnd, uintptr_t Id) {
 }
 
 void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show) { ShowOwnedPopups(H(Wnd), Show); }
+void ShowScrollBars(TWndHandle Wnd, bool Show) { ShowScrollBar(H(Wnd), SB_BOTH, Show); }
 
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   return PostMessageW(H(Wnd), Msg, WParam, LParam);

@@ -313,6 +313,18 @@ TWindowsObject::TWindowsObject(TComponent* AOwner)
   }
 }
 
+void TWindowsObject::SetDisableControlScrollBar(bool Value) {
+  if (FDisableControlScrollBar == Value) return;
+  FDisableControlScrollBar = Value;
+  // Cleared: both scroll bars come back.
+  if (HandleAllocated()) plat::ShowScrollBars(Handle(), !Value);
+}
+
+void TWindowsObject::CreateWnd() {
+  TOWLFamily<TForm>::CreateWnd();
+  if (FDisableControlScrollBar && HandleAllocated()) plat::ShowScrollBars(Handle(), false);
+}
+
 void TWindowsObject::CloseWindow() {
   if (InModalRun()) {
     Close();

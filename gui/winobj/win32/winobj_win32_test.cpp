@@ -424,6 +424,22 @@ TEST_F(WaysIn, CreateByDataAndGetResource) {
     }
   }
   EXPECT_EQ(Form->ChildCount(), 2); // the failed ones left nothing behind
+
+  auto* common = InitForCommonDialog<TWayCtl>(Form.get(), 1136);
+  EXPECT_EQ(common->Attr().Id, 1136);
+  EXPECT_EQ(common->Parent(), nullptr);
+  EXPECT_FALSE(common->Visible());
+  EXPECT_TRUE(common->IsFlagSet(woAutoCreate));
+  EXPECT_EQ(Form->IndexOf(common), 0);
+}
+
+TEST_F(WaysIn, TheFormsOwnScrollBarsComeBackWhenAllowed) {
+  EXPECT_TRUE(Form->DisableControlScrollBar());
+  Form->HandleNeeded();
+  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (wsbar::HScroll | wsbar::VScroll), 0u);
+  Form->SetDisableControlScrollBar(false);
+  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (wsbar::HScroll | wsbar::VScroll),
+            wsbar::HScroll | wsbar::VScroll);
 }
 
 TEST_F(WaysIn, SetupWindowCreatesHeldBackChildrenAndTransfersIn) {
