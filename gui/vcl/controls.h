@@ -156,6 +156,9 @@ struct TCreateParams {
   TWndHandle WndParent = nullptr;
   std::u16string WinClassName;
   bool SystemClass = false; // WinClassName is a control class of the system
+  // The class background: a brush, or a system colour index + 1; 0 for none. The
+  // framework's windows paint their own background.
+  uintptr_t ClassBackground = 0;
 };
 
 class TWinControl : public TControl, public plat::TWindowTarget {
