@@ -97,6 +97,8 @@ public:
   virtual TGdiObject CreateSolidBrush(uint32_t Color) = 0;
   virtual TGdiObject CreatePenIndirect(const TLogPen& Pen) = 0;
   virtual TGdiObject CreateBrushIndirect(const TLogBrush& Brush) = 0;
+  // The description of a brush; false when it cannot be read.
+  virtual bool GetBrushInfo(TGdiObject Brush, TLogBrush& Out) { return false; }
   virtual TGdiObject CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes,
                                   uint32_t BitsPerPixel, const void* Bits) = 0;
 

@@ -44,6 +44,14 @@ public:
   TGdiObject CreateBrushIndirect(const TLogBrush& Brush) override {
     return ::CreateBrushIndirect(reinterpret_cast<const LOGBRUSH*>(&Brush));
   }
+  bool GetBrushInfo(TGdiObject Brush, TLogBrush& Out) override {
+    LOGBRUSH lb{};
+    if (::GetObjectType(static_cast<HGDIOBJ>(Brush)) != OBJ_BRUSH ||
+        ::GetObjectW(static_cast<HGDIOBJ>(Brush), sizeof lb, &lb) != sizeof lb)
+      return false;
+    Out = TLogBrush{lb.lbStyle, lb.lbColor, static_cast<uintptr_t>(lb.lbHatch)};
+    return true;
+  }
   TGdiObject CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes, uint32_t Bpp,
                           const void* Bits) override {
     return ::CreateBitmap(Width, Height, Planes, Bpp, Bits);
