@@ -43,8 +43,11 @@
 #include "molecule/userbioseq.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
+#include "gui/controls/zyxcaptbtn.h"
 #include "gui/controls/zyxcustomctrls.h"
 #include "gui/controls/zyxhelp.h"
+#include "gui/styling/thememgr.h"
+#include "gui/styling/zyxthememgr.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #include "gui/winobj/helpcalls.h"
@@ -129,6 +132,9 @@ std::array Modules{
     TModule{"forms", InitForms, DoneForms},
     TModule{"vclprops", InitVclProps, DoneVclProps},
     TModule{"customctrls", InitCustomCtrls, nullptr},
+    // The dialogs' hide-panel buttons; the theme manager's lock, check-box cell and XP flag.
+    TModule{"zyxcaptbtn", InitCaptionButtons, DoneCaptionButtons},
+    TModule{"thememgr", InitThemeMgr, DoneThemeMgr},
     TModule{"scaledbmp", InitScaledBmp, nullptr},
     // Help routing and COM on the loading thread, then the framework's help calls.
     TModule{"zyxhelp", InitZyxHelp, DoneZyxHelp},
@@ -139,6 +145,10 @@ std::array Modules{
     // Standard colours, stock objects, pens and the colour caches; then the screen.
     TModule{"colors", InitColors, DoneColors},
     TModule{"grport", InitGrPort, DoneGrPort},
+#ifdef _WIN32
+    // The styling-change message and the object that themes the forms that exist.
+    TModule{"zyxthememgr", InitZYXThemeMgr, DoneZYXThemeMgr},
+#endif
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},
