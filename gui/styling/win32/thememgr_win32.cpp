@@ -241,6 +241,9 @@ TThemeManager::~TThemeManager() {
     // Another manager takes over through its application hook.
     if (wasMain && Application && Application->HandleAllocated())
       plat::SendWindowMsg(Application->Handle(), ThemeMgrTakeOverMessage, 0, 0);
+    // The hook window's last messages find no deferred work: the lists are gone.
+    FPendingFormsList.clear();
+    FPendingRecreationList.clear();
     if (fHookWindow) plat::DestroyWindowHandle(fHookWindow);
     fHookWindow = nullptr;
   }

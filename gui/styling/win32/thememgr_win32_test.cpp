@@ -202,6 +202,21 @@ TEST_F(ThemeManager, RecreatedWindowKeepsItsPlaceAndChildrenComeBack) {
   EXPECT_EQ(mgr.ListOf(panel), nullptr);
 }
 
+TEST_F(ThemeManager, AManagerFreedWithRecreationStillPending) {
+  TForm form(nullptr);
+  auto* panel = new TCustomPanel(&form);
+  panel->SetParent(&form);
+  form.Show();
+  {
+    TThemeManager mgr(nullptr);
+    mgr.CollectForms(&form);
+    panel->RecreateWnd();
+    ASSERT_TRUE(mgr.IsPendingRecreation(panel));
+  }
+  Pump();
+  EXPECT_TRUE(panel->HandleAllocated());
+}
+
 TEST_F(ThemeManager, FreedControlsLeaveTheListsAndProceduresComeBack) {
   TForm form(nullptr);
   auto* edit = new TSeen<TCustomEdit>(&form, &form);
