@@ -47,8 +47,11 @@
 #include "molecule/userbioseq.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
+#include "gui/controls/zyxcaptbtn.h"
 #include "gui/controls/zyxcustomctrls.h"
 #include "gui/controls/zyxhelp.h"
+#include "gui/styling/thememgr.h"
+#include "gui/styling/zyxthememgr.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #include "gui/winobj/helpcalls.h"
@@ -134,6 +137,9 @@ std::array Modules{
     TModule{"forms", InitForms, DoneForms},
     TModule{"vclprops", InitVclProps, DoneVclProps},
     TModule{"customctrls", InitCustomCtrls, nullptr},
+    // The dialogs' hide-panel buttons; the theme manager's lock, check-box cell and XP flag.
+    TModule{"zyxcaptbtn", InitCaptionButtons, DoneCaptionButtons},
+    TModule{"thememgr", InitThemeMgr, DoneThemeMgr},
     TModule{"scaledbmp", InitScaledBmp, nullptr},
     // Help routing and COM on the loading thread, then the framework's help calls.
     TModule{"zyxhelp", InitZyxHelp, DoneZyxHelp},
@@ -154,6 +160,10 @@ std::array Modules{
     // Image strips go at unload; the styler (made on first use) answers the system colours.
     TModule{"zyximglist", [] {}, DoneZyxImgList},
     TModule{"grstyler", InitGrStyler, DoneGrStyler},
+#ifdef _WIN32
+    // The styling-change message and the object that themes the forms that exist.
+    TModule{"zyxthememgr", InitZYXThemeMgr, DoneZYXThemeMgr},
+#endif
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},

@@ -334,8 +334,8 @@ public:
   intptr_t WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) override {
     TMessage m{Msg, WParam, LParam, 0};
     try {
-      for (auto& hook : std::vector<TWindowHook>(FApp->FHooks))
-        if (hook(m)) return m.Result;
+      for (auto& hook : std::vector(FApp->FHooks))
+        if (hook.second(m)) return m.Result;
     } catch (...) {
       FApp->HandleException(FApp);
       return 0;
@@ -368,9 +368,18 @@ TWndHandle TApplication::Handle() {
   return FHandle;
 }
 
-void TApplication::HookMainWindow(TWindowHook Hook) { FHooks.push_back(std::move(Hook)); }
+void TApplication::HookMainWindow(TWindowHook Hook, const void* Key) {
+  FHooks.emplace_back(Key, std::move(Hook));
+}
 void TApplication::UnhookMainWindow() {
   if (!FHooks.empty()) FHooks.pop_back();
+}
+void TApplication::UnhookMainWindow(const void* Key) {
+  for (auto it = FHooks.rbegin(); it != FHooks.rend(); ++it)
+    if (it->first == Key) {
+      FHooks.erase(std::next(it).base());
+      return;
+    }
 }
 
 int32_t TApplication::MessageBox(const std::u16string& Text, const std::u16string& Caption,

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/vcl/controls.h"
@@ -143,8 +144,10 @@ public:
   // The windows the outermost NormalizeTopMosts took out of the top-most band.
   const std::vector<TWndHandle>& NormalizedTopMosts() const { return FTopMostList; }
   // Hooks see the application window's messages first; true ends the message.
-  void HookMainWindow(TWindowHook Hook);
+  void HookMainWindow(TWindowHook Hook, const void* Key = nullptr);
+  // Removes the last hook, or the last one hooked with Key.
   void UnhookMainWindow();
+  void UnhookMainWindow(const void* Key);
   // Handles one message of the queue; false when there was none.
   bool ProcessMessage();
   // Handles one message, waiting for one when the queue is empty.
@@ -159,7 +162,7 @@ private:
   class TAppWindow;
   TAppWindow* FWindow = nullptr;
   TWndHandle FHandle = nullptr;
-  std::vector<TWindowHook> FHooks;
+  std::vector<std::pair<const void*, TWindowHook>> FHooks;
   std::vector<TWndHandle> FTopMostList;
   int32_t FTopMostLevel = 0;
   int32_t FModalLevel = 0;
