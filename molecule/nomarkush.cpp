@@ -266,6 +266,7 @@ void TNoMarkushMolsGenerator::Initialize() {
   }
   IsQuery = FMol->IsQueryMolecule();
   MBonds.clear();
+  std::vector<const TMolDataSpecialBond*> sources; // the drawn bond of each prepared one
   FMol->DetectCoherences(false);
   TDynInt32Array classes;
   if (!NoMarkushHooks.AtomEquivalenceClasses ||
@@ -289,6 +290,7 @@ void TNoMarkushMolsGenerator::Initialize() {
       }
       MBondMaybeConvertedToDouble.push_back(dbl);
       MBonds.push_back(PreparedCopy(b, dbl, classes));
+      sources.push_back(b);
     }
   AddedMarkushBonds.clear();
 
@@ -304,7 +306,8 @@ void TNoMarkushMolsGenerator::Initialize() {
     const int32_t attach = b->Atoms1()->Count() == 1 ? b->Atoms1()->GetAt(0) : 0;
     std::u16string label;
     if (FForQuery) {
-      label = MarkushQueryLabel(b, attach);
+      // The drawn bond: a reduced position list may no longer look like a Markush end.
+      label = MarkushQueryLabel(sources[i], attach);
       if (label.empty() && SearchOptSSSearchOnlyMarkush(options)) continue;
     }
     std::vector<int32_t> positions;
