@@ -8,6 +8,7 @@
 
 #include "chemcalc/masscalc.h"
 #include "chemcalc/querymol.h"
+#include "chemcalc/uniquemols.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -72,7 +73,37 @@ TMolecule* MolAt(TColl* L, int32_t I) {
   return static_cast<TMolecule*>(static_cast<TObject*>(L->At(I)));
 }
 
-TEST_F(NoMarkushServices, PublishedIsomerCounts) {
+// The canonical-key list, which the InChI-keyed one falls back to without the library.
+class TCanonicalFilter : public TNoMarkushUniqueFilter {
+public:
+  explicit TCanonicalFilter(int32_t TimeOutSec) : FList(TimeOutSec) {}
+  bool InsertUniqueMol(TMolecule* M, int32_t Flags) override {
+    return FList.InsertUniqueMol(M, Flags);
+  }
+
+private:
+  TUniqueMoleculesList FList;
+};
+
+class IsomerCounts : public NoMarkushServices, public testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    Saved = NoMarkushHooks;
+    if (GetParam())
+      NoMarkushHooks.CreateUniqueFilter = [](int32_t TimeOutSec) {
+        return std::unique_ptr<TNoMarkushUniqueFilter>(new TCanonicalFilter(TimeOutSec));
+      };
+  }
+  void TearDown() override { NoMarkushHooks = Saved; }
+  TNoMarkushHooks Saved;
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, IsomerCounts, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& I) {
+                           return I.param ? "Canonical" : "InChI";
+                         });
+
+TEST_P(IsomerCounts, PublishedIsomerCounts) {
   struct Row {
     const char* What;
     std::unique_ptr<TMolecule> (*Core)();
@@ -89,6 +120,8 @@ TEST_F(NoMarkushServices, PublishedIsomerCounts) {
       {"trichlorobenzenes", Benzene, u"Cl", 0, ring, 3, 3},
       {"methylpyridines", Pyridine, u"C", 3, {2, 3, 4, 5, 6}, 1, 3},
       {"methylnaphthalenes", Naphthalene, u"C", 3, {1, 2, 3, 4, 6, 7, 8, 9}, 1, 2},
+      {"dichloronaphthalenes", Naphthalene, u"Cl", 0, {1, 2, 3, 4, 6, 7, 8, 9}, 2, 10},
+      {"trichloronaphthalenes", Naphthalene, u"Cl", 0, {1, 2, 3, 4, 6, 7, 8, 9}, 3, 14},
       {"chloropropanes", Propane, u"Cl", 0, {1, 2, 3}, 1, 2},
   };
   for (const Row& r : rows) {
@@ -216,6 +249,34 @@ TEST_F(NoMarkushServices, MassSubNameOxygenOnSulfur) {
     TMolecule* c = MolAt(&plain, i);
     EXPECT_NE(BondOrderValence(c->GetBond(c->GetFirstNeigh(4), 4)), 2);
   }
+}
+
+TEST_F(NoMarkushServices, MassSubNameOxygenOnNitrogenGivesTheNOxide) {
+  // Hydrazine with "[+O]" on either nitrogen: the charge-separated N-oxide and the N-OH form.
+  auto m = BuildMol({{u"N", 2}, {u"N", 2}}, "1-2");
+  AddGroup(m.get(), u"R", 0, {1, 2}, u"[+O]");
+  TCollOf<TMolecule> list(10, 10);
+  ASSERT_EQ(m->CreateNoMarkushMolsExt(false, 60, true, 0, &list,
+                                      [](TMolecule* M, TColl* L) {
+                                        L->Insert(static_cast<TObject*>(M));
+                                        return true;
+                                      }),
+            0);
+  ASSERT_EQ(list.Count(), 2);
+  int32_t oxides = 0, hydroxy = 0;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    TMolecule* c = MolAt(&list, i);
+    ASSERT_EQ(c->AtomsCount(), 3);
+    ASSERT_EQ(c->GetName(3), u"O ");
+    const int32_t n = c->GetFirstNeigh(3);
+    EXPECT_EQ(BondOrderValence(c->GetBond(n, 3)), 1);
+    if (c->GetCharge(3) == -1 && c->GetCharge(n) == 1)
+      ++oxides;
+    else if (c->GetNH(3) == 1 && c->GetCharge(n) == 0)
+      ++hydroxy;
+  }
+  EXPECT_EQ(oxides, 1);
+  EXPECT_EQ(hydroxy, 1);
 }
 
 TEST_F(NoMarkushServices, UnknownMassSubNamesAreAnError) {
