@@ -5,23 +5,11 @@
 #include "chemcalc/masscalc.h"
 #include "chemcalc/querymol.h"
 #include "chemcalc/uniquemols.h"
-#include "molecule/nomarkush.h"
 
 namespace {
 
-class TUniqueFilter : public TNoMarkushUniqueFilter {
-public:
-  explicit TUniqueFilter(int32_t TimeOutSec) : FList(TimeOutSec) {}
-  bool InsertUniqueMol(TMolecule* M, int32_t Flags) override {
-    return FList.InsertUniqueMol(M, Flags);
-  }
-
-private:
-  TUniqueMoleculesByINCHIList FList;
-};
-
 std::unique_ptr<TNoMarkushUniqueFilter> CreateUniqueFilter(int32_t TimeOutSec) {
-  return std::make_unique<TUniqueFilter>(TimeOutSec);
+  return std::make_unique<TUniqueListFilter<TUniqueMoleculesByINCHIList>>(TimeOutSec);
 }
 
 bool EquivalenceClasses(TMolecule* M, TDynInt32Array& Classes) {

@@ -69,21 +69,15 @@ std::unique_ptr<TMolecule> Propane() {
   return BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, "1-2 2-3");
 }
 
+// An acceptor without a limit.
+bool InsertAll(TMolecule* M, TColl* L) {
+  L->Insert(static_cast<TObject*>(M));
+  return true;
+}
+
 TMolecule* MolAt(TColl* L, int32_t I) {
   return static_cast<TMolecule*>(static_cast<TObject*>(L->At(I)));
 }
-
-// The canonical-key list, which the InChI-keyed one falls back to without the library.
-class TCanonicalFilter : public TNoMarkushUniqueFilter {
-public:
-  explicit TCanonicalFilter(int32_t TimeOutSec) : FList(TimeOutSec) {}
-  bool InsertUniqueMol(TMolecule* M, int32_t Flags) override {
-    return FList.InsertUniqueMol(M, Flags);
-  }
-
-private:
-  TUniqueMoleculesList FList;
-};
 
 class IsomerCounts : public NoMarkushServices, public testing::WithParamInterface<bool> {
 protected:
@@ -91,7 +85,9 @@ protected:
     Saved = NoMarkushHooks;
     if (GetParam())
       NoMarkushHooks.CreateUniqueFilter = [](int32_t TimeOutSec) {
-        return std::unique_ptr<TNoMarkushUniqueFilter>(new TCanonicalFilter(TimeOutSec));
+        // The canonical-key list, which the InChI-keyed one falls back to without the library.
+        return std::unique_ptr<TNoMarkushUniqueFilter>(
+            new TUniqueListFilter<TUniqueMoleculesList>(TimeOutSec));
       };
   }
   void TearDown() override { NoMarkushHooks = Saved; }
@@ -211,12 +207,8 @@ TEST_F(NoMarkushServices, MassSubNameOxygenOnSulfur) {
   auto m = BuildMol({{u"S", 1}, {u"C", 2}, {u"S", 1}}, "1-2 2-3");
   AddGroup(m.get(), u"R", 0, {1, 3}, u"[+O]");
   TCollOf<TMolecule> list(10, 10);
-  auto accept = [&](TMolecule* M, TColl* L) {
-    L->Insert(static_cast<TObject*>(M));
-    return true;
-  };
   const int32_t atoms = m->AtomsCount();
-  ASSERT_EQ(m->CreateNoMarkushMolsExt(false, 60, true, 0, &list, accept), 0);
+  ASSERT_EQ(m->CreateNoMarkushMolsExt(false, 60, true, 0, &list, InsertAll), 0);
   // The caller's molecule keeps its atoms.
   EXPECT_EQ(m->AtomsCount(), atoms);
   EXPECT_EQ(m->GetLongName(4), u"[+O]");
@@ -244,7 +236,7 @@ TEST_F(NoMarkushServices, MassSubNameOxygenOnSulfur) {
   EXPECT_EQ(hydroxy, 1);
   // Without recognition the label is a group of its own and no double bond arises.
   TCollOf<TMolecule> plain(10, 10);
-  ASSERT_EQ(m->CreateNoMarkushMolsExt(false, 60, false, 0, &plain, accept), 0);
+  ASSERT_EQ(m->CreateNoMarkushMolsExt(false, 60, false, 0, &plain, InsertAll), 0);
   for (int32_t i = 0; i < plain.Count(); ++i) {
     TMolecule* c = MolAt(&plain, i);
     EXPECT_NE(BondOrderValence(c->GetBond(c->GetFirstNeigh(4), 4)), 2);
@@ -257,10 +249,7 @@ TEST_F(NoMarkushServices, MassSubNameOxygenOnNitrogenGivesTheNOxide) {
   AddGroup(m.get(), u"R", 0, {1, 2}, u"[+O]");
   TCollOf<TMolecule> list(10, 10);
   ASSERT_EQ(m->CreateNoMarkushMolsExt(false, 60, true, 0, &list,
-                                      [](TMolecule* M, TColl* L) {
-                                        L->Insert(static_cast<TObject*>(M));
-                                        return true;
-                                      }),
+                                      InsertAll),
             0);
   ASSERT_EQ(list.Count(), 2);
   int32_t oxides = 0, hydroxy = 0;
@@ -284,10 +273,7 @@ TEST_F(NoMarkushServices, UnknownMassSubNamesAreAnError) {
   AddGroup(m.get(), u"R", 0, {1, 3}, u"[+CCl4]");
   TCollOf<TMolecule> list(10, 10);
   EXPECT_EQ(m->CreateNoMarkushMolsExt(false, 60, true, 0, &list,
-                                      [](TMolecule* M, TColl* L) {
-                                        L->Insert(static_cast<TObject*>(M));
-                                        return true;
-                                      }),
+                                      InsertAll),
             1);
   EXPECT_EQ(list.Count(), 0);
 }
