@@ -5,6 +5,7 @@
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/mol_datamonomer.h"
 #include "molecule/molbuild_testutil.h"
 
 namespace {
@@ -176,6 +177,19 @@ TEST_F(NoMarkushGenerator, NothingToEnumerate) {
     EXPECT_FALSE(gen.GenerateNextMolecule(c));
     EXPECT_EQ(c, nullptr);
   }
+}
+
+TEST_F(NoMarkushGenerator, OligomerExpansionsJoinTheList) {
+  // An ethane unit repeated three times without crossing bonds: three disconnected units.
+  auto m = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  auto bracket = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{1, 2});
+  bracket->BottomLabel = u"3";
+  m->Monomers()->Insert(bracket.release());
+  TColl* list = m->NoMarkushMols();
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(static_cast<TMolecule*>(static_cast<TObject*>(list->At(0)))->AtomsCount(), 6);
+  // Oligomers are not expanded for the query list.
+  EXPECT_EQ(m->NoMarkushForQuery()->Count(), 0);
 }
 
 TEST_F(NoMarkushGenerator, TerminalAttachAtomsAndShadows) {
