@@ -194,6 +194,10 @@ TEST_F(NoMarkushServices, SubstructureSearchSeesTheConcreteMolecules) {
   TDynBooleanArray fact;
   EXPECT_TRUE(markush->ContainEx(plain.get(), fact, true));
   EXPECT_EQ(markush->NoMarkushMols()->Count(), 1);
+  // The covered atoms come back in the drawing's numbers: the ring and the chlorine.
+  int32_t covered = 0;
+  for (int32_t a = 1; a <= markush->AtomsCount() && size_t(a) < fact.size(); ++a) covered += fact[a];
+  EXPECT_EQ(covered, 7);
   auto dichloro = Benzene();
   AddGroup(dichloro.get(), u"Cl", 0, {1, 2, 3, 4, 5, 6});
   AddGroup(dichloro.get(), u"Cl", 0, {1, 2, 3, 4, 5, 6});

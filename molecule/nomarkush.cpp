@@ -843,6 +843,14 @@ int32_t TMolecule::CreateNoMarkushMolsExt(bool ForQuery, int32_t UniqueCheckTime
                                         : nullptr;
   std::unique_ptr<TMolecule> m;
   while (gen.GenerateNextMolecule(m)) {
+    // A concrete molecule answers searches in this molecule's numbers (and through them in
+    // those of the molecule this one was expanded from), unless groups were cut out of it.
+    if (m->AtomsCount() != AtomsCount()) {
+      m->FExp2Org.clear();
+    } else if (FExp2Org.empty()) {
+      m->FExp2Org.resize(size_t(AtomsCount()) + 1);
+      for (size_t a = 0; a < m->FExp2Org.size(); ++a) m->FExp2Org[a] = int32_t(a);
+    }
     TMolecule* raw = m.release();
     // The list keeps only keys: the molecules go to the acceptor alone.
     if (unique && !unique->InsertUniqueMol(raw, Flags & ~1)) continue; // freed there
