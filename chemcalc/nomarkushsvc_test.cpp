@@ -272,6 +272,25 @@ TEST_F(NoMarkushServices, MassSubNameOxygenOnNitrogenGivesTheNOxide) {
   EXPECT_EQ(hydroxy, 1);
 }
 
+TEST_F(NoMarkushServices, NegativeMassSubNameCutsTheGroupOut) {
+  // p-Xylene less a methyl ("[-CH4]": the group with the hydrogen it leaves behind) on either
+  // methyl: toluene, the ring carbon taking back its hydrogen.
+  auto m = molchem::Perceived(BuildMol({{u"C"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"C", 1}, {u"C", 1},
+                                        {u"C", 3}, {u"C", 3}},
+                                       "1=2 2-3 3=4 4-5 5=6 6-1 1-7 4-8"));
+  AddGroup(m.get(), u"R", 0, {7, 8}, u"[-CH4]");
+  TCollOf<TMolecule> list(10, 10);
+  ASSERT_EQ(m->CreateNoMarkushMolsExt(false, 60, true, 0, &list, InsertAll), 0);
+  EXPECT_EQ(m->AtomsCount(), 9);
+  ASSERT_EQ(list.Count(), 1);
+  TMolecule* c = MolAt(&list, 0);
+  ASSERT_EQ(c->AtomsCount(), 7);
+  int32_t hydrogens = 0;
+  for (int32_t a = 1; a <= 7; ++a) hydrogens += c->GetNH(a);
+  EXPECT_EQ(hydrogens, 8); // C7H8
+  EXPECT_FALSE(c->HasMarkushBonds());
+}
+
 TEST_F(NoMarkushServices, UnknownMassSubNamesAreAnError) {
   auto m = BuildMol({{u"S", 1}, {u"C", 2}, {u"S", 1}}, "1-2 2-3");
   AddGroup(m.get(), u"R", 0, {1, 3}, u"[+CCl4]");

@@ -321,6 +321,8 @@ void TNoMarkushMolsGenerator::Initialize() {
     BPosList.push_back(int32_t(i));
     NAtomList.push_back(attach);
     MBondMaybeConvertedToDouble.push_back(doubles[i]);
+    // A cut group is the drawn list, whatever symmetry left of it.
+    CutPositions.push_back(PositionSet(sources[i]->MarkushShadowAtoms(), count));
   }
   FindSymmetricGroups();
   FindDoubleBondPositions();
@@ -508,10 +510,9 @@ bool TNoMarkushMolsGenerator::NextCombination() {
   return true;
 }
 
-void TNoMarkushMolsGenerator::CutGroup(TMolecule* M, int32_t P, const TMolDataAtomsList* Positions,
-                                       int32_t GroupAtom, int32_t BondConn) {
-  (void)BondConn;
-  const TDynInt32Array part = ReachableThrough(M, P, PositionSet(Positions, M->AtomsCount()));
+void TNoMarkushMolsGenerator::CutGroup(TMolecule* M, int32_t P, const TDynBooleanArray& Positions,
+                                       int32_t GroupAtom) {
+  const TDynInt32Array part = ReachableThrough(M, P, Positions);
   TDynBooleanArray in(size_t(M->AtomsCount()) + 1, false);
   for (int32_t a : part) in[a] = true;
   for (int32_t a : part) {
@@ -541,7 +542,7 @@ bool TNoMarkushMolsGenerator::BuildCombination(std::unique_ptr<TMolecule>& M) {
     const int32_t n = NAtomList[k];
     const int32_t conn = BondsList[k]->BondConn;
     if (FRecognizeMassMarkushs && IsMassSubName(FMol->GetLongName(n))) {
-      CutGroup(M.get(), p, BondsList[k]->Atoms2(), n, conn);
+      CutGroup(M.get(), p, CutPositions[k], n);
       cut = true;
     } else if (gone(p) || (IsSubtractedMarkushNeib[p] && !ShouldSetMBondToDouble[k][p] &&
                            M->GetNH(p) < BSList[k])) {
@@ -685,7 +686,7 @@ int32_t TNoMarkushMolsGenerator::RecognizeMassMarkushs() {
     if (part.empty() || !PartMatchesFormula(FMol, part, found[f].X)) return 1;
     for (int32_t a : part)
       if (FMol->AtomPtr(a - 1)->Num != 0)
-        CutGroup(FMol, a, pl, found[f].Attach, found[f].Bond->BondConn);
+        CutGroup(FMol, a, PositionSet(pl, FMol->AtomsCount()), found[f].Attach);
     FMol->DeleteZeroAtoms(0);
     if (FMol->AtomsCount() == 0) return 1;
     SubtractedMarkushWasDeletedInInitialization = true;
@@ -695,7 +696,6 @@ int32_t TNoMarkushMolsGenerator::RecognizeMassMarkushs() {
   }
 
   // 3. The other negative groups must match in every connected run of positions.
-  IsSubtractedMarkushNeib.assign(size_t(FMol->AtomsCount()) + 1, false);
   for (const TMass& m : found) {
     if (m.Positive) continue;
     const TDynBooleanArray inside = positionsOf(m.Bond);
@@ -706,15 +706,6 @@ int32_t TNoMarkushMolsGenerator::RecognizeMassMarkushs() {
       for (int32_t x : part) done[x] = true;
       if (!PartMatchesFormula(FMol, part, m.X)) return 1;
     }
-  }
-  for (const TMass& m : found) {
-    if (m.Positive) continue;
-    const TDynBooleanArray inside = positionsOf(m.Bond);
-    for (int32_t a = 1; a <= FMol->AtomsCount(); ++a)
-      if (inside[a])
-        for (const TNeighbour& e : FMol->AtomPtr(a - 1)->NB)
-          if (e.N >= 1 && e.N <= FMol->AtomsCount() && !inside[e.N])
-            IsSubtractedMarkushNeib[e.N] = true;
   }
 
   // 4. Positive groups become the real groups of the table.
@@ -759,6 +750,18 @@ int32_t TNoMarkushMolsGenerator::RecognizeMassMarkushs() {
     if (ComputedNh(FMol, attach) >= 2) AddedMarkushBonds.push_back(m.Bond);
   }
   if (labelsGone) FMol->DeleteZeroAtoms(0);
+
+  // The atoms next to groups that each molecule cuts out (numbers as they are now).
+  IsSubtractedMarkushNeib.assign(size_t(FMol->AtomsCount()) + 1, false);
+  for (const TMass& m : found) {
+    if (m.Positive) continue;
+    const TDynBooleanArray inside = positionsOf(m.Bond);
+    for (int32_t a = 1; a <= FMol->AtomsCount(); ++a)
+      if (inside[a])
+        for (const TNeighbour& e : FMol->AtomPtr(a - 1)->NB)
+          if (e.N >= 1 && e.N <= FMol->AtomsCount() && !inside[e.N])
+            IsSubtractedMarkushNeib[e.N] = true;
+  }
 
   // 5. Bonds with a negative mass group first.
   auto negative = [&](const TMolDataSpecialBond* b) {

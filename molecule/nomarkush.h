@@ -118,8 +118,7 @@ private:
   // Builds the current combination; False (M freed) when it turns out impossible.
   bool BuildCombination(std::unique_ptr<TMolecule>& M);
   // Cuts the positions reachable from P through Positions out of M, with their group atom.
-  void CutGroup(TMolecule* M, int32_t P, const TMolDataAtomsList* Positions, int32_t GroupAtom,
-                int32_t BondConn);
+  void CutGroup(TMolecule* M, int32_t P, const TDynBooleanArray& Positions, int32_t GroupAtom);
 
   std::unique_ptr<TMolecule> FOwnMol; // the working copy with mass sub-names recognised
   TMolecule* FMol = nullptr;
@@ -142,6 +141,7 @@ private:
   std::vector<std::unique_ptr<TMolDataSpecialBond>> MBonds;
   std::vector<TMarkushGenSymmFrag> SymmFrags;
   std::vector<TDynBooleanArray> HasAtoms;
+  std::vector<TDynBooleanArray> CutPositions; // per enumerated bond: its drawn positions
   TDynBooleanArray IsSubtractedMarkushNeib;
   std::vector<TDynBooleanArray> MaySetMBondToDouble, ShouldSetMBondToDouble;
   TDynBooleanArray AtomHasSeveralValence;
