@@ -839,6 +839,8 @@ int32_t TMolecule::CreateNoMarkushMolsExt(bool ForQuery, int32_t UniqueCheckTime
                                           TColl* MolList,
                                           const TNoMarkushMolsProgressInfo& Acceptor) {
   if (!Acceptor || !HasSpecialBonds()) return 0;
+  // Without a Markush bond the generator finds nothing: spare the symmetry classes.
+  if (!RecognizeMassMarkushs && !HasMarkushBonds()) return 0;
   TNoMarkushMolsGenerator gen(this, RecognizeMassMarkushs, ForQuery);
   if (gen.ErrorCode() != 0) return gen.ErrorCode();
   std::unique_ptr<TNoMarkushUniqueFilter> unique =
