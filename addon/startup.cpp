@@ -12,6 +12,7 @@
 #include "chemcalc/abbrexpand.h"
 #include "chemcalc/kekulize.h"
 #include "chemcalc/masscalc.h"
+#include "chemcalc/nomarkushsvc.h"
 #include "chemcalc/propsdll.h"
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/sdfmolwrite.h"
@@ -126,6 +127,8 @@ std::array Modules{
     TModule{"sgexport", InitSGExport, DoneSGExport},
     // Chemical calculations: the isotope table, built from the element table.
     TModule{"masscalc", InitMassCalc, DoneMassCalc},
+    // Markush enumeration keeps each molecule once by its InChI.
+    TModule{"nomarkushsvc", InitNoMarkushServices, DoneNoMarkushServices},
     // The molfile-text check kekulizes through its slot.
     TModule{"kekulize", InitKekulize, DoneKekulize},
     // The readers and writers expand abbreviations and lay out through the clean-up library.

@@ -506,6 +506,21 @@ public:
   TMolecule* Expanded4EqualMolOrNil() const { return FExpanded4EqualMol.get(); }
   void FreeExpandedMols();
   void FreeNoMarkushMols();
+  // The concrete molecules of the Markush bonds and oligomers (nomarkush.cpp), built on
+  // first read; empty when there is nothing to expand.
+  TColl* NoMarkushMols();
+  // The same for the molecule as a query: query labels go onto the positions.
+  TColl* NoMarkushForQuery();
+  bool NoMarkushMolsGenerated() const { return FNoMarkushMols != nullptr; }
+  // Frees the normal list only.
+  void ClearNoMarkushMols();
+  // A new owning list; empty when there is no Markush expansion.
+  std::unique_ptr<TColl> CreateNoMarkushMols(bool ForQuery);
+  // Each new unique molecule goes to Acceptor until it refuses one; the generator's error
+  // code (0 also without special bonds or acceptor).
+  int32_t CreateNoMarkushMolsExt(bool ForQuery, int32_t UniqueCheckTimeOut,
+                                 bool RecognizeMassMarkushs, int32_t Flags, TColl* MolList,
+                                 const std::function<bool(TMolecule*, TColl*)>& Acceptor);
 
   TMolSearchOptions* SearchOptions() const { return FSearchOptions; }
   // Makes Value current (owned by the molecule with aOwnOptions) and passes it on to the

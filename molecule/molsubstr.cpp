@@ -11,6 +11,7 @@
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molsrch_opt.h"
 #include "molecule/nomarkush.h"
+#include "molecule/oligomers.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/stereocmp.h"
 #include "molecule/subsearch.h"
@@ -585,8 +586,8 @@ bool TryConcreteMolecules(TMolecule* T, TMolecule* Q, TColl* A, TColl* B, TColl*
 // molecules; Run matches one pair into an array, CarryBack turns a success into the
 // caller's numbering. The direct attempt writes into Result itself when nothing was expanded.
 template <class TArr, class FRun, class FBack>
-bool SearchExpanded(TMolecule* Target, TMolecule* SubM, TMolecule* T, TMolecule* Q, TColl* A,
-                    TColl* B, bool TryDirect, TArr& Result, FRun&& Run, FBack&& CarryBack) {
+bool SearchExpanded(TMolecule* Target, TMolecule* SubM, TMolecule* T, TMolecule* Q,
+                    bool TryDirect, TArr& Result, FRun&& Run, FBack&& CarryBack) {
   bool r = false;
   if (TryDirect) {
     const bool direct = T == Target && Q == SubM;
@@ -600,8 +601,11 @@ bool SearchExpanded(TMolecule* Target, TMolecule* SubM, TMolecule* T, TMolecule*
     if (r && !direct) CarryBack(T, Q, w);
   }
   const bool hasTautomers = ItemCount(SubM->TautomersOrNil()) > 0;
-  if (!r && (T->HasSpecialBonds() || SubM->HasSpecialBonds() || hasTautomers))
-    r = TryConcreteMolecules(T, Q, A, B, SubM->TautomersOrNil(),
+  // The concrete molecules are built only when the direct attempt failed.
+  if (!r && (T->HasSpecialBonds() || HasOligomers(T, false) || SubM->HasSpecialBonds() ||
+             hasTautomers || HasOligomers(SubM, false)))
+    r = TryConcreteMolecules(T, Q, T->NoMarkushMols(), SubM->NoMarkushForQuery(),
+                             SubM->TautomersOrNil(),
                              [&](TMolecule* MolA, TMolecule* MolB) {
                                TArr w(size_t(MolA->AtomsCount()) + 1, {});
                                if (!Run(MolA, MolB, w)) return false;
@@ -637,7 +641,7 @@ bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact
   const bool tryDirect = !((SubM->IsQueryMolecule() && SubM->HasReqNh() && t->HasSpecialBonds()) ||
                            ItemCount(SubM->TautomersOrNil()) > 0);
   return SearchExpanded(
-      this, SubM, t, q, t->FNoMarkushMols.get(), SubM->FNoMarkushMolsForQuery.get(), tryDirect,
+      this, SubM, t, q, tryDirect,
       Fact, [](TMolecule* A, TMolecule* B, TDynBooleanArray& W) { return A->ContainPrimEx(B, W); },
       carryBack);
 }
@@ -674,7 +678,7 @@ bool TMolecule::MContainEx(TMolecule* SubM, TDynInt32Array& Used) {
   };
   const bool tryDirect = !(SubM->IsQueryMolecule() && SubM->HasReqNh() && t->HasSpecialBonds());
   return SearchExpanded(
-      this, SubM, t, q, t->FNoMarkushMols.get(), SubM->FNoMarkushMolsForQuery.get(), tryDirect,
+      this, SubM, t, q, tryDirect,
       Used, [](TMolecule* A, TMolecule* B, TDynInt32Array& W) { return A->MContainPrimEx(B, W); },
       carryBack);
 }

@@ -165,8 +165,13 @@ TEST_P(MolSubstr, MarkushBondsOfTheQuery) {
   TDynBooleanArray fact;
   EXPECT_TRUE(markush->ContainEx(MarkushChlorobenzene().get(), fact, true));
   EXPECT_EQ(Flagged(fact), 7);
-  EXPECT_FALSE(plain->ContainEx(markush.get(), fact, true));
   EXPECT_TRUE(markush->ContainEx(Benzene().get(), fact, true));
+  // The concrete molecules: chlorine on some ring carbon is chlorobenzene, both ways round.
+  EXPECT_TRUE(plain->ContainEx(markush.get(), fact, true));
+  EXPECT_TRUE(MarkushChlorobenzene()->ContainEx(plain.get(), fact, true));
+  EXPECT_FALSE(Benzene()->ContainEx(markush.get(), fact, true));
+  auto toluene = Toluene();
+  EXPECT_FALSE(MarkushChlorobenzene()->ContainEx(toluene.get(), fact, true));
 }
 
 TEST_P(MolSubstr, RingAndChainBondCodes) {
