@@ -66,9 +66,9 @@ int32_t TOWLComboBox::SetSelString(const std::u16string& AString, int32_t Index)
                                                   reinterpret_cast<intptr_t>(AString.c_str())));
 }
 
-void TOWLComboBox::SetText(const std::u16string& Str) {
-  SetSelString(Str, -1);
-  SetCaption(Str);
+void TOWLComboBox::SetText(std::u16string_view Str) {
+  SetSelString(std::u16string(Str), -1);
+  SetCaption(std::u16string(Str));
   SetEditSel(0, static_cast<int32_t>(Str.size()));
 }
 

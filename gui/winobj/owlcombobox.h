@@ -38,8 +38,9 @@ public:
   int32_t SetSelString(const std::u16string& AString, int32_t Index);
   std::u16string GetText() { return Caption(); }
   int32_t GetTextLen() { return static_cast<int32_t>(Caption().size()); }
-  // Selects an item by the text, shows the text and selects all of it.
-  void SetText(const std::u16string& Str);
+  // Selects an item by the text, shows the text and selects all of it. (A view, so that it
+  // stays apart from the platform's text setter, which SetCaption calls.)
+  void SetText(std::u16string_view Str);
   int32_t SetEditSel(int32_t StartPos, int32_t EndPos);
   bool GetEditSel(int32_t& StartPos, int32_t& EndPos);
 

@@ -57,7 +57,7 @@ TEST_F(Edit, KeystrokesAreCheckedOnTheWouldBeText) {
   ControlDown = false;
   EXPECT_TRUE(seen.empty());
   // Typing over a selection checks the text with the selection replaced.
-  e->SetText(u"abcdef");
+  e->SetCaption(u"abcdef");
   e->SetSelection(1, 3);
   Type(*e, u'X');
   ASSERT_EQ(seen.size(), 1u);
@@ -92,7 +92,8 @@ TEST_F(Edit, SearchFoldsOnlyAToZ) {
     bool Case;
     int32_t Found;
   } rows[] = {{0, u"LL", false, 2},       {0, u"LL", true, -1},  {10, u"o", false, -1},
-              {9, u"\u00E9", false, 9},   {0, u"\u00E9", false, 9}, // É is not é
+              {8, u"\u00E9", false, 8},   {0, u"\u00E9", false, 8}, // É is not é
+              {9, u"\u00E9", false, -1},
               {0, u"", false, -1},        {3, u"l", true, 3}};
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Start);
@@ -165,7 +166,7 @@ TEST_F(Edit, MemoLinesAndLineWiseSearch) {
   struct TRow {
     int32_t Line, Size;
     bool Ok;
-  } rows[] = {{-1, 7, false}, {3, 7, false}, {2, 7, false}, {2, 8 - 1 + 1 - 1, false}, {1, 3, true}};
+  } rows[] = {{-1, 7, false}, {3, 7, false}, {2, 7, false}, {1, 3, true}};
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Line);
     EXPECT_EQ(m->GetLine(buf, r.Size, r.Line), r.Ok);

@@ -60,7 +60,8 @@ protected:
     Form->AddChild(C);
     C->SetBounds(it.Template.x, it.Template.y, it.Template.cx, it.Template.cy);
     C->ApplyTemplateStyle(it.Template.style, it.WindowClassName());
-    C->ApplyTemplateText(it.Template.style, it.WindowClassName(), it.InitialText());
+    const char16_t* text = it.InitialText();
+    C->ApplyTemplateText(it.Template.style, it.WindowClassName(), text ? text : u"");
     return C;
   }
   std::unique_ptr<TRecordingForm> Form;
