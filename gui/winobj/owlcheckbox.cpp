@@ -89,6 +89,7 @@ void TOWLCheckBox::Dispatch(TMessage& M) {
     }
   }
   TOWLGroupMember<TCheckBox>::Dispatch(M);
+  if (M.Msg == plat::wm::Size) Invalidate();
 }
 
 const TOWLCheckBox::TTable& TOWLCheckBox::Responses() const {

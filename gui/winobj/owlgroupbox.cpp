@@ -160,5 +160,7 @@ void TOWLGroupBox::Dispatch(TMessage& M) {
     }
   }
   TOWLControl<TGroupBox>::Dispatch(M);
+  // The caption and frame depend on the whole size.
+  if (M.Msg == plat::wm::Size) Invalidate();
 }
 #endif
