@@ -5,6 +5,7 @@
 
 #include "chemcalc/oldedmol.h"
 #include "core/basestream.h"
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
 #include "molecule/elements.h"
@@ -160,10 +161,7 @@ std::u16string TQueryAtom::KindSymbol(int32_t Kind) {
 std::u16string TQueryAtom::GetForCpss() const {
   const std::u16string sym = KindSymbol(qa_Type);
   if (sym.empty()) return {};
-  std::u16string r = std::u16string(u"") + [this] {
-    std::string n = std::to_string(NAtom);
-    return std::u16string(n.begin(), n.end());
-  }() + u"," + sym;
+  std::u16string r = IntStr(NAtom) + u"," + sym;
   if (IsListKind(qa_Type)) r += u"," + GetAsList();
   return r;
 }
@@ -298,7 +296,42 @@ std::unique_ptr<TQueryMolecule> TQueryMolecule::MakeCopyExt(const TMolecule* M, 
   return m;
 }
 
+std::unique_ptr<TQueryMolecule> TQueryMolecule::ExtractEx(TQueryMolecule* M,
+                                                          const TDynInt32Array& Use, int32_t L) {
+  auto m = std::make_unique<TQueryMolecule>();
+  m->DoExtractEx(M, Use, L, true, TCorrectMolHWhenExtract::cmhwe_Default);
+  TDynInt32Array old2New(size_t(M->AtomsCount()) + 1, 0);
+  int32_t k = 0;
+  for (int32_t a = 1; a <= M->AtomsCount(); ++a)
+    if (size_t(a) < Use.size() && Use[a] == L) old2New[a] = ++k;
+  m->QAtoms = M->QAtoms ? TQueryAtoms::Copy(*M->QAtoms) : std::make_unique<TQueryAtoms>();
+  m->FNoFusedAroma = M->FNoFusedAroma;
+  m->RenumQueryData(old2New);
+  m->FHasNoFusedAromaAtom =
+      std::find(m->FNoFusedAroma.begin(), m->FNoFusedAroma.end(), true) != m->FNoFusedAroma.end();
+  m->FSingleHIsProcessed = M->FSingleHIsProcessed;
+  m->SearchStereo();
+  m->SearchH0();
+  return m;
+}
+
+std::unique_ptr<TQueryMolecule> TQueryMolecule::Extract(TQueryMolecule* M, const IntVector& Use,
+                                                        int32_t L) {
+  if (!M) throw EFail(nullptr);
+  // The fixed array marks atoms 1..255 only; a larger molecule cannot be described by it.
+  if (M->AtomsCount() > MaxStructureAtoms()) M->RaiseFail();
+  return ExtractEx(M, IntVectorToDyn(Use, static_cast<int32_t>(Use.size())), L);
+}
+
 std::unique_ptr<TMolecule> TQueryMolecule::MakeSelfCopy() const { return Copy(this); }
+
+bool TQueryMolecule::AddFragment(TMolecule* Mol, TDynInt32Array* Old2New) {
+  const int32_t before = AtomsCount();
+  if (!TMolecule::AddFragment(Mol, Old2New)) return false;
+  for (int32_t n = before + 1; n <= AtomsCount(); ++n)
+    if (QueryNh(n) == 0) SetAtomMark(n, ReqNhMark, -1);
+  return true;
+}
 
 bool TQueryMolecule::AddQueryAtom(int32_t NAtom, int32_t qa_Type, std::u16string_view ListStr) {
   if (!QAtoms) QAtoms = std::make_unique<TQueryAtoms>();
@@ -338,9 +371,12 @@ bool TQueryMolecule::SetQueryStr(int32_t NAtom, std::u16string_view QStr) {
   if (w == u"Q") return AddQueryAtom(NAtom, qa_Hetero, u"") || result;
   if (w.size() >= 2 && w[0] == u'[')
     return AddQueryAtom(NAtom, qa_List, std::u16string_view(w).substr(1, w.size() - 2)) || result;
-  if (w.starts_with(u"NOT") && w.size() >= 5)
-    return AddQueryAtom(NAtom, qa_NotList, std::u16string_view(w).substr(4, w.size() - 5)) ||
-           result;
+  if (w.starts_with(u"NOT")) {
+    // From the fifth character, without the last: "NOT[C,N]" gives "C,N".
+    const std::u16string_view list =
+        w.size() >= 5 ? std::u16string_view(w).substr(4, w.size() - 5) : std::u16string_view();
+    return AddQueryAtom(NAtom, qa_NotList, list) || result;
+  }
   return result;
 }
 
@@ -415,6 +451,7 @@ bool TQueryMolecule::HasFreeValence(int32_t N, bool WithQueryH) const {
 void TQueryMolecule::ProcessSingleH() {
   if (FSingleHIsProcessed) return;
   FSingleHIsProcessed = true;
+  ReplaceHydrogenIsotopesWithDeuteriumAndTritium();
   const int32_t n = AtomsCount();
   auto isH = [this](int32_t a) { return AtomPtr(a - 1)->Name == u"H "; };
   if (n == 1 && isH(1)) {
@@ -634,12 +671,14 @@ std::unique_ptr<TQueryMolecule> TQueryMolecule::LoadQuery(TBaseStream& S) {
   if (!S.Valid()) m->RaiseFail();
   m->QAtoms.reset();
   if (flags & qmfHasQAtoms) {
+    // The rest of the store lies after the query atoms: when they cannot be read, nothing
+    // after them can be found.
     try {
       m->QAtoms = TSortedColl::Load<TQueryAtoms>(S);
-    } catch (const EFail&) {
     } catch (const EColl&) {
+      m->RaiseFail();
     }
-    if (!S.Valid()) m->RaiseFail();
+    if (!S.Valid() || !m->QAtoms) m->RaiseFail();
     // A query of an atom the molecule does not have is dropped.
     if (m->QAtoms)
       for (int32_t i = m->QAtoms->Count() - 1; i >= 0; --i)

@@ -14,6 +14,7 @@
 #include "molecule/moleculs.h"
 
 class TOldEdMolecule;
+class TSDFMolecule;
 
 // Query atom kinds (stored in files).
 enum : int32_t {
@@ -99,6 +100,14 @@ public:
   static std::unique_ptr<TQueryMolecule> MakeCopy(const TMolecule* M) {
     return MakeCopyExt(M, true, true);
   }
+  // The sub-query of the atoms n of M with Use[n] = L, with their queries, requirements and
+  // no-fused-aromatic marks. EFail for nil M or no atom taken.
+  static std::unique_ptr<TQueryMolecule> ExtractEx(TQueryMolecule* M,
+                                                   const TDynInt32Array& Use, int32_t L);
+  // The same with the old fixed array; EFail also for a molecule with more atoms than it
+  // has entries for.
+  static std::unique_ptr<TQueryMolecule> Extract(TQueryMolecule* M, const IntVector& Use,
+                                                 int32_t L);
 
   TQueryAtom* IsQueryAtom(int32_t Num) const { return QAtoms ? QAtoms->SearchAtom(Num) : nullptr; }
   int32_t QueryNh(int32_t Num) const { return GetAtomMark(Num, ReqNhMark); }
@@ -129,6 +138,9 @@ public:
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
   bool HasQueryOptions() override;
   bool IsTermAtom(int32_t N) const override;
+  // The inherited operation; added atoms whose mark 5 is 0 (a plain molecule's default)
+  // get no requirement.
+  bool AddFragment(TMolecule* Mol, TDynInt32Array* Old2New) override;
   bool IsQueryMolecule() const override { return true; }
   // The inherited renumbering, then the queries, marks and cached requirements move with
   // their atoms (NewNumbs[old] = new, 0 gone).
@@ -145,6 +157,22 @@ public:
   virtual void RecalcDeletedProtonAdditionalAtomNumbers(const TDynInt32Array& Old2New) {}
 
   // ---- Conversions (querysdf.cpp) ----
+  // A query of the SD molecule M: MakeCopyExt(M, false, true), then SetInfoFromSDFMol.
+  // EFail for nil M.
+  static std::unique_ptr<TQueryMolecule> CopyFromSDFMol(const TSDFMolecule* M, bool DoProcessH);
+  // CopyFromSDFMol, then aromatic bonds kekulized (hydrogens may be added), N-oxides
+  // charge-separated, ring bonds marked and the molecule perceived.
+  static std::unique_ptr<TQueryMolecule> CopyFromSDFMolExt(const TSDFMolecule* M,
+                                                           bool DoProcessH);
+  // The query information of M's record: the items "QAMARKS", "QBONDS", "QATOMS" when one
+  // holds an integer, else the molfile's own form (query symbols, "M  ALS" lists, "A  "
+  // aliases, H0 and hydrogen-count fields). Malformed items are skipped. Nothing for nil.
+  void SetInfoFromSDFMol(const TSDFMolecule* M, bool DoProcessH);
+  // Rebuilds M's record (an SD molecule of the same atoms) and writes the queries into it,
+  // in the molfile form (ISISStyle) or as items.
+  void SetInfoToSDFMol(TSDFMolecule* M, bool ISISStyle, uint8_t MolWriteOptions) const;
+  // A molfile read with the query options; nil when it cannot be read.
+  static std::unique_ptr<TQueryMolecule> LoadFromMolFile(std::u16string_view MolFileName);
   // MakeCopy(M), then queries from the atom names: "A ", "AH", "Q ", and for "L " / "NL"
   // the list in the LongName ("[C,N]", "not[C,N]"); AtomLabel "H0" requires no hydrogen.
   static std::unique_ptr<TQueryMolecule> CopyFromMolecule(const TMolecule* M);

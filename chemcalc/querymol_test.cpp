@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chemcalc/query_testutil.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
@@ -13,50 +14,19 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molbuild_testutil.h"
+#include "molecule/mol_data_testutil.h"
 #include "molecule/molhooks.h"
 #include "molecule/molresearch.h"
 #include "molecule/molsrch_opt.h"
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/subsearch.h"
-#include "chemcalc/kekulize.h"
 
 namespace {
 
-class QueryMolTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-    InitRingsDetector();
-    InitMolResearch();
-    InitSDFMolWrite();
-    InitKekulize();
-    InitMolStore();
-  }
-  static void TearDownTestSuite() {
-    DoneMolStore();
-    DoneKekulize();
-    DoneSDFMolWrite();
-    DoneMolResearch();
-    DoneRingsDetector();
-    DoneAtomParams();
-  }
-};
+using QueryMolTest = TQueryMolTest;
 
 std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
-
-std::unique_ptr<TQueryAtom> Kind(int32_t Type, std::vector<std::u16string> List = {}) {
-  TStringColl l(5, 5);
-  for (auto& s : List) l.Add(s);
-  return TQueryAtom::InitFromCpss(u"1," + TQueryAtom::KindSymbol(Type) +
-                                  (List.empty() ? u"" : u"," + [&] {
-                                    std::u16string r = u"[";
-                                    for (size_t i = 0; i < List.size(); ++i)
-                                      r += (i ? u"," : u"") + List[i];
-                                    return r + u"]";
-                                  }()));
-}
 
 TEST_F(QueryMolTest, KindTable) {
   struct Row {
@@ -246,6 +216,18 @@ TEST_F(QueryMolTest, StoredForm) {
     // QAtoms present, explicit hydrogens processed, new format.
     EXPECT_EQ(p[0], newFormat ? 0x31 : 0x21);
     EXPECT_TRUE(std::equal(mol.RawMemory(), mol.RawMemory() + mol.GetSize(), p + 1));
+    // After the molecule: the query atoms (old sorted collection form: count, limit, delta,
+    // the items, a duplicates byte), one int16 requirement per atom, and with the new format
+    // the chunk of marked atoms.
+    TBytes tail;
+    tail.U16(1).U16(5).U16(5);                                     // one query atom
+    tail.U8(1).U16(2).U16(qa_List);                                // list, atom 2, kind 4
+    tail.U16(2).U16(5).U16(5).U8(2).Raw("N ", 2).U8(2).Raw("O ", 2); // "N ", "O "
+    tail.U8(0).U8(0);                                              // no duplicates (list, atoms)
+    tail.U16(2).U16(static_cast<uint16_t>(-1));                    // requirements
+    if (newFormat) tail.Add(TBytes::Chunk(0x01, TBytes().U16(1).U16(1)));
+    ASSERT_EQ(s.GetSize(), 1 + mol.GetSize() + static_cast<int64_t>(tail.B.size()));
+    EXPECT_TRUE(std::equal(tail.B.begin(), tail.B.end(), p + 1 + mol.GetSize()));
     s.Seek(0);
     auto back = TQueryMolecule::LoadQuery(s);
     EXPECT_EQ(back->AtomsCount(), 2);
@@ -254,6 +236,14 @@ TEST_F(QueryMolTest, StoredForm) {
     EXPECT_EQ(back->QueryNh(1), 2);
     EXPECT_EQ(back->QueryNh(2), -1);
     EXPECT_EQ(back->NoFusedAroma(1), newFormat);
+    // A query atom count the store cannot hold is refused.
+    {
+      std::vector<uint8_t> garbled(s.RawMemory(), s.RawMemory() + s.GetSize());
+      garbled[1 + size_t(mol.GetSize())] = 0xFF;
+      garbled[2 + size_t(mol.GetSize())] = 0x7F;
+      TFixedMemStream g(garbled.data(), static_cast<int64_t>(garbled.size()));
+      EXPECT_THROW(TQueryMolecule::LoadQuery(g), EFail);
+    }
     // Every cut of the store is refused.
     for (int64_t cut = 0; cut < s.GetSize(); ++cut) {
       TFixedMemStream t(s.RawMemory(), cut);
@@ -333,6 +323,150 @@ TEST_F(QueryMolTest, ProcessSingleH) {
     auto q = TQueryMolecule::MakeCopy(m.get());
     EXPECT_EQ(q->AtomsCount(), 2);
     EXPECT_EQ(q->GetNH(1), 0);
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryMolTest, AnyAtomMatchesHydrogenOnlyWithSeparateHydrogenSearch) {
+  auto target = MakeMol({u"H"}, {});
+  auto q = TQueryMolecule::MakeCopyExt(MakeMol({u"A"}, {}).get(), false, false);
+  ASSERT_TRUE(q->AddQueryAtom(1, qa_Any, u""));
+  auto opts = std::make_unique<TMolSearchOptions>();
+  q->SetSearchOptions(opts.get());
+  for (bool sepH : {false, true}) {
+    SCOPED_TRACE(sepH);
+    SetSearchOptUseSepHWhenSearch(opts.get(), sepH);
+    EXPECT_EQ(q->ValidAtomsCompare(target.get(), target->AtomPtr(0), q->AtomPtr(0)), sepH);
+  }
+  EXPECT_FALSE(q->CheckName(1, u"H ")) << "the plain name test never takes hydrogen";
+  q->SetSearchOptions(nullptr);
+}
+
+TEST_F(QueryMolTest, NoFusedAromaticAtomFailsOnNaphthalenesFusionAtom) {
+  // Naphthalene: rings 1-6 and 5-10, fused at atoms 5 and 6.
+  auto naphthalene = MakeMol({u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C"},
+                             {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1}, {6, 1, 1},
+                              {5, 7, 1}, {7, 8, 1}, {8, 9, 1}, {9, 10, 1}, {10, 6, 1}});
+  for (const auto& [a, b] : {std::pair{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}, {5, 7},
+                            {7, 8}, {8, 9}, {9, 10}, {10, 6}})
+    naphthalene->SetAromaBond(a, b);
+  auto q = TQueryMolecule::MakeCopy(MakeMol({u"C"}, {}).get());
+  q->SetNoFusedAroma(1, true);
+  EXPECT_TRUE(q->HasQueryOptions());
+  q->PrepareForCompare(true, true);
+  EXPECT_TRUE(q->ValidAtomsCompare(naphthalene.get(), naphthalene->AtomPtr(0), q->AtomPtr(0)));
+  EXPECT_FALSE(q->ValidAtomsCompare(naphthalene.get(), naphthalene->AtomPtr(4), q->AtomPtr(0)));
+}
+
+// The Markush generator labels atoms through the molecule's own slot.
+TEST_F(QueryMolTest, SetQueryStrThroughTheMoleculesSlot) {
+  // Atom 1 (or the given atom) starts with a "Q" query and a requirement of 2 hydrogens.
+  struct Row {
+    int32_t Atom;
+    const char16_t* Text;
+    bool Result;
+    const char16_t* Query; // GetForCpss afterwards, empty for none
+    int32_t ReqNh;
+  } rows[] = {
+      {3, u"[C,N];H0", true, u"3,L,[C,N]", 0},
+      {2, u"NOT[C,N]", true, u"2,NL,[C,N]", -1},
+      {2, u"not[c,n]", true, u"2,NL,[C,N]", -1},
+      {1, u"A", true, u"1,A", -1},
+      {1, u" ah ;x", true, u"1,AH", -1},
+      {1, u"Q;H0", true, u"1,Q", 0},
+      {1, u"h0", true, u"1,Q", 0},       // no word: the query stays
+      {1, u"", false, u"1,Q", -1},
+      {1, u"XYZ", false, u"1,Q", -1},
+      {1, u"[Xx]", false, u"", -1},      // a failed add frees the old query
+      {1, u"NOT", false, u"", -1},
+      {1, u"[Xx];H0", true, u"", 0},
+      {5, u"A", false, u"1,Q", 2},       // outside: nothing changes
+      {0, u"A", false, u"1,Q", 2},
+  };
+  TMolecule plain;
+  EXPECT_FALSE(plain.SetQueryStr(1, u"A")) << "a plain molecule takes none";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(Narrow(r.Text) + " on " + std::to_string(r.Atom));
+    std::unique_ptr<TMolecule> m =
+        TQueryMolecule::MakeCopy(MakeMol({u"C", u"C", u"C", u"C"}, {}).get());
+    auto* q = static_cast<TQueryMolecule*>(m.get());
+    const int32_t atom = r.Atom >= 1 && r.Atom <= 4 ? r.Atom : 1;
+    ASSERT_TRUE(q->AddQueryAtom(atom, qa_Hetero, u""));
+    q->SetAtomMark(atom, ReqNhMark, 2);
+    EXPECT_EQ(m->SetQueryStr(r.Atom, r.Text), r.Result);
+    const TQueryAtom* qa = q->IsQueryAtom(atom);
+    EXPECT_EQ(qa ? qa->GetForCpss() : u"", r.Query);
+    EXPECT_EQ(q->QueryNh(atom), r.ReqNh);
+    EXPECT_EQ(q->HasH0, r.ReqNh == 0);
+  }
+}
+
+TEST_F(QueryMolTest, ExtractKeepsQueriesOfTheAtomsTaken) {
+  auto q = TQueryMolecule::MakeCopy(
+      MakeMol({u"C", u"C", u"L", u"O"}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, -1}}).get());
+  ASSERT_TRUE(q->AddQueryAtom(3, qa_List, u"N,O"));
+  ASSERT_TRUE(q->AddQueryAtom(1, qa_Any, u""));
+  q->SetAtomMark(4, ReqNhMark, 0);
+  q->SetNoFusedAroma(3, true);
+  auto check = [](const TQueryMolecule& e) {
+    ASSERT_EQ(e.AtomsCount(), 3);
+    EXPECT_EQ(e.QAtoms->Count(), 1) << "the query of atom 1 stays behind";
+    ASSERT_TRUE(e.IsQueryAtom(2));
+    EXPECT_EQ(e.IsQueryAtom(2)->GetForCpss(), u"2,L,[N,O]");
+    EXPECT_TRUE(e.NoFusedAroma(2));
+    EXPECT_FALSE(e.NoFusedAroma(3));
+    EXPECT_EQ(e.QueryNh(3), 0);
+    EXPECT_TRUE(e.HasH0);
+    EXPECT_EQ(e.GetBond(2, 3), -1);
+  };
+  check(*TQueryMolecule::ExtractEx(q.get(), {0, 0, 1, 1, 1}, 1));
+  IntVector use{};
+  use[2] = use[3] = use[4] = 7;
+  check(*TQueryMolecule::Extract(q.get(), use, 7));
+  EXPECT_THROW(TQueryMolecule::Extract(nullptr, use, 7), EFail);
+  EXPECT_THROW(TQueryMolecule::ExtractEx(q.get(), {0, 0, 1, 1, 1}, 3), EFail) << "no atom taken";
+
+  // The fixed array cannot describe atom 256.
+  TDynInt32Array all(257, 1);
+  auto big = TQueryMolecule::MakeCopy(MakeMol({u"C"}, {}).get());
+  for (int32_t n = 2; n <= 256; ++n) big->AddAtom(u"C");
+  use.fill(1);
+  EXPECT_THROW(TQueryMolecule::Extract(big.get(), use, 1), EFail);
+  EXPECT_EQ(TQueryMolecule::ExtractEx(big.get(), all, 1)->AtomsCount(), 256);
+  big->DeleteAtom(256, false);
+  EXPECT_EQ(TQueryMolecule::Extract(big.get(), use, 1)->AtomsCount(), 255);
+}
+
+TEST_F(QueryMolTest, AddedFragmentAtomsWithMarkZeroDemandNothing) {
+  auto q = TQueryMolecule::MakeCopy(MakeMol({u"C"}, {}).get());
+  q->SetAtomMark(1, ReqNhMark, 0);
+  auto frag = MakeMol({u"C", u"O", u"N"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  frag->SetAtomMark(3, ReqNhMark, 2);
+  TDynInt32Array old2New;
+  ASSERT_TRUE(q->AddFragment(frag.get(), &old2New));
+  ASSERT_EQ(q->AtomsCount(), 4);
+  EXPECT_EQ(old2New[1], 2);
+  EXPECT_EQ(q->QueryNh(1), 0) << "the atoms already there keep theirs";
+  EXPECT_EQ(q->QueryNh(2), -1);
+  EXPECT_EQ(q->QueryNh(3), -1);
+  EXPECT_EQ(q->QueryNh(4), 2);
+}
+
+TEST_F(QueryMolTest, ProcessSingleHKeepsHydrogenIsotopesAsAtoms) {
+  // CH3-D and CH3-T: the isotopes become D and T atoms and are no hydrogen requirement.
+  for (int32_t mass : {2, 3}) {
+    SCOPED_TRACE(mass);
+    auto m = MakeMol({u"C", u"H"}, {{1, 2, bcSingle}});
+    m->AtomPtr(0)->nH = 3;
+    m->AtomPtr(1)->Isotope = mass;
+    auto q = TQueryMolecule::MakeCopy(m.get());
+    ASSERT_EQ(q->AtomsCount(), 2);
+    EXPECT_EQ(q->GetName(2), mass == 2 ? u"D " : u"T ");
+    EXPECT_EQ(q->AtomIsotope(2), 0);
+    EXPECT_EQ(q->QueryNh(1), -1);
   }
 }
 

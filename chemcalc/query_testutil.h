@@ -1,0 +1,33 @@
+// Test support of the query-molecule tests: the modules that reading, writing, perceiving
+// and storing molecules need, started once per suite.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "chemcalc/kekulize.h"
+#include "chemfiles/sdfmolwrite.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/molresearch.h"
+#include "molecule/molstore.h"
+#include "molecule/ringsdetector.h"
+
+class TQueryMolTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+    InitRingsDetector();
+    InitMolResearch();
+    InitSDFMolWrite();
+    InitKekulize();
+    InitMolStore();
+  }
+  static void TearDownTestSuite() {
+    DoneMolStore();
+    DoneKekulize();
+    DoneSDFMolWrite();
+    DoneMolResearch();
+    DoneRingsDetector();
+    DoneAtomParams();
+  }
+};

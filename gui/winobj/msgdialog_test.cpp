@@ -1,0 +1,168 @@
+#include "gui/winobj/msgdialog.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/winobj/dlgtemplate.h"
+
+namespace {
+
+TMessageDialogMetrics Screen1024() {
+  TMessageDialogMetrics m;
+  m.Init(1024, 768, 32, 32, 13, 13);
+  return m;
+}
+
+TEST(MessageDialogMetrics, LimitsFromTheScreenAndScalingOnce) {
+  TMessageDialogMetrics m = Screen1024();
+  EXPECT_EQ(m.MinW, 170);
+  EXPECT_EQ(m.MaxW, 682);
+  EXPECT_EQ(m.MinH, 76);
+  EXPECT_EQ(m.MaxH, 307);
+  EXPECT_EQ(m.M, 12);
+  EXPECT_EQ(m.TL, 56);
+  m.Scale(16); // a larger font: MulDiv(75, 16, 13) and kin, rounded
+  EXPECT_EQ(m.BW, 92);
+  EXPECT_EQ(m.BH, 31);
+  EXPECT_EQ(m.G, 10);
+  EXPECT_EQ(m.M, 15);
+  EXPECT_EQ(m.TL, 62);
+  m.Scale(26); // only the first dialog scales
+  EXPECT_EQ(m.BW, 92);
+  TMessageDialogMetrics same = Screen1024();
+  same.Scale(13);
+  EXPECT_EQ(same.BW, 75);
+  EXPECT_FALSE(same.Pending);
+}
+
+TEST(MessageDialogTexts, CaptionsTimesAndCheckBox) {
+  EXPECT_EQ(MessageButtonCaption(1), u"OK");
+  EXPECT_EQ(MessageButtonCaption(7), u"Y&es All");
+  EXPECT_EQ(MessageButtonCaption(13), u"Details>>>");
+  EXPECT_EQ(MessageButtonCaption(14), u"");
+  const int32_t times[][2] = {{3600, 3599}, {7322, 3599}, {3599, 3599}, {90, 90}, {1, 1}, {0, 0}};
+  for (const auto& t : times) EXPECT_EQ(TimeoutInterval(t[0]), t[1]) << t[0];
+  EXPECT_EQ(TimeLeftText(3599), u"59:59");
+  EXPECT_EQ(TimeLeftCaption(65), u"Time left: 01:05");
+  EXPECT_EQ(DontShowAgainCaption(true, false), u"Don't show me again");
+  EXPECT_EQ(DontShowAgainCaption(false, false), u"Don't ask me again");
+  EXPECT_EQ(DontShowAgainCaption(false, true), u"Don't ask me again in this session");
+}
+
+TEST(MessageDialogLists, ChoicesOutsideTheListBecomeZero) {
+  EXPECT_EQ(MaxListChoice(3, false), 2);
+  EXPECT_EQ(MaxListChoice(3, true), 7);
+  EXPECT_EQ(MaxListChoice(40, true), 0x7FFFFFFF); // check boxes: the first 31 items only
+  EXPECT_EQ(ClampListChoice(2, 3, false), 2);
+  EXPECT_EQ(ClampListChoice(3, 3, false), 0);
+  EXPECT_EQ(ClampListChoice(-1, 3, true), 0);
+  EXPECT_EQ(ClampListChoice(8, 3, true), 0);
+  EXPECT_EQ(ClampListChoice(5, 3, true), 5);
+}
+
+// Text of fixed-width characters wrapped at the width, 13 pixels a line.
+TTextExtent FixedWidthText(int32_t TextWidth, std::u16string_view, int32_t W) {
+  int32_t lines = (TextWidth + W - 1) / W;
+  return {std::min(TextWidth, W), lines * 13};
+}
+
+TEST(MessageDialogFit, WiderBeforeTaller) {
+  const TMessageDialogMetrics m = Screen1024();
+  struct Row {
+    int32_t TextWidth, WIn;
+    int32_t W, H, TW, TH;
+  };
+  const Row rows[] = {
+      // A short text keeps the minimum width and its own height.
+      {100, 0, 170, 13, 100, 13},
+      // A long line: 554, 566, 578 are too low for 11 lines; at 590 the limit is 145.
+      {6000, 0, 590, 143, 590, 143},
+      // Too tall at the widest: whole lines below two fifths of the screen, the text scrolls.
+      {100000, 0, 674, 299, 674, 1937},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.TextWidth);
+    int32_t w = r.WIn, h = 0, tw = 0, th = 0;
+    FitMessageText([&](std::u16string_view t, int32_t W) { return FixedWidthText(r.TextWidth, t, W); },
+                   m, u"text", 0, false, 13, 0, w, h, tw, th);
+    EXPECT_EQ(w, r.W);
+    EXPECT_EQ(h, r.H);
+    EXPECT_EQ(tw, r.TW);
+    EXPECT_EQ(th, r.TH);
+  }
+}
+
+TEST(MessageDialogFit, StartsFromTheControlsWidthAndCountsMargins) {
+  const TMessageDialogMetrics m = Screen1024();
+  std::vector<int32_t> widths;
+  auto measure = [&](std::u16string_view, int32_t W) {
+    widths.push_back(W);
+    return TTextExtent{W, 1000};
+  };
+  int32_t w = 600, h = 0, tw = 0, th = 0;
+  FitMessageText(measure, m, u"x", 0x00030002, false, 13, 2, w, h, tw, th);
+  // 600 lies in the fourth step above 554; then steps of 12 up to 682.
+  ASSERT_FALSE(widths.empty());
+  EXPECT_EQ(widths.front(), 602);
+  EXPECT_EQ(widths.back(), 674);
+  EXPECT_EQ(tw, 674 + 5); // both margins added
+  EXPECT_EQ(h, 300);      // 20 lines of 15, and 300 + 13 passes 307
+}
+
+TEST(MessageDialogFit, TextsAsMeasuredAndTinyScreens) {
+  EXPECT_EQ(TextToFit(u"", false), u" ");
+  EXPECT_EQ(TextToFit(u"Line", true), u"Line\r\nA\r\nA");
+  TMessageDialogMetrics tiny;
+  tiny.Init(5, 5, 1, 1, 1, 1);
+  int calls = 0;
+  int32_t w = 0, h = 0, tw = 0, th = 0;
+  FitMessageText([&](std::u16string_view, int32_t) { ++calls; return TTextExtent{1, 100}; }, tiny,
+                 u"x", 0, false, 0, 0, w, h, tw, th);
+  EXPECT_LE(calls, 5); // the search ends with one-pixel steps
+  EXPECT_GE(h, 0);
+}
+
+TEST(MessageDialogLayout, ButtonRowIsCentred) {
+  const TMessageDialogMetrics m = Screen1024();
+  // Two buttons: rowWidth = 2 BW + G + 2m = 182 in a client of 300.
+  const int32_t row = 2 * m.BW + m.G + 2 * m.M;
+  const int32_t x1 = ButtonRowStart(300, row, m.M);
+  EXPECT_EQ(x1, 71);
+  EXPECT_EQ(x1 + m.BW + m.G, 154);
+}
+
+TEST(MessageDialogResources, PreferencesTemplateHoldsItsTextsAndIds) {
+  TDialogResourceReader r(TWinID::FromName(u"MSGBOXSHOWING"));
+  ASSERT_TRUE(r.Valid());
+  EXPECT_EQ(r.Title(), u"Message Box Preferences");
+  ASSERT_TRUE(r.HasDialogClass());
+  // The resource compiler writes class names in capitals; window classes ignore case.
+  EXPECT_EQ(std::u16string(r.DialogClassName()), u"BORDLG");
+  EXPECT_EQ(r.FontName(), u"Helv");
+  EXPECT_EQ(r.FontSize(), 8);
+  struct Item {
+    uint16_t Id;
+    std::u16string Text;
+  };
+  const Item items[] = {
+      {0xFFFF, u"Consider \"Don't show me again\" Status"},
+      {200, u"&Yes"},
+      {202, u"Yes, &Except for Today's Choices"},
+      {201, u"&No (Show All Message Boxes)"},
+      {0xFFFF, u"Clear \"Don't show me again\" Check Boxes"},
+      {203, u"&Today's Choices"},
+      {204, u"&All"},
+      {1, u"Ok"},
+      {2, u"Cancel"},
+      {9, u"1000"},
+  };
+  ASSERT_EQ(r.Count(), 10);
+  for (int32_t i = 0; i < r.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.Item(i)->Template.id, items[i].Id);
+    ASSERT_NE(r.Item(i)->InitialText(), nullptr);
+    EXPECT_EQ(std::u16string(r.Item(i)->InitialText()), items[i].Text);
+    EXPECT_EQ(r.Item(i)->WindowClassName(), u"BUTTON");
+  }
+}
+
+} // namespace
