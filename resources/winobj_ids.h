@@ -10,4 +10,8 @@
 #define IDS_WO_CONTROL_NO_PARENT 64963
 #define IDS_WO_INVALID_DIALOG_ID 64964
 
+/* Captions of the list box's copy menu. */
+#define IDS_WO_COPY_ITEM 64970
+#define IDS_WO_COPY_ALL_ITEMS 64971
+
 #endif

@@ -565,6 +565,10 @@ public:
   // Passes a command up the OWLParent chain of window objects.
   void DefCommandProc(TMessage& M) override;
 
+  // A help button of this object offers the number of its caption as help topic; true
+  // when the object takes it (a dialog does), false leaves it to the button.
+  virtual bool TakeHelpTopicFromButton(uint16_t Topic) { return false; }
+
 protected:
   virtual TWinControl& Control() = 0;
   // The mirror's class and its copy of the platform properties, both ways.
