@@ -127,3 +127,15 @@ constexpr intptr_t WvrRedraw = 0x300;
 constexpr int32_t SysColorIndexOf(uint32_t Color) {
   return static_cast<int32_t>(Color & 0x7FFFFFFF);
 }
+
+#ifdef _WIN32
+#include <vector>
+
+#include "platform/wndpaint.h"
+
+// What a tab control's tab row leaves to its parent's background: the corners of each tab
+// outside its rounded outline (the selected tab grown by 2) and a strip right of the tabs
+// that end the row; the client rectangle when there are no tabs. The caller frees it.
+plat::TRegion TabRowRegion(const std::vector<TRect>& Tabs, int32_t Selected, bool MultiLine,
+                           const TRect& Client);
+#endif
