@@ -24,7 +24,9 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "gui/controls/viewpref.h"
 #include "gui/graphics/grport.h"
+#include "gui/styling/zyxmenu.h"
 #include "gui/styling/colors.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
@@ -142,6 +144,11 @@ std::array Modules{
     // Standard colours, stock objects, pens and the colour caches; then the screen.
     TModule{"colors", InitColors, DoneColors},
     TModule{"grport", InitGrPort, DoneGrPort},
+    // The drawing program's view preferences; the molecule model's private folder.
+    TModule{"viewpref", InitViewPref, DoneViewPref},
+    // Owner-drawn menus: the form hook, menu font, identifier pool, "STDMENU", the
+    // properties menu of the property library.
+    TModule{"zyxmenu", InitZYXMenu, DoneZYXMenu},
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},

@@ -101,15 +101,7 @@ put_chunk(sheet "${sets}")
 string(LENGTH "${sheet}" bytes)
 math(EXPR bytes "${bytes} / 4")
 
-# Resource-script strings stay short: lines of 32 bytes (128 characters of escapes).
-set(body "")
-string(LENGTH "${sheet}" n)
-set(at 0)
-while(at LESS n)
-  string(SUBSTRING "${sheet}" ${at} 128 piece)
-  string(APPEND body "  \"${piece}\"\n")
-  math(EXPR at "${at} + 128")
-endwhile()
+rc_string_lines(body "${sheet}")
 get_filename_component(src "${IN}" NAME)
 file(WRITE "${OUT}.tmp"
   "// Generated from ${src} (${ncolours} colours, ${ngradients} gradients, ${bytes} bytes); do not edit.\n"

@@ -41,6 +41,17 @@ struct TTextMetricW {
           tmCharSet = 0;
 };
 
+// A vertex of the gradient fill (TRIVERTEX): channels 0..0xFF00; and a rectangle of two
+// vertex indexes (GRADIENT_RECT).
+struct TTriVertex {
+  int32_t x = 0, y = 0;
+  uint16_t Red = 0, Green = 0, Blue = 0, Alpha = 0;
+};
+struct TGradientRect {
+  uint32_t UpperLeft = 0, LowerRight = 0;
+};
+enum : uint32_t { GradientFillRectH = 0, GradientFillRectV = 1 };
+
 // The underline and strikeout lines of the outline text metrics (OUTLINETEXTMETRICW).
 struct TOutlineLines {
   int32_t UnderscoreSize = 0, UnderscorePosition = 0, StrikeoutSize = 0,
@@ -176,6 +187,14 @@ public:
                               int32_t, int32_t, int32_t, uint32_t) {
     return false;
   }
+  // msimg32: rectangles shaded between two vertices each, across (GradientFillRectH) or
+  // down (GradientFillRectV).
+  virtual bool GradientFill(TGdiDC, const TTriVertex*, uint32_t, const TGradientRect*, uint32_t,
+                            uint32_t) {
+    return false;
+  }
+  // Narrows the clip region to the logical rectangle; answers the region kind, 0 on failure.
+  virtual int32_t IntersectClipRect(TGdiDC, int32_t, int32_t, int32_t, int32_t) { return 0; }
   virtual bool ExtTextOutW(TGdiDC, int32_t, int32_t, uint32_t, const TRect*, const char16_t*,
                            int32_t, const int32_t*) {
     return false;

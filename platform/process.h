@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -29,6 +30,10 @@ TThreadHandle DuplicateCurrentThreadHandle();
 void CloseThreadHandle(TThreadHandle Handle);
 // Whether the thread still runs; none when that cannot be found out.
 std::optional<bool> ThreadIsActive(TThreadHandle Handle);
+
+// The process's command-line parameters after the program's name, split as the system
+// splits them.
+std::vector<std::u16string> ProcessParams();
 
 // The name the process's user logged on with; empty on failure.
 std::u16string UserLogonName();

@@ -208,6 +208,7 @@ private:
 
 // The common part of two rectangles; empty (right <= left or bottom <= top) when none.
 TRect Intersection(const TRect& A, const TRect& B);
+bool IsEmptyRect(const TRect& R);
 
 // Left edge of a span of Size placed in [Lo, Hi) by an alignment nibble (1 low, 2 high,
 // 3 centred); any other value keeps Lo.

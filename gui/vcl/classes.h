@@ -11,6 +11,17 @@
 #include "platform/component.h"
 #include "platform/object.h"
 
+// The framework's event without arguments.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Sets a property's field; true when that changed it (the setter then reports the change).
+template <class T>
+bool ChangeField(T& Field, const T& Value) {
+  if (Field == Value) return false;
+  Field = Value;
+  return true;
+}
+
 namespace vcl_detail {
 inline void CollectOwned(TComponent* C, std::vector<TComponent*>& Out) {
   for (int32_t i = 0; i < C->ComponentCount(); ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/vcl/classes.h"
 #include "gui/vcl/graphics.h"
 #include "platform/component.h"
 #include "platform/exception.h"
@@ -20,7 +21,6 @@ struct TMessage {
   intptr_t Result = 0;
 };
 using TWndMethod = std::function<void(TMessage&)>;
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // The framework's notifications and the messages it reflects to the control they concern.
 constexpr uint32_t CM_BASE = 0xB000;

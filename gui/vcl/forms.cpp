@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/vcl/menus.h"
 #include "gui/vcl/stdctrls.h"
 #include "gui/vcl/vclprops.h"
 #include "platform/excdisplay.h"
@@ -36,7 +37,31 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == TOperation::opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
+  if (Operation == TOperation::opRemove && AComponent == FMenu) FMenu = nullptr;
   TWinControl::Notification(AComponent, Operation);
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu == Value) return;
+  if (FMenu) {
+    FMenu->SetWindowHandle(nullptr);
+    FMenu->RemoveFreeNotification(this);
+  }
+  FMenu = Value;
+  if (!FMenu) return;
+  FMenu->FreeNotification(this);
+  if (HandleAllocated()) FMenu->SetWindowHandle(Handle());
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  if (FMenu) FMenu->SetWindowHandle(Handle());
+}
+
+void TCustomForm::DestroyWnd() {
+  // The menu outlives the window, which would take its Windows menu along.
+  if (FMenu) FMenu->SetWindowHandle(nullptr);
+  TWinControl::DestroyWnd();
 }
 
 void TCustomForm::CreateParams(TCreateParams& P) {

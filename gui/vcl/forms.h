@@ -17,6 +17,8 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 constexpr uint32_t fsModal = 0x1;
 
+class TMainMenu;
+
 class TCustomForm : public TWinControl {
   TBX_CLASS_NAME(TCustomForm)
 public:
@@ -25,6 +27,10 @@ public:
   struct TParented {};
   TCustomForm(TParented, TWndHandle ParentWindow);
   ~TCustomForm() override;
+
+  // The menu bar the form's window shows; none by default.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
 
   // Shows the form and runs it until its ModalResult is set; answers that result.
   virtual int32_t ShowModal();
@@ -56,10 +62,13 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
   void ShowWindowNow(bool Show) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  TMainMenu* FMenu = nullptr;
   int32_t FModalResult = 0;
   uint32_t FFormState = 0;
   TWindowState FWindowState = TWindowState::wsNormal;

@@ -1,6 +1,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +63,21 @@ std::u16string UserLogonName() {
   if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
     return Utf8ToUtf16(found->pw_name);
   return {};
+}
+
+std::vector<std::u16string> ProcessParams() {
+  // The arguments as the kernel keeps them, each ended by a NUL; the first is the program.
+  std::ifstream f("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<std::u16string> params;
+  size_t start = 0;
+  for (bool first = true; start < all.size(); first = false) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (!first) params.push_back(Utf8ToUtf16(all.substr(start, end - start)));
+    start = end + 1;
+  }
+  return params;
 }
 
 } // namespace plat

@@ -158,7 +158,7 @@ public:
   }
   int32_t SaveDC(TGdiDC DC) override {
     Log("SaveDC");
-    FSaved.push_back({Rop, MapMode, WindowOrg, ViewportOrg, Current(DC)});
+    FSaved.push_back({Rop, MapMode, WindowOrg, ViewportOrg, Current(DC), ClipBox});
     return ++SaveLevel;
   }
   bool RestoreDC(TGdiDC DC, int32_t Saved) override {
@@ -169,6 +169,7 @@ public:
     SaveLevel = Saved;
     auto& s = FSaved.back();
     Rop = s.Rop, MapMode = s.MapMode, WindowOrg = s.WindowOrg, ViewportOrg = s.ViewportOrg;
+    ClipBox = s.ClipBox;
     Current(DC) = s.Current;
     FSaved.pop_back();
     --SaveLevel;
@@ -422,6 +423,24 @@ public:
     return true;
   }
 
+  // Gradient fills: the mode, the clip box in force, then x, y, red, green, blue, alpha of
+  // each vertex and the two indexes of each rectangle. IntersectClipRect narrows the clip box.
+  bool GradientFill(TGdiDC, const TTriVertex* V, uint32_t NV, const TGradientRect* M,
+                    uint32_t NM, uint32_t Mode) override {
+    auto& c = Log("GradientFill", {Mode, ClipBox.Left, ClipBox.Top, ClipBox.Right, ClipBox.Bottom});
+    for (uint32_t i = 0; i < NV; ++i)
+      c.Args.insert(c.Args.end(), {V[i].x, V[i].y, V[i].Red, V[i].Green, V[i].Blue, V[i].Alpha});
+    for (uint32_t i = 0; i < NM; ++i) c.Args.insert(c.Args.end(), {M[i].UpperLeft, M[i].LowerRight});
+    return true;
+  }
+  int32_t IntersectClipRect(TGdiDC, int32_t L, int32_t T, int32_t R, int32_t B) override {
+    Log("IntersectClipRect", {L, T, R, B});
+    if (!FUnclipped) FUnclipped = ClipBox;
+    ClipBox = {std::max(ClipBox.Left, L), std::max(ClipBox.Top, T), std::min(ClipBox.Right, R),
+               std::min(ClipBox.Bottom, B)};
+    return ClipBox.Left < ClipBox.Right && ClipBox.Top < ClipBox.Bottom ? 2 : 1;
+  }
+
   // Text drawn: the units, the position, the advances given (none: platform spacing).
   struct TTextCall {
     std::u16string Text;
@@ -474,6 +493,7 @@ private:
     int32_t Rop, MapMode;
     TPoint WindowOrg, ViewportOrg;
     std::map<uint32_t, TGdiObject> Current;
+    TRect ClipBox;
   };
   std::vector<TSaved> FSaved;
   std::map<int32_t, TGdiObject> FStock;

@@ -12,6 +12,8 @@ static_assert(sizeof(TLogFontW) == sizeof(LOGFONTW));
 static_assert(sizeof(TTextMetricW) == sizeof(TEXTMETRICW));
 static_assert(sizeof(TPoint) == sizeof(POINT) && sizeof(TRect) == sizeof(RECT));
 static_assert(LfFaceSize == LF_FACESIZE);
+static_assert(sizeof(TTriVertex) == sizeof(TRIVERTEX) && sizeof(TGradientRect) == sizeof(GRADIENT_RECT));
+static_assert(GradientFillRectH == GRADIENT_FILL_RECT_H && GradientFillRectV == GRADIENT_FILL_RECT_V);
 
 HDC D(TGdiDC DC) { return static_cast<HDC>(DC); }
 HGDIOBJ O(TGdiObject Obj) { return static_cast<HGDIOBJ>(Obj); }
@@ -208,6 +210,14 @@ public:
   bool TransparentBlt(TGdiDC DC, int32_t X, int32_t Y, int32_t W, int32_t H, TGdiDC Src,
                       int32_t SX, int32_t SY, int32_t SW, int32_t SH, uint32_t Color) override {
     return ::TransparentBlt(D(DC), X, Y, W, H, D(Src), SX, SY, SW, SH, Color);
+  }
+  bool GradientFill(TGdiDC DC, const TTriVertex* V, uint32_t NV, const TGradientRect* Mesh,
+                    uint32_t NMesh, uint32_t Mode) override {
+    return ::GradientFill(D(DC), const_cast<TRIVERTEX*>(reinterpret_cast<const TRIVERTEX*>(V)),
+                          NV, const_cast<TGradientRect*>(Mesh), NMesh, Mode);
+  }
+  int32_t IntersectClipRect(TGdiDC DC, int32_t L, int32_t T, int32_t R, int32_t B) override {
+    return ::IntersectClipRect(D(DC), L, T, R, B);
   }
   bool ExtTextOutW(TGdiDC DC, int32_t X, int32_t Y, uint32_t Options, const TRect* R,
                    const char16_t* Text, int32_t Count, const int32_t* Dx) override {

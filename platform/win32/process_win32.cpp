@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shellapi.h>
 
 #include "platform/process.h"
 
@@ -46,6 +47,16 @@ std::u16string UserLogonName() {
   DWORD n = 257;
   if (!GetUserNameW(buf, &n) || n == 0) return {};
   return std::u16string(reinterpret_cast<const char16_t*>(buf), n - 1);
+}
+
+std::vector<std::u16string> ProcessParams() {
+  std::vector<std::u16string> params;
+  int n = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!argv) return params;
+  for (int i = 1; i < n; ++i) params.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+  LocalFree(argv);
+  return params;
 }
 
 } // namespace plat
