@@ -50,6 +50,10 @@ void FrameRectColor(TDCHandle DC, const TRect& R, uint32_t RGB);
 // Text in the current font, transparent background.
 void DrawTextAt(TDCHandle DC, int32_t X, int32_t Y, const std::u16string& Text, uint32_t RGB);
 TPoint TextExtentOf(TDCHandle DC, const std::u16string& Text);
+// Text in a rectangle by the system's drawing flags (the Dt* of gdicalls.h), on an opaque
+// background of BkRGB. With DtCalcRect nothing is drawn and R is widened to the text.
+void DrawTextIn(TDCHandle DC, const std::u16string& Text, TRect& R, uint32_t Flags,
+                uint32_t TextRGB, uint32_t BkRGB);
 
 // A top-down 32-bit bitmap with a memory context selected on it; Bits holds Width × Height
 // pixels as 0x00RRGGBB.

@@ -72,7 +72,8 @@ enum : uint32_t { ObjPen = 1, ObjBrush = 2, ObjFont = 6 };
 enum : int32_t { CapTechnology = 2, CapBitsPixel = 12, CapLogPixelsX = 88, CapLogPixelsY = 90 };
 enum : int32_t { DtMetafile = 5 };
 // DrawText formats (DT_*).
-enum : uint32_t { DtWordBreak = 0x10, DtNoClip = 0x100, DtCalcRect = 0x400 };
+enum : uint32_t { DtWordBreak = 0x10, DtSingleLine = 0x20, DtNoClip = 0x100, DtCalcRect = 0x400,
+                  DtRtlReading = 0x20000 };
 enum : int32_t { BkTransparent = 1 };
 enum : int32_t { StretchColorOnColor = 3, StretchHalftone = 4 };
 enum : int32_t { StockSystemFont = 13 };

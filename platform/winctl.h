@@ -23,30 +23,44 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    KeyUp = 0x0101, Char = 0x0102, SysKeyDown = 0x0104, SysChar = 0x0106,
                    Command = 0x0111, SysCommand = 0x0112, LButtonDown = 0x0201,
                    LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400, SetFont = 0x0030,
-                   GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200;
+                   GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200,
+                   ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115;
 } // namespace wm
 // Messages and notifications of the system's controls.
 namespace em {
-constexpr uint32_t GetSel = 0x00B0, SetSel = 0x00B1, SetRectNP = 0x00B4, ReplaceSel = 0x00C2,
+constexpr uint32_t GetSel = 0x00B0, SetSel = 0x00B1, SetRectNP = 0x00B4, GetLineCount = 0x00BA,
+                   LineIndex = 0x00BB, LineLength = 0x00C1, ReplaceSel = 0x00C2,
+                   GetLine = 0x00C4, LimitText = 0x00C5, LineFromChar = 0x00C9,
                    SetPasswordChar = 0x00CC, SetReadOnly = 0x00CF, GetPasswordChar = 0x00D2;
 } // namespace em
 namespace bm {
-constexpr uint32_t GetCheck = 0x00F0, SetCheck = 0x00F1, Click = 0x00F5;
+constexpr uint32_t GetCheck = 0x00F0, SetCheck = 0x00F1, SetState = 0x00F3, Click = 0x00F5;
 constexpr uint32_t Clicked = 0; // BN_CLICKED
 } // namespace bm
 namespace cb {
 constexpr uint32_t AddString = 0x0143, DeleteString = 0x0144, GetCount = 0x0146,
                    GetCurSel = 0x0147, GetLBText = 0x0148, GetLBTextLen = 0x0149,
-                   InsertString = 0x014A, ResetContent = 0x014B, SetCurSel = 0x014E,
+                   InsertString = 0x014A, ResetContent = 0x014B, SelectString = 0x014D,
+                   SetCurSel = 0x014E,
                    GetDroppedState = 0x0157, GetDroppedWidth = 0x015F,
                    SetDroppedWidth = 0x0160;
 constexpr uint32_t DropDown = 7; // CBN_DROPDOWN
 } // namespace cb
-constexpr intptr_t DlgcWantAllKeys = 0x0004;
+namespace lb {
+constexpr uint32_t AddString = 0x0180, InsertString = 0x0181, DeleteString = 0x0182,
+                   ResetContent = 0x0184, SetSel = 0x0185, SetCurSel = 0x0186, GetSel = 0x0187,
+                   GetCurSel = 0x0188, GetCount = 0x018B, SelectString = 0x018C,
+                   GetSelCount = 0x0190;
+} // namespace lb
+namespace sbm {
+constexpr uint32_t SetPos = 0x00E0, GetPos = 0x00E1, SetRange = 0x00E2;
+} // namespace sbm
+constexpr intptr_t DlgcWantTab = 0x0002, DlgcWantAllKeys = 0x0004;
 // System metrics by the system's index.
-constexpr int32_t SmCxVScroll = 2, SmCyBorder = 6;
+constexpr int32_t SmCxVScroll = 2, SmCyHScroll = 3, SmCyBorder = 6;
 namespace vk {
-constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Escape = 0x1B, Space = 0x20;
+constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Control = 0x11, Escape = 0x1B,
+                   Space = 0x20, LButton = 0x01, RButton = 0x02, MButton = 0x04;
 } // namespace vk
 namespace ws {
 constexpr uint32_t Overlapped = 0x00000000, Popup = 0x80000000, Child = 0x40000000,
@@ -54,7 +68,7 @@ constexpr uint32_t Overlapped = 0x00000000, Popup = 0x80000000, Child = 0x400000
                    ClipSiblings = 0x04000000, ClipChildren = 0x02000000, Maximize = 0x01000000,
                    Caption = 0x00C00000, Border = 0x00800000, DlgFrame = 0x00400000,
                    SysMenu = 0x00080000, ThickFrame = 0x00040000, MinimizeBox = 0x00020000,
-                   MaximizeBox = 0x00010000, TabStop = 0x00010000;
+                   MaximizeBox = 0x00010000, Group = 0x00020000, TabStop = 0x00010000;
 constexpr uint32_t ExDlgModalFrame = 0x1, ExTopMost = 0x8, ExToolWindow = 0x80,
                    ExWindowEdge = 0x100, ExClientEdge = 0x200, ExContextHelp = 0x400,
                    ExAppWindow = 0x40000;
@@ -161,6 +175,26 @@ TRect VirtualDesktopRect();
 void ReleaseMouseCapture();
 // Whether a key is held down now (as the thread's input state says).
 bool KeyIsDown(uint32_t VirtualKey);
+// Whether a key or mouse button is down now or was pressed since the last such question.
+bool AsyncKeyIsDown(uint32_t VirtualKey);
+// The key-state seam: the two questions above and the pause of waiting loops go through
+// these, so that tests can play keys held down and time passing. The defaults ask the
+// system and sleep.
+extern bool (*KeyStateHook)(uint32_t VirtualKey);
+extern bool (*AsyncKeyStateHook)(uint32_t VirtualKey);
+extern void (*SleepHook)(uint32_t Milliseconds);
+void SleepMs(uint32_t Milliseconds);
+
+// The thumb's track position of a scroll-bar control (its whole scroll information).
+int32_t ScrollBarTrackPos(TWndHandle Wnd);
+
+// Shows a pop-up menu of the captions at a screen point and waits for the choice: the
+// index of the chosen item, -1 when none. Disabled items cannot be chosen.
+struct TPopupItem {
+  std::u16string Caption;
+  bool Enabled = true;
+};
+int32_t TrackPopupItems(TWndHandle Owner, const std::vector<TPopupItem>& Items, TPoint At);
 // Moves and sizes the windows in one batch, without activating them or changing their Z
 // order, and shows them.
 void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves);
@@ -168,6 +202,8 @@ void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves);
 // The clipboard's Unicode text; empty when there is none.
 std::u16string ClipboardText();
 bool SetClipboardText(const std::u16string& Text);
+// The clipboard's 8-bit text (CF_TEXT, the system code page); empty when there is none.
+std::string ClipboardAnsiText();
 
 // The error beep of a message-box icon.
 void Beep(uint32_t IconFlags);

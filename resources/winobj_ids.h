@@ -7,4 +7,8 @@
 #define IDS_WO_NO_CHILD_WITH_ID 64961
 #define IDS_WO_ALREADY_ATTACHED 64962
 
+/* Captions of the list box's copy menu. */
+#define IDS_WO_COPY_ITEM 64970
+#define IDS_WO_COPY_ALL_ITEMS 64971
+
 #endif

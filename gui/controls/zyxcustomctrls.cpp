@@ -30,22 +30,6 @@ namespace {
 constexpr uint32_t VK_UP = 38, VK_DOWN = 40, VK_CONTROL = 0x11;
 constexpr uint32_t MB_OK = 0;
 
-// The caption marks C as its mnemonic ("&C", either case).
-bool IsAccel(char16_t C, const std::u16string& Caption) {
-  for (size_t i = 0; i + 1 < Caption.size(); ++i) {
-    if (Caption[i] != u'&') continue;
-    if (Caption[i + 1] == u'&') {
-      ++i;
-      continue;
-    }
-    char16_t a = Caption[i + 1], b = C;
-    if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
-    if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
-    return a == b;
-  }
-  return false;
-}
-
 bool IsRangeValidator(const TZYXValidator& V) { return dynamic_cast<const TZYXRangeValidator*>(&V); }
 
 std::unique_ptr<TZYXValidator> NewValidator(TZYXValidatorType Type, TObject* Control) {
@@ -237,9 +221,7 @@ void TZYXCustomEdit::Dispatch(TMessage& M) {
     const auto c = static_cast<char16_t>(M.WParam);
     const bool control = c == 0 || c == 27 || c == 9 || c == 8 || c == 12 || c == 13;
     if (!control && !KeyIsDown(VK_CONTROL)) {
-      std::u16string t = GetText();
-      size_t start = std::min<size_t>(SelStart(), t.size());
-      t.replace(start, std::min<size_t>(SelLength(), t.size() - start), 1, c);
+      std::u16string t = TextReplacingSelection(std::u16string(1, c));
       if (!AcceptsInput(t)) {
         if (OnValidatorError) OnValidatorError(this);
         Beep(MB_OK);

@@ -1,5 +1,7 @@
 #include "gui/vcl/classes.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "containers/casefold.h"
@@ -36,6 +38,21 @@ void TStringList::Assign(const TStringList& Source) { Assign(Source.FItems); }
 
 void TStringList::Assign(std::span<const std::u16string> Source) {
   FItems.assign(Source.begin(), Source.end());
+  Changed();
+}
+
+int32_t TStringList::InsertSorted(std::u16string S) {
+  auto it = std::upper_bound(FItems.begin(), FItems.end(), S, [](const auto& A, const auto& B) {
+    return CompareFolded(A, B) < 0;
+  });
+  const auto at = static_cast<int32_t>(it - FItems.begin());
+  Insert(at, std::move(S));
+  return at;
+}
+
+void TStringList::Sort() {
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const auto& A, const auto& B) { return CompareFolded(A, B) < 0; });
   Changed();
 }
 

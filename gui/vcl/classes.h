@@ -42,6 +42,11 @@ public:
   const std::vector<std::u16string>& Items() const { return FItems; }
   void Add(std::u16string S);
   void Insert(int32_t Index, std::u16string S);
+  // Inserts S after the texts that sort before it or equal it (without regard to case);
+  // answers its index.
+  int32_t InsertSorted(std::u16string S);
+  // Sorts the texts without regard to case, keeping the order of equal ones.
+  void Sort();
   void Delete(int32_t Index);
   void Clear();
   void Assign(const TStringList& Source);

@@ -96,6 +96,21 @@ void TControl::Click() {
   if (OnClick) OnClick(this);
 }
 
+bool IsAccel(char16_t C, const std::u16string& Caption) {
+  for (size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != u'&') continue;
+    if (Caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    char16_t a = Caption[i + 1], b = C;
+    if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+    if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+    return a == b;
+  }
+  return false;
+}
+
 TCustomForm* GetParentForm(TControl* Control) {
   while (Control && Control->Parent()) Control = Control->Parent();
   return dynamic_cast<TCustomForm*>(Control);

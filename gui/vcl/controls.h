@@ -232,5 +232,7 @@ protected:
   TCanvas& Canvas() { return FCanvas; }
 };
 
+// The caption marks C as its accelerator ("&C", either case; "&&" is a plain "&").
+bool IsAccel(char16_t C, const std::u16string& Caption);
 // The form a control sits on, or none.
 TCustomForm* GetParentForm(TControl* Control);

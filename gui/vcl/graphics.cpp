@@ -86,6 +86,24 @@ int32_t TCanvas::TextHeight(const std::u16string& Text) {
   return plat::TextExtentOf(FHandle, Text).Y;
 }
 
+void TCanvas::DrawText(const std::u16string& Text, TRect& R, uint32_t Flags) {
+  if (!FHandle) return;
+  SelectFont();
+  plat::DrawTextIn(FHandle, Text, R, Flags, ColorToRGB(FFont.Color), ColorToRGB(FBrush.Color));
+}
+
+void TCanvas::Frame3D(const TRect& R, TColor TopLeft, TColor BottomRight, int32_t Width) {
+  if (!FHandle) return;
+  const uint32_t tl = ColorToRGB(TopLeft), br = ColorToRGB(BottomRight);
+  for (int32_t i = 0; i < Width; ++i) {
+    const TRect b{R.Left + i, R.Top + i, R.Right - i, R.Bottom - i};
+    plat::FillRectColor(FHandle, TRect{b.Left, b.Top, b.Right, b.Top + 1}, tl);
+    plat::FillRectColor(FHandle, TRect{b.Left, b.Top, b.Left + 1, b.Bottom}, tl);
+    plat::FillRectColor(FHandle, TRect{b.Left, b.Bottom - 1, b.Right, b.Bottom}, br);
+    plat::FillRectColor(FHandle, TRect{b.Right - 1, b.Top, b.Right, b.Bottom}, br);
+  }
+}
+
 TBitmap::~TBitmap() {
   FCanvas.SetHandle(nullptr);
   plat::FreeDibSection(FDib);

@@ -14,7 +14,8 @@ constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clNon
 constexpr TColor SysColor(int32_t Index) { return static_cast<TColor>(0x80000000u | Index); }
 constexpr TColor clBtnFace = SysColor(15), clWindow = SysColor(5), clWindowText = SysColor(8),
                  clBtnText = SysColor(18), clBtnShadow = SysColor(16),
-                 clBtnHighlight = SysColor(20), clGrayText = SysColor(17);
+                 clBtnHighlight = SysColor(20), clGrayText = SysColor(17),
+                 clWindowFrame = SysColor(6), clGray = 0x808080;
 
 // The RGB value of a colour; system colours go through SysColorToRGBHook when it is set.
 uint32_t ColorToRGB(TColor Color);
@@ -72,6 +73,12 @@ public:
   void TextOut(int32_t X, int32_t Y, const std::u16string& Text);
   int32_t TextWidth(const std::u16string& Text);
   int32_t TextHeight(const std::u16string& Text);
+  // Text in a rectangle by the system's drawing flags, on the brush's colour; with
+  // DT_CALCRECT only R is widened to the text.
+  void DrawText(const std::u16string& Text, TRect& R, uint32_t Flags);
+  // A frame Width pixels wide: top and left edges in TopLeft, bottom and right in
+  // BottomRight.
+  void Frame3D(const TRect& R, TColor TopLeft, TColor BottomRight, int32_t Width = 1);
 
 private:
   void SelectFont();

@@ -1,16 +1,23 @@
 #include "gui/vcl/stdctrls.h"
 
+#include <algorithm>
+
 #include "gui/vcl/forms.h"
 
 namespace {
 constexpr uint32_t BN_CLICKED = 0;
 constexpr uint32_t EN_CHANGE = 0x0300;
 // Styles of the system's controls.
-constexpr uint32_t ES_PASSWORD = 0x20, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800;
+constexpr uint32_t ES_UPPERCASE = 0x8, ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20,
+                   ES_AUTOHSCROLL = 0x80, ES_NOHIDESEL = 0x100, ES_OEMCONVERT = 0x400,
+                   ES_READONLY = 0x800;
+constexpr uint32_t EM_GETMODIFY = 0xB8, EM_SETMODIFY = 0xB9;
 constexpr uint32_t BS_CHECKBOX = 0x2, BS_RADIOBUTTON = 0x4;
 constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
                    CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20,
-                   CBS_AUTOHSCROLL = 0x40, CBS_HASSTRINGS = 0x200, WS_VSCROLL = 0x00200000;
+                   CBS_AUTOHSCROLL = 0x40, CBS_HASSTRINGS = 0x200, CBS_UPPERCASE = 0x2000,
+                   CBS_LOWERCASE = 0x4000, WS_VSCROLL = 0x00200000;
+constexpr uint32_t CB_GETEDITSEL = 0x140, CB_LIMITTEXT = 0x141, CB_SETEDITSEL = 0x142;
 uint32_t NotifyCode(const TMessage& M) { return (M.WParam >> 16) & 0xFFFF; }
 } // namespace
 
@@ -148,8 +155,32 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TSystemControl(AOwner) {
 void TCustomEdit::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"EDIT";
-  P.Style |= ES_AUTOHSCROLL | (FReadOnly ? ES_READONLY : 0) | (FPasswordChar ? ES_PASSWORD : 0);
+  P.Style |= ES_AUTOHSCROLL | (FReadOnly ? ES_READONLY : 0) | (FPasswordChar ? ES_PASSWORD : 0) |
+             (OEMConvert ? ES_OEMCONVERT : 0) | (HideSelection ? 0 : ES_NOHIDESEL) |
+             (CharCase == TEditCharCase::ecUpperCase ? ES_UPPERCASE : 0) |
+             (CharCase == TEditCharCase::ecLowerCase ? ES_LOWERCASE : 0);
   P.ExStyle |= plat::ws::ExClientEdge;
+}
+
+void TCustomEdit::CreateWnd() {
+  TSystemControl::CreateWnd();
+  plat::SendWindowMsg(FHandle, plat::em::LimitText, FMaxLength, 0);
+  if (FModified) plat::SendWindowMsg(FHandle, EM_SETMODIFY, 1, 0);
+}
+
+void TCustomEdit::SetMaxLength(int32_t Value) {
+  FMaxLength = Value;
+  if (FHandle) plat::SendWindowMsg(FHandle, plat::em::LimitText, Value, 0);
+}
+
+bool TCustomEdit::Modified() {
+  if (FHandle) FModified = plat::SendWindowMsg(FHandle, EM_GETMODIFY, 0, 0) != 0;
+  return FModified;
+}
+
+void TCustomEdit::SetModified(bool Value) {
+  FModified = Value;
+  if (FHandle) plat::SendWindowMsg(FHandle, EM_SETMODIFY, Value, 0);
 }
 
 void TCustomEdit::SetReadOnly(bool Value) {
@@ -182,6 +213,13 @@ int32_t TCustomEdit::SelLength() {
   return static_cast<int32_t>(end - start);
 }
 
+std::u16string TCustomEdit::TextReplacingSelection(const std::u16string& By) {
+  std::u16string t = GetText();
+  const size_t start = std::min<size_t>(SelStart(), t.size());
+  t.replace(start, std::min<size_t>(SelLength(), t.size() - start), By);
+  return t;
+}
+
 void TCustomEdit::SetSel(int32_t Start, int32_t Length) {
   if (FHandle) plat::SendWindowMsg(FHandle, plat::em::SetSel, Start, Start + Length);
 }
@@ -198,6 +236,13 @@ void TCustomEdit::Dispatch(TMessage& M) {
   case plat::wm::KillFocus:
     DoExit();
     break;
+  case plat::wm::Char: {
+    auto key = static_cast<char16_t>(M.WParam);
+    KeyPress(key);
+    if (!key) return;
+    M.WParam = key;
+    break;
+  }
   default:
     break;
   }
@@ -229,15 +274,7 @@ void TCustomPanel::PaintWindow(TCanvas& Canvas) {
   if (BevelOuter != TBevelCut::bvNone) {
     TColor topLeft = BevelOuter == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
     TColor bottomRight = BevelOuter == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
-    for (int32_t i = 0; i < BevelWidth; ++i) {
-      TRect b{r.Left + i, r.Top + i, r.Right - i, r.Bottom - i};
-      Canvas.Brush().Color = topLeft;
-      Canvas.FillRect(TRect{b.Left, b.Top, b.Right, b.Top + 1});
-      Canvas.FillRect(TRect{b.Left, b.Top, b.Left + 1, b.Bottom});
-      Canvas.Brush().Color = bottomRight;
-      Canvas.FillRect(TRect{b.Left, b.Bottom - 1, b.Right, b.Bottom});
-      Canvas.FillRect(TRect{b.Right - 1, b.Top, b.Right, b.Bottom});
-    }
+    Canvas.Frame3D(r, topLeft, bottomRight, BevelWidth);
   }
   if (!FCaption.empty()) {
     Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
@@ -317,13 +354,16 @@ void TCustomComboBox::CreateParams(TCreateParams& P) {
                                     CBS_DROPDOWNLIST,
                                     CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                                     CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS};
-  P.Style |= styles[static_cast<int>(FStyle)] | WS_VSCROLL;
+  P.Style |= styles[static_cast<int>(FStyle)] | WS_VSCROLL |
+             (CharCase == TCustomEdit::TEditCharCase::ecUpperCase ? CBS_UPPERCASE : 0) |
+             (CharCase == TCustomEdit::TEditCharCase::ecLowerCase ? CBS_LOWERCASE : 0);
   // The window's height takes in the dropped-down list.
   if (FStyle != TComboBoxStyle::csSimple) P.Height = FHeight + DropDownCount * 16 + 2;
 }
 
 void TCustomComboBox::CreateWnd() {
   TSystemControl::CreateWnd();
+  if (FMaxLength) plat::SendWindowMsg(FHandle, CB_LIMITTEXT, FMaxLength, 0);
   FillWindow();
 }
 
@@ -337,6 +377,45 @@ void TCustomComboBox::FillWindow() {
   if (FItemIndex >= FItems.Count()) FItemIndex = -1;
   plat::SendWindowMsg(FHandle, plat::cb::SetCurSel, static_cast<uintptr_t>(FItemIndex), 0);
   if (FItemIndex < 0 && !text.empty()) plat::SetWindowTextOf(FHandle, text);
+}
+
+int32_t TCustomComboBox::AddItem(const std::u16string& S) {
+  if (FSorted) return FItems.InsertSorted(S);
+  FItems.Add(S);
+  return FItems.Count() - 1;
+}
+
+void TCustomComboBox::SetSorted(bool Value) {
+  if (FSorted == Value) return;
+  FSorted = Value;
+  if (Value) FItems.Sort();
+}
+
+void TCustomComboBox::SetMaxLength(int32_t Value) {
+  FMaxLength = Value;
+  if (FHandle) plat::SendWindowMsg(FHandle, CB_LIMITTEXT, Value, 0);
+}
+
+int32_t TCustomComboBox::SelStart() {
+  uint32_t start = 0, end = 0;
+  if (FHandle)
+    plat::SendWindowMsg(FHandle, CB_GETEDITSEL, reinterpret_cast<uintptr_t>(&start),
+                        reinterpret_cast<intptr_t>(&end));
+  return static_cast<int32_t>(start);
+}
+
+int32_t TCustomComboBox::SelLength() {
+  uint32_t start = 0, end = 0;
+  if (FHandle)
+    plat::SendWindowMsg(FHandle, CB_GETEDITSEL, reinterpret_cast<uintptr_t>(&start),
+                        reinterpret_cast<intptr_t>(&end));
+  return static_cast<int32_t>(end - start);
+}
+
+void TCustomComboBox::SetEditSel(int32_t Start, int32_t Length) {
+  if (FHandle)
+    plat::SendWindowMsg(FHandle, CB_SETEDITSEL, 0,
+                        static_cast<intptr_t>((Start & 0xFFFF) | ((Start + Length) & 0xFFFF) << 16));
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {

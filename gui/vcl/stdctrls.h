@@ -37,6 +37,14 @@ private:
   TBitmap FGlyph;
 };
 
+class TBitBtn : public TCustomBitBtn {
+  TBX_CLASS_NAME(TBitBtn)
+public:
+  using TCustomBitBtn::TCustomBitBtn;
+  // The glyph's distance from the edge; -1 centres it.
+  int32_t Margin = -1;
+};
+
 class TCustomGroupBox : public TCustomControl {
   TBX_CLASS_NAME(TCustomGroupBox)
 public:
@@ -79,18 +87,43 @@ public:
   int32_t SelStart();
   int32_t SelLength();
   void SetSel(int32_t Start, int32_t Length);
+  void SetSelStart(int32_t Value) { SetSel(Value, 0); }
+  void SetSelLength(int32_t Value) { SetSel(SelStart(), Value); }
+  // The text with the selection replaced by By: what typing or pasting By would make.
+  std::u16string TextReplacingSelection(const std::u16string& By);
+  // The most characters the user may type; 0: no limit.
+  int32_t MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int32_t Value);
+  // Whether the user changed the text since the flag was last cleared.
+  bool Modified();
+  void SetModified(bool Value);
+  // Kept for the style mirror; the window takes them when it is made.
+  bool OEMConvert = false, HideSelection = true;
+  enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase } CharCase = TEditCharCase::ecNormal;
   TNotifyEvent OnChange;
   TNotifyEvent OnExit;
   void Dispatch(TMessage& Message) override;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   // The focus left the edit.
   virtual void DoExit();
+  // A typed character before the window takes it; a Key of 0 keeps it out.
+  virtual void KeyPress(char16_t& Key) {}
 
 private:
   bool FReadOnly = false;
   char16_t FPasswordChar = 0;
+  int32_t FMaxLength = 0;
+  bool FModified = false;
+};
+
+// The single-line edit.
+class TEdit : public TCustomEdit {
+  TBX_CLASS_NAME(TEdit)
+public:
+  using TCustomEdit::TCustomEdit;
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
@@ -164,6 +197,19 @@ public:
   void SetItemIndex(int32_t Value);
   bool DroppedDown();
   int32_t DropDownCount = 8;
+  // Adds a text in order, or at its sorted place when Sorted; answers its index.
+  int32_t AddItem(const std::u16string& S);
+  bool Sorted() const { return FSorted; }
+  void SetSorted(bool Value);
+  // The most characters of the edit field; 0: no limit.
+  int32_t MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int32_t Value);
+  // The selection of the edit field.
+  int32_t SelStart();
+  int32_t SelLength();
+  void SetEditSel(int32_t Start, int32_t Length);
+  // Kept for the style mirror.
+  TCustomEdit::TEditCharCase CharCase = TCustomEdit::TEditCharCase::ecNormal;
   TNotifyEvent OnDropDown;
   void Dispatch(TMessage& Message) override;
 
@@ -174,9 +220,17 @@ protected:
 
 private:
   void FillWindow();
+  bool FSorted = false;
+  int32_t FMaxLength = 0;
   TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
   TStringList FItems;
   int32_t FItemIndex = -1;
+};
+
+class TComboBox : public TCustomComboBox {
+  TBX_CLASS_NAME(TComboBox)
+public:
+  using TCustomComboBox::TCustomComboBox;
 };
 
 // Two arrow buttons above each other; a press runs OnUpClick or OnDownClick and puts the

@@ -108,9 +108,9 @@ TEST(WinID, FormsAndCopies) {
 TEST(ResourceReader, IndexesTheCompiledFixture) {
   TResourceReader r(Fixture());
   ASSERT_TRUE(r.Valid());
-  // The empty first entry, MYTYPE/DATA, ABC, X, icon 1, dialogs 1 and OPTIONS, string
-  // block 1 and the icon group X.
-  EXPECT_EQ(r.ResCount(), 9);
+  // The empty first entry, MYTYPE/DATA, ABC, X, icon 1, dialogs 1, OPTIONS and OWLCTL,
+  // string block 1 and the icon group X.
+  EXPECT_EQ(r.ResCount(), 10);
   TResourceInfo* empty = r.SearchResource(TWinID(), TWinID());
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->DataSize(), 0);

@@ -82,6 +82,18 @@ void DrawTextAt(TDCHandle DC, int32_t X, int32_t Y, const std::u16string& Text, 
   SetBkMode(D(DC), oldMode);
 }
 
+void DrawTextIn(TDCHandle DC, const std::u16string& Text, TRect& R, uint32_t Flags,
+                uint32_t TextRGB, uint32_t BkRGB) {
+  RECT r = ToRECT(R);
+  int oldMode = SetBkMode(D(DC), OPAQUE);
+  COLORREF oldBk = SetBkColor(D(DC), BkRGB), oldColor = SetTextColor(D(DC), TextRGB);
+  DrawTextW(D(DC), reinterpret_cast<LPCWSTR>(Text.c_str()), -1, &r, Flags);
+  SetTextColor(D(DC), oldColor);
+  SetBkColor(D(DC), oldBk);
+  SetBkMode(D(DC), oldMode);
+  R = TRect{r.left, r.top, r.right, r.bottom};
+}
+
 TPoint TextExtentOf(TDCHandle DC, const std::u16string& Text) {
   SIZE s{};
   GetTextExtentPoint32W(D(DC), reinterpret_cast<LPCWSTR>(Text.c_str()),

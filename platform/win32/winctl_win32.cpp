@@ -290,7 +290,37 @@ TRect VirtualDesktopRect() {
 
 void ReleaseMouseCapture() { ReleaseCapture(); }
 
-bool KeyIsDown(uint32_t VirtualKey) { return GetKeyState(static_cast<int>(VirtualKey)) < 0; }
+namespace {
+bool SystemKeyState(uint32_t Key) { return GetKeyState(static_cast<int>(Key)) < 0; }
+bool SystemAsyncKeyState(uint32_t Key) { return GetAsyncKeyState(static_cast<int>(Key)) != 0; }
+void SystemSleep(uint32_t Ms) { Sleep(Ms); }
+} // namespace
+
+bool (*KeyStateHook)(uint32_t) = SystemKeyState;
+bool (*AsyncKeyStateHook)(uint32_t) = SystemAsyncKeyState;
+void (*SleepHook)(uint32_t) = SystemSleep;
+
+bool KeyIsDown(uint32_t VirtualKey) { return KeyStateHook(VirtualKey); }
+bool AsyncKeyIsDown(uint32_t VirtualKey) { return AsyncKeyStateHook(VirtualKey); }
+void SleepMs(uint32_t Milliseconds) { SleepHook(Milliseconds); }
+
+int32_t ScrollBarTrackPos(TWndHandle Wnd) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  return GetScrollInfo(H(Wnd), SB_CTL, &si) ? si.nTrackPos : 0;
+}
+
+int32_t TrackPopupItems(TWndHandle Owner, const std::vector<TPopupItem>& Items, TPoint At) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return -1;
+  for (size_t i = 0; i < Items.size(); ++i)
+    AppendMenuW(menu, MF_STRING | (Items[i].Enabled ? 0 : MF_GRAYED), i + 1, W(Items[i].Caption));
+  int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, At.X, At.Y, 0,
+                              H(Owner), nullptr);
+  DestroyMenu(menu);
+  return chosen - 1;
+}
 
 void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves) {
   HDWP dwp = BeginDeferWindowPos(static_cast<int>(Moves.size()));
@@ -308,6 +338,21 @@ std::u16string ClipboardText() {
     if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
       size_t max = GlobalSize(h) / sizeof(char16_t), n = 0;
       while (n < max && p[n]) ++n; // never past the block, terminated or not
+      text.assign(p, n);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+std::string ClipboardAnsiText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (auto* p = static_cast<const char*>(GlobalLock(h))) {
+      size_t max = GlobalSize(h), n = 0;
+      while (n < max && p[n]) ++n;
       text.assign(p, n);
       GlobalUnlock(h);
     }

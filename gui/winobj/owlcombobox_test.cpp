@@ -1,0 +1,89 @@
+#ifdef _WIN32
+#include "gui/winobj/owlcombobox.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/winobj/owltestutil.h"
+
+namespace {
+
+class ComboBox : public TOwlTest {};
+
+// A transfer item with room for MaxLength characters.
+struct TItem {
+  std::vector<uint8_t> Bytes;
+  explicit TItem(int32_t MaxLength, char16_t Fill = u'#') : Bytes(ComboTransferSize(MaxLength)) {
+    for (int32_t i = 0; i < MaxLength; ++i) Text()[i] = Fill;
+    Head().Strings = nullptr;
+  }
+  TComboBoxTransferHead& Head() { return *reinterpret_cast<TComboBoxTransferHead*>(Bytes.data()); }
+  char16_t* Text() { return reinterpret_cast<char16_t*>(Bytes.data() + sizeof(TComboBoxTransferHead)); }
+};
+
+TEST_F(ComboBox, CreateByDataIsSorted) {
+  auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 20, 0, 10);
+  EXPECT_TRUE(c->Sorted());
+  EXPECT_EQ(c->WindowStyle() & (cbs::Sort | 0x40u), cbs::Sort | 0x40u);
+  EXPECT_EQ(c->Style(), TComboBoxStyle::csDropDown);
+  EXPECT_EQ(c->AddString(u""), -1);
+  EXPECT_EQ(c->InsertString(u"", 0), -1);
+  EXPECT_EQ(c->AddString(u"b"), 0);
+  EXPECT_EQ(c->AddString(u"a"), 0);
+  EXPECT_EQ(c->GetString(1), u"b");
+  EXPECT_EQ(c->GetSelString(), u"");
+}
+
+TEST_F(ComboBox, TransferKeepsToItsItem) {
+  auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 20, 0, 10);
+  c->HandleNeeded();
+  c->SetText(u"abcdefghijklmno");
+  TItem item(10);
+  EXPECT_EQ(c->Transfer(nullptr, tdGetData), 0);
+  EXPECT_EQ(c->Transfer(item.Bytes.data(), tdGetSize), sizeof(TComboBoxTransferHead) + 20);
+  c->Transfer(item.Bytes.data(), tdGetData);
+  EXPECT_EQ(std::u16string(item.Text()), u"abcdefghi");
+  // A set reads the text within the item: unterminated, it is cut at MaxLength.
+  TColl strings(2, 2);
+  strings.SetShouldFreeItem(false);
+  strings.Push(const_cast<char16_t*>(u"x"));
+  strings.Push(nullptr);
+  TItem full(10, u'q');
+  full.Head().Strings = &strings;
+  c->Transfer(full.Bytes.data(), tdSetData);
+  EXPECT_EQ(c->GetText(), std::u16string(10, u'q'));
+  EXPECT_EQ(c->Items().Count(), 2);
+  // MaxLength 0 (a template's) has no room: a get stores nothing.
+  auto* t = FromTemplate(new TOWLComboBox(Form.get()), 60);
+  EXPECT_EQ(t->MaxLength(), 0);
+  TItem none(0);
+  none.Head().Strings = &strings;
+  EXPECT_EQ(t->Transfer(none.Bytes.data(), tdGetData), sizeof(TComboBoxTransferHead));
+  EXPECT_EQ(none.Head().Strings, &strings);
+}
+
+TEST_F(ComboBox, SetTextSelectsAllOfIt) {
+  auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 20, 0, 10);
+  c->HandleNeeded();
+  c->AddString(u"alpha");
+  c->SetText(u"alpha");
+  EXPECT_EQ(c->GetSelString(), u"alpha");
+  int32_t s = -1, e = -1;
+  EXPECT_TRUE(c->GetEditSel(s, e));
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 5);
+  c->SetText(u"none");
+  EXPECT_EQ(c->GetText(), u"none");
+}
+
+TEST_F(ComboBox, ASimpleComboWithItsListShownWantsNotAllKeys) {
+  auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 80, 0, 10);
+  c->SetStyle(TComboBoxStyle::csSimple);
+  c->HandleNeeded();
+  const intptr_t code = plat::SendWindowMsg(c->Handle(), plat::wm::GetDlgCode, 0, 0);
+  if (c->DroppedDown()) EXPECT_FALSE(code & plat::DlgcWantAllKeys);
+}
+
+} // namespace
+#endif

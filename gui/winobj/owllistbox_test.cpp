@@ -1,0 +1,121 @@
+#ifdef _WIN32
+#include "gui/winobj/owllistbox.h"
+
+#include <gtest/gtest.h>
+
+#include "core/strbuf.h"
+#include "gui/winobj/listbox_default_popupmenu.h"
+#include "gui/winobj/owltestutil.h"
+
+namespace {
+
+class ListBox : public TOwlTest {
+protected:
+  TOWLListBox* Make(std::initializer_list<const char16_t*> Items) {
+    auto* b = TOWLListBox::CreateByData(Form.get(), 5, 0, 0, 100, 100);
+    for (const char16_t* s : Items) b->AddString(s);
+    return b;
+  }
+};
+
+TEST_F(ListBox, StringsInAndOut) {
+  auto* b = Make({u"a", u"b"});
+  EXPECT_EQ(b->AddString(nullptr), -1);
+  EXPECT_EQ(b->AddString(u""), 2); // an empty text is an item
+  EXPECT_EQ(b->InsertString(u"", 0), -1);
+  EXPECT_EQ(b->InsertString(u"end", 3), 3);
+  EXPECT_EQ(b->InsertString(u"far", 99), 4);
+  EXPECT_EQ(b->InsertString(u"first", 0), 0);
+  char16_t buf[ListBoxStringBuffer];
+  EXPECT_EQ(b->GetString(buf, 1), 1);
+  EXPECT_EQ(std::u16string(buf), u"a");
+  b->AddString(std::u16string(256, u'x').c_str());
+  EXPECT_THROW(b->GetString(buf, b->Items().Count() - 1), EPCharError);
+  EXPECT_EQ(b->GetSelString(buf, 5), -1);
+  b->SetItemIndex(0);
+  EXPECT_EQ(b->GetSelString(buf, 3), 3);
+  EXPECT_EQ(std::u16string(buf), u"fir");
+  b->ClearList();
+  EXPECT_EQ(b->Items().Count(), 0);
+}
+
+TEST_F(ListBox, TransferOfSingleAndMultipleSelection) {
+  TColl strings(4, 4);
+  strings.SetShouldFreeItem(false);
+  const char16_t* texts[] = {u"zero", u"one", u"two", u"three"};
+  for (const char16_t* t : texts) strings.Push(const_cast<char16_t*>(t));
+  auto* b = Make({});
+  TListBoxTransferRec rec{&strings, {}};
+  rec.Selection.Index = 2;
+  EXPECT_EQ(b->Transfer(nullptr, tdGetData), 0);
+  EXPECT_EQ(b->Transfer(&rec, tdGetSize), sizeof(TListBoxTransferRec));
+  b->Transfer(&rec, tdSetData);
+  EXPECT_EQ(b->Items().Count(), 4);
+  EXPECT_EQ(b->ItemIndex(), 2);
+  rec.Selection.Index = 0;
+  b->Transfer(&rec, tdGetData);
+  EXPECT_EQ(rec.Selection.Index, 2);
+
+  auto* m = Make({});
+  m->SetMultiSelect(true);
+  m->HandleNeeded();
+  int32_t foreign[3] = {1, 0, 0}; // a block no list box handed out: never freed here
+  rec.Selection.Block = foreign;
+  m->Transfer(&rec, tdSetData);
+  EXPECT_TRUE(m->Selected(0));
+  m->SetSelected(0, false);
+  m->SetSelected(1, true);
+  m->SetSelected(3, true);
+  m->Transfer(&rec, tdGetData);
+  ASSERT_NE(rec.Selection.Block, nullptr);
+  EXPECT_EQ(rec.Selection.Block[0], 2);
+  EXPECT_EQ(rec.Selection.Block[1], 1);
+  EXPECT_EQ(rec.Selection.Block[2], 3);
+  // Nothing selected: the block it made is freed and the field is nil.
+  m->SetSelected(1, false);
+  m->SetSelected(3, false);
+  m->Transfer(&rec, tdGetData);
+  EXPECT_EQ(rec.Selection.Block, nullptr);
+  m->SetSelected(2, true);
+  m->Transfer(&rec, tdGetData);
+  ASSERT_NE(rec.Selection.Block, nullptr);
+  FreeSelectionBlock(rec.Selection.Block);
+}
+
+TEST_F(ListBox, DefaultPopupMenuEnablingAndCopying) {
+  auto* b = Make({});
+  bool handled = false;
+  ASSERT_TRUE(b->OnContextPopup);
+  b->OnContextPopup(b, TPoint{0, 0}, handled);
+  auto* menu = dynamic_cast<TZYXListBoxDefaultPopup*>(b->PopupMenu);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->CopyMenu()->Caption, u"Copy Item to Clipboard");
+  EXPECT_EQ(menu->CopyAllMenu()->Caption, u"Copy All Items to Clipboard");
+  menu->DoPopup();
+  EXPECT_FALSE(menu->CopyMenu()->Enabled);
+  EXPECT_FALSE(menu->CopyAllMenu()->Enabled);
+  b->AddString(u"a");
+  b->AddString(u"b");
+  menu->DoPopup();
+  EXPECT_FALSE(menu->CopyMenu()->Enabled);
+  EXPECT_TRUE(menu->CopyAllMenu()->Enabled);
+  b->SetItemIndex(1);
+  menu->DoPopup();
+  EXPECT_TRUE(menu->CopyMenu()->Enabled);
+  menu->CopyAllMenu()->Click();
+  EXPECT_EQ(plat::ClipboardText(), u"a\r\nb\r\n");
+  menu->CopyMenu()->Click();
+  EXPECT_EQ(plat::ClipboardText(), u"b");
+  // Template list boxes get no menu.
+  auto* t = FromTemplate(new TOWLListBox(Form.get(), false), 50);
+  EXPECT_FALSE(t->OnContextPopup);
+  EXPECT_FALSE(t->UseDefaultPopupMenu);
+  EXPECT_TRUE(t->Sorted()); // LBS_NOTIFY | LBS_SORT
+  EXPECT_FALSE(t->MultiSelect());
+  // A pop-up whose owner is no list box refuses.
+  TZYXListBoxDefaultPopup stray(Form.get());
+  EXPECT_THROW(stray.DoPopup(), EInvalidCast);
+}
+
+} // namespace
+#endif

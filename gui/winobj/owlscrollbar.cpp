@@ -1,0 +1,112 @@
+#include "gui/winobj/owlscrollbar.h"
+#ifdef _WIN32
+namespace {
+namespace ws = plat::ws;
+constexpr uint32_t SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
+                   SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7;
+} // namespace
+
+TOWLScrollBar::TOWLScrollBar(TComponent* AOwner) : TOWLControl<TScrollBar>(AOwner) {}
+
+TOWLScrollBar* TOWLScrollBar::CreateByData(TWinControl* AParent, int32_t AnID, int32_t X,
+                                           int32_t Y, int32_t W, int32_t H, bool IsHScrollBar) {
+  auto* b = new TOWLScrollBar(AParent);
+  try {
+    b->InitByData(AParent, AnID, X, Y, W, H);
+  } catch (...) {
+    delete b;
+    throw;
+  }
+  b->SetKind(IsHScrollBar ? TScrollBarKind::sbHorizontal : TScrollBarKind::sbVertical);
+  b->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | (IsHScrollBar ? 0 : sbs::Vert));
+  b->DefaultThickness();
+  return b;
+}
+
+TOWLScrollBar* TOWLScrollBar::CreateResource(TWinControl* AParent, int32_t ID) {
+  auto* b = new TOWLScrollBar(AParent);
+  TControl* old = b->InitResource(AParent, ID);
+  if (auto* o = dynamic_cast<TOWLScrollBar*>(old)) {
+    b->SetKind(o->Kind());
+    b->SetWindowStyle(o->WindowStyle());
+  }
+  b->FinishResource(old);
+  return b;
+}
+
+TOWLScrollBar* TOWLScrollBar::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
+  auto* b = new TOWLScrollBar(AOwner);
+  b->InitCommonDialog(ID);
+  return b;
+}
+
+void TOWLScrollBar::DefaultThickness() {
+  if (Kind() == TScrollBarKind::sbVertical && Width() == 0)
+    SetBounds(Left(), Top(), plat::SystemMetric(plat::SmCxVScroll), Height());
+  if (Kind() == TScrollBarKind::sbHorizontal && Height() == 0)
+    SetBounds(Left(), Top(), Width(), plat::SystemMetric(plat::SmCyHScroll));
+}
+
+void TOWLScrollBar::SetRange(int32_t LoVal, int32_t HiVal) {
+  if (HiVal < LoVal) HiVal = LoVal;
+  SetMin(LoVal);
+  SetMax(HiVal);
+}
+
+int32_t TOWLScrollBar::DeltaPos(int32_t Delta) {
+  if (Delta != 0) SetPosition(Position() + Delta);
+  return Position();
+}
+
+void TOWLScrollBar::ApplyTemplateText(uint32_t, const std::u16string&, const std::u16string& Text) {
+  SetCaption(Text);
+  EnableTransfer();
+  DefaultThickness();
+}
+
+uint16_t TOWLScrollBar::Transfer(void* DataPtr, uint16_t TransferFlag) {
+  if (!DataPtr) return 0;
+  auto* r = static_cast<TScrollBarTransferRec*>(DataPtr);
+  if (TransferFlag == tdGetData) *r = {Min(), Max(), Position()};
+  if (TransferFlag == tdSetData) {
+    SetMin(r->LowValue);
+    SetMax(r->HighValue);
+    SetPosition(r->Position);
+  }
+  return sizeof(TScrollBarTransferRec);
+}
+
+void TOWLScrollBar::ReadProps(TMirrorProps& P) {
+  TOWLObject::ReadProps(P);
+  P.Vertical = Kind() == TScrollBarKind::sbVertical;
+}
+
+void TOWLScrollBar::WriteProps(const TMirrorProps& P) {
+  TOWLObject::WriteProps(P);
+  SetKind(P.Vertical ? TScrollBarKind::sbVertical : TScrollBarKind::sbHorizontal);
+}
+
+const TOWLScrollBar::TTable& TOWLScrollBar::Responses() const {
+  static TTable table(&TOWLControl<TScrollBar>::Responses());
+  static const bool filled = [] {
+    using TMove = void (*)(TOWLScrollBar&);
+    static const std::pair<uint32_t, TMove> moves[] = {
+        {SB_LINEUP, [](TOWLScrollBar& B) { B.DeltaPos(-B.SmallChange); }},
+        {SB_LINEDOWN, [](TOWLScrollBar& B) { B.DeltaPos(B.SmallChange); }},
+        {SB_PAGEUP, [](TOWLScrollBar& B) { B.DeltaPos(-B.LargeChange); }},
+        {SB_PAGEDOWN, [](TOWLScrollBar& B) { B.DeltaPos(B.LargeChange); }},
+        {SB_THUMBPOSITION, [](TOWLScrollBar& B) { B.SetPosition(plat::ScrollBarTrackPos(B.Handle())); }},
+        {SB_THUMBTRACK, [](TOWLScrollBar& B) { B.SetPosition(plat::ScrollBarTrackPos(B.Handle())); }},
+        {SB_TOP, [](TOWLScrollBar& B) { B.SetPosition(B.Min()); }},
+        {SB_BOTTOM, [](TOWLScrollBar& B) { B.SetPosition(B.Max()); }}};
+    for (const auto& [code, move] : moves)
+      table.On(NotificationResponse(code), [move](TResponder<TMessage>& S, TMessage& M) {
+        move(static_cast<TOWLScrollBar&>(static_cast<TOWLObject&>(S)));
+        S.DefNotificationProc(M);
+      });
+    return true;
+  }();
+  (void)filled;
+  return table;
+}
+#endif
