@@ -30,6 +30,9 @@ TDCHandle BeginPaintOf(TWndHandle Wnd, TPaintSession& S);
 void EndPaintOf(TPaintSession& S);
 TDCHandle WindowDC(TWndHandle Wnd); // client area; released with ReleaseWindowDC
 void ReleaseWindowDC(TWndHandle Wnd, TDCHandle DC);
+// A memory context compatible with DC; deleted with DeleteMemoryDC.
+TDCHandle CreateMemoryDCFor(TDCHandle DC);
+void DeleteMemoryDC(TDCHandle DC);
 void InvalidateWindow(TWndHandle Wnd, bool Erase);
 void UpdateWindowNow(TWndHandle Wnd);
 

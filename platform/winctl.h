@@ -107,6 +107,17 @@ void UnregisterTargetClasses();
 intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 // The target of a window made by CreateTargetWindow, else none.
 TWindowTarget* TargetOfWindow(TWndHandle Wnd);
+// Leads the messages of a window made elsewhere to Target; the window's own procedure
+// stays its default handling (DefaultWindowMsg). False for no window or one that already
+// has a target.
+bool AttachTargetWindow(TWndHandle Wnd, TWindowTarget* Target);
+// Gives an attached window its own procedure back; the window lives on.
+void DetachTargetWindow(TWndHandle Wnd);
+// The child window of Parent with a control identifier, else none.
+TWndHandle DialogItemOf(TWndHandle Parent, uintptr_t Id);
+void SetWindowId(TWndHandle Wnd, uintptr_t Id);
+// Shows or hides the pop-up windows that Wnd owns.
+void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show);
 
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 

@@ -6,6 +6,9 @@
 #define IDS_WO_NO_CREATED_PARENT 64960
 #define IDS_WO_NO_CHILD_WITH_ID 64961
 #define IDS_WO_ALREADY_ATTACHED 64962
+/* Texts of picking a dialog's control by its ID. */
+#define IDS_WO_CONTROL_NO_PARENT 64963
+#define IDS_WO_INVALID_DIALOG_ID 64964
 
 /* Captions of the list box's copy menu. */
 #define IDS_WO_COPY_ITEM 64970

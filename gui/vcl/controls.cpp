@@ -137,7 +137,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   FControls.push_back(AControl);
   AControl->FParent = this;
   if (AControl->ParentColor()) AControl->FColor = Color();
-  if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle) {
+  if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle && !w->HandleHeldBack()) {
     w->HandleNeeded();
     w->UpdateShowing();
   }
@@ -156,6 +156,19 @@ void TWinControl::RemoveControl(TControl* AControl) {
   Invalidate();
 }
 
+int32_t TWinControl::ControlIndex(const TControl* AControl) const {
+  auto it = std::find(FControls.begin(), FControls.end(), AControl);
+  return it == FControls.end() ? -1 : static_cast<int32_t>(it - FControls.begin());
+}
+
+void TWinControl::SetControlIndex(TControl* AControl, int32_t Index) {
+  int32_t from = ControlIndex(AControl);
+  if (from < 0) return;
+  FControls.erase(FControls.begin() + from);
+  Index = std::clamp<int32_t>(Index, 0, static_cast<int32_t>(FControls.size()));
+  FControls.insert(FControls.begin() + Index, AControl);
+}
+
 void TWinControl::Broadcast(TMessage& Message) {
   for (TControl* c : std::vector<TControl*>(FControls)) {
     c->WindowProc(Message);
@@ -167,7 +180,7 @@ TWndHandle TWinControl::Handle() {
   if (!FHandle) {
     CreateWnd();
     for (TControl* c : std::vector<TControl*>(FControls))
-      if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
+      if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleHeldBack()) w->HandleNeeded();
     Realign();
   }
   return FHandle;
@@ -238,6 +251,7 @@ void TWinControl::SetParentWindow(TWndHandle Value) {
 void TWinControl::VisibleChanging() { UpdateShowing(); }
 
 void TWinControl::UpdateShowing() {
+  if (HandleHeldBack()) return;
   bool showing = FVisible && (FParent ? FParent->FShowing : true);
   if (showing != FShowing) {
     FShowing = showing;
@@ -387,7 +401,7 @@ void TWinControl::DefaultHandler(TMessage& M) {
 intptr_t TWinControl::WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam,
                                     intptr_t LParam) {
   if (!FHandle) FHandle = Wnd;
-  TMessage m{Msg, WParam, LParam, 0};
+  TMessage m{Msg, WParam, LParam, 0, Wnd};
   try {
     WindowProc(m);
   } catch (...) {

@@ -18,6 +18,8 @@ struct TMessage {
   uintptr_t WParam = 0;
   intptr_t LParam = 0;
   intptr_t Result = 0;
+  // The window that received the message; none when it did not come through a window.
+  void* Wnd = nullptr;
 };
 using TWndMethod = std::function<void(TMessage&)>;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -180,6 +182,9 @@ public:
   TControl* Controls(int32_t Index) const { return FControls.at(Index); }
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
+  // A child's position in the control list, which is also the tab order; -1 when absent.
+  int32_t ControlIndex(const TControl* AControl) const;
+  void SetControlIndex(TControl* AControl, int32_t Index);
   // Sends the message to every child control until one answers non-zero.
   void Broadcast(TMessage& Message);
   bool Showing() const { return FShowing; }
@@ -212,6 +217,9 @@ protected:
   void VisibleChanging() override;
   // Shows or hides the window as Visible and the parent's showing say.
   virtual void UpdateShowing();
+  // True keeps the window from being made by its parent or by showing; an explicit
+  // handle request still makes it.
+  virtual bool HandleHeldBack() const { return false; }
   virtual void ShowWindowNow(bool Show);
   TWndHandle FHandle = nullptr;
   TWndHandle FParentWindow = nullptr;

@@ -79,6 +79,13 @@ std::u16string AlreadyAttachedText(int32_t Id) {
   return Format(plat::LoadResString(IDS_WO_ALREADY_ATTACHED), {Id});
 }
 
+std::u16string ControlHasNoParentText() {
+  return plat::LoadResString(IDS_WO_CONTROL_NO_PARENT);
+}
+std::u16string InvalidDialogIdText(int32_t Id) {
+  return Format(plat::LoadResString(IDS_WO_INVALID_DIALOG_ID), {Id});
+}
+
 void* (*OwnerWindowHook)(void* Wnd) = OwnWindow;
 uint32_t CommDlgHelpMessage = 0, CommDlgFindReplaceMessage = 0;
 

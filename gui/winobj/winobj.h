@@ -45,6 +45,10 @@ struct TWQChildWithID {
   uint32_t Id;
   void* Result;
 };
+struct TWQAttachHandle {
+  void* Wnd;
+  bool Answer;
+};
 
 // Transfer directions.
 constexpr uint16_t tdGetSize = 0, tdGetData = 1, tdSetData = 2;
@@ -400,6 +404,16 @@ public:
   using EZYXException::EZYXException;
 };
 
+// Errors of picking a dialog's control by its ID.
+class ECreateDialog : public EZYXException {
+  TBX_CLASS_NAME(ECreateDialog)
+public:
+  using EZYXException::EZYXException;
+};
+// "Control has no parent", "%d: is invalid Dialog ID" (resource strings).
+std::u16string ControlHasNoParentText();
+std::u16string InvalidDialogIdText(int32_t Id);
+
 // The window style the platform computed with the frame bits of the object's style merged
 // in: WS_POPUP replaces WS_CHILD, the border, dialog-frame and thick-frame bits follow the
 // object, and the system menu is only ever taken away.
@@ -431,8 +445,15 @@ uint16_t WndProcPtrAtom();
 std::u16string WndProcPtrAtomName(uintptr_t Instance, uint32_t ThreadId);
 
 #ifdef _WIN32
+#include <memory>
+
 #include "gui/vcl/forms.h"
 #include "gui/winobj/stylemirror.h"
+
+class TDialogItem;
+class TDialogResourceReader;
+
+constexpr uint32_t wmHScroll = 0x0114, wmVScroll = 0x0115, wmShowWindow = 0x0018;
 
 // Sends WOM_QUERY with zero-filled data already in place; nothing for nullptr.
 void WOQuery(TControl* C, uint32_t Op, void* Data);
@@ -488,6 +509,46 @@ public:
   TControl* FirstThat(const std::function<bool(TControl*)>& Test) { return Ring().FirstThat(Test); }
   void ForEach(const std::function<void(TControl*)>& Action) { Ring().ForEach(Action); }
 
+  // Ways in besides the platform constructor; each runs on a fully constructed object
+  // (the Create* templates below call them), so the class hooks reach the class.
+  // From a window that exists: its ID, style, class name, text and place in AParent.
+  void InitFromHandle(TWinControl* AParent, TWndHandle Wnd);
+  // From an item of a DIALOG template; the reader converts dialog units.
+  void InitFromTemplate(TWinControl* AParent, TDialogItem& Item, TDialogResourceReader& Reader);
+  // Takes the place of AParent's child with the ID, else attaches to the dialog item with
+  // that ID when the window is made (flag 2).
+  void InitResource(TWinControl* AParent, int32_t Id);
+  // Without parent, invisible: the control of a common dialog.
+  void InitForCommonDialog(int32_t Id);
+  // Built in code under a parent that must be a window object (else EOWLError).
+  void InitByData(TWinControl* AParent, int32_t Id, const std::u16string& Title, int32_t X,
+                  int32_t Y, int32_t W, int32_t H);
+  // Class hooks of the ways in: the style and class name of a window or template item
+  // (default: WindowStyle := Style), then its text (default: the caption).
+  virtual void ApplyTemplateStyle(uint32_t Style, const std::u16string& WindowClass);
+  virtual void ApplyTemplateText(uint32_t Style, const std::u16string& WindowClass,
+                                 const std::u16string& Text);
+  // Copies the class's own state from a replaced control of the same class (default: the
+  // caption).
+  virtual void AssignFromReplaced(TControl& Old);
+  // The offset a dialog gives the controls built from its windows (a dialog overrides it).
+  virtual TPoint CreationOffset() { return TPoint{0, 0}; }
+  // Attaches to a window that exists (wqAttachHandle): false for no window or one that
+  // belongs to another control.
+  bool AttachHandle(TWndHandle Wnd);
+  TWndHandle AttachedHandle() const { return FAttachedHandle; }
+  // After the window exists: the class hook, created mark, auto-create children and, when
+  // all were made, the transfer into the controls.
+  virtual void SetupWindow();
+  // Makes the windows of the platform children and the framework children with flag 4;
+  // false as soon as one fails.
+  bool CreateChildren();
+  // Checks a custom control class (flag 128); the control classes fill it.
+  virtual void CheckBorClass() {}
+  // A memory device context compatible with the window's screen context; the caller
+  // deletes it.
+  void* CreateMemoryDC();
+
   virtual std::u16string GetClassName() { return u"unused"; }
   virtual void TransferData(uint16_t Direction);
   virtual uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) { return 0; }
@@ -523,6 +584,16 @@ protected:
   void RouteWmCommand(TMessage& M);
   TChildRing<TControl> Ring();
   void LeaveRings();
+  // The window handle step of the family: attach to an existing window (flag 2 or an
+  // attached handle) or let the platform make one; then the ID goes to the window.
+  void CreateOrAttach(const std::function<void()>& PlatformCreate);
+  // Takes an attached window's own procedure back to it; true when there was one.
+  bool ReleaseAttached();
+  // Held back: a framework object makes its window only through OWLCreate or a request.
+  bool HoldsBackHandle() const;
+  // Scroll messages: own scroll bars to default processing, a scroll-bar child's to the
+  // child dispatch.
+  void RouteScroll(TMessage& M);
 
   uint32_t FFlags = 0;
   void* FTransferBuffer = nullptr;
@@ -540,24 +611,32 @@ class TOWLFamily : public Base, public TOWLObject {
 public:
   using Base::Base;
   // While the object is still whole: its ring children freed, itself out of the rings.
-  ~TOWLFamily() override { LeaveRings(); }
+  // An attached window gets its own procedure back here, while DestroyWnd still
+  // reaches the family's.
+  ~TOWLFamily() override {
+    LeaveRings();
+    if (FAttachedHandle) Base::DestroyHandle();
+  }
   const TTable& Responses() const override {
     static const TTable table;
     return table;
   }
   void Dispatch(TMessage& M) override {
     if (AnswerQuery(M)) return;
-    if (M.Msg == plat::wm::Command) {
-      if (!M.LParam && (M.WParam >> 16) == 0) {
-        RouteWmCommand(M);
-        return;
-      }
-      // A notification from a framework child goes through the response tables.
-      TWinControl* from = M.LParam ? TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam)) : nullptr;
-      if (auto* child = dynamic_cast<TOWLObject*>(from); child && IsFrameworkObject(from)) {
-        DispatchChildNotification(child, (M.WParam >> 16) & 0xFFFF, M, M.WParam & 0xFFFF);
-        return;
-      }
+    switch (M.Msg) {
+    case plat::wm::Command:
+      RouteWmCommand(M);
+      return;
+    case wmHScroll:
+    case wmVScroll:
+      RouteScroll(M);
+      return;
+    case CM_RELEASE:
+      // The object goes; nothing of it is touched after this.
+      delete this;
+      return;
+    default:
+      break;
     }
     if (M.Msg == CM_VISIBLECHANGED) FWindowStyle = StyleWithVisible(FWindowStyle, Base::Visible());
     if (M.Msg == CM_ENABLEDCHANGED) FWindowStyle = StyleWithEnabled(FWindowStyle, Base::Enabled());
@@ -580,7 +659,7 @@ public:
   }
   void DefaultHandler(TMessage& M) override {
     TActiveResponses* a = ActiveResponses();
-    if (a && a->FlagsOf(&M)) {
+    if (&M != FDefaultRecord && a && a->FlagsOf(&M)) {
       OWLDefWndProc(M);
       return;
     }
@@ -589,8 +668,77 @@ public:
 
 protected:
   TWinControl& Control() override { return *this; }
-  void DoDefaultProcessing(TMessage& M) override { Base::DefaultHandler(M); }
+  // The platform base's handling of the message, its default handler included.
+  void DoDefaultProcessing(TMessage& M) override {
+    const TMessage* outer = FDefaultRecord;
+    FDefaultRecord = &M;
+    struct TRestore {
+      const TMessage*& R;
+      const TMessage* V;
+      ~TRestore() { R = V; }
+    } restore{FDefaultRecord, outer};
+    Base::Dispatch(M);
+  }
+  void CreateWnd() override {
+    CreateOrAttach([this] { Base::CreateWnd(); });
+    // A window made after it was held back shows as its state says.
+    if (Base::HandleAllocated() && Base::Visible()) Base::UpdateShowing();
+  }
+  void DestroyWnd() override {
+    if (!ReleaseAttached()) Base::DestroyWnd();
+  }
+  bool HandleHeldBack() const override { return HoldsBackHandle(); }
+
+private:
+  const TMessage* FDefaultRecord = nullptr;
 };
+
+// The ways in of a family class T whose constructor takes the owner; the object is freed
+// again when its initialisation raises.
+template <class T, class TInit>
+T* BuildWayIn(TComponent* AOwner, const TInit& Init) {
+  auto o = std::make_unique<T>(AOwner);
+  Init(*o);
+  return o.release();
+}
+template <class T>
+T* CreateFromHandle(TWinControl* AParent, TWndHandle Wnd) {
+  return BuildWayIn<T>(AParent, [&](T& O) { O.InitFromHandle(AParent, Wnd); });
+}
+template <class T>
+T* CreateFromTemplate(TWinControl* AParent, TDialogItem& Item, TDialogResourceReader& Reader) {
+  return BuildWayIn<T>(AParent, [&](T& O) { O.InitFromTemplate(AParent, Item, Reader); });
+}
+template <class T>
+T* CreateResource(TWinControl* AParent, int32_t Id) {
+  return BuildWayIn<T>(AParent, [&](T& O) { O.InitResource(AParent, Id); });
+}
+template <class T>
+T* InitForCommonDialog(TComponent* AOwner, int32_t Id) {
+  return BuildWayIn<T>(AOwner, [&](T& O) { O.InitForCommonDialog(Id); });
+}
+template <class T>
+T* CreateByData(TWinControl* AParent, int32_t Id, const std::u16string& Title, int32_t X,
+                int32_t Y, int32_t W, int32_t H) {
+  return BuildWayIn<T>(AParent, [&](T& O) { O.InitByData(AParent, Id, Title, X, Y, W, H); });
+}
+// Puts New in Old's place on a form: ring, parent, tab order, active control; then the
+// form's controls hear WOM_CONTROLREPLACED (Old, New) until one answers.
+void ReplaceControl(TWinControl& Form, TControl* Old, TControl* New);
+// The child of a windowed AOwner with the ID (ECreateDialog for a nil owner or no such
+// child); nil for any other owner. GetResource checks it is a T, replaces it by itself
+// (end of the ring, label and tab order kept) and makes it a framework object.
+TControl* DoGetResource(TComponent* AOwner, int32_t Id);
+template <class T>
+T* GetResource(TComponent* AOwner, int32_t Id) {
+  TControl* c = DoGetResource(AOwner, Id);
+  if (!c) return nullptr;
+  auto* t = dynamic_cast<T*>(c);
+  if (!t) throw EInvalidCast(u"Invalid class typecast");
+  ReplaceControl(static_cast<TWinControl&>(*AOwner), c, c);
+  static_cast<TOWLObject*>(t)->SetFlags(woFrameworkObject, true);
+  return t;
+}
 
 // The form of the framework: flags 4 and 64, sizeable, no automatic placement; added to a
 // windowed owner's ring.
@@ -598,13 +746,20 @@ class TWindowsObject : public TOWLFamily<TForm> {
   TBX_CLASS_NAME(TWindowsObject)
 public:
   explicit TWindowsObject(TComponent* AOwner);
-  void CloseWindow() override { Close(); }
+  // The form's close; a closed window object frees itself (posted, once it is hidden).
+  void CloseWindow() override;
   bool CloseQuery() override { return TOWLFamily<TForm>::CloseQuery() && CanClose(); }
   void Dispatch(TMessage& M) override;
+  // While set, the form neither shows nor updates scroll bars of its own.
+  bool DisableControlScrollBar() const { return FDisableControlScrollBar; }
+  void SetDisableControlScrollBar(bool Value) { FDisableControlScrollBar = Value; }
 
 protected:
   TMirrorClass MirrorClass() const override { return TMirrorClass::Form; }
   void ReadProps(TMirrorProps& P) override;
   void WriteProps(const TMirrorProps& P) override;
+
+private:
+  bool FDisableControlScrollBar = true;
 };
 #endif

@@ -140,4 +140,9 @@ bool CopyWindowPixels(TWndHandle Wnd, TDibSection& Dib) {
   return ok;
 }
 
+TDCHandle CreateMemoryDCFor(TDCHandle DC) { return CreateCompatibleDC(D(DC)); }
+void DeleteMemoryDC(TDCHandle DC) {
+  if (DC) DeleteDC(D(DC));
+}
+
 } // namespace plat

@@ -126,6 +126,37 @@ TWindowTarget* TargetOfWindow(TWndHandle Wnd) {
   return reinterpret_cast<TWindowTarget*>(GetWindowLongPtrW(H(Wnd), GWLP_USERDATA));
 }
 
+bool AttachTargetWindow(TWndHandle Wnd, TWindowTarget* Target) {
+  if (!Wnd || !IsWindow(H(Wnd)) || TargetOfWindow(Wnd)) return false;
+  LONG_PTR proc = GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC);
+  if (proc != reinterpret_cast<LONG_PTR>(SubclassWndProc)) {
+    SetPropW(H(Wnd), OriginalProcProp, reinterpret_cast<HANDLE>(proc));
+    SetWindowLongPtrW(H(Wnd), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassWndProc));
+  }
+  SetPropW(H(Wnd), TargetProp, static_cast<HANDLE>(Target));
+  return true;
+}
+
+void DetachTargetWindow(TWndHandle Wnd) {
+  if (!Wnd || !IsWindow(H(Wnd))) return;
+  if (GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(SubclassWndProc))
+    return;
+  auto orig = reinterpret_cast<LONG_PTR>(GetPropW(H(Wnd), OriginalProcProp));
+  SetWindowLongPtrW(H(Wnd), GWLP_WNDPROC, orig);
+  RemovePropW(H(Wnd), TargetProp);
+  RemovePropW(H(Wnd), OriginalProcProp);
+}
+
+TWndHandle DialogItemOf(TWndHandle Parent, uintptr_t Id) {
+  return Parent ? GetDlgItem(H(Parent), static_cast<int>(Id)) : nullptr;
+}
+
+void SetWindowId(TWndHandle Wnd, uintptr_t Id) {
+  SetWindowLongPtrW(H(Wnd), GWLP_ID, static_cast<LONG_PTR>(Id));
+}
+
+void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show) { ShowOwnedPopups(H(Wnd), Show); }
+
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   return PostMessageW(H(Wnd), Msg, WParam, LParam);
 }

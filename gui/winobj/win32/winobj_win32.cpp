@@ -2,7 +2,11 @@
 // transfer, the style mirror on the platform's properties and the command route.
 #include "gui/winobj/winobj.h"
 
+#include <typeinfo>
+
 #include "gui/vcl/stdctrls.h"
+#include "gui/winobj/dlgtemplate.h"
+#include "platform/gdi.h"
 #include "platform/winctl.h"
 
 namespace ws = plat::ws;
@@ -178,17 +182,27 @@ bool TOWLObject::OWLCreate() {
   }
   FOWLCreated = true;
   c.HandleNeeded();
+  if (!c.HandleAllocated()) return false;
+  SetupWindow();
   return c.HandleAllocated();
 }
 
 void TOWLObject::DefCommandProc(TMessage& M) {
-  // The receiving window travels with the record: a command reaching the object that
-  // owns the window ends here; otherwise the next window object up the chain takes it.
+  // The command goes up the chain of window objects until it reaches the one whose window
+  // received it; an unknown or destroyed window counts as none.
+  TWinControl& self = Control();
+  TWndHandle received = plat::IsWindowHandle(M.Wnd) ? M.Wnd : nullptr;
   TOWLObject* next = nullptr;
-  TRingGuard guard;
-  for (TWinControl* p = OWLParent(); p && guard.Visit(p);) {
-    if ((next = dynamic_cast<TOWLObject*>(p))) break;
-    p = p->Parent() ? p->Parent() : dynamic_cast<TWinControl*>(p->Owner());
+  if (!received || !self.HandleAllocated() || received != self.Handle()) {
+    TRingGuard guard;
+    for (TWinControl* p = OWLParent(); p && guard.Visit(p);) {
+      if ((next = dynamic_cast<TOWLObject*>(p))) break;
+      p = p->Parent() ? p->Parent() : dynamic_cast<TWinControl*>(p->Owner());
+    }
+    if (!next && received) {
+      TWinControl* r = TWinControl::FindControl(received);
+      if (IsFrameworkObject(r)) next = dynamic_cast<TOWLObject*>(r);
+    }
   }
   const uint32_t id = M.WParam & 0xFFFF;
   if (next) {
@@ -236,21 +250,56 @@ bool TOWLObject::AnswerQuery(TMessage& M) {
     break;
   }
   case wqGetWindowLink: *static_cast<TWindowLink**>(d) = &FWindowLink; break;
-  default: break; // wqAttachHandle and unknown codes: not answered here
+  case wqAttachHandle: {
+    auto* q = static_cast<TWQAttachHandle*>(d);
+    q->Answer = AttachHandle(static_cast<TWndHandle>(q->Wnd));
+    break;
+  }
+  default: break; // unknown codes: not answered
   }
   return true;
 }
 
 void TOWLObject::RouteWmCommand(TMessage& M) {
-  const uint32_t id = M.WParam & 0xFFFF;
-  if (IsFlagSet(woKeyboardHandler)) {
-    // A menu command naming a push button of this object clicks the button.
+  const uint32_t id = M.WParam & 0xFFFF, code = (M.WParam >> 16) & 0xFFFF;
+  TWinControl& self = Control();
+  if (!M.LParam && !code && IsFlagSet(woKeyboardHandler)) {
+    // A command naming a push button of this object is a click on that button: the
+    // framework's own buttons click directly, a dialog item answering as a push button
+    // sends BN_CLICKED.
     if (auto* b = dynamic_cast<TButton*>(ChildWithID(static_cast<int32_t>(id)))) {
       b->Click();
       return;
     }
+    TWndHandle item = self.HandleAllocated() ? plat::DialogItemOf(self.Handle(), id) : nullptr;
+    if (item && (plat::SendWindowMsg(item, plat::wm::GetDlgCode, 0, 0) & 0x30))
+      M.LParam = reinterpret_cast<intptr_t>(item);
   }
-  RouteCommand(id, M);
+  if (M.LParam) {
+    TWinControl* from = TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam));
+    auto* child = IsFrameworkObject(from) ? dynamic_cast<TOWLObject*>(from) : nullptr;
+    DispatchChildNotification(child, code, M, id);
+    return;
+  }
+  if (!CommandResponse(id)) {
+    OWLDefWndProc(M);
+    return;
+  }
+  // A menu or accelerator command goes to the framework object nearest the focus.
+  TOWLObject* target = this;
+  TWndHandle own = self.HandleAllocated() ? self.Handle() : nullptr;
+  TRingGuard guard;
+  for (TWndHandle w = plat::FocusWindow(); w && w != own && guard.Visit(w);
+       w = plat::ParentWindowOf(w)) {
+    TWinControl* c = TWinControl::FindControl(w);
+    if (IsFrameworkObject(c)) {
+      if (auto* o = dynamic_cast<TOWLObject*>(c)) {
+        target = o;
+        break;
+      }
+    }
+  }
+  target->RouteCommand(id, M);
 }
 
 TWindowsObject::TWindowsObject(TComponent* AOwner)
@@ -264,11 +313,30 @@ TWindowsObject::TWindowsObject(TComponent* AOwner)
   }
 }
 
+void TWindowsObject::CloseWindow() {
+  if (InModalRun()) {
+    Close();
+    return;
+  }
+  if (!CloseQuery()) return;
+  Hide();
+  if (HandleAllocated()) plat::PostWindowMsg(Handle(), CM_RELEASE, 0, 0);
+}
+
 void TWindowsObject::Dispatch(TMessage& M) {
   // Arrow keys are no dialog navigation keys here.
   if (M.Msg == CM_DIALOGKEY && M.WParam >= 37 && M.WParam <= 40) {
     M.Result = 0;
     return;
+  }
+  if (M.Msg == plat::wm::Close) {
+    CloseWindow();
+    return;
+  }
+  // A top-level window takes its owned pop-ups along when its owner hides or shows it.
+  if (M.Msg == wmShowWindow && HandleAllocated() && !plat::ParentWindowOf(Handle())) {
+    if (M.LParam == 1) plat::ShowOwnedPopupsOf(Handle(), false);
+    if (M.LParam == 3) plat::ShowOwnedPopupsOf(Handle(), true);
   }
   TOWLFamily<TForm>::Dispatch(M);
 }
@@ -283,4 +351,276 @@ void TWindowsObject::WriteProps(const TMirrorProps& P) {
   TOWLObject::WriteProps(P);
   SetWindowState(static_cast<TWindowState>(P.WindowState));
   BorderStyle = static_cast<TFormBorderStyle>(P.BorderStyle);
+}
+
+// ---- Ways in ----
+
+namespace {
+// The platform's class names the parent derives from, its own first; the first names
+// nearest. The platform offers no class parents, so the ancestors are those of its classes.
+std::vector<std::u16string> ClassChain(TControl* C) {
+  std::vector<std::u16string> names{C->ClassName()};
+  auto add = [&](bool Is, const char16_t* Name) {
+    if (Is && names.back() != Name) names.push_back(Name);
+  };
+  add(dynamic_cast<TForm*>(C), u"TForm");
+  add(dynamic_cast<TCustomForm*>(C), u"TCustomForm");
+  add(dynamic_cast<TCustomBitBtn*>(C), u"TCustomBitBtn");
+  add(dynamic_cast<TButton*>(C), u"TButton");
+  add(dynamic_cast<TGroupBox*>(C), u"TGroupBox");
+  add(dynamic_cast<TCustomGroupBox*>(C), u"TCustomGroupBox");
+  add(dynamic_cast<TCustomPanel*>(C), u"TCustomPanel");
+  add(dynamic_cast<TCustomEdit*>(C), u"TCustomEdit");
+  add(dynamic_cast<TCustomComboBox*>(C), u"TCustomComboBox");
+  add(dynamic_cast<TButtonControl*>(C), u"TButtonControl");
+  add(dynamic_cast<TSystemControl*>(C), u"TSystemControl");
+  add(dynamic_cast<TCustomControl*>(C), u"TCustomControl");
+  add(dynamic_cast<TWinControl*>(C), u"TWinControl");
+  add(true, u"TControl");
+  add(true, u"TComponent");
+  add(true, u"TObject");
+  return names;
+}
+} // namespace
+
+void TOWLObject::ApplyTemplateStyle(uint32_t Style, const std::u16string&) {
+  SetWindowStyle(Style);
+}
+
+void TOWLObject::ApplyTemplateText(uint32_t, const std::u16string&, const std::u16string& Text) {
+  Control().SetCaption(Text);
+}
+
+void TOWLObject::AssignFromReplaced(TControl& Old) { Control().SetCaption(Old.Caption()); }
+
+void TOWLObject::InitFromHandle(TWinControl* AParent, TWndHandle Wnd) {
+  TWinControl& c = Control();
+  FAttr.Id = static_cast<int32_t>(plat::WindowId(Wnd));
+  SetFlags(woAutoCreate, true);
+  const uint32_t style = plat::WindowStyle(Wnd);
+  const std::u16string cls = plat::WindowClassName(Wnd).substr(0, 255);
+  const std::u16string text = plat::GetWindowTextOf(Wnd).substr(0, 255);
+  ApplyTemplateStyle(style, cls);
+  TRect r;
+  if (plat::WindowRect(Wnd, r)) {
+    TPoint origin{0, 0}, delta{0, 0};
+    if (AParent) origin = TPoint{AParent->Left(), AParent->Top()};
+    if (auto* dlg = dynamic_cast<TOWLObject*>(AParent)) delta = dlg->CreationOffset();
+    c.SetBounds(r.Left - origin.X - delta.X, r.Top - origin.Y - delta.Y, r.Width(), r.Height());
+  }
+  ApplyTemplateText(style, cls, text);
+}
+
+void TOWLObject::InitFromTemplate(TWinControl* AParent, TDialogItem& Item,
+                                  TDialogResourceReader& Reader) {
+  (void)AParent;
+  TWinControl& c = Control();
+  FAttr.Id = Item.Template.id;
+  SetFlags(woAutoCreate, true);
+  const std::u16string cls = Item.WindowClassName();
+  ApplyTemplateStyle(Item.Template.style, cls);
+  if (c.Parent()) {
+    const TDlgItemTemplate& t = Item.Template;
+    c.SetBoundsRect(Reader.DlgToPix(TRect{t.x, t.y, t.x + t.cx, t.y + t.cy}));
+  }
+  const char16_t* text = Item.InitialText();
+  ApplyTemplateText(Item.Template.style, cls, text ? std::u16string(text) : std::u16string());
+}
+
+void TOWLObject::InitResource(TWinControl* AParent, int32_t Id) {
+  TWinControl& c = Control();
+  FOWLCreated = false;
+  FAttr.Id = Id;
+  SetFlags(woAutoCreate | woFrameworkObject, true);
+  TWQChildWithID q{static_cast<uint32_t>(Id), nullptr};
+  WOQuery(AParent, wqChildWithID, &q);
+  auto* old = static_cast<TControl*>(q.Result);
+  if (old && old != &c) {
+    c.SetBoundsRect(old->BoundsRect());
+    c.SetEnabled(old->Enabled());
+    c.SetVisible(old->Visible());
+    if (auto* w = dynamic_cast<TWinControl*>(old)) c.TabStop = w->TabStop;
+    c.HelpContext = old->HelpContext;
+    c.SetAlign(old->Align());
+    c.ControlStyle = old->ControlStyle;
+    ReplaceControl(*AParent, old, &c);
+    uint32_t style = 0;
+    WOQuery(old, wqGetWindowStyle, &style);
+    FWindowStyle = style;
+    if (typeid(*old) == typeid(c)) AssignFromReplaced(*old);
+    delete old;
+    return;
+  }
+  TControl* self = &c;
+  WOQuery(AParent, wqAddChild, &self);
+  SetFlags(woAttachToItem, true);
+  SetWindowStyle(ws::Child | ws::Visible);
+}
+
+void TOWLObject::InitForCommonDialog(int32_t Id) {
+  TWinControl& c = Control();
+  FAttr.Id = Id;
+  c.SetParent(nullptr);
+  c.SetVisible(false);
+  SetFlags(woAutoCreate, true);
+}
+
+void TOWLObject::InitByData(TWinControl* AParent, int32_t Id, const std::u16string& Title,
+                            int32_t X, int32_t Y, int32_t W, int32_t H) {
+  TWinControl& c = Control();
+  if (!IsWindowObject(AParent)) {
+    std::vector<std::u16string> chain;
+    if (AParent) chain = ClassChain(AParent);
+    throw EOWLError(NotOwlParentText(c.ClassName(), Id, chain));
+  }
+  TControl* self = &c;
+  WOQuery(AParent, wqAddChild, &self);
+  c.SetBounds(X, Y, W, H);
+  FAttr.Id = Id;
+  if (!FWindowStyle) FWindowStyle = ws::Child;
+  SetFlags(woAutoCreate | woFrameworkObject, true);
+  SetWindowStyle(FWindowStyle | ws::Child | ws::Visible);
+  c.SetCaption(Title);
+}
+
+TControl* DoGetResource(TComponent* AOwner, int32_t Id) {
+  if (!AOwner) throw ECreateDialog(ControlHasNoParentText());
+  auto* owner = dynamic_cast<TWinControl*>(AOwner);
+  if (!owner) return nullptr;
+  TWQChildWithID q{static_cast<uint32_t>(Id), nullptr};
+  WOQuery(owner, wqChildWithID, &q);
+  if (!q.Result) throw ECreateDialog(InvalidDialogIdText(Id));
+  return static_cast<TControl*>(q.Result);
+}
+
+void ReplaceControl(TWinControl& Form, TControl* Old, TControl* New) {
+  TCustomForm* form = GetParentForm(Old);
+  const bool wasActive = form && form->ActiveControl() == Old;
+  TWinControl* parent = Old->Parent() ? Old->Parent() : &Form;
+  const int32_t tabOrder = parent->ControlIndex(Old);
+  WOQuery(&Form, wqRemoveChild, &Old);
+  WOQuery(&Form, wqAddChild, &New);
+  if (!New->Parent()) parent->InsertControl(New);
+  if (tabOrder >= 0 && New->Parent() == parent) parent->SetControlIndex(New, tabOrder);
+  if (wasActive)
+    if (auto* w = dynamic_cast<TWinControl*>(New)) form->SetActiveControl(w);
+  TMessage m{WOM_CONTROLREPLACED, reinterpret_cast<uintptr_t>(Old),
+             reinterpret_cast<intptr_t>(New), 0};
+  Form.Broadcast(m);
+}
+
+// ---- Windows ----
+
+bool TOWLObject::HoldsBackHandle() const {
+  return IsFlagSet(woFrameworkObject) && !FOWLCreated &&
+         !const_cast<TOWLObject*>(this)->Control().HandleAllocated();
+}
+
+void TOWLObject::CreateOrAttach(const std::function<void()>& PlatformCreate) {
+  TWinControl& c = Control();
+  if (IsFlagSet(woAttachToItem) && !FAttachedHandle) {
+    TWinControl* parent = OWLParent();
+    if (!parent || !parent->HandleAllocated())
+      throw ECreationError(NoCreatedParentText(c.ClassName()));
+    TWndHandle item = plat::DialogItemOf(parent->Handle(), static_cast<uintptr_t>(FAttr.Id));
+    if (!item) throw ECreationError(NoChildWithIdText(c.ClassName(), FAttr.Id));
+    if (TWinControl* owner = TWinControl::FindControl(item)) {
+      if (owner != &c) throw ECreationError(AlreadyAttachedText(FAttr.Id));
+      return;
+    }
+    FAttachedHandle = item;
+  }
+  TWndHandle h = nullptr;
+  if (FAttachedHandle) {
+    plat::SetWindowStyle(FAttachedHandle, WindowStyle());
+    if (!plat::AttachTargetWindow(FAttachedHandle, &c))
+      throw ECreationError(AlreadyAttachedText(FAttr.Id));
+    h = FAttachedHandle;
+    plat::SendWindowMsg(h, 0 /* WM_NULL */, 0, 0);
+  } else {
+    PlatformCreate();
+    h = WindowHandleOf(&c);
+  }
+  if (h && FAttr.Id) plat::SetWindowId(h, static_cast<uintptr_t>(FAttr.Id));
+}
+
+bool TOWLObject::ReleaseAttached() {
+  if (!FAttachedHandle) return false;
+  plat::DetachTargetWindow(FAttachedHandle);
+  FAttachedHandle = nullptr;
+  return true;
+}
+
+bool TOWLObject::AttachHandle(TWndHandle Wnd) {
+  if (!plat::IsWindowHandle(Wnd)) return false;
+  TWinControl& c = Control();
+  if (TWinControl* owner = TWinControl::FindControl(Wnd)) return owner == &c;
+  c.DestroyHandle();
+  FAttr.Id = static_cast<int32_t>(plat::WindowId(Wnd));
+  FAttachedHandle = Wnd;
+  c.HandleNeeded();
+  return true;
+}
+
+void TOWLObject::SetupWindow() {
+  CheckBorClass();
+  FOWLCreated = true;
+  if (CreateChildren()) TransferData(tdSetData);
+}
+
+bool TOWLObject::CreateChildren() {
+  TWinControl& self = Control();
+  std::vector<TControl*> controls;
+  for (int32_t i = 0; i < self.ControlCount(); ++i) controls.push_back(self.Controls(i));
+  for (TControl* c : controls) {
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (!w || IsFrameworkObject(w)) continue;
+    bool created = false;
+    WOQuery(w, wqCreate, &created);
+    w->HandleNeeded();
+    if (!w->HandleAllocated()) return false;
+  }
+  bool ok = true;
+  ForEach([&](TControl* C) {
+    if (!ok) return;
+    TWQIsFlagSet auto4{woAutoCreate, false};
+    WOQuery(C, wqIsFlagSet, &auto4);
+    if (!auto4.Answer) return;
+    bool created = false;
+    WOQuery(C, wqCreate, &created);
+    if (!created) {
+      ok = false;
+      return;
+    }
+    TWndHandle h = WindowHandleOf(C);
+    if (h && plat::WindowIsMinimized(h))
+      plat::SetWindowTextOf(h, plat::GetWindowTextOf(h).substr(0, 256));
+  });
+  return ok;
+}
+
+void* TOWLObject::CreateMemoryDC() {
+  TWndHandle h = Control().Handle();
+  plat::TDCHandle screen = plat::WindowDC(h);
+  void* dc = plat::CreateMemoryDCFor(screen);
+  plat::ReleaseWindowDC(h, screen);
+  return dc;
+}
+
+void TOWLObject::RouteScroll(TMessage& M) {
+  const uint32_t own = M.Msg == 0x0114 ? wsbar::HScroll : wsbar::VScroll;
+  TWinControl& c = Control();
+  if (c.HandleAllocated() && (plat::WindowStyle(c.Handle()) & own)) {
+    OWLDefWndProc(M);
+    return;
+  }
+  auto bar = reinterpret_cast<TWndHandle>(M.LParam);
+  if (!bar) {
+    OWLDefWndProc(M);
+    return;
+  }
+  TWinControl* ctl = TWinControl::FindControl(bar);
+  auto* child = IsFrameworkObject(ctl) ? dynamic_cast<TOWLObject*>(ctl) : nullptr;
+  DispatchChildNotification(child, M.WParam & 0xFFFF, M,
+                            static_cast<uint32_t>(plat::WindowId(bar)));
 }

@@ -179,3 +179,335 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 }
 
 } // namespace
+
+// ---- Ways in, replacement, attaching and creation ----
+
+#include "core/zyxwinutils.h"
+#include "gui/vcl/testfixture.h"
+#include "gui/winobj/dlgtemplate.h"
+#include "gui/winobj/resreader.h"
+#include "platform/gdi.h"
+#include "platform/winctl.h"
+
+namespace {
+namespace ws = plat::ws;
+
+// A family control that records its transfers and the replacement broadcast.
+class TWayCtl : public TOWLFamily<TButton> {
+  TBX_CLASS_NAME(TWayCtl)
+public:
+  explicit TWayCtl(TComponent* AOwner) : TOWLFamily<TButton>(AOwner) {}
+  ~TWayCtl() override { ++Freed; }
+  uint16_t Transfer(void* DataPtr, uint16_t Flag) override {
+    Transfers.push_back(Flag);
+    return DataPtr ? 2 : 0;
+  }
+  void CloseWindow() override {}
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == WOM_CONTROLREPLACED) {
+      Replaced = {reinterpret_cast<TControl*>(M.WParam), reinterpret_cast<TControl*>(M.LParam)};
+      return; // not answered: the broadcast goes on
+    }
+    TOWLFamily<TButton>::Dispatch(M);
+  }
+  std::vector<uint16_t> Transfers;
+  std::pair<TControl*, TControl*> Replaced{nullptr, nullptr};
+  static inline int Freed = 0;
+};
+
+// A dialog that places the controls built from its windows with an offset.
+class TOffsetForm : public TWindowsObject {
+public:
+  using TWindowsObject::TWindowsObject;
+  TPoint CreationOffset() override { return TPoint{3, 4}; }
+};
+
+intptr_t TBX_STDCALL QuietDialogProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
+  return Msg == 0x0110; // WM_INITDIALOG
+}
+
+class WaysIn : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    InitActiveResponses();
+  }
+  void TearDown() override {
+    Form.reset();
+    DoneActiveResponses();
+  }
+  // A platform dialog of dialog 1 of the test resources: "OK" (1), a list box (101) and a
+  // static (102); Reader keeps its template. None when it cannot be made.
+  plat::TWndHandle OpenFixtureDialog() {
+    Res = std::make_unique<TResourceReader>(GetThisModuleDir() + u"winobj_fixture.res");
+    TResourceInfo* info = Res->SearchResource(TWinID::FromInt(rtDialog), TWinID::FromInt(1));
+    if (!info) return nullptr;
+    Reader = std::make_unique<TDialogResourceReader>(*info, Res.get());
+    return Reader->Valid() ? Reader->CreateDialog(nullptr, QuietDialogProc) : nullptr;
+  }
+  std::unique_ptr<TResourceReader> Res;
+  std::unique_ptr<TDialogResourceReader> Reader;
+  std::unique_ptr<TWindowsObject> Form = std::make_unique<TWindowsObject>(nullptr);
+};
+
+TEST_F(WaysIn, CreateResourceTakesTheOldChildsPlace) {
+  auto* first = new TButton(Form.get());
+  first->SetParent(Form.get());
+  auto* old = CreateByData<TWayCtl>(Form.get(), 7, u"Old", 10, 20, 30, 40);
+  auto* last = new TButton(Form.get());
+  last->SetParent(Form.get());
+  auto* listener = CreateByData<TWayCtl>(Form.get(), 8, u"", 0, 0, 1, 1);
+  old->SetEnabled(false);
+  old->HelpContext = 55;
+  Form->SetActiveControl(old);
+  const uint32_t oldStyle = old->WindowStyle();
+  ASSERT_EQ(Form->ControlIndex(old), 1);
+
+  TWayCtl::Freed = 0;
+  auto* fresh = CreateResource<TWayCtl>(Form.get(), 7);
+  EXPECT_EQ(TWayCtl::Freed, 1); // the old child is gone
+  EXPECT_EQ(fresh->Parent(), Form.get());
+  EXPECT_EQ(Form->ControlIndex(fresh), 1); // its tab order
+  EXPECT_EQ(Form->ActiveControl(), fresh);
+  EXPECT_EQ(fresh->BoundsRect(), (TRect{10, 20, 40, 60}));
+  EXPECT_FALSE(fresh->Enabled());
+  EXPECT_EQ(fresh->HelpContext, 55);
+  EXPECT_EQ(fresh->WindowStyle(), oldStyle);
+  EXPECT_EQ(fresh->Caption(), u"Old"); // same class: its own state copied
+  EXPECT_EQ(Form->ChildWithID(7), fresh);
+  EXPECT_EQ(Form->At(0), fresh); // the end of the ring
+  EXPECT_EQ(listener->Replaced.first, static_cast<TControl*>(old));
+  EXPECT_EQ(listener->Replaced.second, static_cast<TControl*>(fresh));
+  EXPECT_TRUE(fresh->IsFlagSet(woAutoCreate | woFrameworkObject));
+  EXPECT_FALSE(fresh->IsFlagSet(woAttachToItem));
+  EXPECT_EQ(Form->ControlIndex(last), 2);
+}
+
+TEST_F(WaysIn, CreateResourceWithoutAChildAttachesToTheItemLater) {
+  // Creating the window fails while the parent has none, then for the missing item.
+  struct TRow {
+    bool ParentWindow;
+    const char* Text;
+  } rows[] = {{false, "TWayCtl has no created parent"},
+              {true, "TWayCtl doesn't has child with ID = 99"}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Text);
+    if (r.ParentWindow) Form->HandleNeeded();
+    auto* c = CreateResource<TWayCtl>(Form.get(), 99);
+    EXPECT_TRUE(c->IsFlagSet(woAttachToItem | woAutoCreate | woFrameworkObject));
+    EXPECT_EQ(c->WindowStyle(), ws::Child | ws::Visible);
+    EXPECT_EQ(c->Parent(), Form.get());
+    EXPECT_EQ(Form->IndexOf(c), 1);
+    EXPECT_FALSE(c->HandleAllocated()); // held back, also in a parent with a window
+    try {
+      c->OWLCreate();
+      ADD_FAILURE() << "no error";
+    } catch (const ECreationError& e) {
+      EXPECT_STREQ(e.what(), r.Text);
+    }
+    EXPECT_FALSE(c->HandleAllocated());
+    delete c;
+  }
+}
+
+TEST_F(WaysIn, AnAttachedWindowOutlivesItsObject) {
+  plat::TWndHandle dlg = OpenFixtureDialog();
+  ASSERT_NE(dlg, nullptr);
+  plat::TWndHandle item = plat::DialogItemOf(dlg, 1);
+  ASSERT_NE(item, nullptr);
+
+  TWQAttachHandle a{nullptr, true};
+  WOQuery(Form.get(), wqAttachHandle, &a);
+  EXPECT_FALSE(a.Answer); // no window
+  a = {dlg, false};
+  WOQuery(Form.get(), wqAttachHandle, &a);
+  ASSERT_TRUE(a.Answer);
+  EXPECT_EQ(Form->Handle(), dlg);
+
+  auto* c = CreateResource<TWayCtl>(Form.get(), 1);
+  ASSERT_TRUE(c->OWLCreate());
+  EXPECT_EQ(c->Handle(), item);
+  EXPECT_EQ(c->WindowStyle(), plat::WindowStyle(item));
+  int32_t id = 0;
+  plat::SendWindowMsg(item, WOM_QUERY, wqGetId, reinterpret_cast<intptr_t>(&id));
+  EXPECT_EQ(id, 1); // the window's messages reach the object
+  // The item belongs to c: another object cannot take it, c itself can.
+  TWayCtl other(nullptr);
+  a = {item, true};
+  WOQuery(&other, wqAttachHandle, &a);
+  EXPECT_FALSE(a.Answer);
+  a = {item, false};
+  WOQuery(c, wqAttachHandle, &a);
+  EXPECT_TRUE(a.Answer);
+
+  delete c;
+  ASSERT_TRUE(plat::IsWindowHandle(item));
+  EXPECT_EQ(TWinControl::FindControl(item), nullptr);
+  id = 0;
+  plat::SendWindowMsg(item, WOM_QUERY, wqGetId, reinterpret_cast<intptr_t>(&id));
+  EXPECT_EQ(id, 0); // its own procedure answers again
+  plat::SetWindowTextOf(item, u"Back");
+  EXPECT_EQ(plat::GetWindowTextOf(item), u"Back");
+
+  Form.reset();
+  EXPECT_TRUE(plat::IsWindowHandle(dlg));
+  plat::DestroyWindowHandle(dlg);
+}
+
+TEST_F(WaysIn, FromAWindowAndFromATemplateItem) {
+  plat::TWndHandle dlg = OpenFixtureDialog();
+  ASSERT_NE(dlg, nullptr);
+  plat::TWndHandle item = plat::DialogItemOf(dlg, 1);
+  TRect screen;
+  ASSERT_TRUE(plat::WindowRect(item, screen));
+  {
+    TOffsetForm parent(nullptr);
+    parent.SetBounds(100, 50, 300, 200);
+    auto* c = CreateFromHandle<TWayCtl>(&parent, item);
+    EXPECT_EQ(c->Attr().Id, 1);
+    EXPECT_EQ(c->Caption(), u"OK");
+    EXPECT_EQ(c->WindowStyle(), plat::WindowStyle(item));
+    EXPECT_EQ(c->WindowStyle() & (ws::Child | ws::Visible), ws::Child | ws::Visible);
+    EXPECT_EQ(c->Parent(), &parent);
+    EXPECT_EQ(c->BoundsRect(), (TRect{screen.Left - 103, screen.Top - 54, screen.Right - 103,
+                                      screen.Bottom - 54}));
+    EXPECT_TRUE(c->IsFlagSet(woAutoCreate));
+    EXPECT_FALSE(c->IsFlagSet(woFrameworkObject));
+  }
+  plat::DestroyWindowHandle(dlg);
+
+  TDialogItem* ok = Reader->Item(0);
+  auto* t = CreateFromTemplate<TWayCtl>(Form.get(), *ok, *Reader);
+  EXPECT_EQ(t->Attr().Id, 1);
+  EXPECT_EQ(t->Caption(), u"OK");
+  EXPECT_EQ(t->Parent(), Form.get());
+  EXPECT_EQ(t->BoundsRect(), Reader->DlgToPix(TRect{5, 5, 45, 19}));
+}
+
+TEST_F(WaysIn, CreateByDataAndGetResource) {
+  auto* c = CreateByData<TWayCtl>(Form.get(), 6, u"Go", 1, 2, 30, 40);
+  EXPECT_EQ(c->Parent(), Form.get());
+  EXPECT_EQ(c->Caption(), u"Go");
+  EXPECT_EQ(c->BoundsRect(), (TRect{1, 2, 31, 42}));
+  EXPECT_EQ(c->WindowStyle() & (ws::Child | ws::Visible), ws::Child | ws::Visible);
+  EXPECT_TRUE(c->IsFlagSet(woAutoCreate | woFrameworkObject));
+  auto* d = CreateByData<TWayCtl>(Form.get(), 9, u"", 0, 0, 1, 1);
+  ASSERT_EQ(Form->At(0), d);
+
+  // Looked up again: the same object, now at the end of the ring.
+  EXPECT_EQ(GetResource<TWayCtl>(Form.get(), 6), c);
+  EXPECT_EQ(Form->At(0), c);
+  TComponent plainOwner(nullptr);
+  EXPECT_EQ(GetResource<TWayCtl>(&plainOwner, 6), nullptr);
+  EXPECT_THROW(GetResource<TWindowsObject>(Form.get(), 6), EInvalidCast);
+
+  TCustomPanel panel(nullptr);
+  struct TRow {
+    std::function<void()> Call;
+    const char* Text;
+  } rows[] = {
+      {[] { GetResource<TWayCtl>(nullptr, 6); }, "Control has no parent"},
+      {[&] { GetResource<TWayCtl>(Form.get(), 42); }, "42: is invalid Dialog ID"},
+      {[] { CreateByData<TWayCtl>(nullptr, 3, u"", 0, 0, 1, 1); },
+       "AParent for TWayCtl [ID: 3] is not an OWL-like window [nil]"},
+      {[&] { CreateByData<TWayCtl>(&panel, 3, u"", 0, 0, 1, 1); },
+       "AParent for TWayCtl [ID: 3] is not an OWL-like window "
+       "[TCustomPanel => TCustomControl => TWinControl => TControl]"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Text);
+    try {
+      r.Call();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), r.Text);
+    }
+  }
+  EXPECT_EQ(Form->ChildCount(), 2); // the failed ones left nothing behind
+}
+
+TEST_F(WaysIn, SetupWindowCreatesHeldBackChildrenAndTransfersIn) {
+  auto* c = CreateByData<TWayCtl>(Form.get(), 6, u"", 0, 0, 10, 10);
+  Form->HandleNeeded();
+  EXPECT_FALSE(c->HandleAllocated()); // held back until the framework creates it
+  EXPECT_FALSE(c->OWLCreated());
+  uint8_t buf[4] = {};
+  Form->SetTransferBuffer(buf);
+  ASSERT_TRUE(Form->OWLCreate());
+  EXPECT_TRUE(Form->OWLCreated());
+  EXPECT_TRUE(c->OWLCreated());
+  EXPECT_TRUE(c->HandleAllocated());
+  EXPECT_EQ(c->Transfers, std::vector<uint16_t>{tdSetData});
+  EXPECT_EQ(plat::WindowId(c->Handle()), 6u);
+  void* dc = Form->CreateMemoryDC();
+  EXPECT_NE(dc, nullptr);
+  plat::DeleteMemoryDC(dc);
+}
+
+TEST_F(WaysIn, ScrollMessagesOfAScrollBarChildReachItsNotificationResponse) {
+  auto* c = new TTestCtl(nullptr, 5);
+  Form->AddChild(c);
+  c->SetWindowStyle(ws::Child | ws::Visible);
+  c->HandleNeeded();
+  Form->Perform(wmHScroll, 1, reinterpret_cast<intptr_t>(c->Handle()));
+  EXPECT_EQ(c->Notified, 1);
+  Form->Perform(wmVScroll, 2, reinterpret_cast<intptr_t>(c->Handle())); // no response: default
+  EXPECT_EQ(c->Notified, 1);
+}
+
+TEST_F(WaysIn, AClosedWindowObjectFreesItself) {
+  auto* f = new TWindowsObject(nullptr);
+  f->HandleNeeded();
+  f->Perform(plat::wm::Close);
+  TWayCtl::Freed = 0;
+  bool gone = false;
+  auto* watch = new TWayCtl(nullptr);
+  f->AddChild(watch); // freed with the form
+  Pump();
+  gone = TWayCtl::Freed == 1;
+  EXPECT_TRUE(gone);
+}
+
+// A form with a command response for command 9 that counts its calls.
+class TCommandForm : public TWindowsObject {
+public:
+  using TWindowsObject::TWindowsObject;
+  const TTable& Responses() const override {
+    static TTable table(&TWindowsObject::Responses());
+    static const bool filled = [] {
+      table.On(CommandResponse(9), [](TResponder<TMessage>& S, TMessage&) {
+        ++static_cast<TCommandForm&>(static_cast<TOWLObject&>(S)).Commands;
+      });
+      return true;
+    }();
+    (void)filled;
+    return table;
+  }
+  int Commands = 0;
+};
+
+TEST_F(WaysIn, CommandsClimbTheChainUpToTheReceivingWindow) {
+  // outer owns Form, Form holds the child c; only outer answers command 9.
+  TCommandForm outer(nullptr);
+  outer.HandleNeeded();
+  Form.reset(new TWindowsObject(&outer));
+  Form->HandleNeeded();
+  auto* c = CreateByData<TWayCtl>(Form.get(), 5, u"", 0, 0, 1, 1);
+  struct TRow {
+    const char* What;
+    void* Wnd;
+    int OuterCommands;
+  } rows[] = {{"received by Form: ends there", Form->Handle(), 0},
+              {"received by outer: climbs to it", outer.Handle(), 1},
+              {"receiver unknown: climbs the whole chain", nullptr, 1}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.What);
+    outer.Commands = 0;
+    TMessage m{plat::wm::Command, 9, 0, 0, r.Wnd};
+    c->DefCommandProc(m);
+    EXPECT_EQ(outer.Commands, r.OuterCommands);
+  }
+  Form.reset();
+}
+
+} // namespace
