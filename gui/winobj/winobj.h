@@ -558,15 +558,6 @@ public:
   // Passes a command up the OWLParent chain of window objects.
   void DefCommandProc(TMessage& M) override;
 
-  // Class hooks of a build from a window or a dialog-template item: the item's style
-  // word with the class's own bits, and its text; CheckBorClass, the first step of
-  // SetupWindow, sets woCustomControl from the class of the object's own window.
-  virtual void ApplyTemplateStyle(uint32_t Style, const std::u16string& ClassName) {
-    SetWindowStyle(Style);
-  }
-  virtual void ApplyTemplateText(uint32_t Style, const std::u16string& ClassName,
-                                 const std::u16string& Text) {}
-  virtual void CheckBorClass() {}
   // A help button of this object offers the number of its caption as help topic; true
   // when the object takes it (a dialog does), false leaves it to the button.
   virtual bool TakeHelpTopicFromButton(uint16_t Topic) { return false; }

@@ -279,6 +279,13 @@ void PlaceWindowAfter(TWndHandle Wnd, TWndHandle Insert) {
 
 void BringWindowToTop(TWndHandle Wnd) { ::BringWindowToTop(H(Wnd)); }
 
+bool SystemMenuCloseEnabled(TWndHandle Wnd) {
+  HMENU menu = GetSystemMenu(H(Wnd), FALSE);
+  if (!menu) return false;
+  UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED));
+}
+
 TMonitorHandle MonitorNearestWindow(TWndHandle Wnd) {
   return MonitorFromWindow(H(Wnd), MONITOR_DEFAULTTONEAREST);
 }
