@@ -176,6 +176,9 @@ void PlaceWindowAfter(TWndHandle Wnd, TWndHandle Insert);
 inline const TWndHandle BottomWindow = reinterpret_cast<TWndHandle>(1);
 // The Close item of the window's system menu exists and is enabled.
 bool SystemMenuCloseEnabled(TWndHandle Wnd);
+void SetSystemMenuCloseEnabled(TWndHandle Wnd, bool Enabled);
+// The child windows of Parent from the top of the Z order to the bottom.
+std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent);
 void BringWindowToTop(TWndHandle Wnd);
 
 // Monitors.

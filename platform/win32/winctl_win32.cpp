@@ -286,6 +286,17 @@ bool SystemMenuCloseEnabled(TWndHandle Wnd) {
   return state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED));
 }
 
+std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent) {
+  std::vector<TWndHandle> r;
+  for (HWND w = GetWindow(H(Parent), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) r.push_back(w);
+  return r;
+}
+
+void SetSystemMenuCloseEnabled(TWndHandle Wnd, bool Enabled) {
+  if (HMENU menu = GetSystemMenu(H(Wnd), FALSE))
+    EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (Enabled ? MF_ENABLED : MF_GRAYED));
+}
+
 TMonitorHandle MonitorNearestWindow(TWndHandle Wnd) {
   return MonitorFromWindow(H(Wnd), MONITOR_DEFAULTTONEAREST);
 }

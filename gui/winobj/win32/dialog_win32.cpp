@@ -265,23 +265,16 @@ void TDialog::ArrangeControls() {
 }
 
 void TDialog::ApplyRadioTabStops() {
-  std::vector<TWinControl*> list;
+  // The control list is the tab order; a radio button's tab stop is its place in it.
+  std::vector<TOWLRadioButton*> radios;
   std::vector<TTabEntry> entries;
-  for (int32_t i = 0; i < ControlCount(); ++i) {
-    auto* w = dynamic_cast<TWinControl*>(Controls(i));
-    if (!w || !w->TabStop) continue;
-    TTabEntry e;
-    if (auto* r = dynamic_cast<TOWLRadioButton*>(w)) {
-      e.Radio = true;
-      e.Group = r->Group();
-      e.Checked = r->Checked();
+  for (int32_t i = 0; i < ControlCount(); ++i)
+    if (auto* r = dynamic_cast<TOWLRadioButton*>(Controls(i))) {
+      radios.push_back(r);
+      entries.push_back({true, r->Group(), r->Checked()});
     }
-    list.push_back(w);
-    entries.push_back(e);
-  }
   std::vector<bool> keep = FilterRadioTabStops(entries);
-  for (size_t i = 0; i < list.size(); ++i)
-    if (!keep[i]) list[i]->TabStop = false;
+  for (size_t i = 0; i < radios.size(); ++i) radios[i]->TabStop = keep[i];
 }
 
 TWndHandle TDialog::GetItemHandle(int32_t DlgItemID) {
