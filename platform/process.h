@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
 uint32_t ProcessId();
+// The process's command-line arguments, the program first (quotes group blanks).
+std::vector<std::u16string> CommandLineArgs();
 
 // The version record of the system: the native stand-in reports itself as Windows NT 10.0.
 struct TOsVersion {

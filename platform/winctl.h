@@ -179,6 +179,9 @@ bool SystemMenuCloseEnabled(TWndHandle Wnd);
 void SetSystemMenuCloseEnabled(TWndHandle Wnd, bool Enabled);
 // The child windows of Parent from the top of the Z order to the bottom.
 std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent);
+// A timer of the window that sends it WM_TIMER with the ID every Ms milliseconds.
+bool StartWindowTimer(TWndHandle Wnd, uintptr_t Id, uint32_t Ms);
+void StopWindowTimer(TWndHandle Wnd, uintptr_t Id);
 void BringWindowToTop(TWndHandle Wnd);
 
 // Monitors.

@@ -1,6 +1,7 @@
 #include "gui/winobj/dialog.h"
 
 #include "platform/format.h"
+#include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/unicode.h"
 #include "resources/winobj_ids.h"
@@ -68,6 +69,9 @@ bool HasAlwaysShowHelp(const std::vector<std::u16string>& Args) {
     if (Is(a, u"-AlwaysShowHelp")) return true;
   return false;
 }
+
+void InitDialog() { AlwaysShowHelp = HasAlwaysShowHelp(plat::CommandLineArgs()); }
+void DoneDialog() { AlwaysShowHelp = false; }
 
 int32_t SmallestIntersectingBox(const TRect& R, const std::vector<TRect>& Boxes) {
   int32_t best = -1;

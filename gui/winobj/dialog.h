@@ -27,6 +27,9 @@ std::u16string InvalidClassNameText(const std::u16string& ClassName);
 // "-AlwaysShowHelp" without regard to case.
 bool HasAlwaysShowHelp(const std::vector<std::u16string>& Args);
 extern bool AlwaysShowHelp;
+// Start-up: the switch from the process's command line.
+void InitDialog();
+void DoneDialog();
 
 // The group box of Boxes that intersects R and has the smallest area; -1 when none does.
 int32_t SmallestIntersectingBox(const TRect& R, const std::vector<TRect>& Boxes);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
+
 namespace {
 
 TEST(DialogItems, ClassAndStyleChooseTheControl) {
@@ -44,6 +46,10 @@ TEST(DialogSwitch, AlwaysShowHelpInAnyCase) {
   EXPECT_TRUE(HasAlwaysShowHelp({u"-AlwaysShowHelp"}));
   EXPECT_FALSE(HasAlwaysShowHelp({u"prog.exe", u"-AlwaysShowHelpX", u"AlwaysShowHelp"}));
   EXPECT_FALSE(HasAlwaysShowHelp({}));
+  // The test program is run without the switch.
+  InitDialog();
+  EXPECT_FALSE(AlwaysShowHelp);
+  EXPECT_FALSE(plat::CommandLineArgs().empty());
 }
 
 TEST(DialogArrange, SmallestIntersectingGroupBox) {

@@ -1,6 +1,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,22 @@
 namespace plat {
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+std::vector<std::u16string> CommandLineArgs() {
+  std::vector<std::u16string> args;
+  FILE* f = std::fopen("/proc/self/cmdline", "rb");
+  if (!f) return args;
+  std::string cur;
+  for (int c; (c = std::fgetc(f)) != EOF;)
+    if (c) {
+      cur.push_back(static_cast<char>(c));
+    } else {
+      args.push_back(Utf8ToUtf16(cur));
+      cur.clear();
+    }
+  std::fclose(f);
+  return args;
+}
 
 TOsVersion OsVersion() { return TOsVersion{10, 0, 19045, osplatform::WindowsNT}; }
 

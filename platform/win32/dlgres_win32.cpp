@@ -66,6 +66,19 @@ void DestroyIconHandle(TIconHandle Icon) {
   if (Icon) DestroyIcon(static_cast<HICON>(Icon));
 }
 
+bool SystemCheckBoxesSize(int32_t& Width, int32_t& Height) {
+  constexpr uintptr_t obmCheckBoxes = 32759;
+  HBITMAP bmp = LoadBitmapW(nullptr, reinterpret_cast<LPCWSTR>(obmCheckBoxes));
+  if (!bmp) return false;
+  BITMAP bm{};
+  const bool ok = GetObjectW(bmp, sizeof bm, &bm) != 0;
+  DeleteObject(bmp);
+  if (!ok) return false;
+  Width = bm.bmWidth;
+  Height = bm.bmHeight;
+  return true;
+}
+
 void DrawIconHandle(TDCHandle DC, int32_t X, int32_t Y, TIconHandle Icon) {
   if (DC && Icon) DrawIconEx(static_cast<HDC>(DC), X, Y, static_cast<HICON>(Icon), 0, 0, 0, nullptr, DI_NORMAL);
 }

@@ -6,6 +6,24 @@ namespace plat {
 
 uint32_t ProcessId() { return GetCurrentProcessId(); }
 
+std::vector<std::u16string> CommandLineArgs() {
+  std::vector<std::u16string> args;
+  const wchar_t* p = GetCommandLineW();
+  while (p && *p) {
+    while (*p == L' ' || *p == L'\t') ++p;
+    if (!*p) break;
+    std::u16string a;
+    bool quoted = false;
+    for (; *p && (quoted || (*p != L' ' && *p != L'\t')); ++p)
+      if (*p == L'"')
+        quoted = !quoted;
+      else
+        a.push_back(static_cast<char16_t>(*p));
+    args.push_back(std::move(a));
+  }
+  return args;
+}
+
 TOsVersion OsVersion() {
   // The system's own version call reports the true version; the documented one answers
   // what the executable's manifest promises.

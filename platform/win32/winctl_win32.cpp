@@ -292,6 +292,12 @@ std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent) {
   return r;
 }
 
+bool StartWindowTimer(TWndHandle Wnd, uintptr_t Id, uint32_t Ms) {
+  return SetTimer(H(Wnd), Id, Ms, nullptr) != 0;
+}
+
+void StopWindowTimer(TWndHandle Wnd, uintptr_t Id) { KillTimer(H(Wnd), Id); }
+
 void SetSystemMenuCloseEnabled(TWndHandle Wnd, bool Enabled) {
   if (HMENU menu = GetSystemMenu(H(Wnd), FALSE))
     EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (Enabled ? MF_ENABLED : MF_GRAYED));

@@ -143,6 +143,25 @@ TEST_F(Dialog, NoRadioCheckedKeepsTheFirstTabStop) {
   EXPECT_FALSE(static_cast<TWinControl*>(d->Controls(2))->TabStop);
 }
 
+TEST_F(Dialog, HelpButtonWithoutTopicHidesUnlessAlwaysShowHelp) {
+  for (bool always : {false, true}) {
+    SCOPED_TRACE(always);
+    AlwaysShowHelp = always;
+    auto d = FromItems({{u"Button", wsChildVisible, 1, 5, 5, 50, 14, u"OK"},
+                        {u"Button", wsChildVisible, 9, 60, 5, 50, 14, u"Help"}});
+    d->OWLCreate();
+    EXPECT_EQ(TWinControl::FindControl(d->GetItemHandle(9))->Visible(), always);
+    EXPECT_EQ(d->HelpTopic(), 0);
+  }
+  AlwaysShowHelp = false;
+  // A help button captioned with a number gives the dialog its topic and stays.
+  auto d = FromItems({{u"Button", wsChildVisible, 9, 60, 5, 50, 14, u"42"}});
+  d->OWLCreate();
+  EXPECT_EQ(d->HelpTopic(), 42);
+  EXPECT_TRUE(TWinControl::FindControl(d->GetItemHandle(9))->Visible());
+  EXPECT_EQ(d->GetItemHandle(77), nullptr);
+}
+
 // Records the system commands it is sent.
 class TSysCmdDialog : public TDialog {
 public:
