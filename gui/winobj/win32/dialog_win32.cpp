@@ -203,12 +203,12 @@ void TDialog::SetupWindow() {
   TWindowsObject::SetupWindow();
   if (GetHelpTopic() == 0) {
     FHelpTopic = FHelpTopicFromButton;
-    if (FHelpTopic == 0 && !AlwaysShowHelp)
-      if (TWndHandle help = GetItemHandle(idHelp))
-        if (auto* c = TWinControl::FindControl(help))
-          c->Hide();
-        else
-          plat::ShowWindowAs(help, plat::TWindowShow::Hide);
+    TWndHandle help = FHelpTopic == 0 && !AlwaysShowHelp ? GetItemHandle(idHelp) : nullptr;
+    if (TWinControl* c = help ? TWinControl::FindControl(help) : nullptr) {
+      c->Hide();
+    } else if (help) {
+      plat::ShowWindowAs(help, plat::TWindowShow::Hide);
+    }
   }
   ArrangeControls();
   ApplyRadioTabStops();

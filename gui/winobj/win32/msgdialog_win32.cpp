@@ -36,6 +36,10 @@ std::u16string ConvertLineBreaks(const std::u16string& S, std::u16string_view Re
   return r;
 }
 
+bool HasCodeIn(const std::vector<int32_t>& Codes, int32_t Code) {
+  return std::any_of(Codes.begin(), Codes.end(), [&](int32_t e) { return mbc::CodeOf(e) == Code; });
+}
+
 std::vector<std::u16string> SplitLines(const std::u16string& S) {
   std::vector<std::u16string> lines;
   size_t start = 0;
@@ -168,10 +172,7 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   FImage->SetBounds(m.M, m.M, m.IW, m.IH);
   SetWindowStyle(WindowStyle() | plat::ws::SysMenu);
   FFlags = Codes;
-  auto has = [&](int32_t C) {
-    return std::any_of(Codes.begin(), Codes.end(), [&](int32_t e) { return mbc::CodeOf(e) == C; });
-  };
-  const bool checkBoxes = has(mbc::ListCheckBoxes);
+  const bool checkBoxes = HasCodeIn(Codes, mbc::ListCheckBoxes);
   FList = List;
   if (checkBoxes && FList.size() > static_cast<size_t>(MaxCheckListItems))
     FList.resize(MaxCheckListItems);
@@ -280,12 +281,8 @@ void TMessageDialog::SetupWindow() {
   if (FMemo->Height() < m.IH) FMemo->SetBounds(m.TL, m.M + (m.IH - H) / 2, W, H);
   // 8. The list.
   int32_t listBottom = 0;
-  const bool checkBoxes = std::any_of(FFlags.begin(), FFlags.end(), [](int32_t e) {
-    return mbc::CodeOf(e) == mbc::ListCheckBoxes;
-  });
-  auto hasCode = [&](int32_t C) {
-    return std::any_of(FFlags.begin(), FFlags.end(), [&](int32_t e) { return mbc::CodeOf(e) == C; });
-  };
+  const bool checkBoxes = HasCodeIn(FFlags, mbc::ListCheckBoxes);
+  auto hasCode = [&](int32_t C) { return HasCodeIn(FFlags, C); };
   if (FListBox) {
     FListBox->SetCheckType(checkBoxes ? TZYXCheckGroupType::cgtCheckBox
                                       : TZYXCheckGroupType::cgtRadioButton);
