@@ -24,8 +24,12 @@
 #include "core/dllcomobj.h"
 #include "core/zyxsys.h"
 #include "core/zyxwinutils.h"
+#include "gui/controls/viewpref.h"
 #include "gui/graphics/grport.h"
+#include "gui/styling/zyxmenu.h"
 #include "gui/styling/colors.h"
+#include "gui/styling/grstyler.h"
+#include "gui/styling/zyximglist.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqmatch.h"
@@ -43,8 +47,11 @@
 #include "molecule/userbioseq.h"
 #include "molecule/valence.h"
 #ifdef _WIN32
+#include "gui/controls/zyxcaptbtn.h"
 #include "gui/controls/zyxcustomctrls.h"
 #include "gui/controls/zyxhelp.h"
+#include "gui/styling/thememgr.h"
+#include "gui/styling/zyxthememgr.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #include "gui/winobj/dialog.h"
@@ -131,6 +138,9 @@ std::array Modules{
     TModule{"forms", InitForms, DoneForms},
     TModule{"vclprops", InitVclProps, DoneVclProps},
     TModule{"customctrls", InitCustomCtrls, nullptr},
+    // The dialogs' hide-panel buttons; the theme manager's lock, check-box cell and XP flag.
+    TModule{"zyxcaptbtn", InitCaptionButtons, DoneCaptionButtons},
+    TModule{"thememgr", InitThemeMgr, DoneThemeMgr},
     TModule{"scaledbmp", InitScaledBmp, nullptr},
     // Help routing and COM on the loading thread, then the framework's help calls.
     TModule{"zyxhelp", InitZyxHelp, DoneZyxHelp},
@@ -144,6 +154,18 @@ std::array Modules{
     // Standard colours, stock objects, pens and the colour caches; then the screen.
     TModule{"colors", InitColors, DoneColors},
     TModule{"grport", InitGrPort, DoneGrPort},
+    // The drawing program's view preferences; the molecule model's private folder.
+    TModule{"viewpref", InitViewPref, DoneViewPref},
+    // Owner-drawn menus: the form hook, menu font, identifier pool, "STDMENU", the
+    // properties menu of the property library.
+    TModule{"zyxmenu", InitZYXMenu, DoneZYXMenu},
+    // Image strips go at unload; the styler (made on first use) answers the system colours.
+    TModule{"zyximglist", [] {}, DoneZyxImgList},
+    TModule{"grstyler", InitGrStyler, DoneGrStyler},
+#ifdef _WIN32
+    // The styling-change message and the object that themes the forms that exist.
+    TModule{"zyxthememgr", InitZYXThemeMgr, DoneZYXThemeMgr},
+#endif
     // The add-on with its options form; the search's structures, keys and formulas from
     // the chemistry libraries.
     TModule{"varneskoptform", InitVarneskOptForm, nullptr},

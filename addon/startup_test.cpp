@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "addon/addonexp.h"
+#include "core/zyxreg.h"
+#include "gui/styling/styler_testutil.h"
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
 #include "molecule/residueids.h"
@@ -102,4 +104,27 @@ TEST(Startup, AFailedStartLeavesTheHostRunningAndTheExportsAnsweringFalse) {
     ClearStartupFailure();
   }
   EXPECT_EQ(ElementTable, nullptr);
+}
+
+TEST(Startup, AFailedStartLeavesTheMenuAnimationAsItWas) {
+  styler_test::TFileMenuAnimation anim;
+  plat::TMenuAnimationOverride use(anim);
+  anim.Set(true);
+  OfficeStyleParamsSource = styler_test::BuiltinStyle;
+  uint8_t office[] = {0x01, 0x01};
+  RegWritePlainBinary(KeyCurrentUser, GetStylerRegKey(), u"Styler", office, sizeof office);
+  // A module after the styler's makes it (the menu animation goes off), then the last
+  // module fails.
+  StartupTraceHook = [](std::string_view Module, bool Starting) {
+    if (Starting && Module == "varneskobj") TConcreteStyler::Instance();
+    if (Starting && Module == "addonexp") throw EFail(u"failing on purpose");
+  };
+  EXPECT_FALSE(TarbenixStartupGuarded());
+  StartupTraceHook = nullptr;
+  EXPECT_FALSE(anim.IsOn());
+  TarbenixShutdown(); // the unload frees the styler
+  ClearStartupFailure();
+  EXPECT_EQ(TConcreteStyler::Current(), nullptr);
+  EXPECT_TRUE(anim.IsOn());
+  OfficeStyleParamsSource = nullptr;
 }

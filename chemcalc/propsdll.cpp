@@ -163,7 +163,7 @@ std::u16string TMolvanePropsDLL::GetPropNameFromFullName(std::u16string_view Ful
   return Word(std::u16string(FullName), 0);
 }
 
-std::unique_ptr<TBaseObject> TMolvanePropsDLL::CreatePropertiesMenu(int32_t StartCommand) {
+std::unique_ptr<TObject> TMolvanePropsDLL::CreatePropertiesMenu(int32_t StartCommand) {
   const std::u16string list = GetPropertiesInfo();
   if (list.empty() || !PropsMenuBuilder) return nullptr;
   auto popup = PropsMenuBuilder->NewPopup();

@@ -93,8 +93,8 @@ class TPropsMenuBuilder {
 public:
   virtual ~TPropsMenuBuilder() = default;
   // A new popup menu item (owned by the caller).
-  virtual std::unique_ptr<TBaseObject> NewPopup() = 0;
-  virtual void Append(TBaseObject* Popup, std::u16string_view Caption, int32_t Command) = 0;
+  virtual std::unique_ptr<TObject> NewPopup() = 0;
+  virtual void Append(TObject* Popup, std::u16string_view Caption, int32_t Command) = 0;
 };
 inline TPropsMenuBuilder* PropsMenuBuilder = nullptr;
 
@@ -123,7 +123,7 @@ public:
   static std::u16string GetPropNameFromFullName(std::u16string_view FullName);
   // A popup with one item per entry, commands from StartCommand; nil without a list or
   // without a menu builder.
-  std::unique_ptr<TBaseObject> CreatePropertiesMenu(int32_t StartCommand);
+  std::unique_ptr<TObject> CreatePropertiesMenu(int32_t StartCommand);
 
   // ---- Calculations (under the lock; library exceptions give False) ----
   bool CalculateProperty(int32_t Index, TMolecule* Mol, std::u16string& Res);

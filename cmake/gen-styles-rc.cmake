@@ -101,18 +101,7 @@ put_chunk(sheet "${sets}")
 string(LENGTH "${sheet}" bytes)
 math(EXPR bytes "${bytes} / 4")
 
-# Resource-script strings stay short: lines of 32 bytes (128 characters of escapes).
-set(body "")
-string(LENGTH "${sheet}" n)
-set(at 0)
-while(at LESS n)
-  string(SUBSTRING "${sheet}" ${at} 128 piece)
-  string(APPEND body "  \"${piece}\"\n")
-  math(EXPR at "${at} + 128")
-endwhile()
 get_filename_component(src "${IN}" NAME)
-file(WRITE "${OUT}.tmp"
-  "// Generated from ${src} (${ncolours} colours, ${ngradients} gradients, ${bytes} bytes); do not edit.\n"
-  "${NAME} RT_TBX_STYLE\nBEGIN\n${body}END\n")
-file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}.tmp")
+tbx_write_rc_data("${OUT}"
+  "Generated from ${src} (${ncolours} colours, ${ngradients} gradients, ${bytes} bytes); do not edit."
+  "${NAME}" RT_TBX_STYLE "${sheet}")

@@ -39,6 +39,20 @@ function(put_short_string var text)
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
+# The escaped bytes as resource-script string lines: 32 bytes (128 characters of escapes)
+# a line, so the lines stay short.
+function(rc_string_lines var escaped)
+  set(body "")
+  string(LENGTH "${escaped}" n)
+  set(at 0)
+  while(at LESS n)
+    string(SUBSTRING "${escaped}" ${at} 128 piece)
+    string(APPEND body "  \"${piece}\"\n")
+    math(EXPR at "${at} + 128")
+  endwhile()
+  set(${var} "${body}" PARENT_SCOPE)
+endfunction()
+
 # The fields of a table row already split at "|": stripped, "-" standing for an empty field.
 function(tbx_table_fields var fields)
   set(f "")
@@ -61,4 +75,21 @@ function(tbx_table_row var line)
     tbx_table_fields(f "${fields}")
   endif()
   set(${var} "${f}" PARENT_SCOPE)
+endfunction()
+
+# Writes the resource-script fragment Out: a comment line Comment, then the resource Name of
+# type Type holding the escaped bytes, in strings of 32 bytes (128 characters of escapes) so
+# that resource-script lines stay short. The file is replaced only when it changes.
+function(tbx_write_rc_data out comment name type escaped)
+  set(body "")
+  string(LENGTH "${escaped}" n)
+  set(at 0)
+  while(at LESS n)
+    string(SUBSTRING "${escaped}" ${at} 128 piece)
+    string(APPEND body "  \"${piece}\"\n")
+    math(EXPR at "${at} + 128")
+  endwhile()
+  file(WRITE "${out}.tmp" "// ${comment}\n${name} ${type}\nBEGIN\n${body}END\n")
+  file(COPY_FILE "${out}.tmp" "${out}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${out}.tmp")
 endfunction()

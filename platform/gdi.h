@@ -33,6 +33,12 @@ void ReleaseWindowDC(TWndHandle Wnd, TDCHandle DC);
 // A memory context compatible with DC; deleted with DeleteMemoryDC.
 TDCHandle CreateMemoryDCFor(TDCHandle DC);
 void DeleteMemoryDC(TDCHandle DC);
+// The whole window, frame and caption included; released with ReleaseWindowDC.
+TDCHandle WindowFrameDC(TWndHandle Wnd);
+// Takes R out of the context's clipping region.
+void ExcludeClipRectOf(TDCHandle DC, const TRect& R);
+// The system's drawing of a frame control (DrawFrameControl: DFC_* type, DFCS_* state).
+bool DrawFrameControlOf(TDCHandle DC, const TRect& R, uint32_t Type, uint32_t State);
 void InvalidateWindow(TWndHandle Wnd, bool Erase);
 void UpdateWindowNow(TWndHandle Wnd);
 
@@ -47,6 +53,8 @@ void DeleteFontOf(TFontHandle Font);
 // Selects the font into the context and answers the one it replaced.
 TFontHandle SelectFontInto(TDCHandle DC, TFontHandle Font);
 int32_t ScreenPixelsPerInch();
+// The size of one of the system's own bitmaps (OBM_*); 0, 0 when it cannot be loaded.
+TPoint SystemBitmapSize(uint32_t Id);
 
 void FillRectColor(TDCHandle DC, const TRect& R, uint32_t RGB);
 void FrameRectColor(TDCHandle DC, const TRect& R, uint32_t RGB);

@@ -98,6 +98,8 @@ public:
   virtual TGdiObject CreateSolidBrush(uint32_t Color) = 0;
   virtual TGdiObject CreatePenIndirect(const TLogPen& Pen) = 0;
   virtual TGdiObject CreateBrushIndirect(const TLogBrush& Brush) = 0;
+  // The description of a brush; false when it cannot be read.
+  virtual bool GetBrushInfo(TGdiObject Brush, TLogBrush& Out) { return false; }
   virtual TGdiObject CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes,
                                   uint32_t BitsPerPixel, const void* Bits) = 0;
 
@@ -199,6 +201,12 @@ public:
   }
   // Answers the text's height; with DtCalcRect R receives the extent instead of drawing.
   virtual int32_t DrawTextW(TGdiDC, const char16_t*, int32_t, TRect&, uint32_t) { return 0; }
+
+  // Calls of the styling (image lists, stylers).
+  virtual uint32_t SetBkColor(TGdiDC, uint32_t) { return 0; }
+  virtual bool InvertRect(TGdiDC, const TRect&) { return false; }
+  // Info is a packed BITMAPINFO (colours as RGB values); answers the lines read, 0 on failure.
+  virtual int32_t GetDIBits(TGdiDC, TGdiObject, uint32_t, uint32_t, void*, void*) { return 0; }
 };
 
 // A test's replacement of a call interface, in place for its lifetime; not thread-safe.

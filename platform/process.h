@@ -8,8 +8,6 @@
 namespace plat {
 
 uint32_t ProcessId();
-// The process's command-line arguments, the program first (quotes group blanks).
-std::vector<std::u16string> CommandLineArgs();
 
 // The version record of the system: the native stand-in reports itself as Windows NT 10.0.
 struct TOsVersion {
@@ -32,6 +30,10 @@ TThreadHandle DuplicateCurrentThreadHandle();
 void CloseThreadHandle(TThreadHandle Handle);
 // Whether the thread still runs; none when that cannot be found out.
 std::optional<bool> ThreadIsActive(TThreadHandle Handle);
+
+// The process's command-line parameters after the program's name, split as the system
+// splits them.
+std::vector<std::u16string> ProcessParams();
 
 // The name the process's user logged on with; empty on failure.
 std::u16string UserLogonName();

@@ -118,6 +118,8 @@ TWndHandle DialogItemOf(TWndHandle Parent, uintptr_t Id);
 void SetWindowId(TWndHandle Wnd, uintptr_t Id);
 // Shows or hides the pop-up windows that Wnd owns.
 void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show);
+// Shows or hides both scroll bars of a window.
+void ShowScrollBars(TWndHandle Wnd, bool Show);
 
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 
@@ -219,6 +221,29 @@ int32_t TrackPopupItems(TWndHandle Owner, const std::vector<TPopupItem>& Items, 
 // Moves and sizes the windows in one batch, without activating them or changing their Z
 // order, and shows them.
 void MoveWindowsShown(const std::vector<std::pair<TWndHandle, TRect>>& Moves);
+
+// A layer over a window's procedure (an object-bound window procedure): Hook sees every
+// message of the window and calls Prev for the procedure below it. Layers of one window stack
+// up, the last added on top; each is removed by the number HookWindowProc gave, and all go
+// when the window is destroyed. 0 on failure.
+using TWndProcPrev = std::function<intptr_t(uint32_t Msg, uintptr_t WParam, intptr_t LParam)>;
+using TWndProcHook = std::function<intptr_t(uint32_t Msg, uintptr_t WParam, intptr_t LParam,
+                                            const TWndProcPrev& Prev)>;
+uint32_t HookWindowProc(TWndHandle Wnd, TWndProcHook Hook);
+// False when the window or the layer is gone already.
+bool UnhookWindowProc(TWndHandle Wnd, uint32_t Layer);
+void SetMouseCapture(TWndHandle Wnd);
+TWndHandle MouseCaptureWindow();
+// Sizes without moving, activating or changing the Z order.
+void SizeWindowOnly(TWndHandle Wnd, int32_t Width, int32_t Height);
+// RedrawWindow over the whole window with RDW_* flags.
+namespace rdw {
+constexpr uint32_t Invalidate = 0x1, InternalPaint = 0x2, Erase = 0x4, Validate = 0x8,
+                   AllChildren = 0x80, UpdateNow = 0x100, EraseNow = 0x200, Frame = 0x400;
+} // namespace rdw
+void RedrawWindowWith(TWndHandle Wnd, uint32_t Flags);
+// The window rectangle (screen) and the widths of its borders, as GetWindowInfo gives them.
+bool WindowBorders(TWndHandle Wnd, TRect& WindowRect, int32_t& CxBorders, int32_t& CyBorders);
 
 // The clipboard's Unicode text; empty when there is none.
 std::u16string ClipboardText();

@@ -53,6 +53,9 @@ TRect WorkAreaFromPoint(TPoint P);
 // size and 0 for the rest.
 namespace sm {
 constexpr int32_t CxIcon = 11, CyIcon = 12, CyCaption = 4, CxDlgFrame = 7, CyDlgFrame = 8;
+// Caption buttons and frames.
+constexpr int32_t CyBorder = 6, CxSize = 30, CySize = 31, CxFrame = 32, CyFrame = 33,
+                  CySmCaption = 51, CxSmSize = 52, CySmSize = 53;
 } // namespace sm
 int32_t SystemMetric(int32_t Index);
 
@@ -86,6 +89,8 @@ bool ReadNonClientMetrics(TNonClientMetrics& Rec);
 using TWndMsgHandler =
     std::function<std::optional<intptr_t>(uint32_t Msg, uintptr_t WParam, intptr_t LParam)>;
 TWndHandle CreateHandlerWindow(TWndMsgHandler Handler);
+// The same as a hidden pop-up tool window of the named class.
+TWndHandle CreateHandlerWindow(TWndMsgHandler Handler, const std::u16string& ClassName);
 void DestroyWindowHandle(TWndHandle Wnd);
 
 } // namespace plat

@@ -42,7 +42,7 @@ void TZYXCustomDialog::Notification(TComponent* AComponent, TOperation Operation
   if (Operation == TOperation::opRemove) {
     if (AComponent == fOkBtn) fOkBtn = nullptr;
     if (AComponent == fCancelBtn) fCancelBtn = nullptr;
-    if (AComponent == FPanelBtn) FPanelBtn = nullptr;
+    if (AComponent == FPanelComp) FPanelBtn = nullptr, FPanelComp = nullptr;
   }
   TZYXStyleForm::Notification(AComponent, Operation);
 }
@@ -51,9 +51,11 @@ void TZYXCustomDialog::SetCanBePanel(bool Value) {
   if (Value == CanBePanel()) return;
   if (Value) {
     FPanelBtn = CreateHidePanelButton(this);
+    FPanelComp = FPanelBtn ? FPanelBtn->PanelComponent() : nullptr;
   } else {
     delete FPanelBtn;
     FPanelBtn = nullptr;
+    FPanelComp = nullptr;
   }
 }
 
@@ -165,6 +167,7 @@ int32_t TZYXCustomDialog::ShowModal() {
   DataExchange(true);
   delete FPanelBtn; // a dialog run modally has no hide-panel button
   FPanelBtn = nullptr;
+  FPanelComp = nullptr;
   focus = plat::FocusWindow();
   DisableOtherWindows();
   return TZYXStyleForm::ShowModal();

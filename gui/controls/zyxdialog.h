@@ -31,10 +31,12 @@ public:
   virtual void SaveItemToHistory() = 0;
 };
 
-// The caption button that rolls a dialog up to its caption.
-class TZYXPanelButton : public TComponent {
+// The caption button that rolls a dialog up to its caption: a component owned by the
+// dialog, which learns of its destruction through PanelComponent.
+class TZYXPanelButton {
 public:
-  using TComponent::TComponent;
+  virtual ~TZYXPanelButton() = default;
+  virtual TComponent* PanelComponent() = 0;
   virtual bool Rolled() const = 0;
   virtual void SetRolled(bool Value) = 0;
   virtual void StoreState(const std::u16string& KeyName) = 0;
@@ -99,6 +101,7 @@ private:
   TButton* fOkBtn = nullptr;
   TButton* fCancelBtn = nullptr;
   TZYXPanelButton* FPanelBtn = nullptr;
+  TComponent* FPanelComp = nullptr;
   std::unique_ptr<TAppWndDisabler> FDisabler;
 };
 

@@ -3,10 +3,15 @@
 namespace {
 void NoThemedForms(TCustomForm*) {}
 void NoOwnerDrawMenus(TCustomForm*) {}
+void NoThemedDialog(TCustomForm*, const TClassRef&, bool) {}
+void NoUnthemedDialog(TCustomForm*, const TClassRef&) {}
 } // namespace
 
 void (*CollectThemedForms)(TCustomForm* Form) = NoThemedForms;
 void (*SetupOwnerDrawMenus)(TCustomForm* Form) = NoOwnerDrawMenus;
+void (*RegisterThemedDialog)(TCustomForm* Dialog, const TClassRef& DialogClass,
+                             bool UseParentBackground) = NoThemedDialog;
+void (*UnregisterThemedDialog)(TCustomForm* Dialog, const TClassRef& DialogClass) = NoUnthemedDialog;
 
 void TZYXStyleForm::CreateWnd() {
   TForm::CreateWnd();

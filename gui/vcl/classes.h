@@ -6,10 +6,22 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/object.h"
+
+// The framework's event without arguments.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Sets a property's field; true when that changed it (the setter then reports the change).
+template <class T>
+bool ChangeField(T& Field, const T& Value) {
+  if (Field == Value) return false;
+  Field = Value;
+  return true;
+}
 
 namespace vcl_detail {
 inline void CollectOwned(TComponent* C, std::vector<TComponent*>& Out) {
@@ -30,6 +42,19 @@ T* BuildComponent(T* Component, const std::function<void(T&)>& Setup) {
   for (TComponent* c : owned) c->Loaded();
   Component->Loaded();
   return Component;
+}
+
+// A class reference: a class of the framework with its descendants, as registries of
+// classes keep them. Two references of one class have the same Key.
+struct TClassRef {
+  const std::type_info* Key = nullptr;
+  // The object is an instance of the class or of a descendant.
+  bool (*IsInstance)(const TObject* Obj) = nullptr;
+  explicit operator bool() const { return Key != nullptr; }
+};
+template <class T>
+TClassRef ClassRefOf() {
+  return TClassRef{&typeid(T), [](const TObject* Obj) { return dynamic_cast<const T*>(Obj) != nullptr; }};
 }
 
 // A list of texts that reports its changes; texts compare without regard to case

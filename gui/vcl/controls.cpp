@@ -236,10 +236,9 @@ void TWinControl::DestroyHandle() {
 }
 
 void TWinControl::RecreateWnd() {
-  if (!FHandle) return;
-  DestroyHandle();
-  HandleNeeded();
-  UpdateShowing();
+  // Through the control's message entry, so that whoever replaced its WindowProc learns
+  // that the window goes away only to come back.
+  if (FHandle) Perform(CM_RECREATEWND);
 }
 
 void TWinControl::SetParentWindow(TWndHandle Value) {
@@ -365,6 +364,12 @@ void TWinControl::Dispatch(TMessage& M) {
     break;
   case CM_SHOWINGCHANGED:
     ShowWindowNow(FShowing);
+    return;
+  case CM_RECREATEWND:
+    if (!FHandle) return;
+    DestroyHandle();
+    HandleNeeded();
+    UpdateShowing();
     return;
   case CN_KEYDOWN: {
     TCustomForm* form = GetParentForm(this);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/vcl/classes.h"
 #include "gui/vcl/graphics.h"
 #include "platform/component.h"
 #include "platform/exception.h"
@@ -22,7 +23,6 @@ struct TMessage {
   void* Wnd = nullptr;
 };
 using TWndMethod = std::function<void(TMessage&)>;
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // The framework's notifications and the messages it reflects to the control they concern.
 constexpr uint32_t CM_BASE = 0xB000;
@@ -156,6 +156,9 @@ struct TCreateParams {
   TWndHandle WndParent = nullptr;
   std::u16string WinClassName;
   bool SystemClass = false; // WinClassName is a control class of the system
+  // The class background: a brush, or a system colour index + 1; 0 for none. The
+  // framework's windows paint their own background.
+  uintptr_t ClassBackground = 0;
 };
 
 class TWinControl : public TControl, public plat::TWindowTarget {

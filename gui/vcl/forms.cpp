@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/vcl/menus.h"
 #include "gui/vcl/stdctrls.h"
 #include "gui/vcl/vclprops.h"
 #include "platform/excdisplay.h"
@@ -36,7 +37,31 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == TOperation::opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
+  if (Operation == TOperation::opRemove && AComponent == FMenu) FMenu = nullptr;
   TWinControl::Notification(AComponent, Operation);
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu == Value) return;
+  if (FMenu) {
+    FMenu->SetWindowHandle(nullptr);
+    FMenu->RemoveFreeNotification(this);
+  }
+  FMenu = Value;
+  if (!FMenu) return;
+  FMenu->FreeNotification(this);
+  if (HandleAllocated()) FMenu->SetWindowHandle(Handle());
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  if (FMenu) FMenu->SetWindowHandle(Handle());
+}
+
+void TCustomForm::DestroyWnd() {
+  // The menu outlives the window, which would take its Windows menu along.
+  if (FMenu) FMenu->SetWindowHandle(nullptr);
+  TWinControl::DestroyWnd();
 }
 
 void TCustomForm::CreateParams(TCreateParams& P) {
@@ -309,8 +334,8 @@ public:
   intptr_t WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) override {
     TMessage m{Msg, WParam, LParam, 0};
     try {
-      for (auto& hook : std::vector<TWindowHook>(FApp->FHooks))
-        if (hook(m)) return m.Result;
+      for (auto& hook : std::vector(FApp->FHooks))
+        if (hook.second(m)) return m.Result;
     } catch (...) {
       FApp->HandleException(FApp);
       return 0;
@@ -343,9 +368,18 @@ TWndHandle TApplication::Handle() {
   return FHandle;
 }
 
-void TApplication::HookMainWindow(TWindowHook Hook) { FHooks.push_back(std::move(Hook)); }
+void TApplication::HookMainWindow(TWindowHook Hook, const void* Key) {
+  FHooks.emplace_back(Key, std::move(Hook));
+}
 void TApplication::UnhookMainWindow() {
   if (!FHooks.empty()) FHooks.pop_back();
+}
+void TApplication::UnhookMainWindow(const void* Key) {
+  for (auto it = FHooks.rbegin(); it != FHooks.rend(); ++it)
+    if (it->first == Key) {
+      FHooks.erase(std::next(it).base());
+      return;
+    }
 }
 
 int32_t TApplication::MessageBox(const std::u16string& Text, const std::u16string& Caption,

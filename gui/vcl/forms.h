@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/vcl/controls.h"
@@ -17,6 +18,8 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 constexpr uint32_t fsModal = 0x1;
 
+class TMainMenu;
+
 class TCustomForm : public TWinControl {
   TBX_CLASS_NAME(TCustomForm)
 public:
@@ -25,6 +28,10 @@ public:
   struct TParented {};
   TCustomForm(TParented, TWndHandle ParentWindow);
   ~TCustomForm() override;
+
+  // The menu bar the form's window shows; none by default.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
 
   // Shows the form and runs it until its ModalResult is set; answers that result.
   virtual int32_t ShowModal();
@@ -56,10 +63,13 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
   void ShowWindowNow(bool Show) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  TMainMenu* FMenu = nullptr;
   int32_t FModalResult = 0;
   uint32_t FFormState = 0;
   TWindowState FWindowState = TWindowState::wsNormal;
@@ -134,8 +144,10 @@ public:
   // The windows the outermost NormalizeTopMosts took out of the top-most band.
   const std::vector<TWndHandle>& NormalizedTopMosts() const { return FTopMostList; }
   // Hooks see the application window's messages first; true ends the message.
-  void HookMainWindow(TWindowHook Hook);
+  void HookMainWindow(TWindowHook Hook, const void* Key = nullptr);
+  // Removes the last hook, or the last one hooked with Key.
   void UnhookMainWindow();
+  void UnhookMainWindow(const void* Key);
   // Handles one message of the queue; false when there was none.
   bool ProcessMessage();
   // Handles one message, waiting for one when the queue is empty.
@@ -150,7 +162,7 @@ private:
   class TAppWindow;
   TAppWindow* FWindow = nullptr;
   TWndHandle FHandle = nullptr;
-  std::vector<TWindowHook> FHooks;
+  std::vector<std::pair<const void*, TWindowHook>> FHooks;
   std::vector<TWndHandle> FTopMostList;
   int32_t FTopMostLevel = 0;
   int32_t FModalLevel = 0;

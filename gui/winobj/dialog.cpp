@@ -70,7 +70,7 @@ bool HasAlwaysShowHelp(const std::vector<std::u16string>& Args) {
   return false;
 }
 
-void InitDialog() { AlwaysShowHelp = HasAlwaysShowHelp(plat::CommandLineArgs()); }
+void InitDialog() { AlwaysShowHelp = HasAlwaysShowHelp(plat::ProcessParams()); }
 void DoneDialog() { AlwaysShowHelp = false; }
 
 int32_t SmallestIntersectingBox(const TRect& R, const std::vector<TRect>& Boxes) {

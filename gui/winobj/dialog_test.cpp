@@ -49,7 +49,6 @@ TEST(DialogSwitch, AlwaysShowHelpInAnyCase) {
   // The test program is run without the switch.
   InitDialog();
   EXPECT_FALSE(AlwaysShowHelp);
-  EXPECT_FALSE(plat::CommandLineArgs().empty());
 }
 
 TEST(DialogArrange, SmallestIntersectingGroupBox) {

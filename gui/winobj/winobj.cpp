@@ -110,6 +110,9 @@ void InitWinObj() {
 
 void DoneWinObj() {
   DoneActiveResponses();
+#ifdef _WIN32
+  DoneClassBackgrounds();
+#endif
   OwnerWindowHook = OwnWindow;
   plat::DeleteGlobalAtom(GWndProcAtom);
   GWndProcAtom = 0;

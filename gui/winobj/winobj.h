@@ -465,6 +465,13 @@ bool IsFrameworkObject(TControl* C);
 int32_t WindowObjectId(TControl* C);
 // The control's window when it exists, else 0; never creates one.
 TWndHandle WindowHandleOf(TControl* C);
+// A window class's background normalised: a system colour index + 1 stays, a system
+// colour brush becomes its index + 1, as does a solid brush of a system colour (the lowest
+// index of that colour); another solid brush becomes a new brush of its colour, a hatched
+// or patterned one a copy. Color becomes the colour the control paints with; 0 stays 0.
+uintptr_t NormalizeClassBackground(uintptr_t Background, TColor& Color);
+// Frees the colour and brush maps the normalisation builds on first use.
+void DoneClassBackgrounds();
 
 struct TWindowAttr {
   int32_t Id = 0;
@@ -642,6 +649,11 @@ public:
   }
   void CreateParams(TCreateParams& Params) override {
     Base::CreateParams(Params);
+    if (Params.ClassBackground) {
+      TColor color = Base::Color();
+      Params.ClassBackground = NormalizeClassBackground(Params.ClassBackground, color);
+      if (color != Base::Color()) Base::SetColor(color);
+    }
     Params.Style = MergeFrameStyle(Params.Style, WindowStyle());
     Params.ExStyle |= FExWindowStyle;
     if (!Base::Parent() && !Params.WndParent)
@@ -743,12 +755,13 @@ public:
   void Dispatch(TMessage& M) override;
   // While set, the form neither shows nor updates scroll bars of its own.
   bool DisableControlScrollBar() const { return FDisableControlScrollBar; }
-  void SetDisableControlScrollBar(bool Value) { FDisableControlScrollBar = Value; }
+  void SetDisableControlScrollBar(bool Value);
 
 protected:
   TMirrorClass MirrorClass() const override { return TMirrorClass::Form; }
   void ReadProps(TMirrorProps& P) override;
   void WriteProps(const TMirrorProps& P) override;
+  void CreateWnd() override;
 
 private:
   bool FDisableControlScrollBar = true;

@@ -1,7 +1,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,22 +14,6 @@
 namespace plat {
 
 uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
-
-std::vector<std::u16string> CommandLineArgs() {
-  std::vector<std::u16string> args;
-  FILE* f = std::fopen("/proc/self/cmdline", "rb");
-  if (!f) return args;
-  std::string cur;
-  for (int c; (c = std::fgetc(f)) != EOF;)
-    if (c) {
-      cur.push_back(static_cast<char>(c));
-    } else {
-      args.push_back(Utf8ToUtf16(cur));
-      cur.clear();
-    }
-  std::fclose(f);
-  return args;
-}
 
 TOsVersion OsVersion() { return TOsVersion{10, 0, 19045, osplatform::WindowsNT}; }
 
@@ -78,6 +63,21 @@ std::u16string UserLogonName() {
   if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
     return Utf8ToUtf16(found->pw_name);
   return {};
+}
+
+std::vector<std::u16string> ProcessParams() {
+  // The arguments as the kernel keeps them, each ended by a NUL; the first is the program.
+  std::ifstream f("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<std::u16string> params;
+  size_t start = 0;
+  for (bool first = true; start < all.size(); first = false) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (!first) params.push_back(Utf8ToUtf16(all.substr(start, end - start)));
+    start = end + 1;
+  }
+  return params;
 }
 
 } // namespace plat

@@ -90,6 +90,7 @@ TRect WorkAreaFromPoint(TPoint) { return Screen; }
 bool ReadNonClientMetrics(TNonClientMetrics&) { return false; }
 int32_t SystemMetric(int32_t Index) { return Index == sm::CxIcon || Index == sm::CyIcon ? 32 : 0; }
 TWndHandle CreateHandlerWindow(TWndMsgHandler) { return nullptr; }
+TWndHandle CreateHandlerWindow(TWndMsgHandler, const std::u16string&) { return nullptr; }
 void DestroyWindowHandle(TWndHandle) {}
 
 } // namespace plat

@@ -423,6 +423,16 @@ public:
     return true;
   }
 
+  uint32_t BkColor = 0xFFFFFF;
+  uint32_t SetBkColor(TGdiDC, uint32_t C) override {
+    Log("SetBkColor", {C});
+    return std::exchange(BkColor, C);
+  }
+  bool InvertRect(TGdiDC, const TRect& R) override {
+    Log("InvertRect", {R.Left, R.Top, R.Right, R.Bottom});
+    return true;
+  }
+
   // Gradient fills: the mode, the clip box in force, then x, y, red, green, blue, alpha of
   // each vertex and the two indexes of each rectangle. IntersectClipRect narrows the clip box.
   bool GradientFill(TGdiDC, const TTriVertex* V, uint32_t NV, const TGradientRect* M,

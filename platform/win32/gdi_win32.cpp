@@ -29,6 +29,24 @@ void EndPaintOf(TPaintSession& S) {
 
 TDCHandle WindowDC(TWndHandle Wnd) { return GetDC(H(Wnd)); }
 void ReleaseWindowDC(TWndHandle Wnd, TDCHandle DC) { ReleaseDC(H(Wnd), D(DC)); }
+TPoint SystemBitmapSize(uint32_t Id) {
+  HBITMAP b = LoadBitmapW(nullptr, MAKEINTRESOURCEW(Id));
+  if (!b) return {};
+  BITMAP bm{};
+  TPoint size{};
+  if (GetObjectW(b, sizeof bm, &bm)) size = TPoint{bm.bmWidth, bm.bmHeight};
+  DeleteObject(b);
+  return size;
+}
+
+TDCHandle WindowFrameDC(TWndHandle Wnd) { return GetWindowDC(H(Wnd)); }
+void ExcludeClipRectOf(TDCHandle DC, const TRect& R) {
+  ExcludeClipRect(D(DC), R.Left, R.Top, R.Right, R.Bottom);
+}
+bool DrawFrameControlOf(TDCHandle DC, const TRect& R, uint32_t Type, uint32_t State) {
+  RECT r{R.Left, R.Top, R.Right, R.Bottom};
+  return DrawFrameControl(D(DC), &r, Type, State);
+}
 void InvalidateWindow(TWndHandle Wnd, bool Erase) { InvalidateRect(H(Wnd), nullptr, Erase); }
 void UpdateWindowNow(TWndHandle Wnd) { UpdateWindow(H(Wnd)); }
 

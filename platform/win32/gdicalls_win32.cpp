@@ -44,6 +44,14 @@ public:
   TGdiObject CreateBrushIndirect(const TLogBrush& Brush) override {
     return ::CreateBrushIndirect(reinterpret_cast<const LOGBRUSH*>(&Brush));
   }
+  bool GetBrushInfo(TGdiObject Brush, TLogBrush& Out) override {
+    LOGBRUSH lb{};
+    if (::GetObjectType(static_cast<HGDIOBJ>(Brush)) != OBJ_BRUSH ||
+        ::GetObjectW(static_cast<HGDIOBJ>(Brush), sizeof lb, &lb) != sizeof lb)
+      return false;
+    Out = TLogBrush{lb.lbStyle, lb.lbColor, static_cast<uintptr_t>(lb.lbHatch)};
+    return true;
+  }
   TGdiObject CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes, uint32_t Bpp,
                           const void* Bits) override {
     return ::CreateBitmap(Width, Height, Planes, Bpp, Bits);
@@ -227,6 +235,15 @@ public:
   int32_t DrawTextW(TGdiDC DC, const char16_t* Text, int32_t Count, TRect& R,
                     uint32_t Format) override {
     return ::DrawTextW(D(DC), W(Text), Count, reinterpret_cast<RECT*>(&R), Format);
+  }
+  uint32_t SetBkColor(TGdiDC DC, uint32_t Color) override { return ::SetBkColor(D(DC), Color); }
+  bool InvertRect(TGdiDC DC, const TRect& R) override {
+    return ::InvertRect(D(DC), reinterpret_cast<const RECT*>(&R));
+  }
+  int32_t GetDIBits(TGdiDC DC, TGdiObject Bitmap, uint32_t Start, uint32_t Lines, void* Bits,
+                    void* Info) override {
+    return ::GetDIBits(D(DC), static_cast<HBITMAP>(Bitmap), Start, Lines, Bits,
+                       static_cast<BITMAPINFO*>(Info), DIB_RGB_COLORS);
   }
 };
 

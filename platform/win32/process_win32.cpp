@@ -1,28 +1,11 @@
 #include <windows.h>
+#include <shellapi.h>
 
 #include "platform/process.h"
 
 namespace plat {
 
 uint32_t ProcessId() { return GetCurrentProcessId(); }
-
-std::vector<std::u16string> CommandLineArgs() {
-  std::vector<std::u16string> args;
-  const wchar_t* p = GetCommandLineW();
-  while (p && *p) {
-    while (*p == L' ' || *p == L'\t') ++p;
-    if (!*p) break;
-    std::u16string a;
-    bool quoted = false;
-    for (; *p && (quoted || (*p != L' ' && *p != L'\t')); ++p)
-      if (*p == L'"')
-        quoted = !quoted;
-      else
-        a.push_back(static_cast<char16_t>(*p));
-    args.push_back(std::move(a));
-  }
-  return args;
-}
 
 TOsVersion OsVersion() {
   // The system's own version call reports the true version; the documented one answers
@@ -64,6 +47,16 @@ std::u16string UserLogonName() {
   DWORD n = 257;
   if (!GetUserNameW(buf, &n) || n == 0) return {};
   return std::u16string(reinterpret_cast<const char16_t*>(buf), n - 1);
+}
+
+std::vector<std::u16string> ProcessParams() {
+  std::vector<std::u16string> params;
+  int n = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!argv) return params;
+  for (int i = 1; i < n; ++i) params.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+  LocalFree(argv);
+  return params;
 }
 
 } // namespace plat

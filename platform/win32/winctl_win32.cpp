@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "platform/winctl.h"
@@ -88,7 +89,108 @@ BOOL CALLBACK CollectTop(HWND Wnd, LPARAM Data) {
   return TRUE;
 }
 
+// The layers over a window's procedure: kept in a property of the window, the lowest
+// first, above the procedure the window had before the first layer.
+constexpr wchar_t LayersProp[] = L"TbxProcLayers";
+
+struct TProcLayers {
+  WNDPROC Original = nullptr;
+  std::vector<std::pair<uint32_t, std::shared_ptr<TWndProcHook>>> Layers;
+};
+
+uint32_t NextLayerId() {
+  static uint32_t id = 0;
+  if (++id == 0) ++id;
+  return id;
+}
+
+LRESULT CALLBACK LayeredWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+// Calls layer Index (counted from the bottom) and, through Prev, the ones below it.
+LRESULT CallLayer(TProcLayers* L, HWND Wnd, size_t Index, UINT Msg, WPARAM WParam,
+                  LPARAM LParam) {
+  WNDPROC original = L->Original;
+  if (Index == 0) return CallWindowProcW(original, Wnd, Msg, WParam, LParam);
+  // Held while it runs: a layer may remove itself inside its own call.
+  std::shared_ptr<TWndProcHook> hook = L->Layers[Index - 1].second;
+  TWndProcPrev prev = [=](uint32_t M, uintptr_t W, intptr_t P) -> intptr_t {
+    auto* now = static_cast<TProcLayers*>(GetPropW(Wnd, LayersProp));
+    if (!now) return CallWindowProcW(original, Wnd, M, W, P);
+    // The layers below this one now (some may have gone meanwhile).
+    size_t below = 0;
+    while (below < now->Layers.size() && now->Layers[below].second != hook) ++below;
+    return CallLayer(now, Wnd, below, M, W, P);
+  };
+  return (*hook)(Msg, WParam, LParam, prev);
+}
+
+LRESULT CALLBACK LayeredWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  auto* l = static_cast<TProcLayers*>(GetPropW(Wnd, LayersProp));
+  if (!l) return DefWindowProcW(Wnd, Msg, WParam, LParam);
+  LRESULT r = CallLayer(l, Wnd, l->Layers.size(), Msg, WParam, LParam);
+  if (Msg == WM_NCDESTROY) {
+    if (auto* left = static_cast<TProcLayers*>(RemovePropW(Wnd, LayersProp))) {
+      SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(left->Original));
+      delete left;
+    }
+  }
+  return r;
+}
+
 } // namespace
+
+uint32_t HookWindowProc(TWndHandle Wnd, TWndProcHook Hook) {
+  if (!Wnd || !IsWindow(H(Wnd)) || !Hook) return 0;
+  auto* l = static_cast<TProcLayers*>(GetPropW(H(Wnd), LayersProp));
+  if (!l) {
+    l = new TProcLayers;
+    l->Original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC));
+    SetPropW(H(Wnd), LayersProp, l);
+    SetWindowLongPtrW(H(Wnd), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LayeredWndProc));
+  }
+  uint32_t id = NextLayerId();
+  l->Layers.emplace_back(id, std::make_shared<TWndProcHook>(std::move(Hook)));
+  return id;
+}
+
+bool UnhookWindowProc(TWndHandle Wnd, uint32_t Layer) {
+  if (!Wnd || !IsWindow(H(Wnd))) return false;
+  auto* l = static_cast<TProcLayers*>(GetPropW(H(Wnd), LayersProp));
+  if (!l) return false;
+  auto it = std::find_if(l->Layers.begin(), l->Layers.end(),
+                         [Layer](const auto& e) { return e.first == Layer; });
+  if (it == l->Layers.end()) return false;
+  l->Layers.erase(it);
+  // The last layer gone: the window's own procedure again, unless someone replaced ours.
+  if (l->Layers.empty() &&
+      GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(LayeredWndProc)) {
+    SetWindowLongPtrW(H(Wnd), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(l->Original));
+    RemovePropW(H(Wnd), LayersProp);
+    delete l;
+  }
+  return true;
+}
+
+void SetMouseCapture(TWndHandle Wnd) { SetCapture(H(Wnd)); }
+TWndHandle MouseCaptureWindow() { return GetCapture(); }
+
+void SizeWindowOnly(TWndHandle Wnd, int32_t Width, int32_t Height) {
+  SetWindowPos(H(Wnd), nullptr, 0, 0, Width, Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void RedrawWindowWith(TWndHandle Wnd, uint32_t Flags) {
+  RedrawWindow(H(Wnd), nullptr, nullptr, Flags);
+}
+
+bool WindowBorders(TWndHandle Wnd, TRect& WindowRect, int32_t& CxBorders, int32_t& CyBorders) {
+  WINDOWINFO wi{};
+  wi.cbSize = sizeof wi;
+  if (!GetWindowInfo(H(Wnd), &wi)) return false;
+  WindowRect = FromRECT(wi.rcWindow);
+  CxBorders = static_cast<int32_t>(wi.cxWindowBorders);
+  CyBorders = static_cast<int32_t>(wi.cyWindowBorders);
+  return true;
+}
 
 TWndHandle CreateTargetWindow(const TWindowCreateParams& P, TWindowTarget* Target) {
   HMENU id = (P.Style & WS_CHILD) ? reinterpret_cast<HMENU>(P.Id) : nullptr;
@@ -120,6 +222,9 @@ intptr_t DefaultWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr
 TWindowTarget* TargetOfWindow(TWndHandle Wnd) {
   if (!Wnd || !IsWindow(H(Wnd))) return nullptr;
   LONG_PTR proc = GetWindowLongPtrW(H(Wnd), GWLP_WNDPROC);
+  if (proc == reinterpret_cast<LONG_PTR>(LayeredWndProc))
+    if (auto* l = static_cast<TProcLayers*>(GetPropW(H(Wnd), LayersProp)))
+      proc = reinterpret_cast<LONG_PTR>(l->Original);
   if (proc == reinterpret_cast<LONG_PTR>(SubclassWndProc))
     return static_cast<TWindowTarget*>(GetPropW(H(Wnd), TargetProp));
   if (proc != reinterpret_cast<LONG_PTR>(TargetWndProc)) return nullptr;
@@ -156,6 +261,7 @@ void SetWindowId(TWndHandle Wnd, uintptr_t Id) {
 }
 
 void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show) { ShowOwnedPopups(H(Wnd), Show); }
+void ShowScrollBars(TWndHandle Wnd, bool Show) { ShowScrollBar(H(Wnd), SB_BOTH, Show); }
 
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   return PostMessageW(H(Wnd), Msg, WParam, LParam);

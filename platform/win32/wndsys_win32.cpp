@@ -51,15 +51,28 @@ LRESULT CALLBACK HandlerWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   return DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
+bool RegisterHandlerClass(const wchar_t* Name) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HandlerWndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = Name;
+  return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 bool RegisterHandlerClass() {
-  static const bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HandlerWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = HandlerClassName;
-    return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
+  static const bool registered = RegisterHandlerClass(HandlerClassName);
   return registered;
+}
+
+HWND NewHandlerWindow(TWndMsgHandler Handler, const wchar_t* ClassName, DWORD Style,
+                      DWORD ExStyle) {
+  auto* owned = new TWndMsgHandler(std::move(Handler));
+  bool adopted = false;
+  TCreateParams params{owned, &adopted};
+  HWND w = CreateWindowExW(ExStyle, ClassName, L"", Style, CW_USEDEFAULT, CW_USEDEFAULT, 200, 100,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), &params);
+  if (!w && !adopted) delete owned;
+  return w;
 }
 
 } // namespace
@@ -155,14 +168,13 @@ int32_t SystemMetric(int32_t Index) { return GetSystemMetrics(Index); }
 
 TWndHandle CreateHandlerWindow(TWndMsgHandler Handler) {
   if (!RegisterHandlerClass()) return nullptr;
-  auto* owned = new TWndMsgHandler(std::move(Handler));
-  bool adopted = false;
-  TCreateParams params{owned, &adopted};
-  HWND w =
-      CreateWindowExW(0, HandlerClassName, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                      200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), &params);
-  if (!w && !adopted) delete owned;
-  return w;
+  return NewHandlerWindow(std::move(Handler), HandlerClassName, WS_OVERLAPPEDWINDOW, 0);
+}
+
+TWndHandle CreateHandlerWindow(TWndMsgHandler Handler, const std::u16string& ClassName) {
+  auto name = reinterpret_cast<const wchar_t*>(ClassName.c_str());
+  if (ClassName.empty() || !RegisterHandlerClass(name)) return nullptr;
+  return NewHandlerWindow(std::move(Handler), name, WS_POPUP, WS_EX_TOOLWINDOW);
 }
 
 void DestroyWindowHandle(TWndHandle Wnd) {

@@ -5,7 +5,9 @@
 #include <typeinfo>
 
 #include "gui/vcl/stdctrls.h"
+#include "containers/rbmaps.h"
 #include "gui/winobj/dlgtemplate.h"
+#include "platform/gdicalls.h"
 #include "platform/gdi.h"
 #include "platform/winctl.h"
 
@@ -311,6 +313,18 @@ TWindowsObject::TWindowsObject(TComponent* AOwner)
     TControl* self = this;
     WOQuery(owner, wqAddChild, &self);
   }
+}
+
+void TWindowsObject::SetDisableControlScrollBar(bool Value) {
+  if (FDisableControlScrollBar == Value) return;
+  FDisableControlScrollBar = Value;
+  // Cleared: both scroll bars come back.
+  if (HandleAllocated()) plat::ShowScrollBars(Handle(), !Value);
+}
+
+void TWindowsObject::CreateWnd() {
+  TOWLFamily<TForm>::CreateWnd();
+  if (FDisableControlScrollBar && HandleAllocated()) plat::ShowScrollBars(Handle(), false);
 }
 
 void TWindowsObject::CloseWindow() {
@@ -624,3 +638,65 @@ void TOWLObject::RouteScroll(TMessage& M) {
   DispatchChildNotification(child, M.WParam & 0xFFFF, M,
                             static_cast<uint32_t>(plat::WindowId(bar)));
 }
+
+// ---- Class backgrounds ----
+
+namespace {
+constexpr int32_t SystemColorCount = 50;
+constexpr uint32_t BsSolid = 0, BsHatched = 2, BsPattern = 3, BsDibPattern = 5,
+                   BsDibPatternPt = 6, BsPattern8x8 = 7, BsDibPattern8x8 = 8;
+
+// System colour value and brush to index + 1, built from the highest index down so that
+// the lowest index wins on equal colours.
+struct TSystemColorMaps {
+  TI2IRBMap Colors;
+  TPtrUI2PtrUIRBMap Brushes;
+  TSystemColorMaps() {
+    for (int32_t i = SystemColorCount - 1; i >= 0; --i) {
+      void* brush = plat::SystemColorBrush(i);
+      if (!brush) continue;
+      Colors.SetValue(static_cast<int32_t>(plat::SystemColor(i)), i + 1);
+      Brushes.SetValue(reinterpret_cast<uintptr_t>(brush), static_cast<uintptr_t>(i + 1));
+    }
+  }
+};
+std::unique_ptr<TSystemColorMaps> GColorMaps;
+TSystemColorMaps& ColorMaps() {
+  if (!GColorMaps) GColorMaps = std::make_unique<TSystemColorMaps>();
+  return *GColorMaps;
+}
+} // namespace
+
+uintptr_t NormalizeClassBackground(uintptr_t B, TColor& Color) {
+  if (!B) return 0;
+  if (B <= static_cast<uintptr_t>(SystemColorCount)) {
+    Color = SysColor(static_cast<int32_t>(B - 1));
+    return B;
+  }
+  TSystemColorMaps& maps = ColorMaps();
+  if (uintptr_t i = maps.Brushes.GetValue(B)) {
+    Color = SysColor(static_cast<int32_t>(i - 1));
+    return i;
+  }
+  plat::TLogBrush lb;
+  if (!plat::Gdi().GetBrushInfo(reinterpret_cast<plat::TGdiObject>(B), lb)) return B;
+  switch (lb.lbStyle) {
+  case BsSolid:
+    Color = static_cast<TColor>(lb.lbColor);
+    if (int32_t i = maps.Colors.GetValue(static_cast<int32_t>(lb.lbColor)))
+      return static_cast<uintptr_t>(i);
+    return reinterpret_cast<uintptr_t>(plat::Gdi().CreateSolidBrush(lb.lbColor));
+  case BsHatched:
+  case BsPattern:
+  case BsDibPattern:
+  case BsDibPatternPt:
+  case BsPattern8x8:
+  case BsDibPattern8x8:
+    // The class gets its own copy; the control keeps painting with its colour.
+    return reinterpret_cast<uintptr_t>(plat::Gdi().CreateBrushIndirect(lb));
+  default:
+    return B;
+  }
+}
+
+void DoneClassBackgrounds() { GColorMaps.reset(); }

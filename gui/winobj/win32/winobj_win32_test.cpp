@@ -187,6 +187,7 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 #include "gui/winobj/dlgtemplate.h"
 #include "gui/winobj/resreader.h"
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
 #include "platform/winctl.h"
 
 namespace {
@@ -424,6 +425,22 @@ TEST_F(WaysIn, CreateByDataAndGetResource) {
     }
   }
   EXPECT_EQ(Form->ChildCount(), 2); // the failed ones left nothing behind
+
+  auto* common = InitForCommonDialog<TWayCtl>(Form.get(), 1136);
+  EXPECT_EQ(common->Attr().Id, 1136);
+  EXPECT_EQ(common->Parent(), nullptr);
+  EXPECT_FALSE(common->Visible());
+  EXPECT_TRUE(common->IsFlagSet(woAutoCreate));
+  EXPECT_EQ(Form->IndexOf(common), 0);
+}
+
+TEST_F(WaysIn, TheFormsOwnScrollBarsComeBackWhenAllowed) {
+  EXPECT_TRUE(Form->DisableControlScrollBar());
+  Form->HandleNeeded();
+  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (wsbar::HScroll | wsbar::VScroll), 0u);
+  Form->SetDisableControlScrollBar(false);
+  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (wsbar::HScroll | wsbar::VScroll),
+            wsbar::HScroll | wsbar::VScroll);
 }
 
 TEST_F(WaysIn, SetupWindowCreatesHeldBackChildrenAndTransfersIn) {
@@ -508,6 +525,70 @@ TEST_F(WaysIn, CommandsClimbTheChainUpToTheReceivingWindow) {
     EXPECT_EQ(outer.Commands, r.OuterCommands);
   }
   Form.reset();
+}
+
+TEST(ClassBackground, SystemColoursBecomeTheirIndexPlusOne) {
+  constexpr int32_t BtnFace = 15;
+  // The lowest index that has the colour of BtnFace: equal colours share one answer.
+  int32_t lowest = BtnFace;
+  for (int32_t i = 0; i < BtnFace; ++i)
+    if (plat::SystemColorBrush(i) && plat::SystemColor(i) == plat::SystemColor(BtnFace)) {
+      lowest = i;
+      break;
+    }
+  TColor color = clRed;
+  EXPECT_EQ(NormalizeClassBackground(0, color), 0u);
+  EXPECT_EQ(color, clRed);
+  EXPECT_EQ(NormalizeClassBackground(BtnFace + 1, color), uintptr_t{BtnFace + 1});
+  EXPECT_EQ(color, SysColor(BtnFace));
+  color = clRed;
+  const auto sysBrush = reinterpret_cast<uintptr_t>(plat::SystemColorBrush(BtnFace));
+  const uintptr_t fromBrush = NormalizeClassBackground(sysBrush, color);
+  ASSERT_GE(fromBrush, 1u);
+  ASSERT_LE(fromBrush, 50u);
+  EXPECT_EQ(plat::SystemColor(static_cast<int32_t>(fromBrush - 1)), plat::SystemColor(BtnFace));
+  EXPECT_EQ(color, SysColor(static_cast<int32_t>(fromBrush - 1)));
+
+  plat::IGdi& gdi = plat::Gdi();
+  plat::TGdiObject solid = gdi.CreateSolidBrush(plat::SystemColor(BtnFace));
+  color = clRed;
+  EXPECT_EQ(NormalizeClassBackground(reinterpret_cast<uintptr_t>(solid), color),
+            uintptr_t(lowest + 1));
+  EXPECT_EQ(color, static_cast<TColor>(plat::SystemColor(BtnFace)));
+  gdi.DeleteObject(solid);
+  DoneClassBackgrounds();
+}
+
+TEST(ClassBackground, OtherBrushesAreReplacedByTheirOwn) {
+  plat::IGdi& gdi = plat::Gdi();
+  plat::TLogBrush info;
+  // A colour no system colour has: a new solid brush of it.
+  const uint32_t odd = 0x00123457;
+  plat::TGdiObject solid = gdi.CreateSolidBrush(odd);
+  TColor color = clRed;
+  const uintptr_t newSolid = NormalizeClassBackground(reinterpret_cast<uintptr_t>(solid), color);
+  EXPECT_EQ(color, static_cast<TColor>(odd));
+  EXPECT_GT(newSolid, 50u);
+  EXPECT_NE(newSolid, reinterpret_cast<uintptr_t>(solid));
+  ASSERT_TRUE(gdi.GetBrushInfo(reinterpret_cast<plat::TGdiObject>(newSolid), info));
+  EXPECT_EQ(info.lbColor, odd);
+  // A hatched brush: a copy with the same hatch; the colour is left alone.
+  plat::TGdiObject hatched = gdi.CreateBrushIndirect(plat::TLogBrush{2, 0x0000FF, 5});
+  color = clWhite;
+  const uintptr_t copy = NormalizeClassBackground(reinterpret_cast<uintptr_t>(hatched), color);
+  EXPECT_EQ(color, clWhite);
+  EXPECT_NE(copy, reinterpret_cast<uintptr_t>(hatched));
+  ASSERT_TRUE(gdi.GetBrushInfo(reinterpret_cast<plat::TGdiObject>(copy), info));
+  EXPECT_EQ(info.lbStyle, 2u);
+  EXPECT_EQ(info.lbHatch, 5u);
+  for (uintptr_t b : {reinterpret_cast<uintptr_t>(solid), newSolid,
+                      reinterpret_cast<uintptr_t>(hatched), copy})
+    gdi.DeleteObject(reinterpret_cast<plat::TGdiObject>(b));
+  // Not a brush at all: left as it is.
+  color = clRed;
+  EXPECT_EQ(NormalizeClassBackground(0x12345, color), 0x12345u);
+  EXPECT_EQ(color, clRed);
+  DoneClassBackgrounds();
 }
 
 } // namespace

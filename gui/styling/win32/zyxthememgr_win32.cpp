@@ -1,0 +1,206 @@
+#include "gui/controls/zyxstyleform.h"
+#include "gui/styling/zyxthememgr.h"
+#include "platform/gdi.h"
+#include "platform/themecalls.h"
+#include "platform/winctl.h"
+
+namespace {
+
+namespace msg {
+constexpr uint32_t Size = 0x0005, EraseBkgnd = 0x0014, NcPaint = 0x0085, PrintClient = 0x0318;
+} // namespace msg
+constexpr uintptr_t SizeMinimized = 1;
+const TWndHandle BroadcastWnd = reinterpret_cast<TWndHandle>(static_cast<uintptr_t>(0xFFFF));
+
+TZYXThemeMgr* TheMgr = nullptr;
+uint32_t StylingMsg = 0;
+// The code by which the object's listener is known to its theme manager.
+const char ListenerCode = 0;
+
+// The slots of the dialog base as they were before start-up.
+void (*SavedCollectThemedForms)(TCustomForm*) = nullptr;
+void (*SavedRegisterThemedDialog)(TCustomForm*, const TClassRef&, bool) = nullptr;
+void (*SavedUnregisterThemedDialog)(TCustomForm*, const TClassRef&) = nullptr;
+
+void CollectThemedFormsImpl(TCustomForm* Form) {
+  if (Form) TZYXThemeMgr::CollectForms(Form);
+}
+void RegisterThemedDialogImpl(TCustomForm* Dialog, const TClassRef& DialogClass, bool UseParent) {
+  if (!Dialog) return;
+  TZYXThemeMgr::RegisterPseudoDlg(DialogClass, UseParent);
+  TZYXThemeMgr::CollectForms(Dialog);
+}
+void UnregisterThemedDialogImpl(TCustomForm* Dialog, const TClassRef& DialogClass) {
+  if (Dialog) TZYXThemeMgr::UnregisterPseudoDlg(DialogClass);
+}
+
+// The framework's windowed controls have no border of their own inside the window frame.
+constexpr int32_t BorderWidth = 0;
+
+TRect ClientRectOfWindow(TWndHandle Wnd) {
+  TWindowFrameInfo info;
+  if (!plat::WindowBorders(Wnd, info.WindowRect, info.CxWindowBorders, info.CyWindowBorders))
+    return {};
+  info.Style = plat::WindowStyle(Wnd);
+  info.ExStyle = plat::WindowExStyle(Wnd);
+  return ClientRectInWindow(info, BorderWidth, plat::SystemMetric(plat::sm::CyCaption),
+                            plat::SystemMetric(plat::sm::CySmCaption));
+}
+
+} // namespace
+
+TZYXThemeMgr* ZYXThemeMgr() { return TheMgr; }
+uint32_t StylingChangeMessage() { return StylingMsg; }
+
+TZYXThemeMgr::TZYXThemeMgr() {
+  fHookWnd = plat::CreateHandlerWindow(
+      [](uint32_t Msg, uintptr_t WParam, intptr_t) -> std::optional<intptr_t> {
+        // From any sender: broadcasts carry none, and all it does is a re-read and a redraw.
+        if (Msg != StylingMsg || StylingMsg == 0) return std::nullopt;
+        ThemeStylerCalls.ParamsChanged((WParam & 1) != 0);
+        return 0;
+      },
+      u"TPUtilWindow");
+  if (!ThemesPossible()) return;
+  fWinTheme = std::make_unique<TThemeManager>(nullptr);
+  fWinTheme->SetOptions(fWinTheme->Options() & ~ZYXNeverSubclassedOptions);
+  fWinTheme->RegisterListener(TControlMessageEvent{
+      &ListenerCode, [this](TThemeManager*, TControl* C, TMessage& M, bool& Handled) {
+        ControlMessage(C, M, Handled);
+      }});
+  fWinTheme->OnAllowSubclassing = [this](TThemeManager*, TControl* C, bool& Allow) {
+    Allow = !IsNotThemed(C);
+  };
+  fWinTheme->CollectForms(nullptr);
+}
+
+TZYXThemeMgr::~TZYXThemeMgr() {
+  fPseudoDlg.reset();
+  if (fHookWnd) plat::DestroyWindowHandle(fHookWnd);
+  fHookWnd = nullptr;
+  if (fWinTheme) fWinTheme->UnregisterListener(TControlMessageEvent{&ListenerCode, {}});
+  fWinTheme.reset();
+}
+
+bool TZYXThemeMgr::IsNotThemed(TControl* Control) const {
+  return Control && FNotThemedControls.IndexOf(static_cast<TComponent*>(Control)) >= 0;
+}
+
+void TZYXThemeMgr::HandleNotification(TComponent* AComponent, TOperation Operation) {
+  TBaseObject::HandleNotification(AComponent, Operation);
+  if (Operation == TOperation::opRemove) FNotThemedControls.Delete(AComponent);
+}
+
+void TZYXThemeMgr::NotifyChangedParams(bool ARecreateStyler) {
+  if (!TheMgr || !StylingMsg) return;
+  plat::PostWindowMsg(BroadcastWnd, StylingMsg, ARecreateStyler ? 1 : 0, 0);
+}
+
+void TZYXThemeMgr::CollectForms(TCustomForm* Form) {
+  if (TheMgr && TheMgr->fWinTheme) TheMgr->fWinTheme->CollectForms(Form);
+}
+
+void TZYXThemeMgr::RegisterPseudoDlg(const TClassRef& AClass, bool UseParentBckground) {
+  if (TheMgr && ThemesPossible()) AddPseudoDlg(TheMgr->fPseudoDlg, AClass, UseParentBckground);
+}
+
+void TZYXThemeMgr::UnregisterPseudoDlg(const TClassRef& AClass) {
+  if (TheMgr && ThemesPossible()) RemovePseudoDlg(TheMgr->fPseudoDlg, AClass);
+}
+
+void TZYXThemeMgr::DisableThemeForControl(TControl* Control) {
+  if (!TheMgr || !Control) return;
+  if (auto* w = dynamic_cast<TWinControl*>(Control))
+    plat::Themes().SetWindowTheme(w->Handle(), u" ", u" ");
+  if (TheMgr->IsNotThemed(Control)) return;
+  TheMgr->FNotThemedControls.Insert(static_cast<TComponent*>(Control));
+  TheMgr->FreeNotification(Control);
+  if (TheMgr->fWinTheme) TheMgr->fWinTheme->SubclassControl(Control, false);
+}
+
+bool TZYXThemeMgr::PaintBackground(TWinControl* Control, void* DC, const TPseudoDlgInfo* Pseudo) {
+  TWndHandle h = Control->Handle();
+  bool useParent;
+  if (Pseudo) {
+    useParent = Pseudo->fUseParentBckgnd;
+  } else {
+    uint32_t style = plat::WindowStyle(h);
+    useParent = (style & plat::ws::Child) && !(style & plat::ws::Popup);
+    if (auto* f = dynamic_cast<TZYXStyleForm*>(Control); f && useParent)
+      useParent = f->CanBeTransparent();
+  }
+  if (useParent) {
+    plat::Themes().DrawThemeParentBackground(h, DC, nullptr);
+    return true;
+  }
+  TRect c = ClientRectOfWindow(h);
+  TRect r{-BorderWidth, -BorderWidth, c.Width() + BorderWidth, c.Height() + BorderWidth};
+  return ThemeStylerCalls.DrawDialogBackground(DC, r);
+}
+
+void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled) {
+  Handled = plat::Themes().ThemesEnabled() && ThemeStylerCalls.IsZYXThemeEnabled();
+  if (!Handled) return;
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  Handled = w && w->HandleAllocated();
+  if (!Handled) return;
+  // Dialogs of the window-object framework come here as registered pseudo dialogs.
+  const TPseudoDlgInfo* pseudo = FindPseudoDlg(fPseudoDlg.get(), Control);
+  Handled = pseudo || dynamic_cast<TZYXStyleForm*>(Control);
+  if (!Handled) return;
+  TWndHandle h = w->Handle();
+  switch (M.Msg) {
+  case msg::Size:
+    if (M.WParam != SizeMinimized) plat::InvalidateWindow(h, true);
+    Handled = false;
+    break;
+  case msg::EraseBkgnd:
+    M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 1 : 0;
+    break;
+  case msg::NcPaint: {
+    w->DefaultHandler(M);
+    plat::TDCHandle dc = plat::WindowFrameDC(h);
+    if (!dc) break;
+    TRect r = ClientRectOfWindow(h);
+    plat::ExcludeClipRectOf(dc, r);
+    r = TRect{r.Left - BorderWidth, r.Top - BorderWidth, r.Right + BorderWidth - 1,
+              r.Bottom + BorderWidth - 1};
+    ThemeStylerCalls.DrawDialogBackground(dc, r);
+    plat::ReleaseWindowDC(h, dc);
+    break;
+  }
+  case msg::PrintClient:
+    M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 0 : 1;
+    break;
+  default:
+    Handled = false;
+    break;
+  }
+}
+
+void InitZYXThemeMgr() {
+  StylingMsg = plat::RegisterWindowMsg(StylingChangeMessageName);
+  if (!TheMgr) TheMgr = new TZYXThemeMgr;
+  SavedCollectThemedForms = CollectThemedForms;
+  SavedRegisterThemedDialog = RegisterThemedDialog;
+  SavedUnregisterThemedDialog = UnregisterThemedDialog;
+  CollectThemedForms = CollectThemedFormsImpl;
+  RegisterThemedDialog = RegisterThemedDialogImpl;
+  UnregisterThemedDialog = UnregisterThemedDialogImpl;
+}
+
+void DoneZYXThemeMgr() {
+  if (SavedCollectThemedForms) {
+    CollectThemedForms = SavedCollectThemedForms;
+    RegisterThemedDialog = SavedRegisterThemedDialog;
+    UnregisterThemedDialog = SavedUnregisterThemedDialog;
+    SavedCollectThemedForms = nullptr;
+  }
+  TZYXThemeMgr* m = TheMgr;
+  TheMgr = nullptr;
+  try {
+    delete m;
+  } catch (...) {
+    // An error while freeing is not the host's concern at unload.
+  }
+}

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include "gui/controls/zyxstdcontrols.h"
+#include "gui/controls/zyxstyleform.h"
+#include "gui/styling/zyxthememgr.h"
+#include "gui/vcl/testfixture.h"
+#include "platform/gdi.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/themerecorder.h"
+#include "platform/winctl.h"
+
+namespace {
+
+constexpr uint32_t WmSize = 0x0005, WmPaint = 0x000F, WmEraseBkgnd = 0x0014,
+                   WmPrintClient = 0x0318;
+constexpr uintptr_t SizeRestored = 0, SizeMinimized = 1;
+
+// A styler as the theme manager sees it: paints a dialog background as a vertical gradient
+// from black to blue, one band of colour per row.
+struct TFakeStyler {
+  static inline bool OwnTheme = true, Paints = true;
+  static inline std::vector<TRect> Backgrounds;
+  static inline std::vector<bool> ParamsChanges;
+  static bool IsZYXThemeEnabled() { return OwnTheme; }
+  static bool DrawDialogBackground(void* DC, const TRect& R) {
+    Backgrounds.push_back(R);
+    if (!Paints) return false;
+    for (int32_t y = R.Top; y < R.Bottom; ++y)
+      plat::FillRectColor(DC, TRect{R.Left, y, R.Right, y + 1}, Blue(y - R.Top));
+    return true;
+  }
+  // 0x00BBGGRR: a blue that grows with the row.
+  static uint32_t Blue(int32_t Row) { return static_cast<uint32_t>(Row & 0xFF) << 16; }
+  static void ParamsChanged(bool Recreate) { ParamsChanges.push_back(Recreate); }
+};
+
+template <class Base>
+class TSeen : public Base {
+public:
+  using Base::Base;
+  std::vector<uint32_t> Messages;
+  void Dispatch(TMessage& M) override {
+    Messages.push_back(M.Msg);
+    Base::Dispatch(M);
+  }
+  bool Saw(uint32_t Msg) const {
+    return std::find(Messages.begin(), Messages.end(), Msg) != Messages.end();
+  }
+};
+
+class TStyleDialog : public TSeen<TZYXStyleForm> {
+  TBX_CLASS_NAME(TStyleDialog)
+public:
+  using TSeen::TSeen;
+};
+class TPseudoForm : public TForm {
+  TBX_CLASS_NAME(TPseudoForm)
+public:
+  using TForm::TForm;
+};
+class TDerivedPseudoForm : public TPseudoForm {
+  TBX_CLASS_NAME(TDerivedPseudoForm)
+public:
+  using TPseudoForm::TPseudoForm;
+};
+
+class ZYXThemeMgrTest : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    InitThemeMgr();
+    FSaved = ThemeStylerCalls;
+    ThemeStylerCalls = {TFakeStyler::IsZYXThemeEnabled, TFakeStyler::DrawDialogBackground,
+                        TFakeStyler::ParamsChanged};
+    TFakeStyler::OwnTheme = true;
+    TFakeStyler::Paints = true;
+    TFakeStyler::Backgrounds.clear();
+    TFakeStyler::ParamsChanges.clear();
+    InitZYXThemeMgr();
+    ASSERT_NE(ZYXThemeMgr(), nullptr);
+    ASSERT_NE(ZYXThemeMgr()->WinTheme(), nullptr);
+  }
+  void TearDown() override {
+    DoneZYXThemeMgr();
+    ThemeStylerCalls = FSaved;
+    DoneThemeMgr();
+  }
+  static intptr_t Send(TWinControl& C, uint32_t Msg, uintptr_t W = 0, intptr_t L = 0) {
+    return plat::SendWindowMsg(C.Handle(), Msg, W, L);
+  }
+  TThemeRecorder Themes;
+  plat::TThemesOverride UseThemes{Themes};
+  TThemeStylerCalls FSaved{};
+};
+
+TEST_F(ZYXThemeMgrTest, ItsThemeManagerListensWithTheSystemsOptions) {
+  TThemeManager* tm = ZYXThemeMgr()->WinTheme();
+  EXPECT_EQ(tm->Options(), 0xF24DC7u);
+  EXPECT_EQ(tm->ListenerCount(), 1);
+  EXPECT_TRUE(tm->IsMainManager());
+  // A form of the system registers itself once its window exists.
+  TStyleDialog dlg(nullptr);
+  dlg.HandleNeeded();
+  EXPECT_TRUE(dlg.TMRegistered());
+  EXPECT_NE(tm->ListOf(&dlg), nullptr);
+}
+
+TEST_F(ZYXThemeMgrTest, PseudoDialogsThroughTheDialogsSlots) {
+  TPseudoForm dlg(nullptr);
+  TDerivedPseudoForm derived(nullptr);
+  RegisterThemedDialog(&dlg, ClassRefOf<TPseudoForm>(), true);
+  RegisterThemedDialog(&dlg, ClassRefOf<TPseudoForm>(), false);
+  RegisterThemedDialog(nullptr, ClassRefOf<TPseudoForm>(), false); // nothing
+  const TPseudoDlgColl* reg = ZYXThemeMgr()->PseudoDlg();
+  ASSERT_NE(reg, nullptr);
+  TPseudoDlgInfo* info = FindPseudoDlg(reg, &derived);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->RefCount, 2);
+  EXPECT_TRUE(info->fUseParentBckgnd);
+  EXPECT_NE(ZYXThemeMgr()->WinTheme()->ListOf(&dlg), nullptr); // collected
+  UnregisterThemedDialog(&dlg, ClassRefOf<TPseudoForm>());
+  EXPECT_NE(ZYXThemeMgr()->PseudoDlg(), nullptr);
+  UnregisterThemedDialog(&dlg, ClassRefOf<TPseudoForm>());
+  EXPECT_EQ(ZYXThemeMgr()->PseudoDlg(), nullptr);
+}
+
+TEST_F(ZYXThemeMgrTest, NothingIsTakenWithoutBothThemes) {
+  TStyleDialog dlg(nullptr);
+  dlg.SetBounds(50, 50, 200, 150);
+  dlg.HandleNeeded();
+  struct Row {
+    const char* Name;
+    bool Styles, OwnTheme;
+  } rows[] = {{"visual styles off", false, true}, {"styler without its own theme", true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Themes.Enabled = r.Styles;
+    TFakeStyler::OwnTheme = r.OwnTheme;
+    TFakeStyler::Backgrounds.clear();
+    plat::TDCHandle dc = plat::WindowDC(dlg.Handle());
+    Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc));
+    Send(dlg, WmPrintClient, reinterpret_cast<uintptr_t>(dc));
+    plat::ReleaseWindowDC(dlg.Handle(), dc);
+    EXPECT_TRUE(TFakeStyler::Backgrounds.empty());
+    EXPECT_TRUE(dlg.Saw(WmEraseBkgnd)); // the form's own handling ran
+  }
+}
+
+TEST_F(ZYXThemeMgrTest, EraseAndPrintClientPaintTheDialogBackground) {
+  TStyleDialog dlg(nullptr);
+  dlg.BorderStyle = TFormBorderStyle::bsDialog;
+  dlg.SetBounds(50, 50, 240, 180);
+  dlg.Show();
+  Pump();
+  TRect client = plat::ClientRectOf(dlg.Handle());
+  plat::TDCHandle dc = plat::WindowDC(dlg.Handle());
+  dlg.Messages.clear();
+  TFakeStyler::Backgrounds.clear();
+  EXPECT_EQ(Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
+  EXPECT_FALSE(dlg.Saw(WmEraseBkgnd)); // taken by the listener
+  ASSERT_EQ(TFakeStyler::Backgrounds.size(), 1u);
+  EXPECT_EQ(TFakeStyler::Backgrounds[0], (TRect{0, 0, client.Width(), client.Height()}));
+  EXPECT_EQ(Send(dlg, WmPrintClient, reinterpret_cast<uintptr_t>(dc)), 0);
+  TFakeStyler::Paints = false;
+  EXPECT_EQ(Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 0);
+  EXPECT_EQ(Send(dlg, WmPrintClient, reinterpret_cast<uintptr_t>(dc)), 1);
+  plat::ReleaseWindowDC(dlg.Handle(), dc);
+  EXPECT_TRUE(Themes.ParentBackgrounds.empty());
+
+  // On the screen the erased client area shows the styler's gradient (read before the
+  // form's own painting covers it).
+  TFakeStyler::Paints = true;
+  plat::UpdateWindowNow(dlg.Handle());
+  dc = plat::WindowDC(dlg.Handle());
+  Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc));
+  plat::ReleaseWindowDC(dlg.Handle(), dc);
+  TBitmap shot;
+  ASSERT_TRUE(shot.SetSize(client.Width(), client.Height()));
+  ASSERT_TRUE(shot.CopyFromWindow(dlg.Handle()));
+  for (int32_t y : {0, 1, 17, client.Height() - 1}) {
+    SCOPED_TRACE(y);
+    uint32_t want = TFakeStyler::Blue(y);
+    // Pixels read as 0x00RRGGBB.
+    uint32_t rgb = ((want & 0xFF) << 16) | (want & 0xFF00) | ((want >> 16) & 0xFF);
+    EXPECT_EQ(shot.Pixel(client.Width() / 2, y), rgb);
+  }
+}
+
+TEST_F(ZYXThemeMgrTest, ChildWindowsShowTheirParentsBackground) {
+  TForm host(nullptr);
+  host.SetBounds(0, 0, 300, 200);
+  host.HandleNeeded();
+  TStyleDialog child(TCustomForm::TParented{}, host.Handle());
+  child.SetBounds(10, 10, 100, 80);
+  child.HandleNeeded();
+  ASSERT_TRUE(plat::WindowStyle(child.Handle()) & plat::ws::Child);
+  ZYXThemeMgr()->WinTheme()->CollectForms(&child);
+  plat::TDCHandle dc = plat::WindowDC(child.Handle());
+  EXPECT_EQ(Send(child, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
+  plat::ReleaseWindowDC(child.Handle(), dc);
+  EXPECT_EQ(Themes.ParentBackgrounds, (std::vector<plat::TWndHandle>{child.Handle()}));
+  EXPECT_TRUE(TFakeStyler::Backgrounds.empty());
+}
+
+TEST_F(ZYXThemeMgrTest, OnlyDialogsAndPseudoDialogsAreTaken) {
+  TSeen<TForm> plain(nullptr);
+  plain.HandleNeeded();
+  ZYXThemeMgr()->WinTheme()->CollectForms(&plain);
+  plat::TDCHandle dc = plat::WindowDC(plain.Handle());
+  Send(plain, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc));
+  EXPECT_TRUE(plain.Saw(WmEraseBkgnd));
+  EXPECT_TRUE(TFakeStyler::Backgrounds.empty());
+  plat::ReleaseWindowDC(plain.Handle(), dc);
+
+  TDerivedPseudoForm pseudo(nullptr);
+  TZYXThemeMgr::RegisterPseudoDlg(ClassRefOf<TPseudoForm>(), false);
+  pseudo.HandleNeeded();
+  ZYXThemeMgr()->WinTheme()->CollectForms(&pseudo);
+  dc = plat::WindowDC(pseudo.Handle());
+  EXPECT_EQ(Send(pseudo, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
+  plat::ReleaseWindowDC(pseudo.Handle(), dc);
+  EXPECT_EQ(TFakeStyler::Backgrounds.size(), 1u);
+  TZYXThemeMgr::UnregisterPseudoDlg(ClassRefOf<TPseudoForm>());
+}
+
+TEST_F(ZYXThemeMgrTest, AMinimisedDialogIsNotInvalidated) {
+  TStyleDialog dlg(nullptr);
+  dlg.SetBounds(50, 50, 200, 150);
+  dlg.Show();
+  Pump();
+  plat::UpdateWindowNow(dlg.Handle());
+  dlg.Messages.clear();
+  Send(dlg, WmSize, SizeMinimized, 0);
+  Pump();
+  EXPECT_TRUE(dlg.Saw(WmSize)); // the form's own handling still runs
+  EXPECT_FALSE(dlg.Saw(WmPaint));
+  Send(dlg, WmSize, SizeRestored, 0);
+  Pump();
+  EXPECT_TRUE(dlg.Saw(WmPaint));
+}
+
+TEST_F(ZYXThemeMgrTest, ControlsWithoutVisualStyles) {
+  TForm form(nullptr);
+  auto* edit = new TZYXEdit(&form);
+  edit->SetParent(&form);
+  form.HandleNeeded();
+  TThemeManager* tm = ZYXThemeMgr()->WinTheme();
+  tm->CollectForms(&form);
+  ASSERT_NE(tm->ListOf(edit), nullptr);
+  TZYXThemeMgr::DisableThemeForControl(edit);
+  TZYXThemeMgr::DisableThemeForControl(edit);
+  ASSERT_EQ(Themes.SetThemes.size(), 2u);
+  EXPECT_EQ(Themes.SetThemes[0].Wnd, edit->Handle());
+  EXPECT_EQ(Themes.SetThemes[0].SubAppName, u" ");
+  EXPECT_EQ(Themes.SetThemes[0].IdList, u" ");
+  EXPECT_TRUE(ZYXThemeMgr()->IsNotThemed(edit));
+  EXPECT_EQ(tm->ListOf(edit), nullptr);
+  tm->CollectForms(&form);
+  EXPECT_EQ(tm->ListOf(edit), nullptr); // refused from now on
+  TControl* gone = edit;
+  delete edit;
+  EXPECT_FALSE(ZYXThemeMgr()->IsNotThemed(gone)); // compared by address only
+}
+
+TEST_F(ZYXThemeMgrTest, TheStylingChangeReachesTheSendersHookWindow) {
+  EXPECT_EQ(StylingChangeMessage(), plat::RegisterWindowMsg(u"{214A41E5-E013-4b5b-BFDB-DC637C9EE151}"));
+  TZYXThemeMgr::NotifyChangedParams(true);
+  Pump();
+  TZYXThemeMgr::NotifyChangedParams(false);
+  Pump();
+  EXPECT_EQ(TFakeStyler::ParamsChanges, (std::vector<bool>{true, false}));
+  // Only the hook window answers it; another window's default handling ignores it.
+  TForm other(nullptr);
+  other.HandleNeeded();
+  Send(other, StylingChangeMessage(), 1, 0);
+  EXPECT_EQ(TFakeStyler::ParamsChanges.size(), 2u);
+}
+
+// Run by the test below in a second process: it sends the broadcast and its own hook window
+// answers it.
+TEST_F(ZYXThemeMgrTest, DISABLED_SendsTheStylingChange) {
+  TZYXThemeMgr::NotifyChangedParams(true);
+  for (int i = 0; i < 50 && TFakeStyler::ParamsChanges.empty(); ++i) Pump();
+  EXPECT_EQ(TFakeStyler::ParamsChanges, (std::vector<bool>{true}));
+}
+
+TEST_F(ZYXThemeMgrTest, TheStylingChangeReachesAnotherProcess) {
+  int code = plat::test::RunSelfWithArgs(
+      u"--gtest_also_run_disabled_tests --gtest_brief=1 "
+      u"--gtest_filter=ZYXThemeMgrTest.DISABLED_SendsTheStylingChange",
+      60000);
+  ASSERT_EQ(code, 0) << "the sending process failed";
+  for (int i = 0; i < 50 && TFakeStyler::ParamsChanges.empty(); ++i) Pump();
+  EXPECT_EQ(TFakeStyler::ParamsChanges, (std::vector<bool>{true}));
+}
+
+} // namespace

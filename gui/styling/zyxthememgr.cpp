@@ -1,0 +1,58 @@
+#include "gui/styling/zyxthememgr.h"
+
+namespace {
+void* KeyOfClass(const TClassRef& C) { return const_cast<std::type_info*>(C.Key); }
+
+bool NoZYXTheme() { return false; }
+bool NoDialogBackground(void*, const TRect&) { return false; }
+void NoParamsChange(bool) {}
+
+// Window style bits of the caption.
+constexpr uint32_t WsBorder = 0x00800000, WsDlgFrame = 0x00400000, WsExToolWindow = 0x80;
+} // namespace
+
+TThemeStylerCalls ThemeStylerCalls{NoZYXTheme, NoDialogBackground, NoParamsChange};
+
+void AddPseudoDlg(std::unique_ptr<TPseudoDlgColl>& Registry, const TClassRef& AClass,
+                  bool UseParentBckgnd) {
+  if (!AClass) return;
+  if (!Registry) Registry = std::make_unique<TPseudoDlgColl>();
+  int32_t index;
+  if (Registry->Search(KeyOfClass(AClass), index)) {
+    ++Registry->At(index)->RefCount;
+    return;
+  }
+  Registry->Insert(new TPseudoDlgInfo(AClass, UseParentBckgnd));
+}
+
+void RemovePseudoDlg(std::unique_ptr<TPseudoDlgColl>& Registry, const TClassRef& AClass) {
+  int32_t index;
+  if (!Registry || !AClass || !Registry->Search(KeyOfClass(AClass), index)) return;
+  TPseudoDlgInfo* info = Registry->At(index);
+  if (--info->RefCount > 0) return;
+  Registry->Free(info);
+  if (Registry->Count() == 0) Registry.reset();
+}
+
+TPseudoDlgInfo* FindPseudoDlg(const TPseudoDlgColl* Registry, const TObject* Obj) {
+  if (!Registry || !Obj) return nullptr;
+  auto* r = const_cast<TPseudoDlgColl*>(Registry);
+  for (int32_t i = 0; i < r->Count(); ++i)
+    if (TPseudoDlgInfo* info = r->At(i); info->fClass.IsInstance && info->fClass.IsInstance(Obj))
+      return info;
+  return nullptr;
+}
+
+TRect ClientRectInWindow(const TWindowFrameInfo& Info, int32_t BorderWidth, int32_t CyCaption,
+                         int32_t CySmCaption) {
+  const TRect& w = Info.WindowRect;
+  TRect r{0, 0, w.Width(), w.Height()};
+  int32_t dx = BorderWidth + Info.CxWindowBorders, dy = BorderWidth + Info.CyWindowBorders;
+  r.Left += dx;
+  r.Right -= dx;
+  r.Top += dy;
+  r.Bottom -= dy;
+  if (Info.Style & (WsBorder | WsDlgFrame))
+    r.Top += (Info.ExStyle & WsExToolWindow) ? CySmCaption : CyCaption;
+  return r;
+}
