@@ -7,6 +7,7 @@
 #include "gui/winobj/owlcheckbox.h"
 #include "gui/winobj/owlstatic.h"
 #include "platform/dlgres.h"
+#include "platform/resources.h"
 #include "platform/gdi.h"
 #include "platform/tick.h"
 #include "platform/winctl.h"
@@ -218,6 +219,14 @@ void TMessageDialog::InsertButton(int32_t Element) {
   auto* b = TOWLButton::CreateByData(this, MsgBoxIdToWinId(code), MessageButtonCaption(code), 0, 0,
                                      m.BW, m.BH, (Element & mbc::FlagDefault) != 0);
   b->Default = (Element & mbc::FlagDefault) != 0;
+  if (code == mbc::YesToAll || code == mbc::NoToAll) {
+    // The glyph is copied into the button; a missing one leaves it without.
+    auto dib = plat::FindModuleResource(rtBitmap, code == mbc::YesToAll ? u"YesToAllBitmap"
+                                                                        : u"NoToAllBitmap");
+    int32_t w = 0, h = 0;
+    if (dib && plat::PackedDibSize(*dib, w, h) && b->Glyph().SetSize(w, h))
+      plat::StretchPackedDib(b->Glyph().Canvas().Handle(), TRect{0, 0, w, h}, *dib);
+  }
   AddButton(b, Element);
 }
 

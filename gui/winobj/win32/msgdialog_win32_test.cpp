@@ -107,6 +107,24 @@ TEST_F(MessageDialog, TimeOutPressesTheDefaultButton) {
   EXPECT_EQ(d->TimeText()->Caption(), u"Time left: 00:00");
 }
 
+TEST_F(MessageDialog, AllButtonsCarryTheirGlyphs) {
+  auto d = Box(u"Replace?");
+  d->InsertButton(mbc::YesToAll);
+  d->InsertButton(mbc::NoToAll);
+  d->InsertButton(mbc::Yes);
+  ASSERT_EQ(d->Buttons().size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    TBitmap& g = d->Buttons()[i]->Glyph();
+    ASSERT_EQ(g.Width(), 16);
+    ASSERT_EQ(g.Height(), 16);
+    EXPECT_EQ(g.Pixel(0, 0), 0xC0C0C0u); // the face around the marks
+  }
+  EXPECT_EQ(d->Buttons()[0]->Glyph().Pixel(13, 2), 0u); // the tip of the tick
+  EXPECT_EQ(d->Buttons()[1]->Glyph().Pixel(1, 1), 0u);  // the corner of the cross
+  EXPECT_TRUE(d->Buttons()[2]->Glyph().Empty());
+  EXPECT_EQ(d->Buttons()[0]->Caption(), u"Y&es All");
+}
+
 TEST_F(MessageDialog, SetTimeoutCountsAnHourAs3599) {
   auto d = Box(u"T");
   d->SetTimeout(3600);
