@@ -1,44 +1,19 @@
-// A minimal pop-up menu of the window framework: items with a caption, an enabled state
-// and a click handler, shown by the system at a screen point.
+// The pop-up menu of the window framework: a menu tree shown by the system at a screen
+// point, with an event that runs before it shows.
 #pragma once
-#include <vector>
-
 #include "gui/vcl/controls.h"
+#include "gui/vcl/menus.h"
 
-class TMenuItem : public TComponent {
-  TBX_CLASS_NAME(TMenuItem)
-public:
-  using TComponent::TComponent;
-  std::u16string Caption;
-  bool Enabled = true;
-  TNotifyEvent OnClick;
-  void Click() {
-    if (OnClick) OnClick(this);
-  }
-};
-
-class TPopupMenu : public TComponent {
+class TPopupMenu : public TMenu {
   TBX_CLASS_NAME(TPopupMenu)
 public:
-  using TComponent::TComponent;
-  // Items are not owned by the menu (their owner frees them); a freed item leaves it.
-  void Add(TMenuItem* Item) {
-    FItems.push_back(Item);
-    Item->FreeNotification(this);
-  }
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TMenuItem* Items(int32_t Index) const { return FItems.at(Index); }
+  using TMenu::TMenu;
   // Runs before the menu shows.
   TNotifyEvent OnPopup;
   void DoPopup() {
     if (OnPopup) OnPopup(this);
   }
-  // Shows the menu over Owner's window at a screen point and clicks the chosen item.
+  // Shows the menu's top items over Owner's window at a screen point and clicks the
+  // chosen one.
   void Popup(TWndHandle OwnerWnd, TPoint At);
-
-protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
-private:
-  std::vector<TMenuItem*> FItems;
 };

@@ -5,12 +5,12 @@
 
 TZYXListBoxDefaultPopup::TZYXListBoxDefaultPopup(TComponent* AOwner)
     : TPopupMenu(AOwner), fCopyMenu(new TMenuItem(this)), fCopyAllMenu(new TMenuItem(this)) {
-  fCopyMenu->Caption = plat::LoadResString(IDS_WO_COPY_ITEM);
+  fCopyMenu->SetCaption(plat::LoadResString(IDS_WO_COPY_ITEM));
   fCopyMenu->OnClick = [this](TObject* S) { OnCopyToClipboard(S); };
-  fCopyAllMenu->Caption = plat::LoadResString(IDS_WO_COPY_ALL_ITEMS);
+  fCopyAllMenu->SetCaption(plat::LoadResString(IDS_WO_COPY_ALL_ITEMS));
   fCopyAllMenu->OnClick = [this](TObject* S) { OnCopyAllToClipboard(S); };
-  Add(fCopyMenu);
-  Add(fCopyAllMenu);
+  Items()->Add(fCopyMenu);
+  Items()->Add(fCopyAllMenu);
   OnPopup = [this](TObject* S) { OnPopupProc(S); };
 }
 
@@ -23,8 +23,8 @@ TListBox& TZYXListBoxDefaultPopup::ListBox() const {
 void TZYXListBoxDefaultPopup::OnPopupProc(TObject*) {
   TListBox& lb = ListBox();
   const bool any = lb.Items().Count() > 0;
-  fCopyAllMenu->Enabled = any;
-  fCopyMenu->Enabled = any && lb.ItemIndex() >= 0;
+  fCopyAllMenu->SetEnabled(any);
+  fCopyMenu->SetEnabled(any && lb.ItemIndex() >= 0);
 }
 
 void TZYXListBoxDefaultPopup::OnCopyToClipboard(TObject*) {

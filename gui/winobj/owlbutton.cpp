@@ -51,38 +51,28 @@ TOWLButton::TOWLButton(TComponent* AOwner) : TOWLControl<TBitBtn>(AOwner) {}
 
 TOWLButton* TOWLButton::CreateByData(TWinControl* AParent, int32_t AnId, const std::u16string& ATitle,
                                      int32_t X, int32_t Y, int32_t W, int32_t H, bool IsDefault) {
-  auto* b = new TOWLButton(AParent);
-  try {
-    b->InitByData(AParent, AnId, X, Y, W, H);
-  } catch (...) {
-    delete b;
-    throw;
-  }
+  auto* b = NewByData<TOWLButton>(AParent, AnId, X, Y, W, H);
   b->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | (IsDefault ? BS_DEFPUSHBUTTON : 0));
   b->ApplyTemplateText(b->WindowStyle(), u"button", ATitle);
   return b;
 }
 
 TOWLButton* TOWLButton::CreateResource(TWinControl* AParent, int32_t ID) {
-  auto* b = new TOWLButton(AParent);
-  TControl* old = b->InitResource(AParent, ID);
-  if (auto* o = dynamic_cast<TOWLButton*>(old)) {
-    b->SetKind(o->Kind());
-    b->SetCaption(o->Caption());
-    b->ModalResult = o->ModalResult;
-    b->Cancel = o->Cancel;
-    b->Default = o->Default;
-    b->Margin = o->Margin;
-    b->SetWindowStyle(o->WindowStyle());
-  }
-  b->FinishResource(old);
-  return b;
+  return NewResource<TOWLButton>(
+      AParent, ID, [](TOWLButton&) {},
+      [](TOWLButton& B, TOWLButton& O) {
+        B.SetKind(O.Kind());
+        B.SetCaption(O.Caption());
+        B.ModalResult = O.ModalResult;
+        B.Cancel = O.Cancel;
+        B.Default = O.Default;
+        B.Margin = O.Margin;
+        B.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLButton* TOWLButton::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* b = new TOWLButton(AOwner);
-  b->InitCommonDialog(ID);
-  return b;
+  return NewForCommonDialog<TOWLButton>(AOwner, ID);
 }
 
 void TOWLButton::ApplyTemplateStyle(uint32_t Style, const std::u16string& ClassName) {
@@ -181,16 +171,6 @@ void TOWLButton::Dispatch(TMessage& M) {
     return;
   }
   TOWLControl<TBitBtn>::Dispatch(M);
-}
-
-void TOWLButton::DoDefaultProcessing(TMessage& M) {
-  // The click notification of the own window is the platform's click.
-  if (M.Msg == plat::wm::Command && FHandle && M.LParam == reinterpret_cast<intptr_t>(FHandle)) {
-    TMessage reflected{CN_COMMAND, M.WParam, M.LParam, 0};
-    TBitBtn::Dispatch(reflected);
-    return;
-  }
-  TOWLControl<TBitBtn>::DoDefaultProcessing(M);
 }
 
 const TOWLButton::TTable& TOWLButton::Responses() const {

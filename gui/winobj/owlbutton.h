@@ -26,9 +26,6 @@ public:
   void Dispatch(TMessage& M) override;
   const TTable& Responses() const override;
 
-protected:
-  void DoDefaultProcessing(TMessage& M) override;
-
 private:
   void DialogChar(TMessage& M);
   void LoadBorGlyph();

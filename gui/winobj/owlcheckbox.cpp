@@ -7,20 +7,12 @@ namespace ws = plat::ws;
 constexpr uint32_t BS_AUTOCHECKBOX = 0x3, BS_3STATE = 0x5, BS_TYPEMASK = 0xF;
 } // namespace
 
-TOWLCheckBox::TOWLCheckBox(TComponent* AOwner) : TOWLControl<TCheckBox>(AOwner) {}
-
-TOWLCheckBox::~TOWLCheckBox() { RemoveFreeNotifications(); }
+TOWLCheckBox::TOWLCheckBox(TComponent* AOwner) : TOWLGroupMember<TCheckBox>(AOwner) {}
 
 TOWLCheckBox* TOWLCheckBox::CreateByData(TWinControl* AParent, int32_t AnID,
                                          const std::u16string& ATitle, int32_t X, int32_t Y,
                                          int32_t W, int32_t H, TOWLGroupBox* AGroup) {
-  auto* b = new TOWLCheckBox(AParent);
-  try {
-    b->InitByData(AParent, AnID, X, Y, W, H);
-  } catch (...) {
-    delete b;
-    throw;
-  }
+  auto* b = NewByData<TOWLCheckBox>(AParent, AnID, X, Y, W, H);
   b->AddStyle(ws::Child | ws::Visible | ws::TabStop);
   b->SetCaption(ATitle);
   b->SetGroup(AGroup);
@@ -28,34 +20,18 @@ TOWLCheckBox* TOWLCheckBox::CreateByData(TWinControl* AParent, int32_t AnID,
 }
 
 TOWLCheckBox* TOWLCheckBox::CreateResource(TWinControl* AParent, int32_t ID) {
-  auto* b = new TOWLCheckBox(AParent);
-  TControl* old = b->InitResource(AParent, ID);
-  if (auto* o = dynamic_cast<TOWLCheckBox*>(old)) {
-    b->SetCaption(o->Caption());
-    b->SetState(o->State());
-    b->SetGroup(o->Group());
-    b->SetWindowStyle(o->WindowStyle());
-  }
-  b->FinishResource(old);
-  return b;
+  return NewResource<TOWLCheckBox>(
+      AParent, ID, [](TOWLCheckBox&) {},
+      [](TOWLCheckBox& B, TOWLCheckBox& O) {
+        B.SetCaption(O.Caption());
+        B.SetState(O.State());
+        B.SetGroup(O.Group());
+        B.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLCheckBox* TOWLCheckBox::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* b = new TOWLCheckBox(AOwner);
-  b->InitCommonDialog(ID);
-  return b;
-}
-
-void TOWLCheckBox::SetGroup(TOWLGroupBox* Value) {
-  if (FGroup == Value) return;
-  if (FGroup) FGroup->RemoveFreeNotification(this);
-  FGroup = Value;
-  if (Value) Value->FreeNotification(this);
-}
-
-void TOWLCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == TOperation::opRemove && AComponent == FGroup) FGroup = nullptr;
-  TOWLControl<TCheckBox>::Notification(AComponent, Operation);
+  return NewForCommonDialog<TOWLCheckBox>(AOwner, ID);
 }
 
 void TOWLCheckBox::SetState(TCheckBoxState Value) {
@@ -80,22 +56,14 @@ void TOWLCheckBox::SetCheck(uint16_t CheckFlag) {
 }
 
 void TOWLCheckBox::CreateParams(TCreateParams& P) {
-  TOWLControl<TCheckBox>::CreateParams(P);
+  TOWLGroupMember<TCheckBox>::CreateParams(P);
   // Three states shown by the window; the clicks stay the framework's.
   P.Style = (P.Style & ~BS_TYPEMASK) | BS_3STATE;
 }
 
 void TOWLCheckBox::CreateWnd() {
-  TOWLControl<TCheckBox>::CreateWnd();
+  TOWLGroupMember<TCheckBox>::CreateWnd();
   plat::SendWindowMsg(FHandle, plat::bm::SetCheck, static_cast<uintptr_t>(FState), 0);
-}
-
-uint16_t TOWLCheckBox::Transfer(void* DataPtr, uint16_t TransferFlag) {
-  if (!DataPtr) return 0;
-  auto* p = static_cast<uint16_t*>(DataPtr);
-  if (TransferFlag == tdGetData) *p = GetCheck();
-  if (TransferFlag == tdSetData) SetCheck(*p);
-  return sizeof(uint16_t);
 }
 
 void TOWLCheckBox::ApplyTemplateStyle(uint32_t Style, const std::u16string& ClassName) {
@@ -120,20 +88,12 @@ void TOWLCheckBox::Dispatch(TMessage& M) {
       return;
     }
   }
-  TOWLControl<TCheckBox>::Dispatch(M);
-}
-
-void TOWLCheckBox::DoDefaultProcessing(TMessage& M) {
-  if (M.Msg == plat::wm::Command && FHandle && M.LParam == reinterpret_cast<intptr_t>(FHandle)) {
-    TMessage reflected{CN_COMMAND, M.WParam, M.LParam, 0};
-    TCheckBox::Dispatch(reflected);
-    return;
-  }
-  TOWLControl<TCheckBox>::DoDefaultProcessing(M);
+  TOWLGroupMember<TCheckBox>::Dispatch(M);
+  if (M.Msg == plat::wm::Size) Invalidate();
 }
 
 const TOWLCheckBox::TTable& TOWLCheckBox::Responses() const {
-  static TTable table(&TOWLControl<TCheckBox>::Responses());
+  static TTable table(&TOWLGroupMember<TCheckBox>::Responses());
   static const bool filled = [] {
     auto self = [](TResponder<TMessage>& S) -> TOWLCheckBox& {
       return static_cast<TOWLCheckBox&>(static_cast<TOWLObject&>(S));
@@ -141,24 +101,13 @@ const TOWLCheckBox::TTable& TOWLCheckBox::Responses() const {
     table.On(MessageResponse(plat::bm::SetCheck), [self](TResponder<TMessage>& S, TMessage& M) {
       TOWLCheckBox& b = self(S);
       if (M.WParam <= 2) b.SetCheck(static_cast<uint16_t>(M.WParam));
-      if (b.IsFlagSet(woCustomControl))
-        M.Result = plat::SendWindowMsg(b.Handle(), plat::wm::User + 1, M.WParam, M.LParam);
-      else
-        b.OWLDefWndProc(M);
+      b.AnswerFromCustomWindow(M, plat::wm::User + 1);
     });
     table.On(MessageResponse(plat::bm::GetCheck), [self](TResponder<TMessage>& S, TMessage& M) {
-      TOWLCheckBox& b = self(S);
-      if (b.IsFlagSet(woCustomControl))
-        M.Result = plat::SendWindowMsg(b.Handle(), plat::wm::User, M.WParam, M.LParam);
-      else
-        b.OWLDefWndProc(M);
+      self(S).AnswerFromCustomWindow(M, plat::wm::User);
     });
-    table.On(NotificationResponse(plat::bm::Clicked), [self](TResponder<TMessage>& S, TMessage& M) {
-      TOWLCheckBox& b = self(S);
-      b.OWLDefWndProc(M);
-      if (b.FGroup) b.FGroup->SelectionChanged(b.FAttr.Id);
-      b.DefNotificationProc(M);
-    });
+    table.On(NotificationResponse(plat::bm::Clicked),
+             [self](TResponder<TMessage>& S, TMessage& M) { self(S).NotifyClick(M); });
     return true;
   }();
   (void)filled;

@@ -5,52 +5,41 @@
 #pragma once
 #ifdef _WIN32
 #include "gui/vcl/stdctrls.h"
-#include "gui/winobj/owlcontrol.h"
-
-class TOWLGroupBox;
+#include "gui/winobj/owlgroupbox.h"
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
-class TOWLCheckBox : public TOWLControl<TCheckBox> {
+class TOWLCheckBox : public TOWLGroupMember<TCheckBox> {
   TBX_CLASS_NAME(TOWLCheckBox)
 public:
   explicit TOWLCheckBox(TComponent* AOwner);
-  ~TOWLCheckBox() override;
   static TOWLCheckBox* CreateByData(TWinControl* AParent, int32_t AnID, const std::u16string& ATitle,
                                     int32_t X, int32_t Y, int32_t W, int32_t H, TOWLGroupBox* AGroup);
   static TOWLCheckBox* CreateResource(TWinControl* AParent, int32_t ID);
   static TOWLCheckBox* InitForCommonDialog(TComponent* AOwner, int32_t ID);
 
-  // The group box told of clicks; held without owning it and let go when it is freed.
-  TOWLGroupBox* Group() const { return FGroup; }
-  void SetGroup(TOWLGroupBox* Value);
   TCheckBoxState State() const { return FState; }
   void SetState(TCheckBoxState Value);
   void SetChecked(bool Value) override;
   // BST_UNCHECKED 0, BST_CHECKED 1, BST_INDETERMINATE 2; SetCheck ignores other values.
-  uint16_t GetCheck() const { return static_cast<uint16_t>(FState); }
-  void SetCheck(uint16_t CheckFlag);
+  uint16_t GetCheck() const override { return static_cast<uint16_t>(FState); }
+  void SetCheck(uint16_t CheckFlag) override;
 
   void ApplyTemplateStyle(uint32_t Style, const std::u16string& ClassName) override;
   void ApplyTemplateText(uint32_t Style, const std::u16string& ClassName,
                          const std::u16string& Text) override;
   void CheckBorClass() override { CheckBorClassName(u"BorCheck"); }
-  // The 16-bit check state; 2 bytes.
-  uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) override;
   bool CanClose() override { return true; }
   void Dispatch(TMessage& M) override;
   const TTable& Responses() const override;
 
 protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
-  void DoDefaultProcessing(TMessage& M) override;
   // A click of the user: unchecked, checked, unchecked (grayed counts as set).
   void Clicked() override;
 
 private:
-  TOWLGroupBox* FGroup = nullptr;
   TCheckBoxState FState = TCheckBoxState::cbUnchecked;
 };
 #endif

@@ -11,13 +11,7 @@ TOWLComboBox::TOWLComboBox(TComponent* AOwner) : TOWLControl<TComboBox>(AOwner) 
 
 TOWLComboBox* TOWLComboBox::CreateByData(TWinControl* AParent, int32_t AnID, int32_t X, int32_t Y,
                                          int32_t W, int32_t H, uint16_t AStyle, int32_t ATextLen) {
-  auto* c = new TOWLComboBox(AParent);
-  try {
-    c->InitByData(AParent, AnID, X, Y, W, H);
-  } catch (...) {
-    delete c;
-    throw;
-  }
+  auto* c = NewByData<TOWLComboBox>(AParent, AnID, X, Y, W, H);
   c->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | wsbar::VScroll | cbs::Sort |
               CBS_AUTOHSCROLL | AStyle);
   c->SetMaxLength(ATextLen);
@@ -25,22 +19,17 @@ TOWLComboBox* TOWLComboBox::CreateByData(TWinControl* AParent, int32_t AnID, int
 }
 
 TOWLComboBox* TOWLComboBox::CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen) {
-  auto* c = new TOWLComboBox(AParent);
-  TControl* old = c->InitResource(AParent, ID);
-  c->SetMaxLength(ATextLen);
-  if (auto* o = dynamic_cast<TOWLComboBox*>(old)) {
-    c->SetStyle(o->Style());
-    c->SetSorted(o->Sorted());
-    c->SetWindowStyle(o->WindowStyle());
-  }
-  c->FinishResource(old);
-  return c;
+  return NewResource<TOWLComboBox>(
+      AParent, ID, [ATextLen](TOWLComboBox& C) { C.SetMaxLength(ATextLen); },
+      [](TOWLComboBox& C, TOWLComboBox& O) {
+        C.SetStyle(O.Style());
+        C.SetSorted(O.Sorted());
+        C.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLComboBox* TOWLComboBox::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* c = new TOWLComboBox(AOwner);
-  c->InitCommonDialog(ID);
-  return c;
+  return NewForCommonDialog<TOWLComboBox>(AOwner, ID);
 }
 
 int32_t TOWLComboBox::AddString(const std::u16string& AString) {

@@ -5,6 +5,7 @@
 #pragma once
 #ifdef _WIN32
 #include <string>
+#include <utility>
 
 #include "gui/winobj/winobj.h"
 #include "platform/unicode.h"
@@ -36,8 +37,64 @@ public:
     TOWLFamily<Base>::Dispatch(M);
   }
 
+  // A new control of class T under AParent after CreateByData's first steps; freed when
+  // they fail.
+  template <class T, class... TArgs>
+  static T* NewByData(TWinControl* AParent, int32_t AnId, int32_t X, int32_t Y, int32_t W,
+                      int32_t H, TArgs&&... Args) {
+    auto* c = new T(AParent, std::forward<TArgs>(Args)...);
+    try {
+      c->InitByData(AParent, AnId, X, Y, W, H);
+    } catch (...) {
+      delete c;
+      throw;
+    }
+    return c;
+  }
+
+  // A new control of class T that takes over AParent's child with the ID (see
+  // InitResource); Prepare runs first, Copy when that child is a T too.
+  template <class T, class TPrepare, class TCopy>
+  static T* NewResource(TWinControl* AParent, int32_t ID, TPrepare Prepare, TCopy Copy) {
+    auto* c = new T(AParent);
+    TControl* old = c->InitResource(AParent, ID);
+    Prepare(*c);
+    if (auto* o = dynamic_cast<T*>(old)) Copy(*c, *o);
+    c->FinishResource(old);
+    return c;
+  }
+  // A new hidden control of class T without parent that stands for a control of a common
+  // dialog.
+  template <class T, class... TArgs>
+  static T* NewForCommonDialog(TComponent* AOwner, int32_t ID, TArgs&&... Args) {
+    auto* c = new T(AOwner, std::forward<TArgs>(Args)...);
+    c->InitCommonDialog(ID);
+    return c;
+  }
+
 protected:
   using TOWLObject::FWindowStyle;
+
+  // Default processing of the control's own notification (a WM_COMMAND from its window)
+  // is the platform's handling of it, as the platform reflects it to the control.
+  void DoDefaultProcessing(TMessage& M) override {
+    if (M.Msg == plat::wm::Command && this->HandleAllocated() &&
+        M.LParam == reinterpret_cast<intptr_t>(this->Handle())) {
+      TMessage reflected{CN_COMMAND, M.WParam, M.LParam, 0};
+      Base::Dispatch(reflected);
+      M.Result = reflected.Result;
+      return;
+    }
+    TOWLFamily<Base>::DoDefaultProcessing(M);
+  }
+  // A message of the custom window class's older form: with woCustomControl the answer of
+  // the own window to AsMsg, else default processing.
+  void AnswerFromCustomWindow(TMessage& M, uint32_t AsMsg) {
+    if (this->IsFlagSet(woCustomControl))
+      M.Result = plat::SendWindowMsg(this->Handle(), AsMsg, M.WParam, M.LParam);
+    else
+      this->OWLDefWndProc(M);
+  }
 
   // The first steps of CreateByData: the parent must be a window object (else EOWLError
   // "AParent for %s [ID: %d] is not an OWL-like window [...]"); the control joins its ring

@@ -88,34 +88,23 @@ TOWLEdit::~TOWLEdit() { FValidator.reset(); }
 TOWLEdit* TOWLEdit::CreateByData(TWinControl* AParent, int32_t AnId, const std::u16string& ATitle,
                                  int32_t X, int32_t Y, int32_t W, int32_t H, int32_t ATextLen,
                                  bool) {
-  auto* e = new TOWLEdit(AParent);
-  try {
-    e->InitByData(AParent, AnId, X, Y, W, H);
-  } catch (...) {
-    delete e;
-    throw;
-  }
+  auto* e = NewByData<TOWLEdit>(AParent, AnId, X, Y, W, H);
   e->InitText(EditStyle, ATitle, ATextLen);
   return e;
 }
 
 TOWLEdit* TOWLEdit::CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen) {
-  auto* e = new TOWLEdit(AParent);
-  TControl* old = e->InitResource(AParent, ID);
-  e->SetMaxLength(ATextLen);
-  if (auto* o = dynamic_cast<TOWLEdit*>(old)) {
-    e->SetCaption(o->Caption());
-    e->SetReadOnly(o->ReadOnly());
-    e->SetWindowStyle(o->WindowStyle());
-  }
-  e->FinishResource(old);
-  return e;
+  return NewResource<TOWLEdit>(
+      AParent, ID, [ATextLen](TOWLEdit& E) { E.SetMaxLength(ATextLen); },
+      [](TOWLEdit& E, TOWLEdit& O) {
+        E.SetCaption(O.Caption());
+        E.SetReadOnly(O.ReadOnly());
+        E.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLEdit* TOWLEdit::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* e = new TOWLEdit(AOwner);
-  e->InitCommonDialog(ID);
-  return e;
+  return NewForCommonDialog<TOWLEdit>(AOwner, ID);
 }
 
 bool TOWLEdit::IsValid(bool ReportError) {
@@ -164,37 +153,26 @@ TOWLMemo::TOWLMemo(TComponent* AOwner) : TOWLTextControl<TMemo>(AOwner) {}
 TOWLMemo* TOWLMemo::CreateByData(TWinControl* AParent, int32_t AnId, const std::u16string& ATitle,
                                  int32_t X, int32_t Y, int32_t W, int32_t H, int32_t ATextLen,
                                  bool) {
-  auto* m = new TOWLMemo(AParent);
-  try {
-    m->InitByData(AParent, AnId, X, Y, W, H);
-  } catch (...) {
-    delete m;
-    throw;
-  }
+  auto* m = NewByData<TOWLMemo>(AParent, AnId, X, Y, W, H);
   m->InitText(MemoStyle, ATitle, ATextLen);
   return m;
 }
 
 TOWLMemo* TOWLMemo::CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen) {
-  auto* m = new TOWLMemo(AParent);
-  TControl* old = m->InitResource(AParent, ID);
-  m->SetMaxLength(ATextLen);
-  if (auto* o = dynamic_cast<TOWLMemo*>(old)) {
-    m->SetCaption(o->Caption());
-    m->SetReadOnly(o->ReadOnly());
-    m->WantReturns = o->WantReturns;
-    m->WantTabs = o->WantTabs;
-    m->WordWrap = o->WordWrap;
-    m->SetWindowStyle(o->WindowStyle());
-  }
-  m->FinishResource(old);
-  return m;
+  return NewResource<TOWLMemo>(
+      AParent, ID, [ATextLen](TOWLMemo& M) { M.SetMaxLength(ATextLen); },
+      [](TOWLMemo& M, TOWLMemo& O) {
+        M.SetCaption(O.Caption());
+        M.SetReadOnly(O.ReadOnly());
+        M.WantReturns = O.WantReturns;
+        M.WantTabs = O.WantTabs;
+        M.WordWrap = O.WordWrap;
+        M.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLMemo* TOWLMemo::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* m = new TOWLMemo(AOwner);
-  m->InitCommonDialog(ID);
-  return m;
+  return NewForCommonDialog<TOWLMemo>(AOwner, ID);
 }
 
 bool TOWLMemo::GetLine(char16_t* ATextString, int32_t StrSize, int32_t LineNumber) {

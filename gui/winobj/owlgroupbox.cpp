@@ -12,13 +12,7 @@ TOWLGroupBox::~TOWLGroupBox() { RemoveFreeNotifications(); }
 TOWLGroupBox* TOWLGroupBox::CreateByData(TWinControl* AParent, int32_t AnID,
                                          const std::u16string& ATitle, int32_t X, int32_t Y,
                                          int32_t W, int32_t H) {
-  auto* b = new TOWLGroupBox(AParent);
-  try {
-    b->InitByData(AParent, AnID, X, Y, W, H);
-  } catch (...) {
-    delete b;
-    throw;
-  }
+  auto* b = NewByData<TOWLGroupBox>(AParent, AnID, X, Y, W, H);
   b->AddStyle(ws::Child | ws::Visible | ws::Group);
   b->SetCaption(ATitle);
   b->FNotifyParent = true;
@@ -27,23 +21,18 @@ TOWLGroupBox* TOWLGroupBox::CreateByData(TWinControl* AParent, int32_t AnID,
 }
 
 TOWLGroupBox* TOWLGroupBox::CreateResource(TWinControl* AParent, int32_t ID) {
-  auto* b = new TOWLGroupBox(AParent);
-  TControl* old = b->InitResource(AParent, ID);
-  b->FNotifyParent = true;
-  if (auto* o = dynamic_cast<TOWLGroupBox*>(old)) {
-    b->SetCaption(o->Caption());
-    b->SetWindowStyle(o->WindowStyle());
-    b->FNotifyParent = o->FNotifyParent;
-    b->FLowered = o->FLowered;
-  }
-  b->FinishResource(old);
-  return b;
+  return NewResource<TOWLGroupBox>(
+      AParent, ID, [](TOWLGroupBox& B) { B.FNotifyParent = true; },
+      [](TOWLGroupBox& B, TOWLGroupBox& O) {
+        B.SetCaption(O.Caption());
+        B.SetWindowStyle(O.WindowStyle());
+        B.FNotifyParent = O.FNotifyParent;
+        B.FLowered = O.FLowered;
+      });
 }
 
 TOWLGroupBox* TOWLGroupBox::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* b = new TOWLGroupBox(AOwner);
-  b->InitCommonDialog(ID);
-  return b;
+  return NewForCommonDialog<TOWLGroupBox>(AOwner, ID);
 }
 
 void TOWLGroupBox::SetFocusControl(TWinControl* Value) {
@@ -171,5 +160,7 @@ void TOWLGroupBox::Dispatch(TMessage& M) {
     }
   }
   TOWLControl<TGroupBox>::Dispatch(M);
+  // The caption and frame depend on the whole size.
+  if (M.Msg == plat::wm::Size) Invalidate();
 }
 #endif

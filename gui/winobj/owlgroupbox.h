@@ -52,6 +52,47 @@ private:
   bool FLowered = false;
 };
 
+// A radio button or check box of a group box: it holds the box without owning it, lets go
+// of it when the box is freed, and tells it of its clicks.
+template <class Base>
+class TOWLGroupMember : public TOWLControl<Base> {
+public:
+  using TOWLControl<Base>::TOWLControl;
+  ~TOWLGroupMember() override { this->RemoveFreeNotifications(); }
+  TOWLGroupBox* Group() const { return FGroup; }
+  // The check state in its Windows form; SetCheck ignores values it does not know.
+  virtual uint16_t GetCheck() const = 0;
+  virtual void SetCheck(uint16_t CheckFlag) = 0;
+  // The check state as one 16-bit word; 2 bytes.
+  uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) override {
+    if (!DataPtr) return 0;
+    auto* p = static_cast<uint16_t*>(DataPtr);
+    if (TransferFlag == tdGetData) *p = GetCheck();
+    if (TransferFlag == tdSetData) SetCheck(*p);
+    return sizeof(uint16_t);
+  }
+  void SetGroup(TOWLGroupBox* Value) {
+    if (FGroup == Value) return;
+    if (FGroup) FGroup->RemoveFreeNotification(this);
+    FGroup = Value;
+    if (Value) Value->FreeNotification(this);
+  }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    if (Operation == TOperation::opRemove && AComponent == FGroup) FGroup = nullptr;
+    TOWLControl<Base>::Notification(AComponent, Operation);
+  }
+  // The response to the own BN_CLICKED: the platform's click, the group told, then the
+  // parent's response for the member's ID.
+  void NotifyClick(TMessage& M) {
+    this->OWLDefWndProc(M);
+    if (FGroup) FGroup->SelectionChanged(this->Attr().Id);
+    this->DefNotificationProc(M);
+  }
+  TOWLGroupBox* FGroup = nullptr;
+};
+
 // "BorShade"'s own style bits; its low three bits 1 give the lowered look.
 constexpr uint32_t BorShadeBits = 0xE307;
 #endif

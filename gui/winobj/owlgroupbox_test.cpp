@@ -87,6 +87,21 @@ TEST_F(GroupBox, FramePixels) {
   EXPECT_EQ(bmp.Pixel(0, 59), Background);
 }
 
+TEST_F(GroupBox, TheLoweredLookKeepsItsSunkenFrame) {
+  auto* box = FromTemplate(new TOWLGroupBox(Form.get()), 11);
+  box->SetCaption(u"");
+  box->SetBounds(0, 0, 100, 60);
+  box->NotDrawFrame = true; // asked only by the normal look
+  box->HandleNeeded();
+  TBitmap bmp;
+  PaintBox(*box, bmp);
+  EXPECT_EQ(bmp.Pixel(0, 0), PixelOf(ColorBtnShadow));
+  EXPECT_EQ(bmp.Pixel(50, 0), PixelOf(ColorBtnShadow));
+  EXPECT_EQ(bmp.Pixel(99, 59), PixelOf(ColorBtnHighlight));
+  EXPECT_EQ(bmp.Pixel(50, 59), PixelOf(ColorBtnHighlight));
+  EXPECT_EQ(bmp.Pixel(50, 30), Background);
+}
+
 TEST_F(GroupBox, ATinyBoxGetsOnlyItsFrame) {
   auto* box = TOWLGroupBox::CreateByData(Form.get(), 5, u"Caption", 0, 0, 40, 3);
   box->Ctl3D = false;

@@ -35,38 +35,28 @@ TOWLListBox::TOWLListBox(TComponent* AOwner, bool DefaultPopup) : TOWLControl<TL
 
 TOWLListBox* TOWLListBox::CreateByData(TWinControl* AParent, int32_t AnId, int32_t X, int32_t Y,
                                        int32_t W, int32_t H) {
-  auto* b = new TOWLListBox(AParent);
-  try {
-    b->InitByData(AParent, AnId, X, Y, W, H);
-  } catch (...) {
-    delete b;
-    throw;
-  }
+  auto* b = NewByData<TOWLListBox>(AParent, AnId, X, Y, W, H);
   // New-style controls: the window's client edge stands for the border.
   b->SetWindowStyle((b->WindowStyle() | ws::Child | ws::Visible | ws::Group | ws::TabStop) & ~ws::Border);
   return b;
 }
 
 TOWLListBox* TOWLListBox::CreateResource(TWinControl* AParent, int32_t ID) {
-  auto* b = new TOWLListBox(AParent);
-  TControl* old = b->InitResource(AParent, ID);
-  if (auto* o = dynamic_cast<TOWLListBox*>(old)) {
-    b->SetSorted(o->Sorted());
-    b->SetMultiSelect(o->MultiSelect());
-    b->ExtendedSelect = o->ExtendedSelect;
-    b->Style = o->Style;
-    b->IntegralHeight = o->IntegralHeight;
-    b->Columns = o->Columns;
-    b->SetWindowStyle(o->WindowStyle());
-  }
-  b->FinishResource(old);
-  return b;
+  return NewResource<TOWLListBox>(
+      AParent, ID, [](TOWLListBox&) {},
+      [](TOWLListBox& B, TOWLListBox& O) {
+        B.SetSorted(O.Sorted());
+        B.SetMultiSelect(O.MultiSelect());
+        B.ExtendedSelect = O.ExtendedSelect;
+        B.Style = O.Style;
+        B.IntegralHeight = O.IntegralHeight;
+        B.Columns = O.Columns;
+        B.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLListBox* TOWLListBox::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* b = new TOWLListBox(AOwner, false);
-  b->InitCommonDialog(ID);
-  return b;
+  return NewForCommonDialog<TOWLListBox>(AOwner, ID, false);
 }
 
 void TOWLListBox::ContextPopup(TObject*, TPoint, bool&) {

@@ -8,20 +8,12 @@ constexpr uint32_t VK_SHIFT = 0x10, VK_MENU = 0x12, VK_LEFT = 37, VK_UP = 38, VK
                    VK_DOWN = 40;
 } // namespace
 
-TOWLRadioButton::TOWLRadioButton(TComponent* AOwner) : TOWLControl<TRadioButton>(AOwner) {}
-
-TOWLRadioButton::~TOWLRadioButton() { RemoveFreeNotifications(); }
+TOWLRadioButton::TOWLRadioButton(TComponent* AOwner) : TOWLGroupMember<TRadioButton>(AOwner) {}
 
 TOWLRadioButton* TOWLRadioButton::CreateByData(TWinControl* AParent, int32_t AnID,
                                                const std::u16string& ATitle, int32_t X, int32_t Y,
                                                int32_t W, int32_t H, TOWLGroupBox* AGroup) {
-  auto* b = new TOWLRadioButton(AParent);
-  try {
-    b->InitByData(AParent, AnID, X, Y, W, H);
-  } catch (...) {
-    delete b;
-    throw;
-  }
+  auto* b = NewByData<TOWLRadioButton>(AParent, AnID, X, Y, W, H);
   b->SetWindowStyle(ws::Child | ws::Visible);
   b->SetCaption(ATitle);
   b->SetGroup(AGroup);
@@ -29,34 +21,18 @@ TOWLRadioButton* TOWLRadioButton::CreateByData(TWinControl* AParent, int32_t AnI
 }
 
 TOWLRadioButton* TOWLRadioButton::CreateResource(TWinControl* AParent, int32_t ID) {
-  auto* b = new TOWLRadioButton(AParent);
-  TControl* old = b->InitResource(AParent, ID);
-  if (auto* o = dynamic_cast<TOWLRadioButton*>(old)) {
-    b->SetCaption(o->Caption());
-    b->SetChecked(o->Checked());
-    b->SetGroup(o->Group());
-    b->SetWindowStyle(o->WindowStyle());
-  }
-  b->FinishResource(old);
-  return b;
+  return NewResource<TOWLRadioButton>(
+      AParent, ID, [](TOWLRadioButton&) {},
+      [](TOWLRadioButton& B, TOWLRadioButton& O) {
+        B.SetCaption(O.Caption());
+        B.SetChecked(O.Checked());
+        B.SetGroup(O.Group());
+        B.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLRadioButton* TOWLRadioButton::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* b = new TOWLRadioButton(AOwner);
-  b->InitCommonDialog(ID);
-  return b;
-}
-
-void TOWLRadioButton::SetGroup(TOWLGroupBox* Value) {
-  if (FGroup == Value) return;
-  if (FGroup) FGroup->RemoveFreeNotification(this);
-  FGroup = Value;
-  if (Value) Value->FreeNotification(this);
-}
-
-void TOWLRadioButton::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == TOperation::opRemove && AComponent == FGroup) FGroup = nullptr;
-  TOWLControl<TRadioButton>::Notification(AComponent, Operation);
+  return NewForCommonDialog<TOWLRadioButton>(AOwner, ID);
 }
 
 void TOWLRadioButton::SetChecked(bool Value) {
@@ -77,14 +53,6 @@ void TOWLRadioButton::SetCheck(uint16_t CheckFlag) {
   if (CheckFlag <= 1) SetChecked(CheckFlag == 1);
 }
 
-uint16_t TOWLRadioButton::Transfer(void* DataPtr, uint16_t TransferFlag) {
-  if (!DataPtr) return 0;
-  auto* p = static_cast<uint16_t*>(DataPtr);
-  if (TransferFlag == tdGetData) *p = GetCheck();
-  if (TransferFlag == tdSetData) SetCheck(*p);
-  return sizeof(uint16_t);
-}
-
 bool TOWLRadioButton::IsMember(TControl* C) const {
   auto* r = dynamic_cast<TOWLRadioButton*>(C);
   return r && r->FGroup == FGroup && r->Visible() && r->Enabled();
@@ -96,34 +64,31 @@ int32_t TOWLRadioButton::OwnIndex() const {
   return -1;
 }
 
+TOWLRadioButton* TOWLRadioButton::ScanGroup(int32_t From, int32_t To, int32_t Step,
+                                            int32_t* FoundIndex) {
+  const int32_t n = Parent()->ControlCount();
+  for (int32_t i = From; Step > 0 ? i < To : i > To; i += Step)
+    if (i >= 0 && i < n && IsMember(Parent()->Controls(i))) {
+      if (FoundIndex) *FoundIndex = i;
+      return static_cast<TOWLRadioButton*>(Parent()->Controls(i));
+    }
+  return nullptr;
+}
+
 TOWLRadioButton* TOWLRadioButton::FindNextInGroup(int32_t OwnIndex, int32_t* FoundIndex) {
   if (FoundIndex) *FoundIndex = -1;
   if (!Parent()) return nullptr;
   const int32_t n = Parent()->ControlCount();
-  auto found = [&](int32_t i) {
-    if (FoundIndex) *FoundIndex = i;
-    return static_cast<TOWLRadioButton*>(Parent()->Controls(i));
-  };
-  for (int32_t i = OwnIndex + 1; i < n; ++i)
-    if (IsMember(Parent()->Controls(i))) return found(i);
-  for (int32_t i = 0; i < OwnIndex && i < n; ++i)
-    if (IsMember(Parent()->Controls(i))) return found(i);
-  return nullptr;
+  TOWLRadioButton* r = ScanGroup(OwnIndex + 1, n, 1, FoundIndex);
+  return r ? r : ScanGroup(0, OwnIndex, 1, FoundIndex);
 }
 
 TOWLRadioButton* TOWLRadioButton::FindPrevInGroup(int32_t OwnIndex, int32_t* FoundIndex) {
   if (FoundIndex) *FoundIndex = -1;
   if (!Parent()) return nullptr;
   const int32_t n = Parent()->ControlCount();
-  auto found = [&](int32_t i) {
-    if (FoundIndex) *FoundIndex = i;
-    return static_cast<TOWLRadioButton*>(Parent()->Controls(i));
-  };
-  for (int32_t i = std::min(OwnIndex - 1, n - 1); i >= 0; --i)
-    if (IsMember(Parent()->Controls(i))) return found(i);
-  for (int32_t i = n - 1; i > OwnIndex; --i)
-    if (IsMember(Parent()->Controls(i))) return found(i);
-  return nullptr;
+  TOWLRadioButton* r = ScanGroup(OwnIndex - 1, -1, -1, FoundIndex);
+  return r ? r : ScanGroup(n - 1, OwnIndex, -1, FoundIndex);
 }
 
 void TOWLRadioButton::ApplyTemplateStyle(uint32_t Style, const std::u16string& ClassName) {
@@ -140,7 +105,7 @@ void TOWLRadioButton::ApplyTemplateText(uint32_t, const std::u16string&, const s
 void TOWLRadioButton::CreateWnd() {
   ++FIgnoreSetCheck;
   try {
-    TOWLControl<TRadioButton>::CreateWnd();
+    TOWLGroupMember<TRadioButton>::CreateWnd();
   } catch (...) {
     --FIgnoreSetCheck;
     throw;
@@ -149,17 +114,8 @@ void TOWLRadioButton::CreateWnd() {
   plat::SendWindowMsg(FHandle, plat::bm::SetCheck, FChecked, 0);
 }
 
-void TOWLRadioButton::DoDefaultProcessing(TMessage& M) {
-  if (M.Msg == plat::wm::Command && FHandle && M.LParam == reinterpret_cast<intptr_t>(FHandle)) {
-    TMessage reflected{CN_COMMAND, M.WParam, M.LParam, 0};
-    TRadioButton::Dispatch(reflected);
-    return;
-  }
-  TOWLControl<TRadioButton>::DoDefaultProcessing(M);
-}
-
 const TOWLRadioButton::TTable& TOWLRadioButton::Responses() const {
-  static TTable table(&TOWLControl<TRadioButton>::Responses());
+  static TTable table(&TOWLGroupMember<TRadioButton>::Responses());
   static const bool filled = [] {
     auto self = [](TResponder<TMessage>& S) -> TOWLRadioButton& {
       return static_cast<TOWLRadioButton&>(static_cast<TOWLObject&>(S));
@@ -168,17 +124,10 @@ const TOWLRadioButton::TTable& TOWLRadioButton::Responses() const {
       TOWLRadioButton& b = self(S);
       if (b.FIgnoreSetCheck > 0) return;
       if (M.WParam <= 1) b.SetChecked(M.WParam == 1);
-      if (b.IsFlagSet(woCustomControl))
-        M.Result = plat::SendWindowMsg(b.Handle(), plat::wm::User + 1, M.WParam, M.LParam);
-      else
-        b.OWLDefWndProc(M);
+      b.AnswerFromCustomWindow(M, plat::wm::User + 1);
     });
     table.On(MessageResponse(plat::bm::GetCheck), [self](TResponder<TMessage>& S, TMessage& M) {
-      TOWLRadioButton& b = self(S);
-      if (b.IsFlagSet(woCustomControl))
-        M.Result = plat::SendWindowMsg(b.Handle(), plat::wm::User, M.WParam, M.LParam);
-      else
-        b.OWLDefWndProc(M);
+      self(S).AnswerFromCustomWindow(M, plat::wm::User);
     });
     table.On(MessageResponse(plat::wm::KeyDown), [self](TResponder<TMessage>& S, TMessage& M) {
       TOWLRadioButton& b = self(S);
@@ -195,12 +144,8 @@ const TOWLRadioButton::TTable& TOWLRadioButton::Responses() const {
       if (to && to->CanFocus()) to->SetFocus();
       M.Result = 0;
     });
-    table.On(NotificationResponse(plat::bm::Clicked), [self](TResponder<TMessage>& S, TMessage& M) {
-      TOWLRadioButton& b = self(S);
-      b.OWLDefWndProc(M);
-      if (b.FGroup) b.FGroup->SelectionChanged(b.FAttr.Id);
-      b.DefNotificationProc(M);
-    });
+    table.On(NotificationResponse(plat::bm::Clicked),
+             [self](TResponder<TMessage>& S, TMessage& M) { self(S).NotifyClick(M); });
     return true;
   }();
   (void)filled;

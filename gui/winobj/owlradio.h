@@ -5,31 +5,25 @@
 #pragma once
 #ifdef _WIN32
 #include "gui/vcl/stdctrls.h"
-#include "gui/winobj/owlcontrol.h"
+#include "gui/winobj/owlgroupbox.h"
 
-class TOWLGroupBox;
-
-class TOWLRadioButton : public TOWLControl<TRadioButton> {
+class TOWLRadioButton : public TOWLGroupMember<TRadioButton> {
   TBX_CLASS_NAME(TOWLRadioButton)
 public:
   explicit TOWLRadioButton(TComponent* AOwner);
-  ~TOWLRadioButton() override;
   static TOWLRadioButton* CreateByData(TWinControl* AParent, int32_t AnID, const std::u16string& ATitle,
                                        int32_t X, int32_t Y, int32_t W, int32_t H,
                                        TOWLGroupBox* AGroup);
   static TOWLRadioButton* CreateResource(TWinControl* AParent, int32_t ID);
   static TOWLRadioButton* InitForCommonDialog(TComponent* AOwner, int32_t ID);
 
-  // The group box; held without owning it and let go when it is freed.
-  TOWLGroupBox* Group() const { return FGroup; }
-  void SetGroup(TOWLGroupBox* Value);
   // Checking unchecks the other members of a (non-nil) group, moves the tab stop to the
   // button and clicks it.
   void SetChecked(bool Value) override;
   void Toggle() { SetChecked(!Checked()); }
   // BF_CHECKED (1) or BF_UNCHECKED (0); SetCheck ignores other values.
-  uint16_t GetCheck() const { return Checked() ? 1 : 0; }
-  void SetCheck(uint16_t CheckFlag);
+  uint16_t GetCheck() const override { return Checked() ? 1 : 0; }
+  void SetCheck(uint16_t CheckFlag) override;
   // The next (previous) member of the group among the parent's controls from position
   // OwnIndex, wrapping round; nullptr and FoundIndex -1 when there is none.
   TOWLRadioButton* FindNextInGroup(int32_t OwnIndex, int32_t* FoundIndex);
@@ -39,21 +33,17 @@ public:
   void ApplyTemplateText(uint32_t Style, const std::u16string& ClassName,
                          const std::u16string& Text) override;
   void CheckBorClass() override { CheckBorClassName(u"BorRadio"); }
-  // The 16-bit check state; 2 bytes.
-  uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) override;
   bool CanClose() override { return true; }
   const TTable& Responses() const override;
 
 protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
-  // Default processing of the button's own click notification is the platform's click.
-  void DoDefaultProcessing(TMessage& M) override;
 
 private:
   bool IsMember(TControl* C) const;
+  // The first member among the parent's controls from From towards To (not included).
+  TOWLRadioButton* ScanGroup(int32_t From, int32_t To, int32_t Step, int32_t* FoundIndex);
   int32_t OwnIndex() const;
-  TOWLGroupBox* FGroup = nullptr;
   int32_t FIgnoreSetCheck = 0;
 };
 #endif

@@ -10,13 +10,7 @@ TOWLScrollBar::TOWLScrollBar(TComponent* AOwner) : TOWLControl<TScrollBar>(AOwne
 
 TOWLScrollBar* TOWLScrollBar::CreateByData(TWinControl* AParent, int32_t AnID, int32_t X,
                                            int32_t Y, int32_t W, int32_t H, bool IsHScrollBar) {
-  auto* b = new TOWLScrollBar(AParent);
-  try {
-    b->InitByData(AParent, AnID, X, Y, W, H);
-  } catch (...) {
-    delete b;
-    throw;
-  }
+  auto* b = NewByData<TOWLScrollBar>(AParent, AnID, X, Y, W, H);
   b->SetKind(IsHScrollBar ? TScrollBarKind::sbHorizontal : TScrollBarKind::sbVertical);
   b->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | (IsHScrollBar ? 0 : sbs::Vert));
   b->DefaultThickness();
@@ -24,20 +18,16 @@ TOWLScrollBar* TOWLScrollBar::CreateByData(TWinControl* AParent, int32_t AnID, i
 }
 
 TOWLScrollBar* TOWLScrollBar::CreateResource(TWinControl* AParent, int32_t ID) {
-  auto* b = new TOWLScrollBar(AParent);
-  TControl* old = b->InitResource(AParent, ID);
-  if (auto* o = dynamic_cast<TOWLScrollBar*>(old)) {
-    b->SetKind(o->Kind());
-    b->SetWindowStyle(o->WindowStyle());
-  }
-  b->FinishResource(old);
-  return b;
+  return NewResource<TOWLScrollBar>(
+      AParent, ID, [](TOWLScrollBar&) {},
+      [](TOWLScrollBar& B, TOWLScrollBar& O) {
+        B.SetKind(O.Kind());
+        B.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLScrollBar* TOWLScrollBar::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* b = new TOWLScrollBar(AOwner);
-  b->InitCommonDialog(ID);
-  return b;
+  return NewForCommonDialog<TOWLScrollBar>(AOwner, ID);
 }
 
 void TOWLScrollBar::DefaultThickness() {

@@ -8,13 +8,7 @@ TOWLStatic::TOWLStatic(TComponent* AOwner) : TOWLControl<TStaticText>(AOwner) { 
 
 TOWLStatic* TOWLStatic::CreateByData(TWinControl* AParent, int32_t AnId, const std::u16string& ATitle,
                                      int32_t X, int32_t Y, int32_t W, int32_t H, int32_t ATextLen) {
-  auto* s = new TOWLStatic(AParent);
-  try {
-    s->InitByData(AParent, AnId, X, Y, W, H);
-  } catch (...) {
-    delete s;
-    throw;
-  }
+  auto* s = NewByData<TOWLStatic>(AParent, AnId, X, Y, W, H);
   s->AddStyle(ws::Child | ws::Visible | ws::Group);
   s->SetCaption(ATitle);
   s->FTextLen = ATextLen;
@@ -22,21 +16,16 @@ TOWLStatic* TOWLStatic::CreateByData(TWinControl* AParent, int32_t AnId, const s
 }
 
 TOWLStatic* TOWLStatic::CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen) {
-  auto* s = new TOWLStatic(AParent);
-  TControl* old = s->InitResource(AParent, ID);
-  s->FTextLen = ATextLen;
-  if (auto* o = dynamic_cast<TOWLStatic*>(old)) {
-    s->SetCaption(o->Caption());
-    s->SetWindowStyle(o->WindowStyle());
-  }
-  s->FinishResource(old);
-  return s;
+  return NewResource<TOWLStatic>(
+      AParent, ID, [ATextLen](TOWLStatic& S) { S.FTextLen = ATextLen; },
+      [](TOWLStatic& S, TOWLStatic& O) {
+        S.SetCaption(O.Caption());
+        S.SetWindowStyle(O.WindowStyle());
+      });
 }
 
 TOWLStatic* TOWLStatic::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
-  auto* s = new TOWLStatic(AOwner);
-  s->InitCommonDialog(ID);
-  return s;
+  return NewForCommonDialog<TOWLStatic>(AOwner, ID);
 }
 
 int32_t TOWLStatic::GetText(char16_t* ATextString, int32_t MaxChars) {

@@ -1,0 +1,70 @@
+#ifdef _WIN32
+#include "gui/winobj/owlcontrol.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/winobj/owledit.h"
+#include "gui/winobj/owllistbox.h"
+#include "gui/winobj/owlscrollbar.h"
+#include "gui/winobj/owlstatic.h"
+#include "gui/winobj/owltestutil.h"
+
+namespace {
+namespace ws = plat::ws;
+constexpr uint32_t Shown = ws::Child | ws::Visible;
+
+class ControlMirror : public TOwlTest {
+protected:
+  template <class T>
+  T* Add(T* C) {
+    Form->AddChild(C);
+    return C;
+  }
+};
+
+TEST_F(ControlMirror, StyleWordsSetTheProperties) {
+  auto* lb = Add(new TOWLListBox(Form.get()));
+  lb->SetWindowStyle(Shown | lbs::NoIntegralHeight | lbs::Sort | lbs::UseTabStops);
+  EXPECT_FALSE(lb->IntegralHeight);
+  EXPECT_TRUE(lb->Sorted());
+  EXPECT_EQ(lb->TabWidth, 10);
+  EXPECT_EQ(lb->Parent(), Form.get());
+  auto* memo = Add(new TOWLMemo(Form.get()));
+  memo->SetWindowStyle(Shown | wsbar::HScroll | wsbar::VScroll | es::AutoHScroll | es::ReadOnly);
+  EXPECT_EQ(memo->ScrollBars, TScrollStyle::ssBoth);
+  EXPECT_FALSE(memo->WordWrap);
+  EXPECT_TRUE(memo->ReadOnly());
+  EXPECT_FALSE(memo->WantReturns);
+  auto* edit = Add(new TOWLEdit(Form.get()));
+  edit->SetWindowStyle(Shown | es::Password | es::UpperCase);
+  EXPECT_EQ(edit->PasswordChar(), u'*');
+  EXPECT_EQ(edit->CharCase, TCustomEdit::TEditCharCase::ecUpperCase);
+  auto* bar = Add(new TOWLScrollBar(Form.get()));
+  bar->SetWindowStyle(Shown | sbs::Vert);
+  EXPECT_EQ(bar->Kind(), TScrollBarKind::sbVertical);
+  auto* text = Add(new TOWLStatic(Form.get()));
+  text->SetWindowStyle(Shown | ss::Right);
+  EXPECT_EQ(text->Alignment, TAlignment::taRightJustify);
+  text->SetWindowStyle(Shown | ss::WhiteRect);
+  EXPECT_EQ(text->Color(), clWhite);
+  EXPECT_EQ(text->Alignment, TAlignment::taRightJustify);
+}
+
+TEST_F(ControlMirror, StyleWordsDerivedFromTheProperties) {
+  auto* lb = new TOWLListBox(Form.get());
+  lb->IntegralHeight = false;
+  EXPECT_TRUE(lb->WindowStyle() & lbs::NoIntegralHeight);
+  auto* edit = new TOWLEdit(Form.get());
+  EXPECT_TRUE(edit->WindowStyle() & es::AutoVScroll);
+  EXPECT_FALSE(edit->WindowStyle() & es::MultiLine);
+  auto* bar = new TOWLScrollBar(Form.get());
+  bar->SetKind(TScrollBarKind::sbVertical);
+  EXPECT_TRUE(bar->WindowStyle() & sbs::Vert);
+  auto* text = new TOWLStatic(Form.get());
+  text->ShowAccelChar = false;
+  text->Alignment = TAlignment::taCenter;
+  EXPECT_EQ(text->WindowStyle() & (ss::TypeMask | ss::NoPrefix), ss::Center | ss::NoPrefix);
+}
+
+} // namespace
+#endif
