@@ -55,6 +55,7 @@
 #include "gui/styling/zyxthememgr.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
+#include "gui/winobj/dialog.h"
 #include "gui/winobj/helpcalls.h"
 #include "gui/winobj/scaledbmp.h"
 #include "gui/winobj/winobj.h"
@@ -149,6 +150,7 @@ std::array Modules{
     TModule{"helpcalls", InitHelpCalls, DoneHelpCalls},
     // The window-object family: registered messages, the atom, the active responses.
     TModule{"winobj", InitWinObj, DoneWinObj},
+    TModule{"dialog", InitDialog, DoneDialog},
     // Every message box of the library becomes the library's own box.
     TModule{"zyxmsgbox", InitZYXMsgBox, DoneZYXMsgBox},
 #endif

@@ -26,6 +26,13 @@ TIconHandle LoadModuleIcon(const TResName& Name);
 TBitmapHandle BitmapFromPackedDib(std::span<const uint8_t> Dib);
 void DeleteBitmapHandle(TBitmapHandle Bitmap);
 void DestroyIconHandle(TIconHandle Icon);
+// Draws an icon or a bitmap at its own size with its top left corner at (X, Y).
+void DrawIconHandle(TDCHandle DC, int32_t X, int32_t Y, TIconHandle Icon);
+void DrawBitmapHandle(TDCHandle DC, int32_t X, int32_t Y, TBitmapHandle Bitmap);
+
+// The size of the system bitmap OBM_CHECKBOXES (four columns, three rows of glyphs); false
+// when it cannot be loaded.
+bool SystemCheckBoxesSize(int32_t& Width, int32_t& Height);
 
 // The width and height a packed DIB declares; false when the header is cut short.
 bool PackedDibSize(std::span<const uint8_t> Dib, int32_t& Width, int32_t& Height);

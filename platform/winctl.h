@@ -59,7 +59,7 @@ constexpr intptr_t DlgcWantTab = 0x0002, DlgcWantAllKeys = 0x0004;
 // System metrics by the system's index.
 constexpr int32_t SmCxVScroll = 2, SmCyHScroll = 3, SmCyBorder = 6;
 namespace vk {
-constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Control = 0x11, Escape = 0x1B,
+constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Escape = 0x1B,
                    Space = 0x20, LButton = 0x01, RButton = 0x02, MButton = 0x04;
 } // namespace vk
 namespace ws {
@@ -174,6 +174,16 @@ void ActivateWindow(TWndHandle Wnd);
 // Puts a window into or out of the top-most band, or just after Insert in Z order.
 void SetTopMost(TWndHandle Wnd, bool TopMost);
 void PlaceWindowAfter(TWndHandle Wnd, TWndHandle Insert);
+// The Insert of PlaceWindowAfter that sends a window to the back.
+inline const TWndHandle BottomWindow = reinterpret_cast<TWndHandle>(1);
+// The Close item of the window's system menu exists and is enabled.
+bool SystemMenuCloseEnabled(TWndHandle Wnd);
+void SetSystemMenuCloseEnabled(TWndHandle Wnd, bool Enabled);
+// The child windows of Parent from the top of the Z order to the bottom.
+std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent);
+// A timer of the window that sends it WM_TIMER with the ID every Ms milliseconds.
+bool StartWindowTimer(TWndHandle Wnd, uintptr_t Id, uint32_t Ms);
+void StopWindowTimer(TWndHandle Wnd, uintptr_t Id);
 void BringWindowToTop(TWndHandle Wnd);
 
 // Monitors.

@@ -9,6 +9,7 @@
 /* Texts of picking a dialog's control by its ID. */
 #define IDS_WO_CONTROL_NO_PARENT 64963
 #define IDS_WO_INVALID_DIALOG_ID 64964
+#define IDS_WO_INVALID_CLASS_NAME 64965
 
 /* Captions of the list box's copy menu. */
 #define IDS_WO_COPY_ITEM 64970

@@ -68,3 +68,105 @@ void FitMessageText(const TMeasureTextFunc& Measure, const TMessageDialogMetrics
 inline int32_t ButtonRowStart(int32_t ClientWidth, int32_t RowWidth, int32_t Margin) {
   return (ClientWidth - (RowWidth - 2 * Margin)) / 2;
 }
+
+#ifdef _WIN32
+#include <memory>
+#include <vector>
+
+#include "gui/controls/zyxcustomctrls.h"
+#include "gui/winobj/dialog.h"
+#include "gui/winobj/owledit.h"
+#include "gui/winobj/zyxmsgbox.h"
+
+class TOWLButton;
+class TOWLCheckBox;
+class TOWLStatic;
+
+// The message text: a read-only memo, without frame unless it shows the details.
+class TMessageText : public TOWLMemo {
+  TBX_CLASS_NAME(TMessageText)
+public:
+  TMessageText(TWinControl* AParent, const std::u16string& Text, bool ForDetails);
+  bool ForDetails = false;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+};
+
+// The list of choices: radio buttons or check boxes, without caption and frame.
+class TMessageCheckList : public TZYXCustomCheckGroup {
+  TBX_CLASS_NAME(TMessageCheckList)
+public:
+  explicit TMessageCheckList(TWinControl* AOwner);
+  void AssignItems(const std::vector<std::u16string>& Items);
+  // Radio buttons: the index; check boxes: the mask of the checked items.
+  int32_t CheckedItem() const;
+  void SetCheckedItem(int32_t Value);
+  bool WithFrameAround() override { return !DoNotShowCaption; }
+};
+
+// The window of the library's message boxes.
+class TMessageDialog : public TDialog {
+  TBX_CLASS_NAME(TMessageDialog)
+public:
+  TMessageDialog(TWndHandle Owner, const std::u16string& Text, const std::u16string& Caption,
+                 const std::vector<std::u16string>& List, int32_t* ListIndex,
+                 const std::vector<int32_t>& Codes, const std::u16string& Details);
+  ~TMessageDialog() override;
+
+  void InsertButton(int32_t Element);
+  void InsertHelpButton(int32_t Topic);
+  void InsertCustomButton(const std::u16string& ACaption, int32_t Element);
+  void SetTimeout(int32_t Seconds) { FTimeoutInterval = TimeoutInterval(Seconds); }
+  void AddDontShowAgain(const std::u16string& Key) { FDontShowAgain = Key; }
+  void SetIcon(void* Icon);
+  bool UnInterruptable = false, BeepForUser = false, UnInterruptableBeep = false,
+       SessionalDSMA = false, NoDSMAForNo = false;
+
+  int32_t ShowModal() override;
+  void EndDlg(int32_t Code) override;
+  void SetupWindow() override;
+  void DefChildProc(TMessage& M) override;
+  void Dispatch(TMessage& M) override;
+  void CopyWholeMessage();
+  void CopySelectedText();
+
+  const std::vector<TOWLButton*>& Buttons() const { return FButtonList; }
+  TOWLCheckBox* CheckBox() const { return FCheckBox; }
+  TMessageText* Memo() const { return FMemo; }
+  TMessageCheckList* ListBox() const { return FListBox; }
+  TOWLStatic* TimeText() const { return FTimeText; }
+  int32_t DefaultButtonID() const { return FDefaultButtonID; }
+  int32_t TimeoutSeconds() const { return FTimeoutInterval; }
+  // A tick of the count-down, as timer 1 gives it.
+  void CountDown();
+
+private:
+  TOWLButton* ButtonOfCode(int32_t Code) const;
+  void AddButton(TOWLButton* B, int32_t Element);
+  void TimeTextNotify();
+  void Copy(const std::vector<std::u16string>& Lines);
+
+  std::vector<TOWLButton*> FButtonList;
+  TMessageText* FMemo = nullptr;
+  TOWLImage* FImage = nullptr;
+  std::u16string FDontShowAgain;
+  TOWLCheckBox* FCheckBox = nullptr;
+  TDsmaParams FDsmaParams;
+  int32_t FTimeoutInterval = -1;
+  uint32_t FStartTickCount = 0;
+  bool FRemainsTimer = false;
+  TOWLStatic* FTimeText = nullptr;
+  int32_t FDefaultButtonID = -1;
+  bool FTimerStopped = false;
+  bool FBeepTimer = false;
+  std::vector<std::u16string> FList;
+  int32_t* FListIndex = nullptr;
+  TMessageCheckList* FListBox = nullptr;
+  std::vector<int32_t> FFlags;
+  std::u16string FDetails;
+};
+
+// Shows a prepared box as the message dialog: the code of the button that closed it.
+int32_t ShowMessageDialog(TZYXMsgBoxParams& Params, plat::TWndHandle Owner);
+#endif

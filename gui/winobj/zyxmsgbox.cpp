@@ -12,6 +12,7 @@
 #include "core/zyxreg.h"
 #include "core/zyxstr.h"
 #include "core/zyxsys.h"
+#include "gui/winobj/msgdialog.h"
 #include "gui/winobj/winobj.h"
 
 namespace {
@@ -413,10 +414,12 @@ void InitZYXMsgBox() {
   ReadShowingMode();
 #ifdef _WIN32
   MessageBoxHook = MessageBoxReplacement;
+  MsgBoxShowHook = ShowMessageDialog;
 #endif
 }
 
 void DoneZYXMsgBox() {
   if (GInitCount == 0 || --GInitCount > 0) return;
   GSessionStamp.clear();
+  MsgBoxShowHook = nullptr;
 }

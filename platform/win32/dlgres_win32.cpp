@@ -66,6 +66,34 @@ void DestroyIconHandle(TIconHandle Icon) {
   if (Icon) DestroyIcon(static_cast<HICON>(Icon));
 }
 
+bool SystemCheckBoxesSize(int32_t& Width, int32_t& Height) {
+  constexpr uintptr_t obmCheckBoxes = 32759;
+  HBITMAP bmp = LoadBitmapW(nullptr, reinterpret_cast<LPCWSTR>(obmCheckBoxes));
+  if (!bmp) return false;
+  BITMAP bm{};
+  const bool ok = GetObjectW(bmp, sizeof bm, &bm) != 0;
+  DeleteObject(bmp);
+  if (!ok) return false;
+  Width = bm.bmWidth;
+  Height = bm.bmHeight;
+  return true;
+}
+
+void DrawIconHandle(TDCHandle DC, int32_t X, int32_t Y, TIconHandle Icon) {
+  if (DC && Icon) DrawIconEx(static_cast<HDC>(DC), X, Y, static_cast<HICON>(Icon), 0, 0, 0, nullptr, DI_NORMAL);
+}
+
+void DrawBitmapHandle(TDCHandle DC, int32_t X, int32_t Y, TBitmapHandle Bitmap) {
+  BITMAP bm{};
+  if (!DC || !Bitmap || !GetObjectW(static_cast<HBITMAP>(Bitmap), sizeof bm, &bm)) return;
+  HDC mem = CreateCompatibleDC(static_cast<HDC>(DC));
+  if (!mem) return;
+  HGDIOBJ old = SelectObject(mem, static_cast<HBITMAP>(Bitmap));
+  BitBlt(static_cast<HDC>(DC), X, Y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
 bool PackedDibSize(std::span<const uint8_t> Dib, int32_t& Width, int32_t& Height) {
   BITMAPINFOHEADER h;
   size_t bits;

@@ -385,6 +385,30 @@ void PlaceWindowAfter(TWndHandle Wnd, TWndHandle Insert) {
 
 void BringWindowToTop(TWndHandle Wnd) { ::BringWindowToTop(H(Wnd)); }
 
+bool SystemMenuCloseEnabled(TWndHandle Wnd) {
+  HMENU menu = GetSystemMenu(H(Wnd), FALSE);
+  if (!menu) return false;
+  UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED));
+}
+
+std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent) {
+  std::vector<TWndHandle> r;
+  for (HWND w = GetWindow(H(Parent), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) r.push_back(w);
+  return r;
+}
+
+bool StartWindowTimer(TWndHandle Wnd, uintptr_t Id, uint32_t Ms) {
+  return SetTimer(H(Wnd), Id, Ms, nullptr) != 0;
+}
+
+void StopWindowTimer(TWndHandle Wnd, uintptr_t Id) { KillTimer(H(Wnd), Id); }
+
+void SetSystemMenuCloseEnabled(TWndHandle Wnd, bool Enabled) {
+  if (HMENU menu = GetSystemMenu(H(Wnd), FALSE))
+    EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (Enabled ? MF_ENABLED : MF_GRAYED));
+}
+
 TMonitorHandle MonitorNearestWindow(TWndHandle Wnd) {
   return MonitorFromWindow(H(Wnd), MONITOR_DEFAULTTONEAREST);
 }

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "gui/vcl/testfixture.h"
+#include "gui/winobj/dialog.h"
+#include "gui/winobj/owlbutton.h"
+#include "gui/winobj/owlgroupbox.h"
+#include "gui/winobj/owlradio.h"
+#include "gui/winobj/owlstatic.h"
+#include "platform/winctl.h"
+#include "platform/wndsys.h"
+
+namespace {
+
+constexpr uint32_t wsChildVisible = 0x50000000, bsAutoRadio = 9, bsGroupBox = 7,
+                   bsDefPushButton = 1;
+
+// A DIALOG template in memory, item by item.
+class TTemplateBuilder {
+public:
+  struct TItem {
+    std::u16string Class;
+    uint32_t Style;
+    uint16_t Id;
+    int16_t X, Y, W, H;
+    std::u16string Text;
+  };
+  std::vector<uint8_t> Build(const std::vector<TItem>& Items) const {
+    std::vector<uint8_t> b;
+    Dword(b, 0x80C80040); // popup, caption, system menu, font
+    Dword(b, 0);
+    Word(b, static_cast<uint16_t>(Items.size()));
+    for (int16_t v : {10, 10, 200, 150}) Word(b, static_cast<uint16_t>(v));
+    Word(b, 0); // no menu
+    Word(b, 0); // standard class
+    Text(b, u"Test");
+    Word(b, 8);
+    Text(b, u"MS Shell Dlg");
+    for (const TItem& it : Items) {
+      while (b.size() % 4) b.push_back(0);
+      Dword(b, it.Style);
+      Dword(b, 0);
+      for (int16_t v : {it.X, it.Y, it.W, it.H}) Word(b, static_cast<uint16_t>(v));
+      Word(b, it.Id);
+      Text(b, it.Class);
+      Text(b, it.Text);
+      Word(b, 0);
+    }
+    return b;
+  }
+
+private:
+  static void Word(std::vector<uint8_t>& B, uint16_t V) {
+    B.push_back(V & 0xFF);
+    B.push_back(V >> 8);
+  }
+  static void Dword(std::vector<uint8_t>& B, uint32_t V) {
+    Word(B, V & 0xFFFF);
+    Word(B, V >> 16);
+  }
+  static void Text(std::vector<uint8_t>& B, const std::u16string& S) {
+    for (char16_t c : S) Word(B, c);
+    Word(B, 0);
+  }
+};
+
+class Dialog : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    InitActiveResponses();
+  }
+  void TearDown() override { DoneActiveResponses(); }
+  std::unique_ptr<TDialog> FromItems(const std::vector<TTemplateBuilder::TItem>& Items) {
+    Bytes = TTemplateBuilder().Build(Items);
+    TDialogResourceReader reader{std::span<const uint8_t>(Bytes)};
+    return std::make_unique<TDialog>(nullptr, reader);
+  }
+  std::vector<uint8_t> Bytes;
+};
+
+TEST_F(Dialog, TemplateItemsBecomeControlsAndAnUnknownClassStopsQuietly) {
+  auto d = FromItems({{u"Static", wsChildVisible, 3, 5, 5, 40, 10, u"&Name:"},
+                      {u"Button", wsChildVisible | 0x8000, 5, 5, 20, 20, 20, u""},
+                      {u"SysListView32", wsChildVisible, 6, 5, 50, 40, 40, u""},
+                      {u"Button", wsChildVisible, 7, 5, 100, 40, 14, u"Later"}});
+  EXPECT_FALSE(d->BuiltFromTemplate());
+  ASSERT_EQ(d->ControlCount(), 2); // the items before the unknown class stay
+  EXPECT_NE(dynamic_cast<TOWLStatic*>(d->Controls(0)), nullptr);
+  auto* img = dynamic_cast<TOWLImage*>(d->Controls(1));
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->Attr().Id, 0);
+  EXPECT_EQ(img->BitmapResourceId, 1005);
+  EXPECT_EQ(d->Caption(), u"Test");
+}
+
+TEST_F(Dialog, MissingResourceGivesAnEmptyDialog) {
+  TDialog d(nullptr, TWinID::FromName(u"NO_SUCH_DIALOG"));
+  EXPECT_FALSE(d.BuiltFromTemplate());
+  EXPECT_EQ(d.ControlCount(), 0);
+}
+
+TEST_F(Dialog, RadioGroupKeepsOneTabStopAndBoxesGoBehind) {
+  auto d = FromItems({{u"Button", wsChildVisible | bsGroupBox, 10, 5, 5, 150, 100, u"Outer"},
+                      {u"Button", wsChildVisible | bsGroupBox, 11, 10, 15, 100, 70, u"Inner"},
+                      {u"Button", wsChildVisible | bsAutoRadio, 12, 15, 25, 60, 12, u"A"},
+                      {u"Button", wsChildVisible | bsAutoRadio, 13, 15, 40, 60, 12, u"B"},
+                      {u"Button", wsChildVisible | bsAutoRadio, 14, 15, 55, 60, 12, u"C"},
+                      {u"Button", wsChildVisible | bsDefPushButton, 1, 5, 120, 50, 14, u"OK"}});
+  ASSERT_TRUE(d->BuiltFromTemplate());
+  auto* outer = dynamic_cast<TOWLGroupBox*>(d->Controls(0));
+  auto* inner = dynamic_cast<TOWLGroupBox*>(d->Controls(1));
+  TOWLRadioButton* r[3];
+  for (int i = 0; i < 3; ++i) r[i] = dynamic_cast<TOWLRadioButton*>(d->Controls(2 + i));
+  ASSERT_TRUE(outer && inner && r[0] && r[1] && r[2]);
+  r[1]->SetChecked(true);
+  d->OWLCreate();
+  for (auto* x : r) EXPECT_EQ(x->Group(), inner); // the smallest box around them
+  EXPECT_FALSE(r[0]->TabStop);
+  EXPECT_TRUE(r[1]->TabStop);
+  EXPECT_FALSE(r[2]->TabStop);
+  // The outer box lies behind the inner one: later in the Z order.
+  const std::vector<TWndHandle> z = plat::ChildWindowsInZOrder(d->Handle());
+  auto pos = [&](TWinControl* c) { return std::find(z.begin(), z.end(), c->Handle()) - z.begin(); };
+  EXPECT_GT(pos(outer), pos(inner));
+  EXPECT_EQ(pos(outer), static_cast<std::ptrdiff_t>(z.size()) - 1);
+  // An OK button and no cancel: it is the default, and there is no cancel button.
+  auto* ok = dynamic_cast<TOWLButton*>(d->Controls(5));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->Default);
+  EXPECT_TRUE(d->NoCancelButton());
+}
+
+TEST_F(Dialog, NoRadioCheckedKeepsTheFirstTabStop) {
+  auto d = FromItems({{u"Button", wsChildVisible | bsGroupBox, 10, 5, 5, 150, 100, u"G"},
+                      {u"Button", wsChildVisible | bsAutoRadio, 12, 15, 25, 60, 12, u"A"},
+                      {u"Button", wsChildVisible | bsAutoRadio, 13, 15, 40, 60, 12, u"B"}});
+  d->OWLCreate();
+  EXPECT_TRUE(static_cast<TWinControl*>(d->Controls(1))->TabStop);
+  EXPECT_FALSE(static_cast<TWinControl*>(d->Controls(2))->TabStop);
+}
+
+TEST_F(Dialog, HelpButtonWithoutTopicHidesUnlessAlwaysShowHelp) {
+  for (bool always : {false, true}) {
+    SCOPED_TRACE(always);
+    AlwaysShowHelp = always;
+    auto d = FromItems({{u"Button", wsChildVisible, 1, 5, 5, 50, 14, u"OK"},
+                        {u"Button", wsChildVisible, 9, 60, 5, 50, 14, u"Help"}});
+    d->OWLCreate();
+    EXPECT_EQ(TWinControl::FindControl(d->GetItemHandle(9))->Visible(), always);
+    EXPECT_EQ(d->HelpTopic(), 0);
+  }
+  AlwaysShowHelp = false;
+  // A help button captioned with a number gives the dialog its topic and stays.
+  auto d = FromItems({{u"Button", wsChildVisible, 9, 60, 5, 50, 14, u"42"}});
+  d->OWLCreate();
+  EXPECT_EQ(d->HelpTopic(), 42);
+  EXPECT_TRUE(TWinControl::FindControl(d->GetItemHandle(9))->Visible());
+  EXPECT_EQ(d->GetItemHandle(77), nullptr);
+}
+
+// Records the system commands it is sent.
+class TSysCmdDialog : public TDialog {
+public:
+  using TDialog::TDialog;
+  std::vector<uintptr_t> SysCommands;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == plat::wm::SysCommand) {
+      SysCommands.push_back(M.WParam & 0xFFF0);
+      return;
+    }
+    TDialog::Dispatch(M);
+  }
+};
+
+bool GShift = false;
+bool FakeKeyState(uint32_t Key) { return Key == plat::vk::Shift && GShift; }
+
+TEST_F(Dialog, LoneOkButtonEscapeAndAltF4) {
+  Bytes = TTemplateBuilder().Build({{u"Button", wsChildVisible, 1, 5, 5, 50, 14, u"OK"}});
+  TDialogResourceReader reader{std::span<const uint8_t>(Bytes)};
+  TSysCmdDialog d(nullptr, reader);
+  d.OWLCreate();
+  ASSERT_TRUE(d.NoCancelButton());
+  EXPECT_TRUE(static_cast<TButton*>(d.Controls(0))->Default);
+  auto saved = plat::KeyStateHook;
+  plat::KeyStateHook = FakeKeyState;
+  constexpr intptr_t alt = 0x20000000;
+  // Escape with Close enabled goes through the system menu.
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, vkEscape, 0), 1);
+  EXPECT_EQ(d.SysCommands, (std::vector<uintptr_t>{0xF060}));
+  plat::SetSystemMenuCloseEnabled(d.Handle(), false);
+  d.SysCommands.clear();
+  // Alt+F4 alone is swallowed; Shift+Alt+F4 closes all the same.
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, vkF4, alt), 1);
+  EXPECT_TRUE(d.SysCommands.empty());
+  GShift = true;
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, vkF4, alt), 1);
+  GShift = false;
+  EXPECT_EQ(d.SysCommands, (std::vector<uintptr_t>{0xF060}));
+  plat::KeyStateHook = saved;
+}
+
+TEST_F(Dialog, NestedDisablingActsOnceOnTheOutermostPair) {
+  TForm other(nullptr);
+  other.SetBounds(0, 0, 100, 100);
+  other.Show();
+  ASSERT_TRUE(plat::WindowIsEnabled(other.Handle()));
+  TDialog d(nullptr, u"Nested");
+  d.DisableOtherWindows();
+  EXPECT_FALSE(plat::WindowIsEnabled(other.Handle()));
+  d.DisableOtherWindows();
+  d.EnableOtherWindows();
+  EXPECT_FALSE(plat::WindowIsEnabled(other.Handle()));
+  d.EnableOtherWindows();
+  EXPECT_TRUE(plat::WindowIsEnabled(other.Handle()));
+  // Destroying a dialog that still has windows disabled gives them back.
+  {
+    TDialog d2(nullptr, u"Gone");
+    d2.DisableOtherWindows();
+    d2.DisableOtherWindows();
+    EXPECT_FALSE(plat::WindowIsEnabled(other.Handle()));
+  }
+  EXPECT_TRUE(plat::WindowIsEnabled(other.Handle()));
+}
+
+TEST_F(Dialog, ExecuteEndsWithTheButtonsResult) {
+  Bytes = TTemplateBuilder().Build({{u"Button", wsChildVisible, 1, 5, 5, 50, 14, u"OK"},
+                                    {u"Button", wsChildVisible, 2, 60, 5, 50, 14, u"Cancel"}});
+  TDialogResourceReader reader{std::span<const uint8_t>(Bytes)};
+  TDialog d(nullptr, reader);
+  // The unattended modal run presses the default button: OK.
+  const bool saved = AutoCloseModalForms;
+  AutoCloseModalForms = true;
+  EXPECT_EQ(d.Execute(), 1);
+  AutoCloseModalForms = saved;
+  EXPECT_TRUE(d.IsModal());
+  EXPECT_EQ(d.DisableLevel(), 0);
+  EXPECT_FALSE(d.NoCancelButton());
+}
+
+} // namespace

@@ -1,0 +1,586 @@
+#include <algorithm>
+#include <string>
+
+#include "gui/winobj/checkbox_size.h"
+#include "gui/winobj/msgdialog.h"
+#include "gui/winobj/owlbutton.h"
+#include "gui/winobj/owlcheckbox.h"
+#include "gui/winobj/owlstatic.h"
+#include "platform/dlgres.h"
+#include "platform/resources.h"
+#include "platform/gdi.h"
+#include "platform/tick.h"
+#include "platform/winctl.h"
+#include "platform/wndsys.h"
+
+namespace {
+constexpr int32_t idMemo = 50, idCheckBox = 51, idTimeText = 52, idHelp = 9;
+constexpr uintptr_t timerCountDown = 1, timerBeep = 2;
+constexpr uint32_t wmTimer = 0x0113, wmGetFont = 0x0031, emGetMargins = 0x00D4;
+constexpr uint32_t dtCalcFlags = 0x2C50;
+constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;
+constexpr int32_t smCxScreen = 0, smCyScreen = 1, smCxIcon = 11, smCyIcon = 12;
+constexpr uint32_t mbIconAsterisk = 0x40, mbOk = 0;
+
+// Every line break (CR, LF, or a pair in either order) as one Replacement.
+std::u16string ConvertLineBreaks(const std::u16string& S, std::u16string_view Replacement) {
+  std::u16string r;
+  for (size_t i = 0; i < S.size(); ++i) {
+    char16_t c = S[i];
+    if (c == u'\r' || c == u'\n') {
+      if (i + 1 < S.size() && (S[i + 1] == u'\r' || S[i + 1] == u'\n') && S[i + 1] != c) ++i;
+      r += Replacement;
+    } else {
+      r.push_back(c);
+    }
+  }
+  return r;
+}
+
+bool HasCodeIn(const std::vector<int32_t>& Codes, int32_t Code) {
+  return std::any_of(Codes.begin(), Codes.end(), [&](int32_t e) { return mbc::CodeOf(e) == Code; });
+}
+
+std::vector<std::u16string> SplitLines(const std::u16string& S) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t p = S.find(u"\r\n", start);
+    if (p == std::u16string::npos) {
+      lines.push_back(S.substr(start));
+      return lines;
+    }
+    lines.push_back(S.substr(start, p - start));
+    start = p + 2;
+  }
+}
+
+std::u16string DecimalText(int32_t N) {
+  const std::string s = std::to_string(N);
+  return std::u16string(s.begin(), s.end());
+}
+
+TMessageDialogMetrics& Metrics() {
+  TMessageDialogMetrics& m = MessageDialogMetrics();
+  if (m.MaxW == 0)
+    m.Init(plat::SystemMetric(smCxScreen), plat::SystemMetric(smCyScreen),
+           plat::SystemMetric(smCxIcon), plat::SystemMetric(smCyIcon), CheckBoxGlyphWidth(),
+           CheckBoxGlyphHeight());
+  return m;
+}
+
+// Measures a text control's text as the dialog lays it out.
+void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, int32_t& TH) {
+  W = C.ClientRect().Width();
+  TWndHandle wnd = C.Handle();
+  plat::TDCHandle dc = plat::WindowDC(wnd);
+  auto font = reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(wnd, wmGetFont, 0, 0));
+  plat::TFontHandle old = font ? plat::SelectFontInto(dc, font) : nullptr;
+  struct TRelease {
+    TWndHandle W;
+    plat::TDCHandle DC;
+    plat::TFontHandle Old;
+    ~TRelease() {
+      if (Old) plat::SelectFontInto(DC, Old);
+      plat::ReleaseWindowDC(W, DC);
+    }
+  } release{wnd, dc, old};
+  const auto margins = static_cast<uint32_t>(plat::SendWindowMsg(wnd, emGetMargins, 0, 0));
+  auto measure = [&](std::u16string_view Text, int32_t Width) {
+    TRect r{0, 0, Width, 0};
+    plat::DrawTextIn(dc, std::u16string(Text), r, dtCalcFlags, 0, 0xFFFFFF);
+    return TTextExtent{r.Right, r.Bottom};
+  };
+  FitMessageText(measure, Metrics(), C.Caption(), margins, C.ForDetails,
+                 plat::FontCharHeight(dc), 0, W, H, TW, TH);
+}
+} // namespace
+
+// ---- TMessageText ----
+
+TMessageText::TMessageText(TWinControl* AParent, const std::u16string& Text, bool AForDetails)
+    : TOWLMemo(AParent) {
+  InitByData(AParent, idMemo, 0, 0, 0, 0);
+  AddStyle(plat::ws::Child | plat::ws::Visible | 0x4 /* ES_MULTILINE */);
+  SetCaption(Text);
+  ForDetails = AForDetails;
+  SetReadOnly(true);
+  if (!ForDetails) SetParentColor(true);
+  TabStop = false;
+  WordWrap = true;
+  WantReturns = false;
+}
+
+void TMessageText::CreateParams(TCreateParams& Params) {
+  TOWLMemo::CreateParams(Params);
+  if (!ForDetails) {
+    Params.ExStyle &= ~0x200u; // WS_EX_CLIENTEDGE
+    Params.Style &= ~plat::ws::Border;
+  }
+}
+
+// ---- TMessageCheckList ----
+
+TMessageCheckList::TMessageCheckList(TWinControl* AOwner) : TZYXCustomCheckGroup(AOwner) {
+  DoNotShowCaption = true;
+  SetParent(AOwner);
+}
+
+void TMessageCheckList::AssignItems(const std::vector<std::u16string>& Items) {
+  TStringList l;
+  for (const auto& s : Items) l.Add(s);
+  SetItems(l);
+}
+
+int32_t TMessageCheckList::CheckedItem() const {
+  if (CheckType() == TZYXCheckGroupType::cgtRadioButton) return ItemIndex();
+  int32_t mask = 0;
+  for (int32_t i = 0; i < std::min(ButtonCount(), MaxCheckListItems); ++i)
+    if (GetItemChecked(i)) mask |= 1 << i;
+  return mask;
+}
+
+void TMessageCheckList::SetCheckedItem(int32_t Value) {
+  if (CheckType() == TZYXCheckGroupType::cgtRadioButton) {
+    SetItemIndex(Value);
+    return;
+  }
+  for (int32_t i = 0; i < std::min(ButtonCount(), MaxCheckListItems); ++i)
+    SetItemChecked(i, (Value >> i) & 1);
+}
+
+// ---- TMessageDialog ----
+
+TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
+                               const std::u16string& Caption,
+                               const std::vector<std::u16string>& List, int32_t* ListIndex,
+                               const std::vector<int32_t>& Codes, const std::u16string& Details)
+    : TDialog(nullptr, ConvertLineBreaks(Caption, u" ")) {
+  Position = TPosition::poOwnerFormCenter;
+  TMessageDialogMetrics& m = Metrics();
+  if (m.Pending) {
+    plat::TDCHandle dc = plat::WindowDC(nullptr);
+    const int32_t h = plat::TextExtentOf(dc, u"0").Y;
+    plat::ReleaseWindowDC(nullptr, dc);
+    m.Scale(h);
+  }
+  SetParentWindow(Owner);
+  SetVisible(false);
+  KeyPreview = true;
+  FMemo = new TMessageText(this, ConvertLineBreaks(Text, u"\r\n"), false);
+  FDetails = ConvertLineBreaks(Details, u"\r\n");
+  FImage = new TOWLImage(this, 0);
+  FImage->SetBounds(m.M, m.M, m.IW, m.IH);
+  SetWindowStyle(WindowStyle() | plat::ws::SysMenu);
+  FFlags = Codes;
+  const bool checkBoxes = HasCodeIn(Codes, mbc::ListCheckBoxes);
+  FList = List;
+  if (checkBoxes && FList.size() > static_cast<size_t>(MaxCheckListItems))
+    FList.resize(MaxCheckListItems);
+  FListIndex = ListIndex;
+  if (!FList.empty()) FListBox = new TMessageCheckList(this);
+  if (FListIndex)
+    *FListIndex = ClampListChoice(*FListIndex, static_cast<int32_t>(FList.size()), checkBoxes);
+  OnKeyDown = [this](TCustomForm*, uint32_t Key, bool& Handled) {
+    const bool ctrl = plat::KeyIsDown(plat::vk::Control), shift = plat::KeyIsDown(plat::vk::Shift);
+    if (ctrl && !shift && Key == 'A') {
+      Perform(plat::wm::SysCommand, cmCopyWhole, 0);
+      Handled = true;
+    } else if (ctrl && !shift && Key == 0x2D /* Insert */) {
+      Perform(plat::wm::SysCommand, cmCopySelected, 0);
+      Handled = true;
+    }
+  };
+}
+
+TMessageDialog::~TMessageDialog() {
+  if (HandleAllocated()) {
+    plat::StopWindowTimer(Handle(), timerCountDown);
+    plat::StopWindowTimer(Handle(), timerBeep);
+  }
+}
+
+TOWLButton* TMessageDialog::ButtonOfCode(int32_t Code) const {
+  for (TOWLButton* b : FButtonList)
+    if (WinIdToMsgBoxId(b->Attr().Id) == Code) return b;
+  return nullptr;
+}
+
+void TMessageDialog::AddButton(TOWLButton* B, int32_t Element) {
+  B->Cancel = (Element & mbc::FlagEscape) != 0;
+  if (Element & mbc::FlagBold) B->Font().Style |= fsBold;
+  FButtonList.push_back(B);
+}
+
+void TMessageDialog::InsertButton(int32_t Element) {
+  const int32_t code = mbc::CodeOf(Element);
+  if (code < mbc::Ok || code > mbc::Details || ButtonOfCode(code)) return;
+  const TMessageDialogMetrics& m = Metrics();
+  auto* b = TOWLButton::CreateByData(this, MsgBoxIdToWinId(code), MessageButtonCaption(code), 0, 0,
+                                     m.BW, m.BH, (Element & mbc::FlagDefault) != 0);
+  b->Default = (Element & mbc::FlagDefault) != 0;
+  if (code == mbc::YesToAll || code == mbc::NoToAll) {
+    // The glyph is copied into the button; a missing one leaves it without.
+    auto dib = plat::FindModuleResource(rtBitmap, code == mbc::YesToAll ? u"YesToAllBitmap"
+                                                                        : u"NoToAllBitmap");
+    int32_t w = 0, h = 0;
+    if (dib && plat::PackedDibSize(*dib, w, h) && b->Glyph().SetSize(w, h))
+      plat::StretchPackedDib(b->Glyph().Canvas().Handle(), TRect{0, 0, w, h}, *dib);
+  }
+  AddButton(b, Element);
+}
+
+void TMessageDialog::InsertHelpButton(int32_t Topic) {
+  const TMessageDialogMetrics& m = Metrics();
+  auto* b = TOWLButton::CreateByData(this, idHelp, DecimalText(Topic), 0, 0, m.BW,
+                                     m.BH, false);
+  FButtonList.push_back(b);
+}
+
+void TMessageDialog::InsertCustomButton(const std::u16string& ACaption, int32_t Element) {
+  const int32_t code = mbc::CodeOf(Element);
+  if (ButtonOfCode(code)) return;
+  const TMessageDialogMetrics& m = Metrics();
+  plat::TDCHandle dc = plat::WindowDC(nullptr);
+  const int32_t w = plat::TextExtentOf(dc, ACaption).X;
+  plat::ReleaseWindowDC(nullptr, dc);
+  auto* b = TOWLButton::CreateByData(this, MsgBoxIdToWinId(code), ACaption, 0, 0,
+                                     std::max(m.BW, w + m.BW / 5), m.BH,
+                                     (Element & mbc::FlagDefault) != 0);
+  b->Default = (Element & mbc::FlagDefault) != 0;
+  AddButton(b, Element);
+}
+
+void TMessageDialog::SetIcon(void* Icon) { FImage->SetIcon(Icon); }
+
+void TMessageDialog::SetupWindow() {
+  const TMessageDialogMetrics& m = Metrics();
+  // 1. A box without buttons (help aside) can still be closed.
+  if (std::all_of(FButtonList.begin(), FButtonList.end(),
+                  [](TOWLButton* b) { return b->Attr().Id == idHelp; }))
+    InsertButton(mbc::Cancel | mbc::FlagDefault | mbc::FlagEscape);
+  // 2.
+  TDialog::SetupWindow();
+  // 3. The lone button.
+  TOWLButton* lone = nullptr;
+  if (FButtonList.size() == 1) lone = FButtonList[0];
+  if (FButtonList.size() == 2) {
+    if (FButtonList[0]->Attr().Id == idHelp) lone = FButtonList[1];
+    if (FButtonList[1]->Attr().Id == idHelp) lone = FButtonList[0];
+  }
+  if (lone) {
+    lone->Default = true;
+    lone->Cancel = true;
+  }
+  const std::u16string checkText = DontShowAgainCaption(lone != nullptr, SessionalDSMA);
+  // 4. The widths the row of buttons and the caption ask for.
+  int32_t rowWidth = 2 * m.M + static_cast<int32_t>(FButtonList.size() - 1) * m.G;
+  for (TOWLButton* b : FButtonList) rowWidth += b->Width();
+  plat::TDCHandle sdc = plat::WindowDC(nullptr);
+  const int32_t captionWidth =
+      plat::TextExtentOf(sdc, Caption()).X + 3 * plat::SystemMetric(49 /* SM_CXSMICON */);
+  plat::ReleaseWindowDC(nullptr, sdc);
+  FMemo->SetBounds(m.TL, m.M, std::max(rowWidth, captionWidth) - m.TL - m.M, m.MinH);
+  // 5, 6. The text's area.
+  int32_t W = 0, H = 0, TW = 0, TH = 0;
+  MeasureMessageText(*FMemo, W, H, TW, TH);
+  FMemo->ScrollBars = TH > H ? TScrollStyle::ssVertical : TScrollStyle::ssNone;
+  FMemo->SetBounds(m.TL, m.M, W, H);
+  // 7. A low text sits in the middle of the icon's height.
+  if (FMemo->Height() < m.IH) FMemo->SetBounds(m.TL, m.M + (m.IH - H) / 2, W, H);
+  // 8. The list.
+  int32_t listBottom = 0;
+  const bool checkBoxes = HasCodeIn(FFlags, mbc::ListCheckBoxes);
+  auto hasCode = [&](int32_t C) { return HasCodeIn(FFlags, C); };
+  if (FListBox) {
+    FListBox->SetCheckType(checkBoxes ? TZYXCheckGroupType::cgtCheckBox
+                                      : TZYXCheckGroupType::cgtRadioButton);
+    std::vector<std::u16string> shown;
+    std::vector<bool> enabled;
+    for (const auto& s : FList) {
+      const bool en = s.empty() || s[0] != u'~';
+      enabled.push_back(en);
+      shown.push_back(en ? s : s.substr(1));
+    }
+    FListBox->AssignItems(shown);
+    const int32_t value = FListIndex ? *FListIndex : 0;
+    int32_t first = -1;
+    bool any = false;
+    for (int32_t i = 0; i < static_cast<int32_t>(shown.size()); ++i) {
+      FListBox->SetItemEnabled(i, enabled[i]);
+      if (enabled[i] && first < 0) first = i;
+      const bool selected = FListIndex && (checkBoxes ? ((value >> i) & 1) : i == value);
+      const bool checked = selected && (enabled[i] || hasCode(mbc::ListDisabledChecked));
+      if (checked) {
+        any = true;
+        if (checkBoxes)
+          FListBox->SetItemChecked(i, true);
+        else
+          FListBox->SetItemIndex(i);
+      }
+    }
+    if (!checkBoxes && !any && first >= 0) FListBox->SetItemIndex(first);
+    int32_t stored = 0;
+    if (!FDontShowAgain.empty() && !hasCode(mbc::ListNoRestore) &&
+        ReadListIndex(FDontShowAgain, stored))
+      FListBox->SetCheckedItem(stored);
+    const int32_t itemH = std::max(16, CheckBoxGlyphHeight()) * 7 / 4;
+    FListBox->SetBounds(FMemo->Left(), FMemo->Top() + FMemo->Height() + itemH / 2,
+                        FMemo->Width(),
+                        std::min<int32_t>(itemH * static_cast<int32_t>(shown.size()),
+                                          std::max(500 - FMemo->Height(), 2 * itemH)));
+    listBottom = FListBox->Top() + FListBox->Height();
+  }
+  // 9, 10. The dialog's client size and the row of buttons.
+  int32_t cw = FMemo->Width() + m.TL + m.M;
+  int32_t ch = std::max({m.M + m.IH, listBottom, FMemo->Top() + FMemo->Height()}) + m.M;
+  const int32_t buttonTop = ch;
+  ch += m.BH + m.M;
+  // 11. The time left.
+  if (FTimeoutInterval > 0) {
+    FTimeText = TOWLStatic::CreateByData(this, idTimeText, TimeLeftCaption(FTimeoutInterval), 0,
+                                         ch, 100, 20, 0);
+    FTimeText->SetBounds(0, ch, cw / 2 - 2 * m.M, std::max(m.GH, 16));
+  }
+  // 12. The check box.
+  if (!FDontShowAgain.empty()) {
+    FCheckBox = TOWLCheckBox::CreateByData(this, idCheckBox, checkText, m.M, ch, 100, 20, nullptr);
+    plat::TDCHandle dc = plat::WindowDC(nullptr);
+    const TPoint ext = plat::TextExtentOf(dc, checkText);
+    plat::ReleaseWindowDC(nullptr, dc);
+    FCheckBox->SetBounds(m.M, ch, 2 * m.GW + ext.X,
+                         std::min(std::max(m.GH, ext.Y), 2 * std::max(ext.Y, 1)));
+  }
+  // 13. The bottom row.
+  int32_t rowWidth2 = 0;
+  if (FCheckBox && FTimeText) {
+    const int32_t hh = std::max(FCheckBox->Height(), FTimeText->Height());
+    rowWidth2 = FCheckBox->Width() + 2 * m.M + FTimeText->Width() + m.M;
+    ch += hh + m.M;
+  } else if (FCheckBox) {
+    rowWidth2 = FCheckBox->Width() + 2 * m.M;
+    ch += FCheckBox->Height() + m.M;
+  } else if (FTimeText) {
+    rowWidth2 = FTimeText->Width() + 2 * m.M;
+    ch += FTimeText->Height() + m.M;
+  }
+  cw = std::max(cw, rowWidth2);
+  if (FTimeText)
+    FTimeText->SetBounds(FCheckBox ? cw - FTimeText->Width() - m.M : (cw - FTimeText->Width()) / 2,
+                         FTimeText->Top(), FTimeText->Width(), FTimeText->Height());
+  // 15. The buttons, centred.
+  int32_t x = ButtonRowStart(cw, rowWidth, m.M);
+  for (TOWLButton* b : FButtonList) {
+    b->SetBounds(x, buttonTop, b->Width(), b->Height());
+    x += b->Width() + m.G;
+  }
+  TRect wr;
+  plat::WindowRect(Handle(), wr);
+  const TRect cr = plat::ClientRectOf(Handle());
+  SetBounds(Left(), Top(), cw + wr.Width() - cr.Width(), ch + wr.Height() - cr.Height());
+  // 16. A remembered choice ticks the box and makes its button the default.
+  if (!FDontShowAgain.empty() && ReadDefaultChoice(FDontShowAgain, FDsmaParams, SessionalDSMA))
+    if (TOWLButton* pressed = ButtonOfCode(WinIdToMsgBoxId(FDsmaParams.PressedID))) {
+      FCheckBox->SetChecked(true);
+      for (TOWLButton* b : FButtonList) b->Default = false;
+      pressed->Default = true;
+    }
+  // 18. Escape and default buttons.
+  auto firstWith = [&](int32_t Result) -> TOWLButton* {
+    for (TOWLButton* b : FButtonList)
+      if (b->ModalResult == Result) return b;
+    return nullptr;
+  };
+  if (std::none_of(FButtonList.begin(), FButtonList.end(), [](TOWLButton* b) { return b->Cancel; })) {
+    TOWLButton* e = firstWith(mrAbort);
+    if (!e) e = firstWith(mrIgnore);
+    if (e) e->Cancel = true;
+  }
+  TOWLButton* def = nullptr;
+  for (TOWLButton* b : FButtonList)
+    if (b->Default && !def) def = b;
+  if (!def) def = firstWith(mrRetry);
+  if (!def)
+    for (TOWLButton* b : FButtonList)
+      if (b->Attr().Id != idHelp && !def) def = b;
+  if (def) {
+    def->Default = true;
+    SetActiveControl(def);
+  }
+  FDefaultButtonID = def ? def->Attr().Id : -1;
+  // 19. Timers.
+  if (FTimeoutInterval > 0) {
+    FRemainsTimer = plat::StartWindowTimer(Handle(), timerCountDown, 500);
+    FStartTickCount = plat::TickCount32();
+  }
+  if (BeepForUser) {
+    FBeepTimer = plat::StartWindowTimer(Handle(), timerBeep, 1000);
+    if (FDontShowAgain.empty() || FDsmaParams.Show) plat::Beep(mbIconAsterisk);
+  }
+  if (FListBox) SetActiveControl(FListBox);
+}
+
+void TMessageDialog::CountDown() {
+  if (!FTimeText || FTimerStopped) return;
+  int32_t elapsed = static_cast<int32_t>((plat::TickCount32() - FStartTickCount) / 1000);
+  if (elapsed > FTimeoutInterval) {
+    elapsed = FTimeoutInterval;
+    // The default button is pressed at once, as a click of it would.
+    if (FDefaultButtonID != -1)
+      for (TOWLButton* b : FButtonList)
+        if (b->Attr().Id == FDefaultButtonID && b->HandleAllocated()) {
+          Perform(plat::wm::Command, static_cast<uintptr_t>(FDefaultButtonID & 0xFFFF),
+                  reinterpret_cast<intptr_t>(b->Handle()));
+          break;
+        }
+  }
+  FTimeText->SetCaption(TimeLeftCaption(FTimeoutInterval - elapsed));
+  if (FTimeText->HandleAllocated()) plat::UpdateWindowNow(FTimeText->Handle());
+}
+
+void TMessageDialog::TimeTextNotify() {
+  if (!FRemainsTimer || UnInterruptable) return;
+  FTimerStopped = !FTimerStopped;
+  if (FTimerStopped) {
+    const int32_t elapsed = static_cast<int32_t>((plat::TickCount32() - FStartTickCount) / 1000);
+    FTimeoutInterval = std::max(0, FTimeoutInterval - elapsed);
+  } else {
+    FStartTickCount = plat::TickCount32();
+  }
+}
+
+void TMessageDialog::DefChildProc(TMessage& M) {
+  if (M.Msg == plat::wm::Command) {
+    const int32_t id = static_cast<int32_t>(M.WParam & 0xFFFF);
+    if (id == idTimeText) {
+      TimeTextNotify();
+      return;
+    }
+    for (TOWLButton* b : FButtonList)
+      if (b->Attr().Id == id && id != idHelp) {
+        if (WinIdToMsgBoxId(id) != mbc::Details) EndDlg(id);
+        return;
+      }
+  }
+  TDialog::DefChildProc(M);
+}
+
+void TMessageDialog::Dispatch(TMessage& M) {
+  const bool input = (M.Msg >= 0x0100 && M.Msg <= 0x0109) || (M.Msg >= 0x0200 && M.Msg <= 0x020E);
+  if (FBeepTimer && !UnInterruptableBeep && input && HandleAllocated()) {
+    plat::StopWindowTimer(Handle(), timerBeep);
+    FBeepTimer = false;
+  }
+  if (M.Msg == wmTimer) {
+    if (M.WParam == timerBeep) plat::Beep(mbOk);
+    if (M.WParam == timerCountDown) CountDown();
+    return;
+  }
+  // A click of a button without a response of its own (any but OK, Cancel and Help):
+  // the button's notification does not pass it on, so it is taken here.
+  if (M.Msg == plat::wm::Command && M.LParam && (M.WParam >> 16) == 0) {
+    const int32_t id = static_cast<int32_t>(M.WParam & 0xFFFF);
+    if (id != plat::id::Ok && id != plat::id::Cancel && id != idHelp)
+      for (TOWLButton* b : FButtonList)
+        if (b->Attr().Id == id) {
+          DefChildProc(M);
+          return;
+        }
+  }
+  if (M.Msg == plat::wm::SysCommand && (M.WParam == cmCopyWhole || M.WParam == cmCopySelected)) {
+    if (M.WParam == cmCopyWhole)
+      CopyWholeMessage();
+    else
+      CopySelectedText();
+    return;
+  }
+  TDialog::Dispatch(M);
+}
+
+void TMessageDialog::Copy(const std::vector<std::u16string>& Lines) {
+  std::u16string text;
+  for (const auto& l : Lines) text += l + u"\r\n";
+  try {
+    // The system offers the Unicode text as 8-bit text of the code page too.
+    plat::SetClipboardText(text);
+  } catch (...) {
+  }
+}
+
+void TMessageDialog::CopyWholeMessage() { Copy(SplitLines(FMemo->Caption())); }
+
+void TMessageDialog::CopySelectedText() {
+  const int32_t start = FMemo->SelStart(), len = FMemo->SelLength();
+  if (len <= 0) return;
+  Copy(SplitLines(FMemo->Caption().substr(static_cast<size_t>(start), static_cast<size_t>(len))));
+}
+
+void TMessageDialog::EndDlg(int32_t Code) {
+  if (Code != plat::id::Cancel && FListBox) {
+    const int32_t v = FListBox->CheckedItem();
+    if (!FDontShowAgain.empty()) StoreListIndex(FDontShowAgain, v);
+    if (FListIndex) *FListIndex = v;
+  }
+  if (!FDontShowAgain.empty() && FCheckBox) {
+    if (FCheckBox->Checked())
+      StoreDefaultChoice(FDontShowAgain, Code, SessionalDSMA);
+    else
+      DeleteDefaultChoice(FDontShowAgain);
+  }
+  TDialog::EndDlg(Code);
+}
+
+int32_t TMessageDialog::ShowModal() {
+  if (!FDontShowAgain.empty() && !FDsmaParams.Show) {
+    TRememberedBox box;
+    box.NeverRememberedNo = NoDSMAForNo;
+    box.OffersPressed = ButtonOfCode(WinIdToMsgBoxId(FDsmaParams.PressedID)) != nullptr;
+    box.HasList = FListBox != nullptr;
+    int32_t stored = 0;
+    box.ListRestored = box.HasList && ReadListIndex(FDontShowAgain, stored);
+    const int32_t answer = RememberedAnswer(FDsmaParams, box);
+    if (answer >= 0) return answer;
+  }
+  const int32_t r = TDialog::ShowModal();
+  return r >= 0 ? WinIdToMsgBoxId(r) : r;
+}
+
+int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
+  auto d = std::make_unique<TMessageDialog>(Owner, P.Text, P.Caption, P.List,
+                                            P.List.empty() ? nullptr : &P.InListIndex,
+                                            P.ButtonsAndFlags, P.Details);
+  for (size_t i = 0; i < P.ButtonsAndFlags.size(); ++i) {
+    const int32_t e = P.ButtonsAndFlags[i];
+    const int32_t code = mbc::CodeOf(e);
+    switch (code) {
+    case mbc::Timeout:
+      if (i + 1 < P.ButtonsAndFlags.size()) {
+        d->SetTimeout(P.ButtonsAndFlags[++i]);
+        d->UnInterruptable = (e & mbc::FlagDefault) != 0;
+      }
+      break;
+    case mbc::DetailsAfter: ++i; break;
+    case mbc::Beep:
+      d->BeepForUser = true;
+      d->UnInterruptableBeep = (e & mbc::FlagDefault) != 0;
+      break;
+    case mbc::Sessional: d->SessionalDSMA = true; break;
+    case mbc::NeverRememberedNo: d->NoDSMAForNo = true; break;
+    case mbc::Help: d->InsertHelpButton(P.HelpID); break;
+    case mbc::Custom: d->InsertCustomButton(P.CustomBtnCaption, e); break;
+    case mbc::SetOkCancel: d->InsertButton(mbc::Ok); d->InsertButton(mbc::Cancel); break;
+    case mbc::SetAbortRetryIgnore:
+      for (int32_t c : {mbc::Abort, mbc::Retry, mbc::Ignore}) d->InsertButton(c);
+      break;
+    case mbc::SetYesNoCancel:
+      for (int32_t c : {mbc::Yes, mbc::No, mbc::Cancel}) d->InsertButton(c);
+      break;
+    case mbc::SetYesNo: d->InsertButton(mbc::Yes); d->InsertButton(mbc::No); break;
+    case mbc::SetRetryCancel: d->InsertButton(mbc::Retry); d->InsertButton(mbc::Cancel); break;
+    default:
+      if (code >= mbc::Ok && code <= mbc::Details) d->InsertButton(e);
+    }
+  }
+  if (!P.DontShowMeAgainID.empty()) d->AddDontShowAgain(P.DontShowMeAgainID);
+  return d->Execute();
+}

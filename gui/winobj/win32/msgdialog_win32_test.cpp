@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/vcl/testfixture.h"
+#include "gui/winobj/msgdialog.h"
+#include "gui/winobj/owlbutton.h"
+#include "gui/winobj/owlcheckbox.h"
+#include "gui/winobj/owlstatic.h"
+#include "gui/winobj/zyxmsgbox.h"
+#include "platform/winctl.h"
+
+namespace {
+
+class MessageDialog : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    InitActiveResponses();
+    InitZYXMsgBox();
+  }
+  void TearDown() override {
+    DoneZYXMsgBox();
+    DoneActiveResponses();
+  }
+  static std::unique_ptr<TMessageDialog> Box(const std::u16string& Text,
+                                             const std::vector<int32_t>& Codes = {},
+                                             const std::vector<std::u16string>& List = {},
+                                             int32_t* Index = nullptr) {
+    return std::make_unique<TMessageDialog>(nullptr, Text, u"Caption", List, Index, Codes, u"");
+  }
+};
+
+TEST_F(MessageDialog, CheckBoxCaptionFollowsTheButtons) {
+  struct Row {
+    const char* Name;
+    std::vector<int32_t> Buttons;
+    bool Sessional;
+    std::u16string Want;
+  } rows[] = {
+      {"one button", {mbc::Ok}, false, u"Don't show me again"},
+      {"one button and help", {mbc::Ok, mbc::Help}, false, u"Don't show me again"},
+      {"two buttons", {mbc::Yes, mbc::No}, false, u"Don't ask me again"},
+      {"two buttons, session", {mbc::Yes, mbc::No}, true, u"Don't ask me again in this session"},
+      {"one button, session", {mbc::Ok}, true, u"Don't show me again in this session"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    auto d = Box(u"Text");
+    for (int32_t b : r.Buttons)
+      if (b == mbc::Help)
+        d->InsertHelpButton(5);
+      else
+        d->InsertButton(b);
+    d->SessionalDSMA = r.Sessional;
+    d->AddDontShowAgain(u"TarbenixTest\\CaptionCase");
+    d->OWLCreate();
+    ASSERT_NE(d->CheckBox(), nullptr);
+    EXPECT_EQ(d->CheckBox()->Caption(), r.Want);
+  }
+}
+
+TEST_F(MessageDialog, HelpOnlyGetsADefaultCancel) {
+  auto d = Box(u"Text");
+  d->InsertHelpButton(7);
+  d->OWLCreate();
+  ASSERT_EQ(d->Buttons().size(), 2u);
+  TOWLButton* cancel = d->Buttons()[1];
+  EXPECT_EQ(cancel->Attr().Id, 2);
+  EXPECT_EQ(cancel->Caption(), u"Cancel");
+  EXPECT_TRUE(cancel->Default);
+  EXPECT_TRUE(cancel->Cancel);
+  EXPECT_EQ(d->DefaultButtonID(), 2);
+  EXPECT_EQ(WinIdToMsgBoxId(2), mbc::Cancel);
+}
+
+TEST_F(MessageDialog, CheckBoxListIsCutTo31) {
+  std::vector<std::u16string> items;
+  for (int i = 0; i < 40; ++i) items.push_back(u"Item " + std::u16string(1, u'A' + i % 26));
+  int32_t index = -5;
+  auto d = Box(u"Pick", {mbc::ListCheckBoxes}, items, &index);
+  EXPECT_EQ(index, 0); // outside 0 .. 2^31 - 1
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  ASSERT_NE(d->ListBox(), nullptr);
+  EXPECT_EQ(d->ListBox()->Items().Count(), 31);
+}
+
+TEST_F(MessageDialog, CtrlACopiesEveryLineWithALineBreak) {
+  auto d = Box(u"First line\nSecond line\r\nThird");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  d->Perform(plat::wm::SysCommand, 0x6001, 0);
+  EXPECT_EQ(plat::ClipboardText(), u"First line\r\nSecond line\r\nThird\r\n");
+  EXPECT_EQ(plat::ClipboardAnsiText(), "First line\r\nSecond line\r\nThird\r\n");
+}
+
+TEST_F(MessageDialog, TimeOutPressesTheDefaultButton) {
+  auto d = Box(u"Waiting");
+  d->InsertButton(mbc::Yes);
+  d->InsertButton(mbc::No | mbc::FlagDefault);
+  d->SetTimeout(1);
+  EXPECT_EQ(d->Execute(), mbc::No);
+  ASSERT_NE(d->TimeText(), nullptr);
+  EXPECT_EQ(d->TimeText()->Caption(), u"Time left: 00:00");
+}
+
+TEST_F(MessageDialog, AllButtonsCarryTheirGlyphs) {
+  auto d = Box(u"Replace?");
+  d->InsertButton(mbc::YesToAll);
+  d->InsertButton(mbc::NoToAll);
+  d->InsertButton(mbc::Yes);
+  ASSERT_EQ(d->Buttons().size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    TBitmap& g = d->Buttons()[i]->Glyph();
+    ASSERT_EQ(g.Width(), 16);
+    ASSERT_EQ(g.Height(), 16);
+    EXPECT_EQ(g.Pixel(0, 0), 0xC0C0C0u); // the face around the marks
+  }
+  EXPECT_EQ(d->Buttons()[0]->Glyph().Pixel(13, 2), 0u); // the tip of the tick
+  EXPECT_EQ(d->Buttons()[1]->Glyph().Pixel(1, 1), 0u);  // the corner of the cross
+  EXPECT_TRUE(d->Buttons()[2]->Glyph().Empty());
+  EXPECT_EQ(d->Buttons()[0]->Caption(), u"Y&es All");
+}
+
+TEST_F(MessageDialog, SetTimeoutCountsAnHourAs3599) {
+  auto d = Box(u"T");
+  d->SetTimeout(3600);
+  EXPECT_EQ(d->TimeoutSeconds(), 3599);
+}
+
+TEST_F(MessageDialog, LibraryBoxesArriveAsThisDialog) {
+  // The start-up put the dialog behind every box; with dialogs suppressed the modal run
+  // answers OK at once, which shows the dialog was the one that ran.
+  ASSERT_EQ(MsgBoxShowHook, &ShowMessageDialog);
+  ++DialogsSuppressed;
+  EXPECT_EQ(MsgBox(nullptr, u"Cannot Generate INCHI", u"Error", {mbc::IconError, mbc::Ok}),
+            mbc::Ok);
+  --DialogsSuppressed;
+}
+
+} // namespace
