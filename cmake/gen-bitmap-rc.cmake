@@ -81,11 +81,7 @@ foreach(y RANGE ${last} 0 -1)
   endwhile()
 endforeach()
 
-rc_string_lines(body "${dib}")
 get_filename_component(src "${IN}" NAME)
 # Type 2 is the system's bitmap type.
-file(WRITE "${OUT}.tmp"
-  "// Generated from ${src} (${width} x ${height} pixels, 16 colours); do not edit.\n"
-  "${NAME} 2\nBEGIN\n${body}END\n")
-file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}.tmp")
+tbx_write_rc_data("${OUT}" "Generated from ${src} (${width} x ${height} pixels, 16 colours); do not edit."
+  "${NAME}" 2 "${dib}")

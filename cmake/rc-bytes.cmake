@@ -39,20 +39,6 @@ function(put_short_string var text)
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# The escaped bytes as resource-script string lines: 32 bytes (128 characters of escapes)
-# a line, so the lines stay short.
-function(rc_string_lines var escaped)
-  set(body "")
-  string(LENGTH "${escaped}" n)
-  set(at 0)
-  while(at LESS n)
-    string(SUBSTRING "${escaped}" ${at} 128 piece)
-    string(APPEND body "  \"${piece}\"\n")
-    math(EXPR at "${at} + 128")
-  endwhile()
-  set(${var} "${body}" PARENT_SCOPE)
-endfunction()
-
 # The fields of a table row already split at "|": stripped, "-" standing for an empty field.
 function(tbx_table_fields var fields)
   set(f "")

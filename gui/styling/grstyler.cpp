@@ -1,5 +1,7 @@
 #include "gui/styling/grstyler.h"
 
+#include "gui/styling/zyxmenu.h"
+
 #include "core/zyxreg.h"
 #include "core/zyxrootdir.h"
 #include "core/zyxstr.h"
@@ -7,6 +9,7 @@
 #include "gui/styling/grofficestyler.h"
 #include "gui/styling/regmapper.h"
 #include "gui/styling/zyximglist.h"
+#include "gui/styling/zyxmenu.h"
 #include "platform/gdi.h"
 #ifdef _WIN32
 #include "gui/vcl/forms.h"
@@ -358,11 +361,35 @@ void TConcreteStyler::ClearCustomColors() {
 
 uint32_t StylerColorToRGB(int32_t Index) { return TConcreteStyler::GetColorToRGBFunc(Index); }
 
+namespace {
+// The menus paint through the styler in use.
+class TStyledMenus : public TMenuStylerSeam {
+public:
+  void DrawMenuItem(plat::TWndHandle AWnd, plat::TMenuHandle AMenu, plat::TGdiDC ADC,
+                    const TRect& ARect, bool ATopLevel, bool AEnabled, TMenuHL AHighlight) override {
+    TConcreteStyler::DrawMenuItem(AWnd, AMenu, ADC, ARect, ATopLevel, AEnabled, AHighlight);
+  }
+  void DrawMenuSeparator(TDCPort* APort, const TRect& ARect) override {
+    TConcreteStyler::DrawMenuSeparator(APort, ARect);
+  }
+  bool DrawMenuBorder(plat::TWndHandle Wnd) override { return TConcreteStyler::DrawMenuBorder(Wnd); }
+  int32_t GetMenuCutOffWidth() override { return TConcreteStyler::GetMenuCutOffWidth(); }
+  uint32_t GetMenuTextColor(bool aMainMenu, bool aEnabled, bool aActive) override {
+    return TConcreteStyler::GetMenuTextColor(aMainMenu, aEnabled, aActive);
+  }
+  uint32_t GetMenuHighlightedFrameColor() override {
+    return TConcreteStyler::GetMenuHighlightedFrameColor();
+  }
+  uint32_t GetHighlightedFrameColor() override { return TConcreteStyler::GetHighlightedFrameColor(); }
+};
+} // namespace
+
 void InitGrStyler() {
 #ifdef _WIN32
   SysColorToRGBHook = StylerColorToRGB;
 #endif
   StyledColorsHook = {HookBkColor, HookLightColor, HookShadowColor, HookColoredHighlight};
+  SetMenuStyler(std::make_unique<TStyledMenus>());
 }
 
 void DoneGrStyler() {
@@ -370,6 +397,7 @@ void DoneGrStyler() {
   SysColorToRGBHook = nullptr;
 #endif
   StyledColorsHook = {};
+  SetMenuStyler(std::make_unique<TMenuStylerSeam>());
   TConcreteStyler::FreeStyler();
   TConcreteStyler::ClearCustomColors();
 }

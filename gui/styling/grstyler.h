@@ -264,8 +264,8 @@ public:
 // The platform's conversion of system colours while the unit runs.
 uint32_t StylerColorToRGB(int32_t Index);
 
-// Posting the styling-change message: a slot the theme manager fills (nothing is posted
-// while it is empty).
+// Posting the styling-change message: the theme manager fills it in the Windows builds
+// (nothing is posted while it is empty).
 inline void (*StylingChangeNotifyHook)(bool ARecreateStyler) = nullptr;
 
 // Start-up: the platform's system colours and the styled colours go through the styler;

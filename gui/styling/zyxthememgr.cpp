@@ -1,17 +1,21 @@
 #include "gui/styling/zyxthememgr.h"
 
+#include "gui/styling/grstyler.h"
+
 namespace {
 void* KeyOfClass(const TClassRef& C) { return const_cast<std::type_info*>(C.Key); }
 
-bool NoZYXTheme() { return false; }
-bool NoDialogBackground(void*, const TRect&) { return false; }
-void NoParamsChange(bool) {}
+bool StylerZYXTheme() { return TConcreteStyler::IsZYXThemeEnabled(); }
+bool StylerDialogBackground(void* DC, const TRect& R) {
+  return TConcreteStyler::DrawDialogBackground(DC, R);
+}
+void StylerParamsChanged(bool ARecreateStyler) { TConcreteStyler::ParamsChanged(ARecreateStyler); }
 
 // Window style bits of the caption.
 constexpr uint32_t WsBorder = 0x00800000, WsDlgFrame = 0x00400000, WsExToolWindow = 0x80;
 } // namespace
 
-TThemeStylerCalls ThemeStylerCalls{NoZYXTheme, NoDialogBackground, NoParamsChange};
+TThemeStylerCalls ThemeStylerCalls{StylerZYXTheme, StylerDialogBackground, StylerParamsChanged};
 
 void AddPseudoDlg(std::unique_ptr<TPseudoDlgColl>& Registry, const TClassRef& AClass,
                   bool UseParentBckgnd) {

@@ -64,10 +64,9 @@ struct TWindowFrameInfo {
 TRect ClientRectInWindow(const TWindowFrameInfo& Info, int32_t BorderWidth, int32_t CyCaption,
                          int32_t CySmCaption);
 
-// What the theme manager needs of the styler (TConcreteStyler) until the two are joined at
-// start-up: whether it paints its own theme, the painting of a dialog background (true when
-// painted), and its reaction to the styling-change message. The neutral answers: no theme,
-// nothing painted, nothing done.
+// What the theme manager asks of the styler: whether it paints its own theme, the painting
+// of a dialog background (true when painted), and its reaction to the styling-change
+// message. TConcreteStyler answers; tests put a fake styler here.
 struct TThemeStylerCalls {
   bool (*IsZYXThemeEnabled)();
   bool (*DrawDialogBackground)(void* DC, const TRect& R);

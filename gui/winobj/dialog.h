@@ -87,11 +87,6 @@ private:
   void* FBitmap = nullptr;
 };
 
-// Seam of the theme manager: a dialog without WS_POPUP is registered as a pseudo dialog
-// while it exists. No-ops until "Caption buttons and theme manager" fills them.
-extern void (*RegisterThemedDialogHook)(TWinControl* Dialog, bool ParentBackground);
-extern void (*UnregisterThemedDialogHook)(TWinControl* Dialog);
-extern void (*CollectThemedFormsHook)(TWinControl* Dialog);
 
 class TAppWndDisabler;
 

@@ -1,4 +1,5 @@
 #include "gui/controls/zyxstyleform.h"
+#include "gui/styling/grstyler.h"
 #include "gui/styling/zyxthememgr.h"
 #include "platform/gdi.h"
 #include "platform/themecalls.h"
@@ -187,9 +188,11 @@ void InitZYXThemeMgr() {
   CollectThemedForms = CollectThemedFormsImpl;
   RegisterThemedDialog = RegisterThemedDialogImpl;
   UnregisterThemedDialog = UnregisterThemedDialogImpl;
+  StylingChangeNotifyHook = TZYXThemeMgr::NotifyChangedParams;
 }
 
 void DoneZYXThemeMgr() {
+  if (StylingChangeNotifyHook == TZYXThemeMgr::NotifyChangedParams) StylingChangeNotifyHook = nullptr;
   if (SavedCollectThemedForms) {
     CollectThemedForms = SavedCollectThemedForms;
     RegisterThemedDialog = SavedRegisterThemedDialog;

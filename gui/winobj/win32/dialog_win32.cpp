@@ -17,6 +17,7 @@
 #include "gui/winobj/owlscrollbar.h"
 #include "gui/winobj/owlstatic.h"
 #include "platform/dlgres.h"
+#include "gui/controls/zyxstyleform.h"
 #include "platform/winctl.h"
 #include "platform/wndsys.h"
 
@@ -26,10 +27,6 @@ constexpr uintptr_t scClose = 0xF060;
 constexpr int32_t idOk = 1, idCancel = 2, idHelp = 9;
 constexpr uint32_t ksAlt = 0x20000000; // the context bit of a key's data
 
-void NoThemedDialog(TWinControl*, bool) {}
-void NoUnregister(TWinControl*) {}
-void NoCollect(TWinControl*) {}
-
 bool IsLabelTarget(TControl* C, bool ForGroupBox) {
   if (dynamic_cast<TOWLEdit*>(C) || dynamic_cast<TOWLMemo*>(C) || dynamic_cast<TOWLListBox*>(C) ||
       dynamic_cast<TOWLComboBox*>(C))
@@ -37,10 +34,6 @@ bool IsLabelTarget(TControl* C, bool ForGroupBox) {
   return ForGroupBox && (dynamic_cast<TOWLRadioButton*>(C) || dynamic_cast<TOWLCheckBox*>(C));
 }
 } // namespace
-
-void (*RegisterThemedDialogHook)(TWinControl* Dialog, bool ParentBackground) = NoThemedDialog;
-void (*UnregisterThemedDialogHook)(TWinControl* Dialog) = NoUnregister;
-void (*CollectThemedFormsHook)(TWinControl* Dialog) = NoCollect;
 
 // ---- TOWLImage ----
 
@@ -92,7 +85,7 @@ TDialog::TDialog(TComponent* AParent, TDialogResourceReader& DRR) : TWindowsObje
 }
 
 TDialog::~TDialog() {
-  if (!(WindowStyle() & plat::ws::Popup)) UnregisterThemedDialogHook(this);
+  if (!(WindowStyle() & plat::ws::Popup)) UnregisterThemedDialog(this, ClassRefOf<TDialog>());
   if (FDisableLevel > 0) {
     FDisableLevel = 1;
     EnableOtherWindows();
@@ -188,9 +181,9 @@ void TDialog::LinkLabels() {
 
 bool TDialog::OWLCreate() {
   if (WindowStyle() & plat::ws::Popup)
-    CollectThemedFormsHook(this);
+    CollectThemedForms(this);
   else
-    RegisterThemedDialogHook(this, false);
+    RegisterThemedDialog(this, ClassRefOf<TDialog>(), false);
   return TWindowsObject::OWLCreate();
 }
 
