@@ -1,9 +1,11 @@
-// What the ten control classes of the window-object family share beyond the family: the
-// first steps of their constructors (from data under a window-object parent, taking over a
-// dialog child, standing for a control of a common dialog), the check of their custom
-// window class and closing. Windows builds only.
+// What the ten control classes of the window-object family share beyond the family: their
+// constructors over the family's ways in (from data under a window-object parent, taking
+// over a dialog child, standing for a control of a common dialog), the check of their
+// custom window class and closing. Windows builds only.
 #pragma once
 #ifdef _WIN32
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -37,39 +39,48 @@ public:
     TOWLFamily<Base>::Dispatch(M);
   }
 
-  // A new control of class T under AParent after CreateByData's first steps; freed when
-  // they fail.
+  // A new control of class T under AParent after the family's CreateByData steps (no
+  // title: each class sets its own text); freed when they fail.
   template <class T, class... TArgs>
   static T* NewByData(TWinControl* AParent, int32_t AnId, int32_t X, int32_t Y, int32_t W,
                       int32_t H, TArgs&&... Args) {
-    auto* c = new T(AParent, std::forward<TArgs>(Args)...);
-    try {
-      c->InitByData(AParent, AnId, X, Y, W, H);
-    } catch (...) {
-      delete c;
-      throw;
-    }
-    return c;
+    auto c = std::make_unique<T>(AParent, std::forward<TArgs>(Args)...);
+    static_cast<TOWLObject&>(*c).InitByData(AParent, AnId, std::u16string(), X, Y, W, H);
+    return c.release();
   }
 
-  // A new control of class T that takes over AParent's child with the ID (see
-  // InitResource); Prepare runs first, Copy when that child is a T too.
+  // A new control of class T that takes over AParent's child with the ID through the
+  // family's CreateResource; Prepare runs first, Copy when that child is a T too.
   template <class T, class TPrepare, class TCopy>
   static T* NewResource(TWinControl* AParent, int32_t ID, TPrepare Prepare, TCopy Copy) {
-    auto* c = new T(AParent);
-    TControl* old = c->InitResource(AParent, ID);
-    Prepare(*c);
-    if (auto* o = dynamic_cast<T*>(old)) Copy(*c, *o);
-    c->FinishResource(old);
-    return c;
+    auto c = std::make_unique<T>(AParent);
+    T& self = *c;
+    Prepare(self);
+    self.FCopyReplaced = [&self, &Copy](TControl& Old) {
+      if (auto* o = dynamic_cast<T*>(&Old)) Copy(self, *o);
+    };
+    struct TClear {
+      std::function<void(TControl&)>& F;
+      ~TClear() { F = nullptr; }
+    } clear{self.FCopyReplaced};
+    static_cast<TOWLObject&>(self).InitResource(AParent, ID);
+    return c.release();
   }
   // A new hidden control of class T without parent that stands for a control of a common
   // dialog.
   template <class T, class... TArgs>
   static T* NewForCommonDialog(TComponent* AOwner, int32_t ID, TArgs&&... Args) {
-    auto* c = new T(AOwner, std::forward<TArgs>(Args)...);
-    c->InitCommonDialog(ID);
-    return c;
+    auto c = std::make_unique<T>(AOwner, std::forward<TArgs>(Args)...);
+    static_cast<TOWLObject&>(*c).InitForCommonDialog(ID);
+    return c.release();
+  }
+
+  // The class's own copying of a replaced control, set while NewResource runs.
+  void AssignFromReplaced(TControl& Old) override {
+    if (FCopyReplaced)
+      FCopyReplaced(Old);
+    else
+      TOWLFamily<Base>::AssignFromReplaced(Old);
   }
 
 protected:
@@ -96,71 +107,9 @@ protected:
       this->OWLDefWndProc(M);
   }
 
-  // The first steps of CreateByData: the parent must be a window object (else EOWLError
-  // "AParent for %s [ID: %d] is not an OWL-like window [...]"); the control joins its ring
-  // with the bounds, the ID, WS_CHILD when the word is still 0, and flags 4 and 64.
-  void InitByData(TWinControl* AParent, int32_t AnId, int32_t X, int32_t Y, int32_t W, int32_t H) {
-    if (!IsWindowObject(AParent)) {
-      std::vector<std::u16string> parents;
-      if (AParent) parents.push_back(AParent->ClassName());
-      throw EOWLError(NotOwlParentText(this->ClassName(), AnId, parents));
-    }
-    TControl* self = this;
-    WOQuery(AParent, wqAddChild, &self);
-    this->SetBounds(X, Y, W, H);
-    this->SetId(AnId);
-    if (!FWindowStyle) this->SetWindowStyle(plat::ws::Child);
-    this->SetFlags(woAutoCreate | woFrameworkObject, true);
-  }
   // Adds style bits to the word.
   void AddStyle(uint32_t Bits) { this->SetWindowStyle(this->WindowStyle() | Bits); }
 
-  // The first steps of CreateResource: the child of AParent with the ID is taken over
-  // (bounds, states, help context, style word) and answered, for the class to copy its
-  // own properties before FinishResource frees it; without one the control will attach to
-  // the dialog item of the ID (flag 2, style WS_CHILD | WS_VISIBLE).
-  TControl* InitResource(TWinControl* AParent, int32_t ID) {
-    this->SetId(ID);
-    this->SetFlags(woAutoCreate | woFrameworkObject, true);
-    if (!AParent) return nullptr;
-    TWQChildWithID q{static_cast<uint32_t>(ID), nullptr};
-    WOQuery(AParent, wqChildWithID, &q);
-    auto* old = static_cast<TControl*>(q.Result);
-    TControl* self = this;
-    if (old) {
-      this->SetBounds(old->Left(), old->Top(), old->Width(), old->Height());
-      this->SetEnabled(old->Enabled());
-      this->SetVisible(old->Visible());
-      this->HelpContext = old->HelpContext;
-      if (auto* w = dynamic_cast<TWinControl*>(old)) this->TabStop = w->TabStop;
-      uint32_t style = 0;
-      WOQuery(old, wqGetWindowStyle, &style);
-      if (old->Parent()) this->SetParent(old->Parent());
-      WOQuery(AParent, wqAddChild, &self);
-      if (style) this->SetWindowStyle(style);
-      return old;
-    }
-    WOQuery(AParent, wqAddChild, &self);
-    this->SetFlags(woAttachToItem, true);
-    this->SetWindowStyle(plat::ws::Child | plat::ws::Visible);
-    return nullptr;
-  }
-  // Tells the controls of the parent that this control replaces Old, then frees Old.
-  void FinishResource(TControl* Old) {
-    if (!Old) return;
-    if (TWinControl* p = this->Parent()) {
-      TMessage m{WOM_CONTROLREPLACED, reinterpret_cast<uintptr_t>(Old),
-                 reinterpret_cast<intptr_t>(static_cast<TControl*>(this)), 0};
-      p->Broadcast(m);
-    }
-    delete Old;
-  }
-  // InitForCommonDialog: the ID, no parent, hidden, flag 4.
-  void InitCommonDialog(int32_t ID) {
-    this->SetId(ID);
-    this->SetVisible(false);
-    this->SetFlags(woAutoCreate, true);
-  }
   // Flag 128 when the own window is of the named custom class.
   void CheckBorClassName(std::u16string_view Name) {
     const bool bor = this->HandleAllocated() &&
@@ -170,6 +119,9 @@ protected:
   static bool IsClass(const std::u16string& ClassName, std::u16string_view Name) {
     return plat::SameTextAscii(ClassName, Name);
   }
+
+private:
+  std::function<void(TControl&)> FCopyReplaced;
 };
 
 // The bits of a custom class's own style that a template item's word loses.

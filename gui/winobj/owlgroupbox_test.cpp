@@ -146,7 +146,8 @@ TEST_F(GroupBox, ParentsThatAreNoWindowObjectsAreRefused) {
     TWinControl* Parent;
     const char* Message;
   } rows[] = {{nullptr, "AParent for TOWLGroupBox [ID: 3] is not an OWL-like window [nil]"},
-              {&plain, "AParent for TOWLGroupBox [ID: 3] is not an OWL-like window [TForm]"}};
+              {&plain, "AParent for TOWLGroupBox [ID: 3] is not an OWL-like window "
+                       "[TForm => TCustomForm => TWinControl => TControl]"}};
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Message);
     try {
