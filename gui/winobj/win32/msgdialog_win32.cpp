@@ -100,7 +100,7 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
 
 TMessageText::TMessageText(TWinControl* AParent, const std::u16string& Text, bool AForDetails)
     : TOWLMemo(AParent) {
-  InitByData(AParent, idMemo, 0, 0, 0, 0);
+  InitByData(AParent, idMemo, Text, 0, 0, 0, 0);
   AddStyle(plat::ws::Child | plat::ws::Visible | 0x4 /* ES_MULTILINE */);
   SetCaption(Text);
   ForDetails = AForDetails;
