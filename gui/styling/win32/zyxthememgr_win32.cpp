@@ -1,6 +1,7 @@
 #include "gui/controls/zyxstyleform.h"
 #include "gui/styling/grstyler.h"
 #include "gui/styling/zyxthememgr.h"
+#include "gui/winobj/dialog.h"
 #include "platform/gdi.h"
 #include "platform/themecalls.h"
 #include "platform/winctl.h"
@@ -145,9 +146,8 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
   auto* w = dynamic_cast<TWinControl*>(Control);
   Handled = w && w->HandleAllocated();
   if (!Handled) return;
-  // Dialogs of the window-object framework come here as registered pseudo dialogs.
   const TPseudoDlgInfo* pseudo = FindPseudoDlg(fPseudoDlg.get(), Control);
-  Handled = pseudo || dynamic_cast<TZYXStyleForm*>(Control);
+  Handled = pseudo || dynamic_cast<TDialog*>(Control) || dynamic_cast<TZYXStyleForm*>(Control);
   if (!Handled) return;
   TWndHandle h = w->Handle();
   switch (M.Msg) {
