@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chemcalc/chem_testutil.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
@@ -14,24 +15,7 @@
 
 namespace {
 
-class Kekulize : public testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-    InitRingsDetector();
-    InitMolResearch();
-    InitSDFMolWrite();
-    InitKekulize();
-  }
-  static void TearDownTestSuite() {
-    DoneKekulize();
-    DoneSDFMolWrite();
-    DoneMolResearch();
-    DoneRingsDetector();
-    DoneAtomParams();
-  }
-};
+using Kekulize = TChemModulesTest;
 
 int32_t Order(const TMolecule& M, int32_t A, int32_t B) {
   int32_t c = M.GetBond(A, B);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chemcalc/query_testutil.h"
+#include "chemcalc/chem_testutil.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using QueryMolTest = TQueryMolTest;
+using QueryMolTest = TChemModulesTest;
 
 std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 

@@ -4,7 +4,7 @@
 
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/oldedmol.h"
-#include "chemcalc/query_testutil.h"
+#include "chemcalc/chem_testutil.h"
 #include "chemcalc/querymol.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/molfile.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using QuerySdfTest = TElementTableTest;
-using QuerySdTest = TQueryMolTest;
+using QuerySdTest = TChemModulesTest;
 
 std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 

@@ -78,6 +78,18 @@ bool Has(const std::vector<int32_t>& Codes, int32_t Code) {
 
 } // namespace
 
+std::vector<int32_t> ButtonSetElements(int32_t Code) {
+  using namespace mbc;
+  switch (Code) {
+  case SetOkCancel: return {Ok | FlagDefault, Cancel | FlagEscape};
+  case SetAbortRetryIgnore: return {Abort | FlagEscape, Retry | FlagDefault, Ignore};
+  case SetYesNoCancel: return {Yes | FlagDefault, No, Cancel | FlagEscape};
+  case SetYesNo: return {Yes | FlagDefault, No | FlagEscape};
+  case SetRetryCancel: return {Retry | FlagDefault, Cancel | FlagEscape};
+  default: return {};
+  }
+}
+
 int32_t MsgBoxIdToWinId(int32_t Code) {
   return Code >= 1 && Code < static_cast<int32_t>(CodeToWinId.size()) ? CodeToWinId[Code] : 0;
 }
@@ -206,22 +218,19 @@ int32_t TZYXMsgBoxParams::Execute() {
 }
 
 int32_t ShowAsSystemMessageBox(TZYXMsgBoxParams& Params, plat::TWndHandle Owner) {
-  // The buttons offered, sets and the custom button resolved.
+  // The code elements with the button sets spelt out, and the buttons they offer.
   std::vector<int32_t> offered;
-  const std::vector<int32_t> c = CodeElements(Params.ButtonsAndFlags);
+  std::vector<int32_t> c;
+  for (int32_t e : CodeElements(Params.ButtonsAndFlags)) {
+    std::vector<int32_t> set = ButtonSetElements(mbc::CodeOf(e));
+    if (set.empty())
+      c.push_back(e);
+    else
+      c.insert(c.end(), set.begin(), set.end());
+  }
   for (int32_t e : c) {
     int32_t code = mbc::CodeOf(e);
-    switch (code) {
-    case mbc::SetOkCancel: offered.insert(offered.end(), {mbc::Ok, mbc::Cancel}); break;
-    case mbc::SetAbortRetryIgnore:
-      offered.insert(offered.end(), {mbc::Abort, mbc::Retry, mbc::Ignore});
-      break;
-    case mbc::SetYesNoCancel: offered.insert(offered.end(), {mbc::Yes, mbc::No, mbc::Cancel}); break;
-    case mbc::SetYesNo: offered.insert(offered.end(), {mbc::Yes, mbc::No}); break;
-    case mbc::SetRetryCancel: offered.insert(offered.end(), {mbc::Retry, mbc::Cancel}); break;
-    default:
-      if (code >= mbc::Ok && code <= mbc::Details && code != mbc::Help) offered.push_back(code);
-    }
+    if (code >= mbc::Ok && code <= mbc::Details && code != mbc::Help) offered.push_back(code);
   }
   if (offered.empty()) offered.push_back(mbc::Cancel);
 

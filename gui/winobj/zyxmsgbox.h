@@ -30,6 +30,10 @@ constexpr int32_t FlagBold = 0x800;
 constexpr int32_t CodeOf(int32_t Element) { return Element & 0xFF; }
 } // namespace mbc
 
+// The button elements of a set code 31 .. 35, with their default and Escape flags (31: OK
+// default, Cancel Escape); empty for any other code.
+std::vector<int32_t> ButtonSetElements(int32_t Code);
+
 // Code <-> dialog result identifier (IDOK and its kin); 0 for anything else.
 int32_t MsgBoxIdToWinId(int32_t Code);
 int32_t WinIdToMsgBoxId(int32_t Id);

@@ -57,6 +57,15 @@ TEST(MsgBoxTypes, SystemBoxFlagsBecomeCodes) {
   }
 }
 
+TEST(MsgBoxTypes, ButtonSetsCarryTheirDefaultAndEscapeButtons) {
+  EXPECT_EQ(ButtonSetElements(31), (Codes{0x101, 0x20A}));
+  EXPECT_EQ(ButtonSetElements(32), (Codes{0x204, 0x105, 6}));
+  EXPECT_EQ(ButtonSetElements(33), (Codes{0x102, 3, 0x20A}));
+  EXPECT_EQ(ButtonSetElements(34), (Codes{0x102, 0x203}));
+  EXPECT_EQ(ButtonSetElements(35), (Codes{0x105, 0x20A}));
+  for (int32_t other : {1, 30, 36, 0x11F}) EXPECT_TRUE(ButtonSetElements(other).empty()) << other;
+}
+
 TEST(MsgBoxDetails, SplitAtTheNthLineBreak) {
   const std::u16string three = u"First\r\nSecond\r\nThird";
   struct Row {
@@ -145,6 +154,7 @@ TEST(MsgBoxFallback, SystemBoxStandsInUntilTheDialogExists) {
   EXPECT_EQ(MsgBox(nullptr, u"Cannot Generate INCHI", u"Error", {23, 1}), mbc::Ok);
   EXPECT_EQ(MsgBox(nullptr, u"Go on?", u"", {mbc::SetYesNoCancel}), mbc::Yes);
   EXPECT_EQ(MsgBox(nullptr, u"Go on?", u"", {2, 0x103}), mbc::No);
+  EXPECT_EQ(MsgBox(nullptr, u"Failed", u"", {mbc::SetAbortRetryIgnore}), mbc::Retry);
   // MB_CANCELTRYCONTINUE: a lone Cancel, IDCANCEL back.
   EXPECT_EQ(MessageBoxReplacement(nullptr, u"Try?", u"Caption", 0x6), 2);
 }

@@ -568,15 +568,13 @@ int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
     case mbc::NeverRememberedNo: d->NoDSMAForNo = true; break;
     case mbc::Help: d->InsertHelpButton(P.HelpID); break;
     case mbc::Custom: d->InsertCustomButton(P.CustomBtnCaption, e); break;
-    case mbc::SetOkCancel: d->InsertButton(mbc::Ok); d->InsertButton(mbc::Cancel); break;
+    case mbc::SetOkCancel:
     case mbc::SetAbortRetryIgnore:
-      for (int32_t c : {mbc::Abort, mbc::Retry, mbc::Ignore}) d->InsertButton(c);
-      break;
     case mbc::SetYesNoCancel:
-      for (int32_t c : {mbc::Yes, mbc::No, mbc::Cancel}) d->InsertButton(c);
+    case mbc::SetYesNo:
+    case mbc::SetRetryCancel:
+      for (int32_t b : ButtonSetElements(code)) d->InsertButton(b);
       break;
-    case mbc::SetYesNo: d->InsertButton(mbc::Yes); d->InsertButton(mbc::No); break;
-    case mbc::SetRetryCancel: d->InsertButton(mbc::Retry); d->InsertButton(mbc::Cancel); break;
     default:
       if (code >= mbc::Ok && code <= mbc::Details) d->InsertButton(e);
     }

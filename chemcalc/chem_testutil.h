@@ -1,5 +1,5 @@
-// Test support of the query-molecule tests: the modules that reading, writing, perceiving
-// and storing molecules need, started once per suite.
+// Test support of the calculations: the modules that reading, writing, perceiving,
+// kekulizing and storing molecules need, started once per suite.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
 
-class TQueryMolTest : public testing::Test {
+class TChemModulesTest : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     InitElements();
