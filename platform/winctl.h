@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,17 @@ inline const TWndHandle BottomWindow = reinterpret_cast<TWndHandle>(1);
 // The Close item of the window's system menu exists and is enabled.
 bool SystemMenuCloseEnabled(TWndHandle Wnd);
 void SetSystemMenuCloseEnabled(TWndHandle Wnd, bool Enabled);
+// System-menu commands with the system's values.
+namespace sc {
+inline constexpr uint32_t Size = 0xF000, Minimize = 0xF020, Maximize = 0xF030, Close = 0xF060,
+                          TaskList = 0xF130, Restore = 0xF120;
+}
+// Items of the window's system menu: removed by command or by position, appended (an empty
+// text appends a separator), and listed as (command, text) pairs.
+void DeleteSystemMenuCommand(TWndHandle Wnd, uint32_t Command);
+void DeleteSystemMenuPosition(TWndHandle Wnd, int32_t Position);
+void AppendSystemMenuItem(TWndHandle Wnd, uint32_t Command, std::u16string_view Text);
+std::vector<std::pair<uint32_t, std::u16string>> SystemMenuItems(TWndHandle Wnd);
 // The child windows of Parent from the top of the Z order to the bottom.
 std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent);
 // A timer of the window that sends it WM_TIMER with the ID every Ms milliseconds.

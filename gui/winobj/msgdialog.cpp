@@ -147,3 +147,19 @@ void FitMessageText(const TMeasureTextFunc& Measure, const TMessageDialogMetrics
   if (H + LineHeight <= Mx.MaxH) H += LineHeight;
   W = std::max(TW, keep);
 }
+
+std::u16string DetailsButtonCaption(std::u16string_view Caption, bool Shown) {
+  std::u16string r(Caption);
+  std::replace(r.begin(), r.end(), Shown ? u'>' : u'<', Shown ? u'<' : u'>');
+  return r;
+}
+
+TDetailsLayout LayOutDetails(int32_t H, int32_t TH, int32_t ClientW, int32_t TW, int32_t CyHScroll) {
+  TDetailsLayout l;
+  // Word wrapping on, a horizontal bar still takes room below the lines.
+  l.HScroll = ClientW < TW;
+  if (l.HScroll) H += 2 * CyHScroll;
+  l.VScroll = H < TH;
+  l.Height = H;
+  return l;
+}

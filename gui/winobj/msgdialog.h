@@ -64,6 +64,18 @@ void FitMessageText(const TMeasureTextFunc& Measure, const TMessageDialogMetrics
                     int32_t LineHeight, int32_t ExternalLeading, int32_t& W, int32_t& H,
                     int32_t& TW, int32_t& TH);
 
+// The Details button's caption: every ">" becomes "<" when the details are shown, every "<"
+// becomes ">" when they are hidden.
+std::u16string DetailsButtonCaption(std::u16string_view Caption, bool Shown);
+
+// The details text's height and scroll bars from its measured size: H and TH as measured,
+// ClientW its client width, TW the text's own width, CyHScroll a scroll bar's height.
+struct TDetailsLayout {
+  int32_t Height = 0;
+  bool HScroll = false, VScroll = false;
+};
+TDetailsLayout LayOutDetails(int32_t H, int32_t TH, int32_t ClientW, int32_t TW, int32_t CyHScroll);
+
 // Left of the first button of a centred row (rowWidth includes both margins).
 inline int32_t ButtonRowStart(int32_t ClientWidth, int32_t RowWidth, int32_t Margin) {
   return (ClientWidth - (RowWidth - 2 * Margin)) / 2;
@@ -130,11 +142,17 @@ public:
   void Dispatch(TMessage& M) override;
   void CopyWholeMessage();
   void CopySelectedText();
+  // The details text: laid out under the other controls, shown or hidden as the user last
+  // chose for boxes of the same caption.
+  void LayoutDetails();
+  void ShowDetails(bool Show);
+  void ToggleDetails();
 
   const std::vector<TOWLButton*>& Buttons() const { return FButtonList; }
   TOWLCheckBox* CheckBox() const { return FCheckBox; }
   TMessageText* Memo() const { return FMemo; }
   TMessageCheckList* ListBox() const { return FListBox; }
+  TMessageText* DetailsMemo() const { return fDetailsMemo; }
   TOWLStatic* TimeText() const { return FTimeText; }
   int32_t DefaultButtonID() const { return FDefaultButtonID; }
   int32_t TimeoutSeconds() const { return FTimeoutInterval; }
@@ -165,6 +183,7 @@ private:
   TMessageCheckList* FListBox = nullptr;
   std::vector<int32_t> FFlags;
   std::u16string FDetails;
+  TMessageText* fDetailsMemo = nullptr;
 };
 
 // Shows a prepared box as the message dialog: the code of the button that closed it.

@@ -165,4 +165,32 @@ TEST(MessageDialogResources, PreferencesTemplateHoldsItsTextsAndIds) {
   }
 }
 
+TEST(MessageDialogDetails, ButtonCaptionTurnsItsArrows) {
+  EXPECT_EQ(DetailsButtonCaption(MessageButtonCaption(13), true), u"Details<<<");
+  EXPECT_EQ(DetailsButtonCaption(u"Details<<<", false), u"Details>>>");
+  EXPECT_EQ(DetailsButtonCaption(u"<a>", true), u"<a<");
+  EXPECT_EQ(DetailsButtonCaption(u"<a>", false), u">a>");
+}
+
+TEST(MessageDialogDetails, HeightAndScrollBars) {
+  struct Row {
+    const char* Name;
+    int32_t H, TH, ClientW, TW;
+    TDetailsLayout Want;
+  } rows[] = {
+      {"fits", 100, 80, 300, 250, {100, false, false}},
+      {"too high", 100, 150, 300, 250, {100, false, true}},
+      {"too wide: room for a bar", 100, 80, 300, 350, {134, true, false}},
+      {"too wide, still too high", 100, 150, 300, 350, {134, true, true}},
+      {"the bar's room makes it fit", 100, 120, 300, 350, {134, true, false}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const TDetailsLayout l = LayOutDetails(r.H, r.TH, r.ClientW, r.TW, 17);
+    EXPECT_EQ(l.Height, r.Want.Height);
+    EXPECT_EQ(l.HScroll, r.Want.HScroll);
+    EXPECT_EQ(l.VScroll, r.Want.VScroll);
+  }
+}
+
 } // namespace

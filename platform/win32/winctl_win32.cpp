@@ -392,6 +392,40 @@ bool SystemMenuCloseEnabled(TWndHandle Wnd) {
   return state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED));
 }
 
+void DeleteSystemMenuCommand(TWndHandle Wnd, uint32_t Command) {
+  if (HMENU menu = GetSystemMenu(H(Wnd), FALSE)) DeleteMenu(menu, Command, MF_BYCOMMAND);
+}
+
+void DeleteSystemMenuPosition(TWndHandle Wnd, int32_t Position) {
+  if (HMENU menu = GetSystemMenu(H(Wnd), FALSE))
+    DeleteMenu(menu, static_cast<UINT>(Position), MF_BYPOSITION);
+}
+
+void AppendSystemMenuItem(TWndHandle Wnd, uint32_t Command, std::u16string_view Text) {
+  HMENU menu = GetSystemMenu(H(Wnd), FALSE);
+  if (!menu) return;
+  if (Text.empty()) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    return;
+  }
+  const std::u16string text(Text);
+  AppendMenuW(menu, MF_STRING, Command, reinterpret_cast<LPCWSTR>(text.c_str()));
+}
+
+std::vector<std::pair<uint32_t, std::u16string>> SystemMenuItems(TWndHandle Wnd) {
+  std::vector<std::pair<uint32_t, std::u16string>> r;
+  HMENU menu = GetSystemMenu(H(Wnd), FALSE);
+  if (!menu) return r;
+  const int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    wchar_t buf[256] = {};
+    const int len = GetMenuStringW(menu, static_cast<UINT>(i), buf, 256, MF_BYPOSITION);
+    r.emplace_back(GetMenuItemID(menu, i),
+                   std::u16string(reinterpret_cast<const char16_t*>(buf), static_cast<size_t>(std::max(len, 0))));
+  }
+  return r;
+}
+
 std::vector<TWndHandle> ChildWindowsInZOrder(TWndHandle Parent) {
   std::vector<TWndHandle> r;
   for (HWND w = GetWindow(H(Parent), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) r.push_back(w);

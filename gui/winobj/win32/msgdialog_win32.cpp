@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/zyxreg.h"
+#include "core/zyxsys.h"
+#include "resources/msgdialog_ids.h"
 #include "gui/winobj/checkbox_size.h"
 #include "gui/winobj/msgdialog.h"
 #include "gui/winobj/owlbutton.h"
@@ -169,6 +172,10 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   KeyPreview = true;
   FMemo = new TMessageText(this, ConvertLineBreaks(Text, u"\r\n"), false);
   FDetails = ConvertLineBreaks(Details, u"\r\n");
+  if (!FDetails.empty()) {
+    fDetailsMemo = new TMessageText(this, FDetails, true);
+    fDetailsMemo->SetVisible(false);
+  }
   FImage = new TOWLImage(this, 0);
   FImage->SetBounds(m.M, m.M, m.IW, m.IH);
   SetWindowStyle(WindowStyle() | plat::ws::SysMenu);
@@ -284,6 +291,11 @@ void TMessageDialog::SetupWindow() {
   // 5, 6. The text's area.
   int32_t W = 0, H = 0, TW = 0, TH = 0;
   MeasureMessageText(*FMemo, W, H, TW, TH);
+  if (fDetailsMemo) {
+    int32_t Wd = 0, Hd = 0, TWd = 0, THd = 0;
+    MeasureMessageText(*fDetailsMemo, Wd, Hd, TWd, THd);
+    W = std::max(W, Wd);
+  }
   FMemo->ScrollBars = TH > H ? TScrollStyle::ssVertical : TScrollStyle::ssNone;
   FMemo->SetBounds(m.TL, m.M, W, H);
   // 7. A low text sits in the middle of the icon's height.
@@ -385,6 +397,21 @@ void TMessageDialog::SetupWindow() {
       for (TOWLButton* b : FButtonList) b->Default = false;
       pressed->Default = true;
     }
+  // 17. The system menu: no sizing, Close only with a Cancel button, and the copy commands.
+  {
+    TWndHandle w = Handle();
+    plat::DeleteSystemMenuCommand(w, plat::sc::TaskList);
+    plat::DeleteSystemMenuPosition(w, 7);
+    plat::DeleteSystemMenuPosition(w, 5);
+    for (uint32_t c : {plat::sc::Maximize, plat::sc::Minimize, plat::sc::Size, plat::sc::Restore})
+      plat::DeleteSystemMenuCommand(w, c);
+    if (std::none_of(FButtonList.begin(), FButtonList.end(),
+                     [](TOWLButton* b) { return b->ModalResult == mrCancel; }))
+      plat::DeleteSystemMenuCommand(w, plat::sc::Close);
+    plat::AppendSystemMenuItem(w, 0, u"");
+    plat::AppendSystemMenuItem(w, static_cast<uint32_t>(cmCopyWhole), LoadStrById(IDS_MD_COPY_WHOLE));
+    plat::AppendSystemMenuItem(w, static_cast<uint32_t>(cmCopySelected), LoadStrById(IDS_MD_COPY_SELECTED));
+  }
   // 18. Escape and default buttons.
   auto firstWith = [&](int32_t Result) -> TOWLButton* {
     for (TOWLButton* b : FButtonList)
@@ -418,7 +445,43 @@ void TMessageDialog::SetupWindow() {
     if (FDontShowAgain.empty() || FDsmaParams.Show) plat::Beep(mbIconAsterisk);
   }
   if (FListBox) SetActiveControl(FListBox);
+  LayoutDetails();
 }
+
+void TMessageDialog::LayoutDetails() {
+  if (!fDetailsMemo) return;
+  const TMessageDialogMetrics& m = Metrics();
+  int32_t bottom = 0;
+  for (int32_t i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c != fDetailsMemo) bottom = std::max(bottom, c->Top() + c->Height());
+  }
+  const int32_t cw = plat::ClientRectOf(Handle()).Width();
+  fDetailsMemo->SetBounds(m.M, bottom + m.M, cw - 2 * m.M, fDetailsMemo->Height());
+  int32_t W = 0, H = 0, TW = 0, TH = 0;
+  MeasureMessageText(*fDetailsMemo, W, H, TW, TH);
+  const TDetailsLayout l = LayOutDetails(H, TH, fDetailsMemo->ClientRect().Width(), TW,
+                                         plat::SystemMetric(3 /* SM_CYHSCROLL */));
+  fDetailsMemo->ScrollBars = l.HScroll && l.VScroll ? TScrollStyle::ssBoth
+                             : l.VScroll            ? TScrollStyle::ssVertical
+                             : l.HScroll            ? TScrollStyle::ssHorizontal
+                                                    : TScrollStyle::ssNone;
+  fDetailsMemo->SetBounds(fDetailsMemo->Left(), fDetailsMemo->Top(), fDetailsMemo->Width(),
+                          l.Height);
+  if (MakerRegReadBoolDef(ShowDetailsForKey, Caption(), false)) ShowDetails(true);
+}
+
+void TMessageDialog::ShowDetails(bool Show) {
+  if (!fDetailsMemo) return;
+  MakerRegWriteBool(ShowDetailsForKey, Caption(), Show);
+  fDetailsMemo->SetVisible(Show);
+  const int32_t delta = (fDetailsMemo->Height() + Metrics().M) * (Show ? 1 : -1);
+  if (TOWLButton* b = ButtonOfCode(mbc::Details))
+    b->SetCaption(DetailsButtonCaption(b->Caption(), Show));
+  SetBounds(Left(), Top(), Width(), Height() + delta);
+}
+
+void TMessageDialog::ToggleDetails() { ShowDetails(fDetailsMemo && !fDetailsMemo->Visible()); }
 
 void TMessageDialog::CountDown() {
   if (!FTimeText || FTimerStopped) return;
@@ -458,7 +521,10 @@ void TMessageDialog::DefChildProc(TMessage& M) {
     }
     for (TOWLButton* b : FButtonList)
       if (b->Attr().Id == id && id != idHelp) {
-        if (WinIdToMsgBoxId(id) != mbc::Details) EndDlg(id);
+        if (WinIdToMsgBoxId(id) == mbc::Details)
+          ToggleDetails();
+        else
+          EndDlg(id);
         return;
       }
   }

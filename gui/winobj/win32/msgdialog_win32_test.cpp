@@ -9,6 +9,7 @@
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owlcheckbox.h"
 #include "gui/winobj/owlstatic.h"
+#include "core/zyxreg.h"
 #include "gui/winobj/zyxmsgbox.h"
 #include "platform/winctl.h"
 
@@ -139,6 +140,96 @@ TEST_F(MessageDialog, LibraryBoxesArriveAsThisDialog) {
   EXPECT_EQ(MsgBox(nullptr, u"Cannot Generate INCHI", u"Error", {mbc::IconError, mbc::Ok}),
             mbc::Ok);
   --DialogsSuppressed;
+}
+
+TEST_F(MessageDialog, ShownDetailsAreRememberedPerCaption) {
+  const std::u16string caption = u"Tarbenix details test";
+  struct TClean {
+    std::u16string Name;
+    ~TClean() { MakerRegDeleteValue(ShowDetailsForKey, Name); }
+  } clean{caption};
+  MakerRegDeleteValue(ShowDetailsForKey, caption);
+  auto open = [&] {
+    auto d = std::make_unique<TMessageDialog>(nullptr, u"Cannot read the file", caption,
+                                              std::vector<std::u16string>{}, nullptr,
+                                              std::vector<int32_t>{}, u"Line 1\nLine 2");
+    d->InsertButton(mbc::Ok);
+    d->InsertButton(mbc::Details);
+    d->OWLCreate();
+    return d;
+  };
+  auto details = [](TMessageDialog& d) { return d.Buttons()[1]; };
+
+  auto first = open();
+  ASSERT_NE(first->DetailsMemo(), nullptr);
+  EXPECT_EQ(first->DetailsMemo()->Caption(), u"Line 1\r\nLine 2");
+  EXPECT_FALSE(first->DetailsMemo()->Visible());
+  EXPECT_EQ(details(*first)->Caption(), u"Details>>>");
+  const int32_t closedHeight = first->Height();
+  // A click of the Details button shows them and leaves the box open.
+  first->Perform(plat::wm::Command, static_cast<uintptr_t>(details(*first)->Attr().Id),
+                 reinterpret_cast<intptr_t>(details(*first)->Handle()));
+  EXPECT_TRUE(first->DetailsMemo()->Visible());
+  EXPECT_EQ(details(*first)->Caption(), u"Details<<<");
+  EXPECT_EQ(first->Height(),
+            closedHeight + first->DetailsMemo()->Height() + MessageDialogMetrics().M);
+  EXPECT_GE(first->DetailsMemo()->Top(), details(*first)->Top() + details(*first)->Height());
+  EXPECT_TRUE(MakerRegReadBoolDef(ShowDetailsForKey, caption, false));
+  first.reset();
+
+  auto second = open();
+  EXPECT_TRUE(second->DetailsMemo()->Visible());
+  EXPECT_EQ(details(*second)->Caption(), u"Details<<<");
+  second->ToggleDetails();
+  EXPECT_FALSE(second->DetailsMemo()->Visible());
+  EXPECT_EQ(details(*second)->Caption(), u"Details>>>");
+  second.reset();
+
+  auto third = open();
+  EXPECT_FALSE(third->DetailsMemo()->Visible());
+  EXPECT_FALSE(MakerRegReadBoolDef(ShowDetailsForKey, caption, true));
+}
+
+TEST_F(MessageDialog, NoDetailsNoDetailsText) {
+  auto d = Box(u"Plain");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  EXPECT_EQ(d->DetailsMemo(), nullptr);
+  d->ToggleDetails(); // nothing to show
+}
+
+TEST_F(MessageDialog, SystemMenuHoldsTheCopyCommandsAndCloseOnlyWithCancel) {
+  struct Row {
+    const char* Name;
+    std::vector<int32_t> Buttons;
+    bool Close;
+  } rows[] = {
+      {"OK only", {mbc::Ok}, false},
+      {"Yes, No", {mbc::Yes, mbc::No}, false},
+      {"OK, Cancel", {mbc::Ok, mbc::Cancel}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    auto d = Box(u"Text");
+    for (int32_t b : r.Buttons) d->InsertButton(b);
+    d->OWLCreate();
+    const auto items = plat::SystemMenuItems(d->Handle());
+    ASSERT_GE(items.size(), 3u);
+    const size_t n = items.size();
+    EXPECT_EQ(items[n - 3].first, 0u); // the separator
+    EXPECT_EQ(items[n - 2], std::make_pair(0x6001u, std::u16string(u"Copy whole message\tCtrl+A")));
+    EXPECT_EQ(items[n - 1],
+              std::make_pair(0x6002u, std::u16string(u"Copy selected text\tCtrl+Ins")));
+    bool close = false;
+    for (const auto& [id, text] : items) {
+      EXPECT_NE(id, plat::sc::Maximize);
+      EXPECT_NE(id, plat::sc::Minimize);
+      EXPECT_NE(id, plat::sc::Size);
+      EXPECT_NE(id, plat::sc::Restore);
+      close = close || id == plat::sc::Close;
+    }
+    EXPECT_EQ(close, r.Close);
+  }
 }
 
 } // namespace
