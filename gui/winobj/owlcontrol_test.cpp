@@ -66,5 +66,19 @@ TEST_F(ControlMirror, StyleWordsDerivedFromTheProperties) {
   EXPECT_EQ(text->WindowStyle() & (ss::TypeMask | ss::NoPrefix), ss::Center | ss::NoPrefix);
 }
 
+class ControlClose : public TOwlTest {};
+
+TEST_F(ControlClose, WmCloseReleasesTheControlThroughItsWindow) {
+  auto* s = TOWLStatic::CreateByData(Form.get(), 7, u"Gone", 0, 0, 60, 20, 10);
+  Form->HandleNeeded();
+  s->HandleNeeded();
+  ASSERT_EQ(Form->ChildWithID(7), s);
+  plat::SendWindowMsg(s->Handle(), plat::wm::Close, 0, 0);
+  // The release is posted: the control lives until its message arrives.
+  EXPECT_EQ(Form->ChildWithID(7), s);
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  EXPECT_EQ(Form->ChildWithID(7), nullptr);
+}
+
 } // namespace
 #endif
