@@ -4,7 +4,6 @@
 #include <array>
 
 #include "core/strnum.h"
-#include "core/zyxdates.h"
 #include "core/zyxsys.h"
 #include "resources/msgdialog_ids.h"
 
@@ -65,10 +64,9 @@ std::u16string MessageButtonCaption(int32_t Code) {
 }
 
 int32_t TimeoutInterval(int32_t Seconds) {
-  uint8_t h = 0, m = 0, s = 0;
-  SecondsToHMS(Seconds, h, m, s);
-  if (h != 0) m = s = 59;
-  return m * 60 + s;
+  // An hour or more is 59:59; nothing below a second (splitting a negative or a huge
+  // count into 8-bit hours, minutes and seconds wrapped).
+  return std::clamp(Seconds, 0, 3599);
 }
 
 std::u16string TimeLeftText(int32_t Seconds) {

@@ -39,7 +39,8 @@ TEST(MessageDialogTexts, CaptionsTimesAndCheckBox) {
   EXPECT_EQ(MessageButtonCaption(7), u"Y&es All");
   EXPECT_EQ(MessageButtonCaption(13), u"Details>>>");
   EXPECT_EQ(MessageButtonCaption(14), u"");
-  const int32_t times[][2] = {{3600, 3599}, {7322, 3599}, {3599, 3599}, {90, 90}, {1, 1}, {0, 0}};
+  const int32_t times[][2] = {{3600, 3599}, {7322, 3599}, {3599, 3599}, {90, 90}, {1, 1}, {0, 0},
+                              {256 * 3600, 3599}, {-5, 0}};
   for (const auto& t : times) EXPECT_EQ(TimeoutInterval(t[0]), t[1]) << t[0];
   EXPECT_EQ(TimeLeftText(3599), u"59:59");
   EXPECT_EQ(TimeLeftCaption(65), u"Time left: 01:05");
