@@ -43,6 +43,10 @@ public:
   using TCustomBitBtn::TCustomBitBtn;
   // The glyph's distance from the edge; -1 centres it.
   int32_t Margin = -1;
+
+protected:
+  // The glyph left of the caption, both centred down; the plain button without a glyph.
+  void PaintWindow(TCanvas& Canvas) override;
 };
 
 class TCustomGroupBox : public TCustomControl {
