@@ -130,14 +130,17 @@ TEST_F(ListBox, ARightClickShowsTheDefaultMenuWhoseCommandsCopy) {
   } const rows[] = {{{}, -1, false, false, -1, u"before"},
                     {{u"a", u"b"}, -1, false, true, 1, u"a\r\nb\r\n"},
                     {{u"a", u"b"}, 1, true, true, 0, u"b"},
-                    {{u"a", u"b"}, 0, true, true, -1, u"before"}};
+                    {{u"a", u"b"}, 0, true, true, -1, u"before"},
+                    {{u"a", u"\u00E9\u03B1"}, 1, true, true, 0, u"\u00E9\u03B1"}};
   Form->Show();
+  // One list box: the menu made at the first request shows again, enabled anew each time.
+  auto* b = Make({});
+  b->HandleNeeded();
   for (const TRow& r : rows) {
     SCOPED_TRACE(testing::Message() << r.Items.size() << " items, selected " << r.Selected
                                     << ", pick " << r.Pick);
-    std::unique_ptr<TOWLListBox> b(Make({}));
+    b->ClearList();
     for (const char16_t* s : r.Items) b->AddString(s);
-    b->HandleNeeded();
     b->SetItemIndex(r.Selected);
     ASSERT_TRUE(plat::SetClipboardText(u"before"));
     std::vector<plat::test::TShownMenuItem> shown;
@@ -154,6 +157,7 @@ TEST_F(ListBox, ARightClickShowsTheDefaultMenuWhoseCommandsCopy) {
     EXPECT_EQ(shown[1].Enabled, r.CopyAllOn);
     EXPECT_EQ(plat::ClipboardText(), r.Clipboard);
   }
+  EXPECT_NE(dynamic_cast<TZYXListBoxDefaultPopup*>(b->PopupMenu), nullptr);
   // A list box built from a template item shows no menu.
   auto* t = CreateFromTemplate<TOWLListBox>(Form.get(), Item(50), Template());
   EXPECT_FALSE(t->UseDefaultPopupMenu);
