@@ -45,7 +45,8 @@ public:
   int32_t Margin = -1;
 
 protected:
-  // The glyph left of the caption, both centred down; the plain button without a glyph.
+  // The glyph Margin pixels from the left (with -1 glyph and caption centred together) and
+  // centred down, the caption beside it; without a glyph the plain button.
   void PaintWindow(TCanvas& Canvas) override;
 };
 
