@@ -102,6 +102,14 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
                  tm.tmExternalLeading, W, H, TW, TH);
 }
 
+// The memo's scroll bars are styles of its window: a change makes the window again, as
+// the family does when its properties change.
+void SetScrollBars(TMessageText& C, TScrollStyle S) {
+  if (C.ScrollBars == S) return;
+  C.ScrollBars = S;
+  C.RecreateWnd();
+}
+
 // The caption as wide as the system's caption font draws it; the dialog's font when the
 // system does not tell.
 int32_t CaptionTextWidth(TFont& DialogFont, const std::u16string& Caption) {
@@ -391,7 +399,7 @@ void TMessageDialog::SetupWindow() {
   }
   // 6 - 15. Everything in place.
   const TMessageLayout l = LayOutMessageDialog(m, in);
-  FMemo->ScrollBars = l.TextVScroll ? TScrollStyle::ssVertical : TScrollStyle::ssNone;
+  SetScrollBars(*FMemo, l.TextVScroll ? TScrollStyle::ssVertical : TScrollStyle::ssNone);
   FMemo->SetBoundsRect(l.Text);
   if (FListBox) {
     FListBox->SetColumns(l.Columns);
@@ -480,10 +488,10 @@ void TMessageDialog::LayoutDetails() {
   MeasureMessageText(*fDetailsMemo, W, H, TW, TH);
   const TDetailsLayout l = LayOutDetails(H, TH, fDetailsMemo->ClientRect().Width(), TW,
                                          plat::SystemMetric(3 /* SM_CYHSCROLL */));
-  fDetailsMemo->ScrollBars = l.HScroll && l.VScroll ? TScrollStyle::ssBoth
-                             : l.VScroll            ? TScrollStyle::ssVertical
-                             : l.HScroll            ? TScrollStyle::ssHorizontal
-                                                    : TScrollStyle::ssNone;
+  SetScrollBars(*fDetailsMemo, l.HScroll && l.VScroll ? TScrollStyle::ssBoth
+                               : l.VScroll            ? TScrollStyle::ssVertical
+                               : l.HScroll            ? TScrollStyle::ssHorizontal
+                                                      : TScrollStyle::ssNone);
   fDetailsMemo->SetBounds(fDetailsMemo->Left(), fDetailsMemo->Top(), fDetailsMemo->Width(),
                           l.Height);
   if (MakerRegReadBoolDef(ShowDetailsForKey, Caption(), false)) ShowDetails(true);

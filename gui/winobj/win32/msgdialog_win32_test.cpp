@@ -292,6 +292,23 @@ TEST_F(MessageDialog, TallListIsCutTo500) {
   EXPECT_EQ(l->Height(), 500 - d->Memo()->Height());
 }
 
+TEST_F(MessageDialog, TextTooTallScrolls) {
+  constexpr uint32_t wsVScroll = 0x00200000;
+  std::u16string tall;
+  for (int i = 0; i < 200; ++i) tall += u"Line of a long report\n";
+  auto d = Box(tall);
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  TMessageText* t = d->Memo();
+  EXPECT_NE(plat::WindowStyle(t->Handle()) & wsVScroll, 0u);
+  EXPECT_EQ(t->Caption().substr(0, 23), u"Line of a long report\r\n"); // the text survives
+  EXPECT_LE(t->Height(), MessageDialogMetrics().MaxH);
+  auto s = Box(u"Short");
+  s->InsertButton(mbc::Ok);
+  s->OWLCreate();
+  EXPECT_EQ(plat::WindowStyle(s->Memo()->Handle()) & wsVScroll, 0u);
+}
+
 TEST_F(MessageDialog, OneLineTextIsCentredOnTheIcon) {
   auto d = Box(u"Short");
   d->InsertButton(mbc::Ok);
