@@ -1,6 +1,7 @@
 // The message dialog's arithmetic: its layout metrics, the button captions, the time-out
-// and its count-down text, the size search of the message text, the list choice limits
-// and the check box's caption. The dialog window itself stands on these.
+// and its count-down text, the size search of the message text, the list choice limits,
+// the check box's caption and the placing of every control. The dialog window itself
+// stands on these.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -118,7 +119,7 @@ struct TMessageLayoutInput {
   std::vector<int32_t> ButtonWidths, ButtonHeights;
   int32_t ListCount = 0; // 0: no list
   int32_t ListOptimalWidth = 0, ListItemHeight = 0;
-  bool ListOneColumn = false; // code 103 (or fewer than 10 items)
+  bool ListOneColumn = false; // code 103: one column however many items
   bool HasTimeText = false, TimeMeasured = false;
   int32_t TimeCx = 0, TimeCy = 0;
   bool HasCheckBox = false, CheckMeasured = false;
