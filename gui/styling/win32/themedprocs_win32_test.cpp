@@ -558,9 +558,23 @@ TEST_F(ThemedWndProcsOfKinds, TabControlPaintsTheParentWhereTheTabRowLeavesIt) {
   Themes.Paints.clear();
   C.Tabs->WindowProc(m);
   EXPECT_TRUE(Themes.Paints.empty());
+  // Printing: the page body of the parent while no page shows a tab.
+  TDib dib;
+  m = TMessage{tpmsg::PrintClient, dib.DC()};
+  C.Tabs->WindowProc(m);
+  ASSERT_EQ(Themes.Paints.size(), 1u);
+  EXPECT_EQ(Themes.Paints[0].Element, ttBody);
+  EXPECT_FALSE(C.Tabs->Saw(tpmsg::PrintClient));
+  auto* sheet = new TTabSheet(Form);
+  sheet->SetParent(C.Tabs);
+  Themes.Paints.clear();
+  C.Tabs->WindowProc(m);
+  EXPECT_TRUE(Themes.Paints.empty());
+  EXPECT_TRUE(C.Tabs->Saw(tpmsg::PrintClient));
   // Buttons rather than tabs: the control's own painting.
   C.Tabs->Style = TTabStyle::tsButtons;
   plat::InvalidateWindow(h, false);
+  m = TMessage{tpmsg::Paint};
   C.Tabs->WindowProc(m);
   EXPECT_TRUE(Themes.Paints.empty());
 }
