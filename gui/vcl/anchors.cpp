@@ -36,10 +36,10 @@ int32_t Held(int32_t V, int32_t Min, int32_t Max) {
 TAnchorRules MakeAnchorRules(TAnchors Anchors, const TRect& Bounds, TPoint ParentSize) {
   if (Anchors == DefaultAnchors) return {};
   TAnchorRules r;
-  r.Rule.X = AxisRule(Anchors.Contains(akLeft), Anchors.Contains(akRight), Bounds.Left,
-                      Bounds.Width());
-  r.Rule.Y = AxisRule(Anchors.Contains(akTop), Anchors.Contains(akBottom), Bounds.Top,
-                      Bounds.Height());
+  r.Rule.X =
+      AxisRule(Anchors.Contains(akLeft), Anchors.Contains(akRight), Bounds.Left, Bounds.Width());
+  r.Rule.Y =
+      AxisRule(Anchors.Contains(akTop), Anchors.Contains(akBottom), Bounds.Top, Bounds.Height());
   r.ParentSize = ParentSize;
   return r;
 }
@@ -48,10 +48,10 @@ TRect AnchoredBounds(TAnchors Anchors, const TAnchorRules& Rules, const TRect& B
                      TPoint ParentSize) {
   if (!Rules.Active()) return Bounds;
   int32_t left = Bounds.Left, top = Bounds.Top, width = Bounds.Width(), height = Bounds.Height();
-  AnchorAxis(Anchors.Contains(akLeft), Anchors.Contains(akRight), Rules.Rule.X,
-             Rules.ParentSize.X, ParentSize.X, left, width);
-  AnchorAxis(Anchors.Contains(akTop), Anchors.Contains(akBottom), Rules.Rule.Y,
-             Rules.ParentSize.Y, ParentSize.Y, top, height);
+  AnchorAxis(Anchors.Contains(akLeft), Anchors.Contains(akRight), Rules.Rule.X, Rules.ParentSize.X,
+             ParentSize.X, left, width);
+  AnchorAxis(Anchors.Contains(akTop), Anchors.Contains(akBottom), Rules.Rule.Y, Rules.ParentSize.Y,
+             ParentSize.Y, top, height);
   return TRect{left, top, left + width, top + height};
 }
 

@@ -68,11 +68,11 @@ TEST(SizeConstraints, SizeHeldWithinTheLimits) {
     int32_t W, H;
   };
   const TRow rows[] = {
-      {{}, 50, 10},                    // no limits
-      {{100, 20, 0, 0}, 100, 20},      // raised to the minimum
-      {{0, 0, 40, 5}, 40, 5},          // cut to the maximum
-      {{30, 0, 0, 8}, 50, 8},          // each limit on its own
-      {{60, 0, 40, 0}, 60, 10},        // a minimum above the maximum wins
+      {{}, 50, 10},               // no limits
+      {{100, 20, 0, 0}, 100, 20}, // raised to the minimum
+      {{0, 0, 40, 5}, 40, 5},     // cut to the maximum
+      {{30, 0, 0, 8}, 50, 8},     // each limit on its own
+      {{60, 0, 40, 0}, 60, 10},   // a minimum above the maximum wins
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(testing::Message() << row.C.MinWidth << "/" << row.C.MinHeight << "/"
