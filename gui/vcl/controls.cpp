@@ -321,7 +321,7 @@ void TWinControl::Realign() {
   AdjustClientRect(r);
   for (TControl* c : FControls)
     if (c->Align() == TAlign::alClient) c->SetBoundsRect(r);
-  // A minimized window has no client area to keep distances in.
+  // Neither a window being made nor a minimized one has the client area to keep distances in.
   if (FMakingWindow || (FHandle && plat::WindowIsMinimized(FHandle))) return;
   const TPoint size = AnchorSize();
   for (TControl* c : std::vector<TControl*>(FControls)) c->AnchorTo(size);
