@@ -25,8 +25,13 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    Command = 0x0111, SysCommand = 0x0112, LButtonDown = 0x0201,
                    LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400, SetFont = 0x0030,
                    GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200,
-                   ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115;
+                   ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115,
+                   GetMinMaxInfo = 0x0024;
 } // namespace wm
+// The record WM_GETMINMAXINFO points to, in the system's layout.
+struct TMinMaxInfo {
+  TPoint Reserved, MaxSize, MaxPosition, MinTrackSize, MaxTrackSize;
+};
 // Messages and notifications of the system's controls.
 namespace em {
 constexpr uint32_t GetSel = 0x00B0, SetSel = 0x00B1, SetRectNP = 0x00B4, GetLineCount = 0x00BA,

@@ -11,6 +11,12 @@ uintptr_t NextControlId() {
   id = id >= 0xFFF0 ? 0x100 : id + 1;
   return id;
 }
+
+// Clears a flag when the scope ends, also by an exception.
+struct TFlagReset {
+  bool& Flag;
+  ~TFlagReset() { Flag = false; }
+};
 } // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
@@ -28,11 +34,39 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  ConstrainSize(FConstraints, AWidth, AHeight);
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  UpdateAnchorRules();
   if (FParent) FParent->Invalidate();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+  if (FAnchors == Value) return;
+  FAnchors = Value;
+  UpdateAnchorRules();
+}
+
+void TControl::SetConstraints(const TSizeConstraints& Value) {
+  FConstraints = ValidConstraints(Value);
+  SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
+void TControl::UpdateAnchorRules() {
+  if (FAnchorMove) return;
+  FAnchorRules = FParent ? MakeAnchorRules(FAnchors, BoundsRect(), FParent->AnchorSize())
+                         : TAnchorRules{};
+}
+
+void TControl::AnchorTo(TPoint ParentSize) {
+  if (FAlign != TAlign::alNone || !FAnchorRules.Active()) return;
+  const TRect r = AnchoredBounds(FAnchors, FAnchorRules, BoundsRect(), ParentSize);
+  if (r == BoundsRect()) return;
+  FAnchorMove = true;
+  TFlagReset reset{FAnchorMove};
+  SetBoundsRect(r);
 }
 
 void TControl::SetAlign(TAlign Value) {
@@ -161,6 +195,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (AControl->FParent == this) return;
   FControls.push_back(AControl);
   AControl->FParent = this;
+  AControl->UpdateAnchorRules();
   if (AControl->ParentColor()) AControl->FColor = Color();
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle && !w->HandleHeldBack()) {
     w->HandleNeeded();
@@ -203,7 +238,12 @@ void TWinControl::Broadcast(TMessage& Message) {
 
 TWndHandle TWinControl::Handle() {
   if (!FHandle) {
-    CreateWnd();
+    {
+      FMakingWindow = true;
+      TFlagReset reset{FMakingWindow};
+      CreateWnd();
+    }
+    for (TControl* c : FControls) c->UpdateAnchorRules();
     for (TControl* c : std::vector<TControl*>(FControls))
       if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleHeldBack()) w->HandleNeeded();
     Realign();
@@ -306,9 +346,20 @@ void TWinControl::Realign() {
   AdjustClientRect(r);
   for (TControl* c : FControls)
     if (c->Align() == TAlign::alClient) c->SetBoundsRect(r);
+  // Neither a window being made nor a minimized one has the client area to keep distances in.
+  if (FMakingWindow || (FHandle && plat::WindowIsMinimized(FHandle))) return;
+  const TPoint size = AnchorSize();
+  for (TControl* c : std::vector<TControl*>(FControls)) c->AnchorTo(size);
+}
+
+TPoint TWinControl::AnchorSize() const {
+  if (!FHandle) return TPoint{FWidth, FHeight};
+  const TRect r = plat::ClientRectOf(FHandle);
+  return TPoint{r.Right, r.Bottom};
 }
 
 void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  ConstrainSize(FConstraints, AWidth, AHeight);
   bool same = ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight;
   TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (same) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/vcl/anchors.h"
 #include "gui/vcl/classes.h"
 #include "gui/vcl/graphics.h"
 #include "platform/component.h"
@@ -88,6 +89,14 @@ public:
   void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign Value);
+  // The parent's edges the control keeps its distances to when the parent's client area
+  // changes size (see anchors.h); left and top by default.
+  TAnchors Anchors() const { return FAnchors; }
+  void SetAnchors(TAnchors Value);
+  // Limits of the control's size, applied by SetBounds (and by a form to its window's
+  // tracking size); setting them applies them to the current size at once.
+  const TSizeConstraints& Constraints() const { return FConstraints; }
+  void SetConstraints(const TSizeConstraints& Value);
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
@@ -135,6 +144,15 @@ protected:
   TColor FColor = clWindow;
   bool FParentColor = true;
   TAlign FAlign = TAlign::alNone;
+
+  // Anchoring: the rules are taken again whenever the control's place is set from
+  // outside, never while the parent moves it by them.
+  void UpdateAnchorRules();
+  void AnchorTo(TPoint ParentSize);
+  TAnchors FAnchors = DefaultAnchors;
+  TAnchorRules FAnchorRules;
+  bool FAnchorMove = false;
+  TSizeConstraints FConstraints;
 };
 
 class TGraphicControl : public TControl {
@@ -207,6 +225,9 @@ public:
   bool TabStop = false;
   // The rectangle children aligned to the client fill.
   virtual void AdjustClientRect(TRect& R);
+  // The client size anchored children keep their distances in: the window's client area,
+  // or the bounds' size while there is no window.
+  TPoint AnchorSize() const;
   void Realign();
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
   void SetEnabled(bool Value) override;
@@ -243,6 +264,9 @@ protected:
   TCanvas FCanvas;
   // Painting and erasing are left to the window's class (the system's controls).
   bool FClassPaints = false;
+  // While the window is being made its client size is not yet the one the children's
+  // anchor rules were taken in: they are taken again once it exists.
+  bool FMakingWindow = false;
 };
 
 class TCustomControl : public TWinControl {

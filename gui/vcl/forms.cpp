@@ -160,6 +160,12 @@ void TCustomForm::Dispatch(TMessage& M) {
   case plat::wm::Close:
     Close();
     return;
+  case plat::wm::GetMinMaxInfo:
+    TWinControl::Dispatch(M);
+    // The limits hold while the user drags the frame too.
+    if (auto* info = reinterpret_cast<plat::TMinMaxInfo*>(M.LParam))
+      ConstrainTrackSizes(Constraints(), info->MinTrackSize, info->MaxTrackSize);
+    return;
   default:
     TWinControl::Dispatch(M);
   }

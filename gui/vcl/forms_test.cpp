@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/vcl/comctrls.h"
 #include "gui/vcl/stdctrls.h"
 #include "gui/vcl/testfixture.h"
 #include "gui/vcl/vclprops.h"
@@ -354,6 +355,40 @@ TEST_F(Forms, RecreateWndGivesNewWindowsThatKeepCaptionBoundsAndParent) {
   EXPECT_EQ(after, before);
   EXPECT_TRUE(plat::WindowIsVisible(form.Handle()));
   EXPECT_TRUE(plat::WindowIsVisible(box->Handle()));
+}
+
+TEST_F(Forms, AnchoredChildrenKeepTheirPlaceBeforeAndAfterTheWindowExists) {
+  TForm form(nullptr);
+  form.SetBounds(20, 20, 300, 200);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(200, 150, 60, 20);
+  button->SetAnchors({akRight, akBottom});
+  auto* glyph = new TSpeedButton(&form); // drawn on the form, anchored all the same
+  glyph->SetParent(&form);
+  glyph->SetBounds(10, 10, 200, 30);
+  glyph->SetAnchors({akLeft, akTop, akRight});
+  // Without a window the distances are kept to the form's bounds.
+  form.SetBounds(20, 20, 340, 220);
+  EXPECT_EQ(button->BoundsRect(), (TRect{240, 170, 300, 190}));
+  EXPECT_EQ(glyph->BoundsRect(), (TRect{10, 10, 250, 40}));
+  // The window's client area is smaller than the bounds: the distances are taken again in
+  // it when the window is made, and nothing moves.
+  form.Show();
+  EXPECT_EQ(button->BoundsRect(), (TRect{240, 170, 300, 190}));
+  form.SetBounds(20, 20, 400, 260);
+  EXPECT_EQ(button->BoundsRect(), (TRect{300, 210, 360, 230}));
+  EXPECT_EQ(glyph->BoundsRect(), (TRect{10, 10, 310, 40}));
+  // A minimized form has no client area; its children stay where they are.
+  form.SetWindowState(TWindowState::wsMinimized);
+  Pump();
+  EXPECT_EQ(button->BoundsRect(), (TRect{300, 210, 360, 230}));
+  form.SetWindowState(TWindowState::wsNormal);
+  Pump();
+  EXPECT_EQ(button->BoundsRect(), (TRect{300, 210, 360, 230}));
+  // Constraints hold the child's own size too.
+  button->SetConstraints({0, 0, 50, 0});
+  EXPECT_EQ(button->Width(), 50);
 }
 
 } // namespace

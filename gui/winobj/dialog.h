@@ -57,6 +57,7 @@ constexpr uint32_t vkEscape = 0x1B, vkF4 = 0x73;
 TDialogKeyAction DialogKeyAction(const TDialogKey& K, bool NoCancelButton, bool CloseEnabled);
 
 #ifdef _WIN32
+#include <initializer_list>
 #include <memory>
 
 #include "gui/vcl/graphics.h"
@@ -133,6 +134,13 @@ public:
   void EnableOtherWindows();
   // The radio buttons of a group keep one tab stop; the others lose it.
   void ApplyRadioTabStops();
+  // Anchors of the controls with these IDs, found as GetResource finds them; an ID without
+  // a control and a control that refuses the change are passed over without a word.
+  void SetAnchorsById(TAnchors Value, std::initializer_list<int32_t> Ids);
+  // Anchors of every control given that is not nil.
+  void SetAnchorsByControl(TAnchors Value, std::initializer_list<TControl*> Controls);
+  // The dialog cannot be made smaller than it is now.
+  void SetMinConstraintsByCurrent();
 
 private:
   bool BuildFromTemplate(TDialogResourceReader& DRR);

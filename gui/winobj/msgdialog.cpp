@@ -5,18 +5,10 @@
 
 #include "core/strnum.h"
 #include "core/zyxsys.h"
+#include "platform/muldiv.h"
 #include "resources/msgdialog_ids.h"
 
 namespace {
-
-// A * B / C rounded half away from zero, as the system's MulDiv.
-int32_t MulDivRound(int32_t A, int32_t B, int32_t C) {
-  if (C == 0) return -1;
-  int64_t p = static_cast<int64_t>(A) * B;
-  int64_t half = (C < 0 ? -C : C) / 2;
-  int64_t q = ((p < 0) != (C < 0)) ? (p - half) / C : (p + half) / C;
-  return static_cast<int32_t>(q);
-}
 
 std::u16string TwoDigits(int32_t N) {
   std::u16string s = IntStr(N);
@@ -44,9 +36,9 @@ void TMessageDialogMetrics::Scale(int32_t H) {
   if (!Pending) return;
   Pending = false;
   if (H == 13 || H <= 0) return;
-  BW = MulDivRound(BW, H, 13);
-  BH = MulDivRound(BH, H, 13);
-  G = MulDivRound(G, H, 13);
+  BW = plat::MulDiv(BW, H, 13);
+  BH = plat::MulDiv(BH, H, 13);
+  G = plat::MulDiv(G, H, 13);
   M = BH / 2;
   TL = M + IW + M;
 }
@@ -163,11 +155,11 @@ TDetailsLayout LayOutDetails(int32_t H, int32_t TH, int32_t ClientW, int32_t TW,
 }
 
 int32_t MessageListItemHeight(int32_t TextHeight, int32_t GlyphHeight) {
-  return MulDivRound(std::max(TextHeight, GlyphHeight), 7, 4);
+  return plat::MulDiv(std::max(TextHeight, GlyphHeight), 7, 4);
 }
 
 int32_t MessageListOptimalWidth(int32_t WidestText, int32_t Count, int32_t GlyphWidth) {
-  return Count > 0 ? WidestText + MulDivRound(GlyphWidth, 5, 2) : 0;
+  return Count > 0 ? WidestText + plat::MulDiv(GlyphWidth, 5, 2) : 0;
 }
 
 int32_t MessageListOptimalHeight(int32_t Count, int32_t Columns, int32_t ItemHeight) {

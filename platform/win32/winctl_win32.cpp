@@ -1,12 +1,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <set>
 
 #include "platform/winctl.h"
 
 namespace plat {
+
+static_assert(sizeof(TMinMaxInfo) == sizeof(MINMAXINFO) &&
+              offsetof(TMinMaxInfo, MinTrackSize) == offsetof(MINMAXINFO, ptMinTrackSize) &&
+              offsetof(TMinMaxInfo, MaxTrackSize) == offsetof(MINMAXINFO, ptMaxTrackSize));
 
 namespace {
 

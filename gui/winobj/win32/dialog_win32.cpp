@@ -272,6 +272,28 @@ void TDialog::ApplyRadioTabStops() {
   for (size_t i = 0; i < radios.size(); ++i) radios[i]->TabStop = keep[i];
 }
 
+void TDialog::SetAnchorsById(TAnchors Value, std::initializer_list<int32_t> Ids) {
+  for (int32_t id : Ids) {
+    try {
+      if (TControl* c = DoGetResource(this, id)) c->SetAnchors(Value);
+    } catch (const std::exception&) {
+      // No such control, or it would not move: the others are set all the same.
+    }
+  }
+}
+
+void TDialog::SetAnchorsByControl(TAnchors Value, std::initializer_list<TControl*> Controls) {
+  for (TControl* c : Controls)
+    if (c) c->SetAnchors(Value);
+}
+
+void TDialog::SetMinConstraintsByCurrent() {
+  TSizeConstraints c = Constraints();
+  c.MinHeight = Height();
+  c.MinWidth = Width();
+  SetConstraints(c);
+}
+
 TWndHandle TDialog::GetItemHandle(int32_t DlgItemID) {
   return HandleAllocated() ? plat::DialogItemOf(Handle(), static_cast<uintptr_t>(DlgItemID))
                            : nullptr;

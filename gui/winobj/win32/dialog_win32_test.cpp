@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint32_t wsChildVisible = 0x50000000, bsAutoRadio = 9, bsGroupBox = 7,
-                   bsDefPushButton = 1;
+                   bsDefPushButton = 1, wsThickFrame = 0x00040000;
 
 // A DIALOG template in memory, item by item.
 class TTemplateBuilder {
@@ -28,9 +28,12 @@ public:
     int16_t X, Y, W, H;
     std::u16string Text;
   };
-  std::vector<uint8_t> Build(const std::vector<TItem>& Items) const {
+  // Popup, caption, system menu, font.
+  static constexpr uint32_t DefaultStyle = 0x80C80040;
+  std::vector<uint8_t> Build(const std::vector<TItem>& Items,
+                             uint32_t Style = DefaultStyle) const {
     std::vector<uint8_t> b;
-    Dword(b, 0x80C80040); // popup, caption, system menu, font
+    Dword(b, Style);
     Dword(b, 0);
     Word(b, static_cast<uint16_t>(Items.size()));
     for (int16_t v : {10, 10, 200, 150}) Word(b, static_cast<uint16_t>(v));
@@ -240,6 +243,90 @@ TEST_F(Dialog, ExecuteEndsWithTheButtonsResult) {
   EXPECT_TRUE(d.IsModal());
   EXPECT_EQ(d.DisableLevel(), 0);
   EXPECT_FALSE(d.NoCancelButton());
+}
+
+// The distances of a control's window to the right and bottom edges of the dialog's
+// window, as the screen shows them.
+TPoint WindowGaps(TDialog& D, TWinControl* C) {
+  TRect d, c;
+  EXPECT_TRUE(plat::WindowRect(D.Handle(), d) && plat::WindowRect(C->Handle(), c));
+  return TPoint{d.Right - c.Right, d.Bottom - c.Bottom};
+}
+
+TEST_F(Dialog, AnchoredControlsFollowTheDialogsSize) {
+  Bytes = TTemplateBuilder().Build({{u"ListBox", wsChildVisible, 100, 5, 5, 150, 100, u""},
+                                    {u"Static", wsChildVisible, 101, 5, 110, 40, 10, u"Note"},
+                                    {u"Button", wsChildVisible | bsDefPushButton, 1, 90, 125,
+                                     50, 14, u"OK"},
+                                    {u"Button", wsChildVisible, 2, 145, 125, 50, 14, u"Cancel"}},
+                                   TTemplateBuilder::DefaultStyle | wsThickFrame);
+  TDialogResourceReader reader{std::span<const uint8_t>(Bytes)};
+  TDialog d(nullptr, reader);
+  ASSERT_TRUE(d.BuiltFromTemplate());
+  EXPECT_EQ(d.BorderStyle, TFormBorderStyle::bsSizeable);
+  // 999 names no control: passed over without a word, the others set all the same.
+  d.SetAnchorsById({akRight, akBottom}, {999, 1, 2});
+  d.SetAnchorsById({akLeft, akTop, akRight, akBottom}, {100});
+  d.OWLCreate();
+  d.Show();
+  auto item = [&](int32_t Id) { return TWinControl::FindControl(d.GetItemHandle(Id)); };
+  TWinControl *list = item(100), *note = item(101), *ok = item(1), *cancel = item(2);
+  ASSERT_TRUE(list && note && ok && cancel);
+  EXPECT_EQ(ok->Anchors(), (TAnchors{akRight, akBottom}));
+  EXPECT_EQ(note->Anchors(), DefaultAnchors);
+  const TPoint okGap = WindowGaps(d, ok), cancelGap = WindowGaps(d, cancel);
+  const TRect listBounds = list->BoundsRect(), noteBounds = note->BoundsRect();
+  const TRect client = plat::ClientRectOf(d.Handle());
+  const int32_t w = d.Width(), h = d.Height();
+
+  d.SetBounds(d.Left(), d.Top(), w + 80, h + 60);
+  Pump();
+  const TRect grown = plat::ClientRectOf(d.Handle());
+  ASSERT_EQ(grown.Width() - client.Width(), 80);
+  ASSERT_EQ(grown.Height() - client.Height(), 60);
+  EXPECT_EQ(WindowGaps(d, ok), okGap);
+  EXPECT_EQ(WindowGaps(d, cancel), cancelGap);
+  EXPECT_EQ(list->BoundsRect(),
+            (TRect{listBounds.Left, listBounds.Top, listBounds.Right + 80, listBounds.Bottom + 60}));
+  EXPECT_EQ(note->BoundsRect(), noteBounds);
+
+  // Back to the first size, everything is where the template put it.
+  d.SetBounds(d.Left(), d.Top(), w, h);
+  Pump();
+  EXPECT_EQ(list->BoundsRect(), listBounds);
+  EXPECT_EQ(WindowGaps(d, ok), okGap);
+}
+
+TEST_F(Dialog, TheDialogCannotBeMadeSmallerThanItsMinimum) {
+  Bytes = TTemplateBuilder().Build({{u"Button", wsChildVisible, 1, 90, 125, 50, 14, u"OK"}},
+                                   TTemplateBuilder::DefaultStyle | wsThickFrame);
+  TDialogResourceReader reader{std::span<const uint8_t>(Bytes)};
+  TDialog d(nullptr, reader);
+  d.OWLCreate();
+  d.Show();
+  const int32_t w = d.Width(), h = d.Height();
+  d.SetMinConstraintsByCurrent();
+  EXPECT_EQ(d.Constraints(), (TSizeConstraints{w, h, 0, 0}));
+  d.SetBounds(d.Left(), d.Top(), w - 50, h - 40);
+  EXPECT_EQ(d.Width(), w);
+  EXPECT_EQ(d.Height(), h);
+  // Growing stays free.
+  d.SetBounds(d.Left(), d.Top(), w + 10, h);
+  EXPECT_EQ(d.Width(), w + 10);
+
+  // The system asks the form how far the user may drag its frame.
+  plat::TMinMaxInfo info{};
+  info.MinTrackSize = {10, 10};
+  info.MaxTrackSize = {4000, 3000};
+  plat::SendWindowMsg(d.Handle(), plat::wm::GetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&info));
+  EXPECT_EQ(info.MinTrackSize, (TPoint{w, h}));
+  EXPECT_EQ(info.MaxTrackSize, (TPoint{4000, 3000}));
+  // Sized behind the framework's back, the window keeps its minimum too.
+  plat::SetWindowBounds(d.Handle(), TRect{d.Left(), d.Top(), d.Left() + 60, d.Top() + 50}, true);
+  TRect r;
+  ASSERT_TRUE(plat::WindowRect(d.Handle(), r));
+  EXPECT_EQ(r.Width(), w);
+  EXPECT_EQ(r.Height(), h);
 }
 
 } // namespace
