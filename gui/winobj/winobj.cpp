@@ -28,6 +28,45 @@ uint8_t* TActiveResponses::FlagsOf(const void* Record) const {
   return nullptr;
 }
 
+TOwnerDrawIdSwap::TOwnerDrawIdSwap(uint32_t Msg, intptr_t LParam,
+                                   const std::function<plat::TWndHandle(uint32_t)>& ItemOfId) {
+  if (!LParam) return;
+  plat::TWndHandle item = nullptr;
+  switch (Msg) {
+  case plat::WmDrawItem: {
+    auto* r = reinterpret_cast<plat::TDrawItemRec*>(LParam);
+    FId = &r->CtlID;
+    item = r->hwndItem;
+    break;
+  }
+  case plat::WmCompareItem: {
+    auto* r = reinterpret_cast<plat::TCompareItemRec*>(LParam);
+    FId = &r->CtlID;
+    item = r->hwndItem;
+    break;
+  }
+  case plat::WmDeleteItem: {
+    auto* r = reinterpret_cast<plat::TDeleteItemRec*>(LParam);
+    FId = &r->CtlID;
+    item = r->hwndItem;
+    break;
+  }
+  case plat::WmMeasureItem: {
+    auto* r = reinterpret_cast<plat::TMeasureItemRec*>(LParam);
+    FId = &r->CtlID;
+    item = ItemOfId ? ItemOfId(r->CtlID) : nullptr;
+    break;
+  }
+  default: return;
+  }
+  FSaved = *FId;
+  *FId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item));
+}
+
+TOwnerDrawIdSwap::~TOwnerDrawIdSwap() {
+  if (FId) *FId = FSaved;
+}
+
 namespace {
 std::unique_ptr<TActiveResponses> GActive;
 uint16_t GWndProcAtom = 0;
