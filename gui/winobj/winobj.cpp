@@ -28,29 +28,24 @@ uint8_t* TActiveResponses::FlagsOf(const void* Record) const {
   return nullptr;
 }
 
+namespace {
+// The ID field and item window of a record that names its window.
+template <class TRec>
+uint32_t* IdWithWindow(intptr_t LParam, plat::TWndHandle& Item) {
+  auto* r = reinterpret_cast<TRec*>(LParam);
+  Item = r->hwndItem;
+  return &r->CtlID;
+}
+} // namespace
+
 TOwnerDrawIdSwap::TOwnerDrawIdSwap(uint32_t Msg, intptr_t LParam,
                                    const std::function<plat::TWndHandle(uint32_t)>& ItemOfId) {
   if (!LParam) return;
   plat::TWndHandle item = nullptr;
   switch (Msg) {
-  case plat::WmDrawItem: {
-    auto* r = reinterpret_cast<plat::TDrawItemRec*>(LParam);
-    FId = &r->CtlID;
-    item = r->hwndItem;
-    break;
-  }
-  case plat::WmCompareItem: {
-    auto* r = reinterpret_cast<plat::TCompareItemRec*>(LParam);
-    FId = &r->CtlID;
-    item = r->hwndItem;
-    break;
-  }
-  case plat::WmDeleteItem: {
-    auto* r = reinterpret_cast<plat::TDeleteItemRec*>(LParam);
-    FId = &r->CtlID;
-    item = r->hwndItem;
-    break;
-  }
+  case plat::WmDrawItem: FId = IdWithWindow<plat::TDrawItemRec>(LParam, item); break;
+  case plat::WmCompareItem: FId = IdWithWindow<plat::TCompareItemRec>(LParam, item); break;
+  case plat::WmDeleteItem: FId = IdWithWindow<plat::TDeleteItemRec>(LParam, item); break;
   case plat::WmMeasureItem: {
     auto* r = reinterpret_cast<plat::TMeasureItemRec*>(LParam);
     FId = &r->CtlID;

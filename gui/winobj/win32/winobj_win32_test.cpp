@@ -488,7 +488,8 @@ TEST_F(WaysIn, AClosedWindowObjectFreesItself) {
   EXPECT_TRUE(gone);
 }
 
-// A form with a command response for command 9 that counts its calls.
+// A form with a command response for command 9 and a child-ID response for ID 40 that
+// count their calls.
 class TCommandForm : public TWindowsObject {
 public:
   using TWindowsObject::TWindowsObject;
@@ -498,12 +499,15 @@ public:
       table.On(CommandResponse(9), [](TResponder<TMessage>& S, TMessage&) {
         ++static_cast<TCommandForm&>(static_cast<TOWLObject&>(S)).Commands;
       });
+      table.On(ChildIdResponse(40), [](TResponder<TMessage>& S, TMessage&) {
+        ++static_cast<TCommandForm&>(static_cast<TOWLObject&>(S)).ChildResponses;
+      });
       return true;
     }();
     (void)filled;
     return table;
   }
-  int Commands = 0;
+  int Commands = 0, ChildResponses = 0;
 };
 
 TEST_F(WaysIn, CommandsClimbTheChainUpToTheReceivingWindow) {
@@ -664,26 +668,8 @@ public:
   int Clicks = 0;
 };
 
-// A form with a child-ID response for ID 40 that counts its calls.
-class TChildIdForm : public TWindowsObject {
-public:
-  using TWindowsObject::TWindowsObject;
-  const TTable& Responses() const override {
-    static TTable table(&TWindowsObject::Responses());
-    static const bool filled = [] {
-      table.On(ChildIdResponse(40), [](TResponder<TMessage>& S, TMessage&) {
-        ++static_cast<TChildIdForm&>(static_cast<TOWLObject&>(S)).ChildResponses;
-      });
-      return true;
-    }();
-    (void)filled;
-    return table;
-  }
-  int ChildResponses = 0;
-};
-
 TEST_F(WaysIn, AClickReportedWhileAButtonIsCheckedInCodeReachesOnlyThePlatform) {
-  TChildIdForm form(nullptr);
+  TCommandForm form(nullptr);
   form.HandleNeeded();
   auto* check = CreateByData<TReportingCheck>(&form, 40, u"Check", 0, 0, 80, 20);
   ASSERT_TRUE(check->OWLCreate());
