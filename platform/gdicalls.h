@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/rect.h"
+#include "platform/wndsys.h"
 
 namespace plat {
 
@@ -31,6 +32,26 @@ struct TLogFontW {
           lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;
   char16_t lfFaceName[LfFaceSize]{};
 };
+
+// The same record as the system's metrics hand it out.
+inline TLogFontW LogFontOf(const TLogFontRec& F) {
+  TLogFontW r;
+  r.lfHeight = F.lfHeight;
+  r.lfWidth = F.lfWidth;
+  r.lfEscapement = F.lfEscapement;
+  r.lfOrientation = F.lfOrientation;
+  r.lfWeight = F.lfWeight;
+  r.lfItalic = F.lfItalic;
+  r.lfUnderline = F.lfUnderline;
+  r.lfStrikeOut = F.lfStrikeOut;
+  r.lfCharSet = F.lfCharSet;
+  r.lfOutPrecision = F.lfOutPrecision;
+  r.lfClipPrecision = F.lfClipPrecision;
+  r.lfQuality = F.lfQuality;
+  r.lfPitchAndFamily = F.lfPitchAndFamily;
+  for (int i = 0; i < LfFaceSize; ++i) r.lfFaceName[i] = F.lfFaceName[i];
+  return r;
+}
 
 struct TTextMetricW {
   int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0,

@@ -14,15 +14,18 @@ int32_t ZYXSpinButtonWidth = 15;
 
 void InitCustomCtrls() { ZYXSpinButtonWidth = plat::SystemMetric(plat::SmCxVScroll); }
 
-int32_t ScreenTextHeight(TFont& Font) {
+int32_t ScreenTextHeight(TFont& Font) { return ScreenTextExtent(Font, u"0").Y; }
+
+TPoint ScreenTextExtent(TFont& Font, const std::u16string& Text) {
   plat::TDCHandle dc = plat::WindowDC(nullptr);
+  if (!dc) return TPoint{};
   TCanvas canvas;
   canvas.SetHandle(dc);
   canvas.Font().Assign(Font);
-  int32_t h = canvas.TextHeight(u"0");
+  const TPoint e{canvas.TextWidth(Text), canvas.TextHeight(Text)};
   canvas.SetHandle(nullptr);
   plat::ReleaseWindowDC(nullptr, dc);
-  return h;
+  return e;
 }
 
 namespace {

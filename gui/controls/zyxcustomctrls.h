@@ -20,6 +20,8 @@ void InitCustomCtrls();
 
 // The text height of a font on the screen.
 int32_t ScreenTextHeight(TFont& Font);
+// The extent of a text in a font on the screen; 0, 0 when it cannot be measured.
+TPoint ScreenTextExtent(TFont& Font, const std::u16string& Text);
 
 enum class TZYXValidatorType { vtSimple = 0, vtFilter, vtLongRange, vtRealRange };
 using TValidatorErrorEvent = std::function<void(TObject* Sender)>;

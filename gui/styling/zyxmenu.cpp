@@ -464,21 +464,7 @@ void InitZYXMenu() {
   plat::TNonClientMetrics ncm{};
   ncm.cbSize = sizeof(ncm);
   if (GetNonClientMetricsRec(ncm)) {
-    const plat::TLogFontRec& f = ncm.lfMenuFont;
-    menuFont.lfHeight = f.lfHeight;
-    menuFont.lfWidth = f.lfWidth;
-    menuFont.lfEscapement = f.lfEscapement;
-    menuFont.lfOrientation = f.lfOrientation;
-    menuFont.lfWeight = f.lfWeight;
-    menuFont.lfItalic = f.lfItalic;
-    menuFont.lfUnderline = f.lfUnderline;
-    menuFont.lfStrikeOut = f.lfStrikeOut;
-    menuFont.lfCharSet = f.lfCharSet;
-    menuFont.lfOutPrecision = f.lfOutPrecision;
-    menuFont.lfClipPrecision = f.lfClipPrecision;
-    menuFont.lfQuality = f.lfQuality;
-    menuFont.lfPitchAndFamily = f.lfPitchAndFamily;
-    std::copy(std::begin(f.lfFaceName), std::end(f.lfFaceName), menuFont.lfFaceName);
+    menuFont = plat::LogFontOf(ncm.lfMenuFont);
     itemHeight = ncm.iMenuHeight;
   }
   CreateCommandPools();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/vcl/forms.h"
+#include "platform/gdicalls.h"
 
 namespace {
 constexpr uint32_t BN_CLICKED = 0;
@@ -91,6 +92,28 @@ void TCustomBitBtn::SetKind(TBitBtnKind Value) {
   Default = Value == TBitBtnKind::bkOK || Value == TBitBtnKind::bkYes;
   Cancel = Value == TBitBtnKind::bkCancel || Value == TBitBtnKind::bkNo;
   SetCaption(k.Caption);
+}
+
+void TBitBtn::PaintWindow(TCanvas& Canvas) {
+  TButton::PaintWindow(Canvas);
+  TBitmap& glyph = Glyph();
+  if (glyph.Empty()) return;
+  constexpr int32_t Spacing = 4;
+  constexpr uint32_t SRCCOPY = 0x00CC0020;
+  const TRect r = plat::ClientRectOf(FHandle);
+  const std::u16string& text = Caption();
+  const int32_t textW = text.empty() ? 0 : Canvas.TextWidth(text) + Spacing;
+  const int32_t x = Margin >= 0 ? Margin : (r.Width() - glyph.Width() - textW) / 2;
+  const int32_t y = (r.Height() - glyph.Height()) / 2;
+  // Inside the button's frame: the glyph and the caption beside it.
+  Canvas.Brush().Color = clBtnFace;
+  Canvas.FillRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
+  plat::Gdi().BitBlt(Canvas.Handle(), x, y, glyph.Width(), glyph.Height(), glyph.Canvas().Handle(),
+                     0, 0, SRCCOPY);
+  if (!text.empty()) {
+    Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
+    Canvas.TextOut(x + glyph.Width() + Spacing, (r.Height() - Canvas.TextHeight(text)) / 2, text);
+  }
 }
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {

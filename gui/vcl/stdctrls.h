@@ -43,6 +43,11 @@ public:
   using TCustomBitBtn::TCustomBitBtn;
   // The glyph's distance from the edge; -1 centres it.
   int32_t Margin = -1;
+
+protected:
+  // The glyph Margin pixels from the left (with -1 glyph and caption centred together) and
+  // centred down, the caption beside it; without a glyph the plain button.
+  void PaintWindow(TCanvas& Canvas) override;
 };
 
 class TCustomGroupBox : public TCustomControl {

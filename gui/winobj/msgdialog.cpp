@@ -161,3 +161,123 @@ TDetailsLayout LayOutDetails(int32_t H, int32_t TH, int32_t ClientW, int32_t TW,
   l.Height = H;
   return l;
 }
+
+int32_t MessageListItemHeight(int32_t TextHeight, int32_t GlyphHeight) {
+  return MulDivRound(std::max(TextHeight, GlyphHeight), 7, 4);
+}
+
+int32_t MessageListOptimalWidth(int32_t WidestText, int32_t Count, int32_t GlyphWidth) {
+  return Count > 0 ? WidestText + MulDivRound(GlyphWidth, 5, 2) : 0;
+}
+
+int32_t MessageListOptimalHeight(int32_t Count, int32_t Columns, int32_t ItemHeight) {
+  Columns = std::max(1, Columns);
+  return (Count / Columns + (Count % Columns ? 1 : 0)) * ItemHeight;
+}
+
+int32_t ButtonRowWidth(const TMessageDialogMetrics& Mx, const std::vector<int32_t>& ButtonWidths) {
+  int32_t w = 2 * Mx.M;
+  for (int32_t b : ButtonWidths) w += b;
+  if (!ButtonWidths.empty()) w += static_cast<int32_t>(ButtonWidths.size() - 1) * Mx.G;
+  return w;
+}
+
+namespace {
+
+TRect Bounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
+  return TRect{Left, Top, Left + Width, Top + Height};
+}
+
+void MoveTo(TRect& R, int32_t Left, int32_t Top) { R = Bounds(Left, Top, R.Width(), R.Height()); }
+
+} // namespace
+
+TMessageLayout LayOutMessageDialog(const TMessageDialogMetrics& Mx, const TMessageLayoutInput& In) {
+  TMessageLayout L;
+  // The text beside the icon, in the middle of the icon's height when it is lower.
+  L.TextVScroll = In.TH > In.H;
+  L.Text = Bounds(Mx.TL, Mx.M, In.W, In.H);
+  if (In.H < Mx.IH) MoveTo(L.Text, Mx.TL, Mx.M + (Mx.IH - In.H) / 2);
+  // The list under the text: several columns for many items, else one column as wide as
+  // its items; never taller than what leaves the text and the list 500 pixels.
+  bool widened = false;
+  int32_t listWidth = 0;
+  if (In.ListCount > 0) {
+    const int32_t optW = In.ListOptimalWidth;
+    int32_t cw = L.Text.Width();
+    if (In.ListCount >= 10 && !In.ListOneColumn) {
+      L.Columns = optW > 0 ? std::clamp(cw / optW, 1, MaxCheckListColumns) : 1;
+    } else {
+      L.Columns = 1;
+      if (cw > optW) {
+        cw = optW;
+        listWidth = cw;
+      }
+    }
+    if (L.Columns == 1 && cw < optW) cw = optW;
+    int32_t ch = MessageListOptimalHeight(In.ListCount, L.Columns, In.ListItemHeight);
+    if (ch + L.Text.Height() > 500)
+      ch = std::max(500 - L.Text.Height(), 2 * In.ListItemHeight);
+    L.List = Bounds(L.Text.Left, L.Text.Bottom + In.ListItemHeight / 2, cw, ch);
+    if (L.List.Width() > L.Text.Width()) {
+      L.Text.Right = L.Text.Left + L.List.Width();
+      widened = true;
+    }
+  }
+  int32_t cw = L.Text.Width() + Mx.TL + Mx.M;
+  if (In.ListCount > 0 && L.List.Width() < L.Text.Width())
+    MoveTo(L.List, std::max(L.Text.Left, (cw - L.List.Width()) / 2), L.List.Top);
+  int32_t ch =
+      std::max(Mx.M + Mx.IH, In.ListCount > 0 ? L.List.Bottom : L.Text.Height() + Mx.M) + Mx.M;
+  const int32_t buttonTop = ch;
+  ch += Mx.BH + Mx.M;
+  // The time left and the check box share the bottom row.
+  if (In.HasTimeText)
+    L.TimeText = In.TimeMeasured ? Bounds(0, ch, In.TimeCx, In.TimeCy)
+                                 : Bounds(0, ch, cw / 2 - 2 * Mx.M, Mx.GH);
+  if (In.HasCheckBox)
+    L.CheckBox = In.CheckMeasured
+                     ? Bounds(Mx.M, ch, 2 * Mx.GW + In.CheckCx,
+                              std::min(std::max(Mx.GH, In.CheckCy), 2 * In.CheckCy))
+                     : Bounds(Mx.M, ch, cw / 2 - 2 * Mx.M, Mx.GH + 2);
+  int32_t rowWidth2 = 0;
+  if (In.HasTimeText && In.HasCheckBox) {
+    const int32_t th = L.TimeText.Height(), bh = L.CheckBox.Height();
+    ch += std::max(th, bh) + Mx.M;
+    if (th < bh) MoveTo(L.TimeText, L.TimeText.Left, L.TimeText.Top + (bh - th) / 2);
+    if (bh < th) MoveTo(L.CheckBox, L.CheckBox.Left, L.CheckBox.Top + (th - bh) / 2);
+    rowWidth2 = L.CheckBox.Width() + 2 * Mx.M + L.TimeText.Width() + Mx.M;
+  } else if (In.HasCheckBox) {
+    ch += L.CheckBox.Height() + Mx.M;
+    rowWidth2 = L.CheckBox.Width() + 2 * Mx.M;
+  } else if (In.HasTimeText) {
+    ch += L.TimeText.Height() + Mx.M;
+    rowWidth2 = L.TimeText.Width() + 2 * Mx.M;
+  }
+  cw = std::max(cw, rowWidth2);
+  if (In.HasTimeText)
+    MoveTo(L.TimeText,
+           In.HasCheckBox ? cw - L.TimeText.Width() - Mx.M : (cw - L.TimeText.Width()) / 2,
+           L.TimeText.Top);
+  // A text narrower than its area shrinks to its own width and moves to the middle.
+  const int32_t tw = std::max(In.TW, listWidth);
+  if (!widened && tw < In.W) {
+    L.Text.Right = L.Text.Left + tw;
+    const int32_t tl = (cw - L.Text.Width()) / 2;
+    if (tl > L.Text.Left) MoveTo(L.Text, tl, L.Text.Top);
+    if (In.ListCount > 0) {
+      const int32_t ll = (cw - L.List.Width()) / 2;
+      if (ll > L.List.Left) MoveTo(L.List, ll, L.List.Top);
+    }
+  }
+  // The buttons centred in insertion order.
+  int32_t x = ButtonRowStart(cw, ButtonRowWidth(Mx, In.ButtonWidths), Mx.M);
+  for (size_t i = 0; i < In.ButtonWidths.size(); ++i) {
+    const int32_t h = i < In.ButtonHeights.size() ? In.ButtonHeights[i] : Mx.BH;
+    L.Buttons.push_back(Bounds(x, buttonTop, In.ButtonWidths[i], h));
+    x += In.ButtonWidths[i] + Mx.G;
+  }
+  L.ClientWidth = cw;
+  L.ClientHeight = ch;
+  return L;
+}

@@ -1,11 +1,16 @@
 // The message dialog's arithmetic: its layout metrics, the button captions, the time-out
-// and its count-down text, the size search of the message text, the list choice limits
-// and the check box's caption. The dialog window itself stands on these.
+// and its count-down text, the size search of the message text, the list choice limits,
+// the check box's caption and the placing of every control. The dialog window itself
+// stands on these.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/rect.h"
 
 // Process-wide sizes of the message dialog, scaled once by the first dialog's font.
 struct TMessageDialogMetrics {
@@ -81,6 +86,61 @@ inline int32_t ButtonRowStart(int32_t ClientWidth, int32_t RowWidth, int32_t Mar
   return (ClientWidth - (RowWidth - 2 * Margin)) / 2;
 }
 
+// ---- The list of choices ----
+
+// One item's height: seven quarters of the larger of a text line and a glyph.
+int32_t MessageListItemHeight(int32_t TextHeight, int32_t GlyphHeight);
+// The width the items ask for: the widest text and two and a half glyphs for the box and
+// its gap; 0 without items.
+int32_t MessageListOptimalWidth(int32_t WidestText, int32_t Count, int32_t GlyphWidth);
+// Whole rows of Columns items.
+int32_t MessageListOptimalHeight(int32_t Count, int32_t Columns, int32_t ItemHeight);
+// The group lays its items out in 1 .. 16 columns.
+inline constexpr int32_t MaxCheckListColumns = 16;
+
+// ---- The whole dialog ----
+
+// Width of the button row: the buttons, the gaps between them and both margins.
+int32_t ButtonRowWidth(const TMessageDialogMetrics& Mx, const std::vector<int32_t>& ButtonWidths);
+// Width of a caption in the caption font with room for the icon and the caption buttons.
+inline int32_t CaptionRowWidth(int32_t CaptionTextWidth, int32_t SmallIconWidth) {
+  return CaptionTextWidth + 3 * SmallIconWidth;
+}
+// The message text's width before it is measured: what the button row or the caption ask.
+inline int32_t MessageTextStartWidth(const TMessageDialogMetrics& Mx, int32_t RowWidth,
+                                     int32_t CaptionWidth) {
+  return std::max(RowWidth, CaptionWidth) - Mx.TL - Mx.M;
+}
+
+// What the dialog's layout starts from; the extents of the time text's and the check box's
+// captions are those measured in their fonts (Measured false: they could not be measured).
+struct TMessageLayoutInput {
+  int32_t W = 0, H = 0, TW = 0, TH = 0; // the message text's area and its own size
+  std::vector<int32_t> ButtonWidths, ButtonHeights;
+  int32_t ListCount = 0; // 0: no list
+  int32_t ListOptimalWidth = 0, ListItemHeight = 0;
+  bool ListOneColumn = false; // code 103: one column however many items
+  bool HasTimeText = false, TimeMeasured = false;
+  int32_t TimeCx = 0, TimeCy = 0;
+  bool HasCheckBox = false, CheckMeasured = false;
+  int32_t CheckCx = 0, CheckCy = 0;
+};
+
+// Bounds in the dialog's client area.
+struct TMessageLayout {
+  TRect Text;
+  bool TextVScroll = false;
+  TRect List;
+  int32_t Columns = 1;
+  TRect TimeText, CheckBox;
+  std::vector<TRect> Buttons;
+  int32_t ClientWidth = 0, ClientHeight = 0;
+};
+
+// The dialog laid out: the text beside the icon, the list under it, the button row, the
+// check box and the time left under that, everything centred on the widest part.
+TMessageLayout LayOutMessageDialog(const TMessageDialogMetrics& Mx, const TMessageLayoutInput& In);
+
 #ifdef _WIN32
 #include <memory>
 #include <vector>
@@ -115,6 +175,10 @@ public:
   int32_t CheckedItem() const;
   void SetCheckedItem(int32_t Value);
   bool WithFrameAround() override { return !DoNotShowCaption; }
+  // Sizes in the list's font: one item, the widest item with its box, whole rows.
+  int32_t ItemHeight();
+  int32_t SuggestOptimalClientWidth();
+  int32_t SuggestOptimalClientHeight();
 };
 
 // The window of the library's message boxes.

@@ -131,6 +131,138 @@ TEST(MessageDialogLayout, ButtonRowIsCentred) {
   EXPECT_EQ(x1 + m.BW + m.G, 154);
 }
 
+TEST(MessageDialogLists, ItemSizes) {
+  // Seven quarters of the larger of text and glyph, rounded as MulDiv rounds.
+  EXPECT_EQ(MessageListItemHeight(13, 13), 23); // 22.75
+  EXPECT_EQ(MessageListItemHeight(16, 13), 28);
+  EXPECT_EQ(MessageListItemHeight(13, 16), 28);
+  EXPECT_EQ(MessageListItemHeight(8, 0), 14);
+  // The widest text and two and a half glyphs; nothing without items.
+  EXPECT_EQ(MessageListOptimalWidth(100, 3, 13), 133); // 32.5 rounds up
+  EXPECT_EQ(MessageListOptimalWidth(0, 1, 16), 40);
+  EXPECT_EQ(MessageListOptimalWidth(100, 0, 13), 0);
+  // Whole rows.
+  EXPECT_EQ(MessageListOptimalHeight(5, 1, 23), 115);
+  EXPECT_EQ(MessageListOptimalHeight(10, 3, 23), 92);
+  EXPECT_EQ(MessageListOptimalHeight(9, 3, 23), 69);
+  EXPECT_EQ(MessageListOptimalHeight(0, 1, 23), 0);
+}
+
+TEST(MessageDialogLayout, RowAndCaptionSetTheStartWidth) {
+  const TMessageDialogMetrics m = Screen1024();
+  EXPECT_EQ(ButtonRowWidth(m, {75}), 99);
+  EXPECT_EQ(ButtonRowWidth(m, {75, 75, 75}), 3 * 75 + 2 * 8 + 24);
+  EXPECT_EQ(ButtonRowWidth(m, {}), 24);
+  EXPECT_EQ(CaptionRowWidth(60, 16), 108);
+  EXPECT_EQ(MessageTextStartWidth(m, 99, 108), 40);  // the caption is wider
+  EXPECT_EQ(MessageTextStartWidth(m, 257, 108), 189); // the row is wider
+}
+
+TRect R(int32_t L, int32_t T, int32_t Rt, int32_t B) { return TRect{L, T, Rt, B}; }
+
+// A short one-line text as the size search answers it: the minimum area, 100 pixels wide.
+TMessageLayoutInput ShortText(std::vector<int32_t> Buttons) {
+  TMessageLayoutInput in;
+  in.W = 170, in.H = 13, in.TW = 100, in.TH = 13;
+  in.ButtonHeights.assign(Buttons.size(), 25);
+  in.ButtonWidths = std::move(Buttons);
+  return in;
+}
+
+TEST(MessageDialogLayout, ShortTextSitsBesideTheIconAndInTheMiddle) {
+  const TMessageLayout l = LayOutMessageDialog(Screen1024(), ShortText({75}));
+  // Lower than the icon: top 12 + (32 - 13) div 2; its own width, centred in 238.
+  EXPECT_EQ(l.Text, R(69, 21, 169, 34));
+  EXPECT_FALSE(l.TextVScroll);
+  EXPECT_EQ(l.ClientWidth, 238);  // 170 + TL + m
+  EXPECT_EQ(l.ClientHeight, 93);  // m + IH + m, then BH + m
+  ASSERT_EQ(l.Buttons.size(), 1u);
+  EXPECT_EQ(l.Buttons[0], R(81, 56, 156, 81));
+}
+
+TEST(MessageDialogLayout, ManyItemsInColumnsFewInOneCutTo500) {
+  const TMessageDialogMetrics m = Screen1024();
+  {
+    SCOPED_TRACE("12 items in columns under a wide text");
+    TMessageLayoutInput in = ShortText({75, 75});
+    in.W = 554, in.H = 76, in.TW = 554, in.TH = 60;
+    in.ListCount = 12, in.ListOptimalWidth = 133, in.ListItemHeight = 23;
+    const TMessageLayout l = LayOutMessageDialog(m, in);
+    EXPECT_EQ(l.Columns, 4); // 554 div 133
+    EXPECT_EQ(l.List, R(56, 99, 610, 168)); // three rows, half an item under the text
+    EXPECT_EQ(l.ClientWidth, 622);
+    EXPECT_EQ(l.ClientHeight, 217);
+    EXPECT_EQ(l.Buttons[0].Left, 232);
+    EXPECT_EQ(l.Buttons[1].Left, 315);
+  }
+  {
+    SCOPED_TRACE("one column (code 103) under a tall text: cut to 500, centred");
+    TMessageLayoutInput in = ShortText({75});
+    in.W = 300, in.H = 300, in.TW = 300, in.TH = 400;
+    in.ListCount = 30, in.ListOptimalWidth = 133, in.ListItemHeight = 23, in.ListOneColumn = true;
+    const TMessageLayout l = LayOutMessageDialog(m, in);
+    EXPECT_TRUE(l.TextVScroll);
+    EXPECT_EQ(l.Columns, 1);
+    EXPECT_EQ(l.List, R(117, 323, 250, 523)); // 500 - 300 high; (368 - 133) div 2
+    EXPECT_EQ(l.ClientHeight, 572);
+  }
+  {
+    SCOPED_TRACE("never below two items");
+    TMessageLayoutInput in = ShortText({75});
+    in.W = 300, in.H = 490, in.TW = 300, in.TH = 490;
+    in.ListCount = 30, in.ListOptimalWidth = 133, in.ListItemHeight = 23;
+    EXPECT_EQ(LayOutMessageDialog(m, in).List.Height(), 46);
+  }
+  {
+    SCOPED_TRACE("a list wider than the text widens it");
+    TMessageLayoutInput in = ShortText({75});
+    in.ListCount = 3, in.ListOptimalWidth = 400, in.ListItemHeight = 23;
+    const TMessageLayout l = LayOutMessageDialog(m, in);
+    EXPECT_EQ(l.List, R(56, 45, 456, 114));
+    EXPECT_EQ(l.Text, R(56, 21, 456, 34)); // widened, so not shrunk to its own width
+    EXPECT_EQ(l.ClientWidth, 468);
+    EXPECT_EQ(l.ClientHeight, 163);
+  }
+}
+
+TEST(MessageDialogLayout, CheckBoxAndTimeLeftShareTheBottomRow) {
+  const TMessageDialogMetrics m = Screen1024();
+  struct Row {
+    const char* Name;
+    bool Time, TimeMeasured, Check, CheckMeasured;
+    int32_t CheckCy;
+    TRect WantTime, WantCheck;
+    int32_t WantW, WantH;
+  } rows[] = {
+      // 26 + 110 wide; row 136 + 24 + 80 + 12 = 252 widens the dialog; time right-aligned.
+      {"both", true, true, true, true, 13, R(160, 93, 240, 106), R(12, 93, 148, 106), 252, 118},
+      // The lower time text moves down by half the difference.
+      {"taller check box", true, true, true, true, 20, R(160, 96, 240, 109), R(12, 93, 148, 113),
+       252, 125},
+      // Unmeasured: half the client width less two margins, the glyph's height.
+      {"time text unmeasured", true, false, false, false, 0, R(71, 93, 166, 106), TRect{}, 238, 118},
+      {"check box unmeasured", false, false, true, false, 0, TRect{}, R(12, 93, 107, 108), 238,
+       120},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TMessageLayoutInput in = ShortText({75});
+    in.HasTimeText = r.Time, in.TimeMeasured = r.TimeMeasured, in.TimeCx = 80, in.TimeCy = 13;
+    in.HasCheckBox = r.Check, in.CheckMeasured = r.CheckMeasured, in.CheckCx = 110,
+    in.CheckCy = r.CheckCy;
+    const TMessageLayout l = LayOutMessageDialog(m, in);
+    if (r.Time) {
+      EXPECT_EQ(l.TimeText, r.WantTime);
+    }
+    if (r.Check) {
+      EXPECT_EQ(l.CheckBox, r.WantCheck);
+    }
+    EXPECT_EQ(l.ClientWidth, r.WantW);
+    EXPECT_EQ(l.ClientHeight, r.WantH);
+    EXPECT_EQ(l.Buttons[0].Left, (r.WantW - 75) / 2);
+  }
+}
+
 TEST(MessageDialogResources, PreferencesTemplateHoldsItsTextsAndIds) {
   TDialogResourceReader r(TWinID::FromName(u"MSGBOXSHOWING"));
   ASSERT_TRUE(r.Valid());

@@ -106,6 +106,42 @@ TEST_F(Button, BorBtnHasAMinimumSize) {
   EXPECT_EQ(big->Height(), 50);
 }
 
+TEST_F(Button, BorBtnTakesItsGlyphFromBitmapIdPlus1000) {
+  // The test program holds bitmap 1022 (72 x 16: a black frame round white, a grey block
+  // at 30..41 x 4..11); the button grows to its width and keeps the minimum height.
+  auto* wide = FromTemplate(new TOWLButton(Form.get()), 22);
+  EXPECT_EQ(wide->Width(), 72);
+  EXPECT_EQ(wide->Height(), 40);
+  EXPECT_EQ(wide->Margin, 0);
+  TBitmap& g = wide->Glyph();
+  EXPECT_EQ(g.Width(), 72); // the glyph takes the button's size
+  EXPECT_EQ(g.Height(), 40);
+  struct TPixel {
+    int32_t X, Y;
+    uint32_t Rgb;
+  } const pixels[] = {{0, 0, 0}, {71, 15, 0}, {1, 1, 0xFFFFFF}, {29, 8, 0xFFFFFF},
+                      {30, 4, 0x808080}, {41, 11, 0x808080}, {42, 11, 0xFFFFFF}};
+  for (const TPixel& p : pixels) {
+    SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
+    EXPECT_EQ(g.Pixel(p.X, p.Y), p.Rgb);
+  }
+  // Shown: the glyph fills the face from the corner (margin 0, as high as the button).
+  Form->Show();
+  TBitmap shot;
+  ASSERT_TRUE(Capture(*wide, shot));
+  for (const TPixel& p : pixels) {
+    SCOPED_TRACE(testing::Message() << "shown " << p.X << "," << p.Y);
+    EXPECT_EQ(shot.Pixel(p.X, p.Y), p.Rgb);
+  }
+  // No bitmaps 1020 and 1021: no glyph, the margin as the kind left it, the size rules only.
+  for (uint16_t id : {20, 21}) {
+    SCOPED_TRACE(id);
+    auto* plain = FromTemplate(new TOWLButton(Form.get()), id);
+    EXPECT_TRUE(plain->Glyph().Empty());
+    EXPECT_EQ(plain->Margin, -1);
+  }
+}
+
 TEST_F(Button, CreateByDataTakesTheStandardCaptionAndTheDefaultBit) {
   auto* yes = TOWLButton::CreateByData(Form.get(), 6, u"Sure", 0, 0, 75, 25, false);
   EXPECT_EQ(yes->Caption(), u"&Yes");
@@ -158,6 +194,11 @@ TEST_F(Button, AClickNeverEndsTheModalFormAndHelpButtonsDoNothing) {
   help->OnClick = [&](TObject*) { ++clicks; };
   help->Click();
   EXPECT_EQ(clicks, 1);
+  // A click of the mouse comes the window's way: a command to the form, then the click.
+  Form->Show();
+  plat::SendWindowMsg(ok->Handle(), plat::bm::Click, 0, 0);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(Form->ModalResult(), mrNone);
 }
 
 } // namespace

@@ -78,11 +78,36 @@ TEST_F(ComboBox, SetTextSelectsAllOfIt) {
 }
 
 TEST_F(ComboBox, ASimpleComboWithItsListShownWantsNotAllKeys) {
-  auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 80, 0, 10);
-  c->SetStyle(TComboBoxStyle::csSimple);
-  c->HandleNeeded();
-  const intptr_t code = plat::SendWindowMsg(c->Handle(), plat::wm::GetDlgCode, 0, 0);
-  if (c->DroppedDown()) EXPECT_FALSE(code & plat::DlgcWantAllKeys);
+  // The platform's own answer comes from a plain combo box of the same style and state: the
+  // framework's differs only by DLGC_WANTALLKEYS, and only for a simple one dropped down.
+  constexpr uint32_t CB_SHOWDROPDOWN = 0x014F;
+  struct TRow {
+    TComboBoxStyle Style;
+    bool Show;
+  } const rows[] = {{TComboBoxStyle::csSimple, false},
+                    {TComboBoxStyle::csDropDown, true},
+                    {TComboBoxStyle::csDropDownList, true}};
+  Form->Show();
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.Style));
+    auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 80, 0, 10);
+    auto* plain = new TComboBox(Form.get());
+    plain->SetParent(Form.get());
+    for (TCustomComboBox* x : {static_cast<TCustomComboBox*>(c), static_cast<TCustomComboBox*>(plain)}) {
+      x->SetStyle(r.Style);
+      x->HandleNeeded();
+      if (r.Show) plat::SendWindowMsg(x->Handle(), CB_SHOWDROPDOWN, 1, 0);
+    }
+    const bool dropped = c->DroppedDown();
+    EXPECT_EQ(plain->DroppedDown(), dropped);
+    const intptr_t own = plat::SendWindowMsg(plain->Handle(), plat::wm::GetDlgCode, 0, 0);
+    const intptr_t code = plat::SendWindowMsg(c->Handle(), plat::wm::GetDlgCode, 0, 0);
+    const bool strips = dropped && r.Style == TComboBoxStyle::csSimple;
+    EXPECT_EQ(code, strips ? own & ~intptr_t{plat::DlgcWantAllKeys} : own);
+    for (TCustomComboBox* x : {static_cast<TCustomComboBox*>(c), static_cast<TCustomComboBox*>(plain)})
+      plat::SendWindowMsg(x->Handle(), CB_SHOWDROPDOWN, 0, 0);
+    delete plain;
+  }
 }
 
 } // namespace

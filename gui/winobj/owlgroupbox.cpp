@@ -128,7 +128,7 @@ void TOWLGroupBox::Paint(TCanvas& Canvas) {
   // The frame procedure moved the rectangle's right edge back by one with Ctl3D.
   const int32_t right = WithFrameAround() && Ctl3D ? W - 1 : W;
   TRect r = rtl ? TRect{right - Canvas.TextWidth(text) - 8, 0, 0, h} : TRect{8, 0, 0, h};
-  const uint32_t flags = plat::DtSingleLine | (rtl ? plat::DtRtlReading : 0);
+  const uint32_t flags = plat::DtSingleLine | (rtl ? uint32_t{plat::DtRtlReading} : 0u);
   Canvas.DrawText(text, r, flags | plat::DtCalcRect);
   Canvas.Brush().Color = Color();
   Canvas.DrawText(text, r, flags);

@@ -92,6 +92,13 @@ int32_t TOWLListBox::SetSelString(const std::u16string& AString, int32_t Index) 
                                                   reinterpret_cast<intptr_t>(AString.c_str())));
 }
 
+void TOWLListBox::ApplyTemplateStyle(uint32_t Style, const std::u16string&) {
+  // The family's ways in construct with the owner alone, which switches the menu on.
+  UseDefaultPopupMenu = false;
+  OnContextPopup = nullptr;
+  SetWindowStyle(Style & ~ws::Border);
+}
+
 void TOWLListBox::ApplyTemplateText(uint32_t, const std::u16string&, const std::u16string& Text) {
   SetCaption(Text);
   EnableTransfer();

@@ -46,9 +46,8 @@ public:
   int32_t SetSelString(const std::u16string& AString, int32_t Index);
   void ClearList() { Clear(); }
 
-  void ApplyTemplateStyle(uint32_t Style, const std::u16string& ClassName) override {
-    SetWindowStyle(Style & ~plat::ws::Border);
-  }
+  // Only the ways in from a window or a template item come here: they get no default menu.
+  void ApplyTemplateStyle(uint32_t Style, const std::u16string& ClassName) override;
   void ApplyTemplateText(uint32_t Style, const std::u16string& ClassName,
                          const std::u16string& Text) override;
   uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) override;

@@ -6,6 +6,7 @@
 #include "core/strbuf.h"
 #include "gui/winobj/listbox_default_popupmenu.h"
 #include "gui/winobj/owltestutil.h"
+#include "platform/testsupport/popupdriver.h"
 
 namespace {
 
@@ -115,6 +116,58 @@ TEST_F(ListBox, DefaultPopupMenuEnablingAndCopying) {
   // A pop-up whose owner is no list box refuses.
   TZYXListBoxDefaultPopup stray(Form.get());
   EXPECT_THROW(stray.DoPopup(), EInvalidCast);
+}
+
+// The menu as a user meets it: a right click shows it over the list box; the driver reads
+// what it shows and picks an item with the keyboard, or closes it with Escape.
+TEST_F(ListBox, ARightClickShowsTheDefaultMenuWhoseCommandsCopy) {
+  struct TRow {
+    std::vector<const char16_t*> Items;
+    int32_t Selected;
+    bool CopyOn, CopyAllOn;
+    int32_t Pick; // -1: closed without a choice
+    const char16_t* Clipboard;
+  } const rows[] = {{{}, -1, false, false, -1, u"before"},
+                    {{u"a", u"b"}, -1, false, true, 1, u"a\r\nb\r\n"},
+                    {{u"a", u"b"}, 1, true, true, 0, u"b"},
+                    {{u"a", u"b"}, 0, true, true, -1, u"before"},
+                    {{u"a", u"\u00E9\u03B1"}, 1, true, true, 0, u"\u00E9\u03B1"}};
+  Form->Show();
+  // One list box: the menu made at the first request shows again, enabled anew each time.
+  auto* b = Make({});
+  b->HandleNeeded();
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.Items.size() << " items, selected " << r.Selected
+                                    << ", pick " << r.Pick);
+    b->ClearList();
+    for (const char16_t* s : r.Items) b->AddString(s);
+    b->SetItemIndex(r.Selected);
+    ASSERT_TRUE(plat::SetClipboardText(u"before"));
+    std::vector<plat::test::TShownMenuItem> shown;
+    plat::test::TPopupMenuDriver driver([&](const std::vector<plat::test::TShownMenuItem>& Items) {
+      shown = Items;
+      return r.Pick;
+    });
+    plat::test::RightClick(b->Handle(), TPoint{10, 10});
+    ASSERT_TRUE(driver.Acted());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Caption, u"Copy Item to Clipboard");
+    EXPECT_EQ(shown[0].Enabled, r.CopyOn);
+    EXPECT_EQ(shown[1].Caption, u"Copy All Items to Clipboard");
+    EXPECT_EQ(shown[1].Enabled, r.CopyAllOn);
+    EXPECT_EQ(plat::ClipboardText(), r.Clipboard);
+  }
+  EXPECT_NE(dynamic_cast<TZYXListBoxDefaultPopup*>(b->PopupMenu), nullptr);
+  // A list box built from a template item shows no menu.
+  auto* t = CreateFromTemplate<TOWLListBox>(Form.get(), Item(50), Template());
+  EXPECT_FALSE(t->UseDefaultPopupMenu);
+  t->AddString(u"a");
+  t->HandleNeeded();
+  plat::test::TPopupMenuDriver driver([](const std::vector<plat::test::TShownMenuItem>&) { return -1; });
+  plat::test::RightClick(t->Handle(), TPoint{5, 5});
+  Pump();
+  EXPECT_FALSE(driver.Acted());
+  EXPECT_EQ(t->PopupMenu, nullptr);
 }
 
 } // namespace

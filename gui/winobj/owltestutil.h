@@ -39,15 +39,20 @@ protected:
     Form.reset();
     DoneActiveResponses();
   }
-  // The item of the test template "OWLCTL" with the ID.
-  static const TDialogItem& Item(uint16_t Id) {
+  // The compiled test template "OWLCTL".
+  static TDialogResourceReader& Template() {
     static TResourceReader res(GetThisModuleDir() + u"winobj_fixture.res");
     static std::unique_ptr<TDialogResourceReader> dlg = [] {
       TResourceInfo* info = res.SearchResource(TWinID::FromInt(rtDialog), TWinID::FromName(u"OWLCTL"));
       return std::make_unique<TDialogResourceReader>(*info, &res);
     }();
-    for (int32_t i = 0; i < dlg->Count(); ++i)
-      if (dlg->Item(i)->Template.id == Id) return *dlg->Item(i);
+    return *dlg;
+  }
+  // Its item with the ID.
+  static TDialogItem& Item(uint16_t Id) {
+    TDialogResourceReader& dlg = Template();
+    for (int32_t i = 0; i < dlg.Count(); ++i)
+      if (dlg.Item(i)->Template.id == Id) return *dlg.Item(i);
     throw std::runtime_error("no such template item");
   }
   // What a build from the template item does with a control: ID, bounds (in template

@@ -124,6 +124,8 @@ TControl* TDialog::CreateControlForItem(TDialogItem& Item, TDialogResourceReader
     auto img = std::make_unique<TOWLImage>(this, Id);
     const TDlgItemTemplate& t = Item.Template;
     img->SetBoundsRect(Reader.DlgToPix(TRect{t.x, t.y, t.x + t.cx, t.y + t.cy}));
+    // Pictures are painted over the controls made before them.
+    SetControlIndex(img.get(), ControlCount() - 1);
     return img;
   };
   switch (ControlForItem(cls, Item.Template.style)) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/zyxreg.h"
+#include "core/zyxwinutils.h"
 #include "core/zyxsys.h"
 #include "resources/msgdialog_ids.h"
 #include "gui/winobj/checkbox_size.h"
@@ -12,6 +13,7 @@
 #include "platform/dlgres.h"
 #include "platform/resources.h"
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
 #include "platform/tick.h"
 #include "platform/winctl.h"
 #include "platform/wndsys.h"
@@ -94,8 +96,40 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
     plat::DrawTextIn(dc, std::u16string(Text), r, dtCalcFlags, 0, 0xFFFFFF);
     return TTextExtent{r.Right, r.Bottom};
   };
-  FitMessageText(measure, Metrics(), C.Caption(), margins, C.ForDetails,
-                 plat::FontCharHeight(dc), 0, W, H, TW, TH);
+  plat::TTextMetricW tm;
+  if (!plat::Gdi().GetTextMetricsW(dc, tm)) tm = plat::TTextMetricW{};
+  FitMessageText(measure, Metrics(), C.Caption(), margins, C.ForDetails, tm.tmHeight,
+                 tm.tmExternalLeading, W, H, TW, TH);
+}
+
+// The memo's scroll bars are styles of its window: a change makes the window again, as
+// the family does when its properties change.
+void SetScrollBars(TMessageText& C, TScrollStyle S) {
+  if (C.ScrollBars == S) return;
+  C.ScrollBars = S;
+  C.RecreateWnd();
+}
+
+// The caption as wide as the system's caption font draws it; the dialog's font when the
+// system does not tell.
+int32_t CaptionTextWidth(TFont& DialogFont, const std::u16string& Caption) {
+  plat::TNonClientMetrics ncm{};
+  ncm.cbSize = sizeof(ncm);
+  if (!GetNonClientMetricsRec(ncm)) return ScreenTextExtent(DialogFont, Caption).X;
+  plat::IGdi& gdi = plat::Gdi();
+  plat::TGdiObject font = gdi.CreateFontIndirectW(plat::LogFontOf(ncm.lfCaptionFont));
+  plat::TDCHandle dc = plat::WindowDC(nullptr);
+  if (!font || !dc) {
+    if (dc) plat::ReleaseWindowDC(nullptr, dc);
+    if (font) gdi.DeleteObject(font);
+    return ScreenTextExtent(DialogFont, Caption).X;
+  }
+  plat::TGdiObject old = gdi.SelectObject(dc, font);
+  const int32_t w = plat::TextExtentOf(dc, Caption).X;
+  gdi.SelectObject(dc, old);
+  plat::ReleaseWindowDC(nullptr, dc);
+  gdi.DeleteObject(font);
+  return w;
 }
 } // namespace
 
@@ -152,6 +186,21 @@ void TMessageCheckList::SetCheckedItem(int32_t Value) {
     SetItemChecked(i, (Value >> i) & 1);
 }
 
+int32_t TMessageCheckList::ItemHeight() {
+  return MessageListItemHeight(ScreenTextExtent(Font(), u"T").Y, CheckBoxGlyphHeight());
+}
+
+int32_t TMessageCheckList::SuggestOptimalClientWidth() {
+  int32_t widest = 0;
+  for (int32_t i = 0; i < Items().Count(); ++i)
+    widest = std::max(widest, ScreenTextExtent(Font(), Items()[i]).X);
+  return MessageListOptimalWidth(widest, Items().Count(), CheckBoxGlyphWidth());
+}
+
+int32_t TMessageCheckList::SuggestOptimalClientHeight() {
+  return MessageListOptimalHeight(Items().Count(), Columns(), ItemHeight());
+}
+
 // ---- TMessageDialog ----
 
 TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
@@ -161,12 +210,7 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
     : TDialog(nullptr, ConvertLineBreaks(Caption, u" ")) {
   Position = TPosition::poOwnerFormCenter;
   TMessageDialogMetrics& m = Metrics();
-  if (m.Pending) {
-    plat::TDCHandle dc = plat::WindowDC(nullptr);
-    const int32_t h = plat::TextExtentOf(dc, u"0").Y;
-    plat::ReleaseWindowDC(nullptr, dc);
-    m.Scale(h);
-  }
+  if (m.Pending) m.Scale(ScreenTextHeight(Font()));
   SetParentWindow(Owner);
   SetVisible(false);
   KeyPreview = true;
@@ -248,9 +292,7 @@ void TMessageDialog::InsertCustomButton(const std::u16string& ACaption, int32_t 
   const int32_t code = mbc::CodeOf(Element);
   if (ButtonOfCode(code)) return;
   const TMessageDialogMetrics& m = Metrics();
-  plat::TDCHandle dc = plat::WindowDC(nullptr);
-  const int32_t w = plat::TextExtentOf(dc, ACaption).X;
-  plat::ReleaseWindowDC(nullptr, dc);
+  const int32_t w = ScreenTextExtent(Font(), ACaption).X;
   auto* b = TOWLButton::CreateByData(this, MsgBoxIdToWinId(code), ACaption, 0, 0,
                                      std::max(m.BW, w + m.BW / 5), m.BH,
                                      (Element & mbc::FlagDefault) != 0);
@@ -281,27 +323,23 @@ void TMessageDialog::SetupWindow() {
   }
   const std::u16string checkText = DontShowAgainCaption(lone != nullptr, SessionalDSMA);
   // 4. The widths the row of buttons and the caption ask for.
-  int32_t rowWidth = 2 * m.M + static_cast<int32_t>(FButtonList.size() - 1) * m.G;
-  for (TOWLButton* b : FButtonList) rowWidth += b->Width();
-  plat::TDCHandle sdc = plat::WindowDC(nullptr);
+  TMessageLayoutInput in;
+  for (TOWLButton* b : FButtonList) {
+    in.ButtonWidths.push_back(b->Width());
+    in.ButtonHeights.push_back(b->Height());
+  }
+  const int32_t rowWidth = ButtonRowWidth(m, in.ButtonWidths);
   const int32_t captionWidth =
-      plat::TextExtentOf(sdc, Caption()).X + 3 * plat::SystemMetric(49 /* SM_CXSMICON */);
-  plat::ReleaseWindowDC(nullptr, sdc);
-  FMemo->SetBounds(m.TL, m.M, std::max(rowWidth, captionWidth) - m.TL - m.M, m.MinH);
-  // 5, 6. The text's area.
-  int32_t W = 0, H = 0, TW = 0, TH = 0;
-  MeasureMessageText(*FMemo, W, H, TW, TH);
+      CaptionRowWidth(CaptionTextWidth(Font(), Caption()), plat::SystemMetric(49 /* SM_CXSMICON */));
+  FMemo->SetBounds(m.TL, m.M, MessageTextStartWidth(m, rowWidth, captionWidth), m.MinH);
+  // 5. The text's area.
+  MeasureMessageText(*FMemo, in.W, in.H, in.TW, in.TH);
   if (fDetailsMemo) {
     int32_t Wd = 0, Hd = 0, TWd = 0, THd = 0;
     MeasureMessageText(*fDetailsMemo, Wd, Hd, TWd, THd);
-    W = std::max(W, Wd);
+    in.W = std::max(in.W, Wd);
   }
-  FMemo->ScrollBars = TH > H ? TScrollStyle::ssVertical : TScrollStyle::ssNone;
-  FMemo->SetBounds(m.TL, m.M, W, H);
-  // 7. A low text sits in the middle of the icon's height.
-  if (FMemo->Height() < m.IH) FMemo->SetBounds(m.TL, m.M + (m.IH - H) / 2, W, H);
   // 8. The list.
-  int32_t listBottom = 0;
   const bool checkBoxes = HasCodeIn(FFlags, mbc::ListCheckBoxes);
   auto hasCode = [&](int32_t C) { return HasCodeIn(FFlags, C); };
   if (FListBox) {
@@ -331,65 +369,50 @@ void TMessageDialog::SetupWindow() {
           FListBox->SetItemIndex(i);
       }
     }
+    in.ListOptimalWidth = FListBox->SuggestOptimalClientWidth();
     if (!checkBoxes && !any && first >= 0) FListBox->SetItemIndex(first);
     int32_t stored = 0;
     if (!FDontShowAgain.empty() && !hasCode(mbc::ListNoRestore) &&
         ReadListIndex(FDontShowAgain, stored))
       FListBox->SetCheckedItem(stored);
-    const int32_t itemH = std::max(16, CheckBoxGlyphHeight()) * 7 / 4;
-    FListBox->SetBounds(FMemo->Left(), FMemo->Top() + FMemo->Height() + itemH / 2,
-                        FMemo->Width(),
-                        std::min<int32_t>(itemH * static_cast<int32_t>(shown.size()),
-                                          std::max(500 - FMemo->Height(), 2 * itemH)));
-    listBottom = FListBox->Top() + FListBox->Height();
+    in.ListCount = static_cast<int32_t>(shown.size());
+    in.ListItemHeight = FListBox->ItemHeight();
+    in.ListOneColumn = hasCode(mbc::ListOneColumn);
   }
-  // 9, 10. The dialog's client size and the row of buttons.
-  int32_t cw = FMemo->Width() + m.TL + m.M;
-  int32_t ch = std::max({m.M + m.IH, listBottom, FMemo->Top() + FMemo->Height()}) + m.M;
-  const int32_t buttonTop = ch;
-  ch += m.BH + m.M;
-  // 11. The time left.
+  // 11, 12. The time left and the check box, as large as their captions in their fonts.
   if (FTimeoutInterval > 0) {
-    FTimeText = TOWLStatic::CreateByData(this, idTimeText, TimeLeftCaption(FTimeoutInterval), 0,
-                                         ch, 100, 20, 0);
-    FTimeText->SetBounds(0, ch, cw / 2 - 2 * m.M, std::max(m.GH, 16));
+    const std::u16string text = TimeLeftCaption(FTimeoutInterval);
+    FTimeText = TOWLStatic::CreateByData(this, idTimeText, text, 0, 0, 100, 20, 0);
+    const TPoint e = ScreenTextExtent(FTimeText->Font(), text);
+    in.HasTimeText = true;
+    in.TimeMeasured = e.Y > 0;
+    in.TimeCx = e.X;
+    in.TimeCy = e.Y;
   }
-  // 12. The check box.
   if (!FDontShowAgain.empty()) {
-    FCheckBox = TOWLCheckBox::CreateByData(this, idCheckBox, checkText, m.M, ch, 100, 20, nullptr);
-    plat::TDCHandle dc = plat::WindowDC(nullptr);
-    const TPoint ext = plat::TextExtentOf(dc, checkText);
-    plat::ReleaseWindowDC(nullptr, dc);
-    FCheckBox->SetBounds(m.M, ch, 2 * m.GW + ext.X,
-                         std::min(std::max(m.GH, ext.Y), 2 * std::max(ext.Y, 1)));
+    FCheckBox = TOWLCheckBox::CreateByData(this, idCheckBox, checkText, m.M, 0, 100, 20, nullptr);
+    const TPoint e = ScreenTextExtent(FCheckBox->Font(), checkText);
+    in.HasCheckBox = true;
+    in.CheckMeasured = e.Y > 0;
+    in.CheckCx = e.X;
+    in.CheckCy = e.Y;
   }
-  // 13. The bottom row.
-  int32_t rowWidth2 = 0;
-  if (FCheckBox && FTimeText) {
-    const int32_t hh = std::max(FCheckBox->Height(), FTimeText->Height());
-    rowWidth2 = FCheckBox->Width() + 2 * m.M + FTimeText->Width() + m.M;
-    ch += hh + m.M;
-  } else if (FCheckBox) {
-    rowWidth2 = FCheckBox->Width() + 2 * m.M;
-    ch += FCheckBox->Height() + m.M;
-  } else if (FTimeText) {
-    rowWidth2 = FTimeText->Width() + 2 * m.M;
-    ch += FTimeText->Height() + m.M;
+  // 6 - 15. Everything in place.
+  const TMessageLayout l = LayOutMessageDialog(m, in);
+  SetScrollBars(*FMemo, l.TextVScroll ? TScrollStyle::ssVertical : TScrollStyle::ssNone);
+  FMemo->SetBoundsRect(l.Text);
+  if (FListBox) {
+    FListBox->SetColumns(l.Columns);
+    FListBox->SetBoundsRect(l.List);
   }
-  cw = std::max(cw, rowWidth2);
-  if (FTimeText)
-    FTimeText->SetBounds(FCheckBox ? cw - FTimeText->Width() - m.M : (cw - FTimeText->Width()) / 2,
-                         FTimeText->Top(), FTimeText->Width(), FTimeText->Height());
-  // 15. The buttons, centred.
-  int32_t x = ButtonRowStart(cw, rowWidth, m.M);
-  for (TOWLButton* b : FButtonList) {
-    b->SetBounds(x, buttonTop, b->Width(), b->Height());
-    x += b->Width() + m.G;
-  }
+  if (FTimeText) FTimeText->SetBoundsRect(l.TimeText);
+  if (FCheckBox) FCheckBox->SetBoundsRect(l.CheckBox);
+  for (size_t i = 0; i < FButtonList.size(); ++i) FButtonList[i]->SetBoundsRect(l.Buttons[i]);
   TRect wr;
   plat::WindowRect(Handle(), wr);
   const TRect cr = plat::ClientRectOf(Handle());
-  SetBounds(Left(), Top(), cw + wr.Width() - cr.Width(), ch + wr.Height() - cr.Height());
+  SetBounds(Left(), Top(), l.ClientWidth + wr.Width() - cr.Width(),
+            l.ClientHeight + wr.Height() - cr.Height());
   // 16. A remembered choice ticks the box and makes its button the default.
   if (!FDontShowAgain.empty() && ReadDefaultChoice(FDontShowAgain, FDsmaParams, SessionalDSMA))
     if (TOWLButton* pressed = ButtonOfCode(WinIdToMsgBoxId(FDsmaParams.PressedID))) {
@@ -444,8 +467,11 @@ void TMessageDialog::SetupWindow() {
     FBeepTimer = plat::StartWindowTimer(Handle(), timerBeep, 1000);
     if (FDontShowAgain.empty() || FDsmaParams.Show) plat::Beep(mbIconAsterisk);
   }
+  // 20. The list takes the focus; the details go under everything; the box in the middle
+  // of its monitor's work area.
   if (FListBox) SetActiveControl(FListBox);
   LayoutDetails();
+  CenterWindowOnMonitor(Handle());
 }
 
 void TMessageDialog::LayoutDetails() {
@@ -462,10 +488,10 @@ void TMessageDialog::LayoutDetails() {
   MeasureMessageText(*fDetailsMemo, W, H, TW, TH);
   const TDetailsLayout l = LayOutDetails(H, TH, fDetailsMemo->ClientRect().Width(), TW,
                                          plat::SystemMetric(3 /* SM_CYHSCROLL */));
-  fDetailsMemo->ScrollBars = l.HScroll && l.VScroll ? TScrollStyle::ssBoth
-                             : l.VScroll            ? TScrollStyle::ssVertical
-                             : l.HScroll            ? TScrollStyle::ssHorizontal
-                                                    : TScrollStyle::ssNone;
+  SetScrollBars(*fDetailsMemo, l.HScroll && l.VScroll ? TScrollStyle::ssBoth
+                               : l.VScroll            ? TScrollStyle::ssVertical
+                               : l.HScroll            ? TScrollStyle::ssHorizontal
+                                                      : TScrollStyle::ssNone);
   fDetailsMemo->SetBounds(fDetailsMemo->Left(), fDetailsMemo->Top(), fDetailsMemo->Width(),
                           l.Height);
   if (MakerRegReadBoolDef(ShowDetailsForKey, Caption(), false)) ShowDetails(true);

@@ -10,6 +10,9 @@
 #include "gui/winobj/owlcheckbox.h"
 #include "gui/winobj/owlstatic.h"
 #include "core/zyxreg.h"
+#include "core/zyxwinutils.h"
+#include "gui/winobj/checkbox_size.h"
+#include "platform/gdicalls.h"
 #include "gui/winobj/zyxmsgbox.h"
 #include "platform/winctl.h"
 
@@ -230,6 +233,154 @@ TEST_F(MessageDialog, SystemMenuHoldsTheCopyCommandsAndCloseOnlyWithCancel) {
     }
     EXPECT_EQ(close, r.Close);
   }
+}
+
+TEST_F(MessageDialog, ListItemsInColumnsOrOneColumn) {
+  std::vector<std::u16string> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back(std::u16string(1, u'A' + i));
+  struct Row {
+    const char* Name;
+    std::vector<std::u16string> Items;
+    std::vector<int32_t> Codes;
+    bool SeveralColumns;
+  } rows[] = {
+      {"twelve short items", twelve, {}, true},
+      {"twelve in one column (103)", twelve, {mbc::ListOneColumn}, false},
+      {"three items", {u"One", u"Two", u"Three"}, {}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    auto d = Box(u"A text wide enough for a few columns of short items below it.", r.Codes,
+                 r.Items);
+    d->InsertButton(mbc::Ok);
+    d->OWLCreate();
+    TMessageCheckList* l = d->ListBox();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Columns() > 1, r.SeveralColumns);
+    const int32_t optW = l->SuggestOptimalClientWidth();
+    EXPECT_GT(optW, CheckBoxGlyphWidth() * 2);
+    if (!r.SeveralColumns) EXPECT_EQ(l->Width(), optW); // one column as wide as its items
+    EXPECT_GE(l->ItemHeight(), CheckBoxGlyphHeight() * 7 / 4);
+    const int32_t rows = (static_cast<int32_t>(r.Items.size()) + l->Columns() - 1) / l->Columns();
+    EXPECT_EQ(l->Height(), rows * l->ItemHeight());
+    EXPECT_EQ(l->SuggestOptimalClientHeight(), l->Height());
+    EXPECT_EQ(l->Top(), d->Memo()->Top() + d->Memo()->Height() + l->ItemHeight() / 2);
+    EXPECT_LE(l->Left() + l->Width(), plat::ClientRectOf(d->Handle()).Width());
+  }
+}
+
+TEST_F(MessageDialog, ListWidthFollowsTheWidestItem) {
+  auto d = Box(u"Text");
+  auto* narrow = new TMessageCheckList(d.get()); // the dialog owns both
+  auto* wide = new TMessageCheckList(d.get());
+  EXPECT_EQ(narrow->SuggestOptimalClientWidth(), 0); // no items
+  EXPECT_EQ(narrow->SuggestOptimalClientHeight(), 0);
+  narrow->AssignItems({u"A"});
+  wide->AssignItems({u"A", u"A much longer item than the first"});
+  EXPECT_GT(wide->SuggestOptimalClientWidth(), narrow->SuggestOptimalClientWidth() + 100);
+}
+
+TEST_F(MessageDialog, TallListIsCutTo500) {
+  std::vector<std::u16string> items;
+  for (int i = 0; i < 60; ++i) items.push_back(u"Choice " + std::u16string(1, u'A' + i % 26));
+  auto d = Box(u"Pick one", {mbc::ListOneColumn}, items);
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  TMessageCheckList* l = d->ListBox();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->Columns(), 1);
+  EXPECT_EQ(l->Height(), 500 - d->Memo()->Height());
+}
+
+TEST_F(MessageDialog, TextTooTallScrolls) {
+  constexpr uint32_t wsVScroll = 0x00200000;
+  std::u16string tall;
+  for (int i = 0; i < 200; ++i) tall += u"Line of a long report\n";
+  auto d = Box(tall);
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  TMessageText* t = d->Memo();
+  EXPECT_NE(plat::WindowStyle(t->Handle()) & wsVScroll, 0u);
+  EXPECT_EQ(t->Caption().substr(0, 23), u"Line of a long report\r\n"); // the text survives
+  EXPECT_LE(t->Height(), MessageDialogMetrics().MaxH);
+  auto s = Box(u"Short");
+  s->InsertButton(mbc::Ok);
+  s->OWLCreate();
+  EXPECT_EQ(plat::WindowStyle(s->Memo()->Handle()) & wsVScroll, 0u);
+}
+
+TEST_F(MessageDialog, OneLineTextIsCentredOnTheIcon) {
+  auto d = Box(u"Short");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  const TMessageDialogMetrics& m = MessageDialogMetrics();
+  TMessageText* t = d->Memo();
+  ASSERT_LT(t->Height(), m.IH);
+  EXPECT_EQ(t->Top(), m.M + (m.IH - t->Height()) / 2);
+}
+
+TEST_F(MessageDialog, LongCaptionWidensTheBox) {
+  auto narrow = Box(u"Text");
+  narrow->InsertButton(mbc::Ok);
+  narrow->OWLCreate();
+  const std::u16string caption =
+      u"A caption much longer than the text and its one button, so that the box must grow";
+  auto wide = std::make_unique<TMessageDialog>(nullptr, u"Text", caption,
+                                               std::vector<std::u16string>{}, nullptr,
+                                               std::vector<int32_t>{}, u"");
+  wide->InsertButton(mbc::Ok);
+  wide->OWLCreate();
+  // Wide enough for the caption in the system's caption font with room for the icons.
+  plat::TNonClientMetrics ncm{};
+  ASSERT_TRUE(GetNonClientMetricsRec(ncm));
+  plat::IGdi& gdi = plat::Gdi();
+  plat::TGdiObject font = gdi.CreateFontIndirectW(plat::LogFontOf(ncm.lfCaptionFont));
+  plat::TDCHandle dc = plat::WindowDC(nullptr);
+  plat::TGdiObject old = gdi.SelectObject(dc, font);
+  const int32_t captionW = plat::TextExtentOf(dc, caption).X;
+  gdi.SelectObject(dc, old);
+  plat::ReleaseWindowDC(nullptr, dc);
+  gdi.DeleteObject(font);
+  const int32_t cw = plat::ClientRectOf(wide->Handle()).Width();
+  EXPECT_GE(cw, captionW + 3 * plat::SystemMetric(49 /* SM_CXSMICON */));
+  EXPECT_GT(cw, plat::ClientRectOf(narrow->Handle()).Width());
+}
+
+TEST_F(MessageDialog, CheckBoxAndTimeLeftFitTheirCaptions) {
+  auto d = Box(u"Text");
+  d->InsertButton(mbc::Yes);
+  d->InsertButton(mbc::No);
+  d->SetTimeout(90);
+  d->AddDontShowAgain(u"TarbenixTest\\BottomRow");
+  d->OWLCreate();
+  const TMessageDialogMetrics& m = MessageDialogMetrics();
+  TOWLCheckBox* c = d->CheckBox();
+  TOWLStatic* t = d->TimeText();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(t, nullptr);
+  const TPoint ce = ScreenTextExtent(c->Font(), u"Don't ask me again");
+  const TPoint te = ScreenTextExtent(t->Font(), u"Time left: 01:30");
+  EXPECT_EQ(c->Width(), 2 * m.GW + ce.X);
+  EXPECT_EQ(t->Width(), te.X);
+  EXPECT_EQ(t->Height(), te.Y);
+  const int32_t cw = plat::ClientRectOf(d->Handle()).Width();
+  const int32_t ch = plat::ClientRectOf(d->Handle()).Height();
+  EXPECT_EQ(t->Left() + t->Width(), cw - m.M); // beside the check box: at the right
+  EXPECT_LT(c->Left() + c->Width(), t->Left());
+  const int32_t buttonsBottom = d->Buttons()[0]->Top() + d->Buttons()[0]->Height();
+  EXPECT_GE(c->Top(), buttonsBottom);
+  EXPECT_EQ(std::max(c->Top() + c->Height(), t->Top() + t->Height()) + m.M, ch);
+}
+
+TEST_F(MessageDialog, CentredOnTheWorkAreaOfItsMonitor) {
+  auto d = Box(u"Where am I?");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  TRect r;
+  ASSERT_TRUE(plat::WindowRect(d->Handle(), r));
+  const TRect area = GetWorkAreaOfWindow(d->Handle());
+  EXPECT_NEAR(r.Left - area.Left, area.Right - r.Right, 1);
+  EXPECT_NEAR(r.Top - area.Top, area.Bottom - r.Bottom, 1);
 }
 
 } // namespace
