@@ -30,8 +30,9 @@ struct TMenuEntry {
   uintptr_t Data = 0;   // handed back with the owner-draw messages
 };
 
-// The owner-draw messages of menus and their records, in the system's layout.
-constexpr uint32_t WmDrawItem = 0x002B, WmMeasureItem = 0x002C;
+// The owner-draw messages of menus and controls and their records, in the system's layout.
+constexpr uint32_t WmDrawItem = 0x002B, WmMeasureItem = 0x002C, WmDeleteItem = 0x002D,
+                   WmCompareItem = 0x0039;
 constexpr uint32_t OdtMenu = 1;
 struct TDrawItemRec {
   uint32_t CtlType, CtlID, itemID, itemAction, itemState;
@@ -42,6 +43,20 @@ struct TDrawItemRec {
 };
 struct TMeasureItemRec {
   uint32_t CtlType, CtlID, itemID, itemWidth, itemHeight;
+  uintptr_t itemData;
+};
+struct TCompareItemRec {
+  uint32_t CtlType, CtlID;
+  TWndHandle hwndItem;
+  uint32_t itemID1;
+  uintptr_t itemData1;
+  uint32_t itemID2;
+  uintptr_t itemData2;
+  uint32_t dwLocaleId;
+};
+struct TDeleteItemRec {
+  uint32_t CtlType, CtlID, itemID;
+  TWndHandle hwndItem;
   uintptr_t itemData;
 };
 

@@ -103,7 +103,24 @@ struct TWindowCreateParams {
   // is made of that class and its messages are led to Target, which passes what it does
   // not take on to the class's own handling through DefaultWindowMsg.
   bool SystemClass = false;
+  // The class style and background a class gets when this call registers it (background:
+  // a brush or a system colour index + 1). The class owns a brush given here; one given
+  // for a class that exists already, or for a system class, is deleted.
+  uint32_t ClassStyle = 0x0008; // CS_DBLCLKS
+  uintptr_t ClassBackground = 0;
 };
+// Class styles with the system's values.
+namespace cs {
+constexpr uint32_t VRedraw = 0x0001, HRedraw = 0x0002, DblClks = 0x0008;
+} // namespace cs
+// The style and background of a window class of this module or of the system; false when
+// there is no such class.
+bool WindowClassInfo(const std::u16string& ClassName, uint32_t& Style, uintptr_t& Background);
+// The class style and background of a window's class.
+uint32_t WindowClassStyle(TWndHandle Wnd);
+uintptr_t WindowClassBackground(TWndHandle Wnd);
+// The sibling just above a window in Z order; none for the top one.
+TWndHandle WindowAbove(TWndHandle Wnd);
 
 // Creates a window whose messages go to Target until it is destroyed; none on failure.
 TWndHandle CreateTargetWindow(const TWindowCreateParams& Params, TWindowTarget* Target);
@@ -180,7 +197,7 @@ void ActivateWindow(TWndHandle Wnd);
 // Puts a window into or out of the top-most band, or just after Insert in Z order.
 void SetTopMost(TWndHandle Wnd, bool TopMost);
 void PlaceWindowAfter(TWndHandle Wnd, TWndHandle Insert);
-// The Insert of PlaceWindowAfter that sends a window to the back.
+// The Insert of PlaceWindowAfter that sends a window to the back; none brings it to the top.
 inline const TWndHandle BottomWindow = reinterpret_cast<TWndHandle>(1);
 // The Close item of the window's system menu exists and is enabled.
 bool SystemMenuCloseEnabled(TWndHandle Wnd);

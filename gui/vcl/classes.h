@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -22,6 +23,21 @@ bool ChangeField(T& Field, const T& Value) {
   Field = Value;
   return true;
 }
+
+// Gives a variable a value for the scope and its old value back at the end, also when the
+// scope is left by an exception.
+template <class T>
+class TScopedValue {
+public:
+  TScopedValue(T& Var, T Value) : FVar(Var), FOld(Var) { FVar = std::move(Value); }
+  ~TScopedValue() { FVar = std::move(FOld); }
+  TScopedValue(const TScopedValue&) = delete;
+  TScopedValue& operator=(const TScopedValue&) = delete;
+
+private:
+  T& FVar;
+  T FOld;
+};
 
 namespace vcl_detail {
 inline void CollectOwned(TComponent* C, std::vector<TComponent*>& Out) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gui/vcl/forms.h"
+#include "platform/menucalls.h"
 
 namespace {
 uintptr_t NextControlId() {
@@ -243,6 +244,9 @@ TWndHandle TWinControl::Handle() {
       TFlagReset reset{FMakingWindow};
       CreateWnd();
     }
+    TWndHandle after = nullptr;
+    if (FHandle && FParent && FParent->PrecedingWindow(this, after))
+      plat::PlaceWindowAfter(FHandle, after);
     for (TControl* c : FControls) c->UpdateAnchorRules();
     for (TControl* c : std::vector<TControl*>(FControls))
       if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleHeldBack()) w->HandleNeeded();
@@ -279,6 +283,8 @@ void TWinControl::CreateWnd() {
   wp.WndParent = p.WndParent;
   wp.Id = FCtlId;
   wp.SystemClass = p.SystemClass;
+  wp.ClassStyle = p.WindowClass.Style;
+  wp.ClassBackground = p.WindowClass.Background;
   TWndHandle h = plat::CreateTargetWindow(wp, this);
   if (!h) throw EOutOfResources(u"Error creating window");
   FHandle = h;
@@ -422,6 +428,12 @@ void TWinControl::Dispatch(TMessage& M) {
       }
     }
     break;
+  case WmDrawItem:
+  case WmMeasureItem:
+  case WmDeleteItem:
+  case WmCompareItem:
+    ReflectOwnerDraw(M);
+    return;
   case wm::SetFocus:
     if (TCustomForm* f = GetParentForm(this); f && f != this) f->FocusedControlIs(this);
     break;
@@ -472,6 +484,37 @@ void TWinControl::Dispatch(TMessage& M) {
     break;
   }
   DefaultHandler(M);
+}
+
+void TWinControl::ReflectOwnerDraw(TMessage& M) {
+  using namespace plat;
+  TWndHandle item = nullptr;
+  bool menu = false;
+  switch (M.Msg) {
+  case WmDrawItem: {
+    auto* d = reinterpret_cast<TDrawItemRec*>(M.LParam);
+    menu = d->CtlType == OdtMenu;
+    item = d->hwndItem;
+    break;
+  }
+  case WmMeasureItem: {
+    // The item's window, or its ID among this window's children.
+    auto* d = reinterpret_cast<TMeasureItemRec*>(M.LParam);
+    menu = d->CtlType == OdtMenu;
+    auto id = static_cast<uintptr_t>(d->CtlID);
+    auto* asWnd = reinterpret_cast<TWndHandle>(id);
+    item = FHandle && ParentWindowOf(asWnd) == FHandle ? asWnd : DialogItemOf(FHandle, id);
+    break;
+  }
+  case WmDeleteItem: item = reinterpret_cast<TDeleteItemRec*>(M.LParam)->hwndItem; break;
+  case WmCompareItem: item = reinterpret_cast<TCompareItemRec*>(M.LParam)->hwndItem; break;
+  default: break;
+  }
+  TWinControl* c = menu || !item ? nullptr : FindControl(item);
+  if (c && c != this)
+    M.Result = c->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+  else
+    DefaultHandler(M);
 }
 
 void TWinControl::DefaultHandler(TMessage& M) {

@@ -42,7 +42,9 @@ constexpr uint32_t CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
                    CM_CHANGED = CM_BASE + 55;
 constexpr uint32_t CN_BASE = 0xBC00;
 constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command, CN_KEYDOWN = CN_BASE + plat::wm::KeyDown,
-                   CN_CHAR = CN_BASE + plat::wm::Char;
+                   CN_CHAR = CN_BASE + plat::wm::Char, CN_DRAWITEM = CN_BASE + 0x002B,
+                   CN_MEASUREITEM = CN_BASE + 0x002C, CN_DELETEITEM = CN_BASE + 0x002D,
+                   CN_COMPAREITEM = CN_BASE + 0x0039;
 
 // Bits of ControlStyle.
 constexpr uint32_t csAcceptsControls = 0x1, csCaptureMouse = 0x2, csClickEvents = 0x4,
@@ -172,6 +174,18 @@ private:
   TCanvas* FPaintCanvas = nullptr;
 };
 
+// The window class a windowed control's own class is registered with (the system's
+// control classes are never registered again). ClassName is free for the control's use:
+// the class registered is TCreateParams::WinClassName.
+struct TWndClassRec {
+  uint32_t Style = plat::cs::DblClks;
+  // A brush, or a system colour index + 1; 0 for none. The framework's windows paint their
+  // own background. A brush put here goes to the class (or is deleted when the class
+  // exists already).
+  uintptr_t Background = 0;
+  std::u16string ClassName;
+};
+
 // What a windowed control asks the system for when it makes its window.
 struct TCreateParams {
   std::u16string Caption;
@@ -181,9 +195,7 @@ struct TCreateParams {
   TWndHandle WndParent = nullptr;
   std::u16string WinClassName;
   bool SystemClass = false; // WinClassName is a control class of the system
-  // The class background: a brush, or a system colour index + 1; 0 for none. The
-  // framework's windows paint their own background.
-  uintptr_t ClassBackground = 0;
+  TWndClassRec WindowClass;
 };
 
 class TWinControl : public TControl, public plat::TWindowTarget {
@@ -255,6 +267,12 @@ protected:
   // True keeps the window from being made by its parent or by showing; an explicit
   // handle request still makes it.
   virtual bool HandleHeldBack() const { return false; }
+  // Where a child's new window goes in Z order: just below After (none: the top). False
+  // leaves it where the system put it, the framework's own choice.
+  virtual bool PrecedingWindow(TWinControl* Control, TWndHandle& After) { return false; }
+  // The owner-draw messages (drawing, measuring, comparing, deleting items) go to the
+  // control of the item's window as CN_BASE + the message.
+  void ReflectOwnerDraw(TMessage& Message);
   virtual void ShowWindowNow(bool Show);
   TWndHandle FHandle = nullptr;
   TWndHandle FParentWindow = nullptr;

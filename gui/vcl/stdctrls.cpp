@@ -321,12 +321,14 @@ void TButtonControl::CreateWnd() {
 
 void TButtonControl::ShowState(bool Value) {
   FChecked = Value;
-  if (FHandle) plat::SendWindowMsg(FHandle, plat::bm::SetCheck, Value, 0);
+  if (!FHandle) return;
+  TScopedValue<bool> disabled(FClicksDisabled, true);
+  plat::SendWindowMsg(FHandle, plat::bm::SetCheck, Value, 0);
 }
 
 void TButtonControl::Dispatch(TMessage& M) {
   if (M.Msg == CN_COMMAND) {
-    if (NotifyCode(M) == BN_CLICKED) Clicked();
+    if (NotifyCode(M) == BN_CLICKED && !FClicksDisabled) Clicked();
     return;
   }
   TSystemControl::Dispatch(M);

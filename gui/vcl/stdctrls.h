@@ -155,11 +155,15 @@ public:
   bool Checked() const { return FChecked; }
   virtual void SetChecked(bool Value) = 0;
   void Dispatch(TMessage& Message) override;
+  // While the state is being shown in code: a click the window reports then is none of
+  // the user's and is ignored.
+  bool ClicksDisabled() const { return FClicksDisabled; }
 
 protected:
   void CreateWnd() override;
   // Shows the state without running Click.
   void ShowState(bool Value);
+  bool FClicksDisabled = false;
   // What a click of the user does.
   virtual void Clicked() = 0;
   bool FChecked = false;

@@ -75,6 +75,12 @@ public:
     return c.release();
   }
 
+  // The controls take double clicks.
+  void GetWindowClass(TWndClassRec& AWndClass) override {
+    TOWLFamily<Base>::GetWindowClass(AWndClass);
+    AWndClass.Style |= plat::cs::DblClks;
+  }
+
   // The class's own copying of a replaced control, set while NewResource runs.
   void AssignFromReplaced(TControl& Old) override {
     if (FCopyReplaced)

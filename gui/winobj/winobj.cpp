@@ -29,6 +29,40 @@ uint8_t* TActiveResponses::FlagsOf(const void* Record) const {
 }
 
 namespace {
+// The ID field and item window of a record that names its window.
+template <class TRec>
+uint32_t* IdWithWindow(intptr_t LParam, plat::TWndHandle& Item) {
+  auto* r = reinterpret_cast<TRec*>(LParam);
+  Item = r->hwndItem;
+  return &r->CtlID;
+}
+} // namespace
+
+TOwnerDrawIdSwap::TOwnerDrawIdSwap(uint32_t Msg, intptr_t LParam,
+                                   const std::function<plat::TWndHandle(uint32_t)>& ItemOfId) {
+  if (!LParam) return;
+  plat::TWndHandle item = nullptr;
+  switch (Msg) {
+  case plat::WmDrawItem: FId = IdWithWindow<plat::TDrawItemRec>(LParam, item); break;
+  case plat::WmCompareItem: FId = IdWithWindow<plat::TCompareItemRec>(LParam, item); break;
+  case plat::WmDeleteItem: FId = IdWithWindow<plat::TDeleteItemRec>(LParam, item); break;
+  case plat::WmMeasureItem: {
+    auto* r = reinterpret_cast<plat::TMeasureItemRec*>(LParam);
+    FId = &r->CtlID;
+    item = ItemOfId ? ItemOfId(r->CtlID) : nullptr;
+    break;
+  }
+  default: return;
+  }
+  FSaved = *FId;
+  *FId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item));
+}
+
+TOwnerDrawIdSwap::~TOwnerDrawIdSwap() {
+  if (FId) *FId = FSaved;
+}
+
+namespace {
 std::unique_ptr<TActiveResponses> GActive;
 uint16_t GWndProcAtom = 0;
 void* OwnWindow(void* Wnd) { return Wnd; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/zyxsys.h"
+#include "platform/menucalls.h"
 
 // Flags of a family member.
 constexpr uint32_t woKeyboardHandler = 1, woAttachToItem = 2, woAutoCreate = 4, woTransfer = 16,
@@ -97,6 +98,24 @@ public:
 private:
   const TResponseTable* FAncestor;
   std::map<uint16_t, THandler> FHandlers;
+};
+
+// While the platform handles an owner-draw message (drawing, measuring, comparing or
+// deleting an item), the record's control ID holds the item's window instead, as the
+// platform's handling looks the control up by it; the ID comes back at the end of the
+// scope. A measuring record names no window: the child window with the ID is taken
+// (ItemOfId; none leaves 0). Handles keep their low 32 bits, all a window handle has.
+class TOwnerDrawIdSwap {
+public:
+  TOwnerDrawIdSwap(uint32_t Msg, intptr_t LParam,
+                   const std::function<plat::TWndHandle(uint32_t Id)>& ItemOfId);
+  ~TOwnerDrawIdSwap();
+  TOwnerDrawIdSwap(const TOwnerDrawIdSwap&) = delete;
+  TOwnerDrawIdSwap& operator=(const TOwnerDrawIdSwap&) = delete;
+
+private:
+  uint32_t* FId = nullptr;
+  uint32_t FSaved = 0;
 };
 
 // Bits of an active response's flag byte.
@@ -544,6 +563,12 @@ public:
   // belongs to another control.
   bool AttachHandle(TWndHandle Wnd);
   TWndHandle AttachedHandle() const { return FAttachedHandle; }
+  // The window this object makes next goes just below Above in Z order (none: the top),
+  // the place of a control it replaced.
+  void TakeWindowPlace(TWndHandle Above) {
+    FHasReplacedPlace = true;
+    FReplacedPlace = Above;
+  }
   // After the window exists: the class hook, created mark, auto-create children and, when
   // all were made, the transfer into the controls.
   virtual void SetupWindow();
@@ -557,6 +582,9 @@ public:
   void* CreateMemoryDC();
 
   virtual std::u16string GetClassName() { return u"unused"; }
+  // The window-class record the object's window class is registered with: its class
+  // name becomes GetClassName's answer (the controls also ask for double clicks).
+  virtual void GetWindowClass(TWndClassRec& AWndClass) { AWndClass.ClassName = GetClassName(); }
   virtual void TransferData(uint16_t Direction);
   virtual uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) { return 0; }
   virtual bool CanClose();
@@ -592,6 +620,12 @@ protected:
   // Scroll messages: own scroll bars to default processing, a scroll-bar child's to the
   // child dispatch.
   void RouteScroll(TMessage& M);
+  // A ring child's window goes just below the window of the last framework child before
+  // it in ring order that has one (the top when none); a child that took another's place
+  // takes that window's place. False for a child outside the ring.
+  bool RingPrecedingWindow(TControl* Child, TWndHandle& After);
+  // Shows or hides the window as the control's state says.
+  virtual void ShowAsState() = 0;
 
   uint32_t FFlags = 0;
   void* FTransferBuffer = nullptr;
@@ -602,6 +636,12 @@ protected:
   bool FSkipVCLDefaultHandler = false;
   TWindowLink FWindowLink;
   TWindowAttr FAttr;
+  // Set while the parent makes the window among its children: not shown yet.
+  bool FCreateHidden = false;
+  // The window just above the replaced control's, which this one's window takes the place
+  // of when it is made (none: the top).
+  bool FHasReplacedPlace = false;
+  TWndHandle FReplacedPlace = nullptr;
 };
 
 template <class Base>
@@ -643,15 +683,18 @@ public:
       return;
     }
     if (Respond(MessageResponse(M.Msg), M)) return;
-    Base::Dispatch(M);
+    PlatformDispatch(M);
     // The window's enabled state becomes the property, which keeps WS_DISABLED in step.
     if (M.Msg == plat::wm::Enable) Base::SetEnabled(M.WParam != 0);
   }
   void CreateParams(TCreateParams& Params) override {
     Base::CreateParams(Params);
-    if (Params.ClassBackground) {
+    TWndClassRec& wc = Params.WindowClass;
+    wc.Style = (wc.Style & ~plat::cs::DblClks) | plat::cs::HRedraw | plat::cs::VRedraw;
+    GetWindowClass(wc);
+    if (wc.Background) {
       TColor color = Base::Color();
-      Params.ClassBackground = NormalizeClassBackground(Params.ClassBackground, color);
+      wc.Background = NormalizeClassBackground(wc.Background, color);
       if (color != Base::Color()) Base::SetColor(color);
     }
     Params.Style = MergeFrameStyle(Params.Style, WindowStyle());
@@ -671,26 +714,32 @@ public:
 
 protected:
   TWinControl& Control() override { return *this; }
+  // The platform base's handling; owner-draw records carry the item's window meanwhile.
+  void PlatformDispatch(TMessage& M) {
+    TOwnerDrawIdSwap swap(M.Msg, M.LParam, [this](uint32_t Id) {
+      return Base::HandleAllocated() ? plat::DialogItemOf(Base::Handle(), Id) : nullptr;
+    });
+    Base::Dispatch(M);
+  }
   // The platform base's handling of the message, its default handler included.
   void DoDefaultProcessing(TMessage& M) override {
-    const TMessage* outer = FDefaultRecord;
-    FDefaultRecord = &M;
-    struct TRestore {
-      const TMessage*& R;
-      const TMessage* V;
-      ~TRestore() { R = V; }
-    } restore{FDefaultRecord, outer};
-    Base::Dispatch(M);
+    TScopedValue<const TMessage*> record(FDefaultRecord, &M);
+    PlatformDispatch(M);
   }
   void CreateWnd() override {
     CreateOrAttach([this] { Base::CreateWnd(); });
-    // A window made after it was held back shows as its state says.
-    if (Base::HandleAllocated() && Base::Visible()) Base::UpdateShowing();
+    // A window made after it was held back shows as its state says, unless its parent
+    // shows its children once all are made.
+    if (Base::HandleAllocated() && Base::Visible() && !FCreateHidden) Base::UpdateShowing();
   }
   void DestroyWnd() override {
     if (!ReleaseAttached()) Base::DestroyWnd();
   }
   bool HandleHeldBack() const override { return HoldsBackHandle(); }
+  bool PrecedingWindow(TWinControl* AControl, TWndHandle& After) override {
+    return RingPrecedingWindow(AControl, After) || Base::PrecedingWindow(AControl, After);
+  }
+  void ShowAsState() override { Base::UpdateShowing(); }
 
 private:
   const TMessage* FDefaultRecord = nullptr;

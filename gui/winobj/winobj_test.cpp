@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -313,6 +314,77 @@ TEST(WinObjCreation, FrameBitsFollowTheObjectsStyle) {
     SCOPED_TRACE(r.What);
     EXPECT_EQ(MergeFrameStyle(r.Params, r.Object), r.Expected);
   }
+}
+
+// The item records have the system's layouts: 32-bit and 64-bit sizes and the place of the
+// item window.
+TEST(OwnerDrawRecords, SystemLayouts) {
+  const bool wide = sizeof(void*) == 8;
+  EXPECT_EQ(sizeof(plat::TDrawItemRec), wide ? 64u : 48u);
+  EXPECT_EQ(sizeof(plat::TMeasureItemRec), wide ? 32u : 24u);
+  EXPECT_EQ(sizeof(plat::TCompareItemRec), wide ? 56u : 32u);
+  EXPECT_EQ(sizeof(plat::TDeleteItemRec), wide ? 32u : 20u);
+  EXPECT_EQ(offsetof(plat::TCompareItemRec, hwndItem), 8u);
+  EXPECT_EQ(offsetof(plat::TDeleteItemRec, hwndItem), wide ? 16u : 12u);
+}
+
+// While the platform handles an owner-draw message the record's ID is the item's window;
+// nothing else of the record changes, and the ID comes back.
+TEST(OwnerDrawIdSwap, IdBecomesTheItemWindowForTheScope) {
+  auto* item = reinterpret_cast<plat::TWndHandle>(uintptr_t{0x1234ABCD});
+  const uint32_t asId = 0x1234ABCD, id = 301;
+  plat::TDrawItemRec draw{};
+  plat::TCompareItemRec compare{};
+  plat::TDeleteItemRec del{};
+  plat::TMeasureItemRec measure{};
+  std::memset(static_cast<void*>(&draw), 0xCC, sizeof draw); // TRect has constructors
+  std::memset(&compare, 0xCC, sizeof compare);
+  std::memset(&del, 0xCC, sizeof del);
+  std::memset(&measure, 0xCC, sizeof measure);
+  draw.CtlID = compare.CtlID = del.CtlID = measure.CtlID = id;
+  draw.hwndItem = compare.hwndItem = del.hwndItem = item;
+  struct Row {
+    const char* What;
+    uint32_t Msg;
+    void* Rec;
+    size_t Size;
+    uint32_t* Id;
+  } rows[] = {{"draw", plat::WmDrawItem, &draw, sizeof draw, &draw.CtlID},
+              {"compare", plat::WmCompareItem, &compare, sizeof compare, &compare.CtlID},
+              {"delete", plat::WmDeleteItem, &del, sizeof del, &del.CtlID},
+              {"measure", plat::WmMeasureItem, &measure, sizeof measure, &measure.CtlID}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.What);
+    std::vector<uint8_t> before(static_cast<uint8_t*>(r.Rec),
+                                static_cast<uint8_t*>(r.Rec) + r.Size);
+    std::vector<uint32_t> asked;
+    {
+      TOwnerDrawIdSwap swap(r.Msg, reinterpret_cast<intptr_t>(r.Rec), [&](uint32_t Id) {
+        asked.push_back(Id);
+        return item;
+      });
+      EXPECT_EQ(*r.Id, asId);
+      *r.Id = id; // the rest of the record is untouched
+      EXPECT_EQ(std::memcmp(before.data(), r.Rec, r.Size), 0);
+      *r.Id = asId;
+    }
+    EXPECT_EQ(*r.Id, id);
+    // Only the measuring record, which names no window, asks for the child with the ID.
+    EXPECT_EQ(asked, r.Msg == plat::WmMeasureItem ? std::vector<uint32_t>{id}
+                                                  : std::vector<uint32_t>{});
+  }
+  // A measured item without a window gets 0 meanwhile; other messages are left alone.
+  {
+    TOwnerDrawIdSwap swap(plat::WmMeasureItem, reinterpret_cast<intptr_t>(&measure),
+                          [](uint32_t) -> plat::TWndHandle { return nullptr; });
+    EXPECT_EQ(measure.CtlID, 0u);
+  }
+  EXPECT_EQ(measure.CtlID, id);
+  {
+    TOwnerDrawIdSwap swap(plat::wm::Command, reinterpret_cast<intptr_t>(&draw), nullptr);
+    EXPECT_EQ(draw.CtlID, id);
+  }
+  TOwnerDrawIdSwap none(plat::WmDrawItem, 0, nullptr); // no record: nothing to do
 }
 
 TEST(WinObjErrors, ExactTexts) {

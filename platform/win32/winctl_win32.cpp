@@ -66,16 +66,30 @@ std::set<std::u16string>& RegisteredClasses() {
   return registered;
 }
 
-bool RegisterTargetClass(const std::u16string& Name) {
+// A brush handed over with the class parameters but not taken by a class; values up to 50
+// are system colour indexes + 1, and system colour brushes ignore being deleted.
+void DropClassBrush(uintptr_t Background) {
+  constexpr uintptr_t LastColorValue = 50;
+  if (Background > LastColorValue) DeleteObject(reinterpret_cast<HGDIOBJ>(Background));
+}
+
+bool RegisterTargetClass(const std::u16string& Name, uint32_t Style, uintptr_t Background) {
   auto& registered = RegisteredClasses();
-  if (registered.count(Name)) return true;
+  if (registered.count(Name)) {
+    DropClassBrush(Background);
+    return true;
+  }
   WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS;
+  wc.style = Style;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(Background);
   wc.lpfnWndProc = TargetWndProc;
   wc.hInstance = ThisInstance();
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = W(Name);
-  if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  if (!RegisterClassW(&wc)) {
+    DropClassBrush(Background);
+    if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  }
   registered.insert(Name);
   return true;
 }
@@ -200,6 +214,7 @@ bool WindowBorders(TWndHandle Wnd, TRect& WindowRect, int32_t& CxBorders, int32_
 TWndHandle CreateTargetWindow(const TWindowCreateParams& P, TWindowTarget* Target) {
   HMENU id = (P.Style & WS_CHILD) ? reinterpret_cast<HMENU>(P.Id) : nullptr;
   if (P.SystemClass) {
+    DropClassBrush(P.ClassBackground);
     HWND w = CreateWindowExW(P.ExStyle, W(P.WinClassName), W(P.Caption), P.Style, P.X, P.Y,
                              P.Width, P.Height, H(P.WndParent), id, ThisInstance(), nullptr);
     if (!w) return nullptr;
@@ -208,10 +223,31 @@ TWndHandle CreateTargetWindow(const TWindowCreateParams& P, TWindowTarget* Targe
     SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassWndProc));
     return w;
   }
-  if (!RegisterTargetClass(P.WinClassName)) return nullptr;
+  if (!RegisterTargetClass(P.WinClassName, P.ClassStyle, P.ClassBackground)) return nullptr;
   return CreateWindowExW(P.ExStyle, W(P.WinClassName), W(P.Caption), P.Style, P.X, P.Y, P.Width,
                          P.Height, H(P.WndParent), id, ThisInstance(), Target);
 }
+
+bool WindowClassInfo(const std::u16string& ClassName, uint32_t& Style, uintptr_t& Background) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExW(ThisInstance(), W(ClassName), &wc) &&
+      !GetClassInfoExW(nullptr, W(ClassName), &wc))
+    return false;
+  Style = wc.style;
+  Background = reinterpret_cast<uintptr_t>(wc.hbrBackground);
+  return true;
+}
+
+uint32_t WindowClassStyle(TWndHandle Wnd) {
+  return static_cast<uint32_t>(GetClassLongPtrW(H(Wnd), GCL_STYLE));
+}
+
+uintptr_t WindowClassBackground(TWndHandle Wnd) {
+  return static_cast<uintptr_t>(GetClassLongPtrW(H(Wnd), GCLP_HBRBACKGROUND));
+}
+
+TWndHandle WindowAbove(TWndHandle Wnd) { return GetWindow(H(Wnd), GW_HWNDPREV); }
 
 void UnregisterTargetClasses() {
   for (const std::u16string& name : RegisteredClasses()) UnregisterClassW(W(name), ThisInstance());

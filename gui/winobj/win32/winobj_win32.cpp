@@ -2,6 +2,7 @@
 // transfer, the style mirror on the platform's properties and the command route.
 #include "gui/winobj/winobj.h"
 
+#include <optional>
 #include <typeinfo>
 
 #include "gui/vcl/stdctrls.h"
@@ -279,6 +280,12 @@ void TOWLObject::RouteWmCommand(TMessage& M) {
   }
   if (M.LParam) {
     TWinControl* from = TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam));
+    // A button being checked in code reports no click of the user: only the platform
+    // hears of it.
+    if (auto* b = dynamic_cast<TButtonControl*>(from); b && b->ClicksDisabled()) {
+      DoDefaultProcessing(M);
+      return;
+    }
     auto* child = IsFrameworkObject(from) ? dynamic_cast<TOWLObject*>(from) : nullptr;
     DispatchChildNotification(child, code, M, id);
     return;
@@ -512,6 +519,12 @@ void ReplaceControl(TWinControl& Form, TControl* Old, TControl* New) {
   const bool wasActive = form && form->ActiveControl() == Old;
   TWinControl* parent = Old->Parent() ? Old->Parent() : &Form;
   const int32_t tabOrder = parent->ControlIndex(Old);
+  // The new control's window takes the old one's place in Z order when it is made.
+  if (TWndHandle oldWnd = WindowHandleOf(Old); oldWnd && New != Old)
+    if (auto* o = dynamic_cast<TOWLObject*>(New); o && !WindowHandleOf(New))
+      o->TakeWindowPlace(plat::WindowAbove(oldWnd));
+  // It stands where the old one stood, also inside a control of the form.
+  if (!New->Parent() && Old->Parent() && New != Old) New->SetParent(Old->Parent());
   WOQuery(&Form, wqRemoveChild, &Old);
   WOQuery(&Form, wqAddChild, &New);
   if (!New->Parent()) parent->InsertControl(New);
@@ -582,6 +595,25 @@ void TOWLObject::SetupWindow() {
   if (CreateChildren()) TransferData(tdSetData);
 }
 
+bool TOWLObject::RingPrecedingWindow(TControl* Child, TWndHandle& After) {
+  auto* o = dynamic_cast<TOWLObject*>(Child);
+  if (!o || !Ring().IndexOf(Child)) return false;
+  if (o->FHasReplacedPlace) {
+    o->FHasReplacedPlace = false;
+    if (!o->FReplacedPlace || plat::IsWindowHandle(o->FReplacedPlace)) {
+      After = o->FReplacedPlace;
+      return true;
+    }
+  }
+  After = nullptr;
+  Ring().FirstThat([&](TControl* C) {
+    if (C == Child) return true;
+    if (TWndHandle h = WindowHandleOf(C)) After = h;
+    return false;
+  });
+  return true;
+}
+
 bool TOWLObject::CreateChildren() {
   TWinControl& self = Control();
   std::vector<TControl*> controls;
@@ -594,22 +626,32 @@ bool TOWLObject::CreateChildren() {
     w->HandleNeeded();
     if (!w->HandleAllocated()) return false;
   }
+  // The children's windows are all made before any of them shows.
   bool ok = true;
+  std::vector<std::pair<TControl*, TOWLObject*>> made;
   ForEach([&](TControl* C) {
     if (!ok) return;
     TWQIsFlagSet auto4{woAutoCreate, false};
     WOQuery(C, wqIsFlagSet, &auto4);
     if (!auto4.Answer) return;
+    auto* o = dynamic_cast<TOWLObject*>(C);
     bool created = false;
-    WOQuery(C, wqCreate, &created);
+    {
+      std::optional<TScopedValue<bool>> hidden;
+      if (o) hidden.emplace(o->FCreateHidden, true);
+      WOQuery(C, wqCreate, &created);
+    }
     if (!created) {
       ok = false;
       return;
     }
+    if (o) made.emplace_back(C, o);
     TWndHandle h = WindowHandleOf(C);
     if (h && plat::WindowIsMinimized(h))
       plat::SetWindowTextOf(h, plat::GetWindowTextOf(h).substr(0, 256));
   });
+  for (auto [c, o] : made)
+    if (Ring().IndexOf(c)) o->ShowAsState();
   return ok;
 }
 

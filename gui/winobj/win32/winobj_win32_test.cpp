@@ -185,10 +185,13 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 #include "core/zyxwinutils.h"
 #include "gui/vcl/testfixture.h"
 #include "gui/winobj/dlgtemplate.h"
+#include "gui/winobj/owlcontrol.h"
 #include "gui/winobj/resreader.h"
 #include "platform/gdi.h"
 #include "platform/gdicalls.h"
+#include "platform/menucalls.h"
 #include "platform/winctl.h"
+#include "platform/wndsys.h"
 
 namespace {
 namespace ws = plat::ws;
@@ -485,7 +488,8 @@ TEST_F(WaysIn, AClosedWindowObjectFreesItself) {
   EXPECT_TRUE(gone);
 }
 
-// A form with a command response for command 9 that counts its calls.
+// A form with a command response for command 9 and a child-ID response for ID 40 that
+// count their calls.
 class TCommandForm : public TWindowsObject {
 public:
   using TWindowsObject::TWindowsObject;
@@ -495,12 +499,15 @@ public:
       table.On(CommandResponse(9), [](TResponder<TMessage>& S, TMessage&) {
         ++static_cast<TCommandForm&>(static_cast<TOWLObject&>(S)).Commands;
       });
+      table.On(ChildIdResponse(40), [](TResponder<TMessage>& S, TMessage&) {
+        ++static_cast<TCommandForm&>(static_cast<TOWLObject&>(S)).ChildResponses;
+      });
       return true;
     }();
     (void)filled;
     return table;
   }
-  int Commands = 0;
+  int Commands = 0, ChildResponses = 0;
 };
 
 TEST_F(WaysIn, CommandsClimbTheChainUpToTheReceivingWindow) {
@@ -588,6 +595,215 @@ TEST(ClassBackground, OtherBrushesAreReplacedByTheirOwn) {
   color = clRed;
   EXPECT_EQ(NormalizeClassBackground(0x12345, color), 0x12345u);
   EXPECT_EQ(color, clRed);
+  DoneClassBackgrounds();
+}
+
+// A platform control that records the control ID of the owner-draw records reflected to it.
+class TOwnerDrawnCtl : public TCustomControl {
+  TBX_CLASS_NAME(TOwnerDrawnCtl)
+public:
+  using TCustomControl::TCustomControl;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == CN_DRAWITEM || M.Msg == CN_MEASUREITEM || M.Msg == CN_COMPAREITEM ||
+        M.Msg == CN_DELETEITEM) {
+      // CtlID sits at the same place in every record.
+      SeenId = reinterpret_cast<uint32_t*>(M.LParam)[1];
+      M.Result = 1;
+      return;
+    }
+    TCustomControl::Dispatch(M);
+  }
+  uint32_t SeenId = 0;
+};
+
+TEST_F(WaysIn, OwnerDrawRecordsCarryTheItemWindowWhileThePlatformHandlesThem) {
+  Form->HandleNeeded();
+  auto* item = new TOwnerDrawnCtl(Form.get());
+  item->SetParent(Form.get());
+  plat::TWndHandle wnd = item->Handle();
+  const auto id = static_cast<uint32_t>(plat::WindowId(wnd));
+  const auto asId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(wnd));
+  ASSERT_NE(id, asId);
+  constexpr uint32_t OdtListBox = 2;
+  plat::TDrawItemRec draw{OdtListBox, id, 0, 0, 0, wnd, nullptr, {}, 0};
+  plat::TMeasureItemRec measure{OdtListBox, id, 0, 0, 0, 0};
+  plat::TCompareItemRec compare{OdtListBox, id, wnd, 0, 0, 0, 0, 0};
+  plat::TDeleteItemRec del{OdtListBox, id, 0, wnd, 0};
+  struct Row {
+    const char* What;
+    uint32_t Msg;
+    void* Rec;
+  } rows[] = {{"draw", plat::WmDrawItem, &draw},
+              {"measure: the child with the ID", plat::WmMeasureItem, &measure},
+              {"compare", plat::WmCompareItem, &compare},
+              {"delete", plat::WmDeleteItem, &del}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.What);
+    item->SeenId = 0;
+    EXPECT_EQ(plat::SendWindowMsg(Form->Handle(), r.Msg, id, reinterpret_cast<intptr_t>(r.Rec)), 1);
+    EXPECT_EQ(item->SeenId, asId);
+    EXPECT_EQ(static_cast<uint32_t*>(r.Rec)[1], id); // the ID is back
+  }
+}
+
+// A family check box that reports a click while its state is being shown in code, as a
+// button window may.
+class TReportingCheck : public TOWLFamily<TCheckBox> {
+  TBX_CLASS_NAME(TReportingCheck)
+public:
+  TReportingCheck(TComponent* AOwner) : TOWLFamily<TCheckBox>(AOwner) {
+    OnClick = [this](TObject*) { ++Clicks; };
+  }
+  void CloseWindow() override {}
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == plat::bm::SetCheck && Report) {
+      DisabledMeanwhile = ClicksDisabled();
+      plat::SendWindowMsg(Parent()->Handle(), plat::wm::Command,
+                          (uintptr_t{plat::bm::Clicked} << 16) | 40,
+                          reinterpret_cast<intptr_t>(Handle()));
+    }
+    TOWLFamily<TCheckBox>::Dispatch(M);
+  }
+  bool Report = false, DisabledMeanwhile = false;
+  int Clicks = 0;
+};
+
+TEST_F(WaysIn, AClickReportedWhileAButtonIsCheckedInCodeReachesOnlyThePlatform) {
+  TCommandForm form(nullptr);
+  form.HandleNeeded();
+  auto* check = CreateByData<TReportingCheck>(&form, 40, u"Check", 0, 0, 80, 20);
+  ASSERT_TRUE(check->OWLCreate());
+  check->Report = true;
+  check->SetChecked(true);
+  EXPECT_TRUE(check->DisabledMeanwhile);
+  EXPECT_FALSE(check->ClicksDisabled());
+  EXPECT_EQ(form.ChildResponses, 0);
+  EXPECT_TRUE(check->Checked()); // the platform took no click of the user either
+  EXPECT_EQ(check->Clicks, 1);   // only the change in code
+  // Outside that, the click takes the child route.
+  check->Report = false;
+  plat::SendWindowMsg(form.Handle(), plat::wm::Command, (uintptr_t{plat::bm::Clicked} << 16) | 40,
+                      reinterpret_cast<intptr_t>(check->Handle()));
+  EXPECT_EQ(form.ChildResponses, 1);
+}
+
+TEST_F(WaysIn, RingChildrenLieInRingOrderWhateverOrderTheirWindowsAreMadeIn) {
+  Form->HandleNeeded();
+  auto* a = CreateByData<TWayCtl>(Form.get(), 11, u"A", 0, 0, 10, 10);
+  auto* b = CreateByData<TWayCtl>(Form.get(), 12, u"B", 0, 0, 10, 10);
+  auto* c = CreateByData<TWayCtl>(Form.get(), 13, u"C", 0, 0, 10, 10);
+  // A platform child outside the ring is never moved; the ring's windows go above it.
+  auto* plain = new TButton(Form.get());
+  plain->SetParent(Form.get());
+  for (TWayCtl* x : {c, a, b}) ASSERT_TRUE(x->OWLCreate());
+  EXPECT_EQ(plat::ChildWindowsInZOrder(Form->Handle()),
+            (std::vector<plat::TWndHandle>{a->Handle(), b->Handle(), c->Handle(), plain->Handle()}));
+}
+
+TEST_F(WaysIn, AReplacementTakesTheOldWindowsPlaceInZOrderAndInTheControls) {
+  Form->HandleNeeded();
+  auto* a = CreateByData<TWayCtl>(Form.get(), 21, u"A", 0, 0, 10, 10);
+  auto* old = CreateByData<TWayCtl>(Form.get(), 22, u"Old", 0, 0, 10, 10);
+  auto* c = CreateByData<TWayCtl>(Form.get(), 23, u"C", 0, 0, 10, 10);
+  for (TWayCtl* x : {a, old, c}) ASSERT_TRUE(x->OWLCreate());
+  ASSERT_EQ(Form->ControlIndex(old), 1);
+  auto* fresh = CreateResource<TWayCtl>(Form.get(), 22);
+  EXPECT_EQ(Form->ControlIndex(fresh), 1);
+  EXPECT_EQ(Form->IndexOf(fresh), 3); // the end of the ring
+  ASSERT_TRUE(fresh->OWLCreate());
+  EXPECT_EQ(plat::ChildWindowsInZOrder(Form->Handle()),
+            (std::vector<plat::TWndHandle>{a->Handle(), fresh->Handle(), c->Handle()}));
+  // The first window's place is the top.
+  auto* first = CreateResource<TWayCtl>(Form.get(), 21);
+  ASSERT_TRUE(first->OWLCreate());
+  EXPECT_EQ(Form->ControlIndex(first), 0);
+  EXPECT_EQ(plat::ChildWindowsInZOrder(Form->Handle()).front(), first->Handle());
+}
+
+// A family child that notes, once its window is set up, which of the form's children show.
+class TPeekCtl : public TWayCtl {
+public:
+  using TWayCtl::TWayCtl;
+  void SetupWindow() override {
+    TWayCtl::SetupWindow();
+    for (int32_t i = 0; i < Parent()->ControlCount(); ++i) {
+      auto* w = dynamic_cast<TWinControl*>(Parent()->Controls(i));
+      if (w && w->HandleAllocated()) Shown.push_back(plat::WindowIsVisible(w->Handle()));
+    }
+  }
+  std::vector<bool> Shown;
+};
+
+TEST_F(WaysIn, ChildrenShowOnceAllOfThemAreMade) {
+  auto* a = CreateByData<TPeekCtl>(Form.get(), 31, u"A", 0, 0, 10, 10);
+  auto* b = CreateByData<TPeekCtl>(Form.get(), 32, u"B", 0, 0, 10, 10);
+  auto* hidden = CreateByData<TPeekCtl>(Form.get(), 33, u"", 0, 0, 10, 10);
+  hidden->SetVisible(false);
+  Form->SetVisible(true);
+  ASSERT_TRUE(Form->OWLCreate());
+  ASSERT_TRUE(plat::WindowIsVisible(Form->Handle()));
+  EXPECT_EQ(a->Shown, (std::vector<bool>{false}));
+  EXPECT_EQ(b->Shown, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(plat::WindowIsVisible(a->Handle()));
+  EXPECT_TRUE(plat::WindowIsVisible(b->Handle()));
+  EXPECT_FALSE(plat::WindowIsVisible(hidden->Handle()));
+}
+
+// Window classes: the framework's own redraw on resizing and take no double clicks, its
+// controls do; the background a class asks for is normalised before registration.
+class TOwnCtl : public TOWLControl<TCustomControl> {
+  TBX_CLASS_NAME(TOwnCtl)
+public:
+  using TOWLControl<TCustomControl>::TOWLControl;
+};
+template <int N>
+class TBrushForm : public TWindowsObject {
+public:
+  TBrushForm(uintptr_t Brush) : TWindowsObject(nullptr), FBrush(Brush) {}
+  const char16_t* ClassName() const override { return N ? u"TBrushForm1" : u"TBrushForm0"; }
+  void GetWindowClass(TWndClassRec& AWndClass) override {
+    TWindowsObject::GetWindowClass(AWndClass);
+    EXPECT_EQ(AWndClass.ClassName, u"unused");
+    AWndClass.Background = FBrush;
+  }
+
+private:
+  uintptr_t FBrush;
+};
+
+TEST_F(WaysIn, WindowClassStylesAndBackgrounds) {
+  using namespace plat::cs;
+  Form->HandleNeeded();
+  EXPECT_EQ(plat::WindowClassStyle(Form->Handle()) & (HRedraw | VRedraw | DblClks), HRedraw | VRedraw);
+  auto* ctl = CreateByData<TOwnCtl>(Form.get(), 41, u"", 0, 0, 10, 10);
+  ASSERT_TRUE(ctl->OWLCreate());
+  EXPECT_EQ(plat::WindowClassStyle(ctl->Handle()) & (HRedraw | VRedraw | DblClks),
+            HRedraw | VRedraw | DblClks);
+  uint32_t style = 0;
+  uintptr_t background = 0;
+  ASSERT_TRUE(plat::WindowClassInfo(u"TOwnCtl", style, background));
+  EXPECT_EQ(style & DblClks, DblClks);
+
+  constexpr int32_t BtnFace = 15;
+  TBrushForm<0> sys(reinterpret_cast<uintptr_t>(plat::SystemColorBrush(BtnFace)));
+  sys.HandleNeeded();
+  const uintptr_t b0 = plat::WindowClassBackground(sys.Handle());
+  ASSERT_GE(b0, 1u);
+  ASSERT_LE(b0, 50u); // a system colour index + 1 of the same colour
+  EXPECT_EQ(plat::SystemColor(static_cast<int32_t>(b0 - 1)), plat::SystemColor(BtnFace));
+
+  plat::IGdi& gdi = plat::Gdi();
+  const uint32_t odd = 0x00123457;
+  plat::TGdiObject solid = gdi.CreateSolidBrush(odd);
+  TBrushForm<1> own(reinterpret_cast<uintptr_t>(solid));
+  own.HandleNeeded();
+  const uintptr_t b1 = plat::WindowClassBackground(own.Handle());
+  EXPECT_NE(b1, reinterpret_cast<uintptr_t>(solid)); // the class's own brush
+  plat::TLogBrush info;
+  ASSERT_TRUE(gdi.GetBrushInfo(reinterpret_cast<plat::TGdiObject>(b1), info));
+  EXPECT_EQ(info.lbColor, odd);
+  EXPECT_EQ(own.Color(), static_cast<TColor>(odd));
+  gdi.DeleteObject(solid);
   DoneClassBackgrounds();
 }
 
