@@ -164,22 +164,22 @@ void InstallThemedWndProcs() {
   using enum TThemedList;
   Use(ListView, DefaultThemedWndProc);
   Use(TabSheet, DefaultThemedWndProc);
-  Use(GroupBox, DefaultThemedWndProc);
+  Use(GroupBox, GroupBoxWindowProc);
   Use(ButtonControl, DefaultThemedWndProc);
   Use(SpeedButton, DefaultThemedWndProc);
   Use(Splitter, DefaultThemedWndProc);
-  Use(TrackBar, DefaultThemedWndProc);
+  Use(TrackBar, TrackBarWindowProc);
   Use(Animate, DefaultThemedWndProc);
   Use(StatusBar, DefaultThemedWndProc);
   Use(CheckListBox, DefaultThemedWndProc);
-  Use(ZYXPanel, DefaultThemedWndProc);
-  Use(Label, DefaultThemedWndProc);
+  Use(ZYXPanel, ZYXPanelWindowProc);
+  Use(Label, LabelWindowProc);
   Use(HidePanelButton, DefaultThemedWndProc);
-  Use(StaticText, DefaultThemedWndProc);
+  Use(StaticText, StaticWindowProc);
   Use(TabControl, DefaultThemedWndProc);
   Use(Form, DefaultThemedWndProc);
   Use(Frame, DefaultThemedWndProc);
-  Use(Panel, DefaultThemedWndProc);
+  Use(Panel, PanelWindowProc);
   Use(Edit, DefaultThemedWndProc);
   Use(WinControl, DefaultThemedWndProc);
 }
