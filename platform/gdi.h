@@ -40,6 +40,8 @@ void ExcludeClipRectOf(TDCHandle DC, const TRect& R);
 // The system's drawing of a frame control (DrawFrameControl: DFC_* type, DFCS_* state).
 bool DrawFrameControlOf(TDCHandle DC, const TRect& R, uint32_t Type, uint32_t State);
 void InvalidateWindow(TWndHandle Wnd, bool Erase);
+// Only R of the client area.
+void InvalidateWindowRect(TWndHandle Wnd, const TRect& R, bool Erase);
 void UpdateWindowNow(TWndHandle Wnd);
 
 struct TFontSpec {

@@ -6,12 +6,12 @@
 #pragma once
 #include <cstdint>
 
+#include "gui/vcl/classes.h"
 #include "platform/rect.h"
 #include "platform/themeelements.h"
 
-// The framework's property values that the painting reads.
-enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
-enum class TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
+// The framework's property values that the painting reads (TAlignment and TTextLayout are
+// the framework's own).
 enum class TButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum class TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 

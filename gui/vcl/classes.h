@@ -16,6 +16,10 @@
 // The framework's event without arguments.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// How a control places its text: across, and (labels) down.
+enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum class TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
+
 // Sets a property's field; true when that changed it (the setter then reports the change).
 template <class T>
 bool ChangeField(T& Field, const T& Value) {

@@ -4,6 +4,7 @@
 #pragma once
 #include "gui/vcl/forms.h"
 #include "gui/vcl/stdctrls.h"
+#include "gui/vcl/textctrls.h"
 
 // A windowed control that scrolls its children (frames).
 class TScrollingWinControl : public TWinControl {
@@ -24,12 +25,11 @@ class TCustomLabel : public TGraphicControl {
 public:
   using TGraphicControl::TGraphicControl;
   bool Transparent = false;
-};
-
-class TCustomStaticText : public TWinControl {
-  TBX_CLASS_NAME(TCustomStaticText)
-public:
-  using TWinControl::TWinControl;
+  // How the caption is laid out in the label's bounds.
+  TAlignment Alignment = TAlignment::taLeftJustify;
+  TTextLayout Layout = TTextLayout::tlTop;
+  bool WordWrap = false;
+  bool ShowAccelChar = true;
 };
 
 class TSpeedButton : public TGraphicControl {
@@ -73,10 +73,13 @@ public:
   using TWinControl::TWinControl;
 };
 
+enum class TTrackBarOrientation : uint8_t { trHorizontal, trVertical };
+
 class TTrackBar : public TWinControl {
   TBX_CLASS_NAME(TTrackBar)
 public:
   using TWinControl::TWinControl;
+  TTrackBarOrientation Orientation = TTrackBarOrientation::trHorizontal;
 };
 
 class TAnimate : public TWinControl {
@@ -92,8 +95,6 @@ class TCustomListView : public TWinControl {
 public:
   using TWinControl::TWinControl;
 };
-
-enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 
 // The system's list box with a check box before each item.
 class TCheckListBox : public TSystemControl {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gui/vcl/forms.h"
+#include "platform/gdicalls.h"
 #include "platform/menucalls.h"
 
 namespace {
@@ -155,9 +156,19 @@ TCustomForm* GetParentForm(TControl* Control) {
 // ---- TGraphicControl ----
 
 void TGraphicControl::PaintOn(TCanvas& Canvas) {
+  // The control paints from its own corner, inside its bounds, as the parent's erasing
+  // under it (moved by its position) expects.
+  plat::IGdi& gdi = plat::Gdi();
+  plat::TDCHandle dc = Canvas.Handle();
+  const int32_t saved = gdi.SaveDC(dc);
+  TPoint org{};
+  gdi.GetWindowOrgEx(dc, org);
+  gdi.SetWindowOrgEx(dc, org.X - FLeft, org.Y - FTop, nullptr);
+  gdi.IntersectClipRect(dc, 0, 0, FWidth, FHeight);
   TCanvas* outer = std::exchange(FPaintCanvas, &Canvas);
-  Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(Canvas.Handle()));
+  Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(dc));
   FPaintCanvas = outer;
+  gdi.RestoreDC(dc, saved);
 }
 
 void TGraphicControl::Dispatch(TMessage& M) {

@@ -283,11 +283,17 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
 
 void TCustomPanel::AdjustClientRect(TRect& R) {
   TCustomControl::AdjustClientRect(R);
-  int32_t inset = BevelOuter == TBevelCut::bvNone ? 0 : BevelWidth;
+  int32_t inset = (BevelOuter == TBevelCut::bvNone ? 0 : BevelWidth) +
+                  (BevelInner == TBevelCut::bvNone ? 0 : BevelWidth);
   R.Left += inset;
   R.Top += inset;
   R.Right -= inset;
   R.Bottom -= inset;
+}
+
+void TCustomPanel::CreateParams(TCreateParams& P) {
+  TCustomControl::CreateParams(P);
+  if (BorderStyle == TBorderStyle::bsSingle) P.Style |= plat::ws::Border;
 }
 
 void TCustomPanel::PaintWindow(TCanvas& Canvas) {

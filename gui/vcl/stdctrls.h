@@ -132,6 +132,7 @@ public:
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
 
 // A container with a bevelled edge and a centred caption.
 class TCustomPanel : public TCustomControl {
@@ -142,9 +143,15 @@ public:
   int32_t BevelWidth = 1;
   bool Ctl3D = true;
   void AdjustClientRect(TRect& R) override;
+  // The inner bevel, inside the window's BorderWidth within the outer one.
+  TBevelCut BevelInner = TBevelCut::bvNone;
+  // Single: a window border around the panel.
+  TBorderStyle BorderStyle = TBorderStyle::bsNone;
+  TAlignment Alignment = TAlignment::taCenter;
 
 protected:
   void PaintWindow(TCanvas& Canvas) override;
+  void CreateParams(TCreateParams& Params) override;
 };
 
 // The system's check box and radio button: a click changes the state and runs Click.

@@ -256,21 +256,21 @@ void TScrollBar::SetParams(int32_t APosition, int32_t AMin, int32_t AMax) {
   }
 }
 
-// ---- TStaticText ----
+// ---- TCustomStaticText, TStaticText ----
 
-TStaticText::TStaticText(TComponent* AOwner) : TSystemControl(AOwner) {
-  FWidth = 65;
-  FHeight = 17;
-}
-
-TStaticText::~TStaticText() { RemoveFreeNotifications(); }
-
-void TStaticText::CreateParams(TCreateParams& P) {
+void TCustomStaticText::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"STATIC";
   static const uint32_t align[] = {SS_LEFT, SS_RIGHT, SS_CENTER};
   P.Style |= align[static_cast<int>(Alignment)] | SS_NOTIFY | (ShowAccelChar ? 0 : SS_NOPREFIX);
 }
+
+TStaticText::TStaticText(TComponent* AOwner) : TCustomStaticText(AOwner) {
+  FWidth = 65;
+  FHeight = 17;
+}
+
+TStaticText::~TStaticText() { RemoveFreeNotifications(); }
 
 void TStaticText::SetAutoSize(bool Value) {
   FAutoSize = Value;
@@ -278,7 +278,7 @@ void TStaticText::SetAutoSize(bool Value) {
 }
 
 void TStaticText::SetText(const std::u16string& Value) {
-  TSystemControl::SetText(Value);
+  TCustomStaticText::SetText(Value);
   AdjustBounds();
 }
 
@@ -301,7 +301,7 @@ void TStaticText::SetFocusControl(TWinControl* Value) {
 
 void TStaticText::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == TOperation::opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
-  TSystemControl::Notification(AComponent, Operation);
+  TCustomStaticText::Notification(AComponent, Operation);
 }
 
 void TStaticText::Dispatch(TMessage& M) {
@@ -311,5 +311,5 @@ void TStaticText::Dispatch(TMessage& M) {
     M.Result = 1;
     return;
   }
-  TSystemControl::Dispatch(M);
+  TCustomStaticText::Dispatch(M);
 }

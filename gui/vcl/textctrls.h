@@ -101,18 +101,27 @@ private:
   int32_t FMin = 0, FMax = 100, FPosition = 0;
 };
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+// A window of the system's static class showing its caption.
+class TCustomStaticText : public TSystemControl {
+  TBX_CLASS_NAME(TCustomStaticText)
+public:
+  using TSystemControl::TSystemControl;
+  TAlignment Alignment = TAlignment::taLeftJustify;
+  // False: "&" is shown as it is rather than underlining the next character.
+  bool ShowAccelChar = true;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+};
 
 // The system's static text; with AutoSize it takes the size of its caption.
-class TStaticText : public TSystemControl {
+class TStaticText : public TCustomStaticText {
   TBX_CLASS_NAME(TStaticText)
 public:
   explicit TStaticText(TComponent* AOwner);
   ~TStaticText() override;
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool Value);
-  TAlignment Alignment = TAlignment::taLeftJustify;
-  bool ShowAccelChar = true;
   // The control the caption's accelerator focuses; the text lets go of it when it is freed.
   TWinControl* FocusControl() const { return FFocusControl; }
   void SetFocusControl(TWinControl* Value);
@@ -120,7 +129,6 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  void CreateParams(TCreateParams& Params) override;
   void SetText(const std::u16string& Value) override;
 
 private:

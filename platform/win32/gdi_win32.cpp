@@ -48,6 +48,10 @@ bool DrawFrameControlOf(TDCHandle DC, const TRect& R, uint32_t Type, uint32_t St
   return DrawFrameControl(D(DC), &r, Type, State);
 }
 void InvalidateWindow(TWndHandle Wnd, bool Erase) { InvalidateRect(H(Wnd), nullptr, Erase); }
+void InvalidateWindowRect(TWndHandle Wnd, const TRect& R, bool Erase) {
+  RECT r{R.Left, R.Top, R.Right, R.Bottom};
+  InvalidateRect(H(Wnd), &r, Erase);
+}
 void UpdateWindowNow(TWndHandle Wnd) { UpdateWindow(H(Wnd)); }
 
 TFontHandle CreateFontOf(const TFontSpec& S) {

@@ -453,22 +453,22 @@ void InstallThemedWndProcs() {
   using enum TThemedList;
   Use(ListView, ListViewWindowProc);
   Use(TabSheet, TabSheetWindowProc);
-  Use(GroupBox, DefaultThemedWndProc);
+  Use(GroupBox, GroupBoxWindowProc);
   Use(ButtonControl, DefaultThemedWndProc);
   Use(SpeedButton, DefaultThemedWndProc);
   Use(Splitter, SplitterWindowProc);
-  Use(TrackBar, DefaultThemedWndProc);
+  Use(TrackBar, TrackBarWindowProc);
   Use(Animate, AnimateWindowProc);
   Use(StatusBar, StatusBarWindowProc);
   Use(CheckListBox, DefaultThemedWndProc);
-  Use(ZYXPanel, DefaultThemedWndProc);
-  Use(Label, DefaultThemedWndProc);
+  Use(ZYXPanel, ZYXPanelWindowProc);
+  Use(Label, LabelWindowProc);
   Use(HidePanelButton, HideBtnWindowProc);
-  Use(StaticText, DefaultThemedWndProc);
+  Use(StaticText, StaticWindowProc);
   Use(TabControl, TabControlWindowProc);
   Use(Form, FormWindowProc);
   Use(Frame, FrameWindowProc);
-  Use(Panel, DefaultThemedWndProc);
+  Use(Panel, PanelWindowProc);
   Use(Edit, EditWindowProc);
   Use(WinControl, WinControlWindowProc);
 }

@@ -69,3 +69,10 @@ void AnimateWindowProc(TWindowProcList& List, TControl* Control, TMessage& Messa
 // ---- Buttons: bit buttons, speed buttons, check list boxes ----
 
 // ---- Panels: group boxes, system panels, panels, track bars, labels, static texts ----
+void GroupBoxWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+// A system panel in group-box style is a group box, any other a panel.
+void ZYXPanelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+void PanelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+void TrackBarWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+void LabelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+void StaticWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
