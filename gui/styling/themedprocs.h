@@ -6,14 +6,13 @@
 #pragma once
 #include <cstdint>
 
+#include "gui/vcl/ctrlenums.h"
 #include "platform/rect.h"
 #include "platform/themeelements.h"
 
 // The framework's property values that the painting reads.
 enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum class TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
-enum class TButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-enum class TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
 // DrawText flags of a property.
 uint32_t AlignmentTextFlag(TAlignment A);

@@ -4,6 +4,7 @@
 #pragma once
 #include "gui/vcl/classes.h"
 #include "gui/vcl/controls.h"
+#include "gui/vcl/ctrlenums.h"
 
 // A push button drawn by the framework; a click sets its form's ModalResult.
 class TButton : public TCustomControl {
@@ -43,6 +44,11 @@ public:
   using TCustomBitBtn::TCustomBitBtn;
   // The glyph's distance from the edge; -1 centres it.
   int32_t Margin = -1;
+  // The glyph holds NumGlyphs cells side by side: up, disabled, down.
+  int32_t NumGlyphs = 1;
+  TButtonLayout Layout = TButtonLayout::blGlyphLeft;
+  // Between glyph and caption; -1 spreads the free room.
+  int32_t Spacing = 4;
 };
 
 class TCustomGroupBox : public TCustomControl {
