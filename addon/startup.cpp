@@ -52,6 +52,7 @@
 #include "gui/controls/zyxcustomctrls.h"
 #include "gui/controls/zyxhelp.h"
 #include "gui/styling/thememgr.h"
+#include "gui/styling/themedprocs.h"
 #include "gui/styling/zyxthememgr.h"
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
@@ -144,6 +145,7 @@ std::array Modules{
     // The dialogs' hide-panel buttons; the theme manager's lock, check-box cell and XP flag.
     TModule{"zyxcaptbtn", InitCaptionButtons, DoneCaptionButtons},
     TModule{"thememgr", InitThemeMgr, DoneThemeMgr},
+    TModule{"themedprocs", InstallThemedWndProcs, RemoveThemedWndProcs},
     TModule{"scaledbmp", InitScaledBmp, nullptr},
     // Help routing and COM on the loading thread, then the framework's help calls.
     TModule{"zyxhelp", InitZyxHelp, DoneZyxHelp},

@@ -67,7 +67,7 @@ enum : uint32_t { HsHorizontal = 0, HsVertical = 1, HsFDiagonal = 2, HsBDiagonal
 // Mix modes (R2_*), the text mapping mode, stock objects, object kinds, device caps.
 enum : int32_t { R2XorPen = 7, R2CopyPen = 13 };
 enum : int32_t { MmText = 1 };
-enum : int32_t { StockBlackBrush = 4, StockNullPen = 8 };
+enum : int32_t { StockBlackBrush = 4, StockNullBrush = 5, StockNullPen = 8 };
 enum : uint32_t { ObjPen = 1, ObjBrush = 2, ObjFont = 6 };
 enum : int32_t { CapTechnology = 2, CapBitsPixel = 12, CapLogPixelsX = 88, CapLogPixelsY = 90 };
 enum : int32_t { DtMetafile = 5 };

@@ -5,9 +5,11 @@
 // use; without it (and in the native build) styles are unavailable and nothing is drawn.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/gdicalls.h"
 #include "platform/rect.h"
+#include "platform/themeelements.h"
 #include "platform/wndsys.h"
 
 namespace plat {
@@ -34,6 +36,24 @@ public:
                               const char16_t* IdList) = 0;
   // Paints the parent's background under the window into DC; Rect null: all of it.
   virtual bool DrawThemeParentBackground(TWndHandle Wnd, TGdiDC DC, const TRect* Rect) = 0;
+
+  // Painting of the themed controls; without styles (and natively) nothing is drawn.
+  // The element's background over R, clipped to Clip when given.
+  virtual void DrawElement(TGdiDC DC, TThemedElement E, const TRect& R,
+                           const TRect* Clip = nullptr) {}
+  // Text in the element's style in R with the DrawText flags (DT_*).
+  virtual void DrawElementText(TGdiDC DC, TThemedElement E, const std::u16string& Text,
+                               const TRect& R, uint32_t Flags) {}
+  // The part of R inside the element's frame, where its content goes; R itself without
+  // styles.
+  virtual TRect ContentRect(TGdiDC DC, TThemedElement E, const TRect& R) { return R; }
+  // The themed border of a window with a client edge, in its non-client area;
+  // EraseLRCorner fills the corner between two scroll bars.
+  virtual void PaintBorder(TWndHandle Wnd, bool EraseLRCorner) {}
+  // The parent's background under Wnd into DC over R (null: all of it). With an element
+  // and OnlyIfTransparent, only when the element is partly transparent.
+  virtual void DrawParentBackground(TWndHandle Wnd, TGdiDC DC, TThemedElement E,
+                                    bool OnlyIfTransparent, const TRect* R) {}
 };
 
 IThemes& Themes();

@@ -86,6 +86,8 @@ public:
   void WaitForWindow(bool On);
   // The button lives in the non-client area: nothing of it is painted in the client area.
   void PaintOn(TCanvas&) override {}
+  // WM_PAINT (from Redraw) with the window device context in wParam: PaintTo.
+  void Dispatch(TMessage& Message) override;
 
 protected:
   // Paints the look of the current state at the button's bounds (window coordinates).

@@ -137,4 +137,9 @@ constexpr int32_t SysColorIndexOf(uint32_t Color) {
 // that end the row; the client rectangle when there are no tabs. The caller frees it.
 plat::TRegion TabRowRegion(const std::vector<TRect>& Tabs, int32_t Selected, bool MultiLine,
                            const TRect& Client);
+
+// Start-up: the themed procedures into the theme manager's slots (ThemedWndProcs); shut-down
+// puts the pass-through procedure back.
+void InstallThemedWndProcs();
+void RemoveThemedWndProcs();
 #endif

@@ -166,6 +166,9 @@ public:
   bool IsPendingRecreation(TControl* Control) const;
   bool IsPendingForm(TCustomForm* Form) const;
   TWndHandle HookWindow() const { return fHookWindow; }
+  // The form options for a control just inserted into a form (the form procedure): as for
+  // a form, when toResetMouseCapture or toSetTransparency is set.
+  void ApplyFormOptionsTo(TControl* Control);
 
   virtual void AddPendingRecreation(TControl* Control);
   virtual bool DoAllowSubclassing(TControl* Control);
@@ -194,6 +197,10 @@ private:
   bool FHookWasInstalled = false;
   TWndHandle fHookWindow = nullptr;
 };
+
+// The manager the themed procedures work on (whichever installed them); none before the
+// first manager is made.
+TThemeManager* MainThemeManager();
 
 // Tab and the arrows show the focus, Alt the accelerators: the control's form is told to
 // clear the hiding state and its static texts and buttons are invalidated. Other keys do

@@ -1,6 +1,7 @@
 #include "gui/vcl/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/vcl/forms.h"
 
@@ -114,6 +115,30 @@ bool IsAccel(char16_t C, const std::u16string& Caption) {
 TCustomForm* GetParentForm(TControl* Control) {
   while (Control && Control->Parent()) Control = Control->Parent();
   return dynamic_cast<TCustomForm*>(Control);
+}
+
+// ---- TGraphicControl ----
+
+void TGraphicControl::PaintOn(TCanvas& Canvas) {
+  TCanvas* outer = std::exchange(FPaintCanvas, &Canvas);
+  Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(Canvas.Handle()));
+  FPaintCanvas = outer;
+}
+
+void TGraphicControl::Dispatch(TMessage& M) {
+  if (M.Msg != plat::wm::Paint || !M.WParam) return TControl::Dispatch(M);
+  auto* dc = reinterpret_cast<plat::TDCHandle>(M.WParam);
+  // The parent's canvas when it came from there; else one of the control's own.
+  if (FPaintCanvas && FPaintCanvas->Handle() == dc) {
+    Paint(*FPaintCanvas);
+  } else {
+    TCanvas c;
+    c.SetHandle(dc);
+    c.Font().Assign(FFont);
+    Paint(c);
+    c.SetHandle(nullptr);
+  }
+  M.Result = 0;
 }
 
 // ---- TWinControl ----

@@ -141,10 +141,17 @@ class TGraphicControl : public TControl {
   TBX_CLASS_NAME(TGraphicControl)
 public:
   using TControl::TControl;
-  void PaintOn(TCanvas& Canvas) override { Paint(Canvas); }
+  // Goes through WindowProc as WM_PAINT with the canvas's device context in wParam, so
+  // that a replaced procedure can paint in its place.
+  void PaintOn(TCanvas& Canvas) override;
+  // WM_PAINT: Paint on the device context in wParam.
+  void Dispatch(TMessage& Message) override;
 
 protected:
   virtual void Paint(TCanvas& Canvas) {}
+
+private:
+  TCanvas* FPaintCanvas = nullptr;
 };
 
 // What a windowed control asks the system for when it makes its window.
@@ -208,6 +215,10 @@ public:
   void DefaultHandler(TMessage& Message) override;
   intptr_t WindowMessage(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam,
                          intptr_t LParam) override;
+  // Painted through an off-screen bitmap: children then ask it to erase under them.
+  bool DoubleBuffered = false;
+  // Room kept free inside the control's edge.
+  int32_t BorderWidth = 0;
 
 protected:
   virtual void CreateParams(TCreateParams& Params);

@@ -1,9 +1,12 @@
 // Test support for code that uses the visual-style services: a replacement whose state the
 // test sets (styles available and enabled, the application properties) and which records
-// the calls and paints the parent background in a colour of the test's choice. Install
-// with plat::TThemesOverride.
+// the calls and paints the parent background in a colour of the test's choice. The themed
+// painting (elements, texts, content rectangles, borders, parent backgrounds) is recorded
+// call by call in Paints. Install with plat::TThemesOverride.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,5 +48,74 @@ public:
     ParentBackgrounds.push_back(Wnd);
     if (ParentColor != 0xFFFFFFFF) plat::FillRectColor(DC, TRect{-10000, -10000, 10000, 10000}, ParentColor);
     return true;
+  }
+
+  enum class TPaintKind { Element, Text, ContentRect, Border, ParentBackground };
+  struct TPaint {
+    TPaintKind Kind;
+    plat::TThemedElement Element = plat::TThemedElement::teNone;
+    // The rectangle asked for; none for a whole parent background or a border.
+    std::optional<TRect> Rect;
+    // DrawText flags; for a parent background 1 = only where transparent; for a border 1 =
+    // erase the lower-right corner.
+    uint32_t Flags = 0;
+    std::u16string Text;
+    plat::TWndHandle Wnd = nullptr;
+    std::optional<TRect> Clip;
+  };
+  std::vector<TPaint> Paints;
+  // How far ContentRect moves in from each side.
+  int32_t ContentInset = 3;
+  // The elements' backgrounds are partly transparent (parent backgrounds asked only where
+  // transparent are then drawn).
+  bool PartlyTransparent = true;
+  // The colour elements fill their rectangle (clipped) with; none: 0xFFFFFFFF.
+  uint32_t ElementColor = 0xFFFFFFFF;
+
+  // The recorded paints of one kind.
+  std::vector<TPaint> PaintsOf(TPaintKind Kind) const {
+    std::vector<TPaint> r;
+    for (const TPaint& p : Paints)
+      if (p.Kind == Kind) r.push_back(p);
+    return r;
+  }
+
+  void DrawElement(plat::TGdiDC DC, plat::TThemedElement E, const TRect& R,
+                   const TRect* Clip) override {
+    Paints.push_back({TPaintKind::Element, E, R, 0, {}, nullptr, OptRect(Clip)});
+    if (ElementColor == 0xFFFFFFFF) return;
+    TRect f = R;
+    if (Clip) f = Intersect(f, *Clip);
+    plat::FillRectColor(DC, f, ElementColor);
+  }
+  void DrawElementText(plat::TGdiDC, plat::TThemedElement E, const std::u16string& Text,
+                       const TRect& R, uint32_t Flags) override {
+    Paints.push_back({TPaintKind::Text, E, R, Flags, Text});
+  }
+  TRect ContentRect(plat::TGdiDC, plat::TThemedElement E, const TRect& R) override {
+    Paints.push_back({TPaintKind::ContentRect, E, R});
+    return {R.Left + ContentInset, R.Top + ContentInset, R.Right - ContentInset,
+            R.Bottom - ContentInset};
+  }
+  void PaintBorder(plat::TWndHandle Wnd, bool EraseLRCorner) override {
+    Paints.push_back({TPaintKind::Border, plat::TThemedElement::teNone, std::nullopt,
+                      EraseLRCorner ? 1u : 0u, {}, Wnd});
+  }
+  void DrawParentBackground(plat::TWndHandle Wnd, plat::TGdiDC DC, plat::TThemedElement E,
+                            bool OnlyIfTransparent, const TRect* R) override {
+    Paints.push_back({TPaintKind::ParentBackground, E, OptRect(R), OnlyIfTransparent ? 1u : 0u,
+                      {}, Wnd});
+    if (OnlyIfTransparent && E != plat::TThemedElement::teNone && !PartlyTransparent) return;
+    if (ParentColor != 0xFFFFFFFF)
+      plat::FillRectColor(DC, R ? *R : TRect{-10000, -10000, 10000, 10000}, ParentColor);
+  }
+
+private:
+  static std::optional<TRect> OptRect(const TRect* R) {
+    return R ? std::optional<TRect>(*R) : std::nullopt;
+  }
+  static TRect Intersect(const TRect& A, const TRect& B) {
+    return {A.Left > B.Left ? A.Left : B.Left, A.Top > B.Top ? A.Top : B.Top,
+            A.Right < B.Right ? A.Right : B.Right, A.Bottom < B.Bottom ? A.Bottom : B.Bottom};
   }
 };

@@ -117,8 +117,18 @@ void TZYXCaptionButton::Redraw() {
   plat::TDCHandle dc = plat::WindowFrameDC(h);
   if (!dc) return;
   UpdateBounds();
-  PaintTo(dc);
+  // Through WindowProc: a themed procedure may paint the button instead.
+  Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(dc));
   plat::ReleaseWindowDC(h, dc);
+}
+
+void TZYXCaptionButton::Dispatch(TMessage& M) {
+  if (M.Msg == plat::wm::Paint && M.WParam) {
+    PaintTo(reinterpret_cast<void*>(M.WParam));
+    M.Result = 0;
+    return;
+  }
+  TGraphicControl::Dispatch(M);
 }
 
 void TZYXCaptionButton::ParentWndProc(TMessage& M) {

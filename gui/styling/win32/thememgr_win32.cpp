@@ -514,28 +514,51 @@ void TThemeManager::Loaded() {
   TComponent::Loaded();
 }
 
-void TThemeManager::ApplyFormOptions(TCustomForm* Form) {
+namespace {
+
+// The form options on a control and everything below it: the tab texture on windows with
+// children; with toSetTransparency labels of the parent's colour go transparent and
+// standard check lists measure their items again.
+void ApplyFormOptionsBelow(TControl* Top, bool Transparency, bool TopIsChild) {
   bool enabled = plat::Themes().ThemesEnabled();
-  bool transparency = FOptions & ThemeOption(toSetTransparency);
+  auto treatChild = [&](TControl* c) {
+    if (!Transparency) return;
+    if (auto* label = dynamic_cast<TCustomLabel*>(c); label && label->ParentColor())
+      label->Transparent = true;
+    if (auto* clb = dynamic_cast<TCheckListBox*>(c);
+        clb && clb->Style == TListBoxStyle::lbStandard && clb->HandleAllocated()) {
+      intptr_t h = plat::SendWindowMsg(clb->Handle(), msg::LbGetItemHeight, 0, 0);
+      plat::SendWindowMsg(clb->Handle(), msg::LbSetItemHeight, 0, h);
+    }
+  };
   std::function<void(TWinControl*)> apply = [&](TWinControl* W) {
     if (enabled && W->HandleAllocated())
       plat::Themes().EnableThemeDialogTexture(W->Handle(), plat::EtdtEnableTab);
     for (int32_t i = 0; i < W->ControlCount(); ++i) {
       TControl* c = W->Controls(i);
-      if (transparency) {
-        if (auto* label = dynamic_cast<TCustomLabel*>(c); label && label->ParentColor())
-          label->Transparent = true;
-        if (auto* clb = dynamic_cast<TCheckListBox*>(c);
-            clb && clb->Style == TListBoxStyle::lbStandard && clb->HandleAllocated()) {
-          intptr_t h = plat::SendWindowMsg(clb->Handle(), msg::LbGetItemHeight, 0, 0);
-          plat::SendWindowMsg(clb->Handle(), msg::LbSetItemHeight, 0, h);
-        }
-      }
+      treatChild(c);
       if (auto* w = dynamic_cast<TWinControl*>(c); w && w->ControlCount() > 0) apply(w);
     }
   };
-  apply(Form);
+  if (TopIsChild) treatChild(Top);
+  auto* w = dynamic_cast<TWinControl*>(Top);
+  if (w && (!TopIsChild || w->ControlCount() > 0)) apply(w);
 }
+
+} // namespace
+
+void TThemeManager::ApplyFormOptions(TCustomForm* Form) {
+  ApplyFormOptionsBelow(Form, FOptions & ThemeOption(toSetTransparency), false);
+}
+
+void TThemeManager::ApplyFormOptionsTo(TControl* Control) {
+  if (!Control ||
+      !(FOptions & (ThemeOption(toResetMouseCapture) | ThemeOption(toSetTransparency))))
+    return;
+  ApplyFormOptionsBelow(Control, FOptions & ThemeOption(toSetTransparency), true);
+}
+
+TThemeManager* MainThemeManager() { return MainManager; }
 
 void TThemeManager::PerformEraseBackground(TControl* Control, void* DC) {
   if (!Control || !Control->Parent()) return;

@@ -9,6 +9,7 @@
 #include "gui/vcl/comctrls.h"
 #include "gui/vcl/testfixture.h"
 #include "platform/testsupport/gdirecorder.h"
+#include "gui/styling/win32/themedprocs_testutil.h"
 #include "platform/testsupport/themerecorder.h"
 #include "platform/winctl.h"
 
@@ -16,26 +17,6 @@ namespace {
 
 constexpr uint32_t WmThemeChanged = 0x031A, WmEraseBkgnd = 0x0014, WmKeyDown = 0x0100,
                    WmChangeUIState = 0x0127;
-
-// Remembers the messages it sees in its own handling.
-template <class Base>
-class TSeen : public Base {
-public:
-  TSeen(TComponent* Owner, TWinControl* Parent) : Base(Owner) {
-    if (Parent) this->SetParent(Parent);
-  }
-  std::vector<TMessage> Messages;
-  void Dispatch(TMessage& M) override {
-    Messages.push_back(M);
-    Base::Dispatch(M);
-  }
-  const TMessage* Find(uint32_t Msg) const {
-    for (const TMessage& m : Messages)
-      if (m.Msg == Msg) return &m;
-    return nullptr;
-  }
-  bool Saw(uint32_t Msg) const { return Find(Msg) != nullptr; }
-};
 
 // A control that asks not to be themed.
 class TUnthemed : public TCustomControl {
