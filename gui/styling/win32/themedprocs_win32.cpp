@@ -165,13 +165,13 @@ void InstallThemedWndProcs() {
   Use(ListView, DefaultThemedWndProc);
   Use(TabSheet, DefaultThemedWndProc);
   Use(GroupBox, DefaultThemedWndProc);
-  Use(ButtonControl, DefaultThemedWndProc);
-  Use(SpeedButton, DefaultThemedWndProc);
+  Use(ButtonControl, ButtonControlWindowProc);
+  Use(SpeedButton, SpeedButtonWindowProc);
   Use(Splitter, DefaultThemedWndProc);
   Use(TrackBar, DefaultThemedWndProc);
   Use(Animate, DefaultThemedWndProc);
   Use(StatusBar, DefaultThemedWndProc);
-  Use(CheckListBox, DefaultThemedWndProc);
+  Use(CheckListBox, CheckListBoxWindowProc);
   Use(ZYXPanel, DefaultThemedWndProc);
   Use(Label, DefaultThemedWndProc);
   Use(HidePanelButton, DefaultThemedWndProc);
