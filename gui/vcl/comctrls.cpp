@@ -1,11 +1,23 @@
 #include "gui/vcl/comctrls.h"
 
+#include "platform/gdicalls.h"
+
 namespace {
 constexpr uint32_t LBS_NOTIFY = 0x1, LBS_OWNERDRAWFIXED = 0x10, LBS_HASSTRINGS = 0x40,
                    LBS_NOINTEGRALHEIGHT = 0x100, WS_VSCROLL = 0x00200000;
 } // namespace
 
 // ---- TSpeedButton ----
+
+void TSpeedButton::PaintOn(TCanvas& Canvas) {
+  plat::IGdi& gdi = plat::Gdi();
+  void* dc = Canvas.Handle();
+  TPoint org{};
+  gdi.GetWindowOrgEx(dc, org);
+  gdi.SetWindowOrgEx(dc, org.X - FLeft, org.Y - FTop, nullptr);
+  TGraphicControl::PaintOn(Canvas);
+  gdi.SetWindowOrgEx(dc, org.X, org.Y, nullptr);
+}
 
 void TSpeedButton::Dispatch(TMessage& M) {
   if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE) FMouseInControl = M.Msg == CM_MOUSEENTER;

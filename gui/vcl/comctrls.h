@@ -36,6 +36,8 @@ class TSpeedButton : public TGraphicControl {
   TBX_CLASS_NAME(TSpeedButton)
 public:
   using TGraphicControl::TGraphicControl;
+  // Painted in its own coordinates: the device context's origin at the button's corner.
+  void PaintOn(TCanvas& Canvas) override;
   void Dispatch(TMessage& Message) override;
   // NumGlyphs cells side by side: up, disabled, down, exclusive.
   TBitmap& Glyph() { return FGlyph; }

@@ -317,6 +317,18 @@ TEST_F(ThemedButtons, SpeedButtonPartsFlatOnToolBarParts) {
   }
 }
 
+TEST_F(ThemedButtons, ASpeedButtonOnAFormPaintsInItsPlace) {
+  auto* b = Add(new TSpeedButton(Form));
+  b->SetBounds(10, 50, 40, 30);
+  Themes.ElementColor = 0x0000FF; // red
+  TCursorAt cursor(Nowhere);
+  Form->Show();
+  TBitmap shot;
+  ASSERT_TRUE(Capture(*Form, shot));
+  EXPECT_EQ(InkBounds(shot, {0, 0, 200, 150}, shot.Pixel(5, 5)), (TRect{10, 50, 50, 80}));
+  EXPECT_EQ(shot.Pixel(30, 65), RedPixel);
+}
+
 TEST_F(ThemedButtons, SpeedButtonsOfASpinButtonUseSpinParts) {
   auto* spin = Add(new TSpinButton(Form));
   spin->SetBounds(100, 10, 20, 30);
