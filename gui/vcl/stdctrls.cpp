@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/vcl/forms.h"
+#include "platform/menucalls.h"
 
 namespace {
 constexpr uint32_t BN_CLICKED = 0;
@@ -91,6 +92,34 @@ void TCustomBitBtn::SetKind(TBitBtnKind Value) {
   Default = Value == TBitBtnKind::bkOK || Value == TBitBtnKind::bkYes;
   Cancel = Value == TBitBtnKind::bkCancel || Value == TBitBtnKind::bkNo;
   SetCaption(k.Caption);
+}
+
+void TCustomBitBtn::PaintWindow(TCanvas& Canvas) {
+  constexpr uint32_t OdtButton = 4, OdaDrawEntire = 1, OdsDisabled = 0x4, OdsFocus = 0x10;
+  plat::TDrawItemRec r{};
+  r.CtlType = OdtButton;
+  r.CtlID = static_cast<uint32_t>(ControlId());
+  r.itemAction = OdaDrawEntire;
+  r.itemState = (FEnabled ? 0 : OdsDisabled) | (Focused() ? OdsFocus : 0);
+  r.hwndItem = FHandle;
+  r.hDC = Canvas.Handle();
+  r.rcItem = plat::ClientRectOf(FHandle);
+  Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&r));
+}
+
+void TCustomBitBtn::Dispatch(TMessage& M) {
+  if (M.Msg != CN_DRAWITEM || !M.LParam) return TButton::Dispatch(M);
+  const auto& r = *reinterpret_cast<const plat::TDrawItemRec*>(M.LParam);
+  if (FCanvas.Handle() == r.hDC) {
+    TButton::PaintWindow(FCanvas);
+  } else {
+    TCanvas c;
+    c.SetHandle(r.hDC);
+    c.Font().Assign(FFont);
+    TButton::PaintWindow(c);
+    c.SetHandle(nullptr);
+  }
+  M.Result = 1;
 }
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {

@@ -6,6 +6,9 @@
 #include "gui/vcl/controls.h"
 #include "gui/vcl/ctrlenums.h"
 
+// The reflected WM_DRAWITEM of an owner-drawn control.
+constexpr uint32_t CN_DRAWITEM = CN_BASE + 0x002B;
+
 // A push button drawn by the framework; a click sets its form's ModalResult.
 class TButton : public TCustomControl {
   TBX_CLASS_NAME(TButton)
@@ -32,6 +35,13 @@ public:
   TBitBtnKind Kind() const { return FKind; }
   void SetKind(TBitBtnKind Value);
   TBitmap& Glyph() { return FGlyph; }
+  // CN_DRAWITEM (the system's owner-draw record in lParam): the framework's face.
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  // Painted as the system paints an owner-drawn button: through the reflected draw-item
+  // message, which a replaced procedure can take over.
+  void PaintWindow(TCanvas& Canvas) override;
 
 private:
   TBitBtnKind FKind = TBitBtnKind::bkCustom;

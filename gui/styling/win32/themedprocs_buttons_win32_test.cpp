@@ -200,6 +200,24 @@ protected:
   TCursorAt NoCursor{Nowhere};
 };
 
+TEST_F(ThemedButtons, ABitButtonOnAFormPaintsThroughTheTheme) {
+  auto* b = Add(new TBitBtn(Form));
+  b->SetBounds(10, 10, 80, 30);
+  MakeGlyph(b->Glyph());
+  b->NumGlyphs = 2;
+  Themes.ElementColor = 0x00FF00; // green
+  TCursorAt cursor(Nowhere);
+  Form->Show();
+  TBitmap shot;
+  ASSERT_TRUE(Capture(*Form, shot));
+  EXPECT_EQ(shot.Pixel(12, 12), 0x00FF00u) << "the face";
+  // The first cell's red square in the middle of the content rectangle.
+  EXPECT_EQ(shot.Pixel(10 + 3 + 33 + 4, 10 + 3 + 8 + 4), RedPixel);
+  ASSERT_FALSE(Themes.PaintsOf(TPaintKind::Element).empty());
+  EXPECT_EQ(Themes.PaintsOf(TPaintKind::Element).back().Element,
+            TThemedElement::tbPushButtonNormal);
+}
+
 TEST_F(BitButtonFace, RecordsTheElementAndItsContentRectangle) {
   Draw();
   const auto elements = Themes.PaintsOf(TPaintKind::Element);
