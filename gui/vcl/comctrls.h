@@ -76,10 +76,13 @@ public:
   using TGraphicControl::TGraphicControl;
 };
 
+enum class TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+
 class TCustomTabControl : public TWinControl {
   TBX_CLASS_NAME(TCustomTabControl)
 public:
   using TWinControl::TWinControl;
+  TTabStyle Style = TTabStyle::tsTabs;
 };
 
 class TPageControl : public TCustomTabControl {
@@ -92,6 +95,8 @@ class TTabSheet : public TWinControl {
   TBX_CLASS_NAME(TTabSheet)
 public:
   using TWinControl::TWinControl;
+  // The sheet has a tab in its page control's row.
+  bool TabVisible = true;
 };
 
 class TCustomStatusBar : public TWinControl {
@@ -110,6 +115,8 @@ class TAnimate : public TWinControl {
   TBX_CLASS_NAME(TAnimate)
 public:
   using TWinControl::TWinControl;
+  // The clip's background shows the control's colour.
+  bool Transparent = false;
 };
 
 class TCustomListView : public TWinControl {

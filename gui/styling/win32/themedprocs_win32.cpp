@@ -1,5 +1,6 @@
 #include "gui/styling/win32/themedprocs_win32.h"
 
+#include "gui/controls/zyxcaptbtn.h"
 #include "gui/styling/themedprocs.h"
 #include "gui/vcl/comctrls.h"
 #include "platform/gdi.h"
@@ -152,6 +153,294 @@ void DrawDisabledThemedText(void* DC, const std::u16string& Text, const TRect& R
                                  R, Flags);
 }
 
+// ---- Forms, frames, list views, splitters, status bars, tab sheets and controls,
+// hide-panel buttons, edits, windowed controls, animations ----
+
+namespace {
+
+using enum plat::TThemedElement;
+
+void* DCOf(const TMessage& M) { return reinterpret_cast<void*>(M.WParam); }
+
+// The common start, then CommonWindowProc, then the previous procedure.
+void CommonOrPassOn(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (!CommonWindowProc(List, Control, Message)) List.DispatchMessage(Control, Message);
+}
+
+// The list-view column record (LVCOLUMNW) up to the image index, and the notification
+// header (NMHDR); laid out as the system's in both widths.
+struct TLvColumn {
+  uint32_t Mask;
+  int32_t Fmt, Cx;
+  char16_t* Text;
+  int32_t TextMax, SubItem, Image;
+};
+struct TNmHdr {
+  void* From;
+  uintptr_t Id;
+  int32_t Code;
+};
+constexpr uint32_t LvmSetColumnW = 0x1060, LvmInsertColumnW = 0x1061;
+// The tab control's messages and its multi-line style.
+constexpr uint32_t TcmGetItemCount = 0x1304, TcmGetItemRect = 0x130A, TcmGetCurSel = 0x130B;
+constexpr uint32_t TcsMultiLine = 0x0200;
+constexpr uint32_t EsMultiLine = 0x0004;
+
+// A window device context given back also when painting raises.
+struct TWindowDCGuard {
+  TWndHandle Wnd;
+  void* DC;
+  TWindowDCGuard(TWndHandle W, void* D) : Wnd(W), DC(D) {}
+  ~TWindowDCGuard() {
+    if (DC) plat::ReleaseWindowDC(Wnd, DC);
+  }
+};
+
+struct TRegionGuard {
+  plat::TRegion R;
+  ~TRegionGuard() {
+    if (R) plat::DeleteRegion(R);
+  }
+};
+
+bool AlternateTabSheetDraw() {
+  TThemeManager* m = MainThemeManager();
+  return m && (m->Options() & ThemeOption(toAlternateTabSheetDraw));
+}
+
+// Whether any page of the control shows a tab: the sheets of a page control, the tabs of
+// another tab control.
+bool AnyTabVisible(TCustomTabControl* Tabs) {
+  if (dynamic_cast<TPageControl*>(Tabs)) {
+    for (int32_t i = 0; i < Tabs->ControlCount(); ++i)
+      if (auto* sheet = dynamic_cast<TTabSheet*>(Tabs->Controls(i)); sheet && sheet->TabVisible)
+        return true;
+    return false;
+  }
+  return plat::SendWindowMsg(Tabs->Handle(), TcmGetItemCount, 0, 0) > 0;
+}
+
+// The parent's background where the tab row leaves it, within what waits to be painted;
+// that part is then validated.
+void PaintTabRowBackground(TCustomTabControl* Tabs) {
+  TWndHandle h = Tabs->Handle();
+  const auto count = static_cast<int32_t>(plat::SendWindowMsg(h, TcmGetItemCount, 0, 0));
+  std::vector<TRect> rects(count > 0 ? count : 0);
+  for (int32_t i = 0; i < count; ++i)
+    plat::SendWindowMsg(h, TcmGetItemRect, i, reinterpret_cast<intptr_t>(&rects[i]));
+  const auto selected = static_cast<int32_t>(plat::SendWindowMsg(h, TcmGetCurSel, 0, 0));
+  TRegionGuard row{TabRowRegion(rects, selected, (plat::WindowStyle(h) & TcsMultiLine) != 0,
+                                plat::ClientRectOf(h))};
+  TRegionGuard update{plat::CreateRectRegion({})};
+  if (!plat::UpdateRegionOf(h, update.R)) return;
+  plat::CombineRegions(row.R, row.R, update.R, plat::TRegionOp::And);
+  TRect box;
+  if (!plat::RegionBox(row.R, box)) return;
+  {
+    TWindowDCGuard dc(h, plat::WindowDC(h));
+    if (!dc.DC) return;
+    plat::SelectClipRegion(dc.DC, row.R);
+    DrawParentBackgroundOrErase(Tabs, dc.DC, teNone, false, &box);
+  }
+  plat::ValidateRegionOf(h, row.R);
+}
+
+} // namespace
+
+void FormWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  // Whatever the state of the styles: controls coming and going keep their procedures.
+  if (Message.Msg == tpmsg::ControlListChange && Message.WParam)
+    if (TThemeManager* m = MainThemeManager()) {
+      auto* child = reinterpret_cast<TControl*>(Message.WParam);
+      const bool inserting = Message.LParam != 0;
+      m->SubclassControl(child, inserting);
+      if (inserting) m->ApplyFormOptionsTo(child);
+    }
+  if (ListenerTookMessage(Control, Message)) return;
+  List.DispatchMessage(Control, Message);
+}
+
+void FrameWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  if (w && Control->ParentColor()) {
+    if (Message.Msg == tpmsg::Paint) {
+      // No face of its own: the parent's background shows through from erasing.
+      plat::TPaintSession s;
+      plat::BeginPaintOf(w->Handle(), s);
+      PaintGraphicChildren(w, s.DC);
+      plat::EndPaintOf(s);
+      Message.Result = 0;
+      return;
+    }
+    if (Message.Msg == tpmsg::EraseBkgnd) {
+      DrawParentBackgroundOrErase(Control, DCOf(Message), tbGroupBoxNormal, false, nullptr);
+      Message.Result = 1;
+      return;
+    }
+  }
+  List.DispatchMessage(Control, Message);
+}
+
+void ListViewWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  // Also without styles: the control's own faults, not the style's.
+  if (ListenerTookMessage(Control, Message)) return;
+  switch (Message.Msg) {
+  case LvmSetColumnW:
+  case LvmInsertColumnW:
+    if (auto* col = reinterpret_cast<TLvColumn*>(Message.LParam))
+      col->Mask = ListViewColumnMask(col->Mask, col->Image);
+    break;
+  case tpmsg::Notify:
+    if (auto* hdr = reinterpret_cast<const TNmHdr*>(Message.LParam);
+        hdr && hdr->Code == HdnGetDispInfoW)
+      return;
+    break;
+  default:
+    break;
+  }
+  List.DispatchMessage(Control, Message);
+}
+
+void SplitterWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  if (Message.Msg == tpmsg::Paint) {
+    TThemeManager::PerformEraseBackground(Control, DCOf(Message));
+    Message.Result = 0;
+    return;
+  }
+  List.DispatchMessage(Control, Message);
+}
+
+void StatusBarWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  if (w && Message.Msg == tpmsg::EraseBkgnd) {
+    if (Control->ParentColor())
+      DrawParentBackgroundOrErase(Control, DCOf(Message), tsStatusRoot, false, nullptr);
+    else
+      plat::Themes().DrawElement(DCOf(Message), tsStatusRoot, plat::ClientRectOf(w->Handle()));
+    Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == tpmsg::NcCalcSize && Message.WParam) {
+    List.DispatchMessage(Control, Message);
+    Message.Result |= WvrRedraw;
+    return;
+  }
+  List.DispatchMessage(Control, Message);
+}
+
+void TabSheetWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  auto* sheet = dynamic_cast<TTabSheet*>(Control);
+  if (!sheet) return List.DispatchMessage(Control, Message);
+  switch (Message.Msg) {
+  case tpmsg::EraseBkgnd:
+    if (!AlternateTabSheetDraw()) break;
+    if (sheet->TabVisible)
+      plat::Themes().DrawElement(DCOf(Message), ttBody, plat::ClientRectOf(sheet->Handle()));
+    else
+      DrawParentBackgroundOrErase(Control, DCOf(Message), ttBody, false, nullptr);
+    Message.Result = 1;
+    return;
+  case tpmsg::NcPaint: {
+    // The border room around the client area takes the page's body.
+    TWndHandle h = sheet->Handle();
+    TWindowDCGuard dc(h, plat::WindowFrameDC(h));
+    if (dc.DC) {
+      const int32_t bw = sheet->BorderWidth;
+      TRect client = plat::ClientRectOf(h);
+      plat::ExcludeClipRectOf(dc.DC, {client.Left + bw, client.Top + bw, client.Right + bw,
+                                      client.Bottom + bw});
+      plat::Gdi().SetWindowOrgEx(dc.DC, -bw, -bw, nullptr);
+      DrawParentBackgroundOrErase(Control, dc.DC, ttBody, false, nullptr);
+    }
+    Message.Result = 0;
+    return;
+  }
+  case tpmsg::PrintClient:
+    if (sheet->TabVisible) break;
+    DrawParentBackgroundOrErase(Control, DCOf(Message), ttBody, false, nullptr);
+    Message.Result = 0;
+    return;
+  default:
+    break;
+  }
+  List.DispatchMessage(Control, Message);
+}
+
+void HideBtnWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  auto* button = dynamic_cast<TZYXHidePanelButton*>(Control);
+  if (button && Message.WParam &&
+      (Message.Msg == tpmsg::Paint || Message.Msg == tpmsg::PrintClient)) {
+    const TZYXCaptionButtonStates s = button->State();
+    plat::Themes().DrawElement(
+        DCOf(Message),
+        HidePanelButtonElement(s & CaptionStateBit(cbsPressed), s & CaptionStateBit(cbsHot),
+                               s & CaptionStateBit(cbsInactive), button->Rolled()),
+        button->BoundsRect());
+    Message.Result = 0;
+    return;
+  }
+  List.DispatchMessage(Control, Message);
+}
+
+void TabControlWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  auto* tabs = dynamic_cast<TCustomTabControl*>(Control);
+  if (!tabs || tabs->Style != TTabStyle::tsTabs || !tabs->HandleAllocated())
+    return List.DispatchMessage(Control, Message);
+  switch (Message.Msg) {
+  case tpmsg::Paint:
+    PaintTabRowBackground(tabs);
+    List.DispatchMessage(Control, Message);
+    return;
+  case tpmsg::PrintClient:
+    if (AnyTabVisible(tabs)) break;
+    DrawParentBackgroundOrErase(Control, DCOf(Message), ttBody, false, nullptr);
+    Message.Result = 0;
+    return;
+  default:
+    return CommonOrPassOn(List, Control, Message);
+  }
+  List.DispatchMessage(Control, Message);
+}
+
+void EditWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  if (w && Control->ParentColor() &&
+      (Message.Msg == tpmsg::CtlColorEdit || Message.Msg == tpmsg::CtlColorStatic)) {
+    // A single-line edit repaints wholly; a memo only where it must.
+    const bool multiLine = (plat::WindowStyle(w->Handle()) & EsMultiLine) != 0;
+    PaintParentBackgroundFirst(List, Control, Message, multiLine);
+    return;
+  }
+  CommonOrPassOn(List, Control, Message);
+}
+
+void WinControlWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  CommonOrPassOn(List, Control, Message);
+}
+
+void AnimateWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
+  if (ThemedMessageDone(List, Control, Message)) return;
+  if (Message.Msg == tpmsg::EraseBkgnd) {
+    Message.Result = 1;
+    return;
+  }
+  if (auto* a = dynamic_cast<TAnimate*>(Control);
+      a && a->Transparent && Message.Msg == tpmsg::CtlColorStatic) {
+    Message.Result =
+        reinterpret_cast<intptr_t>(plat::SystemColorBrush(SysColorIndexOf(Control->Color())));
+    return;
+  }
+  List.DispatchMessage(Control, Message);
+}
+
 // ---- The install table ----
 
 namespace {
@@ -162,26 +451,26 @@ void Use(TThemedList List, TThemedWndProc Proc) {
 
 void InstallThemedWndProcs() {
   using enum TThemedList;
-  Use(ListView, DefaultThemedWndProc);
-  Use(TabSheet, DefaultThemedWndProc);
+  Use(ListView, ListViewWindowProc);
+  Use(TabSheet, TabSheetWindowProc);
   Use(GroupBox, DefaultThemedWndProc);
   Use(ButtonControl, ButtonControlWindowProc);
   Use(SpeedButton, SpeedButtonWindowProc);
-  Use(Splitter, DefaultThemedWndProc);
+  Use(Splitter, SplitterWindowProc);
   Use(TrackBar, DefaultThemedWndProc);
-  Use(Animate, DefaultThemedWndProc);
-  Use(StatusBar, DefaultThemedWndProc);
+  Use(Animate, AnimateWindowProc);
+  Use(StatusBar, StatusBarWindowProc);
   Use(CheckListBox, CheckListBoxWindowProc);
   Use(ZYXPanel, DefaultThemedWndProc);
   Use(Label, DefaultThemedWndProc);
-  Use(HidePanelButton, DefaultThemedWndProc);
+  Use(HidePanelButton, HideBtnWindowProc);
   Use(StaticText, DefaultThemedWndProc);
-  Use(TabControl, DefaultThemedWndProc);
-  Use(Form, DefaultThemedWndProc);
-  Use(Frame, DefaultThemedWndProc);
+  Use(TabControl, TabControlWindowProc);
+  Use(Form, FormWindowProc);
+  Use(Frame, FrameWindowProc);
   Use(Panel, DefaultThemedWndProc);
-  Use(Edit, DefaultThemedWndProc);
-  Use(WinControl, DefaultThemedWndProc);
+  Use(Edit, EditWindowProc);
+  Use(WinControl, WinControlWindowProc);
 }
 
 void RemoveThemedWndProcs() {

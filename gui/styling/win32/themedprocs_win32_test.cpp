@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/controls/zyxcaptbtn.h"
 #include "gui/styling/win32/themedprocs_testutil.h"
 #include "gui/styling/win32/themedprocs_win32.h"
 #include "gui/vcl/comctrls.h"
@@ -248,6 +249,413 @@ TEST_F(ThemedWndProcs, GraphicChildrenPaintThroughTheirWindowProc) {
   EXPECT_EQ(m->WParam, dib.DC());
   EXPECT_FALSE(hidden->Saw(tpmsg::Paint));
   EXPECT_FALSE(w->Saw(tpmsg::Paint));
+}
+
+// ---- The procedures of forms, frames, list views, splitters, status bars, tab sheets and
+// tab controls, hide-panel buttons, edits, windowed controls and animations ----
+
+constexpr uint32_t WmNcCalcSize = 0x0083, WmNotify = 0x004E, LvmInsertColumnW = 0x1061,
+                   LvmSetColumnW = 0x1060, LvcfText = 0x4, LvcfImage = 0x10;
+
+// The column record a list view receives (LVCOLUMNW) and a notification header (NMHDR).
+struct TColumn {
+  uint32_t Mask;
+  int32_t Fmt, Cx;
+  char16_t* Text;
+  int32_t TextMax, SubItem, Image, Order;
+};
+struct TNotifyHeader {
+  void* From;
+  uintptr_t Id;
+  uint32_t Code;
+};
+// WM_NCCALCSIZE's record with wParam true (NCCALCSIZE_PARAMS) and room for its WINDOWPOS.
+struct TNcCalcSize {
+  TRect Rects[3];
+  void* Pos;
+};
+
+// A control of each procedure that remembers what reached its own handling.
+struct TSeenControls {
+  TSeen<TCustomFrame>* Frame;
+  TSeen<TCustomStatusBar>* Status;
+  TSeen<TTabSheet>* Sheet;
+  TSeen<TCustomEdit>* Edit;
+  TSeen<TAnimate>* Animate;
+  TSeen<TCustomListView>* List;
+  TSeen<TCustomControl>* Plain;
+  TSeen<TPageControl>* Tabs;
+  std::vector<std::pair<const char*, TControl*>> All() const {
+    return {{"frame", Frame}, {"status bar", Status}, {"tab sheet", Sheet}, {"edit", Edit},
+            {"animation", Animate}, {"list view", List}, {"windowed control", Plain},
+            {"tab control", Tabs}};
+  }
+  std::vector<bool> Saw(uint32_t Msg) const {
+    return {Frame->Saw(Msg), Status->Saw(Msg), Sheet->Saw(Msg), Edit->Saw(Msg),
+            Animate->Saw(Msg), List->Saw(Msg), Plain->Saw(Msg), Tabs->Saw(Msg)};
+  }
+};
+
+class ThemedWndProcsOfKinds : public ThemedWndProcs {
+protected:
+  void SetUp() override {
+    ThemedWndProcs::SetUp();
+    Mgr->SetOptions(DefaultThemeOptions | ThemeOption(toSubclassAnimate));
+    C.Frame = Add(new TSeen<TCustomFrame>(Form, nullptr));
+    C.Status = Add(new TSeen<TCustomStatusBar>(Form, nullptr));
+    C.Sheet = Add(new TSeen<TTabSheet>(Form, nullptr));
+    C.Edit = Add(new TSeen<TCustomEdit>(Form, nullptr));
+    C.Animate = Add(new TSeen<TAnimate>(Form, nullptr));
+    C.List = Add(new TSeen<TCustomListView>(Form, nullptr));
+    C.Plain = Add(new TSeen<TCustomControl>(Form, nullptr));
+    C.Tabs = Add(new TSeen<TPageControl>(Form, nullptr));
+    for (auto& [name, c] : C.All()) {
+      c->SetBounds(0, 0, 60, 40);
+      c->SetParentColor(true);
+    }
+  }
+  TSeenControls C;
+};
+
+TEST_F(ThemedWndProcsOfKinds, EachKindHasItsOwnList) {
+  const std::pair<TControl*, TThemedList> Rows[] = {
+      {C.Frame, TThemedList::Frame},       {C.Status, TThemedList::StatusBar},
+      {C.Sheet, TThemedList::TabSheet},    {C.Edit, TThemedList::Edit},
+      {C.Animate, TThemedList::Animate},   {C.List, TThemedList::ListView},
+      {C.Plain, TThemedList::WinControl},  {C.Tabs, TThemedList::TabControl}};
+  for (const auto& [c, kind] : Rows) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    EXPECT_EQ(Mgr->ListOf(c), &Mgr->List(kind));
+  }
+}
+
+TEST_F(ThemedWndProcsOfKinds, AListenersMessageNeverReachesTheControlNorThePainting) {
+  TDib dib;
+  Mgr->RegisterListener({this, [](TThemeManager*, TControl*, TMessage& M, bool& Handled) {
+                           Handled = M.Msg == tpmsg::EraseBkgnd;
+                         }});
+  for (auto& [name, c] : C.All()) {
+    SCOPED_TRACE(name);
+    TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+    c->WindowProc(m);
+  }
+  EXPECT_TRUE(Themes.Paints.empty());
+  EXPECT_EQ(C.Saw(tpmsg::EraseBkgnd), std::vector<bool>(8, false));
+}
+
+TEST_F(ThemedWndProcsOfKinds, WithoutStylesOnlyListViewsAct) {
+  TDib dib;
+  Themes.Enabled = false;
+  for (auto& [name, c] : C.All()) {
+    SCOPED_TRACE(name);
+    TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+    c->WindowProc(m);
+    TNcCalcSize calc{};
+    m = TMessage{WmNcCalcSize, 1, reinterpret_cast<intptr_t>(&calc)};
+    c->WindowProc(m);
+    EXPECT_EQ(m.Result & WvrRedraw, 0);
+  }
+  EXPECT_TRUE(Themes.Paints.empty());
+  EXPECT_EQ(C.Saw(tpmsg::EraseBkgnd), std::vector<bool>(8, true));
+  // The list view still mends its column records.
+  TColumn col{LvcfText | LvcfImage};
+  col.Image = -1;
+  C.List->Perform(LvmInsertColumnW, 0, reinterpret_cast<intptr_t>(&col));
+  EXPECT_EQ(col.Mask, LvcfText);
+}
+
+TEST_F(ThemedWndProcsOfKinds, WhatEachProcedurePaintsOnErasing) {
+  TDib dib;
+  C.Status->SetColor(clBtnFace); // not ParentColor: the element itself
+  struct Row {
+    const char* Name;
+    TControl* Control;
+    bool Painted;            // anything recorded
+    TPaintKind Kind;
+    plat::TThemedElement Element;
+    bool PassedOn;
+  } Rows[] = {
+      {"frame: the parent's background, also where opaque", C.Frame, true,
+       TPaintKind::ParentBackground, tbGroupBoxNormal, false},
+      {"status bar: its element over the client area", C.Status, true, TPaintKind::Element,
+       tsStatusRoot, false},
+      {"tab sheet with its tab: the page body", C.Sheet, true, TPaintKind::Element, ttBody,
+       false},
+      {"edit: the parent's background", C.Edit, true, TPaintKind::ParentBackground, teNone,
+       false},
+      {"animation: nothing, not passed on", C.Animate, false, TPaintKind::Element, teNone,
+       false},
+      {"list view: passed on", C.List, false, TPaintKind::Element, teNone, true},
+      {"windowed control: the parent's background", C.Plain, true,
+       TPaintKind::ParentBackground, teNone, false},
+  };
+  for (const Row& r : Rows) {
+    SCOPED_TRACE(r.Name);
+    Themes.Paints.clear();
+    TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+    r.Control->WindowProc(m);
+    ASSERT_EQ(Themes.Paints.size(), r.Painted ? 1u : 0u);
+    if (r.Painted) {
+      const auto& p = Themes.Paints[0];
+      EXPECT_EQ(p.Kind, r.Kind);
+      EXPECT_EQ(p.Element, r.Element);
+      EXPECT_EQ(p.Flags, 0u); // never only where transparent
+      if (p.Kind == TPaintKind::Element) EXPECT_EQ(p.Rect, (TRect{0, 0, 60, 40}));
+      EXPECT_EQ(m.Result, 1);
+    }
+  }
+  const std::vector<bool> passed{false, false, false, false, false, true, false, false};
+  EXPECT_EQ(C.Saw(tpmsg::EraseBkgnd), passed);
+  // A status bar of its parent's colour shows the parent's background.
+  Themes.Paints.clear();
+  C.Status->SetParentColor(true);
+  TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+  C.Status->WindowProc(m);
+  ASSERT_EQ(Themes.Paints.size(), 1u);
+  EXPECT_EQ(Themes.Paints[0].Kind, TPaintKind::ParentBackground);
+  EXPECT_EQ(Themes.Paints[0].Element, tsStatusRoot);
+}
+
+TEST_F(ThemedWndProcsOfKinds, StatusBarRedrawsWhollyOnSizeChanges) {
+  TNcCalcSize calc{};
+  calc.Rects[0] = {0, 0, 60, 40};
+  TMessage m{WmNcCalcSize, 1, reinterpret_cast<intptr_t>(&calc)};
+  C.Status->WindowProc(m);
+  EXPECT_TRUE(C.Status->Saw(WmNcCalcSize));
+  EXPECT_EQ(m.Result & WvrRedraw, WvrRedraw);
+  // Not when only the rectangle is asked for.
+  m = TMessage{WmNcCalcSize, 0, reinterpret_cast<intptr_t>(&calc.Rects[0])};
+  C.Status->WindowProc(m);
+  EXPECT_EQ(m.Result & WvrRedraw, 0);
+}
+
+TEST_F(ThemedWndProcsOfKinds, ListViewColumnsWithoutImageAndHeaderDispInfo) {
+  struct Row {
+    uint32_t Msg;
+    int32_t Image;
+    uint32_t Mask, Expected;
+  } Rows[] = {
+      {LvmInsertColumnW, -1, LvcfText | LvcfImage, LvcfText},
+      {LvmSetColumnW, -1, LvcfText | LvcfImage, LvcfText},
+      {LvmInsertColumnW, 0, LvcfText | LvcfImage, LvcfText | LvcfImage},
+      {LvmInsertColumnW, 2, LvcfImage, LvcfImage},
+      {LvmInsertColumnW, -1, LvcfText, LvcfText},
+  };
+  for (const Row& r : Rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.Msg << " image " << std::dec << r.Image);
+    TColumn col{r.Mask};
+    col.Image = r.Image;
+    C.List->Messages.clear();
+    C.List->Perform(r.Msg, 0, reinterpret_cast<intptr_t>(&col));
+    EXPECT_EQ(col.Mask, r.Expected);
+    EXPECT_TRUE(C.List->Saw(r.Msg));
+  }
+  // The header's HDN_GETDISPINFOW (-329) is dropped; other notifications go on.
+  TNotifyHeader hdr{nullptr, 0, static_cast<uint32_t>(-329)};
+  C.List->Messages.clear();
+  C.List->Perform(WmNotify, 0, reinterpret_cast<intptr_t>(&hdr));
+  EXPECT_FALSE(C.List->Saw(WmNotify));
+  hdr.Code = static_cast<uint32_t>(-12);
+  C.List->Perform(WmNotify, 0, reinterpret_cast<intptr_t>(&hdr));
+  EXPECT_TRUE(C.List->Saw(WmNotify));
+}
+
+TEST_F(ThemedWndProcsOfKinds, TabSheetBodyWithAndWithoutItsTab) {
+  TDib dib;
+  C.Sheet->BorderWidth = 3;
+  struct Row {
+    const char* Name;
+    uint32_t Msg;
+    bool TabVisible;
+    TPaintKind Kind;
+    bool Painted, PassedOn;
+  } Rows[] = {
+      {"erase, tab shown: the body element", tpmsg::EraseBkgnd, true, TPaintKind::Element,
+       true, false},
+      {"erase, tab hidden: the parent's background", tpmsg::EraseBkgnd, false,
+       TPaintKind::ParentBackground, true, false},
+      {"print, tab shown: the control's own", tpmsg::PrintClient, true,
+       TPaintKind::ParentBackground, false, true},
+      {"print, tab hidden: the parent's background", tpmsg::PrintClient, false,
+       TPaintKind::ParentBackground, true, false},
+      {"non-client area: the parent's background in the border", tpmsg::NcPaint, true,
+       TPaintKind::ParentBackground, true, false},
+  };
+  for (const Row& r : Rows) {
+    SCOPED_TRACE(r.Name);
+    C.Sheet->TabVisible = r.TabVisible;
+    C.Sheet->Messages.clear();
+    Themes.Paints.clear();
+    TMessage m{r.Msg, r.Msg == tpmsg::NcPaint ? 1 : dib.DC()};
+    C.Sheet->WindowProc(m);
+    EXPECT_EQ(C.Sheet->Saw(r.Msg), r.PassedOn);
+    ASSERT_EQ(Themes.Paints.size(), r.Painted ? 1u : 0u);
+    if (!r.Painted) continue;
+    EXPECT_EQ(Themes.Paints[0].Kind, r.Kind);
+    EXPECT_EQ(Themes.Paints[0].Element, ttBody);
+  }
+  // Without the alternate drawing the sheet erases as the platform does.
+  Mgr->SetOptions(Mgr->Options() & ~ThemeOption(toAlternateTabSheetDraw));
+  Themes.Paints.clear();
+  C.Sheet->Messages.clear();
+  TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+  C.Sheet->WindowProc(m);
+  EXPECT_TRUE(Themes.Paints.empty());
+  EXPECT_TRUE(C.Sheet->Saw(tpmsg::EraseBkgnd));
+}
+
+TEST_F(ThemedWndProcsOfKinds, EditColourMessagesWithTheParentsColour) {
+  TDib dib;
+  for (const uint32_t msg : {tpmsg::CtlColorEdit, tpmsg::CtlColorStatic}) {
+    SCOPED_TRACE(msg);
+    Themes.Paints.clear();
+    TMessage m{msg, dib.DC()};
+    C.Edit->WindowProc(m);
+    EXPECT_TRUE(C.Edit->Saw(msg));
+    EXPECT_EQ(m.Result, NullBrush());
+    // A single-line edit: the whole client area, waiting update or not.
+    ASSERT_EQ(Themes.Paints.size(), 1u);
+    EXPECT_EQ(Themes.Paints[0].Rect, plat::ClientRectOf(C.Edit->Handle()));
+  }
+  C.Edit->SetColor(clWindow);
+  Themes.Paints.clear();
+  C.Edit->Messages.clear();
+  TMessage m{tpmsg::CtlColorEdit, dib.DC()};
+  C.Edit->WindowProc(m);
+  EXPECT_TRUE(Themes.Paints.empty());
+  EXPECT_TRUE(C.Edit->Saw(tpmsg::CtlColorEdit));
+}
+
+TEST_F(ThemedWndProcsOfKinds, TransparentAnimationAnswersItsSystemColourBrush) {
+  TDib dib;
+  C.Animate->SetColor(clBtnFace);
+  TMessage m{tpmsg::CtlColorStatic, dib.DC()};
+  C.Animate->WindowProc(m);
+  EXPECT_TRUE(C.Animate->Saw(tpmsg::CtlColorStatic));
+  C.Animate->Transparent = true;
+  C.Animate->Messages.clear();
+  m = TMessage{tpmsg::CtlColorStatic, dib.DC()};
+  C.Animate->WindowProc(m);
+  EXPECT_FALSE(C.Animate->Saw(tpmsg::CtlColorStatic));
+  EXPECT_EQ(m.Result, reinterpret_cast<intptr_t>(plat::SystemColorBrush(15)));
+}
+
+TEST_F(ThemedWndProcsOfKinds, TabControlPaintsTheParentWhereTheTabRowLeavesIt) {
+  // A window without tabs: the row region is the client area.
+  TWndHandle h = C.Tabs->Handle();
+  Form->Show();
+  plat::UpdateWindowNow(Form->Handle());
+  Themes.Paints.clear();
+  plat::InvalidateWindow(h, false);
+  TMessage m{tpmsg::Paint};
+  C.Tabs->WindowProc(m);
+  ASSERT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
+  EXPECT_EQ(Themes.Paints[0].Rect, (TRect{0, 0, 60, 40}));
+  EXPECT_TRUE(C.Tabs->Saw(tpmsg::Paint));
+  TRect r;
+  EXPECT_FALSE(plat::UpdateRectOf(h, r));
+  // Nothing waiting: nothing of the parent.
+  Themes.Paints.clear();
+  C.Tabs->WindowProc(m);
+  EXPECT_TRUE(Themes.Paints.empty());
+  // Printing: the page body of the parent while no page shows a tab.
+  TDib dib;
+  m = TMessage{tpmsg::PrintClient, dib.DC()};
+  C.Tabs->WindowProc(m);
+  ASSERT_EQ(Themes.Paints.size(), 1u);
+  EXPECT_EQ(Themes.Paints[0].Element, ttBody);
+  EXPECT_FALSE(C.Tabs->Saw(tpmsg::PrintClient));
+  auto* sheet = new TTabSheet(Form);
+  sheet->SetParent(C.Tabs);
+  Themes.Paints.clear();
+  C.Tabs->WindowProc(m);
+  EXPECT_TRUE(Themes.Paints.empty());
+  EXPECT_TRUE(C.Tabs->Saw(tpmsg::PrintClient));
+  // Buttons rather than tabs: the control's own painting.
+  C.Tabs->Style = TTabStyle::tsButtons;
+  plat::InvalidateWindow(h, false);
+  m = TMessage{tpmsg::Paint};
+  C.Tabs->WindowProc(m);
+  EXPECT_TRUE(Themes.Paints.empty());
+}
+
+TEST_F(ThemedWndProcs, SplitterLetsItsParentEraseUnderIt) {
+  auto* s = Add(new TSeen<TSplitter>(Form, nullptr));
+  s->SetBounds(10, 0, 4, 100);
+  TDib dib;
+  PaintGraphicChildren(Form, dib.D.DC);
+  EXPECT_FALSE(s->Saw(tpmsg::Paint));
+  const TMessage* erase = Form->Find(tpmsg::EraseBkgnd);
+  ASSERT_NE(erase, nullptr);
+  EXPECT_EQ(erase->WParam, dib.DC());
+}
+
+TEST_F(ThemedWndProcs, FrameOfItsParentsColourPaintsOnlyItsGraphicChildren) {
+  auto* frame = Add(new TSeen<TCustomFrame>(Form, nullptr));
+  frame->SetBounds(0, 0, 60, 40);
+  auto* child = new TSeen<TGraphicControl>(Form, frame);
+  Form->Show();
+  TMessage m{tpmsg::Paint};
+  frame->WindowProc(m);
+  EXPECT_TRUE(child->Saw(tpmsg::Paint));
+  EXPECT_FALSE(frame->Saw(tpmsg::Paint));
+  EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Element).empty());
+}
+
+TEST_F(ThemedWndProcs, InsertedControlsAreThemedAndRemovedOnesGiveUpTheirProcedure) {
+  Mgr->CollectForms(Form);
+  ASSERT_EQ(Mgr->ListOf(Form), &Mgr->List(TThemedList::Form));
+  auto* edit = new TCustomEdit(Form);
+  edit->SetParent(Form);
+  EXPECT_EQ(Mgr->ListOf(edit), &Mgr->List(TThemedList::Edit));
+  // Form options on insertion: a label of its parent's colour goes transparent.
+  auto* label = new TCustomLabel(Form);
+  label->SetParent(Form);
+  EXPECT_TRUE(label->Transparent);
+  edit->SetParent(nullptr);
+  EXPECT_EQ(Mgr->ListOf(edit), nullptr);
+  // Without styles only list views are taken.
+  Themes.Enabled = false;
+  auto* list = new TCustomListView(Form);
+  list->SetParent(Form);
+  edit->SetParent(Form);
+  EXPECT_EQ(Mgr->ListOf(list), &Mgr->List(TThemedList::ListView));
+  EXPECT_EQ(Mgr->ListOf(edit), nullptr);
+}
+
+TEST_F(ThemedWndProcs, HidePanelButtonDrawsTheCaptionButtonOverItsBounds) {
+  auto* b = new TZYXHidePanelButton(Form);
+  ASSERT_TRUE(Mgr->SubclassControl(b, true));
+  b->SetBounds(200, 4, 18, 16);
+  TDib dib;
+  for (const bool rolled : {false, true}) {
+    SCOPED_TRACE(rolled ? "rolled up" : "shown");
+    Themes.Paints.clear();
+    if (rolled) b->SetRolled(true);
+    TMessage m{tpmsg::Paint, dib.DC()};
+    b->WindowProc(m);
+    ASSERT_EQ(Themes.Paints.size(), 1u);
+    EXPECT_EQ(Themes.Paints[0].Element, rolled ? twMaxButtonNormal : twMinButtonNormal);
+    EXPECT_EQ(Themes.Paints[0].Rect, b->BoundsRect());
+  }
+}
+
+TEST_F(ThemedWndProcs, FrameShowsItsParentsBackgroundOnScreen) {
+  constexpr uint32_t Green = 0x00FF00, White = 0xFFFFFF;
+  Themes.ParentColor = Green;
+  Form->SetColor(clWhite);
+  auto* frame = Add(new TCustomFrame(Form));
+  frame->SetBounds(10, 10, 60, 40);
+  frame->SetParentColor(true);
+  Form->Show();
+  TBitmap bmp;
+  ASSERT_TRUE(Capture(*frame, bmp));
+  EXPECT_EQ(bmp.Pixel(30, 20), Green);
+  // Without styles the framework fills it with its colour.
+  Themes.Enabled = false;
+  frame->Invalidate();
+  ASSERT_TRUE(Capture(*frame, bmp));
+  EXPECT_EQ(bmp.Pixel(30, 20), White);
 }
 
 } // namespace
