@@ -228,6 +228,8 @@ public:
   // Calls of the styling (image lists, stylers).
   virtual uint32_t SetBkColor(TGdiDC, uint32_t) { return 0; }
   virtual bool InvertRect(TGdiDC, const TRect&) { return false; }
+  // The dotted frame of the focus (XOR: drawn twice it is gone).
+  virtual bool DrawFocusRect(TGdiDC, const TRect&) { return false; }
   // Info is a packed BITMAPINFO (colours as RGB values); answers the lines read, 0 on failure.
   virtual int32_t GetDIBits(TGdiDC, TGdiObject, uint32_t, uint32_t, void*, void*) { return 0; }
 };

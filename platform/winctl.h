@@ -241,6 +241,12 @@ extern bool (*KeyStateHook)(uint32_t VirtualKey);
 extern bool (*AsyncKeyStateHook)(uint32_t VirtualKey);
 extern void (*SleepHook)(uint32_t Milliseconds);
 void SleepMs(uint32_t Milliseconds);
+// The mouse cursor's position on the screen, through a seam tests can set; the default asks
+// the system.
+extern TPoint (*CursorPosHook)();
+TPoint CursorPos();
+// A point of the window's client area in screen coordinates.
+TPoint ClientToScreenOf(TWndHandle Wnd, TPoint P);
 
 // The thumb's track position of a scroll-bar control (its whole scroll information).
 int32_t ScrollBarTrackPos(TWndHandle Wnd);

@@ -7,13 +7,9 @@
 #include <cstdint>
 
 #include "gui/vcl/classes.h"
+#include "gui/vcl/ctrlenums.h"
 #include "platform/rect.h"
 #include "platform/themeelements.h"
-
-// The framework's property values that the painting reads (TAlignment and TTextLayout are
-// the framework's own).
-enum class TButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-enum class TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
 // DrawText flags of a property.
 uint32_t AlignmentTextFlag(TAlignment A);

@@ -16,6 +16,8 @@ constexpr TColor clBtnFace = SysColor(15), clWindow = SysColor(5), clWindowText 
                  clBtnText = SysColor(18), clBtnShadow = SysColor(16),
                  clBtnHighlight = SysColor(20), clGrayText = SysColor(17),
                  clWindowFrame = SysColor(6), clGray = 0x808080;
+constexpr TColor clHighlight = SysColor(13), clHighlightText = SysColor(14),
+                 clInfoText = SysColor(23), clInfoBk = SysColor(24);
 
 // The RGB value of a colour; system colours go through SysColorToRGBHook when it is set.
 uint32_t ColorToRGB(TColor Color);

@@ -4,6 +4,7 @@
 
 #include "gui/vcl/forms.h"
 #include "platform/gdicalls.h"
+#include "platform/menucalls.h"
 
 namespace {
 constexpr uint32_t BN_CLICKED = 0;
@@ -94,25 +95,57 @@ void TCustomBitBtn::SetKind(TBitBtnKind Value) {
   SetCaption(k.Caption);
 }
 
-void TBitBtn::PaintWindow(TCanvas& Canvas) {
+void TCustomBitBtn::PaintWindow(TCanvas& Canvas) {
+  constexpr uint32_t OdtButton = 4, OdaDrawEntire = 1, OdsDisabled = 0x4, OdsFocus = 0x10;
+  plat::TDrawItemRec r{};
+  r.CtlType = OdtButton;
+  r.CtlID = static_cast<uint32_t>(ControlId());
+  r.itemAction = OdaDrawEntire;
+  r.itemState = (FEnabled ? 0 : OdsDisabled) | (Focused() ? OdsFocus : 0);
+  r.hwndItem = FHandle;
+  r.hDC = Canvas.Handle();
+  r.rcItem = plat::ClientRectOf(FHandle);
+  Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&r));
+}
+
+void TCustomBitBtn::Dispatch(TMessage& M) {
+  if (M.Msg != CN_DRAWITEM || !M.LParam) return TButton::Dispatch(M);
+  const auto& r = *reinterpret_cast<const plat::TDrawItemRec*>(M.LParam);
+  if (FCanvas.Handle() == r.hDC) {
+    PaintFace(FCanvas, r.rcItem);
+  } else {
+    TCanvas c;
+    c.SetHandle(r.hDC);
+    c.Font().Assign(FFont);
+    PaintFace(c, r.rcItem);
+    c.SetHandle(nullptr);
+  }
+  M.Result = 1;
+}
+
+void TCustomBitBtn::PaintFace(TCanvas& Canvas, const TRect&) { TButton::PaintWindow(Canvas); }
+
+void TBitBtn::PaintFace(TCanvas& Canvas, const TRect& Rect) {
   TButton::PaintWindow(Canvas);
   TBitmap& glyph = Glyph();
   if (glyph.Empty()) return;
-  constexpr int32_t Spacing = 4;
+  const int32_t spacing = Spacing >= 0 ? Spacing : 4;
   constexpr uint32_t SRCCOPY = 0x00CC0020;
-  const TRect r = plat::ClientRectOf(FHandle);
+  const TRect& r = Rect;
   const std::u16string& text = Caption();
-  const int32_t textW = text.empty() ? 0 : Canvas.TextWidth(text) + Spacing;
-  const int32_t x = Margin >= 0 ? Margin : (r.Width() - glyph.Width() - textW) / 2;
+  // The first of the NumGlyphs cells side by side.
+  const int32_t cellW = glyph.Width() / std::max<int32_t>(1, NumGlyphs);
+  const int32_t textW = text.empty() ? 0 : Canvas.TextWidth(text) + spacing;
+  const int32_t x = Margin >= 0 ? Margin : (r.Width() - cellW - textW) / 2;
   const int32_t y = (r.Height() - glyph.Height()) / 2;
   // Inside the button's frame: the glyph and the caption beside it.
   Canvas.Brush().Color = clBtnFace;
   Canvas.FillRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
-  plat::Gdi().BitBlt(Canvas.Handle(), x, y, glyph.Width(), glyph.Height(), glyph.Canvas().Handle(),
-                     0, 0, SRCCOPY);
+  plat::Gdi().BitBlt(Canvas.Handle(), x, y, cellW, glyph.Height(), glyph.Canvas().Handle(), 0, 0,
+                     SRCCOPY);
   if (!text.empty()) {
     Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
-    Canvas.TextOut(x + glyph.Width() + Spacing, (r.Height() - Canvas.TextHeight(text)) / 2, text);
+    Canvas.TextOut(x + cellW + spacing, (r.Height() - Canvas.TextHeight(text)) / 2, text);
   }
 }
 

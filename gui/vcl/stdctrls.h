@@ -4,6 +4,10 @@
 #pragma once
 #include "gui/vcl/classes.h"
 #include "gui/vcl/controls.h"
+#include "gui/vcl/ctrlenums.h"
+
+// The reflected WM_DRAWITEM of an owner-drawn control.
+constexpr uint32_t CN_DRAWITEM = CN_BASE + 0x002B;
 
 // A push button drawn by the framework; a click sets its form's ModalResult.
 class TButton : public TCustomControl {
@@ -31,6 +35,15 @@ public:
   TBitBtnKind Kind() const { return FKind; }
   void SetKind(TBitBtnKind Value);
   TBitmap& Glyph() { return FGlyph; }
+  // CN_DRAWITEM (the system's owner-draw record in lParam): the framework's face.
+  void Dispatch(TMessage& Message) override;
+
+protected:
+  // Painted as the system paints an owner-drawn button: through the reflected draw-item
+  // message, which a replaced procedure can take over.
+  void PaintWindow(TCanvas& Canvas) override;
+  // The face when no replaced procedure takes the draw-item message.
+  virtual void PaintFace(TCanvas& Canvas, const TRect& Rect);
 
 private:
   TBitBtnKind FKind = TBitBtnKind::bkCustom;
@@ -43,11 +56,16 @@ public:
   using TCustomBitBtn::TCustomBitBtn;
   // The glyph's distance from the edge; -1 centres it.
   int32_t Margin = -1;
+  // The glyph holds NumGlyphs cells side by side: up, disabled, down.
+  int32_t NumGlyphs = 1;
+  TButtonLayout Layout = TButtonLayout::blGlyphLeft;
+  // Between glyph and caption; -1 spreads the free room.
+  int32_t Spacing = 4;
 
 protected:
   // The glyph Margin pixels from the left (with -1 glyph and caption centred together) and
   // centred down, the caption beside it; without a glyph the plain button.
-  void PaintWindow(TCanvas& Canvas) override;
+  void PaintFace(TCanvas& Canvas, const TRect& Rect) override;
 };
 
 class TCustomGroupBox : public TCustomControl {

@@ -7,8 +7,6 @@
 #include "gui/vcl/stdctrls.h"
 #include "gui/winobj/owlgroupbox.h"
 
-enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
-
 class TOWLCheckBox : public TOWLGroupMember<TCheckBox> {
   TBX_CLASS_NAME(TOWLCheckBox)
 public:

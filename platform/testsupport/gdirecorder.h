@@ -432,6 +432,10 @@ public:
     Log("InvertRect", {R.Left, R.Top, R.Right, R.Bottom});
     return true;
   }
+  bool DrawFocusRect(TGdiDC, const TRect& R) override {
+    Log("DrawFocusRect", {R.Left, R.Top, R.Right, R.Bottom});
+    return true;
+  }
 
   // Gradient fills: the mode, the clip box in force, then x, y, red, green, blue, alpha of
   // each vertex and the two indexes of each rectangle. IntersectClipRect narrows the clip box.

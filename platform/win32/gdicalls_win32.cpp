@@ -240,6 +240,9 @@ public:
   bool InvertRect(TGdiDC DC, const TRect& R) override {
     return ::InvertRect(D(DC), reinterpret_cast<const RECT*>(&R));
   }
+  bool DrawFocusRect(TGdiDC DC, const TRect& R) override {
+    return ::DrawFocusRect(D(DC), reinterpret_cast<const RECT*>(&R));
+  }
   int32_t GetDIBits(TGdiDC DC, TGdiObject Bitmap, uint32_t Start, uint32_t Lines, void* Bits,
                     void* Info) override {
     return ::GetDIBits(D(DC), static_cast<HBITMAP>(Bitmap), Start, Lines, Bits,

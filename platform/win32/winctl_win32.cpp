@@ -536,6 +536,22 @@ bool (*KeyStateHook)(uint32_t) = SystemKeyState;
 bool (*AsyncKeyStateHook)(uint32_t) = SystemAsyncKeyState;
 void (*SleepHook)(uint32_t) = SystemSleep;
 
+namespace {
+TPoint SystemCursorPos() {
+  POINT p{};
+  GetCursorPos(&p);
+  return {p.x, p.y};
+}
+} // namespace
+TPoint (*CursorPosHook)() = SystemCursorPos;
+TPoint CursorPos() { return CursorPosHook(); }
+
+TPoint ClientToScreenOf(TWndHandle Wnd, TPoint P) {
+  POINT p{P.X, P.Y};
+  ClientToScreen(H(Wnd), &p);
+  return {p.x, p.y};
+}
+
 bool KeyIsDown(uint32_t VirtualKey) { return KeyStateHook(VirtualKey); }
 bool AsyncKeyIsDown(uint32_t VirtualKey) { return AsyncKeyStateHook(VirtualKey); }
 void SleepMs(uint32_t Milliseconds) { SleepHook(Milliseconds); }

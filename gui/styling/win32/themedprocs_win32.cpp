@@ -454,13 +454,13 @@ void InstallThemedWndProcs() {
   Use(ListView, ListViewWindowProc);
   Use(TabSheet, TabSheetWindowProc);
   Use(GroupBox, GroupBoxWindowProc);
-  Use(ButtonControl, DefaultThemedWndProc);
-  Use(SpeedButton, DefaultThemedWndProc);
+  Use(ButtonControl, ButtonControlWindowProc);
+  Use(SpeedButton, SpeedButtonWindowProc);
   Use(Splitter, SplitterWindowProc);
   Use(TrackBar, TrackBarWindowProc);
   Use(Animate, AnimateWindowProc);
   Use(StatusBar, StatusBarWindowProc);
-  Use(CheckListBox, DefaultThemedWndProc);
+  Use(CheckListBox, CheckListBoxWindowProc);
   Use(ZYXPanel, ZYXPanelWindowProc);
   Use(Label, LabelWindowProc);
   Use(HidePanelButton, HideBtnWindowProc);

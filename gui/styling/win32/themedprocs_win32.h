@@ -67,6 +67,13 @@ void WinControlWindowProc(TWindowProcList& List, TControl* Control, TMessage& Me
 void AnimateWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
 
 // ---- Buttons: bit buttons, speed buttons, check list boxes ----
+void ButtonControlWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+void SpeedButtonWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+void CheckListBoxWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);
+// The themed face of a bit button or a speed button in R on DC: the element of Part (a
+// flat speed button's tool-bar button), then in its content rectangle the glyph's cell and
+// the caption laid out by the button's Layout, Margin and Spacing, and the focus frame.
+void DrawThemedButton(TControl* Button, TThemedButtonPart Part, bool Focused, TRect R, void* DC);
 
 // ---- Panels: group boxes, system panels, panels, track bars, labels, static texts ----
 void GroupBoxWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message);

@@ -1,0 +1,67 @@
+#include "gui/vcl/comctrls.h"
+
+#include "platform/gdicalls.h"
+
+namespace {
+constexpr uint32_t LBS_NOTIFY = 0x1, LBS_OWNERDRAWFIXED = 0x10, LBS_HASSTRINGS = 0x40,
+                   LBS_NOINTEGRALHEIGHT = 0x100, WS_VSCROLL = 0x00200000;
+} // namespace
+
+// ---- TSpeedButton ----
+
+void TSpeedButton::Dispatch(TMessage& M) {
+  if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE) FMouseInControl = M.Msg == CM_MOUSEENTER;
+  TGraphicControl::Dispatch(M);
+}
+
+// ---- TSpinButton ----
+
+TSpinButton::TSpinButton(TComponent* AOwner)
+    : TWinControl(AOwner), FUpButton(new TSpeedButton(this)), FDownButton(new TSpeedButton(this)) {
+  FUpButton->SetParent(this);
+  FDownButton->SetParent(this);
+  SetBounds(0, 0, 20, 25);
+}
+
+void TSpinButton::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  const int32_t half = AHeight / 2;
+  FUpButton->SetBounds(0, 0, AWidth, half);
+  FDownButton->SetBounds(0, half, AWidth, AHeight - half);
+}
+
+// ---- TCheckListBox ----
+
+int32_t TCheckListBox::AddItem(const std::u16string& Text) {
+  FItems.push_back({Text});
+  if (FHandle)
+    plat::SendWindowMsg(FHandle, plat::lb::AddString, 0, reinterpret_cast<intptr_t>(Text.c_str()));
+  return Count() - 1;
+}
+
+void TCheckListBox::SetState(int32_t Index, TCheckBoxState Value) {
+  FItems.at(Index).State = Value;
+  Invalidate();
+}
+
+void TCheckListBox::SetItemEnabled(int32_t Index, bool Value) {
+  FItems.at(Index).Enabled = Value;
+  Invalidate();
+}
+
+void TCheckListBox::SetHeader(int32_t Index, bool Value) {
+  FItems.at(Index).Header = Value;
+  Invalidate();
+}
+
+void TCheckListBox::CreateParams(TCreateParams& P) {
+  TSystemControl::CreateParams(P);
+  P.WinClassName = u"LISTBOX";
+  P.Style |= LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+}
+
+void TCheckListBox::CreateWnd() {
+  TSystemControl::CreateWnd();
+  for (const TItem& i : FItems)
+    plat::SendWindowMsg(FHandle, plat::lb::AddString, 0, reinterpret_cast<intptr_t>(i.Text.c_str()));
+}
