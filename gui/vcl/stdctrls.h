@@ -6,9 +6,6 @@
 #include "gui/vcl/controls.h"
 #include "gui/vcl/ctrlenums.h"
 
-// The reflected WM_DRAWITEM of an owner-drawn control.
-constexpr uint32_t CN_DRAWITEM = CN_BASE + 0x002B;
-
 // A push button drawn by the framework; a click sets its form's ModalResult.
 class TButton : public TCustomControl {
   TBX_CLASS_NAME(TButton)
