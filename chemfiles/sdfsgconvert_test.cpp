@@ -262,7 +262,7 @@ std::string ResidueChain(const std::vector<int>& FileOrder, const std::vector<st
   }
   if (Ring) bonds.push_back({2 * n, 1, 1});
   std::string p;
-  char buf[160];
+  char buf[256];
   for (int g = 1; g <= n; ++g) {
     const int r = FileOrder[g - 1];
     const int a = 2 * r - 1, b = 2 * r;

@@ -97,9 +97,13 @@ TEST_F(BioSeqTemplatesTest, StoredTemplatesMatchTheTable) {
     // Chain-form codes only: single, double and their wedges.
     for (int32_t a = 0; a < m->AtomsCount(); ++a)
       for (const TNeighbour& e : m->AtomPtr(a)->NB)
-        if (e.N > 0) EXPECT_TRUE(e.Conn % 10 == 5 || e.Conn % 10 == 6) << e.Conn;
+        if (e.N > 0) {
+          EXPECT_TRUE(e.Conn % 10 == 5 || e.Conn % 10 == 6) << e.Conn;
+        }
     // The D form carries the L form's attachments.
-    if (TAcidID d = DAcidID(r.ID)) EXPECT_EQ(AttachesOf(Templates().FindTemplate(d)), r.Attach);
+    if (TAcidID d = DAcidID(r.ID)) {
+      EXPECT_EQ(AttachesOf(Templates().FindTemplate(d)), r.Attach);
+    }
   }
   auto nameOf = [&](TAcidID Id, int32_t Att) {
     TBioAtomSubMoleculeTemplate* t = Templates().FindTemplate(Id);
@@ -288,7 +292,9 @@ TEST_F(BioSeqTemplatesTest, ConcurrentFirstCallsLoadOnce) {
   threads.clear();
   for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = BioSeqTemplates(); });
   for (auto& t : threads) t.join();
-  for (TBioSeqMolTemplates* p : seen) EXPECT_EQ(p, BioSeqTemplates());
+  for (TBioSeqMolTemplates* p : seen) {
+    EXPECT_EQ(p, BioSeqTemplates());
+  }
 }
 
 TEST_F(BioSeqTemplatesTest, FailedLoadLeavesNilAndTriesAgain) {

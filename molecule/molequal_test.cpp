@@ -34,8 +34,9 @@ void ExpectBondPreservingMap(TMolecule& A, TMolecule& B) {
     EXPECT_EQ(B.GetAtomMark(j, AtomMapMark), i);
     EXPECT_EQ(A.GetName(i), B.GetName(j));
     for (int32_t k = 1; k <= A.AtomsCount(); ++k)
-      if (A.IsConnected(i, k))
+      if (A.IsConnected(i, k)) {
         EXPECT_TRUE(B.IsConnected(j, A.GetAtomMark(k, AtomMapMark)));
+      }
   }
 }
 

@@ -103,8 +103,9 @@ TEST_P(MolSubstr, TextbookQueries) {
       if (!q) continue;
       EXPECT_EQ(r.Target->GetName(t), r.Query->GetName(q));
       for (int32_t t2 = 1; t2 <= r.Target->AtomsCount(); ++t2)
-        if (used[size_t(t2)] && r.Query->IsConnected(q, used[size_t(t2)]))
+        if (used[size_t(t2)] && r.Query->IsConnected(q, used[size_t(t2)])) {
           EXPECT_TRUE(r.Target->IsConnected(t, t2));
+        }
     }
   }
 }

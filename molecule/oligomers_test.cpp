@@ -153,11 +153,17 @@ TEST(Oligomers, CrossedBracketPatterns) {
     ASSERT_EQ(mols->Count(), c.Mols);
     for (int32_t i = 0; i < mols->Count(); ++i) {
       TMolecule* e = MolAt(mols.get(), i);
-      if (c.Atoms > 0) EXPECT_EQ(e->AtomsCount(), c.Atoms);
+      if (c.Atoms > 0) {
+        EXPECT_EQ(e->AtomsCount(), c.Atoms);
+      }
       EXPECT_EQ(e->BondsCount(), e->AtomsCount() - 1); // still one chain
       EXPECT_EQ(BondsBetween(e, u"CL", u"C ") + BondsBetween(e, u"CL", u"O "), 2);
-      if (c.CC >= 0) EXPECT_EQ(BondsBetween(e, u"C ", u"C "), c.CC);
-      if (c.OO >= 0) EXPECT_EQ(BondsBetween(e, u"O ", u"O "), c.OO);
+      if (c.CC >= 0) {
+        EXPECT_EQ(BondsBetween(e, u"C ", u"C "), c.CC);
+      }
+      if (c.OO >= 0) {
+        EXPECT_EQ(BondsBetween(e, u"O ", u"O "), c.OO);
+      }
     }
   }
 }

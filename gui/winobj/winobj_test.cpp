@@ -120,7 +120,9 @@ TEST_F(ResponseTest, NotificationChain) {
       static_cast<TFake&>(Self).Note("child7");
       seen = *ActiveResponses()->FlagsOf(&M);
       Self.OWLDefWndProc(M); // at most once per response
-      if (seen & rfDefaultDone) EXPECT_EQ(Log.back(), "parent:child7");
+      if (seen & rfDefaultDone) {
+        EXPECT_EQ(Log.back(), "parent:child7");
+      }
       M.Result = 42;
     });
     if (r.ChildResponds)
@@ -135,7 +137,9 @@ TEST_F(ResponseTest, NotificationChain) {
     EXPECT_EQ(Log, expected);
     EXPECT_EQ(seen, r.ParentSeesFlags);
     EXPECT_EQ(ActiveResponses()->Count(), 0u);
-    if (seen != 0xFF) EXPECT_EQ(m.Result, 42); // the copy's result comes back
+    if (seen != 0xFF) {
+      EXPECT_EQ(m.Result, 42); // the copy's result comes back
+    }
   }
 }
 
@@ -194,7 +198,7 @@ TEST_F(ResponseTest, AFailingResponseIsUnregistered) {
 struct TNode {
   int Id;
   bool Member = true;
-  TWindowLinkT<TNode> Link;
+  TWindowLinkT<TNode> Link{};
 };
 
 class RingTest : public ::testing::Test {

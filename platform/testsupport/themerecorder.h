@@ -90,21 +90,21 @@ public:
   }
   void DrawElementText(plat::TGdiDC, plat::TThemedElement E, const std::u16string& Text,
                        const TRect& R, uint32_t Flags) override {
-    Paints.push_back({TPaintKind::Text, E, R, Flags, Text});
+    Paints.push_back({TPaintKind::Text, E, R, Flags, Text, nullptr, std::nullopt});
   }
   TRect ContentRect(plat::TGdiDC, plat::TThemedElement E, const TRect& R) override {
-    Paints.push_back({TPaintKind::ContentRect, E, R});
+    Paints.push_back({TPaintKind::ContentRect, E, R, 0, {}, nullptr, std::nullopt});
     return {R.Left + ContentInset, R.Top + ContentInset, R.Right - ContentInset,
             R.Bottom - ContentInset};
   }
   void PaintBorder(plat::TWndHandle Wnd, bool EraseLRCorner) override {
     Paints.push_back({TPaintKind::Border, plat::TThemedElement::teNone, std::nullopt,
-                      EraseLRCorner ? 1u : 0u, {}, Wnd});
+                      EraseLRCorner ? 1u : 0u, {}, Wnd, std::nullopt});
   }
   void DrawParentBackground(plat::TWndHandle Wnd, plat::TGdiDC DC, plat::TThemedElement E,
                             bool OnlyIfTransparent, const TRect* R) override {
     Paints.push_back({TPaintKind::ParentBackground, E, OptRect(R), OnlyIfTransparent ? 1u : 0u,
-                      {}, Wnd});
+                      {}, Wnd, std::nullopt});
     if (OnlyIfTransparent && E != plat::TThemedElement::teNone && !PartlyTransparent) return;
     if (ParentColor != 0xFFFFFFFF)
       plat::FillRectColor(DC, R ? *R : TRect{-10000, -10000, 10000, 10000}, ParentColor);

@@ -350,7 +350,9 @@ TEST_F(ThemedButtons, ASpeedButtonOnAFormPaintsInItsPlace) {
 TEST_F(ThemedButtons, SpeedButtonsOfASpinButtonUseSpinParts) {
   auto* spin = Add(new TSpinButton(Form));
   spin->SetBounds(100, 10, 20, 30);
-  for (TSpeedButton* s : {spin->UpButton(), spin->DownButton()}) ASSERT_TRUE(Mgr->SubclassControl(s, true));
+  for (TSpeedButton* s : {spin->UpButton(), spin->DownButton()}) {
+    ASSERT_TRUE(Mgr->SubclassControl(s, true));
+  }
   TBitmap dib;
   ASSERT_TRUE(dib.SetSize(20, 15));
   const TPoint overUp = plat::ClientToScreenOf(spin->Handle(), {10, 5});
@@ -550,7 +552,9 @@ TEST_F(CheckListItems, HandlersDrawInsteadOfTheList) {
     Fill(Dib, {0, 0, 120, 64}, 0xFFFFFF);
     Draw(1);
     EXPECT_EQ(drawn == 1, r.DrawItemCalled);
-    if (r.DrawItemCalled) EXPECT_EQ(drawnRect, (TRect{Strip, 16, 120, 32}));
+    if (r.DrawItemCalled) {
+      EXPECT_EQ(drawnRect, (TRect{Strip, 16, 120, 32}));
+    }
     const int32_t darkest = DarkestChannel(Dib, {Strip, 16, 120, 32}, 0xFFFF00);
     EXPECT_EQ(darkest < 0x40, r.TextDrawn);
   }

@@ -170,7 +170,9 @@ TEST_F(ThemedWndProcs, CommonWindowProcTable) {
     TMessage m{r.Msg, r.WParam};
     EXPECT_EQ(CommonWindowProc(list, c, m), r.Taken);
     EXPECT_EQ(c->Saw(r.Msg), r.PassedOn);
-    if (r.Taken && r.Msg != tpmsg::NcPaint) EXPECT_EQ(m.Result, r.Result);
+    if (r.Taken && r.Msg != tpmsg::NcPaint) {
+      EXPECT_EQ(m.Result, r.Result);
+    }
     EXPECT_EQ(Themes.PaintsOf(r.Paint).size(), r.Painted ? 1u : 0u);
     if (r.Painted && r.Paint == TPaintKind::ParentBackground) {
       const auto& p = Themes.Paints[0];
@@ -203,7 +205,9 @@ TEST_F(ThemedWndProcs, KeyboardCuesThroughTheCommonHandling) {
     EXPECT_TRUE(CommonWindowProc(list, c, m));
     const TMessage* sent = Form->Find(WmChangeUIState);
     ASSERT_EQ(sent != nullptr, r.Sent != 0);
-    if (sent) EXPECT_EQ(sent->WParam, r.Sent);
+    if (sent) {
+      EXPECT_EQ(sent->WParam, r.Sent);
+    }
   }
 }
 
@@ -358,7 +362,7 @@ TEST_F(ThemedWndProcsOfKinds, WithoutStylesOnlyListViewsAct) {
   EXPECT_TRUE(Themes.Paints.empty());
   EXPECT_EQ(C.Saw(tpmsg::EraseBkgnd), std::vector<bool>(8, true));
   // The list view still mends its column records.
-  TColumn col{LvcfText | LvcfImage};
+  TColumn col{LvcfText | LvcfImage, 0, 0, nullptr, 0, 0, 0, 0};
   col.Image = -1;
   C.List->Perform(LvmInsertColumnW, 0, reinterpret_cast<intptr_t>(&col));
   EXPECT_EQ(col.Mask, LvcfText);
@@ -400,7 +404,9 @@ TEST_F(ThemedWndProcsOfKinds, WhatEachProcedurePaintsOnErasing) {
       EXPECT_EQ(p.Kind, r.Kind);
       EXPECT_EQ(p.Element, r.Element);
       EXPECT_EQ(p.Flags, 0u); // never only where transparent
-      if (p.Kind == TPaintKind::Element) EXPECT_EQ(p.Rect, (TRect{0, 0, 60, 40}));
+      if (p.Kind == TPaintKind::Element) {
+        EXPECT_EQ(p.Rect, (TRect{0, 0, 60, 40}));
+      }
       EXPECT_EQ(m.Result, 1);
     }
   }
@@ -443,7 +449,8 @@ TEST_F(ThemedWndProcsOfKinds, ListViewColumnsWithoutImageAndHeaderDispInfo) {
   };
   for (const Row& r : Rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.Msg << " image " << std::dec << r.Image);
-    TColumn col{r.Mask};
+    TColumn col{};
+    col.Mask = r.Mask;
     col.Image = r.Image;
     C.List->Messages.clear();
     C.List->Perform(r.Msg, 0, reinterpret_cast<intptr_t>(&col));

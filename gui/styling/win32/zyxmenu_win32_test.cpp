@@ -91,7 +91,9 @@ TEST_F(ZYXMenuWinTest, TheHookMeasuresItemsOfTheFormsMainMenu) {
     TMessage msg{plat::WmMeasureItem, 0, reinterpret_cast<intptr_t>(&m), 0};
     EXPECT_EQ(MenuOwnerDrawHook(&form, msg), r.answered);
     EXPECT_EQ(m.itemHeight, r.height);
-    if (r.id == 2) EXPECT_GT(m.itemWidth, uint32_t(ScaleToIconWidth(28) + ScaleToIconWidth(10)));
+    if (r.id == 2) {
+      EXPECT_GT(m.itemWidth, uint32_t(ScaleToIconWidth(28) + ScaleToIconWidth(10)));
+    }
   }
   // Other control types and messages are not the hook's.
   plat::TMeasureItemRec button{4, 0, 2, 0, 0, 0};

@@ -259,7 +259,9 @@ TEST_F(MessageDialog, ListItemsInColumnsOrOneColumn) {
     EXPECT_EQ(l->Columns() > 1, r.SeveralColumns);
     const int32_t optW = l->SuggestOptimalClientWidth();
     EXPECT_GT(optW, CheckBoxGlyphWidth() * 2);
-    if (!r.SeveralColumns) EXPECT_EQ(l->Width(), optW); // one column as wide as its items
+    if (!r.SeveralColumns) {
+      EXPECT_EQ(l->Width(), optW); // one column as wide as its items
+    }
     EXPECT_GE(l->ItemHeight(), CheckBoxGlyphHeight() * 7 / 4);
     const int32_t rows = (static_cast<int32_t>(r.Items.size()) + l->Columns() - 1) / l->Columns();
     EXPECT_EQ(l->Height(), rows * l->ItemHeight());
