@@ -104,6 +104,9 @@ TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd) : TZYXDialog(TInDll
   if (plat::WindowRect(Handle(), window))
     SetBounds(Left(), Top(), ClientWidth + window.Width() - client.Width(),
               ClientHeight + window.Height() - client.Height());
+  // Anchored once the form has its size, so that the distances are those of the layout.
+  ZYXPanel1->SetAnchors({akLeft, akTop, akBottom});
+  AskEveryTimeCheckBox->SetAnchors({akLeft, akBottom});
 }
 
 #endif

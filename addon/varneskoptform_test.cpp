@@ -149,19 +149,21 @@ TEST_F(SearchOptionsFormBuilt, HasTheFormsLayout) {
     uintptr_t Id;
     std::u16string Caption;
     TRect Bounds;
+    TAnchors Anchors = DefaultAnchors;
   } rows[] = {
       {form.ZYXButton1, &form, IDOK, u"OK", {84, 137, 84 + 75, 137 + 25}},
       {form.ZYXButton2, &form, IDCANCEL, u"Cancel", {164, 137, 164 + 75, 137 + 25}},
-      {form.ZYXPanel1, &form, IDC_OPTIONS_PANEL, u"", {5, 8, 5 + 233, 8 + 116}},
+      {form.ZYXPanel1, &form, IDC_OPTIONS_PANEL, u"", {5, 8, 5 + 233, 8 + 116}, {akLeft, akTop, akBottom}},
       {form.OptionsCheckGroup, form.ZYXPanel1, IDC_SEARCH_FOR, u"Search for", {8, 8, 8 + 217, 8 + 73}},
       {form.AskEveryTimeCheckBox, form.ZYXPanel1, IDC_ASK_EVERY_TIME,
-       u"Prompt for &Options for Every Search", {8, 91, 8 + 201, 91 + 17}},
+       u"Prompt for &Options for Every Search", {8, 91, 8 + 201, 91 + 17}, {akLeft, akBottom}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Id);
     EXPECT_EQ(r.Control->Parent(), r.Parent);
     EXPECT_EQ(r.Control->BoundsRect(), r.Bounds);
     EXPECT_EQ(r.Control->Caption(), r.Caption);
+    EXPECT_TRUE(r.Control->Anchors() == r.Anchors);
     auto* w = dynamic_cast<TWinControl*>(r.Control);
     ASSERT_TRUE(w);
     EXPECT_EQ(plat::WindowId(w->Handle()), r.Id);
