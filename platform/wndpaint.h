@@ -24,6 +24,16 @@ TRegion CreateRectRegion(const TRect& R);
 // A rectangle with rounded corners of CornerW by CornerH (CreateRoundRectRgn).
 TRegion CreateRoundRectRegion(const TRect& R, int32_t CornerW, int32_t CornerH);
 void DeleteRegion(TRegion Rgn);
+// Frees its region when it goes.
+struct TRegionGuard {
+  TRegion R;
+  explicit TRegionGuard(TRegion Rgn) : R(Rgn) {}
+  TRegionGuard(const TRegionGuard&) = delete;
+  TRegionGuard& operator=(const TRegionGuard&) = delete;
+  ~TRegionGuard() {
+    if (R) DeleteRegion(R);
+  }
+};
 // Dest = A op B (RGN_AND, RGN_OR, RGN_DIFF); false on failure.
 enum class TRegionOp : int32_t { And = 1, Or = 2, Diff = 4 };
 bool CombineRegions(TRegion Dest, TRegion A, TRegion B, TRegionOp Op);

@@ -15,10 +15,7 @@ using plat::TThemedElement;
 
 namespace {
 
-// The reading-order flags of DrawText for a control.
-uint32_t ReadingFlags(const TControl* Control) {
-  return Control->BiDiMode == TBiDiMode::bdRightToLeft ? plat::DtRight | plat::DtRtlReading : 0u;
-}
+uint32_t ReadingFlags(const TControl* Control) { return ReadingOrderFlags(Control, true); }
 
 // The control's bounds on the screen: its window, or for a graphic control its place on the
 // parent's client area.

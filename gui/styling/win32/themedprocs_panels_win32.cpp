@@ -35,9 +35,7 @@ constexpr uint32_t TbmGetThumbRect = 0x419;
 
 void* DCOf(const TMessage& M) { return reinterpret_cast<void*>(M.WParam); }
 
-uint32_t ReadingFlags(const TControl* C) {
-  return C->BiDiMode == TBiDiMode::bdRightToLeft ? uint32_t{plat::DtRtlReading} : 0u;
-}
+uint32_t ReadingFlags(const TControl* C) { return ReadingOrderFlags(C, false); }
 
 TWndHandle HandleOf(TControl* C) {
   auto* w = dynamic_cast<TWinControl*>(C);

@@ -153,6 +153,11 @@ void DrawDisabledThemedText(void* DC, const std::u16string& Text, const TRect& R
                                  R, Flags);
 }
 
+uint32_t ReadingOrderFlags(const TControl* Control, bool Mirrored) {
+  if (Control->BiDiMode != TBiDiMode::bdRightToLeft) return 0;
+  return plat::DtRtlReading | (Mirrored ? plat::DtRight : 0u);
+}
+
 // ---- Forms, frames, list views, splitters, status bars, tab sheets and controls,
 // hide-panel buttons, edits, windowed controls, animations ----
 
@@ -196,13 +201,6 @@ struct TWindowDCGuard {
   }
 };
 
-struct TRegionGuard {
-  plat::TRegion R;
-  ~TRegionGuard() {
-    if (R) plat::DeleteRegion(R);
-  }
-};
-
 bool AlternateTabSheetDraw() {
   TThemeManager* m = MainThemeManager();
   return m && (m->Options() & ThemeOption(toAlternateTabSheetDraw));
@@ -229,9 +227,9 @@ void PaintTabRowBackground(TCustomTabControl* Tabs) {
   for (int32_t i = 0; i < count; ++i)
     plat::SendWindowMsg(h, TcmGetItemRect, i, reinterpret_cast<intptr_t>(&rects[i]));
   const auto selected = static_cast<int32_t>(plat::SendWindowMsg(h, TcmGetCurSel, 0, 0));
-  TRegionGuard row{TabRowRegion(rects, selected, (plat::WindowStyle(h) & TcsMultiLine) != 0,
+  plat::TRegionGuard row{TabRowRegion(rects, selected, (plat::WindowStyle(h) & TcsMultiLine) != 0,
                                 plat::ClientRectOf(h))};
-  TRegionGuard update{plat::CreateRectRegion({})};
+  plat::TRegionGuard update{plat::CreateRectRegion({})};
   if (!plat::UpdateRegionOf(h, update.R)) return;
   plat::CombineRegions(row.R, row.R, update.R, plat::TRegionOp::And);
   TRect box;

@@ -51,6 +51,9 @@ void PaintGraphicChildren(TWinControl* W, void* DC);
 // Greyed text in the style of a disabled check box.
 void DrawDisabledThemedText(void* DC, const std::u16string& Text, const TRect& R,
                             uint32_t Flags);
+// The reading-order flags of DrawText for a right-to-left control; with Mirrored its
+// alignment is turned too (DT_RIGHT), as a button's glyph and caption are.
+uint32_t ReadingOrderFlags(const TControl* Control, bool Mirrored);
 
 // ---- Forms, frames, list views, splitters, status bars, tab sheets and controls,
 // hide-panel buttons, edits, windowed controls, animations ----

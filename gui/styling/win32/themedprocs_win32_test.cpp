@@ -12,14 +12,9 @@
 
 namespace {
 
-struct TRegionGuard {
-  plat::TRegion R;
-  ~TRegionGuard() { plat::DeleteRegion(R); }
-};
-
 TEST(ThemedProcsWin, TabRowRegionOfThreeTabsWithTheMiddleSelected) {
   const std::vector<TRect> Tabs{{2, 2, 50, 20}, {50, 2, 100, 20}, {100, 2, 150, 20}};
-  TRegionGuard g{TabRowRegion(Tabs, 1, false, {0, 0, 200, 100})};
+  plat::TRegionGuard g{TabRowRegion(Tabs, 1, false, {0, 0, 200, 100})};
   ASSERT_NE(g.R, nullptr);
   struct Row {
     const char* Name;
@@ -46,7 +41,7 @@ TEST(ThemedProcsWin, TabRowRegionStripOfTheSelectedLastTabMovesFurther) {
   const std::vector<TRect> Tabs{{2, 2, 50, 20}, {50, 2, 100, 20}};
   for (const bool MultiLine : {false, true}) {
     SCOPED_TRACE(MultiLine ? "multi-line" : "single line");
-    TRegionGuard g{TabRowRegion(Tabs, 1, MultiLine, {0, 0, 200, 100})};
+    plat::TRegionGuard g{TabRowRegion(Tabs, 1, MultiLine, {0, 0, 200, 100})};
     const int32_t Shift = MultiLine ? 2 : 4;
     EXPECT_TRUE(plat::PointInRegion(g.R, {100 + Shift, 10}));
     EXPECT_TRUE(plat::PointInRegion(g.R, {100 + Shift + 1, 10}));
@@ -55,7 +50,7 @@ TEST(ThemedProcsWin, TabRowRegionStripOfTheSelectedLastTabMovesFurther) {
 }
 
 TEST(ThemedProcsWin, TabRowRegionWithoutTabsIsTheClientArea) {
-  TRegionGuard g{TabRowRegion({}, -1, false, {0, 0, 120, 30})};
+  plat::TRegionGuard g{TabRowRegion({}, -1, false, {0, 0, 120, 30})};
   TRect box;
   ASSERT_TRUE(plat::RegionBox(g.R, box));
   EXPECT_EQ(box, (TRect{0, 0, 120, 30}));
