@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int32_t QueryListLimit = 5, QueryListDelta = 5;
-constexpr int64_t Int16Size = 2, WordBlockHeader = 2, MinStoredNumString = 3;
+constexpr int64_t WordBlockHeader = 2, MinStoredNumString = 3;
 
 // One stored TQueryStr read from the bytes of its word block; nil when it is refused.
 std::unique_ptr<TQueryStr> LoadQueryBlock(TBaseStream& S, int32_t Len) {

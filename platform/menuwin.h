@@ -74,7 +74,7 @@ public:
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 
 private:
-  void* FOld = nullptr;
+  [[maybe_unused]] void* FOld = nullptr; // the cursor to put back (Windows)
 };
 
 // The system-wide menu animation (SPI_GETMENUANIMATION / SPI_SETMENUANIMATION, the change

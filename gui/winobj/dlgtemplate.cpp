@@ -131,8 +131,8 @@ void TDialogResourceReader::Parse(std::span<const uint8_t> Data) {
   FTemplate.assign(Data.begin(), Data.end());
   TCursor c(FTemplate);
   if (!c.Has(HeaderSize)) return;
-  if (FTemplate[0] == ExtendedVersion && FTemplate[1] == 0 && FTemplate[2] == 0xFF &&
-      FTemplate[3] == 0xFF)
+  if (FTemplate[0] == ExtendedVersion && FTemplate[1] == 0 &&
+      (FTemplate[2] | FTemplate[3] << 8) == ExtendedSignature)
     return; // DLGTEMPLATEEX: another layout altogether
   Template.style = c.U32();
   Template.dwExtendedStyle = c.U32();
