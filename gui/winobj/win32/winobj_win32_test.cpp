@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "gui/controls/zyxdialog.h"
+#include "gui/vcl/formstream_testutil.h"
 #include "gui/vcl/stdctrls.h"
+#include "gui/winobj/owlbutton.h"
+#include "gui/winobj/owledit.h"
 
 namespace {
 
@@ -808,10 +811,6 @@ TEST_F(WaysIn, WindowClassStylesAndBackgrounds) {
 }
 
 } // namespace
-
-#include "gui/vcl/formstream_testutil.h"
-#include "gui/winobj/owlbutton.h"
-#include "gui/winobj/owledit.h"
 
 namespace {
 using formtest::TFormBytes;
