@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "containers/casefold.h"
 #include "gui/vcl/forms.h"
 #include "platform/gdicalls.h"
 #include "platform/menucalls.h"
@@ -95,6 +96,24 @@ void TControl::SetCaption(const std::u16string& Value) {
   if (Value == GetText()) return;
   SetText(Value);
   Perform(CM_TEXTCHANGED);
+}
+
+void TControl::ReadState(TReader& Reader) {
+  if (auto* parent = dynamic_cast<TWinControl*>(Reader.Parent())) SetParent(parent);
+  TStreamable::ReadState(Reader);
+}
+
+bool TControl::SetStreamedProperty(const std::u16string& Name, const TPropValue& Value) {
+  auto is = [&](std::u16string_view P) { return CompareFolded(Name, P) == 0; };
+  if (is(u"Left")) SetBounds(Value.AsInteger(), FTop, FWidth, FHeight);
+  else if (is(u"Top")) SetBounds(FLeft, Value.AsInteger(), FWidth, FHeight);
+  else if (is(u"Width")) SetBounds(FLeft, FTop, Value.AsInteger(), FHeight);
+  else if (is(u"Height")) SetBounds(FLeft, FTop, FWidth, Value.AsInteger());
+  else if (is(u"Caption")) SetCaption(Value.AsString());
+  else if (is(u"Visible")) SetVisible(Value.AsBoolean());
+  else if (is(u"Enabled")) SetEnabled(Value.AsBoolean());
+  else return false;
+  return true;
 }
 
 void TControl::SetText(const std::u16string& Value) {

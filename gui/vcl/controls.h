@@ -8,6 +8,7 @@
 
 #include "gui/vcl/anchors.h"
 #include "gui/vcl/classes.h"
+#include "gui/vcl/formstream.h"
 #include "gui/vcl/graphics.h"
 #include "platform/component.h"
 #include "platform/exception.h"
@@ -72,13 +73,17 @@ public:
   using Exception::Exception;
 };
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TStreamable {
   TBX_CLASS_NAME(TControl)
   friend class TWinControl;
 
 public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
+  // Read from a form stream, the control joins the reader's current parent; its streamed
+  // properties are Left, Top, Width, Height, Caption, Visible and Enabled.
+  void ReadState(TReader& Reader) override;
+  bool SetStreamedProperty(const std::u16string& Name, const TPropValue& Value) override;
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);

@@ -139,12 +139,14 @@ void InitWinObj() {
   OwnerWindowHook = OwnWindow;
 #ifdef _WIN32
   BeforeModalHook = NothingBeforeModal;
+  RegisterWindowObjectClasses();
 #endif
 }
 
 void DoneWinObj() {
   DoneActiveResponses();
 #ifdef _WIN32
+  UnRegisterWindowObjectClasses();
   DoneClassBackgrounds();
 #endif
   OwnerWindowHook = OwnWindow;

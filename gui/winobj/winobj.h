@@ -459,6 +459,10 @@ extern void* (*OwnerWindowHook)(void* Wnd);
 // "WndProcPtr%.8X%.8X" (instance handle, thread ID). Done undoes both.
 void InitWinObj();
 void DoneWinObj();
+// The family's classes by their names for form streams (Windows builds; InitWinObj
+// registers them, DoneWinObj takes them out).
+void RegisterWindowObjectClasses();
+void UnRegisterWindowObjectClasses();
 extern uint32_t CommDlgHelpMessage, CommDlgFindReplaceMessage;
 uint16_t WndProcPtrAtom();
 std::u16string WndProcPtrAtomName(uintptr_t Instance, uint32_t ThreadId);
@@ -497,10 +501,14 @@ struct TWindowAttr {
 };
 using TWindowLink = TWindowLinkT<TControl>;
 
+// The mark by which form streams know a class of the family before it exists.
+constexpr uint32_t scmWindowObject = 0x1;
+
 // The family's shared part: fields, flags, the query, the ring and transfer. Each class of
 // the family is TOWLFamily over its platform base, which supplies Control().
 class TOWLObject : public TResponder<TMessage> {
 public:
+  static constexpr uint32_t StreamClassMarks = scmWindowObject;
   uint32_t Flags() const { return FFlags; }
   void SetFlags(uint32_t Mask, bool OnOff) { FFlags = OnOff ? FFlags | Mask : FFlags & ~Mask; }
   bool IsFlagSet(uint32_t Mask) const { return (FFlags & Mask) == Mask; }
@@ -626,6 +634,9 @@ protected:
   bool RingPrecedingWindow(TControl* Child, TWndHandle& After);
   // Shows or hides the window as the control's state says.
   virtual void ShowAsState() = 0;
+  // Runs the platform's reading step (Inherited) with window-object components made with
+  // the reader's current parent as owner; a component that fails is not left behind.
+  static void ReadStateUnderParent(TReader& Reader, const std::function<void()>& Inherited);
 
   uint32_t FFlags = 0;
   void* FTransferBuffer = nullptr;
@@ -734,6 +745,9 @@ protected:
   }
   void DestroyWnd() override {
     if (!ReleaseAttached()) Base::DestroyWnd();
+  }
+  void ReadState(TReader& Reader) override {
+    ReadStateUnderParent(Reader, [&] { Base::ReadState(Reader); });
   }
   bool HandleHeldBack() const override { return HoldsBackHandle(); }
   bool PrecedingWindow(TWinControl* AControl, TWndHandle& After) override {

@@ -3,11 +3,21 @@
 #include "gui/winobj/winobj.h"
 
 #include <optional>
+#include <span>
 #include <typeinfo>
 
 #include "gui/vcl/stdctrls.h"
 #include "containers/rbmaps.h"
 #include "gui/winobj/dlgtemplate.h"
+#include "gui/winobj/owlbutton.h"
+#include "gui/winobj/owlcheckbox.h"
+#include "gui/winobj/owlcombobox.h"
+#include "gui/winobj/owledit.h"
+#include "gui/winobj/owlgroupbox.h"
+#include "gui/winobj/owllistbox.h"
+#include "gui/winobj/owlradio.h"
+#include "gui/winobj/owlscrollbar.h"
+#include "gui/winobj/owlstatic.h"
 #include "platform/gdicalls.h"
 #include "platform/gdi.h"
 #include "platform/winctl.h"
@@ -742,3 +752,43 @@ uintptr_t NormalizeClassBackground(uintptr_t B, TColor& Color) {
 }
 
 void DoneClassBackgrounds() { GColorMaps.reset(); }
+
+// ---- Form streams ----
+
+void TOWLObject::ReadStateUnderParent(TReader& Reader, const std::function<void()>& Inherited) {
+  auto outer = Reader.OnCreateComponent;
+  TScopedValue<decltype(outer)> create(
+      Reader.OnCreateComponent, [outer](TReader& R, const TComponentClass& C) -> TComponent* {
+        // A constructor that raises takes its half-made object with it; a failure later
+        // in the component's reading is undone by the reader.
+        if (C.Marks & scmWindowObject) return C.Create(R.Parent() ? R.Parent() : R.Owner());
+        return outer ? outer(R, C) : nullptr;
+      });
+  Inherited();
+}
+
+namespace {
+std::span<const TComponentClass> FamilyClasses() {
+  static const TComponentClass classes[] = {
+      ComponentClassOf<TWindowsObject>(u"TWindowsObject"),
+      ComponentClassOf<TOWLRadioButton>(u"TOWLRadioButton"),
+      ComponentClassOf<TOWLGroupBox>(u"TOWLGroupBox"),
+      ComponentClassOf<TOWLButton>(u"TOWLButton"),
+      ComponentClassOf<TOWLCheckBox>(u"TOWLCheckBox"),
+      ComponentClassOf<TOWLStatic>(u"TOWLStatic"),
+      ComponentClassOf<TOWLEdit>(u"TOWLEdit"),
+      ComponentClassOf<TOWLMemo>(u"TOWLMemo"),
+      ComponentClassOf<TOWLListBox>(u"TOWLListBox"),
+      ComponentClassOf<TOWLComboBox>(u"TOWLComboBox"),
+      ComponentClassOf<TOWLScrollBar>(u"TOWLScrollBar")};
+  return classes;
+}
+} // namespace
+
+void RegisterWindowObjectClasses() {
+  for (const TComponentClass& c : FamilyClasses()) RegisterComponentClass(c);
+}
+
+void UnRegisterWindowObjectClasses() {
+  for (const TComponentClass& c : FamilyClasses()) UnRegisterComponentClass(c.Name);
+}

@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "gui/controls/zyxdialog.h"
+#include "gui/vcl/formstream_testutil.h"
 #include "gui/vcl/stdctrls.h"
+#include "gui/winobj/owlbutton.h"
+#include "gui/winobj/owledit.h"
 
 namespace {
 
@@ -805,6 +808,144 @@ TEST_F(WaysIn, WindowClassStylesAndBackgrounds) {
   EXPECT_EQ(own.Color(), static_cast<TColor>(odd));
   gdi.DeleteObject(solid);
   DoneClassBackgrounds();
+}
+
+} // namespace
+
+namespace {
+using formtest::TFormBytes;
+
+// A control of the family whose constructor fails.
+class TRefusingCtl : public TOWLFamily<TButton> {
+  TBX_CLASS_NAME(TRefusingCtl)
+public:
+  explicit TRefusingCtl(TComponent* AOwner) : TOWLFamily<TButton>(AOwner) {
+    throw EOWLError(u"refused");
+  }
+  void CloseWindow() override {}
+};
+
+class FormStream : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    InitWinObj();
+    RegisterComponentClass<TCustomPanel>(u"TPanel");
+    RegisterComponentClass<TButton>(u"TButton");
+    RegisterComponentClass<TRefusingCtl>(u"TRefusingCtl");
+  }
+  void TearDown() override {
+    for (const char16_t* n : {u"TPanel", u"TButton", u"TRefusingCtl"}) UnRegisterComponentClass(n);
+    DoneWinObj();
+  }
+  // Form1 > OkButton, Panel1 > (Edit1, Plain1, and what Extra adds).
+  static TFormBytes Stream(const std::function<void(TFormBytes&)>& Extra = nullptr) {
+    TFormBytes f;
+    f.Signature().Begin("TWindowsObject", "Form1").String("Caption", "Read").EndList();
+    f.Begin("TOWLButton", "OkButton").Int("Left", 8).Int("Top", 9).Int("Width", 75).Int("Height", 25);
+    f.String("Caption", "OK").Bool("Enabled", false).EndList().EndList();
+    f.Begin("TPanel", "Panel1").Int("Width", 200).EndList();
+    f.Begin("TOWLEdit", "Edit1").Int("Width", 100).EndList().EndList();
+    f.Begin("TButton", "Plain1").Bool("Visible", false).EndList().EndList();
+    if (Extra) Extra(f);
+    f.EndList().EndList();
+    return f.EndList();
+  }
+  static void Read(const TFormBytes& F, TComponent* Root) {
+    TBytesStream s(F.B);
+    TReader(s).ReadRootComponent(Root);
+  }
+  template <class T>
+  static T* Find(TComponent* Owner, const std::u16string& Name) {
+    for (int32_t i = 0; i < Owner->ComponentCount(); ++i)
+      if (Owner->Components(i)->Name() == Name) return dynamic_cast<T*>(Owner->Components(i));
+    return nullptr;
+  }
+};
+
+TEST_F(FormStream, AWindowObjectsComponentsBelongToTheReadersCurrentParent) {
+  auto form = std::make_unique<TWindowsObject>(nullptr);
+  Read(Stream(), form.get());
+  EXPECT_EQ(form->Name(), u"Form1");
+  EXPECT_EQ(form->Caption(), u"Read");
+  auto* ok = Find<TOWLButton>(form.get(), u"OkButton");
+  auto* panel = Find<TCustomPanel>(form.get(), u"Panel1");
+  ASSERT_TRUE(ok && panel);
+  EXPECT_EQ(ok->Parent(), form.get());
+  EXPECT_EQ(ok->BoundsRect(), (TRect{8, 9, 83, 34}));
+  EXPECT_EQ(ok->Caption(), u"OK");
+  EXPECT_FALSE(ok->Enabled());
+  // The edit is a window object read inside the panel: the panel owns it. The plain button
+  // beside it belongs to the form, as every component of a plain form does.
+  auto* edit = Find<TOWLEdit>(panel, u"Edit1");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->Parent(), panel);
+  EXPECT_EQ(edit->Width(), 100);
+  auto* plain = Find<TButton>(form.get(), u"Plain1");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->Parent(), panel);
+  EXPECT_FALSE(plain->Visible());
+  EXPECT_EQ(Find<TComponent>(form.get(), u"Edit1"), nullptr);
+  EXPECT_FALSE(edit->HasState(csLoading));
+}
+
+TEST_F(FormStream, APlainFormOwnsEveryComponent) {
+  auto form = std::make_unique<TForm>(nullptr);
+  Read(Stream(), form.get());
+  auto* panel = Find<TCustomPanel>(form.get(), u"Panel1");
+  auto* edit = Find<TOWLEdit>(form.get(), u"Edit1");
+  ASSERT_TRUE(panel && edit);
+  EXPECT_EQ(edit->Parent(), panel);
+  EXPECT_EQ(panel->ComponentCount(), 0);
+}
+
+// A child that fails, in its constructor or while reading, leaves no component behind and
+// its error reaches the caller.
+TEST_F(FormStream, AFailingChildLeavesNothingBehind) {
+  struct TCase {
+    const char* What;
+    std::function<void(TFormBytes&)> Child;
+    std::u16string Class, Message;
+  };
+  const TCase cases[] = {
+      {"constructor raises", [](TFormBytes& f) { f.Begin("TRefusingCtl", "Bad").EndList().EndList(); },
+       u"EOWLError", u"refused"},
+      {"unknown property", [](TFormBytes& f) { f.Begin("TOWLButton", "Bad").Int("Colour", 3).EndList().EndList(); },
+       u"EReadError", u"Property Colour does not exist"},
+      {"unknown class", [](TFormBytes& f) { f.Begin("TOWLNothing", "Bad").EndList().EndList(); },
+       u"EClassNotFound", u"Class TOWLNothing not found"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto form = std::make_unique<TWindowsObject>(nullptr);
+    try {
+      Read(Stream(c.Child), form.get());
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::u16string(e.ClassName()), c.Class);
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_EQ(form->ComponentCount(), 0);
+    EXPECT_EQ(form->ControlCount(), 0);
+    EXPECT_EQ(form->ChildCount(), 0);
+  }
+}
+
+TEST_F(FormStream, TheFamilysClassesAreKnownFromStartUpToShutDown) {
+  for (const char16_t* n : {u"TWindowsObject", u"TOWLRadioButton", u"TOWLGroupBox", u"TOWLButton",
+                            u"TOWLCheckBox", u"TOWLStatic", u"TOWLEdit", u"TOWLMemo", u"TOWLListBox",
+                            u"TOWLComboBox", u"TOWLScrollBar"}) {
+    SCOPED_TRACE(std::string(n, n + std::char_traits<char16_t>::length(n)));
+    const TComponentClass* c = FindComponentClass(n);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Marks & scmWindowObject, scmWindowObject);
+    std::unique_ptr<TComponent> o(c->Create(nullptr));
+    EXPECT_EQ(std::u16string(o->ClassName()), n);
+  }
+  EXPECT_EQ(FindComponentClass(u"TPanel")->Marks, 0u);
+  DoneWinObj();
+  EXPECT_EQ(FindComponentClass(u"TOWLButton"), nullptr);
+  InitWinObj();
 }
 
 } // namespace
