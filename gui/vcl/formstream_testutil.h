@@ -13,7 +13,7 @@ namespace formtest {
 struct TFormBytes {
   std::vector<uint8_t> B;
   TFormBytes& Signature() {
-    B.insert(B.end(), {'T', 'P', 'F', '0'});
+    for (char c : {'T', 'P', 'F', '0'}) B.push_back(static_cast<uint8_t>(c));
     return *this;
   }
   TFormBytes& Str(const std::string& S) {
