@@ -607,7 +607,8 @@ void TOWLObject::SetupWindow() {
 
 bool TOWLObject::RingPrecedingWindow(TControl* Child, TWndHandle& After) {
   auto* o = dynamic_cast<TOWLObject*>(Child);
-  if (!o || !Ring().IndexOf(Child)) return false;
+  // An attached window keeps its place: moving it would change its dialog's tab order.
+  if (!o || !Ring().IndexOf(Child) || o->FAttachedHandle) return false;
   if (o->FHasReplacedPlace) {
     o->FHasReplacedPlace = false;
     if (!o->FReplacedPlace || plat::IsWindowHandle(o->FReplacedPlace)) {

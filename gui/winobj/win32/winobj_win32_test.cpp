@@ -361,6 +361,25 @@ TEST_F(WaysIn, AnAttachedWindowOutlivesItsObject) {
   plat::DestroyWindowHandle(dlg);
 }
 
+TEST_F(WaysIn, AnAttachedItemKeepsItsPlaceInItsDialog) {
+  plat::TWndHandle dlg = OpenFixtureDialog();
+  ASSERT_NE(dlg, nullptr);
+  const std::vector<plat::TWndHandle> before = plat::ChildWindowsInZOrder(dlg);
+  ASSERT_GE(before.size(), 2u);
+  TWQAttachHandle a{dlg, false};
+  WOQuery(Form.get(), wqAttachHandle, &a);
+  ASSERT_TRUE(a.Answer);
+  // The bottom item: ring order alone would lift it to the top.
+  const auto id = static_cast<int32_t>(plat::WindowId(before.back()));
+  auto* c = CreateResource<TWayCtl>(Form.get(), id);
+  ASSERT_TRUE(c->OWLCreate());
+  EXPECT_EQ(c->Handle(), before.back());
+  EXPECT_EQ(plat::ChildWindowsInZOrder(dlg), before);
+  delete c;
+  Form.reset();
+  plat::DestroyWindowHandle(dlg);
+}
+
 TEST_F(WaysIn, FromAWindowAndFromATemplateItem) {
   plat::TWndHandle dlg = OpenFixtureDialog();
   ASSERT_NE(dlg, nullptr);
