@@ -227,9 +227,7 @@ bool CheckStructure(TMolecule* Mol, uint32_t Flags) {
   if (!Mol) return Fail(IDS_M2S_INVALID_MOLFILE);
   const int32_t n = Mol->AtomsCount();
   if (n == 0 && !(Flags & m2sAllowNoAtoms)) return Fail(IDS_M2S_NO_ATOMS);
-  bool query = Mol->HasQueryOptions();
-  if (auto* sdf = dynamic_cast<const TSDFMolecule*>(Mol)) query = query || sdf->HasQueryOptions();
-  if (query && !(Flags & m2sAllowQuery)) return Fail(IDS_M2S_QUERY_OPTIONS);
+  if (Mol->HasQueryOptions() && !(Flags & m2sAllowQuery)) return Fail(IDS_M2S_QUERY_OPTIONS);
   if (!(Flags & m2sNoAtomLimitNoAroma)) {
     if (n > MaxStructureAtoms()) return Fail(IDS_M2S_TOO_MANY_ATOMS);
     int32_t addedH = 0, withoutDouble = 0;

@@ -173,7 +173,11 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
 
 std::unique_ptr<TMolecule> TSDFMolecule::MakeSelfCopy() const { return Duplicate(this); }
 
-bool TSDFMolecule::HasQueryOptions() const {
+bool TSDFMolecule::HasQueryOptions() {
+  return TMolecule::HasQueryOptions() || FileHasQueryOptions();
+}
+
+bool TSDFMolecule::FileHasQueryOptions() const {
   const TCTab* t = CTab();
   auto isAQ = [](std::u16string_view S) {
     std::u16string u = AsciiUpperCase(TrimStr(S));

@@ -80,9 +80,10 @@ public:
   // M and a copy of its record (none when that copy fails); EFail for none.
   static std::unique_ptr<TSDFMolecule> Duplicate(const TSDFMolecule* M);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
-  // The record's query features: A or Q atoms, H0 or hydrogen-count fields of 1, atom
-  // lists, query aliases.
-  bool HasQueryOptions() const;
+  // The molecule's own query test, else the record's query features: A or Q atoms, H0 or
+  // hydrogen-count fields of 1, atom lists, query aliases.
+  bool HasQueryOptions() override;
+  bool FileHasQueryOptions() const;
 
   // ---- Conversion ----
   // True on success; a record without a molfile gives an empty molecule.

@@ -310,6 +310,10 @@ TEST_F(SDFMolecule, AtomListsAndQueries) {
   EXPECT_EQ(neg->GetLongName(1), u"not[O,S]");
   EXPECT_FALSE(ReadMol(sdtest::k_ethanol)->HasQueryOptions());
   EXPECT_TRUE(ReadMol(Molfile(1, 0, AtomLine(0, 0, "Q")))->HasQueryOptions());
+  // The record's marks answer also through the molecule's own (virtual) test.
+  auto q = ReadMol(Molfile(1, 0, AtomLine(0, 0, "Q")));
+  TMolecule* asMolecule = q.get();
+  EXPECT_TRUE(asMolecule->HasQueryOptions());
 }
 
 TEST_F(SDFMolecule, RecordAccess) {
