@@ -326,6 +326,11 @@ public:
 
 // A typed face of a collection class whose items are T: typed access and walks, and items
 // freed as T. TCollOf<TAtom> owns TAtom objects; TCollOf<T, TSortedColl> is a sorted one.
+// The typed Insert, IndexOf and kin stand in for the untyped ones on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 template <class T, class Base = TColl>
 class TCollOf : public Base {
 public:
@@ -427,3 +432,6 @@ public:
   iterator begin() const { return iterator(this->ItemList()); }
   iterator end() const { return iterator(this->ItemList() + this->Count()); }
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
