@@ -388,6 +388,11 @@ void TWinControl::Realign() {
   for (TControl* c : std::vector<TControl*>(FControls)) c->AnchorTo(size);
 }
 
+void TWinControl::PaintControls(TCanvas& Canvas) {
+  for (TControl* c : FControls)
+    if (!c->IsWindowed() && c->Visible()) c->PaintOn(Canvas);
+}
+
 TPoint TWinControl::AnchorSize() const {
   if (!FHandle) return TPoint{FWidth, FHeight};
   const TRect r = plat::ClientRectOf(FHandle);
@@ -439,8 +444,7 @@ void TWinControl::Dispatch(TMessage& M) {
     FCanvas.SetHandle(s.DC);
     FCanvas.Font().Assign(FFont);
     PaintWindow(FCanvas);
-    for (TControl* c : FControls)
-      if (!c->IsWindowed() && c->Visible()) c->PaintOn(FCanvas);
+    PaintControls(FCanvas);
     FCanvas.SetHandle(nullptr);
     EndPaintOf(s);
     return;

@@ -246,6 +246,8 @@ public:
   // or the bounds' size while there is no window.
   TPoint AnchorSize() const;
   void Realign();
+  // The visible graphic (windowless) children painted on Canvas, after the control's face.
+  void PaintControls(TCanvas& Canvas);
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
   void SetEnabled(bool Value) override;
   void Invalidate() override;

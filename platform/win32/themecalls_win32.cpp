@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/themecalls.h"
@@ -184,7 +185,7 @@ private:
   HANDLE Theme(const char16_t* ClassList) {
     const TUxTheme& ux = UxTheme();
     if (!ClassList || !FAvailable || !ux.OpenThemeData) return nullptr;
-    auto it = FThemes.find(ClassList);
+    auto it = FThemes.find(std::u16string_view(ClassList));
     if (it != FThemes.end()) return it->second;
     HANDLE t = ux.OpenThemeData(nullptr, reinterpret_cast<LPCWSTR>(ClassList));
     FThemes.emplace(ClassList, t);
@@ -197,7 +198,8 @@ private:
     FThemes.clear();
   }
   bool FAvailable = false;
-  std::map<std::u16string, HANDLE> FThemes;
+  // Looked up by view: no string is made on every paint.
+  std::map<std::u16string, HANDLE, std::less<>> FThemes;
 };
 
 } // namespace

@@ -142,8 +142,7 @@ void PaintGraphicChildren(TWinControl* W, void* DC) {
   TCanvas canvas;
   canvas.SetHandle(DC);
   canvas.Font().Assign(W->Font());
-  for (int32_t i = 0; i < W->ControlCount(); ++i)
-    if (TControl* c = W->Controls(i); !c->IsWindowed() && c->Visible()) c->PaintOn(canvas);
+  W->PaintControls(canvas);
   canvas.SetHandle(nullptr);
 }
 
