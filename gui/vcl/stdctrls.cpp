@@ -329,15 +329,20 @@ void TCustomPanel::CreateParams(TCreateParams& P) {
   if (BorderStyle == TBorderStyle::bsSingle) P.Style |= plat::ws::Border;
 }
 
+void DrawPanelBevel(TCanvas& Canvas, TRect& R, TBevelCut Cut, int32_t Width) {
+  if (Cut == TBevelCut::bvNone) return;
+  const bool raised = Cut == TBevelCut::bvRaised;
+  Canvas.Frame3D(R, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight,
+                 Width);
+  R = TRect{R.Left + Width, R.Top + Width, R.Right - Width, R.Bottom - Width};
+}
+
 void TCustomPanel::PaintWindow(TCanvas& Canvas) {
   TRect r = plat::ClientRectOf(FHandle);
   Canvas.Brush().Color = Color();
   Canvas.FillRect(r);
-  if (BevelOuter != TBevelCut::bvNone) {
-    TColor topLeft = BevelOuter == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
-    TColor bottomRight = BevelOuter == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
-    Canvas.Frame3D(r, topLeft, bottomRight, BevelWidth);
-  }
+  TRect inner = r;
+  DrawPanelBevel(Canvas, inner, BevelOuter, BevelWidth);
   if (!FCaption.empty()) {
     Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
     int32_t w = Canvas.TextWidth(FCaption), h = Canvas.TextHeight(FCaption);

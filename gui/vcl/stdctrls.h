@@ -148,6 +148,9 @@ public:
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 enum class TBorderStyle : uint8_t { bsNone, bsSingle };
+// A panel's bevel as a 3D frame of Width around R (raised: light top-left, shadow
+// bottom-right; lowered: the reverse); R shrinks by Width. No bevel leaves R as it is.
+void DrawPanelBevel(TCanvas& Canvas, TRect& R, TBevelCut Cut, int32_t Width);
 
 // A container with a bevelled edge and a centred caption.
 class TCustomPanel : public TCustomControl {

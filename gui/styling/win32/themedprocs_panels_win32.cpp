@@ -173,21 +173,13 @@ bool IsTransparentPanel(TCustomPanel* P) {
                             static_cast<uint32_t>(parentColor), zyx && zyx->NeverTransparent);
 }
 
-void Bevel(TCanvas& Canvas, TRect& R, TBevelCut Cut, int32_t Width) {
-  if (Cut == TBevelCut::bvNone) return;
-  const bool raised = Cut == TBevelCut::bvRaised;
-  Canvas.Frame3D(R, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight,
-                 Width);
-  R = TRect{R.Left + Width, R.Top + Width, R.Right - Width, R.Bottom - Width};
-}
-
 void PaintPanelFace(TCustomPanel* P, void* DC, bool Transparent) {
   TBoundCanvas canvas(DC, P);
   TRect r = plat::ClientRectOf(P->Handle());
-  Bevel(*canvas, r, P->BevelOuter, P->BevelWidth);
+  DrawPanelBevel(*canvas, r, P->BevelOuter, P->BevelWidth);
   r = TRect{r.Left + P->BorderWidth, r.Top + P->BorderWidth, r.Right - P->BorderWidth,
             r.Bottom - P->BorderWidth};
-  Bevel(*canvas, r, P->BevelInner, P->BevelWidth);
+  DrawPanelBevel(*canvas, r, P->BevelInner, P->BevelWidth);
   if (Transparent) {
     DrawParentBackgroundOrErase(P, DC, TThemedElement::tbGroupBoxNormal, false, &r);
   } else {
