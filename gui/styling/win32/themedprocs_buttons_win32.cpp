@@ -232,6 +232,8 @@ void ButtonControlWindowProc(TWindowProcList& List, TControl* Control, TMessage&
     if (dynamic_cast<TBitBtn*>(Control)) Control->Invalidate();
     break;
   case DrawItem: {
+    // Without its record there is nothing to draw on: the control decides.
+    if (!Message.LParam) break;
     const auto& item = *reinterpret_cast<const plat::TDrawItemRec*>(Message.LParam);
     DrawParentBackgroundOrErase(Control, item.hDC, TThemedElement::tbPushButtonNormal, true,
                                 &item.rcItem);
@@ -292,7 +294,7 @@ void CheckListBoxWindowProc(TWindowProcList& List, TControl* Control, TMessage& 
                                            CheckBoxCellSize().Y);
     break;
   case DrawItem:
-    if (!list) break;
+    if (!list || !Message.LParam) break;
     DrawThemedCheckListItem(list, *reinterpret_cast<const plat::TDrawItemRec*>(Message.LParam));
     Message.Result = 1;
     return;

@@ -170,6 +170,17 @@ TEST_F(ThemedButtons, ButtonColourMessagesAnswerTheNullBrush) {
   EXPECT_FALSE(b->Saw(WmEraseBkgnd));
 }
 
+TEST_F(ThemedButtons, ADrawItemMessageWithoutItsRecordGoesToTheControl) {
+  auto* bit = Add(new TSeen<TBitBtn>(Form, nullptr));
+  auto* list = Add(new TSeen<TCheckListBox>(Form, nullptr));
+  list->AddItem(u"Item");
+  bit->Perform(CnDrawItem, 0, 0);
+  list->Perform(CnDrawItem, 0, 0);
+  EXPECT_TRUE(bit->Saw(CnDrawItem));
+  EXPECT_TRUE(list->Saw(CnDrawItem));
+  EXPECT_TRUE(Themes.Paints.empty());
+}
+
 TEST_F(ThemedButtons, WithoutStylesABitButtonDrawsItself) {
   auto* b = Add(new TSeen<TBitBtn>(Form, nullptr));
   Themes.Enabled = false;
