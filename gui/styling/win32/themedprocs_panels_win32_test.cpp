@@ -8,6 +8,8 @@
 #include "gui/vcl/comctrls.h"
 #include "gui/winobj/owlgroupbox.h"
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
+#include "platform/testsupport/gdirecorder.h"
 #include "platform/winctl.h"
 #include "platform/wndpaint.h"
 
@@ -177,6 +179,31 @@ TEST_F(ThemedPanels, ATransparentLabelAsksItsParentToEraseAndInvalidatesItsBound
   EXPECT_EQ(update, (TRect{20, 30, 120, 50}));
 }
 
+TEST_F(ThemedPanels, ATransparentLabelThatGoesInvisibleInvalidatesItsBoundsOnItsParent) {
+  auto* label = Place(new TCustomLabel(Form), TRect{20, 30, 120, 50});
+  struct Row {
+    const char* Name;
+    bool Transparent, Visible, Invalidated;
+  } rows[] = {
+      {"transparent, now invisible", true, false, true},
+      {"transparent, now visible", true, true, false},
+      {"opaque, now invisible", false, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    label->Transparent = r.Transparent;
+    label->SetVisible(r.Visible);
+    plat::UpdateWindowNow(Form->Handle());
+    TRect update;
+    ASSERT_FALSE(plat::UpdateRectOf(Form->Handle(), update));
+    label->Perform(CM_VISIBLECHANGED, r.Visible ? 1 : 0);
+    ASSERT_EQ(plat::UpdateRectOf(Form->Handle(), update), r.Invalidated);
+    if (r.Invalidated) {
+      EXPECT_EQ(update, (TRect{20, 30, 120, 50}));
+    }
+  }
+}
+
 TEST_F(ThemedPanels, ADisabledStaticTextIsGreyedThroughTheThemeAnEnabledOneByItsWindow) {
   auto* text = new TStaticText(Form);
   text->SetAutoSize(false);
@@ -223,6 +250,40 @@ TEST_F(ThemedPanels, AStaticTextOfTheParentsColourTakesTheParentsBackgroundAsIts
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Element, TThemedElement::teNone);
   EXPECT_EQ(bg[0].Rect, (TRect{0, 0, 50, 20})) << "the update rectangle";
+}
+
+TEST_F(ThemedPanels, AStaticTextRepaintsWhenEnabledOrDisabledAndKeepsADisabledFaceOutOfItsBrush) {
+  constexpr uint32_t WmEnable = 0x000A, Fill = 0x00306030;
+  auto* text = new TSeen<TStaticText>(Form, nullptr);
+  text->SetAutoSize(false);
+  Place(text, TRect{10, 10, 110, 30});
+  // WM_ENABLE: the whole window again, then the control's own handling.
+  for (const bool Enabling : {true, false}) {
+    SCOPED_TRACE(Enabling ? "enabling" : "disabling");
+    plat::UpdateWindowNow(text->Handle());
+    text->Messages.clear();
+    text->Perform(WmEnable, Enabling ? 1 : 0, 0);
+    EXPECT_TRUE(text->Saw(WmEnable));
+    TRect update;
+    ASSERT_TRUE(plat::UpdateRectOf(text->Handle(), update));
+    EXPECT_EQ(update, (TRect{0, 0, 100, 20}));
+  }
+  // The static colour message with ParentColor: a disabled text's client area is then kept
+  // out of the context, where the greyed text goes.
+  text->SetParentColor(true);
+  for (const bool Enabled : {true, false}) {
+    SCOPED_TRACE(Enabled ? "enabled" : "disabled");
+    text->SetEnabled(Enabled);
+    plat::UpdateWindowNow(text->Handle());
+    ASSERT_TRUE(Canvas(200, 40));
+    void* dc = Bmp.Canvas().Handle();
+    const int32_t saved = plat::Gdi().SaveDC(dc);
+    text->Perform(CtlColorStatic, DC(), 0);
+    plat::FillRectColor(dc, TRect{0, 0, 200, 40}, Fill);
+    plat::Gdi().RestoreDC(dc, saved);
+    EXPECT_EQ(Bmp.Pixel(50, 10), Enabled ? Fill : Background);
+    EXPECT_EQ(Bmp.Pixel(150, 30), Fill);
+  }
 }
 
 // ---- Group boxes ----
@@ -336,6 +397,32 @@ TEST_F(ThemedPanels, ATransparentPanelPaintsBevelsAroundItsParentsBackground) {
   Themes.Paints.clear();
   EXPECT_EQ(panel->Perform(WmEraseBkgnd, DC(), 0), 1);
   ASSERT_EQ(Themes.PaintsOf(TKind::ParentBackground).size(), 1u);
+}
+
+TEST_F(ThemedPanels, ATransparentPanelsCaptionIsCentredOnTheHeightOfW) {
+  constexpr uint32_t DtRight = 0x2, DtVCenter = 0x4, DtExpandTabs = 0x40, Ink = 0x00123456;
+  auto* panel = Place(new TCustomPanel(Form), TRect{10, 10, 110, 60});
+  panel->SetParentColor(true);
+  panel->BevelOuter = TBevelCut::bvNone;
+  panel->Alignment = TAlignment::taRightJustify;
+  panel->SetCaption(u"Cap");
+  panel->Font().Color = static_cast<TColor>(Ink);
+  ASSERT_TRUE(Canvas(100, 50));
+  const int32_t h = TextSize(panel, u"W").Y;
+  plat::TGdiRecorder gdi;
+  plat::TGdiOverride useGdi(gdi);
+  panel->Perform(WmPrintClient, DC(), 0);
+  const auto texts = gdi.Of("DrawTextW");
+  ASSERT_EQ(texts.size(), 1u);
+  const int32_t top = (50 - h) / 2;
+  EXPECT_EQ(texts[0].Args,
+            (std::vector<int64_t>{0, top, 100, top + h, DtRight | DtExpandTabs | DtVCenter, 3}));
+  const auto colours = gdi.Of("SetTextColor");
+  ASSERT_FALSE(colours.empty());
+  EXPECT_EQ(colours.back().Args, (std::vector<int64_t>{Ink}));
+  const auto modes = gdi.Of("SetBkMode");
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.back().Args, (std::vector<int64_t>{plat::BkTransparent}));
 }
 
 TEST_F(ThemedPanels, OnlyTransparentPanelsAreThemed) {
@@ -459,6 +546,43 @@ TEST_F(ThemedPanels, TrackBarCustomDrawStages) {
   bar->Messages.clear();
   bar->Perform(WmEraseBkgnd, DC(), 0);
   EXPECT_TRUE(bar->Saw(WmEraseBkgnd));
+}
+
+TEST_F(ThemedPanels, AFocusedTrackBarKeepsItsFocusFrameOutOfTheParentsBackground) {
+  auto* bar = Place(new TThumbTrackBar(Form, nullptr), TRect{10, 10, 210, 50});
+  auto* other = Place(new TCustomEdit(Form), TRect{10, 60, 110, 80});
+  ASSERT_TRUE(Canvas(200, 40));
+  plat::ActivateWindow(Form->Handle());
+  const TPoint f = plat::FocusBorderSize();
+  for (const bool Focused : {true, false}) {
+    SCOPED_TRACE(Focused ? "focused" : "not focused");
+    plat::SetFocusWindow(Focused ? bar->Handle() : other->Handle());
+    ASSERT_EQ(bar->Focused(), Focused);
+    // The tics keep clear of a focus frame only while the window shows focus frames; the
+    // channel keeps clear of it whenever the bar has the focus.
+    const bool frame = Focused && !plat::FocusRectsHidden(bar->Handle());
+    const int32_t margin = Focused ? f.X : 0;
+    struct Row {
+      uintptr_t Item;
+      TRect Rect;
+    } rows[] = {
+        {1, frame ? TRect{f.X, f.Y, 200 - f.X, 40 - f.Y} : TRect{0, 0, 200, 40}},
+        {3, {margin, 5, 200 - margin, 25}},
+    };
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.Item == 1 ? "tics" : "channel");
+      Themes.Paints.clear();
+      TNmCustomDraw nm;
+      nm.Hdr.Code = -12;
+      nm.Stage = 0x10001;
+      nm.DC = Bmp.Canvas().Handle();
+      nm.ItemSpec = r.Item;
+      bar->Perform(ReflectedNotify, 0, reinterpret_cast<intptr_t>(&nm));
+      auto bg = Themes.PaintsOf(TKind::ParentBackground);
+      ASSERT_EQ(bg.size(), 1u);
+      EXPECT_EQ(bg[0].Rect, r.Rect);
+    }
+  }
 }
 
 } // namespace

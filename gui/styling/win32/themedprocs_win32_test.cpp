@@ -6,6 +6,7 @@
 #include "gui/styling/win32/themedprocs_testutil.h"
 #include "gui/styling/win32/themedprocs_win32.h"
 #include "gui/vcl/comctrls.h"
+#include "gui/vcl/textctrls.h"
 #include "platform/gdi.h"
 #include "platform/gdicalls.h"
 #include "platform/winctl.h"
@@ -526,6 +527,39 @@ TEST_F(ThemedWndProcsOfKinds, EditColourMessagesWithTheParentsColour) {
   C.Edit->WindowProc(m);
   EXPECT_TRUE(Themes.Paints.empty());
   EXPECT_TRUE(C.Edit->Saw(tpmsg::CtlColorEdit));
+}
+
+TEST_F(ThemedWndProcs, AMemoTakesTheParentsBackgroundOnlyWhereItWaitsToBePainted) {
+  auto* memo = Add(new TSeen<TMemo>(Form, nullptr));
+  memo->SetBounds(0, 0, 80, 60);
+  memo->SetParentColor(true);
+  Form->Show();
+  TDib dib;
+  struct Row {
+    const char* Name;
+    uint32_t Msg;
+    bool Pending;
+  } Rows[] = {
+      {"edit colour, a part waiting", tpmsg::CtlColorEdit, true},
+      {"static colour, a part waiting", tpmsg::CtlColorStatic, true},
+      {"nothing waiting: nothing of the parent", tpmsg::CtlColorEdit, false},
+  };
+  for (const Row& r : Rows) {
+    SCOPED_TRACE(r.Name);
+    plat::UpdateWindowNow(memo->Handle());
+    if (r.Pending) plat::InvalidateWindowRect(memo->Handle(), TRect{2, 3, 20, 15}, false);
+    Themes.Paints.clear();
+    memo->Messages.clear();
+    TMessage m{r.Msg, dib.DC()};
+    memo->WindowProc(m);
+    EXPECT_TRUE(memo->Saw(r.Msg));
+    EXPECT_EQ(m.Result, NullBrush());
+    const auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
+    ASSERT_EQ(bg.size(), r.Pending ? 1u : 0u);
+    if (r.Pending) {
+      EXPECT_EQ(bg[0].Rect, (TRect{2, 3, 20, 15}));
+    }
+  }
 }
 
 TEST_F(ThemedWndProcsOfKinds, TransparentAnimationAnswersItsSystemColourBrush) {
