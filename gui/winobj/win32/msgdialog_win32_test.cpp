@@ -385,4 +385,17 @@ TEST_F(MessageDialog, CentredOnTheWorkAreaOfItsMonitor) {
   EXPECT_NEAR(r.Top - area.Top, area.Bottom - r.Bottom, 1);
 }
 
+TEST_F(MessageDialog, CancelStaysTheEscapeButtonWhenItIsTheDefault) {
+  // MB_YESNOCANCEL | MB_DEFBUTTON3: Escape must answer Cancel, not No.
+  auto d = Box(u"Save the changes?");
+  for (int32_t e : MessageBoxTypeToCodes(0x3 | 0x200)) d->InsertButton(e);
+  d->OWLCreate();
+  ASSERT_EQ(d->Buttons().size(), 3u);
+  EXPECT_FALSE(d->Buttons()[1]->Cancel);
+  EXPECT_TRUE(d->Buttons()[2]->Cancel);
+  EXPECT_TRUE(d->Buttons()[2]->Default);
+  EXPECT_FALSE(d->NoCancelButton());
+  EXPECT_EQ(d->DefaultButtonID(), 2);
+}
+
 } // namespace
