@@ -303,7 +303,7 @@ void TDialog::DisableOtherWindows() {
       parent = p->Handle();
     else
       parent = ParentWindow();
-    FDisabler = std::make_unique<TAppWndDisabler>(parent);
+    FDisabler = std::make_unique<TAppWndDisabler>(parent, true);
   }
   ++FDisableLevel;
   FDisabler->DisableWindows();
@@ -329,8 +329,8 @@ int32_t TDialog::Execute() {
       if (!D->DontSaveFocus && Focus && plat::IsWindowHandle(Focus)) plat::SetFocusWindow(Focus);
     }
   } restore{this, focus};
-  EnableKBHandler();
   restore.Armed = true;
+  EnableKBHandler();
   PlaceFormOnParentMonitor(this);
   DisableOtherWindows();
   FIsModal = true;
