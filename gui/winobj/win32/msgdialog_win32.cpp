@@ -10,6 +10,7 @@
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owlcheckbox.h"
 #include "gui/winobj/owlstatic.h"
+#include "gui/vcl/forms.h"
 #include "platform/dlgres.h"
 #include "platform/resources.h"
 #include "platform/gdi.h"
@@ -26,6 +27,19 @@ constexpr uint32_t dtCalcFlags = 0x2C50;
 constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;
 constexpr int32_t smCxScreen = 0, smCyScreen = 1, smCxIcon = 11, smCyIcon = 12;
 constexpr uint32_t mbIconAsterisk = 0x40, mbOk = 0;
+constexpr uint32_t esCenter = 0x1, esRight = 0x2;
+// The system's standard icons.
+constexpr int32_t idiHand = 32513, idiQuestion = 32514, idiExclamation = 32515,
+                  idiAsterisk = 32516;
+
+int32_t SystemIconOf(int32_t IconCode) {
+  switch (IconCode) {
+  case mbc::IconWarning: return idiExclamation;
+  case mbc::IconError: return idiHand;
+  case mbc::IconQuestion: return idiQuestion;
+  default: return idiAsterisk;
+  }
+}
 
 // Every line break (CR, LF, or a pair in either order) as one Replacement.
 std::u16string ConvertLineBreaks(const std::u16string& S, std::u16string_view Replacement) {
@@ -154,6 +168,9 @@ void TMessageText::CreateParams(TCreateParams& Params) {
     Params.ExStyle &= ~0x200u; // WS_EX_CLIENTEDGE
     Params.Style &= ~plat::ws::Border;
   }
+  Params.Style &= ~(esCenter | esRight);
+  if (Alignment == TAlignment::taCenter) Params.Style |= esCenter;
+  if (Alignment == TAlignment::taRightJustify) Params.Style |= esRight;
 }
 
 // ---- TMessageCheckList ----
@@ -222,6 +239,7 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   }
   FImage = new TOWLImage(this, 0);
   FImage->SetBounds(m.M, m.M, m.IW, m.IH);
+  FImage->SetIcon(plat::LoadSystemIcon(idiAsterisk));
   SetWindowStyle(WindowStyle() | plat::ws::SysMenu);
   FFlags = Codes;
   const bool checkBoxes = HasCodeIn(Codes, mbc::ListCheckBoxes);
@@ -257,6 +275,12 @@ TOWLButton* TMessageDialog::ButtonOfCode(int32_t Code) const {
   return nullptr;
 }
 
+TOWLButton* TMessageDialog::ButtonOfId(int32_t Id) const {
+  for (TOWLButton* b : FButtonList)
+    if (b->Attr().Id == Id) return b;
+  return nullptr;
+}
+
 void TMessageDialog::AddButton(TOWLButton* B, int32_t Element) {
   B->Cancel = (Element & mbc::FlagEscape) != 0;
   if (Element & mbc::FlagBold) B->Font().Style |= fsBold;
@@ -282,6 +306,12 @@ void TMessageDialog::InsertButton(int32_t Element) {
 }
 
 void TMessageDialog::InsertHelpButton(int32_t Topic) {
+  // Code 11 may have made the help button already: the dialog takes the topic as from
+  // a new help button, and the box does not show two.
+  if (ButtonOfId(idHelp)) {
+    TakeHelpTopicFromButton(static_cast<uint16_t>(Topic));
+    return;
+  }
   const TMessageDialogMetrics& m = Metrics();
   auto* b = TOWLButton::CreateByData(this, idHelp, DecimalText(Topic), 0, 0, m.BW,
                                      m.BH, false);
@@ -301,6 +331,8 @@ void TMessageDialog::InsertCustomButton(const std::u16string& ACaption, int32_t 
 }
 
 void TMessageDialog::SetIcon(void* Icon) { FImage->SetIcon(Icon); }
+
+void* TMessageDialog::IconHandle() const { return FImage->IconHandle(); }
 
 void TMessageDialog::SetupWindow() {
   const TMessageDialogMetrics& m = Metrics();
@@ -637,7 +669,7 @@ int32_t TMessageDialog::ShowModal() {
   return r >= 0 ? WinIdToMsgBoxId(r) : r;
 }
 
-int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
+std::unique_ptr<TMessageDialog> NewMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
   auto d = std::make_unique<TMessageDialog>(Owner, P.Text, P.Caption, P.List,
                                             P.List.empty() ? nullptr : &P.InListIndex,
                                             P.ButtonsAndFlags, P.Details);
@@ -646,10 +678,8 @@ int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
     const int32_t code = mbc::CodeOf(e);
     switch (code) {
     case mbc::Timeout:
-      if (i + 1 < P.ButtonsAndFlags.size()) {
-        d->SetTimeout(P.ButtonsAndFlags[++i]);
-        d->UnInterruptable = (e & mbc::FlagDefault) != 0;
-      }
+      d->UnInterruptable = (e & mbc::FlagDefault) != 0;
+      if (i + 1 < P.ButtonsAndFlags.size()) d->SetTimeout(P.ButtonsAndFlags[++i]);
       break;
     case mbc::DetailsAfter: ++i; break;
     case mbc::Beep:
@@ -658,8 +688,10 @@ int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
       break;
     case mbc::Sessional: d->SessionalDSMA = true; break;
     case mbc::NeverRememberedNo: d->NoDSMAForNo = true; break;
-    case mbc::Help: d->InsertHelpButton(P.HelpID); break;
-    case mbc::Custom: d->InsertCustomButton(P.CustomBtnCaption, e); break;
+    case mbc::CenterText: d->CenterText(); break;
+    case mbc::Custom:
+      if (!P.CustomBtnCaption.empty()) d->InsertCustomButton(P.CustomBtnCaption, e);
+      break;
     case mbc::SetOkCancel:
     case mbc::SetAbortRetryIgnore:
     case mbc::SetYesNoCancel:
@@ -671,6 +703,23 @@ int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
       if (code >= mbc::Ok && code <= mbc::Details) d->InsertButton(e);
     }
   }
+  const TMsgBoxLook look = MsgBoxLookOf(P.ButtonsAndFlags);
+  if (look.TopMost) d->SetExWindowStyle(d->ExWindowStyle() | plat::ws::ExTopMost);
+  // The caller keeps its own icon: the dialog shows a copy. Without any icon the dialog
+  // keeps its information icon.
+  if (P.IconUser)
+    d->SetIcon(plat::CopyIconHandle(P.IconUser));
+  else if (look.IconCode != 0)
+    d->SetIcon(plat::LoadSystemIcon(SystemIconOf(look.IconCode)));
+  if (d->Caption().empty()) d->SetCaption(look.DefaultCaption);
+  if (P.HelpID != 0) d->InsertHelpButton(P.HelpID);
   if (!P.DontShowMeAgainID.empty()) d->AddDontShowAgain(P.DontShowMeAgainID);
+  if (!P.CustomBtnCaption.empty()) d->InsertCustomButton(P.CustomBtnCaption, mbc::Custom);
+  return d;
+}
+
+int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
+  std::unique_ptr<TMessageDialog> d = NewMessageDialog(P, Owner);
+  if (Application) Application->Handle();
   return d->Execute();
 }

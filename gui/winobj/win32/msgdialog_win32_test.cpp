@@ -12,6 +12,7 @@
 #include "core/zyxreg.h"
 #include "core/zyxwinutils.h"
 #include "gui/winobj/checkbox_size.h"
+#include "platform/dlgres.h"
 #include "platform/gdicalls.h"
 #include "gui/winobj/zyxmsgbox.h"
 #include "platform/winctl.h"
@@ -396,6 +397,98 @@ TEST_F(MessageDialog, CancelStaysTheEscapeButtonWhenItIsTheDefault) {
   EXPECT_TRUE(d->Buttons()[2]->Default);
   EXPECT_FALSE(d->NoCancelButton());
   EXPECT_EQ(d->DefaultButtonID(), 2);
+}
+
+// The pixels of an icon drawn at its size on black.
+std::vector<uint32_t> IconPixels(void* Icon) {
+  const int32_t w = plat::SystemMetric(11), h = plat::SystemMetric(12); // SM_CXICON, SM_CYICON
+  TBitmap b;
+  EXPECT_TRUE(b.SetSize(w, h));
+  plat::DrawIconHandle(b.Canvas().Handle(), 0, 0, Icon);
+  std::vector<uint32_t> px;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) px.push_back(b.Pixel(x, y));
+  return px;
+}
+
+TEST_F(MessageDialog, TheCodesChooseIconAndCaption) {
+  constexpr int32_t idiHand = 32513, idiQuestion = 32514, idiExclamation = 32515,
+                    idiAsterisk = 32516;
+  struct Row {
+    const char* Name;
+    std::vector<int32_t> Codes;
+    std::u16string Caption, Want;
+    int32_t Icon;
+  } rows[] = {
+      {"no icon code: the information icon", {mbc::Ok}, u"", u"Information", idiAsterisk},
+      {"error", {mbc::IconError, mbc::Ok}, u"", u"Error", idiHand},
+      {"warning", {mbc::IconWarning}, u"", u"Warning", idiExclamation},
+      {"question", {mbc::IconQuestion, mbc::SetYesNo}, u"", u"Question", idiQuestion},
+      {"information", {mbc::IconInformation}, u"", u"Information", idiAsterisk},
+      {"a caption of its own", {mbc::IconError}, u"Search", u"Search", idiHand},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TZYXMsgBoxParams p(nullptr, u"Text", r.Caption, r.Codes);
+    std::unique_ptr<TMessageDialog> d = NewMessageDialog(p, nullptr);
+    EXPECT_EQ(d->Caption(), r.Want);
+    ASSERT_NE(d->IconHandle(), nullptr);
+    void* want = plat::LoadSystemIcon(r.Icon);
+    EXPECT_EQ(IconPixels(d->IconHandle()), IconPixels(want));
+    plat::DestroyIconHandle(want);
+  }
+  // The icons differ, so the comparison above tells them apart.
+  void* hand = plat::LoadSystemIcon(idiHand);
+  void* asterisk = plat::LoadSystemIcon(idiAsterisk);
+  EXPECT_NE(IconPixels(hand), IconPixels(asterisk));
+  // The caller's icon is shown and stays the caller's.
+  TZYXMsgBoxParams p(nullptr, u"Text", u"", {mbc::IconWarning, mbc::Ok});
+  p.IconUser = hand;
+  const std::vector<uint32_t> handPixels = IconPixels(hand);
+  std::unique_ptr<TMessageDialog> d = NewMessageDialog(p, nullptr);
+  EXPECT_EQ(d->Caption(), u"Warning");
+  EXPECT_NE(d->IconHandle(), hand);
+  EXPECT_EQ(IconPixels(d->IconHandle()), handPixels);
+  d.reset();
+  EXPECT_EQ(IconPixels(hand), handPixels); // not destroyed with the dialog
+  plat::DestroyIconHandle(hand);
+  plat::DestroyIconHandle(asterisk);
+}
+
+TEST_F(MessageDialog, TheParametersGiveHelpCustomButtonCentringAndTopMost) {
+  constexpr uint32_t esCenter = 0x1;
+  TZYXMsgBoxParams p(nullptr, u"Centred", u"Caption",
+                     {mbc::Ok, mbc::CenterText, mbc::Help, mbc::FlagTopmost}, 1234);
+  p.CustomBtnCaption = u"&Later";
+  std::unique_ptr<TMessageDialog> d = NewMessageDialog(p, nullptr);
+  d->OWLCreate();
+  std::vector<int32_t> ids;
+  for (TOWLButton* b : d->Buttons()) ids.push_back(b->Attr().Id);
+  EXPECT_EQ(ids, (std::vector<int32_t>{1, 9, 112})); // one help button with the topic
+  EXPECT_EQ(d->HelpTopic(), 1234);
+  EXPECT_EQ(d->Buttons()[1]->Caption(), u"Help");
+  EXPECT_TRUE(d->Buttons()[1]->Visible());
+  EXPECT_EQ(d->Buttons()[2]->Caption(), u"&Later");
+  EXPECT_NE(plat::WindowStyle(d->Memo()->Handle()) & esCenter, 0u);
+  EXPECT_NE(plat::WindowExStyle(d->Handle()) & plat::ws::ExTopMost, 0u);
+
+  // A help topic without code 11 makes the help button.
+  TZYXMsgBoxParams h(nullptr, u"Help", u"Caption", {mbc::Ok}, 77);
+  std::unique_ptr<TMessageDialog> hd = NewMessageDialog(h, nullptr);
+  hd->OWLCreate();
+  ASSERT_EQ(hd->Buttons().size(), 2u);
+  EXPECT_EQ(hd->Buttons()[1]->Attr().Id, 9);
+  EXPECT_EQ(hd->HelpTopic(), 77);
+  EXPECT_TRUE(hd->Buttons()[1]->Visible());
+
+  // Code 12 without a caption adds nothing; a box without 40 and 0x400 stays as it is.
+  TZYXMsgBoxParams q(nullptr, u"Plain", u"Caption", {mbc::Ok, mbc::Custom, 100, 0x400});
+  std::unique_ptr<TMessageDialog> e = NewMessageDialog(q, nullptr);
+  e->OWLCreate();
+  ASSERT_EQ(e->Buttons().size(), 1u);
+  EXPECT_EQ(e->Buttons()[0]->Attr().Id, 1);
+  EXPECT_EQ(plat::WindowStyle(e->Memo()->Handle()) & esCenter, 0u);
+  EXPECT_EQ(plat::WindowExStyle(e->Handle()) & plat::ws::ExTopMost, 0u);
 }
 
 } // namespace
