@@ -252,6 +252,8 @@ private:
   int32_t* FListIndex = nullptr;
   TMessageCheckList* FListBox = nullptr;
   std::vector<int32_t> FFlags;
+  int32_t FListDSMAIndex = 0;  // the remembered list choice
+  bool FListDSMAUsed = false;  // ... read and applied
   std::u16string FDetails;
   TMessageText* fDetailsMemo = nullptr;
 };

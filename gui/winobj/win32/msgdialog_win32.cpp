@@ -403,10 +403,19 @@ void TMessageDialog::SetupWindow() {
     }
     in.ListOptimalWidth = FListBox->SuggestOptimalClientWidth();
     if (!checkBoxes && !any && first >= 0) FListBox->SetItemIndex(first);
-    int32_t stored = 0;
-    if (!FDontShowAgain.empty() && !hasCode(mbc::ListNoRestore) &&
-        ReadListIndex(FDontShowAgain, stored))
-      FListBox->SetCheckedItem(stored);
+    // The remembered choice, as far as the items it names may be checked.
+    FListDSMAUsed = !FDontShowAgain.empty() && !hasCode(mbc::ListNoRestore) &&
+                    ReadListIndex(FDontShowAgain, FListDSMAIndex);
+    if (FListDSMAUsed) {
+      const auto v = static_cast<uint32_t>(FListDSMAIndex);
+      const int32_t n = static_cast<int32_t>(shown.size());
+      auto mayCheck = [&](int32_t I) { return enabled[I] || hasCode(mbc::ListDisabledChecked); };
+      if (checkBoxes) {
+        for (int32_t i = 0; i < n; ++i) FListBox->SetItemChecked(i, ((v >> i) & 1) && mayCheck(i));
+      } else if (FListDSMAIndex >= 0 && FListDSMAIndex < n && mayCheck(FListDSMAIndex)) {
+        FListBox->SetItemIndex(FListDSMAIndex);
+      }
+    }
     in.ListCount = static_cast<int32_t>(shown.size());
     in.ListItemHeight = FListBox->ItemHeight();
     in.ListOneColumn = hasCode(mbc::ListOneColumn);
@@ -447,7 +456,7 @@ void TMessageDialog::SetupWindow() {
             l.ClientHeight + wr.Height() - cr.Height());
   // 16. A remembered choice ticks the box and makes its button the default.
   if (!FDontShowAgain.empty() && ReadDefaultChoice(FDontShowAgain, FDsmaParams, SessionalDSMA))
-    if (TOWLButton* pressed = ButtonOfCode(WinIdToMsgBoxId(FDsmaParams.PressedID))) {
+    if (TOWLButton* pressed = ButtonOfId(FDsmaParams.PressedID)) {
       FCheckBox->SetChecked(true);
       for (TOWLButton* b : FButtonList) b->Default = false;
       pressed->Default = true;
@@ -658,12 +667,15 @@ int32_t TMessageDialog::ShowModal() {
   if (!FDontShowAgain.empty() && !FDsmaParams.Show) {
     TRememberedBox box;
     box.NeverRememberedNo = NoDSMAForNo;
-    box.OffersPressed = ButtonOfCode(WinIdToMsgBoxId(FDsmaParams.PressedID)) != nullptr;
-    box.HasList = FListBox != nullptr;
-    int32_t stored = 0;
-    box.ListRestored = box.HasList && ReadListIndex(FDontShowAgain, stored);
+    box.OffersPressed = ButtonOfId(FDsmaParams.PressedID) != nullptr;
+    box.HasList = FListBox && FListIndex;
+    // The list answers only with its remembered choice applied as it was stored.
+    box.ListRestored = box.HasList && FListDSMAUsed && FListBox->CheckedItem() == FListDSMAIndex;
     const int32_t answer = RememberedAnswer(FDsmaParams, box);
-    if (answer >= 0) return answer;
+    if (answer >= 0) {
+      if (box.HasList) *FListIndex = FListDSMAIndex;
+      return answer;
+    }
   }
   const int32_t r = TDialog::ShowModal();
   return r >= 0 ? WinIdToMsgBoxId(r) : r;

@@ -491,4 +491,65 @@ TEST_F(MessageDialog, TheParametersGiveHelpCustomButtonCentringAndTopMost) {
   EXPECT_EQ(plat::WindowExStyle(e->Handle()) & plat::ws::ExTopMost, 0u);
 }
 
+// Remembered choices of boxes with a list, over the registry of the current user.
+class MessageDialogMemory : public MessageDialog {
+protected:
+  const std::u16string Key = u"Tarbenix list memory test";
+  void SetUp() override {
+    MessageDialog::SetUp();
+    FHadMode = MakerRegReadInt(AutoMsgBoxesKey, u"Showing mode", FMode);
+    MakerRegWriteInt(AutoMsgBoxesKey, u"Showing mode", 0);
+  }
+  void TearDown() override {
+    MakerRegDeleteValue(DefaultChoicesKey, Key);
+    MakerRegDeleteValue(InListIndexKey, Key);
+    if (FHadMode)
+      MakerRegWriteInt(AutoMsgBoxesKey, u"Showing mode", FMode);
+    else
+      MakerRegDeleteValue(AutoMsgBoxesKey, u"Showing mode");
+    ReadShowingMode();
+    MessageDialog::TearDown();
+  }
+  bool FHadMode = false;
+  int32_t FMode = 0;
+};
+
+TEST_F(MessageDialogMemory, ARememberedListChoiceAnswersOnlyWhenItHolds) {
+  using S = std::vector<std::u16string>;
+  struct Row {
+    const char* Name;
+    S Items;
+    std::vector<int32_t> Codes;
+    int32_t Pressed, StoredList;
+    int32_t WantCode, WantIndex;
+  } rows[] = {
+      {"radio choice held: answered", {u"a", u"b", u"c"}, {mbc::SetYesNo}, 6, 2, mbc::Yes, 2},
+      {"the item is disabled: shown", {u"a", u"b", u"~c"}, {mbc::SetYesNo}, 6, 2, mbc::Ok, 0},
+      {"disabled but 107: answered",
+       {u"a", u"b", u"~c"}, {mbc::SetYesNo, mbc::ListDisabledChecked}, 6, 2, mbc::Yes, 2},
+      {"beyond the list: shown", {u"a", u"b"}, {mbc::SetYesNo}, 6, 2, mbc::Ok, 0},
+      {"104 restores nothing: shown",
+       {u"a", u"b", u"c"}, {mbc::SetYesNo, mbc::ListNoRestore}, 6, 2, mbc::Ok, 0},
+      {"check boxes held: answered",
+       {u"a", u"b", u"c"}, {mbc::SetYesNo, mbc::ListCheckBoxes}, 6, 5, mbc::Yes, 5},
+      {"a disabled check box breaks the mask: shown",
+       {u"a", u"b", u"~c"}, {mbc::SetYesNo, mbc::ListCheckBoxes}, 6, 5, mbc::Ok, 0},
+      // By its identifier: 103 is no button of the box (its code would be No's).
+      {"an identifier the box lacks: shown", {}, {mbc::SetYesNo}, 103, 0, mbc::Ok, 0},
+      {"no list: answered", {}, {mbc::SetYesNo}, 7, 0, mbc::No, 0},
+  };
+  ++DialogsSuppressed; // a box that is shown answers OK at once
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    StoreDefaultChoice(Key, r.Pressed, false);
+    StoreListIndex(Key, r.StoredList);
+    int32_t index = 0;
+    EXPECT_EQ(MsgBoxList(nullptr, u"Pick", u"Caption", r.Codes, 0, Key, r.Items, index),
+              r.WantCode);
+    EXPECT_EQ(index, r.WantIndex);
+    DeleteDefaultChoice(Key);
+  }
+  --DialogsSuppressed;
+}
+
 } // namespace
