@@ -28,6 +28,7 @@ constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;
 constexpr int32_t smCxScreen = 0, smCyScreen = 1, smCxIcon = 11, smCyIcon = 12;
 constexpr uint32_t mbIconAsterisk = 0x40, mbOk = 0;
 constexpr uint32_t esCenter = 0x1, esRight = 0x2;
+constexpr uint32_t vkMenu = 0x12; // Alt
 // The system's standard icons.
 constexpr int32_t idiHand = 32513, idiQuestion = 32514, idiExclamation = 32515,
                   idiAsterisk = 32516;
@@ -251,11 +252,13 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   if (FListIndex)
     *FListIndex = ClampListChoice(*FListIndex, static_cast<int32_t>(FList.size()), checkBoxes);
   OnKeyDown = [this](TCustomForm*, uint32_t Key, bool& Handled) {
-    const bool ctrl = plat::KeyIsDown(plat::vk::Control), shift = plat::KeyIsDown(plat::vk::Shift);
-    if (ctrl && !shift && Key == 'A') {
+    // Exactly Ctrl held.
+    const bool ctrl = plat::KeyIsDown(plat::vk::Control) && !plat::KeyIsDown(plat::vk::Shift) &&
+                      !plat::KeyIsDown(vkMenu);
+    if (ctrl && Key == 'A') {
       Perform(plat::wm::SysCommand, cmCopyWhole, 0);
       Handled = true;
-    } else if (ctrl && !shift && Key == 0x2D /* Insert */) {
+    } else if (ctrl && Key == 0x2D /* Insert */) {
       Perform(plat::wm::SysCommand, cmCopySelected, 0);
       Handled = true;
     }
@@ -645,7 +648,11 @@ void TMessageDialog::CopyWholeMessage() { Copy(SplitLines(FMemo->Caption())); }
 void TMessageDialog::CopySelectedText() {
   const int32_t start = FMemo->SelStart(), len = FMemo->SelLength();
   if (len <= 0) return;
-  Copy(SplitLines(FMemo->Caption().substr(static_cast<size_t>(start), static_cast<size_t>(len))));
+  std::vector<std::u16string> lines =
+      SplitLines(FMemo->Caption().substr(static_cast<size_t>(start), static_cast<size_t>(len)));
+  // A selection that ends at the start of a line takes nothing of that line.
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  Copy(lines);
 }
 
 void TMessageDialog::EndDlg(int32_t Code) {

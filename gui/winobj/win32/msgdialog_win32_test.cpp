@@ -112,6 +112,33 @@ TEST_F(MessageDialog, TimeOutPressesTheDefaultButton) {
   EXPECT_EQ(d->TimeText()->Caption(), u"Time left: 00:00");
 }
 
+TEST_F(MessageDialog, ClickingTheTimeLeftPausesTheCountDown) {
+  for (bool unInterruptable : {false, true}) {
+    SCOPED_TRACE(unInterruptable ? "cannot be paused" : "can be paused");
+    auto d = Box(u"Waiting");
+    d->InsertButton(mbc::Ok);
+    d->SetTimeout(90);
+    d->UnInterruptable = unInterruptable;
+    d->OWLCreate();
+    TOWLStatic* t = d->TimeText();
+    ASSERT_NE(t, nullptr);
+    auto click = [&] {
+      d->Perform(plat::wm::Command, 52, reinterpret_cast<intptr_t>(t->Handle())); // STN_CLICKED
+    };
+    auto counting = [&] { return t->Caption().starts_with(u"Time left: 01:"); };
+    click();
+    t->SetCaption(u"(paused)");
+    d->CountDown();
+    if (unInterruptable)
+      EXPECT_TRUE(counting());
+    else
+      EXPECT_EQ(t->Caption(), u"(paused)");
+    click(); // resumed from the seconds left
+    d->CountDown();
+    EXPECT_TRUE(counting());
+  }
+}
+
 TEST_F(MessageDialog, AllButtonsCarryTheirGlyphs) {
   auto d = Box(u"Replace?");
   d->InsertButton(mbc::YesToAll);
@@ -489,6 +516,60 @@ TEST_F(MessageDialog, TheParametersGiveHelpCustomButtonCentringAndTopMost) {
   EXPECT_EQ(e->Buttons()[0]->Attr().Id, 1);
   EXPECT_EQ(plat::WindowStyle(e->Memo()->Handle()) & esCenter, 0u);
   EXPECT_EQ(plat::WindowExStyle(e->Handle()) & plat::ws::ExTopMost, 0u);
+}
+
+TEST_F(MessageDialog, CtrlInsCopiesTheSelectedPieces) {
+  auto d = Box(u"First line\r\nSecond line\r\nThird");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  struct Row {
+    const char* Name;
+    int32_t Start, Length;
+    std::u16string Want;
+  } rows[] = {
+      {"within a line", 1, 4, u"irst\r\n"},
+      {"a line with its break", 0, 12, u"First line\r\n"},
+      {"across lines", 6, 10, u"line\r\nSeco\r\n"},
+      {"up to the end", 25, 5, u"Third\r\n"},
+      {"nothing selected", 3, 0, u"(before)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    plat::SetClipboardText(u"(before)");
+    d->Memo()->SetSel(r.Start, r.Length);
+    d->Perform(plat::wm::SysCommand, 0x6002, 0);
+    EXPECT_EQ(plat::ClipboardText(), r.Want);
+  }
+}
+
+uint32_t GKeysDown = 0; // bits: 1 Ctrl, 2 Shift, 4 Alt
+bool FakeKeys(uint32_t Key) {
+  return (Key == plat::vk::Control && (GKeysDown & 1)) ||
+         (Key == plat::vk::Shift && (GKeysDown & 2)) || (Key == 0x12 && (GKeysDown & 4));
+}
+
+TEST_F(MessageDialog, CtrlACopiesOnlyWithCtrlAlone) {
+  auto d = Box(u"Message");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  auto saved = plat::KeyStateHook;
+  plat::KeyStateHook = FakeKeys;
+  struct Row {
+    const char* Name;
+    uint32_t Keys;
+    bool Copies;
+  } rows[] = {{"Ctrl", 1, true}, {"Ctrl+Alt", 5, false}, {"Ctrl+Shift", 3, false}, {"none", 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    plat::SetClipboardText(u"(before)");
+    GKeysDown = r.Keys;
+    bool handled = false;
+    d->OnKeyDown(d.get(), 'A', handled);
+    EXPECT_EQ(handled, r.Copies);
+    EXPECT_EQ(plat::ClipboardText(), r.Copies ? u"Message\r\n" : u"(before)");
+  }
+  GKeysDown = 0;
+  plat::KeyStateHook = saved;
 }
 
 // Remembered choices of boxes with a list, over the registry of the current user.
