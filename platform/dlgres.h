@@ -23,6 +23,10 @@ TBitmapHandle LoadModuleBitmap(const TResName& Name);
 TIconHandle LoadModuleIcon(const TResName& Name);
 // A device-dependent bitmap of the screen from packed DIB bytes (a BITMAPINFOHEADER, its
 // colour table and the pixels); none when the bytes are not a whole DIB.
+// A copy of one of the system's standard icons (32513 IDI_HAND .. 32516 IDI_ASTERISK), or
+// of any icon, that the caller owns and frees; none on failure.
+TIconHandle LoadSystemIcon(int32_t Id);
+TIconHandle CopyIconHandle(TIconHandle Icon);
 TBitmapHandle BitmapFromPackedDib(std::span<const uint8_t> Dib);
 void DeleteBitmapHandle(TBitmapHandle Bitmap);
 void DestroyIconHandle(TIconHandle Icon);

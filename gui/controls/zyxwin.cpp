@@ -2,9 +2,11 @@
 
 #include "core/zyxwinutils.h"
 #include "gui/vcl/forms.h"
+#include "gui/vcl/vclprops.h"
 #include "platform/winctl.h"
 
-TAppWndDisabler::TAppWndDisabler(plat::TWndHandle ParentWindow) : FParentWindow(ParentWindow) {}
+TAppWndDisabler::TAppWndDisabler(plat::TWndHandle ParentWindow, bool SkipAlwaysEnabled)
+    : FParentWindow(ParentWindow), FSkipAlwaysEnabled(SkipAlwaysEnabled) {}
 
 TAppWndDisabler::~TAppWndDisabler() {
   if (FDisableLevel > 0) {
@@ -38,7 +40,8 @@ void TAppWndDisabler::DisableWindows() {
     FDisabledWindowsList = std::make_unique<std::vector<plat::TWndHandle>>();
     uint32_t owner = pid ? pid : plat::CurrentProcessId();
     for (plat::TWndHandle w : plat::ProcessTopWindows(owner))
-      if (plat::WindowIsEnabled(w) && plat::WindowIsVisible(w)) {
+      if (plat::WindowIsEnabled(w) && plat::WindowIsVisible(w) &&
+          (!FSkipAlwaysEnabled || CanDisableWindow(w))) {
         plat::SetWindowEnabled(w, false);
         FDisabledWindowsList->push_back(w);
       }

@@ -10,7 +10,10 @@
 class TAppWndDisabler : public TBaseObject {
   TBX_CLASS_NAME(TAppWndDisabler)
 public:
-  explicit TAppWndDisabler(plat::TWndHandle ParentWindow);
+  // SkipAlwaysEnabled: windows disabled one by one are first asked "ZYX_ALWAYSENABLED";
+  // those that answer other than 0 stay enabled (the framework dialog asks, the dialog
+  // base does not).
+  explicit TAppWndDisabler(plat::TWndHandle ParentWindow, bool SkipAlwaysEnabled = false);
   ~TAppWndDisabler() override;
   void DisableWindows();
   void EnableWindows();
@@ -18,6 +21,7 @@ public:
 
 private:
   plat::TWndHandle FParentWindow;
+  bool FSkipAlwaysEnabled;
   int32_t FDisableLevel = 0;
   plat::TWndHandle FParentAppWnd = nullptr;
   bool FOtherWindowsDisabled = false;

@@ -95,6 +95,23 @@ std::vector<int32_t> GroupBoxBackOrder(const std::vector<TRect>& Boxes) {
   return order;
 }
 
+TButtonChoice ChooseDefaultAndCancel(const std::vector<TButtonWeight>& Buttons) {
+  constexpr int32_t mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7;
+  TButtonChoice c;
+  auto markedDefault = [&] { return c.Default >= 0 && Buttons[c.Default].Default; };
+  auto markedCancel = [&] { return c.Cancel >= 0 && Buttons[c.Cancel].Cancel; };
+  for (int32_t i = 0; i < static_cast<int32_t>(Buttons.size()); ++i) {
+    const TButtonWeight& b = Buttons[i];
+    if ((b.ModalResult == mrOk && !markedDefault()) || (b.ModalResult == mrYes && c.Default < 0))
+      c.Default = i;
+    if ((b.ModalResult == mrCancel && !markedCancel()) || (b.ModalResult == mrNo && c.Cancel < 0))
+      c.Cancel = i;
+    if (b.Default) c.Default = i;
+    if (b.Cancel) c.Cancel = i;
+  }
+  return c;
+}
+
 std::vector<bool> FilterRadioTabStops(const std::vector<TTabEntry>& Entries) {
   std::vector<bool> keep(Entries.size(), true);
   for (size_t i = 0; i < Entries.size(); ++i) {

@@ -37,6 +37,19 @@ int32_t SmallestIntersectingBox(const TRect& R, const std::vector<TRect>& Boxes)
 // the inner ones: indexes into Boxes.
 std::vector<int32_t> GroupBoxBackOrder(const std::vector<TRect>& Boxes);
 
+// An enabled push button as the dialog weighs it for its default and cancel buttons.
+struct TButtonWeight {
+  int32_t ModalResult = 0;
+  bool Default = false, Cancel = false;
+};
+struct TButtonChoice {
+  int32_t Default = -1, Cancel = -1; // indexes into the buttons; -1: none
+};
+// OK before Yes for the default, Cancel before No for the cancel button; a button already
+// marked default or cancel always takes that part. The rules are independent: one button
+// marked default with the Cancel result is both.
+TButtonChoice ChooseDefaultAndCancel(const std::vector<TButtonWeight>& Buttons);
+
 // One entry of the tab-order list as the radio filter sees it.
 struct TTabEntry {
   bool Radio = false;

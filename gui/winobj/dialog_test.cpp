@@ -101,6 +101,36 @@ TEST(DialogTabOrder, RadioGroupKeepsOneStop) {
   }
 }
 
+TEST(DialogArrange, DefaultAndCancelCandidates) {
+  constexpr int32_t ok = 1, cancel = 2, yes = 6, no = 7, other = 107;
+  struct Row {
+    const char* Name;
+    std::vector<TButtonWeight> Buttons;
+    int32_t Default, Cancel;
+  } rows[] = {
+      {"a lone OK: default, no cancel button", {{ok}}, 0, -1},
+      {"OK and Cancel", {{ok}, {cancel}}, 0, 1},
+      {"Yes and No", {{yes}, {no}}, 0, 1},
+      {"OK wins over an earlier Yes", {{yes}, {ok}}, 1, -1},
+      {"Yes does not displace OK", {{ok}, {yes}}, 0, -1},
+      {"the last of two OK buttons", {{ok}, {ok}}, 1, -1},
+      {"OK does not displace a marked default", {{other, true}, {ok}}, 0, -1},
+      {"Cancel does not displace a marked cancel", {{other, false, true}, {cancel}}, -1, 0},
+      // Yes, No, Cancel with Cancel as the default: Escape still answers Cancel, not No.
+      {"Cancel marked default is the cancel button too",
+       {{yes}, {no}, {cancel, true}}, 2, 2},
+      {"OK marked cancel is the default too", {{ok, false, true}}, 0, 0},
+      {"a marked default always wins", {{ok, true}, {other, true}}, 1, -1},
+      {"other results count only when marked", {{other}, {other}}, -1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const TButtonChoice c = ChooseDefaultAndCancel(r.Buttons);
+    EXPECT_EQ(c.Default, r.Default);
+    EXPECT_EQ(c.Cancel, r.Cancel);
+  }
+}
+
 TEST(DialogKeys, EscapeAndAltF4) {
   using A = TDialogKeyAction;
   struct Row {

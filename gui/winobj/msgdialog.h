@@ -160,6 +160,8 @@ class TMessageText : public TOWLMemo {
 public:
   TMessageText(TWinControl* AParent, const std::u16string& Text, bool ForDetails);
   bool ForDetails = false;
+  // Taken by the window when it is made.
+  TAlignment Alignment = TAlignment::taLeftJustify;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -195,7 +197,10 @@ public:
   void InsertCustomButton(const std::u16string& ACaption, int32_t Element);
   void SetTimeout(int32_t Seconds) { FTimeoutInterval = TimeoutInterval(Seconds); }
   void AddDontShowAgain(const std::u16string& Key) { FDontShowAgain = Key; }
+  // Takes ownership of the icon.
   void SetIcon(void* Icon);
+  void CenterText() { FMemo->Alignment = TAlignment::taCenter; }
+  void* IconHandle() const;
   bool UnInterruptable = false, BeepForUser = false, UnInterruptableBeep = false,
        SessionalDSMA = false, NoDSMAForNo = false;
 
@@ -225,6 +230,7 @@ public:
 
 private:
   TOWLButton* ButtonOfCode(int32_t Code) const;
+  TOWLButton* ButtonOfId(int32_t Id) const;
   void AddButton(TOWLButton* B, int32_t Element);
   void TimeTextNotify();
   void Copy(const std::vector<std::u16string>& Lines);
@@ -246,10 +252,16 @@ private:
   int32_t* FListIndex = nullptr;
   TMessageCheckList* FListBox = nullptr;
   std::vector<int32_t> FFlags;
+  int32_t FListDSMAIndex = 0;  // the remembered list choice
+  bool FListDSMAUsed = false;  // ... read and applied
   std::u16string FDetails;
   TMessageText* fDetailsMemo = nullptr;
 };
 
+// The message dialog of a prepared box, its buttons, icon, caption, options and key set
+// from the parameters (the caller's icon is copied, not taken).
+std::unique_ptr<TMessageDialog> NewMessageDialog(TZYXMsgBoxParams& Params,
+                                                 plat::TWndHandle Owner);
 // Shows a prepared box as the message dialog: the code of the button that closed it.
 int32_t ShowMessageDialog(TZYXMsgBoxParams& Params, plat::TWndHandle Owner);
 #endif

@@ -90,6 +90,22 @@ std::vector<int32_t> ButtonSetElements(int32_t Code) {
   }
 }
 
+TMsgBoxLook MsgBoxLookOf(const std::vector<int32_t>& Codes) {
+  TMsgBoxLook l;
+  for (int32_t e : CodeElements(Codes)) {
+    if (e & mbc::FlagTopmost) l.TopMost = true;
+    switch (mbc::CodeOf(e)) {
+    case mbc::IconWarning: l.DefaultCaption = u"Warning"; break;
+    case mbc::IconInformation: l.DefaultCaption = u"Information"; break;
+    case mbc::IconError: l.DefaultCaption = u"Error"; break;
+    case mbc::IconQuestion: l.DefaultCaption = u"Question"; break;
+    default: continue;
+    }
+    l.IconCode = mbc::CodeOf(e);
+  }
+  return l;
+}
+
 int32_t MsgBoxIdToWinId(int32_t Code) {
   return Code >= 1 && Code < static_cast<int32_t>(CodeToWinId.size()) ? CodeToWinId[Code] : 0;
 }
@@ -270,27 +286,15 @@ int32_t ShowAsSystemMessageBox(TZYXMsgBoxParams& Params, plat::TWndHandle Owner)
       if (SystemButtons[kind][k] == mbc::CodeOf(e)) type |= k << 8;
     break;
   }
-  for (int32_t e : c) {
-    switch (mbc::CodeOf(e)) {
-    case mbc::IconWarning: type |= plat::mb::IconWarning; break;
-    case mbc::IconInformation: type |= plat::mb::IconInformation; break;
-    case mbc::IconError: type |= plat::mb::IconError; break;
-    case mbc::IconQuestion: type |= plat::mb::IconQuestion; break;
-    default: break;
-    }
+  const TMsgBoxLook look = MsgBoxLookOf(Params.ButtonsAndFlags);
+  switch (look.IconCode) {
+  case mbc::IconWarning: type |= plat::mb::IconWarning; break;
+  case mbc::IconInformation: type |= plat::mb::IconInformation; break;
+  case mbc::IconError: type |= plat::mb::IconError; break;
+  case mbc::IconQuestion: type |= plat::mb::IconQuestion; break;
+  default: break;
   }
-  std::u16string caption = Params.Caption;
-  if (caption.empty()) {
-    caption = u"Information";
-    for (int32_t e : c) {
-      switch (mbc::CodeOf(e)) {
-      case mbc::IconWarning: caption = u"Warning"; break;
-      case mbc::IconError: caption = u"Error"; break;
-      case mbc::IconQuestion: caption = u"Question"; break;
-      default: break;
-      }
-    }
-  }
+  const std::u16string caption = Params.Caption.empty() ? look.DefaultCaption : Params.Caption;
   std::u16string text = Params.Text;
   if (!Params.Details.empty()) text += u"\r\n" + Params.Details;
   int32_t r = plat::SystemMessageBox(Owner, text.c_str(), caption.c_str(), type);

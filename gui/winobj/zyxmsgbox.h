@@ -34,6 +34,16 @@ constexpr int32_t CodeOf(int32_t Element) { return Element & 0xFF; }
 // default, Cancel Escape); empty for any other code.
 std::vector<int32_t> ButtonSetElements(int32_t Code);
 
+// What the codes say of the box besides its buttons (the arguments of 100 and 109 are no
+// codes): the last icon code, 0 for none, with its default caption ("Information" without
+// one), and whether any element asks for a top-most box (bit 10, whatever its code).
+struct TMsgBoxLook {
+  int32_t IconCode = 0;
+  std::u16string DefaultCaption = u"Information";
+  bool TopMost = false;
+};
+TMsgBoxLook MsgBoxLookOf(const std::vector<int32_t>& Codes);
+
 // Code <-> dialog result identifier (IDOK and its kin); 0 for anything else.
 int32_t MsgBoxIdToWinId(int32_t Code);
 int32_t WinIdToMsgBoxId(int32_t Id);

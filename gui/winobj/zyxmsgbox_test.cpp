@@ -66,6 +66,35 @@ TEST(MsgBoxTypes, ButtonSetsCarryTheirDefaultAndEscapeButtons) {
   for (int32_t other : {1, 30, 36, 0x11F}) EXPECT_TRUE(ButtonSetElements(other).empty()) << other;
 }
 
+TEST(MsgBoxTypes, IconCaptionAndTopMostFromTheCodes) {
+  struct Row {
+    const char* Name;
+    Codes In;
+    int32_t Icon;
+    std::u16string Caption;
+    bool TopMost;
+  };
+  const Row rows[] = {
+      {"no icon", {1}, 0, u"Information", false},
+      {"error icon", {23, 1}, 23, u"Error", false},
+      {"warning", {21}, 21, u"Warning", false},
+      {"information", {22}, 22, u"Information", false},
+      {"the last icon counts", {21, 0x318}, 24, u"Question", false},
+      {"an argument of 109 is no icon", {13, 109, 23}, 0, u"Information", false},
+      {"an argument of 100 is no icon", {100, 22, 1}, 0, u"Information", false},
+      {"a flag-only element", {1, 0x400}, 0, u"Information", true},
+      {"top-most on a button", {0x401}, 0, u"Information", true},
+      {"an argument is not tested for top-most", {100, 0x400}, 0, u"Information", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const TMsgBoxLook l = MsgBoxLookOf(r.In);
+    EXPECT_EQ(l.IconCode, r.Icon);
+    EXPECT_EQ(l.DefaultCaption, r.Caption);
+    EXPECT_EQ(l.TopMost, r.TopMost);
+  }
+}
+
 TEST(MsgBoxDetails, SplitAtTheNthLineBreak) {
   const std::u16string three = u"First\r\nSecond\r\nThird";
   struct Row {

@@ -47,6 +47,16 @@ TBitmapHandle LoadModuleBitmap(const TResName& Name) {
 
 TIconHandle LoadModuleIcon(const TResName& Name) { return LoadIconW(Instance(), AsResName(Name)); }
 
+TIconHandle LoadSystemIcon(int32_t Id) {
+  // The system's icons are shared: a copy can be freed like any other.
+  HICON shared = LoadIconW(nullptr, MAKEINTRESOURCEW(Id));
+  return shared ? CopyIcon(shared) : nullptr;
+}
+
+TIconHandle CopyIconHandle(TIconHandle Icon) {
+  return Icon ? CopyIcon(static_cast<HICON>(Icon)) : nullptr;
+}
+
 TBitmapHandle BitmapFromPackedDib(std::span<const uint8_t> Dib) {
   BITMAPINFOHEADER h;
   size_t bits;

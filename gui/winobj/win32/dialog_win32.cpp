@@ -211,7 +211,8 @@ void TDialog::SetupWindow() {
 
 void TDialog::ArrangeControls() {
   std::vector<TOWLGroupBox*> boxes;
-  TButton *defCand = nullptr, *cancelCand = nullptr;
+  std::vector<TButton*> buttons;
+  std::vector<TButtonWeight> weights;
   auto boxRects = [&] {
     std::vector<TRect> r;
     for (auto* b : boxes) r.push_back(b->BoundsRect());
@@ -234,24 +235,14 @@ void TDialog::ArrangeControls() {
         --i; // the same position holds the next control now
       }
     } else if (auto* btn = dynamic_cast<TButton*>(c); btn && btn->Enabled()) {
-      if (btn->Default) {
-        defCand = btn;
-      } else if (btn->Cancel) {
-        cancelCand = btn;
-      } else if (btn->ModalResult == mrOk) {
-        if (!defCand || !defCand->Default) defCand = btn;
-      } else if (btn->ModalResult == mrCancel) {
-        if (!cancelCand || !cancelCand->Cancel) cancelCand = btn;
-      } else if (btn->ModalResult == mrYes) {
-        if (!defCand) defCand = btn;
-      } else if (btn->ModalResult == mrNo) {
-        if (!cancelCand) cancelCand = btn;
-      }
+      buttons.push_back(btn);
+      weights.push_back({btn->ModalResult, btn->Default, btn->Cancel});
     }
   }
-  if (defCand) defCand->Default = true;
-  if (cancelCand)
-    cancelCand->Cancel = true;
+  const TButtonChoice choice = ChooseDefaultAndCancel(weights);
+  if (choice.Default >= 0) buttons[choice.Default]->Default = true;
+  if (choice.Cancel >= 0)
+    buttons[choice.Cancel]->Cancel = true;
   else
     FNoCancelButton = true;
   for (int32_t idx : GroupBoxBackOrder(boxRects()))
@@ -312,7 +303,7 @@ void TDialog::DisableOtherWindows() {
       parent = p->Handle();
     else
       parent = ParentWindow();
-    FDisabler = std::make_unique<TAppWndDisabler>(parent);
+    FDisabler = std::make_unique<TAppWndDisabler>(parent, true);
   }
   ++FDisableLevel;
   FDisabler->DisableWindows();
@@ -338,8 +329,8 @@ int32_t TDialog::Execute() {
       if (!D->DontSaveFocus && Focus && plat::IsWindowHandle(Focus)) plat::SetFocusWindow(Focus);
     }
   } restore{this, focus};
-  EnableKBHandler();
   restore.Armed = true;
+  EnableKBHandler();
   PlaceFormOnParentMonitor(this);
   DisableOtherWindows();
   FIsModal = true;

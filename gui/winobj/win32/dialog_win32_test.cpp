@@ -230,6 +230,28 @@ TEST_F(Dialog, NestedDisablingActsOnceOnTheOutermostPair) {
   EXPECT_TRUE(plat::WindowIsEnabled(other.Handle()));
 }
 
+class TStaysEnabledForm : public TForm {
+public:
+  using TForm::TForm;
+  bool CanBeDisabled() override { return false; }
+};
+
+TEST_F(Dialog, WindowsThatStayEnabledAreLeftEnabled) {
+  TStaysEnabledForm keeper(nullptr);
+  TForm other(nullptr);
+  for (TForm* f : {static_cast<TForm*>(&keeper), &other}) {
+    f->SetBounds(0, 0, 100, 100);
+    f->Show();
+  }
+  TDialog d(nullptr, u"Modal");
+  d.DisableOtherWindows();
+  EXPECT_FALSE(plat::WindowIsEnabled(other.Handle()));
+  EXPECT_TRUE(plat::WindowIsEnabled(keeper.Handle()));
+  d.EnableOtherWindows();
+  EXPECT_TRUE(plat::WindowIsEnabled(other.Handle()));
+  EXPECT_TRUE(plat::WindowIsEnabled(keeper.Handle()));
+}
+
 TEST_F(Dialog, ExecuteEndsWithTheButtonsResult) {
   Bytes = TTemplateBuilder().Build({{u"Button", wsChildVisible, 1, 5, 5, 50, 14, u"OK"},
                                     {u"Button", wsChildVisible, 2, 60, 5, 50, 14, u"Cancel"}});

@@ -10,6 +10,7 @@
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owlcheckbox.h"
 #include "gui/winobj/owlstatic.h"
+#include "gui/vcl/forms.h"
 #include "platform/dlgres.h"
 #include "platform/resources.h"
 #include "platform/gdi.h"
@@ -26,6 +27,20 @@ constexpr uint32_t dtCalcFlags = 0x2C50;
 constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;
 constexpr int32_t smCxScreen = 0, smCyScreen = 1, smCxIcon = 11, smCyIcon = 12;
 constexpr uint32_t mbIconAsterisk = 0x40, mbOk = 0;
+constexpr uint32_t esCenter = 0x1, esRight = 0x2;
+constexpr uint32_t vkMenu = 0x12; // Alt
+// The system's standard icons.
+constexpr int32_t idiHand = 32513, idiQuestion = 32514, idiExclamation = 32515,
+                  idiAsterisk = 32516;
+
+int32_t SystemIconOf(int32_t IconCode) {
+  switch (IconCode) {
+  case mbc::IconWarning: return idiExclamation;
+  case mbc::IconError: return idiHand;
+  case mbc::IconQuestion: return idiQuestion;
+  default: return idiAsterisk;
+  }
+}
 
 // Every line break (CR, LF, or a pair in either order) as one Replacement.
 std::u16string ConvertLineBreaks(const std::u16string& S, std::u16string_view Replacement) {
@@ -154,6 +169,9 @@ void TMessageText::CreateParams(TCreateParams& Params) {
     Params.ExStyle &= ~0x200u; // WS_EX_CLIENTEDGE
     Params.Style &= ~plat::ws::Border;
   }
+  Params.Style &= ~(esCenter | esRight);
+  if (Alignment == TAlignment::taCenter) Params.Style |= esCenter;
+  if (Alignment == TAlignment::taRightJustify) Params.Style |= esRight;
 }
 
 // ---- TMessageCheckList ----
@@ -222,6 +240,7 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   }
   FImage = new TOWLImage(this, 0);
   FImage->SetBounds(m.M, m.M, m.IW, m.IH);
+  FImage->SetIcon(plat::LoadSystemIcon(idiAsterisk));
   SetWindowStyle(WindowStyle() | plat::ws::SysMenu);
   FFlags = Codes;
   const bool checkBoxes = HasCodeIn(Codes, mbc::ListCheckBoxes);
@@ -233,11 +252,13 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   if (FListIndex)
     *FListIndex = ClampListChoice(*FListIndex, static_cast<int32_t>(FList.size()), checkBoxes);
   OnKeyDown = [this](TCustomForm*, uint32_t Key, bool& Handled) {
-    const bool ctrl = plat::KeyIsDown(plat::vk::Control), shift = plat::KeyIsDown(plat::vk::Shift);
-    if (ctrl && !shift && Key == 'A') {
+    // Exactly Ctrl held.
+    const bool ctrl = plat::KeyIsDown(plat::vk::Control) && !plat::KeyIsDown(plat::vk::Shift) &&
+                      !plat::KeyIsDown(vkMenu);
+    if (ctrl && Key == 'A') {
       Perform(plat::wm::SysCommand, cmCopyWhole, 0);
       Handled = true;
-    } else if (ctrl && !shift && Key == 0x2D /* Insert */) {
+    } else if (ctrl && Key == 0x2D /* Insert */) {
       Perform(plat::wm::SysCommand, cmCopySelected, 0);
       Handled = true;
     }
@@ -254,6 +275,12 @@ TMessageDialog::~TMessageDialog() {
 TOWLButton* TMessageDialog::ButtonOfCode(int32_t Code) const {
   for (TOWLButton* b : FButtonList)
     if (WinIdToMsgBoxId(b->Attr().Id) == Code) return b;
+  return nullptr;
+}
+
+TOWLButton* TMessageDialog::ButtonOfId(int32_t Id) const {
+  for (TOWLButton* b : FButtonList)
+    if (b->Attr().Id == Id) return b;
   return nullptr;
 }
 
@@ -282,6 +309,12 @@ void TMessageDialog::InsertButton(int32_t Element) {
 }
 
 void TMessageDialog::InsertHelpButton(int32_t Topic) {
+  // Code 11 may have made the help button already: the dialog takes the topic as from
+  // a new help button, and the box does not show two.
+  if (ButtonOfId(idHelp)) {
+    TakeHelpTopicFromButton(static_cast<uint16_t>(Topic));
+    return;
+  }
   const TMessageDialogMetrics& m = Metrics();
   auto* b = TOWLButton::CreateByData(this, idHelp, DecimalText(Topic), 0, 0, m.BW,
                                      m.BH, false);
@@ -301,6 +334,8 @@ void TMessageDialog::InsertCustomButton(const std::u16string& ACaption, int32_t 
 }
 
 void TMessageDialog::SetIcon(void* Icon) { FImage->SetIcon(Icon); }
+
+void* TMessageDialog::IconHandle() const { return FImage->IconHandle(); }
 
 void TMessageDialog::SetupWindow() {
   const TMessageDialogMetrics& m = Metrics();
@@ -371,10 +406,19 @@ void TMessageDialog::SetupWindow() {
     }
     in.ListOptimalWidth = FListBox->SuggestOptimalClientWidth();
     if (!checkBoxes && !any && first >= 0) FListBox->SetItemIndex(first);
-    int32_t stored = 0;
-    if (!FDontShowAgain.empty() && !hasCode(mbc::ListNoRestore) &&
-        ReadListIndex(FDontShowAgain, stored))
-      FListBox->SetCheckedItem(stored);
+    // The remembered choice, as far as the items it names may be checked.
+    FListDSMAUsed = !FDontShowAgain.empty() && !hasCode(mbc::ListNoRestore) &&
+                    ReadListIndex(FDontShowAgain, FListDSMAIndex);
+    if (FListDSMAUsed) {
+      const auto v = static_cast<uint32_t>(FListDSMAIndex);
+      const int32_t n = static_cast<int32_t>(shown.size());
+      auto mayCheck = [&](int32_t I) { return enabled[I] || hasCode(mbc::ListDisabledChecked); };
+      if (checkBoxes) {
+        for (int32_t i = 0; i < n; ++i) FListBox->SetItemChecked(i, ((v >> i) & 1) && mayCheck(i));
+      } else if (FListDSMAIndex >= 0 && FListDSMAIndex < n && mayCheck(FListDSMAIndex)) {
+        FListBox->SetItemIndex(FListDSMAIndex);
+      }
+    }
     in.ListCount = static_cast<int32_t>(shown.size());
     in.ListItemHeight = FListBox->ItemHeight();
     in.ListOneColumn = hasCode(mbc::ListOneColumn);
@@ -415,7 +459,7 @@ void TMessageDialog::SetupWindow() {
             l.ClientHeight + wr.Height() - cr.Height());
   // 16. A remembered choice ticks the box and makes its button the default.
   if (!FDontShowAgain.empty() && ReadDefaultChoice(FDontShowAgain, FDsmaParams, SessionalDSMA))
-    if (TOWLButton* pressed = ButtonOfCode(WinIdToMsgBoxId(FDsmaParams.PressedID))) {
+    if (TOWLButton* pressed = ButtonOfId(FDsmaParams.PressedID)) {
       FCheckBox->SetChecked(true);
       for (TOWLButton* b : FButtonList) b->Default = false;
       pressed->Default = true;
@@ -604,7 +648,11 @@ void TMessageDialog::CopyWholeMessage() { Copy(SplitLines(FMemo->Caption())); }
 void TMessageDialog::CopySelectedText() {
   const int32_t start = FMemo->SelStart(), len = FMemo->SelLength();
   if (len <= 0) return;
-  Copy(SplitLines(FMemo->Caption().substr(static_cast<size_t>(start), static_cast<size_t>(len))));
+  std::vector<std::u16string> lines =
+      SplitLines(FMemo->Caption().substr(static_cast<size_t>(start), static_cast<size_t>(len)));
+  // A selection that ends at the start of a line takes nothing of that line.
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  Copy(lines);
 }
 
 void TMessageDialog::EndDlg(int32_t Code) {
@@ -626,18 +674,21 @@ int32_t TMessageDialog::ShowModal() {
   if (!FDontShowAgain.empty() && !FDsmaParams.Show) {
     TRememberedBox box;
     box.NeverRememberedNo = NoDSMAForNo;
-    box.OffersPressed = ButtonOfCode(WinIdToMsgBoxId(FDsmaParams.PressedID)) != nullptr;
-    box.HasList = FListBox != nullptr;
-    int32_t stored = 0;
-    box.ListRestored = box.HasList && ReadListIndex(FDontShowAgain, stored);
+    box.OffersPressed = ButtonOfId(FDsmaParams.PressedID) != nullptr;
+    box.HasList = FListBox && FListIndex;
+    // The list answers only with its remembered choice applied as it was stored.
+    box.ListRestored = box.HasList && FListDSMAUsed && FListBox->CheckedItem() == FListDSMAIndex;
     const int32_t answer = RememberedAnswer(FDsmaParams, box);
-    if (answer >= 0) return answer;
+    if (answer >= 0) {
+      if (box.HasList) *FListIndex = FListDSMAIndex;
+      return answer;
+    }
   }
   const int32_t r = TDialog::ShowModal();
   return r >= 0 ? WinIdToMsgBoxId(r) : r;
 }
 
-int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
+std::unique_ptr<TMessageDialog> NewMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
   auto d = std::make_unique<TMessageDialog>(Owner, P.Text, P.Caption, P.List,
                                             P.List.empty() ? nullptr : &P.InListIndex,
                                             P.ButtonsAndFlags, P.Details);
@@ -646,10 +697,8 @@ int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
     const int32_t code = mbc::CodeOf(e);
     switch (code) {
     case mbc::Timeout:
-      if (i + 1 < P.ButtonsAndFlags.size()) {
-        d->SetTimeout(P.ButtonsAndFlags[++i]);
-        d->UnInterruptable = (e & mbc::FlagDefault) != 0;
-      }
+      d->UnInterruptable = (e & mbc::FlagDefault) != 0;
+      if (i + 1 < P.ButtonsAndFlags.size()) d->SetTimeout(P.ButtonsAndFlags[++i]);
       break;
     case mbc::DetailsAfter: ++i; break;
     case mbc::Beep:
@@ -658,8 +707,10 @@ int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
       break;
     case mbc::Sessional: d->SessionalDSMA = true; break;
     case mbc::NeverRememberedNo: d->NoDSMAForNo = true; break;
-    case mbc::Help: d->InsertHelpButton(P.HelpID); break;
-    case mbc::Custom: d->InsertCustomButton(P.CustomBtnCaption, e); break;
+    case mbc::CenterText: d->CenterText(); break;
+    case mbc::Custom:
+      if (!P.CustomBtnCaption.empty()) d->InsertCustomButton(P.CustomBtnCaption, e);
+      break;
     case mbc::SetOkCancel:
     case mbc::SetAbortRetryIgnore:
     case mbc::SetYesNoCancel:
@@ -671,6 +722,23 @@ int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
       if (code >= mbc::Ok && code <= mbc::Details) d->InsertButton(e);
     }
   }
+  const TMsgBoxLook look = MsgBoxLookOf(P.ButtonsAndFlags);
+  if (look.TopMost) d->SetExWindowStyle(d->ExWindowStyle() | plat::ws::ExTopMost);
+  // The caller keeps its own icon: the dialog shows a copy. Without any icon the dialog
+  // keeps its information icon.
+  if (P.IconUser)
+    d->SetIcon(plat::CopyIconHandle(P.IconUser));
+  else if (look.IconCode != 0)
+    d->SetIcon(plat::LoadSystemIcon(SystemIconOf(look.IconCode)));
+  if (d->Caption().empty()) d->SetCaption(look.DefaultCaption);
+  if (P.HelpID != 0) d->InsertHelpButton(P.HelpID);
   if (!P.DontShowMeAgainID.empty()) d->AddDontShowAgain(P.DontShowMeAgainID);
+  if (!P.CustomBtnCaption.empty()) d->InsertCustomButton(P.CustomBtnCaption, mbc::Custom);
+  return d;
+}
+
+int32_t ShowMessageDialog(TZYXMsgBoxParams& P, plat::TWndHandle Owner) {
+  std::unique_ptr<TMessageDialog> d = NewMessageDialog(P, Owner);
+  if (Application) Application->Handle();
   return d->Execute();
 }

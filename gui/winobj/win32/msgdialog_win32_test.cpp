@@ -12,6 +12,7 @@
 #include "core/zyxreg.h"
 #include "core/zyxwinutils.h"
 #include "gui/winobj/checkbox_size.h"
+#include "platform/dlgres.h"
 #include "platform/gdicalls.h"
 #include "gui/winobj/zyxmsgbox.h"
 #include "platform/winctl.h"
@@ -109,6 +110,33 @@ TEST_F(MessageDialog, TimeOutPressesTheDefaultButton) {
   EXPECT_EQ(d->Execute(), mbc::No);
   ASSERT_NE(d->TimeText(), nullptr);
   EXPECT_EQ(d->TimeText()->Caption(), u"Time left: 00:00");
+}
+
+TEST_F(MessageDialog, ClickingTheTimeLeftPausesTheCountDown) {
+  for (bool unInterruptable : {false, true}) {
+    SCOPED_TRACE(unInterruptable ? "cannot be paused" : "can be paused");
+    auto d = Box(u"Waiting");
+    d->InsertButton(mbc::Ok);
+    d->SetTimeout(90);
+    d->UnInterruptable = unInterruptable;
+    d->OWLCreate();
+    TOWLStatic* t = d->TimeText();
+    ASSERT_NE(t, nullptr);
+    auto click = [&] {
+      d->Perform(plat::wm::Command, 52, reinterpret_cast<intptr_t>(t->Handle())); // STN_CLICKED
+    };
+    auto counting = [&] { return t->Caption().starts_with(u"Time left: 01:"); };
+    click();
+    t->SetCaption(u"(paused)");
+    d->CountDown();
+    if (unInterruptable)
+      EXPECT_TRUE(counting());
+    else
+      EXPECT_EQ(t->Caption(), u"(paused)");
+    click(); // resumed from the seconds left
+    d->CountDown();
+    EXPECT_TRUE(counting());
+  }
 }
 
 TEST_F(MessageDialog, AllButtonsCarryTheirGlyphs) {
@@ -383,6 +411,226 @@ TEST_F(MessageDialog, CentredOnTheWorkAreaOfItsMonitor) {
   const TRect area = GetWorkAreaOfWindow(d->Handle());
   EXPECT_NEAR(r.Left - area.Left, area.Right - r.Right, 1);
   EXPECT_NEAR(r.Top - area.Top, area.Bottom - r.Bottom, 1);
+}
+
+TEST_F(MessageDialog, CancelStaysTheEscapeButtonWhenItIsTheDefault) {
+  // MB_YESNOCANCEL | MB_DEFBUTTON3: Escape must answer Cancel, not No.
+  auto d = Box(u"Save the changes?");
+  for (int32_t e : MessageBoxTypeToCodes(0x3 | 0x200)) d->InsertButton(e);
+  d->OWLCreate();
+  ASSERT_EQ(d->Buttons().size(), 3u);
+  EXPECT_FALSE(d->Buttons()[1]->Cancel);
+  EXPECT_TRUE(d->Buttons()[2]->Cancel);
+  EXPECT_TRUE(d->Buttons()[2]->Default);
+  EXPECT_FALSE(d->NoCancelButton());
+  EXPECT_EQ(d->DefaultButtonID(), 2);
+}
+
+// The pixels of an icon drawn at its size on black.
+std::vector<uint32_t> IconPixels(void* Icon) {
+  const int32_t w = plat::SystemMetric(11), h = plat::SystemMetric(12); // SM_CXICON, SM_CYICON
+  TBitmap b;
+  EXPECT_TRUE(b.SetSize(w, h));
+  plat::DrawIconHandle(b.Canvas().Handle(), 0, 0, Icon);
+  std::vector<uint32_t> px;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) px.push_back(b.Pixel(x, y));
+  return px;
+}
+
+TEST_F(MessageDialog, TheCodesChooseIconAndCaption) {
+  constexpr int32_t idiHand = 32513, idiQuestion = 32514, idiExclamation = 32515,
+                    idiAsterisk = 32516;
+  struct Row {
+    const char* Name;
+    std::vector<int32_t> Codes;
+    std::u16string Caption, Want;
+    int32_t Icon;
+  } rows[] = {
+      {"no icon code: the information icon", {mbc::Ok}, u"", u"Information", idiAsterisk},
+      {"error", {mbc::IconError, mbc::Ok}, u"", u"Error", idiHand},
+      {"warning", {mbc::IconWarning}, u"", u"Warning", idiExclamation},
+      {"question", {mbc::IconQuestion, mbc::SetYesNo}, u"", u"Question", idiQuestion},
+      {"information", {mbc::IconInformation}, u"", u"Information", idiAsterisk},
+      {"a caption of its own", {mbc::IconError}, u"Search", u"Search", idiHand},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TZYXMsgBoxParams p(nullptr, u"Text", r.Caption, r.Codes);
+    std::unique_ptr<TMessageDialog> d = NewMessageDialog(p, nullptr);
+    EXPECT_EQ(d->Caption(), r.Want);
+    ASSERT_NE(d->IconHandle(), nullptr);
+    void* want = plat::LoadSystemIcon(r.Icon);
+    EXPECT_EQ(IconPixels(d->IconHandle()), IconPixels(want));
+    plat::DestroyIconHandle(want);
+  }
+  // The icons differ, so the comparison above tells them apart.
+  void* hand = plat::LoadSystemIcon(idiHand);
+  void* asterisk = plat::LoadSystemIcon(idiAsterisk);
+  EXPECT_NE(IconPixels(hand), IconPixels(asterisk));
+  // The caller's icon is shown and stays the caller's.
+  TZYXMsgBoxParams p(nullptr, u"Text", u"", {mbc::IconWarning, mbc::Ok});
+  p.IconUser = hand;
+  const std::vector<uint32_t> handPixels = IconPixels(hand);
+  std::unique_ptr<TMessageDialog> d = NewMessageDialog(p, nullptr);
+  EXPECT_EQ(d->Caption(), u"Warning");
+  EXPECT_NE(d->IconHandle(), hand);
+  EXPECT_EQ(IconPixels(d->IconHandle()), handPixels);
+  d.reset();
+  EXPECT_EQ(IconPixels(hand), handPixels); // not destroyed with the dialog
+  plat::DestroyIconHandle(hand);
+  plat::DestroyIconHandle(asterisk);
+}
+
+TEST_F(MessageDialog, TheParametersGiveHelpCustomButtonCentringAndTopMost) {
+  constexpr uint32_t esCenter = 0x1;
+  TZYXMsgBoxParams p(nullptr, u"Centred", u"Caption",
+                     {mbc::Ok, mbc::CenterText, mbc::Help, mbc::FlagTopmost}, 1234);
+  p.CustomBtnCaption = u"&Later";
+  std::unique_ptr<TMessageDialog> d = NewMessageDialog(p, nullptr);
+  d->OWLCreate();
+  std::vector<int32_t> ids;
+  for (TOWLButton* b : d->Buttons()) ids.push_back(b->Attr().Id);
+  EXPECT_EQ(ids, (std::vector<int32_t>{1, 9, 112})); // one help button with the topic
+  EXPECT_EQ(d->HelpTopic(), 1234);
+  EXPECT_EQ(d->Buttons()[1]->Caption(), u"Help");
+  EXPECT_TRUE(d->Buttons()[1]->Visible());
+  EXPECT_EQ(d->Buttons()[2]->Caption(), u"&Later");
+  EXPECT_NE(plat::WindowStyle(d->Memo()->Handle()) & esCenter, 0u);
+  EXPECT_NE(plat::WindowExStyle(d->Handle()) & plat::ws::ExTopMost, 0u);
+
+  // A help topic without code 11 makes the help button.
+  TZYXMsgBoxParams h(nullptr, u"Help", u"Caption", {mbc::Ok}, 77);
+  std::unique_ptr<TMessageDialog> hd = NewMessageDialog(h, nullptr);
+  hd->OWLCreate();
+  ASSERT_EQ(hd->Buttons().size(), 2u);
+  EXPECT_EQ(hd->Buttons()[1]->Attr().Id, 9);
+  EXPECT_EQ(hd->HelpTopic(), 77);
+  EXPECT_TRUE(hd->Buttons()[1]->Visible());
+
+  // Code 12 without a caption adds nothing; a box without 40 and 0x400 stays as it is.
+  TZYXMsgBoxParams q(nullptr, u"Plain", u"Caption", {mbc::Ok, mbc::Custom, 100, 0x400});
+  std::unique_ptr<TMessageDialog> e = NewMessageDialog(q, nullptr);
+  e->OWLCreate();
+  ASSERT_EQ(e->Buttons().size(), 1u);
+  EXPECT_EQ(e->Buttons()[0]->Attr().Id, 1);
+  EXPECT_EQ(plat::WindowStyle(e->Memo()->Handle()) & esCenter, 0u);
+  EXPECT_EQ(plat::WindowExStyle(e->Handle()) & plat::ws::ExTopMost, 0u);
+}
+
+TEST_F(MessageDialog, CtrlInsCopiesTheSelectedPieces) {
+  auto d = Box(u"First line\r\nSecond line\r\nThird");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  struct Row {
+    const char* Name;
+    int32_t Start, Length;
+    std::u16string Want;
+  } rows[] = {
+      {"within a line", 1, 4, u"irst\r\n"},
+      {"a line with its break", 0, 12, u"First line\r\n"},
+      {"across lines", 6, 10, u"line\r\nSeco\r\n"},
+      {"up to the end", 25, 5, u"Third\r\n"},
+      {"nothing selected", 3, 0, u"(before)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    plat::SetClipboardText(u"(before)");
+    d->Memo()->SetSel(r.Start, r.Length);
+    d->Perform(plat::wm::SysCommand, 0x6002, 0);
+    EXPECT_EQ(plat::ClipboardText(), r.Want);
+  }
+}
+
+uint32_t GKeysDown = 0; // bits: 1 Ctrl, 2 Shift, 4 Alt
+bool FakeKeys(uint32_t Key) {
+  return (Key == plat::vk::Control && (GKeysDown & 1)) ||
+         (Key == plat::vk::Shift && (GKeysDown & 2)) || (Key == 0x12 && (GKeysDown & 4));
+}
+
+TEST_F(MessageDialog, CtrlACopiesOnlyWithCtrlAlone) {
+  auto d = Box(u"Message");
+  d->InsertButton(mbc::Ok);
+  d->OWLCreate();
+  auto saved = plat::KeyStateHook;
+  plat::KeyStateHook = FakeKeys;
+  struct Row {
+    const char* Name;
+    uint32_t Keys;
+    bool Copies;
+  } rows[] = {{"Ctrl", 1, true}, {"Ctrl+Alt", 5, false}, {"Ctrl+Shift", 3, false}, {"none", 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    plat::SetClipboardText(u"(before)");
+    GKeysDown = r.Keys;
+    bool handled = false;
+    d->OnKeyDown(d.get(), 'A', handled);
+    EXPECT_EQ(handled, r.Copies);
+    EXPECT_EQ(plat::ClipboardText(), r.Copies ? u"Message\r\n" : u"(before)");
+  }
+  GKeysDown = 0;
+  plat::KeyStateHook = saved;
+}
+
+// Remembered choices of boxes with a list, over the registry of the current user.
+class MessageDialogMemory : public MessageDialog {
+protected:
+  const std::u16string Key = u"Tarbenix list memory test";
+  void SetUp() override {
+    MessageDialog::SetUp();
+    FHadMode = MakerRegReadInt(AutoMsgBoxesKey, u"Showing mode", FMode);
+    MakerRegWriteInt(AutoMsgBoxesKey, u"Showing mode", 0);
+  }
+  void TearDown() override {
+    MakerRegDeleteValue(DefaultChoicesKey, Key);
+    MakerRegDeleteValue(InListIndexKey, Key);
+    if (FHadMode)
+      MakerRegWriteInt(AutoMsgBoxesKey, u"Showing mode", FMode);
+    else
+      MakerRegDeleteValue(AutoMsgBoxesKey, u"Showing mode");
+    ReadShowingMode();
+    MessageDialog::TearDown();
+  }
+  bool FHadMode = false;
+  int32_t FMode = 0;
+};
+
+TEST_F(MessageDialogMemory, ARememberedListChoiceAnswersOnlyWhenItHolds) {
+  using S = std::vector<std::u16string>;
+  struct Row {
+    const char* Name;
+    S Items;
+    std::vector<int32_t> Codes;
+    int32_t Pressed, StoredList;
+    int32_t WantCode, WantIndex;
+  } rows[] = {
+      {"radio choice held: answered", {u"a", u"b", u"c"}, {mbc::SetYesNo}, 6, 2, mbc::Yes, 2},
+      {"the item is disabled: shown", {u"a", u"b", u"~c"}, {mbc::SetYesNo}, 6, 2, mbc::Ok, 0},
+      {"disabled but 107: answered",
+       {u"a", u"b", u"~c"}, {mbc::SetYesNo, mbc::ListDisabledChecked}, 6, 2, mbc::Yes, 2},
+      {"beyond the list: shown", {u"a", u"b"}, {mbc::SetYesNo}, 6, 2, mbc::Ok, 0},
+      {"104 restores nothing: shown",
+       {u"a", u"b", u"c"}, {mbc::SetYesNo, mbc::ListNoRestore}, 6, 2, mbc::Ok, 0},
+      {"check boxes held: answered",
+       {u"a", u"b", u"c"}, {mbc::SetYesNo, mbc::ListCheckBoxes}, 6, 5, mbc::Yes, 5},
+      {"a disabled check box breaks the mask: shown",
+       {u"a", u"b", u"~c"}, {mbc::SetYesNo, mbc::ListCheckBoxes}, 6, 5, mbc::Ok, 0},
+      // By its identifier: 103 is no button of the box (its code would be No's).
+      {"an identifier the box lacks: shown", {}, {mbc::SetYesNo}, 103, 0, mbc::Ok, 0},
+      {"no list: answered", {}, {mbc::SetYesNo}, 7, 0, mbc::No, 0},
+  };
+  ++DialogsSuppressed; // a box that is shown answers OK at once
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    StoreDefaultChoice(Key, r.Pressed, false);
+    StoreListIndex(Key, r.StoredList);
+    int32_t index = 0;
+    EXPECT_EQ(MsgBoxList(nullptr, u"Pick", u"Caption", r.Codes, 0, Key, r.Items, index),
+              r.WantCode);
+    EXPECT_EQ(index, r.WantIndex);
+    DeleteDefaultChoice(Key);
+  }
+  --DialogsSuppressed;
 }
 
 } // namespace
