@@ -278,10 +278,11 @@ public:
 
   Node* Last() const { return FOwn.ChildList; }
   Node* First() const { return FOwn.ChildList ? Sib(FOwn.ChildList) : nullptr; }
-  // Links the child after the last one; false for nullptr or a child without links.
+  // Links the child after the last one; false for nullptr, a child without links or one
+  // already linked into a ring (linking it again would cut members out of that ring).
   bool Add(Node* Child) {
     TLink* l = Child ? FLinkOf(Child) : nullptr;
-    if (!l) return false;
+    if (!l || l->SiblingList) return false;
     if (!FOwn.ChildList) {
       l->SiblingList = Child;
     } else {

@@ -137,8 +137,7 @@ void TOWLObject::LeaveRings() {
 }
 
 void TOWLObject::AddChild(TControl* AChild) {
-  if (!AChild || !LinkOf(AChild)) return;
-  Ring().Add(AChild);
+  if (!Ring().Add(AChild)) return;
   TWinControl& self = Control();
   AChild->FreeNotification(&self);
   if (AChild->Owner() != &self) {
