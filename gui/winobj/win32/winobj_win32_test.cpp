@@ -149,6 +149,10 @@ TEST_F(WindowsObject, MenuCommandOfAPushButton) {
   int clicks = 0;
   b->OnClick = [&](TObject*) { ++clicks; };
   Form->EnableKBHandler();
+  Form->Perform(plat::wm::Command, 5, 0); // no window yet, so no dialog item: the command route
+  EXPECT_EQ(clicks, 0);
+  b->SetWindowStyle(ws::Child | ws::Visible);
+  b->HandleNeeded();
   Form->Perform(plat::wm::Command, 5, 0);
   EXPECT_EQ(clicks, 1);
   Form->SetFlags(woKeyboardHandler, false);
@@ -554,6 +558,19 @@ TEST_F(WaysIn, CommandsClimbTheChainUpToTheReceivingWindow) {
     EXPECT_EQ(outer.Commands, r.OuterCommands);
   }
   Form.reset();
+}
+
+TEST_F(WaysIn, AKeyboardCommandOfAPushButtonIsItsClickForTheParentsChildIdResponseToo) {
+  TCommandForm form(nullptr);
+  form.EnableKBHandler();
+  auto* b = CreateByData<TWayCtl>(&form, 40, u"Go", 0, 0, 20, 20);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  b->HandleNeeded();
+  form.Perform(plat::wm::Command, 40, 0);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form.ChildResponses, 1); // as for a click of the user
+  EXPECT_EQ(form.Commands, 0);
 }
 
 TEST(ClassBackground, SystemColoursBecomeTheirIndexPlusOne) {
