@@ -365,7 +365,8 @@ void TWindowsObject::Dispatch(TMessage& M) {
     M.Result = 0;
     return;
   }
-  if (M.Msg == plat::wm::Close) {
+  // A class's own response to WM_CLOSE comes first (a dialog cancels).
+  if (M.Msg == plat::wm::Close && !Responses().Find(MessageResponse(M.Msg))) {
     CloseWindow();
     return;
   }

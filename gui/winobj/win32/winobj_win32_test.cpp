@@ -191,6 +191,7 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 
 #include "core/zyxwinutils.h"
 #include "gui/vcl/testfixture.h"
+#include "gui/winobj/dialog.h"
 #include "gui/winobj/dlgtemplate.h"
 #include "gui/winobj/owlcontrol.h"
 #include "gui/winobj/resreader.h"
@@ -571,6 +572,27 @@ TEST_F(WaysIn, AKeyboardCommandOfAPushButtonIsItsClickForTheParentsChildIdRespon
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(form.ChildResponses, 1); // as for a click of the user
   EXPECT_EQ(form.Commands, 0);
+}
+
+TEST_F(WaysIn, AModalDialogClosedThroughItsWindowEndsAsCancel) {
+  constexpr int32_t IdOk = 1, IdCancel = 2; // IDOK, IDCANCEL
+  Res = std::make_unique<TResourceReader>(GetThisModuleDir() + u"winobj_fixture.res");
+  TResourceInfo* info = Res->SearchResource(TWinID::FromInt(rtDialog), TWinID::FromInt(1));
+  ASSERT_NE(info, nullptr);
+  TDialogResourceReader reader(*info, Res.get());
+  TDialog d(nullptr, reader);
+  auto saved = BeforeModalHook;
+  BeforeModalHook = [](void* D) {
+    auto* dlg = static_cast<TDialog*>(D);
+    dlg->HandleNeeded();
+    plat::PostWindowMsg(dlg->Handle(), plat::wm::Close, 0, 0);
+    // Should the close not end the run, its OK button does.
+    plat::PostWindowMsg(dlg->Handle(), plat::wm::Command, IdOk, 0);
+  };
+  const int32_t result = d.Execute();
+  BeforeModalHook = saved;
+  EXPECT_EQ(result, IdCancel);
+  EXPECT_FALSE(d.Visible());
 }
 
 TEST(ClassBackground, SystemColoursBecomeTheirIndexPlusOne) {
