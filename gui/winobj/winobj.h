@@ -531,6 +531,9 @@ public:
   void SetExWindowStyle(uint32_t Value);
   // The parent in the framework's sense: the platform parent, else a windowed owner.
   TWinControl* OWLParent();
+  // Moves the object from the ring of its OWLParent into Value's, which becomes its owner;
+  // the platform parent is not changed here. The same parent: nothing.
+  void SetOWLParent(TWinControl* Value);
 
   // Ring of children.
   void AddChild(TControl* AChild);
@@ -538,6 +541,8 @@ public:
   int32_t ChildCount() { return Ring().Count(); }
   TControl* At(int32_t Index) { return Ring().At(Index); }
   TControl* Next() { return FWindowLink.SiblingList; }
+  // The member of the parent's ring whose Next is this object; nullptr when not linked.
+  TControl* Previous();
   int32_t IndexOf(TControl* Ctrl) { return Ring().IndexOf(Ctrl); }
   // The first ring member with the ID, else the first platform control answering it.
   TControl* ChildWithID(int32_t Id);

@@ -65,6 +65,26 @@ TWinControl* TOWLObject::OWLParent() {
   return dynamic_cast<TWinControl*>(c.Owner());
 }
 
+void TOWLObject::SetOWLParent(TWinControl* Value) {
+  TWinControl* old = OWLParent();
+  if (Value == old) return;
+  TControl* self = &Control();
+  if (old) WOQuery(old, wqRemoveChild, &self);
+  if (Value) WOQuery(Value, wqAddChild, &self);
+}
+
+TControl* TOWLObject::Previous() {
+  TControl* self = &Control();
+  TRingGuard guard;
+  for (TControl* p = Next(); p && guard.Visit(p);) {
+    TWindowLink* l = LinkOf(p);
+    if (!l) break;
+    if (l->SiblingList == self) return p;
+    p = l->SiblingList;
+  }
+  return nullptr;
+}
+
 uint32_t TOWLObject::WindowStyle() {
   if (!FWindowStyle) {
     TMirrorProps p;

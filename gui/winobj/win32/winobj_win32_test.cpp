@@ -104,6 +104,37 @@ TEST_F(WindowsObject, RingThroughTheQuery) {
   EXPECT_EQ(Form->At(0), a);
 }
 
+TEST_F(WindowsObject, PreviousAndMovingToAnotherOWLParent) {
+  auto* a = Add(10);
+  EXPECT_EQ(a->Previous(), a); // the only member
+  auto* b = Add(11);
+  auto* c = Add(12);
+  EXPECT_EQ(a->Previous(), c);
+  EXPECT_EQ(b->Previous(), a);
+  EXPECT_EQ(c->Previous(), b);
+  TTestCtl loose(nullptr, 13);
+  EXPECT_EQ(loose.Previous(), nullptr);
+
+  TWindowsObject other(nullptr);
+  b->SetOWLParent(&other);
+  EXPECT_EQ(b->Owner(), &other);
+  EXPECT_EQ(b->OWLParent(), &other);
+  EXPECT_EQ(Form->IndexOf(b), 0);
+  EXPECT_EQ(Form->ChildCount(), 2);
+  EXPECT_EQ(c->Previous(), a);
+  EXPECT_EQ(other.IndexOf(b), 1);
+  b->SetOWLParent(&other); // the same parent: nothing
+  EXPECT_EQ(other.ChildCount(), 1);
+  // A child control leaves its platform parent with the ring and, by its WS_CHILD style,
+  // joins the new one.
+  c->SetWindowStyle(ws::Child | ws::Visible);
+  ASSERT_EQ(c->Parent(), Form.get());
+  c->SetOWLParent(&other);
+  EXPECT_EQ(other.At(0), c);
+  EXPECT_EQ(Form->IndexOf(c), 0);
+  EXPECT_EQ(c->Parent(), &other);
+}
+
 TEST_F(WindowsObject, TransferOverChildren) {
   Add(1, 2);
   Add(2, 0);
