@@ -577,6 +577,11 @@ public:
   // belongs to another control.
   bool AttachHandle(TWndHandle Wnd);
   TWndHandle AttachedHandle() const { return FAttachedHandle; }
+  // Set on single controls by users of the family: messages pass by the platform's window
+  // procedure, and one that no handler takes goes straight to the window's default
+  // procedure (an attached window's own) instead of the platform's default handler.
+  bool SkipVCLDefaultHandler() const { return FSkipVCLDefaultHandler; }
+  void SetSkipVCLDefaultHandler(bool Value) { FSkipVCLDefaultHandler = Value; }
   // The window this object makes next goes just below Above in Z order (none: the top),
   // the place of a control it replaced.
   void TakeWindowPlace(TWndHandle Above) {
@@ -720,10 +725,21 @@ public:
       if (auto* owner = dynamic_cast<TWinControl*>(Base::Owner()))
         Params.WndParent = owner->Handle();
   }
+  void WndProc(TMessage& M) override {
+    if (FSkipVCLDefaultHandler)
+      Dispatch(M);
+    else
+      Base::WndProc(M);
+  }
   void DefaultHandler(TMessage& M) override {
     TActiveResponses* a = ActiveResponses();
     if (&M != FDefaultRecord && a && a->FlagsOf(&M)) {
       OWLDefWndProc(M);
+      return;
+    }
+    if (FSkipVCLDefaultHandler) {
+      if (Base::HandleAllocated())
+        M.Result = plat::DefaultWindowMsg(Base::Handle(), M.Msg, M.WParam, M.LParam);
       return;
     }
     Base::DefaultHandler(M);

@@ -222,6 +222,7 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 
 #include "core/zyxwinutils.h"
 #include "gui/vcl/testfixture.h"
+#include "gui/vcl/vclprops.h"
 #include "gui/winobj/dialog.h"
 #include "gui/winobj/dlgtemplate.h"
 #include "gui/winobj/owlcontrol.h"
@@ -281,12 +282,13 @@ protected:
   }
   // A platform dialog of dialog 1 of the test resources: "OK" (1), a list box (101) and a
   // static (102); Reader keeps its template. None when it cannot be made.
-  plat::TWndHandle OpenFixtureDialog() {
+  plat::TWndHandle OpenFixtureDialog(
+      TDialogResourceReader::TDialogProc Proc = QuietDialogProc) {
     Res = std::make_unique<TResourceReader>(GetThisModuleDir() + u"winobj_fixture.res");
     TResourceInfo* info = Res->SearchResource(TWinID::FromInt(rtDialog), TWinID::FromInt(1));
     if (!info) return nullptr;
     Reader = std::make_unique<TDialogResourceReader>(*info, Res.get());
-    return Reader->Valid() ? Reader->CreateDialog(nullptr, QuietDialogProc) : nullptr;
+    return Reader->Valid() ? Reader->CreateDialog(nullptr, Proc) : nullptr;
   }
   std::unique_ptr<TResourceReader> Res;
   std::unique_ptr<TDialogResourceReader> Reader;
@@ -394,6 +396,47 @@ TEST_F(WaysIn, AnAttachedWindowOutlivesItsObject) {
 
   Form.reset();
   EXPECT_TRUE(plat::IsWindowHandle(dlg));
+  plat::DestroyWindowHandle(dlg);
+}
+
+// A message the platform keeps to itself (its own range), and who saw it.
+constexpr uint32_t ProbeMsg = CM_BASE + 0x100;
+int GDialogProcProbes = 0, GFormHookProbes = 0;
+intptr_t TBX_STDCALL ProbeDialogProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
+  if (Msg == ProbeMsg) ++GDialogProcProbes;
+  return Msg == 0x0110; // WM_INITDIALOG
+}
+bool ProbeFormHook(TCustomForm*, TMessage& M) {
+  if (M.Msg == ProbeMsg) ++GFormHookProbes;
+  return false;
+}
+
+TEST_F(WaysIn, SkippingThePlatformsHandlingLeadsMessagesToTheWindowsOwnProcedure) {
+  plat::TWndHandle dlg = OpenFixtureDialog(ProbeDialogProc);
+  ASSERT_NE(dlg, nullptr);
+  TWQAttachHandle a{dlg, false};
+  WOQuery(Form.get(), wqAttachHandle, &a);
+  ASSERT_TRUE(a.Answer);
+  const TFormWndProcHook savedHook = FormWndProcHook;
+  FormWndProcHook = ProbeFormHook;
+  struct TRow {
+    bool Skip;
+    int DialogProc, FormHook;
+  } rows[] = {{false, 0, 1}, {true, 1, 0}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Skip);
+    GDialogProcProbes = GFormHookProbes = 0;
+    Form->SetSkipVCLDefaultHandler(r.Skip);
+    plat::SendWindowMsg(dlg, ProbeMsg, 0, 0);
+    EXPECT_EQ(GDialogProcProbes, r.DialogProc);
+    EXPECT_EQ(GFormHookProbes, r.FormHook);
+    // Messages with a handler still reach it.
+    int32_t id = -1;
+    plat::SendWindowMsg(dlg, WOM_QUERY, wqGetId, reinterpret_cast<intptr_t>(&id));
+    EXPECT_EQ(id, Form->Attr().Id);
+  }
+  FormWndProcHook = savedHook;
+  Form.reset();
   plat::DestroyWindowHandle(dlg);
 }
 
