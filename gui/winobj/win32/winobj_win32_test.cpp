@@ -175,6 +175,18 @@ TEST_F(WindowsObject, WindowStyleAndTheMirror) {
   }
 }
 
+TEST_F(WindowsObject, AWordNotYetDerivedComesFromEveryPropertyAfterShowingAndDisabling) {
+  auto* c = new TTestCtl(Form.get(), 6);
+  c->SetParent(Form.get());
+  c->Hide();
+  c->Show();
+  c->SetEnabled(false);
+  const uint32_t s = c->WindowStyle();
+  EXPECT_EQ(s & (ws::Child | ws::Visible | ws::Disabled), ws::Child | ws::Visible | ws::Disabled);
+  c->SetEnabled(true); // derived now: kept in step
+  EXPECT_EQ(c->WindowStyle(), s & ~ws::Disabled);
+}
+
 TEST_F(WindowsObject, MenuCommandOfAPushButton) {
   auto* b = Add(5);
   int clicks = 0;
