@@ -531,8 +531,9 @@ public:
   void SetExWindowStyle(uint32_t Value);
   // The parent in the framework's sense: the platform parent, else a windowed owner.
   TWinControl* OWLParent();
-  // Moves the object from the ring of its OWLParent into Value's, which becomes its owner;
-  // the platform parent is not changed here. The same parent: nothing.
+  // Moves the object from the ring of its OWLParent into Value's, which becomes its owner.
+  // No platform parent is set here; leaving the ring of its platform parent takes it out
+  // of that parent's controls (RemoveChild). The same parent: nothing.
   void SetOWLParent(TWinControl* Value);
 
   // Ring of children.
