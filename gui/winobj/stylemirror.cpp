@@ -172,9 +172,13 @@ uint32_t DeriveMirrorStyle(TMirrorClass Class, const TMirrorProps& P, bool HasPa
   return s;
 }
 
+// A word not derived yet stays 0: its first read derives it from every property, these
+// included (a word of WS_VISIBLE alone would have lost WS_CHILD and the class's bits).
 uint32_t StyleWithVisible(uint32_t Style, bool Visible) {
+  if (!Style) return 0;
   return Visible ? Style | ws::Visible : Style & ~ws::Visible;
 }
 uint32_t StyleWithEnabled(uint32_t Style, bool Enabled) {
+  if (!Style) return 0;
   return Enabled ? Style & ~ws::Disabled : Style | ws::Disabled;
 }

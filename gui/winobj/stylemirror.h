@@ -86,6 +86,7 @@ uint32_t DeriveMirrorStyle(TMirrorClass Class, const TMirrorProps& P, bool HasPa
 inline uint32_t NormalizedWindowStyle(uint32_t Style) {
   return (Style & plat::ws::Popup) ? Style & ~plat::ws::Child : Style;
 }
-// The word kept in step with the platform's visibility and enabled state.
+// The word kept in step with the platform's visibility and enabled state; 0 (not derived
+// yet) stays 0.
 uint32_t StyleWithVisible(uint32_t Style, bool Visible);
 uint32_t StyleWithEnabled(uint32_t Style, bool Enabled);

@@ -22,6 +22,9 @@ TEST(StyleMirror, CommonBitsBothWays) {
   EXPECT_EQ(StyleWithVisible(ws::Child, true), ws::Visible | ws::Child);
   EXPECT_EQ(StyleWithEnabled(ws::Child, false), ws::Child | ws::Disabled);
   EXPECT_EQ(StyleWithEnabled(ws::Child | ws::Disabled, true), ws::Child);
+  // A word not derived yet is left for its first read.
+  EXPECT_EQ(StyleWithVisible(0, true), 0u);
+  EXPECT_EQ(StyleWithEnabled(0, false), 0u);
 }
 
 TEST(StyleMirror, ListBox) {

@@ -278,10 +278,11 @@ public:
 
   Node* Last() const { return FOwn.ChildList; }
   Node* First() const { return FOwn.ChildList ? Sib(FOwn.ChildList) : nullptr; }
-  // Links the child after the last one; false for nullptr or a child without links.
+  // Links the child after the last one; false for nullptr, a child without links or one
+  // already linked into a ring (linking it again would cut members out of that ring).
   bool Add(Node* Child) {
     TLink* l = Child ? FLinkOf(Child) : nullptr;
-    if (!l) return false;
+    if (!l || l->SiblingList) return false;
     if (!FOwn.ChildList) {
       l->SiblingList = Child;
     } else {
@@ -530,6 +531,10 @@ public:
   void SetExWindowStyle(uint32_t Value);
   // The parent in the framework's sense: the platform parent, else a windowed owner.
   TWinControl* OWLParent();
+  // Moves the object from the ring of its OWLParent into Value's, which becomes its owner.
+  // No platform parent is set here; leaving the ring of its platform parent takes it out
+  // of that parent's controls (RemoveChild). The same parent: nothing.
+  void SetOWLParent(TWinControl* Value);
 
   // Ring of children.
   void AddChild(TControl* AChild);
@@ -537,6 +542,8 @@ public:
   int32_t ChildCount() { return Ring().Count(); }
   TControl* At(int32_t Index) { return Ring().At(Index); }
   TControl* Next() { return FWindowLink.SiblingList; }
+  // The member of the parent's ring whose Next is this object; nullptr when not linked.
+  TControl* Previous();
   int32_t IndexOf(TControl* Ctrl) { return Ring().IndexOf(Ctrl); }
   // The first ring member with the ID, else the first platform control answering it.
   TControl* ChildWithID(int32_t Id);
@@ -571,6 +578,11 @@ public:
   // belongs to another control.
   bool AttachHandle(TWndHandle Wnd);
   TWndHandle AttachedHandle() const { return FAttachedHandle; }
+  // Set on single controls by users of the family: messages pass by the platform's window
+  // procedure, and one that no handler takes goes straight to the window's default
+  // procedure (an attached window's own) instead of the platform's default handler.
+  bool SkipVCLDefaultHandler() const { return FSkipVCLDefaultHandler; }
+  void SetSkipVCLDefaultHandler(bool Value) { FSkipVCLDefaultHandler = Value; }
   // The window this object makes next goes just below Above in Z order (none: the top),
   // the place of a control it replaced.
   void TakeWindowPlace(TWndHandle Above) {
@@ -714,10 +726,21 @@ public:
       if (auto* owner = dynamic_cast<TWinControl*>(Base::Owner()))
         Params.WndParent = owner->Handle();
   }
+  void WndProc(TMessage& M) override {
+    if (FSkipVCLDefaultHandler)
+      Dispatch(M);
+    else
+      Base::WndProc(M);
+  }
   void DefaultHandler(TMessage& M) override {
     TActiveResponses* a = ActiveResponses();
     if (&M != FDefaultRecord && a && a->FlagsOf(&M)) {
       OWLDefWndProc(M);
+      return;
+    }
+    if (FSkipVCLDefaultHandler) {
+      if (Base::HandleAllocated())
+        M.Result = plat::DefaultWindowMsg(Base::Handle(), M.Msg, M.WParam, M.LParam);
       return;
     }
     Base::DefaultHandler(M);

@@ -249,6 +249,30 @@ TEST_F(RingTest, Removal) {
   EXPECT_FALSE(Ring.Remove(&C));
 }
 
+TEST_F(RingTest, AChildAlreadyInARingIsNotLinkedAgain) {
+  Ring.Add(&A);
+  Ring.Add(&B);
+  Ring.Add(&C);
+  TWindowLinkT<TNode> otherOwn;
+  TChildRing<TNode> other{otherOwn, [](TNode* N) { return &N->Link; },
+                          [](TNode*) { return true; }};
+  for (TNode* n : {&A, &B, &C}) {
+    SCOPED_TRACE(n->Id);
+    EXPECT_FALSE(Ring.Add(n));
+    EXPECT_FALSE(other.Add(n));
+    EXPECT_EQ(Ring.Count(), 3);
+    EXPECT_EQ(Ring.At(1), &A);
+    EXPECT_EQ(Ring.At(0), &C);
+    EXPECT_EQ(Ring.Next(&C), &A);
+    EXPECT_EQ(other.Count(), 0);
+  }
+  // Removed, it may join a ring again.
+  EXPECT_TRUE(Ring.Remove(&B));
+  EXPECT_TRUE(other.Add(&B));
+  EXPECT_EQ(other.At(1), &B);
+  EXPECT_EQ(Ring.IndexOf(&C), 2);
+}
+
 TEST_F(RingTest, DamagedRingWalksEnd) {
   Ring.Add(&A);
   Ring.Add(&B);

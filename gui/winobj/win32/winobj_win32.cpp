@@ -65,6 +65,26 @@ TWinControl* TOWLObject::OWLParent() {
   return dynamic_cast<TWinControl*>(c.Owner());
 }
 
+void TOWLObject::SetOWLParent(TWinControl* Value) {
+  TWinControl* old = OWLParent();
+  if (Value == old) return;
+  TControl* self = &Control();
+  if (old) WOQuery(old, wqRemoveChild, &self);
+  if (Value) WOQuery(Value, wqAddChild, &self);
+}
+
+TControl* TOWLObject::Previous() {
+  TControl* self = &Control();
+  TRingGuard guard;
+  for (TControl* p = Next(); p && guard.Visit(p);) {
+    TWindowLink* l = LinkOf(p);
+    if (!l) break;
+    if (l->SiblingList == self) return p;
+    p = l->SiblingList;
+  }
+  return nullptr;
+}
+
 uint32_t TOWLObject::WindowStyle() {
   if (!FWindowStyle) {
     TMirrorProps p;
@@ -137,8 +157,7 @@ void TOWLObject::LeaveRings() {
 }
 
 void TOWLObject::AddChild(TControl* AChild) {
-  if (!AChild || !LinkOf(AChild)) return;
-  Ring().Add(AChild);
+  if (!Ring().Add(AChild)) return;
   TWinControl& self = Control();
   AChild->FreeNotification(&self);
   if (AChild->Owner() != &self) {
@@ -273,20 +292,26 @@ bool TOWLObject::AnswerQuery(TMessage& M) {
   return true;
 }
 
+namespace {
+// DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON: what a push button answers WM_GETDLGCODE.
+constexpr intptr_t DlgcPushButtons = 0x10 | 0x20;
+
+// A dialog item that answers as a push button. The platform's own buttons paint
+// themselves and answer no dialog code, so they count by their class.
+bool IsPushButtonItem(TWndHandle Item) {
+  if (dynamic_cast<TButton*>(TWinControl::FindControl(Item))) return true;
+  return plat::SendWindowMsg(Item, plat::wm::GetDlgCode, 0, 0) & DlgcPushButtons;
+}
+} // namespace
+
 void TOWLObject::RouteWmCommand(TMessage& M) {
   const uint32_t id = M.WParam & 0xFFFF, code = (M.WParam >> 16) & 0xFFFF;
   TWinControl& self = Control();
   if (!M.LParam && !code && IsFlagSet(woKeyboardHandler)) {
-    // A command naming a push button of this object is a click on that button: the
-    // framework's own buttons click directly, a dialog item answering as a push button
-    // sends BN_CLICKED.
-    if (auto* b = dynamic_cast<TButton*>(ChildWithID(static_cast<int32_t>(id)))) {
-      b->Click();
-      return;
-    }
+    // A command naming a dialog item that answers as a push button becomes BN_CLICKED
+    // from it, so that the button's and this object's responses hear of the click.
     TWndHandle item = self.HandleAllocated() ? plat::DialogItemOf(self.Handle(), id) : nullptr;
-    if (item && (plat::SendWindowMsg(item, plat::wm::GetDlgCode, 0, 0) & 0x30))
-      M.LParam = reinterpret_cast<intptr_t>(item);
+    if (item && IsPushButtonItem(item)) M.LParam = reinterpret_cast<intptr_t>(item);
   }
   if (M.LParam) {
     TWinControl* from = TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam));
@@ -360,7 +385,8 @@ void TWindowsObject::Dispatch(TMessage& M) {
     M.Result = 0;
     return;
   }
-  if (M.Msg == plat::wm::Close) {
+  // A class's own response to WM_CLOSE comes first (a dialog cancels).
+  if (M.Msg == plat::wm::Close && !Responses().Find(MessageResponse(M.Msg))) {
     CloseWindow();
     return;
   }

@@ -104,6 +104,37 @@ TEST_F(WindowsObject, RingThroughTheQuery) {
   EXPECT_EQ(Form->At(0), a);
 }
 
+TEST_F(WindowsObject, PreviousAndMovingToAnotherOWLParent) {
+  auto* a = Add(10);
+  EXPECT_EQ(a->Previous(), a); // the only member
+  auto* b = Add(11);
+  auto* c = Add(12);
+  EXPECT_EQ(a->Previous(), c);
+  EXPECT_EQ(b->Previous(), a);
+  EXPECT_EQ(c->Previous(), b);
+  TTestCtl loose(nullptr, 13);
+  EXPECT_EQ(loose.Previous(), nullptr);
+
+  TWindowsObject other(nullptr);
+  b->SetOWLParent(&other);
+  EXPECT_EQ(b->Owner(), &other);
+  EXPECT_EQ(b->OWLParent(), &other);
+  EXPECT_EQ(Form->IndexOf(b), 0);
+  EXPECT_EQ(Form->ChildCount(), 2);
+  EXPECT_EQ(c->Previous(), a);
+  EXPECT_EQ(other.IndexOf(b), 1);
+  b->SetOWLParent(&other); // the same parent: nothing
+  EXPECT_EQ(other.ChildCount(), 1);
+  // A child control leaves its platform parent with the ring and, by its WS_CHILD style,
+  // joins the new one.
+  c->SetWindowStyle(ws::Child | ws::Visible);
+  ASSERT_EQ(c->Parent(), Form.get());
+  c->SetOWLParent(&other);
+  EXPECT_EQ(other.At(0), c);
+  EXPECT_EQ(Form->IndexOf(c), 0);
+  EXPECT_EQ(c->Parent(), &other);
+}
+
 TEST_F(WindowsObject, TransferOverChildren) {
   Add(1, 2);
   Add(2, 0);
@@ -144,11 +175,27 @@ TEST_F(WindowsObject, WindowStyleAndTheMirror) {
   }
 }
 
+TEST_F(WindowsObject, AWordNotYetDerivedComesFromEveryPropertyAfterShowingAndDisabling) {
+  auto* c = new TTestCtl(Form.get(), 6);
+  c->SetParent(Form.get());
+  c->Hide();
+  c->Show();
+  c->SetEnabled(false);
+  const uint32_t s = c->WindowStyle();
+  EXPECT_EQ(s & (ws::Child | ws::Visible | ws::Disabled), ws::Child | ws::Visible | ws::Disabled);
+  c->SetEnabled(true); // derived now: kept in step
+  EXPECT_EQ(c->WindowStyle(), s & ~ws::Disabled);
+}
+
 TEST_F(WindowsObject, MenuCommandOfAPushButton) {
   auto* b = Add(5);
   int clicks = 0;
   b->OnClick = [&](TObject*) { ++clicks; };
   Form->EnableKBHandler();
+  Form->Perform(plat::wm::Command, 5, 0); // no window yet, so no dialog item: the command route
+  EXPECT_EQ(clicks, 0);
+  b->SetWindowStyle(ws::Child | ws::Visible);
+  b->HandleNeeded();
   Form->Perform(plat::wm::Command, 5, 0);
   EXPECT_EQ(clicks, 1);
   Form->SetFlags(woKeyboardHandler, false);
@@ -187,6 +234,8 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 
 #include "core/zyxwinutils.h"
 #include "gui/vcl/testfixture.h"
+#include "gui/vcl/vclprops.h"
+#include "gui/winobj/dialog.h"
 #include "gui/winobj/dlgtemplate.h"
 #include "gui/winobj/owlcontrol.h"
 #include "gui/winobj/resreader.h"
@@ -245,12 +294,13 @@ protected:
   }
   // A platform dialog of dialog 1 of the test resources: "OK" (1), a list box (101) and a
   // static (102); Reader keeps its template. None when it cannot be made.
-  plat::TWndHandle OpenFixtureDialog() {
+  plat::TWndHandle OpenFixtureDialog(
+      TDialogResourceReader::TDialogProc Proc = QuietDialogProc) {
     Res = std::make_unique<TResourceReader>(GetThisModuleDir() + u"winobj_fixture.res");
     TResourceInfo* info = Res->SearchResource(TWinID::FromInt(rtDialog), TWinID::FromInt(1));
     if (!info) return nullptr;
     Reader = std::make_unique<TDialogResourceReader>(*info, Res.get());
-    return Reader->Valid() ? Reader->CreateDialog(nullptr, QuietDialogProc) : nullptr;
+    return Reader->Valid() ? Reader->CreateDialog(nullptr, Proc) : nullptr;
   }
   std::unique_ptr<TResourceReader> Res;
   std::unique_ptr<TDialogResourceReader> Reader;
@@ -358,6 +408,47 @@ TEST_F(WaysIn, AnAttachedWindowOutlivesItsObject) {
 
   Form.reset();
   EXPECT_TRUE(plat::IsWindowHandle(dlg));
+  plat::DestroyWindowHandle(dlg);
+}
+
+// A message the platform keeps to itself (its own range), and who saw it.
+constexpr uint32_t ProbeMsg = CM_BASE + 0x100;
+int GDialogProcProbes = 0, GFormHookProbes = 0;
+intptr_t TBX_STDCALL ProbeDialogProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
+  if (Msg == ProbeMsg) ++GDialogProcProbes;
+  return Msg == 0x0110; // WM_INITDIALOG
+}
+bool ProbeFormHook(TCustomForm*, TMessage& M) {
+  if (M.Msg == ProbeMsg) ++GFormHookProbes;
+  return false;
+}
+
+TEST_F(WaysIn, SkippingThePlatformsHandlingLeadsMessagesToTheWindowsOwnProcedure) {
+  plat::TWndHandle dlg = OpenFixtureDialog(ProbeDialogProc);
+  ASSERT_NE(dlg, nullptr);
+  TWQAttachHandle a{dlg, false};
+  WOQuery(Form.get(), wqAttachHandle, &a);
+  ASSERT_TRUE(a.Answer);
+  const TFormWndProcHook savedHook = FormWndProcHook;
+  FormWndProcHook = ProbeFormHook;
+  struct TRow {
+    bool Skip;
+    int DialogProc, FormHook;
+  } rows[] = {{false, 0, 1}, {true, 1, 0}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Skip);
+    GDialogProcProbes = GFormHookProbes = 0;
+    Form->SetSkipVCLDefaultHandler(r.Skip);
+    plat::SendWindowMsg(dlg, ProbeMsg, 0, 0);
+    EXPECT_EQ(GDialogProcProbes, r.DialogProc);
+    EXPECT_EQ(GFormHookProbes, r.FormHook);
+    // Messages with a handler still reach it.
+    int32_t id = -1;
+    plat::SendWindowMsg(dlg, WOM_QUERY, wqGetId, reinterpret_cast<intptr_t>(&id));
+    EXPECT_EQ(id, Form->Attr().Id);
+  }
+  FormWndProcHook = savedHook;
+  Form.reset();
   plat::DestroyWindowHandle(dlg);
 }
 
@@ -554,6 +645,40 @@ TEST_F(WaysIn, CommandsClimbTheChainUpToTheReceivingWindow) {
     EXPECT_EQ(outer.Commands, r.OuterCommands);
   }
   Form.reset();
+}
+
+TEST_F(WaysIn, AKeyboardCommandOfAPushButtonIsItsClickForTheParentsChildIdResponseToo) {
+  TCommandForm form(nullptr);
+  form.EnableKBHandler();
+  auto* b = CreateByData<TWayCtl>(&form, 40, u"Go", 0, 0, 20, 20);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  b->HandleNeeded();
+  form.Perform(plat::wm::Command, 40, 0);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form.ChildResponses, 1); // as for a click of the user
+  EXPECT_EQ(form.Commands, 0);
+}
+
+TEST_F(WaysIn, AModalDialogClosedThroughItsWindowEndsAsCancel) {
+  constexpr int32_t IdOk = 1, IdCancel = 2; // IDOK, IDCANCEL
+  Res = std::make_unique<TResourceReader>(GetThisModuleDir() + u"winobj_fixture.res");
+  TResourceInfo* info = Res->SearchResource(TWinID::FromInt(rtDialog), TWinID::FromInt(1));
+  ASSERT_NE(info, nullptr);
+  TDialogResourceReader reader(*info, Res.get());
+  TDialog d(nullptr, reader);
+  auto saved = BeforeModalHook;
+  BeforeModalHook = [](void* D) {
+    auto* dlg = static_cast<TDialog*>(D);
+    dlg->HandleNeeded();
+    plat::PostWindowMsg(dlg->Handle(), plat::wm::Close, 0, 0);
+    // Should the close not end the run, its OK button does.
+    plat::PostWindowMsg(dlg->Handle(), plat::wm::Command, IdOk, 0);
+  };
+  const int32_t result = d.Execute();
+  BeforeModalHook = saved;
+  EXPECT_EQ(result, IdCancel);
+  EXPECT_FALSE(d.Visible());
 }
 
 TEST(ClassBackground, SystemColoursBecomeTheirIndexPlusOne) {
