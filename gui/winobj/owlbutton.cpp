@@ -147,7 +147,9 @@ void TOWLButton::DialogChar(TMessage& M) {
     const bool shown = Visible() && HandleAllocated();
     if (shown) plat::SendWindowMsg(Handle(), plat::bm::SetState, 1, 0);
     bool cancelled = false;
-    while (plat::KeyIsDown(key)) {
+    // The thread's key state changes only as messages are read, which this wait does not
+    // do: the key's release is seen in its asynchronous state.
+    while (plat::AsyncKeyIsDown(key)) {
       if (AnyMouseButton(plat::AsyncKeyIsDown)) {
         cancelled = true;
         break;

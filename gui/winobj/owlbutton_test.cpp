@@ -19,20 +19,32 @@ public:
   }
 };
 
-// Keys and mouse buttons played through the key-state seam.
+// Keys and mouse buttons played through the key-state seam. The thread's state of a key
+// is the one of the last key message read, so it stays as it was while nobody reads
+// messages; the asynchronous state follows the keyboard.
 struct TKeyPlay {
   static inline uint32_t HeldKey = 0;
-  static inline int LooksLeft = 0; // looks at the held key before it is released
+  static inline bool ThreadDown = false; // the held key as the thread's state says
+  static inline int LooksLeft = 0;       // asynchronous looks at the held key before its release
   static inline bool MouseNow = false, MouseAsync = false;
   static inline int Sleeps = 0;
+  static constexpr int MaxSleeps = 100;
+  static bool IsMouse(uint32_t K) { return K <= plat::vk::MButton && K != 3; }
   static bool KeyDown(uint32_t K) {
-    if (K == HeldKey) return LooksLeft-- > 0;
-    return K <= plat::vk::MButton && K != 3 ? MouseNow : false;
+    if (K == HeldKey) return ThreadDown;
+    return IsMouse(K) ? MouseNow : false;
   }
-  static bool AsyncDown(uint32_t K) { return K <= plat::vk::MButton && K != 3 && MouseAsync; }
+  static bool AsyncDown(uint32_t K) {
+    if (K == HeldKey) return LooksLeft-- > 0;
+    return IsMouse(K) && MouseAsync;
+  }
   static void Sleep(uint32_t Ms) {
     EXPECT_EQ(Ms, AccelPollMs);
-    ++Sleeps;
+    // A wait that never sees the key's release: fail, and end it with a mouse press.
+    if (++Sleeps == MaxSleeps) {
+      ADD_FAILURE() << "the wait does not see the key released";
+      MouseAsync = true;
+    }
   }
 };
 
@@ -48,6 +60,7 @@ protected:
     plat::SleepHook = TKeyPlay::Sleep;
     TKeyPlay::Sleeps = 0;
     TKeyPlay::MouseNow = TKeyPlay::MouseAsync = false;
+    TKeyPlay::ThreadDown = false;
   }
   void TearDown() override {
     plat::KeyStateHook = savedKey;
@@ -161,7 +174,8 @@ TEST_F(Button, AKeyboardClickSendsOneCommandAndAMouseCancelsIt) {
   b->OnClick = [&](TObject*) { ++clicks; };
   Form->Show();
   TKeyPlay::HeldKey = u'G';
-  TKeyPlay::LooksLeft = 3; // down when asked, then two looks of the wait
+  TKeyPlay::ThreadDown = true; // down when asked, and so it stays: no message is read
+  TKeyPlay::LooksLeft = 2;     // released after two looks of the wait
   EXPECT_EQ(b->Perform(CM_DIALOGCHAR, u'g', 0), 1);
   ASSERT_EQ(Form->Commands.size(), 1u);
   EXPECT_EQ(Form->Commands[0].WParam, 50u);
@@ -177,6 +191,7 @@ TEST_F(Button, AKeyboardClickSendsOneCommandAndAMouseCancelsIt) {
   EXPECT_TRUE(Form->Commands.empty());
   // A key already released clicks nothing either, and the message still counts as handled.
   TKeyPlay::MouseAsync = false;
+  TKeyPlay::ThreadDown = false;
   TKeyPlay::LooksLeft = 0;
   EXPECT_EQ(b->Perform(CM_DIALOGCHAR, u'g', 0), 1);
   EXPECT_TRUE(Form->Commands.empty());
