@@ -66,7 +66,11 @@ TOWLButton* TOWLButton::CreateResource(TWinControl* AParent, int32_t ID) {
         B.ModalResult = O.ModalResult;
         B.Cancel = O.Cancel;
         B.Default = O.Default;
+        B.Glyph().Assign(O.Glyph());
+        B.Layout = O.Layout;
         B.Margin = O.Margin;
+        B.NumGlyphs = O.NumGlyphs;
+        B.Spacing = O.Spacing;
         B.SetWindowStyle(O.WindowStyle());
       });
 }
