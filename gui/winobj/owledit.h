@@ -86,9 +86,11 @@ public:
   // to ATextLen; nil for an owner that is not a window control.
   static TOWLEdit* GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen);
 
-  // The validator, owned: a new one frees the one before.
+  // The validator, owned: a new one frees the one before; the one held already is kept.
   TValidator* Validator() const { return FValidator.get(); }
-  void SetValidator(TValidator* AValidator) { FValidator.reset(AValidator); }
+  void SetValidator(TValidator* AValidator) {
+    if (AValidator != FValidator.get()) FValidator.reset(AValidator);
+  }
   bool WantTabs = false;
   // True without validator; else the validator's Valid (ReportError) or IsValid.
   bool IsValid(bool ReportError);

@@ -83,6 +83,24 @@ TEST_F(Edit, ValidationAndClosing) {
   EXPECT_TRUE(e->IsValid(true));
 }
 
+TEST_F(Edit, SettingTheHeldValidatorAgainKeepsIt) {
+  struct TCounted : TValidator {
+    int* Freed;
+    explicit TCounted(int* F) : Freed(F) {}
+    ~TCounted() override { ++*Freed; }
+  };
+  int freed = 0;
+  auto* e = TOWLEdit::CreateByData(Form.get(), 5, u"x", 0, 0, 100, 20, 50, false);
+  auto* v = new TCounted(&freed);
+  e->SetValidator(v);
+  e->SetValidator(v);
+  EXPECT_EQ(freed, 0);
+  EXPECT_EQ(e->Validator(), v);
+  EXPECT_TRUE(e->IsValid(true));
+  delete e;
+  EXPECT_EQ(freed, 1);
+}
+
 TEST_F(Edit, GetResourceSetsTheEditsMaxLengthOnly) {
   auto* e = TOWLEdit::CreateByData(Form.get(), 40, u"x", 0, 0, 100, 20, 3, false);
   auto* m = TOWLMemo::CreateByData(Form.get(), 41, u"y", 0, 0, 100, 60, 3, true);
