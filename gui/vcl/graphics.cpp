@@ -1,5 +1,7 @@
 #include "gui/vcl/graphics.h"
 
+#include <algorithm>
+
 #include "gui/vcl/vclprops.h"
 
 uint32_t ColorToRGB(TColor Color) {
@@ -114,6 +116,18 @@ bool TBitmap::SetSize(int32_t Width, int32_t Height) {
   plat::FreeDibSection(FDib);
   if (!plat::CreateDibSection(Width, Height, FDib)) return false;
   FCanvas.SetHandle(FDib.DC);
+  return true;
+}
+
+bool TBitmap::Assign(const TBitmap& Source) {
+  if (&Source == this) return true;
+  if (Source.Empty()) {
+    FCanvas.SetHandle(nullptr);
+    plat::FreeDibSection(FDib);
+    return true;
+  }
+  if (!SetSize(Source.Width(), Source.Height())) return false;
+  std::copy_n(Source.FDib.Bits, static_cast<size_t>(Source.Width()) * Source.Height(), FDib.Bits);
   return true;
 }
 

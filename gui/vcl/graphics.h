@@ -100,6 +100,9 @@ public:
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
   bool SetSize(int32_t Width, int32_t Height);
+  // Becomes a copy of Source's size and pixels (empty when Source is); false when no
+  // bitmap could be made.
+  bool Assign(const TBitmap& Source);
   int32_t Width() const { return FDib.Width; }
   int32_t Height() const { return FDib.Height; }
   bool Empty() const { return !FDib.Bits; }

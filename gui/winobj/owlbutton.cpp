@@ -66,7 +66,11 @@ TOWLButton* TOWLButton::CreateResource(TWinControl* AParent, int32_t ID) {
         B.ModalResult = O.ModalResult;
         B.Cancel = O.Cancel;
         B.Default = O.Default;
+        B.Glyph().Assign(O.Glyph());
+        B.Layout = O.Layout;
         B.Margin = O.Margin;
+        B.NumGlyphs = O.NumGlyphs;
+        B.Spacing = O.Spacing;
         B.SetWindowStyle(O.WindowStyle());
       });
 }
@@ -147,7 +151,9 @@ void TOWLButton::DialogChar(TMessage& M) {
     const bool shown = Visible() && HandleAllocated();
     if (shown) plat::SendWindowMsg(Handle(), plat::bm::SetState, 1, 0);
     bool cancelled = false;
-    while (plat::KeyIsDown(key)) {
+    // The thread's key state changes only as messages are read, which this wait does not
+    // do: the key's release is seen in its asynchronous state.
+    while (plat::AsyncKeyIsDown(key)) {
       if (AnyMouseButton(plat::AsyncKeyIsDown)) {
         cancelled = true;
         break;

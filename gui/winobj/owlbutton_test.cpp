@@ -19,22 +19,55 @@ public:
   }
 };
 
-// Keys and mouse buttons played through the key-state seam.
+// Keys and mouse buttons played through the key-state seam. The thread's state of a key
+// is the one of the last key message read, so it stays as it was while nobody reads
+// messages; the asynchronous state follows the keyboard.
 struct TKeyPlay {
   static inline uint32_t HeldKey = 0;
-  static inline int LooksLeft = 0; // looks at the held key before it is released
+  static inline bool ThreadDown = false; // the held key as the thread's state says
+  static inline int LooksLeft = 0;       // asynchronous looks at the held key before its release
   static inline bool MouseNow = false, MouseAsync = false;
   static inline int Sleeps = 0;
+  static constexpr int MaxSleeps = 100;
+  static bool IsMouse(uint32_t K) { return K <= plat::vk::MButton && K != 3; }
   static bool KeyDown(uint32_t K) {
-    if (K == HeldKey) return LooksLeft-- > 0;
-    return K <= plat::vk::MButton && K != 3 ? MouseNow : false;
+    if (K == HeldKey) return ThreadDown;
+    return IsMouse(K) ? MouseNow : false;
   }
-  static bool AsyncDown(uint32_t K) { return K <= plat::vk::MButton && K != 3 && MouseAsync; }
+  static bool AsyncDown(uint32_t K) {
+    if (K == HeldKey) return LooksLeft-- > 0;
+    return IsMouse(K) && MouseAsync;
+  }
   static void Sleep(uint32_t Ms) {
     EXPECT_EQ(Ms, AccelPollMs);
-    ++Sleeps;
+    // A wait that never sees the key's release: fail, and end it with a mouse press.
+    if (++Sleeps == MaxSleeps) {
+      ADD_FAILURE() << "the wait does not see the key released";
+      MouseAsync = true;
+    }
   }
 };
+
+// Pixels of bitmap 1022 of the test program (72 x 16: a black frame round white, a grey
+// block at 30..41 x 4..11).
+struct TPixel {
+  int32_t X, Y;
+  uint32_t Rgb;
+};
+constexpr TPixel GlyphPixels[] = {{0, 0, 0},          {71, 15, 0},        {1, 1, 0xFFFFFF},
+                                  {29, 8, 0xFFFFFF},  {30, 4, 0x808080},  {41, 11, 0x808080},
+                                  {42, 11, 0xFFFFFF}};
+
+// The glyph of a "BorBtn" with ID 22: bitmap 1022 at the corner of a bitmap of the
+// button's size (72 x 40).
+void ExpectGlyph1022(const TBitmap& G) {
+  EXPECT_EQ(G.Width(), 72);
+  EXPECT_EQ(G.Height(), 40);
+  for (const TPixel& p : GlyphPixels) {
+    SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
+    EXPECT_EQ(G.Pixel(p.X, p.Y), p.Rgb);
+  }
+}
 
 class Button : public TOwlTest {
 protected:
@@ -48,6 +81,7 @@ protected:
     plat::SleepHook = TKeyPlay::Sleep;
     TKeyPlay::Sleeps = 0;
     TKeyPlay::MouseNow = TKeyPlay::MouseAsync = false;
+    TKeyPlay::ThreadDown = false;
   }
   void TearDown() override {
     plat::KeyStateHook = savedKey;
@@ -107,29 +141,17 @@ TEST_F(Button, BorBtnHasAMinimumSize) {
 }
 
 TEST_F(Button, BorBtnTakesItsGlyphFromBitmapIdPlus1000) {
-  // The test program holds bitmap 1022 (72 x 16: a black frame round white, a grey block
-  // at 30..41 x 4..11); the button grows to its width and keeps the minimum height.
+  // The button grows to the width of bitmap 1022 and keeps the minimum height.
   auto* wide = FromTemplate(new TOWLButton(Form.get()), 22);
   EXPECT_EQ(wide->Width(), 72);
   EXPECT_EQ(wide->Height(), 40);
   EXPECT_EQ(wide->Margin, 0);
-  TBitmap& g = wide->Glyph();
-  EXPECT_EQ(g.Width(), 72); // the glyph takes the button's size
-  EXPECT_EQ(g.Height(), 40);
-  struct TPixel {
-    int32_t X, Y;
-    uint32_t Rgb;
-  } const pixels[] = {{0, 0, 0}, {71, 15, 0}, {1, 1, 0xFFFFFF}, {29, 8, 0xFFFFFF},
-                      {30, 4, 0x808080}, {41, 11, 0x808080}, {42, 11, 0xFFFFFF}};
-  for (const TPixel& p : pixels) {
-    SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
-    EXPECT_EQ(g.Pixel(p.X, p.Y), p.Rgb);
-  }
+  ExpectGlyph1022(wide->Glyph());
   // Shown: the glyph fills the face from the corner (margin 0, as high as the button).
   Form->Show();
   TBitmap shot;
   ASSERT_TRUE(Capture(*wide, shot));
-  for (const TPixel& p : pixels) {
+  for (const TPixel& p : GlyphPixels) {
     SCOPED_TRACE(testing::Message() << "shown " << p.X << "," << p.Y);
     EXPECT_EQ(shot.Pixel(p.X, p.Y), p.Rgb);
   }
@@ -140,6 +162,26 @@ TEST_F(Button, BorBtnTakesItsGlyphFromBitmapIdPlus1000) {
     EXPECT_TRUE(plain->Glyph().Empty());
     EXPECT_EQ(plain->Margin, -1);
   }
+}
+
+TEST_F(Button, TakingOverAButtonCopiesItsGlyphAndButtonProperties) {
+  auto* old = FromTemplate(new TOWLButton(Form.get()), 22);
+  old->Layout = TButtonLayout::blGlyphTop;
+  old->NumGlyphs = 2;
+  old->Spacing = 7;
+  old->ModalResult = mrRetry;
+  old->Cancel = true;
+  const std::u16string caption = old->Caption();
+  auto* b = TOWLButton::CreateResource(Form.get(), 22);
+  EXPECT_EQ(Form->ChildWithID(22), b);
+  EXPECT_EQ(b->Caption(), caption);
+  EXPECT_EQ(b->Layout, TButtonLayout::blGlyphTop);
+  EXPECT_EQ(b->NumGlyphs, 2);
+  EXPECT_EQ(b->Spacing, 7);
+  EXPECT_EQ(b->Margin, 0);
+  EXPECT_EQ(b->ModalResult, mrRetry);
+  EXPECT_TRUE(b->Cancel);
+  ExpectGlyph1022(b->Glyph());
 }
 
 TEST_F(Button, CreateByDataTakesTheStandardCaptionAndTheDefaultBit) {
@@ -161,7 +203,8 @@ TEST_F(Button, AKeyboardClickSendsOneCommandAndAMouseCancelsIt) {
   b->OnClick = [&](TObject*) { ++clicks; };
   Form->Show();
   TKeyPlay::HeldKey = u'G';
-  TKeyPlay::LooksLeft = 3; // down when asked, then two looks of the wait
+  TKeyPlay::ThreadDown = true; // down when asked, and so it stays: no message is read
+  TKeyPlay::LooksLeft = 2;     // released after two looks of the wait
   EXPECT_EQ(b->Perform(CM_DIALOGCHAR, u'g', 0), 1);
   ASSERT_EQ(Form->Commands.size(), 1u);
   EXPECT_EQ(Form->Commands[0].WParam, 50u);
@@ -177,6 +220,7 @@ TEST_F(Button, AKeyboardClickSendsOneCommandAndAMouseCancelsIt) {
   EXPECT_TRUE(Form->Commands.empty());
   // A key already released clicks nothing either, and the message still counts as handled.
   TKeyPlay::MouseAsync = false;
+  TKeyPlay::ThreadDown = false;
   TKeyPlay::LooksLeft = 0;
   EXPECT_EQ(b->Perform(CM_DIALOGCHAR, u'g', 0), 1);
   EXPECT_TRUE(Form->Commands.empty());

@@ -47,8 +47,8 @@ void TOWLCheckBox::SetChecked(bool Value) {
 }
 
 void TOWLCheckBox::Clicked() {
-  SetState(FState == TCheckBoxState::cbUnchecked ? TCheckBoxState::cbChecked
-                                                 : TCheckBoxState::cbUnchecked);
+  SetState(FState == TCheckBoxState::cbChecked ? TCheckBoxState::cbUnchecked
+                                               : TCheckBoxState::cbChecked);
 }
 
 void TOWLCheckBox::SetCheck(uint16_t CheckFlag) {

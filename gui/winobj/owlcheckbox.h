@@ -34,7 +34,8 @@ public:
 protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
-  // A click of the user: unchecked, checked, unchecked (grayed counts as set).
+  // A click of the user, as the system's check box takes it: checked becomes unchecked,
+  // unchecked and grayed become checked.
   void Clicked() override;
 
 private:

@@ -72,6 +72,10 @@ TEST_F(CheckBox, AClickNotifiesTheGroupBoxWhileItLives) {
   click();
   EXPECT_EQ(Form->Commands.size(), 3u);
   EXPECT_EQ(c->State(), TCheckBoxState::cbUnchecked);
+  // A grayed box is checked by a click, as the system's check box does it.
+  c->SetCheck(2);
+  click();
+  EXPECT_EQ(c->State(), TCheckBoxState::cbChecked);
 }
 
 TEST_F(CheckBox, TheAcceleratorReportsOneClickToTheOwner) {

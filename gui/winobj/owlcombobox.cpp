@@ -32,6 +32,12 @@ TOWLComboBox* TOWLComboBox::InitForCommonDialog(TComponent* AOwner, int32_t ID) 
   return NewForCommonDialog<TOWLComboBox>(AOwner, ID);
 }
 
+TOWLComboBox* TOWLComboBox::GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen) {
+  TOWLComboBox* c = ::GetResource<TOWLComboBox>(AOwner, ID);
+  if (c) c->SetMaxLength(ATextLen);
+  return c;
+}
+
 int32_t TOWLComboBox::AddString(const std::u16string& AString) {
   return AString.empty() ? -1 : AddItem(AString);
 }

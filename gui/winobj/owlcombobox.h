@@ -26,6 +26,9 @@ public:
                                     int32_t W, int32_t H, uint16_t AStyle, int32_t ATextLen);
   static TOWLComboBox* CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen);
   static TOWLComboBox* InitForCommonDialog(TComponent* AOwner, int32_t ID);
+  // The owner's child with the ID as the family's GetResource finds it, with MaxLength set
+  // to ATextLen; nil for an owner that is not a window control.
+  static TOWLComboBox* GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen);
 
   // -1 for an empty text; else the index of the added text.
   int32_t AddString(const std::u16string& AString);

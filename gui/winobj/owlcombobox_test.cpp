@@ -35,6 +35,18 @@ TEST_F(ComboBox, CreateByDataIsSorted) {
   EXPECT_EQ(c->GetSelString(), u"");
 }
 
+TEST_F(ComboBox, GetResourceSetsTheMaxLength) {
+  auto* c = TOWLComboBox::CreateByData(Form.get(), 40, 0, 0, 100, 20, 0, 3);
+  EXPECT_EQ(TOWLComboBox::GetResource(Form.get(), 40, 12), c);
+  EXPECT_EQ(c->MaxLength(), 12);
+  EXPECT_TRUE(c->IsFlagSet(woFrameworkObject));
+  TItem item(12);
+  EXPECT_EQ(c->Transfer(item.Bytes.data(), tdGetSize), ComboTransferSize(12));
+  TComponent plainOwner(nullptr);
+  EXPECT_EQ(TOWLComboBox::GetResource(&plainOwner, 40, 1), nullptr);
+  EXPECT_EQ(c->MaxLength(), 12);
+}
+
 TEST_F(ComboBox, TransferKeepsToItsItem) {
   auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 20, 0, 10);
   c->HandleNeeded();

@@ -107,6 +107,12 @@ TOWLEdit* TOWLEdit::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
   return NewForCommonDialog<TOWLEdit>(AOwner, ID);
 }
 
+TOWLEdit* TOWLEdit::GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen) {
+  TOWLEdit* e = ::GetResource<TOWLEdit>(AOwner, ID);
+  if (e) e->SetMaxLength(ATextLen);
+  return e;
+}
+
 bool TOWLEdit::IsValid(bool ReportError) {
   if (!FValidator) return true;
   const std::u16string t = Caption();
@@ -173,6 +179,10 @@ TOWLMemo* TOWLMemo::CreateResource(TWinControl* AParent, int32_t ID, int32_t ATe
 
 TOWLMemo* TOWLMemo::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
   return NewForCommonDialog<TOWLMemo>(AOwner, ID);
+}
+
+TOWLMemo* TOWLMemo::GetResource(TComponent* AOwner, int32_t ID, int32_t) {
+  return ::GetResource<TOWLMemo>(AOwner, ID);
 }
 
 bool TOWLMemo::GetLine(char16_t* ATextString, int32_t StrSize, int32_t LineNumber) {

@@ -82,10 +82,15 @@ public:
                                 bool Multiline);
   static TOWLEdit* CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen);
   static TOWLEdit* InitForCommonDialog(TComponent* AOwner, int32_t ID);
+  // The owner's child with the ID as the family's GetResource finds it, with MaxLength set
+  // to ATextLen; nil for an owner that is not a window control.
+  static TOWLEdit* GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen);
 
-  // The validator, owned: a new one frees the one before.
+  // The validator, owned: a new one frees the one before; the one held already is kept.
   TValidator* Validator() const { return FValidator.get(); }
-  void SetValidator(TValidator* AValidator) { FValidator.reset(AValidator); }
+  void SetValidator(TValidator* AValidator) {
+    if (AValidator != FValidator.get()) FValidator.reset(AValidator);
+  }
   bool WantTabs = false;
   // True without validator; else the validator's Valid (ReportError) or IsValid.
   bool IsValid(bool ReportError);
@@ -113,6 +118,9 @@ public:
                                 bool Multiline);
   static TOWLMemo* CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen);
   static TOWLMemo* InitForCommonDialog(TComponent* AOwner, int32_t ID);
+  // The owner's child with the ID as the family's GetResource finds it; its MaxLength stays
+  // as it is (ATextLen is not used).
+  static TOWLMemo* GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen);
 
   // Line LineNumber and a NUL into a buffer of StrSize + 1; false (nothing copied) for no
   // such line or a line longer than StrSize.

@@ -83,6 +83,38 @@ TEST_F(Edit, ValidationAndClosing) {
   EXPECT_TRUE(e->IsValid(true));
 }
 
+TEST_F(Edit, SettingTheHeldValidatorAgainKeepsIt) {
+  struct TCounted : TValidator {
+    int* Freed;
+    explicit TCounted(int* F) : Freed(F) {}
+    ~TCounted() override { ++*Freed; }
+  };
+  int freed = 0;
+  auto* e = TOWLEdit::CreateByData(Form.get(), 5, u"x", 0, 0, 100, 20, 50, false);
+  auto* v = new TCounted(&freed);
+  e->SetValidator(v);
+  e->SetValidator(v);
+  EXPECT_EQ(freed, 0);
+  EXPECT_EQ(e->Validator(), v);
+  EXPECT_TRUE(e->IsValid(true));
+  delete e;
+  EXPECT_EQ(freed, 1);
+}
+
+TEST_F(Edit, GetResourceSetsTheEditsMaxLengthOnly) {
+  auto* e = TOWLEdit::CreateByData(Form.get(), 40, u"x", 0, 0, 100, 20, 3, false);
+  auto* m = TOWLMemo::CreateByData(Form.get(), 41, u"y", 0, 0, 100, 60, 3, true);
+  EXPECT_EQ(TOWLEdit::GetResource(Form.get(), 40, 12), e);
+  EXPECT_EQ(e->MaxLength(), 12);
+  EXPECT_TRUE(e->IsFlagSet(woFrameworkObject));
+  EXPECT_EQ(TOWLMemo::GetResource(Form.get(), 41, 12), m);
+  EXPECT_EQ(m->MaxLength(), 3);
+  TComponent plainOwner(nullptr);
+  EXPECT_EQ(TOWLEdit::GetResource(&plainOwner, 40, 12), nullptr);
+  EXPECT_EQ(e->MaxLength(), 12);
+  EXPECT_THROW(TOWLEdit::GetResource(Form.get(), 41, 12), EInvalidCast);
+}
+
 TEST_F(Edit, SearchFoldsOnlyAToZ) {
   auto* e = TOWLEdit::CreateByData(Form.get(), 5, u"Hello \u00C9t\u00E9", 0, 0, 100, 20, 50, false);
   e->HandleNeeded();

@@ -46,7 +46,7 @@ void TOWLRadioButton::SetChecked(bool Value) {
       if (other && other != this && other->FGroup == FGroup) other->SetChecked(false);
     }
   Perform(CM_CHANGED);
-  Click();
+  if (!ClicksDisabled()) Click();
 }
 
 void TOWLRadioButton::SetCheck(uint16_t CheckFlag) {

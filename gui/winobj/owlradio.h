@@ -18,7 +18,7 @@ public:
   static TOWLRadioButton* InitForCommonDialog(TComponent* AOwner, int32_t ID);
 
   // Checking unchecks the other members of a (non-nil) group, moves the tab stop to the
-  // button and clicks it.
+  // button and clicks it, unless the platform holds its clicks back just then.
   void SetChecked(bool Value) override;
   void Toggle() { SetChecked(!Checked()); }
   // BF_CHECKED (1) or BF_UNCHECKED (0); SetCheck ignores other values.

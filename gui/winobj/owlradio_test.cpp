@@ -43,6 +43,27 @@ TEST_F(RadioButton, CheckingOneUnchecksTheOthersOfItsGroupOnly) {
   EXPECT_FALSE(a[1]->Checked());
 }
 
+TEST_F(RadioButton, CheckingRunsTheClickUnlessThePlatformHoldsClicksBack) {
+  struct THeldBack : TOWLRadioButton {
+    using TOWLRadioButton::TOWLRadioButton;
+    void SetCheckedHeldBack(bool Value) {
+      FClicksDisabled = true;
+      SetChecked(Value);
+      FClicksDisabled = false;
+    }
+  };
+  auto* r = new THeldBack(Form.get());
+  Form->AddChild(r);
+  int clicks = 0;
+  r->OnClick = [&](TObject*) { ++clicks; };
+  r->SetCheckedHeldBack(true);
+  EXPECT_TRUE(r->Checked());
+  EXPECT_EQ(clicks, 0);
+  r->SetChecked(false);
+  r->SetChecked(true);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(RadioButton, DownSkipsDisabledMembersAndWraps) {
   auto* g = TOWLGroupBox::CreateByData(Form.get(), 1, u"G", 0, 0, 10, 10);
   auto* r1 = Radio(2, g);

@@ -1,5 +1,7 @@
 #include "gui/winobj/owlscrollbar.h"
 #ifdef _WIN32
+#include <algorithm>
+
 namespace {
 namespace ws = plat::ws;
 constexpr uint32_t SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
@@ -44,7 +46,9 @@ void TOWLScrollBar::SetRange(int32_t LoVal, int32_t HiVal) {
 }
 
 int32_t TOWLScrollBar::DeltaPos(int32_t Delta) {
-  if (Delta != 0) SetPosition(Position() + Delta);
+  // Summed in 64 bits: a wrapped sum would land at the opposite end.
+  if (Delta != 0)
+    SetPosition(static_cast<int32_t>(std::clamp<int64_t>(int64_t{Position()} + Delta, Min(), Max())));
   return Position();
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "gui/winobj/owltestutil.h"
 
 namespace {
@@ -58,6 +60,21 @@ TEST_F(ScrollBar, RangePositionAndTransfer) {
   b->GetRange(lo, hi);
   EXPECT_EQ(lo, 0);
   EXPECT_EQ(hi, 50);
+}
+
+TEST_F(ScrollBar, AStepBeyond32BitsStopsAtTheEndItHeadsFor) {
+  auto* b = TOWLScrollBar::CreateByData(Form.get(), 5, 0, 0, 100, 0, true);
+  b->SetRange(-10, 50);
+  constexpr int32_t Big = std::numeric_limits<int32_t>::max(), Low = std::numeric_limits<int32_t>::min();
+  struct TRow {
+    int32_t From, Delta, After;
+  } rows[] = {{20, Big, 50}, {50, Big, 50}, {-5, Low, -10}, {-10, Low, -10}, {0, Low + 1, -10}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.From << " + " << r.Delta);
+    b->SetPosition(r.From);
+    EXPECT_EQ(b->DeltaPos(r.Delta), r.After);
+    EXPECT_EQ(b->Position(), r.After);
+  }
 }
 
 TEST_F(ScrollBar, ScrollCodesMoveThePosition) {

@@ -28,6 +28,12 @@ TOWLStatic* TOWLStatic::InitForCommonDialog(TComponent* AOwner, int32_t ID) {
   return NewForCommonDialog<TOWLStatic>(AOwner, ID);
 }
 
+TOWLStatic* TOWLStatic::GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen) {
+  TOWLStatic* s = ::GetResource<TOWLStatic>(AOwner, ID);
+  if (s) s->FTextLen = ATextLen;
+  return s;
+}
+
 int32_t TOWLStatic::GetText(char16_t* ATextString, int32_t MaxChars) {
   return CopyTextInto(ATextString, Caption(), MaxChars);
 }

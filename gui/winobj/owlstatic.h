@@ -15,6 +15,9 @@ public:
                                   int32_t X, int32_t Y, int32_t W, int32_t H, int32_t ATextLen);
   static TOWLStatic* CreateResource(TWinControl* AParent, int32_t ID, int32_t ATextLen);
   static TOWLStatic* InitForCommonDialog(TComponent* AOwner, int32_t ID);
+  // The owner's child with the ID as the family's GetResource finds it, with TextLen set to
+  // ATextLen; nil for an owner that is not a window control.
+  static TOWLStatic* GetResource(TComponent* AOwner, int32_t ID, int32_t ATextLen);
 
   // Characters of the transfer item besides its terminator.
   int32_t TextLen() const { return FTextLen; }

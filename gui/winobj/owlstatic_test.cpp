@@ -35,6 +35,18 @@ TEST_F(Static, TransferItemOfTextLenPlusOneCharacters) {
   EXPECT_EQ(t->Caption(), u"");
 }
 
+TEST_F(Static, GetResourceSetsTheTextLen) {
+  auto* s = TOWLStatic::CreateByData(Form.get(), 40, u"Label", 0, 0, 60, 20, 3);
+  EXPECT_EQ(TOWLStatic::GetResource(Form.get(), 40, 12), s);
+  EXPECT_EQ(s->TextLen(), 12);
+  EXPECT_TRUE(s->IsFlagSet(woFrameworkObject));
+  char16_t item[13];
+  EXPECT_EQ(s->Transfer(item, tdGetSize), 26);
+  TComponent plainOwner(nullptr);
+  EXPECT_EQ(TOWLStatic::GetResource(&plainOwner, 40, 1), nullptr);
+  EXPECT_EQ(s->TextLen(), 12);
+}
+
 TEST_F(Static, GetTextCopiesAtMostMaxChars) {
   struct TRow {
     const char16_t* Caption;
