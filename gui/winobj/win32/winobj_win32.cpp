@@ -379,15 +379,20 @@ void TWindowsObject::CloseWindow() {
   if (HandleAllocated()) plat::PostWindowMsg(Handle(), CM_RELEASE, 0, 0);
 }
 
+const TWindowsObject::TTable& TWindowsObject::Responses() const {
+  static const TTable table = [this] {
+    TTable t(&TOWLFamily<TForm>::Responses());
+    t.On(MessageResponse(plat::wm::Close),
+         [](TResponder<TMessage>& R, TMessage&) { Self(R).CloseWindow(); });
+    return t;
+  }();
+  return table;
+}
+
 void TWindowsObject::Dispatch(TMessage& M) {
   // Arrow keys are no dialog navigation keys here.
   if (M.Msg == CM_DIALOGKEY && M.WParam >= 37 && M.WParam <= 40) {
     M.Result = 0;
-    return;
-  }
-  // A class's own response to WM_CLOSE comes first (a dialog cancels).
-  if (M.Msg == plat::wm::Close && !Responses().Find(MessageResponse(M.Msg))) {
-    CloseWindow();
     return;
   }
   // A top-level window takes its owned pop-ups along when its owner hides or shows it.

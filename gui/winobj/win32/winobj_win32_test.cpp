@@ -660,6 +660,56 @@ TEST_F(WaysIn, AKeyboardCommandOfAPushButtonIsItsClickForTheParentsChildIdRespon
   EXPECT_EQ(form.Commands, 0);
 }
 
+// A form with responses of its own to WM_COMMAND and WM_HSCROLL that count their calls
+// and, with PassOn, hand the message to the family's routing.
+class TOwnRoutingForm : public TCommandForm {
+public:
+  using TCommandForm::TCommandForm;
+  const TTable& Responses() const override {
+    static TTable table(&TCommandForm::Responses());
+    static const bool filled = [] {
+      table.On(MessageResponse(plat::wm::Command), [](TResponder<TMessage>& S, TMessage& M) {
+        auto& self = static_cast<TOwnRoutingForm&>(static_cast<TOWLObject&>(S));
+        ++self.Own;
+        if (self.PassOn) self.RouteWmCommand(M);
+      });
+      table.On(MessageResponse(wmHScroll), [](TResponder<TMessage>& S, TMessage& M) {
+        auto& self = static_cast<TOwnRoutingForm&>(static_cast<TOWLObject&>(S));
+        ++self.Own;
+        if (self.PassOn) self.RouteScroll(M);
+      });
+      return true;
+    }();
+    (void)filled;
+    return table;
+  }
+  int Own = 0;
+  bool PassOn = false;
+};
+
+TEST_F(WaysIn, AClassesOwnCommandAndScrollResponsesComeBeforeTheFamilysRouting) {
+  TOwnRoutingForm form(nullptr);
+  form.HandleNeeded();
+  auto* c = CreateByData<TWayCtl>(&form, 40, u"", 0, 0, 10, 10);
+  ASSERT_TRUE(c->OWLCreate());
+  const auto child = reinterpret_cast<intptr_t>(c->Handle());
+  struct TRow {
+    bool PassOn;
+    int ChildResponses, Commands;
+  } rows[] = {{false, 0, 0}, {true, 2, 1}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.PassOn);
+    form.PassOn = r.PassOn;
+    form.Own = form.ChildResponses = form.Commands = 0;
+    form.Perform(plat::wm::Command, 40, child); // a notification of child 40
+    form.Perform(plat::wm::Command, 9, 0);      // menu command 9
+    form.Perform(wmHScroll, 1, child);          // a scroll bar's notice
+    EXPECT_EQ(form.Own, 3);
+    EXPECT_EQ(form.ChildResponses, r.ChildResponses);
+    EXPECT_EQ(form.Commands, r.Commands);
+  }
+}
+
 TEST_F(WaysIn, AModalDialogClosedThroughItsWindowEndsAsCancel) {
   constexpr int32_t IdOk = 1, IdCancel = 2; // IDOK, IDCANCEL
   Res = std::make_unique<TResourceReader>(GetThisModuleDir() + u"winobj_fixture.res");
