@@ -609,6 +609,9 @@ public:
   virtual uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) { return 0; }
   virtual bool CanClose();
   virtual void CloseWindow() = 0;
+  // The framework's creation step: a child-style object without parent joins its windowed
+  // owner (else EOWLError), the window is made and SetupWindow runs, also when no window
+  // came of it; answers whether a window exists.
   virtual bool OWLCreate();
   // Passes a command up the OWLParent chain of window objects.
   void DefCommandProc(TMessage& M) override;

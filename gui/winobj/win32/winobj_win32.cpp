@@ -214,7 +214,7 @@ bool TOWLObject::OWLCreate() {
   }
   FOWLCreated = true;
   c.HandleNeeded();
-  if (!c.HandleAllocated()) return false;
+  // Set up also without a window: the answer tells the caller whether one exists.
   SetupWindow();
   return c.HandleAllocated();
 }

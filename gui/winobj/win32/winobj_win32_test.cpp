@@ -577,6 +577,29 @@ TEST_F(WaysIn, SetupWindowCreatesHeldBackChildrenAndTransfersIn) {
   plat::DeleteMemoryDC(dc);
 }
 
+// A family control whose class makes no window, and counts its set-ups.
+class TWindowlessCtl : public TWayCtl {
+public:
+  using TWayCtl::TWayCtl;
+  void SetupWindow() override {
+    ++SetUps;
+    TWayCtl::SetupWindow();
+  }
+  int SetUps = 0;
+
+protected:
+  void CreateWnd() override {}
+};
+
+TEST_F(WaysIn, OWLCreateSetsUpAlsoWithoutAWindowAndAnswersWhetherOneExists) {
+  Form->HandleNeeded();
+  auto* c = CreateByData<TWindowlessCtl>(Form.get(), 7, u"", 0, 0, 10, 10);
+  EXPECT_FALSE(c->OWLCreate());
+  EXPECT_FALSE(c->HandleAllocated());
+  EXPECT_TRUE(c->OWLCreated());
+  EXPECT_EQ(c->SetUps, 1);
+}
+
 TEST_F(WaysIn, ScrollMessagesOfAScrollBarChildReachItsNotificationResponse) {
   auto* c = new TTestCtl(nullptr, 5);
   Form->AddChild(c);
