@@ -314,7 +314,9 @@ void TOWLObject::RouteWmCommand(TMessage& M) {
     if (item && IsPushButtonItem(item)) M.LParam = reinterpret_cast<intptr_t>(item);
   }
   if (M.LParam) {
-    TWinControl* from = TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam));
+    // The notifying control is the dialog item with the command's ID.
+    TWndHandle item = self.HandleAllocated() ? plat::DialogItemOf(self.Handle(), id) : nullptr;
+    TWinControl* from = item ? TWinControl::FindControl(item) : nullptr;
     // A button being checked in code reports no click of the user: only the platform
     // hears of it.
     if (auto* b = dynamic_cast<TButtonControl*>(from); b && b->ClicksDisabled()) {

@@ -215,6 +215,26 @@ TEST_F(WindowsObject, NotificationOfAFrameworkChild) {
   EXPECT_EQ(ActiveResponses()->Count(), 0u);
 }
 
+TEST_F(WindowsObject, ANotificationComesFromTheDialogItemWithItsId) {
+  auto* a = Add(5);
+  auto* b = Add(6);
+  for (TTestCtl* c : {a, b}) {
+    c->SetWindowStyle(ws::Child | ws::Visible);
+    c->HandleNeeded();
+  }
+  struct TRow {
+    const char* What;
+    TTestCtl* Sender;
+  } rows[] = {{"its own window", a}, {"another item's window", b}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.What);
+    a->Notified = b->Notified = 0;
+    Form->Perform(plat::wm::Command, (1u << 16) | 5u, reinterpret_cast<intptr_t>(r.Sender->Handle()));
+    EXPECT_EQ(a->Notified, 1);
+    EXPECT_EQ(b->Notified, 0);
+  }
+}
+
 TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
   TButton plain(nullptr);
   TWQChildWithID q{3, nullptr};
