@@ -631,6 +631,16 @@ TEST_F(WaysIn, ScrollMessagesOfAScrollBarChildReachItsNotificationResponse) {
   EXPECT_EQ(c->Notified, 1);
 }
 
+TEST_F(WaysIn, AControlWithoutParentMakesItsWindowInsideItsOwners) {
+  // A child-style window needs a parent window: the owner's is made for it.
+  TWindowsObject owner(nullptr);
+  auto* c = new TWayCtl(&owner);
+  ASSERT_EQ(c->Parent(), nullptr);
+  c->HandleNeeded();
+  ASSERT_TRUE(owner.HandleAllocated());
+  EXPECT_EQ(plat::ParentOrOwnerOf(c->Handle()), owner.Handle());
+}
+
 TEST_F(WaysIn, AClosedWindowObjectFreesItself) {
   auto* f = new TWindowsObject(nullptr);
   f->HandleNeeded();
