@@ -31,12 +31,17 @@ public:
     if (this->CanClose() && this->HandleAllocated())
       plat::PostWindowMsg(this->Handle(), CM_RELEASE, 0, 0);
   }
-  void Dispatch(TMessage& M) override {
-    if (M.Msg == plat::wm::Close) {
-      CloseWindow();
-      return;
-    }
-    TOWLFamily<Base>::Dispatch(M);
+  // The family's responses and WM_CLOSE: closing the control (a class's own WM_CLOSE
+  // response comes first).
+  const typename TOWLFamily<Base>::TTable& Responses() const override {
+    using TTable = typename TOWLFamily<Base>::TTable;
+    static const TTable table = [this] {
+      TTable t(&TOWLFamily<Base>::Responses());
+      t.On(MessageResponse(plat::wm::Close),
+           [](TResponder<TMessage>& R, TMessage&) { TOWLControl::Self(R).CloseWindow(); });
+      return t;
+    }();
+    return table;
   }
 
   // A new control of class T under AParent after the family's CreateByData steps (no

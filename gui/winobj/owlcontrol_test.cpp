@@ -80,5 +80,40 @@ TEST_F(ControlClose, WmCloseReleasesTheControlThroughItsWindow) {
   EXPECT_EQ(Form->ChildWithID(7), nullptr);
 }
 
+// A static text with a WM_CLOSE response of its own, which closes only when asked to.
+class TKeptStatic : public TOWLStatic {
+public:
+  using TOWLStatic::TOWLStatic;
+  const TTable& Responses() const override {
+    static TTable table(&TOWLStatic::Responses());
+    static const bool filled = [] {
+      table.On(MessageResponse(plat::wm::Close), [](TResponder<TMessage>& S, TMessage&) {
+        auto& self = static_cast<TKeptStatic&>(static_cast<TOWLObject&>(S));
+        ++self.Asked;
+        if (self.Closes) self.CloseWindow();
+      });
+      return true;
+    }();
+    (void)filled;
+    return table;
+  }
+  int Asked = 0;
+  bool Closes = false;
+};
+
+TEST_F(ControlClose, AClassesOwnWmCloseResponseComesFirst) {
+  auto* s = new TKeptStatic(Form.get());
+  s->InitByData(Form.get(), 8, u"Kept", 0, 0, 60, 20);
+  s->HandleNeeded();
+  plat::SendWindowMsg(s->Handle(), plat::wm::Close, 0, 0);
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  EXPECT_EQ(s->Asked, 1);
+  ASSERT_EQ(Form->ChildWithID(8), s); // not released
+  s->Closes = true;
+  plat::SendWindowMsg(s->Handle(), plat::wm::Close, 0, 0);
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  EXPECT_EQ(Form->ChildWithID(8), nullptr);
+}
+
 } // namespace
 #endif

@@ -609,6 +609,9 @@ public:
   virtual uint16_t Transfer(void* DataPtr, uint16_t TransferFlag) { return 0; }
   virtual bool CanClose();
   virtual void CloseWindow() = 0;
+  // The framework's creation step: a child-style object without parent joins its windowed
+  // owner (else EOWLError), the window is made and SetupWindow runs, also when no window
+  // came of it; answers whether a window exists.
   virtual bool OWLCreate();
   // Passes a command up the OWLParent chain of window objects.
   void DefCommandProc(TMessage& M) override;
@@ -678,26 +681,27 @@ public:
     LeaveRings();
     if (FAttachedHandle) Base::DestroyHandle();
   }
+  // The family's own message responses: WM_COMMAND and the scroll messages. A class's
+  // response to the same message comes first; one that wants the family's routing too
+  // calls RouteWmCommand or RouteScroll.
   const TTable& Responses() const override {
-    static const TTable table;
+    static const TTable table = [] {
+      TTable t;
+      t.On(MessageResponse(plat::wm::Command),
+           [](TResponder<TMessage>& R, TMessage& M) { Self(R).RouteWmCommand(M); });
+      for (uint32_t msg : {wmHScroll, wmVScroll})
+        t.On(MessageResponse(msg),
+             [](TResponder<TMessage>& R, TMessage& M) { Self(R).RouteScroll(M); });
+      return t;
+    }();
     return table;
   }
   void Dispatch(TMessage& M) override {
     if (AnswerQuery(M)) return;
-    switch (M.Msg) {
-    case plat::wm::Command:
-      RouteWmCommand(M);
-      return;
-    case wmHScroll:
-    case wmVScroll:
-      RouteScroll(M);
-      return;
-    case CM_RELEASE:
+    if (M.Msg == CM_RELEASE) {
       // The object goes; nothing of it is touched after this.
       delete this;
       return;
-    default:
-      break;
     }
     if (M.Msg == CM_VISIBLECHANGED) FWindowStyle = StyleWithVisible(FWindowStyle, Base::Visible());
     if (M.Msg == CM_ENABLEDCHANGED) FWindowStyle = StyleWithEnabled(FWindowStyle, Base::Enabled());
@@ -747,6 +751,10 @@ public:
   }
 
 protected:
+  // The member a response of the family's classes is called on.
+  static TOWLFamily& Self(TResponder<TMessage>& R) {
+    return static_cast<TOWLFamily&>(static_cast<TOWLObject&>(R));
+  }
   TWinControl& Control() override { return *this; }
   // The platform base's handling; owner-draw records carry the item's window meanwhile.
   void PlatformDispatch(TMessage& M) {
@@ -838,6 +846,9 @@ public:
   // The form's close; a closed window object frees itself (posted, once it is hidden).
   void CloseWindow() override;
   bool CloseQuery() override { return TOWLFamily<TForm>::CloseQuery() && CanClose(); }
+  // The family's responses and WM_CLOSE: closing the window (a class's own WM_CLOSE
+  // response comes first, as a dialog's Cancel does).
+  const TTable& Responses() const override;
   void Dispatch(TMessage& M) override;
   // While set, the form neither shows nor updates scroll bars of its own.
   bool DisableControlScrollBar() const { return FDisableControlScrollBar; }

@@ -214,7 +214,7 @@ bool TOWLObject::OWLCreate() {
   }
   FOWLCreated = true;
   c.HandleNeeded();
-  if (!c.HandleAllocated()) return false;
+  // Set up also without a window: the answer tells the caller whether one exists.
   SetupWindow();
   return c.HandleAllocated();
 }
@@ -314,7 +314,9 @@ void TOWLObject::RouteWmCommand(TMessage& M) {
     if (item && IsPushButtonItem(item)) M.LParam = reinterpret_cast<intptr_t>(item);
   }
   if (M.LParam) {
-    TWinControl* from = TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam));
+    // The notifying control is the dialog item with the command's ID.
+    TWndHandle item = self.HandleAllocated() ? plat::DialogItemOf(self.Handle(), id) : nullptr;
+    TWinControl* from = item ? TWinControl::FindControl(item) : nullptr;
     // A button being checked in code reports no click of the user: only the platform
     // hears of it.
     if (auto* b = dynamic_cast<TButtonControl*>(from); b && b->ClicksDisabled()) {
@@ -379,15 +381,20 @@ void TWindowsObject::CloseWindow() {
   if (HandleAllocated()) plat::PostWindowMsg(Handle(), CM_RELEASE, 0, 0);
 }
 
+const TWindowsObject::TTable& TWindowsObject::Responses() const {
+  static const TTable table = [this] {
+    TTable t(&TOWLFamily<TForm>::Responses());
+    t.On(MessageResponse(plat::wm::Close),
+         [](TResponder<TMessage>& R, TMessage&) { Self(R).CloseWindow(); });
+    return t;
+  }();
+  return table;
+}
+
 void TWindowsObject::Dispatch(TMessage& M) {
   // Arrow keys are no dialog navigation keys here.
   if (M.Msg == CM_DIALOGKEY && M.WParam >= 37 && M.WParam <= 40) {
     M.Result = 0;
-    return;
-  }
-  // A class's own response to WM_CLOSE comes first (a dialog cancels).
-  if (M.Msg == plat::wm::Close && !Responses().Find(MessageResponse(M.Msg))) {
-    CloseWindow();
     return;
   }
   // A top-level window takes its owned pop-ups along when its owner hides or shows it.

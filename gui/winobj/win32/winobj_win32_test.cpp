@@ -215,6 +215,26 @@ TEST_F(WindowsObject, NotificationOfAFrameworkChild) {
   EXPECT_EQ(ActiveResponses()->Count(), 0u);
 }
 
+TEST_F(WindowsObject, ANotificationComesFromTheDialogItemWithItsId) {
+  auto* a = Add(5);
+  auto* b = Add(6);
+  for (TTestCtl* c : {a, b}) {
+    c->SetWindowStyle(ws::Child | ws::Visible);
+    c->HandleNeeded();
+  }
+  struct TRow {
+    const char* What;
+    TTestCtl* Sender;
+  } rows[] = {{"its own window", a}, {"another item's window", b}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.What);
+    a->Notified = b->Notified = 0;
+    Form->Perform(plat::wm::Command, (1u << 16) | 5u, reinterpret_cast<intptr_t>(r.Sender->Handle()));
+    EXPECT_EQ(a->Notified, 1);
+    EXPECT_EQ(b->Notified, 0);
+  }
+}
+
 TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
   TButton plain(nullptr);
   TWQChildWithID q{3, nullptr};
@@ -577,6 +597,29 @@ TEST_F(WaysIn, SetupWindowCreatesHeldBackChildrenAndTransfersIn) {
   plat::DeleteMemoryDC(dc);
 }
 
+// A family control whose class makes no window, and counts its set-ups.
+class TWindowlessCtl : public TWayCtl {
+public:
+  using TWayCtl::TWayCtl;
+  void SetupWindow() override {
+    ++SetUps;
+    TWayCtl::SetupWindow();
+  }
+  int SetUps = 0;
+
+protected:
+  void CreateWnd() override {}
+};
+
+TEST_F(WaysIn, OWLCreateSetsUpAlsoWithoutAWindowAndAnswersWhetherOneExists) {
+  Form->HandleNeeded();
+  auto* c = CreateByData<TWindowlessCtl>(Form.get(), 7, u"", 0, 0, 10, 10);
+  EXPECT_FALSE(c->OWLCreate());
+  EXPECT_FALSE(c->HandleAllocated());
+  EXPECT_TRUE(c->OWLCreated());
+  EXPECT_EQ(c->SetUps, 1);
+}
+
 TEST_F(WaysIn, ScrollMessagesOfAScrollBarChildReachItsNotificationResponse) {
   auto* c = new TTestCtl(nullptr, 5);
   Form->AddChild(c);
@@ -586,6 +629,16 @@ TEST_F(WaysIn, ScrollMessagesOfAScrollBarChildReachItsNotificationResponse) {
   EXPECT_EQ(c->Notified, 1);
   Form->Perform(wmVScroll, 2, reinterpret_cast<intptr_t>(c->Handle())); // no response: default
   EXPECT_EQ(c->Notified, 1);
+}
+
+TEST_F(WaysIn, AControlWithoutParentMakesItsWindowInsideItsOwners) {
+  // A child-style window needs a parent window: the owner's is made for it.
+  TWindowsObject owner(nullptr);
+  auto* c = new TWayCtl(&owner);
+  ASSERT_EQ(c->Parent(), nullptr);
+  c->HandleNeeded();
+  ASSERT_TRUE(owner.HandleAllocated());
+  EXPECT_EQ(plat::ParentOrOwnerOf(c->Handle()), owner.Handle());
 }
 
 TEST_F(WaysIn, AClosedWindowObjectFreesItself) {
@@ -658,6 +711,56 @@ TEST_F(WaysIn, AKeyboardCommandOfAPushButtonIsItsClickForTheParentsChildIdRespon
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(form.ChildResponses, 1); // as for a click of the user
   EXPECT_EQ(form.Commands, 0);
+}
+
+// A form with responses of its own to WM_COMMAND and WM_HSCROLL that count their calls
+// and, with PassOn, hand the message to the family's routing.
+class TOwnRoutingForm : public TCommandForm {
+public:
+  using TCommandForm::TCommandForm;
+  const TTable& Responses() const override {
+    static TTable table(&TCommandForm::Responses());
+    static const bool filled = [] {
+      table.On(MessageResponse(plat::wm::Command), [](TResponder<TMessage>& S, TMessage& M) {
+        auto& self = static_cast<TOwnRoutingForm&>(static_cast<TOWLObject&>(S));
+        ++self.Own;
+        if (self.PassOn) self.RouteWmCommand(M);
+      });
+      table.On(MessageResponse(wmHScroll), [](TResponder<TMessage>& S, TMessage& M) {
+        auto& self = static_cast<TOwnRoutingForm&>(static_cast<TOWLObject&>(S));
+        ++self.Own;
+        if (self.PassOn) self.RouteScroll(M);
+      });
+      return true;
+    }();
+    (void)filled;
+    return table;
+  }
+  int Own = 0;
+  bool PassOn = false;
+};
+
+TEST_F(WaysIn, AClassesOwnCommandAndScrollResponsesComeBeforeTheFamilysRouting) {
+  TOwnRoutingForm form(nullptr);
+  form.HandleNeeded();
+  auto* c = CreateByData<TWayCtl>(&form, 40, u"", 0, 0, 10, 10);
+  ASSERT_TRUE(c->OWLCreate());
+  const auto child = reinterpret_cast<intptr_t>(c->Handle());
+  struct TRow {
+    bool PassOn;
+    int ChildResponses, Commands;
+  } rows[] = {{false, 0, 0}, {true, 2, 1}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.PassOn);
+    form.PassOn = r.PassOn;
+    form.Own = form.ChildResponses = form.Commands = 0;
+    form.Perform(plat::wm::Command, 40, child); // a notification of child 40
+    form.Perform(plat::wm::Command, 9, 0);      // menu command 9
+    form.Perform(wmHScroll, 1, child);          // a scroll bar's notice
+    EXPECT_EQ(form.Own, 3);
+    EXPECT_EQ(form.ChildResponses, r.ChildResponses);
+    EXPECT_EQ(form.Commands, r.Commands);
+  }
 }
 
 TEST_F(WaysIn, AModalDialogClosedThroughItsWindowEndsAsCancel) {
