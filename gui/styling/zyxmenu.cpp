@@ -243,6 +243,15 @@ TZYXMenuItem* FindMenuItemByCommand(TObject* Start, uint32_t ID) {
   return nullptr;
 }
 
+namespace {
+// Whether Outer is Item or one of its ancestors.
+bool Encloses(const TMenuItem* Outer, const TMenuItem* Item) {
+  for (; Item; Item = Item->Parent())
+    if (Item == Outer) return true;
+  return false;
+}
+} // namespace
+
 bool InsertOrModifyMenuItem(TObject* Target, int32_t Position, uint32_t Flags,
                             uintptr_t IDOrItem, const std::u16string& Caption,
                             TMenuInsertMode Mode, TZYXActionList* ActionList) {
@@ -260,8 +269,8 @@ bool InsertOrModifyMenuItem(TObject* Target, int32_t Position, uint32_t Flags,
 
   TMenuItem* parent = container;
   int32_t index = container->Count();
+  TMenuItem* ref = nullptr;
   if (!(Mode == mimAppend || (Mode == mimInsert && Position == container->Count()))) {
-    TMenuItem* ref = nullptr;
     if (Flags & mf::ByPosition) {
       if (static_cast<uint32_t>(Position) < static_cast<uint32_t>(container->Count()))
         ref = container->Items(Position);
@@ -271,12 +280,20 @@ bool InsertOrModifyMenuItem(TObject* Target, int32_t Position, uint32_t Flags,
     if (!ref || !ref->Parent()) return false;
     parent = ref->Parent();
     index = ref->MenuIndex();
-    if (Mode == mimReplace) delete ref;
+  }
+  TMenuItem* popup = (Flags & mf::Popup) ? reinterpret_cast<TMenuItem*>(IDOrItem) : nullptr;
+  // A submenu put into itself or below itself would make the tree loop.
+  if (popup && Encloses(popup, parent)) return false;
+  if (ref && Mode == mimReplace) {
+    // A submenu replacing the item it lives in leaves it first; replacing an item by
+    // itself keeps it.
+    if (popup && popup != ref && Encloses(ref, popup)) popup->Parent()->Remove(popup);
+    if (popup != ref) delete ref;
   }
 
   TMenuItem* item = nullptr;
   if (Flags & mf::Popup) {
-    item = reinterpret_cast<TMenuItem*>(IDOrItem);
+    item = popup;
     if (!item) return false;
     item->SetCaption(Caption);
   } else {

@@ -204,6 +204,47 @@ TEST_F(ZYXMenuTest, InsertionModesAndRefusals) {
   EXPECT_EQ(Commands(*menu.Items()), std::vector<uint16_t>{1});
 }
 
+TEST_F(ZYXMenuTest, ASubmenuNeverGoesBelowItselfAndReplacingItByItselfKeepsIt) {
+  std::unique_ptr<TZYXMenuItem> root(CreatePopupMenuItem());
+  TZYXMenuItem* sub = CreatePopupMenuItem();
+  ASSERT_TRUE(AppendMenuItem(root.get(), 0, 10, u"Ten", nullptr));
+  ASSERT_TRUE(AppendMenuItem(root.get(), mf::Popup, reinterpret_cast<uintptr_t>(sub), u"&More",
+                             nullptr));
+  TZYXMenuItem* deep = CreatePopupMenuItem();
+  ASSERT_TRUE(AppendMenuItem(sub, mf::Popup, reinterpret_cast<uintptr_t>(deep), u"Deep", nullptr));
+  ASSERT_TRUE(AppendMenuItem(deep, 0, 30, u"Thirty", nullptr));
+
+  // The tree would loop: refused, nothing moves.
+  struct Row {
+    const char* name;
+    TMenuItem* target;
+    TMenuItem* submenu;
+  } loops[] = {{"into itself", sub, sub}, {"below itself", deep, sub}, {"the root", sub, root.get()}};
+  for (const Row& r : loops) {
+    SCOPED_TRACE(r.name);
+    EXPECT_FALSE(AppendMenuItem(r.target, mf::Popup, reinterpret_cast<uintptr_t>(r.submenu),
+                                u"Loop", nullptr));
+    EXPECT_EQ(root->Parent(), nullptr);
+    EXPECT_EQ(sub->Parent(), root.get());
+    EXPECT_EQ(deep->Parent(), sub);
+  }
+
+  // Replacing a submenu by itself renames it in place.
+  EXPECT_TRUE(InsertOrModifyMenuItem(root.get(), sub->Command(), mf::Popup,
+                                     reinterpret_cast<uintptr_t>(sub), u"&Less", mimReplace,
+                                     nullptr));
+  EXPECT_EQ(Commands(*root), (std::vector<uint16_t>{10, sub->Command()}));
+  EXPECT_EQ(sub->Caption(), u"&Less");
+  EXPECT_EQ(sub->Items(0), deep);
+  // Replacing a submenu by one of its own children keeps the child.
+  EXPECT_TRUE(InsertOrModifyMenuItem(root.get(), sub->Command(), mf::Popup,
+                                     reinterpret_cast<uintptr_t>(deep), u"Up", mimReplace,
+                                     nullptr));
+  EXPECT_EQ(Commands(*root), (std::vector<uint16_t>{10, deep->Command()}));
+  EXPECT_EQ(deep->Caption(), u"Up");
+  EXPECT_EQ(Commands(*deep), std::vector<uint16_t>{30});
+}
+
 TEST_F(ZYXMenuTest, SearchByCommandSkipsForeignItemsWithTheirSubtrees) {
   TMainMenu menu(nullptr);
   auto* plain = new TMenuItem(nullptr);
