@@ -174,6 +174,10 @@ TEST_F(ZYXMenuTest, InsertionModesAndRefusals) {
       {"position past the end", 9, mf::ByPosition, 50, mimInsert, false, {40, 10, 20, 10, 30}},
       {"mode 1 by command", 20, 0, 50, mimInsert, true, {40, 10, 50, 20, 10, 30}},
       {"mode 2 by command", 20, 0, 60, mimReplace, true, {40, 10, 50, 60, 10, 30}},
+      // A refused replacement keeps the item it would have replaced.
+      {"mode 2 to a present identifier", 60, 0, 50, mimReplace, false, {40, 10, 50, 60, 10, 30}},
+      {"mode 2 to a nil submenu", 60, mf::Popup, 0, mimReplace, false, {40, 10, 50, 60, 10, 30}},
+      {"mode 2 keeping its identifier", 60, 0, 60, mimReplace, true, {40, 10, 50, 60, 10, 30}},
       {"missing command", 99, 0, 70, mimInsert, false, {40, 10, 50, 60, 10, 30}},
       {"bitmap", 0, mf::Bitmap, 80, mimAppend, false, {40, 10, 50, 60, 10, 30}},
       {"owner-draw", 0, mf::OwnerDraw, 80, mimAppend, false, {40, 10, 50, 60, 10, 30}},
