@@ -230,18 +230,35 @@ bool AppendMenuItem(TObject* Target, uint32_t Flags, uintptr_t IDOrItem,
   return InsertOrModifyMenuItem(Target, 0, Flags, IDOrItem, Caption, mimAppend, ActionList);
 }
 
-TZYXMenuItem* FindMenuItemByCommand(TObject* Start, uint32_t ID) {
-  if (auto* z = dynamic_cast<TZYXMenuItem*>(Start); z && z->Command() == ID) return z;
+namespace {
+// The search by command, leaving out the subtree of Skip (none: nothing left out).
+TZYXMenuItem* FindCommandOutside(TObject* Start, uint32_t ID, const TMenuItem* Skip) {
   TMenuItem* root = dynamic_cast<TMenuItem*>(Start);
+  if (Skip && root == Skip) return nullptr;
+  if (auto* z = dynamic_cast<TZYXMenuItem*>(Start); z && z->Command() == ID) return z;
   if (auto* menu = dynamic_cast<TMenu*>(Start)) root = menu->Items();
   if (!root) return nullptr;
   for (int32_t i = 0; i < root->Count(); ++i) {
     auto* child = dynamic_cast<TZYXMenuItem*>(root->Items(i));
     if (!child) continue;
-    if (TZYXMenuItem* found = FindMenuItemByCommand(child, ID)) return found;
+    if (TZYXMenuItem* found = FindCommandOutside(child, ID, Skip)) return found;
   }
   return nullptr;
 }
+} // namespace
+
+TZYXMenuItem* FindMenuItemByCommand(TObject* Start, uint32_t ID) {
+  return FindCommandOutside(Start, ID, nullptr);
+}
+
+namespace {
+// Whether Outer is Item or one of its ancestors.
+bool Encloses(const TMenuItem* Outer, const TMenuItem* Item) {
+  for (; Item; Item = Item->Parent())
+    if (Item == Outer) return true;
+  return false;
+}
+} // namespace
 
 bool InsertOrModifyMenuItem(TObject* Target, int32_t Position, uint32_t Flags,
                             uintptr_t IDOrItem, const std::u16string& Caption,
@@ -260,8 +277,8 @@ bool InsertOrModifyMenuItem(TObject* Target, int32_t Position, uint32_t Flags,
 
   TMenuItem* parent = container;
   int32_t index = container->Count();
+  TMenuItem* ref = nullptr;
   if (!(Mode == mimAppend || (Mode == mimInsert && Position == container->Count()))) {
-    TMenuItem* ref = nullptr;
     if (Flags & mf::ByPosition) {
       if (static_cast<uint32_t>(Position) < static_cast<uint32_t>(container->Count()))
         ref = container->Items(Position);
@@ -271,17 +288,31 @@ bool InsertOrModifyMenuItem(TObject* Target, int32_t Position, uint32_t Flags,
     if (!ref || !ref->Parent()) return false;
     parent = ref->Parent();
     index = ref->MenuIndex();
-    if (Mode == mimReplace) delete ref;
+  }
+  TMenuItem* popup = (Flags & mf::Popup) ? reinterpret_cast<TMenuItem*>(IDOrItem) : nullptr;
+  // A submenu put into itself or below itself would make the tree loop.
+  if (popup && Encloses(popup, parent)) return false;
+  // Refusals come before a replaced item goes, so that a refused call changes nothing; the
+  // identifiers of the replaced item and its children do not count.
+  const TMenuItem* leaving = Mode == mimReplace ? ref : nullptr;
+  if (Flags & mf::Popup) {
+    if (!popup) return false;
+  } else if (!(Flags & mf::Separator) &&
+             FindCommandOutside(parent, static_cast<uint32_t>(IDOrItem), leaving)) {
+    return false;
+  }
+  if (leaving) {
+    // A submenu replacing the item it lives in leaves it first; replacing an item by
+    // itself keeps it.
+    if (popup && popup != ref && Encloses(ref, popup)) popup->Parent()->Remove(popup);
+    if (popup != ref) delete ref;
   }
 
   TMenuItem* item = nullptr;
-  if (Flags & mf::Popup) {
-    item = reinterpret_cast<TMenuItem*>(IDOrItem);
-    if (!item) return false;
+  if (popup) {
+    item = popup;
     item->SetCaption(Caption);
   } else {
-    if (!(Flags & mf::Separator) && FindMenuItemByCommand(parent, static_cast<uint32_t>(IDOrItem)))
-      return false;
     item = new TZYXMenuItem(Caption, static_cast<int32_t>(IDOrItem), Flags, ActionList);
   }
   parent->Insert(std::min(index, parent->Count()), item);

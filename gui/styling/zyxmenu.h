@@ -129,7 +129,9 @@ enum TMenuInsertMode : int32_t { mimAppend = 0, mimInsert = 1, mimReplace = 2 };
 // MF_BYPOSITION (unsigned), else a command identifier. IDOrItem: the new identifier, or
 // with MF_POPUP the submenu item (a TMenuItem*) to insert. False for every refusal
 // (MF_BITMAP or MF_OWNERDRAW after the not-implemented box, a bad target, no reference
-// item, a nil submenu, an identifier already under the parent); true when inserted.
+// item, a nil submenu, a submenu that would go into itself or below itself, an identifier
+// already under the parent outside the replaced item); true when inserted. A refused call
+// changes nothing. Replacing an item by a submenu it holds (or by itself) keeps that submenu.
 bool InsertOrModifyMenuItem(TObject* Target, int32_t Position, uint32_t Flags,
                             uintptr_t IDOrItem, const std::u16string& Caption,
                             TMenuInsertMode Mode, TZYXActionList* ActionList);

@@ -174,6 +174,10 @@ TEST_F(ZYXMenuTest, InsertionModesAndRefusals) {
       {"position past the end", 9, mf::ByPosition, 50, mimInsert, false, {40, 10, 20, 10, 30}},
       {"mode 1 by command", 20, 0, 50, mimInsert, true, {40, 10, 50, 20, 10, 30}},
       {"mode 2 by command", 20, 0, 60, mimReplace, true, {40, 10, 50, 60, 10, 30}},
+      // A refused replacement keeps the item it would have replaced.
+      {"mode 2 to a present identifier", 60, 0, 50, mimReplace, false, {40, 10, 50, 60, 10, 30}},
+      {"mode 2 to a nil submenu", 60, mf::Popup, 0, mimReplace, false, {40, 10, 50, 60, 10, 30}},
+      {"mode 2 keeping its identifier", 60, 0, 60, mimReplace, true, {40, 10, 50, 60, 10, 30}},
       {"missing command", 99, 0, 70, mimInsert, false, {40, 10, 50, 60, 10, 30}},
       {"bitmap", 0, mf::Bitmap, 80, mimAppend, false, {40, 10, 50, 60, 10, 30}},
       {"owner-draw", 0, mf::OwnerDraw, 80, mimAppend, false, {40, 10, 50, 60, 10, 30}},
@@ -202,6 +206,47 @@ TEST_F(ZYXMenuTest, InsertionModesAndRefusals) {
   TMainMenu menu(nullptr);
   EXPECT_TRUE(AppendMenuItem(&menu, 0, 1, u"&File", nullptr));
   EXPECT_EQ(Commands(*menu.Items()), std::vector<uint16_t>{1});
+}
+
+TEST_F(ZYXMenuTest, ASubmenuNeverGoesBelowItselfAndReplacingItByItselfKeepsIt) {
+  std::unique_ptr<TZYXMenuItem> root(CreatePopupMenuItem());
+  TZYXMenuItem* sub = CreatePopupMenuItem();
+  ASSERT_TRUE(AppendMenuItem(root.get(), 0, 10, u"Ten", nullptr));
+  ASSERT_TRUE(AppendMenuItem(root.get(), mf::Popup, reinterpret_cast<uintptr_t>(sub), u"&More",
+                             nullptr));
+  TZYXMenuItem* deep = CreatePopupMenuItem();
+  ASSERT_TRUE(AppendMenuItem(sub, mf::Popup, reinterpret_cast<uintptr_t>(deep), u"Deep", nullptr));
+  ASSERT_TRUE(AppendMenuItem(deep, 0, 30, u"Thirty", nullptr));
+
+  // The tree would loop: refused, nothing moves.
+  struct Row {
+    const char* name;
+    TMenuItem* target;
+    TMenuItem* submenu;
+  } loops[] = {{"into itself", sub, sub}, {"below itself", deep, sub}, {"the root", sub, root.get()}};
+  for (const Row& r : loops) {
+    SCOPED_TRACE(r.name);
+    EXPECT_FALSE(AppendMenuItem(r.target, mf::Popup, reinterpret_cast<uintptr_t>(r.submenu),
+                                u"Loop", nullptr));
+    EXPECT_EQ(root->Parent(), nullptr);
+    EXPECT_EQ(sub->Parent(), root.get());
+    EXPECT_EQ(deep->Parent(), sub);
+  }
+
+  // Replacing a submenu by itself renames it in place.
+  EXPECT_TRUE(InsertOrModifyMenuItem(root.get(), sub->Command(), mf::Popup,
+                                     reinterpret_cast<uintptr_t>(sub), u"&Less", mimReplace,
+                                     nullptr));
+  EXPECT_EQ(Commands(*root), (std::vector<uint16_t>{10, sub->Command()}));
+  EXPECT_EQ(sub->Caption(), u"&Less");
+  EXPECT_EQ(sub->Items(0), deep);
+  // Replacing a submenu by one of its own children keeps the child.
+  EXPECT_TRUE(InsertOrModifyMenuItem(root.get(), sub->Command(), mf::Popup,
+                                     reinterpret_cast<uintptr_t>(deep), u"Up", mimReplace,
+                                     nullptr));
+  EXPECT_EQ(Commands(*root), (std::vector<uint16_t>{10, deep->Command()}));
+  EXPECT_EQ(deep->Caption(), u"Up");
+  EXPECT_EQ(Commands(*deep), std::vector<uint16_t>{30});
 }
 
 TEST_F(ZYXMenuTest, SearchByCommandSkipsForeignItemsWithTheirSubtrees) {
