@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/strnum.h"
+#include "platform/process.h"
 
 namespace {
 struct LocksFixture : testing::Test {
@@ -89,7 +91,9 @@ TEST(Locks, NothingHappensBeforeStartUpOrAfterShutDown) {
 }
 
 TEST(FileLock, ReadersShareAndWritersExclude) {
-  TMRSWFileBased a(u"tbxtest-mrsw.tmp"), b(u"tbxtest-mrsw.tmp");
+  // Named per process: test runs of other checkouts share the lock folder.
+  const std::u16string name = u"tbxtest-mrsw-" + IntStr(plat::ProcessId()) + u".tmp";
+  TMRSWFileBased a(name), b(name);
   ASSERT_FALSE(a.FileName().empty());
   EXPECT_TRUE(a.BeginRead());
   EXPECT_FALSE(a.BeginRead()); // no re-entry on one object
@@ -106,7 +110,7 @@ TEST(FileLock, ReadersShareAndWritersExclude) {
   EXPECT_TRUE(a.BeginWrite());
   a.EndWrite();
   // The file went with its last holder: a new holder creates it afresh.
-  TMRSWFileBased c(u"tbxtest-mrsw.tmp");
+  TMRSWFileBased c(name);
   EXPECT_TRUE(c.BeginWrite());
 }
 
