@@ -99,11 +99,13 @@ protected:
 
 private:
   struct TWrapper;
+  struct TWaitState;
   void SetState(TZYXCaptionButtonStates Value);
   TCustomForm* FParentForm;
   TWndHandle FHookedWnd = nullptr;
   uint32_t FLayer = 0;
-  TWndMethod FPrevParentWndMethod;
+  // Shared with the wrapper: the form's previous WindowProc, and the button while it waits.
+  std::shared_ptr<TWaitState> FWait;
   uint16_t FCtrlMsg;
   TZYXCaptionButtonStates FState = 0;
   bool FButtonDown = false;

@@ -27,14 +27,20 @@ TZYXPanelButton* NewHidePanelButton(TZYXCustomDialog* Dialog) {
 TZYXPanelButton* (*SavedPanelFactory)(TZYXCustomDialog*) = nullptr;
 } // namespace
 
-// The form's WindowProc while the button waits for the form's window.
+struct TZYXCaptionButton::TWaitState {
+  TZYXCaptionButton* Button; // none once the button stopped waiting
+  TWndMethod PrevParentWndMethod;
+};
+
+// The form's WindowProc while the button waits for the form's window. When another layer
+// went over it meanwhile, it cannot be taken out and stays, passing every message on.
 struct TZYXCaptionButton::TWrapper {
-  TZYXCaptionButton* Button;
+  std::shared_ptr<TWaitState> State;
   void operator()(TMessage& M) const {
-    TZYXCaptionButton* self = Button; // this wrapper may be gone once the window is hooked
-    TWndMethod prev = self->FPrevParentWndMethod;
-    if (prev) prev(M);
-    if (M.Msg == msg::Create) {
+    std::shared_ptr<TWaitState> s = State; // this wrapper may be gone once the window is hooked
+    if (s->PrevParentWndMethod) s->PrevParentWndMethod(M);
+    if (M.Msg == msg::Create && s->Button) {
+      TZYXCaptionButton* self = s->Button;
       self->WaitForWindow(false);
       self->HookWindow(true);
       self->InitButton();
@@ -85,13 +91,14 @@ void TZYXCaptionButton::HookWindow(bool On) {
 void TZYXCaptionButton::WaitForWindow(bool On) {
   if (On) {
     if (!FParentWndMethodActive) {
-      FPrevParentWndMethod = FParentForm->WindowProc;
-      FParentForm->WindowProc = TWrapper{this};
+      FWait = std::make_shared<TWaitState>(TWaitState{this, FParentForm->WindowProc});
+      FParentForm->WindowProc = TWrapper{FWait};
     }
   } else if (FParentWndMethodActive) {
     const TWrapper* w = FParentForm->WindowProc.target<TWrapper>();
-    if (w && w->Button == this) FParentForm->WindowProc = std::move(FPrevParentWndMethod);
-    FPrevParentWndMethod = nullptr;
+    if (w && w->State == FWait) FParentForm->WindowProc = std::move(FWait->PrevParentWndMethod);
+    FWait->Button = nullptr;
+    FWait.reset();
   }
   FParentWndMethodActive = On;
 }

@@ -255,6 +255,28 @@ TEST_F(CaptionButton, MadeBeforeTheWindowItWaitsForWMCreate) {
   EXPECT_EQ(form.RollMessages.size(), 2u);
 }
 
+TEST_F(CaptionButton, ALayerOverTheWaitingButtonKeepsTheFormsMessages) {
+  TCaptionForm form(TFormBorderStyle::bsDialog);
+  auto* btn = new TZYXHidePanelButton(&form);
+  ASSERT_TRUE(btn->WaitingForWindow());
+  // Another WindowProc over the button's before the window exists (the theme manager
+  // subclassing a form it collects does this).
+  TWndMethod below = form.WindowProc;
+  form.WindowProc = [below](TMessage& M) { below(M); };
+  form.Show();
+  EXPECT_FALSE(btn->WaitingForWindow());
+  EXPECT_TRUE(btn->WindowHooked());
+  EXPECT_EQ(btn->Width(), Metric(plat::sm::CxSize) - 4);
+  btn->SetRolled(true);
+  using P = std::pair<uint32_t, uintptr_t>;
+  EXPECT_EQ(form.RollMessages, (std::vector<P>{{RollStateChanging, 1}, {RollStateChanged, 1}}));
+  delete btn;
+  // The form's messages still reach it after the button is gone.
+  form.RollMessages.clear();
+  form.Perform(RollStateChanged, 0);
+  EXPECT_EQ(form.RollMessages, (std::vector<P>{{RollStateChanged, 0}}));
+}
+
 TEST_F(CaptionButton, TheDialogsHidePanelButtonComesFromTheFactory) {
   InitCaptionButtons();
   {

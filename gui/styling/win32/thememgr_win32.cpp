@@ -491,9 +491,10 @@ void TThemeManager::Notification(TComponent* AComponent, TOperation Operation) {
           MainManager->Notification(AComponent, Operation);
         }
       }
-    } else if (MainManager == this || !MainManager) {
+    } else {
       // The component is being freed: only its address is compared, and the control's
-      // WindowProc, gone with it, is not put back.
+      // WindowProc, gone with it, is not put back. Any manager forgets it: one that was the
+      // main manager may still hold it (its lists are not all cleared without styles).
       FPendingFormsList.erase(
           std::remove_if(FPendingFormsList.begin(), FPendingFormsList.end(),
                          [&](TCustomForm* F) { return static_cast<TComponent*>(F) == AComponent; }),

@@ -244,6 +244,23 @@ TEST_F(ThemeManager, ASecondManagerForwardsOptionsAndTakesOver) {
   EXPECT_NE(second.ListOf(edit), nullptr);
 }
 
+TEST_F(ThemeManager, AFormerMainManagerForgetsAFreedForm) {
+  auto* form = new TForm(nullptr);
+  auto* first = new TThemeManager(nullptr);
+  first->CollectForms(form);
+  ASSERT_NE(first->ListOf(form), nullptr);
+  TThemeManager second(nullptr);
+  // Without styles only the list views' list of the former main manager is cleared.
+  Themes.Enabled = false;
+  second.BecomeMainManager();
+  EXPECT_TRUE(second.IsMainManager());
+  ASSERT_NE(first->ListOf(form), nullptr);
+  delete form;
+  EXPECT_EQ(first->List(TThemedList::Form).Count(), 0);
+  EXPECT_EQ(second.List(TThemedList::Form).Count(), 0);
+  delete first; // touches nothing of the freed form
+}
+
 TEST_F(ThemeManager, OptionsReachTheSystemAndThemeChangesReadThemBack) {
   TThemeManager mgr(nullptr);
   int changes = 0;
