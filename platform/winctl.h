@@ -26,7 +26,7 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400, SetFont = 0x0030,
                    GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200,
                    ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115,
-                   GetMinMaxInfo = 0x0024;
+                   GetMinMaxInfo = 0x0024, MouseLeave = 0x02A3;
 } // namespace wm
 // The record WM_GETMINMAXINFO points to, in the system's layout.
 struct TMinMaxInfo {

@@ -32,6 +32,13 @@ void SetWindowEnabled(TWndHandle Wnd, bool Enabled);
 bool WindowIsVisible(TWndHandle Wnd);
 bool WindowIsMinimized(TWndHandle Wnd);
 
+// Asks the system to post WM_MOUSELEAVE (0x02A3) to the window once the cursor leaves its
+// client area (the system's mouse-event tracking, TME_LEAVE); the request ends with that
+// message. False for no window or when the system refused (always in the native build).
+// Goes through a seam tests can set, like the cursor position.
+bool TrackMouseLeave(TWndHandle Wnd);
+extern bool (*TrackMouseLeaveHook)(TWndHandle Wnd);
+
 enum class TWindowShow { Hide, Normal, MinimizedNoActivate };
 void ShowWindowAs(TWndHandle Wnd, TWindowShow Show);
 

@@ -10,7 +10,11 @@ constexpr uint32_t LBS_NOTIFY = 0x1, LBS_OWNERDRAWFIXED = 0x10, LBS_HASSTRINGS =
 // ---- TSpeedButton ----
 
 void TSpeedButton::Dispatch(TMessage& M) {
-  if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE) FMouseInControl = M.Msg == CM_MOUSEENTER;
+  if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE) {
+    FMouseInControl = M.Msg == CM_MOUSEENTER;
+    // Only a flat face follows the mouse; a raised one is redrawn by whoever draws it hot.
+    if (Flat && Enabled()) Invalidate();
+  }
   TGraphicControl::Dispatch(M);
 }
 

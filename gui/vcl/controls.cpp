@@ -20,13 +20,26 @@ struct TFlagReset {
   bool& Flag;
   ~TFlagReset() { Flag = false; }
 };
+
+TControl* GMouseControl = nullptr;
 } // namespace
+
+TControl* MouseControl() { return GMouseControl; }
+
+void SetMouseControl(TControl* Control) {
+  TControl* old = std::exchange(GMouseControl, Control);
+  if (old == Control) return;
+  if (old) old->Perform(CM_MOUSELEAVE);
+  // The leave handler may have moved the mouse on or freed Control.
+  if (Control && GMouseControl == Control) Control->Perform(CM_MOUSEENTER);
+}
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   WindowProc = [this](TMessage& M) { WndProc(M); };
 }
 
 TControl::~TControl() {
+  if (GMouseControl == this) GMouseControl = nullptr;
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -393,6 +406,27 @@ void TWinControl::PaintControls(TCanvas& Canvas) {
     if (!c->IsWindowed() && c->Visible()) c->PaintOn(Canvas);
 }
 
+TControl* TWinControl::GraphicControlAt(TPoint P) const {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* c = *it;
+    if (c->IsWindowed() || !c->Visible()) continue;
+    const TRect r = c->BoundsRect();
+    if (P.X >= r.Left && P.X < r.Right && P.Y >= r.Top && P.Y < r.Bottom) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::MouseMoved(TPoint P) {
+  if (FHandle) plat::TrackMouseLeave(FHandle);
+  TControl* c = GraphicControlAt(P);
+  SetMouseControl(c ? c : this);
+}
+
+bool TWinControl::HasMouseControl() const {
+  const TControl* c = MouseControl();
+  return c == this || (c && !c->IsWindowed() && c->Parent() == this);
+}
+
 TPoint TWinControl::AnchorSize() const {
   if (!FHandle) return TPoint{FWidth, FHeight};
   const TRect r = plat::ClientRectOf(FHandle);
@@ -483,6 +517,15 @@ void TWinControl::Dispatch(TMessage& M) {
       }
     }
     if (M.Msg == wm::Size) Realign();
+    break;
+  case wm::MouseMove:
+    // The position's coordinates are signed: a captured mouse moves left of or above the window.
+    MouseMoved(TPoint{static_cast<int16_t>(M.LParam & 0xFFFF),
+                      static_cast<int16_t>((M.LParam >> 16) & 0xFFFF)});
+    break;
+  case wm::MouseLeave:
+    // A leave can arrive after the mouse moved on to another window's control.
+    if (HasMouseControl()) SetMouseControl(nullptr);
     break;
   case CM_SHOWINGCHANGED:
     ShowWindowNow(FShowing);

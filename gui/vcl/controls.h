@@ -248,6 +248,9 @@ public:
   void Realign();
   // The visible graphic (windowless) children painted on Canvas, after the control's face.
   void PaintControls(TCanvas& Canvas);
+  // The visible graphic child whose bounds hold P (client coordinates), the one painted last
+  // when they overlap; none when P lies on no such child.
+  TControl* GraphicControlAt(TPoint P) const;
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
   void SetEnabled(bool Value) override;
   void Invalidate() override;
@@ -280,6 +283,11 @@ protected:
   // The owner-draw messages (drawing, measuring, comparing, deleting items) go to the
   // control of the item's window as CN_BASE + the message.
   void ReflectOwnerDraw(TMessage& Message);
+  // WM_MOUSEMOVE at P: the control under the cursor gets the mouse, and the window asks for
+  // WM_MOUSELEAVE.
+  void MouseMoved(TPoint P);
+  // The control with the mouse is this one or a graphic child drawn in its window.
+  bool HasMouseControl() const;
   virtual void ShowWindowNow(bool Show);
   TWndHandle FHandle = nullptr;
   TWndHandle FParentWindow = nullptr;
@@ -302,6 +310,14 @@ public:
 protected:
   TCanvas& Canvas() { return FCanvas; }
 };
+
+// The control the mouse cursor is over, one for the application: set by the mouse moves
+// reaching the framework's windows, none once the cursor has left them. A control that goes
+// away is forgotten.
+TControl* MouseControl();
+// Gives Control the mouse: when that is a change, the control that had it gets
+// CM_MOUSELEAVE and then Control gets CM_MOUSEENTER, both through their WindowProc.
+void SetMouseControl(TControl* Control);
 
 // The caption marks C as its accelerator ("&C", either case; "&&" is a plain "&").
 bool IsAccel(char16_t C, const std::u16string& Caption);

@@ -80,6 +80,11 @@ bool WindowIsEnabled(TWndHandle) { return false; }
 void SetWindowEnabled(TWndHandle, bool) {}
 bool WindowIsVisible(TWndHandle) { return false; }
 bool WindowIsMinimized(TWndHandle) { return false; }
+namespace {
+bool NoMouseTracking(TWndHandle) { return false; }
+} // namespace
+bool (*TrackMouseLeaveHook)(TWndHandle) = NoMouseTracking;
+bool TrackMouseLeave(TWndHandle Wnd) { return Wnd && TrackMouseLeaveHook(Wnd); }
 void ShowWindowAs(TWndHandle, TWindowShow) {}
 bool WindowRect(TWndHandle, TRect&) { return false; }
 bool NormalWindowRect(TWndHandle, TRect&) { return false; }

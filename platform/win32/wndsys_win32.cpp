@@ -116,6 +116,18 @@ void SetWindowEnabled(TWndHandle Wnd, bool Enabled) { EnableWindow(H(Wnd), Enabl
 bool WindowIsVisible(TWndHandle Wnd) { return IsWindowVisible(H(Wnd)); }
 bool WindowIsMinimized(TWndHandle Wnd) { return IsIconic(H(Wnd)); }
 
+namespace {
+bool SystemTrackMouseLeave(TWndHandle Wnd) {
+  TRACKMOUSEEVENT t{};
+  t.cbSize = sizeof t;
+  t.dwFlags = TME_LEAVE;
+  t.hwndTrack = H(Wnd);
+  return TrackMouseEvent(&t) != FALSE;
+}
+} // namespace
+bool (*TrackMouseLeaveHook)(TWndHandle) = SystemTrackMouseLeave;
+bool TrackMouseLeave(TWndHandle Wnd) { return Wnd && TrackMouseLeaveHook(Wnd); }
+
 void ShowWindowAs(TWndHandle Wnd, TWindowShow Show) {
   int cmd = Show == TWindowShow::Hide     ? SW_HIDE
             : Show == TWindowShow::Normal ? SW_SHOWNORMAL

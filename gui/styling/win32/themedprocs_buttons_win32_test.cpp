@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "gui/styling/win32/themedprocs_testutil.h"
 #include "gui/styling/win32/themedprocs_win32.h"
@@ -409,7 +411,8 @@ TEST_F(ThemedButtons, MouseEnterAndLeaveInvalidate) {
     bool Invalidated;
   } rows[] = {
       {"speed button", speed, false, true, Form->Handle(), true},
-      {"flat speed button", speed, true, true, Form->Handle(), false},
+      {"flat speed button: it redraws itself", speed, true, true, Form->Handle(), true},
+      {"disabled flat speed button", speed, true, false, Form->Handle(), false},
       {"disabled speed button", speed, false, false, Form->Handle(), false},
       {"bit button", bit, false, true, bit->Handle(), true},
   };
@@ -426,6 +429,55 @@ TEST_F(ThemedButtons, MouseEnterAndLeaveInvalidate) {
       EXPECT_EQ(plat::UpdateRectOf(r.Wnd, update), r.Invalidated);
     }
   }
+}
+
+// Mouse moves as the system sends them: the client position in lParam.
+intptr_t SendMouseMove(TWinControl* C, int16_t X, int16_t Y) {
+  constexpr uint32_t WmMouseMove = 0x0200;
+  return plat::SendWindowMsg(C->Handle(), WmMouseMove, 0,
+                             static_cast<uint16_t>(X) | (static_cast<intptr_t>(static_cast<uint16_t>(Y)) << 16));
+}
+bool NoLeaveTracking(TWndHandle) { return true; }
+
+TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
+  auto* speed = Add(new TSpeedButton(Form));
+  speed->SetBounds(10, 50, 40, 30);
+  speed->Flat = true;
+  auto* bit = Add(new TBitBtn(Form));
+  bit->SetBounds(100, 50, 60, 25);
+  Form->Show();
+  Pump();
+  // The system's own leave messages would come from where the real cursor is.
+  auto* savedTracking = std::exchange(plat::TrackMouseLeaveHook, NoLeaveTracking);
+  TCursorAt cursor(Nowhere);
+  TBitmap dib;
+  ASSERT_TRUE(dib.SetSize(40, 30));
+  constexpr uint32_t WmMouseLeave = 0x02A3;
+  struct Step {
+    const char* Name;
+    std::function<void()> Act;
+    TThemedElement SpeedPart;
+    bool BitInvalidated;
+  } steps[] = {
+      {"onto the speed button", [&] { SendMouseMove(Form, 20, 60); }, TThemedElement::ttbButtonHot, false},
+      {"onto the bit button", [&] { SendMouseMove(bit, 5, 5); }, TThemedElement::ttbButtonNormal, true},
+      {"out of the bit button", [&] { plat::SendWindowMsg(bit->Handle(), WmMouseLeave, 0, 0); },
+       TThemedElement::ttbButtonNormal, true},
+      {"back onto the speed button", [&] { SendMouseMove(Form, 45, 75); }, TThemedElement::ttbButtonHot, false},
+      {"out of the form", [&] { plat::SendWindowMsg(Form->Handle(), WmMouseLeave, 0, 0); },
+       TThemedElement::ttbButtonNormal, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    plat::UpdateWindowNow(bit->Handle());
+    s.Act();
+    TRect update;
+    EXPECT_EQ(plat::UpdateRectOf(bit->Handle(), update), s.BitInvalidated);
+    Themes.Paints.clear();
+    speed->Perform(WmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
+    EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{s.SpeedPart});
+  }
+  plat::TrackMouseLeaveHook = savedTracking;
 }
 
 TEST_F(ThemedButtons, CheckListItemHeightRaisedToTheCell) {
