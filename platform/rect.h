@@ -15,5 +15,7 @@ struct TRect {
   int32_t Bottom = 0;
   int32_t Width() const { return Right - Left; }
   int32_t Height() const { return Bottom - Top; }
+  // As the system's point test: the left and top edges are inside, the right and bottom not.
+  bool Contains(TPoint P) const { return P.X >= Left && P.X < Right && P.Y >= Top && P.Y < Bottom; }
   friend bool operator==(const TRect&, const TRect&) = default;
 };

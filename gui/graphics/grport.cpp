@@ -273,7 +273,7 @@ bool TGraphPort::IsInClip(const TRect& R) {
 bool TGraphPort::IsInClip(TPoint P) {
   TRect c;
   GetClipRect(c);
-  return P.X >= c.Left && P.X < c.Right && P.Y >= c.Top && P.Y < c.Bottom;
+  return c.Contains(P);
 }
 
 // ---- Start-up ----

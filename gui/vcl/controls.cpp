@@ -410,8 +410,7 @@ TControl* TWinControl::GraphicControlAt(TPoint P) const {
   for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
     TControl* c = *it;
     if (c->IsWindowed() || !c->Visible()) continue;
-    const TRect r = c->BoundsRect();
-    if (P.X >= r.Left && P.X < r.Right && P.Y >= r.Top && P.Y < r.Bottom) return c;
+    if (c->BoundsRect().Contains(P)) return c;
   }
   return nullptr;
 }

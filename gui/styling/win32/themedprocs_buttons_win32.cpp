@@ -32,8 +32,7 @@ bool ScreenBounds(TControl* Control, TRect& R) {
 bool CursorOver(TControl* Control) {
   TRect r;
   if (!ScreenBounds(Control, r)) return false;
-  const TPoint p = plat::CursorPos();
-  return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+  return r.Contains(plat::CursorPos());
 }
 
 // What a themed face draws of a bit button or a speed button.
