@@ -18,4 +18,10 @@ void UnlockFile(TFileLockHandle Handle);
 // when missing. Empty when none can be had.
 std::u16string PrivateLockDir();
 
+// For test programs: the lock files, named semaphores and temporary files of this process
+// and of the processes it starts go to a folder of their own, removed when this process
+// ends, so that test programs running side by side never see each other's. Nothing in the
+// Windows builds.
+void UsePrivateRuntimeFolder();
+
 } // namespace plat

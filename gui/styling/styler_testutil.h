@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/zyxreg.h"
+#include "core/zyxwinutils.h"
 #include "gui/styling/grofficestyler.h"
 #include "gui/styling/grstyler.h"
 #include "gui/styling/zyximglist.h"
@@ -24,7 +25,7 @@ namespace styler_test {
 class TFileMenuAnimation : public plat::IMenuAnimation {
 public:
   TFileMenuAnimation()
-      : FPath(plat::Utf16ToUtf8(plat::TempFolder() + u"tbxtest-menuanimation.txt")) {}
+      : FPath(plat::Utf16ToUtf8(GetTempDir() + u"tbxtest-menuanimation.txt")) {}
   bool Get(bool& On) override {
     std::ifstream f(FPath);
     std::string v;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/filelock.h"
 #include "platform/unicode.h"
@@ -72,6 +74,31 @@ std::u16string PrivateLockDir() {
   mkdir(dir.c_str(), 0700); // fails harmlessly when it exists; checked below
   if (!usable(dir)) return {};
   return Utf8ToUtf16(dir + "/");
+}
+
+namespace {
+std::string runtimeFolder;
+pid_t runtimeFolderOwner = 0;
+
+void RemoveRuntimeFolder() {
+  // Started processes share the folder; only its maker removes it.
+  if (!runtimeFolder.empty() && getpid() == runtimeFolderOwner) {
+    std::error_code ec;
+    std::filesystem::remove_all(runtimeFolder, ec);
+  }
+}
+} // namespace
+
+void UsePrivateRuntimeFolder() {
+  if (!runtimeFolder.empty()) return;
+  const char* t = std::getenv("TMPDIR");
+  std::string templ = std::string(t && *t ? t : "/tmp") + "/tbxrun.XXXXXX";
+  if (!mkdtemp(templ.data())) return; // made for this user only (0700)
+  runtimeFolder = templ;
+  runtimeFolderOwner = getpid();
+  setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+  setenv("TMPDIR", runtimeFolder.c_str(), 1);
+  std::atexit(&RemoveRuntimeFolder);
 }
 
 } // namespace plat

@@ -30,4 +30,6 @@ std::u16string PrivateLockDir() {
   return dir;
 }
 
+void UsePrivateRuntimeFolder() {}
+
 } // namespace plat
