@@ -18,6 +18,11 @@ void UnlockFile(TFileLockHandle Handle);
 // when missing. Empty when none can be had.
 std::u16string PrivateLockDir();
 
+// A new folder of this user's only in the temporary folder, its name Prefix and a unique
+// ending, removed with all in it when this process ends (not when a process it started
+// ends); empty when none can be made. The native build only (Windows builds: empty).
+std::u16string MakeOwnedTempFolder(const char* Prefix);
+
 // For test programs: the lock files, named semaphores and temporary files of this process
 // and of the processes it starts go to a folder of their own, removed when this process
 // ends, so that test programs running side by side never see each other's. Nothing in the

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/filelock.h"
 #include "platform/unicode.h"
@@ -77,28 +78,41 @@ std::u16string PrivateLockDir() {
 }
 
 namespace {
-std::string runtimeFolder;
-pid_t runtimeFolderOwner = 0;
-
-void RemoveRuntimeFolder() {
-  // Started processes share the folder; only its maker removes it.
-  if (!runtimeFolder.empty() && getpid() == runtimeFolderOwner) {
+struct TOwnedFolder {
+  std::string Path;
+  pid_t Owner;
+};
+std::vector<TOwnedFolder>& OwnedFolders() {
+  static std::vector<TOwnedFolder> folders;
+  return folders;
+}
+void RemoveOwnedFolders() {
+  // Started processes share the folders; only their maker removes them.
+  for (const TOwnedFolder& f : OwnedFolders()) {
+    if (getpid() != f.Owner) continue;
     std::error_code ec;
-    std::filesystem::remove_all(runtimeFolder, ec);
+    std::filesystem::remove_all(f.Path, ec);
   }
 }
 } // namespace
 
-void UsePrivateRuntimeFolder() {
-  if (!runtimeFolder.empty()) return;
+std::u16string MakeOwnedTempFolder(const char* Prefix) {
   const char* t = std::getenv("TMPDIR");
-  std::string templ = std::string(t && *t ? t : "/tmp") + "/tbxrun.XXXXXX";
-  if (!mkdtemp(templ.data())) return; // made for this user only (0700)
-  runtimeFolder = templ;
-  runtimeFolderOwner = getpid();
-  setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-  setenv("TMPDIR", runtimeFolder.c_str(), 1);
-  std::atexit(&RemoveRuntimeFolder);
+  std::string templ = std::string(t && *t ? t : "/tmp") + "/" + Prefix + "XXXXXX";
+  if (!mkdtemp(templ.data())) return {}; // made for this user only (0700)
+  if (OwnedFolders().empty()) std::atexit(&RemoveOwnedFolders);
+  OwnedFolders().push_back({templ, getpid()});
+  return Utf8ToUtf16(templ);
+}
+
+void UsePrivateRuntimeFolder() {
+  static bool done = false;
+  if (done) return;
+  const std::string folder = Utf16ToUtf8(MakeOwnedTempFolder("tbxrun."));
+  if (folder.empty()) return;
+  done = true;
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  setenv("TMPDIR", folder.c_str(), 1);
 }
 
 } // namespace plat

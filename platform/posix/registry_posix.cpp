@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/filelock.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
@@ -579,26 +580,13 @@ uint32_t ExpandEnvVars(std::u16string_view Text, char16_t* Buf, uint32_t BufChar
 
 std::u16string RegStoreFolder() { return Utf8ToUtf16(StoreFolderUtf8()); }
 
-namespace {
-std::string tempStore;
-pid_t tempStoreOwner = 0;
-void RemoveTempStore() {
-  if (!tempStore.empty() && getpid() == tempStoreOwner) {
-    std::error_code ec;
-    std::filesystem::remove_all(tempStore, ec);
-  }
-}
-} // namespace
-
 void RegUseTemporaryStore() {
-  if (!tempStore.empty()) return;
-  const char* t = std::getenv("TMPDIR");
-  std::string templ = std::string(t && *t ? t : "/tmp") + "/tbxreg.XXXXXX";
-  if (!mkdtemp(templ.data())) return;
-  tempStore = templ;
-  tempStoreOwner = getpid();
-  setenv("TBX_REGISTRY_DIR", tempStore.c_str(), 1);
-  std::atexit(&RemoveTempStore);
+  static bool done = false;
+  if (done) return;
+  const std::string folder = Utf16ToUtf8(MakeOwnedTempFolder("tbxreg."));
+  if (folder.empty()) return;
+  done = true;
+  setenv("TBX_REGISTRY_DIR", folder.c_str(), 1);
 }
 
 } // namespace plat

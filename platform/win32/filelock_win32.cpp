@@ -30,6 +30,8 @@ std::u16string PrivateLockDir() {
   return dir;
 }
 
+std::u16string MakeOwnedTempFolder(const char*) { return {}; }
+
 void UsePrivateRuntimeFolder() {}
 
 } // namespace plat
