@@ -416,7 +416,8 @@ TControl* TWinControl::GraphicControlAt(TPoint P) const {
 }
 
 void TWinControl::MouseMoved(TPoint P) {
-  if (FHandle) plat::TrackMouseLeave(FHandle);
+  // Asked once as the mouse comes into the window: the request holds until the leave.
+  if (FHandle && !HasMouseControl()) plat::TrackMouseLeave(FHandle);
   TControl* c = GraphicControlAt(P);
   SetMouseControl(c ? c : this);
 }

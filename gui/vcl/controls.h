@@ -283,8 +283,8 @@ protected:
   // The owner-draw messages (drawing, measuring, comparing, deleting items) go to the
   // control of the item's window as CN_BASE + the message.
   void ReflectOwnerDraw(TMessage& Message);
-  // WM_MOUSEMOVE at P: the control under the cursor gets the mouse, and the window asks for
-  // WM_MOUSELEAVE.
+  // WM_MOUSEMOVE at P: the control under the cursor gets the mouse, and a window the mouse
+  // has just come into asks for WM_MOUSELEAVE.
   void MouseMoved(TPoint P);
   // The control with the mouse is this one or a graphic child drawn in its window.
   bool HasMouseControl() const;

@@ -194,6 +194,7 @@ TEST_F(MouseTracking, AMoveAsksForTheLeaveOfItsOwnWindow) {
   auto* bit = Child<TBitBtn>(form, "bit", {100, 10, 160, 35});
   form.HandleNeeded();
   MoveTo(form, 20, 20);
+  MoveTo(form, 30, 25); // still in the window: its request holds
   MoveTo(*bit, 5, 5);
   EXPECT_EQ(LeaveRequests, (std::vector<TWndHandle>{form.Handle(), bit->Handle()}));
 }
