@@ -290,8 +290,11 @@ TEST_F(UserRadicalsFile, WritingStartsWithTheSignature) {
     ASSERT_TRUE(s);
     s->WriteInt32(77);
   }
-  std::ifstream f(plat::Utf16ToUtf8(UserRadicalsFileName()), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  {
+    std::ifstream f(plat::Utf16ToUtf8(UserRadicalsFileName()), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
   ASSERT_EQ(bytes.size(), 28u);
   EXPECT_EQ(bytes.substr(0, 6), std::string("U\0S\0E\0", 6));
   auto s = OpenUserRadicalsFile(2);
