@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addon/addonexp.h"
+#include "chemcalc/propsstandin.h"
 #include "core/zyxreg.h"
 #include "gui/styling/styler_testutil.h"
 #include "molecule/elements.h"
@@ -77,6 +78,19 @@ TEST(Startup, MoleculeModulesStartInLoadOrderOnceAndStopInReverse) {
   EXPECT_EQ(gTrace.back(), "-zyxsys");
   EXPECT_EQ(ElementTable, nullptr);
   EXPECT_EQ(LabelMoleculeHook, nullptr);
+}
+
+// The product has no property stand-in: without the company library it gives no stereo
+// marks. Only the native build, which has no such library at all, sets one.
+TEST(Startup, ThePropertyStandInServesOnlyTheNativeBuild) {
+  TarbenixStartup();
+#ifdef _WIN32
+  EXPECT_EQ(PropsLibraryStandIn, nullptr);
+#else
+  EXPECT_EQ(PropsLibraryStandIn, PropsStandInEntries());
+#endif
+  TarbenixShutdown();
+  EXPECT_EQ(PropsLibraryStandIn, nullptr);
 }
 
 TEST(Startup, AFailedStartLeavesTheHostRunningAndTheExportsAnsweringFalse) {

@@ -44,6 +44,26 @@ inline std::unique_ptr<TMolecule> BuildMol(const std::vector<std::u16string_view
   return m;
 }
 
+// (R)-1-cyclohexylethanol (code 25) or its (S) form (code 15): the centre (atom 1) with O
+// above left, CH3 below left and the ring (atoms 4 to 9) to the right. The wedge of the
+// bond 1-4 has its narrow end at the centre and its wide end at the ring atom 4.
+inline std::unique_ptr<TMolecule> CyclohexylEthanol(int32_t WedgeCode) {
+  auto m = BuildMol({u"C ", u"O ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C "},
+                    {{1, 2, bcSingle}, {1, 3, bcSingle}, {1, 4, WedgeCode}, {4, 5, bcRingSingle},
+                     {5, 6, bcRingSingle}, {6, 7, bcRingSingle}, {7, 8, bcRingSingle},
+                     {8, 9, bcRingSingle}, {9, 4, bcRingSingle}});
+  const int32_t xy[9][2] = {{0, 0},     {-50, -87}, {-50, 87}, {100, 0},  {150, -87},
+                            {250, -87}, {300, 0},   {250, 87}, {150, 87}};
+  const int32_t nh[9] = {1, 1, 3, 1, 2, 2, 2, 2, 2};
+  for (int32_t a = 1; a <= 9; ++a) {
+    TAtom* r = m->AtomPtr(a - 1);
+    r->nH = uint8_t(nh[a - 1]);
+    r->X = xy[a - 1][0];
+    r->Y = xy[a - 1][1];
+  }
+  return m;
+}
+
 inline double Dist(const TMolecule& M, int32_t A, int32_t B) {
   return std::hypot(double(M.GetX(A) - M.GetX(B)), double(M.GetY(A) - M.GetY(B)));
 }

@@ -66,6 +66,9 @@ void Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
   auto atom = [n](AT_NUM A) { return A >= 0 && A < n ? int32_t(A) + 1 : 0; };
   for (int32_t s = 0; s < Out.num_stereo0D && Out.stereo0D; ++s) {
     const inchi_Stereo0D& e = Out.stereo0D[s];
+    // The ranking reads mark 3 of every atom: the marks of an earlier element would rank a
+    // later one against the wrong neighbours.
+    M.ClearAtomMarks(3);
     for (int32_t k = 0; k < 4; ++k)
       if (int32_t a = atom(e.neighbor[k])) M.SetAtomMark(a, 3, k + 1);
     const int32_t parity = e.parity & 7; // the connected structure's parity

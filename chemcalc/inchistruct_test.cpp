@@ -128,6 +128,103 @@ TEST_F(InchiStructLibrary, InchiToStructureToInchiIsTheIdentity) {
   EXPECT_EQ(centres, 1);
 }
 
+// Molecules with several interacting stereo elements, by their published standard InChI
+// and InChIKey: the key proves the InChI text is the published one.
+struct TStereoInchi {
+  const char* Name;
+  const char16_t* Inchi;
+  const char16_t* Key;
+};
+const TStereoInchi kSeveralStereoElements[] = {
+    {"all-trans-retinal",
+     u"InChI=1S/C20H28O/c1-16(8-6-9-17(2)13-15-21)11-12-19-18(3)10-7-14-20(19,4)5/h6,8-9,11-13,"
+     u"15H,7,10,14H2,1-5H3/b9-6+,12-11+,16-8+,17-13+",
+     u"NCYCYZXNIZJOKI-OVSJKPMPSA-N"},
+    {"sorbic acid, (2E,4E)",
+     u"InChI=1S/C6H8O2/c1-2-3-4-5-6(7)8/h2-5H,1H3,(H,7,8)/b3-2+,5-4+",
+     u"WSWCOQWTEOXDQX-MQQKCMAXSA-N"},
+    {"abscisic acid, (S,2Z,4E)",
+     u"InChI=1S/C15H20O4/c1-10(7-13(17)18)5-6-15(19)11(2)8-12(16)9-14(15,3)4/h5-8,19H,9H2,"
+     u"1-4H3,(H,17,18)/b6-5+,10-7-/t15-/m1/s1",
+     u"JLIDBLDQVAYHNE-YKALOCIXSA-N"},
+    {"aldehydo-D-glucose",
+     u"InChI=1S/C6H12O6/c7-1-3(9)5(11)6(12)4(10)2-8/h1,3-6,8-12H,2H2/t3-,4+,5+,6+/m0/s1",
+     u"GZCGUPFRVQAUEE-SLPGGIOYSA-N"},
+    {"beta-D-glucopyranose",
+     u"InChI=1S/C6H12O6/c7-1-2-3(8)4(9)5(10)6(11)12-2/h2-11H,1H2/t2-,3-,4+,5-,6-/m1/s1",
+     u"WQZGKKKJIJFFOK-VFUOTHLCSA-N"},
+    {"cholesterol",
+     u"InChI=1S/C27H46O/c1-18(2)7-6-8-19(3)23-11-12-24-22-10-9-20-17-21(28)13-15-26(20,4)"
+     u"25(22)14-16-27(23,24)5/h9,18-19,21-25,28H,6-8,10-17H2,1-5H3/t19-,21+,22+,23-,24+,25+,"
+     u"26+,27-/m1/s1",
+     u"HVYWMOMLDIMFJA-DPAQBDIFSA-N"},
+    {"testosterone",
+     u"InChI=1S/C19H28O2/c1-18-9-7-13(20)11-12(18)3-4-14-15-5-6-17(21)19(15,2)10-8-16(14)18/"
+     u"h11,14-17,21H,3-10H2,1-2H3/t14-,15-,16-,17-,18-,19-/m0/s1",
+     u"MUMGGOZAMZWBJJ-DYKIIFRCSA-N"},
+    {"L-threonine",
+     u"InChI=1S/C4H9NO3/c1-2(6)3(5)4(7)8/h2-3,6H,5H2,1H3,(H,7,8)/t2-,3+/m1/s1",
+     u"AYFVYJQAPQTCCC-GBXIJSLDSA-N"},
+    {"L-isoleucine",
+     u"InChI=1S/C6H13NO2/c1-3-4(2)5(7)6(8)9/h4-5H,3,7H2,1-2H3,(H,8,9)/t4-,5-/m0/s1",
+     u"AGPKZVBTJJNPAG-WHFBIAKZSA-N"},
+    {"(-)-ephedrine",
+     u"InChI=1S/C10H15NO/c1-8(11-2)10(12)9-6-4-3-5-7-9/h3-8,10-12H,1-2H3/t8-,10-/m0/s1",
+     u"KWGRBVOPPLSCSI-WPRPVWTQSA-N"},
+    {"L-(+)-tartaric acid",
+     u"InChI=1S/C4H6O6/c5-1(3(7)8)2(6)4(9)10/h1-2,5-6H,(H,7,8)(H,9,10)/t1-,2-/m1/s1",
+     u"FEWJPZIEWOKRBE-JCYAYHJZSA-N"},
+    {"beta-carotene",
+     u"InChI=1S/C40H56/c1-31(19-13-21-33(3)25-27-37-35(5)23-15-29-39(37,7)8)17-11-12-18-32(2)"
+     u"20-14-22-34(4)26-28-38-36(6)24-16-30-40(38,9)10/h11-14,17-22,25-28H,15-16,23-24,29-30H2,"
+     u"1-10H3/b12-11+,19-13+,20-14+,27-25+,28-26+,31-17+,32-18+,33-21+,34-22+",
+     u"OENHQHLEOONYIE-JLTXGRSLSA-N"},
+    {"(-)-menthol",
+     u"InChI=1S/C10H20O/c1-7(2)9-5-4-8(3)6-10(9)11/h7-11H,4-6H2,1-3H3/t8-,9+,10-/m1/s1",
+     u"NOOLISFMXDJSKH-KXUCPTDWSA-N"},
+};
+
+// (2E,4Z)-hexa-2,4-diene drawn as a zigzag with C6 turned back to C3's side.
+constexpr std::string_view k_e_z_hexa_2_4_diene = R"MOL(e_z_hexa_2_4_diene
+  -ISIS-  01012412002D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0
+    0.8660    0.5000    0.0000 C   0  0
+    1.7321    0.0000    0.0000 C   0  0
+    2.5981    0.5000    0.0000 C   0  0
+    3.4641    0.0000    0.0000 C   0  0
+    3.4641   -1.0000    0.0000 C   0  0
+  1  2  1  0
+  2  3  2  0
+  3  4  1  0
+  4  5  2  0
+  5  6  1  0
+M  END
+)MOL";
+
+TEST_F(InchiStructLibrary, SeveralStereoElementsSurviveTheRoundTrip) {
+  {
+    SCOPED_TRACE("(2E,4Z)-hexa-2,4-diene");
+    auto drawn = ReadMol(k_e_z_hexa_2_4_diene);
+    const std::u16string inchi = InchiOf(drawn.get());
+    ASSERT_EQ(inchi, u"InChI=1S/C6H10/c1-3-5-6-4-2/h3-6H,1-2H3/b5-3-,6-4+");
+    auto rebuilt = Handler->DLL->StructForInchi(inchi);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(InchiOf(rebuilt.get()), inchi);
+  }
+
+  for (const TStereoInchi& c : kSeveralStereoElements) {
+    SCOPED_TRACE(c.Name);
+    const std::u16string inchi = c.Inchi;
+    ASSERT_EQ(Handler->GetINCHIKeyForINCH(inchi, &Std), c.Key);
+    auto rebuilt = Handler->DLL->StructForInchi(inchi);
+    ASSERT_TRUE(rebuilt);
+    const std::u16string back = InchiOf(rebuilt.get());
+    EXPECT_EQ(back, inchi) << std::string(back.begin(), back.end());
+  }
+}
+
 TEST_F(InchiStructLibrary, ControlCharactersAreRemoved) {
   auto m = Handler->DLL->StructForInchi(u" InChI=1S/CH4/h1H4/\n\ti1+1\r\n");
   ASSERT_TRUE(m);

@@ -113,8 +113,8 @@ TMolvanePropsDLL::TMolvanePropsDLL(std::u16string_view Folder) {
   Lib = plat::OpenModuleAtPath(path);
   if (Lib) {
     FEntries = PropsEntriesOf(Lib);
-  } else if (const TPropsEntries* s = PropsStandInEnabled ? PropsStandInEntries() : nullptr) {
-    FEntries = *s;
+  } else if (PropsLibraryStandIn) {
+    FEntries = *PropsLibraryStandIn;
   } else {
     RaiseFail();
   }
@@ -496,7 +496,15 @@ TDynInt32Array UnlabelledChiralAtoms(const TMolecule& Mol) {
 
 } // namespace
 
-void InitPropsDll() { UnlabelledChiralAtomsHook = &UnlabelledChiralAtoms; }
+void InitPropsDll() {
+  UnlabelledChiralAtomsHook = &UnlabelledChiralAtoms;
+#ifndef _WIN32
+  // No company library exists for this build; the product's builds answer as without one.
+  PropsLibraryStandIn = PropsStandInEntries();
+#endif
+}
+
 void DonePropsDll() {
   if (UnlabelledChiralAtomsHook == &UnlabelledChiralAtoms) UnlabelledChiralAtomsHook = nullptr;
+  if (PropsLibraryStandIn == PropsStandInEntries()) PropsLibraryStandIn = nullptr;
 }

@@ -103,8 +103,9 @@ inline TPropsMenuBuilder* PropsMenuBuilder = nullptr;
 class TMolvanePropsDLL : public TBaseObject {
   TBX_CLASS_NAME(TMolvanePropsDLL)
 public:
-  // Loads the library from Folder (empty: the root folder); without it the stand-in serves
-  // when enabled; EFail when neither does, or the path is longer than 255 characters.
+  // Loads the library from Folder (empty: the root folder); without it the entries of
+  // PropsLibraryStandIn serve when set; EFail when neither does, or the path is longer than
+  // 255 characters.
   explicit TMolvanePropsDLL(std::u16string_view Folder = {});
   // Entries given by the caller (nothing loaded).
   explicit TMolvanePropsDLL(const TPropsEntries& AEntries) : FEntries(AEntries) {}
@@ -220,6 +221,7 @@ public:
   std::unique_ptr<TStereoChecker> FStereoChecker;
 };
 
-// Fills the V3000 writer's slot of unlabelled chiral atoms.
+// Fills the V3000 writer's slot of unlabelled chiral atoms; in the native build it also
+// sets the stand-in as PropsLibraryStandIn.
 void InitPropsDll();
 void DonePropsDll();

@@ -163,7 +163,7 @@ TEST_F(PropsDll, CapitalAndUnknownMarksJoinAbs) {
 }
 
 TEST_F(PropsDll, StandInMarksCipLetters) {
-  TMolvanePropsDLL dll;
+  TMolvanePropsDLL dll(*PropsStandInEntries());
   ASSERT_TRUE(dll.SupportStereoMarks());
   struct TCase {
     std::string_view Mol;
@@ -243,20 +243,37 @@ M  V30 END CTAB
 M  END
 )MOL";
 
-TEST_F(PropsDll, V3000CollectionListsTheOtherCentreUnderAbs) {
+// The start-up as the builds run it. The product (Windows) has only the company library,
+// which the tests' root folder does not hold: no marks, so the written V3000 keeps the
+// molecule's own group alone. The native build marks through the stand-in, and the other
+// centre joins "abs".
+TEST_F(PropsDll, StartUpDecidesWhetherTheStandInMarks) {
   InitCTab3000();
   InitPropsDll();
   textGiven = std::string(k_alanine_and_butanol_v3000);
   auto m = ReadMol(k_alanine_and_butanol_v3000);
   ASSERT_TRUE(m);
-  EXPECT_EQ(UnlabelledChiralAtomsHook(*m), (TDynInt32Array{9}));
+#ifdef _WIN32
+  EXPECT_EQ(PropsLibraryStandIn, nullptr);
+  const TDynInt32Array unlabelled;
+#else
+  EXPECT_EQ(PropsLibraryStandIn, PropsStandInEntries());
+  const TDynInt32Array unlabelled{9};
+#endif
+  EXPECT_EQ(UnlabelledChiralAtomsHook(*m), unlabelled);
   auto coll = CollectMolEnhStereo(*m);
   ASSERT_TRUE(coll);
   TEnhStereo* abs = coll->GetAttr(u"abs");
-  ASSERT_TRUE(abs);
-  EXPECT_EQ(abs->AtomNums, (TDynInt32Array{9}));
+  EXPECT_EQ(abs ? abs->AtomNums : TDynInt32Array{}, unlabelled);
+  std::optional<std::string> text = MolToMolfileText(m.get(), 0);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("M  V30 MDLV30/STERAC1 ATOMS=(1 2)"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("MDLV30/STEABS") != std::string::npos, !unlabelled.empty()) << *text;
   DonePropsDll();
   EXPECT_EQ(UnlabelledChiralAtomsHook, nullptr);
+  EXPECT_EQ(PropsLibraryStandIn, nullptr);
+  // Without the stand-in a binding needs the library itself.
+  EXPECT_THROW(TMolvanePropsDLL(), EFail);
   DoneCTab3000();
 }
 

@@ -4,8 +4,11 @@
 #pragma once
 #include "chemcalc/propsdll.h"
 
-// Test switch: off, a binding without the company library fails to load (no marks).
-inline bool PropsStandInEnabled = true;
-
-// The stand-in's entries.
+// The stand-in's entries; every build has them, and tests hand them to a binding.
 const TPropsEntries* PropsStandInEntries();
+
+// The entries a binding takes when the company library does not load; nil, the product's
+// case, leaves it without a binding: no stereo marks, and enhanced stereo holds only the
+// groups the molecule names itself. The native build, for which no company library exists,
+// sets the stand-in here at start-up (InitPropsDll); the Windows builds never do.
+inline const TPropsEntries* PropsLibraryStandIn = nullptr;

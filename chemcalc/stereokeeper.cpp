@@ -10,8 +10,23 @@ namespace {
 
 constexpr double WedgeDepth = 10.0;
 
-
 int32_t SignOf(double V) { return std::abs(V) < 0.001 ? 0 : V > 0 ? 1 : -1; }
+
+// A wedge belongs to its narrow end: the wide ends (stereo digits 3, 4 and 11, the other
+// ends of 1, 2 and 8) neither make a centre nor give a height. Taken at the wide end, a
+// ring atom became a centre of its own, and turning "its" wedge after a new layout
+// inverted the real centre at the narrow end. Kinds that read the same from both ends
+// count at both.
+bool WedgeCountsHere(int32_t Code) {
+  if (!IsStereoBondCode(Code)) return false;
+  const int32_t s = BondStereoKind(Code);
+  return s != 3 && s != 4 && s != 11;
+}
+
+double WedgeHeight(int32_t Code) {
+  if (!WedgeCountsHere(Code)) return 0;
+  return IsUpStereoBond(Code) ? WedgeDepth : IsDownStereoBond(Code) ? -WedgeDepth : 0;
+}
 
 // Positions from a molecule's atoms, or from separate coordinates.
 struct TPositions {
@@ -42,7 +57,7 @@ TStereoCenter::TStereoCenter(TMolecule* Mol, int32_t N) : NAtom(N) {
   for (int32_t i = 0; i < 12; ++i) {
     const TNeighbour& e = a->NB[i];
     if (!StereoAtomAt(Mol, e.N)) continue;
-    NeibsZCoord[i] = IsUpStereoBond(e.Conn) ? WedgeDepth : IsDownStereoBond(e.Conn) ? -WedgeDepth : 0;
+    NeibsZCoord[i] = WedgeHeight(e.Conn);
   }
   Product = float(ConfigurationSign(Mol, nullptr));
   if (SignOf(Product) == 0) RaiseFail();
@@ -68,7 +83,7 @@ void TStereoCenter::FillInvertedBonds(TMolecule* Mol, const TAtomPositions* Coor
   if (s != 0 && s == r) return;
   for (int32_t i = 0; i < 12; ++i) {
     const TNeighbour& e = a->NB[i];
-    if (!StereoAtomAt(Mol, e.N) || !IsStereoBondCode(e.Conn)) continue;
+    if (!StereoAtomAt(Mol, e.N) || !WedgeCountsHere(e.Conn)) continue;
     if (s != 0) {
       AddBond(InvertedBonds, NAtom, e.N);
       continue;
@@ -93,7 +108,7 @@ TStereoConfKeeper::TStereoConfKeeper(const TMolecule* AMol) {
     bool wedged = false, cDouble = false;
     for (const TNeighbour& e : a->NB) {
       if (!StereoAtomAt(Mol.get(), e.N)) continue;
-      if (IsStereoBondCode(e.Conn)) wedged = true;
+      if (WedgeCountsHere(e.Conn)) wedged = true;
       const int32_t d = BondOrderCode(e.Conn);
       if (d == bcRingDouble || d == bcDouble) cDouble = true;
     }

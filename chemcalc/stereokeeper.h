@@ -1,6 +1,7 @@
 // Keeps the drawn sense of every wedged stereo centre across a new 2D layout: built before
 // the layout, it lists afterwards the wedge bonds whose direction must change so that each
-// centre shows the configuration it had.
+// centre shows the configuration it had. A wedge belongs to its narrow end: only there does
+// it make a centre, give a height and get turned.
 #pragma once
 #include <array>
 #include <cstdint>

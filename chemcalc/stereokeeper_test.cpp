@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chemcalc/clean_testutil.h"
 #include "chemcalc/stereo_fixtures.h"
 #include "chemcalc/stereo_testutil.h"
 
@@ -75,8 +76,33 @@ TEST_F(StereoKeeper, MirroredLayoutListsTheWedges) {
   EXPECT_EQ(a, -1);
 }
 
+TEST_F(StereoKeeper, WedgeCountsAtItsNarrowEndOnly) {
+  for (auto [code, letter] : {std::pair{25, u'R'}, std::pair{15, u'S'}}) {
+    SCOPED_TRACE(code);
+    auto m = cleantest::CyclohexylEthanol(code);
+    ASSERT_EQ(CIPLetter(m.get(), 1), letter);
+    TStereoConfKeeper k(m.get());
+    // The ring atom at the wide end is no centre of its own.
+    ASSERT_EQ(k.StereoCenters.Count(), 1);
+    EXPECT_EQ(k.StereoCenters.At(0)->NAtom, 1);
+    // The ring drawn the other way round (reflected in the axis of the wedge): the centre
+    // keeps its sense, and nothing may turn.
+    for (int32_t a = 4; a <= 9; ++a) m->AtomPtr(a - 1)->Y = -m->AtomPtr(a - 1)->Y;
+    k.CheckMolConfig(m.get());
+    EXPECT_EQ(k.InvertedBondsCount(), 0);
+    EXPECT_EQ(CIPLetter(m.get(), 1), letter);
+    // Mirrored as a whole: the centre's wedge turns, and the letter is back.
+    Mirror(m.get());
+    k.CheckMolConfig(m.get());
+    EXPECT_EQ(Listed(k), (std::vector<std::pair<int32_t, int32_t>>{{1, 4}}));
+    FlipListed(m.get(), k);
+    EXPECT_EQ(CIPLetter(m.get(), 1), letter);
+  }
+}
+
 TEST_F(StereoKeeper, SharedWedgeListedOnce) {
-  // Cyclohexane with methyls at C1 and C2; the ring bond C1-C2 is the only wedge.
+  // Cyclohexane with methyls at C1 and C2; the ring bond C1-C2 is the only wedge, one that
+  // reads up from both ends.
   auto m = std::make_unique<TMolecule>();
   const int32_t xy[8][2] = {{0, -100}, {87, -50}, {87, 50}, {0, 100}, {-87, 50}, {-87, -50}, {0, -200}, {174, -100}};
   for (int32_t a = 0; a < 8; ++a) {
@@ -85,7 +111,7 @@ TEST_F(StereoKeeper, SharedWedgeListedOnce) {
     r->X = xy[a][0];
     r->Y = xy[a][1];
   }
-  for (int32_t a = 1; a <= 6; ++a) m->SetBond(a, a % 6 + 1, a == 1 ? 21 : bcRingSingle, true);
+  for (int32_t a = 1; a <= 6; ++a) m->SetBond(a, a % 6 + 1, a == 1 ? 51 : bcRingSingle, true);
   m->SetBond(1, 7, bcSingle, true);
   m->SetBond(2, 8, bcSingle, true);
   TStereoConfKeeper k(m.get());
@@ -100,15 +126,15 @@ TEST_F(StereoKeeper, MirroredSteroidListsItsKeptWedges) {
   std::u16string before;
   for (int32_t a = 1; a <= m->AtomsCount(); ++a) before += CIPLetter(m.get(), a) ? CIPLetter(m.get(), a) : u'-';
   TStereoConfKeeper k(m.get());
-  // C20 (atom 2) is not kept: read at both ends, its methyl's wedge and C17's hashed bond
-  // leave its sense undecided.
+  // C20 (atom 2) is kept by its own wedge to the methyl; C17's hashed bond, whose wide end
+  // C20 is, belongs to C17 (atom 9) alone.
   std::vector<int32_t> kept;
   for (TStereoCenter* c : k.StereoCenters) kept.push_back(c->NAtom);
-  EXPECT_EQ(kept, (std::vector<int32_t>{9, 12, 13, 16, 17, 21, 24}));
+  EXPECT_EQ(kept, (std::vector<int32_t>{2, 9, 12, 13, 16, 17, 21, 24}));
   Mirror(m.get());
   k.CheckMolConfig(m.get());
   auto listed = Listed(k);
-  EXPECT_EQ(listed.size(), 7u);
+  EXPECT_EQ(listed.size(), 8u);
   EXPECT_EQ(std::count(listed.begin(), listed.end(), std::make_pair(2, 9)), 1);
   FlipListed(m.get(), k);
   for (int32_t a : kept) {

@@ -3,17 +3,21 @@
 #include <mutex>
 
 #include "core/bufstreams.h"
+#include "core/zyxstr.h"
+#include "core/zyxwinutils.h"
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
 #include "molecule/fromtext.h"
 #include "molecule/userbioseq.h"
+#include "platform/files.h"
 #include "platform/locale.h"
 
 namespace {
 
 constexpr std::u16string_view UserRadicalsFileOnly = u"userrad.dat";
 constexpr int32_t UserRadicalsBufSize = 0x8000;
-constexpr uint32_t OpenForReading = 2 | 0x100;
+constexpr uint32_t FileAccessMask = 0xFF, FileAccessRead = 2;
+constexpr uint32_t OpenForReading = FileAccessRead | 0x100;
 constexpr int32_t RNameChars = 2;
 
 // The element row of a name; -1 for names that are no element ("R ", "X ").
@@ -281,13 +285,10 @@ int32_t RadicalsStarts = 0;
 std::unique_ptr<TRadicalsBase> ReadUserRadicals() {
   auto list = std::make_unique<TRadicalsBase>(10, 10);
   list->User = true;
-  TBufStream s(UserRadicalsFileName(), OpenForReading, UserRadicalsBufSize);
-  if (!s.Valid()) return list;
-  std::u16string sig;
-  for (size_t i = 0; i < UserRadicalsSignature.size(); ++i) sig += char16_t(s.ReadWord());
-  if (!s.Valid() || sig != UserRadicalsSignature) return list;
+  std::unique_ptr<TBufStream> s = OpenUserRadicalsFile(OpenForReading);
+  if (!s) return list;
   try {
-    list->LoadUserRadicals(s);
+    list->LoadUserRadicals(*s);
   } catch (const EZYXException&) {
     // Damage keeps what was read.
   }
@@ -296,6 +297,33 @@ std::unique_ptr<TRadicalsBase> ReadUserRadicals() {
 } // namespace
 
 std::u16string UserRadicalsFileName() { return PrivateFileName(UserRadicalsFileOnly); }
+
+std::u16string SecondUserRadicalsFileName() {
+  std::u16string dir = TrimStr(BioSeqPrivateDir());
+  while (!dir.empty() && (dir.back() == plat::PathDelim || dir.back() == u'\\')) dir.pop_back();
+  return dir + std::u16string(UserRadicalsFileOnly);
+}
+
+std::unique_ptr<TBufStream> OpenUserRadicalsFile(uint32_t Mode) {
+  const std::u16string path = UserRadicalsFileName();
+  const bool reading = (Mode & FileAccessMask) == FileAccessRead;
+  if (reading && !plat::FileExistsAt(path)) {
+    const std::u16string second = SecondUserRadicalsFileName();
+    if (second != path && plat::FileExistsAt(second) && ForceDirs(BioSeqPrivateDir()))
+      FileCopy(second, path, true);
+  }
+  auto s = std::make_unique<TBufStream>(path, Mode, UserRadicalsBufSize);
+  if (s->Status() != 0) return nullptr;
+  if (reading) {
+    std::u16string sig;
+    for (size_t i = 0; i < UserRadicalsSignature.size(); ++i) sig += char16_t(s->ReadWord());
+    if (!s->Valid() || sig != UserRadicalsSignature) return nullptr;
+  } else {
+    for (char16_t c : UserRadicalsSignature) s->WriteWord(c);
+    if (!s->Valid()) return nullptr;
+  }
+  return s;
+}
 
 TRadicalsBase* UserRadicals() {
   std::lock_guard lock(UserRadicalsLock);

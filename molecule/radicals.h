@@ -12,6 +12,8 @@
 #include "molecule/coordmol.h"
 #include "platform/rect.h"
 
+class TBufStream;
+
 // Limits of the compact form: atom numbers are bytes, hydrogens a nibble, charges a nibble
 // offset by 5.
 inline constexpr int32_t CompactMaxAtoms = 255;
@@ -120,6 +122,15 @@ public:
 inline constexpr std::u16string_view UserRadicalsSignature = u"USERRADICALS";
 // The private folder with a separator, then "userrad.dat".
 std::u16string UserRadicalsFileName();
+// The second place of the file: the private folder's path without its trailing separator,
+// run on by "userrad.dat".
+std::u16string SecondUserRadicalsFileName();
+// "userrad.dat" in the private folder, opened with a file-stream mode (access 2 reads).
+// Reading, a missing file is first copied there from the second place when that exists
+// (the private folder made with its parents); the signature must come first and the stream
+// stands after it. Writing, the signature is written first. Nil when the file does not
+// open or, read, does not start with the signature.
+std::unique_ptr<TBufStream> OpenUserRadicalsFile(uint32_t Mode);
 // The user's radicals, read on first use (under a lock); an empty list when the file is
 // missing, unreadable or foreign. Lives until DoneRadicals.
 TRadicalsBase* UserRadicals();

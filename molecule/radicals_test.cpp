@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/bufstreams.h"
 #include "core/memstreams.h"
+#include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
@@ -165,7 +168,8 @@ protected:
     std::u16string Name;
     std::u16string Atom;
   };
-  static void WriteFile(std::u16string_view Signature, const std::vector<TUserRad>& Rads) {
+  static void WriteFile(std::u16string_view Signature, const std::vector<TUserRad>& Rads,
+                        const std::u16string& Path = UserRadicalsFileName()) {
     TMemStream s;
     for (char16_t c : Signature) s.WriteWord(c);
     s.StartStore(0);
@@ -186,7 +190,7 @@ protected:
     }
     s.WriteBoolean(true);
     s.EndStore();
-    std::ofstream f(plat::Utf16ToUtf8(UserRadicalsFileName()), std::ios::binary);
+    std::ofstream f(plat::Utf16ToUtf8(Path), std::ios::binary);
     f.write(reinterpret_cast<const char*>(s.RawMemory()), std::streamsize(s.GetSize()));
   }
 };
@@ -227,6 +231,79 @@ TEST_F(UserRadicalsFile, NamesMatchExactlyFirstThenIgnoringCase) {
 TEST_F(UserRadicalsFile, MissingFileGivesAnEmptyList) {
   EXPECT_EQ(UserRadicals()->Count(), 0);
   EXPECT_TRUE(UserRadicals()->User);
+}
+
+// The private folder one level below the test's folder, not made yet; the second place of
+// the file then lies in the test's folder.
+class UserRadicalsSecondPlace : public UserRadicalsFile {
+protected:
+  static std::u16string Private() { return Dir() + plat::PathDelim + u"private"; }
+  void SetUp() override {
+    UserRadicalsFile::SetUp();
+    PrivateDirHook = [] { return Private(); };
+  }
+  void TearDown() override {
+    DoneRadicals();
+    plat::DeleteFileAt(UserRadicalsFileName());
+    plat::DeleteFileAt(SecondUserRadicalsFileName());
+    plat::RemoveDir(Private());
+    UserRadicalsFile::TearDown();
+  }
+};
+
+TEST_F(UserRadicalsSecondPlace, TheNameRunsOnFromTheFolder) {
+  EXPECT_EQ(UserRadicalsFileName(), Private() + plat::PathDelim + u"userrad.dat");
+  EXPECT_EQ(SecondUserRadicalsFileName(), Private() + u"userrad.dat");
+}
+
+TEST_F(UserRadicalsSecondPlace, MissingPrivateFileIsCopiedFromTheSecondPlace) {
+  WriteFile(UserRadicalsSignature, {{4, u"Qx", u"N"}}, SecondUserRadicalsFileName());
+  ASSERT_FALSE(plat::DirExistsAt(Private()));
+  ASSERT_EQ(UserRadicals()->Count(), 1);
+  EXPECT_EQ(UserRadicals()->SearchByName(u"Qx")->ID, 4);
+  // The copy stays in the private folder, made for it; the second place keeps its own.
+  EXPECT_TRUE(plat::FileExistsAt(UserRadicalsFileName()));
+  EXPECT_TRUE(plat::FileExistsAt(SecondUserRadicalsFileName()));
+  plat::DeleteFileAt(SecondUserRadicalsFileName());
+  auto s = OpenUserRadicalsFile(2);
+  EXPECT_TRUE(s);
+}
+
+TEST_F(UserRadicalsSecondPlace, PrivateFileWinsOverTheSecondPlace) {
+  WriteFile(UserRadicalsSignature, {{4, u"Qx", u"N"}}, SecondUserRadicalsFileName());
+  ASSERT_TRUE(ForceDirs(Private()));
+  WriteFile(UserRadicalsSignature, {{5, u"Qx", u"S"}});
+  ASSERT_EQ(UserRadicals()->Count(), 1);
+  EXPECT_EQ(UserRadicals()->SearchByName(u"Qx")->ID, 5);
+  // A foreign second file is copied, but not read.
+  DoneRadicals();
+  plat::DeleteFileAt(UserRadicalsFileName());
+  WriteFile(u"USERRADICALX", {{4, u"Qx", u"N"}}, SecondUserRadicalsFileName());
+  InitRadicals();
+  EXPECT_EQ(UserRadicals()->Count(), 0);
+  EXPECT_TRUE(plat::FileExistsAt(UserRadicalsFileName()));
+}
+
+TEST_F(UserRadicalsFile, WritingStartsWithTheSignature) {
+  {
+    auto s = OpenUserRadicalsFile(1);
+    ASSERT_TRUE(s);
+    s->WriteInt32(77);
+  }
+  std::string bytes;
+  {
+    std::ifstream f(plat::Utf16ToUtf8(UserRadicalsFileName()), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(bytes.size(), 28u);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("U\0S\0E\0", 6));
+  auto s = OpenUserRadicalsFile(2);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->ReadInt32(), 77);
+  // Nothing to read at all: nil.
+  s.reset();
+  plat::DeleteFileAt(UserRadicalsFileName());
+  EXPECT_FALSE(OpenUserRadicalsFile(2));
 }
 
 } // namespace

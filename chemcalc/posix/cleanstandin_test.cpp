@@ -107,4 +107,33 @@ TEST_F(CleanStandIn, LAlanineKeepsSThroughTheKeeper) {
   }
 }
 
+// Every CIP letter of the drawing after a new layout with the keeper.
+void ExpectLettersKept(TMolecule* M) {
+  std::u16string before;
+  for (int32_t a = 1; a <= M->AtomsCount(); ++a) before += CIPLetter(M, a) ? CIPLetter(M, a) : u'-';
+  ASSERT_NE(before.find_first_not_of(u'-'), std::u16string::npos);
+  TCleanDLL dll;
+  ASSERT_TRUE(dll.CleanMolecule(M, true, nullptr));
+  for (int32_t a = 1; a <= M->AtomsCount(); ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(CIPLetter(M, a) ? CIPLetter(M, a) : u'-', before[a - 1]);
+  }
+}
+
+TEST_F(CleanStandIn, WedgeEndingAtARingAtomKeepsItsCentre) {
+  // Both senses, each with the ring drawn both ways round: the layout is the same for all
+  // four, so in one of them the ring atom at the wide end would have turned the wedge.
+  for (int32_t code : {25, 15})
+    for (bool reflected : {false, true}) {
+      SCOPED_TRACE(testing::Message() << code << (reflected ? " reflected" : ""));
+      auto m = cleantest::CyclohexylEthanol(code);
+      if (reflected)
+        for (int32_t a = 4; a <= 9; ++a) m->AtomPtr(a - 1)->Y = -m->AtomPtr(a - 1)->Y;
+      ExpectLettersKept(m.get());
+    }
+  // A steroid, whose hashed bond from C17 ends at C20.
+  auto m = ReadMol(stereotest::k_cholesterol);
+  ExpectLettersKept(m.get());
+}
+
 } // namespace
