@@ -104,10 +104,18 @@ std::unique_ptr<TUnknownBlock3000> TUnknownBlock3000::CreateBlock(TCTab& Table, 
   b->Block = true;
   b->BlockName = ABlockName;
   std::u16string raw;
+  // Blocks inside the block (a nested table of an R-group) end at their own END lines.
+  int32_t depth = 0;
   while (NextV30RawLine(Table, Index, raw)) {
-    if (V30FirstWord(raw) == u"END") {
-      b->EndLine = raw;
-      break;
+    const std::u16string first = V30FirstWord(raw);
+    if (first == u"END") {
+      if (depth == 0) {
+        b->EndLine = raw;
+        break;
+      }
+      --depth;
+    } else if (first == u"BEGIN") {
+      ++depth;
     }
     b->Lines.push_back(raw);
   }
@@ -203,15 +211,25 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
     }
   }
   if (!ended) RaiseFail();
-  // Step 4: templates and other blocks after the table.
+  // Step 4: templates and the other blocks and lines after the table, kept in their order.
   if (!SkipHeader) {
-    while (NextV30BeginFromBlock(FromCTab.PropertiesBlock(), Index, name)) {
+    TPropertiesBlock* props = FromCTab.PropertiesBlock();
+    while (Index < props->Count() && props->At(Index)->Name == V30Key &&
+           NextV30RawLine(FromCTab, Index, raw)) {
+      if (V30FirstWord(raw) != u"BEGIN") {
+        Trailer.push_back(TUnknownBlock3000::CreateLine(raw));
+        continue;
+      }
+      V30BeginBlockName(NormalizeV30Line(raw), name);
       if (AsciiUpperCase(name) == u"TEMPLATE") {
-        if (!Templates) Templates = std::make_unique<TSDF3000Templates>();
+        if (!Templates) {
+          Templates = std::make_unique<TSDF3000Templates>();
+          TemplatesAt = Trailer.size();
+        }
         while (Templates->ReadTemplate(FromCTab, Index)) {
         }
       } else {
-        Remainder.push_back(TUnknownBlock3000::CreateBlock(FromCTab, Index, name));
+        Trailer.push_back(TUnknownBlock3000::CreateBlock(FromCTab, Index, name));
       }
     }
   }
@@ -250,6 +268,8 @@ std::unique_ptr<TCTab3000> TCTab3000::Copy(const TCTab3000& From) {
   if (From.ExpandedLabels) t->ExpandedLabels = std::make_unique<TSDFExpandedLabels>(*From.ExpandedLabels);
   if (From.Templates) t->Templates = std::make_unique<TSDF3000Templates>(*From.Templates);
   for (const auto& b : From.Remainder) t->Remainder.push_back(std::make_unique<TUnknownBlock3000>(*b));
+  for (const auto& b : From.Trailer) t->Trailer.push_back(std::make_unique<TUnknownBlock3000>(*b));
+  t->TemplatesAt = From.TemplatesAt;
   if (From.Collection) t->Collection = TCollection3000::Copy(*From.Collection);
   t->XMin = From.XMin;
   t->YMin = From.YMin;
@@ -274,7 +294,10 @@ void TCTab3000::Write(TTextFile& T, bool SkipHeader) {
   WriteV30Line(T, CountsLine->GetText());
   WriteBlocks(T);
   WriteV30Line(T, u"END CTAB");
+  const size_t before = std::min(TemplatesAt, Trailer.size());
+  for (size_t i = 0; i < before; ++i) Trailer[i]->Write(T);
   if (Templates) Templates->WriteTemplates(T);
+  for (size_t i = before; i < Trailer.size(); ++i) Trailer[i]->Write(T);
   if (!SkipHeader) WritePlainLine(T, u"M  END");
 }
 
@@ -348,13 +371,15 @@ void AddGroup(std::unique_ptr<TSDFMarkushEtcColl>& Coll, std::unique_ptr<TSDFMar
 void TCTab3000::AddMarkush(std::unique_ptr<TSDFMarkush> Grp) { AddGroup(MarkushColl, std::move(Grp)); }
 void TCTab3000::AddDeloc(std::unique_ptr<TSDFDeloc> Grp) { AddGroup(DelocColl, std::move(Grp)); }
 
+// A bond without end points (its list did not read) makes no group: its second atom is no
+// centre to remove.
 void TCTab3000::CreateSDFMarkush(const TBondLine3000& BondLine) {
-  if (BondLine.IsMolfileMarkush())
+  if (BondLine.IsMolfileMarkush() && !BondLine.EndPts.empty())
     AddMarkush(std::make_unique<TSDFMarkush>(BondLine.EndPts, BondLine.SecondAtom));
 }
 
 void TCTab3000::CreateSDFDeloc(const TBondLine3000& BondLine) {
-  if (BondLine.IsMolFileDelocalization())
+  if (BondLine.IsMolFileDelocalization() && !BondLine.EndPts.empty())
     AddDeloc(std::make_unique<TSDFDeloc>(BondLine.EndPts, BondLine.SecondAtom));
 }
 

@@ -34,7 +34,8 @@ inline constexpr int32_t MaxCTabNesting = 16;
 class TUnknownBlock3000 : public TBaseObject {
   TBX_CLASS_NAME(TUnknownBlock3000)
 public:
-  // The lines of the block up to its END (its BEGIN taken).
+  // The lines of the block up to its matching END (its BEGIN taken); blocks inside it stay
+  // among its lines.
   static std::unique_ptr<TUnknownBlock3000> CreateBlock(TCTab& Table, int32_t& Index,
                                                         std::u16string_view ABlockName);
   static std::unique_ptr<TUnknownBlock3000> CreateLine(std::u16string_view Line);
@@ -94,6 +95,10 @@ public:
   std::unique_ptr<TSDFExpandedLabels> ExpandedLabels;
   std::unique_ptr<TSDF3000Templates> Templates;
   std::vector<std::unique_ptr<TUnknownBlock3000>> Remainder;
+  // Blocks and lines after "END CTAB" (R-group definitions), in file order; the template
+  // block goes back after the first TemplatesAt of them.
+  std::vector<std::unique_ptr<TUnknownBlock3000>> Trailer;
+  size_t TemplatesAt = 0;
   std::unique_ptr<TCollection3000> Collection;
   float XMin = 0, YMin = 0, XYScale = 0;
   bool RealCoords = false;

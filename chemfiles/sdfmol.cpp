@@ -547,6 +547,11 @@ void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl
     TSDFMarkushEtcColl* own = g == m ? Markush : Delocs;
     TSDFMarkushEtcColl* other = g == m ? Delocs : Markush;
     const int32_t centre = g->Center;
+    // A group without atoms stands for nothing: its centre stays an atom.
+    if (g->Atoms.empty()) {
+      own->Free(g);
+      continue;
+    }
     // Largest first: the smaller centres keep their numbers, which are their line numbers.
     // A centre named twice is removed once; its number now belongs to the next atom.
     bool* deleted = LineDeleted(centre);
