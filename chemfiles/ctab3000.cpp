@@ -34,6 +34,8 @@ std::vector<std::u16string> TextLines(std::u16string_view Text) {
 }
 
 constexpr std::u16string_view kCentreSymbol = u"*";
+constexpr std::u16string_view kRGroupSymbol = u"R#";
+constexpr std::u16string_view kRGroupsKey = u"RGROUPS";
 constexpr std::u16string_view kNoLabel = u"?$*!";
 constexpr int32_t kMarkusCollLimit = 5;
 
@@ -394,7 +396,7 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
   if (Code < 0) {
     switch (Code) {
       case -7: line->Topology = 2; break; // single, chain only
-      case -6: line->BondType = 2; break;
+      case -6: line->BondType = 2, ext = BondKindDoubleNotAromatic; break;
       case -5: line->BondType = 5; break;
       case -4: line->BondType = 6; break;
       case -3: line->BondType = 8, line->Topology = 1; break;
@@ -468,6 +470,11 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     if (name.empty()) {
       line->Symbol = kCentreSymbol;
       line->LongName = IsWildcardAtom(&a) ? a.LongName : std::u16string(kNoLabel);
+    } else if (const int32_t rgroup = RGroupNumberOf(a)) {
+      line->Symbol = kRGroupSymbol;
+      TDynInt32Array one{rgroup};
+      AppendV30IntList(line->Remainder, kRGroupsKey, one);
+      line->Remainder = TrimStr(line->Remainder);
     } else if (a.LongName.empty()) {
       line->Symbol = Capitalised(name);
     } else if (IsGenericQueryAtomText(a.LongName)) {
@@ -484,6 +491,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       line->Valence = a.Valence - 1 == 0 ? -1 : a.Valence - 1;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
+    line->AAMap = AtomMapNumber(Mol, i);
     if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))
       AddExpLab(i, TextLines(text));
     if (Templates) Templates->AddTemplateInfo(i, *line);
@@ -537,6 +545,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       if (m->BracketsCount() == 0) continue;
       auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), true);
       g->Poly->SGAtomList = m->AsDynArray();
+      // The molecule holds one unit of a multiple group: it is the repeating one.
+      if (g->Poly->SGType == u"MUL") g->Poly->SPAtomList = g->Poly->SGAtomList;
       for (int32_t b = 0; b < m->BracketsCount(); ++b) {
         float x1, y1, x2, y2;
         m->GetBracket(b, x1, y1, x2, y2);
@@ -562,11 +572,7 @@ namespace {
 constexpr int32_t kMarkLine = 2;
 
 int32_t V3000BondCode(const TBondLine3000& L) {
-  static const std::pair<int32_t, int32_t> kFixedKinds[] = {{11, 184}, {12, 56},  {14, 197},
-                                                            {16, 85},  {18, 139}, {19, 149},
-                                                            {20, 159}, {21, 169}, {22, 179}};
-  for (const auto& [kind, code] : kFixedKinds)
-    if (L.ExtBondType == kind) return code;
+  if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
   int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
   if (L.BondType == 9) base = L.IsMolFileDelocalization() ? 149 : 139;
   else if (L.BondType == 10) base = 159;
@@ -581,7 +587,7 @@ int32_t V3000BondCode(const TBondLine3000& L) {
     case 3: code = base == bcSingle ? 15 : base; break;
     default:
       if (L.Topology == 1) code = -3;
-      else if (L.Topology == 2) code = -2;
+      else if (L.Topology == 2) code = L.BondType == 1 ? -7 : -2;
       else if (L.BondType == 4) code = bcAromatic;
       else if (L.BondType == 5) code = -5;
       else if (L.BondType == 6 || L.BondType == 7) code = -4;
@@ -612,6 +618,13 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
       A.LongName = sym;
     }
     if (!L.LongName.empty()) A.LongName = L.LongName;
+    // "R#" of one numbered R-group.
+    TDynInt32Array rgroups;
+    if (A.LongName == u"R#" && TV30Words(L.Remainder).TakeIntList(kRGroupsKey, rgroups) &&
+        rgroups.size() == 1) {
+      A.LongName = RGroupLabel(rgroups[0]);
+      if (!RGroupNumberOf(A)) A.LongName = u"R#";
+    }
   }
   if (L.Mass != 0 && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass))) A.Isotope = L.Mass;
   A.Charge = L.Charge;
@@ -638,6 +651,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
     const std::u16string longName = a->LongName;
     Mol.Insert(a.release());
+    SetAtomMapNumber(Mol, i, line.AAMap);
     if (t->ExpandedLabels && !longName.empty() && LabelMolfileHook) {
       auto it = t->ExpandedLabels->Map().find(i);
       if (it != t->ExpandedLabels->Map().end() && !it->second.empty()) {

@@ -332,7 +332,7 @@ TEST_F(CTab3000, BondCodesGiveTheirLines) {
       {76, 2, 2, 0, 0, false, false},        {-3, 8, 0, 1, 0, false, false},
       {-2, 8, 0, 2, 0, false, false},        {-1, 8, 0, 0, 0, false, false},
       {-5, 5, 0, 0, 0, false, false},        {-4, 6, 0, 0, 0, false, false},
-      {-7, 1, 0, 2, 0, false, false},        {-6, 2, 0, 0, 0, false, false},
+      {-7, 1, 0, 2, 0, false, false},        {-6, 2, 0, 0, 24, false, false},
       {199, 3, 0, 0, 14, false, false},      {149, 9, 0, 0, 19, false, false},
   };
   for (const Case& c : cases) {

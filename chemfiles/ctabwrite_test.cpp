@@ -126,7 +126,7 @@ TEST_F(CTabWrite, BondCodesGiveTheirLines) {
       {-3, "  1  2  8  0  0  1  0", nullptr, false},
       {-4, "  1  2  6  0  0  0  0", nullptr, false},
       {-5, "  1  2  5  0  0  0  0", nullptr, false},
-      {-6, "  1  2  2  0  0  0  0", nullptr, false},
+      {-6, "  1  2  2  0  0  0  0", "M  ZZE  1   1  24", false},
       {-7, "  1  2  1  0  0  2  0", nullptr, false},
   };
   for (const Case& c : cases) {
