@@ -452,14 +452,16 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
 void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates) {
   // Step 1.
   if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
-  // Step 2: bio sequences are written as the S-groups of an expanded copy, which has none.
-  if (Mol.HasBioSequences()) {
-    std::unique_ptr<ISGroupExport> exporter = MakeSGroupExportWithTemplates(Mol, XYScale, -XYScale);
-    if (!exporter || exporter->Molecule().HasBioSequences()) RaiseFail();
-    InitMol(exporter->Molecule(), Options, exporter.get());
-    exporter->OutToCTab3000(*this);
-    return;
-  }
+  // Step 2: bio sequences and abbreviations are written as the atoms and S-groups of an
+  // expanded copy.
+  if (!Templates)
+    if (std::unique_ptr<ISGroupExport> exporter =
+            MakeSGroupExportWithTemplates(Mol, XYScale, -XYScale)) {
+      if (exporter->Molecule().HasBioSequences()) RaiseFail();
+      InitMol(exporter->Molecule(), Options, exporter.get());
+      exporter->OutToCTab3000(*this);
+      return;
+    }
   // Step 3: atoms.
   const int32_t n = Mol.AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {

@@ -65,9 +65,9 @@ public:
   void Write(TTextFile& T, bool SkipHeader);
   // Counts = the atom, bond, S-group and OBJ3D lines.
   void AdjustCounts();
-  // Fills a stub from a molecule; nothing for an empty one. EFail for a molecule with bio
-  // sequences (their exporter is not part of this table).
-  // Templates: the bio-sequence export whose working copy Mol is (nil: none).
+  // Fills a stub from a molecule; nothing for an empty one. Bio sequences and atoms that
+  // hold sub-molecules are written through the S-group export (their atoms and groups).
+  // Templates: the export whose working copy Mol is (nil: none yet).
   void InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates = nullptr);
   TCollection3000& GetCollection();
   // VAL of atom line AtomNum: false without the line or for 0; -1 gives valence 0.
