@@ -677,7 +677,8 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   // Step 5.
   TSDFSGroups groups;
   if (t->SGroups)
-    for (TSGroup3000* g : *t->SGroups) groups.Insert(TSDFSGroup::Copy(*g->Poly).release());
+    // A number given twice keeps its first group.
+    for (TSGroup3000* g : *t->SGroups) groups.InsertOrFree(TSDFSGroup::Copy(*g->Poly).release());
   if (!DontProcessSGroups && ProcessSGroups3000Hook) ProcessSGroups3000Hook(Mol, *t, groups);
   // Step 6: on copies; the table keeps its groups.
   std::unique_ptr<TSDFMarkushEtcColl> markush =

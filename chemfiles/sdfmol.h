@@ -173,7 +173,8 @@ public:
   void MakeDummySDFRec();
   // (molfiletext.cpp) Some alias of the kept record (V2000) or long name (V3000) is no
   // element, hydrogen-count form, R/X/wildcard label, Markush mass sub-name or, unless
-  // QueryAsAliases, query text; with TryExpandLabels a label with a molecule is known.
+  // QueryAsAliases, query text; with TryExpandLabels a label with a molecule is known. The
+  // label of an atom that holds its group's atoms is known.
   bool HasUnknownAliases(bool QueryAsAliases, bool TryExpandLabels);
 
   std::unique_ptr<TSDFRecord> SDFRec;
