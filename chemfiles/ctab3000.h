@@ -1,7 +1,8 @@
 // The extended (V3000) connection table of a molfile. It hangs on the V2000 table, whose
 // "M  V30" lines it is read from: BEGIN CTAB .. END CTAB with the counts line, the ATOM, BOND,
-// SGROUP, OBJ3D, expanded-label and COLLECTION blocks, unknown blocks and lines kept as read,
-// and the TEMPLATE block after it. It is written back block by block, and filled from a
+// SGROUP, OBJ3D, expanded-label and COLLECTION blocks, unknown blocks and lines kept as read
+// (a block up to its matching END), and the TEMPLATE block and other blocks after it (R-group
+// definitions), kept in their order. It is written back block by block, and filled from a
 // molecule by InitMol, the V3000 writer of the system.
 //
 // Reading raises EFail on a missing BEGIN CTAB or BEGIN ATOM line, a malformed counts, atom,
