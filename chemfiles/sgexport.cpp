@@ -39,7 +39,7 @@ bool HasSubMolAtoms(const TMolecule& M) {
 constexpr int32_t kAbbrevInner = 0x100;
 constexpr int32_t kAbbrevPlace = 0x200;
 
-bool SamePlace(const TAtom& A, const TAtom& B) {
+bool SamePlace(const TAtomFields& A, const TAtomFields& B) {
   return A.X == B.X && A.Y == B.Y &&
          (!A.HasRealCoord || !B.HasRealCoord || (A.Xr == B.Xr && A.Yr == B.Yr));
 }
@@ -116,15 +116,19 @@ void TCTSGExporter::MakeResidueSGroup(TAbstractAtom Atom) {
 void TCTSGExporter::MakeAbbreviationSGroup(int32_t N) {
   TAtom* owner = Work->AtomPtr(N - 1);
   if (!AtomHasSubMol(owner)) return;
-  TSDFSGroup& g = *NewGroup(u"SUP");
-  g.SGSubscript = owner->LongName;
-  FAbbreviationGroups.insert(g.Num);
-  const TAtom place = *owner;
+  const std::u16string label = owner->LongName;
+  TAtomFields place;
+  place.X = owner->X, place.Y = owner->Y, place.HasRealCoord = owner->HasRealCoord;
+  place.Xr = owner->Xr, place.Yr = owner->Yr;
   // The sub-molecule atoms that hold the abbreviation's bonds.
   std::vector<int32_t> inner;
   for (int32_t s = 0; s < MaxNeighbours; ++s)
     if (owner->NB[s].N > 0) inner.push_back(owner->SubMolCont->NB[s].N);
   std::unique_ptr<TNotOwnerColl> added = P->ExpandSubMol(owner, tmolDontMakeRingBonds);
+  if (added->Count() == 0) return;
+  TSDFSGroup& g = *NewGroup(u"SUP");
+  g.SGSubscript = label;
+  FAbbreviationGroups.insert(g.Num);
   TAtom* first = nullptr;
   for (int32_t i = 0; i < added->Count(); ++i) {
     auto* a = static_cast<TAtom*>(added->At(i));
