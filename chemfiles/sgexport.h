@@ -7,8 +7,9 @@
 // and a superatom group with its label and a numbered attachment point per bond.
 //
 // The export never changes the caller's molecule: it works on its own copy.
-// Marks of the working copy while expanding: mark 1 the residue group an atom came from,
-// mark 2 the attachment number (1-4) of a residue's attachment atom.
+// Marks of the working copy while expanding: mark 1 the group an atom came from, mark 2 the
+// attachment number (1-4) of a residue's attachment atom, or for an abbreviation's atoms
+// whether they hold its bonds or stand at its place.
 #pragma once
 #include <bitset>
 #include <cstdint>
