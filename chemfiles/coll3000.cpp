@@ -69,7 +69,8 @@ void TEnhStereoColl::AddEnhStereo(const TDynInt32Array& AtomNums, std::u16string
 void TEnhStereoColl::ReadEnhStereoProp(const TMolProperty& MP) {
   int32_t cnt = 0, num = 0;
   std::u16string text;
-  if (MP.GetNextAttr(cnt, num, text) && IsEnhStereoGroupLabel(TrimStr(text))) {
+  if (MP.GetNextAttr(cnt, num, text) &&
+      (IsEnhStereoGroupLabel(TrimStr(text)) || TrimStr(text) == kAbsLabel)) {
     GetAttr(num)->AttrName = TrimStr(text);
     return;
   }
@@ -107,12 +108,22 @@ std::u16string EnhStereoLabelOfCollection(std::u16string_view Name) {
   int32_t n = 0;
   if (ParsePrefixedNumber(Name, kRelName, n)) return MakeStereoGroupLabel(kOrPrefix, n);
   if (ParsePrefixedNumber(Name, kRacName, n)) return MakeStereoGroupLabel(kAndPrefix, n);
+  // The absolute group is kept too: a file whose only group it is says so.
+  if (AsciiUpperCase(TrimStr(Name)) == kAbsName) return std::u16string(kAbsLabel);
   return {};
+}
+
+bool HasEnhStereoGroups(const TMolecule& Mol) {
+  if (Mol.HasEnhStereo()) return true;
+  if (!Mol.ExtAttrs()) return false;
+  for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
+    if (Mol.GetAtomExtAttrValue(i, kStereoAttr) == kAbsLabel) return true;
+  return false;
 }
 
 std::unique_ptr<TEnhStereoColl> CollectMolEnhStereo(const TMolecule& Mol) {
   auto c = std::make_unique<TEnhStereoColl>();
-  if (!Mol.HasEnhStereo()) return c;
+  if (!HasEnhStereoGroups(Mol)) return c;
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
     c->AddEnhStereo(i, Mol.GetAtomExtAttrValue(i, kStereoAttr));
   if (UnlabelledChiralAtomsHook)

@@ -41,8 +41,8 @@ public:
   void AddEnhStereo(int32_t AtomNum, std::u16string_view Name);
   // Nothing for an empty Name; else the numbers go over the start of the group's atoms.
   void AddEnhStereo(const TDynInt32Array& AtomNums, std::u16string_view Name);
-  // One "M  ZZO" line: the label form (group in columns 8-10, a group label from column
-  // 12) names a group; any other line appends its atoms to the group of its first pair,
+  // One "M  ZZO" line: the label form (group in columns 8-10, a group label or "abs" from
+  // column 12) names a group; any other line appends its atoms to the group of its first pair,
   // read as the writer's integer attribute line (group, count, atoms) or as a value line
   // (count, then group and atom pairs).
   void ReadEnhStereoProp(const TMolProperty& MP);
@@ -54,9 +54,12 @@ public:
 
 // The collection name of a group label; empty for a label it does not know.
 std::u16string EnhStereoCollectionName(std::u16string_view Label);
-// The group label of a collection name ("or" and "&" alone for group 1); empty for any
-// other name, "MDLV30/STEABS" included.
+// The group label of a collection name ("or" and "&" alone for group 1, "abs" for
+// "MDLV30/STEABS"); empty for any other name.
 std::u16string EnhStereoLabelOfCollection(std::u16string_view Name);
+// The molecule has enhanced stereo, or atoms labelled "abs" (a file of the absolute group
+// alone).
+bool HasEnhStereoGroups(const TMolecule& Mol);
 
 // The enhanced-stereo groups of a molecule for writing: the groups of the atoms' "Stereo"
 // labels, and "abs" for the chiral atoms without one that the stereo code names; none when

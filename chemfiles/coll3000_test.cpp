@@ -22,7 +22,7 @@ TEST(Coll3000, LabelsAndCollectionNamesTranslateBothWays) {
     const char16_t* Label;
     const char16_t* Name;
     const char16_t* Back;
-  } cases[] = {{u"abs", u"MDLV30/STEABS", u""},   {u"&1", u"MDLV30/STERAC1", u"&"},
+  } cases[] = {{u"abs", u"MDLV30/STEABS", u"abs"}, {u"&1", u"MDLV30/STERAC1", u"&"},
                {u"&", u"MDLV30/STERAC1", u"&"},     {u"&3", u"MDLV30/STERAC3", u"&3"},
                {u"or2", u"MDLV30/STEREL2", u"or2"}, {u"or", u"MDLV30/STEREL1", u"or"},
                {u"xyz", u"", u""}};
@@ -53,11 +53,13 @@ TEST(Coll3000, GroupsBecomeCollectionLinesAndBack) {
                                                    "M  V30 MDLV30/STEABS ATOMS=(1 9)",
                                                    "M  V30 END COLLECTION"}));
   auto back = c.CollectEnhStereo();
-  ASSERT_EQ(back->Count(), 2);
+  ASSERT_EQ(back->Count(), 3);
   EXPECT_EQ(back->At(0)->AttrName, u"&");
   EXPECT_EQ(back->At(0)->AtomNums, (TDynInt32Array{2, 5}));
   EXPECT_EQ(back->At(1)->AttrName, u"or2");
   EXPECT_EQ(back->At(1)->AtomNums, (TDynInt32Array{7}));
+  EXPECT_EQ(back->At(2)->AttrName, u"abs");
+  EXPECT_EQ(back->At(2)->AtomNums, (TDynInt32Array{9}));
 }
 
 TEST(Coll3000, CollectionLinesWithoutItemsOrNameAreNotWritten) {

@@ -153,6 +153,7 @@ inline constexpr std::u16string_view GivenHCountKey = u"M  ZZI";
 inline constexpr std::u16string_view LabelMolfileKey = u"M  ZZJ";
 inline constexpr std::u16string_view EnhStereoKey = u"M  ZZO";
 inline constexpr std::u16string_view ChargeKey = u"M  CHG";
+inline constexpr std::u16string_view RGroupKey = u"M  RGP";
 inline constexpr std::u16string_view RadicalKey = u"M  RAD";
 inline constexpr std::u16string_view IsotopeKey = u"M  ISO";
 inline constexpr std::u16string_view SGroupDisplayKey = u"M  SDI";

@@ -34,6 +34,8 @@ std::vector<std::u16string> TextLines(std::u16string_view Text) {
 }
 
 constexpr std::u16string_view kCentreSymbol = u"*";
+constexpr std::u16string_view kRGroupSymbol = u"R#";
+constexpr std::u16string_view kRGroupsKey = u"RGROUPS";
 constexpr std::u16string_view kNoLabel = u"?$*!";
 constexpr int32_t kMarkusCollLimit = 5;
 
@@ -104,10 +106,18 @@ std::unique_ptr<TUnknownBlock3000> TUnknownBlock3000::CreateBlock(TCTab& Table, 
   b->Block = true;
   b->BlockName = ABlockName;
   std::u16string raw;
+  // Blocks inside the block (a nested table of an R-group) end at their own END lines.
+  int32_t depth = 0;
   while (NextV30RawLine(Table, Index, raw)) {
-    if (V30FirstWord(raw) == u"END") {
-      b->EndLine = raw;
-      break;
+    const std::u16string first = V30FirstWord(raw);
+    if (first == u"END") {
+      if (depth == 0) {
+        b->EndLine = raw;
+        break;
+      }
+      --depth;
+    } else if (first == u"BEGIN") {
+      ++depth;
     }
     b->Lines.push_back(raw);
   }
@@ -203,15 +213,25 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
     }
   }
   if (!ended) RaiseFail();
-  // Step 4: templates and other blocks after the table.
+  // Step 4: templates and the other blocks and lines after the table, kept in their order.
   if (!SkipHeader) {
-    while (NextV30BeginFromBlock(FromCTab.PropertiesBlock(), Index, name)) {
+    TPropertiesBlock* props = FromCTab.PropertiesBlock();
+    while (Index < props->Count() && props->At(Index)->Name == V30Key &&
+           NextV30RawLine(FromCTab, Index, raw)) {
+      if (V30FirstWord(raw) != u"BEGIN") {
+        Trailer.push_back(TUnknownBlock3000::CreateLine(raw));
+        continue;
+      }
+      V30BeginBlockName(NormalizeV30Line(raw), name);
       if (AsciiUpperCase(name) == u"TEMPLATE") {
-        if (!Templates) Templates = std::make_unique<TSDF3000Templates>();
+        if (!Templates) {
+          Templates = std::make_unique<TSDF3000Templates>();
+          TemplatesAt = Trailer.size();
+        }
         while (Templates->ReadTemplate(FromCTab, Index)) {
         }
       } else {
-        Remainder.push_back(TUnknownBlock3000::CreateBlock(FromCTab, Index, name));
+        Trailer.push_back(TUnknownBlock3000::CreateBlock(FromCTab, Index, name));
       }
     }
   }
@@ -250,6 +270,8 @@ std::unique_ptr<TCTab3000> TCTab3000::Copy(const TCTab3000& From) {
   if (From.ExpandedLabels) t->ExpandedLabels = std::make_unique<TSDFExpandedLabels>(*From.ExpandedLabels);
   if (From.Templates) t->Templates = std::make_unique<TSDF3000Templates>(*From.Templates);
   for (const auto& b : From.Remainder) t->Remainder.push_back(std::make_unique<TUnknownBlock3000>(*b));
+  for (const auto& b : From.Trailer) t->Trailer.push_back(std::make_unique<TUnknownBlock3000>(*b));
+  t->TemplatesAt = From.TemplatesAt;
   if (From.Collection) t->Collection = TCollection3000::Copy(*From.Collection);
   t->XMin = From.XMin;
   t->YMin = From.YMin;
@@ -274,7 +296,10 @@ void TCTab3000::Write(TTextFile& T, bool SkipHeader) {
   WriteV30Line(T, CountsLine->GetText());
   WriteBlocks(T);
   WriteV30Line(T, u"END CTAB");
+  const size_t before = std::min(TemplatesAt, Trailer.size());
+  for (size_t i = 0; i < before; ++i) Trailer[i]->Write(T);
   if (Templates) Templates->WriteTemplates(T);
+  for (size_t i = before; i < Trailer.size(); ++i) Trailer[i]->Write(T);
   if (!SkipHeader) WritePlainLine(T, u"M  END");
 }
 
@@ -348,13 +373,15 @@ void AddGroup(std::unique_ptr<TSDFMarkushEtcColl>& Coll, std::unique_ptr<TSDFMar
 void TCTab3000::AddMarkush(std::unique_ptr<TSDFMarkush> Grp) { AddGroup(MarkushColl, std::move(Grp)); }
 void TCTab3000::AddDeloc(std::unique_ptr<TSDFDeloc> Grp) { AddGroup(DelocColl, std::move(Grp)); }
 
+// A bond without end points (its list did not read) makes no group: its second atom is no
+// centre to remove.
 void TCTab3000::CreateSDFMarkush(const TBondLine3000& BondLine) {
-  if (BondLine.IsMolfileMarkush())
+  if (BondLine.IsMolfileMarkush() && !BondLine.EndPts.empty())
     AddMarkush(std::make_unique<TSDFMarkush>(BondLine.EndPts, BondLine.SecondAtom));
 }
 
 void TCTab3000::CreateSDFDeloc(const TBondLine3000& BondLine) {
-  if (BondLine.IsMolFileDelocalization())
+  if (BondLine.IsMolFileDelocalization() && !BondLine.EndPts.empty())
     AddDeloc(std::make_unique<TSDFDeloc>(BondLine.EndPts, BondLine.SecondAtom));
 }
 
@@ -369,7 +396,7 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
   if (Code < 0) {
     switch (Code) {
       case -7: line->Topology = 2; break; // single, chain only
-      case -6: line->BondType = 2; break;
+      case -6: line->BondType = 2, ext = BondKindDoubleNotAromatic; break;
       case -5: line->BondType = 5; break;
       case -4: line->BondType = 6; break;
       case -3: line->BondType = 8, line->Topology = 1; break;
@@ -425,14 +452,16 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
 void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates) {
   // Step 1.
   if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
-  // Step 2: bio sequences are written as the S-groups of an expanded copy, which has none.
-  if (Mol.HasBioSequences()) {
-    std::unique_ptr<ISGroupExport> exporter = MakeSGroupExportWithTemplates(Mol, XYScale, -XYScale);
-    if (!exporter || exporter->Molecule().HasBioSequences()) RaiseFail();
-    InitMol(exporter->Molecule(), Options, exporter.get());
-    exporter->OutToCTab3000(*this);
-    return;
-  }
+  // Step 2: bio sequences and abbreviations are written as the atoms and S-groups of an
+  // expanded copy.
+  if (!Templates)
+    if (std::unique_ptr<ISGroupExport> exporter =
+            MakeSGroupExportWithTemplates(Mol, XYScale, -XYScale)) {
+      if (exporter->Molecule().HasBioSequences()) RaiseFail();
+      InitMol(exporter->Molecule(), Options, exporter.get());
+      exporter->OutToCTab3000(*this);
+      return;
+    }
   // Step 3: atoms.
   const int32_t n = Mol.AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {
@@ -443,6 +472,11 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     if (name.empty()) {
       line->Symbol = kCentreSymbol;
       line->LongName = IsWildcardAtom(&a) ? a.LongName : std::u16string(kNoLabel);
+    } else if (const int32_t rgroup = RGroupNumberOf(a)) {
+      line->Symbol = kRGroupSymbol;
+      TDynInt32Array one{rgroup};
+      AppendV30IntList(line->Remainder, kRGroupsKey, one);
+      line->Remainder = TrimStr(line->Remainder);
     } else if (a.LongName.empty()) {
       line->Symbol = Capitalised(name);
     } else if (IsGenericQueryAtomText(a.LongName)) {
@@ -459,6 +493,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       line->Valence = a.Valence - 1 == 0 ? -1 : a.Valence - 1;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
+    line->AAMap = AtomMapNumber(Mol, i);
     if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))
       AddExpLab(i, TextLines(text));
     if (Templates) Templates->AddTemplateInfo(i, *line);
@@ -512,6 +547,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       if (m->BracketsCount() == 0) continue;
       auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), true);
       g->Poly->SGAtomList = m->AsDynArray();
+      // The molecule holds one unit of a multiple group: it is the repeating one.
+      if (g->Poly->SGType == u"MUL") g->Poly->SPAtomList = g->Poly->SGAtomList;
       for (int32_t b = 0; b < m->BracketsCount(); ++b) {
         float x1, y1, x2, y2;
         m->GetBracket(b, x1, y1, x2, y2);
@@ -537,11 +574,7 @@ namespace {
 constexpr int32_t kMarkLine = 2;
 
 int32_t V3000BondCode(const TBondLine3000& L) {
-  static const std::pair<int32_t, int32_t> kFixedKinds[] = {{11, 184}, {12, 56},  {14, 197},
-                                                            {16, 85},  {18, 139}, {19, 149},
-                                                            {20, 159}, {21, 169}, {22, 179}};
-  for (const auto& [kind, code] : kFixedKinds)
-    if (L.ExtBondType == kind) return code;
+  if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
   int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
   if (L.BondType == 9) base = L.IsMolFileDelocalization() ? 149 : 139;
   else if (L.BondType == 10) base = 159;
@@ -556,7 +589,7 @@ int32_t V3000BondCode(const TBondLine3000& L) {
     case 3: code = base == bcSingle ? 15 : base; break;
     default:
       if (L.Topology == 1) code = -3;
-      else if (L.Topology == 2) code = -2;
+      else if (L.Topology == 2) code = L.BondType == 1 ? -7 : -2;
       else if (L.BondType == 4) code = bcAromatic;
       else if (L.BondType == 5) code = -5;
       else if (L.BondType == 6 || L.BondType == 7) code = -4;
@@ -587,6 +620,13 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
       A.LongName = sym;
     }
     if (!L.LongName.empty()) A.LongName = L.LongName;
+    // "R#" of one numbered R-group.
+    TDynInt32Array rgroups;
+    if (A.LongName == u"R#" && TV30Words(L.Remainder).TakeIntList(kRGroupsKey, rgroups) &&
+        rgroups.size() == 1) {
+      A.LongName = RGroupLabel(rgroups[0]);
+      if (!RGroupNumberOf(A)) A.LongName = u"R#";
+    }
   }
   if (L.Mass != 0 && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass))) A.Isotope = L.Mass;
   A.Charge = L.Charge;
@@ -613,6 +653,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
     const std::u16string longName = a->LongName;
     Mol.Insert(a.release());
+    SetAtomMapNumber(Mol, i, line.AAMap);
     if (t->ExpandedLabels && !longName.empty() && LabelMolfileHook) {
       auto it = t->ExpandedLabels->Map().find(i);
       if (it != t->ExpandedLabels->Map().end() && !it->second.empty()) {
@@ -636,7 +677,8 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   // Step 5.
   TSDFSGroups groups;
   if (t->SGroups)
-    for (TSGroup3000* g : *t->SGroups) groups.Insert(TSDFSGroup::Copy(*g->Poly).release());
+    // A number given twice keeps its first group.
+    for (TSGroup3000* g : *t->SGroups) groups.InsertOrFree(TSDFSGroup::Copy(*g->Poly).release());
   if (!DontProcessSGroups && ProcessSGroups3000Hook) ProcessSGroups3000Hook(Mol, *t, groups);
   // Step 6: on copies; the table keeps its groups.
   std::unique_ptr<TSDFMarkushEtcColl> markush =

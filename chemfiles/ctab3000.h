@@ -1,7 +1,8 @@
 // The extended (V3000) connection table of a molfile. It hangs on the V2000 table, whose
 // "M  V30" lines it is read from: BEGIN CTAB .. END CTAB with the counts line, the ATOM, BOND,
-// SGROUP, OBJ3D, expanded-label and COLLECTION blocks, unknown blocks and lines kept as read,
-// and the TEMPLATE block after it. It is written back block by block, and filled from a
+// SGROUP, OBJ3D, expanded-label and COLLECTION blocks, unknown blocks and lines kept as read
+// (a block up to its matching END), and the TEMPLATE block and other blocks after it (R-group
+// definitions), kept in their order. It is written back block by block, and filled from a
 // molecule by InitMol, the V3000 writer of the system.
 //
 // Reading raises EFail on a missing BEGIN CTAB or BEGIN ATOM line, a malformed counts, atom,
@@ -34,7 +35,8 @@ inline constexpr int32_t MaxCTabNesting = 16;
 class TUnknownBlock3000 : public TBaseObject {
   TBX_CLASS_NAME(TUnknownBlock3000)
 public:
-  // The lines of the block up to its END (its BEGIN taken).
+  // The lines of the block up to its matching END (its BEGIN taken); blocks inside it stay
+  // among its lines.
   static std::unique_ptr<TUnknownBlock3000> CreateBlock(TCTab& Table, int32_t& Index,
                                                         std::u16string_view ABlockName);
   static std::unique_ptr<TUnknownBlock3000> CreateLine(std::u16string_view Line);
@@ -64,9 +66,9 @@ public:
   void Write(TTextFile& T, bool SkipHeader);
   // Counts = the atom, bond, S-group and OBJ3D lines.
   void AdjustCounts();
-  // Fills a stub from a molecule; nothing for an empty one. EFail for a molecule with bio
-  // sequences (their exporter is not part of this table).
-  // Templates: the bio-sequence export whose working copy Mol is (nil: none).
+  // Fills a stub from a molecule; nothing for an empty one. Bio sequences and atoms that
+  // hold sub-molecules are written through the S-group export (their atoms and groups).
+  // Templates: the export whose working copy Mol is (nil: none yet).
   void InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates = nullptr);
   TCollection3000& GetCollection();
   // VAL of atom line AtomNum: false without the line or for 0; -1 gives valence 0.
@@ -94,6 +96,10 @@ public:
   std::unique_ptr<TSDFExpandedLabels> ExpandedLabels;
   std::unique_ptr<TSDF3000Templates> Templates;
   std::vector<std::unique_ptr<TUnknownBlock3000>> Remainder;
+  // Blocks and lines after "END CTAB" (R-group definitions), in file order; the template
+  // block goes back after the first TemplatesAt of them.
+  std::vector<std::unique_ptr<TUnknownBlock3000>> Trailer;
+  size_t TemplatesAt = 0;
   std::unique_ptr<TCollection3000> Collection;
   float XMin = 0, YMin = 0, XYScale = 0;
   bool RealCoords = false;

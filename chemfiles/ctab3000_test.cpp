@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/v3000_fixtures.h"
@@ -128,6 +129,41 @@ TEST_F(CTab3000, TablesReadFromFilesAreWrittenBackByteForByte) {
     auto copy = TMolFile::Copy(mf.get());
     EXPECT_EQ(Written(*copy), text);
   }
+}
+
+TEST_F(CTab3000, BlocksEndAtTheirMatchingEndAndKeepTheirPlaces) {
+  auto rgroup = ReadMolFile(WithCRLF(rttest::k_rgroup_query_v3000));
+  const TCTab3000& r = *rgroup->CTab->CTab3000;
+  EXPECT_EQ(r.AtomLines->Count(), 7);
+  EXPECT_TRUE(r.Remainder.empty());
+  ASSERT_EQ(r.Trailer.size(), 1u);
+  EXPECT_EQ(r.Trailer[0]->BlockName, u"RGROUP 1");
+  EXPECT_EQ(r.Trailer[0]->Lines.size(), 17u); // RLOGIC and both member tables
+  EXPECT_EQ(r.Trailer[0]->EndLine, u"END RGROUP");
+  auto nested = ReadMolFile(WithCRLF(rttest::k_ethanol_nested_block_v3000));
+  const TCTab3000& n = *nested->CTab->CTab3000;
+  ASSERT_EQ(n.Remainder.size(), 1u);
+  EXPECT_EQ(n.Remainder[0]->Lines.size(), 4u);
+  ASSERT_TRUE(n.Collection);
+  EXPECT_EQ(n.Collection->Count(), 1);
+  // Blocks before and after the templates go back on their sides of them.
+  const std::string text = V3000File(
+      "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+      "M  V30 1 C 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 END BOND\n"
+      "M  V30 END CTAB\nM  V30 BEGIN RGROUP 1\nM  V30 RLOGIC 0 0 \"\"\nM  V30 END RGROUP\n"
+      "M  V30 BEGIN TEMPLATE\nM  V30 TEMPLATE 1 AA/Gly/G\nM  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 N 0.0000 0.0000 0.0000 0\n"
+      "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 END BOND\nM  V30 END CTAB\n"
+      "M  V30 END TEMPLATE\nM  V30 BEGIN RGROUP 2\nM  V30 RLOGIC 0 0 \"\"\nM  V30 END RGROUP\n");
+  auto mf = ReadMolFile(text);
+  EXPECT_EQ(mf->CTab->CTab3000->TemplatesAt, 1u);
+  EXPECT_EQ(Written(*mf), text);
+  EXPECT_EQ(Written(*TMolFile::Copy(mf.get())), text);
+  // A block that never ends takes the table's END with it: the table fails.
+  EXPECT_THROW(ReadMol(V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                                 "M  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN FOO\n"
+                                 "M  V30 BEGIN BAR\nM  V30 END BAR\nM  V30 END CTAB\n")),
+               EFail);
 }
 
 TEST_F(CTab3000, TwoCollectionBlocksAreWrittenAsOne) {
@@ -332,7 +368,7 @@ TEST_F(CTab3000, BondCodesGiveTheirLines) {
       {76, 2, 2, 0, 0, false, false},        {-3, 8, 0, 1, 0, false, false},
       {-2, 8, 0, 2, 0, false, false},        {-1, 8, 0, 0, 0, false, false},
       {-5, 5, 0, 0, 0, false, false},        {-4, 6, 0, 0, 0, false, false},
-      {-7, 1, 0, 2, 0, false, false},        {-6, 2, 0, 0, 0, false, false},
+      {-7, 1, 0, 2, 0, false, false},        {-6, 2, 0, 0, 24, false, false},
       {199, 3, 0, 0, 14, false, false},      {149, 9, 0, 0, 19, false, false},
   };
   for (const Case& c : cases) {

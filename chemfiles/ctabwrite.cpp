@@ -6,6 +6,7 @@
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/molfiletext.h"
+#include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "core/dynarrays.h"
 #include "core/zyxstr.h"
@@ -133,7 +134,7 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
           else if (s >= 14 && s <= 17) b.Kind = s + 5;
           break;
         case -7: b.Type = 1; b.Topology = 2; break; // chain single of a query
-        case -6: b.Type = 2; break;
+        case -6: b.Type = 2; b.Kind = BondKindDoubleNotAromatic; break;
         case -5: b.Type = 5; break;
         case -4: b.Type = 6; break;
         case -3: b.Type = 8; b.Topology = 1; break;
@@ -215,6 +216,9 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
   const std::u16string t = longName.empty() ? TrimStr(A.Name) : longName;
   if (IsWildcardAtom(&A)) {
     alias = A.LongName;
+  } else if (const int32_t rgroup = RGroupNumberOf(A)) {
+    symbol = u"R#";
+    Table.SetProperty(RGroupKey, i, rgroup);
   } else if (!t.empty()) {
     symbol = SymbolCase(t);
     if (!A.LongName.empty() && t != u"R" && t != u"X") {
@@ -223,6 +227,7 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
     }
   }
   line->Symbol = symbol;
+  line->AAMapping = AtomMapNumber(*Work, i);
   if (!alias.empty()) Table.SetAtomAlias(i, alias);
 
   WriteChargeAndRadical(Table, *line, i, A.Charge, A.RadicalType);

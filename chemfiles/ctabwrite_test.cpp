@@ -20,6 +20,7 @@
 
 namespace {
 
+using ctftest::TTextIn;
 using ctftest::TTextOut;
 
 class CTabWrite : public TMolWriteTest {};
@@ -126,7 +127,7 @@ TEST_F(CTabWrite, BondCodesGiveTheirLines) {
       {-3, "  1  2  8  0  0  1  0", nullptr, false},
       {-4, "  1  2  6  0  0  0  0", nullptr, false},
       {-5, "  1  2  5  0  0  0  0", nullptr, false},
-      {-6, "  1  2  2  0  0  0  0", nullptr, false},
+      {-6, "  1  2  2  0  0  0  0", "M  ZZE  1   1  24", false},
       {-7, "  1  2  1  0  0  2  0", nullptr, false},
   };
   for (const Case& c : cases) {
@@ -294,6 +295,46 @@ TEST_F(CTabWrite, MonomerBracketsBecomeSGroupLines) {
   EXPECT_NE(std::find(props.begin(), props.end(),
                       "M  SDI   1  4    0.0000    0.0000    0.0000   -1.3300"),
             props.end());
+}
+
+TEST_F(CTabWrite, BracketLabelsAreReadAsAV2000Table) {
+  // The labels of the V3000 brackets (lines3000_test): a repeat count is a repeat unit here.
+  struct Case {
+    const char16_t* Bottom;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {u"n", {"M  STY  1   1 SRU", "M  SMT   1 n"}},
+      {u"3", {"M  STY  1   1 SRU", "M  SMT   1 3"}},
+      {u"co", {"M  STY  1   1 COP"}},
+      {u"alt", {"M  STY  1   1 COP", "M  SST  1   1 ALT"}},
+      {u"c12", {"M  STY  1   1 COM", "M  SNC  1   1  12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ctftest::Narrow(c.Bottom));
+    auto m = Chain({u"C", u"C"});
+    m->SetBond(1, 2, bcSingle, true);
+    auto* mono = new TMolDataMonomer({1, 2});
+    mono->BottomLabel = c.Bottom;
+    mono->AddBracket(0, 0, 0, 100);
+    m->Monomers()->Insert(mono);
+    std::vector<std::string> props = Props(Written(*m, 0));
+    for (const std::string& l : c.Lines)
+      EXPECT_NE(std::find(props.begin(), props.end(), l), props.end()) << l;
+  }
+}
+
+TEST_F(CTabWrite, QueryBondsReadBackAsTheirCodes) {
+  // Both formats: the query's chain single bond and its double bond that is not aromatic.
+  for (int32_t code : {-1, -2, -3, -4, -5, -6, -7}) {
+    for (TSDFMolWriteOptionsSet options : {0, int(sExportTo3000Always)}) {
+      SCOPED_TRACE(std::to_string(code) + (options ? " V3000" : " V2000"));
+      auto m = Chain({u"C", u"C"});
+      m->SetBond(1, 2, code, true);
+      TTextIn in(Written(*m, options));
+      auto back = TSDFMolecule::Read(in.F);
+      EXPECT_EQ(back->GetBond(1, 2), code);
+    }
+  }
 }
 
 TEST_F(CTabWrite, EnhancedStereoGroupsReadBack) {

@@ -239,6 +239,30 @@ std::u16string ListValueToWords(std::u16string_view S) {
   return r;
 }
 
+std::u16string V30ValueText(std::u16string_view RawValue) {
+  std::u16string r;
+  r.reserve(RawValue.size());
+  bool inQuotes = false;
+  for (size_t i = 0; i < RawValue.size(); ++i) {
+    const char16_t c = RawValue[i];
+    if (c == u'"') {
+      if (inQuotes && i + 1 < RawValue.size() && RawValue[i + 1] == u'"') {
+        r += u'"';
+        ++i;
+      } else {
+        inQuotes = !inQuotes;
+      }
+    } else if (inQuotes) {
+      r += c;
+    } else if (c == u'_' || c == u'|') {
+      r += u' ';
+    } else if (c != u'(' && c != u')') {
+      r += c;
+    }
+  }
+  return r;
+}
+
 bool AppendV30Piece(const TMolProperty& Prop, std::u16string& S) {
   if (Prop.Name != V30Key) {
     S += Prop.FirstLine();
@@ -460,7 +484,7 @@ void AppendV30FloatList(std::u16string& S, std::u16string_view Key, const std::v
 
 void QuoteV30Value(std::u16string_view Text, std::u16string& R) {
   std::u16string t = TrimStr(Text);
-  bool quote = t.find_first_of(u" \t\"()") != std::u16string::npos;
+  bool quote = t.find_first_of(u" \t\"()_|") != std::u16string::npos;
   R.clear();
   if (quote) R += u'"';
   for (char16_t c : t) {

@@ -118,6 +118,10 @@ std::u16string NormalizeV30Line(std::u16string_view S);
 std::u16string NormalizeV30Line(std::u16string_view S, std::vector<TV30Word>& Words);
 // "_" and "|" back to blanks.
 std::u16string ListValueToWords(std::u16string_view S);
+// The text of a value as read (before folding): a quoted part is literal ("_" and "|" are
+// themselves, a doubled quote gives one); elsewhere "_" and "|" stand for blanks and
+// parentheses go.
+std::u16string V30ValueText(std::u16string_view RawValue);
 
 // Appends the piece of a property: its first line whole for other keys; for "M  V30" the
 // right-trimmed text from column 8, false when it ends in "-" (dropped: more follows).
@@ -164,7 +168,8 @@ void AppendV30TextValue(std::u16string& S, std::u16string_view Key, std::u16stri
 void AppendV30IntList(std::u16string& S, std::u16string_view Key, const TDynInt32Array& A);
 void AppendV30FloatList(std::u16string& S, std::u16string_view Key, const std::vector<float>& A);
 // The trimmed text with double quotes doubled, in double quotes when it holds a blank, a
-// tab, a double quote or a parenthesis (which an unquoted value would lose on reading).
+// tab, a double quote, a parenthesis, "_" or "|" (which an unquoted value would lose or
+// turn into blanks on reading).
 void QuoteV30Value(std::u16string_view Text, std::u16string& R);
 // Writes a logical line as "M  V30 " lines of at most 80 characters; continued lines end
 // in "-".

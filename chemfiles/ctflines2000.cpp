@@ -1,6 +1,7 @@
 #include "chemfiles/ctflines2000.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/zyxstr.h"
 #include "molecule/moleculs.h"
@@ -17,9 +18,11 @@ constexpr int32_t TAtomLine::*kAtomTail[] = {
     &TAtomLine::InvRetFlag,    &TAtomLine::ExactChangeFlag};
 constexpr int32_t kAtomTailFrom = 37;
 
+// A value beyond the single range does not parse: it would be no coordinate at all.
 void ParseCoord(std::u16string_view S, int32_t From, float& X) {
   double v;
-  if (TryParseDouble(Columns(S, From, 10), v, true)) X = static_cast<float>(v);
+  if (TryParseDouble(Columns(S, From, 10), v, true) && std::isfinite(static_cast<float>(v)))
+    X = static_cast<float>(v);
 }
 
 std::u16string ReadLineOrFail(TTextFile& T, TCTFLineReader& Reader, const TBaseObject& Obj) {

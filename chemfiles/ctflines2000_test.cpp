@@ -84,6 +84,7 @@ TEST(AtomLine, ShortLinesAndOddNumbers) {
       {"32 characters", "    1.0000    2.0000    3.0000 C", true, 1, u"C", 0},
       {"comma as point", "    1,2500    2.0000    3.0000 O   0  5", true, 1.25f, u"O  ", 5},
       {"letters in a field", "      abcd    2.0000    3.0000 O   0 xx", true, 0, u"O  ", 0},
+      {"beyond a single", "   1.0e+99    2.0000    3.0000 C", true, 0, u"C", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);

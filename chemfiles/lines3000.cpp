@@ -46,6 +46,16 @@ bool ParseFixedReal(TV30Words& W, float& X) {
   return W.Next(s) && TryParseSingle(s, X);
 }
 
+// Some word of the remainder has the key: a value that did not read, kept as read.
+bool RemainderHasKey(std::u16string_view Remainder, std::u16string_view Key) {
+  std::vector<TV30Word> words;
+  NormalizeV30Line(Remainder, words);
+  std::u16string k, v;
+  for (const TV30Word& w : words)
+    if (SplitKeyValue(w.Folded, k, v) && k == Key) return true;
+  return false;
+}
+
 void AppendRemainder(std::u16string& S, std::u16string_view Remainder) {
   if (Remainder.empty()) return;
   S += u' ';
@@ -65,6 +75,13 @@ bool TV30Words::Next(std::u16string& W) {
   return true;
 }
 
+bool TV30Words::NextText(std::u16string& W) {
+  if (FWords.empty()) return false;
+  W = V30ValueText(FWords.front().Raw);
+  FWords.erase(FWords.begin());
+  return true;
+}
+
 bool TV30Words::Peek(std::u16string& W) const {
   if (FWords.empty()) return false;
   W = FWords.front().Folded;
@@ -72,13 +89,17 @@ bool TV30Words::Peek(std::u16string& W) const {
 }
 
 template <class F>
-bool TV30Words::TakeKey(std::u16string_view Key, F&& Parse) {
+bool TV30Words::TakeKey(std::u16string_view Key, F&& Parse, bool StopAtBad) {
   std::u16string k, v;
   for (auto it = FWords.begin(); it != FWords.end(); ++it) {
     if (!SplitKeyValue(it->Folded, k, v) || k != Key) continue;
-    // The word alone goes through the keyword routines of the logical lines.
+    // The word alone goes through the keyword routines of the logical lines; one that does
+    // not read stays as read, and a later word of the key may still.
     std::u16string word = it->Folded;
-    if (!Parse(word)) return false;
+    if (!Parse(word, *it)) {
+      if (StopAtBad) return false;
+      continue;
+    }
     FWords.erase(it);
     return true;
   }
@@ -86,27 +107,39 @@ bool TV30Words::TakeKey(std::u16string_view Key, F&& Parse) {
 }
 
 bool TV30Words::TakeInt(std::u16string_view Key, int32_t& N) {
-  return TakeKey(Key, [&](std::u16string& S) { return TakeV30IntValue(S, Key, N); });
+  return TakeKey(Key, [&](std::u16string& S, const TV30Word&) { return TakeV30IntValue(S, Key, N); });
 }
 
 bool TV30Words::TakeText(std::u16string_view Key, std::u16string& Value, bool UnderscoreToBlank,
                          bool UpperValue) {
-  return TakeKey(Key, [&](std::u16string& S) {
+  return TakeKey(Key, [&](std::u16string& S, const TV30Word&) {
     return TakeV30KeyValue(S, Key, Value, UnderscoreToBlank, UpperValue);
   });
 }
 
+bool TV30Words::TakeValueText(std::u16string_view Key, std::u16string& Value) {
+  return TakeKey(Key, [&](std::u16string&, const TV30Word& W) {
+    const size_t eq = W.Raw.find(u'=');
+    if (eq == std::u16string::npos) return false;
+    Value = V30ValueText(std::u16string_view(W.Raw).substr(eq + 1));
+    return true;
+  });
+}
+
 bool TV30Words::TakeIntList(std::u16string_view Key, TDynInt32Array& A) {
-  return TakeKey(Key, [&](std::u16string& S) { return TakeV30IntList(S, Key, A); });
+  return TakeKey(Key, [&](std::u16string& S, const TV30Word&) { return TakeV30IntList(S, Key, A); });
 }
 
 bool TV30Words::TakeFloatList(std::u16string_view Key, std::vector<float>& A) {
-  return TakeKey(Key, [&](std::u16string& S) { return TakeV30FloatList(S, Key, A); });
+  return TakeKey(Key, [&](std::u16string& S, const TV30Word&) { return TakeV30FloatList(S, Key, A); });
 }
 
 bool TV30Words::TakeAttachOrders(std::u16string_view Key,
                                  std::unique_ptr<TSDF3000AttachOrders>& List) {
-  return TakeKey(Key, [&](std::u16string& S) { return TakeV30AttachOrders(S, Key, List); });
+  // A bad item drops the points read so far and ends the reading.
+  return TakeKey(
+      Key, [&](std::u16string& S, const TV30Word&) { return TakeV30AttachOrders(S, Key, List); },
+      true);
 }
 
 std::u16string TV30Words::Remainder() const {
@@ -180,17 +213,17 @@ std::unique_ptr<TAtomLine3000> TAtomLine3000::Parse(std::u16string_view RawLine,
   auto a = std::make_unique<TAtomLine3000>();
   TV30Words w(RawLine);
   std::u16string sym;
-  if (!ParseFixedInt(w, a->Index) || !w.Next(sym) || !ParseFixedReal(w, a->X) ||
+  if (!ParseFixedInt(w, a->Index) || !w.NextText(sym) || !ParseFixedReal(w, a->X) ||
       !ParseFixedReal(w, a->Y) || !ParseFixedReal(w, a->Z) || !ParseFixedInt(w, a->AAMap))
     a->RaiseFail();
-  a->Symbol = ListValueToWords(sym);
+  a->Symbol = sym;
   w.TakeInt(u"CHG", a->Charge);
   w.TakeInt(u"RAD", a->Radical);
   w.TakeInt(u"MASS", a->Mass);
   w.TakeInt(u"VAL", a->Valence);
   w.TakeInt(u"HCOUNT", a->HCount);
-  if (w.TakeText(u"ZYXNUM", a->Numbering, false, false)) a->Numbering = ListValueToWords(a->Numbering);
-  if (w.TakeText(u"ZYXLAB", a->LongName, false, false)) a->LongName = ListValueToWords(a->LongName);
+  w.TakeValueText(u"ZYXNUM", a->Numbering);
+  w.TakeValueText(u"ZYXLAB", a->LongName);
   TDynInt32Array list;
   if (w.TakeIntList(u"ZYXMARKUSH", list) && list.size() > 1 && Owner) {
     auto m = std::make_unique<TSDFMarkush>(TDynInt32Array(list.begin() + 1, list.end()), list[0]);
@@ -327,8 +360,8 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
     g->Default = true;
     w.Next(s);
     if (w.Peek(s) && SplitKeyValue(s, k, v) && k == u"CLASS") {
-      defaultClass = ListValueToWords(v);
-      w.Next(s);
+      w.NextText(s);
+      defaultClass = s.substr(s.find(u'=') + 1);
     }
   }
   int32_t num = 0;
@@ -339,8 +372,8 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
   p.SGType = type;
   p.SGConn = u"EU";
   p.SGClass = defaultClass;
-  if (w.TakeText(u"CLASS", v, false, false)) p.SGClass = ListValueToWords(v);
-  if (w.TakeText(u"SUBTYPE", v, false, false)) p.SGSubType = ListValueToWords(v);
+  if (w.TakeValueText(u"CLASS", v)) p.SGClass = v;
+  if (w.TakeValueText(u"SUBTYPE", v)) p.SGSubType = v;
   if (w.TakeText(u"CONNECT", v, false, false)) p.SGConn = v;
   w.TakeInt(u"COMPNO", p.SGCompNum);
   w.TakeIntList(u"ATOMS", p.SGAtomList);
@@ -356,18 +389,19 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
   while (w.TakeFloatList(u"CSTATE", reals) && reals.size() >= 3)
     p.SGBondVectors.push_back({TrueRound(reals[0]), reals[1], reals[2]});
   for (std::u16string_view key : {u"LABEL", u"MULT", u"REPEAT"})
-    if (w.TakeText(key, v, false, false)) {
-      p.SGSubscript = ListValueToWords(v);
+    if (w.TakeValueText(key, v)) {
+      p.SGSubscript = v;
       break;
     }
-  if (w.TakeText(u"ZYXLAB", v, false, false)) p.LongName = ListValueToWords(v);
-  if (w.TakeText(u"ZYXPOLYSTEREO", v, false, false)) p.SGStereo = ListValueToWords(v);
-  if (w.TakeText(u"ZYXMOLEFRACT", v, true, false)) {
+  if (w.TakeValueText(u"ZYXLAB", v)) p.LongName = v;
+  if (w.TakeValueText(u"ZYXPOLYSTEREO", v)) p.SGStereo = v;
+  // The writer puts "_" for the blanks of these two.
+  if (w.TakeValueText(u"ZYXMOLEFRACT", v)) {
     p.SGMoleFract = ListValueToWords(v);
     ReplaceAll(p.SGMoleFract, u"mole", u"(mole)");
     ReplaceAll(p.SGMoleFract, u"mass", u"(mass)");
   }
-  if (w.TakeText(u"ZYXAVERAGEMW", v, true, false)) p.SGAverageMW = ListValueToWords(v);
+  if (w.TakeValueText(u"ZYXAVERAGEMW", v)) p.SGAverageMW = ListValueToWords(v);
   while (w.TakeAttachOrders(u"SAP", p.AttachPoints)) {
   }
   if (hasProps) {
@@ -406,9 +440,12 @@ std::vector<std::u16string> TSGroup3000::GetLines() {
   }
   if (!p.SGConn.empty() && p.SGConn != u"EU") AppendV30Quoted(s, u"CONNECT", p.SGConn);
   if (p.SGCompNum != 0) AppendV30IntValue(s, u"COMPNO", p.SGCompNum);
-  AppendV30IntList(s, u"ATOMS", p.SGAtomList);
+  // The lists go always, empty too, unless the line keeps one that did not read.
+  if (!p.SGAtomList.empty() || !RemainderHasKey(Remainder, u"ATOMS"))
+    AppendV30IntList(s, u"ATOMS", p.SGAtomList);
   if (!p.SPAtomList.empty()) AppendV30IntList(s, u"PATOMS", p.SPAtomList);
-  AppendV30IntList(s, u"XBONDS", p.SGBondList);
+  if (!p.SGBondList.empty() || !RemainderHasKey(Remainder, u"XBONDS"))
+    AppendV30IntList(s, u"XBONDS", p.SGBondList);
   for (size_t i = 0; i + 3 < p.SGDisplayInfo.size(); i += 4) {
     const float* d = &p.SGDisplayInfo[i];
     s += u" BRKXYZ=(9";
@@ -468,7 +505,8 @@ std::unique_ptr<TSGroup3000> TSGroup3000::CreatePolymer(int32_t CurPoly, const T
   TSDFSGroup& p = *g->Poly;
   std::u16string type, subType, subscript;
   int32_t compNum = 0;
-  bool read = SGTypeFromBottomText(BrProps.BotTextR, false, type, subType, compNum, subscript);
+  // A V3000 table reads a repeat count as a multiple group, as the format choice did.
+  bool read = SGTypeFromBottomText(BrProps.BotTextR, true, type, subType, compNum, subscript);
   if (read) {
     p.SGType = type;
     if (!subType.empty()) p.SGSubType = subType;
@@ -526,8 +564,8 @@ std::unique_ptr<TSGroups3000> TSGroups3000::Read(TCTab& Table, int32_t& Index) {
     w.Next(first);
     if (AsciiUpperCase(first) == u"DEFAULT") {
       std::u16string next;
-      if (!w.Next(next) || (SplitKeyValue(next, k, v) && k == u"CLASS" && !w.Peek(next))) {
-        defaultClass = k == u"CLASS" ? ListValueToWords(v) : std::u16string();
+      if (!w.NextText(next) || (SplitKeyValue(next, k, v) && k == u"CLASS" && !w.Peek(next))) {
+        defaultClass = k == u"CLASS" ? v : std::u16string();
         return;
       }
     }

@@ -29,12 +29,17 @@ public:
   explicit TV30Words(std::u16string_view RawLine);
   // The next word not yet taken (folded: blanks in quotes "|", in parentheses "_").
   bool Next(std::u16string& W);
+  // The next word as a text value (V30ValueText: literal where it was quoted).
+  bool NextText(std::u16string& W);
   // The next word without taking it.
   bool Peek(std::u16string& W) const;
-  // The first KEY=value word of Key (upper case) whose value reads; taken out.
+  // The first KEY=value word of Key (upper case) whose value reads; taken out. Words of
+  // Key whose values do not read stay in the remainder, as read.
   bool TakeInt(std::u16string_view Key, int32_t& N);
   bool TakeText(std::u16string_view Key, std::u16string& Value, bool UnderscoreToBlank,
                 bool UpperValue);
+  // A text value: literal where it was quoted, blanks restored elsewhere (V30ValueText).
+  bool TakeValueText(std::u16string_view Key, std::u16string& Value);
   bool TakeIntList(std::u16string_view Key, TDynInt32Array& A);
   bool TakeFloatList(std::u16string_view Key, std::vector<float>& A);
   bool TakeAttachOrders(std::u16string_view Key, std::unique_ptr<TSDF3000AttachOrders>& List);
@@ -43,7 +48,7 @@ public:
 
 private:
   template <class F>
-  bool TakeKey(std::u16string_view Key, F&& Parse);
+  bool TakeKey(std::u16string_view Key, F&& Parse, bool StopAtBad = false);
   std::vector<TV30Word> FWords;
 };
 

@@ -4,6 +4,7 @@
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "molecule/mol_datamonomer.h"
 
 namespace {
 
@@ -138,6 +139,97 @@ TEST(Lines3000, CoordinationBondTypes) {
     EXPECT_EQ(b.Display, c.Display);
     EXPECT_EQ(b.ExtBondType, c.Ext);
   }
+}
+
+TEST(Lines3000, QuotedValuesAreLiteral) {
+  // Quoted: "_" and "|" are themselves; unquoted (the old writers' form): blanks.
+  auto a = TAtomLine3000::Parse(
+      u"1 C 0 0 0 0 ZYXLAB=\"a_b|c\" ZYXNUM=\"1|2 \"\"x\"\"\"", nullptr);
+  EXPECT_EQ(a->LongName, u"a_b|c");
+  EXPECT_EQ(a->Numbering, u"1|2 \"x\"");
+  auto b = TAtomLine3000::Parse(u"1 C 0 0 0 0 ZYXLAB=a_b|c", nullptr);
+  EXPECT_EQ(b->LongName, u"a b c");
+  // Written quoted, they read back the same.
+  auto again = TAtomLine3000::Parse(a->GetText(nullptr, nullptr), nullptr);
+  EXPECT_EQ(again->LongName, a->LongName);
+  EXPECT_EQ(again->Numbering, a->Numbering);
+
+  auto g = TSGroup3000::Parse(u"1 SUP 0 LABEL=\"CO_2|H\" CLASS=\"my_class\" ATOMS=(1 1)");
+  EXPECT_EQ(g->Poly->SGSubscript, u"CO_2|H");
+  EXPECT_EQ(g->Poly->SGClass, u"my_class");
+  std::u16string line = g->GetLines()[0];
+  auto g2 = TSGroup3000::Parse(line);
+  EXPECT_EQ(g2->Poly->SGSubscript, u"CO_2|H") << Narrow(line);
+  EXPECT_EQ(g2->Poly->SGClass, u"my_class");
+  EXPECT_EQ(TSGroup3000::Parse(u"DEFAULT CLASS=\"a_b\" 1 SUP 0")->Poly->SGClass, u"a_b");
+}
+
+TEST(Lines3000, ListsThatDoNotReadAreKeptOnceAsRead) {
+  struct Case {
+    const char16_t* Line;
+    const char16_t* Written;
+  } cases[] = {
+      // A count that does not match and an unclosed list: no empty list beside them.
+      {u"1 SUP 0 ATOMS=(5 1 2) XBONDS=(1 3)", u"1 SUP 0 XBONDS=(1 3) ATOMS=(5 1 2)"},
+      {u"1 SUP 0 XBONDS=(1 3) ATOMS=(5 1 2", u"1 SUP 0 XBONDS=(1 3) ATOMS=(5 1 2"},
+      {u"1 SUP 0 ATOMS=(1 1) XBONDS=(2 x)", u"1 SUP 0 ATOMS=(1 1) XBONDS=(2 x)"},
+      // A bad bracket before a good one: the good one is read.
+      {u"1 SRU 0 ATOMS=(1 1) BRKXYZ=(9 1) BRKXYZ=(9 1 2 0 1 4 0 0 0 0)",
+       u"1 SRU 0 ATOMS=(1 1) XBONDS=(0) BRKXYZ=(9 1.0000 2.0000 0.0000 1.0000 4.0000 0.0000 0.0000 "
+       u"0.0000 0.0000) BRKXYZ=(9 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.Line));
+    auto g = TSGroup3000::Parse(c.Line);
+    EXPECT_EQ(g->GetLines()[0], c.Written);
+    EXPECT_EQ(TSGroup3000::Parse(c.Written)->GetLines()[0], c.Written);
+  }
+  // End points that do not read make no Markush group, whatever ATTACH says.
+  auto b = TBondLine3000::Parse(u"3 1 1 4 ENDPTS=(3 1 2) ATTACH=ANY");
+  EXPECT_TRUE(b->EndPts.empty());
+  TCTab3000 t;
+  t.CreateSDFMarkush(*b);
+  EXPECT_EQ(TColl::GetCount(t.MarkushColl.get()), 0);
+  EXPECT_EQ(b->GetText(nullptr, nullptr), u"3 1 1 4 ATTACH=ANY ENDPTS=(3 1 2)");
+}
+
+TEST(Lines3000, CreatePolymerReadsItsLabelAsAV3000Table) {
+  // The same labels as the V2000 writer's brackets (ctabwrite_test): a repeat count is a
+  // multiple group here and a repeat unit there.
+  struct Case {
+    const char16_t *Bottom, *Top;
+    const char16_t *Type, *SubType, *Subscript, *LongName, *Conn;
+  } cases[] = {
+      {u"n", u"", u"SRU", u"", u"n", u"", u"HT"},
+      {u"3", u"hh", u"MUL", u"", u"3", u"", u"HH"},
+      {u"2-5", u"eu", u"MUL", u"", u"2-5", u"", u"EU"},
+      {u"co", u"", u"COP", u"", u"", u"", u"HT"},
+      {u"alt", u"", u"COP", u"ALT", u"", u"", u"HT"},
+      {u"blk", u"", u"COP", u"BLO", u"", u"", u"HT"},
+      {u"c12", u"", u"COM", u"", u"", u"", u"HT"},
+      {u"n+1 units", u"", u"SRU", u"", u"", u"n+1 units", u"HT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.Bottom));
+    TBracketProps props;
+    props.BotTextR = c.Bottom;
+    props.TopTextR = c.Top;
+    props.FrameStyle = 2;
+    auto g = TSGroup3000::CreatePolymer(4, props, true);
+    const TSDFSGroup& p = *g->Poly;
+    EXPECT_EQ(p.Num, 4);
+    EXPECT_EQ(p.SGType, c.Type);
+    EXPECT_EQ(p.SGSubType, c.SubType);
+    EXPECT_EQ(p.SGSubscript, c.Subscript);
+    EXPECT_EQ(p.LongName, c.LongName);
+    EXPECT_EQ(p.SGConn, c.Conn);
+    EXPECT_EQ(p.SGBrStyle, 1);
+    EXPECT_EQ(p.GetBottomText(), std::u16string(c.Bottom));
+  }
+  TBracketProps count;
+  count.BotTextR = u"3";
+  std::u16string line = TSGroup3000::CreatePolymer(1, count, false)->GetLines()[0];
+  EXPECT_EQ(line, u"1 MUL 0 MULT=3 CONNECT=HT ATOMS=(0) XBONDS=(0) ZYXLAB=3");
 }
 
 } // namespace

@@ -56,6 +56,8 @@ bool IsCoordinatingOrder(int32_t Code) {
 bool IsKnownAlias(TSDFMolecule& Mol, int32_t N, const std::u16string& Text, bool QueryAsAliases,
                   bool TryExpandLabels) {
   const TAtom* a = Mol.AtomPtr(N - 1);
+  // An abbreviation whose atoms the file gave (a superatom group) stands for them.
+  if (AtomHasSubMol(a)) return true;
   const std::u16string name = AsciiUpperCase(TrimStr(a->Name));
   if (Text == name || Text == u"X" || Text == u"R" || Text == u"*" || Text == u"$") return true;
   if (Text.size() == 2 && Text[0] == u'R' && Text[1] >= u'0' && Text[1] <= u'9') return true;

@@ -10,7 +10,9 @@
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/sgconvert_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 
@@ -235,6 +237,32 @@ TEST_F(MolfileText, ForbiddenFeatures) {
     EXPECT_EQ(MolfileTextToMol(text, c.Flag), nullptr);
     EXPECT_EQ(Error(), c.Message);
     EXPECT_NE(MolfileTextToMol(text, m2sNoLabelChecks | m2sNoValenceCheck), nullptr);
+  }
+}
+
+class MolfileTextOfGroups : public sgtest::TSGroupModules {};
+
+TEST_F(MolfileTextOfGroups, AbbreviationsReadAndWriteWithTheirAtoms) {
+  for (std::string_view file : {rttest::k_benzoic_acid_sup, rttest::k_custom_label_v3000}) {
+    SCOPED_TRACE(file);
+    std::u16string none;
+    TakeMol2StrError(none);
+    auto m = MolfileTextToMol(ctftest::WithCRLF(file), 0);
+    std::u16string error;
+    TakeMol2StrError(error);
+    ASSERT_TRUE(m) << ctftest::Narrow(error);
+    // The text of the molecule holds the group's atoms and reads as the same molecule.
+    std::optional<std::string> text = MolToMolfileText(m.get(), 0);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("A  "), std::string::npos) << *text;
+    auto again = MolfileTextToMol(*text, 0);
+    ASSERT_TRUE(again) << *text;
+    ASSERT_EQ(again->AtomsCount(), m->AtomsCount());
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) {
+      EXPECT_EQ(again->GetName(i), m->GetName(i));
+      EXPECT_EQ(again->GetLongName(i), m->GetLongName(i));
+      EXPECT_EQ(AtomHasSubMol(again->AtomPtr(i - 1)), AtomHasSubMol(m->AtomPtr(i - 1)));
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "chemfiles/ctab3000.h"
 #include "containers/rbmaps.h"
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
 #include "molecule/coordmol.h"
@@ -71,6 +72,31 @@ bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
   return true;
 }
 
+int32_t RGroupNumberOf(const TAtom& A) {
+  constexpr int32_t kMaxRGroup = 999;
+  int32_t n = 0;
+  if (A.Name != u"R " || A.LongName.size() < 2 || A.LongName.size() > 4 || A.LongName[0] != u'R' ||
+      AtomHasSubMol(&A))
+    return 0;
+  for (size_t i = 1; i < A.LongName.size(); ++i) {
+    const char16_t c = A.LongName[i];
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + (c - u'0');
+  }
+  return n >= 1 && n <= kMaxRGroup && A.LongName[1] != u'0' ? n : 0;
+}
+
+std::u16string RGroupLabel(int32_t Number) { return u"R" + IntStr(Number); }
+
+void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map) {
+  if (Map > 0) Mol.SetAtomExtAttrValue(AtomNum, AtomMapAttr, IntStr(Map));
+}
+
+int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum) {
+  int32_t n = 0;
+  return TryParseInt(Mol.GetAtomExtAttrValue(AtomNum, AtomMapAttr), n) && n > 0 ? n : 0;
+}
+
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
   const int32_t base = BondType == 2 ? bcDouble : BondType == 3 ? bcTriple : bcSingle;
   switch (Stereo) {
@@ -81,7 +107,8 @@ int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
     default: break;
   }
   if (Topology == 1) return -3;
-  if (Topology == 2) return -2;
+  // A single bond in a chain is the query's chain single bond.
+  if (Topology == 2) return BondType == 1 ? -7 : -2;
   switch (BondType) {
     case 4: return bcAromatic;
     case 5: return -5;
@@ -95,12 +122,17 @@ int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
   }
 }
 
-int32_t ApplyBondKind(int32_t Code, int32_t Kind) {
-  static const std::pair<int32_t, int32_t> kKinds[] = {{11, 184}, {12, 56},  {14, 197},
-                                                       {16, 85},  {18, 139}, {19, 149},
-                                                       {20, 159}, {21, 169}, {22, 179}};
+int32_t FixedBondKindCode(int32_t Kind) {
+  static const std::pair<int32_t, int32_t> kKinds[] = {
+      {11, 184}, {12, 56},  {14, 197}, {16, 85},  {18, 139},
+      {19, 149}, {20, 159}, {21, 169}, {22, 179}, {BondKindDoubleNotAromatic, -6}};
   for (const auto& [kind, code] : kKinds)
     if (Kind == kind) return code;
+  return 0;
+}
+
+int32_t ApplyBondKind(int32_t Code, int32_t Kind) {
+  if (const int32_t fixed = FixedBondKindCode(Kind)) return fixed;
   if (Kind == 23) {
     int32_t s = Code / 10, o = Code % 10;
     if (s == 1 || s == 3) return o + 60;
@@ -316,6 +348,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
         a->Charge = 4 - line.Charge;
     }
     Insert(a.release());
+    SetAtomMapNumber(*this, i, line.AAMapping);
   }
 
   // Step 3: bonds.
@@ -382,6 +415,14 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
           std::sort(syms.begin(), syms.end());
           AtomOf(num)->LongName = (neg ? u"not[" : u"[") + JoinStrings(syms, u",", true) + u"]";
         }
+      } else if (key == RGroupKey) {
+        forEachValue(*p, [&](int32_t N, int32_t V) {
+          TAtom* a = AtomOf(N);
+          if (!a || a->Name != u"R ") return;
+          const std::u16string before = a->LongName;
+          a->LongName = RGroupLabel(V);
+          if (!RGroupNumberOf(*a)) a->LongName = before;
+        });
       } else if (key == AtomLabelKey) {
         int32_t num;
         std::u16string text;
@@ -547,6 +588,11 @@ void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl
     TSDFMarkushEtcColl* own = g == m ? Markush : Delocs;
     TSDFMarkushEtcColl* other = g == m ? Delocs : Markush;
     const int32_t centre = g->Center;
+    // A group without atoms stands for nothing: its centre stays an atom.
+    if (g->Atoms.empty()) {
+      own->Free(g);
+      continue;
+    }
     // Largest first: the smaller centres keep their numbers, which are their line numbers.
     // A centre named twice is removed once; its number now belongs to the next atom.
     bool* deleted = LineDeleted(centre);

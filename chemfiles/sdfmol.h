@@ -60,6 +60,22 @@ bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology);
 // The code after the system's own bond kind ("M  ZZE"); other kinds leave Code.
 int32_t ApplyBondKind(int32_t Code, int32_t Kind);
+// The code of a kind that fixes the bond whatever the file's bond type says; 0 for the
+// other kinds.
+int32_t FixedBondKindCode(int32_t Kind);
+// The system's own bond kind of the query bond "double, not aromatic" (code -6), which the
+// file's bond types cannot tell from a plain double bond.
+inline constexpr int32_t BondKindDoubleNotAromatic = 24;
+
+// An R-group atom of a numbered R-group: "R " named with the long name "R" + its number
+// (1..999), written as "R#" with "M  RGP" or RGROUPS; 0 for any other atom.
+int32_t RGroupNumberOf(const TAtom& A);
+std::u16string RGroupLabel(int32_t Number);
+// The extended attribute that keeps an atom's atom-to-atom map number of the file.
+inline const std::u16string AtomMapAttr = u"AAMap";
+void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map);
+// 0 when the atom has none.
+int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum);
 
 class TSDFMolecule : public TMolecule {
   TBX_COLL_CLASS(TSDFMolecule)
@@ -157,7 +173,8 @@ public:
   void MakeDummySDFRec();
   // (molfiletext.cpp) Some alias of the kept record (V2000) or long name (V3000) is no
   // element, hydrogen-count form, R/X/wildcard label, Markush mass sub-name or, unless
-  // QueryAsAliases, query text; with TryExpandLabels a label with a molecule is known.
+  // QueryAsAliases, query text; with TryExpandLabels a label with a molecule is known. The
+  // label of an atom that holds its group's atoms is known.
   bool HasUnknownAliases(bool QueryAsAliases, bool TryExpandLabels);
 
   std::unique_ptr<TSDFRecord> SDFRec;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chemfiles/coll3000.h"
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
@@ -87,7 +88,7 @@ uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode) {
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, false)) f |= mffMarkush;
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, true)) f |= mffDelocBonds;
   if (Mol.DistrChargesOrNil() && Mol.DistrChargesOrNil()->Count() > 0) f |= mffDistrCharges;
-  if (V3000Mode && Mol.HasEnhStereo()) f |= mffEnhStereo;
+  if (V3000Mode && HasEnhStereoGroups(Mol)) f |= mffEnhStereo;
   return f;
 }
 

@@ -7,13 +7,17 @@
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/molwrite_testutil.h"
+#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/sgconvert_testutil.h"
 #include "chemfiles/v3000_fixtures.h"
 #include "core/clock.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/mol_datacharges.h"
+#include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
 
 namespace {
@@ -281,6 +285,146 @@ TEST_F(SDFMolWrite, PiecesForTheBioSequenceExport) {
   std::unique_ptr<TMolFile> mf = MolFileOfMolecule(*m);
   ASSERT_NE(mf, nullptr);
   EXPECT_TRUE(mf->ExtendedMolfile());
+}
+
+// ---- Round trips of files from other programs ----
+
+class RoundTrip : public sgtest::TSGroupModules {
+protected:
+  static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
+    TTextIn in(Text);
+    return TSDFMolecule::Read(in.F);
+  }
+  static std::string Written(TSDFMolecule& M, TSDFMolWriteOptionsSet Options) {
+    TTextOut out;
+    M.Write(out.F, false, Options);
+    return out.Text();
+  }
+};
+
+std::string Text(std::u16string_view S) { return ctftest::Narrow(S); }
+
+// What a molecule holds, one line per atom, sub-molecules indented below their atoms: the
+// facts a read and a write must keep.
+void Describe(const TMolecule& M, std::string& Out, const std::string& Indent = "") {
+  char buf[96];
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    snprintf(buf, sizeof buf, "%d [%s] charge %d iso %d rad %d nH %d val %d at %d,%d", i,
+             Text(a->Name).c_str(), a->Charge, a->Isotope, a->RadicalType, a->nH, a->Valence, a->X,
+             a->Y);
+    // Real coordinates are left out: whether a flat table keeps them depends on its format.
+    Out += Indent + buf;
+    if (!a->LongName.empty()) Out += " long \"" + Text(a->LongName) + "\"";
+    if (!a->AtomLabel.empty()) Out += " label \"" + Text(a->AtomLabel) + "\"";
+    for (const std::u16string& key : {std::u16string(u"Stereo"), AtomMapAttr})
+      if (std::u16string v = M.GetAtomExtAttrValue(i, key); !v.empty())
+        Out += " " + Text(key) + "=" + Text(v);
+    std::vector<std::string> bonds;
+    for (int32_t s = 0; s < MaxNeighbours; ++s) {
+      const TNeighbour& e = a->NB[s];
+      if (e.N <= 0) continue;
+      snprintf(buf, sizeof buf, " %d/%d", e.N, e.Conn);
+      std::string b = buf;
+      if (a->SubMolCont) b += ">" + std::to_string(a->SubMolCont->NB[s].N);
+      bonds.push_back(b);
+    }
+    std::sort(bonds.begin(), bonds.end());
+    Out += " bonds";
+    for (const std::string& b : bonds) Out += b;
+    Out += "\n";
+    if (const TAtomSubMolecule* sub = AtomSubMol(a)) Describe(*sub, Out, Indent + "  ");
+  }
+  if (const TMolDataMonomers* ms = M.MonomersOrNil())
+    for (const TMolDataMonomer* m : *ms) {
+      Out += Indent + "monomer";
+      for (int32_t n : m->AsDynArray()) Out += " " + std::to_string(n);
+      Out += " [" + Text(m->TopLabel) + "/" + Text(m->BottomLabel) + "] type " +
+             std::to_string(m->BracketType) + " brackets " + std::to_string(m->BracketsCount()) + "\n";
+    }
+  if (M.SpecialBondsOrNil())
+    Out += Indent + "special bonds " + std::to_string(M.SpecialBondsOrNil()->Count()) + "\n";
+  if (M.DistrChargesOrNil())
+    Out += Indent + "distributed charges " + std::to_string(M.DistrChargesOrNil()->Count()) + "\n";
+}
+
+std::string Described(const TMolecule& M) {
+  std::string s;
+  Describe(M, s);
+  return s;
+}
+
+struct TRoundTripCase {
+  const char* Name;
+  std::string_view File;
+  // What the molecule read holds (lines of Described).
+  std::vector<std::string> Facts;
+  // Text the rebuilt V2000 and V3000 records must hold.
+  std::vector<std::string> InV2000, InV3000;
+  // The record written as read, when it is not the file itself.
+  std::string AsRead;
+};
+
+TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
+  const std::string mul(rttest::k_propanediol_mul_v3000);
+  const std::string mulAsRead = [&] {
+    // The writer names the multiple group's count in its own label keyword too.
+    std::string t = mul;
+    const std::string last = "M  V30 0.0000 0.0000)";
+    t.replace(t.find(last), last.size(), last + " ZYXLAB=3");
+    return t;
+  }();
+  const TRoundTripCase cases[] = {
+      {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {"R#", "M  RGP  1   7   1"}, {"R#", "RGROUPS=(1 1)"}},
+      {"nested unknown block", rttest::k_ethanol_nested_block_v3000, {"3 [O ]"}, {}, {}},
+      {"multiple group", rttest::k_propanediol_mul_v3000,
+       {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"}, {"M  STY  1   1 SRU", "M  SCN  1   1 HH "},
+       {"1 MUL 0 MULT=3 CONNECT=HH ATOMS=(1 2) PATOMS=(1 2)"}, mulAsRead},
+      {"COOH", rttest::k_benzoic_acid_sup, {"long \"COOH\" bonds 1/5>1\n", "\n  3 [O ]"},
+       {"M  STY  1   1 SUP", "M  SAL   1  3   7   8   9", "M  SMT   1 COOH", "M  SAP   1  1   7   1  1"},
+       {"SUP 1 LABEL=COOH ATOMS=(3 7 8 9) XBONDS=(1 3) SAP=(3 7 1 1)"}},
+      {"custom label", rttest::k_custom_label_v3000, {"long \"CH2_O|Me\"", "\n  3 [C ]"}, {"M  SMT   1 CH2_O|Me"},
+       {"LABEL=\"CH2_O|Me\" ATOMS=(3 8 9 10)", "SAP=(3 8 1 1)"}},
+      {"quoted labels", rttest::k_quoted_labels_v3000, {"label \"C_1|a\"", "long \"Pep_2|b\""},
+       {"M  ZZC   1 C_1|a", "Pep_2|b"},
+       {"ZYXNUM=\"C_1|a\"", "ZYXLAB=\"Pep_2|b\""}},
+      {"R-group numbers", rttest::k_rgroups, {"long \"R1\"", "long \"R2\""}, {"M  RGP  2   7   1   8   2"},
+       {" 0 RGROUPS=(1 1)\r\n", " 0 RGROUPS=(1 2)\r\n"}},
+      {"atom maps", rttest::k_ethanol_mapped, {"AAMap=1", "AAMap=2", "AAMap=3"}, {" O   0  0  0  0  0  0  0  0  0  3  0  0"},
+       {"0.0000 1\r\nM  V30 2 C ", "0.0000 3\r\n"}},
+      {"data group", rttest::k_acetic_acid_pka, {"4 [O ]"}, {}, {}},
+      {"absolute stereo", rttest::k_alanine_abs_v3000, {"2 [C ] charge 0 iso 0 rad 0 nH 1 val 0 at 333,-577 Stereo=abs bonds 1/5 3/5 6/25"}, {"M  ZZO   1 abs"},
+       {"MDLV30/STEABS ATOMS=(1 2)"}},
+      {"query bonds", rttest::k_query_bonds, {"bonds 1/-4 3/-4\n", "bonds 2/-4 4/-7\n", "bonds 3/-7 5/-1\n"},
+       {"  1  2  6  0  0  0  0", "  2  3  6  0  0  0  0", "  3  4  1  0  0  2  0", "  4  5  8  0  0  0  0"},
+       {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"}},
+  };
+  for (const TRoundTripCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = WithCRLF(c.File);
+    auto first = ReadMol(file);
+    const std::string facts = Described(*first);
+    SCOPED_TRACE(facts);
+    for (const std::string& f : c.Facts) EXPECT_NE(facts.find(f), std::string::npos) << f;
+    // The kept record goes back byte for byte, and reads as the file did.
+    const std::string asRead = Written(*first, sChooseFormatAutomatically);
+    EXPECT_EQ(asRead, c.AsRead.empty() ? file : WithCRLF(c.AsRead));
+    EXPECT_EQ(Described(*ReadMol(asRead)), facts);
+    // A record rebuilt from the molecule, in either format, reads as the same molecule.
+    const struct {
+      TSDFMolWriteOptionsSet Options;
+      const std::vector<std::string>& Holds;
+    } formats[] = {{0, c.InV2000}, {sExportTo3000Always, c.InV3000}};
+    for (const auto& f : formats) {
+      auto copy = TSDFMolecule::Duplicate(first.get());
+      ASSERT_TRUE(copy->RefreshSDF(f.Options));
+      const std::string text = Written(*copy, f.Options);
+      SCOPED_TRACE(text);
+      EXPECT_EQ(copy->CTab()->ExtendedMolfile(), f.Options != 0);
+      for (const std::string& part : f.Holds) EXPECT_NE(text.find(part), std::string::npos) << part;
+      EXPECT_EQ(Described(*ReadMol(text)), facts);
+    }
+  }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "chemfiles/sgexport.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "chemfiles/ctab.h"
@@ -24,6 +25,23 @@ const TMolProxyClass& Cls(TAbstractMolProxy& P) { return P.ProxyClass(); }
 bool IsLinkerGroup(TAbstractMolProxy& P, TAbstractAtom A) {
   IBsqGroupSubMol* g = Cls(P).GetIGroupBioSubMol(A);
   return g && BsqGroupIsLinkerHook && BsqGroupIsLinkerHook(g);
+}
+
+bool HasSubMolAtoms(const TMolecule& M) {
+  for (int32_t i = 0; i < M.AtomsCount(); ++i)
+    if (AtomHasSubMol(M.AtomPtr(i))) return true;
+  return false;
+}
+
+// Mark 2 of the atoms of an abbreviation's group: an atom bonded outside the group, and the
+// atom at the abbreviation's place, which goes first in the group's list (the reader puts
+// the abbreviation there again).
+constexpr int32_t kAbbrevInner = 0x100;
+constexpr int32_t kAbbrevPlace = 0x200;
+
+bool SamePlace(const TAtomFields& A, const TAtomFields& B) {
+  return A.X == B.X && A.Y == B.Y &&
+         (!A.HasRealCoord || !B.HasRealCoord || (A.Xr == B.Xr && A.Yr == B.Yr));
 }
 
 } // namespace
@@ -93,6 +111,67 @@ void TCTSGExporter::MakeResidueSGroup(TAbstractAtom Atom) {
   }
   for (int32_t k = 1; k <= 4; ++k)
     if (TAbstractAtom a = attachAtom(k)) P->SetAtomMark(a, kExpMarkAttach, k);
+}
+
+void TCTSGExporter::MakeAbbreviationSGroup(int32_t N) {
+  TAtom* owner = Work->AtomPtr(N - 1);
+  if (!AtomHasSubMol(owner)) return;
+  const std::u16string label = owner->LongName;
+  TAtomFields place;
+  place.X = owner->X, place.Y = owner->Y, place.HasRealCoord = owner->HasRealCoord;
+  place.Xr = owner->Xr, place.Yr = owner->Yr;
+  // The sub-molecule atoms that hold the abbreviation's bonds.
+  std::vector<int32_t> inner;
+  for (int32_t s = 0; s < MaxNeighbours; ++s)
+    if (owner->NB[s].N > 0) inner.push_back(owner->SubMolCont->NB[s].N);
+  std::unique_ptr<TNotOwnerColl> added = P->ExpandSubMol(owner, tmolDontMakeRingBonds);
+  if (added->Count() == 0) return;
+  TSDFSGroup& g = *NewGroup(u"SUP");
+  g.SGSubscript = label;
+  FAbbreviationGroups.insert(g.Num);
+  TAtom* first = nullptr;
+  for (int32_t i = 0; i < added->Count(); ++i) {
+    auto* a = static_cast<TAtom*>(added->At(i));
+    a->Reserved[kExpMarkGroup - 1] = g.Num;
+    a->Reserved[kExpMarkAttach - 1] = 0;
+    if (!first && SamePlace(*a, place)) first = a;
+  }
+  for (int32_t k : inner)
+    if (k >= 1 && k <= added->Count()) {
+      auto* a = static_cast<TAtom*>(added->At(k - 1));
+      a->Reserved[kExpMarkAttach - 1] |= kAbbrevInner;
+      if (!first) first = a;
+    }
+  if (first) first->Reserved[kExpMarkAttach - 1] |= kAbbrevPlace;
+}
+
+void TCTSGExporter::ExpandAbbreviations() {
+  // New atoms are looked at too: an abbreviation inside another is expanded in turn.
+  for (int32_t i = 1; i <= Work->AtomsCount(); ++i) {
+    TAtom* a = Work->AtomPtr(i - 1);
+    if (a->Num == 0 || !AtomHasSubMol(a)) continue;
+    if (Cls(*P).GetIBioSubMol(a)) {
+      if (!(UseTemplates && IsAcidToBeTemplated(a))) MakeResidueSGroup(a);
+    } else {
+      MakeAbbreviationSGroup(i);
+    }
+  }
+}
+
+void TCTSGExporter::AddAbbreviationPoints(TSDFSGroup& G) {
+  // The place atom first; one point per bond that leaves the group.
+  auto place = std::find_if(G.SGAtomList.begin(), G.SGAtomList.end(), [&](int32_t N) {
+    return Work->AtomPtr(N - 1)->Reserved[kExpMarkAttach - 1] & kAbbrevPlace;
+  });
+  if (place != G.SGAtomList.end()) std::rotate(G.SGAtomList.begin(), place, place + 1);
+  int32_t k = 0;
+  for (int32_t n : G.SGAtomList) {
+    const TAtom* a = Work->AtomPtr(n - 1);
+    if (!(a->Reserved[kExpMarkAttach - 1] & kAbbrevInner)) continue;
+    for (const TNeighbour& e : a->NB)
+      if (e.N > 0 && Work->AtomPtr(e.N - 1)->Reserved[kExpMarkGroup - 1] != G.Num)
+        G.AddAttach(n, e.N, IntStr(++k));
+  }
 }
 
 bool TCTSGExporter::DescribeResidue(TAbstractAtom Atom, std::u16string& Text) {
@@ -201,11 +280,41 @@ bool TCTSGExporter::AddTemplateInfo(int32_t AtomNum, TAtomLine3000& AtomLine) {
 
 void TCTSGExporter::ExpandBioAtomsAndMakeSGroups() {
   SGroups = std::make_unique<TSDFSGroups>();
-  if (P->GetBioSequencesCount() == 0) return;
-  if (UseTemplates) CollectTemplates();
+  const bool bio = P->GetBioSequencesCount() > 0;
+  if (!bio && !HasSubMolAtoms(*Work)) return;
   // The working copy is ours; marks 1 and 2 are cleared and left clear.
   P->SetAtomsMark(kExpMarkGroup, 0, nullptr);
   P->SetAtomsMark(kExpMarkAttach, 0, nullptr);
+  if (bio) ExpandBioSequences();
+  // Abbreviations, and residues outside sequences, are written as their atoms with a
+  // superatom group, so that the record holds the structure they stand for.
+  ExpandAbbreviations();
+  P->RenumAtoms();
+  // Residues get their hydrogens from their templates; abbreviations kept theirs.
+  if (bio) P->CorrectAllNh();
+  for (TSDFSGroup* g : *SGroups) {
+    g->SGAtomList.clear();
+    for (int32_t i = 0; i < P->AtomsCount(); ++i)
+      if (P->GetAtomMark(P->GetAtom(i), kExpMarkGroup) == g->Num) g->SGAtomList.push_back(i + 1);
+    if (FAbbreviationGroups.count(g->Num)) AddAbbreviationPoints(*g);
+    else AddAttachPoints(*g);
+  }
+  for (const auto& [num, text] : FDescribedGroups) {
+    TSDFSGroup* of = SGroups->Find(num);
+    if (!of) continue;
+    TSDFSGroup& d = *NewGroup(u"DAT");
+    d.SGAtomList = of->SGAtomList;
+    d.SGFieldDescription = std::u16string(kModificationField);
+    d.SGData = {text};
+  }
+  FDescribedGroups.clear();
+  FAbbreviationGroups.clear();
+  P->SetAtomsMark(kExpMarkGroup, 0, nullptr);
+  P->SetAtomsMark(kExpMarkAttach, 0, nullptr);
+}
+
+void TCTSGExporter::ExpandBioSequences() {
+  if (UseTemplates) CollectTemplates();
   if (std::unique_ptr<TAbstrBsqPacker> packer = CreatePacker()) packer->ExpandMol();
 
   std::map<TAbstractAtom, std::u16string> descriptions;
@@ -221,7 +330,6 @@ void TCTSGExporter::ExpandBioAtomsAndMakeSGroups() {
     if (Cls(*P).IsBsqGroup(P->GetAtom(i))) groups.push_back(P->GetAtom(i));
   for (TAbstractAtom a : groups) MakeResidueSGroup(a);
 
-  std::map<int32_t, std::u16string> describedGroups;
   for (int32_t b = P->GetBioSequencesCount() - 1; b >= 0; --b) {
     TAbstractBiosequence bsq = P->GetBioSequence(b);
     const bool descView = P->GetBioSeqDescriptionView(bsq);
@@ -231,7 +339,7 @@ void TCTSGExporter::ExpandBioAtomsAndMakeSGroups() {
     bool first = true;
     for (TAbstractAtom a : atoms) {
       auto d = descriptions.find(a);
-      if (d != descriptions.end()) describedGroups[CountSGroups() + 1] = d->second;
+      if (d != descriptions.end()) FDescribedGroups[CountSGroups() + 1] = d->second;
       else if (UseTemplates && IsAcidToBeTemplated(a)) continue;
       const int32_t before = CountSGroups();
       MakeResidueSGroup(a);
@@ -241,24 +349,6 @@ void TCTSGExporter::ExpandBioAtomsAndMakeSGroups() {
       }
     }
   }
-  P->RenumAtoms();
-  P->CorrectAllNh();
-  for (TSDFSGroup* g : *SGroups) {
-    g->SGAtomList.clear();
-    for (int32_t i = 0; i < P->AtomsCount(); ++i)
-      if (P->GetAtomMark(P->GetAtom(i), kExpMarkGroup) == g->Num) g->SGAtomList.push_back(i + 1);
-    AddAttachPoints(*g);
-  }
-  for (const auto& [num, text] : describedGroups) {
-    TSDFSGroup* of = SGroups->Find(num);
-    if (!of) continue;
-    TSDFSGroup& d = *NewGroup(u"DAT");
-    d.SGAtomList = of->SGAtomList;
-    d.SGFieldDescription = std::u16string(kModificationField);
-    d.SGData = {text};
-  }
-  P->SetAtomsMark(kExpMarkGroup, 0, nullptr);
-  P->SetAtomsMark(kExpMarkAttach, 0, nullptr);
 }
 
 void TCTSGExporter::AddCrossingBondPairs(const std::vector<std::pair<int32_t, int32_t>>& Bonds) {
@@ -316,7 +406,7 @@ namespace {
 
 std::unique_ptr<ISGroupExport> MakeExport(TMolecule& Mol, double XScale, double YScale,
                                           bool UseTemplates) {
-  if (!Mol.HasBioSequences()) return nullptr;
+  if (!Mol.HasBioSequences() && !HasSubMolAtoms(Mol)) return nullptr;
   auto e = std::make_unique<TSDFSGExporter>(Mol, static_cast<float>(XScale),
                                             static_cast<float>(YScale), UseTemplates);
   e->ExpandBioAtomsAndMakeSGroups();

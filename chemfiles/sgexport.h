@@ -1,16 +1,20 @@
-// The S-group export of bio sequences: a molfile knows no residue atoms, so the writer
-// hands over the molecule and gets back a working copy in which every residue atom is
-// replaced by the atoms of its residue, each residue written as a superatom group ("SUP",
-// class "AA" or "LINKER") with its atoms, crossing bonds, attachment points and named
-// properties, and modified residues described by a data group ("KWLT:modification").
+// The S-group export of bio sequences and abbreviations: a molfile knows no residue atoms
+// and no atoms that hold a sub-molecule, so the writer hands over the molecule and gets back
+// a working copy in which every residue atom is replaced by the atoms of its residue, each
+// residue written as a superatom group ("SUP", class "AA" or "LINKER") with its atoms,
+// crossing bonds, attachment points and named properties, and modified residues described
+// by a data group ("KWLT:modification"); an abbreviation atom likewise becomes its atoms
+// and a superatom group with its label and a numbered attachment point per bond.
 //
 // The export never changes the caller's molecule: it works on its own copy.
-// Marks of the working copy while expanding: mark 1 the residue group an atom came from,
-// mark 2 the attachment number (1-4) of a residue's attachment atom.
+// Marks of the working copy while expanding: mark 1 the group an atom came from, mark 2 the
+// attachment number (1-4) of a residue's attachment atom, or for an abbreviation's atoms
+// whether they hold its bonds or stand at its place.
 #pragma once
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 #include <memory>
 #include <string>
@@ -75,10 +79,22 @@ protected:
 private:
   // A residue that occurs twice is written once as a template.
   void CollectTemplates();
+  // The bio sequences unpacked and their residues expanded, each with its group.
+  void ExpandBioSequences();
+  // Every other atom with a sub-molecule (abbreviations, residues outside sequences).
+  void ExpandAbbreviations();
+  // Atom N (an abbreviation) replaced by its atoms, a "SUP" group with its label.
+  void MakeAbbreviationSGroup(int32_t N);
+  // The atom at the abbreviation's place first; a point ("1", "2" ..) per bond leaving it.
+  void AddAbbreviationPoints(TSDFSGroup& G);
   void MakeResidueSGroup(TAbstractAtom Atom);
   void AddResidueNames(TAbstractAtom Atom, TSDFSGroup& G);
   void AddAttachPoints(TSDFSGroup& G);
   TSDFSGroup* NewGroup(std::u16string_view Type);
+
+  // Groups of modified residues and their descriptions, for the data groups.
+  std::map<int32_t, std::u16string> FDescribedGroups;
+  std::set<int32_t> FAbbreviationGroups;
 };
 
 class TSDFSGExporter : public TCTSGExporter {
@@ -90,8 +106,8 @@ public:
   void ExpandBioAtomsAndMakeSGroups() override;
 };
 
-// The export the writers use: nil for a molecule without bio sequences. The V3000 table
-// asks for templates.
+// The export the writers use: nil for a molecule without bio sequences and without atoms
+// that hold sub-molecules. The V3000 table asks for templates.
 std::unique_ptr<ISGroupExport> MakeSGroupExport(TMolecule& Mol, double XScale, double YScale);
 std::unique_ptr<ISGroupExport> MakeSGroupExportWithTemplates(TMolecule& Mol, double XScale,
                                                              double YScale);

@@ -180,4 +180,56 @@ TEST_F(SGExport, RepeatedResiduesBecomeOneTemplateInV3000) {
   EXPECT_EQ(supGroups, 1) << text;
 }
 
+TEST_F(SGExport, AbbreviationsBecomeTheirAtomsAndASuperatomGroup) {
+  // Two phenyls joined by an abbreviated ethylene bridge, its atoms drawn where they were:
+  // the bridge atom at the abbreviation's place comes first, one point per bond leaving it.
+  auto m = std::make_unique<TSDFMolecule>();
+  auto ring = [&](int32_t X0) {
+    const int32_t first = m->AtomsCount() + 1;
+    for (int32_t i = 0; i < 6; ++i) {
+      TAtom* a = m->AddAtom(u"C");
+      a->X = X0 + 100 * i, a->Y = 0;
+    }
+    for (int32_t i = 0; i < 6; ++i) m->SetBond(first + i, first + (i + 1) % 6, i % 2 ? bcRingSingle : bcRingDouble, true);
+    return first;
+  };
+  const int32_t left = ring(0), right = ring(2000);
+  TAtom* c1 = m->AddAtom(u"C");
+  c1->X = 1000;
+  TAtom* c2 = m->AddAtom(u"C");
+  c2->X = 1100;
+  m->SetBond(13, 14, bcSingle, true);
+  m->SetBond(left, 13, bcSingle, true);
+  m->SetBond(14, right, bcSingle, true);
+  m->CorrectAllNh();
+  TAtom* owner = m->AddAtom(u"R");
+  m->CollapseToSubMol({13, 14}, owner->Num, nullptr, nullptr);
+  owner = m->AtomPtr(m->AtomsCount() - 1);
+  owner->LongName = u"C2H4";
+  owner->X = 1100;
+  ASSERT_TRUE(AtomHasSubMol(owner));
+  const std::string before = Stored(*m);
+
+  auto e = MakeSGroupExport(*m, 1, -1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(Stored(*m), before);
+  TMolecule& w = e->Molecule();
+  EXPECT_EQ(w.AtomsCount(), 14);
+  TTextOut out;
+  {
+    TCTab t;
+    e->AddCrossingBonds(t);
+    e->OutToCTab2000(t);
+    t.Write(out.F, true);
+  }
+  const std::string lines = out.Text();
+  EXPECT_NE(lines.find("M  STY  1   1 SUP"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("M  SAL   1  2  14  13"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("M  SMT   1 C2H4"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("M  SAP   1  2  14   7  1  13   1  2"), std::string::npos) << lines;
+  for (int32_t i = 1; i <= w.AtomsCount(); ++i) EXPECT_FALSE(AtomHasSubMol(w.AtomPtr(i - 1)));
+  EXPECT_EQ(w.GetNH(13), 2);
+  EXPECT_EQ(w.GetNH(14), 2);
+}
+
 } // namespace
