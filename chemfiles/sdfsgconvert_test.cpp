@@ -175,6 +175,32 @@ TEST_F(SDFSGConvert, PolymerBracketsGiveLeftAndRight) {
   EXPECT_EQ(mon->RightBracketIdx, 1);
 }
 
+TEST_F(SDFSGConvert, BracketCaptionsKeepTheirPlaces) {
+  // "M  ZZL" holds the bottom-left caption (a mole fraction), "M  ZZM" the average mass: read
+  // from another program's file and from a record this system rebuilt in either format.
+  auto m = Read(MolFile2000({{2, 0, "C"}, {3, 0, "C"}}, {{1, 2, 1}},
+                            "M  STY  1   1 SRU\nM  SAL   1  2   1   2\nM  SMT   1 n\n"
+                            "M  SDI   1  4    1.0000    0.0000    1.0000    1.0000\n"
+                            "M  SDI   1  4    5.0000    0.0000    5.0000    1.0000\n"
+                            "M  ZZK   1 atactic\nM  ZZL   1 0.25\nM  ZZM   1 1200\n"));
+  ASSERT_TRUE(m->HasMonomers());
+  for (TSDFMolWriteOptionsSet options : {0, int(sExportTo3000Always)}) {
+    SCOPED_TRACE(options ? "rebuilt as V3000" : "rebuilt as V2000");
+    auto copy = TSDFMolecule::Duplicate(m.get());
+    ASSERT_TRUE(copy->RefreshSDF(options));
+    ctftest::TTextOut out;
+    copy->Write(out.F, false, options);
+    auto back = Read(out.Text());
+    ASSERT_TRUE(back && back->HasMonomers()) << out.Text();
+    for (const TSDFMolecule* r : {m.get(), back.get()}) {
+      const TMolDataMonomer* mon = r->MonomersOrNil()->At(0);
+      EXPECT_EQ(mon->LeftTopLabel, u"atactic");
+      EXPECT_EQ(mon->LeftBottomLabel, u"0.25");
+      EXPECT_EQ(mon->AverageMW, u"1200");
+    }
+  }
+}
+
 // Records the contracter's calls.
 class TRecordingContracter : public TMolContracter {
 public:

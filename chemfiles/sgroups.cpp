@@ -254,8 +254,9 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
   static const std::pair<std::u16string_view, TTextField> kTexts[] = {
       {kSMT, &TSDFSGroup::SGSubscript}, {kSCL, &TSDFSGroup::SGClass},
       {kSDT, &TSDFSGroup::SGFieldDescription}, {kZZD, &TSDFSGroup::LongName},
-      {kZZK, &TSDFSGroup::SGStereo}, {kZZL, &TSDFSGroup::SGAverageMW},
-      {kZZM, &TSDFSGroup::SGMoleFract}};
+      // As the bracket writer puts them: "M  ZZL" the bottom-left caption, "M  ZZM" the mass.
+      {kZZK, &TSDFSGroup::SGStereo}, {kZZL, &TSDFSGroup::SGMoleFract},
+      {kZZM, &TSDFSGroup::SGAverageMW}};
   for (const auto& [k, field] : kTexts)
     if (key == k) {
       int32_t num;
