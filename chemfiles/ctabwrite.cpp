@@ -236,26 +236,26 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 }
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
-  if (A.Valence >= 1) {
-    Line.Valence = A.Valence - 1 == 0 ? kValenceFieldZero : A.Valence - 1;
-    return;
-  }
   constexpr int32_t kGe = 32, kSn = 50, kPb = 82;
   const int32_t z = ElementNumberOfSymbol(A.Name, false);
   const int32_t s = AtomBondOrderSum(&A, Work, true);
-  if ((z == kSn || z == kPb) && s <= 2 && A.nH >= 2) {
-    Line.Valence = 4;
-  } else if ((z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2) {
-    Line.Valence = 2;
+  const bool metal = IsMetalElement(AtomElement(&A));
+  const bool tinOrLeadHydride = (z == kSn || z == kPb) && s <= 2 && A.nH >= 2;
+  const bool divalentGroup14 = (z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2;
+  int32_t field = -1;
+  if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
+    field = StatedValence(A, Work);
   } else {
-    // The rules' valence less the hydrogens they would add, plus the atom's own: the reader
-    // takes exactly the atom's hydrogens back from it.
+    // Where the rules count other hydrogens, the field gives the atom's own back.
     TRuleResult r = RunValenceRules(A, Work, true);
-    if (!r.Ok || r.NH != A.nH) {
-      const int32_t own = std::max(0, r.Valence - r.NH + A.nH);
-      Line.Valence = own == 0 ? kValenceFieldZero : own;
-    }
+    if (!r.Ok || r.NH != A.nH)
+      field = metal ? std::max(0, r.Valence - r.NH + A.nH) : StatedValence(A, Work);
   }
+  // A valence the field cannot hold is left out rather than cut.
+  if (field == 0)
+    Line.Valence = kValenceFieldZero;
+  else if (field > 0 && field < kValenceFieldZero)
+    Line.Valence = field;
 }
 
 void TCTabWriter::AddBond(int32_t Code, int32_t P, int32_t Q) {
@@ -400,6 +400,11 @@ void TCTabWriter::WriteDistrCharges() {
 bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol) {
   TRuleResult r = RunValenceRules(Atom, Mol, false);
   return r.NH != Atom.nH || r.Charge != Atom.Charge;
+}
+
+int32_t StatedValence(const TAtom& Atom, TMolecule* Mol) {
+  if (IsMetalElement(AtomElement(&Atom))) return Atom.Valence - 1;
+  return AtomBondOrderSum(&Atom, Mol, false) + Atom.nH;
 }
 
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,

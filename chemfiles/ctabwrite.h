@@ -26,6 +26,10 @@ struct TAtom;
 // The valence rules with the charge free give the atom another nH or charge (the atom is
 // left as it was).
 bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
+// The valence an atom's valence field states, as other programs read the field: for an
+// atom of no metal its total valence (bond orders and implicit hydrogens, whatever its
+// charge or radical), for a metal its user valence (-1 without one).
+int32_t StatedValence(const TAtom& Atom, TMolecule* Mol);
 // The centre of the first group whose atoms are the same as Atoms (any order); false (Center
 // 0) when none matches or there are no groups.
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,
