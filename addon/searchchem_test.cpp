@@ -173,6 +173,39 @@ TEST_F(SearchChemTest, FilesAreReadKeyedAndFormulated) {
   EXPECT_THROW(Chem->ReadStructure(plat::Utf8ToUtf16(path)), EFail);
 }
 
+// A file that gives no structure raises the reader's words with the file's name.
+TEST_F(SearchChemTest, FilesWithoutAStructureSayWhy) {
+  const std::string path = testing::TempDir() + "searchchem_nostructure.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::string noAtoms = "empty\n\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n";
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::u16string Message;
+  } cases[] = {
+      {"empty", "", u"Cannot read chemical structure from empty mol-file " + name},
+      {"truncated", std::string(sdtest::k_benzene.substr(0, 150)),
+       u"Cannot read chemical structure from mol-file " + name},
+      {"binary", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0", 16),
+       u"File " + name + u" is not textual"},
+      {"no atoms", noAtoms, u"Chemical structure of mol-file " + name + u" does not contain atoms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.Bytes.data(), 1, c.Bytes.size(), f);
+    std::fclose(f);
+    try {
+      Chem->ReadStructure(name);
+      ADD_FAILURE() << "a structure was read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+  }
+  std::remove(path.c_str());
+}
+
 // ---- Files of other programs ----
 
 // Our writer's record of M (V2000, or V3000 forced), read back.

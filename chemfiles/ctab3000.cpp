@@ -516,11 +516,9 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
     RadicalTypeToFileCode(a.RadicalType, line->Radical);
     line->Charge = a.Charge;
-    if (KnownElement(line->Symbol) && a.Valence > 0) {
-      // VAL states the total valence as the V2000 field does; one it cannot mean is left out.
-      const int32_t v = StatedValence(a, &Mol);
-      if (v >= 0 && v <= MaxFileValence) line->Valence = v == 0 ? -1 : v;
-    }
+    if (KnownElement(line->Symbol))
+      if (const int32_t v = ValenceFieldOf(*Mol.AtomPtr(i - 1), &Mol); v >= 0)
+        line->Valence = v == 0 ? -1 : v;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
     if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))

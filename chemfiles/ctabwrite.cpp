@@ -6,6 +6,7 @@
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/molfiletext.h"
+#include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "core/dynarrays.h"
 #include "core/zyxstr.h"
@@ -236,26 +237,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 }
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
-  constexpr int32_t kGe = 32, kSn = 50, kPb = 82;
-  const int32_t z = ElementNumberOfSymbol(A.Name, false);
-  const int32_t s = AtomBondOrderSum(&A, Work, true);
-  const bool metal = IsMetalElement(AtomElement(&A));
-  const bool tinOrLeadHydride = (z == kSn || z == kPb) && s <= 2 && A.nH >= 2;
-  const bool divalentGroup14 = (z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2;
-  int32_t field = -1;
-  if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
-    field = StatedValence(A, Work);
-  } else {
-    // Where the rules count other hydrogens, the field gives the atom's own back.
-    TRuleResult r = RunValenceRules(A, Work, true);
-    if (!r.Ok || r.NH != A.nH)
-      field = metal ? std::max(0, r.Valence - r.NH + A.nH) : StatedValence(A, Work);
-  }
-  // A valence the field cannot hold is left out rather than cut.
-  if (field == 0)
-    Line.Valence = kValenceFieldZero;
-  else if (field > 0 && field < kValenceFieldZero)
-    Line.Valence = field;
+  const int32_t v = ValenceFieldOf(A, Work);
+  if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;
 }
 
 void TCTabWriter::AddBond(int32_t Code, int32_t P, int32_t Q) {
@@ -402,9 +385,26 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol) {
   return r.NH != Atom.nH || r.Charge != Atom.Charge;
 }
 
-int32_t StatedValence(const TAtom& Atom, TMolecule* Mol) {
-  if (IsMetalElement(AtomElement(&Atom))) return Atom.Valence - 1;
-  return AtomBondOrderSum(&Atom, Mol, false) + Atom.nH;
+int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol) {
+  constexpr int32_t kGe = 32, kSn = 50, kPb = 82;
+  const int32_t z = ElementNumberOfSymbol(A.Name, false);
+  const int32_t s = AtomBondOrderSum(&A, Mol, true);
+  const bool metal = IsMetalElement(AtomElement(&A));
+  const bool tinOrLeadHydride = (z == kSn || z == kPb) && s <= 2 && A.nH >= 2;
+  const bool divalentGroup14 = (z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2;
+  int32_t v = -1;
+  if (A.Valence >= 1 && metal) {
+    v = A.Valence - 1;
+  } else if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
+    v = AtomBondOrderSum(&A, Mol, false) + A.nH;
+  } else {
+    // Where the rules count other hydrogens, the field gives the atom's own back.
+    TRuleResult r = RunValenceRules(A, Mol, true);
+    if (!r.Ok || r.NH != A.nH)
+      v = metal ? std::max(0, r.Valence - r.NH + A.nH) : AtomBondOrderSum(&A, Mol, false) + A.nH;
+  }
+  // A valence the field cannot hold is left out rather than cut.
+  return v <= MaxFileValence ? v : -1;
 }
 
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,
