@@ -100,48 +100,37 @@ foreach(i RANGE 0 ${last} 3)
   endif()
 endforeach()
 
-# Files that give no structure: the answer is false, nothing opens and the last error says
-# why, naming the file, in every mode.
+# The search on a file in a mode opens nothing and answers false with Reason as last error.
+function(expect_refusal file mode reason)
+  run_host_on("${file}" out opened --mode ${mode})
+  string(FIND "${out}" "answer: false\n  last error: ${reason}\n" at)
+  if(NOT opened STREQUAL "" OR at EQUAL -1)
+    set(failures "${failures}mode ${mode}, ${file}: opened \"${opened}\"\n${out}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Files that give no structure: the last error says why, naming the file, in every mode.
 set(bad "${DIR}/bad")
 file(MAKE_DIRECTORY "${bad}")
 file(WRITE "${bad}/empty.mol" "")
 file(READ "${SAMPLES}/benzene.mol" head LIMIT 120)
 file(WRITE "${bad}/truncated.mol" "${head}")
 file(COPY_FILE "${HOST}" "${bad}/binary.mol")
-set(reasons
-  empty "Cannot read chemical structure from empty mol-file ${bad}/empty.mol"
-  truncated "Cannot read chemical structure from mol-file ${bad}/truncated.mol"
-  binary "File ${bad}/binary.mol is not textual")
-list(LENGTH reasons n)
-math(EXPR last "${n} - 1")
-foreach(i RANGE 0 ${last} 2)
-  math(EXPR r "${i} + 1")
-  list(GET reasons ${i} name)
-  list(GET reasons ${r} reason)
-  foreach(mode 0 1 2)
-    run_host_on("${bad}/${name}.mol" out opened --mode ${mode})
-    string(FIND "${out}" "answer: false\n  last error: ${reason}\n" at)
-    if(NOT opened STREQUAL "" OR at EQUAL -1)
-      string(APPEND failures "mode ${mode}, ${name} file: opened \"${opened}\"\n${out}\n")
-    endif()
-  endforeach()
+foreach(mode 0 1 2)
+  expect_refusal("${bad}/empty.mol" ${mode}
+                 "Cannot read chemical structure from empty mol-file ${bad}/empty.mol")
+  expect_refusal("${bad}/truncated.mol" ${mode}
+                 "Cannot read chemical structure from mol-file ${bad}/truncated.mol")
+  expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
 endforeach()
 
 # An atom of no element: no InChIKey, and the formula modes open nothing on a "?".
 file(READ "${SAMPLES}/trifluorotoluene_cf3.mol" text)
 string(REPLACE "\nCF3\n" "\nQzx\n" text "${text}")
 file(WRITE "${bad}/unknown_alias.mol" "${text}")
-foreach(mode 0 1 2)
-  if(mode EQUAL 0)
-    set(reason "Cannot Generate INCHI")
-  else()
-    set(reason "The chemical structure contains unknown atom(s)")
-  endif()
-  run_host_on("${bad}/unknown_alias.mol" out opened --mode ${mode})
-  string(FIND "${out}" "answer: false\n  last error: ${reason}\n" at)
-  if(NOT opened STREQUAL "" OR at EQUAL -1)
-    string(APPEND failures "mode ${mode}, unknown alias: opened \"${opened}\"\n${out}\n")
-  endif()
+expect_refusal("${bad}/unknown_alias.mol" 0 "Cannot Generate INCHI")
+foreach(mode 1 2)
+  expect_refusal("${bad}/unknown_alias.mol" ${mode} "The chemical structure contains unknown atom(s)")
 endforeach()
 
 # The user's settings: asking first by default, and the dialog stand-in answers Cancel.
