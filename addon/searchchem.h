@@ -20,8 +20,10 @@ inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
 // not textual" (a file that fails the text test).
 inline constexpr char16_t EmptyMolfileMessage[] =
     u"Cannot read chemical structure from empty mol-file %f";
-inline constexpr char16_t InvalidMolfileMessage[] = u"Cannot read chemical structure from mol-file %f";
-inline constexpr char16_t NoAtomsMessage[] = u"Chemical structure of mol-file %f does not contain atoms";
+inline constexpr char16_t InvalidMolfileMessage[] =
+    u"Cannot read chemical structure from mol-file %f";
+inline constexpr char16_t NoAtomsMessage[] =
+    u"Chemical structure of mol-file %f does not contain atoms";
 
 // Reads structures through InchiReadMolFileHook (chemcalc/inchi_dll.h); EFail "The
 // structure reader is not available" while it is empty. A file that gives no structure

@@ -217,9 +217,9 @@ std::unique_ptr<TSDFMolecule> WrittenAndRead(TSDFMolecule& M, bool V3000) {
 }
 
 // Charged atoms and radicals as common toolkits write them, the valence field on each: the
-// published formulas (in the system's order: C and H first), and the keys the InChI library gives for the same structures with
-// their hydrogens stated and no valence field. Written by our writer and read back, each
-// molecule is the same, with the same formula and key.
+// published formulas (in the system's order: C and H first), and the keys the InChI library gives
+// for the same structures with their hydrogens stated and no valence field. Written by our writer
+// and read back, each molecule is the same, with the same formula and key.
 TEST_F(SearchChemTest, ValenceFieldsOfCommonToolkits) {
   using namespace toolkittest;
   struct Case {
@@ -231,8 +231,8 @@ TEST_F(SearchChemTest, ValenceFieldsOfCommonToolkits) {
        u"LQNUZADURLCDLV-UHFFFAOYSA-N"},
       {"nitromethane", k_nitromethane_v2000, k_nitromethane_v3000, u"CH3NO2",
        u"LYGJENNIWJXYER-UHFFFAOYSA-N"},
-      {"glycine zwitterion", k_glycine_zwitterion_v2000, k_glycine_zwitterion_v3000,
-       u"C2H5NO2", u"DHMQDGOQFOQNFH-UHFFFAOYSA-N"},
+      {"glycine zwitterion", k_glycine_zwitterion_v2000, k_glycine_zwitterion_v3000, u"C2H5NO2",
+       u"DHMQDGOQFOQNFH-UHFFFAOYSA-N"},
       {"tetramethylammonium", k_tetramethylammonium_v2000, k_tetramethylammonium_v3000,
        u"C4H12N(+)", u"QEMXHQIAXOOASZ-UHFFFAOYSA-N"},
       {"ammonium chloride", k_ammonium_chloride_v2000, k_ammonium_chloride_v3000, u"H4ClN",

@@ -160,14 +160,17 @@ TEST_F(CTab3000, DamagedTablesFailCleanly) {
       {"short atom line", "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
                           "M  V30 1 C 0 0\nM  V30 END ATOM\nM  V30 END CTAB\n"},
       {"repeated BOND block", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
-                                          "M  V30 BEGIN ATOM\n") + atom +
+                                          "M  V30 BEGIN ATOM\n") +
+                                  atom +
                                   "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 END BOND\n"
                                   "M  V30 BEGIN BOND\nM  V30 END BOND\nM  V30 END CTAB\n"},
-      {"no END CTAB", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n") +
-                          atom + "M  V30 END ATOM\n"},
-      {"bond to atom 9", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\n") +
-                             atom + "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 9\n"
-                                    "M  V30 END BOND\nM  V30 END CTAB\n"},
+      {"no END CTAB",
+       std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n") + atom +
+           "M  V30 END ATOM\n"},
+      {"bond to atom 9",
+       std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\n") + atom +
+           "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 9\n"
+           "M  V30 END BOND\nM  V30 END CTAB\n"},
       {"index on two lines", "M  V30 BEGIN CTAB\nM  V30 COUNTS 2 0 0 0 0\nM  V30 BEGIN ATOM\n"
                              "M  V30 1 C 0 0 0 0\nM  V30 1 O 1 0 0 0\nM  V30 END ATOM\n"
                              "M  V30 END CTAB\n"},
@@ -198,13 +201,17 @@ std::multiset<std::u16string> BondElements(TMolecule& M) {
   std::multiset<std::u16string> r;
   for (int32_t i = 1; i <= M.AtomsCount(); ++i)
     for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
-      if (e.N > i) r.insert(std::min(M.GetName(i), M.GetName(e.N)) + u"-" + std::max(M.GetName(i), M.GetName(e.N)));
+      if (e.N > i)
+        r.insert(std::min(M.GetName(i), M.GetName(e.N)) + u"-" +
+                 std::max(M.GetName(i), M.GetName(e.N)));
   return r;
 }
 
 TEST_F(CTab3000, AtomsAreJoinedByTheirIndex) {
-  auto inOrder = ReadMol(V3000File(MethoxyamineLines({"1 C 0 0 0 0", "2 O 1 0 0 0", "3 N 2 0 0 0"})));
-  auto shuffled = ReadMol(V3000File(MethoxyamineLines({"3 N 2 0 0 0", "1 C 0 0 0 0", "2 O 1 0 0 0"})));
+  auto inOrder =
+      ReadMol(V3000File(MethoxyamineLines({"1 C 0 0 0 0", "2 O 1 0 0 0", "3 N 2 0 0 0"})));
+  auto shuffled =
+      ReadMol(V3000File(MethoxyamineLines({"3 N 2 0 0 0", "1 C 0 0 0 0", "2 O 1 0 0 0"})));
   // C-O and O-N both times; never N-C-O.
   const std::multiset<std::u16string> methoxyamine = {u"C -O ", u"N -O "};
   EXPECT_EQ(BondElements(*inOrder), methoxyamine);

@@ -395,7 +395,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       const std::u16string& key = p->Name;
       if (key == ChargeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
-          if (TAtom* a = AtomOf(N); a && a->Charge != radicalCharge && IsFileCharge(V)) a->Charge = V;
+          if (TAtom* a = AtomOf(N); a && a->Charge != radicalCharge && IsFileCharge(V))
+            a->Charge = V;
         });
       } else if (key == RadicalKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {

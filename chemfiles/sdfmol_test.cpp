@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/toolkit_fixtures.h"
-#include "chemfiles/ctab3000.h"
 #include "containers/rbmaps.h"
 #include "molecule/atomparams.h"
 #include "molecule/coordmol.h"
@@ -318,8 +318,7 @@ TEST_F(SDFMolecule, ValenceFieldsOfTheSystemsWriterReadAsBefore) {
       {"nitrogen of valence 0", 1, 0, AtomLineV(0, 0, "N", " 15"), 0, 1},
       {"SnH4", 1, 0, AtomLineV(0, 0, "Sn", "  4"), 4, 5},
       {"Sn(CH3)2H2", 3, 2,
-       AtomLineV(0, 0, "Sn", "  4") + AtomLine(1, 0, "C") + AtomLine(-1, 0, "C") + twoBonds, 2,
-       5},
+       AtomLineV(0, 0, "Sn", "  4") + AtomLine(1, 0, "C") + AtomLine(-1, 0, "C") + twoBonds, 2, 5},
       {"PbCl2", 3, 2,
        AtomLineV(0, 0, "Pb", "  2") + AtomLine(1, 0, "Cl") + AtomLine(-1, 0, "Cl") + twoBonds, 0,
        3},
@@ -345,9 +344,11 @@ TEST_F(SDFMolecule, FileValenceIsTheTotalValence) {
     std::string Text;
     int32_t NH, StoredValence;
   } cases[] = {
-      {"N+ of valence 4, no bonds", Molfile(1, 0, AtomLineV(0, 0, "N", "  4") + "M  CHG  1   1   1\n"), 4, 0},
+      {"N+ of valence 4, no bonds",
+       Molfile(1, 0, AtomLineV(0, 0, "N", "  4") + "M  CHG  1   1   1\n"), 4, 0},
       {"O- of valence 1", Molfile(1, 0, AtomLineV(0, 0, "O", "  1") + "M  CHG  1   1  -1\n"), 1, 0},
-      {"doublet carbon of valence 3", Molfile(1, 0, AtomLineV(0, 0, "C", "  3") + "M  RAD  1   1   2\n"), 3, 0},
+      {"doublet carbon of valence 3",
+       Molfile(1, 0, AtomLineV(0, 0, "C", "  3") + "M  RAD  1   1   2\n"), 3, 0},
       // The rules give N+ four hydrogens; the file says two: a user valence keeps them.
       {"N+ of valence 2", Molfile(1, 0, AtomLineV(0, 0, "N", "  2") + "M  CHG  1   1   1\n"), 2, 2},
       {"V3000 N+ of VAL 4", std::string(toolkittest::k_tetramethylammonium_v3000), 0, 0},
