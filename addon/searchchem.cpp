@@ -1,9 +1,21 @@
 #include "addon/searchchem.h"
 
 #include "chemcalc/inchi_dll.h"
+#include "chemfiles/textfile.h"
+#include "core/bufstreams.h"
 #include "molecule/moleculs.h"
+#include "platform/resources.h"
+#include "resources/molfiletext_ids.h"
 
 namespace {
+
+constexpr int32_t kTestBufferSize = 32768;
+
+// Text with "%f" replaced by the file name.
+std::u16string NamingFile(std::u16string Text, const std::u16string& Path) {
+  if (const size_t p = Text.find(u"%f"); p != std::u16string::npos) Text.replace(p, 2, Path);
+  return Text;
+}
 
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
@@ -22,8 +34,20 @@ class TLibraryChemistry : public TSearchChemistry {
 public:
   std::unique_ptr<TBaseObject> ReadStructure(const std::u16string& Path) override {
     if (!InchiReadMolFileHook) throw EFail(u"The structure reader is not available");
-    std::unique_ptr<TMolecule> mol = InchiReadMolFileHook(Path);
-    if (!mol) throw EFail(u"The structure reader is not available");
+    {
+      // A file the reader cannot open is the reader's to report.
+      TBufStream f(Path, static_cast<uint32_t>(TTextStreamMode::tsmRead), kTestBufferSize);
+      if (f.Valid() && f.GetSize() == 0) throw EFail(NamingFile(EmptyMolfileMessage, Path));
+      if (f.Valid() && !IsTextStream(f))
+        throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
+    }
+    std::unique_ptr<TMolecule> mol;
+    try {
+      mol = InchiReadMolFileHook(Path);
+    } catch (const EFail&) {
+    }
+    if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
+    if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     return mol;
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {

@@ -16,6 +16,17 @@ class TMolecule;
 using TSearchFormulaProc = std::u16string (*)(TMolecule* Mol, bool Flag);
 inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
 
+// Why a file gives no structure, "%f" standing for its name; with the reader's "File %f is
+// not textual" (a file that fails the text test).
+inline constexpr char16_t EmptyMolfileMessage[] =
+    u"Cannot read chemical structure from empty mol-file %f";
+inline constexpr char16_t InvalidMolfileMessage[] =
+    u"Cannot read chemical structure from mol-file %f";
+inline constexpr char16_t NoAtomsMessage[] =
+    u"Chemical structure of mol-file %f does not contain atoms";
+
 // Reads structures through InchiReadMolFileHook (chemcalc/inchi_dll.h); EFail "The
-// structure reader is not available" while it is empty.
+// structure reader is not available" while it is empty. A file that gives no structure
+// with atoms raises EFail with one of the texts above, or the reader's not-textual text,
+// naming the file.
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

@@ -4,7 +4,10 @@
 
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/toolkit_fixtures.h"
 #include "containers/zyxlocks.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
@@ -168,6 +171,113 @@ TEST_F(SearchChemTest, FilesAreReadKeyedAndFormulated) {
   EXPECT_THROW(Chem->ReadStructure(plat::Utf8ToUtf16(path)), EFail);
   std::remove(path.c_str());
   EXPECT_THROW(Chem->ReadStructure(plat::Utf8ToUtf16(path)), EFail);
+}
+
+// A file that gives no structure raises the reader's words with the file's name.
+TEST_F(SearchChemTest, FilesWithoutAStructureSayWhy) {
+  const std::string path = testing::TempDir() + "searchchem_nostructure.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::string noAtoms = "empty\n\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n";
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::u16string Message;
+  } cases[] = {
+      {"empty", "", u"Cannot read chemical structure from empty mol-file " + name},
+      {"truncated", std::string(sdtest::k_benzene.substr(0, 150)),
+       u"Cannot read chemical structure from mol-file " + name},
+      {"binary", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0", 16),
+       u"File " + name + u" is not textual"},
+      {"no atoms", noAtoms, u"Chemical structure of mol-file " + name + u" does not contain atoms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.Bytes.data(), 1, c.Bytes.size(), f);
+    std::fclose(f);
+    try {
+      Chem->ReadStructure(name);
+      ADD_FAILURE() << "a structure was read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// ---- Files of other programs ----
+
+// Our writer's record of M (V2000, or V3000 forced), read back.
+std::unique_ptr<TSDFMolecule> WrittenAndRead(TSDFMolecule& M, bool V3000) {
+  ctftest::TTextOut out;
+  M.Write(out.F, true, V3000 ? TSDFMolWriteOptionsSet(sExportTo3000Always) : 0);
+  ctftest::TTextIn in(out.Text());
+  return TSDFMolecule::Read(in.F);
+}
+
+// Charged atoms and radicals as common toolkits write them, the valence field on each: the
+// published formulas (in the system's order: C and H first), and the keys the InChI library gives
+// for the same structures with their hydrogens stated and no valence field. Written by our writer
+// and read back, each molecule is the same, with the same formula and key.
+TEST_F(SearchChemTest, ValenceFieldsOfCommonToolkits) {
+  using namespace toolkittest;
+  struct Case {
+    const char* What;
+    std::string_view V2000, V3000;
+    std::u16string Formula, Key;
+  } cases[] = {
+      {"nitrobenzene", k_nitrobenzene_v2000, k_nitrobenzene_v3000, u"C6H5NO2",
+       u"LQNUZADURLCDLV-UHFFFAOYSA-N"},
+      {"nitromethane", k_nitromethane_v2000, k_nitromethane_v3000, u"CH3NO2",
+       u"LYGJENNIWJXYER-UHFFFAOYSA-N"},
+      {"glycine zwitterion", k_glycine_zwitterion_v2000, k_glycine_zwitterion_v3000, u"C2H5NO2",
+       u"DHMQDGOQFOQNFH-UHFFFAOYSA-N"},
+      {"tetramethylammonium", k_tetramethylammonium_v2000, k_tetramethylammonium_v3000,
+       u"C4H12N(+)", u"QEMXHQIAXOOASZ-UHFFFAOYSA-N"},
+      {"ammonium chloride", k_ammonium_chloride_v2000, k_ammonium_chloride_v3000, u"H4ClN",
+       u"NLXLAEXVIDQMFP-UHFFFAOYSA-N"},
+      {"hydroxide", k_hydroxide_v2000, k_hydroxide_v3000, u"HO(-)", u"XLYOFNOQVPJJNP-UHFFFAOYSA-M"},
+      {"pyridinium", k_pyridinium_v2000, k_pyridinium_v3000, u"C5H6N(+)",
+       u"JUJWROOIHBZHMG-UHFFFAOYSA-O"},
+      {"pyridine N-oxide", k_pyridine_n_oxide_v2000, k_pyridine_n_oxide_v3000, u"C5H5NO",
+       u"ILVXOBCQQYKLDS-UHFFFAOYSA-N"},
+      {"methyl azide", k_methyl_azide_v2000, k_methyl_azide_v3000, u"CH3N3",
+       u"PBTHJVDBCFJQGG-UHFFFAOYSA-N"},
+      {"ozone", k_ozone_v2000, k_ozone_v3000, u"O3", u"CBENFWSGALASAD-UHFFFAOYSA-N"},
+      {"benzenediazonium", k_benzenediazonium_v2000, k_benzenediazonium_v3000, u"C6H5N2(+)",
+       u"CIZVQWNPBGYCGK-UHFFFAOYSA-N"},
+      {"sodium borohydride", k_sodium_borohydride_v2000, k_sodium_borohydride_v3000, u"H4BNa",
+       u"YOQDYZUWIQVZSF-UHFFFAOYSA-N"},
+      {"iron(2+) bis(cyclopentadienide)", k_iron_cyclopentadienide_v2000,
+       k_iron_cyclopentadienide_v3000, u"C10H10Fe", u"KTWOOEGAPBSYNW-UHFFFAOYSA-N"},
+      {"methyl radical", k_methyl_radical_v2000, k_methyl_radical_v3000, u"CH3",
+       u"WCYWZMWISLQXQU-UHFFFAOYSA-N"},
+      {"triplet methylene", k_triplet_methylene_v2000, k_triplet_methylene_v3000, u"CH2",
+       u"HZVOZRGWRWCICA-UHFFFAOYSA-N"},
+  };
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+#endif
+  auto check = [&](TSDFMolecule& M, const Case& C) {
+    EXPECT_EQ(Chem->MolFormulaString(&M), C.Formula);
+#ifndef _WIN32
+    EXPECT_EQ(h->GetStdInchiKey(&M), C.Key);
+#endif
+  };
+  for (const Case& c : cases)
+    for (std::string_view text : {c.V2000, c.V3000}) {
+      SCOPED_TRACE(std::string(c.What) + (text == c.V2000 ? ", V2000" : ", V3000"));
+      ctftest::TTextIn in(text);
+      std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(in.F);
+      check(*m, c);
+      for (bool v3000 : {false, true}) {
+        SCOPED_TRACE(v3000 ? "written as V3000" : "written as V2000");
+        std::unique_ptr<TSDFMolecule> back = WrittenAndRead(*m, v3000);
+        EXPECT_TRUE(back->ExactEqual(m.get(), false));
+        check(*back, c);
+      }
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "platform/browser.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
+#include "platform/resources.h"
 #include "platform/unicode.h"
+#include "resources/molfiletext_ids.h"
 #include "resources/resid.h"
 
 std::unique_ptr<TAddOnObject> AddOnObject;
@@ -61,9 +63,9 @@ std::unique_ptr<TAddOnCommandInfo> TKorvexObject::GetCommandInfo(int32_t CmdInde
   return info;
 }
 
-bool TKorvexObject::FailNoStructure(plat::TWndHandle ParentWnd) {
-  MessageBoxHook(ParentWnd, NoInchiMessage, NoInchiCaption, plat::mb::Ok | plat::mb::IconError);
-  SetLastError(NoInchiMessage);
+bool TKorvexObject::FailSearch(plat::TWndHandle ParentWnd, const std::u16string& Message) {
+  MessageBoxHook(ParentWnd, Message.c_str(), NoInchiCaption, plat::mb::Ok | plat::mb::IconError);
+  SetLastError(Message);
   return false;
 }
 
@@ -79,27 +81,43 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   TAddOnParam* first = InParams.ParamAt(0);
   std::u16string path = first ? first->AsString() : std::u16string();
   ReadWholeFile(path);
-  std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(path);
+  std::u16string readError;
+  std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(path, &readError);
   TSearchChemistry& chem = SearchChemistry();
   std::unique_ptr<TSearchInchiHandler> handler = chem.CreateInchiHandler();
   std::u16string key = mol ? handler->GetStdInchiKey(mol.get()) : std::u16string();
   std::u16string formula = mol ? chem.MolFormulaString(mol.get()) : std::u16string();
   if (CmdID != cmdSearchDashboard) return true;
 
-  // A search without a structure would open an empty query and call it success.
-  if (!mol) return FailNoStructure(ParentWnd);
+  // A search without a structure would open an empty query and call it success; the user
+  // learns why the file gave none.
+  if (!mol) return FailSearch(ParentWnd, readError.empty() ? NoInchiMessage : readError);
   if (AskEveryTime && !ShowSearchOptions(ParentWnd)) return true;
-  const std::u16string& term = SearchMode == smExactStructure ? key : formula;
-  if (term.empty()) return FailNoStructure(ParentWnd);
+  if (SearchMode == smExactStructure) {
+    if (key.empty()) return FailSearch(ParentWnd, NoInchiMessage);
+  } else if (formula.find(UnknownFormulaPart) != std::u16string::npos) {
+    // Atoms without an element have no place in a formula query.
+    return FailSearch(ParentWnd, plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS));
+  } else if (formula.empty()) {
+    return FailSearch(ParentWnd, NoInchiMessage);
+  }
   return OpenDashboardSearch(key, formula);
 }
 
-std::unique_ptr<TBaseObject> ReadMolfileMolecule(const std::u16string& Path) {
-  if (Path.empty() || !plat::FileExistsAt(Path)) return nullptr;
+std::unique_ptr<TBaseObject> ReadMolfileMolecule(const std::u16string& Path,
+                                                 std::u16string* Error) {
+  auto fail = [Error](const std::u16string& Why) -> std::unique_ptr<TBaseObject> {
+    if (Error) *Error = Why;
+    return nullptr;
+  };
+  if (Path.empty() || !plat::FileExistsAt(Path))
+    return fail(plat::LoadResString(IDS_M2S_CANNOT_OPEN) + Path);
   try {
     return SearchChemistry().ReadStructure(Path);
+  } catch (const Exception& e) {
+    return fail(e.Message());
   } catch (...) {
-    return nullptr;
+    return fail({});
   }
 }
 

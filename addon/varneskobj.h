@@ -15,8 +15,12 @@ inline constexpr char16_t DashboardHost[] = u"comptox.epa.gov";
 inline constexpr int32_t cmdSearchOptions = 1;
 inline constexpr int32_t cmdSearchDashboard = 2;
 
+// The search's failure for a structure without an InChIKey (and for a search that fails
+// without a better word), under the caption of every failure of the search.
 inline constexpr char16_t NoInchiMessage[] = u"Cannot Generate INCHI";
 inline constexpr char16_t NoInchiCaption[] = u"Error";
+// What a formula text has for an atom without an element.
+inline constexpr char16_t UnknownFormulaPart = u'?';
 
 class TKorvexObject : public TAddOnObject {
   TBX_CLASS_NAME(TKorvexObject)
@@ -28,7 +32,8 @@ public:
                       TAddOnParams& InParams, TAddOnParams& OutParams) override;
 
 private:
-  bool FailNoStructure(plat::TWndHandle ParentWnd);
+  // Shows Message in an error box and makes it the last error; false.
+  bool FailSearch(plat::TWndHandle ParentWnd, const std::u16string& Message);
 };
 
 // The library's one add-on object.
@@ -36,8 +41,11 @@ extern std::unique_ptr<TAddOnObject> AddOnObject;
 void InitVarneskObj();
 void DoneVarneskObj();
 
-// The first structure of a MOL or SD file; none when there is no file or no structure.
-std::unique_ptr<TBaseObject> ReadMolfileMolecule(const std::u16string& Path);
+// The first structure of a MOL or SD file; none when there is no file or no structure, and
+// then Error (when given) receives why, in the reader's words with the file's name (empty
+// for a failure that has none).
+std::unique_ptr<TBaseObject> ReadMolfileMolecule(const std::u16string& Path,
+                                                 std::u16string* Error = nullptr);
 // The dashboard's query address for a search mode; empty for an unknown mode.
 std::u16string DashboardAddress(int32_t Mode, const std::u16string& Key,
                                 const std::u16string& Formula);

@@ -121,28 +121,36 @@ TEST_F(DashboardSearch, AskingFirst) {
   EXPECT_EQ(FLog.Opened.size(), 1u);
 }
 
-TEST_F(DashboardSearch, NoStructureOpensNothingAndFails) {
+TEST_F(DashboardSearch, NoStructureOpensNothingAndSaysWhy) {
+  const std::u16string unknownAtoms = u"The chemical structure contains unknown atom(s)";
   struct Case {
     const char* What;
     std::u16string Key, Formula;
     bool Readable;
     int32_t Mode;
+    std::u16string Message;
   } cases[] = {
-      {"unreadable structure", BenzeneKey, u"C6H6", false, 0},
-      {"empty key", u"", u"C6H6", true, 0},
-      {"empty formula", BenzeneKey, u"", true, 1},
-      {"empty formula, isotopes", BenzeneKey, u"", true, 2},
+      // The reader's own words (the fake reader's here) reach the user in every mode.
+      {"unreadable structure", BenzeneKey, u"C6H6", false, 0, u"no structure"},
+      {"unreadable structure, formula", BenzeneKey, u"C6H6", false, 1, u"no structure"},
+      {"empty key", u"", u"C6H6", true, 0, NoInchiMessage},
+      {"empty formula", BenzeneKey, u"", true, 1, NoInchiMessage},
+      {"empty formula, isotopes", BenzeneKey, u"", true, 2, NoInchiMessage},
+      // An atom without an element puts "?" in the formula: no query on it.
+      {"unknown atom in the formula", u"", u"C6H5?", true, 1, unknownAtoms},
+      {"unknown atom, isotopes", u"", u"C6H5?", true, 2, unknownAtoms},
   };
   AskEveryTime = false;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
     UseChemistry(c.Key, c.Formula, c.Readable);
     SearchMode = c.Mode;
     FLog.Boxes.clear();
-    EXPECT_FALSE(Search()) << c.What;
-    EXPECT_TRUE(FLog.Opened.empty()) << c.What;
-    ASSERT_EQ(FLog.Boxes.size(), 1u) << c.What;
-    EXPECT_EQ(FLog.Boxes[0], u"Error: Cannot Generate INCHI");
-    EXPECT_EQ(LastError(), u"Cannot Generate INCHI");
+    EXPECT_FALSE(Search());
+    EXPECT_TRUE(FLog.Opened.empty());
+    ASSERT_EQ(FLog.Boxes.size(), 1u);
+    EXPECT_EQ(FLog.Boxes[0], u"Error: " + c.Message);
+    EXPECT_EQ(LastError(), c.Message);
   }
   EXPECT_EQ(FLog.MoleculesAlive, 0);
   EXPECT_EQ(FLog.HandlersAlive, 0);

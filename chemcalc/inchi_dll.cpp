@@ -306,11 +306,17 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
   FreeArrays();
   LastMessage.clear();
   if (!aMol) return false;
+  // Abbreviations, sub-molecules and multiple groups reach the library as the atoms they
+  // stand for; the expanded form is built here when nothing asked for it before.
   TMolecule* source = const_cast<TMolecule*>(aMol);
-  TMolecule* expanded =
-      InchiExpandedMolHook ? InchiExpandedMolHook(source) : source->ExpandedMolOrNil();
+  TMolecule* expanded = source->ExpandedMol();
   std::unique_ptr<TMolecule> mol = TMolecule::MakeCopy(expanded ? expanded : source);
 
+  // The library leaks on a structure without atoms; there is nothing to name anyway.
+  if (mol->AtomsCount() == 0) {
+    LastMessage = LoadStrById(IDS_INCHI_NOT_SUPPORTED);
+    return false;
+  }
   if (mol->AtomsCount() >= InchiMaxAtoms) {
     LastMessage = LoadStrById(IDS_INCHI_TOO_MANY_ATOMS);
     return false;

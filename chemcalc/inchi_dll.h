@@ -39,10 +39,6 @@ inline constexpr int32_t InchiMaxAtoms = 1024;
 
 // ---- Hooks of later modules ----
 
-// The molecule with its labels, sub-molecules and bio sequences expanded (owned by Mol),
-// or nil when it has nothing to expand. Empty: the expanded molecule already built, if any.
-using TInchiExpandedMolProc = TMolecule* (*)(TMolecule* Mol);
-inline TInchiExpandedMolProc InchiExpandedMolHook = nullptr;
 // The first structure of a MOL or SD file; raises EFail when none can be read. Empty: no
 // file can be read.
 using TInchiReadMolFileProc = std::unique_ptr<TMolecule> (*)(const std::u16string& FileName);
@@ -106,8 +102,9 @@ public:
   ~TInchiInput() override;
   TInchiInput(const TInchiInput&) = delete;
   TInchiInput& operator=(const TInchiInput&) = delete;
-  // Fills the atom table from (a copy of) aMol; false with LastMessage when the molecule
-  // cannot go to the library. The caller's molecule is not changed.
+  // Fills the atom table from (a copy of) aMol's expanded form (ExpandedMol, which aMol
+  // keeps); false with LastMessage when the molecule cannot go to the library, a molecule
+  // without atoms included. The caller's atoms and bonds are not changed.
   bool DeconstructMolecule(const TMolecule* aMol);
 
   libinchi::inchi_Input InchiInput{};

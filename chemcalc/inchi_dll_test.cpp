@@ -11,6 +11,7 @@
 #include "chemcalc/chemcalc_testutil.h"
 #include "containers/zyxlocks.h"
 #include "core/zyxreg.h"
+#include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculs.h"
 #include "platform/files.h"
@@ -424,6 +425,28 @@ TEST_F(InchiLibraryTest, StandardKeysOfKnownMolecules) {
     std::u16string key = Handler->GetInchiKey(c.Mol.get(), &Std);
     EXPECT_EQ(Narrow(key), c.Key) << Narrow(Handler->LastError());
   }
+}
+
+// The library sees the molecule's expanded form, built on demand: here a multiple group
+// folded onto one chlorine. A molecule without atoms never reaches it.
+TEST_F(InchiLibraryTest, ExpandedFormsGoToTheLibraryAndEmptyMoleculesDoNot) {
+  auto m = Build({{u"C", 3}, {u"C"}, {u"CL"}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  auto bracket = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{3});
+  bracket->BottomLabel = u"3";
+  bracket->AddBracket(0, 0, 0, 10);
+  bracket->AddBracket(20, 10, 20, 0);
+  m->Monomers()->Insert(bracket.release());
+  ASSERT_FALSE(m->ExpandedMolCreated());
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(m.get(), &Std)), "UOCLXMDMGBRAIB-UHFFFAOYSA-N")
+      << "1,1,1-trichloroethane";
+
+  TMolecule empty;
+  TInchiInput in(&Std);
+  EXPECT_FALSE(in.DeconstructMolecule(&empty));
+  EXPECT_EQ(in.LastMessage, u"Calculation of InChI is not supported for this type of structures");
+  EXPECT_EQ(Handler->GetInchi(&empty, &Std), u"");
+  EXPECT_EQ(Handler->DLL->LastMessage,
+            u"Calculation of InChI is not supported for this type of structures");
 }
 
 TEST_F(InchiLibraryTest, StandardInchiTextAndAuxInfo) {

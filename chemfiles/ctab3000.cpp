@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctabwrite.h"
@@ -237,6 +238,66 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   }
   // Step 5.
   if (!BondLines) BondLines = std::make_unique<TBondLines3000>();
+  JoinAtomIndexes();
+}
+
+void TCTab3000::JoinAtomIndexes() {
+  std::map<int32_t, int32_t> place;
+  bool inOrder = true;
+  for (int32_t i = 1; i <= AtomLines->Count(); ++i) {
+    const int32_t index = AtomLines->Line(i)->Index;
+    if (!place.emplace(index, i).second) RaiseFail();
+    inOrder = inOrder && index == i;
+  }
+  // Indexes that are the lines' places name the atoms already (a bond to no line fails the
+  // conversion).
+  if (inOrder) return;
+  auto at = [&place](int32_t Index) {
+    auto it = place.find(Index);
+    return it == place.end() ? 0 : it->second;
+  };
+  // Lists lose the numbers of no atom.
+  auto mapList = [&at](TDynInt32Array& List) {
+    TDynInt32Array r;
+    for (int32_t a : List)
+      if (const int32_t n = at(a)) r.push_back(n);
+    List = std::move(r);
+  };
+  auto mapOrders = [&at](TSDF3000AttachOrders* Orders) {
+    if (Orders)
+      for (TSDF3000AttachOrder& o : *Orders) o.Atom1 = at(o.Atom1), o.Atom2 = at(o.Atom2);
+  };
+  for (int32_t i = 1; i <= AtomLines->Count(); ++i) {
+    AtomLines->Line(i)->Index = i;
+    mapOrders(AtomLines->Line(i)->AttachOrders.get());
+  }
+  for (TBondLine3000* b : *BondLines) {
+    b->FirstAtom = at(b->FirstAtom);
+    b->SecondAtom = at(b->SecondAtom);
+    if (b->FirstAtom == 0 || b->SecondAtom == 0) RaiseFail();
+    mapList(b->EndPts);
+  }
+  for (TSDFMarkushEtcColl* groups : {MarkushColl.get(), DelocColl.get()})
+    if (groups)
+      for (TSDFMarkush* g : *groups) {
+        g->Center = at(g->Center);
+        mapList(g->Atoms);
+      }
+  if (SGroups)
+    for (TSGroup3000* g : *SGroups) {
+      if (!g->Poly) continue;
+      mapList(g->Poly->SGAtomList);
+      mapList(g->Poly->SPAtomList);
+      mapOrders(g->Poly->AttachPoints.get());
+    }
+  if (Collection)
+    for (TCollectionLine3000* l : *Collection) mapList(l->ItemIDs);
+  if (ExpandedLabels) {
+    auto labels = std::make_unique<TSDFExpandedLabels>();
+    for (const auto& [atom, lines] : ExpandedLabels->Map())
+      if (const int32_t n = at(atom)) labels->ExpandedLabelLines(n) = lines;
+    ExpandedLabels = std::move(labels);
+  }
 }
 
 std::unique_ptr<TCTab3000> TCTab3000::CreateStub(TCTab* ACTab) {
@@ -489,8 +550,9 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
     RadicalTypeToFileCode(a.RadicalType, line->Radical);
     line->Charge = a.Charge;
-    if (KnownElement(line->Symbol) && a.Valence > 0)
-      line->Valence = a.Valence - 1 == 0 ? -1 : a.Valence - 1;
+    if (KnownElement(line->Symbol))
+      if (const int32_t v = ValenceFieldOf(*Mol.AtomPtr(i - 1), &Mol); v >= 0)
+        line->Valence = v == 0 ? -1 : v;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
     line->AAMap = AtomMapNumber(Mol, i);
@@ -628,8 +690,11 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
       if (!RGroupNumberOf(A)) A.LongName = u"R#";
     }
   }
-  if (L.Mass != 0 && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass))) A.Isotope = L.Mass;
-  A.Charge = L.Charge;
+  // Numbers outside their meaning are read as blank keywords.
+  if (IsFileMassNumber(L.Mass) && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass)))
+    A.Isotope = L.Mass;
+  // The writer puts the radical marker charge here as it is.
+  if (IsFileCharge(L.Charge) || L.Charge == GlobalMolParams().RadicalCharge) A.Charge = L.Charge;
   FileCodeToRadicalType(L.Radical, A.RadicalType);
   if (!L.Numbering.empty()) A.AtomLabel = L.Numbering;
 }

@@ -6,8 +6,9 @@
 // molecule by InitMol, the V3000 writer of the system.
 //
 // Reading raises EFail on a missing BEGIN CTAB or BEGIN ATOM line, a malformed counts, atom,
-// bond or S-group line, a repeated BOND, SGROUP, OBJ3D or label block, and tables nested more
-// than 16 deep. No count of the file sizes anything.
+// bond or S-group line, a repeated BOND, SGROUP, OBJ3D or label block, two atom lines of one
+// index or a bond to an index of no line, and tables nested more than 16 deep. No count of
+// the file sizes anything.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -106,6 +107,10 @@ public:
 
 private:
   void ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader);
+  // Bond lines, groups and collections name atoms by the Index of their lines: when the
+  // indexes are not the lines' places, every such number becomes the place of its line and
+  // each line's Index its place. EFail for an index on two lines or a bond to no line.
+  void JoinAtomIndexes();
   void WriteBlocks(TTextFile& T);
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
@@ -193,19 +196,75 @@ TEST_F(CTab3000, DamagedTablesFailCleanly) {
       {"short atom line", "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
                           "M  V30 1 C 0 0\nM  V30 END ATOM\nM  V30 END CTAB\n"},
       {"repeated BOND block", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
-                                          "M  V30 BEGIN ATOM\n") + atom +
+                                          "M  V30 BEGIN ATOM\n") +
+                                  atom +
                                   "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 END BOND\n"
                                   "M  V30 BEGIN BOND\nM  V30 END BOND\nM  V30 END CTAB\n"},
-      {"no END CTAB", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n") +
-                          atom + "M  V30 END ATOM\n"},
-      {"bond to atom 9", std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\n") +
-                             atom + "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 9\n"
-                                    "M  V30 END BOND\nM  V30 END CTAB\n"},
+      {"no END CTAB",
+       std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n") + atom +
+           "M  V30 END ATOM\n"},
+      {"bond to atom 9",
+       std::string("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\n") + atom +
+           "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 9\n"
+           "M  V30 END BOND\nM  V30 END CTAB\n"},
+      {"index on two lines", "M  V30 BEGIN CTAB\nM  V30 COUNTS 2 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                             "M  V30 1 C 0 0 0 0\nM  V30 1 O 1 0 0 0\nM  V30 END ATOM\n"
+                             "M  V30 END CTAB\n"},
+      {"bond to an index of no line", "M  V30 BEGIN CTAB\nM  V30 COUNTS 2 1 0 0 0\n"
+                                      "M  V30 BEGIN ATOM\nM  V30 2 C 0 0 0 0\nM  V30 3 O 1 0 0 0\n"
+                                      "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 2 1\n"
+                                      "M  V30 END BOND\nM  V30 END CTAB\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     EXPECT_THROW(ReadMol(V3000File(c.Body)), EFail);
   }
+}
+
+// C-O-N with its atom lines in the order 3, 1, 2; a data group on N (index 3) and an
+// enhanced-stereo collection on C (index 1).
+std::string MethoxyamineLines(const std::vector<std::string>& AtomLines) {
+  std::string s = "M  V30 BEGIN CTAB\nM  V30 COUNTS 3 2 1 0 0\nM  V30 BEGIN ATOM\n";
+  for (const std::string& l : AtomLines) s += "M  V30 " + l + "\n";
+  return s + "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n"
+             "M  V30 END BOND\nM  V30 BEGIN SGROUP\nM  V30 1 DAT 0 ATOMS=(1 3)\n"
+             "M  V30 END SGROUP\nM  V30 BEGIN COLLECTION\nM  V30 MDLV30/STEABS ATOMS=(1 1)\n"
+             "M  V30 END COLLECTION\nM  V30 END CTAB\n";
+}
+
+// The element pairs of a molecule's bonds, each pair sorted.
+std::multiset<std::u16string> BondElements(TMolecule& M) {
+  std::multiset<std::u16string> r;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i)
+        r.insert(std::min(M.GetName(i), M.GetName(e.N)) + u"-" +
+                 std::max(M.GetName(i), M.GetName(e.N)));
+  return r;
+}
+
+TEST_F(CTab3000, AtomsAreJoinedByTheirIndex) {
+  auto inOrder =
+      ReadMol(V3000File(MethoxyamineLines({"1 C 0 0 0 0", "2 O 1 0 0 0", "3 N 2 0 0 0"})));
+  auto shuffled =
+      ReadMol(V3000File(MethoxyamineLines({"3 N 2 0 0 0", "1 C 0 0 0 0", "2 O 1 0 0 0"})));
+  // C-O and O-N both times; never N-C-O.
+  const std::multiset<std::u16string> methoxyamine = {u"C -O ", u"N -O "};
+  EXPECT_EQ(BondElements(*inOrder), methoxyamine);
+  EXPECT_EQ(BondElements(*shuffled), methoxyamine);
+  EXPECT_EQ(shuffled->GetNH(1), 2) << "NH2";
+  EXPECT_EQ(shuffled->GetNH(2), 3) << "CH3";
+  // The table names every atom by its line's place now, and writes itself so.
+  const TCTab3000& t = *shuffled->CTab()->CTab3000;
+  EXPECT_EQ(t.AtomLines->Line(1)->Index, 1);
+  EXPECT_EQ(t.AtomLines->Line(3)->Index, 3);
+  EXPECT_EQ(t.BondLines->Line(1)->FirstAtom, 2);
+  EXPECT_EQ(t.BondLines->Line(1)->SecondAtom, 3);
+  EXPECT_EQ(t.BondLines->Line(2)->SecondAtom, 1);
+  EXPECT_EQ(t.SGroups->At(0)->Poly->SGAtomList, TDynInt32Array{1}) << "the N line";
+  EXPECT_EQ(t.Collection->At(0)->ItemIDs, TDynInt32Array{2}) << "the C line";
+  auto again = ReadMol(Written(*shuffled->MolFile()));
+  EXPECT_EQ(BondElements(*again), methoxyamine);
 }
 
 TEST_F(CTab3000, TablesNestedTooDeepFail) {

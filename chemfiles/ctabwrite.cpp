@@ -241,26 +241,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 }
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
-  if (A.Valence >= 1) {
-    Line.Valence = A.Valence - 1 == 0 ? kValenceFieldZero : A.Valence - 1;
-    return;
-  }
-  constexpr int32_t kGe = 32, kSn = 50, kPb = 82;
-  const int32_t z = ElementNumberOfSymbol(A.Name, false);
-  const int32_t s = AtomBondOrderSum(&A, Work, true);
-  if ((z == kSn || z == kPb) && s <= 2 && A.nH >= 2) {
-    Line.Valence = 4;
-  } else if ((z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2) {
-    Line.Valence = 2;
-  } else {
-    // The rules' valence less the hydrogens they would add, plus the atom's own: the reader
-    // takes exactly the atom's hydrogens back from it.
-    TRuleResult r = RunValenceRules(A, Work, true);
-    if (!r.Ok || r.NH != A.nH) {
-      const int32_t own = std::max(0, r.Valence - r.NH + A.nH);
-      Line.Valence = own == 0 ? kValenceFieldZero : own;
-    }
-  }
+  const int32_t v = ValenceFieldOf(A, Work);
+  if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;
 }
 
 void TCTabWriter::AddBond(int32_t Code, int32_t P, int32_t Q) {
@@ -405,6 +387,28 @@ void TCTabWriter::WriteDistrCharges() {
 bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol) {
   TRuleResult r = RunValenceRules(Atom, Mol, false);
   return r.NH != Atom.nH || r.Charge != Atom.Charge;
+}
+
+int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol) {
+  constexpr int32_t kGe = 32, kSn = 50, kPb = 82;
+  const int32_t z = ElementNumberOfSymbol(A.Name, false);
+  const int32_t s = AtomBondOrderSum(&A, Mol, true);
+  const bool metal = IsMetalElement(AtomElement(&A));
+  const bool tinOrLeadHydride = (z == kSn || z == kPb) && s <= 2 && A.nH >= 2;
+  const bool divalentGroup14 = (z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2;
+  int32_t v = -1;
+  if (A.Valence >= 1 && metal) {
+    v = A.Valence - 1;
+  } else if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
+    v = AtomBondOrderSum(&A, Mol, false) + A.nH;
+  } else {
+    // Where the rules count other hydrogens, the field gives the atom's own back.
+    TRuleResult r = RunValenceRules(A, Mol, true);
+    if (!r.Ok || r.NH != A.nH)
+      v = metal ? std::max(0, r.Valence - r.NH + A.nH) : AtomBondOrderSum(&A, Mol, false) + A.nH;
+  }
+  // A valence the field cannot hold is left out rather than cut.
+  return v <= MaxFileValence ? v : -1;
 }
 
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,

@@ -26,6 +26,13 @@ struct TAtom;
 // The valence rules with the charge free give the atom another nH or charge (the atom is
 // left as it was).
 bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
+// The valence the valence field of Atom (of a known element) states, -1 for no field. The
+// field is written where the rules would not give the atom's hydrogens back: a user valence,
+// tin and lead hydrides, divalent germanium, tin and lead, hydrogens the rules count
+// otherwise. It states, as other programs read it, the total valence of an atom of no metal
+// (bond orders and implicit hydrogens, whatever its charge or radical) and a metal's user
+// valence; one above MaxFileValence is left out. The atom is left as it was.
+int32_t ValenceFieldOf(TAtom& Atom, TMolecule* Mol);
 // The centre of the first group whose atoms are the same as Atoms (any order); false (Center
 // 0) when none matches or there are no groups.
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,

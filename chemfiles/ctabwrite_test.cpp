@@ -210,6 +210,51 @@ TEST_F(CTabWrite, ValenceFieldGivesTheHydrogensBack) {
   EXPECT_EQ(bareBack->GetNH(1), 0);
 }
 
+// The field states the total valence as other programs read it: bonds and hydrogens,
+// whatever the charge; a metal's field is its user valence. Both versions say the same and
+// read back to the same atom.
+TEST_F(CTabWrite, ValenceFieldStatesTheTotalValence) {
+  struct Case {
+    const char* What;
+    std::u16string Name;
+    int32_t Charge, NH, StoredValence, Chlorines, Field, StoredValenceBack;
+  } cases[] = {
+      // Model valence 1 under the charge; two hydrogens, so the total is 2.
+      {"N+ with two hydrogens", u"N", 1, 2, 2, 0, 2, 2},
+      // The rules agree with the hydrogens: the user valence is not needed back.
+      {"O- with a user valence and its hydrogen", u"O", -1, 1, 2, 0, 1, 0},
+      {"C- with two bonds and no hydrogen", u"C", -1, 0, 3, 2, 2, 4},
+      {"CH3 without a radical", u"C", 0, 3, 0, 0, 3, 4},
+      {"iron(III) chloride", u"FE", 0, 0, 4, 3, 3, 4},
+      {"sodium of valence 0", u"NA", 0, 0, 1, 0, 0, 1},
+      // Tin with two hydrogens and no bonds: SnH2, not SnH4; read as tin(II).
+      {"SnH2", u"SN", 0, 2, 0, 0, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = Chain({c.Name});
+    for (int32_t k = 0; k < c.Chlorines; ++k) {
+      m->AddAtom(u"CL")->nH = 0;
+      m->SetBond(1, k + 2, bcSingle, true);
+    }
+    TAtom* a = m->AtomPtr(0);
+    a->Charge = c.Charge;
+    a->nH = static_cast<uint8_t>(c.NH);
+    a->Valence = c.StoredValence;
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(v3000 ? "V3000" : "V2000");
+      ctftest::TTextIn in(Written(*m, v3000 ? sExportTo3000Always : 0));
+      auto back = TSDFMolecule::Read(in.F);
+      int32_t field = 0;
+      ASSERT_TRUE(back->CTab()->GetValence(1, field));
+      EXPECT_EQ(field, c.Field);
+      EXPECT_EQ(back->GetNH(1), c.NH);
+      EXPECT_EQ(back->GetCharge(1), c.Charge);
+      EXPECT_EQ(back->AtomPtr(0)->Valence, c.StoredValenceBack);
+    }
+  }
+}
+
 // Benzene (1-6) with a chlorine (7) bonded to no ring atom yet.
 std::unique_ptr<TSDFMolecule> BenzeneAndCl() {
   auto m = Chain({u"C", u"C", u"C", u"C", u"C", u"C", u"CL"});

@@ -8,6 +8,7 @@
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
+#include "molecule/atomparams.h"
 #include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -54,6 +55,41 @@ bool NHMatchesCalc(const TAtom& A, TMolecule* Mol) {
   TAtom copy(A);
   int32_t valence = 0;
   return CalcAtomParamsFixedCharge(&copy, Mol, valence) && copy.nH == A.nH;
+}
+
+// The hydrogens the valence rules give atom A where it stands, its charge kept, with the
+// stored user valence StoredValence (0: none); Valence receives theirs. The atom is left as
+// it was.
+int32_t RuleHCount(TAtom& A, TMolecule* Mol, int32_t StoredValence, int32_t& Valence) {
+  const uint8_t nH = A.nH;
+  const int32_t charge = A.Charge, stored = A.Valence;
+  A.Valence = StoredValence;
+  CalcAtomParamsFixedCharge(&A, Mol, Valence);
+  const int32_t r = A.nH;
+  A.nH = nH;
+  A.Charge = charge;
+  A.Valence = stored;
+  return r;
+}
+
+// Gives A, whose hydrogens a file's valence field set, the user valence under which the
+// rules find those hydrogens, where they would find another count without it.
+void MarkUserValence(TAtom& A, TMolecule* Mol, int32_t FileValence) {
+  int32_t chosen = 0;
+  // As the atom stands (with the valence the tin and lead rule gave it) the rules may agree.
+  const int32_t ruleH = RuleHCount(A, Mol, A.Valence, chosen);
+  if (ruleH == A.nH) return;
+  // The rules count hydrogens from their valence, so the valence that gives the atom's own
+  // is theirs moved by the difference; failing that, the file's number, as a user valence.
+  for (int32_t candidate : {chosen + A.nH - ruleH, FileValence}) {
+    int32_t unused = 0;
+    if (candidate >= 0 && candidate <= MaxFileValence &&
+        RuleHCount(A, Mol, candidate + 1, unused) == A.nH) {
+      A.Valence = candidate + 1;
+      return;
+    }
+  }
+  A.Valence = FileValence + 1;
 }
 
 } // namespace
@@ -300,15 +336,22 @@ void TSDFMolecule::ApplyFileValence(int32_t N) {
   const TCTab* t = CTab();
   if (!a || !t) return;
   int32_t v = 0;
-  const bool given = t->GetValence(Mark(*a, kMarkLine), v);
+  // A field outside the valences a file can mean is read as a blank one.
+  const bool given = t->GetValence(Mark(*a, kMarkLine), v) && v >= 0 && v <= MaxFileValence;
   int32_t w = 0;
   const bool ok = CalcAtomParamsFixedCharge(a, this, w);
   if (!given) return;
+  const TElement* e = KnownElement(a->Name);
+  const bool metal = e && IsMetalElement(e);
+  if (e && !metal) {
+    // The field is the atom's total valence, bonds to its hydrogens included, whatever its
+    // charge or radical.
+    a->nH = static_cast<uint8_t>(std::max(0, v - AtomBondOrderSum(a, this, false)));
+    MarkUserValence(*a, this, v);
+    return;
+  }
+  // Metals and atoms of no element: the field is the atom's user valence.
   if (ok) {
-    const TElement* e = KnownElement(a->Name);
-    const bool metal = e && IsMetalElement(e);
-    if (e && !metal)
-      a->nH = static_cast<uint8_t>(std::clamp(int32_t(a->nH) + v - w, 0, 254));
     int32_t chosen = 0;
     bool matches = AtomNHMatchesCalcHook ? AtomNHMatchesCalcHook(a, this, chosen)
                                          : NHMatchesCalc(*a, this);
@@ -385,7 +428,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       const std::u16string& key = p->Name;
       if (key == ChargeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
-          if (TAtom* a = AtomOf(N); a && a->Charge != radicalCharge) a->Charge = V;
+          if (TAtom* a = AtomOf(N); a && a->Charge != radicalCharge && IsFileCharge(V))
+            a->Charge = V;
         });
       } else if (key == RadicalKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
@@ -394,7 +438,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       } else if (key == IsotopeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
           TAtom* a = AtomOf(N);
-          if (a && !(KnownElement(a->Name) && SetHydrogenIsotope(*a, V))) a->Isotope = V;
+          if (a && IsFileMassNumber(V) && !(KnownElement(a->Name) && SetHydrogenIsotope(*a, V)))
+            a->Isotope = V;
         });
       } else if (key == AliasKey) {
         int32_t num;

@@ -52,6 +52,14 @@ inline TExpandLabelAtomsHook ExpandLabelAtomsHook = nullptr;
 using TMakeSDFRecHook = std::unique_ptr<TSDFRecord> (*)(TSDFMolecule& Mol);
 inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
 
+// The numbers of a file's atoms that mean something; a value outside is read as a blank
+// field. Valences: the most a V2000 field can hold. Charges: those of "M  CHG".
+inline constexpr int32_t MaxFileValence = 14;
+inline constexpr int32_t MaxFileCharge = 15;
+inline constexpr int32_t MaxFileMassNumber = 999;
+inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
+inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
+
 // The element of a file's atom name (any case); none for an unknown one or a non-element.
 const TElement* KnownElement(std::u16string_view Name);
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
@@ -108,7 +116,11 @@ public:
   // The same over the atom lines of a V3000 table.
   void ComputeCoordScale3000(const TAtomLines3000& Lines);
   void SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const;
-  // The file valence of atom N (from its atom line) and the hydrogens it implies.
+  // The valence field of atom N's line (V2000: 15 = 0; V3000 VAL: -1 = 0) is the atom's
+  // total valence, bonds to its implicit hydrogens included, whatever its charge or radical:
+  // a known non-metal gets that many hydrogens less its bond orders, and a user valence
+  // where the rules would count other hydrogens; a metal or a non-element takes the field
+  // as its user valence. A field outside 0..MaxFileValence is not read.
   void ApplyFileValence(int32_t N);
 
   // ---- The kept record; readers answer empty without one ----

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/toolkit_fixtures.h"
 #include "containers/rbmaps.h"
 #include "molecule/atomparams.h"
 #include "molecule/coordmol.h"
@@ -22,8 +24,12 @@ protected:
   static void SetUpTestSuite() {
     InitElements();
     InitAtomParams();
+    InitCTab3000();
   }
-  static void TearDownTestSuite() { DoneAtomParams(); }
+  static void TearDownTestSuite() {
+    DoneCTab3000();
+    DoneAtomParams();
+  }
 
   static std::unique_ptr<TSDFMolecule> ReadMol(std::string_view Text) {
     TTextIn in(Text);
@@ -288,17 +294,112 @@ TEST_F(SDFMolecule, GivenHydrogenCountsAndLabels) {
   EXPECT_EQ(m->GetNH(3), 2);
 }
 
-TEST_F(SDFMolecule, FileValence) {
-  // Valence 15 is valence 0; the field lowers the hydrogens the rules give.
-  std::string zero = AtomLine(0, 0, "N");
-  zero.replace(48, 3, " 15");
-  auto m = ReadMol(Molfile(1, 0, zero));
-  EXPECT_EQ(m->GetNH(1), 0);
-  EXPECT_EQ(m->AtomPtr(0)->Valence, 1) << "stored as valence + 1";
-  std::string two = AtomLine(0, 0, "C");
-  two.replace(48, 3, "  2");
-  auto c = ReadMol(Molfile(1, 0, two));
-  EXPECT_EQ(c->GetNH(1), 2);
+// An atom line with the valence field (columns 49-51) set to Field.
+std::string AtomLineV(double X, double Y, const char* Sym, const char* Field) {
+  std::string line = AtomLine(X, Y, Sym);
+  line.replace(48, 3, Field);
+  return line;
+}
+
+// The system's writer puts the field only where the rules disagree with the atom's
+// hydrogens: user valences, tin, lead, germanium, metals. Its files read as they always did.
+TEST_F(SDFMolecule, ValenceFieldsOfTheSystemsWriterReadAsBefore) {
+  const std::string oneBond = "  1  2  1  0  0  0  0\n";
+  const std::string twoBonds = oneBond + "  1  3  1  0  0  0  0\n";
+  const std::string threeBonds = twoBonds + "  1  4  1  0  0  0  0\n";
+  struct Case {
+    const char* What;
+    int Atoms, Bonds;
+    std::string Lines;
+    int32_t NH, StoredValence; // of atom 1
+  } cases[] = {
+      {"carbon with user valence 2", 1, 0, AtomLineV(0, 0, "C", "  2"), 2, 3},
+      {"carbon with three hydrogens, no radical", 1, 0, AtomLineV(0, 0, "C", "  3"), 3, 4},
+      {"nitrogen of valence 0", 1, 0, AtomLineV(0, 0, "N", " 15"), 0, 1},
+      {"SnH4", 1, 0, AtomLineV(0, 0, "Sn", "  4"), 4, 5},
+      {"Sn(CH3)2H2", 3, 2,
+       AtomLineV(0, 0, "Sn", "  4") + AtomLine(1, 0, "C") + AtomLine(-1, 0, "C") + twoBonds, 2, 5},
+      {"PbCl2", 3, 2,
+       AtomLineV(0, 0, "Pb", "  2") + AtomLine(1, 0, "Cl") + AtomLine(-1, 0, "Cl") + twoBonds, 0,
+       3},
+      {"GeH2", 1, 0, AtomLineV(0, 0, "Ge", "  2"), 2, 3},
+      {"FeCl3", 4, 3,
+       AtomLineV(0, 0, "Fe", "  3") + AtomLine(1, 0, "Cl") + AtomLine(-1, 0, "Cl") +
+           AtomLine(0, 1, "Cl") + threeBonds,
+       0, 4},
+      {"sodium of valence 0", 1, 0, AtomLineV(0, 0, "Na", " 15"), 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ReadMol(Molfile(c.Atoms, c.Bonds, c.Lines));
+    EXPECT_EQ(m->GetNH(1), c.NH);
+    EXPECT_EQ(m->AtomPtr(0)->Valence, c.StoredValence) << "stored as valence + 1";
+  }
+}
+
+// Other programs' fields: the total valence whatever the charge or radical.
+TEST_F(SDFMolecule, FileValenceIsTheTotalValence) {
+  struct Case {
+    const char* What;
+    std::string Text;
+    int32_t NH, StoredValence;
+  } cases[] = {
+      {"N+ of valence 4, no bonds",
+       Molfile(1, 0, AtomLineV(0, 0, "N", "  4") + "M  CHG  1   1   1\n"), 4, 0},
+      {"O- of valence 1", Molfile(1, 0, AtomLineV(0, 0, "O", "  1") + "M  CHG  1   1  -1\n"), 1, 0},
+      {"doublet carbon of valence 3",
+       Molfile(1, 0, AtomLineV(0, 0, "C", "  3") + "M  RAD  1   1   2\n"), 3, 0},
+      // The rules give N+ four hydrogens; the file says two: a user valence keeps them.
+      {"N+ of valence 2", Molfile(1, 0, AtomLineV(0, 0, "N", "  2") + "M  CHG  1   1   1\n"), 2, 2},
+      {"V3000 N+ of VAL 4", std::string(toolkittest::k_tetramethylammonium_v3000), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ReadMol(c.Text);
+    EXPECT_EQ(m->GetNH(1), c.NH);
+    EXPECT_EQ(m->AtomPtr(0)->Valence, c.StoredValence);
+    // With the user valence, the rules give the atom its own hydrogens.
+    TAtom copy(*m->AtomPtr(0));
+    int32_t v = 0;
+    CalcAtomParamsFixedCharge(&copy, m.get(), v);
+    EXPECT_EQ(copy.nH, c.NH);
+  }
+}
+
+// Numbers a file cannot mean are read as blank fields, never as arithmetic.
+TEST_F(SDFMolecule, UnmeaningfulNumbersAreUnread) {
+  auto v3000 = [](const std::string& Keywords) {
+    return "v\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+           "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0 " +
+           Keywords + "\nM  V30 END ATOM\nM  V30 END CTAB\nM  END\n";
+  };
+  struct Case {
+    const char* What;
+    std::string Text;
+  } cases[] = {
+      {"VAL=2147483647", v3000("VAL=2147483647")},
+      {"VAL=-2147483648", v3000("VAL=-2147483648")},
+      {"VAL=15", v3000("VAL=15")},
+      {"VAL=-2", v3000("VAL=-2")},
+      {"CHG=2147483647", v3000("CHG=2147483647")},
+      {"CHG=-2147483648", v3000("CHG=-2147483648")},
+      {"MASS=-13", v3000("MASS=-13")},
+      {"MASS=2147483647", v3000("MASS=2147483647")},
+      {"V2000 field -1", Molfile(1, 0, AtomLineV(0, 0, "C", " -1"))},
+      {"V2000 field 999", Molfile(1, 0, AtomLineV(0, 0, "C", "999"))},
+      {"V2000 field 16", Molfile(1, 0, AtomLineV(0, 0, "C", " 16"))},
+      {"M  CHG 999", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1 999\n")},
+      {"M  ISO -5", Molfile(1, 0, AtomLine(0, 0, "C") + "M  ISO  1   1  -5\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ReadMol(c.Text);
+    ASSERT_EQ(m->AtomsCount(), 1);
+    EXPECT_EQ(m->GetNH(1), 4) << "methane, as without the field";
+    EXPECT_EQ(m->AtomPtr(0)->Valence, 0);
+    EXPECT_EQ(m->GetCharge(1), 0);
+    EXPECT_EQ(m->AtomIsotope(1), 0);
+  }
 }
 
 TEST_F(SDFMolecule, AtomListsAndQueries) {

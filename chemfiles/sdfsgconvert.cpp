@@ -266,7 +266,9 @@ void TAbstractMolContracter::Contract() {
   const int32_t limit = AtomLimit();
   for (const TSDFSGroup* g : *FSGroups) {
     int32_t count;
-    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count) || g->SPAtomList.empty()) continue;
+    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count) || g->SPAtomList.empty() ||
+        !HasRecord(*g))
+      continue;
     FCurSG = g;
     BeginGroup(*g);
     const auto& all = g->SGAtomList;
@@ -296,6 +298,18 @@ void TMolContracter::MoveOuterBonds(int32_t N1, int32_t N2) {
     FMol->DeleteBond(N1, e.N);
     FMol->SetBond(N2, e.N, e.Conn, true);
   }
+}
+
+bool TMolContracter::HasRecord(const TSDFSGroup& Group) const {
+  const TMolDataMonomers* monomers = FMol->MonomersOrNil();
+  if (!monomers) return false;
+  for (const TMolDataMonomer* m : *monomers) {
+    if (m->BracketsCount() == 0) continue;
+    if (std::all_of(Group.SPAtomList.begin(), Group.SPAtomList.end(),
+                    [m](int32_t A) { return m->HasAtom(A); }))
+      return true;
+  }
+  return false;
 }
 
 void TMolContracter::DeleteCopyAtom(int32_t N1) {

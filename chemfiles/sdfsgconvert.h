@@ -63,8 +63,11 @@ public:
   // The bonds of N1 to atoms outside the group move to N2.
   virtual void MoveOuterBonds(int32_t N1, int32_t N2) = 0;
   virtual void DeleteCopyAtom(int32_t N1) = 0;
-  // Folds every "MUL" group with a numeric count and a repeat unit; copies are deleted
-  // from the highest number down.
+  // The molecule keeps a bracket record of the group's repeat unit, through which its
+  // copies come back when it is expanded.
+  virtual bool HasRecord(const TSDFSGroup& Group) const = 0;
+  // Folds every "MUL" group with a numeric count, a repeat unit and a record of it; copies
+  // are deleted from the highest number down. A group without a record keeps its atoms.
   void Contract();
 
 protected:
@@ -82,6 +85,8 @@ public:
       : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol) {}
   void MoveOuterBonds(int32_t N1, int32_t N2) override;
   void DeleteCopyAtom(int32_t N1) override;
+  // A monomer with brackets holds every atom of the group's repeat unit.
+  bool HasRecord(const TSDFSGroup& Group) const override;
 
 protected:
   int32_t AtomLimit() const override { return FMol->AtomsCount(); }

@@ -217,6 +217,14 @@ public:
   std::vector<int32_t> Deleted;
 };
 
+// The bracket record DoSetPolymer makes of a multiple group drawn with brackets.
+void AddBracketRecord(TMolecule& M, std::initializer_list<uint16_t> Atoms) {
+  auto record = std::make_unique<TMolDataMonomer>(Atoms);
+  record->AddBracket(0, 0, 0, 10);
+  record->AddBracket(20, 10, 20, 0);
+  M.Monomers()->Insert(record.release());
+}
+
 TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
   // Three copies of C-C (1-2, 3-4, 5-6) in a chain; O on 6 and N on 3 lie outside.
   auto build = [] {
@@ -227,12 +235,15 @@ TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
     return m;
   };
   struct TCase {
+    const char* What;
     const char16_t* Subscript;
-    bool Folded;
+    bool Record, Folded;
   };
-  for (TCase c : {TCase{u"3", true}, TCase{u"n", false}}) {
-    SCOPED_TRACE(std::string(c.Subscript, c.Subscript + 1));
+  for (TCase c : {TCase{"count 3", u"3", true, true}, TCase{"count n", u"n", true, false},
+                  TCase{"no bracket record", u"3", false, false}}) {
+    SCOPED_TRACE(c.What);
     auto m = build();
+    if (c.Record) AddBracketRecord(*m, {1, 2, 3, 4, 5, 6});
     TSDFSGroups groups;
     TSDFSGroup* g = groups.GetSGroup(1);
     g->SGType = u"MUL";
@@ -255,6 +266,8 @@ TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
     EXPECT_NE(m->GetBond(2, 3), 0);
     EXPECT_EQ(AtomAt(*m, 4)->Name, u"N ");
     EXPECT_NE(m->GetBond(1, 4), 0);
+    // The record keeps the repeat unit.
+    EXPECT_EQ(m->Monomers()->At(0)->Count(), 2);
   }
 }
 
@@ -262,6 +275,7 @@ TEST_F(SDFSGConvert, ContractionSkipsNumbersThatNameNoAtom) {
   auto m = std::make_unique<TMolecule>();
   m->AddAtom(u"C");
   m->AddAtom(u"C");
+  AddBracketRecord(*m, {1, 2});
   TSDFSGroups groups;
   TSDFSGroup* g = groups.GetSGroup(1);
   g->SGType = u"MUL";

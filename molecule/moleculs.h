@@ -877,7 +877,9 @@ public:
   // ==== Expanded molecules and fragments (molexpand.cpp) ====
   // The molecule with labels, sub-molecules and bio sequences expanded and empty atoms
   // removed, built on first read and kept; nil (not kept) when nothing needed expanding.
-  // A label atom with more than one neighbour is not expanded.
+  // A label atom with more than one neighbour is not expanded. A bracket whose bottom label
+  // is a whole repeat count (the record of a multiple group) becomes that many copies of its
+  // atoms, each bonded as the first, or head to tail when two bonds cross it.
   TMolecule* ExpandedMol();
   // The same without expanding bio sequences.
   TMolecule* Expanded4EqualMol();

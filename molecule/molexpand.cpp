@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomsubmol.h"
@@ -17,6 +18,7 @@
 #include "molecule/molhooks.h"
 #include "molecule/newcoords.h"
 #include "molecule/nomarkush.h"
+#include "molecule/oligomers.h"
 
 namespace {
 
@@ -51,6 +53,93 @@ void CopyItemsInto(C* From, C* To) {
     else
       To->TColl::Insert(item);
   }
+}
+
+// The repeat count of a bracket that records a multiple group: brackets drawn and a bottom
+// label that is a whole count in MinRepeatCount..MaxRepeatCount; 0 for any other bracket.
+int32_t MultipleGroupCount(const TMolDataMonomer& M) {
+  int32_t k = 0;
+  if (M.BracketsCount() == 0 || M.HasSubList() || !TryParseInt(TrimStr(M.BottomLabel), k)) return 0;
+  return k >= MinRepeatCount && k <= MaxRepeatCount ? k : 0;
+}
+
+bool HasMultipleGroups(const TMolecule& M) {
+  if (const TMolDataMonomers* brackets = M.MonomersOrNil())
+    for (const TMolDataMonomer* b : *brackets)
+      if (MultipleGroupCount(*b)) return true;
+  return false;
+}
+
+// A bond from an atom of a bracket (Inner) to one outside it, with its code seen from Inner.
+struct TCrossingBond {
+  int32_t Inner, Outer, Code;
+};
+
+// Adds Count - 1 copies of the bracket's atoms to M: each copy bonded to the atoms outside
+// as the unit is, or, for a unit crossed by two bonds to two atoms, head to tail in a chain
+// between them. False (M unchanged) for a unit crossed more often or one that alternates.
+bool RepeatUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {
+  const int32_t n = M.AtomsCount();
+  TDynInt32Array mask(size_t(n) + 1, 0), unitNum(size_t(n) + 1, 0);
+  for (int32_t i = 0; i < Bracket.Count(); ++i)
+    if (const int32_t a = Bracket.GetAt(i); a >= 1 && a <= n) mask[size_t(a)] = 1;
+  int32_t units = 0;
+  std::vector<TCrossingBond> crossing;
+  for (int32_t a = 1; a <= n; ++a) {
+    if (!mask[size_t(a)]) continue;
+    unitNum[size_t(a)] = ++units; // the extracted unit keeps M's order
+    for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
+      if (e.N > 0 && !mask[size_t(e.N)]) crossing.push_back({a, e.N, e.Conn});
+  }
+  const bool chain = crossing.size() == 2;
+  if (units == 0 || crossing.size() > 2 ||
+      (chain && (crossing[0].Outer == crossing[1].Outer || TrimStr(Bracket.TopLabel) == u"hh")))
+    return false;
+  std::unique_ptr<TMolecule> unit;
+  try {
+    unit = TMolecule::ExtractEx(&M, mask, 1, false, TCorrectMolHWhenExtract::cmhwe_No);
+  } catch (const EFail&) {
+    return false;
+  }
+  if (TMolDataMonomers* own = unit->MonomersOrNil()) own->FreeAll();
+  if (chain) {
+    const TCrossingBond &head = crossing[0], &tail = crossing[1];
+    M.DeleteBond(tail.Inner, tail.Outer);
+    int32_t open = tail.Inner;
+    for (int32_t k = 1; k < Count; ++k) {
+      const int32_t former = M.AtomsCount();
+      M.AddPart(open, unit.get(), unitNum[size_t(head.Inner)], tail.Code);
+      open = former + unitNum[size_t(tail.Inner)];
+    }
+    M.SetBond(open, tail.Outer, tail.Code, true);
+    return true;
+  }
+  for (int32_t k = 1; k < Count; ++k) {
+    TDynInt32Array map;
+    if (!M.AddFragment(unit.get(), &map)) return false;
+    for (const TCrossingBond& c : crossing)
+      M.SetBond(map[size_t(unitNum[size_t(c.Inner)])], c.Outer, c.Code, true);
+  }
+  return true;
+}
+
+// Replaces the brackets of multiple groups by the copies they stand for; whether one was.
+bool ExpandMultipleGroups(TMolecule& M) {
+  TMolDataMonomers* brackets = M.MonomersOrNil();
+  if (!brackets) return false;
+  bool any = false;
+  for (int32_t i = brackets->Count() - 1; i >= 0; --i) {
+    TMolDataMonomer* b = brackets->At(i);
+    if (const int32_t k = MultipleGroupCount(*b); k && RepeatUnit(M, *b, k)) {
+      brackets->Free(b);
+      any = true;
+    }
+  }
+  if (any)
+    for (int32_t a = 1; a <= M.AtomsCount(); ++a)
+      M.AtomPtr(a - 1)->MonomerIndex =
+          brackets->Count() > 0 ? brackets->GetAtomStrForCompare(a) : std::u16string();
+  return any;
 }
 
 } // namespace
@@ -308,11 +397,14 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
       expanded = true;
     }
   }
+  const bool multiple = DoExpandLabels && HasMultipleGroups(*this);
+  if (multiple) create();
   if (!r) return nullptr;
   if (expanded) {
     r->ReNum(false);
     r->MakeRingBonds(false, false);
   }
+  if (multiple && ExpandMultipleGroups(*r)) r->MakeRingBonds(false, false);
   if (removeEmpty) r->RemoveEmptyAtoms(false);
   r->FExp2Org.assign(size_t(r->AtomsCount()) + 1, 0);
   for (int32_t i = 1; i <= r->AtomsCount(); ++i) {

@@ -8,6 +8,7 @@
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
+#include "molecule/mol_datamonomer.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/molhooks.h"
@@ -95,6 +96,64 @@ TEST_F(MolExpand, NothingToExpandGivesNil) {
     EXPECT_FALSE(m->ExpandedMolCreated());
     EXPECT_EQ(m->GetLongName(2), r.Label);
   }
+}
+
+// A bracket with a whole repeat count over Atoms (the record of a multiple group).
+void AddRepeatBracket(TMolecule& M, std::initializer_list<uint16_t> Atoms, std::u16string Label) {
+  auto b = std::make_unique<TMolDataMonomer>(Atoms);
+  b->BottomLabel = std::move(Label);
+  b->AddBracket(0, 0, 0, 10);
+  b->AddBracket(20, 10, 20, 0);
+  M.Monomers()->Insert(b.release());
+}
+
+// The neighbours of atom N by name, sorted.
+std::vector<std::u16string> NeighbourNames(TMolecule& M, int32_t N) {
+  std::vector<std::u16string> r;
+  for (const TNeighbour& e : M.AtomPtr(N - 1)->NB)
+    if (e.N > 0) r.push_back(M.GetName(e.N));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
+  // 1,1,1-trichloroethane folded onto one chlorine: CH3-C(-Cl)3 as CH3-C-[Cl]3.
+  auto m = MakeMol({u"C", u"C", u"CL"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  m->SetNh(1, 3);
+  m->SetNh(2, 0);
+  AddRepeatBracket(*m, {3}, u"3");
+  TMolecule* e = m->ExpandedMol();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->AtomsCount(), 5);
+  EXPECT_EQ(NeighbourNames(*e, 2), (std::vector<std::u16string>{u"C ", u"CL", u"CL", u"CL"}));
+  EXPECT_EQ(e->MonomersOrNil() ? e->MonomersOrNil()->Count() : 0, 0) << "the bracket is spent";
+  // The copies stand for the repeated atom.
+  EXPECT_EQ(e->Exp2Org()[4], 3);
+  EXPECT_EQ(e->Exp2Org()[5], 3);
+  EXPECT_EQ(m->AtomsCount(), 3) << "the source keeps its bracket";
+
+  // Crossed by two bonds: the copies form a chain, O-CH2-CH2-CH2-N.
+  auto chain = MakeMol({u"O", u"C", u"N"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  AddRepeatBracket(*chain, {2}, u"3");
+  TMolecule* c = chain->ExpandedMol();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->AtomsCount(), 5);
+  EXPECT_EQ(NeighbourNames(*c, 1), std::vector<std::u16string>{u"C "});
+  EXPECT_EQ(NeighbourNames(*c, 3), std::vector<std::u16string>{u"C "});
+  int32_t chainCarbons = 0;
+  for (int32_t i = 1; i <= c->AtomsCount(); ++i)
+    chainCarbons += c->GetName(i) == u"C " && NeighbourNames(*c, i).size() == 2;
+  EXPECT_EQ(chainCarbons, 3);
+
+  // Not multiple groups: a polymer label, a bracket record without brackets.
+  auto polymer = MakeMol({u"C", u"CL"}, {{1, 2, bcSingle}});
+  AddRepeatBracket(*polymer, {2}, u"n");
+  EXPECT_EQ(polymer->ExpandedMol(), nullptr);
+  auto bare = MakeMol({u"C", u"CL"}, {{1, 2, bcSingle}});
+  auto record = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2});
+  record->BottomLabel = u"3";
+  bare->Monomers()->Insert(record.release());
+  EXPECT_EQ(bare->ExpandedMol(), nullptr);
 }
 
 TEST_F(MolExpand, GetAtomLabelMolAndMassSubNames) {

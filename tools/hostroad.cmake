@@ -3,7 +3,9 @@
 #
 # The main road as the README's main-job command runs it: host --mode <mode> 2 <MOL file>,
 # with BROWSER set to a stand-in that notes the address it is given. Each sample must open
-# its dashboard query; without --mode the search asks first, the native dialog answers
+# its dashboard query (abbreviations and multiple groups as the structures they stand for);
+# a file without a structure opens nothing and the answer names the file in the reader's
+# words, in every mode; without --mode the search asks first, the native dialog answers
 # Cancel, nothing opens and the answer is true.
 set(results "https://comptox.epa.gov/dashboard/dsstoxdb/results?")
 set(exact "${results}utf8=%E2%9C%93&search=")
@@ -19,20 +21,27 @@ set(keys
   methyl_radical WCYWZMWISLQXQU-UHFFFAOYSA-N
   methyl_radical_marker WCYWZMWISLQXQU-UHFFFAOYSA-N
   methane_13c VNWKTOKETHGBQD-OUBTZVSYSA-N
-  chloroform_d HEDRZPFGACZZDS-MICDWDOJSA-N)
+  chloroform_d HEDRZPFGACZZDS-MICDWDOJSA-N
+  tetramethylammonium QEMXHQIAXOOASZ-UHFFFAOYSA-N
+  benzoic_acid_cooh WPYMKLBDIGXBTP-UHFFFAOYSA-N
+  benzoic_acid_cooh_nosap WPYMKLBDIGXBTP-UHFFFAOYSA-N
+  toluene_ph YXFVVABEGXRONW-UHFFFAOYSA-N
+  trifluorotoluene_cf3 GETTZEONDQJALK-UHFFFAOYSA-N
+  trichloroethane_mul UOCLXMDMGBRAIB-UHFFFAOYSA-N
+  trichloroethane_mul_nobrackets UOCLXMDMGBRAIB-UHFFFAOYSA-N)
 
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/user")
 set(log "${DIR}/browser.log")
 set(failures "")
 
-# Runs the host tool on a sample with the arguments given; Out is its output, Opened what
+# Runs the host tool on a MOL file with the arguments given; Out is its output, Opened what
 # the browser was asked to open (empty for nothing).
-function(run_host sample out opened)
+function(run_host_on file out opened)
   file(REMOVE "${log}")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env "BROWSER=${BROWSER}" "TBX_BROWSER_LOG=${log}"
-            "TBX_REGISTRY_DIR=${DIR}/user" "${HOST}" ${ARGN} 2 "${SAMPLES}/${sample}.mol"
+            "TBX_REGISTRY_DIR=${DIR}/user" "${HOST}" ${ARGN} 2 "${file}"
     OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
   set(text "")
   if(EXISTS "${log}")
@@ -41,6 +50,13 @@ function(run_host sample out opened)
   endif()
   set(${out} "${rc}\n${o}${e}" PARENT_SCOPE)
   set(${opened} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The same on a sample by its name.
+function(run_host sample out opened)
+  run_host_on("${SAMPLES}/${sample}.mol" o t ${ARGN})
+  set(${out} "${o}" PARENT_SCOPE)
+  set(${opened} "${t}" PARENT_SCOPE)
 endfunction()
 
 list(LENGTH keys n)
@@ -60,7 +76,11 @@ set(formulas
   1 acetic_acid %43%32%48%34%4F%32
   1 benzene %43%36%48%36
   2 ammonium %48%34%4E%28%2B%29
-  2 methane_13c %28%31%33%29%43%48%34)
+  2 methane_13c %28%31%33%29%43%48%34
+  1 tetramethylammonium %43%34%48%31%32%4E%28%2B%29
+  1 benzoic_acid_cooh %43%37%48%36%4F%32
+  1 trichloroethane_mul %43%32%48%33%43%6C%33
+  1 trichloroethane_mul_nobrackets %43%32%48%33%43%6C%33)
 list(LENGTH formulas n)
 math(EXPR last "${n} - 1")
 foreach(i RANGE 0 ${last} 3)
@@ -80,6 +100,39 @@ foreach(i RANGE 0 ${last} 3)
   endif()
 endforeach()
 
+# The search on a file in a mode opens nothing and answers false with Reason as last error.
+function(expect_refusal file mode reason)
+  run_host_on("${file}" out opened --mode ${mode})
+  string(FIND "${out}" "answer: false\n  last error: ${reason}\n" at)
+  if(NOT opened STREQUAL "" OR at EQUAL -1)
+    set(failures "${failures}mode ${mode}, ${file}: opened \"${opened}\"\n${out}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Files that give no structure: the last error says why, naming the file, in every mode.
+set(bad "${DIR}/bad")
+file(MAKE_DIRECTORY "${bad}")
+file(WRITE "${bad}/empty.mol" "")
+file(READ "${SAMPLES}/benzene.mol" head LIMIT 120)
+file(WRITE "${bad}/truncated.mol" "${head}")
+file(COPY_FILE "${HOST}" "${bad}/binary.mol")
+foreach(mode 0 1 2)
+  expect_refusal("${bad}/empty.mol" ${mode}
+                 "Cannot read chemical structure from empty mol-file ${bad}/empty.mol")
+  expect_refusal("${bad}/truncated.mol" ${mode}
+                 "Cannot read chemical structure from mol-file ${bad}/truncated.mol")
+  expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
+endforeach()
+
+# An atom of no element: no InChIKey, and the formula modes open nothing on a "?".
+file(READ "${SAMPLES}/trifluorotoluene_cf3.mol" text)
+string(REPLACE "\nCF3\n" "\nQzx\n" text "${text}")
+file(WRITE "${bad}/unknown_alias.mol" "${text}")
+expect_refusal("${bad}/unknown_alias.mol" 0 "Cannot Generate INCHI")
+foreach(mode 1 2)
+  expect_refusal("${bad}/unknown_alias.mol" ${mode} "The chemical structure contains unknown atom(s)")
+endforeach()
+
 # The user's settings: asking first by default, and the dialog stand-in answers Cancel.
 run_host(benzene out opened)
 if(NOT opened STREQUAL "" OR NOT out MATCHES "answer: true")
@@ -92,4 +145,4 @@ endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "host road: every sample opened its query in each mode")
+message(STATUS "host road: every sample opened its query in each mode; files without a structure opened nothing and said why")
