@@ -654,6 +654,13 @@ TEST_F(MessageDialogMemory, TheCheckBoxIsTickedBySpaceAndTheClosingButtonIsRemem
     bool Tick;
     bool Remembered;
   } rows[] = {{"ticked", true, true}, {"not ticked", false, false}};
+  auto goOn = [this] {
+    auto d = Box(u"Go on?");
+    d->InsertButton(mbc::Yes | mbc::FlagDefault);
+    d->InsertButton(mbc::No);
+    d->AddDontShowAgain(Key);
+    return d;
+  };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     DeleteDefaultChoice(Key);
@@ -670,11 +677,7 @@ TEST_F(MessageDialogMemory, TheCheckBoxIsTickedBySpaceAndTheClosingButtonIsRemem
       ticked = D.IsChecked(idCheck);
       Type({Alt, 'N'}); // "&No"
     });
-    auto d = Box(u"Go on?");
-    d->InsertButton(mbc::Yes | mbc::FlagDefault);
-    d->InsertButton(mbc::No);
-    d->AddDontShowAgain(Key);
-    EXPECT_EQ(d->Execute(), mbc::No);
+    EXPECT_EQ(goOn()->Execute(), mbc::No);
     ASSERT_TRUE(driver.Acted());
     EXPECT_TRUE(visible);
     EXPECT_EQ(focused, idCheck);
@@ -688,11 +691,7 @@ TEST_F(MessageDialogMemory, TheCheckBoxIsTickedBySpaceAndTheClosingButtonIsRemem
       EXPECT_EQ(p.PressedID, plat::id::No);
       // The next box with the key is answered as remembered, without showing.
       plat::TDialogDriver never(u"Caption", [](plat::TDialogControls&) {});
-      auto next = Box(u"Go on?");
-      next->InsertButton(mbc::Yes | mbc::FlagDefault);
-      next->InsertButton(mbc::No);
-      next->AddDontShowAgain(Key);
-      EXPECT_EQ(next->Execute(), mbc::No);
+      EXPECT_EQ(goOn()->Execute(), mbc::No);
       EXPECT_FALSE(never.Acted());
     }
   }
