@@ -521,6 +521,17 @@ TEST_F(DialogKeys, AcceleratorsAndSpaceWorkTheControls) {
   EXPECT_EQ(Edit->Caption(), u"d");
 }
 
+TEST_F(DialogKeys, TabLeavesTheEditOfAComboBox) {
+  auto* combo = Add(new TComboBox(F.get()), F.get(), {220, 10, 300, 31});
+  F->SetControlIndex(combo, 0);
+  ShowInFront();
+  // The focus is in the combo box's own edit window, which the framework does not hold.
+  ASSERT_NE(plat::FocusWindow(), combo->Handle());
+  ASSERT_EQ(plat::ParentWindowOf(plat::FocusWindow()), combo->Handle());
+  Type({Tab});
+  EXPECT_EQ(Focus(), Edit);
+}
+
 TEST_F(DialogKeys, OpeningFocusesTheActiveControl) {
   F->SetActiveControl(Check);
   ShowInFront();
