@@ -86,6 +86,7 @@ TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd) : TZYXDialog(TInDll
   OptionsCheckGroup =
       Place(new TZYXCheckGroup(this), ZYXPanel1, TRect{8, 8, 8 + 217, 8 + 73}, IDC_SEARCH_FOR);
   OptionsCheckGroup->SetCaption(u"Search for");
+  // A stop of the tab order through its chosen button.
   OptionsCheckGroup->TabStop = true;
   OptionsCheckGroup->SetColumns(1);
   OptionsCheckGroup->SetCheckType(TZYXCheckGroupType::cgtRadioButton);
@@ -99,6 +100,8 @@ TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd) : TZYXDialog(TInDll
       Place(new TCheckBox(this), ZYXPanel1, TRect{8, 91, 8 + 201, 91 + 17}, IDC_ASK_EVERY_TIME);
   AskEveryTimeCheckBox->SetCaption(u"Prompt for &Options for Every Search");
 
+  // The tab order: the choices first, then OK and Cancel.
+  SetControlIndex(ZYXPanel1, 0);
   // The form's size is that of its client area.
   TRect window, client = plat::ClientRectOf(Handle());
   if (plat::WindowRect(Handle(), window))
@@ -117,9 +120,10 @@ std::unique_ptr<TSearchOptionsDialog> NewSearchOptionsForm() {
 
 void ReadSearchSettings() {
   int32_t mode = 0;
+  // Above the last choice the last one holds, as the dialog shows it; below the first the
+  // first one, so that no search is left without a mode.
   if (MakerRegReadInt(VarneskSubKey, SearchModeValueName, mode))
-    SearchMode =
-        mode >= smExactStructure && mode <= smFormulaWithIsotopes ? mode : smExactStructure;
+    SearchMode = std::clamp(mode, smExactStructure, smFormulaWithIsotopes);
   bool ask = false;
   if (MakerRegReadBool(VarneskSubKey, AskValueName, ask)) AskEveryTime = ask;
 }

@@ -24,7 +24,7 @@ extern bool AskEveryTime;
 // Defaults, then the stored values.
 void InitVarneskOptForm();
 // The stored values over the globals; a value that is missing or unreadable keeps the
-// global, a search mode outside 0 to 2 reads as 0.
+// global, a search mode above 2 reads as 2 and one below 0 as 0.
 void ReadSearchSettings();
 // Shows the options; on OK stores them and answers true.
 bool ShowSearchOptions(plat::TWndHandle ParentWnd);

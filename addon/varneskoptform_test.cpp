@@ -52,8 +52,9 @@ TEST_F(SearchOptions, StoredValuesAsTheyRead) {
       {"Ask -1", Dword(1), Dword(0xFFFFFFFF), 1, true},
       {"texts", Text(u"2"), Text(u"No"), 2, false},
       {"text 2 is true", Text(u"0"), Text(u"2"), 0, true},
-      // Outside 0 to 2 the mode reads as 0; a DWORD 2 is no Boolean and keeps Ask.
-      {"mode 5", Dword(5), Dword(2), 0, true},
+      // Above 2 the mode reads as the last choice, below 0 as the first; a DWORD 2 is no
+      // Boolean and keeps Ask.
+      {"mode 5", Dword(5), Dword(2), 2, true},
       {"mode -3", Dword(static_cast<uint32_t>(-3)), Text(u"maybe"), 0, true},
       {"binary", plat::TRegValue{plat::reg::Binary, {2, 0, 0, 0, 0, 0, 0, 0}}, Text(u"Off"), 2,
        false},
@@ -367,6 +368,85 @@ TEST_F(SearchOptionsOnScreen, AskingSearchOpensTheModeChosen) {
   EXPECT_TRUE(driver->Acted());
   EXPECT_TRUE(FShown.Mode[1]);
   EXPECT_EQ(FLog.Opened.size(), 1u);
+}
+
+
+// The dialog used by the keyboard alone, as a user without a mouse would.
+TEST_F(SearchOptionsOnScreen, KeysAloneChooseTheModeAndTheSwitch) {
+  using namespace plat::test::key;
+  Store(SearchModeValueName, Dword(0));
+  Store(AskValueName, Dword(1));
+  std::vector<int32_t> tabs, backTabs;
+  int32_t opened = -1;
+  bool downChoseFormula = false, altIChoseIsotopes = false, spaceCleared = false;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    auto type = [](std::initializer_list<uint32_t> Chord) { TWindowTest::Type(Chord); };
+    // The focus opens on the chosen mode; Tab visits the group, the switch, OK and Cancel.
+    opened = D.FocusedId();
+    for (int i = 0; i < 4; ++i) {
+      type({Tab});
+      tabs.push_back(D.FocusedId());
+    }
+    for (int i = 0; i < 2; ++i) {
+      type({Shift, Tab});
+      backTabs.push_back(D.FocusedId());
+    }
+    // Back on the group: Down goes from the exact structure to the formula.
+    type({Tab});
+    type({Tab});
+    type({Down});
+    downChoseFormula = D.IsChecked(IDC_MODE_FORMULA) && !D.IsChecked(IDC_MODE_EXACT) &&
+                       D.FocusedId() == IDC_MODE_FORMULA;
+    type({Alt, 'I'});
+    altIChoseIsotopes = D.IsChecked(IDC_MODE_ISOTOPES) && !D.IsChecked(IDC_MODE_FORMULA);
+    type({Tab});
+    type({Space});
+    spaceCleared = D.FocusedId() == IDC_ASK_EVERY_TIME && !D.IsChecked(IDC_ASK_EVERY_TIME);
+    type({Return});
+  });
+  EXPECT_TRUE(ShowSearchOptions(FOwner));
+  ASSERT_TRUE(driver.Acted());
+  EXPECT_EQ(opened, IDC_MODE_EXACT);
+  EXPECT_EQ(tabs, (std::vector<int32_t>{IDC_ASK_EVERY_TIME, IDOK, IDCANCEL, IDC_MODE_EXACT}));
+  EXPECT_EQ(backTabs, (std::vector<int32_t>{IDCANCEL, IDOK}));
+  EXPECT_TRUE(downChoseFormula);
+  EXPECT_TRUE(altIChoseIsotopes);
+  EXPECT_TRUE(spaceCleared);
+  // Enter stored what was chosen.
+  EXPECT_EQ(SearchMode, smFormulaWithIsotopes);
+  EXPECT_FALSE(AskEveryTime);
+  EXPECT_EQ(Stored(SearchModeValueName)->Data, Dword(2).Data);
+  EXPECT_EQ(Stored(AskValueName)->Data, Dword(0).Data);
+}
+
+TEST_F(SearchOptionsOnScreen, EscapeAndAltOStoreNothing) {
+  using namespace plat::test::key;
+  Store(SearchModeValueName, Dword(1));
+  bool switchCleared = false;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    TWindowTest::Type({Alt, 'O'}); // "Prompt for &Options for Every Search"
+    switchCleared = !D.IsChecked(IDC_ASK_EVERY_TIME);
+    TWindowTest::Type({'E'}); // a letter the focused check box takes no characters for
+    TWindowTest::Type({Escape});
+  });
+  EXPECT_FALSE(ShowSearchOptions(FOwner));
+  ASSERT_TRUE(driver.Acted());
+  EXPECT_TRUE(switchCleared);
+  EXPECT_EQ(SearchMode, 1);
+  EXPECT_TRUE(AskEveryTime);
+  EXPECT_FALSE(Stored(AskValueName));
+}
+
+TEST_F(SearchOptionsOnScreen, AStoredTypeAboveTheLastShowsTheLastChoice) {
+  Store(SearchModeValueName, Dword(5));
+  FShown = {};
+  auto driver = Drive({IDOK});
+  EXPECT_TRUE(ShowSearchOptions(FOwner));
+  ASSERT_TRUE(driver->Acted());
+  EXPECT_FALSE(FShown.Mode[0]);
+  EXPECT_FALSE(FShown.Mode[1]);
+  EXPECT_TRUE(FShown.Mode[2]); // "Formula with Isotopes"
+  EXPECT_EQ(Stored(SearchModeValueName)->Data, Dword(2).Data);
 }
 
 #else

@@ -21,6 +21,13 @@ public:
   virtual bool HasControl(int32_t Id) const = 0;
   virtual std::u16string Text(int32_t Id) const = 0;
   virtual bool IsChecked(int32_t Id) const = 0;
+  // The control has a window that shows (itself and the windows it lies in).
+  virtual bool IsVisible(int32_t Id) const = 0;
+  // The ID of the control with the keyboard focus; -1 when the focus is on no control of
+  // the dialog.
+  virtual int32_t FocusedId() const = 0;
+  // The control's window, or none.
+  virtual TWndHandle Control(int32_t Id) const = 0;
   // A mouse click on the button: radio buttons and check boxes change as under a user's
   // hand, push buttons do what they do (OK and Cancel close the dialog).
   virtual void Click(int32_t Id) = 0;

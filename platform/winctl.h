@@ -27,7 +27,14 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200,
                    ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115,
                    GetMinMaxInfo = 0x0024, MouseLeave = 0x02A3;
+// The colour questions a control asks its parent before it paints (the device context in
+// wParam, the control's window in lParam), from the message box's to the static's.
+constexpr uint32_t CtlColorMsgBox = 0x0132, CtlColorEdit = 0x0133, CtlColorListBox = 0x0134,
+                   CtlColorBtn = 0x0135, CtlColorDlg = 0x0136, CtlColorScrollBar = 0x0137,
+                   CtlColorStatic = 0x0138;
 } // namespace wm
+// The bit of a key message's data that says Alt was held (the context code).
+constexpr uint32_t KeyDataAlt = 0x20000000;
 // The record WM_GETMINMAXINFO points to, in the system's layout.
 struct TMinMaxInfo {
   TPoint Reserved, MaxSize, MaxPosition, MinTrackSize, MaxTrackSize;
@@ -61,12 +68,17 @@ constexpr uint32_t AddString = 0x0180, InsertString = 0x0181, DeleteString = 0x0
 namespace sbm {
 constexpr uint32_t SetPos = 0x00E0, GetPos = 0x00E1, SetRange = 0x00E2;
 } // namespace sbm
-constexpr intptr_t DlgcWantTab = 0x0002, DlgcWantAllKeys = 0x0004;
+// What a control answers WM_GETDLGCODE: the keys it keeps for itself and what it is.
+constexpr intptr_t DlgcWantArrows = 0x0001, DlgcWantTab = 0x0002, DlgcWantAllKeys = 0x0004,
+                   DlgcDefPushButton = 0x0010, DlgcUndefPushButton = 0x0020,
+                   DlgcRadioButton = 0x0040, DlgcWantChars = 0x0080, DlgcButton = 0x2000;
 // System metrics by the system's index.
 constexpr int32_t SmCxVScroll = 2, SmCyHScroll = 3, SmCyBorder = 6;
 namespace vk {
 constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Escape = 0x1B,
-                   Space = 0x20, LButton = 0x01, RButton = 0x02, MButton = 0x04;
+                   Space = 0x20, LButton = 0x01, RButton = 0x02, MButton = 0x04, Menu = 0x12,
+                   Cancel = 0x03, Execute = 0x2B, Left = 0x25, Up = 0x26, Right = 0x27,
+                   Down = 0x28;
 } // namespace vk
 namespace ws {
 constexpr uint32_t Overlapped = 0x00000000, Popup = 0x80000000, Child = 0x40000000,

@@ -334,19 +334,19 @@ void TZYXCustomPanel::PaintWindow(TCanvas& Canvas) {
   }
   Canvas.FrameRect(r);
   if (FCaption.empty()) return;
-  const int32_t w = Canvas.TextWidth(FCaption);
+  const int32_t w = Canvas.CaptionExtent(FCaption).X;
   const bool rtl = BiDiMode == TBiDiMode::bdRightToLeft;
   TRect t = rtl ? TRect{r.Right - 8 - w, 0, r.Right - 8, h} : TRect{8, 0, 8 + w, h};
   Canvas.Brush().Color = Color();
   Canvas.FillRect(t);
   if (!FEnabled && FDrawDisabled) {
     Canvas.Font().Color = clBtnHighlight;
-    Canvas.TextOut(t.Left + 1, t.Top + 1, FCaption);
+    Canvas.DrawCaption(FCaption, TRect{t.Left + 1, t.Top + 1, t.Right + 1, t.Bottom + 1});
     Canvas.Font().Color = clBtnShadow;
   } else {
     Canvas.Font().Color = FFont.Color;
   }
-  Canvas.TextOut(t.Left, t.Top, FCaption);
+  Canvas.DrawCaption(FCaption, t);
 }
 
 void TZYXCustomPanel::Dispatch(TMessage& M) {

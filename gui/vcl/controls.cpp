@@ -229,6 +229,7 @@ TWinControl::~TWinControl() {
   WindowProc = [this](TMessage& M) { TWinControl::DefaultHandler(M); };
   while (!FControls.empty()) RemoveControl(FControls.back());
   DestroyHandle();
+  if (FCtlBrush) plat::Gdi().DeleteObject(FCtlBrush);
 }
 
 TWinControl* TWinControl::FindControl(TWndHandle Wnd) {
@@ -280,6 +281,55 @@ void TWinControl::Broadcast(TMessage& Message) {
   }
 }
 
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+      List.push_back(w);
+      w->GetTabOrderList(List);
+    }
+}
+
+namespace {
+// A control whose own controls hold a tab stop is passed over, by Tab and by the arrows:
+// the focus goes to them, as the system's dialogs step into a control that holds controls.
+bool HoldsTabStop(const TWinControl* C) {
+  std::vector<TWinControl*> inner;
+  C->GetTabOrderList(inner);
+  return std::any_of(inner.begin(), inner.end(),
+                     [](TWinControl* W) { return W->TabStop && W->CanFocus(); });
+}
+} // namespace
+
+TWinControl* TWinControl::FindNextControl(TWinControl* Cur, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  const auto n = static_cast<int32_t>(list.size());
+  if (n == 0) return nullptr;
+  auto at = std::find(list.begin(), list.end(), Cur);
+  int32_t start = at == list.end() ? (GoForward ? n - 1 : 0) : static_cast<int32_t>(at - list.begin());
+  int32_t i = start;
+  do {
+    i = GoForward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[i];
+    if (c->CanFocus() && (!CheckTabStop || c->TabStop) && (!CheckParent || c->Parent() == this) &&
+        !HoldsTabStop(c))
+      return c;
+  } while (i != start);
+  return nullptr;
+}
+
+bool TWinControl::SelectNext(TWinControl* Cur, bool GoForward, bool CheckTabStop) {
+  TWinControl* next = FindNextControl(Cur, GoForward, CheckTabStop, !CheckTabStop);
+  if (!next) return false;
+  next->SetFocus();
+  return true;
+}
+
+intptr_t TWinControl::DialogCode() {
+  return FHandle ? plat::SendWindowMsg(FHandle, plat::wm::GetDlgCode, 0, 0) : 0;
+}
+
 TWndHandle TWinControl::Handle() {
   if (!FHandle) {
     {
@@ -314,6 +364,9 @@ void TWinControl::CreateParams(TCreateParams& P) {
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
+  // Asking for the parent's window made it, and with it the windows of its children, this
+  // one's among them: it must not be made a second time.
+  if (FHandle) return;
   plat::TWindowCreateParams wp;
   wp.WinClassName = p.WinClassName;
   wp.Caption = p.Caption;
@@ -536,23 +589,20 @@ void TWinControl::Dispatch(TMessage& M) {
     HandleNeeded();
     UpdateShowing();
     return;
-  case CN_KEYDOWN: {
-    TCustomForm* form = GetParentForm(this);
-    if (form && form->KeyPreview && form->OnKeyDown) {
-      bool handled = false;
-      form->OnKeyDown(form, static_cast<uint32_t>(M.WParam), handled);
-      if (handled) {
-        M.Result = 1;
-        return;
-      }
-    }
-    uint32_t key = static_cast<uint32_t>(M.WParam);
-    if ((key == vk::Tab || key == vk::Return || key == vk::Escape) &&
-        Perform(CM_WANTSPECIALKEY, M.WParam, M.LParam) == 0 && form &&
-        form->Perform(CM_DIALOGKEY, M.WParam, M.LParam) != 0)
-      M.Result = 1;
+  case CN_KEYDOWN:
+  case CN_CHAR:
+  case CN_SYSCHAR:
+    if (KeyToForm(M)) M.Result = 1;
     return;
-  }
+  case wm::CtlColorMsgBox:
+  case wm::CtlColorEdit:
+  case wm::CtlColorListBox:
+  case wm::CtlColorBtn:
+  case wm::CtlColorDlg:
+  case wm::CtlColorScrollBar:
+  case wm::CtlColorStatic:
+    ReflectCtlColor(M);
+    return;
   case CM_DIALOGKEY:
   case CM_DIALOGCHAR:
     Broadcast(M);
@@ -561,6 +611,76 @@ void TWinControl::Dispatch(TMessage& M) {
     break;
   }
   DefaultHandler(M);
+}
+
+namespace {
+constexpr uint32_t WmChangeUIState = 0x0127, UisClear = 2, UisfHideFocus = 1, UisfHideAccel = 2;
+
+// The keyboard is in use: from now on the form shows where the focus is (after Tab or an
+// arrow) and the underlined accelerators (after Alt), as the system's dialogs do.
+void ShowKeyboardCues(TCustomForm& Form, uint32_t Key) {
+  using namespace plat::vk;
+  const uint32_t cue = Key == Tab || (Key >= Left && Key <= Down) ? UisfHideFocus
+                       : Key == Menu                              ? UisfHideAccel
+                                                                  : 0;
+  if (cue) Form.Perform(WmChangeUIState, (cue << 16) | UisClear, 0);
+}
+} // namespace
+
+bool TWinControl::KeyToForm(TMessage& M) {
+  using namespace plat;
+  TCustomForm* form = GetParentForm(this);
+  if (!form) return false;
+  if (M.Msg == CN_SYSCHAR) {
+    // Alt with a letter: the control with that accelerator; Alt+Space is the system menu's.
+    return M.WParam != vk::Space && form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0;
+  }
+  if (M.Msg == CN_CHAR)
+    return (DialogCode() & DlgcWantChars) == 0 &&
+           form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0;
+  ShowKeyboardCues(*form, static_cast<uint32_t>(M.WParam));
+  if (form->KeyPreview && form->OnKeyDown) {
+    bool handled = false;
+    form->OnKeyDown(form, static_cast<uint32_t>(M.WParam), handled);
+    if (handled) return true;
+  }
+  intptr_t mask = 0;
+  switch (static_cast<uint32_t>(M.WParam)) {
+  case vk::Tab: mask = DlgcWantTab; break;
+  case vk::Left:
+  case vk::Right:
+  case vk::Up:
+  case vk::Down: mask = DlgcWantArrows; break;
+  case vk::Return:
+  case vk::Execute:
+  case vk::Escape:
+  case vk::Cancel: mask = DlgcWantAllKeys; break;
+  default: return false;
+  }
+  return Perform(CM_WANTSPECIALKEY, M.WParam, M.LParam) == 0 && (DialogCode() & mask) == 0 &&
+         form->Perform(CM_DIALOGKEY, M.WParam, M.LParam) != 0;
+}
+
+void TWinControl::ReflectCtlColor(TMessage& M) {
+  auto child = reinterpret_cast<TWndHandle>(M.LParam);
+  TWinControl* c = child ? FindControl(child) : nullptr;
+  if (c && c != this) M.Result = c->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+  // A control that gives no brush leaves its colours to the system.
+  if (!M.Result) DefaultHandler(M);
+}
+
+void TWinControl::AnswerCtlColor(TMessage& M) {
+  plat::IGdi& gdi = plat::Gdi();
+  const uint32_t color = ColorToRGB(Color());
+  if (!FCtlBrush || FCtlBrushColor != color) {
+    if (FCtlBrush) gdi.DeleteObject(FCtlBrush);
+    FCtlBrush = gdi.CreateSolidBrush(color);
+    FCtlBrushColor = color;
+  }
+  auto* dc = reinterpret_cast<void*>(M.WParam);
+  gdi.SetTextColor(dc, ColorToRGB(FFont.Color));
+  gdi.SetBkColor(dc, color);
+  M.Result = reinterpret_cast<intptr_t>(FCtlBrush);
 }
 
 void TWinControl::ReflectOwnerDraw(TMessage& M) {
@@ -595,6 +715,16 @@ void TWinControl::ReflectOwnerDraw(TMessage& M) {
 }
 
 void TWinControl::DefaultHandler(TMessage& M) {
+  switch (M.Msg) {
+  case CN_BASE + plat::wm::CtlColorEdit:
+  case CN_BASE + plat::wm::CtlColorListBox:
+  case CN_BASE + plat::wm::CtlColorBtn:
+  case CN_BASE + plat::wm::CtlColorStatic:
+    AnswerCtlColor(M);
+    return;
+  default:
+    break;
+  }
   if (M.Msg >= CM_BASE && M.Msg < CN_BASE + 0x400) return;
   if (FHandle) M.Result = plat::DefaultWindowMsg(FHandle, M.Msg, M.WParam, M.LParam);
 }

@@ -43,9 +43,9 @@ constexpr uint32_t CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
                    CM_CHANGED = CM_BASE + 55;
 constexpr uint32_t CN_BASE = 0xBC00;
 constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command, CN_KEYDOWN = CN_BASE + plat::wm::KeyDown,
-                   CN_CHAR = CN_BASE + plat::wm::Char, CN_DRAWITEM = CN_BASE + 0x002B,
-                   CN_MEASUREITEM = CN_BASE + 0x002C, CN_DELETEITEM = CN_BASE + 0x002D,
-                   CN_COMPAREITEM = CN_BASE + 0x0039;
+                   CN_CHAR = CN_BASE + plat::wm::Char, CN_SYSCHAR = CN_BASE + plat::wm::SysChar,
+                   CN_DRAWITEM = CN_BASE + 0x002B, CN_MEASUREITEM = CN_BASE + 0x002C,
+                   CN_DELETEITEM = CN_BASE + 0x002D, CN_COMPAREITEM = CN_BASE + 0x0039;
 
 // Bits of ControlStyle.
 constexpr uint32_t csAcceptsControls = 0x1, csCaptureMouse = 0x2, csClickEvents = 0x4,
@@ -233,6 +233,21 @@ public:
   // Sends the message to every child control until one answers non-zero.
   void Broadcast(TMessage& Message);
   bool Showing() const { return FShowing; }
+  // The windowed controls inside this one, depth first in tab order (the order of each
+  // control list).
+  void GetTabOrderList(std::vector<TWinControl*>& List) const;
+  // The control after Cur in tab order (before it when not GoForward), round the end, that
+  // can take the focus: with CheckTabStop a tab stop, with CheckParent one of this
+  // control's own. A control whose own controls hold a tab stop leaves its turn to them.
+  // Cur may be none or a control elsewhere: the search then starts at an end. None when
+  // no control qualifies.
+  TWinControl* FindNextControl(TWinControl* Cur, bool GoForward, bool CheckTabStop,
+                               bool CheckParent);
+  // Gives the focus to that control (CheckParent when not CheckTabStop); false for none.
+  bool SelectNext(TWinControl* Cur, bool GoForward, bool CheckTabStop);
+  // What the window answers WM_GETDLGCODE: the keys it keeps and the kind of control it
+  // is (0 while there is no window).
+  intptr_t DialogCode();
   // The identifier of the child window; a new one takes effect when the window is made.
   uintptr_t ControlId() const { return FCtlId; }
   void SetControlId(uintptr_t Id) { FCtlId = Id; }
@@ -289,6 +304,16 @@ protected:
   // The control with the mouse is this one or a graphic child drawn in its window.
   bool HasMouseControl() const;
   virtual void ShowWindowNow(bool Show);
+  // A key the control does not keep for itself goes to its form as a dialog key (Tab, the
+  // arrows, Enter, Escape) or a dialog character (a letter the control takes no characters
+  // for, or any letter with Alt); true when the form took it.
+  bool KeyToForm(TMessage& Message);
+  // WM_CTLCOLOR* from a child: the child's own answer (CN_BASE + the message), else the
+  // system's.
+  void ReflectCtlColor(TMessage& Message);
+  // The reflected colour question of an edit, list, button or static that nobody else
+  // took: the text in the font's colour on the control's colour, whose brush is the answer.
+  void AnswerCtlColor(TMessage& Message);
   TWndHandle FHandle = nullptr;
   TWndHandle FParentWindow = nullptr;
   std::vector<TControl*> FControls;
@@ -300,6 +325,11 @@ protected:
   // While the window is being made its client size is not yet the one the children's
   // anchor rules were taken in: they are taken again once it exists.
   bool FMakingWindow = false;
+
+private:
+  // The brush of the control's colour handed out by AnswerCtlColor, and that colour.
+  void* FCtlBrush = nullptr;
+  uint32_t FCtlBrushColor = 0;
 };
 
 class TCustomControl : public TWinControl {

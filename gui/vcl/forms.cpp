@@ -76,19 +76,22 @@ void TCustomForm::CreateParams(TCreateParams& P) {
     P.WndParent = Application ? Application->Handle() : nullptr;
   }
   namespace ws = plat::ws;
+  // A top-level window's group and tab-stop bits are its minimise and maximise boxes.
+  if (!(P.Style & ws::Child)) P.Style &= ~(ws::Group | ws::TabStop);
+  const uint32_t sysMenu = (BorderIcons & biSystemMenu) ? ws::SysMenu : 0;
+  const uint32_t boxes = sysMenu | ((BorderIcons & biMinimize) ? ws::MinimizeBox : 0) |
+                         ((BorderIcons & biMaximize) ? ws::MaximizeBox : 0);
   switch (BorderStyle) {
   case TFormBorderStyle::bsNone: P.Style |= ws::Popup; break;
-  case TFormBorderStyle::bsSingle: P.Style |= ws::Caption | ws::SysMenu | ws::MinimizeBox | ws::MaximizeBox; break;
-  case TFormBorderStyle::bsSizeable:
-    P.Style |= ws::Caption | ws::SysMenu | ws::ThickFrame | ws::MinimizeBox | ws::MaximizeBox;
-    break;
+  case TFormBorderStyle::bsSingle: P.Style |= ws::Caption | boxes; break;
+  case TFormBorderStyle::bsSizeable: P.Style |= ws::Caption | ws::ThickFrame | boxes; break;
   case TFormBorderStyle::bsDialog:
-    P.Style |= ws::Caption | ws::SysMenu | ws::DlgFrame;
+    P.Style |= ws::Caption | sysMenu | ws::DlgFrame;
     P.ExStyle |= ws::ExDlgModalFrame | ws::ExWindowEdge;
     break;
-  case TFormBorderStyle::bsToolWindow: P.Style |= ws::Caption | ws::SysMenu; P.ExStyle |= ws::ExToolWindow; break;
+  case TFormBorderStyle::bsToolWindow: P.Style |= ws::Caption | sysMenu; P.ExStyle |= ws::ExToolWindow; break;
   case TFormBorderStyle::bsSizeToolWin:
-    P.Style |= ws::Caption | ws::SysMenu | ws::ThickFrame;
+    P.Style |= ws::Caption | sysMenu | ws::ThickFrame;
     P.ExStyle |= ws::ExToolWindow;
     break;
   }
@@ -102,7 +105,23 @@ void TCustomForm::ShowWindowNow(bool Show) {
   plat::ShowWindowCmd(FHandle, FWindowState == TWindowState::wsMaximized   ? plat::TShowCmd::Maximized
                                : FWindowState == TWindowState::wsMinimized ? plat::TShowCmd::Minimized
                                                                            : plat::TShowCmd::Normal);
-  if (FActiveControl && FActiveControl->CanFocus()) FActiveControl->SetFocus();
+  FocusActiveControl();
+}
+
+TWinControl* TCustomForm::FocusTarget() {
+  TWinControl* c = FActiveControl;
+  if (c && (!c->CanFocus() || GetParentForm(c) != this)) c = nullptr;
+  // A control that holds tab stops of its own (a group of choices) hands the focus on.
+  if (c)
+    if (TWinControl* inner = c->FindNextControl(nullptr, true, true, false)) c = inner;
+  return c ? c : FindNextControl(nullptr, true, true, false);
+}
+
+void TCustomForm::FocusActiveControl() {
+  if (!FHandle || !FShowing) return;
+  // A control whose window is not made yet is left alone: asking for the focus would make
+  // its window before its turn.
+  if (TWinControl* c = FocusTarget(); c && c->HandleAllocated()) c->SetFocus();
 }
 
 TWindowState TCustomForm::WindowState() const {
@@ -126,6 +145,39 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
   FActiveControl = Control;
   if (Control) Control->FreeNotification(this);
   if (Control && FShowing && Control->CanFocus()) Control->SetFocus();
+}
+
+void TCustomForm::FocusedControlIs(TWinControl* Control) {
+  if (FActiveControl == Control) return;
+  FActiveControl = Control;
+  if (Control) Control->FreeNotification(this);
+}
+
+bool TCustomForm::NavigationKey(TMessage& M) {
+  using namespace plat;
+  // Keys with Alt are the system's.
+  if (static_cast<uint32_t>(M.LParam) & KeyDataAlt) return false;
+  const auto key = static_cast<uint32_t>(M.WParam);
+  TWinControl* focused = TWinControl::FindControl(FocusWindow());
+  if (focused && GetParentForm(focused) != this) focused = nullptr;
+  if (!focused) focused = FActiveControl;
+  if (key == vk::Tab) {
+    if (KeyIsDown(vk::Control)) return false;
+    SelectNext(focused, !KeyIsDown(vk::Shift), true);
+    return true;
+  }
+  if (key < vk::Left || key > vk::Down) return false;
+  if (!focused || !focused->Parent()) return false;
+  // Within the focused control's own group, as the system's dialogs step through the
+  // buttons of a group; a radio button reached so is checked.
+  TWinControl* next = focused->Parent()->FindNextControl(
+      focused, key == vk::Right || key == vk::Down, false, true);
+  if (next && next != focused) {
+    next->SetFocus();
+    if (auto* radio = dynamic_cast<TRadioButton*>(next); radio && !radio->Checked())
+      radio->SetChecked(true);
+  }
+  return true;
 }
 
 bool TCustomForm::CloseQuery() { return !OnCloseQuery || OnCloseQuery(this); }
@@ -159,6 +211,18 @@ void TCustomForm::Dispatch(TMessage& M) {
   switch (M.Msg) {
   case plat::wm::Close:
     Close();
+    return;
+  case CM_DIALOGKEY:
+    if (NavigationKey(M)) {
+      M.Result = 1;
+      return;
+    }
+    TWinControl::Dispatch(M);
+    return;
+  case plat::wm::SetFocus:
+    // The form's window passes the focus on to its active control, as a dialog does.
+    TWinControl::Dispatch(M);
+    FocusActiveControl();
     return;
   case plat::wm::GetMinMaxInfo:
     TWinControl::Dispatch(M);
@@ -511,10 +575,20 @@ void TApplication::RestoreTopMosts() {
 
 bool TApplication::PreTranslate(const plat::TQueuedMsg& Msg) {
   using namespace plat;
-  if (Msg.Msg != wm::KeyDown && Msg.Msg != wm::SysKeyDown && Msg.Msg != wm::Char) return false;
-  TWinControl* c = TWinControl::FindControl(Msg.Wnd);
+  uint32_t reflected = 0;
+  switch (Msg.Msg) {
+  case wm::KeyDown:
+  case wm::SysKeyDown: reflected = CN_KEYDOWN; break;
+  case wm::Char: reflected = CN_CHAR; break;
+  case wm::SysChar: reflected = CN_SYSCHAR; break;
+  default: return false;
+  }
+  // The key goes to the framework's control that holds the window: a system window inside
+  // a control (the edit of a combo box) counts as that control.
+  TWinControl* c = nullptr;
+  for (TWndHandle w = Msg.Wnd; w && !c; w = ParentWindowOf(w)) c = TWinControl::FindControl(w);
   if (!c) return false;
-  return c->Perform(Msg.Msg == wm::Char ? CN_CHAR : CN_KEYDOWN, Msg.WParam, Msg.LParam) != 0;
+  return c->Perform(reflected, Msg.WParam, Msg.LParam) != 0;
 }
 
 bool TApplication::ProcessMessage() {

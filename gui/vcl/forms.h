@@ -16,6 +16,9 @@ enum class TPosition {
 enum class TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+// The icons of a form's title bar (a set of bits).
+enum TBorderIcon : uint8_t { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
+constexpr uint8_t AllBorderIcons = biSystemMenu | biMinimize | biMaximize;
 constexpr uint32_t fsModal = 0x1;
 
 class TMainMenu;
@@ -42,6 +45,10 @@ public:
   TPosition Position = TPosition::poDesigned;
   TDefaultMonitor DefaultMonitor = TDefaultMonitor::dmActiveForm;
   TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+  // Which title-bar icons the window gets, as far as its border style has them: the
+  // minimise and maximise boxes only the single and sizeable borders, the system menu
+  // every border with a caption. Taken when the window is made.
+  uint8_t BorderIcons = AllBorderIcons;
   TWindowState WindowState() const;
   void SetWindowState(TWindowState Value);
   bool KeyPreview = false;
@@ -50,7 +57,8 @@ public:
   std::function<void(TCustomForm*, uint32_t Key, bool& Handled)> OnKeyDown;
   TWinControl* ActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Control);
-  void FocusedControlIs(TWinControl* Control) { FActiveControl = Control; }
+  // The control that has just got the focus.
+  void FocusedControlIs(TWinControl* Control);
   virtual bool CloseQuery();
 
   // Whether the unattended modal run presses the form's buttons by itself.
@@ -66,6 +74,14 @@ protected:
   void CreateWnd() override;
   void DestroyWnd() override;
   void ShowWindowNow(bool Show) override;
+  // Tab and Shift+Tab move the focus through the tab stops; an arrow moves it to the next
+  // or previous control of the focused control's parent. True when the key was taken.
+  bool NavigationKey(TMessage& Message);
+  // Where the focus goes when the form shows or its window gets it: the active control
+  // (a control holding tab stops hands on to its first), else the first tab stop; none
+  // when no control can take it.
+  TWinControl* FocusTarget();
+  void FocusActiveControl();
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -389,6 +390,196 @@ TEST_F(Forms, AnchoredChildrenKeepTheirPlaceBeforeAndAfterTheWindowExists) {
   // Constraints hold the child's own size too.
   button->SetConstraints({0, 0, 50, 0});
   EXPECT_EQ(button->Width(), 50);
+}
+
+// ---- The keyboard in a form, as the system's dialogs take it ----
+
+// A form as a dialog: an edit, three radio buttons in a group box (the second checked), a
+// check box and a push button, in that tab order.
+class DialogKeys : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    F = std::make_unique<TForm>(nullptr);
+    F->SetBounds(80, 80, 320, 240);
+    F->SetCaption(u"Dialog keys");
+    Edit = Add(new TEdit(F.get()), F.get(), {10, 10, 200, 31});
+    Group = Add(new TGroupBox(F.get()), F.get(), {10, 40, 200, 140});
+    const char16_t* captions[] = {u"&Red", u"&Green", u"&Blue"};
+    for (int i = 0; i < 3; ++i) {
+      Radio[i] = Add(new TRadioButton(F.get()), Group, {8, 20 + 24 * i, 180, 40 + 24 * i});
+      Radio[i]->SetCaption(captions[i]);
+    }
+    Radio[1]->SetChecked(true);
+    Check = Add(new TCheckBox(F.get()), F.get(), {10, 150, 200, 170});
+    Check->SetCaption(u"&Keep");
+    Go = Add(new TButton(F.get()), F.get(), {220, 180, 300, 205});
+    Go->SetCaption(u"&Do");
+    Go->OnClick = [this](TObject*) { ++Clicks; };
+  }
+  void TearDown() override { F.reset(); }
+  template <class T>
+  static T* Add(T* C, TWinControl* Parent, TRect R) {
+    C->SetParent(Parent);
+    C->SetBoundsRect(R);
+    return C;
+  }
+  // Shows the form in front, as a dialog comes up.
+  void ShowInFront() {
+    F->Show();
+    plat::BringWindowToTop(F->Handle());
+    plat::ActivateWindow(F->Handle());
+    Settle();
+  }
+  static TWinControl* Focus() { return TWinControl::FindControl(plat::FocusWindow()); }
+
+  std::unique_ptr<TForm> F;
+  TEdit* Edit = nullptr;
+  TGroupBox* Group = nullptr;
+  TRadioButton* Radio[3] = {};
+  TCheckBox* Check = nullptr;
+  TButton* Go = nullptr;
+  int Clicks = 0;
+};
+
+using plat::test::key::Alt;
+using plat::test::key::Shift;
+using plat::test::key::Tab;
+
+TEST_F(DialogKeys, TabAndShiftTabVisitTheTabStopsInOrder) {
+  ShowInFront();
+  // Opening gives the focus to the first tab stop.
+  ASSERT_EQ(Focus(), Edit);
+  // The group's one stop is its checked button; the group box itself is none.
+  const std::vector<TWinControl*> forward = {Radio[1], Check, Go, Edit};
+  for (TWinControl* want : forward) {
+    ASSERT_TRUE(Type({Tab}));
+    EXPECT_EQ(Focus(), want);
+  }
+  const std::vector<TWinControl*> backward = {Go, Check, Radio[1], Edit};
+  for (TWinControl* want : backward) {
+    Type({Shift, Tab});
+    EXPECT_EQ(Focus(), want);
+  }
+  EXPECT_EQ(F->ActiveControl(), Edit);
+}
+
+TEST_F(DialogKeys, ArrowsMoveWithinTheGroupAndCheckTheRadioButtons) {
+  ShowInFront();
+  Radio[1]->SetFocus();
+  Type({plat::test::key::Down});
+  EXPECT_EQ(Focus(), Radio[2]);
+  EXPECT_TRUE(Radio[2]->Checked());
+  EXPECT_FALSE(Radio[1]->Checked());
+  Type({plat::test::key::Down}); // round to the first
+  EXPECT_EQ(Focus(), Radio[0]);
+  EXPECT_TRUE(Radio[0]->Checked());
+  Type({plat::test::key::Up});
+  EXPECT_EQ(Focus(), Radio[2]);
+  EXPECT_TRUE(Radio[2]->Checked());
+  // The checked button is the group's tab stop now.
+  EXPECT_TRUE(Radio[2]->TabStop);
+  EXPECT_FALSE(Radio[0]->TabStop);
+  Type({Shift, Tab});
+  EXPECT_EQ(Focus(), Edit);
+  Type({Tab});
+  EXPECT_EQ(Focus(), Radio[2]);
+  // In an edit the arrows are the edit's.
+  Edit->SetFocus();
+  Type({plat::test::key::Down});
+  EXPECT_EQ(Focus(), Edit);
+}
+
+TEST_F(DialogKeys, AcceleratorsAndSpaceWorkTheControls) {
+  ShowInFront();
+  // Alt with a letter: the control whose caption has it, also from within the edit.
+  ASSERT_EQ(Focus(), Edit);
+  Type({Alt, 'B'});
+  EXPECT_TRUE(Radio[2]->Checked());
+  EXPECT_EQ(Focus(), Radio[2]);
+  Type({Alt, 'K'});
+  EXPECT_TRUE(Check->Checked());
+  EXPECT_EQ(Focus(), Check);
+  // A plain letter where the focused control takes no characters.
+  Type({'K'});
+  EXPECT_FALSE(Check->Checked());
+  Type({'R'});
+  EXPECT_TRUE(Radio[0]->Checked());
+  Type({'D'});
+  EXPECT_EQ(Clicks, 1);
+  // Space presses the focused button and toggles the focused check box.
+  Go->SetFocus();
+  Type({plat::test::key::Space});
+  EXPECT_EQ(Clicks, 2);
+  Check->SetFocus();
+  Type({plat::test::key::Space});
+  EXPECT_TRUE(Check->Checked());
+  // In the edit a letter is typed, not an accelerator.
+  Edit->SetFocus();
+  Type({'D'});
+  EXPECT_EQ(Clicks, 2);
+  EXPECT_EQ(Edit->Caption(), u"d");
+}
+
+TEST_F(DialogKeys, TabLeavesTheEditOfAComboBox) {
+  auto* combo = Add(new TComboBox(F.get()), F.get(), {220, 10, 300, 31});
+  F->SetControlIndex(combo, 0);
+  ShowInFront();
+  // The focus is in the combo box's own edit window, which the framework does not hold.
+  ASSERT_NE(plat::FocusWindow(), combo->Handle());
+  ASSERT_EQ(plat::ParentWindowOf(plat::FocusWindow()), combo->Handle());
+  Type({Tab});
+  EXPECT_EQ(Focus(), Edit);
+}
+
+TEST_F(DialogKeys, OpeningFocusesTheActiveControl) {
+  F->SetActiveControl(Check);
+  ShowInFront();
+  EXPECT_EQ(Focus(), Check);
+  // A control that holds tab stops hands the focus on to them.
+  F->Hide();
+  F->SetActiveControl(Group);
+  ShowInFront();
+  EXPECT_EQ(Focus(), Radio[1]);
+}
+
+TEST_F(Forms, AChildAskingForItsWindowFirstGetsOneWindow) {
+  // The child's window needs its parent's, whose making makes the children's windows too.
+  TForm form(nullptr);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->HandleNeeded();
+  ASSERT_TRUE(form.HandleAllocated());
+  EXPECT_EQ(plat::ChildWindowsInZOrder(form.Handle()),
+            std::vector<plat::TWndHandle>{button->Handle()});
+}
+
+TEST_F(Forms, BorderIconsReachTheWindowAsFarAsTheBorderHasThem) {
+  namespace ws = plat::ws;
+  struct Row {
+    const char* Name;
+    TFormBorderStyle Border;
+    uint8_t Icons;
+    uint32_t Want; // of SysMenu, MinimizeBox, MaximizeBox
+  } rows[] = {
+      {"sizeable, all", TFormBorderStyle::bsSizeable, AllBorderIcons,
+       ws::SysMenu | ws::MinimizeBox | ws::MaximizeBox},
+      {"sizeable, menu only", TFormBorderStyle::bsSizeable, biSystemMenu, ws::SysMenu},
+      {"single, minimise", TFormBorderStyle::bsSingle, biSystemMenu | biMinimize,
+       ws::SysMenu | ws::MinimizeBox},
+      {"dialog, all", TFormBorderStyle::bsDialog, AllBorderIcons, ws::SysMenu},
+      {"dialog, none", TFormBorderStyle::bsDialog, 0, 0},
+      {"tool window, all", TFormBorderStyle::bsToolWindow, AllBorderIcons, ws::SysMenu},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TForm form(nullptr);
+    form.BorderStyle = r.Border;
+    form.BorderIcons = r.Icons;
+    form.TabStop = true; // no maximise box of its own
+    EXPECT_EQ(plat::WindowStyle(form.Handle()) & (ws::SysMenu | ws::MinimizeBox | ws::MaximizeBox),
+              r.Want);
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/vcl/vclprops.h"
+#include "platform/gdicalls.h"
 
 uint32_t ColorToRGB(TColor Color) {
   if (Color >= 0) return static_cast<uint32_t>(Color);
@@ -94,6 +95,26 @@ void TCanvas::DrawText(const std::u16string& Text, TRect& R, uint32_t Flags) {
   plat::DrawTextIn(FHandle, Text, R, Flags, ColorToRGB(FFont.Color), ColorToRGB(FBrush.Color));
 }
 
+TPoint TCanvas::CaptionExtent(const std::u16string& Caption) {
+  if (!FHandle || Caption.empty()) return TPoint{0, 0};
+  TRect r{0, 0, 0, 0};
+  DrawText(Caption, r, plat::DtSingleLine | plat::DtCalcRect);
+  return TPoint{r.Width(), r.Height()};
+}
+
+void TCanvas::DrawCaption(const std::u16string& Caption, const TRect& R) {
+  if (!FHandle || Caption.empty()) return;
+  SelectFont();
+  plat::IGdi& gdi = plat::Gdi();
+  const uint32_t oldColor = gdi.SetTextColor(FHandle, ColorToRGB(FFont.Color));
+  const int32_t oldMode = gdi.SetBkMode(FHandle, plat::BkTransparent);
+  TRect r = R;
+  gdi.DrawTextW(FHandle, Caption.c_str(), static_cast<int32_t>(Caption.size()), r,
+                plat::DtSingleLine | plat::DtCenter | plat::DtVCenter | plat::DtNoClip);
+  gdi.SetBkMode(FHandle, oldMode);
+  gdi.SetTextColor(FHandle, oldColor);
+}
+
 void TCanvas::Frame3D(const TRect& R, TColor TopLeft, TColor BottomRight, int32_t Width) {
   if (!FHandle) return;
   const uint32_t tl = ColorToRGB(TopLeft), br = ColorToRGB(BottomRight);
@@ -134,6 +155,12 @@ bool TBitmap::Assign(const TBitmap& Source) {
 uint32_t TBitmap::Pixel(int32_t X, int32_t Y) const {
   if (!FDib.Bits || X < 0 || Y < 0 || X >= FDib.Width || Y >= FDib.Height) return 0;
   return FDib.Bits[Y * FDib.Width + X] & 0xFFFFFF;
+}
+
+uint32_t TBitmap::TransparentColor() const {
+  const uint32_t p = Pixel(0, Height() - 1);
+  // DIB pixels are 0x00RRGGBB, colour references 0x00BBGGRR.
+  return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
 }
 
 bool TBitmap::CopyFromWindow(plat::TWndHandle Wnd) {

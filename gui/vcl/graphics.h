@@ -78,6 +78,11 @@ public:
   // Text in a rectangle by the system's drawing flags, on the brush's colour; with
   // DT_CALCRECT only R is widened to the text.
   void DrawText(const std::u16string& Text, TRect& R, uint32_t Flags);
+  // A control's caption on one line as the system's controls show it: "&x" as an
+  // underlined x, "&&" as "&". CaptionExtent is the room it takes; DrawCaption centres it
+  // in R in the font's colour, over what is there.
+  TPoint CaptionExtent(const std::u16string& Caption);
+  void DrawCaption(const std::u16string& Caption, const TRect& R);
   // A frame Width pixels wide: top and left edges in TopLeft, bottom and right in
   // BottomRight.
   void Frame3D(const TRect& R, TColor TopLeft, TColor BottomRight, int32_t Width = 1);
@@ -108,6 +113,9 @@ public:
   bool Empty() const { return !FDib.Bits; }
   TCanvas& Canvas() { return FCanvas; }
   uint32_t Pixel(int32_t X, int32_t Y) const;
+  // The colour that stands for "no pixel" in a glyph: its lower-left pixel, as a colour
+  // reference (red in the low byte).
+  uint32_t TransparentColor() const;
   // The client area of a window as the screen shows it, at the bitmap's corner.
   bool CopyFromWindow(plat::TWndHandle Wnd);
 

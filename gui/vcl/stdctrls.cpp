@@ -34,6 +34,14 @@ void TButton::Click() {
   TCustomControl::Click();
 }
 
+void TButton::SendClick() {
+  // Clicks reach the button as the system's buttons send them: through the parent.
+  if (FParent && FHandle)
+    plat::SendWindowMsg(FParent->Handle(), plat::wm::Command,
+                        (BN_CLICKED << 16) | (plat::WindowId(FHandle) & 0xFFFF),
+                        reinterpret_cast<intptr_t>(FHandle));
+}
+
 void TButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
   case CN_COMMAND:
@@ -44,12 +52,33 @@ void TButton::Dispatch(TMessage& M) {
     return;
   case plat::wm::LButtonUp:
   case plat::bm::Click:
-    // Clicks reach the button as the system's buttons send them: through the parent.
-    if (FParent && FHandle)
-      plat::SendWindowMsg(FParent->Handle(), plat::wm::Command,
-                          (BN_CLICKED << 16) | (plat::WindowId(FHandle) & 0xFFFF),
-                          reinterpret_cast<intptr_t>(FHandle));
+    SendClick();
     return;
+  case plat::wm::GetDlgCode:
+    // As the system's push buttons answer.
+    M.Result = plat::DlgcButton | (Default ? plat::DlgcDefPushButton : plat::DlgcUndefPushButton);
+    return;
+  case plat::wm::KeyDown:
+    // Space presses the focused button, which clicks when the key comes up, as the
+    // system's buttons do; a repeat of the held key changes nothing.
+    if (M.WParam == plat::vk::Space) {
+      FSpacePressed = true;
+      return;
+    }
+    break;
+  case plat::wm::KeyUp:
+    if (M.WParam == plat::vk::Space && FSpacePressed) {
+      FSpacePressed = false;
+      SendClick();
+      return;
+    }
+    break;
+  case plat::wm::SetFocus:
+  case plat::wm::KillFocus:
+    // The focus shows as a dotted frame inside the face.
+    FSpacePressed = false;
+    Invalidate();
+    break;
   case CM_DIALOGKEY: {
     uint32_t key = static_cast<uint32_t>(M.WParam);
     TWinControl* focused = FindControl(plat::FocusWindow());
@@ -60,9 +89,16 @@ void TButton::Dispatch(TMessage& M) {
     }
     return;
   }
+  case CM_DIALOGCHAR:
+    if (IsAccel(static_cast<char16_t>(M.WParam), Caption()) && CanFocus()) {
+      Click();
+      M.Result = 1;
+    }
+    return;
   default:
-    TCustomControl::Dispatch(M);
+    break;
   }
+  TCustomControl::Dispatch(M);
 }
 
 void TButton::PaintWindow(TCanvas& Canvas) {
@@ -71,10 +107,18 @@ void TButton::PaintWindow(TCanvas& Canvas) {
   Canvas.FillRect(r);
   Canvas.Pen().Color = Default ? clBlack : clBtnShadow;
   Canvas.FrameRect(r);
-  std::u16string text = FCaption;
   Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
-  int32_t w = Canvas.TextWidth(text), h = Canvas.TextHeight(text);
-  Canvas.TextOut((r.Width() - w) / 2, (r.Height() - h) / 2, text);
+  Canvas.DrawCaption(FCaption, r);
+  PaintFocus(Canvas);
+}
+
+void TButton::PaintFocus(TCanvas& Canvas) {
+  if (!Focused()) return;
+  const TRect r = plat::ClientRectOf(FHandle);
+  plat::IGdi& gdi = plat::Gdi();
+  const uint32_t old = gdi.SetTextColor(Canvas.Handle(), 0);
+  gdi.DrawFocusRect(Canvas.Handle(), TRect{r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3});
+  gdi.SetTextColor(Canvas.Handle(), old);
 }
 
 void TCustomBitBtn::SetKind(TBitBtnKind Value) {
@@ -130,23 +174,27 @@ void TBitBtn::PaintFace(TCanvas& Canvas, const TRect& Rect) {
   TBitmap& glyph = Glyph();
   if (glyph.Empty()) return;
   const int32_t spacing = Spacing >= 0 ? Spacing : 4;
-  constexpr uint32_t SRCCOPY = 0x00CC0020;
   const TRect& r = Rect;
   const std::u16string& text = Caption();
   // The first of the NumGlyphs cells side by side.
   const int32_t cellW = glyph.Width() / std::max<int32_t>(1, NumGlyphs);
-  const int32_t textW = text.empty() ? 0 : Canvas.TextWidth(text) + spacing;
+  const TPoint textSize = Canvas.CaptionExtent(text);
+  const int32_t textW = text.empty() ? 0 : textSize.X + spacing;
   const int32_t x = Margin >= 0 ? Margin : (r.Width() - cellW - textW) / 2;
   const int32_t y = (r.Height() - glyph.Height()) / 2;
-  // Inside the button's frame: the glyph and the caption beside it.
+  // Inside the button's frame: the glyph, its transparent colour left out, and the caption
+  // beside it.
   Canvas.Brush().Color = clBtnFace;
   Canvas.FillRect(TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
-  plat::Gdi().BitBlt(Canvas.Handle(), x, y, cellW, glyph.Height(), glyph.Canvas().Handle(), 0, 0,
-                     SRCCOPY);
+  plat::Gdi().TransparentBlt(Canvas.Handle(), x, y, cellW, glyph.Height(),
+                             glyph.Canvas().Handle(), 0, 0, cellW, glyph.Height(),
+                             glyph.TransparentColor());
   if (!text.empty()) {
     Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
-    Canvas.TextOut(x + cellW + spacing, (r.Height() - Canvas.TextHeight(text)) / 2, text);
+    const int32_t tx = x + cellW + spacing, ty = (r.Height() - textSize.Y) / 2;
+    Canvas.DrawCaption(text, TRect{tx, ty, tx + textSize.X, ty + textSize.Y});
   }
+  PaintFocus(Canvas);
 }
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -185,9 +233,9 @@ void TCustomGroupBox::PaintWindow(TCanvas& Canvas) {
   Canvas.FrameRect(TRect{r.Left, r.Top + h / 2, r.Right, r.Bottom});
   if (!FCaption.empty()) {
     Canvas.Brush().Color = Color();
-    int32_t w = Canvas.TextWidth(FCaption);
+    int32_t w = Canvas.CaptionExtent(FCaption).X;
     Canvas.FillRect(TRect{8, 0, 8 + w + 2, h});
-    Canvas.TextOut(9, 0, FCaption);
+    Canvas.DrawCaption(FCaption, TRect{9, 0, 9 + w, h});
   }
 }
 
@@ -206,6 +254,8 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TSystemControl(AOwner) {
   FWidth = 121;
   FHeight = 21;
   TabStop = true;
+  // A field to type into keeps the window's colour, whatever its parent's.
+  FParentColor = false;
 }
 
 void TCustomEdit::CreateParams(TCreateParams& P) {
@@ -345,8 +395,7 @@ void TCustomPanel::PaintWindow(TCanvas& Canvas) {
   DrawPanelBevel(Canvas, inner, BevelOuter, BevelWidth);
   if (!FCaption.empty()) {
     Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
-    int32_t w = Canvas.TextWidth(FCaption), h = Canvas.TextHeight(FCaption);
-    Canvas.TextOut((r.Width() - w) / 2, (r.Height() - h) / 2, FCaption);
+    Canvas.DrawCaption(FCaption, inner);
   }
 }
 
@@ -375,6 +424,15 @@ void TButtonControl::Dispatch(TMessage& M) {
     if (NotifyCode(M) == BN_CLICKED && !FClicksDisabled) Clicked();
     return;
   }
+  // The caption's accelerator focuses the button and clicks it: a check box changes, a
+  // radio button is chosen.
+  if (M.Msg == CM_DIALOGCHAR && IsAccel(static_cast<char16_t>(M.WParam), Caption()) &&
+      CanFocus()) {
+    SetFocus();
+    if (Focused()) Clicked();
+    M.Result = 1;
+    return;
+  }
   TSystemControl::Dispatch(M);
 }
 
@@ -396,14 +454,20 @@ void TRadioButton::CreateParams(TCreateParams& P) {
   P.Style |= BS_RADIOBUTTON;
 }
 
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) { TabStop = false; }
+
 void TRadioButton::SetChecked(bool Value) {
   if (Value == FChecked) return;
+  // The group's one tab stop is its checked button.
+  TabStop = Value;
   ShowState(Value);
   if (!Value) return;
   if (FParent)
     for (int32_t i = 0; i < FParent->ControlCount(); ++i)
-      if (auto* other = dynamic_cast<TRadioButton*>(FParent->Controls(i)); other && other != this)
+      if (auto* other = dynamic_cast<TRadioButton*>(FParent->Controls(i)); other && other != this) {
         other->ShowState(false);
+        other->TabStop = false;
+      }
   Click();
 }
 
@@ -413,6 +477,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TSystemControl(AOwner) {
   FWidth = 145;
   FHeight = 21;
   TabStop = true;
+  FParentColor = false;
   FItems.OnChange = [this](TStringList&) { FillWindow(); };
 }
 

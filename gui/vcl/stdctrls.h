@@ -15,10 +15,19 @@ public:
   bool Default = false; // Enter presses it
   bool Cancel = false;  // Escape presses it
   void Click() override;
+  // A click of the mouse, of Space on the focused button or of BM_CLICK reaches the
+  // button as the system's buttons report one (WM_COMMAND to the parent); Enter and
+  // Escape (dialog keys) and the caption's accelerator (a dialog character) click at once.
   void Dispatch(TMessage& Message) override;
 
 protected:
   void PaintWindow(TCanvas& Canvas) override;
+  // The dotted focus frame, when the button has the focus.
+  void PaintFocus(TCanvas& Canvas);
+
+private:
+  void SendClick();
+  bool FSpacePressed = false;
 };
 
 enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry,
@@ -205,11 +214,12 @@ protected:
   void Clicked() override { SetChecked(!FChecked); }
 };
 
-// Checking one turns the other radio buttons of its parent off.
+// Checking one turns the other radio buttons of its parent off; the checked one is the
+// group's tab stop.
 class TRadioButton : public TButtonControl {
   TBX_CLASS_NAME(TRadioButton)
 public:
-  using TButtonControl::TButtonControl;
+  explicit TRadioButton(TComponent* AOwner);
   void SetChecked(bool Value) override;
 
 protected:

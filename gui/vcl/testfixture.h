@@ -5,13 +5,27 @@
 
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
+#include "platform/testsupport/userinput.h"
 #include "platform/testsupport/windowtest.h"
 
 class TWindowTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    InitForms();
-    InitVclProps();
+public:
+  // A chord of keys as the user types it (see plat::test::KeysDown), pressed and let go,
+  // each handled by the framework's message loop before this returns.
+  static bool Type(std::initializer_list<uint32_t> Chord) {
+    const bool sent = plat::test::KeysDown(Chord);
+    Settle();
+    plat::test::KeysUp(Chord);
+    Settle();
+    return sent;
+  }
+  // Handles the input and what it brings about: rounds of the queue with short pauses, for
+  // the timers and posted messages that follow.
+  static void Settle() {
+    for (int i = 0; i < 10; ++i) {
+      Application->ProcessMessages();
+      plat::SleepMs(2);
+    }
   }
   // Handles what is queued, a few rounds, so that paints and posted messages arrive.
   static void Pump() {
@@ -24,5 +38,11 @@ protected:
     plat::UpdateWindowNow(Control.Handle());
     Pump();
     return Bmp.CopyFromWindow(Control.Handle());
+  }
+
+protected:
+  void SetUp() override {
+    InitForms();
+    InitVclProps();
   }
 };

@@ -85,10 +85,12 @@ std::u16string TMemo::Line(int32_t Index) {
 }
 
 void TMemo::Dispatch(TMessage& M) {
-  // The memo keeps Enter and (when it wants them) Tab for itself.
+  // The memo keeps Enter (when it wants returns) and Tab (when it wants tabs) for itself;
+  // else they are the dialog's, and Escape with Enter.
   if (M.Msg == plat::wm::GetDlgCode) {
     TCustomEdit::Dispatch(M);
     if (WantTabs) M.Result |= plat::DlgcWantTab;
+    if (!WantReturns) M.Result &= ~plat::DlgcWantAllKeys;
     return;
   }
   TCustomEdit::Dispatch(M);
@@ -100,6 +102,7 @@ TListBox::TListBox(TComponent* AOwner) : TSystemControl(AOwner) {
   FWidth = 121;
   FHeight = 97;
   TabStop = true;
+  FParentColor = false;
   FItems.OnChange = [this](TStringList&) {
     FSelected.resize(FItems.Count(), false);
     if (FItemIndex >= FItems.Count()) FItemIndex = -1;

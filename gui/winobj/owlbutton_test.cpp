@@ -147,13 +147,16 @@ TEST_F(Button, BorBtnTakesItsGlyphFromBitmapIdPlus1000) {
   EXPECT_EQ(wide->Height(), 40);
   EXPECT_EQ(wide->Margin, 0);
   ExpectGlyph1022(wide->Glyph());
-  // Shown: the glyph fills the face from the corner (margin 0, as high as the button).
+  // Shown: the glyph fills the face from the corner (margin 0, as high as the button); its
+  // lower-left colour, black, is the transparent one: there the button's own frame shows.
   Form->Show();
   TBitmap shot;
   ASSERT_TRUE(Capture(*wide, shot));
+  const uint32_t frame = ColorToRGB(clBtnShadow);
+  const uint32_t framePixel = ((frame & 0xFF) << 16) | (frame & 0xFF00) | ((frame >> 16) & 0xFF);
   for (const TPixel& p : GlyphPixels) {
     SCOPED_TRACE(testing::Message() << "shown " << p.X << "," << p.Y);
-    EXPECT_EQ(shot.Pixel(p.X, p.Y), p.Rgb);
+    EXPECT_EQ(shot.Pixel(p.X, p.Y), p.Rgb == 0 ? framePixel : p.Rgb);
   }
   // No bitmaps 1020 and 1021: no glyph, the margin as the kind left it, the size rules only.
   for (uint16_t id : {20, 21}) {

@@ -53,6 +53,15 @@ public:
     HWND c = ControlOf(FDlg, Id);
     return c && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
+  bool IsVisible(int32_t Id) const override {
+    HWND c = ControlOf(FDlg, Id);
+    return c && IsWindowVisible(c);
+  }
+  int32_t FocusedId() const override {
+    HWND f = GetFocus();
+    return f && IsChild(FDlg, f) ? GetDlgCtrlID(f) : -1;
+  }
+  TWndHandle Control(int32_t Id) const override { return ControlOf(FDlg, Id); }
   void Click(int32_t Id) override {
     if (HWND c = ControlOf(FDlg, Id)) SendMessageW(c, BM_CLICK, 0, 0);
   }

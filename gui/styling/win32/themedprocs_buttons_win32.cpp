@@ -59,13 +59,6 @@ TFace FaceOf(TControl* Button, TThemedButtonPart Part) {
           b->Layout, b->Margin, b->Spacing, false};
 }
 
-// The glyph's transparent colour: its lower-left pixel, as the framework's bitmaps take it.
-uint32_t TransparentColorOf(const TBitmap& Glyph) {
-  const uint32_t p = Glyph.Pixel(0, Glyph.Height() - 1);
-  // DIB pixels are 0x00RRGGBB, colour references 0x00BBGGRR.
-  return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-}
-
 void DrawFaceText(void* DC, const std::u16string& Text, TRect R, uint32_t Flags, TColor Color) {
   plat::IGdi& gdi = plat::Gdi();
   const uint32_t oldColor = gdi.SetTextColor(DC, ColorToRGB(Color));
@@ -206,7 +199,7 @@ void DrawThemedButton(TControl* Button, TThemedButtonPart Part, bool Focused, TR
   if (hasGlyph)
     gdi.TransparentBlt(DC, at.GlyphPos.X, at.GlyphPos.Y, glyph.X, glyph.Y,
                        face.Glyph->Canvas().Handle(), face.Cell * glyph.X, 0, glyph.X, glyph.Y,
-                       TransparentColorOf(*face.Glyph));
+                       face.Glyph->TransparentColor());
   if (Focused) {
     gdi.SetTextColor(DC, 0);
     gdi.DrawFocusRect(DC, R);

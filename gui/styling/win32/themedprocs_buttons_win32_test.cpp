@@ -227,8 +227,10 @@ TEST_F(ThemedButtons, ABitButtonOnAFormPaintsThroughTheTheme) {
   // The first cell's red square in the middle of the content rectangle.
   EXPECT_EQ(shot.Pixel(10 + 3 + 33 + 4, 10 + 3 + 8 + 4), RedPixel);
   ASSERT_FALSE(Themes.PaintsOf(TPaintKind::Element).empty());
+  // The form's one tab stop has the focus, which a button shows as its defaulted look.
+  EXPECT_TRUE(b->Focused());
   EXPECT_EQ(Themes.PaintsOf(TPaintKind::Element).back().Element,
-            TThemedElement::tbPushButtonNormal);
+            TThemedElement::tbPushButtonDefaulted);
 }
 
 TEST_F(BitButtonFace, RecordsTheElementAndItsContentRectangle) {

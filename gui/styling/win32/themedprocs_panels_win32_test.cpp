@@ -252,6 +252,23 @@ TEST_F(ThemedPanels, AStaticTextOfTheParentsColourTakesTheParentsBackgroundAsIts
   EXPECT_EQ(bg[0].Rect, (TRect{0, 0, 50, 20})) << "the update rectangle";
 }
 
+TEST_F(ThemedPanels, TheSystemsColourQuestionReachesTheStaticTextThroughItsParent) {
+  // The system's static asks its parent for its colours as it paints; the parent hands the
+  // question to the control, whose themed procedure answers with the parent's background.
+  auto* text = new TSeen<TStaticText>(Form, nullptr);
+  text->SetAutoSize(false);
+  text->SetParentColor(true);
+  text->SetCaption(u"Time left: 00:10");
+  Place(text, TRect{10, 10, 110, 30});
+  plat::UpdateWindowNow(text->Handle());
+  text->Messages.clear();
+  Themes.Paints.clear();
+  plat::InvalidateWindow(text->Handle(), true);
+  plat::UpdateWindowNow(text->Handle());
+  EXPECT_TRUE(text->Saw(CtlColorStatic));
+  EXPECT_FALSE(Themes.PaintsOf(TKind::ParentBackground).empty());
+}
+
 TEST_F(ThemedPanels, AStaticTextRepaintsWhenEnabledOrDisabledAndKeepsADisabledFaceOutOfItsBrush) {
   constexpr uint32_t WmEnable = 0x000A, Fill = 0x00306030;
   auto* text = new TSeen<TStaticText>(Form, nullptr);

@@ -427,6 +427,8 @@ void TMessageDialog::SetupWindow() {
   if (FTimeoutInterval > 0) {
     const std::u16string text = TimeLeftCaption(FTimeoutInterval);
     FTimeText = TOWLStatic::CreateByData(this, idTimeText, text, 0, 0, 100, 20, 0);
+    // Made after the dialog's children: its window comes through the family's creation.
+    FTimeText->OWLCreate();
     const TPoint e = ScreenTextExtent(FTimeText->Font(), text);
     in.HasTimeText = true;
     in.TimeMeasured = e.Y > 0;
@@ -435,6 +437,7 @@ void TMessageDialog::SetupWindow() {
   }
   if (!FDontShowAgain.empty()) {
     FCheckBox = TOWLCheckBox::CreateByData(this, idCheckBox, checkText, m.M, 0, 100, 20, nullptr);
+    FCheckBox->OWLCreate();
     const TPoint e = ScreenTextExtent(FCheckBox->Font(), checkText);
     in.HasCheckBox = true;
     in.CheckMeasured = e.Y > 0;
@@ -661,7 +664,8 @@ void TMessageDialog::EndDlg(int32_t Code) {
     if (!FDontShowAgain.empty()) StoreListIndex(FDontShowAgain, v);
     if (FListIndex) *FListIndex = v;
   }
-  if (!FDontShowAgain.empty() && FCheckBox) {
+  // Only a check box the user could see and change speaks for the user.
+  if (!FDontShowAgain.empty() && FCheckBox && FCheckBox->HandleAllocated()) {
     if (FCheckBox->Checked())
       StoreDefaultChoice(FDontShowAgain, Code, SessionalDSMA);
     else

@@ -15,6 +15,8 @@
 #include "platform/dlgres.h"
 #include "platform/gdicalls.h"
 #include "gui/winobj/zyxmsgbox.h"
+#include "platform/dialogdriver.h"
+#include "platform/testsupport/userinput.h"
 #include "platform/winctl.h"
 
 namespace {
@@ -631,6 +633,114 @@ TEST_F(MessageDialogMemory, ARememberedListChoiceAnswersOnlyWhenItHolds) {
     DeleteDefaultChoice(Key);
   }
   --DialogsSuppressed;
+}
+
+// ---- The box on screen, used by the keyboard and the mouse ----
+
+constexpr int32_t idCheck = 51, idTime = 52;
+
+// Handles messages for a while, as the user takes time.
+void Wait(uint32_t Ms) {
+  for (uint32_t t = 0; t < Ms; t += 20) {
+    Application->ProcessMessages();
+    plat::SleepMs(20);
+  }
+}
+
+TEST_F(MessageDialogMemory, TheCheckBoxIsTickedBySpaceAndTheClosingButtonIsRemembered) {
+  using namespace plat::test::key;
+  struct Row {
+    const char* Name;
+    bool Tick;
+    bool Remembered;
+  } rows[] = {{"ticked", true, true}, {"not ticked", false, false}};
+  auto goOn = [this] {
+    auto d = Box(u"Go on?");
+    d->InsertButton(mbc::Yes | mbc::FlagDefault);
+    d->InsertButton(mbc::No);
+    d->AddDontShowAgain(Key);
+    return d;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    DeleteDefaultChoice(Key);
+    bool visible = false, ticked = false;
+    int32_t focused = -1;
+    uint32_t style = 0;
+    plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
+      visible = D.IsVisible(idCheck);
+      style = plat::WindowStyle(D.Dialog());
+      // The default button has the focus; the check box comes after the buttons.
+      for (int i = 0; i < 4 && D.FocusedId() != idCheck; ++i) Type({Tab});
+      focused = D.FocusedId();
+      if (r.Tick) Type({Space});
+      ticked = D.IsChecked(idCheck);
+      Type({Alt, 'N'}); // "&No"
+    });
+    EXPECT_EQ(goOn()->Execute(), mbc::No);
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(focused, idCheck);
+    EXPECT_EQ(ticked, r.Tick);
+    // A message box has neither a minimise nor a maximise box.
+    EXPECT_EQ(style & (plat::ws::MinimizeBox | plat::ws::MaximizeBox), 0u);
+    EXPECT_EQ(style & plat::ws::SysMenu, plat::ws::SysMenu);
+    TDsmaParams p;
+    EXPECT_EQ(ReadDefaultChoice(Key, p, false), r.Remembered);
+    if (r.Remembered) {
+      EXPECT_EQ(p.PressedID, plat::id::No);
+      // The next box with the key is answered as remembered, without showing.
+      plat::TDialogDriver never(u"Caption", [](plat::TDialogControls&) {});
+      EXPECT_EQ(goOn()->Execute(), mbc::No);
+      EXPECT_FALSE(never.Acted());
+    }
+  }
+}
+
+TEST_F(MessageDialog, TheCountDownShowsAndAClickOnItPausesIt) {
+  std::u16string first, later, paused, stillPaused;
+  bool visible = false;
+  plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
+    visible = D.IsVisible(idTime);
+    first = D.Text(idTime);
+    Wait(1300);
+    later = D.Text(idTime);
+    plat::test::ClickWindow(D.Control(idTime), {2, 2});
+    Settle();
+    paused = D.Text(idTime);
+    Wait(1300);
+    stillPaused = D.Text(idTime);
+    Type({plat::test::key::Return});
+  });
+  auto d = Box(u"Waiting");
+  d->InsertButton(mbc::Ok);
+  d->SetTimeout(30);
+  EXPECT_EQ(d->Execute(), mbc::Ok);
+  ASSERT_TRUE(driver.Acted());
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(first, u"Time left: 00:30");
+  EXPECT_NE(later, first);
+  EXPECT_TRUE(later.starts_with(u"Time left: 00:2")) << std::string(later.begin(), later.end());
+  EXPECT_EQ(stillPaused, paused);
+}
+
+TEST_F(MessageDialog, TheFocusOpensOnTheDefaultButtonAndTabWalksTheButtons) {
+  using namespace plat::test::key;
+  std::vector<int32_t> seen;
+  plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
+    seen.push_back(D.FocusedId());
+    Type({Tab});
+    seen.push_back(D.FocusedId());
+    Type({Shift, Tab});
+    Type({Shift, Tab});
+    seen.push_back(D.FocusedId());
+    Type({Escape});
+  });
+  auto d = Box(u"Save the changes?");
+  for (int32_t e : MessageBoxTypeToCodes(0x3)) d->InsertButton(e); // Yes, No, Cancel
+  EXPECT_EQ(d->Execute(), mbc::Cancel);
+  ASSERT_TRUE(driver.Acted());
+  EXPECT_EQ(seen, (std::vector<int32_t>{plat::id::Yes, plat::id::No, plat::id::Cancel}));
 }
 
 } // namespace

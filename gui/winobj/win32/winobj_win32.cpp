@@ -409,12 +409,18 @@ void TWindowsObject::ReadProps(TMirrorProps& P) {
   TOWLObject::ReadProps(P);
   P.WindowState = static_cast<TMirrorWindowState>(WindowState());
   P.BorderStyle = static_cast<TMirrorBorderStyle>(BorderStyle);
+  P.IconSystemMenu = (BorderIcons & biSystemMenu) != 0;
+  P.IconMinimize = (BorderIcons & biMinimize) != 0;
+  P.IconMaximize = (BorderIcons & biMaximize) != 0;
 }
 
 void TWindowsObject::WriteProps(const TMirrorProps& P) {
   TOWLObject::WriteProps(P);
   SetWindowState(static_cast<TWindowState>(P.WindowState));
   BorderStyle = static_cast<TFormBorderStyle>(P.BorderStyle);
+  BorderIcons = static_cast<uint8_t>((P.IconSystemMenu ? biSystemMenu : 0) |
+                                     (P.IconMinimize ? biMinimize : 0) |
+                                     (P.IconMaximize ? biMaximize : 0));
 }
 
 // ---- Ways in ----

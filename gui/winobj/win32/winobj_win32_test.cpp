@@ -8,6 +8,7 @@
 #include "gui/controls/zyxdialog.h"
 #include "gui/vcl/formstream_testutil.h"
 #include "gui/vcl/stdctrls.h"
+#include "gui/winobj/dialog.h"
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owledit.h"
 
@@ -173,6 +174,35 @@ TEST_F(WindowsObject, WindowStyleAndTheMirror) {
   } catch (const EOWLError& e) {
     EXPECT_STREQ(e.what(), "Invalid owner at TTestCtl [ID: 7]");
   }
+}
+
+TEST_F(WindowsObject, TheStylesBoxesBecomeTheWindowsTitleBarIcons) {
+  constexpr uint32_t boxes = ws::SysMenu | ws::MinimizeBox | ws::MaximizeBox;
+  struct Row {
+    const char* Name;
+    uint32_t Style;
+    TFormBorderStyle Border;
+    uint32_t Want;
+  } rows[] = {
+      {"sizeable, both boxes", ws::Popup | ws::Caption | boxes, TFormBorderStyle::bsSizeable, boxes},
+      {"sizeable, minimise only", ws::Popup | ws::Caption | ws::SysMenu | ws::MinimizeBox,
+       TFormBorderStyle::bsSizeable, ws::SysMenu | ws::MinimizeBox},
+      {"sizeable, none", ws::Popup | ws::Caption | ws::SysMenu, TFormBorderStyle::bsSizeable,
+       ws::SysMenu},
+      // A dialog's border has no boxes, whatever the style asks.
+      {"dialog", ws::Popup | ws::Caption | boxes, TFormBorderStyle::bsDialog, ws::SysMenu},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TWindowsObject f(nullptr);
+    f.SetWindowStyle(r.Style);
+    f.BorderStyle = r.Border;
+    EXPECT_EQ(plat::WindowStyle(f.Handle()) & boxes, r.Want);
+  }
+  // The framework's dialog asks for none.
+  TDialog d(nullptr, u"Dialog");
+  EXPECT_EQ(d.BorderIcons, biSystemMenu);
+  EXPECT_EQ(plat::WindowStyle(d.Handle()) & (ws::MinimizeBox | ws::MaximizeBox), 0u);
 }
 
 TEST_F(WindowsObject, AWordNotYetDerivedComesFromEveryPropertyAfterShowingAndDisabling) {
