@@ -239,6 +239,7 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   // Step 5.
   if (!BondLines) BondLines = std::make_unique<TBondLines3000>();
   JoinAtomIndexes();
+  JoinBondIndexes();
 }
 
 void TCTab3000::JoinAtomIndexes() {
@@ -298,6 +299,34 @@ void TCTab3000::JoinAtomIndexes() {
       if (const int32_t n = at(atom)) labels->ExpandedLabelLines(n) = lines;
     ExpandedLabels = std::move(labels);
   }
+}
+
+void TCTab3000::JoinBondIndexes() {
+  std::map<int32_t, int32_t> place;
+  bool inOrder = true;
+  for (int32_t i = 1; i <= BondLines->Count(); ++i) {
+    const int32_t index = BondLines->Line(i)->Index;
+    if (!place.emplace(index, i).second) RaiseFail();
+    inOrder = inOrder && index == i;
+  }
+  if (inOrder) return;
+  auto at = [&place](int32_t Index) {
+    auto it = place.find(Index);
+    return it == place.end() ? 0 : it->second;
+  };
+  for (int32_t i = 1; i <= BondLines->Count(); ++i) BondLines->Line(i)->Index = i;
+  if (SGroups)
+    for (TSGroup3000* g : *SGroups) {
+      if (!g->Poly) continue;
+      TDynInt32Array crossing;
+      for (int32_t b : g->Poly->SGBondList)
+        if (const int32_t n = at(b)) crossing.push_back(n);
+      g->Poly->SGBondList = std::move(crossing);
+      std::vector<TSDFSGroupBondVector> vectors;
+      for (TSDFSGroupBondVector v : g->Poly->SGBondVectors)
+        if ((v.BondIndex = at(v.BondIndex)) != 0) vectors.push_back(v);
+      g->Poly->SGBondVectors = std::move(vectors);
+    }
 }
 
 std::unique_ptr<TCTab3000> TCTab3000::CreateStub(TCTab* ACTab) {

@@ -111,6 +111,9 @@ private:
   // indexes are not the lines' places, every such number becomes the place of its line and
   // each line's Index its place. EFail for an index on two lines or a bond to no line.
   void JoinAtomIndexes();
+  // Groups name their crossing bonds by the Index of the bond lines: the same, for bonds.
+  // EFail for an index on two bond lines.
+  void JoinBondIndexes();
   void WriteBlocks(TTextFile& T);
 };
 

@@ -126,6 +126,36 @@ TEST_F(SDFSGConvert, PhenylBecomesOneAtomCarryingTheRing) {
   }
 }
 
+TEST_F(SDFSGConvert, CrossingBondsAreNamedByTheBondIndex) {
+  // The same toluene with its bond lines listed last to first: XBONDS=(1 7) still names the
+  // bond to the methyl (now the first line), not the seventh line (a ring bond).
+  std::string shuffled(kMethylPhenylV3000);
+  const std::string first = "M  V30 BEGIN BOND\n", last = "M  V30 END BOND\n";
+  const size_t from = shuffled.find(first) + first.size(), to = shuffled.find(last);
+  std::vector<std::string> lines;
+  for (size_t p = from; p < to;) {
+    const size_t e = shuffled.find('\n', p) + 1;
+    lines.insert(lines.begin(), shuffled.substr(p, e - p));
+    p = e;
+  }
+  std::string reversed;
+  for (const std::string& l : lines) reversed += l;
+  shuffled.replace(from, to - from, reversed);
+  auto m = Read(WithCRLF(shuffled));
+  ASSERT_EQ(m->AtomsCount(), 2);
+  TAtom* ph = AtomAt(*m, 2);
+  EXPECT_EQ(ph->LongName, u"Ph");
+  ASSERT_TRUE(AtomHasSubMol(ph));
+  EXPECT_EQ(AtomSubMol(ph)->AtomsCount(), 6);
+  EXPECT_NE(m->GetBond(1, 2), 0);
+  EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 7}, {u"H ", 8}}));
+
+  // One index on two bond lines names no bond: the table is refused.
+  std::string twice(kMethylPhenylV3000);
+  twice.replace(twice.find("M  V30 2 1 3 4"), 14, "M  V30 1 1 3 4");
+  EXPECT_THROW(Read(WithCRLF(twice)), EFail);
+}
+
 TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
   struct TCase {
     const char* Name;
