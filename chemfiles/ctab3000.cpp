@@ -97,6 +97,38 @@ std::unique_ptr<TAtomLine3000> CentreLine(int32_t Index, float X, float Y, float
   return line;
 }
 
+// The place of every line of a block by the Index it names it with.
+class TLinePlaces {
+public:
+  template <class Lines> explicit TLinePlaces(const Lines& L) {
+    for (int32_t i = 1; i <= L.Count(); ++i) {
+      const int32_t index = L.Line(i)->Index;
+      if (!FPlace.emplace(index, i).second) FRepeated = true;
+      FInOrder = FInOrder && index == i;
+    }
+  }
+  // Some index is on two lines: it names no one line.
+  bool Repeated() const { return FRepeated; }
+  // Every index is its line's place already.
+  bool InOrder() const { return FInOrder; }
+  // The place of the line with Index; 0 for none.
+  int32_t At(int32_t Index) const {
+    auto it = FPlace.find(Index);
+    return it == FPlace.end() ? 0 : it->second;
+  }
+  // The list without the numbers of no line, the others as places.
+  TDynInt32Array Mapped(const TDynInt32Array& List) const {
+    TDynInt32Array r;
+    for (int32_t v : List)
+      if (const int32_t n = At(v)) r.push_back(n);
+    return r;
+  }
+
+private:
+  std::map<int32_t, int32_t> FPlace;
+  bool FInOrder = true, FRepeated = false;
+};
+
 } // namespace
 
 // ---- TUnknownBlock3000 ----
@@ -243,27 +275,14 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
 }
 
 void TCTab3000::JoinAtomIndexes() {
-  std::map<int32_t, int32_t> place;
-  bool inOrder = true;
-  for (int32_t i = 1; i <= AtomLines->Count(); ++i) {
-    const int32_t index = AtomLines->Line(i)->Index;
-    if (!place.emplace(index, i).second) RaiseFail();
-    inOrder = inOrder && index == i;
-  }
+  const TLinePlaces places(*AtomLines);
+  if (places.Repeated()) RaiseFail();
   // Indexes that are the lines' places name the atoms already (a bond to no line fails the
   // conversion).
-  if (inOrder) return;
-  auto at = [&place](int32_t Index) {
-    auto it = place.find(Index);
-    return it == place.end() ? 0 : it->second;
-  };
+  if (places.InOrder()) return;
+  auto at = [&places](int32_t Index) { return places.At(Index); };
   // Lists lose the numbers of no atom.
-  auto mapList = [&at](TDynInt32Array& List) {
-    TDynInt32Array r;
-    for (int32_t a : List)
-      if (const int32_t n = at(a)) r.push_back(n);
-    List = std::move(r);
-  };
+  auto mapList = [&places](TDynInt32Array& List) { List = places.Mapped(List); };
   auto mapOrders = [&at](TSDF3000AttachOrders* Orders) {
     if (Orders)
       for (TSDF3000AttachOrder& o : *Orders) o.Atom1 = at(o.Atom1), o.Atom2 = at(o.Atom2);
@@ -302,29 +321,17 @@ void TCTab3000::JoinAtomIndexes() {
 }
 
 void TCTab3000::JoinBondIndexes() {
-  std::map<int32_t, int32_t> place;
-  bool inOrder = true;
-  for (int32_t i = 1; i <= BondLines->Count(); ++i) {
-    const int32_t index = BondLines->Line(i)->Index;
-    if (!place.emplace(index, i).second) RaiseFail();
-    inOrder = inOrder && index == i;
-  }
-  if (inOrder) return;
-  auto at = [&place](int32_t Index) {
-    auto it = place.find(Index);
-    return it == place.end() ? 0 : it->second;
-  };
+  const TLinePlaces places(*BondLines);
+  if (places.Repeated()) RaiseFail();
+  if (places.InOrder()) return;
   for (int32_t i = 1; i <= BondLines->Count(); ++i) BondLines->Line(i)->Index = i;
   if (SGroups)
     for (TSGroup3000* g : *SGroups) {
       if (!g->Poly) continue;
-      TDynInt32Array crossing;
-      for (int32_t b : g->Poly->SGBondList)
-        if (const int32_t n = at(b)) crossing.push_back(n);
-      g->Poly->SGBondList = std::move(crossing);
+      g->Poly->SGBondList = places.Mapped(g->Poly->SGBondList);
       std::vector<TSDFSGroupBondVector> vectors;
       for (TSDFSGroupBondVector v : g->Poly->SGBondVectors)
-        if ((v.BondIndex = at(v.BondIndex)) != 0) vectors.push_back(v);
+        if ((v.BondIndex = places.At(v.BondIndex)) != 0) vectors.push_back(v);
       g->Poly->SGBondVectors = std::move(vectors);
     }
 }
