@@ -52,7 +52,7 @@ endif()
 # back to compiling its sources one by one (cmake/unity-compile), so new sources need no care.
 # A source that must stay alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
 option(TBX_UNITY "Compile the libraries and test programs in batches of sources" ON)
-set(TBX_UNITY_BATCH 12 CACHE STRING "Sources per batch of the batched compiles")
+set(TBX_UNITY_BATCH 16 CACHE STRING "Sources per batch of the batched compiles")
 function(tbx_unity target)
   if(NOT TBX_UNITY)
     return()
@@ -113,6 +113,11 @@ function(tbx_tests lib)
   add_executable(${exe} ${tsrcs} $<TARGET_OBJECTS:tbx_testmain>)
   target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gmock)
   tbx_unity(${exe})
+  if(WIN32)
+    # The tests' own code needs no full optimisation (the framework's macros make much code
+    # to optimise); the libraries under test keep the build's.
+    target_compile_options(${exe} PRIVATE -O1)
+  endif()
   tbx_link_resources(${exe})
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
