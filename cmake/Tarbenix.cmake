@@ -53,12 +53,41 @@ endif()
 # A source that must stay alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
 option(TBX_UNITY "Compile the libraries and test programs in batches of sources" ON)
 set(TBX_UNITY_BATCH 16 CACHE STRING "Sources per batch of the batched compiles")
+# The sources that start a batch of their own: those listed with the sources and those the
+# launcher found on this machine (kept beside the compiler cache).
+if(DEFINED ENV{CCACHE_DIR})
+  set(TBX_UNITY_FOUND "$ENV{CCACHE_DIR}/tarbenix-unity-splits")
+else()
+  set(TBX_UNITY_FOUND "$ENV{HOME}/.cache/tarbenix-ccache/tarbenix-unity-splits")
+endif()
+set(TBX_UNITY_SPLITS)
+foreach(list ${PROJECT_SOURCE_DIR}/cmake/unity-splits ${TBX_UNITY_FOUND})
+  if(EXISTS ${list})
+    file(STRINGS ${list} lines REGEX "^[^#]")
+    list(APPEND TBX_UNITY_SPLITS ${lines})
+  endif()
+endforeach()
 function(tbx_unity target)
   if(NOT TBX_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-    UNITY_BUILD_BATCH_SIZE ${TBX_UNITY_BATCH}
+  # Batches of the target's C++ sources in their order, a new one at each listed source.
+  get_target_property(srcs ${target} SOURCES)
+  set(group 0)
+  set(count 0)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    if(count GREATER_EQUAL TBX_UNITY_BATCH OR (count GREATER 0 AND rel IN_LIST TBX_UNITY_SPLITS))
+      math(EXPR group "${group} + 1")
+      set(count 0)
+    endif()
+    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+    math(EXPR count "${count} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
     CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/unity-compile;${CMAKE_CXX_COMPILER_LAUNCHER}")
   # g++ takes a batched source for a header and warns of every test fixture in an anonymous
   # namespace.
