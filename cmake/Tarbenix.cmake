@@ -46,6 +46,54 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
       "${PROJECT_SOURCE_DIR}/cmake/wine-run;${CMAKE_BINARY_DIR};${TBX_WINE_LOADER}")
 endif()
 
+# Batched (unity) compiles: each library and test program compiles its sources in batches,
+# so that the headers (the test framework's above all) are read and their templates compiled
+# once per batch instead of once per source. A batch that does not compile as one unit falls
+# back to compiling its sources one by one (cmake/unity-compile), so new sources need no care.
+# A source that must stay alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
+option(TBX_UNITY "Compile the libraries and test programs in batches of sources" ON)
+set(TBX_UNITY_BATCH 16 CACHE STRING "Sources per batch of the batched compiles")
+# The sources that start a batch of their own: those listed with the sources and those the
+# launcher found on this machine (kept beside the compiler cache).
+if(DEFINED ENV{CCACHE_DIR})
+  set(TBX_UNITY_FOUND "$ENV{CCACHE_DIR}/tarbenix-unity-splits")
+else()
+  set(TBX_UNITY_FOUND "$ENV{HOME}/.cache/tarbenix-ccache/tarbenix-unity-splits")
+endif()
+set(TBX_UNITY_SPLITS)
+foreach(list ${PROJECT_SOURCE_DIR}/cmake/unity-splits ${TBX_UNITY_FOUND})
+  if(EXISTS ${list})
+    file(STRINGS ${list} lines REGEX "^[^#]")
+    list(APPEND TBX_UNITY_SPLITS ${lines})
+  endif()
+endforeach()
+function(tbx_unity target)
+  if(NOT TBX_UNITY)
+    return()
+  endif()
+  # Batches of the target's C++ sources in their order, a new one at each listed source.
+  get_target_property(srcs ${target} SOURCES)
+  set(group 0)
+  set(count 0)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    if(count GREATER_EQUAL TBX_UNITY_BATCH OR (count GREATER 0 AND rel IN_LIST TBX_UNITY_SPLITS))
+      math(EXPR group "${group} + 1")
+      set(count 0)
+    endif()
+    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+    math(EXPR count "${count} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/unity-compile;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  # g++ takes a batched source for a header and warns of every test fixture in an anonymous
+  # namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # tbx_library(<folder-target> [DEPS ...]) builds every .cpp of the current folder except
 # the tests into a static library; sources under win32/ or posix/ join only their build.
 # ONLY names the folder's sources to take instead (a folder of which one build needs a part).
@@ -70,6 +118,7 @@ function(tbx_library name)
   endif()
   add_library(${name} STATIC ${srcs} ${ARG_EXTRA})
   target_link_libraries(${name} PUBLIC tbx_options ${ARG_DEPS})
+  tbx_unity(${name})
 endfunction()
 
 # tbx_tests(<library> [ONLY x_test.cpp ...]) builds every x_test.cpp of the current folder
@@ -90,8 +139,14 @@ function(tbx_tests lib)
     return()
   endif()
   set(exe ${lib}_tests)
-  add_executable(${exe} ${tsrcs} ${PROJECT_SOURCE_DIR}/tools/testmain.cpp)
+  add_executable(${exe} ${tsrcs} $<TARGET_OBJECTS:tbx_testmain>)
   target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gmock)
+  tbx_unity(${exe})
+  if(WIN32)
+    # The tests' own code needs no full optimisation (the framework's macros make much code
+    # to optimise); the libraries under test keep the build's.
+    target_compile_options(${exe} PRIVATE -O1)
+  endif()
   tbx_link_resources(${exe})
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)

@@ -5,10 +5,10 @@
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "core/memstreams.h"
-#include "molecule/elements.h"
+#include "fuzz/productstart.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitElements();
+  StartAsProduct();
   return 0;
 }
 

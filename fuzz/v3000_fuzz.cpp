@@ -3,15 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "chemfiles/ctab3000.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "core/memstreams.h"
-#include "molecule/elements.h"
+#include "fuzz/productstart.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitElements();
-  InitCTab3000();
+  StartAsProduct();
   return 0;
 }
 
