@@ -278,6 +278,28 @@ TEST_F(HostCalls, OptionsCommandShowsTheForm) {
   plat::DestroyWindowHandle(owner);
 }
 
+#ifdef _WIN32
+// A host that frees the add-on gets it unloaded: its modules stop (the styler puts the menu
+// animation back, the windows' hooks go), also after its start-up met a missing library and
+// after it showed a form. Natively a shared library of this compiler's C++ stays loaded.
+TEST(AddOnLibrary, TheHostsLastFreeUnloadsIt) {
+  {
+    TAddOnLibrary lib(u"" TBX_ADDON_FILE);
+    ASSERT_TRUE(lib.Ready());
+    plat::TWndHandle owner = plat::CreateHandlerWindow(
+        [](uint32_t, uintptr_t, intptr_t) { return std::optional<intptr_t>(); });
+    plat::TDialogDriver driver(SearchOptionsCaption,
+                               [](plat::TDialogControls& D) { D.Click(IDCANCEL); });
+    void** out = nullptr;
+    EXPECT_TRUE(lib.ExecuteCommand(1, owner, nullptr, &out));
+    EXPECT_TRUE(driver.Acted());
+    plat::DestroyWindowHandle(owner);
+    EXPECT_TRUE(plat::ModuleLoaded(u"" TBX_ADDON_FILE));
+  }
+  EXPECT_FALSE(plat::ModuleLoaded(u"" TBX_ADDON_FILE));
+}
+#endif
+
 // Other modules of the process read the add-on's recorded stacks through its exported
 // procedure variable, which its start-up sets; the executable's own variables it only reads.
 TEST(AddOnLibrary, PublishesItsExceptionStacks) {

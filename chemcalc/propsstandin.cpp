@@ -23,7 +23,8 @@ struct TMarkItem {
 std::mutex lock;
 std::map<intptr_t, std::vector<TMarkItem>> marks;
 intptr_t nextHandle = 1;
-thread_local std::string lastError;
+// Plain text: a thread-local object with a destructor would hold the library loaded.
+thread_local const char* lastError = "";
 
 std::unique_ptr<TMolecule> ReadMolecule(const char* MolOrFile, int32_t FromFile) {
   if (!MolOrFile) return nullptr;
@@ -81,8 +82,8 @@ void TBX_STDCALL Dispose(TSMHandle H) {
 
 TPropsBool TBX_STDCALL LastError(char* Buf, int32_t Size) {
   if (!Buf || Size < 1) return 0;
-  const size_t n = std::min(lastError.size(), size_t(Size - 1));
-  std::memcpy(Buf, lastError.data(), n);
+  const size_t n = std::min(std::strlen(lastError), size_t(Size - 1));
+  std::memcpy(Buf, lastError, n);
   Buf[n] = '\0';
   return 1;
 }

@@ -13,14 +13,24 @@
 #include "molecule/elements.h"
 #include "molecule/molhooks.h"
 #include "molecule/moleculs.h"
+#include "molecule/threadobjects.h"
 #include "platform/codepage.h"
 #include "platform/resources.h"
 #include "resources/molfiletext_ids.h"
 
 namespace {
 
-// One per thread: conversions in several threads keep their own messages.
-thread_local std::u16string LastError;
+// One per thread: conversions in several threads keep their own messages. Kept in the
+// thread's store: a thread-local string would hold the library loaded until the thread ends.
+class TMol2StrLastError : public TBaseObject {
+  TBX_CLASS_NAME(TMol2StrLastError)
+public:
+  std::u16string Text;
+};
+
+std::u16string& LastErrorText() {
+  return ThreadParamObject<TMol2StrLastError>(u"molfiletext.LastError").Text;
+}
 
 constexpr int32_t kFileBufferSize = 32768;
 constexpr char kEndOfFileMark = 26;
@@ -29,7 +39,7 @@ constexpr int32_t kCheckMaxNHToAdd = 3;
 constexpr uint32_t kKekulizeBySystem = 0x01;
 
 bool Fail(uint32_t MessageId) {
-  LastError = plat::LoadResString(MessageId);
+  LastErrorText() = plat::LoadResString(MessageId);
   return false;
 }
 
@@ -83,11 +93,12 @@ std::string StreamText(TMemStream& S) {
 } // namespace
 
 void TakeMol2StrError(std::u16string& S) {
-  S = std::move(LastError);
-  LastError.clear();
+  std::u16string& last = LastErrorText();
+  S = std::move(last);
+  last.clear();
 }
 
-void SetMol2StrError(std::u16string_view S) { LastError = S; }
+void SetMol2StrError(std::u16string_view S) { LastErrorText() = S; }
 
 uint8_t MolfileWriteOptions(uint32_t Flags) {
   uint8_t o = (Flags & m2sAlwaysV2000) ? 0 : sChooseFormatAutomatically;
@@ -192,21 +203,21 @@ std::unique_ptr<TSDFMolecule> MolfileToMol(std::u16string_view NameOrText, bool 
   {
     TBufStream f(name, static_cast<uint32_t>(TTextStreamMode::tsmRead), kFileBufferSize);
     if (!f.Valid() || name.find(u'\0') != std::u16string::npos) {
-      LastError = plat::LoadResString(IDS_M2S_CANNOT_OPEN) + name;
+      LastErrorText() = plat::LoadResString(IDS_M2S_CANNOT_OPEN) + name;
       return nullptr;
     }
     if (!IsTextStream(f)) {
       std::u16string msg = plat::LoadResString(IDS_M2S_NOT_TEXTUAL);
       size_t p = msg.find(u"%f");
       if (p != std::u16string::npos) msg.replace(p, 2, name);
-      LastError = msg;
+      LastErrorText() = msg;
       return nullptr;
     }
     text.resize(static_cast<size_t>(f.GetSize()));
     f.Seek(0);
     if (!text.empty()) f.Read(text.data(), static_cast<int32_t>(text.size()));
     if (!f.Valid()) {
-      LastError = plat::LoadResString(IDS_M2S_CANNOT_OPEN) + name;
+      LastErrorText() = plat::LoadResString(IDS_M2S_CANNOT_OPEN) + name;
       return nullptr;
     }
   }

@@ -24,6 +24,8 @@ void* ModuleSymbol(TModuleHandle Module, const char* Name);
 // An entry found by its export ordinal; none natively, where libraries have no ordinals.
 void* ModuleOrdinal(TModuleHandle Module, uint16_t Ordinal);
 void CloseModule(TModuleHandle Module);
+// Whether the library at Path is loaded in this process now; loads nothing.
+bool ModuleLoaded(const std::u16string& Path);
 
 // Runs Fn(Ctx) and answers false when it ends by a C++ exception or, on Windows, by a
 // processor fault (access violation, illegal instruction, division by zero and their kin)

@@ -30,6 +30,12 @@ TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName) {
   return OpenModule(FileName);
 }
 
+bool ModuleLoaded(const std::u16string& Path) {
+  void* h = dlopen(Utf16ToUtf8(Path).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
 TModuleHandle MainModule() {
   static void* self = dlopen(nullptr, RTLD_NOW);
   return self;

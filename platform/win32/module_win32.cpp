@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -8,7 +9,16 @@
 namespace plat {
 
 namespace {
-thread_local std::u16string lastError;
+// A thread-local object with a destructor would have the run time hold this library loaded
+// until the thread ends (the host's own thread: never unloaded); a plain buffer needs none.
+constexpr size_t kMaxErrorText = 512;
+thread_local char16_t lastError[kMaxErrorText + 1] = {};
+
+void SetLastErrorText(const std::u16string& Text) {
+  const size_t n = std::min(Text.size(), kMaxErrorText);
+  Text.copy(lastError, n);
+  lastError[n] = 0;
+}
 
 std::u16string SystemErrorText(DWORD code) {
   wchar_t buf[512];
@@ -26,7 +36,7 @@ std::u16string SystemErrorText(DWORD code) {
 
 TModuleHandle OpenModule(const std::u16string& Path) {
   HMODULE h = LoadLibraryW(reinterpret_cast<LPCWSTR>(Path.c_str()));
-  if (!h) lastError = SystemErrorText(GetLastError());
+  if (!h) SetLastErrorText(SystemErrorText(GetLastError()));
   return h;
 }
 
@@ -40,7 +50,7 @@ TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old);
   HMODULE h = LoadLibraryExW(reinterpret_cast<LPCWSTR>(FullPath.c_str()), nullptr,
                              LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!h) lastError = SystemErrorText(GetLastError());
+  if (!h) SetLastErrorText(SystemErrorText(GetLastError()));
   SetThreadErrorMode(old, nullptr);
   return h;
 }
@@ -73,12 +83,16 @@ TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName) {
       err = GetLastError();
     }
   }
-  if (!h) lastError = SystemErrorText(err);
+  if (!h) SetLastErrorText(SystemErrorText(err));
   SetThreadErrorMode(old, nullptr);
   return h;
 }
 
 TModuleHandle MainModule() { return GetModuleHandleW(nullptr); }
+
+bool ModuleLoaded(const std::u16string& Path) {
+  return GetModuleHandleW(reinterpret_cast<LPCWSTR>(Path.c_str())) != nullptr;
+}
 
 void* ModuleSymbol(TModuleHandle Module, const char* Name) {
   if (!Module) return nullptr;
