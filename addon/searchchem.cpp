@@ -3,6 +3,7 @@
 #include "chemcalc/inchi_dll.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
+#include "core/zyxstr.h"
 #include "molecule/moleculs.h"
 #include "platform/resources.h"
 #include "resources/molfiletext_ids.h"
@@ -12,9 +13,8 @@ namespace {
 constexpr int32_t kTestBufferSize = 32768;
 
 // Text with "%f" replaced by the file name.
-std::u16string NamingFile(std::u16string Text, const std::u16string& Path) {
-  if (const size_t p = Text.find(u"%f"); p != std::u16string::npos) Text.replace(p, 2, Path);
-  return Text;
+std::u16string NamingFile(std::u16string_view Text, const std::u16string& Path) {
+  return ReplaceFirstOccurrences(Text, {{u"%f", Path}});
 }
 
 class TStdInchiKeys : public TSearchInchiHandler {

@@ -721,10 +721,8 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
     // "R#" of one numbered R-group.
     TDynInt32Array rgroups;
     if (A.LongName == u"R#" && TV30Words(L.Remainder).TakeIntList(kRGroupsKey, rgroups) &&
-        rgroups.size() == 1) {
-      A.LongName = RGroupLabel(rgroups[0]);
-      if (!RGroupNumberOf(A)) A.LongName = u"R#";
-    }
+        rgroups.size() == 1)
+      SetRGroupNumber(A, rgroups[0]);
   }
   // Numbers outside their meaning are read as blank keywords.
   if (IsFileMassNumber(L.Mass) && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass)))

@@ -207,10 +207,8 @@ std::unique_ptr<TSDFMolecule> MolfileToMol(std::u16string_view NameOrText, bool 
       return nullptr;
     }
     if (!IsTextStream(f)) {
-      std::u16string msg = plat::LoadResString(IDS_M2S_NOT_TEXTUAL);
-      size_t p = msg.find(u"%f");
-      if (p != std::u16string::npos) msg.replace(p, 2, name);
-      LastErrorText() = msg;
+      LastErrorText() =
+          ReplaceFirstOccurrences(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), {{u"%f", name}});
       return nullptr;
     }
     text.resize(static_cast<size_t>(f.GetSize()));

@@ -122,7 +122,13 @@ int32_t RGroupNumberOf(const TAtom& A) {
   return n >= 1 && n <= kMaxRGroup && A.LongName[1] != u'0' ? n : 0;
 }
 
-std::u16string RGroupLabel(int32_t Number) { return u"R" + IntStr(Number); }
+bool SetRGroupNumber(TAtom& A, int32_t Number) {
+  std::u16string before = std::move(A.LongName);
+  A.LongName = u"R" + IntStr(Number);
+  if (RGroupNumberOf(A)) return true;
+  A.LongName = std::move(before);
+  return false;
+}
 
 void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map) {
   if (Map > 0) Mol.SetAtomExtAttrValue(AtomNum, AtomMapAttr, IntStr(Map));
@@ -462,11 +468,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
         }
       } else if (key == RGroupKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
-          TAtom* a = AtomOf(N);
-          if (!a || a->Name != u"R ") return;
-          const std::u16string before = a->LongName;
-          a->LongName = RGroupLabel(V);
-          if (!RGroupNumberOf(*a)) a->LongName = before;
+          if (TAtom* a = AtomOf(N)) SetRGroupNumber(*a, V);
         });
       } else if (key == AtomLabelKey) {
         int32_t num;

@@ -78,7 +78,9 @@ inline constexpr int32_t BondKindDoubleNotAromatic = 24;
 // An R-group atom of a numbered R-group: "R " named with the long name "R" + its number
 // (1..999), written as "R#" with "M  RGP" or RGROUPS; 0 for any other atom.
 int32_t RGroupNumberOf(const TAtom& A);
-std::u16string RGroupLabel(int32_t Number);
+// Makes A an atom of numbered R-group Number (long name "R" + Number); false, A unchanged,
+// where that gives no such atom (another atom, a number outside 1..999).
+bool SetRGroupNumber(TAtom& A, int32_t Number);
 // The extended attribute that keeps an atom's atom-to-atom map number of the file.
 inline const std::u16string AtomMapAttr = u"AAMap";
 void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map);

@@ -10,15 +10,15 @@
 #include <initializer_list>
 
 #include "platform/rect.h"
+#include "platform/winctl.h"
 #include "platform/wndsys.h"
 
 namespace plat::test {
 
-// Virtual keys with the system's values.
+// Virtual keys: the system's (plat::vk), Alt by its everyday name, and keys only tests press.
 namespace key {
-constexpr uint32_t Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Alt = 0x12,
-                   Escape = 0x1B, Space = 0x20, Left = 0x25, Up = 0x26, Right = 0x27,
-                   Down = 0x28, Insert = 0x2D, F4 = 0x73;
+using namespace ::plat::vk;
+constexpr uint32_t Alt = vk::Menu, Insert = 0x2D, F4 = 0x73;
 } // namespace key
 
 // The keys of a chord go down in order ({Alt, 'I'} is Alt+I, {Shift, Tab} is Shift+Tab;
