@@ -183,6 +183,52 @@ TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
   }
 }
 
+// Superatom groups no single atom can stand for stay as drawn: atoms in two pieces, and a
+// ring closed through an atom outside the group (that atom bonded to two of the group's).
+TEST_F(SDFSGConvert, GroupsNoAtomCanStandForStayAsDrawn) {
+  struct TCase {
+    const char* Name;
+    std::vector<TFileAtom> Atoms;
+    std::vector<TFileBond> Bonds;
+    const char* Props;
+    std::map<std::u16string, int> Formula;
+  };
+  const TCase cases[] = {
+      {"p-xylene, both methyls one group",
+       {{1.2124f, 0.7f, "C"},
+        {1.2124f, -0.7f, "C"},
+        {0, -1.4f, "C"},
+        {-1.2124f, -0.7f, "C"},
+        {-1.2124f, 0.7f, "C"},
+        {0, 1.4f, "C"},
+        {0, 2.8f, "C"},
+        {0, -2.8f, "C"}},
+       {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {6, 7, 1}, {3, 8, 1}},
+       "M  STY  1   1 SUP\nM  SAL   1  2   7   8\nM  SMT   1 Me\n",
+       {{u"C ", 8}, {u"H ", 10}}},
+      {"benzene, five ring atoms one group",
+       {{1.2124f, 0.7f, "C"},
+        {1.2124f, -0.7f, "C"},
+        {0, -1.4f, "C"},
+        {-1.2124f, -0.7f, "C"},
+        {-1.2124f, 0.7f, "C"},
+        {0, 1.4f, "C"}},
+       {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}},
+       "M  STY  1   1 SUP\nM  SAL   1  5   1   2   3   4   5\nM  SMT   1 C6H4\n",
+       {{u"C ", 6}, {u"H ", 6}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = Read(MolFile2000(c.Atoms, c.Bonds, c.Props));
+    ASSERT_EQ(m->AtomsCount(), int32_t(c.Atoms.size()));
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) {
+      EXPECT_EQ(AtomAt(*m, i)->Name, u"C ");
+      EXPECT_FALSE(AtomHasSubMol(AtomAt(*m, i)));
+    }
+    EXPECT_EQ(Formula(*m), c.Formula);
+  }
+}
+
 TEST_F(SDFSGConvert, LeavingGroupHydrogenIsRemoved) {
   // Methanol with the hydroxyl hydrogen drawn as a leaving group.
   auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "H"}}, {{1, 2, 1}, {2, 3, 1}},
