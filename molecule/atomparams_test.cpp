@@ -6,6 +6,7 @@
 
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/molhooks.h"
 
 namespace {
@@ -164,52 +165,46 @@ TEST_F(AtomParamsTest, ValenceFollowsTheBondSum) {
 TEST_F(AtomParamsTest, OddValencesFollowTheFileFormatsModel) {
   struct Row {
     const char* What;
-    const char16_t* Centre;
-    int32_t Charge;
-    const char16_t* Ligand;
-    int32_t Ligands, LigandCharge, nH;
+    TStarSpec Star;
+    int32_t nH;
   } rows[] = {
       // The oxoanions written charge-separated: ClO4-, ClO3-, BrO4-, IO4-, SO4 2-.
-      {"perchlorate", u"CL", 3, u"O", 4, -1, 0},
-      {"chlorate", u"CL", 2, u"O", 3, -1, 0},
-      {"perbromate", u"BR", 3, u"O", 4, -1, 0},
-      {"periodate", u"I", 3, u"O", 4, -1, 0},
-      {"sulfate", u"S", 2, u"O", 4, -1, 0},
+      {"perchlorate", {u"CL", 3, u"O", 4, -1}, 0},
+      {"chlorate", {u"CL", 2, u"O", 3, -1}, 0},
+      {"perbromate", {u"BR", 3, u"O", 4, -1}, 0},
+      {"periodate", {u"I", 3, u"O", 4, -1}, 0},
+      {"sulfate", {u"S", 2, u"O", 4, -1}, 0},
       // Neutral atoms with an odd number of bonds: H-S(CH3)3 has one hydrogen.
-      {"trimethyl-lambda4-sulfane", u"S", 0, u"C", 3, 0, 1},
-      {"selenium, three bonds", u"SE", 0, u"C", 3, 0, 1},
-      {"tellurium, three bonds", u"TE", 0, u"C", 3, 0, 1},
-      {"pentafluoro-lambda6-sulfane", u"S", 0, u"F", 5, 0, 1},
-      {"iodine, two bonds", u"I", 0, u"C", 2, 0, 1},
-      {"iodine, four bonds", u"I", 0, u"F", 4, 0, 1},
-      {"chlorine, two bonds", u"CL", 0, u"C", 2, 0, 1},
-      {"bromine, six bonds", u"BR", 0, u"F", 6, 0, 1},
-      {"thiolate, two bonds", u"S", -1, u"C", 2, 0, 1},
+      {"trimethyl-lambda4-sulfane", {u"S", 0, u"C", 3, 0}, 1},
+      {"selenium, three bonds", {u"SE", 0, u"C", 3, 0}, 1},
+      {"tellurium, three bonds", {u"TE", 0, u"C", 3, 0}, 1},
+      {"pentafluoro-lambda6-sulfane", {u"S", 0, u"F", 5, 0}, 1},
+      {"iodine, two bonds", {u"I", 0, u"C", 2, 0}, 1},
+      {"iodine, four bonds", {u"I", 0, u"F", 4, 0}, 1},
+      {"chlorine, two bonds", {u"CL", 0, u"C", 2, 0}, 1},
+      {"bromine, six bonds", {u"BR", 0, u"F", 6, 0}, 1},
+      {"thiolate, two bonds", {u"S", -1, u"C", 2, 0}, 1},
       // Counts that agree with the element rules stay.
-      {"dimethyl sulfide", u"S", 0, u"C", 2, 0, 0},
-      {"trimethylsulfonium", u"S", 1, u"C", 3, 0, 0},
-      {"dimethylsulfonium", u"S", 1, u"C", 2, 0, 1},
-      {"sulfur hexafluoride", u"S", 0, u"F", 6, 0, 0},
-      {"chlorine trifluoride", u"CL", 0, u"F", 3, 0, 0},
-      {"diphenyliodonium", u"I", 1, u"C", 2, 0, 0},
-      {"iodine heptafluoride", u"I", 0, u"F", 7, 0, 0},
-      {"chloride", u"CL", -1, u"C", 0, 0, 0},
-      {"sulfide", u"S", -2, u"C", 0, 0, 0},
-      {"hypochlorite", u"CL", 0, u"O", 1, -1, 0},
+      {"dimethyl sulfide", {u"S", 0, u"C", 2, 0}, 0},
+      {"trimethylsulfonium", {u"S", 1, u"C", 3, 0}, 0},
+      {"dimethylsulfonium", {u"S", 1, u"C", 2, 0}, 1},
+      {"sulfur hexafluoride", {u"S", 0, u"F", 6, 0}, 0},
+      {"chlorine trifluoride", {u"CL", 0, u"F", 3, 0}, 0},
+      {"diphenyliodonium", {u"I", 1, u"C", 2, 0}, 0},
+      {"iodine heptafluoride", {u"I", 0, u"F", 7, 0}, 0},
+      {"chloride", {u"CL", -1, u"C", 0, 0}, 0},
+      {"sulfide", {u"S", -2, u"C", 0, 0}, 0},
+      {"hypochlorite", {u"CL", 0, u"O", 1, -1}, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.What);
-    auto m = std::make_unique<TMolecule>();
-    m->AddAtom(r.Centre)->Charge = r.Charge;
-    for (int32_t k = 0; k < r.Ligands; ++k) {
-      m->AddAtom(r.Ligand)->Charge = r.LigandCharge;
-      m->SetBond(1, k + 2, bcSingle, true);
-    }
-    TAtom* c = m->AtomPtr(0);
-    EXPECT_TRUE(CalcAtomParamsFixedCharge(c, m.get()));
+    TMolecule m;
+    AddStar(m, r.Star);
+    TAtom* c = m.AtomPtr(0);
+    EXPECT_TRUE(CalcAtomParamsFixedCharge(c, &m));
     EXPECT_EQ(c->nH, r.nH);
-    EXPECT_EQ(c->Charge, r.Charge);
-    EXPECT_TRUE(AtomNHMatchesCalc(c, m.get()));
+    EXPECT_EQ(c->Charge, r.Star.Charge);
+    EXPECT_TRUE(AtomNHMatchesCalc(c, &m));
   }
 }
 

@@ -54,6 +54,17 @@ int BondsOfOrder(const TMolecule& M, int32_t Code) {
   return c;
 }
 
+// Bonds between two atoms of the given names.
+int BondsBetween(const TMolecule& M, std::u16string_view A, std::u16string_view B) {
+  int c = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i && ((M.GetName(i) == A && M.GetName(e.N) == B) ||
+                      (M.GetName(i) == B && M.GetName(e.N) == A)))
+        ++c;
+  return c;
+}
+
 class FromText : public testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -71,20 +82,28 @@ protected:
   }
 };
 
+// Where several bondings fit, the one without a bond between two oxygen atoms is taken: the
+// acids and the nitro group chemists write (PO3H2 ... SO2H); peroxides stay where nothing else
+// fits (OOH, CO3H).
 TEST_F(FromText, PublishedGroupFormulas) {
   struct TCase {
     std::u16string_view Label;
     const char* Formula;
     int Double, Triple;
+    int OxygenPairs = 0;
   };
   const TCase cases[] = {
-      {u"CH3", "CH3", 0, 0},        {u"CH2CH3", "C2H5", 0, 0},  {u"C2H5", "C2H5", 0, 0},
-      {u"COOH", "CHO2", 1, 0},      {u"CF3", "CF3", 0, 0},      {u"SO3H", "HO3S", 2, 0},
-      {u"CN", "CN", 0, 1},          {u"OCH3", "CH3O", 0, 0},    {u"CHO", "CHO", 1, 0},
-      {u"C6H5", "C6H5", 3, 0},      {u"C6H11", "C6H11", 0, 0},  {u"C(O)OCH3", "C2H3O2", 1, 0},
-      {u"COCH3", "C2H3O", 1, 0},    {u"C(CH3)3", "C4H9", 0, 0}, {u"CH2CH2OH", "C2H5O", 0, 0},
-      {u"N(CH3)2", "C2H6N", 0, 0},  {u"CCl3", "CCl3", 0, 0},    {u"C3H7", "C3H7", 0, 0},
-      {u"CH2C6H4CH3", "C8H9", 3, 0}, {u"C5H5", "C5H5", 2, 0},
+      {u"CH3", "CH3", 0, 0},         {u"CH2CH3", "C2H5", 0, 0},   {u"C2H5", "C2H5", 0, 0},
+      {u"COOH", "CHO2", 1, 0},       {u"CF3", "CF3", 0, 0},       {u"SO3H", "HO3S", 2, 0},
+      {u"CN", "CN", 0, 1},           {u"OCH3", "CH3O", 0, 0},     {u"CHO", "CHO", 1, 0},
+      {u"C6H5", "C6H5", 3, 0},       {u"C6H11", "C6H11", 0, 0},   {u"C(O)OCH3", "C2H3O2", 1, 0},
+      {u"COCH3", "C2H3O", 1, 0},     {u"C(CH3)3", "C4H9", 0, 0},  {u"CH2CH2OH", "C2H5O", 0, 0},
+      {u"N(CH3)2", "C2H6N", 0, 0},   {u"CCl3", "CCl3", 0, 0},     {u"C3H7", "C3H7", 0, 0},
+      {u"CH2C6H4CH3", "C8H9", 3, 0}, {u"C5H5", "C5H5", 2, 0},     {u"PO3H2", "H2O3P", 1, 0},
+      {u"SO3H", "HO3S", 2, 0},       {u"NO2", "NO2", 1, 0},       {u"CO2H", "CHO2", 1, 0},
+      {u"OSO3H", "HO4S", 2, 0},      {u"AsO3H2", "H2AsO3", 1, 0}, {u"SO2H", "HO2S", 1, 0},
+      {u"OPO3H2", "H2O4P", 1, 0},    {u"C(O)H", "CHO", 1, 0},     {u"(CH2)2H", "C2H5", 0, 0},
+      {u"OOH", "HO2", 0, 0, 1},      {u"CO3H", "CHO3", 1, 0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -93,6 +112,7 @@ TEST_F(FromText, PublishedGroupFormulas) {
     EXPECT_EQ(Formula(*m), c.Formula);
     EXPECT_EQ(BondsOfOrder(*m, bcDouble), c.Double);
     EXPECT_EQ(BondsOfOrder(*m, bcTriple), c.Triple);
+    EXPECT_EQ(BondsBetween(*m, u"O ", u"O "), c.OxygenPairs);
     // One "R " atom, last, on atom 1.
     const TAtom* r = m->AtomPtr(m->AtomsCount() - 1);
     EXPECT_EQ(r->Name, u"R ");
@@ -120,6 +140,14 @@ TEST_F(FromText, BondsWhereTheTextPutsThem) {
   EXPECT_EQ(no2->GetCharge(1), 1);
   EXPECT_EQ(no2->GetCharge(2) + no2->GetCharge(3), -1);
   EXPECT_EQ(BondsOfOrder(*no2, bcDouble), 1);
+  // Phosphonic acid: its hydrogens on two oxygen atoms, none on phosphorus.
+  auto po3h2 = TFromTextMolecule::Create(u"PO3H2", true);
+  EXPECT_EQ(po3h2->GetName(1), u"P ");
+  EXPECT_EQ(po3h2->GetNH(1), 0);
+  int hydroxyls = 0;
+  for (int32_t i = 2; i <= po3h2->AtomsCount(); ++i)
+    if (po3h2->GetName(i) == u"O " && po3h2->GetNH(i) == 1) ++hydroxyls;
+  EXPECT_EQ(hydroxyls, 2);
   // CF3: three fluorines on the carbon, each a copy of its own.
   auto cf3 = TFromTextMolecule::Create(u"CF3", true);
   for (int32_t f = 2; f <= 4; ++f) EXPECT_EQ(cf3->GetBond(1, f), bcSingle);
@@ -233,47 +261,6 @@ TEST_F(FromText, ExpandTxtInTheRootFolder) {
   EXPECT_EQ(results[0].substr(0, 14), "C2H3O2 C6H5 C2");
   plat::DeleteFileAt(file);
   plat::RemoveDir(dir);
-}
-
-// Bonds between two atoms of the given names.
-int BondsBetween(const TMolecule& M, std::u16string_view A, std::u16string_view B) {
-  int c = 0;
-  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
-    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
-      if (e.N > i && ((M.GetName(i) == A && M.GetName(e.N) == B) ||
-                      (M.GetName(i) == B && M.GetName(e.N) == A)))
-        ++c;
-  return c;
-}
-
-// Where several bondings fit, the one without a bond between two oxygen atoms: the acids and
-// the nitro group chemists write these for. Peroxides stay where nothing else fits.
-TEST_F(FromText, AcidsRatherThanPeroxides) {
-  struct TCase {
-    std::u16string_view Label;
-    const char* Formula;
-    int OxygenPairs, Double;
-  };
-  const TCase cases[] = {
-      {u"PO3H2", "H2O3P", 0, 1}, {u"SO3H", "HO3S", 0, 2},    {u"NO2", "NO2", 0, 1},
-      {u"CO2H", "CHO2", 0, 1},   {u"OSO3H", "HO4S", 0, 2},   {u"AsO3H2", "H2AsO3", 0, 1},
-      {u"SO2H", "HO2S", 0, 1},   {u"OPO3H2", "H2O4P", 0, 1}, {u"OOH", "HO2", 1, 0},
-      {u"CO3H", "CHO3", 1, 1},   {u"C(O)H", "CHO", 0, 1},    {u"(CH2)2H", "C2H5", 0, 0},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
-    std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
-    EXPECT_EQ(Formula(*m), c.Formula);
-    EXPECT_EQ(BondsBetween(*m, u"O ", u"O "), c.OxygenPairs);
-    EXPECT_EQ(BondsOfOrder(*m, bcDouble), c.Double);
-  }
-  // Phosphonic acid: both hydrogens on oxygen, none on phosphorus.
-  auto p = TFromTextMolecule::Create(u"PO3H2", true);
-  for (int32_t i = 1; i <= p->AtomsCount(); ++i)
-    if (p->GetName(i) == u"P ") {
-      EXPECT_EQ(p->GetNH(i), 0);
-    }
 }
 
 // Brackets deeper than a label can hold atoms are refused at once, whatever their kind.

@@ -63,16 +63,22 @@ function(run_host sample out opened)
   set(${opened} "${t}" PARENT_SCOPE)
 endfunction()
 
+# The search in mode 0 on a file opens the query of the key.
+function(expect_key file key)
+  run_host_on("${file}" out opened --mode 0)
+  if(NOT opened STREQUAL "${exact}${key}")
+    set(failures "${failures}mode 0, ${file}: opened \"${opened}\", expected key ${key}\n${out}\n"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
 list(LENGTH keys n)
 math(EXPR last "${n} - 1")
 foreach(i RANGE 0 ${last} 2)
   math(EXPR k "${i} + 1")
   list(GET keys ${i} sample)
   list(GET keys ${k} key)
-  run_host(${sample} out opened --mode 0)
-  if(NOT opened STREQUAL "${exact}${key}")
-    string(APPEND failures "mode 0, ${sample}: opened \"${opened}\", expected key ${key}\n${out}\n")
-  endif()
+  expect_key("${SAMPLES}/${sample}.mol" ${key})
 endforeach()
 
 # The formula modes: every character of the gross formula as "%" and two upper-case hex digits.
@@ -172,10 +178,7 @@ foreach(i RANGE 0 ${last} 2)
   list(GET labels ${i} alias)
   list(GET labels ${k} key)
   write_alias_sample("${alias}" "${bad}/label_${alias}.mol")
-  run_host_on("${bad}/label_${alias}.mol" out opened --mode 0)
-  if(NOT opened STREQUAL "${exact}${key}")
-    string(APPEND failures "label ${alias}: opened \"${opened}\", expected key ${key}\n${out}\n")
-  endif()
+  expect_key("${bad}/label_${alias}.mol" ${key})
 endforeach()
 
 # The user's settings: asking first by default, and the dialog stand-in answers Cancel.
