@@ -430,6 +430,8 @@ TEST_F(InchiStructLibrary, DoubleBondsWithoutGeometryComeBackEither) {
     auto m = Handler->GetStructureByInchi(c.Inchi);
     ASSERT_TRUE(m);
     EXPECT_EQ(EitherBonds(*m), c.Either);
+    // The "either" bond reaches the library as such: no /b layer comes back.
+    EXPECT_EQ(InchiOf(m.get()), c.Inchi);
   }
   auto butene = Handler->DLL->StructForInchi(u"InChI=1S/C4H8/c1-3-4-2/h3-4H,1-2H3");
   ASSERT_TRUE(butene);
