@@ -33,7 +33,8 @@ void TAnhydrideDetector::DetectAnhydrideTypeModification(TAbstractAtom BioAtom, 
     if (oxy.NeedRestoreOxy(BioAtom, AttachInd)) res->ResetOxySeparatedMark(AttachInd);
     return;
   }
-  if (OnlyCarboxy || m->IsElement(c, kOxygenNumber) || !oxy.HasConnectionToLateralOxy(BioAtom, c)) return;
+  if (OnlyCarboxy || m->IsElement(c, kOxygenNumber) || !oxy.HasConnectionToLateralOxy(BioAtom, c))
+    return;
   res->MarkAttachAsOxySeparated(AttachInd);
   oxy.ForceRestoreOxy(BioAtom, AttachInd);
   const bool hasTemplate = HasEqualTemplate(m->ProxyClass(), BioAtom, 0);

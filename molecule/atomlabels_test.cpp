@@ -19,7 +19,8 @@ TEST(AtomLabels, StoredFormsOfTheRecords) {
 
   TMemStream s;
   TLabelItem(5, u"OH", true, 2).Store(s);
-  EXPECT_EQ(LabelBytes(s), (std::vector<uint8_t>{0x00, 0x05, 0x00, 0x02, 0x4F, 0x48, 0x01, 0x02, 0x00}));
+  EXPECT_EQ(LabelBytes(s),
+            (std::vector<uint8_t>{0x00, 0x05, 0x00, 0x02, 0x4F, 0x48, 0x01, 0x02, 0x00}));
   s.Seek(0);
   auto label = TLabelItem::Load(s);
   EXPECT_EQ(label->N, 5);

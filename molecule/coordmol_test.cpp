@@ -458,7 +458,7 @@ TEST(T3DCoordMoleculeWithLists, VersionedBlockRoundTripsByteExact) {
     TMemStream part;
     m->StoreNewData(part, r.Bits);
     EXPECT_EQ(CoordBytes(part), std::vector<uint8_t>(expected.B.begin() + r.From,
-                                                 expected.B.begin() + r.From + r.Size));
+                                                     expected.B.begin() + r.From + r.Size));
   }
 }
 
