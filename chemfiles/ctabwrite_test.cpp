@@ -75,8 +75,8 @@ TEST_F(CTabWrite, WedgeBondByteExact) {
   auto m = WedgeMol(15);
   std::string expected = std::string(kWriteHeader) +
                          "  5  4  0  0  1  0  0  0  0  0  1 V2000\r\n"
-                         "    0.0000    0.0000    0.0000 C" + kAtomTail +
-                         "    1.3300    0.0000    0.0000 C" + kAtomTail +
+                         "    0.0000    0.0000    0.0000 C" +
+                         kAtomTail + "    1.3300    0.0000    0.0000 C" + kAtomTail +
                          "    2.6600    0.0000    0.0000 C" + kAtomTail +
                          "    3.9900    0.0000    0.0000 C" + kAtomTail +
                          "    1.3300   -1.3300    0.0000 O" + kAtomTail +

@@ -217,8 +217,10 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
   using TTextField = std::u16string TSDFSGroup::*;
   // Value pairs with a text.
   static const std::pair<std::u16string_view, TTextField> kTextPairs[] = {
-      {kMSTY, &TSDFSGroup::SGType}, {kMSST, &TSDFSGroup::SGSubType},
-      {kMSLB, &TSDFSGroup::SGLabel}, {kMSCN, &TSDFSGroup::SGConn}};
+      {kMSTY, &TSDFSGroup::SGType},
+      {kMSST, &TSDFSGroup::SGSubType},
+      {kMSLB, &TSDFSGroup::SGLabel},
+      {kMSCN, &TSDFSGroup::SGConn}};
   for (const auto& pair : kTextPairs)
     if (key == pair.first) {
       TTextField field = pair.second;
@@ -236,7 +238,8 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     }
   using TListField = TDynInt32Array TSDFSGroup::*;
   static const std::pair<std::u16string_view, TListField> kLists[] = {
-      {kMSAL, &TSDFSGroup::SGAtomList}, {kMSBL, &TSDFSGroup::SGBondList},
+      {kMSAL, &TSDFSGroup::SGAtomList},
+      {kMSBL, &TSDFSGroup::SGBondList},
       {kMSPA, &TSDFSGroup::SPAtomList}};
   for (const auto& [k, field] : kLists)
     if (key == k) {
@@ -252,10 +255,13 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     return true;
   }
   static const std::pair<std::u16string_view, TTextField> kTexts[] = {
-      {kMSMT, &TSDFSGroup::SGSubscript}, {kMSCL, &TSDFSGroup::SGClass},
-      {kMSDT, &TSDFSGroup::SGFieldDescription}, {kMZZD, &TSDFSGroup::LongName},
+      {kMSMT, &TSDFSGroup::SGSubscript},
+      {kMSCL, &TSDFSGroup::SGClass},
+      {kMSDT, &TSDFSGroup::SGFieldDescription},
+      {kMZZD, &TSDFSGroup::LongName},
       // As the bracket writer puts them: "M  ZZL" the bottom-left caption, "M  ZZM" the mass.
-      {kMZZK, &TSDFSGroup::SGStereo}, {kMZZL, &TSDFSGroup::SGMoleFract},
+      {kMZZK, &TSDFSGroup::SGStereo},
+      {kMZZL, &TSDFSGroup::SGMoleFract},
       {kMZZM, &TSDFSGroup::SGAverageMW}};
   for (const auto& [k, field] : kTexts)
     if (key == k) {
