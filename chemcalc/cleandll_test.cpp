@@ -107,8 +107,7 @@ TEST(CleanBlocks, CoordIsByteExactAndGuardsItsRange) {
   EXPECT_EQ(c.GetY(3), 0);
   TMemStream s;
   c.Store(s);
-  EXPECT_EQ(Written(s),
-            TCleanBytes().Add(int32_t(2)).Add(1.25f).Add(-2.0f).Add(3.0f).Add(4.0f).B);
+  EXPECT_EQ(Written(s), TCleanBytes().Add(int32_t(2)).Add(1.25f).Add(-2.0f).Add(3.0f).Add(4.0f).B);
   s.Seek(0);
   auto back = TCleanCoord::Load(s);
   EXPECT_EQ(back->Coord, c.Coord);

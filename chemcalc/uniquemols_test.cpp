@@ -22,7 +22,7 @@ struct TUniqueAtom {
 };
 
 std::unique_ptr<TMolecule> BuildUnique(std::initializer_list<TUniqueAtom> Atoms,
-                                 std::initializer_list<TBondSpec> Bonds) {
+                                       std::initializer_list<TBondSpec> Bonds) {
   auto m = std::make_unique<TMolecule>();
   for (const TUniqueAtom& a : Atoms) m->AddAtom(a.Name)->nH = static_cast<uint8_t>(a.nH);
   for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
@@ -35,21 +35,25 @@ std::u16string Key(TMolecule* M) {
   return CanonicalKeyText(M, n.front());
 }
 
-std::unique_ptr<TMolecule> Ethane() { return BuildUnique({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}}); }
+std::unique_ptr<TMolecule> Ethane() {
+  return BuildUnique({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}});
+}
 
 std::unique_ptr<TMolecule> BenzeneMol() {
   return BuildUnique({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-               {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
+                     {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
 }
 
 // 2-pyridone and its tautomer 2-hydroxypyridine.
 std::unique_ptr<TMolecule> Pyridone() {
-  return BuildUnique({{u"N", 1}, {u"C"}, {u"O"}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-               {{1, 2, 1}, {2, 3, bcDouble}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
+  return BuildUnique(
+      {{u"N", 1}, {u"C"}, {u"O"}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+      {{1, 2, 1}, {2, 3, bcDouble}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
 }
 std::unique_ptr<TMolecule> Hydroxypyridine() {
-  return BuildUnique({{u"N"}, {u"C"}, {u"O", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-               {{1, 2, 2}, {2, 3, bcSingle}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
+  return BuildUnique(
+      {{u"N"}, {u"C"}, {u"O", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+      {{1, 2, 2}, {2, 3, bcSingle}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
 }
 
 class UniqueMolsTest : public TElementTableTest {};
@@ -83,7 +87,8 @@ TEST_F(UniqueMolsTest, KeysOfSmallMolecules) {
 
 TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
   // The two methyls are equivalent, the CH2 apart.
-  auto propane = BuildUnique({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  auto propane =
+      BuildUnique({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   TCanonNumArray classes, order;
   int32_t count = 0;
   ASSERT_TRUE(CalcAtomEquivalenceClasses(propane.get(), classes, order, count));
@@ -95,7 +100,8 @@ TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
 
 TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
   // 2-butanol: C1H3-C2H(OH)-C3H2-C4H3 under every storage order of its five atoms.
-  const std::array<TUniqueAtom, 5> atoms = {{{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
+  const std::array<TUniqueAtom, 5> atoms = {
+      {{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
   const std::array<std::pair<int, int>, 4> bonds = {{{0, 1}, {1, 2}, {1, 3}, {3, 4}}};
   std::array<int, 5> perm;
   std::iota(perm.begin(), perm.end(), 0);
@@ -120,7 +126,7 @@ TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
   // Symmetric molecules too: benzene drawn from two starting atoms.
   auto b1 = BenzeneMol();
   auto b2 = BuildUnique({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                  {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
+                        {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
   EXPECT_EQ(Key(b1.get()), Key(b2.get()));
 }
 
@@ -193,8 +199,10 @@ TEST_F(UniqueMolsTest, InchiListKeepsTautomersApart) {
   } else {
     TInchi_DllOptions std;
     std.UseDefault = true;
-    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(pyridone.get(), &std)), "UBQKCCHYAOITMY-UHFFFAOYSA-N");
-    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(hydroxy.get(), &std)), "UBQKCCHYAOITMY-UHFFFAOYSA-N");
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(pyridone.get(), &std)),
+              "UBQKCCHYAOITMY-UHFFFAOYSA-N");
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(hydroxy.get(), &std)),
+              "UBQKCCHYAOITMY-UHFFFAOYSA-N");
     std::u16string k1 = list.CalculateFastMolEqualKey(pyridone.get(), true, 0);
     std::u16string k2 = list.CalculateFastMolEqualKey(hydroxy.get(), true, 0);
     EXPECT_EQ(k1.rfind(u"InChI=1/", 0), 0u) << NarrowUnique(k1);

@@ -111,7 +111,7 @@ plat::TGlobalHandle TBX_STDCALL StandInOptimizeEx(plat::TGlobalHandle Block) {
 }
 
 const TCleanEntries CleanStandIn{&StandInVersion, &StandInOptimize, &StandInSetUseLibrary,
-                            &StandInOptimizeEx};
+                                 &StandInOptimizeEx};
 
 } // namespace
 
