@@ -132,7 +132,8 @@ TEST_F(DCPortText, MissingGlyphFallsBackToThePlatform) {
   Port.TextOut(0, 0, u"a\u4E00");
   ASSERT_EQ(Gdi.Texts.size(), 1u);
   EXPECT_TRUE(TDCPort::HasUnsupportedChars(TextTestDC, u"a\u4E00"));
-  EXPECT_EQ(TDCPort::GetFontSupportedChars(TextTestDC, u"a\u4E00"), (std::vector<bool>{true, false}));
+  EXPECT_EQ(TDCPort::GetFontSupportedChars(TextTestDC, u"a\u4E00"),
+            (std::vector<bool>{true, false}));
   EXPECT_TRUE(TDCPort::GetFontSupportedChars(TextTestDC, u"").empty());
 }
 

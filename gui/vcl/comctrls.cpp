@@ -61,7 +61,8 @@ void TCheckListBox::SetHeader(int32_t Index, bool Value) {
 void TCheckListBox::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"LISTBOX";
-  P.Style |= kListNotify | kListOwnerDrawFixed | kListHasStrings | kListNoIntegralHeight | kListVScroll;
+  P.Style |=
+      kListNotify | kListOwnerDrawFixed | kListHasStrings | kListNoIntegralHeight | kListVScroll;
 }
 
 void TCheckListBox::CreateWnd() {

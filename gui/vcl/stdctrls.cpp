@@ -16,9 +16,9 @@ constexpr uint32_t ES_UPPERCASE = 0x8, ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20,
 constexpr uint32_t EM_GETMODIFY = 0xB8, EM_SETMODIFY = 0xB9;
 constexpr uint32_t BS_CHECKBOX = 0x2, BS_RADIOBUTTON = 0x4;
 constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
-                   CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20,
-                   CBS_AUTOHSCROLL = 0x40, CBS_HASSTRINGS = 0x200, CBS_UPPERCASE = 0x2000,
-                   CBS_LOWERCASE = 0x4000, kStdVScroll = 0x00200000;
+                   CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20, CBS_AUTOHSCROLL = 0x40,
+                   CBS_HASSTRINGS = 0x200, CBS_UPPERCASE = 0x2000, CBS_LOWERCASE = 0x4000,
+                   kStdVScroll = 0x00200000;
 constexpr uint32_t CB_GETEDITSEL = 0x140, CB_LIMITTEXT = 0x141, CB_SETEDITSEL = 0x142;
 uint32_t NotifyCode(const TMessage& M) { return (M.WParam >> 16) & 0xFFFF; }
 } // namespace

@@ -157,7 +157,8 @@ void DrawThemedCheckListItem(TCheckListBox* List, const plat::TDrawItemRec& Item
       if (!List->OnDrawCheckListItem || List->OnDrawCheckListItem(List, index, text, Item.itemState)) {
         const plat::TFontHandle old = plat::SelectFontInto(dc, canvas.Font().Handle());
         DrawFaceText(dc, List->Item(index), text,
-                     plat::DtSingleLine | plat::DtVCenter | plat::DtNoPrefix | ButtonReadingFlags(List),
+                     plat::DtSingleLine | plat::DtVCenter | plat::DtNoPrefix |
+                         ButtonReadingFlags(List),
                      canvas.Font().Color);
         plat::SelectFontInto(dc, old);
       }
