@@ -58,12 +58,13 @@ bool ProfileWriteString(std::u16string_view File, std::u16string_view Section,
 
 bool ProfileDeleteKey(std::u16string_view File, std::u16string_view Section,
                       std::u16string_view Key) {
-  return WritePrivateProfileStringW(WStr(Section).c_str(), WStr(Key).c_str(), nullptr, WStr(File).c_str()) !=
-         0;
+  return WritePrivateProfileStringW(WStr(Section).c_str(), WStr(Key).c_str(), nullptr,
+                                    WStr(File).c_str()) != 0;
 }
 
 bool ProfileEraseSection(std::u16string_view File, std::u16string_view Section) {
-  return WritePrivateProfileStringW(WStr(Section).c_str(), nullptr, nullptr, WStr(File).c_str()) != 0;
+  return WritePrivateProfileStringW(WStr(Section).c_str(), nullptr, nullptr, WStr(File).c_str()) !=
+         0;
 }
 
 std::vector<std::u16string> ProfileSectionKeys(std::u16string_view File,

@@ -46,7 +46,8 @@ bool KeyClose(TRegKey Key) {
 
 bool KeyQueryInfo(TRegKey Key, std::u16string_view Name, uint32_t& Type, uint32_t& Size) {
   DWORD type = 0, size = 0;
-  if (RegQueryValueExW(HKey(Key), WStr(Name).c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+  if (RegQueryValueExW(HKey(Key), WStr(Name).c_str(), nullptr, &type, nullptr, &size) !=
+      ERROR_SUCCESS)
     return false;
   Type = type;
   Size = size;
@@ -106,7 +107,8 @@ TRegEnum KeyEnumValue(TRegKey Key, uint32_t Index, size_t MaxName, size_t MaxDat
 bool KeyEnumSubKey(TRegKey Key, uint32_t Index, std::u16string& Name) {
   wchar_t name[256];
   DWORD len = 256;
-  if (RegEnumKeyExW(HKey(Key), Index, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+  if (RegEnumKeyExW(HKey(Key), Index, name, &len, nullptr, nullptr, nullptr, nullptr) !=
+      ERROR_SUCCESS)
     return false;
   Name.assign(name, name + len);
   return true;

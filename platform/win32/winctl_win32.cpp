@@ -5,8 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "platform/winctl.h"
 #include "platform/win32/handles_win32.h"
+#include "platform/winctl.h"
 
 namespace plat {
 

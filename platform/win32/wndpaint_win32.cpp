@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/wndpaint.h"
 #include "platform/win32/handles_win32.h"
+#include "platform/wndpaint.h"
 
 namespace plat {
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "platform/wndsys.h"
 #include "platform/win32/handles_win32.h"
+#include "platform/wndsys.h"
 
 namespace plat {
 
