@@ -251,7 +251,7 @@ int8_t InchiBondStereo(int32_t Code, int32_t Self, int32_t Other) {
 
 TInchiInput::TInchiInput(const TInchi_DllOptions* aOpt) : Opt(aOpt) {
   if (!Opt || Opt->UseDefault)
-    Options = " ";
+    Options = std::string(" ");
   else
     Options = plat::WideToAnsi(Opt->GetAsString());
   InchiInput.szOptions = Options.data();

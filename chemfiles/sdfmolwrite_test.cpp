@@ -362,7 +362,7 @@ struct TRoundTripCase {
   // Text the rebuilt V2000 and V3000 records must hold.
   std::vector<std::string> InV2000, InV3000;
   // The record written as read, when it is not the file itself.
-  std::string AsRead;
+  std::string AsRead = {};
 };
 
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {

@@ -121,9 +121,9 @@ plat::TGlobalHandle TBX_STDCALL StandInOptimizeEx(plat::TGlobalHandle Block) {
   return Layout(Block, true);
 }
 
-const TCleanEntries StandIn{&StandInVersion, &StandInOptimize, &StandInSetUseLibrary,
-                            &StandInOptimizeEx};
+const TCleanEntries CleanStandIn{&StandInVersion, &StandInOptimize, &StandInSetUseLibrary,
+                                 &StandInOptimizeEx};
 
 } // namespace
 
-const TCleanEntries* CleanStandInEntries() { return &StandIn; }
+const TCleanEntries* CleanStandInEntries() { return &CleanStandIn; }
