@@ -343,13 +343,17 @@ TEST_F(CTabWrite, MonomerBracketsBecomeSGroupLines) {
 }
 
 TEST_F(CTabWrite, BracketLabelsAreReadAsAV2000Table) {
-  // The labels of the V3000 brackets (lines3000_test): a repeat count is a repeat unit here.
+  // The labels of the V3000 brackets (lines3000_test). A repeat count is a multiple group
+  // with its copies drawn out (here three ethanes), or, beyond the counts that are drawn, a
+  // repeat unit.
   struct Case {
     const char16_t* Bottom;
     std::vector<std::string> Lines;
   } cases[] = {
       {u"n", {"M  STY  1   1 SRU", "M  SMT   1 n"}},
-      {u"3", {"M  STY  1   1 SRU", "M  SMT   1 3"}},
+      {u"3", {"M  STY  1   1 MUL", "M  SMT   1 3", "M  SAL   1  6   1   2   3   4   5   6",
+              "M  SPA   1  2   1   2"}},
+      {u"60", {"M  STY  1   1 SRU", "M  SMT   1 60", "M  SAL   1  2   1   2"}},
       {u"co", {"M  STY  1   1 COP"}},
       {u"alt", {"M  STY  1   1 COP", "M  SST  1   1 ALT"}},
       {u"c12", {"M  STY  1   1 COM", "M  SNC  1   1  12"}},
@@ -422,7 +426,9 @@ TEST_F(CTabWrite, TooManyAtomsForV2000AreRefused) {
     if (i > 0) m->SetBond(i, i + 1, bcSingle, true);
   }
   EXPECT_THROW(TCTab::InitMol(m.get(), 0), EFail);
-  EXPECT_EQ(Written(*m, 0), "") << "nothing, never 999 atom lines";
+  TTextOut out;
+  EXPECT_THROW(m->Write(out.F, false, 0), EFail) << "an error, never 999 atom lines";
+  EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(m->SDFRec, nullptr);
   // Automatic choice takes V3000 for it: every atom and bond, and the reader gets them back.
   auto table = TCTab::InitMol(m.get(), sChooseFormatAutomatically);

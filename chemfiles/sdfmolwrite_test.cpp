@@ -138,7 +138,31 @@ TEST_F(SDFMolWrite, RefreshSDFKeepsTheRecordWhenNoneCanBeBuilt) {
   ASSERT_NE(m->SDFRec, nullptr);
   EXPECT_EQ(m->GetDes(u"ID", true), u"E-17");
   EXPECT_EQ(m->CTab()->AtomLineCount(), 3);
-  EXPECT_EQ(Written(*m, 0, true), "") << "a stale record is not written for other options";
+  TTextOut out;
+  EXPECT_THROW(m->Write(out.F, true, 0), EFail) << "a stale record is not written for other options";
+  EXPECT_EQ(out.Text(), "");
+}
+
+TEST_F(SDFMolWrite, ARecordThatCannotBeWrittenSaysSo) {
+  // An SD file written in a loop: the record in the middle, 1,100 atoms forced to V2000,
+  // raises with nothing of it written; the records around it are written whole.
+  auto ethanol = ReadMol(WithCRLF(sdtest::k_ethanol));
+  auto big = std::make_unique<TSDFMolecule>();
+  for (int32_t i = 0; i < 1100; ++i) {
+    big->AddAtom(u"C")->X = i * 100;
+    if (i > 0) big->SetBond(i, i + 1, bcSingle, true);
+  }
+  TTextOut out;
+  ethanol->Write(out.F, true, 0);
+  const std::string one = out.Text();
+  EXPECT_THROW(big->Write(out.F, true, 0), EFail);
+  EXPECT_EQ(out.Text(), one);
+  ethanol->Write(out.F, true, 0);
+  EXPECT_EQ(out.Text(), one + one);
+  // Where the format is free, the same molecule is written (as V3000).
+  TTextOut free;
+  big->Write(free.F, true, sChooseFormatAutomatically);
+  EXPECT_NE(free.Text().find("M  V30 COUNTS 1100 1099 0 0 0"), std::string::npos);
 }
 
 TEST_F(SDFMolWrite, FormatChoice) {
@@ -362,7 +386,7 @@ struct TRoundTripCase {
   // Text the rebuilt V2000 and V3000 records must hold.
   std::vector<std::string> InV2000, InV3000;
   // The record written as read, when it is not the file itself.
-  std::string AsRead;
+  std::string AsRead = {};
 };
 
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
@@ -378,8 +402,10 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
       {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {"R#", "M  RGP  1   7   1"}, {"R#", "RGROUPS=(1 1)"}},
       {"nested unknown block", rttest::k_ethanol_nested_block_v3000, {"3 [O ]"}, {}, {}},
       {"multiple group", rttest::k_propanediol_mul_v3000,
-       {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"}, {"M  STY  1   1 SRU", "M  SCN  1   1 HH "},
-       {"1 MUL 0 MULT=3 CONNECT=HH ATOMS=(1 2) PATOMS=(1 2)"}, mulAsRead},
+       {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"},
+       {"M  STY  1   1 MUL", "M  SCN  1   1 HH ", "M  SAL   1  3   2   4   5", "M  SPA   1  1   2",
+        "M  SBL   1  2   1   3", "M  SMT   1 3"},
+       {"1 MUL 0 MULT=3 CONNECT=HH ATOMS=(3 2 4 5) PATOMS=(1 2) XBONDS=(2 1 3)"}, mulAsRead},
       {"COOH", rttest::k_benzoic_acid_sup, {"long \"COOH\" bonds 1/5>1\n", "\n  3 [O ]"},
        {"M  STY  1   1 SUP", "M  SAL   1  3   7   8   9", "M  SMT   1 COOH", "M  SAP   1  1   7   1  1"},
        {"SUP 1 LABEL=COOH ATOMS=(3 7 8 9) XBONDS=(1 3) SAP=(3 7 1 1)"}},
@@ -397,7 +423,7 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
        {"MDLV30/STEABS ATOMS=(1 2)"}},
       {"query bonds", rttest::k_query_bonds, {"bonds 1/-4 3/-4\n", "bonds 2/-4 4/-7\n", "bonds 3/-7 5/-1\n"},
        {"  1  2  6  0  0  0  0", "  2  3  6  0  0  0  0", "  3  4  1  0  0  2  0", "  4  5  8  0  0  0  0"},
-       {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"}},
+       {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"}, {}},
   };
   for (const TRoundTripCase& c : cases) {
     SCOPED_TRACE(c.Name);
