@@ -12,6 +12,7 @@
 #include "core/dynarrays.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
+#include "molecule/atomlist.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
@@ -23,6 +24,7 @@ namespace {
 
 
 constexpr int32_t kChargeFieldDoublet = 4;
+constexpr std::u16string_view kAtomListSymbol = u"L";
 constexpr int32_t kValenceFieldZero = 15;
 constexpr int32_t kMaxLineNumber = MaxCountField;
 
@@ -201,7 +203,18 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
     Table.SetProperty(RGroupKey, i, rgroup);
   } else if (!t.empty()) {
     symbol = SymbolCase(t);
-    if (!A.LongName.empty() && t != u"R" && t != u"X") {
+    TDynStringArray list;
+    if (A.LongName.empty() || t == u"R" || t == u"X") {
+    } else if (AtomListSymbols(t, true, false, list) && !list.empty() &&
+               list.size() <= size_t(MaxAtomListElements)) {
+      // An atom list is a query other programs know as such: an "L" atom with its list.
+      symbol = kAtomListSymbol;
+      TStrColl items;
+      items.Append(list);
+      Table.SetAtomList(i, items, IsNegatedAtomList(t));
+    } else if (t == u"A" || t == u"Q") {
+      // The generic query atoms are symbols of their own.
+    } else {
       alias = t;
       symbol = u"R ";
     }

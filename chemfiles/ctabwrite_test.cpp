@@ -386,6 +386,41 @@ TEST_F(CTabWrite, QueryBondsReadBackAsTheirCodes) {
   }
 }
 
+TEST_F(CTabWrite, QueryAtomsStayQueries) {
+  // A carbon bonded by "single or double" to an atom list, by "any" to A and by "single or
+  // aromatic" to a negated list, and a plain bond to Q: lists are "L" atoms with their
+  // "M  ALS" lines, A and Q symbols of their own, and the carbon, whose orders make no sum,
+  // gets no valence field.
+  auto m = Chain({u"C", u"R", u"R", u"R", u"R"});
+  m->AtomPtr(0)->nH = 0;
+  const char16_t* longNames[] = {u"[C,N,O]", u"A", u"not[Br,Cl]", u"Q"};
+  const int32_t codes[] = {-5, -1, -4, bcSingle};
+  for (int32_t k = 0; k < 4; ++k) {
+    m->AtomPtr(k + 1)->LongName = longNames[k];
+    m->SetBond(1, k + 2, codes[k], true);
+  }
+  const std::string text = Written(*m, 0);
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[4].substr(30, 9), " C   0  0") << "no valence field";
+  EXPECT_EQ(lines[4].substr(48, 3), "  0");
+  EXPECT_EQ(lines[5].substr(31, 3), "L  ");
+  EXPECT_EQ(lines[6].substr(31, 3), "A  ");
+  EXPECT_EQ(lines[7].substr(31, 3), "L  ");
+  EXPECT_EQ(lines[8].substr(31, 3), "Q  ");
+  EXPECT_EQ(Props(text), (std::vector<std::string>{"M  ALS   2  3 F C   N   O   ",
+                                                   "M  ALS   4  2 T Br  Cl  ", "M  END"}));
+  for (TSDFMolWriteOptionsSet options : {0, int(sExportTo3000Always)}) {
+    SCOPED_TRACE(options ? "V3000" : "V2000");
+    TTextIn in(Written(*m, options));
+    auto back = TSDFMolecule::Read(in.F);
+    ASSERT_EQ(back->AtomsCount(), 5);
+    EXPECT_TRUE(back->FileHasQueryOptions());
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(back->AtomPtr(k + 1)->LongName, longNames[k]);
+    EXPECT_EQ(back->GetNH(1), 0);
+  }
+}
+
 TEST_F(CTabWrite, EnhancedStereoGroupsReadBack) {
   auto m = WedgeMol(15);
   m->SetEnhStereo(2, u"&1");
