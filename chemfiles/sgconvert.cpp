@@ -330,9 +330,12 @@ void TCTSGroupsConverter::ProcessSGroups3000(const TMolFile& MF) {
     std::vector<TAbstractAtom> atoms;
     for (int32_t i = 0; i < MolP->AtomsCount(); ++i) atoms.push_back(MolP->GetAtom(i));
     for (TAbstractAtom a : atoms) {
-      // The atom line's class picks among templates of one label.
-      const TAtomLine3000* line = t->AtomLines->Line(MolP->GetAtomMark(a, kSGMarkFileNum));
-      CheckTemplate(a, *t->Templates, *seq, line ? line->TemplateClass : std::u16string());
+      // The class of the atom line (kept among its other words) picks among templates of
+      // one label.
+      std::u16string templateClass;
+      if (const TAtomLine3000* line = t->AtomLines->Line(MolP->GetAtomMark(a, kSGMarkFileNum)))
+        TV30Words(line->Remainder).TakeValueText(u"CLASS", templateClass);
+      CheckTemplate(a, *t->Templates, *seq, templateClass);
     }
   }
   std::vector<const TSDFSGroup*> groups;
