@@ -33,7 +33,10 @@ void AddGroupCounts(const TMolecule& M, int32_t& Atoms, int32_t& Bonds) {
   }
 }
 
-bool TooManyForV2000(const TMolecule& M) {
+bool TooManyForV2000(TMolecule& Mol) {
+  // The copies of multiple groups are written drawn out.
+  TMultipleGroupsDrawn drawn(Mol);
+  const TMolecule& M = drawn.Molecule();
   int32_t atoms = M.AtomsCount(), bonds = BondCount(M);
   if (atoms > MaxCountField || bonds > MaxCountField) return true;
   AddGroupCounts(M, atoms, bonds);

@@ -13,6 +13,7 @@ struct TAtom;
 // Features of a molecule that one table version can or cannot hold.
 enum TMolfileFeature : uint32_t {
   mffTooManyAtoms = 0x0001,     // (V2000) more than 999 atoms or bonds, bio groups expanded
+                                //   and multiple groups drawn out
   mffStereoSpecial = 0x0002,    // stereo kind 8, 10 or 11
   mffCoordination = 0x0004,     // (V2000) order 8 or 9 of another stereo kind
   mffKind18 = 0x0008,           // stereo kind 18

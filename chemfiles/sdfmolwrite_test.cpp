@@ -6,6 +6,7 @@
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
@@ -398,6 +399,19 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
     t.replace(t.find(last), last.size(), last + " ZYXLAB=3");
     return t;
   }();
+  auto replaced = [](std::string_view Text, std::string_view From, std::string_view To) {
+    std::string t(Text);
+    t.replace(t.find(From), From.size(), To);
+    return t;
+  };
+  const std::string dimethoxyAsRead =
+      replaced(interoptest::k_dimethoxyethane_mul_v3000, "0.0000 0.0000)\n", "0.0000 0.0000) ZYXLAB=2\n");
+  // The bond lines numbered as listed; the highlight names the same bonds by their new numbers.
+  const std::string hiliteAsRead = replaced(
+      replaced(interoptest::k_propanol_hilite_v3000, "M  V30 2 1 2 3\nM  V30 1 1 1 2\n",
+               "M  V30 1 1 2 3\nM  V30 2 1 1 2\n"),
+      "BONDS=(2 2 3)", "BONDS=(2 1 3)");
+  const char* kAtomList = "3 [R ] charge 0 iso 0 rad 0 nH 0 val 0 at 500,0 long \"[C,N,O]\" bonds 2/-5 4/-1";
   const TRoundTripCase cases[] = {
       {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {"R#", "M  RGP  1   7   1"}, {"R#", "RGROUPS=(1 1)"}},
       {"nested unknown block", rttest::k_ethanol_nested_block_v3000, {"3 [O ]"}, {}, {}},
@@ -424,6 +438,19 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
       {"query bonds", rttest::k_query_bonds, {"bonds 1/-4 3/-4\n", "bonds 2/-4 4/-7\n", "bonds 3/-7 5/-1\n"},
        {"  1  2  6  0  0  0  0", "  2  3  6  0  0  0  0", "  3  4  1  0  0  2  0", "  4  5  8  0  0  0  0"},
        {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"}, {}},
+      // Files other programs once read wrong from our writers (tools/interop_check.py).
+      {"trichloroethane", interoptest::k_trichloroethane_mul,
+       {"2 [C ] charge 0 iso 0 rad 0 nH 0 val 0", "3 [CL]", "monomer 3 [/3] type 1 brackets 2"},
+       {"M  STY  1   1 MUL", "M  SAL   1  3   3   4   5", "M  SPA   1  1   3", "M  SBL   1  3   2   3   4"},
+       {"1 MUL 0 MULT=3 CONNECT=HT ATOMS=(3 3 4 5) PATOMS=(1 3) XBONDS=(3 2 3 4)"}},
+      {"dimethoxyethane", interoptest::k_dimethoxyethane_mul_v3000,
+       {"2 [C ] charge 0 iso 0 rad 0 nH 1 val 0", "monomer 3 4 [eu/2]"},
+       {"M  STY  1   1 MUL", "M  SAL   1  4   3   4   5   6", "M  SPA   1  2   3   4"},
+       {"1 MUL 0 MULT=2 ATOMS=(4 3 4 5 6) PATOMS=(2 3 4) XBONDS=(2 2 3)"}, dimethoxyAsRead},
+      {"highlight", interoptest::k_propanol_hilite_v3000, {"4 [O ]"}, {}, {}, hiliteAsRead},
+      {"atom list", interoptest::k_atom_list_query, {kAtomList, "2 [C ] charge 0 iso 0 rad 0 nH 2"},
+       {" L   0  0", "M  ALS   3  3 F C   N   O   "}, {"M  V30 3 [C,N,O] "}},
+      {"atom list V3000", interoptest::k_atom_list_query_v3000, {kAtomList}, {" L   0  0"}, {"M  V30 3 [C,N,O] "}},
   };
   for (const TRoundTripCase& c : cases) {
     SCOPED_TRACE(c.Name);
