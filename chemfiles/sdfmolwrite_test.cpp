@@ -144,6 +144,23 @@ TEST_F(SDFMolWrite, RefreshSDFKeepsTheRecordWhenNoneCanBeBuilt) {
   EXPECT_EQ(out.Text(), "");
 }
 
+TEST_F(SDFMolWrite, AtomMapsAreNeverCut) {
+  // Maps 999 and 1234: the automatic choice takes V3000, which holds both.
+  auto m = ReadMol(WithCRLF(interoptest::k_ethanol_maps_v3000));
+  EXPECT_EQ(AtomMapNumber(*m, 3), 1234);
+  ASSERT_TRUE(m->RefreshSDF(sChooseFormatAutomatically));
+  const std::string v3000 = Written(*m, sChooseFormatAutomatically, false);
+  EXPECT_NE(v3000.find(" 0.0000 999\r\nM  V30 2 C "), std::string::npos) << v3000;
+  EXPECT_NE(v3000.find(" 0.0000 1234\r\nM  V30 END ATOM"), std::string::npos) << v3000;
+  // Forced V2000 leaves the larger map out, rather than cut it to 123.
+  const std::string v2000 = Written(*m, 0, false);
+  EXPECT_NE(v2000.find(" C   0  0  0  0  0  0  0  0  0999  0  0\r\n"), std::string::npos) << v2000;
+  EXPECT_NE(v2000.find(" O   0  0  0  0  0  0  0  0  0  0  0  0\r\n"), std::string::npos) << v2000;
+  auto back = ReadMol(v2000);
+  EXPECT_EQ(AtomMapNumber(*back, 1), 999);
+  EXPECT_EQ(AtomMapNumber(*back, 3), 0);
+}
+
 TEST_F(SDFMolWrite, ARecordThatCannotBeWrittenSaysSo) {
   // An SD file written in a loop: the record in the middle, 1,100 atoms forced to V2000,
   // raises with nothing of it written; the records around it are written whole.
@@ -187,6 +204,8 @@ TEST_F(SDFMolWrite, FormatChoice) {
       {"enhanced stereo", [](TSDFMolecule& M) { M.SetEnhStereo(2, u"or2"); }, true},
       {"quadruple bond", [](TSDFMolecule& M) { M.SetBond(1, 2, 197, true); }, false},
       {"atom label", [](TSDFMolecule& M) { M.AtomPtr(0)->AtomLabel.assign(1, u'7'); }, false},
+      {"atom map 999", [](TSDFMolecule& M) { SetAtomMapNumber(M, 1, 999); }, false},
+      {"atom map 1000", [](TSDFMolecule& M) { SetAtomMapNumber(M, 1, 1000); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
