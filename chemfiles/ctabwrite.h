@@ -2,11 +2,12 @@
 // bond lines, charges, radicals, isotopes, valences, aliases, labels, special bonds,
 // distributed charges, monomer brackets and enhanced stereo, the last ones in the system's
 // own property lines "M  ZZA" to "M  ZZO". A molecule that needs the extended format gets a
-// V3000 table. Beside it: the enhanced-stereo lines and the slot through which the S-group
-// exporter joins in.
+// V3000 table. Beside it: the enhanced-stereo lines, the slot through which the S-group
+// exporter joins in, and the multiple groups drawn out that both writers write.
 //
 // Writing never changes the molecule. A V2000 table holds at most 999 atom and bond lines;
-// a molecule that needs more is refused with EFail rather than cut short.
+// a molecule that needs more is refused with EFail rather than cut short. What the columns
+// cannot hold is left out, never cut: a map above 999, a charge beyond 15.
 #pragma once
 #include <cstdint>
 #include <memory>

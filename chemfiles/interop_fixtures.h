@@ -2,7 +2,8 @@
 // multiple groups with brackets, the model's radical marker in V3000, two templates of one
 // name, atom maps beyond three digits, a highlight whose bond lines are listed out of order,
 // and atom lists next to query bonds. Read with our reader and written again, each must read
-// the same in other programs (tools/interop_check.py) and here.
+// the same in other programs (tools/interop_check.py) and here. The same files, with CR LF
+// line ends, are in chemfiles/testdata/ (the V3000 ones seed the V3000 fuzz target).
 #pragma once
 #include <string_view>
 

@@ -62,8 +62,11 @@ def facts(mol, max_map=None):
                 a.SetAtomMapNum(0)
     atoms = list(mol.GetAtoms())
     table = Chem.GetPeriodicTable()
-    # Symbols by element: R-group and pseudo-atom labels are no part of the comparison.
-    symbol = lambda a: table.GetElementSymbol(a.GetAtomicNum()) if a.GetAtomicNum() else "*"
+
+    def symbol(a):
+        # By element: R-group and pseudo-atom labels are no part of the comparison.
+        return table.GetElementSymbol(a.GetAtomicNum()) if a.GetAtomicNum() else "*"
+
     f = {
         "formula": rdMolDescriptors.CalcMolFormula(mol),
         "charges": sorted((symbol(a), a.GetFormalCharge()) for a in atoms if a.GetFormalCharge()),

@@ -32,7 +32,7 @@ std::unique_ptr<TSDFMolecule> Bradykinin() {
   return m;
 }
 
-// Undecane's long cousin: a chain of 1,100 carbons, beyond what a V2000 table holds.
+// A chain of 1,100 carbons, beyond what a V2000 table holds.
 std::unique_ptr<TSDFMolecule> LongChain() {
   auto m = std::make_unique<TSDFMolecule>();
   for (int32_t i = 0; i < kLongChainAtoms; ++i) {
