@@ -53,7 +53,7 @@ std::vector<std::string> Lines(const std::string& Text) {
   return r;
 }
 
-constexpr char kHeader[] = "\r\n  Zyxtrone12132601302D\r\n\r\n";
+constexpr char kWriteHeader[] = "\r\n  Zyxtrone12132601302D\r\n\r\n";
 constexpr char kAtomTail[] = "   0  0  0  0  0  0  0  0  0  0  0  0\r\n";
 
 // Ethyl with an OH and a CH3 on C2 drawn as a wedge: C1-C2(-O5)-C3-C4, every bond 100 units.
@@ -73,10 +73,10 @@ std::unique_ptr<TSDFMolecule> WedgeMol(int32_t Code) {
 
 TEST_F(CTabWrite, WedgeBondByteExact) {
   auto m = WedgeMol(15);
-  std::string expected = std::string(kHeader) +
+  std::string expected = std::string(kWriteHeader) +
                          "  5  4  0  0  1  0  0  0  0  0  1 V2000\r\n"
-                         "    0.0000    0.0000    0.0000 C" + kAtomTail +
-                         "    1.3300    0.0000    0.0000 C" + kAtomTail +
+                         "    0.0000    0.0000    0.0000 C" +
+                         kAtomTail + "    1.3300    0.0000    0.0000 C" + kAtomTail +
                          "    2.6600    0.0000    0.0000 C" + kAtomTail +
                          "    3.9900    0.0000    0.0000 C" + kAtomTail +
                          "    1.3300   -1.3300    0.0000 O" + kAtomTail +
