@@ -98,7 +98,7 @@ void TCanvas::DrawText(const std::u16string& Text, TRect& R, uint32_t Flags) {
 TPoint TCanvas::CaptionExtent(const std::u16string& Caption) {
   if (!FHandle || Caption.empty()) return TPoint{0, 0};
   TRect r{0, 0, 0, 0};
-  DrawText(Caption, r, plat::DtSingleLine | plat::DtCalcRect);
+  DrawText(Caption, r, uint32_t{plat::DtSingleLine} | plat::DtCalcRect);
   return TPoint{r.Width(), r.Height()};
 }
 
