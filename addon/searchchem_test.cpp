@@ -9,7 +9,9 @@
 #include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/toolkit_fixtures.h"
 #include "containers/zyxlocks.h"
+#include "core/memstreams.h"
 #include "molecule/elements.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
 
 namespace {
@@ -127,24 +129,76 @@ constexpr const char* ChloroformD = R"MOL(chloroform-d
 M  END
 )MOL";
 
-// Published standard InChIKeys and gross formulas.
+// A MOL file of one centre and its ligands on single bonds, no valence field, charges in
+// "M  CHG" lines, as common toolkits write them.
+std::string StarMolFile(const char* Centre, int Charge, const char* Ligand, int Ligands,
+                        int LigandCharge) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", Ligands + 1,
+                Ligands);
+  std::string t = std::string("star\n  toolkit\n\n") + line;
+  auto atom = [&](double X, const char* Symbol) {
+    std::snprintf(line, sizeof line,
+                  "%10.4f    0.0000    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", X,
+                  Symbol);
+    t += line;
+  };
+  atom(0, Centre);
+  for (int k = 1; k <= Ligands; ++k) atom(k * 1.5, Ligand);
+  for (int k = 1; k <= Ligands; ++k) {
+    std::snprintf(line, sizeof line, "%3d%3d  1  0\n", 1, k + 1);
+    t += line;
+  }
+  std::vector<std::pair<int, int>> charges;
+  if (Charge) charges.push_back({1, Charge});
+  if (LigandCharge)
+    for (int k = 1; k <= Ligands; ++k) charges.push_back({k + 1, LigandCharge});
+  for (size_t i = 0; i < charges.size(); i += 8) {
+    const size_t n = std::min<size_t>(8, charges.size() - i);
+    std::snprintf(line, sizeof line, "M  CHG%3zu", n);
+    t += line;
+    for (size_t j = i; j < i + n; ++j) {
+      std::snprintf(line, sizeof line, "%4d%4d", charges[j].first, charges[j].second);
+      t += line;
+    }
+    t += "\n";
+  }
+  return t + "M  END\n";
+}
+
+// Published standard InChIKeys and gross formulas (no key for the charge-separated oxoanions,
+// which the library keeps apart from their usual forms). Odd valences without a valence field
+// get the hydrogens common toolkits give (and the MOL format's model).
 TEST_F(SearchChemTest, FilesAreReadKeyedAndFormulated) {
   struct Case {
     const char* What;
     std::string Text;
     std::u16string Key, Formula;
   } cases[] = {
-      {"acetic acid", std::string(sdtest::k_acetic_acid), u"QTBSBXVTEAMEQO-UHFFFAOYSA-N", u"C2H4O2"},
+      {"acetic acid", std::string(sdtest::k_acetic_acid), u"QTBSBXVTEAMEQO-UHFFFAOYSA-N",
+       u"C2H4O2"},
       {"benzene", std::string(sdtest::k_benzene), u"UHOVQNZJYSORNB-UHFFFAOYSA-N", u"C6H6"},
       {"ethanol", std::string(sdtest::k_ethanol), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N", u"C2H6O"},
       {"L-alanine", Alanine(1), u"QNAYBMKLOCPYGJ-REOHCLBHSA-N", u"C3H7NO2"},
       {"D-alanine", Alanine(6), u"QNAYBMKLOCPYGJ-UWTATZPHSA-N", u"C3H7NO2"},
       {"ammonium", std::string(sdtest::k_ammonium), u"QGZKDVFQNNGYKY-UHFFFAOYSA-O", u"H4N(+)"},
       {"sodium acetate", SodiumAcetate, u"VMHLLURERBWHNL-UHFFFAOYSA-M", u"C2H3NaO2"},
-      {"methyl by M  RAD", std::string(sdtest::k_methyl_radical), u"WCYWZMWISLQXQU-UHFFFAOYSA-N", u"CH3"},
+      {"methyl by M  RAD", std::string(sdtest::k_methyl_radical), u"WCYWZMWISLQXQU-UHFFFAOYSA-N",
+       u"CH3"},
       {"methyl by the marker", MethylByMarker, u"WCYWZMWISLQXQU-UHFFFAOYSA-N", u"CH3"},
-      {"13C-methane", std::string(sdtest::k_methane_13c), u"VNWKTOKETHGBQD-OUBTZVSYSA-N", u"(13)CH4"},
+      {"13C-methane", std::string(sdtest::k_methane_13c), u"VNWKTOKETHGBQD-OUBTZVSYSA-N",
+       u"(13)CH4"},
       {"chloroform-d", ChloroformD, u"HEDRZPFGACZZDS-MICDWDOJSA-N", u"CDCl3"},
+      {"perchlorate, charge-separated", StarMolFile("Cl", 3, "O", 4, -1), u"", u"ClO4(-)"},
+      {"chlorate, charge-separated", StarMolFile("Cl", 2, "O", 3, -1), u"", u"ClO3(-)"},
+      {"perbromate, charge-separated", StarMolFile("Br", 3, "O", 4, -1), u"", u"BrO4(-)"},
+      {"periodate, charge-separated", StarMolFile("I", 3, "O", 4, -1), u"", u"IO4(-)"},
+      {"sulfate, charge-separated", StarMolFile("S", 2, "O", 4, -1), u"QAOWNCQODCNURD-UHFFFAOYSA-L",
+       u"O4S(2-)"},
+      {"trimethyl-lambda4-sulfane", StarMolFile("S", 0, "C", 3, 0), u"ZEAKGEBIMHZIHW-UHFFFAOYSA-N",
+       u"C3H10S"},
+      {"dimethyl-lambda3-iodane", StarMolFile("I", 0, "C", 2, 0), u"BOYFOPOYRRMBCE-UHFFFAOYSA-N",
+       u"C2H7I"},
   };
   const std::string path = testing::TempDir() + "searchchem_test.mol";
 #ifndef _WIN32
@@ -160,7 +214,9 @@ TEST_F(SearchChemTest, FilesAreReadKeyedAndFormulated) {
     ASSERT_NE(mol, nullptr);
     EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
 #ifndef _WIN32
-    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+    if (!c.Key.empty()) {
+      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+    }
 #endif
   }
   // A file without a connection table, and one that is not there.
@@ -278,6 +334,51 @@ TEST_F(SearchChemTest, ValenceFieldsOfCommonToolkits) {
         check(*back, c);
       }
     }
+}
+
+// Molecules holding either count on such atoms (the one older reads gave and the model's)
+// keep it through our writer's files, V2000 and V3000, and through the stored form.
+TEST_F(SearchChemTest, HydrogensOfOddValencesKeptByOurFiles) {
+  struct Case {
+    const char* What;
+    TStarSpec Star;
+    int32_t nH;
+  } cases[] = {
+      {"S, three bonds, no H", {u"S", 0, u"C", 3, 0}, 0},
+      {"S, three bonds, one H", {u"S", 0, u"C", 3, 0}, 1},
+      {"I, two bonds, no H", {u"I", 0, u"C", 2, 0}, 0},
+      {"I, two bonds, one H", {u"I", 0, u"C", 2, 0}, 1},
+      {"Cl+3, four O-, two H", {u"CL", 3, u"O", 4, -1}, 2},
+      {"Cl+3, four O-, no H", {u"CL", 3, u"O", 4, -1}, 0},
+      {"S+2, four O-, two H", {u"S", 2, u"O", 4, -1}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSDFMolecule m;
+    AddStar(m, c.Star);
+    for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
+      TAtom* a = m.AtomPtr(i - 1);
+      a->nH = uint8_t(i == 1 ? c.nH : a->Name == u"C " ? 3 : 0);
+      a->X = (i - 1) * 100;
+    }
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(v3000 ? "V3000" : "V2000");
+      std::unique_ptr<TSDFMolecule> back = WrittenAndRead(m, v3000);
+      ASSERT_NE(back, nullptr);
+      ASSERT_EQ(back->AtomsCount(), m.AtomsCount());
+      for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
+        EXPECT_EQ(back->GetNH(i), m.GetNH(i)) << "atom " << i;
+        EXPECT_EQ(back->GetCharge(i), m.GetCharge(i)) << "atom " << i;
+      }
+    }
+    TMemStream s;
+    m.Store(s, true);
+    const std::vector<uint8_t> bytes(s.RawMemory(), s.RawMemory() + s.GetSize());
+    TFixedMemStream in(bytes);
+    std::unique_ptr<TMolecule> loaded = TMolecule::Load(in);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetNH(1), c.nH);
+  }
 }
 
 } // namespace

@@ -93,10 +93,14 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   // learns why the file gave none.
   if (!mol) return FailSearch(ParentWnd, readError.empty() ? NoInchiMessage : readError);
   if (AskEveryTime && !ShowSearchOptions(ParentWnd)) return true;
+  // Atoms without an element (a label nothing could read) have no key and no place in a
+  // formula query; every mode says so.
+  const bool unknownAtoms = formula.find(UnknownFormulaPart) != std::u16string::npos;
   if (SearchMode == smExactStructure) {
-    if (key.empty()) return FailSearch(ParentWnd, NoInchiMessage);
-  } else if (formula.find(UnknownFormulaPart) != std::u16string::npos) {
-    // Atoms without an element have no place in a formula query.
+    if (key.empty())
+      return FailSearch(ParentWnd, unknownAtoms ? plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS)
+                                                : std::u16string(NoInchiMessage));
+  } else if (unknownAtoms) {
     return FailSearch(ParentWnd, plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS));
   } else if (formula.empty()) {
     return FailSearch(ParentWnd, NoInchiMessage);

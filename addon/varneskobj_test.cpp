@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "addon/search_testdoubles.h"
 #include "addon/searchchem.h"
 #include "chemfiles/sdread_fixtures.h"
@@ -136,7 +141,8 @@ TEST_F(DashboardSearch, NoStructureOpensNothingAndSaysWhy) {
       {"empty key", u"", u"C6H6", true, 0, NoInchiMessage},
       {"empty formula", BenzeneKey, u"", true, 1, NoInchiMessage},
       {"empty formula, isotopes", BenzeneKey, u"", true, 2, NoInchiMessage},
-      // An atom without an element puts "?" in the formula: no query on it.
+      // An atom without an element puts "?" in the formula: no query on it, and no key.
+      {"unknown atom, key", u"", u"C6H5?", true, 0, unknownAtoms},
       {"unknown atom in the formula", u"", u"C6H5?", true, 1, unknownAtoms},
       {"unknown atom, isotopes", u"", u"C6H5?", true, 2, unknownAtoms},
   };
@@ -208,6 +214,95 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
 #endif
   EXPECT_TRUE(FLog.Boxes.empty());
 }
+
+#ifndef _WIN32
+// A V2000 file of the atoms (symbols, blank-separated, laid out on a line) and bonds ("1-2:"
+// aromatic, "1-2-" single, "1-2=" double), with a +1 charge on atom Cation (0: none).
+std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int Cation) {
+  std::vector<std::string> atoms, bonds;
+  for (std::istringstream in(Symbols); in.good();) {
+    std::string w;
+    if (in >> w) atoms.push_back(w);
+  }
+  for (std::istringstream in(Bonds); in.good();) {
+    std::string w;
+    if (in >> w) bonds.push_back(w);
+  }
+  char line[128];
+  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", atoms.size(),
+                bonds.size());
+  std::string t = std::string("aromatic\n  toolkit\n\n") + line;
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    std::snprintf(line, sizeof line,
+                  "%10.4f%10.4f    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", i * 1.5,
+                  (i % 2) * 0.75, atoms[i].c_str());
+    t += line;
+  }
+  for (const std::string& b : bonds) {
+    int a1 = 0, a2 = 0;
+    char kind = 0;
+    std::sscanf(b.c_str(), "%d-%d%c", &a1, &a2, &kind);
+    std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", a1, a2,
+                  kind == ':'   ? 4
+                  : kind == '=' ? 2
+                                : 1);
+    t += line;
+  }
+  if (Cation) {
+    std::snprintf(line, sizeof line, "M  CHG  1%4d   1\n", Cation);
+    t += line;
+  }
+  return t + "M  END\n";
+}
+
+// Files that store aromatic bonds (bond type 4), their mobile hydrogens on ring nitrogen
+// atoms drawn as atoms: the search opens the key of the same molecule drawn in Kekule form
+// (published standard InChIKeys).
+TEST_F(DashboardSearch, AromaticFilesGiveTheKeysOfTheirKekuleForms) {
+  struct Case {
+    const char* What;
+    const char* Atoms;
+    const char* Bonds;
+    int Cation;
+    std::u16string Key;
+  } cases[] = {
+      {"2-aminothiazole", "N C N C C S", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", 0,
+       u"RAIPHJJURHTUIC-UHFFFAOYSA-N"},
+      {"benzimidazole", "C C C C C C N C N H",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 5-7: 7-8: 8-9: 6-1: 9-4: 7-10-", 0,
+       u"HYZJCKYKOHLVJF-UHFFFAOYSA-N"},
+      {"3-methylpyrazole", "C C C C N N H", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 5-7-", 0,
+       u"XKVUYEYANWFIJX-UHFFFAOYSA-N"},
+      {"4-hydroxyquinoline", "O C C C N C C C C C C",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-11: 11-2: 11-6:", 0,
+       u"PMZDQRJGMBOQBF-UHFFFAOYSA-N"},
+      {"4-methylimidazole", "C C C N C N H", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 4-7-", 0,
+       u"XLSZMDLNRCVEIJ-UHFFFAOYSA-N"},
+      {"pyridinium", "C C C N C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", 4,
+       u"JUJWROOIHBZHMG-UHFFFAOYSA-O"},
+      {"N-methylpyridinium", "C N C C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-2:", 2,
+       u"PQBAWAQIRZIWIV-UHFFFAOYSA-N"},
+      {"naphthalene", "C C C C C C C C C C",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-1: 9-4:", 0,
+       u"UFWIBTONFRDIAS-UHFFFAOYSA-N"},
+  };
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  SearchMode = smExactStructure;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(MolFileOf(c.Atoms, c.Bonds, c.Cation).c_str(), f);
+    std::fclose(f);
+    FLog.Opened.clear();
+    EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+    EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, c.Key, u"")});
+  }
+  EXPECT_TRUE(FLog.Boxes.empty());
+}
+#endif
 
 TEST_F(DashboardSearch, OptionsCommandReadsNoFileAndBatchesAnswerAtOnce) {
   UseChemistry(BenzeneKey, u"C6H6");

@@ -10,6 +10,7 @@
 #include "core/zyxstr.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -583,7 +584,8 @@ bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks
       }
     } else if (TMolecule* label = AtomLabelMolHook ? AtomLabelMolHook(Mol, n) : nullptr) {
       if (scratch.FillFromMol(label, nullptr, 0, false, ForMSCalc, true)) AddFormula(1, &scratch);
-    } else if (!scratch.FillFromStr(a->LongName, false, true)) {
+    } else if (IsGenericLabel(a->LongName) || !scratch.FillFromStr(a->LongName, false, true)) {
+      // A label the label reader refuses as naming no one structure ("Ar") is no formula.
       Add(u"?", 1, 0, 0);
     } else {
       AddFormula(1, &scratch);

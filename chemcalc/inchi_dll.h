@@ -104,7 +104,9 @@ public:
   TInchiInput& operator=(const TInchiInput&) = delete;
   // Fills the atom table from (a copy of) aMol's expanded form (ExpandedMol, which aMol
   // keeps); false with LastMessage when the molecule cannot go to the library, a molecule
-  // without atoms included. The caller's atoms and bonds are not changed.
+  // without atoms included. Aromatic bonds go as a Kekule structure where the atoms'
+  // hydrogens allow one (else as single bonds). The caller's atoms and bonds are not
+  // changed.
   bool DeconstructMolecule(const TMolecule* aMol);
 
   libinchi::inchi_Input InchiInput{};

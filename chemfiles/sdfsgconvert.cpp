@@ -46,6 +46,33 @@ TAtom* AtomNo(const TMolecule& M, int32_t N) {
   return N >= 1 && N <= M.AtomsCount() ? M.AtomPtr(N - 1) : nullptr;
 }
 
+// A superatom group one atom can stand for: its atoms are joined by their own bonds, and no
+// atom outside is bonded to more than one of them (the abbreviated atom would hold two
+// entries for one neighbour).
+bool SuperatomGroupContractible(const TMolecule& M, const TDynInt32Array& Atoms) {
+  const int32_t n = M.AtomsCount();
+  std::vector<char> inGroup(size_t(n) + 1, 0), reached(size_t(n) + 1, 0), outside(size_t(n) + 1, 0);
+  for (int32_t a : Atoms) inGroup[size_t(a)] = 1;
+  std::vector<int32_t> stack{Atoms.front()};
+  reached[size_t(Atoms.front())] = 1;
+  size_t count = 1;
+  while (!stack.empty()) {
+    const int32_t a = stack.back();
+    stack.pop_back();
+    for (const TNeighbour& e : AtomNo(M, a)->NB) {
+      if (e.N < 1 || e.N > n) continue;
+      if (!inGroup[size_t(e.N)]) {
+        if (outside[size_t(e.N)]++) return false;
+      } else if (!reached[size_t(e.N)]) {
+        reached[size_t(e.N)] = 1;
+        ++count;
+        stack.push_back(e.N);
+      }
+    }
+  }
+  return count == Atoms.size();
+}
+
 void ProcessSGroups2000(TSDFMolecule& Mol, TCTab& Table, TSDFSGroups& Groups) {
   if (!Mol.MolFile()) return;
   TSDFMolSGroupsConverter(Mol).ProcessSGroups2000(*Mol.MolFile(), Groups);
@@ -115,8 +142,10 @@ void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int3
   TDynInt32Array atoms;
   for (int32_t i = 1; i <= m.AtomsCount(); ++i)
     if (m.GetAtomMark(i, kSGMarkSuperatom) == Num) atoms.push_back(i);
-  // A trivial group (no atom, or one heavy atom) stays as drawn.
+  // A trivial group (no atom, or one heavy atom) stays as drawn, and so does one that no
+  // single atom can stand for.
   if (atoms.empty() || (atoms.size() == 1 && AtomNo(m, atoms[0])->Name != u"H ")) return;
+  if (!SuperatomGroupContractible(m, atoms)) return;
 
   const bool lgrp = IsLGRP(MF, Group);
   TRPoint p{};

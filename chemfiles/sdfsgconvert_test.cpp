@@ -167,14 +167,44 @@ TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
     std::map<std::u16string, int> Formula;
   };
   const TCase cases[] = {
-      {"toluene with Me", kToluene, kTolueneBonds,
-       "M  STY  1   1 SUP\nM  SAL   1  1   7\nM  SMT   1 Me\n", 7, {{u"C ", 7}, {u"H ", 8}}},
+      {"toluene with Me",
+       kToluene,
+       kTolueneBonds,
+       "M  STY  1   1 SUP\nM  SAL   1  1   7\nM  SMT   1 Me\n",
+       7,
+       {{u"C ", 7}, {u"H ", 8}}},
       {"ethyl acetate with OEt",
-       {{0, 0, "C"}, {1.3f, 0.75f, "C"}, {1.3f, 2.25f, "O"}, {2.6f, 0, "O"}, {3.9f, 0.75f, "C"},
+       {{0, 0, "C"},
+        {1.3f, 0.75f, "C"},
+        {1.3f, 2.25f, "O"},
+        {2.6f, 0, "O"},
+        {3.9f, 0.75f, "C"},
         {5.2f, 0, "C"}},
        {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}, {5, 6, 1}},
-       "M  STY  1   1 SUP\nM  SAL   1  3   4   5   6\nM  SBL   1  1   3\nM  SMT   1 OEt\n", 4,
+       "M  STY  1   1 SUP\nM  SAL   1  3   4   5   6\nM  SBL   1  1   3\nM  SMT   1 OEt\n",
+       4,
        {{u"C ", 4}, {u"H ", 8}, {u"O ", 2}}},
+      // Groups no single atom can stand for stay as drawn: atoms in two pieces, and a ring
+      // closed through an atom outside the group (bonded to two of the group's atoms).
+      {"p-xylene, both methyls one group",
+       {{1.2124f, 0.7f, "C"},
+        {1.2124f, -0.7f, "C"},
+        {0, -1.4f, "C"},
+        {-1.2124f, -0.7f, "C"},
+        {-1.2124f, 0.7f, "C"},
+        {0, 1.4f, "C"},
+        {0, 2.8f, "C"},
+        {0, -2.8f, "C"}},
+       {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {6, 7, 1}, {3, 8, 1}},
+       "M  STY  1   1 SUP\nM  SAL   1  2   7   8\nM  SMT   1 Me\n",
+       8,
+       {{u"C ", 8}, {u"H ", 10}}},
+      {"benzene, five ring atoms one group",
+       kToluene,
+       kTolueneBonds,
+       "M  STY  1   1 SUP\nM  SAL   1  5   2   3   4   5   6\nM  SMT   1 C6H4\n",
+       7,
+       {{u"C ", 7}, {u"H ", 8}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

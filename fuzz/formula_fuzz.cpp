@@ -1,16 +1,20 @@
-// Formula texts for the gross formula's parser and the mass calculator's formula translator:
-// any text parses or fails with a message, never more.
+// Formula texts for the gross formula's parser and the mass calculator's formula translator,
+// and the same texts as drawing labels for the condensed-formula label reader (with the
+// shipped EXPAND.TXT): any text parses or fails with a message, never more.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
 
 #include "chemcalc/dbbrutto.h"
 #include "chemcalc/formtrans.h"
+#include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const bool ready = [] {
     InitElements();
+    InitAtomParams();
     return true;
   }();
   (void)ready;
@@ -33,5 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   TFormulaTranslator t(text);
   if (t.FIsOk) t.GetBrFormula(flags & 1);
+
+  // A label on an atom, entered by a bond or standing alone.
+  try {
+    TFromTextMolecule::Create(text, (flags & 1) == 0);
+  } catch (const EFail&) {
+  }
   return 0;
 }

@@ -226,6 +226,10 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
   case elSe:
   case elTe:
     Limit = 6;
+    // Where the file format's model counts otherwise (three or five bonds, a dication with
+    // four), its count: the mode gives the hydrogens as the model's valence leaves them.
+    if (const int32_t v = FileModelValence(6); v >= 0)
+      return FNBonds > 5 ? TryValence(Low8(v + FCharge), 2) : TryValence(Low8(v - FCharge), 3);
     if (FNBonds <= 3) return TryValence(2, 3);
     if (FNBonds <= 5) return TryValence(4, 3);
     return TryValence(6, 2);
@@ -233,6 +237,9 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
   case elBr:
   case elI:
     Limit = 8;
+    // Two, four or six bonds, and the charge-separated oxoanions (ClO4-: Cl+3 with four O-).
+    if (const int32_t v = FileModelValence(7); v >= 0)
+      return FNBonds > 6 ? TryValence(Low8(v + FCharge), 2) : TryValence(Low8(v - FCharge), 3);
     if (FNBonds <= 2) return TryValence(1, 3);
     if (FNBonds <= 4) return TryValence(3, 3);
     if (FNBonds <= 6) return TryValence(5, 3);
@@ -245,6 +252,18 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
     return TryValence(4, 2);
   default: Limit = 0; return false;
   }
+}
+
+int32_t TParamsCalculator::FileModelValence(int32_t Electrons) const {
+  if (!WholeBondSum || !SoftOrFixedCharge || FixedValence) return -1;
+  // Electrons left to the atom: 4 to 7 give valences from 8 - e to e in steps of two, a
+  // closed shell (8) none but 0; fewer are outside the model.
+  const int32_t e = Electrons - FCharge;
+  if (e < 4 || e > 8) return -1;
+  const int32_t high = e == 8 ? 0 : e;
+  for (int32_t v = 8 - e; v <= high; v += 2)
+    if (v >= FNBonds) return v;
+  return -1;
 }
 
 bool TParamsCalculator::Calc() {
@@ -277,12 +296,43 @@ bool TParamsCalculator::Calc() {
 
 // ---- TAtomParamsCalculator ----
 
+namespace {
+
+// The bond-order sum; Whole (when given) tells whether it counts whole bonds only: no
+// aromatic bond, no delocalised group's share, no radical.
+int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical, bool* Whole) {
+  if (!Atom) return 0;
+  int32_t sum = 0, aroma = 0;
+  for (const TNeighbour& e : Atom->NB)
+    if (e.N != 0) AddBondOrder(e.Conn, sum, aroma);
+  if (MoleculeHoldsAtom(M, Atom))
+    if (TMolDataSpecialBonds* bonds = M->SpecialBondsOrNil())
+      for (int32_t i = 0; i < bonds->Count(); ++i) {
+        const TMolDataSpecialBond* b = bonds->At(i);
+        if (b && (IsSoleAtomOf(b->Atoms1(), Atom->Num) || IsSoleAtomOf(b->Atoms2(), Atom->Num)))
+          AddBondOrder(b->BondConn, sum, aroma);
+      }
+  const bool deloc = IsDelocAtomWithoutInnerDoubleBond(Atom, M);
+  if (deloc) ++sum;
+  sum += aroma / 2;
+  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !IsRadicalMarked(Atom);
+  if (WithRadical) {
+    if (Atom->RadicalType == 1 && Atom->Charge == 0)
+      sum += 1;
+    else if (Atom->RadicalType == 2 || Atom->RadicalType == 3)
+      sum += 2;
+  }
+  return sum;
+}
+
+} // namespace
+
 TAtomParamsCalculator::TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecule* M,
                                              bool ConsiderHydrogens)
     : TParamsCalculator(M, P, 0, 0, P->Charge, Low8(P->Valence - 1), AtomElement(P),
                         P->Valence != 0, ChargeFixed, false),
       AtomRec(P), Mol(M) {
-  FNBonds = NBondsForCalcNH = AtomBondOrderSum(P, M, true);
+  FNBonds = NBondsForCalcNH = AtomParamsBondOrderSum(P, M, true, &WholeBondSum);
   CoordNBonds = MoleculeHoldsAtom(M, P) ? M->GetNeighs(P->Num, true) : AtomNeighbourCount(P);
   if (ConsiderHydrogens) {
     FNBonds += P->nH;
@@ -380,26 +430,7 @@ void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
 }
 
 int32_t AtomBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical) {
-  if (!Atom) return 0;
-  int32_t sum = 0, aroma = 0;
-  for (const TNeighbour& e : Atom->NB)
-    if (e.N != 0) AddBondOrder(e.Conn, sum, aroma);
-  if (MoleculeHoldsAtom(M, Atom))
-    if (TMolDataSpecialBonds* bonds = M->SpecialBondsOrNil())
-      for (int32_t i = 0; i < bonds->Count(); ++i) {
-        const TMolDataSpecialBond* b = bonds->At(i);
-        if (b && (IsSoleAtomOf(b->Atoms1(), Atom->Num) || IsSoleAtomOf(b->Atoms2(), Atom->Num)))
-          AddBondOrder(b->BondConn, sum, aroma);
-      }
-  if (IsDelocAtomWithoutInnerDoubleBond(Atom, M)) ++sum;
-  sum += aroma / 2;
-  if (WithRadical) {
-    if (Atom->RadicalType == 1 && Atom->Charge == 0)
-      sum += 1;
-    else if (Atom->RadicalType == 2 || Atom->RadicalType == 3)
-      sum += 2;
-  }
-  return sum;
+  return AtomParamsBondOrderSum(Atom, M, WithRadical, nullptr);
 }
 
 bool IsDelocAtomWithoutInnerDoubleBond(const TAtom* Atom, TMolecule* M) {

@@ -47,6 +47,9 @@ public:
   bool FixedCharge;
   bool SoftOrFixedCharge;
   bool UnlimitedCharge = false;
+  // The bond-order sum counts whole bonds only: no aromatic halves, no delocalised group,
+  // no radical. Only then do the chalcogens and halogens follow the file format's model.
+  bool WholeBondSum = false;
 
 protected:
   void CalcNH(int32_t Mode);
@@ -59,6 +62,11 @@ protected:
   bool IsCarbonylLigandOxygen(TAbstractAtom A);
   // The rule of FElem's element: its coordination limit, and its error flag.
   bool ApplyElementRule(int32_t& Limit);
+  // A chalcogen or halogen with Electrons valence electrons, its charge given, bonds whole
+  // and no valence fixed: the least valence of the connection-table format's model not below
+  // its bond-order sum (the charge shifts the element's valences to those of the element as
+  // many places to the left, a cation of chlorine having those of sulfur); -1 otherwise.
+  int32_t FileModelValence(int32_t Electrons) const;
 
 private:
   TMolOrEdMol FMolObj;

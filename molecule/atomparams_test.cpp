@@ -6,6 +6,7 @@
 
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/molhooks.h"
 
 namespace {
@@ -156,6 +157,80 @@ TEST_F(AtomParamsTest, ValenceFollowsTheBondSum) {
   EXPECT_EQ(AtomBondOrderSum(ar->AtomPtr(0), ar.get(), true), 4);
   EXPECT_TRUE(CalcAtomParamsFixedCharge(ar->AtomPtr(0), ar.get()));
   EXPECT_EQ(ar->GetNH(1), 0);
+}
+
+// Odd valences as the MOL format's model and common toolkits count them, the charge given
+// (as a file gives it): the next allowed valence of the element for its charge. The centre is
+// atom 1; its ligands carry the charges listed.
+TEST_F(AtomParamsTest, OddValencesFollowTheFileFormatsModel) {
+  struct Row {
+    const char* What;
+    TStarSpec Star;
+    int32_t nH;
+  } rows[] = {
+      // The oxoanions written charge-separated: ClO4-, ClO3-, BrO4-, IO4-, SO4 2-.
+      {"perchlorate", {u"CL", 3, u"O", 4, -1}, 0},
+      {"chlorate", {u"CL", 2, u"O", 3, -1}, 0},
+      {"perbromate", {u"BR", 3, u"O", 4, -1}, 0},
+      {"periodate", {u"I", 3, u"O", 4, -1}, 0},
+      {"sulfate", {u"S", 2, u"O", 4, -1}, 0},
+      // Neutral atoms with an odd number of bonds: H-S(CH3)3 has one hydrogen.
+      {"trimethyl-lambda4-sulfane", {u"S", 0, u"C", 3, 0}, 1},
+      {"selenium, three bonds", {u"SE", 0, u"C", 3, 0}, 1},
+      {"tellurium, three bonds", {u"TE", 0, u"C", 3, 0}, 1},
+      {"pentafluoro-lambda6-sulfane", {u"S", 0, u"F", 5, 0}, 1},
+      {"iodine, two bonds", {u"I", 0, u"C", 2, 0}, 1},
+      {"iodine, four bonds", {u"I", 0, u"F", 4, 0}, 1},
+      {"chlorine, two bonds", {u"CL", 0, u"C", 2, 0}, 1},
+      {"bromine, six bonds", {u"BR", 0, u"F", 6, 0}, 1},
+      {"thiolate, two bonds", {u"S", -1, u"C", 2, 0}, 1},
+      // Counts that agree with the element rules stay.
+      {"dimethyl sulfide", {u"S", 0, u"C", 2, 0}, 0},
+      {"trimethylsulfonium", {u"S", 1, u"C", 3, 0}, 0},
+      {"dimethylsulfonium", {u"S", 1, u"C", 2, 0}, 1},
+      {"sulfur hexafluoride", {u"S", 0, u"F", 6, 0}, 0},
+      {"chlorine trifluoride", {u"CL", 0, u"F", 3, 0}, 0},
+      {"diphenyliodonium", {u"I", 1, u"C", 2, 0}, 0},
+      {"iodine heptafluoride", {u"I", 0, u"F", 7, 0}, 0},
+      {"chloride", {u"CL", -1, u"C", 0, 0}, 0},
+      {"sulfide", {u"S", -2, u"C", 0, 0}, 0},
+      {"hypochlorite", {u"CL", 0, u"O", 1, -1}, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.What);
+    TMolecule m;
+    AddStar(m, r.Star);
+    TAtom* c = m.AtomPtr(0);
+    EXPECT_TRUE(CalcAtomParamsFixedCharge(c, &m));
+    EXPECT_EQ(c->nH, r.nH);
+    EXPECT_EQ(c->Charge, r.Star.Charge);
+    EXPECT_TRUE(AtomNHMatchesCalc(c, &m));
+  }
+}
+
+// Where the bond sum is no count of whole bonds, or the charge is the rules' to choose, or a
+// valence is fixed, the element rules count as before.
+TEST_F(AtomParamsTest, TheFileModelLeavesOtherAtomsToTheElementRules) {
+  // Thiophene's sulfur: two aromatic bonds sum to 3, and it has no hydrogen.
+  auto thiophene = Build({{u"S"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                         {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 1, 4}});
+  CalcAtomParamsFixedCharge(thiophene->AtomPtr(0), thiophene.get());
+  EXPECT_EQ(thiophene->GetNH(1), 0);
+  // A thiyl-type radical on a sulfur with two bonds.
+  auto radical = Build({{u"S"}, {u"C"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}});
+  radical->AtomPtr(0)->RadicalType = 2;
+  CalcAtomParamsFixedCharge(radical->AtomPtr(0), radical.get());
+  EXPECT_EQ(radical->GetNH(1), 0);
+  // Three bonds with the charge free: a sulfonium cation, no hydrogen.
+  auto free = Build({{u"S"}, {u"C"}, {u"C"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}});
+  EXPECT_TRUE(CalcAtomParams(free->AtomPtr(0), free.get()));
+  EXPECT_EQ(free->GetNH(1), 0);
+  EXPECT_EQ(free->GetCharge(1), 1);
+  // A fixed valence of 2 on three bonds gives none.
+  auto fixed = Build({{u"S"}, {u"C"}, {u"C"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}});
+  fixed->SetAtomUserValence(1, 2);
+  CalcAtomParamsFixedCharge(fixed->AtomPtr(0), fixed.get());
+  EXPECT_EQ(fixed->GetNH(1), 0);
 }
 
 TEST_F(AtomParamsTest, MetalsGetNoHydrogenAndTheirValenceAsCharge) {

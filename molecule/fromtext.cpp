@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/strcoll.h"
 #include "core/zyxrootdir.h"
+#include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
@@ -17,6 +18,9 @@ constexpr int32_t MaxSubStrResult = 254; // results stay below 255 characters
 constexpr int32_t MaxOpenedBonds = 12;
 constexpr int32_t MaxGroupCarbons = 255; // a larger count is read as a repeat number
 constexpr int32_t NoEnteringBond = 4;
+// Every open bracket holds at least one atom, so a label nested deeper than the atom limit
+// can never be read; the reader stops there instead of recursing on.
+constexpr int32_t MaxLabelNesting = MaxFromTextAtoms;
 constexpr std::u16string_view GroupName = u"X ";
 constexpr std::u16string_view RAtomName = u"R ";
 
@@ -71,6 +75,7 @@ public:
 private:
   std::u16string_view T;
   int32_t CurSymm = 1, ParSymm = 1;
+  int32_t Depth = 0; // open brackets
 
   // A decimal number at P, stopping with false beyond Bound.
   bool Number(size_t& P, int32_t Bound, int32_t& N) const {
@@ -110,10 +115,13 @@ private:
         if (pending.empty() || !Number(P, MaxFromTextAtoms, n)) return false;
         if (!Flush(pending, Out, n)) return false;
       } else if (c == u'(' || c == u'[' || c == u'{') {
-        if (!Flush(pending, Out, 1)) return false;
+        if (!Flush(pending, Out, 1) || Depth >= MaxLabelNesting) return false;
         ++P;
         TTextAtoms group;
-        if (!ReadLevel(P, group)) return false;
+        ++Depth;
+        const bool read = ReadLevel(P, group);
+        --Depth;
+        if (!read) return false;
         if (group.size() > 1)
           for (TTextAtom& a : group)
             if (a.Symm == 0) a.Symm = CurSymm++;
@@ -273,6 +281,8 @@ public:
   }
 
   bool TimeOut = false;
+  // No bond between two oxygen atoms: the first, preferred search.
+  bool NoOxygenPairs = false;
   TTextAtoms A;
   int32_t N;
   std::vector<int32_t> NH;
@@ -312,6 +322,7 @@ private:
     }
   }
 
+  static bool IsOxygen(const TTextAtom& X) { return X.Name == u"O "; }
   bool FirstOfCopy(int32_t I) const { return I == 0 || A[I - 1].Copy != A[I].Copy; }
   bool LastOfCopy(int32_t I) const { return I == N - 1 || A[I + 1].Copy != A[I].Copy; }
 
@@ -345,7 +356,9 @@ private:
       bool opened = false;
       if (Next < N && int32_t(levels.size()) < MaxOpenedBonds) {
         const int32_t target = Next;
-        const bool copyOk = A[target].Copy == a.Copy || (LastOfCopy(Pos) && FirstOfCopy(target));
+        const bool copyOk =
+            (A[target].Copy == a.Copy || (LastOfCopy(Pos) && FirstOfCopy(target))) &&
+            !(NoOxygenPairs && IsOxygen(a) && IsOxygen(A[target]));
         for (int32_t code = startCode; copyOk && code <= bcTriple && !opened; ++code) {
           const int32_t o = code - NoEnteringBond;
           if (total + o > Vals[Pos] || (singleOnly && code != bcSingle)) continue;
@@ -412,23 +425,53 @@ void BuildMolecule(TFromTextMolecule& M, const TBonder& B) {
   for (const TEdge& e : B.Edges) M.SetBond(e.From + 1, e.To + 1, e.Code, true);
 }
 
+// Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
+// they follow: one each to the atoms before them, the last first. Empty when there are none,
+// or when they would land on a carbon group or on hydrogens.
+TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
+  auto loose = [](const TTextAtom& A) {
+    return A.Name == u"H " && A.Charge == 0 && A.Enter == 0 && A.WrittenH == 0;
+  };
+  size_t first = Atoms.size();
+  while (first > 0 && loose(Atoms[first - 1])) --first;
+  const size_t count = Atoms.size() - first;
+  if (count == 0 || count > first) return {};
+  TTextAtoms r(Atoms.begin(), Atoms.begin() + std::ptrdiff_t(first));
+  for (size_t k = 1; k <= count; ++k) {
+    TTextAtom& a = r[first - k];
+    if (a.Elem < 0 || a.Name == u"H ") return {};
+    ++a.WrittenH;
+  }
+  return r;
+}
+
 bool DoCreate(TFromTextMolecule& M, std::u16string_view S, int32_t Bond, bool DoCycle) {
   const uint32_t start = Clock::Tick();
   TTextAtoms atoms;
   if (!TTextReader(S).Read(atoms)) return false;
   if (atoms.empty() || atoms.size() > size_t(MaxFromTextAtoms)) return false;
-  const int32_t n = int32_t(atoms.size());
-  for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
-    TTextAtoms layout;
-    for (int32_t k = i; k < n; ++k) layout.push_back(atoms[k]);
-    for (int32_t k = i - 1; k >= 0; --k) layout.push_back(atoms[k]);
-    TBonder b(std::move(layout));
-    if (b.CheckValenceParity(!DoCycle) && b.GenerateAllBonds(Bond, start)) {
-      BuildMolecule(M, b);
-      return true;
+  // The bondings without a bond between two oxygen atoms come first (an acid, not a
+  // peroxide), each reading with its trailing hydrogens folded before the one as written.
+  std::vector<TTextAtoms> readings;
+  if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
+    readings.push_back(std::move(folded));
+  readings.push_back(std::move(atoms));
+  for (const bool noOxygenPairs : {true, false})
+    for (const TTextAtoms& reading : readings) {
+      const int32_t n = int32_t(reading.size());
+      for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
+        TTextAtoms layout;
+        for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
+        for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
+        TBonder b(std::move(layout));
+        b.NoOxygenPairs = noOxygenPairs;
+        if (b.CheckValenceParity(!DoCycle) && b.GenerateAllBonds(Bond, start)) {
+          BuildMolecule(M, b);
+          return true;
+        }
+        if (b.TimeOut) return false;
+      }
     }
-    if (b.TimeOut) return false;
-  }
   return false;
 }
 
@@ -483,16 +526,21 @@ std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
   return s;
 }
 
+std::vector<std::u16string> ExpandRuleFolders() {
+  if (ExpandFoldersHook) return ExpandFoldersHook();
+  std::vector<std::u16string> r;
+  if (const std::u16string root = GetRootDir(); !root.empty()) r.push_back(WithSep(root));
+  r.push_back(GetThisModuleDir() + u".." + plat::PathDelim);
+  return r;
+}
+
 const TSubStrings* ExpandRules() {
   std::lock_guard lock(RulesLock);
   if (Rules) return Rules.get();
-  const std::u16string root = ExpandRootDirHook ? ExpandRootDirHook() : GetRootDir();
-  const std::u16string places[] = {root.empty() ? std::u16string() : WithSep(root),
-                                   GetThisModuleDir() + u".." + plat::PathDelim};
-  for (const std::u16string& dir : places) {
+  for (const std::u16string& dir : ExpandRuleFolders()) {
     if (dir.empty()) continue;
     auto rules = std::make_unique<TSubStrings>();
-    if (rules->Read(dir + u"EXPAND.TXT")) {
+    if (rules->Read(WithSep(dir) + u"EXPAND.TXT")) {
       Rules = std::move(rules);
       break;
     }
@@ -519,14 +567,26 @@ int32_t CarbonGroupCode(int32_t N, int32_t M) {
   return 0;
 }
 
+bool IsGenericLabel(std::u16string_view Label) {
+  // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
+  // group; and "Np", neopentyl to some and naphthyl to others. "Ar" would read as argon.
+  static constexpr std::u16string_view Generic[] = {u"Ar",  u"Ar'", u"Ak", u"Alk", u"Het",
+                                                    u"Hal", u"X",   u"X'", u"Q",   u"G",
+                                                    u"M",   u"R",   u"R'", u"R''", u"Np"};
+  const std::u16string t = TrimStr(Label);
+  return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
+}
+
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
                                                              bool IsRadical) {
   auto m = std::make_unique<TFromTextMolecule>();
   const TSubStrings* rules = ExpandRules();
   const std::u16string text = rules ? rules->ChangeStr(S) : std::u16string(S);
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  bool ok = DoCreate(*m, text, bond, !IsRadical);
-  if (!ok && text != S) ok = DoCreate(*m, S, bond, !IsRadical);
+  // A generic label is read only as the rules rewrite it.
+  const bool asWritten = !IsGenericLabel(S);
+  bool ok = (asWritten || text != S) && DoCreate(*m, text, bond, !IsRadical);
+  if (!ok && text != S && asWritten) ok = DoCreate(*m, S, bond, !IsRadical);
   if (!ok) m->RaiseFail();
   m->ConvertSpecials(true);
   m->AddRadical(0);

@@ -38,13 +38,16 @@ public:
   std::vector<TSubStrItem> FItems;
 };
 
-// The folder EXPAND.TXT is looked for first. Empty, the default: the installation's root
-// folder (GetRootDir). Tests point it at a folder of their own.
-using TExpandRootDirHook = std::u16string (*)();
-inline TExpandRootDirHook ExpandRootDirHook = nullptr;
-// The loaded rules, loading them when none are yet (root folder, then "..\" beside this
-// module; never the current folder). Nil while no file opens; the search is repeated at the
-// next call. Safe from several threads.
+// The folders EXPAND.TXT is looked for in, in order: the installation's root folder (when
+// there is one), then the folder above this module's (where an installation's root is when
+// the module sits in a folder of it, and where the builds put the shipped rules). Never the
+// current folder. Tests put their own folders here.
+using TExpandFoldersHook = std::vector<std::u16string> (*)();
+inline TExpandFoldersHook ExpandFoldersHook = nullptr;
+std::vector<std::u16string> ExpandRuleFolders();
+// The loaded rules, loading them when none are yet from the first folder that has the file.
+// Nil while no file opens; the search is repeated at the next call. Safe from several
+// threads.
 const TSubStrings* ExpandRules();
 // Forgets the loaded rules (shut-down; tests).
 void FreeExpandRules();
@@ -55,8 +58,11 @@ public:
   TFromTextMolecule() = default;
   // The label read as a condensed formula with an "R " atom added to its first atom (the
   // attachment point). EFail when the text cannot be read or bonded: more than 50 atoms, an
-  // unknown symbol, a stray number, no bonding within the valences, or 2000 ms spent. The
-  // text with the EXPAND.TXT rules applied is tried first, then the text as given.
+  // unknown symbol, a stray number, nesting deeper than 50 brackets, no bonding within the
+  // valences, or 2000 ms spent. The text with the EXPAND.TXT rules applied is tried first,
+  // then the text as given (not for a generic label). Of the bondings that fit, one without
+  // a bond between two oxygen atoms is taken first; hydrogens written last as atoms of their
+  // own go one each to the atoms before them where a bonding allows it.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
@@ -67,6 +73,11 @@ public:
   // atom, which counts as its first neighbour.
   void ConvertSpecials(bool FirstHasRadical);
 };
+
+// A label that names a kind of group rather than one structure ("Ar", "Het", "X", "R'",
+// "Q" and the like, blanks around ignored): read only as EXPAND.TXT rewrites it, otherwise
+// refused like any label that cannot be read.
+bool IsGenericLabel(std::u16string_view Label);
 
 // The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
 int32_t CarbonGroupCode(int32_t N, int32_t M);

@@ -7,7 +7,9 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
@@ -52,6 +54,17 @@ int BondsOfOrder(const TMolecule& M, int32_t Code) {
   return c;
 }
 
+// Bonds between two atoms of the given names.
+int BondsBetween(const TMolecule& M, std::u16string_view A, std::u16string_view B) {
+  int c = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i && ((M.GetName(i) == A && M.GetName(e.N) == B) ||
+                      (M.GetName(i) == B && M.GetName(e.N) == A)))
+        ++c;
+  return c;
+}
+
 class FromText : public testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -60,29 +73,37 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
-    ExpandRootDirHook = [] { return std::u16string(u"/nonexistent-tbx-root"); };
+    ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
     FreeExpandRules();
   }
   void TearDown() override {
     FreeExpandRules();
-    ExpandRootDirHook = nullptr;
+    ExpandFoldersHook = nullptr;
   }
 };
 
+// Where several bondings fit, the one without a bond between two oxygen atoms is taken: the
+// acids and the nitro group chemists write (PO3H2 ... SO2H); peroxides stay where nothing else
+// fits (OOH, CO3H).
 TEST_F(FromText, PublishedGroupFormulas) {
   struct TCase {
     std::u16string_view Label;
     const char* Formula;
     int Double, Triple;
+    int OxygenPairs = 0;
   };
   const TCase cases[] = {
-      {u"CH3", "CH3", 0, 0},        {u"CH2CH3", "C2H5", 0, 0},  {u"C2H5", "C2H5", 0, 0},
-      {u"COOH", "CHO2", 1, 0},      {u"CF3", "CF3", 0, 0},      {u"SO3H", "HO3S", 2, 0},
-      {u"CN", "CN", 0, 1},          {u"OCH3", "CH3O", 0, 0},    {u"CHO", "CHO", 1, 0},
-      {u"C6H5", "C6H5", 3, 0},      {u"C6H11", "C6H11", 0, 0},  {u"C(O)OCH3", "C2H3O2", 1, 0},
-      {u"COCH3", "C2H3O", 1, 0},    {u"C(CH3)3", "C4H9", 0, 0}, {u"CH2CH2OH", "C2H5O", 0, 0},
-      {u"N(CH3)2", "C2H6N", 0, 0},  {u"CCl3", "CCl3", 0, 0},    {u"C3H7", "C3H7", 0, 0},
-      {u"CH2C6H4CH3", "C8H9", 3, 0}, {u"C5H5", "C5H5", 2, 0},
+      {u"CH3", "CH3", 0, 0},         {u"CH2CH3", "C2H5", 0, 0},   {u"C2H5", "C2H5", 0, 0},
+      {u"COOH", "CHO2", 1, 0},       {u"CF3", "CF3", 0, 0},       {u"SO3H", "HO3S", 2, 0},
+      {u"CN", "CN", 0, 1},           {u"OCH3", "CH3O", 0, 0},     {u"CHO", "CHO", 1, 0},
+      {u"C6H5", "C6H5", 3, 0},       {u"C6H11", "C6H11", 0, 0},   {u"C(O)OCH3", "C2H3O2", 1, 0},
+      {u"COCH3", "C2H3O", 1, 0},     {u"C(CH3)3", "C4H9", 0, 0},  {u"CH2CH2OH", "C2H5O", 0, 0},
+      {u"N(CH3)2", "C2H6N", 0, 0},   {u"CCl3", "CCl3", 0, 0},     {u"C3H7", "C3H7", 0, 0},
+      {u"CH2C6H4CH3", "C8H9", 3, 0}, {u"C5H5", "C5H5", 2, 0},     {u"PO3H2", "H2O3P", 1, 0},
+      {u"SO3H", "HO3S", 2, 0},       {u"NO2", "NO2", 1, 0},       {u"CO2H", "CHO2", 1, 0},
+      {u"OSO3H", "HO4S", 2, 0},      {u"AsO3H2", "H2AsO3", 1, 0}, {u"SO2H", "HO2S", 1, 0},
+      {u"OPO3H2", "H2O4P", 1, 0},    {u"C(O)H", "CHO", 1, 0},     {u"(CH2)2H", "C2H5", 0, 0},
+      {u"OOH", "HO2", 0, 0, 1},      {u"CO3H", "CHO3", 1, 0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -91,6 +112,7 @@ TEST_F(FromText, PublishedGroupFormulas) {
     EXPECT_EQ(Formula(*m), c.Formula);
     EXPECT_EQ(BondsOfOrder(*m, bcDouble), c.Double);
     EXPECT_EQ(BondsOfOrder(*m, bcTriple), c.Triple);
+    EXPECT_EQ(BondsBetween(*m, u"O ", u"O "), c.OxygenPairs);
     // One "R " atom, last, on atom 1.
     const TAtom* r = m->AtomPtr(m->AtomsCount() - 1);
     EXPECT_EQ(r->Name, u"R ");
@@ -118,6 +140,14 @@ TEST_F(FromText, BondsWhereTheTextPutsThem) {
   EXPECT_EQ(no2->GetCharge(1), 1);
   EXPECT_EQ(no2->GetCharge(2) + no2->GetCharge(3), -1);
   EXPECT_EQ(BondsOfOrder(*no2, bcDouble), 1);
+  // Phosphonic acid: its hydrogens on two oxygen atoms, none on phosphorus.
+  auto po3h2 = TFromTextMolecule::Create(u"PO3H2", true);
+  EXPECT_EQ(po3h2->GetName(1), u"P ");
+  EXPECT_EQ(po3h2->GetNH(1), 0);
+  int hydroxyls = 0;
+  for (int32_t i = 2; i <= po3h2->AtomsCount(); ++i)
+    if (po3h2->GetName(i) == u"O " && po3h2->GetNH(i) == 1) ++hydroxyls;
+  EXPECT_EQ(hydroxyls, 2);
   // CF3: three fluorines on the carbon, each a copy of its own.
   auto cf3 = TFromTextMolecule::Create(u"CF3", true);
   for (int32_t f = 2; f <= 4; ++f) EXPECT_EQ(cf3->GetBond(1, f), bcSingle);
@@ -204,7 +234,7 @@ TEST_F(FromText, ExpandTxtInTheRootFolder) {
       << "c@ooh COOH\r\n";
   }
   EXPECT_THROW(TFromTextMolecule::Create(u"Ph", true), EFail);
-  ExpandRootDirHook = [] { return dir; };
+  ExpandFoldersHook = [] { return std::vector<std::u16string>{dir}; };
   ASSERT_NE(ExpandRules(), nullptr);
   auto ph = TFromTextMolecule::Create(u"Ph", true);
   EXPECT_EQ(Formula(*ph), "C6H5");
@@ -231,6 +261,176 @@ TEST_F(FromText, ExpandTxtInTheRootFolder) {
   EXPECT_EQ(results[0].substr(0, 14), "C2H3O2 C6H5 C2");
   plat::DeleteFileAt(file);
   plat::RemoveDir(dir);
+}
+
+// Brackets deeper than a label can hold atoms are refused at once, whatever their kind.
+TEST_F(FromText, DeepNestingIsRefused) {
+  auto nested = [](int Levels, std::u16string_view Open, std::u16string_view Close) {
+    std::u16string s;
+    for (int i = 0; i < Levels; ++i) s += Open[size_t(i) % Open.size()];
+    s += u"CH3";
+    for (int i = Levels - 1; i >= 0; --i) s += Close[size_t(i) % Close.size()];
+    return s;
+  };
+  auto fifty = TFromTextMolecule::Create(nested(50, u"([{", u")]}"), true);
+  EXPECT_EQ(Formula(*fifty), "CH3");
+  for (const int levels : {51, 20000}) {
+    SCOPED_TRACE(levels);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(TFromTextMolecule::Create(nested(levels, u"([{", u")]}"), true), EFail);
+    EXPECT_THROW(TFromTextMolecule::Create(nested(levels, u"(", u")"), false), EFail);
+    // Never closed.
+    EXPECT_THROW(TFromTextMolecule::Create(std::u16string(size_t(levels), u'('), true), EFail);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  }
+}
+
+// The rules the product ships, found as the library finds them (the builds write them
+// beside the binaries' folder).
+class ShippedExpandRules : public FromText {
+protected:
+  void SetUp() override {
+    ExpandFoldersHook = nullptr;
+    FreeExpandRules();
+  }
+};
+
+TEST_F(ShippedExpandRules, AreFoundWithoutAnInstallation) {
+  ASSERT_NE(ExpandRules(), nullptr)
+      << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
+  EXPECT_GE(ExpandRules()->Count(), 27);
+}
+
+// No rule finds its text in the formula of another, nor in the text of a later one (which
+// it would then rewrite first); every formula is one bracketed group, so a rule's text can
+// neither start inside it nor run across its end.
+TEST_F(ShippedExpandRules, NoRuleRewritesAnothersResult) {
+  const TSubStrings* rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  const std::vector<TSubStrItem>& r = rules->FItems;
+  for (size_t i = 0; i < r.size(); ++i) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r[i].FOrgStr));
+    const std::u16string& f = r[i].FNewStr;
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f.front(), u'(');
+    int depth = 0;
+    for (size_t k = 0; k < f.size(); ++k) {
+      depth += f[k] == u'(' ? 1 : f[k] == u')' ? -1 : 0;
+      EXPECT_EQ(depth == 0, k + 1 == f.size()) << "the group closes before its end";
+    }
+    EXPECT_EQ(r[i].FOrgStr.find_first_of(u"()[]{}"), std::u16string::npos);
+    for (size_t j = 0; j < r.size(); ++j) {
+      EXPECT_EQ(f.find(r[j].FOrgStr), std::u16string::npos) << plat::Utf16ToUtf8(r[j].FOrgStr);
+      if (j > i) {
+        EXPECT_EQ(r[j].FOrgStr.find(r[i].FOrgStr), std::u16string::npos)
+            << plat::Utf16ToUtf8(r[j].FOrgStr);
+      }
+    }
+  }
+}
+
+// The abbreviations of drawing programs give their groups (published formulas, the
+// attachment atom's hydrogens where they tell isomers apart), never an element.
+TEST_F(ShippedExpandRules, AbbreviationsGiveTheirGroups) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Formula;
+    int FirstH; // hydrogens of the attachment atom
+  };
+  const TCase cases[] = {
+      {u"Me", "CH3", 3},
+      {u"Et", "C2H5", 2},
+      {u"Pr", "C3H7", 2},
+      {u"nPr", "C3H7", 2},
+      {u"iPr", "C3H7", 1},
+      {u"Bu", "C4H9", 2},
+      {u"nBu", "C4H9", 2},
+      {u"tBu", "C4H9", 0},
+      {u"sBu", "C4H9", 1},
+      {u"iBu", "C4H9", 2},
+      {u"Am", "C5H11", 2},
+      {u"Ph", "C6H5", 0},
+      {u"Bn", "C7H7", 2},
+      {u"Tol", "C7H7", 0},
+      {u"Cy", "C6H11", 1},
+      {u"Ac", "C2H3O", 0},
+      {u"OAc", "C2H3O2", 0},
+      {u"NHAc", "C2H4NO", 1},
+      {u"OMe", "CH3O", 0},
+      {u"OEt", "C2H5O", 0},
+      {u"SMe", "CH3S", 0},
+      {u"CO2Me", "C2H3O2", 0},
+      {u"CO2Et", "C3H5O2", 0},
+      {u"COMe", "C2H3O", 0},
+      {u"COEt", "C3H5O", 0},
+      {u"Boc", "C5H9O2", 0},
+      {u"Cbz", "C8H7O2", 0},
+      {u"Piv", "C5H9O", 0},
+      {u"Bz", "C7H5O", 0},
+      {u"Ts", "C7H7O2S", 0},
+      {u"Ms", "CH3O2S", 0},
+      {u"Tf", "CF3O2S", 0},
+      {u"TMS", "C3H9Si", 0},
+      {u"TBS", "C6H15Si", 0},
+      {u"TBDMS", "C6H15Si", 0},
+      {u"TES", "C6H15Si", 0},
+      {u"TIPS", "C9H21Si", 0},
+      {u"NMe2", "C2H6N", 0},
+      {u"NEt2", "C4H10N", 0},
+      // Composed: a prefix or a count on a group.
+      {u"CMe3", "C4H9", 0},
+      {u"OTs", "C7H7O3S", 0},
+      {u"NHBoc", "C5H10NO2", 1},
+      {u"CH2OMe", "C2H5O", 2},
+      {u"SiMe2tBu", "C6H15Si", 0},
+      {u"NTf2", "C2F6NO4S2", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    std::unique_ptr<TFromTextMolecule> m;
+    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
+    EXPECT_EQ(Formula(*m), c.Formula);
+    EXPECT_EQ(m->GetNH(1), c.FirstH);
+  }
+  // Acetyl through the rule: the attachment carbon doubly bonded to its oxygen.
+  auto ac = TFromTextMolecule::Create(u"Ac", true);
+  EXPECT_EQ(ac->GetName(1), u"C ");
+  EXPECT_EQ(BondsOfOrder(*ac, bcDouble), 1);
+}
+
+// Labels that name a kind of group are refused as an unread label is, even where the text
+// spells an element (argon); a rule of the user's own still reads them.
+TEST_F(ShippedExpandRules, GenericLabelsAreRefusedUnlessARuleReadsThem) {
+  for (std::u16string_view label : {u"Ar", u"Het", u"X", u"R'", u"Q", u"Np", u" Ar "}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_TRUE(IsGenericLabel(label));
+    EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
+  }
+  for (std::u16string_view label : {u"Ph", u"OAr", u"Arg", u"CH3"})
+    EXPECT_FALSE(IsGenericLabel(label));
+
+  // The user's own rules, in a folder searched first, take the place of the shipped ones.
+  static std::u16string dir;
+  dir = bsqtest::TempPath(u"tbx_fromtext_user");
+  plat::MakeDir(dir);
+  const std::u16string file = dir + plat::PathDelim + u"EXPAND.TXT";
+  {
+    std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
+    f << "Ar (C6H5)\r\nPh (CH3)\r\n";
+  }
+  static std::vector<std::u16string> folders;
+  folders = ExpandRuleFolders();
+  folders.insert(folders.begin(), dir);
+  ExpandFoldersHook = [] { return folders; };
+  FreeExpandRules();
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ar", true)), "C6H5");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ph", true)), "CH3");
+  EXPECT_THROW(TFromTextMolecule::Create(u"Me", true), EFail); // not in the user's rules
+  plat::DeleteFileAt(file);
+  plat::RemoveDir(dir);
+  FreeExpandRules();
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ph", true)), "C6H5");
+  EXPECT_THROW(TFromTextMolecule::Create(u"Ar", true), EFail);
 }
 
 TEST(FromTextGroups, CodeTable) {

@@ -19,3 +19,20 @@ inline std::unique_ptr<TMolecule> MakeMol(std::initializer_list<std::u16string_v
   for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
   return m;
 }
+
+// A centre atom (number 1) with its ligands on single bonds, charges as given: the ions and
+// odd valences of the hydrogen-count tests (perchlorate: CL +3 with four O -1).
+struct TStarSpec {
+  std::u16string_view Centre;
+  int32_t Charge;
+  std::u16string_view Ligand;
+  int32_t Ligands, LigandCharge;
+};
+
+inline void AddStar(TMolecule& M, const TStarSpec& S) {
+  M.AddAtom(S.Centre)->Charge = S.Charge;
+  for (int32_t k = 0; k < S.Ligands; ++k) {
+    M.AddAtom(S.Ligand)->Charge = S.LigandCharge;
+    M.SetBond(1, k + 2, bcSingle, true);
+  }
+}

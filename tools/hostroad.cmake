@@ -3,7 +3,8 @@
 #
 # The main road as the README's main-job command runs it: host --mode <mode> 2 <MOL file>,
 # with BROWSER set to a stand-in that notes the address it is given. Each sample must open
-# its dashboard query (abbreviations and multiple groups as the structures they stand for);
+# its dashboard query (abbreviations, multiple groups and aromatic bonds as the structures
+# they stand for);
 # a file without a structure opens nothing and the answer names the file in the reader's
 # words, in every mode; without --mode the search asks first, the native dialog answers
 # Cancel, nothing opens and the answer is true.
@@ -28,7 +29,10 @@ set(keys
   toluene_ph YXFVVABEGXRONW-UHFFFAOYSA-N
   trifluorotoluene_cf3 GETTZEONDQJALK-UHFFFAOYSA-N
   trichloroethane_mul UOCLXMDMGBRAIB-UHFFFAOYSA-N
-  trichloroethane_mul_nobrackets UOCLXMDMGBRAIB-UHFFFAOYSA-N)
+  trichloroethane_mul_nobrackets UOCLXMDMGBRAIB-UHFFFAOYSA-N
+  benzimidazole_aromatic HYZJCKYKOHLVJF-UHFFFAOYSA-N
+  aminothiazole_aromatic RAIPHJJURHTUIC-UHFFFAOYSA-N
+  pyridinium_aromatic JUJWROOIHBZHMG-UHFFFAOYSA-O)
 
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/user")
@@ -59,16 +63,22 @@ function(run_host sample out opened)
   set(${opened} "${t}" PARENT_SCOPE)
 endfunction()
 
+# The search in mode 0 on a file opens the query of the key.
+function(expect_key file key)
+  run_host_on("${file}" out opened --mode 0)
+  if(NOT opened STREQUAL "${exact}${key}")
+    set(failures "${failures}mode 0, ${file}: opened \"${opened}\", expected key ${key}\n${out}\n"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
 list(LENGTH keys n)
 math(EXPR last "${n} - 1")
 foreach(i RANGE 0 ${last} 2)
   math(EXPR k "${i} + 1")
   list(GET keys ${i} sample)
   list(GET keys ${k} key)
-  run_host(${sample} out opened --mode 0)
-  if(NOT opened STREQUAL "${exact}${key}")
-    string(APPEND failures "mode 0, ${sample}: opened \"${opened}\", expected key ${key}\n${out}\n")
-  endif()
+  expect_key("${SAMPLES}/${sample}.mol" ${key})
 endforeach()
 
 # The formula modes: every character of the gross formula as "%" and two upper-case hex digits.
@@ -124,13 +134,51 @@ foreach(mode 0 1 2)
   expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
 endforeach()
 
-# An atom of no element: no InChIKey, and the formula modes open nothing on a "?".
-file(READ "${SAMPLES}/trifluorotoluene_cf3.mol" text)
-string(REPLACE "\nCF3\n" "\nQzx\n" text "${text}")
-file(WRITE "${bad}/unknown_alias.mol" "${text}")
-expect_refusal("${bad}/unknown_alias.mol" 0 "Cannot Generate INCHI")
-foreach(mode 1 2)
-  expect_refusal("${bad}/unknown_alias.mol" ${mode} "The chemical structure contains unknown atom(s)")
+# The trifluorotoluene sample with another alias on its methyl carbon, in the file Out.
+file(READ "${SAMPLES}/trifluorotoluene_cf3.mol" cf3_sample)
+function(write_alias_sample alias out)
+  string(REPLACE "\nCF3\n" "\n${alias}\n" text "${cf3_sample}")
+  file(WRITE "${out}" "${text}")
+endfunction()
+
+# An atom of no element (a label nothing reads, a label naming a kind of group, a label
+# nested deeper than any label can be): no key and no formula query, and every mode says so.
+set(unknown "The chemical structure contains unknown atom(s)")
+string(REPEAT "(" 20000 open)
+string(REPEAT ")" 20000 close)
+foreach(alias Qzx Ar "${open}CH3${close}")
+  string(LENGTH "${alias}" n)
+  write_alias_sample("${alias}" "${bad}/unknown_alias_${n}.mol")
+  foreach(mode 0 1 2)
+    expect_refusal("${bad}/unknown_alias_${n}.mol" ${mode} "${unknown}")
+  endforeach()
+endforeach()
+
+# Abbreviations of drawing programs on the toluene carbon: the keys of the molecules they
+# stand for (published standard InChIKeys), through the shipped EXPAND.TXT and the label
+# reader: acetophenone, phenyl acetate, acetanilide, propylbenzene, biphenyl, toluene,
+# anisole, methyl benzoate, tert-butyl benzoate, phenyl p-tolyl sulfone, phenylphosphonic
+# acid.
+set(labels
+  Ac KWOLFJPFCHCOCG-UHFFFAOYSA-N
+  OAc IPBVNPXQWQGGJP-UHFFFAOYSA-N
+  NHAc FZERHIULMFGESH-UHFFFAOYSA-N
+  Pr ODLMAHJVESYWTB-UHFFFAOYSA-N
+  Ph ZUOUZKKEUPVFJK-UHFFFAOYSA-N
+  Me YXFVVABEGXRONW-UHFFFAOYSA-N
+  OMe RDOXTESZEPMUJZ-UHFFFAOYSA-N
+  CO2Me QPJVMBTYPHYUOC-UHFFFAOYSA-N
+  Boc LYDRKKWPKKEMNZ-UHFFFAOYSA-N
+  Ts YBRXHRWLEFCFEG-UHFFFAOYSA-N
+  PO3H2 QLZHNIAADXEJJP-UHFFFAOYSA-N)
+list(LENGTH labels n)
+math(EXPR last "${n} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR k "${i} + 1")
+  list(GET labels ${i} alias)
+  list(GET labels ${k} key)
+  write_alias_sample("${alias}" "${bad}/label_${alias}.mol")
+  expect_key("${bad}/label_${alias}.mol" ${key})
 endforeach()
 
 # The user's settings: asking first by default, and the dialog stand-in answers Cancel.
@@ -145,4 +193,4 @@ endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "host road: every sample opened its query in each mode; files without a structure opened nothing and said why")
+message(STATUS "host road: every sample and abbreviation opened its query in each mode; files without a structure or with unknown atoms opened nothing and said why")
