@@ -223,7 +223,7 @@ TEST_F(SearchOptionsFormBuilt, ThePanelDrawsALoweredGroupBoxFrame) {
   TBitmap bmp;
   ASSERT_TRUE(Capture(*form.ZYXPanel1, bmp));
   const uint32_t shadow = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight);
-  auto rgb = [](uint32_t Ref) { return (Ref & 0xFF) << 16 | (Ref & 0xFF00) | (Ref >> 16 & 0xFF); };
+  auto rgb = plat::SwapRedBlue;
   const int32_t h = ScreenTextHeight(form.ZYXPanel1->Font());
   const int32_t top = h / 2 - 1, y = bmp.Height() - 10; // below the controls
   // The shadow frame, and the highlight frame one pixel right and down.

@@ -614,16 +614,11 @@ void TWinControl::Dispatch(TMessage& M) {
 }
 
 namespace {
-constexpr uint32_t WmChangeUIState = 0x0127, UisClear = 2, UisfHideFocus = 1, UisfHideAccel = 2;
-
 // The keyboard is in use: from now on the form shows where the focus is (after Tab or an
 // arrow) and the underlined accelerators (after Alt), as the system's dialogs do.
-void ShowKeyboardCues(TCustomForm& Form, uint32_t Key) {
-  using namespace plat::vk;
-  const uint32_t cue = Key == Tab || (Key >= Left && Key <= Down) ? UisfHideFocus
-                       : Key == Menu                              ? UisfHideAccel
-                                                                  : 0;
-  if (cue) Form.Perform(WmChangeUIState, (cue << 16) | UisClear, 0);
+void ShowFormKeyboardCues(TCustomForm& Form, uint32_t Key) {
+  if (const uint32_t cues = plat::KeyboardCuesOf(Key))
+    Form.Perform(plat::wm::ChangeUIState, plat::ShowCuesParam(cues), 0);
 }
 } // namespace
 
@@ -638,7 +633,7 @@ bool TWinControl::KeyToForm(TMessage& M) {
   if (M.Msg == CN_CHAR)
     return (DialogCode() & DlgcWantChars) == 0 &&
            form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0;
-  ShowKeyboardCues(*form, static_cast<uint32_t>(M.WParam));
+  ShowFormKeyboardCues(*form, static_cast<uint32_t>(M.WParam));
   if (form->KeyPreview && form->OnKeyDown) {
     bool handled = false;
     form->OnKeyDown(form, static_cast<uint32_t>(M.WParam), handled);

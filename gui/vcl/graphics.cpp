@@ -98,7 +98,7 @@ void TCanvas::DrawText(const std::u16string& Text, TRect& R, uint32_t Flags) {
 TPoint TCanvas::CaptionExtent(const std::u16string& Caption) {
   if (!FHandle || Caption.empty()) return TPoint{0, 0};
   TRect r{0, 0, 0, 0};
-  DrawText(Caption, r, plat::DtSingleLine | plat::DtCalcRect);
+  DrawText(Caption, r, uint32_t{plat::DtSingleLine} | plat::DtCalcRect);
   return TPoint{r.Width(), r.Height()};
 }
 
@@ -158,9 +158,7 @@ uint32_t TBitmap::Pixel(int32_t X, int32_t Y) const {
 }
 
 uint32_t TBitmap::TransparentColor() const {
-  const uint32_t p = Pixel(0, Height() - 1);
-  // DIB pixels are 0x00RRGGBB, colour references 0x00BBGGRR.
-  return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+  return plat::SwapRedBlue(Pixel(0, Height() - 1));
 }
 
 bool TBitmap::CopyFromWindow(plat::TWndHandle Wnd) {

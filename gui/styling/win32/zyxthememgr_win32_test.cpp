@@ -181,7 +181,7 @@ TEST_F(ZYXThemeMgrTest, EraseAndPrintClientPaintTheDialogBackground) {
     SCOPED_TRACE(y);
     uint32_t want = TFakeStyler::Blue(y);
     // Pixels read as 0x00RRGGBB.
-    uint32_t rgb = ((want & 0xFF) << 16) | (want & 0xFF00) | ((want >> 16) & 0xFF);
+    uint32_t rgb = plat::SwapRedBlue(want);
     EXPECT_EQ(shot.Pixel(client.Width() / 2, y), rgb);
   }
 }
