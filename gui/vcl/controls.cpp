@@ -236,6 +236,12 @@ TWinControl* TWinControl::FindControl(TWndHandle Wnd) {
   return dynamic_cast<TWinControl*>(plat::TargetOfWindow(Wnd));
 }
 
+TWinControl* TWinControl::ControlHolding(TWndHandle Wnd) {
+  for (TWndHandle w = Wnd; w; w = plat::ParentWindowOf(w))
+    if (TWinControl* c = FindControl(w)) return c;
+  return nullptr;
+}
+
 void TWinControl::InsertControl(TControl* AControl) {
   if (AControl->FParent == this) return;
   FControls.push_back(AControl);
@@ -296,7 +302,7 @@ bool HoldsTabStop(const TWinControl* C) {
   std::vector<TWinControl*> inner;
   C->GetTabOrderList(inner);
   return std::any_of(inner.begin(), inner.end(),
-                     [](TWinControl* W) { return W->TabStop && W->CanFocus(); });
+                     [](TWinControl* W) { return W->IsTabStop() && W->CanFocus(); });
 }
 } // namespace
 
@@ -312,7 +318,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* Cur, bool GoForward, bool
   do {
     i = GoForward ? (i + 1) % n : (i + n - 1) % n;
     TWinControl* c = list[i];
-    if (c->CanFocus() && (!CheckTabStop || c->TabStop) && (!CheckParent || c->Parent() == this) &&
+    if (c->CanFocus() && (!CheckTabStop || c->IsTabStop()) && (!CheckParent || c->Parent() == this) &&
         !HoldsTabStop(c))
       return c;
   } while (i != start);

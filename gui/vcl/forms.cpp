@@ -158,7 +158,9 @@ bool TCustomForm::NavigationKey(TMessage& M) {
   // Keys with Alt are the system's.
   if (static_cast<uint32_t>(M.LParam) & KeyDataAlt) return false;
   const auto key = static_cast<uint32_t>(M.WParam);
-  TWinControl* focused = TWinControl::FindControl(FocusWindow());
+  // The control holding the focus: after a click into a system window inside a control
+  // (a combo box's edit) that control, which the form was not told of.
+  TWinControl* focused = TWinControl::ControlHolding(FocusWindow());
   if (focused && GetParentForm(focused) != this) focused = nullptr;
   if (!focused) focused = FActiveControl;
   if (key == vk::Tab) {
@@ -585,8 +587,7 @@ bool TApplication::PreTranslate(const plat::TQueuedMsg& Msg) {
   }
   // The key goes to the framework's control that holds the window: a system window inside
   // a control (the edit of a combo box) counts as that control.
-  TWinControl* c = nullptr;
-  for (TWndHandle w = Msg.Wnd; w && !c; w = ParentWindowOf(w)) c = TWinControl::FindControl(w);
+  TWinControl* c = TWinControl::ControlHolding(Msg.Wnd);
   if (!c) return false;
   return c->Perform(reflected, Msg.WParam, Msg.LParam) != 0;
 }
