@@ -120,6 +120,7 @@ TEST_F(SearchOptions, OkWithoutAChoiceKeepsTheMode) {
 
 #ifdef _WIN32
 
+#include "gui/styling/win32/styleddialog_testutil.h"
 #include "gui/vcl/testfixture.h"
 
 namespace {
@@ -417,6 +418,76 @@ TEST_F(SearchOptionsOnScreen, KeysAloneChooseTheModeAndTheSwitch) {
   EXPECT_FALSE(AskEveryTime);
   EXPECT_EQ(Stored(SearchModeValueName)->Data, Dword(2).Data);
   EXPECT_EQ(Stored(AskValueName)->Data, Dword(0).Data);
+}
+
+TEST_F(SearchOptionsOnScreen, TabToCancelMovesTheDefaultFrameAndEnterCancels) {
+  using namespace plat::test::key;
+  Store(SearchModeValueName, Dword(1));
+  // Which of OK and Cancel Enter presses, and which shows the default frame (black).
+  std::vector<std::vector<bool>> looks;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    auto* ok = dynamic_cast<TButton*>(TWinControl::FindControl(D.Control(IDOK)));
+    auto* cancel = dynamic_cast<TButton*>(TWinControl::FindControl(D.Control(IDCANCEL)));
+    ASSERT_TRUE(ok && cancel);
+    auto framed = [](TButton* B) {
+      TBitmap bmp;
+      return TWindowTest::Capture(*B, bmp) && bmp.Pixel(0, 0) == 0u;
+    };
+    auto look = [&] {
+      looks.push_back({ok->ActsAsDefault(), cancel->ActsAsDefault(), framed(ok), framed(cancel)});
+    };
+    look(); // on the chosen mode
+    TWindowTest::Type({Tab});
+    TWindowTest::Type({Tab});
+    look(); // on OK
+    TWindowTest::Type({Tab});
+    look(); // on Cancel
+    TWindowTest::Type({Return});
+  });
+  EXPECT_FALSE(ShowSearchOptions(FOwner));
+  ASSERT_TRUE(driver.Acted());
+  // OK acts, Cancel acts, OK framed, Cancel framed.
+  EXPECT_EQ(looks, (std::vector<std::vector<bool>>{{true, false, true, false},
+                                                   {true, false, true, false},
+                                                   {false, true, false, true}}));
+  EXPECT_EQ(Stored(SearchModeValueName)->Data, Dword(1).Data); // nothing stored
+  EXPECT_FALSE(Stored(AskValueName));
+}
+
+// Styled, the dialog shows the styler's background behind its check box and its choices, as
+// in the rest of its client area.
+TEST_F(SearchOptionsOnScreen, StyledItShowsItsBackgroundBehindTheCheckBoxAndTheChoices) {
+  TStyledDialogs styled;
+  struct TSpot {
+    int32_t Id;
+    TPoint At;
+    uint32_t Pixel, Beside;
+  };
+  std::vector<TSpot> spots;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    TWinControl* form = TWinControl::FindControl(D.Dialog());
+    ASSERT_NE(form, nullptr);
+    TBitmap shot;
+    ASSERT_TRUE(TWindowTest::Capture(*form, shot));
+    const TPoint origin = plat::ClientToScreenOf(D.Dialog(), {0, 0});
+    for (int32_t id : {IDC_ASK_EVERY_TIME, IDC_MODE_EXACT, IDC_MODE_ISOTOPES}) {
+      const TRect c = plat::ClientRectOf(D.Control(id));
+      // Near the control's right end, halfway down, beyond its caption.
+      const TPoint p = plat::ClientToScreenOf(D.Control(id), {c.Right - 3, c.Bottom / 2});
+      const TPoint at{p.X - origin.X, p.Y - origin.Y};
+      // Beside: the dialog's own background in the same row, left of the panel.
+      spots.push_back({id, at, shot.Pixel(at.X, at.Y), shot.Pixel(2, at.Y)});
+    }
+    D.Click(IDCANCEL);
+  });
+  EXPECT_FALSE(ShowSearchOptions(FOwner));
+  ASSERT_TRUE(driver.Acted());
+  ASSERT_EQ(spots.size(), 3u);
+  for (const TSpot& s : spots) {
+    SCOPED_TRACE(s.Id);
+    EXPECT_EQ(s.Pixel, s.Beside);
+    EXPECT_EQ(s.Pixel, TFakeStyler::BluePixel(s.At.Y));
+  }
 }
 
 TEST_F(SearchOptionsOnScreen, EscapeAndAltOStoreNothing) {

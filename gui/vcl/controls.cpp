@@ -544,6 +544,11 @@ void TWinControl::Dispatch(TMessage& M) {
   }
   case wm::EraseBkgnd:
     if (FClassPaints) break;
+    // The background is the control's colour, painted when the window is erased: whoever
+    // takes the erasing in its place (a styled dialog's painter) paints the one background.
+    if (FHandle && M.WParam)
+      plat::FillRectColor(reinterpret_cast<plat::TDCHandle>(M.WParam), plat::ClientRectOf(FHandle),
+                          ColorToRGB(Color()));
     M.Result = 1;
     return;
   case wm::Command:

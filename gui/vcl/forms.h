@@ -74,6 +74,9 @@ protected:
   void CreateWnd() override;
   void DestroyWnd() override;
   void ShowWindowNow(bool Show) override;
+  // The form's background comes with its erasing (by its own colour, or by whoever paints
+  // it in its place); painting adds only the graphic controls.
+  void PaintWindow(TCanvas&) override {}
   // Tab and Shift+Tab move the focus through the tab stops; an arrow moves it to the next
   // or previous control of the focused control's parent. True when the key was taken.
   bool NavigationKey(TMessage& Message);

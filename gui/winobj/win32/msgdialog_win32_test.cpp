@@ -777,6 +777,26 @@ TEST_F(MessageDialog, TabMovesTheDefaultFrameAndEnterAnswersTheFramedButton) {
   EXPECT_EQ(frames, want);
 }
 
+TEST_F(MessageDialog, TheListShowsTheBoxsColourAroundItsChoices) {
+  int32_t index = 0;
+  auto d = Box(u"Pick one", {}, {u"Red", u"Green"}, &index);
+  d->InsertButton(mbc::Ok);
+  uint32_t beside = 0, below = 0;
+  plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls&) {
+    TMessageCheckList* list = d->ListBox();
+    TBitmap bmp;
+    ASSERT_TRUE(Capture(*list, bmp));
+    beside = bmp.Pixel(2, bmp.Height() / 2); // left of the buttons
+    below = bmp.Pixel(bmp.Width() / 2, bmp.Height() - 1);
+    Type({plat::test::key::Escape});
+  });
+  d->Execute();
+  ASSERT_TRUE(driver.Acted());
+  const uint32_t face = plat::SwapRedBlue(ColorToRGB(d->Color()));
+  EXPECT_EQ(beside, face);
+  EXPECT_EQ(below, face);
+}
+
 TEST_F(MessageDialog, ArrowsChooseInAListOfPlainItems) {
   using namespace plat::test::key;
   const std::vector<std::u16string> items = {u"Red", u"Green", u"Blue"};
