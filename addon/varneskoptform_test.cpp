@@ -490,6 +490,18 @@ TEST_F(SearchOptionsOnScreen, StyledItShowsItsBackgroundBehindTheCheckBoxAndTheC
   }
 }
 
+TEST_F(SearchOptionsOnScreen, WithoutAnOwnerWindowItOpensCentredOnTheScreen) {
+  TRect mon, work;
+  bool primary = false;
+  ASSERT_TRUE(plat::MonitorRects(plat::MonitorNearestPoint({0, 0}), mon, work, primary));
+  FShown = {};
+  auto driver = Drive({IDCANCEL});
+  EXPECT_FALSE(ShowSearchOptions(nullptr));
+  ASSERT_TRUE(driver->Acted());
+  EXPECT_NEAR(FShown.Rect.Left + FShown.Rect.Right, work.Left + work.Right, 2);
+  EXPECT_NEAR(FShown.Rect.Top + FShown.Rect.Bottom, work.Top + work.Bottom, 2);
+}
+
 TEST_F(SearchOptionsOnScreen, EscapeAndAltOStoreNothing) {
   using namespace plat::test::key;
   Store(SearchModeValueName, Dword(1));

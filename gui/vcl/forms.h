@@ -85,6 +85,12 @@ protected:
   // when no control can take it.
   TWinControl* FocusTarget();
   void FocusActiveControl();
+  // A top-level form coming to show goes where its Position says: centred on its owner form
+  // (poOwnerFormCenter), on the desktop (poDesktopCenter), else, for the centring positions,
+  // on the work area of the screen (the active window's monitor with dmActiveForm, else the
+  // primary one; the library has no main form). Placed so, it keeps its place from then on
+  // (Position becomes poDesigned); designed and default positions are left alone.
+  void PlaceByPosition();
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

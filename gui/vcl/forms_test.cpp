@@ -628,6 +628,56 @@ TEST_F(DialogKeys, TabGoesOnFromAComboBoxClickedInto) {
   EXPECT_EQ(Focus(), Check);
 }
 
+TEST_F(Forms, ATopLevelFormComingToShowGoesWherePositionSays) {
+  TRect mon, work;
+  bool primary = false;
+  ASSERT_TRUE(plat::MonitorRects(plat::MonitorNearestPoint({0, 0}), mon, work, primary));
+  ASSERT_TRUE(primary);
+  TForm owner(nullptr);
+  owner.SetBounds(100, 120, 500, 400);
+  owner.Show();
+  auto centreOf = [](const TRect& R) { return TPoint{R.Left + R.Width() / 2, R.Top + R.Height() / 2}; };
+  struct Row {
+    const char* Name;
+    TPosition Position;
+    bool Owned;
+    TPoint WantCentre; // {-1, -1}: left where it was designed
+  } rows[] = {
+      {"the screen", TPosition::poScreenCenter, false, centreOf(work)},
+      {"the main form, of which there is none: the screen", TPosition::poMainFormCenter, false,
+       centreOf(work)},
+      {"its owner form", TPosition::poOwnerFormCenter, true, centreOf(owner.BoundsRect())},
+      {"an owner that is no form: the screen", TPosition::poOwnerFormCenter, false, centreOf(work)},
+      {"as designed", TPosition::poDesigned, false, {-1, -1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TForm form(r.Owned ? &owner : nullptr);
+    form.SetBounds(30, 40, 200, 100);
+    form.Position = r.Position;
+    form.Show();
+    Pump();
+    TRect shown;
+    ASSERT_TRUE(plat::WindowRect(form.Handle(), shown));
+    if (r.WantCentre.X < 0) {
+      EXPECT_EQ(shown.Left, 30);
+      EXPECT_EQ(shown.Top, 40);
+      continue;
+    }
+    EXPECT_NEAR(centreOf(shown).X, r.WantCentre.X, 1);
+    EXPECT_NEAR(centreOf(shown).Y, r.WantCentre.Y, 1);
+    // Placed once: moved by the user and shown again, it stays where it was put.
+    EXPECT_EQ(form.Position, TPosition::poDesigned);
+    form.Hide();
+    form.SetBounds(50, 60, 200, 100);
+    form.Show();
+    Pump();
+    ASSERT_TRUE(plat::WindowRect(form.Handle(), shown));
+    EXPECT_EQ(shown.Left, 50);
+    EXPECT_EQ(shown.Top, 60);
+  }
+}
+
 TEST_F(Forms, AChildAskingForItsWindowFirstGetsOneWindow) {
   // The child's window needs its parent's, whose making makes the children's windows too.
   TForm form(nullptr);
