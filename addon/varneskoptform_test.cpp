@@ -458,36 +458,24 @@ TEST_F(SearchOptionsOnScreen, TabToCancelMovesTheDefaultFrameAndEnterCancels) {
 // in the rest of its client area.
 TEST_F(SearchOptionsOnScreen, StyledItShowsItsBackgroundBehindTheCheckBoxAndTheChoices) {
   TStyledDialogs styled;
-  struct TSpot {
-    int32_t Id;
-    TPoint At;
-    uint32_t Pixel, Beside;
-  };
-  std::vector<TSpot> spots;
+  std::vector<TBackgroundSpot> spots;
   plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
     TWinControl* form = TWinControl::FindControl(D.Dialog());
     ASSERT_NE(form, nullptr);
     TBitmap shot;
     ASSERT_TRUE(TWindowTest::Capture(*form, shot));
-    const TPoint origin = plat::ClientToScreenOf(D.Dialog(), {0, 0});
     for (int32_t id : {IDC_ASK_EVERY_TIME, IDC_MODE_EXACT, IDC_MODE_ISOTOPES}) {
-      const TRect c = plat::ClientRectOf(D.Control(id));
       // Near the control's right end, halfway down, beyond its caption.
-      const TPoint p = plat::ClientToScreenOf(D.Control(id), {c.Right - 3, c.Bottom / 2});
-      const TPoint at{p.X - origin.X, p.Y - origin.Y};
-      // Beside: the dialog's own background in the same row, left of the panel.
-      spots.push_back({id, at, shot.Pixel(at.X, at.Y), shot.Pixel(2, at.Y)});
+      const TRect c = plat::ClientRectOf(D.Control(id));
+      spots.push_back(SpotBehind(std::to_string(id), shot, D.Dialog(), D.Control(id),
+                                 {c.Right - 3, c.Bottom / 2}));
     }
     D.Click(IDCANCEL);
   });
   EXPECT_FALSE(ShowSearchOptions(FOwner));
   ASSERT_TRUE(driver.Acted());
   ASSERT_EQ(spots.size(), 3u);
-  for (const TSpot& s : spots) {
-    SCOPED_TRACE(s.Id);
-    EXPECT_EQ(s.Pixel, s.Beside);
-    EXPECT_EQ(s.Pixel, TFakeStyler::BluePixel(s.At.Y));
-  }
+  ExpectDialogBackground(spots);
 }
 
 TEST_F(SearchOptionsOnScreen, WithoutAnOwnerWindowItOpensCentredOnTheScreen) {

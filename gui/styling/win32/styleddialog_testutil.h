@@ -4,14 +4,19 @@
 // managers with their themed window procedures started for the time of a test, as the
 // library starts them, and stopped after it.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gui/styling/themedprocs.h"
 #include "gui/styling/thememgr.h"
 #include "gui/styling/zyxthememgr.h"
+#include "gui/vcl/graphics.h"
 #include "platform/gdi.h"
 #include "platform/testsupport/themerecorder.h"
+#include "platform/winctl.h"
 
 // A styler as the theme manager sees it: paints a dialog background as a vertical gradient
 // from black to blue, one band of colour per row.
@@ -69,3 +74,26 @@ private:
   plat::TThemesOverride FUse{Themes};
   TThemeStylerCalls FSaved{};
 };
+
+// A pixel read back behind a control of a dialog (At, in the dialog's client area) and, in the
+// same row, the dialog's own background left of every control.
+struct TBackgroundSpot {
+  std::string Name;
+  TPoint At;
+  uint32_t Pixel, Beside;
+};
+// The spot at a point of Control's client area on Shot, the dialog's client area captured.
+inline TBackgroundSpot SpotBehind(std::string Name, const TBitmap& Shot, plat::TWndHandle Dialog,
+                                  plat::TWndHandle Control, TPoint At) {
+  const TPoint p = plat::ClientToScreenOf(Control, At), o = plat::ClientToScreenOf(Dialog, {0, 0});
+  const TPoint at{p.X - o.X, p.Y - o.Y};
+  return {std::move(Name), at, Shot.Pixel(at.X, at.Y), Shot.Pixel(2, at.Y)};
+}
+// Each spot shows the dialog's background: the same as beside it, the styler's row colour.
+inline void ExpectDialogBackground(const std::vector<TBackgroundSpot>& Spots) {
+  for (const TBackgroundSpot& s : Spots) {
+    SCOPED_TRACE(s.Name);
+    EXPECT_EQ(s.Pixel, s.Beside);
+    EXPECT_EQ(s.Pixel, TFakeStyler::BluePixel(s.At.Y));
+  }
+}

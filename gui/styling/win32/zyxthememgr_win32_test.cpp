@@ -273,12 +273,6 @@ protected:
     DoneZYXMsgBox();
     DoneActiveResponses();
   }
-  // A point of a control's client area in the dialog's client area.
-  static TPoint InDialog(TWinControl& Dialog, TWinControl& C, TPoint At) {
-    const TPoint p = plat::ClientToScreenOf(C.Handle(), At);
-    const TPoint o = plat::ClientToScreenOf(Dialog.Handle(), {0, 0});
-    return {p.X - o.X, p.Y - o.Y};
-  }
   // Halfway down a control, near its right or its left end.
   static TPoint RightEnd(TWinControl& C) { return {C.ClientRect().Width() - 3, C.ClientRect().Height() / 2}; }
   static TPoint LeftEnd(TWinControl& C) { return {2, C.ClientRect().Height() / 2}; }
@@ -293,20 +287,13 @@ TEST_F(StyledDialog, AMessageBoxShowsItsBackgroundBehindTheTextTheChoicesAndTheC
                    u"");
   d.InsertButton(mbc::Ok | mbc::FlagDefault);
   d.AddDontShowAgain(key);
-  struct TSpot {
-    const char* Name;
-    TPoint At;
-    uint32_t Pixel, Beside;
-  };
-  std::vector<TSpot> spots;
+  std::vector<TBackgroundSpot> spots;
   plat::TDialogDriver driver(u"Styled box", [&](plat::TDialogControls&) {
     TBitmap shot;
     ASSERT_TRUE(Capture(d, shot));
     auto look = [&](const char* Name, TWinControl* C, TPoint (*Where)(TWinControl&)) {
       ASSERT_NE(C, nullptr) << Name;
-      const TPoint at = InDialog(d, *C, Where(*C));
-      // Beside: the dialog's own background in the same row, left of everything.
-      spots.push_back({Name, at, shot.Pixel(at.X, at.Y), shot.Pixel(2, at.Y)});
+      spots.push_back(SpotBehind(Name, shot, d.Handle(), C->Handle(), Where(*C)));
     };
     look("the message text", d.Memo(), RightEnd);
     look("a choice", d.ListBox()->Button(1), RightEnd);
@@ -318,11 +305,7 @@ TEST_F(StyledDialog, AMessageBoxShowsItsBackgroundBehindTheTextTheChoicesAndTheC
   DeleteDefaultChoice(key);
   ASSERT_TRUE(driver.Acted());
   ASSERT_EQ(spots.size(), 4u);
-  for (const TSpot& s : spots) {
-    SCOPED_TRACE(s.Name);
-    EXPECT_EQ(s.Pixel, s.Beside);
-    EXPECT_EQ(s.Pixel, TFakeStyler::BluePixel(s.At.Y));
-  }
+  ExpectDialogBackground(spots);
 }
 
 // Run by the test below in a second process: it sends the broadcast and its own hook window
