@@ -101,6 +101,12 @@ TEST_F(RadioButton, AnArrowChoosesTheButtonItReachesAsAClickWould) {
   std::vector<uintptr_t> got;
   for (const auto& c : Form->Commands) got.push_back(c.WParam);
   EXPECT_EQ(got, (std::vector<uintptr_t>{3u, (3u << 16) | 100u}));
+  // The same from the keyboard: the dialog leaves the arrow to the button.
+  plat::ActivateWindow(Form->Handle());
+  Type({plat::test::key::Up});
+  EXPECT_TRUE(r1->Focused());
+  EXPECT_TRUE(r1->Checked());
+  EXPECT_FALSE(r2->Checked());
 }
 
 TEST_F(RadioButton, AGroupWithNothingCheckedIsATabStopAtItsFirstMember) {
