@@ -17,10 +17,11 @@ bool AskEveryTime = true;
 namespace {
 
 constexpr int32_t mrOkResult = 1, mrCancelResult = 2;
-// The control identifiers of the OK and Cancel buttons, as the system's dialogs number them.
-constexpr uintptr_t IdOk = 1, IdCancel = 2;
 
 #ifdef _WIN32
+
+// The control identifiers of the OK and Cancel buttons, as the system's dialogs number them.
+constexpr uintptr_t IdOk = 1, IdCancel = 2;
 
 // The search-for group is the search mode (-1: none chosen); the check box is the switch.
 class TSearchOptionsForm : public TSearchOptionsDialog {

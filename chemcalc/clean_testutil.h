@@ -36,8 +36,8 @@ struct TBondSpec {
 };
 
 // Atoms named by Names ("C ", "O ", ...) at the origin, joined by Bonds.
-inline std::unique_ptr<TMolecule> BuildMol(const std::vector<std::u16string_view>& Names,
-                                           const std::vector<TBondSpec>& Bonds) {
+inline std::unique_ptr<TMolecule> BuildCleanMol(const std::vector<std::u16string_view>& Names,
+                                                const std::vector<TBondSpec>& Bonds) {
   auto m = std::make_unique<TMolecule>();
   for (auto n : Names) m->AddAtom(n);
   for (const TBondSpec& b : Bonds) m->SetBond(b.A, b.B, b.Code, true);
@@ -48,10 +48,16 @@ inline std::unique_ptr<TMolecule> BuildMol(const std::vector<std::u16string_view
 // above left, CH3 below left and the ring (atoms 4 to 9) to the right. The wedge of the
 // bond 1-4 has its narrow end at the centre and its wide end at the ring atom 4.
 inline std::unique_ptr<TMolecule> CyclohexylEthanol(int32_t WedgeCode) {
-  auto m = BuildMol({u"C ", u"O ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C "},
-                    {{1, 2, bcSingle}, {1, 3, bcSingle}, {1, 4, WedgeCode}, {4, 5, bcRingSingle},
-                     {5, 6, bcRingSingle}, {6, 7, bcRingSingle}, {7, 8, bcRingSingle},
-                     {8, 9, bcRingSingle}, {9, 4, bcRingSingle}});
+  auto m = BuildCleanMol({u"C ", u"O ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C "},
+                         {{1, 2, bcSingle},
+                          {1, 3, bcSingle},
+                          {1, 4, WedgeCode},
+                          {4, 5, bcRingSingle},
+                          {5, 6, bcRingSingle},
+                          {6, 7, bcRingSingle},
+                          {7, 8, bcRingSingle},
+                          {8, 9, bcRingSingle},
+                          {9, 4, bcRingSingle}});
   const int32_t xy[9][2] = {{0, 0},     {-50, -87}, {-50, 87}, {100, 0},  {150, -87},
                             {250, -87}, {300, 0},   {250, 87}, {150, 87}};
   const int32_t nh[9] = {1, 1, 3, 1, 2, 2, 2, 2, 2};

@@ -15,27 +15,27 @@
 
 namespace {
 
-using cleantest::BuildMol;
+using cleantest::BuildCleanMol;
 using cleantest::CleanTest;
 
 // Little-endian bytes built field by field.
-struct TBytes {
+struct TCleanBytes {
   std::vector<uint8_t> B;
   template <class T>
-  TBytes& Add(T V) {
+  TCleanBytes& Add(T V) {
     uint8_t raw[sizeof(T)];
     std::memcpy(raw, &V, sizeof(T));
     B.insert(B.end(), raw, raw + sizeof(T));
     return *this;
   }
-  TBytes& Raw(const TBytes& O) {
+  TCleanBytes& Raw(const TCleanBytes& O) {
     B.insert(B.end(), O.B.begin(), O.B.end());
     return *this;
   }
   // A chunk: its whole length (4 bytes included) in front, then the flags.
   template <class F>
-  static TBytes Chunk(F Flags, const TBytes& Body) {
-    TBytes c;
+  static TCleanBytes Chunk(F Flags, const TCleanBytes& Body) {
+    TCleanBytes c;
     c.Add(int32_t(4 + sizeof(F) + Body.B.size())).Add(Flags).Raw(Body);
     return c;
   }
@@ -62,17 +62,17 @@ TEST(CleanBlocks, ParameterChunkIsByteExact) {
   p.AtomsRects[2] = {1, 2, 3, 4};
   p.AtomsRects[5] = {-5, -6, 7, 8};
 
-  TBytes cells;
+  TCleanBytes cells;
   cells.Add(int16_t(2)).Add(int16_t(4)).Add(int16_t(4)); // count, limit, delta
-  cells.Raw(TBytes::Chunk(uint8_t(0), TBytes().Add(uint8_t(1)).Add(10.0f).Add(20.0f)));
-  cells.Raw(TBytes::Chunk(uint8_t(0), TBytes().Add(uint8_t(0)).Add(3.0f).Add(4.0f)));
-  TBytes rects;
+  cells.Raw(TCleanBytes::Chunk(uint8_t(0), TCleanBytes().Add(uint8_t(1)).Add(10.0f).Add(20.0f)));
+  cells.Raw(TCleanBytes::Chunk(uint8_t(0), TCleanBytes().Add(uint8_t(0)).Add(3.0f).Add(4.0f)));
+  TCleanBytes rects;
   rects.Add(int32_t(2)).Add(uint16_t(5));
   rects.Add(uint16_t(2)).Add(1.0f).Add(2.0f).Add(3.0f).Add(4.0f);
   rects.Add(uint16_t(5)).Add(-5.0f).Add(-6.0f).Add(7.0f).Add(8.0f);
-  TBytes body;
-  body.Add(1.5f).Raw(cells).Raw(TBytes::Chunk(uint8_t(0), rects));
-  const TBytes expected = TBytes::Chunk(uint16_t(7), body);
+  TCleanBytes body;
+  body.Add(1.5f).Raw(cells).Raw(TCleanBytes::Chunk(uint8_t(0), rects));
+  const TCleanBytes expected = TCleanBytes::Chunk(uint16_t(7), body);
 
   TMemStream s;
   p.Store(s);
@@ -94,7 +94,7 @@ TEST(CleanBlocks, EmptyParametersAreAFlagsWordOnly) {
   p.AtomsRects.resize(1); // one entry is not written
   TMemStream s;
   p.Store(s);
-  EXPECT_EQ(Written(s), TBytes::Chunk(uint16_t(0), TBytes()).B);
+  EXPECT_EQ(Written(s), TCleanBytes::Chunk(uint16_t(0), TCleanBytes()).B);
 }
 
 TEST(CleanBlocks, CoordIsByteExactAndGuardsItsRange) {
@@ -107,8 +107,7 @@ TEST(CleanBlocks, CoordIsByteExactAndGuardsItsRange) {
   EXPECT_EQ(c.GetY(3), 0);
   TMemStream s;
   c.Store(s);
-  EXPECT_EQ(Written(s),
-            TBytes().Add(int32_t(2)).Add(1.25f).Add(-2.0f).Add(3.0f).Add(4.0f).B);
+  EXPECT_EQ(Written(s), TCleanBytes().Add(int32_t(2)).Add(1.25f).Add(-2.0f).Add(3.0f).Add(4.0f).B);
   s.Seek(0);
   auto back = TCleanCoord::Load(s);
   EXPECT_EQ(back->Coord, c.Coord);
@@ -192,7 +191,7 @@ protected:
   }
   // Two fragments of two atoms each, drawn at (1, 2), (3, 4), (5, 6), (7, 8).
   static std::unique_ptr<TMolecule> TwoFragments() {
-    auto m = BuildMol({u"C ", u"C ", u"O ", u"O "}, {{1, 2, bcSingle}, {3, 4, bcSingle}});
+    auto m = BuildCleanMol({u"C ", u"C ", u"O ", u"O "}, {{1, 2, bcSingle}, {3, 4, bcSingle}});
     for (int32_t i = 1; i <= 4; ++i) m->AtomPtr(i - 1)->X = 2 * i - 1, m->AtomPtr(i - 1)->Y = 2 * i;
     return m;
   }

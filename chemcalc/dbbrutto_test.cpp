@@ -25,7 +25,7 @@ std::unique_ptr<TMolecule> MolWithH(std::initializer_list<std::pair<std::u16stri
   return m;
 }
 
-std::unique_ptr<TMolecule> Benzene() {
+std::unique_ptr<TMolecule> BenzeneWithH() {
   return MolWithH({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
                   {{1, 2, bcAromatic},
                    {2, 3, bcAromatic},
@@ -40,7 +40,7 @@ std::u16string Formula(TMolecule* M) { return MolFormulaString(M, false); }
 } // namespace
 
 TEST_F(BruttoTest, FormulasOfMolecules) {
-  auto benzene = Benzene();
+  auto benzene = BenzeneWithH();
   EXPECT_EQ(Formula(benzene.get()), u"C6H6");
 
   auto ethanol = MolWithH({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
@@ -70,13 +70,13 @@ TEST_F(BruttoTest, FormulasOfMolecules) {
   dication->SetCharge(2, 1);
   EXPECT_EQ(Formula(dication.get()), u"H6N2(2+)");
 
-  auto labelled = Benzene();
+  auto labelled = BenzeneWithH();
   labelled->SetAtomIsotope(3, 13);
   EXPECT_EQ(Formula(labelled.get()), u"C5(13)CH6");
   EXPECT_EQ(MolFormulaText(labelled.get(), true, nullptr, 0, false, u"", false, false),
             u"C_{5}^{13}CH_{6}");
 
-  auto deutero = Benzene();
+  auto deutero = BenzeneWithH();
   deutero->SetNh(1, 0);
   deutero->AddAtom(u"D")->nH = 0;
   deutero->SetBond(1, 7, bcSingle, true);
@@ -115,7 +115,7 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
 
   // Phenyl with a label that does not parse; a label read as formula; a mass sub-name label
   // that brings its atom's hydrogens along.
-  auto phenyl = Benzene();
+  auto phenyl = BenzeneWithH();
   phenyl->SetNh(1, 0);
   phenyl->AddAtom(u"C")->nH = 0;
   phenyl->SetBond(1, 7, bcSingle, true);

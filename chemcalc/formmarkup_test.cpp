@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
+std::string NarrowMarkup(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ TEST(FormulaMarkup, SuperscriptsBecomeParentheses) {
       {u"", u""},                  {u"%{x}*{y}", u"%{x}*{y}"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.Text));
+    SCOPED_TRACE(NarrowMarkup(c.Text));
     EXPECT_EQ(MarkupSuperscriptToParens(c.Text), c.Result);
   }
 }
@@ -54,7 +54,7 @@ TEST(FormulaMarkup, StripsMarkup) {
       {u"", u"", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.Text));
+    SCOPED_TRACE(NarrowMarkup(c.Text));
     std::u16string out;
     EXPECT_EQ(StripFormulaMarkup(c.Text, out), c.Found);
     EXPECT_EQ(out, c.Result);

@@ -12,14 +12,14 @@ namespace {
 
 using FormulaTranslatorTest = TElementTableTest;
 
-std::string Narrow(std::u16string_view S) { return NarrowFormula(S); }
+std::string NarrowTrans(std::u16string_view S) { return NarrowFormula(S); }
 
 // "name count" of every item in order, the dot of mass items shown as "*".
 std::string Items(const TFormulaTranslator& T) {
   std::string r;
   for (const TTranslateItem* it : T) {
     if (!r.empty()) r += ' ';
-    r += Narrow(it->FName) + ':' + std::to_string(it->FAtomCount);
+    r += NarrowTrans(it->FName) + ':' + std::to_string(it->FAtomCount);
   }
   return r;
 }
@@ -73,7 +73,7 @@ TEST_F(FormulaTranslatorTest, ParsesFormulaTexts) {
       {u"C2147483647C", false, "C:2147483647"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.Text));
+    SCOPED_TRACE(NarrowTrans(c.Text));
     TFormulaTranslator t(c.Text);
     EXPECT_EQ(t.FIsOk, c.Ok);
     EXPECT_EQ(Items(t), c.Items);
@@ -98,7 +98,7 @@ TEST_F(FormulaTranslatorTest, FormulaOrderOfNames) {
       {Dot + u"[-1]", Dot + u"[-7]", 0},  {u"C", Dot + u"[+1]", -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.A) + " " + Narrow(c.B));
+    SCOPED_TRACE(NarrowTrans(c.A) + " " + NarrowTrans(c.B));
     EXPECT_EQ(TFormulaTranslator::CompareNames(c.A, c.B), c.Order);
     EXPECT_EQ(TFormulaTranslator::CompareNames(c.B, c.A), -c.Order);
   }
@@ -156,7 +156,7 @@ TEST_F(FormulaTranslatorTest, ArithmeticOnFormulas) {
   // Counts of mass items add, their masses do not.
   EXPECT_TRUE(t.Add(Dot + u"[+5]"));
   EXPECT_EQ(Items(t), "C:2 H:8 O:2 *[+1]:2");
-  EXPECT_EQ(Narrow(t.GetBrFormula(false)), "C2H8O2*[+2]");
+  EXPECT_EQ(NarrowTrans(t.GetBrFormula(false)), "C2H8O2*[+2]");
   EXPECT_FALSE(t.Add(u"c"));
 
   EXPECT_FALSE(t.Subtract(Dot + u"[+5]")); // another mass item under the same key
@@ -193,8 +193,8 @@ TEST_F(FormulaTranslatorTest, ComparesAndWritesFormulas) {
   EXPECT_GT(a.CompareWith(nullptr), 0);
 
   TFormulaTranslator w(u"CH3(13)C" + Dot + u"[-1.25]");
-  EXPECT_EQ(Narrow(w.GetBrFormula(false)), "C(13)CH3*[-1.25]");
-  EXPECT_EQ(Narrow(w.GetBrFormula(true)), "C1(13)C1H3*[-1.25]");
+  EXPECT_EQ(NarrowTrans(w.GetBrFormula(false)), "C(13)CH3*[-1.25]");
+  EXPECT_EQ(NarrowTrans(w.GetBrFormula(true)), "C1(13)C1H3*[-1.25]");
   EXPECT_TRUE(w.Multiply(2));
-  EXPECT_EQ(Narrow(w.GetBrFormula(false)), "C2(13)C2H6*[-2.5]");
+  EXPECT_EQ(NarrowTrans(w.GetBrFormula(false)), "C2(13)C2H6*[-2.5]");
 }

@@ -239,7 +239,9 @@ int8_t InchiBondStereo(int32_t Code, int32_t Self, int32_t Other) {
   case 7:
     if (BondOrderCode(Code) == bcSingle)
       return Self < Other ? INCHI_BOND_STEREO_SINGLE_1EITHER : INCHI_BOND_STEREO_SINGLE_2EITHER;
-    if (BondOrderCode(Code) == bcDouble) return INCHI_BOND_STEREO_DOUBLE_EITHER;
+    // A ring double bond can be either too (rings of eight atoms and more).
+    if (BondOrderCode(Code) == bcDouble || BondOrderCode(Code) == bcRingDouble)
+      return INCHI_BOND_STEREO_DOUBLE_EITHER;
     return INCHI_BOND_STEREO_NONE;
   default: return INCHI_BOND_STEREO_NONE;
   }
@@ -249,7 +251,7 @@ int8_t InchiBondStereo(int32_t Code, int32_t Self, int32_t Other) {
 
 TInchiInput::TInchiInput(const TInchi_DllOptions* aOpt) : Opt(aOpt) {
   if (!Opt || Opt->UseDefault)
-    Options = " ";
+    Options = std::string(" ");
   else
     Options = plat::WideToAnsi(Opt->GetAsString());
   InchiInput.szOptions = Options.data();

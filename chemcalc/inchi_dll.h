@@ -143,6 +143,8 @@ public:
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* Options);
   // The structure of an InChI written to MolFileName as one MOL record; false with
   // LastMessage set when the library has no such entry, cannot parse it or the file fails.
+  // The library's report on its reconstruction (problems, mismatches) stays in
+  // LastMessage, after our own text when a later step fails.
   bool GetStructforINCHI(const std::u16string& Inchi, const std::u16string& MolFileName);
   // The molecule of an InChI before it is written (nil when none); the library's output is
   // released.
@@ -169,7 +171,8 @@ public:
 };
 
 // The molecule of the library's structure output: atoms, bonds, hydrogens, 2D layout and
-// wedges from the 0D stereo; nil without atoms. Message gets "Too Many Neighbours" (when
+// wedges from the 0D stereo, double bonds the InChI leaves undefined drawn as "either";
+// nil without atoms. Message gets "Too Many Neighbours" (when
 // empty) for an atom with more than 12 neighbours. Calc gives the elements' nominal masses.
 std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const libinchi::inchi_OutputStruct& Out,
                                                     TMassCalculator& Calc, std::u16string& Message);

@@ -1,13 +1,17 @@
 // Structure from InChI: the reverse direction of the InChI binding.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chemcalc/abbrexpand.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/masscalc.h"
 #include "chemcalc/stereo.h"
 #include "chemcalc/stereodescr.h"
+#include "chemcalc/stereogeom.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "containers/zyxlocks.h"
@@ -29,8 +33,26 @@ constexpr std::u16string_view TooManyNeighbours = u"Too Many Neighbours";
 // The library's 0D stereo types.
 constexpr S_CHAR StereoDoubleBond = 1;
 constexpr S_CHAR StereoTetrahedral = 2;
+// The library's 0D parities; an undefined one is the InChI's "?" mark.
+constexpr int32_t ParityOdd = 1;
+constexpr int32_t ParityEven = 2;
+constexpr int32_t ParityUnknown = 3;
+constexpr int32_t ParityUndefined = 4;
+// Stereo digit of a double bond drawn as "either" (crossed).
+constexpr int32_t EitherStereoDigit = 7;
+
+using TInchiBondList = std::vector<std::pair<int32_t, int32_t>>;
 
 std::u16string FromLibText(const char* S) { return S ? plat::AnsiToWide(S) : std::u16string(); }
+
+// A failure of ours after the library's call: what the library reported (problems and
+// mismatches of its reconstruction) stays readable after our text.
+std::u16string InchiStructExceptionText(const std::u16string& LibraryText) {
+  std::u16string r = plat::LoadResString(IDS_INCHI_LIBRARY_EXCEPTION);
+  const std::u16string said = TrimStr(LibraryText);
+  if (!said.empty()) r += u"; " + said;
+  return r;
+}
 
 bool IsListedNonMetal(const std::u16string& Name) {
   static const std::u16string_view names[] = {u"H ", u"B ", u"C ", u"N ", u"O ", u"F ", u"SI", u"P ",
@@ -58,7 +80,9 @@ int32_t RadicalType(S_CHAR Radical) {
   }
 }
 
-void Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
+// Draws the 0D stereo elements; answers the double bonds whose E or Z the InChI gives.
+TInchiBondList Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
+  TInchiBondList decided;
   TGlobalStereoParams& params = GetGlobalStereoParams();
   const bool sugar = params.DetectSugarStereoFlag;
   params.DetectSugarStereoFlag = true;
@@ -72,16 +96,22 @@ void Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
     for (int32_t k = 0; k < 4; ++k)
       if (int32_t a = atom(e.neighbor[k])) M.SetAtomMark(a, 3, k + 1);
     const int32_t parity = e.parity & 7; // the connected structure's parity
+    // A "?" (undefined) is drawn as an unknown one is, never as the layout happens to fall.
+    const bool unknown = parity == ParityUnknown || parity == ParityUndefined;
     try {
       if (e.type == StereoDoubleBond) {
         const int32_t n2 = atom(e.neighbor[1]), n3 = atom(e.neighbor[2]);
-        TStereoDescriptor d = parity == 1 ? sdZ : parity == 2 ? sdE : sdNone;
-        if (parity == 3 && n2 && n3 && BondOrderCode(M.GetBond(n2, n3)) == bcDouble)
-          M.SetBond(n2, n3, 70 + bcDouble, true);
-        if (d != sdNone && n2) TSGStereoBond(&M, d, n2).FlipNeighbours();
+        TStereoDescriptor d = parity == ParityOdd ? sdZ : parity == ParityEven ? sdE : sdNone;
+        if (unknown && n2 && n3 && BondOrderCode(M.GetBond(n2, n3)) == bcDouble)
+          M.SetBond(n2, n3, EitherStereoDigit * 10 + bcDouble, true);
+        if (d != sdNone && n2) {
+          if (n3) decided.emplace_back(n2, n3);
+          TSGStereoBond(&M, d, n2).FlipNeighbours();
+        }
       } else if (e.type == StereoTetrahedral) {
         const int32_t c = atom(e.central_atom);
-        TStereoDescriptor d = parity == 1 ? sdS : parity == 2 ? sdR : sdNone;
+        // An unknown centre keeps plain bonds: no wedge, no configuration.
+        TStereoDescriptor d = parity == ParityOdd ? sdS : parity == ParityEven ? sdR : sdNone;
         if (d != sdNone && c) {
           TRSStereoCenter centre(&M, d, c);
           MarkStereoStates(&M, c);
@@ -94,6 +124,41 @@ void Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
   }
   params.DetectSugarStereoFlag = sugar;
   M.ClearAtomMarks(3);
+  return decided;
+}
+
+// Each end of the double bond A=B has ligands that differ by the CIP ranking (a single
+// ligand, as at an imine nitrogen, counts as differing from the lone pair).
+bool InchiEndsDiffer(TSDFMolecule& M, int32_t A, int32_t B) {
+  try {
+    for (int32_t end : {A, B}) {
+      auto root = TCodeElement::CreateAndCollectSubcodes(&M, true, true, end);
+      if (root->SubCount() == 0 || !root->SubCodes->Unique()) return false;
+    }
+    return true;
+  } catch (const EZYXException&) {
+    return false;
+  }
+}
+
+// The standard InChI leaves out a double bond whose geometry is undefined; drawn plainly,
+// the new layout would make it E or Z. Every double bond that could be either and whose
+// geometry the InChI did not give becomes an "either" bond. Needs the ring codes: a
+// double bond of a small ring is no such bond.
+void MarkUndefinedDoubleBonds(TSDFMolecule& M, const TInchiBondList& Decided) {
+  auto decided = [&](int32_t A, int32_t B) {
+    return std::any_of(Decided.begin(), Decided.end(), [&](const auto& p) {
+      return (p.first == A && p.second == B) || (p.first == B && p.second == A);
+    });
+  };
+  TInchiBondList either;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& nb : M.AtomPtr(i - 1)->NB)
+      if (nb.N > i && (nb.Conn == bcDouble || nb.Conn == bcRingDouble) && !decided(i, nb.N) &&
+          IsStereoDoubleBond(&M, i, nb.N) && InchiEndsDiffer(M, i, nb.N))
+        either.emplace_back(i, nb.N);
+  for (auto [a, b] : either)
+    M.SetBond(a, b, EitherStereoDigit * 10 + BondOrderCode(M.GetBond(a, b)), true);
 }
 
 } // namespace
@@ -148,8 +213,9 @@ std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const inchi_OutputStruct& Ou
   if (m->AtomsCount() == 0) return nullptr;
   m->AddChargedO();
   LayoutMoleculeWithoutCoords(m.get());
-  Apply0DStereo(*m, Out);
+  const TInchiBondList decided = Apply0DStereo(*m, Out);
   m->MakeRingBonds(false, false);
+  MarkUndefinedDoubleBonds(*m, decided);
   m->RefreshSDF({});
   return m;
 }
@@ -187,7 +253,7 @@ std::unique_ptr<TSDFMolecule> TINChI_DLL::StructForInchi(const std::u16string& I
     mol = InchiOutputToMolecule(out, *Calculator, LastMessage);
   } catch (const std::exception&) {
     mol.reset();
-    LastMessage = plat::LoadResString(IDS_INCHI_LIBRARY_EXCEPTION);
+    LastMessage = InchiStructExceptionText(LastMessage);
   }
   if (called && FreeStructFromInchi) plat::Guarded([&] { FreeStructFromInchi(&out); });
   return mol;
@@ -199,7 +265,7 @@ bool TINChI_DLL::GetStructforINCHI(const std::u16string& Inchi, const std::u16st
   try {
     return InchiWriteMolFileHook(*mol, MolFileName);
   } catch (const std::exception&) {
-    LastMessage = plat::LoadResString(IDS_INCHI_LIBRARY_EXCEPTION);
+    LastMessage = InchiStructExceptionText(LastMessage);
     return false;
   }
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "chemcalc/clean_testutil.h"
+#include "chemcalc/cleanstandin.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/masscalc.h"
 #include "chemcalc/stereo_fixtures.h"
@@ -25,7 +28,24 @@ protected:
     Out.atom = FAtoms.data();
     Out.num_atoms = AT_NUM(Count);
   }
+  // Carbons joined by Bonds (0-based atoms and the library's bond type), their hydrogens
+  // left to the molecule.
+  void Carbons(int32_t Count, std::initializer_list<std::array<int32_t, 3>> Bonds) {
+    FAtoms.assign(size_t(Count), inchi_Atom{});
+    for (inchi_Atom& a : FAtoms) {
+      std::strcpy(a.elname, "C");
+      a.num_iso_H[0] = -1;
+    }
+    for (const auto& [a, b, type] : Bonds) {
+      inchi_Atom& r = FAtoms[size_t(b)];
+      r.neighbor[r.num_bonds] = AT_NUM(a);
+      r.bond_type[r.num_bonds++] = S_CHAR(type);
+    }
+    Out.atom = FAtoms.data();
+    Out.num_atoms = AT_NUM(Count);
+  }
   std::vector<inchi_Atom> FAtoms;
+  std::vector<inchi_Stereo0D> FStereo;
   inchi_OutputStruct Out{};
   TMassCalculator Calc;
 };
@@ -87,6 +107,44 @@ TEST_F(InchiStruct, IsotopesRadicalsChargesAndIsotopicHydrogens) {
   // No atoms: none.
   Out.num_atoms = 0;
   EXPECT_FALSE(InchiOutputToMolecule(Out, Calc, message));
+}
+
+TEST_F(InchiStruct, DoubleBondParities) {
+  // But-2-ene, its double bond C2=C3 as the library gives it.
+  const S_CHAR kDoubleBondElement = 1; // the library's 0D type
+  const int32_t kNoElement = -1;
+  struct TCase {
+    int32_t Parity;
+    int32_t Mark; // E or Z as drawn, 0 for an "either" bond
+  };
+  const TCase cases[] = {{1, StereoMarkZ}, {2, StereoMarkE}, {3, 0}, {4, 0}, {kNoElement, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Parity);
+    Carbons(4, {{0, 1, INCHI_BOND_TYPE_SINGLE}, {1, 2, INCHI_BOND_TYPE_DOUBLE},
+                {2, 3, INCHI_BOND_TYPE_SINGLE}});
+    FStereo.assign(1, inchi_Stereo0D{{0, 1, 2, 3}, NoAtom, kDoubleBondElement, S_CHAR(c.Parity)});
+    Out.stereo0D = FStereo.data();
+    Out.num_stereo0D = c.Parity == kNoElement ? 0 : 1;
+    std::u16string message;
+    auto m = InchiOutputToMolecule(Out, Calc, message);
+    ASSERT_TRUE(m);
+    if (c.Mark) {
+      EXPECT_EQ(m->GetBond(2, 3), bcDouble);
+      // Without a layout engine every atom stays at one point: nothing to read E or Z from.
+      if (!CleanStandInEntries()) continue;
+      DetectDoubleBondEZ(m.get(), 2, 3);
+      EXPECT_EQ(m->GetAtomMark(2, 4), c.Mark);
+    } else {
+      EXPECT_EQ(m->GetBond(2, 3), 70 + bcDouble);
+    }
+  }
+  // Neither end of propene's double bond has two different ligands: it stays plain.
+  Carbons(3, {{0, 1, INCHI_BOND_TYPE_DOUBLE}, {1, 2, INCHI_BOND_TYPE_SINGLE}});
+  Out.num_stereo0D = 0;
+  std::u16string message;
+  auto m = InchiOutputToMolecule(Out, Calc, message);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetBond(1, 2), bcDouble);
 }
 
 #ifndef _WIN32
@@ -223,6 +281,182 @@ TEST_F(InchiStructLibrary, SeveralStereoElementsSurviveTheRoundTrip) {
     const std::u16string back = InchiOf(rebuilt.get());
     EXPECT_EQ(back, inchi) << std::string(back.begin(), back.end());
   }
+}
+
+// Bonds of a molecule drawn as "either" (stereo digit 7).
+int32_t EitherBonds(const TMolecule& M) {
+  int32_t count = 0;
+  for (auto [a, b] : cleantest::Bonds(M)) count += BondStereoKind(M.GetBond(a, b)) == 7;
+  return count;
+}
+
+// Drawings with undefined double bonds (crossed, V2000 stereo 3) beside defined ones.
+constexpr std::string_view k_e_hexa_2_4_diene_4_either = R"MOL(e_hexa_2_4_diene_4_either
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    2.1648   -0.2518    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2992    0.2490    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.4328   -0.2504    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.4328    0.2504    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2992   -0.2490    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.1648    0.2518    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  3  4  1  0
+  4  5  2  3
+  5  6  1  0
+M  END
+)MOL";
+
+constexpr std::string_view k_e_z_octa_2_4_6_triene_4_either = R"MOL(e_z_octa_2_4_6_triene_4_either
+     RDKit          2D
+
+  8  7  0  0  0  0  0  0  0  0999 V2000
+   -2.7061   -0.3147    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.8397   -0.8139    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.9741   -0.3133    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.1077   -0.8125    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7579   -0.3119    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7573    0.6881    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.6229    1.1889    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.4893    0.6895    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  3  4  1  0
+  4  5  2  3
+  5  6  1  0
+  6  7  2  0
+  7  8  1  0
+M  END
+)MOL";
+
+constexpr std::string_view k_r_pent_3_en_2_ol_3_either = R"MOL(r_pent_3_en_2_ol_3_either
+     RDKit          2D
+
+  6  5  0  0  0  0  0  0  0  0999 V2000
+    1.5885   -0.4134    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7215    0.0848    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7195    1.0848    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.1435   -0.4170    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0105    0.0814    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.8755   -0.4204    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  2  1  1  6
+  2  3  1  0
+  2  4  1  0
+  4  5  2  3
+  5  6  1  0
+M  END
+)MOL";
+
+constexpr std::string_view k_r_pentane_2_4_diol = R"MOL(r_pentane_2_4_diol
+     RDKit          2D
+
+  7  6  0  0  0  0  0  0  0  0999 V2000
+   -1.7333   -0.5679    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.8661   -0.0697    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.8641    0.9303    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.0011   -0.5713    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.8659   -0.0731    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.7309   -0.5749    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.8679    0.9269    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  2  1  1  1
+  2  3  1  0
+  2  4  1  0
+  4  5  1  0
+  5  6  1  0
+  5  7  1  0
+M  END
+)MOL";
+
+TEST_F(InchiStructLibrary, UndefinedStereoStaysUndefined) {
+  struct TCase {
+    const char* Name;
+    std::string_view Drawing;
+    const char16_t* Inchi; // the standard InChI of the drawing
+    const char16_t* Key;
+    int32_t Either; // "either" double bonds of the structure made from the InChI
+  };
+  const TCase cases[] = {
+      {"(2E)-hexa-2,4-diene, C4 undefined", k_e_hexa_2_4_diene_4_either,
+       u"InChI=1S/C6H10/c1-3-5-6-4-2/h3-6H,1-2H3/b5-3+,6-4?", u"APPOKADJQUIAHP-UHMKDZKBSA-N", 1},
+      {"(2E,6Z)-octa-2,4,6-triene, C4 undefined", k_e_z_octa_2_4_6_triene_4_either,
+       u"InChI=1S/C8H12/c1-3-5-7-8-6-4-2/h3-8H,1-2H3/b5-3-,6-4+,8-7?",
+       u"CGMDPTNRMYIZTM-RTQQRQAJSA-N", 1},
+      // The standard InChI leaves out a /b layer of undefined bonds only.
+      {"(2R)-pent-3-en-2-ol, C3 undefined", k_r_pent_3_en_2_ol_3_either,
+       u"InChI=1S/C5H10O/c1-3-4-5(2)6/h3-6H,1-2H3/t5-/m1/s1", u"GJYMQFMQRRNLCY-RXMQYKEDSA-N", 1},
+      {"(2R)-pentane-2,4-diol, C4 undefined", k_r_pentane_2_4_diol,
+       u"InChI=1S/C5H12O2/c1-4(6)3-5(2)7/h4-7H,3H2,1-2H3/t4-,5?/m1/s1",
+       u"GTCCGKPBSJZVRZ-CNZKWPKMSA-N", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::u16string inchi = c.Inchi;
+    auto drawn = ReadMol(c.Drawing);
+    ASSERT_EQ(InchiOf(drawn.get()), inchi);
+    ASSERT_EQ(Handler->GetINCHIKeyForINCH(inchi, &Std), c.Key);
+    auto rebuilt = Handler->DLL->StructForInchi(inchi);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(EitherBonds(*rebuilt), c.Either);
+    const std::u16string back = InchiOf(rebuilt.get());
+    EXPECT_EQ(back, inchi) << std::string(back.begin(), back.end());
+    // The MOL file says the same.
+    auto read = Handler->GetStructureByInchi(inchi);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(EitherBonds(*read), c.Either);
+    EXPECT_EQ(InchiOf(read.get()), inchi);
+  }
+}
+
+TEST_F(InchiStructLibrary, DoubleBondsWithoutGeometryComeBackEither) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Inchi;
+    const char16_t* Key;
+    int32_t Either;
+  };
+  const TCase cases[] = {
+      {"but-2-ene", u"InChI=1S/C4H8/c1-3-4-2/h3-4H,1-2H3", u"IAQRGUVFOMOMEM-UHFFFAOYSA-N", 1},
+      {"cyclodecene", u"InChI=1S/C10H18/c1-2-4-6-8-10-9-7-5-3-1/h1-2H,3-10H2",
+       u"UCIYGNATMHQYCT-UHFFFAOYSA-N", 1},
+      {"propene", u"InChI=1S/C3H6/c1-3-2/h3H,1H2,2H3", u"QQONPFPTGQHPMA-UHFFFAOYSA-N", 0},
+      {"cyclohexene", u"InChI=1S/C6H10/c1-2-4-6-5-3-1/h1-2H,3-6H2", u"HGCIXCUEYOPUTN-UHFFFAOYSA-N",
+       0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(Handler->GetINCHIKeyForINCH(c.Inchi, &Std), c.Key);
+    auto m = Handler->GetStructureByInchi(c.Inchi);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(EitherBonds(*m), c.Either);
+    // The "either" bond reaches the library as such: no /b layer comes back.
+    EXPECT_EQ(InchiOf(m.get()), c.Inchi);
+  }
+  auto butene = Handler->DLL->StructForInchi(u"InChI=1S/C4H8/c1-3-4-2/h3-4H,1-2H3");
+  ASSERT_TRUE(butene);
+  EXPECT_EQ(InchiOf(butene.get()), u"InChI=1S/C4H8/c1-3-4-2/h3-4H,1-2H3");
+}
+
+TEST_F(InchiStructLibrary, ReconstructionWarningsStayReadable) {
+  // Methylammonium written with a charge instead of a proton: the library rebuilds it and
+  // reports the mismatch.
+  const std::u16string inchi = u"InChI=1S/CH5N/c1-2/h2H2,1H3/q+1";
+  const std::u16string warning = u"Charge(s): Do not match";
+  auto m = Handler->DLL->StructForInchi(inchi);
+  ASSERT_TRUE(m);
+  EXPECT_NE(Handler->DLL->LastMessage.find(warning), std::u16string::npos);
+  ASSERT_TRUE(Handler->GetStructureByInchi(inchi));
+  EXPECT_NE(Handler->LastError().find(warning), std::u16string::npos);
+  // A failure of ours after the library's call keeps the library's words after its own.
+  InchiWriteMolFileHook = [](TSDFMolecule&, const std::u16string&) -> bool {
+    throw EFail(u"disk full");
+  };
+  EXPECT_FALSE(Handler->GetStructureByInchi(inchi));
+  InchiWriteMolFileHook = &InchiWriteMolFile;
+  const std::u16string last = Handler->LastError();
+  EXPECT_EQ(last.rfind(u"Exception in libinchi.dll; ", 0), 0u);
+  EXPECT_NE(last.find(warning), std::u16string::npos);
 }
 
 TEST_F(InchiStructLibrary, ControlCharactersAreRemoved) {

@@ -23,7 +23,7 @@ double RoundAway(double X) {
 }
 
 // The trimmed element name as the element table knows it, in any case.
-const TElement* KnownElement(std::u16string_view Name) {
+const TElement* MassElement(std::u16string_view Name) {
   return ElementTable ? ElementTable->SearchName(TrimStr(Name), false) : nullptr;
 }
 
@@ -69,7 +69,7 @@ int32_t ClampToInt32(int64_t V) {
 double ElementMass(TMoleculeMassType MassType, std::u16string_view ElementName) {
   if (ElementName.empty()) return 0;
   if (MassType == mt_FW) {
-    const TElement* e = KnownElement(ElementName);
+    const TElement* e = MassElement(ElementName);
     return e ? e->Mass : 0;
   }
   return IsotopeMass(MassType, ElementName, -1);
@@ -82,7 +82,7 @@ double IsotopeMass(TMoleculeMassType MassType, std::u16string_view ElementName, 
   if (TIsotopeTable* table = GlobalIsotopeTable()) {
     TIsotopeElement* e = table->SearchElement(ElementName);
     if (!e) {
-      if (!KnownElement(ElementName)) result = 0;
+      if (!MassElement(ElementName)) result = 0;
     } else if (MassNum < 1) {
       result = e->FIsotops->GetMaxAbundMass();
     } else {

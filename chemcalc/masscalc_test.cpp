@@ -13,7 +13,7 @@ namespace {
 
 using MassCalcTest = TElementTableTest;
 
-std::string Narrow(std::u16string_view S) { return NarrowFormula(S); }
+std::string NarrowMass(std::u16string_view S) { return NarrowFormula(S); }
 
 // Weighs the formula text with the formula translator: enough to stand in for the gross
 // formula's parser on plain formulas.
@@ -92,7 +92,7 @@ TEST_F(MassCalcTest, PublishedMassesOfFormulas) {
       {u"NaCl", 58.443, 57.9586, 58, 0.001},          // sodium chloride
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.Formula));
+    SCOPED_TRACE(NarrowMass(c.Formula));
     TMassCalculator calc;
     ASSERT_TRUE(calc.SetFormula(c.Formula));
     EXPECT_NEAR(calc.GetAverageMass(), c.Average, c.Tolerance);
@@ -177,7 +177,7 @@ TEST_F(MassCalcTest, QueryTexts) {
       {mt_FW, 100, 120, 1, 0.5, u"98.5..119.5"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.Text));
+    SCOPED_TRACE(NarrowMass(c.Text));
     EXPECT_EQ(TMassQueryCalculator::GetQueryMassString(c.Type, c.From, c.To, c.Diff, c.Tolerance),
               c.Text);
   }
@@ -206,7 +206,7 @@ TEST_F(MassCalcTest, MarkushMassSubNames) {
       {u"[*1]", false, 0, false},    {u"", false, 0, false},      {u"[+x]", true, 1, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.Name));
+    SCOPED_TRACE(NarrowMass(c.Name));
     EXPECT_EQ(M::IsMarkushMassSubName(c.Name), c.IsSub);
     EXPECT_EQ(M::GetMarkushMassSubNameSign(c.Name), c.Sign);
     EXPECT_EQ(M::IsBruttoSubName(c.Name), c.IsBrutto);

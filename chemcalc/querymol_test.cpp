@@ -26,7 +26,7 @@ namespace {
 
 using QueryMolTest = TChemModulesTest;
 
-std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
+std::string NarrowQuery(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
 TEST_F(QueryMolTest, KindTable) {
   struct Row {
@@ -41,7 +41,7 @@ TEST_F(QueryMolTest, KindTable) {
       {"1,NL,[C,N]", u"O ", true}, {"1,NL,[C,N]", u"C ", false},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(std::string(r.Text) + " " + Narrow(r.Name));
+    SCOPED_TRACE(std::string(r.Text) + " " + NarrowQuery(r.Name));
     const std::string t = r.Text;
     auto q = TQueryAtom::InitFromCpss(std::u16string(t.begin(), t.end()));
     EXPECT_EQ(q->CheckName(r.Name), r.Match);
@@ -61,7 +61,7 @@ TEST_F(QueryMolTest, TextForms) {
   EXPECT_EQ(br->GetAsNiceList(), u"[Br,C,Cl]");
   EXPECT_EQ(TQueryAtom::InitFromCpss(u"2,Q")->GetForCpss(), u"2,Q");
   for (const char16_t* bad : {u"x,L,[C]", u"2,ZZ", u"2", u"2,L,[]"}) {
-    SCOPED_TRACE(Narrow(bad));
+    SCOPED_TRACE(NarrowQuery(bad));
     EXPECT_THROW(TQueryAtom::InitFromCpss(bad), EFail);
   }
   auto c = TQueryAtom::Copy(*q);
@@ -389,7 +389,7 @@ TEST_F(QueryMolTest, SetQueryStrThroughTheMoleculesSlot) {
   TMolecule plain;
   EXPECT_FALSE(plain.SetQueryStr(1, u"A")) << "a plain molecule takes none";
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(r.Text) + " on " + std::to_string(r.Atom));
+    SCOPED_TRACE(NarrowQuery(r.Text) + " on " + std::to_string(r.Atom));
     std::unique_ptr<TMolecule> m =
         TQueryMolecule::MakeCopy(MakeMol({u"C", u"C", u"C", u"C"}, {}).get());
     auto* q = static_cast<TQueryMolecule*>(m.get());

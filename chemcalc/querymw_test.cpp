@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
+std::string NarrowMw(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
 using streamtest::Content;
 using streamtest::StreamOf;
@@ -39,7 +39,7 @@ TEST(QueryMW, ReadsQueryTexts) {
       {u"-5..-3.25", 0, -5, -3.25L, mt_FW, u"-5..-3.25", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.Text));
+    SCOPED_TRACE(NarrowMw(c.Text));
     TQueryMW q(c.Text, c.Quality);
     EXPECT_NEAR(static_cast<double>(q.Min), static_cast<double>(c.Min), 1e-12);
     EXPECT_NEAR(static_cast<double>(q.Max), static_cast<double>(c.Max), 1e-12);
@@ -51,7 +51,7 @@ TEST(QueryMW, ReadsQueryTexts) {
 
 TEST(QueryMW, RefusesUnreadableTexts) {
   for (const char16_t* text : {u"5..3", u"1,5", u"", u"abc", u"1..x", u"x..1", u"..", u"1..2..3", u";fw"}) {
-    SCOPED_TRACE(Narrow(text));
+    SCOPED_TRACE(NarrowMw(text));
     EXPECT_THROW(TQueryMW(text, 0), EFail);
   }
   EXPECT_THROW(TQueryMW::CreateExt(2, 1, mt_FW), EFail);

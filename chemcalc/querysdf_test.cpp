@@ -18,7 +18,7 @@ namespace {
 using QuerySdfTest = TElementTableTest;
 using QuerySdTest = TChemModulesTest;
 
-std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
+std::string NarrowSdf(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
 // The reader's options for query files: no checks that refuse query atoms.
 constexpr uint32_t kQueryRead = 0x3607;
@@ -45,7 +45,7 @@ std::string RecordText(TSDFMolecule& M) {
 
 std::string Cpss(const TQueryMolecule& Q, int32_t N) {
   const TQueryAtom* a = Q.IsQueryAtom(N);
-  return a ? Narrow(a->GetForCpss()) : "";
+  return a ? NarrowSdf(a->GetForCpss()) : "";
 }
 
 // Propane whose atom 1 line asks for no hydrogen (hydrogen-count field 1 and H0 field 1).
@@ -208,7 +208,7 @@ TEST_F(QuerySdTest, SixElementListsAreWrittenAsAliases) {
               std::string::npos)
         << text;
     auto back = TQueryMolecule::CopyFromSDFMol(Read(text).get(), false);
-    EXPECT_EQ(Cpss(*back, 2), Narrow(q->IsQueryAtom(2)->GetForCpss()));
+    EXPECT_EQ(Cpss(*back, 2), NarrowSdf(q->IsQueryAtom(2)->GetForCpss()));
   }
 }
 

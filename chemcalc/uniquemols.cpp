@@ -22,7 +22,7 @@ std::u16string Dec(int32_t V) {
 }
 
 // Strings and the atom order sorted together, descending; equal strings keep their order.
-void SortDescending(std::vector<std::u16string>& Strs, TCanonNumArray& Order) {
+void SortStrsDescending(std::vector<std::u16string>& Strs, TCanonNumArray& Order) {
   std::vector<size_t> idx(Strs.size());
   for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
   std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return Strs[a] > Strs[b]; });
@@ -115,7 +115,7 @@ bool CalcAtomEquivalenceClasses(TMolecule* M, TCanonNumArray& Classes, TCanonNum
     strs[a - 1] = text[a];
     Order[a - 1] = static_cast<uint16_t>(a);
   }
-  SortDescending(strs, Order);
+  SortStrsDescending(strs, Order);
   ClassCount = CountDistinct(strs);
 
   for (int32_t a = 1; a <= n; ++a) PackNeighbours(M->AtomPtr(a - 1)->NB);
@@ -137,7 +137,7 @@ bool CalcAtomEquivalenceClasses(TMolecule* M, TCanonNumArray& Classes, TCanonNum
       strs[i] = std::move(s);
     }
     for (auto& s : strs) s.resize(longest, u'0');
-    SortDescending(strs, Order);
+    SortStrsDescending(strs, Order);
     ClassCount = 0;
     for (int32_t i = n - 1; i >= 0; --i) {
       if (i == n - 1 || strs[i] != strs[i + 1]) ++ClassCount;

@@ -14,17 +14,17 @@
 
 namespace {
 
-std::string Narrow(const std::u16string& S) { return plat::Utf16ToUtf8(S); }
+std::string NarrowUnique(const std::u16string& S) { return plat::Utf16ToUtf8(S); }
 
-struct TAtomSpec {
+struct TUniqueAtom {
   std::u16string_view Name;
   int32_t nH = 0;
 };
 
-std::unique_ptr<TMolecule> Build(std::initializer_list<TAtomSpec> Atoms,
-                                 std::initializer_list<TBondSpec> Bonds) {
+std::unique_ptr<TMolecule> BuildUnique(std::initializer_list<TUniqueAtom> Atoms,
+                                       std::initializer_list<TBondSpec> Bonds) {
   auto m = std::make_unique<TMolecule>();
-  for (const TAtomSpec& a : Atoms) m->AddAtom(a.Name)->nH = static_cast<uint8_t>(a.nH);
+  for (const TUniqueAtom& a : Atoms) m->AddAtom(a.Name)->nH = static_cast<uint8_t>(a.nH);
   for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
   return m;
 }
@@ -35,21 +35,25 @@ std::u16string Key(TMolecule* M) {
   return CanonicalKeyText(M, n.front());
 }
 
-std::unique_ptr<TMolecule> Ethane() { return Build({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}}); }
+std::unique_ptr<TMolecule> Ethane() {
+  return BuildUnique({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}});
+}
 
-std::unique_ptr<TMolecule> Benzene() {
-  return Build({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-               {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
+std::unique_ptr<TMolecule> BenzeneMol() {
+  return BuildUnique({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+                     {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
 }
 
 // 2-pyridone and its tautomer 2-hydroxypyridine.
 std::unique_ptr<TMolecule> Pyridone() {
-  return Build({{u"N", 1}, {u"C"}, {u"O"}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-               {{1, 2, 1}, {2, 3, bcDouble}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
+  return BuildUnique(
+      {{u"N", 1}, {u"C"}, {u"O"}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+      {{1, 2, 1}, {2, 3, bcDouble}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
 }
 std::unique_ptr<TMolecule> Hydroxypyridine() {
-  return Build({{u"N"}, {u"C"}, {u"O", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-               {{1, 2, 2}, {2, 3, bcSingle}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
+  return BuildUnique(
+      {{u"N"}, {u"C"}, {u"O", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+      {{1, 2, 2}, {2, 3, bcSingle}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
 }
 
 class UniqueMolsTest : public TElementTableTest {};
@@ -61,14 +65,14 @@ TEST_F(UniqueMolsTest, KeysOfSmallMolecules) {
   EXPECT_EQ(AtomInvariantText(ethane.get(), 3), u"");
   EXPECT_EQ(Key(ethane.get()), u"C 3_0C 3_0" u"0110");
 
-  auto methane = Build({{u"C", 4}}, {});
+  auto methane = BuildUnique({{u"C", 4}}, {});
   TCanonNumArrayList n;
   ASSERT_TRUE(CanonicalNumberings(methane.get(), n, 0));
   ASSERT_EQ(n.size(), 1u);
   EXPECT_EQ(CanonicalKeyText(methane.get(), n[0]), u"C 4_0" u"0");
 
   // Charge and label are part of the invariant.
-  auto ion = Build({{u"N", 4}}, {});
+  auto ion = BuildUnique({{u"N", 4}}, {});
   ion->SetCharge(1, 1);
   ion->SetLongName(1, u"Q");
   EXPECT_EQ(AtomInvariantText(ion.get(), 1), u"N 4_1Q");
@@ -83,7 +87,8 @@ TEST_F(UniqueMolsTest, KeysOfSmallMolecules) {
 
 TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
   // The two methyls are equivalent, the CH2 apart.
-  auto propane = Build({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  auto propane =
+      BuildUnique({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   TCanonNumArray classes, order;
   int32_t count = 0;
   ASSERT_TRUE(CalcAtomEquivalenceClasses(propane.get(), classes, order, count));
@@ -95,7 +100,8 @@ TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
 
 TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
   // 2-butanol: C1H3-C2H(OH)-C3H2-C4H3 under every storage order of its five atoms.
-  const std::array<TAtomSpec, 5> atoms = {{{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
+  const std::array<TUniqueAtom, 5> atoms = {
+      {{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
   const std::array<std::pair<int, int>, 4> bonds = {{{0, 1}, {1, 2}, {1, 3}, {3, 4}}};
   std::array<int, 5> perm;
   std::iota(perm.begin(), perm.end(), 0);
@@ -118,9 +124,9 @@ TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
   EXPECT_EQ(variants, 120);
 
   // Symmetric molecules too: benzene drawn from two starting atoms.
-  auto b1 = Benzene();
-  auto b2 = Build({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                  {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
+  auto b1 = BenzeneMol();
+  auto b2 = BuildUnique({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+                        {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
   EXPECT_EQ(Key(b1.get()), Key(b2.get()));
 }
 
@@ -130,8 +136,8 @@ TEST_F(UniqueMolsTest, ListKeepsEachMoleculeOnce) {
   EXPECT_TRUE(list.InsertUniqueMol(Ethane().release(), umInsert));
   // The duplicate is freed by the list (the sanitizers see a leak otherwise).
   EXPECT_FALSE(list.InsertUniqueMol(Ethane().release(), umInsert));
-  EXPECT_TRUE(list.InsertUniqueMol(Benzene().release(), umInsert));
-  EXPECT_FALSE(list.InsertUniqueMol(Benzene().release(), umInsert));
+  EXPECT_TRUE(list.InsertUniqueMol(BenzeneMol().release(), umInsert));
+  EXPECT_FALSE(list.InsertUniqueMol(BenzeneMol().release(), umInsert));
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(list.CRCCount(), 2);
   // Ordered by formula text.
@@ -159,7 +165,7 @@ TEST_F(UniqueMolsTest, SpentBudgetAcceptsEverything) {
 
 TEST_F(UniqueMolsTest, KeyWorkOnTheMoleculeOrACopy) {
   // Ethane with one explicit hydrogen: the copy is keyed like plain ethane and M keeps it.
-  auto m = Build({{u"C", 2}, {u"C", 3}, {u"H"}}, {{1, 2, bcSingle}, {1, 3, bcSingle}});
+  auto m = BuildUnique({{u"C", 2}, {u"C", 3}, {u"H"}}, {{1, 2, bcSingle}, {1, 3, bcSingle}});
   TUniqueMoleculesList list(10);
   auto plain = Ethane();
   EXPECT_EQ(list.CalculateFastMolEqualKey(m.get(), true, 0),
@@ -193,11 +199,13 @@ TEST_F(UniqueMolsTest, InchiListKeepsTautomersApart) {
   } else {
     TInchi_DllOptions std;
     std.UseDefault = true;
-    EXPECT_EQ(Narrow(list.Handler->GetInchiKey(pyridone.get(), &std)), "UBQKCCHYAOITMY-UHFFFAOYSA-N");
-    EXPECT_EQ(Narrow(list.Handler->GetInchiKey(hydroxy.get(), &std)), "UBQKCCHYAOITMY-UHFFFAOYSA-N");
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(pyridone.get(), &std)),
+              "UBQKCCHYAOITMY-UHFFFAOYSA-N");
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(hydroxy.get(), &std)),
+              "UBQKCCHYAOITMY-UHFFFAOYSA-N");
     std::u16string k1 = list.CalculateFastMolEqualKey(pyridone.get(), true, 0);
     std::u16string k2 = list.CalculateFastMolEqualKey(hydroxy.get(), true, 0);
-    EXPECT_EQ(k1.rfind(u"InChI=1/", 0), 0u) << Narrow(k1);
+    EXPECT_EQ(k1.rfind(u"InChI=1/", 0), 0u) << NarrowUnique(k1);
     EXPECT_NE(k1, k2);
   }
   EXPECT_TRUE(list.InsertUniqueMol(Pyridone().release(), umInsert));

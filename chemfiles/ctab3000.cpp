@@ -6,6 +6,7 @@
 
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctabwrite.h"
+#include "chemfiles/filevalence.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sgexport.h"
 #include "core/strnum.h"
@@ -37,6 +38,7 @@ std::vector<std::u16string> TextLines(std::u16string_view Text) {
 constexpr std::u16string_view kCentreSymbol = u"*";
 constexpr std::u16string_view kRGroupSymbol = u"R#";
 constexpr std::u16string_view kRGroupsKey = u"RGROUPS";
+constexpr std::u16string_view kBondsKey = u"BONDS";
 constexpr std::u16string_view kNoLabel = u"?$*!";
 constexpr int32_t kMarkusCollLimit = 5;
 
@@ -97,6 +99,18 @@ std::unique_ptr<TAtomLine3000> CentreLine(int32_t Index, float X, float Y, float
   return line;
 }
 
+// CHG and RAD of an atom line: the model's radical marker charge is a doublet radical with
+// no charge (other programs read CHG=255 as a charge), as in the V2000 writer.
+void SetChargeAndRadical(TAtomLine3000& Line, int32_t Charge, int32_t RadicalType) {
+  constexpr int32_t kFileDoublet = 2;
+  const int32_t marker = GlobalMolParams().RadicalCharge;
+  if (marker != 0 && Charge == marker)
+    Line.Radical = kFileDoublet;
+  else
+    Line.Charge = Charge;
+  if (RadicalType != 0) RadicalTypeToFileCode(RadicalType, Line.Radical);
+}
+
 // The place of every line of a block by the Index it names it with.
 class TLinePlaces {
 public:
@@ -128,6 +142,24 @@ private:
   std::map<int32_t, int32_t> FPlace;
   bool FInOrder = true, FRepeated = false;
 };
+
+// The BONDS lists of a collection line (a highlight, say), kept among its other words, as
+// the places of the bond lines they name; numbers of no line go.
+void MapCollectionBonds(TCollectionLine3000& Line, const TLinePlaces& Places) {
+  if (Line.Remainder.empty()) return;
+  TV30Words words(Line.Remainder);
+  TDynInt32Array bonds, all;
+  bool found = false;
+  while (words.TakeIntList(kBondsKey, bonds)) {
+    all.insert(all.end(), bonds.begin(), bonds.end());
+    found = true;
+  }
+  if (!found) return;
+  std::u16string rest = words.Remainder();
+  const TDynInt32Array mapped = Places.Mapped(all);
+  if (!mapped.empty()) AppendV30IntList(rest, kBondsKey, mapped);
+  Line.Remainder = TrimStr(rest);
+}
 
 } // namespace
 
@@ -325,6 +357,8 @@ void TCTab3000::JoinBondIndexes() {
   if (places.Repeated()) RaiseFail();
   if (places.InOrder()) return;
   for (int32_t i = 1; i <= BondLines->Count(); ++i) BondLines->Line(i)->Index = i;
+  if (Collection)
+    for (TCollectionLine3000* l : *Collection) MapCollectionBonds(*l, places);
   if (SGroups)
     for (TSGroup3000* g : *SGroups) {
       if (!g->Poly) continue;
@@ -559,10 +593,13 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       exporter->OutToCTab3000(*this);
       return;
     }
+  // Multiple groups are written with their copies drawn out.
+  TMultipleGroupsDrawn drawn(Mol);
+  TMolecule& M = drawn.Molecule();
   // Step 3: atoms.
-  const int32_t n = Mol.AtomsCount();
+  const int32_t n = M.AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {
-    const TAtom& a = *Mol.AtomPtr(i - 1);
+    const TAtom& a = *M.AtomPtr(i - 1);
     auto line = std::make_unique<TAtomLine3000>(i);
     line->SetCoordsFromAtom(a, XYScale, XMin, YMin, RealCoords);
     const std::u16string name = TrimStr(a.Name);
@@ -584,26 +621,24 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       line->Symbol = kCentreSymbol;
       line->LongName = a.LongName;
     }
-    RadicalTypeToFileCode(a.RadicalType, line->Radical);
-    line->Charge = a.Charge;
-    if (KnownElement(line->Symbol))
-      if (const int32_t v = ValenceFieldOf(*Mol.AtomPtr(i - 1), &Mol); v >= 0)
-        line->Valence = v == 0 ? -1 : v;
+    SetChargeAndRadical(*line, a.Charge, a.RadicalType);
+    if (const int32_t v = ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol); v >= 0)
+      line->Valence = v == 0 ? -1 : v;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;
-    line->AAMap = AtomMapNumber(Mol, i);
-    if (std::u16string text; !a.LongName.empty() && LabelMolfileText(Mol, i, text))
+    line->AAMap = AtomMapNumber(M, i);
+    if (std::u16string text; !a.LongName.empty() && LabelMolfileText(M, i, text))
       AddExpLab(i, TextLines(text));
     if (Templates) Templates->AddTemplateInfo(i, *line);
     AtomLines->Insert(line.release());
   }
   // Step 4: bonds, each once from its lower-numbered atom.
   for (int32_t i = 1; i <= n; ++i)
-    for (const TNeighbour& e : Mol.AtomPtr(i - 1)->NB)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
       if (e.N > i) BondLineFromCode(e.Conn, i, e.N);
   // Step 6: Markush and ferrocene bonds get a "*" centre at their group end.
-  if (Mol.HasSpecialBonds()) {
-    for (TMolDataSpecialBond* sb : *Mol.SpecialBonds()) {
+  if (M.HasSpecialBonds()) {
+    for (TMolDataSpecialBond* sb : *M.SpecialBonds()) {
       const bool deloc = sb->IsFerrocene();
       if (!deloc && !sb->IsMarkush()) continue;
       const bool groupIsEnd1 = sb->Atoms1()->Count() >= 2;
@@ -621,8 +656,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
   }
   // Step 7: distributed charges not already a delocalisation group.
-  if (Mol.DistrCharges()) {
-    for (TMolDataDistrCharge* c : *Mol.DistrCharges()) {
+  if (M.DistrCharges()) {
+    for (TMolDataDistrCharge* c : *M.DistrCharges()) {
       TDynInt32Array atoms = c->AsDynArray();
       bool known = false;
       if (DelocColl)
@@ -630,8 +665,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       if (known) continue;
       const int32_t centre = AtomLines->Count() + 1;
       auto line = CentreLine(centre, c->X, c->Y, c->Z, *this);
-      RadicalTypeToFileCode(c->RadicalType, line->Radical);
-      line->Charge = c->Charge;
+      SetChargeAndRadical(*line, c->Charge, c->RadicalType);
       AtomLines->Insert(line.release());
       auto d = std::make_unique<TSDFDeloc>(atoms, centre);
       d->Solid = c->Solid;
@@ -639,14 +673,25 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
   }
   // Step 8: bracketed monomers.
-  if (Mol.HasMonomers()) {
+  if (M.HasMonomers()) {
     int32_t num = TColl::GetCount(SGroups.get());
-    for (TMolDataMonomer* m : *Mol.Monomers()) {
+    for (int32_t k = 0; k < M.Monomers()->Count(); ++k) {
+      TMolDataMonomer* m = M.Monomers()->At(k);
       if (m->BracketsCount() == 0) continue;
       auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), true);
       g->Poly->SGAtomList = m->AsDynArray();
-      // The molecule holds one unit of a multiple group: it is the repeating one.
-      if (g->Poly->SGType == u"MUL") g->Poly->SPAtomList = g->Poly->SGAtomList;
+      if (const TDynInt32Array* copies = drawn.CopiesOf(k)) {
+        // The unit is the parent of the copies drawn after it.
+        g->Poly->SPAtomList = g->Poly->SGAtomList;
+        g->Poly->SGAtomList.insert(g->Poly->SGAtomList.end(), copies->begin(), copies->end());
+        std::vector<std::pair<int32_t, int32_t>> bonds;
+        for (const TBondLine3000* l : *BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
+        g->Poly->SGBondList = CrossingBondsOf(bonds, g->Poly->SGAtomList);
+      } else if (g->Poly->SGType == u"MUL") {
+        // A unit that cannot be repeated is no multiple group other programs could read: the
+        // bracket stays a repeat unit with its count.
+        g->Poly->SGType = u"SRU";
+      }
       for (int32_t b = 0; b < m->BracketsCount(); ++b) {
         float x1, y1, x2, y2;
         m->GetBracket(b, x1, y1, x2, y2);
@@ -662,14 +707,14 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
   }
   // Step 9.
-  if (!(Options & sDoNotWriteEnhStereo)) GetCollection().AddEnhStereo(CollectMolEnhStereo(Mol));
+  if (!(Options & sDoNotWriteEnhStereo)) GetCollection().AddEnhStereo(CollectMolEnhStereo(M));
 }
 
 // ---- The V3000 molecule reader ----
 
 namespace {
 
-constexpr int32_t kMarkLine = 2;
+constexpr int32_t kMarkLineNo = 2;
 
 int32_t V3000BondCode(const TBondLine3000& L) {
   if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
@@ -727,7 +772,7 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
   // Numbers outside their meaning are read as blank keywords.
   if (IsFileMassNumber(L.Mass) && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass)))
     A.Isotope = L.Mass;
-  // The writer puts the radical marker charge here as it is.
+  // Files of earlier writes carry the radical marker charge here.
   if (IsFileCharge(L.Charge) || L.Charge == GlobalMolParams().RadicalCharge) A.Charge = L.Charge;
   FileCodeToRadicalType(L.Radical, A.RadicalType);
   if (!L.Numbering.empty()) A.AtomLabel = L.Numbering;
@@ -747,7 +792,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     const TAtomLine3000& line = *t->AtomLines->Line(i);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    a->Reserved[kMarkLine - 1] = i;
+    a->Reserved[kMarkLineNo - 1] = i;
     ReadAtom(*a, line);
     Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
     const std::u16string longName = a->LongName;

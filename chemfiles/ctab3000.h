@@ -68,7 +68,8 @@ public:
   // Counts = the atom, bond, S-group and OBJ3D lines.
   void AdjustCounts();
   // Fills a stub from a molecule; nothing for an empty one. Bio sequences and atoms that
-  // hold sub-molecules are written through the S-group export (their atoms and groups).
+  // hold sub-molecules are written through the S-group export (their atoms and groups);
+  // multiple groups with their copies drawn out; the radical marker charge as RAD=2.
   // Templates: the export whose working copy Mol is (nil: none yet).
   void InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates = nullptr);
   TCollection3000& GetCollection();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
@@ -265,6 +266,46 @@ TEST_F(CTab3000, AtomsAreJoinedByTheirIndex) {
   EXPECT_EQ(t.Collection->At(0)->ItemIDs, TDynInt32Array{2}) << "the C line";
   auto again = ReadMol(Written(*shuffled->MolFile()));
   EXPECT_EQ(BondElements(*again), methoxyamine);
+}
+
+TEST_F(CTab3000, HighlightedBondsFollowTheirLines) {
+  // Bond lines listed 2, 1, 3; the highlight names bonds 2 (C2-C3) and 3 (C3-O4) by Index.
+  auto m = ReadMol(WithCRLF(interoptest::k_propanol_hilite_v3000));
+  const TCTab3000& t = *m->CTab()->CTab3000;
+  ASSERT_TRUE(t.Collection);
+  ASSERT_EQ(t.Collection->Count(), 1);
+  EXPECT_EQ(t.Collection->At(0)->Remainder, u"BONDS=(2 1 3)");
+  std::set<std::pair<int32_t, int32_t>> highlighted;
+  for (int32_t b : {1, 3}) highlighted.insert({t.BondLines->Line(b)->FirstAtom, t.BondLines->Line(b)->SecondAtom});
+  EXPECT_EQ(highlighted, (std::set<std::pair<int32_t, int32_t>>{{2, 3}, {3, 4}}));
+  // A number that names no bond line goes; the other words of the line stay.
+  const std::string file(interoptest::k_propanol_hilite_v3000);
+  std::string odd = file;
+  odd.replace(odd.find("BONDS=(2 2 3)"), 13, "BONDS=(3 3 9 2) COLOR=RED");
+  auto n = ReadMol(WithCRLF(odd));
+  EXPECT_EQ(n->CTab()->CTab3000->Collection->At(0)->Remainder, u"COLOR=RED BONDS=(2 3 1)");
+}
+
+TEST_F(CTab3000, TheRadicalMarkerIsWrittenAsARadical) {
+  // Earlier writes put the model's radical marker as a charge of 255: still read so.
+  auto m = ReadMol(WithCRLF(interoptest::k_ethyl_radical_marker_v3000));
+  ASSERT_EQ(m->AtomsCount(), 2);
+  EXPECT_EQ(m->GetCharge(2), GlobalMolParams().RadicalCharge);
+  EXPECT_EQ(m->GetNH(2), 2);
+  // Written, it is a doublet radical without a charge, which other programs read as such.
+  std::string text;
+  auto back = ThroughV3000(*m, &text);
+  SCOPED_TRACE(text);
+  EXPECT_NE(text.find("M  V30 2 C 1.3300 0.0000 0.0000 0 RAD=2\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("CHG="), std::string::npos);
+  EXPECT_EQ(back->GetCharge(2), 0);
+  EXPECT_EQ(back->AtomPtr(1)->RadicalType, 1) << "doublet";
+  EXPECT_EQ(back->GetNH(2), 2);
+  // A radical type of the atom's own stands beside the marker.
+  m->AtomPtr(1)->RadicalType = 3;
+  ThroughV3000(*m, &text);
+  EXPECT_NE(text.find(" RAD=3"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CHG="), std::string::npos) << text;
 }
 
 TEST_F(CTab3000, TablesNestedTooDeepFail) {

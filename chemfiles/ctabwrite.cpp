@@ -5,23 +5,26 @@
 #include <map>
 
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/filevalence.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "core/dynarrays.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
-#include "molecule/atomparams.h"
+#include "molecule/atomlist.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molexpand.h"
 #include "molecule/moleculs.h"
 
 namespace {
 
 
 constexpr int32_t kChargeFieldDoublet = 4;
+constexpr std::u16string_view kAtomListSymbol = u"L";
 constexpr int32_t kValenceFieldZero = 15;
 constexpr int32_t kMaxLineNumber = MaxCountField;
 
@@ -35,6 +38,7 @@ constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadrup
 constexpr std::u16string_view kSTY = u"M  STY", kSST = u"M  SST", kSNC = u"M  SNC",
                               kSLB = u"M  SLB", kSCN = u"M  SCN", kSBT = u"M  SBT",
                               kSAL = u"M  SAL", kSDI = u"M  SDI", kSMT = u"M  SMT",
+                              kSPA = u"M  SPA", kSBL = u"M  SBL",
                               kZZD = u"M  ZZD", kZZK = u"M  ZZK", kZZL = u"M  ZZL",
                               kZZM = u"M  ZZM";
 
@@ -48,32 +52,6 @@ std::u16string SymbolCase(std::u16string_view T) {
 }
 
 [[noreturn]] void Fail(TCTab& Table) { Table.RaiseFail(); }
-
-struct TRuleResult {
-  bool Ok = false;
-  int32_t Valence = 0, NH = 0, Charge = 0;
-};
-
-// The valence rules on the atom where it stands (they look at its neighbours through the
-// molecule); what they write into it is put back.
-TRuleResult RunValenceRules(TAtom& A, TMolecule* Mol, bool ChargeFixed) {
-  struct TRestore {
-    TAtom& A;
-    uint8_t NH;
-    int32_t Charge, Valence;
-    ~TRestore() {
-      A.nH = NH;
-      A.Charge = Charge;
-      A.Valence = Valence;
-    }
-  } restore{A, A.nH, A.Charge, A.Valence};
-  TRuleResult r;
-  r.Ok = ChargeFixed ? CalcAtomParamsFixedCharge(&A, Mol, &r.Valence)
-                     : CalcAtomParams(&A, Mol, &r.Valence);
-  r.NH = A.nH;
-  r.Charge = A.Charge;
-  return r;
-}
 
 // One V2000 bond line of a bond code; none for codes that have no line.
 struct TBondOut {
@@ -179,6 +157,7 @@ private:
   int32_t NextSGroup = 1;
   int32_t MarkushCounter = 1, DelocCounter = 1;
   TSDFMarkushEtcColl Delocs;
+  const TMultipleGroupsDrawn* Drawn = nullptr;
 };
 
 void TCTabWriter::Run() {
@@ -186,6 +165,9 @@ void TCTabWriter::Run() {
   std::unique_ptr<ISGroupExport> exporter;
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
   if (exporter) Work = &exporter->Molecule();
+  TMultipleGroupsDrawn drawn(*Work);
+  Drawn = &drawn;
+  Work = &drawn.Molecule();
   if (Work->AtomsCount() > kMaxLineNumber) Fail(Table);
 
   for (int32_t i = 1; i <= Work->AtomsCount(); ++i) WriteAtom(*Work->AtomPtr(i - 1), i);
@@ -221,18 +203,31 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
     Table.SetProperty(RGroupKey, i, rgroup);
   } else if (!t.empty()) {
     symbol = SymbolCase(t);
-    if (!A.LongName.empty() && t != u"R" && t != u"X") {
+    TDynStringArray list;
+    if (A.LongName.empty() || t == u"R" || t == u"X") {
+    } else if (AtomListSymbols(t, true, false, list) && !list.empty() &&
+               list.size() <= size_t(MaxAtomListElements)) {
+      // An atom list is a query other programs know as such: an "L" atom with its list.
+      symbol = kAtomListSymbol;
+      TStrColl items;
+      items.Append(list);
+      Table.SetAtomList(i, items, IsNegatedAtomList(t));
+    } else if (t == u"A" || t == u"Q") {
+      // The generic query atoms are symbols of their own.
+    } else {
       alias = t;
       symbol = u"R ";
     }
   }
   line->Symbol = symbol;
-  line->AAMapping = AtomMapNumber(*Work, i);
+  // A map the three columns cannot hold is left out, never cut (automatic choice takes
+  // V3000 for it).
+  if (const int32_t map = AtomMapNumber(*Work, i); map <= kMaxLineNumber) line->AAMapping = map;
   if (!alias.empty()) Table.SetAtomAlias(i, alias);
 
   WriteChargeAndRadical(Table, *line, i, A.Charge, A.RadicalType);
   if (A.Isotope != 0) Table.SetIsotope(i, A.Isotope);
-  if (ElementNumberOfSymbol(TrimStr(symbol), false) != 0) WriteValenceField(A, *line);
+  WriteValenceField(A, *line);
   if (!A.AtomLabel.empty()) Table.SetAttr(AtomLabelKey, i, A.AtomLabel);
 
   std::u16string labelText;
@@ -241,7 +236,7 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 }
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
-  const int32_t v = ValenceFieldOf(A, Work);
+  const int32_t v = ValenceFieldOf(A, Work, Line.Symbol);
   if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;
 }
 
@@ -314,7 +309,12 @@ void TCTabWriter::WriteMonomers() {
     const int32_t g = NextSGroup++;
     std::u16string type, subType, subscript;
     int32_t compNum = 0;
-    const bool known = SGTypeFromBottomText(m->BottomLabel, false, type, subType, compNum, subscript);
+    const TDynInt32Array* copies = Drawn ? Drawn->CopiesOf(k) : nullptr;
+    const bool known =
+        SGTypeFromBottomText(m->BottomLabel, copies != nullptr, type, subType, compNum, subscript);
+    TDynInt32Array atoms = m->AsDynArray();
+    const TDynInt32Array unit = atoms;
+    if (copies) atoms.insert(atoms.end(), copies->begin(), copies->end());
     Table.SetProperty(kSTY, g, type);
     if (!subType.empty()) Table.SetProperty(kSST, g, subType);
     if (compNum != 0) Table.SetProperty(kSNC, g, compNum);
@@ -322,7 +322,14 @@ void TCTabWriter::WriteMonomers() {
     Table.SetProperty(kSCN, g, SGConnFromTopText(m->TopLabel));
     if (m->BracketType == 2) Table.SetProperty(kSBT, g, 1);
     else if (m->BracketType == 3) Table.SetProperty(kSBT, g, 2);
-    for (int32_t a : m->AsDynArray()) Table.SetAttr(kSAL, g, a);
+    for (int32_t a : atoms) Table.SetAttr(kSAL, g, a);
+    if (copies) {
+      // The drawn-out copies: the unit is the parent, the group's crossing bonds its own.
+      for (int32_t a : unit) Table.SetAttr(kSPA, g, a);
+      std::vector<std::pair<int32_t, int32_t>> bonds;
+      for (int32_t b = 1; TBondLine* l = Table.BondLine(b); ++b) bonds.push_back({l->FirstAtom, l->SecondAtom});
+      for (int32_t b : CrossingBondsOf(bonds, atoms)) Table.SetAttr(kSBL, g, b);
+    }
     for (int32_t b = 0; b < m->BracketsCount(); ++b) {
       float x1, y1, x2, y2;
       if (!m->GetBracket(b, x1, y1, x2, y2)) continue;
@@ -384,31 +391,42 @@ void TCTabWriter::WriteDistrCharges() {
 
 // ---- Helpers ----
 
-bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol) {
-  TRuleResult r = RunValenceRules(Atom, Mol, false);
-  return r.NH != Atom.nH || r.Charge != Atom.Charge;
+TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
+  const TMolDataMonomers* brackets = Mol.MonomersOrNil();
+  if (!brackets) return;
+  const int32_t n = brackets->Count();
+  bool any = false;
+  for (const TMolDataMonomer* b : *brackets) any = any || (b && MultipleGroupCount(*b) > 0);
+  if (!any) return;
+  FCopy = TMolecule::MakeCopy(&Mol);
+  FCopies.resize(size_t(n));
+  FHasCopies.assign(size_t(n), false);
+  TMolDataMonomers* own = FCopy->MonomersOrNil();
+  for (int32_t k = 0; own && k < std::min(n, own->Count()); ++k) {
+    const TMolDataMonomer* b = own->At(k);
+    const int32_t count = b ? MultipleGroupCount(*b) : 0;
+    const int32_t before = FCopy->AtomsCount();
+    if (count == 0 || !RepeatMultipleGroupUnit(*FCopy, *b, count)) continue;
+    FHasCopies[size_t(k)] = true;
+    for (int32_t a = before + 1; a <= FCopy->AtomsCount(); ++a) FCopies[size_t(k)].push_back(a);
+  }
+  FCopy->MakeRingBonds(false, false);
 }
 
-int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol) {
-  constexpr int32_t kGe = 32, kSn = 50, kPb = 82;
-  const int32_t z = ElementNumberOfSymbol(A.Name, false);
-  const int32_t s = AtomBondOrderSum(&A, Mol, true);
-  const bool metal = IsMetalElement(AtomElement(&A));
-  const bool tinOrLeadHydride = (z == kSn || z == kPb) && s <= 2 && A.nH >= 2;
-  const bool divalentGroup14 = (z == kGe || z == kSn || z == kPb) && s + A.nH + A.Charge == 2;
-  int32_t v = -1;
-  if (A.Valence >= 1 && metal) {
-    v = A.Valence - 1;
-  } else if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
-    v = AtomBondOrderSum(&A, Mol, false) + A.nH;
-  } else {
-    // Where the rules count other hydrogens, the field gives the atom's own back.
-    TRuleResult r = RunValenceRules(A, Mol, true);
-    if (!r.Ok || r.NH != A.nH)
-      v = metal ? std::max(0, r.Valence - r.NH + A.nH) : AtomBondOrderSum(&A, Mol, false) + A.nH;
-  }
-  // A valence the field cannot hold is left out rather than cut.
-  return v <= MaxFileValence ? v : -1;
+TMultipleGroupsDrawn::~TMultipleGroupsDrawn() = default;
+
+const TDynInt32Array* TMultipleGroupsDrawn::CopiesOf(int32_t K) const {
+  return K >= 0 && size_t(K) < FHasCopies.size() && FHasCopies[size_t(K)] ? &FCopies[size_t(K)]
+                                                                            : nullptr;
+}
+
+TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bonds,
+                               const TDynInt32Array& Atoms) {
+  TDynInt32Array r;
+  auto in = [&Atoms](int32_t A) { return std::find(Atoms.begin(), Atoms.end(), A) != Atoms.end(); };
+  for (size_t b = 0; b < Bonds.size(); ++b)
+    if (in(Bonds[b].first) != in(Bonds[b].second)) r.push_back(static_cast<int32_t>(b + 1));
+  return r;
 }
 
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,

@@ -2,11 +2,12 @@
 // bond lines, charges, radicals, isotopes, valences, aliases, labels, special bonds,
 // distributed charges, monomer brackets and enhanced stereo, the last ones in the system's
 // own property lines "M  ZZA" to "M  ZZO". A molecule that needs the extended format gets a
-// V3000 table. Beside it: the enhanced-stereo lines and the slot through which the S-group
-// exporter joins in.
+// V3000 table. Beside it: the enhanced-stereo lines, the slot through which the S-group
+// exporter joins in, and the multiple groups drawn out that both writers write.
 //
 // Writing never changes the molecule. A V2000 table holds at most 999 atom and bond lines;
-// a molecule that needs more is refused with EFail rather than cut short.
+// a molecule that needs more is refused with EFail rather than cut short. What the columns
+// cannot hold is left out, never cut: a map above 999, a charge beyond 15.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,22 +18,13 @@
 #include "chemfiles/coll3000.h"
 #include "chemfiles/ctab.h"
 #include "chemfiles/sgroups.h"
+#include "core/dynarrays.h"
 
 class TMolecule;
 struct TAtom;
 
 // ---- Helpers of the writers ----
 
-// The valence rules with the charge free give the atom another nH or charge (the atom is
-// left as it was).
-bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
-// The valence the valence field of Atom (of a known element) states, -1 for no field. The
-// field is written where the rules would not give the atom's hydrogens back: a user valence,
-// tin and lead hydrides, divalent germanium, tin and lead, hydrogens the rules count
-// otherwise. It states, as other programs read it, the total valence of an atom of no metal
-// (bond orders and implicit hydrogens, whatever its charge or radical) and a metal's user
-// valence; one above MaxFileValence is left out. The atom is left as it was.
-int32_t ValenceFieldOf(TAtom& Atom, TMolecule* Mol);
 // The centre of the first group whose atoms are the same as Atoms (any order); false (Center
 // 0) when none matches or there are no groups.
 bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t> Atoms,
@@ -74,6 +66,38 @@ inline TSGroupExportHook SGroupExportHook = nullptr;
 // The molfile text of the molecule behind atom N's label, its R and X atoms removed: the
 // "M  ZZJ" lines of V2000 and the expanded labels of V3000. False when the label has none.
 bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text);
+
+// ---- Multiple groups drawn out ----
+
+// A molecule for writing with the copies of its multiple groups drawn out. The molecule keeps
+// a multiple group folded onto one unit, with a bracket record whose count says how many
+// units it stands for; other programs read the atoms a file holds, so the file holds every
+// copy, with a "MUL" group over them all and the unit as its parent atoms. Without such
+// brackets Molecule() is Mol itself; Mol is never changed.
+class TMultipleGroupsDrawn {
+public:
+  explicit TMultipleGroupsDrawn(TMolecule& Mol);
+  TMultipleGroupsDrawn(const TMultipleGroupsDrawn&) = delete;
+  TMultipleGroupsDrawn& operator=(const TMultipleGroupsDrawn&) = delete;
+  ~TMultipleGroupsDrawn();
+  // Mol, or the copy with the copies drawn (the brackets stay, over their units).
+  TMolecule& Molecule() { return FCopy ? *FCopy : *FMol; }
+  bool Drawn() const { return FCopy != nullptr; }
+  // The atoms of the copies of the molecule's K-th bracket (0-based), in order; nil when it
+  // is no multiple group or its unit could not be repeated.
+  const TDynInt32Array* CopiesOf(int32_t K) const;
+
+private:
+  TMolecule* FMol;
+  std::unique_ptr<TMolecule> FCopy;
+  std::vector<TDynInt32Array> FCopies;
+  std::vector<bool> FHasCopies;
+};
+
+// The 1-based numbers of the bonds, given by their atom pairs, with exactly one atom in
+// Atoms: the crossing bonds of a group.
+TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bonds,
+                               const TDynInt32Array& Atoms);
 
 // The charge and radical rules of the atom lines: charge field, "M  CHG" and "M  RAD" of
 // the line AtomNum.

@@ -53,7 +53,7 @@ std::vector<std::string> Lines(const std::string& Text) {
   return r;
 }
 
-constexpr char kHeader[] = "\r\n  Zyxtrone12132601302D\r\n\r\n";
+constexpr char kWriteHeader[] = "\r\n  Zyxtrone12132601302D\r\n\r\n";
 constexpr char kAtomTail[] = "   0  0  0  0  0  0  0  0  0  0  0  0\r\n";
 
 // Ethyl with an OH and a CH3 on C2 drawn as a wedge: C1-C2(-O5)-C3-C4, every bond 100 units.
@@ -73,10 +73,10 @@ std::unique_ptr<TSDFMolecule> WedgeMol(int32_t Code) {
 
 TEST_F(CTabWrite, WedgeBondByteExact) {
   auto m = WedgeMol(15);
-  std::string expected = std::string(kHeader) +
+  std::string expected = std::string(kWriteHeader) +
                          "  5  4  0  0  1  0  0  0  0  0  1 V2000\r\n"
-                         "    0.0000    0.0000    0.0000 C" + kAtomTail +
-                         "    1.3300    0.0000    0.0000 C" + kAtomTail +
+                         "    0.0000    0.0000    0.0000 C" +
+                         kAtomTail + "    1.3300    0.0000    0.0000 C" + kAtomTail +
                          "    2.6600    0.0000    0.0000 C" + kAtomTail +
                          "    3.9900    0.0000    0.0000 C" + kAtomTail +
                          "    1.3300   -1.3300    0.0000 O" + kAtomTail +
@@ -343,13 +343,17 @@ TEST_F(CTabWrite, MonomerBracketsBecomeSGroupLines) {
 }
 
 TEST_F(CTabWrite, BracketLabelsAreReadAsAV2000Table) {
-  // The labels of the V3000 brackets (lines3000_test): a repeat count is a repeat unit here.
+  // The labels of the V3000 brackets (lines3000_test). A repeat count is a multiple group
+  // with its copies drawn out (here three ethanes), or, beyond the counts that are drawn, a
+  // repeat unit.
   struct Case {
     const char16_t* Bottom;
     std::vector<std::string> Lines;
   } cases[] = {
       {u"n", {"M  STY  1   1 SRU", "M  SMT   1 n"}},
-      {u"3", {"M  STY  1   1 SRU", "M  SMT   1 3"}},
+      {u"3", {"M  STY  1   1 MUL", "M  SMT   1 3", "M  SAL   1  6   1   2   3   4   5   6",
+              "M  SPA   1  2   1   2"}},
+      {u"60", {"M  STY  1   1 SRU", "M  SMT   1 60", "M  SAL   1  2   1   2"}},
       {u"co", {"M  STY  1   1 COP"}},
       {u"alt", {"M  STY  1   1 COP", "M  SST  1   1 ALT"}},
       {u"c12", {"M  STY  1   1 COM", "M  SNC  1   1  12"}},
@@ -379,6 +383,41 @@ TEST_F(CTabWrite, QueryBondsReadBackAsTheirCodes) {
       auto back = TSDFMolecule::Read(in.F);
       EXPECT_EQ(back->GetBond(1, 2), code);
     }
+  }
+}
+
+TEST_F(CTabWrite, QueryAtomsStayQueries) {
+  // A carbon bonded by "single or double" to an atom list, by "any" to A and by "single or
+  // aromatic" to a negated list, and a plain bond to Q: lists are "L" atoms with their
+  // "M  ALS" lines, A and Q symbols of their own, and the carbon, whose orders make no sum,
+  // gets no valence field.
+  auto m = Chain({u"C", u"R", u"R", u"R", u"R"});
+  m->AtomPtr(0)->nH = 0;
+  const char16_t* longNames[] = {u"[C,N,O]", u"A", u"not[Br,Cl]", u"Q"};
+  const int32_t codes[] = {-5, -1, -4, bcSingle};
+  for (int32_t k = 0; k < 4; ++k) {
+    m->AtomPtr(k + 1)->LongName = longNames[k];
+    m->SetBond(1, k + 2, codes[k], true);
+  }
+  const std::string text = Written(*m, 0);
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[4].substr(30, 9), " C   0  0") << "no valence field";
+  EXPECT_EQ(lines[4].substr(48, 3), "  0");
+  EXPECT_EQ(lines[5].substr(31, 3), "L  ");
+  EXPECT_EQ(lines[6].substr(31, 3), "A  ");
+  EXPECT_EQ(lines[7].substr(31, 3), "L  ");
+  EXPECT_EQ(lines[8].substr(31, 3), "Q  ");
+  EXPECT_EQ(Props(text), (std::vector<std::string>{"M  ALS   2  3 F C   N   O   ",
+                                                   "M  ALS   4  2 T Br  Cl  ", "M  END"}));
+  for (TSDFMolWriteOptionsSet options : {0, int(sExportTo3000Always)}) {
+    SCOPED_TRACE(options ? "V3000" : "V2000");
+    TTextIn in(Written(*m, options));
+    auto back = TSDFMolecule::Read(in.F);
+    ASSERT_EQ(back->AtomsCount(), 5);
+    EXPECT_TRUE(back->FileHasQueryOptions());
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(back->AtomPtr(k + 1)->LongName, longNames[k]);
+    EXPECT_EQ(back->GetNH(1), 0);
   }
 }
 
@@ -422,7 +461,9 @@ TEST_F(CTabWrite, TooManyAtomsForV2000AreRefused) {
     if (i > 0) m->SetBond(i, i + 1, bcSingle, true);
   }
   EXPECT_THROW(TCTab::InitMol(m.get(), 0), EFail);
-  EXPECT_EQ(Written(*m, 0), "") << "nothing, never 999 atom lines";
+  TTextOut out;
+  EXPECT_THROW(m->Write(out.F, false, 0), EFail) << "an error, never 999 atom lines";
+  EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(m->SDFRec, nullptr);
   // Automatic choice takes V3000 for it: every atom and bond, and the reader gets them back.
   auto table = TCTab::InitMol(m.get(), sChooseFormatAutomatically);

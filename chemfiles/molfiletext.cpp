@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "chemfiles/ctabwrite.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/textfile.h"
@@ -251,14 +252,23 @@ bool CheckStructure(TMolecule* Mol, uint32_t Flags) {
     if (!Mol->Researched()) Mol->DetectCoherences(true);
     if (Mol->Info.Cohs > 1) return Fail(IDS_M2S_SEVERAL_COMPONENTS);
   }
+  // A multiple group folded onto its unit hides bonds of the atoms it hangs on: valences
+  // and hydrogens are those of the molecule with its copies drawn out, whose first atoms are
+  // this molecule's.
+  TMultipleGroupsDrawn drawn(*Mol);
+  TMolecule& valences = drawn.Molecule();
   for (int32_t i = 1; i <= n; ++i) {
     TAtom* a = Mol->AtomPtr(i - 1);
     if ((Flags & m2sSkipRXAtoms) && NameStartsRX(*a)) continue;
     if ((Flags & m2sNoLongNames) && !(Flags & m2sNoLabelChecks) && !a->LongName.empty() &&
         !IsWildcardAtom(a))
       return Fail(IDS_M2S_UNKNOWN_SYMBOLS);
-    if (!(Flags & m2sNoValenceCheck) && a->RadicalType == 0 && !CalcAtomParamsFixedCharge(a, Mol))
-      return Fail(IDS_M2S_VALENCE_STATE);
+    if (!(Flags & m2sNoValenceCheck) && a->RadicalType == 0) {
+      TAtom* v = valences.AtomPtr(i - 1);
+      if (!CalcAtomParamsFixedCharge(v, &valences)) return Fail(IDS_M2S_VALENCE_STATE);
+      a->nH = v->nH;
+      a->Charge = v->Charge;
+    }
     if ((Flags & m2sListedMetalsOnly) && !IsListedNonMetal(TrimStr(a->Name)))
       return Fail(IDS_M2S_METALS);
     if (Flags & m2sNoCoordinating)

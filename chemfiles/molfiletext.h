@@ -92,7 +92,8 @@ std::unique_ptr<TSDFMolecule> MolfileToMol(std::u16string_view NameOrText, bool 
 // m2sKeepEmptyAtoms); a changed TSDFMolecule gets its record rebuilt.
 void FixReadMolecule(TMolecule* Mol, uint32_t Flags);
 // The structure check; False sets the last-error text. It may change Mol: kekulization and
-// the valence calculation write into it.
+// the valence calculation write into it (a multiple group folded onto its unit counts as
+// drawn out, so the atoms it hangs on keep the hydrogens of the whole molecule).
 bool CheckStructure(TMolecule* Mol, uint32_t Flags);
 // CheckStructure, then (unless m2sNoLabelChecks) the unknown aliases of a TSDFMolecule.
 bool CheckStructureEx(TMolecule* Mol, uint32_t Flags);

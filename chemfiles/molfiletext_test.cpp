@@ -7,6 +7,7 @@
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
@@ -263,6 +264,34 @@ TEST_F(MolfileTextOfGroups, AbbreviationsReadAndWriteWithTheirAtoms) {
       EXPECT_EQ(again->GetLongName(i), m->GetLongName(i));
       EXPECT_EQ(AtomHasSubMol(again->AtomPtr(i - 1)), AtomHasSubMol(m->AtomPtr(i - 1)));
     }
+  }
+}
+
+TEST_F(MolfileTextOfGroups, MultipleGroupsCountTheirCopies) {
+  // Read, the multiple group is folded onto its unit; the structure check counts hydrogens
+  // on the molecule drawn out, so the atom it hangs on keeps its own; written, the text holds
+  // every copy again.
+  struct Case {
+    std::string_view File;
+    int32_t FoldedAtoms;
+    std::map<std::u16string, int> Formula;
+  } cases[] = {
+      {interoptest::k_trichloroethane_mul, 3, {{u"C ", 2}, {u"H ", 3}, {u"CL", 3}}},
+      {interoptest::k_dimethoxyethane_mul_v3000, 4, {{u"C ", 4}, {u"H ", 10}, {u"O ", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File.substr(0, c.File.find('\n')));
+    auto m = MolfileTextToMol(ctftest::WithCRLF(c.File), 0);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->AtomsCount(), c.FoldedAtoms);
+    ASSERT_NE(m->ExpandedMol(), nullptr);
+    EXPECT_EQ(sgtest::Formula(*m->ExpandedMol()), c.Formula);
+    std::optional<std::string> text = MolToMolfileText(m.get(), 0);
+    ASSERT_TRUE(text);
+    auto again = MolfileTextToMol(*text, 0);
+    ASSERT_TRUE(again) << *text;
+    EXPECT_EQ(again->AtomsCount(), c.FoldedAtoms);
+    EXPECT_EQ(sgtest::Formula(*again->ExpandedMol()), c.Formula) << *text;
   }
 }
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/filevalence.h"
 #include "containers/rbmaps.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
-#include "molecule/atomparams.h"
 #include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -47,49 +47,6 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
     A.Name = u"R ";
     A.LongName = sym;
   }
-}
-
-
-// The valence rules on a copy of the atom with its charge kept give its own nH.
-bool NHMatchesCalc(const TAtom& A, TMolecule* Mol) {
-  TAtom copy(A);
-  int32_t valence = 0;
-  return CalcAtomParamsFixedCharge(&copy, Mol, valence) && copy.nH == A.nH;
-}
-
-// The hydrogens the valence rules give atom A where it stands, its charge kept, with the
-// stored user valence StoredValence (0: none); Valence receives theirs. The atom is left as
-// it was.
-int32_t RuleHCount(TAtom& A, TMolecule* Mol, int32_t StoredValence, int32_t& Valence) {
-  const uint8_t nH = A.nH;
-  const int32_t charge = A.Charge, stored = A.Valence;
-  A.Valence = StoredValence;
-  CalcAtomParamsFixedCharge(&A, Mol, Valence);
-  const int32_t r = A.nH;
-  A.nH = nH;
-  A.Charge = charge;
-  A.Valence = stored;
-  return r;
-}
-
-// Gives A, whose hydrogens a file's valence field set, the user valence under which the
-// rules find those hydrogens, where they would find another count without it.
-void MarkUserValence(TAtom& A, TMolecule* Mol, int32_t FileValence) {
-  int32_t chosen = 0;
-  // As the atom stands (with the valence the tin and lead rule gave it) the rules may agree.
-  const int32_t ruleH = RuleHCount(A, Mol, A.Valence, chosen);
-  if (ruleH == A.nH) return;
-  // The rules count hydrogens from their valence, so the valence that gives the atom's own
-  // is theirs moved by the difference; failing that, the file's number, as a user valence.
-  for (int32_t candidate : {chosen + A.nH - ruleH, FileValence}) {
-    int32_t unused = 0;
-    if (candidate >= 0 && candidate <= MaxFileValence &&
-        RuleHCount(A, Mol, candidate + 1, unused) == A.nH) {
-      A.Valence = candidate + 1;
-      return;
-    }
-  }
-  A.Valence = FileValence + 1;
 }
 
 } // namespace
@@ -344,28 +301,7 @@ void TSDFMolecule::ApplyFileValence(int32_t N) {
   int32_t v = 0;
   // A field outside the valences a file can mean is read as a blank one.
   const bool given = t->GetValence(Mark(*a, kMarkLine), v) && v >= 0 && v <= MaxFileValence;
-  int32_t w = 0;
-  const bool ok = CalcAtomParamsFixedCharge(a, this, w);
-  if (!given) return;
-  const TElement* e = KnownElement(a->Name);
-  const bool metal = e && IsMetalElement(e);
-  if (e && !metal) {
-    // The field is the atom's total valence, bonds to its hydrogens included, whatever its
-    // charge or radical.
-    a->nH = static_cast<uint8_t>(std::max(0, v - AtomBondOrderSum(a, this, false)));
-    MarkUserValence(*a, this, v);
-    return;
-  }
-  // Metals and atoms of no element: the field is the atom's user valence.
-  if (ok) {
-    int32_t chosen = 0;
-    bool matches = AtomNHMatchesCalcHook ? AtomNHMatchesCalcHook(a, this, chosen)
-                                         : NHMatchesCalc(*a, this);
-    if (metal || !matches) a->Valence = v + 1;
-  } else {
-    a->Valence = v + 1;
-    CalcAtomParamsFixedCharge(a, this, w);
-  }
+  ApplyValenceField(*a, this, given ? v : -1);
 }
 
 bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups) {

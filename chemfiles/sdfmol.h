@@ -118,11 +118,8 @@ public:
   // The same over the atom lines of a V3000 table.
   void ComputeCoordScale3000(const TAtomLines3000& Lines);
   void SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const;
-  // The valence field of atom N's line (V2000: 15 = 0; V3000 VAL: -1 = 0) is the atom's
-  // total valence, bonds to its implicit hydrogens included, whatever its charge or radical:
-  // a known non-metal gets that many hydrogens less its bond orders, and a user valence
-  // where the rules would count other hydrogens; a metal or a non-element takes the field
-  // as its user valence. A field outside 0..MaxFileValence is not read.
+  // The valence field of atom N's line (V2000: 15 = 0; V3000 VAL: -1 = 0) applied by the
+  // rule of filevalence.h; a field outside 0..MaxFileValence is not read.
   void ApplyFileValence(int32_t N);
 
   // ---- The kept record; readers answer empty without one ----
@@ -173,7 +170,8 @@ public:
   // ---- Writing (sdfmolwrite.cpp) ----
   // Makes the record current for Options (a kept record of the same options is written
   // unchanged, whatever was done to the molecule since), then writes it: molfile, data
-  // items and "$$$$" when WithEnd. Nothing is written when no record can be built.
+  // items and "$$$$" when WithEnd. EFail, with nothing written, when no record can be built
+  // (a molecule a forced V2000 table cannot hold, say).
   void Write(TTextFile& T, bool WithEnd, TSDFMolWriteOptionsSet Options);
   // Rebuilds the record from the molecule, keeping the old record's data items, name and
   // comment; when no record can be built the old one stays and the answer is false.

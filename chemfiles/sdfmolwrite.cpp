@@ -33,7 +33,10 @@ void AddGroupCounts(const TMolecule& M, int32_t& Atoms, int32_t& Bonds) {
   }
 }
 
-bool TooManyForV2000(const TMolecule& M) {
+bool TooManyForV2000(TMolecule& Mol) {
+  // The copies of multiple groups are written drawn out.
+  TMultipleGroupsDrawn drawn(Mol);
+  const TMolecule& M = drawn.Molecule();
   int32_t atoms = M.AtomsCount(), bonds = BondCount(M);
   if (atoms > MaxCountField || bonds > MaxCountField) return true;
   AddGroupCounts(M, atoms, bonds);
@@ -61,6 +64,7 @@ uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode) {
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
     const TAtom* a = Mol.AtomPtr(i - 1);
     if (!a->AtomLabel.empty()) f |= mffAtomLabels;
+    if (!V3000Mode && AtomMapNumber(Mol, i) > MaxCountField) f |= mffLongAtomMap;
     for (const TNeighbour& e : a->NB) {
       if (e.N <= i) continue;
       const int32_t order = BondOrderCode(e.Conn), kind = BondStereoKind(e.Conn);
@@ -165,9 +169,11 @@ void TSDFMolecule::RefreshHeader() {
 
 void TSDFMolecule::Write(TTextFile& T, bool WithEnd, TSDFMolWriteOptionsSet Options) {
   if (!SDFRec || SDFRec->HasOptions(Options)) MakeSDFRec(Options);
-  // A record that cannot be rebuilt is not written in its old form either.
-  else if (!RefreshSDF(Options)) return;
-  if (SDFRec) SDFRec->Write(T, WithEnd);
+  // A record that cannot be rebuilt is not written in its old form either; a file written
+  // record by record must not lose one in silence.
+  else if (!RefreshSDF(Options)) RaiseFail();
+  if (!SDFRec) RaiseFail();
+  SDFRec->Write(T, WithEnd);
 }
 
 // ---- For the S-group export ----

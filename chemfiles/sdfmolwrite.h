@@ -13,6 +13,7 @@ struct TAtom;
 // Features of a molecule that one table version can or cannot hold.
 enum TMolfileFeature : uint32_t {
   mffTooManyAtoms = 0x0001,     // (V2000) more than 999 atoms or bonds, bio groups expanded
+                                //   and multiple groups drawn out
   mffStereoSpecial = 0x0002,    // stereo kind 8, 10 or 11
   mffCoordination = 0x0004,     // (V2000) order 8 or 9 of another stereo kind
   mffKind18 = 0x0008,           // stereo kind 18
@@ -26,6 +27,7 @@ enum TMolfileFeature : uint32_t {
   mffDistrCharges = 0x2000,     // distributed charges
   mffMultipleNotHT = 0x4000,    // a multiple group that is not head-to-tail
   mffEnhStereo = 0x10000,       // (V3000) enhanced stereo
+  mffLongAtomMap = 0x20000,     // (V2000) an atom map above 999, which its field cannot hold
 };
 
 uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode);

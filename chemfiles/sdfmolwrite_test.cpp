@@ -6,6 +6,7 @@
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
@@ -138,7 +139,48 @@ TEST_F(SDFMolWrite, RefreshSDFKeepsTheRecordWhenNoneCanBeBuilt) {
   ASSERT_NE(m->SDFRec, nullptr);
   EXPECT_EQ(m->GetDes(u"ID", true), u"E-17");
   EXPECT_EQ(m->CTab()->AtomLineCount(), 3);
-  EXPECT_EQ(Written(*m, 0, true), "") << "a stale record is not written for other options";
+  TTextOut out;
+  EXPECT_THROW(m->Write(out.F, true, 0), EFail) << "a stale record is not written for other options";
+  EXPECT_EQ(out.Text(), "");
+}
+
+TEST_F(SDFMolWrite, AtomMapsAreNeverCut) {
+  // Maps 999 and 1234: the automatic choice takes V3000, which holds both.
+  auto m = ReadMol(WithCRLF(interoptest::k_ethanol_maps_v3000));
+  EXPECT_EQ(AtomMapNumber(*m, 3), 1234);
+  ASSERT_TRUE(m->RefreshSDF(sChooseFormatAutomatically));
+  const std::string v3000 = Written(*m, sChooseFormatAutomatically, false);
+  EXPECT_NE(v3000.find(" 0.0000 999\r\nM  V30 2 C "), std::string::npos) << v3000;
+  EXPECT_NE(v3000.find(" 0.0000 1234\r\nM  V30 END ATOM"), std::string::npos) << v3000;
+  // Forced V2000 leaves the larger map out, rather than cut it to 123.
+  const std::string v2000 = Written(*m, 0, false);
+  EXPECT_NE(v2000.find(" C   0  0  0  0  0  0  0  0  0999  0  0\r\n"), std::string::npos) << v2000;
+  EXPECT_NE(v2000.find(" O   0  0  0  0  0  0  0  0  0  0  0  0\r\n"), std::string::npos) << v2000;
+  auto back = ReadMol(v2000);
+  EXPECT_EQ(AtomMapNumber(*back, 1), 999);
+  EXPECT_EQ(AtomMapNumber(*back, 3), 0);
+}
+
+TEST_F(SDFMolWrite, ARecordThatCannotBeWrittenSaysSo) {
+  // An SD file written in a loop: the record in the middle, 1,100 atoms forced to V2000,
+  // raises with nothing of it written; the records around it are written whole.
+  auto ethanol = ReadMol(WithCRLF(sdtest::k_ethanol));
+  auto big = std::make_unique<TSDFMolecule>();
+  for (int32_t i = 0; i < 1100; ++i) {
+    big->AddAtom(u"C")->X = i * 100;
+    if (i > 0) big->SetBond(i, i + 1, bcSingle, true);
+  }
+  TTextOut out;
+  ethanol->Write(out.F, true, 0);
+  const std::string one = out.Text();
+  EXPECT_THROW(big->Write(out.F, true, 0), EFail);
+  EXPECT_EQ(out.Text(), one);
+  ethanol->Write(out.F, true, 0);
+  EXPECT_EQ(out.Text(), one + one);
+  // Where the format is free, the same molecule is written (as V3000).
+  TTextOut free;
+  big->Write(free.F, true, sChooseFormatAutomatically);
+  EXPECT_NE(free.Text().find("M  V30 COUNTS 1100 1099 0 0 0"), std::string::npos);
 }
 
 TEST_F(SDFMolWrite, FormatChoice) {
@@ -162,6 +204,8 @@ TEST_F(SDFMolWrite, FormatChoice) {
       {"enhanced stereo", [](TSDFMolecule& M) { M.SetEnhStereo(2, u"or2"); }, true},
       {"quadruple bond", [](TSDFMolecule& M) { M.SetBond(1, 2, 197, true); }, false},
       {"atom label", [](TSDFMolecule& M) { M.AtomPtr(0)->AtomLabel.assign(1, u'7'); }, false},
+      {"atom map 999", [](TSDFMolecule& M) { SetAtomMapNumber(M, 1, 999); }, false},
+      {"atom map 1000", [](TSDFMolecule& M) { SetAtomMapNumber(M, 1, 1000); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -362,7 +406,7 @@ struct TRoundTripCase {
   // Text the rebuilt V2000 and V3000 records must hold.
   std::vector<std::string> InV2000, InV3000;
   // The record written as read, when it is not the file itself.
-  std::string AsRead;
+  std::string AsRead = {};
 };
 
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
@@ -374,12 +418,27 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
     t.replace(t.find(last), last.size(), last + " ZYXLAB=3");
     return t;
   }();
+  auto replaced = [](std::string_view Text, std::string_view From, std::string_view To) {
+    std::string t(Text);
+    t.replace(t.find(From), From.size(), To);
+    return t;
+  };
+  const std::string dimethoxyAsRead =
+      replaced(interoptest::k_dimethoxyethane_mul_v3000, "0.0000 0.0000)\n", "0.0000 0.0000) ZYXLAB=2\n");
+  // The bond lines numbered as listed; the highlight names the same bonds by their new numbers.
+  const std::string hiliteAsRead = replaced(
+      replaced(interoptest::k_propanol_hilite_v3000, "M  V30 2 1 2 3\nM  V30 1 1 1 2\n",
+               "M  V30 1 1 2 3\nM  V30 2 1 1 2\n"),
+      "BONDS=(2 2 3)", "BONDS=(2 1 3)");
+  const char* kAtomList = "3 [R ] charge 0 iso 0 rad 0 nH 0 val 0 at 500,0 long \"[C,N,O]\" bonds 2/-5 4/-1";
   const TRoundTripCase cases[] = {
       {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {"R#", "M  RGP  1   7   1"}, {"R#", "RGROUPS=(1 1)"}},
       {"nested unknown block", rttest::k_ethanol_nested_block_v3000, {"3 [O ]"}, {}, {}},
       {"multiple group", rttest::k_propanediol_mul_v3000,
-       {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"}, {"M  STY  1   1 SRU", "M  SCN  1   1 HH "},
-       {"1 MUL 0 MULT=3 CONNECT=HH ATOMS=(1 2) PATOMS=(1 2)"}, mulAsRead},
+       {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"},
+       {"M  STY  1   1 MUL", "M  SCN  1   1 HH ", "M  SAL   1  3   2   4   5", "M  SPA   1  1   2",
+        "M  SBL   1  2   1   3", "M  SMT   1 3"},
+       {"1 MUL 0 MULT=3 CONNECT=HH ATOMS=(3 2 4 5) PATOMS=(1 2) XBONDS=(2 1 3)"}, mulAsRead},
       {"COOH", rttest::k_benzoic_acid_sup, {"long \"COOH\" bonds 1/5>1\n", "\n  3 [O ]"},
        {"M  STY  1   1 SUP", "M  SAL   1  3   7   8   9", "M  SMT   1 COOH", "M  SAP   1  1   7   1  1"},
        {"SUP 1 LABEL=COOH ATOMS=(3 7 8 9) XBONDS=(1 3) SAP=(3 7 1 1)"}},
@@ -397,7 +456,20 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
        {"MDLV30/STEABS ATOMS=(1 2)"}},
       {"query bonds", rttest::k_query_bonds, {"bonds 1/-4 3/-4\n", "bonds 2/-4 4/-7\n", "bonds 3/-7 5/-1\n"},
        {"  1  2  6  0  0  0  0", "  2  3  6  0  0  0  0", "  3  4  1  0  0  2  0", "  4  5  8  0  0  0  0"},
-       {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"}},
+       {"1 6 1 2", "2 6 2 3", "3 1 3 4 TOPO=2", "4 8 4 5"}, {}},
+      // Files other programs once read wrong from our writers (tools/interop_check.py).
+      {"trichloroethane", interoptest::k_trichloroethane_mul,
+       {"2 [C ] charge 0 iso 0 rad 0 nH 0 val 0", "3 [CL]", "monomer 3 [/3] type 1 brackets 2"},
+       {"M  STY  1   1 MUL", "M  SAL   1  3   3   4   5", "M  SPA   1  1   3", "M  SBL   1  3   2   3   4"},
+       {"1 MUL 0 MULT=3 CONNECT=HT ATOMS=(3 3 4 5) PATOMS=(1 3) XBONDS=(3 2 3 4)"}},
+      {"dimethoxyethane", interoptest::k_dimethoxyethane_mul_v3000,
+       {"2 [C ] charge 0 iso 0 rad 0 nH 1 val 0", "monomer 3 4 [eu/2]"},
+       {"M  STY  1   1 MUL", "M  SAL   1  4   3   4   5   6", "M  SPA   1  2   3   4"},
+       {"1 MUL 0 MULT=2 ATOMS=(4 3 4 5 6) PATOMS=(2 3 4) XBONDS=(2 2 3)"}, dimethoxyAsRead},
+      {"highlight", interoptest::k_propanol_hilite_v3000, {"4 [O ]"}, {}, {}, hiliteAsRead},
+      {"atom list", interoptest::k_atom_list_query, {kAtomList, "2 [C ] charge 0 iso 0 rad 0 nH 2"},
+       {" L   0  0", "M  ALS   3  3 F C   N   O   "}, {"M  V30 3 [C,N,O] "}},
+      {"atom list V3000", interoptest::k_atom_list_query_v3000, {kAtomList}, {" L   0  0"}, {"M  V30 3 [C,N,O] "}},
   };
   for (const TRoundTripCase& c : cases) {
     SCOPED_TRACE(c.Name);

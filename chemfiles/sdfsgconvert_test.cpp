@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sgconvert_testutil.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/mol_datamonomer.h"
@@ -474,6 +475,30 @@ TEST_F(SDFSGConvert, TemplateAtomsBecomeResiduesOfOneSequence) {
   EXPECT_EQ(bsq->Atoms1()->GetAt(1), 2);
   // Alanylalanine, C6H12N2O3.
   EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 6}, {u"H ", 12}, {u"N ", 2}, {u"O ", 3}}));
+}
+
+TEST_F(SDFSGConvert, EachTemplateAtomTakesTheTemplateOfItsClass) {
+  // Two templates named Cys: the amino acid (class AA) and cysteamine (class CHEM).
+  const std::string file = WithCRLF(interoptest::k_cys_cysteamine_templates_v3000);
+  auto m = Read(file);
+  ASSERT_EQ(m->AtomsCount(), 2);
+  auto heavy = [&](int32_t N) {
+    const TAtomSubMolecule* sub = AtomSubMol(AtomAt(*m, N));
+    int32_t n = 0;
+    for (int32_t k = 0; sub && k < sub->AtomsCount(); ++k) n += sub->AtomPtr(k)->Name != u"H ";
+    return n;
+  };
+  EXPECT_EQ(heavy(1), 6) << "cysteine less its leaving OH";
+  EXPECT_EQ(heavy(2), 4) << "cysteamine";
+  // Cysteinyl-cysteamine, C5H12N2OS2.
+  EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{
+                             {u"C ", 5}, {u"H ", 12}, {u"N ", 2}, {u"O ", 1}, {u"S ", 2}}));
+  // The record written as read keeps both templates.
+  ctftest::TTextOut out;
+  m->Write(out.F, false, sChooseFormatAutomatically);
+  EXPECT_NE(out.Text().find("TEMPLATE 1 AA/Cys/C NATREPLACE=AA/C\r\n"), std::string::npos) << out.Text();
+  EXPECT_NE(out.Text().find("TEMPLATE 2 CHEM/Cys/\r\n"), std::string::npos);
+  EXPECT_EQ(Formula(*Read(out.Text())), Formula(*m));
 }
 
 TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomArePassedOver) {

@@ -276,13 +276,13 @@ void TCTSGroupsConverter::DoMarkSGroup(const TSDFSGroup& SGroup, int32_t GrNum) 
 }
 
 void TCTSGroupsConverter::CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& Templates,
-                                        TCTBioSeq& SeqAtoms) {
+                                        TCTBioSeq& SeqAtoms, std::u16string_view TemplateClass) {
   const std::u16string label = MolP->GetAtomSubName(Atom);
   if (label.empty()) return;
-  auto it = Templates.Map().find(label);
-  if (it == Templates.Map().end() || !it->second) return;
-  MolP->SetAtomSubName(Atom, it->second->Label1L);
-  if (ConvertMFTemplateToSubMol(Atom, MolP->GetAtomMark(Atom, kSGMarkFileNum), *it->second))
+  TSDF3000Template* t = Templates.Find(TemplateClass, label);
+  if (!t) return;
+  MolP->SetAtomSubName(Atom, t->Label1L);
+  if (ConvertMFTemplateToSubMol(Atom, MolP->GetAtomMark(Atom, kSGMarkFileNum), *t))
     SeqAtoms.Insert(Atom);
 }
 
@@ -329,7 +329,14 @@ void TCTSGroupsConverter::ProcessSGroups3000(const TMolFile& MF) {
     // The atoms are noted first: a template conversion adds atoms to the molecule.
     std::vector<TAbstractAtom> atoms;
     for (int32_t i = 0; i < MolP->AtomsCount(); ++i) atoms.push_back(MolP->GetAtom(i));
-    for (TAbstractAtom a : atoms) CheckTemplate(a, *t->Templates, *seq);
+    for (TAbstractAtom a : atoms) {
+      // The class of the atom line (kept among its other words) picks among templates of
+      // one label.
+      std::u16string templateClass;
+      if (const TAtomLine3000* line = t->AtomLines->Line(MolP->GetAtomMark(a, kSGMarkFileNum)))
+        TV30Words(line->Remainder).TakeValueText(u"CLASS", templateClass);
+      CheckTemplate(a, *t->Templates, *seq, templateClass);
+    }
   }
   std::vector<const TSDFSGroup*> groups;
   if (t->SGroups)

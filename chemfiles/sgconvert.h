@@ -119,7 +119,9 @@ public:
   void ProcessSGroups3000(const TMolFile& MF);
 
   void DoMarkSGroup(const TSDFSGroup& SGroup, int32_t GrNum);
-  void CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& Templates, TCTBioSeq& SeqAtoms);
+  // TemplateClass: the class the atom's line gives its template (empty: any).
+  void CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& Templates, TCTBioSeq& SeqAtoms,
+                     std::u16string_view TemplateClass = {});
 
   // Attachment slots 1..4 (index 0 unused) of a template's first group with points.
   using TDefAttaches = std::array<TAbstractAtom, 5>;

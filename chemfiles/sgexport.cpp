@@ -353,13 +353,8 @@ void TCTSGExporter::ExpandBioSequences() {
 
 void TCTSGExporter::AddCrossingBondPairs(const std::vector<std::pair<int32_t, int32_t>>& Bonds) {
   if (!SGroups) return;
-  for (TSDFSGroup* g : *SGroups) {
-    if (!g->IsAbbreviation()) continue;
-    g->SGBondList.clear();
-    for (size_t b = 0; b < Bonds.size(); ++b)
-      if (g->ContainsAtom(Bonds[b].first) != g->ContainsAtom(Bonds[b].second))
-        g->SGBondList.push_back(static_cast<int32_t>(b + 1));
-  }
+  for (TSDFSGroup* g : *SGroups)
+    if (g->IsAbbreviation()) g->SGBondList = CrossingBondsOf(Bonds, g->SGAtomList);
 }
 
 void TCTSGExporter::AddCrossingBonds(TCTab& Table) {
@@ -369,7 +364,12 @@ void TCTSGExporter::AddCrossingBonds(TCTab& Table) {
 }
 
 void TCTSGExporter::OutToCTab2000(TCTab& Table) {
-  if (SGroups) SGroups->WriteSGroupsToCTab(Table);
+  if (!SGroups) return;
+  // A residue's point is no bracket: an "M  SDI" line holds brackets of four numbers, and
+  // other programs refuse a file with two. The reader finds the point again from the
+  // residue's attachment atoms, which were placed around it.
+  for (TSDFSGroup* g : *SGroups) g->SGDisplayInfo.resize(g->SGDisplayInfo.size() / 4 * 4);
+  SGroups->WriteSGroupsToCTab(Table);
 }
 
 void TCTSGExporter::OutToCTab3000(TCTab3000& CTab) {

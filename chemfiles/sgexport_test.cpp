@@ -79,6 +79,8 @@ TEST_F(SGExport, TripeptideRoundTripKeepsResiduesAndLeavesTheMoleculeAlone) {
     const std::string text = Written(*m, c.Options);
     EXPECT_EQ(Stored(*m), before) << "the written molecule is unchanged";
     EXPECT_NE(text.find("SUP"), std::string::npos) << text;
+    // A residue's place is no bracket of an "M  SDI" line, which other programs refuse.
+    EXPECT_EQ(text.find("M  SDI"), std::string::npos) << text;
     auto back = Read(text);
     ASSERT_EQ(back->CountBioSequences(), 1) << text;
     EXPECT_EQ(Labels(*back), (std::vector<std::string>{"Ala", "Ala", "Gly"})) << text;

@@ -20,14 +20,14 @@ const std::u16string_view CopolymerCaptions[5] = {u"co", u"blk", u"alt", u"ran",
 namespace {
 
 // The S-group keys by line form.
-constexpr std::u16string_view kSTY = u"M  STY", kSST = u"M  SST", kSLB = u"M  SLB",
-                              kSCN = u"M  SCN", kSNC = u"M  SNC", kSBT = u"M  SBT",
-                              kSAL = u"M  SAL", kSBL = u"M  SBL", kSPA = u"M  SPA",
-                              kSDI = u"M  SDI", kSMT = u"M  SMT", kSCL = u"M  SCL",
-                              kSBV = u"M  SBV", kSAP = u"M  SAP", kSDT = u"M  SDT",
-                              kSCD = u"M  SCD", kSED = u"M  SED", kZZD = u"M  ZZD",
-                              kZZK = u"M  ZZK", kZZL = u"M  ZZL", kZZM = u"M  ZZM",
-                              kZZN = u"M  ZZN";
+constexpr std::u16string_view kMSTY = u"M  STY", kMSST = u"M  SST", kMSLB = u"M  SLB",
+                              kMSCN = u"M  SCN", kMSNC = u"M  SNC", kMSBT = u"M  SBT",
+                              kMSAL = u"M  SAL", kMSBL = u"M  SBL", kMSPA = u"M  SPA",
+                              kMSDI = u"M  SDI", kMSMT = u"M  SMT", kMSCL = u"M  SCL",
+                              kMSBV = u"M  SBV", kMSAP = u"M  SAP", kMSDT = u"M  SDT",
+                              kMSCD = u"M  SCD", kMSED = u"M  SED", kMZZD = u"M  ZZD",
+                              kMZZK = u"M  ZZK", kMZZL = u"M  ZZL", kMZZM = u"M  ZZM",
+                              kMZZN = u"M  ZZN";
 
 // A data value is written in pieces of this many characters, a named property in pieces of
 // the next.
@@ -217,8 +217,10 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
   using TTextField = std::u16string TSDFSGroup::*;
   // Value pairs with a text.
   static const std::pair<std::u16string_view, TTextField> kTextPairs[] = {
-      {kSTY, &TSDFSGroup::SGType}, {kSST, &TSDFSGroup::SGSubType},
-      {kSLB, &TSDFSGroup::SGLabel}, {kSCN, &TSDFSGroup::SGConn}};
+      {kMSTY, &TSDFSGroup::SGType},
+      {kMSST, &TSDFSGroup::SGSubType},
+      {kMSLB, &TSDFSGroup::SGLabel},
+      {kMSCN, &TSDFSGroup::SGConn}};
   for (const auto& pair : kTextPairs)
     if (key == pair.first) {
       TTextField field = pair.second;
@@ -227,7 +229,7 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     }
   using TIntField = int32_t TSDFSGroup::*;
   static const std::pair<std::u16string_view, TIntField> kIntPairs[] = {
-      {kSNC, &TSDFSGroup::SGCompNum}, {kSBT, &TSDFSGroup::SGBrStyle}};
+      {kMSNC, &TSDFSGroup::SGCompNum}, {kMSBT, &TSDFSGroup::SGBrStyle}};
   for (const auto& [k, field] : kIntPairs)
     if (key == k) {
       int32_t cnt = 0, num, v;
@@ -236,15 +238,16 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     }
   using TListField = TDynInt32Array TSDFSGroup::*;
   static const std::pair<std::u16string_view, TListField> kLists[] = {
-      {kSAL, &TSDFSGroup::SGAtomList}, {kSBL, &TSDFSGroup::SGBondList},
-      {kSPA, &TSDFSGroup::SPAtomList}};
+      {kMSAL, &TSDFSGroup::SGAtomList},
+      {kMSBL, &TSDFSGroup::SGBondList},
+      {kMSPA, &TSDFSGroup::SPAtomList}};
   for (const auto& [k, field] : kLists)
     if (key == k) {
       int32_t cnt = 0, num, v;
       while (Prop.GetNextAttr(cnt, num, v)) (GetSGroup(num)->*field).push_back(v);
       return true;
     }
-  if (key == kSDI) {
+  if (key == kMSDI) {
     int32_t cnt = 0, num;
     double v;
     while (Prop.GetNextAttr(cnt, num, v))
@@ -252,11 +255,14 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     return true;
   }
   static const std::pair<std::u16string_view, TTextField> kTexts[] = {
-      {kSMT, &TSDFSGroup::SGSubscript}, {kSCL, &TSDFSGroup::SGClass},
-      {kSDT, &TSDFSGroup::SGFieldDescription}, {kZZD, &TSDFSGroup::LongName},
+      {kMSMT, &TSDFSGroup::SGSubscript},
+      {kMSCL, &TSDFSGroup::SGClass},
+      {kMSDT, &TSDFSGroup::SGFieldDescription},
+      {kMZZD, &TSDFSGroup::LongName},
       // As the bracket writer puts them: "M  ZZL" the bottom-left caption, "M  ZZM" the mass.
-      {kZZK, &TSDFSGroup::SGStereo}, {kZZL, &TSDFSGroup::SGMoleFract},
-      {kZZM, &TSDFSGroup::SGAverageMW}};
+      {kMZZK, &TSDFSGroup::SGStereo},
+      {kMZZL, &TSDFSGroup::SGMoleFract},
+      {kMZZM, &TSDFSGroup::SGAverageMW}};
   for (const auto& [k, field] : kTexts)
     if (key == k) {
       int32_t num;
@@ -264,7 +270,7 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
       if (Prop.GetLongStrAttr(num, text)) GetSGroup(num)->*field = text;
       return true;
     }
-  if (key == kSBV) {
+  if (key == kMSBV) {
     int32_t num = 0, bond = 0;
     double x, y;
     if (ParseIntColumns(line, 8, 3, num) && ParseIntColumns(line, 11, 4, bond) &&
@@ -273,7 +279,7 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
           {bond, static_cast<float>(x), static_cast<float>(y)});
     return true;
   }
-  if (key == kSAP) {
+  if (key == kMSAP) {
     int32_t num;
     if (!ParseIntColumns(line, 8, 3, num)) return true;
     TSDFSGroup* g = GetSGroup(num);
@@ -284,16 +290,16 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     }
     return true;
   }
-  if (key == kSCD || key == kSED) {
+  if (key == kMSCD || key == kMSED) {
     int32_t num;
     if (!ParseIntColumns(line, 8, 3, num)) return true;
     TSDFSGroup* g = GetSGroup(num);
     if (g->SGData.empty()) g->SGData.emplace_back();
     g->SGData.back() += ColumnsFrom(line, 12);
-    if (key == kSED) g->SGData.emplace_back();
+    if (key == kMSED) g->SGData.emplace_back();
     return true;
   }
-  if (key == kZZN) {
+  if (key == kMZZN) {
     int32_t num;
     std::u16string text;
     if (!Prop.GetLongStrAttr(num, text)) return true;
@@ -316,19 +322,19 @@ void TSDFSGroups::WriteSGroupsToCTab(TCTab& Table) const {
   for (int32_t i = 0; i < Count(); ++i) {
     const TSDFSGroup& g = *FromItem(ItemList()[i]);
     const int32_t n = g.Num;
-    Table.SetProperty(kSTY, n, g.SGType);
-    if (!g.SGSubType.empty()) Table.SetProperty(kSST, n, g.SGSubType);
-    Table.SetProperty(kSLB, n, n);
-    if (!g.SGConn.empty()) Table.SetProperty(kSCN, n, g.SGConn);
-    for (int32_t a : g.SGAtomList) Table.SetAttr(kSAL, n, a);
-    for (int32_t b : g.SGBondList) Table.SetAttr(kSBL, n, b);
+    Table.SetProperty(kMSTY, n, g.SGType);
+    if (!g.SGSubType.empty()) Table.SetProperty(kMSST, n, g.SGSubType);
+    Table.SetProperty(kMSLB, n, n);
+    if (!g.SGConn.empty()) Table.SetProperty(kMSCN, n, g.SGConn);
+    for (int32_t a : g.SGAtomList) Table.SetAttr(kMSAL, n, a);
+    for (int32_t b : g.SGBondList) Table.SetAttr(kMSBL, n, b);
     // Kept so that a rebuilt record does not lose the repeating unit.
-    for (int32_t a : g.SPAtomList) Table.SetAttr(kSPA, n, a);
-    if (!g.SGSubscript.empty()) Table.SetAttr(kSMT, n, g.SGSubscript);
-    if (g.SGCompNum != 0) Table.SetProperty(kSNC, n, g.SGCompNum);
-    if (!g.SGClass.empty()) Table.SetAttr(kSCL, n, g.SGClass);
-    if (g.SGBrStyle != 0) Table.SetProperty(kSBT, n, g.SGBrStyle);
-    for (float v : g.SGDisplayInfo) Table.SetAttr(kSDI, n, static_cast<double>(v));
+    for (int32_t a : g.SPAtomList) Table.SetAttr(kMSPA, n, a);
+    if (!g.SGSubscript.empty()) Table.SetAttr(kMSMT, n, g.SGSubscript);
+    if (g.SGCompNum != 0) Table.SetProperty(kMSNC, n, g.SGCompNum);
+    if (!g.SGClass.empty()) Table.SetAttr(kMSCL, n, g.SGClass);
+    if (g.SGBrStyle != 0) Table.SetProperty(kMSBT, n, g.SGBrStyle);
+    for (float v : g.SGDisplayInfo) Table.SetAttr(kMSDI, n, static_cast<double>(v));
     if (g.AttachPoints && !g.AttachPoints->empty()) {
       std::u16string text;
       AppendIntField(text, static_cast<int32_t>(g.AttachPoints->size()), 2);
@@ -337,22 +343,22 @@ void TSDFSGroups::WriteSGroupsToCTab(TCTab& Table) const {
         AppendIntField(text, p.Atom2, 4);
         AppendTextField(text, p.Order, 3, true);
       }
-      Table.SetAttr(kSAP, n, text);
+      Table.SetAttr(kMSAP, n, text);
     }
     for (const TSDFSGroupBondVector& v : g.SGBondVectors) {
-      std::u16string s(kSBV);
+      std::u16string s(kMSBV);
       AppendIntField(s, n, 4);
       AppendIntField(s, v.BondIndex, 4);
       AppendFloatField(s, 10, 4, v.X);
       AppendFloatField(s, 10, 4, v.Y);
-      newLine(kSBV, std::move(s));
+      newLine(kMSBV, std::move(s));
     }
-    if (!g.SGFieldDescription.empty()) Table.SetAttr(kSDT, n, g.SGFieldDescription);
+    if (!g.SGFieldDescription.empty()) Table.SetAttr(kMSDT, n, g.SGFieldDescription);
     for (const std::u16string& value : g.SGData) {
       if (value.empty()) continue;
       for (size_t p = 0; p < value.size(); p += kDataPiece) {
         bool last = p + kDataPiece >= value.size();
-        Table.NewAttr(last ? kSED : kSCD, n, value.substr(p, kDataPiece));
+        Table.NewAttr(last ? kMSED : kMSCD, n, value.substr(p, kDataPiece));
       }
     }
     if (g.SGZYXProps)
@@ -360,11 +366,11 @@ void TSDFSGroups::WriteSGroupsToCTab(TCTab& Table) const {
         std::u16string value = g.SGZYXProps->GetValue(name);
         std::u16string key = name.substr(0, 3);
         if (TrimStr(value).empty()) {
-          Table.NewAttr(kZZN, n, key);
+          Table.NewAttr(kMZZN, n, key);
           continue;
         }
         for (size_t p = 0; p < value.size(); p += kPropPiece)
-          Table.NewAttr(kZZN, n, key + u" " + value.substr(p, kPropPiece));
+          Table.NewAttr(kMZZN, n, key + u" " + value.substr(p, kPropPiece));
       }
   }
 }

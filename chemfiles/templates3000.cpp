@@ -64,7 +64,8 @@ TSDF3000Template::TSDF3000Template(int32_t aID, std::u16string_view Labels) : ID
 
 TSDF3000Template::TSDF3000Template(const TSDF3000Template& From)
     : TBaseObject(From), ID(From.ID), TempClass(From.TempClass), Label3L(From.Label3L),
-      Label1L(From.Label1L), MolFile(From.MolFile ? TMolFile::Copy(From.MolFile.get()) : nullptr) {}
+      Label1L(From.Label1L), Remainder(From.Remainder),
+      MolFile(From.MolFile ? TMolFile::Copy(From.MolFile.get()) : nullptr) {}
 
 TSDF3000Template::~TSDF3000Template() = default;
 
@@ -73,8 +74,16 @@ TSDF3000Templates::TSDF3000Templates(const TSDF3000Templates& From) : TBaseObjec
 }
 
 void TSDF3000Templates::Add(std::unique_ptr<TSDF3000Template> Template) {
-  std::u16string key = Template->Label3L;
-  FMap[key] = std::move(Template);
+  TKey key{Template->TempClass, Template->Label3L};
+  FMap[std::move(key)] = std::move(Template);
+}
+
+TSDF3000Template* TSDF3000Templates::Find(std::u16string_view Class,
+                                          std::u16string_view Label3L) const {
+  if (auto it = FMap.find(TKey{Class, Label3L}); it != FMap.end()) return it->second.get();
+  for (const auto& [key, t] : FMap)
+    if (key.second == Label3L) return t.get();
+  return nullptr;
 }
 
 bool TSDF3000Templates::ReadTemplate(TCTab& Table, int32_t& Index) {
@@ -88,6 +97,7 @@ bool TSDF3000Templates::ReadTemplate(TCTab& Table, int32_t& Index) {
     return false;
   }
   auto t = std::make_unique<TSDF3000Template>(id, ListValueToWords(labels));
+  t->Remainder = words.Remainder();
   t->MolFile = TMolFile::CreateInside(Table, Index);
   if (!t->MolFile->ExtendedMolfile() || !t->MolFile->CTab->CTab3000) t->RaiseFail();
   Add(std::move(t));
@@ -98,8 +108,10 @@ void TSDF3000Templates::WriteTemplates(TTextFile& T) const {
   if (FMap.empty()) return;
   WriteV30Line(T, u"BEGIN TEMPLATE");
   for (const auto& [key, t] : FMap) {
-    WriteV30Line(T, u"TEMPLATE " + IntStr(t->ID) + u' ' + t->TempClass + u'/' + t->Label3L + u'/' +
-                        t->Label1L);
+    std::u16string line = u"TEMPLATE " + IntStr(t->ID) + u' ' + t->TempClass + u'/' + t->Label3L +
+                          u'/' + t->Label1L;
+    if (!t->Remainder.empty()) line += u' ' + t->Remainder;
+    WriteV30Line(T, line);
     if (t->MolFile && t->MolFile->CTab && t->MolFile->CTab->CTab3000)
       t->MolFile->CTab->CTab3000->Write(T, true);
   }

@@ -55,10 +55,12 @@ public:
 
   int32_t ID = 0;
   std::u16string TempClass, Label3L, Label1L;
+  // Further words of the template line (such as "NATREPLACE=AA/A"), as read.
+  std::u16string Remainder;
   std::unique_ptr<TMolFile> MolFile;
 };
 
-// Templates by their 3-letter label.
+// Templates by class and 3-letter label: "AA/Cys" and "CHEM/Cys" are two templates.
 class TSDF3000Templates : public TBaseObject {
   TBX_CLASS_NAME(TSDF3000Templates)
 public:
@@ -70,9 +72,15 @@ public:
   // The block, when there are templates.
   void WriteTemplates(TTextFile& T) const;
   bool Empty() const { return FMap.empty(); }
-  const std::map<std::u16string, std::unique_ptr<TSDF3000Template>>& Map() const { return FMap; }
+  // Class and label to template, in class order, then label order.
+  using TKey = std::pair<std::u16string, std::u16string>;
+  const std::map<TKey, std::unique_ptr<TSDF3000Template>>& Map() const { return FMap; }
+  // A template of the same class and label takes the place of the one there.
   void Add(std::unique_ptr<TSDF3000Template> Template);
+  // The template of that class and label; without one (or without a class), the first of
+  // that label; none when no template has it.
+  TSDF3000Template* Find(std::u16string_view Class, std::u16string_view Label3L) const;
 
 private:
-  std::map<std::u16string, std::unique_ptr<TSDF3000Template>> FMap;
+  std::map<TKey, std::unique_ptr<TSDF3000Template>> FMap;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
 
@@ -57,6 +59,32 @@ TEST(Templates3000, CopiedTablesWriteTheSameTemplateBlock) {
   auto lines = a.Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], "M  V30 TEMPLATE 1 AA/Ala/A");
+}
+
+TEST(Templates3000, TemplatesOfOneLabelKeepTheirClasses) {
+  const char* nested = "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                       "M  V30 1 C 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
+  auto t = TableOf(std::string(nested) + "M  V30 BEGIN TEMPLATE\nM  V30 TEMPLATE 1 AA/Cys/C NATREPLACE=AA/C\n" +
+                   nested + "M  V30 TEMPLATE 2 CHEM/Cys/\n" + nested + "M  V30 END TEMPLATE\n");
+  auto table = TCTab3000::Create(*t, false);
+  ASSERT_TRUE(table->Templates);
+  const TSDF3000Templates& templates = *table->Templates;
+  EXPECT_EQ(templates.Map().size(), 2u) << "the second Cys takes no place of the first";
+  ASSERT_NE(templates.Find(u"AA", u"Cys"), nullptr);
+  EXPECT_EQ(templates.Find(u"AA", u"Cys")->ID, 1);
+  EXPECT_EQ(templates.Find(u"AA", u"Cys")->Remainder, u"NATREPLACE=AA/C");
+  ASSERT_NE(templates.Find(u"CHEM", u"Cys"), nullptr);
+  EXPECT_EQ(templates.Find(u"CHEM", u"Cys")->ID, 2);
+  // Without a class (or of one no template has), the first of the label.
+  EXPECT_EQ(templates.Find(u"", u"Cys")->ID, 1);
+  EXPECT_EQ(templates.Find(u"XX", u"Cys")->ID, 1);
+  EXPECT_EQ(templates.Find(u"AA", u"Gly"), nullptr);
+  // Written back with the line's further words, and copied so.
+  TTextOut out;
+  TSDF3000Templates(templates).WriteTemplates(out.F);
+  auto lines = out.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "M  V30 TEMPLATE 1 AA/Cys/C NATREPLACE=AA/C"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "M  V30 TEMPLATE 2 CHEM/Cys/"), lines.end());
 }
 
 TEST(Templates3000, AttachOrdersOfAtomLines) {

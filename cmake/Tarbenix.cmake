@@ -3,8 +3,27 @@
 
 set(TBX_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
 
+# Every compile runs through cmake/compile, in front of the compiler cache the presets name:
+# in the repository's root, which the messages then name sources from.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/compile
+      ${CMAKE_${lang}_COMPILER_LAUNCHER})
+endforeach()
+
 add_library(tbx_options INTERFACE)
 target_compile_options(tbx_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# The project's own code builds without warnings in every build: a new one fails it (the test
+# framework, built from the distribution's sources, is not held to it).
+option(TBX_WERROR "Fail the build on a warning in the project's own code" ON)
+if(TBX_WERROR)
+  target_compile_options(tbx_options INTERFACE -Werror)
+endif()
+# __FILE__ (the test framework's failure locations) and debug information (sanitizer reports,
+# the debugger) name sources by their paths in the repository, whoever compiled them: the
+# batches' sources and the headers come through the root on the include path ("./x/y.h");
+# without the compiler cache, paths stay absolute.
+target_compile_options(tbx_options INTERFACE -fmacro-prefix-map=./=
+  -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/= -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 target_include_directories(tbx_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(WIN32)
   target_compile_definitions(tbx_options INTERFACE UNICODE _UNICODE)
@@ -48,47 +67,59 @@ endif()
 
 # Batched (unity) compiles: each library and test program compiles its sources in batches,
 # so that the headers (the test framework's above all) are read and their templates compiled
-# once per batch instead of once per source. A batch that does not compile as one unit falls
-# back to compiling its sources one by one (cmake/unity-compile), so new sources need no care.
-# A source that must stay alone gets the source property SKIP_UNITY_BUILD_INCLUSION.
+# once per batch instead of once per source. The batches follow from the sources alone: a
+# target's C++ sources in their order, TBX_UNITY_BATCH to a batch (0: the whole target in
+# one), each batch a file of the build folder that includes its sources by their paths in the
+# repository. Two sources of a library must therefore not define the same file-local name
+# (an anonymous-namespace helper, a static function, a name that a file-scope `using
+# namespace` makes ambiguous): the compiler reports such a clash as an error naming both
+# definitions. A source that must compile alone gets the source property
+# SKIP_UNITY_BUILD_INCLUSION.
 option(TBX_UNITY "Compile the libraries and test programs in batches of sources" ON)
-set(TBX_UNITY_BATCH 16 CACHE STRING "Sources per batch of the batched compiles")
-# The sources that start a batch of their own: those listed with the sources and those the
-# launcher found on this machine (kept beside the compiler cache).
-if(DEFINED ENV{CCACHE_DIR})
-  set(TBX_UNITY_FOUND "$ENV{CCACHE_DIR}/tarbenix-unity-splits")
-else()
-  set(TBX_UNITY_FOUND "$ENV{HOME}/.cache/tarbenix-ccache/tarbenix-unity-splits")
-endif()
-set(TBX_UNITY_SPLITS)
-foreach(list ${PROJECT_SOURCE_DIR}/cmake/unity-splits ${TBX_UNITY_FOUND})
-  if(EXISTS ${list})
-    file(STRINGS ${list} lines REGEX "^[^#]")
-    list(APPEND TBX_UNITY_SPLITS ${lines})
-  endif()
-endforeach()
+set(TBX_UNITY_BATCH 16 CACHE STRING "Sources per batch of the batched compiles (0: one batch per target)")
 function(tbx_unity target)
   if(NOT TBX_UNITY)
     return()
   endif()
-  # Batches of the target's C++ sources in their order, a new one at each listed source.
   get_target_property(srcs ${target} SOURCES)
-  set(group 0)
   set(count 0)
+  set(group 0)
   foreach(src IN LISTS srcs)
     if(NOT src MATCHES "\\.cpp$")
       continue()
     endif()
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
-    if(count GREATER_EQUAL TBX_UNITY_BATCH OR (count GREATER 0 AND rel IN_LIST TBX_UNITY_SPLITS))
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE abs)
+    get_source_file_property(alone ${abs} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    # Sources outside the repository or in the build folder (generated) compile alone.
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${abs} NORMALIZE in_tree)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${abs} NORMALIZE in_build)
+    if(alone OR NOT in_tree OR in_build)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    if(TBX_UNITY_BATCH GREATER 0 AND count GREATER_EQUAL TBX_UNITY_BATCH)
       math(EXPR group "${group} + 1")
       set(count 0)
     endif()
-    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+    string(APPEND batch_${group} "#include \"${rel}\"\n")
+    list(APPEND members_${group} ${abs})
     math(EXPR count "${count} + 1")
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
-    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/unity-compile;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  if(count EQUAL 0)
+    return()
+  endif()
+  foreach(n RANGE ${group})
+    list(LENGTH members_${n} size)
+    if(size LESS 2)
+      continue()
+    endif()
+    # Written only when changed: an unchanged batch is not compiled again.
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${n}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "// Generated: one batch of ${target}.\n${batch_${n}}" @ONLY)
+    set_source_files_properties(${members_${n}} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${file})
+  endforeach()
   # g++ takes a batched source for a header and warns of every test fixture in an anonymous
   # namespace.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -22,7 +22,7 @@ std::unique_ptr<TBoolVector> Make(Bools Items, bool Packed, bool Default = false
   return v;
 }
 
-std::vector<uint8_t> Bytes(const TBoolVector& V) {
+std::vector<uint8_t> BoolBytes(const TBoolVector& V) {
   auto* p = static_cast<const uint8_t*>(V.Memory());
   return std::vector<uint8_t>(p, p + (V.Sparse() ? (V.Count() + 7) / 8 : V.Count()));
 }
@@ -31,17 +31,17 @@ std::vector<uint8_t> Bytes(const TBoolVector& V) {
 
 TEST(BoolVector, PackedForm) {
   TBoolVector t(10, true, SparseForm);
-  EXPECT_EQ(Bytes(t), (std::vector<uint8_t>{0xFF, 0xFF}));
+  EXPECT_EQ(BoolBytes(t), (std::vector<uint8_t>{0xFF, 0xFF}));
   EXPECT_EQ(t.NumTrue(), 10);
   EXPECT_EQ(t.Count(), 10);
 
   // Item I is bit I mod 8 of byte I div 8.
   auto p = Make({true, false, false, true, false, false, false, false, false, true}, true);
-  EXPECT_EQ(Bytes(*p), (std::vector<uint8_t>{0x09, 0x02}));
+  EXPECT_EQ(BoolBytes(*p), (std::vector<uint8_t>{0x09, 0x02}));
   p->SetSparse(false);
-  EXPECT_EQ(Bytes(*p), (std::vector<uint8_t>{1, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(BoolBytes(*p), (std::vector<uint8_t>{1, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
   p->SetSparse(true);
-  EXPECT_EQ(Bytes(*p), (std::vector<uint8_t>{0x09, 0x02}));
+  EXPECT_EQ(BoolBytes(*p), (std::vector<uint8_t>{0x09, 0x02}));
   EXPECT_EQ(p->Count(), 10);
 
   TBoolVector three(3, false, SparseForm);
@@ -137,7 +137,7 @@ TEST(BoolVector, EqualityAndDomination) {
   auto p = Make({true, false, true}, true);
   auto q = Make({false, true, false}, true);
   p->NotVector(); // also sets the five bits past p's items, which are not compared
-  EXPECT_EQ(Bytes(*p)[0], 0xFA);
+  EXPECT_EQ(BoolBytes(*p)[0], 0xFA);
   EXPECT_TRUE(p->EqualTo(*q));
   EXPECT_FALSE(Make({true}, false)->EqualTo(*Make({false}, false)));
   TInt32Vector n;

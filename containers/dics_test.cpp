@@ -10,10 +10,10 @@
 
 namespace {
 
-class TCounted : public TBaseObject {
+class TCountedItem : public TBaseObject {
 public:
-  TCounted() { ++Alive; }
-  ~TCounted() override { --Alive; }
+  TCountedItem() { ++Alive; }
+  ~TCountedItem() override { --Alive; }
   static inline int Alive = 0;
 };
 
@@ -45,29 +45,29 @@ TEST(Dics, KeyOrdersOfTheInstances) {
 }
 
 TEST(Dics, PointerValuesAreFreedOnlyOnRequest) {
-  TCounted::Alive = 0;
+  TCountedItem::Alive = 0;
   {
     TSimpleStrPtrDic d;
-    d.Add(u"a", new TCounted);
-    d.Add(u"b", new TCounted);
+    d.Add(u"a", new TCountedItem);
+    d.Add(u"b", new TCountedItem);
     d.Add(u"nil", nullptr);
     EXPECT_TRUE(d.FreeAndDeleteIfExists(u"a"));
     EXPECT_FALSE(d.FreeAndDeleteIfExists(u"a"));
-    EXPECT_EQ(TCounted::Alive, 1);
+    EXPECT_EQ(TCountedItem::Alive, 1);
     EXPECT_THROW(d.FreeAndDelete(u"a"), EDicError);
     d.FreeAndDelete(u"nil");
     TObject* b = d.Data(u"b");
     d.Delete(u"b"); // not freed
-    EXPECT_EQ(TCounted::Alive, 1);
+    EXPECT_EQ(TCountedItem::Alive, 1);
     delete b;
     TIntPtrDic n;
-    n.Add(1, new TCounted);
-    n.Add(2, new TCounted);
+    n.Add(1, new TCountedItem);
+    n.Add(2, new TCountedItem);
     n.FreeItems();
-    EXPECT_EQ(TCounted::Alive, 0);
+    EXPECT_EQ(TCountedItem::Alive, 0);
     n.Clear();
   }
-  EXPECT_EQ(TCounted::Alive, 0);
+  EXPECT_EQ(TCountedItem::Alive, 0);
 }
 
 TEST(Dics, DebugLines) {
@@ -127,7 +127,7 @@ TEST(Dics, CopiesIntoLists) {
 namespace {
 
 // The bytes written so far.
-TDynUInt8Array Bytes(TMemStream& S) {
+TDynUInt8Array DicBytes(TMemStream& S) {
   return TDynUInt8Array(S.RawMemory(), S.RawMemory() + S.GetSize());
 }
 
@@ -135,7 +135,7 @@ TDynUInt8Array Stored(TRBTree<int32_t, int32_t, TSignedKeyCmp>& D) {
   TMemStream s(0);
   D.WriteToStream(s);
   EXPECT_TRUE(s.Valid());
-  return Bytes(s);
+  return DicBytes(s);
 }
 
 } // namespace
@@ -150,7 +150,7 @@ TEST(DicStore, BytesOfIntegerDictionaries) {
   s.Add(7, u"ab");
   TMemStream m(0);
   s.WriteToStream(m);
-  TDynUInt8Array bytes = Bytes(m);
+  TDynUInt8Array bytes = DicBytes(m);
   ASSERT_GE(bytes.size(), 14u);
   EXPECT_EQ(TDynUInt8Array(bytes.begin() + 6, bytes.begin() + 14),
             (TDynUInt8Array{1, 0, 0, 0, 7, 0, 0, 0}));
@@ -193,7 +193,7 @@ TEST(DicStore, RoundTripsOfTextKeysAndOfTheIntegerTree) {
   TIntRBTree single;
   single.Add(0x01020304);
   single.WriteToStream(one);
-  EXPECT_EQ(Bytes(one), (TDynUInt8Array{0x0E, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 3, 2, 1}));
+  EXPECT_EQ(DicBytes(one), (TDynUInt8Array{0x0E, 0, 0, 0, 0, 0, 1, 0, 0, 0, 4, 3, 2, 1}));
 }
 
 TEST(DicStore, DamagedAndForeignStoredForms) {
@@ -231,7 +231,7 @@ TEST(DicStore, DamagedAndForeignStoredForms) {
   TIntPtrDic p;
   TMemStream m4(0);
   p.WriteToStream(m4);
-  EXPECT_EQ(Bytes(m4), (TDynUInt8Array{0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(DicBytes(m4), (TDynUInt8Array{0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   p.Add(1, nullptr);
   try {
     p.WriteToStream(m4);

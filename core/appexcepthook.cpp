@@ -109,9 +109,13 @@ std::u16string StackListToText(const std::vector<uintptr_t>& Stack) {
   for (uintptr_t a : Stack) {
     plat::TFrameInfo f = plat::DescribeAddress(a);
     if (!out.empty()) out += u"\r\n";
-    out += u"[" + Hex(a, AddrDigits) + u"] ";
+    // Appended piece by piece: g++ 12 takes a text joined to a literal first for an overlap.
+    out += u"[";
+    out += Hex(a, AddrDigits);
+    out += u"] ";
     out += f.ModulePath.empty() ? u"?" : FileNameOf(f.ModulePath);
-    out += u"+" + Hex(f.ModuleOffset, 8);
+    out += u"+";
+    out += Hex(f.ModuleOffset, 8);
     if (!f.ProcName.empty()) out += u" " + f.ProcName + u" + $" + Hex(f.ProcOffset, 1);
   }
   return out;

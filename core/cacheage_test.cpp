@@ -14,7 +14,7 @@ namespace {
 void* Key(uintptr_t V) { return reinterpret_cast<void*>(V); }
 
 // Sets the local time of the access-time policy.
-class FakeClock {
+class TAgeClock {
 public:
   void Set(uint16_t Second, uint16_t Ms) {
     Clock.SetLocalTime(plat::TSystemTime{2024, 1, 5, 5, 13, 5, Second, Ms});
@@ -108,7 +108,7 @@ TEST(CacheAge, KeyZeroIsAKey) {
 }
 
 TEST(CacheAge, AccessTimeAgesByTheClock) {
-  FakeClock clock;
+  TAgeClock clock;
   TAccessTimeAge age;
   clock.Set(1, 250);
   age.Use(Key(30));

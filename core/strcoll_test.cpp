@@ -14,17 +14,17 @@ std::vector<std::u16string> Texts(TStringColl& C) {
   for (int32_t i = 0; i < C.Count(); ++i) v.push_back(C.StrAt(i));
   return v;
 }
-using V = std::vector<std::u16string>;
+using Strs = std::vector<std::u16string>;
 } // namespace
 
 TEST(StringColl, AddSortsAndRefusesAnEqualText) {
   TStringColl c;
   for (auto s : {u"b", u"a", u"c", u"a"}) c.Add(std::u16string_view(s));
-  EXPECT_EQ(Texts(c), (V{u"a", u"b", u"c"}));
+  EXPECT_EQ(Texts(c), (Strs{u"a", u"b", u"c"}));
   EXPECT_EQ(c.AsCommaText(), u"a, b, c");
   c.SetDuplicates(true);
   c.Add(u"a");
-  EXPECT_EQ(Texts(c), (V{u"a", u"a", u"b", u"c"}));
+  EXPECT_EQ(Texts(c), (Strs{u"a", u"a", u"b", u"c"}));
 }
 
 TEST(StringColl, PushStrAppendsOutsideTheOrderAndPopStrGivesItBack) {
@@ -32,7 +32,7 @@ TEST(StringColl, PushStrAppendsOutsideTheOrderAndPopStrGivesItBack) {
   c.Add(u"m");
   c.PushStr(u"a");
   c.PushStr(u"");
-  EXPECT_EQ(Texts(c), (V{u"m", u"a", u""}));
+  EXPECT_EQ(Texts(c), (Strs{u"m", u"a", u""}));
   EXPECT_EQ(c.At(2), nullptr) << "the empty text is a null item";
   EXPECT_EQ(c.PopStr(), u"");
   EXPECT_EQ(c.PopStr(), u"a");
@@ -53,8 +53,8 @@ TEST(CommaText, ReadingAndWritingBothCollections) {
   struct {
     std::u16string_view In;
     char16_t Delim;
-    V Sorted;  // TStringColl
-    V InOrder; // TStrColl
+    Strs Sorted;  // TStringColl
+    Strs InOrder; // TStrColl
   } cases[] = {
       {u" x ,,y,", u',', {u"x", u"y"}, {u"x", u"y"}},
       // A field of blanks alone is the empty text (a null item, sorted last).
@@ -84,7 +84,7 @@ TEST(CommaText, ReadingAndWritingBothCollections) {
   o.SetTextDelimiter(u';');
   EXPECT_EQ(o.AsCommaText(), u"a; ; c");
   o.SetAsCommaText(u"q");
-  EXPECT_EQ(o.GetAsArray(), V{u"q"}) << "setting the text replaces the items";
+  EXPECT_EQ(o.GetAsArray(), Strs{u"q"}) << "setting the text replaces the items";
 }
 
 TEST(StringColl, AssignTakesTheDelimiterAndAppendCopies) {
@@ -97,7 +97,7 @@ TEST(StringColl, AssignTakesTheDelimiterAndAppendCopies) {
   EXPECT_EQ(b.TextDelimiter(), u'|');
   EXPECT_TRUE(b.IsEqual(&a));
   b.Append(&a); // both refused: already present
-  EXPECT_EQ(Texts(b), (V{u"x", u"y"}));
+  EXPECT_EQ(Texts(b), (Strs{u"x", u"y"}));
   EXPECT_NE(b.At(0), a.At(0)) << "copies, not shared cells";
   EXPECT_FALSE(b.IsEqual(nullptr));
 }
@@ -111,11 +111,11 @@ TEST(StrColl, SearchesAndRemovals) {
   EXPECT_EQ(c.SearchStringIndex(u"\u00e4rger", true), -1);
   EXPECT_TRUE(c.HasString(u"BETA", true));
   c.DeleteString(u"beta");
-  EXPECT_EQ(c.GetAsArray(), (V{u"Alpha", u"\u00c4rger", u"beta"}));
+  EXPECT_EQ(c.GetAsArray(), (Strs{u"Alpha", u"\u00c4rger", u"beta"}));
   TStrColl r;
   r.Append({u"ALPHA", u"none"});
   c.Remove(&r, true);
-  EXPECT_EQ(c.GetAsArray(), (V{u"\u00c4rger", u"beta"}));
+  EXPECT_EQ(c.GetAsArray(), (Strs{u"\u00c4rger", u"beta"}));
   EXPECT_EQ(c.GetItemSafe(7), u"");
   EXPECT_THROW(c.At(7), EColl);
   EXPECT_EQ(c.PopStr(), u"beta");
@@ -139,7 +139,7 @@ TEST(StrColl, AssignPointersChangesNothing) {
   a.Insert(u"a");
   b.Insert(u"b");
   a.AssignPointers(&b);
-  EXPECT_EQ(a.GetAsArray(), V{u"a"});
+  EXPECT_EQ(a.GetAsArray(), Strs{u"a"});
   EXPECT_TRUE(a.ShouldFreeItem());
 }
 
@@ -147,7 +147,7 @@ TEST(StrColl, AppendItselfDoublesOnce) {
   TStrColl a;
   a.Append({u"a", u"b"});
   a.Append(&a);
-  EXPECT_EQ(a.GetAsArray(), (V{u"a", u"b", u"a", u"b"}));
+  EXPECT_EQ(a.GetAsArray(), (Strs{u"a", u"b", u"a", u"b"}));
 }
 
 TEST(GetTextStr, SeparatorsAndTheCrShorthand) {
@@ -170,7 +170,7 @@ TEST(SortedStrColl, OrderByCharacterCodeWithTheEmptyTextFirst) {
   for (auto s : {u"b", u"", u"B", u"ab", u"a", u"b"}) c.Insert(s);
   std::vector<std::u16string> v;
   for (int32_t i = 0; i < c.Count(); ++i) v.push_back(c.At(i));
-  EXPECT_EQ(v, (V{u"", u"B", u"a", u"ab", u"b"}));
+  EXPECT_EQ(v, (Strs{u"", u"B", u"a", u"ab", u"b"}));
   EXPECT_TRUE(c.Contains(u"ab"));
   EXPECT_FALSE(c.Contains(u"AB"));
   int32_t i;
@@ -245,11 +245,11 @@ TEST(StrCollStore, UnicodeExtensionBytesAndBothReaders) {
 
   s.Seek(0);
   auto back = TColl::Load<TStrColl>(s);
-  EXPECT_EQ(back->GetAsArray(), (V{u"\u03b1", u"x"}));
+  EXPECT_EQ(back->GetAsArray(), (Strs{u"\u03b1", u"x"}));
   EXPECT_EQ(s.GetPos(), s.GetSize());
   s.Seek(0);
   auto old = TColl::Load<TOldReaderStrColl>(s);
-  EXPECT_EQ(old->GetAsArray(), (V{u"?", u"x"}));
+  EXPECT_EQ(old->GetAsArray(), (Strs{u"?", u"x"}));
   EXPECT_EQ(s.GetPos(), s.GetSize()) << "the unknown chunk is skipped";
 }
 
@@ -260,7 +260,7 @@ TEST(StrCollStore, PlainTextsKeepTheOldForm) {
   c.Store(s);
   EXPECT_EQ(BytesOf(s), (Bytes{1, 0, 2, 0, 3, 0, 2, 0, 'a', 'b'}));
   s.Seek(0);
-  EXPECT_EQ(TColl::Load<TStrColl>(s)->GetAsArray(), V{u"ab"});
+  EXPECT_EQ(TColl::Load<TStrColl>(s)->GetAsArray(), Strs{u"ab"});
 }
 
 TEST(StringCollStore, OldFormWithDuplicatesByte) {
@@ -273,14 +273,14 @@ TEST(StringCollStore, OldFormWithDuplicatesByte) {
   EXPECT_EQ(BytesOf(s), (Bytes{3, 0, 7, 0, 5, 0, 1, 'a', 1, 'b', 0, 0}));
   s.Seek(0);
   auto back = TSortedColl::Load<TStringColl>(s);
-  EXPECT_EQ(Texts(*back), (V{u"a", u"b", u""}));
+  EXPECT_EQ(Texts(*back), (Strs{u"a", u"b", u""}));
   EXPECT_EQ(back->At(2), nullptr);
 }
 
 TEST(StringCollStore, LongTextsAndUnicodeGoToTheNewFormWhole) {
   const std::u16string longText(300, u'w');
   struct {
-    V In;
+    Strs In;
     uint8_t Flags;
   } cases[] = {
       {{longText, u"a"}, 0x03},
@@ -307,7 +307,7 @@ TEST(StringCollStore, LongTextsAndUnicodeGoToTheNewFormWhole) {
   TMemStream s;
   u.Store(s);
   s.Seek(0);
-  EXPECT_EQ(Texts(*TSortedColl::Load<TOldReaderStringColl>(s)), V{u"?"});
+  EXPECT_EQ(Texts(*TSortedColl::Load<TOldReaderStringColl>(s)), Strs{u"?"});
 }
 
 TEST(StringCollStore, OldFormReaderTakesAShortStringOf255Bytes) {
@@ -360,7 +360,7 @@ TEST(StrCollStore, DamagedExtensionIsLeftBeforeItRaises) {
   EXPECT_EQ(s->OpenChunkCount(), 0u);
   s->SetStatusValue(EsOk); // to ask for the position
   EXPECT_EQ(s->GetPos(), 28);
-  EXPECT_EQ(c.GetAsArray(), (V{u"\u00e9"}));
+  EXPECT_EQ(c.GetAsArray(), (Strs{u"\u00e9"}));
 
   // Through the collection's loader: only the collection's own chunk is still open.
   TStrColl u(4, 4);
@@ -427,14 +427,14 @@ TEST_F(StrCollFiles, WriteThenLoadSkippingComments) {
   ignore.Include(u';');
   ignore.Include(u'#');
   ASSERT_TRUE(r.LoadTextFile(PathOf("t.txt"), ignore));
-  EXPECT_EQ(r.GetAsArray(), (V{u"kept", u"first", u"", u"caf\u00e9"}));
+  EXPECT_EQ(r.GetAsArray(), (Strs{u"kept", u"first", u"", u"caf\u00e9"}));
 }
 
 TEST_F(StrCollFiles, MissingFileLeavesTheCollectionUnchanged) {
   TStrColl r;
   r.Insert(u"kept");
   EXPECT_FALSE(r.LoadTextFile(PathOf("missing.txt")));
-  EXPECT_EQ(r.GetAsArray(), V{u"kept"});
+  EXPECT_EQ(r.GetAsArray(), Strs{u"kept"});
   EXPECT_FALSE(r.LoadTextStream(nullptr));
   EXPECT_FALSE(r.WriteTextStream(nullptr));
 }

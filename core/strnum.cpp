@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t npos = std::u16string_view::npos;
+constexpr size_t kNoPos = std::u16string_view::npos;
 
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
@@ -206,11 +206,11 @@ void CheckFinite(double V) {
   if (!std::isfinite(V)) throw EInvalidOp(u"Invalid floating point operation");
 }
 
-bool HasExp(std::u16string_view S) { return S.find_first_of(u"eE") != npos; }
+bool HasExp(std::u16string_view S) { return S.find_first_of(u"eE") != kNoPos; }
 
 // Trailing fraction zeros and then a bare "." removed.
 std::u16string StripFractionZeros(std::u16string S) {
-  if (S.find(u'.') == npos || HasExp(S)) return S;
+  if (S.find(u'.') == kNoPos || HasExp(S)) return S;
   while (!S.empty() && S.back() == u'0') S.pop_back();
   if (!S.empty() && S.back() == u'.') S.pop_back();
   return S;
@@ -219,7 +219,7 @@ std::u16string StripFractionZeros(std::u16string S) {
 // "-0.00" and "-0" lose their sign and what stands before it.
 std::u16string DropNegativeZero(std::u16string S) {
   size_t m = S.find(u'-');
-  if (m == npos) return S;
+  if (m == kNoPos) return S;
   std::u16string_view rest = std::u16string_view(S).substr(m + 1);
   if (rest.empty() || rest[0] != u'0') return S;
   rest.remove_prefix(1);
@@ -238,23 +238,23 @@ std::u16string TrimZerosPart(std::u16string_view T) {
   if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) r += T[i++];
   while (i + 1 < T.size() && T[i] == u'0' && IsDigit(T[i + 1])) ++i;
   r += T.substr(i);
-  return r.find(u'.') == npos ? r : StripFractionZeros(r);
+  return r.find(u'.') == kNoPos ? r : StripFractionZeros(r);
 }
 
 // Cuts a fixed text of a value with 0 < |V| <= 1e-4 after its first non-zero decimal digit
 // (keeping four decimals at least) and rounds it by the digit that follows a run of "4"s.
 std::u16string CutSmallFraction(std::u16string_view S) {
   size_t dot = S.find(u'.');
-  if (dot == npos) return std::u16string(S);
+  if (dot == kNoPos) return std::u16string(S);
   std::u16string head(S.substr(0, dot + 1));
   std::u16string_view frac = S.substr(dot + 1);
   size_t first = frac.find_first_not_of(u'0');
-  if (first == npos) return u"0";
+  if (first == kNoPos) return u"0";
   size_t keep = std::max<size_t>(first + 1, 4);
   std::u16string kept(frac.substr(0, keep));
   std::u16string_view rest = frac.substr(std::min(keep, frac.size()));
   size_t j = rest.find_first_not_of(u'4');
-  if (j != npos && rest[j] >= u'5') {
+  if (j != kNoPos && rest[j] >= u'5') {
     if (kept.back() != u'9') {
       ++kept.back();
     } else {
@@ -277,7 +277,7 @@ void SplitExpForm(double V, double& Mant, int& Exp) {
 int ExponentOf(std::u16string_view ExpText) {
   size_t e = ExpText.find(u'e');
   int32_t x = 0;
-  if (e != npos) TryParseInt(ExpText.substr(e + 1), x);
+  if (e != kNoPos) TryParseInt(ExpText.substr(e + 1), x);
   return x;
 }
 
@@ -449,7 +449,7 @@ bool TryParseRange(std::u16string_view S, double& Low, double& High) {
     return true;
   };
   size_t p = v.find(u'+');
-  if (p != npos) {
+  if (p != kNoPos) {
     double a, b;
     if (TryParseFloat(v.substr(0, p), a) && TryParseFloat(v.substr(p + 1, 255), b)) {
       Low = High = a + b;
@@ -457,9 +457,9 @@ bool TryParseRange(std::u16string_view S, double& Low, double& High) {
     }
   }
   p = v.find(u"..");
-  if (p != npos && two(v.substr(0, p), v.substr(p + 2))) return true;
+  if (p != kNoPos && two(v.substr(0, p), v.substr(p + 2))) return true;
   p = v.find(u'-', v.starts_with(u'-') ? 1 : 0);
-  if (p != npos && two(v.substr(0, p), v.substr(p + 1))) return true;
+  if (p != kNoPos && two(v.substr(0, p), v.substr(p + 1))) return true;
   double x;
   if (!TryParseFloat(v, x)) return false;
   Low = High = x;
@@ -492,7 +492,7 @@ std::u16string StrExp(double V, int32_t Width) {
 std::u16string TrimNumberZeros(std::u16string_view S) {
   std::u16string t = TrimStr(S);
   size_t e = t.find_first_of(u"eE");
-  if (e == npos) return TrimZerosPart(t);
+  if (e == kNoPos) return TrimZerosPart(t);
   return TrimZerosPart(std::u16string_view(t).substr(0, e)) + t[e] +
          TrimZerosPart(std::u16string_view(t).substr(e + 1));
 }

@@ -7,17 +7,17 @@
 
 namespace {
 
-bool IsDelim(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsRootDelim(char16_t c) { return c == u'\\' || c == u'/'; }
 
 std::u16string WithDelim(std::u16string_view Dir) {
   std::u16string r(Dir);
-  if (!r.empty() && !IsDelim(r.back())) r += plat::PathDelim;
+  if (!r.empty() && !IsRootDelim(r.back())) r += plat::PathDelim;
   return r;
 }
 
 // The folder above Dir with a trailing separator; empty above a drive root or "/".
 std::u16string ParentDir(std::u16string_view Dir) {
-  while (!Dir.empty() && IsDelim(Dir.back())) Dir.remove_suffix(1);
+  while (!Dir.empty() && IsRootDelim(Dir.back())) Dir.remove_suffix(1);
   if (Dir.empty() || (Dir.size() == 2 && Dir[1] == u':')) return {};
   size_t at = Dir.find_last_of(u"\\/");
   if (at == Dir.npos) return {};

@@ -11,16 +11,16 @@
 #include "platform/registry.h"
 
 namespace {
-class TColl : public TBaseObject {
-  TBX_CLASS_NAME(TColl)
+class TSysColl : public TBaseObject {
+  TBX_CLASS_NAME(TColl) // the name the messages begin with
 };
-class TMemStream : public TBaseObject {
+class TSysMemStream : public TBaseObject {
   TBX_CLASS_NAME(TMemStream)
 };
 } // namespace
 
 TEST(Exceptions, CollectionMessagesByCode) {
-  TColl coll;
+  TSysColl coll;
   struct Case {
     int32_t Error, Data;
     const char16_t* Want;
@@ -36,7 +36,7 @@ TEST(Exceptions, CollectionMessagesByCode) {
 }
 
 TEST(Exceptions, StreamMessagesByCode) {
-  TMemStream s;
+  TSysMemStream s;
   struct Case {
     int32_t Status, Data;
     const char16_t* Want;
@@ -68,7 +68,7 @@ TEST(Exceptions, StreamMessagesByCode) {
 }
 
 TEST(Exceptions, FailAbstractAndFill) {
-  TColl coll;
+  TSysColl coll;
   EXPECT_EQ(EFail(&coll).Message(), u"TColl: fail creating object");
   EXPECT_EQ(EFail(static_cast<const TObject*>(nullptr)).Message(),
             u"Unknown class: fail creating object");
@@ -202,11 +202,11 @@ public:
 
 TEST(FreeNotification, HolderReferenceClearsWhenTheObjectDies) {
   THolder holder;
-  auto* target = new TColl;
+  auto* target = new TSysColl;
   holder.SetRef(target);
   EXPECT_EQ(holder.Ref, target);
   EXPECT_TRUE(TBaseObject::IsObjectNotifier(target, target->AsNotifiable()));
-  EXPECT_TRUE(TBaseObject::IsClassNotifier<TColl>(target->AsNotifiable()));
+  EXPECT_TRUE(TBaseObject::IsClassNotifier<TSysColl>(target->AsNotifiable()));
   EXPECT_FALSE(TBaseObject::IsClassNotifier<THolder>(target->AsNotifiable()));
   delete target;
   EXPECT_EQ(holder.Ref, nullptr);
@@ -214,8 +214,8 @@ TEST(FreeNotification, HolderReferenceClearsWhenTheObjectDies) {
 
 TEST(FreeNotification, ReplacedReferenceNoLongerListens) {
   THolder holder;
-  auto* first = new TColl;
-  TColl second;
+  auto* first = new TSysColl;
+  TSysColl second;
   holder.SetRef(first);
   holder.SetRef(&second);
   delete first; // no longer linked: the reference stays on the second object
@@ -225,7 +225,7 @@ TEST(FreeNotification, ReplacedReferenceNoLongerListens) {
 }
 
 TEST(FreeNotification, HolderDyingFirstLeavesTargetSound) {
-  TColl target;
+  TSysColl target;
   auto* holder = new THolder;
   holder->SetRef(&target);
   TComponent* holderProxy = holder->AsNotifiable();
@@ -235,7 +235,7 @@ TEST(FreeNotification, HolderDyingFirstLeavesTargetSound) {
 }
 
 TEST(FreeNotification, NotifyMethodsAreKeptOnceAndSlotsReused) {
-  auto* obj = new TColl;
+  auto* obj = new TSysColl;
   TWatcher w1, w2;
   auto m1 = TNotifyMethod::Of<&TWatcher::OnNotify>(&w1);
   auto m2 = TNotifyMethod::Of<&TWatcher::OnNotify>(&w2);
@@ -257,10 +257,10 @@ TEST(FreeNotification, NotifyMethodsAreKeptOnceAndSlotsReused) {
 
 TEST(FreeNotification, CopiesTakeNoPartInTheOriginalsLinks) {
   THolder holder;
-  TColl target;
+  TSysColl target;
   holder.SetRef(&target);
   {
-    TColl copy(target);
+    TSysColl copy(target);
     EXPECT_FALSE(copy.HasNotifiable());
   }
   EXPECT_EQ(holder.Ref, &target);

@@ -7,7 +7,7 @@
 #include "molecule/moleculeproxy.h"
 
 namespace {
-constexpr int32_t kOxygen = 8;
+constexpr int32_t kOxygenNumber = 8;
 constexpr int32_t kMaxAttach = 4;
 constexpr uint8_t kAnyFragment = 0, kOnlyStartAtom = 1, kOnlyThisSequence = 2;
 } // namespace
@@ -33,7 +33,8 @@ void TAnhydrideDetector::DetectAnhydrideTypeModification(TAbstractAtom BioAtom, 
     if (oxy.NeedRestoreOxy(BioAtom, AttachInd)) res->ResetOxySeparatedMark(AttachInd);
     return;
   }
-  if (OnlyCarboxy || m->IsElement(c, kOxygen) || !oxy.HasConnectionToLateralOxy(BioAtom, c)) return;
+  if (OnlyCarboxy || m->IsElement(c, kOxygenNumber) || !oxy.HasConnectionToLateralOxy(BioAtom, c))
+    return;
   res->MarkAttachAsOxySeparated(AttachInd);
   oxy.ForceRestoreOxy(BioAtom, AttachInd);
   const bool hasTemplate = HasEqualTemplate(m->ProxyClass(), BioAtom, 0);

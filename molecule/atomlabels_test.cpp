@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(TMemStream& S) {
+std::vector<uint8_t> LabelBytes(TMemStream& S) {
   return std::vector<uint8_t>(S.RawMemory(), S.RawMemory() + S.GetSize());
 }
 
@@ -19,7 +19,8 @@ TEST(AtomLabels, StoredFormsOfTheRecords) {
 
   TMemStream s;
   TLabelItem(5, u"OH", true, 2).Store(s);
-  EXPECT_EQ(Bytes(s), (std::vector<uint8_t>{0x00, 0x05, 0x00, 0x02, 0x4F, 0x48, 0x01, 0x02, 0x00}));
+  EXPECT_EQ(LabelBytes(s),
+            (std::vector<uint8_t>{0x00, 0x05, 0x00, 0x02, 0x4F, 0x48, 0x01, 0x02, 0x00}));
   s.Seek(0);
   auto label = TLabelItem::Load(s);
   EXPECT_EQ(label->N, 5);
@@ -32,7 +33,7 @@ TEST(AtomLabels, StoredFormsOfTheRecords) {
 
   TMemStream r;
   TRadicalItem(7, rt_TripletBiRad).Store(r);
-  EXPECT_EQ(Bytes(r), (std::vector<uint8_t>{0x07, 0x00, 0x03}));
+  EXPECT_EQ(LabelBytes(r), (std::vector<uint8_t>{0x07, 0x00, 0x03}));
   r.Seek(0);
   auto rad = TRadicalItem::Load(r);
   EXPECT_EQ(rad->AtomNum, 7);
@@ -40,7 +41,7 @@ TEST(AtomLabels, StoredFormsOfTheRecords) {
 
   TMemStream n;
   TNumString(-2, u"Me").Store(n);
-  EXPECT_EQ(Bytes(n), (std::vector<uint8_t>{0xFE, 0xFF, 0x02, 'M', 'e'}));
+  EXPECT_EQ(LabelBytes(n), (std::vector<uint8_t>{0xFE, 0xFF, 0x02, 'M', 'e'}));
 }
 
 TEST(AtomLabels, DamagedRecordsAreRefused) {

@@ -79,7 +79,7 @@ bool AnyDelocGroup(TMolecule* M, F&& Test) {
 }
 
 // The marker as the molecule's valence reads it.
-bool IsRadicalMarked(const TAtom* Atom) {
+bool RadicalMarked(const TAtom* Atom) {
   const int32_t marker = GlobalMolParams().RadicalCharge;
   return marker != 0 && Atom->Charge == marker;
 }
@@ -312,7 +312,7 @@ bool TAtomParamsCalculator::CalcParams(TAtom* Atom, int32_t& Valence, bool Charg
                                        TMolecule* M, bool ConsiderHydrogens) {
   if (!Atom) return false;
   // A free charge would overwrite the marker and turn the radical into a plain atom.
-  if (IsRadicalMarked(Atom)) ChargeFixed = true;
+  if (RadicalMarked(Atom)) ChargeFixed = true;
   TAtomParamsCalculator c(Atom, ChargeFixed, M, ConsiderHydrogens);
   const bool ok = c.Calc();
   Atom->nH = static_cast<uint8_t>(c.FNH);

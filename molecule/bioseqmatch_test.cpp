@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr TAcidID kAla = 9, kSer = 10, kGlu = 3, kGly = 13, kDAla = 51;
+constexpr TAcidID kAlanine = 9, kSerine = 10, kGlutamicAcid = 3, kGlycine = 13, kDAla = 51;
 
 class BioSeqMatchTest : public bsqtest::TResidueMatching {
 protected:
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(BioSeqMatchTest, PrivateAlanineBecomesTheSharedTemplate) {
   TMolecule m;
-  m.CreateBioSequence({kAla, kGly}, true);
+  m.CreateBioSequence({kAlanine, kGlycine}, true);
   TNonTemplateBioSubMolecule* own = Unique(m, 0);
   ASSERT_TRUE(own);
   // Number the private copy backwards: the bond to glycine enters its carbonyl carbon.
@@ -38,13 +38,13 @@ TEST_F(BioSeqMatchTest, PrivateAlanineBecomesTheSharedTemplate) {
   for (int32_t i = 1; i <= n; ++i) back[i] = n + 1 - i;
   ASSERT_TRUE(own->RenumAtomsEx(back));
   TAtom* ala = m.AtomPtr(0);
-  ASSERT_EQ(SubMolAttachAtom(ala, 2), n + 1 - Std(kAla)->GetDefAttachAtomNum(2));
+  ASSERT_EQ(SubMolAttachAtom(ala, 2), n + 1 - Std(kAlanine)->GetDefAttachAtomNum(2));
   EXPECT_TRUE(HasEqualTemplate(TMoleculeProxy::Class(), ala, 0));
 
   TMoleculeProxy p(&m);
   p.ReplaceBioSubMolWithTableOrUserSubMol(ala, 0);
-  EXPECT_EQ(AtomSubMol(ala), Std(kAla));
-  EXPECT_EQ(SubMolAttachAtom(ala, 2), Std(kAla)->GetDefAttachAtomNum(2));
+  EXPECT_EQ(AtomSubMol(ala), Std(kAlanine));
+  EXPECT_EQ(SubMolAttachAtom(ala, 2), Std(kAlanine)->GetDefAttachAtomNum(2));
   EXPECT_EQ(m.GetBioAtomAttachIndex(1, 2), 2);
   // A template residue is left alone.
   EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), ala, 0), nullptr);
@@ -59,17 +59,17 @@ TEST_F(BioSeqMatchTest, NamesAndWideSearch) {
     TFindEqualTemplateOptions Options;
     TAcidID Expected; // 0: none
   } rows[] = {
-      {"abbreviation Ala", kAla, 0, u"Ala", u"", 0, kAla},
+      {"abbreviation Ala", kAlanine, 0, u"Ala", u"", 0, kAlanine},
       {"long name a", kDAla, 0, u"", u"a", 0, kDAla},
-      {"nameless serine", kSer, 0, u"", u"", 0, 0},
-      {"X serine", kSer, 0, u"", u"X", 0, kSer},
-      {"serine with all acids", kSer, 0, u"", u"", fetoCompareWithAllAcids, kSer},
-      {"ID 1001", kAla, NoMatchAcidID, u"Ala", u"A", fetoCompareWithAllAcids, 0},
+      {"nameless serine", kSerine, 0, u"", u"", 0, 0},
+      {"X serine", kSerine, 0, u"", u"X", 0, kSerine},
+      {"serine with all acids", kSerine, 0, u"", u"", fetoCompareWithAllAcids, kSerine},
+      {"ID 1001", kAlanine, NoMatchAcidID, u"Ala", u"A", fetoCompareWithAllAcids, 0},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Case);
     TMolecule m;
-    m.CreateBioSequence({kGly}, true);
+    m.CreateBioSequence({kGlycine}, true);
     TNonTemplateBioSubMolecule* res = Give(m, 0, Std(r.Structure));
     ASSERT_TRUE(res);
     res->SetAcidID(r.ID);
@@ -84,7 +84,7 @@ TEST_F(BioSeqMatchTest, NamesAndWideSearch) {
 
 TEST_F(BioSeqMatchTest, ResiduesThatNeverTakeATemplate) {
   TMolecule m;
-  m.CreateBioSequence({kGlu, kGly}, true);
+  m.CreateBioSequence({kGlutamicAcid, kGlycine}, true);
   TNonTemplateBioSubMolecule* glu = Unique(m, 0);
   ASSERT_TRUE(glu);
   glu->MarkAttachAsOxySeparated(3);
@@ -92,12 +92,12 @@ TEST_F(BioSeqMatchTest, ResiduesThatNeverTakeATemplate) {
   EXPECT_FALSE(IsTemplateAtom(m.AtomPtr(0)));
 
   // A packed residue with an atom beyond its acid atoms.
-  auto packed = TNonTemplateBioSubMolecule::MakeCopy<TPackedBioSubMolecule>(Std(kGly));
+  auto packed = TNonTemplateBioSubMolecule::MakeCopy<TPackedBioSubMolecule>(Std(kGlycine));
   for (int32_t i = 1; i <= packed->AtomsCount(); ++i) packed->AddAcidAtomNum(i);
   TMolecule one;
-  one.CreateBioSequence({kGly}, true);
+  one.CreateBioSequence({kGlycine}, true);
   CopyAtomSubMolCont(one.AtomPtr(0), std::move(packed));
-  EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), one.AtomPtr(0), 0), Std(kGly));
+  EXPECT_EQ(FindEqualTemplate(TMoleculeProxy::Class(), one.AtomPtr(0), 0), Std(kGlycine));
   auto* p = dynamic_cast<TPackedBioSubMolecule*>(AtomSubMol(one.AtomPtr(0)));
   p->AddAtom(u"C");
   p->SetBond(1, p->AtomsCount(), 5, true);
@@ -130,7 +130,7 @@ TEST_F(BioSeqMatchTest, UserResidueBecomesAnOwnedCopyWithTheUserNames) {
   auto* saved = BsqUserAcidsTemplatesHook;
   BsqUserAcidsTemplatesHook = []() -> IUserAcidsTemplates* { return current; };
   TMolecule m;
-  m.CreateBioSequence({kGly}, true);
+  m.CreateBioSequence({kGlycine}, true);
   TNonTemplateBioSubMolecule* res = Give(m, 0, users.GetMolecule(kUser));
   res->SetAcidID(0);
   res->SetAbbreviation(u"Cla");
@@ -147,11 +147,11 @@ TEST_F(BioSeqMatchTest, UserResidueBecomesAnOwnedCopyWithTheUserNames) {
 
 TEST_F(BioSeqMatchTest, BackboneAttachmentsAndSequences) {
   TMolecule m;
-  TMolDataSpecialBond* bsq = m.CreateBioSequence({kGlu, kGly}, true);
+  TMolDataSpecialBond* bsq = m.CreateBioSequence({kGlutamicAcid, kGlycine}, true);
   TAtom* glu = m.AtomPtr(0);
   EXPECT_TRUE(AttachesOnlyAtBackbone(glu));
   TAtom* c = m.AddAtom(u"C");
-  m.SetBond(glu, c, Std(kGlu)->GetDefAttachAtomNum(3), 0, 5, true);
+  m.SetBond(glu, c, Std(kGlutamicAcid)->GetDefAttachAtomNum(3), 0, 5, true);
   EXPECT_FALSE(AttachesOnlyAtBackbone(glu));
 
   Unique(m, 0);
@@ -163,8 +163,8 @@ TEST_F(BioSeqMatchTest, BackboneAttachmentsAndSequences) {
   raw->Atoms1()->AddAtomNum(2);
   (void)bsq;
   EXPECT_TRUE(p.InsertBioSeq(b.release()));
-  EXPECT_EQ(AtomSubMol(m.AtomPtr(0)), Std(kGlu));
-  EXPECT_EQ(AtomSubMol(m.AtomPtr(1)), Std(kGly));
+  EXPECT_EQ(AtomSubMol(m.AtomPtr(0)), Std(kGlutamicAcid));
+  EXPECT_EQ(AtomSubMol(m.AtomPtr(1)), Std(kGlycine));
   EXPECT_EQ(m.GetBioAtomAttachIndex(1, c->Num), 3);
 }
 

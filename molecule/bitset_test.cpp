@@ -22,7 +22,7 @@ std::vector<int32_t> Members(const TBitset& B) {
   return m;
 }
 
-std::vector<uint8_t> Bytes(TMemStream& S) {
+std::vector<uint8_t> BitsetBytes(TMemStream& S) {
   return std::vector<uint8_t>(S.RawMemory(), S.RawMemory() + S.GetSize());
 }
 
@@ -134,7 +134,7 @@ TEST(Bitset, StoredFormAndDamagedPartCounts) {
   b.Store(s);
   std::vector<uint8_t> expected = {0x04, 0x00, 0x01, 0, 0, 0, 0x02, 0, 0,
                                    0,    0,    0,    0, 0, 0, 0,    0, 0};
-  EXPECT_EQ(Bytes(s), expected);
+  EXPECT_EQ(BitsetBytes(s), expected);
   s.Seek(0);
   auto back = TBitset::Load(s);
   EXPECT_EQ(back->Capacity(), 128);

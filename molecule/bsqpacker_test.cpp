@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr TAcidID kAla = 9, kSer = 10, kGly = 13;
+constexpr TAcidID kAlaID = 9, kSerID = 10, kGlyID = 13;
 
 class BsqPackerTest : public bsqtest::TResidueMatching {
 protected:
@@ -33,10 +33,10 @@ protected:
 
 TEST_F(BsqPackerTest, MethylOnSerineIsPackedAndUnpacked) {
   TMolecule m;
-  m.CreateBioSequence({kAla, kSer, kGly}, true);
+  m.CreateBioSequence({kAlaID, kSerID, kGlyID}, true);
   TAtom* ser = m.AtomPtr(1);
-  const int32_t og = Std(kSer)->GetDefAttachAtomNum(3);
-  ASSERT_EQ(Std(kSer)->AtomPtr(og - 1)->Name, u"O ");
+  const int32_t og = Std(kSerID)->GetDefAttachAtomNum(3);
+  ASSERT_EQ(Std(kSerID)->AtomPtr(og - 1)->Name, u"O ");
   TAtom* methyl = m.AddAtom(u"C");
   m.SetBond(ser, methyl, og, 0, 5, true);
   m.CorrectAllNh();
@@ -47,18 +47,18 @@ TEST_F(BsqPackerTest, MethylOnSerineIsPackedAndUnpacked) {
   ASSERT_EQ(m.AtomsCount(), 3);
   auto* packed = dynamic_cast<TPackedBioSubMolecule*>(AtomSubMol(ser));
   ASSERT_TRUE(packed);
-  EXPECT_EQ(packed->GetAcidID(), kSer);
-  EXPECT_EQ(packed->AtomsCount(), Std(kSer)->AtomsCount() + 1);
-  EXPECT_EQ(Names(packed, packed->GetAcidAtomsNums()), Names(Std(kSer), AllAtoms(Std(kSer))));
+  EXPECT_EQ(packed->GetAcidID(), kSerID);
+  EXPECT_EQ(packed->AtomsCount(), Std(kSerID)->AtomsCount() + 1);
+  EXPECT_EQ(Names(packed, packed->GetAcidAtomsNums()), Names(Std(kSerID), AllAtoms(Std(kSerID))));
   EXPECT_TRUE(packed->HasNotAcidAtoms());
   EXPECT_EQ(SubMolAttachAtom(ser, m.AtomPtr(0)->Num), packed->GetDefAttachAtomNum(1));
   EXPECT_EQ(SubMolAttachAtom(ser, m.AtomPtr(2)->Num), packed->GetDefAttachAtomNum(2));
-  EXPECT_EQ(AtomSubMol(m.AtomPtr(0)), Std(kAla));
-  EXPECT_EQ(AtomSubMol(m.AtomPtr(2)), Std(kGly));
+  EXPECT_EQ(AtomSubMol(m.AtomPtr(0)), Std(kAlaID));
+  EXPECT_EQ(AtomSubMol(m.AtomPtr(2)), Std(kGlyID));
 
   packer.ExpandMol();
   ASSERT_EQ(m.AtomsCount(), 4);
-  EXPECT_EQ(AtomSubMol(ser), Std(kSer));
+  EXPECT_EQ(AtomSubMol(ser), Std(kSerID));
   EXPECT_TRUE(bsqtest::Isomorphic(original.get(), &m));
   EXPECT_EQ(SubMolAttachAtom(ser, m.AtomPtr(3)->Num), og);
   EXPECT_EQ(m.AtomPtr(3)->Name, u"C ");
@@ -69,17 +69,17 @@ TEST_F(BsqPackerTest, MethylOnSerineIsPackedAndUnpacked) {
 
 TEST_F(BsqPackerTest, BridgeWithinTheSequenceGoesWithTheFirstResidue) {
   TMolecule m;
-  m.CreateBioSequence({kGly, kSer, kGly, kGly}, true);
-  TMolDataSpecialBond* other = m.CreateBioSequence({kGly}, true);
+  m.CreateBioSequence({kGlyID, kSerID, kGlyID, kGlyID}, true);
+  TMolDataSpecialBond* other = m.CreateBioSequence({kGlyID}, true);
   TAtom* ser = m.AtomPtr(1);
   TAtom* last = m.AtomPtr(3);
   TAtom* bridge = m.AddAtom(u"C");
-  m.SetBond(ser, bridge, Std(kSer)->GetDefAttachAtomNum(3), 0, 5, true);
-  m.SetBond(bridge, last, 0, Std(kGly)->GetDefAttachAtomNum(2), 5, true);
+  m.SetBond(ser, bridge, Std(kSerID)->GetDefAttachAtomNum(3), 0, 5, true);
+  m.SetBond(bridge, last, 0, Std(kGlyID)->GetDefAttachAtomNum(2), 5, true);
   // A chain to the other sequence stays outside.
   TAtom* toOther = m.AddAtom(u"N");
-  m.SetBond(ser, toOther, Std(kSer)->GetDefAttachAtomNum(2), 0, 5, true);
-  m.SetBond(toOther, m.AtomPtr(4), 0, Std(kGly)->GetDefAttachAtomNum(2), 5, true);
+  m.SetBond(ser, toOther, Std(kSerID)->GetDefAttachAtomNum(2), 0, 5, true);
+  m.SetBond(toOther, m.AtomPtr(4), 0, Std(kGlyID)->GetDefAttachAtomNum(2), 5, true);
   auto original = TMolecule::MakeCopy(&m);
 
   TMolBsqPacker packer(static_cast<TMolOrEdMol>(&m));
@@ -87,14 +87,14 @@ TEST_F(BsqPackerTest, BridgeWithinTheSequenceGoesWithTheFirstResidue) {
   ASSERT_EQ(m.AtomsCount(), 6);
   auto* packed = dynamic_cast<TPackedBioSubMolecule*>(AtomSubMol(ser));
   ASSERT_TRUE(packed);
-  EXPECT_EQ(packed->AtomsCount(), Std(kSer)->AtomsCount() + 1);
+  EXPECT_EQ(packed->AtomsCount(), Std(kSerID)->AtomsCount() + 1);
   EXPECT_NE(m.GetBond(ser->Num, last->Num), 0);
   EXPECT_EQ(m.AtomPtr(5)->Name, u"N ");
   EXPECT_TRUE(other->IsBioSequence());
 
   packer.ExpandMol();
   ASSERT_EQ(m.AtomsCount(), 7);
-  EXPECT_EQ(AtomSubMol(ser), Std(kSer));
+  EXPECT_EQ(AtomSubMol(ser), Std(kSerID));
   EXPECT_TRUE(bsqtest::Isomorphic(original.get(), &m));
 }
 
@@ -106,21 +106,21 @@ TEST_F(BsqPackerTest, NothingToPack) {
 
   // A bond that enters no residue atom.
   TMolecule m;
-  m.CreateBioSequence({kSer, kGly}, true);
+  m.CreateBioSequence({kSerID, kGlyID}, true);
   TAtom* c = m.AddAtom(u"C");
   m.SetBond(m.AtomPtr(0), c, 0, 0, 5, true);
   TMoleculeProxy proxy(&m);
   TMolBsqPacker onProxy(&proxy);
   onProxy.CollapseMol();
   EXPECT_EQ(m.AtomsCount(), 3);
-  EXPECT_EQ(AtomSubMol(m.AtomPtr(0)), Std(kSer));
+  EXPECT_EQ(AtomSubMol(m.AtomPtr(0)), Std(kSerID));
   onProxy.CollapseBioAtom(nullptr);
   onProxy.ExpandBioAtom(nullptr);
   onProxy.ExpandBioAtom(c);
 
   // Only a linker between two residues of one sequence.
   TMolecule l;
-  l.CreateBioSequence({kGly, kGly}, true);
+  l.CreateBioSequence({kGlyID, kGlyID}, true);
   TAtom* g1 = l.AtomPtr(0);
   TAtom* g2 = l.AtomPtr(1);
   l.DeleteBond(1, 2);
@@ -134,8 +134,8 @@ TEST_F(BsqPackerTest, NothingToPack) {
   info.GrType = TBsqStdGroupType::bsgtLinker;
   group->SetGrInfo(&info);
   SetAtomSubMolCont(link, new TAtomSubMolContainer(group.release(), true));
-  l.SetBond(g1, link, Std(kGly)->GetDefAttachAtomNum(2), 1, 5, true);
-  l.SetBond(link, g2, 2, Std(kGly)->GetDefAttachAtomNum(1), 5, true);
+  l.SetBond(g1, link, Std(kGlyID)->GetDefAttachAtomNum(2), 1, 5, true);
+  l.SetBond(link, g2, 2, Std(kGlyID)->GetDefAttachAtomNum(1), 5, true);
   TMoleculeProxy lp(&l);
   ASSERT_TRUE(lp.IsBsqLinker(link));
   auto groups = CollectBioAtomGroups(&lp, l.GetBioSequence(1), g1, nullptr, true);
@@ -143,8 +143,8 @@ TEST_F(BsqPackerTest, NothingToPack) {
   EXPECT_EQ(groups->At(0), link); // collected, then left out as a linker
   TMolBsqPacker(static_cast<TMolOrEdMol>(&l)).CollapseMol();
   EXPECT_EQ(l.AtomsCount(), 3);
-  EXPECT_EQ(AtomSubMol(g1), Std(kGly));
-  EXPECT_EQ(AtomSubMol(g2), Std(kGly));
+  EXPECT_EQ(AtomSubMol(g1), Std(kGlyID));
+  EXPECT_EQ(AtomSubMol(g2), Std(kGlyID));
 }
 
 } // namespace

@@ -38,7 +38,7 @@ void ExpectPoint(const T3DRPoint* P, float X, float Y, float Z) {
   EXPECT_FLOAT_EQ(P->Z, Z);
 }
 
-std::vector<uint8_t> Bytes(TMemStream& S) {
+std::vector<uint8_t> CoordBytes(TMemStream& S) {
   return std::vector<uint8_t>(S.RawMemory(), S.RawMemory() + S.GetSize());
 }
 
@@ -198,7 +198,7 @@ TEST(T3DCoordMolecule, PointsStoredAsSinglesInAtomOrder) {
   m->Store3DCoords(s);
   TBytes expected;
   expected.F32(1.5f).F32(2).F32(3).F32(40).F32(50).F32(0);
-  EXPECT_EQ(Bytes(s), expected.B);
+  EXPECT_EQ(CoordBytes(s), expected.B);
 
   auto back = Make3D({{9, 9, 9}, {9, 9, 9}});
   TFixedMemStream in(expected.B.data(), static_cast<int64_t>(expected.B.size()));
@@ -249,13 +249,13 @@ TEST(T3DCoordMolecule, StoredFormFollowedByThePoints) {
   m->Store(s, true);
   TBytes expected;
   expected.I32(2).U8(FakeAddDataMarker).F32(1.5f).F32(2).F32(3).F32(40).F32(50).F32(0);
-  EXPECT_EQ(Bytes(s), expected.B);
+  EXPECT_EQ(CoordBytes(s), expected.B);
 
   TMemStream plain;
   m->Store(plain, false);
   TBytes b;
   b.I32(2).F32(1.5f).F32(2).F32(3).F32(40).F32(50).F32(0);
-  ASSERT_EQ(Bytes(plain), b.B);
+  ASSERT_EQ(CoordBytes(plain), b.B);
   TFixedMemStream in(b.B.data(), static_cast<int64_t>(b.B.size()));
   auto back = T3DCoordMolecule::Load(in);
   EXPECT_EQ(in.GetPos(), static_cast<int64_t>(b.B.size()));
@@ -440,13 +440,13 @@ TEST(T3DCoordMoleculeWithLists, VersionedBlockRoundTripsByteExact) {
   TMemStream s;
   m->StoreNewData(s, bits);
   const TBytes expected = VersionedBlock(sizeof LabelRecord);
-  ASSERT_EQ(Bytes(s), expected.B);
+  ASSERT_EQ(CoordBytes(s), expected.B);
 
   auto back = MakeCarbons<T3DCoordMoleculeWithLists>(2);
   LoadWholeBlock(*back, expected, bits);
   TMemStream again;
   back->StoreNewData(again, bits);
-  EXPECT_EQ(Bytes(again), expected.B);
+  EXPECT_EQ(CoordBytes(again), expected.B);
 
   // Each part alone.
   struct Row {
@@ -457,8 +457,8 @@ TEST(T3DCoordMoleculeWithLists, VersionedBlockRoundTripsByteExact) {
     SCOPED_TRACE(r.Bits);
     TMemStream part;
     m->StoreNewData(part, r.Bits);
-    EXPECT_EQ(Bytes(part), std::vector<uint8_t>(expected.B.begin() + r.From,
-                                                 expected.B.begin() + r.From + r.Size));
+    EXPECT_EQ(CoordBytes(part), std::vector<uint8_t>(expected.B.begin() + r.From,
+                                                     expected.B.begin() + r.From + r.Size));
   }
 }
 
@@ -554,7 +554,7 @@ TEST(T3DCoordMoleculeWithLists, AddDataBitGoesThroughTheStoredFormHook) {
   m->StoreNewData(s, all);
   TBytes expected = VersionedBlock(sizeof LabelRecord);
   expected.U8(FakeAddDataMarker);
-  ASSERT_EQ(Bytes(s), expected.B);
+  ASSERT_EQ(CoordBytes(s), expected.B);
   auto back = MakeCarbons<T3DCoordMoleculeWithLists>(2);
   LoadWholeBlock(*back, expected, all);
 

@@ -8,7 +8,8 @@
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molchem_testutil.h"
 
-namespace {
+// Named, so that the using-directive ends with this file and not in the sources batched after it.
+namespace molbruttotest {
 
 using namespace molchem;
 
@@ -205,7 +206,7 @@ TEST_F(MolBrutto, BruttoCollectionOrderAndMerge) {
   EXPECT_EQ(d.MergeAll(false, false), u"(13C)2Br2C2Cl4");
 }
 
-} // namespace
+} // namespace molbruttotest
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t MaxImplicitH = 254;
 
-bool IsUsed(const TNeighbour& E) { return E.N > 0; }
+bool IsUsedNeighbour(const TNeighbour& E) { return E.N > 0; }
 
 bool HCorrectionOn(TCorrectMolHWhenExtract DoCorrectH) {
   switch (DoCorrectH) {
@@ -104,7 +104,7 @@ void RemapAtomNeighbours(TAtom& Atom, const TDynInt32Array& Old2New, const TRema
   };
   for (int32_t i = 0; i < MaxNeighbours; ++i) {
     TNeighbour& e = Atom.NB[i];
-    if (!IsUsed(e)) continue;
+    if (!IsUsedNeighbour(e)) continue;
     int32_t nb = static_cast<size_t>(e.N) < Old2New.size() ? Old2New[e.N] : 0;
     if (nb <= 0) {
       nb = 0;
@@ -252,7 +252,7 @@ void TMolecule::SetBeautifulStereos() {
   // Another entry of X (not for Partner) points the same way as the bond.
   auto sameWayElsewhere = [this](int32_t X, int32_t Partner, bool Up) {
     for (const TNeighbour& f : AtomOf(X)->NB) {
-      if (!IsUsed(f) || f.N == Partner) continue;
+      if (!IsUsedNeighbour(f) || f.N == Partner) continue;
       int32_t k = BondStereoKind(f.Conn);
       if (Up ? (k == 4 || k == 5) : (k == 3 || k == 6)) return true;
     }
@@ -437,7 +437,7 @@ void TMolecule::SortAtomBonds() {
     for (int32_t i = 0; i < MaxNeighbours; ++i) {
       int32_t best = -1;
       for (int32_t j = i; j < MaxNeighbours; ++j)
-        if (IsUsed(a->NB[j]) && (best < 0 || a->NB[j].N < a->NB[best].N)) best = j;
+        if (IsUsedNeighbour(a->NB[j]) && (best < 0 || a->NB[j].N < a->NB[best].N)) best = j;
       if (best < 0) break;
       std::swap(a->NB[i], a->NB[best]);
       std::swap(a->Reserved[i], a->Reserved[best]);
@@ -578,7 +578,7 @@ void TMolecule::DeletePartByFactEx(const TDynBooleanArray& Fact, std::u16string_
     }
     if (a->Num == 0) continue;
     for (const TNeighbour& e : a->NB)
-      if (IsUsed(e) && flagged(e.N)) ++outside;
+      if (IsUsedNeighbour(e) && flagged(e.N)) ++outside;
   }
   if (last == 0 || outside > MaxNeighbours) return;
 
@@ -608,7 +608,7 @@ void TMolecule::DeletePartByFactEx(const TDynBooleanArray& Fact, std::u16string_
     TAtom* a = AtomOf(p);
     if (a->Num == 0) continue;
     for (TNeighbour& e : a->NB)
-      if (IsUsed(e) && flagged(e.N)) {
+      if (IsUsedNeighbour(e) && flagged(e.N)) {
         e.N = last;
         na->NB[slot++] = TNeighbour{p, e.Conn, e.Aroma};
       }
@@ -647,7 +647,7 @@ void TMolecule::AddPart(int32_t aMolANum, TMolecule* aPartMol, int32_t aPartMolA
     std::unique_ptr<TAtom> rec = CopyAtomRecord(aPartMol->AtomPtr(i));
     rec->Num = former + i + 1;
     for (TNeighbour& e : rec->NB)
-      if (IsUsed(e)) e.N += former;
+      if (IsUsedNeighbour(e)) e.N += former;
     Insert(rec.release());
   }
   SetBond(aMolANum, aPartMolANum + former, aConn, true);

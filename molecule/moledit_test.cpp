@@ -619,15 +619,15 @@ TEST(MolEdit, CollapseToSubMol) {
 
 // ---- Residue chains ----
 
-class TTestTemplate : public TAtomSubMolecule {
+class TEditTemplate : public TAtomSubMolecule {
 public:
   bool IsBioSubMol() const override { return true; }
   bool IsTemplateBioSubMol() const override { return true; }
   int32_t GetDefAttachAtomNum(int32_t K) const override { return 10 + K; }
 };
 
-TTestTemplate& TestTemplate() {
-  static TTestTemplate t;
+TEditTemplate& TestTemplate() {
+  static TEditTemplate t;
   return t;
 }
 

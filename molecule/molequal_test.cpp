@@ -5,7 +5,8 @@
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
 
-namespace {
+// Named, so that the using-directive ends with this file and not in the sources batched after it.
+namespace molequaltest {
 
 using namespace molchem;
 
@@ -271,4 +272,4 @@ TEST_F(MolEqual, ExactSearchIndex) {
   EXPECT_EQ(m->SearchOptions(), options.get());
 }
 
-} // namespace
+} // namespace molequaltest

@@ -55,14 +55,6 @@ void CopyItemsInto(C* From, C* To) {
   }
 }
 
-// The repeat count of a bracket that records a multiple group: brackets drawn and a bottom
-// label that is a whole count in MinRepeatCount..MaxRepeatCount; 0 for any other bracket.
-int32_t MultipleGroupCount(const TMolDataMonomer& M) {
-  int32_t k = 0;
-  if (M.BracketsCount() == 0 || M.HasSubList() || !TryParseInt(TrimStr(M.BottomLabel), k)) return 0;
-  return k >= MinRepeatCount && k <= MaxRepeatCount ? k : 0;
-}
-
 bool HasMultipleGroups(const TMolecule& M) {
   if (const TMolDataMonomers* brackets = M.MonomersOrNil())
     for (const TMolDataMonomer* b : *brackets)
@@ -75,10 +67,15 @@ struct TCrossingBond {
   int32_t Inner, Outer, Code;
 };
 
-// Adds Count - 1 copies of the bracket's atoms to M: each copy bonded to the atoms outside
-// as the unit is, or, for a unit crossed by two bonds to two atoms, head to tail in a chain
-// between them. False (M unchanged) for a unit crossed more often or one that alternates.
-bool RepeatUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {
+} // namespace
+
+int32_t MultipleGroupCount(const TMolDataMonomer& M) {
+  int32_t k = 0;
+  if (M.BracketsCount() == 0 || M.HasSubList() || !TryParseInt(TrimStr(M.BottomLabel), k)) return 0;
+  return k >= MinRepeatCount && k <= MaxRepeatCount ? k : 0;
+}
+
+bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {
   const int32_t n = M.AtomsCount();
   TDynInt32Array mask(size_t(n) + 1, 0), unitNum(size_t(n) + 1, 0);
   for (int32_t i = 0; i < Bracket.Count(); ++i)
@@ -92,8 +89,7 @@ bool RepeatUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {
       if (e.N > 0 && !mask[size_t(e.N)]) crossing.push_back({a, e.N, e.Conn});
   }
   const bool chain = crossing.size() == 2;
-  if (units == 0 || crossing.size() > 2 ||
-      (chain && (crossing[0].Outer == crossing[1].Outer || TrimStr(Bracket.TopLabel) == u"hh")))
+  if (units == 0 || crossing.size() > 2 || (chain && crossing[0].Outer == crossing[1].Outer))
     return false;
   std::unique_ptr<TMolecule> unit;
   try {
@@ -104,12 +100,18 @@ bool RepeatUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {
   if (TMolDataMonomers* own = unit->MonomersOrNil()) own->FreeAll();
   if (chain) {
     const TCrossingBond &head = crossing[0], &tail = crossing[1];
+    const bool headToHead = TrimStr(Bracket.TopLabel) == u"hh";
     M.DeleteBond(tail.Inner, tail.Outer);
     int32_t open = tail.Inner;
     for (int32_t k = 1; k < Count; ++k) {
+      // Head to head: a copy turned round joins the last one tail to tail.
+      const bool turned = headToHead && k % 2 == 1;
+      const TCrossingBond& in = turned ? tail : head;
+      const TCrossingBond& out = turned ? head : tail;
       const int32_t former = M.AtomsCount();
-      M.AddPart(open, unit.get(), unitNum[size_t(head.Inner)], tail.Code);
-      open = former + unitNum[size_t(tail.Inner)];
+      const int32_t code = headToHead && !turned ? head.Code : tail.Code;
+      M.AddPart(open, unit.get(), unitNum[size_t(in.Inner)], code);
+      open = former + unitNum[size_t(out.Inner)];
     }
     M.SetBond(open, tail.Outer, tail.Code, true);
     return true;
@@ -123,6 +125,8 @@ bool RepeatUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {
   return true;
 }
 
+namespace {
+
 // Replaces the brackets of multiple groups by the copies they stand for; whether one was.
 bool ExpandMultipleGroups(TMolecule& M) {
   TMolDataMonomers* brackets = M.MonomersOrNil();
@@ -130,7 +134,7 @@ bool ExpandMultipleGroups(TMolecule& M) {
   bool any = false;
   for (int32_t i = brackets->Count() - 1; i >= 0; --i) {
     TMolDataMonomer* b = brackets->At(i);
-    if (const int32_t k = MultipleGroupCount(*b); k && RepeatUnit(M, *b, k)) {
+    if (const int32_t k = MultipleGroupCount(*b); k && RepeatMultipleGroupUnit(M, *b, k)) {
       brackets->Free(b);
       any = true;
     }

@@ -3,6 +3,20 @@
 // (moleculs.h). This header holds the module's start-up, which fills the molecule's
 // label-molecule slot and the proxies' sub-molecule merge slot.
 #pragma once
+#include <cstdint>
+
+class TMolecule;
+class TMolDataMonomer;
+
+// The repeat count of a bracket that records a multiple group: brackets drawn and a bottom
+// label that is a whole count in MinRepeatCount..MaxRepeatCount; 0 for any other bracket.
+int32_t MultipleGroupCount(const TMolDataMonomer& M);
+// Appends Count - 1 copies of the bracket's atoms to M, in the unit's order: each copy bonded
+// to the atoms outside as the unit is, or, for a unit crossed by two bonds to two atoms, in a
+// chain between them, head to tail, or head to head (every second copy turned round) when
+// the top label is "hh". The bracket is left as it is. False (M unchanged) for a unit
+// crossed more often or twice by one atom.
+bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count);
 
 void InitMolExpand();
 void DoneMolExpand();

@@ -145,6 +145,25 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
     chainCarbons += c->GetName(i) == u"C " && NeighbourNames(*c, i).size() == 2;
   EXPECT_EQ(chainCarbons, 3);
 
+  // A unit of two atoms, C and N, between O and S: head to tail the copies repeat C-N;
+  // head to head every second copy is turned round, so that N meets N and C meets C.
+  for (const char16_t* top : {u"", u"hh"}) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(top)));
+    auto two = MakeMol({u"O", u"C", u"N", u"S"}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
+    AddRepeatBracket(*two, {2, 3}, u"3");
+    two->MonomersOrNil()->At(0)->TopLabel = top;
+    TMolecule* e = two->ExpandedMol();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->AtomsCount(), 8);
+    int32_t sameNames = 0;
+    for (int32_t i = 1; i <= e->AtomsCount(); ++i)
+      for (const TNeighbour& b : e->AtomPtr(i - 1)->NB)
+        sameNames += b.N > i && e->GetName(b.N) == e->GetName(i);
+    EXPECT_EQ(sameNames, top[0] ? 2 : 0) << "N-N and C-C bonds";
+    EXPECT_EQ(NeighbourNames(*e, 1), std::vector<std::u16string>{u"C "});
+    EXPECT_EQ(NeighbourNames(*e, 4).size(), 1u);
+  }
+
   // Not multiple groups: a polymer label, a bracket record without brackets.
   auto polymer = MakeMol({u"C", u"CL"}, {{1, 2, bcSingle}});
   AddRepeatBracket(*polymer, {2}, u"n");

@@ -161,9 +161,9 @@ TEST(MolProxy, StoredMarksComeBackAndNewAtomsKeepTheirs) {
 namespace {
 
 // A residue kind for the tests: template or not, as asked.
-class TTestResidue : public TAtomSubMolecule {
+class TProxyResidue : public TAtomSubMolecule {
 public:
-  explicit TTestResidue(bool aTemplate) : FTemplate(aTemplate) {}
+  explicit TProxyResidue(bool aTemplate) : FTemplate(aTemplate) {}
   bool IsBioSubMol() const override { return true; }
   bool IsTemplateBioSubMol() const override { return FTemplate; }
   bool FTemplate;
@@ -173,9 +173,9 @@ public:
 
 TEST(MolProxy, ResidueKindsOfAtoms) {
   auto m = MakeMol({u"C", u"C", u"C", u"C"}, {});
-  static TTestResidue tmpl(true); // shared, never freed by a container
+  static TProxyResidue tmpl(true); // shared, never freed by a container
   SetAtomSubMolCont(m->AtomPtr(1), new TAtomSubMolContainer(&tmpl, false));
-  SetAtomSubMolCont(m->AtomPtr(2), new TAtomSubMolContainer(new TTestResidue(false), true));
+  SetAtomSubMolCont(m->AtomPtr(2), new TAtomSubMolContainer(new TProxyResidue(false), true));
   SetAtomSubMolCont(m->AtomPtr(3), new TAtomSubMolContainer(new TAtomSubMolecule(), true));
   TMoleculeProxy p(m.get());
   struct Row {

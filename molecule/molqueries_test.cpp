@@ -198,7 +198,7 @@ TEST(MolQueries, MulticomponentAsksPerception) {
 }
 
 // A residue whose attachment atoms 1 and 2 are its atoms 1 and 2.
-class TTestResidue : public TAtomSubMolecule {
+class TQueryTestResidue : public TAtomSubMolecule {
 public:
   bool IsBioSubMol() const override { return true; }
   TAcidID GetAcidID() const override { return 7; }
@@ -211,7 +211,7 @@ TEST(MolQueries, ResidueAtoms) {
   // 1 - R2 - 3 - R4 - 5, atoms 2 and 4 residues of one sequence.
   auto m = MakeMol({u"C", u"R", u"C", u"R", u"C"}, {{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {4, 5, 5}});
   for (int32_t n : {2, 4})
-    SetAtomSubMolCont(m->AtomPtr(n - 1), new TAtomSubMolContainer(new TTestResidue, true));
+    SetAtomSubMolCont(m->AtomPtr(n - 1), new TAtomSubMolContainer(new TQueryTestResidue, true));
   SetSubMolAttachAtom(m->AtomPtr(1), 3, 2);
   SetSubMolAttachAtom(m->AtomPtr(1), 1, 1);
   EXPECT_EQ(m->GetBioAtomAttachIndex(2, 3), 2);

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(TMemStream& S) {
+std::vector<uint8_t> OptBytes(TMemStream& S) {
   return std::vector<uint8_t>(S.RawMemory(), S.RawMemory() + S.GetSize());
 }
 
@@ -24,7 +24,7 @@ std::u16string Item(const std::u16string& Text, int32_t N) {
 
 // Runs F on a thread of its own, whose settings start fresh.
 template <class F>
-void OnFreshThread(F&& Fn) {
+void OnNewThread(F&& Fn) {
   std::thread t(std::forward<F>(Fn));
   t.join();
 }
@@ -42,7 +42,7 @@ TEST(MolSearchOptions, DefaultServerAndCurrentSettings) {
   EXPECT_TRUE(d->SearchStructuresInReactions());
   EXPECT_TRUE(TMolSearchOptions::CreateForServerUse()->UseEZStereo());
 
-  OnFreshThread([] {
+  OnNewThread([] {
     // A fresh thread's settings differ from the default in three options.
     auto c = TMolSearchOptions::Create();
     EXPECT_FALSE(c->SSSearchSeveralFragments());
@@ -59,7 +59,7 @@ TEST(MolSearchOptions, DefaultServerAndCurrentSettings) {
 }
 
 TEST(MolSearchOptions, NilMeansTheCallingThreadsSettings) {
-  OnFreshThread([] {
+  OnNewThread([] {
     EXPECT_TRUE(SearchOptSearchStructuresInReactions(nullptr));
     SetSearchOptSearchStructuresInReactions(nullptr, false);
     EXPECT_TRUE(SearchOptSearchStructuresInReactions(nullptr));
@@ -70,7 +70,7 @@ TEST(MolSearchOptions, NilMeansTheCallingThreadsSettings) {
     EXPECT_TRUE(GlobalMolParams().UseEZStereo);
     EXPECT_EQ(MolSrchGlobalParams().DBSearchTautSearchAction, 1002);
     EXPECT_TRUE(MolSrchGlobalParams().CheckStereoForAllAtoms);
-    OnFreshThread([] { EXPECT_FALSE(SearchOptUseEZStereo(nullptr)); });
+    OnNewThread([] { EXPECT_FALSE(SearchOptUseEZStereo(nullptr)); });
 
     // CopyTo(nil) makes the object's values current; a later Create reproduces them.
     auto o = TMolSearchOptions::CreateDefault();
@@ -109,7 +109,7 @@ TEST(MolSearchOptions, StoredForm) {
   TMemStream s;
   TMolSearchOptions::CreateDefault()->Store(s);
   // A word-flags chunk: length (counting itself), flags 0x3A8D, the action 1000.
-  std::vector<uint8_t> bytes = Bytes(s);
+  std::vector<uint8_t> bytes = OptBytes(s);
   ASSERT_GE(bytes.size(), 6u);
   std::vector<uint8_t> tail(bytes.end() - 6, bytes.end());
   EXPECT_EQ(tail, (std::vector<uint8_t>{0x8D, 0x3A, 0xE8, 0x03, 0x00, 0x00}));
@@ -124,7 +124,7 @@ TEST(MolSearchOptions, StoredForm) {
   o->SetDBSearchTautSearchAction(1003);
   TMemStream t;
   o->Store(t);
-  std::vector<uint8_t> b = Bytes(t);
+  std::vector<uint8_t> b = OptBytes(t);
   std::vector<uint8_t> second(b.end() - 4, b.end());
   EXPECT_EQ(second, (std::vector<uint8_t>{0x19, 0, 0, 0}));
   t.Seek(0);
@@ -269,14 +269,14 @@ TEST(MolSearchOptions, RegistryValues) {
 
 TEST(MolSearchOptions, CurrentSettingsLiveInTheThreadsStore) {
   InitZyxLocks();
-  OnFreshThread([] {
+  OnNewThread([] {
     SetSearchOptUseEZStereo(nullptr, true);
     SetSearchOptSSNoBondTypeOptimization(nullptr, true);
     EXPECT_EQ(GetThreadObject(u"moleculs.GlobalMolParams"), &GlobalMolParams());
     EXPECT_EQ(GetThreadObject(u"molsrch_opt.MolSrchGlobalParams"), &MolSrchGlobalParams());
     EXPECT_TRUE(SearchOptUseEZStereo(nullptr));
     EXPECT_TRUE(SearchOptSSNoBondTypeOptimization(nullptr));
-    OnFreshThread([] {
+    OnNewThread([] {
       EXPECT_FALSE(SearchOptUseEZStereo(nullptr));
       EXPECT_FALSE(SearchOptSSNoBondTypeOptimization(nullptr));
     });

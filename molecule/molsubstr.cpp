@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr std::u16string_view HName = u"H ";
+constexpr std::u16string_view HElement = u"H ";
 
-bool IsH(const TMolecule* M, int32_t N) { return M->AtomPtr(N - 1)->Name == HName; }
+bool IsH(const TMolecule* M, int32_t N) { return M->AtomPtr(N - 1)->Name == HElement; }
 
 int32_t ItemCount(const TColl* C) { return C ? C->Count() : 0; }
 
@@ -231,7 +231,7 @@ void TMolecule::PrepareForCompare(bool Force, bool AsQuery) {
 int32_t TMolecule::GetCohAtomsCount(int32_t Coh, bool UseH) const {
   int32_t c = 0;
   for (const TAtom* a : *this)
-    if (a->Coh == Coh && (UseH || a->Name != HName)) ++c;
+    if (a->Coh == Coh && (UseH || a->Name != HElement)) ++c;
   return c;
 }
 

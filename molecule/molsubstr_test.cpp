@@ -12,7 +12,8 @@
 #include "molecule/molsrch_opt.h"
 #include "molecule/subsearch.h"
 
-namespace {
+// Named, so that the using-directive ends with this file and not in the sources batched after it.
+namespace molsubstrtest {
 
 using namespace molchem;
 
@@ -314,4 +315,4 @@ TEST(MolSubstrMonomers, MonomerPairsAreRemembered) {
   EXPECT_TRUE(fresh.IsGood(target.get(), query.get(), 2, 1));
 }
 
-} // namespace
+} // namespace molsubstrtest

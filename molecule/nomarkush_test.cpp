@@ -118,7 +118,7 @@ protected:
   TNoMarkushHooks Saved;
 };
 
-std::unique_ptr<TMolecule> Benzene() {
+std::unique_ptr<TMolecule> BenzeneRing() {
   auto m = MakeMol({u"C", u"C", u"C", u"C", u"C", u"C"},
                    {{1, 2, bcRingDouble}, {2, 3, bcRingSingle}, {3, 4, bcRingDouble},
                     {4, 5, bcRingSingle}, {5, 6, bcRingDouble}, {6, 1, bcRingSingle}});
@@ -147,7 +147,7 @@ TEST_F(NoMarkushGenerator, CombinationsOfGroups) {
                        Row{"Cl and Br", {u"Cl", u"Br"}, 30},
                        Row{"six Cl", {u"Cl", u"Cl", u"Cl", u"Cl", u"Cl", u"Cl"}, 1}}) {
     SCOPED_TRACE(r.What);
-    auto m = Benzene();
+    auto m = BenzeneRing();
     for (auto g : r.Groups) AddGroup(m.get(), g, {1, 2, 3, 4, 5, 6});
     TColl* list = m->NoMarkushMols();
     ASSERT_NE(list, nullptr);
@@ -162,12 +162,12 @@ TEST_F(NoMarkushGenerator, CombinationsOfGroups) {
 
 TEST_F(NoMarkushGenerator, NothingToEnumerate) {
   // No special bonds at all; a hydrogen as the group.
-  auto plain = Benzene();
+  auto plain = BenzeneRing();
   EXPECT_EQ(plain->CreateNoMarkushMols(false)->Count(), 0);
   EXPECT_EQ(plain->NoMarkushMols()->Count(), 0);
   EXPECT_EQ(plain->NoMarkushForQuery()->Count(), 0);
   for (auto label : {u"H", u"+H"}) {
-    auto m = Benzene();
+    auto m = BenzeneRing();
     AddGroup(m.get(), u"R", {1, 2, 3});
     m->SetLongName(7, label);
     EXPECT_EQ(m->NoMarkushMols()->Count(), 0);
@@ -193,7 +193,7 @@ TEST_F(NoMarkushGenerator, OligomerExpansionsJoinTheList) {
 }
 
 TEST_F(NoMarkushGenerator, TerminalAttachAtomsAndShadows) {
-  auto m = Benzene();
+  auto m = BenzeneRing();
   AddGroup(m.get(), u"Cl", {1, 2, 3});
   AddGroup(m.get(), u"Br", {3, 4});
   EXPECT_TRUE(TNoMarkushMolsGenerator::IsTerminalAttachAtom(7, m.get()));

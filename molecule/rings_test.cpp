@@ -83,7 +83,7 @@ TDynInt32Array Walk(const TRing& R) { return R.ByBonds; }
 } // namespace
 
 TEST_F(RingsTest, RingFromChain) {
-  auto m = Benzene();
+  auto m = BenzeneSkeleton();
   auto r = TRing::CreateByChain(m.get(), std::vector<int32_t>{4, 3, 2, 1, 6, 5, 4});
   EXPECT_EQ(r->Size, 6);
   EXPECT_EQ(r->Mem, (TDynInt32Array{1, 2, 3, 4, 5, 6}));
@@ -132,14 +132,14 @@ TEST_F(RingsTest, AtomSlotsAndCopies) {
   r->Put(0, 1);
   EXPECT_EQ(r->Get(1), 2);
 
-  auto m = Benzene();
+  auto m = BenzeneSkeleton();
   auto ring = TRing::CreateEx(6, std::vector<int32_t>{1, 2, 3, 4, 5, 6});
   auto sorted = TRing::CopySorting(m.get(), *ring, 3, 2);
   EXPECT_EQ(Walk(*sorted), (TDynInt32Array{3, 2, 1, 6, 5, 4}));
 }
 
 TEST_F(RingsTest, MergeMakesTheEnvelope) {
-  auto m = Naphthalene();
+  auto m = NaphthaleneSkeleton();
   auto a = TRing::CreateByChain(m.get(), std::vector<int32_t>{1, 2, 3, 4, 5, 6});
   auto b = TRing::CreateByChain(m.get(), std::vector<int32_t>{5, 6, 7, 8, 9, 10});
   auto outer = TRing::Merge(*a, *b, m.get());
@@ -175,7 +175,7 @@ TEST_F(RingsTest, CompressRingDropsPendantAtomsOnce) {
   EXPECT_FALSE(r->Aroma);
   EXPECT_EQ(r->ByBonds, TDynInt32Array(7, 0));
   // Naphthalene's ten atoms: the fusion atoms have three ring neighbours.
-  auto n = Naphthalene();
+  auto n = NaphthaleneSkeleton();
   auto all = TRing::CreateEx(10, std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   EXPECT_FALSE(all->CompressRing(n.get()));
   // A chain of three: both ends go, the middle atom (now without ring neighbours) passes.
@@ -187,7 +187,7 @@ TEST_F(RingsTest, CompressRingDropsPendantAtomsOnce) {
 }
 
 TEST_F(RingsTest, StoredBenzeneRing) {
-  auto m = Benzene();
+  auto m = BenzeneSkeleton();
   auto r = TRing::CreateByChain(m.get(), std::vector<int32_t>{1, 2, 3, 4, 5, 6});
   r->Syst = 3;
   r->Aroma = true;
@@ -232,7 +232,7 @@ TEST_F(RingsTest, RingSystems) {
     int32_t Systems;
   };
   const Row rows[] = {{"biphenyl", &Biphenyl, false, 2},
-                      {"naphthalene", &Naphthalene, false, 1},
+                      {"naphthalene", &NaphthaleneSkeleton, false, 1},
                       {"spiro[4.5]decane", &SpiroDecane, false, 2},
                       {"spiro[4.5]decane, fused", &SpiroDecane, true, 1},
                       {"steroid", &Steroid, false, 1}};
@@ -276,7 +276,7 @@ TEST_F(RingsTest, FramesAndRingBonds) {
   ASSERT_EQ(m->Rings->Count(), 2);
   EXPECT_TRUE(m->Rings->At(0)->InFrame);
   EXPECT_TRUE(m->Rings->At(1)->InFrame);
-  auto n = Naphthalene();
+  auto n = NaphthaleneSkeleton();
   PerceiveRings(*n);
   n->DetectRingsFrames();
   EXPECT_FALSE(n->Rings->At(0)->InFrame);
@@ -290,7 +290,7 @@ TEST_F(RingsTest, FramesAndRingBonds) {
 }
 
 TEST_F(RingsTest, CopiedMoleculeKeepsItsRings) {
-  auto m = Naphthalene();
+  auto m = NaphthaleneSkeleton();
   PerceiveRings(*m);
   m->DetectOriginalSystems();
   auto c = TMolecule::MakeCopy(m.get());

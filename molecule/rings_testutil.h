@@ -49,9 +49,9 @@ inline void PerceiveRings(TMolecule& M) {
   M.DetectRings();
 }
 
-inline std::unique_ptr<TMolecule> Benzene() { return CarbonSkeleton(6, Cycle(1, 6)); }
+inline std::unique_ptr<TMolecule> BenzeneSkeleton() { return CarbonSkeleton(6, Cycle(1, 6)); }
 // Rings 1..6 and 5,6,7..10 sharing the bond 5-6.
-inline std::unique_ptr<TMolecule> Naphthalene() {
+inline std::unique_ptr<TMolecule> NaphthaleneSkeleton() {
   return CarbonSkeleton(10, Cycle(1, 6) + TBondList{{5, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 6}});
 }
 inline std::unique_ptr<TMolecule> Anthracene() {

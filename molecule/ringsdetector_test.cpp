@@ -66,8 +66,8 @@ TEST_F(RingsDetectorTest, RingCountIsTheCyclomaticNumber) {
     TMaker Make;
     int32_t Expected;
   };
-  const Row rows[] = {{"benzene", &Benzene, 1},
-                      {"naphthalene", &Naphthalene, 2},
+  const Row rows[] = {{"benzene", &BenzeneSkeleton, 1},
+                      {"naphthalene", &NaphthaleneSkeleton, 2},
                       {"anthracene", &Anthracene, 3},
                       {"pyrene", &Pyrene, 4},
                       {"norbornane", &Norbornane, 2},
@@ -98,15 +98,12 @@ TEST_F(RingsDetectorTest, UniqueSmallestRingSets) {
     TMaker Make;
     std::multiset<int32_t> Sizes;
   };
-  const Row rows[] = {{"benzene", &Benzene, {6}},
-                      {"naphthalene", &Naphthalene, {6, 6}},
-                      {"anthracene", &Anthracene, {6, 6, 6}},
-                      {"indane", &Indane, {5, 6}},
-                      {"azulene", &Azulene, {5, 7}},
-                      {"norbornane", &Norbornane, {5, 5}},
-                      {"biphenyl", &Biphenyl, {6, 6}},
-                      {"pyrene", &Pyrene, {6, 6, 6, 6}},
-                      {"steroid", &Steroid, {5, 6, 6, 6}}};
+  const Row rows[] = {
+      {"benzene", &BenzeneSkeleton, {6}},     {"naphthalene", &NaphthaleneSkeleton, {6, 6}},
+      {"anthracene", &Anthracene, {6, 6, 6}}, {"indane", &Indane, {5, 6}},
+      {"azulene", &Azulene, {5, 7}},          {"norbornane", &Norbornane, {5, 5}},
+      {"biphenyl", &Biphenyl, {6, 6}},        {"pyrene", &Pyrene, {6, 6, 6, 6}},
+      {"steroid", &Steroid, {5, 6, 6, 6}}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     auto m = r.Make();
@@ -189,13 +186,13 @@ TEST_F(RingsDetectorTest, GapsAndBioSequences) {
   EXPECT_EQ(RingSizes(*b), (std::multiset<int32_t>{6}));
 
   // Atoms of a bio sequence take no part.
-  auto all = Benzene();
+  auto all = BenzeneSkeleton();
   all->SpecialBonds()->Insert(
       TMolDataSpecialBond::CreateBioSequence(std::vector<int32_t>{1, 2, 3, 4, 5, 6}).release());
   EXPECT_EQ(all->MakeIsBsqCache(), (TDynBooleanArray{false, true, true, true, true, true, true}));
   PerceiveRings(*all);
   EXPECT_EQ(all->Rings->Count(), 0);
-  EXPECT_TRUE(Benzene()->MakeIsBsqCache().empty());
+  EXPECT_TRUE(BenzeneSkeleton()->MakeIsBsqCache().empty());
 }
 
 TEST_F(RingsDetectorTest, FindAllRingsLimits) {
@@ -213,7 +210,7 @@ TEST_F(RingsDetectorTest, FindAllRingsLimits) {
   GlobalMolParams().MaxTimeInSecToFindAllRings = 30;
 
   // All rings of naphthalene: the two six-rings and the ten-ring around them.
-  auto n = Naphthalene();
+  auto n = NaphthaleneSkeleton();
   PerceiveRings(*n);
   EXPECT_TRUE(n->FindAllRings(0, false, true));
   EXPECT_EQ(RingSizes(*n), (std::multiset<int32_t>{6, 6, 10}));
@@ -252,7 +249,7 @@ TEST_F(RingsDetectorTest, PathsAndDistances) {
   EXPECT_EQ(p->GetPath(1, 3, 0, nullptr, 0), (TDynInt32Array{1, 2, 3}));
   EXPECT_EQ(p->GetPath(1, 2, 0, nullptr, 0), (TDynInt32Array{1, 2}));
 
-  auto b = Benzene();
+  auto b = BenzeneSkeleton();
   EXPECT_EQ(b->GetPath(1, 2, 3, nullptr, 0), (TDynInt32Array{1, 6, 5, 4, 3, 2}));
   EXPECT_TRUE(b->GetPath(1, 2, 3, nullptr, 4).empty());
   TDynBooleanArray used(7, false);

@@ -9,19 +9,19 @@
 
 namespace {
 
-constexpr TAcidID kGlu = 3, kGly = 13;
+constexpr TAcidID kGluRes = 3, kGlyRes = 13;
 
 class SideOxyTest : public bsqtest::TResidueMatching {
 protected:
   void SetUp() override {
     TResidueMatching::SetUp();
-    m.CreateBioSequence({kGlu, kGly}, true);
+    m.CreateBioSequence({kGluRes, kGlyRes}, true);
     glu = m.AtomPtr(0);
     oh = Std()->GetDefAttachAtomNum(3);
     c = m.AddAtom(u"C");
     m.SetBond(glu, c, oh, 0, 5, true);
   }
-  static TTemplateBioSubMolecule* Std() { return TResidueMatching::Std(kGlu); }
+  static TTemplateBioSubMolecule* Std() { return TResidueMatching::Std(kGluRes); }
   TNonTemplateBioSubMolecule* Res() const {
     return dynamic_cast<TNonTemplateBioSubMolecule*>(AtomSubMol(glu));
   }
@@ -108,7 +108,7 @@ TEST_F(SideOxyTest, CarboxyWithoutOH) {
 
 TEST_F(SideOxyTest, RestoreNeededOnceTheNitrogenIsGone) {
   TMolecule n;
-  n.CreateBioSequence({kGlu}, true);
+  n.CreateBioSequence({kGluRes}, true);
   TAtom* e = n.AtomPtr(0);
   TAtom* nh = n.AddAtom(u"N");
   n.SetBond(e, nh, Std()->GetDefAttachAtomNum(3), 0, 5, true);

@@ -11,7 +11,8 @@
 #include "molecule/molsrch_opt.h"
 #include "molecule/stereo_testutil.h"
 
-namespace {
+// Named, so that the using-directive ends with this file and not in the sources batched after it.
+namespace stereocmptest {
 
 using namespace stereotest;
 
@@ -159,4 +160,4 @@ TEST_F(StereoCmp, MeanBondLength) {
   EXPECT_DOUBLE_EQ(MeanBondLength(m.get()), 35);
 }
 
-} // namespace
+} // namespace stereocmptest

@@ -9,7 +9,8 @@
 #include "molecule/molsrch_opt.h"
 #include "molecule/stereo_testutil.h"
 
-namespace {
+// Named, so that the using-directive ends with this file and not in the sources batched after it.
+namespace subsearchtest {
 
 using namespace molchem;
 
@@ -30,7 +31,7 @@ protected:
   TDynInt32Array T2Q, Q2T;
 };
 
-std::unique_ptr<TMolecule> Paracetamol() {
+std::unique_ptr<TMolecule> ParacetamolMol() {
   return Perceived(BuildMol({{u"C", 3}, {u"C"}, {u"O"}, {u"N", 1}, {u"C"}, {u"C", 1}, {u"C", 1},
                              {u"C"}, {u"O", 1}, {u"C", 1}, {u"C", 1}},
                             "1-2 2=3 2-4 4-5 5=6 6-7 7=8 8-9 8-10 10=11 11-5"));
@@ -44,9 +45,10 @@ TEST_F(SubSearch, PublishedContainment) {
   } rows[] = {
       {"benzene in toluene", Benzene(), Toluene(), true},
       {"benzene in naphthalene", Benzene(), Naphthalene(), true},
-      {"benzene in paracetamol", Benzene(), Paracetamol(), true},
+      {"benzene in paracetamol", Benzene(), ParacetamolMol(), true},
       {"toluene in benzene", Toluene(), Benzene(), false},
-      {"n-butane in isobutane", BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 3}}, "1-2 2-3 3-4"),
+      {"n-butane in isobutane",
+       BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 3}}, "1-2 2-3 3-4"),
        BuildMol({{u"C", 3}, {u"C", 1}, {u"C", 3}, {u"C", 3}}, "1-2 2-3 2-4"), false},
       {"cyclohexane in benzene", Perceived(BuildMol(Carbons(6, 2), "1-2 2-3 3-4 4-5 5-6 6-1")),
        Benzene(), false},
@@ -234,4 +236,4 @@ TEST_F(SubSearch, StereoOfTheQuery) {
   EXPECT_TRUE(Find(Butene(true).get(), e.get()));
 }
 
-} // namespace
+} // namespace subsearchtest

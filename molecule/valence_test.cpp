@@ -15,7 +15,7 @@ protected:
   static void SetUpTestSuite() { InitElements(); }
 };
 
-std::string Narrow(std::u16string_view S) { return std::string(S.begin(), S.end()); }
+std::string NarrowText(std::u16string_view S) { return std::string(S.begin(), S.end()); }
 
 std::vector<uint8_t> CacheSnapshot() {
   std::vector<uint8_t> r;
@@ -39,7 +39,7 @@ TEST_F(ValenceTest, AllowedValences) {
       {u"n ", 3, true},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(r.Symbol) + " " + std::to_string(r.V));
+    SCOPED_TRACE(NarrowText(r.Symbol) + " " + std::to_string(r.V));
     EXPECT_EQ(IsAllowedValence(r.Symbol, r.V), r.Allowed);
   }
 }
@@ -51,7 +51,7 @@ TEST_F(ValenceTest, DefaultValences) {
   } rows[] = {{u"SN", 4}, {u"GE", 4}, {u"PB", 4}, {u"HG", 2}, {u"TL", 3}, {u"C ", 4},
               {u"N ", 3}, {u"S ", 2}, {u"Y ", 3}, {u"ZZ", 0}, {u"Cl", 1}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(r.Symbol));
+    SCOPED_TRACE(NarrowText(r.Symbol));
     EXPECT_EQ(DefaultValence(r.Symbol), r.V);
   }
   // Under CAS index naming yttrium counts as monovalent.

@@ -7,7 +7,8 @@
 namespace plat {
 
 std::string PosixSemaphoreName(std::u16string_view Name) {
-  std::string s = "/" + Utf16ToUtf8(Name);
+  std::string s = "/";
+  s += Utf16ToUtf8(Name);
   for (size_t i = 1; i < s.size(); ++i)
     if (s[i] == '\\' || s[i] == '/') s[i] = '_';
   if (s.size() <= MaxPosixSemaphoreName) return s;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "chemcalc/stereogeom.h"
 #include "core/gmstream.h"
 #include "molecule/coordmol.h"
 #include "molecule/molhydro.h"
@@ -24,6 +25,16 @@ int CoordgenBondOrder(int32_t Code) {
   case bcRingDouble: case bcDouble: return 2;
   case bcRingTriple: case bcTriple: return 3;
   default: return 1;
+  }
+}
+
+// A double bond whose cis/trans the layout must keep: every chain one, and those ring ones
+// that can be either (rings of eight atoms and more); a smaller ring decides by itself.
+bool StandInKeepsGeometry(T3DCoordMolecule& M, int32_t A, int32_t B, int32_t Code) {
+  switch (BondOrderCode(Code)) {
+  case bcDouble: return true;
+  case bcRingDouble: return IsStereoDoubleBond(&M, A, B);
+  default: return false;
   }
 }
 
@@ -66,7 +77,7 @@ plat::TGlobalHandle Layout(plat::TGlobalHandle Block, bool WithParams) {
       const int order = CoordgenBondOrder(nb.Conn);
       b->setBondOrder(order);
       // E/Z as the input drawing shows it, when it decides.
-      if (order != 2 || BondOrderCode(nb.Conn) != bcDouble) continue;
+      if (order != 2 || !StandInKeepsGeometry(*mol, i, nb.N, nb.Conn)) continue;
       const int32_t c = OtherNeighbour(*mol, i, nb.N), d = OtherNeighbour(*mol, nb.N, i);
       const T3DRPoint *pi = mol->Coord(i - 1), *pj = mol->Coord(nb.N - 1);
       const T3DRPoint *pc = c ? mol->Coord(c - 1) : nullptr, *pd = d ? mol->Coord(d - 1) : nullptr;
@@ -110,9 +121,9 @@ plat::TGlobalHandle TBX_STDCALL StandInOptimizeEx(plat::TGlobalHandle Block) {
   return Layout(Block, true);
 }
 
-const TCleanEntries StandIn{&StandInVersion, &StandInOptimize, &StandInSetUseLibrary,
-                            &StandInOptimizeEx};
+const TCleanEntries CleanStandIn{&StandInVersion, &StandInOptimize, &StandInSetUseLibrary,
+                                 &StandInOptimizeEx};
 
 } // namespace
 
-const TCleanEntries* CleanStandInEntries() { return &StandIn; }
+const TCleanEntries* CleanStandInEntries() { return &CleanStandIn; }

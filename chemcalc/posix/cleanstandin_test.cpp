@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "chemcalc/clean_testutil.h"
+#include "chemcalc/inchi_dll.h"
 #include "chemcalc/stereo_fixtures.h"
 #include "chemcalc/stereogeom.h"
 #include "chemcalc/stereokeeper.h"
@@ -14,7 +15,7 @@
 namespace {
 
 using cleantest::AngleDeg;
-using cleantest::BuildMol;
+using cleantest::BuildCleanMol;
 using cleantest::CleanTest;
 using cleantest::Dist;
 
@@ -40,9 +41,12 @@ void ExpectEvenBonds(const TMolecule& M, double Tolerance) {
 }
 
 TEST_F(CleanStandIn, BenzeneIsARegularHexagon) {
-  auto m = BuildMol({u"C ", u"C ", u"C ", u"C ", u"C ", u"C "},
-                    {{1, 2, bcRingDouble}, {2, 3, bcRingSingle}, {3, 4, bcRingDouble},
-                     {4, 5, bcRingSingle}, {5, 6, bcRingDouble}, {6, 1, bcRingSingle}});
+  auto m = BuildCleanMol({u"C ", u"C ", u"C ", u"C ", u"C ", u"C "}, {{1, 2, bcRingDouble},
+                                                                      {2, 3, bcRingSingle},
+                                                                      {3, 4, bcRingDouble},
+                                                                      {4, 5, bcRingSingle},
+                                                                      {5, 6, bcRingDouble},
+                                                                      {6, 1, bcRingSingle}});
   TCleanDLL dll;
   ASSERT_TRUE(dll.Loaded());
   ASSERT_TRUE(dll.CleanMolecule(m.get(), false, nullptr));
@@ -54,14 +58,21 @@ TEST_F(CleanStandIn, BenzeneIsARegularHexagon) {
 }
 
 TEST_F(CleanStandIn, NaphthaleneAndDecaneHaveEvenBonds) {
-  auto naphthalene = BuildMol(
-      std::vector<std::u16string_view>(10, u"C "),
-      {{1, 2, bcRingDouble}, {2, 3, bcRingSingle}, {3, 4, bcRingDouble}, {4, 5, bcRingSingle},
-       {5, 6, bcRingDouble}, {6, 1, bcRingSingle}, {5, 7, bcRingSingle}, {7, 8, bcRingDouble},
-       {8, 9, bcRingSingle}, {9, 10, bcRingDouble}, {10, 4, bcRingSingle}});
+  auto naphthalene =
+      BuildCleanMol(std::vector<std::u16string_view>(10, u"C "), {{1, 2, bcRingDouble},
+                                                                  {2, 3, bcRingSingle},
+                                                                  {3, 4, bcRingDouble},
+                                                                  {4, 5, bcRingSingle},
+                                                                  {5, 6, bcRingDouble},
+                                                                  {6, 1, bcRingSingle},
+                                                                  {5, 7, bcRingSingle},
+                                                                  {7, 8, bcRingDouble},
+                                                                  {8, 9, bcRingSingle},
+                                                                  {9, 10, bcRingDouble},
+                                                                  {10, 4, bcRingSingle}});
   std::vector<cleantest::TBondSpec> chain;
   for (int32_t i = 1; i < 10; ++i) chain.push_back({i, i + 1, bcSingle});
-  auto decane = BuildMol(std::vector<std::u16string_view>(10, u"C "), chain);
+  auto decane = BuildCleanMol(std::vector<std::u16string_view>(10, u"C "), chain);
   for (TMolecule* m : {naphthalene.get(), decane.get()}) {
     TCleanDLL dll;
     ASSERT_TRUE(dll.CleanMolecule(m, false, nullptr));
@@ -70,7 +81,7 @@ TEST_F(CleanStandIn, NaphthaleneAndDecaneHaveEvenBonds) {
 }
 
 TEST_F(CleanStandIn, StandardBondLengthScalesTheAnswer) {
-  auto m = BuildMol({u"C ", u"O "}, {{1, 2, bcSingle}});
+  auto m = BuildCleanMol({u"C ", u"O "}, {{1, 2, bcSingle}});
   auto copy = T3DCoordMolecule::CopyMolecule(m.get());
   TCleanDLL dll;
   TCleanParams p;
@@ -134,6 +145,158 @@ TEST_F(CleanStandIn, WedgeEndingAtARingAtomKeepsItsCentre) {
   // A steroid, whose hashed bond from C17 ends at C20.
   auto m = ReadMol(stereotest::k_cholesterol);
   ExpectLettersKept(m.get());
+}
+
+// Drawings of ring double bonds in rings of ten and sixteen atoms: (Z)-cyclodecene as a
+// regular decagon, and (12Z)- and (12E)-oxacyclohexadec-12-en-2-one.
+constexpr std::string_view k_z_cyclodecene = R"MOL(z_cyclodecene
+     RDKit          2D
+
+ 10 10  0  0  0  0  0  0  0  0999 V2000
+    2.4271    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.9635   -1.4266    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7500   -2.3083    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.7500   -2.3083    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.9635   -1.4266    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.4271    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.9635    1.4266    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.7500    2.3083    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7500    2.3083    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.9635    1.4266    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  0
+  3  4  1  0
+  4  5  1  0
+  5  6  1  0
+  6  7  2  0
+  7  8  1  0
+  8  9  1  0
+  9 10  1  0
+ 10  1  1  0
+M  END
+)MOL";
+
+constexpr std::string_view k_z_oxacyclohexadecenone = R"MOL(z_oxacyclohexadec_12_en_2_one
+     RDKit          2D
+
+ 17 17  0  0  0  0  0  0  0  0999 V2000
+   -3.2374   -1.4712    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.5300   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -5.0300   -0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.2374    1.4712    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.4040    2.7184    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.1568    3.5517    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3144    3.8444    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.7856    3.5517    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.0328    2.7184    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8661    1.4712    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    4.1587    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8661   -1.4712    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.0328   -2.7184    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.7856   -3.5517    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3144   -3.8444    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.1568   -3.5517    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.4040   -2.7184    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  2  4  1  0
+  4  5  1  0
+  5  6  1  0
+  6  7  1  0
+  7  8  1  0
+  8  9  1  0
+  9 10  1  0
+ 10 11  1  0
+ 11 12  1  0
+ 12 13  1  0
+ 13 14  2  0
+ 14 15  1  0
+ 15 16  1  0
+ 16 17  1  0
+ 17  1  1  0
+M  END
+)MOL";
+
+constexpr std::string_view k_e_oxacyclohexadecenone = R"MOL(e_oxacyclohexadec_12_en_2_one
+     RDKit          2D
+
+ 17 17  0  0  0  0  0  0  0  0999 V2000
+   -0.5051    1.5307    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3623    2.0283    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3651    3.0283    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2269    1.5259    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2241    0.5259    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.0887    0.0235    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.0859   -0.9765    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2185   -1.4739    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2157   -2.4739    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3483   -2.9715    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.5163   -2.4691    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.5135   -1.4691    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.3781   -0.9667    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.3753    0.0333    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.2399    0.5357    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.2371    1.5355    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.3697    2.0331    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  2  4  1  0
+  4  5  1  0
+  5  6  1  0
+  6  7  1  0
+  7  8  1  0
+  8  9  1  0
+  9 10  1  0
+ 10 11  1  0
+ 11 12  1  0
+ 12 13  1  0
+ 13 14  2  0
+ 14 15  1  0
+ 15 16  1  0
+ 16 17  1  0
+ 17  1  1  0
+M  END
+)MOL";
+
+// E or Z of the double bond A=B as drawn; 0 when the drawing does not decide.
+int32_t DrawnEZ(TMolecule* M, int32_t A, int32_t B) {
+  M->ClearAtomMarks(4);
+  DetectDoubleBondEZ(M, A, B);
+  const int32_t r = M->GetAtomMark(A, 4);
+  M->ClearAtomMarks(4);
+  return r;
+}
+
+TEST_F(CleanStandIn, RingDoubleBondsKeepTheirGeometry) {
+  struct TCase {
+    const char* Name;
+    std::string_view Mol;
+    int32_t A, B, Mark;
+    char16_t Sign; // of the InChI's /b layer: "-" ring neighbours cis, "+" trans
+  };
+  const TCase cases[] = {
+      {"(Z)-cyclodecene", k_z_cyclodecene, 6, 7, StereoMarkZ, u'-'},
+      {"(E)-cyclodecene", stereotest::k_trans_cyclodecene, 6, 7, StereoMarkE, u'+'},
+      {"(12Z)-oxacyclohexadec-12-en-2-one", k_z_oxacyclohexadecenone, 13, 14, StereoMarkZ, u'-'},
+      {"(12E)-oxacyclohexadec-12-en-2-one", k_e_oxacyclohexadecenone, 13, 14, StereoMarkE, u'+'},
+  };
+  TInchiHandler inchi(u"", true);
+  TInchi_DllOptions standard;
+  standard.UseDefault = true;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto m = ReadMol(c.Mol);
+    const std::u16string before = inchi.GetInchi(m.get(), &standard);
+    const size_t layer = before.find(u"/b");
+    ASSERT_NE(layer, std::u16string::npos);
+    ASSERT_EQ(before.find(u'/', layer + 1), std::u16string::npos);
+    ASSERT_EQ(before.back(), c.Sign);
+    ASSERT_EQ(DrawnEZ(m.get(), c.A, c.B), c.Mark);
+    TCleanDLL dll;
+    ASSERT_TRUE(dll.CleanMolecule(m.get(), true, nullptr));
+    EXPECT_EQ(DrawnEZ(m.get(), c.A, c.B), c.Mark);
+    EXPECT_EQ(inchi.GetInchi(m.get(), &standard), before);
+  }
 }
 
 } // namespace

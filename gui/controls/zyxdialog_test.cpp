@@ -18,7 +18,8 @@ struct TBox {
   uint32_t Flags;
 };
 std::vector<TBox> Boxes;
-int32_t RecordBox(plat::TWndHandle, const char16_t* Text, const char16_t* Caption, uint32_t Flags) {
+int32_t RecordDialogBox(plat::TWndHandle, const char16_t* Text, const char16_t* Caption,
+                        uint32_t Flags) {
   Boxes.push_back({Text, Caption, Flags});
   return plat::id::Ok;
 }
@@ -77,7 +78,7 @@ protected:
     TWindowTest::SetUp();
     Boxes.clear();
     Saved = MessageBoxHook;
-    MessageBoxHook = RecordBox;
+    MessageBoxHook = RecordDialogBox;
   }
   void TearDown() override {
     MessageBoxHook = Saved;

@@ -18,13 +18,13 @@ struct TCall {
   uint32_t Command = 0;
   uintptr_t Data = 0;
 };
-struct TBox {
+struct THelpBox {
   std::u16string Text, Caption;
   uint32_t Flags;
 };
 
 std::vector<TCall> htmlCalls, winHelpCalls;
-std::vector<TBox> boxes;
+std::vector<THelpBox> boxes;
 bool htmlAnswers = false;
 
 TWndHandle RecordHtmlHelp(TWndHandle Caller, const char16_t* File, uint32_t Command,
@@ -37,7 +37,7 @@ int32_t RecordWinHelp(TWndHandle, const char16_t* File, uint32_t Command, uintpt
   winHelpCalls.push_back({File ? File : u"", File == nullptr, Command, Data});
   return 1;
 }
-int32_t RecordBox(TWndHandle, const char16_t* Text, const char16_t* Caption, uint32_t Flags) {
+int32_t RecordHelpBox(TWndHandle, const char16_t* Text, const char16_t* Caption, uint32_t Flags) {
   boxes.push_back({Text, Caption, Flags});
   return id::Ok;
 }
@@ -54,7 +54,7 @@ protected:
     savedBox = MessageBoxHook;
     HtmlHelpEngine = RecordHtmlHelp;
     WinHelpEngine = RecordWinHelp;
-    MessageBoxHook = RecordBox;
+    MessageBoxHook = RecordHelpBox;
   }
   void TearDown() override {
     SetMissingDocTimer(false);

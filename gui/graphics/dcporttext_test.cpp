@@ -10,7 +10,7 @@
 
 namespace {
 
-const auto TestDC = reinterpret_cast<plat::TGdiDC>(0x4DC0);
+const auto TextTestDC = reinterpret_cast<plat::TGdiDC>(0x4DC0);
 
 // Recorder widths: 5 + code % 7, so "abc" is 11 + 5 + 6 = 22 pixels; the default 10-point
 // font at 96 pixels per inch is 13 pixels high (ascent 10, descent 3).
@@ -22,7 +22,7 @@ protected:
 
   void SetUp() override {
     Gdi.ClipBox = {0, 0, 200, 100};
-    Port.BeginDraw(TestDC);
+    Port.BeginDraw(TextTestDC);
   }
   void TearDown() override { Port.EndDraw(); }
 };
@@ -131,9 +131,10 @@ TEST_F(DCPortText, MissingGlyphFallsBackToThePlatform) {
   Port.UseAntialiasing = true;
   Port.TextOut(0, 0, u"a\u4E00");
   ASSERT_EQ(Gdi.Texts.size(), 1u);
-  EXPECT_TRUE(TDCPort::HasUnsupportedChars(TestDC, u"a\u4E00"));
-  EXPECT_EQ(TDCPort::GetFontSupportedChars(TestDC, u"a\u4E00"), (std::vector<bool>{true, false}));
-  EXPECT_TRUE(TDCPort::GetFontSupportedChars(TestDC, u"").empty());
+  EXPECT_TRUE(TDCPort::HasUnsupportedChars(TextTestDC, u"a\u4E00"));
+  EXPECT_EQ(TDCPort::GetFontSupportedChars(TextTestDC, u"a\u4E00"),
+            (std::vector<bool>{true, false}));
+  EXPECT_TRUE(TDCPort::GetFontSupportedChars(TextTestDC, u"").empty());
 }
 
 TEST_F(DCPortText, TypingCollectsAndDrawsAfterwards) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const auto DC = reinterpret_cast<plat::TGdiDC>(0x4DC0);
+const auto GdiDC = reinterpret_cast<plat::TGdiDC>(0x4DC0);
 
 class GdiProcsTest : public testing::Test {
 protected:
@@ -40,7 +40,7 @@ TEST_F(GdiProcsTest, ChunkedPolylinesJoin) {
     SCOPED_TRACE(testing::Message() << r.Points << " points");
     Gdi.Calls.clear();
     auto pts = Numbered(r.Points);
-    PolylineChunked(DC, TGrPenInfo{}, pts.data(), r.Points);
+    PolylineChunked(GdiDC, TGrPenInfo{}, pts.data(), r.Points);
     auto calls = Gdi.Of("Polyline");
     ASSERT_EQ(calls.size(), r.Sizes.size());
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -53,15 +53,15 @@ TEST_F(GdiProcsTest, ChunkedPolylinesJoin) {
 TEST_F(GdiProcsTest, PointwisePolylinePutsThePositionBack) {
   Gdi.Pos = {7, 8};
   std::vector<TPoint> pts{{0, 0}, {5, 0}, {5, 5}};
-  PolylinePointwise(DC, TGrPenInfo{}, pts.data(), 3);
+  PolylinePointwise(GdiDC, TGrPenInfo{}, pts.data(), 3);
   auto lines = Gdi.Of("LineTo");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].Points, (std::vector<TPoint>{{0, 0}, {5, 0}}));
   EXPECT_EQ(lines[1].Points, (std::vector<TPoint>{{5, 0}, {5, 5}}));
   EXPECT_EQ(Gdi.Pos, (TPoint{7, 8}));
   Gdi.Calls.clear();
-  PolylinePointwise(DC, TGrPenInfo{}, pts.data(), 1);
-  PolylineNone(DC, TGrPenInfo{}, pts.data(), 3);
+  PolylinePointwise(GdiDC, TGrPenInfo{}, pts.data(), 1);
+  PolylineNone(GdiDC, TGrPenInfo{}, pts.data(), 3);
   EXPECT_TRUE(Gdi.Calls.empty());
 }
 
@@ -123,11 +123,11 @@ TEST_F(GdiProcsTest, SoftwarePatterns) {
   for (auto& r : rows) {
     SCOPED_TRACE(r.Name);
     Gdi.Calls.clear();
-    r.Proc(DC, TGrPenInfo{r.Width, gpsDash, 0}, line.data(), 2);
+    r.Proc(GdiDC, TGrPenInfo{r.Width, gpsDash, 0}, line.data(), 2);
     EXPECT_EQ(Strokes(Gdi), r.Expected);
   }
   Gdi.Calls.clear();
-  PolylineDash(DC, TGrPenInfo{1, gpsDash, 0}, line.data(), 1);
+  PolylineDash(GdiDC, TGrPenInfo{1, gpsDash, 0}, line.data(), 1);
   EXPECT_TRUE(Gdi.Calls.empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(GdiProcsTest, PatternRunsRoundCorners) {
   // Two strokes of 3 + 3 steps meet at the corner (10, 0) without a restart of the pattern:
   // the dash reaching the corner goes on after it, the next gap comes after 6 steps in all.
   std::vector<TPoint> pts{{0, 0}, {10, 0}, {10, 10}};
-  PolylineDash(DC, TGrPenInfo{1, gpsDash, 0}, pts.data(), 3);
+  PolylineDash(GdiDC, TGrPenInfo{1, gpsDash, 0}, pts.data(), 3);
   std::vector<std::vector<TPoint>> strokes;
   for (auto& c : Gdi.Of("LineTo")) strokes.push_back(c.Points);
   using P = std::vector<TPoint>;
@@ -219,15 +219,15 @@ TEST(Geometry, BoundsAndRotation) {
 }
 
 TEST_F(GdiProcsTest, PlainFillHasNoOutline) {
-  auto pen = Gdi.GetCurrentObject(DC, plat::ObjPen);
+  auto pen = Gdi.GetCurrentObject(GdiDC, plat::ObjPen);
   auto pts = RectPolygon(0, 0, 5, 5);
-  PolygonPlain(DC, TGrBrushInfo{}, pts.data(), 5);
+  PolygonPlain(GdiDC, TGrBrushInfo{}, pts.data(), 5);
   auto poly = Gdi.Of("Polygon");
   ASSERT_EQ(poly.size(), 1u);
   EXPECT_EQ(poly[0].Args[2], reinterpret_cast<intptr_t>(Gdi.GetStockObject(plat::StockNullPen)));
-  EXPECT_EQ(Gdi.GetCurrentObject(DC, plat::ObjPen), pen);
+  EXPECT_EQ(Gdi.GetCurrentObject(GdiDC, plat::ObjPen), pen);
   Gdi.Calls.clear();
-  PolygonNone(DC, TGrBrushInfo{}, pts.data(), 5);
+  PolygonNone(GdiDC, TGrBrushInfo{}, pts.data(), 5);
   EXPECT_TRUE(Gdi.Calls.empty());
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 enum class TBands { Vertical, Horizontal, Diagonal };
 
-bool Meets(const TRect& A, const TRect& B) {
+bool MeetsRect(const TRect& A, const TRect& B) {
   return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
          std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom);
 }
@@ -49,7 +49,7 @@ public:
     FGdi.SetWindowOrgEx(FDC, 0, 0, nullptr);
     FGdi.SetViewportOrgEx(FDC, 0, 0, nullptr);
     FGdi.GetClipBox(FDC, FClip);
-    if (!Meets(FBound, FClip)) {
+    if (!MeetsRect(FBound, FClip)) {
       FGdi.RestoreDC(FDC, saved);
       return;
     }
@@ -135,7 +135,7 @@ private:
       int32_t a = from + TrueRound(offset), b = from + TrueRound(offset + FSize);
       TRect band = Kind() == TBands::Vertical ? TRect{a, FBound.Top, b, FBound.Bottom}
                                               : TRect{FBound.Left, a, FBound.Right, b};
-      if (Meets(band, FClip)) {
+      if (MeetsRect(band, FClip)) {
         SelectNewBrush(CurrentColour());
         FGdi.PatBlt(FDC, band.Left, band.Top, band.Width(), band.Height(), plat::RopPatInvert);
       }
@@ -168,7 +168,7 @@ private:
       TPoint quad[4] = {pathA(i), pathB(i), pathB(i + 1), pathA(i + 1)};
       TRect box;
       PointsBound(quad, 4, box);
-      if (Meets(box, FClip)) {
+      if (MeetsRect(box, FClip)) {
         SelectNewBrush(CurrentColour() | FHigh);
         FGdi.Polygon(FDC, quad, 4);
       }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const auto DC = reinterpret_cast<plat::TGdiDC>(0x4DC0);
+const auto ShadeDC = reinterpret_cast<plat::TGdiDC>(0x4DC0);
 
 TEST(ShiftColor, Levels) {
   struct Row {
@@ -46,7 +46,7 @@ protected:
 
   void Fill(uint8_t Shade, uint32_t Color, int32_t Level, std::vector<TPoint> Pts) {
     Gdi.Calls.clear();
-    ShadeFill[Shade](DC, TGrBrushInfo{gbsShade, Color, 0, Shade, Level}, Pts.data(),
+    ShadeFill[Shade](ShadeDC, TGrBrushInfo{gbsShade, Color, 0, Shade, Level}, Pts.data(),
                      static_cast<int32_t>(Pts.size()));
   }
   // The colours of the brushes made for the bands of the first pass, in order.
@@ -149,8 +149,8 @@ TEST_F(ShadeFillTest, TheDcComesBackAsItWas) {
   Gdi.ViewportOrg = {1, 1};
   Gdi.Rop = 4;
   Gdi.MapMode = 8;
-  auto pen = Gdi.GetCurrentObject(DC, plat::ObjPen);
-  auto brush = Gdi.GetCurrentObject(DC, plat::ObjBrush);
+  auto pen = Gdi.GetCurrentObject(ShadeDC, plat::ObjPen);
+  auto brush = Gdi.GetCurrentObject(ShadeDC, plat::ObjBrush);
   for (uint8_t shade = 0; shade < 8; ++shade) {
     SCOPED_TRACE(int(shade));
     Fill(shade, 0x00336699, -40, {{10, 3}, {30, 3}, {20, 23}});
@@ -158,8 +158,8 @@ TEST_F(ShadeFillTest, TheDcComesBackAsItWas) {
     EXPECT_EQ(Gdi.MapMode, 8);
     EXPECT_EQ(Gdi.WindowOrg, (TPoint{10, 3}));
     EXPECT_EQ(Gdi.ViewportOrg, (TPoint{1, 1}));
-    EXPECT_EQ(Gdi.GetCurrentObject(DC, plat::ObjPen), pen);
-    EXPECT_EQ(Gdi.GetCurrentObject(DC, plat::ObjBrush), brush);
+    EXPECT_EQ(Gdi.GetCurrentObject(ShadeDC, plat::ObjPen), pen);
+    EXPECT_EQ(Gdi.GetCurrentObject(ShadeDC, plat::ObjBrush), brush);
     EXPECT_EQ(Gdi.SaveLevel, 0);
     EXPECT_TRUE(Gdi.Live.empty()); // every brush made was deleted
     EXPECT_EQ(Gdi.SelectedDeletes, 0);

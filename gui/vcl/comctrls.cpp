@@ -3,8 +3,8 @@
 #include "platform/gdicalls.h"
 
 namespace {
-constexpr uint32_t LBS_NOTIFY = 0x1, LBS_OWNERDRAWFIXED = 0x10, LBS_HASSTRINGS = 0x40,
-                   LBS_NOINTEGRALHEIGHT = 0x100, WS_VSCROLL = 0x00200000;
+constexpr uint32_t kListNotify = 0x1, kListOwnerDrawFixed = 0x10, kListHasStrings = 0x40,
+                   kListNoIntegralHeight = 0x100, kListVScroll = 0x00200000;
 } // namespace
 
 // ---- TSpeedButton ----
@@ -61,7 +61,8 @@ void TCheckListBox::SetHeader(int32_t Index, bool Value) {
 void TCheckListBox::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"LISTBOX";
-  P.Style |= LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+  P.Style |=
+      kListNotify | kListOwnerDrawFixed | kListHasStrings | kListNoIntegralHeight | kListVScroll;
 }
 
 void TCheckListBox::CreateWnd() {

@@ -12,14 +12,14 @@ constexpr uint32_t BN_CLICKED = 0;
 constexpr uint32_t EN_CHANGE = 0x0300;
 // Styles of the system's controls.
 constexpr uint32_t ES_UPPERCASE = 0x8, ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20,
-                   ES_AUTOHSCROLL = 0x80, ES_NOHIDESEL = 0x100, ES_OEMCONVERT = 0x400,
+                   kStdAutoHScroll = 0x80, ES_NOHIDESEL = 0x100, ES_OEMCONVERT = 0x400,
                    ES_READONLY = 0x800;
 constexpr uint32_t EM_GETMODIFY = 0xB8, EM_SETMODIFY = 0xB9;
 constexpr uint32_t BS_CHECKBOX = 0x2, BS_RADIOBUTTON = 0x4;
 constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
-                   CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20,
-                   CBS_AUTOHSCROLL = 0x40, CBS_HASSTRINGS = 0x200, CBS_UPPERCASE = 0x2000,
-                   CBS_LOWERCASE = 0x4000, WS_VSCROLL = 0x00200000;
+                   CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20, CBS_AUTOHSCROLL = 0x40,
+                   CBS_HASSTRINGS = 0x200, CBS_UPPERCASE = 0x2000, CBS_LOWERCASE = 0x4000,
+                   kStdVScroll = 0x00200000;
 constexpr uint32_t CB_GETEDITSEL = 0x140, CB_LIMITTEXT = 0x141, CB_SETEDITSEL = 0x142;
 uint32_t NotifyCode(const TMessage& M) { return (M.WParam >> 16) & 0xFFFF; }
 } // namespace
@@ -286,7 +286,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TSystemControl(AOwner) {
 void TCustomEdit::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"EDIT";
-  P.Style |= ES_AUTOHSCROLL | (FReadOnly ? ES_READONLY : 0) | (FPasswordChar ? ES_PASSWORD : 0) |
+  P.Style |= kStdAutoHScroll | (FReadOnly ? ES_READONLY : 0) | (FPasswordChar ? ES_PASSWORD : 0) |
              (OEMConvert ? ES_OEMCONVERT : 0) | (HideSelection ? 0 : ES_NOHIDESEL) |
              (CharCase == TEditCharCase::ecUpperCase ? ES_UPPERCASE : 0) |
              (CharCase == TEditCharCase::ecLowerCase ? ES_LOWERCASE : 0);
@@ -528,7 +528,7 @@ void TCustomComboBox::CreateParams(TCreateParams& P) {
                                     CBS_DROPDOWNLIST,
                                     CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                                     CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS};
-  P.Style |= styles[static_cast<int>(FStyle)] | WS_VSCROLL |
+  P.Style |= styles[static_cast<int>(FStyle)] | kStdVScroll |
              (CharCase == TCustomEdit::TEditCharCase::ecUpperCase ? CBS_UPPERCASE : 0) |
              (CharCase == TCustomEdit::TEditCharCase::ecLowerCase ? CBS_LOWERCASE : 0);
   // The window's height takes in the dropped-down list.

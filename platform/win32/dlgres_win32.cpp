@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "platform/dlgres.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
 namespace {
 HINSTANCE Instance() { return static_cast<HINSTANCE>(ThisModuleInstance()); }
-LPCWSTR AsResName(const TResName& n) {
-  return n.IsInt() ? MAKEINTRESOURCEW(n.Id) : reinterpret_cast<LPCWSTR>(n.Name.c_str());
-}
 
 // The header and the offset of the pixels of a packed DIB; false when the bytes do not
 // hold the whole picture they declare.

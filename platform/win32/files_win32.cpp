@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
 namespace {
-
-LPCWSTR W(const std::u16string& s) { return reinterpret_cast<LPCWSTR>(s.c_str()); }
-std::u16string U(const wchar_t* s, size_t n) {
-  return std::u16string(reinterpret_cast<const char16_t*>(s), n);
-}
-std::u16string U(const wchar_t* s) { return U(s, wcslen(s)); }
 
 DWORD AttributesOf(const std::u16string& Path) {
   return Path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(W(Path));

@@ -3,13 +3,11 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
 namespace {
-HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
-HDC D(TDCHandle DC) { return static_cast<HDC>(DC); }
-RECT ToRECT(const TRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 static_assert(sizeof(PAINTSTRUCT) <= sizeof(TPaintSession::Data));
 } // namespace
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/gdicalls.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
@@ -15,11 +16,9 @@ static_assert(LfFaceSize == LF_FACESIZE);
 static_assert(sizeof(TTriVertex) == sizeof(TRIVERTEX) && sizeof(TGradientRect) == sizeof(GRADIENT_RECT));
 static_assert(GradientFillRectH == GRADIENT_FILL_RECT_H && GradientFillRectV == GRADIENT_FILL_RECT_V);
 
-HDC D(TGdiDC DC) { return static_cast<HDC>(DC); }
 HGDIOBJ O(TGdiObject Obj) { return static_cast<HGDIOBJ>(Obj); }
 POINT* P(TPoint* Pt) { return reinterpret_cast<POINT*>(Pt); }
 const POINT* P(const TPoint* Pt) { return reinterpret_cast<const POINT*>(Pt); }
-const wchar_t* W(const char16_t* S) { return reinterpret_cast<const wchar_t*>(S); }
 
 class TWinGdi final : public IGdi {
 public:

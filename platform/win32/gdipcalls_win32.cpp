@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/gdipcalls.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
@@ -27,8 +28,6 @@ TGpStatus Call(void* Proc, A... Args) {
 #define TBX_GDIP(Name, ...)                                                                        \
   static void* const proc = Resolve("Gdip" #Name);                                                 \
   return Call(proc, __VA_ARGS__)
-
-HDC D(TGdiDC DC) { return static_cast<HDC>(DC); }
 
 class TWinGdiPlus final : public IGdiPlus {
 public:

@@ -1,19 +1,17 @@
 #include <windows.h>
 
 #include "platform/inifile.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
 namespace {
 
-std::wstring W(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
-std::u16string U(const wchar_t* s, size_t n) { return std::u16string(s, s + n); }
-
 // The profile text of Key (or, for no key, the double-NUL list of names), growing the
 // buffer until it fits.
 std::wstring Query(std::u16string_view File, const wchar_t* Section, const wchar_t* Key,
                    std::u16string_view Default) {
-  std::wstring file = W(File), def = W(Default);
+  std::wstring file = WStr(File), def = WStr(Default);
   for (DWORD size = 1024;; size *= 4) {
     std::wstring buf(size, L'\0');
     DWORD n = GetPrivateProfileStringW(Section, Key, def.c_str(), buf.data(), size, file.c_str());
@@ -41,7 +39,7 @@ std::vector<std::u16string> List(const std::wstring& Text) {
 
 std::u16string ProfileReadString(std::u16string_view File, std::u16string_view Section,
                                  std::u16string_view Key, std::u16string_view Default) {
-  std::wstring s = W(Section), k = W(Key);
+  std::wstring s = WStr(Section), k = WStr(Key);
   std::wstring v = Query(File, s.c_str(), k.c_str(), Default);
   return U(v.data(), v.size());
 }
@@ -49,28 +47,29 @@ std::u16string ProfileReadString(std::u16string_view File, std::u16string_view S
 int32_t ProfileReadInt(std::u16string_view File, std::u16string_view Section,
                        std::u16string_view Key, int32_t Default) {
   return static_cast<int32_t>(
-      GetPrivateProfileIntW(W(Section).c_str(), W(Key).c_str(), Default, W(File).c_str()));
+      GetPrivateProfileIntW(WStr(Section).c_str(), WStr(Key).c_str(), Default, WStr(File).c_str()));
 }
 
 bool ProfileWriteString(std::u16string_view File, std::u16string_view Section,
                         std::u16string_view Key, std::u16string_view Value) {
-  return WritePrivateProfileStringW(W(Section).c_str(), W(Key).c_str(), W(Value).c_str(),
-                                    W(File).c_str()) != 0;
+  return WritePrivateProfileStringW(WStr(Section).c_str(), WStr(Key).c_str(), WStr(Value).c_str(),
+                                    WStr(File).c_str()) != 0;
 }
 
 bool ProfileDeleteKey(std::u16string_view File, std::u16string_view Section,
                       std::u16string_view Key) {
-  return WritePrivateProfileStringW(W(Section).c_str(), W(Key).c_str(), nullptr, W(File).c_str()) !=
-         0;
+  return WritePrivateProfileStringW(WStr(Section).c_str(), WStr(Key).c_str(), nullptr,
+                                    WStr(File).c_str()) != 0;
 }
 
 bool ProfileEraseSection(std::u16string_view File, std::u16string_view Section) {
-  return WritePrivateProfileStringW(W(Section).c_str(), nullptr, nullptr, W(File).c_str()) != 0;
+  return WritePrivateProfileStringW(WStr(Section).c_str(), nullptr, nullptr, WStr(File).c_str()) !=
+         0;
 }
 
 std::vector<std::u16string> ProfileSectionKeys(std::u16string_view File,
                                                std::u16string_view Section) {
-  std::wstring s = W(Section);
+  std::wstring s = WStr(Section);
   return List(Query(File, s.c_str(), nullptr, u""));
 }
 

@@ -1,12 +1,11 @@
 #include <windows.h>
 
 #include "platform/menuwin.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
 namespace {
-
-HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
 
 class TWinMenuAnimation final : public IMenuAnimation {
 public:

@@ -6,12 +6,11 @@
 #include <type_traits>
 
 #include "platform/themecalls.h"
+#include "platform/win32/handles_win32.h"
 
 namespace plat {
 
 namespace {
-
-HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
 
 // The theme library's entries, resolved once; each may be missing (before XP, or a
 // library of an older system).

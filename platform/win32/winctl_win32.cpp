@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/win32/handles_win32.h"
 #include "platform/winctl.h"
 
 namespace plat {
@@ -14,11 +15,6 @@ static_assert(sizeof(TMinMaxInfo) == sizeof(MINMAXINFO) &&
               offsetof(TMinMaxInfo, MaxTrackSize) == offsetof(MINMAXINFO, ptMaxTrackSize));
 
 namespace {
-
-HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
-LPCWSTR W(const std::u16string& S) { return reinterpret_cast<LPCWSTR>(S.c_str()); }
-TRect FromRECT(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
-RECT ToRECT(const TRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 
 LRESULT CALLBACK TargetWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (Msg == WM_NCCREATE) {

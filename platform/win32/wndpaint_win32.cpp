@@ -1,12 +1,11 @@
 #include <windows.h>
 
+#include "platform/win32/handles_win32.h"
 #include "platform/wndpaint.h"
 
 namespace plat {
 
 namespace {
-HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
-HDC D(TDCHandle DC) { return static_cast<HDC>(DC); }
 HRGN R(TRegion Rgn) { return static_cast<HRGN>(Rgn); }
 } // namespace
 

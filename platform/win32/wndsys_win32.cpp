@@ -2,14 +2,12 @@
 
 #include <cstddef>
 
+#include "platform/win32/handles_win32.h"
 #include "platform/wndsys.h"
 
 namespace plat {
 
 namespace {
-
-HWND H(TWndHandle Wnd) { return static_cast<HWND>(Wnd); }
-TRect FromRECT(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
 
 static_assert(sizeof(TLogFontRec) == sizeof(LOGFONTW));
 static_assert(sizeof(TNonClientMetrics) == sizeof(NONCLIENTMETRICSW));

@@ -15,7 +15,7 @@ using plat::TThemedElement;
 
 namespace {
 
-uint32_t ReadingFlags(const TControl* Control) { return ReadingOrderFlags(Control, true); }
+uint32_t ButtonReadingFlags(const TControl* Control) { return ReadingOrderFlags(Control, true); }
 
 // The control's bounds on the screen: its window, or for a graphic control its place on the
 // parent's client area.
@@ -157,7 +157,8 @@ void DrawThemedCheckListItem(TCheckListBox* List, const plat::TDrawItemRec& Item
       if (!List->OnDrawCheckListItem || List->OnDrawCheckListItem(List, index, text, Item.itemState)) {
         const plat::TFontHandle old = plat::SelectFontInto(dc, canvas.Font().Handle());
         DrawFaceText(dc, List->Item(index), text,
-                     plat::DtSingleLine | plat::DtVCenter | plat::DtNoPrefix | ReadingFlags(List),
+                     plat::DtSingleLine | plat::DtVCenter | plat::DtNoPrefix |
+                         ButtonReadingFlags(List),
                      canvas.Font().Color);
         plat::SelectFontInto(dc, old);
       }
@@ -181,7 +182,7 @@ void DrawThemedButton(TControl* Button, TThemedButtonPart Part, bool Focused, TR
   const TPoint glyph = hasGlyph ? TPoint{face.Glyph->Width() / face.NumGlyphs, face.Glyph->Height()}
                                 : TPoint{};
   const std::u16string caption = Button->Caption();
-  const uint32_t reading = ReadingFlags(Button);
+  const uint32_t reading = ButtonReadingFlags(Button);
   const plat::TFontHandle oldFont = plat::SelectFontInto(DC, Button->Font().Handle());
   TPoint text{};
   if (!caption.empty()) {

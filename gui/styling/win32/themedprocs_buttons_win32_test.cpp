@@ -17,7 +17,7 @@ namespace {
 using plat::TThemedElement;
 using TPaintKind = TThemeRecorder::TPaintKind;
 
-constexpr uint32_t WmPaint = 0x000F, WmEraseBkgnd = 0x0014, LbSetItemHeight = 0x01A0,
+constexpr uint32_t BtnWmPaint = 0x000F, BtnWmEraseBkgnd = 0x0014, LbSetItemHeight = 0x01A0,
                    LbGetItemHeight = 0x01A1, CnDrawItem = 0xBC2B, CnCtlColorBtn = 0xBD35,
                    CmMouseEnter = 0xB013, CmMouseLeave = 0xB014;
 constexpr uint32_t OdsSelectedBit = 0x1, OdsDisabledBit = 0x4, OdsFocusBit = 0x10;
@@ -168,8 +168,8 @@ TEST_F(ThemedButtons, ButtonColourMessagesAnswerTheNullBrush) {
     EXPECT_EQ(Themes.Paints[0].Rect, (TRect{0, 0, 60, 20}));
     EXPECT_FALSE(b->Saw(msg));
   }
-  EXPECT_EQ(b->Perform(WmEraseBkgnd, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()), 0), 1);
-  EXPECT_FALSE(b->Saw(WmEraseBkgnd));
+  EXPECT_EQ(b->Perform(BtnWmEraseBkgnd, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()), 0), 1);
+  EXPECT_FALSE(b->Saw(BtnWmEraseBkgnd));
 }
 
 TEST_F(ThemedButtons, ADrawItemMessageWithoutItsRecordGoesToTheControl) {
@@ -342,11 +342,11 @@ TEST_F(ThemedButtons, SpeedButtonPartsFlatOnToolBarParts) {
     b->Messages.clear();
     Form->Messages.clear();
     Themes.Paints.clear();
-    EXPECT_EQ(b->Perform(WmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle())), 0);
+    EXPECT_EQ(b->Perform(BtnWmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle())), 0);
     EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{r.Part});
     EXPECT_EQ(Themes.PaintsOf(TPaintKind::Element)[0].Rect, (TRect{0, 0, 40, 30}));
-    EXPECT_TRUE(Form->Saw(WmEraseBkgnd)) << "the parent erases under the button first";
-    EXPECT_FALSE(b->Saw(WmPaint));
+    EXPECT_TRUE(Form->Saw(BtnWmEraseBkgnd)) << "the parent erases under the button first";
+    EXPECT_FALSE(b->Saw(BtnWmPaint));
   }
 }
 
@@ -392,7 +392,7 @@ TEST_F(ThemedButtons, SpeedButtonsOfASpinButtonUseSpinParts) {
     b->SetEnabled(r.Enabled);
     b->State = r.State;
     Themes.Paints.clear();
-    b->Perform(WmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
+    b->Perform(BtnWmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
     EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{r.Part});
     EXPECT_EQ(Themes.PaintsOf(TPaintKind::Element)[0].Rect, (TRect{0, 0, 20, 15}));
   }
@@ -476,7 +476,7 @@ TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
     TRect update;
     EXPECT_EQ(plat::UpdateRectOf(bit->Handle(), update), s.BitInvalidated);
     Themes.Paints.clear();
-    speed->Perform(WmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
+    speed->Perform(BtnWmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
     EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{s.SpeedPart});
   }
   plat::TrackMouseLeaveHook = savedTracking;
@@ -647,10 +647,10 @@ TEST_F(CheckListItems, WithParentColourTheParentShowsThrough) {
   }
   // Erasing the list: the parent's background where the group box is transparent.
   Themes.Paints.clear();
-  EXPECT_EQ(List->Perform(WmEraseBkgnd, reinterpret_cast<uintptr_t>(Dib.Canvas().Handle())), 1);
+  EXPECT_EQ(List->Perform(BtnWmEraseBkgnd, reinterpret_cast<uintptr_t>(Dib.Canvas().Handle())), 1);
   ASSERT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
   EXPECT_EQ(Themes.Paints[0].Element, TThemedElement::tbGroupBoxNormal);
-  EXPECT_FALSE(List->Saw(WmEraseBkgnd));
+  EXPECT_FALSE(List->Saw(BtnWmEraseBkgnd));
 }
 
 TEST_F(CheckListItems, AnEmptyListDrawsNothing) {

@@ -33,7 +33,7 @@ struct TCustomDrawRecord {
 };
 constexpr uint32_t TbmGetThumbRect = 0x419;
 
-void* DCOf(const TMessage& M) { return reinterpret_cast<void*>(M.WParam); }
+void* PanelDCOf(const TMessage& M) { return reinterpret_cast<void*>(M.WParam); }
 
 uint32_t ReadingFlags(const TControl* C) { return ReadingOrderFlags(C, false); }
 
@@ -77,8 +77,8 @@ private:
 template <class Paint>
 void PaintWindowWith(TWinControl* W, TMessage& M, Paint&& PaintOn) {
   if (M.Msg == tpmsg::PrintClient) {
-    PaintOn(DCOf(M));
-    PaintGraphicChildren(W, DCOf(M));
+    PaintOn(PanelDCOf(M));
+    PaintGraphicChildren(W, PanelDCOf(M));
   } else {
     plat::TPaintSession s;
     plat::BeginPaintOf(W->Handle(), s);
@@ -136,7 +136,7 @@ void GroupBoxMessage(TWindowProcList& List, TWinControl* W, TMessage& M) {
     PaintWindowWith(W, M, [W](void* DC) { PaintThemedGroupBox(W, DC); });
     return;
   case EraseBkgnd:
-    DrawParentBackgroundOrErase(W, DCOf(M), TThemedElement::tbGroupBoxNormal, true, nullptr);
+    DrawParentBackgroundOrErase(W, PanelDCOf(M), TThemedElement::tbGroupBoxNormal, true, nullptr);
     M.Result = 1;
     return;
   case KeyDown:
@@ -211,7 +211,7 @@ void PanelMessage(TWindowProcList& List, TCustomPanel* P, TMessage& M) {
     PaintWindowWith(P, M, [P](void* DC) { PaintPanelFace(P, DC, true); });
     return;
   case EraseBkgnd:
-    DrawParentBackgroundOrErase(P, DCOf(M), TThemedElement::tbGroupBoxNormal, false, nullptr);
+    DrawParentBackgroundOrErase(P, PanelDCOf(M), TThemedElement::tbGroupBoxNormal, false, nullptr);
     M.Result = 1;
     return;
   case NcPaint:
@@ -346,9 +346,9 @@ void LabelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message
   switch (Message.Msg) {
   case tpmsg::Paint:
   case tpmsg::PrintClient:
-    if (label->Transparent) TThemeManager::PerformEraseBackground(label, DCOf(Message));
+    if (label->Transparent) TThemeManager::PerformEraseBackground(label, PanelDCOf(Message));
     if (!label->Enabled()) {
-      PaintGreyedLabel(label, DCOf(Message));
+      PaintGreyedLabel(label, PanelDCOf(Message));
       Message.Result = 0;
       return;
     }
@@ -387,7 +387,7 @@ void StaticWindowProc(TWindowProcList& List, TControl* Control, TMessage& Messag
   case tpmsg::CtlColorStatic:
     if (!w->ParentColor()) break;
     PaintParentBackgroundFirst(List, w, Message, true);
-    if (!w->Enabled()) plat::ExcludeClipRectOf(DCOf(Message), plat::ClientRectOf(wnd));
+    if (!w->Enabled()) plat::ExcludeClipRectOf(PanelDCOf(Message), plat::ClientRectOf(wnd));
     return;
   default:
     if (CommonWindowProc(List, Control, Message)) return;

@@ -16,9 +16,9 @@
 namespace {
 
 using plat::TThemedElement;
-using TKind = TThemeRecorder::TPaintKind;
+using TPaintKind = TThemeRecorder::TPaintKind;
 
-constexpr uint32_t WmPaint = 0x000F, WmPrintClient = 0x0318, WmEraseBkgnd = 0x0014,
+constexpr uint32_t PanelWmPaint = 0x000F, PanelWmPrintClient = 0x0318, PanelWmEraseBkgnd = 0x0014,
                    WmNcPaint = 0x0085, ReflectedNotify = 0xBC4E, TbmGetThumbRect = 0x419,
                    CtlColorStatic = 0xBD38;
 // Colours alike as colour references and as pixels (red and blue equal).
@@ -137,14 +137,14 @@ TEST_F(ThemedPanels, ADisabledLabelIsGreyedThroughTheThemeAnEnabledOnePaintsItse
     label->Alignment = r.Alignment;
     label->WordWrap = r.WordWrap;
     label->ShowAccelChar = r.ShowAccelChar;
-    label->Perform(WmPaint, DC(), 0);
-    auto texts = Themes.PaintsOf(TKind::Text);
+    label->Perform(PanelWmPaint, DC(), 0);
+    auto texts = Themes.PaintsOf(TPaintKind::Text);
     if (!r.Flags) {
       EXPECT_TRUE(texts.empty());
-      EXPECT_TRUE(label->Saw(WmPaint)) << "the label paints itself";
+      EXPECT_TRUE(label->Saw(PanelWmPaint)) << "the label paints itself";
       continue;
     }
-    EXPECT_FALSE(label->Saw(WmPaint));
+    EXPECT_FALSE(label->Saw(PanelWmPaint));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].Element, TThemedElement::tbCheckBoxUncheckedDisabled);
     EXPECT_EQ(texts[0].Text, u"&Name");
@@ -164,12 +164,12 @@ TEST_F(ThemedPanels, ATransparentLabelAsksItsParentToEraseAndInvalidatesItsBound
   label->SetEnabled(false);
   ASSERT_TRUE(Canvas(100, 20));
   Form->Messages.clear();
-  label->Perform(WmPaint, DC(), 0);
+  label->Perform(PanelWmPaint, DC(), 0);
   // The form erases under the label before the greyed text.
-  const TMessage* erase = Form->Find(WmEraseBkgnd);
+  const TMessage* erase = Form->Find(PanelWmEraseBkgnd);
   ASSERT_NE(erase, nullptr);
   EXPECT_EQ(erase->WParam, DC());
-  EXPECT_EQ(Themes.PaintsOf(TKind::Text).size(), 1u);
+  EXPECT_EQ(Themes.PaintsOf(TPaintKind::Text).size(), 1u);
 
   plat::UpdateWindowNow(Form->Handle());
   TRect update;
@@ -223,7 +223,7 @@ TEST_F(ThemedPanels, ADisabledStaticTextIsGreyedThroughTheThemeAnEnabledOneByIts
     Themes.Paints.clear();
     plat::InvalidateWindow(text->Handle(), true);
     plat::UpdateWindowNow(text->Handle());
-    auto texts = Themes.PaintsOf(TKind::Text);
+    auto texts = Themes.PaintsOf(TPaintKind::Text);
     ASSERT_EQ(texts.size(), r.Texts);
     if (!r.Texts) continue;
     EXPECT_EQ(texts[0].Element, TThemedElement::tbCheckBoxUncheckedDisabled);
@@ -246,7 +246,7 @@ TEST_F(ThemedPanels, AStaticTextOfTheParentsColourTakesTheParentsBackgroundAsIts
   const intptr_t brush = text->Perform(CtlColorStatic, DC(), 0);
   EXPECT_EQ(brush, reinterpret_cast<intptr_t>(plat::Gdi().GetStockObject(plat::StockNullBrush)));
   EXPECT_TRUE(text->Saw(CtlColorStatic)) << "the control still chooses its colours";
-  auto bg = Themes.PaintsOf(TKind::ParentBackground);
+  auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Element, TThemedElement::teNone);
   EXPECT_EQ(bg[0].Rect, (TRect{0, 0, 50, 20})) << "the update rectangle";
@@ -266,7 +266,7 @@ TEST_F(ThemedPanels, TheSystemsColourQuestionReachesTheStaticTextThroughItsParen
   plat::InvalidateWindow(text->Handle(), true);
   plat::UpdateWindowNow(text->Handle());
   EXPECT_TRUE(text->Saw(CtlColorStatic));
-  EXPECT_FALSE(Themes.PaintsOf(TKind::ParentBackground).empty());
+  EXPECT_FALSE(Themes.PaintsOf(TPaintKind::ParentBackground).empty());
 }
 
 TEST_F(ThemedPanels, AStaticTextRepaintsWhenEnabledOrDisabledAndKeepsADisabledFaceOutOfItsBrush) {
@@ -314,14 +314,14 @@ TEST_F(ThemedPanels, AGroupBoxDrawsItsFrameFromHalfTheCaptionAndItsCaptionBeside
     SCOPED_TRACE(enabled ? "enabled" : "disabled");
     box->SetEnabled(enabled);
     Themes.Paints.clear();
-    box->Perform(WmPrintClient, DC(), 0);
+    box->Perform(PanelWmPrintClient, DC(), 0);
     const TThemedElement e =
         enabled ? TThemedElement::tbGroupBoxNormal : TThemedElement::tbGroupBoxDisabled;
-    auto elements = Themes.PaintsOf(TKind::Element);
+    auto elements = Themes.PaintsOf(TPaintKind::Element);
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].Element, e);
     EXPECT_EQ(elements[0].Rect, (TRect{0, caption.Y / 2, 200, 100}));
-    auto texts = Themes.PaintsOf(TKind::Text);
+    auto texts = Themes.PaintsOf(TPaintKind::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].Element, e);
     EXPECT_EQ(texts[0].Text, u"Options");
@@ -338,9 +338,9 @@ TEST_F(ThemedPanels, AGroupBoxWithoutAFrameDrawsNothing) {
   box->SetCaption(u"Hidden");
   ASSERT_TRUE(Canvas(200, 100));
   Themes.Paints.clear();
-  box->Perform(WmPrintClient, DC(), 0);
-  EXPECT_TRUE(Themes.PaintsOf(TKind::Element).empty());
-  EXPECT_TRUE(Themes.PaintsOf(TKind::Text).empty());
+  box->Perform(PanelWmPrintClient, DC(), 0);
+  EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Element).empty());
+  EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Text).empty());
   EXPECT_EQ(ChangedPixels(), 0);
 }
 
@@ -358,11 +358,11 @@ TEST_F(ThemedPanels, AnEmptyCaptionStartsTheFrameLowerExceptForAWindowObjectGrou
   for (const Row& r : {Row{"TGroupBox", plain, zeroHeight / 2}, Row{"TOWLGroupBox", owl, 0}}) {
     SCOPED_TRACE(r.Name);
     Themes.Paints.clear();
-    r.Box->Perform(WmPrintClient, DC(), 0);
-    auto elements = Themes.PaintsOf(TKind::Element);
+    r.Box->Perform(PanelWmPrintClient, DC(), 0);
+    auto elements = Themes.PaintsOf(TPaintKind::Element);
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].Rect->Top, r.FrameTop);
-    EXPECT_TRUE(Themes.PaintsOf(TKind::Text).empty());
+    EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Text).empty());
   }
 }
 
@@ -370,8 +370,8 @@ TEST_F(ThemedPanels, AGroupBoxErasesWithItsElementAndInvalidatesItsCaptionRowOnN
   auto* box = Place(new TGroupBox(Form), TRect{10, 10, 210, 110});
   ASSERT_TRUE(Canvas(200, 100));
   Themes.Paints.clear();
-  EXPECT_EQ(box->Perform(WmEraseBkgnd, DC(), 0), 1);
-  auto bg = Themes.PaintsOf(TKind::ParentBackground);
+  EXPECT_EQ(box->Perform(PanelWmEraseBkgnd, DC(), 0), 1);
+  auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Element, TThemedElement::tbGroupBoxNormal);
   EXPECT_EQ(bg[0].Flags, 1u) << "only where transparent";
@@ -396,8 +396,8 @@ TEST_F(ThemedPanels, ATransparentPanelPaintsBevelsAroundItsParentsBackground) {
   panel->BorderWidth = 3;
   ASSERT_TRUE(Canvas(100, 50));
   Themes.Paints.clear();
-  panel->Perform(WmPrintClient, DC(), 0);
-  auto bg = Themes.PaintsOf(TKind::ParentBackground);
+  panel->Perform(PanelWmPrintClient, DC(), 0);
+  auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Element, TThemedElement::tbGroupBoxNormal);
   EXPECT_EQ(bg[0].Flags, 0u) << "also where opaque";
@@ -412,8 +412,8 @@ TEST_F(ThemedPanels, ATransparentPanelPaintsBevelsAroundItsParentsBackground) {
   EXPECT_EQ(Bmp.Pixel(50, 10), ParentFill);
 
   Themes.Paints.clear();
-  EXPECT_EQ(panel->Perform(WmEraseBkgnd, DC(), 0), 1);
-  ASSERT_EQ(Themes.PaintsOf(TKind::ParentBackground).size(), 1u);
+  EXPECT_EQ(panel->Perform(PanelWmEraseBkgnd, DC(), 0), 1);
+  ASSERT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
 }
 
 TEST_F(ThemedPanels, ATransparentPanelsCaptionIsCentredOnTheHeightOfW) {
@@ -428,7 +428,7 @@ TEST_F(ThemedPanels, ATransparentPanelsCaptionIsCentredOnTheHeightOfW) {
   const int32_t h = TextSize(panel, u"W").Y;
   plat::TGdiRecorder gdi;
   plat::TGdiOverride useGdi(gdi);
-  panel->Perform(WmPrintClient, DC(), 0);
+  panel->Perform(PanelWmPrintClient, DC(), 0);
   const auto texts = gdi.Of("DrawTextW");
   ASSERT_EQ(texts.size(), 1u);
   const int32_t top = (50 - h) / 2;
@@ -465,9 +465,9 @@ TEST_F(ThemedPanels, OnlyTransparentPanelsAreThemed) {
     if (r.Panel) r.Panel->Messages.clear();
     if (r.ZYX) r.ZYX->Messages.clear();
     TWinControl* w = r.Panel ? static_cast<TWinControl*>(r.Panel) : r.ZYX;
-    w->Perform(WmEraseBkgnd, DC(), 0);
-    EXPECT_EQ(Themes.PaintsOf(TKind::ParentBackground).size(), r.Themed ? 1u : 0u);
-    const bool passedOn = r.Panel ? r.Panel->Saw(WmEraseBkgnd) : r.ZYX->Saw(WmEraseBkgnd);
+    w->Perform(PanelWmEraseBkgnd, DC(), 0);
+    EXPECT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), r.Themed ? 1u : 0u);
+    const bool passedOn = r.Panel ? r.Panel->Saw(PanelWmEraseBkgnd) : r.ZYX->Saw(PanelWmEraseBkgnd);
     EXPECT_EQ(passedOn, !r.Themed);
   }
 }
@@ -481,13 +481,13 @@ TEST_F(ThemedPanels, ASystemPanelInGroupBoxStyleIsDrawnAsAGroupBox) {
     SCOPED_TRACE(groupBox ? "group box" : "panel");
     panel->SetPanelStyle(style);
     Themes.Paints.clear();
-    panel->Perform(WmPrintClient, DC(), 0);
-    auto elements = Themes.PaintsOf(TKind::Element);
+    panel->Perform(PanelWmPrintClient, DC(), 0);
+    auto elements = Themes.PaintsOf(TPaintKind::Element);
     ASSERT_EQ(elements.size(), groupBox ? 1u : 0u);
     if (groupBox) {
       EXPECT_EQ(elements[0].Element, TThemedElement::tbGroupBoxNormal);
     }
-    EXPECT_EQ(Themes.PaintsOf(TKind::ParentBackground).size(), groupBox ? 0u : 1u);
+    EXPECT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), groupBox ? 0u : 1u);
   }
 }
 
@@ -498,7 +498,7 @@ TEST_F(ThemedPanels, ASingleBorderedTransparentPanelGetsTheThemedBorder) {
   Place(panel, TRect{10, 10, 110, 60});
   Themes.Paints.clear();
   panel->Perform(WmNcPaint, 1, 0);
-  auto borders = Themes.PaintsOf(TKind::Border);
+  auto borders = Themes.PaintsOf(TPaintKind::Border);
   ASSERT_EQ(borders.size(), 1u);
   EXPECT_EQ(borders[0].Wnd, panel->Handle());
   EXPECT_EQ(borders[0].Flags, 0u) << "the lower-right corner is not erased";
@@ -538,7 +538,7 @@ TEST_F(ThemedPanels, TrackBarCustomDrawStages) {
     nm.ItemSpec = r.Item;
     EXPECT_EQ(bar->Perform(ReflectedNotify, 0, reinterpret_cast<intptr_t>(&nm)), r.Result);
     EXPECT_FALSE(bar->Saw(ReflectedNotify)) << "never passed on";
-    auto bg = Themes.PaintsOf(TKind::ParentBackground);
+    auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
     if (r.Rect.Width() == 0) {
       EXPECT_TRUE(bg.empty());
       continue;
@@ -556,13 +556,13 @@ TEST_F(ThemedPanels, TrackBarCustomDrawStages) {
   nm.DC = Bmp.Canvas().Handle();
   nm.ItemSpec = 3;
   bar->Perform(ReflectedNotify, 0, reinterpret_cast<intptr_t>(&nm));
-  auto bg = Themes.PaintsOf(TKind::ParentBackground);
+  auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Rect, (TRect{10, 0, 20, 40}));
   // Other messages go on.
   bar->Messages.clear();
-  bar->Perform(WmEraseBkgnd, DC(), 0);
-  EXPECT_TRUE(bar->Saw(WmEraseBkgnd));
+  bar->Perform(PanelWmEraseBkgnd, DC(), 0);
+  EXPECT_TRUE(bar->Saw(PanelWmEraseBkgnd));
 }
 
 TEST_F(ThemedPanels, AFocusedTrackBarKeepsItsFocusFrameOutOfTheParentsBackground) {
@@ -595,7 +595,7 @@ TEST_F(ThemedPanels, AFocusedTrackBarKeepsItsFocusFrameOutOfTheParentsBackground
       nm.DC = Bmp.Canvas().Handle();
       nm.ItemSpec = r.Item;
       bar->Perform(ReflectedNotify, 0, reinterpret_cast<intptr_t>(&nm));
-      auto bg = Themes.PaintsOf(TKind::ParentBackground);
+      auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
       ASSERT_EQ(bg.size(), 1u);
       EXPECT_EQ(bg[0].Rect, r.Rect);
     }

@@ -59,7 +59,7 @@ TEST(ThemedProcsWin, TabRowRegionWithoutTabsIsTheClientArea) {
 
 using TPaintKind = TThemeRecorder::TPaintKind;
 using enum plat::TThemedElement;
-constexpr uint32_t WmUser = 0x0400, WmChangeUIState = 0x0127, VkTab = 9, VkMenu = 18;
+constexpr uint32_t WmUser = 0x0400, ProcsWmChangeUIState = 0x0127, VkTab = 9, VkMenu = 18;
 
 // A device context to paint into; freed at the end.
 struct TDib {
@@ -199,7 +199,7 @@ TEST_F(ThemedWndProcs, KeyboardCuesThroughTheCommonHandling) {
     Form->Messages.clear();
     TMessage m{r.Msg, r.Key};
     EXPECT_TRUE(CommonWindowProc(list, c, m));
-    const TMessage* sent = Form->Find(WmChangeUIState);
+    const TMessage* sent = Form->Find(ProcsWmChangeUIState);
     ASSERT_EQ(sent != nullptr, r.Sent != 0);
     if (sent) {
       EXPECT_EQ(sent->WParam, r.Sent);
@@ -677,7 +677,7 @@ TEST_F(ThemedWndProcs, HidePanelButtonDrawsTheCaptionButtonOverItsBounds) {
 }
 
 TEST_F(ThemedWndProcs, FrameShowsItsParentsBackgroundOnScreen) {
-  constexpr uint32_t Green = 0x00FF00, White = 0xFFFFFF;
+  constexpr uint32_t Green = 0x00FF00, ProcsWhite = 0xFFFFFF;
   Themes.ParentColor = Green;
   Form->SetColor(clWhite);
   auto* frame = Add(new TCustomFrame(Form));
@@ -691,7 +691,7 @@ TEST_F(ThemedWndProcs, FrameShowsItsParentsBackgroundOnScreen) {
   Themes.Enabled = false;
   frame->Invalidate();
   ASSERT_TRUE(Capture(*frame, bmp));
-  EXPECT_EQ(bmp.Pixel(30, 20), White);
+  EXPECT_EQ(bmp.Pixel(30, 20), ProcsWhite);
 }
 
 } // namespace

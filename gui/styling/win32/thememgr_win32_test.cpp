@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uint32_t WmThemeChanged = 0x031A, WmEraseBkgnd = 0x0014, WmKeyDown = 0x0100,
-                   WmChangeUIState = 0x0127;
+constexpr uint32_t WmThemeChanged = 0x031A, MgrWmEraseBkgnd = 0x0014, WmKeyDown = 0x0100,
+                   MgrWmChangeUIState = 0x0127;
 
 // A control that asks not to be themed.
 class TUnthemed : public TCustomControl {
@@ -317,7 +317,7 @@ TEST_F(ThemeManager, EraseBackgroundOfTheParentUnderTheControl) {
     plat::TGdiOverride use(rec);
     TThemeManager::PerformEraseBackground(edit, reinterpret_cast<void*>(0x1234));
   }
-  EXPECT_TRUE(form.Saw(WmEraseBkgnd));
+  EXPECT_TRUE(form.Saw(MgrWmEraseBkgnd));
   auto orgs = rec.Of("SetWindowOrgEx");
   ASSERT_EQ(orgs.size(), 2u);
   EXPECT_EQ(orgs[0].Args, (std::vector<int64_t>{35, 46}));
@@ -336,7 +336,7 @@ TEST_F(ThemeManager, KeyboardCuesForTabArrowsAndAlt) {
     SCOPED_TRACE(r.Key);
     form.Messages.clear();
     ShowKeyboardCues(edit, TMessage{WmKeyDown, r.Key, 0, 0});
-    const TMessage* m = form.Find(WmChangeUIState);
+    const TMessage* m = form.Find(MgrWmChangeUIState);
     EXPECT_EQ(m ? static_cast<intptr_t>(m->WParam) : 0, r.WParam);
   }
 }

@@ -9,21 +9,21 @@
 
 namespace {
 
-constexpr uint32_t Frame = 0x00FF00; // the same in colour references and pixels
-constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t MenuFrame = 0x00FF00; // the same in colour references and pixels
+constexpr uint32_t MenuWhite = 0xFFFFFF;
 
 // Paints the item white and frames highlights in green.
 class TTestStyler : public TMenuStylerSeam {
 public:
   void DrawMenuItem(plat::TWndHandle, plat::TMenuHandle, plat::TGdiDC ADC, const TRect& R, bool,
                     bool, TMenuHL) override {
-    plat::FillRectColor(ADC, R, White);
+    plat::FillRectColor(ADC, R, MenuWhite);
   }
   // Black, and for a disabled item the system's classic grey, the check mark's own grey.
   uint32_t GetMenuTextColor(bool, bool Enabled, bool) override { return Enabled ? 0 : Grey; }
   static constexpr uint32_t Grey = 0x808080;
-  uint32_t GetHighlightedFrameColor() override { return Frame; }
-  uint32_t GetMenuHighlightedFrameColor() override { return Frame; }
+  uint32_t GetHighlightedFrameColor() override { return MenuFrame; }
+  uint32_t GetMenuHighlightedFrameColor() override { return MenuFrame; }
 };
 
 class ZYXMenuWinTest : public TWindowTest {
@@ -58,20 +58,20 @@ TEST_F(ZYXMenuWinTest, AHighlightedCheckedItemShowsItsFrameAndCheckMark) {
   // The frame runs along all four edges.
   for (auto [x, y] : {std::pair{0, 10}, {119, 10}, {60, 0}, {60, 19}, {0, 0}, {119, 19}}) {
     SCOPED_TRACE(testing::Message() << x << "," << y);
-    EXPECT_EQ(bmp.Pixel(x, y), Frame);
+    EXPECT_EQ(bmp.Pixel(x, y), MenuFrame);
   }
   // The check mark, 8 x 8 centred in (1, 0, 17, 20): its corner at (5, 6). Black where the
   // tick is, the item's white where its grey is.
   EXPECT_EQ(bmp.Pixel(5 + 6, 6 + 1), 0x000000u);
   EXPECT_EQ(bmp.Pixel(5 + 2, 6 + 5), 0x000000u);
-  EXPECT_EQ(bmp.Pixel(5 + 0, 6 + 0), White);
-  EXPECT_EQ(bmp.Pixel(5 + 7, 6 + 7), White);
+  EXPECT_EQ(bmp.Pixel(5 + 0, 6 + 0), MenuWhite);
+  EXPECT_EQ(bmp.Pixel(5 + 7, 6 + 7), MenuWhite);
 
   // Not highlighted: no frame.
   TBitmap plain;
   ASSERT_TRUE(plain.SetSize(120, 20));
   DrawMenuItemOn(*open, plain.Canvas().Handle(), TRect{0, 0, 120, 20}, 0);
-  EXPECT_EQ(plain.Pixel(0, 10), White);
+  EXPECT_EQ(plain.Pixel(0, 10), MenuWhite);
   EXPECT_EQ(plain.Pixel(5 + 6, 6 + 1), 0x000000u);
 }
 
@@ -83,8 +83,8 @@ TEST_F(ZYXMenuWinTest, ADisabledItemsCheckMarkIsGreyAsItsText) {
   // The tick in the disabled text's grey, the item's white around it.
   EXPECT_EQ(bmp.Pixel(5 + 6, 6 + 1), TTestStyler::Grey);
   EXPECT_EQ(bmp.Pixel(5 + 2, 6 + 5), TTestStyler::Grey);
-  EXPECT_EQ(bmp.Pixel(5 + 0, 6 + 0), White);
-  EXPECT_EQ(bmp.Pixel(5 + 7, 6 + 7), White);
+  EXPECT_EQ(bmp.Pixel(5 + 0, 6 + 0), MenuWhite);
+  EXPECT_EQ(bmp.Pixel(5 + 7, 6 + 7), MenuWhite);
 }
 
 TEST_F(ZYXMenuWinTest, TheHookMeasuresItemsOfTheFormsMainMenu) {

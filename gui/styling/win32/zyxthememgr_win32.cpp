@@ -9,9 +9,9 @@
 
 namespace {
 
-namespace msg {
+namespace wmsg {
 constexpr uint32_t Size = 0x0005, EraseBkgnd = 0x0014, NcPaint = 0x0085, PrintClient = 0x0318;
-} // namespace msg
+} // namespace wmsg
 constexpr uintptr_t SizeMinimized = 1;
 const TWndHandle BroadcastWnd = reinterpret_cast<TWndHandle>(static_cast<uintptr_t>(0xFFFF));
 
@@ -188,14 +188,14 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
   if (!Handled) return;
   TWndHandle h = w->Handle();
   switch (M.Msg) {
-  case msg::Size:
+  case wmsg::Size:
     if (M.WParam != SizeMinimized) plat::InvalidateWindow(h, true);
     Handled = false;
     break;
-  case msg::EraseBkgnd:
+  case wmsg::EraseBkgnd:
     M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 1 : 0;
     break;
-  case msg::NcPaint: {
+  case wmsg::NcPaint: {
     w->DefaultHandler(M);
     plat::TDCHandle dc = plat::WindowFrameDC(h);
     if (!dc) break;
@@ -207,7 +207,7 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
     plat::ReleaseWindowDC(h, dc);
     break;
   }
-  case msg::PrintClient:
+  case wmsg::PrintClient:
     M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 0 : 1;
     break;
   default:

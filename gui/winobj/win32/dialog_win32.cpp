@@ -24,7 +24,7 @@
 namespace {
 constexpr uint32_t wmInitDialog = 0x0110, dmGetDefId = 0x0400, dmSetDefId = 0x0401;
 constexpr uintptr_t scClose = 0xF060;
-constexpr int32_t idOk = 1, idCancel = 2, idHelp = 9;
+constexpr int32_t idOk = 1, idCancel = 2, idDlgHelp = 9;
 constexpr uint32_t ksAlt = 0x20000000; // the context bit of a key's data
 
 bool IsLabelTarget(TControl* C, bool ForGroupBox) {
@@ -198,7 +198,7 @@ void TDialog::SetupWindow() {
   TWindowsObject::SetupWindow();
   if (GetHelpTopic() == 0) {
     FHelpTopic = FHelpTopicFromButton;
-    TWndHandle help = FHelpTopic == 0 && !AlwaysShowHelp ? GetItemHandle(idHelp) : nullptr;
+    TWndHandle help = FHelpTopic == 0 && !AlwaysShowHelp ? GetItemHandle(idDlgHelp) : nullptr;
     if (TWinControl* c = help ? TWinControl::FindControl(help) : nullptr) {
       c->Hide();
     } else if (help) {
@@ -409,11 +409,11 @@ const TDialog::TTable& TDialog::Responses() const {
     auto self = [](TResponder<TMessage>& R) -> TDialog& { return dynamic_cast<TDialog&>(R); };
     t.On(ChildIdResponse(idOk), [self](auto& R, TMessage&) { self(R).Ok(); });
     t.On(ChildIdResponse(idCancel), [self](auto& R, TMessage&) { self(R).Cancel(); });
-    t.On(ChildIdResponse(idHelp), [self](auto& R, TMessage&) { self(R).Help(); });
+    t.On(ChildIdResponse(idDlgHelp), [self](auto& R, TMessage&) { self(R).Help(); });
     t.On(MessageResponse(plat::wm::Close),
          [](auto& R, TMessage& M) { R.Respond(ChildIdResponse(idCancel), M); });
     t.On(MessageResponse(plat::wm::Help),
-         [](auto& R, TMessage& M) { R.Respond(ChildIdResponse(idHelp), M); });
+         [](auto& R, TMessage& M) { R.Respond(ChildIdResponse(idDlgHelp), M); });
     t.On(MessageResponse(wmInitDialog), [](auto& R, TMessage& M) { R.OWLDefWndProc(M); });
     t.On(MessageResponse(dmGetDefId), [](auto&, TMessage& M) { M.Result = 0; });
     t.On(MessageResponse(dmSetDefId), [](auto&, TMessage&) {});

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t IdbSearchDashboard = 102; // the add-on's command bitmap, 52 x 20
 
-intptr_t TBX_STDCALL QuietDialogProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
+intptr_t TBX_STDCALL QuietTemplateProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
   return Msg == 0x0110; // WM_INITDIALOG: let the system set the focus
 }
 
@@ -28,13 +28,13 @@ TEST_F(Templates, CreatesADialogFromACompiledTemplate) {
   ASSERT_NE(info, nullptr);
   TDialogResourceReader r(*info, &res);
   ASSERT_TRUE(r.Valid());
-  plat::TWndHandle dlg = r.CreateDialog(nullptr, QuietDialogProc);
+  plat::TWndHandle dlg = r.CreateDialog(nullptr, QuietTemplateProc);
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(plat::GetWindowTextOf(dlg), u"Hi");
   plat::DestroyWindowHandle(dlg);
 
   TDialogResourceReader invalid(std::span<const uint8_t>{});
-  EXPECT_EQ(invalid.CreateDialog(nullptr, QuietDialogProc), nullptr);
+  EXPECT_EQ(invalid.CreateDialog(nullptr, QuietTemplateProc), nullptr);
 }
 
 TEST_F(Templates, BitmapsFromTheModuleOrTheResourceFile) {

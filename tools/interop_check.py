@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""The reader side of the interop test: an independent reader (RDKit) reads every file that
+tools/molrewrite wrote into DIR and compares each rebuilt file (NAME.auto, NAME.v3000,
+NAME.v2000, NAME.again) with its reading of the original (NAME.orig): formula, charges,
+radicals, isotopes, atom maps, canonical SMILES with stereo, and for queries their atoms and
+bonds. Where the original is no file RDKit reads as the molecule it is, the molecule it must
+find in ours is given below. Exits 1, naming every difference, when one file differs.
+
+usage: interop_check.py DIR
+"""
+import os
+import sys
+
+from rdkit import Chem, RDLogger
+from rdkit.Chem import rdMolDescriptors
+
+# The molecule to find where RDKit cannot read the original as it is meant: built in code,
+# blocks RDKit 2022.09 does not read (R-group definitions, a drawing block inside the table,
+# residue templates), and the radical marker of earlier writes, which RDKit reads as charge -1
+# (255 as a byte).
+EXPECTED_SMILES = {
+    "bradykinin": Chem.MolToSmiles(Chem.MolFromSequence("RPPGFSPFR")),
+    "rgroup_query_v3000": "[1*]c1ccccc1",
+    "ethanol_nested_block_v3000": "CCO",
+    "ethyl_radical_marker_v3000": "[CH2]C",
+    # L-cysteine (the amino-acid template) joined to cysteamine (the chemical one).
+    "cys_cysteamine_templates_v3000": "N[C@@H](CS)C(=O)NCCS",
+}
+# What the model cannot hold, with what RDKit then reads in our files: the system has one
+# query bond for "single or aromatic" and "double or aromatic" (V2000 types 6 and 7).
+KNOWN_DIFFERENCES = {
+    ("query_bonds", "query"): "[#6][#6][#6]-&!@[#6]~[#7]",
+}
+# Fixtures whose V2000 form the writer must refuse (1,100 atoms), all others must have one.
+# RDKit takes seconds for each file of the long chain, which our own tests read back: only
+# the refusal is checked here.
+V2000_REFUSED = {"chain_1100"}
+REFUSAL_ONLY = {"chain_1100"}
+# A V2000 atom line holds maps up to 999: forced V2000 leaves larger ones out.
+MAX_V2000_MAP = 999
+FORMS = ("auto", "v3000", "v2000", "again")
+
+
+def read(path):
+    try:
+        return Chem.MolFromMolFile(path, sanitize=True, removeHs=True, strictParsing=True)
+    except Exception:  # RDKit raises on some malformed files, answers None on others
+        return None
+
+
+def canonical_smarts(mol):
+    ranks = list(Chem.CanonicalRankAtoms(mol, breakTies=True))
+    order = sorted(range(mol.GetNumAtoms()), key=lambda i: ranks[i])
+    return Chem.MolToSmarts(Chem.RenumberAtoms(mol, order))
+
+
+def facts(mol, max_map=None):
+    mol = Chem.Mol(mol)
+    if max_map is not None:
+        for a in mol.GetAtoms():
+            if a.GetAtomMapNum() > max_map:
+                a.SetAtomMapNum(0)
+    atoms = list(mol.GetAtoms())
+    table = Chem.GetPeriodicTable()
+
+    def symbol(a):
+        # By element: R-group and pseudo-atom labels are no part of the comparison.
+        return table.GetElementSymbol(a.GetAtomicNum()) if a.GetAtomicNum() else "*"
+
+    f = {
+        "formula": rdMolDescriptors.CalcMolFormula(mol),
+        "charges": sorted((symbol(a), a.GetFormalCharge()) for a in atoms if a.GetFormalCharge()),
+        "radicals": sorted((symbol(a), a.GetNumRadicalElectrons()) for a in atoms
+                           if a.GetNumRadicalElectrons()),
+        "isotopes": sorted((symbol(a), a.GetIsotope()) for a in atoms if a.GetIsotope()),
+        "maps": sorted(a.GetAtomMapNum() for a in atoms if a.GetAtomMapNum()),
+        "smiles": Chem.MolToSmiles(mol),
+    }
+    if any(a.HasQuery() for a in atoms) or any(b.HasQuery() for b in mol.GetBonds()):
+        f["query"] = canonical_smarts(mol)
+    return f
+
+
+def check(folder):
+    names = sorted({f.split(".")[0] for f in os.listdir(folder) if f.endswith((".mol", ".err"))})
+    failures, skipped, compared = [], [], 0
+    if not names:
+        return ["no files in " + folder], skipped, compared
+    for name in names:
+        base = os.path.join(folder, name)
+        refused = os.path.exists(base + ".v2000.err")
+        if refused != (name in V2000_REFUSED):
+            failures.append(f"{name}: V2000 " + ("refused" if refused else "written, but it cannot hold the molecule"))
+        if name in REFUSAL_ONLY:
+            continue
+        if name in EXPECTED_SMILES:
+            ref = Chem.MolFromSmiles(EXPECTED_SMILES[name])
+        else:
+            ref = read(base + ".orig.mol")
+            if ref is None:
+                failures.append(f"{name}: RDKit does not read the original; give the molecule it must find")
+                continue
+        for form in FORMS:
+            path = f"{base}.{form}.mol"
+            if form == "v2000" and refused:
+                if os.path.exists(path):
+                    failures.append(f"{name}: a refused V2000 file was written")
+                continue
+            if not os.path.exists(path):
+                failures.append(f"{name}.{form}: not written")
+                continue
+            ours = read(path)
+            if ours is None:
+                with open(path, encoding="latin-1") as fh:
+                    if "BEGIN TEMPLATE" in fh.read():
+                        # RDKit 2022.09 reads no residue templates; our reader checks these.
+                        skipped.append(f"{name}.{form}")
+                        continue
+                failures.append(f"{name}.{form}: RDKit does not read our file")
+                continue
+            want = facts(ref, MAX_V2000_MAP if form == "v2000" else None)
+            got = facts(ours)
+            compared += 1
+            for key in want:
+                if want[key] != got.get(key) and KNOWN_DIFFERENCES.get((name, key)) != got.get(key):
+                    failures.append(f"{name}.{form}: {key} {got.get(key)!r}, the original {want[key]!r}")
+    return failures, skipped, compared
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    RDLogger.DisableLog("rdApp.*")
+    failures, skipped, compared = check(sys.argv[1])
+    for f in failures:
+        print("interop: " + f)
+    if skipped:
+        print("interop: not read by RDKit (residue templates): " + ", ".join(skipped))
+    print(f"interop: {compared} files compared, {len(failures)} differences")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

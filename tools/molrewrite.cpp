@@ -1,0 +1,159 @@
+#include "tools/molrewrite.h"
+
+#include "chemfiles/interop_fixtures.h"
+#include "chemfiles/molfiletext.h"
+#include "chemfiles/roundtrip_fixtures.h"
+#include "chemfiles/sdfmol.h"
+#include "chemfiles/textfile.h"
+#include "chemfiles/toolkit_fixtures.h"
+#include "core/memstreams.h"
+#include "molecule/residueids.h"
+#include "platform/unicode.h"
+
+namespace {
+
+constexpr int32_t kLongChainAtoms = 1100;
+// Drawing units between the residues of the built peptide, as the editor lays them out.
+constexpr int32_t kResidueSpacing = 300;
+
+// Bradykinin, Arg-Pro-Pro-Gly-Phe-Ser-Pro-Phe-Arg, as a bio sequence of nine residues.
+std::unique_ptr<TSDFMolecule> Bradykinin() {
+  auto m = std::make_unique<TSDFMolecule>();
+  TDynAcidIDArray ids;
+  for (const char16_t* name : {u"Arg", u"Pro", u"Pro", u"Gly", u"Phe", u"Ser", u"Pro", u"Phe", u"Arg"})
+    ids.push_back(AcidIDFromName(name, 2));
+  m->CreateBioSequence(ids, false);
+  for (int32_t i = 1; i <= m->AtomsCount(); ++i) {
+    TAtom* a = m->AtomPtr(i - 1);
+    a->HasNoCoord = false;
+    a->X = kResidueSpacing * i;
+    a->Y = 0;
+  }
+  return m;
+}
+
+// A chain of 1,100 carbons, beyond what a V2000 table holds.
+std::unique_ptr<TSDFMolecule> LongChain() {
+  auto m = std::make_unique<TSDFMolecule>();
+  for (int32_t i = 0; i < kLongChainAtoms; ++i) {
+    TAtom* a = m->AddAtom(u"C");
+    a->X = i * 100;
+    a->Y = i % 2 * 50;
+    a->nH = i == 0 || i == kLongChainAtoms - 1 ? 3 : 2;
+    if (i > 0) m->SetBond(i, i + 1, bcSingle, true);
+  }
+  return m;
+}
+
+std::string TextOf(TMemStream& S) {
+  std::string all(static_cast<size_t>(S.GetSize()), '\0');
+  S.Seek(0);
+  if (!all.empty()) S.Read(all.data(), static_cast<int32_t>(all.size()));
+  return all;
+}
+
+// A copy of Mol written with Options (its record rebuilt); EFail when it cannot be.
+std::string Written(const TSDFMolecule& Mol, TSDFMolWriteOptionsSet Options) {
+  std::unique_ptr<TSDFMolecule> copy = TSDFMolecule::Duplicate(&Mol);
+  TMemStream s;
+  TTextFile t;
+  if (!AssignTextStream(t, &s)) return {};
+  t.Rewrite();
+  copy->Write(t, true, Options);
+  t.Close();
+  return TextOf(s);
+}
+
+std::string AutoText(TSDFMolecule& Mol) {
+  std::optional<std::string> text = MolToMolfileText(&Mol, 0);
+  return text ? *text : std::string();
+}
+
+} // namespace
+
+std::vector<TRewriteFixture> RewriteFixtures() {
+  using namespace rttest;
+  using namespace toolkittest;
+  using namespace interoptest;
+  std::vector<TRewriteFixture> r;
+  auto add = [&r](const char* Name, std::string_view Text) { r.push_back({Name, std::string(Text), {}}); };
+#define TBX_REWRITE_FIXTURE(Name) add(#Name, k_##Name)
+  TBX_REWRITE_FIXTURE(rgroup_query_v3000);
+  TBX_REWRITE_FIXTURE(ethanol_nested_block_v3000);
+  TBX_REWRITE_FIXTURE(propanediol_mul_v3000);
+  TBX_REWRITE_FIXTURE(benzoic_acid_sup);
+  TBX_REWRITE_FIXTURE(custom_label_v3000);
+  TBX_REWRITE_FIXTURE(quoted_labels_v3000);
+  TBX_REWRITE_FIXTURE(rgroups);
+  TBX_REWRITE_FIXTURE(ethanol_mapped);
+  TBX_REWRITE_FIXTURE(acetic_acid_pka);
+  TBX_REWRITE_FIXTURE(alanine_abs_v3000);
+  TBX_REWRITE_FIXTURE(query_bonds);
+  for (const char* form : {"v2000", "v3000"}) {
+    const bool v2 = form[1] == '2';
+#define TBX_REWRITE_TOOLKIT(Name) add(v2 ? #Name "_v2000" : #Name "_v3000", v2 ? k_##Name##_v2000 : k_##Name##_v3000)
+    TBX_REWRITE_TOOLKIT(nitrobenzene);
+    TBX_REWRITE_TOOLKIT(nitromethane);
+    TBX_REWRITE_TOOLKIT(glycine_zwitterion);
+    TBX_REWRITE_TOOLKIT(tetramethylammonium);
+    TBX_REWRITE_TOOLKIT(ammonium_chloride);
+    TBX_REWRITE_TOOLKIT(hydroxide);
+    TBX_REWRITE_TOOLKIT(pyridinium);
+    TBX_REWRITE_TOOLKIT(pyridine_n_oxide);
+    TBX_REWRITE_TOOLKIT(methyl_azide);
+    TBX_REWRITE_TOOLKIT(ozone);
+    TBX_REWRITE_TOOLKIT(benzenediazonium);
+    TBX_REWRITE_TOOLKIT(sodium_borohydride);
+    TBX_REWRITE_TOOLKIT(iron_cyclopentadienide);
+    TBX_REWRITE_TOOLKIT(methyl_radical);
+    TBX_REWRITE_TOOLKIT(triplet_methylene);
+#undef TBX_REWRITE_TOOLKIT
+  }
+  TBX_REWRITE_FIXTURE(trichloroethane_mul);
+  TBX_REWRITE_FIXTURE(dimethoxyethane_mul_v3000);
+  TBX_REWRITE_FIXTURE(ethyl_radical_marker_v3000);
+  TBX_REWRITE_FIXTURE(cys_cysteamine_templates_v3000);
+  TBX_REWRITE_FIXTURE(ethanol_maps_v3000);
+  TBX_REWRITE_FIXTURE(propanol_hilite_v3000);
+  TBX_REWRITE_FIXTURE(atom_list_query);
+  TBX_REWRITE_FIXTURE(atom_list_query_v3000);
+#undef TBX_REWRITE_FIXTURE
+  r.push_back({"bradykinin", {}, &Bradykinin});
+  r.push_back({"chain_1100", {}, &LongChain});
+  return r;
+}
+
+std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text) {
+  TMemStream s;
+  s.Write(Text.data(), static_cast<int32_t>(Text.size()));
+  s.Seek(0);
+  TTextFile t;
+  if (!AssignTextStream(t, &s)) return nullptr;
+  t.Reset();
+  std::unique_ptr<TSDFMolecule> m;
+  try {
+    m = TSDFMolecule::Read(t, false);
+  } catch (const EFail&) {
+  }
+  t.Close();
+  return m;
+}
+
+TRewritten Rewrite(const TRewriteFixture& Fixture) {
+  TRewritten r;
+  std::unique_ptr<TSDFMolecule> mol = Fixture.Text.empty() ? Fixture.Build() : ReadMolText(Fixture.Text);
+  if (!mol) {
+    r.Error = "our reader refuses the original";
+    return r;
+  }
+  r.Auto = AutoText(*mol);
+  r.V3000 = Written(*mol, sExportTo3000Always);
+  try {
+    r.V2000 = Written(*mol, 0);
+  } catch (const EFail& e) {
+    r.V2000Error = plat::Utf16ToUtf8(e.Message());
+  }
+  if (std::unique_ptr<TSDFMolecule> back = ReadMolText(r.Auto)) r.Again = AutoText(*back);
+  if (r.Auto.empty() || r.V3000.empty() || r.Again.empty()) r.Error = "a write gave no text";
+  return r;
+}

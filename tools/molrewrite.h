@@ -1,0 +1,37 @@
+// The writer side of the interop test: every fixture of the round-trip, toolkit and interop
+// tables read with our reader (as the product reads a file) and written rebuilt, with the
+// automatic format choice (as the property library gets it, MolToMolfileText), as V3000 and
+// as V2000 where it fits; the automatic file read by our reader again and written once more.
+// Molecules built in code join them: a nine-residue peptide and a chain too long for V2000.
+// An independent reader (tools/interop_check.py, RDKit) compares what it reads of each file
+// with its reading of the original.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSDFMolecule;
+
+struct TRewriteFixture {
+  std::string Name;
+  // The original file; empty for a molecule built in code.
+  std::string Text;
+  std::function<std::unique_ptr<TSDFMolecule>()> Build;
+};
+
+// The fixtures in a fixed order, their names unique.
+std::vector<TRewriteFixture> RewriteFixtures();
+
+struct TRewritten {
+  // Why nothing was written (our reader refused the original); empty on success.
+  std::string Error;
+  std::string Auto, V3000, V2000, Again;
+  // The writer's error for a molecule a V2000 table cannot hold; V2000 is then empty.
+  std::string V2000Error;
+};
+
+TRewritten Rewrite(const TRewriteFixture& Fixture);
+
+// One record of text read with our reader; nil when it refuses it.
+std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text);
