@@ -120,6 +120,7 @@ TEST_F(SearchOptions, OkWithoutAChoiceKeepsTheMode) {
 
 #ifdef _WIN32
 
+#include "gui/styling/win32/styleddialog_testutil.h"
 #include "gui/vcl/testfixture.h"
 
 namespace {
@@ -223,7 +224,7 @@ TEST_F(SearchOptionsFormBuilt, ThePanelDrawsALoweredGroupBoxFrame) {
   TBitmap bmp;
   ASSERT_TRUE(Capture(*form.ZYXPanel1, bmp));
   const uint32_t shadow = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight);
-  auto rgb = [](uint32_t Ref) { return (Ref & 0xFF) << 16 | (Ref & 0xFF00) | (Ref >> 16 & 0xFF); };
+  auto rgb = plat::SwapRedBlue;
   const int32_t h = ScreenTextHeight(form.ZYXPanel1->Font());
   const int32_t top = h / 2 - 1, y = bmp.Height() - 10; // below the controls
   // The shadow frame, and the highlight frame one pixel right and down.
@@ -417,6 +418,76 @@ TEST_F(SearchOptionsOnScreen, KeysAloneChooseTheModeAndTheSwitch) {
   EXPECT_FALSE(AskEveryTime);
   EXPECT_EQ(Stored(SearchModeValueName)->Data, Dword(2).Data);
   EXPECT_EQ(Stored(AskValueName)->Data, Dword(0).Data);
+}
+
+TEST_F(SearchOptionsOnScreen, TabToCancelMovesTheDefaultFrameAndEnterCancels) {
+  using namespace plat::test::key;
+  Store(SearchModeValueName, Dword(1));
+  // Which of OK and Cancel Enter presses, and which shows the default frame (black).
+  std::vector<std::vector<bool>> looks;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    auto* ok = dynamic_cast<TButton*>(TWinControl::FindControl(D.Control(IDOK)));
+    auto* cancel = dynamic_cast<TButton*>(TWinControl::FindControl(D.Control(IDCANCEL)));
+    ASSERT_TRUE(ok && cancel);
+    auto framed = [](TButton* B) {
+      TBitmap bmp;
+      return TWindowTest::Capture(*B, bmp) && bmp.Pixel(0, 0) == 0u;
+    };
+    auto look = [&] {
+      looks.push_back({ok->ActsAsDefault(), cancel->ActsAsDefault(), framed(ok), framed(cancel)});
+    };
+    look(); // on the chosen mode
+    TWindowTest::Type({Tab});
+    TWindowTest::Type({Tab});
+    look(); // on OK
+    TWindowTest::Type({Tab});
+    look(); // on Cancel
+    TWindowTest::Type({Return});
+  });
+  EXPECT_FALSE(ShowSearchOptions(FOwner));
+  ASSERT_TRUE(driver.Acted());
+  // OK acts, Cancel acts, OK framed, Cancel framed.
+  EXPECT_EQ(looks, (std::vector<std::vector<bool>>{{true, false, true, false},
+                                                   {true, false, true, false},
+                                                   {false, true, false, true}}));
+  EXPECT_EQ(Stored(SearchModeValueName)->Data, Dword(1).Data); // nothing stored
+  EXPECT_FALSE(Stored(AskValueName));
+}
+
+// Styled, the dialog shows the styler's background behind its check box and its choices, as
+// in the rest of its client area.
+TEST_F(SearchOptionsOnScreen, StyledItShowsItsBackgroundBehindTheCheckBoxAndTheChoices) {
+  TStyledDialogs styled;
+  std::vector<TBackgroundSpot> spots;
+  plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+    TWinControl* form = TWinControl::FindControl(D.Dialog());
+    ASSERT_NE(form, nullptr);
+    TBitmap shot;
+    ASSERT_TRUE(TWindowTest::Capture(*form, shot));
+    for (int32_t id : {IDC_ASK_EVERY_TIME, IDC_MODE_EXACT, IDC_MODE_ISOTOPES}) {
+      // Near the control's right end, halfway down, beyond its caption.
+      const TRect c = plat::ClientRectOf(D.Control(id));
+      spots.push_back(SpotBehind(std::to_string(id), shot, D.Dialog(), D.Control(id),
+                                 {c.Right - 3, c.Bottom / 2}));
+    }
+    D.Click(IDCANCEL);
+  });
+  EXPECT_FALSE(ShowSearchOptions(FOwner));
+  ASSERT_TRUE(driver.Acted());
+  ASSERT_EQ(spots.size(), 3u);
+  ExpectDialogBackground(spots);
+}
+
+TEST_F(SearchOptionsOnScreen, WithoutAnOwnerWindowItOpensCentredOnTheScreen) {
+  TRect mon, work;
+  bool primary = false;
+  ASSERT_TRUE(plat::MonitorRects(plat::MonitorNearestPoint({0, 0}), mon, work, primary));
+  FShown = {};
+  auto driver = Drive({IDCANCEL});
+  EXPECT_FALSE(ShowSearchOptions(nullptr));
+  ASSERT_TRUE(driver->Acted());
+  EXPECT_NEAR(FShown.Rect.Left + FShown.Rect.Right, work.Left + work.Right, 2);
+  EXPECT_NEAR(FShown.Rect.Top + FShown.Rect.Bottom, work.Top + work.Bottom, 2);
 }
 
 TEST_F(SearchOptionsOnScreen, EscapeAndAltOStoreNothing) {

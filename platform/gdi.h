@@ -15,6 +15,11 @@ using TDCHandle = void*;
 using TFontHandle = void*;
 using TBitmapHandle = void*;
 
+// A colour reference (0x00BBGGRR) as a 32-bit DIB pixel (0x00RRGGBB), and back.
+constexpr uint32_t SwapRedBlue(uint32_t C) {
+  return (C & 0xFF) << 16 | (C & 0xFF00) | (C >> 16 & 0xFF);
+}
+
 // The system's colour of an index (COLOR_BTNFACE is 15).
 uint32_t SystemColor(int32_t Index);
 // The system's shared brush of that colour; never deleted (natively a token, no object).

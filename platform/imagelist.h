@@ -5,16 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gdi.h"
 #include "platform/gdicalls.h"
 
 namespace plat {
 
 using TImageListHandle = void*;
-
-// A colour value (0x00BBGGRR) as a 32-bit DIB pixel (0x00RRGGBB), and back.
-constexpr uint32_t SwapRedBlue(uint32_t C) {
-  return (C & 0xFF) << 16 | (C & 0xFF00) | (C >> 16 & 0xFF);
-}
 
 // Colours and styles of Draw with the system's values.
 constexpr uint32_t ClrNone = 0xFFFFFFFF, ClrDefault = 0xFF000000;

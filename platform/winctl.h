@@ -26,13 +26,21 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400, SetFont = 0x0030,
                    GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200,
                    ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115,
-                   GetMinMaxInfo = 0x0024, MouseLeave = 0x02A3;
+                   GetMinMaxInfo = 0x0024, MouseLeave = 0x02A3, ChangeUIState = 0x0127;
 // The colour questions a control asks its parent before it paints (the device context in
 // wParam, the control's window in lParam), from the message box's to the static's.
 constexpr uint32_t CtlColorMsgBox = 0x0132, CtlColorEdit = 0x0133, CtlColorListBox = 0x0134,
                    CtlColorBtn = 0x0135, CtlColorDlg = 0x0136, CtlColorScrollBar = 0x0137,
                    CtlColorStatic = 0x0138;
 } // namespace wm
+// The keyboard cues of WM_CHANGEUISTATE: its actions (the low word of wParam) and the cues
+// (the high word) that a window may hide, the focus frame and the accelerators' underlines.
+namespace uis {
+constexpr uint32_t Set = 1, Clear = 2, Initialize = 3;
+constexpr uint32_t HideFocus = 0x1, HideAccel = 0x2;
+} // namespace uis
+// The wParam of WM_CHANGEUISTATE that shows the cues given.
+constexpr uintptr_t ShowCuesParam(uint32_t Cues) { return uintptr_t{Cues} << 16 | uis::Clear; }
 // The bit of a key message's data that says Alt was held (the context code).
 constexpr uint32_t KeyDataAlt = 0x20000000;
 // The record WM_GETMINMAXINFO points to, in the system's layout.
@@ -80,6 +88,13 @@ constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control
                    Cancel = 0x03, Execute = 0x2B, Left = 0x25, Up = 0x26, Right = 0x27,
                    Down = 0x28;
 } // namespace vk
+// The cues a key brings out once the keyboard is in use, as the system's dialogs show them:
+// Tab and the arrows the focus frame, Alt the underlined accelerators; none for other keys.
+constexpr uint32_t KeyboardCuesOf(uint32_t VirtualKey) {
+  return VirtualKey == vk::Tab || (VirtualKey >= vk::Left && VirtualKey <= vk::Down) ? uis::HideFocus
+         : VirtualKey == vk::Menu                                                  ? uis::HideAccel
+                                                                                   : 0;
+}
 namespace ws {
 constexpr uint32_t Overlapped = 0x00000000, Popup = 0x80000000, Child = 0x40000000,
                    Minimize = 0x20000000, Visible = 0x10000000, Disabled = 0x08000000,

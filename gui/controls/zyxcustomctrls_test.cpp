@@ -294,7 +294,7 @@ TEST_F(DialogControls, ADisabledGroupBoxCaptionIsEmbossed) {
   p->SetPanelStyle(TZYXPanelStyle::psGroupBox);
   p->SetCaption(u"Caption text");
   const uint32_t light = ColorToRGB(clBtnHighlight);
-  const uint32_t lightPixel = (light & 0xFF) << 16 | (light & 0xFF00) | (light >> 16 & 0xFF);
+  const uint32_t lightPixel = plat::SwapRedBlue(light);
   const int32_t h = ScreenTextHeight(p->Font());
   // Highlight pixels in the caption's place (the frame runs below it, hidden by the caption).
   auto highlights = [&] {

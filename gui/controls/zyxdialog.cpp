@@ -199,6 +199,11 @@ void TZYXCustomDialog::Dispatch(TMessage& M) {
         DoOk();
       } else if (fCancelBtn && fCancelBtn->HandleAllocated() && focus == fCancelBtn->Handle()) {
         DoCancel();
+      } else if (auto* b = dynamic_cast<TButton*>(ControlHolding(focus));
+                 b && b->Focused() && GetParentForm(b) == this) {
+        // Another push button has the focus, and with it the default frame: Enter presses
+        // that button, not OK.
+        break;
       } else if (fOkBtn && fOkBtn->Default && fOkBtn->CanFocus()) {
         fOkBtn->SetFocus();
         DoOk();

@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(Dialog, EnterAndEscapeTable) {
-  enum TFocus { fOk, fCancel, fEdit };
+  enum TFocus { fOk, fCancel, fEdit, fOther };
   struct TRow {
     const char* Name;
     TFocus Focus;
@@ -100,6 +100,8 @@ TEST_F(Dialog, EnterAndEscapeTable) {
   const TRow rows[] = {
       {"enter on OK", fOk, false, false, plat::vk::Return, mrOk, {u"load", u"ok", u"save"}},
       {"enter on Cancel", fCancel, false, false, plat::vk::Return, mrCancel, {u"load", u"cancel"}},
+      // Another button has the focus and the default frame: Enter presses it, not OK.
+      {"enter on another button", fOther, true, false, plat::vk::Return, mrRetry, {u"load"}},
       {"enter, OK default", fEdit, true, false, plat::vk::Return, mrOk, {u"load", u"ok", u"save"}},
       {"enter, Cancel default", fEdit, false, true, plat::vk::Return, mrCancel, {u"load", u"cancel"}},
       // Not handled: the run goes on until the Escape that follows.
@@ -117,8 +119,11 @@ TEST_F(Dialog, EnterAndEscapeTable) {
     auto* cancel = new TZYXTestButton(&dlg, &dlg, TBitBtnKind::bkCancel);
     cancel->SetBounds(100, 100, 75, 25);
     cancel->Default = row.CancelDefault;
-    TWinControl* focus = row.Focus == fOk ? static_cast<TWinControl*>(ok)
+    auto* other = new TZYXTestButton(&dlg, &dlg, TBitBtnKind::bkRetry);
+    other->SetBounds(190, 100, 75, 25);
+    TWinControl* focus = row.Focus == fOk       ? static_cast<TWinControl*>(ok)
                          : row.Focus == fCancel ? static_cast<TWinControl*>(cancel)
+                         : row.Focus == fOther  ? static_cast<TWinControl*>(other)
                                                 : edit;
     dlg.SetActiveControl(focus);
     plat::PostWindowMsg(focus->Handle(), plat::wm::KeyDown, row.Key, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "chemcalc/propsdll.h"
 #include "core/zyxrootdir.h"
@@ -76,7 +77,22 @@ void SetMenuStyler(std::unique_ptr<TMenuStylerSeam> Styler) {
 }
 
 namespace {
-void DrawResourceCheckMark(TDCPort& Port, const TRect& R, bool) {
+// The colour table of the check mark for a disabled item: the black mark in the colour of a
+// disabled item's text, the grey around it (which that colour may equal) a key of its own.
+constexpr uint32_t DisabledMarkKey = 0x00FF00FF;
+void RecolourDisabledCheckMark(uint8_t* Table, uint32_t Colours) {
+  const uint32_t mark = MenuStyler().GetMenuTextColor(false, false, false);
+  for (uint32_t i = 0; i < Colours; ++i) {
+    uint8_t* q = Table + 4 * i; // blue, green, red, reserved
+    const uint32_t ref = q[2] | q[1] << 8 | q[0] << 16;
+    const uint32_t to = ref == stdcolor::Gray ? DisabledMarkKey : ref == 0 ? mark : ref;
+    q[0] = static_cast<uint8_t>(to >> 16);
+    q[1] = static_cast<uint8_t>(to >> 8);
+    q[2] = static_cast<uint8_t>(to);
+  }
+}
+
+void DrawResourceCheckMark(TDCPort& Port, const TRect& R, bool Enabled) {
   auto bytes = plat::FindModuleResource(BitmapResourceType, u"CHMRK");
   if (!bytes || bytes->size() < sizeof(TBitmapInfoHeader)) return;
   TBitmapInfoHeader hdr;
@@ -87,10 +103,19 @@ void DrawResourceCheckMark(TDCPort& Port, const TRect& R, bool) {
   if (offset >= bytes->size()) return;
   const int32_t w = ScaleToIconWidth(hdr.biWidth), h = ScaleToIconHeight(std::abs(hdr.biHeight));
   const int32_t x = R.Left + (R.Width() - w) / 2, y = R.Top + (R.Height() - h) / 2;
-  // The resource bytes are read-only; the port only reads them.
+  // The resource bytes are read-only; the port only reads them. A disabled item's mark is
+  // drawn through a recoloured copy of the header and colour table.
   void* info = const_cast<uint8_t*>(bytes->data());
+  uint32_t transparent = stdcolor::Gray;
+  std::vector<uint8_t> disabled;
+  if (!Enabled) {
+    disabled.assign(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(offset));
+    RecolourDisabledCheckMark(disabled.data() + hdr.biSize, colours);
+    info = disabled.data();
+    transparent = DisabledMarkKey;
+  }
   Port.TransparentStretchDIB(TRect{x, y, x + w, y + h}, bytes->data() + offset, info, nullptr,
-                             stdcolor::Gray);
+                             transparent);
 }
 } // namespace
 

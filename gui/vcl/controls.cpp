@@ -236,6 +236,12 @@ TWinControl* TWinControl::FindControl(TWndHandle Wnd) {
   return dynamic_cast<TWinControl*>(plat::TargetOfWindow(Wnd));
 }
 
+TWinControl* TWinControl::ControlHolding(TWndHandle Wnd) {
+  for (TWndHandle w = Wnd; w; w = plat::ParentWindowOf(w))
+    if (TWinControl* c = FindControl(w)) return c;
+  return nullptr;
+}
+
 void TWinControl::InsertControl(TControl* AControl) {
   if (AControl->FParent == this) return;
   FControls.push_back(AControl);
@@ -296,7 +302,7 @@ bool HoldsTabStop(const TWinControl* C) {
   std::vector<TWinControl*> inner;
   C->GetTabOrderList(inner);
   return std::any_of(inner.begin(), inner.end(),
-                     [](TWinControl* W) { return W->TabStop && W->CanFocus(); });
+                     [](TWinControl* W) { return W->IsTabStop() && W->CanFocus(); });
 }
 } // namespace
 
@@ -312,7 +318,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* Cur, bool GoForward, bool
   do {
     i = GoForward ? (i + 1) % n : (i + n - 1) % n;
     TWinControl* c = list[i];
-    if (c->CanFocus() && (!CheckTabStop || c->TabStop) && (!CheckParent || c->Parent() == this) &&
+    if (c->CanFocus() && (!CheckTabStop || c->IsTabStop()) && (!CheckParent || c->Parent() == this) &&
         !HoldsTabStop(c))
       return c;
   } while (i != start);
@@ -538,6 +544,11 @@ void TWinControl::Dispatch(TMessage& M) {
   }
   case wm::EraseBkgnd:
     if (FClassPaints) break;
+    // The background is the control's colour, painted when the window is erased: whoever
+    // takes the erasing in its place (a styled dialog's painter) paints the one background.
+    if (FHandle && M.WParam)
+      plat::FillRectColor(reinterpret_cast<plat::TDCHandle>(M.WParam), plat::ClientRectOf(FHandle),
+                          ColorToRGB(Color()));
     M.Result = 1;
     return;
   case wm::Command:
@@ -614,16 +625,11 @@ void TWinControl::Dispatch(TMessage& M) {
 }
 
 namespace {
-constexpr uint32_t WmChangeUIState = 0x0127, UisClear = 2, UisfHideFocus = 1, UisfHideAccel = 2;
-
 // The keyboard is in use: from now on the form shows where the focus is (after Tab or an
 // arrow) and the underlined accelerators (after Alt), as the system's dialogs do.
-void ShowKeyboardCues(TCustomForm& Form, uint32_t Key) {
-  using namespace plat::vk;
-  const uint32_t cue = Key == Tab || (Key >= Left && Key <= Down) ? UisfHideFocus
-                       : Key == Menu                              ? UisfHideAccel
-                                                                  : 0;
-  if (cue) Form.Perform(WmChangeUIState, (cue << 16) | UisClear, 0);
+void ShowFormKeyboardCues(TCustomForm& Form, uint32_t Key) {
+  if (const uint32_t cues = plat::KeyboardCuesOf(Key))
+    Form.Perform(plat::wm::ChangeUIState, plat::ShowCuesParam(cues), 0);
 }
 } // namespace
 
@@ -638,7 +644,7 @@ bool TWinControl::KeyToForm(TMessage& M) {
   if (M.Msg == CN_CHAR)
     return (DialogCode() & DlgcWantChars) == 0 &&
            form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0;
-  ShowKeyboardCues(*form, static_cast<uint32_t>(M.WParam));
+  ShowFormKeyboardCues(*form, static_cast<uint32_t>(M.WParam));
   if (form->KeyPreview && form->OnKeyDown) {
     bool handled = false;
     form->OnKeyDown(form, static_cast<uint32_t>(M.WParam), handled);

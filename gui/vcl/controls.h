@@ -222,6 +222,10 @@ public:
   void SetParentWindow(TWndHandle Value);
   // The framework control that owns a window, or none.
   static TWinControl* FindControl(TWndHandle Wnd);
+  // The framework control that holds a window: its own, else the nearest of its parents'
+  // (a system window inside a control, such as a combo box's edit, counts as that control);
+  // none when no window up the chain is the framework's.
+  static TWinControl* ControlHolding(TWndHandle Wnd);
 
   int32_t ControlCount() const { return static_cast<int32_t>(FControls.size()); }
   TControl* Controls(int32_t Index) const { return FControls.at(Index); }
@@ -255,6 +259,9 @@ public:
   virtual void SetFocus();
   bool Focused() const;
   bool TabStop = false;
+  // Whether Tab stops at the control: its TabStop, unless the control says otherwise (a radio
+  // group with nothing chosen is a stop at its first button).
+  virtual bool IsTabStop() const { return TabStop; }
   // The rectangle children aligned to the client fill.
   virtual void AdjustClientRect(TRect& R);
   // The client size anchored children keep their distances in: the window's client area,

@@ -124,6 +124,41 @@ void TCustomForm::FocusActiveControl() {
   if (TWinControl* c = FocusTarget(); c && c->HandleAllocated()) c->SetFocus();
 }
 
+namespace {
+TRect CentredIn(const TRect& Area, int32_t W, int32_t H) {
+  const int32_t left = Area.Left + (Area.Width() - W) / 2, top = Area.Top + (Area.Height() - H) / 2;
+  return TRect{left, top, left + W, top + H};
+}
+} // namespace
+
+void TCustomForm::PlaceByPosition() {
+  if (!FHandle || FParent || (plat::WindowStyle(FHandle) & plat::ws::Child)) return;
+  if (Position != TPosition::poScreenCenter && Position != TPosition::poDesktopCenter &&
+      Position != TPosition::poMainFormCenter && Position != TPosition::poOwnerFormCenter)
+    return;
+  TRect area{};
+  if (Position == TPosition::poDesktopCenter) {
+    area = plat::VirtualDesktopRect();
+  } else if (auto* owner = dynamic_cast<TCustomForm*>(Owner());
+             owner && Position == TPosition::poOwnerFormCenter && owner->HandleAllocated() &&
+             owner->Visible()) {
+    area = owner->BoundsRect();
+  } else {
+    // The screen: the primary monitor is the one at the desktop's origin.
+    TWndHandle active = DefaultMonitor == TDefaultMonitor::dmActiveForm ? plat::ThreadActiveWindow()
+                                                                        : nullptr;
+    if (active == FHandle) active = nullptr;
+    plat::TMonitorHandle mon =
+        active ? plat::MonitorNearestWindow(active) : plat::MonitorNearestPoint(TPoint{0, 0});
+    TRect bounds;
+    bool primary = false;
+    if (!plat::MonitorRects(mon, bounds, area, primary)) return;
+  }
+  if (area.Width() <= 0 || area.Height() <= 0) return;
+  SetBoundsRect(CentredIn(area, Width(), Height()));
+  Position = TPosition::poDesigned;
+}
+
 TWindowState TCustomForm::WindowState() const {
   if (FHandle && FShowing) {
     if (plat::WindowIsMinimized(FHandle)) return TWindowState::wsMinimized;
@@ -158,7 +193,9 @@ bool TCustomForm::NavigationKey(TMessage& M) {
   // Keys with Alt are the system's.
   if (static_cast<uint32_t>(M.LParam) & KeyDataAlt) return false;
   const auto key = static_cast<uint32_t>(M.WParam);
-  TWinControl* focused = TWinControl::FindControl(FocusWindow());
+  // The control holding the focus: after a click into a system window inside a control
+  // (a combo box's edit) that control, which the form was not told of.
+  TWinControl* focused = TWinControl::ControlHolding(FocusWindow());
   if (focused && GetParentForm(focused) != this) focused = nullptr;
   if (!focused) focused = FActiveControl;
   if (key == vk::Tab) {
@@ -194,6 +231,9 @@ bool TCustomForm::CanBeDisabled() { return true; }
 
 void TCustomForm::WndProc(TMessage& M) {
   if (FormWndProcHook && FormWndProcHook(this, M)) return;
+  // Placed before the form's own handling of its showing, which may put it back where it
+  // was last (a dialog remembering its position).
+  if (M.Msg == CM_SHOWINGCHANGED && FShowing) PlaceByPosition();
   if (ZYX_ALWAYSENABLED && M.Msg == ZYX_ALWAYSENABLED) {
     // A form that raises while answering may be disabled; its error is not shown, since
     // showing it would ask the windows again.
@@ -585,8 +625,7 @@ bool TApplication::PreTranslate(const plat::TQueuedMsg& Msg) {
   }
   // The key goes to the framework's control that holds the window: a system window inside
   // a control (the edit of a combo box) counts as that control.
-  TWinControl* c = nullptr;
-  for (TWndHandle w = Msg.Wnd; w && !c; w = ParentWindowOf(w)) c = TWinControl::FindControl(w);
+  TWinControl* c = TWinControl::ControlHolding(Msg.Wnd);
   if (!c) return false;
   return c->Perform(reflected, Msg.WParam, Msg.LParam) != 0;
 }

@@ -74,6 +74,9 @@ protected:
   void CreateWnd() override;
   void DestroyWnd() override;
   void ShowWindowNow(bool Show) override;
+  // The form's background comes with its erasing (by its own colour, or by whoever paints
+  // it in its place); painting adds only the graphic controls.
+  void PaintWindow(TCanvas&) override {}
   // Tab and Shift+Tab move the focus through the tab stops; an arrow moves it to the next
   // or previous control of the focused control's parent. True when the key was taken.
   bool NavigationKey(TMessage& Message);
@@ -82,6 +85,12 @@ protected:
   // when no control can take it.
   TWinControl* FocusTarget();
   void FocusActiveControl();
+  // A top-level form coming to show goes where its Position says: centred on its owner form
+  // (poOwnerFormCenter), on the desktop (poDesktopCenter), else, for the centring positions,
+  // on the work area of the screen (the active window's monitor with dmActiveForm, else the
+  // primary one; the library has no main form). Placed so, it keeps its place from then on
+  // (Position becomes poDesigned); designed and default positions are left alone.
+  void PlaceByPosition();
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

@@ -543,6 +543,141 @@ TEST_F(DialogKeys, OpeningFocusesTheActiveControl) {
   EXPECT_EQ(Focus(), Radio[1]);
 }
 
+TEST_F(DialogKeys, ARadioGroupWithNothingChosenIsOneTabStopAtItsFirstButton) {
+  Radio[1]->SetChecked(false);
+  ShowInFront();
+  ASSERT_EQ(Focus(), Edit);
+  Type({Tab});
+  EXPECT_EQ(Focus(), Radio[0]);
+  Type({Tab});
+  EXPECT_EQ(Focus(), Check);
+  // A first button that cannot take the focus hands the stop to the next one.
+  Radio[0]->SetEnabled(false);
+  Edit->SetFocus();
+  Type({Tab});
+  EXPECT_EQ(Focus(), Radio[1]);
+  EXPECT_FALSE(Radio[1]->Checked()); // reaching the group by Tab chooses nothing
+  // An arrow chooses, and the choice is the group's stop from then on.
+  Type({plat::test::key::Down});
+  EXPECT_EQ(Focus(), Radio[2]);
+  EXPECT_TRUE(Radio[2]->Checked());
+  Edit->SetFocus();
+  Type({Tab});
+  EXPECT_EQ(Focus(), Radio[2]);
+}
+
+TEST_F(DialogKeys, TheDefaultFrameFollowsTheFocusAndEnterPressesTheFramedButton) {
+  Go->Default = true;
+  int others = 0;
+  auto* other = Add(new TButton(F.get()), F.get(), {130, 180, 210, 205});
+  other->SetCaption(u"Other");
+  other->OnClick = [&](TObject*) { ++others; };
+  ShowInFront();
+  ASSERT_EQ(Focus(), Edit);
+  // A pixel of the frame: black for the button Enter presses, the shadow colour otherwise.
+  const uint32_t framed = 0, plain = plat::SwapRedBlue(ColorToRGB(clBtnShadow));
+  auto frameOf = [](TButton* B) {
+    TBitmap bmp;
+    return Capture(*B, bmp) ? bmp.Pixel(0, 0) : 0xFFFFFFFFu;
+  };
+  EXPECT_TRUE(Go->ActsAsDefault());
+  EXPECT_FALSE(other->ActsAsDefault());
+  EXPECT_EQ(frameOf(Go), framed);
+  EXPECT_EQ(frameOf(other), plain);
+  // Tab to the other button: the frame goes with the focus, and Enter presses that button.
+  for (int i = 0; i < 4; ++i) Type({Tab});
+  ASSERT_EQ(Focus(), other);
+  EXPECT_TRUE(other->ActsAsDefault());
+  EXPECT_FALSE(Go->ActsAsDefault());
+  EXPECT_EQ(frameOf(other), framed);
+  EXPECT_EQ(frameOf(Go), plain);
+  EXPECT_NE(other->DialogCode() & plat::DlgcDefPushButton, 0);
+  EXPECT_EQ(Go->DialogCode() & plat::DlgcDefPushButton, 0);
+  Type({plat::test::key::Return});
+  EXPECT_EQ(others, 1);
+  EXPECT_EQ(Clicks, 0);
+  // Away from the push buttons the default button has the frame back.
+  Type({Tab});
+  ASSERT_EQ(Focus(), Edit);
+  EXPECT_EQ(frameOf(Go), framed);
+  EXPECT_EQ(frameOf(other), plain);
+  Type({plat::test::key::Return});
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(others, 1);
+}
+
+TEST_F(DialogKeys, TabGoesOnFromAComboBoxClickedInto) {
+  auto* combo = Add(new TComboBox(F.get()), F.get(), {220, 10, 300, 31});
+  F->SetControlIndex(combo, F->ControlIndex(Go)); // between the check box and the button
+  ShowInFront();
+  ASSERT_EQ(Focus(), Edit);
+  plat::TWndHandle inner = nullptr;
+  for (plat::TWndHandle w : plat::ChildWindowsInZOrder(combo->Handle()))
+    if (plat::WindowClassName(w) == u"Edit") inner = w;
+  ASSERT_NE(inner, nullptr);
+  // A click puts the focus straight into the edit: the combo box itself never has it.
+  plat::test::ClickWindow(inner, {3, 3});
+  Settle();
+  ASSERT_EQ(plat::FocusWindow(), inner);
+  Type({Tab});
+  EXPECT_EQ(Focus(), Go);
+  plat::test::ClickWindow(inner, {3, 3});
+  Settle();
+  ASSERT_EQ(plat::FocusWindow(), inner);
+  Type({Shift, Tab});
+  EXPECT_EQ(Focus(), Check);
+}
+
+TEST_F(Forms, ATopLevelFormComingToShowGoesWherePositionSays) {
+  TRect mon, work;
+  bool primary = false;
+  ASSERT_TRUE(plat::MonitorRects(plat::MonitorNearestPoint({0, 0}), mon, work, primary));
+  ASSERT_TRUE(primary);
+  TForm owner(nullptr);
+  owner.SetBounds(100, 120, 500, 400);
+  owner.Show();
+  auto centreOf = [](const TRect& R) { return TPoint{R.Left + R.Width() / 2, R.Top + R.Height() / 2}; };
+  struct Row {
+    const char* Name;
+    TPosition Position;
+    bool Owned;
+    TPoint WantCentre; // {-1, -1}: left where it was designed
+  } rows[] = {
+      {"the screen", TPosition::poScreenCenter, false, centreOf(work)},
+      {"the main form, of which there is none: the screen", TPosition::poMainFormCenter, false,
+       centreOf(work)},
+      {"its owner form", TPosition::poOwnerFormCenter, true, centreOf(owner.BoundsRect())},
+      {"an owner that is no form: the screen", TPosition::poOwnerFormCenter, false, centreOf(work)},
+      {"as designed", TPosition::poDesigned, false, {-1, -1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TForm form(r.Owned ? &owner : nullptr);
+    form.SetBounds(30, 40, 200, 100);
+    form.Position = r.Position;
+    form.Show();
+    Pump();
+    TRect shown;
+    ASSERT_TRUE(plat::WindowRect(form.Handle(), shown));
+    if (r.WantCentre.X < 0) {
+      EXPECT_EQ(shown.Left, 30);
+      EXPECT_EQ(shown.Top, 40);
+      continue;
+    }
+    EXPECT_NEAR(centreOf(shown).X, r.WantCentre.X, 1);
+    EXPECT_NEAR(centreOf(shown).Y, r.WantCentre.Y, 1);
+    // Placed once: moved by the user and shown again, it stays where it was put.
+    EXPECT_EQ(form.Position, TPosition::poDesigned);
+    form.Hide();
+    form.SetBounds(50, 60, 200, 100);
+    form.Show();
+    Pump();
+    ASSERT_TRUE(plat::WindowRect(form.Handle(), shown));
+    EXPECT_EQ(shown.Left, 50);
+    EXPECT_EQ(shown.Top, 60);
+  }
+}
+
 TEST_F(Forms, AChildAskingForItsWindowFirstGetsOneWindow) {
   // The child's window needs its parent's, whose making makes the children's windows too.
   TForm form(nullptr);

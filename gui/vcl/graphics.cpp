@@ -158,9 +158,7 @@ uint32_t TBitmap::Pixel(int32_t X, int32_t Y) const {
 }
 
 uint32_t TBitmap::TransparentColor() const {
-  const uint32_t p = Pixel(0, Height() - 1);
-  // DIB pixels are 0x00RRGGBB, colour references 0x00BBGGRR.
-  return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+  return plat::SwapRedBlue(Pixel(0, Height() - 1));
 }
 
 bool TBitmap::CopyFromWindow(plat::TWndHandle Wnd) {

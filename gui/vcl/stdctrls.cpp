@@ -1,6 +1,7 @@
 #include "gui/vcl/stdctrls.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "gui/vcl/forms.h"
 #include "platform/gdicalls.h"
@@ -29,6 +30,30 @@ TButton::TButton(TComponent* AOwner) : TCustomControl(AOwner) {
   TabStop = true;
 }
 
+namespace {
+// The push button that holds the focus window, or none.
+TButton* FocusedPushButton() {
+  return dynamic_cast<TButton*>(TWinControl::ControlHolding(plat::FocusWindow()));
+}
+} // namespace
+
+bool TButton::ActsAsDefault() const {
+  if (Focused()) return true;
+  if (!Default) return false;
+  TButton* focused = FocusedPushButton();
+  return !focused || GetParentForm(focused) != GetParentForm(const_cast<TButton*>(this));
+}
+
+void TButton::FocusMoved() {
+  Invalidate();
+  TCustomForm* form = GetParentForm(this);
+  if (!form) return;
+  std::vector<TWinControl*> controls;
+  form->GetTabOrderList(controls);
+  for (TWinControl* c : controls)
+    if (auto* b = dynamic_cast<TButton*>(c); b && b != this && b->Default) b->Invalidate();
+}
+
 void TButton::Click() {
   if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(ModalResult);
   TCustomControl::Click();
@@ -55,8 +80,9 @@ void TButton::Dispatch(TMessage& M) {
     SendClick();
     return;
   case plat::wm::GetDlgCode:
-    // As the system's push buttons answer.
-    M.Result = plat::DlgcButton | (Default ? plat::DlgcDefPushButton : plat::DlgcUndefPushButton);
+    // As the system's push buttons answer: the default one is the one Enter presses now.
+    M.Result = plat::DlgcButton |
+               (ActsAsDefault() ? plat::DlgcDefPushButton : plat::DlgcUndefPushButton);
     return;
   case plat::wm::KeyDown:
     // Space presses the focused button, which clicks when the key comes up, as the
@@ -75,15 +101,14 @@ void TButton::Dispatch(TMessage& M) {
     break;
   case plat::wm::SetFocus:
   case plat::wm::KillFocus:
-    // The focus shows as a dotted frame inside the face.
+    // The focus shows as a dotted frame inside the face, and the default frame goes with it.
     FSpacePressed = false;
-    Invalidate();
+    FocusMoved();
     break;
   case CM_DIALOGKEY: {
     uint32_t key = static_cast<uint32_t>(M.WParam);
-    TWinControl* focused = FindControl(plat::FocusWindow());
-    bool active = Focused() || (Default && !dynamic_cast<TButton*>(focused));
-    if (((key == plat::vk::Return && active) || (key == plat::vk::Escape && Cancel)) && CanFocus()) {
+    if (((key == plat::vk::Return && ActsAsDefault()) || (key == plat::vk::Escape && Cancel)) &&
+        CanFocus()) {
       Click();
       M.Result = 1;
     }
@@ -105,7 +130,7 @@ void TButton::PaintWindow(TCanvas& Canvas) {
   TRect r = plat::ClientRectOf(FHandle);
   Canvas.Brush().Color = clBtnFace;
   Canvas.FillRect(r);
-  Canvas.Pen().Color = Default ? clBlack : clBtnShadow;
+  Canvas.Pen().Color = ActsAsDefault() ? clBlack : clBtnShadow;
   Canvas.FrameRect(r);
   Canvas.Font().Color = FEnabled ? clBtnText : clGrayText;
   Canvas.DrawCaption(FCaption, r);
@@ -469,6 +494,21 @@ void TRadioButton::SetChecked(bool Value) {
         other->TabStop = false;
       }
   Click();
+}
+
+bool TRadioButton::IsTabStop() const {
+  if (TabStop) return true;
+  if (!FParent) return false;
+  // No button of the group checked or a stop already: the first visible and enabled one is
+  // (the group's buttons share their parent, and with it whether the parent can be reached).
+  const TRadioButton* first = nullptr;
+  for (int32_t i = 0; i < FParent->ControlCount(); ++i) {
+    auto* r = dynamic_cast<const TRadioButton*>(FParent->Controls(i));
+    if (!r || !SameGroup(*r)) continue;
+    if (r->Checked() || r->TabStop) return false;
+    if (!first && r->Visible() && r->Enabled()) first = r;
+  }
+  return first == this;
 }
 
 // ---- TCustomComboBox ----

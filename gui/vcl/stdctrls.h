@@ -12,8 +12,12 @@ class TButton : public TCustomControl {
 public:
   explicit TButton(TComponent* AOwner);
   int32_t ModalResult = mrNone;
-  bool Default = false; // Enter presses it
+  bool Default = false; // Enter presses it while no other push button has the focus
   bool Cancel = false;  // Escape presses it
+  // Whether the button is the one Enter presses now, drawn with the default frame: the push
+  // button with the focus, else the form's default button, as the system's dialogs move the
+  // default frame with the focus.
+  bool ActsAsDefault() const;
   void Click() override;
   // A click of the mouse, of Space on the focused button or of BM_CLICK reaches the
   // button as the system's buttons report one (WM_COMMAND to the parent); Enter and
@@ -27,6 +31,9 @@ protected:
 
 private:
   void SendClick();
+  // The focus came or went: this button and the default buttons of its form show the
+  // default frame anew.
+  void FocusMoved();
   bool FSpacePressed = false;
 };
 
@@ -215,12 +222,15 @@ protected:
 };
 
 // Checking one turns the other radio buttons of its parent off; the checked one is the
-// group's tab stop.
+// group's tab stop, and while none is checked the first that can take the focus is.
 class TRadioButton : public TButtonControl {
   TBX_CLASS_NAME(TRadioButton)
 public:
   explicit TRadioButton(TComponent* AOwner);
   void SetChecked(bool Value) override;
+  bool IsTabStop() const override;
+  // Whether Other belongs to this button's group: the radio buttons of one parent.
+  virtual bool SameGroup(const TRadioButton& Other) const { return Other.Parent() == Parent(); }
 
 protected:
   void CreateParams(TCreateParams& Params) override;

@@ -209,7 +209,7 @@ TEST_F(ControlFaces, AGlyphsTransparentColourShowsTheButtonFace) {
   EXPECT_EQ(magenta, 0);
   EXPECT_EQ(black, 16);
   const uint32_t face = ColorToRGB(clBtnFace);
-  const uint32_t facePixel = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+  const uint32_t facePixel = plat::SwapRedBlue(face);
   EXPECT_EQ(bmp.Pixel(5, gy + 1), facePixel);
 }
 

@@ -153,7 +153,7 @@ TEST_F(Button, BorBtnTakesItsGlyphFromBitmapIdPlus1000) {
   TBitmap shot;
   ASSERT_TRUE(Capture(*wide, shot));
   const uint32_t frame = ColorToRGB(clBtnShadow);
-  const uint32_t framePixel = ((frame & 0xFF) << 16) | (frame & 0xFF00) | ((frame >> 16) & 0xFF);
+  const uint32_t framePixel = plat::SwapRedBlue(frame);
   for (const TPixel& p : GlyphPixels) {
     SCOPED_TRACE(testing::Message() << "shown " << p.X << "," << p.Y);
     EXPECT_EQ(shot.Pixel(p.X, p.Y), p.Rgb == 0 ? framePixel : p.Rgb);

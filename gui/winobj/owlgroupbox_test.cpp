@@ -11,10 +11,7 @@ namespace {
 namespace ws = plat::ws;
 
 // A bitmap pixel (0x00RRGGBB) of a system colour (a colour reference, red low).
-uint32_t PixelOf(int32_t SysIndex) {
-  const uint32_t c = plat::SystemColor(SysIndex);
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+uint32_t PixelOf(int32_t SysIndex) { return plat::SwapRedBlue(plat::SystemColor(SysIndex)); }
 constexpr int32_t ColorWindowFrame = 6, ColorBtnShadow = 16, ColorBtnHighlight = 20;
 constexpr uint32_t Background = 0x00010203;
 

@@ -49,6 +49,11 @@ void TOWLRadioButton::SetChecked(bool Value) {
   if (!ClicksDisabled()) Click();
 }
 
+bool TOWLRadioButton::SameGroup(const TRadioButton& Other) const {
+  auto* o = dynamic_cast<const TOWLRadioButton*>(&Other);
+  return o && o->Parent() == Parent() && o->FGroup == FGroup;
+}
+
 void TOWLRadioButton::SetCheck(uint16_t CheckFlag) {
   if (CheckFlag <= 1) SetChecked(CheckFlag == 1);
 }
@@ -141,7 +146,13 @@ const TOWLRadioButton::TTable& TOWLRadioButton::Responses() const {
       const int32_t own = b.OwnIndex();
       TOWLRadioButton* to = key == VK_LEFT || key == VK_UP ? b.FindPrevInGroup(own, nullptr)
                                                            : b.FindNextInGroup(own, nullptr);
-      if (to && to->CanFocus()) to->SetFocus();
+      if (to && to->CanFocus()) {
+        to->SetFocus();
+        // The button reached is chosen as by a click of it, as the system's dialogs choose
+        // it: the group box and the parent hear of it.
+        if (!to->Checked() && to->HandleAllocated())
+          plat::SendWindowMsg(to->Handle(), plat::bm::Click, 0, 0);
+      }
       M.Result = 0;
     });
     table.On(NotificationResponse(plat::bm::Clicked),

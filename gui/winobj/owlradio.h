@@ -20,6 +20,8 @@ public:
   // Checking unchecks the other members of a (non-nil) group, moves the tab stop to the
   // button and clicks it, unless the platform holds its clicks back just then.
   void SetChecked(bool Value) override;
+  // The buttons of the same group box among the parent's controls (none counting as one).
+  bool SameGroup(const TRadioButton& Other) const override;
   void Toggle() { SetChecked(!Checked()); }
   // BF_CHECKED (1) or BF_UNCHECKED (0); SetCheck ignores other values.
   uint16_t GetCheck() const override { return Checked() ? 1 : 0; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui/winobj/owlgroupbox.h"
 #include "gui/winobj/owltestutil.h"
 
@@ -81,6 +83,48 @@ TEST_F(RadioButton, DownSkipsDisabledMembersAndWraps) {
   int32_t found = 7;
   EXPECT_EQ(alone->FindPrevInGroup(Form->ControlCount() - 1, &found), nullptr);
   EXPECT_EQ(found, -1);
+}
+
+TEST_F(RadioButton, AnArrowChoosesTheButtonItReachesAsAClickWould) {
+  auto* g = TOWLGroupBox::CreateByData(Form.get(), 100, u"G", 0, 0, 10, 10);
+  auto* r1 = Radio(2, g);
+  auto* r2 = Radio(3, g);
+  r1->SetChecked(true);
+  Form->Show();
+  r1->SetFocus();
+  Form->Commands.clear();
+  r1->Perform(plat::wm::KeyDown, VK_DOWN, 0);
+  EXPECT_TRUE(r2->Focused());
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_FALSE(r1->Checked());
+  // The button's click reached the dialog, and the group box told it of the choice.
+  std::vector<uintptr_t> got;
+  for (const auto& c : Form->Commands) got.push_back(c.WParam);
+  EXPECT_EQ(got, (std::vector<uintptr_t>{3u, (3u << 16) | 100u}));
+  // The same from the keyboard: the dialog leaves the arrow to the button.
+  plat::ActivateWindow(Form->Handle());
+  Type({plat::test::key::Up});
+  EXPECT_TRUE(r1->Focused());
+  EXPECT_TRUE(r1->Checked());
+  EXPECT_FALSE(r2->Checked());
+}
+
+TEST_F(RadioButton, AGroupWithNothingCheckedIsATabStopAtItsFirstMember) {
+  auto* g = TOWLGroupBox::CreateByData(Form.get(), 1, u"G", 0, 0, 10, 10);
+  auto* other = Radio(9, TOWLGroupBox::CreateByData(Form.get(), 8, u"H", 0, 0, 10, 10));
+  other->SetChecked(true); // another group's choice counts for nothing here
+  TOWLRadioButton* r[] = {Radio(2, g), Radio(3, g), Radio(4, g)};
+  auto stops = [&] {
+    return std::vector<bool>{r[0]->IsTabStop(), r[1]->IsTabStop(), r[2]->IsTabStop()};
+  };
+  EXPECT_EQ(stops(), (std::vector<bool>{true, false, false}));
+  r[0]->SetEnabled(false);
+  EXPECT_EQ(stops(), (std::vector<bool>{false, true, false}));
+  r[2]->SetChecked(true);
+  EXPECT_EQ(stops(), (std::vector<bool>{false, false, true}));
+  r[2]->SetChecked(false); // unchecked in code: the first member again
+  EXPECT_EQ(stops(), (std::vector<bool>{false, true, false}));
+  EXPECT_TRUE(other->IsTabStop());
 }
 
 TEST_F(RadioButton, AClickTellsTheGroupBoxWhichCallsItsParent) {

@@ -1,8 +1,9 @@
 // Test support for code that uses the visual-style services: a replacement whose state the
 // test sets (styles available and enabled, the application properties) and which records
-// the calls and paints the parent background in a colour of the test's choice. The themed
-// painting (elements, texts, content rectangles, borders, parent backgrounds) is recorded
-// call by call in Paints. Install with plat::TThemesOverride.
+// the calls and paints the parent background in a colour of the test's choice, or, with
+// AskParent, as the system does: by the parent window's own erasing and painting. The
+// themed painting (elements, texts, content rectangles, borders, parent backgrounds) is
+// recorded call by call in Paints. Install with plat::TThemesOverride.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,10 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
 #include "platform/themecalls.h"
+#include "platform/winctl.h"
+#include "platform/wndsys.h"
 
 class TThemeRecorder : public plat::IThemes {
 public:
@@ -27,6 +31,10 @@ public:
   std::vector<plat::TWndHandle> ParentBackgrounds;
   // The colour DrawThemeParentBackground fills the DC's clip box with (none: 0xFFFFFFFF).
   uint32_t ParentColor = 0xFFFFFFFF;
+  // The parent backgrounds come from the parent window, as the system has them painted: the
+  // parent gets WM_ERASEBKGND and then WM_PRINTCLIENT on the device context moved to its
+  // coordinates and clipped to the child's rectangle (given, or its client area).
+  bool AskParent = false;
 
   bool ThemesAvailable() override { return Available; }
   bool ThemesEnabled() override { return Available && Enabled; }
@@ -44,9 +52,12 @@ public:
     SetThemes.push_back({Wnd, SubAppName ? SubAppName : u"", IdList ? IdList : u""});
     return true;
   }
-  bool DrawThemeParentBackground(plat::TWndHandle Wnd, plat::TGdiDC DC, const TRect*) override {
+  bool DrawThemeParentBackground(plat::TWndHandle Wnd, plat::TGdiDC DC, const TRect* R) override {
     ParentBackgrounds.push_back(Wnd);
-    if (ParentColor != 0xFFFFFFFF) plat::FillRectColor(DC, TRect{-10000, -10000, 10000, 10000}, ParentColor);
+    if (AskParent)
+      PaintParentInto(Wnd, DC, R);
+    else if (ParentColor != 0xFFFFFFFF)
+      plat::FillRectColor(DC, TRect{-10000, -10000, 10000, 10000}, ParentColor);
     return true;
   }
 
@@ -106,11 +117,31 @@ public:
     Paints.push_back({TPaintKind::ParentBackground, E, OptRect(R), OnlyIfTransparent ? 1u : 0u,
                       {}, Wnd, std::nullopt});
     if (OnlyIfTransparent && E != plat::TThemedElement::teNone && !PartlyTransparent) return;
-    if (ParentColor != 0xFFFFFFFF)
+    if (AskParent)
+      PaintParentInto(Wnd, DC, R);
+    else if (ParentColor != 0xFFFFFFFF)
       plat::FillRectColor(DC, R ? *R : TRect{-10000, -10000, 10000, 10000}, ParentColor);
   }
 
 private:
+  static void PaintParentInto(plat::TWndHandle Wnd, plat::TGdiDC DC, const TRect* R) {
+    constexpr uint32_t WmEraseBkgnd = 0x0014, WmPrintClient = 0x0318, PrfClient = 0x4;
+    plat::TWndHandle parent = plat::ParentWindowOf(Wnd);
+    if (!parent) return;
+    const TPoint child = plat::ClientToScreenOf(Wnd, {0, 0});
+    const TPoint origin = plat::ClientToScreenOf(parent, {0, 0});
+    plat::IGdi& gdi = plat::Gdi();
+    const int32_t saved = gdi.SaveDC(DC);
+    const TRect clip = R ? *R : plat::ClientRectOf(Wnd);
+    gdi.IntersectClipRect(DC, clip.Left, clip.Top, clip.Right, clip.Bottom);
+    TPoint org{};
+    gdi.GetWindowOrgEx(DC, org);
+    gdi.SetWindowOrgEx(DC, org.X + child.X - origin.X, org.Y + child.Y - origin.Y, nullptr);
+    const auto dc = reinterpret_cast<uintptr_t>(DC);
+    plat::SendWindowMsg(parent, WmEraseBkgnd, dc, 0);
+    plat::SendWindowMsg(parent, WmPrintClient, dc, PrfClient);
+    gdi.RestoreDC(DC, saved);
+  }
   static std::optional<TRect> OptRect(const TRect* R) {
     return R ? std::optional<TRect>(*R) : std::nullopt;
   }

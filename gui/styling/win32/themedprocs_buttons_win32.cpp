@@ -73,7 +73,7 @@ void DrawFaceText(void* DC, const std::u16string& Text, TRect R, uint32_t Flags,
 void DrawThemedBitBtn(TBitBtn* Button, const plat::TDrawItemRec& Item) {
   uint32_t state = Item.itemState;
   if (CursorOver(Button)) state |= OdsHot;
-  DrawThemedButton(Button, BitBtnPart(Button->Enabled(), state, Button->Default),
+  DrawThemedButton(Button, BitBtnPart(Button->Enabled(), state, Button->ActsAsDefault()),
                    (state & OdsFocus) != 0, Item.rcItem, Item.hDC);
 }
 

@@ -577,7 +577,7 @@ TEST_F(CheckListItems, BackgroundsTextAndHeaderColours) {
 TEST_F(CheckListItems, SelectedItemInTheHighlightAndFocusFramed) {
   Draw(0, OdsSelectedBit | OdsFocusBit);
   const uint32_t highlight = ColorToRGB(clHighlight);
-  const uint32_t pixel = ((highlight & 0xFF) << 16) | (highlight & 0xFF00) | (highlight >> 16 & 0xFF);
+  const uint32_t pixel = plat::SwapRedBlue(highlight);
   EXPECT_EQ(Dib.Pixel(118, 8), pixel);
   // The dotted focus frame along the item's top edge.
   int32_t dots = 0;

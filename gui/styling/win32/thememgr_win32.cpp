@@ -16,12 +16,9 @@ namespace {
 
 namespace msg {
 constexpr uint32_t Null = 0x0000, Destroy = 0x0002, EraseBkgnd = 0x0014, QueryEndSession = 0x0011,
-                   KeyDown = 0x0100, SysKeyDown = 0x0104, ChangeUIState = 0x0127,
-                   LbSetItemHeight = 0x01A0, LbGetItemHeight = 0x01A1, ThemeChanged = 0x031A;
+                   KeyDown = 0x0100, SysKeyDown = 0x0104, LbSetItemHeight = 0x01A0, LbGetItemHeight = 0x01A1, ThemeChanged = 0x031A;
 } // namespace msg
-constexpr uint32_t UisClear = 2, UisfHideFocus = 1, UisfHideAccel = 2;
 constexpr uint32_t ObmCheckBoxes = 0x7FF7;
-constexpr uint32_t VkTab = 9, VkMenu = 18, VkLeft = 37, VkDown = 40;
 
 // The unit's lock over the main manager; re-entrant, since an options change of another
 // manager reaches the main one's setter inside it.
@@ -573,13 +570,10 @@ void TThemeManager::PerformEraseBackground(TControl* Control, void* DC) {
 
 void ShowKeyboardCues(TControl* Control, const TMessage& M) {
   if (M.Msg != msg::KeyDown && M.Msg != msg::SysKeyDown && M.Msg != ThemeReflectedKeyDown) return;
-  uint32_t key = static_cast<uint32_t>(M.WParam);
-  uint32_t flag = key == VkTab || (key >= VkLeft && key <= VkDown) ? UisfHideFocus
-                  : key == VkMenu                                  ? UisfHideAccel
-                                                                   : 0;
-  TCustomForm* form = flag ? GetParentForm(Control) : nullptr;
+  const uint32_t cues = plat::KeyboardCuesOf(static_cast<uint32_t>(M.WParam));
+  TCustomForm* form = cues ? GetParentForm(Control) : nullptr;
   if (!form) return;
-  form->Perform(msg::ChangeUIState, flag * 0x10000 + UisClear, 0);
+  form->Perform(plat::wm::ChangeUIState, plat::ShowCuesParam(cues), 0);
   std::function<void(TWinControl*)> invalidate = [&](TWinControl* W) {
     for (int32_t i = 0; i < W->ControlCount(); ++i) {
       TControl* c = W->Controls(i);

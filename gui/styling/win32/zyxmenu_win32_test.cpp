@@ -19,7 +19,9 @@ public:
                     bool, TMenuHL) override {
     plat::FillRectColor(ADC, R, MenuWhite);
   }
-  uint32_t GetMenuTextColor(bool, bool, bool) override { return 0x000000; }
+  // Black, and for a disabled item the system's classic grey, the check mark's own grey.
+  uint32_t GetMenuTextColor(bool, bool Enabled, bool) override { return Enabled ? 0 : Grey; }
+  static constexpr uint32_t Grey = 0x808080;
   uint32_t GetHighlightedFrameColor() override { return MenuFrame; }
   uint32_t GetMenuHighlightedFrameColor() override { return MenuFrame; }
 };
@@ -71,6 +73,18 @@ TEST_F(ZYXMenuWinTest, AHighlightedCheckedItemShowsItsFrameAndCheckMark) {
   DrawMenuItemOn(*open, plain.Canvas().Handle(), TRect{0, 0, 120, 20}, 0);
   EXPECT_EQ(plain.Pixel(0, 10), MenuWhite);
   EXPECT_EQ(plain.Pixel(5 + 6, 6 + 1), 0x000000u);
+}
+
+TEST_F(ZYXMenuWinTest, ADisabledItemsCheckMarkIsGreyAsItsText) {
+  open->SetEnabled(false);
+  TBitmap bmp;
+  ASSERT_TRUE(bmp.SetSize(120, 20));
+  DrawMenuItemOn(*open, bmp.Canvas().Handle(), TRect{0, 0, 120, 20}, 0);
+  // The tick in the disabled text's grey, the item's white around it.
+  EXPECT_EQ(bmp.Pixel(5 + 6, 6 + 1), TTestStyler::Grey);
+  EXPECT_EQ(bmp.Pixel(5 + 2, 6 + 5), TTestStyler::Grey);
+  EXPECT_EQ(bmp.Pixel(5 + 0, 6 + 0), MenuWhite);
+  EXPECT_EQ(bmp.Pixel(5 + 7, 6 + 7), MenuWhite);
 }
 
 TEST_F(ZYXMenuWinTest, TheHookMeasuresItemsOfTheFormsMainMenu) {

@@ -3,6 +3,7 @@
 #include "gui/styling/zyxthememgr.h"
 #include "gui/winobj/dialog.h"
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
 #include "platform/themecalls.h"
 #include "platform/winctl.h"
 
@@ -47,6 +48,38 @@ TRect ClientRectOfWindow(TWndHandle Wnd) {
   info.ExStyle = plat::WindowExStyle(Wnd);
   return ClientRectInWindow(info, BorderWidth, plat::SystemMetric(plat::sm::CyCaption),
                             plat::SystemMetric(plat::sm::CySmCaption));
+}
+
+// The dialogs whose background the styler paints: pseudo dialogs, framework dialogs and the
+// system's dialog forms.
+bool IsStyledDialog(const TPseudoDlgColl* Registry, TControl* Control) {
+  return FindPseudoDlg(Registry, Control) || dynamic_cast<TDialog*>(Control) ||
+         dynamic_cast<TZYXStyleForm*>(Control);
+}
+
+// The colour question (WM_CTLCOLORSTATIC, WM_CTLCOLORBTN) of a child of Parent, inside a
+// styled dialog: a child that shows its parent's colour (a static text, a check box, a radio
+// button, the read-only message text) shows the parent's background instead, the dialog's
+// gradient where it shows through, under its text drawn without a background of its own;
+// false leaves the question to the child's own answer.
+bool ShowParentBackgroundBehindChild(const TPseudoDlgColl* Registry, TWinControl* Parent,
+                                     TMessage& M) {
+  TWinControl* child = TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam));
+  if (!child || child == Parent || child->Parent() != Parent || !child->ParentColor() ||
+      !child->HandleAllocated() || !M.WParam)
+    return false;
+  TCustomForm* form = GetParentForm(Parent);
+  if (!form || !IsStyledDialog(Registry, form)) return false;
+  plat::IGdi& gdi = plat::Gdi();
+  auto* dc = reinterpret_cast<void*>(M.WParam);
+  const TRect r = plat::ClientRectOf(child->Handle());
+  const int32_t saved = gdi.SaveDC(dc);
+  plat::Themes().DrawParentBackground(child->Handle(), dc, plat::TThemedElement::teNone, false, &r);
+  gdi.RestoreDC(dc, saved);
+  gdi.SetBkMode(dc, plat::BkTransparent);
+  gdi.SetTextColor(dc, ColorToRGB(child->Font().Color));
+  M.Result = reinterpret_cast<intptr_t>(gdi.GetStockObject(plat::StockNullBrush));
+  return true;
 }
 
 } // namespace
@@ -146,6 +179,10 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
   auto* w = dynamic_cast<TWinControl*>(Control);
   Handled = w && w->HandleAllocated();
   if (!Handled) return;
+  if (M.Msg == plat::wm::CtlColorStatic || M.Msg == plat::wm::CtlColorBtn) {
+    Handled = ShowParentBackgroundBehindChild(fPseudoDlg.get(), w, M);
+    return;
+  }
   const TPseudoDlgInfo* pseudo = FindPseudoDlg(fPseudoDlg.get(), Control);
   Handled = pseudo || dynamic_cast<TDialog*>(Control) || dynamic_cast<TZYXStyleForm*>(Control);
   if (!Handled) return;

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "gui/controls/zyxstdcontrols.h"
 #include "gui/controls/zyxstyleform.h"
+#include "gui/styling/win32/styleddialog_testutil.h"
 #include "gui/styling/zyxthememgr.h"
 #include "gui/vcl/testfixture.h"
+#include "gui/winobj/msgdialog.h"
+#include "gui/winobj/owlcheckbox.h"
+#include "gui/winobj/zyxmsgbox.h"
+#include "platform/dialogdriver.h"
 #include "platform/gdi.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/themerecorder.h"
@@ -14,25 +23,6 @@ namespace {
 constexpr uint32_t WmSize = 0x0005, WmPaint = 0x000F, WmEraseBkgnd = 0x0014,
                    WmPrintClient = 0x0318;
 constexpr uintptr_t SizeRestored = 0, SizeMinimized = 1;
-
-// A styler as the theme manager sees it: paints a dialog background as a vertical gradient
-// from black to blue, one band of colour per row.
-struct TFakeStyler {
-  static inline bool OwnTheme = true, Paints = true;
-  static inline std::vector<TRect> Backgrounds;
-  static inline std::vector<bool> ParamsChanges;
-  static bool IsZYXThemeEnabled() { return OwnTheme; }
-  static bool DrawDialogBackground(void* DC, const TRect& R) {
-    Backgrounds.push_back(R);
-    if (!Paints) return false;
-    for (int32_t y = R.Top; y < R.Bottom; ++y)
-      plat::FillRectColor(DC, TRect{R.Left, y, R.Right, y + 1}, Blue(y - R.Top));
-    return true;
-  }
-  // 0x00BBGGRR: a blue that grows with the row.
-  static uint32_t Blue(int32_t Row) { return static_cast<uint32_t>(Row & 0xFF) << 16; }
-  static void ParamsChanged(bool Recreate) { ParamsChanges.push_back(Recreate); }
-};
 
 template <class Base>
 class TSeen : public Base {
@@ -72,10 +62,7 @@ protected:
     FSaved = ThemeStylerCalls;
     ThemeStylerCalls = {TFakeStyler::IsZYXThemeEnabled, TFakeStyler::DrawDialogBackground,
                         TFakeStyler::ParamsChanged};
-    TFakeStyler::OwnTheme = true;
-    TFakeStyler::Paints = true;
-    TFakeStyler::Backgrounds.clear();
-    TFakeStyler::ParamsChanges.clear();
+    TFakeStyler::Reset();
     InitZYXThemeMgr();
     ASSERT_NE(ZYXThemeMgr(), nullptr);
     ASSERT_NE(ZYXThemeMgr()->WinTheme(), nullptr);
@@ -167,22 +154,17 @@ TEST_F(ZYXThemeMgrTest, EraseAndPrintClientPaintTheDialogBackground) {
   plat::ReleaseWindowDC(dlg.Handle(), dc);
   EXPECT_TRUE(Themes.ParentBackgrounds.empty());
 
-  // On the screen the erased client area shows the styler's gradient (read before the
-  // form's own painting covers it).
+  // On the screen the client area shows the styler's gradient once painted: the form's own
+  // painting adds nothing over it.
   TFakeStyler::Paints = true;
+  plat::InvalidateWindow(dlg.Handle(), true);
   plat::UpdateWindowNow(dlg.Handle());
-  dc = plat::WindowDC(dlg.Handle());
-  Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc));
-  plat::ReleaseWindowDC(dlg.Handle(), dc);
   TBitmap shot;
   ASSERT_TRUE(shot.SetSize(client.Width(), client.Height()));
   ASSERT_TRUE(shot.CopyFromWindow(dlg.Handle()));
   for (int32_t y : {0, 1, 17, client.Height() - 1}) {
     SCOPED_TRACE(y);
-    uint32_t want = TFakeStyler::Blue(y);
-    // Pixels read as 0x00RRGGBB.
-    uint32_t rgb = ((want & 0xFF) << 16) | (want & 0xFF00) | ((want >> 16) & 0xFF);
-    EXPECT_EQ(shot.Pixel(client.Width() / 2, y), rgb);
+    EXPECT_EQ(shot.Pixel(client.Width() / 2, y), TFakeStyler::BluePixel(y));
   }
 }
 
@@ -274,6 +256,56 @@ TEST_F(ZYXThemeMgrTest, TheStylingChangeReachesTheSendersHookWindow) {
   other.HandleNeeded();
   Send(other, StylingChangeMessage(), 1, 0);
   EXPECT_EQ(TFakeStyler::ParamsChanges.size(), 2u);
+}
+
+// ---- A styled dialog on the screen: one background behind its controls ----
+
+class StyledDialog : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    InitActiveResponses();
+    InitZYXMsgBox();
+    FStyled = std::make_unique<TStyledDialogs>();
+  }
+  void TearDown() override {
+    FStyled.reset();
+    DoneZYXMsgBox();
+    DoneActiveResponses();
+  }
+  // Halfway down a control, near its right or its left end.
+  static TPoint RightEnd(TWinControl& C) { return {C.ClientRect().Width() - 3, C.ClientRect().Height() / 2}; }
+  static TPoint LeftEnd(TWinControl& C) { return {2, C.ClientRect().Height() / 2}; }
+  std::unique_ptr<TStyledDialogs> FStyled;
+};
+
+TEST_F(StyledDialog, AMessageBoxShowsItsBackgroundBehindTheTextTheChoicesAndTheCheckBox) {
+  const std::u16string key = u"Tarbenix styled box test";
+  DeleteDefaultChoice(key);
+  int32_t index = 0;
+  TMessageDialog d(nullptr, u"Save the changes?", u"Styled box", {u"Red", u"Green"}, &index, {},
+                   u"");
+  d.InsertButton(mbc::Ok | mbc::FlagDefault);
+  d.AddDontShowAgain(key);
+  std::vector<TBackgroundSpot> spots;
+  plat::TDialogDriver driver(u"Styled box", [&](plat::TDialogControls&) {
+    TBitmap shot;
+    ASSERT_TRUE(Capture(d, shot));
+    auto look = [&](const char* Name, TWinControl* C, TPoint (*Where)(TWinControl&)) {
+      ASSERT_NE(C, nullptr) << Name;
+      spots.push_back(SpotBehind(Name, shot, d.Handle(), C->Handle(), Where(*C)));
+    };
+    look("the message text", d.Memo(), RightEnd);
+    look("a choice", d.ListBox()->Button(1), RightEnd);
+    look("the list beside its choices", d.ListBox(), LeftEnd);
+    look("the check box", d.CheckBox(), RightEnd);
+    Type({plat::test::key::Escape});
+  });
+  d.Execute();
+  DeleteDefaultChoice(key);
+  ASSERT_TRUE(driver.Acted());
+  ASSERT_EQ(spots.size(), 4u);
+  ExpectDialogBackground(spots);
 }
 
 // Run by the test below in a second process: it sends the broadcast and its own hook window

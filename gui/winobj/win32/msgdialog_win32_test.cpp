@@ -743,4 +743,90 @@ TEST_F(MessageDialog, TheFocusOpensOnTheDefaultButtonAndTabWalksTheButtons) {
   EXPECT_EQ(seen, (std::vector<int32_t>{plat::id::Yes, plat::id::No, plat::id::Cancel}));
 }
 
+TEST_F(MessageDialog, TabMovesTheDefaultFrameAndEnterAnswersTheFramedButton) {
+  using namespace plat::test::key;
+  auto d = Box(u"Save the changes?");
+  for (int32_t e : MessageBoxTypeToCodes(0x3)) d->InsertButton(e); // Yes, No, Cancel
+  // The frame's pixel: black on the button Enter presses.
+  auto framed = [](TOWLButton* B) {
+    TBitmap bmp;
+    return Capture(*B, bmp) && bmp.Pixel(0, 0) == 0u;
+  };
+  std::vector<std::vector<bool>> acts, frames;
+  auto look = [&] {
+    acts.push_back({});
+    frames.push_back({});
+    for (TOWLButton* b : d->Buttons()) {
+      acts.back().push_back(b->ActsAsDefault());
+      frames.back().push_back(framed(b));
+    }
+  };
+  int32_t focused = -1;
+  plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
+    look();
+    Type({Tab});
+    focused = D.FocusedId();
+    look();
+    Type({Return});
+  });
+  EXPECT_EQ(d->Execute(), mbc::No);
+  ASSERT_TRUE(driver.Acted());
+  EXPECT_EQ(focused, plat::id::No);
+  const std::vector<std::vector<bool>> want = {{true, false, false}, {false, true, false}};
+  EXPECT_EQ(acts, want);
+  EXPECT_EQ(frames, want);
+}
+
+TEST_F(MessageDialog, TheListShowsTheBoxsColourAroundItsChoices) {
+  int32_t index = 0;
+  auto d = Box(u"Pick one", {}, {u"Red", u"Green"}, &index);
+  d->InsertButton(mbc::Ok);
+  uint32_t beside = 0, below = 0;
+  plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls&) {
+    TMessageCheckList* list = d->ListBox();
+    TBitmap bmp;
+    ASSERT_TRUE(Capture(*list, bmp));
+    beside = bmp.Pixel(2, bmp.Height() / 2); // left of the buttons
+    below = bmp.Pixel(bmp.Width() / 2, bmp.Height() - 1);
+    Type({plat::test::key::Escape});
+  });
+  d->Execute();
+  ASSERT_TRUE(driver.Acted());
+  const uint32_t face = plat::SwapRedBlue(ColorToRGB(d->Color()));
+  EXPECT_EQ(beside, face);
+  EXPECT_EQ(below, face);
+}
+
+TEST_F(MessageDialog, ArrowsChooseInAListOfPlainItems) {
+  using namespace plat::test::key;
+  const std::vector<std::u16string> items = {u"Red", u"Green", u"Blue"};
+  struct Row {
+    const char* Name;
+    std::vector<int32_t> Codes;
+    std::vector<std::initializer_list<uint32_t>> Keys;
+    int32_t Want;
+  } rows[] = {
+      {"radio buttons: Down, Enter", {}, {{Down}, {Return}}, 1},
+      {"radio buttons: Up wraps round", {}, {{Up}, {Return}}, 2},
+      {"radio buttons: Down, Up, Down", {}, {{Down}, {Down}, {Up}, {Return}}, 1},
+      // Check boxes: the arrows move, Space ticks.
+      {"check boxes: Down, Space, Enter", {mbc::ListCheckBoxes}, {{Down}, {Space}, {Return}}, 0x2},
+      {"check boxes: Space, Down, Down, Space", {mbc::ListCheckBoxes},
+       {{Space}, {Down}, {Down}, {Space}, {Return}}, 0x5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    int32_t index = 0;
+    auto d = Box(u"Pick one", r.Codes, items, &index);
+    d->InsertButton(mbc::Ok | mbc::FlagDefault);
+    d->InsertButton(mbc::Cancel);
+    plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls&) {
+      for (auto keys : r.Keys) Type(keys);
+    });
+    EXPECT_EQ(d->Execute(), mbc::Ok);
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_EQ(index, r.Want);
+  }
+}
+
 } // namespace

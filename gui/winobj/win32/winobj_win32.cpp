@@ -8,6 +8,7 @@
 
 #include "gui/vcl/stdctrls.h"
 #include "containers/rbmaps.h"
+#include "gui/controls/zyxcustomctrls.h"
 #include "gui/winobj/dlgtemplate.h"
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owlcheckbox.h"
@@ -391,9 +392,20 @@ const TWindowsObject::TTable& TWindowsObject::Responses() const {
   return table;
 }
 
+namespace {
+// The focus is on a button of a check group (the choices of a message box): there the arrow
+// keys step through the buttons and choose a radio button reached, as the system's dialogs
+// do, not to leave the user without a way to change the choice.
+bool FocusInCheckGroupOf(TCustomForm* Form) {
+  auto* b = dynamic_cast<TButtonControl*>(TWinControl::ControlHolding(plat::FocusWindow()));
+  return b && dynamic_cast<TZYXCustomCheckGroup*>(b->Parent()) && GetParentForm(b) == Form;
+}
+} // namespace
+
 void TWindowsObject::Dispatch(TMessage& M) {
-  // Arrow keys are no dialog navigation keys here.
-  if (M.Msg == CM_DIALOGKEY && M.WParam >= 37 && M.WParam <= 40) {
+  // Arrow keys are no dialog navigation keys here, but in a check group.
+  if (M.Msg == CM_DIALOGKEY && M.WParam >= plat::vk::Left && M.WParam <= plat::vk::Down &&
+      !FocusInCheckGroupOf(this)) {
     M.Result = 0;
     return;
   }
