@@ -315,7 +315,7 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   const bool deloc = IsDelocAtomWithoutInnerDoubleBond(Atom, M);
   if (deloc) ++sum;
   sum += aroma / 2;
-  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !IsRadicalMarked(Atom);
+  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !RadicalMarked(Atom);
   if (WithRadical) {
     if (Atom->RadicalType == 1 && Atom->Charge == 0)
       sum += 1;
