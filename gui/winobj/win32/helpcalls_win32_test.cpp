@@ -12,13 +12,13 @@
 
 namespace {
 
-std::vector<THelpHookCall>& calls = HelpHookCalls();
+std::vector<THelpHookCall>& helpCalls = HelpHookCalls();
 
 class FormHelp : public TWindowTest {
 protected:
   void SetUp() override {
     TWindowTest::SetUp();
-    calls.clear();
+    helpCalls.clear();
     saved = WinHelpHook;
     WinHelpHook = RecordHelpHook;
     InitHelpCalls();
@@ -33,25 +33,25 @@ protected:
 TEST_F(FormHelp, TheDialogSeamsOpenTopicsOfTheOwnersWindow) {
   TForm form(nullptr);
   EXPECT_TRUE(ShowHelpTopicInFile(&form, u"name.chm", 0, u"w"));
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Owner, form.Handle());
-  EXPECT_EQ(calls[0].Command, 11u); // HELP_FINDER
-  EXPECT_EQ(calls[0].Data, 0u);
-  EXPECT_EQ(calls[0].Path, GetThisModuleDir() + u"name.chm>w");
+  ASSERT_EQ(helpCalls.size(), 1u);
+  EXPECT_EQ(helpCalls[0].Owner, form.Handle());
+  EXPECT_EQ(helpCalls[0].Command, 11u); // HELP_FINDER
+  EXPECT_EQ(helpCalls[0].Data, 0u);
+  EXPECT_EQ(helpCalls[0].Path, GetThisModuleDir() + u"name.chm>w");
 }
 
 TEST_F(FormHelp, WithoutAHelpFileNothingIsCalled) {
   TForm form(nullptr);
   SetAppHelpFile(u"");
   EXPECT_FALSE(ShowHelpTopic(&form, 12, nullptr));
-  EXPECT_TRUE(calls.empty());
-  EXPECT_FALSE(form.HandleAllocated()); // no window made for a request that calls nothing
+  EXPECT_TRUE(helpCalls.empty());
+  EXPECT_FALSE(form.HandleAllocated()); // no window made for a request that helpCalls nothing
   SetAppHelpFile(u"C:\\doc\\app.chm");
   EXPECT_TRUE(ShowHelpTopic(&form, 12, nullptr));
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Path, u"C:\\doc\\app.chm");
-  EXPECT_EQ(calls[0].Command, 1u);
-  EXPECT_EQ(calls[0].Data, 12u);
+  ASSERT_EQ(helpCalls.size(), 1u);
+  EXPECT_EQ(helpCalls[0].Path, u"C:\\doc\\app.chm");
+  EXPECT_EQ(helpCalls[0].Command, 1u);
+  EXPECT_EQ(helpCalls[0].Data, 12u);
 }
 
 TEST_F(FormHelp, TheSameNameLeavesTheApplicationAlone) {
@@ -70,7 +70,7 @@ TEST_F(FormHelp, ShutDownClearsTheFileAndTheSeams) {
   EXPECT_EQ(AppHelpFile(), u"");
   TForm form(nullptr);
   EXPECT_FALSE(ShowHelpTopicInFile(&form, u"name.chm", 3, nullptr)); // the dialog's default
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(helpCalls.empty());
   InitHelpCalls();
 }
 
