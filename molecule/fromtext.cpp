@@ -216,6 +216,8 @@ struct TEdge {
   int32_t From, To, Code;
 };
 
+bool IsTextOxygen(const TTextAtom& X) { return X.Name == u"O "; }
+
 class TBonder {
 public:
   TBonder(TTextAtoms Atoms) : A(std::move(Atoms)), N(int32_t(A.size())) {
@@ -322,7 +324,6 @@ private:
     }
   }
 
-  static bool IsOxygen(const TTextAtom& X) { return X.Name == u"O "; }
   bool FirstOfCopy(int32_t I) const { return I == 0 || A[I - 1].Copy != A[I].Copy; }
   bool LastOfCopy(int32_t I) const { return I == N - 1 || A[I + 1].Copy != A[I].Copy; }
 
@@ -358,7 +359,7 @@ private:
         const int32_t target = Next;
         const bool copyOk =
             (A[target].Copy == a.Copy || (LastOfCopy(Pos) && FirstOfCopy(target))) &&
-            !(NoOxygenPairs && IsOxygen(a) && IsOxygen(A[target]));
+            !(NoOxygenPairs && IsTextOxygen(a) && IsTextOxygen(A[target]));
         for (int32_t code = startCode; copyOk && code <= bcTriple && !opened; ++code) {
           const int32_t o = code - NoEnteringBond;
           if (total + o > Vals[Pos] || (singleOnly && code != bcSingle)) continue;
@@ -458,6 +459,9 @@ bool DoCreate(TFromTextMolecule& M, std::u16string_view S, int32_t Bond, bool Do
   readings.push_back(std::move(atoms));
   for (const bool noOxygenPairs : {true, false})
     for (const TTextAtoms& reading : readings) {
+      // With fewer than two oxygen atoms the second search would only repeat the first.
+      if (!noOxygenPairs && std::count_if(reading.begin(), reading.end(), IsTextOxygen) < 2)
+        continue;
       const int32_t n = int32_t(reading.size());
       for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
         TTextAtoms layout;
