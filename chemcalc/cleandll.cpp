@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "chemcalc/cleanstandin.h"
+#include "chemcalc/stereodescr.h"
+#include "chemcalc/stereogeom.h"
 #include "core/basestream.h"
 #include "core/gmstream.h"
 #include "core/zyxstr.h"
@@ -255,6 +259,81 @@ int32_t SwappedWedgeCode(int32_t Code) {
   }
   return stereo * 10 + order;
 }
+
+// The stereo a drawing shows: the cis/trans of the first other ligands at the two ends of
+// every stereo double bond and cumulated chain, and the letter of every wedged centre,
+// where the drawing decides them.
+struct TDrawnStereo {
+  struct TBond {
+    int32_t A, B, C, D; // C at A, D at B
+    bool Cis;
+    bool operator==(const TBond&) const = default;
+  };
+  struct TCentre {
+    int32_t Atom;
+    char16_t Letter;
+    bool operator==(const TCentre&) const = default;
+  };
+  std::vector<TBond> Bonds;
+  std::vector<TCentre> Centres;
+  bool operator==(const TDrawnStereo&) const = default;
+};
+
+// The first neighbour of A other than B by a single bond; 0 when none.
+int32_t SingleLigand(const TMolecule* Mol, int32_t A, int32_t B) {
+  for (const TNeighbour& nb : Mol->AtomPtr(A - 1)->NB)
+    if (nb.N != B && nb.N >= 1 && nb.N <= Mol->AtomsCount() && BondMultiplicity(nb.Conn) == 1) return nb.N;
+  return 0;
+}
+
+// The far end of the cumulated chain that leaves End by the double bond to Next, when the
+// chain holds an odd number (three or more) of double bonds; 0 otherwise.
+int32_t OddCumuleneEnd(const TMolecule* Mol, int32_t End, int32_t Next) {
+  int32_t doubles = 1;
+  for (int32_t prev = End, cur = Next; doubles <= Mol->AtomsCount(); ++doubles) {
+    const int32_t next = DoubleBondPartner(Mol, cur, prev);
+    if (!next) return doubles >= 3 && doubles % 2 == 1 ? cur : 0;
+    prev = cur, cur = next;
+  }
+  return 0;
+}
+
+TDrawnStereo ReadDrawnStereo(T3DCoordMolecule* Mol, const TStereoConfKeeper* Keeper,
+                             const TDrawnStereo* Kept) {
+  auto sides = [Mol](TDrawnStereo::TBond& B) {
+    const int32_t s1 = SideOfLine(Mol, B.A, B.B, B.C), s2 = SideOfLine(Mol, B.A, B.B, B.D);
+    B.Cis = s1 == s2;
+    return s1 != 0 && s2 != 0;
+  };
+  TDrawnStereo r;
+  if (Kept) {
+    for (const TDrawnStereo::TBond& k : Kept->Bonds) {
+      TDrawnStereo::TBond b = k;
+      if (!sides(b)) b.Cis = !k.Cis; // undecided counts as lost
+      r.Bonds.push_back(b);
+    }
+    for (const TDrawnStereo::TCentre& c : Kept->Centres) r.Centres.push_back({c.Atom, CIPLetter(Mol, c.Atom)});
+    return r;
+  }
+  const int32_t n = Mol->AtomsCount();
+  for (int32_t i = 1; i <= n; ++i)
+    for (const TNeighbour& nb : Mol->AtomPtr(i - 1)->NB) {
+      if (nb.N < 1 || nb.N > n || BondMultiplicity(nb.Conn) != 2 || BondStereoKind(nb.Conn) == 7) continue;
+      int32_t far = 0;
+      if (DoubleBondPartner(Mol, i, nb.N) == 0) far = OddCumuleneEnd(Mol, i, nb.N);
+      // A ring double bond counts whatever its drawing: one drawn badly is still kept.
+      if (far == 0 && nb.N > i &&
+          (BondOrderCode(nb.Conn) == bcRingDouble || IsStereoDoubleBond(Mol, i, nb.N)))
+        far = nb.N;
+      if (far <= i) continue;
+      TDrawnStereo::TBond b{i, far, SingleLigand(Mol, i, nb.N), SingleLigand(Mol, far, 0), false};
+      if (b.C && b.D && sides(b)) r.Bonds.push_back(b);
+    }
+  if (Keeper)
+    for (const TStereoCenter* c : Keeper->StereoCenters)
+      if (const char16_t letter = CIPLetter(Mol, c->NAtom)) r.Centres.push_back({c->NAtom, letter});
+  return r;
+}
 } // namespace
 
 bool TCleanDLL::Clean3DCoordMolecule(T3DCoordMolecule* Mol, bool KeepStereoConf,
@@ -262,11 +341,20 @@ bool TCleanDLL::Clean3DCoordMolecule(T3DCoordMolecule* Mol, bool KeepStereoConf,
   if (!Loaded() || !Mol || Mol->AtomsCount() == 0) return false;
   FLastError.clear();
   std::unique_ptr<TStereoConfKeeper> keeper;
+  TDrawnStereo kept;
+  std::vector<T3DRPoint> oldCoord;
+  std::vector<std::pair<int32_t, int32_t>> oldXY;
   if (KeepStereoConf) {
     try {
       keeper = std::make_unique<TStereoConfKeeper>(Mol);
     } catch (const EFail&) {
       keeper.reset();
+    }
+    kept = ReadDrawnStereo(Mol, keeper.get(), nullptr);
+    for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
+      const T3DRPoint* p = Mol->Coord(i - 1);
+      oldCoord.push_back(p ? *p : T3DRPoint{});
+      oldXY.emplace_back(Mol->AtomPtr(i - 1)->X, Mol->AtomPtr(i - 1)->Y);
     }
   }
   Mol->DetectCoherences(false);
@@ -331,16 +419,32 @@ bool TCleanDLL::Clean3DCoordMolecule(T3DCoordMolecule* Mol, bool KeepStereoConf,
     }
   }
 
+  if (!KeepStereoConf) return any;
+  std::vector<std::pair<int32_t, int32_t>> swapped;
+  auto swapWedges = [&] {
+    for (auto [n1, n2] : swapped)
+      if (const int32_t code = Mol->GetBond(n1, n2); code > 0) Mol->SetBond(n1, n2, SwappedWedgeCode(code), true);
+  };
   if (keeper) {
     keeper->CheckMolConfig(Mol);
     for (int32_t i = 0; i < keeper->InvertedBondsCount(); ++i) {
       int32_t n1 = -1, n2 = -1;
       keeper->GetInvertedBond(i, n1, n2);
-      const int32_t code = Mol->GetBond(n1, n2);
-      if (code > 0) Mol->SetBond(n1, n2, SwappedWedgeCode(code), true);
+      swapped.emplace_back(n1, n2);
     }
+    swapWedges();
   }
-  return any;
+  // The layout may still turn a double bond over or leave a centre undecided: then the
+  // drawing the caller had is worth more than a tidy one.
+  if (!any || ReadDrawnStereo(Mol, keeper.get(), &kept) == kept) return any;
+  swapWedges();
+  for (int32_t i = 1; i <= Mol->AtomsCount() && size_t(i) <= oldXY.size(); ++i) {
+    if (T3DRPoint* p = Mol->Coord(i - 1)) *p = oldCoord[size_t(i) - 1];
+    Mol->AtomPtr(i - 1)->X = oldXY[size_t(i) - 1].first;
+    Mol->AtomPtr(i - 1)->Y = oldXY[size_t(i) - 1].second;
+  }
+  FLastError = CleanStereoLostText;
+  return false;
 }
 
 bool TCleanDLL::CleanMolecule(TMolecule* Mol, bool KeepStereoConf, const TCleanParams* Params) {

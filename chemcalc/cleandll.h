@@ -102,6 +102,11 @@ std::u16string CleanDllName();
 // Folder with a trailing separator plus the name; without a folder, this module's folder.
 std::u16string CleanDllPath(std::u16string_view Folder);
 
+// The clean-up with KeepStereoConf would have changed the E/Z of a double bond or the
+// configuration of a centre as drawn: the molecule keeps its old layout.
+inline constexpr std::u16string_view CleanStereoLostText =
+    u"The new layout would change the stereo configuration; the old layout was kept";
+
 // Results whose coordinates go beyond this are thrown away.
 inline constexpr float CleanMaxCoord = 500000;
 
@@ -124,7 +129,10 @@ public:
   // the library's defaults.
   bool OptimizeToCoords(T3DCoordMolecule* Molecule, std::unique_ptr<TCleanCoord>& Coord,
                         const TCleanParams* Params);
-  // Lays out every connected component, side by side; true when at least one was.
+  // Lays out every connected component, side by side; true when at least one was. With
+  // KeepStereoConf the layout must keep every E/Z and centre the drawing decided: when it
+  // does not, the molecule keeps its old layout, the answer is false and FLastError says
+  // so (CleanStereoLostText).
   bool Clean3DCoordMolecule(T3DCoordMolecule* Mol, bool KeepStereoConf,
                             const TCleanParams* Params);
   // The same through a coordinate copy; positions are copied back even on failure.

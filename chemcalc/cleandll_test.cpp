@@ -8,6 +8,7 @@
 
 #include "chemcalc/clean_testutil.h"
 #include "chemcalc/cleanstandin.h"
+#include "chemcalc/stereo_fixtures.h"
 #include "core/gmstream.h"
 #include "core/memstreams.h"
 #include "molecule/coordmol.h"
@@ -122,7 +123,7 @@ TEST(CleanBlocks, CoordIsByteExactAndGuardsItsRange) {
 
 // ---- A fake library behind the entry table ----
 
-enum class TFakeMode { Layout, Huge, Short, Throw, Headerless };
+enum class TFakeMode { Layout, Huge, Short, Throw, Headerless, Zigzag };
 
 struct TFake {
   TFakeMode Mode = TFakeMode::Layout;
@@ -165,6 +166,9 @@ plat::TGlobalHandle FakeLayout(plat::TGlobalHandle Block, bool Ex) {
     c.SetSize(n);
     // Atom j of a component at (100 (j - 1), 50 (j - 1)).
     for (int32_t j = 1; j <= n; ++j) c.PutX(j, 100.0f * (j - 1)), c.PutY(j, 50.0f * (j - 1));
+    // A chain drawn all trans.
+    if (fake.Mode == TFakeMode::Zigzag)
+      for (int32_t j = 1; j <= n; ++j) c.PutY(j, j % 2 ? 0.0f : 50.0f);
     if (fake.Mode == TFakeMode::Huge) c.PutX(n, 1000000);
     return Answer(c);
   }
@@ -253,6 +257,38 @@ TEST_F(CleanFake, BadAnswersKeepTheOldLayout) {
       EXPECT_EQ(m->GetX(i), 2 * i - 1);
       EXPECT_EQ(m->GetY(i), 2 * i);
     }
+  }
+}
+
+TEST_F(CleanFake, KeptStereoLostByTheLayoutKeepsTheOldLayout) {
+  // The fake draws every chain all trans: the Z double bond would turn E.
+  fake.Mode = TFakeMode::Zigzag;
+  struct TCase {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+  };
+  TCase cases[] = {{"(Z)-but-2-ene", ReadMol(stereotest::k_z_but_2_ene)}};
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMolecule& m = *c.Mol;
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    std::vector<int32_t> codes;
+    for (int32_t i = 1; i <= m.AtomsCount(); ++i) drawn.emplace_back(m.GetX(i), m.GetY(i));
+    for (auto [a, b] : cleantest::Bonds(m)) codes.push_back(m.GetBond(a, b));
+    TCleanDLL dll(FakeEntries);
+    EXPECT_FALSE(dll.CleanMolecule(&m, true, nullptr));
+    EXPECT_EQ(dll.LastError(), CleanStereoLostText);
+    for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
+      EXPECT_EQ(m.GetX(i), drawn[size_t(i) - 1].first);
+      EXPECT_EQ(m.GetY(i), drawn[size_t(i) - 1].second);
+    }
+    std::vector<int32_t> after;
+    for (auto [a, b] : cleantest::Bonds(m)) after.push_back(m.GetBond(a, b));
+    EXPECT_EQ(after, codes);
+    // Not asked to keep the stereo, the line is taken.
+    EXPECT_TRUE(dll.CleanMolecule(&m, false, nullptr));
+    EXPECT_EQ(dll.LastError(), u"");
+    EXPECT_NE(m.GetX(2), drawn[1].first);
   }
 }
 

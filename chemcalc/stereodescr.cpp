@@ -345,3 +345,30 @@ void TSGStereoBond::FlipNeighbours() {
     RotateMarked(M, Branch(M, lig, N2), a2->X, a2->Y, turn);
   }
 }
+
+int32_t SideOfLine(const TMolecule* M, int32_t A, int32_t B, int32_t P) {
+  const TAtom *a = StereoAtomAt(M, A), *b = StereoAtomAt(M, B), *p = StereoAtomAt(M, P);
+  if (!a || !b || !p) return 0;
+  return RealSign(double(b->X - a->X) * (p->Y - a->Y) - double(b->Y - a->Y) * (p->X - a->X));
+}
+
+int32_t DoubleBondPartner(const TMolecule* M, int32_t A, int32_t Except) {
+  const TAtom* a = StereoAtomAt(M, A);
+  if (!a) return 0;
+  for (const TNeighbour& e : a->NB)
+    if (e.N != Except && StereoAtomAt(M, e.N) && BondMultiplicity(e.Conn) == 2) return e.N;
+  return 0;
+}
+
+bool PlaceCumuleneEnds(TMolecule* M, int32_t L1, int32_t E1, int32_t E2, int32_t L2, bool Cis) {
+  const int32_t inner = DoubleBondPartner(M, E2, 0);
+  if (!inner || !DoubleBondPartner(M, E1, 0)) return false;
+  const int32_t s1 = SideOfLine(M, E1, E2, L1), s2 = SideOfLine(M, E1, E2, L2);
+  if (s1 == 0 || s2 == 0) return false;
+  if ((s1 == s2) == Cis) return true;
+  // The chain is straight; only E2's own substituents change sides.
+  std::vector<bool> marked = Branch(M, E2, inner);
+  if (marked[E1]) return false;
+  ReflectMarked(M, marked, E1, E2);
+  return SideOfLine(M, E1, E2, L2) == (Cis ? s1 : -s1);
+}

@@ -96,3 +96,13 @@ public:
   std::unique_ptr<TCodeElement> CodeElement1;
   std::unique_ptr<TCodeElement> CodeElement2;
 };
+
+// The ends E1 and E2 of a cumulated chain of double bonds (E1=C=C=E2), which are not
+// bonded: when the ligands L1 at E1 and L2 at E2 do not lie on the sides Cis wants, E2's
+// side of the drawing is mirrored across the line E1-E2. False when the drawing cannot
+// say (a ligand on that line, E1 and E2 joined in a ring, no chain).
+bool PlaceCumuleneEnds(TMolecule* M, int32_t L1, int32_t E1, int32_t E2, int32_t L2, bool Cis);
+// The side of the line A->B on which P lies: +1, -1, or 0 on it.
+int32_t SideOfLine(const TMolecule* M, int32_t A, int32_t B, int32_t P);
+// The atom bonded to A by a double bond other than Except; 0 when none.
+int32_t DoubleBondPartner(const TMolecule* M, int32_t A, int32_t Except);
