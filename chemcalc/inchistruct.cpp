@@ -1,5 +1,6 @@
 // Structure from InChI: the reverse direction of the InChI binding.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,6 +44,14 @@ constexpr int32_t EitherStereoDigit = 7;
 
 using TInchiBondList = std::vector<std::pair<int32_t, int32_t>>;
 
+// A double bond (or the ends of a cumulated chain) whose E/Z the InChI gives: First, the
+// ligand at A, and Last, the one at B, lie on one side (Cis) or on both.
+struct TInchiDoubleBond {
+  int32_t First, A, B, Last;
+  bool Cis;
+};
+using TInchiDoubleBonds = std::vector<TInchiDoubleBond>;
+
 std::u16string FromLibText(const char* S) { return S ? plat::AnsiToWide(S) : std::u16string(); }
 
 // A failure of ours after the library's call: what the library reported (problems and
@@ -81,8 +90,8 @@ int32_t RadicalType(S_CHAR Radical) {
 }
 
 // Draws the 0D stereo elements; answers the double bonds whose E or Z the InChI gives.
-TInchiBondList Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
-  TInchiBondList decided;
+TInchiDoubleBonds Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
+  TInchiDoubleBonds decided;
   TGlobalStereoParams& params = GetGlobalStereoParams();
   const bool sugar = params.DetectSugarStereoFlag;
   params.DetectSugarStereoFlag = true;
@@ -100,14 +109,22 @@ TInchiBondList Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) {
     const bool unknown = parity == ParityUnknown || parity == ParityUndefined;
     try {
       if (e.type == StereoDoubleBond) {
-        const int32_t n2 = atom(e.neighbor[1]), n3 = atom(e.neighbor[2]);
+        const int32_t n1 = atom(e.neighbor[0]), n2 = atom(e.neighbor[1]), n3 = atom(e.neighbor[2]),
+                      n4 = atom(e.neighbor[3]);
         TStereoDescriptor d = parity == ParityOdd ? sdZ : parity == ParityEven ? sdE : sdNone;
-        if (unknown && n2 && n3 && BondOrderCode(M.GetBond(n2, n3)) == bcDouble)
+        // The library names the ends of a cumulated chain, which are not bonded.
+        const bool cumulene = n2 && n3 && M.GetBond(n2, n3) == 0;
+        if (unknown && cumulene) {
+          if (const int32_t inner = DoubleBondPartner(&M, n2, 0))
+            M.SetBond(n2, inner, EitherStereoDigit * 10 + BondOrderCode(M.GetBond(n2, inner)), true);
+        } else if (unknown && n2 && n3 && BondOrderCode(M.GetBond(n2, n3)) == bcDouble) {
           M.SetBond(n2, n3, EitherStereoDigit * 10 + bcDouble, true);
-        if (d != sdNone && n2) {
-          if (n3) decided.emplace_back(n2, n3);
-          TSGStereoBond(&M, d, n2).FlipNeighbours();
         }
+        if (d != sdNone && n2 && n3) decided.push_back({n1, n2, n3, n4, d == sdZ});
+        if (d != sdNone && cumulene)
+          PlaceCumuleneEnds(&M, n1, n2, n3, n4, d == sdZ);
+        else if (d != sdNone && n2)
+          TSGStereoBond(&M, d, n2).FlipNeighbours();
       } else if (e.type == StereoTetrahedral) {
         const int32_t c = atom(e.central_atom);
         // An unknown centre keeps plain bonds: no wedge, no configuration.
@@ -141,24 +158,106 @@ bool InchiEndsDiffer(TSDFMolecule& M, int32_t A, int32_t B) {
   }
 }
 
+// The far end of the cumulated chain that starts at End with the double bond to Next, and
+// the chain's number of double bonds; 0 when the chain does not end in an atom with one
+// double bond.
+int32_t CumuleneFarEnd(const TMolecule& M, int32_t End, int32_t Next, int32_t& Doubles) {
+  Doubles = 1;
+  for (int32_t prev = End, cur = Next; Doubles <= M.AtomsCount(); ++Doubles) {
+    const int32_t next = DoubleBondPartner(&M, cur, prev);
+    if (!next) return Doubles > 1 ? cur : 0;
+    if (AtomNeighbourCount(M.AtomPtr(cur - 1)) != 2) return 0;
+    prev = cur, cur = next;
+  }
+  return 0;
+}
+
 // The standard InChI leaves out a double bond whose geometry is undefined; drawn plainly,
 // the new layout would make it E or Z. Every double bond that could be either and whose
-// geometry the InChI did not give becomes an "either" bond. Needs the ring codes: a
-// double bond of a small ring is no such bond.
-void MarkUndefinedDoubleBonds(TSDFMolecule& M, const TInchiBondList& Decided) {
+// geometry the InChI did not give becomes an "either" bond; so does the first bond of a
+// cumulated chain of an odd number of double bonds whose ends could be E or Z. Needs
+// the ring codes: a double bond of a small ring is no such bond.
+void MarkUndefinedDoubleBonds(TSDFMolecule& M, const TInchiDoubleBonds& Decided) {
   auto decided = [&](int32_t A, int32_t B) {
-    return std::any_of(Decided.begin(), Decided.end(), [&](const auto& p) {
-      return (p.first == A && p.second == B) || (p.first == B && p.second == A);
+    return std::any_of(Decided.begin(), Decided.end(), [&](const TInchiDoubleBond& d) {
+      return (d.A == A && d.B == B) || (d.A == B && d.B == A);
     });
   };
   TInchiBondList either;
   for (int32_t i = 1; i <= M.AtomsCount(); ++i)
-    for (const TNeighbour& nb : M.AtomPtr(i - 1)->NB)
-      if (nb.N > i && (nb.Conn == bcDouble || nb.Conn == bcRingDouble) && !decided(i, nb.N) &&
-          IsStereoDoubleBond(&M, i, nb.N) && InchiEndsDiffer(M, i, nb.N))
+    for (const TNeighbour& nb : M.AtomPtr(i - 1)->NB) {
+      if (nb.Conn != bcDouble && nb.Conn != bcRingDouble) continue;
+      if (DoubleBondPartner(&M, i, nb.N)) continue; // i is inside a chain
+      int32_t doubles = 0;
+      if (const int32_t far = CumuleneFarEnd(M, i, nb.N, doubles)) {
+        if (i < far && doubles % 2 == 1 && !decided(i, far) && InchiEndsDiffer(M, i, far))
+          either.emplace_back(i, nb.N);
+      } else if (nb.N > i && !decided(i, nb.N) && IsStereoDoubleBond(&M, i, nb.N) &&
+                 InchiEndsDiffer(M, i, nb.N)) {
         either.emplace_back(i, nb.N);
+      }
+    }
   for (auto [a, b] : either)
     M.SetBond(a, b, EitherStereoDigit * 10 + BondOrderCode(M.GetBond(a, b)), true);
+}
+
+// Every double bond the InChI decides shows its ligands on the sides it gives, and a
+// bonded one reads E or Z from the drawing.
+bool DrawnAsDecided(TSDFMolecule& M, const TInchiDoubleBonds& Decided) {
+  for (const TInchiDoubleBond& d : Decided) {
+    const int32_t s1 = SideOfLine(&M, d.A, d.B, d.First), s2 = SideOfLine(&M, d.A, d.B, d.Last);
+    if (s1 == 0 || s2 == 0 || (s1 == s2) != d.Cis) return false;
+    if (M.GetBond(d.A, d.B) == 0) continue;
+    M.ClearAtomMarks(4);
+    DetectDoubleBondEZ(&M, d.A, d.B);
+    const bool read = M.GetAtomMark(d.A, 4) != 0;
+    M.ClearAtomMarks(4);
+    if (!read) return false;
+  }
+  return true;
+}
+
+// Puts the ligands of End, a ring corner's way, on both sides of the double bond
+// End=Other: Ligand on the side Side of the line A->B, any other on the other side.
+void PlaceEndLigands(TSDFMolecule& M, int32_t A, int32_t B, int32_t End, int32_t Ligand, int32_t Side) {
+  constexpr double Corner = 2 * 3.141592653589793 / 3;
+  const int32_t other = End == A ? B : A;
+  const TAtom* e = M.AtomPtr(End - 1);
+  const TAtom* o = M.AtomPtr(other - 1);
+  const double ux = o->X - e->X, uy = o->Y - e->Y, len = std::hypot(ux, uy);
+  if (len == 0) return;
+  for (const TNeighbour& nb : e->NB) {
+    if (nb.N == other || nb.N < 1 || nb.N > M.AtomsCount()) continue;
+    const int32_t want = nb.N == Ligand ? Side : -Side;
+    TAtom* q = M.AtomPtr(nb.N - 1);
+    for (double turn : {Corner, -Corner}) {
+      q->X = TrueRound(e->X + ux * std::cos(turn) - uy * std::sin(turn));
+      q->Y = TrueRound(e->Y + ux * std::sin(turn) + uy * std::cos(turn));
+      if (SideOfLine(&M, A, B, nb.N) == want) break;
+    }
+  }
+}
+
+// Moving one end's substituents can leave a ring atom almost in line with the double bond,
+// or both ligands of an end on one side, where no E or Z can be read. The clean-up reads
+// each double bond's cis/trans from the drawing it is given, so it gets one whose ends
+// show the InChI's sides plainly and lays the molecule out anew; the flipped drawing stays
+// when the new one is no better.
+void RedrawUnreadableDoubleBonds(TSDFMolecule& M, const TInchiDoubleBonds& Decided) {
+  if (DrawnAsDecided(M, Decided)) return;
+  std::vector<std::pair<int32_t, int32_t>> flipped;
+  for (int32_t i = 0; i < M.AtomsCount(); ++i) flipped.emplace_back(M.AtomPtr(i)->X, M.AtomPtr(i)->Y);
+  for (const TInchiDoubleBond& d : Decided) {
+    if (M.GetBond(d.A, d.B) == 0) continue;
+    PlaceEndLigands(M, d.A, d.B, d.A, d.First, 1);
+    PlaceEndLigands(M, d.A, d.B, d.B, d.Last, d.Cis ? 1 : -1);
+  }
+  LayoutMoleculeWithoutCoords(&M);
+  if (DrawnAsDecided(M, Decided)) return;
+  for (int32_t i = 0; i < M.AtomsCount(); ++i) {
+    M.AtomPtr(i)->X = flipped[size_t(i)].first;
+    M.AtomPtr(i)->Y = flipped[size_t(i)].second;
+  }
 }
 
 } // namespace
@@ -213,8 +312,9 @@ std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const inchi_OutputStruct& Ou
   if (m->AtomsCount() == 0) return nullptr;
   m->AddChargedO();
   LayoutMoleculeWithoutCoords(m.get());
-  const TInchiBondList decided = Apply0DStereo(*m, Out);
+  const TInchiDoubleBonds decided = Apply0DStereo(*m, Out);
   m->MakeRingBonds(false, false);
+  RedrawUnreadableDoubleBonds(*m, decided);
   MarkUndefinedDoubleBonds(*m, decided);
   m->RefreshSDF({});
   return m;

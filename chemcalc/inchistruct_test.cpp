@@ -438,6 +438,81 @@ TEST_F(InchiStructLibrary, DoubleBondsWithoutGeometryComeBackEither) {
   EXPECT_EQ(InchiOf(butene.get()), u"InChI=1S/C4H8/c1-3-4-2/h3-4H,1-2H3");
 }
 
+// Published standard InChIs of cumulenes and of ring double bonds in medium and large
+// rings, with the E or Z every ring double bond has (0: no ring double bond).
+struct TDoubleBondInchi {
+  const char* Name;
+  const char16_t* Inchi;
+  const char16_t* Key;
+  int32_t RingMark;
+};
+const TDoubleBondInchi kDoubleBondInchis[] = {
+    {"(E)-hexa-2,3,4-triene", u"InChI=1S/C6H8/c1-3-5-6-4-2/h3-4H,1-2H3/b4-3+",
+     u"UCAJIFZNHMIWOD-ONEGZZNKSA-N", 0},
+    {"(Z)-hexa-2,3,4-triene", u"InChI=1S/C6H8/c1-3-5-6-4-2/h3-4H,1-2H3/b4-3-",
+     u"UCAJIFZNHMIWOD-ARJAWSKDSA-N", 0},
+    {"hexa-2,3,4-triene", u"InChI=1S/C6H8/c1-3-5-6-4-2/h3-4H,1-2H3", u"UCAJIFZNHMIWOD-UHFFFAOYSA-N",
+     0},
+    {"(E)-hexa-2,3,4-trienoic acid", u"InChI=1S/C6H6O2/c1-2-3-4-5-6(7)8/h2,5H,1H3,(H,7,8)/b5-2+",
+     u"FLNVHUMGNGXZSR-GORDUTHDSA-N", 0},
+    {"(Z)-hexa-2,3,4-trienoic acid", u"InChI=1S/C6H6O2/c1-2-3-4-5-6(7)8/h2,5H,1H3,(H,7,8)/b5-2-",
+     u"FLNVHUMGNGXZSR-DJWKRKHSSA-N", 0},
+    {"(Z)-cyclononene", u"InChI=1S/C9H16/c1-2-4-6-8-9-7-5-3-1/h1-2H,3-9H2/b2-1-",
+     u"BESIOWGPXPAVOS-UPHRSURJSA-N", StereoMarkZ},
+    {"(E)-cyclononene", u"InChI=1S/C9H16/c1-2-4-6-8-9-7-5-3-1/h1-2H,3-9H2/b2-1+",
+     u"BESIOWGPXPAVOS-OWOJBTEDSA-N", StereoMarkE},
+    {"(Z)-cyclodecene", u"InChI=1S/C10H18/c1-2-4-6-8-10-9-7-5-3-1/h1-2H,3-10H2/b2-1-",
+     u"UCIYGNATMHQYCT-UPHRSURJSA-N", StereoMarkZ},
+    {"(E)-cyclodecene", u"InChI=1S/C10H18/c1-2-4-6-8-10-9-7-5-3-1/h1-2H,3-10H2/b2-1+",
+     u"UCIYGNATMHQYCT-OWOJBTEDSA-N", StereoMarkE},
+    {"(Z)-cycloundecene", u"InChI=1S/C11H20/c1-2-4-6-8-10-11-9-7-5-3-1/h1-2H,3-11H2/b2-1-",
+     u"GMUVJAZTJOCSND-UPHRSURJSA-N", StereoMarkZ},
+    {"(E)-cycloundecene", u"InChI=1S/C11H20/c1-2-4-6-8-10-11-9-7-5-3-1/h1-2H,3-11H2/b2-1+",
+     u"GMUVJAZTJOCSND-OWOJBTEDSA-N", StereoMarkE},
+    {"(Z)-cyclododecene", u"InChI=1S/C12H22/c1-2-4-6-8-10-12-11-9-7-5-3-1/h1-2H,3-12H2/b2-1-",
+     u"HYPABJGVBDSCIT-UPHRSURJSA-N", StereoMarkZ},
+    {"(Z)-cyclopentadecene",
+     u"InChI=1S/C15H28/c1-2-4-6-8-10-12-14-15-13-11-9-7-5-3-1/h1-2H,3-15H2/b2-1-",
+     u"BKUVLGADJFPJRI-UPHRSURJSA-N", StereoMarkZ},
+    {"(Z)-cyclohexadecene",
+     u"InChI=1S/C16H30/c1-2-4-6-8-10-12-14-16-15-13-11-9-7-5-3-1/h1-2H,3-16H2/b2-1-",
+     u"ILAJTKAKMVQGNJ-UPHRSURJSA-N", StereoMarkZ},
+    {"(1Z,5Z)-cyclodeca-1,5-diene",
+     u"InChI=1S/C10H16/c1-2-4-6-8-10-9-7-5-3-1/h1-2,7,9H,3-6,8,10H2/b2-1-,9-7-",
+     u"RDAFFINKUCJOJK-NQOXHWNZSA-N", StereoMarkZ},
+};
+
+// Every ring double bond of M reads Mark from the drawing.
+void ExpectRingDoubleBondsRead(TMolecule& M, int32_t Mark) {
+  int32_t seen = 0;
+  for (auto [a, b] : cleantest::Bonds(M)) {
+    if (BondOrderCode(M.GetBond(a, b)) != bcRingDouble) continue;
+    SCOPED_TRACE(testing::Message() << a << "=" << b);
+    EXPECT_EQ(stereotest::DrawnEZ(&M, a, b), Mark);
+    ++seen;
+  }
+  EXPECT_EQ(seen > 0, Mark != 0);
+}
+
+TEST_F(InchiStructLibrary, DoubleBondsAreDrawnAsTheInchiSays) {
+  for (const TDoubleBondInchi& c : kDoubleBondInchis) {
+    SCOPED_TRACE(c.Name);
+    const std::u16string inchi = c.Inchi;
+    ASSERT_EQ(Handler->GetINCHIKeyForINCH(inchi, &Std), c.Key);
+    auto rebuilt = Handler->DLL->StructForInchi(inchi);
+    ASSERT_TRUE(rebuilt);
+    const std::u16string back = InchiOf(rebuilt.get());
+    EXPECT_EQ(back, inchi) << std::string(back.begin(), back.end());
+    ExpectRingDoubleBondsRead(*rebuilt, c.RingMark);
+    // The MOL file says the same.
+    auto read = Handler->GetStructureByInchi(inchi);
+    ASSERT_TRUE(read);
+    const std::u16string fromFile = InchiOf(read.get());
+    EXPECT_EQ(fromFile, inchi) << std::string(fromFile.begin(), fromFile.end());
+    ExpectRingDoubleBondsRead(*read, c.RingMark);
+  }
+}
+
 TEST_F(InchiStructLibrary, ReconstructionWarningsStayReadable) {
   // Methylammonium written with a charge instead of a proton: the library rebuilds it and
   // reports the mismatch.

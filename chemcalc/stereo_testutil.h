@@ -83,6 +83,16 @@ inline std::vector<int32_t> RankedLigands(TMolecule* M, int32_t Atom) {
   return r;
 }
 
+// E or Z of the double bond A=B as drawn (StereoMarkE, StereoMarkZ); 0 when the drawing
+// does not decide.
+inline int32_t DrawnEZ(TMolecule* M, int32_t A, int32_t B) {
+  M->ClearAtomMarks(4);
+  DetectDoubleBondEZ(M, A, B);
+  const int32_t r = M->GetAtomMark(A, 4);
+  M->ClearAtomMarks(4);
+  return r;
+}
+
 inline std::string Letter(char16_t C) { return C ? std::string(1, char(C)) : std::string("none"); }
 
 } // namespace stereotest

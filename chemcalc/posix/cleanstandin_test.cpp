@@ -18,6 +18,7 @@ using cleantest::AngleDeg;
 using cleantest::BuildCleanMol;
 using cleantest::CleanTest;
 using cleantest::Dist;
+using stereotest::DrawnEZ;
 
 using CleanStandIn = CleanTest;
 
@@ -258,15 +259,6 @@ constexpr std::string_view k_e_oxacyclohexadecenone = R"MOL(e_oxacyclohexadec_12
 M  END
 )MOL";
 
-// E or Z of the double bond A=B as drawn; 0 when the drawing does not decide.
-int32_t DrawnEZ(TMolecule* M, int32_t A, int32_t B) {
-  M->ClearAtomMarks(4);
-  DetectDoubleBondEZ(M, A, B);
-  const int32_t r = M->GetAtomMark(A, 4);
-  M->ClearAtomMarks(4);
-  return r;
-}
-
 TEST_F(CleanStandIn, RingDoubleBondsKeepTheirGeometry) {
   struct TCase {
     const char* Name;
@@ -296,6 +288,40 @@ TEST_F(CleanStandIn, RingDoubleBondsKeepTheirGeometry) {
     ASSERT_TRUE(dll.CleanMolecule(m.get(), true, nullptr));
     EXPECT_EQ(DrawnEZ(m.get(), c.A, c.B), c.Mark);
     EXPECT_EQ(inchi.GetInchi(m.get(), &standard), before);
+  }
+}
+
+// Structures made from published InChIs of ring double bonds and cumulenes: a clean-up
+// that keeps the stereo keeps every E/Z (the /b layer), or keeps the old layout.
+TEST_F(CleanStandIn, KeptDoubleBondsSurviveTheCleanUp) {
+  const char16_t* inchis[] = {
+      u"InChI=1S/C8H14/c1-2-4-6-8-7-5-3-1/h1-2H,3-8H2/b2-1+", // (E)-cyclooctene
+      u"InChI=1S/C9H16/c1-2-4-6-8-9-7-5-3-1/h1-2H,3-9H2/b2-1-",
+      u"InChI=1S/C9H16/c1-2-4-6-8-9-7-5-3-1/h1-2H,3-9H2/b2-1+",
+      u"InChI=1S/C10H18/c1-2-4-6-8-10-9-7-5-3-1/h1-2H,3-10H2/b2-1-",
+      u"InChI=1S/C10H18/c1-2-4-6-8-10-9-7-5-3-1/h1-2H,3-10H2/b2-1+",
+      u"InChI=1S/C11H20/c1-2-4-6-8-10-11-9-7-5-3-1/h1-2H,3-11H2/b2-1-",
+      u"InChI=1S/C11H20/c1-2-4-6-8-10-11-9-7-5-3-1/h1-2H,3-11H2/b2-1+",
+      u"InChI=1S/C10H16/c1-2-4-6-8-10-9-7-5-3-1/h1-2,7,9H,3-6,8,10H2/b2-1-,9-7-",
+      u"InChI=1S/C6H8/c1-3-5-6-4-2/h3-4H,1-2H3/b4-3+",
+      u"InChI=1S/C6H8/c1-3-5-6-4-2/h3-4H,1-2H3/b4-3-",
+      u"InChI=1S/C6H6O2/c1-2-3-4-5-6(7)8/h2,5H,1H3,(H,7,8)/b5-2+",
+      u"InChI=1S/C6H6O2/c1-2-3-4-5-6(7)8/h2,5H,1H3,(H,7,8)/b5-2-",
+  };
+  TInchiHandler inchi(u"", true);
+  TInchi_DllOptions standard;
+  standard.UseDefault = true;
+  for (const char16_t* text : inchis) {
+    const std::u16string given = text;
+    SCOPED_TRACE(std::string(given.begin(), given.end()));
+    auto m = inchi.DLL->StructForInchi(given);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(inchi.GetInchi(m.get(), &standard), given);
+    TCleanDLL dll;
+    const bool laidOut = dll.CleanMolecule(m.get(), true, nullptr);
+    EXPECT_EQ(dll.LastError(), laidOut ? u"" : CleanStereoLostText);
+    const std::u16string after = inchi.GetInchi(m.get(), &standard);
+    EXPECT_EQ(after, given) << std::string(after.begin(), after.end());
   }
 }
 
