@@ -123,7 +123,7 @@ TEST(CleanBlocks, CoordIsByteExactAndGuardsItsRange) {
 
 // ---- A fake library behind the entry table ----
 
-enum class TFakeMode { Layout, Huge, Short, Throw, Headerless, Zigzag };
+enum class TFakeMode { Layout, Huge, Short, Throw, Headerless, Zigzag, Point };
 
 struct TFake {
   TFakeMode Mode = TFakeMode::Layout;
@@ -169,6 +169,9 @@ plat::TGlobalHandle FakeLayout(plat::TGlobalHandle Block, bool Ex) {
     // A chain drawn all trans.
     if (fake.Mode == TFakeMode::Zigzag)
       for (int32_t j = 1; j <= n; ++j) c.PutY(j, j % 2 ? 0.0f : 50.0f);
+    // Every atom on one point: nothing can be read.
+    if (fake.Mode == TFakeMode::Point)
+      for (int32_t j = 1; j <= n; ++j) c.PutX(j, 0), c.PutY(j, 0);
     if (fake.Mode == TFakeMode::Huge) c.PutX(n, 1000000);
     return Answer(c);
   }
@@ -261,15 +264,18 @@ TEST_F(CleanFake, BadAnswersKeepTheOldLayout) {
 }
 
 TEST_F(CleanFake, KeptStereoLostByTheLayoutKeepsTheOldLayout) {
-  // The fake draws every chain all trans: the Z double bond would turn E.
-  fake.Mode = TFakeMode::Zigzag;
   struct TCase {
     const char* Name;
     std::unique_ptr<TMolecule> Mol;
+    TFakeMode Mode;
   };
-  TCase cases[] = {{"(Z)-but-2-ene", ReadMol(stereotest::k_z_but_2_ene)}};
+  // The fake draws a chain all trans (a Z double bond turns E), or every atom on one
+  // point (a centre cannot be read).
+  TCase cases[] = {{"(Z)-but-2-ene", ReadMol(stereotest::k_z_but_2_ene), TFakeMode::Zigzag},
+                   {"(R)-1-cyclohexylethanol", cleantest::CyclohexylEthanol(25), TFakeMode::Point}};
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    fake.Mode = c.Mode;
     TMolecule& m = *c.Mol;
     std::vector<std::pair<int32_t, int32_t>> drawn;
     std::vector<int32_t> codes;
@@ -285,10 +291,13 @@ TEST_F(CleanFake, KeptStereoLostByTheLayoutKeepsTheOldLayout) {
     std::vector<int32_t> after;
     for (auto [a, b] : cleantest::Bonds(m)) after.push_back(m.GetBond(a, b));
     EXPECT_EQ(after, codes);
-    // Not asked to keep the stereo, the line is taken.
+    // Not asked to keep the stereo, the new layout is taken.
     EXPECT_TRUE(dll.CleanMolecule(&m, false, nullptr));
     EXPECT_EQ(dll.LastError(), u"");
-    EXPECT_NE(m.GetX(2), drawn[1].first);
+    bool moved = false;
+    for (int32_t i = 1; i <= m.AtomsCount(); ++i)
+      moved |= m.GetX(i) != drawn[size_t(i) - 1].first || m.GetY(i) != drawn[size_t(i) - 1].second;
+    EXPECT_TRUE(moved);
   }
 }
 
