@@ -158,6 +158,19 @@ protected:
     Std.UseDefault = true;
   }
   std::u16string InchiOf(const TMolecule* M) { return Handler->GetInchi(M, &Std); }
+  // The published key proves the InChI is the published one; the structure made from it
+  // gives it back. Nil when no structure was made.
+  std::unique_ptr<TSDFMolecule> RoundTrip(const std::u16string& Inchi, const char16_t* Key) {
+    EXPECT_EQ(Handler->GetINCHIKeyForINCH(Inchi, &Std), Key);
+    auto rebuilt = Handler->DLL->StructForInchi(Inchi);
+    if (!rebuilt) {
+      ADD_FAILURE() << "no structure";
+      return nullptr;
+    }
+    const std::u16string back = InchiOf(rebuilt.get());
+    EXPECT_EQ(back, Inchi) << std::string(back.begin(), back.end());
+    return rebuilt;
+  }
   std::unique_ptr<TInchiHandler> Handler;
   TInchi_DllOptions Std;
 };
@@ -274,12 +287,7 @@ TEST_F(InchiStructLibrary, SeveralStereoElementsSurviveTheRoundTrip) {
 
   for (const TStereoInchi& c : kSeveralStereoElements) {
     SCOPED_TRACE(c.Name);
-    const std::u16string inchi = c.Inchi;
-    ASSERT_EQ(Handler->GetINCHIKeyForINCH(inchi, &Std), c.Key);
-    auto rebuilt = Handler->DLL->StructForInchi(inchi);
-    ASSERT_TRUE(rebuilt);
-    const std::u16string back = InchiOf(rebuilt.get());
-    EXPECT_EQ(back, inchi) << std::string(back.begin(), back.end());
+    RoundTrip(c.Inchi, c.Key);
   }
 }
 
@@ -498,11 +506,8 @@ TEST_F(InchiStructLibrary, DoubleBondsAreDrawnAsTheInchiSays) {
   for (const TDoubleBondInchi& c : kDoubleBondInchis) {
     SCOPED_TRACE(c.Name);
     const std::u16string inchi = c.Inchi;
-    ASSERT_EQ(Handler->GetINCHIKeyForINCH(inchi, &Std), c.Key);
-    auto rebuilt = Handler->DLL->StructForInchi(inchi);
+    auto rebuilt = RoundTrip(inchi, c.Key);
     ASSERT_TRUE(rebuilt);
-    const std::u16string back = InchiOf(rebuilt.get());
-    EXPECT_EQ(back, inchi) << std::string(back.begin(), back.end());
     ExpectRingDoubleBondsRead(*rebuilt, c.RingMark);
     // The MOL file says the same.
     auto read = Handler->GetStructureByInchi(inchi);

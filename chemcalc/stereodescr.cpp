@@ -366,7 +366,8 @@ bool PlaceCumuleneEnds(TMolecule* M, int32_t L1, int32_t E1, int32_t E2, int32_t
   const int32_t s1 = SideOfLine(M, E1, E2, L1), s2 = SideOfLine(M, E1, E2, L2);
   if (s1 == 0 || s2 == 0) return false;
   if ((s1 == s2) == Cis) return true;
-  // The chain is straight; only E2's own substituents change sides.
+  // Only E2's own substituents change sides; the layout draws the chain straight, so
+  // the mirror leaves E2's bond to the chain in place.
   std::vector<bool> marked = Branch(M, E2, inner);
   if (marked[E1]) return false;
   ReflectMarked(M, marked, E1, E2);
