@@ -286,18 +286,6 @@ int32_t SingleLigand(const TMolecule* Mol, int32_t A, int32_t B) {
   return 0;
 }
 
-// The far end of the cumulated chain that leaves End by the double bond to Next, when the
-// chain holds an odd number (three or more) of double bonds; 0 otherwise.
-int32_t OddCumuleneEnd(const TMolecule* Mol, int32_t End, int32_t Next) {
-  int32_t doubles = 1;
-  for (int32_t prev = End, cur = Next; doubles <= Mol->AtomsCount(); ++doubles) {
-    const int32_t next = DoubleBondPartner(Mol, cur, prev);
-    if (!next) return doubles >= 3 && doubles % 2 == 1 ? cur : 0;
-    prev = cur, cur = next;
-  }
-  return 0;
-}
-
 TDrawnStereo ReadDrawnStereo(T3DCoordMolecule* Mol, const TStereoConfKeeper* Keeper,
                              const TDrawnStereo* Kept) {
   auto sides = [Mol](TDrawnStereo::TBond& B) {
@@ -319,8 +307,10 @@ TDrawnStereo ReadDrawnStereo(T3DCoordMolecule* Mol, const TStereoConfKeeper* Kee
   for (int32_t i = 1; i <= n; ++i)
     for (const TNeighbour& nb : Mol->AtomPtr(i - 1)->NB) {
       if (nb.N < 1 || nb.N > n || BondMultiplicity(nb.Conn) != 2 || BondStereoKind(nb.Conn) == 7) continue;
-      int32_t far = 0;
-      if (DoubleBondPartner(Mol, i, nb.N) == 0) far = OddCumuleneEnd(Mol, i, nb.N);
+      // A chain of an odd number of double bonds (three or more) has ends that are E or Z.
+      int32_t far = 0, doubles = 0;
+      if (DoubleBondPartner(Mol, i, nb.N) == 0) far = CumuleneFarEnd(Mol, i, nb.N, doubles);
+      if (doubles < 3 || doubles % 2 == 0) far = 0;
       // A ring double bond counts whatever its drawing: one drawn badly is still kept.
       if (far == 0 && nb.N > i &&
           (BondOrderCode(nb.Conn) == bcRingDouble || IsStereoDoubleBond(Mol, i, nb.N)))

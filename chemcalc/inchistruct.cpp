@@ -158,20 +158,6 @@ bool InchiEndsDiffer(TSDFMolecule& M, int32_t A, int32_t B) {
   }
 }
 
-// The far end of the cumulated chain that starts at End with the double bond to Next, and
-// the chain's number of double bonds; 0 when the chain does not end in an atom with one
-// double bond.
-int32_t CumuleneFarEnd(const TMolecule& M, int32_t End, int32_t Next, int32_t& Doubles) {
-  Doubles = 1;
-  for (int32_t prev = End, cur = Next; Doubles <= M.AtomsCount(); ++Doubles) {
-    const int32_t next = DoubleBondPartner(&M, cur, prev);
-    if (!next) return Doubles > 1 ? cur : 0;
-    if (AtomNeighbourCount(M.AtomPtr(cur - 1)) != 2) return 0;
-    prev = cur, cur = next;
-  }
-  return 0;
-}
-
 // The standard InChI leaves out a double bond whose geometry is undefined; drawn plainly,
 // the new layout would make it E or Z. Every double bond that could be either and whose
 // geometry the InChI did not give becomes an "either" bond; so does the first bond of a
@@ -189,7 +175,7 @@ void MarkUndefinedDoubleBonds(TSDFMolecule& M, const TInchiDoubleBonds& Decided)
       if (nb.Conn != bcDouble && nb.Conn != bcRingDouble) continue;
       if (DoubleBondPartner(&M, i, nb.N)) continue; // i is inside a chain
       int32_t doubles = 0;
-      if (const int32_t far = CumuleneFarEnd(M, i, nb.N, doubles)) {
+      if (const int32_t far = CumuleneFarEnd(&M, i, nb.N, doubles)) {
         if (i < far && doubles % 2 == 1 && !decided(i, far) && InchiEndsDiffer(M, i, far))
           either.emplace_back(i, nb.N);
       } else if (nb.N > i && !decided(i, nb.N) && IsStereoDoubleBond(&M, i, nb.N) &&

@@ -360,6 +360,17 @@ int32_t DoubleBondPartner(const TMolecule* M, int32_t A, int32_t Except) {
   return 0;
 }
 
+int32_t CumuleneFarEnd(const TMolecule* M, int32_t End, int32_t Next, int32_t& Doubles) {
+  Doubles = 1;
+  for (int32_t prev = End, cur = Next; Doubles <= M->AtomsCount(); ++Doubles) {
+    const int32_t next = DoubleBondPartner(M, cur, prev);
+    if (!next) return Doubles > 1 ? cur : 0;
+    if (AtomNeighbourCount(StereoAtomAt(M, cur)) != 2) return 0;
+    prev = cur, cur = next;
+  }
+  return 0;
+}
+
 bool PlaceCumuleneEnds(TMolecule* M, int32_t L1, int32_t E1, int32_t E2, int32_t L2, bool Cis) {
   const int32_t inner = DoubleBondPartner(M, E2, 0);
   if (!inner || !DoubleBondPartner(M, E1, 0)) return false;

@@ -106,3 +106,7 @@ bool PlaceCumuleneEnds(TMolecule* M, int32_t L1, int32_t E1, int32_t E2, int32_t
 int32_t SideOfLine(const TMolecule* M, int32_t A, int32_t B, int32_t P);
 // The atom bonded to A by a double bond other than Except; 0 when none.
 int32_t DoubleBondPartner(const TMolecule* M, int32_t A, int32_t Except);
+// The far end of the cumulated chain that leaves End by its double bond to Next, with the
+// chain's number of double bonds in Doubles; 0 for a lone double bond or a chain whose
+// inner atoms carry more than the chain.
+int32_t CumuleneFarEnd(const TMolecule* M, int32_t End, int32_t Next, int32_t& Doubles);
