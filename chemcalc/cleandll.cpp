@@ -311,10 +311,7 @@ TDrawnStereo ReadDrawnStereo(T3DCoordMolecule* Mol, const TStereoConfKeeper* Kee
       int32_t far = 0, doubles = 0;
       if (DoubleBondPartner(Mol, i, nb.N) == 0) far = CumuleneFarEnd(Mol, i, nb.N, doubles);
       if (doubles < 3 || doubles % 2 == 0) far = 0;
-      // A ring double bond counts whatever its drawing: one drawn badly is still kept.
-      if (far == 0 && nb.N > i &&
-          (BondOrderCode(nb.Conn) == bcRingDouble || IsStereoDoubleBond(Mol, i, nb.N)))
-        far = nb.N;
+      if (far == 0 && nb.N > i && IsStereoDoubleBond(Mol, i, nb.N)) far = nb.N;
       if (far <= i) continue;
       TDrawnStereo::TBond b{i, far, SingleLigand(Mol, i, nb.N), SingleLigand(Mol, far, 0), false};
       if (b.C && b.D && sides(b)) r.Bonds.push_back(b);
