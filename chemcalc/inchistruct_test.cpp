@@ -509,6 +509,8 @@ TEST_F(InchiStructLibrary, DoubleBondsAreDrawnAsTheInchiSays) {
     auto rebuilt = RoundTrip(inchi, c.Key);
     ASSERT_TRUE(rebuilt);
     ExpectRingDoubleBondsRead(*rebuilt, c.RingMark);
+    // Only the cumulene the InChI leaves undefined is crossed.
+    EXPECT_EQ(EitherBonds(*rebuilt), inchi.find(u"/b") == std::u16string::npos ? 1 : 0);
     // The MOL file says the same.
     auto read = Handler->GetStructureByInchi(inchi);
     ASSERT_TRUE(read);
