@@ -36,6 +36,7 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
 #include "addon/hostlib.h"
 #include "addon/varneskoptform.h"
 #include "platform/dialogdriver.h"
+#include "platform/msgbox.h"
 #include "resources/winstyles.h"
 
 namespace {
@@ -232,7 +233,8 @@ TEST_F(HostCalls, Executions) {
 
 // The library starts with its chemistry: natively the structure is read and keyed, and the
 // search, set to ask first by default, gets Cancel from the dialog stand-in and opens nothing;
-// the Windows builds have no LIBINCHI.DLL, so the binding's failure ends the command.
+// the Windows builds have no LIBINCHI.DLL, so the binding's failure ends the command, and an
+// error box says so.
 TEST_F(HostCalls, SearchWithTheLibrarysChemistry) {
   std::string path = testing::TempDir() + "host_calls.mol";
   std::FILE* f = std::fopen(path.c_str(), "w");
@@ -245,8 +247,17 @@ TEST_F(HostCalls, SearchWithTheLibrarysChemistry) {
   void* in[] = {path.data()};
   void** out = nullptr;
 #ifdef _WIN32
+  // The user reads why in the library's error box.
+  constexpr int32_t MessageTextId = 50;
+  std::u16string said;
+  plat::TDialogDriver driver(u"Error", [&](plat::TDialogControls& D) {
+    said = D.Text(MessageTextId);
+    D.Click(plat::id::Ok);
+  });
   EXPECT_FALSE(Lib->ExecuteCommand(2, nullptr, in, &out));
   EXPECT_EQ(Lib->LastErrorText(), "TINChI_DLL: fail creating object");
+  EXPECT_TRUE(driver.Acted());
+  EXPECT_EQ(said, u"The InChI library is not available (TINChI_DLL: fail creating object)");
 #else
   EXPECT_TRUE(Lib->ExecuteCommand(2, nullptr, in, &out));
 #endif

@@ -64,12 +64,17 @@ public:
     return std::make_unique<TFakeMolecule>();
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
+    if (NoLibrary) throw EFail(u"TINChI_DLL: fail creating object");
     return std::make_unique<TFakeHandler>(Key);
   }
   std::u16string MolFormulaString(const TBaseObject* Mol) override { return Mol ? Formula : u""; }
+  std::u16string UnknownAtomLabel(const TBaseObject* Mol) override {
+    return Mol && Formula.find(u'?') != std::u16string::npos ? u"Qzx" : u"";
+  }
 
   std::u16string Key, Formula;
   bool Readable;
+  bool NoLibrary = false; // the binding fails as without the library
 };
 
 // Answers a fixed modal result after setting the choices it was told to.

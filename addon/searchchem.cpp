@@ -58,6 +58,22 @@ public:
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
     return SearchFormulaHook(const_cast<TMolecule*>(mol), false);
   }
+  // Each atom's own formula, as the search's formula counts it, until one holds "?".
+  std::u16string UnknownAtomLabel(const TBaseObject* Mol) override {
+    auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol));
+    if (!mol) return {};
+    const int32_t atoms = mol->AtomsCount();
+    TDynInt32Array marks(static_cast<size_t>(atoms) + 1);
+    for (int32_t n = 1; n <= atoms; ++n) marks[n] = n;
+    for (int32_t n = 1; n <= atoms; ++n) {
+      if (MolFormulaText(mol, false, &marks, n, false, u"", true, false).find(u'?') ==
+          std::u16string::npos)
+        continue;
+      const TAtom* a = mol->AtomPtr(n - 1);
+      return TrimStr(a->LongName.empty() ? a->Name : a->LongName);
+    }
+    return {};
+  }
 };
 
 } // namespace

@@ -8,7 +8,7 @@ public:
     throw EFail(u"The structure reader is not available");
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
-    throw EFail(u"The InChI library is not available");
+    throw EFail(NoInchiLibraryMessage);
   }
   std::u16string MolFormulaString(const TBaseObject*) override { return {}; }
 };

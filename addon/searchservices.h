@@ -18,6 +18,9 @@ public:
   virtual std::u16string GetStdInchiKey(const TBaseObject* Mol) = 0;
 };
 
+// What the search says when the InChI library cannot be bound.
+inline constexpr char16_t NoInchiLibraryMessage[] = u"The InChI library is not available";
+
 class TSearchChemistry {
 public:
   virtual ~TSearchChemistry() = default;
@@ -29,6 +32,9 @@ public:
   virtual std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() = 0;
   // The gross-formula text; empty for none or a molecule without atoms.
   virtual std::u16string MolFormulaString(const TBaseObject* Mol) = 0;
+  // The label (or symbol) of the first atom that counts as "?" in the formula, as the file
+  // gives it; empty when there is none or the provider cannot tell.
+  virtual std::u16string UnknownAtomLabel(const TBaseObject*) { return {}; }
 };
 
 // The choices the options dialog shows and changes.

@@ -17,16 +17,30 @@ namespace {
 
 constexpr uint32_t fmReadShared = 2 | 0x100; // read an existing file, others may read too
 
-// Opens the file and reads it to its end; raises when that fails.
-void ReadWholeFile(const std::u16string& Path) {
-  plat::TFileHandle h = Path.empty() ? nullptr : plat::OpenFileByMode(Path, fmReadShared);
-  if (!h) throw Exception(u"Cannot open file \"" + Path + u"\"");
+// Opens the file and reads it to its end: why that failed, empty when it did not. A folder
+// is no file to read, whatever the system lets one open.
+std::u16string ReadWholeFile(const std::u16string& Path) {
+  plat::TFileHandle h =
+      Path.empty() || plat::DirExistsAt(Path) ? nullptr : plat::OpenFileByMode(Path, fmReadShared);
+  if (!h) return u"Cannot open file \"" + Path + u"\"";
   char buf[4096];
   int32_t n = 0;
   while ((n = plat::ReadFileHandle(h, buf, sizeof buf)) > 0) {
   }
   plat::CloseFileHandle(h);
-  if (n < 0) throw Exception(u"Cannot read file \"" + Path + u"\"");
+  if (n < 0) return u"Cannot read file \"" + Path + u"\"";
+  return {};
+}
+
+// Labels longer than this are cut in a message box.
+constexpr size_t MaxShownLabel = 40;
+
+// The unknown-atom message with the file and the label that has no element.
+std::u16string UnknownAtomsText(const std::u16string& Path, std::u16string Label) {
+  std::u16string r = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
+  if (Label.size() > MaxShownLabel) Label = Label.substr(0, MaxShownLabel) + u"...";
+  if (!Label.empty()) r += u": \"" + Label + u"\"";
+  return r + u" in mol-file " + Path;
 }
 
 struct TCommandRow {
@@ -63,9 +77,10 @@ std::unique_ptr<TAddOnCommandInfo> TKorvexObject::GetCommandInfo(int32_t CmdInde
   return info;
 }
 
-bool TKorvexObject::FailSearch(plat::TWndHandle ParentWnd, const std::u16string& Message) {
+bool TKorvexObject::FailSearch(plat::TWndHandle ParentWnd, const std::u16string& Message,
+                               const std::u16string& Error) {
   MessageBoxHook(ParentWnd, Message.c_str(), NoInchiCaption, plat::mb::Ok | plat::mb::IconError);
-  SetLastError(Message);
+  SetLastError(Error.empty() ? Message : Error);
   return false;
 }
 
@@ -80,11 +95,19 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
 
   TAddOnParam* first = InParams.ParamAt(0);
   std::u16string path = first ? first->AsString() : std::u16string();
-  ReadWholeFile(path);
+  if (std::u16string why = ReadWholeFile(path); !why.empty()) return FailSearch(ParentWnd, why);
   std::u16string readError;
   std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(path, &readError);
   TSearchChemistry& chem = SearchChemistry();
-  std::unique_ptr<TSearchInchiHandler> handler = chem.CreateInchiHandler();
+  std::unique_ptr<TSearchInchiHandler> handler;
+  try {
+    handler = chem.CreateInchiHandler();
+  } catch (const Exception& e) {
+    // The binding's own words stay the last error; the user reads what is missing.
+    std::u16string text = NoInchiLibraryMessage;
+    if (e.Message() != text) text += u" (" + e.Message() + u")";
+    return FailSearch(ParentWnd, text, e.Message());
+  }
   std::u16string key = mol ? handler->GetStdInchiKey(mol.get()) : std::u16string();
   std::u16string formula = mol ? chem.MolFormulaString(mol.get()) : std::u16string();
   if (CmdID != cmdSearchDashboard) return true;
@@ -96,12 +119,15 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   // Atoms without an element (a label nothing could read) have no key and no place in a
   // formula query; every mode says so.
   const bool unknownAtoms = formula.find(UnknownFormulaPart) != std::u16string::npos;
+  auto failUnknownAtoms = [&] {
+    return FailSearch(ParentWnd, UnknownAtomsText(path, chem.UnknownAtomLabel(mol.get())),
+                      plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS));
+  };
   if (SearchMode == smExactStructure) {
     if (key.empty())
-      return FailSearch(ParentWnd, unknownAtoms ? plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS)
-                                                : std::u16string(NoInchiMessage));
+      return unknownAtoms ? failUnknownAtoms() : FailSearch(ParentWnd, NoInchiMessage);
   } else if (unknownAtoms) {
-    return FailSearch(ParentWnd, plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS));
+    return failUnknownAtoms();
   } else if (formula.empty()) {
     return FailSearch(ParentWnd, NoInchiMessage);
   }

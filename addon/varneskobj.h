@@ -32,8 +32,9 @@ public:
                       TAddOnParams& InParams, TAddOnParams& OutParams) override;
 
 private:
-  // Shows Message in an error box and makes it the last error; false.
-  bool FailSearch(plat::TWndHandle ParentWnd, const std::u16string& Message);
+  // Shows Message in an error box and makes Error (Message when empty) the last error; false.
+  bool FailSearch(plat::TWndHandle ParentWnd, const std::u16string& Message,
+                  const std::u16string& Error = {});
 };
 
 // The library's one add-on object.

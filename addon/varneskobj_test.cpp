@@ -10,6 +10,8 @@
 #include "addon/search_testdoubles.h"
 #include "addon/searchchem.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "platform/files.h"
+#include "platform/filestream.h"
 #include "platform/resources.h"
 
 TEST(PercentEncodeAll, EveryByteOfTheUtf8Form) {
@@ -128,23 +130,26 @@ TEST_F(DashboardSearch, AskingFirst) {
 
 TEST_F(DashboardSearch, NoStructureOpensNothingAndSaysWhy) {
   const std::u16string unknownAtoms = u"The chemical structure contains unknown atom(s)";
+  // The box names the label and the file.
+  const std::u16string unknownBox =
+      unknownAtoms + u": \"Qzx\" in mol-file " + plat::Utf8ToUtf16(FMolFile);
   struct Case {
     const char* What;
     std::u16string Key, Formula;
     bool Readable;
     int32_t Mode;
-    std::u16string Message;
+    std::u16string Message, Box; // the box says the message when it says nothing more
   } cases[] = {
       // The reader's own words (the fake reader's here) reach the user in every mode.
-      {"unreadable structure", BenzeneKey, u"C6H6", false, 0, u"no structure"},
-      {"unreadable structure, formula", BenzeneKey, u"C6H6", false, 1, u"no structure"},
-      {"empty key", u"", u"C6H6", true, 0, NoInchiMessage},
-      {"empty formula", BenzeneKey, u"", true, 1, NoInchiMessage},
-      {"empty formula, isotopes", BenzeneKey, u"", true, 2, NoInchiMessage},
+      {"unreadable structure", BenzeneKey, u"C6H6", false, 0, u"no structure", u""},
+      {"unreadable structure, formula", BenzeneKey, u"C6H6", false, 1, u"no structure", u""},
+      {"empty key", u"", u"C6H6", true, 0, NoInchiMessage, u""},
+      {"empty formula", BenzeneKey, u"", true, 1, NoInchiMessage, u""},
+      {"empty formula, isotopes", BenzeneKey, u"", true, 2, NoInchiMessage, u""},
       // An atom without an element puts "?" in the formula: no query on it, and no key.
-      {"unknown atom, key", u"", u"C6H5?", true, 0, unknownAtoms},
-      {"unknown atom in the formula", u"", u"C6H5?", true, 1, unknownAtoms},
-      {"unknown atom, isotopes", u"", u"C6H5?", true, 2, unknownAtoms},
+      {"unknown atom, key", u"", u"C6H5?", true, 0, unknownAtoms, unknownBox},
+      {"unknown atom in the formula", u"", u"C6H5?", true, 1, unknownAtoms, unknownBox},
+      {"unknown atom, isotopes", u"", u"C6H5?", true, 2, unknownAtoms, unknownBox},
   };
   AskEveryTime = false;
   for (const Case& c : cases) {
@@ -155,7 +160,7 @@ TEST_F(DashboardSearch, NoStructureOpensNothingAndSaysWhy) {
     EXPECT_FALSE(Search());
     EXPECT_TRUE(FLog.Opened.empty());
     ASSERT_EQ(FLog.Boxes.size(), 1u);
-    EXPECT_EQ(FLog.Boxes[0], u"Error: " + c.Message);
+    EXPECT_EQ(FLog.Boxes[0], u"Error: " + (c.Box.empty() ? c.Message : c.Box));
     EXPECT_EQ(LastError(), c.Message);
   }
   EXPECT_EQ(FLog.MoleculesAlive, 0);
@@ -170,26 +175,75 @@ TEST_F(DashboardSearch, UnreadableStructureFailsBeforeTheDialog) {
   EXPECT_TRUE(FLog.Opened.empty());
 }
 
-TEST_F(DashboardSearch, FileErrorsEndTheCommandBeforeAnyStructureIsRead) {
+// A file that cannot be read ends the search before any structure is read, and the user
+// reads why in the same box as for a damaged file; the last error says the same.
+TEST_F(DashboardSearch, FileErrorsEndTheCommandBeforeAnyStructureIsReadAndSayWhy) {
   UseChemistry(BenzeneKey, u"C6H6");
   AskEveryTime = false;
-  std::string missing = FMolFile + ".missing";
-  void* in[] = {missing.data()};
-  void** out = nullptr;
-  EXPECT_FALSE(aoExecuteCommand(cmdSearchDashboard, nullptr, in, &out));
-  EXPECT_EQ(LastError().substr(0, 18), u"Cannot open file \"");
-  // No in-parameters: the path is empty.
-  EXPECT_FALSE(aoExecuteCommand(cmdSearchDashboard, nullptr, nullptr, &out));
-  EXPECT_EQ(LastError(), u"Cannot open file \"\"");
+  const std::string missing = FMolFile + ".missing";
+  const std::string folder = testing::TempDir() + "addon_search_folder.mol";
+  ASSERT_TRUE(plat::MakeDir(plat::Utf8ToUtf16(folder)));
+  // Held by another program that shares it with no one.
+  constexpr uint32_t fmReadWriteExclusive = 4; // an existing file, shared with no one
+  plat::TFileHandle held = plat::OpenFileByMode(plat::Utf8ToUtf16(FMolFile), fmReadWriteExclusive);
+  ASSERT_NE(held, nullptr);
+  struct Case {
+    const char* What;
+    std::string Path;
+    bool NoParams;
+  } cases[] = {
+      {"a missing file", missing, false},
+      {"a folder", folder, false},
+      {"an empty path", "", false},
+      {"no in-parameters", "", true},
+      {"a file another program holds", FMolFile, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    FLog.Boxes.clear();
+    std::string path = c.Path;
+    void* in[] = {path.data()};
+    void** out = nullptr;
+    EXPECT_FALSE(aoExecuteCommand(cmdSearchDashboard, nullptr, c.NoParams ? nullptr : in, &out));
+    const std::u16string why = u"Cannot open file \"" + plat::Utf8ToUtf16(c.Path) + u"\"";
+    EXPECT_EQ(LastError(), why);
+    EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + why});
+  }
+  plat::CloseFileHandle(held);
+  plat::RemoveDir(plat::Utf8ToUtf16(folder));
   EXPECT_EQ(FLog.ReadCount, 0);
   EXPECT_TRUE(FLog.Opened.empty());
 }
 
-TEST_F(DashboardSearch, WithoutTheChemistryTheSearchFailsWithItsMessage) {
-  AskEveryTime = false;
-  EXPECT_FALSE(Search());
-  EXPECT_EQ(LastError(), u"The InChI library is not available");
+// Without the InChI library the search ends before the dialog, opens nothing and says so;
+// the binding's own words stay the last error.
+TEST_F(DashboardSearch, WithoutTheInchiLibraryTheSearchSaysSo) {
+  struct Case {
+    const char* What;
+    bool Chemistry;
+    std::u16string Box, Error;
+  } cases[] = {
+      {"no chemistry at all", false, u"The InChI library is not available",
+       u"The InChI library is not available"},
+      {"a binding that cannot load the library", true,
+       u"The InChI library is not available (TINChI_DLL: fail creating object)",
+       u"TINChI_DLL: fail creating object"},
+  };
+  UseDialog(1, 0, true); // asking first: the failure comes before the question
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.Chemistry) {
+      UseChemistry(BenzeneKey, u"C6H6");
+      static_cast<TFakeChemistry&>(SearchChemistry()).NoLibrary = true;
+    }
+    FLog.Boxes.clear();
+    EXPECT_FALSE(Search());
+    EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + c.Box});
+    EXPECT_EQ(LastError(), c.Error);
+  }
+  EXPECT_EQ(FLog.DialogShown, 0);
   EXPECT_TRUE(FLog.Opened.empty());
+  EXPECT_EQ(FLog.MoleculesAlive, 0);
 }
 
 // The library's own chemistry behind the command: natively the benzene file opens its key's
@@ -208,11 +262,14 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
   EXPECT_FALSE(Search());
   EXPECT_EQ(LastError(), u"TINChI_DLL: fail creating object");
   EXPECT_TRUE(FLog.Opened.empty());
+  EXPECT_EQ(FLog.Boxes,
+            std::vector<std::u16string>{
+                u"Error: The InChI library is not available (TINChI_DLL: fail creating object)"});
 #else
   EXPECT_TRUE(Search());
   EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, BenzeneKey, u"")});
-#endif
   EXPECT_TRUE(FLog.Boxes.empty());
+#endif
 }
 
 #ifndef _WIN32
@@ -301,6 +358,48 @@ TEST_F(DashboardSearch, AromaticFilesGiveTheKeysOfTheirKekuleForms) {
     EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, c.Key, u"")});
   }
   EXPECT_TRUE(FLog.Boxes.empty());
+}
+
+// A label nothing reads on the methyl carbon of toluene: the box names the label (a long
+// one cut) and the file in every mode; the last error is the message alone.
+TEST_F(DashboardSearch, TheUnknownAtomBoxNamesTheLabelAndTheFile) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  const std::u16string unknown = u"The chemical structure contains unknown atom(s)";
+  std::string longLabel;
+  for (int i = 0; i < 17; ++i) longLabel += "Qzx";
+  const std::u16string longShown = plat::Utf8ToUtf16(longLabel.substr(0, 40)) + u"...";
+  struct Case {
+    const char* What;
+    std::string Label;
+    std::u16string Shown;
+  } cases[] = {
+      {"a label nothing reads", "Qzx", u"Qzx"},
+      {"a kind of group", "Het", u"Het"},
+      {"a long label", longLabel, longShown},
+  };
+  const std::string toluene = MolFileOf("C C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string text = toluene;
+    text.insert(text.find("M  END"), "A    7\n" + c.Label + "\n");
+    std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    for (int32_t mode : {0, 1, 2}) {
+      SCOPED_TRACE(mode);
+      SearchMode = mode;
+      FLog.Boxes.clear();
+      EXPECT_FALSE(Search());
+      EXPECT_EQ(FLog.Boxes,
+                std::vector<std::u16string>{u"Error: " + unknown + u": \"" + c.Shown +
+                                            u"\" in mol-file " + plat::Utf8ToUtf16(FMolFile)});
+      EXPECT_EQ(LastError(), unknown);
+    }
+  }
+  EXPECT_TRUE(FLog.Opened.empty());
 }
 #endif
 

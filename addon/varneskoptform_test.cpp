@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "addon/search_testdoubles.h"
 
 namespace {
@@ -476,6 +478,41 @@ TEST_F(SearchOptionsOnScreen, StyledItShowsItsBackgroundBehindTheCheckBoxAndTheC
   ASSERT_TRUE(driver.Acted());
   ASSERT_EQ(spots.size(), 3u);
   ExpectDialogBackground(spots);
+}
+
+// The choice that takes the focus keeps its caption, its box and its focus rectangle, styled
+// and plain: the switch and a search mode, after Tab, Shift+Tab, an arrow, a click, Space
+// and Alt with the caption's letter.
+TEST_F(SearchOptionsOnScreen, TheFocusedChoiceKeepsItsCaption) {
+  using namespace plat::test::key;
+  struct Row {
+    const char* Name;
+    int32_t Id;
+    bool Styled;
+    uint32_t Letter; // of the caption: "Prompt for &Options ...", "&Formula"
+  } rows[] = {
+      {"the switch, styled", IDC_ASK_EVERY_TIME, true, 'O'},
+      {"a search mode, styled", IDC_MODE_FORMULA, true, 'F'},
+      {"the switch, plain", IDC_ASK_EVERY_TIME, false, 'O'},
+      {"a search mode, plain", IDC_MODE_FORMULA, false, 'F'},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    std::optional<TStyledDialogs> styled;
+    if (r.Styled) styled.emplace();
+    Store(SearchModeValueName, Dword(1)); // the formula chosen: the group's tab stop
+    std::vector<TChoiceSeen> seen;
+    plat::TDialogDriver driver(SearchOptionsCaption, [&](plat::TDialogControls& D) {
+      const plat::TWndHandle h = D.Control(r.Id);
+      plat::SetFocusWindow(h);
+      TWindowTest::Settle();
+      seen = WatchChoice(h, StepsOntoChoice(h, Down, Up, r.Letter));
+      D.Click(IDCANCEL);
+    });
+    EXPECT_FALSE(ShowSearchOptions(FOwner));
+    ASSERT_TRUE(driver.Acted());
+    ExpectChoiceShown(seen, 6);
+  }
 }
 
 TEST_F(SearchOptionsOnScreen, WithoutAnOwnerWindowItOpensCentredOnTheScreen) {

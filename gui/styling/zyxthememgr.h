@@ -6,6 +6,7 @@
 // object itself exists in the Windows builds only.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "core/coll.h"
@@ -76,6 +77,23 @@ extern TThemeStylerCalls ThemeStylerCalls;
 
 #ifdef _WIN32
 
+// The brushes handed to child windows as their background, one per child: each stays until
+// the child asks again, its window is gone or the owner goes.
+class TChildBrushes {
+public:
+  TChildBrushes() = default;
+  ~TChildBrushes() { Clear(); }
+  TChildBrushes(const TChildBrushes&) = delete;
+  TChildBrushes& operator=(const TChildBrushes&) = delete;
+  // Takes Brush as Child's, freeing the one it had and those of windows that are gone.
+  void Keep(TWndHandle Child, void* Brush);
+  void Clear();
+  size_t Count() const { return FBrushes.size(); }
+
+private:
+  std::map<TWndHandle, void*> FBrushes;
+};
+
 class TZYXThemeMgr : public TBaseObject {
   TBX_CLASS_NAME(TZYXThemeMgr)
 public:
@@ -107,6 +125,7 @@ private:
   TWndHandle fHookWnd = nullptr;
   std::unique_ptr<TPseudoDlgColl> fPseudoDlg;
   TNotOwnerColl FNotThemedControls{10, 10};
+  TChildBrushes FChildBrushes;
 };
 
 // The process-wide object (none before start-up and after shut-down).

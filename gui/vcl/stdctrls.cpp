@@ -442,11 +442,19 @@ void TButtonControl::ShowState(bool Value) {
   if (!FHandle) return;
   TScopedValue<bool> disabled(FClicksDisabled, true);
   plat::SendWindowMsg(FHandle, plat::bm::SetCheck, Value, 0);
+  RepaintIfFocused();
+}
+
+void TButtonControl::RepaintIfFocused() {
+  // The system redraws only the box when the state changes, and some systems draw the
+  // focus rectangle again with it, which takes it away (it is inverted, not painted): the
+  // focused button is painted whole once more.
+  if (FHandle && Focused()) Invalidate();
 }
 
 void TButtonControl::Dispatch(TMessage& M) {
   if (M.Msg == CN_COMMAND) {
-    if (NotifyCode(M) == BN_CLICKED && !FClicksDisabled) Clicked();
+    if (NotifyCode(M) == BN_CLICKED && !FClicksDisabled) ClickedByUser();
     return;
   }
   // The caption's accelerator focuses the button and clicks it: a check box changes, a
@@ -454,11 +462,16 @@ void TButtonControl::Dispatch(TMessage& M) {
   if (M.Msg == CM_DIALOGCHAR && IsAccel(static_cast<char16_t>(M.WParam), Caption()) &&
       CanFocus()) {
     SetFocus();
-    if (Focused()) Clicked();
+    if (Focused()) ClickedByUser();
     M.Result = 1;
     return;
   }
   TSystemControl::Dispatch(M);
+}
+
+void TButtonControl::ClickedByUser() {
+  Clicked();
+  RepaintIfFocused();
 }
 
 void TCheckBox::CreateParams(TCreateParams& P) {

@@ -208,6 +208,12 @@ protected:
   // What a click of the user does.
   virtual void Clicked() = 0;
   bool FChecked = false;
+
+private:
+  // Clicked (by the user's click or the caption's accelerator), then RepaintIfFocused.
+  void ClickedByUser();
+  // A focused button is painted whole after its state changed.
+  void RepaintIfFocused();
 };
 
 class TCheckBox : public TButtonControl {

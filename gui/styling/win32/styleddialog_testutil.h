@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "gui/styling/thememgr.h"
 #include "gui/styling/zyxthememgr.h"
 #include "gui/vcl/graphics.h"
+#include "gui/vcl/testfixture.h"
+#include "gui/winobj/checkbox_size.h"
 #include "platform/gdi.h"
 #include "platform/testsupport/themerecorder.h"
 #include "platform/winctl.h"
@@ -95,5 +98,114 @@ inline void ExpectDialogBackground(const std::vector<TBackgroundSpot>& Spots) {
     SCOPED_TRACE(s.Name);
     EXPECT_EQ(s.Pixel, s.Beside);
     EXPECT_EQ(s.Pixel, TFakeStyler::BluePixel(s.At.Y));
+  }
+}
+
+// What a check box or radio button shows of itself on the screen, read from its client area
+// row by row against the row's background (the control's right end, beyond its caption):
+// pixels far from it left of the caption (the box), pixels darker than it in the caption (the
+// text), and a focus rectangle: a row where the background and its inverse alternate, as the system's
+// dotted rectangle leaves them.
+struct TChoiceLook {
+  int32_t BoxPixels = 0, TextPixels = 0;
+  bool FocusRect = false;
+};
+inline TChoiceLook LookAtChoice(plat::TWndHandle Control) {
+  TChoiceLook look;
+  const TRect r = plat::ClientRectOf(Control);
+  TBitmap shot;
+  if (!shot.SetSize(r.Width(), r.Height()) || !shot.CopyFromWindow(Control)) return look;
+  auto brightness = [](uint32_t P) { return (P & 0xFF) + (P >> 8 & 0xFF) + (P >> 16 & 0xFF); };
+  // Darker by more than antialiasing against a close background leaves.
+  constexpr uint32_t Darker = 24;
+  constexpr int32_t DotsOfAFocusRect = 8;
+  const int32_t box = CheckBoxGlyphWidth();
+  for (int32_t y = 0; y < r.Height(); ++y) {
+    const uint32_t bg = shot.Pixel(r.Width() - 1, y), inverse = bg ^ 0xFFFFFF;
+    int32_t dots = 0;
+    for (int32_t x = 0; x < r.Width(); ++x) {
+      const uint32_t p = shot.Pixel(x, y);
+      if (p == inverse && x + 1 < r.Width() && shot.Pixel(x + 1, y) == bg)
+        ++dots;
+      else if (x < box &&
+               (brightness(p) + Darker < brightness(bg) || brightness(bg) + Darker < brightness(p)))
+        ++look.BoxPixels;
+      else if (x >= box && brightness(p) + Darker < brightness(bg))
+        ++look.TextPixels;
+    }
+    if (dots >= DotsOfAFocusRect) look.FocusRect = true;
+  }
+  return look;
+}
+
+// A step of the user's that brings the focus to a choice or changes it (Tab, Shift+Tab, an
+// arrow, a click, Space), and the choice as the screen shows it afterwards.
+struct TChoiceStep {
+  std::string Name;
+  std::function<void()> Do;
+};
+struct TChoiceSeen {
+  std::string Step;
+  bool Focused = false;
+  TChoiceLook Look;
+};
+// The steps onto a choice that has the focus, each leaving it and coming back: Shift+Tab then
+// Tab, Tab then Shift+Tab, the arrow Away then the arrow Back, Tab then a click on the
+// caption, and Space; and Tab then Alt with the caption's letter where it has one.
+inline std::vector<TChoiceStep> StepsOntoChoice(plat::TWndHandle Choice, uint32_t Away,
+                                                uint32_t Back, uint32_t Letter = 0) {
+  using namespace plat::test::key;
+  using W = TWindowTest;
+  const TPoint caption{CheckBoxGlyphWidth() + 8, plat::ClientRectOf(Choice).Height() / 2};
+  std::vector<TChoiceStep> steps = {{"Tab",
+                                     [] {
+                                       W::Type({Shift, Tab});
+                                       W::Type({Tab});
+                                     }},
+                                    {"Shift+Tab",
+                                     [] {
+                                       W::Type({Tab});
+                                       W::Type({Shift, Tab});
+                                     }},
+                                    {"arrow",
+                                     [=] {
+                                       W::Type({Away});
+                                       W::Type({Back});
+                                     }},
+                                    {"click",
+                                     [=] {
+                                       W::Type({Tab});
+                                       plat::test::ClickWindow(Choice, caption);
+                                       W::Settle();
+                                     }},
+                                    {"Space", [] { W::Type({Space}); }}};
+  if (Letter)
+    steps.push_back({"Alt+letter", [=] {
+                       W::Type({Tab});
+                       W::Type({Alt, Letter});
+                     }});
+  return steps;
+}
+// Runs the steps in order, looking at Choice after each.
+inline std::vector<TChoiceSeen> WatchChoice(plat::TWndHandle Choice,
+                                            const std::vector<TChoiceStep>& Steps) {
+  std::vector<TChoiceSeen> seen;
+  for (const TChoiceStep& s : Steps) {
+    s.Do();
+    seen.push_back({s.Name, plat::FocusWindow() == Choice, LookAtChoice(Choice)});
+  }
+  return seen;
+}
+// After every step the choice has the focus and shows its box, its caption and its focus
+// rectangle.
+inline void ExpectChoiceShown(const std::vector<TChoiceSeen>& Seen, size_t Steps) {
+  EXPECT_EQ(Seen.size(), Steps);
+  constexpr int32_t SomeText = 10, SomeBox = 4;
+  for (const TChoiceSeen& s : Seen) {
+    SCOPED_TRACE(s.Step);
+    EXPECT_TRUE(s.Focused);
+    EXPECT_GE(s.Look.BoxPixels, SomeBox);
+    EXPECT_GE(s.Look.TextPixels, SomeText);
+    EXPECT_TRUE(s.Look.FocusRect);
   }
 }

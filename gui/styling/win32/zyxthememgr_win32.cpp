@@ -6,6 +6,7 @@
 #include "platform/gdicalls.h"
 #include "platform/themecalls.h"
 #include "platform/winctl.h"
+#include "platform/wndsys.h"
 
 namespace {
 
@@ -57,28 +58,56 @@ bool IsStyledDialog(const TPseudoDlgColl* Registry, TControl* Control) {
          dynamic_cast<TZYXStyleForm*>(Control);
 }
 
+// A pattern brush of the parent's background as the system paints it behind Child's client
+// area, the pattern's (0, 0) at the child's; none when it cannot be made.
+plat::TGdiObject ParentBackgroundBrush(TWndHandle Child) {
+  const TRect r = plat::ClientRectOf(Child);
+  if (r.Width() <= 0 || r.Height() <= 0) return nullptr;
+  plat::IGdi& gdi = plat::Gdi();
+  plat::TDCHandle screen = plat::WindowDC(nullptr);
+  if (!screen) return nullptr;
+  plat::TGdiDC mem = gdi.CreateCompatibleDC(screen);
+  plat::TGdiObject bmp = mem ? gdi.CreateCompatibleBitmap(screen, r.Width(), r.Height()) : nullptr;
+  plat::ReleaseWindowDC(nullptr, screen);
+  plat::TGdiObject brush = nullptr;
+  if (bmp) {
+    plat::TGdiObject old = gdi.SelectObject(mem, bmp);
+    plat::Themes().DrawParentBackground(Child, mem, plat::TThemedElement::teNone, false, &r);
+    gdi.SelectObject(mem, old);
+    // The brush keeps a copy of the pattern.
+    brush = gdi.CreateBrushIndirect({plat::BsPattern, 0, reinterpret_cast<uintptr_t>(bmp)});
+    gdi.DeleteObject(bmp);
+  }
+  if (mem) gdi.DeleteDC(mem);
+  return brush;
+}
+
 // The colour question (WM_CTLCOLORSTATIC, WM_CTLCOLORBTN) of a child of Parent, inside a
 // styled dialog: a child that shows its parent's colour (a static text, a check box, a radio
-// button, the read-only message text) shows the parent's background instead, the dialog's
-// gradient where it shows through, under its text drawn without a background of its own;
-// false leaves the question to the child's own answer.
+// button, the read-only message text) gets the parent's background, the dialog's gradient
+// where it shows through, as the brush it fills with, under its text drawn without a
+// background of its own. A brush, not paint: a control that redraws only its focus
+// rectangle or its box asks too, and fills no more than it redraws. False leaves the
+// question to the child's own answer.
 bool ShowParentBackgroundBehindChild(const TPseudoDlgColl* Registry, TWinControl* Parent,
-                                     TMessage& M) {
+                                     TMessage& M, TChildBrushes& Brushes) {
   TWinControl* child = TWinControl::FindControl(reinterpret_cast<TWndHandle>(M.LParam));
   if (!child || child == Parent || child->Parent() != Parent || !child->ParentColor() ||
       !child->HandleAllocated() || !M.WParam)
     return false;
   TCustomForm* form = GetParentForm(Parent);
   if (!form || !IsStyledDialog(Registry, form)) return false;
+  plat::TGdiObject brush = ParentBackgroundBrush(child->Handle());
+  if (!brush) return false;
+  Brushes.Keep(child->Handle(), brush);
   plat::IGdi& gdi = plat::Gdi();
   auto* dc = reinterpret_cast<void*>(M.WParam);
-  const TRect r = plat::ClientRectOf(child->Handle());
-  const int32_t saved = gdi.SaveDC(dc);
-  plat::Themes().DrawParentBackground(child->Handle(), dc, plat::TThemedElement::teNone, false, &r);
-  gdi.RestoreDC(dc, saved);
+  TPoint origin{0, 0};
+  gdi.LPtoDP(dc, &origin, 1);
+  gdi.SetBrushOrgEx(dc, origin.X, origin.Y);
   gdi.SetBkMode(dc, plat::BkTransparent);
   gdi.SetTextColor(dc, ColorToRGB(child->Font().Color));
-  M.Result = reinterpret_cast<intptr_t>(gdi.GetStockObject(plat::StockNullBrush));
+  M.Result = reinterpret_cast<intptr_t>(brush);
   return true;
 }
 
@@ -173,6 +202,25 @@ bool TZYXThemeMgr::PaintBackground(TWinControl* Control, void* DC, const TPseudo
   return ThemeStylerCalls.DrawDialogBackground(DC, r);
 }
 
+void TChildBrushes::Keep(TWndHandle Child, void* Brush) {
+  // Windows gone leave their brushes here; a child that asks again has painted with the
+  // one it had.
+  for (auto it = FBrushes.begin(); it != FBrushes.end();) {
+    if (it->first == Child || !plat::IsWindowHandle(it->first)) {
+      plat::Gdi().DeleteObject(it->second);
+      it = FBrushes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  FBrushes.emplace(Child, Brush);
+}
+
+void TChildBrushes::Clear() {
+  for (auto& [child, brush] : FBrushes) plat::Gdi().DeleteObject(brush);
+  FBrushes.clear();
+}
+
 void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled) {
   Handled = plat::Themes().ThemesEnabled() && ThemeStylerCalls.IsZYXThemeEnabled();
   if (!Handled) return;
@@ -180,7 +228,7 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
   Handled = w && w->HandleAllocated();
   if (!Handled) return;
   if (M.Msg == plat::wm::CtlColorStatic || M.Msg == plat::wm::CtlColorBtn) {
-    Handled = ShowParentBackgroundBehindChild(fPseudoDlg.get(), w, M);
+    Handled = ShowParentBackgroundBehindChild(fPseudoDlg.get(), w, M, FChildBrushes);
     return;
   }
   const TPseudoDlgInfo* pseudo = FindPseudoDlg(fPseudoDlg.get(), Control);

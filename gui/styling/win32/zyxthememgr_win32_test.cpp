@@ -16,7 +16,9 @@
 #include "platform/gdi.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/themerecorder.h"
+#include "platform/testsupport/userinput.h"
 #include "platform/winctl.h"
+#include "platform/wndsys.h"
 
 namespace {
 
@@ -258,6 +260,36 @@ TEST_F(ZYXThemeMgrTest, TheStylingChangeReachesTheSendersHookWindow) {
   EXPECT_EQ(TFakeStyler::ParamsChanges.size(), 2u);
 }
 
+// The brushes handed to children live until the child asks again or its window is gone.
+TEST_F(ZYXThemeMgrTest, ChildBrushesAreFreedWhenReplacedOrTheirWindowIsGone) {
+  plat::IGdi& gdi = plat::Gdi();
+  auto alive = [&](void* Brush) {
+    plat::TLogBrush lb;
+    return gdi.GetBrushInfo(Brush, lb);
+  };
+  TForm form(nullptr);
+  form.HandleNeeded();
+  TForm gone(nullptr);
+  gone.HandleNeeded();
+  const plat::TWndHandle goneWnd = gone.Handle();
+  TChildBrushes brushes;
+  void* first = gdi.CreateSolidBrush(0x0000FF);
+  void* second = gdi.CreateSolidBrush(0x00FF00);
+  void* other = gdi.CreateSolidBrush(0xFF0000);
+  brushes.Keep(form.Handle(), first);
+  brushes.Keep(goneWnd, other);
+  EXPECT_EQ(brushes.Count(), 2u);
+  gone.DestroyHandle();
+  ASSERT_FALSE(plat::IsWindowHandle(goneWnd));
+  brushes.Keep(form.Handle(), second);
+  EXPECT_EQ(brushes.Count(), 1u);
+  EXPECT_FALSE(alive(first));
+  EXPECT_FALSE(alive(other));
+  EXPECT_TRUE(alive(second));
+  brushes.Clear();
+  EXPECT_FALSE(alive(second));
+}
+
 // ---- A styled dialog on the screen: one background behind its controls ----
 
 class StyledDialog : public TWindowTest {
@@ -306,6 +338,60 @@ TEST_F(StyledDialog, AMessageBoxShowsItsBackgroundBehindTheTextTheChoicesAndTheC
   ASSERT_TRUE(driver.Acted());
   ASSERT_EQ(spots.size(), 4u);
   ExpectDialogBackground(spots);
+}
+
+// The choice that takes the focus keeps its caption, its box and its focus rectangle, styled
+// and plain: the dialog's check box, a radio button of its list and a check box of its
+// check list, after Tab, Shift+Tab, an arrow, a click and Space. (The system's buttons ask
+// their colour also when they redraw only their focus rectangle or their box.)
+TEST_F(StyledDialog, TheFocusedChoiceOfAMessageBoxKeepsItsCaption) {
+  using namespace plat::test::key;
+  const std::u16string key = u"Tarbenix focused choice test";
+  enum class TTarget { CheckBox, ListItem, CheckListItem };
+  struct Row {
+    const char* Name;
+    TTarget Target;
+    bool Styled;
+    uint32_t Away, Back; // the arrows that leave the choice and come back
+  } rows[] = {
+      {"check box, styled", TTarget::CheckBox, true, Up, Down},
+      {"list item, styled", TTarget::ListItem, true, Down, Up},
+      {"check-list item, styled", TTarget::CheckListItem, true, Down, Up},
+      {"check box, plain", TTarget::CheckBox, false, Up, Down},
+      {"list item, plain", TTarget::ListItem, false, Down, Up},
+      {"check-list item, plain", TTarget::CheckListItem, false, Down, Up},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    if (!r.Styled)
+      FStyled.reset();
+    else if (!FStyled)
+      FStyled = std::make_unique<TStyledDialogs>();
+    DeleteDefaultChoice(key);
+    int32_t index = 1; // the radio list opens on the second item
+    std::vector<int32_t> codes;
+    if (r.Target == TTarget::CheckListItem) codes.push_back(mbc::ListCheckBoxes);
+    TMessageDialog d(nullptr, u"Pick one", u"Focus box", {u"Red", u"Green", u"Blue"}, &index, codes,
+                     u"");
+    d.InsertButton(mbc::Ok | mbc::FlagDefault);
+    d.InsertButton(mbc::Cancel);
+    d.AddDontShowAgain(key);
+    std::vector<TChoiceSeen> seen;
+    plat::TDialogDriver driver(u"Focus box", [&](plat::TDialogControls&) {
+      TWinControl* choice = r.Target == TTarget::CheckBox ? static_cast<TWinControl*>(d.CheckBox())
+                                                          : d.ListBox()->Button(1);
+      ASSERT_NE(choice, nullptr);
+      const plat::TWndHandle h = choice->Handle();
+      plat::SetFocusWindow(h);
+      Settle();
+      seen = WatchChoice(h, StepsOntoChoice(h, r.Away, r.Back));
+      Type({Escape});
+    });
+    d.Execute();
+    DeleteDefaultChoice(key);
+    ASSERT_TRUE(driver.Acted());
+    ExpectChoiceShown(seen, 5);
+  }
 }
 
 // Run by the test below in a second process: it sends the broadcast and its own hook window
