@@ -758,7 +758,7 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
     if (std::u16string list = AtomListOfSymbol(sym); !list.empty()) {
       A.Name = u"R ";
       A.LongName = list;
-    } else if (A.Name != u"  " && (sym.size() > 2 || !KnownElement(A.Name))) {
+    } else if (A.Name != u"  " && (sym.size() > 2 || !ElementOfSymbol(A.Name, false))) {
       A.Name = u"R ";
       A.LongName = sym;
     }
@@ -770,7 +770,7 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
       SetRGroupNumber(A, rgroups[0]);
   }
   // Numbers outside their meaning are read as blank keywords.
-  if (IsFileMassNumber(L.Mass) && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass)))
+  if (IsFileMassNumber(L.Mass) && !(ElementOfSymbol(A.Name, false) && SetHydrogenIsotope(A, L.Mass)))
     A.Isotope = L.Mass;
   // Files of earlier writes carry the radical marker charge here.
   if (IsFileCharge(L.Charge) || L.Charge == GlobalMolParams().RadicalCharge) A.Charge = L.Charge;
