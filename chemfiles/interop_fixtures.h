@@ -1,9 +1,11 @@
 // Files that the writers once wrote so that other programs read another molecule, or none:
 // multiple groups with brackets, the model's radical marker in V3000, two templates of one
 // name, atom maps beyond three digits, a highlight whose bond lines are listed out of order,
-// and atom lists next to query bonds. Read with our reader and written again, each must read
-// the same in other programs (tools/interop_check.py) and here. The same files, with CR LF
-// line ends, are in chemfiles/testdata/ (the V3000 ones seed the V3000 fuzz target).
+// atom lists next to query bonds, aromatic rings, labels on atoms with hydrogens or a charge,
+// a multiple group of 51 copies, a superatom inside polymer brackets and a V3000 label
+// holding "=". Read with our reader and written again, each must read the same in other
+// programs (tools/interop_check.py) and here. chemfiles/all_fixtures.h lists them with the
+// others (the interop test and the fuzz targets' seeds are written from it).
 #pragma once
 #include <string_view>
 

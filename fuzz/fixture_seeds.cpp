@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "chemfiles/fixture_files.h"
+#include "chemfiles/all_fixtures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/molrewrite.h"
 
-#include "chemfiles/fixture_files.h"
+#include "chemfiles/all_fixtures.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"

@@ -1,4 +1,4 @@
-// The writer side of the interop test: every fixture of chemfiles/fixture_files.h marked for
+// The writer side of the interop test: every fixture of chemfiles/all_fixtures.h marked for
 // it read with our reader (as the product reads a file) and written rebuilt, with the
 // automatic format choice (as the property library gets it, MolToMolfileText), as V3000 and
 // as V2000 where it fits; the automatic file read by our reader again and written once more.
