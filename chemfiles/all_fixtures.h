@@ -93,6 +93,7 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, alkanediol_mul51, true),
     TBX_FIXTURE(interoptest, polystyrene_ph_sru, true),
     TBX_FIXTURE(interoptest, styrene_label_v3000, true),
+    TBX_FIXTURE(interoptest, ethanol_data_items, true),
 };
 #undef TBX_FIXTURE
 // clang-format on

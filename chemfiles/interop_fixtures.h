@@ -639,4 +639,29 @@ M  V30 END CTAB
 M  END
 )MOL";
 
+// Ethanol as one record of an SD file, with data items: a single line, an empty value and
+// a value of two lines.
+inline constexpr std::string_view k_ethanol_data_items = R"MOL(ethanol
+  -ZYXDRAW-01012412002D
+
+  3  2  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+M  END
+> <CAS_RN>
+64-17-5
+
+> <COMMENT>
+
+
+> <SYNONYMS>
+ethyl alcohol
+grain alcohol
+
+$$$$
+)MOL";
+
 } // namespace interoptest
