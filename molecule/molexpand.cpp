@@ -89,7 +89,8 @@ bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32
       if (e.N > 0 && !mask[size_t(e.N)]) crossing.push_back({a, e.N, e.Conn});
   }
   const bool chain = crossing.size() == 2;
-  if (units == 0 || crossing.size() > 2 || (chain && crossing[0].Outer == crossing[1].Outer))
+  if (units == 0 || crossing.size() > 2 || (chain && crossing[0].Outer == crossing[1].Outer) ||
+      int64_t(units) * (Count - 1) + n > MaxDrawnOutAtoms)
     return false;
   std::unique_ptr<TMolecule> unit;
   try {
