@@ -94,6 +94,7 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, polystyrene_ph_sru, true),
     TBX_FIXTURE(interoptest, styrene_label_v3000, true),
     TBX_FIXTURE(interoptest, ethanol_data_items, true),
+    TBX_FIXTURE(interoptest, styrene_lone_label_v3000, true),
 };
 #undef TBX_FIXTURE
 // clang-format on

@@ -664,4 +664,37 @@ grain alcohol
 $$$$
 )MOL";
 
+// Styrene with its vinyl group a label alone (V3000): a star atom that a superatom group of
+// that atom names "CH=CH2", no atoms behind it.
+inline constexpr std::string_view k_styrene_lone_label_v3000 = R"MOL(styrene
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 7 7 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 1.2124 0.7000 0.0000 0
+M  V30 2 C 0.0000 1.4000 0.0000 0
+M  V30 3 C -1.2124 0.7000 0.0000 0
+M  V30 4 C -1.2124 -0.7000 0.0000 0
+M  V30 5 C 0.0000 -1.4000 0.0000 0
+M  V30 6 C 1.2124 -0.7000 0.0000 0
+M  V30 7 * 2.4249 1.4000 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 2 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 4 5
+M  V30 5 2 5 6
+M  V30 6 1 6 1
+M  V30 7 1 1 7
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(1 7) LABEL="CH=CH2"
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
 } // namespace interoptest

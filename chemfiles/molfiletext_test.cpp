@@ -423,6 +423,19 @@ TEST_F(MolfileTextOfGroups, LabelsKeepTheirHydrogensAndChargeWhenWrittenAndRead)
       int32_t charge = 0;
       for (int32_t i = 0; i < x->AtomsCount(); ++i) charge += x->AtomPtr(i)->Charge;
       EXPECT_EQ(charge, 0);
+      // As V3000: a label holding "=" goes as a superatom group of its atom.
+      ctftest::TTextOut v3000;
+      TSDFMolecule::Duplicate(m.get())->Write(v3000.F, true, sExportTo3000Always);
+      const std::string label = ctftest::Narrow(c.Label);
+      if (label.find('=') != std::string::npos) {
+        EXPECT_EQ(v3000.Text().find("ZYXLAB="), std::string::npos) << v3000.Text();
+        EXPECT_NE(v3000.Text().find("M  V30 1 SUP 0 LABEL=\"" + label + "\" ATOMS=(1 7)"), std::string::npos)
+            << v3000.Text();
+      }
+      auto back = MolfileTextToMol(v3000.Text(), m2sNoLabelChecks);
+      ASSERT_TRUE(back) << v3000.Text();
+      EXPECT_EQ(back->GetLongName(7), c.Label);
+      EXPECT_EQ(sgtest::Formula(*back->ExpandedMol()), c.Formula) << v3000.Text();
       std::optional<std::string> text = MolToMolfileText(m.get(), 0);
       ASSERT_TRUE(text);
       // The label is no element symbol; the check of labels is not what is tried here.

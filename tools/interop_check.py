@@ -34,6 +34,9 @@ EXPECTED_SMILES = {
 KNOWN_DIFFERENCES = {
     ("query_bonds", "query"): "[#6][#6][#6]-&!@[#6]~[#7]",
     ("acetic_acid_pka", "sgroups"): [],
+    # A label with no atoms behind it is an alias in V2000 (a pseudo-atom with its text),
+    # and a superatom group of its atom alone in V3000 only.
+    ("styrene_lone_label_v3000", "sgroups"): [],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms), all others must have one.
 # RDKit takes seconds for each file of the long chain, which our own tests read back: only
