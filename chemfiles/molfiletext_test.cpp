@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <fstream>
 
 #include "chemfiles/ctabwrite.h"
@@ -348,7 +349,8 @@ TEST_F(MolfileTextOfGroups, ASuperatomInsidePolymerBracketsStaysInside) {
 std::string GroupMolfile(const std::vector<std::string>& Atoms, const std::vector<std::array<int, 3>>& Bonds) {
   char line[512];
   std::string t = "group\n\n\n", charges;
-  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", Atoms.size(), Bonds.size());
+  std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", int(Atoms.size()),
+                int(Bonds.size()));
   t += line;
   int32_t charged = 0;
   for (size_t i = 0; i < Atoms.size(); ++i) {
@@ -358,7 +360,7 @@ std::string GroupMolfile(const std::vector<std::string>& Atoms, const std::vecto
                   1.3 * double(i), symbol.c_str());
     t += line;
     if (symbol != Atoms[i]) {
-      std::snprintf(line, sizeof line, "%4zu%4d", i + 1, sign == '+' ? 1 : -1);
+      std::snprintf(line, sizeof line, "%4d%4d", int(i + 1), sign == '+' ? 1 : -1);
       charges += line;
       ++charged;
     }
@@ -403,8 +405,8 @@ TEST_F(MolfileTextOfGroups, LabelsKeepTheirHydrogensAndChargeWhenWrittenAndRead)
     auto m = std::make_unique<TSDFMolecule>();
     for (int32_t i = 0; i < 6; ++i) {
       TAtom* a = m->AddAtom(u"C");
-      a->X = static_cast<int32_t>(std::lround(100 * std::cos(i * M_PI / 3)));
-      a->Y = static_cast<int32_t>(std::lround(100 * std::sin(i * M_PI / 3)));
+      a->X = static_cast<int32_t>(std::lround(100 * std::cos(i * std::numbers::pi / 3)));
+      a->Y = static_cast<int32_t>(std::lround(100 * std::sin(i * std::numbers::pi / 3)));
       a->nH = i == 0 ? 0 : 1;
       if (i > 0) m->SetBond(i, i + 1, i % 2 ? bcDouble : bcSingle, true);
     }
