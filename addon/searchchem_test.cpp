@@ -336,6 +336,30 @@ TEST_F(SearchChemTest, ValenceFieldsOfCommonToolkits) {
     }
 }
 
+// A multiple group of more copies than the oligomer lists count is searched as drawn:
+// HO-(CH2)n-OH (keys of the published structures).
+TEST_F(SearchChemTest, MultipleGroupsOfManyCopiesAreSearchedAsDrawn) {
+  struct Case {
+    int32_t Copies;
+    std::u16string Formula, Key;
+  } cases[] = {
+      {51, u"C51H104O2", u"RLDNXMGYISYGOX-UHFFFAOYSA-N"},
+      {200, u"C200H402O2", u"PWJCFGYWRABCRP-UHFFFAOYSA-N"},
+  };
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Copies);
+    ctftest::TTextIn in(ctftest::WithCRLF(ctftest::AlkanediolMul(c.Copies)));
+    std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(in.F);
+    EXPECT_EQ(Chem->MolFormulaString(m.get()), c.Formula);
+#ifndef _WIN32
+    EXPECT_EQ(h->GetStdInchiKey(m.get()), c.Key);
+#endif
+  }
+}
+
 // Molecules holding either count on such atoms (the one older reads gave and the model's)
 // keep it through our writer's files, V2000 and V3000, and through the stored form.
 TEST_F(SearchChemTest, HydrogensOfOddValencesKeptByOurFiles) {

@@ -38,16 +38,10 @@ std::vector<int32_t> ValenceList(const TElement* E) {
   return r;
 }
 
-const TElement* KekuleElement(std::u16string_view Name) {
-  if (!ElementTable) return nullptr;
-  const TElement* e = ElementTable->SearchName(Name, true);
-  return e && e->Numb > 0 ? e : nullptr;
-}
-
 int32_t DefaultElementValence(std::u16string_view Name) {
   if (Name == u"GE" || Name == u"SN" || Name == u"PB") return 4;
   if (Name == u"HG") return 2;
-  const TElement* e = KekuleElement(Name);
+  const TElement* e = ElementOfSymbol(Name, true);
   if (!e) return 0;
   std::vector<int32_t> list = ValenceList(e);
   return list.empty() ? 0 : list.front();
@@ -304,7 +298,7 @@ int32_t TAromaConvMolecule::GetValence(int32_t N) const {
 
 int32_t TAromaConvMolecule::GetPossibleLinks(int32_t N) const {
   const TAtom* a = AtomOf(N);
-  const TElement* e = a ? KekuleElement(a->Name) : nullptr;
+  const TElement* e = a ? ElementOfSymbol(a->Name, true) : nullptr;
   if (!e) return 0;
   int32_t r = IsMetalElement(e) ? GetValence(N) - a->Charge : GetValence(N) + a->Charge;
   return std::max(0, r);
@@ -327,7 +321,7 @@ int32_t TAromaConvMolecule::GetOccupiedLinks(int32_t N, bool NoAroma) const {
 
 void TAromaConvMolecule::CheckValenceGrowing(int32_t N) {
   const TAtom* a = AtomOf(N);
-  const TElement* e = a ? KekuleElement(a->Name) : nullptr;
+  const TElement* e = a ? ElementOfSymbol(a->Name, true) : nullptr;
   if (!e) return;
   int32_t occupied = IsMetalElement(e) ? GetOccupiedLinks(N, false) + a->Charge
                                        : GetOccupiedLinks(N, true) - a->Charge;
@@ -393,7 +387,7 @@ int32_t TAromaConvMolecule::Dearomatize(bool TryH, int32_t MaxNHToAdd,
 int32_t NextValence(std::u16string_view Name, int32_t V) {
   if (Name == u"R ") return V == 1 ? 2 : V == 2 ? 3 : 0;
   if (Name == u"N ") return V == 3 ? 5 : 0;
-  for (int32_t v : ValenceList(KekuleElement(Name)))
+  for (int32_t v : ValenceList(ElementOfSymbol(Name, true)))
     if (v > V) return v;
   return 0;
 }

@@ -598,6 +598,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
   TMolecule& M = drawn.Molecule();
   // Step 3: atoms.
   const int32_t n = M.AtomsCount();
+  std::vector<std::pair<int32_t, std::u16string>> loneLabels;
   for (int32_t i = 1; i <= n; ++i) {
     const TAtom& a = *M.AtomPtr(i - 1);
     auto line = std::make_unique<TAtomLine3000>(i);
@@ -619,7 +620,11 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       line->Symbol = AtomListSymbol(a.LongName);
     } else {
       line->Symbol = kCentreSymbol;
-      line->LongName = a.LongName;
+      // Other programs' readers take no "=" in an atom's value, quoted or not, and refuse
+      // the record: such a label goes as a superatom group of the atom alone, which they
+      // keep with the atom.
+      if (a.LongName.find(u'=') == std::u16string::npos) line->LongName = a.LongName;
+      else loneLabels.push_back({i, a.LongName});
     }
     SetChargeAndRadical(*line, a.Charge, a.RadicalType);
     if (const int32_t v = ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol); v >= 0)
@@ -706,6 +711,13 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       AddSGroup(std::move(g));
     }
   }
+  for (auto& [atom, label] : loneLabels) {
+    auto g = std::make_unique<TSGroup3000>(TColl::GetCount(SGroups.get()) + 1);
+    g->Poly->SGType = u"SUP";
+    g->Poly->SGAtomList = {atom};
+    g->Poly->SGSubscript = label;
+    AddSGroup(std::move(g));
+  }
   // Step 9.
   if (!(Options & sDoNotWriteEnhStereo)) GetCollection().AddEnhStereo(CollectMolEnhStereo(M));
 }
@@ -758,7 +770,7 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
     if (std::u16string list = AtomListOfSymbol(sym); !list.empty()) {
       A.Name = u"R ";
       A.LongName = list;
-    } else if (A.Name != u"  " && (sym.size() > 2 || !KnownElement(A.Name))) {
+    } else if (A.Name != u"  " && (sym.size() > 2 || !ElementOfSymbol(A.Name, false))) {
       A.Name = u"R ";
       A.LongName = sym;
     }
@@ -770,12 +782,23 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
       SetRGroupNumber(A, rgroups[0]);
   }
   // Numbers outside their meaning are read as blank keywords.
-  if (IsFileMassNumber(L.Mass) && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass)))
+  if (IsFileMassNumber(L.Mass) && !(ElementOfSymbol(A.Name, false) && SetHydrogenIsotope(A, L.Mass)))
     A.Isotope = L.Mass;
   // Files of earlier writes carry the radical marker charge here.
   if (IsFileCharge(L.Charge) || L.Charge == GlobalMolParams().RadicalCharge) A.Charge = L.Charge;
   FileCodeToRadicalType(L.Radical, A.RadicalType);
   if (!L.Numbering.empty()) A.AtomLabel = L.Numbering;
+}
+
+// The label of a star atom without one of its own that a superatom group of that atom
+// alone gives (as labels holding "=" are written); empty otherwise.
+std::u16string LoneSuperatomLabel(const TCTab3000& T, int32_t AtomNum) {
+  const TAtomLine3000* line = T.AtomLines->Line(AtomNum);
+  if (!T.SGroups || !line || !line->LongName.empty() || TrimStr(line->Symbol) != kCentreSymbol) return {};
+  for (const TSGroup3000* g : *T.SGroups)
+    if (g->Poly->SGType == u"SUP" && g->Poly->SGAtomList == std::vector<int32_t>{AtomNum})
+      return g->Poly->SGSubscript;
+  return {};
 }
 
 bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups) {
@@ -793,7 +816,13 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     auto a = std::make_unique<TAtom>();
     a->Num = i;
     a->Reserved[kMarkLineNo - 1] = i;
-    ReadAtom(*a, line);
+    if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
+      TAtomLine3000 labelled(line);
+      labelled.LongName = label;
+      ReadAtom(*a, labelled);
+    } else {
+      ReadAtom(*a, line);
+    }
     Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
     const std::u16string longName = a->LongName;
     Mol.Insert(a.release());

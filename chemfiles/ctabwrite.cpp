@@ -52,6 +52,11 @@ std::u16string SymbolCase(std::u16string_view T) {
 }
 
 [[noreturn]] void Fail(TCTab& Table) { Table.RaiseFail(); }
+// The V2000 table's numbers are three digits wide.
+static_assert(kMaxLineNumber == 999);
+[[noreturn]] void FailTooMany(std::u16string_view What) {
+  throw EFail(u"TCTab: more than 999 " + std::u16string(What) + u", which a V2000 table cannot number");
+}
 
 // One V2000 bond line of a bond code; none for codes that have no line.
 struct TBondOut {
@@ -168,7 +173,7 @@ void TCTabWriter::Run() {
   TMultipleGroupsDrawn drawn(*Work);
   Drawn = &drawn;
   Work = &drawn.Molecule();
-  if (Work->AtomsCount() > kMaxLineNumber) Fail(Table);
+  if (Work->AtomsCount() > kMaxLineNumber) FailTooMany(u"atoms");
 
   for (int32_t i = 1; i <= Work->AtomsCount(); ++i) WriteAtom(*Work->AtomPtr(i - 1), i);
 
@@ -243,7 +248,8 @@ void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
 void TCTabWriter::AddBond(int32_t Code, int32_t P, int32_t Q) {
   TBondOut b = ConvertBond(Code, P, Q);
   if (!b.Written) return;
-  if (BondCounter > kMaxLineNumber || P > kMaxLineNumber || Q > kMaxLineNumber) Fail(Table);
+  if (P > kMaxLineNumber || Q > kMaxLineNumber) FailTooMany(u"atoms");
+  if (BondCounter > kMaxLineNumber) FailTooMany(u"bonds");
   auto line = std::make_unique<TBondLine>();
   line->FirstAtom = b.First;
   line->SecondAtom = b.Second;
@@ -448,7 +454,7 @@ bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
   TMolecule* label = Mol.GetAtomLabelMol(N);
   if (!label) return false;
   auto copy = TMolecule::MakeCopy<TMolecule>(label);
-  copy->ZeroRadicals();
+  copy->ZeroRadicalsToHydrogens();
   return MolToMolfileString(copy.get(), 0, false, Text);
 }
 

@@ -344,8 +344,8 @@ TEST_F(CTabWrite, MonomerBracketsBecomeSGroupLines) {
 
 TEST_F(CTabWrite, BracketLabelsAreReadAsAV2000Table) {
   // The labels of the V3000 brackets (lines3000_test). A repeat count is a multiple group
-  // with its copies drawn out (here three ethanes), or, beyond the counts that are drawn, a
-  // repeat unit.
+  // with its copies drawn out (here three ethanes, or sixty: beyond the oligomer counts), or,
+  // beyond the copies a V2000 table numbers, a repeat unit.
   struct Case {
     const char16_t* Bottom;
     std::vector<std::string> Lines;
@@ -353,7 +353,8 @@ TEST_F(CTabWrite, BracketLabelsAreReadAsAV2000Table) {
       {u"n", {"M  STY  1   1 SRU", "M  SMT   1 n"}},
       {u"3", {"M  STY  1   1 MUL", "M  SMT   1 3", "M  SAL   1  6   1   2   3   4   5   6",
               "M  SPA   1  2   1   2"}},
-      {u"60", {"M  STY  1   1 SRU", "M  SMT   1 60", "M  SAL   1  2   1   2"}},
+      {u"60", {"M  STY  1   1 MUL", "M  SMT   1 60", "M  SPA   1  2   1   2"}},
+      {u"1000", {"M  STY  1   1 SRU", "M  SMT   1 1000", "M  SAL   1  2   1   2"}},
       {u"co", {"M  STY  1   1 COP"}},
       {u"alt", {"M  STY  1   1 COP", "M  SST  1   1 ALT"}},
       {u"c12", {"M  STY  1   1 COM", "M  SNC  1   1  12"}},

@@ -1,8 +1,10 @@
-// Test helpers of the connection-table lines: a text file reading given bytes, and one
-// writing into memory.
+// Test helpers of the connection-table lines: a text file reading given bytes, one writing
+// into memory, and V2000 texts made to measure.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,5 +75,38 @@ struct TTextOut {
   TMemStream S;
   TTextFile F;
 };
+
+// HO-(CH2)n-OH with its methylenes drawn out as a multiple group of n copies of one.
+inline std::string AlkanediolMul(int32_t N) {
+  std::string t = "alkanediol\n\n\n";
+  char line[512];
+  std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", N + 2, N + 1);
+  t += line;
+  for (int32_t i = 0; i < N + 2; ++i) {
+    std::snprintf(line, sizeof line, "%10.4f%10.4f    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
+                  1.3 * i, 0.75 * (i % 2), i == 0 || i == N + 1 ? "O" : "C");
+    t += line;
+  }
+  for (int32_t i = 1; i <= N + 1; ++i) {
+    std::snprintf(line, sizeof line, "%3d%3d  1  0  0  0  0\n", i, i + 1);
+    t += line;
+  }
+  t += "M  STY  1   1 MUL\n";
+  for (int32_t k = 0; k < N; k += 15) {
+    std::snprintf(line, sizeof line, "M  SAL   1%3d", std::min(15, N - k));
+    t += line;
+    for (int32_t a = k; a < std::min(N, k + 15); ++a) {
+      std::snprintf(line, sizeof line, "%4d", a + 2);
+      t += line;
+    }
+    t += "\n";
+  }
+  std::snprintf(line, sizeof line, "M  SPA   1  1   2\nM  SBL   1  2   1%4d\nM  SMT   1 %d\n", N + 1, N);
+  t += line;
+  std::snprintf(line, sizeof line, "M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500\n"
+                                   "M  SDI   1  4%10.4f    1.2500%10.4f   -0.5000\nM  END\n",
+                1.3 * N + 0.65, 1.3 * N + 0.65);
+  return t + line;
+}
 
 } // namespace ctftest

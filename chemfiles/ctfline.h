@@ -168,8 +168,8 @@ void AppendV30TextValue(std::u16string& S, std::u16string_view Key, std::u16stri
 void AppendV30IntList(std::u16string& S, std::u16string_view Key, const TDynInt32Array& A);
 void AppendV30FloatList(std::u16string& S, std::u16string_view Key, const std::vector<float>& A);
 // The trimmed text with double quotes doubled, in double quotes when it holds a blank, a
-// tab, a double quote, a parenthesis, "_" or "|" (which an unquoted value would lose or
-// turn into blanks on reading).
+// tab, a double quote, a parenthesis, "_", "|" (which an unquoted value would lose or turn
+// into blanks on reading) or "=" (which other readers take for the next keyword).
 void QuoteV30Value(std::u16string_view Text, std::u16string& R);
 // Writes a logical line as "M  V30 " lines of at most 80 characters; continued lines end
 // in "-".

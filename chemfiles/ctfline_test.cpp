@@ -315,6 +315,7 @@ TEST(V30Line, QuotingSurvivesNormalising) {
       {u" a b ", u"\"a b\""},
       {u"say \"hi\"", u"\"say \"\"hi\"\"\""},
       {u"f(x)", u"\"f(x)\""},
+      {u"CH=CH2", u"\"CH=CH2\""},
       {u"", u""},
   };
   for (const Row& row : rows) {

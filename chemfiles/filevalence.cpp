@@ -2,46 +2,15 @@
 
 #include <algorithm>
 
-#include "chemfiles/sdfmol.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 
 namespace {
 
-constexpr int32_t kFileValenceGe = 32, kFileValenceSn = 50, kFileValencePb = 82;
 // Query bonds whose order is open: any, any in a chain or ring, single or aromatic, single
 // or double (the V2000 types 5 to 8).
 constexpr int32_t kFileValenceOpenQueryLow = -5, kFileValenceOpenQueryHigh = -1;
-
-struct TFileValenceRules {
-  bool Ok = false;
-  int32_t Valence = 0, NH = 0, Charge = 0;
-};
-
-// The valence rules on the atom where it stands (they see its neighbours through the
-// molecule), with StoredValence as its stored user valence (0: none); what they write into
-// the atom is put back.
-TFileValenceRules FileValenceRulesOn(TAtom& A, TMolecule* Mol, bool ChargeFixed,
-                                     int32_t StoredValence) {
-  struct TRestore {
-    TAtom& A;
-    uint8_t NH;
-    int32_t Charge, Valence;
-    ~TRestore() {
-      A.nH = NH;
-      A.Charge = Charge;
-      A.Valence = Valence;
-    }
-  } restore{A, A.nH, A.Charge, A.Valence};
-  A.Valence = StoredValence;
-  TFileValenceRules r;
-  r.Ok = ChargeFixed ? CalcAtomParamsFixedCharge(&A, Mol, &r.Valence)
-                     : CalcAtomParams(&A, Mol, &r.Valence);
-  r.NH = A.nH;
-  r.Charge = A.Charge;
-  return r;
-}
 
 bool HasOpenQueryBond(const TAtom& A) {
   return std::any_of(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) {
@@ -49,17 +18,22 @@ bool HasOpenQueryBond(const TAtom& A) {
   });
 }
 
+bool HasAromaticBond(const TAtom& A) {
+  return std::any_of(A.NB.begin(), A.NB.end(),
+                     [](const TNeighbour& E) { return E.N > 0 && E.Conn > 0 && E.Conn % 10 == bcAromatic; });
+}
+
 // Gives A, whose hydrogens a field set, the user valence under which the rules find those
 // hydrogens, where they would find another count without it.
 void MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
   // As the atom stands (with the valence the tin and lead rule gave it) the rules may agree.
-  const TFileValenceRules asIs = FileValenceRulesOn(A, Mol, true, A.Valence);
+  const TAtomRulesAnswer asIs = AtomRulesOnCopy(&A, Mol, true, A.Valence);
   if (asIs.NH == A.nH) return;
   // The rules count hydrogens from their valence, so the valence that gives the atom's own
   // is theirs moved by the difference; failing that, the file's number, as a user valence.
   for (int32_t candidate : {asIs.Valence + A.nH - asIs.NH, Field}) {
     if (candidate >= 0 && candidate <= MaxFileValence &&
-        FileValenceRulesOn(A, Mol, true, candidate + 1).NH == A.nH) {
+        AtomRulesOnCopy(&A, Mol, true, candidate + 1).NH == A.nH) {
       A.Valence = candidate + 1;
       return;
     }
@@ -70,31 +44,34 @@ void MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
 } // namespace
 
 int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol, std::u16string_view Symbol) {
-  const TElement* e = KnownElement(Symbol);
+  const TElement* e = ElementOfSymbol(Symbol, false);
   if (!e || HasOpenQueryBond(A)) return -1;
   const int32_t z = e->Numb;
   const bool metal = IsMetalElement(e);
   const int32_t s = AtomBondOrderSum(&A, Mol, true);
   const int32_t total = AtomBondOrderSum(&A, Mol, false) + A.nH;
-  const bool tinOrLeadHydride = (z == kFileValenceSn || z == kFileValencePb) && s <= 2 && A.nH >= 2;
+  const bool tinOrLeadHydride = (z == ElementSn || z == ElementPb) && s <= 2 && A.nH >= 2;
   const bool divalentGroup14 =
-      (z == kFileValenceGe || z == kFileValenceSn || z == kFileValencePb) && s + A.nH + A.Charge == 2;
+      (z == ElementGe || z == ElementSn || z == ElementPb) && s + A.nH + A.Charge == 2;
   int32_t v = -1;
   if (A.Valence >= 1 && metal) {
     v = A.Valence - 1;
   } else if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
     v = total;
   } else {
-    // Where the rules count other hydrogens, the field gives the atom's own back.
-    const TFileValenceRules r = FileValenceRulesOn(A, Mol, true, A.Valence);
-    if (!r.Ok || r.NH != A.nH) v = metal ? std::max(0, r.Valence - r.NH + A.nH) : total;
+    // Where the rules count other hydrogens, the field gives the atom's own back. Aromatic
+    // bonds count 1.5 in the sum, past what the rules accept for the ring O of furan; a
+    // reader of the file still finds its hydrogens, which a field would change.
+    const TAtomRulesAnswer r = AtomRulesOnCopy(&A, Mol, true, A.Valence);
+    if (r.NH != A.nH || (!r.Ok && !HasAromaticBond(A)))
+      v = metal ? std::max(0, r.Valence - r.NH + A.nH) : total;
   }
   // A valence the field cannot hold is left out rather than cut.
   return v <= MaxFileValence ? v : -1;
 }
 
 bool AtomNHOrChargeDiffers(TAtom& A, TMolecule* Mol) {
-  const TFileValenceRules r = FileValenceRulesOn(A, Mol, false, A.Valence);
+  const TAtomRulesAnswer r = AtomRulesOnCopy(&A, Mol, false, A.Valence);
   return r.NH != A.nH || r.Charge != A.Charge;
 }
 
@@ -102,7 +79,7 @@ void ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   int32_t w = 0;
   const bool ok = CalcAtomParamsFixedCharge(&A, Mol, &w);
   if (Field < 0) return;
-  const TElement* e = KnownElement(A.Name);
+  const TElement* e = ElementOfSymbol(A.Name, false);
   const bool metal = e && IsMetalElement(e);
   if (e && !metal) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its

@@ -5,14 +5,19 @@
 // writer states a field only where the valence rules would not give the atom's hydrogens
 // back, so that reading the file again, here or elsewhere, gives the same hydrogens.
 //
-// The element of an atom is the one its symbol names (KnownElement: any case, blanks around);
-// the writer asks it of the symbol it writes, the reader of the name it read.
+// The element of an atom is the one its symbol names (ElementOfSymbol, any case); the writer
+// asks it of the symbol it writes, the reader of the name it read. With aromatic bonds (1.5
+// each in the sum) a field is written only where the hydrogens differ from the rules' count,
+// as other programs take the ring O of furan or the N of pyridine without one.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
 class TMolecule;
 struct TAtom;
+
+// The most a V2000 field holds; a field above it is not read, a valence above it not written.
+inline constexpr int32_t MaxFileValence = 14;
 
 // ---- Writing ----
 

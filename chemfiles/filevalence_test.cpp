@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
+#include "core/zyxstr.h"
 #include "molecule/moleculs.h"
 
 namespace {
 
 class FileValence : public TMolWriteTest {
 protected:
+  // The first record of Text read as the product reads it.
+  static std::unique_ptr<TSDFMolecule> ReadMol(const std::string& Text) {
+    ctftest::TTextIn in(ctftest::WithCRLF(Text));
+    return TSDFMolecule::Read(in.F, false);
+  }
   // A carbon (1) bonded to a carbon (2) by Code, with the hydrogens given.
   static std::unique_ptr<TMolecule> Pair(int32_t Code, int32_t NH1, int32_t NH2 = 3) {
     auto m = std::make_unique<TMolecule>();
@@ -30,15 +38,63 @@ TEST_F(FileValence, TheFieldStatesBondsAndHydrogens) {
 }
 
 TEST_F(FileValence, QueryBondsOfOpenOrderGetNoField) {
-  // Types 5 to 8 name no order, so bonds and hydrogens make no total; the query's double
-  // bond that is not aromatic and its chain single bond have orders.
+  // A V2000 file of an ethane whose CH2 (one hydrogen short of what the rules give, its
+  // valence field 2) is bonded by bond type Type, topology Topology: types 5 to 8 and a
+  // ring or chain bond of any order name no order, so bonds and hydrogens make no total; the
+  // chain single bond has one.
   struct Case {
-    int32_t Code, Field;
-  } cases[] = {{-1, -1}, {-2, -1}, {-3, -1}, {-4, -1}, {-5, -1}, {-6, 3}, {-7, 2}, {bcSingle, 2}};
+    int32_t Type, Topology, Field;
+  } cases[] = {{5, 0, -1}, {6, 0, -1}, {7, 0, -1}, {8, 0, -1}, {2, 1, -1}, {2, 2, -1}, {1, 2, 2}, {1, 0, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Code);
-    auto m = Pair(c.Code, 1);
-    EXPECT_EQ(ValenceFieldOf(*m->AtomPtr(0), m.get(), u"C"), c.Field);
+    SCOPED_TRACE(std::to_string(c.Type) + " " + std::to_string(c.Topology));
+    char text[] = "ethane\n\n\n"
+                  "  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                  "    0.0000    0.0000    0.0000 C   0  0  0  0  0  2  0  0  0  0  0  0\n"
+                  "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                  "  1  2  T  0  0  X  0\n"
+                  "M  END\n";
+    std::string t = text;
+    t[t.find("  T  ") + 2] = static_cast<char>('0' + c.Type);
+    t[t.find("  X  ") + 2] = static_cast<char>('0' + c.Topology);
+    auto m = ReadMol(t);
+    ASSERT_TRUE(m);
+    TAtom& a = *m->AtomPtr(0);
+    EXPECT_EQ(ValenceFieldOf(a, m.get(), u"C"), c.Field);
+  }
+}
+
+TEST_F(FileValence, AromaticBondsAloneGiveNoField) {
+  // Rings with aromatic bonds (type 4), as toolkits write them: an aromatic bond counts 1.5,
+  // so the rules refuse the ring O or S with its bonds alone, yet every reader finds no
+  // hydrogen on it; only hydrogens the rules do not find (the N-H of indole: bonds 3, and
+  // one hydrogen) need the field, which RDKit reads so too.
+  struct Case {
+    std::string_view File;
+    const char16_t* Symbol;
+    int32_t Field;
+  } cases[] = {
+      {interoptest::k_methylfuran_aromatic, u"O", -1}, {interoptest::k_thiophene_aromatic, u"S", -1},
+      {interoptest::k_oxazole_aromatic, u"O", -1},     {interoptest::k_oxazole_aromatic, u"N", -1},
+      {interoptest::k_benzofuran_aromatic, u"O", -1},  {interoptest::k_indole_aromatic, u"N", 4},
+      {interoptest::k_pyridinium_aromatic, u"N", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.File.substr(0, c.File.find('\n'))) + " " + ctftest::Narrow(c.Symbol));
+    auto m = ReadMol(std::string(c.File));
+    ASSERT_TRUE(m);
+    int32_t found = 0;
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) {
+      TAtom& a = *m->AtomPtr(i - 1);
+      if (TrimStr(a.Name) != AsciiUpperCase(c.Symbol)) continue;
+      ++found;
+      EXPECT_EQ(ValenceFieldOf(a, m.get(), c.Symbol), c.Field);
+    }
+    EXPECT_EQ(found, 1);
+    // No carbon of the rings needs one either.
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i)
+      if (m->GetName(i) == u"C ") {
+        EXPECT_EQ(ValenceFieldOf(*m->AtomPtr(i - 1), m.get(), u"C"), -1) << i;
+      }
   }
 }
 

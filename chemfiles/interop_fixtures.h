@@ -1,9 +1,11 @@
 // Files that the writers once wrote so that other programs read another molecule, or none:
 // multiple groups with brackets, the model's radical marker in V3000, two templates of one
 // name, atom maps beyond three digits, a highlight whose bond lines are listed out of order,
-// and atom lists next to query bonds. Read with our reader and written again, each must read
-// the same in other programs (tools/interop_check.py) and here. The same files, with CR LF
-// line ends, are in chemfiles/testdata/ (the V3000 ones seed the V3000 fuzz target).
+// atom lists next to query bonds, aromatic rings, labels on atoms with hydrogens or a charge,
+// a multiple group of 51 copies, a superatom inside polymer brackets and a V3000 label
+// holding "=". Read with our reader and written again, each must read the same in other
+// programs (tools/interop_check.py) and here. chemfiles/all_fixtures.h lists them with the
+// others (the interop test and the fuzz targets' seeds are written from it).
 #pragma once
 #include <string_view>
 
@@ -239,6 +241,458 @@ M  V30 2 5 2 3
 M  V30 3 8 3 4
 M  V30 4 6 4 5
 M  V30 END BOND
+M  V30 END CTAB
+M  END
+)MOL";
+
+// 2-methylfuran with aromatic bonds (type 4), as toolkits write a perceived ring: the ring O
+// has no valence field and needs none.
+inline constexpr std::string_view k_methylfuran_aromatic = R"MOL(2-methylfuran
+  -ZYXDRAW-01012412002D
+
+  6  6  0  0  0  0  0  0  0  0999 V2000
+    2.3133   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.8133   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.0684    1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.4949    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.4949   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.0684   -1.2135    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  6  4  0
+  6  2  4  0
+M  END
+)MOL";
+
+// Thiophene with aromatic bonds.
+inline constexpr std::string_view k_thiophene_aromatic = R"MOL(thiophene
+  -ZYXDRAW-01012412002D
+
+  5  5  0  0  0  0  0  0  0  0999 V2000
+    1.2760   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3943    1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323   -0.7500    0.0000 S   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3943   -1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  1  4  0
+M  END
+)MOL";
+
+// Oxazole with aromatic bonds: a ring O and a pyridine-type N.
+inline constexpr std::string_view k_oxazole_aromatic = R"MOL(oxazole
+  -ZYXDRAW-01012412002D
+
+  5  5  0  0  0  0  0  0  0  0999 V2000
+    1.2760   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3943    1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3943   -1.2135    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  1  4  0
+M  END
+)MOL";
+
+// Benzofuran with aromatic bonds: the fused ring's O.
+inline constexpr std::string_view k_benzofuran_aromatic = R"MOL(benzofuran
+  -ZYXDRAW-01012412002D
+
+  9 10  0  0  0  0  0  0  0  0999 V2000
+   -2.3055   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.3055    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0065    1.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.2925    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.7191    1.2135    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    2.6008   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.7191   -1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.2925   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0065   -1.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  6  4  0
+  6  7  4  0
+  7  8  4  0
+  8  9  4  0
+  9  1  4  0
+  8  4  4  0
+M  END
+)MOL";
+
+// Indole with aromatic bonds: the pyrrole-type N states its hydrogen by its valence field
+// (4, the aromatic bonds counting 1.5 each), which is how other programs read it.
+inline constexpr std::string_view k_indole_aromatic = R"MOL(indole
+  -ZYXDRAW-01012412002D
+
+  9 10  0  0  0  0  0  0  0  0999 V2000
+   -2.3055   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.3055    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0065    1.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.2925    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.7191    1.2135    0.0000 N   0  0  0  0  0  4  0  0  0  0  0  0
+    2.6008   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.7191   -1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.2925   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0065   -1.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  6  4  0
+  6  7  4  0
+  7  8  4  0
+  8  9  4  0
+  9  1  4  0
+  8  4  4  0
+M  END
+)MOL";
+
+// Pyridinium with aromatic bonds: a charged ring N with its hydrogen.
+inline constexpr std::string_view k_pyridinium_aromatic = R"MOL(pyridinium
+  -ZYXDRAW-01012412002D
+
+  6  6  0  0  0  0  0  0  0  0999 V2000
+    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7500   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.7500   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.5000    0.0000    0.0000 N   0  0  0  0  0  4  0  0  0  0  0  0
+   -0.7500    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7500    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  6  4  0
+  6  1  4  0
+M  CHG  1   4   1
+M  END
+)MOL";
+
+// Ethylbenzene with its ethyl drawn as the abbreviation "Et" (a superatom group): the
+// attachment atom is a CH2.
+inline constexpr std::string_view k_ethylbenzene_sup = R"MOL(ethylbenzene
+  -ZYXDRAW-01012412002D
+
+  8  8  0  0  0  0  0  0  0  0999 V2000
+    1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.0000   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.4200    1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.6300    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  2  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  2  0  0  0  0
+  4  5  1  0  0  0  0
+  5  6  2  0  0  0  0
+  6  1  1  0  0  0  0
+  1  7  1  0  0  0  0
+  7  8  1  0  0  0  0
+M  STY  1   1 SUP
+M  SAL   1  2   7   8
+M  SBL   1  1   7
+M  SMT   1 Et
+M  END
+)MOL";
+
+// Nitrobenzene with its nitro group drawn as "NO2" (a superatom group): the attachment atom
+// is the charged N.
+inline constexpr std::string_view k_nitrobenzene_sup = R"MOL(nitrobenzene
+  -ZYXDRAW-01012412002D
+
+  9  9  0  0  0  0  0  0  0  0999 V2000
+    1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2124    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.0000   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2124   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.4200    1.4000    0.0000 N   0  3  0  0  0  0  0  0  0  0  0  0
+    3.6300    0.7000    0.0000 O   0  5  0  0  0  0  0  0  0  0  0  0
+    2.4200    2.8000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  2  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  2  0  0  0  0
+  4  5  1  0  0  0  0
+  5  6  2  0  0  0  0
+  6  1  1  0  0  0  0
+  1  7  1  0  0  0  0
+  7  8  1  0  0  0  0
+  7  9  2  0  0  0  0
+M  CHG  2   7   1   8  -1
+M  STY  1   1 SUP
+M  SAL   1  3   7   8   9
+M  SBL   1  1   7
+M  SMT   1 NO2
+M  END
+)MOL";
+
+// Henpentacontane-1,51-diol, HO-(CH2)51-OH: the 51 methylenes drawn out as a multiple group
+// of 51 copies of one, with brackets.
+inline constexpr std::string_view k_alkanediol_mul51 = R"MOL(51-carbon alkanediol
+  -ZYXDRAW-01012412002D
+
+ 53 52  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.6000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.9000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    5.2000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    6.5000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    7.8000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    9.1000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   10.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   11.7000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   13.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   14.3000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   15.6000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   16.9000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   18.2000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   19.5000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   20.8000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   22.1000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   23.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   24.7000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   26.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   27.3000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   28.6000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   29.9000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   31.2000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   32.5000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   33.8000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   35.1000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   36.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   37.7000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   39.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   40.3000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   41.6000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   42.9000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   44.2000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   45.5000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   46.8000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   48.1000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   49.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   50.7000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   52.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   53.3000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   54.6000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   55.9000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   57.2000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   58.5000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   59.8000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   61.1000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   62.4000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   63.7000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   65.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   66.3000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   67.6000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+  4  5  1  0  0  0  0
+  5  6  1  0  0  0  0
+  6  7  1  0  0  0  0
+  7  8  1  0  0  0  0
+  8  9  1  0  0  0  0
+  9 10  1  0  0  0  0
+ 10 11  1  0  0  0  0
+ 11 12  1  0  0  0  0
+ 12 13  1  0  0  0  0
+ 13 14  1  0  0  0  0
+ 14 15  1  0  0  0  0
+ 15 16  1  0  0  0  0
+ 16 17  1  0  0  0  0
+ 17 18  1  0  0  0  0
+ 18 19  1  0  0  0  0
+ 19 20  1  0  0  0  0
+ 20 21  1  0  0  0  0
+ 21 22  1  0  0  0  0
+ 22 23  1  0  0  0  0
+ 23 24  1  0  0  0  0
+ 24 25  1  0  0  0  0
+ 25 26  1  0  0  0  0
+ 26 27  1  0  0  0  0
+ 27 28  1  0  0  0  0
+ 28 29  1  0  0  0  0
+ 29 30  1  0  0  0  0
+ 30 31  1  0  0  0  0
+ 31 32  1  0  0  0  0
+ 32 33  1  0  0  0  0
+ 33 34  1  0  0  0  0
+ 34 35  1  0  0  0  0
+ 35 36  1  0  0  0  0
+ 36 37  1  0  0  0  0
+ 37 38  1  0  0  0  0
+ 38 39  1  0  0  0  0
+ 39 40  1  0  0  0  0
+ 40 41  1  0  0  0  0
+ 41 42  1  0  0  0  0
+ 42 43  1  0  0  0  0
+ 43 44  1  0  0  0  0
+ 44 45  1  0  0  0  0
+ 45 46  1  0  0  0  0
+ 46 47  1  0  0  0  0
+ 47 48  1  0  0  0  0
+ 48 49  1  0  0  0  0
+ 49 50  1  0  0  0  0
+ 50 51  1  0  0  0  0
+ 51 52  1  0  0  0  0
+ 52 53  1  0  0  0  0
+M  STY  1   1 MUL
+M  SLB  1   1   1
+M  SAL   1 15   2   3   4   5   6   7   8   9  10  11  12  13  14  15  16
+M  SAL   1 15  17  18  19  20  21  22  23  24  25  26  27  28  29  30  31
+M  SAL   1 15  32  33  34  35  36  37  38  39  40  41  42  43  44  45  46
+M  SAL   1  6  47  48  49  50  51  52
+M  SPA   1  1   2
+M  SBL   1  2   1  52
+M  SMT   1 51
+M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
+M  SDI   1  4   66.9500    1.2500   66.9500   -0.5000
+M  END
+)MOL";
+
+// Polystyrene: the repeating unit CH2-CH(Ph) in SRU brackets, its phenyl a superatom group
+// "Ph" inside them.
+inline constexpr std::string_view k_polystyrene_ph_sru = R"MOL(polystyrene
+  -ZYXDRAW-01012412002D
+
+ 10 10  0  0  0  0  0  0  0  0999 V2000
+   -1.3000    0.0000    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5124   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0876   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0876   -2.8000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000   -3.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5124   -2.8000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.6000    0.7500    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3 10  1  0  0  0  0
+  4  5  2  0  0  0  0
+  5  6  1  0  0  0  0
+  6  7  2  0  0  0  0
+  7  8  1  0  0  0  0
+  8  9  2  0  0  0  0
+  9  4  1  0  0  0  0
+  3  5  1  0  0  0  0
+M  STY  2   1 SRU   2 SUP
+M  SLB  2   1   1   2   2
+M  SAL   1  8   2   3   4   5   6   7   8   9
+M  SBL   1  2   1   3
+M  SMT   1 n
+M  SCN  1   1 HT 
+M  SDI   1  4   -0.6500   -2.5000   -0.6500    1.5000
+M  SDI   1  4    2.0000    1.5000    2.0000   -2.5000
+M  SAL   2  6   4   5   6   7   8   9
+M  SBL   2  1  10
+M  SMT   2 Ph
+M  END
+)MOL";
+
+// Styrene with its vinyl group drawn as the abbreviation "CH=CH2" (V3000): the label holds
+// an equals sign.
+inline constexpr std::string_view k_styrene_label_v3000 = R"MOL(styrene
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 8 8 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 1.2124 0.7000 0.0000 0
+M  V30 2 C 0.0000 1.4000 0.0000 0
+M  V30 3 C -1.2124 0.7000 0.0000 0
+M  V30 4 C -1.2124 -0.7000 0.0000 0
+M  V30 5 C 0.0000 -1.4000 0.0000 0
+M  V30 6 C 1.2124 -0.7000 0.0000 0
+M  V30 7 C 2.4249 1.4000 0.0000 0
+M  V30 8 C 3.6373 0.7000 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 2 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 4 5
+M  V30 5 2 5 6
+M  V30 6 1 6 1
+M  V30 7 1 1 7
+M  V30 8 2 7 8
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(2 7 8) XBONDS=(1 7) LABEL="CH=CH2"
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
+// Ethanol as one record of an SD file, with data items: a single line, an empty value and
+// a value of two lines.
+inline constexpr std::string_view k_ethanol_data_items = R"MOL(ethanol
+  -ZYXDRAW-01012412002D
+
+  3  2  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+M  END
+> <CAS_RN>
+64-17-5
+
+> <COMMENT>
+
+
+> <SYNONYMS>
+ethyl alcohol
+grain alcohol
+
+$$$$
+)MOL";
+
+// Styrene with its vinyl group a label alone (V3000): a star atom that a superatom group of
+// that atom names "CH=CH2", no atoms behind it.
+inline constexpr std::string_view k_styrene_lone_label_v3000 = R"MOL(styrene
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 7 7 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 1.2124 0.7000 0.0000 0
+M  V30 2 C 0.0000 1.4000 0.0000 0
+M  V30 3 C -1.2124 0.7000 0.0000 0
+M  V30 4 C -1.2124 -0.7000 0.0000 0
+M  V30 5 C 0.0000 -1.4000 0.0000 0
+M  V30 6 C 1.2124 -0.7000 0.0000 0
+M  V30 7 * 2.4249 1.4000 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 2 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 4 5
+M  V30 5 2 5 6
+M  V30 6 1 6 1
+M  V30 7 1 1 7
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(1 7) LABEL="CH=CH2"
+M  V30 END SGROUP
 M  V30 END CTAB
 M  END
 )MOL";

@@ -164,6 +164,8 @@ public:
   std::unique_ptr<TMolFile> MolFile;
   std::unique_ptr<TSDFDataItems> SDFDataItems;
   TSDFMolWriteOptionsSet fOptions = 0;
+  // Why InitMol made no molfile (the writer's error message); empty otherwise.
+  std::u16string InitError;
 
 private:
   // One data item; false at the end of the items.

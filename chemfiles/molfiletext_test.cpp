@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <fstream>
 
 #include "chemfiles/ctabwrite.h"
@@ -292,6 +296,154 @@ TEST_F(MolfileTextOfGroups, MultipleGroupsCountTheirCopies) {
     ASSERT_TRUE(again) << *text;
     EXPECT_EQ(again->AtomsCount(), c.FoldedAtoms);
     EXPECT_EQ(sgtest::Formula(*again->ExpandedMol()), c.Formula) << *text;
+  }
+}
+
+TEST_F(MolfileTextOfGroups, AMultipleGroupOfAnyCountIsDrawnOutAgain) {
+  // Counts beyond the oligomer lists' 50: folded onto the unit, drawn out for the
+  // expanded molecule (what search and formula see) and in the text written.
+  for (int32_t n : {51, 200}) {
+    SCOPED_TRACE(n);
+    const std::map<std::u16string, int> formula = {{u"C ", n}, {u"H ", 2 * n + 2}, {u"O ", 2}};
+    auto m = MolfileTextToMol(n == 51 ? std::string(interoptest::k_alkanediol_mul51) : ctftest::AlkanediolMul(n), 0);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->AtomsCount(), 3);
+    EXPECT_EQ(sgtest::Formula(*m->ExpandedMol()), formula);
+    std::optional<std::string> text = MolToMolfileText(m.get(), 0);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("M  SMT   1 " + std::to_string(n) + "\r\n"), std::string::npos);
+    auto again = MolfileTextToMol(*text, 0);
+    ASSERT_TRUE(again) << *text;
+    EXPECT_EQ(sgtest::Formula(*again->ExpandedMol()), formula);
+  }
+}
+
+TEST_F(MolfileTextOfGroups, ASuperatomInsidePolymerBracketsStaysInside) {
+  // Polystyrene with "Ph" inside its repeating unit: the unit is C8H8 (the end atoms are
+  // no part of it), read and written again, with one repeating unit written.
+  auto m = MolfileTextToMol(interoptest::k_polystyrene_ph_sru, 0);
+  ASSERT_TRUE(m);
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TMolecule* x = m->ExpandedMol();
+    ASSERT_TRUE(x->MonomersOrNil());
+    ASSERT_EQ(x->MonomersOrNil()->Count(), 1);
+    const TMolDataMonomer& unit = *x->MonomersOrNil()->At(0);
+    std::map<std::u16string, int> formula;
+    for (int32_t i = 0; i < unit.Count(); ++i) {
+      const TAtom* a = x->AtomPtr(unit.GetAt(i) - 1);
+      ++formula[a->Name];
+      formula[u"H "] += a->nH;
+    }
+    EXPECT_EQ(formula, (std::map<std::u16string, int>{{u"C ", 8}, {u"H ", 8}}));
+    std::optional<std::string> text = MolToMolfileText(m.get(), 0);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find(" SRU"), text->rfind(" SRU")) << *text;
+    m = MolfileTextToMol(*text, 0);
+    ASSERT_TRUE(m) << *text;
+  }
+}
+
+// The molfile of a label's molecule as the label list holds it: its attachment atom first,
+// where the label's bond takes the place of a hydrogen. Atoms "N+", "O-" carry a charge.
+std::string GroupMolfile(const std::vector<std::string>& Atoms, const std::vector<std::array<int, 3>>& Bonds) {
+  char line[512];
+  std::string t = "group\n\n\n", charges;
+  std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", int(Atoms.size()),
+                int(Bonds.size()));
+  t += line;
+  int32_t charged = 0;
+  for (size_t i = 0; i < Atoms.size(); ++i) {
+    const char sign = Atoms[i].back();
+    const std::string symbol = sign == '+' || sign == '-' ? Atoms[i].substr(0, Atoms[i].size() - 1) : Atoms[i];
+    std::snprintf(line, sizeof line, "%10.4f    0.0000    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
+                  1.3 * double(i), symbol.c_str());
+    t += line;
+    if (symbol != Atoms[i]) {
+      std::snprintf(line, sizeof line, "%4d%4d", int(i + 1), sign == '+' ? 1 : -1);
+      charges += line;
+      ++charged;
+    }
+  }
+  for (const auto& b : Bonds) {
+    std::snprintf(line, sizeof line, "%3d%3d%3d  0  0  0  0\n", b[0], b[1], b[2]);
+    t += line;
+  }
+  if (charged) {
+    std::snprintf(line, sizeof line, "M  CHG%3d", charged);
+    t += line + charges + "\n";
+  }
+  return t + "M  END\n";
+}
+
+TEST_F(MolfileTextOfGroups, LabelsKeepTheirHydrogensAndChargeWhenWrittenAndRead) {
+  // A label on benzene whose molecule comes from the label list, then the molecule written
+  // and read, twice: the formula of the whole (published for each compound) and its charge
+  // stay.
+  struct Case {
+    const char16_t* Label;
+    std::vector<std::string> Atoms;
+    std::vector<std::array<int, 3>> Bonds;
+    std::map<std::u16string, int> Formula;
+  } cases[] = {
+      {u"Et", {"C", "C"}, {{1, 2, 1}}, {{u"C ", 8}, {u"H ", 10}}},                           // ethylbenzene
+      {u"nBu", {"C", "C", "C", "C"}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}}, {{u"C ", 10}, {u"H ", 14}}},
+      {u"CHO", {"C", "O"}, {{1, 2, 2}}, {{u"C ", 7}, {u"H ", 6}, {u"O ", 1}}},              // benzaldehyde
+      {u"NHAc", {"N", "C", "O", "C"}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}},                     // acetanilide
+       {{u"C ", 8}, {u"H ", 9}, {u"N ", 1}, {u"O ", 1}}},
+      {u"NHCH3", {"N", "C"}, {{1, 2, 1}}, {{u"C ", 7}, {u"H ", 9}, {u"N ", 1}}},            // N-methylaniline
+      {u"CH=CH2", {"C", "C"}, {{1, 2, 2}}, {{u"C ", 8}, {u"H ", 8}}},                        // styrene
+      {u"SH", {"S"}, {}, {{u"C ", 6}, {u"H ", 6}, {u"S ", 1}}},                              // thiophenol
+      {u"NO2", {"N+", "O", "O-"}, {{1, 2, 2}, {1, 3, 1}},                                    // nitrobenzene
+       {{u"C ", 6}, {u"H ", 5}, {u"N ", 1}, {u"O ", 2}}},
+      {u"COOH", {"C", "O", "O"}, {{1, 2, 2}, {1, 3, 1}}, {{u"C ", 7}, {u"H ", 6}, {u"O ", 2}}},  // benzoic acid
+      {u"CF3", {"C", "F", "F", "F"}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}},                      // benzotrifluoride
+       {{u"C ", 7}, {u"H ", 5}, {u"F ", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ctftest::Narrow(c.Label));
+    auto m = std::make_unique<TSDFMolecule>();
+    for (int32_t i = 0; i < 6; ++i) {
+      TAtom* a = m->AddAtom(u"C");
+      a->X = static_cast<int32_t>(std::lround(100 * std::cos(i * std::numbers::pi / 3)));
+      a->Y = static_cast<int32_t>(std::lround(100 * std::sin(i * std::numbers::pi / 3)));
+      a->nH = i == 0 ? 0 : 1;
+      if (i > 0) m->SetBond(i, i + 1, i % 2 ? bcDouble : bcSingle, true);
+    }
+    m->SetBond(6, 1, bcSingle, true);
+    TAtom* label = m->AddAtom(u"R");
+    label->LongName = c.Label;
+    label->X = 200;
+    m->SetBond(1, 7, bcSingle, true);
+    std::unique_ptr<TMolecule> group(MolfileTextToMol(GroupMolfile(c.Atoms, c.Bonds), 0).release());
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(m->AddExpandedLabel(c.Label, group));
+    for (int32_t round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      TMolecule* x = m->ExpandedMol();
+      EXPECT_EQ(sgtest::Formula(*x), c.Formula);
+      int32_t charge = 0;
+      for (int32_t i = 0; i < x->AtomsCount(); ++i) charge += x->AtomPtr(i)->Charge;
+      EXPECT_EQ(charge, 0);
+      // As V3000: a label holding "=" goes as a superatom group of its atom.
+      ctftest::TTextOut v3000;
+      TSDFMolecule::Duplicate(m.get())->Write(v3000.F, true, sExportTo3000Always);
+      const std::string label = ctftest::Narrow(c.Label);
+      if (label.find('=') != std::string::npos) {
+        EXPECT_EQ(v3000.Text().find("ZYXLAB="), std::string::npos) << v3000.Text();
+        EXPECT_NE(v3000.Text().find("M  V30 1 SUP 0 LABEL=\"" + label + "\" ATOMS=(1 7)"), std::string::npos)
+            << v3000.Text();
+      }
+      auto back = MolfileTextToMol(v3000.Text(), m2sNoLabelChecks);
+      ASSERT_TRUE(back) << v3000.Text();
+      EXPECT_EQ(back->GetLongName(7), c.Label);
+      EXPECT_EQ(sgtest::Formula(*back->ExpandedMol()), c.Formula) << v3000.Text();
+      std::optional<std::string> text = MolToMolfileText(m.get(), 0);
+      ASSERT_TRUE(text);
+      // The label is no element symbol; the check of labels is not what is tried here.
+      m = MolfileTextToMol(*text, m2sNoLabelChecks);
+      ASSERT_TRUE(m) << *text;
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 // Files in the conventions of common toolkits and drawing programs that a read and a write
 // must not change: R-group queries, nested blocks, multiple groups, abbreviations, quoted
-// labels, R-group numbers, atom maps, data groups, enhanced stereo and query bonds. The same
-// files, with CR LF line ends, are in chemfiles/testdata/ (the V3000 ones seed the V3000
-// fuzz target).
+// labels, R-group numbers, atom maps, data groups, enhanced stereo and query bonds.
+// chemfiles/all_fixtures.h lists them with the others (the interop test and the fuzz
+// targets' seeds are written from it).
 #pragma once
 #include <string_view>
 

@@ -43,19 +43,13 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
   std::u16string name = PadAtomName(std::u16string_view(sym).substr(0, std::min<size_t>(2, sym.size())));
   if (TrimStr(name) == u"*") name = kBlankName;
   A.Name = name;
-  if (name != kBlankName && (sym.size() > 2 || !KnownElement(name))) {
+  if (name != kBlankName && (sym.size() > 2 || !ElementOfSymbol(name, false))) {
     A.Name = u"R ";
     A.LongName = sym;
   }
 }
 
 } // namespace
-
-const TElement* KnownElement(std::u16string_view Name) {
-  if (!ElementTable) return nullptr;
-  const TElement* e = ElementTable->SearchName(PadAtomName(Name), false);
-  return e && e->Numb > 0 ? e : nullptr;
-}
 
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
   if (A.Name != u"H ") return false;
@@ -323,7 +317,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     NameFromSymbol(*a, line.Symbol);
     SetAtomCoords(*a, line.X, line.Y, line.Z);
     if (line.MassDiff != 0) {
-      if (const TElement* e = KnownElement(a->Name))
+      if (const TElement* e = ElementOfSymbol(a->Name, false))
         if (!SetHydrogenIsotope(*a, line.MassDiff + 1)) a->Isotope = RoundHalfEven(line.MassDiff + e->Mass);
     }
     if (!chargeLines && line.Charge != 0) {
@@ -380,7 +374,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       } else if (key == IsotopeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
           TAtom* a = AtomOf(N);
-          if (a && IsFileMassNumber(V) && !(KnownElement(a->Name) && SetHydrogenIsotope(*a, V)))
+          if (a && IsFileMassNumber(V) && !(ElementOfSymbol(a->Name, false) && SetHydrogenIsotope(*a, V)))
             a->Isotope = V;
         });
       } else if (key == AliasKey) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chemfiles/filevalence.h"
 #include "chemfiles/molfile.h"
 #include "chemfiles/sgroups.h"
 #include "molecule/moleculs.h"
@@ -53,15 +54,12 @@ using TMakeSDFRecHook = std::unique_ptr<TSDFRecord> (*)(TSDFMolecule& Mol);
 inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
 
 // The numbers of a file's atoms that mean something; a value outside is read as a blank
-// field. Valences: the most a V2000 field can hold. Charges: those of "M  CHG".
-inline constexpr int32_t MaxFileValence = 14;
+// field (valences: MaxFileValence of filevalence.h). Charges: those of "M  CHG".
 inline constexpr int32_t MaxFileCharge = 15;
 inline constexpr int32_t MaxFileMassNumber = 999;
 inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
 inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
 
-// The element of a file's atom name (any case); none for an unknown one or a non-element.
-const TElement* KnownElement(std::u16string_view Name);
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The code of a file bond (V2000 bond type, stereo and topology).
@@ -171,7 +169,8 @@ public:
   // Makes the record current for Options (a kept record of the same options is written
   // unchanged, whatever was done to the molecule since), then writes it: molfile, data
   // items and "$$$$" when WithEnd. EFail, with nothing written, when no record can be built
-  // (a molecule a forced V2000 table cannot hold, say).
+  // (a molecule a forced V2000 table cannot hold, say); its message ends in the writer's
+  // reason.
   void Write(TTextFile& T, bool WithEnd, TSDFMolWriteOptionsSet Options);
   // Rebuilds the record from the molecule, keeping the old record's data items, name and
   // comment; when no record can be built the old one stays and the answer is false.
@@ -181,6 +180,8 @@ public:
   void RefreshHeader();
   // Builds the record when there is none; none when it cannot be built.
   void MakeSDFRec(TSDFMolWriteOptionsSet Options);
+  // EFail "TSDFMolecule: fail creating object", with WriteError behind it when there is one.
+  [[noreturn]] void FailWriting() const;
   // An empty record (empty molfile, no items) when there is none.
   void MakeDummySDFRec();
   // (molfiletext.cpp) Some alias of the kept record (V2000) or long name (V3000) is no
@@ -190,6 +191,8 @@ public:
   bool HasUnknownAliases(bool QueryAsAliases, bool TryExpandLabels);
 
   std::unique_ptr<TSDFRecord> SDFRec;
+  // The writer's reason when the last record could not be built; empty otherwise.
+  std::u16string WriteError;
   float XMin = 0, YMin = 0;
   float XYScale = 0;
   bool PlainCTab = false;

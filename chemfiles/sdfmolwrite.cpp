@@ -116,8 +116,9 @@ std::unique_ptr<TSDFRecord> TSDFRecord::InitMol(TMolecule* Mol, TSDFMolWriteOpti
   if (!Mol) return rec;
   try {
     rec->MolFile = TMolFile::InitMol(Mol, Options);
-  } catch (const EFail&) {
+  } catch (const EFail& e) {
     rec->MolFile.reset();
+    rec->InitError = e.Message();
   }
   return rec;
 }
@@ -127,10 +128,17 @@ std::unique_ptr<TSDFRecord> TSDFRecord::InitMol(TMolecule* Mol, TSDFMolWriteOpti
 void TSDFMolecule::MakeSDFRec(TSDFMolWriteOptionsSet Options) {
   if (SDFRec) return;
   std::unique_ptr<TSDFRecord> rec = TSDFRecord::InitMol(this, Options);
-  // A molecule whose molfile cannot be built has no record: writing it writes nothing.
+  // A molecule whose molfile cannot be built has no record: writing it writes nothing and
+  // says why.
+  WriteError = rec->InitError;
   if (!rec->MolFile) return;
   rec->MolFile->ResfreshDimensionCode();
   SDFRec = std::move(rec);
+}
+
+void TSDFMolecule::FailWriting() const {
+  if (WriteError.empty()) RaiseFail();
+  throw EFail(EFail(this).Message() + u": " + WriteError);
 }
 
 void TSDFMolecule::MakeDummySDFRec() {
@@ -171,8 +179,8 @@ void TSDFMolecule::Write(TTextFile& T, bool WithEnd, TSDFMolWriteOptionsSet Opti
   if (!SDFRec || SDFRec->HasOptions(Options)) MakeSDFRec(Options);
   // A record that cannot be rebuilt is not written in its old form either; a file written
   // record by record must not lose one in silence.
-  else if (!RefreshSDF(Options)) RaiseFail();
-  if (!SDFRec) RaiseFail();
+  else if (!RefreshSDF(Options)) FailWriting();
+  if (!SDFRec) FailWriting();
   SDFRec->Write(T, WithEnd);
 }
 

@@ -173,7 +173,14 @@ TEST_F(SDFMolWrite, ARecordThatCannotBeWrittenSaysSo) {
   TTextOut out;
   ethanol->Write(out.F, true, 0);
   const std::string one = out.Text();
-  EXPECT_THROW(big->Write(out.F, true, 0), EFail);
+  try {
+    big->Write(out.F, true, 0);
+    ADD_FAILURE() << "written";
+  } catch (const EFail& e) {
+    // The writer's reason goes with the message.
+    EXPECT_EQ(e.Message(), u"TSDFMolecule: fail creating object: TCTab: more than 999 atoms, "
+                           u"which a V2000 table cannot number");
+  }
   EXPECT_EQ(out.Text(), one);
   ethanol->Write(out.F, true, 0);
   EXPECT_EQ(out.Text(), one + one);

@@ -16,8 +16,10 @@
 #include "molecule/biosubmol.h"
 #include "molecule/bsqpacker.h"
 #include "molecule/mol_datamonomer.h"
+#include "molecule/molexpand.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculeproxy.h"
+#include "molecule/oligomers.h"
 #include "molecule/userbioseq.h"
 
 namespace {
@@ -136,6 +138,23 @@ void TCTSDFBioSeq::MakeUserSubMol(TAbstractAtom Atom, const TSDFSGroup& Group) {
   ReplaceSubMolClass(ProxyAtom(Atom), Group, SubMolKindClasses[kKindUser]);
 }
 
+namespace {
+
+// Two records of one drawn bracket: the same label on the same brackets.
+bool SameBrackets(const TMolDataMonomer& A, const TMolDataMonomer& B) {
+  if (A.BottomLabel != B.BottomLabel || A.TopLabel != B.TopLabel || A.BracketsCount() != B.BracketsCount())
+    return false;
+  for (int32_t i = 0; i < A.BracketsCount(); ++i) {
+    float a[4], b[4];
+    A.GetBracket(i, a[0], a[1], a[2], a[3]);
+    B.GetBracket(i, b[0], b[1], b[2], b[3]);
+    if (!std::equal(std::begin(a), std::end(a), std::begin(b))) return false;
+  }
+  return true;
+}
+
+} // namespace
+
 void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int32_t Num) {
   if (!Group.IsAbbreviation() || Group.SGAtomList.empty()) return;
   TSDFMolecule& m = *Owner;
@@ -156,6 +175,14 @@ void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int3
   if (placed) m.SetAtomCoords(*owner, p.X, p.Y, 0);
   else owner->X = first->X, owner->Y = first->Y;
   owner->LongName = Group.SGSubscript;
+  // A bracket around the group and more (a repeating unit with a phenyl drawn as "Ph") holds
+  // the atom that stands for the group, and the group gets no copy of it.
+  std::vector<TMolDataMonomer*> brackets;
+  if (TMolDataMonomers* all = m.MonomersOrNil())
+    for (TMolDataMonomer* b : *all)
+      if (b && std::any_of(atoms.begin(), atoms.end(), [b](int32_t A) { return b->HasAtom(A); }) &&
+          b->Count() > static_cast<int32_t>(atoms.size()))
+        brackets.push_back(b);
   try {
     m.CollapseToSubMol(atoms, owner->Num, nullptr, nullptr);
   } catch (const EFail&) {
@@ -166,6 +193,14 @@ void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int3
     m.DeleteAtom(owner->Num, false);
     return;
   }
+  if (TMolDataMonomers* all = m.MonomersOrNil())
+    for (TMolDataMonomer* b : brackets)
+      if (all->IndexOf(b) >= 0) b->AddAtomNum(owner->Num);
+  if (TMolDataMonomers* inner = AtomSubMol(owner)->MonomersOrNil())
+    for (int32_t i = inner->Count() - 1; i >= 0; --i)
+      if (std::any_of(brackets.begin(), brackets.end(),
+                      [c = inner->At(i)](const TMolDataMonomer* b) { return SameBrackets(*b, *c); }))
+        inner->Free(inner->At(i));
   if (!InsertAsBsqAtom(owner, Group, MF)) MakeGroupResidue(owner, Group);
   if (Group.IsLinker()) ConvertToBioSeqLinker(owner, Group);
   owner->Reserved[kSGMarkSuperatom - 1] = Num;
@@ -295,8 +330,9 @@ void TAbstractMolContracter::Contract() {
   const int32_t limit = AtomLimit();
   for (const TSDFSGroup* g : *FSGroups) {
     int32_t count;
-    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count) || g->SPAtomList.empty() ||
-        !HasRecord(*g))
+    // Copies are folded onto their unit only where the expansion draws them out again.
+    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count) || count < MinRepeatCount ||
+        count > MaxMultipleGroupCount || g->SPAtomList.empty() || !HasRecord(*g))
       continue;
     FCurSG = g;
     BeginGroup(*g);

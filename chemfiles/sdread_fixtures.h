@@ -1,5 +1,5 @@
-// V2000 fixtures of small published molecules, written by hand. The same files, with CR LF
-// line ends, are in chemfiles/testdata/ (seeds of the reader's fuzz target).
+// V2000 fixtures of small published molecules, written by hand. chemfiles/all_fixtures.h
+// lists them with the others (the fuzz targets' seeds are written from it).
 #pragma once
 #include <string_view>
 

@@ -2,9 +2,9 @@
 // zero; V3000 VAL, -1 for zero) on every charged atom and every radical, charges in
 // "M  CHG" and radicals in "M  RAD" (V2000) or CHG and RAD (V3000), bond lines of four
 // fields. Each molecule comes in both versions; the valence states the atom's total valence,
-// bonds to its implicit hydrogens included. The V3000 tetramethylammonium and methyl radical
-// are also in chemfiles/testdata/ (CR LF line ends): seeds of the V3000 fuzz target that
-// reach the valence rule through VAL.
+// bonds to its implicit hydrogens included. chemfiles/all_fixtures.h lists them with the
+// others (the interop test and the fuzz targets' seeds, which reach the valence rule
+// through VAL, are written from it).
 #pragma once
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // V3000 fixtures of small published molecules, written by hand, with the V2000 forms they
-// must read the same as. The same files, with CR LF line ends, are in chemfiles/testdata/
-// (seeds of the V3000 fuzz target).
+// must read the same as. chemfiles/all_fixtures.h lists them with the others (the fuzz
+// targets' seeds are written from it).
 #pragma once
 #include <string_view>
 

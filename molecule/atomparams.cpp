@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molhooks.h"
@@ -12,7 +13,7 @@ namespace {
 
 enum : int32_t {
   elH = 1, elB = 5, elC = 6, elN = 7, elO = 8, elF = 9, elSi = 14, elP = 15, elS = 16, elCl = 17,
-  elGe = 32, elAs = 33, elSe = 34, elBr = 35, elSn = 50, elTe = 52, elI = 53, elPb = 82,
+  elAs = 33, elSe = 34, elBr = 35, elTe = 52, elI = 53,
 };
 
 // The rules count hydrogens and valences in 8 bits.
@@ -244,9 +245,9 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
     if (FNBonds <= 4) return TryValence(3, 3);
     if (FNBonds <= 6) return TryValence(5, 3);
     return TryValence(7, 2);
-  case elGe:
-  case elSn:
-  case elPb:
+  case ElementGe:
+  case ElementSn:
+  case ElementPb:
     Limit = 8;
     UnlimitedCharge = true;
     return TryValence(4, 2);
@@ -412,6 +413,18 @@ int32_t ImplicitHCountOnCopy(TAtom* Atom, TMolecule* M) {
   });
 }
 
+TAtomRulesAnswer AtomRulesOnCopy(TAtom* Atom, TMolecule* M, bool ChargeFixed, int32_t StoredValence) {
+  TAtomRulesAnswer r;
+  if (!Atom) return r;
+  return OnCopy(Atom, M, [&](TAtom* Copy) {
+    Copy->Valence = StoredValence;
+    r.Ok = TAtomParamsCalculator::CalcParams(Copy, r.Valence, ChargeFixed, M, false);
+    r.NH = Copy->nH;
+    r.Charge = Copy->Charge;
+    return r;
+  });
+}
+
 bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence) {
   if (!Atom) return false;
   return OnCopy(Atom, M, [&](TAtom* Copy) {
@@ -425,7 +438,7 @@ bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence) {
 void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
   if (!Atom) return;
   const int32_t numb = AtomElement(Atom) ? AtomElement(Atom)->Numb : 0;
-  if (numb != elSn && numb != elPb) return;
+  if (numb != ElementSn && numb != ElementPb) return;
   if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
 }
 

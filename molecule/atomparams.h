@@ -110,6 +110,13 @@ bool CalcAtomParamsOnCopy(TAtom* Atom, TMolecule* M, int32_t& Valence);
 // The computed hydrogen count (charge free) on a copy; -1 when not acceptable or nil.
 int32_t ImplicitHCountOnCopy(TAtom* Atom, TMolecule* M);
 inline int32_t AtomComputedNH(TAtom* Atom, TMolecule* M) { return ImplicitHCountOnCopy(Atom, M); }
+// What the rules give an atom where it stands, its stored user valence taken as
+// StoredValence (0: none) and its charge kept or free; the atom is not changed.
+struct TAtomRulesAnswer {
+  bool Ok = false;
+  int32_t Valence = 0, NH = 0, Charge = 0;
+};
+TAtomRulesAnswer AtomRulesOnCopy(TAtom* Atom, TMolecule* M, bool ChargeFixed, int32_t StoredValence);
 // On a copy with charge kept: acceptable and giving the atom's own nH.
 bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence = nullptr);
 // Tin and lead whose bond-order sum (with radicals) plus charge is at most 2 get valence 2.

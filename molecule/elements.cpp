@@ -152,8 +152,13 @@ int32_t ElementIndexOfSymbol(std::u16string_view Symbol, bool CaseSensitive) {
   return ElementTable ? ElementTable->GetNameInd(Symbol, CaseSensitive) : -1;
 }
 
-int32_t ElementNumberOfSymbol(std::u16string_view Symbol, bool CaseSensitive) {
+const TElement* ElementOfSymbol(std::u16string_view Symbol, bool CaseSensitive) {
   const TElement* e = ElementTable ? ElementTable->SearchName(Symbol, CaseSensitive) : nullptr;
+  return e && e->Numb > 0 ? e : nullptr;
+}
+
+int32_t ElementNumberOfSymbol(std::u16string_view Symbol, bool CaseSensitive) {
+  const TElement* e = ElementOfSymbol(Symbol, CaseSensitive);
   return e ? e->Numb : 0;
 }
 

@@ -73,11 +73,17 @@ void FreeElementTable();
 void InitElements();
 void DoneElements();
 
+// The element a symbol names, taken as GetNameInd takes it ("C", "C ", "Cl"; no trimming):
+// nil for none, for a row of number 0 and before start-up.
+const TElement* ElementOfSymbol(std::u16string_view Symbol, bool CaseSensitive);
+// Its atomic number; 0 for none.
 int32_t ElementNumberOfSymbol(std::u16string_view Symbol, bool CaseSensitive);
 int32_t ElementIndexOfSymbol(std::u16string_view Symbol, bool CaseSensitive);
 bool IsKnownElementSymbol(std::u16string_view Symbol, bool CaseSensitive);
 bool IsElementInitial(char16_t C);
 bool IsMetalElement(const TElement* Element);
+// The group-14 elements whose hydrides and divalent forms the valence rules treat apart.
+inline constexpr int32_t ElementGe = 32, ElementSn = 50, ElementPb = 82;
 // "R" (blanks and control characters around it allowed), or "R" and a digit at the start.
 bool IsRGroupLabel(std::u16string_view Text);
 bool IsXLabel(std::u16string_view Text);

@@ -605,6 +605,10 @@ public:
   void AddRAtoms();
   // Removes every "R " and "X " atom.
   void ZeroRadicals();
+  // The same, each bond to a removed atom given to its neighbour as hydrogens: the form in
+  // which a label's molecule goes to a file, as AddExpandedLabel bonds the attachment back
+  // in place of a hydrogen.
+  void ZeroRadicalsToHydrogens();
   bool Hradical() const;
   bool AddChargedO();
   bool DeleteChargedO();
@@ -613,7 +617,8 @@ public:
   bool DeleteChargedNO2();
   bool IsPartOfChargedNO2(int32_t AtomN) const;
   // Adds aMol under aLabel to the label list, with an "R " atom on its atom 1 as the
-  // attachment point. False (aMol freed) when the label is known; False for nil aMol.
+  // attachment point, in place of one of its hydrogens; atom 1 keeps its charge unless it
+  // is the radical marker. False (aMol freed) when the label is known; False for nil aMol.
   bool AddExpandedLabel(std::u16string_view aLabel, std::unique_ptr<TMolecule>& aMol);
 
   // ---- Feature tests (molfeatures.cpp) ----

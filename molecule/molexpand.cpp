@@ -72,7 +72,7 @@ struct TCrossingBond {
 int32_t MultipleGroupCount(const TMolDataMonomer& M) {
   int32_t k = 0;
   if (M.BracketsCount() == 0 || M.HasSubList() || !TryParseInt(TrimStr(M.BottomLabel), k)) return 0;
-  return k >= MinRepeatCount && k <= MaxRepeatCount ? k : 0;
+  return k >= MinRepeatCount && k <= MaxMultipleGroupCount ? k : 0;
 }
 
 bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {
@@ -89,7 +89,8 @@ bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32
       if (e.N > 0 && !mask[size_t(e.N)]) crossing.push_back({a, e.N, e.Conn});
   }
   const bool chain = crossing.size() == 2;
-  if (units == 0 || crossing.size() > 2 || (chain && crossing[0].Outer == crossing[1].Outer))
+  if (units == 0 || crossing.size() > 2 || (chain && crossing[0].Outer == crossing[1].Outer) ||
+      int64_t(units) * (Count - 1) + n > MaxDrawnOutAtoms)
     return false;
   std::unique_ptr<TMolecule> unit;
   try {
@@ -236,6 +237,13 @@ bool TMolecule::MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms
   TDynInt32Array map;
   if (!AddFragment(sub, &map)) return false;
   owner = AtomOf(N);
+  // The atoms join every bracket the atom that stood for them was in (a phenyl drawn as "Ph"
+  // inside the brackets of a repeating unit).
+  if (TMolDataMonomers* brackets = MonomersOrNil())
+    for (TMolDataMonomer* b : *brackets)
+      if (b && b->HasAtom(N))
+        for (size_t i = 1; i < map.size(); ++i)
+          if (map[i] > 0) b->AddAtomNum(map[i]);
   for (int32_t slot = MaxNeighbours; slot >= 1; --slot) {
     const int32_t att = owner->SubMolCont ? owner->SubMolCont->NB[size_t(slot - 1)].N : 0;
     const int32_t nb = owner->NB[size_t(slot - 1)].N;

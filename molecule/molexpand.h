@@ -8,14 +8,22 @@
 class TMolecule;
 class TMolDataMonomer;
 
+// The most copies of a multiple group that are drawn out again: as many as a V2000 table
+// numbers atoms. (The oligomer limit, MaxRepeatCount, bounds lists of counts, whose
+// molecules multiply; a multiple group has one count.)
+inline constexpr int32_t MaxMultipleGroupCount = 999;
 // The repeat count of a bracket that records a multiple group: brackets drawn and a bottom
-// label that is a whole count in MinRepeatCount..MaxRepeatCount; 0 for any other bracket.
+// label that is a whole count in MinRepeatCount..MaxMultipleGroupCount; 0 for any other
+// bracket.
 int32_t MultipleGroupCount(const TMolDataMonomer& M);
+// The most atoms a molecule gets with a multiple group drawn out: atom lists number atoms in
+// 16 bits, and a damaged count must not make the molecule grow without end.
+inline constexpr int32_t MaxDrawnOutAtoms = 32767;
 // Appends Count - 1 copies of the bracket's atoms to M, in the unit's order: each copy bonded
 // to the atoms outside as the unit is, or, for a unit crossed by two bonds to two atoms, in a
 // chain between them, head to tail, or head to head (every second copy turned round) when
 // the top label is "hh". The bracket is left as it is. False (M unchanged) for a unit
-// crossed more often or twice by one atom.
+// crossed more often or twice by one atom, or copies beyond MaxDrawnOutAtoms.
 bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count);
 
 void InitMolExpand();

@@ -175,6 +175,33 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   EXPECT_EQ(bare->ExpandedMol(), nullptr);
 }
 
+TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
+  // HO-[unit]-OH: beyond the oligomer lists' 50 copies, up to 999; a count beyond, or
+  // copies past the atoms a list can number (a damaged count on a large unit), are left as
+  // drawn.
+  struct Case {
+    const char16_t* Count;
+    int32_t UnitAtoms, Atoms; // of the expanded molecule; 0: none (no multiple group)
+  } cases[] = {{u"51", 1, 53}, {u"999", 1, 1001}, {u"1000", 1, 0}, {u"999", 40, 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.Count)) + " of " + std::to_string(c.UnitAtoms));
+    auto m = std::make_unique<TMolecule>();
+    auto b = std::make_unique<TMolDataMonomer>();
+    m->AddAtom(u"O");
+    for (int32_t i = 2; i <= c.UnitAtoms + 2; ++i) {
+      m->AddAtom(i == c.UnitAtoms + 2 ? u"O" : u"C");
+      m->SetBond(i - 1, i, bcSingle, true);
+      if (i <= c.UnitAtoms + 1) b->AddAtomNum(i);
+    }
+    b->BottomLabel = c.Count;
+    b->AddBracket(0, 0, 0, 10);
+    b->AddBracket(20, 10, 20, 0);
+    m->Monomers()->Insert(b.release());
+    TMolecule* e = m->ExpandedMol();
+    EXPECT_EQ(e ? e->AtomsCount() : 0, c.Atoms);
+  }
+}
+
 TEST_F(MolExpand, GetAtomLabelMolAndMassSubNames) {
   auto m = MakeMol({u"C"}, {});
   EXPECT_EQ(m->GetAtomLabelMol(1), nullptr);

@@ -228,6 +228,16 @@ void TMolecule::ZeroRadicals() {
   DeleteZeroAtoms(dzaResearch);
 }
 
+void TMolecule::ZeroRadicalsToHydrogens() {
+  for (TAtom* a : *this) {
+    if (!a || (a->Name != RName && a->Name != XName)) continue;
+    for (const TNeighbour& e : a->NB)
+      if (TAtom* b = AtomOf(e.N); b && b->Name != RName && b->Name != XName)
+        b->nH = static_cast<uint8_t>(b->nH + BondMultiplicity(e.Conn));
+  }
+  ZeroRadicals();
+}
+
 bool TMolecule::Hradical() const {
   if (AtomsCount() == 1) return GetName(1) == HLabel;
   if (AtomsCount() != 2) return false;
@@ -239,7 +249,13 @@ bool TMolecule::Hradical() const {
 bool TMolecule::AddExpandedLabel(std::u16string_view aLabel, std::unique_ptr<TMolecule>& aMol) {
   if (!aMol) return false;
   TExpandedLabels* labels = GetExpandedLabelsCreate();
+  // The attachment takes a hydrogen: a charge of the atom (a nitro or ammonio label's) is
+  // its own, the radical marker alone stands for the attachment.
+  const TAtom* first = aMol->AtomsCount() > 0 ? aMol->AtomPtr(0) : nullptr;
+  const bool keepCharge = first && !IsRadicalMarked(first);
+  const int32_t charge = first ? first->Charge : 0;
   aMol->AddRAtom(1, bcSingle, true);
+  if (keepCharge) aMol->SetCharge(1, charge);
   const bool added = labels->AddItem(aLabel, aMol);
   if (!added) aMol.reset();
   return added;

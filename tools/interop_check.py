@@ -2,8 +2,9 @@
 """The reader side of the interop test: an independent reader (RDKit) reads every file that
 tools/molrewrite wrote into DIR and compares each rebuilt file (NAME.auto, NAME.v3000,
 NAME.v2000, NAME.again) with its reading of the original (NAME.orig): formula, charges,
-radicals, isotopes, atom maps, canonical SMILES with stereo, and for queries their atoms and
-bonds. Where the original is no file RDKit reads as the molecule it is, the molecule it must
+radicals, isotopes, atom maps, canonical SMILES with stereo, S-groups (count and type),
+enhanced-stereo groups, for queries their atoms and bonds, and the SD data items of the
+forms written as SD records (V3000 and V2000). Where the original is no file RDKit reads as the molecule it is, the molecule it must
 find in ours is given below. Exits 1, naming every difference, when one file differs.
 
 usage: interop_check.py DIR
@@ -28,8 +29,14 @@ EXPECTED_SMILES = {
 }
 # What the model cannot hold, with what RDKit then reads in our files: the system has one
 # query bond for "single or aromatic" and "double or aromatic" (V2000 types 6 and 7).
+# A data S-group (the pKa of acetic acid) is kept with the record read, but a record rebuilt
+# from the molecule has none: the model holds no data groups.
 KNOWN_DIFFERENCES = {
     ("query_bonds", "query"): "[#6][#6][#6]-&!@[#6]~[#7]",
+    ("acetic_acid_pka", "sgroups"): [],
+    # A label with no atoms behind it is an alias in V2000 (a pseudo-atom with its text),
+    # and a superatom group of its atom alone in V3000 only.
+    ("styrene_lone_label_v3000", "sgroups"): [],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms), all others must have one.
 # RDKit takes seconds for each file of the long chain, which our own tests read back: only
@@ -39,6 +46,8 @@ REFUSAL_ONLY = {"chain_1100"}
 # A V2000 atom line holds maps up to 999: forced V2000 leaves larger ones out.
 MAX_V2000_MAP = 999
 FORMS = ("auto", "v3000", "v2000", "again")
+# The forms written as whole SD records, data items and all; the others are molfile text.
+SD_FORMS = ("v3000", "v2000")
 
 
 def read(path):
@@ -46,6 +55,16 @@ def read(path):
         return Chem.MolFromMolFile(path, sanitize=True, removeHs=True, strictParsing=True)
     except Exception:  # RDKit raises on some malformed files, answers None on others
         return None
+
+
+def data_items(path):
+    """The SD data items of the file's first record, by name; None where RDKit reads none."""
+    try:
+        with open(path, "rb") as fh:
+            mol = next(Chem.ForwardSDMolSupplier(fh, sanitize=False, removeHs=False), None)
+    except Exception:
+        return None
+    return None if mol is None else dict(sorted(mol.GetPropsAsDict(False, False).items()))
 
 
 def canonical_smarts(mol):
@@ -67,8 +86,12 @@ def facts(mol, max_map=None):
         # By element: R-group and pseudo-atom labels are no part of the comparison.
         return table.GetElementSymbol(a.GetAtomicNum()) if a.GetAtomicNum() else "*"
 
+    ranks = list(Chem.CanonicalRankAtoms(mol, breakTies=False))
     f = {
         "formula": rdMolDescriptors.CalcMolFormula(mol),
+        "sgroups": sorted(g.GetProp("TYPE") for g in Chem.GetMolSubstanceGroups(mol)),
+        "stereo groups": sorted((str(g.GetGroupType()), sorted(ranks[a.GetIdx()] for a in g.GetAtoms()))
+                                for g in mol.GetStereoGroups()),
         "charges": sorted((symbol(a), a.GetFormalCharge()) for a in atoms if a.GetFormalCharge()),
         "radicals": sorted((symbol(a), a.GetNumRadicalElectrons()) for a in atoms
                            if a.GetNumRadicalElectrons()),
@@ -120,6 +143,16 @@ def check(folder):
                 continue
             want = facts(ref, MAX_V2000_MAP if form == "v2000" else None)
             got = facts(ours)
+            if form == "v2000":
+                # Enhanced stereo has no V2000 lines that other programs read: forced V2000
+                # keeps it in the system's own.
+                del want["stereo groups"]
+            if name in EXPECTED_SMILES:
+                # Built from SMILES, the molecule to find has no groups to compare with.
+                del want["sgroups"]
+            if form in SD_FORMS and name not in EXPECTED_SMILES:
+                want["data items"] = data_items(base + ".orig.mol")
+                got["data items"] = data_items(path)
             compared += 1
             for key in want:
                 if want[key] != got.get(key) and KNOWN_DIFFERENCES.get((name, key)) != got.get(key):

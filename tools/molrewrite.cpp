@@ -1,11 +1,9 @@
 #include "tools/molrewrite.h"
 
-#include "chemfiles/interop_fixtures.h"
+#include "chemfiles/all_fixtures.h"
 #include "chemfiles/molfiletext.h"
-#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
-#include "chemfiles/toolkit_fixtures.h"
 #include "core/memstreams.h"
 #include "molecule/residueids.h"
 #include "platform/unicode.h"
@@ -72,58 +70,15 @@ std::string AutoText(TSDFMolecule& Mol) {
 } // namespace
 
 std::vector<TRewriteFixture> RewriteFixtures() {
-  using namespace rttest;
-  using namespace toolkittest;
-  using namespace interoptest;
   std::vector<TRewriteFixture> r;
-  auto add = [&r](const char* Name, std::string_view Text) { r.push_back({Name, std::string(Text), {}}); };
-#define TBX_REWRITE_FIXTURE(Name) add(#Name, k_##Name)
-  TBX_REWRITE_FIXTURE(rgroup_query_v3000);
-  TBX_REWRITE_FIXTURE(ethanol_nested_block_v3000);
-  TBX_REWRITE_FIXTURE(propanediol_mul_v3000);
-  TBX_REWRITE_FIXTURE(benzoic_acid_sup);
-  TBX_REWRITE_FIXTURE(custom_label_v3000);
-  TBX_REWRITE_FIXTURE(quoted_labels_v3000);
-  TBX_REWRITE_FIXTURE(rgroups);
-  TBX_REWRITE_FIXTURE(ethanol_mapped);
-  TBX_REWRITE_FIXTURE(acetic_acid_pka);
-  TBX_REWRITE_FIXTURE(alanine_abs_v3000);
-  TBX_REWRITE_FIXTURE(query_bonds);
-  for (const char* form : {"v2000", "v3000"}) {
-    const bool v2 = form[1] == '2';
-#define TBX_REWRITE_TOOLKIT(Name) add(v2 ? #Name "_v2000" : #Name "_v3000", v2 ? k_##Name##_v2000 : k_##Name##_v3000)
-    TBX_REWRITE_TOOLKIT(nitrobenzene);
-    TBX_REWRITE_TOOLKIT(nitromethane);
-    TBX_REWRITE_TOOLKIT(glycine_zwitterion);
-    TBX_REWRITE_TOOLKIT(tetramethylammonium);
-    TBX_REWRITE_TOOLKIT(ammonium_chloride);
-    TBX_REWRITE_TOOLKIT(hydroxide);
-    TBX_REWRITE_TOOLKIT(pyridinium);
-    TBX_REWRITE_TOOLKIT(pyridine_n_oxide);
-    TBX_REWRITE_TOOLKIT(methyl_azide);
-    TBX_REWRITE_TOOLKIT(ozone);
-    TBX_REWRITE_TOOLKIT(benzenediazonium);
-    TBX_REWRITE_TOOLKIT(sodium_borohydride);
-    TBX_REWRITE_TOOLKIT(iron_cyclopentadienide);
-    TBX_REWRITE_TOOLKIT(methyl_radical);
-    TBX_REWRITE_TOOLKIT(triplet_methylene);
-#undef TBX_REWRITE_TOOLKIT
-  }
-  TBX_REWRITE_FIXTURE(trichloroethane_mul);
-  TBX_REWRITE_FIXTURE(dimethoxyethane_mul_v3000);
-  TBX_REWRITE_FIXTURE(ethyl_radical_marker_v3000);
-  TBX_REWRITE_FIXTURE(cys_cysteamine_templates_v3000);
-  TBX_REWRITE_FIXTURE(ethanol_maps_v3000);
-  TBX_REWRITE_FIXTURE(propanol_hilite_v3000);
-  TBX_REWRITE_FIXTURE(atom_list_query);
-  TBX_REWRITE_FIXTURE(atom_list_query_v3000);
-#undef TBX_REWRITE_FIXTURE
+  for (const TFixtureFile& f : FixtureFiles)
+    if (f.Interop) r.push_back({std::string(f.Name), std::string(f.Text), {}});
   r.push_back({"bradykinin", {}, &Bradykinin});
   r.push_back({"chain_1100", {}, &LongChain});
   return r;
 }
 
-std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text) {
+std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text, std::string* Error) {
   TMemStream s;
   s.Write(Text.data(), static_cast<int32_t>(Text.size()));
   s.Seek(0);
@@ -133,7 +88,8 @@ std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text) {
   std::unique_ptr<TSDFMolecule> m;
   try {
     m = TSDFMolecule::Read(t, false);
-  } catch (const EFail&) {
+  } catch (const EFail& e) {
+    if (Error) *Error = plat::Utf16ToUtf8(e.Message());
   }
   t.Close();
   return m;
@@ -141,9 +97,10 @@ std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text) {
 
 TRewritten Rewrite(const TRewriteFixture& Fixture) {
   TRewritten r;
-  std::unique_ptr<TSDFMolecule> mol = Fixture.Text.empty() ? Fixture.Build() : ReadMolText(Fixture.Text);
+  std::string why;
+  std::unique_ptr<TSDFMolecule> mol = Fixture.Text.empty() ? Fixture.Build() : ReadMolText(Fixture.Text, &why);
   if (!mol) {
-    r.Error = "our reader refuses the original";
+    r.Error = "our reader refuses the original: " + why;
     return r;
   }
   r.Auto = AutoText(*mol);

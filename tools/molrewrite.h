@@ -1,5 +1,5 @@
-// The writer side of the interop test: every fixture of the round-trip, toolkit and interop
-// tables read with our reader (as the product reads a file) and written rebuilt, with the
+// The writer side of the interop test: every fixture of chemfiles/all_fixtures.h marked for
+// it read with our reader (as the product reads a file) and written rebuilt, with the
 // automatic format choice (as the property library gets it, MolToMolfileText), as V3000 and
 // as V2000 where it fits; the automatic file read by our reader again and written once more.
 // Molecules built in code join them: a nine-residue peptide and a chain too long for V2000.
@@ -24,7 +24,8 @@ struct TRewriteFixture {
 std::vector<TRewriteFixture> RewriteFixtures();
 
 struct TRewritten {
-  // Why nothing was written (our reader refused the original); empty on success.
+  // Why nothing was written (our reader refused the original, and its reason); empty on
+  // success.
   std::string Error;
   std::string Auto, V3000, V2000, Again;
   // The writer's error for a molecule a V2000 table cannot hold; V2000 is then empty.
@@ -33,5 +34,6 @@ struct TRewritten {
 
 TRewritten Rewrite(const TRewriteFixture& Fixture);
 
-// One record of text read with our reader; nil when it refuses it.
-std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text);
+// One record of text read with our reader; nil when it refuses it, Error (when given) then
+// holding the reader's reason.
+std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text, std::string* Error = nullptr);
