@@ -40,7 +40,7 @@ std::vector<int32_t> ValenceList(const TElement* E) {
 
 const TElement* KekuleElement(std::u16string_view Name) {
   if (!ElementTable) return nullptr;
-  const TElement* e = ElementTable->SearchName(Name, true);
+  const TElement* e = ElementTable->SearchName(Name, false);
   return e && e->Numb > 0 ? e : nullptr;
 }
 
@@ -280,8 +280,11 @@ void TBondsSet::Subtract(const TBondsSet& P) {
 
 // ---- TAromaConvMolecule ----
 
-std::unique_ptr<TAromaConvMolecule> TAromaConvMolecule::MakeCopy(const TMolecule* M) {
+std::unique_ptr<TAromaConvMolecule> TAromaConvMolecule::MakeCopy(const TMolecule* M,
+                                                                 bool HydrogensTaken) {
   auto m = TMolecule::MakeCopy<TAromaConvMolecule>(M);
+  if (HydrogensTaken)
+    for (TAtom* a : *m) a->Reserved[kMarkHCounted - 1] = 1;
   for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->CheckValenceGrowing(i);
   return m;
 }
@@ -413,7 +416,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
     any = any || hasAroma[i];
   }
   if (!any) return true;
-  auto copy = TAromaConvMolecule::MakeCopy(Mol);
+  auto copy = TAromaConvMolecule::MakeCopy(Mol, (Flags & kekHydrogensTaken) != 0);
   const bool bySystem = (Flags & kekBySystem) != 0;
 
   // Atoms that ended without a double bond among their aromatic bonds.
@@ -503,6 +506,85 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags) {
   int32_t addedH = 0, maxWithout = 0;
   return KekulizeMolecule(Mol, TryH, addedH, maxWithout, MaxNHToAdd, Flags);
+}
+
+namespace {
+
+// The five-membered rings of M whose bonds are all aromatic, each once.
+std::vector<std::vector<int32_t>> AromaticFiveRings(const TMolecule& M) {
+  constexpr size_t RingSize = 5;
+  std::vector<std::vector<int32_t>> rings;
+  std::vector<int32_t> path;
+  auto walk = [&](auto&& Self, int32_t At) -> void {
+    for (const TNeighbour& e : M.AtomPtr(At - 1)->NB) {
+      if (e.N <= 0 || !IsAromaticCode(e.Conn)) continue;
+      if (path.size() == RingSize) {
+        // Closed, each ring once: from its smallest atom, towards the smaller neighbour.
+        if (e.N == path.front() && path[1] < path.back()) rings.push_back(path);
+        continue;
+      }
+      if (e.N <= path.front() || std::find(path.begin(), path.end(), e.N) != path.end())
+        continue;
+      path.push_back(e.N);
+      Self(Self, e.N);
+      path.pop_back();
+    }
+  };
+  for (int32_t a = 1; a <= M.AtomsCount(); ++a) {
+    path = {a};
+    walk(walk, a);
+  }
+  return rings;
+}
+
+// A ring nitrogen, phosphorus or arsenic atom of two connections without hydrogens: where
+// its ring needs a pyrrole-type atom, the one whose hydrogen the drawing left out.
+bool MayLackRingHydrogen(const TAtom& A) {
+  int32_t connections = 0;
+  for (const TNeighbour& e : A.NB)
+    if (e.N > 0) ++connections;
+  return connections == 2 && A.nH == 0 && A.Charge == 0 &&
+         (A.Name == u"N " || A.Name == u"P " || A.Name == u"AS");
+}
+
+bool HasDoubleBond(const TAtom& A) {
+  for (const TNeighbour& e : A.NB)
+    if (e.N > 0 && IsDoubleCode(e.Conn)) return true;
+  return false;
+}
+
+} // namespace
+
+bool KekulizeAromaticSystems(TMolecule* Mol) {
+  if (!Mol) return true;
+  // A five-membered aromatic ring holds a pyrrole-type atom, one without a double bond. A
+  // Kekule form that gives every atom of such a ring a double bond, where the ring has an
+  // atom that may have lost its hydrogen, names another compound (porphine or guanine
+  // written aromatic without their N-H hydrogens): no Kekule form for the drawing's.
+  const std::vector<std::vector<int32_t>> fiveRings = AromaticFiveRings(*Mol);
+  auto aromatic = [Mol] {
+    for (const TAtom* a : *Mol)
+      if (AromaticBondCount(*a) > 0) return true;
+    return false;
+  };
+  int32_t added = 0, withoutDouble = 0;
+  // Hydrogens only for the systems that have no Kekule form as drawn: the first pass leaves
+  // just those aromatic.
+  for (const bool placeH : {false, true})
+    if (aromatic())
+      KekulizeMolecule(Mol, placeH, added, withoutDouble, MaxPlacedRingHydrogens,
+                       kekBySystem | kekHydrogensTaken);
+  if (aromatic()) return false;
+  for (const std::vector<int32_t>& ring : fiveRings) {
+    bool candidate = false, allDouble = true;
+    for (int32_t a : ring) {
+      const TAtom& atom = *Mol->AtomPtr(a - 1);
+      candidate = candidate || MayLackRingHydrogen(atom);
+      allDouble = allDouble && HasDoubleBond(atom);
+    }
+    if (candidate && allDouble) return false;
+  }
+  return true;
 }
 
 void InitKekulize() {
