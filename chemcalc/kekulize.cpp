@@ -553,10 +553,8 @@ bool HasDoubleBond(const TAtom& A) {
   return false;
 }
 
-} // namespace
-
-bool KekulizeAromaticSystems(TMolecule* Mol) {
-  if (!Mol) return true;
+// Each aromatic system of Mol kekulized in place; false when one has no Kekule form.
+bool KekulizeSystemsOf(TMolecule* Mol) {
   // A five-membered aromatic ring holds a pyrrole-type atom, one without a double bond. A
   // Kekule form that gives every atom of such a ring a double bond, where the ring has an
   // atom that may have lost its hydrogen, names another compound (porphine or guanine
@@ -569,11 +567,19 @@ bool KekulizeAromaticSystems(TMolecule* Mol) {
   };
   int32_t added = 0, withoutDouble = 0;
   // Hydrogens only for the systems that have no Kekule form as drawn: the first pass leaves
-  // just those aromatic.
-  for (const bool placeH : {false, true})
-    if (aromatic())
-      KekulizeMolecule(Mol, placeH, added, withoutDouble, MaxPlacedRingHydrogens,
-                       kekBySystem | kekHydrogensTaken);
+  // just those aromatic. A hydrogen anywhere but on a pyrrole-type atom would make another
+  // compound (cyclopentadiene of a cyclopentadienyl ring).
+  KekulizeMolecule(Mol, false, added, withoutDouble, 0, kekBySystem | kekHydrogensTaken);
+  if (aromatic()) {
+    std::vector<bool> mayTakeH;
+    for (const TAtom* a : *Mol) mayTakeH.push_back(MayLackRingHydrogen(*a));
+    std::vector<uint8_t> nH;
+    for (const TAtom* a : *Mol) nH.push_back(a->nH);
+    KekulizeMolecule(Mol, true, added, withoutDouble, MaxPlacedRingHydrogens,
+                     kekBySystem | kekHydrogensTaken);
+    for (int32_t i = 0; i < Mol->AtomsCount(); ++i)
+      if (Mol->AtomPtr(i)->nH != nH[size_t(i)] && !mayTakeH[size_t(i)]) return false;
+  }
   if (aromatic()) return false;
   for (const std::vector<int32_t>& ring : fiveRings) {
     bool candidate = false, allDouble = true;
@@ -583,6 +589,22 @@ bool KekulizeAromaticSystems(TMolecule* Mol) {
       allDouble = allDouble && HasDoubleBond(atom);
     }
     if (candidate && allDouble) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool KekulizeAromaticSystems(TMolecule* Mol) {
+  if (!Mol) return true;
+  // Worked on a copy: a refused drawing stays as it was.
+  const std::unique_ptr<TMolecule> work = TMolecule::MakeCopy(Mol);
+  if (!KekulizeSystemsOf(work.get())) return false;
+  for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
+    const TAtom* w = work->AtomPtr(i - 1);
+    Mol->AtomPtr(i - 1)->nH = w->nH;
+    for (const TNeighbour& e : w->NB)
+      if (e.N > i) Mol->SetBond(i, e.N, e.Conn, true);
   }
   return true;
 }

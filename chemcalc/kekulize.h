@@ -110,8 +110,10 @@ bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint3
 inline constexpr int32_t MaxPlacedRingHydrogens = 4;
 // Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. A system
 // that has none as drawn (pyrrole, indole or porphine written aromatic without their N-H
-// hydrogens) gets hydrogens on pyrrole-type atoms, one system at a time, where that gives
-// one. False when some system still has none; that system stays aromatic.
+// hydrogens) gets hydrogens on its pyrrole-type atoms (ring N, P or As of two connections),
+// one system at a time, where that gives one. False, with Mol left as it was, when some
+// system still has none, or only one that needs a hydrogen elsewhere or gives every atom
+// of a five-membered aromatic ring with such an atom a double bond (another compound).
 bool KekulizeAromaticSystems(TMolecule* Mol);
 
 // Start-up: the molfile-text check reaches the kekulization through its slot.
