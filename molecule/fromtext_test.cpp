@@ -458,9 +458,11 @@ TEST_F(ShippedExpandRules, GenericLabelsAreRefusedUnlessARuleReadsThem) {
   EXPECT_THROW(TFromTextMolecule::Create(u"Ar", true), EFail);
 }
 
-// Labels drawn on the left side of a ring, written from their far end: read from the
-// atom that carries the attachment (published formulas of the groups).
-TEST_F(ShippedExpandRules, LabelsWrittenFromTheLeft) {
+// Labels drawn on the left side of a ring, written from their far end, are read from the
+// atom that carries the attachment; an abbreviation never starts inside an element symbol,
+// and where it also fits across one the reading that keeps the usual valences wins
+// (published formulas of the groups).
+TEST_F(ShippedExpandRules, LabelsReadFromTheirAttachmentAtom) {
   struct TCase {
     std::u16string_view Label;
     const char* Formula;
@@ -474,6 +476,10 @@ TEST_F(ShippedExpandRules, LabelsWrittenFromTheLeft) {
       {u"MeO2C", "C2H3O2", u"C "},    {u"EtO2C", "C3H5O2", u"C "},    {u"HO2C", "CHO2", u"C "},
       {u"O2N", "NO2", u"N "},         {u"NC", "CN", u"C "},           {u"F3C", "CF3", u"C "},
       {u"Cl3C", "CCl3", u"C "},       {u"CH3O", "CH3O", u"O "},       {u"HOCH2", "CH3O", u"C "},
+      // Element symbols beside abbreviations.
+      {u"SnBu3", "C12H27Sn", u"SN"},  {u"SnPr3", "C9H21Sn", u"SN"},   {u"SiPr3", "C9H21Si", u"SI"},
+      {u"SnBu2Cl", "C8H18ClSn", u"SN"}, {u"NiPr2", "C6H14N", u"N "},  {u"PtBu2", "C8H18P", u"P "},
+      {u"SitBu3", "C12H27Si", u"SI"}, {u"PPh2", "C12H10P", u"P "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -486,29 +492,11 @@ TEST_F(ShippedExpandRules, LabelsWrittenFromTheLeft) {
   }
 }
 
-// An abbreviation never starts inside an element symbol; where it also fits across one, the
-// reading that keeps the usual valences wins; a label a rule rewrote is never read as bare
-// element symbols.
-TEST_F(ShippedExpandRules, AbbreviationsStartWhereAnAtomStarts) {
-  struct TCase {
-    std::u16string_view Label;
-    const char* Formula;
-    std::u16string_view First;
-  };
-  const TCase cases[] = {
-      {u"SnBu3", "C12H27Sn", u"SN"},   {u"SnPr3", "C9H21Sn", u"SN"},
-      {u"SiPr3", "C9H21Si", u"SI"},    {u"SnBu2Cl", "C8H18ClSn", u"SN"},
-      {u"NiPr2", "C6H14N", u"N "},     {u"PtBu2", "C8H18P", u"P "},
-      {u"SitBu3", "C12H27Si", u"SI"},  {u"PPh2", "C12H10P", u"P "},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
-    std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
-    EXPECT_EQ(Formula(*m), c.Formula);
-    EXPECT_EQ(m->GetName(1), c.First);
-  }
-  // Read only as bare elements (actinium, praseodymium with three chlorines, P=N#B): refused.
+// A label a rule rewrote is never read as bare element symbols; the rules apply where the
+// label's atoms and groups start.
+TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
+  // Read only as bare elements (praseodymium or actinium with halogens, yttrium, tritium):
+  // refused.
   for (std::u16string_view label : {u"PrCl3", u"AcBr3", u"Y", u"THP", u"OTHP", u"Fmoc"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
