@@ -1,11 +1,13 @@
 #include "addon/searchchem.h"
 
 #include "chemcalc/inchi_dll.h"
+#include "chemcalc/kekulize.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
 #include "core/zyxstr.h"
 #include "molecule/moleculs.h"
 #include "platform/resources.h"
+#include "resources/chemcalc_ids.h"
 #include "resources/molfiletext_ids.h"
 
 namespace {
@@ -48,6 +50,10 @@ public:
     }
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
+    // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
+    // without its hydrogen gets where its system has no Kekule form otherwise.
+    if (!KekulizeAromaticSystems(mol.get()))
+      throw EFail(plat::LoadResString(IDS_INCHI_NO_KEKULE_FORM));
     return mol;
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {

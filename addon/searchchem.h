@@ -28,5 +28,7 @@ inline constexpr char16_t NoAtomsMessage[] =
 // Reads structures through InchiReadMolFileHook (chemcalc/inchi_dll.h); EFail "The
 // structure reader is not available" while it is empty. A file that gives no structure
 // with atoms raises EFail with one of the texts above, or the reader's not-textual text,
-// naming the file.
+// naming the file. The structure comes with its aromatic systems in Kekule form
+// (KekulizeAromaticSystems, chemcalc/kekulize.h); one that has none raises EFail "The
+// aromatic ring has no Kekule form: the structure cannot be named".
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

@@ -10,6 +10,8 @@
 #include "addon/search_testdoubles.h"
 #include "addon/searchchem.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "molecule/fromtext.h"
+#include "molecule/radicals.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
 #include "platform/resources.h"
@@ -274,8 +276,10 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
 
 #ifndef _WIN32
 // A V2000 file of the atoms (symbols, blank-separated, laid out on a line) and bonds ("1-2:"
-// aromatic, "1-2-" single, "1-2=" double), with a +1 charge on atom Cation (0: none).
-std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int Cation) {
+// aromatic, "1-2-" single, "1-2=" double), with a +1 charge on atom Cation (0: none) and the
+// last atom labelled Alias (empty: none) as drawing programs store their labels.
+std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int Cation,
+                      const std::string& Alias = {}) {
   std::vector<std::string> atoms, bonds;
   for (std::istringstream in(Symbols); in.good();) {
     std::string w;
@@ -308,6 +312,10 @@ std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int 
   if (Cation) {
     std::snprintf(line, sizeof line, "M  CHG  1%4d   1\n", Cation);
     t += line;
+  }
+  if (!Alias.empty()) {
+    std::snprintf(line, sizeof line, "A  %3zu\n", atoms.size());
+    t += line + Alias + "\n";
   }
   return t + "M  END\n";
 }
@@ -400,6 +408,174 @@ TEST_F(DashboardSearch, TheUnknownAtomBoxNamesTheLabelAndTheFile) {
     }
   }
   EXPECT_TRUE(FLog.Opened.empty());
+}
+#endif
+
+#ifndef _WIN32
+// One case of the search tables below: a drawing, and what each mode opens or says.
+struct TSearchCase {
+  const char* What;
+  const char* Atoms;
+  const char* Bonds;
+  const char* Alias;
+  std::u16string Key, Formula; // both empty: refused with Message in modes 0 and 1
+  std::u16string Message = {};
+};
+
+// Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
+class SearchTables : public AddOnFixture {
+protected:
+  void TearDown() override {
+    DoneRadicals();
+    DoneFromText();
+    AddOnFixture::TearDown();
+  }
+  void Run(const TSearchCase* Cases, size_t Count) {
+    StartChemistryModules();
+    // The label reader, as the library starts it.
+    InitFromText();
+    InitRadicals();
+    SetSearchChemistry(NewSearchChemistry());
+    AskEveryTime = false;
+    for (size_t i = 0; i < Count; ++i) {
+      const TSearchCase& c = Cases[i];
+      SCOPED_TRACE(c.What);
+      std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs(MolFileOf(c.Atoms, c.Bonds, 0, c.Alias).c_str(), f);
+      std::fclose(f);
+      for (int32_t mode : {smExactStructure, smFormula}) {
+        SCOPED_TRACE(mode);
+        SearchMode = mode;
+        FLog.Opened.clear();
+        const bool ok = Search();
+        if (c.Key.empty()) {
+          EXPECT_FALSE(ok);
+          EXPECT_TRUE(FLog.Opened.empty());
+          EXPECT_EQ(LastError(), c.Message);
+          continue;
+        }
+        EXPECT_TRUE(ok) << plat::Utf16ToUtf8(LastError());
+        const bool byKey = mode == smExactStructure;
+        EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
+                                   mode, byKey ? c.Key : u"", byKey ? u"" : c.Formula)});
+      }
+    }
+  }
+};
+
+const std::u16string UnknownAtomsMessage = u"The chemical structure contains unknown atom(s)";
+constexpr const char* PhenylAtoms = "C C C C C C C";
+constexpr const char* PhenylBonds = "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 1-7-";
+
+// Labels on a phenyl ring as drawing programs store them, on either side of the ring:
+// published standard InChIKeys and formulas (keys from an independent InChI implementation).
+TEST_F(SearchTables, LabelsGiveTheKeysAndFormulasOfTheirGroups) {
+  const TSearchCase cases[] = {
+      {"tributylphenylstannane", PhenylAtoms, PhenylBonds, "SnBu3",
+       u"SYUVAXDZVWPKSI-UHFFFAOYSA-N", u"C18H32Sn"},
+      {"tripropylphenylsilane", PhenylAtoms, PhenylBonds, "SiPr3",
+       u"PBWAWNMFKCRUCY-UHFFFAOYSA-N", u"C15H26Si"},
+      {"dibutylchlorophenylstannane", PhenylAtoms, PhenylBonds, "SnBu2Cl",
+       u"BYEXJZDWUBTOMU-UHFFFAOYSA-M", u"C14H23ClSn"},
+      // An abbreviation across an element symbol where that reading keeps usual valences.
+      {"N,N-diisopropylaniline", PhenylAtoms, PhenylBonds, "NiPr2",
+       u"OVSARSKQWCLSJT-UHFFFAOYSA-N", u"C12H19N"},
+      {"di-tert-butylphenylphosphine", PhenylAtoms, PhenylBonds, "PtBu2",
+       u"XOJNEFQLMRCOMS-UHFFFAOYSA-N", u"C14H23P"},
+      // Written from the left.
+      {"phenyl acetate", PhenylAtoms, PhenylBonds, "AcO", u"IPBVNPXQWQGGJP-UHFFFAOYSA-N",
+       u"C8H8O2"},
+      {"propoxybenzene", PhenylAtoms, PhenylBonds, "PrO", u"DSNYFFJTZPIKFZ-UHFFFAOYSA-N",
+       u"C9H12O"},
+      {"anisole", PhenylAtoms, PhenylBonds, "MeO", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O"},
+      {"ethyl benzoate", PhenylAtoms, PhenylBonds, "EtO2C", u"MTZQAGJQAFMTAQ-UHFFFAOYSA-N",
+       u"C9H10O2"},
+      {"tert-butyl phenylcarbamate", PhenylAtoms, PhenylBonds, "BocHN",
+       u"KZZHPWMVEVZEFG-UHFFFAOYSA-N", u"C11H15NO2"},
+      {"nitrobenzene", PhenylAtoms, PhenylBonds, "O2N", u"LQNUZADURLCDLV-UHFFFAOYSA-N",
+       u"C6H5NO2"},
+      {"benzotrifluoride", PhenylAtoms, PhenylBonds, "F3C", u"GETTZEONDQJALK-UHFFFAOYSA-N",
+       u"C7H5F3"},
+      {"benzoic acid", PhenylAtoms, PhenylBonds, "HO2C", u"WPYMKLBDIGXBTP-UHFFFAOYSA-N",
+       u"C7H6O2"},
+      {"N,N-dimethylaniline", PhenylAtoms, PhenylBonds, "Me2N", u"JLTDJTHDQAWBAV-UHFFFAOYSA-N",
+       u"C8H11N"},
+      {"phenyl tosylate", PhenylAtoms, PhenylBonds, "TsO", u"KZQFPRKQBWRRHQ-UHFFFAOYSA-N",
+       u"C13H12O3S"},
+      // Protecting groups of the shipped rules.
+      {"tert-butyldimethylphenoxysilane", PhenylAtoms, PhenylBonds, "TBSO",
+       u"CLMZYPRKIYEXFB-UHFFFAOYSA-N", u"C12H20OSi"},
+      {"tert-butyldiphenylphenoxysilane", PhenylAtoms, PhenylBonds, "OTBDPS",
+       u"ZNZWZKCIOQRREX-UHFFFAOYSA-N", u"C22H24OSi"},
+      {"4-methoxybenzyl phenyl ether", PhenylAtoms, PhenylBonds, "OPMB",
+       u"UOGDHZDOUBHLCF-UHFFFAOYSA-N", u"C14H14O2"},
+      {"(methoxymethoxy)benzene", PhenylAtoms, PhenylBonds, "OMOM",
+       u"DDAHODSRFCRULG-UHFFFAOYSA-N", u"C8H10O2"},
+      {"4-nitrobenzyl benzoate", PhenylAtoms, PhenylBonds, "CO2PNB",
+       u"CRTADXBPEXSZLH-UHFFFAOYSA-N", u"C14H11NO4"},
+      {"tritylbenzene", PhenylAtoms, PhenylBonds, "Trt", u"PEQHIRFAKIASBK-UHFFFAOYSA-N",
+       u"C25H20"},
+      {"2,4,6-trimethylbiphenyl", PhenylAtoms, PhenylBonds, "Mes",
+       u"CDKUYUULLQLNFF-UHFFFAOYSA-N", u"C15H16"},
+      {"phenyl BOC ketone", PhenylAtoms, PhenylBonds, "BOC", u"LYDRKKWPKKEMNZ-UHFFFAOYSA-N",
+       u"C11H14O2"},
+      // Labels no reading takes as the drawing means them: refused in both modes, never
+      // read as element symbols (T, H, P; yttrium).
+      {"tetrahydropyranyl", PhenylAtoms, PhenylBonds, "THP", u"", u"", UnknownAtomsMessage},
+      {"tetrahydropyranyl ether", PhenylAtoms, PhenylBonds, "OTHP", u"", u"",
+       UnknownAtomsMessage},
+      {"generic Y", PhenylAtoms, PhenylBonds, "Y", u"", u"", UnknownAtomsMessage},
+      {"praseodymium chloride", PhenylAtoms, PhenylBonds, "PrCl3", u"", u"",
+       UnknownAtomsMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Aromatic files as common toolkits write them (bond type 4, ring N-H hydrogens neither
+// atoms nor counted), aromatic P and As, and drawings with one ring in Kekule form and one
+// aromatic: the published keys and formulas, or a clear refusal where the drawing has no
+// Kekule form that names it.
+TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
+  const std::u16string noKekule =
+      u"The aromatic ring has no Kekule form: the structure cannot be named";
+  const TSearchCase cases[] = {
+      {"pyrrole", "C C C N C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"KAESVJOAVNADME-UHFFFAOYSA-N",
+       u"C4H5N"},
+      {"indole", "C C C C N C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-1: 8-4:", "",
+       u"SIKJAQJRHWYJAI-UHFFFAOYSA-N", u"C8H7N"},
+      {"imidazole", "C C N C N", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"RAXXELZNTBOGNW-UHFFFAOYSA-N",
+       u"C3H4N2"},
+      {"2-pyridone", "O C C C C C N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-2:", "",
+       u"UBQKCCHYAOITMY-UHFFFAOYSA-N", u"C5H5NO"},
+      {"porphine", "C C C N C C C C C C N C C C C C N C C C C C C N",
+       "1-2= 2-3- 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-11: 10-12: 12-13: 13-14- 14-15= "
+       "15-16- 16-17: 16-18: 18-19: 19-20: 20-21: 21-22: 22-23: 22-24: 5-1- 23-3: 11-7: "
+       "17-13: 24-19:",
+       "", u"", u"", noKekule},
+      {"guanine", "N C N C N C N C C O N",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10= 9-11: 11-2: 8-4:", "", u"", u"",
+       noKekule},
+      {"1-methylphosphole", "C P C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"KUCAPSLVHGFOHX-UHFFFAOYSA-N", u"C5H7P"},
+      {"1-phenylarsole", "C C C C C C As C C C C",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-7- 7-8: 8-9: 9-10: 10-11: 6-1: 11-7:", "",
+       u"CCBCJDDDRTXJAW-UHFFFAOYSA-N", u"C10H9As"},
+      {"arsinine", "C C C As C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"XRFXFAVKXJREHL-UHFFFAOYSA-N", u"C5H5As"},
+      {"silabenzene", "C C C Si C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"YJHHPIHPAJYNFT-UHFFFAOYSA-N", u"C5H6Si"},
+      {"indole, N-H ring in Kekule form", "C C C C N C C C C",
+       "1-2: 2-3: 3-4: 4-5- 5-6- 6-7= 7-8- 8-9: 9-1: 8-4-", "", u"SIKJAQJRHWYJAI-UHFFFAOYSA-N",
+       u"C8H7N"},
+      {"purine, N-H ring in Kekule form", "C N C C N C N C N",
+       "1-2: 2-3: 3-4: 4-5- 5-6- 6-7= 7-8- 8-9: 9-1: 8-4-", "", u"KDCGOANMDULRCW-UHFFFAOYSA-N",
+       u"C5H4N4"},
+      {"benzimidazole, N-H ring in Kekule form", "C C C C N C N C C",
+       "1-2: 2-3: 3-4: 4-5- 5-6- 6-7= 7-8- 8-9: 9-1: 8-4-", "", u"HYZJCKYKOHLVJF-UHFFFAOYSA-N",
+       u"C7H6N2"},
+  };
+  Run(cases, std::size(cases));
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include "core/zyxstr.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
+#include "molecule/explabels.h"
 #include "molecule/fromtext.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
@@ -128,6 +129,13 @@ void CutMassSubNames(std::u16string& Text, std::vector<std::u16string>& SubNames
   }
   rest.append(Text, from, std::u16string::npos);
   Text = std::move(rest);
+}
+
+// With the label reader at work, a label it gave no molecule for was refused by it; a mass
+// sub-name ("[+15.9949]") is never its to read.
+bool LabelReadingRefused(std::u16string_view Label) {
+  return AtomLabelMolHook && LabelMoleculeHook &&
+         !TMarkushMassCalculator::IsMarkushMassSubName(Label);
 }
 
 // A text that is one bracketed formula: its first bracket closes at its last character.
@@ -584,8 +592,10 @@ bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks
       }
     } else if (TMolecule* label = AtomLabelMolHook ? AtomLabelMolHook(Mol, n) : nullptr) {
       if (scratch.FillFromMol(label, nullptr, 0, false, ForMSCalc, true)) AddFormula(1, &scratch);
-    } else if (IsGenericLabel(a->LongName) || !scratch.FillFromStr(a->LongName, false, true)) {
-      // A label the label reader refuses as naming no one structure ("Ar") is no formula.
+    } else if (IsGenericLabel(a->LongName) || LabelReadingRefused(a->LongName) ||
+               !scratch.FillFromStr(a->LongName, false, true)) {
+      // A label the label reader refuses ("Ar", "BOC" where no rule reads it) is no formula:
+      // read as element symbols it would count atoms the drawing does not mean.
       Add(u"?", 1, 0, 0);
     } else {
       AddFormula(1, &scratch);

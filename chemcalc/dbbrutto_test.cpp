@@ -7,7 +7,9 @@
 
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/masscalc.h"
+#include "molecule/explabels.h"
 #include "molecule/mol_datamonomer.h"
+#include "molecule/molhooks.h"
 #include "molecule/molbuild_testutil.h"
 
 namespace {
@@ -127,6 +129,32 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
   auto methane = MolWithH({{u"C", 3}, {u"C", 1}}, {{1, 2, bcSingle}});
   methane->SetLongName(2, u"[+15.9949]");
   EXPECT_EQ(Formula(methane.get()), u"CH4\u00B7[+15.9949]");
+}
+
+// With the label reader at work, a label it refused is no formula, never its letters read
+// as element symbols ("BOC": boron, oxygen, carbon); a mass sub-name is still counted.
+TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
+  const TAtomLabelMolHook oldAtomHook = AtomLabelMolHook;
+  const TLabelMoleculeHook oldLabelHook = LabelMoleculeHook;
+  AtomLabelMolHook = [](TMolecule*, int32_t) -> TMolecule* { return nullptr; };
+  LabelMoleculeHook = [](std::u16string_view) { return std::unique_ptr<TMolecule>(); };
+  auto phenyl = BenzeneWithH();
+  phenyl->SetNh(1, 0);
+  phenyl->AddAtom(u"C")->nH = 0;
+  phenyl->SetBond(1, 7, bcSingle, true);
+  for (std::u16string_view label : {u"BOC", u"THP", u"TBSO", u"Y", u"COOH"}) {
+    SCOPED_TRACE(std::string(label.begin(), label.end()));
+    phenyl->SetLongName(7, label);
+    EXPECT_EQ(Formula(phenyl.get()), u"C6H5?");
+  }
+  auto methane = MolWithH({{u"C", 3}, {u"C", 1}}, {{1, 2, bcSingle}});
+  methane->SetLongName(2, u"[+15.9949]");
+  EXPECT_EQ(Formula(methane.get()), u"CH4\u00B7[+15.9949]");
+  AtomLabelMolHook = oldAtomHook;
+  LabelMoleculeHook = oldLabelHook;
+  // Without the label reader the text is all there is.
+  phenyl->SetLongName(7, u"COOH");
+  EXPECT_EQ(Formula(phenyl.get()), u"C7H6O2");
 }
 
 TEST_F(BruttoTest, MonomerBrackets) {

@@ -105,23 +105,6 @@ int8_t InchiRadical(int32_t RadicalType) {
 
 std::u16string LibraryExceptionText() { return LoadStrById(IDS_INCHI_LIBRARY_EXCEPTION); }
 
-// The library reads every bond as single, double or triple: an aromatic bond would reach it
-// as single, its atoms of unusual valence and their mobile hydrogens lost. Each aromatic
-// system of the library's copy is given a Kekule structure over the hydrogens the atoms
-// carry (they count as taken bonds, so a ring N-H keeps its hydrogen and takes no double
-// bond); a system with none stays as it is.
-void KekulizeForInchi(TMolecule& M) {
-  constexpr int32_t kMarkHydrogensTaken = 5;
-  bool aromatic = false;
-  for (TAtom* a : M) {
-    a->Reserved[kMarkHydrogensTaken - 1] = 1;
-    for (const TNeighbour& e : a->NB)
-      if (e.N > 0 && e.Conn == bcAromatic) aromatic = true;
-  }
-  if (aromatic) KekulizeMoleculeSimple(&M, false, 0, kekBySystem);
-  for (TAtom* a : M) a->Reserved[kMarkHydrogensTaken - 1] = 0;
-}
-
 } // namespace
 
 // ---- Options ----
@@ -347,7 +330,13 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
     return false;
   }
 
-  KekulizeForInchi(*mol);
+  // The library reads every bond as single, double or triple: an aromatic bond would reach
+  // it as single, its atoms of unusual valence and their mobile hydrogens lost, and a ring
+  // N-H drawn without its hydrogen would make a radical of another compound.
+  if (!KekulizeAromaticSystems(mol.get())) {
+    LastMessage = LoadStrById(IDS_INCHI_NO_KEKULE_FORM);
+    return false;
+  }
   const int32_t count = mol->AtomsCount();
   for (int32_t n = 1; n <= count; ++n) mol->AtomPtr(n - 1)->Reserved[2] = n;
 

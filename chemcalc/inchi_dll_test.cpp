@@ -346,6 +346,31 @@ TEST_F(InchiTest, MarkushBondsAreRefused) {
   EXPECT_EQ(in.LastMessage, u"Calculation of InChI is not supported for this type of structures");
 }
 
+// An aromatic ring N-H drawn without its hydrogen gets it in the library's input; a ring
+// with no Kekule form and no atom to take one is refused with its own message.
+TEST_F(InchiTest, AromaticRingsReachTheLibraryInKekuleForm) {
+  auto pyrrole = Build({{u"N", 0}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+                       {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic},
+                        {4, 5, bcAromatic}, {5, 1, bcAromatic}});
+  TInchiInput in(nullptr);
+  ASSERT_TRUE(in.DeconstructMolecule(pyrrole.get()));
+  EXPECT_EQ(in.InchiInput.atom[0].num_iso_H[0], 1);
+  int doubles = 0;
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < in.InchiInput.atom[i].num_bonds; ++k)
+      if (in.InchiInput.atom[i].bond_type[k] == libinchi::INCHI_BOND_TYPE_DOUBLE) ++doubles;
+  EXPECT_EQ(doubles, 4); // two double bonds, each seen from both ends
+  // The caller's molecule is not changed.
+  EXPECT_EQ(pyrrole->GetNH(1), 0);
+  EXPECT_EQ(pyrrole->GetBond(1, 2), bcAromatic);
+
+  auto cyclopentadienyl = Build({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+                                {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic},
+                                 {4, 5, bcAromatic}, {5, 1, bcAromatic}});
+  EXPECT_FALSE(in.DeconstructMolecule(cyclopentadienyl.get()));
+  EXPECT_EQ(in.LastMessage, u"The aromatic ring has no Kekule form: the structure cannot be named");
+}
+
 // ---- Through the library ----
 
 #ifdef _WIN32

@@ -41,7 +41,7 @@ std::vector<int32_t> ValenceList(const TElement* E) {
 int32_t DefaultElementValence(std::u16string_view Name) {
   if (Name == u"GE" || Name == u"SN" || Name == u"PB") return 4;
   if (Name == u"HG") return 2;
-  const TElement* e = ElementOfSymbol(Name, true);
+  const TElement* e = ElementOfSymbol(Name, false);
   if (!e) return 0;
   std::vector<int32_t> list = ValenceList(e);
   return list.empty() ? 0 : list.front();
@@ -274,8 +274,11 @@ void TBondsSet::Subtract(const TBondsSet& P) {
 
 // ---- TAromaConvMolecule ----
 
-std::unique_ptr<TAromaConvMolecule> TAromaConvMolecule::MakeCopy(const TMolecule* M) {
+std::unique_ptr<TAromaConvMolecule> TAromaConvMolecule::MakeCopy(const TMolecule* M,
+                                                                 bool HydrogensTaken) {
   auto m = TMolecule::MakeCopy<TAromaConvMolecule>(M);
+  if (HydrogensTaken)
+    for (TAtom* a : *m) a->Reserved[kMarkHCounted - 1] = 1;
   for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->CheckValenceGrowing(i);
   return m;
 }
@@ -298,7 +301,7 @@ int32_t TAromaConvMolecule::GetValence(int32_t N) const {
 
 int32_t TAromaConvMolecule::GetPossibleLinks(int32_t N) const {
   const TAtom* a = AtomOf(N);
-  const TElement* e = a ? ElementOfSymbol(a->Name, true) : nullptr;
+  const TElement* e = a ? ElementOfSymbol(a->Name, false) : nullptr;
   if (!e) return 0;
   int32_t r = IsMetalElement(e) ? GetValence(N) - a->Charge : GetValence(N) + a->Charge;
   return std::max(0, r);
@@ -321,7 +324,7 @@ int32_t TAromaConvMolecule::GetOccupiedLinks(int32_t N, bool NoAroma) const {
 
 void TAromaConvMolecule::CheckValenceGrowing(int32_t N) {
   const TAtom* a = AtomOf(N);
-  const TElement* e = a ? ElementOfSymbol(a->Name, true) : nullptr;
+  const TElement* e = a ? ElementOfSymbol(a->Name, false) : nullptr;
   if (!e) return;
   int32_t occupied = IsMetalElement(e) ? GetOccupiedLinks(N, false) + a->Charge
                                        : GetOccupiedLinks(N, true) - a->Charge;
@@ -387,7 +390,7 @@ int32_t TAromaConvMolecule::Dearomatize(bool TryH, int32_t MaxNHToAdd,
 int32_t NextValence(std::u16string_view Name, int32_t V) {
   if (Name == u"R ") return V == 1 ? 2 : V == 2 ? 3 : 0;
   if (Name == u"N ") return V == 3 ? 5 : 0;
-  for (int32_t v : ValenceList(ElementOfSymbol(Name, true)))
+  for (int32_t v : ValenceList(ElementOfSymbol(Name, false)))
     if (v > V) return v;
   return 0;
 }
@@ -407,7 +410,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
     any = any || hasAroma[i];
   }
   if (!any) return true;
-  auto copy = TAromaConvMolecule::MakeCopy(Mol);
+  auto copy = TAromaConvMolecule::MakeCopy(Mol, (Flags & kekHydrogensTaken) != 0);
   const bool bySystem = (Flags & kekBySystem) != 0;
 
   // Atoms that ended without a double bond among their aromatic bonds.
@@ -497,6 +500,107 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags) {
   int32_t addedH = 0, maxWithout = 0;
   return KekulizeMolecule(Mol, TryH, addedH, maxWithout, MaxNHToAdd, Flags);
+}
+
+namespace {
+
+// The five-membered rings of M whose bonds are all aromatic, each once.
+std::vector<std::vector<int32_t>> AromaticFiveRings(const TMolecule& M) {
+  constexpr size_t RingSize = 5;
+  std::vector<std::vector<int32_t>> rings;
+  std::vector<int32_t> path;
+  auto walk = [&](auto&& Self, int32_t At) -> void {
+    for (const TNeighbour& e : M.AtomPtr(At - 1)->NB) {
+      if (e.N <= 0 || !IsAromaticCode(e.Conn)) continue;
+      if (path.size() == RingSize) {
+        // Closed, each ring once: from its smallest atom, towards the smaller neighbour.
+        if (e.N == path.front() && path[1] < path.back()) rings.push_back(path);
+        continue;
+      }
+      if (e.N <= path.front() || std::find(path.begin(), path.end(), e.N) != path.end())
+        continue;
+      path.push_back(e.N);
+      Self(Self, e.N);
+      path.pop_back();
+    }
+  };
+  for (int32_t a = 1; a <= M.AtomsCount(); ++a) {
+    path = {a};
+    walk(walk, a);
+  }
+  return rings;
+}
+
+// A ring nitrogen, phosphorus or arsenic atom of two connections without hydrogens: where
+// its ring needs a pyrrole-type atom, the one whose hydrogen the drawing left out.
+bool MayLackRingHydrogen(const TAtom& A) {
+  int32_t connections = 0;
+  for (const TNeighbour& e : A.NB)
+    if (e.N > 0) ++connections;
+  return connections == 2 && A.nH == 0 && A.Charge == 0 &&
+         (A.Name == u"N " || A.Name == u"P " || A.Name == u"AS");
+}
+
+bool HasDoubleBond(const TAtom& A) {
+  for (const TNeighbour& e : A.NB)
+    if (e.N > 0 && IsDoubleCode(e.Conn)) return true;
+  return false;
+}
+
+// Each aromatic system of Mol kekulized in place; false when one has no Kekule form.
+bool KekulizeSystemsOf(TMolecule* Mol) {
+  // A five-membered aromatic ring holds a pyrrole-type atom, one without a double bond. A
+  // Kekule form that gives every atom of such a ring a double bond, where the ring has an
+  // atom that may have lost its hydrogen, names another compound (porphine or guanine
+  // written aromatic without their N-H hydrogens): no Kekule form for the drawing's.
+  const std::vector<std::vector<int32_t>> fiveRings = AromaticFiveRings(*Mol);
+  auto aromatic = [Mol] {
+    for (const TAtom* a : *Mol)
+      if (AromaticBondCount(*a) > 0) return true;
+    return false;
+  };
+  int32_t added = 0, withoutDouble = 0;
+  // Hydrogens only for the systems that have no Kekule form as drawn: the first pass leaves
+  // just those aromatic. A hydrogen anywhere but on a pyrrole-type atom would make another
+  // compound (cyclopentadiene of a cyclopentadienyl ring).
+  KekulizeMolecule(Mol, false, added, withoutDouble, 0, kekBySystem | kekHydrogensTaken);
+  if (aromatic()) {
+    std::vector<bool> mayTakeH;
+    for (const TAtom* a : *Mol) mayTakeH.push_back(MayLackRingHydrogen(*a));
+    std::vector<uint8_t> nH;
+    for (const TAtom* a : *Mol) nH.push_back(a->nH);
+    KekulizeMolecule(Mol, true, added, withoutDouble, MaxPlacedRingHydrogens,
+                     kekBySystem | kekHydrogensTaken);
+    for (int32_t i = 0; i < Mol->AtomsCount(); ++i)
+      if (Mol->AtomPtr(i)->nH != nH[size_t(i)] && !mayTakeH[size_t(i)]) return false;
+  }
+  if (aromatic()) return false;
+  for (const std::vector<int32_t>& ring : fiveRings) {
+    bool candidate = false, allDouble = true;
+    for (int32_t a : ring) {
+      const TAtom& atom = *Mol->AtomPtr(a - 1);
+      candidate = candidate || MayLackRingHydrogen(atom);
+      allDouble = allDouble && HasDoubleBond(atom);
+    }
+    if (candidate && allDouble) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool KekulizeAromaticSystems(TMolecule* Mol) {
+  if (!Mol) return true;
+  // Worked on a copy: a refused drawing stays as it was.
+  const std::unique_ptr<TMolecule> work = TMolecule::MakeCopy(Mol);
+  if (!KekulizeSystemsOf(work.get())) return false;
+  for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
+    const TAtom* w = work->AtomPtr(i - 1);
+    Mol->AtomPtr(i - 1)->nH = w->nH;
+    for (const TNeighbour& e : w->NB)
+      if (e.N > i) Mol->SetBond(i, e.N, e.Conn, true);
+  }
+  return true;
 }
 
 void InitKekulize() {

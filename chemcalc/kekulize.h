@@ -17,6 +17,9 @@ inline constexpr uint32_t kekBySystem = 0x01;        // one aromatic system at a
                                                     // one connected component
 inline constexpr uint32_t kekAllAtomsGetDouble = 0x02; // a group whose atoms stay without a
                                                       // double bond is not done
+inline constexpr uint32_t kekHydrogensTaken = 0x04; // the hydrogens the atoms carry count
+                                                   // as taken bonds: a ring N-H gets no
+                                                   // double bond
 
 // Codes of a decided or pending bond in a bond set.
 inline constexpr int32_t kbPending = 4;
@@ -61,8 +64,10 @@ private:
 class TAromaConvMolecule : public TMolecule {
   TBX_COLL_CLASS(TAromaConvMolecule)
 public:
-  // A copy of M whose atoms have their valences raised to what they carry. EFail for nil.
-  static std::unique_ptr<TAromaConvMolecule> MakeCopy(const TMolecule* M);
+  // A copy of M whose atoms have their valences raised to what they carry, with mark 5 set
+  // on every atom when HydrogensTaken. EFail for nil.
+  static std::unique_ptr<TAromaConvMolecule> MakeCopy(const TMolecule* M,
+                                                      bool HydrogensTaken = false);
 
   // Mark 4 when set, else the element's default (GE, SN, PB 4; HG 2; another metal its
   // first oxidation state; else the first listed valence; 0 for an unknown name).
@@ -100,6 +105,16 @@ inline constexpr int32_t MaxKekuleCombinations = 100000;
 bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAtomsWithoutDouble,
                       int32_t MaxNHToAdd, uint32_t Flags);
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
+
+// The most hydrogens KekulizeAromaticSystems places in one aromatic system.
+inline constexpr int32_t MaxPlacedRingHydrogens = 4;
+// Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. A system
+// that has none as drawn (pyrrole, indole or porphine written aromatic without their N-H
+// hydrogens) gets hydrogens on its pyrrole-type atoms (ring N, P or As of two connections),
+// one system at a time, where that gives one. False, with Mol left as it was, when some
+// system still has none, or only one that needs a hydrogen elsewhere or gives every atom
+// of a five-membered aromatic ring with such an atom a double bond (another compound).
+bool KekulizeAromaticSystems(TMolecule* Mol);
 
 // Start-up: the molfile-text check reaches the kekulization through its slot.
 void InitKekulize();

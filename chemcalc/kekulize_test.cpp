@@ -102,6 +102,53 @@ TEST_F(Kekulize, PyrroleWithoutHydrogenNeedsOne) {
   EXPECT_TRUE(IsDouble(Order(*pyrrole, 4, 5)));
 }
 
+// Hydrogens only where a system has no Kekule form as drawn, on its pyrrole-type atoms;
+// hydrogens the atoms carry are taken bonds; a Kekule form that names another compound
+// (every atom of a five-membered ring with a double bond where a ring N may have lost its
+// hydrogen) is refused.
+TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
+  struct Case {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+    bool Done;
+    std::vector<int32_t> NH; // after, per atom
+  };
+  // Pyrrole and benzene in one file: the benzene ring is kekulized as it is.
+  auto both = Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1});
+  for (int i = 0; i < 6; ++i) both->AddAtom(u"C")->nH = 1;
+  for (int32_t a = 6; a <= 11; ++a) both->SetBond(a, a == 11 ? 6 : a + 1, bcAromatic, true);
+  // 2H-pyrrole-like five-ring fused to nothing but with an exocyclic C=C: the ring's atoms
+  // all get a double bond; its nitrogen may have lost a hydrogen.
+  auto imine = Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 0});
+  imine->AddAtom(u"C")->nH = 2;
+  imine->SetBond(5, 6, bcDouble, true);
+  Case cases[] = {
+      {"pyrrole without its N-H", Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1}), true,
+       {1, 1, 1, 1, 1}},
+      {"pyrrole with its N-H", Ring({u"N", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1}), true,
+       {1, 1, 1, 1, 1}},
+      {"pyridine", Ring({u"N", u"C", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1, 1}), true,
+       {0, 1, 1, 1, 1, 1}},
+      {"arsinine", Ring({u"AS", u"C", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1, 1}), true,
+       {0, 1, 1, 1, 1, 1}},
+      {"silabenzene", Ring({u"SI", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1}), true,
+       {1, 1, 1, 1, 1, 1}},
+      {"pyrrole and benzene", std::move(both), true, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"exocyclic double bond", std::move(imine), false, {0, 1, 1, 1, 0, 2}},
+      // Five CH: an odd ring without a Kekule form and no atom to take a hydrogen.
+      {"cyclopentadienyl radical", Ring({u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1}), false,
+       {1, 1, 1, 1, 1}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(KekulizeAromaticSystems(c.Mol.get()), c.Done);
+    if (c.Done) {
+      EXPECT_EQ(AromaticBonds(*c.Mol), 0);
+    }
+    for (int32_t a = 1; a <= c.Mol->AtomsCount(); ++a) EXPECT_EQ(c.Mol->GetNH(a), c.NH[a - 1]) << a;
+  }
+}
+
 TEST_F(Kekulize, NoAromaticBondsNothingChanges) {
   auto ethanol = MakeMol({u"C", u"C", u"O"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   int32_t addedH = 7, without = 7;

@@ -299,13 +299,29 @@ bool TParamsCalculator::Calc() {
 
 namespace {
 
+// The element's first listed valence; 0 for none.
+int32_t FirstValence(const TElement* E) {
+  if (!E) return 0;
+  for (const std::optional<int32_t>& v : ParseIntList(E->Val))
+    if (v) return *v;
+  return 0;
+}
+
 // The bond-order sum; Whole (when given) tells whether it counts whole bonds only: no
 // aromatic bond, no delocalised group's share, no radical.
 int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical, bool* Whole) {
   if (!Atom) return 0;
-  int32_t sum = 0, aroma = 0;
+  int32_t sum = 0, aroma = 0, bonds = 0;
   for (const TNeighbour& e : Atom->NB)
-    if (e.N != 0) AddBondOrder(e.Conn, sum, aroma);
+    if (e.N != 0) {
+      AddBondOrder(e.Conn, sum, aroma);
+      ++bonds;
+    }
+  // A fusion atom of a drawing whose other ring is written in Kekule form has one aromatic
+  // bond beside single ring bonds: that bond is its double bond where a single one would
+  // leave the element's valence open (indole's ring-fusion carbons).
+  const bool fusionDouble = aroma == 1 && bonds >= 3 && sum == bonds &&
+                            FirstValence(AtomElement(Atom)) == bonds + 1;
   if (MoleculeHoldsAtom(M, Atom))
     if (TMolDataSpecialBonds* bonds = M->SpecialBondsOrNil())
       for (int32_t i = 0; i < bonds->Count(); ++i) {
@@ -316,6 +332,7 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   const bool deloc = IsDelocAtomWithoutInnerDoubleBond(Atom, M);
   if (deloc) ++sum;
   sum += aroma / 2;
+  if (fusionDouble && !deloc) ++sum;
   if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !RadicalMarked(Atom);
   if (WithRadical) {
     if (Atom->RadicalType == 1 && Atom->Charge == 0)
@@ -327,6 +344,18 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
 }
 
 } // namespace
+
+// Aromatic P and As with three connections are counted as the pyrrole-type nitrogen is: the
+// two aromatic bonds and a single one keep valence 3 (1-methylphosphole, 1-phenylarsole).
+int32_t TAtomParamsCalculator::PnictogenLowBondsLimit() {
+  int32_t aromatic = 0, connections = 0;
+  for (const TNeighbour& e : AtomRec->NB)
+    if (e.N != 0) {
+      ++connections;
+      if (e.Conn > 0 && e.Conn % 10 == bcAromatic) ++aromatic;
+    }
+  return aromatic == 2 && connections == 3 ? 4 : 3;
+}
 
 TAtomParamsCalculator::TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecule* M,
                                              bool ConsiderHydrogens)

@@ -81,7 +81,8 @@ public:
   const TMolProxyClass& GetMolProxyClass() const override { return TMoleculeProxy::Class(); }
   bool Calc() override;
   int32_t AbsorbableBondsCount() override;
-  int32_t PnictogenLowBondsLimit() override { return 3; }
+  // 3; 4 for an atom with two aromatic bonds and three connections (phosphole).
+  int32_t PnictogenLowBondsLimit() override;
   int32_t CoordinationCount() override { return CoordNBonds; }
   int32_t BondsForNH() override { return NBondsForCalcNH; }
 

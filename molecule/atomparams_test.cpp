@@ -77,6 +77,13 @@ TEST_F(AtomParamsTest, TextbookHydrogenCounts) {
                   Build({{u"N"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
                         {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}}),
                   {0, 1, 1, 1, 1, 1}});
+  // Indole with its N-H ring in Kekule form and the benzene ring aromatic: the fusion
+  // carbons (4, 8) have one aromatic bond beside single ring bonds, and no hydrogen.
+  rows.push_back({"indole drawn mixed",
+                  Build({{u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"N"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 5}, {5, 6, 5}, {6, 7, 6},
+                         {7, 8, 5}, {8, 9, 4}, {9, 1, 4}, {8, 4, 5}}),
+                  {1, 1, 1, 0, 1, 1, 1, 0, 1}});
   rows.push_back({"ammonium", Build({{u"N", 1}}, {}), {4}});
   rows.push_back({"hydroxide", Build({{u"O", -1}}, {}), {1}});
   rows.push_back({"hydrogen sulfide", Build({{u"S"}}, {}), {2}});
@@ -110,6 +117,25 @@ TEST_F(AtomParamsTest, TextbookHydrogenCounts) {
       EXPECT_TRUE(AtomNHMatchesCalc(a, r.M.get()));
     }
   }
+}
+
+// Aromatic P and As of three connections are counted as the pyrrole-type nitrogen is: two
+// aromatic bonds and a single one leave no hydrogen (1-methylphosphole is C5H7P).
+TEST_F(AtomParamsTest, AromaticPnictogensOfThreeConnectionsGetNoHydrogen) {
+  for (const char16_t* centre : {u"N", u"P", u"AS"}) {
+    SCOPED_TRACE(centre[0] == u'N' ? "N" : centre[0] == u'P' ? "P" : "As");
+    auto m = Build({{centre}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                   {{1, 2, 5}, {1, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}});
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) CalcAtomParamsFixedCharge(m->AtomPtr(i - 1), m.get());
+    EXPECT_EQ(m->GetNH(1), 0);
+    EXPECT_EQ(m->GetNH(2), 3);
+    for (int32_t i = 3; i <= 6; ++i) EXPECT_EQ(m->GetNH(i), 1) << i;
+  }
+  // Two connections (arsinine's arsenic, 1H-phosphole drawn without its hydrogen): as before.
+  auto arsinine = Build({{u"AS"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}});
+  CalcAtomParamsFixedCharge(arsinine->AtomPtr(0), arsinine.get());
+  EXPECT_EQ(arsinine->GetNH(1), 0);
 }
 
 TEST_F(AtomParamsTest, ChargeFreeCalculationsOfOverbondedAtoms) {

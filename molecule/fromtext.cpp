@@ -26,7 +26,30 @@ constexpr std::u16string_view RAtomName = u"R ";
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool IsUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
+bool IsOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
+bool IsClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
+
+size_t DigitsEnd(std::u16string_view T, size_t P) {
+  while (P < T.size() && IsDigit(T[P])) ++P;
+  return P;
+}
+
+// The length of the label's smallest part at P as the reader takes it: a number, a quoted
+// symbol, an upper-case letter with the lower-case one after it, or one character.
+size_t UnitLength(std::u16string_view T, size_t P) {
+  if (IsDigit(T[P])) return DigitsEnd(T, P) - P;
+  if (IsQuote(T[P])) {
+    size_t e = P;
+    while (e < T.size() && IsQuote(T[e])) ++e;
+    while (e < T.size() && !IsQuote(T[e])) ++e;
+    while (e < T.size() && IsQuote(T[e])) ++e;
+    return e - P;
+  }
+  return IsUpper(T[P]) && P + 1 < T.size() && IsLower(T[P + 1]) ? 2 : 1;
+}
 
 // ---- EXPAND.TXT ----
 
@@ -282,6 +305,15 @@ public:
     }
   }
 
+  // Atoms bonded above the lowest valence of their element.
+  int32_t RaisedValences() const {
+    int32_t r = 0;
+    for (int32_t i = 0; i < N; ++i)
+      if (A[i].Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
+        ++r;
+    return r;
+  }
+
   bool TimeOut = false;
   // No bond between two oxygen atoms: the first, preferred search.
   bool NoOxygenPairs = false;
@@ -446,7 +478,9 @@ TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
   return r;
 }
 
-bool DoCreate(TFromTextMolecule& M, std::u16string_view S, int32_t Bond, bool DoCycle) {
+// Raised: the bonding's count of atoms above their lowest valence.
+bool DoCreate(TFromTextMolecule& M, std::u16string_view S, int32_t Bond, bool DoCycle,
+              int32_t& Raised) {
   const uint32_t start = Clock::Tick();
   TTextAtoms atoms;
   if (!TTextReader(S).Read(atoms)) return false;
@@ -471,6 +505,7 @@ bool DoCreate(TFromTextMolecule& M, std::u16string_view S, int32_t Bond, bool Do
         b.NoOxygenPairs = noOxygenPairs;
         if (b.CheckValenceParity(!DoCycle) && b.GenerateAllBonds(Bond, start)) {
           BuildMolecule(M, b);
+          Raised = b.RaisedValences();
           return true;
         }
         if (b.TimeOut) return false;
@@ -530,6 +565,28 @@ std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
   return s;
 }
 
+std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
+  std::u16string r;
+  size_t p = 0;
+  while (p < Text.size()) {
+    const std::u16string_view rest = Text.substr(p);
+    auto hit = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
+      return !I.FOrgStr.empty() && rest.starts_with(I.FOrgStr) &&
+             r.size() + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
+                 size_t(MaxSubStrResult);
+    });
+    if (hit != FItems.end()) {
+      r += hit->FNewStr;
+      p += hit->FOrgStr.size();
+    } else {
+      const size_t n = UnitLength(Text, p);
+      r.append(rest.substr(0, n));
+      p += n;
+    }
+  }
+  return r;
+}
+
 std::vector<std::u16string> ExpandRuleFolders() {
   if (ExpandFoldersHook) return ExpandFoldersHook();
   std::vector<std::u16string> r;
@@ -559,6 +616,44 @@ void FreeExpandRules() {
 
 // ---- The molecule ----
 
+std::u16string LeftWrittenReversed(std::u16string_view T) {
+  std::vector<std::u16string_view> parts;
+  size_t p = 0;
+  while (p < T.size()) {
+    const char16_t c = T[p];
+    size_t e = p + 1;
+    if (IsOpening(c)) {
+      int32_t depth = 1;
+      while (e < T.size() && depth > 0) {
+        if (IsOpening(T[e])) ++depth;
+        else if (IsClosing(T[e])) --depth;
+        ++e;
+      }
+      if (depth > 0) return {};
+      e = DigitsEnd(T, e);
+    } else if (c == u'=' || c == u'%' || c == u'*' || IsDigit(c) || IsClosing(c)) {
+      return {};
+    } else if (c != u'-') {
+      e = p + UnitLength(T, p);
+      if (c == u'C' && e == p + 1 && e < T.size() && IsDigit(T[e])) {
+        // A carbon group (C2H5, C6H4, C6) stays whole.
+        e = DigitsEnd(T, e);
+        if (e < T.size() && T[e] == u'H') e = DigitsEnd(T, e + 1);
+      } else {
+        if (e < T.size() && (T[e] == u'+' || T[e] == u'~')) e = DigitsEnd(T, e + 1);
+        if (c != u'H' && e < T.size() && T[e] == u'H') e = DigitsEnd(T, e + 1);
+        e = DigitsEnd(T, e);
+      }
+    }
+    parts.push_back(T.substr(p, e - p));
+    p = e;
+  }
+  if (parts.size() < 2) return {};
+  std::u16string r;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) r += *it;
+  return r;
+}
+
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
   if (M <= 1 || N < 2) return 0;
   if (N == 6 && M == 4) return -5;
@@ -573,25 +668,42 @@ int32_t CarbonGroupCode(int32_t N, int32_t M) {
 
 bool IsGenericLabel(std::u16string_view Label) {
   // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
-  // group; and "Np", neopentyl to some and naphthyl to others. "Ar" would read as argon.
-  static constexpr std::u16string_view Generic[] = {u"Ar",  u"Ar'", u"Ak", u"Alk", u"Het",
-                                                    u"Hal", u"X",   u"X'", u"Q",   u"G",
-                                                    u"M",   u"R",   u"R'", u"R''", u"Np"};
+  // group; and "Np", neopentyl to some and naphthyl to others. "Ar" would read as argon,
+  // "Y" (a group beside X and Z) as yttrium.
+  static constexpr std::u16string_view Generic[] = {
+      u"Ar", u"Ar'", u"Ak", u"Alk", u"Het", u"Hal", u"X", u"X'", u"Q",
+      u"G",  u"M",   u"R",  u"R'",  u"R''", u"Np",  u"Y", u"Y'", u"Z"};
   const std::u16string t = TrimStr(Label);
   return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
 }
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
                                                              bool IsRadical) {
-  auto m = std::make_unique<TFromTextMolecule>();
   const TSubStrings* rules = ExpandRules();
-  const std::u16string text = rules ? rules->ChangeStr(S) : std::u16string(S);
-  const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
+  // The readings: the rules where the label's parts start, then, where it differs, the
+  // rules wherever their texts occur. A label a rule rewrites is not read as written.
+  std::vector<std::u16string> texts{rules ? rules->ChangeStrAtStarts(S) : std::u16string(S)};
+  if (rules)
+    if (std::u16string across = rules->ChangeStr(S); across != texts.front())
+      texts.push_back(std::move(across));
   // A generic label is read only as the rules rewrite it.
-  const bool asWritten = !IsGenericLabel(S);
-  bool ok = (asWritten || text != S) && DoCreate(*m, text, bond, !IsRadical);
-  if (!ok && text != S && asWritten) ok = DoCreate(*m, S, bond, !IsRadical);
-  if (!ok) m->RaiseFail();
+  if (IsGenericLabel(S) && texts.size() == 1 && texts.front() == S) texts.clear();
+  const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
+  std::unique_ptr<TFromTextMolecule> m;
+  int32_t fewestRaised = 0;
+  for (const std::u16string& text : texts) {
+    auto reading = std::make_unique<TFromTextMolecule>();
+    int32_t raised = 0;
+    bool ok = DoCreate(*reading, text, bond, !IsRadical, raised);
+    if (!ok && IsRadical)
+      if (const std::u16string left = LeftWrittenReversed(text); !left.empty())
+        ok = DoCreate(*reading, left, bond, false, raised);
+    if (ok && (!m || raised < fewestRaised)) {
+      m = std::move(reading);
+      fewestRaised = raised;
+    }
+  }
+  if (!m) TFromTextMolecule().RaiseFail();
   m->ConvertSpecials(true);
   m->AddRadical(0);
   m->AddChargedO();

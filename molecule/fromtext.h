@@ -31,8 +31,14 @@ public:
   // False when the file cannot be opened. Lines that are not exactly two words (blanks or
   // tabs between) are skipped.
   bool Read(const std::u16string& FileName);
-  // Every rule in file order.
+  // Every rule in file order, wherever its text occurs.
   std::u16string ChangeStr(std::u16string_view Text) const;
+  // The rules only where an atom or group of the label starts, read left to right: at each
+  // such place the first rule in file order whose text is there, else the label's own
+  // element symbol (one upper-case letter with a lower-case one after it), number or
+  // character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
+  // is tin with three "Bu", never "S" with "nBu". Results stay below 255 characters.
+  std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
@@ -59,10 +65,17 @@ public:
   // The label read as a condensed formula with an "R " atom added to its first atom (the
   // attachment point). EFail when the text cannot be read or bonded: more than 50 atoms, an
   // unknown symbol, a stray number, nesting deeper than 50 brackets, no bonding within the
-  // valences, or 2000 ms spent. The text with the EXPAND.TXT rules applied is tried first,
-  // then the text as given (not for a generic label). Of the bondings that fit, one without
-  // a bond between two oxygen atoms is taken first; hydrogens written last as atoms of their
-  // own go one each to the atoms before them where a bonding allows it.
+  // valences, or 2000 ms spent. The EXPAND.TXT rules are applied where the label's atoms
+  // and groups start (ChangeStrAtStarts); where a rule's text also fits across an element
+  // symbol ("NiPr2": N with two "iPr"), that reading is tried too and the one whose atoms
+  // keep more of their lowest valences wins (the first on a tie). A label that a rule
+  // rewrites is never read again as bare element symbols, and a generic label is read only
+  // as a rule rewrites it. For a group (IsRadical) a text whose first atom cannot carry the
+  // attachment is read as written from the left, as drawing programs label the left side
+  // of a ring ("MeO", "EtO2C", "BocHN", "O2N": its top-level atoms and groups in reverse
+  // order). Of the bondings that fit, one without a bond between two oxygen atoms is taken
+  // first; hydrogens written last as atoms of their own go one each to the atoms before
+  // them where a bonding allows it.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
@@ -78,6 +91,13 @@ public:
 // "Q" and the like, blanks around ignored): read only as EXPAND.TXT rewrites it, otherwise
 // refused like any label that cannot be read.
 bool IsGenericLabel(std::u16string_view Label);
+
+// The label's top-level atoms and groups in reverse order ("(CH3)2N" gives "N(CH3)2",
+// "HO2C" gives "CO2H"): a label written from the left read from its attachment point. An
+// atom keeps the hydrogens and the count written after it; a hydrogen written before its
+// atom ("BocHN") becomes its own. Empty for a text with fewer than two parts, a bond prefix,
+// or brackets that do not close.
+std::u16string LeftWrittenReversed(std::u16string_view Text);
 
 // The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
 int32_t CarbonGroupCode(int32_t N, int32_t M);

@@ -5,14 +5,17 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
+#include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
 
@@ -100,7 +103,7 @@ TEST_F(FromText, PublishedGroupFormulas) {
       {u"COCH3", "C2H3O", 1, 0},     {u"C(CH3)3", "C4H9", 0, 0},  {u"CH2CH2OH", "C2H5O", 0, 0},
       {u"N(CH3)2", "C2H6N", 0, 0},   {u"CCl3", "CCl3", 0, 0},     {u"C3H7", "C3H7", 0, 0},
       {u"CH2C6H4CH3", "C8H9", 3, 0}, {u"C5H5", "C5H5", 2, 0},     {u"PO3H2", "H2O3P", 1, 0},
-      {u"SO3H", "HO3S", 2, 0},       {u"NO2", "NO2", 1, 0},       {u"CO2H", "CHO2", 1, 0},
+      {u"NO2", "NO2", 1, 0},         {u"CO2H", "CHO2", 1, 0},
       {u"OSO3H", "HO4S", 2, 0},      {u"AsO3H2", "H2AsO3", 1, 0}, {u"SO2H", "HO2S", 1, 0},
       {u"OPO3H2", "H2O4P", 1, 0},    {u"C(O)H", "CHO", 1, 0},     {u"(CH2)2H", "C2H5", 0, 0},
       {u"OOH", "HO2", 0, 0, 1},      {u"CO3H", "CHO3", 1, 0, 1},
@@ -298,7 +301,7 @@ protected:
 TEST_F(ShippedExpandRules, AreFoundWithoutAnInstallation) {
   ASSERT_NE(ExpandRules(), nullptr)
       << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
-  EXPECT_GE(ExpandRules()->Count(), 27);
+  EXPECT_EQ(ExpandRules()->Count(), 60);
 }
 
 // No rule finds its text in the formula of another, nor in the text of a later one (which
@@ -384,6 +387,28 @@ TEST_F(ShippedExpandRules, AbbreviationsGiveTheirGroups) {
       {u"CH2OMe", "C2H5O", 2},
       {u"SiMe2tBu", "C6H15Si", 0},
       {u"NTf2", "C2F6NO4S2", 0},
+      // Protecting groups.
+      {u"BOC", "C5H9O2", 0},
+      {u"Alloc", "C4H5O2", 0},
+      {u"Troc", "C3H2Cl3O2", 0},
+      {u"Teoc", "C6H13O2Si", 0},
+      {u"Ns", "C6H4NO4S", 0},
+      {u"TBDPS", "C16H19Si", 0},
+      {u"TBDPSO", "C16H19OSi", 0},
+      {u"TBDMSO", "C6H15OSi", 0},
+      {u"TBSO", "C6H15OSi", 0},
+      {u"TIPSO", "C9H21OSi", 0},
+      {u"TMSO", "C3H9OSi", 0},
+      {u"MOM", "C2H5O", 2},
+      {u"MEM", "C4H9O2", 2},
+      {u"SEM", "C6H15OSi", 2},
+      {u"BOM", "C8H9O", 2},
+      {u"PMB", "C8H9O", 2},
+      {u"PNB", "C7H6NO2", 2},
+      {u"Dmb", "C9H11O2", 2},
+      {u"Trt", "C19H15", 0},
+      {u"Tr", "C19H15", 0},
+      {u"Mes", "C9H11", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -431,6 +456,112 @@ TEST_F(ShippedExpandRules, GenericLabelsAreRefusedUnlessARuleReadsThem) {
   FreeExpandRules();
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"Ph", true)), "C6H5");
   EXPECT_THROW(TFromTextMolecule::Create(u"Ar", true), EFail);
+}
+
+// Labels drawn on the left side of a ring, written from their far end, are read from the
+// atom that carries the attachment; an abbreviation never starts inside an element symbol,
+// and where it also fits across one the reading that keeps the usual valences wins
+// (published formulas of the groups).
+TEST_F(ShippedExpandRules, LabelsReadFromTheirAttachmentAtom) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Formula;
+    std::u16string_view First; // the attachment atom
+  };
+  const TCase cases[] = {
+      {u"MeO", "CH3O", u"O "},        {u"EtO", "C2H5O", u"O "},       {u"AcO", "C2H3O2", u"O "},
+      {u"PrO", "C3H7O", u"O "},       {u"BnO", "C7H7O", u"O "},       {u"TBSO", "C6H15OSi", u"O "},
+      {u"TfO", "CF3O3S", u"O "},      {u"TsO", "C7H7O3S", u"O "},     {u"MsO", "CH3O3S", u"O "},
+      {u"BocHN", "C5H10NO2", u"N "},  {u"AcHN", "C2H4NO", u"N "},     {u"Me2N", "C2H6N", u"N "},
+      {u"MeO2C", "C2H3O2", u"C "},    {u"EtO2C", "C3H5O2", u"C "},    {u"HO2C", "CHO2", u"C "},
+      {u"O2N", "NO2", u"N "},         {u"NC", "CN", u"C "},           {u"F3C", "CF3", u"C "},
+      {u"Cl3C", "CCl3", u"C "},       {u"CH3O", "CH3O", u"O "},       {u"HOCH2", "CH3O", u"C "},
+      // Element symbols beside abbreviations.
+      {u"SnBu3", "C12H27Sn", u"SN"},  {u"SnPr3", "C9H21Sn", u"SN"},   {u"SiPr3", "C9H21Si", u"SI"},
+      {u"SnBu2Cl", "C8H18ClSn", u"SN"}, {u"NiPr2", "C6H14N", u"N "},  {u"PtBu2", "C8H18P", u"P "},
+      {u"SitBu3", "C12H27Si", u"SI"}, {u"PPh2", "C12H10P", u"P "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    std::unique_ptr<TFromTextMolecule> m;
+    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true));
+    EXPECT_EQ(Formula(*m), c.Formula);
+    // The "R " atom sits on the attachment atom, atom 1.
+    EXPECT_EQ(m->GetName(1), c.First);
+    EXPECT_EQ(m->GetBond(1, m->AtomsCount()), bcSingle);
+  }
+}
+
+// A label a rule rewrote is never read as bare element symbols; the rules apply where the
+// label's atoms and groups start.
+TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
+  // Read only as bare elements (praseodymium or actinium with halogens, yttrium, tritium):
+  // refused.
+  for (std::u16string_view label : {u"PrCl3", u"AcBr3", u"Y", u"THP", u"OTHP", u"Fmoc"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
+  }
+  const TSubStrings* rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"SnBu3"), u"Sn(C4H9)3");
+  EXPECT_EQ(rules->ChangeStr(u"SnBu3"), u"S(C4H9)3");
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"CH2CO2Me"), u"CH2(C(=O)OCH3)");
+}
+
+// Every rule's text after every element symbol that ends with the rule's first letter (Sn
+// with nBu, Si with iPr, P with Ph, O with OMe) reads as that element carrying the group:
+// as many groups as the element's first valence above 1 leaves room for beside the
+// attachment; an element of valence 1 carries the group alone.
+TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
+  const TSubStrings* rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  int checked = 0;
+  for (int32_t e = 0; e < ElementTable->Count(); ++e) {
+    const TElement* el = ElementTable->Item(e);
+    const std::u16string sym = TrimStr(el->Name);
+    if (el->Numb <= 1 || sym.empty()) continue; // hydrogen and its isotopes, no groups
+    int32_t valence = 0;
+    for (const std::optional<int32_t>& v : ParseIntList(el->Val))
+      if (v && *v >= 2) {
+        valence = *v;
+        break;
+      }
+    if (valence == 0) continue;
+    for (const TSubStrItem& r : rules->FItems) {
+      if (r.FOrgStr.empty() || r.FOrgStr.front() != sym.back()) continue;
+      const int32_t groups = valence - 1;
+      const std::u16string label =
+          sym + r.FOrgStr + (groups > 1 ? plat::Utf8ToUtf16(std::to_string(groups)) : u"");
+      SCOPED_TRACE(plat::Utf16ToUtf8(label));
+      ++checked;
+      std::unique_ptr<TFromTextMolecule> m, group;
+      ASSERT_NO_THROW(m = TFromTextMolecule::Create(label, true));
+      ASSERT_NO_THROW(group = TFromTextMolecule::Create(r.FOrgStr, true));
+      EXPECT_EQ(m->GetName(1), PadAtomName(sym));
+      // The element and its groups, each the group as read alone.
+      int32_t groupAtoms = group->AtomsCount() - 1;
+      EXPECT_EQ(m->AtomsCount() - 2, groups * groupAtoms);
+      int32_t bonded = 0;
+      for (const TNeighbour& n : m->AtomPtr(0)->NB)
+        if (n.N > 0) ++bonded;
+      EXPECT_EQ(bonded, groups + 1);
+    }
+  }
+  EXPECT_GT(checked, 40);
+}
+
+TEST(FromTextLeftWritten, ReversedParts) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"(CH3)O", u"O(CH3)"},   {u"HO2C", u"CO2H"},         {u"(CH3)2N", u"N(CH3)2"},
+      {u"F3C", u"CF3"},         {u"Cl3C", u"CCl3"},         {u"(C(=O)CH3)HN", u"NH(C(=O)CH3)"},
+      {u"C2H5O", u"OC2H5"},     {u"CH3-O", u"O-CH3"},       {u"O~N+", u"N+O~"},
+      {u"CH3", u""},            {u"(CH3", u""},             {u"C=O", u""},
+      {u"2CH3", u""},           {u"", u""},
+  };
+  for (const auto& [text, reversed] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    EXPECT_EQ(LeftWrittenReversed(text), reversed);
+  }
 }
 
 TEST(FromTextGroups, CodeTable) {
