@@ -103,8 +103,7 @@ std::unique_ptr<TAtomLine3000> CentreLine(int32_t Index, float X, float Y, float
 // no charge (other programs read CHG=255 as a charge), as in the V2000 writer.
 void SetChargeAndRadical(TAtomLine3000& Line, int32_t Charge, int32_t RadicalType) {
   constexpr int32_t kFileDoublet = 2;
-  const int32_t marker = GlobalMolParams().RadicalCharge;
-  if (marker != 0 && Charge == marker)
+  if (IsRadicalMarkerCharge(Charge))
     Line.Radical = kFileDoublet;
   else
     Line.Charge = Charge;
@@ -773,7 +772,7 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
   if (IsFileMassNumber(L.Mass) && !(KnownElement(A.Name) && SetHydrogenIsotope(A, L.Mass)))
     A.Isotope = L.Mass;
   // Files of earlier writes carry the radical marker charge here.
-  if (IsFileCharge(L.Charge) || L.Charge == GlobalMolParams().RadicalCharge) A.Charge = L.Charge;
+  if (IsFileCharge(L.Charge) || IsRadicalMarkerCharge(L.Charge)) A.Charge = L.Charge;
   FileCodeToRadicalType(L.Radical, A.RadicalType);
   if (!L.Numbering.empty()) A.AtomLabel = L.Numbering;
 }

@@ -454,8 +454,7 @@ bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
 
 void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,
                            int32_t RadicalType) {
-  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
-  if (radicalCharge != 0 && radicalCharge == Charge) {
+  if (IsRadicalMarkerCharge(Charge)) {
     Line.Charge = kChargeFieldDoublet;
     Table.SetProperty(RadicalKey, AtomNum, kRadDoublet);
   } else if (Charge != 0) {

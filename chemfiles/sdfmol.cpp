@@ -356,7 +356,6 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   };
   std::vector<bool> givenH(n + 1, false);
   std::unique_ptr<TEnhStereoColl> enhStereo;
-  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
   auto forEachValue = [](const TMolProperty& P, auto&& Take) {
     int32_t cnt = 0, num = 0, v = 0;
     while (P.GetNextValue(cnt, num, v)) Take(num, v);
@@ -370,8 +369,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       const std::u16string& key = p->Name;
       if (key == ChargeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
-          if (TAtom* a = AtomOf(N); a && a->Charge != radicalCharge && IsFileCharge(V))
-            a->Charge = V;
+          if (TAtom* a = AtomOf(N); a && !IsRadicalMarked(a) && IsFileCharge(V)) a->Charge = V;
         });
       } else if (key == RadicalKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {

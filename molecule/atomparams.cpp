@@ -78,12 +78,6 @@ bool AnyDelocGroup(TMolecule* M, F&& Test) {
   return false;
 }
 
-// The marker as the molecule's valence reads it.
-bool RadicalMarked(const TAtom* Atom) {
-  const int32_t marker = GlobalMolParams().RadicalCharge;
-  return marker != 0 && Atom->Charge == marker;
-}
-
 // Runs F on a deep copy of the atom put in the atom's slot of M; the slot gets the atom
 // back and the copy goes, also when F raises.
 template <class F>
@@ -315,7 +309,7 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   const bool deloc = IsDelocAtomWithoutInnerDoubleBond(Atom, M);
   if (deloc) ++sum;
   sum += aroma / 2;
-  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !RadicalMarked(Atom);
+  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !IsRadicalMarked(Atom);
   if (WithRadical) {
     if (Atom->RadicalType == 1 && Atom->Charge == 0)
       sum += 1;
@@ -362,7 +356,7 @@ bool TAtomParamsCalculator::CalcParams(TAtom* Atom, int32_t& Valence, bool Charg
                                        TMolecule* M, bool ConsiderHydrogens) {
   if (!Atom) return false;
   // A free charge would overwrite the marker and turn the radical into a plain atom.
-  if (RadicalMarked(Atom)) ChargeFixed = true;
+  if (IsRadicalMarked(Atom)) ChargeFixed = true;
   TAtomParamsCalculator c(Atom, ChargeFixed, M, ConsiderHydrogens);
   const bool ok = c.Calc();
   Atom->nH = static_cast<uint8_t>(c.FNH);

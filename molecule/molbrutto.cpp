@@ -62,7 +62,6 @@ long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool With
   long double sum = 0;
   int64_t hydrogens = 0, charge = 0;
   Known = true;
-  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
   for (int32_t i = 1; i <= M->AtomsCount(); ++i) {
     TAtom* a = M->AtomPtr(i - 1);
     if (!InPart(V, L, i) || (!WithMonomers && !a->MonomerIndex.empty())) continue;
@@ -84,7 +83,7 @@ long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool With
     } else {
       const std::u16string name = TrimStr(a->Name);
       if (name.empty()) continue;
-      if (a->Charge != radicalCharge) charge += a->Charge;
+      if (!IsRadicalMarked(a)) charge += a->Charge;
       hydrogens += a->nH;
       sum += AtomMassOf(MassType, name, a->Isotope > 0 ? a->Isotope : 0);
     }

@@ -251,6 +251,12 @@ bool IsWildcardAtom(const TAtom* Atom);
 // No sub-molecule; an R-group name with an R-group or empty LongName.
 bool IsRGroupAtom(const TAtom* Atom);
 // IsRGroupAtom, or the same test for X labels.
+// The charge is the calling thread's radical marker (GlobalMolParams().RadicalCharge). A
+// marker of 0 marks nothing: with it every uncharged atom would read as a radical.
+bool IsRadicalMarkerCharge(int32_t Charge);
+// The atom carries the radical marker as its charge; false for nil.
+bool IsRadicalMarked(const TAtom* Atom);
+
 bool IsRXAtom(const TAtom* Atom);
 // The atom has a container holding a molecule.
 bool AtomHasSubMol(const TAtom* Atom);

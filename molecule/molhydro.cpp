@@ -22,8 +22,6 @@ constexpr std::u16string_view XName = u"X ";
 // Offset of a new explicit hydrogen from its atom, in drawing units.
 constexpr int32_t NewHOffset = 10;
 
-bool IsRadicalMarked(const TAtom* A) { return A && A->Charge == GlobalMolParams().RadicalCharge; }
-
 // The largest number of neighbours a metal may have.
 int32_t MetalNeighbourLimit(int32_t Numb) {
   if (Numb == 2 || Numb == 3) return 4;
