@@ -677,19 +677,16 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     for (int32_t k = 0; k < M.Monomers()->Count(); ++k) {
       TMolDataMonomer* m = M.Monomers()->At(k);
       if (m->BracketsCount() == 0) continue;
-      auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), true);
+      const TDynInt32Array* copies = drawn.CopiesOf(k);
+      auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), copies != nullptr, true);
       g->Poly->SGAtomList = m->AsDynArray();
-      if (const TDynInt32Array* copies = drawn.CopiesOf(k)) {
+      if (copies) {
         // The unit is the parent of the copies drawn after it.
         g->Poly->SPAtomList = g->Poly->SGAtomList;
         g->Poly->SGAtomList.insert(g->Poly->SGAtomList.end(), copies->begin(), copies->end());
         std::vector<std::pair<int32_t, int32_t>> bonds;
         for (const TBondLine3000* l : *BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
         g->Poly->SGBondList = CrossingBondsOf(bonds, g->Poly->SGAtomList);
-      } else if (g->Poly->SGType == u"MUL") {
-        // A unit that cannot be repeated is no multiple group other programs could read: the
-        // bracket stays a repeat unit with its count.
-        g->Poly->SGType = u"SRU";
       }
       for (int32_t b = 0; b < m->BracketsCount(); ++b) {
         float x1, y1, x2, y2;
