@@ -124,6 +124,9 @@ enum : int32_t {
   bcSpecial = 9,
   bsQuadruple = 19, // stereo digit
 };
+// The stereo digit of a bond of either geometry: a double bond drawn crossed, a single bond
+// drawn wavy.
+inline constexpr int32_t EitherStereoDigit = 7;
 
 // Code mod 10; 5 for a query code.
 int32_t BondOrderCode(int32_t Code);
