@@ -9,9 +9,6 @@
 
 namespace {
 
-namespace wmsg {
-constexpr uint32_t Size = 0x0005, EraseBkgnd = 0x0014, NcPaint = 0x0085, PrintClient = 0x0318;
-} // namespace wmsg
 constexpr uintptr_t SizeMinimized = 1;
 const TWndHandle BroadcastWnd = reinterpret_cast<TWndHandle>(static_cast<uintptr_t>(0xFFFF));
 
@@ -188,14 +185,14 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
   if (!Handled) return;
   TWndHandle h = w->Handle();
   switch (M.Msg) {
-  case wmsg::Size:
+  case plat::wm::Size:
     if (M.WParam != SizeMinimized) plat::InvalidateWindow(h, true);
     Handled = false;
     break;
-  case wmsg::EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 1 : 0;
     break;
-  case wmsg::NcPaint: {
+  case plat::wm::NcPaint: {
     w->DefaultHandler(M);
     plat::TDCHandle dc = plat::WindowFrameDC(h);
     if (!dc) break;
@@ -207,7 +204,7 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
     plat::ReleaseWindowDC(h, dc);
     break;
   }
-  case wmsg::PrintClient:
+  case plat::wm::PrintClient:
     M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 0 : 1;
     break;
   default:
