@@ -181,7 +181,7 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
     return;
   }
   const TPseudoDlgInfo* pseudo = FindPseudoDlg(fPseudoDlg.get(), Control);
-  Handled = pseudo || dynamic_cast<TDialog*>(Control) || dynamic_cast<TZYXStyleForm*>(Control);
+  Handled = IsStyledDialog(fPseudoDlg.get(), Control);
   if (!Handled) return;
   TWndHandle h = w->Handle();
   switch (M.Msg) {
