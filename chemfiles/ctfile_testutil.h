@@ -1,10 +1,13 @@
-// Test helpers of the connection-table lines: a text file reading given bytes, and one
-// writing into memory.
+// Test helpers of the connection-table lines: a text file reading given bytes, one writing
+// into memory, and the V2000 text of small molecules built field by field in the format's
+// columns (independently of the writer under test).
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chemfiles/textfile.h"
@@ -73,5 +76,51 @@ struct TTextOut {
   TMemStream S;
   TTextFile F;
 };
+
+// An atom line's fields: coordinates, symbol, the mass difference and the charge code of the
+// atom block (4 - charge for -3..3, 0 none).
+struct TFileAtom {
+  double X = 0, Y = 0;
+  const char* Symbol = "C";
+  int MassDiff = 0, ChargeCode = 0;
+};
+// A bond line's fields: atom numbers, bond type and stereo.
+struct TFileBond {
+  int A = 0, B = 0, Order = 1, Stereo = 0;
+};
+
+// The header block of a molfile named Name: the name, the program line, an empty comment.
+inline std::string V2000Header(std::string_view Name = "test",
+                               std::string_view Program = "  -ISIS-  01012412002D") {
+  return std::string(Name) + '\n' + std::string(Program) + "\n\n";
+}
+inline std::string V2000CountsLine(int Atoms, int Bonds) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", Atoms, Bonds);
+  return buf;
+}
+inline std::string V2000AtomLine(const TFileAtom& A) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n",
+                A.X, A.Y, 0.0, A.Symbol, A.MassDiff, A.ChargeCode);
+  return buf;
+}
+inline std::string V2000BondLine(const TFileBond& B) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%3d%3d%3d%3d  0  0  0\n", B.A, B.B, B.Order, B.Stereo);
+  return buf;
+}
+
+// A V2000 molfile (LF line ends) of the atoms and bonds with the given property lines before
+// "M  END".
+inline std::string MolFile2000(const std::vector<TFileAtom>& Atoms,
+                               const std::vector<TFileBond>& Bonds, std::string_view Props = {},
+                               std::string_view Header = {}) {
+  std::string s = Header.empty() ? V2000Header() : std::string(Header);
+  s += V2000CountsLine(static_cast<int>(Atoms.size()), static_cast<int>(Bonds.size()));
+  for (const TFileAtom& a : Atoms) s += V2000AtomLine(a);
+  for (const TFileBond& b : Bonds) s += V2000BondLine(b);
+  return s + std::string(Props) + "M  END\n";
+}
 
 } // namespace ctftest
