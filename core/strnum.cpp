@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t kNoPos = std::u16string_view::npos;
 
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
 std::u16string Widen(std::string_view S) { return std::u16string(S.begin(), S.end()); }
 
@@ -38,10 +37,10 @@ bool ScanDecimal(std::u16string_view T, TNumberText& N) {
   size_t i = 0;
   std::string sign, intPart, frac, exp;
   if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) sign = T[i++] == u'-' ? "-" : "";
-  while (i < T.size() && IsDigit(T[i])) intPart += static_cast<char>(T[i++]);
+  while (i < T.size() && IsAsciiDigit(T[i])) intPart += static_cast<char>(T[i++]);
   if (i < T.size() && T[i] == u'.') {
     ++i;
-    while (i < T.size() && IsDigit(T[i])) frac += static_cast<char>(T[i++]);
+    while (i < T.size() && IsAsciiDigit(T[i])) frac += static_cast<char>(T[i++]);
   }
   if (intPart.empty() && frac.empty()) return false;
   int64_t e = 0;
@@ -49,8 +48,8 @@ bool ScanDecimal(std::u16string_view T, TNumberText& N) {
     ++i;
     bool neg = false;
     if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) neg = T[i++] == u'-';
-    if (i >= T.size() || !IsDigit(T[i])) return false;
-    while (i < T.size() && IsDigit(T[i])) {
+    if (i >= T.size() || !IsAsciiDigit(T[i])) return false;
+    while (i < T.size() && IsAsciiDigit(T[i])) {
       exp += static_cast<char>(T[i]);
       if (e < 100000000) e = e * 10 + (T[i] - u'0');
       ++i;
@@ -120,7 +119,7 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
     t.remove_prefix(1);
     if (t.empty() || t.size() > 16) return false;
     for (char16_t c : t) {
-      int d = IsDigit(c)                 ? c - u'0'
+      int d = IsAsciiDigit(c)                 ? c - u'0'
               : (c >= u'A' && c <= u'F') ? c - u'A' + 10
               : (c >= u'a' && c <= u'f') ? c - u'a' + 10
                                          : -1;
@@ -133,7 +132,7 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
   if (t.empty()) return false;
   if (t.size() <= 18) { // no 18-digit number overflows: no checks per digit
     for (char16_t c : t) {
-      if (!IsDigit(c)) return false;
+      if (!IsAsciiDigit(c)) return false;
       u = u * 10 + static_cast<unsigned>(c - u'0');
     }
     V = neg ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
@@ -141,7 +140,7 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
   }
   const uint64_t limit = neg ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
   for (char16_t c : t) {
-    if (!IsDigit(c)) return false;
+    if (!IsAsciiDigit(c)) return false;
     unsigned d = c - u'0';
     if (u > (limit - d) / 10) return false;
     u = u * 10 + d;
@@ -236,7 +235,7 @@ std::u16string TrimZerosPart(std::u16string_view T) {
   std::u16string r;
   size_t i = 0;
   if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) r += T[i++];
-  while (i + 1 < T.size() && T[i] == u'0' && IsDigit(T[i + 1])) ++i;
+  while (i + 1 < T.size() && T[i] == u'0' && IsAsciiDigit(T[i + 1])) ++i;
   r += T.substr(i);
   return r.find(u'.') == kNoPos ? r : StripFractionZeros(r);
 }
@@ -286,7 +285,7 @@ bool ExpShowsMore(std::u16string_view ExpText, int Exp, int Digits) {
   std::u16string_view mant = ExpText.substr(0, ExpText.find(u'e'));
   int power = Exp + 1;
   for (char16_t c : mant) {
-    if (!IsDigit(c)) continue;
+    if (!IsAsciiDigit(c)) continue;
     --power;
     if (c != u'0' && power < -Digits) return true;
   }
@@ -347,7 +346,7 @@ bool ParseShortFixedPoint(std::u16string_view S, double& D, bool CommaAsPoint) {
   bool point = false;
   for (; i < S.size(); ++i) {
     const char16_t c = S[i];
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
       if (++digits > 15) return false;
       m = m * 10 + (c - u'0');
       if (point) ++fracDigits;
@@ -648,7 +647,7 @@ std::u16string FormatPercentArgs(std::u16string_view S, std::span<const TVarValu
   while (i < S.size()) {
     size_t j = i + 1;
     if (S[i] == u'%')
-      while (j < S.size() && IsDigit(S[j])) ++j;
+      while (j < S.size() && IsAsciiDigit(S[j])) ++j;
     if (j > i + 1) {
       int32_t n = 0;
       TryParseInt(S.substr(i + 1, j - i - 1), n);
