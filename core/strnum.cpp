@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr size_t kNoPos = std::u16string_view::npos;
 
 
 std::u16string Widen(std::string_view S) { return std::u16string(S.begin(), S.end()); }
@@ -205,11 +204,11 @@ void CheckFinite(double V) {
   if (!std::isfinite(V)) throw EInvalidOp(u"Invalid floating point operation");
 }
 
-bool HasExp(std::u16string_view S) { return S.find_first_of(u"eE") != kNoPos; }
+bool HasExp(std::u16string_view S) { return S.find_first_of(u"eE") != std::u16string_view::npos; }
 
 // Trailing fraction zeros and then a bare "." removed.
 std::u16string StripFractionZeros(std::u16string S) {
-  if (S.find(u'.') == kNoPos || HasExp(S)) return S;
+  if (S.find(u'.') == std::u16string_view::npos || HasExp(S)) return S;
   while (!S.empty() && S.back() == u'0') S.pop_back();
   if (!S.empty() && S.back() == u'.') S.pop_back();
   return S;
@@ -218,7 +217,7 @@ std::u16string StripFractionZeros(std::u16string S) {
 // "-0.00" and "-0" lose their sign and what stands before it.
 std::u16string DropNegativeZero(std::u16string S) {
   size_t m = S.find(u'-');
-  if (m == kNoPos) return S;
+  if (m == std::u16string_view::npos) return S;
   std::u16string_view rest = std::u16string_view(S).substr(m + 1);
   if (rest.empty() || rest[0] != u'0') return S;
   rest.remove_prefix(1);
@@ -237,23 +236,23 @@ std::u16string TrimZerosPart(std::u16string_view T) {
   if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) r += T[i++];
   while (i + 1 < T.size() && T[i] == u'0' && IsAsciiDigit(T[i + 1])) ++i;
   r += T.substr(i);
-  return r.find(u'.') == kNoPos ? r : StripFractionZeros(r);
+  return r.find(u'.') == std::u16string_view::npos ? r : StripFractionZeros(r);
 }
 
 // Cuts a fixed text of a value with 0 < |V| <= 1e-4 after its first non-zero decimal digit
 // (keeping four decimals at least) and rounds it by the digit that follows a run of "4"s.
 std::u16string CutSmallFraction(std::u16string_view S) {
   size_t dot = S.find(u'.');
-  if (dot == kNoPos) return std::u16string(S);
+  if (dot == std::u16string_view::npos) return std::u16string(S);
   std::u16string head(S.substr(0, dot + 1));
   std::u16string_view frac = S.substr(dot + 1);
   size_t first = frac.find_first_not_of(u'0');
-  if (first == kNoPos) return u"0";
+  if (first == std::u16string_view::npos) return u"0";
   size_t keep = std::max<size_t>(first + 1, 4);
   std::u16string kept(frac.substr(0, keep));
   std::u16string_view rest = frac.substr(std::min(keep, frac.size()));
   size_t j = rest.find_first_not_of(u'4');
-  if (j != kNoPos && rest[j] >= u'5') {
+  if (j != std::u16string_view::npos && rest[j] >= u'5') {
     if (kept.back() != u'9') {
       ++kept.back();
     } else {
@@ -276,7 +275,7 @@ void SplitExpForm(double V, double& Mant, int& Exp) {
 int ExponentOf(std::u16string_view ExpText) {
   size_t e = ExpText.find(u'e');
   int32_t x = 0;
-  if (e != kNoPos) TryParseInt(ExpText.substr(e + 1), x);
+  if (e != std::u16string_view::npos) TryParseInt(ExpText.substr(e + 1), x);
   return x;
 }
 
@@ -448,7 +447,7 @@ bool TryParseRange(std::u16string_view S, double& Low, double& High) {
     return true;
   };
   size_t p = v.find(u'+');
-  if (p != kNoPos) {
+  if (p != std::u16string_view::npos) {
     double a, b;
     if (TryParseFloat(v.substr(0, p), a) && TryParseFloat(v.substr(p + 1, 255), b)) {
       Low = High = a + b;
@@ -456,9 +455,9 @@ bool TryParseRange(std::u16string_view S, double& Low, double& High) {
     }
   }
   p = v.find(u"..");
-  if (p != kNoPos && two(v.substr(0, p), v.substr(p + 2))) return true;
+  if (p != std::u16string_view::npos && two(v.substr(0, p), v.substr(p + 2))) return true;
   p = v.find(u'-', v.starts_with(u'-') ? 1 : 0);
-  if (p != kNoPos && two(v.substr(0, p), v.substr(p + 1))) return true;
+  if (p != std::u16string_view::npos && two(v.substr(0, p), v.substr(p + 1))) return true;
   double x;
   if (!TryParseFloat(v, x)) return false;
   Low = High = x;
@@ -491,7 +490,7 @@ std::u16string StrExp(double V, int32_t Width) {
 std::u16string TrimNumberZeros(std::u16string_view S) {
   std::u16string t = TrimStr(S);
   size_t e = t.find_first_of(u"eE");
-  if (e == kNoPos) return TrimZerosPart(t);
+  if (e == std::u16string_view::npos) return TrimZerosPart(t);
   return TrimZerosPart(std::u16string_view(t).substr(0, e)) + t[e] +
          TrimZerosPart(std::u16string_view(t).substr(e + 1));
 }
