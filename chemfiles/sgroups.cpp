@@ -63,14 +63,6 @@ int32_t AttachAtomOf(const TSDFSGroup& G, std::u16string_view Order, bool Inner)
   return -1;
 }
 
-// Group numbers as the keys of the sorted collections.
-void* NumKey(int32_t Num) { return reinterpret_cast<void*>(static_cast<intptr_t>(Num)); }
-int32_t CompareNumKeys(void* Key1, void* Key2) {
-  auto a = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key1));
-  auto b = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key2));
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
-
 template <class F>
 void ForEachValue(const TMolProperty& P, F&& Take) {
   int32_t cnt = 0, num = 0;
@@ -185,13 +177,13 @@ std::u16string TSDFSGroup::GetBottomText() const {
 
 // ---- TSDFSGroups ----
 
-void* TSDFSGroups::KeyOf(void* Item) const { return NumKey(FromItem(Item)->Num); }
+void* TSDFSGroups::KeyOf(void* Item) const { return IntKey(FromItem(Item)->Num); }
 
-int32_t TSDFSGroups::Compare(void* Key1, void* Key2) const { return CompareNumKeys(Key1, Key2); }
+int32_t TSDFSGroups::Compare(void* Key1, void* Key2) const { return CompareIntKeys(Key1, Key2); }
 
 TSDFSGroup* TSDFSGroups::Find(int32_t Num) const {
   int32_t i;
-  if (!Search(NumKey(Num), i)) return nullptr;
+  if (!Search(IntKey(Num), i)) return nullptr;
   return FromItem(ItemList()[i]);
 }
 
@@ -436,9 +428,9 @@ TSDFMarkushEtcColl::TSDFMarkushEtcColl(int32_t aLimit, int32_t aDelta) : TCollOf
   SetDuplicates(true);
 }
 
-void* TSDFMarkushEtcColl::KeyOf(void* Item) const { return NumKey(FromItem(Item)->Num); }
+void* TSDFMarkushEtcColl::KeyOf(void* Item) const { return IntKey(FromItem(Item)->Num); }
 
-int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const { return CompareNumKeys(Key1, Key2); }
+int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const { return CompareIntKeys(Key1, Key2); }
 
 std::unique_ptr<TSDFMarkushEtcColl> TSDFMarkushEtcColl::Copy(const TSDFMarkushEtcColl& From) {
   auto c = std::make_unique<TSDFMarkushEtcColl>(std::max(From.Count(), 1), From.Delta());
@@ -448,7 +440,7 @@ std::unique_ptr<TSDFMarkushEtcColl> TSDFMarkushEtcColl::Copy(const TSDFMarkushEt
 
 TSDFMarkush* TSDFMarkushEtcColl::FindNum(int32_t Num) const {
   int32_t i;
-  if (!SearchFirst(NumKey(Num), i)) return nullptr;
+  if (!SearchFirst(IntKey(Num), i)) return nullptr;
   return FromItem(ItemList()[i]);
 }
 
