@@ -16,7 +16,6 @@ constexpr std::u16string_view kAbsLabel = u"abs";
 constexpr std::u16string_view kOrPrefix = u"or";
 constexpr std::u16string_view kAndPrefix = u"&";
 constexpr std::u16string_view kAtomsKey = u"ATOMS";
-const std::u16string kStereoAttrName = u"Stereo";
 // Index of column 10, the last digit of an attribute line's group number (blank on a value line).
 constexpr size_t kAttrGroupEnd = 9;
 
@@ -111,7 +110,7 @@ bool HasEnhStereoGroups(const TMolecule& Mol) {
   if (Mol.HasEnhStereo()) return true;
   if (!Mol.ExtAttrs()) return false;
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
-    if (Mol.GetAtomExtAttrValue(i, kStereoAttrName) == kAbsLabel) return true;
+    if (Mol.GetAtomExtAttrValue(i, EnhStereoAttrName) == kAbsLabel) return true;
   return false;
 }
 
@@ -119,10 +118,10 @@ std::unique_ptr<TEnhStereoColl> CollectMolEnhStereo(const TMolecule& Mol) {
   auto c = std::make_unique<TEnhStereoColl>();
   if (!HasEnhStereoGroups(Mol)) return c;
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
-    c->AddEnhStereo(i, Mol.GetAtomExtAttrValue(i, kStereoAttrName));
+    c->AddEnhStereo(i, Mol.GetAtomExtAttrValue(i, EnhStereoAttrName));
   if (UnlabelledChiralAtomsHook)
     for (int32_t a : UnlabelledChiralAtomsHook(Mol))
-      if (Mol.GetAtomExtAttrValue(a, kStereoAttrName).empty()) c->AddEnhStereo(a, kAbsLabel);
+      if (Mol.GetAtomExtAttrValue(a, EnhStereoAttrName).empty()) c->AddEnhStereo(a, kAbsLabel);
   return c;
 }
 
