@@ -710,8 +710,6 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
 
 namespace {
 
-constexpr int32_t kMarkLineNo = 2;
-
 int32_t V3000BondCode(const TBondLine3000& L) {
   if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
   int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
@@ -788,7 +786,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     const TAtomLine3000& line = *t->AtomLines->Line(i);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    a->Reserved[kMarkLineNo - 1] = i;
+    a->Reserved[AtomLineMark - 1] = i;
     ReadAtom(*a, line);
     Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
     const std::u16string longName = a->LongName;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr double kMinExtent = 0.00001;
 constexpr double kDrawingSpan = 1000;
-constexpr int32_t kMarkLine = 2; // atom mark 2: the atom line an atom came from
 constexpr int32_t kMaxGivenHCount = 255;
 constexpr int32_t kAtomLineDoublet = 4;
 
@@ -300,7 +299,7 @@ void TSDFMolecule::ApplyFileValence(int32_t N) {
   if (!a || !t) return;
   int32_t v = 0;
   // A field outside the valences a file can mean is read as a blank one.
-  const bool given = t->GetValence(Mark(*a, kMarkLine), v) && v >= 0 && v <= MaxFileValence;
+  const bool given = t->GetValence(Mark(*a, AtomLineMark), v) && v >= 0 && v <= MaxFileValence;
   ApplyValenceField(*a, this, given ? v : -1);
 }
 
@@ -319,7 +318,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     const TAtomLine& line = *Table.AtomLine(i);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    SetMark(*a, kMarkLine, i);
+    SetMark(*a, AtomLineMark, i);
     NameFromSymbol(*a, line.Symbol);
     SetAtomCoords(*a, line.X, line.Y, line.Z);
     if (line.MassDiff != 0) {
