@@ -12,7 +12,6 @@ namespace {
 
 constexpr int64_t MaxCount = std::numeric_limits<int32_t>::max();
 
-
 // A run of digits as a 32-bit number; false for no digits or a number beyond 32 bits.
 bool ReadNumber(std::u16string_view T, size_t& P, int32_t& N) {
   size_t start = P;

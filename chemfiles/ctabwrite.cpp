@@ -35,7 +35,6 @@ constexpr int32_t kRadSinglet = 1, kRadDoublet = 2, kRadTriplet = 3;
 constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadruple = 14,
                   kKindStereoSpecial = 16, kKindSymmetricWedge = 23;
 
-
 // The first letter upper case and the rest lower case (ASCII letters only).
 std::u16string SymbolCase(std::u16string_view T) {
   std::u16string s = AsciiLowerCase(T);

@@ -15,8 +15,6 @@
 
 namespace {
 
-
-
 std::u16string Widen(std::string_view S) { return std::u16string(S.begin(), S.end()); }
 
 double NoNegZero(double V) { return V == 0 ? 0.0 : V; }

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The folder above Dir with a trailing separator; empty above a drive root or "/".
 std::u16string ParentDir(std::u16string_view Dir) {
   while (!Dir.empty() && IsDirSeparator(Dir.back())) Dir.remove_suffix(1);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr size_t MaxPathChars = 260;
 
-
 std::u16string ExtractDir(const std::u16string& FileName) {
   size_t cut = FileName.find_last_of(u"\\/:");
   return cut == std::u16string::npos ? std::u16string() : FileName.substr(0, cut + 1);

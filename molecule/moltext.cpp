@@ -95,7 +95,6 @@ void ReadBonds(TMolecule& M, std::u16string_view Value) {
   }
 }
 
-
 } // namespace
 
 std::u16string TMolecule::AsString() const {

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 std::u16string FakeFolder(std::u16string_view Variant) {
   return GetThisModuleDir() + u"fake_" + std::u16string(Variant);
 }
