@@ -37,15 +37,15 @@ protected:
 // bond 1-4 has its narrow end at the centre and its wide end at the ring atom 4.
 inline std::unique_ptr<TMolecule> CyclohexylEthanol(int32_t WedgeCode) {
   auto m = MakeMol({u"C ", u"O ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C "},
-                         {{1, 2, bcSingle},
-                          {1, 3, bcSingle},
-                          {1, 4, WedgeCode},
-                          {4, 5, bcRingSingle},
-                          {5, 6, bcRingSingle},
-                          {6, 7, bcRingSingle},
-                          {7, 8, bcRingSingle},
-                          {8, 9, bcRingSingle},
-                          {9, 4, bcRingSingle}});
+                   {{1, 2, bcSingle},
+                    {1, 3, bcSingle},
+                    {1, 4, WedgeCode},
+                    {4, 5, bcRingSingle},
+                    {5, 6, bcRingSingle},
+                    {6, 7, bcRingSingle},
+                    {7, 8, bcRingSingle},
+                    {8, 9, bcRingSingle},
+                    {9, 4, bcRingSingle}});
   const int32_t xy[9][2] = {{0, 0},     {-50, -87}, {-50, 87}, {100, 0},  {150, -87},
                             {250, -87}, {300, 0},   {250, 87}, {150, 87}};
   const int32_t nh[9] = {1, 1, 3, 1, 2, 2, 2, 2, 2};

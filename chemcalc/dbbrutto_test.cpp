@@ -18,12 +18,12 @@ std::string Narrow(std::u16string_view S) { return NarrowFormula(S); }
 
 std::unique_ptr<TMolecule> BenzeneWithH() {
   return MakeMol({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                  {{1, 2, bcAromatic},
-                   {2, 3, bcAromatic},
-                   {3, 4, bcAromatic},
-                   {4, 5, bcAromatic},
-                   {5, 6, bcAromatic},
-                   {6, 1, bcAromatic}});
+                 {{1, 2, bcAromatic},
+                  {2, 3, bcAromatic},
+                  {3, 4, bcAromatic},
+                  {4, 5, bcAromatic},
+                  {5, 6, bcAromatic},
+                  {6, 1, bcAromatic}});
 }
 
 std::u16string Formula(TMolecule* M) { return MolFormulaString(M, false); }
@@ -38,7 +38,7 @@ TEST_F(BruttoTest, FormulasOfMolecules) {
   EXPECT_EQ(Formula(ethanol.get()), u"C2H6O");
 
   auto acetate = MakeMol({{u"C", 3}, {u"C", 0}, {u"O", 0}, {u"O", 0}},
-                          {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
+                         {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
   acetate->SetCharge(4, -1);
   EXPECT_EQ(Formula(acetate.get()), u"C2H3O2(-)");
 
@@ -123,7 +123,7 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
 TEST_F(BruttoTest, MonomerBrackets) {
   // Ethane end groups around a bracket labelled n.
   auto polymer = MakeMol({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 3}},
-                          {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
+                         {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
   auto unit = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2, 3});
   unit->BottomLabel = u"n";
   TMolDataMonomer* u = unit.get();

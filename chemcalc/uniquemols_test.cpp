@@ -22,13 +22,11 @@ std::u16string Key(TMolecule* M) {
   return CanonicalKeyText(M, n.front());
 }
 
-std::unique_ptr<TMolecule> Ethane() {
-  return MakeMol({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}});
-}
+std::unique_ptr<TMolecule> Ethane() { return MakeMol({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}}); }
 
 std::unique_ptr<TMolecule> BenzeneMol() {
   return MakeMol({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                     {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
+                 {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
 }
 
 // 2-pyridone and its tautomer 2-hydroxypyridine.
@@ -74,8 +72,7 @@ TEST_F(UniqueMolsTest, KeysOfSmallMolecules) {
 
 TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
   // The two methyls are equivalent, the CH2 apart.
-  auto propane =
-      MakeMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  auto propane = MakeMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   TCanonNumArray classes, order;
   int32_t count = 0;
   ASSERT_TRUE(CalcAtomEquivalenceClasses(propane.get(), classes, order, count));
@@ -87,8 +84,7 @@ TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
 
 TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
   // 2-butanol: C1H3-C2H(OH)-C3H2-C4H3 under every storage order of its five atoms.
-  const std::array<TMolAtom, 5> atoms = {
-      {{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
+  const std::array<TMolAtom, 5> atoms = {{{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
   const std::array<std::pair<int, int>, 4> bonds = {{{0, 1}, {1, 2}, {1, 3}, {3, 4}}};
   std::array<int, 5> perm;
   std::iota(perm.begin(), perm.end(), 0);
@@ -113,7 +109,7 @@ TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
   // Symmetric molecules too: benzene drawn from two starting atoms.
   auto b1 = BenzeneMol();
   auto b2 = MakeMol({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                        {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
+                    {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
   EXPECT_EQ(Key(b1.get()), Key(b2.get()));
 }
 

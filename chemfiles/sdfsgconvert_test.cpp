@@ -196,8 +196,9 @@ TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
 
 TEST_F(SDFSGConvert, LeavingGroupHydrogenIsRemoved) {
   // Methanol with the hydroxyl hydrogen drawn as a leaving group.
-  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "H"}}, {{1, 2, 1}, {2, 3, 1}},
-                            "M  STY  1   1 SUP\nM  SAL   1  1   3\nM  SMT   1 H\nM  SCL   1 LGRP\n"));
+  auto m =
+      Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "H"}}, {{1, 2, 1}, {2, 3, 1}},
+                       "M  STY  1   1 SUP\nM  SAL   1  1   3\nM  SMT   1 H\nM  SCL   1 LGRP\n"));
   ASSERT_EQ(m->AtomsCount(), 2);
   EXPECT_EQ(AtomAt(*m, 1)->Name, u"C ");
   EXPECT_EQ(AtomAt(*m, 2)->Name, u"O ");

@@ -430,7 +430,9 @@ TSDFMarkushEtcColl::TSDFMarkushEtcColl(int32_t aLimit, int32_t aDelta) : TCollOf
 
 void* TSDFMarkushEtcColl::KeyOf(void* Item) const { return IntKey(FromItem(Item)->Num); }
 
-int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const { return CompareIntKeys(Key1, Key2); }
+int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const {
+  return CompareIntKeys(Key1, Key2);
+}
 
 std::unique_ptr<TSDFMarkushEtcColl> TSDFMarkushEtcColl::Copy(const TSDFMarkushEtcColl& From) {
   auto c = std::make_unique<TSDFMarkushEtcColl>(std::max(From.Count(), 1), From.Delta());

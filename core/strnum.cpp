@@ -116,7 +116,7 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
     t.remove_prefix(1);
     if (t.empty() || t.size() > 16) return false;
     for (char16_t c : t) {
-      int d = IsAsciiDigit(c)                 ? c - u'0'
+      int d = IsAsciiDigit(c)            ? c - u'0'
               : (c >= u'A' && c <= u'F') ? c - u'A' + 10
               : (c >= u'a' && c <= u'f') ? c - u'a' + 10
                                          : -1;

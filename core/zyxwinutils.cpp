@@ -134,7 +134,9 @@ bool FileCopy(const std::u16string& Source, const std::u16string& Target, bool F
 
 std::u16string GetSpecialFolder(int32_t CSIDL) { return plat::SpecialFolder(nullptr, CSIDL); }
 
-std::u16string GetPersonalDir() { return WithTrailingDirSeparator(GetSpecialFolder(plat::csidl::Personal)); }
+std::u16string GetPersonalDir() {
+  return WithTrailingDirSeparator(GetSpecialFolder(plat::csidl::Personal));
+}
 
 std::u16string GetMakerDir(TWndHandle Wnd, int32_t FolderIndex, bool Create) {
   int32_t csidl;
@@ -173,7 +175,8 @@ std::u16string FlattenPathToFolderName(const std::u16string& FullPath) {
 
 std::u16string GetInstallDataDir(const std::u16string& InstallDir, bool Create, int32_t FolderIndex,
                                  const std::u16string& Sub) {
-  std::u16string dir = InstallDir.empty() ? GetThisModuleDir() : WithTrailingDirSeparator(InstallDir);
+  std::u16string dir =
+      InstallDir.empty() ? GetThisModuleDir() : WithTrailingDirSeparator(InstallDir);
   std::u16string full = plat::FullPathName(dir);
   if (full.empty()) full = dir;
   std::u16string unc = plat::UniversalPathName(full);

@@ -110,7 +110,8 @@ bool TMolecule::DeleteHydro(bool DeleteD, bool DeleteStereo, bool DeleteT, bool 
   const int32_t n = AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {
     TAtom* h = AtomOf(i);
-    if (!(h->Name == HydrogenName || (DeleteD && h->Name == DName) || (DeleteT && h->Name == TName)))
+    if (!(h->Name == HydrogenName || (DeleteD && h->Name == DName) ||
+          (DeleteT && h->Name == TName)))
       continue;
     // Only the first entry counts.
     const TNeighbour e = h->NB[0];

@@ -41,11 +41,11 @@ void ExpectEvenBonds(const TMolecule& M, double Tolerance) {
 
 TEST_F(CleanStandIn, BenzeneIsARegularHexagon) {
   auto m = MakeMol({u"C ", u"C ", u"C ", u"C ", u"C ", u"C "}, {{1, 2, bcRingDouble},
-                                                                      {2, 3, bcRingSingle},
-                                                                      {3, 4, bcRingDouble},
-                                                                      {4, 5, bcRingSingle},
-                                                                      {5, 6, bcRingDouble},
-                                                                      {6, 1, bcRingSingle}});
+                                                                {2, 3, bcRingSingle},
+                                                                {3, 4, bcRingDouble},
+                                                                {4, 5, bcRingSingle},
+                                                                {5, 6, bcRingDouble},
+                                                                {6, 1, bcRingSingle}});
   TCleanDLL dll;
   ASSERT_TRUE(dll.Loaded());
   ASSERT_TRUE(dll.CleanMolecule(m.get(), false, nullptr));
@@ -57,18 +57,17 @@ TEST_F(CleanStandIn, BenzeneIsARegularHexagon) {
 }
 
 TEST_F(CleanStandIn, NaphthaleneAndDecaneHaveEvenBonds) {
-  auto naphthalene =
-      MakeMol(std::vector<TMolAtom>(10, u"C "), {{1, 2, bcRingDouble},
-                                                                  {2, 3, bcRingSingle},
-                                                                  {3, 4, bcRingDouble},
-                                                                  {4, 5, bcRingSingle},
-                                                                  {5, 6, bcRingDouble},
-                                                                  {6, 1, bcRingSingle},
-                                                                  {5, 7, bcRingSingle},
-                                                                  {7, 8, bcRingDouble},
-                                                                  {8, 9, bcRingSingle},
-                                                                  {9, 10, bcRingDouble},
-                                                                  {10, 4, bcRingSingle}});
+  auto naphthalene = MakeMol(std::vector<TMolAtom>(10, u"C "), {{1, 2, bcRingDouble},
+                                                                {2, 3, bcRingSingle},
+                                                                {3, 4, bcRingDouble},
+                                                                {4, 5, bcRingSingle},
+                                                                {5, 6, bcRingDouble},
+                                                                {6, 1, bcRingSingle},
+                                                                {5, 7, bcRingSingle},
+                                                                {7, 8, bcRingDouble},
+                                                                {8, 9, bcRingSingle},
+                                                                {9, 10, bcRingDouble},
+                                                                {10, 4, bcRingSingle}});
   std::vector<TBondSpec> chain;
   for (int32_t i = 1; i < 10; ++i) chain.push_back({i, i + 1, bcSingle});
   auto decane = MakeMol(std::vector<TMolAtom>(10, u"C "), chain);

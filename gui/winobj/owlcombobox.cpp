@@ -11,8 +11,8 @@ TOWLComboBox::TOWLComboBox(TComponent* AOwner) : TOWLControl<TComboBox>(AOwner) 
 TOWLComboBox* TOWLComboBox::CreateByData(TWinControl* AParent, int32_t AnID, int32_t X, int32_t Y,
                                          int32_t W, int32_t H, uint16_t AStyle, int32_t ATextLen) {
   auto* c = NewByData<TOWLComboBox>(AParent, AnID, X, Y, W, H);
-  c->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | ws::VScroll |
-              plat::cbs::Sort | plat::cbs::AutoHScroll | AStyle);
+  c->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | ws::VScroll | plat::cbs::Sort |
+              plat::cbs::AutoHScroll | AStyle);
   c->SetMaxLength(ATextLen);
   return c;
 }
