@@ -133,22 +133,14 @@ M  END
 // "M  CHG" lines, as common toolkits write them.
 std::string StarMolFile(const char* Centre, int Charge, const char* Ligand, int Ligands,
                         int LigandCharge) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", Ligands + 1,
-                Ligands);
-  std::string t = std::string("star\n  toolkit\n\n") + line;
-  auto atom = [&](double X, const char* Symbol) {
-    std::snprintf(line, sizeof line,
-                  "%10.4f    0.0000    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", X,
-                  Symbol);
-    t += line;
-  };
-  atom(0, Centre);
-  for (int k = 1; k <= Ligands; ++k) atom(k * 1.5, Ligand);
+  std::vector<ctftest::TFileAtom> atoms = {{0, 0, Centre}};
+  std::vector<ctftest::TFileBond> bonds;
   for (int k = 1; k <= Ligands; ++k) {
-    std::snprintf(line, sizeof line, "%3d%3d  1  0\n", 1, k + 1);
-    t += line;
+    atoms.push_back({k * 1.5, 0, Ligand});
+    bonds.push_back({1, k + 1});
   }
+  std::string props;
+  char line[64];
   std::vector<std::pair<int, int>> charges;
   if (Charge) charges.push_back({1, Charge});
   if (LigandCharge)
@@ -156,14 +148,14 @@ std::string StarMolFile(const char* Centre, int Charge, const char* Ligand, int 
   for (size_t i = 0; i < charges.size(); i += 8) {
     const size_t n = std::min<size_t>(8, charges.size() - i);
     std::snprintf(line, sizeof line, "M  CHG%3zu", n);
-    t += line;
+    props += line;
     for (size_t j = i; j < i + n; ++j) {
       std::snprintf(line, sizeof line, "%4d%4d", charges[j].first, charges[j].second);
-      t += line;
+      props += line;
     }
-    t += "\n";
+    props += "\n";
   }
-  return t + "M  END\n";
+  return ctftest::MolFile2000(atoms, bonds, props, ctftest::V2000Header("star", "  toolkit"));
 }
 
 // Published standard InChIKeys and gross formulas (no key for the charge-separated oxoanions,

@@ -9,6 +9,7 @@
 
 #include "addon/search_testdoubles.h"
 #include "addon/searchchem.h"
+#include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "molecule/fromtext.h"
 #include "molecule/radicals.h"
@@ -289,35 +290,28 @@ std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int 
     std::string w;
     if (in >> w) bonds.push_back(w);
   }
-  char line[128];
-  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", atoms.size(),
-                bonds.size());
-  std::string t = std::string("aromatic\n  toolkit\n\n") + line;
-  for (size_t i = 0; i < atoms.size(); ++i) {
-    std::snprintf(line, sizeof line,
-                  "%10.4f%10.4f    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", i * 1.5,
-                  (i % 2) * 0.75, atoms[i].c_str());
-    t += line;
-  }
+  std::vector<ctftest::TFileAtom> fileAtoms;
+  for (size_t i = 0; i < atoms.size(); ++i)
+    fileAtoms.push_back({i * 1.5, (i % 2) * 0.75, atoms[i].c_str()});
+  std::vector<ctftest::TFileBond> fileBonds;
   for (const std::string& b : bonds) {
     int a1 = 0, a2 = 0;
     char kind = 0;
     std::sscanf(b.c_str(), "%d-%d%c", &a1, &a2, &kind);
-    std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", a1, a2,
-                  kind == ':'   ? 4
-                  : kind == '=' ? 2
-                                : 1);
-    t += line;
+    fileBonds.push_back({a1, a2, kind == ':' ? 4 : kind == '=' ? 2 : 1});
   }
+  std::string props;
+  char line[32];
   if (Cation) {
     std::snprintf(line, sizeof line, "M  CHG  1%4d   1\n", Cation);
-    t += line;
+    props += line;
   }
   if (!Alias.empty()) {
     std::snprintf(line, sizeof line, "A  %3zu\n", atoms.size());
-    t += line + Alias + "\n";
+    props += line + Alias + "\n";
   }
-  return t + "M  END\n";
+  return ctftest::MolFile2000(fileAtoms, fileBonds, props,
+                              ctftest::V2000Header("aromatic", "  toolkit"));
 }
 
 // Files that store aromatic bonds (bond type 4), their mobile hydrogens on ring nitrogen

@@ -14,17 +14,15 @@
 
 namespace {
 
-using cleantest::BuildCleanMol;
 using cleantest::Dist;
 
 // "COOH" and "OMe" with their attachment point "R " first; "NoR" without one.
 std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label) {
   if (Label == u"COOH")
-    return BuildCleanMol({u"R ", u"C ", u"O ", u"O "},
-                         {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
-  if (Label == u"OMe")
-    return BuildCleanMol({u"R ", u"O ", u"C "}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
-  if (Label == u"NoR") return BuildCleanMol({u"C ", u"O "}, {{1, 2, bcSingle}});
+    return MakeMol({u"R ", u"C ", u"O ", u"O "},
+                   {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
+  if (Label == u"OMe") return MakeMol({u"R ", u"O ", u"C "}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  if (Label == u"NoR") return MakeMol({u"C ", u"O "}, {{1, 2, bcSingle}});
   return nullptr;
 }
 
@@ -42,8 +40,8 @@ protected:
 
   // C1 between the abbreviation atoms: 2 "COOH" to the right, 3 C and 4 "OMe" to the left.
   static std::unique_ptr<TMolecule> Abbreviated() {
-    auto m = BuildCleanMol({u"C ", u"C ", u"C ", u"C "},
-                           {{1, 2, bcSingle}, {1, 3, bcSingle}, {3, 4, bcSingle}});
+    auto m = MakeMol({u"C ", u"C ", u"C ", u"C "},
+                     {{1, 2, bcSingle}, {1, 3, bcSingle}, {3, 4, bcSingle}});
     m->SetLongName(2, u"COOH");
     m->SetLongName(4, u"OMe");
     const int32_t x[] = {0, 100, -100, -200};
@@ -53,7 +51,7 @@ protected:
 };
 
 TEST(BondGeometry, AverageBondLengthCountsAHundredInTheSum) {
-  auto m = BuildCleanMol({u"C ", u"C "}, {{1, 2, bcSingle}});
+  auto m = MakeMol({u"C ", u"C "}, {{1, 2, bcSingle}});
   m->AtomPtr(1)->X = 50;
   EXPECT_EQ(AverageBondLength(m.get()), 100); // (100 + 50 + 50) / 2
   m->AtomPtr(1)->X = 400;
@@ -66,8 +64,8 @@ TEST(BondGeometry, AverageBondLengthCountsAHundredInTheSum) {
 
 TEST(BondGeometry, TypicalBondIsTheFirstClosestToTheMean) {
   // Bonds 10, 30 and 20 long: the mean 20 is the third's.
-  auto m = BuildCleanMol({u"C ", u"C ", u"C ", u"C "},
-                         {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
+  auto m =
+      MakeMol({u"C ", u"C ", u"C ", u"C "}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
   const int32_t x[] = {0, 10, 40, 60};
   for (int32_t i = 0; i < 4; ++i) m->AtomPtr(i)->X = x[i];
   EXPECT_DOUBLE_EQ(MeanBondLength(*m, false), 20);
@@ -111,9 +109,8 @@ TEST_F(AbbrExpand, AtomsThatCannotExpandStay) {
   };
   for (const TCase& c : {TCase{u"COOH", false}, TCase{u"NoR", true}, TCase{u"Unknown", true}}) {
     SCOPED_TRACE(std::string(c.Label, c.Label + std::char_traits<char16_t>::length(c.Label)));
-    auto m =
-        BuildCleanMol({u"C ", u"C "}, c.Bonded ? std::vector<cleantest::TBondSpec>{{1, 2, bcSingle}}
-                                               : std::vector<cleantest::TBondSpec>{});
+    auto m = MakeMol({u"C ", u"C "}, c.Bonded ? std::vector<TBondSpec>{{1, 2, bcSingle}}
+                                              : std::vector<TBondSpec>{});
     m->SetLongName(2, c.Label);
     m->AtomPtr(1)->X = 77;
     EXPECT_FALSE(ExpandAbbreviations(m.get()));

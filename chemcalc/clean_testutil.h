@@ -1,6 +1,6 @@
 // Shared helpers of the clean-up and layout tests: the molecule modules started as at
-// start-up (the coordinate molecules need the stored form), molecules built from bond
-// lists, and lengths and angles of a drawing.
+// start-up (the coordinate molecules need the stored form), test molecules (MakeMol), and
+// lengths and angles of a drawing.
 #pragma once
 #include <cmath>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chemcalc/stereo_testutil.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/molhydro.h"
 #include "molecule/molstore.h"
 #include "molecule/ringsdetector.h"
@@ -31,33 +32,20 @@ protected:
   }
 };
 
-struct TBondSpec {
-  int32_t A, B, Code;
-};
-
-// Atoms named by Names ("C ", "O ", ...) at the origin, joined by Bonds.
-inline std::unique_ptr<TMolecule> BuildCleanMol(const std::vector<std::u16string_view>& Names,
-                                                const std::vector<TBondSpec>& Bonds) {
-  auto m = std::make_unique<TMolecule>();
-  for (auto n : Names) m->AddAtom(n);
-  for (const TBondSpec& b : Bonds) m->SetBond(b.A, b.B, b.Code, true);
-  return m;
-}
-
 // (R)-1-cyclohexylethanol (code 25) or its (S) form (code 15): the centre (atom 1) with O
 // above left, CH3 below left and the ring (atoms 4 to 9) to the right. The wedge of the
 // bond 1-4 has its narrow end at the centre and its wide end at the ring atom 4.
 inline std::unique_ptr<TMolecule> CyclohexylEthanol(int32_t WedgeCode) {
-  auto m = BuildCleanMol({u"C ", u"O ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C "},
-                         {{1, 2, bcSingle},
-                          {1, 3, bcSingle},
-                          {1, 4, WedgeCode},
-                          {4, 5, bcRingSingle},
-                          {5, 6, bcRingSingle},
-                          {6, 7, bcRingSingle},
-                          {7, 8, bcRingSingle},
-                          {8, 9, bcRingSingle},
-                          {9, 4, bcRingSingle}});
+  auto m = MakeMol({u"C ", u"O ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C ", u"C "},
+                   {{1, 2, bcSingle},
+                    {1, 3, bcSingle},
+                    {1, 4, WedgeCode},
+                    {4, 5, bcRingSingle},
+                    {5, 6, bcRingSingle},
+                    {6, 7, bcRingSingle},
+                    {7, 8, bcRingSingle},
+                    {8, 9, bcRingSingle},
+                    {9, 4, bcRingSingle}});
   const int32_t xy[9][2] = {{0, 0},     {-50, -87}, {-50, 87}, {100, 0},  {150, -87},
                             {250, -87}, {300, 0},   {250, 87}, {150, 87}};
   const int32_t nh[9] = {1, 1, 3, 1, 2, 2, 2, 2, 2};

@@ -16,7 +16,6 @@
 
 namespace {
 
-using cleantest::BuildCleanMol;
 using cleantest::CleanTest;
 
 // Little-endian bytes built field by field.
@@ -198,7 +197,7 @@ protected:
   }
   // Two fragments of two atoms each, drawn at (1, 2), (3, 4), (5, 6), (7, 8).
   static std::unique_ptr<TMolecule> TwoFragments() {
-    auto m = BuildCleanMol({u"C ", u"C ", u"O ", u"O "}, {{1, 2, bcSingle}, {3, 4, bcSingle}});
+    auto m = MakeMol({u"C ", u"C ", u"O ", u"O "}, {{1, 2, bcSingle}, {3, 4, bcSingle}});
     for (int32_t i = 1; i <= 4; ++i) m->AtomPtr(i - 1)->X = 2 * i - 1, m->AtomPtr(i - 1)->Y = 2 * i;
     return m;
   }

@@ -27,9 +27,6 @@ constexpr char16_t Terminator = u'\0';
 bool Fits(int64_t V) {
   return V >= std::numeric_limits<int32_t>::min() && V <= std::numeric_limits<int32_t>::max();
 }
-bool IsUpper(char16_t C) { return C >= u'A' && C <= u'Z'; }
-bool IsLower(char16_t C) { return C >= u'a' && C <= u'z'; }
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
 const TElement* LookupSymbol(std::u16string_view Name) {
   if (!ElementTable || Name.empty() || Name.size() > 2) return nullptr;
@@ -40,7 +37,7 @@ const TElement* LookupSymbol(std::u16string_view Name) {
 bool AppendDigit(std::u16string& Text, char16_t Digit) {
   int64_t v = 0;
   for (char16_t c : Text)
-    if (IsDigit(c)) v = v * 10 + (c - u'0');
+    if (IsAsciiDigit(c)) v = v * 10 + (c - u'0');
   if (v * 10 + (Digit - u'0') > std::numeric_limits<int32_t>::max()) return false;
   Text += Digit;
   return true;
@@ -200,7 +197,7 @@ private:
   bool OpenGroup(std::u16string_view Work, size_t I, TParseState& State);
   // A capital starts a name (state 1); anything else is an error.
   bool StartName(char16_t C, TParseState& State) {
-    if (!IsUpper(C)) return false;
+    if (!IsAsciiUpper(C)) return false;
     Name.assign(1, C);
     State = psCapital;
     return true;
@@ -306,14 +303,14 @@ bool TBruttoParser::Step(std::u16string_view Work, size_t I, TParseState& State,
       return true;
     case psCapital:
       if (c == u'(') return OpenGroup(Work, I, State);
-      if (IsDigit(c)) {
+      if (IsAsciiDigit(c)) {
         CountText.assign(1, c);
         State = psCount;
-      } else if (IsLower(c)) {
+      } else if (IsAsciiLower(c)) {
         Name += c;
         LowerSeen = true;
         State = psTwoLetters;
-      } else if (IsUpper(c)) {
+      } else if (IsAsciiUpper(c)) {
         if (IgnoreUpcase && !LowerSeen && (!AtomLongName || !NameCheck(Name))) {
           Pending = c;
           State = psPending;
@@ -331,29 +328,29 @@ bool TBruttoParser::Step(std::u16string_view Work, size_t I, TParseState& State,
       // Two letters or a count read: a digit starts or extends the count, a capital starts
       // the next item, a lower-case letter is an error.
       if (c == u'(') return OpenGroup(Work, I, State);
-      if (IsDigit(c)) {
+      if (IsAsciiDigit(c)) {
         if (State == psCount) return AppendDigit(CountText, c);
         CountText.assign(1, c);
         State = psCount;
-      } else if (IsLower(c)) {
+      } else if (IsAsciiLower(c)) {
         return false;
       } else {
         if (!Complete()) return false;
-        if (IsUpper(c)) return StartName(c, State);
+        if (IsAsciiUpper(c)) return StartName(c, State);
         State = psItemStart;
       }
       return true;
     case psIsotope:
-      if (IsDigit(c)) return AppendDigit(IsoText, c);
+      if (IsAsciiDigit(c)) return AppendDigit(IsoText, c);
       if (c != u')') return StartName(c, State);
       State = psItemStart;
       return true;
     case psPending:
-      if (IsDigit(c)) {
+      if (IsAsciiDigit(c)) {
         if (!Resolve()) return false;
         CountText.assign(1, c);
         State = psCount;
-      } else if (IsUpper(c)) {
+      } else if (IsAsciiUpper(c)) {
         std::u16string joined = Name + Pending;
         if (NameCheck(joined)) {
           Name = joined;
@@ -366,7 +363,7 @@ bool TBruttoParser::Step(std::u16string_view Work, size_t I, TParseState& State,
           State = psTwoLetters;
         }
         Pending = 0;
-      } else if (IsLower(c)) {
+      } else if (IsAsciiLower(c)) {
         if (!Complete()) return false;
         Name = {Pending, c};
         Pending = 0;
@@ -389,7 +386,7 @@ bool TBruttoParser::Step(std::u16string_view Work, size_t I, TParseState& State,
       } else if (c == u'+' || c == u'-') {
         if (ChargeText.empty()) ChargeText = u"1";
         if (c == u'-') ChargeText.insert(ChargeText.begin(), u'-');
-      } else if (IsDigit(c)) {
+      } else if (IsAsciiDigit(c)) {
         return AppendDigit(ChargeText, c);
       } else {
         return false;
@@ -639,7 +636,7 @@ bool TBruttoFormulaColl::FillFromStr(std::u16string_view Str, bool IgnoreUpcase,
   if (!text.empty()) {
     int32_t mult = 1;
     size_t digits = 0;
-    while (digits < text.size() && IsDigit(text[digits])) ++digits;
+    while (digits < text.size() && IsAsciiDigit(text[digits])) ++digits;
     if (digits > 0 && TryParseInt(text.substr(0, digits), mult))
       text.erase(0, digits);
     else

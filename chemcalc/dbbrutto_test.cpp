@@ -18,23 +18,14 @@ using BruttoTest = TElementTableTest;
 
 std::string Narrow(std::u16string_view S) { return NarrowFormula(S); }
 
-// Atoms by name with their implicit hydrogens set, bonded by code.
-std::unique_ptr<TMolecule> MolWithH(std::initializer_list<std::pair<std::u16string_view, int>> Atoms,
-                                    std::initializer_list<TBondSpec> Bonds) {
-  auto m = std::make_unique<TMolecule>();
-  for (const auto& [name, h] : Atoms) m->AddAtom(name)->nH = static_cast<uint8_t>(h);
-  for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
-  return m;
-}
-
 std::unique_ptr<TMolecule> BenzeneWithH() {
-  return MolWithH({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                  {{1, 2, bcAromatic},
-                   {2, 3, bcAromatic},
-                   {3, 4, bcAromatic},
-                   {4, 5, bcAromatic},
-                   {5, 6, bcAromatic},
-                   {6, 1, bcAromatic}});
+  return MakeMol({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+                 {{1, 2, bcAromatic},
+                  {2, 3, bcAromatic},
+                  {3, 4, bcAromatic},
+                  {4, 5, bcAromatic},
+                  {5, 6, bcAromatic},
+                  {6, 1, bcAromatic}});
 }
 
 std::u16string Formula(TMolecule* M) { return MolFormulaString(M, false); }
@@ -45,29 +36,29 @@ TEST_F(BruttoTest, FormulasOfMolecules) {
   auto benzene = BenzeneWithH();
   EXPECT_EQ(Formula(benzene.get()), u"C6H6");
 
-  auto ethanol = MolWithH({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  auto ethanol = MakeMol({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   EXPECT_EQ(Formula(ethanol.get()), u"C2H6O");
 
-  auto acetate = MolWithH({{u"C", 3}, {u"C", 0}, {u"O", 0}, {u"O", 0}},
-                          {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
+  auto acetate = MakeMol({{u"C", 3}, {u"C", 0}, {u"O", 0}, {u"O", 0}},
+                         {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
   acetate->SetCharge(4, -1);
   EXPECT_EQ(Formula(acetate.get()), u"C2H3O2(-)");
 
-  auto ammonium = MolWithH({{u"N", 4}}, {});
+  auto ammonium = MakeMol({{u"N", 4}}, {});
   ammonium->SetCharge(1, 1);
   EXPECT_EQ(Formula(ammonium.get()), u"H4N(+)");
 
   // Hydrogen first whether or not there is carbon.
-  auto hcl = MolWithH({{u"Cl", 1}}, {});
+  auto hcl = MakeMol({{u"Cl", 1}}, {});
   EXPECT_EQ(Formula(hcl.get()), u"HCl");
 
   // Two fragments counted together; the charges cancel.
-  auto salt = MolWithH({{u"Na", 0}, {u"Cl", 0}}, {});
+  auto salt = MakeMol({{u"Na", 0}, {u"Cl", 0}}, {});
   salt->SetCharge(1, 1);
   salt->SetCharge(2, -1);
   EXPECT_EQ(Formula(salt.get()), u"ClNa");
 
-  auto dication = MolWithH({{u"N", 3}, {u"N", 3}}, {{1, 2, bcSingle}});
+  auto dication = MakeMol({{u"N", 3}, {u"N", 3}}, {{1, 2, bcSingle}});
   dication->SetCharge(1, 1);
   dication->SetCharge(2, 1);
   EXPECT_EQ(Formula(dication.get()), u"H6N2(2+)");
@@ -85,7 +76,7 @@ TEST_F(BruttoTest, FormulasOfMolecules) {
   EXPECT_EQ(Formula(deutero.get()), u"C6H5D");
 
   // The radical marker is no charge.
-  auto methyl = MolWithH({{u"C", 3}}, {});
+  auto methyl = MakeMol({{u"C", 3}}, {});
   methyl->SetCharge(1, GlobalMolParams().RadicalCharge);
   ASSERT_EQ(methyl->GetCharge(1), 255);
   EXPECT_EQ(Formula(methyl.get()), u"CH3");
@@ -99,7 +90,7 @@ TEST_F(BruttoTest, FormulasOfMolecules) {
 
 TEST_F(BruttoTest, AtomFiltersAndLabels) {
   // Marks pick atoms; marking none leaves no formula.
-  auto ethanol = MolWithH({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  auto ethanol = MakeMol({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   TDynInt32Array marks{0, 1, 0, 1};
   TBruttoFormulaColl f;
   ASSERT_TRUE(f.FillFromMol(ethanol.get(), &marks, 1, false, false, false));
@@ -108,7 +99,7 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
   EXPECT_EQ(f.GetAsStr(), u"");
 
   // R atoms go with IgnoreRX, wildcard atoms always.
-  auto rgroup = MolWithH({{u"C", 3}, {u"R", 0}, {u"", 0}}, {{1, 2, bcSingle}, {1, 3, bcSingle}});
+  auto rgroup = MakeMol({{u"C", 3}, {u"R", 0}, {u"", 0}}, {{1, 2, bcSingle}, {1, 3, bcSingle}});
   rgroup->SetLongName(3, u"*");
   ASSERT_TRUE(f.FillFromMol(rgroup.get(), nullptr, 0, false, false, true));
   EXPECT_EQ(f.GetAsStr(), u"CH3");
@@ -126,7 +117,7 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
   phenyl->SetLongName(7, u"COOH");
   EXPECT_EQ(Formula(phenyl.get()), u"C7H6O2");
 
-  auto methane = MolWithH({{u"C", 3}, {u"C", 1}}, {{1, 2, bcSingle}});
+  auto methane = MakeMol({{u"C", 3}, {u"C", 1}}, {{1, 2, bcSingle}});
   methane->SetLongName(2, u"[+15.9949]");
   EXPECT_EQ(Formula(methane.get()), u"CH4\u00B7[+15.9949]");
 }
@@ -147,7 +138,7 @@ TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
     phenyl->SetLongName(7, label);
     EXPECT_EQ(Formula(phenyl.get()), u"C6H5?");
   }
-  auto methane = MolWithH({{u"C", 3}, {u"C", 1}}, {{1, 2, bcSingle}});
+  auto methane = MakeMol({{u"C", 3}, {u"C", 1}}, {{1, 2, bcSingle}});
   methane->SetLongName(2, u"[+15.9949]");
   EXPECT_EQ(Formula(methane.get()), u"CH4\u00B7[+15.9949]");
   AtomLabelMolHook = oldAtomHook;
@@ -159,8 +150,8 @@ TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
 
 TEST_F(BruttoTest, MonomerBrackets) {
   // Ethane end groups around a bracket labelled n.
-  auto polymer = MolWithH({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 3}},
-                          {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
+  auto polymer = MakeMol({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 3}},
+                         {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
   auto unit = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2, 3});
   unit->BottomLabel = u"n";
   TMolDataMonomer* u = unit.get();

@@ -1,5 +1,7 @@
 #include "chemcalc/formmarkup.h"
 
+#include "core/zyxstr.h"
+
 namespace {
 
 bool IsGroupOpener(char16_t C) { return C == u'%' || C == u'*' || C == u'^' || C == u'_'; }
@@ -7,8 +9,6 @@ bool IsGroupOpener(char16_t C) { return C == u'%' || C == u'*' || C == u'^' || C
 bool IsBarCode(char16_t C) {
   return C == u'+' || C == u'-' || C == u'0' || C == u'b' || C == u'g' || C == u'r';
 }
-
-bool IsMarkupLetter(char16_t C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z'); }
 
 } // namespace
 
@@ -51,7 +51,7 @@ bool StripFormulaMarkup(std::u16string_view Text, std::u16string& Out,
     char16_t c = Text[i];
     char16_t next = i + 1 < n ? Text[i + 1] : u'\0';
     if (c == u'$') {
-      if (i + 1 < n && IsMarkupLetter(next)) {
+      if (i + 1 < n && IsAsciiLetter(next)) {
         found = true;
       } else {
         put(c, i);

@@ -12,16 +12,12 @@ namespace {
 
 constexpr int64_t MaxCount = std::numeric_limits<int32_t>::max();
 
-bool IsFormulaUpper(char16_t C) { return C >= u'A' && C <= u'Z'; }
-bool IsFormulaLower(char16_t C) { return C >= u'a' && C <= u'z'; }
-bool IsFormulaDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-
 // A run of digits as a 32-bit number; false for no digits or a number beyond 32 bits.
 bool ReadNumber(std::u16string_view T, size_t& P, int32_t& N) {
   size_t start = P;
   int64_t v = 0;
   bool fits = true;
-  while (P < T.size() && IsFormulaDigit(T[P])) {
+  while (P < T.size() && IsAsciiDigit(T[P])) {
     v = v * 10 + (T[P] - u'0');
     if (v > MaxCount) {
       fits = false;
@@ -35,7 +31,7 @@ bool ReadNumber(std::u16string_view T, size_t& P, int32_t& N) {
 
 // The count after a symbol: none or 0 is 1.
 bool ReadCount(std::u16string_view T, size_t& P, int32_t& N) {
-  if (P >= T.size() || !IsFormulaDigit(T[P])) {
+  if (P >= T.size() || !IsAsciiDigit(T[P])) {
     N = 1;
     return true;
   }
@@ -48,14 +44,14 @@ bool ReadCount(std::u16string_view T, size_t& P, int32_t& N) {
 void SkipChargeGroup(std::u16string_view T, size_t& P) {
   if (P >= T.size() || T[P] != u'(') return;
   size_t q = P + 1;
-  while (q < T.size() && IsFormulaDigit(T[q])) ++q;
+  while (q < T.size() && IsAsciiDigit(T[q])) ++q;
   if (q + 1 < T.size() && (T[q] == u'+' || T[q] == u'-') && T[q + 1] == u')') P = q + 2;
 }
 
 bool ReadSymbol(std::u16string_view T, size_t& P, std::u16string& Sym) {
-  if (P >= T.size() || !IsFormulaUpper(T[P])) return false;
+  if (P >= T.size() || !IsAsciiUpper(T[P])) return false;
   Sym.assign(1, T[P++]);
-  if (P < T.size() && IsFormulaLower(T[P])) Sym += T[P++];
+  if (P < T.size() && IsAsciiLower(T[P])) Sym += T[P++];
   return true;
 }
 
@@ -66,7 +62,7 @@ std::u16string SymbolOfName(const std::u16string& Name) {
   if (Name[0] != u'(') return Name;
   std::u16string s;
   for (char16_t c : Name)
-    if (c != u'(' && c != u')' && !IsFormulaDigit(c)) s += c;
+    if (c != u'(' && c != u')' && !IsAsciiDigit(c)) s += c;
   return s;
 }
 
@@ -77,12 +73,12 @@ std::optional<int32_t> FormulaRank(const std::u16string& Symbol) {
   return e->AlphaNum;
 }
 
-bool HasDigits(const std::u16string& S) { return std::any_of(S.begin(), S.end(), IsFormulaDigit); }
+bool HasDigits(const std::u16string& S) { return std::any_of(S.begin(), S.end(), IsAsciiDigit); }
 
 int64_t DigitsValue(const std::u16string& S) {
   int64_t v = 0;
   for (char16_t c : S)
-    if (IsFormulaDigit(c)) v = std::min<int64_t>(v * 10 + (c - u'0'), MaxCount);
+    if (IsAsciiDigit(c)) v = std::min<int64_t>(v * 10 + (c - u'0'), MaxCount);
   return v;
 }
 
@@ -208,7 +204,7 @@ bool TFormulaTranslator::Parse(std::u16string_view T) {
       if (p >= T.size() || (T[p] != u'+' && T[p] != u'-')) return false;
       char16_t sign = T[p++];
       size_t start = p;
-      while (p < T.size() && (IsFormulaDigit(T[p]) || T[p] == u'.')) ++p;
+      while (p < T.size() && (IsAsciiDigit(T[p]) || T[p] == u'.')) ++p;
       if (p >= T.size() || T[p] != u']') return false;
       std::u16string number(T.substr(start, p - start));
       ++p;
@@ -225,7 +221,7 @@ bool TFormulaTranslator::Parse(std::u16string_view T) {
       ++p;
       int32_t massNum = 0;
       if (!ReadNumber(T, p, massNum)) return false;
-      if (p < T.size() && IsFormulaUpper(T[p])) {
+      if (p < T.size() && IsAsciiUpper(T[p])) {
         // (13C): the symbol inside the parentheses
         ReadSymbol(T, p, sym);
         if (p >= T.size() || T[p] != u')') return false;

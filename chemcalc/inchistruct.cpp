@@ -39,8 +39,6 @@ constexpr int32_t ParityOdd = 1;
 constexpr int32_t ParityEven = 2;
 constexpr int32_t ParityUnknown = 3;
 constexpr int32_t ParityUndefined = 4;
-// Stereo digit of a double bond drawn as "either" (crossed).
-constexpr int32_t EitherStereoDigit = 7;
 
 using TInchiBondList = std::vector<std::pair<int32_t, int32_t>>;
 

@@ -11,6 +11,7 @@
 #include "containers/zyxlocks.h"
 #include "core/memstreams.h"
 #include "core/zyxrootdir.h"
+#include "molecule/atomextinfo.h"
 #include "molecule/moleculeproxy.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -477,7 +478,7 @@ public:
                           int32_t& AtomNumber) override {
     if (!Atom) return false;
     AtomNumber = Atom->Num;
-    Group = Mol->GetAtomExtAttrValue(Atom->Num, u"Stereo");
+    Group = Mol->GetAtomExtAttrValue(Atom->Num, EnhStereoAttrName);
     return true;
   }
   bool MolHasEnhStereo(TMolecule*) override { return true; }
@@ -490,7 +491,7 @@ TDynInt32Array UnlabelledChiralAtoms(const TMolecule& Mol) {
   if (!coll) return r;
   if (TEnhStereo* abs = coll->GetAttr(u"abs"))
     for (int32_t a : abs->AtomNums)
-      if (Mol.GetAtomExtAttrValue(a, u"Stereo").empty()) r.push_back(a);
+      if (Mol.GetAtomExtAttrValue(a, EnhStereoAttrName).empty()) r.push_back(a);
   return r;
 }
 

@@ -16,42 +16,27 @@ namespace {
 
 std::string NarrowUnique(const std::u16string& S) { return plat::Utf16ToUtf8(S); }
 
-struct TUniqueAtom {
-  std::u16string_view Name;
-  int32_t nH = 0;
-};
-
-std::unique_ptr<TMolecule> BuildUnique(std::initializer_list<TUniqueAtom> Atoms,
-                                       std::initializer_list<TBondSpec> Bonds) {
-  auto m = std::make_unique<TMolecule>();
-  for (const TUniqueAtom& a : Atoms) m->AddAtom(a.Name)->nH = static_cast<uint8_t>(a.nH);
-  for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
-  return m;
-}
-
 std::u16string Key(TMolecule* M) {
   TCanonNumArrayList n;
   if (!CanonicalNumberings(M, n, 0) || n.empty()) return {};
   return CanonicalKeyText(M, n.front());
 }
 
-std::unique_ptr<TMolecule> Ethane() {
-  return BuildUnique({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}});
-}
+std::unique_ptr<TMolecule> Ethane() { return MakeMol({{u"C", 3}, {u"C", 3}}, {{1, 2, bcSingle}}); }
 
 std::unique_ptr<TMolecule> BenzeneMol() {
-  return BuildUnique({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                     {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
+  return MakeMol({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+                 {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}});
 }
 
 // 2-pyridone and its tautomer 2-hydroxypyridine.
 std::unique_ptr<TMolecule> Pyridone() {
-  return BuildUnique(
+  return MakeMol(
       {{u"N", 1}, {u"C"}, {u"O"}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
       {{1, 2, 1}, {2, 3, bcDouble}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
 }
 std::unique_ptr<TMolecule> Hydroxypyridine() {
-  return BuildUnique(
+  return MakeMol(
       {{u"N"}, {u"C"}, {u"O", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
       {{1, 2, 2}, {2, 3, bcSingle}, {2, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 1, 1}});
 }
@@ -65,14 +50,14 @@ TEST_F(UniqueMolsTest, KeysOfSmallMolecules) {
   EXPECT_EQ(AtomInvariantText(ethane.get(), 3), u"");
   EXPECT_EQ(Key(ethane.get()), u"C 3_0C 3_0" u"0110");
 
-  auto methane = BuildUnique({{u"C", 4}}, {});
+  auto methane = MakeMol({{u"C", 4}}, {});
   TCanonNumArrayList n;
   ASSERT_TRUE(CanonicalNumberings(methane.get(), n, 0));
   ASSERT_EQ(n.size(), 1u);
   EXPECT_EQ(CanonicalKeyText(methane.get(), n[0]), u"C 4_0" u"0");
 
   // Charge and label are part of the invariant.
-  auto ion = BuildUnique({{u"N", 4}}, {});
+  auto ion = MakeMol({{u"N", 4}}, {});
   ion->SetCharge(1, 1);
   ion->SetLongName(1, u"Q");
   EXPECT_EQ(AtomInvariantText(ion.get(), 1), u"N 4_1Q");
@@ -87,8 +72,7 @@ TEST_F(UniqueMolsTest, KeysOfSmallMolecules) {
 
 TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
   // The two methyls are equivalent, the CH2 apart.
-  auto propane =
-      BuildUnique({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+  auto propane = MakeMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   TCanonNumArray classes, order;
   int32_t count = 0;
   ASSERT_TRUE(CalcAtomEquivalenceClasses(propane.get(), classes, order, count));
@@ -100,8 +84,7 @@ TEST_F(UniqueMolsTest, EquivalenceClassesOfPropane) {
 
 TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
   // 2-butanol: C1H3-C2H(OH)-C3H2-C4H3 under every storage order of its five atoms.
-  const std::array<TUniqueAtom, 5> atoms = {
-      {{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
+  const std::array<TMolAtom, 5> atoms = {{{u"C", 3}, {u"C", 1}, {u"O", 1}, {u"C", 2}, {u"C", 3}}};
   const std::array<std::pair<int, int>, 4> bonds = {{{0, 1}, {1, 2}, {1, 3}, {3, 4}}};
   std::array<int, 5> perm;
   std::iota(perm.begin(), perm.end(), 0);
@@ -125,8 +108,8 @@ TEST_F(UniqueMolsTest, KeyDoesNotDependOnAtomOrder) {
 
   // Symmetric molecules too: benzene drawn from two starting atoms.
   auto b1 = BenzeneMol();
-  auto b2 = BuildUnique({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
-                        {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
+  auto b2 = MakeMol({{u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}, {u"C", 1}},
+                    {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 1, 2}});
   EXPECT_EQ(Key(b1.get()), Key(b2.get()));
 }
 
@@ -165,7 +148,7 @@ TEST_F(UniqueMolsTest, SpentBudgetAcceptsEverything) {
 
 TEST_F(UniqueMolsTest, KeyWorkOnTheMoleculeOrACopy) {
   // Ethane with one explicit hydrogen: the copy is keyed like plain ethane and M keeps it.
-  auto m = BuildUnique({{u"C", 2}, {u"C", 3}, {u"H"}}, {{1, 2, bcSingle}, {1, 3, bcSingle}});
+  auto m = MakeMol({{u"C", 2}, {u"C", 3}, {u"H"}}, {{1, 2, bcSingle}, {1, 3, bcSingle}});
   TUniqueMoleculesList list(10);
   auto plain = Ethane();
   EXPECT_EQ(list.CalculateFastMolEqualKey(m.get(), true, 0),

@@ -16,27 +16,20 @@ constexpr std::u16string_view kAbsLabel = u"abs";
 constexpr std::u16string_view kOrPrefix = u"or";
 constexpr std::u16string_view kAndPrefix = u"&";
 constexpr std::u16string_view kAtomsKey = u"ATOMS";
-const std::u16string kStereoAttrName = u"Stereo";
 // Index of column 10, the last digit of an attribute line's group number (blank on a value line).
 constexpr size_t kAttrGroupEnd = 9;
-
-void* CollNumKey(int32_t N) { return reinterpret_cast<void*>(static_cast<intptr_t>(N)); }
-int32_t KeyNum(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(K)); }
 
 } // namespace
 
 // ---- TEnhStereoColl ----
 
-void* TEnhStereoColl::KeyOf(void* Item) const { return CollNumKey(FromItem(Item)->Num); }
+void* TEnhStereoColl::KeyOf(void* Item) const { return IntKey(FromItem(Item)->Num); }
 
-int32_t TEnhStereoColl::Compare(void* Key1, void* Key2) const {
-  int32_t a = KeyNum(Key1), b = KeyNum(Key2);
-  return a < b ? -1 : a > b ? 1 : 0;
-}
+int32_t TEnhStereoColl::Compare(void* Key1, void* Key2) const { return CompareIntKeys(Key1, Key2); }
 
 TEnhStereo* TEnhStereoColl::GetAttr(int32_t Num) {
   int32_t i;
-  if (Search(CollNumKey(Num), i)) return At(i);
+  if (Search(IntKey(Num), i)) return At(i);
   auto* g = new TEnhStereo(u"", Num);
   Insert(g);
   return g;
@@ -48,7 +41,7 @@ TEnhStereo* TEnhStereoColl::GetAttr(std::u16string_view AttrName) {
   // A number taken by a group read from the lines is not given twice.
   int32_t i;
   do ++LastNum;
-  while (Search(CollNumKey(LastNum), i));
+  while (Search(IntKey(LastNum), i));
   auto* g = new TEnhStereo(AttrName, LastNum);
   Insert(g);
   return g;
@@ -117,7 +110,7 @@ bool HasEnhStereoGroups(const TMolecule& Mol) {
   if (Mol.HasEnhStereo()) return true;
   if (!Mol.ExtAttrs()) return false;
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
-    if (Mol.GetAtomExtAttrValue(i, kStereoAttrName) == kAbsLabel) return true;
+    if (Mol.GetAtomExtAttrValue(i, EnhStereoAttrName) == kAbsLabel) return true;
   return false;
 }
 
@@ -125,10 +118,10 @@ std::unique_ptr<TEnhStereoColl> CollectMolEnhStereo(const TMolecule& Mol) {
   auto c = std::make_unique<TEnhStereoColl>();
   if (!HasEnhStereoGroups(Mol)) return c;
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i)
-    c->AddEnhStereo(i, Mol.GetAtomExtAttrValue(i, kStereoAttrName));
+    c->AddEnhStereo(i, Mol.GetAtomExtAttrValue(i, EnhStereoAttrName));
   if (UnlabelledChiralAtomsHook)
     for (int32_t a : UnlabelledChiralAtomsHook(Mol))
-      if (Mol.GetAtomExtAttrValue(a, kStereoAttrName).empty()) c->AddEnhStereo(a, kAbsLabel);
+      if (Mol.GetAtomExtAttrValue(a, EnhStereoAttrName).empty()) c->AddEnhStereo(a, kAbsLabel);
   return c;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/sgroups.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/coordmol.h"
@@ -241,8 +242,8 @@ bool TCTab::PlainAdv() const {
       if (std::fabs(a->Z - z0) > kFlatZTolerance) return false;
   }
   if (!ExtendedMolfile()) {
-    for (std::u16string_view key : {MarkushCenterKey, MarkushAtomsKey, DelocCenterKey,
-                                    DelocAtomsKey, SGroupDisplayKey})
+    for (std::u16string_view key :
+         {MarkushCenterKey, MarkushAtomsKey, DelocCenterKey, DelocAtomsKey, sgkey::SDI})
       if (HasProperty(key)) return false;
     return true;
   }

@@ -156,4 +156,3 @@ inline constexpr std::u16string_view ChargeKey = u"M  CHG";
 inline constexpr std::u16string_view RGroupKey = u"M  RGP";
 inline constexpr std::u16string_view RadicalKey = u"M  RAD";
 inline constexpr std::u16string_view IsotopeKey = u"M  ISO";
-inline constexpr std::u16string_view SGroupDisplayKey = u"M  SDI";

@@ -103,8 +103,7 @@ std::unique_ptr<TAtomLine3000> CentreLine(int32_t Index, float X, float Y, float
 // no charge (other programs read CHG=255 as a charge), as in the V2000 writer.
 void SetChargeAndRadical(TAtomLine3000& Line, int32_t Charge, int32_t RadicalType) {
   constexpr int32_t kFileDoublet = 2;
-  const int32_t marker = GlobalMolParams().RadicalCharge;
-  if (marker != 0 && Charge == marker)
+  if (IsRadicalMarkerCharge(Charge))
     Line.Radical = kFileDoublet;
   else
     Line.Charge = Charge;
@@ -683,19 +682,16 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     for (int32_t k = 0; k < M.Monomers()->Count(); ++k) {
       TMolDataMonomer* m = M.Monomers()->At(k);
       if (m->BracketsCount() == 0) continue;
-      auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), true);
+      const TDynInt32Array* copies = drawn.CopiesOf(k);
+      auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), copies != nullptr, true);
       g->Poly->SGAtomList = m->AsDynArray();
-      if (const TDynInt32Array* copies = drawn.CopiesOf(k)) {
+      if (copies) {
         // The unit is the parent of the copies drawn after it.
         g->Poly->SPAtomList = g->Poly->SGAtomList;
         g->Poly->SGAtomList.insert(g->Poly->SGAtomList.end(), copies->begin(), copies->end());
         std::vector<std::pair<int32_t, int32_t>> bonds;
         for (const TBondLine3000* l : *BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
         g->Poly->SGBondList = CrossingBondsOf(bonds, g->Poly->SGAtomList);
-      } else if (g->Poly->SGType == u"MUL") {
-        // A unit that cannot be repeated is no multiple group other programs could read: the
-        // bracket stays a repeat unit with its count.
-        g->Poly->SGType = u"SRU";
       }
       for (int32_t b = 0; b < m->BracketsCount(); ++b) {
         float x1, y1, x2, y2;
@@ -725,8 +721,6 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
 // ---- The V3000 molecule reader ----
 
 namespace {
-
-constexpr int32_t kMarkLineNo = 2;
 
 int32_t V3000BondCode(const TBondLine3000& L) {
   if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
@@ -785,7 +779,7 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
   if (IsFileMassNumber(L.Mass) && !(ElementOfSymbol(A.Name, false) && SetHydrogenIsotope(A, L.Mass)))
     A.Isotope = L.Mass;
   // Files of earlier writes carry the radical marker charge here.
-  if (IsFileCharge(L.Charge) || L.Charge == GlobalMolParams().RadicalCharge) A.Charge = L.Charge;
+  if (IsFileCharge(L.Charge) || IsRadicalMarkerCharge(L.Charge)) A.Charge = L.Charge;
   FileCodeToRadicalType(L.Radical, A.RadicalType);
   if (!L.Numbering.empty()) A.AtomLabel = L.Numbering;
 }
@@ -815,7 +809,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     const TAtomLine3000& line = *t->AtomLines->Line(i);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    a->Reserved[kMarkLineNo - 1] = i;
+    a->Reserved[AtomLineMark - 1] = i;
     if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
       TAtomLine3000 labelled(line);
       labelled.LongName = label;

@@ -35,15 +35,6 @@ constexpr int32_t kRadSinglet = 1, kRadDoublet = 2, kRadTriplet = 3;
 constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadruple = 14,
                   kKindStereoSpecial = 16, kKindSymmetricWedge = 23;
 
-constexpr std::u16string_view kSTY = u"M  STY", kSST = u"M  SST", kSNC = u"M  SNC",
-                              kSLB = u"M  SLB", kSCN = u"M  SCN", kSBT = u"M  SBT",
-                              kSAL = u"M  SAL", kSDI = u"M  SDI", kSMT = u"M  SMT",
-                              kSPA = u"M  SPA", kSBL = u"M  SBL",
-                              kZZD = u"M  ZZD", kZZK = u"M  ZZK", kZZL = u"M  ZZL",
-                              kZZM = u"M  ZZM";
-
-const std::u16string kStereoAttr = u"Stereo";
-
 // The first letter upper case and the rest lower case (ASCII letters only).
 std::u16string SymbolCase(std::u16string_view T) {
   std::u16string s = AsciiLowerCase(T);
@@ -321,37 +312,37 @@ void TCTabWriter::WriteMonomers() {
     TDynInt32Array atoms = m->AsDynArray();
     const TDynInt32Array unit = atoms;
     if (copies) atoms.insert(atoms.end(), copies->begin(), copies->end());
-    Table.SetProperty(kSTY, g, type);
-    if (!subType.empty()) Table.SetProperty(kSST, g, subType);
-    if (compNum != 0) Table.SetProperty(kSNC, g, compNum);
-    Table.SetProperty(kSLB, g, g);
-    Table.SetProperty(kSCN, g, SGConnFromTopText(m->TopLabel));
-    if (m->BracketType == 2) Table.SetProperty(kSBT, g, 1);
-    else if (m->BracketType == 3) Table.SetProperty(kSBT, g, 2);
-    for (int32_t a : atoms) Table.SetAttr(kSAL, g, a);
+    Table.SetProperty(sgkey::STY, g, type);
+    if (!subType.empty()) Table.SetProperty(sgkey::SST, g, subType);
+    if (compNum != 0) Table.SetProperty(sgkey::SNC, g, compNum);
+    Table.SetProperty(sgkey::SLB, g, g);
+    Table.SetProperty(sgkey::SCN, g, SGConnFromTopText(m->TopLabel));
+    if (m->BracketType == 2) Table.SetProperty(sgkey::SBT, g, 1);
+    else if (m->BracketType == 3) Table.SetProperty(sgkey::SBT, g, 2);
+    for (int32_t a : atoms) Table.SetAttr(sgkey::SAL, g, a);
     if (copies) {
       // The drawn-out copies: the unit is the parent, the group's crossing bonds its own.
-      for (int32_t a : unit) Table.SetAttr(kSPA, g, a);
+      for (int32_t a : unit) Table.SetAttr(sgkey::SPA, g, a);
       std::vector<std::pair<int32_t, int32_t>> bonds;
       for (int32_t b = 1; TBondLine* l = Table.BondLine(b); ++b) bonds.push_back({l->FirstAtom, l->SecondAtom});
-      for (int32_t b : CrossingBondsOf(bonds, atoms)) Table.SetAttr(kSBL, g, b);
+      for (int32_t b : CrossingBondsOf(bonds, atoms)) Table.SetAttr(sgkey::SBL, g, b);
     }
     for (int32_t b = 0; b < m->BracketsCount(); ++b) {
       float x1, y1, x2, y2;
       if (!m->GetBracket(b, x1, y1, x2, y2)) continue;
       double ox, oy;
       PointOut(x1, y1, ox, oy);
-      Table.SetAttr(kSDI, g, ox);
-      Table.SetAttr(kSDI, g, -oy);
+      Table.SetAttr(sgkey::SDI, g, ox);
+      Table.SetAttr(sgkey::SDI, g, -oy);
       PointOut(x2, y2, ox, oy);
-      Table.SetAttr(kSDI, g, ox);
-      Table.SetAttr(kSDI, g, -oy);
+      Table.SetAttr(sgkey::SDI, g, ox);
+      Table.SetAttr(sgkey::SDI, g, -oy);
     }
-    if (!subscript.empty()) Table.SetAttr(kSMT, g, subscript);
-    if (!known) Table.SetAttr(kZZD, g, m->BottomLabel);
-    if (!m->LeftTopLabel.empty()) Table.SetAttr(kZZK, g, m->LeftTopLabel);
-    if (!m->LeftBottomLabel.empty()) Table.SetAttr(kZZL, g, m->LeftBottomLabel);
-    if (!m->AverageMW.empty()) Table.SetAttr(kZZM, g, m->AverageMW);
+    if (!subscript.empty()) Table.SetAttr(sgkey::SMT, g, subscript);
+    if (!known) Table.SetAttr(sgkey::ZZD, g, m->BottomLabel);
+    if (!m->LeftTopLabel.empty()) Table.SetAttr(sgkey::ZZK, g, m->LeftTopLabel);
+    if (!m->LeftBottomLabel.empty()) Table.SetAttr(sgkey::ZZL, g, m->LeftBottomLabel);
+    if (!m->AverageMW.empty()) Table.SetAttr(sgkey::ZZM, g, m->AverageMW);
   }
 }
 
@@ -460,8 +451,7 @@ bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
 
 void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,
                            int32_t RadicalType) {
-  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
-  if (radicalCharge != 0 && radicalCharge == Charge) {
+  if (IsRadicalMarkerCharge(Charge)) {
     Line.Charge = kChargeFieldDoublet;
     Table.SetProperty(RadicalKey, AtomNum, kRadDoublet);
   } else if (Charge != 0) {

@@ -499,14 +499,15 @@ void TSGroup3000::SetLongName(std::u16string_view S) {
   Poly->SGSubscript.clear();
 }
 
-std::unique_ptr<TSGroup3000> TSGroup3000::CreatePolymer(int32_t CurPoly, const TBracketProps& BrProps,
-                                                        bool WriteLongPolL) {
+std::unique_ptr<TSGroup3000> TSGroup3000::CreatePolymer(int32_t CurPoly,
+                                                        const TBracketProps& BrProps,
+                                                        bool MultipleGroup, bool WriteLongPolL) {
   auto g = std::make_unique<TSGroup3000>(CurPoly);
   TSDFSGroup& p = *g->Poly;
   std::u16string type, subType, subscript;
   int32_t compNum = 0;
-  // A V3000 table reads a repeat count as a multiple group, as the format choice did.
-  bool read = SGTypeFromBottomText(BrProps.BotTextR, true, type, subType, compNum, subscript);
+  bool read =
+      SGTypeFromBottomText(BrProps.BotTextR, MultipleGroup, type, subType, compNum, subscript);
   if (read) {
     p.SGType = type;
     if (!subType.empty()) p.SGSubType = subType;

@@ -40,21 +40,13 @@ protected:
 // A molfile of atoms along X, bonded in a chain when Chain, with the given extra lines.
 std::string Molfile(const std::vector<std::string>& Symbols, bool Chain,
                     const std::string& Extra = "") {
-  char buf[128];
-  const size_t n = Symbols.size();
-  const size_t bonds = Chain && n > 0 ? n - 1 : 0;
-  snprintf(buf, sizeof buf, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", n, bonds);
-  std::string t = "test\n  -ISIS-  01012412002D\n\n" + std::string(buf);
-  for (size_t i = 0; i < n; ++i) {
-    snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
-             1.5 * double(i), 0.0, 0.0, Symbols[i].c_str());
-    t += buf;
+  std::vector<ctftest::TFileAtom> atoms;
+  std::vector<ctftest::TFileBond> bonds;
+  for (size_t i = 0; i < Symbols.size(); ++i) {
+    atoms.push_back({1.5 * double(i), 0.0, Symbols[i].c_str()});
+    if (Chain && i > 0) bonds.push_back({int(i), int(i) + 1});
   }
-  for (size_t i = 1; i <= bonds; ++i) {
-    snprintf(buf, sizeof buf, "%3zu%3zu  1  0  0  0  0\n", i, i + 1);
-    t += buf;
-  }
-  return t + Extra + "M  END\n";
+  return ctftest::MolFile2000(atoms, bonds, Extra);
 }
 
 TEST_F(MolfileText, ReadingAlwaysChecksWritingOnlyWithFlags) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr double kMinExtent = 0.00001;
 constexpr double kDrawingSpan = 1000;
-constexpr int32_t kMarkLine = 2; // atom mark 2: the atom line an atom came from
 constexpr int32_t kMaxGivenHCount = 255;
 constexpr int32_t kAtomLineDoublet = 4;
 
@@ -294,7 +293,7 @@ void TSDFMolecule::ApplyFileValence(int32_t N) {
   if (!a || !t) return;
   int32_t v = 0;
   // A field outside the valences a file can mean is read as a blank one.
-  const bool given = t->GetValence(Mark(*a, kMarkLine), v) && v >= 0 && v <= MaxFileValence;
+  const bool given = t->GetValence(Mark(*a, AtomLineMark), v) && v >= 0 && v <= MaxFileValence;
   ApplyValenceField(*a, this, given ? v : -1);
 }
 
@@ -313,7 +312,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     const TAtomLine& line = *Table.AtomLine(i);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    SetMark(*a, kMarkLine, i);
+    SetMark(*a, AtomLineMark, i);
     NameFromSymbol(*a, line.Symbol);
     SetAtomCoords(*a, line.X, line.Y, line.Z);
     if (line.MassDiff != 0) {
@@ -350,7 +349,6 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   };
   std::vector<bool> givenH(n + 1, false);
   std::unique_ptr<TEnhStereoColl> enhStereo;
-  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
   auto forEachValue = [](const TMolProperty& P, auto&& Take) {
     int32_t cnt = 0, num = 0, v = 0;
     while (P.GetNextValue(cnt, num, v)) Take(num, v);
@@ -364,8 +362,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       const std::u16string& key = p->Name;
       if (key == ChargeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
-          if (TAtom* a = AtomOf(N); a && a->Charge != radicalCharge && IsFileCharge(V))
-            a->Charge = V;
+          if (TAtom* a = AtomOf(N); a && !IsRadicalMarked(a) && IsFileCharge(V)) a->Charge = V;
         });
       } else if (key == RadicalKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {

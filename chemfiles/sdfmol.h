@@ -27,6 +27,10 @@
 class TSDFMolecule;
 class TS2SRBMap;
 class TAtomLines3000;
+
+// The atom mark (1-based) in which both table readers keep the number of the atom line an atom
+// came from.
+inline constexpr int32_t AtomLineMark = 2;
 struct TElement;
 
 // ---- Steps of the conversion left to later modules; each neutral answer is beside it ----

@@ -48,16 +48,11 @@ protected:
 
 // A molfile of the given atom, bond and property lines.
 std::string Molfile(int Atoms, int Bonds, const std::string& Lines) {
-  char counts[64];
-  snprintf(counts, sizeof counts, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", Atoms, Bonds);
-  return "test\n  -ISIS-  01012412002D\n\n" + std::string(counts) + Lines + "M  END\n";
+  return ctftest::V2000Header() + ctftest::V2000CountsLine(Atoms, Bonds) + Lines + "M  END\n";
 }
 
 std::string AtomLine(double X, double Y, const char* Sym, int MassDiff = 0, int Charge = 0) {
-  char s[128];
-  snprintf(s, sizeof s, "%10.4f%10.4f%10.4f %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n", X, Y, 0.0,
-           Sym, MassDiff, Charge);
-  return s;
+  return ctftest::V2000AtomLine({X, Y, Sym, MassDiff, Charge});
 }
 
 TEST_F(SDFMolecule, PublishedMoleculesGiveTheirFormulas) {

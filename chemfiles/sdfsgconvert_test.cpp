@@ -19,33 +19,13 @@ namespace {
 using ctftest::TTextIn;
 using ctftest::WithCRLF;
 
-struct TFileAtom {
-  float X, Y;
-  const char* Symbol;
-};
-struct TFileBond {
-  int A, B, Order;
-};
+using ctftest::TFileAtom;
+using ctftest::TFileBond;
 
-// A V2000 molfile of the atoms and bonds with the given property lines before "M  END".
-std::string MolFile2000(const std::vector<TFileAtom>& Atoms, const std::vector<TFileBond>& Bonds,
+// A V2000 molfile of the atoms and bonds with the given property lines, CR LF line ends.
+std::string MolFileCRLF(const std::vector<TFileAtom>& Atoms, const std::vector<TFileBond>& Bonds,
                         std::string_view Props) {
-  std::string s = "test\n  -ISIS-  01012412002D\n\n";
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n",
-                static_cast<int>(Atoms.size()), static_cast<int>(Bonds.size()));
-  s += buf;
-  for (const TFileAtom& a : Atoms) {
-    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
-                  a.X, a.Y, 0.0, a.Symbol);
-    s += buf;
-  }
-  for (const TFileBond& b : Bonds) {
-    std::snprintf(buf, sizeof buf, "%3d%3d%3d  0  0  0  0\n", b.A, b.B, b.Order);
-    s += buf;
-  }
-  s += std::string(Props) + "M  END\n";
-  return WithCRLF(s);
+  return WithCRLF(ctftest::MolFile2000(Atoms, Bonds, Props));
 }
 
 using sgtest::Formula;
@@ -60,7 +40,7 @@ const std::vector<TFileBond> kTolueneBonds = {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {
                                               {5, 6, 2}, {6, 1, 1}, {1, 7, 1}};
 
 TEST_F(SDFSGConvert, SuperatomOverOneHeavyAtomStaysAsDrawn) {
-  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "Cl"}}, {{1, 2, 1}},
+  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "Cl"}}, {{1, 2, 1}},
                             "M  STY  1   1 SUP\nM  SAL   1  1   2\nM  SMT   1 Cl\n"));
   ASSERT_EQ(m->AtomsCount(), 2);
   EXPECT_EQ(AtomAt(*m, 2)->Name, u"CL");
@@ -104,7 +84,7 @@ TEST_F(SDFSGConvert, PhenylBecomesOneAtomCarryingTheRing) {
   // The methyl is atom 1 so that the ring atom that holds the bond is file atom 2.
   std::vector<TFileAtom> atoms = {kToluene[6]};
   atoms.insert(atoms.end(), kToluene.begin(), kToluene.begin() + 6);
-  const std::string v2000 = MolFile2000(
+  const std::string v2000 = MolFileCRLF(
       atoms, {{2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 2, 1}, {2, 1, 1}},
       "M  STY  1   1 SUP\nM  SAL   1  6   2   3   4   5   6   7\n"
       "M  SBL   1  1   7\nM  SMT   1 Ph\n");
@@ -208,7 +188,7 @@ TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto m = Read(MolFile2000(c.Atoms, c.Bonds, c.Props));
+    auto m = Read(MolFileCRLF(c.Atoms, c.Bonds, c.Props));
     EXPECT_EQ(m->AtomsCount(), c.AtomsAfter);
     EXPECT_EQ(Formula(*m), c.Formula);
   }
@@ -216,15 +196,16 @@ TEST_F(SDFSGConvert, AbbreviatedMoleculesKeepTheirGrossFormula) {
 
 TEST_F(SDFSGConvert, LeavingGroupHydrogenIsRemoved) {
   // Methanol with the hydroxyl hydrogen drawn as a leaving group.
-  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "H"}}, {{1, 2, 1}, {2, 3, 1}},
-                            "M  STY  1   1 SUP\nM  SAL   1  1   3\nM  SMT   1 H\nM  SCL   1 LGRP\n"));
+  auto m =
+      Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "H"}}, {{1, 2, 1}, {2, 3, 1}},
+                       "M  STY  1   1 SUP\nM  SAL   1  1   3\nM  SMT   1 H\nM  SCL   1 LGRP\n"));
   ASSERT_EQ(m->AtomsCount(), 2);
   EXPECT_EQ(AtomAt(*m, 1)->Name, u"C ");
   EXPECT_EQ(AtomAt(*m, 2)->Name, u"O ");
 }
 
 TEST_F(SDFSGConvert, PolymerBracketsGiveLeftAndRight) {
-  auto m = Read(MolFile2000({{2, 0, "C"}, {3, 0, "C"}}, {{1, 2, 1}},
+  auto m = Read(MolFileCRLF({{2, 0, "C"}, {3, 0, "C"}}, {{1, 2, 1}},
                             "M  STY  1   1 SRU\nM  SAL   1  2   1   2\nM  SMT   1 n\n"
                             "M  SDI   1  4    1.0000    0.0000    1.0000    1.0000\n"
                             "M  SDI   1  4    5.0000    0.0000    5.0000    1.0000\n"));
@@ -239,7 +220,7 @@ TEST_F(SDFSGConvert, PolymerBracketsGiveLeftAndRight) {
 TEST_F(SDFSGConvert, BracketCaptionsKeepTheirPlaces) {
   // "M  ZZL" holds the bottom-left caption (a mole fraction), "M  ZZM" the average mass: read
   // from another program's file and from a record this system rebuilt in either format.
-  auto m = Read(MolFile2000({{2, 0, "C"}, {3, 0, "C"}}, {{1, 2, 1}},
+  auto m = Read(MolFileCRLF({{2, 0, "C"}, {3, 0, "C"}}, {{1, 2, 1}},
                             "M  STY  1   1 SRU\nM  SAL   1  2   1   2\nM  SMT   1 n\n"
                             "M  SDI   1  4    1.0000    0.0000    1.0000    1.0000\n"
                             "M  SDI   1  4    5.0000    0.0000    5.0000    1.0000\n"
@@ -375,7 +356,7 @@ std::string ResidueChain(const std::vector<int>& FileOrder, const std::vector<st
                   g, g, a, b, g, Labels[g - 1].c_str(), g, g, a, before, b, after);
     p += buf;
   }
-  return MolFile2000(atoms, bonds, p);
+  return MolFileCRLF(atoms, bonds, p);
 }
 
 // The chain positions of the residues of sequence Index, from the file numbers their
@@ -392,7 +373,7 @@ std::vector<int> SequenceOrder(TMolecule& M, int32_t Index) {
 }
 
 TEST_F(SDFSGConvert, SuperatomGroupsOverTheSameAtomsBuildOneAtom) {
-  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
+  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
                             "M  STY  2   1 SUP   2 SUP\nM  SAL   1  2   2   3\nM  SMT   1 OMe\n"
                             "M  SAL   2  2   2   3\nM  SMT   2 OCH3\n"));
   ASSERT_EQ(m->AtomsCount(), 2);
@@ -532,7 +513,7 @@ TEST_F(SDFSGConvert, EachTemplateAtomTakesTheTemplateOfItsClass) {
 }
 
 TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomArePassedOver) {
-  auto m = Read(MolFile2000({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
+  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
                             "M  STY  2   1 SUP   2 SRU\nM  SAL   1  3   2   3  40\nM  SMT   1 OMe\n"
                             "M  SBL   1  2   1  30\nM  SAP   1  1  99   1 Al\nM  SCL   1 AA\n"
                             "M  SAL   2  2   1  50\n"

@@ -8,26 +8,23 @@
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 
+// clang-format off
 const TSGroupKindInfo SGroupKinds[10] = {
-    {u"SRU", u"polymer (SRU)", u"n"}, {u"COP", u"copolymer", u"co"},
-    {u"MON", u"monomer", u"mon"},     {u"CRO", u"crosslink", u"xl"},
-    {u"GRA", u"graft", u"grf"},       {u"MOD", u"modification", u"mod"},
-    {u"MIX", u"mixture", u"mix"},     {u"COM", u"component", u"c"},
-    {u"MUL", u"multiple group", u"2"}, {u"GEN", u"generic", u""},
+    {u"SRU", u"polymer (SRU)",  u"n"},
+    {u"COP", u"copolymer",      u"co"},
+    {u"MON", u"monomer",        u"mon"},
+    {u"CRO", u"crosslink",      u"xl"},
+    {u"GRA", u"graft",          u"grf"},
+    {u"MOD", u"modification",   u"mod"},
+    {u"MIX", u"mixture",        u"mix"},
+    {u"COM", u"component",      u"c"},
+    {u"MUL", u"multiple group", u"2"},
+    {u"GEN", u"generic",        u""},
 };
+// clang-format on
 const std::u16string_view CopolymerCaptions[5] = {u"co", u"blk", u"alt", u"ran", u"stat"};
 
 namespace {
-
-// The S-group keys by line form.
-constexpr std::u16string_view kMSTY = u"M  STY", kMSST = u"M  SST", kMSLB = u"M  SLB",
-                              kMSCN = u"M  SCN", kMSNC = u"M  SNC", kMSBT = u"M  SBT",
-                              kMSAL = u"M  SAL", kMSBL = u"M  SBL", kMSPA = u"M  SPA",
-                              kMSDI = u"M  SDI", kMSMT = u"M  SMT", kMSCL = u"M  SCL",
-                              kMSBV = u"M  SBV", kMSAP = u"M  SAP", kMSDT = u"M  SDT",
-                              kMSCD = u"M  SCD", kMSED = u"M  SED", kMZZD = u"M  ZZD",
-                              kMZZK = u"M  ZZK", kMZZL = u"M  ZZL", kMZZM = u"M  ZZM",
-                              kMZZN = u"M  ZZN";
 
 // A data value is written in pieces of this many characters, a named property in pieces of
 // the next.
@@ -64,14 +61,6 @@ int32_t AttachAtomOf(const TSDFSGroup& G, std::u16string_view Order, bool Inner)
   for (const TSDF3000AttachOrder& p : *G.AttachPoints)
     if (CompareTextOrder(p.Order, Order) == 1) return Inner ? p.Atom1 : p.Atom2;
   return -1;
-}
-
-// Group numbers as the keys of the sorted collections.
-void* NumKey(int32_t Num) { return reinterpret_cast<void*>(static_cast<intptr_t>(Num)); }
-int32_t CompareNumKeys(void* Key1, void* Key2) {
-  auto a = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key1));
-  auto b = static_cast<int32_t>(reinterpret_cast<intptr_t>(Key2));
-  return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 template <class F>
@@ -188,13 +177,13 @@ std::u16string TSDFSGroup::GetBottomText() const {
 
 // ---- TSDFSGroups ----
 
-void* TSDFSGroups::KeyOf(void* Item) const { return NumKey(FromItem(Item)->Num); }
+void* TSDFSGroups::KeyOf(void* Item) const { return IntKey(FromItem(Item)->Num); }
 
-int32_t TSDFSGroups::Compare(void* Key1, void* Key2) const { return CompareNumKeys(Key1, Key2); }
+int32_t TSDFSGroups::Compare(void* Key1, void* Key2) const { return CompareIntKeys(Key1, Key2); }
 
 TSDFSGroup* TSDFSGroups::Find(int32_t Num) const {
   int32_t i;
-  if (!Search(NumKey(Num), i)) return nullptr;
+  if (!Search(IntKey(Num), i)) return nullptr;
   return FromItem(ItemList()[i]);
 }
 
@@ -217,10 +206,10 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
   using TTextField = std::u16string TSDFSGroup::*;
   // Value pairs with a text.
   static const std::pair<std::u16string_view, TTextField> kTextPairs[] = {
-      {kMSTY, &TSDFSGroup::SGType},
-      {kMSST, &TSDFSGroup::SGSubType},
-      {kMSLB, &TSDFSGroup::SGLabel},
-      {kMSCN, &TSDFSGroup::SGConn}};
+      {sgkey::STY, &TSDFSGroup::SGType},
+      {sgkey::SST, &TSDFSGroup::SGSubType},
+      {sgkey::SLB, &TSDFSGroup::SGLabel},
+      {sgkey::SCN, &TSDFSGroup::SGConn}};
   for (const auto& pair : kTextPairs)
     if (key == pair.first) {
       TTextField field = pair.second;
@@ -229,7 +218,7 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     }
   using TIntField = int32_t TSDFSGroup::*;
   static const std::pair<std::u16string_view, TIntField> kIntPairs[] = {
-      {kMSNC, &TSDFSGroup::SGCompNum}, {kMSBT, &TSDFSGroup::SGBrStyle}};
+      {sgkey::SNC, &TSDFSGroup::SGCompNum}, {sgkey::SBT, &TSDFSGroup::SGBrStyle}};
   for (const auto& [k, field] : kIntPairs)
     if (key == k) {
       int32_t cnt = 0, num, v;
@@ -238,16 +227,16 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     }
   using TListField = TDynInt32Array TSDFSGroup::*;
   static const std::pair<std::u16string_view, TListField> kLists[] = {
-      {kMSAL, &TSDFSGroup::SGAtomList},
-      {kMSBL, &TSDFSGroup::SGBondList},
-      {kMSPA, &TSDFSGroup::SPAtomList}};
+      {sgkey::SAL, &TSDFSGroup::SGAtomList},
+      {sgkey::SBL, &TSDFSGroup::SGBondList},
+      {sgkey::SPA, &TSDFSGroup::SPAtomList}};
   for (const auto& [k, field] : kLists)
     if (key == k) {
       int32_t cnt = 0, num, v;
       while (Prop.GetNextAttr(cnt, num, v)) (GetSGroup(num)->*field).push_back(v);
       return true;
     }
-  if (key == kMSDI) {
+  if (key == sgkey::SDI) {
     int32_t cnt = 0, num;
     double v;
     while (Prop.GetNextAttr(cnt, num, v))
@@ -255,14 +244,14 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     return true;
   }
   static const std::pair<std::u16string_view, TTextField> kTexts[] = {
-      {kMSMT, &TSDFSGroup::SGSubscript},
-      {kMSCL, &TSDFSGroup::SGClass},
-      {kMSDT, &TSDFSGroup::SGFieldDescription},
-      {kMZZD, &TSDFSGroup::LongName},
+      {sgkey::SMT, &TSDFSGroup::SGSubscript},
+      {sgkey::SCL, &TSDFSGroup::SGClass},
+      {sgkey::SDT, &TSDFSGroup::SGFieldDescription},
+      {sgkey::ZZD, &TSDFSGroup::LongName},
       // As the bracket writer puts them: "M  ZZL" the bottom-left caption, "M  ZZM" the mass.
-      {kMZZK, &TSDFSGroup::SGStereo},
-      {kMZZL, &TSDFSGroup::SGMoleFract},
-      {kMZZM, &TSDFSGroup::SGAverageMW}};
+      {sgkey::ZZK, &TSDFSGroup::SGStereo},
+      {sgkey::ZZL, &TSDFSGroup::SGMoleFract},
+      {sgkey::ZZM, &TSDFSGroup::SGAverageMW}};
   for (const auto& [k, field] : kTexts)
     if (key == k) {
       int32_t num;
@@ -270,7 +259,7 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
       if (Prop.GetLongStrAttr(num, text)) GetSGroup(num)->*field = text;
       return true;
     }
-  if (key == kMSBV) {
+  if (key == sgkey::SBV) {
     int32_t num = 0, bond = 0;
     double x, y;
     if (ParseIntColumns(line, 8, 3, num) && ParseIntColumns(line, 11, 4, bond) &&
@@ -279,7 +268,7 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
           {bond, static_cast<float>(x), static_cast<float>(y)});
     return true;
   }
-  if (key == kMSAP) {
+  if (key == sgkey::SAP) {
     int32_t num;
     if (!ParseIntColumns(line, 8, 3, num)) return true;
     TSDFSGroup* g = GetSGroup(num);
@@ -290,16 +279,16 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
     }
     return true;
   }
-  if (key == kMSCD || key == kMSED) {
+  if (key == sgkey::SCD || key == sgkey::SED) {
     int32_t num;
     if (!ParseIntColumns(line, 8, 3, num)) return true;
     TSDFSGroup* g = GetSGroup(num);
     if (g->SGData.empty()) g->SGData.emplace_back();
     g->SGData.back() += ColumnsFrom(line, 12);
-    if (key == kMSED) g->SGData.emplace_back();
+    if (key == sgkey::SED) g->SGData.emplace_back();
     return true;
   }
-  if (key == kMZZN) {
+  if (key == sgkey::ZZN) {
     int32_t num;
     std::u16string text;
     if (!Prop.GetLongStrAttr(num, text)) return true;
@@ -322,19 +311,19 @@ void TSDFSGroups::WriteSGroupsToCTab(TCTab& Table) const {
   for (int32_t i = 0; i < Count(); ++i) {
     const TSDFSGroup& g = *FromItem(ItemList()[i]);
     const int32_t n = g.Num;
-    Table.SetProperty(kMSTY, n, g.SGType);
-    if (!g.SGSubType.empty()) Table.SetProperty(kMSST, n, g.SGSubType);
-    Table.SetProperty(kMSLB, n, n);
-    if (!g.SGConn.empty()) Table.SetProperty(kMSCN, n, g.SGConn);
-    for (int32_t a : g.SGAtomList) Table.SetAttr(kMSAL, n, a);
-    for (int32_t b : g.SGBondList) Table.SetAttr(kMSBL, n, b);
+    Table.SetProperty(sgkey::STY, n, g.SGType);
+    if (!g.SGSubType.empty()) Table.SetProperty(sgkey::SST, n, g.SGSubType);
+    Table.SetProperty(sgkey::SLB, n, n);
+    if (!g.SGConn.empty()) Table.SetProperty(sgkey::SCN, n, g.SGConn);
+    for (int32_t a : g.SGAtomList) Table.SetAttr(sgkey::SAL, n, a);
+    for (int32_t b : g.SGBondList) Table.SetAttr(sgkey::SBL, n, b);
     // Kept so that a rebuilt record does not lose the repeating unit.
-    for (int32_t a : g.SPAtomList) Table.SetAttr(kMSPA, n, a);
-    if (!g.SGSubscript.empty()) Table.SetAttr(kMSMT, n, g.SGSubscript);
-    if (g.SGCompNum != 0) Table.SetProperty(kMSNC, n, g.SGCompNum);
-    if (!g.SGClass.empty()) Table.SetAttr(kMSCL, n, g.SGClass);
-    if (g.SGBrStyle != 0) Table.SetProperty(kMSBT, n, g.SGBrStyle);
-    for (float v : g.SGDisplayInfo) Table.SetAttr(kMSDI, n, static_cast<double>(v));
+    for (int32_t a : g.SPAtomList) Table.SetAttr(sgkey::SPA, n, a);
+    if (!g.SGSubscript.empty()) Table.SetAttr(sgkey::SMT, n, g.SGSubscript);
+    if (g.SGCompNum != 0) Table.SetProperty(sgkey::SNC, n, g.SGCompNum);
+    if (!g.SGClass.empty()) Table.SetAttr(sgkey::SCL, n, g.SGClass);
+    if (g.SGBrStyle != 0) Table.SetProperty(sgkey::SBT, n, g.SGBrStyle);
+    for (float v : g.SGDisplayInfo) Table.SetAttr(sgkey::SDI, n, static_cast<double>(v));
     if (g.AttachPoints && !g.AttachPoints->empty()) {
       std::u16string text;
       AppendIntField(text, static_cast<int32_t>(g.AttachPoints->size()), 2);
@@ -343,22 +332,22 @@ void TSDFSGroups::WriteSGroupsToCTab(TCTab& Table) const {
         AppendIntField(text, p.Atom2, 4);
         AppendTextField(text, p.Order, 3, true);
       }
-      Table.SetAttr(kMSAP, n, text);
+      Table.SetAttr(sgkey::SAP, n, text);
     }
     for (const TSDFSGroupBondVector& v : g.SGBondVectors) {
-      std::u16string s(kMSBV);
+      std::u16string s(sgkey::SBV);
       AppendIntField(s, n, 4);
       AppendIntField(s, v.BondIndex, 4);
       AppendFloatField(s, 10, 4, v.X);
       AppendFloatField(s, 10, 4, v.Y);
-      newLine(kMSBV, std::move(s));
+      newLine(sgkey::SBV, std::move(s));
     }
-    if (!g.SGFieldDescription.empty()) Table.SetAttr(kMSDT, n, g.SGFieldDescription);
+    if (!g.SGFieldDescription.empty()) Table.SetAttr(sgkey::SDT, n, g.SGFieldDescription);
     for (const std::u16string& value : g.SGData) {
       if (value.empty()) continue;
       for (size_t p = 0; p < value.size(); p += kDataPiece) {
         bool last = p + kDataPiece >= value.size();
-        Table.NewAttr(last ? kMSED : kMSCD, n, value.substr(p, kDataPiece));
+        Table.NewAttr(last ? sgkey::SED : sgkey::SCD, n, value.substr(p, kDataPiece));
       }
     }
     if (g.SGZYXProps)
@@ -366,11 +355,11 @@ void TSDFSGroups::WriteSGroupsToCTab(TCTab& Table) const {
         std::u16string value = g.SGZYXProps->GetValue(name);
         std::u16string key = name.substr(0, 3);
         if (TrimStr(value).empty()) {
-          Table.NewAttr(kMZZN, n, key);
+          Table.NewAttr(sgkey::ZZN, n, key);
           continue;
         }
         for (size_t p = 0; p < value.size(); p += kPropPiece)
-          Table.NewAttr(kMZZN, n, key + u" " + value.substr(p, kPropPiece));
+          Table.NewAttr(sgkey::ZZN, n, key + u" " + value.substr(p, kPropPiece));
       }
   }
 }
@@ -439,9 +428,11 @@ TSDFMarkushEtcColl::TSDFMarkushEtcColl(int32_t aLimit, int32_t aDelta) : TCollOf
   SetDuplicates(true);
 }
 
-void* TSDFMarkushEtcColl::KeyOf(void* Item) const { return NumKey(FromItem(Item)->Num); }
+void* TSDFMarkushEtcColl::KeyOf(void* Item) const { return IntKey(FromItem(Item)->Num); }
 
-int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const { return CompareNumKeys(Key1, Key2); }
+int32_t TSDFMarkushEtcColl::Compare(void* Key1, void* Key2) const {
+  return CompareIntKeys(Key1, Key2);
+}
 
 std::unique_ptr<TSDFMarkushEtcColl> TSDFMarkushEtcColl::Copy(const TSDFMarkushEtcColl& From) {
   auto c = std::make_unique<TSDFMarkushEtcColl>(std::max(From.Count(), 1), From.Delta());
@@ -451,7 +442,7 @@ std::unique_ptr<TSDFMarkushEtcColl> TSDFMarkushEtcColl::Copy(const TSDFMarkushEt
 
 TSDFMarkush* TSDFMarkushEtcColl::FindNum(int32_t Num) const {
   int32_t i;
-  if (!SearchFirst(NumKey(Num), i)) return nullptr;
+  if (!SearchFirst(IntKey(Num), i)) return nullptr;
   return FromItem(ItemList()[i]);
 }
 

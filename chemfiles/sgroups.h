@@ -36,6 +36,24 @@ struct TSDFSGroupBondVector {
   friend bool operator==(const TSDFSGroupBondVector&, const TSDFSGroupBondVector&) = default;
 };
 
+// ---- Line keys ----
+
+// The keys of the V2000 S-group property lines, the file's own and the system's ("M  ZZD" the
+// caption below the right bracket, "M  ZZK".."M  ZZN" the other captions and the mass): one
+// set for the reader and every writer of the lines.
+namespace sgkey {
+// clang-format off
+inline constexpr std::u16string_view
+    STY = u"M  STY", SST = u"M  SST", SLB = u"M  SLB", SCN = u"M  SCN",
+    SNC = u"M  SNC", SBT = u"M  SBT", SAL = u"M  SAL", SBL = u"M  SBL",
+    SPA = u"M  SPA", SDI = u"M  SDI", SMT = u"M  SMT", SCL = u"M  SCL",
+    SBV = u"M  SBV", SAP = u"M  SAP", SDT = u"M  SDT", SCD = u"M  SCD",
+    SED = u"M  SED",
+    ZZD = u"M  ZZD", ZZK = u"M  ZZK", ZZL = u"M  ZZL", ZZM = u"M  ZZM",
+    ZZN = u"M  ZZN";
+// clang-format on
+} // namespace sgkey
+
 // ---- Kinds and captions ----
 
 struct TSGroupKindInfo {

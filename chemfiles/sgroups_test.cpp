@@ -5,7 +5,8 @@
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctfile_testutil.h"
 
-namespace {
+// A namespace of this file's own: its names meet others' in the batched build.
+namespace sgroupstest {
 
 using ctftest::Narrow;
 using ctftest::TTextIn;
@@ -24,7 +25,7 @@ void ReadLines(TSDFSGroups& Groups, std::string_view Lines) {
 }
 
 // The property lines the groups write into an empty table.
-std::vector<std::string> WrittenLines(const TSDFSGroups& Groups) {
+std::vector<std::string> Written(const TSDFSGroups& Groups) {
   TCTab t;
   Groups.WriteSGroupsToCTab(t);
   TTextOut out;
@@ -93,7 +94,7 @@ TEST(SGroups, WrittenLinesReadBackTheSame) {
   s->SGFieldDescription = u"F";
   s->SGData.push_back(std::u16string(150, u'v'));
   s->AddZYXProperty(u"ABR", std::u16string(70, u'p'));
-  std::vector<std::string> lines = WrittenLines(g);
+  std::vector<std::string> lines = Written(g);
   auto count = [&](std::string_view Prefix) {
     return std::count_if(lines.begin(), lines.end(),
                          [&](const std::string& L) { return L.starts_with(Prefix); });
@@ -230,4 +231,4 @@ TEST(MarkushEtcColl, CentresAndCopies) {
   EXPECT_FALSE(empty.GetMaxNumCenter(r));
 }
 
-} // namespace
+} // namespace sgroupstest

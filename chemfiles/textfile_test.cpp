@@ -10,7 +10,8 @@
 
 using ctftest::ContentOf;
 
-namespace {
+// A namespace of this file's own: its names meet others' in the batched build.
+namespace textfiletest {
 
 std::unique_ptr<TMemStream> StreamOf(std::string_view Bytes) {
   auto s = std::make_unique<TMemStream>();
@@ -36,13 +37,13 @@ std::vector<std::string> ReadLines(TBaseStream& S, int MaxLines = -1) {
   return lines;
 }
 
-using TextLines = std::vector<std::string>;
+using Lines = std::vector<std::string>;
 
 TEST(TextFile, LineEndsAndTheEndOfFileByte) {
   struct Row {
     const char* Name;
     std::string Input;
-    TextLines Expected;
+    Lines Expected;
   };
   const Row rows[] = {
       {"LF only", "one\ntwo\nthree\n", {"one", "two", "three"}},
@@ -82,15 +83,15 @@ TEST(TextFile, CloseLeavesTheStreamAfterTheLastLineRead) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     auto s = StreamOf(row.Input);
-    EXPECT_EQ(ReadLines(*s, 2), (TextLines{"one", "two"}));
+    EXPECT_EQ(ReadLines(*s, 2), (Lines{"one", "two"}));
     EXPECT_EQ(s->GetPos(), row.Expected);
     // The next record comes from the same stream.
-    EXPECT_EQ(ReadLines(*s), (TextLines{"three"}));
+    EXPECT_EQ(ReadLines(*s), (Lines{"three"}));
   }
 }
 
 // The lines and, after each, the position after its line end, by a plain reading of the rules.
-void ReferenceSplit(const std::string& In, TextLines& Out, std::vector<int64_t>& Ends) {
+void ReferenceSplit(const std::string& In, Lines& Out, std::vector<int64_t>& Ends) {
   std::string cur;
   size_t i = 0;
   while (i < In.size()) {
@@ -129,7 +130,7 @@ TEST(TextFile, LongRandomTextAcrossManyBuffers) {
     std::string in;
     for (int k = 0; k < 30000; ++k)
       in += isSpecial(rng) ? alphabet[8 + rng() % 3] : alphabet[rng() % 8];
-    TextLines expected;
+    Lines expected;
     std::vector<int64_t> ends;
     ReferenceSplit(in, expected, ends);
     auto s = StreamOf(in);
@@ -301,4 +302,4 @@ TEST_F(TextFileOnDisk, ALongNameIsNotCut) {
   EXPECT_EQ(f.IOResult(), ioFileNotFound);
 }
 
-} // namespace
+} // namespace textfiletest

@@ -246,6 +246,14 @@ private:
   TCollIndexNode* FLastIndexNode = nullptr;
 };
 
+// An integer as a sorted collection's key, and back; their order.
+inline void* IntKey(int32_t V) { return reinterpret_cast<void*>(static_cast<intptr_t>(V)); }
+inline int32_t KeyInt(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(K)); }
+inline int32_t CompareIntKeys(void* Key1, void* Key2) {
+  const int32_t a = KeyInt(Key1), b = KeyInt(Key2);
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 // Keeps its items ordered by key (KeyOf, Compare) and finds them by binary search.
 class TSortedColl : public TColl {
   TBX_COLL_CLASS(TSortedColl)

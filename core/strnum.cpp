@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr size_t kNoPos = std::u16string_view::npos;
-
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-
 std::u16string Widen(std::string_view S) { return std::u16string(S.begin(), S.end()); }
 
 double NoNegZero(double V) { return V == 0 ? 0.0 : V; }
@@ -38,10 +34,10 @@ bool ScanDecimal(std::u16string_view T, TNumberText& N) {
   size_t i = 0;
   std::string sign, intPart, frac, exp;
   if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) sign = T[i++] == u'-' ? "-" : "";
-  while (i < T.size() && IsDigit(T[i])) intPart += static_cast<char>(T[i++]);
+  while (i < T.size() && IsAsciiDigit(T[i])) intPart += static_cast<char>(T[i++]);
   if (i < T.size() && T[i] == u'.') {
     ++i;
-    while (i < T.size() && IsDigit(T[i])) frac += static_cast<char>(T[i++]);
+    while (i < T.size() && IsAsciiDigit(T[i])) frac += static_cast<char>(T[i++]);
   }
   if (intPart.empty() && frac.empty()) return false;
   int64_t e = 0;
@@ -49,8 +45,8 @@ bool ScanDecimal(std::u16string_view T, TNumberText& N) {
     ++i;
     bool neg = false;
     if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) neg = T[i++] == u'-';
-    if (i >= T.size() || !IsDigit(T[i])) return false;
-    while (i < T.size() && IsDigit(T[i])) {
+    if (i >= T.size() || !IsAsciiDigit(T[i])) return false;
+    while (i < T.size() && IsAsciiDigit(T[i])) {
       exp += static_cast<char>(T[i]);
       if (e < 100000000) e = e * 10 + (T[i] - u'0');
       ++i;
@@ -120,7 +116,7 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
     t.remove_prefix(1);
     if (t.empty() || t.size() > 16) return false;
     for (char16_t c : t) {
-      int d = IsDigit(c)                 ? c - u'0'
+      int d = IsAsciiDigit(c)            ? c - u'0'
               : (c >= u'A' && c <= u'F') ? c - u'A' + 10
               : (c >= u'a' && c <= u'f') ? c - u'a' + 10
                                          : -1;
@@ -133,7 +129,7 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
   if (t.empty()) return false;
   if (t.size() <= 18) { // no 18-digit number overflows: no checks per digit
     for (char16_t c : t) {
-      if (!IsDigit(c)) return false;
+      if (!IsAsciiDigit(c)) return false;
       u = u * 10 + static_cast<unsigned>(c - u'0');
     }
     V = neg ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
@@ -141,7 +137,7 @@ bool ParseInt64(std::u16string_view S, int64_t& V) {
   }
   const uint64_t limit = neg ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
   for (char16_t c : t) {
-    if (!IsDigit(c)) return false;
+    if (!IsAsciiDigit(c)) return false;
     unsigned d = c - u'0';
     if (u > (limit - d) / 10) return false;
     u = u * 10 + d;
@@ -206,11 +202,11 @@ void CheckFinite(double V) {
   if (!std::isfinite(V)) throw EInvalidOp(u"Invalid floating point operation");
 }
 
-bool HasExp(std::u16string_view S) { return S.find_first_of(u"eE") != kNoPos; }
+bool HasExp(std::u16string_view S) { return S.find_first_of(u"eE") != std::u16string_view::npos; }
 
 // Trailing fraction zeros and then a bare "." removed.
 std::u16string StripFractionZeros(std::u16string S) {
-  if (S.find(u'.') == kNoPos || HasExp(S)) return S;
+  if (S.find(u'.') == std::u16string_view::npos || HasExp(S)) return S;
   while (!S.empty() && S.back() == u'0') S.pop_back();
   if (!S.empty() && S.back() == u'.') S.pop_back();
   return S;
@@ -219,7 +215,7 @@ std::u16string StripFractionZeros(std::u16string S) {
 // "-0.00" and "-0" lose their sign and what stands before it.
 std::u16string DropNegativeZero(std::u16string S) {
   size_t m = S.find(u'-');
-  if (m == kNoPos) return S;
+  if (m == std::u16string_view::npos) return S;
   std::u16string_view rest = std::u16string_view(S).substr(m + 1);
   if (rest.empty() || rest[0] != u'0') return S;
   rest.remove_prefix(1);
@@ -236,25 +232,25 @@ std::u16string TrimZerosPart(std::u16string_view T) {
   std::u16string r;
   size_t i = 0;
   if (i < T.size() && (T[i] == u'+' || T[i] == u'-')) r += T[i++];
-  while (i + 1 < T.size() && T[i] == u'0' && IsDigit(T[i + 1])) ++i;
+  while (i + 1 < T.size() && T[i] == u'0' && IsAsciiDigit(T[i + 1])) ++i;
   r += T.substr(i);
-  return r.find(u'.') == kNoPos ? r : StripFractionZeros(r);
+  return r.find(u'.') == std::u16string_view::npos ? r : StripFractionZeros(r);
 }
 
 // Cuts a fixed text of a value with 0 < |V| <= 1e-4 after its first non-zero decimal digit
 // (keeping four decimals at least) and rounds it by the digit that follows a run of "4"s.
 std::u16string CutSmallFraction(std::u16string_view S) {
   size_t dot = S.find(u'.');
-  if (dot == kNoPos) return std::u16string(S);
+  if (dot == std::u16string_view::npos) return std::u16string(S);
   std::u16string head(S.substr(0, dot + 1));
   std::u16string_view frac = S.substr(dot + 1);
   size_t first = frac.find_first_not_of(u'0');
-  if (first == kNoPos) return u"0";
+  if (first == std::u16string_view::npos) return u"0";
   size_t keep = std::max<size_t>(first + 1, 4);
   std::u16string kept(frac.substr(0, keep));
   std::u16string_view rest = frac.substr(std::min(keep, frac.size()));
   size_t j = rest.find_first_not_of(u'4');
-  if (j != kNoPos && rest[j] >= u'5') {
+  if (j != std::u16string_view::npos && rest[j] >= u'5') {
     if (kept.back() != u'9') {
       ++kept.back();
     } else {
@@ -277,7 +273,7 @@ void SplitExpForm(double V, double& Mant, int& Exp) {
 int ExponentOf(std::u16string_view ExpText) {
   size_t e = ExpText.find(u'e');
   int32_t x = 0;
-  if (e != kNoPos) TryParseInt(ExpText.substr(e + 1), x);
+  if (e != std::u16string_view::npos) TryParseInt(ExpText.substr(e + 1), x);
   return x;
 }
 
@@ -286,7 +282,7 @@ bool ExpShowsMore(std::u16string_view ExpText, int Exp, int Digits) {
   std::u16string_view mant = ExpText.substr(0, ExpText.find(u'e'));
   int power = Exp + 1;
   for (char16_t c : mant) {
-    if (!IsDigit(c)) continue;
+    if (!IsAsciiDigit(c)) continue;
     --power;
     if (c != u'0' && power < -Digits) return true;
   }
@@ -347,7 +343,7 @@ bool ParseShortFixedPoint(std::u16string_view S, double& D, bool CommaAsPoint) {
   bool point = false;
   for (; i < S.size(); ++i) {
     const char16_t c = S[i];
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
       if (++digits > 15) return false;
       m = m * 10 + (c - u'0');
       if (point) ++fracDigits;
@@ -449,7 +445,7 @@ bool TryParseRange(std::u16string_view S, double& Low, double& High) {
     return true;
   };
   size_t p = v.find(u'+');
-  if (p != kNoPos) {
+  if (p != std::u16string_view::npos) {
     double a, b;
     if (TryParseFloat(v.substr(0, p), a) && TryParseFloat(v.substr(p + 1, 255), b)) {
       Low = High = a + b;
@@ -457,9 +453,9 @@ bool TryParseRange(std::u16string_view S, double& Low, double& High) {
     }
   }
   p = v.find(u"..");
-  if (p != kNoPos && two(v.substr(0, p), v.substr(p + 2))) return true;
+  if (p != std::u16string_view::npos && two(v.substr(0, p), v.substr(p + 2))) return true;
   p = v.find(u'-', v.starts_with(u'-') ? 1 : 0);
-  if (p != kNoPos && two(v.substr(0, p), v.substr(p + 1))) return true;
+  if (p != std::u16string_view::npos && two(v.substr(0, p), v.substr(p + 1))) return true;
   double x;
   if (!TryParseFloat(v, x)) return false;
   Low = High = x;
@@ -492,7 +488,7 @@ std::u16string StrExp(double V, int32_t Width) {
 std::u16string TrimNumberZeros(std::u16string_view S) {
   std::u16string t = TrimStr(S);
   size_t e = t.find_first_of(u"eE");
-  if (e == kNoPos) return TrimZerosPart(t);
+  if (e == std::u16string_view::npos) return TrimZerosPart(t);
   return TrimZerosPart(std::u16string_view(t).substr(0, e)) + t[e] +
          TrimZerosPart(std::u16string_view(t).substr(e + 1));
 }
@@ -648,7 +644,7 @@ std::u16string FormatPercentArgs(std::u16string_view S, std::span<const TVarValu
   while (i < S.size()) {
     size_t j = i + 1;
     if (S[i] == u'%')
-      while (j < S.size() && IsDigit(S[j])) ++j;
+      while (j < S.size() && IsAsciiDigit(S[j])) ++j;
     if (j > i + 1) {
       int32_t n = 0;
       TryParseInt(S.substr(i + 1, j - i - 1), n);

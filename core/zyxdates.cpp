@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/clock.h"
+#include "core/zyxstr.h"
 
 namespace {
 
@@ -48,10 +49,8 @@ void CivilFromDays(int64_t Z, int64_t& Y, int64_t& M, int64_t& D) {
 
 const int64_t Day1900 = DaysFromCivil(1900, 1, 1);
 
-bool IsLower(char16_t C) { return C >= u'a' && C <= u'z'; }
-bool IsUpper(char16_t C) { return C >= u'A' && C <= u'Z'; }
-char16_t ToLower(char16_t C) { return IsUpper(C) ? char16_t(C + 32) : C; }
-char16_t ToUpper(char16_t C) { return IsLower(C) ? char16_t(C - 32) : C; }
+char16_t ToLower(char16_t C) { return IsAsciiUpper(C) ? char16_t(C + 32) : C; }
+char16_t ToUpper(char16_t C) { return IsAsciiLower(C) ? char16_t(C - 32) : C; }
 
 // The first run of Letter in either case: its start, or npos, and its length.
 size_t FindRun(std::u16string_view Picture, char16_t Letter, size_t& Len) {
@@ -83,7 +82,7 @@ void FillRun(std::u16string& Picture, char16_t Letter, int32_t Value, bool Month
     if (k < digits.size())
       c = char16_t(digits[digits.size() - 1 - k]);
     else
-      c = IsUpper(c) ? u' ' : u'0';
+      c = IsAsciiUpper(c) ? u' ' : u'0';
   }
 }
 
@@ -179,7 +178,7 @@ std::u16string MonthNameCased(int32_t Month, std::u16string_view Run) {
   std::u16string name = MonthName(Month);
   if (Run.size() != 4 && Run.size() < name.size()) name.resize(Run.size());
   for (size_t i = 0; i < name.size() && i < Run.size(); ++i)
-    name[i] = IsUpper(Run[i]) ? ToUpper(name[i]) : ToLower(name[i]);
+    name[i] = IsAsciiUpper(Run[i]) ? ToUpper(name[i]) : ToLower(name[i]);
   return name;
 }
 

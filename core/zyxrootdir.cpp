@@ -7,17 +7,9 @@
 
 namespace {
 
-bool IsRootDelim(char16_t c) { return c == u'\\' || c == u'/'; }
-
-std::u16string WithDelim(std::u16string_view Dir) {
-  std::u16string r(Dir);
-  if (!r.empty() && !IsRootDelim(r.back())) r += plat::PathDelim;
-  return r;
-}
-
 // The folder above Dir with a trailing separator; empty above a drive root or "/".
 std::u16string ParentDir(std::u16string_view Dir) {
-  while (!Dir.empty() && IsRootDelim(Dir.back())) Dir.remove_suffix(1);
+  while (!Dir.empty() && IsDirSeparator(Dir.back())) Dir.remove_suffix(1);
   if (Dir.empty() || (Dir.size() == 2 && Dir[1] == u':')) return {};
   size_t at = Dir.find_last_of(u"\\/");
   if (at == Dir.npos) return {};
@@ -29,7 +21,7 @@ std::u16string ParentDir(std::u16string_view Dir) {
 } // namespace
 
 bool IsRootFolder(std::u16string_view Dir) {
-  std::u16string dir = WithDelim(Dir);
+  std::u16string dir = WithTrailingDirSeparator(std::u16string(Dir));
   if (dir.empty() || !plat::DirExistsAt(dir)) return false;
   for (auto name : RootMarkerFiles)
     if (plat::FileExistsAt(dir + std::u16string(name))) return true;
@@ -39,7 +31,7 @@ bool IsRootFolder(std::u16string_view Dir) {
 }
 
 std::u16string GetRootDir(std::u16string_view StartDir) {
-  std::u16string dir = WithDelim(TrimStr(StartDir));
+  std::u16string dir = WithTrailingDirSeparator(TrimStr(StartDir));
   if (dir.empty()) dir = GetThisModuleDir();
   while (!dir.empty() && !IsRootFolder(dir)) dir = ParentDir(dir);
   return dir;

@@ -105,6 +105,10 @@ TDynStringArray SplitFixedLength(std::u16string_view S, int32_t N);
 // ---- Characters and character sets ----
 
 bool IsAsciiLetter(char16_t C);
+// ASCII only (formula and file syntax), unlike the Unicode tests below.
+constexpr bool IsAsciiUpper(char16_t C) { return C >= u'A' && C <= u'Z'; }
+constexpr bool IsAsciiLower(char16_t C) { return C >= u'a' && C <= u'z'; }
+constexpr bool IsAsciiDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 // By the character's Unicode category (letters; decimal digits).
 bool IsLetterChar(char16_t C);
 bool IsDigitChar(char16_t C);

@@ -12,13 +12,6 @@ namespace {
 
 constexpr size_t MaxPathChars = 260;
 
-bool IsDelim(char16_t C) { return C == u'\\' || C == u'/'; }
-
-std::u16string WithDelim(std::u16string S) {
-  if (!S.empty() && !IsDelim(S.back())) S += plat::PathDelim;
-  return S;
-}
-
 std::u16string ExtractDir(const std::u16string& FileName) {
   size_t cut = FileName.find_last_of(u"\\/:");
   return cut == std::u16string::npos ? std::u16string() : FileName.substr(0, cut + 1);
@@ -92,7 +85,12 @@ std::u16string LongPathName(const std::u16string& Path) {
   return r->size() < MaxPathChars ? *r : std::u16string();
 }
 
-std::u16string GetTempDir() { return WithDelim(plat::TempFolder()); }
+std::u16string WithTrailingDirSeparator(std::u16string Dir) {
+  if (!Dir.empty() && !IsDirSeparator(Dir.back())) Dir += plat::PathDelim;
+  return Dir;
+}
+
+std::u16string GetTempDir() { return WithTrailingDirSeparator(plat::TempFolder()); }
 
 std::u16string UniqueTempFileName(const std::u16string& Prefix, const std::u16string& Ext) {
   TUniqueNameGuard guard;
@@ -122,7 +120,7 @@ bool DirExists(const std::u16string& Path) { return plat::DirExistsAt(Path); }
 bool ForceDirs(const std::u16string& Path) {
   if (Path.empty()) return true;
   std::u16string dir = Path;
-  if (IsDelim(dir.back())) dir.pop_back();
+  if (IsDirSeparator(dir.back())) dir.pop_back();
   if (dir.size() <= 2) return true; // a drive
   if (DirExists(dir)) return true;
   if (!ForceDirs(ExtractDir(dir))) return false;
@@ -136,7 +134,9 @@ bool FileCopy(const std::u16string& Source, const std::u16string& Target, bool F
 
 std::u16string GetSpecialFolder(int32_t CSIDL) { return plat::SpecialFolder(nullptr, CSIDL); }
 
-std::u16string GetPersonalDir() { return WithDelim(GetSpecialFolder(plat::csidl::Personal)); }
+std::u16string GetPersonalDir() {
+  return WithTrailingDirSeparator(GetSpecialFolder(plat::csidl::Personal));
+}
 
 std::u16string GetMakerDir(TWndHandle Wnd, int32_t FolderIndex, bool Create) {
   int32_t csidl;
@@ -152,7 +152,7 @@ std::u16string GetMakerDir(TWndHandle Wnd, int32_t FolderIndex, bool Create) {
   }
   std::u16string base = plat::SpecialFolder(Wnd, csidl | plat::csidl::FlagCreate);
   if (base.empty()) return {};
-  std::u16string dir = WithDelim(base) + MakerFolderName;
+  std::u16string dir = WithTrailingDirSeparator(base) + MakerFolderName;
   if (Create && !DirExists(dir) && ForceDirs(dir)) GrantFolder(dir, FolderIndex);
   return dir;
 }
@@ -161,7 +161,7 @@ std::u16string GetMakerDataDir(const std::u16string& Sub, TWndHandle Wnd, int32_
                                bool Create) {
   std::u16string dir = GetMakerDir(Wnd, FolderIndex, Create);
   if (dir.empty() || Sub.empty()) return dir;
-  dir = WithDelim(dir) + Sub;
+  dir = WithTrailingDirSeparator(dir) + Sub;
   if (Create && !DirExists(dir) && ForceDirs(dir)) GrantFolder(dir, FolderIndex);
   return dir;
 }
@@ -169,20 +169,21 @@ std::u16string GetMakerDataDir(const std::u16string& Sub, TWndHandle Wnd, int32_
 std::u16string FlattenPathToFolderName(const std::u16string& FullPath) {
   std::u16string s = FullPath;
   for (auto& c : s)
-    if (c == u':' || IsDelim(c)) c = u'_';
+    if (c == u':' || IsDirSeparator(c)) c = u'_';
   return s;
 }
 
 std::u16string GetInstallDataDir(const std::u16string& InstallDir, bool Create, int32_t FolderIndex,
                                  const std::u16string& Sub) {
-  std::u16string dir = InstallDir.empty() ? GetThisModuleDir() : WithDelim(InstallDir);
+  std::u16string dir =
+      InstallDir.empty() ? GetThisModuleDir() : WithTrailingDirSeparator(InstallDir);
   std::u16string full = plat::FullPathName(dir);
   if (full.empty()) full = dir;
   std::u16string unc = plat::UniversalPathName(full);
   if (!unc.empty()) full = unc;
   std::u16string name = FlattenPathToFolderName(full);
   if (!Sub.empty()) name += plat::PathDelim + Sub;
-  return WithDelim(GetMakerDataDir(name, nullptr, FolderIndex, Create));
+  return WithTrailingDirSeparator(GetMakerDataDir(name, nullptr, FolderIndex, Create));
 }
 
 // ---- Access rights ----

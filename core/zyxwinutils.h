@@ -14,6 +14,12 @@ using TWndHandle = plat::TWndHandle;
 
 // ---- Files and folders ----
 
+// "\\" or "/": either separates the folders of a path the system is given.
+constexpr bool IsDirSeparator(char16_t C) { return C == u'\\' || C == u'/'; }
+// Dir with one separator (the platform's) put at its end unless it ends in one; empty stays
+// empty.
+std::u16string WithTrailingDirSeparator(std::u16string Dir);
+
 // This library's own full file name in its long form, computed at start-up.
 std::u16string GetThisModuleFileName();
 // The folder of that file with one trailing separator.

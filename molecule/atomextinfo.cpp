@@ -114,17 +114,12 @@ std::unique_ptr<TMolDataAtomExtAttrs> TMolDataAtomExtAttrs::Copy(int32_t anAtomN
 
 // ---- TMolDataAtomsExtAttrs ----
 
-namespace {
-void* AtomKey(int32_t N) { return reinterpret_cast<void*>(static_cast<intptr_t>(N)); }
-int32_t KeyAtom(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(K)); }
-} // namespace
-
 void* TMolDataAtomsExtAttrs::KeyOf(void* Item) const {
-  return AtomKey(Item ? FromItem(Item)->AtomNum : 0);
+  return IntKey(Item ? FromItem(Item)->AtomNum : 0);
 }
 
 int32_t TMolDataAtomsExtAttrs::Compare(void* Key1, void* Key2) const {
-  const int32_t a = KeyAtom(Key1), b = KeyAtom(Key2);
+  const int32_t a = KeyInt(Key1), b = KeyInt(Key2);
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
@@ -134,7 +129,7 @@ void TMolDataAtomsExtAttrs::PutItem(TBaseStream& S, void* Item) {
 
 TMolDataAtomExtAttrs* TMolDataAtomsExtAttrs::FindAtomAttrs(int32_t AtomNum) const {
   int32_t i;
-  return Search(AtomKey(AtomNum), i) ? FromItem(ItemList()[i]) : nullptr;
+  return Search(IntKey(AtomNum), i) ? FromItem(ItemList()[i]) : nullptr;
 }
 
 TMolDataAtomExtAttrs* TMolDataAtomsExtAttrs::GetOrAddAtomAttrs(int32_t AtomNum) {
@@ -149,7 +144,7 @@ void TMolDataAtomsExtAttrs::SetAtomAttrs(int32_t AtomNum,
   if (!Attrs) return;
   Attrs->AtomNum = AtomNum;
   int32_t i;
-  if (Search(AtomKey(AtomNum), i))
+  if (Search(IntKey(AtomNum), i))
     AtReplace(i, ToItem(Attrs.release()));
   else
     Insert(Attrs.release());

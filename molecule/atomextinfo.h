@@ -113,4 +113,6 @@ bool IsOrGroupLabel(std::u16string_view Text);
 bool ParseAndGroupLabel(std::u16string_view Text, int32_t& N);
 bool IsAndGroupLabel(std::u16string_view Text);
 bool IsEnhStereoGroupLabel(std::u16string_view Text);
+// The atom attribute that holds an atom's enhanced stereo group label.
+inline const std::u16string EnhStereoAttrName = u"Stereo";
 std::u16string MakeStereoGroupLabel(std::u16string_view Prefix, int32_t N);

@@ -79,12 +79,6 @@ bool AnyDelocGroup(TMolecule* M, F&& Test) {
   return false;
 }
 
-// The marker as the molecule's valence reads it.
-bool RadicalMarked(const TAtom* Atom) {
-  const int32_t marker = GlobalMolParams().RadicalCharge;
-  return marker != 0 && Atom->Charge == marker;
-}
-
 // Runs F on a deep copy of the atom put in the atom's slot of M; the slot gets the atom
 // back and the copy goes, also when F raises.
 template <class F>
@@ -333,7 +327,7 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   if (deloc) ++sum;
   sum += aroma / 2;
   if (fusionDouble && !deloc) ++sum;
-  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !RadicalMarked(Atom);
+  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !IsRadicalMarked(Atom);
   if (WithRadical) {
     if (Atom->RadicalType == 1 && Atom->Charge == 0)
       sum += 1;
@@ -392,7 +386,7 @@ bool TAtomParamsCalculator::CalcParams(TAtom* Atom, int32_t& Valence, bool Charg
                                        TMolecule* M, bool ConsiderHydrogens) {
   if (!Atom) return false;
   // A free charge would overwrite the marker and turn the radical into a plain atom.
-  if (RadicalMarked(Atom)) ChargeFixed = true;
+  if (IsRadicalMarked(Atom)) ChargeFixed = true;
   TAtomParamsCalculator c(Atom, ChargeFixed, M, ConsiderHydrogens);
   const bool ok = c.Calc();
   Atom->nH = static_cast<uint8_t>(c.FNH);

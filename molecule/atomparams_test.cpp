@@ -242,9 +242,10 @@ TEST_F(AtomParamsTest, TheFileModelLeavesOtherAtomsToTheElementRules) {
                          {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 1, 4}});
   CalcAtomParamsFixedCharge(thiophene->AtomPtr(0), thiophene.get());
   EXPECT_EQ(thiophene->GetNH(1), 0);
-  // A thiyl-type radical on a sulfur with two bonds.
+  // A doublet radical on a sulfur with two bonds: bonds and radical sum to an odd 3, which
+  // the file model would round up with a hydrogen.
   auto radical = Build({{u"S"}, {u"C"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}});
-  radical->AtomPtr(0)->RadicalType = 2;
+  radical->AtomPtr(0)->RadicalType = 1;
   CalcAtomParamsFixedCharge(radical->AtomPtr(0), radical.get());
   EXPECT_EQ(radical->GetNH(1), 0);
   // Three bonds with the charge free: a sulfonium cation, no hydrogen.

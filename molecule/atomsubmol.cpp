@@ -323,12 +323,12 @@ void TMolecule::SetAtomExtAttrValue(int32_t AtomNum, const std::u16string& Key,
 bool TMolecule::HasEnhStereo() const {
   if (!FExtAttrs) return false;
   for (const TMolDataAtomExtAttrs* a : *FExtAttrs)
-    if (a && IsEnhStereoGroupLabel(a->GetAttrValue(u"Stereo"))) return true;
+    if (a && IsEnhStereoGroupLabel(a->GetAttrValue(EnhStereoAttrName))) return true;
   return false;
 }
 
 void TMolecule::SetEnhStereo(int32_t AtomNum, std::u16string_view Value) {
-  SetAtomExtAttrValue(AtomNum, u"Stereo", Value);
+  SetAtomExtAttrValue(AtomNum, EnhStereoAttrName, Value);
 }
 
 void TMolecule::CopyExtAttrs(const TMolDataAtomsExtAttrs* Attrs, bool Merge) {

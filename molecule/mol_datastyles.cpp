@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-
-void* IntKey(int32_t V) { return reinterpret_cast<void*>(static_cast<intptr_t>(V)); }
-int32_t KeyInt(void* K) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(K)); }
-
-} // namespace
-
 // ---- TMolDataDrawStyle ----
 
 std::unique_ptr<TMolDataDrawStyle> TMolDataDrawStyle::Load(TBaseStream& S) {

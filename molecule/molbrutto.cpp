@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::u16string_view HName = u"H ";
-
 std::u16string Dec(int64_t V) {
   std::string s = std::to_string(V);
   return std::u16string(s.begin(), s.end());
@@ -62,7 +60,6 @@ long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool With
   long double sum = 0;
   int64_t hydrogens = 0, charge = 0;
   Known = true;
-  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
   for (int32_t i = 1; i <= M->AtomsCount(); ++i) {
     TAtom* a = M->AtomPtr(i - 1);
     if (!InPart(V, L, i) || (!WithMonomers && !a->MonomerIndex.empty())) continue;
@@ -84,7 +81,7 @@ long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool With
     } else {
       const std::u16string name = TrimStr(a->Name);
       if (name.empty()) continue;
-      if (a->Charge != radicalCharge) charge += a->Charge;
+      if (!IsRadicalMarked(a)) charge += a->Charge;
       hydrogens += a->nH;
       sum += AtomMassOf(MassType, name, a->Isotope > 0 ? a->Isotope : 0);
     }
@@ -177,7 +174,7 @@ std::u16string TBruttoCollection::MergeAll(bool Advance, bool Without1) const {
 std::u16string AdvanceAtomText(TMolecule* Mol, const TAtom* Atom, TMolecule* OwnerAtomMol,
                                const TAtom* OwnerAtom, bool UseStereo, bool UseInvertStereo) {
   std::u16string element;
-  if (Atom->Name == HName && Atom->Isotope > 0)
+  if (Atom->Name == HydrogenName && Atom->Isotope > 0)
     element = Atom->Isotope == 2 ? u"D" : Atom->Isotope == 3 ? u"T" : u"";
   else
     element = TrimStr(Atom->Name);
@@ -281,7 +278,7 @@ std::u16string TMolecule::PlainBruttoForCompare() {
 std::u16string TMolecule::CalcNoHBrutto(int32_t Coh) {
   TBruttoCollection c(80, 10);
   for (const TAtom* a : *this)
-    if (a->Name != HName && (Coh < 1 || a->Coh == Coh)) c.AddItem(a->Name, 1, a->Isotope);
+    if (a->Name != HydrogenName && (Coh < 1 || a->Coh == Coh)) c.AddItem(a->Name, 1, a->Isotope);
   return c.MergeAll(false, false);
 }
 

@@ -1,10 +1,13 @@
-// Small molecules for the tests of the molecule's queries and edits: atoms by name, bonds
-// by atom numbers and code, with no hydrogens computed.
+// Small molecules for the tests of every library: atoms by name with the implicit hydrogens
+// given (none by default; none are computed), bonds by atom numbers and code. The one builder
+// of test molecules; the fixtures' molecules are built with it.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "molecule/moleculs.h"
 
@@ -12,10 +15,20 @@ struct TBondSpec {
   int32_t A1, A2, Code;
 };
 
-inline std::unique_ptr<TMolecule> MakeMol(std::initializer_list<std::u16string_view> Names,
-                                          std::initializer_list<TBondSpec> Bonds) {
+// An atom of a test molecule: its name ("C", "CL"; viewed, so it must outlive the MakeMol
+// call) and its implicit hydrogens.
+struct TMolAtom {
+  TMolAtom(std::u16string_view AName, int32_t AnH = 0) : Name(AName), nH(AnH) {}
+  TMolAtom(const char16_t* AName, int32_t AnH = 0) : Name(AName), nH(AnH) {}
+  TMolAtom(const std::u16string& AName, int32_t AnH = 0) : Name(AName), nH(AnH) {}
+  std::u16string_view Name;
+  int32_t nH;
+};
+
+inline std::unique_ptr<TMolecule> MakeMol(const std::vector<TMolAtom>& Atoms,
+                                          const std::vector<TBondSpec>& Bonds) {
   auto m = std::make_unique<TMolecule>();
-  for (auto n : Names) m->AddAtom(n)->nH = 0;
+  for (const TMolAtom& a : Atoms) m->AddAtom(a.Name)->nH = static_cast<uint8_t>(a.nH);
   for (const TBondSpec& b : Bonds) m->SetBond(b.A1, b.A2, b.Code, true);
   return m;
 }

@@ -289,6 +289,13 @@ void SetAtomSubMolCont(TAtom* Atom, TAtomSubMolContainer* Container) {
   if (Atom->SubMolCont.get() != Container) Atom->SubMolCont.reset(Container);
 }
 
+bool IsRadicalMarkerCharge(int32_t Charge) {
+  const int32_t marker = GlobalMolParams().RadicalCharge;
+  return marker != 0 && Charge == marker;
+}
+
+bool IsRadicalMarked(const TAtom* Atom) { return Atom && IsRadicalMarkerCharge(Atom->Charge); }
+
 int32_t AtomValence(const TAtom& Atom) {
   int32_t b = 0;
   for (const TNeighbour& e : Atom.NB)
@@ -300,8 +307,7 @@ int32_t AtomValence(const TAtom& Atom) {
     c -= RadicalValenceShift(Atom.RadicalType);
   if (Atom.Name == u"H " && c == 1 && b == 0) return 1;
   if (Atom.Name == u"C " && (c == 1 || c == -1)) return 1 + b + Atom.nH;
-  int32_t radical = GlobalMolParams().RadicalCharge;
-  if (radical != 0 && radical == Atom.Charge) return b + Atom.nH + 1;
+  if (IsRadicalMarkerCharge(Atom.Charge)) return b + Atom.nH + 1;
   return b + Atom.nH - c;
 }
 
@@ -757,10 +763,9 @@ int32_t TMolecule::AtomRadicalType(int32_t N) const {
 }
 
 int32_t TMolecule::GetTotalCharge() const {
-  const int32_t radical = GlobalMolParams().RadicalCharge;
   int32_t sum = 0;
   for (TAtom* a : *this)
-    if (a->Charge != radical) sum += a->Charge;
+    if (!IsRadicalMarked(a)) sum += a->Charge;
   if (FDistrCharges)
     for (TMolDataDistrCharge* c : *FDistrCharges)
       if (c) sum += c->Charge;

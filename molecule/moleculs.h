@@ -124,6 +124,9 @@ enum : int32_t {
   bcSpecial = 9,
   bsQuadruple = 19, // stereo digit
 };
+// The stereo digit of a bond of either geometry: a double bond drawn crossed, a single bond
+// drawn wavy.
+inline constexpr int32_t EitherStereoDigit = 7;
 
 // Code mod 10; 5 for a query code.
 int32_t BondOrderCode(int32_t Code);
@@ -177,9 +180,16 @@ struct TNeighbour {
 using TNeighbours = std::array<TNeighbour, MaxNeighbours>;
 using TAtomMarks = std::array<int32_t, MaxAtomMarks>;
 
+// The entry names a neighbour (N above 0); a free or removed entry does not.
+inline bool IsUsedNeighbour(const TNeighbour& E) { return E.N > 0; }
 // Moves the used entries (N above 0) to the front in their order, clears the rest; their
 // count.
 int32_t PackNeighbours(TNeighbours& NB);
+
+// The names of hydrogen and carbon atoms as the model keeps them (upper case, blank-padded to
+// two characters).
+inline constexpr std::u16string_view HydrogenName = u"H ";
+inline constexpr std::u16string_view CarbonName = u"C ";
 
 // The plain fields of an atom; TAtom adds the owned sub-molecule container.
 struct TAtomFields {
@@ -240,6 +250,12 @@ int32_t PackAtomNeighbours(TAtom& Atom);
 
 // Valence from bond orders, hydrogens, charge and radical (see GetValence).
 int32_t AtomValence(const TAtom& Atom);
+
+// The charge is the calling thread's radical marker (GlobalMolParams().RadicalCharge). A
+// marker of 0 marks nothing: with it every uncharged atom would read as a radical.
+bool IsRadicalMarkerCharge(int32_t Charge);
+// The atom carries the radical marker as its charge; false for nil.
+bool IsRadicalMarked(const TAtom* Atom);
 
 bool IsWildcardLabel(std::u16string_view Text);
 // The high 16 bits of mark 2; 0 for nil.

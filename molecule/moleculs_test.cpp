@@ -314,6 +314,25 @@ TEST(Molecule, TotalChargeSkipsTheRadicalMarker) {
   });
 }
 
+// A marker of 0 marks nothing: else every uncharged atom would read as a radical, and the
+// R atoms added for radicals (uncharged themselves) would never end.
+TEST(Molecule, ARadicalMarkerOfZeroMarksNothing) {
+  auto m = TMolecule::CreateSimple(2);
+  m->SetCharge(2, 255);
+  EXPECT_FALSE(IsRadicalMarked(nullptr));
+  EXPECT_FALSE(IsRadicalMarked(m->AtomPtr(0)));
+  EXPECT_TRUE(IsRadicalMarked(m->AtomPtr(1)));
+  OnFreshThread([&] {
+    GlobalMolParams().RadicalCharge = 0;
+    EXPECT_FALSE(IsRadicalMarkerCharge(0));
+    EXPECT_FALSE(IsRadicalMarked(m->AtomPtr(0)));
+    ASSERT_EQ(m->SearchRadicalChargedAtom(), nullptr);
+    m->AddRAtoms();
+    EXPECT_EQ(m->AtomsCount(), 2);
+    EXPECT_EQ(m->GetTotalCharge(), 255);
+  });
+}
+
 TEST(Molecule, GetAndPutAtomLeaveTheSubMoleculeContainerInPlace) {
   auto m = TMolecule::CreateSimple(2);
   Bond(*m, 1, 2, bcSingle);

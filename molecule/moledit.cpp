@@ -17,8 +17,6 @@ namespace {
 
 constexpr int32_t MaxImplicitH = 254;
 
-bool IsUsedNeighbour(const TNeighbour& E) { return E.N > 0; }
-
 bool HCorrectionOn(TCorrectMolHWhenExtract DoCorrectH) {
   switch (DoCorrectH) {
   case TCorrectMolHWhenExtract::cmhwe_Yes:

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::u16string_view HSymbol = u"H ";
-
 // Runs Undo when the scope ends, also when an exception passes.
 template <class F>
 class TOnExit {
@@ -187,7 +185,7 @@ int32_t TMolecule::CrunchNBForEqEx(TAtom& Atom, const TDynBooleanArray& Use) con
     for (const TNeighbour& e : Atom.NB) {
       if (e.N <= 0 || e.N > AtomsCount()) continue;
       if (size_t(e.N) < Use.size() && Use[e.N]) continue;
-      if (!withH && AtomPtr(e.N - 1)->Name == HSymbol) continue;
+      if (!withH && AtomPtr(e.N - 1)->Name == HydrogenName) continue;
       const int32_t order = BondOrderCode(e.Conn);
       const bool doubleKind = order == bcRingDouble || order == bcDouble;
       if (doubleKind == (pass == 1)) kept[k++] = e;
@@ -233,7 +231,7 @@ bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray&
     const bool useStereo = SearchOptUseStereo(SearchOptions());
     auto allUsed = [&] {
       for (int32_t i = 1; i <= AtomsCount(); ++i)
-        if (!Use1[i] && (withH || AtomPtr(i - 1)->Name != HSymbol)) return false;
+        if (!Use1[i] && (withH || AtomPtr(i - 1)->Name != HydrogenName)) return false;
       return true;
     };
     std::vector<TDynBooleanArray> snap1(size_t(k1) + 2), snap2(size_t(k1) + 2);
@@ -348,7 +346,7 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol) {
   for (int32_t c = 1; c <= Info.Cohs; ++c) {
     int32_t start = 0;
     for (int32_t i = 1; i <= n1 && !start; ++i)
-      if (GetCoh(i) == c && (withH || GetName(i) != HSymbol)) start = i;
+      if (GetCoh(i) == c && (withH || GetName(i) != HydrogenName)) start = i;
     if (!start) start = AtomWithCoh(c);
     if (!start) return false;
     bool found = false;
@@ -382,13 +380,13 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol) {
   });
   const bool useStereo = SearchOptUseStereo(SearchOptions());
   for (int32_t h = 1; h <= n1; ++h) {
-    if (mapped1[h] || GetName(h) != HSymbol) continue;
+    if (mapped1[h] || GetName(h) != HydrogenName) continue;
     for (const TNeighbour& e : AtomPtr(h - 1)->NB) {
       if (e.N <= 0 || e.N > n1 || !mapped1[e.N] || mapped1[h]) continue;
       const int32_t partner = GetAtomMark(e.N, AtomMapMark);
       if (partner < 1 || partner > n2) continue;
       for (const TNeighbour& f : M->AtomPtr(partner - 1)->NB) {
-        if (f.N <= 0 || f.N > n2 || mapped2[f.N] || M->GetName(f.N) != HSymbol) continue;
+        if (f.N <= 0 || f.N > n2 || mapped2[f.N] || M->GetName(f.N) != HydrogenName) continue;
         SetAtomMark(h, AtomMapMark, f.N);
         M->SetAtomMark(f.N, AtomMapMark, h);
         mapped1[h] = mapped2[f.N] = true;

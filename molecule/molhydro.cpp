@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::u16string_view HLabel = u"H ";
 constexpr std::u16string_view DName = u"D ";
 constexpr std::u16string_view TName = u"T ";
 constexpr std::u16string_view NName = u"N ";
@@ -21,8 +20,6 @@ constexpr std::u16string_view RName = u"R ";
 constexpr std::u16string_view XName = u"X ";
 // Offset of a new explicit hydrogen from its atom, in drawing units.
 constexpr int32_t NewHOffset = 10;
-
-bool IsRadicalMarked(const TAtom* A) { return A && A->Charge == GlobalMolParams().RadicalCharge; }
 
 // The largest number of neighbours a metal may have.
 int32_t MetalNeighbourLimit(int32_t Numb) {
@@ -113,7 +110,8 @@ bool TMolecule::DeleteHydro(bool DeleteD, bool DeleteStereo, bool DeleteT, bool 
   const int32_t n = AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {
     TAtom* h = AtomOf(i);
-    if (!(h->Name == HLabel || (DeleteD && h->Name == DName) || (DeleteT && h->Name == TName)))
+    if (!(h->Name == HydrogenName || (DeleteD && h->Name == DName) ||
+          (DeleteT && h->Name == TName)))
       continue;
     // Only the first entry counts.
     const TNeighbour e = h->NB[0];
@@ -147,9 +145,9 @@ bool TMolecule::MakeSingleHydr() {
   const int32_t n = AtomsCount();
   for (int32_t i = 1; i <= n; ++i) {
     TAtom* a = AtomOf(i);
-    if (a->Name != HLabel || a->nH == 0 || GetFreeNeigh(a) == 0) continue;
+    if (a->Name != HydrogenName || a->nH == 0 || GetFreeNeigh(a) == 0) continue;
     --a->nH;
-    TAtom* h = NewAtomRecord(AtomsCount() + 1, HLabel).release();
+    TAtom* h = NewAtomRecord(AtomsCount() + 1, HydrogenName).release();
     h->X = a->X + NewHOffset;
     h->Y = a->Y + NewHOffset;
     Insert(h);
@@ -160,7 +158,7 @@ bool TMolecule::MakeSingleHydr() {
 
 void TMolecule::ReplaceHydrogenIsotopesWithDeuteriumAndTritium() {
   for (TAtom* a : *this) {
-    if (!a || a->Name != HLabel || a->Isotope < 1) continue;
+    if (!a || a->Name != HydrogenName || a->Isotope < 1) continue;
     if (a->Isotope == 2) a->Name = DName;
     if (a->Isotope == 3) a->Name = TName;
     a->Isotope = 0;
@@ -239,11 +237,11 @@ void TMolecule::ZeroRadicalsToHydrogens() {
 }
 
 bool TMolecule::Hradical() const {
-  if (AtomsCount() == 1) return GetName(1) == HLabel;
+  if (AtomsCount() == 1) return GetName(1) == HydrogenName;
   if (AtomsCount() != 2) return false;
   auto rx = [](const std::u16string& s) { return s == RName || s == XName; };
   const std::u16string a = GetName(1), b = GetName(2);
-  return (a == HLabel && rx(b)) || (b == HLabel && rx(a));
+  return (a == HydrogenName && rx(b)) || (b == HydrogenName && rx(a));
 }
 
 bool TMolecule::AddExpandedLabel(std::u16string_view aLabel, std::unique_ptr<TMolecule>& aMol) {
@@ -350,7 +348,7 @@ bool TMolecule::IsPartOfChargedNO2(int32_t AtomN) const {
   for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
     TNeighbour e;
     GetNeigh(AtomN, slot, e);
-    if (e.N > 0 && GetName(e.N) != HLabel) return ChargedNitro(*this, e.N, f, s);
+    if (e.N > 0 && GetName(e.N) != HydrogenName) return ChargedNitro(*this, e.N, f, s);
   }
   return false;
 }

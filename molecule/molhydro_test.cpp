@@ -79,7 +79,7 @@ TEST_F(MolHydroTest, ImplicitHydrogenOfAHydrogenAtomDrawn) {
 
 TEST_F(MolHydroTest, HydrogenRadicalTruthTable) {
   struct Row {
-    std::initializer_list<std::u16string_view> Names;
+    std::vector<TMolAtom> Names;
     bool Expected;
   };
   const Row rows[] = {{{u"H "}, true},        {{u"H ", u"R "}, true},

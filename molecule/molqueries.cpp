@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr std::u16string_view HydrogenName = u"H ";
-
-bool IsUsed(const TNeighbour& E) { return E.N > 0; }
-
 // What a bond adds to a connection sum by its order digit alone.
 int32_t OrderDigitWeight(int32_t Code) {
   switch (BondOrderCode(Code)) {
@@ -49,7 +45,7 @@ std::u16string NameKey(std::u16string_view Name) { return AsciiUpperCase(TrimStr
 
 int32_t AtomNeighbourCount(const TAtom* Atom) {
   if (!Atom) return 0;
-  return static_cast<int32_t>(std::count_if(Atom->NB.begin(), Atom->NB.end(), IsUsed));
+  return static_cast<int32_t>(std::count_if(Atom->NB.begin(), Atom->NB.end(), IsUsedNeighbour));
 }
 
 int32_t GetNeighNum(const TAtom* Atom, int32_t Num) {
@@ -67,7 +63,7 @@ int32_t NeighbourSlotOf(const TNeighbours& Entries, int32_t Num) {
 int32_t NthUsedNeighbourSlot(const TNeighbours& Entries, int32_t n) {
   if (n <= 0) return 0;
   for (int32_t i = 0; i < MaxNeighbours; ++i)
-    if (IsUsed(Entries[i]) && --n == 0) return i + 1;
+    if (IsUsedNeighbour(Entries[i]) && --n == 0) return i + 1;
   return 0;
 }
 
@@ -135,13 +131,13 @@ int32_t TMolecule::GetNeighs(int32_t N, bool WithMarkush) {
 
 int32_t TMolecule::GetRealNeighs(int32_t N) const {
   return SumOverEntries(AtomOf(N), [this](const TNeighbour& e) {
-    return IsUsed(e) && GetName(e.N) != HydrogenName ? 1 : 0;
+    return IsUsedNeighbour(e) && GetName(e.N) != HydrogenName ? 1 : 0;
   });
 }
 
 int32_t TMolecule::GetLinks(int32_t N) const {
   return SumOverEntries(AtomOf(N), [](const TNeighbour& e) {
-    return IsUsed(e) ? BondMultiplicity(e.Conn) : 0;
+    return IsUsedNeighbour(e) ? BondMultiplicity(e.Conn) : 0;
   });
 }
 
@@ -277,7 +273,7 @@ int32_t TMolecule::GetRealNh(int32_t N) const {
   const TAtom* a = AtomOf(N);
   if (!a) return 0;
   return a->nH + SumOverEntries(a, [this](const TNeighbour& e) {
-           return IsUsed(e) && IsSimpleHydrogen(e.N) ? 1 : 0;
+           return IsUsedNeighbour(e) && IsSimpleHydrogen(e.N) ? 1 : 0;
          });
 }
 
@@ -299,7 +295,7 @@ TDynInt32Array TMolecule::GetExplicitHydrogens(int32_t NAtom) const {
   TDynInt32Array r;
   if (const TAtom* a = AtomOf(NAtom))
     for (const TNeighbour& e : a->NB)
-      if (IsUsed(e) && GetName(e.N) == HydrogenName) r.push_back(e.N);
+      if (IsUsedNeighbour(e) && GetName(e.N) == HydrogenName) r.push_back(e.N);
   return r;
 }
 
@@ -313,7 +309,7 @@ int32_t TMolecule::GetSkelAtom(int32_t N) const {
   if (!a) return 0;
   if (a->Name != HydrogenName) return N;
   for (const TNeighbour& e : a->NB)
-    if (IsUsed(e) && GetName(e.N) != HydrogenName) return e.N;
+    if (IsUsedNeighbour(e) && GetName(e.N) != HydrogenName) return e.N;
   return N;
 }
 

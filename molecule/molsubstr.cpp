@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr std::u16string_view HElement = u"H ";
-
-bool IsH(const TMolecule* M, int32_t N) { return M->AtomPtr(N - 1)->Name == HElement; }
+bool IsH(const TMolecule* M, int32_t N) { return M->AtomPtr(N - 1)->Name == HydrogenName; }
 
 int32_t ItemCount(const TColl* C) { return C ? C->Count() : 0; }
 
@@ -231,7 +229,7 @@ void TMolecule::PrepareForCompare(bool Force, bool AsQuery) {
 int32_t TMolecule::GetCohAtomsCount(int32_t Coh, bool UseH) const {
   int32_t c = 0;
   for (const TAtom* a : *this)
-    if (a->Coh == Coh && (UseH || a->Name != HElement)) ++c;
+    if (a->Coh == Coh && (UseH || a->Name != HydrogenName)) ++c;
   return c;
 }
 

@@ -95,8 +95,6 @@ void ReadBonds(TMolecule& M, std::u16string_view Value) {
   }
 }
 
-bool IsTextDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-
 } // namespace
 
 std::u16string TMolecule::AsString() const {
@@ -155,7 +153,7 @@ std::unique_ptr<TMolecule> TMolecule::CreateFromString(std::u16string_view asStr
   if (words.empty()) return m;
   for (std::u16string_view token : SplitNonEmpty(words[0], u' ')) {
     size_t d = token.size();
-    while (d > 0 && IsTextDigit(token[d - 1])) --d;
+    while (d > 0 && IsAsciiDigit(token[d - 1])) --d;
     std::u16string_view rest = token.substr(0, d), digits = token.substr(d);
     int32_t count = 1;
     if (!digits.empty() && (rest.empty() || !TryParseInt(digits, count))) continue;

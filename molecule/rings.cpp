@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::u16string_view CarbonName = u"C ";
-
 // Position of N in A (0-based), -1 when absent.
 int32_t PositionOf(const TDynInt32Array& A, int32_t N) {
   auto it = std::find(A.begin(), A.end(), N);

@@ -98,12 +98,17 @@ TEST_F(RingsDetectorTest, UniqueSmallestRingSets) {
     TMaker Make;
     std::multiset<int32_t> Sizes;
   };
-  const Row rows[] = {
-      {"benzene", &BenzeneSkeleton, {6}},     {"naphthalene", &NaphthaleneSkeleton, {6, 6}},
-      {"anthracene", &Anthracene, {6, 6, 6}}, {"indane", &Indane, {5, 6}},
-      {"azulene", &Azulene, {5, 7}},          {"norbornane", &Norbornane, {5, 5}},
-      {"biphenyl", &Biphenyl, {6, 6}},        {"pyrene", &Pyrene, {6, 6, 6, 6}},
-      {"steroid", &Steroid, {5, 6, 6, 6}}};
+  // clang-format off
+  const Row rows[] = {{"benzene",     &BenzeneSkeleton,     {6}},
+                      {"naphthalene", &NaphthaleneSkeleton, {6, 6}},
+                      {"anthracene",  &Anthracene,          {6, 6, 6}},
+                      {"indane",      &Indane,              {5, 6}},
+                      {"azulene",     &Azulene,             {5, 7}},
+                      {"norbornane",  &Norbornane,          {5, 5}},
+                      {"biphenyl",    &Biphenyl,            {6, 6}},
+                      {"pyrene",      &Pyrene,              {6, 6, 6, 6}},
+                      {"steroid",     &Steroid,             {5, 6, 6, 6}}};
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     auto m = r.Make();

@@ -10,6 +10,7 @@
 #include "platform/export.h"
 #include "platform/gdicalls.h"
 #include "platform/rect.h"
+#include "platform/winctl.h"
 #include "platform/wndsys.h"
 
 namespace plat {
@@ -17,11 +18,6 @@ namespace plat {
 using TMenuHandle = void*;
 using TWndProcPtr = intptr_t(TBX_STDCALL*)(TWndHandle, uint32_t, uintptr_t, intptr_t);
 
-// Messages the stylers handle, with the system's values.
-namespace wmsg {
-constexpr uint32_t Destroy = 0x0002, Close = 0x0010, EraseBkgnd = 0x0014, ShowWindow = 0x0018,
-                   SysColorChange = 0x0015;
-} // namespace wmsg
 // The class of the system's popup menu windows.
 inline constexpr char16_t PopupMenuClassName[] = u"#32768";
 // The system colours of grey text.

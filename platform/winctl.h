@@ -26,7 +26,8 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    LButtonUp = 0x0202, PrintClient = 0x0318, User = 0x0400, SetFont = 0x0030,
                    GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200,
                    ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115,
-                   GetMinMaxInfo = 0x0024, MouseLeave = 0x02A3, ChangeUIState = 0x0127;
+                   GetMinMaxInfo = 0x0024, MouseLeave = 0x02A3, ChangeUIState = 0x0127,
+                   NcPaint = 0x0085, SysColorChange = 0x0015;
 // The colour questions a control asks its parent before it paints (the device context in
 // wParam, the control's window in lParam), from the message box's to the static's.
 constexpr uint32_t CtlColorMsgBox = 0x0132, CtlColorEdit = 0x0133, CtlColorListBox = 0x0134,
@@ -52,14 +53,17 @@ namespace em {
 constexpr uint32_t GetSel = 0x00B0, SetSel = 0x00B1, SetRectNP = 0x00B4, GetLineCount = 0x00BA,
                    LineIndex = 0x00BB, LineLength = 0x00C1, ReplaceSel = 0x00C2,
                    GetLine = 0x00C4, LimitText = 0x00C5, LineFromChar = 0x00C9,
-                   SetPasswordChar = 0x00CC, SetReadOnly = 0x00CF, GetPasswordChar = 0x00D2;
+                   SetPasswordChar = 0x00CC, SetReadOnly = 0x00CF, GetPasswordChar = 0x00D2,
+                   GetModify = 0x00B8, SetModify = 0x00B9;
+constexpr uint32_t Change = 0x0300; // EN_CHANGE
 } // namespace em
 namespace bm {
 constexpr uint32_t GetCheck = 0x00F0, SetCheck = 0x00F1, SetState = 0x00F3, Click = 0x00F5;
 constexpr uint32_t Clicked = 0; // BN_CLICKED
 } // namespace bm
 namespace cb {
-constexpr uint32_t AddString = 0x0143, DeleteString = 0x0144, GetCount = 0x0146,
+constexpr uint32_t GetEditSel = 0x0140, LimitText = 0x0141, SetEditSel = 0x0142,
+                   AddString = 0x0143, DeleteString = 0x0144, GetCount = 0x0146,
                    GetCurSel = 0x0147, GetLBText = 0x0148, GetLBTextLen = 0x0149,
                    InsertString = 0x014A, ResetContent = 0x014B, SelectString = 0x014D,
                    SetCurSel = 0x014E,
@@ -101,11 +105,40 @@ constexpr uint32_t Overlapped = 0x00000000, Popup = 0x80000000, Child = 0x400000
                    ClipSiblings = 0x04000000, ClipChildren = 0x02000000, Maximize = 0x01000000,
                    Caption = 0x00C00000, Border = 0x00800000, DlgFrame = 0x00400000,
                    SysMenu = 0x00080000, ThickFrame = 0x00040000, MinimizeBox = 0x00020000,
-                   MaximizeBox = 0x00010000, Group = 0x00020000, TabStop = 0x00010000;
+                   MaximizeBox = 0x00010000, Group = 0x00020000, TabStop = 0x00010000,
+                   HScroll = 0x00100000, VScroll = 0x00200000;
 constexpr uint32_t ExDlgModalFrame = 0x1, ExTopMost = 0x8, ExToolWindow = 0x80,
                    ExWindowEdge = 0x100, ExClientEdge = 0x200, ExContextHelp = 0x400,
                    ExAppWindow = 0x40000;
 } // namespace ws
+// Class-specific style bits of the system's controls, with the system's values.
+namespace bs {
+constexpr uint32_t DefPushButton = 0x1, CheckBox = 0x2, AutoCheckBox = 0x3, RadioButton = 0x4,
+                   ThreeState = 0x5, TypeMask = 0xF;
+} // namespace bs
+namespace es {
+constexpr uint32_t MultiLine = 0x4, UpperCase = 0x8, LowerCase = 0x10, Password = 0x20,
+                   AutoVScroll = 0x40, AutoHScroll = 0x80, NoHideSel = 0x100,
+                   OemConvert = 0x400, ReadOnly = 0x800, WantReturn = 0x1000;
+} // namespace es
+namespace lbs {
+constexpr uint32_t Notify = 0x1, Sort = 0x2, MultipleSel = 0x8, OwnerDrawFixed = 0x10,
+                   OwnerDrawVariable = 0x20, HasStrings = 0x40, UseTabStops = 0x80,
+                   NoIntegralHeight = 0x100, MultiColumn = 0x200, ExtendedSel = 0x800;
+} // namespace lbs
+namespace cbs {
+constexpr uint32_t Simple = 0x1, DropDown = 0x2, DropDownList = 0x3, OwnerDrawFixed = 0x10,
+                   OwnerDrawVariable = 0x20, AutoHScroll = 0x40, Sort = 0x100,
+                   HasStrings = 0x200, OemConvert = 0x400, UpperCase = 0x2000,
+                   LowerCase = 0x4000;
+} // namespace cbs
+namespace sbs {
+constexpr uint32_t Vert = 0x1;
+} // namespace sbs
+namespace ss {
+constexpr uint32_t Left = 0x0, Center = 0x1, Right = 0x2, BlackRect = 0x4, GrayRect = 0x5,
+                   WhiteRect = 0x6, TypeMask = 0xF, NoPrefix = 0x80, Notify = 0x100;
+} // namespace ss
 
 // The receiver of a framework window's messages; Wnd is passed because the first
 // messages arrive before the creating call has returned the handle.

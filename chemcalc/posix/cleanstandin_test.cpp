@@ -15,7 +15,6 @@
 namespace {
 
 using cleantest::AngleDeg;
-using cleantest::BuildCleanMol;
 using cleantest::CleanTest;
 using cleantest::Dist;
 using stereotest::DrawnEZ;
@@ -42,12 +41,12 @@ void ExpectEvenBonds(const TMolecule& M, double Tolerance) {
 }
 
 TEST_F(CleanStandIn, BenzeneIsARegularHexagon) {
-  auto m = BuildCleanMol({u"C ", u"C ", u"C ", u"C ", u"C ", u"C "}, {{1, 2, bcRingDouble},
-                                                                      {2, 3, bcRingSingle},
-                                                                      {3, 4, bcRingDouble},
-                                                                      {4, 5, bcRingSingle},
-                                                                      {5, 6, bcRingDouble},
-                                                                      {6, 1, bcRingSingle}});
+  auto m = MakeMol({u"C ", u"C ", u"C ", u"C ", u"C ", u"C "}, {{1, 2, bcRingDouble},
+                                                                {2, 3, bcRingSingle},
+                                                                {3, 4, bcRingDouble},
+                                                                {4, 5, bcRingSingle},
+                                                                {5, 6, bcRingDouble},
+                                                                {6, 1, bcRingSingle}});
   TCleanDLL dll;
   ASSERT_TRUE(dll.Loaded());
   ASSERT_TRUE(dll.CleanMolecule(m.get(), false, nullptr));
@@ -59,21 +58,20 @@ TEST_F(CleanStandIn, BenzeneIsARegularHexagon) {
 }
 
 TEST_F(CleanStandIn, NaphthaleneAndDecaneHaveEvenBonds) {
-  auto naphthalene =
-      BuildCleanMol(std::vector<std::u16string_view>(10, u"C "), {{1, 2, bcRingDouble},
-                                                                  {2, 3, bcRingSingle},
-                                                                  {3, 4, bcRingDouble},
-                                                                  {4, 5, bcRingSingle},
-                                                                  {5, 6, bcRingDouble},
-                                                                  {6, 1, bcRingSingle},
-                                                                  {5, 7, bcRingSingle},
-                                                                  {7, 8, bcRingDouble},
-                                                                  {8, 9, bcRingSingle},
-                                                                  {9, 10, bcRingDouble},
-                                                                  {10, 4, bcRingSingle}});
-  std::vector<cleantest::TBondSpec> chain;
+  auto naphthalene = MakeMol(std::vector<TMolAtom>(10, u"C "), {{1, 2, bcRingDouble},
+                                                                {2, 3, bcRingSingle},
+                                                                {3, 4, bcRingDouble},
+                                                                {4, 5, bcRingSingle},
+                                                                {5, 6, bcRingDouble},
+                                                                {6, 1, bcRingSingle},
+                                                                {5, 7, bcRingSingle},
+                                                                {7, 8, bcRingDouble},
+                                                                {8, 9, bcRingSingle},
+                                                                {9, 10, bcRingDouble},
+                                                                {10, 4, bcRingSingle}});
+  std::vector<TBondSpec> chain;
   for (int32_t i = 1; i < 10; ++i) chain.push_back({i, i + 1, bcSingle});
-  auto decane = BuildCleanMol(std::vector<std::u16string_view>(10, u"C "), chain);
+  auto decane = MakeMol(std::vector<TMolAtom>(10, u"C "), chain);
   for (TMolecule* m : {naphthalene.get(), decane.get()}) {
     TCleanDLL dll;
     ASSERT_TRUE(dll.CleanMolecule(m, false, nullptr));
@@ -82,7 +80,7 @@ TEST_F(CleanStandIn, NaphthaleneAndDecaneHaveEvenBonds) {
 }
 
 TEST_F(CleanStandIn, StandardBondLengthScalesTheAnswer) {
-  auto m = BuildCleanMol({u"C ", u"O "}, {{1, 2, bcSingle}});
+  auto m = MakeMol({u"C ", u"O "}, {{1, 2, bcSingle}});
   auto copy = T3DCoordMolecule::CopyMolecule(m.get());
   TCleanDLL dll;
   TCleanParams p;

@@ -10,8 +10,6 @@
 
 namespace {
 
-using cleantest::BuildCleanMol;
-
 std::u16string FakeFolder(std::u16string_view Variant) {
   return GetThisModuleDir() + u"fake_" + std::u16string(Variant);
 }
@@ -32,7 +30,7 @@ TEST_F(CleanLibrary, EntriesAreFoundByOrdinal) {
   TCleanDLL dll(FakeFolder(u"tesmor_ok"));
   ASSERT_TRUE(dll.Loaded());
   ASSERT_NE(dll.Lib, nullptr);
-  auto m = BuildCleanMol({u"C ", u"O "}, {{1, 2, bcSingle}});
+  auto m = MakeMol({u"C ", u"O "}, {{1, 2, bcSingle}});
   m->AtomPtr(1)->X = 9;
   // The test library answers no result: the layout stays.
   EXPECT_FALSE(dll.CleanMolecule(m.get(), false, nullptr));
@@ -48,7 +46,7 @@ TEST_F(CleanLibrary, WithoutOrdinal2OrWithoutAFileNothingIsLoaded) {
     EXPECT_FALSE(dll.Loaded());
     EXPECT_EQ(dll.Lib, nullptr);
     EXPECT_EQ(dll.LastError(), u"Unable to load library Tesmor.dll");
-    auto m = BuildCleanMol({u"C ", u"O "}, {{1, 2, bcSingle}});
+    auto m = MakeMol({u"C ", u"O "}, {{1, 2, bcSingle}});
     EXPECT_FALSE(dll.CleanMolecule(m.get(), true, nullptr));
   }
 }
@@ -56,7 +54,7 @@ TEST_F(CleanLibrary, WithoutOrdinal2OrWithoutAFileNothingIsLoaded) {
 TEST_F(CleanLibrary, AFaultInsideTheLibraryIsCaught) {
   TCleanDLL dll(FakeFolder(u"tesmor_fault"));
   ASSERT_TRUE(dll.Loaded());
-  auto m = BuildCleanMol({u"C ", u"O "}, {{1, 2, bcSingle}});
+  auto m = MakeMol({u"C ", u"O "}, {{1, 2, bcSingle}});
   m->AtomPtr(1)->X = 9;
   EXPECT_FALSE(dll.CleanMolecule(m.get(), false, nullptr));
   EXPECT_EQ(dll.LastError(), u"Fatal error in Tesmor.dll");

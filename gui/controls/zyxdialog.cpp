@@ -194,20 +194,12 @@ void TZYXCustomDialog::Dispatch(TMessage& M) {
   case CM_DIALOGKEY:
     if (KeyPreview) break;
     if (M.WParam == vk::Return) {
-      TWndHandle focus = FocusWindow();
-      if (fOkBtn && fOkBtn->HandleAllocated() && focus == fOkBtn->Handle()) {
+      // Enter presses the button that acts as the default now; another push button with the
+      // focus takes it itself.
+      if (fOkBtn && fOkBtn->ActsAsDefault() && (fOkBtn->Focused() || fOkBtn->CanFocus())) {
+        if (!fOkBtn->Focused()) fOkBtn->SetFocus();
         DoOk();
-      } else if (fCancelBtn && fCancelBtn->HandleAllocated() && focus == fCancelBtn->Handle()) {
-        DoCancel();
-      } else if (auto* b = dynamic_cast<TButton*>(ControlHolding(focus));
-                 b && b->Focused() && GetParentForm(b) == this) {
-        // Another push button has the focus, and with it the default frame: Enter presses
-        // that button, not OK.
-        break;
-      } else if (fOkBtn && fOkBtn->Default && fOkBtn->CanFocus()) {
-        fOkBtn->SetFocus();
-        DoOk();
-      } else if (fCancelBtn && fCancelBtn->Default) {
+      } else if (fCancelBtn && fCancelBtn->ActsAsDefault()) {
         DoCancel();
       } else {
         break;

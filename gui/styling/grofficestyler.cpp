@@ -195,10 +195,10 @@ void SubclassPopupMenu(plat::TWndHandle Wnd, TRect& R) {
 
 intptr_t TBX_STDCALL PopupMenuWndProc(plat::TWndHandle Wnd, uint32_t Msg, uintptr_t WParam,
                                       intptr_t LParam) {
-  if (Msg == plat::wmsg::EraseBkgnd) return 1;
+  if (Msg == plat::wm::EraseBkgnd) return 1;
   intptr_t old = plat::WindowUserData(Wnd);
-  if ((Msg == plat::wmsg::ShowWindow && (WParam & 0xFF) == 0) || Msg == plat::wmsg::Close ||
-      Msg == plat::wmsg::Destroy) {
+  if ((Msg == plat::wm::ShowWindow && (WParam & 0xFF) == 0) || Msg == plat::wm::Close ||
+      Msg == plat::wm::Destroy) {
     plat::SetWindowRegionRect(Wnd, nullptr);
     if (old) {
       plat::SetWindowProcOf(Wnd, reinterpret_cast<plat::TWndProcPtr>(old));

@@ -64,7 +64,7 @@ void ForEachTopLevelForm(F&& Visit) {
 
 void SendSysColorChangeToForms() {
 #ifdef _WIN32
-  ForEachTopLevelForm([](TCustomForm* f) { f->Perform(plat::wmsg::SysColorChange, 0, 0); });
+  ForEachTopLevelForm([](TCustomForm* f) { f->Perform(plat::wm::SysColorChange, 0, 0); });
 #endif
 }
 

@@ -2,11 +2,6 @@
 
 #include "platform/gdicalls.h"
 
-namespace {
-constexpr uint32_t kListNotify = 0x1, kListOwnerDrawFixed = 0x10, kListHasStrings = 0x40,
-                   kListNoIntegralHeight = 0x100, kListVScroll = 0x00200000;
-} // namespace
-
 // ---- TSpeedButton ----
 
 void TSpeedButton::Dispatch(TMessage& M) {
@@ -61,8 +56,8 @@ void TCheckListBox::SetHeader(int32_t Index, bool Value) {
 void TCheckListBox::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"LISTBOX";
-  P.Style |=
-      kListNotify | kListOwnerDrawFixed | kListHasStrings | kListNoIntegralHeight | kListVScroll;
+  P.Style |= plat::lbs::Notify | plat::lbs::OwnerDrawFixed | plat::lbs::HasStrings |
+             plat::lbs::NoIntegralHeight | plat::ws::VScroll;
 }
 
 void TCheckListBox::CreateWnd() {

@@ -8,19 +8,6 @@
 #include "platform/menucalls.h"
 
 namespace {
-constexpr uint32_t BN_CLICKED = 0;
-constexpr uint32_t EN_CHANGE = 0x0300;
-// Styles of the system's controls.
-constexpr uint32_t ES_UPPERCASE = 0x8, ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20,
-                   kStdAutoHScroll = 0x80, ES_NOHIDESEL = 0x100, ES_OEMCONVERT = 0x400,
-                   ES_READONLY = 0x800;
-constexpr uint32_t EM_GETMODIFY = 0xB8, EM_SETMODIFY = 0xB9;
-constexpr uint32_t BS_CHECKBOX = 0x2, BS_RADIOBUTTON = 0x4;
-constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
-                   CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20, CBS_AUTOHSCROLL = 0x40,
-                   CBS_HASSTRINGS = 0x200, CBS_UPPERCASE = 0x2000, CBS_LOWERCASE = 0x4000,
-                   kStdVScroll = 0x00200000;
-constexpr uint32_t CB_GETEDITSEL = 0x140, CB_LIMITTEXT = 0x141, CB_SETEDITSEL = 0x142;
 uint32_t NotifyCode(const TMessage& M) { return (M.WParam >> 16) & 0xFFFF; }
 } // namespace
 
@@ -63,14 +50,14 @@ void TButton::SendClick() {
   // Clicks reach the button as the system's buttons send them: through the parent.
   if (FParent && FHandle)
     plat::SendWindowMsg(FParent->Handle(), plat::wm::Command,
-                        (BN_CLICKED << 16) | (plat::WindowId(FHandle) & 0xFFFF),
+                        (plat::bm::Clicked << 16) | (plat::WindowId(FHandle) & 0xFFFF),
                         reinterpret_cast<intptr_t>(FHandle));
 }
 
 void TButton::Dispatch(TMessage& M) {
   switch (M.Msg) {
   case CN_COMMAND:
-    if (((M.WParam >> 16) & 0xFFFF) == BN_CLICKED) Click();
+    if (((M.WParam >> 16) & 0xFFFF) == plat::bm::Clicked) Click();
     return;
   case plat::wm::LButtonDown:
     SetFocus();
@@ -286,17 +273,18 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TSystemControl(AOwner) {
 void TCustomEdit::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"EDIT";
-  P.Style |= kStdAutoHScroll | (FReadOnly ? ES_READONLY : 0) | (FPasswordChar ? ES_PASSWORD : 0) |
-             (OEMConvert ? ES_OEMCONVERT : 0) | (HideSelection ? 0 : ES_NOHIDESEL) |
-             (CharCase == TEditCharCase::ecUpperCase ? ES_UPPERCASE : 0) |
-             (CharCase == TEditCharCase::ecLowerCase ? ES_LOWERCASE : 0);
+  P.Style |= plat::es::AutoHScroll | (FReadOnly ? plat::es::ReadOnly : 0) |
+             (FPasswordChar ? plat::es::Password : 0) | (OEMConvert ? plat::es::OemConvert : 0) |
+             (HideSelection ? 0 : plat::es::NoHideSel) |
+             (CharCase == TEditCharCase::ecUpperCase ? plat::es::UpperCase : 0) |
+             (CharCase == TEditCharCase::ecLowerCase ? plat::es::LowerCase : 0);
   P.ExStyle |= plat::ws::ExClientEdge;
 }
 
 void TCustomEdit::CreateWnd() {
   TSystemControl::CreateWnd();
   plat::SendWindowMsg(FHandle, plat::em::LimitText, FMaxLength, 0);
-  if (FModified) plat::SendWindowMsg(FHandle, EM_SETMODIFY, 1, 0);
+  if (FModified) plat::SendWindowMsg(FHandle, plat::em::SetModify, 1, 0);
 }
 
 void TCustomEdit::SetMaxLength(int32_t Value) {
@@ -305,13 +293,13 @@ void TCustomEdit::SetMaxLength(int32_t Value) {
 }
 
 bool TCustomEdit::Modified() {
-  if (FHandle) FModified = plat::SendWindowMsg(FHandle, EM_GETMODIFY, 0, 0) != 0;
+  if (FHandle) FModified = plat::SendWindowMsg(FHandle, plat::em::GetModify, 0, 0) != 0;
   return FModified;
 }
 
 void TCustomEdit::SetModified(bool Value) {
   FModified = Value;
-  if (FHandle) plat::SendWindowMsg(FHandle, EM_SETMODIFY, Value, 0);
+  if (FHandle) plat::SendWindowMsg(FHandle, plat::em::SetModify, Value, 0);
 }
 
 void TCustomEdit::SetReadOnly(bool Value) {
@@ -362,7 +350,7 @@ void TCustomEdit::DoExit() {
 void TCustomEdit::Dispatch(TMessage& M) {
   switch (M.Msg) {
   case CN_COMMAND:
-    if (NotifyCode(M) == EN_CHANGE && OnChange) OnChange(this);
+    if (NotifyCode(M) == plat::em::Change && OnChange) OnChange(this);
     return;
   case plat::wm::KillFocus:
     DoExit();
@@ -454,7 +442,7 @@ void TButtonControl::RepaintIfFocused() {
 
 void TButtonControl::Dispatch(TMessage& M) {
   if (M.Msg == CN_COMMAND) {
-    if (NotifyCode(M) == BN_CLICKED && !FClicksDisabled) ClickedByUser();
+    if (NotifyCode(M) == plat::bm::Clicked && !FClicksDisabled) ClickedByUser();
     return;
   }
   // The caption's accelerator focuses the button and clicks it: a check box changes, a
@@ -477,7 +465,7 @@ void TButtonControl::ClickedByUser() {
 void TCheckBox::CreateParams(TCreateParams& P) {
   TButtonControl::CreateParams(P);
   P.WinClassName = u"BUTTON";
-  P.Style |= BS_CHECKBOX;
+  P.Style |= plat::bs::CheckBox;
 }
 
 void TCheckBox::SetChecked(bool Value) {
@@ -489,7 +477,7 @@ void TCheckBox::SetChecked(bool Value) {
 void TRadioButton::CreateParams(TCreateParams& P) {
   TButtonControl::CreateParams(P);
   P.WinClassName = u"BUTTON";
-  P.Style |= BS_RADIOBUTTON;
+  P.Style |= plat::bs::RadioButton;
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) { TabStop = false; }
@@ -537,20 +525,21 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TSystemControl(AOwner) {
 void TCustomComboBox::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"COMBOBOX";
-  static const uint32_t styles[] = {CBS_DROPDOWN | CBS_AUTOHSCROLL, CBS_SIMPLE | CBS_AUTOHSCROLL,
-                                    CBS_DROPDOWNLIST,
-                                    CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                                    CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS};
-  P.Style |= styles[static_cast<int>(FStyle)] | kStdVScroll |
-             (CharCase == TCustomEdit::TEditCharCase::ecUpperCase ? CBS_UPPERCASE : 0) |
-             (CharCase == TCustomEdit::TEditCharCase::ecLowerCase ? CBS_LOWERCASE : 0);
+  static const uint32_t styles[] = {
+      plat::cbs::DropDown | plat::cbs::AutoHScroll, plat::cbs::Simple | plat::cbs::AutoHScroll,
+      plat::cbs::DropDownList,
+      plat::cbs::DropDownList | plat::cbs::OwnerDrawFixed | plat::cbs::HasStrings,
+      plat::cbs::DropDownList | plat::cbs::OwnerDrawVariable | plat::cbs::HasStrings};
+  P.Style |= styles[static_cast<int>(FStyle)] | plat::ws::VScroll |
+             (CharCase == TCustomEdit::TEditCharCase::ecUpperCase ? plat::cbs::UpperCase : 0) |
+             (CharCase == TCustomEdit::TEditCharCase::ecLowerCase ? plat::cbs::LowerCase : 0);
   // The window's height takes in the dropped-down list.
   if (FStyle != TComboBoxStyle::csSimple) P.Height = FHeight + DropDownCount * 16 + 2;
 }
 
 void TCustomComboBox::CreateWnd() {
   TSystemControl::CreateWnd();
-  if (FMaxLength) plat::SendWindowMsg(FHandle, CB_LIMITTEXT, FMaxLength, 0);
+  if (FMaxLength) plat::SendWindowMsg(FHandle, plat::cb::LimitText, FMaxLength, 0);
   FillWindow();
 }
 
@@ -580,13 +569,13 @@ void TCustomComboBox::SetSorted(bool Value) {
 
 void TCustomComboBox::SetMaxLength(int32_t Value) {
   FMaxLength = Value;
-  if (FHandle) plat::SendWindowMsg(FHandle, CB_LIMITTEXT, Value, 0);
+  if (FHandle) plat::SendWindowMsg(FHandle, plat::cb::LimitText, Value, 0);
 }
 
 int32_t TCustomComboBox::SelStart() {
   uint32_t start = 0, end = 0;
   if (FHandle)
-    plat::SendWindowMsg(FHandle, CB_GETEDITSEL, reinterpret_cast<uintptr_t>(&start),
+    plat::SendWindowMsg(FHandle, plat::cb::GetEditSel, reinterpret_cast<uintptr_t>(&start),
                         reinterpret_cast<intptr_t>(&end));
   return static_cast<int32_t>(start);
 }
@@ -594,15 +583,16 @@ int32_t TCustomComboBox::SelStart() {
 int32_t TCustomComboBox::SelLength() {
   uint32_t start = 0, end = 0;
   if (FHandle)
-    plat::SendWindowMsg(FHandle, CB_GETEDITSEL, reinterpret_cast<uintptr_t>(&start),
+    plat::SendWindowMsg(FHandle, plat::cb::GetEditSel, reinterpret_cast<uintptr_t>(&start),
                         reinterpret_cast<intptr_t>(&end));
   return static_cast<int32_t>(end - start);
 }
 
 void TCustomComboBox::SetEditSel(int32_t Start, int32_t Length) {
   if (FHandle)
-    plat::SendWindowMsg(FHandle, CB_SETEDITSEL, 0,
-                        static_cast<intptr_t>((Start & 0xFFFF) | ((Start + Length) & 0xFFFF) << 16));
+    plat::SendWindowMsg(
+        FHandle, plat::cb::SetEditSel, 0,
+        static_cast<intptr_t>((Start & 0xFFFF) | ((Start + Length) & 0xFFFF) << 16));
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {

@@ -2,19 +2,7 @@
 
 #include <algorithm>
 
-
 namespace {
-constexpr uint32_t ES_MULTILINE = 0x4, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80,
-                   ES_WANTRETURN = 0x1000;
-constexpr uint32_t WS_HSCROLL = 0x00100000, WS_VSCROLL = 0x00200000;
-constexpr uint32_t LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8,
-                   LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
-                   LBS_HASSTRINGS = 0x40, LBS_USETABSTOPS = 0x80, LBS_NOINTEGRALHEIGHT = 0x100,
-                   LBS_MULTICOLUMN = 0x200, LBS_EXTENDEDSEL = 0x800;
-constexpr uint32_t SBS_VERT = 0x1;
-constexpr uint32_t SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_NOPREFIX = 0x80,
-                   SS_NOTIFY = 0x100;
-
 // Lines of a text as the memo holds them: separated by CR LF.
 std::vector<std::pair<int32_t, int32_t>> LineSpans(const std::u16string& T) {
   std::vector<std::pair<int32_t, int32_t>> spans;
@@ -40,10 +28,12 @@ TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
 
 void TMemo::CreateParams(TCreateParams& P) {
   TCustomEdit::CreateParams(P);
-  P.Style |= ES_MULTILINE | ES_AUTOVSCROLL | (WantReturns ? ES_WANTRETURN : 0);
-  if (WordWrap) P.Style &= ~ES_AUTOHSCROLL;
-  if (ScrollBars == TScrollStyle::ssHorizontal || ScrollBars == TScrollStyle::ssBoth) P.Style |= WS_HSCROLL;
-  if (ScrollBars == TScrollStyle::ssVertical || ScrollBars == TScrollStyle::ssBoth) P.Style |= WS_VSCROLL;
+  P.Style |= plat::es::MultiLine | plat::es::AutoVScroll | (WantReturns ? plat::es::WantReturn : 0);
+  if (WordWrap) P.Style &= ~plat::es::AutoHScroll;
+  if (ScrollBars == TScrollStyle::ssHorizontal || ScrollBars == TScrollStyle::ssBoth)
+    P.Style |= plat::ws::HScroll;
+  if (ScrollBars == TScrollStyle::ssVertical || ScrollBars == TScrollStyle::ssBoth)
+    P.Style |= plat::ws::VScroll;
 }
 
 int32_t TMemo::LineCount() {
@@ -115,12 +105,12 @@ TListBox::~TListBox() { RemoveFreeNotifications(); }
 void TListBox::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"LISTBOX";
-  P.Style |= LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | (FSorted ? LBS_SORT : 0) |
-             (IntegralHeight ? 0 : LBS_NOINTEGRALHEIGHT) | (TabWidth ? LBS_USETABSTOPS : 0) |
-             (Columns ? LBS_MULTICOLUMN : 0);
-  if (FMultiSelect) P.Style |= ExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
-  if (Style == TListBoxStyle::lbOwnerDrawFixed) P.Style |= LBS_OWNERDRAWFIXED;
-  if (Style == TListBoxStyle::lbOwnerDrawVariable) P.Style |= LBS_OWNERDRAWVARIABLE;
+  P.Style |= plat::lbs::Notify | plat::lbs::HasStrings | plat::ws::VScroll |
+             (FSorted ? plat::lbs::Sort : 0) | (IntegralHeight ? 0 : plat::lbs::NoIntegralHeight) |
+             (TabWidth ? plat::lbs::UseTabStops : 0) | (Columns ? plat::lbs::MultiColumn : 0);
+  if (FMultiSelect) P.Style |= ExtendedSelect ? plat::lbs::ExtendedSel : plat::lbs::MultipleSel;
+  if (Style == TListBoxStyle::lbOwnerDrawFixed) P.Style |= plat::lbs::OwnerDrawFixed;
+  if (Style == TListBoxStyle::lbOwnerDrawVariable) P.Style |= plat::lbs::OwnerDrawVariable;
   P.ExStyle |= plat::ws::ExClientEdge;
 }
 
@@ -231,7 +221,7 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TSystemControl(AOwner) {
 void TScrollBar::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"SCROLLBAR";
-  if (FKind == TScrollBarKind::sbVertical) P.Style |= SBS_VERT;
+  if (FKind == TScrollBarKind::sbVertical) P.Style |= plat::sbs::Vert;
 }
 
 void TScrollBar::CreateWnd() {
@@ -264,8 +254,9 @@ void TScrollBar::SetParams(int32_t APosition, int32_t AMin, int32_t AMax) {
 void TCustomStaticText::CreateParams(TCreateParams& P) {
   TSystemControl::CreateParams(P);
   P.WinClassName = u"STATIC";
-  static const uint32_t align[] = {SS_LEFT, SS_RIGHT, SS_CENTER};
-  P.Style |= align[static_cast<int>(Alignment)] | SS_NOTIFY | (ShowAccelChar ? 0 : SS_NOPREFIX);
+  static const uint32_t align[] = {plat::ss::Left, plat::ss::Right, plat::ss::Center};
+  P.Style |= align[static_cast<int>(Alignment)] | plat::ss::Notify |
+             (ShowAccelChar ? 0 : plat::ss::NoPrefix);
 }
 
 TStaticText::TStaticText(TComponent* AOwner) : TCustomStaticText(AOwner) {

@@ -7,7 +7,6 @@
 
 namespace {
 namespace ws = plat::ws;
-constexpr uint32_t BS_DEFPUSHBUTTON = 1, BS_TYPEMASK = 0xF;
 constexpr int32_t IDHELP = 9, IDHELP_ALT = 998, GlyphIdBase = 1000;
 constexpr int32_t BorBtnMinWidth = 65, BorBtnMinHeight = 40;
 constexpr uint32_t RT_BITMAP = 2;
@@ -52,7 +51,8 @@ TOWLButton::TOWLButton(TComponent* AOwner) : TOWLControl<TBitBtn>(AOwner) {}
 TOWLButton* TOWLButton::CreateByData(TWinControl* AParent, int32_t AnId, const std::u16string& ATitle,
                                      int32_t X, int32_t Y, int32_t W, int32_t H, bool IsDefault) {
   auto* b = NewByData<TOWLButton>(AParent, AnId, X, Y, W, H);
-  b->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | (IsDefault ? BS_DEFPUSHBUTTON : 0));
+  b->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop |
+              (IsDefault ? plat::bs::DefPushButton : 0));
   b->ApplyTemplateText(b->WindowStyle(), u"button", ATitle);
   return b;
 }
@@ -102,7 +102,7 @@ void TOWLButton::ApplyTemplateText(uint32_t Style, const std::u16string& ClassNa
     SetKind(kind);
     SetCaption(caption);
   }
-  Default = (Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  Default = (Style & plat::bs::TypeMask) == plat::bs::DefPushButton;
   Cancel = false;
   if (IsClass(ClassName, u"BorBtn")) {
     SetBounds(Left(), Top(), std::max(Width(), BorBtnMinWidth), std::max(Height(), BorBtnMinHeight));

@@ -4,7 +4,6 @@
 
 namespace {
 namespace ws = plat::ws;
-constexpr uint32_t BS_AUTOCHECKBOX = 0x3, BS_3STATE = 0x5, kCheckTypeMask = 0xF;
 } // namespace
 
 TOWLCheckBox::TOWLCheckBox(TComponent* AOwner) : TOWLGroupMember<TCheckBox>(AOwner) {}
@@ -58,7 +57,7 @@ void TOWLCheckBox::SetCheck(uint16_t CheckFlag) {
 void TOWLCheckBox::CreateParams(TCreateParams& P) {
   TOWLGroupMember<TCheckBox>::CreateParams(P);
   // Three states shown by the window; the clicks stay the framework's.
-  P.Style = (P.Style & ~kCheckTypeMask) | BS_3STATE;
+  P.Style = (P.Style & ~plat::bs::TypeMask) | plat::bs::ThreeState;
 }
 
 void TOWLCheckBox::CreateWnd() {

@@ -4,7 +4,6 @@
 
 namespace {
 namespace ws = plat::ws;
-constexpr uint32_t CBS_AUTOHSCROLL = 0x40;
 } // namespace
 
 TOWLComboBox::TOWLComboBox(TComponent* AOwner) : TOWLControl<TComboBox>(AOwner) {}
@@ -12,8 +11,8 @@ TOWLComboBox::TOWLComboBox(TComponent* AOwner) : TOWLControl<TComboBox>(AOwner) 
 TOWLComboBox* TOWLComboBox::CreateByData(TWinControl* AParent, int32_t AnID, int32_t X, int32_t Y,
                                          int32_t W, int32_t H, uint16_t AStyle, int32_t ATextLen) {
   auto* c = NewByData<TOWLComboBox>(AParent, AnID, X, Y, W, H);
-  c->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | wsbar::VScroll | cbs::Sort |
-              CBS_AUTOHSCROLL | AStyle);
+  c->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | ws::VScroll | plat::cbs::Sort |
+              plat::cbs::AutoHScroll | AStyle);
   c->SetMaxLength(ATextLen);
   return c;
 }

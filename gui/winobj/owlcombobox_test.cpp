@@ -25,7 +25,7 @@ struct TItem {
 TEST_F(ComboBox, CreateByDataIsSorted) {
   auto* c = TOWLComboBox::CreateByData(Form.get(), 5, 0, 0, 100, 20, 0, 10);
   EXPECT_TRUE(c->Sorted());
-  EXPECT_EQ(c->WindowStyle() & (cbs::Sort | 0x40u), cbs::Sort | 0x40u);
+  EXPECT_EQ(c->WindowStyle() & (plat::cbs::Sort | 0x40u), plat::cbs::Sort | 0x40u);
   EXPECT_EQ(c->Style(), TComboBoxStyle::csDropDown);
   EXPECT_EQ(c->AddString(u""), -1);
   EXPECT_EQ(c->InsertString(u"", 0), -1);

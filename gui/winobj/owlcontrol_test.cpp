@@ -24,28 +24,30 @@ protected:
 
 TEST_F(ControlMirror, StyleWordsSetTheProperties) {
   auto* lb = Add(new TOWLListBox(Form.get()));
-  lb->SetWindowStyle(Shown | lbs::NoIntegralHeight | lbs::Sort | lbs::UseTabStops);
+  lb->SetWindowStyle(Shown | plat::lbs::NoIntegralHeight | plat::lbs::Sort |
+                     plat::lbs::UseTabStops);
   EXPECT_FALSE(lb->IntegralHeight);
   EXPECT_TRUE(lb->Sorted());
   EXPECT_EQ(lb->TabWidth, 10);
   EXPECT_EQ(lb->Parent(), Form.get());
   auto* memo = Add(new TOWLMemo(Form.get()));
-  memo->SetWindowStyle(Shown | wsbar::HScroll | wsbar::VScroll | es::AutoHScroll | es::ReadOnly);
+  memo->SetWindowStyle(Shown | ws::HScroll | ws::VScroll | plat::es::AutoHScroll |
+                       plat::es::ReadOnly);
   EXPECT_EQ(memo->ScrollBars, TScrollStyle::ssBoth);
   EXPECT_FALSE(memo->WordWrap);
   EXPECT_TRUE(memo->ReadOnly());
   EXPECT_FALSE(memo->WantReturns);
   auto* edit = Add(new TOWLEdit(Form.get()));
-  edit->SetWindowStyle(Shown | es::Password | es::UpperCase);
+  edit->SetWindowStyle(Shown | plat::es::Password | plat::es::UpperCase);
   EXPECT_EQ(edit->PasswordChar(), u'*');
   EXPECT_EQ(edit->CharCase, TCustomEdit::TEditCharCase::ecUpperCase);
   auto* bar = Add(new TOWLScrollBar(Form.get()));
-  bar->SetWindowStyle(Shown | sbs::Vert);
+  bar->SetWindowStyle(Shown | plat::sbs::Vert);
   EXPECT_EQ(bar->Kind(), TScrollBarKind::sbVertical);
   auto* text = Add(new TOWLStatic(Form.get()));
-  text->SetWindowStyle(Shown | ss::Right);
+  text->SetWindowStyle(Shown | plat::ss::Right);
   EXPECT_EQ(text->Alignment, TAlignment::taRightJustify);
-  text->SetWindowStyle(Shown | ss::WhiteRect);
+  text->SetWindowStyle(Shown | plat::ss::WhiteRect);
   EXPECT_EQ(text->Color(), clWhite);
   EXPECT_EQ(text->Alignment, TAlignment::taRightJustify);
 }
@@ -53,17 +55,18 @@ TEST_F(ControlMirror, StyleWordsSetTheProperties) {
 TEST_F(ControlMirror, StyleWordsDerivedFromTheProperties) {
   auto* lb = new TOWLListBox(Form.get());
   lb->IntegralHeight = false;
-  EXPECT_TRUE(lb->WindowStyle() & lbs::NoIntegralHeight);
+  EXPECT_TRUE(lb->WindowStyle() & plat::lbs::NoIntegralHeight);
   auto* edit = new TOWLEdit(Form.get());
-  EXPECT_TRUE(edit->WindowStyle() & es::AutoVScroll);
-  EXPECT_FALSE(edit->WindowStyle() & es::MultiLine);
+  EXPECT_TRUE(edit->WindowStyle() & plat::es::AutoVScroll);
+  EXPECT_FALSE(edit->WindowStyle() & plat::es::MultiLine);
   auto* bar = new TOWLScrollBar(Form.get());
   bar->SetKind(TScrollBarKind::sbVertical);
-  EXPECT_TRUE(bar->WindowStyle() & sbs::Vert);
+  EXPECT_TRUE(bar->WindowStyle() & plat::sbs::Vert);
   auto* text = new TOWLStatic(Form.get());
   text->ShowAccelChar = false;
   text->Alignment = TAlignment::taCenter;
-  EXPECT_EQ(text->WindowStyle() & (ss::TypeMask | ss::NoPrefix), ss::Center | ss::NoPrefix);
+  EXPECT_EQ(text->WindowStyle() & (plat::ss::TypeMask | plat::ss::NoPrefix),
+            plat::ss::Center | plat::ss::NoPrefix);
 }
 
 class ControlClose : public TOwlTest {};

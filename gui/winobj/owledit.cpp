@@ -4,8 +4,10 @@
 
 namespace {
 namespace ws = plat::ws;
-constexpr uint32_t EditStyle = ws::Child | ws::Visible | ws::Group | ws::TabStop | es::AutoHScroll;
-constexpr uint32_t MemoStyle = EditStyle | es::MultiLine | es::AutoVScroll | wsbar::VScroll | wsbar::HScroll;
+constexpr uint32_t EditStyle =
+    ws::Child | ws::Visible | ws::Group | ws::TabStop | plat::es::AutoHScroll;
+constexpr uint32_t MemoStyle =
+    EditStyle | plat::es::MultiLine | plat::es::AutoVScroll | ws::VScroll | ws::HScroll;
 
 bool IsControlChar(char16_t C) { return C == 0 || C == 27 || C == 9 || C == 8 || C == 12 || C == 13; }
 

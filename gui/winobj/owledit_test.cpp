@@ -204,7 +204,7 @@ TEST_F(Edit, MemoLinesAndLineWiseSearch) {
     EXPECT_EQ(m->GetLine(buf, r.Size, r.Line), r.Ok);
   }
   EXPECT_EQ(std::u16string(buf), u"def");
-  EXPECT_TRUE(m->WindowStyle() & es::MultiLine);
+  EXPECT_TRUE(m->WindowStyle() & plat::es::MultiLine);
   EXPECT_TRUE(m->CanClose());
 }
 

@@ -4,8 +4,6 @@
 
 namespace {
 namespace ws = plat::ws;
-constexpr uint32_t VK_SHIFT = 0x10, VK_MENU = 0x12, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
-                   VK_DOWN = 40;
 } // namespace
 
 TOWLRadioButton::TOWLRadioButton(TComponent* AOwner) : TOWLGroupMember<TRadioButton>(AOwner) {}
@@ -137,15 +135,16 @@ const TOWLRadioButton::TTable& TOWLRadioButton::Responses() const {
     table.On(MessageResponse(plat::wm::KeyDown), [self](TResponder<TMessage>& S, TMessage& M) {
       TOWLRadioButton& b = self(S);
       const auto key = static_cast<uint32_t>(M.WParam);
-      const bool arrow = key >= VK_LEFT && key <= VK_DOWN;
-      if (!arrow || plat::KeyIsDown(VK_SHIFT) || plat::KeyIsDown(plat::vk::Control) ||
-          plat::KeyIsDown(VK_MENU)) {
+      const bool arrow = key >= plat::vk::Left && key <= plat::vk::Down;
+      if (!arrow || plat::KeyIsDown(plat::vk::Shift) || plat::KeyIsDown(plat::vk::Control) ||
+          plat::KeyIsDown(plat::vk::Menu)) {
         b.TRadioButton::Dispatch(M);
         return;
       }
       const int32_t own = b.OwnIndex();
-      TOWLRadioButton* to = key == VK_LEFT || key == VK_UP ? b.FindPrevInGroup(own, nullptr)
-                                                           : b.FindNextInGroup(own, nullptr);
+      TOWLRadioButton* to = key == plat::vk::Left || key == plat::vk::Up
+                                ? b.FindPrevInGroup(own, nullptr)
+                                : b.FindNextInGroup(own, nullptr);
       if (to && to->CanFocus()) {
         to->SetFocus();
         // The button reached is chosen as by a click of it, as the system's dialogs choose

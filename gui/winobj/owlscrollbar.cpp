@@ -14,7 +14,8 @@ TOWLScrollBar* TOWLScrollBar::CreateByData(TWinControl* AParent, int32_t AnID, i
                                            int32_t Y, int32_t W, int32_t H, bool IsHScrollBar) {
   auto* b = NewByData<TOWLScrollBar>(AParent, AnID, X, Y, W, H);
   b->SetKind(IsHScrollBar ? TScrollBarKind::sbHorizontal : TScrollBarKind::sbVertical);
-  b->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop | (IsHScrollBar ? 0 : sbs::Vert));
+  b->AddStyle(ws::Child | ws::Visible | ws::Group | ws::TabStop |
+              (IsHScrollBar ? 0 : plat::sbs::Vert));
   b->DefaultThickness();
   return b;
 }

@@ -18,7 +18,7 @@ TEST_F(ScrollBar, ThicknessAndOrientation) {
   auto* v = TOWLScrollBar::CreateByData(Form.get(), 6, 0, 0, 0, 100, false);
   EXPECT_EQ(v->Kind(), TScrollBarKind::sbVertical);
   EXPECT_EQ(v->Width(), plat::SystemMetric(plat::SmCxVScroll));
-  EXPECT_TRUE(v->WindowStyle() & sbs::Vert);
+  EXPECT_TRUE(v->WindowStyle() & plat::sbs::Vert);
   auto* thick = TOWLScrollBar::CreateByData(Form.get(), 7, 0, 0, 30, 100, false);
   EXPECT_EQ(thick->Width(), 30);
   auto* tv = FromTemplate(new TOWLScrollBar(Form.get()), 70);

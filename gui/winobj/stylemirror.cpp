@@ -2,6 +2,11 @@
 
 namespace {
 namespace ws = plat::ws;
+namespace cbs = plat::cbs;
+namespace es = plat::es;
+namespace lbs = plat::lbs;
+namespace sbs = plat::sbs;
+namespace ss = plat::ss;
 using MC = TMirrorClass;
 
 bool Has(uint32_t Style, uint32_t Bits) { return (Style & Bits) == Bits; }
@@ -82,11 +87,11 @@ void FillMirrorProps(TMirrorClass Class, uint32_t S, TMirrorProps& P) {
     FillEditCommon(S, P);
     P.WantReturns = Has(S, es::WantReturn);
     P.WordWrap = !Has(S, es::AutoHScroll);
-    if (Has(S, wsbar::HScroll | wsbar::VScroll))
+    if (Has(S, ws::HScroll | ws::VScroll))
       P.ScrollBars = TMirrorScrollBars::Both;
-    else if (Has(S, wsbar::VScroll))
+    else if (Has(S, ws::VScroll))
       P.ScrollBars = TMirrorScrollBars::Vertical;
-    else if (Has(S, wsbar::HScroll))
+    else if (Has(S, ws::HScroll))
       P.ScrollBars = TMirrorScrollBars::Horizontal;
     break;
   case MC::ScrollBar: P.Vertical = Has(S, sbs::Vert); break;
@@ -155,9 +160,9 @@ uint32_t DeriveMirrorStyle(TMirrorClass Class, const TMirrorProps& P, bool HasPa
     if (P.WantReturns) s |= es::WantReturn;
     if (!P.WordWrap) s |= es::AutoHScroll;
     if (P.ScrollBars == TMirrorScrollBars::Horizontal || P.ScrollBars == TMirrorScrollBars::Both)
-      s |= wsbar::HScroll;
+      s |= ws::HScroll;
     if (P.ScrollBars == TMirrorScrollBars::Vertical || P.ScrollBars == TMirrorScrollBars::Both)
-      s |= wsbar::VScroll;
+      s |= ws::VScroll;
     break;
   case MC::ScrollBar:
     if (P.Vertical) s |= sbs::Vert;

@@ -9,33 +9,6 @@
 
 #include "platform/winctl.h"
 
-// Class-specific style bits with the system's values.
-namespace lbs {
-constexpr uint32_t Sort = 0x2, MultipleSel = 0x8, OwnerDrawFixed = 0x10, OwnerDrawVariable = 0x20,
-                   UseTabStops = 0x80, NoIntegralHeight = 0x100, MultiColumn = 0x200,
-                   ExtendedSel = 0x800;
-}
-namespace cbs {
-constexpr uint32_t Simple = 0x1, DropDown = 0x2, DropDownList = 0x3, OwnerDrawFixed = 0x10,
-                   OwnerDrawVariable = 0x20, Sort = 0x100, OemConvert = 0x400,
-                   UpperCase = 0x2000, LowerCase = 0x4000;
-}
-namespace es {
-constexpr uint32_t MultiLine = 0x4, UpperCase = 0x8, LowerCase = 0x10, Password = 0x20,
-                   AutoVScroll = 0x40, AutoHScroll = 0x80, NoHideSel = 0x100,
-                   OemConvert = 0x400, ReadOnly = 0x800, WantReturn = 0x1000;
-}
-namespace sbs {
-constexpr uint32_t Vert = 0x1;
-}
-namespace ss {
-constexpr uint32_t Left = 0x0, Center = 0x1, Right = 0x2, BlackRect = 0x4, GrayRect = 0x5,
-                   WhiteRect = 0x6, TypeMask = 0xF, NoPrefix = 0x80;
-}
-namespace wsbar {
-constexpr uint32_t HScroll = 0x00100000, VScroll = 0x00200000;
-}
-
 // The classes the mirror knows; the first that matches a control applies.
 enum class TMirrorClass { Form, ListBox, ComboBox, Edit, Memo, ScrollBar, Static, Other };
 

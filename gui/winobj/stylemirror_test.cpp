@@ -4,6 +4,11 @@
 
 namespace {
 namespace ws = plat::ws;
+namespace cbs = plat::cbs;
+namespace es = plat::es;
+namespace lbs = plat::lbs;
+namespace sbs = plat::sbs;
+namespace ss = plat::ss;
 using MC = TMirrorClass;
 
 TEST(StyleMirror, WindowStyleWritesDropChildBesidePopup) {
@@ -83,12 +88,12 @@ TEST(StyleMirror, EditAndMemo) {
   EXPECT_EQ(edit, ws::Visible | ws::Child | es::AutoVScroll);
 
   TMirrorProps m;
-  FillMirrorProps(MC::Memo, ws::Visible | es::AutoHScroll | wsbar::HScroll | wsbar::VScroll, m);
+  FillMirrorProps(MC::Memo, ws::Visible | es::AutoHScroll | ws::HScroll | ws::VScroll, m);
   EXPECT_FALSE(m.WordWrap);
   EXPECT_FALSE(m.WantReturns);
   EXPECT_EQ(m.ScrollBars, TMirrorScrollBars::Both);
   EXPECT_EQ(DeriveMirrorStyle(MC::Memo, m, false),
-            ws::Visible | es::AutoVScroll | es::AutoHScroll | wsbar::HScroll | wsbar::VScroll);
+            ws::Visible | es::AutoVScroll | es::AutoHScroll | ws::HScroll | ws::VScroll);
   TMirrorProps none;
   FillMirrorProps(MC::Memo, ws::Visible, none);
   EXPECT_EQ(none.ScrollBars, TMirrorScrollBars::None); // neither bit: unchanged

@@ -114,7 +114,7 @@ public:
   using TForm::TForm;
   int ColorChanges = 0, Paints = 0;
   void WndProc(TMessage& M) override {
-    if (M.Msg == plat::wmsg::SysColorChange) ++ColorChanges;
+    if (M.Msg == plat::wm::SysColorChange) ++ColorChanges;
     if (M.Msg == plat::wm::Paint) ++Paints;
     TForm::WndProc(M);
   }
@@ -235,11 +235,11 @@ TEST_F(StylerWindows, APopupMenuWindowIsSubclassedUntilItHides) {
   EXPECT_EQ(again, region);
   EXPECT_EQ(plat::WindowUserData(w), reinterpret_cast<intptr_t>(original));
   // Hiding puts the window back as it was.
-  plat::SendWindowMsg(w, plat::wmsg::ShowWindow, 0, 0);
+  plat::SendWindowMsg(w, plat::wm::ShowWindow, 0, 0);
   EXPECT_EQ(plat::WindowProcOf(w), original);
   EXPECT_EQ(plat::WindowUserData(w), 0);
   EXPECT_FALSE(plat::WindowRegionBox(w, region));
-  EXPECT_EQ(PopupMenuWndProc(w, plat::wmsg::EraseBkgnd, 0, 0), 1);
+  EXPECT_EQ(PopupMenuWndProc(w, plat::wm::EraseBkgnd, 0, 0), 1);
 }
 
 } // namespace

@@ -10,9 +10,6 @@
 
 namespace {
 
-namespace wmsg {
-constexpr uint32_t Size = 0x0005, EraseBkgnd = 0x0014, NcPaint = 0x0085, PrintClient = 0x0318;
-} // namespace wmsg
 constexpr uintptr_t SizeMinimized = 1;
 const TWndHandle BroadcastWnd = reinterpret_cast<TWndHandle>(static_cast<uintptr_t>(0xFFFF));
 
@@ -232,18 +229,18 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
     return;
   }
   const TPseudoDlgInfo* pseudo = FindPseudoDlg(fPseudoDlg.get(), Control);
-  Handled = pseudo || dynamic_cast<TDialog*>(Control) || dynamic_cast<TZYXStyleForm*>(Control);
+  Handled = IsStyledDialog(fPseudoDlg.get(), Control);
   if (!Handled) return;
   TWndHandle h = w->Handle();
   switch (M.Msg) {
-  case wmsg::Size:
+  case plat::wm::Size:
     if (M.WParam != SizeMinimized) plat::InvalidateWindow(h, true);
     Handled = false;
     break;
-  case wmsg::EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 1 : 0;
     break;
-  case wmsg::NcPaint: {
+  case plat::wm::NcPaint: {
     w->DefaultHandler(M);
     plat::TDCHandle dc = plat::WindowFrameDC(h);
     if (!dc) break;
@@ -255,7 +252,7 @@ void TZYXThemeMgr::ControlMessage(TControl* Control, TMessage& M, bool& Handled)
     plat::ReleaseWindowDC(h, dc);
     break;
   }
-  case wmsg::PrintClient:
+  case plat::wm::PrintClient:
     M.Result = PaintBackground(w, reinterpret_cast<void*>(M.WParam), pseudo) ? 0 : 1;
     break;
   default:

@@ -726,7 +726,7 @@ void* TOWLObject::CreateMemoryDC() {
 }
 
 void TOWLObject::RouteScroll(TMessage& M) {
-  const uint32_t own = M.Msg == 0x0114 ? wsbar::HScroll : wsbar::VScroll;
+  const uint32_t own = M.Msg == 0x0114 ? ws::HScroll : ws::VScroll;
   TWinControl& c = Control();
   if (c.HandleAllocated() && (plat::WindowStyle(c.Handle()) & own)) {
     OWLDefWndProc(M);

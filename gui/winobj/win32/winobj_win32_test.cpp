@@ -603,10 +603,10 @@ TEST_F(WaysIn, CreateByDataAndGetResource) {
 TEST_F(WaysIn, TheFormsOwnScrollBarsComeBackWhenAllowed) {
   EXPECT_TRUE(Form->DisableControlScrollBar());
   Form->HandleNeeded();
-  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (wsbar::HScroll | wsbar::VScroll), 0u);
+  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (ws::HScroll | ws::VScroll), 0u);
   Form->SetDisableControlScrollBar(false);
-  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (wsbar::HScroll | wsbar::VScroll),
-            wsbar::HScroll | wsbar::VScroll);
+  EXPECT_EQ(plat::WindowStyle(Form->Handle()) & (ws::HScroll | ws::VScroll),
+            ws::HScroll | ws::VScroll);
 }
 
 TEST_F(WaysIn, SetupWindowCreatesHeldBackChildrenAndTransfersIn) {
