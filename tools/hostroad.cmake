@@ -79,15 +79,21 @@ function(expect_key file key)
   endif()
 endfunction()
 
-if(PART STREQUAL "keys")
-  list(LENGTH keys n)
+# The same on each of a list of names and keys: the file <Path><name>.mol.
+function(expect_keys path)
+  list(LENGTH ARGN n)
   math(EXPR last "${n} - 1")
   foreach(i RANGE 0 ${last} 2)
     math(EXPR k "${i} + 1")
-    list(GET keys ${i} sample)
-    list(GET keys ${k} key)
-    expect_key("${SAMPLES}/${sample}.mol" ${key})
+    list(GET ARGN ${i} name)
+    list(GET ARGN ${k} key)
+    expect_key("${path}${name}.mol" ${key})
   endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+if(PART STREQUAL "keys")
+  expect_keys("${SAMPLES}/" ${keys})
 endif()
 
 # The formula modes: every character of the gross formula as "%" and two upper-case hex digits.
@@ -186,15 +192,13 @@ set(labels
   Ts YBRXHRWLEFCFEG-UHFFFAOYSA-N
   PO3H2 QLZHNIAADXEJJP-UHFFFAOYSA-N)
 if(PART STREQUAL "labels")
-  list(LENGTH labels n)
-  math(EXPR last "${n} - 1")
-  foreach(i RANGE 0 ${last} 2)
-    math(EXPR k "${i} + 1")
-    list(GET labels ${i} alias)
-    list(GET labels ${k} key)
-    write_alias_sample("${alias}" "${bad}/label_${alias}.mol")
-    expect_key("${bad}/label_${alias}.mol" ${key})
+  foreach(alias IN LISTS labels)
+    # Every other entry is a key.
+    if(NOT alias MATCHES "^[A-Z]+-[A-Z]+-[A-Z]$")
+      write_alias_sample("${alias}" "${bad}/label_${alias}.mol")
+    endif()
   endforeach()
+  expect_keys("${bad}/label_" ${labels})
 endif()
 
 if(PART STREQUAL "settings")
