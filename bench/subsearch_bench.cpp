@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bondlist.h"
 #include "molecule/elements.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
@@ -40,11 +41,11 @@ std::unique_ptr<TMolecule> Target(int32_t I) {
     const bool hetero = k % 4 == 3;
     atoms.push_back({hetero ? (k % 8 == 3 ? u"N" : u"O") : u"C", hetero ? 1 : 2});
     const int32_t n = int32_t(atoms.size());
-    bonds += " " + std::to_string(last) + "-" + std::to_string(n);
+    AddBond(bonds, last, '-', n);
     if (k % 5 == 2 && !hetero) {
       atoms.back().H = 1;
       atoms.push_back({u"C", 3});
-      bonds += " " + std::to_string(n) + "-" + std::to_string(atoms.size());
+      AddBond(bonds, n, '-', atoms.size());
     }
     last = n;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bondlist.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/rings_testutil.h"
 
@@ -22,17 +23,17 @@ std::unique_ptr<TMolecule> Library(int32_t I) {
   int32_t last = 1;
   for (int32_t k = 0; k < chain; ++k) {
     atoms.push_back({u"C", k + 1 == chain ? 3 : 2});
-    bonds += " " + std::to_string(last) + "-" + std::to_string(atoms.size());
+    AddBond(bonds, last, '-', atoms.size());
     last = int32_t(atoms.size());
   }
   if (I % 3 == 0) {
     atoms.back().H = 2;
     atoms.push_back({u"O", 1});
-    bonds += " " + std::to_string(last) + "-" + std::to_string(atoms.size());
+    AddBond(bonds, last, '-', atoms.size());
   } else if (I % 5 == 0 && chain > 1) {
     atoms[atoms.size() - 2].H = 0;
     atoms.push_back({u"O", 0});
-    bonds += " " + std::to_string(last - 1) + "=" + std::to_string(atoms.size());
+    AddBond(bonds, last - 1, '=', atoms.size());
   }
   return molchem::Perceived(BuildMol(atoms, bonds));
 }

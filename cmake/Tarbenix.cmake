@@ -18,6 +18,13 @@ option(TBX_WERROR "Fail the build on a warning in the project's own code" ON)
 if(TBX_WERROR)
   target_compile_options(tbx_options INTERFACE -Werror)
 endif()
+# g++ 12 at -O3 (the benchmarks' Release build) takes the copies in std::string's insert, as
+# in u"x" + std::u16string(...), for overlapping ones (a fault of its -Wrestrict, mended in
+# g++ 13): that report is off there, or the benchmarks could not build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
+   CMAKE_CXX_FLAGS_RELEASE MATCHES "-O3")
+  target_compile_options(tbx_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 # __FILE__ (the test framework's failure locations) and debug information (sanitizer reports,
 # the debugger) name sources by their paths in the repository, whoever compiled them: the
 # batches' sources and the headers come through the root on the include path ("./x/y.h");
@@ -31,8 +38,10 @@ if(WIN32)
   # 32-bit x86, where the compiler would otherwise leave them out; both Windows builds keep
   # them alike.
   target_compile_options(tbx_options INTERFACE -fno-omit-frame-pointer)
-  # One self-contained executable per test: no MinGW runtime DLLs to ship next to it.
-  target_link_options(tbx_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # One self-contained executable per test: no MinGW runtime DLLs to ship next to it. No link
+  # time in the PE header: one commit links to the same bytes (the DLL is checked for it).
+  target_link_options(tbx_options INTERFACE -static -static-libgcc -static-libstdc++
+                      -Wl,--no-insert-timestamp)
 endif()
 if(TBX_SANITIZE)
   set(TBX_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
@@ -75,6 +84,9 @@ endif()
 # namespace` makes ambiguous): the compiler reports such a clash as an error naming both
 # definitions. A source that must compile alone gets the source property
 # SKIP_UNITY_BUILD_INCLUSION.
+# tbx_unity stands in for CMake's own unity build (UNITY_BUILD), which names the sources of a
+# batch by their absolute paths: batches, and with them the cache's keys and __FILE__, would
+# differ between clones. It can go once the minimum CMake writes relocatable batches.
 option(TBX_UNITY "Compile the libraries and test programs in batches of sources" ON)
 set(TBX_UNITY_BATCH 16 CACHE STRING "Sources per batch of the batched compiles (0: one batch per target)")
 function(tbx_unity target)

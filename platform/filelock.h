@@ -25,8 +25,10 @@ std::u16string MakeOwnedTempFolder(const char* Prefix);
 
 // For test programs: the lock files, named semaphores and temporary files of this process
 // and of the processes it starts go to a folder of their own, removed when this process
-// ends, so that test programs running side by side never see each other's. Nothing in the
-// Windows builds.
+// ends, so that test programs running side by side never see each other's. The home folder
+// and the data, settings and cache folders below it (HOME, XDG_DATA_HOME, ...) move there too:
+// what the programs make in the user's folders never reaches the real ones. Nothing in the
+// Windows builds (the Wine prefix is the build's own).
 void UsePrivateRuntimeFolder();
 
 } // namespace plat

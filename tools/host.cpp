@@ -5,7 +5,8 @@
 //
 // With --mode (native build) the add-on runs on settings of its own in a fresh private
 // folder, removed at exit: the search mode given and no asking first. The user's settings
-// are never read or changed then.
+// are never read or changed then. Exit status: 0, 1 when the command answers false (its last
+// error printed), 2 when the tool cannot run (arguments, settings, the add-on).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,8 @@ int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile) {
     std::printf("  out-parameters returned\n");
     Lib.DestroyOutParams(0, false, out);
   }
-  return 0; // the tool ran; the answer is printed
+  // A command that answers false fails the tool, as it fails the host's command.
+  return ok ? 0 : 1;
 }
 
 #ifndef _WIN32

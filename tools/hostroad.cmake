@@ -1,5 +1,7 @@
 # cmake -DHOST=<host tool> -DSAMPLES=<samples folder> -DBROWSER=<browser stand-in> -DDIR=<work
-# folder> -P hostroad.cmake
+# folder> -DPART=<keys|formulas|refusals|labels|settings> -P hostroad.cmake
+#
+# Each part is a test of its own with a folder of its own, so that the parts run side by side.
 #
 # The main road as the README's main-job command runs it: host --mode <mode> 2 <MOL file>,
 # with BROWSER set to a stand-in that notes the address it is given. Each sample must open
@@ -7,7 +9,8 @@
 # they stand for);
 # a file without a structure opens nothing and the answer names the file in the reader's
 # words, in every mode; without --mode the search asks first, the native dialog answers
-# Cancel, nothing opens and the answer is true.
+# Cancel, nothing opens and the answer is true. The tool's exit status follows the answer.
+cmake_policy(VERSION 3.25)
 set(results "https://comptox.epa.gov/dashboard/dsstoxdb/results?")
 set(exact "${results}utf8=%E2%9C%93&search=")
 # Standard InChIKeys as published.
@@ -34,6 +37,10 @@ set(keys
   aminothiazole_aromatic RAIPHJJURHTUIC-UHFFFAOYSA-N
   pyridinium_aromatic JUJWROOIHBZHMG-UHFFFAOYSA-O)
 
+set(parts keys formulas refusals labels settings)
+if(NOT PART IN_LIST parts)
+  message(FATAL_ERROR "PART is one of ${parts}, not \"${PART}\"")
+endif()
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/user")
 set(log "${DIR}/browser.log")
@@ -66,20 +73,28 @@ endfunction()
 # The search in mode 0 on a file opens the query of the key.
 function(expect_key file key)
   run_host_on("${file}" out opened --mode 0)
-  if(NOT opened STREQUAL "${exact}${key}")
+  if(NOT opened STREQUAL "${exact}${key}" OR NOT out MATCHES "^0\n")
     set(failures "${failures}mode 0, ${file}: opened \"${opened}\", expected key ${key}\n${out}\n"
         PARENT_SCOPE)
   endif()
 endfunction()
 
-list(LENGTH keys n)
-math(EXPR last "${n} - 1")
-foreach(i RANGE 0 ${last} 2)
-  math(EXPR k "${i} + 1")
-  list(GET keys ${i} sample)
-  list(GET keys ${k} key)
-  expect_key("${SAMPLES}/${sample}.mol" ${key})
-endforeach()
+# The same on each of a list of names and keys: the file <Path><name>.mol.
+function(expect_keys path)
+  list(LENGTH ARGN n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR k "${i} + 1")
+    list(GET ARGN ${i} name)
+    list(GET ARGN ${k} key)
+    expect_key("${path}${name}.mol" ${key})
+  endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+if(PART STREQUAL "keys")
+  expect_keys("${SAMPLES}/" ${keys})
+endif()
 
 # The formula modes: every character of the gross formula as "%" and two upper-case hex digits.
 set(formulas
@@ -91,48 +106,38 @@ set(formulas
   1 benzoic_acid_cooh %43%37%48%36%4F%32
   1 trichloroethane_mul %43%32%48%33%43%6C%33
   1 trichloroethane_mul_nobrackets %43%32%48%33%43%6C%33)
-list(LENGTH formulas n)
-math(EXPR last "${n} - 1")
-foreach(i RANGE 0 ${last} 3)
-  math(EXPR s "${i} + 1")
-  math(EXPR f "${i} + 2")
-  list(GET formulas ${i} mode)
-  list(GET formulas ${s} sample)
-  list(GET formulas ${f} encoded)
-  if(mode EQUAL 1)
-    set(query "formula=1&isotopes=1&search=")
-  else()
-    set(query "formula=1&isotopes=0&search=")
-  endif()
-  run_host(${sample} out opened --mode ${mode})
-  if(NOT opened STREQUAL "${results}${query}${encoded}")
-    string(APPEND failures "mode ${mode}, ${sample}: opened \"${opened}\"\n${out}\n")
-  endif()
-endforeach()
+if(PART STREQUAL "formulas")
+  list(LENGTH formulas n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 3)
+    math(EXPR s "${i} + 1")
+    math(EXPR f "${i} + 2")
+    list(GET formulas ${i} mode)
+    list(GET formulas ${s} sample)
+    list(GET formulas ${f} encoded)
+    if(mode EQUAL 1)
+      set(query "formula=1&isotopes=1&search=")
+    else()
+      set(query "formula=1&isotopes=0&search=")
+    endif()
+    run_host(${sample} out opened --mode ${mode})
+    if(NOT opened STREQUAL "${results}${query}${encoded}" OR NOT out MATCHES "^0\n")
+      string(APPEND failures "mode ${mode}, ${sample}: opened \"${opened}\"\n${out}\n")
+    endif()
+  endforeach()
+endif()
 
 # The search on a file in a mode opens nothing and answers false with Reason as last error.
 function(expect_refusal file mode reason)
   run_host_on("${file}" out opened --mode ${mode})
   string(FIND "${out}" "answer: false\n  last error: ${reason}\n" at)
-  if(NOT opened STREQUAL "" OR at EQUAL -1)
+  if(NOT opened STREQUAL "" OR at EQUAL -1 OR NOT out MATCHES "^1\n")
     set(failures "${failures}mode ${mode}, ${file}: opened \"${opened}\"\n${out}\n" PARENT_SCOPE)
   endif()
 endfunction()
 
-# Files that give no structure: the last error says why, naming the file, in every mode.
 set(bad "${DIR}/bad")
 file(MAKE_DIRECTORY "${bad}")
-file(WRITE "${bad}/empty.mol" "")
-file(READ "${SAMPLES}/benzene.mol" head LIMIT 120)
-file(WRITE "${bad}/truncated.mol" "${head}")
-file(COPY_FILE "${HOST}" "${bad}/binary.mol")
-foreach(mode 0 1 2)
-  expect_refusal("${bad}/empty.mol" ${mode}
-                 "Cannot read chemical structure from empty mol-file ${bad}/empty.mol")
-  expect_refusal("${bad}/truncated.mol" ${mode}
-                 "Cannot read chemical structure from mol-file ${bad}/truncated.mol")
-  expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
-endforeach()
 
 # The trifluorotoluene sample with another alias on its methyl carbon, in the file Out.
 file(READ "${SAMPLES}/trifluorotoluene_cf3.mol" cf3_sample)
@@ -141,18 +146,33 @@ function(write_alias_sample alias out)
   file(WRITE "${out}" "${text}")
 endfunction()
 
-# An atom of no element (a label nothing reads, a label naming a kind of group, a label
-# nested deeper than any label can be): no key and no formula query, and every mode says so.
-set(unknown "The chemical structure contains unknown atom(s)")
-string(REPEAT "(" 20000 open)
-string(REPEAT ")" 20000 close)
-foreach(alias Qzx Ar "${open}CH3${close}")
-  string(LENGTH "${alias}" n)
-  write_alias_sample("${alias}" "${bad}/unknown_alias_${n}.mol")
+if(PART STREQUAL "refusals")
+  # Files that give no structure: the last error says why, naming the file, in every mode.
+  file(WRITE "${bad}/empty.mol" "")
+  file(READ "${SAMPLES}/benzene.mol" head LIMIT 120)
+  file(WRITE "${bad}/truncated.mol" "${head}")
+  file(COPY_FILE "${HOST}" "${bad}/binary.mol")
   foreach(mode 0 1 2)
-    expect_refusal("${bad}/unknown_alias_${n}.mol" ${mode} "${unknown}")
+    expect_refusal("${bad}/empty.mol" ${mode}
+                   "Cannot read chemical structure from empty mol-file ${bad}/empty.mol")
+    expect_refusal("${bad}/truncated.mol" ${mode}
+                   "Cannot read chemical structure from mol-file ${bad}/truncated.mol")
+    expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
   endforeach()
-endforeach()
+
+  # An atom of no element (a label nothing reads, a label naming a kind of group, a label
+  # nested deeper than any label can be): no key and no formula query, and every mode says so.
+  set(unknown "The chemical structure contains unknown atom(s)")
+  string(REPEAT "(" 20000 open)
+  string(REPEAT ")" 20000 close)
+  foreach(alias Qzx Ar "${open}CH3${close}")
+    string(LENGTH "${alias}" n)
+    write_alias_sample("${alias}" "${bad}/unknown_alias_${n}.mol")
+    foreach(mode 0 1 2)
+      expect_refusal("${bad}/unknown_alias_${n}.mol" ${mode} "${unknown}")
+    endforeach()
+  endforeach()
+endif()
 
 # Abbreviations of drawing programs on the toluene carbon: the keys of the molecules they
 # stand for (published standard InChIKeys), through the shipped EXPAND.TXT and the label
@@ -171,26 +191,37 @@ set(labels
   Boc LYDRKKWPKKEMNZ-UHFFFAOYSA-N
   Ts YBRXHRWLEFCFEG-UHFFFAOYSA-N
   PO3H2 QLZHNIAADXEJJP-UHFFFAOYSA-N)
-list(LENGTH labels n)
-math(EXPR last "${n} - 1")
-foreach(i RANGE 0 ${last} 2)
-  math(EXPR k "${i} + 1")
-  list(GET labels ${i} alias)
-  list(GET labels ${k} key)
-  write_alias_sample("${alias}" "${bad}/label_${alias}.mol")
-  expect_key("${bad}/label_${alias}.mol" ${key})
-endforeach()
-
-# The user's settings: asking first by default, and the dialog stand-in answers Cancel.
-run_host(benzene out opened)
-if(NOT opened STREQUAL "" OR NOT out MATCHES "answer: true")
-  string(APPEND failures "without --mode: opened \"${opened}\"\n${out}\n")
+if(PART STREQUAL "labels")
+  foreach(alias IN LISTS labels)
+    # Every other entry is a key.
+    if(NOT alias MATCHES "^[A-Z]+-[A-Z]+-[A-Z]$")
+      write_alias_sample("${alias}" "${bad}/label_${alias}.mol")
+    endif()
+  endforeach()
+  expect_keys("${bad}/label_" ${labels})
 endif()
-if(EXISTS "${DIR}/user/registry.dat")
-  string(APPEND failures "the user's settings were written\n")
+
+if(PART STREQUAL "settings")
+  # The user's settings: asking first by default, and the dialog stand-in answers Cancel.
+  run_host(benzene out opened)
+  if(NOT opened STREQUAL "" OR NOT out MATCHES "^0\n.*answer: true")
+    string(APPEND failures "without --mode: opened \"${opened}\"\n${out}\n")
+  endif()
+  if(EXISTS "${DIR}/user/registry.dat")
+    string(APPEND failures "the user's settings were written\n")
+  endif()
 endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
-message(STATUS "host road: every sample and abbreviation opened its query in each mode; files without a structure or with unknown atoms opened nothing and said why")
+set(done
+  keys "every sample opened its InChIKey query"
+  formulas "the formula modes opened their queries"
+  refusals "files without a structure or with unknown atoms opened nothing and said why, in every mode"
+  labels "every abbreviation opened the key of the molecule it stands for"
+  settings "without a mode the search asked, was cancelled and left the user's settings alone")
+list(FIND done "${PART}" at)
+math(EXPR at "${at} + 1")
+list(GET done ${at} text)
+message(STATUS "host road, ${PART}: ${text}")

@@ -113,6 +113,15 @@ void UsePrivateRuntimeFolder() {
   done = true;
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   setenv("TMPDIR", folder.c_str(), 1);
+  // A home of its own: the folders a test makes in the user's application data, documents or
+  // settings land there, never in the user's real ones.
+  const std::string home = folder + "/home";
+  std::error_code ec;
+  std::filesystem::create_directories(home, ec);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
 }
 
 } // namespace plat
