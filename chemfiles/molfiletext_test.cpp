@@ -20,6 +20,7 @@
 #include "chemfiles/sgconvert_testutil.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/mol_datamonomer.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 // The host tool: loads the add-on library the way the host database program does, prints
 // its name, description and command table, and executes one command with a MOL file.
 //
-//   host [--library <path>] [--mode 0|1|2] [<command ID> <MOL file>]
+//   host [--library <path>] [--mode 0|1|2] [--close-boxes] [<command ID> <MOL file>]
 //
+// With --close-boxes the add-on's "Error" boxes are answered with OK as a user would, their
+// text printed (Windows builds: an unattended run, such as the tests', must not wait for a
+// user).
 // With --mode (native build) the add-on runs on settings of its own in a fresh private
 // folder, removed at exit: the search mode given and no asking first. The user's settings
 // are never read or changed then. Exit status: 0, 1 when the command answers false (its last
@@ -10,11 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "addon/hostlib.h"
 #include "addon/varneskoptform.h"
+#include "platform/dialogdriver.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
@@ -70,10 +76,19 @@ void PrintCommands(TAddOnLibrary& Lib) {
   }
 }
 
-int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile) {
+// The control of a message box that holds its text.
+constexpr int32_t MessageTextId = 50;
+
+int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile, bool CloseBoxes) {
   void* in[] = {MolFile.data()};
   void** out = nullptr;
   std::printf("Execute command %d on %s\n", CmdID, MolFile.c_str());
+  std::unique_ptr<plat::TDialogDriver> boxes;
+  if (CloseBoxes)
+    boxes = std::make_unique<plat::TDialogDriver>(u"Error", [](plat::TDialogControls& D) {
+      std::printf("  box \"Error\": %s\n", plat::Utf16ToUtf8(D.Text(MessageTextId)).c_str());
+      D.Click(plat::id::Ok);
+    });
   bool ok = Lib.ExecuteCommand(CmdID, nullptr, in, &out);
   std::printf("  answer: %s\n", ok ? "true" : "false");
   if (!ok) std::printf("  last error: %s\n", Lib.LastErrorText().c_str());
@@ -132,6 +147,11 @@ int main(int argc, char** argv) {
 #endif
     arg += 2;
   }
+  bool closeBoxes = false;
+  if (argc > arg && std::strcmp(argv[arg], "--close-boxes") == 0) {
+    closeBoxes = true;
+    ++arg;
+  }
 
   TAddOnLibrary lib(library);
   if (!lib.Ready()) {
@@ -145,6 +165,6 @@ int main(int argc, char** argv) {
   std::printf("Add-on: %s\nDescription: %s\n", name, desc);
   PrintCommands(lib);
 
-  if (argc - arg >= 2) return Execute(lib, std::atoi(argv[arg]), argv[arg + 1]);
+  if (argc - arg >= 2) return Execute(lib, std::atoi(argv[arg]), argv[arg + 1], closeBoxes);
   return 0;
 }
