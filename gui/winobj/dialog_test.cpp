@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
+#include "platform/winctl.h"
 
 namespace {
 
@@ -139,15 +140,15 @@ TEST(DialogKeys, EscapeAndAltF4) {
     bool NoCancel, CloseEnabled;
     A Want;
   } rows[] = {
-      {"Escape, no cancel button", {vkEscape}, true, true, A::SysClose},
-      {"Escape, no cancel, Close disabled", {vkEscape}, true, false, A::PassOn},
-      {"Escape with a cancel button", {vkEscape}, false, true, A::PassOn},
-      {"Shift+Escape", {vkEscape, true}, true, true, A::PassOn},
-      {"Alt+F4, Close enabled", {vkF4, false, true}, false, true, A::PassOn},
-      {"Alt+F4, Close disabled", {vkF4, false, true}, false, false, A::Swallow},
-      {"Shift+Alt+F4, Close disabled", {vkF4, true, true}, false, false, A::SysClose},
-      {"Ctrl+Shift+Alt+F4, Close disabled", {vkF4, true, true, true}, false, false, A::Swallow},
-      {"F4 alone", {vkF4}, true, false, A::PassOn},
+      {"Escape, no cancel button", {plat::vk::Escape}, true, true, A::SysClose},
+      {"Escape, no cancel, Close disabled", {plat::vk::Escape}, true, false, A::PassOn},
+      {"Escape with a cancel button", {plat::vk::Escape}, false, true, A::PassOn},
+      {"Shift+Escape", {plat::vk::Escape, true}, true, true, A::PassOn},
+      {"Alt+F4, Close enabled", {plat::vk::F4, false, true}, false, true, A::PassOn},
+      {"Alt+F4, Close disabled", {plat::vk::F4, false, true}, false, false, A::Swallow},
+      {"Shift+Alt+F4, Close disabled", {plat::vk::F4, true, true}, false, false, A::SysClose},
+      {"Ctrl+Shift+Alt+F4, Close disabled", {plat::vk::F4, true, true, true}, false, false, A::Swallow},
+      {"F4 alone", {plat::vk::F4}, true, false, A::PassOn},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
