@@ -42,8 +42,9 @@ constexpr uint32_t CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
                    CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_RECREATEWND = CM_BASE + 51,
                    CM_CHANGED = CM_BASE + 55;
 constexpr uint32_t CN_BASE = 0xBC00;
-constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command, CN_KEYDOWN = CN_BASE + plat::wm::KeyDown,
-                   CN_CHAR = CN_BASE + plat::wm::Char, CN_SYSCHAR = CN_BASE + plat::wm::SysChar,
+constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command,
+                   CN_KEYDOWN = CN_BASE + plat::wm::KeyDown, CN_CHAR = CN_BASE + plat::wm::Char,
+                   CN_SYSCHAR = CN_BASE + plat::wm::SysChar,
                    CN_DRAWITEM = CN_BASE + plat::wm::DrawItem,
                    CN_MEASUREITEM = CN_BASE + plat::wm::MeasureItem,
                    CN_DELETEITEM = CN_BASE + plat::wm::DeleteItem,

@@ -87,7 +87,9 @@ protected:
                                            (static_cast<uint32_t>(static_cast<uint16_t>(Y)) << 16));
     return plat::SendWindowMsg(C.Handle(), plat::wm::MouseMove, 0, pos);
   }
-  static void LeaveWindow(TWinControl& C) { plat::SendWindowMsg(C.Handle(), plat::wm::MouseLeave, 0, 0); }
+  static void LeaveWindow(TWinControl& C) {
+    plat::SendWindowMsg(C.Handle(), plat::wm::MouseLeave, 0, 0);
+  }
   // A child owned by its parent, at Left, Top with the size given.
   template <class T>
   static TMouseSeen<T>* Child(TWinControl& Parent, const char* Name, TRect Bounds) {

@@ -165,7 +165,8 @@ TEST_F(ThemedButtons, ButtonColourMessagesAnswerTheNullBrush) {
     EXPECT_EQ(Themes.Paints[0].Rect, (TRect{0, 0, 60, 20}));
     EXPECT_FALSE(b->Saw(msg));
   }
-  EXPECT_EQ(b->Perform(plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()), 0), 1);
+  EXPECT_EQ(b->Perform(plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()), 0),
+            1);
   EXPECT_FALSE(b->Saw(plat::wm::EraseBkgnd));
 }
 
@@ -458,7 +459,8 @@ TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
   } steps[] = {
       {"onto the speed button", [&] { SendMouseMove(Form, 20, 60); }, TThemedElement::ttbButtonHot, false},
       {"onto the bit button", [&] { SendMouseMove(bit, 5, 5); }, TThemedElement::ttbButtonNormal, true},
-      {"out of the bit button", [&] { plat::SendWindowMsg(bit->Handle(), plat::wm::MouseLeave, 0, 0); },
+      {"out of the bit button",
+       [&] { plat::SendWindowMsg(bit->Handle(), plat::wm::MouseLeave, 0, 0); },
        TThemedElement::ttbButtonNormal, true},
       {"back onto the speed button", [&] { SendMouseMove(Form, 45, 75); }, TThemedElement::ttbButtonHot, false},
       {"out of the form", [&] { plat::SendWindowMsg(Form->Handle(), plat::wm::MouseLeave, 0, 0); },
@@ -642,7 +644,8 @@ TEST_F(CheckListItems, WithParentColourTheParentShowsThrough) {
   }
   // Erasing the list: the parent's background where the group box is transparent.
   Themes.Paints.clear();
-  EXPECT_EQ(List->Perform(plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(Dib.Canvas().Handle())), 1);
+  EXPECT_EQ(List->Perform(plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(Dib.Canvas().Handle())),
+            1);
   ASSERT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
   EXPECT_EQ(Themes.Paints[0].Element, TThemedElement::tbGroupBoxNormal);
   EXPECT_FALSE(List->Saw(plat::wm::EraseBkgnd));

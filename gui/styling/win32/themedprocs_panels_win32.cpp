@@ -287,8 +287,7 @@ void ZYXPanelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
 void TrackBarWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* bar = dynamic_cast<TTrackBar*>(Control);
-  if (Message.Msg != CN_NOTIFY || !bar || !bar->HandleAllocated() ||
-      !Message.LParam) {
+  if (Message.Msg != CN_NOTIFY || !bar || !bar->HandleAllocated() || !Message.LParam) {
     List.DispatchMessage(Control, Message);
     return;
   }

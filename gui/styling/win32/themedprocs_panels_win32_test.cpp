@@ -464,7 +464,8 @@ TEST_F(ThemedPanels, OnlyTransparentPanelsAreThemed) {
     TWinControl* w = r.Panel ? static_cast<TWinControl*>(r.Panel) : r.ZYX;
     w->Perform(plat::wm::EraseBkgnd, DC(), 0);
     EXPECT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), r.Themed ? 1u : 0u);
-    const bool passedOn = r.Panel ? r.Panel->Saw(plat::wm::EraseBkgnd) : r.ZYX->Saw(plat::wm::EraseBkgnd);
+    const bool passedOn =
+        r.Panel ? r.Panel->Saw(plat::wm::EraseBkgnd) : r.ZYX->Saw(plat::wm::EraseBkgnd);
     EXPECT_EQ(passedOn, !r.Themed);
   }
 }

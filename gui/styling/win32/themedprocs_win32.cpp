@@ -220,8 +220,8 @@ void PaintTabRowBackground(TCustomTabControl* Tabs) {
   for (int32_t i = 0; i < count; ++i)
     plat::SendWindowMsg(h, plat::tcm::GetItemRect, i, reinterpret_cast<intptr_t>(&rects[i]));
   const auto selected = static_cast<int32_t>(plat::SendWindowMsg(h, plat::tcm::GetCurSel, 0, 0));
-  plat::TRegionGuard row{TabRowRegion(rects, selected, (plat::WindowStyle(h) & plat::tcs::MultiLine) != 0,
-                                plat::ClientRectOf(h))};
+  plat::TRegionGuard row{TabRowRegion(
+      rects, selected, (plat::WindowStyle(h) & plat::tcs::MultiLine) != 0, plat::ClientRectOf(h))};
   plat::TRegionGuard update{plat::CreateRectRegion({})};
   if (!plat::UpdateRegionOf(h, update.R)) return;
   plat::CombineRegions(row.R, row.R, update.R, plat::TRegionOp::And);

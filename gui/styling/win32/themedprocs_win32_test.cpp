@@ -471,8 +471,8 @@ TEST_F(ThemedWndProcsOfKinds, TabSheetBodyWithAndWithoutItsTab) {
     TPaintKind Kind;
     bool Painted, PassedOn;
   } Rows[] = {
-      {"erase, tab shown: the body element", plat::wm::EraseBkgnd, true, TPaintKind::Element,
-       true, false},
+      {"erase, tab shown: the body element", plat::wm::EraseBkgnd, true, TPaintKind::Element, true,
+       false},
       {"erase, tab hidden: the parent's background", plat::wm::EraseBkgnd, false,
        TPaintKind::ParentBackground, true, false},
       {"print, tab shown: the control's own", plat::wm::PrintClient, true,

@@ -172,14 +172,12 @@ void TWindowProcList::Clear() {
 void TWindowProcList::DispatchMessage(TControl* Control, TMessage& Message) {
   int32_t index;
   if (!Find(Control, index)) return;
-  if (Message.Msg == CM_RECREATEWND && MainManager)
-    MainManager->AddPendingRecreation(Control);
+  if (Message.Msg == CM_RECREATEWND && MainManager) MainManager->AddPendingRecreation(Control);
   // A copy: the call may take the control out of the list.
   TWndMethod prev = FItems[index]->Prev;
   prev(Message);
-  if (Message.Msg == plat::wm::Destroy &&
-      (Control->HasState(csDestroying) || !MainManager ||
-       !MainManager->IsPendingRecreation(Control)))
+  if (Message.Msg == plat::wm::Destroy && (Control->HasState(csDestroying) || !MainManager ||
+                                           !MainManager->IsPendingRecreation(Control)))
     Remove(Control);
 }
 

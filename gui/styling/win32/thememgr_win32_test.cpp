@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // A control that asks not to be themed.
 class TUnthemed : public TCustomControl {
   TBX_CLASS_NAME(TUnthemed)

@@ -28,7 +28,8 @@ TDialogBaseUnits DefaultDialogBaseUnits() {
 
 TDialogBaseUnits WindowDialogBaseUnits(plat::TWndHandle Wnd) {
   if (!Wnd) return DefaultDialogBaseUnits();
-  auto font = reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(Wnd, plat::wm::GetFont, 0, 0));
+  auto font =
+      reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(Wnd, plat::wm::GetFont, 0, 0));
   return font ? FontUnitsOn(font, Wnd) : DefaultDialogBaseUnits();
 }
 

@@ -91,7 +91,8 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
   W = C.ClientRect().Width();
   TWndHandle wnd = C.Handle();
   plat::TDCHandle dc = plat::WindowDC(wnd);
-  auto font = reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(wnd, plat::wm::GetFont, 0, 0));
+  auto font =
+      reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(wnd, plat::wm::GetFont, 0, 0));
   plat::TFontHandle old = font ? plat::SelectFontInto(dc, font) : nullptr;
   struct TRelease {
     TWndHandle W;

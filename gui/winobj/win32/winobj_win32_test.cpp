@@ -657,7 +657,8 @@ TEST_F(WaysIn, ScrollMessagesOfAScrollBarChildReachItsNotificationResponse) {
   c->HandleNeeded();
   Form->Perform(plat::wm::HScroll, 1, reinterpret_cast<intptr_t>(c->Handle()));
   EXPECT_EQ(c->Notified, 1);
-  Form->Perform(plat::wm::VScroll, 2, reinterpret_cast<intptr_t>(c->Handle())); // no response: default
+  Form->Perform(plat::wm::VScroll, 2,
+                reinterpret_cast<intptr_t>(c->Handle())); // no response: default
   EXPECT_EQ(c->Notified, 1);
 }
 
@@ -786,7 +787,7 @@ TEST_F(WaysIn, AClassesOwnCommandAndScrollResponsesComeBeforeTheFamilysRouting) 
     form.Own = form.ChildResponses = form.Commands = 0;
     form.Perform(plat::wm::Command, 40, child); // a notification of child 40
     form.Perform(plat::wm::Command, 9, 0);      // menu command 9
-    form.Perform(plat::wm::HScroll, 1, child);          // a scroll bar's notice
+    form.Perform(plat::wm::HScroll, 1, child);  // a scroll bar's notice
     EXPECT_EQ(form.Own, 3);
     EXPECT_EQ(form.ChildResponses, r.ChildResponses);
     EXPECT_EQ(form.Commands, r.Commands);
