@@ -92,6 +92,11 @@ constexpr uint32_t AddString = 0x0180, InsertString = 0x0181, DeleteString = 0x0
 namespace dm {
 constexpr uint32_t GetDefId = 0x0400, SetDefId = 0x0401;
 } // namespace dm
+// The scroll codes of WM_HSCROLL and WM_VSCROLL (the low word of wParam).
+namespace sb {
+constexpr uint32_t LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, ThumbPosition = 4,
+                   ThumbTrack = 5, Top = 6, Bottom = 7;
+} // namespace sb
 namespace sbm {
 constexpr uint32_t SetPos = 0x00E0, GetPos = 0x00E1, SetRange = 0x00E2;
 } // namespace sbm

@@ -10,7 +10,6 @@ namespace {
 // The system's caption-button drawing (DrawFrameControl).
 constexpr uint32_t DfcCaption = 1, DfcsCaptionMin = 1, DfcsCaptionMax = 2, DfcsInactive = 0x100,
                    DfcsPushed = 0x200, DfcsHot = 0x1000;
-constexpr uint32_t SrcCopy = 0x00CC0020;
 
 TZYXCaptionButtonStates Bit(TZYXCaptionButtonState S) { return CaptionStateBit(S); }
 
@@ -249,7 +248,7 @@ void TZYXHidePanelButton::PaintTo(void* WindowDC) {
   plat::IGdi& gdi = plat::Gdi();
   plat::TGdiDC mem = gdi.CreateCompatibleDC(WindowDC);
   void* old = gdi.SelectObject(mem, bmp);
-  gdi.BitBlt(WindowDC, Left(), Top(), Width(), Height(), mem, 0, 0, SrcCopy);
+  gdi.BitBlt(WindowDC, Left(), Top(), Width(), Height(), mem, 0, 0, plat::RopSrcCopy);
   gdi.SelectObject(mem, old);
   gdi.DeleteDC(mem);
 }

@@ -6,12 +6,11 @@
 #include "gui/controls/zyxcaptbtn.h"
 #include "gui/vcl/testfixture.h"
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
 #include "platform/testsupport/gdirecorder.h"
 #include "platform/winctl.h"
 
 namespace {
-
-constexpr uint32_t SrcCopy = 0x00CC0020;
 
 intptr_t ScreenPoint(int32_t X, int32_t Y) {
   return static_cast<intptr_t>((static_cast<uint32_t>(Y) << 16) | (static_cast<uint32_t>(X) & 0xFFFF));
@@ -175,7 +174,7 @@ TEST_F(CaptionButton, InactiveLookAndPaintingByCopy) {
   auto blts = rec.Of("BitBlt");
   ASSERT_FALSE(blts.empty());
   EXPECT_EQ(blts.back().Args, (std::vector<int64_t>{btn.Left(), btn.Top(), btn.Width(), btn.Height(),
-                                                    0, 0, SrcCopy}));
+                                                    0, 0, plat::RopSrcCopy}));
 }
 
 TEST_F(CaptionButton, RollingAMaximisedFormRestoresItFirst) {

@@ -15,6 +15,7 @@
 #include "platform/resources.h"
 #include "platform/gdi.h"
 #include "platform/gdicalls.h"
+#include "platform/msgbox.h"
 #include "platform/tick.h"
 #include "platform/winctl.h"
 #include "platform/wndsys.h"
@@ -25,7 +26,6 @@ constexpr uintptr_t timerCountDown = 1, timerBeep = 2;
 constexpr uint32_t dtCalcFlags = 0x2C50;
 constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;
 constexpr int32_t smCxScreen = 0, smCyScreen = 1, smCxIcon = 11, smCyIcon = 12;
-constexpr uint32_t mbIconAsterisk = 0x40, mbOk = 0;
 // The system's standard icons.
 constexpr int32_t idiHand = 32513, idiQuestion = 32514, idiExclamation = 32515,
                   idiAsterisk = 32516;
@@ -510,7 +510,7 @@ void TMessageDialog::SetupWindow() {
   }
   if (BeepForUser) {
     FBeepTimer = plat::StartWindowTimer(Handle(), timerBeep, 1000);
-    if (FDontShowAgain.empty() || FDsmaParams.Show) plat::Beep(mbIconAsterisk);
+    if (FDontShowAgain.empty() || FDsmaParams.Show) plat::Beep(plat::mb::IconAsterisk);
   }
   // 20. The list takes the focus; the details go under everything; the box in the middle
   // of its monitor's work area.
@@ -610,7 +610,7 @@ void TMessageDialog::Dispatch(TMessage& M) {
     FBeepTimer = false;
   }
   if (M.Msg == plat::wm::Timer) {
-    if (M.WParam == timerBeep) plat::Beep(mbOk);
+    if (M.WParam == timerBeep) plat::Beep(plat::mb::Ok);
     if (M.WParam == timerCountDown) CountDown();
     return;
   }
