@@ -624,7 +624,7 @@ void TOWLObject::CreateOrAttach(const std::function<void()>& PlatformCreate) {
     if (!plat::AttachTargetWindow(FAttachedHandle, &c))
       throw ECreationError(AlreadyAttachedText(FAttr.Id));
     h = FAttachedHandle;
-    plat::SendWindowMsg(h, 0 /* WM_NULL */, 0, 0);
+    plat::SendWindowMsg(h, plat::wm::Null, 0, 0);
   } else {
     PlatformCreate();
     h = WindowHandleOf(&c);
