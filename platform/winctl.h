@@ -27,13 +27,24 @@ constexpr uint32_t Create = 0x0001, Destroy = 0x0002, Move = 0x0003, Size = 0x00
                    GetDlgCode = 0x0087, Cut = 0x0300, Paste = 0x0302, MouseMove = 0x0200,
                    ContextMenu = 0x007B, HScroll = 0x0114, VScroll = 0x0115,
                    GetMinMaxInfo = 0x0024, MouseLeave = 0x02A3, ChangeUIState = 0x0127,
-                   NcPaint = 0x0085, SysColorChange = 0x0015;
+                   NcPaint = 0x0085, SysColorChange = 0x0015, Null = 0x0000,
+                   QueryEndSession = 0x0011, DrawItem = 0x002B, MeasureItem = 0x002C,
+                   DeleteItem = 0x002D, CompareItem = 0x0039, Notify = 0x004E,
+                   NcCalcSize = 0x0083, NcHitTest = 0x0084, NcActivate = 0x0086,
+                   NcLButtonDown = 0x00A1, NcLButtonUp = 0x00A2, NcLButtonDblClk = 0x00A3,
+                   ThemeChanged = 0x031A, GetFont = 0x0031, InitDialog = 0x0110, Timer = 0x0113;
+// The ranges of the keyboard and the mouse messages.
+constexpr uint32_t KeyFirst = 0x0100, KeyLast = 0x0109, MouseFirst = 0x0200, MouseLast = 0x020E;
 // The colour questions a control asks its parent before it paints (the device context in
 // wParam, the control's window in lParam), from the message box's to the static's.
 constexpr uint32_t CtlColorMsgBox = 0x0132, CtlColorEdit = 0x0133, CtlColorListBox = 0x0134,
                    CtlColorBtn = 0x0135, CtlColorDlg = 0x0136, CtlColorScrollBar = 0x0137,
                    CtlColorStatic = 0x0138;
 } // namespace wm
+// What WM_NCHITTEST answers for the window's caption.
+namespace ht {
+constexpr intptr_t Caption = 2;
+} // namespace ht
 // The keyboard cues of WM_CHANGEUISTATE: its actions (the low word of wParam) and the cues
 // (the high word) that a window may hide, the focus frame and the accelerators' underlines.
 namespace uis {
@@ -54,7 +65,7 @@ constexpr uint32_t GetSel = 0x00B0, SetSel = 0x00B1, SetRectNP = 0x00B4, GetLine
                    LineIndex = 0x00BB, LineLength = 0x00C1, ReplaceSel = 0x00C2,
                    GetLine = 0x00C4, LimitText = 0x00C5, LineFromChar = 0x00C9,
                    SetPasswordChar = 0x00CC, SetReadOnly = 0x00CF, GetPasswordChar = 0x00D2,
-                   GetModify = 0x00B8, SetModify = 0x00B9;
+                   GetModify = 0x00B8, SetModify = 0x00B9, GetMargins = 0x00D4;
 constexpr uint32_t Change = 0x0300; // EN_CHANGE
 } // namespace em
 namespace bm {
@@ -66,7 +77,7 @@ constexpr uint32_t GetEditSel = 0x0140, LimitText = 0x0141, SetEditSel = 0x0142,
                    AddString = 0x0143, DeleteString = 0x0144, GetCount = 0x0146,
                    GetCurSel = 0x0147, GetLBText = 0x0148, GetLBTextLen = 0x0149,
                    InsertString = 0x014A, ResetContent = 0x014B, SelectString = 0x014D,
-                   SetCurSel = 0x014E,
+                   SetCurSel = 0x014E, ShowDropDown = 0x014F,
                    GetDroppedState = 0x0157, GetDroppedWidth = 0x015F,
                    SetDroppedWidth = 0x0160;
 constexpr uint32_t DropDown = 7; // CBN_DROPDOWN
@@ -75,11 +86,29 @@ namespace lb {
 constexpr uint32_t AddString = 0x0180, InsertString = 0x0181, DeleteString = 0x0182,
                    ResetContent = 0x0184, SetSel = 0x0185, SetCurSel = 0x0186, GetSel = 0x0187,
                    GetCurSel = 0x0188, GetCount = 0x018B, SelectString = 0x018C,
-                   GetSelCount = 0x0190;
+                   GetSelCount = 0x0190, SetItemHeight = 0x01A0, GetItemHeight = 0x01A1;
 } // namespace lb
+// The dialog's default-button messages.
+namespace dm {
+constexpr uint32_t GetDefId = 0x0400, SetDefId = 0x0401;
+} // namespace dm
+// The scroll codes of WM_HSCROLL and WM_VSCROLL (the low word of wParam).
+namespace sb {
+constexpr uint32_t LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, ThumbPosition = 4,
+                   ThumbTrack = 5, Top = 6, Bottom = 7;
+} // namespace sb
 namespace sbm {
 constexpr uint32_t SetPos = 0x00E0, GetPos = 0x00E1, SetRange = 0x00E2;
 } // namespace sbm
+namespace tbm {
+constexpr uint32_t GetThumbRect = 0x0419; // the track bar's, WM_USER + 25
+} // namespace tbm
+namespace lvm {
+constexpr uint32_t SetColumnW = 0x1060, InsertColumnW = 0x1061;
+} // namespace lvm
+namespace tcm {
+constexpr uint32_t GetItemCount = 0x1304, GetItemRect = 0x130A, GetCurSel = 0x130B;
+} // namespace tcm
 // What a control answers WM_GETDLGCODE: the keys it keeps for itself and what it is.
 constexpr intptr_t DlgcWantArrows = 0x0001, DlgcWantTab = 0x0002, DlgcWantAllKeys = 0x0004,
                    DlgcDefPushButton = 0x0010, DlgcUndefPushButton = 0x0020,
@@ -90,7 +119,7 @@ namespace vk {
 constexpr uint32_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Escape = 0x1B,
                    Space = 0x20, LButton = 0x01, RButton = 0x02, MButton = 0x04, Menu = 0x12,
                    Cancel = 0x03, Execute = 0x2B, Left = 0x25, Up = 0x26, Right = 0x27,
-                   Down = 0x28;
+                   Down = 0x28, F4 = 0x73;
 } // namespace vk
 // The cues a key brings out once the keyboard is in use, as the system's dialogs show them:
 // Tab and the arrows the focus frame, Alt the underlined accelerators; none for other keys.
@@ -117,9 +146,10 @@ constexpr uint32_t DefPushButton = 0x1, CheckBox = 0x2, AutoCheckBox = 0x3, Radi
                    ThreeState = 0x5, TypeMask = 0xF;
 } // namespace bs
 namespace es {
-constexpr uint32_t MultiLine = 0x4, UpperCase = 0x8, LowerCase = 0x10, Password = 0x20,
-                   AutoVScroll = 0x40, AutoHScroll = 0x80, NoHideSel = 0x100,
-                   OemConvert = 0x400, ReadOnly = 0x800, WantReturn = 0x1000;
+constexpr uint32_t Center = 0x1, Right = 0x2, MultiLine = 0x4, UpperCase = 0x8,
+                   LowerCase = 0x10, Password = 0x20, AutoVScroll = 0x40, AutoHScroll = 0x80,
+                   NoHideSel = 0x100, OemConvert = 0x400, ReadOnly = 0x800,
+                   WantReturn = 0x1000;
 } // namespace es
 namespace lbs {
 constexpr uint32_t Notify = 0x1, Sort = 0x2, MultipleSel = 0x8, OwnerDrawFixed = 0x10,
@@ -132,6 +162,9 @@ constexpr uint32_t Simple = 0x1, DropDown = 0x2, DropDownList = 0x3, OwnerDrawFi
                    HasStrings = 0x200, OemConvert = 0x400, UpperCase = 0x2000,
                    LowerCase = 0x4000;
 } // namespace cbs
+namespace tcs {
+constexpr uint32_t MultiLine = 0x0200;
+} // namespace tcs
 namespace sbs {
 constexpr uint32_t Vert = 0x1;
 } // namespace sbs

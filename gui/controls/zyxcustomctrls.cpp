@@ -6,6 +6,7 @@
 #include "core/zyxreg.h"
 #include "gui/controls/zyx_input_hist.h"
 #include "gui/vcl/forms.h"
+#include "platform/msgbox.h"
 #include "platform/resources.h"
 #include "platform/winctl.h"
 #include "resources/controls_ids.h"
@@ -29,9 +30,6 @@ TPoint ScreenTextExtent(TFont& Font, const std::u16string& Text) {
 }
 
 namespace {
-
-constexpr uint32_t VK_UP = 38, VK_DOWN = 40, VK_CONTROL = 0x11;
-constexpr uint32_t MB_OK = 0;
 
 bool IsRangeValidator(const TZYXValidator& V) { return dynamic_cast<const TZYXRangeValidator*>(&V); }
 
@@ -147,7 +145,7 @@ bool TZYXCustomEdit::AcceptsInput(std::u16string& Text) {
 
 void TZYXCustomEdit::Spin(bool Up) {
   if (ReadOnly()) {
-    plat::Beep(MB_OK);
+    plat::Beep(plat::mb::Ok);
     return;
   }
   if (TNotifyEvent& before = Up ? OnUpClick : OnDownClick) before(this);
@@ -223,11 +221,11 @@ void TZYXCustomEdit::Dispatch(TMessage& M) {
     if (UpDownOnly) return;
     const auto c = static_cast<char16_t>(M.WParam);
     const bool control = c == 0 || c == 27 || c == 9 || c == 8 || c == 12 || c == 13;
-    if (!control && !KeyIsDown(VK_CONTROL)) {
+    if (!control && !KeyIsDown(plat::vk::Control)) {
       std::u16string t = TextReplacingSelection(std::u16string(1, c));
       if (!AcceptsInput(t)) {
         if (OnValidatorError) OnValidatorError(this);
-        Beep(MB_OK);
+        Beep(plat::mb::Ok);
         return;
       }
     }
@@ -250,8 +248,8 @@ void TZYXCustomEdit::Dispatch(TMessage& M) {
     if (UpDownOnly || ReadOnly()) return;
     break;
   case wm::KeyDown:
-    if (FUpDownEnabled && M.WParam == VK_UP) UpClick();
-    if (FUpDownEnabled && M.WParam == VK_DOWN) DownClick();
+    if (FUpDownEnabled && M.WParam == plat::vk::Up) UpClick();
+    if (FUpDownEnabled && M.WParam == plat::vk::Down) DownClick();
     break;
   case CN_KEYDOWN:
     if (M.WParam == vk::Return && Focused()) Validate(GetText());

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t VK_UP = 38, VK_DOWN = 40;
-
 class DialogControls : public TWindowTest {
 protected:
   void SetUp() override {
@@ -120,10 +118,10 @@ TEST_F(DialogControls, UpDownOnlyLeavesOnlyTheSpin) {
   plat::SendWindowMsg(e->Handle(), plat::wm::Paste, 0, 0);
   plat::SendWindowMsg(e->Handle(), plat::wm::Cut, 0, 0);
   EXPECT_EQ(e->Text(), u"5");
-  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, VK_UP, 0);
+  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, plat::vk::Up, 0);
   EXPECT_EQ(e->Text(), u"6");
-  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, VK_DOWN, 0);
-  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, VK_DOWN, 0);
+  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, plat::vk::Down, 0);
+  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, plat::vk::Down, 0);
   EXPECT_EQ(e->Text(), u"4");
   // The spin button's upper half steps up, its lower half down.
   TUpDown* spin = e->SpinButton();
@@ -137,7 +135,7 @@ TEST_F(DialogControls, UpDownOnlyLeavesOnlyTheSpin) {
   EXPECT_EQ(e->Text(), u"4");
   // Read-only: the spin only beeps.
   e->SetReadOnly(true);
-  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, VK_UP, 0);
+  plat::SendWindowMsg(e->Handle(), plat::wm::KeyDown, plat::vk::Up, 0);
   EXPECT_EQ(e->Text(), u"4");
 }
 

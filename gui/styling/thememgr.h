@@ -23,11 +23,9 @@ constexpr TThemeOptions DefaultThemeOptions = 0xFFFFF7;
 // The three options that are the application's theme properties (STAP_ALLOW_*).
 constexpr TThemeOptions ThemeAppPropertyOptions = 0x7;
 
-// The framework's recreate-window notification (CM_RECREATEWND), the query a control
-// answers non-zero to stay unthemed, the application message by which another manager
-// takes over, and the reflected key-down.
-constexpr uint32_t ThemeRecreateWndMessage = 0xB033, ThemeControlQuery = 0xB7D0,
-                   ThemeMgrTakeOverMessage = 0xBCB2, ThemeReflectedKeyDown = 0xBD00;
+// The query a control answers non-zero to stay unthemed, and the application message by
+// which another manager takes over.
+constexpr uint32_t ThemeControlQuery = 0xB7D0, ThemeMgrTakeOverMessage = 0xBCB2;
 
 // The window-procedure lists of a manager, in the order they are created.
 enum class TThemedList : int8_t {

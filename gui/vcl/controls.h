@@ -42,10 +42,17 @@ constexpr uint32_t CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1,
                    CM_CONTROLLISTCHANGE = CM_BASE + 44, CM_RECREATEWND = CM_BASE + 51,
                    CM_CHANGED = CM_BASE + 55;
 constexpr uint32_t CN_BASE = 0xBC00;
-constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command, CN_KEYDOWN = CN_BASE + plat::wm::KeyDown,
-                   CN_CHAR = CN_BASE + plat::wm::Char, CN_SYSCHAR = CN_BASE + plat::wm::SysChar,
-                   CN_DRAWITEM = CN_BASE + 0x002B, CN_MEASUREITEM = CN_BASE + 0x002C,
-                   CN_DELETEITEM = CN_BASE + 0x002D, CN_COMPAREITEM = CN_BASE + 0x0039;
+constexpr uint32_t CN_COMMAND = CN_BASE + plat::wm::Command,
+                   CN_KEYDOWN = CN_BASE + plat::wm::KeyDown, CN_CHAR = CN_BASE + plat::wm::Char,
+                   CN_SYSCHAR = CN_BASE + plat::wm::SysChar,
+                   CN_DRAWITEM = CN_BASE + plat::wm::DrawItem,
+                   CN_MEASUREITEM = CN_BASE + plat::wm::MeasureItem,
+                   CN_DELETEITEM = CN_BASE + plat::wm::DeleteItem,
+                   CN_COMPAREITEM = CN_BASE + plat::wm::CompareItem,
+                   CN_NOTIFY = CN_BASE + plat::wm::Notify,
+                   CN_CTLCOLOREDIT = CN_BASE + plat::wm::CtlColorEdit,
+                   CN_CTLCOLORBTN = CN_BASE + plat::wm::CtlColorBtn,
+                   CN_CTLCOLORSTATIC = CN_BASE + plat::wm::CtlColorStatic;
 
 // Bits of ControlStyle.
 constexpr uint32_t csAcceptsControls = 0x1, csCaptureMouse = 0x2, csClickEvents = 0x4,

@@ -44,10 +44,6 @@ TEST_F(GraphicControls, PaintFromTheirCornerClippedToTheirBounds) {
   EXPECT_EQ(bmp.Pixel(0, 0), 0x00FFFFFFu) << "not at the parent's corner";
 }
 
-// The system's mouse messages and the framework's enter and leave notifications.
-constexpr uint32_t WmMouseMove = 0x0200, WmMouseLeave = 0x02A3, CmMouseEnter = 0xB013,
-                   CmMouseLeave = 0xB014;
-
 // Mouse enters and leaves in the order the controls got them, by control name.
 std::vector<std::string> MouseLog;
 
@@ -58,8 +54,8 @@ public:
     if (Parent) this->SetParent(Parent);
   }
   void Dispatch(TMessage& M) override {
-    if (M.Msg == CmMouseEnter || M.Msg == CmMouseLeave)
-      MouseLog.push_back((M.Msg == CmMouseEnter ? "enter " : "leave ") + Tag);
+    if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE)
+      MouseLog.push_back((M.Msg == CM_MOUSEENTER ? "enter " : "leave ") + Tag);
     Base::Dispatch(M);
   }
   std::string Tag;
@@ -89,9 +85,11 @@ protected:
   static intptr_t MoveTo(TWinControl& C, int16_t X, int16_t Y) {
     const auto pos = static_cast<intptr_t>(static_cast<uint16_t>(X) |
                                            (static_cast<uint32_t>(static_cast<uint16_t>(Y)) << 16));
-    return plat::SendWindowMsg(C.Handle(), WmMouseMove, 0, pos);
+    return plat::SendWindowMsg(C.Handle(), plat::wm::MouseMove, 0, pos);
   }
-  static void LeaveWindow(TWinControl& C) { plat::SendWindowMsg(C.Handle(), WmMouseLeave, 0, 0); }
+  static void LeaveWindow(TWinControl& C) {
+    plat::SendWindowMsg(C.Handle(), plat::wm::MouseLeave, 0, 0);
+  }
   // A child owned by its parent, at Left, Top with the size given.
   template <class T>
   static TMouseSeen<T>* Child(TWinControl& Parent, const char* Name, TRect Bounds) {
@@ -216,13 +214,13 @@ TEST_F(MouseTracking, AFlatSpeedButtonRedrawsOnEnterAndLeave) {
     SCOPED_TRACE(r.Name);
     speed->Flat = r.Flat;
     speed->SetEnabled(r.Enabled);
-    for (const uint32_t msg : {CmMouseEnter, CmMouseLeave}) {
+    for (const uint32_t msg : {CM_MOUSEENTER, CM_MOUSELEAVE}) {
       plat::UpdateWindowNow(form.Handle());
       TRect update;
       ASSERT_FALSE(plat::UpdateRectOf(form.Handle(), update));
       speed->Perform(msg);
       EXPECT_EQ(plat::UpdateRectOf(form.Handle(), update), r.Invalidated);
-      EXPECT_EQ(speed->MouseInControl(), msg == CmMouseEnter);
+      EXPECT_EQ(speed->MouseInControl(), msg == CM_MOUSEENTER);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/unicode.h"
+#include "platform/winctl.h"
 #include "resources/winobj_ids.h"
 
 namespace {
@@ -130,9 +131,9 @@ std::vector<bool> FilterRadioTabStops(const std::vector<TTabEntry>& Entries) {
 }
 
 TDialogKeyAction DialogKeyAction(const TDialogKey& K, bool NoCancelButton, bool CloseEnabled) {
-  if (K.Key == vkEscape && !K.Shift && !K.Alt && !K.Ctrl && NoCancelButton)
+  if (K.Key == plat::vk::Escape && !K.Shift && !K.Alt && !K.Ctrl && NoCancelButton)
     return CloseEnabled ? TDialogKeyAction::SysClose : TDialogKeyAction::PassOn;
-  if (K.Key == vkF4 && K.Alt) {
+  if (K.Key == plat::vk::F4 && K.Alt) {
     if (K.Shift && !K.Ctrl) return TDialogKeyAction::SysClose;
     return CloseEnabled ? TDialogKeyAction::PassOn : TDialogKeyAction::Swallow;
   }

@@ -66,7 +66,6 @@ struct TDialogKey {
   uint32_t Key = 0;
   bool Shift = false, Alt = false, Ctrl = false;
 };
-constexpr uint32_t vkEscape = 0x1B, vkF4 = 0x73;
 TDialogKeyAction DialogKeyAction(const TDialogKey& K, bool NoCancelButton, bool CloseEnabled);
 
 #ifdef _WIN32

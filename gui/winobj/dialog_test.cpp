@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
+#include "platform/winctl.h"
 
 namespace {
 
@@ -133,21 +134,22 @@ TEST(DialogArrange, DefaultAndCancelCandidates) {
 
 TEST(DialogKeys, EscapeAndAltF4) {
   using A = TDialogKeyAction;
+  namespace vk = plat::vk;
   struct Row {
     const char* Name;
     TDialogKey K;
     bool NoCancel, CloseEnabled;
     A Want;
   } rows[] = {
-      {"Escape, no cancel button", {vkEscape}, true, true, A::SysClose},
-      {"Escape, no cancel, Close disabled", {vkEscape}, true, false, A::PassOn},
-      {"Escape with a cancel button", {vkEscape}, false, true, A::PassOn},
-      {"Shift+Escape", {vkEscape, true}, true, true, A::PassOn},
-      {"Alt+F4, Close enabled", {vkF4, false, true}, false, true, A::PassOn},
-      {"Alt+F4, Close disabled", {vkF4, false, true}, false, false, A::Swallow},
-      {"Shift+Alt+F4, Close disabled", {vkF4, true, true}, false, false, A::SysClose},
-      {"Ctrl+Shift+Alt+F4, Close disabled", {vkF4, true, true, true}, false, false, A::Swallow},
-      {"F4 alone", {vkF4}, true, false, A::PassOn},
+      {"Escape, no cancel button", {vk::Escape}, true, true, A::SysClose},
+      {"Escape, no cancel, Close disabled", {vk::Escape}, true, false, A::PassOn},
+      {"Escape with a cancel button", {vk::Escape}, false, true, A::PassOn},
+      {"Shift+Escape", {vk::Escape, true}, true, true, A::PassOn},
+      {"Alt+F4, Close enabled", {vk::F4, false, true}, false, true, A::PassOn},
+      {"Alt+F4, Close disabled", {vk::F4, false, true}, false, false, A::Swallow},
+      {"Shift+Alt+F4, Close disabled", {vk::F4, true, true}, false, false, A::SysClose},
+      {"Ctrl+Shift+Alt+F4, Close disabled", {vk::F4, true, true, true}, false, false, A::Swallow},
+      {"F4 alone", {vk::F4}, true, false, A::PassOn},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);

@@ -92,7 +92,6 @@ TEST_F(ComboBox, SetTextSelectsAllOfIt) {
 TEST_F(ComboBox, ASimpleComboWithItsListShownWantsNotAllKeys) {
   // The platform's own answer comes from a plain combo box of the same style and state: the
   // framework's differs only by DLGC_WANTALLKEYS, and only for a simple one dropped down.
-  constexpr uint32_t CB_SHOWDROPDOWN = 0x014F;
   struct TRow {
     TComboBoxStyle Style;
     bool Show;
@@ -108,7 +107,7 @@ TEST_F(ComboBox, ASimpleComboWithItsListShownWantsNotAllKeys) {
     for (TCustomComboBox* x : {static_cast<TCustomComboBox*>(c), static_cast<TCustomComboBox*>(plain)}) {
       x->SetStyle(r.Style);
       x->HandleNeeded();
-      if (r.Show) plat::SendWindowMsg(x->Handle(), CB_SHOWDROPDOWN, 1, 0);
+      if (r.Show) plat::SendWindowMsg(x->Handle(), plat::cb::ShowDropDown, 1, 0);
     }
     const bool dropped = c->DroppedDown();
     EXPECT_EQ(plain->DroppedDown(), dropped);
@@ -117,7 +116,7 @@ TEST_F(ComboBox, ASimpleComboWithItsListShownWantsNotAllKeys) {
     const bool strips = dropped && r.Style == TComboBoxStyle::csSimple;
     EXPECT_EQ(code, strips ? own & ~intptr_t{plat::DlgcWantAllKeys} : own);
     for (TCustomComboBox* x : {static_cast<TCustomComboBox*>(c), static_cast<TCustomComboBox*>(plain)})
-      plat::SendWindowMsg(x->Handle(), CB_SHOWDROPDOWN, 0, 0);
+      plat::SendWindowMsg(x->Handle(), plat::cb::ShowDropDown, 0, 0);
     delete plain;
   }
 }

@@ -9,7 +9,6 @@
 #include "gui/winobj/owltestutil.h"
 
 namespace {
-constexpr uint32_t VK_DOWN = 40;
 
 class RadioButton : public TOwlTest {
 protected:
@@ -74,9 +73,9 @@ TEST_F(RadioButton, DownSkipsDisabledMembersAndWraps) {
   r2->SetEnabled(false);
   Form->Show();
   r1->SetFocus();
-  EXPECT_EQ(r1->Perform(plat::wm::KeyDown, VK_DOWN, 0), 0);
+  EXPECT_EQ(r1->Perform(plat::wm::KeyDown, plat::vk::Down, 0), 0);
   EXPECT_TRUE(r3->Focused());
-  r3->Perform(plat::wm::KeyDown, VK_DOWN, 0);
+  r3->Perform(plat::wm::KeyDown, plat::vk::Down, 0);
   EXPECT_TRUE(r1->Focused());
   // The only member of a group has no previous one.
   auto* alone = Radio(5, TOWLGroupBox::CreateByData(Form.get(), 9, u"H", 0, 0, 10, 10));
@@ -93,7 +92,7 @@ TEST_F(RadioButton, AnArrowChoosesTheButtonItReachesAsAClickWould) {
   Form->Show();
   r1->SetFocus();
   Form->Commands.clear();
-  r1->Perform(plat::wm::KeyDown, VK_DOWN, 0);
+  r1->Perform(plat::wm::KeyDown, plat::vk::Down, 0);
   EXPECT_TRUE(r2->Focused());
   EXPECT_TRUE(r2->Checked());
   EXPECT_FALSE(r1->Checked());

@@ -4,8 +4,7 @@
 
 namespace {
 namespace ws = plat::ws;
-constexpr uint32_t SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
-                   SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7;
+namespace sb = plat::sb;
 } // namespace
 
 TOWLScrollBar::TOWLScrollBar(TComponent* AOwner) : TOWLControl<TScrollBar>(AOwner) {}
@@ -86,14 +85,14 @@ const TOWLScrollBar::TTable& TOWLScrollBar::Responses() const {
   static const bool filled = [] {
     using TMove = void (*)(TOWLScrollBar&);
     static const std::pair<uint32_t, TMove> moves[] = {
-        {SB_LINEUP, [](TOWLScrollBar& B) { B.DeltaPos(-B.SmallChange); }},
-        {SB_LINEDOWN, [](TOWLScrollBar& B) { B.DeltaPos(B.SmallChange); }},
-        {SB_PAGEUP, [](TOWLScrollBar& B) { B.DeltaPos(-B.LargeChange); }},
-        {SB_PAGEDOWN, [](TOWLScrollBar& B) { B.DeltaPos(B.LargeChange); }},
-        {SB_THUMBPOSITION, [](TOWLScrollBar& B) { B.SetPosition(plat::ScrollBarTrackPos(B.Handle())); }},
-        {SB_THUMBTRACK, [](TOWLScrollBar& B) { B.SetPosition(plat::ScrollBarTrackPos(B.Handle())); }},
-        {SB_TOP, [](TOWLScrollBar& B) { B.SetPosition(B.Min()); }},
-        {SB_BOTTOM, [](TOWLScrollBar& B) { B.SetPosition(B.Max()); }}};
+        {sb::LineUp, [](TOWLScrollBar& B) { B.DeltaPos(-B.SmallChange); }},
+        {sb::LineDown, [](TOWLScrollBar& B) { B.DeltaPos(B.SmallChange); }},
+        {sb::PageUp, [](TOWLScrollBar& B) { B.DeltaPos(-B.LargeChange); }},
+        {sb::PageDown, [](TOWLScrollBar& B) { B.DeltaPos(B.LargeChange); }},
+        {sb::ThumbPosition, [](TOWLScrollBar& B) { B.SetPosition(plat::ScrollBarTrackPos(B.Handle())); }},
+        {sb::ThumbTrack, [](TOWLScrollBar& B) { B.SetPosition(plat::ScrollBarTrackPos(B.Handle())); }},
+        {sb::Top, [](TOWLScrollBar& B) { B.SetPosition(B.Min()); }},
+        {sb::Bottom, [](TOWLScrollBar& B) { B.SetPosition(B.Max()); }}};
     for (const auto& [code, move] : moves)
       table.On(NotificationResponse(code), [move](TResponder<TMessage>& S, TMessage& M) {
         move(static_cast<TOWLScrollBar&>(static_cast<TOWLObject&>(S)));

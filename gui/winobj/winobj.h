@@ -477,8 +477,6 @@ std::u16string WndProcPtrAtomName(uintptr_t Instance, uint32_t ThreadId);
 class TDialogItem;
 class TDialogResourceReader;
 
-constexpr uint32_t wmHScroll = 0x0114, wmVScroll = 0x0115, wmShowWindow = 0x0018;
-
 // Sends WOM_QUERY with zero-filled data already in place; nothing for nullptr.
 void WOQuery(TControl* C, uint32_t Op, void* Data);
 // A control is a window object when it answers the query at all, a framework object when
@@ -689,7 +687,7 @@ public:
       TTable t;
       t.On(MessageResponse(plat::wm::Command),
            [](TResponder<TMessage>& R, TMessage& M) { Self(R).RouteWmCommand(M); });
-      for (uint32_t msg : {wmHScroll, wmVScroll})
+      for (uint32_t msg : {plat::wm::HScroll, plat::wm::VScroll})
         t.On(MessageResponse(msg),
              [](TResponder<TMessage>& R, TMessage& M) { Self(R).RouteScroll(M); });
       return t;

@@ -7,17 +7,9 @@
 #include "platform/winctl.h"
 
 namespace {
-// Messages of the form window the button follows.
-namespace msg {
-constexpr uint32_t Create = 0x0001, Destroy = 0x0002, NcHitTest = 0x0084, NcPaint = 0x0085,
-                   NcActivate = 0x0086, NcLButtonDown = 0x00A1, NcLButtonUp = 0x00A2,
-                   NcLButtonDblClk = 0x00A3, LButtonUp = 0x0202;
-} // namespace msg
-constexpr intptr_t HtCaption = 2;
 // The system's caption-button drawing (DrawFrameControl).
 constexpr uint32_t DfcCaption = 1, DfcsCaptionMin = 1, DfcsCaptionMax = 2, DfcsInactive = 0x100,
                    DfcsPushed = 0x200, DfcsHot = 0x1000;
-constexpr uint32_t SrcCopy = 0x00CC0020;
 
 TZYXCaptionButtonStates Bit(TZYXCaptionButtonState S) { return CaptionStateBit(S); }
 
@@ -39,7 +31,7 @@ struct TZYXCaptionButton::TWrapper {
   void operator()(TMessage& M) const {
     std::shared_ptr<TWaitState> s = State; // this wrapper may be gone once the window is hooked
     if (s->PrevParentWndMethod) s->PrevParentWndMethod(M);
-    if (M.Msg == msg::Create && s->Button) {
+    if (M.Msg == plat::wm::Create && s->Button) {
       TZYXCaptionButton* self = s->Button;
       self->WaitForWindow(false);
       self->HookWindow(true);
@@ -142,10 +134,10 @@ void TZYXCaptionButton::ParentWndProc(TMessage& M) {
   if (!IsCaptionButtonID(FCtrlMsg) || !Visible()) return;
   const auto pressed = Bit(cbsPressed), hot = Bit(cbsHot);
   switch (M.Msg) {
-  case msg::NcHitTest: {
+  case plat::wm::NcHitTest: {
     TRect wr;
     bool inside = false;
-    if (M.Result == HtCaption && plat::WindowRect(FParentForm->Handle(), wr)) {
+    if (M.Result == plat::ht::Caption && plat::WindowRect(FParentForm->Handle(), wr)) {
       int32_t x = static_cast<int16_t>(M.LParam & 0xFFFF) - wr.Left;
       int32_t y = static_cast<int16_t>((M.LParam >> 16) & 0xFFFF) - wr.Top;
       inside = x >= FLeft && x < FLeft + FWidth && y >= FTop && y < FTop + FHeight;
@@ -160,15 +152,15 @@ void TZYXCaptionButton::ParentWndProc(TMessage& M) {
     }
     break;
   }
-  case msg::NcActivate:
+  case plat::wm::NcActivate:
     SetState(M.WParam ? FState & ~Bit(cbsInactive) : FState | Bit(cbsInactive));
     Redraw();
     break;
-  case msg::NcPaint:
+  case plat::wm::NcPaint:
     Redraw();
     break;
-  case msg::NcLButtonDown:
-  case msg::NcLButtonDblClk:
+  case plat::wm::NcLButtonDown:
+  case plat::wm::NcLButtonDblClk:
     if (M.WParam == FCtrlMsg) {
       bool was = FState & pressed;
       SetState(FState | pressed);
@@ -187,8 +179,8 @@ void TZYXCaptionButton::ParentWndProc(TMessage& M) {
       }
     }
     break;
-  case msg::NcLButtonUp:
-  case msg::LButtonUp:
+  case plat::wm::NcLButtonUp:
+  case plat::wm::LButtonUp:
     if (FButtonDown) {
       FButtonDown = false;
       plat::ReleaseMouseCapture();
@@ -199,7 +191,7 @@ void TZYXCaptionButton::ParentWndProc(TMessage& M) {
       Redraw();
     }
     break;
-  case msg::Destroy:
+  case plat::wm::Destroy:
     HookWindow(false);
     break;
   default:
@@ -256,7 +248,7 @@ void TZYXHidePanelButton::PaintTo(void* WindowDC) {
   plat::IGdi& gdi = plat::Gdi();
   plat::TGdiDC mem = gdi.CreateCompatibleDC(WindowDC);
   void* old = gdi.SelectObject(mem, bmp);
-  gdi.BitBlt(WindowDC, Left(), Top(), Width(), Height(), mem, 0, 0, SrcCopy);
+  gdi.BitBlt(WindowDC, Left(), Top(), Width(), Height(), mem, 0, 0, plat::RopSrcCopy);
   gdi.SelectObject(mem, old);
   gdi.DeleteDC(mem);
 }

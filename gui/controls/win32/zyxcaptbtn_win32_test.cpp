@@ -6,16 +6,11 @@
 #include "gui/controls/zyxcaptbtn.h"
 #include "gui/vcl/testfixture.h"
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
 #include "platform/testsupport/gdirecorder.h"
 #include "platform/winctl.h"
 
 namespace {
-
-namespace msg {
-constexpr uint32_t NcHitTest = 0x84, NcPaint = 0x85, NcActivate = 0x86, NcLButtonDown = 0xA1,
-                   NcLButtonUp = 0xA2, LButtonUp = 0x202;
-}
-constexpr uint32_t SrcCopy = 0x00CC0020;
 
 intptr_t ScreenPoint(int32_t X, int32_t Y) {
   return static_cast<intptr_t>((static_cast<uint32_t>(Y) << 16) | (static_cast<uint32_t>(X) & 0xFFFF));
@@ -131,34 +126,34 @@ TEST_F(CaptionButton, PressMoveOffReleaseDoesNotClickPressReleaseToggles) {
   ASSERT_TRUE(plat::WindowRect(form.Handle(), wr));
   intptr_t off = ScreenPoint(wr.Left + 40, wr.Top + btn.Top() + 2); // caption, left part
 
-  ASSERT_EQ(Send(form, msg::NcHitTest, 0, on), btn.CtrlMsg());
+  ASSERT_EQ(Send(form, plat::wm::NcHitTest, 0, on), btn.CtrlMsg());
   EXPECT_EQ(btn.State() & (hot | pressed), hot);
-  Send(form, msg::NcLButtonDown, btn.CtrlMsg(), on);
+  Send(form, plat::wm::NcLButtonDown, btn.CtrlMsg(), on);
   EXPECT_TRUE(btn.State() & pressed);
   EXPECT_TRUE(btn.ButtonDown());
   EXPECT_EQ(plat::MouseCaptureWindow(), form.Handle());
   // Moving off takes the look back; releasing there does not click.
-  EXPECT_EQ(Send(form, msg::NcHitTest, 0, off), 2);
+  EXPECT_EQ(Send(form, plat::wm::NcHitTest, 0, off), plat::ht::Caption);
   EXPECT_EQ(btn.State() & (hot | pressed), 0);
   // Back on while held: pressed again.
-  Send(form, msg::NcHitTest, 0, on);
+  Send(form, plat::wm::NcHitTest, 0, on);
   EXPECT_TRUE(btn.State() & pressed);
-  Send(form, msg::NcHitTest, 0, off);
-  Send(form, msg::LButtonUp, 0, 0);
+  Send(form, plat::wm::NcHitTest, 0, off);
+  Send(form, plat::wm::LButtonUp, 0, 0);
   EXPECT_FALSE(btn.ButtonDown());
   EXPECT_FALSE(btn.Rolled());
   EXPECT_TRUE(form.RollMessages.empty());
 
-  Send(form, msg::NcHitTest, 0, on);
-  Send(form, msg::NcLButtonDown, btn.CtrlMsg(), on);
-  Send(form, msg::NcLButtonUp, btn.CtrlMsg(), on);
+  Send(form, plat::wm::NcHitTest, 0, on);
+  Send(form, plat::wm::NcLButtonDown, btn.CtrlMsg(), on);
+  Send(form, plat::wm::NcLButtonUp, btn.CtrlMsg(), on);
   EXPECT_TRUE(btn.Rolled());
   EXPECT_FALSE(btn.State() & pressed);
   using P = std::pair<uint32_t, uintptr_t>;
   EXPECT_EQ(form.RollMessages, (std::vector<P>{{RollStateChanging, 1}, {RollStateChanged, 1}}));
   // A press on anything else lets go.
-  Send(form, msg::NcLButtonDown, btn.CtrlMsg(), on);
-  Send(form, msg::NcLButtonDown, 0, off); // HTNOWHERE: no move loop of the system
+  Send(form, plat::wm::NcLButtonDown, btn.CtrlMsg(), on);
+  Send(form, plat::wm::NcLButtonDown, 0, off); // HTNOWHERE: no move loop of the system
   EXPECT_FALSE(btn.ButtonDown());
   EXPECT_FALSE(btn.State() & pressed);
 }
@@ -167,19 +162,19 @@ TEST_F(CaptionButton, InactiveLookAndPaintingByCopy) {
   TCaptionForm form(TFormBorderStyle::bsDialog);
   form.Show();
   TZYXHidePanelButton btn(&form);
-  Send(form, msg::NcActivate, 0, 0);
+  Send(form, plat::wm::NcActivate, 0, 0);
   EXPECT_TRUE(btn.State() & CaptionStateBit(cbsInactive));
-  Send(form, msg::NcActivate, 1, 0);
+  Send(form, plat::wm::NcActivate, 1, 0);
   EXPECT_FALSE(btn.State() & CaptionStateBit(cbsInactive));
   plat::TGdiRecorder rec;
   {
     plat::TGdiOverride use(rec);
-    Send(form, msg::NcPaint, 1, 0);
+    Send(form, plat::wm::NcPaint, 1, 0);
   }
   auto blts = rec.Of("BitBlt");
   ASSERT_FALSE(blts.empty());
   EXPECT_EQ(blts.back().Args, (std::vector<int64_t>{btn.Left(), btn.Top(), btn.Width(), btn.Height(),
-                                                    0, 0, SrcCopy}));
+                                                    0, 0, plat::RopSrcCopy}));
 }
 
 TEST_F(CaptionButton, RollingAMaximisedFormRestoresItFirst) {
@@ -249,7 +244,7 @@ TEST_F(CaptionButton, MadeBeforeTheWindowItWaitsForWMCreate) {
   EXPECT_TRUE(btn.WindowHooked());
   EXPECT_EQ(btn.Width(), Metric(plat::sm::CxSize) - 4);
   // Its window messages reach it without further calls.
-  EXPECT_EQ(Send(form, msg::NcHitTest, 0, Centre(btn)), btn.CtrlMsg());
+  EXPECT_EQ(Send(form, plat::wm::NcHitTest, 0, Centre(btn)), btn.CtrlMsg());
   // The form's own handling is back in place: the roll messages reach its Dispatch.
   btn.SetRolled(true);
   EXPECT_EQ(form.RollMessages.size(), 2u);

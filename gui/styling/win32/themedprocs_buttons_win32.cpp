@@ -209,22 +209,21 @@ void DrawThemedButton(TControl* Button, TThemedButtonPart Part, bool Focused, TR
 }
 
 void ButtonControlWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
-  using namespace tpmsg;
   if (ThemedMessageDone(List, Control, Message)) return;
   switch (Message.Msg) {
-  case EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     Message.Result = 1;
     return;
-  case KeyDown:
-  case SysKeyDown:
-  case ReflectedKeyDown:
+  case plat::wm::KeyDown:
+  case plat::wm::SysKeyDown:
+  case CN_KEYDOWN:
     ShowKeyboardCues(Control, Message);
     break;
-  case MouseEnter:
-  case MouseLeave:
+  case CM_MOUSEENTER:
+  case CM_MOUSELEAVE:
     if (dynamic_cast<TBitBtn*>(Control)) Control->Invalidate();
     break;
-  case DrawItem: {
+  case CN_DRAWITEM: {
     // Without its record there is nothing to draw on: the control decides.
     if (!Message.LParam) break;
     const auto& item = *reinterpret_cast<const plat::TDrawItemRec*>(Message.LParam);
@@ -236,8 +235,8 @@ void ButtonControlWindowProc(TWindowProcList& List, TControl* Control, TMessage&
     }
     break;
   }
-  case CtlColorBtn:
-  case CtlColorStatic: {
+  case CN_CTLCOLORBTN:
+  case CN_CTLCOLORSTATIC: {
     const TRect whole = Control->ClientRect();
     DrawParentBackgroundOrErase(Control, reinterpret_cast<void*>(Message.WParam),
                                 TThemedElement::teNone, false, &whole);
@@ -251,17 +250,16 @@ void ButtonControlWindowProc(TWindowProcList& List, TControl* Control, TMessage&
 }
 
 void SpeedButtonWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
-  using namespace tpmsg;
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* button = dynamic_cast<TSpeedButton*>(Control);
   switch (Message.Msg) {
-  case Paint:
+  case plat::wm::Paint:
     if (!button || !Message.WParam) break;
     PaintThemedSpeedButton(button, reinterpret_cast<void*>(Message.WParam));
     Message.Result = 0;
     return;
-  case MouseEnter:
-  case MouseLeave:
+  case CM_MOUSEENTER:
+  case CM_MOUSELEAVE:
     if (button && button->Enabled() && !button->Flat) button->Invalidate();
     break;
   default:
@@ -271,22 +269,21 @@ void SpeedButtonWindowProc(TWindowProcList& List, TControl* Control, TMessage& M
 }
 
 void CheckListBoxWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
-  using namespace tpmsg;
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* list = dynamic_cast<TCheckListBox*>(Control);
   switch (Message.Msg) {
-  case EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     if (!Control->ParentColor()) break;
     DrawParentBackgroundOrErase(Control, reinterpret_cast<void*>(Message.WParam),
                                 TThemedElement::tbGroupBoxNormal, true, nullptr);
     Message.Result = 1;
     return;
-  case LbSetItemHeight:
+  case plat::lb::SetItemHeight:
     if (list && list->Style == TListBoxStyle::lbStandard)
       Message.LParam = CheckListItemHeight(static_cast<int32_t>(Message.LParam),
                                            CheckBoxCellSize().Y);
     break;
-  case DrawItem:
+  case CN_DRAWITEM:
     if (!list || !Message.LParam) break;
     DrawThemedCheckListItem(list, *reinterpret_cast<const plat::TDrawItemRec*>(Message.LParam));
     Message.Result = 1;

@@ -17,9 +17,6 @@ namespace {
 using plat::TThemedElement;
 using TPaintKind = TThemeRecorder::TPaintKind;
 
-constexpr uint32_t BtnWmPaint = 0x000F, BtnWmEraseBkgnd = 0x0014, LbSetItemHeight = 0x01A0,
-                   LbGetItemHeight = 0x01A1, CnDrawItem = 0xBC2B, CnCtlColorBtn = 0xBD35,
-                   CmMouseEnter = 0xB013, CmMouseLeave = 0xB014;
 constexpr uint32_t OdsSelectedBit = 0x1, OdsDisabledBit = 0x4, OdsFocusBit = 0x10;
 constexpr uint32_t White = 0xFFFFFF;
 
@@ -46,7 +43,7 @@ plat::TDrawItemRec ItemRec(void* DC, const TRect& R, uint32_t State, int32_t Ind
 }
 
 intptr_t SendDrawItem(TControl* C, plat::TDrawItemRec Rec) {
-  return C->Perform(CnDrawItem, 0, reinterpret_cast<intptr_t>(&Rec));
+  return C->Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&Rec));
 }
 
 std::vector<TThemedElement> ElementsDrawn(const TThemeRecorder& T) {
@@ -137,7 +134,7 @@ TEST_F(ThemedButtons, BitButtonPartByStateThroughTheProcedure) {
     EXPECT_EQ(Themes.Paints[1].Rect, item);
     EXPECT_EQ(Themes.Paints[2].Kind, TPaintKind::ContentRect);
     EXPECT_EQ(Themes.Paints[2].Element, r.Part);
-    EXPECT_FALSE(b->Saw(CnDrawItem)) << "a themed bit button is not passed on";
+    EXPECT_FALSE(b->Saw(CN_DRAWITEM)) << "a themed bit button is not passed on";
   }
 }
 
@@ -146,7 +143,7 @@ TEST_F(ThemedButtons, OtherButtonsGetTheBackgroundAndDrawThemselves) {
   TBitmap dib;
   ASSERT_TRUE(dib.SetSize(75, 25));
   SendDrawItem(b, ItemRec(dib.Canvas().Handle(), {0, 0, 75, 25}, 0));
-  EXPECT_TRUE(b->Saw(CnDrawItem));
+  EXPECT_TRUE(b->Saw(CN_DRAWITEM));
   EXPECT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
   EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Element).empty());
 }
@@ -156,7 +153,7 @@ TEST_F(ThemedButtons, ButtonColourMessagesAnswerTheNullBrush) {
   b->SetBounds(0, 0, 60, 20);
   TBitmap dib;
   ASSERT_TRUE(dib.SetSize(60, 20));
-  for (const uint32_t msg : {CnCtlColorBtn, 0xBD38u}) {
+  for (const uint32_t msg : {CN_CTLCOLORBTN, CN_CTLCOLORSTATIC}) {
     SCOPED_TRACE(msg);
     Themes.Paints.clear();
     b->Messages.clear();
@@ -168,18 +165,19 @@ TEST_F(ThemedButtons, ButtonColourMessagesAnswerTheNullBrush) {
     EXPECT_EQ(Themes.Paints[0].Rect, (TRect{0, 0, 60, 20}));
     EXPECT_FALSE(b->Saw(msg));
   }
-  EXPECT_EQ(b->Perform(BtnWmEraseBkgnd, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()), 0), 1);
-  EXPECT_FALSE(b->Saw(BtnWmEraseBkgnd));
+  EXPECT_EQ(b->Perform(plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()), 0),
+            1);
+  EXPECT_FALSE(b->Saw(plat::wm::EraseBkgnd));
 }
 
 TEST_F(ThemedButtons, ADrawItemMessageWithoutItsRecordGoesToTheControl) {
   auto* bit = Add(new TSeen<TBitBtn>(Form, nullptr));
   auto* list = Add(new TSeen<TCheckListBox>(Form, nullptr));
   list->AddItem(u"Item");
-  bit->Perform(CnDrawItem, 0, 0);
-  list->Perform(CnDrawItem, 0, 0);
-  EXPECT_TRUE(bit->Saw(CnDrawItem));
-  EXPECT_TRUE(list->Saw(CnDrawItem));
+  bit->Perform(CN_DRAWITEM, 0, 0);
+  list->Perform(CN_DRAWITEM, 0, 0);
+  EXPECT_TRUE(bit->Saw(CN_DRAWITEM));
+  EXPECT_TRUE(list->Saw(CN_DRAWITEM));
   EXPECT_TRUE(Themes.Paints.empty());
 }
 
@@ -189,7 +187,7 @@ TEST_F(ThemedButtons, WithoutStylesABitButtonDrawsItself) {
   TBitmap dib;
   ASSERT_TRUE(dib.SetSize(75, 25));
   SendDrawItem(b, ItemRec(dib.Canvas().Handle(), {0, 0, 75, 25}, 0));
-  EXPECT_TRUE(b->Saw(CnDrawItem));
+  EXPECT_TRUE(b->Saw(CN_DRAWITEM));
   EXPECT_TRUE(Themes.Paints.empty());
 }
 
@@ -338,15 +336,15 @@ TEST_F(ThemedButtons, SpeedButtonPartsFlatOnToolBarParts) {
     b->Flat = r.Flat;
     b->SetEnabled(r.Enabled);
     b->State = r.State;
-    b->Perform(r.MouseIn ? CmMouseEnter : CmMouseLeave);
+    b->Perform(r.MouseIn ? CM_MOUSEENTER : CM_MOUSELEAVE);
     b->Messages.clear();
     Form->Messages.clear();
     Themes.Paints.clear();
-    EXPECT_EQ(b->Perform(BtnWmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle())), 0);
+    EXPECT_EQ(b->Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle())), 0);
     EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{r.Part});
     EXPECT_EQ(Themes.PaintsOf(TPaintKind::Element)[0].Rect, (TRect{0, 0, 40, 30}));
-    EXPECT_TRUE(Form->Saw(BtnWmEraseBkgnd)) << "the parent erases under the button first";
-    EXPECT_FALSE(b->Saw(BtnWmPaint));
+    EXPECT_TRUE(Form->Saw(plat::wm::EraseBkgnd)) << "the parent erases under the button first";
+    EXPECT_FALSE(b->Saw(plat::wm::Paint));
   }
 }
 
@@ -392,7 +390,7 @@ TEST_F(ThemedButtons, SpeedButtonsOfASpinButtonUseSpinParts) {
     b->SetEnabled(r.Enabled);
     b->State = r.State;
     Themes.Paints.clear();
-    b->Perform(BtnWmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
+    b->Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
     EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{r.Part});
     EXPECT_EQ(Themes.PaintsOf(TPaintKind::Element)[0].Rect, (TRect{0, 0, 20, 15}));
   }
@@ -422,7 +420,7 @@ TEST_F(ThemedButtons, MouseEnterAndLeaveInvalidate) {
     SCOPED_TRACE(r.Name);
     speed->Flat = r.Flat;
     r.Control->SetEnabled(r.Enabled);
-    for (const uint32_t msg : {CmMouseEnter, CmMouseLeave}) {
+    for (const uint32_t msg : {CM_MOUSEENTER, CM_MOUSELEAVE}) {
       plat::UpdateWindowNow(Form->Handle());
       plat::UpdateWindowNow(bit->Handle());
       TRect update;
@@ -435,8 +433,7 @@ TEST_F(ThemedButtons, MouseEnterAndLeaveInvalidate) {
 
 // Mouse moves as the system sends them: the client position in lParam.
 intptr_t SendMouseMove(TWinControl* C, int16_t X, int16_t Y) {
-  constexpr uint32_t WmMouseMove = 0x0200;
-  return plat::SendWindowMsg(C->Handle(), WmMouseMove, 0,
+  return plat::SendWindowMsg(C->Handle(), plat::wm::MouseMove, 0,
                              static_cast<uint16_t>(X) | (static_cast<intptr_t>(static_cast<uint16_t>(Y)) << 16));
 }
 bool NoLeaveTracking(TWndHandle) { return true; }
@@ -454,7 +451,6 @@ TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
   TCursorAt cursor(Nowhere);
   TBitmap dib;
   ASSERT_TRUE(dib.SetSize(40, 30));
-  constexpr uint32_t WmMouseLeave = 0x02A3;
   struct Step {
     const char* Name;
     std::function<void()> Act;
@@ -463,10 +459,11 @@ TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
   } steps[] = {
       {"onto the speed button", [&] { SendMouseMove(Form, 20, 60); }, TThemedElement::ttbButtonHot, false},
       {"onto the bit button", [&] { SendMouseMove(bit, 5, 5); }, TThemedElement::ttbButtonNormal, true},
-      {"out of the bit button", [&] { plat::SendWindowMsg(bit->Handle(), WmMouseLeave, 0, 0); },
+      {"out of the bit button",
+       [&] { plat::SendWindowMsg(bit->Handle(), plat::wm::MouseLeave, 0, 0); },
        TThemedElement::ttbButtonNormal, true},
       {"back onto the speed button", [&] { SendMouseMove(Form, 45, 75); }, TThemedElement::ttbButtonHot, false},
-      {"out of the form", [&] { plat::SendWindowMsg(Form->Handle(), WmMouseLeave, 0, 0); },
+      {"out of the form", [&] { plat::SendWindowMsg(Form->Handle(), plat::wm::MouseLeave, 0, 0); },
        TThemedElement::ttbButtonNormal, false},
   };
   for (const Step& s : steps) {
@@ -476,7 +473,7 @@ TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
     TRect update;
     EXPECT_EQ(plat::UpdateRectOf(bit->Handle(), update), s.BitInvalidated);
     Themes.Paints.clear();
-    speed->Perform(BtnWmPaint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
+    speed->Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
     EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{s.SpeedPart});
   }
   plat::TrackMouseLeaveHook = savedTracking;
@@ -501,8 +498,8 @@ TEST_F(ThemedButtons, CheckListItemHeightRaisedToTheCell) {
     SCOPED_TRACE(r.Name);
     Themes.Enabled = r.Styles;
     list->Style = r.Style;
-    list->Perform(LbSetItemHeight, 0, r.Asked);
-    EXPECT_EQ(plat::SendWindowMsg(list->Handle(), LbGetItemHeight, 0, 0), r.Got);
+    list->Perform(plat::lb::SetItemHeight, 0, r.Asked);
+    EXPECT_EQ(plat::SendWindowMsg(list->Handle(), plat::lb::GetItemHeight, 0, 0), r.Got);
   }
 }
 
@@ -556,7 +553,7 @@ TEST_F(CheckListItems, CheckBoxPartsByStateAndEnabled) {
     const int32_t left = (Strip - Cell.X) / 2, top = 16 + (16 - Cell.Y) / 2;
     EXPECT_EQ(boxes[1].Rect, (TRect{left, top, left + Cell.X, top + Cell.Y}));
   }
-  EXPECT_FALSE(List->Saw(CnDrawItem));
+  EXPECT_FALSE(List->Saw(CN_DRAWITEM));
 }
 
 TEST_F(CheckListItems, BackgroundsTextAndHeaderColours) {
@@ -647,10 +644,11 @@ TEST_F(CheckListItems, WithParentColourTheParentShowsThrough) {
   }
   // Erasing the list: the parent's background where the group box is transparent.
   Themes.Paints.clear();
-  EXPECT_EQ(List->Perform(BtnWmEraseBkgnd, reinterpret_cast<uintptr_t>(Dib.Canvas().Handle())), 1);
+  EXPECT_EQ(List->Perform(plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(Dib.Canvas().Handle())),
+            1);
   ASSERT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
   EXPECT_EQ(Themes.Paints[0].Element, TThemedElement::tbGroupBoxNormal);
-  EXPECT_FALSE(List->Saw(BtnWmEraseBkgnd));
+  EXPECT_FALSE(List->Saw(plat::wm::EraseBkgnd));
 }
 
 TEST_F(CheckListItems, AnEmptyListDrawsNothing) {

@@ -31,7 +31,6 @@ struct TCustomDrawRecord {
   uint32_t ItemState;
   intptr_t ItemParam;
 };
-constexpr uint32_t TbmGetThumbRect = 0x419;
 
 void* PanelDCOf(const TMessage& M) { return reinterpret_cast<void*>(M.WParam); }
 
@@ -76,7 +75,7 @@ private:
 // context in wParam (WM_PRINTCLIENT); then its graphic children.
 template <class Paint>
 void PaintWindowWith(TWinControl* W, TMessage& M, Paint&& PaintOn) {
-  if (M.Msg == tpmsg::PrintClient) {
+  if (M.Msg == plat::wm::PrintClient) {
     PaintOn(PanelDCOf(M));
     PaintGraphicChildren(W, PanelDCOf(M));
   } else {
@@ -129,22 +128,21 @@ void PaintThemedGroupBox(TWinControl* W, void* DC) {
 }
 
 void GroupBoxMessage(TWindowProcList& List, TWinControl* W, TMessage& M) {
-  using namespace tpmsg;
   switch (M.Msg) {
-  case Paint:
-  case PrintClient:
+  case plat::wm::Paint:
+  case plat::wm::PrintClient:
     PaintWindowWith(W, M, [W](void* DC) { PaintThemedGroupBox(W, DC); });
     return;
-  case EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     DrawParentBackgroundOrErase(W, PanelDCOf(M), TThemedElement::tbGroupBoxNormal, true, nullptr);
     M.Result = 1;
     return;
-  case KeyDown:
-  case SysKeyDown:
-  case ReflectedKeyDown:
+  case plat::wm::KeyDown:
+  case plat::wm::SysKeyDown:
+  case CN_KEYDOWN:
     ShowKeyboardCues(W, M);
     break;
-  case TextChanged:
+  case CM_TEXTCHANGED:
     if (W->HandleAllocated()) {
       void* dc = plat::WindowDC(W->Handle());
       TRect r;
@@ -200,21 +198,20 @@ void PaintPanelFace(TCustomPanel* P, void* DC, bool Transparent) {
 }
 
 void PanelMessage(TWindowProcList& List, TCustomPanel* P, TMessage& M) {
-  using namespace tpmsg;
   if (!IsTransparentPanel(P)) {
     List.DispatchMessage(P, M);
     return;
   }
   switch (M.Msg) {
-  case Paint:
-  case PrintClient:
+  case plat::wm::Paint:
+  case plat::wm::PrintClient:
     PaintWindowWith(P, M, [P](void* DC) { PaintPanelFace(P, DC, true); });
     return;
-  case EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     DrawParentBackgroundOrErase(P, PanelDCOf(M), TThemedElement::tbGroupBoxNormal, false, nullptr);
     M.Result = 1;
     return;
-  case NcPaint:
+  case plat::wm::NcPaint:
     List.DispatchMessage(P, M);
     if (P->BorderStyle == TBorderStyle::bsSingle && P->HandleAllocated())
       plat::Themes().PaintBorder(P->Handle(), false);
@@ -290,8 +287,7 @@ void ZYXPanelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
 void TrackBarWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* bar = dynamic_cast<TTrackBar*>(Control);
-  if (Message.Msg != tpmsg::ReflectedNotify || !bar || !bar->HandleAllocated() ||
-      !Message.LParam) {
+  if (Message.Msg != CN_NOTIFY || !bar || !bar->HandleAllocated() || !Message.LParam) {
     List.DispatchMessage(Control, Message);
     return;
   }
@@ -319,7 +315,7 @@ void TrackBarWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
   }
   case TTrackBarDraw::Channel: {
     TRect thumb{};
-    plat::SendWindowMsg(wnd, TbmGetThumbRect, 0, reinterpret_cast<intptr_t>(&thumb));
+    plat::SendWindowMsg(wnd, plat::tbm::GetThumbRect, 0, reinterpret_cast<intptr_t>(&thumb));
     const bool horizontal = bar->Orientation == TTrackBarOrientation::trHorizontal;
     const int32_t margin = bar->Focused() ? (horizontal ? focusBorder.X : focusBorder.Y) : 0;
     const TRect r = TrackBarChannelRect(thumb, plat::ClientRectOf(wnd), horizontal, margin);
@@ -344,8 +340,8 @@ void LabelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message
     return;
   }
   switch (Message.Msg) {
-  case tpmsg::Paint:
-  case tpmsg::PrintClient:
+  case plat::wm::Paint:
+  case plat::wm::PrintClient:
     if (label->Transparent) TThemeManager::PerformEraseBackground(label, PanelDCOf(Message));
     if (!label->Enabled()) {
       PaintGreyedLabel(label, PanelDCOf(Message));
@@ -353,10 +349,10 @@ void LabelWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message
       return;
     }
     break;
-  case tpmsg::VisibleChanged:
+  case CM_VISIBLECHANGED:
     if (label->Transparent && !label->Visible()) InvalidateOnParent(label);
     break;
-  case tpmsg::TextChanged:
+  case CM_TEXTCHANGED:
     if (label->Transparent && label->Visible()) InvalidateOnParent(label);
     break;
   default:
@@ -374,17 +370,17 @@ void StaticWindowProc(TWindowProcList& List, TControl* Control, TMessage& Messag
     return;
   }
   switch (Message.Msg) {
-  case tpmsg::Enable:
+  case plat::wm::Enable:
     plat::InvalidateWindow(wnd, Message.WParam == 0);
     break;
-  case tpmsg::Paint:
+  case plat::wm::Paint:
     if (w->Enabled()) break;
     PaintWindowWith(w, Message, [w](void* DC) { PaintGreyedStatic(w, DC); });
     return;
-  case tpmsg::TextChanged:
+  case CM_TEXTCHANGED:
     plat::InvalidateWindow(wnd, true);
     break;
-  case tpmsg::CtlColorStatic:
+  case CN_CTLCOLORSTATIC:
     if (!w->ParentColor()) break;
     PaintParentBackgroundFirst(List, w, Message, true);
     if (!w->Enabled()) plat::ExcludeClipRectOf(PanelDCOf(Message), plat::ClientRectOf(wnd));

@@ -18,9 +18,6 @@ namespace {
 using plat::TThemedElement;
 using TPaintKind = TThemeRecorder::TPaintKind;
 
-constexpr uint32_t PanelWmPaint = 0x000F, PanelWmPrintClient = 0x0318, PanelWmEraseBkgnd = 0x0014,
-                   WmNcPaint = 0x0085, ReflectedNotify = 0xBC4E, TbmGetThumbRect = 0x419,
-                   CtlColorStatic = 0xBD38;
 // Colours alike as colour references and as pixels (red and blue equal).
 constexpr uint32_t Background = 0x00405040, ParentFill = 0x0000FF00, ElementFill = 0x00FF00FF;
 
@@ -46,7 +43,7 @@ public:
   using TSeen<TTrackBar>::TSeen;
   TRect Thumb{10, 5, 20, 25};
   void Dispatch(TMessage& M) override {
-    if (M.Msg == TbmGetThumbRect) {
+    if (M.Msg == plat::tbm::GetThumbRect) {
       *reinterpret_cast<TRect*>(M.LParam) = Thumb;
       return;
     }
@@ -137,14 +134,14 @@ TEST_F(ThemedPanels, ADisabledLabelIsGreyedThroughTheThemeAnEnabledOnePaintsItse
     label->Alignment = r.Alignment;
     label->WordWrap = r.WordWrap;
     label->ShowAccelChar = r.ShowAccelChar;
-    label->Perform(PanelWmPaint, DC(), 0);
+    label->Perform(plat::wm::Paint, DC(), 0);
     auto texts = Themes.PaintsOf(TPaintKind::Text);
     if (!r.Flags) {
       EXPECT_TRUE(texts.empty());
-      EXPECT_TRUE(label->Saw(PanelWmPaint)) << "the label paints itself";
+      EXPECT_TRUE(label->Saw(plat::wm::Paint)) << "the label paints itself";
       continue;
     }
-    EXPECT_FALSE(label->Saw(PanelWmPaint));
+    EXPECT_FALSE(label->Saw(plat::wm::Paint));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].Element, TThemedElement::tbCheckBoxUncheckedDisabled);
     EXPECT_EQ(texts[0].Text, u"&Name");
@@ -164,9 +161,9 @@ TEST_F(ThemedPanels, ATransparentLabelAsksItsParentToEraseAndInvalidatesItsBound
   label->SetEnabled(false);
   ASSERT_TRUE(Canvas(100, 20));
   Form->Messages.clear();
-  label->Perform(PanelWmPaint, DC(), 0);
+  label->Perform(plat::wm::Paint, DC(), 0);
   // The form erases under the label before the greyed text.
-  const TMessage* erase = Form->Find(PanelWmEraseBkgnd);
+  const TMessage* erase = Form->Find(plat::wm::EraseBkgnd);
   ASSERT_NE(erase, nullptr);
   EXPECT_EQ(erase->WParam, DC());
   EXPECT_EQ(Themes.PaintsOf(TPaintKind::Text).size(), 1u);
@@ -243,9 +240,9 @@ TEST_F(ThemedPanels, AStaticTextOfTheParentsColourTakesTheParentsBackgroundAsIts
   plat::UpdateWindowNow(text->Handle());
   plat::InvalidateWindowRect(text->Handle(), TRect{0, 0, 50, 20}, false);
   Themes.Paints.clear();
-  const intptr_t brush = text->Perform(CtlColorStatic, DC(), 0);
+  const intptr_t brush = text->Perform(CN_CTLCOLORSTATIC, DC(), 0);
   EXPECT_EQ(brush, reinterpret_cast<intptr_t>(plat::Gdi().GetStockObject(plat::StockNullBrush)));
-  EXPECT_TRUE(text->Saw(CtlColorStatic)) << "the control still chooses its colours";
+  EXPECT_TRUE(text->Saw(CN_CTLCOLORSTATIC)) << "the control still chooses its colours";
   auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Element, TThemedElement::teNone);
@@ -265,12 +262,12 @@ TEST_F(ThemedPanels, TheSystemsColourQuestionReachesTheStaticTextThroughItsParen
   Themes.Paints.clear();
   plat::InvalidateWindow(text->Handle(), true);
   plat::UpdateWindowNow(text->Handle());
-  EXPECT_TRUE(text->Saw(CtlColorStatic));
+  EXPECT_TRUE(text->Saw(CN_CTLCOLORSTATIC));
   EXPECT_FALSE(Themes.PaintsOf(TPaintKind::ParentBackground).empty());
 }
 
 TEST_F(ThemedPanels, AStaticTextRepaintsWhenEnabledOrDisabledAndKeepsADisabledFaceOutOfItsBrush) {
-  constexpr uint32_t WmEnable = 0x000A, Fill = 0x00306030;
+  constexpr uint32_t Fill = 0x00306030;
   auto* text = new TSeen<TStaticText>(Form, nullptr);
   text->SetAutoSize(false);
   Place(text, TRect{10, 10, 110, 30});
@@ -279,8 +276,8 @@ TEST_F(ThemedPanels, AStaticTextRepaintsWhenEnabledOrDisabledAndKeepsADisabledFa
     SCOPED_TRACE(Enabling ? "enabling" : "disabling");
     plat::UpdateWindowNow(text->Handle());
     text->Messages.clear();
-    text->Perform(WmEnable, Enabling ? 1 : 0, 0);
-    EXPECT_TRUE(text->Saw(WmEnable));
+    text->Perform(plat::wm::Enable, Enabling ? 1 : 0, 0);
+    EXPECT_TRUE(text->Saw(plat::wm::Enable));
     TRect update;
     ASSERT_TRUE(plat::UpdateRectOf(text->Handle(), update));
     EXPECT_EQ(update, (TRect{0, 0, 100, 20}));
@@ -295,7 +292,7 @@ TEST_F(ThemedPanels, AStaticTextRepaintsWhenEnabledOrDisabledAndKeepsADisabledFa
     ASSERT_TRUE(Canvas(200, 40));
     void* dc = Bmp.Canvas().Handle();
     const int32_t saved = plat::Gdi().SaveDC(dc);
-    text->Perform(CtlColorStatic, DC(), 0);
+    text->Perform(CN_CTLCOLORSTATIC, DC(), 0);
     plat::FillRectColor(dc, TRect{0, 0, 200, 40}, Fill);
     plat::Gdi().RestoreDC(dc, saved);
     EXPECT_EQ(Bmp.Pixel(50, 10), Enabled ? Fill : Background);
@@ -314,7 +311,7 @@ TEST_F(ThemedPanels, AGroupBoxDrawsItsFrameFromHalfTheCaptionAndItsCaptionBeside
     SCOPED_TRACE(enabled ? "enabled" : "disabled");
     box->SetEnabled(enabled);
     Themes.Paints.clear();
-    box->Perform(PanelWmPrintClient, DC(), 0);
+    box->Perform(plat::wm::PrintClient, DC(), 0);
     const TThemedElement e =
         enabled ? TThemedElement::tbGroupBoxNormal : TThemedElement::tbGroupBoxDisabled;
     auto elements = Themes.PaintsOf(TPaintKind::Element);
@@ -338,7 +335,7 @@ TEST_F(ThemedPanels, AGroupBoxWithoutAFrameDrawsNothing) {
   box->SetCaption(u"Hidden");
   ASSERT_TRUE(Canvas(200, 100));
   Themes.Paints.clear();
-  box->Perform(PanelWmPrintClient, DC(), 0);
+  box->Perform(plat::wm::PrintClient, DC(), 0);
   EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Element).empty());
   EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Text).empty());
   EXPECT_EQ(ChangedPixels(), 0);
@@ -358,7 +355,7 @@ TEST_F(ThemedPanels, AnEmptyCaptionStartsTheFrameLowerExceptForAWindowObjectGrou
   for (const Row& r : {Row{"TGroupBox", plain, zeroHeight / 2}, Row{"TOWLGroupBox", owl, 0}}) {
     SCOPED_TRACE(r.Name);
     Themes.Paints.clear();
-    r.Box->Perform(PanelWmPrintClient, DC(), 0);
+    r.Box->Perform(plat::wm::PrintClient, DC(), 0);
     auto elements = Themes.PaintsOf(TPaintKind::Element);
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].Rect->Top, r.FrameTop);
@@ -370,7 +367,7 @@ TEST_F(ThemedPanels, AGroupBoxErasesWithItsElementAndInvalidatesItsCaptionRowOnN
   auto* box = Place(new TGroupBox(Form), TRect{10, 10, 210, 110});
   ASSERT_TRUE(Canvas(200, 100));
   Themes.Paints.clear();
-  EXPECT_EQ(box->Perform(PanelWmEraseBkgnd, DC(), 0), 1);
+  EXPECT_EQ(box->Perform(plat::wm::EraseBkgnd, DC(), 0), 1);
   auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Element, TThemedElement::tbGroupBoxNormal);
@@ -396,7 +393,7 @@ TEST_F(ThemedPanels, ATransparentPanelPaintsBevelsAroundItsParentsBackground) {
   panel->BorderWidth = 3;
   ASSERT_TRUE(Canvas(100, 50));
   Themes.Paints.clear();
-  panel->Perform(PanelWmPrintClient, DC(), 0);
+  panel->Perform(plat::wm::PrintClient, DC(), 0);
   auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Element, TThemedElement::tbGroupBoxNormal);
@@ -412,7 +409,7 @@ TEST_F(ThemedPanels, ATransparentPanelPaintsBevelsAroundItsParentsBackground) {
   EXPECT_EQ(Bmp.Pixel(50, 10), ParentFill);
 
   Themes.Paints.clear();
-  EXPECT_EQ(panel->Perform(PanelWmEraseBkgnd, DC(), 0), 1);
+  EXPECT_EQ(panel->Perform(plat::wm::EraseBkgnd, DC(), 0), 1);
   ASSERT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
 }
 
@@ -428,7 +425,7 @@ TEST_F(ThemedPanels, ATransparentPanelsCaptionIsCentredOnTheHeightOfW) {
   const int32_t h = TextSize(panel, u"W").Y;
   plat::TGdiRecorder gdi;
   plat::TGdiOverride useGdi(gdi);
-  panel->Perform(PanelWmPrintClient, DC(), 0);
+  panel->Perform(plat::wm::PrintClient, DC(), 0);
   const auto texts = gdi.Of("DrawTextW");
   ASSERT_EQ(texts.size(), 1u);
   const int32_t top = (50 - h) / 2;
@@ -465,9 +462,10 @@ TEST_F(ThemedPanels, OnlyTransparentPanelsAreThemed) {
     if (r.Panel) r.Panel->Messages.clear();
     if (r.ZYX) r.ZYX->Messages.clear();
     TWinControl* w = r.Panel ? static_cast<TWinControl*>(r.Panel) : r.ZYX;
-    w->Perform(PanelWmEraseBkgnd, DC(), 0);
+    w->Perform(plat::wm::EraseBkgnd, DC(), 0);
     EXPECT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), r.Themed ? 1u : 0u);
-    const bool passedOn = r.Panel ? r.Panel->Saw(PanelWmEraseBkgnd) : r.ZYX->Saw(PanelWmEraseBkgnd);
+    const bool passedOn =
+        r.Panel ? r.Panel->Saw(plat::wm::EraseBkgnd) : r.ZYX->Saw(plat::wm::EraseBkgnd);
     EXPECT_EQ(passedOn, !r.Themed);
   }
 }
@@ -481,7 +479,7 @@ TEST_F(ThemedPanels, ASystemPanelInGroupBoxStyleIsDrawnAsAGroupBox) {
     SCOPED_TRACE(groupBox ? "group box" : "panel");
     panel->SetPanelStyle(style);
     Themes.Paints.clear();
-    panel->Perform(PanelWmPrintClient, DC(), 0);
+    panel->Perform(plat::wm::PrintClient, DC(), 0);
     auto elements = Themes.PaintsOf(TPaintKind::Element);
     ASSERT_EQ(elements.size(), groupBox ? 1u : 0u);
     if (groupBox) {
@@ -497,7 +495,7 @@ TEST_F(ThemedPanels, ASingleBorderedTransparentPanelGetsTheThemedBorder) {
   panel->SetParentColor(true);
   Place(panel, TRect{10, 10, 110, 60});
   Themes.Paints.clear();
-  panel->Perform(WmNcPaint, 1, 0);
+  panel->Perform(plat::wm::NcPaint, 1, 0);
   auto borders = Themes.PaintsOf(TPaintKind::Border);
   ASSERT_EQ(borders.size(), 1u);
   EXPECT_EQ(borders[0].Wnd, panel->Handle());
@@ -536,8 +534,8 @@ TEST_F(ThemedPanels, TrackBarCustomDrawStages) {
     nm.Stage = r.Stage;
     nm.DC = Bmp.Canvas().Handle();
     nm.ItemSpec = r.Item;
-    EXPECT_EQ(bar->Perform(ReflectedNotify, 0, reinterpret_cast<intptr_t>(&nm)), r.Result);
-    EXPECT_FALSE(bar->Saw(ReflectedNotify)) << "never passed on";
+    EXPECT_EQ(bar->Perform(CN_NOTIFY, 0, reinterpret_cast<intptr_t>(&nm)), r.Result);
+    EXPECT_FALSE(bar->Saw(CN_NOTIFY)) << "never passed on";
     auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
     if (r.Rect.Width() == 0) {
       EXPECT_TRUE(bg.empty());
@@ -555,14 +553,14 @@ TEST_F(ThemedPanels, TrackBarCustomDrawStages) {
   nm.Stage = 0x10001;
   nm.DC = Bmp.Canvas().Handle();
   nm.ItemSpec = 3;
-  bar->Perform(ReflectedNotify, 0, reinterpret_cast<intptr_t>(&nm));
+  bar->Perform(CN_NOTIFY, 0, reinterpret_cast<intptr_t>(&nm));
   auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
   ASSERT_EQ(bg.size(), 1u);
   EXPECT_EQ(bg[0].Rect, (TRect{10, 0, 20, 40}));
   // Other messages go on.
   bar->Messages.clear();
-  bar->Perform(PanelWmEraseBkgnd, DC(), 0);
-  EXPECT_TRUE(bar->Saw(PanelWmEraseBkgnd));
+  bar->Perform(plat::wm::EraseBkgnd, DC(), 0);
+  EXPECT_TRUE(bar->Saw(plat::wm::EraseBkgnd));
 }
 
 TEST_F(ThemedPanels, AFocusedTrackBarKeepsItsFocusFrameOutOfTheParentsBackground) {
@@ -594,7 +592,7 @@ TEST_F(ThemedPanels, AFocusedTrackBarKeepsItsFocusFrameOutOfTheParentsBackground
       nm.Stage = 0x10001;
       nm.DC = Bmp.Canvas().Handle();
       nm.ItemSpec = r.Item;
-      bar->Perform(ReflectedNotify, 0, reinterpret_cast<intptr_t>(&nm));
+      bar->Perform(CN_NOTIFY, 0, reinterpret_cast<intptr_t>(&nm));
       auto bg = Themes.PaintsOf(TPaintKind::ParentBackground);
       ASSERT_EQ(bg.size(), 1u);
       EXPECT_EQ(bg[0].Rect, r.Rect);

@@ -110,26 +110,25 @@ void PaintParentBackgroundFirst(TWindowProcList& List, TControl* Control, TMessa
 }
 
 bool CommonWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
-  using namespace tpmsg;
   switch (Message.Msg) {
-  case EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     if (!Control->ParentColor()) return false;
     DrawParentBackgroundOrErase(Control, reinterpret_cast<void*>(Message.WParam),
                                 plat::TThemedElement::teNone, false, nullptr);
     Message.Result = 1;
     return true;
-  case NcPaint:
+  case plat::wm::NcPaint:
     List.DispatchMessage(Control, Message);
     if (TWndHandle wnd = PaintWindowOf(Control); wnd && Control->IsWindowed())
       plat::Themes().PaintBorder(wnd, false);
     return true;
-  case KeyDown:
-  case SysKeyDown:
-  case ReflectedKeyDown:
+  case plat::wm::KeyDown:
+  case plat::wm::SysKeyDown:
+  case CN_KEYDOWN:
     ShowKeyboardCues(Control, Message);
     List.DispatchMessage(Control, Message);
     return true;
-  case CtlColorStatic:
+  case CN_CTLCOLORSTATIC:
     if (!Control->ParentColor()) return false;
     PaintParentBackgroundFirst(List, Control, Message, true);
     return true;
@@ -184,11 +183,6 @@ struct TNmHdr {
   uintptr_t Id;
   int32_t Code;
 };
-constexpr uint32_t LvmSetColumnW = 0x1060, LvmInsertColumnW = 0x1061;
-// The tab control's messages and its multi-line style.
-constexpr uint32_t TcmGetItemCount = 0x1304, TcmGetItemRect = 0x130A, TcmGetCurSel = 0x130B;
-constexpr uint32_t TcsMultiLine = 0x0200;
-constexpr uint32_t EsMultiLine = 0x0004;
 
 // A window device context given back also when painting raises.
 struct TWindowDCGuard {
@@ -214,20 +208,20 @@ bool AnyTabVisible(TCustomTabControl* Tabs) {
         return true;
     return false;
   }
-  return plat::SendWindowMsg(Tabs->Handle(), TcmGetItemCount, 0, 0) > 0;
+  return plat::SendWindowMsg(Tabs->Handle(), plat::tcm::GetItemCount, 0, 0) > 0;
 }
 
 // The parent's background where the tab row leaves it, within what waits to be painted;
 // that part is then validated.
 void PaintTabRowBackground(TCustomTabControl* Tabs) {
   TWndHandle h = Tabs->Handle();
-  const auto count = static_cast<int32_t>(plat::SendWindowMsg(h, TcmGetItemCount, 0, 0));
+  const auto count = static_cast<int32_t>(plat::SendWindowMsg(h, plat::tcm::GetItemCount, 0, 0));
   std::vector<TRect> rects(count > 0 ? count : 0);
   for (int32_t i = 0; i < count; ++i)
-    plat::SendWindowMsg(h, TcmGetItemRect, i, reinterpret_cast<intptr_t>(&rects[i]));
-  const auto selected = static_cast<int32_t>(plat::SendWindowMsg(h, TcmGetCurSel, 0, 0));
-  plat::TRegionGuard row{TabRowRegion(rects, selected, (plat::WindowStyle(h) & TcsMultiLine) != 0,
-                                plat::ClientRectOf(h))};
+    plat::SendWindowMsg(h, plat::tcm::GetItemRect, i, reinterpret_cast<intptr_t>(&rects[i]));
+  const auto selected = static_cast<int32_t>(plat::SendWindowMsg(h, plat::tcm::GetCurSel, 0, 0));
+  plat::TRegionGuard row{TabRowRegion(
+      rects, selected, (plat::WindowStyle(h) & plat::tcs::MultiLine) != 0, plat::ClientRectOf(h))};
   plat::TRegionGuard update{plat::CreateRectRegion({})};
   if (!plat::UpdateRegionOf(h, update.R)) return;
   plat::CombineRegions(row.R, row.R, update.R, plat::TRegionOp::And);
@@ -246,7 +240,7 @@ void PaintTabRowBackground(TCustomTabControl* Tabs) {
 
 void FormWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
   // Whatever the state of the styles: controls coming and going keep their procedures.
-  if (Message.Msg == tpmsg::ControlListChange && Message.WParam)
+  if (Message.Msg == CM_CONTROLLISTCHANGE && Message.WParam)
     if (TThemeManager* m = MainThemeManager()) {
       auto* child = reinterpret_cast<TControl*>(Message.WParam);
       const bool inserting = Message.LParam != 0;
@@ -261,7 +255,7 @@ void FrameWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* w = dynamic_cast<TWinControl*>(Control);
   if (w && Control->ParentColor()) {
-    if (Message.Msg == tpmsg::Paint) {
+    if (Message.Msg == plat::wm::Paint) {
       // No face of its own: the parent's background shows through from erasing.
       plat::TPaintSession s;
       plat::BeginPaintOf(w->Handle(), s);
@@ -270,7 +264,7 @@ void FrameWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message
       Message.Result = 0;
       return;
     }
-    if (Message.Msg == tpmsg::EraseBkgnd) {
+    if (Message.Msg == plat::wm::EraseBkgnd) {
       DrawParentBackgroundOrErase(Control, DCOf(Message), tbGroupBoxNormal, false, nullptr);
       Message.Result = 1;
       return;
@@ -283,12 +277,12 @@ void ListViewWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
   // Also without styles: the control's own faults, not the style's.
   if (ListenerTookMessage(Control, Message)) return;
   switch (Message.Msg) {
-  case LvmSetColumnW:
-  case LvmInsertColumnW:
+  case plat::lvm::SetColumnW:
+  case plat::lvm::InsertColumnW:
     if (auto* col = reinterpret_cast<TLvColumn*>(Message.LParam))
       col->Mask = ListViewColumnMask(col->Mask, col->Image);
     break;
-  case tpmsg::Notify:
+  case plat::wm::Notify:
     if (auto* hdr = reinterpret_cast<const TNmHdr*>(Message.LParam);
         hdr && hdr->Code == HdnGetDispInfoW)
       return;
@@ -301,7 +295,7 @@ void ListViewWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
 
 void SplitterWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
   if (ThemedMessageDone(List, Control, Message)) return;
-  if (Message.Msg == tpmsg::Paint) {
+  if (Message.Msg == plat::wm::Paint) {
     TThemeManager::PerformEraseBackground(Control, DCOf(Message));
     Message.Result = 0;
     return;
@@ -312,7 +306,7 @@ void SplitterWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
 void StatusBarWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* w = dynamic_cast<TWinControl*>(Control);
-  if (w && Message.Msg == tpmsg::EraseBkgnd) {
+  if (w && Message.Msg == plat::wm::EraseBkgnd) {
     if (Control->ParentColor())
       DrawParentBackgroundOrErase(Control, DCOf(Message), tsStatusRoot, false, nullptr);
     else
@@ -320,7 +314,7 @@ void StatusBarWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mes
     Message.Result = 1;
     return;
   }
-  if (Message.Msg == tpmsg::NcCalcSize && Message.WParam) {
+  if (Message.Msg == plat::wm::NcCalcSize && Message.WParam) {
     List.DispatchMessage(Control, Message);
     Message.Result |= WvrRedraw;
     return;
@@ -333,7 +327,7 @@ void TabSheetWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
   auto* sheet = dynamic_cast<TTabSheet*>(Control);
   if (!sheet) return List.DispatchMessage(Control, Message);
   switch (Message.Msg) {
-  case tpmsg::EraseBkgnd:
+  case plat::wm::EraseBkgnd:
     if (!AlternateTabSheetDraw()) break;
     if (sheet->TabVisible)
       plat::Themes().DrawElement(DCOf(Message), ttBody, plat::ClientRectOf(sheet->Handle()));
@@ -341,7 +335,7 @@ void TabSheetWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
       DrawParentBackgroundOrErase(Control, DCOf(Message), ttBody, false, nullptr);
     Message.Result = 1;
     return;
-  case tpmsg::NcPaint: {
+  case plat::wm::NcPaint: {
     // The border room around the client area takes the page's body.
     TWndHandle h = sheet->Handle();
     TWindowDCGuard dc(h, plat::WindowFrameDC(h));
@@ -356,7 +350,7 @@ void TabSheetWindowProc(TWindowProcList& List, TControl* Control, TMessage& Mess
     Message.Result = 0;
     return;
   }
-  case tpmsg::PrintClient:
+  case plat::wm::PrintClient:
     if (sheet->TabVisible) break;
     DrawParentBackgroundOrErase(Control, DCOf(Message), ttBody, false, nullptr);
     Message.Result = 0;
@@ -371,7 +365,7 @@ void HideBtnWindowProc(TWindowProcList& List, TControl* Control, TMessage& Messa
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* button = dynamic_cast<TZYXHidePanelButton*>(Control);
   if (button && Message.WParam &&
-      (Message.Msg == tpmsg::Paint || Message.Msg == tpmsg::PrintClient)) {
+      (Message.Msg == plat::wm::Paint || Message.Msg == plat::wm::PrintClient)) {
     const TZYXCaptionButtonStates s = button->State();
     plat::Themes().DrawElement(
         DCOf(Message),
@@ -390,11 +384,11 @@ void TabControlWindowProc(TWindowProcList& List, TControl* Control, TMessage& Me
   if (!tabs || tabs->Style != TTabStyle::tsTabs || !tabs->HandleAllocated())
     return List.DispatchMessage(Control, Message);
   switch (Message.Msg) {
-  case tpmsg::Paint:
+  case plat::wm::Paint:
     PaintTabRowBackground(tabs);
     List.DispatchMessage(Control, Message);
     return;
-  case tpmsg::PrintClient:
+  case plat::wm::PrintClient:
     if (AnyTabVisible(tabs)) break;
     DrawParentBackgroundOrErase(Control, DCOf(Message), ttBody, false, nullptr);
     Message.Result = 0;
@@ -409,9 +403,9 @@ void EditWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message)
   if (ThemedMessageDone(List, Control, Message)) return;
   auto* w = dynamic_cast<TWinControl*>(Control);
   if (w && Control->ParentColor() &&
-      (Message.Msg == tpmsg::CtlColorEdit || Message.Msg == tpmsg::CtlColorStatic)) {
+      (Message.Msg == CN_CTLCOLOREDIT || Message.Msg == CN_CTLCOLORSTATIC)) {
     // A single-line edit repaints wholly; a memo only where it must.
-    const bool multiLine = (plat::WindowStyle(w->Handle()) & EsMultiLine) != 0;
+    const bool multiLine = (plat::WindowStyle(w->Handle()) & plat::es::MultiLine) != 0;
     PaintParentBackgroundFirst(List, Control, Message, multiLine);
     return;
   }
@@ -425,12 +419,12 @@ void WinControlWindowProc(TWindowProcList& List, TControl* Control, TMessage& Me
 
 void AnimateWindowProc(TWindowProcList& List, TControl* Control, TMessage& Message) {
   if (ThemedMessageDone(List, Control, Message)) return;
-  if (Message.Msg == tpmsg::EraseBkgnd) {
+  if (Message.Msg == plat::wm::EraseBkgnd) {
     Message.Result = 1;
     return;
   }
   if (auto* a = dynamic_cast<TAnimate*>(Control);
-      a && a->Transparent && Message.Msg == tpmsg::CtlColorStatic) {
+      a && a->Transparent && Message.Msg == CN_CTLCOLORSTATIC) {
     Message.Result =
         reinterpret_cast<intptr_t>(plat::SystemColorBrush(SysColorIndexOf(Control->Color())));
     return;

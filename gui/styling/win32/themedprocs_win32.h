@@ -10,18 +10,6 @@
 #include "gui/styling/thememgr.h"
 #include "platform/themeelements.h"
 
-// Messages the procedures take, by number.
-namespace tpmsg {
-constexpr uint32_t NcCalcSize = 0x0083, NcPaint = 0x0085, Enable = 0x000A, Notify = 0x004E,
-                   EraseBkgnd = 0x0014, Paint = 0x000F, PrintClient = 0x0318,
-                   KeyDown = 0x0100, SysKeyDown = 0x0104, LbSetItemHeight = 0x01A0;
-// The framework's notifications and reflected messages.
-constexpr uint32_t VisibleChanged = 0xB00B, TextChanged = 0xB012, MouseEnter = 0xB013,
-                   MouseLeave = 0xB014, ControlListChange = 0xB02C, DrawItem = 0xBC2B,
-                   ReflectedNotify = 0xBC4E, ReflectedKeyDown = 0xBD00,
-                   CtlColorEdit = 0xBD33, CtlColorBtn = 0xBD35, CtlColorStatic = 0xBD38;
-} // namespace tpmsg
-
 // ---- Shared routines ----
 
 // The main manager's listeners (and OnControlMessage) took the message.

@@ -59,7 +59,6 @@ TEST(ThemedProcsWin, TabRowRegionWithoutTabsIsTheClientArea) {
 
 using TPaintKind = TThemeRecorder::TPaintKind;
 using enum plat::TThemedElement;
-constexpr uint32_t WmUser = 0x0400, ProcsWmChangeUIState = 0x0127, VkTab = 9, VkMenu = 18;
 
 // A device context to paint into; freed at the end.
 struct TDib {
@@ -78,7 +77,7 @@ TEST_F(ThemedWndProcs, CommonStartListenersFirstThenOnlyWithStyles) {
   TWindowProcList& list = *Mgr->ListOf(c);
   bool take = true;
   Mgr->RegisterListener({this, [&](TThemeManager*, TControl*, TMessage& M, bool& Handled) {
-                           Handled = M.Msg == WmUser && take;
+                           Handled = M.Msg == plat::wm::User && take;
                          }});
   struct Row {
     const char* Name;
@@ -93,9 +92,9 @@ TEST_F(ThemedWndProcs, CommonStartListenersFirstThenOnlyWithStyles) {
     take = r.Take;
     Themes.Enabled = r.Styles;
     c->Messages.clear();
-    TMessage m{WmUser};
+    TMessage m{plat::wm::User};
     EXPECT_EQ(ThemedMessageDone(list, c, m), r.Done);
-    EXPECT_EQ(c->Saw(WmUser), r.Reached);
+    EXPECT_EQ(c->Saw(plat::wm::User), r.Reached);
   }
 }
 
@@ -105,10 +104,10 @@ TEST_F(ThemedWndProcs, ParentBackgroundFirstThenTheControlAndTheNullBrush) {
   TWindowProcList& list = *Mgr->ListOf(c);
   TDib dib;
   // The client rectangle when the update rectangle is not asked for.
-  TMessage m{tpmsg::CtlColorStatic, dib.DC()};
+  TMessage m{CN_CTLCOLORSTATIC, dib.DC()};
   PaintParentBackgroundFirst(list, c, m, false);
   EXPECT_EQ(m.Result, NullBrush());
-  EXPECT_TRUE(c->Saw(tpmsg::CtlColorStatic));
+  EXPECT_TRUE(c->Saw(CN_CTLCOLORSTATIC));
   ASSERT_EQ(Themes.Paints.size(), 1u);
   const auto& p = Themes.Paints[0];
   EXPECT_EQ(p.Kind, TPaintKind::ParentBackground);
@@ -121,10 +120,10 @@ TEST_F(ThemedWndProcs, ParentBackgroundFirstThenTheControlAndTheNullBrush) {
   plat::UpdateWindowNow(c->Handle());
   Themes.Paints.clear();
   c->Messages.clear();
-  m = TMessage{tpmsg::CtlColorStatic, dib.DC()};
+  m = TMessage{CN_CTLCOLORSTATIC, dib.DC()};
   PaintParentBackgroundFirst(list, c, m, true);
   EXPECT_TRUE(Themes.Paints.empty());
-  EXPECT_TRUE(c->Saw(tpmsg::CtlColorStatic));
+  EXPECT_TRUE(c->Saw(CN_CTLCOLORSTATIC));
   EXPECT_EQ(m.Result, NullBrush());
   plat::InvalidateWindow(c->Handle(), false);
   PaintParentBackgroundFirst(list, c, m, true);
@@ -145,18 +144,18 @@ TEST_F(ThemedWndProcs, CommonWindowProcTable) {
     bool Painted;
     intptr_t Result;
   } Rows[] = {
-      {"erase with ParentColor", tpmsg::EraseBkgnd, dib.DC(), true, true, false,
+      {"erase with ParentColor", plat::wm::EraseBkgnd, dib.DC(), true, true, false,
        TPaintKind::ParentBackground, true, 1},
-      {"erase without", tpmsg::EraseBkgnd, dib.DC(), false, false, false,
+      {"erase without", plat::wm::EraseBkgnd, dib.DC(), false, false, false,
        TPaintKind::ParentBackground, false, 0},
-      {"non-client paint: border after the control", tpmsg::NcPaint, 1, false, true, true,
+      {"non-client paint: border after the control", plat::wm::NcPaint, 1, false, true, true,
        TPaintKind::Border, true, 0},
-      {"static colour with ParentColor", tpmsg::CtlColorStatic, dib.DC(), true, true, true,
+      {"static colour with ParentColor", CN_CTLCOLORSTATIC, dib.DC(), true, true, true,
        TPaintKind::ParentBackground, false, NullBrush()},
-      {"static colour without", tpmsg::CtlColorStatic, dib.DC(), false, false, false,
+      {"static colour without", CN_CTLCOLORSTATIC, dib.DC(), false, false, false,
        TPaintKind::ParentBackground, false, 0},
-      {"key down", tpmsg::KeyDown, 'A', false, true, true, TPaintKind::Border, false, 0},
-      {"other", WmUser, 0, true, false, false, TPaintKind::Border, false, 0},
+      {"key down", plat::wm::KeyDown, 'A', false, true, true, TPaintKind::Border, false, 0},
+      {"other", plat::wm::User, 0, true, false, false, TPaintKind::Border, false, 0},
   };
   for (const Row& r : Rows) {
     SCOPED_TRACE(r.Name);
@@ -166,7 +165,7 @@ TEST_F(ThemedWndProcs, CommonWindowProcTable) {
     TMessage m{r.Msg, r.WParam};
     EXPECT_EQ(CommonWindowProc(list, c, m), r.Taken);
     EXPECT_EQ(c->Saw(r.Msg), r.PassedOn);
-    if (r.Taken && r.Msg != tpmsg::NcPaint) {
+    if (r.Taken && r.Msg != plat::wm::NcPaint) {
       EXPECT_EQ(m.Result, r.Result);
     }
     EXPECT_EQ(Themes.PaintsOf(r.Paint).size(), r.Painted ? 1u : 0u);
@@ -189,17 +188,17 @@ TEST_F(ThemedWndProcs, KeyboardCuesThroughTheCommonHandling) {
     uint32_t Msg, Key;
     uintptr_t Sent; // WM_CHANGEUISTATE's wParam; 0: none
   } Rows[] = {
-      {tpmsg::KeyDown, VkTab, 0x10002},
-      {tpmsg::ReflectedKeyDown, VkTab, 0x10002},
-      {tpmsg::SysKeyDown, VkMenu, 0x20002},
-      {tpmsg::KeyDown, 'A', 0},
+      {plat::wm::KeyDown, plat::vk::Tab, 0x10002},
+      {CN_KEYDOWN, plat::vk::Tab, 0x10002},
+      {plat::wm::SysKeyDown, plat::vk::Menu, 0x20002},
+      {plat::wm::KeyDown, 'A', 0},
   };
   for (const Row& r : Rows) {
     SCOPED_TRACE(r.Key);
     Form->Messages.clear();
     TMessage m{r.Msg, r.Key};
     EXPECT_TRUE(CommonWindowProc(list, c, m));
-    const TMessage* sent = Form->Find(ProcsWmChangeUIState);
+    const TMessage* sent = Form->Find(plat::wm::ChangeUIState);
     ASSERT_EQ(sent != nullptr, r.Sent != 0);
     if (sent) {
       EXPECT_EQ(sent->WParam, r.Sent);
@@ -217,12 +216,12 @@ TEST_F(ThemedWndProcs, ParentBackgroundOrEraseAsksADoubleBufferedParentToErase) 
   EXPECT_EQ(Themes.Paints[0].Element, tbGroupBoxNormal);
   EXPECT_EQ(Themes.Paints[0].Flags, 1u);
   EXPECT_EQ(Themes.Paints[0].Rect, r);
-  EXPECT_FALSE(Form->Saw(tpmsg::EraseBkgnd));
+  EXPECT_FALSE(Form->Saw(plat::wm::EraseBkgnd));
   Form->DoubleBuffered = true;
   Themes.Paints.clear();
   DrawParentBackgroundOrErase(c, dib.D.DC, tbGroupBoxNormal, true, &r);
   EXPECT_TRUE(Themes.Paints.empty());
-  EXPECT_TRUE(Form->Saw(tpmsg::EraseBkgnd));
+  EXPECT_TRUE(Form->Saw(plat::wm::EraseBkgnd));
 }
 
 TEST_F(ThemedWndProcs, DisabledTextInTheStyleOfADisabledCheckBox) {
@@ -244,18 +243,17 @@ TEST_F(ThemedWndProcs, GraphicChildrenPaintThroughTheirWindowProc) {
   auto* w = new TSeen<TCustomControl>(Form, Form);
   TDib dib;
   PaintGraphicChildren(Form, dib.D.DC);
-  const TMessage* m = g->Find(tpmsg::Paint);
+  const TMessage* m = g->Find(plat::wm::Paint);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->WParam, dib.DC());
-  EXPECT_FALSE(hidden->Saw(tpmsg::Paint));
-  EXPECT_FALSE(w->Saw(tpmsg::Paint));
+  EXPECT_FALSE(hidden->Saw(plat::wm::Paint));
+  EXPECT_FALSE(w->Saw(plat::wm::Paint));
 }
 
 // ---- The procedures of forms, frames, list views, splitters, status bars, tab sheets and
 // tab controls, hide-panel buttons, edits, windowed controls and animations ----
 
-constexpr uint32_t WmNcCalcSize = 0x0083, WmNotify = 0x004E, LvmInsertColumnW = 0x1061,
-                   LvmSetColumnW = 0x1060, LvcfText = 0x4, LvcfImage = 0x10;
+constexpr uint32_t LvcfText = 0x4, LvcfImage = 0x10;
 
 // The column record a list view receives (LVCOLUMNW) and a notification header (NMHDR).
 struct TColumn {
@@ -332,15 +330,15 @@ TEST_F(ThemedWndProcsOfKinds, EachKindHasItsOwnList) {
 TEST_F(ThemedWndProcsOfKinds, AListenersMessageNeverReachesTheControlNorThePainting) {
   TDib dib;
   Mgr->RegisterListener({this, [](TThemeManager*, TControl*, TMessage& M, bool& Handled) {
-                           Handled = M.Msg == tpmsg::EraseBkgnd;
+                           Handled = M.Msg == plat::wm::EraseBkgnd;
                          }});
   for (auto& [name, c] : C.All()) {
     SCOPED_TRACE(name);
-    TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+    TMessage m{plat::wm::EraseBkgnd, dib.DC()};
     c->WindowProc(m);
   }
   EXPECT_TRUE(Themes.Paints.empty());
-  EXPECT_EQ(C.Saw(tpmsg::EraseBkgnd), std::vector<bool>(8, false));
+  EXPECT_EQ(C.Saw(plat::wm::EraseBkgnd), std::vector<bool>(8, false));
 }
 
 TEST_F(ThemedWndProcsOfKinds, WithoutStylesOnlyListViewsAct) {
@@ -348,19 +346,19 @@ TEST_F(ThemedWndProcsOfKinds, WithoutStylesOnlyListViewsAct) {
   Themes.Enabled = false;
   for (auto& [name, c] : C.All()) {
     SCOPED_TRACE(name);
-    TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+    TMessage m{plat::wm::EraseBkgnd, dib.DC()};
     c->WindowProc(m);
     TNcCalcSize calc{};
-    m = TMessage{WmNcCalcSize, 1, reinterpret_cast<intptr_t>(&calc)};
+    m = TMessage{plat::wm::NcCalcSize, 1, reinterpret_cast<intptr_t>(&calc)};
     c->WindowProc(m);
     EXPECT_EQ(m.Result & WvrRedraw, 0);
   }
   EXPECT_TRUE(Themes.Paints.empty());
-  EXPECT_EQ(C.Saw(tpmsg::EraseBkgnd), std::vector<bool>(8, true));
+  EXPECT_EQ(C.Saw(plat::wm::EraseBkgnd), std::vector<bool>(8, true));
   // The list view still mends its column records.
   TColumn col{LvcfText | LvcfImage, 0, 0, nullptr, 0, 0, 0, 0};
   col.Image = -1;
-  C.List->Perform(LvmInsertColumnW, 0, reinterpret_cast<intptr_t>(&col));
+  C.List->Perform(plat::lvm::InsertColumnW, 0, reinterpret_cast<intptr_t>(&col));
   EXPECT_EQ(col.Mask, LvcfText);
 }
 
@@ -392,7 +390,7 @@ TEST_F(ThemedWndProcsOfKinds, WhatEachProcedurePaintsOnErasing) {
   for (const Row& r : Rows) {
     SCOPED_TRACE(r.Name);
     Themes.Paints.clear();
-    TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+    TMessage m{plat::wm::EraseBkgnd, dib.DC()};
     r.Control->WindowProc(m);
     ASSERT_EQ(Themes.Paints.size(), r.Painted ? 1u : 0u);
     if (r.Painted) {
@@ -407,11 +405,11 @@ TEST_F(ThemedWndProcsOfKinds, WhatEachProcedurePaintsOnErasing) {
     }
   }
   const std::vector<bool> passed{false, false, false, false, false, true, false, false};
-  EXPECT_EQ(C.Saw(tpmsg::EraseBkgnd), passed);
+  EXPECT_EQ(C.Saw(plat::wm::EraseBkgnd), passed);
   // A status bar of its parent's colour shows the parent's background.
   Themes.Paints.clear();
   C.Status->SetParentColor(true);
-  TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+  TMessage m{plat::wm::EraseBkgnd, dib.DC()};
   C.Status->WindowProc(m);
   ASSERT_EQ(Themes.Paints.size(), 1u);
   EXPECT_EQ(Themes.Paints[0].Kind, TPaintKind::ParentBackground);
@@ -421,12 +419,12 @@ TEST_F(ThemedWndProcsOfKinds, WhatEachProcedurePaintsOnErasing) {
 TEST_F(ThemedWndProcsOfKinds, StatusBarRedrawsWhollyOnSizeChanges) {
   TNcCalcSize calc{};
   calc.Rects[0] = {0, 0, 60, 40};
-  TMessage m{WmNcCalcSize, 1, reinterpret_cast<intptr_t>(&calc)};
+  TMessage m{plat::wm::NcCalcSize, 1, reinterpret_cast<intptr_t>(&calc)};
   C.Status->WindowProc(m);
-  EXPECT_TRUE(C.Status->Saw(WmNcCalcSize));
+  EXPECT_TRUE(C.Status->Saw(plat::wm::NcCalcSize));
   EXPECT_EQ(m.Result & WvrRedraw, WvrRedraw);
   // Not when only the rectangle is asked for.
-  m = TMessage{WmNcCalcSize, 0, reinterpret_cast<intptr_t>(&calc.Rects[0])};
+  m = TMessage{plat::wm::NcCalcSize, 0, reinterpret_cast<intptr_t>(&calc.Rects[0])};
   C.Status->WindowProc(m);
   EXPECT_EQ(m.Result & WvrRedraw, 0);
 }
@@ -437,11 +435,11 @@ TEST_F(ThemedWndProcsOfKinds, ListViewColumnsWithoutImageAndHeaderDispInfo) {
     int32_t Image;
     uint32_t Mask, Expected;
   } Rows[] = {
-      {LvmInsertColumnW, -1, LvcfText | LvcfImage, LvcfText},
-      {LvmSetColumnW, -1, LvcfText | LvcfImage, LvcfText},
-      {LvmInsertColumnW, 0, LvcfText | LvcfImage, LvcfText | LvcfImage},
-      {LvmInsertColumnW, 2, LvcfImage, LvcfImage},
-      {LvmInsertColumnW, -1, LvcfText, LvcfText},
+      {plat::lvm::InsertColumnW, -1, LvcfText | LvcfImage, LvcfText},
+      {plat::lvm::SetColumnW, -1, LvcfText | LvcfImage, LvcfText},
+      {plat::lvm::InsertColumnW, 0, LvcfText | LvcfImage, LvcfText | LvcfImage},
+      {plat::lvm::InsertColumnW, 2, LvcfImage, LvcfImage},
+      {plat::lvm::InsertColumnW, -1, LvcfText, LvcfText},
   };
   for (const Row& r : Rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.Msg << " image " << std::dec << r.Image);
@@ -456,11 +454,11 @@ TEST_F(ThemedWndProcsOfKinds, ListViewColumnsWithoutImageAndHeaderDispInfo) {
   // The header's HDN_GETDISPINFOW (-329) is dropped; other notifications go on.
   TNotifyHeader hdr{nullptr, 0, static_cast<uint32_t>(-329)};
   C.List->Messages.clear();
-  C.List->Perform(WmNotify, 0, reinterpret_cast<intptr_t>(&hdr));
-  EXPECT_FALSE(C.List->Saw(WmNotify));
+  C.List->Perform(plat::wm::Notify, 0, reinterpret_cast<intptr_t>(&hdr));
+  EXPECT_FALSE(C.List->Saw(plat::wm::Notify));
   hdr.Code = static_cast<uint32_t>(-12);
-  C.List->Perform(WmNotify, 0, reinterpret_cast<intptr_t>(&hdr));
-  EXPECT_TRUE(C.List->Saw(WmNotify));
+  C.List->Perform(plat::wm::Notify, 0, reinterpret_cast<intptr_t>(&hdr));
+  EXPECT_TRUE(C.List->Saw(plat::wm::Notify));
 }
 
 TEST_F(ThemedWndProcsOfKinds, TabSheetBodyWithAndWithoutItsTab) {
@@ -473,15 +471,15 @@ TEST_F(ThemedWndProcsOfKinds, TabSheetBodyWithAndWithoutItsTab) {
     TPaintKind Kind;
     bool Painted, PassedOn;
   } Rows[] = {
-      {"erase, tab shown: the body element", tpmsg::EraseBkgnd, true, TPaintKind::Element,
-       true, false},
-      {"erase, tab hidden: the parent's background", tpmsg::EraseBkgnd, false,
+      {"erase, tab shown: the body element", plat::wm::EraseBkgnd, true, TPaintKind::Element, true,
+       false},
+      {"erase, tab hidden: the parent's background", plat::wm::EraseBkgnd, false,
        TPaintKind::ParentBackground, true, false},
-      {"print, tab shown: the control's own", tpmsg::PrintClient, true,
+      {"print, tab shown: the control's own", plat::wm::PrintClient, true,
        TPaintKind::ParentBackground, false, true},
-      {"print, tab hidden: the parent's background", tpmsg::PrintClient, false,
+      {"print, tab hidden: the parent's background", plat::wm::PrintClient, false,
        TPaintKind::ParentBackground, true, false},
-      {"non-client area: the parent's background in the border", tpmsg::NcPaint, true,
+      {"non-client area: the parent's background in the border", plat::wm::NcPaint, true,
        TPaintKind::ParentBackground, true, false},
   };
   for (const Row& r : Rows) {
@@ -489,7 +487,7 @@ TEST_F(ThemedWndProcsOfKinds, TabSheetBodyWithAndWithoutItsTab) {
     C.Sheet->TabVisible = r.TabVisible;
     C.Sheet->Messages.clear();
     Themes.Paints.clear();
-    TMessage m{r.Msg, r.Msg == tpmsg::NcPaint ? 1 : dib.DC()};
+    TMessage m{r.Msg, r.Msg == plat::wm::NcPaint ? 1 : dib.DC()};
     C.Sheet->WindowProc(m);
     EXPECT_EQ(C.Sheet->Saw(r.Msg), r.PassedOn);
     ASSERT_EQ(Themes.Paints.size(), r.Painted ? 1u : 0u);
@@ -501,15 +499,15 @@ TEST_F(ThemedWndProcsOfKinds, TabSheetBodyWithAndWithoutItsTab) {
   Mgr->SetOptions(Mgr->Options() & ~ThemeOption(toAlternateTabSheetDraw));
   Themes.Paints.clear();
   C.Sheet->Messages.clear();
-  TMessage m{tpmsg::EraseBkgnd, dib.DC()};
+  TMessage m{plat::wm::EraseBkgnd, dib.DC()};
   C.Sheet->WindowProc(m);
   EXPECT_TRUE(Themes.Paints.empty());
-  EXPECT_TRUE(C.Sheet->Saw(tpmsg::EraseBkgnd));
+  EXPECT_TRUE(C.Sheet->Saw(plat::wm::EraseBkgnd));
 }
 
 TEST_F(ThemedWndProcsOfKinds, EditColourMessagesWithTheParentsColour) {
   TDib dib;
-  for (const uint32_t msg : {tpmsg::CtlColorEdit, tpmsg::CtlColorStatic}) {
+  for (const uint32_t msg : {CN_CTLCOLOREDIT, CN_CTLCOLORSTATIC}) {
     SCOPED_TRACE(msg);
     Themes.Paints.clear();
     TMessage m{msg, dib.DC()};
@@ -523,10 +521,10 @@ TEST_F(ThemedWndProcsOfKinds, EditColourMessagesWithTheParentsColour) {
   C.Edit->SetColor(clWindow);
   Themes.Paints.clear();
   C.Edit->Messages.clear();
-  TMessage m{tpmsg::CtlColorEdit, dib.DC()};
+  TMessage m{CN_CTLCOLOREDIT, dib.DC()};
   C.Edit->WindowProc(m);
   EXPECT_TRUE(Themes.Paints.empty());
-  EXPECT_TRUE(C.Edit->Saw(tpmsg::CtlColorEdit));
+  EXPECT_TRUE(C.Edit->Saw(CN_CTLCOLOREDIT));
 }
 
 TEST_F(ThemedWndProcs, AMemoTakesTheParentsBackgroundOnlyWhereItWaitsToBePainted) {
@@ -540,9 +538,9 @@ TEST_F(ThemedWndProcs, AMemoTakesTheParentsBackgroundOnlyWhereItWaitsToBePainted
     uint32_t Msg;
     bool Pending;
   } Rows[] = {
-      {"edit colour, a part waiting", tpmsg::CtlColorEdit, true},
-      {"static colour, a part waiting", tpmsg::CtlColorStatic, true},
-      {"nothing waiting: nothing of the parent", tpmsg::CtlColorEdit, false},
+      {"edit colour, a part waiting", CN_CTLCOLOREDIT, true},
+      {"static colour, a part waiting", CN_CTLCOLORSTATIC, true},
+      {"nothing waiting: nothing of the parent", CN_CTLCOLOREDIT, false},
   };
   for (const Row& r : Rows) {
     SCOPED_TRACE(r.Name);
@@ -565,14 +563,14 @@ TEST_F(ThemedWndProcs, AMemoTakesTheParentsBackgroundOnlyWhereItWaitsToBePainted
 TEST_F(ThemedWndProcsOfKinds, TransparentAnimationAnswersItsSystemColourBrush) {
   TDib dib;
   C.Animate->SetColor(clBtnFace);
-  TMessage m{tpmsg::CtlColorStatic, dib.DC()};
+  TMessage m{CN_CTLCOLORSTATIC, dib.DC()};
   C.Animate->WindowProc(m);
-  EXPECT_TRUE(C.Animate->Saw(tpmsg::CtlColorStatic));
+  EXPECT_TRUE(C.Animate->Saw(CN_CTLCOLORSTATIC));
   C.Animate->Transparent = true;
   C.Animate->Messages.clear();
-  m = TMessage{tpmsg::CtlColorStatic, dib.DC()};
+  m = TMessage{CN_CTLCOLORSTATIC, dib.DC()};
   C.Animate->WindowProc(m);
-  EXPECT_FALSE(C.Animate->Saw(tpmsg::CtlColorStatic));
+  EXPECT_FALSE(C.Animate->Saw(CN_CTLCOLORSTATIC));
   EXPECT_EQ(m.Result, reinterpret_cast<intptr_t>(plat::SystemColorBrush(15)));
 }
 
@@ -583,11 +581,11 @@ TEST_F(ThemedWndProcsOfKinds, TabControlPaintsTheParentWhereTheTabRowLeavesIt) {
   plat::UpdateWindowNow(Form->Handle());
   Themes.Paints.clear();
   plat::InvalidateWindow(h, false);
-  TMessage m{tpmsg::Paint};
+  TMessage m{plat::wm::Paint};
   C.Tabs->WindowProc(m);
   ASSERT_EQ(Themes.PaintsOf(TPaintKind::ParentBackground).size(), 1u);
   EXPECT_EQ(Themes.Paints[0].Rect, (TRect{0, 0, 60, 40}));
-  EXPECT_TRUE(C.Tabs->Saw(tpmsg::Paint));
+  EXPECT_TRUE(C.Tabs->Saw(plat::wm::Paint));
   TRect r;
   EXPECT_FALSE(plat::UpdateRectOf(h, r));
   // Nothing waiting: nothing of the parent.
@@ -596,21 +594,21 @@ TEST_F(ThemedWndProcsOfKinds, TabControlPaintsTheParentWhereTheTabRowLeavesIt) {
   EXPECT_TRUE(Themes.Paints.empty());
   // Printing: the page body of the parent while no page shows a tab.
   TDib dib;
-  m = TMessage{tpmsg::PrintClient, dib.DC()};
+  m = TMessage{plat::wm::PrintClient, dib.DC()};
   C.Tabs->WindowProc(m);
   ASSERT_EQ(Themes.Paints.size(), 1u);
   EXPECT_EQ(Themes.Paints[0].Element, ttBody);
-  EXPECT_FALSE(C.Tabs->Saw(tpmsg::PrintClient));
+  EXPECT_FALSE(C.Tabs->Saw(plat::wm::PrintClient));
   auto* sheet = new TTabSheet(Form);
   sheet->SetParent(C.Tabs);
   Themes.Paints.clear();
   C.Tabs->WindowProc(m);
   EXPECT_TRUE(Themes.Paints.empty());
-  EXPECT_TRUE(C.Tabs->Saw(tpmsg::PrintClient));
+  EXPECT_TRUE(C.Tabs->Saw(plat::wm::PrintClient));
   // Buttons rather than tabs: the control's own painting.
   C.Tabs->Style = TTabStyle::tsButtons;
   plat::InvalidateWindow(h, false);
-  m = TMessage{tpmsg::Paint};
+  m = TMessage{plat::wm::Paint};
   C.Tabs->WindowProc(m);
   EXPECT_TRUE(Themes.Paints.empty());
 }
@@ -620,8 +618,8 @@ TEST_F(ThemedWndProcs, SplitterLetsItsParentEraseUnderIt) {
   s->SetBounds(10, 0, 4, 100);
   TDib dib;
   PaintGraphicChildren(Form, dib.D.DC);
-  EXPECT_FALSE(s->Saw(tpmsg::Paint));
-  const TMessage* erase = Form->Find(tpmsg::EraseBkgnd);
+  EXPECT_FALSE(s->Saw(plat::wm::Paint));
+  const TMessage* erase = Form->Find(plat::wm::EraseBkgnd);
   ASSERT_NE(erase, nullptr);
   EXPECT_EQ(erase->WParam, dib.DC());
 }
@@ -631,10 +629,10 @@ TEST_F(ThemedWndProcs, FrameOfItsParentsColourPaintsOnlyItsGraphicChildren) {
   frame->SetBounds(0, 0, 60, 40);
   auto* child = new TSeen<TGraphicControl>(Form, frame);
   Form->Show();
-  TMessage m{tpmsg::Paint};
+  TMessage m{plat::wm::Paint};
   frame->WindowProc(m);
-  EXPECT_TRUE(child->Saw(tpmsg::Paint));
-  EXPECT_FALSE(frame->Saw(tpmsg::Paint));
+  EXPECT_TRUE(child->Saw(plat::wm::Paint));
+  EXPECT_FALSE(frame->Saw(plat::wm::Paint));
   EXPECT_TRUE(Themes.PaintsOf(TPaintKind::Element).empty());
 }
 
@@ -668,7 +666,7 @@ TEST_F(ThemedWndProcs, HidePanelButtonDrawsTheCaptionButtonOverItsBounds) {
     SCOPED_TRACE(rolled ? "rolled up" : "shown");
     Themes.Paints.clear();
     if (rolled) b->SetRolled(true);
-    TMessage m{tpmsg::Paint, dib.DC()};
+    TMessage m{plat::wm::Paint, dib.DC()};
     b->WindowProc(m);
     ASSERT_EQ(Themes.Paints.size(), 1u);
     EXPECT_EQ(Themes.Paints[0].Element, rolled ? twMaxButtonNormal : twMinButtonNormal);

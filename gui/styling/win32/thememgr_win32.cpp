@@ -14,10 +14,6 @@
 
 namespace {
 
-namespace msg {
-constexpr uint32_t Null = 0x0000, Destroy = 0x0002, EraseBkgnd = 0x0014, QueryEndSession = 0x0011,
-                   KeyDown = 0x0100, SysKeyDown = 0x0104, LbSetItemHeight = 0x01A0, LbGetItemHeight = 0x01A1, ThemeChanged = 0x031A;
-} // namespace msg
 constexpr uint32_t ObmCheckBoxes = 0x7FF7;
 
 // The unit's lock over the main manager; re-entrant, since an options change of another
@@ -176,14 +172,12 @@ void TWindowProcList::Clear() {
 void TWindowProcList::DispatchMessage(TControl* Control, TMessage& Message) {
   int32_t index;
   if (!Find(Control, index)) return;
-  if (Message.Msg == ThemeRecreateWndMessage && MainManager)
-    MainManager->AddPendingRecreation(Control);
+  if (Message.Msg == CM_RECREATEWND && MainManager) MainManager->AddPendingRecreation(Control);
   // A copy: the call may take the control out of the list.
   TWndMethod prev = FItems[index]->Prev;
   prev(Message);
-  if (Message.Msg == msg::Destroy &&
-      (Control->HasState(csDestroying) || !MainManager ||
-       !MainManager->IsPendingRecreation(Control)))
+  if (Message.Msg == plat::wm::Destroy && (Control->HasState(csDestroying) || !MainManager ||
+                                           !MainManager->IsPendingRecreation(Control)))
     Remove(Control);
 }
 
@@ -206,7 +200,7 @@ TThemeManager::TThemeManager(TComponent* AOwner) : TComponent(AOwner) {
     FHookWasInstalled = true;
     fHookWindow = plat::CreateHandlerWindow(
         [this](uint32_t Msg, uintptr_t, intptr_t) -> std::optional<intptr_t> {
-          if (Msg != msg::QueryEndSession) DoDeferredWork();
+          if (Msg != plat::wm::QueryEndSession) DoDeferredWork();
           return std::nullopt;
         },
         u"TPUtilWindow");
@@ -267,7 +261,7 @@ bool TThemeManager::IsPendingForm(TCustomForm* Form) const {
 void TThemeManager::AddPendingRecreation(TControl* Control) {
   if (IsPendingRecreation(Control)) return;
   FPendingRecreationList.push_back(Control);
-  if (fHookWindow) plat::PostWindowMsg(fHookWindow, msg::Null, 0, 0);
+  if (fHookWindow) plat::PostWindowMsg(fHookWindow, plat::wm::Null, 0, 0);
 }
 
 void TThemeManager::DoDeferredWork() {
@@ -295,7 +289,7 @@ void TThemeManager::DoDeferredWork() {
 }
 
 bool TThemeManager::AppHook(TMessage& M) {
-  if (M.Msg == msg::ThemeChanged) {
+  if (M.Msg == plat::wm::ThemeChanged) {
     UpdateThemeState();
     DoOnThemeChange();
   } else if (M.Msg == ThemeMgrTakeOverMessage) {
@@ -335,9 +329,9 @@ void TThemeManager::SetOptions(TThemeOptions Value) {
   for (int32_t i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm* f = Screen->Forms(i);
     if (!f->HandleAllocated()) continue;
-    f->Perform(msg::ThemeChanged);
+    f->Perform(plat::wm::ThemeChanged);
     ForEachWindowedChild(f, [](TWinControl* W) {
-      W->Perform(msg::ThemeChanged);
+      W->Perform(plat::wm::ThemeChanged);
       if (dynamic_cast<TCustomListView*>(W)) {
         W->RecreateWnd();
         return false;
@@ -346,7 +340,7 @@ void TThemeManager::SetOptions(TThemeOptions Value) {
     });
   }
   if (Application && Application->HandleAllocated())
-    plat::SendWindowMsg(Application->Handle(), msg::ThemeChanged, 0, 0);
+    plat::SendWindowMsg(Application->Handle(), plat::wm::ThemeChanged, 0, 0);
   using namespace plat::rdw;
   for (int32_t i = 0; i < Screen->FormCount(); ++i)
     if (TCustomForm* f = Screen->Forms(i); f->HandleAllocated())
@@ -401,7 +395,7 @@ bool TThemeManager::SubclassControl(TControl* Control, bool Subclass) {
   auto* windowed = dynamic_cast<TWinControl*>(Control);
   if (kind == TThemedList::ListView && Subclass && !list.Contains(Control) && windowed &&
       windowed->HandleAllocated())
-    plat::PostWindowMsg(windowed->Handle(), ThemeRecreateWndMessage, 0, 0);
+    plat::PostWindowMsg(windowed->Handle(), CM_RECREATEWND, 0, 0);
   if (kind == TThemedList::Form && Subclass) {
     auto* form = static_cast<TCustomForm*>(Control);
     FPendingFormsList.erase(std::remove(FPendingFormsList.begin(), FPendingFormsList.end(), form),
@@ -482,7 +476,7 @@ void TThemeManager::Notification(TComponent* AComponent, TOperation Operation) {
         if (MainManager == this) {
           if (!IsPendingForm(form)) {
             FPendingFormsList.push_back(form);
-            if (fHookWindow) plat::PostWindowMsg(fHookWindow, msg::Null, 0, 0);
+            if (fHookWindow) plat::PostWindowMsg(fHookWindow, plat::wm::Null, 0, 0);
           }
         } else if (MainManager) {
           MainManager->Notification(AComponent, Operation);
@@ -525,8 +519,8 @@ void ApplyFormOptionsBelow(TControl* Top, bool Transparency, bool TopIsChild) {
       label->Transparent = true;
     if (auto* clb = dynamic_cast<TCheckListBox*>(c);
         clb && clb->Style == TListBoxStyle::lbStandard && clb->HandleAllocated()) {
-      intptr_t h = plat::SendWindowMsg(clb->Handle(), msg::LbGetItemHeight, 0, 0);
-      plat::SendWindowMsg(clb->Handle(), msg::LbSetItemHeight, 0, h);
+      intptr_t h = plat::SendWindowMsg(clb->Handle(), plat::lb::GetItemHeight, 0, 0);
+      plat::SendWindowMsg(clb->Handle(), plat::lb::SetItemHeight, 0, h);
     }
   };
   std::function<void(TWinControl*)> apply = [&](TWinControl* W) {
@@ -564,12 +558,12 @@ void TThemeManager::PerformEraseBackground(TControl* Control, void* DC) {
   TPoint org{};
   gdi.GetWindowOrgEx(DC, org);
   gdi.SetWindowOrgEx(DC, org.X + Control->Left(), org.Y + Control->Top(), nullptr);
-  Control->Parent()->Perform(msg::EraseBkgnd, reinterpret_cast<uintptr_t>(DC), 0);
+  Control->Parent()->Perform(plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(DC), 0);
   gdi.SetWindowOrgEx(DC, org.X, org.Y, nullptr);
 }
 
 void ShowKeyboardCues(TControl* Control, const TMessage& M) {
-  if (M.Msg != msg::KeyDown && M.Msg != msg::SysKeyDown && M.Msg != ThemeReflectedKeyDown) return;
+  if (M.Msg != plat::wm::KeyDown && M.Msg != plat::wm::SysKeyDown && M.Msg != CN_KEYDOWN) return;
   const uint32_t cues = plat::KeyboardCuesOf(static_cast<uint32_t>(M.WParam));
   TCustomForm* form = cues ? GetParentForm(Control) : nullptr;
   if (!form) return;

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr uint32_t WmThemeChanged = 0x031A, MgrWmEraseBkgnd = 0x0014, WmKeyDown = 0x0100,
-                   MgrWmChangeUIState = 0x0127;
-
 // A control that asks not to be themed.
 class TUnthemed : public TCustomControl {
   TBX_CLASS_NAME(TUnthemed)
@@ -273,12 +270,12 @@ TEST_F(ThemeManager, OptionsReachTheSystemAndThemeChangesReadThemBack) {
   form.HandleNeeded();
   mgr.SetOptions(DefaultThemeOptions & ~ThemeOption(toAllowWebContent));
   EXPECT_EQ(Themes.SetProps, (std::vector<uint32_t>{3}));
-  EXPECT_TRUE(form.Saw(WmThemeChanged));
-  EXPECT_TRUE(panel->Saw(WmThemeChanged));
+  EXPECT_TRUE(form.Saw(plat::wm::ThemeChanged));
+  EXPECT_TRUE(panel->Saw(plat::wm::ThemeChanged));
   EXPECT_EQ(changes, 1); // the application window was told too
   // The system's theme changed: the application properties are read into the options.
   Themes.Props = plat::StapAllowNonClient;
-  plat::SendWindowMsg(Application->Handle(), WmThemeChanged, 0, 0);
+  plat::SendWindowMsg(Application->Handle(), plat::wm::ThemeChanged, 0, 0);
   EXPECT_EQ(mgr.Options() & ThemeAppPropertyOptions, 1u);
   EXPECT_EQ(changes, 2);
 }
@@ -317,7 +314,7 @@ TEST_F(ThemeManager, EraseBackgroundOfTheParentUnderTheControl) {
     plat::TGdiOverride use(rec);
     TThemeManager::PerformEraseBackground(edit, reinterpret_cast<void*>(0x1234));
   }
-  EXPECT_TRUE(form.Saw(MgrWmEraseBkgnd));
+  EXPECT_TRUE(form.Saw(plat::wm::EraseBkgnd));
   auto orgs = rec.Of("SetWindowOrgEx");
   ASSERT_EQ(orgs.size(), 2u);
   EXPECT_EQ(orgs[0].Args, (std::vector<int64_t>{35, 46}));
@@ -335,8 +332,8 @@ TEST_F(ThemeManager, KeyboardCuesForTabArrowsAndAlt) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Key);
     form.Messages.clear();
-    ShowKeyboardCues(edit, TMessage{WmKeyDown, r.Key, 0, 0});
-    const TMessage* m = form.Find(MgrWmChangeUIState);
+    ShowKeyboardCues(edit, TMessage{plat::wm::KeyDown, r.Key, 0, 0});
+    const TMessage* m = form.Find(plat::wm::ChangeUIState);
     EXPECT_EQ(m ? static_cast<intptr_t>(m->WParam) : 0, r.WParam);
   }
 }

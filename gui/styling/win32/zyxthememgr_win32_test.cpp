@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t WmSize = 0x0005, WmPaint = 0x000F, WmEraseBkgnd = 0x0014,
-                   WmPrintClient = 0x0318;
 constexpr uintptr_t SizeRestored = 0, SizeMinimized = 1;
 
 template <class Base>
@@ -127,11 +125,11 @@ TEST_F(ZYXThemeMgrTest, NothingIsTakenWithoutBothThemes) {
     TFakeStyler::OwnTheme = r.OwnTheme;
     TFakeStyler::Backgrounds.clear();
     plat::TDCHandle dc = plat::WindowDC(dlg.Handle());
-    Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc));
-    Send(dlg, WmPrintClient, reinterpret_cast<uintptr_t>(dc));
+    Send(dlg, plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dc));
+    Send(dlg, plat::wm::PrintClient, reinterpret_cast<uintptr_t>(dc));
     plat::ReleaseWindowDC(dlg.Handle(), dc);
     EXPECT_TRUE(TFakeStyler::Backgrounds.empty());
-    EXPECT_TRUE(dlg.Saw(WmEraseBkgnd)); // the form's own handling ran
+    EXPECT_TRUE(dlg.Saw(plat::wm::EraseBkgnd)); // the form's own handling ran
   }
 }
 
@@ -145,14 +143,14 @@ TEST_F(ZYXThemeMgrTest, EraseAndPrintClientPaintTheDialogBackground) {
   plat::TDCHandle dc = plat::WindowDC(dlg.Handle());
   dlg.Messages.clear();
   TFakeStyler::Backgrounds.clear();
-  EXPECT_EQ(Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
-  EXPECT_FALSE(dlg.Saw(WmEraseBkgnd)); // taken by the listener
+  EXPECT_EQ(Send(dlg, plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
+  EXPECT_FALSE(dlg.Saw(plat::wm::EraseBkgnd)); // taken by the listener
   ASSERT_EQ(TFakeStyler::Backgrounds.size(), 1u);
   EXPECT_EQ(TFakeStyler::Backgrounds[0], (TRect{0, 0, client.Width(), client.Height()}));
-  EXPECT_EQ(Send(dlg, WmPrintClient, reinterpret_cast<uintptr_t>(dc)), 0);
+  EXPECT_EQ(Send(dlg, plat::wm::PrintClient, reinterpret_cast<uintptr_t>(dc)), 0);
   TFakeStyler::Paints = false;
-  EXPECT_EQ(Send(dlg, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 0);
-  EXPECT_EQ(Send(dlg, WmPrintClient, reinterpret_cast<uintptr_t>(dc)), 1);
+  EXPECT_EQ(Send(dlg, plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 0);
+  EXPECT_EQ(Send(dlg, plat::wm::PrintClient, reinterpret_cast<uintptr_t>(dc)), 1);
   plat::ReleaseWindowDC(dlg.Handle(), dc);
   EXPECT_TRUE(Themes.ParentBackgrounds.empty());
 
@@ -180,7 +178,7 @@ TEST_F(ZYXThemeMgrTest, ChildWindowsShowTheirParentsBackground) {
   ASSERT_TRUE(plat::WindowStyle(child.Handle()) & plat::ws::Child);
   ZYXThemeMgr()->WinTheme()->CollectForms(&child);
   plat::TDCHandle dc = plat::WindowDC(child.Handle());
-  EXPECT_EQ(Send(child, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
+  EXPECT_EQ(Send(child, plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
   plat::ReleaseWindowDC(child.Handle(), dc);
   EXPECT_EQ(Themes.ParentBackgrounds, (std::vector<plat::TWndHandle>{child.Handle()}));
   EXPECT_TRUE(TFakeStyler::Backgrounds.empty());
@@ -191,8 +189,8 @@ TEST_F(ZYXThemeMgrTest, OnlyDialogsAndPseudoDialogsAreTaken) {
   plain.HandleNeeded();
   ZYXThemeMgr()->WinTheme()->CollectForms(&plain);
   plat::TDCHandle dc = plat::WindowDC(plain.Handle());
-  Send(plain, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc));
-  EXPECT_TRUE(plain.Saw(WmEraseBkgnd));
+  Send(plain, plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dc));
+  EXPECT_TRUE(plain.Saw(plat::wm::EraseBkgnd));
   EXPECT_TRUE(TFakeStyler::Backgrounds.empty());
   plat::ReleaseWindowDC(plain.Handle(), dc);
 
@@ -201,7 +199,7 @@ TEST_F(ZYXThemeMgrTest, OnlyDialogsAndPseudoDialogsAreTaken) {
   pseudo.HandleNeeded();
   ZYXThemeMgr()->WinTheme()->CollectForms(&pseudo);
   dc = plat::WindowDC(pseudo.Handle());
-  EXPECT_EQ(Send(pseudo, WmEraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
+  EXPECT_EQ(Send(pseudo, plat::wm::EraseBkgnd, reinterpret_cast<uintptr_t>(dc)), 1);
   plat::ReleaseWindowDC(pseudo.Handle(), dc);
   EXPECT_EQ(TFakeStyler::Backgrounds.size(), 1u);
   TZYXThemeMgr::UnregisterPseudoDlg(ClassRefOf<TPseudoForm>());
@@ -214,13 +212,13 @@ TEST_F(ZYXThemeMgrTest, AMinimisedDialogIsNotInvalidated) {
   Pump();
   plat::UpdateWindowNow(dlg.Handle());
   dlg.Messages.clear();
-  Send(dlg, WmSize, SizeMinimized, 0);
+  Send(dlg, plat::wm::Size, SizeMinimized, 0);
   Pump();
-  EXPECT_TRUE(dlg.Saw(WmSize)); // the form's own handling still runs
-  EXPECT_FALSE(dlg.Saw(WmPaint));
-  Send(dlg, WmSize, SizeRestored, 0);
+  EXPECT_TRUE(dlg.Saw(plat::wm::Size)); // the form's own handling still runs
+  EXPECT_FALSE(dlg.Saw(plat::wm::Paint));
+  Send(dlg, plat::wm::Size, SizeRestored, 0);
   Pump();
-  EXPECT_TRUE(dlg.Saw(WmPaint));
+  EXPECT_TRUE(dlg.Saw(plat::wm::Paint));
 }
 
 TEST_F(ZYXThemeMgrTest, ControlsWithoutVisualStyles) {

@@ -22,10 +22,7 @@
 #include "platform/wndsys.h"
 
 namespace {
-constexpr uint32_t wmInitDialog = 0x0110, dmGetDefId = 0x0400, dmSetDefId = 0x0401;
-constexpr uintptr_t scClose = 0xF060;
 constexpr int32_t idOk = 1, idCancel = 2, idDlgHelp = 9;
-constexpr uint32_t ksAlt = 0x20000000; // the context bit of a key's data
 
 bool IsLabelTarget(TControl* C, bool ForGroupBox) {
   if (dynamic_cast<TOWLEdit*>(C) || dynamic_cast<TOWLMemo*>(C) || dynamic_cast<TOWLListBox*>(C) ||
@@ -335,7 +332,7 @@ int32_t TDialog::Execute() {
   DisableOtherWindows();
   FIsModal = true;
   OWLCreate();
-  Perform(wmInitDialog, 0, 0);
+  Perform(plat::wm::InitDialog, 0, 0);
   return ShowModal();
 }
 
@@ -382,12 +379,12 @@ bool TDialog::CloseItemEnabled() {
 bool TDialog::DialogKey(TMessage& M) {
   TDialogKey k;
   k.Key = static_cast<uint32_t>(M.WParam);
-  k.Alt = (static_cast<uint32_t>(M.LParam) & ksAlt) != 0;
+  k.Alt = (static_cast<uint32_t>(M.LParam) & plat::KeyDataAlt) != 0;
   k.Shift = plat::KeyIsDown(plat::vk::Shift);
   k.Ctrl = plat::KeyIsDown(plat::vk::Control);
   switch (DialogKeyAction(k, FNoCancelButton, CloseItemEnabled())) {
   case TDialogKeyAction::SysClose:
-    Perform(plat::wm::SysCommand, scClose, 0);
+    Perform(plat::wm::SysCommand, plat::sc::Close, 0);
     M.Result = 1;
     return true;
   case TDialogKeyAction::Swallow:
@@ -414,9 +411,9 @@ const TDialog::TTable& TDialog::Responses() const {
          [](auto& R, TMessage& M) { R.Respond(ChildIdResponse(idCancel), M); });
     t.On(MessageResponse(plat::wm::Help),
          [](auto& R, TMessage& M) { R.Respond(ChildIdResponse(idDlgHelp), M); });
-    t.On(MessageResponse(wmInitDialog), [](auto& R, TMessage& M) { R.OWLDefWndProc(M); });
-    t.On(MessageResponse(dmGetDefId), [](auto&, TMessage& M) { M.Result = 0; });
-    t.On(MessageResponse(dmSetDefId), [](auto&, TMessage&) {});
+    t.On(MessageResponse(plat::wm::InitDialog), [](auto& R, TMessage& M) { R.OWLDefWndProc(M); });
+    t.On(MessageResponse(plat::dm::GetDefId), [](auto&, TMessage& M) { M.Result = 0; });
+    t.On(MessageResponse(plat::dm::SetDefId), [](auto&, TMessage&) {});
     return t;
   }();
   return table;

@@ -193,15 +193,15 @@ TEST_F(Dialog, LoneOkButtonEscapeAndAltF4) {
   plat::KeyStateHook = FakeKeyState;
   constexpr intptr_t alt = 0x20000000;
   // Escape with Close enabled goes through the system menu.
-  EXPECT_EQ(d.Perform(CM_DIALOGKEY, vkEscape, 0), 1);
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::Escape, 0), 1);
   EXPECT_EQ(d.SysCommands, (std::vector<uintptr_t>{0xF060}));
   plat::SetSystemMenuCloseEnabled(d.Handle(), false);
   d.SysCommands.clear();
   // Alt+F4 alone is swallowed; Shift+Alt+F4 closes all the same.
-  EXPECT_EQ(d.Perform(CM_DIALOGKEY, vkF4, alt), 1);
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, alt), 1);
   EXPECT_TRUE(d.SysCommands.empty());
   GShift = true;
-  EXPECT_EQ(d.Perform(CM_DIALOGKEY, vkF4, alt), 1);
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, alt), 1);
   GShift = false;
   EXPECT_EQ(d.SysCommands, (std::vector<uintptr_t>{0xF060}));
   plat::KeyStateHook = saved;

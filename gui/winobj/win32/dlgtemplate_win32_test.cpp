@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t IdbSearchDashboard = 102; // the add-on's command bitmap, 52 x 20
 
 intptr_t TBX_STDCALL QuietTemplateProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
-  return Msg == 0x0110; // WM_INITDIALOG: let the system set the focus
+  return Msg == plat::wm::InitDialog; // let the system set the focus
 }
 
 class Templates : public TWindowTest {};

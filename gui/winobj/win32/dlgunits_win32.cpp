@@ -5,7 +5,6 @@
 #include "platform/dlgres.h"
 
 namespace {
-constexpr uint32_t WmGetFont = 0x0031;
 
 TDialogBaseUnits FontUnitsOn(plat::TFontHandle Font, plat::TWndHandle Wnd) {
   plat::TDCHandle dc = plat::WindowDC(Wnd);
@@ -29,7 +28,8 @@ TDialogBaseUnits DefaultDialogBaseUnits() {
 
 TDialogBaseUnits WindowDialogBaseUnits(plat::TWndHandle Wnd) {
   if (!Wnd) return DefaultDialogBaseUnits();
-  auto font = reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(Wnd, WmGetFont, 0, 0));
+  auto font =
+      reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(Wnd, plat::wm::GetFont, 0, 0));
   return font ? FontUnitsOn(font, Wnd) : DefaultDialogBaseUnits();
 }
 

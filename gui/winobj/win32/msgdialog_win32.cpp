@@ -15,6 +15,7 @@
 #include "platform/resources.h"
 #include "platform/gdi.h"
 #include "platform/gdicalls.h"
+#include "platform/msgbox.h"
 #include "platform/tick.h"
 #include "platform/winctl.h"
 #include "platform/wndsys.h"
@@ -22,13 +23,9 @@
 namespace {
 constexpr int32_t idMemo = 50, idCheckBox = 51, idTimeText = 52, idHelp = 9;
 constexpr uintptr_t timerCountDown = 1, timerBeep = 2;
-constexpr uint32_t wmTimer = 0x0113, wmGetFont = 0x0031, emGetMargins = 0x00D4;
 constexpr uint32_t dtCalcFlags = 0x2C50;
 constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;
 constexpr int32_t smCxScreen = 0, smCyScreen = 1, smCxIcon = 11, smCyIcon = 12;
-constexpr uint32_t mbIconAsterisk = 0x40, mbOk = 0;
-constexpr uint32_t esCenter = 0x1, esRight = 0x2;
-constexpr uint32_t vkMenu = 0x12; // Alt
 // The system's standard icons.
 constexpr int32_t idiHand = 32513, idiQuestion = 32514, idiExclamation = 32515,
                   idiAsterisk = 32516;
@@ -94,7 +91,8 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
   W = C.ClientRect().Width();
   TWndHandle wnd = C.Handle();
   plat::TDCHandle dc = plat::WindowDC(wnd);
-  auto font = reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(wnd, wmGetFont, 0, 0));
+  auto font =
+      reinterpret_cast<plat::TFontHandle>(plat::SendWindowMsg(wnd, plat::wm::GetFont, 0, 0));
   plat::TFontHandle old = font ? plat::SelectFontInto(dc, font) : nullptr;
   struct TRelease {
     TWndHandle W;
@@ -105,7 +103,7 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
       plat::ReleaseWindowDC(W, DC);
     }
   } release{wnd, dc, old};
-  const auto margins = static_cast<uint32_t>(plat::SendWindowMsg(wnd, emGetMargins, 0, 0));
+  const auto margins = static_cast<uint32_t>(plat::SendWindowMsg(wnd, plat::em::GetMargins, 0, 0));
   auto measure = [&](std::u16string_view Text, int32_t Width) {
     TRect r{0, 0, Width, 0};
     plat::DrawTextIn(dc, std::u16string(Text), r, dtCalcFlags, 0, 0xFFFFFF);
@@ -169,9 +167,9 @@ void TMessageText::CreateParams(TCreateParams& Params) {
     Params.ExStyle &= ~0x200u; // WS_EX_CLIENTEDGE
     Params.Style &= ~plat::ws::Border;
   }
-  Params.Style &= ~(esCenter | esRight);
-  if (Alignment == TAlignment::taCenter) Params.Style |= esCenter;
-  if (Alignment == TAlignment::taRightJustify) Params.Style |= esRight;
+  Params.Style &= ~(plat::es::Center | plat::es::Right);
+  if (Alignment == TAlignment::taCenter) Params.Style |= plat::es::Center;
+  if (Alignment == TAlignment::taRightJustify) Params.Style |= plat::es::Right;
 }
 
 // ---- TMessageCheckList ----
@@ -254,7 +252,7 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   OnKeyDown = [this](TCustomForm*, uint32_t Key, bool& Handled) {
     // Exactly Ctrl held.
     const bool ctrl = plat::KeyIsDown(plat::vk::Control) && !plat::KeyIsDown(plat::vk::Shift) &&
-                      !plat::KeyIsDown(vkMenu);
+                      !plat::KeyIsDown(plat::vk::Menu);
     if (ctrl && Key == 'A') {
       Perform(plat::wm::SysCommand, cmCopyWhole, 0);
       Handled = true;
@@ -512,7 +510,7 @@ void TMessageDialog::SetupWindow() {
   }
   if (BeepForUser) {
     FBeepTimer = plat::StartWindowTimer(Handle(), timerBeep, 1000);
-    if (FDontShowAgain.empty() || FDsmaParams.Show) plat::Beep(mbIconAsterisk);
+    if (FDontShowAgain.empty() || FDsmaParams.Show) plat::Beep(plat::mb::IconAsterisk);
   }
   // 20. The list takes the focus; the details go under everything; the box in the middle
   // of its monitor's work area.
@@ -605,13 +603,14 @@ void TMessageDialog::DefChildProc(TMessage& M) {
 }
 
 void TMessageDialog::Dispatch(TMessage& M) {
-  const bool input = (M.Msg >= 0x0100 && M.Msg <= 0x0109) || (M.Msg >= 0x0200 && M.Msg <= 0x020E);
+  const bool input = (M.Msg >= plat::wm::KeyFirst && M.Msg <= plat::wm::KeyLast) ||
+                     (M.Msg >= plat::wm::MouseFirst && M.Msg <= plat::wm::MouseLast);
   if (FBeepTimer && !UnInterruptableBeep && input && HandleAllocated()) {
     plat::StopWindowTimer(Handle(), timerBeep);
     FBeepTimer = false;
   }
-  if (M.Msg == wmTimer) {
-    if (M.WParam == timerBeep) plat::Beep(mbOk);
+  if (M.Msg == plat::wm::Timer) {
+    if (M.WParam == timerBeep) plat::Beep(plat::mb::Ok);
     if (M.WParam == timerCountDown) CountDown();
     return;
   }

@@ -485,7 +485,6 @@ TEST_F(MessageDialog, TheCodesChooseIconAndCaption) {
 }
 
 TEST_F(MessageDialog, TheParametersGiveHelpCustomButtonCentringAndTopMost) {
-  constexpr uint32_t esCenter = 0x1;
   TZYXMsgBoxParams p(nullptr, u"Centred", u"Caption",
                      {mbc::Ok, mbc::CenterText, mbc::Help, mbc::FlagTopmost}, 1234);
   p.CustomBtnCaption = u"&Later";
@@ -498,7 +497,7 @@ TEST_F(MessageDialog, TheParametersGiveHelpCustomButtonCentringAndTopMost) {
   EXPECT_EQ(d->Buttons()[1]->Caption(), u"Help");
   EXPECT_TRUE(d->Buttons()[1]->Visible());
   EXPECT_EQ(d->Buttons()[2]->Caption(), u"&Later");
-  EXPECT_NE(plat::WindowStyle(d->Memo()->Handle()) & esCenter, 0u);
+  EXPECT_NE(plat::WindowStyle(d->Memo()->Handle()) & plat::es::Center, 0u);
   EXPECT_NE(plat::WindowExStyle(d->Handle()) & plat::ws::ExTopMost, 0u);
 
   // A help topic without code 11 makes the help button.
@@ -516,7 +515,7 @@ TEST_F(MessageDialog, TheParametersGiveHelpCustomButtonCentringAndTopMost) {
   e->OWLCreate();
   ASSERT_EQ(e->Buttons().size(), 1u);
   EXPECT_EQ(e->Buttons()[0]->Attr().Id, 1);
-  EXPECT_EQ(plat::WindowStyle(e->Memo()->Handle()) & esCenter, 0u);
+  EXPECT_EQ(plat::WindowStyle(e->Memo()->Handle()) & plat::es::Center, 0u);
   EXPECT_EQ(plat::WindowExStyle(e->Handle()) & plat::ws::ExTopMost, 0u);
 }
 

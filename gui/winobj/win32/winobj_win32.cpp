@@ -410,7 +410,7 @@ void TWindowsObject::Dispatch(TMessage& M) {
     return;
   }
   // A top-level window takes its owned pop-ups along when its owner hides or shows it.
-  if (M.Msg == wmShowWindow && HandleAllocated() && !plat::ParentWindowOf(Handle())) {
+  if (M.Msg == plat::wm::ShowWindow && HandleAllocated() && !plat::ParentWindowOf(Handle())) {
     if (M.LParam == 1) plat::ShowOwnedPopupsOf(Handle(), false);
     if (M.LParam == 3) plat::ShowOwnedPopupsOf(Handle(), true);
   }
@@ -624,7 +624,7 @@ void TOWLObject::CreateOrAttach(const std::function<void()>& PlatformCreate) {
     if (!plat::AttachTargetWindow(FAttachedHandle, &c))
       throw ECreationError(AlreadyAttachedText(FAttr.Id));
     h = FAttachedHandle;
-    plat::SendWindowMsg(h, 0 /* WM_NULL */, 0, 0);
+    plat::SendWindowMsg(h, plat::wm::Null, 0, 0);
   } else {
     PlatformCreate();
     h = WindowHandleOf(&c);
@@ -726,7 +726,7 @@ void* TOWLObject::CreateMemoryDC() {
 }
 
 void TOWLObject::RouteScroll(TMessage& M) {
-  const uint32_t own = M.Msg == 0x0114 ? ws::HScroll : ws::VScroll;
+  const uint32_t own = M.Msg == plat::wm::HScroll ? ws::HScroll : ws::VScroll;
   TWinControl& c = Control();
   if (c.HandleAllocated() && (plat::WindowStyle(c.Handle()) & own)) {
     OWLDefWndProc(M);

@@ -329,7 +329,7 @@ public:
 };
 
 intptr_t TBX_STDCALL QuietDialogProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
-  return Msg == 0x0110; // WM_INITDIALOG
+  return Msg == plat::wm::InitDialog;
 }
 
 class WaysIn : public TWindowTest {
@@ -466,7 +466,7 @@ constexpr uint32_t ProbeMsg = CM_BASE + 0x100;
 int GDialogProcProbes = 0, GFormHookProbes = 0;
 intptr_t TBX_STDCALL ProbeDialogProc(plat::TWndHandle, uint32_t Msg, uintptr_t, intptr_t) {
   if (Msg == ProbeMsg) ++GDialogProcProbes;
-  return Msg == 0x0110; // WM_INITDIALOG
+  return Msg == plat::wm::InitDialog;
 }
 bool ProbeFormHook(TCustomForm*, TMessage& M) {
   if (M.Msg == ProbeMsg) ++GFormHookProbes;
@@ -655,9 +655,10 @@ TEST_F(WaysIn, ScrollMessagesOfAScrollBarChildReachItsNotificationResponse) {
   Form->AddChild(c);
   c->SetWindowStyle(ws::Child | ws::Visible);
   c->HandleNeeded();
-  Form->Perform(wmHScroll, 1, reinterpret_cast<intptr_t>(c->Handle()));
+  Form->Perform(plat::wm::HScroll, 1, reinterpret_cast<intptr_t>(c->Handle()));
   EXPECT_EQ(c->Notified, 1);
-  Form->Perform(wmVScroll, 2, reinterpret_cast<intptr_t>(c->Handle())); // no response: default
+  Form->Perform(plat::wm::VScroll, 2,
+                reinterpret_cast<intptr_t>(c->Handle())); // no response: default
   EXPECT_EQ(c->Notified, 1);
 }
 
@@ -756,7 +757,7 @@ public:
         ++self.Own;
         if (self.PassOn) self.RouteWmCommand(M);
       });
-      table.On(MessageResponse(wmHScroll), [](TResponder<TMessage>& S, TMessage& M) {
+      table.On(MessageResponse(plat::wm::HScroll), [](TResponder<TMessage>& S, TMessage& M) {
         auto& self = static_cast<TOwnRoutingForm&>(static_cast<TOWLObject&>(S));
         ++self.Own;
         if (self.PassOn) self.RouteScroll(M);
@@ -786,7 +787,7 @@ TEST_F(WaysIn, AClassesOwnCommandAndScrollResponsesComeBeforeTheFamilysRouting) 
     form.Own = form.ChildResponses = form.Commands = 0;
     form.Perform(plat::wm::Command, 40, child); // a notification of child 40
     form.Perform(plat::wm::Command, 9, 0);      // menu command 9
-    form.Perform(wmHScroll, 1, child);          // a scroll bar's notice
+    form.Perform(plat::wm::HScroll, 1, child);  // a scroll bar's notice
     EXPECT_EQ(form.Own, 3);
     EXPECT_EQ(form.ChildResponses, r.ChildResponses);
     EXPECT_EQ(form.Commands, r.Commands);
