@@ -3,6 +3,7 @@
 #include "gui/vcl/graphics.h"
 #include "gui/winobj/dlgunits.h"
 #include "platform/dlgres.h"
+#include "platform/winctl.h"
 
 namespace {
 
