@@ -24,23 +24,20 @@ constexpr int32_t MaxLabelNesting = MaxFromTextAtoms;
 constexpr std::u16string_view GroupName = u"X ";
 constexpr std::u16string_view RAtomName = u"R ";
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
-bool IsUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 bool IsOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
 bool IsClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
 size_t DigitsEnd(std::u16string_view T, size_t P) {
-  while (P < T.size() && IsDigit(T[P])) ++P;
+  while (P < T.size() && IsAsciiDigit(T[P])) ++P;
   return P;
 }
 
 // The length of the label's smallest part at P as the reader takes it: a number, a quoted
 // symbol, an upper-case letter with the lower-case one after it, or one character.
 size_t UnitLength(std::u16string_view T, size_t P) {
-  if (IsDigit(T[P])) return DigitsEnd(T, P) - P;
+  if (IsAsciiDigit(T[P])) return DigitsEnd(T, P) - P;
   if (IsQuote(T[P])) {
     size_t e = P;
     while (e < T.size() && IsQuote(T[e])) ++e;
@@ -48,7 +45,7 @@ size_t UnitLength(std::u16string_view T, size_t P) {
     while (e < T.size() && IsQuote(T[e])) ++e;
     return e - P;
   }
-  return IsUpper(T[P]) && P + 1 < T.size() && IsLower(T[P + 1]) ? 2 : 1;
+  return IsAsciiUpper(T[P]) && P + 1 < T.size() && IsAsciiLower(T[P + 1]) ? 2 : 1;
 }
 
 // ---- EXPAND.TXT ----
@@ -103,8 +100,8 @@ private:
   // A decimal number at P, stopping with false beyond Bound.
   bool Number(size_t& P, int32_t Bound, int32_t& N) const {
     N = 0;
-    if (P >= T.size() || !IsDigit(T[P])) return false;
-    while (P < T.size() && IsDigit(T[P])) {
+    if (P >= T.size() || !IsAsciiDigit(T[P])) return false;
+    while (P < T.size() && IsAsciiDigit(T[P])) {
       N = N * 10 + (T[P++] - u'0');
       if (N > Bound) return false;
     }
@@ -201,8 +198,8 @@ private:
       P = e;
       while (P < T.size() && quote(T[P])) ++P;
     } else {
-      if (IsLower(T[P])) return false;
-      const bool lowerNext = P + 1 < T.size() && IsLower(T[P + 1]);
+      if (IsAsciiLower(T[P])) return false;
+      const bool lowerNext = P + 1 < T.size() && IsAsciiLower(T[P + 1]);
       if (!lowerNext) ind = ElementTable->GetNameInd(T.substr(P, 1), true);
       if (ind < 0 && P + 1 < T.size()) {
         ind = ElementTable->GetNameInd(T.substr(P, 2), true);
@@ -216,13 +213,13 @@ private:
     int32_t n = 0;
     if (P < T.size() && (T[P] == u'+' || T[P] == u'~')) {
       const int32_t sign = T[P++] == u'+' ? 1 : -1;
-      if (P < T.size() && IsDigit(T[P]) && !Number(P, 255, n)) return false;
+      if (P < T.size() && IsAsciiDigit(T[P]) && !Number(P, 255, n)) return false;
       A.Charge = sign * (n == 0 ? 1 : n);
     }
     if (P < T.size() && T[P] == u'H') {
       ++P;
       n = 0;
-      if (P < T.size() && IsDigit(T[P]) && !Number(P, 254, n)) return false;
+      if (P < T.size() && IsAsciiDigit(T[P]) && !Number(P, 254, n)) return false;
       A.WrittenH = n == 0 ? 1 : n;
     }
     if (prefix) A.Enter = prefix;
@@ -252,7 +249,7 @@ public:
         const std::u16string& v = ElementTable->Item(a.Elem)->Val;
         int32_t cur = -1;
         for (char16_t c : v + u",") {
-          if (IsDigit(c)) cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+          if (IsAsciiDigit(c)) cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
           else if (cur >= 0) {
             vals.push_back(cur);
             cur = -1;
@@ -631,11 +628,11 @@ std::u16string LeftWrittenReversed(std::u16string_view T) {
       }
       if (depth > 0) return {};
       e = DigitsEnd(T, e);
-    } else if (c == u'=' || c == u'%' || c == u'*' || IsDigit(c) || IsClosing(c)) {
+    } else if (c == u'=' || c == u'%' || c == u'*' || IsAsciiDigit(c) || IsClosing(c)) {
       return {};
     } else if (c != u'-') {
       e = p + UnitLength(T, p);
-      if (c == u'C' && e == p + 1 && e < T.size() && IsDigit(T[e])) {
+      if (c == u'C' && e == p + 1 && e < T.size() && IsAsciiDigit(T[e])) {
         // A carbon group (C2H5, C6H4, C6) stays whole.
         e = DigitsEnd(T, e);
         if (e < T.size() && T[e] == u'H') e = DigitsEnd(T, e + 1);
