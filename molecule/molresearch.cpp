@@ -28,6 +28,10 @@ int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : Code % 10; }
 class TRingBondTester {
 public:
   explicit TRingBondTester(TMolecule* M) : FMol(M), FCount(M->AtomsCount()) {
+    // The tables by atom number, looked up once.
+    FNB.reserve(FCount + 1);
+    FNB.push_back(nullptr);
+    for (int32_t a = 0; a < FCount; ++a) FNB.push_back(&M->AtomPtr(a)->NB);
     FFast = TablesAgree();
     if (FFast) Walk();
   }
@@ -47,9 +51,9 @@ private:
 
   bool TablesAgree() const {
     for (int32_t a = 1; a <= FCount; ++a)
-      for (const TNeighbour& e : FMol->AtomPtr(a - 1)->NB) {
+      for (const TNeighbour& e : *FNB[a]) {
         if (!Valid(e, a)) continue;
-        const auto& back = FMol->AtomPtr(e.N - 1)->NB;
+        const auto& back = *FNB[e.N];
         if (std::none_of(back.begin(), back.end(), [a](const TNeighbour& b) { return b.N == a; }))
           return false;
       }
@@ -68,7 +72,7 @@ private:
       stack.emplace_back(root, 0);
       while (!stack.empty()) {
         auto& [a, slot] = stack.back();
-        const auto& nb = FMol->AtomPtr(a - 1)->NB;
+        const auto& nb = *FNB[a];
         if (slot < static_cast<int32_t>(nb.size())) {
           const TNeighbour& e = nb[slot++];
           // Repeated entries to the parent are one bond, not a cycle.
@@ -92,6 +96,7 @@ private:
   TMolecule* FMol;
   int32_t FCount;
   bool FFast = false;
+  std::vector<const TNeighbours*> FNB; // [0] unused
   std::vector<int32_t> FOrder, FLow, FParent;
 };
 
@@ -238,14 +243,18 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
       if (v == 1) ++s;
       else if (v == 2 && (inList(e.N) || aroma)) ++d;
     }
-    const int32_t valence = AtomValence(*rec);
-    const bool known = AtomAtomicNumber(rec) > 0;
+    // The element and the valence only where a rule asks them: most ring atoms take the
+    // first rule, and both are lookups.
     const std::u16string& name = rec->Name;
     int32_t pi = PiNone;
-    if (s >= 1 && d == 1 && known) pi = 1;
-    else if (s >= 1 && d == 1 && n == 6 && !known) pi = 1;
-    else if (s == 2 && valence == 2 &&
-             (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
+    if (s >= 1 && d == 1) {
+      if (n == 6 || AtomAtomicNumber(rec) > 0) {
+        PiBonds[a] = 1;
+        continue;
+      }
+    }
+    const int32_t valence = AtomValence(*rec);
+    if (s == 2 && valence == 2 && (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
       pi = 2;
     else if (s == 3 && valence == 3 && name == u"N " && aroma) pi = 1;
     else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS")) pi = 2;
@@ -307,10 +316,12 @@ bool TMolecule::HasAromaMarks() const {
 
 bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
   TRingBondTester rings(this);
-  for (int32_t i = 1; i <= AtomsCount(); ++i)
+  const int32_t count = AtomsCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    TAtom* const atom = AtomOf(i);
     for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
-      const TNeighbour e = AtomOf(i)->NB[slot - 1];
-      if (e.N <= i || e.N > AtomsCount() || e.Conn < 0) continue;
+      const TNeighbour e = atom->NB[slot - 1];
+      if (e.N <= i || e.N > count || e.Conn < 0) continue;
       const int32_t o = e.Conn % 10;
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
       if (!needsWork && !RingBond2Chain) continue;
@@ -338,7 +349,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
       if (digit < 0) continue;
       const bool aroma = o == bcAromatic || e.Aroma;
       const int32_t code = (e.Conn / 10) * 10 + digit;
-      TNeighbour& mine = AtomOf(i)->NB[slot - 1];
+      TNeighbour& mine = atom->NB[slot - 1];
       mine.Conn = code;
       mine.Aroma = aroma;
       TAtom* other = AtomOf(e.N);
@@ -348,6 +359,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
         other->NB[back - 1].Aroma = aroma;
       }
     }
+  }
   return true;
 }
 
