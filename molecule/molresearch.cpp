@@ -28,10 +28,16 @@ int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : Code % 10; }
 class TRingBondTester {
 public:
   explicit TRingBondTester(TMolecule* M) : FMol(M), FCount(M->AtomsCount()) {
-    // The tables by atom number, looked up once.
-    FNB.reserve(FCount + 1);
-    FNB.push_back(nullptr);
-    for (int32_t a = 0; a < FCount; ++a) FNB.push_back(&M->AtomPtr(a)->NB);
+    // The valid entries of every table, in slot order, gathered once: the tables have
+    // twelve slots, most of them empty.
+    FStart.reserve(FCount + 2);
+    FStart.push_back(0);
+    FStart.push_back(0);
+    for (int32_t a = 1; a <= FCount; ++a) {
+      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB)
+        if (e.N >= 1 && e.N <= FCount && e.N != a) FAdj.push_back(e.N);
+      FStart.push_back(static_cast<int32_t>(FAdj.size()));
+    }
     FFast = TablesAgree();
     if (FFast) Walk();
   }
@@ -45,18 +51,13 @@ public:
   }
 
 private:
-  bool Valid(const TNeighbour& E, int32_t Self) const {
-    return E.N >= 1 && E.N <= FCount && E.N != Self;
-  }
+  const int32_t* Begin(int32_t A) const { return FAdj.data() + FStart[A]; }
+  const int32_t* End(int32_t A) const { return FAdj.data() + FStart[A + 1]; }
 
   bool TablesAgree() const {
     for (int32_t a = 1; a <= FCount; ++a)
-      for (const TNeighbour& e : *FNB[a]) {
-        if (!Valid(e, a)) continue;
-        const auto& back = *FNB[e.N];
-        if (std::none_of(back.begin(), back.end(), [a](const TNeighbour& b) { return b.N == a; }))
-          return false;
-      }
+      for (const int32_t* n = Begin(a); n != End(a); ++n)
+        if (std::find(Begin(*n), End(*n), a) == End(*n)) return false;
     return true;
   }
 
@@ -64,25 +65,24 @@ private:
     FOrder.assign(FCount + 1, 0);
     FLow.assign(FCount + 1, 0);
     FParent.assign(FCount + 1, 0);
-    std::vector<std::pair<int32_t, int32_t>> stack; // atom, next table slot
+    std::vector<std::pair<int32_t, int32_t>> stack; // atom, next entry in FAdj
     int32_t next = 0;
     for (int32_t root = 1; root <= FCount; ++root) {
       if (FOrder[root]) continue;
       FOrder[root] = FLow[root] = ++next;
-      stack.emplace_back(root, 0);
+      stack.emplace_back(root, FStart[root]);
       while (!stack.empty()) {
-        auto& [a, slot] = stack.back();
-        const auto& nb = *FNB[a];
-        if (slot < static_cast<int32_t>(nb.size())) {
-          const TNeighbour& e = nb[slot++];
+        auto& [a, at] = stack.back();
+        if (at < FStart[a + 1]) {
+          const int32_t n = FAdj[at++];
           // Repeated entries to the parent are one bond, not a cycle.
-          if (!Valid(e, a) || e.N == FParent[a]) continue;
-          if (FOrder[e.N]) {
-            FLow[a] = std::min(FLow[a], FOrder[e.N]);
+          if (n == FParent[a]) continue;
+          if (FOrder[n]) {
+            FLow[a] = std::min(FLow[a], FOrder[n]);
           } else {
-            FParent[e.N] = a;
-            FOrder[e.N] = FLow[e.N] = ++next;
-            stack.emplace_back(e.N, 0);
+            FParent[n] = a;
+            FOrder[n] = FLow[n] = ++next;
+            stack.emplace_back(n, FStart[n]);
           }
           continue;
         }
@@ -96,7 +96,7 @@ private:
   TMolecule* FMol;
   int32_t FCount;
   bool FFast = false;
-  std::vector<const TNeighbours*> FNB; // [0] unused
+  std::vector<int32_t> FStart, FAdj; // atom A's entries: FAdj[FStart[A] .. FStart[A + 1])
   std::vector<int32_t> FOrder, FLow, FParent;
 };
 
