@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -18,6 +21,9 @@ constexpr int32_t TAtomLine::*kAtomTail[] = {
     &TAtomLine::ComponentType, &TAtomLine::ComponentNum,  &TAtomLine::AAMapping,
     &TAtomLine::InvRetFlag,    &TAtomLine::ExactChangeFlag};
 constexpr int32_t kAtomTailFrom = 37;
+// MassDiff and every field after it 0, as written from column 35 on.
+constexpr std::u16string_view kZeroTail = u" 0  0  0  0  0  0  0  0  0  0  0  0";
+static_assert(kZeroTail.size() == 2 + 3 * std::size(kAtomTail));
 
 // A value beyond the single range does not parse: it would be no coordinate at all.
 void ParseCoord(std::u16string_view S, int32_t From, float& X) {
@@ -136,6 +142,11 @@ std::unique_ptr<TAtomLine> TAtomLine::Read(TTextFile& T, TCTFLineReader& Reader)
   ParseCoord(s, 11, a->Y);
   ParseCoord(s, 21, a->Z);
   a->Symbol = Columns(s, 32, 3);
+  // Most atom lines end in zeros only: the fields keep their zeros.
+  const std::u16string_view tail = Columns(s, 35, static_cast<int32_t>(kZeroTail.size()));
+  if (tail.size() == kZeroTail.size() &&
+      std::memcmp(tail.data(), kZeroTail.data(), sizeof(char16_t) * kZeroTail.size()) == 0)
+    return a;
   ParseIntColumns(s, 35, 2, a->MassDiff);
   int32_t col = kAtomTailFrom;
   for (auto field : kAtomTail) {
