@@ -2,20 +2,29 @@
 // the add-on does, runs the perception pass on each when one is linked in, and prints the
 // molecules per second and the peak memory of the process. bench/compare_sdread times the
 // same file with two public toolkits.
+//
+// sdread_bench --dump FILE: prints everything the reader gave instead (each record as kept
+// and written back, each atom with its neighbour table, rings and data items), so that a
+// faster reader can be compared with a slower one on the same file.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "chemfiles/molfile.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
+#include "core/memstreams.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhooks.h"
 #include "molecule/molhydro.h"
 #include "molecule/molresearch.h"
+#include "molecule/rings.h"
 #include "molecule/ringsdetector.h"
 #include "molecule/valence.h"
 #include "platform/unicode.h"
@@ -55,13 +64,83 @@ TCounts ReadAll(TTextFile& T) {
   return c;
 }
 
+std::string Utf8(std::u16string_view S) { return plat::Utf16ToUtf8(S); }
+
+// The record as the reader keeps it, written back.
+std::string RecordText(TSDFRecord& Rec) {
+  TMemStream s;
+  std::string r;
+  {
+    TTextFile t;
+    if (!AssignTextStream(t, &s)) return "(no stream)";
+    t.Rewrite();
+    Rec.Write(t, true);
+    t.Close();
+  }
+  r.resize(static_cast<size_t>(s.GetSize()));
+  s.Seek(0);
+  if (!r.empty()) s.Read(r.data(), static_cast<int32_t>(r.size()));
+  return r;
+}
+
+void DumpMolecule(std::FILE* Out, int64_t Index, TSDFMolecule& M) {
+  std::fprintf(Out, "== molecule %lld: %d atoms\n", static_cast<long long>(Index), M.AtomsCount());
+  if (M.SDFRec) std::fprintf(Out, "%s", RecordText(*M.SDFRec).c_str());
+  std::fprintf(Out, "scale %a %a %a plain %d\n", M.XMin, M.YMin, M.XYScale, M.PlainCTab);
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom& a = *M.AtomPtr(i - 1);
+    std::fprintf(Out, "atom %d [%s] [%s] [%s] q%d coh%d xy%d,%d syst%d nh%d iso%d real%d %a %a %a "
+                      "val%d rad%d [%s] [%s] nocoord%d marks",
+                 a.Num, Utf8(a.Name).c_str(), Utf8(a.LongName).c_str(), Utf8(a.AtomLabel).c_str(),
+                 a.Charge, a.Coh, a.X, a.Y, a.Syst, a.nH, a.Isotope, a.HasRealCoord, a.Xr, a.Yr,
+                 a.Zr, a.Valence, a.RadicalType, Utf8(a.MonomerIndex).c_str(),
+                 Utf8(a.DelocIndex).c_str(), a.HasNoCoord);
+    for (int32_t m : a.Reserved) std::fprintf(Out, " %d", m);
+    std::fprintf(Out, " nb");
+    for (const TNeighbour& e : a.NB)
+      if (e.N != 0 || e.Conn != 0 || e.Aroma) std::fprintf(Out, " %d:%d%s", e.N, e.Conn, e.Aroma ? "a" : "");
+    std::fprintf(Out, " ext[%s]\n", Utf8(M.GetAtomExtAttrValue(i, AtomMapAttr)).c_str());
+  }
+  if (M.Rings)
+    for (TRing* r : *M.Rings) {
+      std::fprintf(Out, "ring%s", r->Aroma ? " aroma" : "");
+      for (int32_t k = 1; k <= r->Size; ++k) std::fprintf(Out, " %d", r->Get(k));
+      std::fprintf(Out, "\n");
+    }
+  std::fprintf(Out, "systems %d\n", M.Systems ? M.Systems->Count() : -1);
+  if (M.SDFRec && M.SDFRec->SDFDataItems)
+    for (TSDFDataItem* d : *M.SDFRec->SDFDataItems)
+      std::fprintf(Out, "data [%s] [%s]\n", Utf8(d->GetName()).c_str(),
+                   Utf8(d->GetRawValueWithEOL()).c_str());
+}
+
+// Every record of T written out as read; a refused record as such.
+int64_t DumpAll(TTextFile& T, std::FILE* Out) {
+  int64_t n = 0;
+  while (!T.Eof()) {
+    ++n;
+    std::unique_ptr<TSDFMolecule> m;
+    try {
+      m = TSDFMolecule::Read(T);
+    } catch (const EFail& e) {
+      std::fprintf(Out, "== molecule %lld refused: %s\n", static_cast<long long>(n), e.what());
+      continue;
+    }
+    if (ResearchHook) ResearchHook(m.get());
+    DumpMolecule(Out, n, *m);
+  }
+  return n;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sdread_bench FILE\n");
+  const bool dump = argc == 3 && std::strcmp(argv[1], "--dump") == 0;
+  if (argc != 2 && !dump) {
+    std::fprintf(stderr, "usage: sdread_bench [--dump] FILE\n");
     return 2;
   }
+  const char* path = argv[argc - 1];
   InitElements();
   InitValence();
   InitAtomParams();
@@ -70,11 +149,17 @@ int main(int argc, char** argv) {
   InitMolResearch();
 
   TTextFile t;
-  if (!AssignTextFileName(t, plat::Utf8ToUtf16(argv[1]))) return 1;
+  if (!AssignTextFileName(t, plat::Utf8ToUtf16(path))) return 1;
   t.Reset();
   if (t.IOResult() != ioOk || !t.IsOpen()) {
-    std::fprintf(stderr, "sdread_bench: cannot open %s\n", argv[1]);
+    std::fprintf(stderr, "sdread_bench: cannot open %s\n", path);
     return 1;
+  }
+  if (dump) {
+    DumpAll(t, stdout);
+    t.Close();
+    DoneAtomParams();
+    return 0;
   }
   const auto start = std::chrono::steady_clock::now();
   const TCounts c = ReadAll(t);
@@ -82,7 +167,7 @@ int main(int argc, char** argv) {
   t.Close();
 
   const double seconds = elapsed.count();
-  std::printf("file:            %s\n", argv[1]);
+  std::printf("file:            %s\n", path);
   std::printf("molecules:       %lld (%lld atoms; %lld records refused)\n",
               static_cast<long long>(c.Molecules), static_cast<long long>(c.Atoms),
               static_cast<long long>(c.Refused));

@@ -18,8 +18,23 @@ bool IsWordDelim(char16_t C) { return WhiteSpaceDelims.Contains(C); }
 // no escape: it needs no conversion.
 template <class C>
 bool IsPlainAscii(std::basic_string_view<C> S) {
-  for (C c : S)
-    if (static_cast<std::make_unsigned_t<C>>(c) >= 0x80 || c == '&') return false;
+  // No early exit: the loop runs over whole vectors.
+  bool plain = true;
+  for (C c : S) plain &= static_cast<std::make_unsigned_t<C>>(c) < 0x80 && c != '&';
+  return plain;
+}
+
+// ASCII without "&", the bulk of every file, is the line's text byte for byte: widened into
+// D. False (D then undefined) for any other text. Two plain loops, which compilers vectorise.
+bool WidenPlainAscii(std::string_view S, std::u16string& D) {
+  const auto* p = reinterpret_cast<const unsigned char*>(S.data());
+  const size_t n = S.size();
+  unsigned bad = 0;
+  for (size_t i = 0; i < n; ++i) bad |= (p[i] >> 7) | (p[i] == '&');
+  if (bad) return false;
+  D.resize(n);
+  char16_t* d = D.data();
+  for (size_t i = 0; i < n; ++i) d[i] = p[i];
   return true;
 }
 
@@ -99,24 +114,29 @@ const std::u16string* TUnsortedStrColl::Cell(int32_t Index) const {
 // ---- TCTFLineReader ----
 
 bool TCTFLineReader::ReadLine(TTextFile& T, std::u16string& S) {
+  std::u16string_view v;
+  const bool ok = ReadLineView(T, v);
+  S.assign(v);
+  return ok;
+}
+
+bool TCTFLineReader::ReadLineView(TTextFile& T, std::u16string_view& S) {
   if (UngetLevel >= 1) {
-    S = PrevStr[UngetLevel - 1];
+    S = PrevStr(UngetLevel - 1);
     --UngetLevel;
     return true;
   }
   // The oldest line's buffer becomes the newest line's: no allocation per line.
-  std::rotate(std::begin(PrevStr), std::end(PrevStr) - 1, std::end(PrevStr));
+  FNewest = (FNewest + HistoryDepth - 1) % HistoryDepth;
+  std::u16string& line = FLines[FNewest];
   if (T.Eof()) {
-    PrevStr[0].clear();
-    S.clear();
+    line.clear();
+    S = {};
     return false;
   }
-  T.ReadLine(FRaw);
-  if (IsPlainAscii(std::string_view(FRaw)))
-    PrevStr[0].assign(FRaw.begin(), FRaw.end());
-  else
-    PrevStr[0] = DecodeEscapedAnsi(FRaw);
-  S = PrevStr[0];
+  const std::string_view raw = T.ReadLineView();
+  if (!WidenPlainAscii(raw, line)) line = DecodeEscapedAnsi(raw);
+  S = line;
   return T.IOResult() == ioOk;
 }
 
@@ -161,22 +181,12 @@ std::u16string* CopyStrCell(const std::u16string* Cell) {
   return Cell ? new std::u16string(*Cell) : nullptr;
 }
 
-std::u16string_view Columns(std::u16string_view S, int32_t From, int32_t Len) {
-  if (From < 1 || Len <= 0 || static_cast<size_t>(From) > S.size()) return {};
-  return S.substr(static_cast<size_t>(From - 1), static_cast<size_t>(Len));
-}
 
 std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From) {
   if (From < 1 || static_cast<size_t>(From) > S.size()) return {};
   return S.substr(static_cast<size_t>(From - 1));
 }
 
-bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, int32_t& N) {
-  int32_t v;
-  if (!TryParseInt(Columns(S, From, Len), v)) return false;
-  N = v;
-  return true;
-}
 
 // ---- Attachment points ----
 

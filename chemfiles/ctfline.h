@@ -7,6 +7,7 @@
 // text is written escaped (WriteEscapedLine), the fixed-column and V3000 lines plain
 // (WritePlainLine). The V3000 routines never raise: they answer false on a malformed word.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "chemfiles/textfile.h"
 #include "core/dynarrays.h"
 #include "core/strcoll.h"
+#include "core/strnum.h"
 
 class TMolProperty;
 class TMolecule;
@@ -44,16 +46,23 @@ public:
   // A line given back first; else the next line of T, decoded. At the end of file S is
   // empty and the answer false; the answer is also false when reading failed.
   bool ReadLine(TTextFile& T, std::u16string& S);
+  // The same as a view of the reader's own copy of the line, valid until the next read: no
+  // allocation or copy per line once the history's texts have grown.
+  bool ReadLineView(TTextFile& T, std::u16string_view& S);
   // Gives back one more line (at most five in all).
   void Unget();
   // Gives back Level + 1 lines (at most five in all).
   void Rollback(int32_t Level);
 
-  std::u16string PrevStr[HistoryDepth]; // newest first
+  // The line read I reads ago (0 the newest), 0 <= I < HistoryDepth.
+  const std::u16string& PrevStr(int32_t I) const { return FLines[(FNewest + I) % HistoryDepth]; }
   int32_t UngetLevel = 0;
 
 private:
-  std::string FRaw;
+  // A ring: reading makes the oldest line's text the newest's, so its buffer is reused.
+  std::u16string FLines[HistoryDepth];
+  int32_t FNewest = 0;
+
 };
 
 // ---- Field formatters ----
@@ -77,12 +86,34 @@ void WritePlainLine(TTextFile& T, std::u16string_view Text);
 std::u16string* CopyStrCell(const std::u16string* Cell);
 
 // The text of 1-based columns From .. From + Len - 1 of S, shorter or empty where S ends.
-std::u16string_view Columns(std::u16string_view S, int32_t From, int32_t Len);
+// Inline, as are the field parsers: a table line is a dozen fields.
+inline std::u16string_view Columns(std::u16string_view S, int32_t From, int32_t Len) {
+  if (From < 1 || Len <= 0 || static_cast<size_t>(From) > S.size()) return {};
+  const size_t at = static_cast<size_t>(From - 1);
+  return {S.data() + at, std::min(static_cast<size_t>(Len), S.size() - at)};
+}
 // The rest of S from column From.
 std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From);
 // Columns parsed as an integer (trimmed; "$" hexadecimal accepted); N kept when they do
 // not parse.
-bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, int32_t& N);
+inline bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, int32_t& N) {
+  // A digit after blanks, the commonest field of all ("  0"), at a glance.
+  if (Len >= 2 && From >= 1 && static_cast<size_t>(From - 1 + Len) <= S.size()) {
+    const char16_t* f = S.data() + (From - 1);
+    const char16_t last = f[Len - 1];
+    int32_t k = 0;
+    while (k < Len - 1 && f[k] == u' ') ++k;
+    if (k == Len - 1 && last >= u'0' && last <= u'9') {
+      N = last - u'0';
+      return true;
+    }
+  }
+  int32_t v;
+  if (!TryParseShortDecimal(Columns(S, From, Len), v) && !TryParseInt(Columns(S, From, Len), v))
+    return false;
+  N = v;
+  return true;
+}
 
 // ---- Attachment points ----
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "chemfiles/ctfile_testutil.h"
 
 namespace {
@@ -77,6 +80,34 @@ TEST(CTFLineReader, EscapesBothWays) {
   TTextOut plain;
   WritePlainLine(plain.F, u"\u0416");
   EXPECT_EQ(plain.Text(), "?\r\n");
+}
+
+// A view holds its line until lines enough have been read to reuse its text; giving back
+// replays the same texts, escapes decoded.
+TEST(CTFLineReader, ViewsAreTheLinesReadLineGives) {
+  const std::string longLine(TextBufSize + 10, 'x');
+  TTextIn in("one\r\ncaf\xE9 &0416;\r\n" + longLine + "\r\nfour\r\n");
+  TCTFLineReader r;
+  std::u16string_view v1, v2, v3;
+  ASSERT_TRUE(r.ReadLineView(in.F, v1));
+  ASSERT_TRUE(r.ReadLineView(in.F, v2));
+  ASSERT_TRUE(r.ReadLineView(in.F, v3));
+  EXPECT_EQ(v1, u"one");
+  EXPECT_EQ(v2, u"caf\u00E9 \u0416");
+  EXPECT_EQ(v3, std::u16string(longLine.begin(), longLine.end()));
+  EXPECT_EQ(r.PrevStr(0), v3);
+  EXPECT_EQ(r.PrevStr(2), u"one");
+  r.Rollback(1);
+  std::u16string s;
+  ASSERT_TRUE(r.ReadLine(in.F, s));
+  EXPECT_EQ(s, v2);
+  std::u16string_view v;
+  ASSERT_TRUE(r.ReadLineView(in.F, v));
+  EXPECT_EQ(v, v3);
+  ASSERT_TRUE(r.ReadLineView(in.F, v));
+  EXPECT_EQ(v, u"four");
+  EXPECT_FALSE(r.ReadLineView(in.F, v));
+  EXPECT_EQ(v, u"");
 }
 
 TEST(CTFLineReader, AFailedReadAnswersFalse) {
@@ -156,6 +187,25 @@ TEST(FieldFormatters, CellsAndColumns) {
   EXPECT_EQ(n, 7);
   EXPECT_TRUE(ParseIntColumns(u"  x 12", 4, 3, n));
   EXPECT_EQ(n, 12);
+  // Fields as tables write them, and the ones around the quick reading of "  0".
+  const struct {
+    std::u16string_view Line;
+    int32_t From, Len;
+    bool Ok;
+    int32_t Value;
+  } fields[] = {
+      {u"  0  5", 1, 3, true, 0},  {u"  0  5", 4, 3, true, 5},  {u" 12", 1, 3, true, 12},
+      {u"-1 ", 1, 3, true, -1},    {u" 1 ", 1, 3, true, 1},     {u"\t 5", 1, 3, true, 5},
+      {u"  7", 2, 3, true, 7},     {u"ab 7", 3, 3, true, 7},    {u"   ", 1, 3, false, 0},
+      {u"  -", 1, 3, false, 0},    {u" $F", 1, 3, true, 15},    {u"999", 1, 3, true, 999},
+      {u"  ", 1, 3, false, 0},     {u"  4", 0, 3, false, 0},    {u" 9", 1, 2, true, 9},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(Narrow(f.Line) + " @" + std::to_string(f.From));
+    int32_t v = 77;
+    EXPECT_EQ(ParseIntColumns(f.Line, f.From, f.Len, v), f.Ok);
+    EXPECT_EQ(v, f.Ok ? f.Value : 77);
+  }
 }
 
 TEST(FieldFormatters, UnsortedStrCollCopiesItsCells) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/moleculs.h"
 
@@ -17,17 +21,23 @@ constexpr int32_t TAtomLine::*kAtomTail[] = {
     &TAtomLine::ComponentType, &TAtomLine::ComponentNum,  &TAtomLine::AAMapping,
     &TAtomLine::InvRetFlag,    &TAtomLine::ExactChangeFlag};
 constexpr int32_t kAtomTailFrom = 37;
+// MassDiff and every field after it 0, as written from column 35 on.
+constexpr std::u16string_view kZeroTail = u" 0  0  0  0  0  0  0  0  0  0  0  0";
+static_assert(kZeroTail.size() == 2 + 3 * std::size(kAtomTail));
 
 // A value beyond the single range does not parse: it would be no coordinate at all.
 void ParseCoord(std::u16string_view S, int32_t From, float& X) {
   double v;
-  if (TryParseDouble(Columns(S, From, 10), v, true) && std::isfinite(static_cast<float>(v)))
+  const std::u16string_view f = Columns(S, From, 10);
+  if ((TryParseShortFixedPoint(f, v, true) || TryParseDouble(f, v, true)) &&
+      std::isfinite(static_cast<float>(v)))
     X = static_cast<float>(v);
 }
 
-std::u16string ReadLineOrFail(TTextFile& T, TCTFLineReader& Reader, const TBaseObject& Obj) {
-  std::u16string s;
-  if (!Reader.ReadLine(T, s)) Obj.RaiseFail();
+// The line as a view of the reader's copy: valid until the next read.
+std::u16string_view ReadLineOrFail(TTextFile& T, TCTFLineReader& Reader, const TBaseObject& Obj) {
+  std::u16string_view s;
+  if (!Reader.ReadLineView(T, s)) Obj.RaiseFail();
   return s;
 }
 
@@ -50,7 +60,7 @@ std::unique_ptr<TCountsLine> TCountsLine::Copy(const TCountsLine* From, ICountsL
 std::unique_ptr<TCountsLine> TCountsLine::Read(TTextFile& T, TCTFLineReader& Reader,
                                                ICountsLineOwner* ACTab) {
   auto c = std::make_unique<TCountsLine>(ACTab);
-  std::u16string s = ReadLineOrFail(T, Reader, *c);
+  const std::u16string_view s = ReadLineOrFail(T, Reader, *c);
   ParseIntColumns(s, 1, 3, c->Atoms);
   ParseIntColumns(s, 4, 3, c->Bonds);
   ParseIntColumns(s, 7, 3, c->AtomLists);
@@ -126,12 +136,17 @@ std::unique_ptr<TAtomLine> TAtomLine::Copy(const TAtomLine* From) { return CopyO
 
 std::unique_ptr<TAtomLine> TAtomLine::Read(TTextFile& T, TCTFLineReader& Reader) {
   auto a = std::make_unique<TAtomLine>();
-  std::u16string s = ReadLineOrFail(T, Reader, *a);
+  const std::u16string_view s = ReadLineOrFail(T, Reader, *a);
   if (s.size() < kMinAtomLineLen) a->RaiseFail();
   ParseCoord(s, 1, a->X);
   ParseCoord(s, 11, a->Y);
   ParseCoord(s, 21, a->Z);
   a->Symbol = Columns(s, 32, 3);
+  // Most atom lines end in zeros only: the fields keep their zeros.
+  const std::u16string_view tail = Columns(s, 35, static_cast<int32_t>(kZeroTail.size()));
+  if (tail.size() == kZeroTail.size() &&
+      std::memcmp(tail.data(), kZeroTail.data(), sizeof(char16_t) * kZeroTail.size()) == 0)
+    return a;
   ParseIntColumns(s, 35, 2, a->MassDiff);
   int32_t col = kAtomTailFrom;
   for (auto field : kAtomTail) {
@@ -174,7 +189,7 @@ std::unique_ptr<TBondLine> TBondLine::Copy(const TBondLine* From) { return CopyO
 
 std::unique_ptr<TBondLine> TBondLine::Read(TTextFile& T, TCTFLineReader& Reader) {
   auto b = std::make_unique<TBondLine>();
-  std::u16string s = ReadLineOrFail(T, Reader, *b);
+  const std::u16string_view s = ReadLineOrFail(T, Reader, *b);
   ParseIntColumns(s, 1, 3, b->FirstAtom);
   ParseIntColumns(s, 4, 3, b->SecondAtom);
   ParseIntColumns(s, 7, 3, b->BondType);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "chemfiles/ctfile_testutil.h"
 #include "molecule/moleculs.h"
 
@@ -104,6 +107,33 @@ TEST(AtomLine, ShortLinesAndOddNumbers) {
   TTextIn empty("");
   TCTFLineReader r;
   EXPECT_THROW(TAtomLine::Read(empty.F, r), EFail);
+}
+
+// Lines of zero fields, the commonest kind, and the same with one field that is not zero,
+// wherever it stands: every field still reads as written.
+TEST(AtomLine, ZeroFieldsAndOneThatIsNot) {
+  const std::string head = "    0.8660   -1.5000    0.0000 C  ";
+  const std::string zeros = " 0  0  0  0  0  0  0  0  0  0  0  0";
+  ASSERT_EQ((head + zeros).size(), 69u);
+  for (size_t at = 0; at <= zeros.size(); ++at) {
+    // at == zeros.size(): all zeros; else the digit at "at" (a field's last column) is 7.
+    if (at < zeros.size() && zeros[at] != '0') continue;
+    std::string tail = zeros;
+    if (at < zeros.size()) tail[at] = '7';
+    SCOPED_TRACE(tail);
+    TTextIn in(head + tail + " 9\r\n"); // a column beyond the last field is not read
+    TCTFLineReader r;
+    auto a = TAtomLine::Read(in.F, r);
+    EXPECT_FLOAT_EQ(a->X, 0.866f);
+    EXPECT_FLOAT_EQ(a->Y, -1.5f);
+    const int32_t fields[] = {a->MassDiff,  a->Charge,     a->Stereo,        a->Hydrogens,
+                              a->StereoCareBox, a->Valence, a->H0,          a->ComponentType,
+                              a->ComponentNum,  a->AAMapping, a->InvRetFlag, a->ExactChangeFlag};
+    for (size_t k = 0; k < std::size(fields); ++k) {
+      const size_t last = k == 0 ? 1 : 2 + 3 * k - 1; // the field's last column in tail
+      EXPECT_EQ(fields[k], at == last ? 7 : 0) << "field " << k;
+    }
+  }
 }
 
 TEST(AtomLine, CoordinatesFromAMoleculeAtom) {

@@ -1,6 +1,7 @@
 #include "chemfiles/textfile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/basestream.h"
@@ -15,6 +16,24 @@ constexpr char kLF = '\n';
 constexpr char kEOFChar = 26;
 
 TTextFileData* DeviceOf(TTextFile& F) { return dynamic_cast<TTextFileData*>(F.UserData); }
+
+// The bytes of P before the first CR, LF or byte 26 (N when none): eight at a time, as most
+// bytes are none of them.
+size_t OrdinaryRun(const char* P, size_t N) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto hasByte = [](uint64_t W, uint8_t C) {
+    const uint64_t x = W ^ (kOnes * C);
+    return (x - kOnes) & ~x & kHighs;
+  };
+  size_t k = 0;
+  for (; k + 8 <= N; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, P + k, 8);
+    if (hasByte(w, kCR) | hasByte(w, kLF) | hasByte(w, kEOFChar)) break;
+  }
+  while (k < N && P[k] != kCR && P[k] != kLF && P[k] != kEOFChar) ++k;
+  return k;
+}
 
 } // namespace
 
@@ -89,21 +108,43 @@ bool TTextFile::Eof() {
   return BufPos >= BufEnd && !Fill();
 }
 
-void TTextFile::ReadLine(std::string& Line) {
-  Line.clear();
-  if (!CheckMode(TTextFileMode::fmInput, ioNotOpenForInput)) return;
+void TTextFile::ReadLine(std::string& Line) { Line.assign(ReadLineView()); }
+
+std::string_view TTextFile::ReadLineView() {
+  if (!CheckMode(TTextFileMode::fmInput, ioNotOpenForInput)) return {};
+  bool partial = false; // FLine holds the line's start, from an earlier buffer
   for (;;) {
-    if (BufPos >= BufEnd && !Fill()) return;
+    if (BufPos >= BufEnd && !Fill()) break;
     const char* b = Buffer.data();
-    int32_t i = BufPos;
-    while (i < BufEnd && b[i] != kCR && b[i] != kLF) ++i;
-    Line.append(b + BufPos, static_cast<size_t>(i - BufPos));
+    const int32_t from = BufPos;
+    const size_t len = static_cast<size_t>(BufEnd - from);
+    // The first CR, or an LF before it (the device gives CR LF, but an LF alone ends a line).
+    const void* cr = std::memchr(b + from, kCR, len);
+    const size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - (b + from)) : len;
+    const void* lf = std::memchr(b + from, kLF, upTo);
+    const int32_t i = from + static_cast<int32_t>(
+                                 lf ? static_cast<size_t>(static_cast<const char*>(lf) - (b + from)) : upTo);
     BufPos = i;
-    if (i == BufEnd) continue;
-    char c = b[BufPos++];
+    if (i == BufEnd) { // the line goes on in the next buffer
+      if (!partial) FLine.clear();
+      FLine.append(b + from, static_cast<size_t>(i - from));
+      partial = true;
+      continue;
+    }
+    const char c = b[BufPos++];
+    const bool crlf = c == kCR && BufPos >= BufEnd;
+    if (!partial && !crlf) {
+      if (c == kCR && b[BufPos] == kLF) ++BufPos;
+      return {b + from, static_cast<size_t>(i - from)};
+    }
+    if (!partial) FLine.clear();
+    FLine.append(b + from, static_cast<size_t>(i - from));
+    // A CR at the buffer's end: its LF is in the next one, which the refill overwrites.
     if (c == kCR && (BufPos < BufEnd || Fill()) && Buffer[BufPos] == kLF) ++BufPos;
-    return;
+    return FLine;
   }
+  if (!partial) return {};
+  return FLine;
 }
 
 void TTextFile::Write(std::string_view Text) {
@@ -142,7 +183,7 @@ void TTextFileData::InitTextFileRec(std::u16string_view AName) { F.Init(AName, T
 
 bool TTextFileData::OpenTextStream() {
   F.BufPos = F.BufEnd = 0;
-  StrmPositions.clear();
+  StrmAnchors.clear();
   bool ok = false;
   switch (F.Mode) {
   case TTextFileMode::fmInput:
@@ -182,14 +223,22 @@ bool TTextFileData::ReopenTextStream(TTextStreamMode AMode) {
 
 void TTextFileData::ReadBuffer() {
   const int32_t size = F.BufSize;
-  if (StrmPositions.size() != static_cast<size_t>(size) + 1)
-    StrmPositions.assign(static_cast<size_t>(size) + 1, 0);
+  StrmAnchors.clear();
   F.BufPos = F.BufEnd = 0;
   if (!S) return;
   int64_t start = S->GetPos();
   int64_t end = S->GetSize();
   if (start < 0 || end < 0) return;
-  StrmPositions[0] = start;
+  StrmAnchors.emplace_back(0, start);
+  // Position P after the first I characters; a new anchor only where the run breaks.
+  auto anchor = [this](int32_t I, int64_t P) {
+    const auto& [i0, p0] = StrmAnchors.back();
+    if (p0 + (I - i0) == P) return;
+    if (i0 == I)
+      StrmAnchors.back().second = P;
+    else
+      StrmAnchors.emplace_back(I, P);
+  };
 
   // The stream is read in blocks; a byte looked at and not taken is given back by the final
   // position, which is the one after the last byte taken.
@@ -219,14 +268,13 @@ void TTextFileData::ReadBuffer() {
   char* buf = F.Buffer.data();
   int32_t e = 0;
   while (e < size && ensure(1)) {
-    // A run of ordinary characters, copied with their positions in one go.
+    // A run of ordinary characters, copied in one go.
     const size_t run = std::min(n - r, static_cast<size_t>(size - e));
-    size_t k = 0;
-    for (; k < run; ++k) {
-      const char o = raw[r + k];
-      if (o == kCR || o == kLF || o == kEOFChar) break;
-      buf[e + static_cast<int32_t>(k)] = o;
-      StrmPositions[static_cast<size_t>(e) + k + 1] = rawPos + static_cast<int64_t>(r + k + 1);
+    const char* from = raw + r;
+    const size_t k = OrdinaryRun(from, run);
+    if (k > 0) {
+      std::memcpy(buf + e, from, k);
+      anchor(e + 1, pos() + 1);
     }
     r += k;
     e += static_cast<int32_t>(k);
@@ -238,11 +286,11 @@ void TTextFileData::ReadBuffer() {
         break;
       }
       buf[e++] = kCR;
-      StrmPositions[e] = pos();
+      anchor(e, pos());
       buf[e++] = kLF;
       if (c == kCR) {
         if (!ensure(1)) {
-          StrmPositions[e] = pos();
+          anchor(e, pos());
           break;
         }
         size_t look = 1;
@@ -253,12 +301,12 @@ void TTextFileData::ReadBuffer() {
         }
         if (last == kLF) r += look; // CR LF and CR CR LF are one line end
       }
-      StrmPositions[e] = pos();
+      anchor(e, pos());
     } else if (c == kEOFChar) {
       F.Flags = tfCRLF;
     } else {
       buf[e++] = c;
-      StrmPositions[e] = pos();
+      anchor(e, pos());
     }
   }
   F.BufEnd = e;
@@ -266,13 +314,20 @@ void TTextFileData::ReadBuffer() {
   if (S->Valid()) S->Seek(pos());
 }
 
+int64_t TTextFileData::StreamPosOfBuffer(int32_t I) const {
+  auto it = std::upper_bound(StrmAnchors.begin(), StrmAnchors.end(), I,
+                             [](int32_t V, const auto& A) { return V < A.first; });
+  if (it == StrmAnchors.begin()) return -1;
+  --it;
+  return it->second + (I - it->first);
+}
+
 int64_t TTextFileData::GetTextStreamPos() {
   if (!S) return -1;
   switch (F.Mode) {
   case TTextFileMode::fmInput:
-    if (F.BufPos >= 0 && F.BufPos <= F.BufEnd &&
-        static_cast<size_t>(F.BufPos) < StrmPositions.size())
-      return StrmPositions[static_cast<size_t>(F.BufPos)];
+    if (F.BufPos >= 0 && F.BufPos <= F.BufEnd && !StrmAnchors.empty())
+      return StreamPosOfBuffer(F.BufPos);
     return S->GetPos();
   case TTextFileMode::fmOutput:
     return S->GetPos() + F.BufPos;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/zyxsys.h"
@@ -63,6 +64,9 @@ public:
   // Input only: the characters up to the next line end (or the end of file), the line end
   // consumed.
   void ReadLine(std::string& Line);
+  // The same as a view, valid until the next read: into the buffer where the line lies in
+  // it whole, else into a text the file keeps (no allocation once that has grown).
+  std::string_view ReadLineView();
   // Output only.
   void Write(std::string_view Text);
   void WriteLine(std::string_view Line);
@@ -97,6 +101,7 @@ public:
   int32_t InOutRes = ioOk;
 
 private:
+  std::string FLine; // a line that runs over the end of the buffer
   void Open(TTextFileMode AMode);
   void SetResult(int32_t R) {
     if (R != ioOk) InOutRes = R;
@@ -135,8 +140,12 @@ public:
 
   bool ShouldFreeStream;
   TBaseStream* S = nullptr;
-  // On input: element i is the stream position after the first i characters of the buffer.
-  std::vector<int64_t> StrmPositions;
+  // On input, the stream position after the first i characters of the buffer: each anchor
+  // (i, position) holds from i on, one byte per character, up to the next anchor (a line
+  // end or a dropped byte 26 breaks the run, so an anchor per line, not per character).
+  std::vector<std::pair<int32_t, int64_t>> StrmAnchors;
+  // The stream position after the first I characters of the buffer (I within it).
+  int64_t StreamPosOfBuffer(int32_t I) const;
   TTextFile& F;
 
 private:

@@ -145,6 +145,42 @@ TEST(TextFile, LongRandomTextAcrossManyBuffers) {
   }
 }
 
+// The view of a line is the line ReadLine gives, also where the line runs over the end of
+// the buffer or its CR LF is split between two fills, and the file keeps its position.
+TEST(TextFile, LineViewsAreTheLinesAcrossBuffers) {
+  std::mt19937 rng(11);
+  std::string in;
+  // Line lengths around the buffer's size and its halves, so that lines end everywhere.
+  for (int k = 0; k < 60; ++k) {
+    const int len = static_cast<int>(rng() % (TextBufSize * 2 + 3));
+    for (int i = 0; i < len; ++i) in += static_cast<char>('a' + rng() % 26);
+    static const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+    in += ends[rng() % 4];
+  }
+  Lines expected;
+  std::vector<int64_t> ends;
+  ReferenceSplit(in, expected, ends);
+  auto s = StreamOf(in);
+  TTextFile f;
+  ASSERT_TRUE(AssignTextStream(f, s.get()));
+  f.Reset();
+  std::string byCopy;
+  const size_t half = expected.size() / 2;
+  for (size_t n = 0; n < half; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_FALSE(f.Eof());
+    if (n % 2) {
+      f.ReadLine(byCopy);
+      EXPECT_EQ(byCopy, expected[n]);
+    } else {
+      EXPECT_EQ(f.ReadLineView(), expected[n]);
+    }
+  }
+  f.Close();
+  EXPECT_EQ(f.IOResult(), 0);
+  EXPECT_EQ(s->GetPos(), ends[half - 1]);
+}
+
 TEST(TextFile, WritingEndsLinesWithCRLF) {
   TMemStream s;
   TTextFile f;

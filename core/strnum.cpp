@@ -321,49 +321,8 @@ std::u16string NormalizeNumberText(std::u16string_view S, bool CommaAsPoint) {
   return t;
 }
 
-namespace {
-
-// Plain fixed-point text ([sign]digits[.digits], at most 15 digits) is read exactly as the
-// full reader reads it: the digits and the power of ten are exact doubles, and one division
-// rounds correctly. Files of coordinates are made of such numbers. Not where doubles are
-// computed in x87 registers: rounding twice could be one unit off.
-bool ParseShortFixedPoint(std::u16string_view S, double& D, bool CommaAsPoint) {
-#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-  (void)S, (void)D, (void)CommaAsPoint;
-  return false;
-#else
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  S = TrimView(S);
-  size_t i = 0;
-  bool neg = false;
-  if (i < S.size() && (S[i] == u'+' || S[i] == u'-')) neg = S[i++] == u'-';
-  int64_t m = 0;
-  int digits = 0, fracDigits = 0;
-  bool point = false;
-  for (; i < S.size(); ++i) {
-    const char16_t c = S[i];
-    if (IsAsciiDigit(c)) {
-      if (++digits > 15) return false;
-      m = m * 10 + (c - u'0');
-      if (point) ++fracDigits;
-    } else if (!point && (c == u'.' || (CommaAsPoint && c == u','))) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0) return false;
-  const double v = static_cast<double>(m) / kPow10[fracDigits];
-  D = neg ? -v : v;
-  return true;
-#endif
-}
-
-} // namespace
-
 bool TryParseDouble(std::u16string_view S, double& D, bool CommaAsPoint) {
-  if (ParseShortFixedPoint(S, D, CommaAsPoint)) return true;
+  if (TryParseShortFixedPoint(S, D, CommaAsPoint)) return true;
   return ParseReal(S, D, CommaAsPoint);
 }
 
@@ -392,6 +351,7 @@ bool TryParseFloatInPlace(std::u16string& S, double& D) {
 }
 
 bool TryParseInt(std::u16string_view S, int32_t& I) {
+  if (TryParseShortDecimal(S, I)) return true;
   int64_t v;
   I = 0;
   if (!ParseInt64(S, v) || v < INT32_MIN || v > INT32_MAX) return false;

@@ -4,6 +4,7 @@
 // Parsers trim characters below 33 first and never raise; formatters give the empty text
 // for a value they cannot format (an infinity or NaN).
 #pragma once
+#include <cfloat>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +17,44 @@ std::u16string NormalizeNumberText(std::u16string_view S, bool CommaAsPoint);
 // Optional sign, digits, optional "." and digits, optional exponent; finite values only.
 // D is 0 on failure.
 bool TryParseDouble(std::u16string_view S, double& D, bool CommaAsPoint = false);
+// TryParseDouble's reading of plain fixed-point text (characters below 33 around it,
+// [sign]digits[.digits], at most 15 digits), read inline: files of coordinates are made of
+// such numbers. The digits and the power of ten are exact doubles, and one division rounds
+// correctly, as the full reader does. False, D untouched, for any other text, and always
+// where doubles are computed in x87 registers (rounding twice could be one unit off).
+inline bool TryParseShortFixedPoint(std::u16string_view S, double& D, bool CommaAsPoint = false) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+  (void)S, (void)D, (void)CommaAsPoint;
+  return false;
+#else
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = 0, e = S.size();
+  while (i < e && S[i] < 33) ++i;
+  while (e > i && S[e - 1] < 33) --e;
+  bool neg = false;
+  if (i < e && (S[i] == u'+' || S[i] == u'-')) neg = S[i++] == u'-';
+  int64_t m = 0;
+  int digits = 0, fracDigits = 0;
+  bool point = false;
+  for (; i < e; ++i) {
+    const char16_t c = S[i];
+    if (c >= u'0' && c <= u'9') {
+      if (++digits > 15) return false;
+      m = m * 10 + (c - u'0');
+      if (point) ++fracDigits;
+    } else if (!point && (c == u'.' || (CommaAsPoint && c == u','))) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const double v = static_cast<double>(m) / kPow10[fracDigits];
+  D = neg ? -v : v;
+  return true;
+#endif
+}
 bool TryParseSingle(std::u16string_view S, float& D, bool CommaAsPoint = false);
 bool TryParseExtended(std::u16string_view S, long double& D, bool CommaAsPoint = false);
 // As TryParseDouble, and false at once for 255 characters or more.
@@ -27,6 +66,25 @@ bool TryParseFloatInPlace(std::u16string& S, double& D);
 
 // Decimal, or hexadecimal after "$", with an optional sign; the whole text must be read.
 bool TryParseInt(std::u16string_view S, int32_t& I);
+// TryParseInt's reading of a short decimal field (characters below 33 around it, an
+// optional sign, at most nine digits), read inline: the fields of table lines are such.
+// False, I untouched, for any other text (TryParseInt may still read it).
+inline bool TryParseShortDecimal(std::u16string_view S, int32_t& I) {
+  size_t b = 0, e = S.size();
+  while (b < e && S[b] < 33) ++b;
+  while (e > b && S[e - 1] < 33) --e;
+  const bool neg = b < e && S[b] == u'-';
+  if (b < e && (neg || S[b] == u'+')) ++b;
+  if (b == e || e - b > 9) return false;
+  int32_t v = 0;
+  for (size_t k = b; k < e; ++k) {
+    const char16_t c = S[k];
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+  }
+  I = neg ? -v : v;
+  return true;
+}
 // Also takes "$0".."$FFFFFFFF" as a 32-bit pattern.
 bool TryParseIntHex(std::u16string_view S, int32_t& I);
 bool TryParseInt64(std::u16string_view S, int64_t& I);

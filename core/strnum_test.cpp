@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -140,6 +141,46 @@ TEST(NumberParsing, Integers) {
   EXPECT_EQ(b, 255);
   EXPECT_FALSE(TryParseByte(u"256", b));
   EXPECT_FALSE(TryParseByte(u"-1", b));
+}
+
+// The inline readers of short fields answer as the full readers do, or leave the text to
+// them (false, the value untouched); the plain forms they exist for they read themselves.
+TEST(NumberParsing, ShortFieldReadersAgreeWithTheFullReaders) {
+  const struct {
+    std::u16string_view Text;
+    bool ShortInt, ShortFixed; // read by the inline reader itself
+  } cases[] = {
+      {u"  0", true, true},         {u" 12", true, true},          {u"-1 ", true, true},
+      {u"+5", true, true},          {u"\t7\r", true, true},        {u"123456789", true, true},
+      {u"1234567890", false, true}, {u"-2147483648", false, true}, {u"$1F", false, false},
+      {u"   ", false, false},       {u"-", false, false},          {u"1 2", false, false},
+      {u"--1", false, false},       {u"    0.8660", false, true},  {u"   -1.7321", false, true},
+      {u".5", false, true},         {u"1.", false, true},          {u"1e3", false, false},
+      {u"1234567890123456", false, false}, {u"3,5", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text.begin(), c.Text.end()));
+    int32_t full = 0, fast = 77;
+    const bool fullOk = TryParseInt(c.Text, full);
+    EXPECT_EQ(TryParseShortDecimal(c.Text, fast), c.ShortInt);
+    if (c.ShortInt) {
+      EXPECT_TRUE(fullOk);
+      EXPECT_EQ(fast, full);
+    } else {
+      EXPECT_EQ(fast, 77);
+    }
+    double dFull = 0, dFast = 99;
+    const bool dFullOk = TryParseDouble(c.Text, dFull);
+    const bool dFastOk = TryParseShortFixedPoint(c.Text, dFast);
+    if (FLT_EVAL_METHOD != 0) continue; // the inline reader then leaves every text
+    EXPECT_EQ(dFastOk, c.ShortFixed);
+    if (dFastOk) {
+      EXPECT_TRUE(dFullOk);
+      EXPECT_EQ(std::memcmp(&dFast, &dFull, sizeof dFast), 0);
+    } else {
+      EXPECT_EQ(dFast, 99);
+    }
+  }
 }
 
 TEST(NumberParsing, FourInts) {

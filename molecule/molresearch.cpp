@@ -28,6 +28,16 @@ int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : Code % 10; }
 class TRingBondTester {
 public:
   explicit TRingBondTester(TMolecule* M) : FMol(M), FCount(M->AtomsCount()) {
+    // The valid entries of every table, in slot order, gathered once: the tables have
+    // twelve slots, most of them empty.
+    FStart.reserve(FCount + 2);
+    FStart.push_back(0);
+    FStart.push_back(0);
+    for (int32_t a = 1; a <= FCount; ++a) {
+      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB)
+        if (e.N >= 1 && e.N <= FCount && e.N != a) FAdj.push_back(e.N);
+      FStart.push_back(static_cast<int32_t>(FAdj.size()));
+    }
     FFast = TablesAgree();
     if (FFast) Walk();
   }
@@ -41,18 +51,13 @@ public:
   }
 
 private:
-  bool Valid(const TNeighbour& E, int32_t Self) const {
-    return E.N >= 1 && E.N <= FCount && E.N != Self;
-  }
+  const int32_t* Begin(int32_t A) const { return FAdj.data() + FStart[A]; }
+  const int32_t* End(int32_t A) const { return FAdj.data() + FStart[A + 1]; }
 
   bool TablesAgree() const {
     for (int32_t a = 1; a <= FCount; ++a)
-      for (const TNeighbour& e : FMol->AtomPtr(a - 1)->NB) {
-        if (!Valid(e, a)) continue;
-        const auto& back = FMol->AtomPtr(e.N - 1)->NB;
-        if (std::none_of(back.begin(), back.end(), [a](const TNeighbour& b) { return b.N == a; }))
-          return false;
-      }
+      for (const int32_t* n = Begin(a); n != End(a); ++n)
+        if (std::find(Begin(*n), End(*n), a) == End(*n)) return false;
     return true;
   }
 
@@ -60,25 +65,24 @@ private:
     FOrder.assign(FCount + 1, 0);
     FLow.assign(FCount + 1, 0);
     FParent.assign(FCount + 1, 0);
-    std::vector<std::pair<int32_t, int32_t>> stack; // atom, next table slot
+    std::vector<std::pair<int32_t, int32_t>> stack; // atom, next entry in FAdj
     int32_t next = 0;
     for (int32_t root = 1; root <= FCount; ++root) {
       if (FOrder[root]) continue;
       FOrder[root] = FLow[root] = ++next;
-      stack.emplace_back(root, 0);
+      stack.emplace_back(root, FStart[root]);
       while (!stack.empty()) {
-        auto& [a, slot] = stack.back();
-        const auto& nb = FMol->AtomPtr(a - 1)->NB;
-        if (slot < static_cast<int32_t>(nb.size())) {
-          const TNeighbour& e = nb[slot++];
+        auto& [a, at] = stack.back();
+        if (at < FStart[a + 1]) {
+          const int32_t n = FAdj[at++];
           // Repeated entries to the parent are one bond, not a cycle.
-          if (!Valid(e, a) || e.N == FParent[a]) continue;
-          if (FOrder[e.N]) {
-            FLow[a] = std::min(FLow[a], FOrder[e.N]);
+          if (n == FParent[a]) continue;
+          if (FOrder[n]) {
+            FLow[a] = std::min(FLow[a], FOrder[n]);
           } else {
-            FParent[e.N] = a;
-            FOrder[e.N] = FLow[e.N] = ++next;
-            stack.emplace_back(e.N, 0);
+            FParent[n] = a;
+            FOrder[n] = FLow[n] = ++next;
+            stack.emplace_back(n, FStart[n]);
           }
           continue;
         }
@@ -92,6 +96,7 @@ private:
   TMolecule* FMol;
   int32_t FCount;
   bool FFast = false;
+  std::vector<int32_t> FStart, FAdj; // atom A's entries: FAdj[FStart[A] .. FStart[A + 1])
   std::vector<int32_t> FOrder, FLow, FParent;
 };
 
@@ -238,14 +243,18 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
       if (v == 1) ++s;
       else if (v == 2 && (inList(e.N) || aroma)) ++d;
     }
-    const int32_t valence = AtomValence(*rec);
-    const bool known = AtomAtomicNumber(rec) > 0;
+    // The element and the valence only where a rule asks them: most ring atoms take the
+    // first rule, and both are lookups.
     const std::u16string& name = rec->Name;
     int32_t pi = PiNone;
-    if (s >= 1 && d == 1 && known) pi = 1;
-    else if (s >= 1 && d == 1 && n == 6 && !known) pi = 1;
-    else if (s == 2 && valence == 2 &&
-             (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
+    if (s >= 1 && d == 1) {
+      if (n == 6 || AtomAtomicNumber(rec) > 0) {
+        PiBonds[a] = 1;
+        continue;
+      }
+    }
+    const int32_t valence = AtomValence(*rec);
+    if (s == 2 && valence == 2 && (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
       pi = 2;
     else if (s == 3 && valence == 3 && name == u"N " && aroma) pi = 1;
     else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS")) pi = 2;
@@ -307,10 +316,12 @@ bool TMolecule::HasAromaMarks() const {
 
 bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
   TRingBondTester rings(this);
-  for (int32_t i = 1; i <= AtomsCount(); ++i)
+  const int32_t count = AtomsCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    TAtom* const atom = AtomOf(i);
     for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
-      const TNeighbour e = AtomOf(i)->NB[slot - 1];
-      if (e.N <= i || e.N > AtomsCount() || e.Conn < 0) continue;
+      const TNeighbour e = atom->NB[slot - 1];
+      if (e.N <= i || e.N > count || e.Conn < 0) continue;
       const int32_t o = e.Conn % 10;
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
       if (!needsWork && !RingBond2Chain) continue;
@@ -338,7 +349,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
       if (digit < 0) continue;
       const bool aroma = o == bcAromatic || e.Aroma;
       const int32_t code = (e.Conn / 10) * 10 + digit;
-      TNeighbour& mine = AtomOf(i)->NB[slot - 1];
+      TNeighbour& mine = atom->NB[slot - 1];
       mine.Conn = code;
       mine.Aroma = aroma;
       TAtom* other = AtomOf(e.N);
@@ -348,6 +359,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
         other->NB[back - 1].Aroma = aroma;
       }
     }
+  }
   return true;
 }
 
