@@ -8,12 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "molecule/explabels.h"
 #include "molecule/moleculs.h"
 
 // Largest number of atoms a label may be read into, and the time one bonding attempt may
 // take.
 inline constexpr int32_t MaxFromTextAtoms = 50;
 inline constexpr uint32_t FromTextTimeLimitMs = 2000;
+
+// Marks around a rule's formula in a marked text (characters no label is read with).
+inline constexpr char16_t RuleStartMark = u'\uE000';
+inline constexpr char16_t RuleEndMark = u'\uE001';
 
 // One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
 struct TSubStrItem {
@@ -31,6 +36,9 @@ public:
   // False when the file cannot be opened. Lines that are not exactly two words (blanks or
   // tabs between) are skipped.
   bool Read(const std::u16string& FileName);
+  // The rules of a text of lines (the shipped rules), read as a file is.
+  void ReadText(std::u16string_view Text);
+  void AddLine(std::u16string_view Line);
   // Every rule in file order, wherever its text occurs.
   std::u16string ChangeStr(std::u16string_view Text) const;
   // The rules only where an atom or group of the label starts, read left to right: at each
@@ -39,6 +47,9 @@ public:
   // character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
   // is tin with three "Bu", never "S" with "nBu". Results stay below 255 characters.
   std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
+  // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a
+  // reading can keep a rule's formula whole.
+  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
@@ -51,9 +62,15 @@ public:
 using TExpandFoldersHook = std::vector<std::u16string> (*)();
 inline TExpandFoldersHook ExpandFoldersHook = nullptr;
 std::vector<std::u16string> ExpandRuleFolders();
-// The loaded rules, loading them when none are yet from the first folder that has the file.
-// Nil while no file opens; the search is repeated at the next call. Safe from several
-// threads.
+// The text of the rules the product ships, built into it: a label such as "OPr" or "NHAc"
+// is then never read as praseodymium or actinium where no EXPAND.TXT is found. Empty when
+// the resource is missing. Tests put their own text (or none) here.
+std::u16string ShippedExpandRulesText();
+using TExpandBuiltInHook = std::u16string (*)();
+inline TExpandBuiltInHook ExpandBuiltInHook = ShippedExpandRulesText;
+// The loaded rules, loading them when none are yet: from the first folder that has the file
+// (a file found takes precedence), else the shipped rules. Nil while neither is there; the
+// search is repeated at the next call. Safe from several threads.
 const TSubStrings* ExpandRules();
 // Forgets the loaded rules (shut-down; tests).
 void FreeExpandRules();
@@ -76,7 +93,8 @@ public:
   // order). Of the bondings that fit, one without a bond between two oxygen atoms is taken
   // first; hydrogens written last as atoms of their own go one each to the atoms before
   // them where a bonding allows it.
-  static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical);
+  static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
+                                                   TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
   // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.

@@ -77,11 +77,14 @@ protected:
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
+    // No rules at all: neither a file nor the shipped ones.
+    ExpandBuiltInHook = [] { return std::u16string(); };
     FreeExpandRules();
   }
   void TearDown() override {
     FreeExpandRules();
     ExpandFoldersHook = nullptr;
+    ExpandBuiltInHook = ShippedExpandRulesText;
   }
 };
 
@@ -294,6 +297,7 @@ class ShippedExpandRules : public FromText {
 protected:
   void SetUp() override {
     ExpandFoldersHook = nullptr;
+    ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
   }
 };
