@@ -77,8 +77,10 @@ bool IsHalogenSymbol(std::u16string_view S) {
 bool IsChalcogenSymbol(std::u16string_view S) { return S == u"O" || S == u"S"; }
 
 // The label's top-level units; false for a text that does not split (a bond prefix, a number
-// first, brackets that do not close).
-bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out) {
+// first, brackets that do not close). HydrogensOfNext: hydrogens between O or S and the next
+// atom are the next atom's, as a label written from the left may mean them ("OHC", "HOH2C").
+bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out,
+                bool HydrogensOfNext = false) {
   std::vector<TLabelUnit> raw;
   size_t p = 0;
   while (p < T.size()) {
@@ -127,8 +129,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out) {
       } else {
         if (e < T.size() && (T[e] == u'+' || T[e] == u'~')) e = DigitsEnd(T, e + 1);
         if (c != u'H' && e < T.size() && T[e] == u'H') {
-          e = DigitsEnd(T, e + 1);
-          u.Hydrogens = true;
+          const size_t h = DigitsEnd(T, e + 1);
+          // After O or S, whose hydrogens are written after them ("OHC" is "CHO").
+          const bool ofNext = HydrogensOfNext && IsChalcogenSymbol(u.Symbol) &&
+                              h < T.size() && IsAsciiUpper(T[h]) && T[h] != u'H';
+          if (!ofNext) {
+            e = h;
+            u.Hydrogens = true;
+          }
         }
         const size_t d = DigitsEnd(T, e);
         u.Counted = d > e;
@@ -148,13 +156,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out) {
       continue;
     next.Text += u"H" + h.Text.substr(1);
     next.Hydrogens = true;
-    raw.erase(raw.begin() + std::ptrdiff_t(i));
+    raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
   }
   // O and S, or halogens, written after an atom hang on it.
   for (TLabelUnit& u : raw) {
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
-                        host->Symbol != u"H" && !IsHalogenSymbol(host->Symbol);
+                        host->Symbol != u"H" && !IsHalogenSymbol(host->Symbol) &&
+                        !host->Counted;
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Text.find_first_of(u"+~") == u.Text.npos) {
       if (IsChalcogenSymbol(u.Symbol)) kind = 1;
@@ -178,14 +187,15 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out) {
 
 // The units in reverse order, as text; Deep: the content of bracketed groups reversed too
 // (no deeper than a label can be read).
-std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep, int32_t Depth = 0) {
+std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep,
+                        bool HydrogensOfNext = false, int32_t Depth = 0) {
   std::u16string r;
   for (auto it = Units.rbegin(); it != Units.rend(); ++it) {
     if (Deep && it->Kind == TLabelUnit::Group && Depth < MaxLabelNesting) {
       std::vector<TLabelUnit> inner;
-      if (SplitUnits(it->Inner, inner) && !inner.empty()) {
+      if (SplitUnits(it->Inner, inner, HydrogensOfNext) && !inner.empty()) {
         r += it->Text.front();
-        r += Reversed(inner, true, Depth + 1);
+        r += Reversed(inner, true, HydrogensOfNext, Depth + 1);
         r += it->Text.substr(it->Text.size() - it->Count.size() - 1);
         continue;
       }
@@ -982,8 +992,8 @@ void FreeExpandRules() {
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units) || units.size() < 2) return {};
-  return Reversed(units, false);
+  if (!SplitUnits(T, units, true) || units.size() < 2) return {};
+  return Reversed(units, false, true);
 }
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
@@ -1049,12 +1059,16 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // Read towards its atom: a label not drawn to the right of it may be written from the
   // left (its units in reverse order, brackets as written or reversed too).
   std::vector<std::u16string> reversed;
-  std::vector<TLabelUnit> units;
-  if (IsRadical && Side != TLabelSide::Right && !texts.empty() && SplitUnits(marked, units))
+  for (const bool hydrogensOfNext : {false, true}) {
+    std::vector<TLabelUnit> units;
+    if (!IsRadical || Side == TLabelSide::Right || texts.empty() ||
+        !SplitUnits(marked, units, hydrogensOfNext))
+      continue;
     for (const bool deep : {false, true})
-      if (std::u16string r = WithoutMarks(Reversed(units, deep));
+      if (std::u16string r = WithoutMarks(Reversed(units, deep, hydrogensOfNext));
           r != texts.front() && std::find(reversed.begin(), reversed.end(), r) == reversed.end())
         reversed.push_back(std::move(r));
+  }
   if (sign) {
     auto charge = [sign](std::vector<std::u16string>& Texts) {
       std::vector<std::u16string> r;
