@@ -11,8 +11,7 @@
 #include "molecule/explabels.h"
 #include "molecule/moleculs.h"
 
-// Largest number of atoms a label may be read into, and the time one bonding attempt may
-// take.
+// Largest number of atoms a label may be read into, and the time all its readings may take.
 inline constexpr int32_t MaxFromTextAtoms = 50;
 inline constexpr uint32_t FromTextTimeLimitMs = 2000;
 
@@ -82,17 +81,37 @@ public:
   // The label read as a condensed formula with an "R " atom added to its first atom (the
   // attachment point). EFail when the text cannot be read or bonded: more than 50 atoms, an
   // unknown symbol, a stray number, nesting deeper than 50 brackets, no bonding within the
-  // valences, or 2000 ms spent. The EXPAND.TXT rules are applied where the label's atoms
-  // and groups start (ChangeStrAtStarts); where a rule's text also fits across an element
-  // symbol ("NiPr2": N with two "iPr"), that reading is tried too and the one whose atoms
-  // keep more of their lowest valences wins (the first on a tie). A label that a rule
-  // rewrites is never read again as bare element symbols, and a generic label is read only
-  // as a rule rewrites it. For a group (IsRadical) a text whose first atom cannot carry the
-  // attachment is read as written from the left, as drawing programs label the left side
-  // of a ring ("MeO", "EtO2C", "BocHN", "O2N": its top-level atoms and groups in reverse
-  // order). Of the bondings that fit, one without a bond between two oxygen atoms is taken
-  // first; hydrogens written last as atoms of their own go one each to the atoms before
-  // them where a bonding allows it.
+  // valences, two readings that give different molecules, or 2000 ms spent (one deadline
+  // for the whole label: a time-out refuses it, whatever readings are left).
+  //
+  // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
+  // (ChangeStrAtStarts); where a rule's text also fits across an element symbol ("NiPr2": N
+  // with two "iPr"), that reading is tried too and the one whose atoms keep more of their
+  // lowest valences wins (the first on a tie). A label that a rule rewrites is never read
+  // again as bare element symbols, and a generic label is read only as a rule rewrites it.
+  // A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last
+  // atom when the text ends with one ("COO~"), else of the first ("N+(CH3)3").
+  //
+  // Direction. Drawn to the right of its atom (Side Right) a group is read as written only.
+  // Otherwise (IsRadical) it is also read as written from the left, towards its atom
+  // ("MeO", "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its
+  // charge, hydrogens and count and the O, S or halogens written on it ("SO2", "S(O)",
+  // "CF3"), a hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a
+  // bracketed group (its content as written or reversed too), or a rule's formula kept
+  // whole. Where only one way bonds it is taken; where both do, the one without bonds the
+  // text does not ask for (below), else both must give the same molecule or the label is
+  // refused.
+  //
+  // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its
+  // branch completed, then bonded to the next unconsumed one) and of every valence choice is
+  // weighed, and the best by these conventions of condensed formulas is taken, compared in
+  // order: (1) no O-O bond and no halogen with more than one bond; (2) the hydrogens written
+  // last as atoms of their own ("SO3H", "PO3H2") given one each to the atoms before them;
+  // (3) carbon entered by a single bond unless a prefix ("=", "%") says otherwise (N=C=O
+  // where nothing else fits); (4) an O or S without hydrogens written after an atom without
+  // hydrogens hangs on that atom alone (C=S, S=O) rather than bridging to the next; (5) the
+  // fewest atoms above their lowest valence. Where equally good bondings give different
+  // molecules the label is refused.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
                                                    TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
@@ -110,11 +129,12 @@ public:
 // refused like any label that cannot be read.
 bool IsGenericLabel(std::u16string_view Label);
 
-// The label's top-level atoms and groups in reverse order ("(CH3)2N" gives "N(CH3)2",
-// "HO2C" gives "CO2H"): a label written from the left read from its attachment point. An
-// atom keeps the hydrogens and the count written after it; a hydrogen written before its
-// atom ("BocHN") becomes its own. Empty for a text with fewer than two parts, a bond prefix,
-// or brackets that do not close.
+// The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
+// "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
+// point. An atom keeps the hydrogens and the count written after it and the O, S or
+// halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
+// atom ("BocHN", "HOH2C") becomes its own. Empty for a text with fewer than two units, a
+// bond prefix, or brackets that do not close.
 std::u16string LeftWrittenReversed(std::u16string_view Text);
 
 // The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
