@@ -22,7 +22,24 @@
 #include "platform/files.h"
 #include "platform/unicode.h"
 
+namespace fromtexttest {
+
+// A new temporary folder Name holding an EXPAND.TXT of Text; answers the file's path.
+std::u16string WriteExpandTxt(std::u16string_view Name, const std::string& Text,
+                              std::u16string& Dir) {
+  Dir = bsqtest::TempPath(std::u16string(Name));
+  plat::MakeDir(Dir);
+  const std::u16string file = Dir + plat::PathDelim + u"EXPAND.TXT";
+  std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
+  f << Text;
+  return file;
+}
+
+} // namespace fromtexttest
+
 namespace {
+
+using fromtexttest::WriteExpandTxt;
 
 // The element counts with implicit hydrogens, without the "R " atom, as "C2H5".
 std::string Formula(const TMolecule& M) {
@@ -233,15 +250,8 @@ TEST(FromTextRules, ApplyMasksReplacedText) {
 
 TEST_F(FromText, ExpandTxtInTheRootFolder) {
   static std::u16string dir;
-  dir = bsqtest::TempPath(u"tbx_fromtext_root");
-  plat::MakeDir(dir);
-  const std::u16string file = dir + plat::PathDelim + u"EXPAND.TXT";
-  {
-    std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
-    f << "Ph\tC6H5\r\n"
-      << "one two three\r\n"
-      << "c@ooh COOH\r\n";
-  }
+  const std::u16string file = WriteExpandTxt(
+      u"tbx_fromtext_root", "Ph\tC6H5\r\none two three\r\nc@ooh COOH\r\n", dir);
   EXPECT_THROW(TFromTextMolecule::Create(u"Ph", true), EFail);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{dir}; };
   ASSERT_NE(ExpandRules(), nullptr);
@@ -443,13 +453,8 @@ TEST_F(ShippedExpandRules, GenericLabelsAreRefusedUnlessARuleReadsThem) {
 
   // The user's own rules, in a folder searched first, take the place of the shipped ones.
   static std::u16string dir;
-  dir = bsqtest::TempPath(u"tbx_fromtext_user");
-  plat::MakeDir(dir);
-  const std::u16string file = dir + plat::PathDelim + u"EXPAND.TXT";
-  {
-    std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
-    f << "Ar (C6H5)\r\nPh (CH3)\r\n";
-  }
+  const std::u16string file =
+      WriteExpandTxt(u"tbx_fromtext_user", "Ar (C6H5)\r\nPh (CH3)\r\n", dir);
   static std::vector<std::u16string> folders;
   folders = ExpandRuleFolders();
   folders.insert(folders.begin(), dir);
@@ -695,13 +700,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"AcO", true)), "C2H3O2");
 
   static std::u16string dir;
-  dir = bsqtest::TempPath(u"tbx_fromtext_found");
-  plat::MakeDir(dir);
-  const std::u16string file = dir + plat::PathDelim + u"EXPAND.TXT";
-  {
-    std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
-    f << "Pr (CH3)\r\n";
-  }
+  const std::u16string file = WriteExpandTxt(u"tbx_fromtext_found", "Pr (CH3)\r\n", dir);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{dir}; };
   FreeExpandRules();
   EXPECT_EQ(ExpandRules()->Count(), 1);
