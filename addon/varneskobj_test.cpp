@@ -613,6 +613,8 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
       {"acetanilide, left", PhenylAtoms, PhenylBonds, "AcHN", u"FZERHIULMFGESH-UHFFFAOYSA-N", u"C8H9NO", {}, true},
       {"phenyl acetate", PhenylAtoms, PhenylBonds, "OAc", u"IPBVNPXQWQGGJP-UHFFFAOYSA-N", u"C8H8O2", {}, false},
       {"a thiocyanate or an isothiocyanate, drawn on the left", PhenylAtoms, PhenylBonds, "SCN", u"", u"", UnknownAtomsMessage, true},
+      {"an isocyanate or a cyanate, drawn on the left", PhenylAtoms, PhenylBonds, "NCO", u"", u"", UnknownAtomsMessage, true},
+      {"phenyl mesylate, left", PhenylAtoms, PhenylBonds, "MeSO2O", u"WXVUCMFEGJUVTN-UHFFFAOYSA-N", u"C7H8O3S", {}, true},
       {"written from the left, drawn on the right", PhenylAtoms, PhenylBonds, "MeO", u"", u"", UnknownAtomsMessage, false},
       {"a generic aryl", PhenylAtoms, PhenylBonds, "Ar", u"", u"", UnknownAtomsMessage, false},
   };

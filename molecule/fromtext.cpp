@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <tuple>
 
 #include "core/clock.h"
 #include "core/gmstream.h"
@@ -77,10 +78,16 @@ bool IsHalogenSymbol(std::u16string_view S) {
 bool IsChalcogenSymbol(std::u16string_view S) { return S == u"O" || S == u"S"; }
 
 // The label's top-level units; false for a text that does not split (a bond prefix, a number
-// first, brackets that do not close). HydrogensOfNext: hydrogens between O or S and the next
-// atom are the next atom's, as a label written from the left may mean them ("OHC", "HOH2C").
-bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out,
-                bool HydrogensOfNext = false) {
+// first, brackets that do not close). Ways: how a label written from the left may mean its
+// text (TSplitWays).
+enum TSplitWays : uint32_t {
+  // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C").
+  swHydrogensOfNext = 1,
+  // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
+  swLastOwn = 2,
+};
+bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0) {
+  const bool hydrogensOfNext = (Ways & swHydrogensOfNext) != 0;
   std::vector<TLabelUnit> raw;
   size_t p = 0;
   while (p < T.size()) {
@@ -131,7 +138,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out,
         if (c != u'H' && e < T.size() && T[e] == u'H') {
           const size_t h = DigitsEnd(T, e + 1);
           // After O or S, whose hydrogens are written after them ("OHC" is "CHO").
-          const bool ofNext = HydrogensOfNext && IsChalcogenSymbol(u.Symbol) &&
+          const bool ofNext = hydrogensOfNext && IsChalcogenSymbol(u.Symbol) &&
                               h < T.size() && IsAsciiUpper(T[h]) && T[h] != u'H';
           if (!ofNext) {
             e = h;
@@ -159,11 +166,12 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out,
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
   }
   // O and S, or halogens, written after an atom hang on it.
-  for (TLabelUnit& u : raw) {
+  for (size_t k = 0; k < raw.size(); ++k) {
+    TLabelUnit& u = raw[k];
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
-                        host->Symbol != u"H" && !IsHalogenSymbol(host->Symbol) &&
-                        !host->Counted;
+                        host->Symbol != u"H" && host->Symbol != u"O" &&
+                        !IsHalogenSymbol(host->Symbol) && !host->Counted;
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Text.find_first_of(u"+~") == u.Text.npos) {
       if (IsChalcogenSymbol(u.Symbol)) kind = 1;
@@ -174,8 +182,10 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out,
       if (IsChalcogenSymbol(in)) kind = 1;
     }
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
+    const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
+                         u.Kind == TLabelUnit::Atom && !u.Counted;
     if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
-        (kind == 2 || !host->Hydrogens)) {
+        (kind == 2 || !host->Hydrogens) && !ownLast) {
       host->Text += u.Text;
       host->Pendants = kind;
       continue;
@@ -188,14 +198,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out,
 // The units in reverse order, as text; Deep: the content of bracketed groups reversed too
 // (no deeper than a label can be read).
 std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep,
-                        bool HydrogensOfNext = false, int32_t Depth = 0) {
+                        uint32_t Ways = 0, int32_t Depth = 0) {
   std::u16string r;
   for (auto it = Units.rbegin(); it != Units.rend(); ++it) {
     if (Deep && it->Kind == TLabelUnit::Group && Depth < MaxLabelNesting) {
       std::vector<TLabelUnit> inner;
-      if (SplitUnits(it->Inner, inner, HydrogensOfNext) && !inner.empty()) {
+      if (SplitUnits(it->Inner, inner, Ways) && !inner.empty()) {
         r += it->Text.front();
-        r += Reversed(inner, true, HydrogensOfNext, Depth + 1);
+        r += Reversed(inner, true, Ways, Depth + 1);
         r += it->Text.substr(it->Text.size() - it->Count.size() - 1);
         continue;
       }
@@ -351,7 +361,8 @@ private:
     int32_t pendingHost = -1;
     bool pendingIsAtom = false; // the pending item is one atom read from the text
     auto flush = [&](int32_t N) {
-      const bool atom = pendingIsAtom && !pending.empty();
+      if (pending.empty()) return true;
+      const bool atom = pendingIsAtom;
       if (!Flush(pending, Out, N, pendingHost)) return false;
       pendingIsAtom = false;
       LastWasAtom = atom;
@@ -486,8 +497,8 @@ struct TEdge {
 // How well a bonding follows the conventions of condensed formulas, compared in this
 // order, fewer first: bonds the text does not ask for (O-O, a halogen with more than one
 // bond), carbon entered by a multiple bond without a prefix, an O or S without hydrogens
-// that does not hang on the atom it is written after alone, atoms above their lowest
-// valence.
+// that does not hang alone on the atom (not O, without hydrogens) it is written after (C=S,
+// S=O rather than a chain through them), atoms above their lowest valence.
 struct TScore {
   int32_t Bad = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
   auto operator<=>(const TScore&) const = default;
@@ -685,7 +696,7 @@ private:
       const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
       if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
           A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
-          !IsHalogenName(A[x.Host].Name)) {
+          A[x.Host].Name != u"O " && !IsHalogenName(A[x.Host].Name)) {
         const bool hangs = degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host;
         if (!hangs) ++s.Bridges;
       }
@@ -695,7 +706,16 @@ private:
     return s;
   }
 
+  // A bond between two halogen atoms ("Cl3CO" read as a chain of chlorine atoms) is no
+  // bonding of a label at all.
+  bool HalogenPairs() const {
+    return std::any_of(Edges.begin(), Edges.end(), [&](const TEdge& E) {
+      return IsHalogenName(A[E.From].Name) && IsHalogenName(A[E.To].Name);
+    });
+  }
+
   void Keep() {
+    if (HalogenPairs()) return;
     const TScore s = Score();
     if (!Best.empty() && s > Best.front().Score) return;
     if (!Best.empty() && s < Best.front().Score) Best.clear();
@@ -788,7 +808,7 @@ enum class TReadStatus { None, One, Ambiguous, TimeOut };
 struct TTextReading {
   TReadStatus Status = TReadStatus::None;
   std::unique_ptr<TFromTextMolecule> Mol;
-  int32_t Bad = 0, Raised = 0; // of its TScore
+  TScore Score;
 };
 
 // The one molecule the text reads as, by the conventions of TScore: the hydrogens written
@@ -833,8 +853,7 @@ TTextReading ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, uint32_
       std::vector<uint64_t> sig = MoleculeSignature(*m);
       if (!r.Mol) {
         r.Mol = std::move(m);
-        r.Raised = bonding.Score.Raised;
-        r.Bad = bonding.Score.Bad;
+        r.Score = bonding.Score;
         first = std::move(sig);
       } else if (sig != first) {
         r.Mol.reset();
@@ -992,8 +1011,8 @@ void FreeExpandRules() {
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units, true) || units.size() < 2) return {};
-  return Reversed(units, false, true);
+  if (!SplitUnits(T, units, swHydrogensOfNext) || units.size() < 2) return {};
+  return Reversed(units, false, swHydrogensOfNext);
 }
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
@@ -1059,13 +1078,17 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // Read towards its atom: a label not drawn to the right of it may be written from the
   // left (its units in reverse order, brackets as written or reversed too).
   std::vector<std::u16string> reversed;
-  for (const bool hydrogensOfNext : {false, true}) {
+  // A text longer than any readable label is not turned round (it is refused as written).
+  constexpr size_t MaxReversedText = 4 * MaxSubStrResult;
+  // An O or S written last first: nearest the atom, it is more often the attachment ("MeSO2O").
+  for (const uint32_t ways : {uint32_t(swLastOwn), uint32_t(swHydrogensOfNext | swLastOwn), 0u,
+                              uint32_t(swHydrogensOfNext)}) {
     std::vector<TLabelUnit> units;
     if (!IsRadical || Side == TLabelSide::Right || texts.empty() ||
-        !SplitUnits(marked, units, hydrogensOfNext))
+        marked.size() > MaxReversedText || !SplitUnits(marked, units, ways))
       continue;
     for (const bool deep : {false, true})
-      if (std::u16string r = WithoutMarks(Reversed(units, deep, hydrogensOfNext));
+      if (std::u16string r = WithoutMarks(Reversed(units, deep, ways));
           r != texts.front() && std::find(reversed.begin(), reversed.end(), r) == reversed.end())
         reversed.push_back(std::move(r));
   }
@@ -1080,30 +1103,38 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     charge(reversed);
   }
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  // Of each direction's readings the one with the fewest bonds the text does not ask for,
-  // then the fewest raised valences (the first on a tie); a time-out refuses the label.
-  auto best = [&](const std::vector<std::u16string>& Texts) {
+  // Of the readings as written the one with the fewest bonds the text does not ask for, then
+  // the fewest raised valences; of the reversed ones the best bonding (TScore); the first on
+  // a tie. A time-out refuses the label.
+  auto best = [&](const std::vector<std::u16string>& Texts, bool Whole) {
     TTextReading m;
+    auto key = [Whole](const TScore& S) {
+      return Whole ? S : TScore{S.Bad, 0, 0, S.Raised};
+    };
     for (const std::u16string& text : Texts) {
       TTextReading r = ReadText(text, bond, !IsRadical, start);
       if (r.Status == TReadStatus::TimeOut) TFromTextMolecule().RaiseFail();
-      if (r.Status == TReadStatus::One &&
-          (!m.Mol || std::pair(r.Bad, r.Raised) < std::pair(m.Bad, m.Raised)))
+      if (r.Status == TReadStatus::One && (!m.Mol || key(r.Score) < key(m.Score)))
         m = std::move(r);
       else if (r.Status == TReadStatus::Ambiguous && !m.Mol) m.Status = TReadStatus::Ambiguous;
     }
     return m;
   };
-  TTextReading forward = best(texts);
-  TTextReading backward = best(reversed);
+  TTextReading forward = best(texts, false);
+  TTextReading backward = best(reversed, true);
   if (forward.Status == TReadStatus::Ambiguous && !forward.Mol) TFromTextMolecule().RaiseFail();
   if (backward.Status == TReadStatus::Ambiguous && !backward.Mol && !forward.Mol)
     TFromTextMolecule().RaiseFail();
-  // Both ways bond: the one without bonds the text does not ask for, else the same molecule
-  // or a refusal.
+  // Both ways bond: the one with fewer bonds the text does not ask for; where both have
+  // none, the one with fewer O or S off their atom, then fewer raised valences; else the
+  // same molecule or a refusal (an isothiocyanate "NCS" or a thiocyanate written towards
+  // its atom).
   if (forward.Mol && backward.Mol) {
-    if (backward.Bad < forward.Bad) forward.Mol.reset();
-    else if (forward.Bad < backward.Bad) backward.Mol.reset();
+    const TScore f = forward.Score, b = backward.Score;
+    auto key = [](const TScore& S) { return std::tuple(S.Bad, S.Bridges, S.Raised); };
+    const bool order = f.Bad != b.Bad || (f.Bad == 0 && key(f) != key(b));
+    if (order && key(b) < key(f)) forward.Mol.reset();
+    else if (order) backward.Mol.reset();
     else if (MoleculeSignature(*forward.Mol) != MoleculeSignature(*backward.Mol))
       TFromTextMolecule().RaiseFail();
   }

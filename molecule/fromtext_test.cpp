@@ -673,7 +673,16 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // Both ways bond into different molecules: a thiocyanate written from its atom or an
       // isothiocyanate written towards it.
       {u"SCN", any, nullptr},
+      {u"NCO", any, nullptr},
+      {u"NHNO", any, nullptr},
+      {u"NHNO", right, "N-NH N=O NH-R"},
+      // Where one way bonds only with raised valences, the other is taken.
+      {u"CH2NH2", any, "CH2-NH2 CH2-R"},
+      {u"CONH2", any, "C-NH2 C-R C=O"},
       {u"CN", any, "C#N C-R"},
+      // An O or S written last on the left is the attachment before it hangs on its atom.
+      {u"MeSO2O", any, "CH3-S O-R O-S O=S O=S"},
+      {u"F3CO", any, "C-F C-F C-F C-O O-R"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -705,7 +714,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   FreeExpandRules();
   EXPECT_EQ(ExpandRules()->Count(), 1);
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"OPr", true)), "CH3O");
-  EXPECT_THROW(TFromTextMolecule::Create(u"NHAc", true), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"Boc", true), EFail);
   plat::DeleteFileAt(file);
   plat::RemoveDir(dir);
   FreeExpandRules();
