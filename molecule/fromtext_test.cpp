@@ -18,6 +18,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
+#include "molecule/radicals.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
@@ -742,6 +743,40 @@ TEST_F(FromText, ALabelThatCannotFinishInTimeIsRefused) {
   worker.join();
   EXPECT_FALSE(finishedEarly) << "the label finished before its deadline";
   EXPECT_TRUE(refused);
+}
+
+} // namespace
+
+namespace {
+
+// The side the drawing puts a label on: to the right of the one atom it is bonded to it is
+// read as written only ("MeO" there is refused); to the left, above, below, or at a steep
+// angle it may be written towards that atom and reads as methoxy.
+TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
+  InitRadicals();
+  struct TCase {
+    int32_t X, Y; // the label atom; its neighbour is at (0, 0)
+    bool Read;
+  };
+  const TCase cases[] = {{-100, 0, true},  {100, 0, false},  {100, -60, false},
+                         {60, -100, true}, {0, 100, true},   {-100, 60, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
+    TMolecule m;
+    for (const auto& [x, y] : {std::pair(0, 0), std::pair(c.X, c.Y)}) {
+      std::unique_ptr<TAtom> a = NewAtomRecord(m.AtomsCount() + 1, u"C ");
+      a->X = x, a->Y = y;
+      m.AddAtom(*a);
+    }
+    m.SetBond(1, 2, bcSingle, true);
+    m.SetLongName(2, u"MeO");
+    TMolecule* label = m.GetAtomLabelMol(2);
+    EXPECT_EQ(label != nullptr, c.Read);
+    if (label) {
+      EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
+    }
+  }
+  DoneRadicals();
 }
 
 } // namespace
