@@ -72,10 +72,10 @@ struct TLabelUnit {
   int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
 };
 
-bool IsHalogenSymbol(std::u16string_view S) {
+bool IsWrittenHalogen(std::u16string_view S) {
   return S == u"F" || S == u"Cl" || S == u"Br" || S == u"I" || S == u"At";
 }
-bool IsChalcogenSymbol(std::u16string_view S) { return S == u"O" || S == u"S"; }
+bool IsWrittenChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
 
 // The label's top-level units; false for a text that does not split (a bond prefix, a number
 // first, brackets that do not close). Ways: how a label written from the left may mean its
@@ -138,7 +138,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
         if (c != u'H' && e < T.size() && T[e] == u'H') {
           const size_t h = DigitsEnd(T, e + 1);
           // After O or S, whose hydrogens are written after them ("OHC" is "CHO").
-          const bool ofNext = hydrogensOfNext && IsChalcogenSymbol(u.Symbol) &&
+          const bool ofNext = hydrogensOfNext && IsWrittenChalcogen(u.Symbol) &&
                               h < T.size() && IsAsciiUpper(T[h]) && T[h] != u'H';
           if (!ofNext) {
             e = h;
@@ -171,15 +171,15 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
-                        !IsHalogenSymbol(host->Symbol) && !host->Counted;
+                        !IsWrittenHalogen(host->Symbol) && !host->Counted;
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Text.find_first_of(u"+~") == u.Text.npos) {
-      if (IsChalcogenSymbol(u.Symbol)) kind = 1;
-      else if (IsHalogenSymbol(u.Symbol)) kind = 2;
+      if (IsWrittenChalcogen(u.Symbol)) kind = 1;
+      else if (IsWrittenHalogen(u.Symbol)) kind = 2;
     } else if (u.Kind == TLabelUnit::Group && u.Count.empty()) {
       std::u16string_view in = u.Inner;
       if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
-      if (IsChalcogenSymbol(in)) kind = 1;
+      if (IsWrittenChalcogen(in)) kind = 1;
     }
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
     const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
