@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
-#include <tuple>
 
 #include "core/clock.h"
 #include "core/gmstream.h"
@@ -496,7 +495,7 @@ struct TEdge {
 
 // How well a bonding follows the conventions of condensed formulas, compared in this
 // order, fewer first: bonds the text does not ask for (O-O, a halogen with more than one
-// bond), carbon entered by a multiple bond without a prefix, an O or S without hydrogens
+// bond), a carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S without hydrogens
 // that does not hang alone on the atom (not O, without hydrogens) it is written after (C=S,
 // S=O rather than a chain through them), atoms above their lowest valence.
 struct TScore {
@@ -687,9 +686,12 @@ private:
       nb[size_t(e.To)].push_back(e.From);
       if (A[e.From].Name == u"O " && A[e.To].Name == u"O ") ++s.Bad;
       const TTextAtom& to = A[e.To];
-      if (to.Name == u"C " && to.Enter == 0 && e.Code != bcSingle) ++s.CarbonEntry;
+      if (to.Name == u"C " && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
+        ++s.CarbonEntry;
     }
-    if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].Enter == 0) ++s.CarbonEntry;
+    if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
+        A[0].Enter == 0)
+      ++s.CarbonEntry;
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsHalogenName(x.Name) && degree[i] > 1) ++s.Bad;
@@ -1126,14 +1128,12 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   if (backward.Status == TReadStatus::Ambiguous && !backward.Mol && !forward.Mol)
     TFromTextMolecule().RaiseFail();
   // Both ways bond: the one with fewer bonds the text does not ask for; where both have
-  // none, the one with fewer O or S off their atom, then fewer raised valences; else the
-  // same molecule or a refusal (an isothiocyanate "NCS" or a thiocyanate written towards
-  // its atom).
+  // none, the better bonding; else the same molecule or a refusal (an isothiocyanate "NCS"
+  // or a thiocyanate written towards its atom).
   if (forward.Mol && backward.Mol) {
     const TScore f = forward.Score, b = backward.Score;
-    auto key = [](const TScore& S) { return std::tuple(S.Bad, S.Bridges, S.Raised); };
-    const bool order = f.Bad != b.Bad || (f.Bad == 0 && key(f) != key(b));
-    if (order && key(b) < key(f)) forward.Mol.reset();
+    const bool order = f.Bad != b.Bad || (f.Bad == 0 && f != b);
+    if (order && b < f) forward.Mol.reset();
     else if (order) backward.Mol.reset();
     else if (MoleculeSignature(*forward.Mol) != MoleculeSignature(*backward.Mol))
       TFromTextMolecule().RaiseFail();

@@ -100,17 +100,17 @@ public:
   // bracketed group (its content as written or reversed too), or a rule's formula kept
   // whole (an O or S written last also as an atom of its own: "MeSO2O"). Where only one way
   // bonds it is taken; where both do, the one with fewer bonds the text does not ask for
-  // (1 below), else (where both have none) fewer O or S off their atom (4), then fewer
-  // raised valences (5); where these cannot order them both must give the same molecule or
-  // the label is refused ("NCO", "SCN": an isocyanate or a cyanate written towards its atom).
+  // (1 below), else (where both have none) the better bonding by 3 to 5; where these cannot
+  // order them both must give the same molecule or the label is refused ("NCO", "SCN": an
+  // isocyanate or a cyanate written towards its atom).
   //
   // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its
   // branch completed, then bonded to the next unconsumed one) and of every valence choice is
   // weighed, and the best by these conventions of condensed formulas is taken, compared in
   // order: (1) no O-O bond and no halogen with more than one bond; (2) the hydrogens written
   // last as atoms of their own ("SO3H", "PO3H2") given one each to the atoms before them;
-  // (3) carbon entered by a single bond unless a prefix ("=", "%") says otherwise (N=C=O
-  // where nothing else fits); (4) an O or S without hydrogens written after an atom other
+  // (3) a carbon with hydrogens entered by a single bond unless a prefix ("=", "%") says
+  // otherwise (N=C=O and C#N are as written, N=C=CH2 is not); (4) an O or S without hydrogens written after an atom other
   // than O without hydrogens hangs on that atom alone (C=S, S=O) rather than bridging to the
   // next; (5) the fewest atoms above their lowest valence. Two halogen atoms are never
   // bonded. Where equally good bondings give different molecules the label is refused.

@@ -681,6 +681,9 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"CH2NH2", any, "CH2-NH2 CH2-R"},
       {u"CONH2", any, "C-NH2 C-R C=O"},
       {u"CN", any, "C#N C-R"},
+      // A carbon with hydrogens entered by a double bond is no reading of "CH2CN" either way.
+      {u"CH2CN", any, "C#N C-CH2 CH2-R"},
+      {u"NCCH2", any, "C#N C-CH2 CH2-R"},
       // An O or S written last on the left is the attachment before it hangs on its atom.
       {u"MeSO2O", any, "CH3-S O-R O-S O=S O=S"},
       {u"F3CO", any, "C-F C-F C-F C-O O-R"},
