@@ -58,6 +58,7 @@ TEST(Startup, MoleculeModulesStartInLoadOrderOnceAndStopInReverse) {
   TElementCollection* table = ElementTable;
   TLabelMoleculeHook labels = LabelMoleculeHook;
   ASSERT_NE(labels, nullptr);
+  ASSERT_NE(RightLabelMoleculeHook, nullptr); // labels drawn to the right of their atom
   gTrace.clear();
   TarbenixStartup();
   EXPECT_TRUE(gTrace.empty());
@@ -78,6 +79,7 @@ TEST(Startup, MoleculeModulesStartInLoadOrderOnceAndStopInReverse) {
   EXPECT_EQ(gTrace.back(), "-zyxsys");
   EXPECT_EQ(ElementTable, nullptr);
   EXPECT_EQ(LabelMoleculeHook, nullptr);
+  EXPECT_EQ(RightLabelMoleculeHook, nullptr);
 }
 
 // The product has no property stand-in: without the company library it gives no stereo

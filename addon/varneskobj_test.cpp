@@ -278,9 +278,10 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
 #ifndef _WIN32
 // A V2000 file of the atoms (symbols, blank-separated, laid out on a line) and bonds ("1-2:"
 // aromatic, "1-2-" single, "1-2=" double), with a +1 charge on atom Cation (0: none) and the
-// last atom labelled Alias (empty: none) as drawing programs store their labels.
+// last atom labelled Alias (empty: none) as drawing programs store their labels; AliasLeft:
+// the labelled atom drawn to the left of atom 1, else where the line puts it (to the right).
 std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int Cation,
-                      const std::string& Alias = {}) {
+                      const std::string& Alias = {}, bool AliasLeft = false) {
   std::vector<std::string> atoms, bonds;
   for (std::istringstream in(Symbols); in.good();) {
     std::string w;
@@ -293,6 +294,7 @@ std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int 
   std::vector<ctftest::TFileAtom> fileAtoms;
   for (size_t i = 0; i < atoms.size(); ++i)
     fileAtoms.push_back({i * 1.5, (i % 2) * 0.75, atoms[i].c_str()});
+  if (AliasLeft && !fileAtoms.empty()) fileAtoms.back().X = -1.5, fileAtoms.back().Y = 0;
   std::vector<ctftest::TFileBond> fileBonds;
   for (const std::string& b : bonds) {
     int a1 = 0, a2 = 0;
@@ -414,6 +416,7 @@ struct TSearchCase {
   const char* Alias;
   std::u16string Key, Formula; // both empty: refused with Message in modes 0 and 1
   std::u16string Message = {};
+  bool Left = false; // the label drawn to the left of its atom
 };
 
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
@@ -436,7 +439,7 @@ protected:
       SCOPED_TRACE(c.What);
       std::FILE* f = std::fopen(FMolFile.c_str(), "w");
       ASSERT_NE(f, nullptr);
-      std::fputs(MolFileOf(c.Atoms, c.Bonds, 0, c.Alias).c_str(), f);
+      std::fputs(MolFileOf(c.Atoms, c.Bonds, 0, c.Alias, c.Left).c_str(), f);
       std::fclose(f);
       for (int32_t mode : {smExactStructure, smFormula}) {
         SCOPED_TRACE(mode);
@@ -477,26 +480,26 @@ TEST_F(SearchTables, LabelsGiveTheKeysAndFormulasOfTheirGroups) {
        u"OVSARSKQWCLSJT-UHFFFAOYSA-N", u"C12H19N"},
       {"di-tert-butylphenylphosphine", PhenylAtoms, PhenylBonds, "PtBu2",
        u"XOJNEFQLMRCOMS-UHFFFAOYSA-N", u"C14H23P"},
-      // Written from the left.
+      // Written from the left, drawn on the left of the ring.
       {"phenyl acetate", PhenylAtoms, PhenylBonds, "AcO", u"IPBVNPXQWQGGJP-UHFFFAOYSA-N",
-       u"C8H8O2"},
+       u"C8H8O2", {}, true},
       {"propoxybenzene", PhenylAtoms, PhenylBonds, "PrO", u"DSNYFFJTZPIKFZ-UHFFFAOYSA-N",
-       u"C9H12O"},
-      {"anisole", PhenylAtoms, PhenylBonds, "MeO", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O"},
+       u"C9H12O", {}, true},
+      {"anisole", PhenylAtoms, PhenylBonds, "MeO", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O", {}, true},
       {"ethyl benzoate", PhenylAtoms, PhenylBonds, "EtO2C", u"MTZQAGJQAFMTAQ-UHFFFAOYSA-N",
-       u"C9H10O2"},
+       u"C9H10O2", {}, true},
       {"tert-butyl phenylcarbamate", PhenylAtoms, PhenylBonds, "BocHN",
-       u"KZZHPWMVEVZEFG-UHFFFAOYSA-N", u"C11H15NO2"},
+       u"KZZHPWMVEVZEFG-UHFFFAOYSA-N", u"C11H15NO2", {}, true},
       {"nitrobenzene", PhenylAtoms, PhenylBonds, "O2N", u"LQNUZADURLCDLV-UHFFFAOYSA-N",
-       u"C6H5NO2"},
+       u"C6H5NO2", {}, true},
       {"benzotrifluoride", PhenylAtoms, PhenylBonds, "F3C", u"GETTZEONDQJALK-UHFFFAOYSA-N",
-       u"C7H5F3"},
+       u"C7H5F3", {}, true},
       {"benzoic acid", PhenylAtoms, PhenylBonds, "HO2C", u"WPYMKLBDIGXBTP-UHFFFAOYSA-N",
-       u"C7H6O2"},
+       u"C7H6O2", {}, true},
       {"N,N-dimethylaniline", PhenylAtoms, PhenylBonds, "Me2N", u"JLTDJTHDQAWBAV-UHFFFAOYSA-N",
-       u"C8H11N"},
+       u"C8H11N", {}, true},
       {"phenyl tosylate", PhenylAtoms, PhenylBonds, "TsO", u"KZQFPRKQBWRRHQ-UHFFFAOYSA-N",
-       u"C13H12O3S"},
+       u"C13H12O3S", {}, true},
       // Protecting groups of the shipped rules.
       {"tert-butyldimethylphenoxysilane", PhenylAtoms, PhenylBonds, "TBSO",
        u"CLMZYPRKIYEXFB-UHFFFAOYSA-N", u"C12H20OSi"},
@@ -522,6 +525,98 @@ TEST_F(SearchTables, LabelsGiveTheKeysAndFormulasOfTheirGroups) {
       {"generic Y", PhenylAtoms, PhenylBonds, "Y", u"", u"", UnknownAtomsMessage},
       {"praseodymium chloride", PhenylAtoms, PhenylBonds, "PrCl3", u"", u"",
        UnknownAtomsMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Labels on a phenyl ring as chemists write them, on the side of the ring where they write
+// them so: the published keys of the molecules they mean (keys from an independent InChI
+// implementation) and their formulas. A label drawn to the right of its atom is read as
+// written only; elsewhere it may be written towards its atom, and where both ways give
+// different molecules it is refused.
+TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
+  const TSearchCase cases[] = {
+      {"thiobenzamide", PhenylAtoms, PhenylBonds, "CSNH2", u"QIOZLISABUUKJY-UHFFFAOYSA-N", u"C7H7NS", {}, false},
+      {"thiobenzamide, bracketed", PhenylAtoms, PhenylBonds, "C(S)NH2", u"QIOZLISABUUKJY-UHFFFAOYSA-N", u"C7H7NS", {}, false},
+      {"thiobenzamide, left", PhenylAtoms, PhenylBonds, "H2NSC", u"QIOZLISABUUKJY-UHFFFAOYSA-N", u"C7H7NS", {}, true},
+      {"N-methyl-N-phenylmethanesulfonamide", PhenylAtoms, PhenylBonds, "N(Me)SO2Me", u"GVUINMQKMBASGD-UHFFFAOYSA-N", u"C8H11NO2S", {}, false},
+      {"N-methyl-N-phenylmethanesulfonamide, Ms", PhenylAtoms, PhenylBonds, "NMeMs", u"GVUINMQKMBASGD-UHFFFAOYSA-N", u"C8H11NO2S", {}, false},
+      {"N-methyl-N-phenyl-p-toluenesulfonamide", PhenylAtoms, PhenylBonds, "N(Me)Ts", u"HEFFCQILGLLHQC-UHFFFAOYSA-N", u"C14H15NO2S", {}, false},
+      {"phenyl isocyanate", PhenylAtoms, PhenylBonds, "NCO", u"DGTNSSLYPYDJGL-UHFFFAOYSA-N", u"C7H5NO", {}, false},
+      {"phenyl isothiocyanate", PhenylAtoms, PhenylBonds, "NCS", u"QKFJKGMPGYROCL-UHFFFAOYSA-N", u"C7H5NS", {}, false},
+      {"phenyl azide", PhenylAtoms, PhenylBonds, "N3", u"CTRLRINCMYICJO-UHFFFAOYSA-N", u"C6H5N3", {}, false},
+      {"phenyl thiocyanate", PhenylAtoms, PhenylBonds, "SCN", u"YXCDJKQYFBEAOU-UHFFFAOYSA-N", u"C7H5NS", {}, false},
+      {"phenyl cyanate", PhenylAtoms, PhenylBonds, "OCN", u"CWHFDTWZHFRTAB-UHFFFAOYSA-N", u"C7H5NO", {}, false},
+      {"methyl phenyl sulfone, left", PhenylAtoms, PhenylBonds, "MeSO2", u"JCDWETOKTFWTHA-UHFFFAOYSA-N", u"C7H8O2S", {}, true},
+      {"methyl phenyl sulfone, left, O2 first", PhenylAtoms, PhenylBonds, "MeO2S", u"JCDWETOKTFWTHA-UHFFFAOYSA-N", u"C7H8O2S", {}, true},
+      {"methyl phenyl sulfone", PhenylAtoms, PhenylBonds, "SO2Me", u"JCDWETOKTFWTHA-UHFFFAOYSA-N", u"C7H8O2S", {}, false},
+      {"N-phenylmethanesulfonamide, left", PhenylAtoms, PhenylBonds, "MeSO2NH", u"LBTPIFQNEKOAIM-UHFFFAOYSA-N", u"C7H9NO2S", {}, true},
+      {"N-phenylmethanesulfonamide", PhenylAtoms, PhenylBonds, "NHSO2Me", u"LBTPIFQNEKOAIM-UHFFFAOYSA-N", u"C7H9NO2S", {}, false},
+      {"methyl phenyl sulfoxide, left", PhenylAtoms, PhenylBonds, "MeS(O)", u"JXTGICXCHWMCPM-UHFFFAOYSA-N", u"C7H8OS", {}, true},
+      {"methyl phenyl sulfoxide", PhenylAtoms, PhenylBonds, "S(O)Me", u"JXTGICXCHWMCPM-UHFFFAOYSA-N", u"C7H8OS", {}, false},
+      {"methyl benzoate, left", PhenylAtoms, PhenylBonds, "MeOC(O)", u"QPJVMBTYPHYUOC-UHFFFAOYSA-N", u"C8H8O2", {}, true},
+      {"methyl benzoate, left, O2", PhenylAtoms, PhenylBonds, "MeO2C", u"QPJVMBTYPHYUOC-UHFFFAOYSA-N", u"C8H8O2", {}, true},
+      {"methyl benzoate", PhenylAtoms, PhenylBonds, "CO2Me", u"QPJVMBTYPHYUOC-UHFFFAOYSA-N", u"C8H8O2", {}, false},
+      {"benzenesulfonyl chloride, left", PhenylAtoms, PhenylBonds, "ClO2S", u"CSKNSYBAZOQPLR-UHFFFAOYSA-N", u"C6H5ClO2S", {}, true},
+      {"benzenesulfonyl chloride", PhenylAtoms, PhenylBonds, "SO2Cl", u"CSKNSYBAZOQPLR-UHFFFAOYSA-N", u"C6H5ClO2S", {}, false},
+      {"(trifluoromethoxy)benzene, left", PhenylAtoms, PhenylBonds, "CF3O", u"GQHWSLKNULCZGI-UHFFFAOYSA-N", u"C7H5F3O", {}, true},
+      {"(trifluoromethoxy)benzene", PhenylAtoms, PhenylBonds, "OCF3", u"GQHWSLKNULCZGI-UHFFFAOYSA-N", u"C7H5F3O", {}, false},
+      {"benzyl alcohol, left", PhenylAtoms, PhenylBonds, "HOH2C", u"WVDDGKGOMKODPV-UHFFFAOYSA-N", u"C7H8O", {}, true},
+      {"benzyl alcohol", PhenylAtoms, PhenylBonds, "CH2OH", u"WVDDGKGOMKODPV-UHFFFAOYSA-N", u"C7H8O", {}, false},
+      {"benzaldehyde, left", PhenylAtoms, PhenylBonds, "OHC", u"HUMNYLRZRPPJDN-UHFFFAOYSA-N", u"C7H6O", {}, true},
+      {"benzaldehyde", PhenylAtoms, PhenylBonds, "CHO", u"HUMNYLRZRPPJDN-UHFFFAOYSA-N", u"C7H6O", {}, false},
+      {"acetophenone, left", PhenylAtoms, PhenylBonds, "MeCO", u"KWOLFJPFCHCOCG-UHFFFAOYSA-N", u"C8H8O", {}, true},
+      {"acetophenone", PhenylAtoms, PhenylBonds, "COMe", u"KWOLFJPFCHCOCG-UHFFFAOYSA-N", u"C8H8O", {}, false},
+      {"benzophenone, left", PhenylAtoms, PhenylBonds, "PhCO", u"RWCCWEUUXYIKHB-UHFFFAOYSA-N", u"C13H10O", {}, true},
+      {"dimethyl phenylphosphonate, left", PhenylAtoms, PhenylBonds, "(MeO)2P(O)", u"OXDOANYFRLHSML-UHFFFAOYSA-N", u"C8H11O3P", {}, true},
+      {"diethyl phenylphosphonate, left", PhenylAtoms, PhenylBonds, "(EtO)2P(O)", u"VZEGPPPCKHRYGO-UHFFFAOYSA-N", u"C10H15O3P", {}, true},
+      {"diethyl phenylphosphonate", PhenylAtoms, PhenylBonds, "P(O)(OEt)2", u"VZEGPPPCKHRYGO-UHFFFAOYSA-N", u"C10H15O3P", {}, false},
+      {"benzoate", PhenylAtoms, PhenylBonds, "CO2-", u"WPYMKLBDIGXBTP-UHFFFAOYSA-M", u"C7H5O2(-)", {}, false},
+      {"benzoate, left", PhenylAtoms, PhenylBonds, "-O2C", u"WPYMKLBDIGXBTP-UHFFFAOYSA-M", u"C7H5O2(-)", {}, true},
+      {"benzenesulfonate", PhenylAtoms, PhenylBonds, "SO3-", u"SRSXLGNVWSONIS-UHFFFAOYSA-M", u"C6H5O3S(-)", {}, false},
+      {"anilinium", PhenylAtoms, PhenylBonds, "NH3+", u"PAYRUJLWNCNPSJ-UHFFFAOYSA-O", u"C6H8N(+)", {}, false},
+      {"trimethylanilinium", PhenylAtoms, PhenylBonds, "NMe3+", u"ZNEOHLHCKGUAEB-UHFFFAOYSA-N", u"C9H14N(+)", {}, false},
+      {"anisole, OMe on the right", PhenylAtoms, PhenylBonds, "OMe", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O", {}, false},
+      {"anisole, OMe on the left", PhenylAtoms, PhenylBonds, "OMe", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O", {}, true},
+      {"benzonitrile", PhenylAtoms, PhenylBonds, "CN", u"JFDZBHWFFUWGJE-UHFFFAOYSA-N", u"C7H5N", {}, false},
+      {"benzonitrile, left", PhenylAtoms, PhenylBonds, "NC", u"JFDZBHWFFUWGJE-UHFFFAOYSA-N", u"C7H5N", {}, true},
+      {"benzonitrile, CN on the left", PhenylAtoms, PhenylBonds, "CN", u"JFDZBHWFFUWGJE-UHFFFAOYSA-N", u"C7H5N", {}, true},
+      {"benzoic acid", PhenylAtoms, PhenylBonds, "CO2H", u"WPYMKLBDIGXBTP-UHFFFAOYSA-N", u"C7H6O2", {}, false},
+      {"benzoic acid, COOH", PhenylAtoms, PhenylBonds, "COOH", u"WPYMKLBDIGXBTP-UHFFFAOYSA-N", u"C7H6O2", {}, false},
+      {"nitrobenzene", PhenylAtoms, PhenylBonds, "NO2", u"LQNUZADURLCDLV-UHFFFAOYSA-N", u"C6H5NO2", {}, false},
+      {"benzotrifluoride", PhenylAtoms, PhenylBonds, "CF3", u"GETTZEONDQJALK-UHFFFAOYSA-N", u"C7H5F3", {}, false},
+      {"benzenesulfonamide", PhenylAtoms, PhenylBonds, "SO2NH2", u"KHBQMWCZKVMBLN-UHFFFAOYSA-N", u"C6H7NO2S", {}, false},
+      {"benzenesulfonamide, left", PhenylAtoms, PhenylBonds, "H2NO2S", u"KHBQMWCZKVMBLN-UHFFFAOYSA-N", u"C6H7NO2S", {}, true},
+      {"benzenesulfonic acid", PhenylAtoms, PhenylBonds, "SO3H", u"SRSXLGNVWSONIS-UHFFFAOYSA-N", u"C6H6O3S", {}, false},
+      {"benzoyl chloride", PhenylAtoms, PhenylBonds, "COCl", u"PASDCCFISLVPSO-UHFFFAOYSA-N", u"C7H5ClO", {}, false},
+      {"benzoyl chloride, left", PhenylAtoms, PhenylBonds, "ClOC", u"PASDCCFISLVPSO-UHFFFAOYSA-N", u"C7H5ClO", {}, true},
+      {"N,N-dimethylaniline", PhenylAtoms, PhenylBonds, "NMe2", u"JLTDJTHDQAWBAV-UHFFFAOYSA-N", u"C8H11N", {}, false},
+      {"tert-butyl phenylcarbamate", PhenylAtoms, PhenylBonds, "NHBoc", u"KZZHPWMVEVZEFG-UHFFFAOYSA-N", u"C11H15NO2", {}, false},
+      {"thioanisole", PhenylAtoms, PhenylBonds, "SMe", u"HNKJADCVZUBCPG-UHFFFAOYSA-N", u"C7H8S", {}, false},
+      {"thioanisole, left", PhenylAtoms, PhenylBonds, "MeS", u"HNKJADCVZUBCPG-UHFFFAOYSA-N", u"C7H8S", {}, true},
+      {"benzamide", PhenylAtoms, PhenylBonds, "CONH2", u"KXDAEFPNCMNJSK-UHFFFAOYSA-N", u"C7H7NO", {}, false},
+      {"benzamide, left", PhenylAtoms, PhenylBonds, "H2NOC", u"KXDAEFPNCMNJSK-UHFFFAOYSA-N", u"C7H7NO", {}, true},
+      {"phenylphosphonic acid", PhenylAtoms, PhenylBonds, "PO3H2", u"QLZHNIAADXEJJP-UHFFFAOYSA-N", u"C6H7O3P", {}, false},
+      {"N-methylaniline", PhenylAtoms, PhenylBonds, "NHMe", u"AFBPFSWMIHJQDM-UHFFFAOYSA-N", u"C7H9N", {}, false},
+      {"N-methylaniline, left", PhenylAtoms, PhenylBonds, "MeHN", u"AFBPFSWMIHJQDM-UHFFFAOYSA-N", u"C7H9N", {}, true},
+      {"phenyl tosylate", PhenylAtoms, PhenylBonds, "OTs", u"KZQFPRKQBWRRHQ-UHFFFAOYSA-N", u"C13H12O3S", {}, false},
+      {"(trichloromethyl)benzene", PhenylAtoms, PhenylBonds, "CCl3", u"XEMRAKSQROQPBR-UHFFFAOYSA-N", u"C7H5Cl3", {}, false},
+      {"(trichloromethyl)benzene, left", PhenylAtoms, PhenylBonds, "Cl3C", u"XEMRAKSQROQPBR-UHFFFAOYSA-N", u"C7H5Cl3", {}, true},
+      {"ethylbenzene", PhenylAtoms, PhenylBonds, "CH2CH3", u"YNQLUTRBYVCPMQ-UHFFFAOYSA-N", u"C8H10", {}, false},
+      {"ethylbenzene, left", PhenylAtoms, PhenylBonds, "CH3CH2", u"YNQLUTRBYVCPMQ-UHFFFAOYSA-N", u"C8H10", {}, true},
+      {"tert-butylbenzene", PhenylAtoms, PhenylBonds, "tBu", u"YTZKOQUCBOVLHL-UHFFFAOYSA-N", u"C10H14", {}, false},
+      {"phenylhydrazine", PhenylAtoms, PhenylBonds, "NHNH2", u"HKOOXMFOFWEVGF-UHFFFAOYSA-N", u"C6H8N2", {}, false},
+      {"phenylacetylene", PhenylAtoms, PhenylBonds, "CCH", u"UEXCJVNBTNXOEH-UHFFFAOYSA-N", u"C8H6", {}, false},
+      {"styrene", PhenylAtoms, PhenylBonds, "CH=CH2", u"PPBRXRYQALVLMV-UHFFFAOYSA-N", u"C8H8", {}, false},
+      {"propoxybenzene", PhenylAtoms, PhenylBonds, "OPr", u"DSNYFFJTZPIKFZ-UHFFFAOYSA-N", u"C9H12O", {}, false},
+      {"acetanilide", PhenylAtoms, PhenylBonds, "NHAc", u"FZERHIULMFGESH-UHFFFAOYSA-N", u"C8H9NO", {}, false},
+      {"acetanilide, left", PhenylAtoms, PhenylBonds, "AcHN", u"FZERHIULMFGESH-UHFFFAOYSA-N", u"C8H9NO", {}, true},
+      {"phenyl acetate", PhenylAtoms, PhenylBonds, "OAc", u"IPBVNPXQWQGGJP-UHFFFAOYSA-N", u"C8H8O2", {}, false},
+      {"a thiocyanate or an isothiocyanate, drawn on the left", PhenylAtoms, PhenylBonds, "SCN", u"", u"", UnknownAtomsMessage, true},
+      {"an isocyanate or a cyanate, drawn on the left", PhenylAtoms, PhenylBonds, "NCO", u"", u"", UnknownAtomsMessage, true},
+      {"phenyl mesylate, left", PhenylAtoms, PhenylBonds, "MeSO2O", u"WXVUCMFEGJUVTN-UHFFFAOYSA-N", u"C7H8O3S", {}, true},
+      {"written from the left, drawn on the right", PhenylAtoms, PhenylBonds, "MeO", u"", u"", UnknownAtomsMessage, false},
+      {"a generic aryl", PhenylAtoms, PhenylBonds, "Ar", u"", u"", UnknownAtomsMessage, false},
   };
   Run(cases, std::size(cases));
 }

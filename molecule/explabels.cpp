@@ -112,6 +112,18 @@ bool TExpandedLabels::AddItem(std::u16string_view Value, std::unique_ptr<TMolecu
   return true;
 }
 
+TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value) {
+  if (Value.empty()) return nullptr;
+  if (!RightLabelMoleculeHook) return GetMol(Value);
+  if (auto it = FRightDrawn.find(Value); it != FRightDrawn.end()) return it->second.get();
+  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value);
+  if (m) {
+    for (TAtom* a : *m) a->HasNoCoord = true;
+    m->ClearAllAtomMarks();
+  }
+  return FRightDrawn.emplace(std::u16string(Value), std::move(m)).first->second.get();
+}
+
 TMolecule* TExpandedLabels::GetMol(std::u16string_view Value) {
   if (Value.empty()) return nullptr;
   if (TExpandedLabelItem* item = FindItem(Value)) return item->FMol.get();

@@ -3,6 +3,7 @@
 // case-sensitive) and stored with the molecule's add data.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@
 // filled by those modules. Empty: no molecule for any label.
 using TLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label);
 inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
+
+// Where a label is drawn beside the atom it is bonded to. Drawn to the right it is written
+// from that atom on; elsewhere (or where the drawing does not say) it may be written towards
+// it.
+enum class TLabelSide { Unknown, Right };
+// The molecule of a label drawn to the right of its atom; filled with LabelMoleculeHook.
+using TRightLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label);
+inline TRightLabelMoleculeHook RightLabelMoleculeHook = nullptr;
 
 class TExpandedLabelItem : public TBaseObject {
   TBX_CLASS_NAME(TExpandedLabelItem)
@@ -62,6 +71,9 @@ public:
   // The label's molecule; an unknown label is inserted with the molecule built for it
   // (possibly nil), so that failed labels are not built again. Nil for an empty label.
   TMolecule* GetMol(std::u16string_view Value);
+  // The molecule of the label drawn to the right of its atom (RightLabelMoleculeHook), kept
+  // beside the list and not stored with it; GetMol's when there is no such hook.
+  TMolecule* GetRightDrawnMol(std::u16string_view Value);
   TExpandedLabelItem* FindItem(std::u16string_view Label) const;
 
   void* GetItem(TBaseStream& S) override;
@@ -69,6 +81,9 @@ public:
   bool IsEqualItem(void* Item1, void* Item2) const override;
   void* KeyOf(void* Item) const override;
   int32_t Compare(void* Key1, void* Key2) const override;
+
+private:
+  std::map<std::u16string, std::unique_ptr<TMolecule>, std::less<>> FRightDrawn;
 };
 
 // A copy of M's label list as the molecule holds it (nil when M has none).

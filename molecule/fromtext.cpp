@@ -1,9 +1,11 @@
 #include "molecule/fromtext.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "core/clock.h"
+#include "core/gmstream.h"
 #include "core/strcoll.h"
 #include "core/zyxrootdir.h"
 #include "core/zyxstr.h"
@@ -11,6 +13,8 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "platform/files.h"
+#include "platform/unicode.h"
+#include "resources/molecule_ids.h"
 
 namespace {
 
@@ -26,6 +30,9 @@ constexpr std::u16string_view RAtomName = u"R ";
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
+bool IsHalogenName(std::u16string_view N) {
+  return N == u"F " || N == u"CL" || N == u"BR" || N == u"I " || N == u"AT";
+}
 bool IsOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
 bool IsClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
@@ -46,6 +53,221 @@ size_t UnitLength(std::u16string_view T, size_t P) {
     return e - P;
   }
   return IsAsciiUpper(T[P]) && P + 1 < T.size() && IsAsciiLower(T[P + 1]) ? 2 : 1;
+}
+
+// ---- The label's units ----
+
+// One unit of a label as chemists write it: an atom with its charge, hydrogens and count
+// (a hydrogen written before its atom, "HN", made its own) and the atoms written on it
+// ("SO2", "C(O)" where it has no hydrogens written; "CF3"), a bracketed group with its count, a rule's formula, or a "-".
+struct TLabelUnit {
+  enum TKind { Atom, Group, Rule, Sep } Kind = Atom;
+  std::u16string Text;  // as read forward
+  std::u16string Inner; // a group's content
+  std::u16string Count; // a group's or rule's count
+  bool Hydrogens = false; // an atom with hydrogens written
+  bool Counted = false;   // an atom with a count
+  std::u16string Symbol;  // an atom's element symbol as written
+  int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
+};
+
+bool IsWrittenHalogen(std::u16string_view S) {
+  return S == u"F" || S == u"Cl" || S == u"Br" || S == u"I" || S == u"At";
+}
+bool IsWrittenChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
+
+// The label's top-level units; false for a text that does not split (a bond prefix, a number
+// first, brackets that do not close). Ways: how a label written from the left may mean its
+// text (TSplitWays).
+enum TSplitWays : uint32_t {
+  // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C").
+  swHydrogensOfNext = 1,
+  // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
+  swLastOwn = 2,
+};
+bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0) {
+  const bool hydrogensOfNext = (Ways & swHydrogensOfNext) != 0;
+  std::vector<TLabelUnit> raw;
+  size_t p = 0;
+  while (p < T.size()) {
+    const char16_t c = T[p];
+    TLabelUnit u;
+    size_t e = p + 1;
+    if (c == RuleStartMark) {
+      while (e < T.size() && T[e] != RuleEndMark) ++e;
+      if (e == T.size()) return false;
+      u.Kind = TLabelUnit::Rule;
+      u.Inner = std::u16string(T.substr(p + 1, e - p - 1));
+      ++e;
+      const size_t d = DigitsEnd(T, e);
+      u.Count = std::u16string(T.substr(e, d - e));
+      e = d;
+      u.Text = u.Inner + u.Count;
+    } else if (IsOpening(c)) {
+      int32_t depth = 1;
+      while (e < T.size() && depth > 0) {
+        if (IsOpening(T[e])) ++depth;
+        else if (IsClosing(T[e])) --depth;
+        ++e;
+      }
+      if (depth > 0) return false;
+      u.Kind = TLabelUnit::Group;
+      u.Inner = std::u16string(T.substr(p + 1, e - p - 2));
+      const size_t d = DigitsEnd(T, e);
+      u.Count = std::u16string(T.substr(e, d - e));
+      u.Text = std::u16string(T.substr(p, d - p));
+      e = d;
+    } else if (c == u'-') {
+      u.Kind = TLabelUnit::Sep;
+      u.Text = u"-";
+    } else if (c == u'=' || c == u'%' || c == u'*' || IsAsciiDigit(c) || IsClosing(c) ||
+               c == RuleEndMark) {
+      return false;
+    } else {
+      e = p + UnitLength(T, p);
+      u.Symbol = std::u16string(T.substr(p, e - p));
+      if (c == u'C' && e == p + 1 && e < T.size() && IsAsciiDigit(T[e])) {
+        // A carbon group (C2H5, C6H4, C6) stays whole.
+        e = DigitsEnd(T, e);
+        if (e < T.size() && T[e] == u'H') e = DigitsEnd(T, e + 1);
+        u.Symbol.clear();
+        u.Hydrogens = true;
+      } else {
+        if (e < T.size() && (T[e] == u'+' || T[e] == u'~')) e = DigitsEnd(T, e + 1);
+        if (c != u'H' && e < T.size() && T[e] == u'H') {
+          const size_t h = DigitsEnd(T, e + 1);
+          // After O or S, whose hydrogens are written after them ("OHC" is "CHO").
+          const bool ofNext = hydrogensOfNext && IsWrittenChalcogen(u.Symbol) &&
+                              h < T.size() && IsAsciiUpper(T[h]) && T[h] != u'H';
+          if (!ofNext) {
+            e = h;
+            u.Hydrogens = true;
+          }
+        }
+        const size_t d = DigitsEnd(T, e);
+        u.Counted = d > e;
+        e = d;
+      }
+      u.Text = std::u16string(T.substr(p, e - p));
+    }
+    raw.push_back(std::move(u));
+    p = e;
+  }
+  // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO".
+  for (size_t i = 0; i + 1 < raw.size(); ++i) {
+    TLabelUnit& h = raw[i];
+    TLabelUnit& next = raw[i + 1];
+    if (h.Kind != TLabelUnit::Atom || h.Symbol != u"H" || next.Kind != TLabelUnit::Atom ||
+        next.Symbol.empty() || next.Symbol == u"H" || next.Hydrogens || next.Counted)
+      continue;
+    next.Text += u"H" + h.Text.substr(1);
+    next.Hydrogens = true;
+    raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
+  }
+  // O and S, or halogens, written after an atom hang on it.
+  for (size_t k = 0; k < raw.size(); ++k) {
+    TLabelUnit& u = raw[k];
+    TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
+    const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
+                        host->Symbol != u"H" && host->Symbol != u"O" &&
+                        !IsWrittenHalogen(host->Symbol) && !host->Counted;
+    int32_t kind = 0;
+    if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Text.find_first_of(u"+~") == u.Text.npos) {
+      if (IsWrittenChalcogen(u.Symbol)) kind = 1;
+      else if (IsWrittenHalogen(u.Symbol)) kind = 2;
+    } else if (u.Kind == TLabelUnit::Group && u.Count.empty()) {
+      std::u16string_view in = u.Inner;
+      if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
+      if (IsWrittenChalcogen(in)) kind = 1;
+    }
+    // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
+    const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
+                         u.Kind == TLabelUnit::Atom && !u.Counted;
+    if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
+        (kind == 2 || !host->Hydrogens) && !ownLast) {
+      host->Text += u.Text;
+      host->Pendants = kind;
+      continue;
+    }
+    Out.push_back(std::move(u));
+  }
+  return true;
+}
+
+// The units in reverse order, as text; Deep: the content of bracketed groups reversed too
+// (no deeper than a label can be read).
+std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep,
+                        uint32_t Ways = 0, int32_t Depth = 0) {
+  std::u16string r;
+  for (auto it = Units.rbegin(); it != Units.rend(); ++it) {
+    if (Deep && it->Kind == TLabelUnit::Group && Depth < MaxLabelNesting) {
+      std::vector<TLabelUnit> inner;
+      if (SplitUnits(it->Inner, inner, Ways) && !inner.empty()) {
+        r += it->Text.front();
+        r += Reversed(inner, true, Ways, Depth + 1);
+        r += it->Text.substr(it->Text.size() - it->Count.size() - 1);
+        continue;
+      }
+    }
+    r += it->Kind == TLabelUnit::Rule ? RuleStartMark + it->Inner + RuleEndMark + it->Count
+                                      : it->Text;
+  }
+  return r;
+}
+
+std::u16string WithoutMarks(std::u16string_view T) {
+  std::u16string r;
+  for (char16_t c : T)
+    if (c != RuleStartMark && c != RuleEndMark) r += c;
+  return r;
+}
+
+// A sign written before or after a label ("CO2-", "NMe3+", "-O2C") put on an atom: on the
+// last one when the text ends with an atom ("COO~", "N+H3"), else on the first ("N+(CH3)3").
+// Empty when the text has no atom to carry it.
+std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
+  std::vector<TLabelUnit> units;
+  if (!SplitUnits(T, units) || units.empty()) return {};
+  auto charged = [&](const std::u16string& Atom) -> std::u16string {
+    // Symbol, then the charge; a count leaves the charge on the last copy.
+    size_t e = UnitLength(Atom, 0);
+    if (Atom.size() > e && (Atom[e] == u'+' || Atom[e] == u'~')) return {};
+    std::u16string head = Atom.substr(0, e), rest = Atom.substr(e);
+    size_t h = 0;
+    if (!rest.empty() && rest[0] == u'H') h = DigitsEnd(rest, 1);
+    const std::u16string hyd = rest.substr(0, h), count = rest.substr(h);
+    const std::u16string one = head + Sign + hyd;
+    if (count.empty() || count.find_first_not_of(u"0123456789") != count.npos) return one + count;
+    const int32_t n = std::stoi(plat::Utf16ToUtf8(count));
+    std::u16string r;
+    for (int32_t k = 1; k < n; ++k) r += head + hyd;
+    return r + one;
+  };
+  // The last unit's last atom: an atom unit without atoms written on it.
+  TLabelUnit& last = units.back();
+  if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0) {
+    last.Text = charged(last.Text);
+    if (last.Text.empty()) return {};
+  } else if (last.Kind == TLabelUnit::Atom && last.Pendants == 1) {
+    // "CO2", "SO3": the charge on the last O or S written on the atom.
+    const size_t at = last.Text.find_last_of(u"OS");
+    if (at == last.Text.npos || at == 0) return {};
+    const std::u16string c = charged(last.Text.substr(at));
+    if (c.empty()) return {};
+    last.Text = last.Text.substr(0, at) + c;
+  } else {
+    auto first = std::find_if(units.begin(), units.end(), [](const TLabelUnit& U) {
+      return U.Kind == TLabelUnit::Atom && !U.Symbol.empty();
+    });
+    if (first == units.end()) return {};
+    const size_t e = UnitLength(first->Text, 0);
+    if (first->Text.size() > e && (first->Text[e] == u'+' || first->Text[e] == u'~')) return {};
+    first->Text.insert(e, 1, Sign);
+  }
+  std::u16string r;
+  for (const TLabelUnit& u : units)
+    r += u.Kind == TLabelUnit::Rule ? RuleStartMark + u.Inner + RuleEndMark + u.Count : u.Text;
+  return r;
 }
 
 // ---- EXPAND.TXT ----
@@ -69,7 +291,10 @@ struct TTextAtom {
   int32_t Enter = 0;    // required entering bond code; 0 free
   int32_t Symm = 0;     // same position in repeated copies of a group
   int32_t Copy = 0;     // which flushed copy the atom belongs to
+  int32_t Host = -1;    // the atom this one was written after ("S" of "SO2"); -1 none
 };
+// A host not yet known: the atom before the pending item.
+constexpr int32_t HostOfPending = -2;
 using TTextAtoms = std::vector<TTextAtom>;
 
 int32_t GroupValence(int32_t Code) {
@@ -96,6 +321,7 @@ private:
   std::u16string_view T;
   int32_t CurSymm = 1, ParSymm = 1;
   int32_t Depth = 0; // open brackets
+  bool LastWasAtom = false; // the item just flushed was one atom of the text
 
   // A decimal number at P, stopping with false beyond Bound.
   bool Number(size_t& P, int32_t Bound, int32_t& N) const {
@@ -108,55 +334,86 @@ private:
     return true;
   }
 
-  bool Flush(TTextAtoms& Pending, TTextAtoms& Out, int32_t N) {
+  // Flushes Pending N times. Hosts inside Pending are relative to it; PendingHost is the
+  // host (in Out) of atoms marked HostOfPending.
+  bool Flush(TTextAtoms& Pending, TTextAtoms& Out, int32_t N, int32_t& PendingHost) {
     if (Pending.empty()) return true;
     // Refused before any copy is made.
     if (Out.size() + size_t(N) * Pending.size() > size_t(MaxFromTextAtoms)) return false;
     for (int32_t k = 0; k < N; ++k) {
+      const int32_t base = int32_t(Out.size());
       for (TTextAtom a : Pending) {
         a.Copy = ParSymm;
+        if (a.Host == HostOfPending) a.Host = PendingHost;
+        else if (a.Host >= 0) a.Host += base;
         Out.push_back(std::move(a));
       }
       ++ParSymm;
     }
     Pending.clear();
+    PendingHost = -1;
     return true;
   }
 
   bool ReadLevel(size_t& P, TTextAtoms& Out) {
     TTextAtoms pending;
+    int32_t pendingHost = -1;
+    bool pendingIsAtom = false; // the pending item is one atom read from the text
+    auto flush = [&](int32_t N) {
+      if (pending.empty()) return true;
+      const bool atom = pendingIsAtom;
+      if (!Flush(pending, Out, N, pendingHost)) return false;
+      pendingIsAtom = false;
+      LastWasAtom = atom;
+      return true;
+    };
     while (P < T.size()) {
       const char16_t c = T[P];
       if (c == u'-') {
-        if (!Flush(pending, Out, 1)) return false;
+        if (!flush(1)) return false;
+        LastWasAtom = false;
         ++P;
       } else if (c >= u'1' && c <= u'9') {
         int32_t n = 0;
         if (pending.empty() || !Number(P, MaxFromTextAtoms, n)) return false;
-        if (!Flush(pending, Out, n)) return false;
+        if (!flush(n)) return false;
       } else if (c == u'(' || c == u'[' || c == u'{') {
-        if (!Flush(pending, Out, 1) || Depth >= MaxLabelNesting) return false;
+        if (!flush(1) || Depth >= MaxLabelNesting) return false;
+        const bool afterAtom = LastWasAtom && !Out.empty();
         ++P;
         TTextAtoms group;
         ++Depth;
+        LastWasAtom = false;
         const bool read = ReadLevel(P, group);
         --Depth;
         if (!read) return false;
         if (group.size() > 1)
           for (TTextAtom& a : group)
             if (a.Symm == 0) a.Symm = CurSymm++;
+        // One atom in brackets after an atom ("C(O)", "S(=O)") is written on that atom.
+        if (group.size() == 1 && afterAtom) {
+          group[0].Host = HostOfPending;
+          pendingHost = int32_t(Out.size()) - 1;
+        }
         pending = std::move(group);
+        LastWasAtom = false;
       } else if (c == u')' || c == u']' || c == u'}') {
         ++P;
-        return Flush(pending, Out, 1);
+        return flush(1);
       } else {
-        if (!Flush(pending, Out, 1)) return false;
+        if (!flush(1)) return false;
+        const bool afterAtom = LastWasAtom && !Out.empty();
         TTextAtom a;
         if (!ReadAtom(P, a)) return false;
+        if (afterAtom) {
+          a.Host = HostOfPending;
+          pendingHost = int32_t(Out.size()) - 1;
+        }
         pending.push_back(std::move(a));
+        pendingIsAtom = true;
       }
     }
-    return Flush(pending, Out, 1);
+    return flush(1);
   }
 
   bool ReadGroup(size_t& P, TTextAtom& A) const {
@@ -222,10 +479,9 @@ private:
       if (P < T.size() && IsAsciiDigit(T[P]) && !Number(P, 254, n)) return false;
       A.WrittenH = n == 0 ? 1 : n;
     }
+    // Carbon may be entered by any bond (N=C=O, N=C=S); the bondings prefer a single one.
     if (prefix) A.Enter = prefix;
-    else if (A.Name == u"C " || A.Name == u"AT" || A.Name == u"BR" || A.Name == u"CL" ||
-             A.Name == u"I ")
-      A.Enter = bcSingle;
+    else if (IsHalogenName(A.Name)) A.Enter = bcSingle;
     return true;
   }
 };
@@ -236,7 +492,25 @@ struct TEdge {
   int32_t From, To, Code;
 };
 
-bool IsTextOxygen(const TTextAtom& X) { return X.Name == u"O "; }
+
+// How well a bonding follows the conventions of condensed formulas, compared in this
+// order, fewer first: bonds the text does not ask for (O-O, a halogen with more than one
+// bond), a carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S without hydrogens
+// that does not hang alone on the atom (not O, without hydrogens) it is written after (C=S,
+// S=O rather than a chain through them), atoms above their lowest valence.
+struct TScore {
+  int32_t Bad = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
+  auto operator<=>(const TScore&) const = default;
+};
+
+struct TBonding {
+  TScore Score;
+  std::vector<TEdge> Edges;
+  std::vector<int32_t> NH;
+};
+
+// Bondings kept for comparison: beyond this many equally good ones the rest are alike.
+constexpr size_t MaxTiedBondings = 64;
 
 class TBonder {
 public:
@@ -255,8 +529,7 @@ public:
             cur = -1;
           }
         }
-        const bool keep = a.WrittenH > 0 || a.Name == u"F " || a.Name == u"BR" ||
-                          a.Name == u"CL" || a.Name == u"I " || a.Name == u"AT";
+        const bool keep = a.WrittenH > 0 || IsHalogenName(a.Name);
         if (!keep) std::reverse(vals.begin(), vals.end());
       }
       ValList.push_back(std::move(vals));
@@ -280,8 +553,11 @@ public:
     return (sum % 2 != 0) == IsRadical;
   }
 
+  // Every bonding of every valence choice, the best kept in Best (ties all kept). False
+  // when none was found or the time ran out (TimeOut).
   bool GenerateAllBonds(int32_t Bond, uint32_t StartTick) {
     Start = StartTick;
+    Entering = Bond;
     std::vector<size_t> choice(size_t(N), 0);
     for (int32_t i = 0; i < N; ++i)
       if (ValList[i].empty()) return false;
@@ -293,38 +569,32 @@ public:
         SymmLog.clear();
         Edges.clear();
         Next = 0;
-        if (Generate(0, Bond, false) && Next == N) return true;
+        Enumerate(0, Bond, false, [this] {
+          if (Next == N) Keep();
+          return TimeOut;
+        });
         if (TimeOut) return false;
       }
       int32_t d = 0;
       while (d < N && ++choice[d] == ValList[d].size()) choice[d++] = 0;
-      if (d == N) return false;
+      if (d == N) return !Best.empty();
     }
   }
 
-  // Atoms bonded above the lowest valence of their element.
-  int32_t RaisedValences() const {
-    int32_t r = 0;
-    for (int32_t i = 0; i < N; ++i)
-      if (A[i].Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
-        ++r;
-    return r;
-  }
-
   bool TimeOut = false;
-  // No bond between two oxygen atoms: the first, preferred search.
-  bool NoOxygenPairs = false;
   TTextAtoms A;
   int32_t N;
-  std::vector<int32_t> NH;
-  std::vector<TEdge> Edges;
+  std::vector<TBonding> Best;
 
 private:
   std::vector<std::vector<int32_t>> ValList;
   std::vector<int32_t> Vals;
+  std::vector<int32_t> NH;
+  std::vector<TEdge> Edges;
   std::vector<int32_t> SymmCode; // entering code per symmetry number; 0 none
   std::vector<std::pair<int32_t, int32_t>> SymmLog; // (symmetry number, atom recorded at)
   int32_t Next = 0; // next unconsumed atom
+  int32_t Entering = bcSingle;
   uint32_t Start = 0;
 
   bool Elapsed() {
@@ -356,13 +626,12 @@ private:
   bool FirstOfCopy(int32_t I) const { return I == 0 || A[I - 1].Copy != A[I].Copy; }
   bool LastOfCopy(int32_t I) const { return I == N - 1 || A[I + 1].Copy != A[I].Copy; }
 
-  struct TLevel {
-    int32_t Target, Code;
-    size_t EdgeMark, SymmMark;
-  };
+  using TThen = std::function<bool()>;
 
-  bool Generate(int32_t Pos, int32_t Bond, bool CanContinue) {
-    if (Elapsed() || Pos >= N) return false;
+  // The atom at Pos entered by Bond, then its own branch in every way it can be bonded;
+  // Then runs for each, with the atoms after the branch next. True: stop the search.
+  bool Enumerate(int32_t Pos, int32_t Bond, bool CanContinue, const TThen& Then) {
+    if (Elapsed() || Pos >= N) return TimeOut;
     const TTextAtom& a = A[Pos];
     const int32_t enter = a.Elem < 0 ? bcSingle : a.Enter;
     if (enter != 0 && enter != Bond) return false;
@@ -371,88 +640,149 @@ private:
     const int32_t free = Vals[Pos] + a.Charge - order;
     if (free < a.WrittenH) return false;
     NH[Pos] = free;
-    int32_t total = a.WrittenH + order - a.Charge;
-    const size_t symmStart = SymmLog.size(), edgeStart = Edges.size();
-    Next = Pos + 1;
-    if (total == Vals[Pos] && (CanContinue || Pos == N - 1)) {
-      RecordSymm(Pos, Bond);
-      return true;
-    }
+    const size_t symmStart = SymmLog.size();
     RecordSymm(Pos, Bond);
-    const bool singleOnly = a.Elem == -5 || a.Elem == -6 || a.Elem == -7;
-    std::vector<TLevel> levels;
-    int32_t startCode = bcSingle;
-    for (;;) {
-      bool opened = false;
-      if (Next < N && int32_t(levels.size()) < MaxOpenedBonds) {
-        const int32_t target = Next;
-        const bool copyOk =
-            (A[target].Copy == a.Copy || (LastOfCopy(Pos) && FirstOfCopy(target))) &&
-            !(NoOxygenPairs && IsTextOxygen(a) && IsTextOxygen(A[target]));
-        for (int32_t code = startCode; copyOk && code <= bcTriple && !opened; ++code) {
-          const int32_t o = code - NoEnteringBond;
-          if (total + o > Vals[Pos] || (singleOnly && code != bcSingle)) continue;
-          if (NH[Pos] - o < a.WrittenH) continue;
-          const TLevel level{target, code, Edges.size(), SymmLog.size()};
-          Edges.push_back({Pos, target, code});
-          NH[Pos] -= o;
-          if (Generate(target, code, true)) {
-            levels.push_back(level);
-            total += o;
-            opened = true;
-          } else {
-            Undo(Pos, level);
-            if (TimeOut) break;
-          }
-        }
-      }
-      if (TimeOut) break;
-      startCode = bcSingle;
-      if (opened) {
-        if (total < Vals[Pos]) continue;
-        if (CanContinue || Next >= N) return true;
-      }
-      // Backtrack: the latest level whose code can still grow moves on to its next code.
-      while (!levels.empty() && levels.back().Code == bcTriple) {
-        Undo(Pos, levels.back());
-        total -= bcTriple - NoEnteringBond;
-        levels.pop_back();
-      }
-      if (levels.empty()) break;
-      const TLevel l = levels.back();
-      levels.pop_back();
-      Undo(Pos, l);
-      total -= l.Code - NoEnteringBond;
-      startCode = l.Code + 1;
-    }
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it) Undo(Pos, *it);
-    Edges.resize(edgeStart);
+    Next = Pos + 1;
+    const bool stop = Branches(Pos, a.WrittenH + order - a.Charge, 0, CanContinue, Then);
     DropSymmFrom(symmStart);
     Next = Pos;
+    return stop;
+  }
+
+  // The bonds of the atom at Pos after Opened of them: complete at its valence, or one more
+  // to the next unconsumed atom.
+  bool Branches(int32_t Pos, int32_t Total, int32_t Opened, bool CanContinue, const TThen& Then) {
+    const TTextAtom& a = A[Pos];
+    if (Total == Vals[Pos]) return CanContinue || Next >= N ? Then() : false;
+    if (Next >= N || Opened >= MaxOpenedBonds) return false;
+    const int32_t target = Next;
+    if (A[target].Copy != a.Copy && !(LastOfCopy(Pos) && FirstOfCopy(target))) return false;
+    const bool singleOnly = a.Elem == -5 || a.Elem == -6 || a.Elem == -7;
+    for (int32_t code = bcSingle; code <= bcTriple; ++code) {
+      const int32_t o = code - NoEnteringBond;
+      if (Total + o > Vals[Pos] || (singleOnly && code != bcSingle)) continue;
+      if (NH[Pos] - o < a.WrittenH) continue;
+      Edges.push_back({Pos, target, code});
+      NH[Pos] -= o;
+      const bool stop = Enumerate(target, code, true, [&] {
+        return Branches(Pos, Total + o, Opened + 1, CanContinue, Then);
+      });
+      NH[Pos] += o;
+      Edges.pop_back();
+      Next = target;
+      if (stop) return true;
+    }
     return false;
   }
 
-  // Removes the level's bond and everything bonded after it; its target is next again.
-  void Undo(int32_t Pos, const TLevel& L) {
-    Edges.resize(L.EdgeMark);
-    NH[Pos] += L.Code - NoEnteringBond;
-    DropSymmFrom(L.SymmMark);
-    Next = L.Target;
+  TScore Score() const {
+    TScore s;
+    std::vector<int32_t> degree(size_t(N), 0);
+    std::vector<std::vector<int32_t>> nb(static_cast<size_t>(N));
+    if (Entering != NoEnteringBond) ++degree[0];
+    for (const TEdge& e : Edges) {
+      ++degree[size_t(e.From)], ++degree[size_t(e.To)];
+      nb[size_t(e.From)].push_back(e.To);
+      nb[size_t(e.To)].push_back(e.From);
+      if (A[e.From].Name == u"O " && A[e.To].Name == u"O ") ++s.Bad;
+      const TTextAtom& to = A[e.To];
+      if (to.Name == u"C " && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
+        ++s.CarbonEntry;
+    }
+    if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
+        A[0].Enter == 0)
+      ++s.CarbonEntry;
+    for (int32_t i = 0; i < N; ++i) {
+      const TTextAtom& x = A[i];
+      if (IsHalogenName(x.Name) && degree[i] > 1) ++s.Bad;
+      const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
+      if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
+          A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
+          A[x.Host].Name != u"O " && !IsHalogenName(A[x.Host].Name)) {
+        const bool hangs = degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host;
+        if (!hangs) ++s.Bridges;
+      }
+      if (x.Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
+        ++s.Raised;
+    }
+    return s;
+  }
+
+  // A bond between two halogen atoms ("Cl3CO" read as a chain of chlorine atoms) is no
+  // bonding of a label at all.
+  bool HalogenPairs() const {
+    return std::any_of(Edges.begin(), Edges.end(), [&](const TEdge& E) {
+      return IsHalogenName(A[E.From].Name) && IsHalogenName(A[E.To].Name);
+    });
+  }
+
+  void Keep() {
+    if (HalogenPairs()) return;
+    const TScore s = Score();
+    if (!Best.empty() && s > Best.front().Score) return;
+    if (!Best.empty() && s < Best.front().Score) Best.clear();
+    if (Best.size() < MaxTiedBondings) Best.push_back({s, Edges, NH});
   }
 };
 
 // The bonded atoms into a molecule; the group atoms keep their code and carbon count in
 // marks 1 and 2.
-void BuildMolecule(TFromTextMolecule& M, const TBonder& B) {
-  for (int32_t i = 0; i < B.N; ++i) {
-    std::unique_ptr<TAtom> r = NewAtomRecord(i + 1, B.A[i].Name);
-    r->Charge = B.A[i].Charge;
+void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding& B) {
+  for (size_t i = 0; i < Atoms.size(); ++i) {
+    std::unique_ptr<TAtom> r = NewAtomRecord(int32_t(i) + 1, Atoms[i].Name);
+    r->Charge = Atoms[i].Charge;
     r->nH = uint8_t(std::clamp(B.NH[i], 0, 254));
-    r->Reserved[0] = B.A[i].Elem;
-    r->Reserved[1] = B.A[i].Carbons;
+    r->Reserved[0] = Atoms[i].Elem;
+    r->Reserved[1] = Atoms[i].Carbons;
     M.AddAtom(*r);
   }
   for (const TEdge& e : B.Edges) M.SetBond(e.From + 1, e.To + 1, e.Code, true);
+}
+
+// The groups expanded, the attachment added, nitrogen oxides charge-separated, hydrogen
+// atoms folded into their neighbours.
+void FinishMolecule(TFromTextMolecule& M) {
+  M.ConvertSpecials(true);
+  M.AddRadical(0);
+  M.AddChargedO();
+  M.DeleteSingleHydr(false);
+  for (TAtom* a : M) {
+    a->Reserved = {};
+    CalcAtomParamsFixedCharge(a, &M);
+  }
+}
+
+// What tells two small molecules apart: each atom's name, charge and hydrogens refined by
+// its neighbours and bond codes until the classes settle, as a sorted list.
+std::vector<uint64_t> MoleculeSignature(const TMolecule& M) {
+  const int32_t n = M.AtomsCount();
+  std::vector<uint64_t> cls(size_t(n) + 1, 0);
+  auto mix = [](uint64_t H, uint64_t V) {
+    H ^= V + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2);
+    return H;
+  };
+  for (int32_t i = 1; i <= n; ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    uint64_t h = 0;
+    for (char16_t c : a->Name) h = mix(h, c);
+    cls[size_t(i)] = mix(mix(h, uint64_t(a->Charge + 128)), a->nH);
+  }
+  for (int32_t round = 0; round < n + 1; ++round) {
+    std::vector<uint64_t> next(cls.size(), 0);
+    for (int32_t i = 1; i <= n; ++i) {
+      std::vector<uint64_t> nb;
+      for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+        if (e.N > 0 && e.N <= n) nb.push_back(mix(cls[size_t(e.N)], uint64_t(e.Conn % 10)));
+      std::sort(nb.begin(), nb.end());
+      uint64_t h = cls[size_t(i)];
+      for (uint64_t v : nb) h = mix(h, v);
+      next[size_t(i)] = h;
+    }
+    cls = std::move(next);
+  }
+  std::vector<uint64_t> r(cls.begin() + 1, cls.end());
+  std::sort(r.begin(), r.end());
+  return r;
 }
 
 // Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
@@ -475,40 +805,68 @@ TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
   return r;
 }
 
-// Raised: the bonding's count of atoms above their lowest valence.
-bool DoCreate(TFromTextMolecule& M, std::u16string_view S, int32_t Bond, bool DoCycle,
-              int32_t& Raised) {
-  const uint32_t start = Clock::Tick();
+enum class TReadStatus { None, One, Ambiguous, TimeOut };
+
+struct TTextReading {
+  TReadStatus Status = TReadStatus::None;
+  std::unique_ptr<TFromTextMolecule> Mol;
+  TScore Score;
+};
+
+// The one molecule the text reads as, by the conventions of TScore: the hydrogens written
+// last as atoms of their own given to the atoms before them first, then as written. Ambiguous
+// where equally good bondings give different molecules.
+TTextReading ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, uint32_t Start) {
+  TTextReading r;
   TTextAtoms atoms;
-  if (!TTextReader(S).Read(atoms)) return false;
-  if (atoms.empty() || atoms.size() > size_t(MaxFromTextAtoms)) return false;
-  // The bondings without a bond between two oxygen atoms come first (an acid, not a
-  // peroxide), each reading with its trailing hydrogens folded before the one as written.
+  if (!TTextReader(S).Read(atoms)) return r;
+  if (atoms.empty() || atoms.size() > size_t(MaxFromTextAtoms)) return r;
   std::vector<TTextAtoms> readings;
   if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
     readings.push_back(std::move(folded));
   readings.push_back(std::move(atoms));
-  for (const bool noOxygenPairs : {true, false})
+  const int32_t starts = DoCycle ? int32_t(readings.back().size()) : 1;
+  for (int32_t i = 0; i < starts; ++i) {
+    // The best bondings over the readings: those without bonds the text does not ask for
+    // first, then the earlier reading.
+    std::unique_ptr<TBonder> best;
     for (const TTextAtoms& reading : readings) {
-      // With fewer than two oxygen atoms the second search would only repeat the first.
-      if (!noOxygenPairs && std::count_if(reading.begin(), reading.end(), IsTextOxygen) < 2)
-        continue;
       const int32_t n = int32_t(reading.size());
-      for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
-        TTextAtoms layout;
-        for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
-        for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
-        TBonder b(std::move(layout));
-        b.NoOxygenPairs = noOxygenPairs;
-        if (b.CheckValenceParity(!DoCycle) && b.GenerateAllBonds(Bond, start)) {
-          BuildMolecule(M, b);
-          Raised = b.RaisedValences();
-          return true;
-        }
-        if (b.TimeOut) return false;
+      if (i >= n) continue;
+      TTextAtoms layout;
+      for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
+      for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
+      if (i > 0)
+        for (TTextAtom& a : layout) a.Host = -1;
+      auto b = std::make_unique<TBonder>(std::move(layout));
+      if (b->CheckValenceParity(!DoCycle) && b->GenerateAllBonds(Bond, Start)) {
+        if (!best || b->Best.front().Score.Bad < best->Best.front().Score.Bad) best = std::move(b);
+      } else if (b->TimeOut) {
+        r.Status = TReadStatus::TimeOut;
+        return r;
       }
     }
-  return false;
+    if (!best) continue;
+    std::vector<uint64_t> first;
+    for (const TBonding& bonding : best->Best) {
+      auto m = std::make_unique<TFromTextMolecule>();
+      BuildMolecule(*m, best->A, bonding);
+      FinishMolecule(*m);
+      std::vector<uint64_t> sig = MoleculeSignature(*m);
+      if (!r.Mol) {
+        r.Mol = std::move(m);
+        r.Score = bonding.Score;
+        first = std::move(sig);
+      } else if (sig != first) {
+        r.Mol.reset();
+        r.Status = TReadStatus::Ambiguous;
+        return r;
+      }
+    }
+    r.Status = TReadStatus::One;
+    return r;
+  }
+  return r;
 }
 
 } // namespace
@@ -534,26 +892,52 @@ std::u16string TSubStrItem::ChangeStr(std::u16string_view Text) const {
 bool TSubStrings::Read(const std::u16string& FileName) {
   TStrColl lines;
   if (!lines.LoadTextFile(FileName)) return false;
-  for (int32_t i = 0; i < lines.Count(); ++i) {
-    const std::u16string line = lines.GetItemSafe(i);
-    std::vector<std::u16string> words;
-    size_t p = 0;
-    while (p < line.size()) {
-      while (p < line.size() && IsBlank(line[p])) ++p;
-      size_t e = p;
-      while (e < line.size() && !IsBlank(line[e])) ++e;
-      if (e > p) words.emplace_back(line.substr(p, e - p));
-      p = e;
-    }
-    if (words.size() != 2) continue;
-    TSubStrItem item;
-    item.FOrgStrWithAuxChars = words[0];
-    for (char16_t c : words[0])
-      if (c != u'@') item.FOrgStr += c;
-    item.FNewStr = words[1];
-    FItems.push_back(std::move(item));
-  }
+  for (int32_t i = 0; i < lines.Count(); ++i) AddLine(lines.GetItemSafe(i));
   return true;
+}
+
+void TSubStrings::ReadText(std::u16string_view Text) {
+  size_t p = 0;
+  while (p < Text.size()) {
+    size_t e = Text.find_first_of(u"\r\n", p);
+    if (e == Text.npos) e = Text.size();
+    AddLine(Text.substr(p, e - p));
+    p = e + 1;
+  }
+}
+
+void TSubStrings::AddLine(std::u16string_view Line) {
+  std::vector<std::u16string> words;
+  size_t p = 0;
+  while (p < Line.size()) {
+    while (p < Line.size() && IsBlank(Line[p])) ++p;
+    size_t e = p;
+    while (e < Line.size() && !IsBlank(Line[e])) ++e;
+    if (e > p) words.emplace_back(Line.substr(p, e - p));
+    p = e;
+  }
+  if (words.size() != 2) return;
+  TSubStrItem item;
+  item.FOrgStrWithAuxChars = words[0];
+  for (char16_t c : words[0])
+    if (c != u'@') item.FOrgStr += c;
+  item.FNewStr = words[1];
+  FItems.push_back(std::move(item));
+}
+
+std::u16string ShippedExpandRulesText() {
+  try {
+    TResStream s(RT_TBX_DATA, IDR_EXPAND_RULES);
+    if (s.Status() != 0) return {};
+    const uint32_t size = s.ReadUInt32();
+    if (s.Status() != 0 || size > uint32_t(s.GetSize())) return {};
+    std::string bytes(size, '\0');
+    if (size > 0) s.Read(bytes.data(), int32_t(size));
+    if (s.Status() != 0) return {};
+    return plat::Utf8ToUtf16(bytes);
+  } catch (const EFail&) {
+    return {};
+  }
 }
 
 std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
@@ -563,21 +947,29 @@ std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
 }
 
 std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
+  return ChangeStrAtStartsMarked(Text, false);
+}
+
+std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark) const {
   std::u16string r;
-  size_t p = 0;
+  size_t p = 0, length = 0; // length without the marks
   while (p < Text.size()) {
     const std::u16string_view rest = Text.substr(p);
     auto hit = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
       return !I.FOrgStr.empty() && rest.starts_with(I.FOrgStr) &&
-             r.size() + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
+             length + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
                  size_t(MaxSubStrResult);
     });
     if (hit != FItems.end()) {
+      if (Mark) r += RuleStartMark;
       r += hit->FNewStr;
+      if (Mark) r += RuleEndMark;
+      length += hit->FNewStr.size();
       p += hit->FOrgStr.size();
     } else {
       const size_t n = UnitLength(Text, p);
       r.append(rest.substr(0, n));
+      length += n;
       p += n;
     }
   }
@@ -600,8 +992,14 @@ const TSubStrings* ExpandRules() {
     auto rules = std::make_unique<TSubStrings>();
     if (rules->Read(WithSep(dir) + u"EXPAND.TXT")) {
       Rules = std::move(rules);
-      break;
+      return Rules.get();
     }
+  }
+  // No file: the rules the product ships. A file found later is not looked for again.
+  if (const std::u16string text = ExpandBuiltInHook ? ExpandBuiltInHook() : u""; !text.empty()) {
+    auto rules = std::make_unique<TSubStrings>();
+    rules->ReadText(text);
+    Rules = std::move(rules);
   }
   return Rules.get();
 }
@@ -614,41 +1012,9 @@ void FreeExpandRules() {
 // ---- The molecule ----
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {
-  std::vector<std::u16string_view> parts;
-  size_t p = 0;
-  while (p < T.size()) {
-    const char16_t c = T[p];
-    size_t e = p + 1;
-    if (IsOpening(c)) {
-      int32_t depth = 1;
-      while (e < T.size() && depth > 0) {
-        if (IsOpening(T[e])) ++depth;
-        else if (IsClosing(T[e])) --depth;
-        ++e;
-      }
-      if (depth > 0) return {};
-      e = DigitsEnd(T, e);
-    } else if (c == u'=' || c == u'%' || c == u'*' || IsAsciiDigit(c) || IsClosing(c)) {
-      return {};
-    } else if (c != u'-') {
-      e = p + UnitLength(T, p);
-      if (c == u'C' && e == p + 1 && e < T.size() && IsAsciiDigit(T[e])) {
-        // A carbon group (C2H5, C6H4, C6) stays whole.
-        e = DigitsEnd(T, e);
-        if (e < T.size() && T[e] == u'H') e = DigitsEnd(T, e + 1);
-      } else {
-        if (e < T.size() && (T[e] == u'+' || T[e] == u'~')) e = DigitsEnd(T, e + 1);
-        if (c != u'H' && e < T.size() && T[e] == u'H') e = DigitsEnd(T, e + 1);
-        e = DigitsEnd(T, e);
-      }
-    }
-    parts.push_back(T.substr(p, e - p));
-    p = e;
-  }
-  if (parts.size() < 2) return {};
-  std::u16string r;
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) r += *it;
-  return r;
+  std::vector<TLabelUnit> units;
+  if (!SplitUnits(T, units, swHydrogensOfNext) || units.size() < 2) return {};
+  return Reversed(units, false, swHydrogensOfNext);
 }
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
@@ -674,41 +1040,106 @@ bool IsGenericLabel(std::u16string_view Label) {
   return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
 }
 
+namespace {
+
+// A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label;
+// 0 when there is none.
+char16_t TakeSign(std::u16string& Label) {
+  if (Label.size() < 2) return 0;
+  const char16_t last = Label.back(), first = Label.front();
+  if ((last == u'-' || last == u'+') && Label[Label.size() - 2] != u'-') {
+    Label.pop_back();
+    return last == u'+' ? u'+' : u'~';
+  }
+  if (first == u'-' && Label[1] != u'-') {
+    Label.erase(0, 1);
+    return u'~';
+  }
+  return 0;
+}
+
+} // namespace
+
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical) {
+                                                             bool IsRadical, TLabelSide Side) {
+  const uint32_t start = Clock::Tick(); // one deadline for every reading of the label
   const TSubStrings* rules = ExpandRules();
-  // The readings: the rules where the label's parts start, then, where it differs, the
-  // rules wherever their texts occur. A label a rule rewrites is not read as written.
-  std::vector<std::u16string> texts{rules ? rules->ChangeStrAtStarts(S) : std::u16string(S)};
+  std::u16string label(S);
+  const char16_t sign = TakeSign(label);
+  // The readings as written: the rules where the label's parts start, then, where it
+  // differs, the rules wherever their texts occur. A label a rule rewrites is not read as
+  // written.
+  const std::u16string marked =
+      rules ? rules->ChangeStrAtStartsMarked(label, true) : std::u16string(label);
+  std::vector<std::u16string> texts{WithoutMarks(marked)};
   if (rules)
-    if (std::u16string across = rules->ChangeStr(S); across != texts.front())
+    if (std::u16string across = rules->ChangeStr(label); across != texts.front())
       texts.push_back(std::move(across));
   // A generic label is read only as the rules rewrite it.
   if (IsGenericLabel(S) && texts.size() == 1 && texts.front() == S) texts.clear();
+  // Read towards its atom: a label not drawn to the right of it may be written from the
+  // left (its units in reverse order, brackets as written or reversed too).
+  std::vector<std::u16string> reversed;
+  // A text longer than any readable label is not turned round (it is refused as written).
+  constexpr size_t MaxReversedText = 4 * MaxSubStrResult;
+  // An O or S written last first: nearest the atom, it is more often the attachment ("MeSO2O").
+  for (const uint32_t ways : {uint32_t(swLastOwn), uint32_t(swHydrogensOfNext | swLastOwn), 0u,
+                              uint32_t(swHydrogensOfNext)}) {
+    std::vector<TLabelUnit> units;
+    if (!IsRadical || Side == TLabelSide::Right || texts.empty() ||
+        marked.size() > MaxReversedText || !SplitUnits(marked, units, ways))
+      continue;
+    for (const bool deep : {false, true})
+      if (std::u16string r = WithoutMarks(Reversed(units, deep, ways));
+          r != texts.front() && std::find(reversed.begin(), reversed.end(), r) == reversed.end())
+        reversed.push_back(std::move(r));
+  }
+  if (sign) {
+    auto charge = [sign](std::vector<std::u16string>& Texts) {
+      std::vector<std::u16string> r;
+      for (const std::u16string& t : Texts)
+        if (std::u16string c = WithCharge(t, sign); !c.empty()) r.push_back(std::move(c));
+      Texts = std::move(r);
+    };
+    charge(texts);
+    charge(reversed);
+  }
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  std::unique_ptr<TFromTextMolecule> m;
-  int32_t fewestRaised = 0;
-  for (const std::u16string& text : texts) {
-    auto reading = std::make_unique<TFromTextMolecule>();
-    int32_t raised = 0;
-    bool ok = DoCreate(*reading, text, bond, !IsRadical, raised);
-    if (!ok && IsRadical)
-      if (const std::u16string left = LeftWrittenReversed(text); !left.empty())
-        ok = DoCreate(*reading, left, bond, false, raised);
-    if (ok && (!m || raised < fewestRaised)) {
-      m = std::move(reading);
-      fewestRaised = raised;
+  // Of the readings as written the one with the fewest bonds the text does not ask for, then
+  // the fewest raised valences; of the reversed ones the best bonding (TScore); the first on
+  // a tie. A time-out refuses the label.
+  auto best = [&](const std::vector<std::u16string>& Texts, bool Whole) {
+    TTextReading m;
+    auto key = [Whole](const TScore& S) {
+      return Whole ? S : TScore{S.Bad, 0, 0, S.Raised};
+    };
+    for (const std::u16string& text : Texts) {
+      TTextReading r = ReadText(text, bond, !IsRadical, start);
+      if (r.Status == TReadStatus::TimeOut) TFromTextMolecule().RaiseFail();
+      if (r.Status == TReadStatus::One && (!m.Mol || key(r.Score) < key(m.Score)))
+        m = std::move(r);
+      else if (r.Status == TReadStatus::Ambiguous && !m.Mol) m.Status = TReadStatus::Ambiguous;
     }
+    return m;
+  };
+  TTextReading forward = best(texts, false);
+  TTextReading backward = best(reversed, true);
+  if (forward.Status == TReadStatus::Ambiguous && !forward.Mol) TFromTextMolecule().RaiseFail();
+  if (backward.Status == TReadStatus::Ambiguous && !backward.Mol && !forward.Mol)
+    TFromTextMolecule().RaiseFail();
+  // Both ways bond: the one with fewer bonds the text does not ask for; where both have
+  // none, the better bonding; else the same molecule or a refusal (an isothiocyanate "NCS"
+  // or a thiocyanate written towards its atom).
+  if (forward.Mol && backward.Mol) {
+    const TScore f = forward.Score, b = backward.Score;
+    const bool order = f.Bad != b.Bad || (f.Bad == 0 && f != b);
+    if (order && b < f) forward.Mol.reset();
+    else if (order) backward.Mol.reset();
+    else if (MoleculeSignature(*forward.Mol) != MoleculeSignature(*backward.Mol))
+      TFromTextMolecule().RaiseFail();
   }
+  std::unique_ptr<TFromTextMolecule> m = forward.Mol ? std::move(forward.Mol) : std::move(backward.Mol);
   if (!m) TFromTextMolecule().RaiseFail();
-  m->ConvertSpecials(true);
-  m->AddRadical(0);
-  m->AddChargedO();
-  m->DeleteSingleHydr(false);
-  for (TAtom* a : *m) {
-    a->Reserved = {};
-    CalcAtomParamsFixedCharge(a, m.get());
-  }
   return m;
 }
 

@@ -8,12 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "molecule/explabels.h"
 #include "molecule/moleculs.h"
 
-// Largest number of atoms a label may be read into, and the time one bonding attempt may
-// take.
+// Largest number of atoms a label may be read into, and the time all its readings may take.
 inline constexpr int32_t MaxFromTextAtoms = 50;
 inline constexpr uint32_t FromTextTimeLimitMs = 2000;
+
+// Marks around a rule's formula in a marked text (characters no label is read with).
+inline constexpr char16_t RuleStartMark = u'\uE000';
+inline constexpr char16_t RuleEndMark = u'\uE001';
 
 // One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
 struct TSubStrItem {
@@ -31,6 +35,9 @@ public:
   // False when the file cannot be opened. Lines that are not exactly two words (blanks or
   // tabs between) are skipped.
   bool Read(const std::u16string& FileName);
+  // The rules of a text of lines (the shipped rules), read as a file is.
+  void ReadText(std::u16string_view Text);
+  void AddLine(std::u16string_view Line);
   // Every rule in file order, wherever its text occurs.
   std::u16string ChangeStr(std::u16string_view Text) const;
   // The rules only where an atom or group of the label starts, read left to right: at each
@@ -39,6 +46,9 @@ public:
   // character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
   // is tin with three "Bu", never "S" with "nBu". Results stay below 255 characters.
   std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
+  // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a
+  // reading can keep a rule's formula whole.
+  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
@@ -51,9 +61,15 @@ public:
 using TExpandFoldersHook = std::vector<std::u16string> (*)();
 inline TExpandFoldersHook ExpandFoldersHook = nullptr;
 std::vector<std::u16string> ExpandRuleFolders();
-// The loaded rules, loading them when none are yet from the first folder that has the file.
-// Nil while no file opens; the search is repeated at the next call. Safe from several
-// threads.
+// The text of the rules the product ships, built into it: a label such as "OPr" or "NHAc"
+// is then never read as praseodymium or actinium where no EXPAND.TXT is found. Empty when
+// the resource is missing. Tests put their own text (or none) here.
+std::u16string ShippedExpandRulesText();
+using TExpandBuiltInHook = std::u16string (*)();
+inline TExpandBuiltInHook ExpandBuiltInHook = ShippedExpandRulesText;
+// The loaded rules, loading them when none are yet: from the first folder that has the file
+// (a file found takes precedence), else the shipped rules. Nil while neither is there; the
+// search is repeated at the next call. Safe from several threads.
 const TSubStrings* ExpandRules();
 // Forgets the loaded rules (shut-down; tests).
 void FreeExpandRules();
@@ -65,18 +81,41 @@ public:
   // The label read as a condensed formula with an "R " atom added to its first atom (the
   // attachment point). EFail when the text cannot be read or bonded: more than 50 atoms, an
   // unknown symbol, a stray number, nesting deeper than 50 brackets, no bonding within the
-  // valences, or 2000 ms spent. The EXPAND.TXT rules are applied where the label's atoms
-  // and groups start (ChangeStrAtStarts); where a rule's text also fits across an element
-  // symbol ("NiPr2": N with two "iPr"), that reading is tried too and the one whose atoms
-  // keep more of their lowest valences wins (the first on a tie). A label that a rule
-  // rewrites is never read again as bare element symbols, and a generic label is read only
-  // as a rule rewrites it. For a group (IsRadical) a text whose first atom cannot carry the
-  // attachment is read as written from the left, as drawing programs label the left side
-  // of a ring ("MeO", "EtO2C", "BocHN", "O2N": its top-level atoms and groups in reverse
-  // order). Of the bondings that fit, one without a bond between two oxygen atoms is taken
-  // first; hydrogens written last as atoms of their own go one each to the atoms before
-  // them where a bonding allows it.
-  static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical);
+  // valences, two readings that give different molecules, or 2000 ms spent (one deadline
+  // for the whole label: a time-out refuses it, whatever readings are left).
+  //
+  // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
+  // (ChangeStrAtStarts); where a rule's text also fits across an element symbol ("NiPr2": N
+  // with two "iPr"), that reading is tried too and the one whose atoms keep more of their
+  // lowest valences wins (the first on a tie). A label that a rule rewrites is never read
+  // again as bare element symbols, and a generic label is read only as a rule rewrites it.
+  // A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last
+  // atom when the text ends with one ("COO~"), else of the first ("N+(CH3)3").
+  //
+  // Direction. Drawn to the right of its atom (Side Right) a group is read as written only.
+  // Otherwise (IsRadical) it is also read as written from the left, towards its atom
+  // ("MeO", "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its
+  // charge, hydrogens and count and the O, S or halogens written on it ("SO2", "S(O)",
+  // "CF3"), a hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a
+  // bracketed group (its content as written or reversed too), or a rule's formula kept
+  // whole (an O or S written last also as an atom of its own: "MeSO2O"). Where only one way
+  // bonds it is taken; where both do, the one with fewer bonds the text does not ask for
+  // (1 below), else (where both have none) the better bonding by 3 to 5; where these cannot
+  // order them both must give the same molecule or the label is refused ("NCO", "SCN": an
+  // isocyanate or a cyanate written towards its atom).
+  //
+  // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its
+  // branch completed, then bonded to the next unconsumed one) and of every valence choice is
+  // weighed, and the best by these conventions of condensed formulas is taken, compared in
+  // order: (1) no O-O bond and no halogen with more than one bond; (2) the hydrogens written
+  // last as atoms of their own ("SO3H", "PO3H2") given one each to the atoms before them;
+  // (3) a carbon with hydrogens entered by a single bond unless a prefix ("=", "%") says
+  // otherwise (N=C=O and C#N are as written, N=C=CH2 is not); (4) an O or S without hydrogens written after an atom other
+  // than O without hydrogens hangs on that atom alone (C=S, S=O) rather than bridging to the
+  // next; (5) the fewest atoms above their lowest valence. Two halogen atoms are never
+  // bonded. Where equally good bondings give different molecules the label is refused.
+  static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
+                                                   TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
   // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.
@@ -92,11 +131,12 @@ public:
 // refused like any label that cannot be read.
 bool IsGenericLabel(std::u16string_view Label);
 
-// The label's top-level atoms and groups in reverse order ("(CH3)2N" gives "N(CH3)2",
-// "HO2C" gives "CO2H"): a label written from the left read from its attachment point. An
-// atom keeps the hydrogens and the count written after it; a hydrogen written before its
-// atom ("BocHN") becomes its own. Empty for a text with fewer than two parts, a bond prefix,
-// or brackets that do not close.
+// The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
+// "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
+// point. An atom keeps the hydrogens and the count written after it and the O, S or
+// halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
+// atom ("BocHN", "HOH2C") becomes its own. Empty for a text with fewer than two units, a
+// bond prefix, or brackets that do not close.
 std::u16string LeftWrittenReversed(std::u16string_view Text);
 
 // The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.

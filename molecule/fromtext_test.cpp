@@ -4,22 +4,43 @@
 
 #include <chrono>
 #include <fstream>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
+#include "molecule/radicals.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
 
+namespace fromtexttest {
+
+// A new temporary folder Name holding an EXPAND.TXT of Text; answers the file's path.
+std::u16string WriteExpandTxt(std::u16string_view Name, const std::string& Text,
+                              std::u16string& Dir) {
+  Dir = bsqtest::TempPath(std::u16string(Name));
+  plat::MakeDir(Dir);
+  const std::u16string file = Dir + plat::PathDelim + u"EXPAND.TXT";
+  std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
+  f << Text;
+  return file;
+}
+
+} // namespace fromtexttest
+
 namespace {
+
+using fromtexttest::WriteExpandTxt;
 
 // The element counts with implicit hydrogens, without the "R " atom, as "C2H5".
 std::string Formula(const TMolecule& M) {
@@ -77,11 +98,14 @@ protected:
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
+    // No rules at all: neither a file nor the shipped ones.
+    ExpandBuiltInHook = [] { return std::u16string(); };
     FreeExpandRules();
   }
   void TearDown() override {
     FreeExpandRules();
     ExpandFoldersHook = nullptr;
+    ExpandBuiltInHook = ShippedExpandRulesText;
   }
 };
 
@@ -227,15 +251,8 @@ TEST(FromTextRules, ApplyMasksReplacedText) {
 
 TEST_F(FromText, ExpandTxtInTheRootFolder) {
   static std::u16string dir;
-  dir = bsqtest::TempPath(u"tbx_fromtext_root");
-  plat::MakeDir(dir);
-  const std::u16string file = dir + plat::PathDelim + u"EXPAND.TXT";
-  {
-    std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
-    f << "Ph\tC6H5\r\n"
-      << "one two three\r\n"
-      << "c@ooh COOH\r\n";
-  }
+  const std::u16string file = WriteExpandTxt(
+      u"tbx_fromtext_root", "Ph\tC6H5\r\none two three\r\nc@ooh COOH\r\n", dir);
   EXPECT_THROW(TFromTextMolecule::Create(u"Ph", true), EFail);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{dir}; };
   ASSERT_NE(ExpandRules(), nullptr);
@@ -294,6 +311,7 @@ class ShippedExpandRules : public FromText {
 protected:
   void SetUp() override {
     ExpandFoldersHook = nullptr;
+    ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
   }
 };
@@ -436,13 +454,8 @@ TEST_F(ShippedExpandRules, GenericLabelsAreRefusedUnlessARuleReadsThem) {
 
   // The user's own rules, in a folder searched first, take the place of the shipped ones.
   static std::u16string dir;
-  dir = bsqtest::TempPath(u"tbx_fromtext_user");
-  plat::MakeDir(dir);
-  const std::u16string file = dir + plat::PathDelim + u"EXPAND.TXT";
-  {
-    std::ofstream f(plat::Utf16ToUtf8(file), std::ios::binary);
-    f << "Ar (C6H5)\r\nPh (CH3)\r\n";
-  }
+  const std::u16string file =
+      WriteExpandTxt(u"tbx_fromtext_user", "Ar (C6H5)\r\nPh (CH3)\r\n", dir);
   static std::vector<std::u16string> folders;
   folders = ExpandRuleFolders();
   folders.insert(folders.begin(), dir);
@@ -557,6 +570,10 @@ TEST(FromTextLeftWritten, ReversedParts) {
       {u"C2H5O", u"OC2H5"},     {u"CH3-O", u"O-CH3"},       {u"O~N+", u"N+O~"},
       {u"CH3", u""},            {u"(CH3", u""},             {u"C=O", u""},
       {u"2CH3", u""},           {u"", u""},
+      // An atom keeps what is written on it, hydrogens go to the atom they are written before.
+      {u"(CH3)S(O)", u"S(O)(CH3)"},   {u"(CH3)SO2", u"SO2(CH3)"},   {u"HOH2C", u"CH2OH"},
+      {u"(CH3)OC(O)", u"C(O)O(CH3)"}, {u"ClO2S", u"SO2Cl"},         {u"CF3O", u"OCF3"},
+      {u"OHC", u"CHO"},               {u"(CH3)SO2NH", u"NHSO2(CH3)"}, {u"H2NO2S", u"SO2NH2"},
   };
   for (const auto& [text, reversed] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
@@ -575,6 +592,194 @@ TEST(FromTextGroups, CodeTable) {
     SCOPED_TRACE(std::to_string(c.N) + "," + std::to_string(c.M));
     EXPECT_EQ(CarbonGroupCode(c.N, c.M), c.Code);
   }
+}
+
+} // namespace
+
+namespace fromtexttest {
+
+// The molecule's bonds as sorted text, each end its element with its charge and hydrogens
+// ("C=O", "C-NH2", "N(+)-O(-)", "C-R" for the attachment): two readings give the same text
+// exactly when they give the same small molecule.
+std::string CanonicalBonds(const TMolecule& M) {
+  auto atom = [&](int32_t I) {
+    const TAtom* a = M.AtomPtr(I - 1);
+    std::string s = plat::Utf16ToUtf8(TrimStr(a->Name));
+    if (a->Charge > 0) s += "(+)";
+    if (a->Charge < 0) s += "(-)";
+    if (a->nH > 0) s += "H" + (a->nH > 1 ? std::to_string(a->nH) : std::string());
+    return s;
+  };
+  std::vector<std::string> bonds;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i) {
+        std::string x = atom(i), y = atom(e.N);
+        if (y < x) std::swap(x, y);
+        const int order = e.Conn % 10 - (bcSingle - 1);
+        bonds.push_back(x + (order == 3 ? "#" : order == 2 ? "=" : "-") + y);
+      }
+  std::sort(bonds.begin(), bonds.end());
+  std::string r;
+  for (const std::string& b : bonds) r += (r.empty() ? "" : " ") + b;
+  return r;
+}
+
+} // namespace fromtexttest
+
+namespace {
+
+using fromtexttest::CanonicalBonds;
+
+// The bonding chemists mean where several fit the valences: thiocarbonyl and sulfonyl on
+// their atom rather than a chain through S, cumulated N=C=O rather than a cyanate read
+// backwards, no O-O and no halogen bonded twice, a sign on the group's last (or first) atom;
+// drawn to the right a label is read as written only, elsewhere both ways, and where both
+// give different molecules it is refused.
+TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
+  struct TCase {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds; // nullptr: refused
+  };
+  const TLabelSide right = TLabelSide::Right, any = TLabelSide::Unknown;
+  const TCase cases[] = {
+      {u"CSNH2", right, "C-NH2 C-R C=S"},
+      {u"C(S)NH2", right, "C-NH2 C-R C=S"},
+      {u"N(Me)SO2Me", right, "CH3-N CH3-S N-R N-S O=S O=S"},
+      {u"NMeMs", right, "CH3-N CH3-S N-R N-S O=S O=S"},
+      {u"NCO", right, "C=N C=O N-R"},
+      {u"NCS", right, "C=N C=S N-R"},
+      {u"SCN", right, "C#N C-S R-S"},
+      {u"OCN", right, "C#N C-O O-R"},
+      {u"N3", right, "N#N N-R N=N"}, // the key of the azide
+      {u"MeSO2", any, "CH3-S O=S O=S R-S"},
+      {u"MeS(O)", any, "CH3-S O=S R-S"},
+      {u"MeSO2NH", any, "CH3-S NH-R NH-S O=S O=S"},
+      {u"MeOC(O)", any, "C-O C-R C=O CH3-O"},
+      {u"ClO2S", any, "CL-S O=S O=S R-S"},
+      {u"CF3O", any, "C-F C-F C-F C-O O-R"},
+      {u"HOH2C", any, "CH2-OH CH2-R"},
+      {u"OHC", any, "CH-R CH=O"},
+      {u"(MeO)2P(O)", any, "CH3-O CH3-O O-P O-P O=P P-R"},
+      {u"CO2-", right, "C-O(-) C-R C=O"},
+      {u"-O2C", any, "C-O(-) C-R C=O"},
+      {u"SO3-", right, "O(-)-S O=S O=S R-S"},
+      {u"NH3+", right, "N(+)H3-R"},
+      {u"NMe3+", right, "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},
+      // Written from the left: read so where the drawing does not say otherwise.
+      {u"MeO", any, "CH3-O O-R"},
+      {u"MeO", right, nullptr},
+      {u"OMe", any, "CH3-O O-R"},
+      // Both ways bond into different molecules: a thiocyanate written from its atom or an
+      // isothiocyanate written towards it.
+      {u"SCN", any, nullptr},
+      {u"NCO", any, nullptr},
+      {u"NHNO", any, nullptr},
+      {u"NHNO", right, "N-NH N=O NH-R"},
+      // Where one way bonds only with raised valences, the other is taken.
+      {u"CH2NH2", any, "CH2-NH2 CH2-R"},
+      {u"CONH2", any, "C-NH2 C-R C=O"},
+      {u"CN", any, "C#N C-R"},
+      // A carbon with hydrogens entered by a double bond is no reading of "CH2CN" either way.
+      {u"CH2CN", any, "C#N C-CH2 CH2-R"},
+      {u"NCCH2", any, "C#N C-CH2 CH2-R"},
+      // An O or S written last on the left is the attachment before it hangs on its atom.
+      {u"MeSO2O", any, "CH3-S O-R O-S O=S O=S"},
+      {u"F3CO", any, "C-F C-F C-F C-O O-R"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
+    if (!c.Bonds) {
+      EXPECT_THROW(TFromTextMolecule::Create(c.Label, true, c.Side), EFail);
+      continue;
+    }
+    std::unique_ptr<TFromTextMolecule> m;
+    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true, c.Side));
+    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+  }
+}
+
+// The abbreviations the product ships are built into it: where no EXPAND.TXT is found they
+// are read all the same, never as praseodymium or actinium; a file found takes precedence.
+TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
+  ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
+  FreeExpandRules();
+  ASSERT_NE(ExpandRules(), nullptr);
+  EXPECT_EQ(ExpandRules()->Count(), 60);
+  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true)),
+            "CH2-CH2 CH2-CH3 CH2-O O-R");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"NHAc", true)), "C2H4NO");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"AcO", true)), "C2H3O2");
+
+  static std::u16string dir;
+  const std::u16string file = WriteExpandTxt(u"tbx_fromtext_found", "Pr (CH3)\r\n", dir);
+  ExpandFoldersHook = [] { return std::vector<std::u16string>{dir}; };
+  FreeExpandRules();
+  EXPECT_EQ(ExpandRules()->Count(), 1);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"OPr", true)), "CH3O");
+  EXPECT_THROW(TFromTextMolecule::Create(u"Boc", true), EFail);
+  plat::DeleteFileAt(file);
+  plat::RemoveDir(dir);
+  FreeExpandRules();
+}
+
+// One deadline for the whole label, whatever the number of readings: a label whose bondings
+// cannot all be weighed is refused once the clock has run past it, never handed on to
+// another reading. The test clock stands still until the test moves it.
+TEST_F(FromText, ALabelThatCannotFinishInTimeIsRefused) {
+  const std::u16string label(49, u'N'); // 49 atoms of two valences each, no hydrogens
+  TClockOverride clock;
+  clock.SetTick(1000);
+  std::atomic<bool> done{false}, refused{false};
+  std::thread worker([&] {
+    try {
+      TFromTextMolecule::Create(label, true);
+    } catch (const EFail&) {
+      refused = true;
+    }
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const bool finishedEarly = done;
+  clock.AdvanceTick(FromTextTimeLimitMs + 1);
+  worker.join();
+  EXPECT_FALSE(finishedEarly) << "the label finished before its deadline";
+  EXPECT_TRUE(refused);
+}
+
+} // namespace
+
+namespace {
+
+// The side the drawing puts a label on: to the right of the one atom it is bonded to it is
+// read as written only ("MeO" there is refused); to the left, above, below, or at a steep
+// angle it may be written towards that atom and reads as methoxy.
+TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
+  InitRadicals();
+  struct TCase {
+    int32_t X, Y; // the label atom; its neighbour is at (0, 0)
+    bool Read;
+  };
+  const TCase cases[] = {{-100, 0, true},  {100, 0, false},  {100, -60, false},
+                         {60, -100, true}, {0, 100, true},   {-100, 60, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
+    TMolecule m;
+    for (const auto& [x, y] : {std::pair(0, 0), std::pair(c.X, c.Y)}) {
+      std::unique_ptr<TAtom> a = NewAtomRecord(m.AtomsCount() + 1, u"C ");
+      a->X = x, a->Y = y;
+      m.AddAtom(*a);
+    }
+    m.SetBond(1, 2, bcSingle, true);
+    m.SetLongName(2, u"MeO");
+    TMolecule* label = m.GetAtomLabelMol(2);
+    EXPECT_EQ(label != nullptr, c.Read);
+    if (label) {
+      EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
+    }
+  }
+  DoneRadicals();
 }
 
 } // namespace

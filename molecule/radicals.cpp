@@ -340,7 +340,7 @@ std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel) {
   return m;
 }
 
-std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel) {
+std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side) {
   std::unique_ptr<TMolecule> m;
   try {
     m = UserRadicalMolecule(aLabel);
@@ -349,19 +349,24 @@ std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel) {
   }
   if (m) return m;
   try {
-    return TFromTextMolecule::Create(aLabel, true);
+    return TFromTextMolecule::Create(aLabel, true, Side);
   } catch (const EFail&) {
     return nullptr;
   }
 }
 
 void InitRadicals() {
-  if (RadicalsStarts++ == 0) LabelMoleculeHook = MoleculeFromLabelText;
+  if (RadicalsStarts++ != 0) return;
+  LabelMoleculeHook = [](std::u16string_view L) { return MoleculeFromLabelText(L); };
+  RightLabelMoleculeHook = [](std::u16string_view L) {
+    return MoleculeFromLabelText(L, TLabelSide::Right);
+  };
 }
 
 void DoneRadicals() {
   if (RadicalsStarts == 0 || --RadicalsStarts != 0) return;
   LabelMoleculeHook = nullptr;
+  RightLabelMoleculeHook = nullptr;
   std::lock_guard lock(UserRadicalsLock);
   UserList.reset();
 }

@@ -10,6 +10,7 @@
 
 #include "core/coll.h"
 #include "molecule/coordmol.h"
+#include "molecule/explabels.h"
 #include "platform/rect.h"
 
 class TBufStream;
@@ -139,7 +140,8 @@ TRadicalsBase* UserRadicals();
 std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel);
 // The user radical, else the label read as a condensed formula; nil when neither gives a
 // molecule.
-std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel);
+std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel,
+                                                 TLabelSide Side = TLabelSide::Unknown);
 
 // Start-up installs MoleculeFromLabelText as the label-to-molecule source; shut-down frees
 // the user list.

@@ -1,5 +1,6 @@
-# cmake -DHOST=<host tool> -DSAMPLES=<samples folder> -DBROWSER=<browser stand-in> -DDIR=<work
-# folder> -DPART=<keys|formulas|refusals|labels|settings> -P hostroad.cmake
+# cmake -DHOST=<host tool> -DADDON=<the add-on library> -DSAMPLES=<samples folder>
+# -DBROWSER=<browser stand-in> -DDIR=<work folder>
+# -DPART=<keys|formulas|refusals|labels|builtin|settings> -P hostroad.cmake
 #
 # Each part is a test of its own with a folder of its own, so that the parts run side by side.
 #
@@ -37,7 +38,7 @@ set(keys
   aminothiazole_aromatic RAIPHJJURHTUIC-UHFFFAOYSA-N
   pyridinium_aromatic JUJWROOIHBZHMG-UHFFFAOYSA-O)
 
-set(parts keys formulas refusals labels settings)
+set(parts keys formulas refusals labels builtin settings)
 if(NOT PART IN_LIST parts)
   message(FATAL_ERROR "PART is one of ${parts}, not \"${PART}\"")
 endif()
@@ -201,6 +202,28 @@ if(PART STREQUAL "labels")
   expect_keys("${bad}/label_" ${labels})
 endif()
 
+# The host tool and the library copied to a folder of their own, without EXPAND.TXT beside
+# or above them: the abbreviations built into the library read all the same (propoxybenzene,
+# acetanilide), never as praseodymium or actinium.
+if(PART STREQUAL "builtin")
+  set(inst "${DIR}/inst/bin")
+  file(MAKE_DIRECTORY "${inst}")
+  get_filename_component(host_name "${HOST}" NAME)
+  get_filename_component(addon_name "${ADDON}" NAME)
+  file(COPY_FILE "${HOST}" "${inst}/${host_name}")
+  file(COPY_FILE "${ADDON}" "${inst}/${addon_name}")
+  file(CHMOD "${inst}/${host_name}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  if(EXISTS "${DIR}/inst/EXPAND.TXT" OR EXISTS "${inst}/EXPAND.TXT")
+    string(APPEND failures "an EXPAND.TXT beside the copied tool\n")
+  endif()
+  set(HOST "${inst}/${host_name}")
+  set(builtin OPr DSNYFFJTZPIKFZ-UHFFFAOYSA-N NHAc FZERHIULMFGESH-UHFFFAOYSA-N)
+  foreach(alias OPr NHAc)
+    write_alias_sample("${alias}" "${bad}/builtin_${alias}.mol")
+  endforeach()
+  expect_keys("${bad}/builtin_" ${builtin})
+endif()
+
 if(PART STREQUAL "settings")
   # The user's settings: asking first by default, and the dialog stand-in answers Cancel.
   run_host(benzene out opened)
@@ -220,6 +243,7 @@ set(done
   formulas "the formula modes opened their queries"
   refusals "files without a structure or with unknown atoms opened nothing and said why, in every mode"
   labels "every abbreviation opened the key of the molecule it stands for"
+  builtin "without EXPAND.TXT the built-in abbreviations opened their keys"
   settings "without a mode the search asked, was cancelled and left the user's settings alone")
 list(FIND done "${PART}" at)
 math(EXPR at "${at} + 1")
