@@ -125,7 +125,7 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
 class TCTabWriter {
 public:
   TCTabWriter(TCTab& T, TMolecule& Mol, TSDFMolWriteOptionsSet Options)
-      : Table(T), Work(&Mol), Options(Options) {}
+      : Table(T), Work(&Mol), Options(Options), Source(dynamic_cast<const TSDFMolecule*>(&Mol)) {}
   void Run();
 
 private:
@@ -154,6 +154,8 @@ private:
   int32_t MarkushCounter = 1, DelocCounter = 1;
   TSDFMarkushEtcColl Delocs;
   const TMultipleGroupsDrawn* Drawn = nullptr;
+  // The read molecule whose data groups go with it; none for another molecule.
+  const TSDFMolecule* Source;
 };
 
 void TCTabWriter::Run() {
@@ -178,6 +180,16 @@ void TCTabWriter::Run() {
     NextSGroup = exporter->GroupCount() + 1;
   }
   WriteMonomers();
+  // The data groups a read molecule keeps; the export's renumbered atoms have none.
+  if (Source && !exporter) {
+    TSDFSGroups data;
+    for (std::unique_ptr<TSDFSGroup>& d :
+         Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount())) {
+      ++NextSGroup;
+      data.InsertOrFree(d.release());
+    }
+    data.WriteSGroupsToCTab(Table);
+  }
   WriteSpecialBonds();
   WriteDistrCharges();
   if (!(Options & sDoNotWriteEnhStereo)) AddEnhStereoToPropsBlock(Table, CollectMolEnhStereo(*Work));
@@ -320,13 +332,14 @@ void TCTabWriter::WriteMonomers() {
     if (m->BracketType == 2) Table.SetProperty(sgkey::SBT, g, 1);
     else if (m->BracketType == 3) Table.SetProperty(sgkey::SBT, g, 2);
     for (int32_t a : atoms) Table.SetAttr(sgkey::SAL, g, a);
-    if (copies) {
-      // The drawn-out copies: the unit is the parent, the group's crossing bonds its own.
+    // The drawn-out copies: the unit is the parent.
+    if (copies)
       for (int32_t a : unit) Table.SetAttr(sgkey::SPA, g, a);
-      std::vector<std::pair<int32_t, int32_t>> bonds;
-      for (int32_t b = 1; TBondLine* l = Table.BondLine(b); ++b) bonds.push_back({l->FirstAtom, l->SecondAtom});
-      for (int32_t b : CrossingBondsOf(bonds, atoms)) Table.SetAttr(sgkey::SBL, g, b);
-    }
+    // Crossing bonds tell other programs the head and the tail of a unit.
+    std::vector<std::pair<int32_t, int32_t>> bonds;
+    for (int32_t b = 1; TBondLine* l = Table.BondLine(b); ++b)
+      bonds.push_back({l->FirstAtom, l->SecondAtom});
+    for (int32_t b : CrossingBondsOf(bonds, atoms)) Table.SetAttr(sgkey::SBL, g, b);
     for (int32_t b = 0; b < m->BracketsCount(); ++b) {
       float x1, y1, x2, y2;
       if (!m->GetBracket(b, x1, y1, x2, y2)) continue;

@@ -27,6 +27,8 @@ bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next);
 
 inline constexpr std::u16string_view ZyxProgName = u"Zyxtrone";
 inline constexpr std::u16string_view SDFRecordEnd = u"$$$$";
+// "record "NAME", " in front of a refusal of a record with a name; empty for one without.
+std::u16string RecordNamed(std::u16string_view MolName);
 
 class TMolFile : public TBaseObject {
   TBX_CLASS_NAME(TMolFile)
