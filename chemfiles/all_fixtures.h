@@ -100,6 +100,7 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, ethanol_note_dat, true),
     TBX_FIXTURE(interoptest, polyethylene_ht_sru, true),
     TBX_FIXTURE(interoptest, acetate_label_v3000, true),
+    TBX_FIXTURE(interoptest, acetate_lone_label_v3000, true),
 };
 #undef TBX_FIXTURE
 // clang-format on

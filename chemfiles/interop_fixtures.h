@@ -828,6 +828,28 @@ M  V30 END CTAB
 M  END
 )MOL";
 
+// Acetate with its carboxylate a label alone (V3000): a star atom that a superatom group of
+// that atom names "CO2-", written as the last value of its line.
+inline constexpr std::string_view k_acetate_lone_label_v3000 = R"MOL(acetate
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 2 1 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 0.0000 0.0000 0.0000 0
+M  V30 2 * 1.2990 0.7500 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(1 2) LABEL="CO2-"
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
 // HO-(CH2)n-OH (V3000) with its methylenes drawn out as a multiple group of n copies of one,
 // the crossing bonds and the brackets given: for counts beyond what V2000 numbers.
 inline std::string AlkanediolMulV3000(int N) {

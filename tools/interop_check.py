@@ -38,6 +38,9 @@ KNOWN_DIFFERENCES = {
     # A label with no atoms behind it is an alias in V2000 (a pseudo-atom with its text),
     # and a superatom group of its atom alone in V3000 only.
     ("styrene_lone_label_v3000", "sgroups"): [],
+    # The same for a label with no "=": V3000 keeps it on the atom (ZYXLAB), which other
+    # readers pass over.
+    ("acetate_lone_label_v3000", "sgroups"): [],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms, a multiple group drawn out
 # to 1,002), all others must have one. RDKit takes seconds for each file of the long chain,
@@ -48,7 +51,7 @@ REFUSAL_ONLY = {"chain_1100"}
 MAX_V2000_MAP = 999
 # Files a second independent reader (Open Babel) must read as the original: V3000 values
 # that other readers take for a continued line unless quoted.
-OPEN_BABEL_READS = {("acetate_label_v3000", "v3000")}
+OPEN_BABEL_READS = {("acetate_label_v3000", "v3000"), ("acetate_lone_label_v3000", "v3000")}
 FORMS = ("auto", "v3000", "v2000", "again")
 # The forms written as whole SD records, data items and all; the others are molfile text.
 SD_FORMS = ("v3000", "v2000")
