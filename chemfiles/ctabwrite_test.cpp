@@ -38,6 +38,17 @@ std::unique_ptr<TSDFMolecule> Chain(std::initializer_list<std::u16string_view> N
   return m;
 }
 
+// Ethane in one bracket of the given caption below.
+std::unique_ptr<TSDFMolecule> BracketedEthane(std::u16string_view Bottom) {
+  auto m = Chain({u"C", u"C"});
+  m->SetBond(1, 2, bcSingle, true);
+  auto* mono = new TMolDataMonomer({1, 2});
+  mono->BottomLabel = Bottom;
+  mono->AddBracket(0, 0, 0, 100);
+  m->Monomers()->Insert(mono);
+  return m;
+}
+
 std::string Written(TSDFMolecule& M, TSDFMolWriteOptionsSet Options = sChooseFormatAutomatically,
                     bool WithEnd = false) {
   TTextOut out;
@@ -360,24 +371,14 @@ TEST_F(CTabWrite, BracketLabelsAreReadAsAV2000Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ctftest::Narrow(c.Bottom));
-    auto m = Chain({u"C", u"C"});
-    m->SetBond(1, 2, bcSingle, true);
-    auto* mono = new TMolDataMonomer({1, 2});
-    mono->BottomLabel = c.Bottom;
-    mono->AddBracket(0, 0, 0, 100);
-    m->Monomers()->Insert(mono);
+    auto m = BracketedEthane(c.Bottom);
     std::vector<std::string> props = Props(Written(*m, 0));
     for (const std::string& l : c.Lines)
       EXPECT_NE(std::find(props.begin(), props.end(), l), props.end()) << l;
   }
   // Beyond the copies a V2000 table numbers a multiple group stays one: V2000 refuses it
   // (it once became a repeat unit of 1,000), V3000 draws its copies out.
-  auto m = Chain({u"C", u"C"});
-  m->SetBond(1, 2, bcSingle, true);
-  auto* mono = new TMolDataMonomer({1, 2});
-  mono->BottomLabel = u"1000";
-  mono->AddBracket(0, 0, 0, 100);
-  m->Monomers()->Insert(mono);
+  auto m = BracketedEthane(u"1000");
   EXPECT_THROW(Written(*m, 0), EFail);
   const std::string v3000 = Written(*m, sExportTo3000Always);
   EXPECT_NE(v3000.find("M  V30 COUNTS 2000 1000 1 0 0"), std::string::npos);
@@ -632,12 +633,7 @@ public:
 };
 
 TEST_F(CTabWrite, SGroupExportWritesItsCopyAndNumbersTheBracketsAfterIt) {
-  auto m = Chain({u"C", u"C"});
-  m->SetBond(1, 2, bcSingle, true);
-  auto* mono = new TMolDataMonomer({1, 2});
-  mono->BottomLabel = u"n";
-  mono->AddBracket(0, 0, 0, 100);
-  m->Monomers()->Insert(mono);
+  auto m = BracketedEthane(u"n");
   TSGroupExportHook saved = SGroupExportHook;
   SGroupExportHook = [](TMolecule& Mol, double XScale, double YScale) -> std::unique_ptr<ISGroupExport> {
     EXPECT_DOUBLE_EQ(XScale, -YScale);
