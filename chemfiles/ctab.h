@@ -59,7 +59,8 @@ public:
   // in V2000, for more than 999 atoms or a bond needing numbers of 1000 or more.
   static std::unique_ptr<TCTab> InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Options);
   // The table from the counts line on (with SkipHeader from the atom lines on, the counts
-  // line being a default V3000 one). EFail as the header says.
+  // line being a default V3000 one). EFail as the header says; ECTabFail for counts that
+  // are negative or beyond 999 and for atom lines that are not there.
   static std::unique_ptr<TCTab> Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader);
   // A table nested in a V3000 file: a default V3000 counts line and the V3000 table read
   // from item Index of FromCTab's lines; none when that fails.

@@ -9,8 +9,11 @@
 // coordinates.
 //
 // Failures: nothing to read, a refused molfile, a bond to an atom outside the table or a
-// bond the molecule refuses give EFail. Entries for atoms or bonds outside the table,
-// unknown lines and unknown elements are passed over.
+// bond the molecule refuses give EFail; where the table is damaged its message says which
+// record, which line and what in it is wrong ("TSDFMolecule: fail creating object: record
+// "x", bond line 3: no atom 9 (the table has 8 atoms)"), and the next read starts at the
+// next record. Entries for atoms or bonds outside the table, unknown lines and unknown
+// elements are passed over.
 #pragma once
 #include <cstdint>
 #include <functional>
