@@ -719,9 +719,13 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     AddSGroup(std::move(g));
   }
   // The data groups a read molecule keeps.
+  auto toFile = [this](double X, double Y, double& FX, double& FY) {
+    FX = RealCoords ? X : (X - XMin) * XYScale;
+    FY = RealCoords ? -Y : -(Y - YMin) * XYScale;
+  };
   if (const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol))
     for (std::unique_ptr<TSDFSGroup>& d :
-         source->DataGroupsToWrite(TColl::GetCount(SGroups.get()) + 1, M.AtomsCount())) {
+         source->DataGroupsToWrite(TColl::GetCount(SGroups.get()) + 1, M.AtomsCount(), toFile)) {
       auto g = std::make_unique<TSGroup3000>();
       g->Poly = std::move(d);
       g->Poly->Group3000 = g.get();

@@ -183,8 +183,12 @@ void TCTabWriter::Run() {
   // The data groups a read molecule keeps; the export's renumbered atoms have none.
   if (Source && !exporter) {
     TSDFSGroups data;
+    auto toFile = [this](double X, double Y, double& FX, double& FY) {
+      PointOut(static_cast<float>(X), static_cast<float>(Y), FX, FY);
+      FY = -FY;
+    };
     for (std::unique_ptr<TSDFSGroup>& d :
-         Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount())) {
+         Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
       ++NextSGroup;
       data.InsertOrFree(d.release());
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/ctfline.h"
 #include "chemfiles/filevalence.h"
 #include "containers/rbmaps.h"
 #include "core/strnum.h"
@@ -155,6 +156,28 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Read(TTextFile& T, bool Expand) {
   throw EFail(EFail(m.get()).Message() + u": " + why);
 }
 
+namespace {
+
+// The point of a data field's display ("M  SDD" text: X and Y in 10 columns each, then the
+// flags: "A" in column 26 places it absolutely); false for a display placed otherwise.
+constexpr size_t kDisplayAbsoluteFlag = 25;
+constexpr int32_t kDisplayCoordWidth = 10;
+
+bool AbsoluteDisplayPoint(const std::u16string& Display, double& X, double& Y) {
+  return Display.size() > kDisplayAbsoluteFlag && Display[kDisplayAbsoluteFlag] == u'A' &&
+         TryParseDouble(TrimStr(Display.substr(0, kDisplayCoordWidth)), X, true) &&
+         TryParseDouble(TrimStr(Display.substr(kDisplayCoordWidth, kDisplayCoordWidth)), Y, true);
+}
+
+void SetDisplayPoint(std::u16string& Display, double X, double Y) {
+  std::u16string point;
+  AppendFloatField(point, kDisplayCoordWidth, 4, X);
+  AppendFloatField(point, kDisplayCoordWidth, 4, Y);
+  Display.replace(0, 2 * kDisplayCoordWidth, point);
+}
+
+} // namespace
+
 void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
   DataGroups.reset();
   // File numbers to the molecule's: the atom line mark survives the renumbering.
@@ -175,13 +198,22 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
         d->SGAtomList.push_back(atomOfLine[size_t(line)]);
     // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
     d->SGBondList.clear();
+    // The display's place moves with the atoms when the record is rebuilt at another scale.
+    double x, y;
+    if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
+      if (PlainCTab)
+        SetDisplayPoint(d->SGFieldDisplay, (x - XMin) * XYScale, -(y - YMin) * XYScale);
+      else
+        SetDisplayPoint(d->SGFieldDisplay, x, -y);
+    }
     if (!DataGroups) DataGroups = std::make_unique<TSDFSGroups>();
     DataGroups->InsertOrFree(d.release());
   }
 }
 
-std::vector<std::unique_ptr<TSDFSGroup>> TSDFMolecule::DataGroupsToWrite(int32_t FirstNum,
-                                                                         int32_t AtomCount) const {
+std::vector<std::unique_ptr<TSDFSGroup>>
+TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
+                                const TPointToFile& ToFile) const {
   std::vector<std::unique_ptr<TSDFSGroup>> r;
   if (!DataGroups) return r;
   for (const TSDFSGroup* g : *DataGroups) {
@@ -190,6 +222,11 @@ std::vector<std::unique_ptr<TSDFSGroup>> TSDFMolecule::DataGroupsToWrite(int32_t
     d->SGAtomList = g->AtomsWithin(AtomCount);
     // A data group has no connectivity (a V3000 line's default would be written in V2000).
     d->SGConn.clear();
+    double x, y, fx, fy;
+    if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
+      ToFile(x, y, fx, fy);
+      SetDisplayPoint(d->SGFieldDisplay, fx, fy);
+    }
     r.push_back(std::move(d));
   }
   return r;

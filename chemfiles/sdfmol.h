@@ -211,15 +211,18 @@ public:
 
   // ---- Data S-groups ("DAT"), which the molecule model has no place for ----
   // The data groups of the table read, their atoms numbered as the molecule's (atoms that
-  // went into an abbreviation or a folded copy are left out); none when there were none.
+  // went into an abbreviation or a folded copy are left out) and a display placed at an
+  // absolute point given in drawing coordinates, as the atoms; none when there were none.
   // Kept through Duplicate; both table writers write them into a rebuilt record (not beside
   // the residues and abbreviations an S-group export expands).
   std::unique_ptr<TSDFSGroups> DataGroups;
   // Keeps the data groups of Groups (file numbering) as DataGroups.
   void KeepDataGroups(const TSDFSGroups& Groups);
-  // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount.
-  std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsToWrite(int32_t FirstNum,
-                                                             int32_t AtomCount) const;
+  // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,
+  // an absolute display's point given in the file's coordinates by ToFile (from drawing ones).
+  using TPointToFile = std::function<void(double X, double Y, double& FX, double& FY)>;
+  std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
+                                                             const TPointToFile& ToFile) const;
   float XMin = 0, YMin = 0;
   float XYScale = 0;
   bool PlainCTab = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
@@ -187,7 +188,24 @@ TEST_F(SDFMolWrite, DataGroupsSurviveARebuiltWrite) {
     const TSDFSGroup& g = *back->DataGroups->At(0);
     EXPECT_EQ(g.SGType, u"DAT");
     EXPECT_EQ(g.FieldName(), u"NOTE");
-    EXPECT_EQ(g.SGFieldDisplay, u"    3.0000   -0.5000    DA    ALL  1       5");
+    // The display's flags as read; its point where it was beside the atoms, whatever the
+    // scale of the rebuilt record: its offset from the oxygen in C-O bonds, in the frame of
+    // the atoms (drawing units for a flat table, else the real coordinates).
+    EXPECT_EQ(g.SGFieldDisplay.substr(20), u"    DA    ALL  1       5");
+    auto offset = [](TSDFMolecule& M) {
+      const std::u16string& d = M.DataGroups->At(0)->SGFieldDisplay;
+      const double x = std::stod(plat::Utf16ToUtf8(d.substr(0, 10)));
+      const double y = std::stod(plat::Utf16ToUtf8(d.substr(10, 10)));
+      const TAtom &c = *M.AtomPtr(1), &o = *M.AtomPtr(2);
+      const double ox = M.PlainCTab ? o.X : o.Xr, oy = M.PlainCTab ? o.Y : o.Yr;
+      const double bond =
+          M.PlainCTab ? std::hypot(o.X - c.X, o.Y - c.Y) : std::hypot(o.Xr - c.Xr, o.Yr - c.Yr);
+      return std::pair{(x - ox) / bond, (y - oy) / bond};
+    };
+    const auto [wasX, wasY] = offset(*m);
+    const auto [nowX, nowY] = offset(*back);
+    EXPECT_NEAR(nowX, wasX, 0.01) << plat::Utf16ToUtf8(g.SGFieldDisplay);
+    EXPECT_NEAR(nowY, wasY, 0.01);
     EXPECT_EQ(g.SGAtomList, TDynInt32Array({3}));
     std::vector<std::u16string> got(g.SGData.begin(), g.SGData.end());
     // V3000 gives each value once, without the empty entry V2000's last "M  SED" leaves.
