@@ -682,11 +682,19 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
   // Step 8: bracketed monomers.
   if (M.HasMonomers()) {
     int32_t num = TColl::GetCount(SGroups.get());
+    // Group numbers first: a repeat unit names its copolymer as parent.
+    std::vector<int32_t> groupOf(size_t(M.Monomers()->Count()), 0);
+    for (int32_t k = 0; k < M.Monomers()->Count(); ++k)
+      if (M.Monomers()->At(k)->BracketsCount() > 0) groupOf[size_t(k)] = ++num;
+    const TDynInt32Array parents = BracketParents(*M.Monomers());
     for (int32_t k = 0; k < M.Monomers()->Count(); ++k) {
       TMolDataMonomer* m = M.Monomers()->At(k);
       if (m->BracketsCount() == 0) continue;
       const TDynInt32Array* copies = drawn.CopiesOf(k);
-      auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), copies != nullptr, true);
+      auto g = TSGroup3000::CreatePolymer(groupOf[size_t(k)], m->GetBracketProps(),
+                                          copies != nullptr, true);
+      if (parents[size_t(k)] >= 0)
+        g->Remainder = u"PARENT=" + IntStr(groupOf[size_t(parents[size_t(k)])]);
       g->Poly->SGAtomList = m->AsDynArray();
       if (copies) {
         // The unit is the parent of the copies drawn after it.

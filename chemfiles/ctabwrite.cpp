@@ -316,10 +316,17 @@ void TCTabWriter::PointOut(float X, float Y, double& OX, double& OY) const {
 void TCTabWriter::WriteMonomers() {
   TMolDataMonomers* monomers = Work->MonomersOrNil();
   if (!monomers) return;
+  // Group numbers first: a repeat unit names its copolymer as parent.
+  std::vector<int32_t> groupOf(size_t(monomers->Count()), 0);
+  for (int32_t k = 0; k < monomers->Count(); ++k)
+    if (monomers->At(k)->BracketsCount() >= 1) groupOf[size_t(k)] = NextSGroup++;
+  const TDynInt32Array parents = BracketParents(*monomers);
   for (int32_t k = 0; k < monomers->Count(); ++k) {
     TMolDataMonomer* m = monomers->At(k);
     if (m->BracketsCount() < 1) continue;
-    const int32_t g = NextSGroup++;
+    const int32_t g = groupOf[size_t(k)];
+    if (parents[size_t(k)] >= 0)
+      Table.SetProperty(sgkey::SPL, g, groupOf[size_t(parents[size_t(k)])]);
     std::u16string type, subType, subscript;
     int32_t compNum = 0;
     const TDynInt32Array* copies = Drawn ? Drawn->CopiesOf(k) : nullptr;
@@ -440,6 +447,24 @@ TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bond
   auto in = [&Atoms](int32_t A) { return std::find(Atoms.begin(), Atoms.end(), A) != Atoms.end(); };
   for (size_t b = 0; b < Bonds.size(); ++b)
     if (in(Bonds[b].first) != in(Bonds[b].second)) r.push_back(static_cast<int32_t>(b + 1));
+  return r;
+}
+
+TDynInt32Array BracketParents(const TMolDataMonomers& Monomers) {
+  auto& M = const_cast<TMolDataMonomers&>(Monomers); // its item access is not const
+  const int32_t n = M.Count();
+  TDynInt32Array r(size_t(n), -1);
+  for (int32_t k = 0; k < n; ++k) {
+    const TMolDataMonomer* child = M.At(k);
+    if (child->BracketsCount() == 0) continue;
+    for (int32_t j = 0; j < n; ++j) {
+      const TMolDataMonomer* p = M.At(j);
+      if (j == k || p->BracketsCount() == 0 || p->Count() <= child->Count()) continue;
+      bool holds = true;
+      for (int32_t i = 0; i < child->Count() && holds; ++i) holds = p->HasAtom(child->GetAt(i));
+      if (holds && (r[size_t(k)] < 0 || p->Count() < M.At(r[size_t(k)])->Count())) r[size_t(k)] = j;
+    }
+  }
   return r;
 }
 

@@ -402,6 +402,28 @@ TEST_F(CTabWrite, RepeatUnitsGoWithTheirCrossingBonds) {
             std::string::npos);
 }
 
+// The repeat units of a copolymer name it as their parent: V2000 "M  SPL", V3000 PARENT.
+TEST_F(CTabWrite, RepeatUnitsNameTheirCopolymer) {
+  auto m = Chain({u"C", u"C", u"C", u"C", u"C", u"C"});
+  for (int32_t i = 1; i < 6; ++i) m->SetBond(i, i + 1, bcSingle, true);
+  for (auto [atoms, label] : {std::pair{std::vector<uint16_t>{2, 3, 4, 5}, u"ran"},
+                              std::pair{std::vector<uint16_t>{2, 3}, u"n"},
+                              std::pair{std::vector<uint16_t>{4, 5}, u"n"}}) {
+    auto* mono = new TMolDataMonomer(std::span<const uint16_t>(atoms));
+    mono->BottomLabel = label;
+    mono->AddBracket(float(atoms.front() * 100 - 150), 50, float(atoms.front() * 100 - 150), -50);
+    mono->AddBracket(float(atoms.back() * 100 - 50), -50, float(atoms.back() * 100 - 50), 50);
+    m->Monomers()->Insert(mono);
+  }
+  std::vector<std::string> props = Props(Written(*m, 0));
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SPL  2   2   1   3   1"), props.end());
+  const std::string v3000 = Written(*m, sExportTo3000Always);
+  size_t parents = 0;
+  for (size_t p = v3000.find("PARENT=1"); p != std::string::npos; p = v3000.find("PARENT=1", p + 1))
+    ++parents;
+  EXPECT_EQ(parents, 2u) << v3000;
+}
+
 TEST_F(CTabWrite, QueryBondsReadBackAsTheirCodes) {
   // Both formats: the query's chain single bond and its double bond that is not aromatic.
   for (int32_t code : {-1, -2, -3, -4, -5, -6, -7}) {

@@ -48,7 +48,7 @@ inline constexpr std::u16string_view
     SNC = u"M  SNC", SBT = u"M  SBT", SAL = u"M  SAL", SBL = u"M  SBL",
     SPA = u"M  SPA", SDI = u"M  SDI", SMT = u"M  SMT", SCL = u"M  SCL",
     SBV = u"M  SBV", SAP = u"M  SAP", SDT = u"M  SDT", SCD = u"M  SCD",
-    SED = u"M  SED", SDD = u"M  SDD",
+    SED = u"M  SED", SDD = u"M  SDD", SPL = u"M  SPL",
     ZZD = u"M  ZZD", ZZK = u"M  ZZK", ZZL = u"M  ZZL", ZZM = u"M  ZZM",
     ZZN = u"M  ZZN";
 // clang-format on

@@ -80,9 +80,10 @@ def canonical_smarts(mol):
     return Chem.MolToSmarts(Chem.RenumberAtoms(mol, order))
 
 
-def sgroup(g):
-    """A group's type; a data group's field name and values; a polymer or multiple group's
-    number of crossing bonds (head and tail)."""
+def sgroup(g, kinds):
+    """A group's type; a data group's field name, values and atom count; a polymer or multiple
+    group's number of crossing bonds (head and tail) and its parent's type (a copolymer's
+    repeat units). kinds: the type of each group by its number."""
     kind = g.GetProp("TYPE")
     if kind == "DAT":
         name = g.GetProp("FIELDNAME") if g.HasProp("FIELDNAME") else ""
@@ -90,7 +91,8 @@ def sgroup(g):
         return (kind, name, tuple(values), len(g.GetAtoms()))
     if kind == "SUP":
         return (kind,)
-    return (kind, len(g.GetBonds()))
+    parent = kinds.get(g.GetIntProp("PARENT"), "?") if g.HasProp("PARENT") else ""
+    return (kind, len(g.GetBonds()), parent)
 
 
 def facts(mol, max_map=None):
@@ -107,9 +109,11 @@ def facts(mol, max_map=None):
         return table.GetElementSymbol(a.GetAtomicNum()) if a.GetAtomicNum() else "*"
 
     ranks = list(Chem.CanonicalRankAtoms(mol, breakTies=False))
+    groups = list(Chem.GetMolSubstanceGroups(mol))
+    kinds = {g.GetIntProp("index"): g.GetProp("TYPE") for g in groups if g.HasProp("index")}
     f = {
         "formula": rdMolDescriptors.CalcMolFormula(mol),
-        "sgroups": sorted(sgroup(g) for g in Chem.GetMolSubstanceGroups(mol)),
+        "sgroups": sorted(sgroup(g, kinds) for g in groups),
         "stereo groups": sorted((str(g.GetGroupType()), sorted(ranks[a.GetIdx()] for a in g.GetAtoms()))
                                 for g in mol.GetStereoGroups()),
         "charges": sorted((symbol(a), a.GetFormalCharge()) for a in atoms if a.GetFormalCharge()),
