@@ -100,7 +100,10 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
         line = TAtomLine::Read(T, Reader);
       } catch (const EFail&) {
         // Most often a bond line or "M  END": the counts line gives more atoms than there are.
-        const std::u16string& last = Reader.PrevStr[Reader.UngetLevel];
+        // The line it failed on, given back and taken again (empty at the end of the file).
+        std::u16string last;
+        Reader.Unget();
+        Reader.ReadLine(T, last);
         throw ECTabFail(u"atom line " + IntStr(i + 1) + u" of the " + IntStr(c.Atoms) +
                         u" the counts line gives: " +
                         (last.empty() ? std::u16string(u"the file ends")

@@ -386,9 +386,11 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
     // A damaged molfile is one refused record: the rest of it, up to its "$$$$", goes with
     // it, so that the next read starts at the next record.
     auto skipRest = [&] {
-      if (reader.UngetLevel < TCTFLineReader::HistoryDepth &&
-          IsRecordEnd(reader.PrevStr[reader.UngetLevel]))
-        return;
+      // The last line taken (given back and taken again) may be the record's end already.
+      if (reader.UngetLevel < TCTFLineReader::HistoryDepth) {
+        reader.Unget();
+        if (reader.ReadLine(T, s) && IsRecordEnd(s)) return;
+      }
       while (reader.ReadLine(T, s))
         if (IsRecordEnd(s)) return;
     };
