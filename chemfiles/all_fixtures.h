@@ -95,6 +95,12 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, styrene_label_v3000, true),
     TBX_FIXTURE(interoptest, ethanol_data_items, true),
     TBX_FIXTURE(interoptest, styrene_lone_label_v3000, true),
+    TBX_FIXTURE(interoptest, pva_sru_no_brackets, true),
+    TBX_FIXTURE(interoptest, ethylene_propylene_cop, true),
+    TBX_FIXTURE(interoptest, ethanol_note_dat, true),
+    TBX_FIXTURE(interoptest, polyethylene_ht_sru, true),
+    TBX_FIXTURE(interoptest, acetate_label_v3000, true),
+    TBX_FIXTURE(interoptest, acetate_lone_label_v3000, true),
 };
 #undef TBX_FIXTURE
 // clang-format on

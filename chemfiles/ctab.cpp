@@ -1,6 +1,7 @@
 #include "chemfiles/ctab.h"
 
 #include <cmath>
+#include <utility>
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/sgroups.h"
@@ -82,14 +83,40 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
   }
   const TCountsLine& c = *t->CountsLine;
   // A count the three-column fields cannot hold is a damaged line, not a longer table.
-  for (int32_t n : {c.Atoms, c.Bonds, c.AtomLists, c.STexts})
-    if (n < 0 || n > MaxCountField) t->RaiseFail();
+  const std::pair<int32_t, std::u16string_view> counts[] = {
+      {c.Atoms, u"atoms"}, {c.Bonds, u"bonds"}, {c.AtomLists, u"atom lists"}, {c.STexts, u"texts"}};
+  for (const auto& [n, what] : counts) {
+    if (n < 0)
+      throw ECTabFail(u"counts line: a negative count of " + std::u16string(what) + u" (" +
+                      IntStr(n) + u")");
+    if (n > MaxCountField)
+      throw ECTabFail(u"counts line: " + IntStr(n) + u" " + std::u16string(what) + u", beyond " +
+                      IntStr(MaxCountField));
+  }
   try {
-    for (int32_t i = 0; i < c.Atoms; ++i) t->InsertAtom(TAtomLine::Read(T, Reader));
+    for (int32_t i = 0; i < c.Atoms; ++i) {
+      std::unique_ptr<TAtomLine> line;
+      try {
+        line = TAtomLine::Read(T, Reader);
+      } catch (const EFail&) {
+        // Most often a bond line or "M  END": the counts line gives more atoms than there are.
+        // The line it failed on, given back and taken again (empty at the end of the file).
+        std::u16string last;
+        Reader.Unget();
+        Reader.ReadLine(T, last);
+        throw ECTabFail(u"atom line " + IntStr(i + 1) + u" of the " + IntStr(c.Atoms) +
+                        u" the counts line gives: " +
+                        (last.empty() ? std::u16string(u"the file ends")
+                                      : u"\"" + TrimStr(last) + u"\" is no atom line"));
+      }
+      t->InsertAtom(std::move(line));
+    }
     for (int32_t i = 0; i < c.Bonds; ++i) t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
     if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, *t);
     if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, *t);
     t->FProps = TPropertiesBlock::Read(T, SkipHeader, Reader);
+  } catch (const ECTabFail&) {
+    throw;
   } catch (const EFail&) {
     t->RaiseFail();
   }
@@ -272,8 +299,12 @@ void TCTab::RemoveSuperfluousLabels() {
 void TCTab::RefreshCTab3000(bool SkipHeader) {
   CTab3000.reset();
   if (!CTab3000FactoryHook) return;
+  CTab3000Error.clear();
   try {
     CTab3000 = CTab3000FactoryHook(*this, SkipHeader);
+  } catch (const ECTabFail& e) {
+    CTab3000.reset();
+    CTab3000Error = e.Message();
   } catch (const std::exception&) {
     CTab3000.reset();
   }

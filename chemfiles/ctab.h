@@ -14,6 +14,7 @@
 
 #include "chemfiles/ctflines2000.h"
 #include "chemfiles/molprops.h"
+#include "core/zyxsys.h"
 
 class TCTab;
 class TCTab3000;
@@ -34,6 +35,15 @@ using TSDFMolWriteOptionsSet = uint8_t;
 // Builds the V3000 table of a table whose counts line says " V3000" from its "M  V30" lines.
 // Filled by the V3000 reader; empty (or answering none) leaves the table without one.
 using TCTab3000FactoryHook = std::unique_ptr<TCTab3000> (*)(TCTab& Table, bool SkipHeader);
+
+// A damaged table, its message saying which line and which field is wrong ("bond line 3:
+// ..."). The readers above pass it on (the molfile reader puts the record's name in front)
+// where other failures become their own.
+class ECTabFail : public EFail {
+  TBX_CLASS_NAME(ECTabFail)
+public:
+  explicit ECTabFail(std::u16string Msg) : EFail(std::move(Msg)) {}
+};
 inline TCTab3000FactoryHook CTab3000FactoryHook = nullptr;
 
 class TCTab : public TBaseObject, public ICountsLineOwner {
@@ -49,7 +59,8 @@ public:
   // in V2000, for more than 999 atoms or a bond needing numbers of 1000 or more.
   static std::unique_ptr<TCTab> InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Options);
   // The table from the counts line on (with SkipHeader from the atom lines on, the counts
-  // line being a default V3000 one). EFail as the header says.
+  // line being a default V3000 one). EFail as the header says; ECTabFail for counts that
+  // are negative or beyond 999 and for atom lines that are not there.
   static std::unique_ptr<TCTab> Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader);
   // A table nested in a V3000 file: a default V3000 counts line and the V3000 table read
   // from item Index of FromCTab's lines; none when that fails.
@@ -136,6 +147,9 @@ public:
   std::unique_ptr<TUnsortedStrColl> STextBlock;
   int32_t CurNestingLevel = 0;
   std::unique_ptr<TCTab3000> CTab3000; // the V3000 table of an extended molfile
+  // Why the V3000 table could not be built from the lines read (an ECTabFail's message);
+  // empty otherwise.
+  std::u16string CTab3000Error;
 
 private:
   std::unique_ptr<TPropertiesBlock> FProps;

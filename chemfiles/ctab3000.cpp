@@ -276,7 +276,7 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
       Remainder.push_back(TUnknownBlock3000::CreateBlock(FromCTab, Index, name));
     }
   }
-  if (!ended) RaiseFail();
+  if (!ended) throw ECTabFail(u"V3000 table: no END CTAB after its BEGIN CTAB");
   // Step 4: templates and the other blocks and lines after the table, kept in their order.
   if (!SkipHeader) {
     TPropertiesBlock* props = FromCTab.PropertiesBlock();
@@ -322,10 +322,13 @@ void TCTab3000::JoinAtomIndexes() {
     AtomLines->Line(i)->Index = i;
     mapOrders(AtomLines->Line(i)->AttachOrders.get());
   }
-  for (TBondLine3000* b : *BondLines) {
-    b->FirstAtom = at(b->FirstAtom);
-    b->SecondAtom = at(b->SecondAtom);
-    if (b->FirstAtom == 0 || b->SecondAtom == 0) RaiseFail();
+  for (int32_t k = 1; k <= BondLines->Count(); ++k) {
+    TBondLine3000* b = BondLines->Line(k);
+    for (int32_t* end : {&b->FirstAtom, &b->SecondAtom}) {
+      const int32_t index = *end;
+      *end = at(index);
+      if (*end == 0) throw ECTabFail(BondLineRefusal(k, index, AtomLines->Count()));
+    }
     mapList(b->EndPts);
   }
   for (TSDFMarkushEtcColl* groups : {MarkushColl.get(), DelocColl.get()})
@@ -679,20 +682,29 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
   // Step 8: bracketed monomers.
   if (M.HasMonomers()) {
     int32_t num = TColl::GetCount(SGroups.get());
+    // Group numbers first: a repeat unit names its copolymer as parent.
+    std::vector<int32_t> groupOf(size_t(M.Monomers()->Count()), 0);
+    for (int32_t k = 0; k < M.Monomers()->Count(); ++k)
+      if (M.Monomers()->At(k)->BracketsCount() > 0) groupOf[size_t(k)] = ++num;
+    const TDynInt32Array parents = BracketParents(*M.Monomers());
     for (int32_t k = 0; k < M.Monomers()->Count(); ++k) {
       TMolDataMonomer* m = M.Monomers()->At(k);
       if (m->BracketsCount() == 0) continue;
       const TDynInt32Array* copies = drawn.CopiesOf(k);
-      auto g = TSGroup3000::CreatePolymer(++num, m->GetBracketProps(), copies != nullptr, true);
+      auto g = TSGroup3000::CreatePolymer(groupOf[size_t(k)], m->GetBracketProps(),
+                                          copies != nullptr, true);
+      if (parents[size_t(k)] >= 0)
+        g->Remainder = u"PARENT=" + IntStr(groupOf[size_t(parents[size_t(k)])]);
       g->Poly->SGAtomList = m->AsDynArray();
       if (copies) {
         // The unit is the parent of the copies drawn after it.
         g->Poly->SPAtomList = g->Poly->SGAtomList;
         g->Poly->SGAtomList.insert(g->Poly->SGAtomList.end(), copies->begin(), copies->end());
-        std::vector<std::pair<int32_t, int32_t>> bonds;
-        for (const TBondLine3000* l : *BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
-        g->Poly->SGBondList = CrossingBondsOf(bonds, g->Poly->SGAtomList);
       }
+      // Crossing bonds tell other programs the head and the tail of a unit.
+      std::vector<std::pair<int32_t, int32_t>> bonds;
+      for (const TBondLine3000* l : *BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
+      g->Poly->SGBondList = CrossingBondsOf(bonds, g->Poly->SGAtomList);
       for (int32_t b = 0; b < m->BracketsCount(); ++b) {
         float x1, y1, x2, y2;
         m->GetBracket(b, x1, y1, x2, y2);
@@ -714,6 +726,19 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     g->Poly->SGSubscript = label;
     AddSGroup(std::move(g));
   }
+  // The data groups a read molecule keeps.
+  auto toFile = [this](double X, double Y, double& FX, double& FY) {
+    FX = RealCoords ? X : (X - XMin) * XYScale;
+    FY = RealCoords ? -Y : -(Y - YMin) * XYScale;
+  };
+  if (const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol))
+    for (std::unique_ptr<TSDFSGroup>& d :
+         source->DataGroupsToWrite(TColl::GetCount(SGroups.get()) + 1, M.AtomsCount(), toFile)) {
+      auto g = std::make_unique<TSGroup3000>();
+      g->Poly = std::move(d);
+      g->Poly->Group3000 = g.get();
+      AddSGroup(std::move(g));
+    }
   // Step 9.
   if (!(Options & sDoNotWriteEnhStereo)) GetCollection().AddEnhStereo(CollectMolEnhStereo(M));
 }
@@ -831,8 +856,10 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     }
   }
   // Step 3.
-  for (TBondLine3000* b : *t->BondLines) {
-    if (b->FirstAtom < 1 || b->FirstAtom > n || b->SecondAtom < 1 || b->SecondAtom > n) return false;
+  for (int32_t k = 1; k <= t->BondLines->Count(); ++k) {
+    TBondLine3000* b = t->BondLines->Line(k);
+    for (int32_t end : {b->FirstAtom, b->SecondAtom})
+      if (end < 1 || end > n) return Mol.RefuseRead(BondLineRefusal(k, end, n));
     if (b->IsMolfileMarkush()) t->CreateSDFMarkush(*b);
     else if (b->IsMolFileDelocalization()) t->CreateSDFDeloc(*b);
     if (!Mol.SmartSetBond(b->FirstAtom, b->SecondAtom, V3000BondCode(*b), true)) return false;
@@ -845,7 +872,8 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   TSDFSGroups groups;
   if (t->SGroups)
     // A number given twice keeps its first group.
-    for (TSGroup3000* g : *t->SGroups) groups.InsertOrFree(TSDFSGroup::Copy(*g->Poly).release());
+    for (TSGroup3000* g : *t->SGroups)
+      groups.InsertOrFree(TSDFSGroup::CopyWhole(*g->Poly).release());
   if (!DontProcessSGroups && ProcessSGroups3000Hook) ProcessSGroups3000Hook(Mol, *t, groups);
   // Step 6: on copies; the table keeps its groups.
   std::unique_ptr<TSDFMarkushEtcColl> markush =
@@ -863,6 +891,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   // Step 7.
   if (t->Collection) t->Collection->CollectEnhStereo()->ApplyTo(Mol);
   if (t->SGroups && ContractSGroupsHook) ContractSGroupsHook(Mol, groups, true);
+  Mol.KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(Mol);
   return true;
 }

@@ -125,7 +125,7 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
 class TCTabWriter {
 public:
   TCTabWriter(TCTab& T, TMolecule& Mol, TSDFMolWriteOptionsSet Options)
-      : Table(T), Work(&Mol), Options(Options) {}
+      : Table(T), Work(&Mol), Options(Options), Source(dynamic_cast<const TSDFMolecule*>(&Mol)) {}
   void Run();
 
 private:
@@ -154,6 +154,8 @@ private:
   int32_t MarkushCounter = 1, DelocCounter = 1;
   TSDFMarkushEtcColl Delocs;
   const TMultipleGroupsDrawn* Drawn = nullptr;
+  // The read molecule whose data groups go with it; none for another molecule.
+  const TSDFMolecule* Source;
 };
 
 void TCTabWriter::Run() {
@@ -178,6 +180,20 @@ void TCTabWriter::Run() {
     NextSGroup = exporter->GroupCount() + 1;
   }
   WriteMonomers();
+  // The data groups a read molecule keeps; the export's renumbered atoms have none.
+  if (Source && !exporter) {
+    TSDFSGroups data;
+    auto toFile = [this](double X, double Y, double& FX, double& FY) {
+      PointOut(static_cast<float>(X), static_cast<float>(Y), FX, FY);
+      FY = -FY;
+    };
+    for (std::unique_ptr<TSDFSGroup>& d :
+         Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
+      ++NextSGroup;
+      data.InsertOrFree(d.release());
+    }
+    data.WriteSGroupsToCTab(Table);
+  }
   WriteSpecialBonds();
   WriteDistrCharges();
   if (!(Options & sDoNotWriteEnhStereo)) AddEnhStereoToPropsBlock(Table, CollectMolEnhStereo(*Work));
@@ -300,10 +316,17 @@ void TCTabWriter::PointOut(float X, float Y, double& OX, double& OY) const {
 void TCTabWriter::WriteMonomers() {
   TMolDataMonomers* monomers = Work->MonomersOrNil();
   if (!monomers) return;
+  // Group numbers first: a repeat unit names its copolymer as parent.
+  std::vector<int32_t> groupOf(size_t(monomers->Count()), 0);
+  for (int32_t k = 0; k < monomers->Count(); ++k)
+    if (monomers->At(k)->BracketsCount() >= 1) groupOf[size_t(k)] = NextSGroup++;
+  const TDynInt32Array parents = BracketParents(*monomers);
   for (int32_t k = 0; k < monomers->Count(); ++k) {
     TMolDataMonomer* m = monomers->At(k);
     if (m->BracketsCount() < 1) continue;
-    const int32_t g = NextSGroup++;
+    const int32_t g = groupOf[size_t(k)];
+    if (parents[size_t(k)] >= 0)
+      Table.SetProperty(sgkey::SPL, g, groupOf[size_t(parents[size_t(k)])]);
     std::u16string type, subType, subscript;
     int32_t compNum = 0;
     const TDynInt32Array* copies = Drawn ? Drawn->CopiesOf(k) : nullptr;
@@ -320,13 +343,14 @@ void TCTabWriter::WriteMonomers() {
     if (m->BracketType == 2) Table.SetProperty(sgkey::SBT, g, 1);
     else if (m->BracketType == 3) Table.SetProperty(sgkey::SBT, g, 2);
     for (int32_t a : atoms) Table.SetAttr(sgkey::SAL, g, a);
-    if (copies) {
-      // The drawn-out copies: the unit is the parent, the group's crossing bonds its own.
+    // The drawn-out copies: the unit is the parent.
+    if (copies)
       for (int32_t a : unit) Table.SetAttr(sgkey::SPA, g, a);
-      std::vector<std::pair<int32_t, int32_t>> bonds;
-      for (int32_t b = 1; TBondLine* l = Table.BondLine(b); ++b) bonds.push_back({l->FirstAtom, l->SecondAtom});
-      for (int32_t b : CrossingBondsOf(bonds, atoms)) Table.SetAttr(sgkey::SBL, g, b);
-    }
+    // Crossing bonds tell other programs the head and the tail of a unit.
+    std::vector<std::pair<int32_t, int32_t>> bonds;
+    for (int32_t b = 1; TBondLine* l = Table.BondLine(b); ++b)
+      bonds.push_back({l->FirstAtom, l->SecondAtom});
+    for (int32_t b : CrossingBondsOf(bonds, atoms)) Table.SetAttr(sgkey::SBL, g, b);
     for (int32_t b = 0; b < m->BracketsCount(); ++b) {
       float x1, y1, x2, y2;
       if (!m->GetBracket(b, x1, y1, x2, y2)) continue;
@@ -423,6 +447,24 @@ TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bond
   auto in = [&Atoms](int32_t A) { return std::find(Atoms.begin(), Atoms.end(), A) != Atoms.end(); };
   for (size_t b = 0; b < Bonds.size(); ++b)
     if (in(Bonds[b].first) != in(Bonds[b].second)) r.push_back(static_cast<int32_t>(b + 1));
+  return r;
+}
+
+TDynInt32Array BracketParents(const TMolDataMonomers& Monomers) {
+  auto& M = const_cast<TMolDataMonomers&>(Monomers); // its item access is not const
+  const int32_t n = M.Count();
+  TDynInt32Array r(size_t(n), -1);
+  for (int32_t k = 0; k < n; ++k) {
+    const TMolDataMonomer* child = M.At(k);
+    if (child->BracketsCount() == 0) continue;
+    for (int32_t j = 0; j < n; ++j) {
+      const TMolDataMonomer* p = M.At(j);
+      if (j == k || p->BracketsCount() == 0 || p->Count() <= child->Count()) continue;
+      bool holds = true;
+      for (int32_t i = 0; i < child->Count() && holds; ++i) holds = p->HasAtom(child->GetAt(i));
+      if (holds && (r[size_t(k)] < 0 || p->Count() < M.At(r[size_t(k)])->Count())) r[size_t(k)] = j;
+    }
+  }
   return r;
 }
 

@@ -20,6 +20,7 @@
 #include "chemfiles/sgroups.h"
 #include "core/dynarrays.h"
 
+class TMolDataMonomers;
 class TMolecule;
 struct TAtom;
 
@@ -98,6 +99,10 @@ private:
 // Atoms: the crossing bonds of a group.
 TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bonds,
                                const TDynInt32Array& Atoms);
+// For each monomer of M, the index of the smallest other monomer with brackets whose atoms
+// hold all of its atoms and more (the repeat units of a copolymer have it as parent); -1 for
+// none and for monomers without brackets.
+TDynInt32Array BracketParents(const TMolDataMonomers& M);
 
 // The charge and radical rules of the atom lines: charge field, "M  CHG" and "M  RAD" of
 // the line AtomNum.

@@ -38,6 +38,17 @@ std::unique_ptr<TSDFMolecule> Chain(std::initializer_list<std::u16string_view> N
   return m;
 }
 
+// Ethane in one bracket of the given caption below.
+std::unique_ptr<TSDFMolecule> BracketedEthane(std::u16string_view Bottom) {
+  auto m = Chain({u"C", u"C"});
+  m->SetBond(1, 2, bcSingle, true);
+  auto* mono = new TMolDataMonomer({1, 2});
+  mono->BottomLabel = Bottom;
+  mono->AddBracket(0, 0, 0, 100);
+  m->Monomers()->Insert(mono);
+  return m;
+}
+
 std::string Written(TSDFMolecule& M, TSDFMolWriteOptionsSet Options = sChooseFormatAutomatically,
                     bool WithEnd = false) {
   TTextOut out;
@@ -344,33 +355,73 @@ TEST_F(CTabWrite, MonomerBracketsBecomeSGroupLines) {
 
 TEST_F(CTabWrite, BracketLabelsAreReadAsAV2000Table) {
   // The labels of the V3000 brackets (lines3000_test). A repeat count is a multiple group
-  // with its copies drawn out (here three ethanes, or sixty: beyond the oligomer counts), or,
-  // beyond the copies a V2000 table numbers, a repeat unit.
+  // with its copies drawn out (here three ethanes, or sixty: beyond the oligomer counts).
   struct Case {
     const char16_t* Bottom;
     std::vector<std::string> Lines;
   } cases[] = {
       {u"n", {"M  STY  1   1 SRU", "M  SMT   1 n"}},
-      {u"3", {"M  STY  1   1 MUL", "M  SMT   1 3", "M  SAL   1  6   1   2   3   4   5   6",
-              "M  SPA   1  2   1   2"}},
+      {u"3",
+       {"M  STY  1   1 MUL", "M  SMT   1 3", "M  SAL   1  6   1   2   3   4   5   6",
+        "M  SPA   1  2   1   2"}},
       {u"60", {"M  STY  1   1 MUL", "M  SMT   1 60", "M  SPA   1  2   1   2"}},
-      {u"1000", {"M  STY  1   1 SRU", "M  SMT   1 1000", "M  SAL   1  2   1   2"}},
       {u"co", {"M  STY  1   1 COP"}},
       {u"alt", {"M  STY  1   1 COP", "M  SST  1   1 ALT"}},
       {u"c12", {"M  STY  1   1 COM", "M  SNC  1   1  12"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ctftest::Narrow(c.Bottom));
-    auto m = Chain({u"C", u"C"});
-    m->SetBond(1, 2, bcSingle, true);
-    auto* mono = new TMolDataMonomer({1, 2});
-    mono->BottomLabel = c.Bottom;
-    mono->AddBracket(0, 0, 0, 100);
-    m->Monomers()->Insert(mono);
+    auto m = BracketedEthane(c.Bottom);
     std::vector<std::string> props = Props(Written(*m, 0));
     for (const std::string& l : c.Lines)
       EXPECT_NE(std::find(props.begin(), props.end(), l), props.end()) << l;
   }
+  // Beyond the copies a V2000 table numbers a multiple group stays one: V2000 refuses it
+  // (it once became a repeat unit of 1,000), V3000 draws its copies out.
+  auto m = BracketedEthane(u"1000");
+  EXPECT_THROW(Written(*m, 0), EFail);
+  const std::string v3000 = Written(*m, sExportTo3000Always);
+  EXPECT_NE(v3000.find("M  V30 COUNTS 2000 1000 1 0 0"), std::string::npos);
+  EXPECT_NE(v3000.find("1 MUL 0 MULT=1000 CONNECT=HT ATOMS=(2000 1 2 3 "), std::string::npos)
+      << v3000.substr(0, 400);
+}
+
+// A repeat unit goes with its crossing bonds, which tell other programs its head and tail:
+// V2000 "M  SBL", V3000 XBONDS; the bracket of CH3-[CH2-CH2]n-CH3 crosses bonds 1 and 3.
+TEST_F(CTabWrite, RepeatUnitsGoWithTheirCrossingBonds) {
+  auto m = Chain({u"C", u"C", u"C", u"C"});
+  for (int32_t i = 1; i < 4; ++i) m->SetBond(i, i + 1, bcSingle, true);
+  auto* mono = new TMolDataMonomer({2, 3});
+  mono->BottomLabel = u"n";
+  mono->AddBracket(50, 50, 50, -50);
+  mono->AddBracket(250, -50, 250, 50);
+  m->Monomers()->Insert(mono);
+  std::vector<std::string> props = Props(Written(*m, 0));
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SBL   1  2   1   3"), props.end());
+  EXPECT_NE(Written(*m, sExportTo3000Always).find("ATOMS=(2 2 3) XBONDS=(2 1 3)"),
+            std::string::npos);
+}
+
+// The repeat units of a copolymer name it as their parent: V2000 "M  SPL", V3000 PARENT.
+TEST_F(CTabWrite, RepeatUnitsNameTheirCopolymer) {
+  auto m = Chain({u"C", u"C", u"C", u"C", u"C", u"C"});
+  for (int32_t i = 1; i < 6; ++i) m->SetBond(i, i + 1, bcSingle, true);
+  for (auto [atoms, label] : {std::pair{std::vector<uint16_t>{2, 3, 4, 5}, u"ran"},
+                              std::pair{std::vector<uint16_t>{2, 3}, u"n"},
+                              std::pair{std::vector<uint16_t>{4, 5}, u"n"}}) {
+    auto* mono = new TMolDataMonomer(std::span<const uint16_t>(atoms));
+    mono->BottomLabel = label;
+    mono->AddBracket(float(atoms.front() * 100 - 150), 50, float(atoms.front() * 100 - 150), -50);
+    mono->AddBracket(float(atoms.back() * 100 - 50), -50, float(atoms.back() * 100 - 50), 50);
+    m->Monomers()->Insert(mono);
+  }
+  std::vector<std::string> props = Props(Written(*m, 0));
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SPL  2   2   1   3   1"), props.end());
+  const std::string v3000 = Written(*m, sExportTo3000Always);
+  size_t parents = 0;
+  for (size_t p = v3000.find("PARENT=1"); p != std::string::npos; p = v3000.find("PARENT=1", p + 1))
+    ++parents;
+  EXPECT_EQ(parents, 2u) << v3000;
 }
 
 TEST_F(CTabWrite, QueryBondsReadBackAsTheirCodes) {
@@ -604,12 +655,7 @@ public:
 };
 
 TEST_F(CTabWrite, SGroupExportWritesItsCopyAndNumbersTheBracketsAfterIt) {
-  auto m = Chain({u"C", u"C"});
-  m->SetBond(1, 2, bcSingle, true);
-  auto* mono = new TMolDataMonomer({1, 2});
-  mono->BottomLabel = u"n";
-  mono->AddBracket(0, 0, 0, 100);
-  m->Monomers()->Insert(mono);
+  auto m = BracketedEthane(u"n");
   TSGroupExportHook saved = SGroupExportHook;
   SGroupExportHook = [](TMolecule& Mol, double XScale, double YScale) -> std::unique_ptr<ISGroupExport> {
     EXPECT_DOUBLE_EQ(XScale, -YScale);

@@ -494,7 +494,9 @@ void AppendV30FloatList(std::u16string& S, std::u16string_view Key, const std::v
 
 void QuoteV30Value(std::u16string_view Text, std::u16string& R) {
   std::u16string t = TrimStr(Text);
-  bool quote = t.find_first_of(u" \t\"()_|=") != std::u16string::npos;
+  // A "-" at the end would read as the mark of a continued line where the value ends one.
+  bool quote =
+      t.find_first_of(u" \t\"()_|=") != std::u16string::npos || (!t.empty() && t.back() == u'-');
   R.clear();
   if (quote) R += u'"';
   for (char16_t c : t) {

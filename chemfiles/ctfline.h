@@ -200,7 +200,8 @@ void AppendV30IntList(std::u16string& S, std::u16string_view Key, const TDynInt3
 void AppendV30FloatList(std::u16string& S, std::u16string_view Key, const std::vector<float>& A);
 // The trimmed text with double quotes doubled, in double quotes when it holds a blank, a
 // tab, a double quote, a parenthesis, "_", "|" (which an unquoted value would lose or turn
-// into blanks on reading) or "=" (which other readers take for the next keyword).
+// into blanks on reading), "=" (which other readers take for the next keyword), or when it
+// ends in "-" (which marks a continued line where the value ends one).
 void QuoteV30Value(std::u16string_view Text, std::u16string& R);
 // Writes a logical line as "M  V30 " lines of at most 80 characters; continued lines end
 // in "-".

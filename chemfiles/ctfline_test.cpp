@@ -366,6 +366,9 @@ TEST(V30Line, QuotingSurvivesNormalising) {
       {u"say \"hi\"", u"\"say \"\"hi\"\"\""},
       {u"f(x)", u"\"f(x)\""},
       {u"CH=CH2", u"\"CH=CH2\""},
+      // At the end of a line a bare "-" would mark a continued line.
+      {u"CO2-", u"\"CO2-\""},
+      {u"-CH3", u"-CH3"},
       {u"", u""},
   };
   for (const Row& row : rows) {

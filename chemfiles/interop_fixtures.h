@@ -2,11 +2,15 @@
 // multiple groups with brackets, the model's radical marker in V3000, two templates of one
 // name, atom maps beyond three digits, a highlight whose bond lines are listed out of order,
 // atom lists next to query bonds, aromatic rings, labels on atoms with hydrogens or a charge,
-// a multiple group of 51 copies, a superatom inside polymer brackets and a V3000 label
-// holding "=". Read with our reader and written again, each must read the same in other
-// programs (tools/interop_check.py) and here. chemfiles/all_fixtures.h lists them with the
-// others (the interop test and the fuzz targets' seeds are written from it).
+// a multiple group of 51 copies, a superatom inside polymer brackets, a V3000 label
+// holding "=" or ending in "-", polymer groups without brackets, a data group of three lines,
+// and a multiple group of 1,000 copies (built by AlkanediolMulV3000). Read with our reader and
+// written again, each must read the same in other programs (tools/interop_check.py) and here.
+// chemfiles/all_fixtures.h lists them with the others (the interop test and the fuzz targets' seeds
+// are written from it).
 #pragma once
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace interoptest {
@@ -696,5 +700,193 @@ M  V30 END SGROUP
 M  V30 END CTAB
 M  END
 )MOL";
+
+// Poly(vinyl alcohol) between two methyls, CH3-[CH2-CH(OH)]n-CH3: a repeat unit drawn
+// without brackets (no "M  SDI"), its crossing bonds given.
+inline constexpr std::string_view k_pva_sru_no_brackets = R"MOL(poly(vinyl alcohol)
+  -ZYXDRAW-01012412002D
+
+  5  4  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+  3  5  1  0  0  0  0
+M  STY  1   1 SRU
+M  SLB  1   1   1
+M  SCN  1   1 HT 
+M  SAL   1  3   2   3   4
+M  SBL   1  2   1   4
+M  SMT   1 n
+M  END
+)MOL";
+
+// An ethylene-propylene copolymer between two methyls: a random copolymer of two repeat
+// units, none of the three groups with brackets.
+inline constexpr std::string_view k_ethylene_propylene_cop = R"MOL(ethylene-propylene copolymer
+  -ZYXDRAW-01012412002D
+
+  7  6  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1962    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1962   -1.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    6.4952    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+  4  5  1  0  0  0  0
+  5  6  1  0  0  0  0
+  5  7  1  0  0  0  0
+M  STY  3   1 COP   2 SRU   3 SRU
+M  SST  1   1 RAN
+M  SLB  3   1   1   2   2   3   3
+M  SCN  3   1 HT    2 HT    3 HT 
+M  SAL   1  5   2   3   4   5   6
+M  SBL   1  2   1   6
+M  SAL   2  2   2   3
+M  SBL   2  2   1   3
+M  SPL  2   2   1   3   1
+M  SAL   3  3   4   5   6
+M  SBL   3  2   3   6
+M  END
+)MOL";
+
+// Ethanol with a data group on its oxygen: a note of three lines, shown beside the atom.
+inline constexpr std::string_view k_ethanol_note_dat = R"MOL(ethanol
+  -ZYXDRAW-01012412002D
+
+  3  2  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+M  STY  1   1 DAT
+M  SLB  1   1   1
+M  SAL   1  1   3
+M  SDT   1 NOTE                          T
+M  SDD   1     3.0000   -0.5000    DA    ALL  1       5
+M  SED   1 grain alcohol
+M  SED   1 distilled twice
+M  SED   1 kept cold
+M  END
+)MOL";
+
+// Polyethylene, *-[CH2-CH2]n-*, head to tail: a repeat unit in brackets with its two
+// crossing bonds.
+inline constexpr std::string_view k_polyethylene_ht_sru = R"MOL(polyethylene
+  -ZYXDRAW-01012412002D
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+M  STY  1   1 SRU
+M  SLB  1   1   1
+M  SCN  1   1 HT 
+M  SAL   1  2   2   3
+M  SBL   1  2   1   3
+M  SMT   1 n
+M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
+M  SDI   1  4    3.2500    1.2500    3.2500   -0.5000
+M  END
+)MOL";
+
+// Acetate with its carboxylate drawn as the label "CO2-" (V3000): a value that ends in "-".
+inline constexpr std::string_view k_acetate_label_v3000 = R"MOL(acetate
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 4 3 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 0.0000 0.0000 0.0000 0
+M  V30 2 C 1.2990 0.7500 0.0000 0
+M  V30 3 O 2.5981 0.0000 0.0000 0
+M  V30 4 O 1.2990 2.2500 0.0000 0 CHG=-1
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 2 2 3
+M  V30 3 1 2 4
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(3 2 3 4) XBONDS=(1 1) LABEL="CO2-"
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
+// Acetate with its carboxylate a label alone (V3000): a star atom that a superatom group of
+// that atom names "CO2-", written as the last value of its line.
+inline constexpr std::string_view k_acetate_lone_label_v3000 = R"MOL(acetate
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 2 1 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 0.0000 0.0000 0.0000 0
+M  V30 2 * 1.2990 0.7500 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 0 ATOMS=(1 2) LABEL="CO2-"
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
+// HO-(CH2)n-OH (V3000) with its methylenes drawn out as a multiple group of n copies of one,
+// the crossing bonds and the brackets given: for counts beyond what V2000 numbers.
+inline std::string AlkanediolMulV3000(int N) {
+  char buf[160];
+  std::string s = "alkanediol\n  -ZYXDRAW-01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
+                  "M  V30 BEGIN CTAB\n";
+  std::snprintf(buf, sizeof buf, "M  V30 COUNTS %d %d 1 0 0\nM  V30 BEGIN ATOM\n", N + 2, N + 1);
+  s += buf;
+  for (int i = 0; i < N + 2; ++i) {
+    std::snprintf(buf, sizeof buf, "M  V30 %d %s %.4f %.4f 0.0000 0\n", i + 1,
+                  i == 0 || i == N + 1 ? "O" : "C", 1.3 * i, 0.75 * (i % 2));
+    s += buf;
+  }
+  s += "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
+  for (int i = 1; i <= N + 1; ++i) {
+    std::snprintf(buf, sizeof buf, "M  V30 %d 1 %d %d\n", i, i, i + 1);
+    s += buf;
+  }
+  s += "M  V30 END BOND\nM  V30 BEGIN SGROUP\n";
+  std::snprintf(buf, sizeof buf, "1 MUL 0 ATOMS=(%d", N);
+  std::string line = buf;
+  for (int a = 2; a <= N + 1; ++a) line += ' ' + std::to_string(a);
+  std::snprintf(
+      buf, sizeof buf,
+      ") XBONDS=(2 1 %d) MULT=%d PATOMS=(1 2) BRKXYZ=(9 0.6500 -0.5000 0 0.6500 1.2500 0 0 0 0)"
+      " BRKXYZ=(9 %.4f 1.2500 0 %.4f -0.5000 0 0 0 0)",
+      N + 1, N, 1.3 * N + 0.65, 1.3 * N + 0.65);
+  line += buf;
+  // Lines of at most 80 characters: cut at a blank, the rest continued after " -".
+  constexpr size_t kPiece = 72;
+  while (line.size() > kPiece) {
+    const size_t cut = line.rfind(' ', kPiece) + 1;
+    s += "M  V30 " + line.substr(0, cut) + "-\n";
+    line.erase(0, cut);
+  }
+  s += "M  V30 " + line + "\nM  V30 END SGROUP\nM  V30 END CTAB\nM  END\n";
+  return s;
+}
 
 } // namespace interoptest

@@ -342,12 +342,7 @@ TSGroup3000::TSGroup3000(int32_t AIndex) : Poly(std::make_unique<TSDFSGroup>(AIn
 
 TSGroup3000::TSGroup3000(const TSGroup3000& From)
     : TBaseObject(From), Default(From.Default), ExtIndex(From.ExtIndex),
-      Poly(TSDFSGroup::Copy(*From.Poly)), SeqID(From.SeqID), Remainder(From.Remainder) {
-  // What the S-group copy leaves out but a line carries.
-  Poly->SGLabel = From.Poly->SGLabel;
-  Poly->SGFieldDescription = From.Poly->SGFieldDescription;
-  Poly->SGData = From.Poly->SGData;
-  if (From.Poly->SGZYXProps) Poly->SGZYXProps = TS2SRBMap::CreateCopy(*From.Poly->SGZYXProps);
+      Poly(TSDFSGroup::CopyWhole(*From.Poly)), SeqID(From.SeqID), Remainder(From.Remainder) {
   Poly->Group3000 = this;
 }
 
@@ -394,6 +389,9 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
       break;
     }
   if (w.TakeValueText(u"ZYXLAB", v)) p.LongName = v;
+  if (w.TakeValueText(u"FIELDNAME", v)) p.SGFieldDescription = v;
+  if (w.TakeValueText(u"FIELDDISP", v)) p.SGFieldDisplay = v;
+  while (w.TakeValueText(u"FIELDDATA", v)) p.SGData.push_back(v);
   if (w.TakeValueText(u"ZYXPOLYSTEREO", v)) p.SGStereo = v;
   // The writer puts "_" for the blanks of these two.
   if (w.TakeValueText(u"ZYXMOLEFRACT", v)) {
@@ -468,12 +466,16 @@ std::vector<std::u16string> TSGroup3000::GetLines() {
   if (p.AttachPoints)
     for (const TSDF3000AttachOrder& o : *p.AttachPoints)
       s += u" SAP=(3 " + IntStr(o.Atom1) + u' ' + IntStr(o.Atom2) + u' ' + o.Order + u')';
-  if (!p.SGFieldDescription.empty()) AppendV30Quoted(s, u"FIELDNAME", p.SGFieldDescription);
-  for (const std::u16string& line : p.SGData) {
+  if (!p.SGFieldDescription.empty()) AppendV30Quoted(s, u"FIELDNAME", p.FieldName());
+  // Quoted whole: the display's columns and a value's blanks are kept as they are.
+  auto quotedWhole = [&s](std::u16string_view Key, std::u16string_view Text) {
     std::u16string d;
-    for (char16_t c : line) d += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
-    s += u" FIELDDATA=\"" + d + u'"';
-  }
+    for (char16_t c : Text) d += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+    s += u' ' + std::u16string(Key) + u"=\"" + d + u'"';
+  };
+  if (!p.SGFieldDisplay.empty()) quotedWhole(u"FIELDDISP", p.SGFieldDisplay);
+  for (const std::u16string& line : p.SGData)
+    if (!line.empty()) quotedWhole(u"FIELDDATA", line);
   if (p.SGZYXProps && p.SGZYXProps->Count() > 0) {
     std::u16string items;
     for (const std::u16string& name : p.SGZYXProps->GetKeys()) {

@@ -164,6 +164,25 @@ TEST(Lines3000, QuotedValuesAreLiteral) {
   EXPECT_EQ(TSGroup3000::Parse(u"DEFAULT CLASS=\"a_b\" 1 SUP 0")->Poly->SGClass, u"a_b");
 }
 
+// A data group's field, display and values: read from a line and written to one that reads
+// the same; a value ending in "-" is quoted, so the line writer never takes it for a mark.
+TEST(Lines3000, DataGroupFieldsReadAndWriteBack) {
+  auto g = TSGroup3000::Parse(u"1 DAT 0 ATOMS=(1 3) FIELDNAME=NOTE FIELDDISP=\"    3.0000   -0.5000    "
+                              u"DA    ALL  1       5\" FIELDDATA=\"grain alcohol\" FIELDDATA=pH-");
+  EXPECT_EQ(g->Poly->FieldName(), u"NOTE");
+  EXPECT_EQ(g->Poly->SGFieldDisplay, u"    3.0000   -0.5000    DA    ALL  1       5");
+  EXPECT_EQ(g->Poly->SGData, TDynStringArray({u"grain alcohol", u"pH-"}));
+  const std::u16string line = g->GetLines()[0];
+  EXPECT_NE(line.find(u"FIELDDATA=\"pH-\""), std::u16string::npos) << Narrow(line);
+  auto again = TSGroup3000::Parse(line);
+  EXPECT_EQ(again->Poly->FieldName(), u"NOTE");
+  EXPECT_EQ(again->Poly->SGFieldDisplay, g->Poly->SGFieldDisplay);
+  EXPECT_EQ(again->Poly->SGData, g->Poly->SGData);
+  // The V2000 field text (name in 30 columns, then its type) gives the name alone.
+  g->Poly->SGFieldDescription = u"pKa                           N";
+  EXPECT_NE(g->GetLines()[0].find(u" FIELDNAME=pKa "), std::u16string::npos);
+}
+
 TEST(Lines3000, ListsThatDoNotReadAreKeptOnceAsRead) {
   struct Case {
     const char16_t* Line;

@@ -51,6 +51,11 @@ TSDFDataItem* FindIn(const TSDFDataItems* Items, std::u16string_view Name, bool 
 
 } // namespace
 
+std::u16string RecordNamed(std::u16string_view MolName) {
+  const std::u16string name = TrimStr(MolName);
+  return name.empty() ? std::u16string() : u"record \"" + name + u"\", ";
+}
+
 bool IsAtomLikeLine(std::u16string_view S) {
   if (static_cast<int32_t>(S.size()) < kAtomLikeMinLen) return false;
   size_t n = std::min(S.size(), AtomLinePattern.size());
@@ -123,6 +128,8 @@ std::unique_ptr<TMolFile> TMolFile::Read(TTextFile& T, bool SkipHeader, TCTFLine
   if (!SkipHeader && !FindMolfileHeader(T, r, *m)) m->RaiseFail();
   try {
     m->CTab = TCTab::Read(T, SkipHeader, r);
+  } catch (const ECTabFail& e) {
+    throw ECTabFail(RecordNamed(m->GetMolName()) + e.Message());
   } catch (const EFail&) {
     m->RaiseFail();
   }
@@ -376,9 +383,24 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
         break;
       }
   } else if (s.empty() || !StrStartsWith(s, kDataItemsLead)) {
+    // A damaged molfile is one refused record: the rest of it, up to its "$$$$", goes with
+    // it, so that the next read starts at the next record.
+    auto skipRest = [&] {
+      // The last line taken (given back and taken again) may be the record's end already.
+      if (reader.UngetLevel < TCTFLineReader::HistoryDepth) {
+        reader.Unget();
+        if (reader.ReadLine(T, s) && IsRecordEnd(s)) return;
+      }
+      while (reader.ReadLine(T, s))
+        if (IsRecordEnd(s)) return;
+    };
     try {
       r->MolFile = TMolFile::Read(T, false, &reader);
+    } catch (const ECTabFail&) {
+      skipRest();
+      throw;
     } catch (const EFail&) {
+      skipRest();
       r->RaiseFail();
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/ctfline.h"
 #include "chemfiles/filevalence.h"
 #include "containers/rbmaps.h"
 #include "core/strnum.h"
@@ -139,12 +140,107 @@ TSDFMolecule::~TSDFMolecule() = default;
 
 std::unique_ptr<TSDFMolecule> TSDFMolecule::Read(TTextFile& T, bool Expand) {
   auto m = std::make_unique<TSDFMolecule>();
+  std::u16string why;
   try {
     m->SDFRec = TSDFRecord::Read(T, false);
+  } catch (const ECTabFail& e) {
+    why = e.Message();
   } catch (const EFail&) {
   }
-  if (!m->SDFRec || !m->ConvertFromCTab(Expand, false)) m->RaiseFail();
-  return m;
+  if (m->SDFRec && m->ConvertFromCTab(Expand, false)) return m;
+  if (why.empty() && m->CTab() && !m->CTab()->CTab3000Error.empty())
+    why = RecordNamed(m->GetMolName()) + m->CTab()->CTab3000Error;
+  else if (why.empty() && !m->ReadError.empty())
+    why = RecordNamed(m->GetMolName()) + m->ReadError;
+  if (why.empty()) m->RaiseFail();
+  throw EFail(EFail(m.get()).Message() + u": " + why);
+}
+
+namespace {
+
+// The point of a data field's display ("M  SDD" text: X and Y in 10 columns each, then the
+// flags: "A" in column 26 places it absolutely); false for a display placed otherwise.
+constexpr size_t kDisplayAbsoluteFlag = 25;
+constexpr int32_t kDisplayCoordWidth = 10;
+
+bool AbsoluteDisplayPoint(const std::u16string& Display, double& X, double& Y) {
+  return Display.size() > kDisplayAbsoluteFlag && Display[kDisplayAbsoluteFlag] == u'A' &&
+         TryParseDouble(TrimStr(Display.substr(0, kDisplayCoordWidth)), X, true) &&
+         TryParseDouble(TrimStr(Display.substr(kDisplayCoordWidth, kDisplayCoordWidth)), Y, true);
+}
+
+void SetDisplayPoint(std::u16string& Display, double X, double Y) {
+  std::u16string point;
+  AppendFloatField(point, kDisplayCoordWidth, 4, X);
+  AppendFloatField(point, kDisplayCoordWidth, 4, Y);
+  Display.replace(0, 2 * kDisplayCoordWidth, point);
+}
+
+} // namespace
+
+void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
+  DataGroups.reset();
+  // File numbers to the molecule's: the atom line mark survives the renumbering.
+  std::vector<int32_t> atomOfLine;
+  for (int32_t i = 1; i <= AtomsCount(); ++i) {
+    const int32_t line = Mark(*AtomPtr(i - 1), AtomLineMark);
+    if (line < 1) continue;
+    if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
+    atomOfLine[size_t(line)] = i;
+  }
+  for (const TSDFSGroup* g : Groups) {
+    if (!g->IsData()) continue;
+    std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
+    d->Group3000 = nullptr;
+    d->SGAtomList.clear();
+    for (int32_t line : g->SGAtomList)
+      if (line >= 1 && size_t(line) < atomOfLine.size() && atomOfLine[size_t(line)])
+        d->SGAtomList.push_back(atomOfLine[size_t(line)]);
+    // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
+    d->SGBondList.clear();
+    // The display's place moves with the atoms when the record is rebuilt at another scale.
+    double x, y;
+    if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
+      if (PlainCTab)
+        SetDisplayPoint(d->SGFieldDisplay, (x - XMin) * XYScale, -(y - YMin) * XYScale);
+      else
+        SetDisplayPoint(d->SGFieldDisplay, x, -y);
+    }
+    if (!DataGroups) DataGroups = std::make_unique<TSDFSGroups>();
+    DataGroups->InsertOrFree(d.release());
+  }
+}
+
+std::vector<std::unique_ptr<TSDFSGroup>>
+TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
+                                const TPointToFile& ToFile) const {
+  std::vector<std::unique_ptr<TSDFSGroup>> r;
+  if (!DataGroups) return r;
+  for (const TSDFSGroup* g : *DataGroups) {
+    std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
+    d->Num = FirstNum++;
+    d->SGAtomList = g->AtomsWithin(AtomCount);
+    // A data group has no connectivity (a V3000 line's default would be written in V2000).
+    d->SGConn.clear();
+    double x, y, fx, fy;
+    if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
+      ToFile(x, y, fx, fy);
+      SetDisplayPoint(d->SGFieldDisplay, fx, fy);
+    }
+    r.push_back(std::move(d));
+  }
+  return r;
+}
+
+bool TSDFMolecule::RefuseRead(std::u16string Why) {
+  ReadError = std::move(Why);
+  return false;
+}
+
+std::u16string BondLineRefusal(int32_t Line, int32_t Atom, int32_t AtomCount) {
+  const std::u16string head = u"bond line " + IntStr(Line) + u": ";
+  if (Atom == 0) return head + u"no atom number (the table has " + IntStr(AtomCount) + u" atoms)";
+  return head + u"no atom " + IntStr(Atom) + u" (the table has " + IntStr(AtomCount) + u" atoms)";
 }
 
 std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeFromSDFRec(const TSDFRecord* Rec) {
@@ -186,6 +282,11 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->YMin = M->YMin;
   m->XYScale = M->XYScale;
   m->PlainCTab = M->PlainCTab;
+  if (M->DataGroups) {
+    m->DataGroups = std::make_unique<TSDFSGroups>();
+    for (const TSDFSGroup* g : *M->DataGroups)
+      m->DataGroups->InsertOrFree(TSDFSGroup::CopyWhole(*g).release());
+  }
   if (M->SDFRec) {
     try {
       m->SDFRec = TSDFRecord::Copy(M->SDFRec.get());
@@ -332,8 +433,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   // Step 3: bonds.
   for (int32_t b = 1; b <= Table.BondLineCount(); ++b) {
     const TBondLine& line = *Table.BondLine(b);
-    if (line.FirstAtom < 1 || line.FirstAtom > n || line.SecondAtom < 1 || line.SecondAtom > n)
-      return false;
+    for (int32_t end : {line.FirstAtom, line.SecondAtom})
+      if (end < 1 || end > n) return RefuseRead(BondLineRefusal(b, end, n));
     int32_t code = FileBondCode(line.BondType, line.Stereo, line.Topology);
     if (!SmartSetBond(line.FirstAtom, line.SecondAtom, code, true)) return false;
   }
@@ -475,6 +576,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   // Step 10.
   if (enhStereo) enhStereo->ApplyTo(*this);
   if (ContractSGroupsHook) ContractSGroupsHook(*this, groups, false);
+  KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);
   return true;
 }

@@ -9,8 +9,11 @@
 // coordinates.
 //
 // Failures: nothing to read, a refused molfile, a bond to an atom outside the table or a
-// bond the molecule refuses give EFail. Entries for atoms or bonds outside the table,
-// unknown lines and unknown elements are passed over.
+// bond the molecule refuses give EFail; where the table is damaged its message says which
+// record, which line and what in it is wrong ("TSDFMolecule: fail creating object: record
+// "x", bond line 3: no atom 9 (the table has 8 atoms)"), and the next read starts at the
+// next record. Entries for atoms or bonds outside the table, unknown lines and unknown
+// elements are passed over.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -76,6 +79,9 @@ int32_t FixedBondKindCode(int32_t Kind);
 // The system's own bond kind of the query bond "double, not aromatic" (code -6), which the
 // file's bond types cannot tell from a plain double bond.
 inline constexpr int32_t BondKindDoubleNotAromatic = 24;
+
+// The refusal of a bond line that names an atom the table does not have (0: no number).
+std::u16string BondLineRefusal(int32_t Line, int32_t Atom, int32_t AtomCount);
 
 // An R-group atom of a numbered R-group: "R " named with the long name "R" + its number
 // (1..999), written as "R#" with "M  RGP" or RGROUPS; 0 for any other atom.
@@ -197,6 +203,26 @@ public:
   std::unique_ptr<TSDFRecord> SDFRec;
   // The writer's reason when the last record could not be built; empty otherwise.
   std::u16string WriteError;
+  // Why the conversion refused the table read ("bond line 3: no atom 9 ..."); empty
+  // otherwise. Read puts it, with the record's name, into its EFail.
+  std::u16string ReadError;
+  // Sets ReadError; false.
+  bool RefuseRead(std::u16string Why);
+
+  // ---- Data S-groups ("DAT"), which the molecule model has no place for ----
+  // The data groups of the table read, their atoms numbered as the molecule's (atoms that
+  // went into an abbreviation or a folded copy are left out) and a display placed at an
+  // absolute point given in drawing coordinates, as the atoms; none when there were none.
+  // Kept through Duplicate; both table writers write them into a rebuilt record (not beside
+  // the residues and abbreviations an S-group export expands).
+  std::unique_ptr<TSDFSGroups> DataGroups;
+  // Keeps the data groups of Groups (file numbering) as DataGroups.
+  void KeepDataGroups(const TSDFSGroups& Groups);
+  // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,
+  // an absolute display's point given in the file's coordinates by ToFile (from drawing ones).
+  using TPointToFile = std::function<void(double X, double Y, double& FX, double& FY)>;
+  std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
+                                                             const TPointToFile& ToFile) const;
   float XMin = 0, YMin = 0;
   float XYScale = 0;
   bool PlainCTab = false;

@@ -218,6 +218,91 @@ TEST_F(SDFMolecule, DamagedRecordsAreRefused) {
   }
 }
 
+// Each refusal says which record and what in it is wrong: the line and its field.
+TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
+  const std::string two = AtomLine(0, 0, "C") + AtomLine(1, 0, "C");
+  const std::string bond = "  1  2  1  0  0  0  0\n";
+  const std::u16string head = u"TSDFMolecule: fail creating object: record \"test\", ";
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Message;
+  } cases[] = {
+      {"more atoms counted than drawn", Molfile(3, 1, two + bond),
+       head +
+           u"atom line 3 of the 3 the counts line gives: \"1  2  1  0  0  0  0\" is no atom line"},
+      {"more atoms counted than the file has",
+       "test\n\n\n  3  0  0  0  0  0  0  0  0  0999 V2000\n" + two,
+       head + u"atom line 3 of the 3 the counts line gives: the file ends"},
+      {"fewer atoms counted than drawn", Molfile(1, 1, two + bond),
+       head + u"bond line 1: no atom number (the table has 1 atoms)"},
+      {"more bonds counted than drawn", Molfile(2, 2, two + bond),
+       head + u"bond line 2: no atom number (the table has 2 atoms)"},
+      {"a bond to an atom that is not there", Molfile(2, 1, two + "  1  3  1  0  0  0  0\n"),
+       head + u"bond line 1: no atom 3 (the table has 2 atoms)"},
+      {"a negative count",
+       "test\n\n\n  2  1 -1  0  0  0  0  0  0  0999 V2000\n" + two + bond + "M  END\n",
+       head + u"counts line: a negative count of atom lists (-1)"},
+      {"a V3000 table never ended",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  END\n",
+       head + u"V3000 table: no END CTAB after its BEGIN CTAB"},
+      {"a V3000 bond to an atom that is not there",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n"
+       "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n",
+       head + u"bond line 1: no atom 2 (the table has 1 atoms)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      ReadMol(c.Text);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+  }
+}
+
+// A damaged record in the middle of an SD file is one refused record: the records around it
+// read whole, with their data items, and nothing of it comes back as a record of its own.
+TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {
+  auto record = [](const char* Name, int Atoms, const char* Item) {
+    return std::string(Name) + "\n  -ZYXDRAW-01012412002D\n\n" +
+           ctftest::V2000CountsLine(Atoms, 1) + AtomLine(0, 0, "C") + AtomLine(1.3, 0.75, "O") +
+           "  1  2  1  0  0  0  0\nM  END\n> <ID>\n" + Item + "\n\n$$$$\n";
+  };
+  // The middle one counts three atoms where it draws two.
+  TTextIn in(record("first", 2, "1") + record("second", 3, "2") + record("third", 2, "3"));
+  std::vector<std::unique_ptr<TSDFMolecule>> read;
+  std::vector<std::u16string> refusals;
+  while (!in.F.Eof()) {
+    try {
+      read.push_back(TSDFMolecule::Read(in.F));
+    } catch (const EFail& e) {
+      refusals.push_back(e.Message());
+    }
+  }
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0]->GetMolName(), u"first");
+  EXPECT_EQ(read[0]->GetDes(u"ID", true), u"1");
+  EXPECT_EQ(read[1]->GetMolName(), u"third");
+  EXPECT_EQ(read[1]->GetDes(u"ID", true), u"3");
+  EXPECT_EQ(read[1]->AtomsCount(), 2);
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0],
+            u"TSDFMolecule: fail creating object: record \"second\", atom line 3 of the 3 "
+            u"the counts line gives: \"1  2  1  0  0  0  0\" is no atom line");
+  // Written back: the two records, as read.
+  ctftest::TTextOut out;
+  for (auto& m : read) m->Write(out.F, true, sChooseFormatAutomatically);
+  const std::string text = out.Text();
+  size_t ends = 0;
+  for (size_t p = text.find("$$$$"); p != std::string::npos; p = text.find("$$$$", p + 1)) ++ends;
+  EXPECT_EQ(ends, 2u);
+  EXPECT_EQ(text.find("second"), std::string::npos);
+}
+
 TEST_F(SDFMolecule, MarkushCentreBecomesASpecialBond) {
   std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(0.5, 1, "C") +
                       AtomLine(0.5, 0.4, "*") + AtomLine(3, 3, "Cl");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
@@ -20,6 +21,7 @@
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -159,6 +161,61 @@ TEST_F(SDFMolWrite, AtomMapsAreNeverCut) {
   auto back = ReadMol(v2000);
   EXPECT_EQ(AtomMapNumber(*back, 1), 999);
   EXPECT_EQ(AtomMapNumber(*back, 3), 0);
+}
+
+// A data group goes into every rebuilt record, V2000 and V3000: its field, display, atom and
+// values, a long one (cut into pieces of 69 in V2000) and several lines.
+TEST_F(SDFMolWrite, DataGroupsSurviveARebuiltWrite) {
+  const std::string longValue(150, 'x');
+  std::string text(interoptest::k_ethanol_note_dat);
+  const std::string last = "M  SED   1 kept cold\n";
+  text.replace(text.find(last), last.size(),
+               "M  SCD   1 " + longValue.substr(0, 69) + "\nM  SCD   1 " +
+                   longValue.substr(69, 69) + "\nM  SED   1 " + longValue.substr(138) + "\n");
+  auto m = ReadMol(WithCRLF(text));
+  ASSERT_NE(m->DataGroups, nullptr);
+  ASSERT_EQ(m->DataGroups->Count(), 1);
+  const std::vector<std::u16string> values = {u"grain alcohol", u"distilled twice",
+                                              plat::Utf8ToUtf16(longValue), u""};
+  for (TSDFMolWriteOptionsSet options : {0, int(sExportTo3000Always)}) {
+    SCOPED_TRACE(options ? "V3000" : "V2000");
+    auto copy = TSDFMolecule::Duplicate(m.get());
+    ASSERT_TRUE(copy->RefreshSDF(options));
+    const std::string written = Written(*copy, options, true);
+    auto back = ReadMol(written);
+    ASSERT_NE(back->DataGroups, nullptr) << written;
+    ASSERT_EQ(back->DataGroups->Count(), 1);
+    const TSDFSGroup& g = *back->DataGroups->At(0);
+    EXPECT_EQ(g.SGType, u"DAT");
+    EXPECT_EQ(g.FieldName(), u"NOTE");
+    // The display's flags as read; its point where it was beside the atoms, whatever the
+    // scale of the rebuilt record: its offset from the oxygen in C-O bonds, in the frame of
+    // the atoms (drawing units for a flat table, else the real coordinates).
+    EXPECT_EQ(g.SGFieldDisplay.substr(20), u"    DA    ALL  1       5");
+    auto offset = [](TSDFMolecule& M) {
+      const std::u16string& d = M.DataGroups->At(0)->SGFieldDisplay;
+      const double x = std::stod(plat::Utf16ToUtf8(d.substr(0, 10)));
+      const double y = std::stod(plat::Utf16ToUtf8(d.substr(10, 10)));
+      const TAtom &c = *M.AtomPtr(1), &o = *M.AtomPtr(2);
+      const double ox = M.PlainCTab ? o.X : o.Xr, oy = M.PlainCTab ? o.Y : o.Yr;
+      const double bond =
+          M.PlainCTab ? std::hypot(o.X - c.X, o.Y - c.Y) : std::hypot(o.Xr - c.Xr, o.Yr - c.Yr);
+      return std::pair{(x - ox) / bond, (y - oy) / bond};
+    };
+    const auto [wasX, wasY] = offset(*m);
+    const auto [nowX, nowY] = offset(*back);
+    EXPECT_NEAR(nowX, wasX, 0.01) << plat::Utf16ToUtf8(g.SGFieldDisplay);
+    EXPECT_NEAR(nowY, wasY, 0.01);
+    EXPECT_EQ(g.SGAtomList, TDynInt32Array({3}));
+    std::vector<std::u16string> got(g.SGData.begin(), g.SGData.end());
+    // V3000 gives each value once, without the empty entry V2000's last "M  SED" leaves.
+    if (options) got.push_back(u"");
+    EXPECT_EQ(got, values);
+    if (!options) {
+      EXPECT_NE(written.find("M  SCD   1 " + longValue.substr(0, 69) + "\r\n"), std::string::npos);
+      EXPECT_NE(written.find("M  SED   1 " + longValue.substr(138) + "\r\n"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(SDFMolWrite, ARecordThatCannotBeWrittenSaysSo) {

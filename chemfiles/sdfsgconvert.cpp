@@ -24,6 +24,9 @@
 
 namespace {
 
+// Drawing units beyond the atoms of a single atom's placed brackets.
+constexpr double kPlacedBracketMargin = 100;
+
 std::atomic<TBioMolGroupsTemplates*> GUserGroups{nullptr};
 // Created at start-up; the user file is read once under it.
 TZYXCriticalSection* GUserGroupsLock = nullptr;
@@ -290,9 +293,10 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
 }
 
 void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
-  if (Poly.SGAtomList.empty() || !Poly.RealPolymer() || Poly.SGDisplayInfo.size() <= 3) return;
+  if (Poly.SGAtomList.empty() || !Poly.RealPolymer()) return;
   auto mon = std::make_unique<TMolDataMonomer>();
   for (int32_t a : Poly.AtomsWithin(Mol->AtomsCount())) mon->AddAtomNum(a);
+  if (mon->Count() == 0) return;
   mon->TopLabel = Poly.GetTopText();
   mon->BottomLabel = Poly.GetBottomText();
   mon->LeftTopLabel = Poly.GetLeftTopText();
@@ -320,7 +324,51 @@ void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
       else if (x < minX) minX = x, mon->LeftBracketIdx = idx;
     }
   }
+  // A group drawn without brackets keeps its atoms and kind; the brackets are placed around
+  // its atoms, so that every writer has them.
+  if (mon->BracketsCount() == 0) PlaceBrackets(*mon);
   Mol->Monomers()->Insert(mon.release());
+}
+
+void TSDFMolSGroupsConverter::PlaceBrackets(TMolDataMonomer& Mon) {
+  // The brackets use the coordinates the file's brackets would be converted to: drawing
+  // units for a flat table, the real ones otherwise.
+  const bool plain = Mol->PlainCTab;
+  auto x = [plain](const TAtom* A) { return plain ? double(A->X) : double(A->Xr); };
+  auto y = [plain](const TAtom* A) { return plain ? double(A->Y) : double(A->Yr); };
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (int32_t i = 0; i < Mon.Count(); ++i) {
+    const TAtom* a = Mol->AtomPtr(Mon.GetAt(i) - 1);
+    if (i == 0 || x(a) < minX) minX = x(a);
+    if (i == 0 || x(a) > maxX) maxX = x(a);
+    if (i == 0 || y(a) < minY) minY = y(a);
+    if (i == 0 || y(a) > maxY) maxY = y(a);
+  }
+  // Half a mean bond of the molecule beyond the atoms; a tenth of the drawing without bonds.
+  double sum = 0;
+  int32_t bonds = 0;
+  double left = 0, right = 0, top = 0, bottom = 0;
+  for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
+    const TAtom* a = Mol->AtomPtr(i - 1);
+    if (i == 1 || x(a) < left) left = x(a);
+    if (i == 1 || x(a) > right) right = x(a);
+    if (i == 1 || y(a) < top) top = y(a);
+    if (i == 1 || y(a) > bottom) bottom = y(a);
+    for (const TNeighbour& e : a->NB)
+      if (e.N > i) {
+        const TAtom* b = Mol->AtomPtr(e.N - 1);
+        sum += std::hypot(x(a) - x(b), y(a) - y(b));
+        ++bonds;
+      }
+  }
+  double margin = bonds > 0 ? sum / bonds / 2 : std::max(right - left, bottom - top) / 10;
+  if (margin <= 0) margin = plain ? kPlacedBracketMargin : 0.5;
+  const auto f = [](double V) { return static_cast<float>(V); };
+  // Left bracket from bottom to top, right bracket from top to bottom, as drawn by hand.
+  Mon.AddBracket(f(minX - margin), f(maxY + margin), f(minX - margin), f(minY - margin));
+  Mon.AddBracket(f(maxX + margin), f(minY - margin), f(maxX + margin), f(maxY + margin));
+  Mon.LeftBracketIdx = 0;
+  Mon.RightBracketIdx = 1;
 }
 
 // ---- Multiple groups ----
@@ -328,6 +376,8 @@ void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
 void TAbstractMolContracter::Contract() {
   TDynInt32Array deletions;
   const int32_t limit = AtomLimit();
+  // Copies that could not be drawn out again stay as read.
+  if (limit > MaxDrawnOutAtoms) return;
   for (const TSDFSGroup* g : *FSGroups) {
     int32_t count;
     // Copies are folded onto their unit only where the expansion draws them out again.

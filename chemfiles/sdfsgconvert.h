@@ -11,6 +11,7 @@
 #include "chemfiles/sgconvert.h"
 
 class TMoleculeProxy;
+class TMolDataMonomer;
 
 class TCTSDFBioSeq : public TCTBioSeq {
   TBX_CLASS_NAME(TCTSDFBioSeq)
@@ -43,10 +44,13 @@ public:
   void SetBioSequenceCaptions(TAbstractBiosequence Bsq) override;
   // False (nothing changed) when the template's molfile does not read.
   bool ConvertMFTemplateToSubMol(TAbstractAtom Atom, int32_t ALNum, TSDF3000Template& Template) override;
-  // A real polymer with atoms and at least one bracket becomes a bracket record.
+  // A real polymer with atoms becomes a bracket record; one drawn without brackets gets
+  // brackets placed around its atoms.
   void DoSetPolymer(const TSDFSGroup& Poly) override;
 
 private:
+  // A left and a right bracket around the atoms of Mon, half a mean bond beyond them.
+  void PlaceBrackets(TMolDataMonomer& Mon);
   TSDFMolecule* Mol; // not owned
 };
 

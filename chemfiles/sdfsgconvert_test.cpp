@@ -217,6 +217,45 @@ TEST_F(SDFSGConvert, PolymerBracketsGiveLeftAndRight) {
   EXPECT_EQ(mon->RightBracketIdx, 1);
 }
 
+// Polymer groups drawn without brackets keep their atoms and kind: brackets are placed
+// left and right of their atoms. A copolymer keeps its two repeat units inside it.
+TEST_F(SDFSGConvert, PolymerGroupsWithoutBracketsAreKept) {
+  struct Case {
+    const char* What;
+    std::string_view Text;
+    std::vector<std::pair<TDynInt32Array, std::u16string>> Groups; // atoms, caption below
+  } cases[] = {
+      {"repeat unit", interoptest::k_pva_sru_no_brackets, {{{2, 3, 4}, u"n"}}},
+      {"copolymer",
+       interoptest::k_ethylene_propylene_cop,
+       {{{2, 3, 4, 5, 6}, u"ran"}, {{2, 3}, u"n"}, {{4, 5, 6}, u"n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = Read(WithCRLF(c.Text));
+    ASSERT_TRUE(m->HasMonomers());
+    ASSERT_EQ(m->Monomers()->Count(), static_cast<int32_t>(c.Groups.size()));
+    for (size_t k = 0; k < c.Groups.size(); ++k) {
+      const TMolDataMonomer* mon = m->Monomers()->At(static_cast<int32_t>(k));
+      EXPECT_EQ(mon->AsDynArray(), c.Groups[k].first);
+      EXPECT_EQ(mon->BottomLabel, c.Groups[k].second);
+      ASSERT_EQ(mon->BracketsCount(), 2);
+      float x1, y1, x2, y2;
+      for (int32_t b = 0; b < 2; ++b) {
+        ASSERT_TRUE(mon->GetBracket(b, x1, y1, x2, y2));
+        EXPECT_EQ(x1, x2) << "upright";
+        for (int32_t a : c.Groups[k].first) {
+          const int32_t ax = m->AtomPtr(a - 1)->X;
+          if (b == mon->LeftBracketIdx)
+            EXPECT_LT(x1, ax);
+          else
+            EXPECT_GT(x1, ax);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SDFSGConvert, BracketCaptionsKeepTheirPlaces) {
   // "M  ZZL" holds the bottom-left caption (a mole fraction), "M  ZZM" the average mass: read
   // from another program's file and from a record this system rebuilt in either format.

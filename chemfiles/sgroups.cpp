@@ -96,6 +96,21 @@ std::unique_ptr<TSDFSGroup> TSDFSGroup::Copy(const TSDFSGroup& From) {
   return g;
 }
 
+std::unique_ptr<TSDFSGroup> TSDFSGroup::CopyWhole(const TSDFSGroup& From) {
+  std::unique_ptr<TSDFSGroup> g = Copy(From);
+  g->SGLabel = From.SGLabel;
+  g->SGFieldDescription = From.SGFieldDescription;
+  g->SGFieldDisplay = From.SGFieldDisplay;
+  g->SGData = From.SGData;
+  if (From.SGZYXProps) g->SGZYXProps = TS2SRBMap::CreateCopy(*From.SGZYXProps);
+  return g;
+}
+
+std::u16string TSDFSGroup::FieldName() const {
+  constexpr size_t kFieldNameWidth = 30;
+  return TrimStr(std::u16string_view(SGFieldDescription).substr(0, kFieldNameWidth));
+}
+
 void TSDFSGroup::AddAttach(int32_t ANum1, int32_t ANum2, std::u16string_view Dir) {
   if (!AttachPoints) AttachPoints = std::make_unique<TSDF3000AttachOrders>();
   AttachPoints->push_back({ANum1, ANum2, std::u16string(Dir)});
@@ -247,6 +262,7 @@ bool TSDFSGroups::ReadSGroupLine(const TMolProperty& Prop) {
       {sgkey::SMT, &TSDFSGroup::SGSubscript},
       {sgkey::SCL, &TSDFSGroup::SGClass},
       {sgkey::SDT, &TSDFSGroup::SGFieldDescription},
+      {sgkey::SDD, &TSDFSGroup::SGFieldDisplay},
       {sgkey::ZZD, &TSDFSGroup::LongName},
       // As the bracket writer puts them: "M  ZZL" the bottom-left caption, "M  ZZM" the mass.
       {sgkey::ZZK, &TSDFSGroup::SGStereo},
@@ -343,6 +359,7 @@ void TSDFSGroups::WriteSGroupsToCTab(TCTab& Table) const {
       newLine(sgkey::SBV, std::move(s));
     }
     if (!g.SGFieldDescription.empty()) Table.SetAttr(sgkey::SDT, n, g.SGFieldDescription);
+    if (!g.SGFieldDisplay.empty()) Table.SetAttr(sgkey::SDD, n, g.SGFieldDisplay);
     for (const std::u16string& value : g.SGData) {
       if (value.empty()) continue;
       for (size_t p = 0; p < value.size(); p += kDataPiece) {

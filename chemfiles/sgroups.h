@@ -48,7 +48,7 @@ inline constexpr std::u16string_view
     SNC = u"M  SNC", SBT = u"M  SBT", SAL = u"M  SAL", SBL = u"M  SBL",
     SPA = u"M  SPA", SDI = u"M  SDI", SMT = u"M  SMT", SCL = u"M  SCL",
     SBV = u"M  SBV", SAP = u"M  SAP", SDT = u"M  SDT", SCD = u"M  SCD",
-    SED = u"M  SED",
+    SED = u"M  SED", SDD = u"M  SDD", SPL = u"M  SPL",
     ZZD = u"M  ZZD", ZZK = u"M  ZZK", ZZL = u"M  ZZL", ZZM = u"M  ZZM",
     ZZN = u"M  ZZN";
 // clang-format on
@@ -70,8 +70,15 @@ class TSDFSGroup : public TBaseObject {
   TBX_CLASS_NAME(TSDFSGroup)
 public:
   explicit TSDFSGroup(int32_t ANum = 0) : Num(ANum) {}
-  // Everything but SGLabel, SGFieldDescription, SGData, SGZYXProps and Group3000.
+  // Everything but SGLabel, SGFieldDescription, SGFieldDisplay, SGData, SGZYXProps and
+  // Group3000.
   static std::unique_ptr<TSDFSGroup> Copy(const TSDFSGroup& From);
+  // Everything but Group3000: what a line or a kept data group carries.
+  static std::unique_ptr<TSDFSGroup> CopyWhole(const TSDFSGroup& From);
+  // The data field's name: the first 30 characters of SGFieldDescription (which holds the
+  // whole "M  SDT" text: name, type, units), trimmed.
+  std::u16string FieldName() const;
+  bool IsData() const { return SGType == u"DAT"; }
 
   void AddAttach(int32_t ANum1, int32_t ANum2, std::u16string_view Dir);
   void AddZYXProperty(std::u16string_view Name, std::u16string_view Val);
@@ -120,6 +127,9 @@ public:
   std::u16string SGMoleFract;
   std::u16string SGAverageMW;
   std::u16string SGFieldDescription;
+  // The data field's display, as the text of "M  SDD" after the group number (V3000
+  // FIELDDISP): place, units shown, tag, alignment, attachment.
+  std::u16string SGFieldDisplay;
   TDynStringArray SGData;
   std::unique_ptr<TS2SRBMap> SGZYXProps; // made on first use
   TSGroup3000* Group3000 = nullptr;      // not owned

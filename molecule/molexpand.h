@@ -8,10 +8,11 @@
 class TMolecule;
 class TMolDataMonomer;
 
-// The most copies of a multiple group that are drawn out again: as many as a V2000 table
-// numbers atoms. (The oligomer limit, MaxRepeatCount, bounds lists of counts, whose
-// molecules multiply; a multiple group has one count.)
-inline constexpr int32_t MaxMultipleGroupCount = 999;
+// The most copies of a multiple group that are drawn out again: the largest count the files
+// hold (a repeat count below 32768); the copies drawn out are bounded by MaxDrawnOutAtoms.
+// (The oligomer limit, MaxRepeatCount, bounds lists of counts, whose molecules multiply; a
+// multiple group has one count.)
+inline constexpr int32_t MaxMultipleGroupCount = 32767;
 // The repeat count of a bracket that records a multiple group: brackets drawn and a bottom
 // label that is a whole count in MinRepeatCount..MaxMultipleGroupCount; 0 for any other
 // bracket.

@@ -2,14 +2,18 @@
 """The reader side of the interop test: an independent reader (RDKit) reads every file that
 tools/molrewrite wrote into DIR and compares each rebuilt file (NAME.auto, NAME.v3000,
 NAME.v2000, NAME.again) with its reading of the original (NAME.orig): formula, charges,
-radicals, isotopes, atom maps, canonical SMILES with stereo, S-groups (count and type),
+radicals, isotopes, atom maps, canonical SMILES with stereo, S-groups (type; a data group's
+field, values and atoms; a polymer or multiple group's number of crossing bonds),
 enhanced-stereo groups, for queries their atoms and bonds, and the SD data items of the
-forms written as SD records (V3000 and V2000). Where the original is no file RDKit reads as the molecule it is, the molecule it must
-find in ours is given below. Exits 1, naming every difference, when one file differs.
+forms written as SD records (V3000 and V2000); Open Babel reads the files named in
+OPEN_BABEL_READS. Where the original is no file RDKit reads as the molecule it is, the
+molecule it must find in ours is given below. Exits 1, naming every difference, when one file
+differs.
 
 usage: interop_check.py DIR
 """
 import os
+import subprocess
 import sys
 
 from rdkit import Chem, RDLogger
@@ -29,22 +33,25 @@ EXPECTED_SMILES = {
 }
 # What the model cannot hold, with what RDKit then reads in our files: the system has one
 # query bond for "single or aromatic" and "double or aromatic" (V2000 types 6 and 7).
-# A data S-group (the pKa of acetic acid) is kept with the record read, but a record rebuilt
-# from the molecule has none: the model holds no data groups.
 KNOWN_DIFFERENCES = {
     ("query_bonds", "query"): "[#6][#6][#6]-&!@[#6]~[#7]",
-    ("acetic_acid_pka", "sgroups"): [],
     # A label with no atoms behind it is an alias in V2000 (a pseudo-atom with its text),
     # and a superatom group of its atom alone in V3000 only.
     ("styrene_lone_label_v3000", "sgroups"): [],
+    # The same for a label with no "=": V3000 keeps it on the atom (ZYXLAB), which other
+    # readers pass over.
+    ("acetate_lone_label_v3000", "sgroups"): [],
 }
-# Fixtures whose V2000 form the writer must refuse (1,100 atoms), all others must have one.
-# RDKit takes seconds for each file of the long chain, which our own tests read back: only
-# the refusal is checked here.
-V2000_REFUSED = {"chain_1100"}
+# Fixtures whose V2000 form the writer must refuse (1,100 atoms, a multiple group drawn out
+# to 1,002), all others must have one. RDKit takes seconds for each file of the long chain,
+# which our own tests read back: only the refusal is checked here.
+V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000"}
 REFUSAL_ONLY = {"chain_1100"}
 # A V2000 atom line holds maps up to 999: forced V2000 leaves larger ones out.
 MAX_V2000_MAP = 999
+# Files a second independent reader (Open Babel) must read as the original: V3000 values
+# that other readers take for a continued line unless quoted.
+OPEN_BABEL_READS = {("acetate_label_v3000", "v3000"), ("acetate_lone_label_v3000", "v3000")}
 FORMS = ("auto", "v3000", "v2000", "again")
 # The forms written as whole SD records, data items and all; the others are molfile text.
 SD_FORMS = ("v3000", "v2000")
@@ -73,6 +80,21 @@ def canonical_smarts(mol):
     return Chem.MolToSmarts(Chem.RenumberAtoms(mol, order))
 
 
+def sgroup(g, kinds):
+    """A group's type; a data group's field name, values and atom count; a polymer or multiple
+    group's number of crossing bonds (head and tail) and its parent's type (a copolymer's
+    repeat units). kinds: the type of each group by its number."""
+    kind = g.GetProp("TYPE")
+    if kind == "DAT":
+        name = g.GetProp("FIELDNAME") if g.HasProp("FIELDNAME") else ""
+        values = list(g.GetStringVectProp("DATAFIELDS")) if g.HasProp("DATAFIELDS") else []
+        return (kind, name, tuple(values), len(g.GetAtoms()))
+    if kind == "SUP":
+        return (kind,)
+    parent = kinds.get(g.GetIntProp("PARENT"), "?") if g.HasProp("PARENT") else ""
+    return (kind, len(g.GetBonds()), parent)
+
+
 def facts(mol, max_map=None):
     mol = Chem.Mol(mol)
     if max_map is not None:
@@ -87,9 +109,11 @@ def facts(mol, max_map=None):
         return table.GetElementSymbol(a.GetAtomicNum()) if a.GetAtomicNum() else "*"
 
     ranks = list(Chem.CanonicalRankAtoms(mol, breakTies=False))
+    groups = list(Chem.GetMolSubstanceGroups(mol))
+    kinds = {g.GetIntProp("index"): g.GetProp("TYPE") for g in groups if g.HasProp("index")}
     f = {
         "formula": rdMolDescriptors.CalcMolFormula(mol),
-        "sgroups": sorted(g.GetProp("TYPE") for g in Chem.GetMolSubstanceGroups(mol)),
+        "sgroups": sorted(sgroup(g, kinds) for g in groups),
         "stereo groups": sorted((str(g.GetGroupType()), sorted(ranks[a.GetIdx()] for a in g.GetAtoms()))
                                 for g in mol.GetStereoGroups()),
         "charges": sorted((symbol(a), a.GetFormalCharge()) for a in atoms if a.GetFormalCharge()),
@@ -157,7 +181,23 @@ def check(folder):
             for key in want:
                 if want[key] != got.get(key) and KNOWN_DIFFERENCES.get((name, key)) != got.get(key):
                     failures.append(f"{name}.{form}: {key} {got.get(key)!r}, the original {want[key]!r}")
+    for name, form in sorted(OPEN_BABEL_READS):
+        base = os.path.join(folder, name)
+        got = open_babel_smiles(f"{base}.{form}.mol")
+        want = Chem.MolToSmiles(read(base + ".orig.mol"))
+        compared += 1
+        if got != want:
+            failures.append(f"{name}.{form}: Open Babel reads {got!r}, the original {want!r}")
     return failures, skipped, compared
+
+
+def open_babel_smiles(path):
+    """The canonical SMILES (RDKit's) of what Open Babel reads in the file; None when it reads
+    no molecule (it then still exits 0)."""
+    run = subprocess.run(["obabel", "-imol", path, "-osmi"], capture_output=True, text=True)
+    smiles = run.stdout.split()
+    mol = Chem.MolFromSmiles(smiles[0]) if smiles else None
+    return Chem.MolToSmiles(mol) if mol is not None else None
 
 
 def main():

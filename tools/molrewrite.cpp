@@ -73,6 +73,8 @@ std::vector<TRewriteFixture> RewriteFixtures() {
   std::vector<TRewriteFixture> r;
   for (const TFixtureFile& f : FixtureFiles)
     if (f.Interop) r.push_back({std::string(f.Name), std::string(f.Text), {}});
+  // A multiple group of more copies than V2000 numbers atoms: a text built, not kept.
+  r.push_back({"alkanediol_mul1000_v3000", interoptest::AlkanediolMulV3000(1000), {}});
   r.push_back({"bradykinin", {}, &Bradykinin});
   r.push_back({"chain_1100", {}, &LongChain});
   return r;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
+#include "addon/searchchem.h"
 #include "addon/startup.h"
 #include "chemfiles/sdfmol.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -28,8 +31,9 @@ TEST_F(MolRewrite, EveryFixtureIsWrittenAndReadAgain) {
     EXPECT_TRUE(names.insert(f.Name).second) << "names are file names";
     const TRewritten r = Rewrite(f);
     EXPECT_EQ(r.Error, "");
-    // Only the chain beyond 999 atoms has no V2000 form, and says so.
-    EXPECT_EQ(r.V2000Error.empty(), f.Name != "chain_1100");
+    // Only the chain beyond 999 atoms and the multiple group drawn out to 1,002 have no V2000
+    // form, and say so.
+    EXPECT_EQ(r.V2000Error.empty(), f.Name != "chain_1100" && f.Name != "alkanediol_mul1000_v3000");
     EXPECT_EQ(r.V2000.empty(), !r.V2000Error.empty());
   }
 }
@@ -46,6 +50,68 @@ TEST_F(MolRewrite, AMultipleGroupGoesWithItsCopies) {
     return;
   }
   FAIL() << "no trichloroethane";
+}
+
+// What the search answers for a file (formula and key, as the add-on derives them from the
+// file it is given), or why it reads no structure.
+std::u16string SearchAnswer(TSearchChemistry& Chem, TSearchInchiHandler& Inchi,
+                            const std::string& Text) {
+  const std::string path = testing::TempDir() + "molrewrite_search.mol";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return u"no file";
+  std::fwrite(Text.data(), 1, Text.size(), f);
+  std::fclose(f);
+  std::u16string answer;
+  try {
+    std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(plat::Utf8ToUtf16(path));
+    answer = Chem.MolFormulaString(mol.get()) + u" " + Inchi.GetStdInchiKey(mol.get());
+  } catch (const EFail&) {
+    answer = u"refused";
+  }
+  std::remove(path.c_str());
+  return answer;
+}
+
+// Our own search gives the same formula and key on the original and on every rewrite.
+TEST_F(MolRewrite, TheSearchAnswersTheSameOnEveryRewrite) {
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::unique_ptr<TSearchInchiHandler> inchi = chem->CreateInchiHandler();
+  for (const TRewriteFixture& f : RewriteFixtures()) {
+    if (f.Text.empty()) continue; // built in code: no original file
+    // The original's cysteine is a residue template whose stereo centre the search of the
+    // file read does not see (its key has no stereo layer); the rewrites draw it out, with
+    // its centre. Left as it is here.
+    if (f.Name == "cys_cysteamine_templates_v3000") continue;
+    SCOPED_TRACE(f.Name);
+    const TRewritten r = Rewrite(f);
+    const std::u16string want = SearchAnswer(*chem, *inchi, f.Text);
+    EXPECT_NE(want, u"refused");
+    for (const std::string* text : {&r.Auto, &r.V3000, &r.V2000, &r.Again}) {
+      if (!text->empty()) {
+        EXPECT_EQ(SearchAnswer(*chem, *inchi, *text), want);
+      }
+    }
+  }
+}
+
+// HO-(CH2)1000-OH drawn out as a multiple group: each copy counted once, the key of the
+// same chain drawn without a group.
+TEST_F(MolRewrite, AMultipleGroupOfAThousandCopiesIsSearchedAsDrawn) {
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::unique_ptr<TSearchInchiHandler> inchi = chem->CreateInchiHandler();
+  std::string grouped;
+  for (const TRewriteFixture& f : RewriteFixtures())
+    if (f.Name == "alkanediol_mul1000_v3000") grouped = f.Text;
+  ASSERT_FALSE(grouped.empty());
+  std::string plain = grouped.substr(0, grouped.find("M  V30 BEGIN SGROUP"));
+  plain += "M  V30 END CTAB\nM  END\n";
+  plain.replace(plain.find("COUNTS 1002 1001 1 0 0"), 22, "COUNTS 1002 1001 0 0 0");
+  const std::u16string key = SearchAnswer(*chem, *inchi, plain);
+  EXPECT_EQ(key.substr(0, 13), u"C1000H2002O2 ");
+  EXPECT_EQ(SearchAnswer(*chem, *inchi, grouped), key);
+  const TRewritten r = Rewrite({"alkanediol_mul1000_v3000", grouped, {}});
+  EXPECT_NE(r.V3000.find("MUL 0 MULT=1000"), std::string::npos);
+  EXPECT_EQ(r.V3000.find(" SRU "), std::string::npos);
 }
 
 } // namespace
