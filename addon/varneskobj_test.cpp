@@ -12,6 +12,7 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "molecule/fromtext.h"
+#include "molecule/moleculs.h"
 #include "molecule/radicals.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
@@ -276,15 +277,23 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
 }
 
 #ifndef _WIN32
-// A V2000 file of the atoms (symbols, blank-separated, laid out on a line) and bonds ("1-2:"
-// aromatic, "1-2-" single, "1-2=" double), with a +1 charge on atom Cation (0: none) and the
-// last atom labelled Alias (empty: none) as drawing programs store their labels.
+// A V2000 file of the atoms (symbols, blank-separated, laid out on a line; a trailing "+" or
+// "-" charges the atom) and bonds ("1-2:" aromatic, "1-2-" single, "1-2=" double, the query
+// bonds "1-2^" single or aromatic and "1-2~" any), with a +1 charge on atom Cation (0: none)
+// and the last atom labelled Alias (empty: none) as drawing programs store their labels.
 std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int Cation,
                       const std::string& Alias = {}) {
   std::vector<std::string> atoms, bonds;
+  std::vector<std::pair<size_t, int>> charges;
+  if (Cation) charges.emplace_back(size_t(Cation), 1);
   for (std::istringstream in(Symbols); in.good();) {
     std::string w;
-    if (in >> w) atoms.push_back(w);
+    if (!(in >> w)) continue;
+    if (w.size() > 1 && (w.back() == '+' || w.back() == '-')) {
+      charges.emplace_back(atoms.size() + 1, w.back() == '+' ? 1 : -1);
+      w.pop_back();
+    }
+    atoms.push_back(w);
   }
   for (std::istringstream in(Bonds); in.good();) {
     std::string w;
@@ -298,12 +307,13 @@ std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int 
     int a1 = 0, a2 = 0;
     char kind = 0;
     std::sscanf(b.c_str(), "%d-%d%c", &a1, &a2, &kind);
-    fileBonds.push_back({a1, a2, kind == ':' ? 4 : kind == '=' ? 2 : 1});
+    fileBonds.push_back(
+        {a1, a2, kind == ':' ? 4 : kind == '=' ? 2 : kind == '^' ? 6 : kind == '~' ? 8 : 1});
   }
   std::string props;
   char line[32];
-  if (Cation) {
-    std::snprintf(line, sizeof line, "M  CHG  1%4d   1\n", Cation);
+  for (auto [atom, charge] : charges) {
+    std::snprintf(line, sizeof line, "M  CHG  1%4zu%4d\n", atom, charge);
     props += line;
   }
   if (!Alias.empty()) {
@@ -414,6 +424,7 @@ struct TSearchCase {
   const char* Alias;
   std::u16string Key, Formula; // both empty: refused with Message in modes 0 and 1
   std::u16string Message = {};
+  bool NamesFile = false; // the message ends " in mol-file " and the file's path
 };
 
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
@@ -446,7 +457,9 @@ protected:
         if (c.Key.empty()) {
           EXPECT_FALSE(ok);
           EXPECT_TRUE(FLog.Opened.empty());
-          EXPECT_EQ(LastError(), c.Message);
+          EXPECT_EQ(LastError(), c.NamesFile ? c.Message + u" in mol-file " +
+                                                   plat::Utf8ToUtf16(FMolFile)
+                                             : c.Message);
           continue;
         }
         EXPECT_TRUE(ok) << plat::Utf16ToUtf8(LastError());
@@ -526,13 +539,17 @@ TEST_F(SearchTables, LabelsGiveTheKeysAndFormulasOfTheirGroups) {
   Run(cases, std::size(cases));
 }
 
+const std::u16string NoKekuleMessage =
+    u"The aromatic ring has no Kekule form: the structure cannot be named";
+const std::u16string RingHydrogenUnknownMessage =
+    u"The file does not say which ring atom carries the hydrogen, and the places give "
+    u"different compounds: the structure cannot be named";
+
 // Aromatic files as common toolkits write them (bond type 4, ring N-H hydrogens neither
 // atoms nor counted), aromatic P and As, and drawings with one ring in Kekule form and one
 // aromatic: the published keys and formulas, or a clear refusal where the drawing has no
 // Kekule form that names it.
 TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
-  const std::u16string noKekule =
-      u"The aromatic ring has no Kekule form: the structure cannot be named";
   const TSearchCase cases[] = {
       {"pyrrole", "C C C N C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"KAESVJOAVNADME-UHFFFAOYSA-N",
        u"C4H5N"},
@@ -542,14 +559,16 @@ TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
        u"C3H4N2"},
       {"2-pyridone", "O C C C C C N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-2:", "",
        u"UBQKCCHYAOITMY-UHFFFAOYSA-N", u"C5H5NO"},
+      // Without its N-H hydrogens: they may sit on neighbouring or opposite nitrogen atoms,
+      // whose standard InChIs differ.
       {"porphine", "C C C N C C C C C C N C C C C C N C C C C C C N",
        "1-2= 2-3- 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-11: 10-12: 12-13: 13-14- 14-15= "
        "15-16- 16-17: 16-18: 18-19: 19-20: 20-21: 21-22: 22-23: 22-24: 5-1- 23-3: 11-7: "
        "17-13: 24-19:",
-       "", u"", u"", noKekule},
+       "", u"", u"", RingHydrogenUnknownMessage, true},
       {"guanine", "N C N C N C N C C O N",
-       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10= 9-11: 11-2: 8-4:", "", u"", u"",
-       noKekule},
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10= 9-11: 11-2: 8-4:", "",
+       u"UYTPUPDQBNUYGX-UHFFFAOYSA-N", u"C5H5N5O"},
       {"1-methylphosphole", "C P C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
        u"KUCAPSLVHGFOHX-UHFFFAOYSA-N", u"C5H7P"},
       {"1-phenylarsole", "C C C C C C As C C C C",
@@ -570,6 +589,97 @@ TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
        u"C7H6N2"},
   };
   Run(cases, std::size(cases));
+}
+
+// Files written by a common toolkit with bond type 4 and the ring N-H hydrogens not written
+// (its usual output for such rings, charges on the atoms): the published standard key and
+// formula where every place the hydrogens may take gives one compound, else a refusal
+// naming the file; never another compound's key.
+TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
+  const TSearchCase cases[] = {
+      // A ring N beside C=O: the first form without hydrogens leaves it with neither a
+      // double bond nor a hydrogen, or names the 2H-short diazene or quinonoid compound.
+      {"1-methyluracil", "C N C C C O N C O", "1-2- 2-3: 3-4: 4-5: 5-6= 5-7: 7-8: 8-9= 8-2:",
+       "", u"XBCXJKGHPABGSD-UHFFFAOYSA-N", u"C5H6N2O2"},
+      {"theobromine", "C N C N C C C O N C O N C",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8= 7-9: 9-10: 10-11= 10-12: 12-13- 6-2: 12-5:", "",
+       u"YAPQBXQYLJRXSA-UHFFFAOYSA-N", u"C7H8N4O2"},
+      {"cyanuric acid", "O C N C O N C O N", "1-2= 2-3: 3-4: 4-5= 4-6: 6-7: 7-8= 7-9: 9-2:", "",
+       u"ZFSLODLOARCGLH-UHFFFAOYSA-N", u"C3H3N3O3"},
+      {"maleic hydrazide", "O C C C C O N N", "1-2= 2-3: 3-4: 4-5: 5-6= 5-7: 7-8: 8-2:", "",
+       u"BGRDGMRNKXEXQD-UHFFFAOYSA-N", u"C4H4N2O2"},
+      {"quinoxaline-2,3-dione", "O C N C C C C C C N C O",
+       "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-11: 11-12= 11-2: 9-4:", "",
+       u"ABJFBJGGLJVMAQ-UHFFFAOYSA-N", u"C8H6N2O2"},
+      {"6-azauracil", "O C C N N C O N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-7= 6-8: 8-2:", "",
+       u"SSPYSWLZOPCOLO-UHFFFAOYSA-N", u"C3H3N3O2"},
+      {"1,2,4-triazole-3-thione", "S C N C N N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"AFBBKYQYNPNMAT-UHFFFAOYSA-N", u"C2H3N3S"},
+      // Purines: the hydrogen may sit on several nitrogen atoms, all one standard InChI.
+      {"2-aminopurine", "N C N C C N C N C N",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 9-5:", "",
+       u"MWBWWFOAEOYUST-UHFFFAOYSA-N", u"C5H5N5"},
+      {"2,6-diaminopurine", "N C N C N C N C N C N",
+       "1-2- 2-3: 3-4: 4-5- 4-6: 6-7: 7-8: 8-9: 9-10: 10-11: 11-2: 10-6:", "",
+       u"MSSXOMSJDRHRMC-UHFFFAOYSA-N", u"C5H6N6"},
+      {"hypoxanthine", "O C N C N C N C N C",
+       "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "",
+       u"FDGQSTZJBFJUBT-UHFFFAOYSA-N", u"C5H4N4O"},
+      {"1H-phosphole", "C C C P C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"DJMUYABFXCIYSC-UHFFFAOYSA-N",
+       u"C4H5P"},
+      // Ring anions give the lone pair and take no hydrogen beyond their own; ring cations
+      // of the chalcogens as S+ is read.
+      {"1-methylsilolide", "C Si- C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"FJDCYUWGGNKFJH-UHFFFAOYSA-N", u"C5H7Si(-)"},
+      {"silolide", "Si- C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"MWRJLQQXQIRKCV-UHFFFAOYSA-N",
+       u"C4H5Si(-)"},
+      {"cyclopentadienide", "C- C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "",
+       u"SINKOGOPEQSHQD-UHFFFAOYSA-N", u"C5H5(-)"},
+      {"sodium cyclopentadienide", "Na+ C- C C C C", "2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"OHUVHDUNQKJDKW-UHFFFAOYSA-N", u"C5H5Na"},
+      {"stibolide", "Sb- C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"ABHORZNVVIRRQH-UHFFFAOYSA-N",
+       u"C4H4Sb(-)"},
+      {"1-methylthiophenium", "C S+ C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"WRXCHKFRTJJEBX-UHFFFAOYSA-N", u"C5H7S(+)"},
+      {"selenopyrylium", "C C C Se+ C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"GSMVXZUBBCEROW-UHFFFAOYSA-N", u"C5H5Se(+)"},
+      {"1-methylselenophenium", "C Se+ C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"DFKSPDFCZVGACT-UHFFFAOYSA-N", u"C5H7Se(+)"},
+      {"1-methyltellurophenium", "C Te+ C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"XSUWLOWJAJVSFK-UHFFFAOYSA-N", u"C5H7Te(+)"},
+      // The hydrogen on N4 gives the 4H-one, on N1 the 1H-one: two standard InChIs.
+      {"pyrazolo[1,5-a]pyrimidin-7-one", "O C C C N C C C N N",
+       "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "", u"", u"",
+       RingHydrogenUnknownMessage, true},
+      // Five CH: no Kekule form and no atom to take a hydrogen.
+      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"",
+       NoKekuleMessage, true},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Query bonds stand for several bonds: no one compound, in any mode.
+TEST_F(SearchTables, QueryBondsAreRefused) {
+  const std::u16string query = u"The structure has query features (query bonds): it cannot be named";
+  const TSearchCase cases[] = {
+      {"toluene, ring bond single or aromatic", "C C C C C C C", "1-2^ 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-",
+       "", u"", u"", query, true},
+      {"ethylbenzene, any bond to the methyl", "C C C C C C C C",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7- 7-8~", "", u"", u"", query, true},
+  };
+  Run(cases, std::size(cases));
+}
+
+// A radical marker of 0 marks nothing: methane reaches the InChI library as methane.
+TEST_F(SearchTables, ARadicalMarkerOfZeroMarksNothing) {
+  const int32_t marker = GlobalMolParams().RadicalCharge;
+  GlobalMolParams().RadicalCharge = 0;
+  const TSearchCase cases[] = {
+      {"methane", "C", "", "", u"VNWKTOKETHGBQD-UHFFFAOYSA-N", u"CH4"},
+      {"ethanol", "C C O", "1-2- 2-3-", "", u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N", u"C2H6O"},
+  };
+  Run(cases, std::size(cases));
+  GlobalMolParams().RadicalCharge = marker;
 }
 #endif
 
