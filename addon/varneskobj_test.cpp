@@ -670,6 +670,42 @@ TEST_F(SearchTables, QueryBondsAreRefused) {
   Run(cases, std::size(cases));
 }
 
+// V3000 files: an "any" bond, and a single bond that must lie in a ring (topology), to
+// toluene's methyl. The box and the last error name the file.
+TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  const std::u16string refusal =
+      u"The structure has query features (query bonds): it cannot be named in mol-file " +
+      plat::Utf8ToUtf16(FMolFile);
+  for (const char* methylBond : {"M  V30 7 8 6 7\n", "M  V30 7 1 6 7 TOPO=1\n"}) {
+    SCOPED_TRACE(methylBond);
+    std::string text =
+        "toluene\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+        "M  V30 BEGIN CTAB\nM  V30 COUNTS 7 7 0 0 0\nM  V30 BEGIN ATOM\n"
+        "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.5 0 0 0\nM  V30 3 C 2.2 1.3 0 0\n"
+        "M  V30 4 C 1.5 2.6 0 0\nM  V30 5 C 0 2.6 0 0\nM  V30 6 C -0.7 1.3 0 0\n"
+        "M  V30 7 C -2.2 1.3 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\n"
+        "M  V30 1 4 1 2\nM  V30 2 4 2 3\nM  V30 3 4 3 4\nM  V30 4 4 4 5\nM  V30 5 4 5 6\n"
+        "M  V30 6 4 6 1\n";
+    text += std::string(methylBond) + "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+    std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    for (int32_t mode : {smExactStructure, smFormula}) {
+      SCOPED_TRACE(mode);
+      SearchMode = mode;
+      FLog.Boxes.clear();
+      EXPECT_FALSE(Search());
+      EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + refusal});
+      EXPECT_EQ(LastError(), refusal);
+    }
+  }
+  EXPECT_TRUE(FLog.Opened.empty());
+}
+
 // A radical marker of 0 marks nothing: methane reaches the InChI library as methane.
 TEST_F(SearchTables, ARadicalMarkerOfZeroMarksNothing) {
   const int32_t marker = GlobalMolParams().RadicalCharge;
