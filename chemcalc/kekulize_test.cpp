@@ -156,6 +156,17 @@ std::unique_ptr<TMolecule> Drawn(std::initializer_list<TMolAtom> Atoms,
   return MakeMol(Atoms, Bonds);
 }
 
+// The InChI library's stand-in: one name for every molecule, its calls counted.
+struct TCountingNamer {
+  int32_t Calls = 0;
+  TStdInchiOf Fn() {
+    return [this](const TMolecule&) {
+      ++Calls;
+      return std::u16string(u"one compound");
+    };
+  }
+};
+
 // The atoms that carry more hydrogens than in Before.
 std::vector<int32_t> GainedH(const TMolecule& Before, const TMolecule& After) {
   std::vector<int32_t> r;
@@ -201,13 +212,9 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::unique_ptr<TMolecule> before = TMolecule::MakeCopy(c.Mol.get());
-    int32_t named = 0;
-    auto inchiOf = [&](const TMolecule&) {
-      ++named;
-      return std::u16string(u"one compound");
-    };
-    ASSERT_EQ(KekulizeAromaticSystems(c.Mol.get(), inchiOf), TKekuleAnswer::Done);
-    EXPECT_EQ(named, 0) << "one placement: nothing to name";
+    TCountingNamer namer;
+    ASSERT_EQ(KekulizeAromaticSystems(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+    EXPECT_EQ(namer.Calls, 0) << "one placement: nothing to name";
     EXPECT_EQ(AromaticBonds(*c.Mol), 0);
     EXPECT_EQ(GainedH(*before, *c.Mol), c.Gained);
     // The ring anion gives the lone pair: no double bond.
@@ -263,13 +270,9 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
 
   // Imidazole: N1-H and N3-H are one molecule.
   auto imidazole = Ring({u"N", u"C", u"N", u"C", u"C"}, {0, 1, 0, 1, 1});
-  int32_t named = 0;
-  auto counting = [&](const TMolecule&) {
-    ++named;
-    return std::u16string(u"name");
-  };
-  ASSERT_EQ(KekulizeAromaticSystems(imidazole.get(), counting), TKekuleAnswer::Done);
-  EXPECT_EQ(named, 0);
+  TCountingNamer namer;
+  ASSERT_EQ(KekulizeAromaticSystems(imidazole.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(namer.Calls, 0);
   EXPECT_EQ(imidazole->GetNH(1) + imidazole->GetNH(3), 1);
 }
 
@@ -285,13 +288,9 @@ TEST_F(Kekulize, TooManyPlacementsAreRefused) {
     for (auto [x, y] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 2}})
       m->SetBond(b + x, b + y, bcAromatic, true);
   }
-  int32_t named = 0;
-  auto inchiOf = [&](const TMolecule&) {
-    ++named;
-    return std::u16string(u"name");
-  };
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), inchiOf), TKekuleAnswer::TooManyPlacements);
-  EXPECT_EQ(named, 0);
+  TCountingNamer namer;
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn()), TKekuleAnswer::TooManyPlacements);
+  EXPECT_EQ(namer.Calls, 0);
   EXPECT_EQ(AromaticBonds(*m), 35);
 }
 
