@@ -640,7 +640,7 @@ bool PerfectDoubleBonds(const TMolecule& M, const std::vector<int32_t>& System,
     if (pick == 0) return true;
     for (int32_t b : next[size_t(pick)]) {
       if (mate[size_t(b)] != 0) continue;
-      if (++steps > MaxKekuleCombinations) return false;
+      if (++steps > MaxKekuleSearchSteps) return false;
       mate[size_t(pick)] = b;
       mate[size_t(b)] = pick;
       if (Self(Self)) return true;

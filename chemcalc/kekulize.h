@@ -114,6 +114,9 @@ inline constexpr int32_t MaxPlacedRingHydrogens = 4;
 // forms it names, before it gives up.
 inline constexpr int32_t MaxRingHydrogenTrials = 4096;
 inline constexpr int32_t MaxNamedPlacements = 32;
+// The most double bonds one exact search for a Kekule form tries; past them the
+// kekulizer's own tries answer.
+inline constexpr int32_t MaxKekuleSearchSteps = 20000;
 
 enum class TKekuleAnswer {
   Done,              // one compound: Mol in Kekule form
