@@ -149,7 +149,8 @@ TEST_F(AtomParamsTest, AromaticRingIonsGiveTheLonePair) {
     int32_t NH; // the centre's
   } cases[] = {
       {u"C", -1, false, 1}, {u"C", -1, true, 0},   {u"SI", -1, false, 1}, {u"SI", -1, true, 0},
-      {u"SB", -1, false, 0}, {u"S", 1, true, 0},   {u"SE", 1, true, 0},   {u"TE", 1, true, 0},
+      {u"SB", -1, false, 0}, {u"SB", -1, true, 0}, {u"S", 1, true, 0},   {u"SE", 1, true, 0},
+      {u"TE", 1, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.Centre, c.Centre + 2) << c.Charge << c.Methyl);
