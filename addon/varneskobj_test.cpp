@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addon/search_testdoubles.h"
@@ -559,13 +560,6 @@ TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
        u"C3H4N2"},
       {"2-pyridone", "O C C C C C N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-2:", "",
        u"UBQKCCHYAOITMY-UHFFFAOYSA-N", u"C5H5NO"},
-      // Without its N-H hydrogens: they may sit on neighbouring or opposite nitrogen atoms,
-      // whose standard InChIs differ.
-      {"porphine", "C C C N C C C C C C N C C C C C N C C C C C C N",
-       "1-2= 2-3- 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-11: 10-12: 12-13: 13-14- 14-15= "
-       "15-16- 16-17: 16-18: 18-19: 19-20: 20-21: 21-22: 22-23: 22-24: 5-1- 23-3: 11-7: "
-       "17-13: 24-19:",
-       "", u"", u"", RingHydrogenUnknownMessage, true},
       {"guanine", "N C N C N C N C C O N",
        "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10= 9-11: 11-2: 8-4:", "",
        u"UYTPUPDQBNUYGX-UHFFFAOYSA-N", u"C5H5N5O"},
@@ -656,6 +650,88 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
        NoKekuleMessage, true},
   };
   Run(cases, std::size(cases));
+}
+
+// Porphine as a common toolkit writes it (bond type 4, the N-H hydrogens not written, a
+// real layout: the macrocycle's ring double bonds have a geometry in the standard InChI):
+// the hydrogens take the opposite nitrogen atoms, each pyrrole ring keeping six electrons;
+// the published key and formula.
+TEST_F(DashboardSearch, PorphineWithoutItsRingHydrogensGivesItsPublishedKey) {
+  static constexpr std::string_view porphine = R"MOL(porphine
+     RDKit          2D
+
+ 24 28  0  0  0  0  0  0  0  0999 V2000
+   -2.5664   -4.4315    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.1489   -4.9222    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.2442   -3.7258    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.6939   -3.5149    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.8894   -2.6089    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    4.3892   -2.6376    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    4.8799   -1.2201    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8520    0.1715    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.4725    1.6227    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5666    2.8182    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5953    4.3180    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.1778    4.8087    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.2139    3.7808    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.6651    3.4013    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.8606    2.4954    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -4.3603    2.5241    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -4.8510    1.1066    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.8232   -0.2851    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.4437   -1.7363    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.5377   -2.9318    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.1025   -2.4956    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.6184    1.2009    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2721    3.5761    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    3.6473   -1.3144    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  2  0
+  2  3  1  0
+  3  4  4  0
+  4  5  4  0
+  5  6  4  0
+  6  7  4  0
+  7  8  4  0
+  8  9  4  0
+  9 10  4  0
+ 10 11  1  0
+ 11 12  2  0
+ 12 13  1  0
+ 13 14  4  0
+ 14 15  4  0
+ 15 16  4  0
+ 16 17  4  0
+ 17 18  4  0
+ 18 19  4  0
+ 19 20  4  0
+ 20 21  4  0
+ 18 22  4  0
+ 13 23  4  0
+  8 24  4  0
+ 20  1  1  0
+ 21  3  4  0
+ 24  5  4  0
+ 23 10  4  0
+ 22 15  4  0
+M  END
+)MOL";
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(std::string(porphine).c_str(), f);
+  std::fclose(f);
+  for (int32_t mode : {smExactStructure, smFormula}) {
+    SCOPED_TRACE(mode);
+    SearchMode = mode;
+    FLog.Opened.clear();
+    EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+    EXPECT_EQ(FLog.Opened,
+              std::vector<std::u16string>{DashboardAddress(
+                  mode, mode == smExactStructure ? u"RKCAIXNGYQCCAL-CEVVSZFKSA-N" : u"",
+                  mode == smExactStructure ? u"" : u"C20H14N4")});
+  }
 }
 
 // Query bonds stand for several bonds: no one compound, in any mode.

@@ -572,6 +572,7 @@ bool HasDoubleBond(const TAtom& A) {
 struct TSystemForm {
   std::vector<int32_t> PlacedH;
   std::vector<std::pair<TBondsSet::TKey, int32_t>> Bonds;
+  int32_t AromaticRings = 0; // its rings of five to seven atoms with 4n + 2 pi electrons
 };
 
 // The aromatic systems of M: atoms joined by aromatic bonds, each list ascending.
@@ -723,6 +724,7 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& System,
   // N-H hydrogens), a six-membered one with four (maleic hydrazide read as the diazene).
   auto huckel = [](int32_t Electrons) { return Electrons % 4 == 2; };
   int32_t systemElectrons = -1;
+  Form.AromaticRings = 0;
   for (const std::vector<int32_t>& ring : Rings) {
     if (!flagged[size_t(ring.front())]) continue;
     bool candidate = false;
@@ -731,6 +733,7 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& System,
       candidate = candidate || MayLackRingHydrogen(*Base.AtomPtr(a - 1));
       electrons += PiElectrons(form, a, flagged);
     }
+    if (huckel(electrons)) ++Form.AromaticRings;
     if (!candidate || huckel(electrons)) continue;
     if (systemElectrons < 0) {
       systemElectrons = 0;
@@ -772,6 +775,12 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System,
       for (int32_t j = i + 1; j < k; ++j) idx[size_t(j)] = idx[size_t(j - 1)] + 1;
     }
   }
+  // A placement that leaves fewer of the rings drawn aromatic with 4n + 2 electrons than
+  // another names a less aromatic tautomer than the drawing shows (2H-beta-carboline beside
+  // 9H): only the most aromatic placements stay.
+  int32_t best = 0;
+  for (const TSystemForm& f : Forms) best = std::max(best, f.AromaticRings);
+  std::erase_if(Forms, [best](const TSystemForm& f) { return f.AromaticRings < best; });
   return true;
 }
 

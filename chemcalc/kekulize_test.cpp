@@ -226,9 +226,10 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
   }
 }
 
-// Purine without its N-H hydrogen: the hydrogen may sit on any of its four nitrogen atoms
-// (tautomers of one compound). Placements that are one molecule (imidazole) need no name;
-// the others are answered only where every one gets the same standard InChI.
+// Purine without its N-H hydrogen: the hydrogen may sit on N7 or N9 (on N1 or N3 it leaves
+// both rings without six electrons, a less aromatic tautomer than the drawing shows).
+// Placements that are one molecule (imidazole) need no name; the others are answered only
+// where every one gets the same standard InChI.
 TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
   // C1 N2 C3 C4 N5 C6 N7 C8 N9: the six-membered ring 1-2-3-4-8-9, the five-membered
   // 4-5-6-7-8.
@@ -258,15 +259,15 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
 
   auto m = purine();
   EXPECT_EQ(KekulizeAromaticSystems(m.get(), record), TKekuleAnswer::Ambiguous);
-  EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{2}, {5}})) << "named until two differ";
+  EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{5}, {7}}));
   EXPECT_EQ(AromaticBonds(*m), 10) << "a refusal leaves the molecule as it was";
   EXPECT_EQ(KekulizeAromaticSystems(m.get(), none), TKekuleAnswer::Ambiguous);
   EXPECT_FALSE(KekulizeAromaticSystems(m.get())) << "no InChIs: no answer";
   placed.clear();
   ASSERT_EQ(KekulizeAromaticSystems(m.get(), same), TKekuleAnswer::Done);
-  EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{2}, {5}, {7}, {9}}));
+  EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{5}, {7}}));
   EXPECT_EQ(AromaticBonds(*m), 0);
-  EXPECT_EQ(GainedH(*purine(), *m), std::vector<int32_t>{2});
+  EXPECT_EQ(GainedH(*purine(), *m), std::vector<int32_t>{5});
 
   // Imidazole: N1-H and N3-H are one molecule.
   auto imidazole = Ring({u"N", u"C", u"N", u"C", u"C"}, {0, 1, 0, 1, 1});
