@@ -130,12 +130,15 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. A system
 // that has none as drawn (pyrrole, indole, uracil or purine written aromatic without their
 // N-H hydrogens) gets hydrogens on its pyrrole-type atoms (ring N, P or As of two
-// connections), the fewest that give one; a ring N, P or As left with neither a double
-// bond nor a hydrogen, or a five-membered ring with such an atom whose every atom has a
-// double bond, is no form of the drawn compound. Where the hydrogens may sit on several
-// atoms, every placement is kept (each system on its own, within the bounds): Done when
-// they are one molecule, or when InchiOf gives each the same standard InChI, the first
-// placement then written into Mol. Any other answer leaves Mol as it was.
+// connections), the fewest that give one. A form is one of the drawn compound only where
+// no ring N, P or As is left with neither a double bond nor a hydrogen and every ring of
+// five to seven atoms with such an atom holds 4n + 2 pi electrons (alone or with its
+// whole system); of the placements that give one, those leaving the most rings with 4n + 2
+// stay. Aromatic ring anions of C, Si, Sb and three-connected chalcogen cations take no
+// double bond. Where the hydrogens may still sit on several atoms, every placement is kept
+// (each system on its own, within the bounds): Done when they are one molecule, or when
+// InchiOf gives each the same standard InChI, the first placement then written into Mol.
+// Any other answer leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf);
 // The same without InChIs: True only for Done.
 bool KekulizeAromaticSystems(TMolecule* Mol);
