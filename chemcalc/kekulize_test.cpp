@@ -149,13 +149,6 @@ TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
   }
 }
 
-// Atoms by number given in a molecule written with aromatic bonds; "-"/"=" mark the bonds
-// drawn single or double (the exocyclic ones).
-std::unique_ptr<TMolecule> Drawn(std::initializer_list<TMolAtom> Atoms,
-                                 std::initializer_list<TBondSpec> Bonds) {
-  return MakeMol(Atoms, Bonds);
-}
-
 // The InChI library's stand-in: one name for every molecule, its calls counted.
 struct TCountingNamer {
   int32_t Calls = 0;
@@ -193,14 +186,14 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
       // 1-methyluracil: C1 N2 C3 C4 C5(=O6) N7 C8(=O9); the form without hydrogens leaves
       // N7 with neither.
       {"1-methyluracil",
-       Drawn({{u"C", 3}, {u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"C"}, {u"O"}},
+       MakeMol({{u"C", 3}, {u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"C"}, {u"O"}},
              {{1, 2, bcSingle}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
               {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcDouble},
               {8, 2, bcAromatic}}),
        {7}},
       // Maleic hydrazide: without hydrogens the ring reads as the diazene (four electrons).
       {"maleic hydrazide",
-       Drawn({{u"O"}, {u"C"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"N"}},
+       MakeMol({{u"O"}, {u"C"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"N"}},
              {{1, 2, bcDouble}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
               {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 2, bcAromatic}}),
        {7, 8}},
@@ -234,7 +227,7 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
   // C1 N2 C3 C4 N5 C6 N7 C8 N9: the six-membered ring 1-2-3-4-8-9, the five-membered
   // 4-5-6-7-8.
   auto purine = [] {
-    return Drawn({{u"C", 1}, {u"N"}, {u"C", 1}, {u"C"}, {u"N"}, {u"C", 1}, {u"N"}, {u"C"}, {u"N"}},
+    return MakeMol({{u"C", 1}, {u"N"}, {u"C", 1}, {u"C"}, {u"N"}, {u"C", 1}, {u"N"}, {u"C"}, {u"N"}},
                  {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
                   {5, 6, bcAromatic}, {6, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcAromatic},
                   {9, 1, bcAromatic}, {4, 8, bcAromatic}});
