@@ -75,8 +75,10 @@ public:
       return namer->GetInchi(&M, &standard);
     };
     switch (KekulizeAromaticSystems(mol.get(), inchiOf)) {
-    case TKekuleAnswer::Done: return mol;
-    case TKekuleAnswer::NoKekuleForm: throw EFail(InMolfile(IDS_INCHI_NO_KEKULE_FORM, Path));
+    case TKekuleAnswer::Done:
+      return mol;
+    case TKekuleAnswer::NoKekuleForm:
+      throw EFail(InMolfile(IDS_INCHI_NO_KEKULE_FORM, Path));
     case TKekuleAnswer::Ambiguous:
       throw EFail(InMolfile(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
     case TKekuleAnswer::TooManyPlacements:

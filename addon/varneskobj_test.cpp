@@ -308,8 +308,12 @@ std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int 
     int a1 = 0, a2 = 0;
     char kind = 0;
     std::sscanf(b.c_str(), "%d-%d%c", &a1, &a2, &kind);
-    fileBonds.push_back(
-        {a1, a2, kind == ':' ? 4 : kind == '=' ? 2 : kind == '^' ? 6 : kind == '~' ? 8 : 1});
+    fileBonds.push_back({a1, a2,
+                         kind == ':'   ? 4
+                         : kind == '=' ? 2
+                         : kind == '^' ? 6
+                         : kind == '~' ? 8
+                                       : 1});
   }
   std::string props;
   char line[32];
@@ -458,9 +462,9 @@ protected:
         if (c.Key.empty()) {
           EXPECT_FALSE(ok);
           EXPECT_TRUE(FLog.Opened.empty());
-          EXPECT_EQ(LastError(), c.NamesFile ? c.Message + u" in mol-file " +
-                                                   plat::Utf8ToUtf16(FMolFile)
-                                             : c.Message);
+          EXPECT_EQ(LastError(), c.NamesFile
+                                     ? c.Message + u" in mol-file " + plat::Utf8ToUtf16(FMolFile)
+                                     : c.Message);
           continue;
         }
         EXPECT_TRUE(ok) << plat::Utf16ToUtf8(LastError());
@@ -593,8 +597,8 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
   const TSearchCase cases[] = {
       // A ring N beside C=O: the first form without hydrogens leaves it with neither a
       // double bond nor a hydrogen, or names the 2H-short diazene or quinonoid compound.
-      {"1-methyluracil", "C N C C C O N C O", "1-2- 2-3: 3-4: 4-5: 5-6= 5-7: 7-8: 8-9= 8-2:",
-       "", u"XBCXJKGHPABGSD-UHFFFAOYSA-N", u"C5H6N2O2"},
+      {"1-methyluracil", "C N C C C O N C O", "1-2- 2-3: 3-4: 4-5: 5-6= 5-7: 7-8: 8-9= 8-2:", "",
+       u"XBCXJKGHPABGSD-UHFFFAOYSA-N", u"C5H6N2O2"},
       {"theobromine", "C N C N C C C O N C O N C",
        "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8= 7-9: 9-10: 10-11= 10-12: 12-13- 6-2: 12-5:", "",
        u"YAPQBXQYLJRXSA-UHFFFAOYSA-N", u"C7H8N4O2"},
@@ -645,9 +649,21 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
       {"pyrazolo[1,5-a]pyrimidin-7-one", "O C C C N C C C N N",
        "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "", u"", u"",
        RingHydrogenUnknownMessage, true},
+      // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: 128 placements, past the
+      // bound.
+      {"seven 3-methylpyrazoles",
+       "C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 7-8- 8-9: 9-10: 10-11: 11-12: 12-8: 13-14- 14-15: "
+       "15-16: 16-17: 17-18: 18-14: 19-20- 20-21: 21-22: 22-23: 23-24: 24-20: 25-26- 26-27: "
+       "27-28: 28-29: 29-30: 30-26: 31-32- 32-33: 33-34: 34-35: 35-36: 36-32: 37-38- 38-39: "
+       "39-40: 40-41: 41-42: 42-38:",
+       "", u"", u"",
+       u"The ring hydrogens the file leaves out may sit in too many places: the structure "
+       u"cannot be named",
+       true},
       // Five CH: no Kekule form and no atom to take a hydrogen.
-      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"",
-       NoKekuleMessage, true},
+      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"", NoKekuleMessage,
+       true},
   };
   Run(cases, std::size(cases));
 }
@@ -736,10 +752,11 @@ M  END
 
 // Query bonds stand for several bonds: no one compound, in any mode.
 TEST_F(SearchTables, QueryBondsAreRefused) {
-  const std::u16string query = u"The structure has query features (query bonds): it cannot be named";
+  const std::u16string query =
+      u"The structure has query features (query bonds): it cannot be named";
   const TSearchCase cases[] = {
-      {"toluene, ring bond single or aromatic", "C C C C C C C", "1-2^ 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-",
-       "", u"", u"", query, true},
+      {"toluene, ring bond single or aromatic", "C C C C C C C",
+       "1-2^ 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-", "", u"", u"", query, true},
       {"ethylbenzene, any bond to the methyl", "C C C C C C C C",
        "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7- 7-8~", "", u"", u"", query, true},
   };

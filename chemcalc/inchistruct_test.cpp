@@ -530,7 +530,8 @@ TEST_F(InchiStructLibrary, RingCumulenesComeBackAsTheInchiSaysOrEither) {
     const char16_t* Z;
     const char16_t* Plain;
   } cases[] = {
-      {"(Z)-cyclodeca-1,2,3-triene", u"InChI=1S/C10H14/c1-2-4-6-8-10-9-7-5-3-1/h1,7H,2,4,6,8-10H2/b7-1-",
+      {"(Z)-cyclodeca-1,2,3-triene",
+       u"InChI=1S/C10H14/c1-2-4-6-8-10-9-7-5-3-1/h1,7H,2,4,6,8-10H2/b7-1-",
        u"InChI=1S/C10H14/c1-2-4-6-8-10-9-7-5-3-1/h1,7H,2,4,6,8-10H2"},
       {"(Z)-cycloundeca-1,2,3-triene",
        u"InChI=1S/C11H16/c1-2-4-6-8-10-11-9-7-5-3-1/h1,7H,2,4,6,8-11H2/b7-1-",

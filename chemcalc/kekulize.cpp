@@ -674,8 +674,8 @@ private:
   const std::vector<std::vector<int32_t>> Rings;
 };
 
-bool TRingHydrogens::TryForm(const std::vector<int32_t>& System,
-                             const std::vector<int32_t>& Placed, TSystemForm& Form) const {
+bool TRingHydrogens::TryForm(const std::vector<int32_t>& System, const std::vector<int32_t>& Placed,
+                             TSystemForm& Form) const {
   std::unique_ptr<TMolecule> withH = TMolecule::MakeCopy(&Base);
   for (int32_t a : Placed) ++withH->AtomPtr(a - 1)->nH;
   std::vector<bool> flagged(size_t(Base.AtomsCount()) + 1, false);
@@ -689,7 +689,8 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& System,
     for (int32_t a : System)
       for (const TNeighbour& e : Base.AtomPtr(a - 1)->NB)
         if (e.N > a && IsAromaticCode(e.Conn)) {
-          const bool dbl = std::find(doubles.begin(), doubles.end(), std::pair{a, e.N}) != doubles.end();
+          const bool dbl =
+              std::find(doubles.begin(), doubles.end(), std::pair{a, e.N}) != doubles.end();
           Form.Bonds.push_back({{a, e.N}, dbl ? kbDouble : kbSingle});
         }
   } else {

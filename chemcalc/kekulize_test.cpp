@@ -187,15 +187,15 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
       // N7 with neither.
       {"1-methyluracil",
        MakeMol({{u"C", 3}, {u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"C"}, {u"O"}},
-             {{1, 2, bcSingle}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
-              {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcDouble},
-              {8, 2, bcAromatic}}),
+               {{1, 2, bcSingle}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+                {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcDouble},
+                {8, 2, bcAromatic}}),
        {7}},
       // Maleic hydrazide: without hydrogens the ring reads as the diazene (four electrons).
       {"maleic hydrazide",
        MakeMol({{u"O"}, {u"C"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"N"}},
-             {{1, 2, bcDouble}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
-              {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 2, bcAromatic}}),
+               {{1, 2, bcDouble}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+                {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 2, bcAromatic}}),
        {7, 8}},
       // 1H-phosphole: the hydrogen goes to phosphorus, never to a carbon.
       {"1H-phosphole", Ring({u"C", u"C", u"C", u"P", u"C"}, {1, 1, 1, 0, 1}), {4}},
@@ -227,10 +227,11 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
   // C1 N2 C3 C4 N5 C6 N7 C8 N9: the six-membered ring 1-2-3-4-8-9, the five-membered
   // 4-5-6-7-8.
   auto purine = [] {
-    return MakeMol({{u"C", 1}, {u"N"}, {u"C", 1}, {u"C"}, {u"N"}, {u"C", 1}, {u"N"}, {u"C"}, {u"N"}},
-                 {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
-                  {5, 6, bcAromatic}, {6, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcAromatic},
-                  {9, 1, bcAromatic}, {4, 8, bcAromatic}});
+    return MakeMol(
+        {{u"C", 1}, {u"N"}, {u"C", 1}, {u"C"}, {u"N"}, {u"C", 1}, {u"N"}, {u"C"}, {u"N"}},
+        {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+         {5, 6, bcAromatic}, {6, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcAromatic},
+         {9, 1, bcAromatic}, {4, 8, bcAromatic}});
   };
   std::vector<std::vector<int32_t>> placed;
   auto record = [&](const TMolecule& M) {
@@ -276,7 +277,8 @@ TEST_F(Kekulize, TooManyPlacementsAreRefused) {
   auto m = std::make_unique<TMolecule>();
   for (int32_t u = 0; u < 7; ++u) {
     const int32_t b = m->AtomsCount();
-    for (auto [name, h] : {std::pair{u"C", 3}, {u"C", 0}, {u"C", 1}, {u"C", 1}, {u"N", 0}, {u"N", 0}})
+    for (auto [name, h] :
+         {std::pair{u"C", 3}, {u"C", 0}, {u"C", 1}, {u"C", 1}, {u"N", 0}, {u"N", 0}})
       m->AddAtom(name)->nH = static_cast<uint8_t>(h);
     m->SetBond(b + 1, b + 2, bcSingle, true);
     for (auto [x, y] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 2}})

@@ -153,7 +153,8 @@ TEST_F(AtomParamsTest, AromaticRingIonsGiveTheLonePair) {
       {u"TE", 1, true, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::string(c.Centre, c.Centre + 2) << c.Charge << c.Methyl);
+    SCOPED_TRACE(testing::Message() << std::string(c.Centre, c.Centre + 2) << c.Charge
+                                    << c.Methyl);
     auto m = Build({{c.Centre}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
                    {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 1, 4}});
     if (c.Methyl) m->SetBond(1, 6, bcSingle, true);
