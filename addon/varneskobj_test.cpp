@@ -12,6 +12,7 @@
 #include "addon/searchchem.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "core/zyxstr.h"
 #include "molecule/fromtext.h"
 #include "molecule/moleculs.h"
 #include "molecule/radicals.h"
@@ -278,13 +279,14 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
 }
 
 #ifndef _WIN32
-// A V2000 file of the atoms (symbols, blank-separated, laid out on a line; a trailing "+" or
-// "-" charges the atom) and bonds ("1-2:" aromatic, "1-2-" single, "1-2=" double, the query
-// bonds "1-2^" single or aromatic and "1-2~" any), with a +1 charge on atom Cation (0: none)
-// and the last atom labelled Alias (empty: none) as drawing programs store their labels.
+// A V2000 file of the atoms (symbols, blank-separated, laid out on a line) and bonds ("1-2:"
+// aromatic, "1-2-" single, "1-2=" double), with a +1 charge on atom Cation (0: none) and the
+// last atom labelled Alias (empty: none) as drawing programs store their labels.
 std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int Cation,
                       const std::string& Alias = {}) {
   std::vector<std::string> atoms, bonds;
+  // A symbol may end in "+" or "-", a charge of its atom; bonds may also be the query bonds
+  // "1-2^" (single or aromatic) and "1-2~" (any).
   std::vector<std::pair<size_t, int>> charges;
   if (Cation) charges.emplace_back(size_t(Cation), 1);
   for (std::istringstream in(Symbols); in.good();) {
@@ -428,8 +430,7 @@ struct TSearchCase {
   const char* Bonds;
   const char* Alias;
   std::u16string Key, Formula; // both empty: refused with Message in modes 0 and 1
-  std::u16string Message = {};
-  bool NamesFile = false; // the message ends " in mol-file " and the file's path
+  std::u16string Message = {}; // "%f" stands for the file's path
 };
 
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
@@ -462,9 +463,8 @@ protected:
         if (c.Key.empty()) {
           EXPECT_FALSE(ok);
           EXPECT_TRUE(FLog.Opened.empty());
-          EXPECT_EQ(LastError(), c.NamesFile
-                                     ? c.Message + u" in mol-file " + plat::Utf8ToUtf16(FMolFile)
-                                     : c.Message);
+          EXPECT_EQ(LastError(),
+                    ReplaceFirstOccurrences(c.Message, {{u"%f", plat::Utf8ToUtf16(FMolFile)}}));
           continue;
         }
         EXPECT_TRUE(ok) << plat::Utf16ToUtf8(LastError());
@@ -544,12 +544,6 @@ TEST_F(SearchTables, LabelsGiveTheKeysAndFormulasOfTheirGroups) {
   Run(cases, std::size(cases));
 }
 
-const std::u16string NoKekuleMessage =
-    u"The aromatic ring has no Kekule form: the structure cannot be named";
-const std::u16string RingHydrogenUnknownMessage =
-    u"The file does not say which ring atom carries the hydrogen, and the places give "
-    u"different compounds: the structure cannot be named";
-
 // Aromatic files as common toolkits write them (bond type 4, ring N-H hydrogens neither
 // atoms nor counted), aromatic P and As, and drawings with one ring in Kekule form and one
 // aromatic: the published keys and formulas, or a clear refusal where the drawing has no
@@ -588,6 +582,13 @@ TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
   };
   Run(cases, std::size(cases));
 }
+
+// The search's refusals of a structure, naming the file.
+const std::u16string NoKekuleMessage =
+    u"The aromatic ring has no Kekule form: the structure cannot be named in mol-file %f";
+const std::u16string RingHydrogenUnknownMessage =
+    u"The file does not say which ring atom carries the hydrogen, and the places give "
+    u"different compounds: the structure cannot be named in mol-file %f";
 
 // Files written by a common toolkit with bond type 4 and the ring N-H hydrogens not written
 // (its usual output for such rings, charges on the atoms): the published standard key and
@@ -648,7 +649,7 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
       // The hydrogen on N4 gives the 4H-one, on N1 the 1H-one: two standard InChIs.
       {"pyrazolo[1,5-a]pyrimidin-7-one", "O C C C N C C C N N",
        "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "", u"", u"",
-       RingHydrogenUnknownMessage, true},
+       RingHydrogenUnknownMessage},
       // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: 128 placements, past the
       // bound.
       {"seven 3-methylpyrazoles",
@@ -659,11 +660,10 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
        "39-40: 40-41: 41-42: 42-38:",
        "", u"", u"",
        u"The ring hydrogens the file leaves out may sit in too many places: the structure "
-       u"cannot be named",
-       true},
+       u"cannot be named in mol-file %f"},
       // Five CH: no Kekule form and no atom to take a hydrogen.
-      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"", NoKekuleMessage,
-       true},
+      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"",
+       NoKekuleMessage},
   };
   Run(cases, std::size(cases));
 }
@@ -753,12 +753,12 @@ M  END
 // Query bonds stand for several bonds: no one compound, in any mode.
 TEST_F(SearchTables, QueryBondsAreRefused) {
   const std::u16string query =
-      u"The structure has query features (query bonds): it cannot be named";
+      u"The structure has query features (query bonds): it cannot be named in mol-file %f";
   const TSearchCase cases[] = {
       {"toluene, ring bond single or aromatic", "C C C C C C C",
-       "1-2^ 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-", "", u"", u"", query, true},
+       "1-2^ 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-", "", u"", u"", query},
       {"ethylbenzene, any bond to the methyl", "C C C C C C C C",
-       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7- 7-8~", "", u"", u"", query, true},
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7- 7-8~", "", u"", u"", query},
   };
   Run(cases, std::size(cases));
 }
