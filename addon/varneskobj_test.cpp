@@ -430,7 +430,7 @@ struct TSearchCase {
   const char* Bonds;
   const char* Alias;
   std::u16string Key, Formula; // both empty: refused with Message in modes 0 and 1
-  std::u16string Message = {}; // "%f" stands for the file's path
+  std::u16string Message = {};
 };
 
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
@@ -463,6 +463,7 @@ protected:
         if (c.Key.empty()) {
           EXPECT_FALSE(ok);
           EXPECT_TRUE(FLog.Opened.empty());
+          // "%f" in the expected text stands for the file's path.
           EXPECT_EQ(LastError(),
                     ReplaceFirstOccurrences(c.Message, {{u"%f", plat::Utf8ToUtf16(FMolFile)}}));
           continue;
