@@ -19,6 +19,18 @@ std::u16string NamingFile(std::u16string_view Text, const std::u16string& Path) 
   return ReplaceFirstOccurrences(Text, {{u"%f", Path}});
 }
 
+// A refusal of the structure, naming the file as the search's other refusals do.
+std::u16string InMolfile(int32_t MessageId, const std::u16string& Path) {
+  return plat::LoadResString(MessageId) + u" in mol-file " + Path;
+}
+
+bool HasQueryBond(const TMolecule& Mol) {
+  for (const TAtom* a : Mol)
+    for (const TNeighbour& e : a->NB)
+      if (e.N > 0 && IsQueryBondCode(e.Conn)) return true;
+  return false;
+}
+
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
@@ -50,10 +62,28 @@ public:
     }
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
+    // A query bond stands for several bonds: no one compound to name in any mode.
+    if (HasQueryBond(*mol)) throw EFail(InMolfile(IDS_INCHI_QUERY_FEATURES, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
-    // without its hydrogen gets where its system has no Kekule form otherwise.
-    if (!KekulizeAromaticSystems(mol.get()))
-      throw EFail(plat::LoadResString(IDS_INCHI_NO_KEKULE_FORM));
+    // without its hydrogen gets where its system has no Kekule form otherwise, answered
+    // only where every place they may take gives one standard InChI.
+    std::unique_ptr<TInchiHandler> namer;
+    TInchi_DllOptions standard;
+    standard.UseDefault = true;
+    auto inchiOf = [&](const TMolecule& M) {
+      if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
+      return namer->GetInchi(&M, &standard);
+    };
+    switch (KekulizeAromaticSystems(mol.get(), inchiOf)) {
+    case TKekuleAnswer::Done:
+      return mol;
+    case TKekuleAnswer::NoKekuleForm:
+      throw EFail(InMolfile(IDS_INCHI_NO_KEKULE_FORM, Path));
+    case TKekuleAnswer::Ambiguous:
+      throw EFail(InMolfile(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
+    case TKekuleAnswer::TooManyPlacements:
+      throw EFail(InMolfile(IDS_INCHI_TOO_MANY_PLACEMENTS, Path));
+    }
     return mol;
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {

@@ -29,6 +29,10 @@ inline constexpr char16_t NoAtomsMessage[] =
 // structure reader is not available" while it is empty. A file that gives no structure
 // with atoms raises EFail with one of the texts above, or the reader's not-textual text,
 // naming the file. The structure comes with its aromatic systems in Kekule form
-// (KekulizeAromaticSystems, chemcalc/kekulize.h); one that has none raises EFail "The
-// aromatic ring has no Kekule form: the structure cannot be named".
+// (KekulizeAromaticSystems, chemcalc/kekulize.h, its placements of left-out ring
+// hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
+// <path>"), for a structure with a query bond (IDS_INCHI_QUERY_FEATURES), one that has no
+// Kekule form ("The aromatic ring has no Kekule form: the structure cannot be named"),
+// one whose ring hydrogens may sit where they give different compounds
+// (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or in too many places (IDS_INCHI_TOO_MANY_PLACEMENTS).
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

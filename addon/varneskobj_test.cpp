@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addon/search_testdoubles.h"
 #include "addon/searchchem.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "core/zyxstr.h"
 #include "molecule/fromtext.h"
+#include "molecule/moleculs.h"
 #include "molecule/radicals.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
@@ -283,9 +286,18 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
 std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int Cation,
                       const std::string& Alias = {}, bool AliasLeft = false) {
   std::vector<std::string> atoms, bonds;
+  // A symbol may end in "+" or "-", a charge of its atom; bonds may also be the query bonds
+  // "1-2^" (single or aromatic) and "1-2~" (any).
+  std::vector<std::pair<size_t, int>> charges;
+  if (Cation) charges.emplace_back(size_t(Cation), 1);
   for (std::istringstream in(Symbols); in.good();) {
     std::string w;
-    if (in >> w) atoms.push_back(w);
+    if (!(in >> w)) continue;
+    if (w.size() > 1 && (w.back() == '+' || w.back() == '-')) {
+      charges.emplace_back(atoms.size() + 1, w.back() == '+' ? 1 : -1);
+      w.pop_back();
+    }
+    atoms.push_back(w);
   }
   for (std::istringstream in(Bonds); in.good();) {
     std::string w;
@@ -300,12 +312,17 @@ std::string MolFileOf(const std::string& Symbols, const std::string& Bonds, int 
     int a1 = 0, a2 = 0;
     char kind = 0;
     std::sscanf(b.c_str(), "%d-%d%c", &a1, &a2, &kind);
-    fileBonds.push_back({a1, a2, kind == ':' ? 4 : kind == '=' ? 2 : 1});
+    fileBonds.push_back({a1, a2,
+                         kind == ':'   ? 4
+                         : kind == '=' ? 2
+                         : kind == '^' ? 6
+                         : kind == '~' ? 8
+                                       : 1});
   }
   std::string props;
   char line[32];
-  if (Cation) {
-    std::snprintf(line, sizeof line, "M  CHG  1%4d   1\n", Cation);
+  for (auto [atom, charge] : charges) {
+    std::snprintf(line, sizeof line, "M  CHG  1%4zu%4d\n", atom, charge);
     props += line;
   }
   if (!Alias.empty()) {
@@ -449,7 +466,9 @@ protected:
         if (c.Key.empty()) {
           EXPECT_FALSE(ok);
           EXPECT_TRUE(FLog.Opened.empty());
-          EXPECT_EQ(LastError(), c.Message);
+          // "%f" in the expected text stands for the file's path.
+          EXPECT_EQ(LastError(),
+                    ReplaceFirstOccurrences(c.Message, {{u"%f", plat::Utf8ToUtf16(FMolFile)}}));
           continue;
         }
         EXPECT_TRUE(ok) << plat::Utf16ToUtf8(LastError());
@@ -626,8 +645,6 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
 // aromatic: the published keys and formulas, or a clear refusal where the drawing has no
 // Kekule form that names it.
 TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
-  const std::u16string noKekule =
-      u"The aromatic ring has no Kekule form: the structure cannot be named";
   const TSearchCase cases[] = {
       {"pyrrole", "C C C N C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"KAESVJOAVNADME-UHFFFAOYSA-N",
        u"C4H5N"},
@@ -637,14 +654,9 @@ TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
        u"C3H4N2"},
       {"2-pyridone", "O C C C C C N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-2:", "",
        u"UBQKCCHYAOITMY-UHFFFAOYSA-N", u"C5H5NO"},
-      {"porphine", "C C C N C C C C C C N C C C C C N C C C C C C N",
-       "1-2= 2-3- 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-11: 10-12: 12-13: 13-14- 14-15= "
-       "15-16- 16-17: 16-18: 18-19: 19-20: 20-21: 21-22: 22-23: 22-24: 5-1- 23-3: 11-7: "
-       "17-13: 24-19:",
-       "", u"", u"", noKekule},
       {"guanine", "N C N C N C N C C O N",
-       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10= 9-11: 11-2: 8-4:", "", u"", u"",
-       noKekule},
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10= 9-11: 11-2: 8-4:", "",
+       u"UYTPUPDQBNUYGX-UHFFFAOYSA-N", u"C5H5N5O"},
       {"1-methylphosphole", "C P C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
        u"KUCAPSLVHGFOHX-UHFFFAOYSA-N", u"C5H7P"},
       {"1-phenylarsole", "C C C C C C As C C C C",
@@ -665,6 +677,234 @@ TEST_F(SearchTables, AromaticRingsGiveTheirKeysOrAClearRefusal) {
        u"C7H6N2"},
   };
   Run(cases, std::size(cases));
+}
+
+// The search's refusals of a structure, naming the file.
+const std::u16string NoKekuleMessage =
+    u"The aromatic ring has no Kekule form: the structure cannot be named in mol-file %f";
+const std::u16string RingHydrogenUnknownMessage =
+    u"The file does not say which ring atom carries the hydrogen, and the places give "
+    u"different compounds: the structure cannot be named in mol-file %f";
+
+// Files written by a common toolkit with bond type 4 and the ring N-H hydrogens not written
+// (its usual output for such rings, charges on the atoms): the published standard key and
+// formula where every place the hydrogens may take gives one compound, else a refusal
+// naming the file; never another compound's key.
+TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
+  const TSearchCase cases[] = {
+      // A ring N beside C=O: the first form without hydrogens leaves it with neither a
+      // double bond nor a hydrogen, or names the 2H-short diazene or quinonoid compound.
+      {"1-methyluracil", "C N C C C O N C O", "1-2- 2-3: 3-4: 4-5: 5-6= 5-7: 7-8: 8-9= 8-2:", "",
+       u"XBCXJKGHPABGSD-UHFFFAOYSA-N", u"C5H6N2O2"},
+      {"theobromine", "C N C N C C C O N C O N C",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8= 7-9: 9-10: 10-11= 10-12: 12-13- 6-2: 12-5:", "",
+       u"YAPQBXQYLJRXSA-UHFFFAOYSA-N", u"C7H8N4O2"},
+      {"cyanuric acid", "O C N C O N C O N", "1-2= 2-3: 3-4: 4-5= 4-6: 6-7: 7-8= 7-9: 9-2:", "",
+       u"ZFSLODLOARCGLH-UHFFFAOYSA-N", u"C3H3N3O3"},
+      {"maleic hydrazide", "O C C C C O N N", "1-2= 2-3: 3-4: 4-5: 5-6= 5-7: 7-8: 8-2:", "",
+       u"BGRDGMRNKXEXQD-UHFFFAOYSA-N", u"C4H4N2O2"},
+      {"quinoxaline-2,3-dione", "O C N C C C C C C N C O",
+       "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-11: 11-12= 11-2: 9-4:", "",
+       u"ABJFBJGGLJVMAQ-UHFFFAOYSA-N", u"C8H6N2O2"},
+      {"6-azauracil", "O C C N N C O N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-7= 6-8: 8-2:", "",
+       u"SSPYSWLZOPCOLO-UHFFFAOYSA-N", u"C3H3N3O2"},
+      {"1,2,4-triazole-3-thione", "S C N C N N", "1-2= 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"AFBBKYQYNPNMAT-UHFFFAOYSA-N", u"C2H3N3S"},
+      // Purines: the hydrogen may sit on several nitrogen atoms, all one standard InChI.
+      {"2-aminopurine", "N C N C C N C N C N",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 9-5:", "",
+       u"MWBWWFOAEOYUST-UHFFFAOYSA-N", u"C5H5N5"},
+      {"2,6-diaminopurine", "N C N C N C N C N C N",
+       "1-2- 2-3: 3-4: 4-5- 4-6: 6-7: 7-8: 8-9: 9-10: 10-11: 11-2: 10-6:", "",
+       u"MSSXOMSJDRHRMC-UHFFFAOYSA-N", u"C5H6N6"},
+      {"hypoxanthine", "O C N C N C N C N C",
+       "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "",
+       u"FDGQSTZJBFJUBT-UHFFFAOYSA-N", u"C5H4N4O"},
+      {"1H-phosphole", "C C C P C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"DJMUYABFXCIYSC-UHFFFAOYSA-N",
+       u"C4H5P"},
+      // Ring anions give the lone pair and take no hydrogen beyond their own; ring cations
+      // of the chalcogens as S+ is read.
+      {"1-methylsilolide", "C Si- C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"FJDCYUWGGNKFJH-UHFFFAOYSA-N", u"C5H7Si(-)"},
+      {"silolide", "Si- C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"MWRJLQQXQIRKCV-UHFFFAOYSA-N",
+       u"C4H5Si(-)"},
+      {"cyclopentadienide", "C- C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "",
+       u"SINKOGOPEQSHQD-UHFFFAOYSA-N", u"C5H5(-)"},
+      {"sodium cyclopentadienide", "Na+ C- C C C C", "2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"OHUVHDUNQKJDKW-UHFFFAOYSA-N", u"C5H5Na"},
+      {"stibolide", "Sb- C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"ABHORZNVVIRRQH-UHFFFAOYSA-N",
+       u"C4H4Sb(-)"},
+      {"1-methylthiophenium", "C S+ C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"WRXCHKFRTJJEBX-UHFFFAOYSA-N", u"C5H7S(+)"},
+      {"selenopyrylium", "C C C Se+ C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"GSMVXZUBBCEROW-UHFFFAOYSA-N", u"C5H5Se(+)"},
+      {"1-methylselenophenium", "C Se+ C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"DFKSPDFCZVGACT-UHFFFAOYSA-N", u"C5H7Se(+)"},
+      {"1-methyltellurophenium", "C Te+ C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"XSUWLOWJAJVSFK-UHFFFAOYSA-N", u"C5H7Te(+)"},
+      // The hydrogen on N4 gives the 4H-one, on N1 the 1H-one: two standard InChIs.
+      {"pyrazolo[1,5-a]pyrimidin-7-one", "O C C C N C C C N N",
+       "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "", u"", u"",
+       RingHydrogenUnknownMessage},
+      // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: 128 placements, past the
+      // bound.
+      {"seven 3-methylpyrazoles",
+       "C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N",
+       "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 7-8- 8-9: 9-10: 10-11: 11-12: 12-8: 13-14- 14-15: "
+       "15-16: 16-17: 17-18: 18-14: 19-20- 20-21: 21-22: 22-23: 23-24: 24-20: 25-26- 26-27: "
+       "27-28: 28-29: 29-30: 30-26: 31-32- 32-33: 33-34: 34-35: 35-36: 36-32: 37-38- 38-39: "
+       "39-40: 40-41: 41-42: 42-38:",
+       "", u"", u"",
+       u"The ring hydrogens the file leaves out may sit in too many places: the structure "
+       u"cannot be named in mol-file %f"},
+      // Five CH: no Kekule form and no atom to take a hydrogen.
+      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"",
+       NoKekuleMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Porphine as a common toolkit writes it (bond type 4, the N-H hydrogens not written, a
+// real layout: the macrocycle's ring double bonds have a geometry in the standard InChI):
+// the hydrogens take the opposite nitrogen atoms, each pyrrole ring keeping six electrons;
+// the published key and formula.
+TEST_F(DashboardSearch, PorphineWithoutItsRingHydrogensGivesItsPublishedKey) {
+  static constexpr std::string_view porphine = R"MOL(porphine
+     RDKit          2D
+
+ 24 28  0  0  0  0  0  0  0  0999 V2000
+   -2.5664   -4.4315    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.1489   -4.9222    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.2442   -3.7258    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.6939   -3.5149    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.8894   -2.6089    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    4.3892   -2.6376    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    4.8799   -1.2201    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8520    0.1715    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.4725    1.6227    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5666    2.8182    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5953    4.3180    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.1778    4.8087    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.2139    3.7808    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.6651    3.4013    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.8606    2.4954    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -4.3603    2.5241    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -4.8510    1.1066    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.8232   -0.2851    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.4437   -1.7363    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.5377   -2.9318    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.1025   -2.4956    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.6184    1.2009    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2721    3.5761    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    3.6473   -1.3144    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  2  0
+  2  3  1  0
+  3  4  4  0
+  4  5  4  0
+  5  6  4  0
+  6  7  4  0
+  7  8  4  0
+  8  9  4  0
+  9 10  4  0
+ 10 11  1  0
+ 11 12  2  0
+ 12 13  1  0
+ 13 14  4  0
+ 14 15  4  0
+ 15 16  4  0
+ 16 17  4  0
+ 17 18  4  0
+ 18 19  4  0
+ 19 20  4  0
+ 20 21  4  0
+ 18 22  4  0
+ 13 23  4  0
+  8 24  4  0
+ 20  1  1  0
+ 21  3  4  0
+ 24  5  4  0
+ 23 10  4  0
+ 22 15  4  0
+M  END
+)MOL";
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(std::string(porphine).c_str(), f);
+  std::fclose(f);
+  for (int32_t mode : {smExactStructure, smFormula}) {
+    SCOPED_TRACE(mode);
+    SearchMode = mode;
+    FLog.Opened.clear();
+    EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+    EXPECT_EQ(FLog.Opened,
+              std::vector<std::u16string>{DashboardAddress(
+                  mode, mode == smExactStructure ? u"RKCAIXNGYQCCAL-CEVVSZFKSA-N" : u"",
+                  mode == smExactStructure ? u"" : u"C20H14N4")});
+  }
+}
+
+// Query bonds stand for several bonds: no one compound, in any mode.
+TEST_F(SearchTables, QueryBondsAreRefused) {
+  const std::u16string query =
+      u"The structure has query features (query bonds): it cannot be named in mol-file %f";
+  const TSearchCase cases[] = {
+      {"toluene, ring bond single or aromatic", "C C C C C C C",
+       "1-2^ 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-", "", u"", u"", query},
+      {"ethylbenzene, any bond to the methyl", "C C C C C C C C",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7- 7-8~", "", u"", u"", query},
+  };
+  Run(cases, std::size(cases));
+}
+
+// V3000 files: an "any" bond, and a single bond that must lie in a ring (topology), to
+// toluene's methyl. The box and the last error name the file.
+TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  const std::u16string refusal =
+      u"The structure has query features (query bonds): it cannot be named in mol-file " +
+      plat::Utf8ToUtf16(FMolFile);
+  for (const char* methylBond : {"M  V30 7 8 6 7\n", "M  V30 7 1 6 7 TOPO=1\n"}) {
+    SCOPED_TRACE(methylBond);
+    std::string text =
+        "toluene\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+        "M  V30 BEGIN CTAB\nM  V30 COUNTS 7 7 0 0 0\nM  V30 BEGIN ATOM\n"
+        "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.5 0 0 0\nM  V30 3 C 2.2 1.3 0 0\n"
+        "M  V30 4 C 1.5 2.6 0 0\nM  V30 5 C 0 2.6 0 0\nM  V30 6 C -0.7 1.3 0 0\n"
+        "M  V30 7 C -2.2 1.3 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\n"
+        "M  V30 1 4 1 2\nM  V30 2 4 2 3\nM  V30 3 4 3 4\nM  V30 4 4 4 5\nM  V30 5 4 5 6\n"
+        "M  V30 6 4 6 1\n";
+    text += std::string(methylBond) + "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+    std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    for (int32_t mode : {smExactStructure, smFormula}) {
+      SCOPED_TRACE(mode);
+      SearchMode = mode;
+      FLog.Boxes.clear();
+      EXPECT_FALSE(Search());
+      EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + refusal});
+      EXPECT_EQ(LastError(), refusal);
+    }
+  }
+  EXPECT_TRUE(FLog.Opened.empty());
+}
+
+// A radical marker of 0 marks nothing: methane reaches the InChI library as methane.
+TEST_F(SearchTables, ARadicalMarkerOfZeroMarksNothing) {
+  const int32_t marker = GlobalMolParams().RadicalCharge;
+  GlobalMolParams().RadicalCharge = 0;
+  const TSearchCase cases[] = {
+      {"methane", "C", "", "", u"VNWKTOKETHGBQD-UHFFFAOYSA-N", u"CH4"},
+      {"ethanol", "C C O", "1-2- 2-3-", "", u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N", u"C2H6O"},
+  };
+  Run(cases, std::size(cases));
+  GlobalMolParams().RadicalCharge = marker;
 }
 #endif
 

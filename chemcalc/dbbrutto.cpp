@@ -570,11 +570,10 @@ bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks
   };
 
   // A radical's charge marker is no charge.
-  const int32_t radical = GlobalMolParams().RadicalCharge;
   for (int32_t n = 1; n <= atoms; ++n) {
     const TAtom* a = Mol->AtomPtr(n - 1);
     if (!counts(n) || !a->LongName.empty()) continue;
-    Add(a->Name, 1, a->Charge == radical ? 0 : a->Charge, a->Isotope);
+    Add(a->Name, 1, IsRadicalMarked(a) ? 0 : a->Charge, a->Isotope);
     Add(u"H", a->nH, 0, 0);
   }
 

@@ -345,7 +345,6 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
   InchiInput.num_stereo0D = 0;
 
   const bool real = mol->HasRealCoord();
-  const int32_t radicalCharge = GlobalMolParams().RadicalCharge;
   for (int32_t n = 1; n <= count; ++n) {
     const TAtom& a = *mol->AtomPtr(n - 1);
     inchi_Atom& r = InchiInput.atom[n - 1];
@@ -366,7 +365,7 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
     else if (a.Name == u"T ")
       r.isotopic_mass = 3;
     r.radical = InchiRadical(a.RadicalType);
-    if (a.Charge == radicalCharge) {
+    if (IsRadicalMarked(&a)) {
       // The radical marker is no charge: the library gets a doublet instead.
       r.charge = 0;
       if (r.radical == INCHI_RADICAL_NONE) r.radical = INCHI_RADICAL_DOUBLET;

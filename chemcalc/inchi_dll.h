@@ -175,7 +175,9 @@ public:
 // The molecule of the library's structure output: atoms, bonds, hydrogens, 2D layout and
 // wedges from the 0D stereo, double bonds the InChI leaves undefined drawn as "either";
 // nil without atoms. Message gets "Too Many Neighbours" (when
-// empty) for an atom with more than 12 neighbours. Calc gives the elements' nominal masses.
+// empty) for an atom with more than 12 neighbours, and a text of its own where a cumulated
+// chain whose E or Z the InChI gives cannot be drawn so (it is drawn "either" instead).
+// Calc gives the elements' nominal masses.
 std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const libinchi::inchi_OutputStruct& Out,
                                                     TMassCalculator& Calc, std::u16string& Message);
 

@@ -245,6 +245,16 @@ TEST_F(InchiTest, RadicalsAndTheRadicalMarker) {
     EXPECT_EQ(in.InchiInput.atom[0].radical, c.WantRadical);
     EXPECT_EQ(in.InchiInput.atom[0].charge, c.WantCharge);
   }
+  // A marker of 0 marks nothing: an uncharged atom stays a closed shell.
+  const int32_t marker = GlobalMolParams().RadicalCharge;
+  GlobalMolParams().RadicalCharge = 0;
+  auto methane = Build({{u"C", 4}}, {});
+  TInchiInput in(nullptr);
+  const bool built = in.DeconstructMolecule(methane.get());
+  GlobalMolParams().RadicalCharge = marker;
+  ASSERT_TRUE(built);
+  EXPECT_EQ(in.InchiInput.atom[0].radical, libinchi::INCHI_RADICAL_NONE);
+  EXPECT_EQ(in.InchiInput.atom[0].charge, 0);
 }
 
 TEST_F(InchiTest, NeighbourSlotGapIsSkipped) {

@@ -31,6 +31,9 @@ namespace {
 using namespace libinchi;
 
 constexpr std::u16string_view TooManyNeighbours = u"Too Many Neighbours";
+constexpr std::u16string_view CumuleneDrawnEither =
+    u"The ends of a cumulated double-bond chain cannot be drawn as the InChI gives them: the "
+    u"chain is drawn as either";
 // The library's 0D stereo types.
 constexpr S_CHAR StereoDoubleBond = 1;
 constexpr S_CHAR StereoTetrahedral = 2;
@@ -244,6 +247,23 @@ void RedrawUnreadableDoubleBonds(TSDFMolecule& M, const TInchiDoubleBonds& Decid
   }
 }
 
+// A cumulated chain whose ends the drawing cannot show on the sides the InChI gives (a
+// chain in a ring of ten or eleven atoms, whose far end cannot be mirrored alone) would be
+// stored as the other isomer: its first bond is drawn "either" instead. True when one was.
+bool MarkMisdrawnCumulenes(TSDFMolecule& M, const TInchiDoubleBonds& Decided) {
+  bool marked = false;
+  for (const TInchiDoubleBond& d : Decided) {
+    if (M.GetBond(d.A, d.B) != 0) continue;
+    const int32_t s1 = SideOfLine(&M, d.A, d.B, d.First), s2 = SideOfLine(&M, d.A, d.B, d.Last);
+    if (s1 != 0 && s2 != 0 && (s1 == s2) == d.Cis) continue;
+    if (const int32_t inner = DoubleBondPartner(&M, d.A, 0)) {
+      M.SetBond(d.A, inner, EitherStereoDigit * 10 + BondOrderCode(M.GetBond(d.A, inner)), true);
+      marked = true;
+    }
+  }
+  return marked;
+}
+
 } // namespace
 
 std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const inchi_OutputStruct& Out,
@@ -299,6 +319,10 @@ std::unique_ptr<TSDFMolecule> InchiOutputToMolecule(const inchi_OutputStruct& Ou
   const TInchiDoubleBonds decided = Apply0DStereo(*m, Out);
   m->MakeRingBonds(false, false);
   RedrawUnreadableDoubleBonds(*m, decided);
+  if (MarkMisdrawnCumulenes(*m, decided)) {
+    if (!Message.empty()) Message += u"; ";
+    Message += CumuleneDrawnEither;
+  }
   MarkUndefinedDoubleBonds(*m, decided);
   m->RefreshSDF({});
   return m;

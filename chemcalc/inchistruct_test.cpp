@@ -520,6 +520,43 @@ TEST_F(InchiStructLibrary, DoubleBondsAreDrawnAsTheInchiSays) {
   }
 }
 
+// A cumulene of three double bonds in a ring of ten, eleven or thirteen atoms (published
+// standard InChIs of the Z isomers): its far end cannot be mirrored alone, so the drawing
+// may not show Z. It comes back Z, or drawn "either" with the library object saying so;
+// never E.
+TEST_F(InchiStructLibrary, RingCumulenesComeBackAsTheInchiSaysOrEither) {
+  const struct {
+    const char* Name;
+    const char16_t* Z;
+    const char16_t* Plain;
+  } cases[] = {
+      {"(Z)-cyclodeca-1,2,3-triene",
+       u"InChI=1S/C10H14/c1-2-4-6-8-10-9-7-5-3-1/h1,7H,2,4,6,8-10H2/b7-1-",
+       u"InChI=1S/C10H14/c1-2-4-6-8-10-9-7-5-3-1/h1,7H,2,4,6,8-10H2"},
+      {"(Z)-cycloundeca-1,2,3-triene",
+       u"InChI=1S/C11H16/c1-2-4-6-8-10-11-9-7-5-3-1/h1,7H,2,4,6,8-11H2/b7-1-",
+       u"InChI=1S/C11H16/c1-2-4-6-8-10-11-9-7-5-3-1/h1,7H,2,4,6,8-11H2"},
+      {"(Z)-cyclotrideca-1,2,3-triene",
+       u"InChI=1S/C13H20/c1-2-4-6-8-10-12-13-11-9-7-5-3-1/h1,7H,2,4,6,8-13H2/b7-1-",
+       u"InChI=1S/C13H20/c1-2-4-6-8-10-12-13-11-9-7-5-3-1/h1,7H,2,4,6,8-13H2"},
+  };
+  const std::u16string drawnEither = u"The ends of a cumulated double-bond chain cannot be drawn";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto rebuilt = Handler->DLL->StructForInchi(c.Z);
+    ASSERT_TRUE(rebuilt);
+    const bool told = Handler->DLL->LastMessage.find(drawnEither) != std::u16string::npos;
+    const std::u16string back = InchiOf(rebuilt.get());
+    if (back == c.Z) {
+      EXPECT_FALSE(told);
+    } else {
+      EXPECT_EQ(back, c.Plain) << std::string(back.begin(), back.end());
+      EXPECT_EQ(EitherBonds(*rebuilt), 1);
+      EXPECT_TRUE(told);
+    }
+  }
+}
+
 TEST_F(InchiStructLibrary, ReconstructionWarningsStayReadable) {
   // Methylammonium written with a charge instead of a proton: the library rebuilds it and
   // reports the mismatch.

@@ -1,6 +1,7 @@
 #include "chemcalc/kekulize.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "chemfiles/molfiletext.h"
 #include "molecule/atomparams.h"
@@ -504,20 +505,21 @@ bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint3
 
 namespace {
 
-// The five-membered rings of M whose bonds are all aromatic, each once.
-std::vector<std::vector<int32_t>> AromaticFiveRings(const TMolecule& M) {
-  constexpr size_t RingSize = 5;
+// The rings of five to seven atoms of M whose bonds are all aromatic, each once.
+std::vector<std::vector<int32_t>> SmallAromaticRings(const TMolecule& M) {
+  constexpr size_t MinSize = 5, MaxSize = 7;
   std::vector<std::vector<int32_t>> rings;
   std::vector<int32_t> path;
   auto walk = [&](auto&& Self, int32_t At) -> void {
     for (const TNeighbour& e : M.AtomPtr(At - 1)->NB) {
       if (e.N <= 0 || !IsAromaticCode(e.Conn)) continue;
-      if (path.size() == RingSize) {
-        // Closed, each ring once: from its smallest atom, towards the smaller neighbour.
-        if (e.N == path.front() && path[1] < path.back()) rings.push_back(path);
+      // Closed, each ring once: from its smallest atom, towards the smaller neighbour.
+      if (e.N == path.front() && path.size() >= MinSize && path[1] < path.back()) {
+        rings.push_back(path);
         continue;
       }
-      if (e.N <= path.front() || std::find(path.begin(), path.end(), e.N) != path.end())
+      if (path.size() == MaxSize || e.N <= path.front() ||
+          std::find(path.begin(), path.end(), e.N) != path.end())
         continue;
       path.push_back(e.N);
       Self(Self, e.N);
@@ -541,66 +543,322 @@ bool MayLackRingHydrogen(const TAtom& A) {
          (A.Name == u"N " || A.Name == u"P " || A.Name == u"AS");
 }
 
+// What atom N of a Kekule form gives its aromatic ring: one electron for a double bond
+// inside the system (Flagged), none for one out of it (a carbonyl carbon), two for a lone
+// pair (pyrrole-type N, P, As, a chalcogen, a ring anion), none for an empty orbital.
+int32_t PiElectrons(const TMolecule& M, int32_t N, const std::vector<bool>& Flagged) {
+  const TAtom& a = *M.AtomPtr(N - 1);
+  bool outside = false;
+  for (const TNeighbour& e : a.NB) {
+    if (e.N <= 0 || !IsDoubleCode(e.Conn)) continue;
+    if (e.N < static_cast<int32_t>(Flagged.size()) && Flagged[size_t(e.N)]) return 1;
+    outside = true;
+  }
+  if (outside) return 0;
+  if (a.Charge == -1) return 2;
+  if (a.Charge > 0 || a.Name == u"B ") return 0;
+  if (a.Name == u"C " || a.Name == u"SI") return 1;
+  return 2;
+}
+
 bool HasDoubleBond(const TAtom& A) {
   for (const TNeighbour& e : A.NB)
     if (e.N > 0 && IsDoubleCode(e.Conn)) return true;
   return false;
 }
 
-// Each aromatic system of Mol kekulized in place; false when one has no Kekule form.
-bool KekulizeSystemsOf(TMolecule* Mol) {
-  // A five-membered aromatic ring holds a pyrrole-type atom, one without a double bond. A
-  // Kekule form that gives every atom of such a ring a double bond, where the ring has an
-  // atom that may have lost its hydrogen, names another compound (porphine or guanine
-  // written aromatic without their N-H hydrogens): no Kekule form for the drawing's.
-  const std::vector<std::vector<int32_t>> fiveRings = AromaticFiveRings(*Mol);
-  auto aromatic = [Mol] {
-    for (const TAtom* a : *Mol)
-      if (AromaticBondCount(*a) > 0) return true;
+// One Kekule form of an aromatic system: the hydrogens placed and the codes its aromatic
+// bonds take.
+struct TSystemForm {
+  std::vector<int32_t> PlacedH;
+  std::vector<std::pair<TBondsSet::TKey, int32_t>> Bonds;
+  int32_t AromaticRings = 0; // its rings of five to seven atoms with 4n + 2 pi electrons
+};
+
+// The aromatic systems of M: atoms joined by aromatic bonds, each list ascending.
+std::vector<std::vector<int32_t>> AromaticSystems(const TMolecule& M) {
+  const int32_t n = M.AtomsCount();
+  std::vector<bool> seen(size_t(n) + 1, false);
+  std::vector<std::vector<int32_t>> systems;
+  for (int32_t start = 1; start <= n; ++start) {
+    if (seen[size_t(start)] || AromaticBondCount(*M.AtomPtr(start - 1)) == 0) continue;
+    std::vector<int32_t> system, stack{start};
+    seen[size_t(start)] = true;
+    while (!stack.empty()) {
+      const int32_t a = stack.back();
+      stack.pop_back();
+      system.push_back(a);
+      for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
+        if (e.N > 0 && e.N <= n && IsAromaticCode(e.Conn) && !seen[size_t(e.N)]) {
+          seen[size_t(e.N)] = true;
+          stack.push_back(e.N);
+        }
+    }
+    std::sort(system.begin(), system.end());
+    systems.push_back(std::move(system));
+  }
+  return systems;
+}
+
+// A Kekule form of System over the hydrogens M's atoms carry, by exhaustive search: every
+// atom with an aromatic bond that has room for one more bond gets exactly one double bond
+// among them, the others none. A ring anion, a three-connected chalcogen cation (the
+// ring's lone pair) and a carbocation (its empty orbital) take none. Doubles receives the
+// double bonds (smaller number first); false when there is no such form or the search
+// passes its bound.
+bool PerfectDoubleBonds(const TMolecule& M, const std::vector<int32_t>& System,
+                        std::vector<std::pair<int32_t, int32_t>>& Doubles) {
+  auto conv = TAromaConvMolecule::MakeCopy(&M, true);
+  const size_t n = size_t(M.AtomsCount()) + 1;
+  std::vector<bool> free(n, false);
+  for (int32_t a : System) {
+    const TAtom* atom = conv->AtomPtr(a - 1);
+    const bool acceptor = atom->Name == u"C " && atom->Charge == 1;
+    free[size_t(a)] = !IsAromaticRingDonorIon(atom) && !acceptor &&
+                      conv->GetPossibleLinks(a) >= conv->GetOccupiedLinks(a, false);
+  }
+  std::vector<std::vector<int32_t>> next(n);
+  for (int32_t a : System)
+    if (free[size_t(a)])
+      for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
+        if (e.N > 0 && IsAromaticCode(e.Conn) && free[size_t(e.N)]) next[size_t(a)].push_back(e.N);
+  std::vector<int32_t> mate(n, 0);
+  int32_t steps = 0;
+  // Matches the unmatched free atom with the fewest choices first.
+  auto match = [&](auto&& Self) -> bool {
+    int32_t pick = 0;
+    size_t fewest = std::numeric_limits<size_t>::max();
+    for (int32_t a : System) {
+      if (!free[size_t(a)] || mate[size_t(a)] != 0) continue;
+      size_t choices = 0;
+      for (int32_t b : next[size_t(a)])
+        if (mate[size_t(b)] == 0) ++choices;
+      if (choices < fewest) {
+        fewest = choices;
+        pick = a;
+      }
+    }
+    if (pick == 0) return true;
+    for (int32_t b : next[size_t(pick)]) {
+      if (mate[size_t(b)] != 0) continue;
+      if (++steps > MaxKekuleSearchSteps) return false;
+      mate[size_t(pick)] = b;
+      mate[size_t(b)] = pick;
+      if (Self(Self)) return true;
+      mate[size_t(pick)] = mate[size_t(b)] = 0;
+    }
     return false;
   };
-  int32_t added = 0, withoutDouble = 0;
-  // Hydrogens only for the systems that have no Kekule form as drawn: the first pass leaves
-  // just those aromatic. A hydrogen anywhere but on a pyrrole-type atom would make another
-  // compound (cyclopentadiene of a cyclopentadienyl ring).
-  KekulizeMolecule(Mol, false, added, withoutDouble, 0, kekBySystem | kekHydrogensTaken);
-  if (aromatic()) {
-    std::vector<bool> mayTakeH;
-    for (const TAtom* a : *Mol) mayTakeH.push_back(MayLackRingHydrogen(*a));
-    std::vector<uint8_t> nH;
-    for (const TAtom* a : *Mol) nH.push_back(a->nH);
-    KekulizeMolecule(Mol, true, added, withoutDouble, MaxPlacedRingHydrogens,
-                     kekBySystem | kekHydrogensTaken);
-    for (int32_t i = 0; i < Mol->AtomsCount(); ++i)
-      if (Mol->AtomPtr(i)->nH != nH[size_t(i)] && !mayTakeH[size_t(i)]) return false;
+  if (!match(match)) return false;
+  Doubles.clear();
+  for (int32_t a : System)
+    if (free[size_t(a)] && mate[size_t(a)] > a) Doubles.push_back({a, mate[size_t(a)]});
+  return true;
+}
+
+// The placements and Kekule forms of the aromatic systems of one molecule.
+class TRingHydrogens {
+public:
+  explicit TRingHydrogens(const TMolecule& M) : Base(M), Rings(SmallAromaticRings(M)) {}
+
+  // The admissible forms of System with the fewest hydrogens; false past the bound.
+  bool FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms) const;
+
+private:
+  // The system kekulized over the hydrogens it carries and those of Placed; false when it
+  // has no Kekule form there or only one that names another compound.
+  bool TryForm(const std::vector<int32_t>& System, const std::vector<int32_t>& Placed,
+               TSystemForm& Form) const;
+
+  const TMolecule& Base;
+  const std::vector<std::vector<int32_t>> Rings;
+};
+
+bool TRingHydrogens::TryForm(const std::vector<int32_t>& System, const std::vector<int32_t>& Placed,
+                             TSystemForm& Form) const {
+  std::unique_ptr<TMolecule> withH = TMolecule::MakeCopy(&Base);
+  for (int32_t a : Placed) ++withH->AtomPtr(a - 1)->nH;
+  std::vector<bool> flagged(size_t(Base.AtomsCount()) + 1, false);
+  for (int32_t a : System) flagged[size_t(a)] = true;
+  // An exact search first: the kekulizer's own tries may miss a form a placement has; its
+  // answer stays where the search finds none (atoms the search asks a double bond of that
+  // the drawing leaves without, as a tropylium carbon).
+  std::vector<std::pair<int32_t, int32_t>> doubles;
+  if (PerfectDoubleBonds(*withH, System, doubles)) {
+    Form.Bonds.clear();
+    for (int32_t a : System)
+      for (const TNeighbour& e : Base.AtomPtr(a - 1)->NB)
+        if (e.N > a && IsAromaticCode(e.Conn)) {
+          const bool dbl =
+              std::find(doubles.begin(), doubles.end(), std::pair{a, e.N}) != doubles.end();
+          Form.Bonds.push_back({{a, e.N}, dbl ? kbDouble : kbSingle});
+        }
+  } else {
+    auto copy = TAromaConvMolecule::MakeCopy(withH.get(), true);
+    for (int32_t a : System)
+      if (IsAromaticRingDonorIon(copy->AtomPtr(a - 1)))
+        for (const TNeighbour e : copy->AtomPtr(a - 1)->NB)
+          if (e.N > 0 && IsAromaticCode(e.Conn)) copy->SetBond(a, e.N, kbSingle, true);
+    if (copy->Dearomatize(false, 0, flagged) != 0) return false;
+    Form.Bonds.clear();
+    for (int32_t a : System)
+      for (const TNeighbour& e : Base.AtomPtr(a - 1)->NB)
+        if (e.N > a && IsAromaticCode(e.Conn)) {
+          const int32_t c = copy->GetBond(a, e.N);
+          if (c == 0 || IsAromaticCode(c)) return false;
+          Form.Bonds.push_back({{a, e.N}, c});
+        }
   }
-  if (aromatic()) return false;
-  for (const std::vector<int32_t>& ring : fiveRings) {
-    bool candidate = false, allDouble = true;
+  Form.PlacedH = Placed;
+  for (const auto& [key, code] : Form.Bonds) withH->SetBond(key.first, key.second, code, true);
+  const TMolecule& form = *withH;
+  // A ring N, P or As of two connections left with neither a double bond nor a hydrogen
+  // is a radical: no Kekule form of the drawn compound.
+  for (int32_t a : System) {
+    const TAtom& atom = *form.AtomPtr(a - 1);
+    if (MayLackRingHydrogen(atom) && !HasDoubleBond(atom)) return false;
+  }
+  // An aromatic ring with an atom that may have lost its hydrogen holds 4n + 2 pi
+  // electrons in a form of the drawn compound, alone or, fused, with its whole system (the
+  // six-membered ring of an indolizine holds seven). A form without that names another
+  // compound: every atom of a five-membered ring with a double bond (guanine without its
+  // N-H hydrogens), a six-membered one with four (maleic hydrazide read as the diazene).
+  auto huckel = [](int32_t Electrons) { return Electrons % 4 == 2; };
+  int32_t systemElectrons = -1;
+  Form.AromaticRings = 0;
+  for (const std::vector<int32_t>& ring : Rings) {
+    if (!flagged[size_t(ring.front())]) continue;
+    bool candidate = false;
+    int32_t electrons = 0;
     for (int32_t a : ring) {
-      const TAtom& atom = *Mol->AtomPtr(a - 1);
-      candidate = candidate || MayLackRingHydrogen(atom);
-      allDouble = allDouble && HasDoubleBond(atom);
+      candidate = candidate || MayLackRingHydrogen(*Base.AtomPtr(a - 1));
+      electrons += PiElectrons(form, a, flagged);
     }
-    if (candidate && allDouble) return false;
+    if (huckel(electrons)) ++Form.AromaticRings;
+    if (!candidate || huckel(electrons)) continue;
+    if (systemElectrons < 0) {
+      systemElectrons = 0;
+      for (int32_t a : System) systemElectrons += PiElectrons(form, a, flagged);
+    }
+    if (!huckel(systemElectrons)) return false;
   }
   return true;
 }
 
+bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System,
+                             std::vector<TSystemForm>& Forms) const {
+  Forms.clear();
+  TSystemForm form;
+  if (TryForm(System, {}, form)) {
+    Forms.push_back(std::move(form));
+    return true;
+  }
+  // The file left out the hydrogens of pyrrole-type atoms: every placement of the fewest
+  // that gives a Kekule form. A hydrogen on any other atom would name another compound
+  // (cyclopentadiene of a cyclopentadienyl ring).
+  std::vector<int32_t> candidates;
+  for (int32_t a : System)
+    if (MayLackRingHydrogen(*Base.AtomPtr(a - 1))) candidates.push_back(a);
+  const int32_t n = static_cast<int32_t>(candidates.size());
+  int32_t tried = 0;
+  for (int32_t k = 1; k <= std::min(n, MaxPlacedRingHydrogens) && Forms.empty(); ++k) {
+    std::vector<int32_t> idx(static_cast<size_t>(k)), placed(static_cast<size_t>(k));
+    for (int32_t i = 0; i < k; ++i) idx[size_t(i)] = i;
+    while (true) {
+      if (++tried > MaxRingHydrogenTrials) return false;
+      for (int32_t i = 0; i < k; ++i) placed[size_t(i)] = candidates[size_t(idx[size_t(i)])];
+      if (TryForm(System, placed, form)) Forms.push_back(form);
+      // The next combination in lexicographic order.
+      int32_t i = k - 1;
+      while (i >= 0 && idx[size_t(i)] == n - k + i) --i;
+      if (i < 0) break;
+      ++idx[size_t(i)];
+      for (int32_t j = i + 1; j < k; ++j) idx[size_t(j)] = idx[size_t(j - 1)] + 1;
+    }
+  }
+  // A placement that leaves fewer of the rings drawn aromatic with 4n + 2 electrons than
+  // another names a less aromatic tautomer than the drawing shows (2H-beta-carboline beside
+  // 9H): only the most aromatic placements stay.
+  int32_t best = 0;
+  for (const TSystemForm& f : Forms) best = std::max(best, f.AromaticRings);
+  std::erase_if(Forms, [best](const TSystemForm& f) { return f.AromaticRings < best; });
+  return true;
+}
+
+// M with one form of each system: hydrogens placed, aromatic bonds set, ring bonds marked.
+std::unique_ptr<TMolecule> WithForms(const TMolecule& M,
+                                     const std::vector<const TSystemForm*>& Forms) {
+  std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
+  for (const TSystemForm* f : Forms) {
+    for (int32_t a : f->PlacedH) ++r->AtomPtr(a - 1)->nH;
+    for (const auto& [key, code] : f->Bonds) r->SetBond(key.first, key.second, code, true);
+  }
+  r->MakeRingBonds(false, false);
+  return r;
+}
+
+// The drawing with the hydrogens of one placement, its bonds still aromatic: two
+// placements name one compound where these are the same molecule.
+std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
+                                       const std::vector<const TSystemForm*>& Forms) {
+  std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
+  for (const TSystemForm* f : Forms)
+    for (int32_t a : f->PlacedH) ++r->AtomPtr(a - 1)->nH;
+  return r;
+}
+
 } // namespace
 
-bool KekulizeAromaticSystems(TMolecule* Mol) {
-  if (!Mol) return true;
-  // Worked on a copy: a refused drawing stays as it was.
-  const std::unique_ptr<TMolecule> work = TMolecule::MakeCopy(Mol);
-  if (!KekulizeSystemsOf(work.get())) return false;
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf) {
+  if (!Mol) return TKekuleAnswer::Done;
+  const std::vector<std::vector<int32_t>> systems = AromaticSystems(*Mol);
+  if (systems.empty()) return TKekuleAnswer::Done;
+  const TRingHydrogens hydrogens(*Mol);
+  std::vector<std::vector<TSystemForm>> forms(systems.size());
+  size_t combinations = 1;
+  for (size_t s = 0; s < systems.size(); ++s) {
+    if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::TooManyPlacements;
+    if (forms[s].empty()) return TKekuleAnswer::NoKekuleForm;
+    combinations *= forms[s].size();
+    if (combinations > size_t(MaxNamedPlacements)) return TKekuleAnswer::TooManyPlacements;
+  }
+  // Every combination of the systems' forms, the first system's forms changing fastest.
+  std::vector<std::vector<const TSystemForm*>> all;
+  for (size_t c = 0; c < combinations; ++c) {
+    std::vector<const TSystemForm*> one;
+    size_t rest = c;
+    for (const std::vector<TSystemForm>& f : forms) {
+      one.push_back(&f[rest % f.size()]);
+      rest /= f.size();
+    }
+    all.push_back(std::move(one));
+  }
+  std::unique_ptr<TMolecule> answer = WithForms(*Mol, all.front());
+  if (all.size() > 1) {
+    // One compound however the hydrogens sit (imidazole), or one standard InChI for all.
+    bool same = true;
+    const std::unique_ptr<TMolecule> first = WithPlacedH(*Mol, all.front());
+    for (size_t c = 1; c < all.size() && same; ++c)
+      same = first->Equal(WithPlacedH(*Mol, all[c]).get(), false);
+    if (!same) {
+      if (!InchiOf) return TKekuleAnswer::Ambiguous;
+      const std::u16string name = InchiOf(*answer);
+      if (name.empty()) return TKekuleAnswer::Ambiguous;
+      for (size_t c = 1; c < all.size(); ++c)
+        if (InchiOf(*WithForms(*Mol, all[c])) != name) return TKekuleAnswer::Ambiguous;
+    }
+  }
   for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
-    const TAtom* w = work->AtomPtr(i - 1);
+    const TAtom* w = answer->AtomPtr(i - 1);
     Mol->AtomPtr(i - 1)->nH = w->nH;
     for (const TNeighbour& e : w->NB)
       if (e.N > i) Mol->SetBond(i, e.N, e.Conn, true);
   }
-  return true;
+  return TKekuleAnswer::Done;
+}
+
+bool KekulizeAromaticSystems(TMolecule* Mol) {
+  return KekulizeAromaticSystems(Mol, nullptr) == TKekuleAnswer::Done;
 }
 
 void InitKekulize() {

@@ -6,7 +6,9 @@
 // The working sets live in each call, so kekulizations may run in several threads at once.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,12 +110,37 @@ bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint3
 
 // The most hydrogens KekulizeAromaticSystems places in one aromatic system.
 inline constexpr int32_t MaxPlacedRingHydrogens = 4;
+// The most placements it tries in one system, and the most combinations of the systems'
+// forms it names, before it gives up.
+inline constexpr int32_t MaxRingHydrogenTrials = 4096;
+inline constexpr int32_t MaxNamedPlacements = 32;
+// The most double bonds one exact search for a Kekule form tries; past them the
+// kekulizer's own tries answer.
+inline constexpr int32_t MaxKekuleSearchSteps = 20000;
+
+enum class TKekuleAnswer {
+  Done,              // one compound: Mol in Kekule form
+  NoKekuleForm,      // some system has none that names the drawn compound
+  Ambiguous,         // the placements of the left-out hydrogens name different compounds
+  TooManyPlacements, // more placements than the bounds above
+};
+// The standard InChI of a molecule in Kekule form; empty when it has none.
+using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
+
 // Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. A system
-// that has none as drawn (pyrrole, indole or porphine written aromatic without their N-H
-// hydrogens) gets hydrogens on its pyrrole-type atoms (ring N, P or As of two connections),
-// one system at a time, where that gives one. False, with Mol left as it was, when some
-// system still has none, or only one that needs a hydrogen elsewhere or gives every atom
-// of a five-membered aromatic ring with such an atom a double bond (another compound).
+// that has none as drawn (pyrrole, indole, uracil or purine written aromatic without their
+// N-H hydrogens) gets hydrogens on its pyrrole-type atoms (ring N, P or As of two
+// connections), the fewest that give one. A form is one of the drawn compound only where
+// no ring N, P or As is left with neither a double bond nor a hydrogen and every ring of
+// five to seven atoms with such an atom holds 4n + 2 pi electrons (alone or with its
+// whole system); of the placements that give one, those leaving the most rings with 4n + 2
+// stay. Aromatic ring anions of C, Si, Sb and three-connected chalcogen cations take no
+// double bond. Where the hydrogens may still sit on several atoms, every placement is kept
+// (each system on its own, within the bounds): Done when they are one molecule, or when
+// InchiOf gives each the same standard InChI, the first placement then written into Mol.
+// Any other answer leaves Mol as it was.
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf);
+// The same without InChIs: True only for Done.
 bool KekulizeAromaticSystems(TMolecule* Mol);
 
 // Start-up: the molfile-text check reaches the kekulization through its slot.

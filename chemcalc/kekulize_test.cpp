@@ -149,6 +149,147 @@ TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
   }
 }
 
+// The InChI library's stand-in: one name for every molecule, its calls counted.
+struct TCountingNamer {
+  int32_t Calls = 0;
+  TStdInchiOf Fn() {
+    return [this](const TMolecule&) {
+      ++Calls;
+      return std::u16string(u"one compound");
+    };
+  }
+};
+
+// The atoms that carry more hydrogens than in Before.
+std::vector<int32_t> GainedH(const TMolecule& Before, const TMolecule& After) {
+  std::vector<int32_t> r;
+  for (int32_t a = 1; a <= After.AtomsCount(); ++a)
+    if (After.GetNH(a) > Before.GetNH(a)) r.push_back(a);
+  return r;
+}
+
+// Rings whose hydrogens the drawing left out: the form with neither a double bond nor a
+// hydrogen on a ring N, and forms without 4n + 2 pi electrons in a ring of such atoms, are
+// no forms of the drawn compound; the fewest hydrogens on pyrrole-type atoms that give one
+// are placed. Ring anions take none.
+TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
+  struct Case {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+    std::vector<int32_t> Gained;
+  };
+  auto minus = [](std::unique_ptr<TMolecule> M, int32_t Atom) {
+    M->AtomPtr(Atom - 1)->Charge = -1;
+    return M;
+  };
+  Case cases[] = {
+      // 1-methyluracil: C1 N2 C3 C4 C5(=O6) N7 C8(=O9); the form without hydrogens leaves
+      // N7 with neither.
+      {"1-methyluracil",
+       MakeMol({{u"C", 3}, {u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"C"}, {u"O"}},
+               {{1, 2, bcSingle}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+                {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcDouble},
+                {8, 2, bcAromatic}}),
+       {7}},
+      // Maleic hydrazide: without hydrogens the ring reads as the diazene (four electrons).
+      {"maleic hydrazide",
+       MakeMol({{u"O"}, {u"C"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"O"}, {u"N"}, {u"N"}},
+               {{1, 2, bcDouble}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+                {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 2, bcAromatic}}),
+       {7, 8}},
+      // 1H-phosphole: the hydrogen goes to phosphorus, never to a carbon.
+      {"1H-phosphole", Ring({u"C", u"C", u"C", u"P", u"C"}, {1, 1, 1, 0, 1}), {4}},
+      {"cyclopentadienide", minus(Ring({u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1}), 1), {}},
+      {"stibolide", minus(Ring({u"SB", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1}), 1), {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TMolecule> before = TMolecule::MakeCopy(c.Mol.get());
+    TCountingNamer namer;
+    ASSERT_EQ(KekulizeAromaticSystems(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+    EXPECT_EQ(namer.Calls, 0) << "one placement: nothing to name";
+    EXPECT_EQ(AromaticBonds(*c.Mol), 0);
+    EXPECT_EQ(GainedH(*before, *c.Mol), c.Gained);
+    // The ring anion gives the lone pair: no double bond.
+    for (int32_t a = 1; a <= c.Mol->AtomsCount(); ++a) {
+      if (c.Mol->AtomPtr(a - 1)->Charge == -1) {
+        EXPECT_EQ(Doubles(*c.Mol, a), 0) << a;
+      }
+    }
+  }
+}
+
+// Purine without its N-H hydrogen: the hydrogen may sit on N7 or N9 (on N1 or N3 it leaves
+// both rings without six electrons, a less aromatic tautomer than the drawing shows).
+// Placements that are one molecule (imidazole) need no name; the others are answered only
+// where every one gets the same standard InChI.
+TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
+  // C1 N2 C3 C4 N5 C6 N7 C8 N9: the six-membered ring 1-2-3-4-8-9, the five-membered
+  // 4-5-6-7-8.
+  auto purine = [] {
+    return MakeMol(
+        {{u"C", 1}, {u"N"}, {u"C", 1}, {u"C"}, {u"N"}, {u"C", 1}, {u"N"}, {u"C"}, {u"N"}},
+        {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+         {5, 6, bcAromatic}, {6, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 9, bcAromatic},
+         {9, 1, bcAromatic}, {4, 8, bcAromatic}});
+  };
+  std::vector<std::vector<int32_t>> placed;
+  auto record = [&](const TMolecule& M) {
+    std::u16string name;
+    std::vector<int32_t> h;
+    for (int32_t a : {2, 5, 7, 9})
+      if (M.GetNH(a) > 0) {
+        h.push_back(a);
+        name += char16_t(u'0' + a);
+      }
+    placed.push_back(h);
+    return name;
+  };
+  auto same = [&](const TMolecule& M) {
+    record(M);
+    return std::u16string(u"InChI=1S/C5H4N4/...");
+  };
+  auto none = [](const TMolecule&) { return std::u16string(); };
+
+  auto m = purine();
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), record), TKekuleAnswer::Ambiguous);
+  EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{5}, {7}}));
+  EXPECT_EQ(AromaticBonds(*m), 10) << "a refusal leaves the molecule as it was";
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), none), TKekuleAnswer::Ambiguous);
+  EXPECT_FALSE(KekulizeAromaticSystems(m.get())) << "no InChIs: no answer";
+  placed.clear();
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), same), TKekuleAnswer::Done);
+  EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{5}, {7}}));
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  EXPECT_EQ(GainedH(*purine(), *m), std::vector<int32_t>{5});
+
+  // Imidazole: N1-H and N3-H are one molecule.
+  auto imidazole = Ring({u"N", u"C", u"N", u"C", u"C"}, {0, 1, 0, 1, 1});
+  TCountingNamer namer;
+  ASSERT_EQ(KekulizeAromaticSystems(imidazole.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(namer.Calls, 0);
+  EXPECT_EQ(imidazole->GetNH(1) + imidazole->GetNH(3), 1);
+}
+
+// Seven 3-methylpyrazoles without their N-H hydrogens: two placements each, 128 in all, are
+// more than are named.
+TEST_F(Kekulize, TooManyPlacementsAreRefused) {
+  auto m = std::make_unique<TMolecule>();
+  for (int32_t u = 0; u < 7; ++u) {
+    const int32_t b = m->AtomsCount();
+    for (auto [name, h] :
+         {std::pair{u"C", 3}, {u"C", 0}, {u"C", 1}, {u"C", 1}, {u"N", 0}, {u"N", 0}})
+      m->AddAtom(name)->nH = static_cast<uint8_t>(h);
+    m->SetBond(b + 1, b + 2, bcSingle, true);
+    for (auto [x, y] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 2}})
+      m->SetBond(b + x, b + y, bcAromatic, true);
+  }
+  TCountingNamer namer;
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn()), TKekuleAnswer::TooManyPlacements);
+  EXPECT_EQ(namer.Calls, 0);
+  EXPECT_EQ(AromaticBonds(*m), 35);
+}
+
 TEST_F(Kekulize, NoAromaticBondsNothingChanges) {
   auto ethanol = MakeMol({u"C", u"C", u"O"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   int32_t addedH = 7, without = 7;

@@ -437,7 +437,7 @@ bool TQueryMolecule::HasFreeValence(int32_t N, bool WithQueryH) const {
     }
   }
   s /= 10;
-  if (GlobalMolParams().RadicalCharge != a->Charge) s -= a->Charge;
+  if (!IsRadicalMarked(a)) s -= a->Charge;
   if (WithQueryH && QueryNh(N) > 0) s += QueryNh(N);
   const TElement* el = ElementTable ? ElementTable->SearchName(a->Name, false) : nullptr;
   if (!el) return false;

@@ -325,7 +325,10 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
       }
   const bool deloc = IsDelocAtomWithoutInnerDoubleBond(Atom, M);
   if (deloc) ++sum;
-  sum += aroma / 2;
+  // An aromatic anion of carbon, silicon or antimony, or a cation of a chalcogen with three
+  // connections, between two aromatic bonds gives the ring its lone pair and has no double
+  // bond there (cyclopentadienide, silolide, 1-methylthiophenium).
+  if (!IsAromaticRingDonorIon(Atom)) sum += aroma / 2;
   if (fusionDouble && !deloc) ++sum;
   if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !IsRadicalMarked(Atom);
   if (WithRadical) {
@@ -463,6 +466,20 @@ void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
   const int32_t numb = AtomElement(Atom) ? AtomElement(Atom)->Numb : 0;
   if (numb != ElementSn && numb != ElementPb) return;
   if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
+}
+
+bool IsAromaticRingDonorIon(const TAtom* Atom) {
+  if (!Atom) return false;
+  int32_t aromatic = 0, connections = 0;
+  for (const TNeighbour& e : Atom->NB)
+    if (e.N > 0) {
+      ++connections;
+      if (e.Conn > 0 && e.Conn % 10 == bcAromatic) ++aromatic;
+    }
+  if (aromatic != 2) return false;
+  const std::u16string& n = Atom->Name;
+  if (Atom->Charge == -1) return n == u"C " || n == u"SI" || n == u"SB";
+  return Atom->Charge == 1 && connections == 3 && (n == u"S " || n == u"SE" || n == u"TE");
 }
 
 int32_t AtomBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical) {

@@ -125,6 +125,10 @@ void SetSnPbLowValence(TAtom* Atom, TMolecule* M);
 // Bond orders of the neighbour entries and of the special bonds ending on the atom alone,
 // +1 inside a delocalised group, aromatic bonds 1.5 in pairs, radicals with WithRadical.
 int32_t AtomBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical);
+// An anion of C, Si or Sb, or a cation of S, Se or Te with three connections, between two
+// aromatic bonds: it gives its ring a lone pair and takes no double bond there, so its
+// aromatic bonds count as single (cyclopentadienide, silolide, 1-methylthiophenium).
+bool IsAromaticRingDonorIon(const TAtom* Atom);
 // Uncharged, in a ferrocene end or distributed-charge group, and no double bond of the atom
 // lies inside such a group.
 bool IsDelocAtomWithoutInnerDoubleBond(const TAtom* Atom, TMolecule* M);

@@ -138,6 +138,43 @@ TEST_F(AtomParamsTest, AromaticPnictogensOfThreeConnectionsGetNoHydrogen) {
   EXPECT_EQ(arsinine->GetNH(1), 0);
 }
 
+// An aromatic anion of C, Si or Sb, or a three-connected cation of S, Se or Te, gives its
+// five-membered ring the lone pair: its aromatic bonds count as single (cyclopentadienide is
+// C5H5-, silolide C4H5Si-, 1-methylsilolide C5H7Si-, 1-methylthiophenium C5H7S+).
+TEST_F(AtomParamsTest, AromaticRingIonsGiveTheLonePair) {
+  struct Case {
+    const char16_t* Centre;
+    int32_t Charge;
+    bool Methyl;
+    int32_t NH; // the centre's
+  } cases[] = {
+      {u"C", -1, false, 1}, {u"C", -1, true, 0},   {u"SI", -1, false, 1}, {u"SI", -1, true, 0},
+      {u"SB", -1, false, 0}, {u"SB", -1, true, 0}, {u"S", 1, true, 0},   {u"SE", 1, true, 0},
+      {u"TE", 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.Centre, c.Centre + 2) << c.Charge
+                                    << c.Methyl);
+    auto m = Build({{c.Centre}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                   {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 1, 4}});
+    if (c.Methyl) m->SetBond(1, 6, bcSingle, true);
+    m->AtomPtr(0)->Charge = c.Charge;
+    const int32_t atoms = c.Methyl ? 6 : 5;
+    for (int32_t i = 1; i <= atoms; ++i) CalcAtomParamsFixedCharge(m->AtomPtr(i - 1), m.get());
+    EXPECT_TRUE(IsAromaticRingDonorIon(m->AtomPtr(0)));
+    EXPECT_EQ(m->GetNH(1), c.NH);
+    for (int32_t i = 2; i <= 5; ++i) EXPECT_EQ(m->GetNH(i), 1) << i;
+  }
+  // Two-connected chalcogen cations (selenopyrylium) and neutral atoms are not such ions.
+  auto pyrylium = Build({{u"SE"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}});
+  pyrylium->AtomPtr(0)->Charge = 1;
+  EXPECT_FALSE(IsAromaticRingDonorIon(pyrylium->AtomPtr(0)));
+  pyrylium->AtomPtr(1)->Charge = 0;
+  EXPECT_FALSE(IsAromaticRingDonorIon(pyrylium->AtomPtr(1)));
+  EXPECT_FALSE(IsAromaticRingDonorIon(nullptr));
+}
+
 TEST_F(AtomParamsTest, ChargeFreeCalculationsOfOverbondedAtoms) {
   // Carbon with five single bonds: not acceptable, no hydrogen, charge 4 - 5.
   auto m = Build({{u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
