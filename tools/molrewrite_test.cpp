@@ -85,7 +85,10 @@ TEST_F(MolRewrite, TheSearchAnswersTheSameOnEveryRewrite) {
     SCOPED_TRACE(f.Name);
     const TRewritten r = Rewrite(f);
     const std::u16string want = SearchAnswer(*chem, *inchi, f.Text);
-    EXPECT_NE(want, u"refused");
+    // Query drawings are refused by the search, the original and every rewrite alike.
+    const bool query = f.Name == "query_bonds" || f.Name == "atom_list_query" ||
+                       f.Name == "atom_list_query_v3000";
+    EXPECT_EQ(want == u"refused", query);
     for (const std::string* text : {&r.Auto, &r.V3000, &r.V2000, &r.Again}) {
       if (!text->empty()) {
         EXPECT_EQ(SearchAnswer(*chem, *inchi, *text), want);
