@@ -14,8 +14,8 @@ namespace {
 constexpr int32_t kMarkHardValence = 4;
 constexpr int32_t kMarkHCounted = 5;
 
-int32_t OrderDigit(int32_t Code) { return Code > 0 ? Code % 10 : 0; }
-bool IsAromaticCode(int32_t Code) { return OrderDigit(Code) == bcAromatic; }
+// The order digit of a bond; 0 for a query code, which is none of the orders below.
+int32_t OrderDigit(int32_t Code) { return Code > 0 ? BondOrderCode(Code) : 0; }
 bool IsDoubleCode(int32_t Code) {
   int32_t o = OrderDigit(Code);
   return o == bcRingDouble || o == bcDouble;
@@ -192,7 +192,7 @@ bool TKekuleRun::TryKekulize(int32_t Count, const std::vector<int32_t>* Candidat
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
     if (i >= static_cast<int32_t>(AromaAtoms.size()) || !AromaAtoms[i]) continue;
     for (const TNeighbour& e : Mol.AtomPtr(i - 1)->NB)
-      if (e.N > 0 && e.Conn == bcAromatic) AllPending.AddBond(i, e.N, kbPending);
+      if (e.N > 0 && IsAromaticBond(e.Conn)) AllPending.AddBond(i, e.N, kbPending);
   }
   if (!Candidates) return RunCombination({});
   const int32_t n = static_cast<int32_t>(Candidates->size());
@@ -216,7 +216,7 @@ bool TKekuleRun::TryKekulize(int32_t Count, const std::vector<int32_t>* Candidat
 int32_t AromaticBondCount(const TAtom& A) {
   int32_t n = 0;
   for (const TNeighbour& e : A.NB)
-    if (e.N > 0 && IsAromaticCode(e.Conn)) ++n;
+    if (e.N > 0 && IsAromaticBond(e.Conn)) ++n;
   return n;
 }
 
@@ -315,7 +315,7 @@ int32_t TAromaConvMolecule::GetOccupiedLinks(int32_t N, bool NoAroma) const {
   for (const TNeighbour& e : a->NB) {
     if (e.N <= 0) continue;
     sum += BondOrderValence(e.Conn);
-    if (e.Conn == bcAromatic) aroma = true;
+    if (IsAromaticBond(e.Conn)) aroma = true;
   }
   if (aroma && !NoAroma) ++sum;
   if (a->Reserved[kMarkHCounted - 1] != 0) sum += a->nH;
@@ -350,7 +350,7 @@ bool TAromaConvMolecule::SetSingleBondsByValence(const std::vector<bool>& AromaA
     if (GetPossibleLinks(i) >= GetOccupiedLinks(i, false)) continue;
     const TAtom* a = AtomOf(i);
     for (const TNeighbour e : a->NB)
-      if (e.N > 0 && e.Conn == bcAromatic) {
+      if (e.N > 0 && IsAromaticBond(e.Conn)) {
         SetBond(i, e.N, kbSingle, true);
         none = false;
       }
@@ -416,7 +416,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
   // Atoms that ended without a double bond among their aromatic bonds.
   auto withoutDouble = [&](int32_t i) {
     for (const TNeighbour& e : Mol->AtomPtr(i - 1)->NB)
-      if (e.N > 0 && IsAromaticCode(e.Conn) && IsDoubleCode(copy->GetBond(i, e.N)))
+      if (e.N > 0 && IsAromaticBond(e.Conn) && IsDoubleCode(copy->GetBond(i, e.N)))
         return false;
     return true;
   };
@@ -440,7 +440,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
       }
       for (const TNeighbour& e : Mol->AtomPtr(a - 1)->NB) {
         if (e.N <= 0 || e.N > n || seen[e.N]) continue;
-        if (bySystem && !IsAromaticCode(e.Conn)) continue;
+        if (bySystem && !IsAromaticBond(e.Conn)) continue;
         seen[e.N] = true;
         stack.push_back(e.N);
       }
@@ -474,7 +474,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
     if (AromaticBondCount(*a) == 1) {
       int32_t aromaNb = 0;
       for (const TNeighbour& e : a->NB)
-        if (e.N > 0 && IsAromaticCode(e.Conn)) aromaNb = e.N;
+        if (e.N > 0 && IsAromaticBond(e.Conn)) aromaNb = e.N;
       int32_t now = copy->GetBond(i, aromaNb);
       if (now == 0 || IsSingleCode(now))
         for (const TNeighbour e : a->NB)
@@ -488,7 +488,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
     if (!changed[i]) continue;
     const TNeighbours nb = Mol->AtomPtr(i - 1)->NB;
     for (const TNeighbour& e : nb)
-      if (e.N > 0 && IsAromaticCode(e.Conn)) {
+      if (e.N > 0 && IsAromaticBond(e.Conn)) {
         int32_t c = copy->GetBond(i, e.N);
         if (c != 0) Mol->SetBond(i, e.N, c, true);
       }
@@ -511,7 +511,7 @@ std::vector<std::vector<int32_t>> AromaticFiveRings(const TMolecule& M) {
   std::vector<int32_t> path;
   auto walk = [&](auto&& Self, int32_t At) -> void {
     for (const TNeighbour& e : M.AtomPtr(At - 1)->NB) {
-      if (e.N <= 0 || !IsAromaticCode(e.Conn)) continue;
+      if (e.N <= 0 || !IsAromaticBond(e.Conn)) continue;
       if (path.size() == RingSize) {
         // Closed, each ring once: from its smallest atom, towards the smaller neighbour.
         if (e.N == path.front() && path[1] < path.back()) rings.push_back(path);
