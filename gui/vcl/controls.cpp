@@ -661,6 +661,11 @@ bool TWinControl::KeyToForm(TMessage& M) {
   case vk::Execute:
   case vk::Escape:
   case vk::Cancel: mask = DlgcWantAllKeys; break;
+  case vk::F4:
+    // Alt+F4 belongs to the form, never to a control: the form's dialog-key rule decides
+    // whether it closes (a dialog whose Close item is off keeps it).
+    return (static_cast<uint32_t>(M.LParam) & KeyDataAlt) != 0 &&
+           form->Perform(CM_DIALOGKEY, M.WParam, M.LParam) != 0;
   default: return false;
   }
   return Perform(CM_WANTSPECIALKEY, M.WParam, M.LParam) == 0 && (DialogCode() & mask) == 0 &&
