@@ -77,9 +77,9 @@ bool RegRemoveValue(TRegRoot Root, std::u16string_view Key, std::u16string_view 
 // $XDG_CONFIG_HOME/tarbenix, else ~/.config/tarbenix. Empty in the Windows build.
 std::u16string RegStoreFolder();
 // Test programs and private runs: the current user's settings of this process go to a fresh
-// private store, removed at exit, and the user's own are never read or changed. Natively a
-// private folder for this process and its children; on Windows a key of this process below
-// the user's key (RegTemporaryStoreKey) stands for the whole current-user root.
+// private store, removed at exit, and the user's own are never read or changed: for this
+// process and the programs it starts (which share it). Natively a private folder; on Windows
+// a key below the user's key (RegTemporaryStoreKey) stands for the whole current-user root.
 void RegUseTemporaryStore();
 // The Windows build's private key, as a path below the user's real key; empty natively and
 // before RegUseTemporaryStore.

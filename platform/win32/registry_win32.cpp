@@ -160,7 +160,12 @@ uint32_t ExpandEnvVars(std::u16string_view Text, char16_t* Buf, uint32_t BufChar
 std::u16string RegStoreFolder() { return {}; }
 
 void RegUseTemporaryStore() {
-  if (!OwnTemporaryStore().empty()) return;
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // A program started by one on a private key shares that key, as the native store's
+  // folder is shared with the programs started.
+  if (!TemporaryStoreKey().empty()) return;
   // Named by the process and the time, so that programs side by side never share one.
   const std::u16string path =
       std::u16string(TemporaryStoresKey) + u"\\" +
