@@ -757,15 +757,17 @@ TEST_F(MessageDialog, AltF4AnswersCancelOnlyWhereThereIsCancel) {
               {"Yes/No/Cancel", 0x3, false, 0, mbc::Cancel}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
+    auto d = Box(u"Go on?");
+    for (int32_t e : MessageBoxTypeToCodes(r.Type)) d->InsertButton(e);
+    // Whether the box still waits for its answer once the keys are handled (a box that
+    // ended shows until its modal loop returns).
     bool open = false;
     plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
       Type({Alt, F4});
       Wait(200);
-      open = plat::IsWindowHandle(D.Dialog()) && plat::WindowIsVisible(D.Dialog());
+      open = d->ModalResult() == 0;
       if (open && r.ThenClick) D.Click(r.ThenClick);
     });
-    auto d = Box(u"Go on?");
-    for (int32_t e : MessageBoxTypeToCodes(r.Type)) d->InsertButton(e);
     EXPECT_EQ(d->Execute(), r.Answer);
     ASSERT_TRUE(driver.Acted());
     EXPECT_EQ(open, r.StaysOpen);
