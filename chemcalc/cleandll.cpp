@@ -306,7 +306,7 @@ TDrawnStereo ReadDrawnStereo(T3DCoordMolecule* Mol, const TStereoConfKeeper* Kee
   const int32_t n = Mol->AtomsCount();
   for (int32_t i = 1; i <= n; ++i)
     for (const TNeighbour& nb : Mol->AtomPtr(i - 1)->NB) {
-      if (nb.N < 1 || nb.N > n || BondMultiplicity(nb.Conn) != 2 || BondStereoKind(nb.Conn) == 7) continue;
+      if (nb.N < 1 || nb.N > n || BondMultiplicity(nb.Conn) != 2 || IsEitherStereo(nb.Conn)) continue;
       // A chain of an odd number of double bonds (three or more) has ends that are E or Z.
       int32_t far = 0, doubles = 0;
       if (DoubleBondPartner(Mol, i, nb.N) == 0) far = CumuleneFarEnd(Mol, i, nb.N, doubles);

@@ -20,37 +20,16 @@ using namespace libinchi;
 
 namespace {
 
-// ---- Entry points by build ----
+// ---- Entry points ----
 
-struct TEntryNames {
-  const char* FreeINCHI;
-  const char* GetINCHI;
-  const char* GetStructFromINCHI;
-  const char* FreeStructFromINCHI;
-  const char* GetINCHIKeyFromINCHI;
-  const char* FreeStdINCHI;
-  const char* GetStdINCHI;
-  const char* GetStdINCHIKeyFromStdINCHI;
-};
-
-#if defined(_WIN32) && !defined(_WIN64)
-// The 32-bit library exports its stdcall names decorated.
-constexpr TEntryNames EntryNames = {
-    "_FreeINCHI@4",          "_GetINCHI@8",
-    "_GetStructFromINCHI@8", "_FreeStructFromINCHI@4",
-    "_GetINCHIKeyFromINCHI@24", "_FreeStdINCHI@4",
-    "_GetStdINCHI@8",        "_GetStdINCHIKeyFromStdINCHI@8"};
-#else
-constexpr TEntryNames EntryNames = {
-    "FreeINCHI",          "GetINCHI",
-    "GetStructFromINCHI", "FreeStructFromINCHI",
-    "GetINCHIKeyFromINCHI", "FreeStdINCHI",
-    "GetStdINCHI",        "GetStdINCHIKeyFromStdINCHI"};
-#endif
-
+// An entry by its stdcall name as the library's 32-bit builds decorate it (_GetINCHI@8),
+// bound first; else by its plain name, of either convention.
 template <class T>
-void Bind(plat::TModuleHandle Lib, const char* Name, T& Entry) {
-  Entry = reinterpret_cast<T>(plat::ModuleSymbol(Lib, Name));
+void Bind(plat::TModuleHandle Lib, const char* Decorated, const char* Plain, T& Entry) {
+  if (void* f = plat::ModuleSymbol(Lib, Decorated))
+    Entry.Bind(f, false);
+  else
+    Entry.Bind(plat::ModuleSymbol(Lib, Plain), true);
 }
 
 plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder) {
@@ -237,7 +216,7 @@ int8_t InchiBondStereo(int32_t Code, int32_t Self, int32_t Other) {
   case 3: return INCHI_BOND_STEREO_SINGLE_2UP;
   case 4:
   case 11: return INCHI_BOND_STEREO_SINGLE_2DOWN;
-  case 7:
+  case EitherStereoDigit:
     if (BondOrderCode(Code) == bcSingle)
       return Self < Other ? INCHI_BOND_STEREO_SINGLE_1EITHER : INCHI_BOND_STEREO_SINGLE_2EITHER;
     // A ring double bond can be either too (rings of eight atoms and more).
@@ -399,14 +378,33 @@ TINChI_DLL::TINChI_DLL(std::u16string_view aPath)
     : Calculator(std::make_unique<TMassCalculator>()) {
   Lib = LoadInchiLibrary(aPath);
   if (!Lib) RaiseFail();
-  Bind(Lib, EntryNames.FreeINCHI, FreeINChI);
-  Bind(Lib, EntryNames.GetINCHI, GetINChI);
-  Bind(Lib, EntryNames.GetStructFromINCHI, GetStructFromInchi);
-  Bind(Lib, EntryNames.FreeStructFromINCHI, FreeStructFromInchi);
-  Bind(Lib, EntryNames.GetINCHIKeyFromINCHI, GetINCHIKeyFromINCHI);
-  Bind(Lib, EntryNames.FreeStdINCHI, FreeStdINChI);
-  Bind(Lib, EntryNames.GetStdINCHI, GetStdINChI);
-  Bind(Lib, EntryNames.GetStdINCHIKeyFromStdINCHI, GetStdINCHIKeyFromStdINCHI);
+  Bind(Lib, "_FreeINCHI@4", "FreeINCHI", FreeINChI);
+  Bind(Lib, "_GetINCHI@8", "GetINCHI", GetINChI);
+  Bind(Lib, "_GetStructFromINCHI@8", "GetStructFromINCHI", GetStructFromInchi);
+  Bind(Lib, "_FreeStructFromINCHI@4", "FreeStructFromINCHI", FreeStructFromInchi);
+  Bind(Lib, "_GetINCHIKeyFromINCHI@24", "GetINCHIKeyFromINCHI", GetINCHIKeyFromINCHI);
+  Bind(Lib, "_FreeStdINCHI@4", "FreeStdINCHI", FreeStdINChI);
+  Bind(Lib, "_GetStdINCHI@8", "GetStdINCHI", GetStdINChI);
+  Bind(Lib, "_GetStdINCHIKeyFromStdINCHI@8", "GetStdINCHIKeyFromStdINCHI",
+       GetStdINCHIKeyFromStdINCHI);
+  // A library that can make neither an InChI and its key, standard or not, is not the
+  // InChI library for us: say what it lacks (by the standard calls the search makes) rather
+  // than blame every structure later.
+  const bool standard = GetStdINChI && FreeStdINChI && GetStdINCHIKeyFromStdINCHI;
+  const bool general = GetINChI && FreeINChI && GetINCHIKeyFromINCHI;
+  if (standard || general) return;
+  std::u16string lacks;
+  auto lack = [&](bool Has, const char16_t* Name) {
+    if (Has) return;
+    if (!lacks.empty()) lacks += u", ";
+    lacks += Name;
+  };
+  lack(bool(GetStdINChI), u"GetStdINCHI");
+  lack(bool(FreeStdINChI), u"FreeStdINCHI");
+  lack(bool(GetStdINCHIKeyFromStdINCHI), u"GetStdINCHIKeyFromStdINCHI");
+  plat::CloseModule(Lib);
+  Lib = nullptr;
+  throw EFail(std::u16string(ClassName()) + u": " + GetInchiLibraryPath(aPath) + u" lacks " + lacks);
 }
 
 TINChI_DLL::~TINChI_DLL() { plat::CloseModule(Lib); }

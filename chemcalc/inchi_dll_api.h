@@ -1,9 +1,15 @@
 // The records and entry points of the published InChI library API, declared after its
 // header so that the library can be loaded at run time instead of linked: the atom table
 // (120 bytes an atom), 0D stereo, the input and output records, and the function types.
-// Text is ANSI; the 32-bit Windows library uses stdcall, every other build the C default.
+// Text is ANSI. The 32-bit Windows library comes as stdcall entries under decorated names
+// (_GetINCHI@8) or under plain names (GetINCHI), which its own MinGW builds compile with the
+// C convention; every other build has one convention.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#include "platform/module.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define TBX_INCHI_DECL __stdcall
@@ -108,16 +114,55 @@ static_assert(sizeof(inchi_Input) == 16);
 static_assert(sizeof(inchi_OutputStruct) == 36);
 #endif
 
+// An entry point as bound: none, a stdcall entry (a decorated name), or an entry of either
+// convention (a plain name), which on 32-bit x86 is called so that the stack stands right
+// whether the entry pops its arguments or not. Called like the function it stands for.
+template <class Sig>
+class TEntry;
+template <class R, class... A>
+class TEntry<R(A...)> {
+public:
+  TEntry() = default;
+  TEntry(std::nullptr_t) {}
+  void Bind(void* Address, bool EitherConvention) {
+    FAddress = Address;
+    FEitherConvention = Address && EitherConvention;
+  }
+  explicit operator bool() const { return FAddress != nullptr; }
+  bool EitherConvention() const { return FEitherConvention; }
+  R operator()(A... Args) const {
+#if defined(__i386__)
+    if (FEitherConvention) {
+      const uint32_t r = plat::CallEitherConvention(FAddress, {Word(Args)...});
+      if constexpr (!std::is_void_v<R>) return static_cast<R>(r);
+      else return;
+    }
+#endif
+    return reinterpret_cast<R(TBX_INCHI_DECL*)(A...)>(FAddress)(Args...);
+  }
+
+private:
+#if defined(__i386__)
+  template <class T>
+  static uint32_t Word(T V) {
+    if constexpr (std::is_pointer_v<T>)
+      return reinterpret_cast<uintptr_t>(V);
+    else
+      return static_cast<uint32_t>(V);
+  }
+#endif
+  void* FAddress = nullptr;
+  bool FEitherConvention = false;
+};
+
 // Entry points.
-using TGetINCHI = int(TBX_INCHI_DECL*)(inchi_Input* inp, inchi_Output* out);
-using TFreeINCHI = void(TBX_INCHI_DECL*)(inchi_Output* out);
-using TGetStructFromINCHI = int(TBX_INCHI_DECL*)(inchi_InputINCHI* inp, inchi_OutputStruct* out);
-using TFreeStructFromINCHI = void(TBX_INCHI_DECL*)(inchi_OutputStruct* out);
-using TGetINCHIKeyFromINCHI = int(TBX_INCHI_DECL*)(const char* szINCHISource, int xtra1,
-                                                   int xtra2, char* szINCHIKey, char* szXtra1,
-                                                   char* szXtra2);
-using TGetStdINCHIKeyFromStdINCHI = int(TBX_INCHI_DECL*)(const char* szINCHISource,
-                                                         char* szINCHIKey);
+using TGetINCHI = TEntry<int(inchi_Input* inp, inchi_Output* out)>;
+using TFreeINCHI = TEntry<void(inchi_Output* out)>;
+using TGetStructFromINCHI = TEntry<int(inchi_InputINCHI* inp, inchi_OutputStruct* out)>;
+using TFreeStructFromINCHI = TEntry<void(inchi_OutputStruct* out)>;
+using TGetINCHIKeyFromINCHI = TEntry<int(const char* szINCHISource, int xtra1, int xtra2,
+                                         char* szINCHIKey, char* szXtra1, char* szXtra2)>;
+using TGetStdINCHIKeyFromStdINCHI = TEntry<int(const char* szINCHISource, char* szINCHIKey)>;
 
 // The key calls' success code.
 inline constexpr int INCHIKEY_OK = 0;

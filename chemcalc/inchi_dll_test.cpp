@@ -575,6 +575,8 @@ TEST_F(InchiLibraryTest, EntryPointsAreBound) {
   EXPECT_TRUE(d.FreeINChI && d.GetINChI && d.GetStructFromInchi && d.FreeStructFromInchi);
   EXPECT_TRUE(d.GetINCHIKeyFromINCHI && d.FreeStdINChI && d.GetStdINChI);
   EXPECT_TRUE(d.GetStdINCHIKeyFromStdINCHI);
+  // The system's library has no decorated names: its plain ones were bound.
+  EXPECT_TRUE(d.GetStdINChI.EitherConvention() && d.GetINCHIKeyFromINCHI.EitherConvention());
   EXPECT_EQ(d.GetVersion(), 0);
   EXPECT_EQ(Narrow(d.GetINCHIKeyForINCH(u"InChI=1S/CH4/h1H4", &Std)),
             "VNWKTOKETHGBQD-UHFFFAOYSA-N");

@@ -117,9 +117,10 @@ TInchiDoubleBonds Apply0DStereo(TSDFMolecule& M, const inchi_OutputStruct& Out) 
         const bool cumulene = n2 && n3 && M.GetBond(n2, n3) == 0;
         if (unknown && cumulene) {
           if (const int32_t inner = DoubleBondPartner(&M, n2, 0))
-            M.SetBond(n2, inner, EitherStereoDigit * 10 + BondOrderCode(M.GetBond(n2, inner)), true);
+            M.SetBond(n2, inner,
+                      MakeBondCode(EitherStereoDigit, BondOrderCode(M.GetBond(n2, inner))), true);
         } else if (unknown && n2 && n3 && BondOrderCode(M.GetBond(n2, n3)) == bcDouble) {
-          M.SetBond(n2, n3, EitherStereoDigit * 10 + bcDouble, true);
+          M.SetBond(n2, n3, MakeBondCode(EitherStereoDigit, bcDouble), true);
         }
         if (d != sdNone && n2 && n3) decided.push_back({n1, n2, n3, n4, d == sdZ});
         if (d != sdNone && cumulene)
@@ -185,7 +186,7 @@ void MarkUndefinedDoubleBonds(TSDFMolecule& M, const TInchiDoubleBonds& Decided)
       }
     }
   for (auto [a, b] : either)
-    M.SetBond(a, b, EitherStereoDigit * 10 + BondOrderCode(M.GetBond(a, b)), true);
+    M.SetBond(a, b, MakeBondCode(EitherStereoDigit, BondOrderCode(M.GetBond(a, b))), true);
 }
 
 // Every double bond the InChI decides shows its ligands on the sides it gives, and a

@@ -135,7 +135,7 @@ TEST_F(InchiStruct, DoubleBondParities) {
       DetectDoubleBondEZ(m.get(), 2, 3);
       EXPECT_EQ(m->GetAtomMark(2, 4), c.Mark);
     } else {
-      EXPECT_EQ(m->GetBond(2, 3), EitherStereoDigit * 10 + bcDouble);
+      EXPECT_EQ(m->GetBond(2, 3), MakeBondCode(EitherStereoDigit, bcDouble));
     }
   }
   // Neither end of propene's double bond has two different ligands: it stays plain.

@@ -15,8 +15,8 @@ namespace {
 constexpr int32_t kMarkHardValence = 4;
 constexpr int32_t kMarkHCounted = 5;
 
-int32_t OrderDigit(int32_t Code) { return Code > 0 ? Code % 10 : 0; }
-bool IsAromaticCode(int32_t Code) { return OrderDigit(Code) == bcAromatic; }
+// The order digit of a bond; 0 for a query code, which is none of the orders below.
+int32_t OrderDigit(int32_t Code) { return Code > 0 ? BondOrderCode(Code) : 0; }
 bool IsDoubleCode(int32_t Code) {
   int32_t o = OrderDigit(Code);
   return o == bcRingDouble || o == bcDouble;
@@ -193,7 +193,7 @@ bool TKekuleRun::TryKekulize(int32_t Count, const std::vector<int32_t>* Candidat
   for (int32_t i = 1; i <= Mol.AtomsCount(); ++i) {
     if (i >= static_cast<int32_t>(AromaAtoms.size()) || !AromaAtoms[i]) continue;
     for (const TNeighbour& e : Mol.AtomPtr(i - 1)->NB)
-      if (e.N > 0 && e.Conn == bcAromatic) AllPending.AddBond(i, e.N, kbPending);
+      if (e.N > 0 && IsAromaticBond(e.Conn)) AllPending.AddBond(i, e.N, kbPending);
   }
   if (!Candidates) return RunCombination({});
   const int32_t n = static_cast<int32_t>(Candidates->size());
@@ -217,7 +217,7 @@ bool TKekuleRun::TryKekulize(int32_t Count, const std::vector<int32_t>* Candidat
 int32_t AromaticBondCount(const TAtom& A) {
   int32_t n = 0;
   for (const TNeighbour& e : A.NB)
-    if (e.N > 0 && IsAromaticCode(e.Conn)) ++n;
+    if (e.N > 0 && IsAromaticBond(e.Conn)) ++n;
   return n;
 }
 
@@ -316,7 +316,7 @@ int32_t TAromaConvMolecule::GetOccupiedLinks(int32_t N, bool NoAroma) const {
   for (const TNeighbour& e : a->NB) {
     if (e.N <= 0) continue;
     sum += BondOrderValence(e.Conn);
-    if (e.Conn == bcAromatic) aroma = true;
+    if (IsAromaticBond(e.Conn)) aroma = true;
   }
   if (aroma && !NoAroma) ++sum;
   if (a->Reserved[kMarkHCounted - 1] != 0) sum += a->nH;
@@ -351,7 +351,7 @@ bool TAromaConvMolecule::SetSingleBondsByValence(const std::vector<bool>& AromaA
     if (GetPossibleLinks(i) >= GetOccupiedLinks(i, false)) continue;
     const TAtom* a = AtomOf(i);
     for (const TNeighbour e : a->NB)
-      if (e.N > 0 && e.Conn == bcAromatic) {
+      if (e.N > 0 && IsAromaticBond(e.Conn)) {
         SetBond(i, e.N, kbSingle, true);
         none = false;
       }
@@ -417,7 +417,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
   // Atoms that ended without a double bond among their aromatic bonds.
   auto withoutDouble = [&](int32_t i) {
     for (const TNeighbour& e : Mol->AtomPtr(i - 1)->NB)
-      if (e.N > 0 && IsAromaticCode(e.Conn) && IsDoubleCode(copy->GetBond(i, e.N)))
+      if (e.N > 0 && IsAromaticBond(e.Conn) && IsDoubleCode(copy->GetBond(i, e.N)))
         return false;
     return true;
   };
@@ -441,7 +441,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
       }
       for (const TNeighbour& e : Mol->AtomPtr(a - 1)->NB) {
         if (e.N <= 0 || e.N > n || seen[e.N]) continue;
-        if (bySystem && !IsAromaticCode(e.Conn)) continue;
+        if (bySystem && !IsAromaticBond(e.Conn)) continue;
         seen[e.N] = true;
         stack.push_back(e.N);
       }
@@ -475,7 +475,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
     if (AromaticBondCount(*a) == 1) {
       int32_t aromaNb = 0;
       for (const TNeighbour& e : a->NB)
-        if (e.N > 0 && IsAromaticCode(e.Conn)) aromaNb = e.N;
+        if (e.N > 0 && IsAromaticBond(e.Conn)) aromaNb = e.N;
       int32_t now = copy->GetBond(i, aromaNb);
       if (now == 0 || IsSingleCode(now))
         for (const TNeighbour e : a->NB)
@@ -489,7 +489,7 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
     if (!changed[i]) continue;
     const TNeighbours nb = Mol->AtomPtr(i - 1)->NB;
     for (const TNeighbour& e : nb)
-      if (e.N > 0 && IsAromaticCode(e.Conn)) {
+      if (e.N > 0 && IsAromaticBond(e.Conn)) {
         int32_t c = copy->GetBond(i, e.N);
         if (c != 0) Mol->SetBond(i, e.N, c, true);
       }
@@ -512,7 +512,7 @@ std::vector<std::vector<int32_t>> SmallAromaticRings(const TMolecule& M) {
   std::vector<int32_t> path;
   auto walk = [&](auto&& Self, int32_t At) -> void {
     for (const TNeighbour& e : M.AtomPtr(At - 1)->NB) {
-      if (e.N <= 0 || !IsAromaticCode(e.Conn)) continue;
+      if (e.N <= 0 || !IsAromaticBond(e.Conn)) continue;
       // Closed, each ring once: from its smallest atom, towards the smaller neighbour.
       if (e.N == path.front() && path.size() >= MinSize && path[1] < path.back()) {
         rings.push_back(path);
@@ -589,7 +589,7 @@ std::vector<std::vector<int32_t>> AromaticSystems(const TMolecule& M) {
       stack.pop_back();
       system.push_back(a);
       for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
-        if (e.N > 0 && e.N <= n && IsAromaticCode(e.Conn) && !seen[size_t(e.N)]) {
+        if (e.N > 0 && e.N <= n && IsAromaticBond(e.Conn) && !seen[size_t(e.N)]) {
           seen[size_t(e.N)] = true;
           stack.push_back(e.N);
         }
@@ -621,7 +621,7 @@ bool PerfectDoubleBonds(const TMolecule& M, const std::vector<int32_t>& System,
   for (int32_t a : System)
     if (free[size_t(a)])
       for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
-        if (e.N > 0 && IsAromaticCode(e.Conn) && free[size_t(e.N)]) next[size_t(a)].push_back(e.N);
+        if (e.N > 0 && IsAromaticBond(e.Conn) && free[size_t(e.N)]) next[size_t(a)].push_back(e.N);
   std::vector<int32_t> mate(n, 0);
   int32_t steps = 0;
   // Matches the unmatched free atom with the fewest choices first.
@@ -688,7 +688,7 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& System, const std::vect
     Form.Bonds.clear();
     for (int32_t a : System)
       for (const TNeighbour& e : Base.AtomPtr(a - 1)->NB)
-        if (e.N > a && IsAromaticCode(e.Conn)) {
+        if (e.N > a && IsAromaticBond(e.Conn)) {
           const bool dbl =
               std::find(doubles.begin(), doubles.end(), std::pair{a, e.N}) != doubles.end();
           Form.Bonds.push_back({{a, e.N}, dbl ? kbDouble : kbSingle});
@@ -698,14 +698,14 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& System, const std::vect
     for (int32_t a : System)
       if (IsAromaticRingDonorIon(copy->AtomPtr(a - 1)))
         for (const TNeighbour e : copy->AtomPtr(a - 1)->NB)
-          if (e.N > 0 && IsAromaticCode(e.Conn)) copy->SetBond(a, e.N, kbSingle, true);
+          if (e.N > 0 && IsAromaticBond(e.Conn)) copy->SetBond(a, e.N, kbSingle, true);
     if (copy->Dearomatize(false, 0, flagged) != 0) return false;
     Form.Bonds.clear();
     for (int32_t a : System)
       for (const TNeighbour& e : Base.AtomPtr(a - 1)->NB)
-        if (e.N > a && IsAromaticCode(e.Conn)) {
+        if (e.N > a && IsAromaticBond(e.Conn)) {
           const int32_t c = copy->GetBond(a, e.N);
-          if (c == 0 || IsAromaticCode(c)) return false;
+          if (c == 0 || IsAromaticBond(c)) return false;
           Form.Bonds.push_back({{a, e.N}, c});
         }
   }

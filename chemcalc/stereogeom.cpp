@@ -50,7 +50,7 @@ bool AtomHasWedges(const TMolecule* M, int32_t Atom) {
   bool any = false;
   for (const TNeighbour& e : a->NB) {
     if (e.N <= 0) continue;
-    if (BondMultiplicity(e.Conn) != 1 || BondStereoKind(e.Conn) == 7) return false;
+    if (BondMultiplicity(e.Conn) != 1 || IsEitherStereo(e.Conn)) return false;
     if (WedgeSense(M, Atom, e.N) != 0) any = true;
   }
   return any;
@@ -239,7 +239,7 @@ bool EndPasses(const TMolecule* M, const TAtom* A, int32_t& T) {
     if (m == 1 && d != bcRingSpecial && d != bcSpecial) {
       ++s;
       ++singles;
-      if (BondStereoKind(e.Conn) == 7) ++w;
+      if (IsEitherStereo(e.Conn)) ++w;
     }
   }
   if (s <= 0 || w >= singles) return false;

@@ -45,13 +45,13 @@ int32_t CountDistinct(const std::vector<std::u16string>& Strs) {
 
 // Value of an entry in the search's bond matrix.
 int32_t SearchBondValue(const TNeighbour& NB) {
-  if (NB.Aroma || BondOrderCode(NB.Conn) == bcAromatic) return 4;
+  if (NB.Aroma || IsAromaticBond(NB.Conn)) return 4;
   return BondMultiplicity(NB.Conn);
 }
 
 // Digit of an entry in the key.
 char16_t KeyBondDigit(const TNeighbour& NB) {
-  if (NB.Aroma || BondOrderCode(NB.Conn) == bcAromatic) return u'4';
+  if (NB.Aroma || IsAromaticBond(NB.Conn)) return u'4';
   int32_t order = BondOrderCode(NB.Conn);
   if (order == bcRingSpecial || order == bcSpecial) return u'5';
   return static_cast<char16_t>(u'0' + BondMultiplicity(NB.Conn));

@@ -555,7 +555,7 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
     line->BondConfig = 3, chiral = reversed = true;
   } else if (k == 4) {
     line->BondConfig = 1, chiral = reversed = true;
-  } else if (k == 7) {
+  } else if (k == EitherStereoDigit) {
     if (o == 2 || o == 6) line->BondType = 2;
     line->BondConfig = 2;
   } else if (k == 8 || k == 10) {

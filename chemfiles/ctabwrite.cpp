@@ -82,7 +82,7 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
       break;
     case 3: wedge(6); swap(); break;
     case 4: wedge(1); swap(); break;
-    case 7:
+    case EitherStereoDigit:
       if (o == 2 || o == 6) {
         b.Type = 2;
         b.Stereo = 3;

@@ -20,7 +20,7 @@ bool HasOpenQueryBond(const TAtom& A) {
 
 bool HasAromaticBond(const TAtom& A) {
   return std::any_of(A.NB.begin(), A.NB.end(),
-                     [](const TNeighbour& E) { return E.N > 0 && E.Conn > 0 && E.Conn % 10 == bcAromatic; });
+                     [](const TNeighbour& E) { return E.N > 0 && IsAromaticBond(E.Conn); });
 }
 
 // Gives A, whose hydrogens a field set, the user valence under which the rules find those

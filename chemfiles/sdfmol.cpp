@@ -94,8 +94,8 @@ int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
   const int32_t base = BondType == 2 ? bcDouble : BondType == 3 ? bcTriple : bcSingle;
   switch (Stereo) {
     case 1: return base == bcSingle ? 25 : base;
-    case 4: return base == bcSingle ? 75 : base;
-    case 3: return base == bcDouble ? 76 : base;
+    case 4: return base == bcSingle ? MakeBondCode(EitherStereoDigit, bcSingle) : base;
+    case 3: return base == bcDouble ? MakeBondCode(EitherStereoDigit, bcDouble) : base;
     case 6: return base == bcSingle ? 15 : base;
     default: break;
   }

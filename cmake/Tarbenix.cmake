@@ -197,7 +197,9 @@ function(tbx_tests lib)
     if(WIN32)
       # Window tests of parallel programs share one display, and a window another program
       # activates takes the keyboard focus a dialog test counts on: one program at a time.
-      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display)
+      # All run between the setting and the check of the user's own settings
+      # (addon/CMakeLists.txt).
+      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display FIXTURES_REQUIRED user_settings)
     endif()
   endif()
 endfunction()

@@ -349,7 +349,7 @@ int32_t TAtomParamsCalculator::PnictogenLowBondsLimit() {
   for (const TNeighbour& e : AtomRec->NB)
     if (e.N != 0) {
       ++connections;
-      if (e.Conn > 0 && e.Conn % 10 == bcAromatic) ++aromatic;
+      if (IsAromaticBond(e.Conn)) ++aromatic;
     }
   return aromatic == 2 && connections == 3 ? 4 : 3;
 }

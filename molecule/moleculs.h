@@ -130,6 +130,14 @@ inline constexpr int32_t EitherStereoDigit = 7;
 
 // Code mod 10; 5 for a query code.
 int32_t BondOrderCode(int32_t Code);
+// The code of a bond of the stereo digit and the order digit given.
+constexpr int32_t MakeBondCode(int32_t StereoDigit, int32_t OrderDigit) {
+  return StereoDigit * 10 + OrderDigit;
+}
+// An aromatic bond, whatever its stereo digit; never a query code or no bond.
+constexpr bool IsAromaticBond(int32_t Code) { return Code > 0 && Code % 10 == bcAromatic; }
+// A bond of either geometry (stereo digit 7); never a query code.
+constexpr bool IsEitherStereo(int32_t Code) { return Code > 0 && Code / 10 == EitherStereoDigit; }
 // Code div 10; 0 for codes of 0 or below.
 int32_t BondStereoKind(int32_t Code);
 // 1, 2, 3 by order; 4 for a quadruple bond; 0 for aromatic, special and unknown orders; a

@@ -134,6 +134,32 @@ TEST(BondCodes, ValuesOfTheSharedArithmetic) {
   }
 }
 
+// One spelling of "aromatic" and "either geometry" for every bond code: the stereo digit does
+// not hide an aromatic bond, and query codes are neither.
+TEST(BondCodes, AromaticAndEitherWhateverTheOtherDigit) {
+  struct Row {
+    int32_t Code;
+    bool Aromatic, Either;
+  };
+  const Row rows[] = {
+      {4, true, false},   {14, true, false},  {74, true, true},   {5, false, false},
+      {75, false, true},  {76, false, true},  {72, false, true},  {7, false, false},
+      {-4, false, false}, {-74, false, false}, {0, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Code);
+    EXPECT_EQ(IsAromaticBond(r.Code), r.Aromatic);
+    EXPECT_EQ(IsEitherStereo(r.Code), r.Either);
+  }
+  // The composer gives the stored codes of the file readers: a wavy single bond is 75, a
+  // crossed double bond 76, a down wedge 15.
+  EXPECT_EQ(MakeBondCode(EitherStereoDigit, bcSingle), 75);
+  EXPECT_EQ(MakeBondCode(EitherStereoDigit, bcDouble), 76);
+  EXPECT_EQ(MakeBondCode(1, bcSingle), 15);
+  EXPECT_EQ(BondOrderCode(MakeBondCode(11, bcAromatic)), bcAromatic);
+  EXPECT_EQ(BondStereoKind(MakeBondCode(11, bcAromatic)), 11);
+}
+
 TEST(AtomValence, FromBondsHydrogensChargeAndRadicals) {
   struct Row {
     const char* What;

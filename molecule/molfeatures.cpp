@@ -95,7 +95,7 @@ bool TMolecule::HasSpecialCoordBond8() const {
 }
 
 bool TMolecule::HasSpecialAromaBond8() const {
-  return AnyEntry(*this, [](const TNeighbour& e) { return BondOrderCode(e.Conn) == bcAromatic; });
+  return AnyEntry(*this, [](const TNeighbour& e) { return IsAromaticBond(e.Conn); });
 }
 
 bool TMolecule::HasQuadroBond() const {

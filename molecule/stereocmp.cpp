@@ -60,10 +60,9 @@ bool HasStyledBond(const TMolecule* M, int32_t N) {
   return false;
 }
 
-int32_t OrderDigit(int32_t Code) { return BondOrderCode(Code); }
-bool IsSingleOrder(int32_t Code) { return OrderDigit(Code) == 1 || OrderDigit(Code) == 5; }
-bool IsDoubleOrder(int32_t Code) { return OrderDigit(Code) == 2 || OrderDigit(Code) == 6; }
-bool IsTripleOrder(int32_t Code) { return OrderDigit(Code) == 3 || OrderDigit(Code) == 7; }
+bool IsSingleOrder(int32_t Code) { return BondOrderCode(Code) == 1 || BondOrderCode(Code) == 5; }
+bool IsDoubleOrder(int32_t Code) { return BondOrderCode(Code) == 2 || BondOrderCode(Code) == 6; }
+bool IsTripleOrder(int32_t Code) { return BondOrderCode(Code) == 3 || BondOrderCode(Code) == 7; }
 
 // What the comparison reads of one molecule: the molecule, its map and the other side.
 struct TSide {

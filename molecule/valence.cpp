@@ -150,7 +150,7 @@ int32_t AtomBondOrderTotal(TMolecule* M, int32_t N1) {
   for (const TNeighbour& e : a->NB) {
     if (!IsUsedEntry(e, M)) continue;
     sum += BondOrderValence(M->GetBond(N1, e.N));
-    aromatic = aromatic || e.Conn == bcAromatic;
+    aromatic = aromatic || IsAromaticBond(e.Conn);
   }
   return sum + (aromatic ? 1 : 0);
 }

@@ -119,6 +119,9 @@ TEST_F(ValenceTest, BondOrderSumsOverTheNeighbourEntries) {
   EXPECT_EQ(AtomBondOrderTotal(m.get(), 5), 0);
   EXPECT_EQ(AtomBondOrderTotal(nullptr, 1), 0);
   EXPECT_EQ(BondOrderSum12(m->AtomPtr(0)), 3);
+  // An aromatic bond drawn as a wedge is aromatic all the same.
+  auto wedged = MakeMol({u"C", u"C", u"C"}, {{1, 2, MakeBondCode(1, bcAromatic)}, {1, 3, bcSingle}});
+  EXPECT_EQ(AtomBondOrderTotal(wedged.get(), 1), 3);
 }
 
 TEST_F(ValenceTest, ValenceWithCharge) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/winctl.h"
 #include "platform/wndsys.h"
 
 namespace plat {
@@ -37,8 +38,7 @@ extern THtmlHelpFunc HtmlHelpEngine;
 
 // Thread timers without a window: Proc runs on the thread that started the timer, from
 // its message loop, with WM_TIMER and the timer's identifier, every Ms milliseconds until
-// it is stopped. 0 when no timer could be made.
-constexpr uint32_t WmTimer = 0x0113;
+// it is stopped (Msg is wm::Timer). 0 when no timer could be made.
 using TThreadTimerProc = void (*)(uint32_t Msg, uintptr_t TimerId);
 uintptr_t StartThreadTimer(uint32_t Ms, TThreadTimerProc Proc);
 void StopThreadTimer(uintptr_t TimerId);

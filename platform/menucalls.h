@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rect.h"
+#include "platform/winctl.h"
 #include "platform/wndsys.h"
 
 namespace plat {
@@ -30,9 +31,8 @@ struct TMenuEntry {
   uintptr_t Data = 0;   // handed back with the owner-draw messages
 };
 
-// The owner-draw messages of menus and controls and their records, in the system's layout.
-constexpr uint32_t WmDrawItem = 0x002B, WmMeasureItem = 0x002C, WmDeleteItem = 0x002D,
-                   WmCompareItem = 0x0039;
+// The records of the owner-draw messages of menus and controls (wm::DrawItem,
+// wm::MeasureItem, wm::DeleteItem, wm::CompareItem), in the system's layout.
 constexpr uint32_t OdtMenu = 1;
 struct TDrawItemRec {
   uint32_t CtlType, CtlID, itemID, itemAction, itemState;

@@ -1,6 +1,7 @@
 // Loading libraries at run time.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 
@@ -38,5 +39,36 @@ bool Guarded(F&& Body) {
 }
 // The text of the last loading error of this thread.
 std::u16string LastModuleError();
+
+#if defined(__i386__)
+// Calls Fn, an entry of a loaded library, with word-sized arguments whatever its calling
+// convention: a stdcall entry pops its arguments, a cdecl one leaves them to the caller, and
+// either way the stack stands as before the call (kept in a register both conventions
+// preserve). The answer is the entry's EAX. Only 32-bit x86 has the two conventions.
+inline uint32_t CallEitherConvention(void* Fn, std::initializer_list<uint32_t> Args) {
+  const uint32_t* first = Args.begin();
+  uint32_t n = static_cast<uint32_t>(Args.size());
+  uint32_t result;
+  __asm__ volatile("movl %%esp, %%edi\n\t"
+                   // The arguments' room, then the stack aligned to 16 bytes at the call.
+                   "leal (,%%ecx,4), %%esi\n\t"
+                   "subl %%esi, %%esp\n\t"
+                   "andl $-16, %%esp\n\t"
+                   "addl %%esi, %%esp\n\t"
+                   "1:\n\t"
+                   "testl %%ecx, %%ecx\n\t"
+                   "jz 2f\n\t"
+                   "pushl -4(%%edx,%%ecx,4)\n\t"
+                   "decl %%ecx\n\t"
+                   "jmp 1b\n\t"
+                   "2:\n\t"
+                   "call *%%eax\n\t"
+                   "movl %%edi, %%esp"
+                   : "=a"(result), "+c"(n), "+d"(first)
+                   : "0"(Fn)
+                   : "esi", "edi", "memory", "cc");
+  return result;
+}
+#endif
 
 } // namespace plat

@@ -52,3 +52,26 @@ TEST(Module, GuardedCallCatchesAProcessorFault) {
   EXPECT_TRUE(plat::Guarded([] {}));
 }
 #endif
+
+#if defined(__i386__)
+namespace moduleconv {
+
+int __attribute__((cdecl)) WeighedC(int A, int B, int C) { return A + 10 * B + 100 * C; }
+int __attribute__((stdcall)) WeighedStd(int A, int B, int C) { return A + 10 * B + 100 * C; }
+
+// Both conventions through one call, many times over: a stack left four words off by either
+// would not survive the loop, nor keep the locals around it.
+TEST(Module, EitherConventionKeepsTheStack) {
+  volatile uint32_t before = 0xC0FFEE, after = 0xBADF00D;
+  for (uint32_t i = 0; i < 1000; ++i) {
+    ASSERT_EQ(plat::CallEitherConvention(reinterpret_cast<void*>(&WeighedC), {1, i, 3}),
+              301 + 10 * i);
+    ASSERT_EQ(plat::CallEitherConvention(reinterpret_cast<void*>(&WeighedStd), {4, 5, i}),
+              54 + 100 * i);
+  }
+  EXPECT_EQ(before, 0xC0FFEEu);
+  EXPECT_EQ(after, 0xBADF00Du);
+}
+
+} // namespace moduleconv
+#endif

@@ -76,8 +76,13 @@ bool RegRemoveValue(TRegRoot Root, std::u16string_view Key, std::u16string_view 
 // The native store: the file "registry.dat" in the folder named by TBX_REGISTRY_DIR, else
 // $XDG_CONFIG_HOME/tarbenix, else ~/.config/tarbenix. Empty in the Windows build.
 std::u16string RegStoreFolder();
-// Points the native store at a fresh private folder for this process and its children,
-// removed at exit (test programs). Does nothing in the Windows build.
+// Test programs and private runs: the current user's settings of this process go to a fresh
+// private store, removed at exit, and the user's own are never read or changed: for this
+// process and the programs it starts (which share it). Natively a private folder; on Windows
+// a key below the user's key (RegTemporaryStoreKey) stands for the whole current-user root.
 void RegUseTemporaryStore();
+// The Windows build's private key, as a path below the user's real key; empty natively and
+// before RegUseTemporaryStore.
+std::u16string RegTemporaryStoreKey();
 
 } // namespace plat

@@ -159,7 +159,7 @@ constexpr uint32_t Notify = 0x1, Sort = 0x2, MultipleSel = 0x8, OwnerDrawFixed =
 namespace cbs {
 constexpr uint32_t Simple = 0x1, DropDown = 0x2, DropDownList = 0x3, OwnerDrawFixed = 0x10,
                    OwnerDrawVariable = 0x20, AutoHScroll = 0x40, Sort = 0x100,
-                   HasStrings = 0x200, OemConvert = 0x400, UpperCase = 0x2000,
+                   HasStrings = 0x200, OemConvert = 0x80, UpperCase = 0x2000,
                    LowerCase = 0x4000;
 } // namespace cbs
 namespace tcs {
@@ -170,8 +170,15 @@ constexpr uint32_t Vert = 0x1;
 } // namespace sbs
 namespace ss {
 constexpr uint32_t Left = 0x0, Center = 0x1, Right = 0x2, BlackRect = 0x4, GrayRect = 0x5,
-                   WhiteRect = 0x6, TypeMask = 0xF, NoPrefix = 0x80, Notify = 0x100;
+                   WhiteRect = 0x6, TypeMask = 0x1F, NoPrefix = 0x80, Notify = 0x100;
+// The low four bits, where the alignments and the plain rectangles above differ (a mask of
+// this framework, not of the system).
+constexpr uint32_t LowTypeBits = 0xF;
 } // namespace ss
+// Dialog template styles.
+namespace ds {
+constexpr uint32_t SetFont = 0x40;
+} // namespace ds
 
 // The receiver of a framework window's messages; Wnd is passed because the first
 // messages arrive before the creating call has returned the handle.
@@ -183,6 +190,9 @@ public:
 protected:
   ~TWindowTarget() = default;
 };
+
+// The class style of CS_DBLCLKS, the default of a class this framework registers (cs::DblClks).
+constexpr uint32_t DblClksClassStyle = 0x0008;
 
 struct TWindowCreateParams {
   std::u16string WinClassName; // registered on first use
@@ -199,12 +209,12 @@ struct TWindowCreateParams {
   // The class style and background a class gets when this call registers it (background:
   // a brush or a system colour index + 1). The class owns a brush given here; one given
   // for a class that exists already, or for a system class, is deleted.
-  uint32_t ClassStyle = 0x0008; // CS_DBLCLKS
+  uint32_t ClassStyle = DblClksClassStyle;
   uintptr_t ClassBackground = 0;
 };
 // Class styles with the system's values.
 namespace cs {
-constexpr uint32_t VRedraw = 0x0001, HRedraw = 0x0002, DblClks = 0x0008;
+constexpr uint32_t VRedraw = 0x0001, HRedraw = 0x0002, DblClks = DblClksClassStyle;
 } // namespace cs
 // The style and background of a window class of this module or of the system; false when
 // there is no such class.

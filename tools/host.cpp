@@ -6,10 +6,12 @@
 // With --close-boxes the add-on's "Error" boxes are answered with OK as a user would, their
 // text printed (Windows builds: an unattended run, such as the tests', must not wait for a
 // user).
-// With --mode (native build) the add-on runs on settings of its own in a fresh private
-// folder, removed at exit: the search mode given and no asking first. The user's settings
-// are never read or changed then. Exit status: 0, 1 when the command answers false (its last
-// error printed), 2 when the tool cannot run (arguments, settings, the add-on).
+// With --mode the add-on runs on settings of its own in a fresh private store (a folder
+// natively, a key of its own on Windows), removed at exit: the search mode given and no
+// asking first. The user's settings are never read or changed then. With TBX_BROWSER_LOG set
+// the Windows build opens no browser: a stand-in prints and notes each address.
+// Exit status: 0, 1 when the command answers false (its last error printed), 2 when the tool
+// cannot run (arguments, settings, the add-on).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +20,17 @@
 
 #include "addon/hostlib.h"
 #include "addon/varneskoptform.h"
+#include "gui/winobj/msgdialog.h"
 #include "platform/dialogdriver.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
+
+#ifdef _WIN32
+#include "platform/browser.h"
+#include "platform/testsupport/browserstandin.h"
+#endif
 
 #ifndef TBX_ADDON_NAME
 #define TBX_ADDON_NAME "tarbenix"
@@ -76,9 +84,6 @@ void PrintCommands(TAddOnLibrary& Lib) {
   }
 }
 
-// The control of a message box that holds its text.
-constexpr int32_t MessageTextId = 50;
-
 int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile, bool CloseBoxes) {
   void* in[] = {MolFile.data()};
   void** out = nullptr;
@@ -86,7 +91,7 @@ int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile, bool CloseBo
   std::unique_ptr<plat::TDialogDriver> boxes;
   if (CloseBoxes)
     boxes = std::make_unique<plat::TDialogDriver>(u"Error", [](plat::TDialogControls& D) {
-      std::printf("  box \"Error\": %s\n", plat::Utf16ToUtf8(D.Text(MessageTextId)).c_str());
+      std::printf("  box \"Error\": %s\n", plat::Utf16ToUtf8(D.Text(MsgDialogTextId)).c_str());
       D.Click(plat::id::Ok);
     });
   bool ok = Lib.ExecuteCommand(CmdID, nullptr, in, &out);
@@ -100,7 +105,6 @@ int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile, bool CloseBo
   return ok ? 0 : 1;
 }
 
-#ifndef _WIN32
 // A registry double word, as the settings store integers and switches.
 plat::TRegValue DwordValue(uint32_t V) {
   plat::TRegValue r;
@@ -116,6 +120,24 @@ bool UsePrivateSettings(int32_t Mode) {
                              DwordValue(uint32_t(Mode))) &&
          plat::RegWriteValue(plat::TRegRoot::CurrentUser, VarneskRegKey, AskValueName,
                              DwordValue(0));
+}
+
+#ifdef _WIN32
+// With TBX_BROWSER_LOG set, the browser the search opens is a stand-in that notes each
+// address in that file and prints it (as tools/nobrowser does natively), and shows nothing.
+std::unique_ptr<plat::test::TBrowserStandIn> BrowserStandIn() {
+  const char* log = std::getenv("TBX_BROWSER_LOG");
+  if (!log || !*log) return nullptr;
+  plat::ComInitThread(); // for the whole run
+  const std::string file = log;
+  return std::make_unique<plat::test::TBrowserStandIn>([file](const std::u16string& Url) {
+    const std::string url = plat::Utf16ToUtf8(Url);
+    std::printf("  browser: %s\n", url.c_str());
+    if (std::FILE* f = std::fopen(file.c_str(), "a")) {
+      std::fprintf(f, "%s\n", url.c_str());
+      std::fclose(f);
+    }
+  });
 }
 #endif
 
@@ -136,15 +158,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "host: --mode takes 0, 1 or 2, not \"%s\"\n", m);
       return 2;
     }
-#ifdef _WIN32
-    std::fprintf(stderr, "host: --mode needs the native settings store\n");
-    return 2;
-#else
     if (!UsePrivateSettings(m[0] - '0')) {
       std::fprintf(stderr, "host: cannot write the private settings\n");
       return 2;
     }
-#endif
     arg += 2;
   }
   bool closeBoxes = false;
@@ -165,6 +182,9 @@ int main(int argc, char** argv) {
   std::printf("Add-on: %s\nDescription: %s\n", name, desc);
   PrintCommands(lib);
 
+#ifdef _WIN32
+  const auto browser = BrowserStandIn();
+#endif
   if (argc - arg >= 2) return Execute(lib, std::atoi(argv[arg]), argv[arg + 1], closeBoxes);
   return 0;
 }

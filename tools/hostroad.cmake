@@ -43,7 +43,7 @@ if(NOT PART IN_LIST parts)
   message(FATAL_ERROR "PART is one of ${parts}, not \"${PART}\"")
 endif()
 file(REMOVE_RECURSE "${DIR}")
-file(MAKE_DIRECTORY "${DIR}/user")
+file(MAKE_DIRECTORY "${DIR}/user" "${DIR}/home")
 set(log "${DIR}/browser.log")
 set(failures "")
 
@@ -51,9 +51,14 @@ set(failures "")
 # the browser was asked to open (empty for nothing).
 function(run_host_on file out opened)
   file(REMOVE "${log}")
+  # A home of its own, so that nothing the run makes in the user's folders reaches the real
+  # ones.
+  set(home "${DIR}/home")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env "BROWSER=${BROWSER}" "TBX_BROWSER_LOG=${log}"
-            "TBX_REGISTRY_DIR=${DIR}/user" "${HOST}" ${ARGN} 2 "${file}"
+            "TBX_REGISTRY_DIR=${DIR}/user" "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share"
+            "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
+            "${HOST}" ${ARGN} 2 "${file}"
     OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
   set(text "")
   if(EXISTS "${log}")

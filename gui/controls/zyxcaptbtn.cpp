@@ -3,15 +3,12 @@
 #include <memory>
 
 #include "containers/zyxsets.h"
+#include "platform/winctl.h"
 #include "platform/wndsys.h"
 
 namespace {
 uint16_t IdCounter = FirstCaptionButtonID;
 std::unique_ptr<TIRBTree> LiveIds;
-
-// Window style bits the placement looks at.
-constexpr uint32_t WsSysMenu = 0x00080000, WsMinimizeBox = 0x00020000,
-                   WsMaximizeBox = 0x00010000, WsExContextHelp = 0x400;
 } // namespace
 
 uint16_t NewCaptionButtonID() {
@@ -81,9 +78,9 @@ TRect CaptionButtonBounds(TCaptionBorderStyle Border, int32_t WindowWidth, uint3
   int32_t left = WindowWidth - fx - cx + 2, top = fy + 2;
   int32_t w = cx - 4;
   int32_t shift = 0;
-  if (Style & WsSysMenu) shift += w + 2;
-  if (Style & (WsMinimizeBox | WsMaximizeBox)) shift += 2 * (w + 2);
-  if (ExStyle & WsExContextHelp) shift += w + 2;
+  if (Style & plat::ws::SysMenu) shift += w + 2;
+  if (Style & (plat::ws::MinimizeBox | plat::ws::MaximizeBox)) shift += 2 * (w + 2);
+  if (ExStyle & plat::ws::ExContextHelp) shift += w + 2;
   left -= shift;
   return TRect{left, top, left + w, top + cy - 4};
 }

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/winctl.h"
+
 namespace {
 
-// Window style bits, as the system defines them.
-constexpr uint32_t WsSysMenu = 0x00080000, WsMinimizeBox = 0x00020000, WsMaximizeBox = 0x00010000,
-                   WsExContextHelp = 0x400;
+// Window style bits, checked against the system's by the Windows build.
+using plat::ws::ExContextHelp, plat::ws::MaximizeBox, plat::ws::MinimizeBox, plat::ws::SysMenu;
 
 // Metrics of a classic desktop, distinct enough that a mixed-up metric shows.
 TCaptionMetrics Classic() {
@@ -71,18 +72,18 @@ TEST(CaptionButtonBounds, ByBorderStyleAndCaptionButtons) {
   } rows[] = {
       // bsDialog: (18, 20) and the dialog frame (3, 5): w 14; left 300-3-18+2 = 281.
       {"dialog, no buttons", bsDialog, 0, 0, {281, 7, 295, 23}},
-      {"dialog, system menu", bsDialog, WsSysMenu, 0, {265, 7, 279, 23}},
-      {"dialog, system menu and help", bsDialog, WsSysMenu, WsExContextHelp, {249, 7, 263, 23}},
-      {"single, system menu and minimise box", bsSingle, WsSysMenu | WsMinimizeBox, 0,
+      {"dialog, system menu", bsDialog, SysMenu, 0, {265, 7, 279, 23}},
+      {"dialog, system menu and help", bsDialog, SysMenu, ExContextHelp, {249, 7, 263, 23}},
+      {"single, system menu and minimise box", bsSingle, SysMenu | MinimizeBox, 0,
        {233, 7, 247, 23}},
-      {"single, all boxes and help", bsSingle, WsSysMenu | WsMinimizeBox | WsMaximizeBox,
-       WsExContextHelp, {217, 7, 231, 23}},
+      {"single, all boxes and help", bsSingle, SysMenu | MinimizeBox | MaximizeBox,
+       ExContextHelp, {217, 7, 231, 23}},
       // bsSizeable: the sizing frame (4, 6): left 300-4-18+2 = 280, top 8.
-      {"sizeable, system menu", bsSizeable, WsSysMenu, 0, {264, 8, 278, 24}},
+      {"sizeable, system menu", bsSizeable, SysMenu, 0, {264, 8, 278, 24}},
       {"none", bsNone, 0, 0, {280, 8, 294, 24}},
       // Tool windows: the small size (12, 14), w 8.
-      {"tool window, system menu", bsToolWindow, WsSysMenu, 0, {277, 7, 285, 17}},
-      {"sizeable tool window, system menu", bsSizeToolWin, WsSysMenu, 0, {276, 8, 284, 18}},
+      {"tool window, system menu", bsToolWindow, SysMenu, 0, {277, 7, 285, 17}},
+      {"sizeable tool window, system menu", bsSizeToolWin, SysMenu, 0, {276, 8, 284, 18}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
@@ -92,8 +93,8 @@ TEST(CaptionButtonBounds, ByBorderStyleAndCaptionButtons) {
 
 TEST(CaptionButtonBounds, HelpButtonOfADialogMovesItOneButtonFurther) {
   const TCaptionMetrics m = Classic();
-  TRect close = CaptionButtonBounds(TCaptionBorderStyle::bsDialog, 400, WsSysMenu, 0, m);
-  TRect help = CaptionButtonBounds(TCaptionBorderStyle::bsDialog, 400, WsSysMenu, WsExContextHelp, m);
+  TRect close = CaptionButtonBounds(TCaptionBorderStyle::bsDialog, 400, SysMenu, 0, m);
+  TRect help = CaptionButtonBounds(TCaptionBorderStyle::bsDialog, 400, SysMenu, ExContextHelp, m);
   TRect bare = CaptionButtonBounds(TCaptionBorderStyle::bsDialog, 400, 0, 0, m);
   int32_t w = help.Width();
   EXPECT_EQ(bare.Left - help.Left, 2 * (w + 2));

@@ -94,7 +94,7 @@ void SetMissingDocTimer(bool On) {
 }
 
 void MissingDocTimerProc(uint32_t Msg, uintptr_t TimerId) {
-  if (Msg != plat::WmTimer || TimerId != missingDocTimer || TimerId == 0 || showingMissingDoc)
+  if (Msg != plat::wm::Timer || TimerId != missingDocTimer || TimerId == 0 || showingMissingDoc)
     return;
   SetMissingDocTimer(false);
   plat::TWndHandle owner = plat::IsWindowHandle(missingDocWnd) ? missingDocWnd : nullptr;

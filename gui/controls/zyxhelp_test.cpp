@@ -146,7 +146,7 @@ TEST_F(HelpRouting, OnlyContextRequestsEndInTheBox) {
 
 TEST_F(HelpRouting, StrayTimerMessagesAreIgnored) {
   EXPECT_EQ(HelpRouter(nullptr, u"x.chm", 1, 42), 0);
-  MissingDocTimerProc(WmTimer, 0xBEEF);
+  MissingDocTimerProc(wm::Timer, 0xBEEF);
   MissingDocTimerProc(0x0400, 0);
   EXPECT_TRUE(boxes.empty());
   RunThreadMessagesFor(300);

@@ -1,6 +1,7 @@
 #include "gui/styling/zyxthememgr.h"
 
 #include "gui/styling/grstyler.h"
+#include "platform/winctl.h"
 
 namespace {
 void* KeyOfClass(const TClassRef& C) { return const_cast<std::type_info*>(C.Key); }
@@ -10,9 +11,6 @@ bool StylerDialogBackground(void* DC, const TRect& R) {
   return TConcreteStyler::DrawDialogBackground(DC, R);
 }
 void StylerParamsChanged(bool ARecreateStyler) { TConcreteStyler::ParamsChanged(ARecreateStyler); }
-
-// Window style bits of the caption.
-constexpr uint32_t WsBorder = 0x00800000, WsDlgFrame = 0x00400000, WsExToolWindow = 0x80;
 } // namespace
 
 TThemeStylerCalls ThemeStylerCalls{StylerZYXTheme, StylerDialogBackground, StylerParamsChanged};
@@ -56,7 +54,7 @@ TRect ClientRectInWindow(const TWindowFrameInfo& Info, int32_t BorderWidth, int3
   r.Right -= dx;
   r.Top += dy;
   r.Bottom -= dy;
-  if (Info.Style & (WsBorder | WsDlgFrame))
-    r.Top += (Info.ExStyle & WsExToolWindow) ? CySmCaption : CyCaption;
+  if (Info.Style & (plat::ws::Border | plat::ws::DlgFrame))
+    r.Top += (Info.ExStyle & plat::ws::ExToolWindow) ? CySmCaption : CyCaption;
   return r;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/winctl.h"
+
 namespace {
 
 class TBaseDlg : public TObject {};
@@ -59,8 +61,7 @@ TEST(PseudoDialogs, KeptInTheOrderOfTheirClassKeys) {
 }
 
 TEST(ClientRectInWindow, BordersCaptionAndToolWindows) {
-  constexpr uint32_t WsCaption = 0x00C00000, WsBorder = 0x00800000, WsDlgFrame = 0x00400000,
-                     WsChild = 0x40000000, WsExToolWindow = 0x80;
+  using namespace plat::ws;
   struct Row {
     const char* Name;
     uint32_t Style, ExStyle;
@@ -68,12 +69,12 @@ TEST(ClientRectInWindow, BordersCaptionAndToolWindows) {
     TRect Expected;
   } rows[] = {
       // Window 300 x 200 at (100, 50) with borders of 3 and 4; caption 19, small 15.
-      {"child without frame", WsChild, 0, 0, {3, 4, 297, 196}},
-      {"dialog with caption", WsCaption, 0, 0, {3, 4 + 19, 297, 196}},
-      {"border only", WsBorder, 0, 0, {3, 4 + 19, 297, 196}},
-      {"dialog frame only", WsDlgFrame, 0, 0, {3, 4 + 19, 297, 196}},
-      {"tool window", WsCaption, WsExToolWindow, 0, {3, 4 + 15, 297, 196}},
-      {"border width 2", WsChild, 0, 2, {5, 6, 295, 194}},
+      {"child without frame", Child, 0, 0, {3, 4, 297, 196}},
+      {"dialog with caption", Caption, 0, 0, {3, 4 + 19, 297, 196}},
+      {"border only", Border, 0, 0, {3, 4 + 19, 297, 196}},
+      {"dialog frame only", DlgFrame, 0, 0, {3, 4 + 19, 297, 196}},
+      {"tool window", Caption, ExToolWindow, 0, {3, 4 + 15, 297, 196}},
+      {"border width 2", Child, 0, 2, {5, 6, 295, 194}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);

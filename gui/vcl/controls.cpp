@@ -560,10 +560,10 @@ void TWinControl::Dispatch(TMessage& M) {
       }
     }
     break;
-  case WmDrawItem:
-  case WmMeasureItem:
-  case WmDeleteItem:
-  case WmCompareItem:
+  case wm::DrawItem:
+  case wm::MeasureItem:
+  case wm::DeleteItem:
+  case wm::CompareItem:
     ReflectOwnerDraw(M);
     return;
   case wm::SetFocus:
@@ -661,6 +661,11 @@ bool TWinControl::KeyToForm(TMessage& M) {
   case vk::Execute:
   case vk::Escape:
   case vk::Cancel: mask = DlgcWantAllKeys; break;
+  case vk::F4:
+    // Alt+F4 belongs to the form, never to a control: the form's dialog-key rule decides
+    // whether it closes (a dialog whose Close item is off keeps it).
+    return (static_cast<uint32_t>(M.LParam) & KeyDataAlt) != 0 &&
+           form->Perform(CM_DIALOGKEY, M.WParam, M.LParam) != 0;
   default: return false;
   }
   return Perform(CM_WANTSPECIALKEY, M.WParam, M.LParam) == 0 && (DialogCode() & mask) == 0 &&
@@ -694,13 +699,13 @@ void TWinControl::ReflectOwnerDraw(TMessage& M) {
   TWndHandle item = nullptr;
   bool menu = false;
   switch (M.Msg) {
-  case WmDrawItem: {
+  case wm::DrawItem: {
     auto* d = reinterpret_cast<TDrawItemRec*>(M.LParam);
     menu = d->CtlType == OdtMenu;
     item = d->hwndItem;
     break;
   }
-  case WmMeasureItem: {
+  case wm::MeasureItem: {
     // The item's window, or its ID among this window's children.
     auto* d = reinterpret_cast<TMeasureItemRec*>(M.LParam);
     menu = d->CtlType == OdtMenu;
@@ -709,8 +714,8 @@ void TWinControl::ReflectOwnerDraw(TMessage& M) {
     item = FHandle && ParentWindowOf(asWnd) == FHandle ? asWnd : DialogItemOf(FHandle, id);
     break;
   }
-  case WmDeleteItem: item = reinterpret_cast<TDeleteItemRec*>(M.LParam)->hwndItem; break;
-  case WmCompareItem: item = reinterpret_cast<TCompareItemRec*>(M.LParam)->hwndItem; break;
+  case wm::DeleteItem: item = reinterpret_cast<TDeleteItemRec*>(M.LParam)->hwndItem; break;
+  case wm::CompareItem: item = reinterpret_cast<TCompareItemRec*>(M.LParam)->hwndItem; break;
   default: break;
   }
   TWinControl* c = menu || !item ? nullptr : FindControl(item);

@@ -180,7 +180,7 @@ void TDialogResourceReader::Parse(std::span<const uint8_t> Data) {
 
 void TDialogResourceReader::SetFontName(std::u16string Value) {
   FFontFace = std::move(Value);
-  Template.style |= dlgstyle::SetFont;
+  Template.style |= plat::ds::SetFont;
   FFontChanged = true;
 }
 
@@ -190,7 +190,7 @@ void TDialogResourceReader::SetFontSize(int16_t Value) {
 }
 
 void TDialogResourceReader::SetDefaultFont() {
-  Template.style &= ~dlgstyle::SetFont;
+  Template.style &= ~plat::ds::SetFont;
   FFontFace.clear();
   FFontChanged = true;
 }
@@ -206,9 +206,9 @@ TDialogBaseUnits TDialogResourceReader::GetDialogBaseUnits() {
 TRect TDialogResourceReader::GetBoundsRect() {
   TRect r = DlgToPix(TRect{Template.x, Template.y, Template.x + Template.cx,
                            Template.y + Template.cy});
-  if (Template.style & (dlgstyle::Border | dlgstyle::DlgFrame))
+  if (Template.style & (plat::ws::Border | plat::ws::DlgFrame))
     r.Bottom += plat::SystemMetric(plat::sm::CyCaption);
-  if (Template.style & dlgstyle::Border) {
+  if (Template.style & plat::ws::Border) {
     r.Right += 2 * plat::SystemMetric(plat::sm::CxDlgFrame);
     r.Bottom += 2 * plat::SystemMetric(plat::sm::CyDlgFrame);
   }

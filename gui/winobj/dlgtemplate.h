@@ -15,14 +15,11 @@
 #include "gui/winobj/winid.h"
 #include "platform/export.h"
 #include "platform/rect.h"
+#include "platform/winctl.h"
 
 class TResourceInfo;
 class TResourceReader;
 
-namespace dlgstyle {
-constexpr uint32_t SetFont = 0x40;
-constexpr uint32_t Border = 0x00800000, DlgFrame = 0x00400000;
-} // namespace dlgstyle
 constexpr uint32_t rtDialog = 5, rtBitmap = 2;
 
 // DLGITEMTEMPLATE as it stands in a template: 18 bytes.
@@ -103,7 +100,7 @@ public:
   const std::u16string& Title() const { return FTitle; }
   void SetTitle(std::u16string Value) { FTitle = std::move(Value); }
 
-  bool FontSpecified() const { return Template.style & dlgstyle::SetFont; }
+  bool FontSpecified() const { return Template.style & plat::ds::SetFont; }
   const std::u16string& FontName() const { return FFontFace; }
   void SetFontName(std::u16string Value);
   int16_t FontSize() const { return FFontSize; }

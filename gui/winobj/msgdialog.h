@@ -32,6 +32,11 @@ struct TMessageDialogMetrics {
 
 TMessageDialogMetrics& MessageDialogMetrics();
 
+// The control IDs of the dialog's message text, its check box, its count-down text and its
+// Help button (a driver that answers the dialog reads the text by its ID).
+inline constexpr int32_t MsgDialogTextId = 50, MsgDialogCheckBoxId = 51, MsgDialogTimeTextId = 52,
+                         MsgDialogHelpId = 9;
+
 // Caption of a button code 1 .. 13 ("OK", "&Yes", ..., "Details>>>"); empty otherwise.
 std::u16string MessageButtonCaption(int32_t Code);
 

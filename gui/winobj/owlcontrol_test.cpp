@@ -65,7 +65,7 @@ TEST_F(ControlMirror, StyleWordsDerivedFromTheProperties) {
   auto* text = new TOWLStatic(Form.get());
   text->ShowAccelChar = false;
   text->Alignment = TAlignment::taCenter;
-  EXPECT_EQ(text->WindowStyle() & (plat::ss::TypeMask | plat::ss::NoPrefix),
+  EXPECT_EQ(text->WindowStyle() & (plat::ss::LowTypeBits | plat::ss::NoPrefix),
             plat::ss::Center | plat::ss::NoPrefix);
 }
 

@@ -96,7 +96,7 @@ void FillMirrorProps(TMirrorClass Class, uint32_t S, TMirrorProps& P) {
     break;
   case MC::ScrollBar: P.Vertical = Has(S, sbs::Vert); break;
   case MC::Static:
-    switch (S & ss::TypeMask) {
+    switch (S & ss::LowTypeBits) {
     case ss::Left: P.Alignment = TMirrorAlignment::Left; break;
     case ss::Center: P.Alignment = TMirrorAlignment::Center; break;
     case ss::Right: P.Alignment = TMirrorAlignment::Right; break;

@@ -43,10 +43,10 @@ TOwnerDrawIdSwap::TOwnerDrawIdSwap(uint32_t Msg, intptr_t LParam,
   if (!LParam) return;
   plat::TWndHandle item = nullptr;
   switch (Msg) {
-  case plat::WmDrawItem: FId = IdWithWindow<plat::TDrawItemRec>(LParam, item); break;
-  case plat::WmCompareItem: FId = IdWithWindow<plat::TCompareItemRec>(LParam, item); break;
-  case plat::WmDeleteItem: FId = IdWithWindow<plat::TDeleteItemRec>(LParam, item); break;
-  case plat::WmMeasureItem: {
+  case plat::wm::DrawItem: FId = IdWithWindow<plat::TDrawItemRec>(LParam, item); break;
+  case plat::wm::CompareItem: FId = IdWithWindow<plat::TCompareItemRec>(LParam, item); break;
+  case plat::wm::DeleteItem: FId = IdWithWindow<plat::TDeleteItemRec>(LParam, item); break;
+  case plat::wm::MeasureItem: {
     auto* r = reinterpret_cast<plat::TMeasureItemRec*>(LParam);
     FId = &r->CtlID;
     item = ItemOfId ? ItemOfId(r->CtlID) : nullptr;

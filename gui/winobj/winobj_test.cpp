@@ -377,10 +377,10 @@ TEST(OwnerDrawIdSwap, IdBecomesTheItemWindowForTheScope) {
     void* Rec;
     size_t Size;
     uint32_t* Id;
-  } rows[] = {{"draw", plat::WmDrawItem, &draw, sizeof draw, &draw.CtlID},
-              {"compare", plat::WmCompareItem, &compare, sizeof compare, &compare.CtlID},
-              {"delete", plat::WmDeleteItem, &del, sizeof del, &del.CtlID},
-              {"measure", plat::WmMeasureItem, &measure, sizeof measure, &measure.CtlID}};
+  } rows[] = {{"draw", plat::wm::DrawItem, &draw, sizeof draw, &draw.CtlID},
+              {"compare", plat::wm::CompareItem, &compare, sizeof compare, &compare.CtlID},
+              {"delete", plat::wm::DeleteItem, &del, sizeof del, &del.CtlID},
+              {"measure", plat::wm::MeasureItem, &measure, sizeof measure, &measure.CtlID}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.What);
     std::vector<uint8_t> before(static_cast<uint8_t*>(r.Rec),
@@ -398,12 +398,12 @@ TEST(OwnerDrawIdSwap, IdBecomesTheItemWindowForTheScope) {
     }
     EXPECT_EQ(*r.Id, id);
     // Only the measuring record, which names no window, asks for the child with the ID.
-    EXPECT_EQ(asked, r.Msg == plat::WmMeasureItem ? std::vector<uint32_t>{id}
+    EXPECT_EQ(asked, r.Msg == plat::wm::MeasureItem ? std::vector<uint32_t>{id}
                                                   : std::vector<uint32_t>{});
   }
   // A measured item without a window gets 0 meanwhile; other messages are left alone.
   {
-    TOwnerDrawIdSwap swap(plat::WmMeasureItem, reinterpret_cast<intptr_t>(&measure),
+    TOwnerDrawIdSwap swap(plat::wm::MeasureItem, reinterpret_cast<intptr_t>(&measure),
                           [](uint32_t) -> plat::TWndHandle { return nullptr; });
     EXPECT_EQ(measure.CtlID, 0u);
   }
@@ -412,7 +412,7 @@ TEST(OwnerDrawIdSwap, IdBecomesTheItemWindowForTheScope) {
     TOwnerDrawIdSwap swap(plat::wm::Command, reinterpret_cast<intptr_t>(&draw), nullptr);
     EXPECT_EQ(draw.CtlID, id);
   }
-  TOwnerDrawIdSwap none(plat::WmDrawItem, 0, nullptr); // no record: nothing to do
+  TOwnerDrawIdSwap none(plat::wm::DrawItem, 0, nullptr); // no record: nothing to do
 }
 
 TEST(WinObjErrors, ExactTexts) {

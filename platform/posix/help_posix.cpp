@@ -48,7 +48,7 @@ void RunThreadMessagesFor(uint32_t Ms) {
     for (const TTimer& t : due) {
       bool alive = false;
       for (const TTimer& u : timers) alive = alive || u.Id == t.Id;
-      if (alive) t.Proc(WmTimer, t.Id);
+      if (alive) t.Proc(wm::Timer, t.Id);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -580,6 +580,8 @@ uint32_t ExpandEnvVars(std::u16string_view Text, char16_t* Buf, uint32_t BufChar
 
 std::u16string RegStoreFolder() { return Utf8ToUtf16(StoreFolderUtf8()); }
 
+std::u16string RegTemporaryStoreKey() { return {}; }
+
 void RegUseTemporaryStore() {
   static bool done = false;
   if (done) return;

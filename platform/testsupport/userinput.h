@@ -18,7 +18,7 @@ namespace plat::test {
 // Virtual keys: the system's (plat::vk), Alt by its everyday name, and keys only tests press.
 namespace key {
 using namespace ::plat::vk;
-constexpr uint32_t Alt = vk::Menu, Insert = 0x2D, F4 = 0x73;
+constexpr uint32_t Alt = vk::Menu, Insert = 0x2D;
 } // namespace key
 
 // The keys of a chord go down in order ({Alt, 'I'} is Alt+I, {Shift, Tab} is Shift+Tab;

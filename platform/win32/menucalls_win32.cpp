@@ -12,7 +12,7 @@ static_assert(sizeof(TDrawItemRec) == sizeof(DRAWITEMSTRUCT) &&
               offsetof(TDrawItemRec, itemData) == offsetof(DRAWITEMSTRUCT, itemData));
 static_assert(sizeof(TMeasureItemRec) == sizeof(MEASUREITEMSTRUCT) &&
               offsetof(TMeasureItemRec, itemData) == offsetof(MEASUREITEMSTRUCT, itemData));
-static_assert(WmDrawItem == WM_DRAWITEM && WmMeasureItem == WM_MEASUREITEM && OdtMenu == ODT_MENU);
+static_assert(OdtMenu == ODT_MENU);
 
 namespace {
 HMENU M(TMenuHandle Menu) { return static_cast<HMENU>(Menu); }

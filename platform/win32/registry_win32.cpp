@@ -1,6 +1,10 @@
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/registry.h"
+#include "platform/unicode.h"
 #include "platform/win32/handles_win32.h"
 
 namespace plat {
@@ -9,6 +13,39 @@ namespace {
 
 HKEY HKey(TRegKey Key) { return reinterpret_cast<HKEY>(Key); }
 TRegKey K(HKEY Key) { return reinterpret_cast<TRegKey>(Key); }
+
+// Test programs keep the current user's settings below a key of their own
+// (RegUseTemporaryStore), named by the environment so that the libraries they load and the
+// programs they start use it too: every path below that root is taken from there.
+constexpr char16_t TemporaryStoresKey[] = u"Software\\Tarbenix test settings";
+constexpr wchar_t TemporaryStoreVariable[] = L"TBX_REGISTRY_KEY";
+
+std::u16string TemporaryStoreKey() {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(TemporaryStoreVariable, buf, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::u16string(buf, buf + n);
+}
+
+std::wstring PathBelow(TRegKey Parent, std::u16string_view Path) {
+  if (Parent != KeyCurrentUser) return WStr(Path);
+  const std::u16string root = TemporaryStoreKey();
+  if (root.empty()) return WStr(Path);
+  return WStr(Path.empty() ? root : root + u"\\" + std::u16string(Path));
+}
+
+// The key this process made, removed at its exit.
+std::u16string& OwnTemporaryStore() {
+  static std::u16string key;
+  return key;
+}
+
+void RemoveTemporaryStore() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, WStr(OwnTemporaryStore()).c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, WStr(OwnTemporaryStore()).c_str());
+  // The common key goes only once no other program has its key there.
+  RegDeleteKeyW(HKEY_CURRENT_USER, WStr(TemporaryStoresKey).c_str());
+}
 
 bool IsRoot(TRegKey Key) {
   return Key == KeyClassesRoot || Key == KeyCurrentUser || Key == KeyLocalMachine ||
@@ -20,7 +57,7 @@ bool IsRoot(TRegKey Key) {
 bool KeyOpen(TRegKey Parent, std::u16string_view Path, TRegAccess Access, TRegKey& Key) {
   HKEY h = nullptr;
   REGSAM sam = Access == TRegAccess::Read ? KEY_READ : KEY_ALL_ACCESS;
-  if (RegOpenKeyExW(HKey(Parent), WStr(Path).c_str(), 0, sam, &h) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKey(Parent), PathBelow(Parent, Path).c_str(), 0, sam, &h) != ERROR_SUCCESS) {
     Key = InvalidRegKey;
     return false;
   }
@@ -30,7 +67,7 @@ bool KeyOpen(TRegKey Parent, std::u16string_view Path, TRegAccess Access, TRegKe
 
 bool KeyCreate(TRegKey Parent, std::u16string_view Path, TRegKey& Key) {
   HKEY h = nullptr;
-  if (RegCreateKeyExW(HKey(Parent), WStr(Path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (RegCreateKeyExW(HKey(Parent), PathBelow(Parent, Path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS) {
     Key = InvalidRegKey;
     return false;
@@ -84,7 +121,8 @@ bool KeyDeleteValue(TRegKey Key, std::u16string_view Name) {
 }
 
 bool KeyDeleteTree(TRegKey Parent, std::u16string_view Path) {
-  LONG r = RegDeleteTreeW(HKey(Parent), Path.empty() ? nullptr : WStr(Path).c_str());
+  const std::wstring below = PathBelow(Parent, Path);
+  LONG r = RegDeleteTreeW(HKey(Parent), below.empty() ? nullptr : below.c_str());
   return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
 }
 
@@ -120,6 +158,31 @@ uint32_t ExpandEnvVars(std::u16string_view Text, char16_t* Buf, uint32_t BufChar
 }
 
 std::u16string RegStoreFolder() { return {}; }
-void RegUseTemporaryStore() {}
+
+void RegUseTemporaryStore() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // A program started by one on a private key shares that key, as the native store's
+  // folder is shared with the programs started.
+  if (!TemporaryStoreKey().empty()) return;
+  // Named by the process and the time, so that programs side by side never share one.
+  const std::u16string path =
+      std::u16string(TemporaryStoresKey) + u"\\" +
+      Utf8ToUtf16(std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()));
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, WStr(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  RegCloseKey(key);
+  if (!SetEnvironmentVariableW(TemporaryStoreVariable, WStr(path).c_str())) {
+    RegDeleteKeyW(HKEY_CURRENT_USER, WStr(path).c_str());
+    return;
+  }
+  OwnTemporaryStore() = path;
+  std::atexit(RemoveTemporaryStore);
+}
+
+std::u16string RegTemporaryStoreKey() { return TemporaryStoreKey(); }
 
 } // namespace plat

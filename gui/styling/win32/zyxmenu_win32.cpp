@@ -89,8 +89,8 @@ void SelfMeasureItem(TMenuItem* Self, TObject*, TCanvas* ACanvas, int32_t& Width
 bool MenuOwnerDrawHook(TCustomForm* Form, TMessage& Message) {
   try {
     if (!Form || !Form->Menu()) return false;
-    if (Message.Msg == plat::WmDrawItem) return DrawItem(Form, Message);
-    if (Message.Msg == plat::WmMeasureItem) return MeasureItem(Form, Message);
+    if (Message.Msg == plat::wm::DrawItem) return DrawItem(Form, Message);
+    if (Message.Msg == plat::wm::MeasureItem) return MeasureItem(Form, Message);
   } catch (...) {
     // The platform's own handling runs instead.
   }

@@ -102,7 +102,7 @@ TEST_F(ZYXMenuWinTest, TheHookMeasuresItemsOfTheFormsMainMenu) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     plat::TMeasureItemRec m{plat::OdtMenu, 0, r.id, 0, 0, 0};
-    TMessage msg{plat::WmMeasureItem, 0, reinterpret_cast<intptr_t>(&m), 0};
+    TMessage msg{plat::wm::MeasureItem, 0, reinterpret_cast<intptr_t>(&m), 0};
     EXPECT_EQ(MenuOwnerDrawHook(&form, msg), r.answered);
     EXPECT_EQ(m.itemHeight, r.height);
     if (r.id == 2) {
@@ -111,7 +111,7 @@ TEST_F(ZYXMenuWinTest, TheHookMeasuresItemsOfTheFormsMainMenu) {
   }
   // Other control types and messages are not the hook's.
   plat::TMeasureItemRec button{4, 0, 2, 0, 0, 0};
-  TMessage other{plat::WmMeasureItem, 0, reinterpret_cast<intptr_t>(&button), 0};
+  TMessage other{plat::wm::MeasureItem, 0, reinterpret_cast<intptr_t>(&button), 0};
   EXPECT_FALSE(MenuOwnerDrawHook(&form, other));
   TMessage paint{0x000F, 0, 0, 0};
   EXPECT_FALSE(MenuOwnerDrawHook(&form, paint));
@@ -131,7 +131,7 @@ TEST_F(ZYXMenuWinTest, TheHookSwallowsAnExceptionAndAnswersFalse) {
   d.itemID = 2;
   d.hDC = bmp.Canvas().Handle();
   d.rcItem = TRect{0, 0, 50, 20};
-  TMessage msg{plat::WmDrawItem, 0, reinterpret_cast<intptr_t>(&d), 0};
+  TMessage msg{plat::wm::DrawItem, 0, reinterpret_cast<intptr_t>(&d), 0};
   EXPECT_FALSE(MenuOwnerDrawHook(&form, msg));
   // Without a handler the platform draws.
   open->OnAdvancedDrawItem = nullptr;

@@ -21,7 +21,8 @@
 #include "platform/wndsys.h"
 
 namespace {
-constexpr int32_t idMemo = 50, idCheckBox = 51, idTimeText = 52, idHelp = 9;
+constexpr int32_t idMemo = MsgDialogTextId, idCheckBox = MsgDialogCheckBoxId,
+                  idTimeText = MsgDialogTimeTextId, idHelp = MsgDialogHelpId;
 constexpr uintptr_t timerCountDown = 1, timerBeep = 2;
 constexpr uint32_t dtCalcFlags = 0x2C50;
 constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;

@@ -742,6 +742,38 @@ TEST_F(MessageDialog, TheFocusOpensOnTheDefaultButtonAndTabWalksTheButtons) {
   EXPECT_EQ(seen, (std::vector<int32_t>{plat::id::Yes, plat::id::No, plat::id::Cancel}));
 }
 
+// Alt+F4 pressed as the user does, through the framework's message loop: a box without a
+// Cancel button (its Close item is off) stays open and waits for its answer; a box with
+// Cancel answers Cancel.
+TEST_F(MessageDialog, AltF4AnswersCancelOnlyWhereThereIsCancel) {
+  using namespace plat::test::key;
+  struct Row {
+    const char* Name;
+    uint32_t Type; // the system's message-box type
+    bool StaysOpen;
+    int32_t ThenClick, Answer;
+  } rows[] = {{"Yes/No", 0x4, true, plat::id::No, mbc::No},
+              {"a lone OK", 0x0, true, plat::id::Ok, mbc::Ok},
+              {"Yes/No/Cancel", 0x3, false, 0, mbc::Cancel}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    auto d = Box(u"Go on?");
+    for (int32_t e : MessageBoxTypeToCodes(r.Type)) d->InsertButton(e);
+    // Whether the box still waits for its answer once the keys are handled (a box that
+    // ended shows until its modal loop returns).
+    bool open = false;
+    plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
+      Type({Alt, F4});
+      Wait(200);
+      open = d->ModalResult() == 0;
+      if (open && r.ThenClick) D.Click(r.ThenClick);
+    });
+    EXPECT_EQ(d->Execute(), r.Answer);
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_EQ(open, r.StaysOpen);
+  }
+}
+
 TEST_F(MessageDialog, TabMovesTheDefaultFrameAndEnterAnswersTheFramedButton) {
   using namespace plat::test::key;
   auto d = Box(u"Save the changes?");

@@ -914,10 +914,10 @@ TEST_F(WaysIn, OwnerDrawRecordsCarryTheItemWindowWhileThePlatformHandlesThem) {
     const char* What;
     uint32_t Msg;
     void* Rec;
-  } rows[] = {{"draw", plat::WmDrawItem, &draw},
-              {"measure: the child with the ID", plat::WmMeasureItem, &measure},
-              {"compare", plat::WmCompareItem, &compare},
-              {"delete", plat::WmDeleteItem, &del}};
+  } rows[] = {{"draw", plat::wm::DrawItem, &draw},
+              {"measure: the child with the ID", plat::wm::MeasureItem, &measure},
+              {"compare", plat::wm::CompareItem, &compare},
+              {"delete", plat::wm::DeleteItem, &del}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.What);
     item->SeenId = 0;

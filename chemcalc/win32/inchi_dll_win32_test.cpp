@@ -1,0 +1,78 @@
+// The InChI binding against test libraries standing for the published library, one of each
+// kind (built beside the tests, bin/inchi_<kind>/LIBINCHI.DLL). On 32-bit x86 the plain-named
+// kinds differ in who pops the arguments, and every call must leave the stack as it was.
+#include <gtest/gtest.h>
+
+#include "chemcalc/chemcalc_testutil.h"
+#include "chemcalc/inchi_dll.h"
+#include "containers/zyxlocks.h"
+#include "core/zyxwinutils.h"
+#include "molecule/moleculs.h"
+#include "platform/unicode.h"
+
+namespace inchistandin {
+
+constexpr char16_t BenzeneInchi[] = u"InChI=1S/C6H6/c1-2-4-6-5-3-1/h1-6H";
+constexpr char16_t BenzeneKey[] = u"UHOVQNZJYSORNB-UHFFFAOYSA-N";
+
+std::u16string Folder(std::u16string_view Kind) {
+  return GetThisModuleDir() + u"inchi_" + std::u16string(Kind);
+}
+
+// Benzene in a Kekulé form, each carbon with its hydrogen.
+std::unique_ptr<TMolecule> Benzene() {
+  auto m = std::make_unique<TMolecule>();
+  for (int i = 0; i < 6; ++i) m->AddAtom(u"C")->nH = 1;
+  for (int32_t a = 1; a <= 6; ++a) m->SetBond(a, a % 6 + 1, a % 2 ? bcRingDouble : bcRingSingle, true);
+  return m;
+}
+
+class InchiStandIn : public TElementTableTest {
+protected:
+  void SetUp() override {
+    if (!GlobalLock()) InitZyxLocks();
+  }
+};
+
+TEST_F(InchiStandIn, EveryKindOfLibraryGivesBenzenesKey) {
+  struct Row {
+    const char16_t* Kind;
+    bool PlainNames; // bound by the plain names, called for either convention
+  } rows[] = {{u"decorated", false}, {u"cdecl", true}, {u"plainstdcall", true}};
+  auto benzene = Benzene();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Kind));
+    TInchiHandler h(Folder(r.Kind), true);
+    TINChI_DLL& d = *h.DLL;
+    ASSERT_TRUE(d.GetStdINChI && d.FreeStdINChI && d.GetStdINCHIKeyFromStdINCHI);
+    EXPECT_EQ(d.GetStdINChI.EitherConvention(), r.PlainNames);
+    EXPECT_EQ(d.GetINCHIKeyFromINCHI.EitherConvention(), r.PlainNames);
+    EXPECT_FALSE(d.GetINChI);
+    TInchi_DllOptions std;
+    std.UseDefault = true;
+    TInchi_DllOptions general;
+    // Many calls in a row: a stack left wrong by one convention would not survive them.
+    for (int i = 0; i < 50; ++i) {
+      ASSERT_EQ(h.GetInchiKey(benzene.get(), &std), BenzeneKey) << "call " << i;
+      ASSERT_EQ(d.GetINCHIKeyForINCH(BenzeneInchi, &general), BenzeneKey) << "call " << i;
+    }
+    // The library's refusal reaches the caller as its message.
+    auto methane = std::make_unique<TMolecule>();
+    methane->AddAtom(u"C")->nH = 4;
+    EXPECT_EQ(h.GetInchi(methane.get(), &std), u"");
+    EXPECT_EQ(h.LastError(), u"The stand-in knows benzene only");
+  }
+}
+
+TEST_F(InchiStandIn, ALibraryWithoutTheCallsSaysWhatItLacks) {
+  const std::u16string folder = Folder(u"none");
+  try {
+    TInchiHandler h(folder, true);
+    FAIL() << "a library without the calls was taken";
+  } catch (const EFail& e) {
+    EXPECT_EQ(e.Message(), u"TINChI_DLL: " + GetInchiLibraryPath(folder) +
+                               u" lacks GetStdINCHI, FreeStdINCHI, GetStdINCHIKeyFromStdINCHI");
+  }
+}
+
+} // namespace inchistandin
