@@ -474,7 +474,7 @@ bool IsAromaticRingDonorIon(const TAtom* Atom) {
   for (const TNeighbour& e : Atom->NB)
     if (e.N > 0) {
       ++connections;
-      if (e.Conn > 0 && e.Conn % 10 == bcAromatic) ++aromatic;
+      if (IsAromaticBond(e.Conn)) ++aromatic;
     }
   if (aromatic != 2) return false;
   const std::u16string& n = Atom->Name;
