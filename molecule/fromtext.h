@@ -14,6 +14,8 @@
 // Largest number of atoms a label may be read into, and the time all its readings may take.
 inline constexpr int32_t MaxFromTextAtoms = 50;
 inline constexpr uint32_t FromTextTimeLimitMs = 2000;
+// A label longer than this cannot be read within the atom limit; it is refused unread.
+inline constexpr size_t MaxLabelText = 1024;
 
 // Marks around a rule's formula in a marked text (characters no label is read with).
 inline constexpr char16_t RuleStartMark = u'\uE000';
@@ -48,7 +50,10 @@ public:
   std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
   // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a
   // reading can keep a rule's formula whole.
-  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark) const;
+  // Across: where a rule's text also starts at the second letter of a two-letter symbol,
+  // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
+  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
+                                         bool Across = false) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
