@@ -1,9 +1,11 @@
 #include "molecule/fromtext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <mutex>
 
 #include "core/clock.h"
@@ -271,6 +273,8 @@ enum TSplitWays : uint32_t {
   swHydrogensOfNext = 1,
   // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
   swLastOwn = 2,
+  // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC").
+  swCarbonylOfLast = 4,
 };
 
 // The label's top-level units; false for a text that does not split (a bond prefix, a number
@@ -359,6 +363,19 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       s.OwnOxygens = true;
       raw.erase(raw.begin() + std::ptrdiff_t(i));
     }
+  // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
+  // "Cl3COC": the C=O written from the left), never hung on the atom before.
+  if ((Ways & swCarbonylOfLast) != 0 && raw.size() >= 3) {
+    TLabelUnit& c = raw.back();
+    TLabelUnit& o = raw[raw.size() - 2];
+    if (c.Kind == TLabelUnit::Atom && c.Symbol == u"C" && !c.Hydrogens && !c.Counted &&
+        o.Kind == TLabelUnit::Atom && o.Symbol == u"O" && !o.Hydrogens && !o.Counted &&
+        o.Tok.Charge == 0) {
+      c.Text += o.Text;
+      c.Pendants = 1;
+      raw.erase(raw.end() - 2);
+    }
+  }
   // O and S, or halogens, written after an atom hang on it; an S or P takes the oxygens
   // written after it and is then a unit of its own.
   for (size_t k = 0; k < raw.size(); ++k) {
@@ -881,9 +898,11 @@ private:
       // An O-O bond only where the text writes the two oxygens side by side ("OOH", "CO3H").
       if (A[e.From].Name == u"O " && A[e.To].Name == u"O ")
         ++(std::abs(A[e.From].Seq - A[e.To].Seq) == 1 ? s.OxygenPairs : s.Bad);
+      // A CH2 or CH3 entered by a multiple bond only where a prefix writes it ("CH=CH2"):
+      // "NCCH2" drawn to the right is no N=C=CH2.
       const TTextAtom& to = A[e.To];
       if (to.Name == u"C " && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
-        ++s.CarbonEntry;
+        ++(to.WrittenH >= 2 ? s.Bad : s.CarbonEntry);
     }
     if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
         A[0].Enter == 0)
@@ -1049,19 +1068,31 @@ public:
       Best.push_back(b.Mol);
     }
   }
-  // Nil where nothing reads or equally good readings give different molecules (Refused);
-  // signatures only where two compete.
-  std::unique_ptr<TFromTextMolecule> Answer(const TDeadline& D, bool& TimeOut) const {
-    if (Best.empty()) return nullptr;
-    if (Best.size() > 1) {
-      const std::vector<uint64_t> first = MoleculeSignature(*Best.front());
-      for (size_t k = 1; k < Best.size(); ++k) {
-        if (D.Passed()) return TimeOut = true, nullptr;
-        if (MoleculeSignature(*Best[k]) != first) return nullptr;
-      }
+  // The weight of the best without the penalty: how readings of different kinds compare.
+  std::tuple<int32_t, int32_t, int32_t, int32_t> Weight() const {
+    return {Key.OxygenPairs, Key.CarbonEntry, Key.Bridges, Key.Raised};
+  }
+  bool Empty() const { return Best.empty(); }
+
+  // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads or
+  // equally good readings give different molecules. Signatures only where two compete.
+  static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
+                                                   const TDeadline& D) {
+    const TVerdict* best = nullptr;
+    for (const TVerdict* v : Verdicts)
+      if (!v->Empty() && (!best || v->Weight() < best->Weight())) best = v;
+    if (!best) return nullptr;
+    std::vector<const TFromTextMolecule*> all;
+    for (const TVerdict* v : Verdicts)
+      if (!v->Empty() && v->Weight() == best->Weight())
+        for (const auto& m : v->Best) all.push_back(m.get());
+    if (all.size() > 1) {
+      const std::vector<uint64_t> first = MoleculeSignature(*all.front());
+      for (size_t k = 1; k < all.size(); ++k)
+        if (D.Passed() || MoleculeSignature(*all[k]) != first) return nullptr;
     }
     auto m = std::make_unique<TFromTextMolecule>();
-    m->CopyM(Best.front().get(), true);
+    m->CopyM(all.front(), true);
     return m;
   }
 
@@ -1275,10 +1306,10 @@ void FreeExpandRules() {
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units, swHydrogensOfNext) ||
+  if (!SplitUnits(T, units, swHydrogensOfNext | swCarbonylOfLast) ||
       (units.size() < 2 && (units.empty() || units[0].Before.empty())))
     return {};
-  return Reversed(units, false, swHydrogensOfNext);
+  return Reversed(units, false, swHydrogensOfNext | swCarbonylOfLast);
 }
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
@@ -1388,17 +1419,17 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
       }
   }
   // Read towards its atom: a label not drawn to the right of it may be written from the
-  // left (its units in reverse order, brackets as written or reversed too). Hydrogens
-  // written between an O or S and the next atom taken as the next atom's depart from the
-  // text by a step; an O or S written last read as the attachment does not ("NCO" drawn
-  // towards its atom may be a cyanate).
+  // left (its units in reverse order, brackets as written or reversed too). Each way of
+  // splitting that departs from the text (hydrogens between an O or S and the next atom
+  // taken as the next atom's, an O or S written last read as the attachment) costs a step.
   std::vector<std::pair<std::u16string, int32_t>> reversed;
   if (IsRadical && Side != TLabelSide::Right && !texts.empty()) {
-    for (const uint32_t ways : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
-                                uint32_t(swHydrogensOfNext | swLastOwn)}) {
+    for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
+                               uint32_t(swHydrogensOfNext | swLastOwn)}) {
+      const uint32_t ways = way | swCarbonylOfLast;
       std::vector<TLabelUnit> units;
       if (!SplitUnits(marked, units, ways)) continue;
-      const int32_t penalty = texts.front().second + ((ways & swHydrogensOfNext) ? 1 : 0);
+      const int32_t penalty = texts.front().second + std::popcount(way);
       for (const bool deep : {false, true}) {
         std::u16string r = WithoutMarks(Reversed(units, deep, ways));
         auto same = [&](const auto& T) { return T.first == r; };
@@ -1409,19 +1440,27 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
       }
     }
   }
-  std::move(reversed.begin(), reversed.end(), std::back_inserter(texts));
   if (sign) {
-    std::vector<std::pair<std::u16string, int32_t>> charged;
-    for (const auto& [t, penalty] : texts)
-      if (std::u16string c = WithCharge(t, sign); !c.empty()) charged.emplace_back(std::move(c), penalty);
-    texts = std::move(charged);
+    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts) {
+      std::vector<std::pair<std::u16string, int32_t>> r;
+      for (const auto& [t, penalty] : Texts)
+        if (std::u16string c = WithCharge(t, sign); !c.empty()) r.emplace_back(std::move(c), penalty);
+      Texts = std::move(r);
+    };
+    charge(texts);
+    charge(reversed);
   }
+  // The readings as written and those turned round are weighed apart (by the penalty within
+  // each), then against each other by their bondings alone: where both are as good, they
+  // must give the same molecule ("NCO" drawn towards its atom: refused).
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  TVerdict verdict;
+  TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, verdict, deadline)) TFromTextMolecule().RaiseFail();
-  bool timeOut = false;
-  std::unique_ptr<TFromTextMolecule> m = verdict.Answer(deadline, timeOut);
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) TFromTextMolecule().RaiseFail();
+  for (const auto& [text, penalty] : reversed)
+    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline))
+      TFromTextMolecule().RaiseFail();
+  std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&forward, &backward}, deadline);
   if (!m) TFromTextMolecule().RaiseFail();
   return m;
 }
