@@ -353,10 +353,12 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     next.Hydrogens = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
   }
-  // Oxygens written just before an S or P are its own ("O2S", "ClO2S"): left-written "SO2".
+  // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
+  // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
   for (size_t i = 0; i + 1 < raw.size(); ++i)
     if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
-        IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1]))) {
+        IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
+        (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2]))) {
       TLabelUnit& s = raw[i + 1];
       s.Text += raw[i].Text;
       s.Pendants = 1;
@@ -376,6 +378,11 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       raw.erase(raw.end() - 2);
     }
   }
+  // A group written with a count before an atom ("Me2N", "F3C", "(CH3)2N").
+  auto countedBefore = [](const TLabelUnit& G) {
+    return ((G.Kind == TLabelUnit::Rule || G.Kind == TLabelUnit::Group) && G.Count >= 2) ||
+           (G.Kind == TLabelUnit::Atom && G.Counted && G.Symbol != u"H" && G.Pendants == 0);
+  };
   // O and S, or halogens, written after an atom hang on it; an S or P takes the oxygens
   // written after it and is then a unit of its own.
   for (size_t k = 0; k < raw.size(); ++k) {
@@ -383,7 +390,10 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
-                        !IsHalogen(host->Symbol) && !host->Counted;
+                        !IsHalogen(host->Symbol) && !host->Counted
+                        // "F3CO": the carbon has its groups; the O is of the chain.
+                        && !(host->Symbol == u"C" && Out.size() >= 2 &&
+                             countedBefore(Out[Out.size() - 2]));
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsChalcogen(u.Symbol)) kind = 1;
@@ -394,11 +404,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
     if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
+    // Never an S's or P's own oxygen: "MeSO" is methylsulfinyl.
     const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
-                         u.Kind == TLabelUnit::Atom && !u.Counted;
-    // An S or P that has its oxygens takes no plain O after them ("MeSO2O": the O is the
-    // attachment).
-    const bool full = hostOk && host->OwnOxygens && u.Kind == TLabelUnit::Atom;
+                         u.Kind == TLabelUnit::Atom && !u.Counted &&
+                         !(hostOk && (host->Symbol == u"S" || host->Symbol == u"P"));
+    // An atom that has its oxygens takes no plain O after them ("MeSO2O", "MeC(O)O": the O
+    // is the attachment).
+    const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
+                      u.Kind == TLabelUnit::Atom && u.Symbol == u"O";
     if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
         (kind == 2 || !host->Hydrogens) && !ownLast && !full) {
       host->Text += u.Text;
@@ -414,11 +427,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
   for (size_t i = 0; i + 1 < Out.size(); ++i) {
     TLabelUnit& g = Out[i];
     TLabelUnit& a = Out[i + 1];
-    const bool counted = ((g.Kind == TLabelUnit::Rule || g.Kind == TLabelUnit::Group) &&
-                          g.Count >= 2) ||
-                         (g.Kind == TLabelUnit::Atom && g.Counted && g.Symbol != u"H" &&
-                          g.Pendants == 0);
-    if (!counted || a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
+    if (!countedBefore(g) || a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
         !a.Before.empty())
       continue;
     a.Before.push_back(std::move(g));
@@ -540,6 +549,7 @@ struct TTextAtom {
   int32_t Copy = 0;     // which flushed copy the atom belongs to
   int32_t Host = -1;    // the atom this one was written after ("S" of "SO2"); -1 none
   int32_t Seq = 0;      // its place in the text
+  int32_t Twins = 0;    // copies of one atom written with a count ("F3"): the count's number
 };
 // A host not yet known: the atom before the pending item.
 constexpr int32_t HostOfPending = -2;
@@ -567,7 +577,7 @@ public:
 
 private:
   const TLabelTokens& T;
-  int32_t CurSymm = 1, ParSymm = 1;
+  int32_t CurSymm = 1, ParSymm = 1, TwinCounts = 0;
   int32_t Depth = 0; // open brackets
   bool LastWasAtom = false; // the item just flushed was one atom of the text
 
@@ -577,10 +587,12 @@ private:
     if (Pending.empty()) return true;
     // Refused before any copy is made.
     if (Out.size() + size_t(N) * Pending.size() > size_t(MaxFromTextAtoms)) return false;
+    const int32_t twins = N > 1 && Pending.size() == 1 ? ++TwinCounts : 0;
     for (int32_t k = 0; k < N; ++k) {
       const int32_t base = int32_t(Out.size());
       for (TTextAtom a : Pending) {
         a.Copy = ParSymm;
+        a.Twins = twins;
         if (a.Host == HostOfPending) a.Host = PendingHost;
         else if (a.Host >= 0) a.Host += base;
         Out.push_back(std::move(a));
@@ -910,6 +922,12 @@ private:
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsHalogen(x.Name) && degree[i] > 1) ++s.Bad;
+      // Ends written with a count sit on one atom ("CF3", "F3C", "N(CH3)2"), never shared
+      // out; oxygens may chain ("CO3H").
+      if (x.Twins != 0 && x.Name != u"O " && degree[i] == 1 && nb[i].size() == 1)
+        for (int32_t j = i + 1; j < N; ++j)
+          if (A[j].Twins == x.Twins && degree[j] == 1 && nb[j].size() == 1 && nb[j][0] != nb[i][0])
+            ++s.Bad;
       const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
       if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
           A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
@@ -1386,7 +1404,7 @@ bool MetalWithItsGroups(std::u16string_view Marked) {
         break;
       }
     }
-    if (groups == largest && groups > 1) return true;
+    if (groups == largest && largest >= 4) return true;
   }
   return false;
 }
@@ -1450,6 +1468,18 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     charge(texts);
     charge(reversed);
   }
+  if (ReadingOrderHook)
+    for (auto* list : {&texts, &reversed}) {
+      std::vector<std::u16string> order;
+      for (const auto& t : *list) order.push_back(t.first);
+      ReadingOrderHook(order);
+      std::vector<std::pair<std::u16string, int32_t>> r;
+      for (const std::u16string& t : order)
+        if (auto it = std::find_if(list->begin(), list->end(), [&](const auto& P) { return P.first == t; });
+            it != list->end())
+          r.push_back(*it);
+      *list = std::move(r);
+    }
   // The readings as written and those turned round are weighed apart (by the penalty within
   // each), then against each other by their bondings alone: where both are as good, they
   // must give the same molecule ("NCO" drawn towards its atom: refused).

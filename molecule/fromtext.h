@@ -131,6 +131,11 @@ public:
   void ConvertSpecials(bool FirstHasRadical);
 };
 
+// Reorders the readings of a label before they are weighed; tests put a shuffle here to
+// show that no answer depends on the order. Empty in the product.
+using TReadingOrderHook = void (*)(std::vector<std::u16string>& Texts);
+inline TReadingOrderHook ReadingOrderHook = nullptr;
+
 // A label that names a kind of group rather than one structure ("Ar", "Het", "X", "R'",
 // "Q" and the like, blanks around ignored): read only as EXPAND.TXT rewrites it, otherwise
 // refused like any label that cannot be read.
