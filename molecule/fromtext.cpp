@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <tuple>
 #include <mutex>
 
@@ -530,6 +531,17 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
 
 std::mutex RulesLock;
 std::unique_ptr<TSubStrings> Rules;
+
+// The answers of labels read under the loaded rules (nil: refused), guarded by RulesLock and
+// forgotten with the rules; at most this many, then started afresh.
+struct TLabelMemoKey {
+  std::u16string Label;
+  bool IsRadical;
+  TLabelSide Side;
+  auto operator<=>(const TLabelMemoKey&) const = default;
+};
+constexpr size_t MaxRememberedLabels = 256;
+std::map<TLabelMemoKey, std::shared_ptr<const TFromTextMolecule>> LabelMemo;
 
 std::u16string WithSep(std::u16string Dir) {
   if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
@@ -1318,6 +1330,7 @@ const TSubStrings* ExpandRules() {
 void FreeExpandRules() {
   std::lock_guard lock(RulesLock);
   Rules.reset();
+  LabelMemo.clear();
 }
 
 // ---- The molecule ----
@@ -1411,11 +1424,14 @@ bool MetalWithItsGroups(std::u16string_view Marked) {
 
 } // namespace
 
-std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical, TLabelSide Side) {
+namespace {
+
+// The label's one molecule, nil where it is refused.
+std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadical,
+                                             TLabelSide Side) {
   const TDeadline deadline; // one deadline for every stage of the label
   // No label this long can be read (50 atoms, brackets no deeper): refused unread.
-  if (S.size() > MaxLabelText) TFromTextMolecule().RaiseFail();
+  if (S.size() > MaxLabelText) return nullptr;
   const TSubStrings* rules = ExpandRules();
   std::u16string label(S);
   const char16_t sign = TakeSign(label);
@@ -1486,11 +1502,41 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) TFromTextMolecule().RaiseFail();
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return nullptr;
   for (const auto& [text, penalty] : reversed)
-    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline))
-      TFromTextMolecule().RaiseFail();
-  std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&forward, &backward}, deadline);
+    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return nullptr;
+  return TVerdict::Answer({&forward, &backward}, deadline);
+}
+
+} // namespace
+
+std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
+                                                             bool IsRadical, TLabelSide Side) {
+  // Read once: a label's answer (or refusal, a time-out's too) is kept while the rules are.
+  // Not while a test reorders the readings, nor before any rules are there to read under.
+  const bool remember = !ReadingOrderHook && ExpandRules();
+  TLabelMemoKey key{std::u16string(S), IsRadical, Side};
+  if (remember) {
+    std::lock_guard lock(RulesLock);
+    if (auto it = LabelMemo.find(key); it != LabelMemo.end()) {
+      if (!it->second) TFromTextMolecule().RaiseFail();
+      return TMolecule::MakeCopy<TFromTextMolecule>(it->second.get());
+    }
+  }
+  std::unique_ptr<TFromTextMolecule> m;
+  try {
+    m = ReadLabel(S, IsRadical, Side);
+  } catch (const std::exception&) {
+    // Nothing but the reader's own refusal leaves it.
+    m.reset();
+  }
+  if (remember) {
+    std::lock_guard lock(RulesLock);
+    if (LabelMemo.size() >= MaxRememberedLabels) LabelMemo.clear();
+    LabelMemo[std::move(key)] =
+        m ? std::shared_ptr<const TFromTextMolecule>(TMolecule::MakeCopy<TFromTextMolecule>(m.get()))
+          : nullptr;
+  }
   if (!m) TFromTextMolecule().RaiseFail();
   return m;
 }

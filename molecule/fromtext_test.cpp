@@ -999,3 +999,38 @@ TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A label is read once while the rules are loaded: its answer is given again as a copy of its
+// own, and a label refused for time is refused again at once, the clock standing still.
+TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
+  auto first = TFromTextMolecule::Create(u"SO2Me", true);
+  first->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
+  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true)), "CH3-S O=S O=S R-S");
+
+  const std::u16string label(49, u'N');
+  TClockOverride clock;
+  clock.SetTick(1000);
+  auto readInThread = [&](bool Advance) {
+    std::atomic<bool> done{false}, refused{false};
+    std::thread worker([&] {
+      try {
+        TFromTextMolecule::Create(label, true);
+      } catch (const EFail&) {
+        refused = true;
+      }
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool early = done;
+    if (Advance || !early) clock.AdvanceTick(FromTextTimeLimitMs + 1); // never left hanging
+    worker.join();
+    EXPECT_TRUE(refused);
+    return early;
+  };
+  EXPECT_FALSE(readInThread(true)) << "the label finished before its deadline";
+  EXPECT_TRUE(readInThread(false)) << "the label was read again";
+}
+
+} // namespace
