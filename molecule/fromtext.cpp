@@ -243,6 +243,7 @@ struct TLabelUnit {
   enum TKind { Atom, Group, Rule, Sep } Kind = Atom;
   std::u16string Text;   // as read forward
   std::u16string Inner;  // a group's or rule's content
+  std::u16string Open, Close; // its brackets, the count with the closing one
   int32_t Count = 0;     // a group's or rule's count
   bool Hydrogens = false; // an atom with hydrogens written
   bool Counted = false;   // an atom with a count
@@ -296,6 +297,8 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
         return false;
       u.Kind = t.Kind == TLabelToken::RuleOpen ? TLabelUnit::Rule : TLabelUnit::Group;
       u.Inner = TokensText(&tokens[k + 1], &tokens[e]);
+      u.Open = TokenText(tokens[k]);
+      u.Close = TokenText(tokens[e]);
       u.Count = tokens[e].Count;
       u.Text = TokensText(&tokens[k], &tokens[e] + 1);
       k = e;
@@ -450,8 +453,7 @@ std::u16string UnitText(const TLabelUnit& U, bool Deep = false, uint32_t Ways = 
     if (Deep && Depth < MaxLabelNesting) {
       std::vector<TLabelUnit> inner;
       if (SplitUnits(U.Inner, inner, Ways) && !inner.empty())
-        return U.Text.front() + Reversed(inner, true, Ways, Depth + 1) +
-               U.Text.substr(U.Text.size() - CountText(U.Count).size() - 1);
+        return U.Open + Reversed(inner, true, Ways, Depth + 1) + U.Close;
     }
     return U.Text;
   case TLabelUnit::Atom:
@@ -744,7 +746,7 @@ struct TBonding {
 void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding& B);
 bool FinishMolecule(TFromTextMolecule& M);
 
-// Bondings kept for comparison: beyond this many equally good ones the rest are alike.
+// Equally good bondings kept for comparison; a reading with more is refused.
 constexpr size_t MaxTiedBondings = 64;
 
 class TBonder {
@@ -817,6 +819,7 @@ public:
   }
 
   bool TimeOut = false;
+  bool TooManyTies = false;
   TTextAtoms A;
   int32_t N;
   std::vector<TBonding> Best;
@@ -968,11 +971,15 @@ private:
     const TScore s = Score();
     if (s.Bad > 0) return;
     if (!Best.empty() && s > Best.front().Score) return;
-    if (!Best.empty() && s == Best.front().Score && Best.size() >= MaxTiedBondings) return;
+    // More ties than are compared: the reading cannot be told one molecule.
+    if (!Best.empty() && s == Best.front().Score && Best.size() >= MaxTiedBondings) {
+      TooManyTies = true;
+      return;
+    }
     TBonding b{s, Edges, NH, std::make_shared<TFromTextMolecule>()};
     BuildMolecule(*b.Mol, A, b);
     if (!FinishMolecule(*b.Mol)) return;
-    if (!Best.empty() && s < Best.front().Score) Best.clear();
+    if (!Best.empty() && s < Best.front().Score) Best.clear(), TooManyTies = false;
     Best.push_back(std::move(b));
   }
 };
@@ -1096,6 +1103,7 @@ public:
       if (!Best.empty() && k > Key) continue;
       if (Best.empty() || k < Key) Best.clear(), Key = k;
       Best.push_back(b.Mol);
+      if (B.TooManyTies) Best.push_back(nullptr); // stands for the ties not kept
     }
   }
   // The weight of the best without the penalty: how readings of different kinds compare.
@@ -1116,6 +1124,7 @@ public:
     for (const TVerdict* v : Verdicts)
       if (!v->Empty() && v->Weight() == best->Weight())
         for (const auto& m : v->Best) all.push_back(m.get());
+    if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
     if (all.size() > 1) {
       const std::vector<uint64_t> first = MoleculeSignature(*all.front());
       for (size_t k = 1; k < all.size(); ++k)
@@ -1270,14 +1279,15 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
     onSP = false;
   };
   while (p < Text.size()) {
+    TLabelToken t;
+    const bool lexed = NextLabelToken(Text, p, t);
     // An O written on an S or P starts no rule: "SOMe" is methylsulfinyl.
-    auto hit = onSP && Text[p] == u'O' ? FItems.end() : ruleAt(p);
-    if (hit != FItems.end()) {
+    const bool onItsAtom = onSP && lexed && t.Kind == TLabelToken::Element && t.Symbol == u"O";
+    if (auto hit = onItsAtom ? FItems.end() : ruleAt(p); hit != FItems.end()) {
       apply(hit);
       continue;
     }
-    TLabelToken t;
-    if (!NextLabelToken(Text, p, t)) {
+    if (!lexed) {
       // A count past the bound: left as written, for the reader to refuse.
       r.append(Text.substr(p));
       break;
