@@ -1295,7 +1295,7 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
     // Across: a rule from the second letter of a two-letter symbol ("NiPr2": N with iPr).
     if (Across && t.Kind == TLabelToken::Element && !t.Quoted && t.Symbol.size() == 2)
       if (auto inner = ruleAt(p + 1); inner != FItems.end()) {
-        r += Text[p];
+        r += t.Symbol.front();
         ++length, ++p;
         apply(inner);
         continue;
