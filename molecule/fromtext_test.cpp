@@ -730,6 +730,28 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   FreeExpandRules();
 }
 
+// Reads Label in a thread while the test clock stands still; Advance (or a read still
+// running after 200 ms) moves the clock past the deadline. Answers whether the read had
+// finished before that, and expects a refusal.
+bool FinishedWhileTheClockStoodStill(TClockOverride& Clock, const std::u16string& Label,
+                                     bool Advance) {
+  std::atomic<bool> done{false}, refused{false};
+  std::thread worker([&] {
+    try {
+      TFromTextMolecule::Create(Label, true);
+    } catch (const EFail&) {
+      refused = true;
+    }
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const bool early = done;
+  if (Advance || !early) Clock.AdvanceTick(FromTextTimeLimitMs + 1); // never left hanging
+  worker.join();
+  EXPECT_TRUE(refused);
+  return early;
+}
+
 // One deadline for the whole label, whatever the number of readings: a label whose bondings
 // cannot all be weighed is refused once the clock has run past it, never handed on to
 // another reading. The test clock stands still until the test moves it.
@@ -737,21 +759,8 @@ TEST_F(FromText, ALabelThatCannotFinishInTimeIsRefused) {
   const std::u16string label(49, u'N'); // 49 atoms of two valences each, no hydrogens
   TClockOverride clock;
   clock.SetTick(1000);
-  std::atomic<bool> done{false}, refused{false};
-  std::thread worker([&] {
-    try {
-      TFromTextMolecule::Create(label, true);
-    } catch (const EFail&) {
-      refused = true;
-    }
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const bool finishedEarly = done;
-  clock.AdvanceTick(FromTextTimeLimitMs + 1);
-  worker.join();
-  EXPECT_FALSE(finishedEarly) << "the label finished before its deadline";
-  EXPECT_TRUE(refused);
+  EXPECT_FALSE(FinishedWhileTheClockStoodStill(clock, label, true))
+      << "the label finished before its deadline";
 }
 
 } // namespace
@@ -1012,25 +1021,9 @@ TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   const std::u16string label(49, u'N');
   TClockOverride clock;
   clock.SetTick(1000);
-  auto readInThread = [&](bool Advance) {
-    std::atomic<bool> done{false}, refused{false};
-    std::thread worker([&] {
-      try {
-        TFromTextMolecule::Create(label, true);
-      } catch (const EFail&) {
-        refused = true;
-      }
-      done = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const bool early = done;
-    if (Advance || !early) clock.AdvanceTick(FromTextTimeLimitMs + 1); // never left hanging
-    worker.join();
-    EXPECT_TRUE(refused);
-    return early;
-  };
-  EXPECT_FALSE(readInThread(true)) << "the label finished before its deadline";
-  EXPECT_TRUE(readInThread(false)) << "the label was read again";
+  EXPECT_FALSE(FinishedWhileTheClockStoodStill(clock, label, true))
+      << "the label finished before its deadline";
+  EXPECT_TRUE(FinishedWhileTheClockStoodStill(clock, label, false)) << "the label was read again";
 }
 
 } // namespace
