@@ -535,7 +535,8 @@ std::mutex RulesLock;
 std::unique_ptr<TSubStrings> Rules;
 
 // The answers of labels read under the loaded rules (nil: refused), guarded by RulesLock and
-// forgotten with the rules; at most this many, then started afresh.
+// forgotten with the rules; at most this many, then started afresh. A plain pointer: the
+// library's shut-down may free it after the statics are gone.
 struct TLabelMemoKey {
   std::u16string Label;
   bool IsRadical;
@@ -543,7 +544,8 @@ struct TLabelMemoKey {
   auto operator<=>(const TLabelMemoKey&) const = default;
 };
 constexpr size_t MaxRememberedLabels = 256;
-std::map<TLabelMemoKey, std::shared_ptr<const TFromTextMolecule>> LabelMemo;
+using TLabelMemo = std::map<TLabelMemoKey, std::shared_ptr<const TFromTextMolecule>>;
+TLabelMemo* LabelMemo = nullptr;
 
 std::u16string WithSep(std::u16string Dir) {
   if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
@@ -1340,7 +1342,8 @@ const TSubStrings* ExpandRules() {
 void FreeExpandRules() {
   std::lock_guard lock(RulesLock);
   Rules.reset();
-  LabelMemo.clear();
+  delete LabelMemo;
+  LabelMemo = nullptr;
 }
 
 // ---- The molecule ----
@@ -1527,11 +1530,15 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   const bool remember = !ReadingOrderHook && ExpandRules();
   TLabelMemoKey key{std::u16string(S), IsRadical, Side};
   if (remember) {
-    std::lock_guard lock(RulesLock);
-    if (auto it = LabelMemo.find(key); it != LabelMemo.end()) {
-      if (!it->second) TFromTextMolecule().RaiseFail();
-      return TMolecule::MakeCopy<TFromTextMolecule>(it->second.get());
+    std::shared_ptr<const TFromTextMolecule> known;
+    bool found = false;
+    {
+      std::lock_guard lock(RulesLock);
+      if (LabelMemo)
+        if (auto it = LabelMemo->find(key); it != LabelMemo->end()) known = it->second, found = true;
     }
+    if (found && !known) TFromTextMolecule().RaiseFail();
+    if (found) return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
   }
   std::unique_ptr<TFromTextMolecule> m;
   try {
@@ -1542,8 +1549,9 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   }
   if (remember) {
     std::lock_guard lock(RulesLock);
-    if (LabelMemo.size() >= MaxRememberedLabels) LabelMemo.clear();
-    LabelMemo[std::move(key)] =
+    if (!LabelMemo) LabelMemo = new TLabelMemo;
+    if (LabelMemo->size() >= MaxRememberedLabels) LabelMemo->clear();
+    (*LabelMemo)[std::move(key)] =
         m ? std::shared_ptr<const TFromTextMolecule>(TMolecule::MakeCopy<TFromTextMolecule>(m.get()))
           : nullptr;
   }
