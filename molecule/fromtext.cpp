@@ -1543,7 +1543,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   std::unique_ptr<TFromTextMolecule> m;
   try {
     m = ReadLabel(S, IsRadical, Side);
-  } catch (const std::exception&) {
+  } catch (...) {
     // Nothing but the reader's own refusal leaves it.
     m.reset();
   }

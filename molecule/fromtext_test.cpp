@@ -580,6 +580,11 @@ TEST(FromTextLeftWritten, ReversedParts) {
       {u"(CH3)S(O)", u"S(O)(CH3)"},   {u"(CH3)SO2", u"SO2(CH3)"},   {u"HOH2C", u"CH2OH"},
       {u"(CH3)OC(O)", u"C(O)O(CH3)"}, {u"ClO2S", u"SO2Cl"},         {u"CF3O", u"OCF3"},
       {u"OHC", u"CHO"},               {u"(CH3)SO2NH", u"NHSO2(CH3)"}, {u"H2NO2S", u"SO2NH2"},
+      // An S with its oxygens is one unit; a group written before an atom with a count stays
+      // on it; the O before a last carbon is its carbonyl.
+      {u"(CH3)2NSO2", u"SO2N(CH3)2"}, {u"(CH3)2NO2S", u"SO2N(CH3)2"}, {u"F3CSO2", u"SO2CF3"},
+      {u"(CH3)2NCO", u"CON(CH3)2"},   {u"F3CO2SO", u"OSO2CF3"},       {u"(CH3)2NOC", u"CON(CH3)2"},
+      {u"Cl3COC", u"COCCl3"},         {u"(C2H5)S(O)2", u"S(O)2(C2H5)"}, {u"F3CCO", u"COCF3"},
   };
   for (const auto& [text, reversed] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
