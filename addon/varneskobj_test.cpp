@@ -647,6 +647,8 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
 // osmium, and an atom symbol no chemist bonds (argon drawn as an aryl): the published keys
 // (from Open Babel) and formulas, or a refusal.
 TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
+  std::string carbonGroups;
+  for (int i = 0; i < 49; ++i) carbonGroups += "C255H510";
   const TSearchCase cases[] = {
       {"N,N-dimethylbenzenesulfonamide", PhenylAtoms, PhenylBonds, "Me2NSO2", u"BVSPJPNNLDIUFE-UHFFFAOYSA-N", u"C8H11NO2S", {}, true},
       {"N,N-dimethylbenzenesulfonamide, O2S", PhenylAtoms, PhenylBonds, "Me2NO2S", u"BVSPJPNNLDIUFE-UHFFFAOYSA-N", u"C8H11NO2S", {}, true},
@@ -674,6 +676,7 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"NH2CO drawn on the right", PhenylAtoms, PhenylBonds, "NH2CO", u"", u"", UnknownAtomsMessage, false},
       {"counts past any bound", PhenylAtoms, PhenylBonds, "N9999999999-", u"", u"", UnknownAtomsMessage, false},
       {"a repeat count past the atom limit", PhenylAtoms, PhenylBonds, "N99999999-", u"", u"", UnknownAtomsMessage, false},
+      {"49 carbon groups of 255 carbons", PhenylAtoms, PhenylBonds, carbonGroups.c_str(), u"", u"", UnknownAtomsMessage, false},
       {"an aryl drawn as the symbol Ar", "C C C C C C Ar", PhenylBonds, "", u"", u"", UnknownAtomsMessage, false},
   };
   Run(cases, std::size(cases));
