@@ -1443,7 +1443,7 @@ namespace {
 std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadical,
                                              TLabelSide Side) {
   const TDeadline deadline; // one deadline for every stage of the label
-  // No label this long can be read (50 atoms, brackets no deeper): refused unread.
+  // Longer than any label drawn: refused unread.
   if (S.size() > MaxLabelText) return nullptr;
   const TSubStrings* rules = ExpandRules();
   std::u16string label(S);

@@ -14,7 +14,8 @@
 // Largest number of atoms a label may be read into, and the time all its readings may take.
 inline constexpr int32_t MaxFromTextAtoms = 50;
 inline constexpr uint32_t FromTextTimeLimitMs = 2000;
-// A label longer than this cannot be read within the atom limit; it is refused unread.
+// A label longer than this is refused unread: fifty atoms written out, with their brackets,
+// stay far below it, and the rules and splits then work on a text of bounded length.
 inline constexpr size_t MaxLabelText = 1024;
 
 // Marks around a rule's formula in a marked text (characters no label is read with).
