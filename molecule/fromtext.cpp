@@ -275,8 +275,9 @@ enum TSplitWays : uint32_t {
   swHydrogensOfNext = 1,
   // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
   swLastOwn = 2,
-  // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC").
-  swCarbonylOfLast = 4,
+  // Written towards its atom: oxygens written just before an S or P are its ("ClO2S"), and
+  // an O just before a last carbon without hydrogens is its carbonyl ("Me2NOC").
+  swWrittenTowards = 4,
 };
 
 // The label's top-level units; false for a text that does not split (a bond prefix, a number
@@ -359,7 +360,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
   // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
-  for (size_t i = 0; i + 1 < raw.size(); ++i)
+  for (size_t i = 0; (Ways & swWrittenTowards) != 0 && i + 1 < raw.size(); ++i)
     if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
         IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
         (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2]))) {
@@ -371,7 +372,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     }
   // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
   // "Cl3COC": the C=O written from the left), never hung on the atom before.
-  if ((Ways & swCarbonylOfLast) != 0 && raw.size() >= 3) {
+  if ((Ways & swWrittenTowards) != 0 && raw.size() >= 3) {
     TLabelUnit& c = raw.back();
     TLabelUnit& o = raw[raw.size() - 2];
     if (c.Kind == TLabelUnit::Atom && c.Symbol == u"C" && !c.Hydrogens && !c.Counted &&
@@ -1350,10 +1351,10 @@ void FreeExpandRules() {
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units, swHydrogensOfNext | swCarbonylOfLast) ||
+  if (!SplitUnits(T, units, swHydrogensOfNext | swWrittenTowards) ||
       (units.size() < 2 && (units.empty() || units[0].Before.empty())))
     return {};
-  return Reversed(units, false, swHydrogensOfNext | swCarbonylOfLast);
+  return Reversed(units, false, swHydrogensOfNext | swWrittenTowards);
 }
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
@@ -1473,7 +1474,7 @@ std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadic
   if (IsRadical && Side != TLabelSide::Right && !texts.empty()) {
     for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
                                uint32_t(swHydrogensOfNext | swLastOwn)}) {
-      const uint32_t ways = way | swCarbonylOfLast;
+      const uint32_t ways = way | swWrittenTowards;
       std::vector<TLabelUnit> units;
       if (!SplitUnits(marked, units, ways)) continue;
       const int32_t penalty = texts.front().second + std::popcount(way);
