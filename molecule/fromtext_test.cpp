@@ -1032,3 +1032,34 @@ TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Texts of label characters in any order: each reads or is refused, by the reader's own
+// refusal and nothing else.
+TEST_F(ShippedExpandRules, AnyTextReadsOrIsRefused) {
+  static constexpr char16_t Alphabet[] = u"CHNOSPFClBrIMeEtPhBuiPrtOAcTs()[]{}=%*-+~0123456789'\" ";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  int read = 0;
+  for (int i = 0; i < 600; ++i) {
+    std::u16string label;
+    for (uint32_t n = 1 + next() % 14; n > 0; --n)
+      label += Alphabet[next() % (std::size(Alphabet) - 1)];
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    for (TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      try {
+        const auto m = TFromTextMolecule::Create(label, true, side);
+        EXPECT_EQ(m->GetName(m->AtomsCount()), u"R ");
+        ++read;
+      } catch (const EFail&) {
+      }
+    }
+  }
+  EXPECT_GT(read, 0);
+}
+
+} // namespace
