@@ -17,6 +17,7 @@
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "resources/molecule_ids.h"
@@ -38,13 +39,9 @@ bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 bool IsOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
 bool IsClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
-// The one halogen test, on a symbol as written ("Cl") or an atom name ("CL").
+// The halogen test (IsHalogenSymbol) on a symbol as written ("Cl") or an atom name ("CL").
 bool IsHalogen(std::u16string_view S) {
-  while (!S.empty() && S.back() == u' ') S.remove_suffix(1);
-  if (S.empty() || S.size() > 2) return false;
-  const char16_t a = AsciiUpperChar(S[0]), b = S.size() > 1 ? AsciiUpperChar(S[1]) : 0;
-  return (a == u'F' && !b) || (a == u'I' && !b) || (a == u'C' && b == u'L') ||
-         (a == u'B' && b == u'R') || (a == u'A' && b == u'T');
+  return S.size() <= 2 && IsHalogenSymbol(PadAtomName(AsciiUpperCase(S)));
 }
 bool IsChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
 

@@ -537,8 +537,7 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
   for (int32_t e = 0; e < ElementTable->Count(); ++e) {
     const TElement* el = ElementTable->Item(e);
     const std::u16string sym = TrimStr(el->Name);
-    // Hydrogen and its isotopes carry no groups, a halogen never more than one bond.
-    if (el->Numb <= 1 || sym.empty() || el->Numb == 85) continue;
+    if (el->Numb <= 1 || sym.empty()) continue; // hydrogen and its isotopes, no groups
     int32_t valence = 0;
     for (const std::optional<int32_t>& v : ParseIntList(el->Val))
       if (v && *v >= 2) {
