@@ -1,10 +1,13 @@
 #include "addon/searchchem.h"
 
+#include <algorithm>
+
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
 #include "core/zyxstr.h"
+#include "molecule/elements.h"
 #include "molecule/moleculs.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
@@ -24,6 +27,27 @@ std::u16string InMolfile(int32_t MessageId, const std::u16string& Path) {
   return plat::LoadResString(MessageId) + u" in mol-file " + Path;
 }
 
+// An atom of an element no chemist bonds (its only valence 0: He, Ne, Ar, Rn) drawn with a
+// bond is a label ("Ar", an aryl), never that gas.
+bool IsBondedNobleGas(const TAtom& A) {
+  if (!ElementTable) return false;
+  const int32_t ind = ElementTable->GetNameInd(TrimStr(A.Name), false);
+  return ind >= 0 && TrimStr(ElementTable->Item(ind)->Val) == u"0" &&
+         std::any_of(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) { return E.N > 0; });
+}
+
+// Such atoms read as their labels are, and are refused as generic ones: no key, "?" in the
+// formula, the unknown-atom message naming them.
+void BondedNobleGasesAsLabels(TMolecule& Mol) {
+  for (TAtom* a : Mol)
+    if (a->LongName.empty() && IsBondedNobleGas(*a))
+      a->LongName = TrimStr(ElementTable->Item(ElementTable->GetNameInd(TrimStr(a->Name), false))->Name);
+}
+
+bool HasBondedNobleGas(const TMolecule& Mol) {
+  return std::any_of(Mol.begin(), Mol.end(), [](const TAtom* A) { return IsBondedNobleGas(*A); });
+}
+
 bool HasQueryBond(const TMolecule& Mol) {
   for (const TAtom* a : Mol)
     for (const TNeighbour& e : a->NB)
@@ -36,7 +60,9 @@ public:
   // The handler's EFail (no library) propagates.
   TStdInchiKeys() : FHandler(u"", true) { FOptions.UseDefault = true; }
   std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
-    return FHandler.GetInchiKey(dynamic_cast<const TMolecule*>(Mol), &FOptions);
+    auto* mol = dynamic_cast<const TMolecule*>(Mol);
+    if (mol && HasBondedNobleGas(*mol)) return {};
+    return FHandler.GetInchiKey(mol, &FOptions);
   }
 
 private:
@@ -62,6 +88,7 @@ public:
     }
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
+    BondedNobleGasesAsLabels(*mol);
     // A query bond stands for several bonds: no one compound to name in any mode.
     if (HasQueryBond(*mol)) throw EFail(InMolfile(IDS_INCHI_QUERY_FEATURES, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic

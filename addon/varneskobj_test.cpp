@@ -640,6 +640,48 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
   Run(cases, std::size(cases));
 }
 
+// Labels that were read as isomers of what they mean (the same formula, so the formula
+// search could not show it): written from the left with a substituted atom before a sulfonyl,
+// sulfinyl or carbonyl, a sulfinyl written on the right, left-written texts drawn on the right
+// (refused: no halogen with two bonds, no written hydrogen dropped), an O-sec-butyl read as
+// osmium, and an atom symbol no chemist bonds (argon drawn as an aryl): the published keys
+// (from Open Babel) and formulas, or a refusal.
+TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
+  std::string carbonGroups;
+  for (int i = 0; i < 49; ++i) carbonGroups += "C255H510";
+  const TSearchCase cases[] = {
+      {"N,N-dimethylbenzenesulfonamide", PhenylAtoms, PhenylBonds, "Me2NSO2", u"BVSPJPNNLDIUFE-UHFFFAOYSA-N", u"C8H11NO2S", {}, true},
+      {"N,N-dimethylbenzenesulfonamide, O2S", PhenylAtoms, PhenylBonds, "Me2NO2S", u"BVSPJPNNLDIUFE-UHFFFAOYSA-N", u"C8H11NO2S", {}, true},
+      {"phenyl trifluoromethyl sulfone", PhenylAtoms, PhenylBonds, "F3CSO2", u"UPGBQYFXKAKWQC-UHFFFAOYSA-N", u"C7H5F3O2S", {}, true},
+      {"N,N-dimethylbenzamide", PhenylAtoms, PhenylBonds, "Me2NCO", u"IMNDHOCGZLYMRO-UHFFFAOYSA-N", u"C9H11NO", {}, true},
+      {"N,N-dimethylbenzamide, OC", PhenylAtoms, PhenylBonds, "Me2NOC", u"IMNDHOCGZLYMRO-UHFFFAOYSA-N", u"C9H11NO", {}, true},
+      {"N,N-diethylbenzamide, OC", PhenylAtoms, PhenylBonds, "Et2NOC", u"JLNGEXDJAQASHD-UHFFFAOYSA-N", u"C11H15NO", {}, true},
+      {"N,N-diethylbenzamide", PhenylAtoms, PhenylBonds, "Et2NCO", u"JLNGEXDJAQASHD-UHFFFAOYSA-N", u"C11H15NO", {}, true},
+      {"2,2,2-trifluoroacetophenone", PhenylAtoms, PhenylBonds, "F3CCO", u"KZJRKRQSDZGHEC-UHFFFAOYSA-N", u"C8H5F3O", {}, true},
+      {"2,2,2-trichloroacetophenone", PhenylAtoms, PhenylBonds, "Cl3COC", u"OAMHTTBNEJBIKA-UHFFFAOYSA-N", u"C8H5Cl3O", {}, true},
+      {"phenyl triflate", PhenylAtoms, PhenylBonds, "F3CO2SO", u"GRJHONXDTNBDTC-UHFFFAOYSA-N", u"C7H5F3O3S", {}, true},
+      {"ethyl phenyl sulfone", PhenylAtoms, PhenylBonds, "EtS(O)2", u"VBQUDDWATQWCPP-UHFFFAOYSA-N", u"C8H10O2S", {}, true},
+      {"N-methylbenzamide", PhenylAtoms, PhenylBonds, "MeNHCO", u"NCCHARWOCKOHIH-UHFFFAOYSA-N", u"C8H9NO", {}, true},
+      {"methyl phenyl sulfoxide, SOMe", PhenylAtoms, PhenylBonds, "SOMe", u"JXTGICXCHWMCPM-UHFFFAOYSA-N", u"C7H8OS", {}, false},
+      {"sec-butoxybenzene", PhenylAtoms, PhenylBonds, "OsBu", u"VJQIPKNMASGCOC-UHFFFAOYSA-N", u"C10H14O", {}, false},
+      {"benzyl bromide, left", PhenylAtoms, PhenylBonds, "BrCH2", u"AGEZXYOZHKGVCM-UHFFFAOYSA-N", u"C7H7Br", {}, true},
+      {"(2-chloroethyl)benzene, left", PhenylAtoms, PhenylBonds, "ClCH2CH2", u"MNNZINNZIQVULG-UHFFFAOYSA-N", u"C8H9Cl", {}, true},
+      {"benzenesulfonyl chloride, ClSO2 left", PhenylAtoms, PhenylBonds, "ClSO2", u"CSKNSYBAZOQPLR-UHFFFAOYSA-N", u"C6H5ClO2S", {}, true},
+      {"3-phenylpropionitrile, left", PhenylAtoms, PhenylBonds, "NCCH2CH2", u"ACRWYXSKEHUQDB-UHFFFAOYSA-N", u"C9H9N", {}, true},
+      {"benzamide, NH2CO left", PhenylAtoms, PhenylBonds, "NH2CO", u"KXDAEFPNCMNJSK-UHFFFAOYSA-N", u"C7H7NO", {}, true},
+      {"BrCH2 drawn on the right", PhenylAtoms, PhenylBonds, "BrCH2", u"", u"", UnknownAtomsMessage, false},
+      {"ClCH2CH2 drawn on the right", PhenylAtoms, PhenylBonds, "ClCH2CH2", u"", u"", UnknownAtomsMessage, false},
+      {"ClSO2 drawn on the right", PhenylAtoms, PhenylBonds, "ClSO2", u"", u"", UnknownAtomsMessage, false},
+      {"NCCH2CH2 drawn on the right", PhenylAtoms, PhenylBonds, "NCCH2CH2", u"", u"", UnknownAtomsMessage, false},
+      {"NH2CO drawn on the right", PhenylAtoms, PhenylBonds, "NH2CO", u"", u"", UnknownAtomsMessage, false},
+      {"counts past any bound", PhenylAtoms, PhenylBonds, "N9999999999-", u"", u"", UnknownAtomsMessage, false},
+      {"a repeat count past the atom limit", PhenylAtoms, PhenylBonds, "N99999999-", u"", u"", UnknownAtomsMessage, false},
+      {"49 carbon groups of 255 carbons", PhenylAtoms, PhenylBonds, carbonGroups.c_str(), u"", u"", UnknownAtomsMessage, false},
+      {"an aryl drawn as the symbol Ar", "C C C C C C Ar", PhenylBonds, "", u"", u"", UnknownAtomsMessage, false},
+  };
+  Run(cases, std::size(cases));
+}
+
 // Aromatic files as common toolkits write them (bond type 4, ring N-H hydrogens neither
 // atoms nor counted), aromatic P and As, and drawings with one ring in Kekule form and one
 // aromatic: the published keys and formulas, or a clear refusal where the drawing has no

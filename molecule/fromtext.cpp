@@ -1,7 +1,12 @@
 #include "molecule/fromtext.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <tuple>
 #include <mutex>
 
 #include "core/clock.h"
@@ -12,6 +17,7 @@
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "resources/molecule_ids.h"
@@ -30,128 +36,312 @@ constexpr std::u16string_view RAtomName = u"R ";
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
-bool IsHalogenName(std::u16string_view N) {
-  return N == u"F " || N == u"CL" || N == u"BR" || N == u"I " || N == u"AT";
-}
 bool IsOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
 bool IsClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
-size_t DigitsEnd(std::u16string_view T, size_t P) {
-  while (P < T.size() && IsAsciiDigit(T[P])) ++P;
-  return P;
+// The halogen test (IsHalogenSymbol) on a symbol as written ("Cl") or an atom name ("CL").
+bool IsHalogen(std::u16string_view S) {
+  return S.size() <= 2 && IsHalogenSymbol(PadAtomName(AsciiUpperCase(S)));
+}
+bool IsChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
+
+// ---- The lexer: the one place the label's text is cut ----
+
+// Every number in a label (count, hydrogens, charge, carbons) stays at or below this; a
+// larger one refuses the label before anything is built from it.
+constexpr int32_t MaxLabelNumber = 255;
+
+struct TLabelToken {
+  enum TKind : uint8_t {
+    Element,   // symbol with its charge, hydrogens and count
+    Carbons,   // carbon group CnHm (Code, Carbons, GroupH)
+    Open,      // "(", "[", "{"
+    Close,     // ")", "]", "}" with its count
+    RuleOpen,  // RuleStartMark
+    RuleClose, // RuleEndMark with its count
+    Prefix,    // "=", "%", "*": the bond that enters the next atom
+    Separator, // "-"
+    Sign,      // "+" or "~" not written on an atom
+    Number,    // a number standing alone
+    Other      // anything else (a lower-case letter, a stray quote)
+  } Kind = Other;
+  size_t Pos = 0, Len = 0; // the token's text in the label
+  std::u16string Symbol;   // an element's symbol as written, quotes taken off
+  bool Quoted = false;
+  int32_t Charge = 0; // written on the element; +n or -n
+  int32_t H = 0;      // hydrogens written after the element
+  int32_t Count = 0;  // count after an element, a bracket or a rule; 0 none
+  int32_t Code = 0, CarbonCount = 0; // a carbon group
+  int32_t Bond = 0;   // a prefix's bond code
+  char16_t Char = 0;  // brackets, signs, others
+};
+using TLabelTokens = std::vector<TLabelToken>;
+
+// A number at P; false when it passes MaxLabelNumber. Empty (no digit): N = 0.
+bool LexNumber(std::u16string_view T, size_t& P, int32_t& N) {
+  N = 0;
+  while (P < T.size() && IsAsciiDigit(T[P])) {
+    N = N * 10 + (T[P++] - u'0');
+    if (N > MaxLabelNumber) return false;
+  }
+  return true;
 }
 
-// The length of the label's smallest part at P as the reader takes it: a number, a quoted
-// symbol, an upper-case letter with the lower-case one after it, or one character.
-size_t UnitLength(std::u16string_view T, size_t P) {
-  if (IsAsciiDigit(T[P])) return DigitsEnd(T, P) - P;
-  if (IsQuote(T[P])) {
-    size_t e = P;
-    while (e < T.size() && IsQuote(T[e])) ++e;
-    while (e < T.size() && !IsQuote(T[e])) ++e;
-    while (e < T.size() && IsQuote(T[e])) ++e;
-    return e - P;
+// The token at P; false for a number past the bound (the label is refused).
+bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
+  Tok = TLabelToken{};
+  Tok.Pos = P;
+  size_t q = P;
+  const char16_t c = T[q];
+  auto done = [&](TLabelToken::TKind K) {
+    Tok.Kind = K;
+    Tok.Len = q - P;
+    return true;
+  };
+  if (c == RuleStartMark) return ++q, done(TLabelToken::RuleOpen);
+  if (c == RuleEndMark || IsClosing(c)) {
+    Tok.Char = c;
+    ++q;
+    if (!LexNumber(T, q, Tok.Count)) return false;
+    return done(c == RuleEndMark ? TLabelToken::RuleClose : TLabelToken::Close);
   }
-  return IsAsciiUpper(T[P]) && P + 1 < T.size() && IsAsciiLower(T[P + 1]) ? 2 : 1;
+  if (IsOpening(c)) return Tok.Char = c, ++q, done(TLabelToken::Open);
+  if (c == u'-') return ++q, done(TLabelToken::Separator);
+  if (c == u'=' || c == u'%' || c == u'*') {
+    Tok.Bond = c == u'=' ? bcDouble : bcTriple;
+    return ++q, done(TLabelToken::Prefix);
+  }
+  if (c == u'+' || c == u'~') return Tok.Char = c, ++q, done(TLabelToken::Sign);
+  if (IsAsciiDigit(c)) {
+    if (!LexNumber(T, q, Tok.Count)) return false;
+    return done(TLabelToken::Number);
+  }
+  // A carbon group: C, a number, and (from 2 carbons) H with a number; "C6" alone is a
+  // benzene ring. A pair that is no group is a carbon with a count.
+  if (c == u'C' && q + 1 < T.size() && IsAsciiDigit(T[q + 1])) {
+    size_t r = q + 1;
+    int32_t n = 0, m = 0;
+    if (!LexNumber(T, r, n)) return false;
+    int32_t code = 0;
+    if (r < T.size() && T[r] == u'H') {
+      size_t s = r + 1;
+      if (s < T.size() && IsAsciiDigit(T[s]) && n >= 2) {
+        if (!LexNumber(T, s, m)) return false;
+        code = CarbonGroupCode(n, m);
+        if (code != 0) r = s, Tok.H = m;
+      }
+    } else if (n == 6) {
+      code = -7;
+    }
+    if (code != 0) {
+      Tok.Code = code, Tok.CarbonCount = n;
+      q = r;
+      return done(TLabelToken::Carbons);
+    }
+  }
+  if (IsQuote(c)) {
+    size_t s = q;
+    while (s < T.size() && IsQuote(T[s])) ++s;
+    size_t e = s;
+    while (e < T.size() && !IsQuote(T[e])) ++e;
+    if (e == T.size() || e == s || e - s > 2) return ++q, Tok.Char = c, done(TLabelToken::Other);
+    Tok.Symbol = std::u16string(T.substr(s, e - s));
+    Tok.Quoted = true;
+    q = e;
+    while (q < T.size() && IsQuote(T[q])) ++q;
+  } else if (IsAsciiUpper(c)) {
+    ++q;
+    if (q < T.size() && IsAsciiLower(T[q])) ++q;
+    Tok.Symbol = std::u16string(T.substr(P, q - P));
+  } else {
+    return Tok.Char = c, ++q, done(TLabelToken::Other);
+  }
+  if (q < T.size() && (T[q] == u'+' || T[q] == u'~')) {
+    const int32_t sign = T[q++] == u'+' ? 1 : -1;
+    int32_t n = 0;
+    if (!LexNumber(T, q, n)) return false;
+    Tok.Charge = sign * (n == 0 ? 1 : n);
+  }
+  if (Tok.Symbol != u"H" && q < T.size() && T[q] == u'H') {
+    ++q;
+    int32_t n = 0;
+    if (!LexNumber(T, q, n)) return false;
+    Tok.H = n == 0 ? 1 : n;
+  } else if (Tok.Charge == 0 && q < T.size() && IsAsciiDigit(T[q])) {
+    if (!LexNumber(T, q, Tok.Count)) return false;
+    if (Tok.Count == 0) return false; // "O0"
+  }
+  return done(TLabelToken::Element);
+}
+
+// The whole text as tokens; false for a number past the bound.
+bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
+  Out.clear();
+  for (size_t p = 0; p < T.size();) {
+    TLabelToken t;
+    if (!NextLabelToken(T, p, t)) return false;
+    p += t.Len;
+    Out.push_back(std::move(t));
+  }
+  return true;
+}
+
+// A count as written: nothing for one.
+std::u16string CountText(int32_t N) {
+  return N > 1 ? plat::Utf8ToUtf16(std::to_string(N)) : std::u16string();
+}
+
+// A token written back as text (the reader's own spelling).
+std::u16string TokenText(const TLabelToken& T) {
+  switch (T.Kind) {
+  case TLabelToken::Element: {
+    std::u16string r = T.Quoted ? u"\"" + T.Symbol + u"\"" : T.Symbol;
+    if (T.Charge != 0) r += (T.Charge > 0 ? u"+" : u"~") + CountText(std::abs(T.Charge));
+    if (T.H > 0) r += u"H" + CountText(T.H);
+    return r + CountText(T.Count);
+  }
+  case TLabelToken::Carbons:
+    return u"C" + CountText(T.CarbonCount) + (T.Code == -7 ? u"" : u"H" + CountText(T.H));
+  case TLabelToken::Close: return std::u16string(1, T.Char) + CountText(T.Count);
+  case TLabelToken::RuleOpen: return std::u16string(1, RuleStartMark);
+  case TLabelToken::RuleClose: return RuleEndMark + CountText(T.Count);
+  case TLabelToken::Prefix: return T.Bond == bcDouble ? u"=" : u"%";
+  case TLabelToken::Separator: return u"-";
+  case TLabelToken::Number: return CountText(T.Count);
+  default: return std::u16string(1, T.Char);
+  }
+}
+
+std::u16string TokensText(const TLabelToken* B, const TLabelToken* E) {
+  std::u16string r;
+  for (; B != E; ++B) r += TokenText(*B);
+  return r;
+}
+
+// The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
+size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {
+  int32_t depth = 0;
+  for (size_t k = I; k < Tokens.size(); ++k) {
+    const auto kind = Tokens[k].Kind;
+    if (kind == TLabelToken::Open || kind == TLabelToken::RuleOpen) ++depth;
+    else if ((kind == TLabelToken::Close || kind == TLabelToken::RuleClose) && --depth == 0)
+      return k;
+  }
+  return Tokens.size();
 }
 
 // ---- The label's units ----
 
 // One unit of a label as chemists write it: an atom with its charge, hydrogens and count
-// (a hydrogen written before its atom, "HN", made its own) and the atoms written on it
-// ("SO2", "C(O)" where it has no hydrogens written; "CF3"), a bracketed group with its count, a rule's formula, or a "-".
+// (a hydrogen written before its atom, "HN", made its own), the atoms written on it
+// ("SO2", "S(O)", "C(O)" where it has no hydrogens written; "CF3") and the group written
+// before it ("Me2N", "F3C"); a bracketed group with its count; a rule's formula; a "-".
 struct TLabelUnit {
   enum TKind { Atom, Group, Rule, Sep } Kind = Atom;
-  std::u16string Text;  // as read forward
-  std::u16string Inner; // a group's content
-  std::u16string Count; // a group's or rule's count
+  std::u16string Text;   // as read forward
+  std::u16string Inner;  // a group's or rule's content
+  std::u16string Open, Close; // its brackets, the count with the closing one
+  int32_t Count = 0;     // a group's or rule's count
   bool Hydrogens = false; // an atom with hydrogens written
   bool Counted = false;   // an atom with a count
   std::u16string Symbol;  // an atom's element symbol as written
   int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
+  bool OwnOxygens = false; // an S or P with the oxygens written on it ("SO2", "O2S")
+  std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
+  TLabelToken Tok;        // an atom's token
 };
 
-bool IsWrittenHalogen(std::u16string_view S) {
-  return S == u"F" || S == u"Cl" || S == u"Br" || S == u"I" || S == u"At";
+bool IsUnitOxygen(const TLabelUnit& U) {
+  if (U.Kind == TLabelUnit::Atom)
+    return U.Symbol == u"O" && !U.Hydrogens && U.Tok.Charge == 0;
+  if (U.Kind == TLabelUnit::Group) {
+    std::u16string_view in = U.Inner;
+    if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
+    return in == u"O";
+  }
+  return false;
 }
-bool IsWrittenChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
+bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
+  return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
+         !U.Hydrogens && !U.Counted;
+}
 
-// The label's top-level units; false for a text that does not split (a bond prefix, a number
-// first, brackets that do not close). Ways: how a label written from the left may mean its
-// text (TSplitWays).
+// How a label written from the left may mean its text (TSplitWays).
 enum TSplitWays : uint32_t {
   // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C").
   swHydrogensOfNext = 1,
   // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
   swLastOwn = 2,
+  // Written towards its atom: oxygens written just before an S or P are its ("ClO2S"), and
+  // an O just before a last carbon without hydrogens is its carbonyl ("Me2NOC").
+  swWrittenTowards = 4,
 };
+
+// The label's top-level units; false for a text that does not split (a bond prefix, a number
+// standing alone, brackets that do not close).
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0) {
-  const bool hydrogensOfNext = (Ways & swHydrogensOfNext) != 0;
+  TLabelTokens tokens;
+  if (!LexLabel(T, tokens)) return false;
   std::vector<TLabelUnit> raw;
-  size_t p = 0;
-  while (p < T.size()) {
-    const char16_t c = T[p];
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const TLabelToken& t = tokens[k];
     TLabelUnit u;
-    size_t e = p + 1;
-    if (c == RuleStartMark) {
-      while (e < T.size() && T[e] != RuleEndMark) ++e;
-      if (e == T.size()) return false;
-      u.Kind = TLabelUnit::Rule;
-      u.Inner = std::u16string(T.substr(p + 1, e - p - 1));
-      ++e;
-      const size_t d = DigitsEnd(T, e);
-      u.Count = std::u16string(T.substr(e, d - e));
-      e = d;
-      u.Text = u.Inner + u.Count;
-    } else if (IsOpening(c)) {
-      int32_t depth = 1;
-      while (e < T.size() && depth > 0) {
-        if (IsOpening(T[e])) ++depth;
-        else if (IsClosing(T[e])) --depth;
-        ++e;
-      }
-      if (depth > 0) return false;
-      u.Kind = TLabelUnit::Group;
-      u.Inner = std::u16string(T.substr(p + 1, e - p - 2));
-      const size_t d = DigitsEnd(T, e);
-      u.Count = std::u16string(T.substr(e, d - e));
-      u.Text = std::u16string(T.substr(p, d - p));
-      e = d;
-    } else if (c == u'-') {
+    switch (t.Kind) {
+    case TLabelToken::RuleOpen:
+    case TLabelToken::Open: {
+      const size_t e = MatchingClose(tokens, k);
+      if (e == tokens.size()) return false;
+      if ((t.Kind == TLabelToken::RuleOpen) != (tokens[e].Kind == TLabelToken::RuleClose))
+        return false;
+      u.Kind = t.Kind == TLabelToken::RuleOpen ? TLabelUnit::Rule : TLabelUnit::Group;
+      u.Inner = TokensText(&tokens[k + 1], &tokens[e]);
+      u.Open = TokenText(tokens[k]);
+      u.Close = TokenText(tokens[e]);
+      u.Count = tokens[e].Count;
+      u.Text = TokensText(&tokens[k], &tokens[e] + 1);
+      k = e;
+      break;
+    }
+    case TLabelToken::Separator:
       u.Kind = TLabelUnit::Sep;
       u.Text = u"-";
-    } else if (c == u'=' || c == u'%' || c == u'*' || IsAsciiDigit(c) || IsClosing(c) ||
-               c == RuleEndMark) {
-      return false;
-    } else {
-      e = p + UnitLength(T, p);
-      u.Symbol = std::u16string(T.substr(p, e - p));
-      if (c == u'C' && e == p + 1 && e < T.size() && IsAsciiDigit(T[e])) {
-        // A carbon group (C2H5, C6H4, C6) stays whole.
-        e = DigitsEnd(T, e);
-        if (e < T.size() && T[e] == u'H') e = DigitsEnd(T, e + 1);
-        u.Symbol.clear();
-        u.Hydrogens = true;
-      } else {
-        if (e < T.size() && (T[e] == u'+' || T[e] == u'~')) e = DigitsEnd(T, e + 1);
-        if (c != u'H' && e < T.size() && T[e] == u'H') {
-          const size_t h = DigitsEnd(T, e + 1);
-          // After O or S, whose hydrogens are written after them ("OHC" is "CHO").
-          const bool ofNext = hydrogensOfNext && IsWrittenChalcogen(u.Symbol) &&
-                              h < T.size() && IsAsciiUpper(T[h]) && T[h] != u'H';
-          if (!ofNext) {
-            e = h;
-            u.Hydrogens = true;
-          }
-        }
-        const size_t d = DigitsEnd(T, e);
-        u.Counted = d > e;
-        e = d;
+      break;
+    case TLabelToken::Carbons:
+      u.Hydrogens = true;
+      u.Tok = t;
+      u.Text = TokenText(t);
+      break;
+    case TLabelToken::Element: {
+      u.Symbol = t.Symbol;
+      u.Tok = t;
+      // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO").
+      const bool ofNext = (Ways & swHydrogensOfNext) != 0 && IsChalcogen(t.Symbol) && t.H > 0 &&
+                          k + 1 < tokens.size() &&
+                          ((tokens[k + 1].Kind == TLabelToken::Element &&
+                            tokens[k + 1].Symbol != u"H") ||
+                           tokens[k + 1].Kind == TLabelToken::Carbons);
+      if (ofNext) {
+        u.Tok.H = 0;
+        TLabelToken h;
+        h.Kind = TLabelToken::Element;
+        h.Symbol = u"H";
+        h.Count = t.H > 1 ? t.H : 0;
+        u.Text = TokenText(u.Tok);
+        raw.push_back(u);
+        u = TLabelUnit{};
+        u.Symbol = u"H";
+        u.Tok = h;
+        u.Counted = h.Count > 0;
       }
-      u.Text = std::u16string(T.substr(p, e - p));
+      u.Hydrogens = u.Tok.H > 0;
+      u.Counted = u.Tok.Count > 0;
+      u.Text = TokenText(u.Tok);
+      break;
+    }
+    default:
+      return false;
     }
     raw.push_back(std::move(u));
-    p = e;
   }
   // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO".
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
@@ -160,58 +350,122 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     if (h.Kind != TLabelUnit::Atom || h.Symbol != u"H" || next.Kind != TLabelUnit::Atom ||
         next.Symbol.empty() || next.Symbol == u"H" || next.Hydrogens || next.Counted)
       continue;
-    next.Text += u"H" + h.Text.substr(1);
+    next.Tok.H = std::max(h.Tok.Count, 1);
+    next.Text = TokenText(next.Tok);
     next.Hydrogens = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
   }
-  // O and S, or halogens, written after an atom hang on it.
+  // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
+  // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
+  for (size_t i = 0; (Ways & swWrittenTowards) != 0 && i + 1 < raw.size(); ++i)
+    if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
+        IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
+        (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2]))) {
+      TLabelUnit& s = raw[i + 1];
+      s.Text += raw[i].Text;
+      s.Pendants = 1;
+      s.OwnOxygens = true;
+      raw.erase(raw.begin() + std::ptrdiff_t(i));
+    }
+  // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
+  // "Cl3COC": the C=O written from the left), never hung on the atom before.
+  if ((Ways & swWrittenTowards) != 0 && raw.size() >= 3) {
+    TLabelUnit& c = raw.back();
+    TLabelUnit& o = raw[raw.size() - 2];
+    if (c.Kind == TLabelUnit::Atom && c.Symbol == u"C" && !c.Hydrogens && !c.Counted &&
+        o.Kind == TLabelUnit::Atom && o.Symbol == u"O" && !o.Hydrogens && !o.Counted &&
+        o.Tok.Charge == 0) {
+      c.Text += o.Text;
+      c.Pendants = 1;
+      raw.erase(raw.end() - 2);
+    }
+  }
+  // A group written with a count before an atom ("Me2N", "F3C", "(CH3)2N").
+  auto countedBefore = [](const TLabelUnit& G) {
+    return ((G.Kind == TLabelUnit::Rule || G.Kind == TLabelUnit::Group) && G.Count >= 2) ||
+           (G.Kind == TLabelUnit::Atom && G.Counted && G.Symbol != u"H" && G.Pendants == 0);
+  };
+  // O and S, or halogens, written after an atom hang on it; an S or P takes the oxygens
+  // written after it and is then a unit of its own.
   for (size_t k = 0; k < raw.size(); ++k) {
     TLabelUnit& u = raw[k];
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
-                        !IsWrittenHalogen(host->Symbol) && !host->Counted;
+                        !IsHalogen(host->Symbol) && !host->Counted
+                        // "F3CO": the carbon has its groups; the O is of the chain.
+                        && !(host->Symbol == u"C" && Out.size() >= 2 &&
+                             countedBefore(Out[Out.size() - 2]));
     int32_t kind = 0;
-    if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Text.find_first_of(u"+~") == u.Text.npos) {
-      if (IsWrittenChalcogen(u.Symbol)) kind = 1;
-      else if (IsWrittenHalogen(u.Symbol)) kind = 2;
-    } else if (u.Kind == TLabelUnit::Group && u.Count.empty()) {
-      std::u16string_view in = u.Inner;
-      if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
-      if (IsWrittenChalcogen(in)) kind = 1;
+    if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
+      if (IsChalcogen(u.Symbol)) kind = 1;
+      else if (IsHalogen(u.Symbol)) kind = 2;
+    } else if (u.Kind == TLabelUnit::Group && IsUnitOxygen(u)) {
+      kind = 1;
     }
+    // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
+    if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
+    // Never an S's or P's own oxygen: "MeSO" is methylsulfinyl.
     const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
-                         u.Kind == TLabelUnit::Atom && !u.Counted;
+                         u.Kind == TLabelUnit::Atom && !u.Counted &&
+                         !(hostOk && (host->Symbol == u"S" || host->Symbol == u"P"));
+    // An atom that has its oxygens takes no plain O after them ("MeSO2O", "MeC(O)O": the O
+    // is the attachment).
+    const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
+                      u.Kind == TLabelUnit::Atom && u.Symbol == u"O";
     if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
-        (kind == 2 || !host->Hydrogens) && !ownLast) {
+        (kind == 2 || !host->Hydrogens) && !ownLast && !full) {
       host->Text += u.Text;
       host->Pendants = kind;
+      if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
+        host->OwnOxygens = true;
       continue;
     }
     Out.push_back(std::move(u));
   }
+  // A group written before an atom with a count ("Me2N", "F3C", "(CH3)2N", "Cl3C") is that
+  // atom's: turned round it stays on it ("N(CH3)2", "CF3").
+  for (size_t i = 0; i + 1 < Out.size(); ++i) {
+    TLabelUnit& g = Out[i];
+    TLabelUnit& a = Out[i + 1];
+    if (!countedBefore(g) || a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
+        !a.Before.empty())
+      continue;
+    a.Before.push_back(std::move(g));
+    Out.erase(Out.begin() + std::ptrdiff_t(i));
+  }
   return true;
+}
+
+std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
+                        int32_t Depth);
+
+// One unit as text, read from its atom: the group written before the atom after it; Deep: a
+// bracketed group's content reversed.
+std::u16string UnitText(const TLabelUnit& U, bool Deep = false, uint32_t Ways = 0,
+                        int32_t Depth = 0) {
+  switch (U.Kind) {
+  case TLabelUnit::Rule: return RuleStartMark + U.Inner + RuleEndMark + CountText(U.Count);
+  case TLabelUnit::Group:
+    if (Deep && Depth < MaxLabelNesting) {
+      std::vector<TLabelUnit> inner;
+      if (SplitUnits(U.Inner, inner, Ways) && !inner.empty())
+        return U.Open + Reversed(inner, true, Ways, Depth + 1) + U.Close;
+    }
+    return U.Text;
+  case TLabelUnit::Atom:
+    return U.Before.empty() ? U.Text : U.Text + UnitText(U.Before[0], Deep, Ways, Depth);
+  default: return U.Text;
+  }
 }
 
 // The units in reverse order, as text; Deep: the content of bracketed groups reversed too
 // (no deeper than a label can be read).
-std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep,
-                        uint32_t Ways = 0, int32_t Depth = 0) {
+std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways = 0,
+                        int32_t Depth = 0) {
   std::u16string r;
-  for (auto it = Units.rbegin(); it != Units.rend(); ++it) {
-    if (Deep && it->Kind == TLabelUnit::Group && Depth < MaxLabelNesting) {
-      std::vector<TLabelUnit> inner;
-      if (SplitUnits(it->Inner, inner, Ways) && !inner.empty()) {
-        r += it->Text.front();
-        r += Reversed(inner, true, Ways, Depth + 1);
-        r += it->Text.substr(it->Text.size() - it->Count.size() - 1);
-        continue;
-      }
-    }
-    r += it->Kind == TLabelUnit::Rule ? RuleStartMark + it->Inner + RuleEndMark + it->Count
-                                      : it->Text;
-  }
+  for (auto it = Units.rbegin(); it != Units.rend(); ++it) r += UnitText(*it, Deep, Ways, Depth);
   return r;
 }
 
@@ -228,45 +482,48 @@ std::u16string WithoutMarks(std::u16string_view T) {
 std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
   std::vector<TLabelUnit> units;
   if (!SplitUnits(T, units) || units.empty()) return {};
-  auto charged = [&](const std::u16string& Atom) -> std::u16string {
-    // Symbol, then the charge; a count leaves the charge on the last copy.
-    size_t e = UnitLength(Atom, 0);
-    if (Atom.size() > e && (Atom[e] == u'+' || Atom[e] == u'~')) return {};
-    std::u16string head = Atom.substr(0, e), rest = Atom.substr(e);
-    size_t h = 0;
-    if (!rest.empty() && rest[0] == u'H') h = DigitsEnd(rest, 1);
-    const std::u16string hyd = rest.substr(0, h), count = rest.substr(h);
-    const std::u16string one = head + Sign + hyd;
-    if (count.empty() || count.find_first_not_of(u"0123456789") != count.npos) return one + count;
-    const int32_t n = std::stoi(plat::Utf16ToUtf8(count));
+  const int32_t charge = Sign == u'+' ? 1 : -1;
+  // The atom's token with the charge; a count leaves the charge on the last copy.
+  auto charged = [&](TLabelToken Tok) -> std::u16string {
+    if (Tok.Charge != 0) return {};
+    const int32_t n = std::max(Tok.Count, 1);
+    Tok.Count = 0;
     std::u16string r;
-    for (int32_t k = 1; k < n; ++k) r += head + hyd;
-    return r + one;
+    for (int32_t k = 1; k < n; ++k) r += TokenText(Tok);
+    Tok.Charge = charge;
+    return r + TokenText(Tok);
   };
   // The last unit's last atom: an atom unit without atoms written on it.
   TLabelUnit& last = units.back();
-  if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0) {
-    last.Text = charged(last.Text);
+  if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0 &&
+      last.Before.empty()) {
+    last.Text = charged(last.Tok);
     if (last.Text.empty()) return {};
   } else if (last.Kind == TLabelUnit::Atom && last.Pendants == 1) {
     // "CO2", "SO3": the charge on the last O or S written on the atom.
-    const size_t at = last.Text.find_last_of(u"OS");
-    if (at == last.Text.npos || at == 0) return {};
-    const std::u16string c = charged(last.Text.substr(at));
+    TLabelTokens tokens;
+    if (!LexLabel(last.Text, tokens) || tokens.size() < 2 ||
+        tokens.back().Kind != TLabelToken::Element || !IsChalcogen(tokens.back().Symbol))
+      return {};
+    const std::u16string c = charged(tokens.back());
     if (c.empty()) return {};
-    last.Text = last.Text.substr(0, at) + c;
+    last.Text = TokensText(&tokens.front(), &tokens.back()) + c;
   } else {
     auto first = std::find_if(units.begin(), units.end(), [](const TLabelUnit& U) {
       return U.Kind == TLabelUnit::Atom && !U.Symbol.empty();
     });
     if (first == units.end()) return {};
-    const size_t e = UnitLength(first->Text, 0);
-    if (first->Text.size() > e && (first->Text[e] == u'+' || first->Text[e] == u'~')) return {};
-    first->Text.insert(e, 1, Sign);
+    TLabelTokens tokens;
+    if (!LexLabel(first->Text, tokens) || tokens.empty() ||
+        tokens[0].Kind != TLabelToken::Element || tokens[0].Charge != 0)
+      return {};
+    tokens[0].Charge = charge;
+    first->Text = TokensText(tokens.data(), tokens.data() + tokens.size());
   }
   std::u16string r;
   for (const TLabelUnit& u : units)
-    r += u.Kind == TLabelUnit::Rule ? RuleStartMark + u.Inner + RuleEndMark + u.Count : u.Text;
+    r += u.Kind == TLabelUnit::Atom && !u.Before.empty() ? UnitText(u.Before[0]) + u.Text
+                                                         : UnitText(u);
   return r;
 }
 
@@ -274,6 +531,19 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
 
 std::mutex RulesLock;
 std::unique_ptr<TSubStrings> Rules;
+
+// The answers of labels read under the loaded rules (nil: refused), guarded by RulesLock and
+// forgotten with the rules; at most this many, then started afresh. A plain pointer: the
+// library's shut-down may free it after the statics are gone.
+struct TLabelMemoKey {
+  std::u16string Label;
+  bool IsRadical;
+  TLabelSide Side;
+  auto operator<=>(const TLabelMemoKey&) const = default;
+};
+constexpr size_t MaxRememberedLabels = 256;
+using TLabelMemo = std::map<TLabelMemoKey, std::shared_ptr<const TFromTextMolecule>>;
+TLabelMemo* LabelMemo = nullptr;
 
 std::u16string WithSep(std::u16string Dir) {
   if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
@@ -292,6 +562,8 @@ struct TTextAtom {
   int32_t Symm = 0;     // same position in repeated copies of a group
   int32_t Copy = 0;     // which flushed copy the atom belongs to
   int32_t Host = -1;    // the atom this one was written after ("S" of "SO2"); -1 none
+  int32_t Seq = 0;      // its place in the text
+  int32_t Twins = 0;    // copies of one atom written with a count ("F3"): the count's number
 };
 // A host not yet known: the atom before the pending item.
 constexpr int32_t HostOfPending = -2;
@@ -309,7 +581,7 @@ int32_t GroupValence(int32_t Code) {
 
 class TTextReader {
 public:
-  explicit TTextReader(std::u16string_view Text) : T(Text) {}
+  explicit TTextReader(const TLabelTokens& Tokens) : T(Tokens) {}
 
   // False on any error.
   bool Read(TTextAtoms& Out) {
@@ -318,21 +590,10 @@ public:
   }
 
 private:
-  std::u16string_view T;
-  int32_t CurSymm = 1, ParSymm = 1;
+  const TLabelTokens& T;
+  int32_t CurSymm = 1, ParSymm = 1, TwinCounts = 0;
   int32_t Depth = 0; // open brackets
   bool LastWasAtom = false; // the item just flushed was one atom of the text
-
-  // A decimal number at P, stopping with false beyond Bound.
-  bool Number(size_t& P, int32_t Bound, int32_t& N) const {
-    N = 0;
-    if (P >= T.size() || !IsAsciiDigit(T[P])) return false;
-    while (P < T.size() && IsAsciiDigit(T[P])) {
-      N = N * 10 + (T[P++] - u'0');
-      if (N > Bound) return false;
-    }
-    return true;
-  }
 
   // Flushes Pending N times. Hosts inside Pending are relative to it; PendingHost is the
   // host (in Out) of atoms marked HostOfPending.
@@ -340,10 +601,12 @@ private:
     if (Pending.empty()) return true;
     // Refused before any copy is made.
     if (Out.size() + size_t(N) * Pending.size() > size_t(MaxFromTextAtoms)) return false;
+    const int32_t twins = N > 1 && Pending.size() == 1 ? ++TwinCounts : 0;
     for (int32_t k = 0; k < N; ++k) {
       const int32_t base = int32_t(Out.size());
       for (TTextAtom a : Pending) {
         a.Copy = ParSymm;
+        a.Twins = twins;
         if (a.Host == HostOfPending) a.Host = PendingHost;
         else if (a.Host >= 0) a.Host += base;
         Out.push_back(std::move(a));
@@ -368,16 +631,14 @@ private:
       return true;
     };
     while (P < T.size()) {
-      const char16_t c = T[P];
-      if (c == u'-') {
+      const TLabelToken& t = T[P];
+      switch (t.Kind) {
+      case TLabelToken::Separator:
         if (!flush(1)) return false;
         LastWasAtom = false;
         ++P;
-      } else if (c >= u'1' && c <= u'9') {
-        int32_t n = 0;
-        if (pending.empty() || !Number(P, MaxFromTextAtoms, n)) return false;
-        if (!flush(n)) return false;
-      } else if (c == u'(' || c == u'[' || c == u'{') {
+        break;
+      case TLabelToken::Open: {
         if (!flush(1) || Depth >= MaxLabelNesting) return false;
         const bool afterAtom = LastWasAtom && !Out.empty();
         ++P;
@@ -397,10 +658,17 @@ private:
         }
         pending = std::move(group);
         LastWasAtom = false;
-      } else if (c == u')' || c == u']' || c == u'}') {
+        // The bracket's count.
+        if (const int32_t n = T[P - 1].Count; n > 0 && !flush(n)) return false;
+        break;
+      }
+      case TLabelToken::Close:
+        if (Depth == 0) return false;
         ++P;
         return flush(1);
-      } else {
+      case TLabelToken::Prefix:
+      case TLabelToken::Element:
+      case TLabelToken::Carbons: {
         if (!flush(1)) return false;
         const bool afterAtom = LastWasAtom && !Out.empty();
         TTextAtom a;
@@ -411,77 +679,39 @@ private:
         }
         pending.push_back(std::move(a));
         pendingIsAtom = true;
+        if (const int32_t n = T[P - 1].Count; n > 0 && !flush(n)) return false;
+        break;
+      }
+      default: // a number standing alone, a sign, a rule mark, anything else
+        return false;
       }
     }
-    return flush(1);
-  }
-
-  bool ReadGroup(size_t& P, TTextAtom& A) const {
-    size_t q = P + 1;
-    int32_t n = 0, m = 0;
-    if (!Number(q, MaxGroupCarbons, n)) return false;
-    int32_t code = 0;
-    if (q < T.size() && T[q] == u'H') {
-      size_t r = q + 1;
-      if (n >= 2 && Number(r, MaxGroupCarbons * 2 + 1, m)) code = CarbonGroupCode(n, m);
-      q = r;
-    } else if (n == 6) {
-      code = -7;
-    }
-    if (code == 0) return false;
-    A.Name = std::u16string(GroupName);
-    A.Elem = code;
-    A.Carbons = n;
-    A.Enter = bcSingle;
-    P = q;
-    return true;
+    return Depth == 0 && flush(1);
   }
 
   bool ReadAtom(size_t& P, TTextAtom& A) const {
-    if (T[P] == u'C' && ReadGroup(P, A)) return true;
     int32_t prefix = 0;
-    if (T[P] == u'=') prefix = bcDouble;
-    else if (T[P] == u'%' || T[P] == u'*') prefix = bcTriple;
-    if (prefix) ++P;
+    if (T[P].Kind == TLabelToken::Prefix) prefix = T[P++].Bond;
     if (P >= T.size() || !ElementTable) return false;
-    int32_t ind = -1;
-    auto quote = [](char16_t c) { return c == u'"' || c == u'\''; };
-    if (quote(T[P])) {
-      while (P < T.size() && quote(T[P])) ++P;
-      size_t e = P;
-      while (e < T.size() && !quote(T[e])) ++e;
-      if (e == T.size() || e == P || e - P > 2) return false;
-      ind = ElementTable->GetNameInd(T.substr(P, e - P), false);
-      P = e;
-      while (P < T.size() && quote(T[P])) ++P;
-    } else {
-      if (IsAsciiLower(T[P])) return false;
-      const bool lowerNext = P + 1 < T.size() && IsAsciiLower(T[P + 1]);
-      if (!lowerNext) ind = ElementTable->GetNameInd(T.substr(P, 1), true);
-      if (ind < 0 && P + 1 < T.size()) {
-        ind = ElementTable->GetNameInd(T.substr(P, 2), true);
-        if (ind >= 0) ++P;
-      }
-      ++P;
+    const TLabelToken& t = T[P++];
+    if (t.Kind == TLabelToken::Carbons && !prefix) {
+      A.Name = std::u16string(GroupName);
+      A.Elem = t.Code;
+      A.Carbons = t.CarbonCount;
+      A.Enter = bcSingle;
+      return true;
     }
+    if (t.Kind != TLabelToken::Element) return false;
+    // Quoted symbols are looked up without regard to case.
+    const int32_t ind = ElementTable->GetNameInd(t.Symbol, !t.Quoted);
     if (ind < 0) return false;
     A.Elem = ind;
     A.Name = PadAtomName(ElementTable->Item(ind)->Name);
-    int32_t n = 0;
-    if (P < T.size() && (T[P] == u'+' || T[P] == u'~')) {
-      const int32_t sign = T[P++] == u'+' ? 1 : -1;
-      if (P < T.size() && IsAsciiDigit(T[P]) && !Number(P, 255, n)) return false;
-      A.Charge = sign * (n == 0 ? 1 : n);
-    }
-    if (P < T.size() && T[P] == u'H') {
-      ++P;
-      n = 0;
-      if (P < T.size() && IsAsciiDigit(T[P]) && !Number(P, 254, n)) return false;
-      A.WrittenH = n == 0 ? 1 : n;
-    }
+    A.Charge = t.Charge;
+    A.WrittenH = t.H;
     // Carbon may be entered by any bond (N=C=O, N=C=S); the bondings prefer a single one.
     if (prefix) A.Enter = prefix;
-    else if (IsHalogenName(A.Name)) A.Enter = bcSingle;
+    else if (IsHalogen(A.Name)) A.Enter = bcSingle;
     return true;
   }
 };
@@ -494,12 +724,15 @@ struct TEdge {
 
 
 // How well a bonding follows the conventions of condensed formulas, compared in this
-// order, fewer first: bonds the text does not ask for (O-O, a halogen with more than one
-// bond), a carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S without hydrogens
-// that does not hang alone on the atom (not O, without hydrogens) it is written after (C=S,
-// S=O rather than a chain through them), atoms above their lowest valence.
+// order, fewer first: bonds the text does not ask for (an O-O bond between oxygens not
+// written side by side, a halogen with more than one bond: never kept), O-O bonds where the
+// text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a
+// carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S
+// without hydrogens that does not hang alone on the atom (not O, without hydrogens) it is
+// written after (C=S, S=O rather than a chain through them), atoms above their lowest
+// valence.
 struct TScore {
-  int32_t Bad = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
+  int32_t Bad = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
   auto operator<=>(const TScore&) const = default;
 };
 
@@ -507,9 +740,13 @@ struct TBonding {
   TScore Score;
   std::vector<TEdge> Edges;
   std::vector<int32_t> NH;
+  std::shared_ptr<TFromTextMolecule> Mol; // finished
 };
 
-// Bondings kept for comparison: beyond this many equally good ones the rest are alike.
+void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding& B);
+bool FinishMolecule(TFromTextMolecule& M);
+
+// Equally good bondings kept for comparison; a reading with more is refused.
 constexpr size_t MaxTiedBondings = 64;
 
 class TBonder {
@@ -529,7 +766,7 @@ public:
             cur = -1;
           }
         }
-        const bool keep = a.WrittenH > 0 || IsHalogenName(a.Name);
+        const bool keep = a.WrittenH > 0 || IsHalogen(a.Name);
         if (!keep) std::reverse(vals.begin(), vals.end());
       }
       ValList.push_back(std::move(vals));
@@ -582,6 +819,7 @@ public:
   }
 
   bool TimeOut = false;
+  bool TooManyTies = false;
   TTextAtoms A;
   int32_t N;
   std::vector<TBonding> Best;
@@ -684,21 +922,31 @@ private:
       ++degree[size_t(e.From)], ++degree[size_t(e.To)];
       nb[size_t(e.From)].push_back(e.To);
       nb[size_t(e.To)].push_back(e.From);
-      if (A[e.From].Name == u"O " && A[e.To].Name == u"O ") ++s.Bad;
+      // An O-O bond only where the text writes the two oxygens side by side ("OOH", "CO3H").
+      if (A[e.From].Name == u"O " && A[e.To].Name == u"O ")
+        ++(std::abs(A[e.From].Seq - A[e.To].Seq) == 1 ? s.OxygenPairs : s.Bad);
+      // A CH2 or CH3 entered by a multiple bond only where a prefix writes it ("CH=CH2"):
+      // "NCCH2" drawn to the right is no N=C=CH2.
       const TTextAtom& to = A[e.To];
       if (to.Name == u"C " && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
-        ++s.CarbonEntry;
+        ++(to.WrittenH >= 2 ? s.Bad : s.CarbonEntry);
     }
     if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
         A[0].Enter == 0)
       ++s.CarbonEntry;
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
-      if (IsHalogenName(x.Name) && degree[i] > 1) ++s.Bad;
+      if (IsHalogen(x.Name) && degree[i] > 1) ++s.Bad;
+      // Ends written with a count sit on one atom ("CF3", "F3C", "N(CH3)2"), never shared
+      // out; oxygens may chain ("CO3H").
+      if (x.Twins != 0 && x.Name != u"O " && degree[i] == 1 && nb[i].size() == 1)
+        for (int32_t j = i + 1; j < N; ++j)
+          if (A[j].Twins == x.Twins && degree[j] == 1 && nb[j].size() == 1 && nb[j][0] != nb[i][0])
+            ++s.Bad;
       const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
       if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
           A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
-          A[x.Host].Name != u"O " && !IsHalogenName(A[x.Host].Name)) {
+          A[x.Host].Name != u"O " && !IsHalogen(A[x.Host].Name)) {
         const bool hangs = degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host;
         if (!hangs) ++s.Bridges;
       }
@@ -712,16 +960,27 @@ private:
   // bonding of a label at all.
   bool HalogenPairs() const {
     return std::any_of(Edges.begin(), Edges.end(), [&](const TEdge& E) {
-      return IsHalogenName(A[E.From].Name) && IsHalogenName(A[E.To].Name);
+      return IsHalogen(A[E.From].Name) && IsHalogen(A[E.To].Name);
     });
   }
 
+  // Bonds the text does not ask for are no bonding of it at all.
+  // A bonding whose molecule drops hydrogens the text writes is none either.
   void Keep() {
     if (HalogenPairs()) return;
     const TScore s = Score();
+    if (s.Bad > 0) return;
     if (!Best.empty() && s > Best.front().Score) return;
-    if (!Best.empty() && s < Best.front().Score) Best.clear();
-    if (Best.size() < MaxTiedBondings) Best.push_back({s, Edges, NH});
+    // More ties than are compared: the reading cannot be told one molecule.
+    if (!Best.empty() && s == Best.front().Score && Best.size() >= MaxTiedBondings) {
+      TooManyTies = true;
+      return;
+    }
+    TBonding b{s, Edges, NH, std::make_shared<TFromTextMolecule>()};
+    BuildMolecule(*b.Mol, A, b);
+    if (!FinishMolecule(*b.Mol)) return;
+    if (!Best.empty() && s < Best.front().Score) Best.clear(), TooManyTies = false;
+    Best.push_back(std::move(b));
   }
 };
 
@@ -741,15 +1000,20 @@ void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding
 
 // The groups expanded, the attachment added, nitrogen oxides charge-separated, hydrogen
 // atoms folded into their neighbours.
-void FinishMolecule(TFromTextMolecule& M) {
+// False where the atoms' parameters drop hydrogens the bonding gave them (the text's own).
+bool FinishMolecule(TFromTextMolecule& M) {
   M.ConvertSpecials(true);
   M.AddRadical(0);
   M.AddChargedO();
   M.DeleteSingleHydr(false);
+  bool kept = true;
   for (TAtom* a : M) {
+    const int32_t h = a->nH;
     a->Reserved = {};
     CalcAtomParamsFixedCharge(a, &M);
+    if (a->nH < h) kept = false;
   }
+  return kept;
 }
 
 // What tells two small molecules apart: each atom's name, charge and hydrogens refined by
@@ -767,7 +1031,11 @@ std::vector<uint64_t> MoleculeSignature(const TMolecule& M) {
     for (char16_t c : a->Name) h = mix(h, c);
     cls[size_t(i)] = mix(mix(h, uint64_t(a->Charge + 128)), a->nH);
   }
-  for (int32_t round = 0; round < n + 1; ++round) {
+  auto distinct = [](std::vector<uint64_t> C) {
+    std::sort(C.begin(), C.end());
+    return std::unique(C.begin(), C.end()) - C.begin();
+  };
+  for (int32_t round = 0, classes = int32_t(distinct(cls)); round < n + 1; ++round) {
     std::vector<uint64_t> next(cls.size(), 0);
     for (int32_t i = 1; i <= n; ++i) {
       std::vector<uint64_t> nb;
@@ -779,6 +1047,10 @@ std::vector<uint64_t> MoleculeSignature(const TMolecule& M) {
       next[size_t(i)] = h;
     }
     cls = std::move(next);
+    // Refinement only splits classes: the same number twice means they have settled.
+    const int32_t now = int32_t(distinct(cls));
+    if (now == classes) break;
+    classes = now;
   }
   std::vector<uint64_t> r(cls.begin() + 1, cls.end());
   std::sort(r.begin(), r.end());
@@ -805,68 +1077,103 @@ TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
   return r;
 }
 
-enum class TReadStatus { None, One, Ambiguous, TimeOut };
+// The molecule with the "R " atom: at most this many atoms once the carbon groups are
+// expanded (a label of 49 "C255H510" would otherwise grow past twelve thousand).
+constexpr int32_t MaxExpandedAtoms = 255;
 
-struct TTextReading {
-  TReadStatus Status = TReadStatus::None;
-  std::unique_ptr<TFromTextMolecule> Mol;
-  TScore Score;
+// One deadline for every stage of one label.
+struct TDeadline {
+  uint32_t Start = Clock::Tick();
+  bool Passed() const { return Clock::Tick() - Start > FromTextTimeLimitMs; }
 };
 
-// The one molecule the text reads as, by the conventions of TScore: the hydrogens written
-// last as atoms of their own given to the atoms before them first, then as written. Ambiguous
-// where equally good bondings give different molecules.
-TTextReading ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, uint32_t Start) {
-  TTextReading r;
+// Every admissible reading's best bondings, weighed by the conventions of TScore and then by
+// how far the reading departs from the text as written (Penalty): the answer is the molecule
+// of the best, taken only where every other as good gives the same molecule.
+class TVerdict {
+public:
+  struct TKey {
+    int32_t OxygenPairs, CarbonEntry, Bridges, Raised, Penalty;
+    auto operator<=>(const TKey&) const = default;
+  };
+  void Offer(const TBonder& B, int32_t Penalty) {
+    for (const TBonding& b : B.Best) {
+      const TKey k{b.Score.OxygenPairs, b.Score.CarbonEntry, b.Score.Bridges, b.Score.Raised,
+                   Penalty};
+      if (!Best.empty() && k > Key) continue;
+      if (Best.empty() || k < Key) Best.clear(), Key = k;
+      Best.push_back(b.Mol);
+      if (B.TooManyTies) Best.push_back(nullptr); // stands for the ties not kept
+    }
+  }
+  // The weight of the best without the penalty: how readings of different kinds compare.
+  std::tuple<int32_t, int32_t, int32_t, int32_t> Weight() const {
+    return {Key.OxygenPairs, Key.CarbonEntry, Key.Bridges, Key.Raised};
+  }
+  bool Empty() const { return Best.empty(); }
+
+  // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads or
+  // equally good readings give different molecules. Signatures only where two compete.
+  static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
+                                                   const TDeadline& D) {
+    const TVerdict* best = nullptr;
+    for (const TVerdict* v : Verdicts)
+      if (!v->Empty() && (!best || v->Weight() < best->Weight())) best = v;
+    if (!best) return nullptr;
+    std::vector<const TFromTextMolecule*> all;
+    for (const TVerdict* v : Verdicts)
+      if (!v->Empty() && v->Weight() == best->Weight())
+        for (const auto& m : v->Best) all.push_back(m.get());
+    if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
+    if (all.size() > 1) {
+      const std::vector<uint64_t> first = MoleculeSignature(*all.front());
+      for (size_t k = 1; k < all.size(); ++k)
+        if (D.Passed() || MoleculeSignature(*all[k]) != first) return nullptr;
+    }
+    auto m = std::make_unique<TFromTextMolecule>();
+    m->CopyM(all.front(), true);
+    return m;
+  }
+
+private:
+  TKey Key{};
+  std::vector<std::shared_ptr<TFromTextMolecule>> Best;
+};
+
+// Offers the text's readings to V: the hydrogens written last as atoms of their own given to
+// the atoms before them, else (one step further from the text) as written; each start atom
+// where DoCycle. False when the deadline passed.
+bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty,
+              TVerdict& V, const TDeadline& D) {
+  TLabelTokens tokens;
   TTextAtoms atoms;
-  if (!TTextReader(S).Read(atoms)) return r;
-  if (atoms.empty() || atoms.size() > size_t(MaxFromTextAtoms)) return r;
-  std::vector<TTextAtoms> readings;
+  if (!LexLabel(S, tokens) || !TTextReader(tokens).Read(atoms)) return true;
+  if (atoms.empty() || atoms.size() > size_t(MaxFromTextAtoms)) return true;
+  int32_t expanded = 1; // the "R " atom
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    atoms[i].Seq = int32_t(i);
+    expanded += atoms[i].Elem < 0 ? (atoms[i].Elem <= -5 && atoms[i].Elem >= -7 ? 6 : atoms[i].Carbons) : 1;
+  }
+  if (expanded > MaxExpandedAtoms) return true;
+  std::vector<std::pair<TTextAtoms, int32_t>> readings;
   if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
-    readings.push_back(std::move(folded));
-  readings.push_back(std::move(atoms));
-  const int32_t starts = DoCycle ? int32_t(readings.back().size()) : 1;
-  for (int32_t i = 0; i < starts; ++i) {
-    // The best bondings over the readings: those without bonds the text does not ask for
-    // first, then the earlier reading.
-    std::unique_ptr<TBonder> best;
-    for (const TTextAtoms& reading : readings) {
-      const int32_t n = int32_t(reading.size());
-      if (i >= n) continue;
+    readings.emplace_back(std::move(folded), Penalty);
+  readings.emplace_back(std::move(atoms), Penalty + int32_t(readings.size()));
+  for (const auto& [reading, penalty] : readings) {
+    const int32_t n = int32_t(reading.size());
+    for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
+      if (D.Passed()) return false;
       TTextAtoms layout;
       for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
       for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
       if (i > 0)
         for (TTextAtom& a : layout) a.Host = -1;
-      auto b = std::make_unique<TBonder>(std::move(layout));
-      if (b->CheckValenceParity(!DoCycle) && b->GenerateAllBonds(Bond, Start)) {
-        if (!best || b->Best.front().Score.Bad < best->Best.front().Score.Bad) best = std::move(b);
-      } else if (b->TimeOut) {
-        r.Status = TReadStatus::TimeOut;
-        return r;
-      }
+      TBonder b(std::move(layout));
+      if (b.CheckValenceParity(!DoCycle) && b.GenerateAllBonds(Bond, D.Start)) V.Offer(b, penalty);
+      else if (b.TimeOut) return false;
     }
-    if (!best) continue;
-    std::vector<uint64_t> first;
-    for (const TBonding& bonding : best->Best) {
-      auto m = std::make_unique<TFromTextMolecule>();
-      BuildMolecule(*m, best->A, bonding);
-      FinishMolecule(*m);
-      std::vector<uint64_t> sig = MoleculeSignature(*m);
-      if (!r.Mol) {
-        r.Mol = std::move(m);
-        r.Score = bonding.Score;
-        first = std::move(sig);
-      } else if (sig != first) {
-        r.Mol.reset();
-        r.Status = TReadStatus::Ambiguous;
-        return r;
-      }
-    }
-    r.Status = TReadStatus::One;
-    return r;
   }
-  return r;
+  return true;
 }
 
 } // namespace
@@ -950,28 +1257,54 @@ std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
   return ChangeStrAtStartsMarked(Text, false);
 }
 
-std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark) const {
+std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
+                                                    bool Across) const {
   std::u16string r;
   size_t p = 0, length = 0; // length without the marks
-  while (p < Text.size()) {
-    const std::u16string_view rest = Text.substr(p);
-    auto hit = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
+  bool onSP = false; // the token before is an S or P an O written next is on
+  auto ruleAt = [&](size_t At) {
+    const std::u16string_view rest = Text.substr(At);
+    return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
       return !I.FOrgStr.empty() && rest.starts_with(I.FOrgStr) &&
              length + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
                  size_t(MaxSubStrResult);
     });
-    if (hit != FItems.end()) {
-      if (Mark) r += RuleStartMark;
-      r += hit->FNewStr;
-      if (Mark) r += RuleEndMark;
-      length += hit->FNewStr.size();
-      p += hit->FOrgStr.size();
-    } else {
-      const size_t n = UnitLength(Text, p);
-      r.append(rest.substr(0, n));
-      length += n;
-      p += n;
+  };
+  auto apply = [&](std::vector<TSubStrItem>::const_iterator Hit) {
+    if (Mark) r += RuleStartMark;
+    r += Hit->FNewStr;
+    if (Mark) r += RuleEndMark;
+    length += Hit->FNewStr.size();
+    p += Hit->FOrgStr.size();
+    onSP = false;
+  };
+  while (p < Text.size()) {
+    TLabelToken t;
+    const bool lexed = NextLabelToken(Text, p, t);
+    // An O written on an S or P starts no rule: "SOMe" is methylsulfinyl.
+    const bool onItsAtom = onSP && lexed && t.Kind == TLabelToken::Element && t.Symbol == u"O";
+    if (auto hit = onItsAtom ? FItems.end() : ruleAt(p); hit != FItems.end()) {
+      apply(hit);
+      continue;
     }
+    if (!lexed) {
+      // A count past the bound: left as written, for the reader to refuse.
+      r.append(Text.substr(p));
+      break;
+    }
+    // Across: a rule from the second letter of a two-letter symbol ("NiPr2": N with iPr).
+    if (Across && t.Kind == TLabelToken::Element && !t.Quoted && t.Symbol.size() == 2)
+      if (auto inner = ruleAt(p + 1); inner != FItems.end()) {
+        r += t.Symbol.front();
+        ++length, ++p;
+        apply(inner);
+        continue;
+      }
+    r.append(Text.substr(p, t.Len));
+    length += t.Len;
+    p += t.Len;
+    onSP = t.Kind == TLabelToken::Element && (t.Symbol == u"S" || t.Symbol == u"P") &&
+           t.H == 0 && t.Count == 0 && t.Charge == 0;
   }
   return r;
 }
@@ -1007,14 +1340,18 @@ const TSubStrings* ExpandRules() {
 void FreeExpandRules() {
   std::lock_guard lock(RulesLock);
   Rules.reset();
+  delete LabelMemo;
+  LabelMemo = nullptr;
 }
 
 // ---- The molecule ----
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {
   std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units, swHydrogensOfNext) || units.size() < 2) return {};
-  return Reversed(units, false, swHydrogensOfNext);
+  if (!SplitUnits(T, units, swHydrogensOfNext | swWrittenTowards) ||
+      (units.size() < 2 && (units.empty() || units[0].Before.empty())))
+    return {};
+  return Reversed(units, false, swHydrogensOfNext | swWrittenTowards);
 }
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
@@ -1045,100 +1382,177 @@ namespace {
 // A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label;
 // 0 when there is none.
 char16_t TakeSign(std::u16string& Label) {
-  if (Label.size() < 2) return 0;
-  const char16_t last = Label.back(), first = Label.front();
-  if ((last == u'-' || last == u'+') && Label[Label.size() - 2] != u'-') {
-    Label.pop_back();
-    return last == u'+' ? u'+' : u'~';
+  TLabelTokens t;
+  if (!LexLabel(Label, t) || t.size() < 2) return 0;
+  auto minus = [](const TLabelToken& T) { return T.Kind == TLabelToken::Separator; };
+  const TLabelToken& last = t.back();
+  const bool plus = last.Kind == TLabelToken::Sign && last.Char == u'+';
+  if ((minus(last) || plus) && !minus(t[t.size() - 2])) {
+    Label.erase(last.Pos);
+    return plus ? u'+' : u'~';
   }
-  if (first == u'-' && Label[1] != u'-') {
-    Label.erase(0, 1);
+  if (minus(t.front()) && !minus(t[1])) {
+    Label.erase(0, t.front().Len);
     return u'~';
   }
   return 0;
+}
+
+// A metal (or metalloid) written with groups up to its largest valence ("SnBu3", "SnBu2Cl":
+// tin with its alkyls, never S with "nBu"): the convention by which a rule is not read
+// across the symbol. With fewer groups ("OsBu", "SnBu") the rule is read across it: O with
+// "sBu", S with "nBu". Marked: the text with the rules applied at starts, marked.
+bool MetalWithItsGroups(std::u16string_view Marked) {
+  TLabelTokens t;
+  if (!LexLabel(Marked, t) || !ElementTable) return false;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
+      continue;
+    const int32_t ind = ElementTable->GetNameInd(t[k].Symbol, true);
+    if (ind < 0) continue;
+    int32_t largest = 0, cur = -1;
+    for (char16_t c : ElementTable->Item(ind)->Val + u",") {
+      if (IsAsciiDigit(c)) cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+      else if (cur >= 0) largest = std::max(largest, cur), cur = -1;
+    }
+    int32_t groups = 1; // the atom it is written after, or the attachment
+    for (size_t j = k + 1; j < t.size(); ++j) {
+      if (t[j].Kind == TLabelToken::RuleOpen) {
+        const size_t e = MatchingClose(t, j);
+        if (e == t.size()) return false;
+        groups += std::max(t[e].Count, 1);
+        j = e;
+      } else if (t[j].Kind == TLabelToken::Element && IsHalogen(t[j].Symbol) && !t[j].H) {
+        groups += std::max(t[j].Count, 1);
+      } else {
+        break;
+      }
+    }
+    if (groups == largest && largest >= 4) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+namespace {
+
+// The label's one molecule, nil where it is refused.
+std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadical,
+                                             TLabelSide Side) {
+  const TDeadline deadline; // one deadline for every stage of the label
+  // Longer than any label drawn: refused unread.
+  if (S.size() > MaxLabelText) return nullptr;
+  const TSubStrings* rules = ExpandRules();
+  std::u16string label(S);
+  const char16_t sign = TakeSign(label);
+  // The readings as written with their penalties: the rules where the label's parts start,
+  // and, where it differs, with a rule read across an element symbol. A label a rule
+  // rewrites is not read as written.
+  std::vector<std::pair<std::u16string, int32_t>> texts;
+  const std::u16string marked =
+      rules ? rules->ChangeStrAtStartsMarked(label, true) : std::u16string(label);
+  const bool generic = IsGenericLabel(S) && WithoutMarks(marked) == S;
+  if (!generic) {
+    texts.emplace_back(WithoutMarks(marked), 0);
+    if (rules)
+      if (std::u16string across = WithoutMarks(rules->ChangeStrAtStartsMarked(label, true, true));
+          across != texts.front().first) {
+        const bool metal = MetalWithItsGroups(marked);
+        texts.front().second = metal ? 0 : 1;
+        texts.emplace_back(std::move(across), metal ? 1 : 0);
+      }
+  }
+  // Read towards its atom: a label not drawn to the right of it may be written from the
+  // left (its units in reverse order, brackets as written or reversed too). Each way of
+  // splitting that departs from the text (hydrogens between an O or S and the next atom
+  // taken as the next atom's, an O or S written last read as the attachment) costs a step.
+  std::vector<std::pair<std::u16string, int32_t>> reversed;
+  if (IsRadical && Side != TLabelSide::Right && !texts.empty()) {
+    for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
+                               uint32_t(swHydrogensOfNext | swLastOwn)}) {
+      const uint32_t ways = way | swWrittenTowards;
+      std::vector<TLabelUnit> units;
+      if (!SplitUnits(marked, units, ways)) continue;
+      const int32_t penalty = texts.front().second + std::popcount(way);
+      for (const bool deep : {false, true}) {
+        std::u16string r = WithoutMarks(Reversed(units, deep, ways));
+        auto same = [&](const auto& T) { return T.first == r; };
+        if (std::any_of(texts.begin(), texts.end(), same)) continue;
+        auto known = std::find_if(reversed.begin(), reversed.end(), same);
+        if (known == reversed.end()) reversed.emplace_back(std::move(r), penalty);
+        else known->second = std::min(known->second, penalty);
+      }
+    }
+  }
+  if (sign) {
+    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts) {
+      std::vector<std::pair<std::u16string, int32_t>> r;
+      for (const auto& [t, penalty] : Texts)
+        if (std::u16string c = WithCharge(t, sign); !c.empty()) r.emplace_back(std::move(c), penalty);
+      Texts = std::move(r);
+    };
+    charge(texts);
+    charge(reversed);
+  }
+  if (ReadingOrderHook)
+    for (auto* list : {&texts, &reversed}) {
+      std::vector<std::u16string> order;
+      for (const auto& t : *list) order.push_back(t.first);
+      ReadingOrderHook(order);
+      std::vector<std::pair<std::u16string, int32_t>> r;
+      for (const std::u16string& t : order)
+        if (auto it = std::find_if(list->begin(), list->end(), [&](const auto& P) { return P.first == t; });
+            it != list->end())
+          r.push_back(*it);
+      *list = std::move(r);
+    }
+  // The readings as written and those turned round are weighed apart (by the penalty within
+  // each), then against each other by their bondings alone: where both are as good, they
+  // must give the same molecule ("NCO" drawn towards its atom: refused).
+  const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
+  TVerdict forward, backward;
+  for (const auto& [text, penalty] : texts)
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return nullptr;
+  for (const auto& [text, penalty] : reversed)
+    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return nullptr;
+  return TVerdict::Answer({&forward, &backward}, deadline);
 }
 
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
                                                              bool IsRadical, TLabelSide Side) {
-  const uint32_t start = Clock::Tick(); // one deadline for every reading of the label
-  const TSubStrings* rules = ExpandRules();
-  std::u16string label(S);
-  const char16_t sign = TakeSign(label);
-  // The readings as written: the rules where the label's parts start, then, where it
-  // differs, the rules wherever their texts occur. A label a rule rewrites is not read as
-  // written.
-  const std::u16string marked =
-      rules ? rules->ChangeStrAtStartsMarked(label, true) : std::u16string(label);
-  std::vector<std::u16string> texts{WithoutMarks(marked)};
-  if (rules)
-    if (std::u16string across = rules->ChangeStr(label); across != texts.front())
-      texts.push_back(std::move(across));
-  // A generic label is read only as the rules rewrite it.
-  if (IsGenericLabel(S) && texts.size() == 1 && texts.front() == S) texts.clear();
-  // Read towards its atom: a label not drawn to the right of it may be written from the
-  // left (its units in reverse order, brackets as written or reversed too).
-  std::vector<std::u16string> reversed;
-  // A text longer than any readable label is not turned round (it is refused as written).
-  constexpr size_t MaxReversedText = 4 * MaxSubStrResult;
-  // An O or S written last first: nearest the atom, it is more often the attachment ("MeSO2O").
-  for (const uint32_t ways : {uint32_t(swLastOwn), uint32_t(swHydrogensOfNext | swLastOwn), 0u,
-                              uint32_t(swHydrogensOfNext)}) {
-    std::vector<TLabelUnit> units;
-    if (!IsRadical || Side == TLabelSide::Right || texts.empty() ||
-        marked.size() > MaxReversedText || !SplitUnits(marked, units, ways))
-      continue;
-    for (const bool deep : {false, true})
-      if (std::u16string r = WithoutMarks(Reversed(units, deep, ways));
-          r != texts.front() && std::find(reversed.begin(), reversed.end(), r) == reversed.end())
-        reversed.push_back(std::move(r));
-  }
-  if (sign) {
-    auto charge = [sign](std::vector<std::u16string>& Texts) {
-      std::vector<std::u16string> r;
-      for (const std::u16string& t : Texts)
-        if (std::u16string c = WithCharge(t, sign); !c.empty()) r.push_back(std::move(c));
-      Texts = std::move(r);
-    };
-    charge(texts);
-    charge(reversed);
-  }
-  const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  // Of the readings as written the one with the fewest bonds the text does not ask for, then
-  // the fewest raised valences; of the reversed ones the best bonding (TScore); the first on
-  // a tie. A time-out refuses the label.
-  auto best = [&](const std::vector<std::u16string>& Texts, bool Whole) {
-    TTextReading m;
-    auto key = [Whole](const TScore& S) {
-      return Whole ? S : TScore{S.Bad, 0, 0, S.Raised};
-    };
-    for (const std::u16string& text : Texts) {
-      TTextReading r = ReadText(text, bond, !IsRadical, start);
-      if (r.Status == TReadStatus::TimeOut) TFromTextMolecule().RaiseFail();
-      if (r.Status == TReadStatus::One && (!m.Mol || key(r.Score) < key(m.Score)))
-        m = std::move(r);
-      else if (r.Status == TReadStatus::Ambiguous && !m.Mol) m.Status = TReadStatus::Ambiguous;
+  // Read once: a label's answer (or refusal, a time-out's too) is kept while the rules are.
+  // Not while a test reorders the readings, nor before any rules are there to read under.
+  const bool remember = !ReadingOrderHook && ExpandRules();
+  TLabelMemoKey key{std::u16string(S), IsRadical, Side};
+  if (remember) {
+    std::shared_ptr<const TFromTextMolecule> known;
+    bool found = false;
+    {
+      std::lock_guard lock(RulesLock);
+      if (LabelMemo)
+        if (auto it = LabelMemo->find(key); it != LabelMemo->end()) known = it->second, found = true;
     }
-    return m;
-  };
-  TTextReading forward = best(texts, false);
-  TTextReading backward = best(reversed, true);
-  if (forward.Status == TReadStatus::Ambiguous && !forward.Mol) TFromTextMolecule().RaiseFail();
-  if (backward.Status == TReadStatus::Ambiguous && !backward.Mol && !forward.Mol)
-    TFromTextMolecule().RaiseFail();
-  // Both ways bond: the one with fewer bonds the text does not ask for; where both have
-  // none, the better bonding; else the same molecule or a refusal (an isothiocyanate "NCS"
-  // or a thiocyanate written towards its atom).
-  if (forward.Mol && backward.Mol) {
-    const TScore f = forward.Score, b = backward.Score;
-    const bool order = f.Bad != b.Bad || (f.Bad == 0 && f != b);
-    if (order && b < f) forward.Mol.reset();
-    else if (order) backward.Mol.reset();
-    else if (MoleculeSignature(*forward.Mol) != MoleculeSignature(*backward.Mol))
-      TFromTextMolecule().RaiseFail();
+    if (found && !known) TFromTextMolecule().RaiseFail();
+    if (found) return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
   }
-  std::unique_ptr<TFromTextMolecule> m = forward.Mol ? std::move(forward.Mol) : std::move(backward.Mol);
+  std::unique_ptr<TFromTextMolecule> m;
+  try {
+    m = ReadLabel(S, IsRadical, Side);
+  } catch (...) {
+    // Nothing but the reader's own refusal leaves it.
+    m.reset();
+  }
+  if (remember) {
+    std::lock_guard lock(RulesLock);
+    if (!LabelMemo) LabelMemo = new TLabelMemo;
+    if (LabelMemo->size() >= MaxRememberedLabels) LabelMemo->clear();
+    (*LabelMemo)[std::move(key)] =
+        m ? std::shared_ptr<const TFromTextMolecule>(TMolecule::MakeCopy<TFromTextMolecule>(m.get()))
+          : nullptr;
+  }
   if (!m) TFromTextMolecule().RaiseFail();
   return m;
 }

@@ -14,6 +14,9 @@
 // Largest number of atoms a label may be read into, and the time all its readings may take.
 inline constexpr int32_t MaxFromTextAtoms = 50;
 inline constexpr uint32_t FromTextTimeLimitMs = 2000;
+// A label longer than this is refused unread: fifty atoms written out, with their brackets,
+// stay far below it, and the rules and splits then work on a text of bounded length.
+inline constexpr size_t MaxLabelText = 1024;
 
 // Marks around a rule's formula in a marked text (characters no label is read with).
 inline constexpr char16_t RuleStartMark = u'\uE000';
@@ -48,7 +51,10 @@ public:
   std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
   // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a
   // reading can keep a rule's formula whole.
-  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark) const;
+  // Across: where a rule's text also starts at the second letter of a two-letter symbol,
+  // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
+  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
+                                         bool Across = false) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
@@ -79,41 +85,55 @@ class TFromTextMolecule : public TMolecule {
 public:
   TFromTextMolecule() = default;
   // The label read as a condensed formula with an "R " atom added to its first atom (the
-  // attachment point). EFail when the text cannot be read or bonded: more than 50 atoms, an
-  // unknown symbol, a stray number, nesting deeper than 50 brackets, no bonding within the
-  // valences, two readings that give different molecules, or 2000 ms spent (one deadline
-  // for the whole label: a time-out refuses it, whatever readings are left).
+  // attachment point). EFail, the only exception it raises, when the text cannot be read or
+  // bonded: more than 1024 characters, a number past 255, more than 50 atoms read or 255
+  // once carbon groups are expanded, an unknown symbol, a stray number, nesting deeper than
+  // 50 brackets, no admissible bonding, equally good readings that give different
+  // molecules, or 2000 ms spent (one deadline for every stage of the label: a time-out
+  // refuses it, whatever readings are left). The text is cut once into tokens (element with
+  // its charge, hydrogens and count; bracket with its count; carbon group; rule formula;
+  // bond prefix; sign); every stage works on them. A label is read once while the rules
+  // stay loaded: its answer, or its refusal, is given again.
   //
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
-  // (ChangeStrAtStarts); where a rule's text also fits across an element symbol ("NiPr2": N
-  // with two "iPr"), that reading is tried too and the one whose atoms keep more of their
-  // lowest valences wins (the first on a tie). A label that a rule rewrites is never read
-  // again as bare element symbols, and a generic label is read only as a rule rewrites it.
-  // A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last
-  // atom when the text ends with one ("COO~"), else of the first ("N+(CH3)3").
+  // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl);
+  // where a rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N
+  // with two "iPr"), that reading is weighed too; by convention an element with rule groups
+  // up to its largest valence, at least 4, is that element ("SnBu3", "SnBu2Cl": tin), else
+  // the one-letter reading goes first ("OsBu": sec-butoxy, "SnBu": butylthio). A label a rule
+  // rewrites is never read again as bare element symbols, and a generic label is read only
+  // as a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the
+  // charge of the last atom when the text ends with one ("COO~"), else of the first.
   //
   // Direction. Drawn to the right of its atom (Side Right) a group is read as written only.
   // Otherwise (IsRadical) it is also read as written from the left, towards its atom
   // ("MeO", "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its
-  // charge, hydrogens and count and the O, S or halogens written on it ("SO2", "S(O)",
-  // "CF3"), a hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a
+  // charge, hydrogens and count, the O, S or halogens written on it ("CF3", "C(O)"), an S or
+  // P with its own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count
+  // ("Me2N", "F3C": turned round "N(CH3)2", "CF3") and the O before a last carbon ("Me2NOC":
+  // the C=O), a hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a
   // bracketed group (its content as written or reversed too), or a rule's formula kept
-  // whole (an O or S written last also as an atom of its own: "MeSO2O"). Where only one way
-  // bonds it is taken; where both do, the one with fewer bonds the text does not ask for
-  // (1 below), else (where both have none) the better bonding by 3 to 5; where these cannot
-  // order them both must give the same molecule or the label is refused ("NCO", "SCN": an
-  // isocyanate or a cyanate written towards its atom).
+  // whole. A way of splitting that departs from the text (an O or S written last taken as
+  // the attachment, "Cl3CO"; hydrogens between an O or S and the next atom taken as that
+  // atom's, "OHC") costs a step. The readings each way are weighed among themselves (by 2 to
+  // 5 below, then the steps), the best of each way against the other by 2 to 5 alone: where
+  // both are as good they must give the same molecule or the label is refused ("NCO",
+  // "SCN": an isocyanate or a cyanate written towards its atom).
   //
   // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its
   // branch completed, then bonded to the next unconsumed one) and of every valence choice is
-  // weighed, and the best by these conventions of condensed formulas is taken, compared in
-  // order: (1) no O-O bond and no halogen with more than one bond; (2) the hydrogens written
-  // last as atoms of their own ("SO3H", "PO3H2") given one each to the atoms before them;
-  // (3) a carbon with hydrogens entered by a single bond unless a prefix ("=", "%") says
-  // otherwise (N=C=O and C#N are as written, N=C=CH2 is not); (4) an O or S without hydrogens written after an atom other
-  // than O without hydrogens hangs on that atom alone (C=S, S=O) rather than bridging to the
-  // next; (5) the fewest atoms above their lowest valence. Two halogen atoms are never
-  // bonded. Where equally good bondings give different molecules the label is refused.
+  // weighed. Hard limits: no halogen with more than one bond and no two halogens bonded, no
+  // O-O bond between oxygens not written side by side, no CH2 or CH3 entered by a multiple
+  // bond without a prefix, no hydrogen the text writes dropped, ends written with a count
+  // ("F3", "(CH3)2") on one atom; a label whose only bondings break them is refused. Then,
+  // fewer first: (1) the hydrogens written last as atoms of their own ("SO3H", "PO3H2")
+  // given one each to the atoms before them (as written costs a step); (2) O-O bonds
+  // ("OOH", "CO3H"); (3) a CH entered by a multiple bond without a prefix ("CCH"); (4) an
+  // O or S without hydrogens written after an atom other than O without hydrogens not
+  // hanging on it alone (C=S, S=O rather than a chain through them); (5) atoms above their
+  // lowest valence. Where equally good bondings give different molecules, or more are as
+  // good than are compared (64), the label is refused. Nothing depends on the order of the
+  // readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
                                                    TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
@@ -125,6 +145,11 @@ public:
   // atom, which counts as its first neighbour.
   void ConvertSpecials(bool FirstHasRadical);
 };
+
+// Reorders the readings of a label before they are weighed; tests put a shuffle here to
+// show that no answer depends on the order. Empty in the product.
+using TReadingOrderHook = void (*)(std::vector<std::u16string>& Texts);
+inline TReadingOrderHook ReadingOrderHook = nullptr;
 
 // A label that names a kind of group rather than one structure ("Ar", "Het", "X", "R'",
 // "Q" and the like, blanks around ignored): read only as EXPAND.TXT rewrites it, otherwise

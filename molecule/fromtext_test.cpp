@@ -224,8 +224,13 @@ TEST_F(FromText, Failures) {
   for (int i = 0; i < 50; ++i) longChain += u"CH2";
   std::u16string fifty = longChain.substr(0, 49 * 3) + u"CH3";
   const std::u16string fiftyOne = longChain + u"CH3";
+  // Counts past any bound: refused as the reader's own refusal, nothing built from them.
+  std::u16string carbonGroups;
+  for (int i = 0; i < 49; ++i) carbonGroups += u"C255H510";
   const std::u16string_view bad[] = {u"3CH3", u"cooh", u"Ph", u"", u"Xx", u"C(",
-                                     u"(CH3)999999999", fiftyOne};
+                                     u"(CH3)999999999", fiftyOne, u"N9999999999-",
+                                     u"N99999999-", u"N+99999999999H3", u"CH99999999999",
+                                     u"C99999999999H3", carbonGroups, u"C256H513", u"CH3)"};
   for (std::u16string_view s : bad) {
     SCOPED_TRACE(plat::Utf16ToUtf8(s));
     const auto start = std::chrono::steady_clock::now();
@@ -574,6 +579,11 @@ TEST(FromTextLeftWritten, ReversedParts) {
       {u"(CH3)S(O)", u"S(O)(CH3)"},   {u"(CH3)SO2", u"SO2(CH3)"},   {u"HOH2C", u"CH2OH"},
       {u"(CH3)OC(O)", u"C(O)O(CH3)"}, {u"ClO2S", u"SO2Cl"},         {u"CF3O", u"OCF3"},
       {u"OHC", u"CHO"},               {u"(CH3)SO2NH", u"NHSO2(CH3)"}, {u"H2NO2S", u"SO2NH2"},
+      // An S with its oxygens is one unit; a group written before an atom with a count stays
+      // on it; the O before a last carbon is its carbonyl.
+      {u"(CH3)2NSO2", u"SO2N(CH3)2"}, {u"(CH3)2NO2S", u"SO2N(CH3)2"}, {u"F3CSO2", u"SO2CF3"},
+      {u"(CH3)2NCO", u"CON(CH3)2"},   {u"F3CO2SO", u"OSO2CF3"},       {u"(CH3)2NOC", u"CON(CH3)2"},
+      {u"Cl3COC", u"COCCl3"},         {u"(C2H5)S(O)2", u"S(O)2(C2H5)"}, {u"F3CCO", u"COCF3"},
   };
   for (const auto& [text, reversed] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
@@ -724,6 +734,28 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   FreeExpandRules();
 }
 
+// Reads Label in a thread while the test clock stands still; Advance (or a read still
+// running after 200 ms) moves the clock past the deadline. Answers whether the read had
+// finished before that, and expects a refusal.
+bool FinishedWhileTheClockStoodStill(TClockOverride& Clock, const std::u16string& Label,
+                                     bool Advance) {
+  std::atomic<bool> done{false}, refused{false};
+  std::thread worker([&] {
+    try {
+      TFromTextMolecule::Create(Label, true);
+    } catch (const EFail&) {
+      refused = true;
+    }
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const bool early = done;
+  if (Advance || !early) Clock.AdvanceTick(FromTextTimeLimitMs + 1); // never left hanging
+  worker.join();
+  EXPECT_TRUE(refused);
+  return early;
+}
+
 // One deadline for the whole label, whatever the number of readings: a label whose bondings
 // cannot all be weighed is refused once the clock has run past it, never handed on to
 // another reading. The test clock stands still until the test moves it.
@@ -731,21 +763,8 @@ TEST_F(FromText, ALabelThatCannotFinishInTimeIsRefused) {
   const std::u16string label(49, u'N'); // 49 atoms of two valences each, no hydrogens
   TClockOverride clock;
   clock.SetTick(1000);
-  std::atomic<bool> done{false}, refused{false};
-  std::thread worker([&] {
-    try {
-      TFromTextMolecule::Create(label, true);
-    } catch (const EFail&) {
-      refused = true;
-    }
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const bool finishedEarly = done;
-  clock.AdvanceTick(FromTextTimeLimitMs + 1);
-  worker.join();
-  EXPECT_FALSE(finishedEarly) << "the label finished before its deadline";
-  EXPECT_TRUE(refused);
+  EXPECT_FALSE(FinishedWhileTheClockStoodStill(clock, label, true))
+      << "the label finished before its deadline";
 }
 
 } // namespace
@@ -780,6 +799,266 @@ TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
     }
   }
   DoneRadicals();
+}
+
+} // namespace
+
+namespace {
+
+// Labels built from units whose structure is known, written both ways and drawn on each side
+// of their atom: each reads as its group or is refused, never as another group, and the
+// order in which the reader weighs its readings changes no answer. The groups' bonds come
+// from RDKit (Kekule forms, hydrogens counted on their atoms).
+struct TUnit {
+  const char* Name;
+  const char* Right; // written from the attachment
+  const char* Left;  // written towards it
+};
+struct TGroupUnit {
+  const char* Name;
+  const char* Right;
+  const char* Left;
+  const char* Bonds;
+};
+
+// linkers: name, as written from the attachment, as written towards it
+const TUnit Linkers[] = {
+    {"ether", "O", "O"},
+    {"thioether", "S", "S"},
+    {"amine", "NH", "HN"},
+    {"sulfonyl", "SO2", "SO2"},
+    {"sulfinyl", "S(O)", "S(O)"},
+    {"carbonyl", "CO", "CO"},
+    {"carbonyl, bracketed", "C(O)", "C(O)"},
+    {"ester", "CO2", "O2C"},
+    {"acyloxy", "OC(O)", "C(O)O"},
+    {"amide", "CONH", "NHCO"},
+    {"anilide", "NHCO", "CONH"},
+    {"sulfonamide", "SO2NH", "NHSO2"},
+    {"sulfonanilide", "NHSO2", "SO2NH"},
+    {"methylene", "CH2", "CH2"},
+    {"methoxymethyl", "CH2O", "OCH2"},
+    {"sulfonate", "OSO2", "SO2O"},
+    {"sulfonyloxy", "SO2O", "OSO2"},
+};
+const TUnit Terminals[] = {
+    {"Me", "Me", "Me"},
+    {"Et", "Et", "Et"},
+    {"ethyl written out", "CH2CH3", "CH3CH2"},
+    {"iPr", "iPr", "iPr"},
+    {"tBu", "tBu", "tBu"},
+    {"nBu", "nBu", "nBu"},
+    {"Ph", "Ph", "Ph"},
+    {"Bn", "Bn", "Bn"},
+    {"CF3", "CF3", "F3C"},
+    {"CCl3", "CCl3", "Cl3C"},
+    {"CH2Cl", "CH2Cl", "ClCH2"},
+    {"NMe2", "NMe2", "Me2N"},
+    {"NEt2", "NEt2", "Et2N"},
+};
+// The group of each linker with each terminal (RDKit), nullptr where not built.
+const char* const Joined[std::size(Linkers)][std::size(Terminals)] = {
+    {"CH3-O O-R", "CH2-CH3 CH2-O O-R", "CH2-CH3 CH2-O O-R", "CH-CH3 CH-CH3 CH-O O-R", "C-CH3 C-CH3 C-CH3 C-O O-R", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-O O-R", "C-CH C-O C=CH CH-CH CH-CH CH=CH CH=CH O-R", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-O CH=CH CH=CH O-R", "C-F C-F C-F C-O O-R", "C-CL C-CL C-CL C-O O-R", "CH2-CL CH2-O O-R", nullptr, nullptr},
+    {"CH3-S R-S", "CH2-CH3 CH2-S R-S", "CH2-CH3 CH2-S R-S", "CH-CH3 CH-CH3 CH-S R-S", "C-CH3 C-CH3 C-CH3 C-S R-S", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-S R-S", "C-CH C-S C=CH CH-CH CH-CH CH=CH CH=CH R-S", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-S CH=CH CH=CH R-S", "C-F C-F C-F C-S R-S", "C-CL C-CL C-CL C-S R-S", "CH2-CL CH2-S R-S", nullptr, nullptr},
+    {"CH3-NH NH-R", "CH2-CH3 CH2-NH NH-R", "CH2-CH3 CH2-NH NH-R", "CH-CH3 CH-CH3 CH-NH NH-R", "C-CH3 C-CH3 C-CH3 C-NH NH-R", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-NH NH-R", "C-CH C-NH C=CH CH-CH CH-CH CH=CH CH=CH NH-R", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-NH CH=CH CH=CH NH-R", "C-F C-F C-F C-NH NH-R", "C-CL C-CL C-CL C-NH NH-R", "CH2-CL CH2-NH NH-R", nullptr, nullptr},
+    {"CH3-S O=S O=S R-S", "CH2-CH3 CH2-S O=S O=S R-S", "CH2-CH3 CH2-S O=S O=S R-S", "CH-CH3 CH-CH3 CH-S O=S O=S R-S", "C-CH3 C-CH3 C-CH3 C-S O=S O=S R-S", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-S O=S O=S R-S", "C-CH C-S C=CH CH-CH CH-CH CH=CH CH=CH O=S O=S R-S", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-S CH=CH CH=CH O=S O=S R-S", "C-F C-F C-F C-S O=S O=S R-S", "C-CL C-CL C-CL C-S O=S O=S R-S", "CH2-CL CH2-S O=S O=S R-S", "CH3-N CH3-N N-S O=S O=S R-S", "CH2-CH3 CH2-CH3 CH2-N CH2-N N-S O=S O=S R-S"},
+    {"CH3-S O=S R-S", "CH2-CH3 CH2-S O=S R-S", "CH2-CH3 CH2-S O=S R-S", "CH-CH3 CH-CH3 CH-S O=S R-S", "C-CH3 C-CH3 C-CH3 C-S O=S R-S", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-S O=S R-S", "C-CH C-S C=CH CH-CH CH-CH CH=CH CH=CH O=S R-S", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-S CH=CH CH=CH O=S R-S", "C-F C-F C-F C-S O=S R-S", "C-CL C-CL C-CL C-S O=S R-S", "CH2-CL CH2-S O=S R-S", "CH3-N CH3-N N-S O=S R-S", "CH2-CH3 CH2-CH3 CH2-N CH2-N N-S O=S R-S"},
+    {"C-CH3 C-R C=O", "C-CH2 C-R C=O CH2-CH3", "C-CH2 C-R C=O CH2-CH3", "C-CH C-R C=O CH-CH3 CH-CH3", "C-C C-CH3 C-CH3 C-CH3 C-R C=O", "C-CH2 C-R C=O CH2-CH2 CH2-CH2 CH2-CH3", "C-C C-CH C-R C=CH C=O CH-CH CH-CH CH=CH CH=CH", "C-CH C-CH2 C-CH2 C-R C=CH C=O CH-CH CH-CH CH=CH CH=CH", "C-C C-F C-F C-F C-R C=O", "C-C C-CL C-CL C-CL C-R C=O", "C-CH2 C-R C=O CH2-CL", "C-N C-R C=O CH3-N CH3-N", "C-N C-R C=O CH2-CH3 CH2-CH3 CH2-N CH2-N"},
+    {"C-CH3 C-R C=O", "C-CH2 C-R C=O CH2-CH3", "C-CH2 C-R C=O CH2-CH3", "C-CH C-R C=O CH-CH3 CH-CH3", "C-C C-CH3 C-CH3 C-CH3 C-R C=O", "C-CH2 C-R C=O CH2-CH2 CH2-CH2 CH2-CH3", "C-C C-CH C-R C=CH C=O CH-CH CH-CH CH=CH CH=CH", "C-CH C-CH2 C-CH2 C-R C=CH C=O CH-CH CH-CH CH=CH CH=CH", "C-C C-F C-F C-F C-R C=O", "C-C C-CL C-CL C-CL C-R C=O", "C-CH2 C-R C=O CH2-CL", "C-N C-R C=O CH3-N CH3-N", "C-N C-R C=O CH2-CH3 CH2-CH3 CH2-N CH2-N"},
+    {"C-O C-R C=O CH3-O", "C-O C-R C=O CH2-CH3 CH2-O", "C-O C-R C=O CH2-CH3 CH2-O", "C-O C-R C=O CH-CH3 CH-CH3 CH-O", "C-CH3 C-CH3 C-CH3 C-O C-O C-R C=O", "C-O C-R C=O CH2-CH2 CH2-CH2 CH2-CH3 CH2-O", "C-CH C-O C-O C-R C=CH C=O CH-CH CH-CH CH=CH CH=CH", "C-CH C-CH2 C-O C-R C=CH C=O CH-CH CH-CH CH2-O CH=CH CH=CH", "C-F C-F C-F C-O C-O C-R C=O", "C-CL C-CL C-CL C-O C-O C-R C=O", "C-O C-R C=O CH2-CL CH2-O", nullptr, nullptr},
+    {"C-CH3 C-O C=O O-R", "C-CH2 C-O C=O CH2-CH3 O-R", "C-CH2 C-O C=O CH2-CH3 O-R", "C-CH C-O C=O CH-CH3 CH-CH3 O-R", "C-C C-CH3 C-CH3 C-CH3 C-O C=O O-R", "C-CH2 C-O C=O CH2-CH2 CH2-CH2 CH2-CH3 O-R", "C-C C-CH C-O C=CH C=O CH-CH CH-CH CH=CH CH=CH O-R", "C-CH C-CH2 C-CH2 C-O C=CH C=O CH-CH CH-CH CH=CH CH=CH O-R", "C-C C-F C-F C-F C-O C=O O-R", "C-C C-CL C-CL C-CL C-O C=O O-R", "C-CH2 C-O C=O CH2-CL O-R", "C-N C-O C=O CH3-N CH3-N O-R", "C-N C-O C=O CH2-CH3 CH2-CH3 CH2-N CH2-N O-R"},
+    {"C-NH C-R C=O CH3-NH", "C-NH C-R C=O CH2-CH3 CH2-NH", "C-NH C-R C=O CH2-CH3 CH2-NH", "C-NH C-R C=O CH-CH3 CH-CH3 CH-NH", "C-CH3 C-CH3 C-CH3 C-NH C-NH C-R C=O", "C-NH C-R C=O CH2-CH2 CH2-CH2 CH2-CH3 CH2-NH", "C-CH C-NH C-NH C-R C=CH C=O CH-CH CH-CH CH=CH CH=CH", "C-CH C-CH2 C-NH C-R C=CH C=O CH-CH CH-CH CH2-NH CH=CH CH=CH", "C-F C-F C-F C-NH C-NH C-R C=O", "C-CL C-CL C-CL C-NH C-NH C-R C=O", "C-NH C-R C=O CH2-CL CH2-NH", nullptr, nullptr},
+    {"C-CH3 C-NH C=O NH-R", "C-CH2 C-NH C=O CH2-CH3 NH-R", "C-CH2 C-NH C=O CH2-CH3 NH-R", "C-CH C-NH C=O CH-CH3 CH-CH3 NH-R", "C-C C-CH3 C-CH3 C-CH3 C-NH C=O NH-R", "C-CH2 C-NH C=O CH2-CH2 CH2-CH2 CH2-CH3 NH-R", "C-C C-CH C-NH C=CH C=O CH-CH CH-CH CH=CH CH=CH NH-R", "C-CH C-CH2 C-CH2 C-NH C=CH C=O CH-CH CH-CH CH=CH CH=CH NH-R", "C-C C-F C-F C-F C-NH C=O NH-R", "C-C C-CL C-CL C-CL C-NH C=O NH-R", "C-CH2 C-NH C=O CH2-CL NH-R", "C-N C-NH C=O CH3-N CH3-N NH-R", "C-N C-NH C=O CH2-CH3 CH2-CH3 CH2-N CH2-N NH-R"},
+    {"CH3-NH NH-S O=S O=S R-S", "CH2-CH3 CH2-NH NH-S O=S O=S R-S", "CH2-CH3 CH2-NH NH-S O=S O=S R-S", "CH-CH3 CH-CH3 CH-NH NH-S O=S O=S R-S", "C-CH3 C-CH3 C-CH3 C-NH NH-S O=S O=S R-S", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-NH NH-S O=S O=S R-S", "C-CH C-NH C=CH CH-CH CH-CH CH=CH CH=CH NH-S O=S O=S R-S", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-NH CH=CH CH=CH NH-S O=S O=S R-S", "C-F C-F C-F C-NH NH-S O=S O=S R-S", "C-CL C-CL C-CL C-NH NH-S O=S O=S R-S", "CH2-CL CH2-NH NH-S O=S O=S R-S", nullptr, nullptr},
+    {"CH3-S NH-R NH-S O=S O=S", "CH2-CH3 CH2-S NH-R NH-S O=S O=S", "CH2-CH3 CH2-S NH-R NH-S O=S O=S", "CH-CH3 CH-CH3 CH-S NH-R NH-S O=S O=S", "C-CH3 C-CH3 C-CH3 C-S NH-R NH-S O=S O=S", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-S NH-R NH-S O=S O=S", "C-CH C-S C=CH CH-CH CH-CH CH=CH CH=CH NH-R NH-S O=S O=S", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-S CH=CH CH=CH NH-R NH-S O=S O=S", "C-F C-F C-F C-S NH-R NH-S O=S O=S", "C-CL C-CL C-CL C-S NH-R NH-S O=S O=S", "CH2-CL CH2-S NH-R NH-S O=S O=S", "CH3-N CH3-N N-S NH-R NH-S O=S O=S", "CH2-CH3 CH2-CH3 CH2-N CH2-N N-S NH-R NH-S O=S O=S"},
+    {nullptr, nullptr, nullptr, "CH-CH2 CH-CH3 CH-CH3 CH2-R", "C-CH2 C-CH3 C-CH3 C-CH3 CH2-R", nullptr, "C-CH C-CH2 C=CH CH-CH CH-CH CH2-R CH=CH CH=CH", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-CH2 CH2-R CH=CH CH=CH", "C-CH2 C-F C-F C-F CH2-R", "C-CH2 C-CL C-CL C-CL CH2-R", nullptr, "CH2-N CH2-R CH3-N CH3-N", "CH2-CH3 CH2-CH3 CH2-N CH2-N CH2-N CH2-R"},
+    {"CH2-O CH2-R CH3-O", "CH2-CH3 CH2-O CH2-O CH2-R", "CH2-CH3 CH2-O CH2-O CH2-R", "CH-CH3 CH-CH3 CH-O CH2-O CH2-R", "C-CH3 C-CH3 C-CH3 C-O CH2-O CH2-R", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-O CH2-O CH2-R", "C-CH C-O C=CH CH-CH CH-CH CH2-O CH2-R CH=CH CH=CH", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-O CH2-O CH2-R CH=CH CH=CH", "C-F C-F C-F C-O CH2-O CH2-R", "C-CL C-CL C-CL C-O CH2-O CH2-R", "CH2-CL CH2-O CH2-O CH2-R", nullptr, nullptr},
+    {"CH3-S O-R O-S O=S O=S", "CH2-CH3 CH2-S O-R O-S O=S O=S", "CH2-CH3 CH2-S O-R O-S O=S O=S", "CH-CH3 CH-CH3 CH-S O-R O-S O=S O=S", "C-CH3 C-CH3 C-CH3 C-S O-R O-S O=S O=S", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-S O-R O-S O=S O=S", "C-CH C-S C=CH CH-CH CH-CH CH=CH CH=CH O-R O-S O=S O=S", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-S CH=CH CH=CH O-R O-S O=S O=S", "C-F C-F C-F C-S O-R O-S O=S O=S", "C-CL C-CL C-CL C-S O-R O-S O=S O=S", "CH2-CL CH2-S O-R O-S O=S O=S", "CH3-N CH3-N N-S O-R O-S O=S O=S", "CH2-CH3 CH2-CH3 CH2-N CH2-N N-S O-R O-S O=S O=S"},
+    {"CH3-O O-S O=S O=S R-S", "CH2-CH3 CH2-O O-S O=S O=S R-S", "CH2-CH3 CH2-O O-S O=S O=S R-S", "CH-CH3 CH-CH3 CH-O O-S O=S O=S R-S", "C-CH3 C-CH3 C-CH3 C-O O-S O=S O=S R-S", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-O O-S O=S O=S R-S", "C-CH C-O C=CH CH-CH CH-CH CH=CH CH=CH O-S O=S O=S R-S", "C-CH C-CH2 C=CH CH-CH CH-CH CH2-O CH=CH CH=CH O-S O=S O=S R-S", "C-F C-F C-F C-O O-S O=S O=S R-S", "C-CL C-CL C-CL C-O O-S O=S O=S R-S", "CH2-CL CH2-O O-S O=S O=S R-S", nullptr, nullptr},
+};
+// Whole groups: name, written from the attachment, written towards it, the group (RDKit).
+const TGroupUnit Groups[] = {
+    {"nitro", "NO2", "O2N", "N(+)-O(-) N(+)-R N(+)=O"},
+    {"nitrile", "CN", "NC", "C#N C-R"},
+    {"carboxyl", "COOH", "HOOC", "C-OH C-R C=O"},
+    {"carboxyl, CO2H", "CO2H", "HO2C", "C-OH C-R C=O"},
+    {"formyl", "CHO", "OHC", "CH-R CH=O"},
+    {"hydroxyl", "OH", "HO", "OH-R"},
+    {"amino", "NH2", "H2N", "NH2-R"},
+    {"sulfanyl", "SH", "HS", "R-SH"},
+    {"sulfo", "SO3H", "HO3S", "O=S O=S OH-S R-S"},
+    {"carbamoyl", "CONH2", "H2NOC", "C-NH2 C-R C=O"},
+    {"sulfamoyl", "SO2NH2", "H2NO2S", "NH2-S O=S O=S R-S"},
+    {"chlorosulfonyl", "SO2Cl", "ClO2S", "CL-S O=S O=S R-S"},
+    {"fluorosulfonyl", "SO2F", "FO2S", "F-S O=S O=S R-S"},
+    {"chlorocarbonyl", "COCl", "ClOC", "C-CL C-R C=O"},
+    {"phosphono", "PO3H2", "H2O3P", "O=P OH-P OH-P P-R"},
+    {"hydroxymethyl", "CH2OH", "HOH2C", "CH2-OH CH2-R"},
+    {"aminomethyl", "CH2NH2", "H2NCH2", "CH2-NH2 CH2-R"},
+    {"trifluoromethoxy", "OCF3", "F3CO", "C-F C-F C-F C-O O-R"},
+    {"trifluoromethylthio", "SCF3", "F3CS", "C-F C-F C-F C-S R-S"},
+    {"triflyl", "SO2CF3", "F3CSO2", "C-F C-F C-F C-S O=S O=S R-S"},
+    {"triflate", "OSO2CF3", "F3CO2SO", "C-F C-F C-F C-S O-R O-S O=S O=S"},
+    {"triflate, Tf", "OTf", "TfO", "C-F C-F C-F C-S O-R O-S O=S O=S"},
+    {"acetoxy", "OAc", "AcO", "C-CH3 C-O C=O O-R"},
+    {"acetamido", "NHAc", "AcHN", "C-CH3 C-NH C=O NH-R"},
+    {"Boc", "Boc", "Boc", "C-CH3 C-CH3 C-CH3 C-O C-O C-R C=O"},
+    {"Boc-amino", "NHBoc", "BocHN", "C-CH3 C-CH3 C-CH3 C-NH C-O C-O C=O NH-R"},
+    {"cyanomethyl", "CH2CN", "NCCH2", "C#N C-CH2 CH2-R"},
+    {"2-cyanoethyl", "CH2CH2CN", "NCCH2CH2", "C#N C-CH2 CH2-CH2 CH2-R"},
+    {"2-chloroethyl", "CH2CH2Cl", "ClCH2CH2", "CH2-CH2 CH2-CL CH2-R"},
+    {"bromomethyl", "CH2Br", "BrCH2", "BR-CH2 CH2-R"},
+    {"ethynyl", "CCH", "HCC", "C#CH C-R"},
+    {"dimethylcarbamoyl", "CONMe2", "Me2NCO", "C-N C-R C=O CH3-N CH3-N"},
+    {"diethylcarbamoyl", "CONEt2", "Et2NCO", "C-N C-R C=O CH2-CH3 CH2-CH3 CH2-N CH2-N"},
+    {"dimethylcarbamoyl, OC", "CONMe2", "Me2NOC", "C-N C-R C=O CH3-N CH3-N"},
+    {"diethylcarbamoyl, OC", "CONEt2", "Et2NOC", "C-N C-R C=O CH2-CH3 CH2-CH3 CH2-N CH2-N"},
+    {"dimethylsulfamoyl", "SO2NMe2", "Me2NSO2", "CH3-N CH3-N N-S O=S O=S R-S"},
+    {"dimethylsulfamoyl, O2S", "SO2NMe2", "Me2NO2S", "CH3-N CH3-N N-S O=S O=S R-S"},
+    {"trifluoroacetyl", "COCF3", "F3CCO", "C-C C-F C-F C-F C-R C=O"},
+    {"trichloroacetyl", "COCCl3", "Cl3COC", "C-C C-CL C-CL C-CL C-R C=O"},
+    {"ethylsulfonyl", "S(O)2Et", "EtS(O)2", "CH2-CH3 CH2-S O=S O=S R-S"},
+    {"methylcarbamoyl", "CONHMe", "MeNHCO", "C-NH C-R C=O CH3-NH"},
+    {"methylsulfinyl", "SOMe", "MeSO", "CH3-S O=S R-S"},
+    {"diethoxyphosphoryl", "P(O)(OEt)2", "(EtO)2P(O)", "CH2-CH3 CH2-CH3 CH2-O CH2-O O-P O-P O=P P-R"},
+    {"dimethoxyphosphoryl", "P(O)(OMe)2", "(MeO)2P(O)", "CH3-O CH3-O O-P O-P O=P P-R"},
+    {"tributylstannyl", "SnBu3", "Bu3Sn", "CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH3 CH2-CH3 CH2-CH3 CH2-SN CH2-SN CH2-SN R-SN"},
+    {"tripropylsilyl", "SiPr3", "Pr3Si", "CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH3 CH2-CH3 CH2-CH3 CH2-SI CH2-SI CH2-SI R-SI"},
+    {"sec-butoxy", "OsBu", "sBuO", "CH-CH2 CH-CH3 CH-O CH2-CH3 O-R"},
+    {"n-butylthio", "SnBu", "nBuS", "CH2-CH2 CH2-CH2 CH2-CH3 CH2-S R-S"},
+    {"mesyl", "Ms", "Ms", "CH3-S O=S O=S R-S"},
+    {"tosyloxy", "OTs", "TsO", "C-CH C-CH C-CH3 C-S C=CH C=CH CH-CH CH=CH O-R O-S O=S O=S"},
+    {"trimethylsilyl", "TMS", "TMS", "CH3-SI CH3-SI CH3-SI R-SI"},
+    {"phenyl", "C6H5", "C6H5", "C-CH C-R C=CH CH-CH CH-CH CH=CH CH=CH"},
+    {"cyclohexyl", "C6H11", "C6H11", "CH-CH2 CH-CH2 CH-R CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2"},
+    {"pentyl", "C5H11", "C5H11", "CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH3 CH2-R"},
+    {"isopropyl written out", "CH(CH3)2", "(CH3)2CH", "CH-CH3 CH-CH3 CH-R"},
+    {"tert-butyl written out", "C(CH3)3", "(CH3)3C", "C-CH3 C-CH3 C-CH3 C-R"},
+    {"chlorosulfonyl, ClSO2", "SO2Cl", "ClSO2", "CL-S O=S O=S R-S"},
+    {"carbamoyl, NH2CO", "CONH2", "NH2CO", "C-NH2 C-R C=O"},
+    {"azide", "N3", "N3", "N#N N-R N=N"}, // the charge-free azide the key is made from
+};
+
+struct TGeneratedRow {
+  std::string What, Label;
+  TLabelSide Side;
+  std::string Bonds;
+  bool MustRead; // written as chemists write it on that side
+};
+
+std::vector<TGeneratedRow> GeneratedRows() {
+  std::vector<TGeneratedRow> rows;
+  auto add = [&](const std::string& What, const std::string& Right, const std::string& Left,
+                 const std::string& Bonds) {
+    rows.push_back({What + ", right", Right, TLabelSide::Right, Bonds, true});
+    rows.push_back({What + ", right-written drawn left", Right, TLabelSide::Unknown, Bonds, false});
+    rows.push_back({What + ", left", Left, TLabelSide::Unknown, Bonds, true});
+    rows.push_back({What + ", left-written drawn right", Left, TLabelSide::Right, Bonds, false});
+  };
+  for (size_t l = 0; l < std::size(Linkers); ++l)
+    for (size_t t = 0; t < std::size(Terminals); ++t)
+      if (const char* bonds = Joined[l][t])
+        add(std::string(Linkers[l].Name) + " " + Terminals[t].Name,
+            std::string(Linkers[l].Right) + Terminals[t].Right,
+            std::string(Terminals[t].Left) + Linkers[l].Left, bonds);
+  for (const TGroupUnit& g : Groups) add(g.Name, g.Right, g.Left, g.Bonds);
+  return rows;
+}
+
+// Each row's answer: its bonds, or "refused".
+std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
+  std::vector<std::string> r;
+  for (const TGeneratedRow& row : Rows) {
+    try {
+      r.push_back(CanonicalBonds(
+          *TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side)));
+    } catch (const EFail&) {
+      r.push_back("refused");
+    }
+  }
+  return r;
+}
+
+TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
+  const std::vector<TGeneratedRow> rows = GeneratedRows();
+  ASSERT_GT(rows.size(), 400u);
+  const std::vector<std::string> answers = ReadRows(rows);
+  int read = 0, mustRead = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].What + ": " + rows[i].Label);
+    if (answers[i] != "refused") {
+      EXPECT_EQ(answers[i], rows[i].Bonds);
+      ++read;
+    }
+    // "F3CHN": the H is read as the carbon's, and CHF3 bonds no way.
+    const bool hOfCarbon = rows[i].Label == "F3CHN" || rows[i].Label == "Cl3CHN";
+    if (rows[i].MustRead && !hOfCarbon) {
+      ++mustRead;
+      EXPECT_NE(answers[i], "refused");
+    }
+  }
+  EXPECT_GE(read, mustRead);
+
+  // The readings weighed in other orders: the same answers.
+  for (const TReadingOrderHook order :
+       {TReadingOrderHook([](std::vector<std::u16string>& T) { std::reverse(T.begin(), T.end()); }),
+        TReadingOrderHook([](std::vector<std::u16string>& T) {
+          if (T.size() > 1) std::rotate(T.begin(), T.begin() + 1, T.end());
+        })}) {
+    ReadingOrderHook = order;
+    EXPECT_EQ(ReadRows(rows), answers);
+  }
+  ReadingOrderHook = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A label is read once while the rules are loaded: its answer is given again as a copy of its
+// own, and a label refused for time is refused again at once, the clock standing still.
+TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
+  auto first = TFromTextMolecule::Create(u"SO2Me", true);
+  first->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
+  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true)), "CH3-S O=S O=S R-S");
+
+  const std::u16string label(49, u'N');
+  TClockOverride clock;
+  clock.SetTick(1000);
+  EXPECT_FALSE(FinishedWhileTheClockStoodStill(clock, label, true))
+      << "the label finished before its deadline";
+  EXPECT_TRUE(FinishedWhileTheClockStoodStill(clock, label, false)) << "the label was read again";
+}
+
+} // namespace
+
+namespace {
+
+// Texts of label characters in any order: each reads or is refused, by the reader's own
+// refusal and nothing else.
+TEST_F(ShippedExpandRules, AnyTextReadsOrIsRefused) {
+  static constexpr char16_t Alphabet[] = u"CHNOSPFClBrIMeEtPhBuiPrtOAcTs()[]{}=%*-+~0123456789'\" ";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  int read = 0;
+  for (int i = 0; i < 600; ++i) {
+    std::u16string label;
+    for (uint32_t n = 1 + next() % 14; n > 0; --n)
+      label += Alphabet[next() % (std::size(Alphabet) - 1)];
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    for (TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      try {
+        const auto m = TFromTextMolecule::Create(label, true, side);
+        EXPECT_EQ(m->GetName(m->AtomsCount()), u"R ");
+        ++read;
+      } catch (const EFail&) {
+      }
+    }
+  }
+  EXPECT_GT(read, 0);
 }
 
 } // namespace
