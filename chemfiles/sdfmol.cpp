@@ -10,6 +10,7 @@
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
+#include "molecule/atomparams.h"
 #include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -342,6 +343,8 @@ bool TSDFMolecule::FileHasQueryOptions() const {
 bool TSDFMolecule::ConvertFromCTab(bool Expand, bool DontProcessSGroups) {
   TMolFile* mf = MolFile();
   if (!mf || !mf->CTab) return true;
+  // The rules run on every atom: the thread's parameters are read once for the record.
+  const TAtomRulesScope rules;
   if (mf->ExtendedMolfile())
     return ConvertFromCTab3000Hook && ConvertFromCTab3000Hook(*this, Expand, DontProcessSGroups);
   return ConvertV2000(*mf->CTab, Expand, DontProcessSGroups);

@@ -137,6 +137,26 @@ int32_t SingleBondsToMetalOrBoron(TMolecule* M, const TAtom* Atom);
 // The first oxidation state above 0; 0 when none or for nil.
 int32_t FirstPositiveOxState(const TElement* Element);
 
+// While one lives on the calling thread, the rules take the radical marker charge it read
+// from the thread's parameters when made, instead of looking the parameters up for every
+// atom: a reader opens one around the atoms of a record. Scopes nest; none may outlive the
+// thread's parameters.
+class TAtomRulesScope {
+public:
+  TAtomRulesScope();
+  ~TAtomRulesScope();
+  TAtomRulesScope(const TAtomRulesScope&) = delete;
+  TAtomRulesScope& operator=(const TAtomRulesScope&) = delete;
+
+  // The atom carries the marker charge: that of the innermost scope, or of the thread's
+  // parameters when no scope is open.
+  static bool RadicalMarked(const TAtom* Atom);
+
+private:
+  const TAtomRulesScope* FOuter;
+  int32_t FRadicalCharge;
+};
+
 // Start-up: fills the molecule's hook of new atoms and the file readers' valence hooks
 // (molhooks.h); shut-down empties them.
 void InitAtomParams();
