@@ -5,6 +5,7 @@
 // are declared in moleculs.h and defined in ringsdetector.cpp.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/dynarrays.h"
 #include "molecule/moleculs.h"
@@ -36,13 +37,22 @@ private:
     int32_t A, B, Count;
   };
   bool Usable(int32_t Atom) const;
+  const TAtom& AtomAt(int32_t N) const { return *FAtoms[N]; }
   int32_t Weight(int32_t Atom) const;
   // False when S is unusable (nothing was searched).
   bool SearchFrom(int32_t S);
-  void DescendClosure(const TClosure& C, int32_t Coh, const TDynInt32Array& Level);
+  void DescendClosure(const TClosure& C, int32_t Coh);
   // Inserts the candidate of a finished descent; False when it could not even be built.
-  void AddCandidate(const TDynInt32Array& Descent, const TDynInt32Array& Meet);
+  void AddCandidate();
   void CompleteRings();
+
+  // The molecule's atoms by number, and the work arrays of the searches (indexed by atom
+  // number, sized once per molecule): each search puts back only the entries it wrote, so a
+  // search costs what it visits, not the molecule's size.
+  std::vector<const TAtom*> FAtoms;
+  TDynInt32Array FLevel, FDescent, FMeet;
+  std::vector<int32_t> FQueue, FDescended, FStep, FNextStep, FMet, FCandidate;
+  std::vector<TClosure> FClosures;
 };
 
 // Fills the molecule's component slots with DetectCoherences and DetectCoherencesExt; Done
