@@ -110,6 +110,7 @@ TParamsCalculator::TParamsCalculator(TMolOrEdMol Mol, TAbstractAtom aAtom, int8_
       SoftOrFixedCharge(aSoftFixedCharge || aFixedCharge), FMolObj(Mol) {}
 
 TAbstractMolProxy& TParamsCalculator::MolP() {
+  if (FOwnMolP) return *FOwnMolP;
   if (!FMolP) FMolP = GetMolProxyClass().Create(FMolObj);
   return *FMolP;
 }
@@ -359,7 +360,8 @@ TAtomParamsCalculator::TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecu
                                              bool ConsiderHydrogens)
     : TParamsCalculator(M, P, 0, 0, P->Charge, Low8(P->Valence - 1), AtomElement(P),
                         P->Valence != 0, ChargeFixed, false),
-      AtomRec(P), Mol(M) {
+      AtomRec(P), Mol(M), FMolProxy(M) {
+  FOwnMolP = &FMolProxy;
   FNBonds = NBondsForCalcNH = AtomParamsBondOrderSum(P, M, true, &WholeBondSum);
   CoordNBonds = MoleculeHoldsAtom(M, P) ? M->GetNeighs(P->Num, true) : AtomNeighbourCount(P);
   if (ConsiderHydrogens) {

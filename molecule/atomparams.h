@@ -68,6 +68,10 @@ protected:
   // many places to the left, a cation of chlorine having those of sulfur); -1 otherwise.
   int32_t FileModelValence(int32_t Electrons) const;
 
+protected:
+  // A proxy the derived calculator keeps itself (none: one is made on first use).
+  TAbstractMolProxy* FOwnMolP = nullptr;
+
 private:
   TMolOrEdMol FMolObj;
   std::unique_ptr<TAbstractMolProxy> FMolP;
@@ -96,6 +100,10 @@ public:
   TMolecule* Mol; // not owned
   int32_t CoordNBonds;
   int32_t NBondsForCalcNH;
+
+private:
+  // The rules ask the molecule through it for every atom: kept here, not made on the heap.
+  TMoleculeProxy FMolProxy;
 };
 
 // ---- Module functions (M may be nil where said; a nil atom gives the neutral answer) ----
