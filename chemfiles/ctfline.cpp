@@ -140,6 +140,12 @@ bool TCTFLineReader::ReadLineView(TTextFile& T, std::u16string_view& S) {
   return T.IOResult() == ioOk;
 }
 
+void TCTFLineReader::Restart() {
+  UngetLevel = 0;
+  FNewest = 0;
+  for (std::u16string& line : FLines) line.clear();
+}
+
 void TCTFLineReader::Unget() { UngetLevel = std::min(HistoryDepth, UngetLevel + 1); }
 
 void TCTFLineReader::Rollback(int32_t Level) {

@@ -99,6 +99,9 @@ public:
   TBaseObject* UserData = nullptr; // the device; owned
   std::u16string Name;
   int32_t InOutRes = ioOk;
+  // Kept for the record readers over the file (their line reader, whose line texts then
+  // keep their storage from one record to the next); freed with the file.
+  std::unique_ptr<TBaseObject> KeptLineReader;
 
 private:
   std::string FLine; // a line that runs over the end of the buffer
