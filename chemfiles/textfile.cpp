@@ -1,6 +1,7 @@
 #include "chemfiles/textfile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,8 +19,10 @@ constexpr char kEOFChar = 26;
 TTextFileData* DeviceOf(TTextFile& F) { return dynamic_cast<TTextFileData*>(F.UserData); }
 
 // The bytes of P before the first CR, LF or byte 26 (N when none): eight at a time, as most
-// bytes are none of them.
+// bytes are none of them. The lowest flag of a word marks its first such byte exactly (a
+// borrow only sets flags above it), which little-endian order puts first in memory.
 size_t OrdinaryRun(const char* P, size_t N) {
+  static_assert(std::endian::native == std::endian::little);
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   auto hasByte = [](uint64_t W, uint8_t C) {
     const uint64_t x = W ^ (kOnes * C);
@@ -29,7 +32,8 @@ size_t OrdinaryRun(const char* P, size_t N) {
   for (; k + 8 <= N; k += 8) {
     uint64_t w;
     std::memcpy(&w, P + k, 8);
-    if (hasByte(w, kCR) | hasByte(w, kLF) | hasByte(w, kEOFChar)) break;
+    if (const uint64_t f = hasByte(w, kCR) | hasByte(w, kLF) | hasByte(w, kEOFChar))
+      return k + static_cast<size_t>(std::countr_zero(f)) / 8;
   }
   while (k < N && P[k] != kCR && P[k] != kLF && P[k] != kEOFChar) ++k;
   return k;

@@ -54,8 +54,6 @@ bool IsRingBondOrder(int32_t Code) {
 TRingsDetector::TRingsDetector(TMolecule* AMolecule)
     : M(AMolecule), FIsBsqAtom(AMolecule->MakeIsBsqCache()) {}
 
-bool TRingsDetector::Usable(int32_t Atom) const { return !Flagged(FIsBsqAtom, Atom); }
-
 int32_t TRingsDetector::Weight(int32_t Atom) const {
   if (!Usable(Atom)) return 0;
   int32_t w = 0;

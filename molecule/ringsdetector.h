@@ -36,7 +36,10 @@ private:
   struct TClosure {
     int32_t A, B, Count;
   };
-  bool Usable(int32_t Atom) const;
+  // Not a bio-sequence atom (any number outside the molecule counts as usable).
+  bool Usable(int32_t Atom) const {
+    return Atom < 0 || static_cast<size_t>(Atom) >= FIsBsqAtom.size() || !FIsBsqAtom[Atom];
+  }
   const TAtom& AtomAt(int32_t N) const { return *FAtoms[N]; }
   int32_t Weight(int32_t Atom) const;
   // False when S is unusable (nothing was searched).
