@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "chemfiles/molprops.h"
 #include "chemfiles/sgroups.h"
@@ -25,16 +27,24 @@ bool IsPlainAscii(std::basic_string_view<C> S) {
 }
 
 // ASCII without "&", the bulk of every file, is the line's text byte for byte: widened into
-// D. False (D then undefined) for any other text. Two plain loops, which compilers vectorise.
+// D. False (D then unchanged) for any other text. The test takes eight bytes at a time (a
+// high bit, or a byte equal to "&", in any of them), as lines are too short for vectors.
 bool WidenPlainAscii(std::string_view S, std::u16string& D) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   const auto* p = reinterpret_cast<const unsigned char*>(S.data());
   const size_t n = S.size();
-  unsigned bad = 0;
-  for (size_t i = 0; i < n; ++i) bad |= (p[i] >> 7) | (p[i] == '&');
-  if (bad) return false;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t amp = w ^ (kOnes * '&');
+    if ((w | ((amp - kOnes) & ~amp)) & kHighs) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] >= 0x80 || p[i] == '&') return false;
   D.resize(n);
   char16_t* d = D.data();
-  for (size_t i = 0; i < n; ++i) d[i] = p[i];
+  for (size_t k = 0; k < n; ++k) d[k] = p[k];
   return true;
 }
 

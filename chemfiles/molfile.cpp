@@ -16,7 +16,7 @@ constexpr int32_t kHeaderLines = 3;
 constexpr std::u16string_view kDataItemsLead = u">";
 
 bool IsDigitField(std::u16string_view S, int32_t From, int32_t Len) {
-  std::u16string t = TrimStr(Columns(S, From, Len));
+  const std::u16string_view t = TrimView(Columns(S, From, Len));
   if (t.empty()) return false;
   return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }

@@ -531,19 +531,24 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
     }
   }
   std::vector<const TMolDataSpecialBond*> used;
+  // The atoms by number, and one queue for every component.
+  std::vector<TAtom*> atoms(n + 1, nullptr);
+  for (int32_t i = 1; i <= n; ++i) atoms[i] = AtomOf(i);
+  std::vector<int32_t> queue;
+  queue.reserve(n);
   int32_t k = 0;
   for (int32_t s = 1; s <= n; ++s) {
-    if (AtomOf(s)->Coh != 0) continue;
-    AtomOf(s)->Coh = ++k;
-    std::vector<int32_t> queue{s};
+    if (atoms[s]->Coh != 0) continue;
+    atoms[s]->Coh = ++k;
+    queue.assign(1, s);
     auto give = [&](int32_t a) {
-      if (a < 1 || a > n || AtomOf(a)->Coh != 0) return;
-      AtomOf(a)->Coh = k;
+      if (a < 1 || a > n || atoms[a]->Coh != 0) return;
+      atoms[a]->Coh = k;
       queue.push_back(a);
     };
     for (size_t head = 0; head < queue.size(); ++head) {
       const int32_t q = queue[head];
-      for (const TNeighbour& e : AtomOf(q)->NB)
+      for (const TNeighbour& e : atoms[q]->NB)
         if (e.N > 0) give(e.N);
       if (bondsOf.empty()) continue;
       for (TMolDataSpecialBond* b : bondsOf[q]) {
