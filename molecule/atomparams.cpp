@@ -473,7 +473,8 @@ void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
 }
 
 bool IsAromaticRingDonorIon(const TAtom* Atom) {
-  if (!Atom) return false;
+  // Only a single charge qualifies: asked first, as most atoms have none.
+  if (!Atom || (Atom->Charge != -1 && Atom->Charge != 1)) return false;
   int32_t aromatic = 0, connections = 0;
   for (const TNeighbour& e : Atom->NB)
     if (e.N > 0) {

@@ -68,9 +68,7 @@ bool TRingsDetector::DetectRings() {
   const int32_t n = M->AtomsCount();
   FAtoms.assign(n + 1, nullptr);
   for (int32_t a = 1; a <= n; ++a) FAtoms[a] = M->AtomPtr(a - 1);
-  FLevel.assign(n + 1, 0);
-  FDescent.assign(n + 1, Unreached);
-  FMeet.assign(n + 1, 0);
+  FLevel.clear(); // sized by the first search
   TDynInt32Array weight(n + 1, 0);
   int32_t maxWeight = 0;
   for (int32_t a = 1; a <= n; ++a) maxWeight = std::max(maxWeight, weight[a] = Weight(a));
@@ -104,6 +102,15 @@ bool TRingsDetector::SearchFrom(int32_t S) {
   if (!Usable(S)) return false;
   const int32_t n = M->AtomsCount();
   const int32_t coh = AtomAt(S).Coh;
+  // The work arrays are made once per molecule, on its first search.
+  if (FLevel.empty()) {
+    FLevel.assign(n + 1, 0);
+    FDescent.assign(n + 1, Unreached);
+    FMeet.assign(n + 1, 0);
+    for (std::vector<int32_t>* v : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
+      v->reserve(n + 1);
+    FClosures.reserve(MaxClosures);
+  }
   FClosures.clear();
   auto record = [&](int32_t a, int32_t b) {
     for (TClosure& c : FClosures)
