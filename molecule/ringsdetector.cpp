@@ -69,6 +69,7 @@ bool TRingsDetector::DetectRings() {
   FAtoms.assign(n + 1, nullptr);
   for (int32_t a = 1; a <= n; ++a) FAtoms[a] = M->AtomPtr(a - 1);
   FLevel.clear(); // sized by the first search
+  FRingMatrix.FMatrix.clear();
   TDynInt32Array weight(n + 1, 0);
   int32_t maxWeight = 0;
   for (int32_t a = 1; a <= n; ++a) maxWeight = std::max(maxWeight, weight[a] = Weight(a));
@@ -107,6 +108,7 @@ bool TRingsDetector::SearchFrom(int32_t S) {
     FLevel.assign(n + 1, 0);
     FDescent.assign(n + 1, Unreached);
     FMeet.assign(n + 1, 0);
+    FRingMatrix.FMatrix.assign(n + 1, {});
     for (std::vector<int32_t>* v : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
       v->reserve(n + 1);
     FClosures.reserve(MaxClosures);
@@ -216,9 +218,18 @@ void TRingsDetector::AddCandidate() {
   std::sort(FCandidate.begin(), FCandidate.end());
   auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()), FCandidate);
   if (!ring->CompressRing(M) || ring->Size <= 1 || M->Rings->FindEqual(ring.get())) return;
+  // The rows the ordering asks, filled as the molecule's matrix has them.
+  const int32_t n = M->AtomsCount();
+  for (int32_t a : ring->Mem) {
+    TDynBooleanArray& row = FRingMatrix.FMatrix[a];
+    if (!row.empty()) continue;
+    row.assign(n + 1, false);
+    for (const TNeighbour& e : AtomAt(a).NB)
+      if (e.N >= 1 && e.N <= n && e.Conn != 0) row[e.N] = true;
+  }
   TRing* r = ring.release();
   M->Rings->Insert(r);
-  if (!r->SortByBondsByConnMatrix(*M->GetConnMatrix())) M->Rings->Free(r);
+  if (!r->SortByBondsByConnMatrix(FRingMatrix)) M->Rings->Free(r);
 }
 
 void TRingsDetector::CompleteRings() {

@@ -56,6 +56,10 @@ private:
   TDynInt32Array FLevel, FDescent, FMeet;
   std::vector<int32_t> FQueue, FDescended, FStep, FNextStep, FMet, FCandidate;
   std::vector<TClosure> FClosures;
+  // The connection matrix the candidates are ordered by, its rows filled for the atoms of
+  // candidates only (an empty row is one not asked yet): the molecule's own would fill a row
+  // for every atom.
+  TMolConnectionMatrix FRingMatrix{nullptr};
 };
 
 // Fills the molecule's component slots with DetectCoherences and DetectCoherencesExt; Done
