@@ -54,14 +54,6 @@ bool IsRingBondOrder(int32_t Code) {
 TRingsDetector::TRingsDetector(TMolecule* AMolecule)
     : M(AMolecule), FIsBsqAtom(AMolecule->MakeIsBsqCache()) {}
 
-int32_t TRingsDetector::Weight(int32_t Atom) const {
-  if (!Usable(Atom)) return 0;
-  int32_t w = 0;
-  for (const TNeighbour& e : AtomAt(Atom).NB)
-    if (e.N > 0 && e.Conn > 0 && Usable(e.N)) w += BondWeight(e.Conn);
-  return w;
-}
-
 bool TRingsDetector::DetectRings() {
   M->FreeRings();
   M->Rings = new TRings(10, 10);
@@ -72,7 +64,21 @@ bool TRingsDetector::DetectRings() {
   FRingMatrix.FMatrix.clear();
   TDynInt32Array weight(n + 1, 0);
   int32_t maxWeight = 0;
-  for (int32_t a = 1; a <= n; ++a) maxWeight = std::max(maxWeight, weight[a] = Weight(a));
+  // One pass over the neighbour tables: the start-atom weights, and the ring-order bonds
+  // the completion pass looks at.
+  FRingSlots.clear();
+  for (int32_t a = 1; a <= n; ++a) {
+    if (!Usable(a)) continue;
+    const auto& nb = AtomAt(a).NB;
+    int32_t w = 0;
+    for (size_t k = 0; k < nb.size(); ++k) {
+      const TNeighbour& e = nb[k];
+      if (e.N <= 0 || !Usable(e.N)) continue;
+      if (e.Conn > 0) w += BondWeight(e.Conn);
+      if (e.N <= n && IsRingBondOrder(e.Conn)) FRingSlots.push_back({a, static_cast<int32_t>(k)});
+    }
+    maxWeight = std::max(maxWeight, weight[a] = w);
+  }
   const int32_t target = M->CalcRingsCount();
   TDynBooleanArray uncovered(n + 1, false);
   int32_t u = 0;
@@ -233,6 +239,7 @@ void TRingsDetector::AddCandidate() {
 }
 
 void TRingsDetector::CompleteRings() {
+  if (FRingSlots.empty()) return;
   const int32_t n = M->AtomsCount();
   // Per atom, the neighbour entries whose bond lies in a ring found so far: marked once from
   // the rings' bond orders, and for each ring added here, instead of asking every ring.
@@ -252,20 +259,14 @@ void TRingsDetector::CompleteRings() {
     }
   };
   for (const TRing* r : *M->Rings) cover(*r);
-  for (int32_t a = 1; a <= n; ++a) {
-    if (!Usable(a)) continue;
-    const auto& nb = AtomAt(a).NB;
-    for (size_t k = 0; k < nb.size(); ++k) {
-      const int32_t b = nb[k].N;
-      if (b <= 0 || b > n || !IsRingBondOrder(nb[k].Conn) || !Usable(b)) continue;
-      if (inRing[a] & (1u << k)) continue;
-      const TDynInt32Array path = M->GetPath(a, b, 3, nullptr, 0);
-      if (path.size() <= 2) continue;
-      try {
-        auto ring = TRing::CreateByChain(M, path);
-        if (M->Rings->AddRing(ring.get())) cover(*ring.release());
-      } catch (const EFail&) {
-      }
+  for (const auto& [a, k] : FRingSlots) {
+    if (inRing[a] & (1u << k)) continue;
+    const TDynInt32Array path = M->GetPath(a, AtomAt(a).NB[k].N, 3, nullptr, 0);
+    if (path.size() <= 2) continue;
+    try {
+      auto ring = TRing::CreateByChain(M, path);
+      if (M->Rings->AddRing(ring.get())) cover(*ring.release());
+    } catch (const EFail&) {
     }
   }
 }

@@ -5,6 +5,7 @@
 // are declared in moleculs.h and defined in ringsdetector.cpp.
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/dynarrays.h"
@@ -41,7 +42,6 @@ private:
     return Atom < 0 || static_cast<size_t>(Atom) >= FIsBsqAtom.size() || !FIsBsqAtom[Atom];
   }
   const TAtom& AtomAt(int32_t N) const { return *FAtoms[N]; }
-  int32_t Weight(int32_t Atom) const;
   // False when S is unusable (nothing was searched).
   bool SearchFrom(int32_t S);
   void DescendClosure(const TClosure& C, int32_t Coh);
@@ -56,6 +56,8 @@ private:
   TDynInt32Array FLevel, FDescent, FMeet;
   std::vector<int32_t> FQueue, FDescended, FStep, FNextStep, FMet, FCandidate;
   std::vector<TClosure> FClosures;
+  // The ring-order bonds between usable atoms, as (atom, neighbour entry), in atom order.
+  std::vector<std::pair<int32_t, int32_t>> FRingSlots;
   // The connection matrix the candidates are ordered by, its rows filled for the atoms of
   // candidates only (an empty row is one not asked yet): the molecule's own would fill a row
   // for every atom.
