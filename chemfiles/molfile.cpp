@@ -61,8 +61,10 @@ bool IsAtomLikeLine(std::u16string_view S) {
   size_t n = std::min(S.size(), AtomLinePattern.size());
   bool letter = false;
   for (size_t i = 0; i < n; ++i) {
-    if (!PatternAdmits(AtomLinePattern[i], S[i])) return false;
-    letter = letter || IsAsciiLetter(S[i]);
+    const char16_t p = AtomLinePattern[i];
+    if (!PatternAdmits(p, S[i])) return false;
+    // Only the symbol's columns admit letters.
+    if ((p == u'l' || p == u'L') && IsAsciiLetter(S[i])) letter = true;
   }
   return letter;
 }

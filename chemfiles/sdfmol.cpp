@@ -41,10 +41,9 @@ int32_t Mark(const TAtom& A, int32_t Mark) { return A.Reserved[Mark - 1]; }
 // The atom line's name: the trimmed symbol's first two characters, upper case, padded.
 void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
   const std::u16string_view sym = TrimView(Symbol);
-  std::u16string name = PadAtomName(sym.substr(0, std::min<size_t>(2, sym.size())));
-  if (TrimView(name) == u"*") name = kBlankName;
-  A.Name = name;
-  if (name != kBlankName && (sym.size() > 2 || !ElementOfSymbol(name, false))) {
+  A.Name = PadAtomName(sym.substr(0, std::min<size_t>(2, sym.size())));
+  if (TrimView(A.Name) == u"*") A.Name = kBlankName;
+  if (A.Name != kBlankName && (sym.size() > 2 || !ElementOfSymbol(A.Name, false))) {
     A.Name = u"R ";
     A.LongName = sym;
   }

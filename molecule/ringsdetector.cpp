@@ -295,7 +295,8 @@ int32_t TMolecule::CalcRingsCount() const {
 }
 
 void TMolecule::DoEnhancedSearchMinRings() {
-  if (!Rings) return;
+  // A cluster of bridged rings needs two of them.
+  if (!Rings || Rings->Count() < 2) return;
   const int32_t count = Rings->Count();
   TRings found(10, 10);
   std::vector<bool> taken(count, false);
