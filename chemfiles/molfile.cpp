@@ -235,7 +235,8 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   if (n == 0) return false;
 
   // The header lines before the counts line and how many lines to give back.
-  std::vector<std::u16string_view> header;
+  std::array<std::u16string_view, kHeaderLines> header;
+  size_t headerCount = 0;
   // The header of the sliding search below, whose lines leave the history.
   std::vector<std::u16string> slid;
   int32_t giveBack = 0;
@@ -256,7 +257,7 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   int32_t counts = find(true); // 0-based index into lines
   if (counts < 0) counts = find(false);
   if (counts >= 0) {
-    header.assign(lines.begin() + std::max(0, counts - kHeaderLines), lines.begin() + counts);
+    for (int32_t k = std::max(0, counts - kHeaderLines); k < counts; ++k) header[headerCount++] = lines[k];
     giveBack = n - counts;
   } else {
     if (n < kHeaderWindow) return false;
@@ -282,12 +283,15 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
     }
   }
   Reader.Rollback(giveBack - 1);
-  if (!slid.empty()) header.assign(slid.begin(), slid.end());
-  if (header.size() > 0) MF.SetMolName(header[0]);
-  if (header.size() > 1) {
+  if (!slid.empty()) {
+    headerCount = 0;
+    for (const std::u16string& h : slid) header[headerCount++] = h;
+  }
+  if (headerCount > 0) MF.SetMolName(header[0]);
+  if (headerCount > 1) {
     MF.SetReadMolInfo(header[1]);
   }
-  if (header.size() > 2) MF.SetComment(header[2]);
+  if (headerCount > 2) MF.SetComment(header[2]);
   return true;
 }
 

@@ -180,8 +180,11 @@ void SetDisplayPoint(std::u16string& Display, double X, double Y) {
 
 void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
   DataGroups.reset();
+  if (std::none_of(Groups.begin(), Groups.end(), [](const TSDFSGroup* g) { return g->IsData(); }))
+    return;
   // File numbers to the molecule's: the atom line mark survives the renumbering.
   std::vector<int32_t> atomOfLine;
+  atomOfLine.reserve(static_cast<size_t>(AtomsCount()) + 1);
   for (int32_t i = 1; i <= AtomsCount(); ++i) {
     const int32_t line = Mark(*AtomPtr(i - 1), AtomLineMark);
     if (line < 1) continue;

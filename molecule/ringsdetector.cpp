@@ -75,7 +75,9 @@ bool TRingsDetector::DetectRings() {
       const TNeighbour& e = nb[k];
       if (e.N <= 0 || !Usable(e.N)) continue;
       if (e.Conn > 0) w += BondWeight(e.Conn);
-      if (e.N <= n && IsRingBondOrder(e.Conn)) FRingSlots.push_back({a, static_cast<int32_t>(k)});
+      if (e.N > n || !IsRingBondOrder(e.Conn)) continue;
+      if (FRingSlots.empty()) FRingSlots.reserve(2 * static_cast<size_t>(n));
+      FRingSlots.push_back({a, static_cast<int32_t>(k)});
     }
     maxWeight = std::max(maxWeight, weight[a] = w);
   }
