@@ -107,7 +107,7 @@ bool TTextFile::Fill() {
   return BufPos < BufEnd;
 }
 
-bool TTextFile::Eof() {
+bool TTextFile::EofPastBuffer() {
   if (!CheckMode(TTextFileMode::fmInput, ioNotOpenForInput)) return true;
   return BufPos >= BufEnd && !Fill();
 }
