@@ -535,8 +535,6 @@ void TMolecule::DetectRibs() {
 
 void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
   const int32_t n = AtomsCount();
-  for (TAtom* a : *this)
-    if (a) a->Coh = 0;
   // Per atom, the special bonds (with two non-empty lists) that list it.
   std::vector<std::vector<TMolDataSpecialBond*>> bondsOf;
   std::vector<TMolDataSpecialBond*> specials;
@@ -553,19 +551,21 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
     }
   }
   std::vector<const TMolDataSpecialBond*> used;
-  // The atoms by number, and one queue for every component.
+  // The atoms by number and their components, given to the atoms at the end; one queue for
+  // every component.
   std::vector<TAtom*> atoms(n + 1, nullptr);
   for (int32_t i = 1; i <= n; ++i) atoms[i] = AtomOf(i);
+  std::vector<int32_t> coh(n + 1, 0);
   std::vector<int32_t> queue;
   queue.reserve(n);
   int32_t k = 0;
   for (int32_t s = 1; s <= n; ++s) {
-    if (atoms[s]->Coh != 0) continue;
-    atoms[s]->Coh = ++k;
+    if (coh[s] != 0) continue;
+    coh[s] = ++k;
     queue.assign(1, s);
     auto give = [&](int32_t a) {
-      if (a < 1 || a > n || atoms[a]->Coh != 0) return;
-      atoms[a]->Coh = k;
+      if (a < 1 || a > n || coh[a] != 0) return;
+      coh[a] = k;
       queue.push_back(a);
     };
     for (size_t head = 0; head < queue.size(); ++head) {
@@ -581,6 +581,7 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
       }
     }
   }
+  for (int32_t i = 1; i <= n; ++i) atoms[i]->Coh = coh[i];
   Info.Cohs = k;
 }
 
