@@ -67,8 +67,6 @@ protected:
   // its bond-order sum (the charge shifts the element's valences to those of the element as
   // many places to the left, a cation of chlorine having those of sulfur); -1 otherwise.
   int32_t FileModelValence(int32_t Electrons) const;
-
-protected:
   // A proxy the derived calculator keeps itself (none: one is made on first use).
   TAbstractMolProxy* FOwnMolP = nullptr;
 
