@@ -1,7 +1,8 @@
 // sdread_bench FILE: reads every record of an SD file into molecules, one record at a time as
 // the add-on does, runs the perception pass on each when one is linked in, and prints the
-// molecules per second and the peak memory of the process. bench/compare_sdread times the
-// same file with two public toolkits.
+// molecules per second and the peak memory of the process. The seconds it prints (wall clock,
+// and processor time beside them) are those of the reading loop alone, start-up left out.
+// bench/compare_sdread times the same file with two public toolkits.
 //
 // sdread_bench --dump FILE: prints everything the reader gave instead (each record as kept
 // and written back, each atom with its neighbour table, rings and data items), so that a
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -161,9 +163,11 @@ int main(int argc, char** argv) {
     DoneAtomParams();
     return 0;
   }
+  const std::clock_t cpuStart = std::clock();
   const auto start = std::chrono::steady_clock::now();
   const TCounts c = ReadAll(t);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   t.Close();
 
   const double seconds = elapsed.count();
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(c.Refused));
   std::printf("perception:      %s\n", ResearchHook ? "run" : "not linked in (empty hook)");
   std::printf("seconds:         %.3f\n", seconds);
+  std::printf("cpu seconds:     %.3f\n", cpuSeconds);
   std::printf("molecules/s:     %.0f\n", seconds > 0 ? c.Molecules / seconds : 0.0);
   const int64_t peak = PeakResidentKiB();
   if (peak >= 0)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "chemfiles/molprops.h"
 #include "chemfiles/sgroups.h"
@@ -9,6 +11,10 @@
 #include "core/escapedtext.h"
 #include "core/zyxstr.h"
 #include "platform/codepage.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -25,16 +31,38 @@ bool IsPlainAscii(std::basic_string_view<C> S) {
 }
 
 // ASCII without "&", the bulk of every file, is the line's text byte for byte: widened into
-// D. False (D then undefined) for any other text. Two plain loops, which compilers vectorise.
+// D. False (D then undefined) for any other text. Sixteen bytes at a time where the
+// processor has the vector instructions every x86-64 one has, eight at a time otherwise (a
+// high bit, or a byte equal to "&", in any of them): lines are too short for the compiler's
+// own vector loops to pay.
 bool WidenPlainAscii(std::string_view S, std::u16string& D) {
   const auto* p = reinterpret_cast<const unsigned char*>(S.data());
   const size_t n = S.size();
-  unsigned bad = 0;
-  for (size_t i = 0; i < n; ++i) bad |= (p[i] >> 7) | (p[i] == '&');
-  if (bad) return false;
   D.resize(n);
   char16_t* d = D.data();
-  for (size_t i = 0; i < n; ++i) d[i] = p[i];
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi8('&'), zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, amp))) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#else
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t amp = w ^ (kOnes * '&');
+    if ((w | ((amp - kOnes) & ~amp)) & kHighs) return false;
+    for (size_t k = i; k < i + 8; ++k) d[k] = p[k];
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] >= 0x80 || p[i] == '&') return false;
+    d[i] = p[i];
+  }
   return true;
 }
 
@@ -138,6 +166,12 @@ bool TCTFLineReader::ReadLineView(TTextFile& T, std::u16string_view& S) {
   if (!WidenPlainAscii(raw, line)) line = DecodeEscapedAnsi(raw);
   S = line;
   return T.IOResult() == ioOk;
+}
+
+void TCTFLineReader::Restart() {
+  UngetLevel = 0;
+  FNewest = 0;
+  for (std::u16string& line : FLines) line.clear();
 }
 
 void TCTFLineReader::Unget() { UngetLevel = std::min(HistoryDepth, UngetLevel + 1); }

@@ -49,6 +49,9 @@ public:
   // The same as a view of the reader's own copy of the line, valid until the next read: no
   // allocation or copy per line once the history's texts have grown.
   bool ReadLineView(TTextFile& T, std::u16string_view& S);
+  // As a new reader: nothing to give back, every line of the history empty (their texts
+  // keep their storage for the lines to come).
+  void Restart();
   // Gives back one more line (at most five in all).
   void Unget();
   // Gives back Level + 1 lines (at most five in all).

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chemfiles/ctfile_testutil.h"
 
@@ -108,6 +109,55 @@ TEST(CTFLineReader, ViewsAreTheLinesReadLineGives) {
   EXPECT_EQ(v, u"four");
   EXPECT_FALSE(r.ReadLineView(in.F, v));
   EXPECT_EQ(v, u"");
+}
+
+// Plain ASCII is taken byte for byte; a code-page byte or an escape is found wherever it
+// stands, in the words the test reads eight bytes at a time or in the tail after them.
+TEST(CTFLineReader, CodePageBytesAndEscapesAtEveryPosition) {
+  std::string text;
+  std::vector<std::u16string> expected;
+  for (size_t len = 0; len <= 19; ++len) {
+    text += std::string(len, 'x') + "\r\n";
+    expected.emplace_back(len, u'x');
+    for (size_t at = 0; at < len; ++at) {
+      std::string bytes(len, 'x');
+      std::u16string chars(len, u'x');
+      bytes[at] = '\xE9';
+      chars[at] = u'\u00E9';
+      text += bytes + "\r\n";
+      expected.push_back(chars);
+      bytes[at] = 'x';
+      text += bytes.substr(0, at) + "&0041;" + bytes.substr(at + 1) + "\r\n";
+      chars[at] = u'A';
+      expected.push_back(chars);
+    }
+  }
+  TTextIn in(text);
+  TCTFLineReader r;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::u16string_view v;
+    ASSERT_TRUE(r.ReadLineView(in.F, v));
+    EXPECT_EQ(v, expected[i]);
+  }
+}
+
+// Restarted, a reader gives back nothing of what it read before, as a new one.
+TEST(CTFLineReader, ARestartedReaderIsAsNew) {
+  TTextIn in("one\r\ntwo\r\nthree\r\n");
+  TCTFLineReader r;
+  std::u16string s;
+  ASSERT_TRUE(r.ReadLine(in.F, s));
+  ASSERT_TRUE(r.ReadLine(in.F, s));
+  r.Unget();
+  r.Restart();
+  EXPECT_EQ(r.UngetLevel, 0);
+  for (int32_t i = 0; i < TCTFLineReader::HistoryDepth; ++i) EXPECT_EQ(r.PrevStr(i), u"");
+  ASSERT_TRUE(r.ReadLine(in.F, s));
+  EXPECT_EQ(s, u"three");
+  r.Rollback(1);
+  ASSERT_TRUE(r.ReadLine(in.F, s));
+  EXPECT_EQ(s, u"") << "nothing from before the restart";
 }
 
 TEST(CTFLineReader, AFailedReadAnswersFalse) {

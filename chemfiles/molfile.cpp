@@ -16,7 +16,7 @@ constexpr int32_t kHeaderLines = 3;
 constexpr std::u16string_view kDataItemsLead = u">";
 
 bool IsDigitField(std::u16string_view S, int32_t From, int32_t Len) {
-  std::u16string t = TrimStr(Columns(S, From, Len));
+  const std::u16string_view t = TrimView(Columns(S, From, Len));
   if (t.empty()) return false;
   return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
@@ -61,16 +61,49 @@ bool IsAtomLikeLine(std::u16string_view S) {
   size_t n = std::min(S.size(), AtomLinePattern.size());
   bool letter = false;
   for (size_t i = 0; i < n; ++i) {
-    if (!PatternAdmits(AtomLinePattern[i], S[i])) return false;
-    letter = letter || IsAsciiLetter(S[i]);
+    const char16_t p = AtomLinePattern[i];
+    if (!PatternAdmits(p, S[i])) return false;
+    // Only the symbol's columns admit letters.
+    if ((p == u'l' || p == u'L') && IsAsciiLetter(S[i])) letter = true;
   }
   return letter;
 }
 
-bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next) {
+namespace {
+
+bool CountsLikeBefore(std::u16string_view S, const std::u16string_view* Next) {
   if (!IsDigitField(S, 1, 3) || !IsDigitField(S, 4, 3)) return false;
   if (IsDigitField(S, 7, 3)) return true;
   return Columns(S, 34, 6) == V2000Version || (Next && IsAtomLikeLine(*Next));
+}
+
+// Lends the file's kept line reader to one record and takes it back after, also when the
+// read raises, so that its line texts keep their storage from record to record; it starts
+// the record as a new reader would. A read while another holds it gets one of its own.
+class TLentLineReader {
+public:
+  explicit TLentLineReader(TTextFile& T) : FFile(T) {
+    if (dynamic_cast<TCTFLineReader*>(T.KeptLineReader.get()))
+      FReader.reset(static_cast<TCTFLineReader*>(T.KeptLineReader.release()));
+    else
+      FReader = std::make_unique<TCTFLineReader>();
+    FReader->Restart();
+  }
+  ~TLentLineReader() { FFile.KeptLineReader = std::move(FReader); }
+  TLentLineReader(const TLentLineReader&) = delete;
+  TLentLineReader& operator=(const TLentLineReader&) = delete;
+  TCTFLineReader& operator*() { return *FReader; }
+
+private:
+  TTextFile& FFile;
+  std::unique_ptr<TCTFLineReader> FReader;
+};
+
+} // namespace
+
+bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next) {
+  const std::u16string_view next = Next ? std::u16string_view(*Next) : std::u16string_view();
+  return CountsLikeBefore(S, Next ? &next : nullptr);
 }
 
 // ---- TMolFile ----
@@ -193,15 +226,19 @@ void TMolFile::RefreshHeader() {
 }
 
 bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
-  std::vector<std::u16string> lines;
-  std::u16string s;
-  while (static_cast<int32_t>(lines.size()) < kHeaderWindow && Reader.ReadLine(T, s))
-    lines.push_back(s);
-  const int32_t n = static_cast<int32_t>(lines.size());
+  // The window's lines are looked at in the reader's history, which holds them all, rather
+  // than copied: no line written there while they are read is one of them.
+  static_assert(kHeaderWindow <= TCTFLineReader::HistoryDepth);
+  std::array<std::u16string_view, kHeaderWindow> lines;
+  int32_t n = 0;
+  for (std::u16string_view v; n < kHeaderWindow && Reader.ReadLineView(T, v);) lines[n++] = v;
   if (n == 0) return false;
 
   // The header lines before the counts line and how many lines to give back.
-  std::vector<std::u16string> header;
+  std::array<std::u16string_view, kHeaderLines> header;
+  size_t headerCount = 0;
+  // The header of the sliding search below, whose lines leave the history.
+  std::vector<std::u16string> slid;
   int32_t giveBack = 0;
   // The last line alone, then each line with its next, from the end. A bond line has three
   // digit fields too, so a first pass takes a line that announces atoms only when an atom
@@ -212,31 +249,31 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
       if (!Strict || !ParseIntColumns(lines[K], 1, 3, atoms) || atoms == 0) return true;
       return K + 1 < n ? IsAtomLikeLine(lines[K + 1]) : n < kHeaderWindow;
     };
-    if (IsCountsLikeLine(lines[n - 1], nullptr) && plausible(n - 1)) return n - 1;
+    if (CountsLikeBefore(lines[n - 1], nullptr) && plausible(n - 1)) return n - 1;
     for (int32_t k = n - 2; k >= 0; --k)
-      if (IsCountsLikeLine(lines[k], &lines[k + 1]) && plausible(k)) return k;
+      if (CountsLikeBefore(lines[k], &lines[k + 1]) && plausible(k)) return k;
     return -1;
   };
   int32_t counts = find(true); // 0-based index into lines
   if (counts < 0) counts = find(false);
   if (counts >= 0) {
-    header.assign(lines.begin() + std::max(0, counts - kHeaderLines), lines.begin() + counts);
+    for (int32_t k = std::max(0, counts - kHeaderLines); k < counts; ++k) header[headerCount++] = lines[k];
     giveBack = n - counts;
   } else {
     if (n < kHeaderWindow) return false;
     // Slide a window of three header lines and a candidate over the file.
     std::vector<std::u16string> window(lines.begin() + 1, lines.begin() + 4);
-    std::u16string candidate = lines[4];
+    std::u16string candidate(lines[4]);
     for (;;) {
       std::u16string x;
       if (!Reader.ReadLine(T, x)) return false;
       if (IsCountsLikeLine(candidate, &x)) {
-        header = window;
+        slid = window;
         giveBack = 2;
         break;
       }
       if (IsCountsLikeLine(x, nullptr)) {
-        header = {window[1], window[2], candidate};
+        slid = {window[1], window[2], candidate};
         giveBack = 1;
         break;
       }
@@ -246,11 +283,15 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
     }
   }
   Reader.Rollback(giveBack - 1);
-  if (header.size() > 0) MF.SetMolName(header[0]);
-  if (header.size() > 1) {
+  if (!slid.empty()) {
+    headerCount = 0;
+    for (const std::u16string& h : slid) header[headerCount++] = h;
+  }
+  if (headerCount > 0) MF.SetMolName(header[0]);
+  if (headerCount > 1) {
     MF.SetReadMolInfo(header[1]);
   }
-  if (header.size() > 2) MF.SetComment(header[2]);
+  if (headerCount > 2) MF.SetComment(header[2]);
   return true;
 }
 
@@ -369,7 +410,8 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Copy(const TSDFRecord* From) {
 }
 
 std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
-  TCTFLineReader reader;
+  TLentLineReader lent(T);
+  TCTFLineReader& reader = *lent;
   auto r = std::make_unique<TSDFRecord>();
   r->MolFile.reset();
   r->fOptions = sChooseFormatAutomatically;

@@ -10,6 +10,7 @@
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
+#include "molecule/atomparams.h"
 #include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -40,10 +41,9 @@ int32_t Mark(const TAtom& A, int32_t Mark) { return A.Reserved[Mark - 1]; }
 // The atom line's name: the trimmed symbol's first two characters, upper case, padded.
 void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
   const std::u16string_view sym = TrimView(Symbol);
-  std::u16string name = PadAtomName(sym.substr(0, std::min<size_t>(2, sym.size())));
-  if (TrimView(name) == u"*") name = kBlankName;
-  A.Name = name;
-  if (name != kBlankName && (sym.size() > 2 || !ElementOfSymbol(name, false))) {
+  A.Name = PadAtomName(sym.substr(0, std::min<size_t>(2, sym.size())));
+  if (TrimView(A.Name) == u"*") A.Name = kBlankName;
+  if (A.Name != kBlankName && (sym.size() > 2 || !ElementOfSymbol(A.Name, false))) {
     A.Name = u"R ";
     A.LongName = sym;
   }
@@ -180,8 +180,11 @@ void SetDisplayPoint(std::u16string& Display, double X, double Y) {
 
 void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
   DataGroups.reset();
+  if (std::none_of(Groups.begin(), Groups.end(), [](const TSDFSGroup* g) { return g->IsData(); }))
+    return;
   // File numbers to the molecule's: the atom line mark survives the renumbering.
   std::vector<int32_t> atomOfLine;
+  atomOfLine.reserve(static_cast<size_t>(AtomsCount()) + 1);
   for (int32_t i = 1; i <= AtomsCount(); ++i) {
     const int32_t line = Mark(*AtomPtr(i - 1), AtomLineMark);
     if (line < 1) continue;
@@ -342,6 +345,8 @@ bool TSDFMolecule::FileHasQueryOptions() const {
 bool TSDFMolecule::ConvertFromCTab(bool Expand, bool DontProcessSGroups) {
   TMolFile* mf = MolFile();
   if (!mf || !mf->CTab) return true;
+  // The rules run on every atom: the thread's parameters are read once for the record.
+  const TAtomRulesScope rules;
   if (mf->ExtendedMolfile())
     return ConvertFromCTab3000Hook && ConvertFromCTab3000Hook(*this, Expand, DontProcessSGroups);
   return ConvertV2000(*mf->CTab, Expand, DontProcessSGroups);

@@ -1,11 +1,16 @@
 #include "chemfiles/textfile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "core/basestream.h"
 #include "core/bufstreams.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,19 +22,33 @@ constexpr char kEOFChar = 26;
 
 TTextFileData* DeviceOf(TTextFile& F) { return dynamic_cast<TTextFileData*>(F.UserData); }
 
-// The bytes of P before the first CR, LF or byte 26 (N when none): eight at a time, as most
-// bytes are none of them.
+// The bytes of P before the first CR, LF or byte 26 (N when none), as most bytes are none of
+// them: sixteen at a time where the processor has the vector instructions every x86-64 one
+// has, then eight at a time. The lowest flag of a word marks its first such byte exactly (a
+// borrow only sets flags above it), which little-endian order puts first in memory.
 size_t OrdinaryRun(const char* P, size_t N) {
+  static_assert(std::endian::native == std::endian::little);
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCR), lf = _mm_set1_epi8(kLF), eof = _mm_set1_epi8(kEOFChar);
+  for (; k + 16 <= N; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + k));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
+    if (const int m = _mm_movemask_epi8(hit))
+      return k + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(m)));
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   auto hasByte = [](uint64_t W, uint8_t C) {
     const uint64_t x = W ^ (kOnes * C);
     return (x - kOnes) & ~x & kHighs;
   };
-  size_t k = 0;
   for (; k + 8 <= N; k += 8) {
     uint64_t w;
     std::memcpy(&w, P + k, 8);
-    if (hasByte(w, kCR) | hasByte(w, kLF) | hasByte(w, kEOFChar)) break;
+    if (const uint64_t f = hasByte(w, kCR) | hasByte(w, kLF) | hasByte(w, kEOFChar))
+      return k + static_cast<size_t>(std::countr_zero(f)) / 8;
   }
   while (k < N && P[k] != kCR && P[k] != kLF && P[k] != kEOFChar) ++k;
   return k;
@@ -103,7 +122,7 @@ bool TTextFile::Fill() {
   return BufPos < BufEnd;
 }
 
-bool TTextFile::Eof() {
+bool TTextFile::EofPastBuffer() {
   if (!CheckMode(TTextFileMode::fmInput, ioNotOpenForInput)) return true;
   return BufPos >= BufEnd && !Fill();
 }

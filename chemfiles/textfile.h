@@ -59,8 +59,11 @@ public:
   // Hands buffered output to the device.
   void Flush();
 
-  // Input only: no character left.
-  bool Eof();
+  // Input only: no character left. Asked for every line: answered here while the buffer
+  // holds characters.
+  bool Eof() {
+    return (Mode != TTextFileMode::fmInput || BufPos >= BufEnd) && EofPastBuffer();
+  }
   // Input only: the characters up to the next line end (or the end of file), the line end
   // consumed.
   void ReadLine(std::string& Line);
@@ -99,6 +102,9 @@ public:
   TBaseObject* UserData = nullptr; // the device; owned
   std::u16string Name;
   int32_t InOutRes = ioOk;
+  // Kept for the record readers over the file (their line reader, whose line texts then
+  // keep their storage from one record to the next); freed with the file.
+  std::unique_ptr<TBaseObject> KeptLineReader;
 
 private:
   std::string FLine; // a line that runs over the end of the buffer
@@ -108,6 +114,8 @@ private:
   }
   // Fills an exhausted input buffer; whether characters are there.
   bool Fill();
+  // Eof with the buffer used up or the file not open for input.
+  bool EofPastBuffer();
   bool CheckMode(TTextFileMode Wanted, int32_t Err);
 };
 

@@ -110,6 +110,7 @@ TParamsCalculator::TParamsCalculator(TMolOrEdMol Mol, TAbstractAtom aAtom, int8_
       SoftOrFixedCharge(aSoftFixedCharge || aFixedCharge), FMolObj(Mol) {}
 
 TAbstractMolProxy& TParamsCalculator::MolP() {
+  if (FOwnMolP) return *FOwnMolP;
   if (!FMolP) FMolP = GetMolProxyClass().Create(FMolObj);
   return *FMolP;
 }
@@ -330,7 +331,8 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   // bond there (cyclopentadienide, silolide, 1-methylthiophenium).
   if (!IsAromaticRingDonorIon(Atom)) sum += aroma / 2;
   if (fusionDouble && !deloc) ++sum;
-  if (Whole) *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !IsRadicalMarked(Atom);
+  if (Whole)
+    *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !TAtomRulesScope::RadicalMarked(Atom);
   if (WithRadical) {
     if (Atom->RadicalType == 1 && Atom->Charge == 0)
       sum += 1;
@@ -358,7 +360,8 @@ TAtomParamsCalculator::TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecu
                                              bool ConsiderHydrogens)
     : TParamsCalculator(M, P, 0, 0, P->Charge, Low8(P->Valence - 1), AtomElement(P),
                         P->Valence != 0, ChargeFixed, false),
-      AtomRec(P), Mol(M) {
+      AtomRec(P), Mol(M), FMolProxy(M) {
+  FOwnMolP = &FMolProxy;
   FNBonds = NBondsForCalcNH = AtomParamsBondOrderSum(P, M, true, &WholeBondSum);
   CoordNBonds = MoleculeHoldsAtom(M, P) ? M->GetNeighs(P->Num, true) : AtomNeighbourCount(P);
   if (ConsiderHydrogens) {
@@ -372,7 +375,7 @@ int32_t TAtomParamsCalculator::AbsorbableBondsCount() {
 }
 
 bool TAtomParamsCalculator::Calc() {
-  if (TrimStr(AtomRec->Name).empty()) {
+  if (TrimView(AtomRec->Name).empty()) {
     FValence = Low8(FNBonds);
     return FNBonds <= 2;
   }
@@ -389,7 +392,7 @@ bool TAtomParamsCalculator::CalcParams(TAtom* Atom, int32_t& Valence, bool Charg
                                        TMolecule* M, bool ConsiderHydrogens) {
   if (!Atom) return false;
   // A free charge would overwrite the marker and turn the radical into a plain atom.
-  if (IsRadicalMarked(Atom)) ChargeFixed = true;
+  if (TAtomRulesScope::RadicalMarked(Atom)) ChargeFixed = true;
   TAtomParamsCalculator c(Atom, ChargeFixed, M, ConsiderHydrogens);
   const bool ok = c.Calc();
   Atom->nH = static_cast<uint8_t>(c.FNH);
@@ -463,13 +466,15 @@ bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence) {
 
 void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
   if (!Atom) return;
-  const int32_t numb = AtomElement(Atom) ? AtomElement(Atom)->Numb : 0;
+  const TElement* e = AtomElement(Atom);
+  const int32_t numb = e ? e->Numb : 0;
   if (numb != ElementSn && numb != ElementPb) return;
   if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
 }
 
 bool IsAromaticRingDonorIon(const TAtom* Atom) {
-  if (!Atom) return false;
+  // Only a single charge qualifies: asked first, as most atoms have none.
+  if (!Atom || (Atom->Charge != -1 && Atom->Charge != 1)) return false;
   int32_t aromatic = 0, connections = 0;
   for (const TNeighbour& e : Atom->NB)
     if (e.N > 0) {
@@ -518,6 +523,25 @@ int32_t FirstPositiveOxState(const TElement* Element) {
   for (const std::optional<int32_t>& v : ParseIntList(Element->OxStates))
     if (v && *v > 0) return *v;
   return 0;
+}
+
+namespace {
+
+thread_local const TAtomRulesScope* InnermostRulesScope = nullptr;
+
+} // namespace
+
+TAtomRulesScope::TAtomRulesScope()
+    : FOuter(InnermostRulesScope), FRadicalCharge(GlobalMolParams().RadicalCharge) {
+  InnermostRulesScope = this;
+}
+
+TAtomRulesScope::~TAtomRulesScope() { InnermostRulesScope = FOuter; }
+
+bool TAtomRulesScope::RadicalMarked(const TAtom* Atom) {
+  const TAtomRulesScope* s = InnermostRulesScope;
+  if (!s) return IsRadicalMarked(Atom);
+  return Atom && s->FRadicalCharge != 0 && Atom->Charge == s->FRadicalCharge;
 }
 
 void InitAtomParams() {

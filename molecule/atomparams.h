@@ -67,6 +67,8 @@ protected:
   // its bond-order sum (the charge shifts the element's valences to those of the element as
   // many places to the left, a cation of chlorine having those of sulfur); -1 otherwise.
   int32_t FileModelValence(int32_t Electrons) const;
+  // A proxy the derived calculator keeps itself (none: one is made on first use).
+  TAbstractMolProxy* FOwnMolP = nullptr;
 
 private:
   TMolOrEdMol FMolObj;
@@ -96,6 +98,10 @@ public:
   TMolecule* Mol; // not owned
   int32_t CoordNBonds;
   int32_t NBondsForCalcNH;
+
+private:
+  // The rules ask the molecule through it for every atom: kept here, not made on the heap.
+  TMoleculeProxy FMolProxy;
 };
 
 // ---- Module functions (M may be nil where said; a nil atom gives the neutral answer) ----
@@ -136,6 +142,26 @@ bool IsDelocAtomWithoutInnerDoubleBond(const TAtom* Atom, TMolecule* M);
 int32_t SingleBondsToMetalOrBoron(TMolecule* M, const TAtom* Atom);
 // The first oxidation state above 0; 0 when none or for nil.
 int32_t FirstPositiveOxState(const TElement* Element);
+
+// While one lives on the calling thread, the rules take the radical marker charge it read
+// from the thread's parameters when made, instead of looking the parameters up for every
+// atom: a reader opens one around the atoms of a record. Scopes nest; none may outlive the
+// thread's parameters.
+class TAtomRulesScope {
+public:
+  TAtomRulesScope();
+  ~TAtomRulesScope();
+  TAtomRulesScope(const TAtomRulesScope&) = delete;
+  TAtomRulesScope& operator=(const TAtomRulesScope&) = delete;
+
+  // The atom carries the marker charge: that of the innermost scope, or of the thread's
+  // parameters when no scope is open.
+  static bool RadicalMarked(const TAtom* Atom);
+
+private:
+  const TAtomRulesScope* FOuter;
+  int32_t FRadicalCharge;
+};
 
 // Start-up: fills the molecule's hook of new atoms and the file readers' valence hooks
 // (molhooks.h); shut-down empties them.

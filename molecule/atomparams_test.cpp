@@ -346,6 +346,37 @@ TEST_F(AtomParamsTest, TheRadicalMarkerChargeIsKept) {
   }
 }
 
+// A scope holds the marker it read when made: inside it the rules keep a marked atom's
+// charge whatever the parameters say meanwhile; closed, they read the parameters again.
+TEST_F(AtomParamsTest, TheRulesScopeHoldsTheMarkerItRead) {
+  TGlobalMolParams& params = GlobalMolParams();
+  const int32_t marker = params.RadicalCharge;
+  ASSERT_EQ(marker, 255);
+  struct TRestore {
+    TGlobalMolParams& P;
+    int32_t Marker;
+    ~TRestore() { P.RadicalCharge = Marker; }
+  } restore{params, marker};
+  auto m = Build({{u"C", marker}}, {});
+  TAtom* a = m->AtomPtr(0);
+  {
+    const TAtomRulesScope outer;
+    {
+      const TAtomRulesScope inner;
+      EXPECT_TRUE(TAtomRulesScope::RadicalMarked(a));
+    }
+    params.RadicalCharge = 0;
+    EXPECT_TRUE(TAtomRulesScope::RadicalMarked(a));
+    EXPECT_TRUE(CalcAtomParams(a, m.get()));
+    EXPECT_EQ(m->GetCharge(1), marker);
+    EXPECT_EQ(m->GetNH(1), 3);
+  }
+  EXPECT_FALSE(TAtomRulesScope::RadicalMarked(a));
+  params.RadicalCharge = marker;
+  EXPECT_TRUE(TAtomRulesScope::RadicalMarked(a));
+  EXPECT_FALSE(TAtomRulesScope::RadicalMarked(nullptr));
+}
+
 TEST_F(AtomParamsTest, CarbonylLigandsOfIronPentacarbonyl) {
   // Fe(CO)5: Fe-C single, C#O triple (chain codes).
   auto m = Build({{u"FE"}}, {});

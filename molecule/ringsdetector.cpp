@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "molecule/mol_datamonomer.h"
@@ -53,28 +54,38 @@ bool IsRingBondOrder(int32_t Code) {
 TRingsDetector::TRingsDetector(TMolecule* AMolecule)
     : M(AMolecule), FIsBsqAtom(AMolecule->MakeIsBsqCache()) {}
 
-bool TRingsDetector::Usable(int32_t Atom) const { return !Flagged(FIsBsqAtom, Atom); }
-
-int32_t TRingsDetector::Weight(int32_t Atom) const {
-  if (!Usable(Atom)) return 0;
-  int32_t w = 0;
-  for (const TNeighbour& e : M->AtomPtr(Atom - 1)->NB)
-    if (e.N > 0 && e.Conn > 0 && Usable(e.N)) w += BondWeight(e.Conn);
-  return w;
-}
-
 bool TRingsDetector::DetectRings() {
   M->FreeRings();
   M->Rings = new TRings(10, 10);
   const int32_t n = M->AtomsCount();
+  FAtoms.assign(n + 1, nullptr);
+  for (int32_t a = 1; a <= n; ++a) FAtoms[a] = M->AtomPtr(a - 1);
+  FLevel.clear(); // sized by the first search
+  FRingMatrix.FMatrix.clear();
   TDynInt32Array weight(n + 1, 0);
   int32_t maxWeight = 0;
-  for (int32_t a = 1; a <= n; ++a) maxWeight = std::max(maxWeight, weight[a] = Weight(a));
+  // One pass over the neighbour tables: the start-atom weights, and the ring-order bonds
+  // the completion pass looks at.
+  FRingSlots.clear();
+  for (int32_t a = 1; a <= n; ++a) {
+    if (!Usable(a)) continue;
+    const auto& nb = AtomAt(a).NB;
+    int32_t w = 0;
+    for (size_t k = 0; k < nb.size(); ++k) {
+      const TNeighbour& e = nb[k];
+      if (e.N <= 0 || !Usable(e.N)) continue;
+      if (e.Conn > 0) w += BondWeight(e.Conn);
+      if (e.N > n || !IsRingBondOrder(e.Conn)) continue;
+      if (FRingSlots.empty()) FRingSlots.reserve(2 * static_cast<size_t>(n));
+      FRingSlots.push_back({a, static_cast<int32_t>(k)});
+    }
+    maxWeight = std::max(maxWeight, weight[a] = w);
+  }
   const int32_t target = M->CalcRingsCount();
   TDynBooleanArray uncovered(n + 1, false);
   int32_t u = 0;
   for (int32_t a = 1; a <= n; ++a)
-    if (M->IsRingAtom(a)) {
+    if (M->RingAtom(FAtoms[a])) {
       uncovered[a] = true;
       ++u;
     }
@@ -99,108 +110,165 @@ bool TRingsDetector::DetectRings() {
 bool TRingsDetector::SearchFrom(int32_t S) {
   if (!Usable(S)) return false;
   const int32_t n = M->AtomsCount();
-  const int32_t coh = M->GetCoh(S);
-  TDynInt32Array level(n + 1, 0);
-  std::vector<TClosure> closures;
+  const int32_t coh = AtomAt(S).Coh;
+  // The work arrays are made once per molecule, on its first search.
+  if (FLevel.empty()) {
+    FLevel.assign(n + 1, 0);
+    FDescent.assign(n + 1, Unreached);
+    FMeet.assign(n + 1, 0);
+    FRingMatrix.FMatrix.assign(n + 1, {});
+    for (std::vector<int32_t>* v : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
+      v->reserve(n + 1);
+    FClosures.reserve(MaxClosures);
+  }
+  FClosures.clear();
   auto record = [&](int32_t a, int32_t b) {
-    for (TClosure& c : closures)
+    for (TClosure& c : FClosures)
       if (c.A == a && c.B == b) {
         ++c.Count;
         return;
       }
-    if (closures.size() < MaxClosures) closures.push_back({a, b, 1});
+    if (FClosures.size() < MaxClosures) FClosures.push_back({a, b, 1});
   };
-  std::vector<int32_t> queue{S};
-  level[S] = 1;
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const int32_t q = queue[head];
-    const int32_t a = level[q];
+  FQueue.assign(1, S);
+  FLevel[S] = 1;
+  for (size_t head = 0; head < FQueue.size(); ++head) {
+    const int32_t q = FQueue[head];
+    const int32_t a = FLevel[q];
     // Gaps and bio-sequence neighbours are passed over, not taken as the table's end.
-    for (const TNeighbour& e : M->AtomPtr(q - 1)->NB) {
+    for (const TNeighbour& e : AtomAt(q).NB) {
       const int32_t r = e.N;
-      if (r <= 0 || r > n || !Usable(r) || M->GetCoh(r) != coh) continue;
-      if (level[r] == 0) {
-        level[r] = a + 1;
-        queue.push_back(r);
-      } else if (level[r] == a) {
+      if (r <= 0 || r > n || !Usable(r) || AtomAt(r).Coh != coh) continue;
+      if (FLevel[r] == 0) {
+        FLevel[r] = a + 1;
+        FQueue.push_back(r);
+      } else if (FLevel[r] == a) {
         record(std::min(q, r), std::max(q, r));
-      } else if (level[r] == a + 1) {
+      } else if (FLevel[r] == a + 1) {
         record(r, r);
       }
     }
   }
-  for (const TClosure& c : closures) DescendClosure(c, coh, level);
+  for (const TClosure& c : FClosures) DescendClosure(c, coh);
+  for (int32_t a : FQueue) FLevel[a] = 0;
   return true;
 }
 
-void TRingsDetector::DescendClosure(const TClosure& C, int32_t Coh, const TDynInt32Array& Level) {
+void TRingsDetector::DescendClosure(const TClosure& C, int32_t Coh) {
   const int32_t n = M->AtomsCount();
-  TDynInt32Array descent(n + 1, Unreached), meet(n + 1, 0);
-  descent[C.A] = 1;
-  descent[C.B] = 1;
-  int32_t remaining = C.Count;
-  int32_t step = 1;
+  auto clearMeet = [&] {
+    for (int32_t a : FMet) FMeet[a] = 0;
+    FMet.clear();
+  };
+  auto setMeet = [&](int32_t a, int32_t v) {
+    FMeet[a] = v;
+    FMet.push_back(a);
+  };
   auto isClosurePair = [&](int32_t u, int32_t v) {
     return (u == C.A && v == C.B) || (u == C.B && v == C.A);
   };
-  while (remaining > 0) {
-    std::fill(meet.begin(), meet.end(), 0);
-    bool met = false;
-    while (!met) {
-      if (step > n + 1) return;
-      for (int32_t v = 1; v <= n; ++v) {
-        if (descent[v] != step || !Usable(v) || M->GetCoh(v) != Coh) continue;
-        for (const TNeighbour& e : M->AtomPtr(v - 1)->NB) {
-          const int32_t w = e.N;
-          if (w <= 0 || w > n || !Usable(w) || Level[w] > Level[v]) continue;
-          if (descent[w] == step && !isClosurePair(w, v)) {
-            --remaining;
-            meet[w] = v;
-            meet[v] = v;
-            met = true;
-          } else if (descent[w] == step + 1) {
-            --meet[w];
-            --remaining;
-            met = true;
-          } else if (descent[w] == Unreached) {
-            descent[w] = step + 1;
+  // The fronts step down the levels together; each step takes its atoms in number order.
+  auto descend = [&] {
+    FDescent[C.A] = 1;
+    FDescent[C.B] = 1;
+    FDescended.assign({std::min(C.A, C.B)});
+    if (C.A != C.B) FDescended.push_back(std::max(C.A, C.B));
+    FStep = FDescended;
+    int32_t remaining = C.Count;
+    int32_t step = 1;
+    while (remaining > 0) {
+      clearMeet();
+      bool met = false;
+      while (!met) {
+        if (step > n + 1) return;
+        FNextStep.clear();
+        for (int32_t v : FStep) {
+          if (!Usable(v) || AtomAt(v).Coh != Coh) continue;
+          for (const TNeighbour& e : AtomAt(v).NB) {
+            const int32_t w = e.N;
+            if (w <= 0 || w > n || !Usable(w) || FLevel[w] > FLevel[v]) continue;
+            if (FDescent[w] == step && !isClosurePair(w, v)) {
+              --remaining;
+              setMeet(w, v);
+              setMeet(v, v);
+              met = true;
+            } else if (FDescent[w] == step + 1) {
+              setMeet(w, FMeet[w] - 1);
+              --remaining;
+              met = true;
+            } else if (FDescent[w] == Unreached) {
+              FDescent[w] = step + 1;
+              FDescended.push_back(w);
+              FNextStep.push_back(w);
+            }
           }
         }
+        std::sort(FNextStep.begin(), FNextStep.end());
+        FStep.swap(FNextStep);
+        ++step;
       }
-      ++step;
+      AddCandidate();
     }
-    AddCandidate(descent, meet);
-  }
+  };
+  descend();
+  for (int32_t a : FDescended) FDescent[a] = Unreached;
+  FDescended.clear();
+  clearMeet();
 }
 
-void TRingsDetector::AddCandidate(const TDynInt32Array& Descent, const TDynInt32Array& Meet) {
-  const int32_t top = *std::max_element(Descent.begin(), Descent.end());
-  TDynInt32Array atoms;
-  for (int32_t a = 1; a < static_cast<int32_t>(Descent.size()); ++a)
-    if (Descent[a] != Unreached && (Descent[a] < top || Meet[a] != 0)) atoms.push_back(a);
-  if (atoms.empty()) return;
-  auto ring = TRing::CreateEx(static_cast<int32_t>(atoms.size()), atoms);
+void TRingsDetector::AddCandidate() {
+  int32_t top = Unreached;
+  for (int32_t a : FDescended) top = std::max(top, FDescent[a]);
+  FCandidate.clear();
+  for (int32_t a : FDescended)
+    if (FDescent[a] < top || FMeet[a] != 0) FCandidate.push_back(a);
+  if (FCandidate.empty()) return;
+  std::sort(FCandidate.begin(), FCandidate.end());
+  auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()), FCandidate);
   if (!ring->CompressRing(M) || ring->Size <= 1 || M->Rings->FindEqual(ring.get())) return;
+  // The rows the ordering asks, filled as the molecule's matrix has them.
+  const int32_t n = M->AtomsCount();
+  for (int32_t a : ring->Mem) {
+    TDynBooleanArray& row = FRingMatrix.FMatrix[a];
+    if (!row.empty()) continue;
+    row.assign(n + 1, false);
+    for (const TNeighbour& e : AtomAt(a).NB)
+      if (e.N >= 1 && e.N <= n && e.Conn != 0) row[e.N] = true;
+  }
   TRing* r = ring.release();
   M->Rings->Insert(r);
-  if (!r->SortByBondsByConnMatrix(*M->GetConnMatrix())) M->Rings->Free(r);
+  if (!r->SortByBondsByConnMatrix(FRingMatrix)) M->Rings->Free(r);
 }
 
 void TRingsDetector::CompleteRings() {
+  if (FRingSlots.empty()) return;
   const int32_t n = M->AtomsCount();
-  for (int32_t a = 1; a <= n; ++a) {
-    if (!Usable(a)) continue;
-    for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
-      const int32_t b = e.N;
-      if (b <= 0 || b > n || !IsRingBondOrder(e.Conn) || !Usable(b)) continue;
-      if (M->Rings->FirstThat([&](TRing* r) { return r->HasBond(a, b); })) continue;
-      const TDynInt32Array path = M->GetPath(a, b, 3, nullptr, 0);
-      if (path.size() <= 2) continue;
-      try {
-        auto ring = TRing::CreateByChain(M, path);
-        if (M->Rings->AddRing(ring.get())) ring.release();
-      } catch (const EFail&) {
-      }
+  // Per atom, the neighbour entries whose bond lies in a ring found so far: marked once from
+  // the rings' bond orders, and for each ring added here, instead of asking every ring.
+  static_assert(std::tuple_size_v<decltype(TAtom::NB)> <= 32);
+  std::vector<uint32_t> inRing(n + 1, 0);
+  auto mark = [&](int32_t x, int32_t y) {
+    if (x < 1 || x > n) return;
+    const auto& nb = AtomAt(x).NB;
+    for (size_t k = 0; k < nb.size(); ++k)
+      if (nb[k].N == y) inRing[x] |= 1u << k;
+  };
+  auto cover = [&](const TRing& r) {
+    for (int32_t i = 0; i < r.Size; ++i) {
+      const int32_t x = r.ByBonds[i], y = r.ByBonds[(i + 1) % r.Size];
+      mark(x, y);
+      mark(y, x);
+    }
+  };
+  for (const TRing* r : *M->Rings) cover(*r);
+  for (const auto& [a, k] : FRingSlots) {
+    if (inRing[a] & (1u << k)) continue;
+    const TDynInt32Array path = M->GetPath(a, AtomAt(a).NB[k].N, 3, nullptr, 0);
+    if (path.size() <= 2) continue;
+    try {
+      auto ring = TRing::CreateByChain(M, path);
+      if (M->Rings->AddRing(ring.get())) cover(*ring.release());
+    } catch (const EFail&) {
     }
   }
 }
@@ -229,7 +297,8 @@ int32_t TMolecule::CalcRingsCount() const {
 }
 
 void TMolecule::DoEnhancedSearchMinRings() {
-  if (!Rings) return;
+  // A cluster of bridged rings needs two of them.
+  if (!Rings || Rings->Count() < 2) return;
   const int32_t count = Rings->Count();
   TRings found(10, 10);
   std::vector<bool> taken(count, false);
@@ -466,8 +535,6 @@ void TMolecule::DetectRibs() {
 
 void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
   const int32_t n = AtomsCount();
-  for (TAtom* a : *this)
-    if (a) a->Coh = 0;
   // Per atom, the special bonds (with two non-empty lists) that list it.
   std::vector<std::vector<TMolDataSpecialBond*>> bondsOf;
   std::vector<TMolDataSpecialBond*> specials;
@@ -484,19 +551,26 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
     }
   }
   std::vector<const TMolDataSpecialBond*> used;
+  // The atoms by number and their components, given to the atoms at the end; one queue for
+  // every component.
+  std::vector<TAtom*> atoms(n + 1, nullptr);
+  for (int32_t i = 1; i <= n; ++i) atoms[i] = AtomOf(i);
+  std::vector<int32_t> coh(n + 1, 0);
+  std::vector<int32_t> queue;
+  queue.reserve(n);
   int32_t k = 0;
   for (int32_t s = 1; s <= n; ++s) {
-    if (AtomOf(s)->Coh != 0) continue;
-    AtomOf(s)->Coh = ++k;
-    std::vector<int32_t> queue{s};
+    if (coh[s] != 0) continue;
+    coh[s] = ++k;
+    queue.assign(1, s);
     auto give = [&](int32_t a) {
-      if (a < 1 || a > n || AtomOf(a)->Coh != 0) return;
-      AtomOf(a)->Coh = k;
+      if (a < 1 || a > n || coh[a] != 0) return;
+      coh[a] = k;
       queue.push_back(a);
     };
     for (size_t head = 0; head < queue.size(); ++head) {
       const int32_t q = queue[head];
-      for (const TNeighbour& e : AtomOf(q)->NB)
+      for (const TNeighbour& e : atoms[q]->NB)
         if (e.N > 0) give(e.N);
       if (bondsOf.empty()) continue;
       for (TMolDataSpecialBond* b : bondsOf[q]) {
@@ -507,6 +581,7 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
       }
     }
   }
+  for (int32_t i = 1; i <= n; ++i) atoms[i]->Coh = coh[i];
   Info.Cohs = k;
 }
 

@@ -5,6 +5,8 @@
 // are declared in moleculs.h and defined in ringsdetector.cpp.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/dynarrays.h"
 #include "molecule/moleculs.h"
@@ -35,14 +37,31 @@ private:
   struct TClosure {
     int32_t A, B, Count;
   };
-  bool Usable(int32_t Atom) const;
-  int32_t Weight(int32_t Atom) const;
+  // Not a bio-sequence atom (any number outside the molecule counts as usable).
+  bool Usable(int32_t Atom) const {
+    return Atom < 0 || static_cast<size_t>(Atom) >= FIsBsqAtom.size() || !FIsBsqAtom[Atom];
+  }
+  const TAtom& AtomAt(int32_t N) const { return *FAtoms[N]; }
   // False when S is unusable (nothing was searched).
   bool SearchFrom(int32_t S);
-  void DescendClosure(const TClosure& C, int32_t Coh, const TDynInt32Array& Level);
+  void DescendClosure(const TClosure& C, int32_t Coh);
   // Inserts the candidate of a finished descent; False when it could not even be built.
-  void AddCandidate(const TDynInt32Array& Descent, const TDynInt32Array& Meet);
+  void AddCandidate();
   void CompleteRings();
+
+  // The molecule's atoms by number, and the work arrays of the searches (indexed by atom
+  // number, sized once per molecule): each search puts back only the entries it wrote, so a
+  // search costs what it visits, not the molecule's size.
+  std::vector<const TAtom*> FAtoms;
+  TDynInt32Array FLevel, FDescent, FMeet;
+  std::vector<int32_t> FQueue, FDescended, FStep, FNextStep, FMet, FCandidate;
+  std::vector<TClosure> FClosures;
+  // The ring-order bonds between usable atoms, as (atom, neighbour entry), in atom order.
+  std::vector<std::pair<int32_t, int32_t>> FRingSlots;
+  // The connection matrix the candidates are ordered by, its rows filled for the atoms of
+  // candidates only (an empty row is one not asked yet): the molecule's own would fill a row
+  // for every atom.
+  TMolConnectionMatrix FRingMatrix{nullptr};
 };
 
 // Fills the molecule's component slots with DetectCoherences and DetectCoherencesExt; Done
