@@ -10,6 +10,7 @@
 
 #include "addon/search_testdoubles.h"
 #include "addon/searchchem.h"
+#include "chemcalc/inchi_dll.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "core/zyxstr.h"
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/filestream.h"
 #include "platform/resources.h"
+#include "platform/unicode.h"
 
 TEST(PercentEncodeAll, EveryByteOfTheUtf8Form) {
   struct Case {
@@ -232,8 +234,9 @@ TEST_F(DashboardSearch, WithoutTheInchiLibraryTheSearchSaysSo) {
       {"no chemistry at all", false, u"The InChI library is not available",
        u"The InChI library is not available"},
       {"a binding that cannot load the library", true,
-       u"The InChI library is not available (TINChI_DLL: fail creating object)",
-       u"TINChI_DLL: fail creating object"},
+       u"The InChI library is not available (TINChI_DLL: fail creating object: LIBINCHI.DLL is "
+       u"missing)",
+       u"TINChI_DLL: fail creating object: LIBINCHI.DLL is missing"},
   };
   UseDialog(1, 0, true); // asking first: the failure comes before the question
   for (const Case& c : cases) {
@@ -266,11 +269,13 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
   SearchMode = smExactStructure;
 #ifdef _WIN32
   EXPECT_FALSE(Search());
-  EXPECT_EQ(LastError(), u"TINChI_DLL: fail creating object");
+  // The binding names the file it missed.
+  const std::u16string missing =
+      u"TINChI_DLL: fail creating object: " + GetInchiLibraryPath(u"") + u" is ";
+  EXPECT_TRUE(LastError().starts_with(missing)) << plat::Utf16ToUtf8(LastError());
   EXPECT_TRUE(FLog.Opened.empty());
-  EXPECT_EQ(FLog.Boxes,
-            std::vector<std::u16string>{
-                u"Error: The InChI library is not available (TINChI_DLL: fail creating object)"});
+  EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: The InChI library is not available (" +
+                                                    LastError() + u")"});
 #else
   EXPECT_TRUE(Search());
   EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, BenzeneKey, u"")});
