@@ -27,11 +27,9 @@ bool IsPlainAscii(std::basic_string_view<C> S) {
 // ASCII without "&", the bulk of every file, is the line's text byte for byte: widened into
 // D. False (D then undefined) for any other text. Two plain loops, which compilers vectorise.
 bool WidenPlainAscii(std::string_view S, std::u16string& D) {
+  if (!IsPlainAscii(S)) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(S.data());
   const size_t n = S.size();
-  unsigned bad = 0;
-  for (size_t i = 0; i < n; ++i) bad |= (p[i] >> 7) | (p[i] == '&');
-  if (bad) return false;
   D.resize(n);
   char16_t* d = D.data();
   for (size_t i = 0; i < n; ++i) d[i] = p[i];
