@@ -290,7 +290,7 @@ bool TInchiInput::CheckWedges(TMolecule* Mol) {
         if (k == 1 || k == 6) digit = 3;
         else if (k == 2 || k == 5 || k == 8 || k == 10 || k == 11) digit = 4;
       }
-      if (digit) Mol->SetBond(n, e.N, BondOrderCode(e.Conn) + digit * 10, true);
+      if (digit) Mol->SetBond(n, e.N, MakeBondCode(digit, BondOrderCode(e.Conn)), true);
     }
   }
   return true;
