@@ -8,11 +8,7 @@
 cmake_policy(VERSION 3.25)
 set(key "HKCU\\Control Panel\\Desktop")
 
-function(wine out)
-  execute_process(COMMAND "${WINE_RUN}" "${BUILD}" "${LOADER}" ${ARGN}
-                  OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
-  set(${out} "${rc}\n${o}${e}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/wine-call.cmake)
 
 if(NOT DPI MATCHES "^[0-9]+$")
   message(FATAL_ERROR "DPI is a number of pixels per inch, not \"${DPI}\"")
