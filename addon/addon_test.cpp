@@ -37,6 +37,7 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
 #include "addon/varneskoptform.h"
 #include "platform/dialogdriver.h"
 #include "platform/msgbox.h"
+#include "platform/unicode.h"
 #include "resources/winstyles.h"
 
 namespace {
@@ -255,9 +256,12 @@ TEST_F(HostCalls, SearchWithTheLibrarysChemistry) {
     D.Click(plat::id::Ok);
   });
   EXPECT_FALSE(Lib->ExecuteCommand(2, nullptr, in, &out));
-  EXPECT_EQ(Lib->LastErrorText(), "TINChI_DLL: fail creating object");
+  // The binding names the file it missed.
+  const std::string error = Lib->LastErrorText();
+  EXPECT_TRUE(error.starts_with("TINChI_DLL: fail creating object: ")) << error;
+  EXPECT_NE(error.find("LIBINCHI.DLL is "), std::string::npos) << error;
   EXPECT_TRUE(driver.Acted());
-  EXPECT_EQ(said, u"The InChI library is not available (TINChI_DLL: fail creating object)");
+  EXPECT_EQ(said, u"The InChI library is not available (" + plat::Utf8ToUtf16(error) + u")");
 #else
   EXPECT_TRUE(Lib->ExecuteCommand(2, nullptr, in, &out));
 #endif

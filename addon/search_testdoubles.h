@@ -64,7 +64,7 @@ public:
     return std::make_unique<TFakeMolecule>();
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
-    if (NoLibrary) throw EFail(u"TINChI_DLL: fail creating object");
+    if (NoLibrary) throw EFail(u"TINChI_DLL: fail creating object: LIBINCHI.DLL is missing");
     return std::make_unique<TFakeHandler>(Key);
   }
   std::u16string MolFormulaString(const TBaseObject* Mol) override { return Mol ? Formula : u""; }

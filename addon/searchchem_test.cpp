@@ -13,6 +13,7 @@
 #include "molecule/elements.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -65,7 +66,9 @@ TEST_F(SearchChemTest, StructureFormulaAndKey) {
     Chem->CreateInchiHandler();
     FAIL() << "the library loaded";
   } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"TINChI_DLL: fail creating object");
+    EXPECT_TRUE(e.Message().starts_with(u"TINChI_DLL: fail creating object: " +
+                                        GetInchiLibraryPath(u"") + u" is "))
+        << plat::Utf16ToUtf8(e.Message());
   }
 #else
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "addon/search_testdoubles.h"
 #include "addon/searchchem.h"
+#include "chemcalc/inchi_dll.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "core/zyxstr.h"
@@ -19,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/filestream.h"
 #include "platform/resources.h"
+#include "platform/unicode.h"
 
 TEST(PercentEncodeAll, EveryByteOfTheUtf8Form) {
   struct Case {
@@ -232,8 +235,9 @@ TEST_F(DashboardSearch, WithoutTheInchiLibraryTheSearchSaysSo) {
       {"no chemistry at all", false, u"The InChI library is not available",
        u"The InChI library is not available"},
       {"a binding that cannot load the library", true,
-       u"The InChI library is not available (TINChI_DLL: fail creating object)",
-       u"TINChI_DLL: fail creating object"},
+       u"The InChI library is not available (TINChI_DLL: fail creating object: LIBINCHI.DLL is "
+       u"missing)",
+       u"TINChI_DLL: fail creating object: LIBINCHI.DLL is missing"},
   };
   UseDialog(1, 0, true); // asking first: the failure comes before the question
   for (const Case& c : cases) {
@@ -266,11 +270,13 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
   SearchMode = smExactStructure;
 #ifdef _WIN32
   EXPECT_FALSE(Search());
-  EXPECT_EQ(LastError(), u"TINChI_DLL: fail creating object");
+  // The binding names the file it missed.
+  const std::u16string missing =
+      u"TINChI_DLL: fail creating object: " + GetInchiLibraryPath(u"") + u" is ";
+  EXPECT_TRUE(LastError().starts_with(missing)) << plat::Utf16ToUtf8(LastError());
   EXPECT_TRUE(FLog.Opened.empty());
-  EXPECT_EQ(FLog.Boxes,
-            std::vector<std::u16string>{
-                u"Error: The InChI library is not available (TINChI_DLL: fail creating object)"});
+  EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: The InChI library is not available (" +
+                                                    LastError() + u")"});
 #else
   EXPECT_TRUE(Search());
   EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, BenzeneKey, u"")});
@@ -980,142 +986,28 @@ TEST_F(DashboardSearch, StartsAsTheOneAddOn) {
 }
 
 #ifdef _WIN32
-// ---- The browser application through COM: a class object of the test's own ----
+// ---- The browser application through COM: the stand-in's class object ----
 
-#include "platform/browser.h"
+#include "platform/testsupport/browserstandin.h"
 
 namespace {
-
-constexpr plat::THResult NotImpl = static_cast<plat::THResult>(0x80004001u);
-
-struct TBrowserLog {
-  int Created = 0;
-  int Released = 0;
-  std::vector<int16_t> Visible;
-  std::vector<std::u16string> Navigated;
-  std::vector<int32_t> Flags;
-};
-TBrowserLog* Browser = nullptr;
-
-#define TBX_NOT_IMPL(Name, ...)                                                                    \
-  plat::THResult TBX_STDCALL Name(__VA_ARGS__) override { return NotImpl; }
-
-class TFakeBrowserApp final : public plat::IWebBrowserAppIntf {
-public:
-  plat::THResult TBX_STDCALL QueryInterface(const plat::TGuid& Iid, void** Obj) override {
-    if (Iid == plat::IidIUnknown || Iid == plat::IidWebBrowserApp) {
-      *Obj = this;
-      AddRef();
-      return plat::HrOk;
-    }
-    *Obj = nullptr;
-    return plat::HrNoInterface;
-  }
-  uint32_t TBX_STDCALL AddRef() override { return ++FRefs; }
-  uint32_t TBX_STDCALL Release() override {
-    if (--FRefs) return FRefs;
-    ++Browser->Released;
-    delete this;
-    return 0;
-  }
-  TBX_NOT_IMPL(GetTypeInfoCount, uint32_t*)
-  TBX_NOT_IMPL(GetTypeInfo, uint32_t, uint32_t, void**)
-  TBX_NOT_IMPL(GetIDsOfNames, const plat::TGuid&, char16_t**, uint32_t, uint32_t, int32_t*)
-  TBX_NOT_IMPL(Invoke, int32_t, const plat::TGuid&, uint32_t, uint16_t, void*, plat::TVariantRec*,
-               void*, uint32_t*)
-  TBX_NOT_IMPL(GoBack)
-  TBX_NOT_IMPL(GoForward)
-  TBX_NOT_IMPL(GoHome)
-  TBX_NOT_IMPL(GoSearch)
-  plat::THResult TBX_STDCALL Navigate(char16_t* Url, plat::TVariantRec* Flags, plat::TVariantRec*,
-                                      plat::TVariantRec*, plat::TVariantRec*) override {
-    Browser->Navigated.push_back(Url ? Url : u"");
-    Browser->Flags.push_back(Flags && Flags->VType == plat::VtI4 ? Flags->VInt : -1);
-    return plat::HrOk;
-  }
-  TBX_NOT_IMPL(Refresh)
-  TBX_NOT_IMPL(Refresh2, plat::TVariantRec*)
-  TBX_NOT_IMPL(Stop)
-  TBX_NOT_IMPL(get_Application, void**)
-  TBX_NOT_IMPL(get_Parent, void**)
-  TBX_NOT_IMPL(get_Container, void**)
-  TBX_NOT_IMPL(get_Document, void**)
-  TBX_NOT_IMPL(get_TopLevelContainer, int16_t*)
-  TBX_NOT_IMPL(get_Type, char16_t**)
-  TBX_NOT_IMPL(get_Left, int32_t*)
-  TBX_NOT_IMPL(put_Left, int32_t)
-  TBX_NOT_IMPL(get_Top, int32_t*)
-  TBX_NOT_IMPL(put_Top, int32_t)
-  TBX_NOT_IMPL(get_Width, int32_t*)
-  TBX_NOT_IMPL(put_Width, int32_t)
-  TBX_NOT_IMPL(get_Height, int32_t*)
-  TBX_NOT_IMPL(put_Height, int32_t)
-  TBX_NOT_IMPL(get_LocationName, char16_t**)
-  TBX_NOT_IMPL(get_LocationURL, char16_t**)
-  TBX_NOT_IMPL(get_Busy, int16_t*)
-  TBX_NOT_IMPL(Quit)
-  TBX_NOT_IMPL(ClientToWindow, int32_t*, int32_t*)
-  TBX_NOT_IMPL(PutProperty, char16_t*, plat::TVariantRec)
-  TBX_NOT_IMPL(GetProperty, char16_t*, plat::TVariantRec*)
-  TBX_NOT_IMPL(get_Name, char16_t**)
-  TBX_NOT_IMPL(get_HWND, intptr_t*)
-  TBX_NOT_IMPL(get_FullName, char16_t**)
-  TBX_NOT_IMPL(get_Path, char16_t**)
-  TBX_NOT_IMPL(get_Visible, int16_t*)
-  plat::THResult TBX_STDCALL put_Visible(int16_t Value) override {
-    Browser->Visible.push_back(Value);
-    return plat::HrOk;
-  }
-
-private:
-  uint32_t FRefs = 0;
-};
-
-class TFakeBrowserFactory : public plat::IClassFactoryIntf {
-public:
-  plat::THResult TBX_STDCALL QueryInterface(const plat::TGuid& Iid, void** Obj) override {
-    if (Iid == plat::IidIUnknown || Iid == plat::IidIClassFactory) {
-      *Obj = this;
-      AddRef();
-      return plat::HrOk;
-    }
-    *Obj = nullptr;
-    return plat::HrNoInterface;
-  }
-  uint32_t TBX_STDCALL AddRef() override { return 2; }
-  uint32_t TBX_STDCALL Release() override { return 1; }
-  plat::THResult TBX_STDCALL CreateInstance(plat::IUnknownIntf* Outer, const plat::TGuid& Iid,
-                                            void** Obj) override {
-    *Obj = nullptr;
-    if (Outer) return plat::HrNoAggregation;
-    ++Browser->Created;
-    auto* app = new TFakeBrowserApp;
-    app->AddRef();
-    plat::THResult hr = app->QueryInterface(Iid, Obj);
-    app->Release();
-    return hr;
-  }
-  plat::THResult TBX_STDCALL LockServer(int32_t) override { return plat::HrOk; }
-};
 
 class BrowserThroughCom : public AddOnFixture {
 protected:
   void SetUp() override {
     AddOnFixture::SetUp();
     BrowserOpener = FOldBrowser; // the real one
-    Browser = &FBrowser;
     FComStarted = plat::ComInitThread();
-    ASSERT_TRUE(plat::ComRegisterClassObject(plat::ClsidBrowserApp, &FFactory, FCookie));
+    FStandIn = std::make_unique<plat::test::TBrowserStandIn>();
+    ASSERT_TRUE(FStandIn->Registered());
   }
   void TearDown() override {
-    plat::ComRevokeClassObject(FCookie);
+    FStandIn.reset();
     if (FComStarted) plat::ComDoneThread();
-    Browser = nullptr;
     AddOnFixture::TearDown();
   }
-  TBrowserLog FBrowser;
-  TFakeBrowserFactory FFactory;
-  uint32_t FCookie = 0;
+  const plat::test::TBrowserStandInLog& Browser() const { return FStandIn->Log(); }
+  std::unique_ptr<plat::test::TBrowserStandIn> FStandIn;
   bool FComStarted = false;
 };
 
@@ -1128,22 +1020,22 @@ TEST_F(BrowserThroughCom, EachSearchOpensAVisibleWindowOnItsAddress) {
     SearchMode = mode;
     EXPECT_TRUE(Search()) << mode;
   }
-  EXPECT_EQ(FBrowser.Created, 3);
-  EXPECT_EQ(FBrowser.Released, 3); // the windows stay with the user; the library lets go
-  EXPECT_EQ(FBrowser.Visible,
+  EXPECT_EQ(Browser().Created, 3);
+  EXPECT_EQ(Browser().Released, 3); // the windows stay with the user; the library lets go
+  EXPECT_EQ(Browser().Visible,
             (std::vector<int16_t>{plat::VariantTrue, plat::VariantTrue, plat::VariantTrue}));
-  ASSERT_EQ(FBrowser.Navigated.size(), 3u);
-  EXPECT_EQ(FBrowser.Navigated[0], DashboardResults + u"utf8=%E2%9C%93&search=" + BenzeneKey);
-  EXPECT_EQ(FBrowser.Navigated[1], DashboardResults + u"formula=1&isotopes=1&search=%43%36%48%36");
-  EXPECT_EQ(FBrowser.Navigated[2], DashboardResults + u"formula=1&isotopes=0&search=%43%36%48%36");
-  EXPECT_EQ(FBrowser.Flags, (std::vector<int32_t>{0, 0, 0}));
+  ASSERT_EQ(Browser().Navigated.size(), 3u);
+  EXPECT_EQ(Browser().Navigated[0], DashboardResults + u"utf8=%E2%9C%93&search=" + BenzeneKey);
+  EXPECT_EQ(Browser().Navigated[1], DashboardResults + u"formula=1&isotopes=1&search=%43%36%48%36");
+  EXPECT_EQ(Browser().Navigated[2], DashboardResults + u"formula=1&isotopes=0&search=%43%36%48%36");
+  EXPECT_EQ(Browser().Flags, (std::vector<int32_t>{0, 0, 0}));
 }
 
 TEST_F(BrowserThroughCom, CancelCreatesNoBrowser) {
   UseChemistry(BenzeneKey, u"C6H6");
   UseDialog(2, 1, true);
   EXPECT_TRUE(Search());
-  EXPECT_EQ(FBrowser.Created, 0);
+  EXPECT_EQ(Browser().Created, 0);
 }
 
 #endif

@@ -8,6 +8,10 @@
 #ifdef _WIN32
 #include "gui/controls/zyxstdcontrols.h"
 #include "gui/vcl/forms.h"
+#include "gui/winobj/msgdialog.h"
+#include "platform/gdi.h"
+#include "platform/muldiv.h"
+#include "platform/wndsys.h"
 #include "resources/addon_ids.h"
 #endif
 
@@ -60,12 +64,18 @@ template <class T>
 T* TkorvexoptformForm::Place(T* Control, TWinControl* Parent, const TRect& R, uintptr_t Id) {
   Control->Font().Assign(Font());
   Control->SetControlId(Id);
-  Control->SetBoundsRect(R);
+  Control->SetBoundsRect(TRect{Scaled(R.Left), Scaled(R.Top), Scaled(R.Right), Scaled(R.Bottom)});
   Control->SetParent(Parent);
   return Control;
 }
 
-TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd) : TZYXDialog(TInDll{}, ParentWnd) {
+int32_t TkorvexoptformForm::Scaled(int32_t Length) const {
+  return plat::MulDiv(Length, FPixelsPerInch, DesignPixelsPerInch);
+}
+
+TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd)
+    : TZYXDialog(TInDll{}, ParentWnd), FPixelsPerInch(plat::ScreenPixelsPerInch()) {
+  if (FPixelsPerInch <= 0) FPixelsPerInch = DesignPixelsPerInch;
   SetName(SearchOptionsFormName);
   SetCaption(SearchOptionsCaption);
   BorderStyle = TFormBorderStyle::bsDialog;
@@ -73,7 +83,7 @@ TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd) : TZYXDialog(TInDll
   DefaultMonitor = TDefaultMonitor::dmMainForm;
   SetColor(clBtnFace);
   Font().Name = u"Tahoma";
-  Font().SetHeight(-11);
+  Font().SetHeight(-Scaled(11));
 
   ZYXButton1 = Place(new TZYXButton(this), this, TRect{84, 137, 84 + 75, 137 + 25}, IdOk);
   ZYXButton1->SetKind(TBitBtnKind::bkOK);
@@ -106,8 +116,13 @@ TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd) : TZYXDialog(TInDll
   // The form's size is that of its client area.
   TRect window, client = plat::ClientRectOf(Handle());
   if (plat::WindowRect(Handle(), window))
-    SetBounds(Left(), Top(), ClientWidth + window.Width() - client.Width(),
-              ClientHeight + window.Height() - client.Height());
+    SetBounds(Left(), Top(), Scaled(ClientWidth) + window.Width() - client.Width(),
+              Scaled(ClientHeight) + window.Height() - client.Height());
+  // The system's caption font does not grow in step with ours: the title gets the room it
+  // needs, as the message box gives it.
+  const int32_t titleRow =
+      CaptionRowWidth(CaptionTextWidth(Font(), Caption()), plat::SystemMetric(49 /* SM_CXSMICON */));
+  if (Width() < titleRow) SetBounds(Left(), Top(), titleRow, Height());
   // Anchored once the form has its size, so that the distances are those of the layout.
   ZYXPanel1->SetAnchors({akLeft, akTop, akBottom});
   AskEveryTimeCheckBox->SetAnchors({akLeft, akBottom});

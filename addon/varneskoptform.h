@@ -44,7 +44,9 @@ std::unique_ptr<TSearchOptionsDialog> NewSearchOptionsForm();
 class TkorvexoptformForm : public TZYXDialog {
   TBX_CLASS_NAME(TkorvexoptformForm)
 public:
-  static constexpr int32_t ClientWidth = 245, ClientHeight = 164;
+  // Sizes in pixels at 96 pixels per inch; the form grows with the screen's (as the system
+  // grows the caption's font), so that nothing is cut at 120 or 144.
+  static constexpr int32_t ClientWidth = 245, ClientHeight = 164, DesignPixelsPerInch = 96;
   explicit TkorvexoptformForm(TWndHandle ParentWnd);
 
   TZYXButton* ZYXButton1;
@@ -56,5 +58,8 @@ public:
 private:
   template <class T>
   T* Place(T* Control, TWinControl* Parent, const TRect& R, uintptr_t Id);
+  // A design length at the screen's pixels per inch.
+  int32_t Scaled(int32_t Length) const;
+  int32_t FPixelsPerInch;
 };
 #endif

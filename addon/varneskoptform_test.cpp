@@ -117,6 +117,12 @@ TEST_F(SearchOptions, OkWithoutAChoiceKeepsTheMode) {
 // ---- The form built on the dialog base (Windows builds) ----
 
 #include "platform/dialogdriver.h"
+#include "gui/controls/zyxcustomctrls.h"
+#include "gui/winobj/checkbox_size.h"
+#include "gui/winobj/msgdialog.h"
+#include "platform/gdi.h"
+#include "platform/muldiv.h"
+#include "platform/wndsys.h"
 #include "resources/addon_ids.h"
 #include "resources/winstyles.h"
 
@@ -136,16 +142,29 @@ protected:
   void TearDown() override { AutoCloseModalForms = false; }
 };
 
+// The layout's lengths, given at 96 pixels per inch, at the screen's.
+int32_t AtScreenDpi(int32_t Length) {
+  return plat::MulDiv(Length, plat::ScreenPixelsPerInch(), 96);
+}
+TRect AtScreenDpi(const TRect& R) {
+  return TRect{AtScreenDpi(R.Left), AtScreenDpi(R.Top), AtScreenDpi(R.Right), AtScreenDpi(R.Bottom)};
+}
+
 TEST_F(SearchOptionsFormBuilt, HasTheFormsLayout) {
   TkorvexoptformForm form(nullptr);
   EXPECT_EQ(form.Caption(), u"Search CompTox Dashboard Options");
   EXPECT_EQ(form.Font().Name, u"Tahoma");
-  EXPECT_EQ(form.Font().Height(), -11);
+  EXPECT_EQ(form.Font().Height(), -AtScreenDpi(11));
   EXPECT_EQ(form.BorderStyle, TFormBorderStyle::bsDialog);
   EXPECT_EQ(form.Position, TPosition::poMainFormCenter);
   TRect client = plat::ClientRectOf(form.Handle());
-  EXPECT_EQ(client.Width(), 245);
-  EXPECT_EQ(client.Height(), 164);
+  // At 96 pixels per inch exactly the layout's width; on larger screens as wide as the
+  // title asks, when that is more (NoCaptionIsCut).
+  if (plat::ScreenPixelsPerInch() == 96)
+    EXPECT_EQ(client.Width(), 245);
+  else
+    EXPECT_GE(client.Width(), AtScreenDpi(245));
+  EXPECT_EQ(client.Height(), AtScreenDpi(164));
   // Where the form puts each control, in pixels of its holder's client area.
   struct Row {
     TControl* Control;
@@ -165,7 +184,7 @@ TEST_F(SearchOptionsFormBuilt, HasTheFormsLayout) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Id);
     EXPECT_EQ(r.Control->Parent(), r.Parent);
-    EXPECT_EQ(r.Control->BoundsRect(), r.Bounds);
+    EXPECT_EQ(r.Control->BoundsRect(), AtScreenDpi(r.Bounds));
     EXPECT_EQ(r.Control->Caption(), r.Caption);
     EXPECT_TRUE(r.Control->Anchors() == r.Anchors);
     auto* w = dynamic_cast<TWinControl*>(r.Control);
@@ -190,6 +209,26 @@ TEST_F(SearchOptionsFormBuilt, HasTheFormsLayout) {
     if (i > 0) {
       EXPECT_EQ(g.Button(i)->Top(), g.Button(i - 1)->Top() + g.Button(i)->Height());
     }
+  }
+}
+
+// Whatever the screen's pixels per inch (the Windows tests run also at 144), the title and
+// the captions of the controls are shown whole.
+TEST_F(SearchOptionsFormBuilt, NoCaptionIsCut) {
+  TkorvexoptformForm form(nullptr);
+  SCOPED_TRACE(plat::ScreenPixelsPerInch());
+  EXPECT_LE(CaptionRowWidth(CaptionTextWidth(form.Font(), form.Caption()),
+                            plat::SystemMetric(49 /* SM_CXSMICON */)),
+            form.Width());
+  auto shown = [](std::u16string S) { return std::erase(S, u'&'), S; };
+  TCheckBox& ask = *form.AskEveryTimeCheckBox;
+  EXPECT_LE(ScreenTextExtent(ask.Font(), shown(ask.Caption())).X + CheckBoxGlyphWidth(), ask.Width());
+  TZYXCheckGroup& g = *form.OptionsCheckGroup;
+  for (int32_t i = 0; i < g.ButtonCount(); ++i) {
+    SCOPED_TRACE(i);
+    TControl& b = *g.Button(i);
+    EXPECT_LE(ScreenTextExtent(b.Font(), shown(b.Caption())).X + CheckBoxGlyphWidth(),
+              b.Width());
   }
 }
 

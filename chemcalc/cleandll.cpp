@@ -250,14 +250,14 @@ struct TComponentBox {
 };
 
 int32_t SwappedWedgeCode(int32_t Code) {
-  const int32_t order = Code % 10;
-  int32_t stereo = Code / 10;
+  const int32_t order = BondOrderCode(Code);
+  int32_t stereo = BondStereoKind(Code);
   switch (stereo) {
   case 1: case 3: case 5: ++stereo; break;
   case 2: case 4: case 6: --stereo; break;
   default: return Code;
   }
-  return stereo * 10 + order;
+  return MakeBondCode(stereo, order);
 }
 
 // The stereo a drawing shows: the cis/trans of the first other ligands at the two ends of

@@ -32,16 +32,28 @@ void Bind(plat::TModuleHandle Lib, const char* Decorated, const char* Plain, T& 
     Entry.Bind(plat::ModuleSymbol(Lib, Plain), true);
 }
 
-plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder) {
-  std::u16string path = GetInchiLibraryPath(Folder);
+// The library, or none with Why naming the file and what is wrong with it: missing, or
+// there but not a library that loads (the system's reason after it).
+plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder, std::u16string& Why) {
+  const std::u16string path = GetInchiLibraryPath(Folder);
   const std::u16string bare(InchiLibraryName);
-  if (path == bare) return plat::OpenModuleSafeSearch(bare);
-  plat::TModuleHandle h = plat::OpenModuleAtPath(path);
+  auto failed = [&](const std::u16string& What) {
+    const std::u16string system = plat::LastModuleError();
+    Why = What + (system.empty() ? u"" : u" (" + system + u")");
+    return nullptr;
+  };
+  if (path == bare) {
+    if (plat::TModuleHandle h = plat::OpenModuleSafeSearch(bare)) return h;
+    return failed(bare + u" is not found or does not load");
+  }
+  if (plat::TModuleHandle h = plat::OpenModuleAtPath(path)) return h;
 #ifndef _WIN32
   // The default location natively is the system's copy when the root has none.
-  if (!h && Folder.empty()) h = plat::OpenModuleSafeSearch(bare);
+  if (Folder.empty() && !plat::FileExistsAt(path))
+    if (plat::TModuleHandle h = plat::OpenModuleSafeSearch(bare)) return h;
 #endif
-  return h;
+  if (!plat::FileExistsAt(path)) return failed(path + u" is missing");
+  return failed(path + u" is not a library that loads here");
 }
 
 std::u16string FromAnsi(const char* S) { return S ? plat::AnsiToWide(S) : std::u16string(); }
@@ -278,7 +290,7 @@ bool TInchiInput::CheckWedges(TMolecule* Mol) {
         if (k == 1 || k == 6) digit = 3;
         else if (k == 2 || k == 5 || k == 8 || k == 10 || k == 11) digit = 4;
       }
-      if (digit) Mol->SetBond(n, e.N, BondOrderCode(e.Conn) + digit * 10, true);
+      if (digit) Mol->SetBond(n, e.N, MakeBondCode(digit, BondOrderCode(e.Conn)), true);
     }
   }
   return true;
@@ -376,8 +388,9 @@ std::u16string GetInchiLibraryPath(std::u16string_view Folder) {
 
 TINChI_DLL::TINChI_DLL(std::u16string_view aPath)
     : Calculator(std::make_unique<TMassCalculator>()) {
-  Lib = LoadInchiLibrary(aPath);
-  if (!Lib) RaiseFail();
+  std::u16string why;
+  Lib = LoadInchiLibrary(aPath, why);
+  if (!Lib) throw EFail(std::u16string(ClassName()) + u": fail creating object: " + why);
   Bind(Lib, "_FreeINCHI@4", "FreeINCHI", FreeINChI);
   Bind(Lib, "_GetINCHI@8", "GetINCHI", GetINChI);
   Bind(Lib, "_GetStructFromINCHI@8", "GetStructFromINCHI", GetStructFromInchi);

@@ -390,7 +390,10 @@ TEST_F(InchiTest, WithoutTheLibraryTheHandlerFailsCleanly) {
     TInchiHandler h(u"", true);
     FAIL() << "the library loaded";
   } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"TINChI_DLL: fail creating object");
+    // No root folder here: the bare name, looked for in the safe places.
+    EXPECT_TRUE(e.Message().starts_with(u"TINChI_DLL: fail creating object: " +
+                                        GetInchiLibraryPath(u"") + u" is not found or does not load ("))
+        << plat::Utf16ToUtf8(e.Message());
   }
   EXPECT_EQ(GetSharedInchiHandler(u""), nullptr);
 }
@@ -588,7 +591,9 @@ TEST_F(InchiTest, FolderWithoutTheLibraryFailsAndTheSharedHandlerRetries) {
     TInchiHandler h(empty, true);
     FAIL() << "loaded from " << Narrow(empty);
   } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"TINChI_DLL: fail creating object");
+    EXPECT_TRUE(e.Message().starts_with(u"TINChI_DLL: fail creating object: " +
+                                        GetInchiLibraryPath(empty) + u" is missing"))
+        << plat::Utf16ToUtf8(e.Message());
   }
   EXPECT_EQ(GetSharedInchiHandler(empty), nullptr);
   TInchiHandler* h = AcquireSharedInchiHandler(u"");

@@ -258,7 +258,7 @@ bool MarkMisdrawnCumulenes(TSDFMolecule& M, const TInchiDoubleBonds& Decided) {
     const int32_t s1 = SideOfLine(&M, d.A, d.B, d.First), s2 = SideOfLine(&M, d.A, d.B, d.Last);
     if (s1 != 0 && s2 != 0 && (s1 == s2) == d.Cis) continue;
     if (const int32_t inner = DoubleBondPartner(&M, d.A, 0)) {
-      M.SetBond(d.A, inner, EitherStereoDigit * 10 + BondOrderCode(M.GetBond(d.A, inner)), true);
+      M.SetBond(d.A, inner, MakeBondCode(EitherStereoDigit, BondOrderCode(M.GetBond(d.A, inner))), true);
       marked = true;
     }
   }

@@ -64,7 +64,7 @@ void ReflectMarked(TMolecule* M, const std::vector<bool>& Marked, int32_t A, int
       const int32_t d = BondStereoKind(e.Conn);
       if (d < 1 || d > 6) continue;
       const int32_t swapped = d % 2 ? d + 1 : d - 1;
-      M->SetBond(n, e.N, swapped * 10 + BondOrderCode(e.Conn), true);
+      M->SetBond(n, e.N, MakeBondCode(swapped, BondOrderCode(e.Conn)), true);
     }
 }
 

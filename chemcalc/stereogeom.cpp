@@ -13,7 +13,7 @@ namespace {
 int32_t WedgeSense(const TMolecule* M, int32_t A, int32_t B) {
   const int32_t code = StereoBondCode(M, A, B);
   if (code == 0) return 0;
-  const int32_t d = code > 0 ? code / 10 : 0;
+  const int32_t d = BondStereoKind(code);
   auto in = [d](std::initializer_list<int32_t> L) { return std::find(L.begin(), L.end(), d) != L.end(); };
   const TDirectedStereo mode = GetStereoOptions().DirectedStereo;
   const bool both = mode == TDirectedStereo::dsBothEnds ||

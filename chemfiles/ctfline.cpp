@@ -36,6 +36,7 @@ bool IsPlainAscii(std::basic_string_view<C> S) {
 // high bit, or a byte equal to "&", in any of them): lines are too short for the compiler's
 // own vector loops to pay.
 bool WidenPlainAscii(std::string_view S, std::u16string& D) {
+  if (!IsPlainAscii(S)) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(S.data());
   const size_t n = S.size();
   D.resize(n);

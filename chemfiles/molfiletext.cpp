@@ -59,7 +59,7 @@ bool IsListedNonMetal(std::u16string_view Name) {
 }
 
 bool IsCoordinatingOrder(int32_t Code) {
-  int32_t o = Code > 0 ? Code % 10 : 0;
+  int32_t o = Code > 0 ? BondOrderCode(Code) : 0;
   return o == bcRingSpecial || o == bcSpecial;
 }
 

@@ -127,7 +127,7 @@ int32_t FixedBondKindCode(int32_t Kind) {
 int32_t ApplyBondKind(int32_t Code, int32_t Kind) {
   if (const int32_t fixed = FixedBondKindCode(Kind)) return fixed;
   if (Kind == 23) {
-    int32_t s = Code / 10, o = Code % 10;
+    int32_t s = BondStereoKind(Code), o = BondOrderCode(Code);
     if (s == 1 || s == 3) return o + 60;
     if (s == 2 || s == 4) return o + 50;
   }

@@ -74,7 +74,7 @@ void ForEachValue(const TMolProperty& P, F&& Take) {
 
 // ---- TSDFSGroup ----
 
-std::unique_ptr<TSDFSGroup> TSDFSGroup::Copy(const TSDFSGroup& From) {
+std::unique_ptr<TSDFSGroup> TSDFSGroup::CopyWhole(const TSDFSGroup& From) {
   auto g = std::make_unique<TSDFSGroup>(From.Num);
   g->SGType = From.SGType;
   g->SGSubType = From.SGSubType;
@@ -93,11 +93,6 @@ std::unique_ptr<TSDFSGroup> TSDFSGroup::Copy(const TSDFSGroup& From) {
   g->SGStereo = From.SGStereo;
   g->SGMoleFract = From.SGMoleFract;
   g->SGAverageMW = From.SGAverageMW;
-  return g;
-}
-
-std::unique_ptr<TSDFSGroup> TSDFSGroup::CopyWhole(const TSDFSGroup& From) {
-  std::unique_ptr<TSDFSGroup> g = Copy(From);
   g->SGLabel = From.SGLabel;
   g->SGFieldDescription = From.SGFieldDescription;
   g->SGFieldDisplay = From.SGFieldDisplay;

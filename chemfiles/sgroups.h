@@ -70,10 +70,8 @@ class TSDFSGroup : public TBaseObject {
   TBX_CLASS_NAME(TSDFSGroup)
 public:
   explicit TSDFSGroup(int32_t ANum = 0) : Num(ANum) {}
-  // Everything but SGLabel, SGFieldDescription, SGFieldDisplay, SGData, SGZYXProps and
-  // Group3000.
-  static std::unique_ptr<TSDFSGroup> Copy(const TSDFSGroup& From);
-  // Everything but Group3000: what a line or a kept data group carries.
+  // Everything but Group3000 (the V3000 line it came from, not owned): what a line or a kept
+  // data group carries; the attachment points and properties are copies of their own.
   static std::unique_ptr<TSDFSGroup> CopyWhole(const TSDFSGroup& From);
   // The data field's name: the first 30 characters of SGFieldDescription (which holds the
   // whole "M  SDT" text: name, type, units), trimmed.

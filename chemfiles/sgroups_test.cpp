@@ -190,20 +190,29 @@ TEST(SGroups, KindsFromCaptions) {
   EXPECT_TRUE(IsRepeatListText(u""));
 }
 
-TEST(SGroups, CopyLeavesOutLabelDataAndProperties) {
+// The copy stands alone: changing the original's attachment points or properties afterwards
+// leaves the copy's as they were.
+TEST(SGroups, CopyWholeTakesLabelDataAndPropertiesAsCopiesOfItsOwn) {
   TSDFSGroup g(4);
   g.SGLabel = u"4";
+  g.SGFieldDescription = u"MASS";
   g.SGData = {u"d"};
   g.AddZYXProperty(u"FNA", u"x");
   g.AddAttach(1, 2, u"Al");
   g.SGAtomList = {1};
-  auto c = TSDFSGroup::Copy(g);
-  EXPECT_EQ(c->SGAtomList, g.SGAtomList);
-  EXPECT_EQ(*c->AttachPoints, *g.AttachPoints);
-  EXPECT_NE(c->AttachPoints.get(), g.AttachPoints.get());
-  EXPECT_TRUE(c->SGLabel.empty());
-  EXPECT_TRUE(c->SGData.empty());
-  EXPECT_FALSE(c->HasZYXProperty(u"FNA"));
+  auto c = TSDFSGroup::CopyWhole(g);
+  g.AddZYXProperty(u"FNB", u"y");
+  g.AddAttach(3, 4, u"Br");
+  EXPECT_EQ(c->Num, 4);
+  EXPECT_EQ(c->SGAtomList, (TDynInt32Array{1}));
+  EXPECT_EQ(c->SGLabel, u"4");
+  EXPECT_EQ(c->SGFieldDescription, u"MASS");
+  EXPECT_EQ(c->SGData, (TDynStringArray{u"d"}));
+  EXPECT_TRUE(c->HasZYXProperty(u"FNA"));
+  EXPECT_FALSE(c->HasZYXProperty(u"FNB"));
+  ASSERT_NE(c->AttachPoints, nullptr);
+  EXPECT_NE(*c->AttachPoints, *g.AttachPoints);
+  EXPECT_EQ(c->Group3000, nullptr);
 }
 
 TEST(MarkushEtcColl, CentresAndCopies) {

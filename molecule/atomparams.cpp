@@ -30,11 +30,11 @@ void AddBondOrder(int32_t Code, int32_t& Sum, int32_t& Aroma) {
     }
     return;
   }
-  if (Code / 10 == bsQuadruple) {
+  if (BondStereoKind(Code) == bsQuadruple) {
     Sum += 4;
     return;
   }
-  switch (Code % 10) {
+  switch (BondOrderCode(Code)) {
   case bcRingDouble:
   case bcDouble: Sum += 2; break;
   case bcRingTriple:
@@ -496,7 +496,7 @@ bool IsDelocAtomWithoutInnerDoubleBond(const TAtom* Atom, TMolecule* M) {
   const int32_t n = Atom->Num;
   if (!AnyDelocGroup(M, [&](const TMolDataAtomsList& L) { return L.HasAtom(n); })) return false;
   for (const TNeighbour& e : Atom->NB) {
-    const int32_t order = e.Conn % 10;
+    const int32_t order = BondOrderCode(e.Conn);
     if (e.N == 0 || (order != bcRingDouble && order != bcDouble)) continue;
     if (AnyDelocGroup(M, [&](const TMolDataAtomsList& L) { return L.HasAtom(n) && L.HasAtom(e.N); }))
       return false;

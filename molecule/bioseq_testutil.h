@@ -25,7 +25,7 @@ namespace bsqtest {
 // The order digit of a bond code: ring and chain forms alike.
 inline int32_t BondOrder(int32_t Code) {
   if (Code <= 0) return 0;
-  int32_t o = Code % 10;
+  int32_t o = BondOrderCode(Code);
   return o >= 5 && o <= 7 ? o - 4 : o;
 }
 

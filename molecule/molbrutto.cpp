@@ -184,11 +184,11 @@ std::u16string AdvanceAtomText(TMolecule* Mol, const TAtom* Atom, TMolecule* Own
     ++neighbours;
     if (e.Aroma) aroma = true;
     if (e.Conn < 0) return;
-    const int32_t order = e.Conn % 10;
+    const int32_t order = BondOrderCode(e.Conn);
     if (order == 2 || order == 6) dbl = true;
     if (order == 3 || order == 7) trp = true;
     if (!UseStereo) return;
-    const int32_t s = e.Conn / 10;
+    const int32_t s = BondStereoKind(e.Conn);
     bool isUp = s == 2 || s == 4 || s == 5;
     bool isDown = s == 1 || s == 3 || s == 6;
     if (UseInvertStereo) std::swap(isUp, isDown);

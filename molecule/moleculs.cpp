@@ -145,23 +145,23 @@ int32_t ChainBondOrder(int32_t Order) {
 
 int32_t ReverseBondCode(int32_t Code) {
   if (Code <= 0) return Code;
-  int32_t s = Code / 10, d = Code % 10;
+  int32_t s = BondStereoKind(Code), d = BondOrderCode(Code);
   switch (s) {
   case 1:
-    return 30 + d;
+    return MakeBondCode(3, d);
   case 2:
-    return 40 + d;
+    return MakeBondCode(4, d);
   case 3:
-    return 10 + d;
+    return MakeBondCode(1, d);
   case 4:
-    return 20 + d;
+    return MakeBondCode(2, d);
   case 5:
   case 6:
     return Code;
   case 8:
-    return 110 + d;
+    return MakeBondCode(11, d);
   case 11:
-    return 80 + d;
+    return MakeBondCode(8, d);
   default:
     break;
   }
@@ -170,24 +170,24 @@ int32_t ReverseBondCode(int32_t Code) {
   case 9:
     return d;
   case 12:
-    return 130 + d;
+    return MakeBondCode(13, d);
   case 13:
-    return 120 + d;
+    return MakeBondCode(12, d);
   case 14:
   case 15:
   case 16:
   case 17:
     return Code;
   default:
-    return 90 + d;
+    return MakeBondCode(9, d);
   }
 }
 
 int32_t InvertStereoBondCode(int32_t Code) {
   if (Code <= 0) return Code;
-  int32_t s = Code / 10, d = Code % 10;
+  int32_t s = BondStereoKind(Code), d = BondOrderCode(Code);
   static constexpr int32_t Mirror[12] = {0, 2, 1, 4, 3, 6, 5, 7, 1, 9, 10, 3};
-  return s < 12 ? Mirror[s] * 10 + d : Code;
+  return s < 12 ? MakeBondCode(Mirror[s], d) : Code;
 }
 
 int32_t RadicalValenceShift(int32_t RadicalType) { return RadicalType == 3 ? 2 : RadicalType; }

@@ -218,7 +218,7 @@ void TMolecule::DoSetAromaBond(int32_t N1, int32_t N2, bool Aroma) {
 void TMolecule::SetBondConnection(int32_t NumAtom1, int32_t NumAtom2, int32_t NewConnection) {
   int32_t present = GetBond(NumAtom1, NumAtom2);
   if (ConnHasStereoMark(present) && BondStereoKind(NewConnection) == 0)
-    NewConnection += BondStereoKind(present) * 10;
+    NewConnection += MakeBondCode(BondStereoKind(present), 0);
   SetBond(NumAtom1, NumAtom2, NewConnection, true);
 }
 
@@ -234,7 +234,7 @@ void TMolecule::ChangeStereoOnBond(int32_t NumAtom1, int32_t NumAtom2, int32_t N
     return ConnHasStereoMark(Code) || BondStereoKind(Code) == 0;
   };
   if (plainOrMarked(present) && plainOrMarked(NewConnection))
-    SetBond(NumAtom1, NumAtom2, BondOrderCode(present) + BondStereoKind(NewConnection) * 10,
+    SetBond(NumAtom1, NumAtom2, MakeBondCode(BondStereoKind(NewConnection), BondOrderCode(present)),
             true);
 }
 

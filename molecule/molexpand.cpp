@@ -37,7 +37,7 @@ int32_t UsedNeighbours(const TAtom* A) {
 // when it cannot be lowered.
 int32_t LoweredCode(int32_t Code) {
   if (Code <= 0) return 0;
-  const int32_t o = Code % 10;
+  const int32_t o = BondOrderCode(Code);
   return o == 2 || o == 3 || o == 6 || o == 7 ? Code - 1 : 0;
 }
 

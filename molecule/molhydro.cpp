@@ -266,8 +266,8 @@ bool TMolecule::AddChargedO() {
   for (TAtom* n : *this) {
     if (!n || n->Name != NName || n->Charge != 0 || AtomValence(*n) != 5) continue;
     for (const TNeighbour& e : n->NB) {
-      if (e.N <= 0 || e.Conn % 10 != bcDouble || GetName(e.N) != OName) continue;
-      SetBond(n->Num, e.N, BondStereoKind(e.Conn) * 10 + bcSingle, true);
+      if (e.N <= 0 || BondOrderCode(e.Conn) != bcDouble || GetName(e.N) != OName) continue;
+      SetBond(n->Num, e.N, MakeBondCode(BondStereoKind(e.Conn), bcSingle), true);
       SetNh(e.N, 0);
       SetCharge(e.N, GetCharge(e.N) - 1);
       n->Charge = 1;

@@ -20,7 +20,7 @@ bool IsRingOrderDigit(int32_t O) { return (O >= 1 && O <= 3) || O == 8; }
 bool IsRingOrderBond(const TNeighbour& E) { return IsRingOrderDigit(Order(E)); }
 
 // The value the pi rules read: the code itself up to 10, else its order digit.
-int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : Code % 10; }
+int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : BondOrderCode(Code); }
 
 // Which bonds lie on a cycle, for a pass that asks it of every bond. When every neighbour
 // entry has its partner entry, one depth-first walk finds the bonds on no cycle (bridges);
@@ -199,7 +199,7 @@ bool FiveSevenRingPart(const TMolecule& M, const TRing* R, const TRing* R2) {
     const TAtom* rec = M.AtomPtr(a - 1);
     if (!rec || rec->Name != u"C " || rec->Charge != 0) return false;
     if (!AnyBond(rec, [&](const TNeighbour& e) {
-          const int32_t o = e.Conn % 10;
+          const int32_t o = BondOrderCode(e.Conn);
           return (o == 2 || o == 6) && (R->HasBond(a, e.N) || R2->HasBond(a, e.N));
         }))
       return false;
@@ -322,7 +322,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
     for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
       const TNeighbour e = atom->NB[slot - 1];
       if (e.N <= i || e.N > count || e.Conn < 0) continue;
-      const int32_t o = e.Conn % 10;
+      const int32_t o = BondOrderCode(e.Conn);
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
       if (!needsWork && !RingBond2Chain) continue;
       const bool inRing = rings.InRing(i, e.N);
@@ -348,14 +348,14 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
       }
       if (digit < 0) continue;
       const bool aroma = o == bcAromatic || e.Aroma;
-      const int32_t code = (e.Conn / 10) * 10 + digit;
+      const int32_t code = MakeBondCode(BondStereoKind(e.Conn), digit);
       TNeighbour& mine = atom->NB[slot - 1];
       mine.Conn = code;
       mine.Aroma = aroma;
       TAtom* other = AtomOf(e.N);
       if (const int32_t back = GetNeighNum(other, i)) {
         // The neighbour keeps its own view of the stereo digit.
-        other->NB[back - 1].Conn = (other->NB[back - 1].Conn / 10) * 10 + digit;
+        other->NB[back - 1].Conn = MakeBondCode(BondStereoKind(other->NB[back - 1].Conn), digit);
         other->NB[back - 1].Aroma = aroma;
       }
     }

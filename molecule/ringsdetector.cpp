@@ -19,7 +19,7 @@ constexpr int32_t Unreached = -1;
 
 // Bond weights of the start-atom order.
 int32_t BondWeight(int32_t Code) {
-  switch (Code % 10) {
+  switch (BondOrderCode(Code)) {
   case 1:
     return 10;
   case 2:

@@ -20,7 +20,7 @@ int32_t BondWeight(const TNeighbour& NB) {
   if (BondStereoKind(NB.Conn) == bsQuadruple) return 100;
   if (NB.Conn < 0) return 10;
   if (NB.Aroma) return 90;
-  switch (NB.Conn % 10) {
+  switch (BondOrderCode(NB.Conn)) {
   case 1: return 50;
   case 2: return 60;
   case 3: return 70;

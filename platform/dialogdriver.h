@@ -39,9 +39,10 @@ class TDialogDriver {
 public:
   // From now on, Act runs once on the calling thread when a visible window of this thread
   // captioned Caption appears in a modal loop. When that window has not come some seconds
-  // on, or is still open some seconds after Act, the thread's dialogs are closed as by
-  // their close boxes: a test that waits for the wrong dialog or leaves it open fails
-  // instead of hanging.
+  // on, or is still open some seconds after Act returned, the thread's dialogs are closed
+  // (WM_CLOSE) as by their close boxes: a test that waits for the wrong dialog or leaves it
+  // open fails instead of hanging. The time Act itself takes counts apart, with a bound of
+  // a minute.
   TDialogDriver(std::u16string Caption, std::function<void(TDialogControls&)> Act);
   ~TDialogDriver();
   TDialogDriver(const TDialogDriver&) = delete;

@@ -3,11 +3,14 @@
 // kinds differ in who pops the arguments, and every call must leave the stack as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/inchi_dll.h"
 #include "containers/zyxlocks.h"
 #include "core/zyxwinutils.h"
 #include "molecule/moleculs.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 
 namespace inchistandin {
@@ -73,6 +76,41 @@ TEST_F(InchiStandIn, ALibraryWithoutTheCallsSaysWhatItLacks) {
     EXPECT_EQ(e.Message(), u"TINChI_DLL: " + GetInchiLibraryPath(folder) +
                                u" lacks GetStdINCHI, FreeStdINCHI, GetStdINCHIKeyFromStdINCHI");
   }
+}
+
+// A library that does not load says which file and what is wrong with it: missing, or a
+// file that is not a library.
+TEST_F(InchiStandIn, ALibraryThatDoesNotLoadIsNamedWithWhatIsWrong) {
+  const std::u16string folder = plat::TempFolder() + u"tbx_inchi_not_a_library";
+  plat::MakeDir(folder);
+  const std::u16string path = GetInchiLibraryPath(folder);
+  plat::DeleteFileAt(path);
+  struct Row {
+    const char* Name;
+    const char* Content; // nil: no file
+    std::u16string Want;
+  } rows[] = {{"missing", nullptr, u"TINChI_DLL: fail creating object: " + path + u" is missing"},
+              {"not a library", "this is text",
+               u"TINChI_DLL: fail creating object: " + path + u" is not a library that loads here"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    if (r.Content) {
+      std::FILE* f = std::fopen(plat::Utf16ToUtf8(path).c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(r.Content, f);
+      std::fclose(f);
+    }
+    try {
+      TInchiHandler h(folder, true);
+      FAIL() << "loaded";
+    } catch (const EFail& e) {
+      // The system's reason follows in brackets.
+      EXPECT_TRUE(e.Message().starts_with(r.Want)) << plat::Utf16ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u" ("), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
+    }
+  }
+  plat::DeleteFileAt(path);
+  plat::RemoveDir(folder);
 }
 
 } // namespace inchistandin

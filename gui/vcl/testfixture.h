@@ -3,10 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gui/vcl/forms.h"
 #include "gui/vcl/vclprops.h"
 #include "platform/testsupport/userinput.h"
 #include "platform/testsupport/windowtest.h"
+#include "platform/tick.h"
 
 class TWindowTest : public ::testing::Test {
 public:
@@ -26,6 +29,18 @@ public:
       Application->ProcessMessages();
       plat::SleepMs(2);
     }
+  }
+  // Handles messages until Done answers true, as a user waits for what the window shows;
+  // false when it has not after LimitMs (a bound for a machine however busy, never a
+  // measure of the window's speed).
+  static bool WaitUntil(const std::function<bool()>& Done, uint32_t LimitMs = 30000) {
+    const uint32_t start = plat::TickCount32();
+    while (!Done()) {
+      if (plat::TickCount32() - start > LimitMs) return false;
+      Application->ProcessMessages();
+      plat::SleepMs(10);
+    }
+    return true;
   }
   // Handles what is queued, a few rounds, so that paints and posted messages arrive.
   static void Pump() {

@@ -135,7 +135,7 @@ TDialogKeyAction DialogKeyAction(const TDialogKey& K, bool NoCancelButton, bool 
     return CloseEnabled ? TDialogKeyAction::SysClose : TDialogKeyAction::PassOn;
   if (K.Key == plat::vk::F4 && K.Alt) {
     if (K.Shift && !K.Ctrl) return TDialogKeyAction::SysClose;
-    return CloseEnabled ? TDialogKeyAction::PassOn : TDialogKeyAction::Swallow;
+    return TDialogKeyAction::PassOn;
   }
   return TDialogKeyAction::PassOn;
 }

@@ -60,8 +60,10 @@ struct TTabEntry {
 // first button when none is checked.
 std::vector<bool> FilterRadioTabStops(const std::vector<TTabEntry>& Entries);
 
-// What a dialog key does.
-enum class TDialogKeyAction { PassOn, SysClose, Swallow };
+// What a dialog key does. Alt+F4 on a dialog whose Close item is missing or off goes on to
+// the system, whose own key handling must see it (taken away, the Alt alone would leave the
+// dialog in menu mode); the dialog then refuses the close command that the system sends.
+enum class TDialogKeyAction { PassOn, SysClose };
 struct TDialogKey {
   uint32_t Key = 0;
   bool Shift = false, Alt = false, Ctrl = false;
@@ -168,6 +170,8 @@ private:
   // The nestable disabling of the other windows, made by the outermost call.
   std::unique_ptr<TAppWndDisabler> FDisabler;
   bool FNoCancelButton = false;
+  // Shift+Alt+F4 closes also where the Close item is off.
+  bool FForcedClose = false;
   uint16_t FHelpTopicFromButton = 0;
   uint16_t FHelpTopic = 0;
 };

@@ -146,9 +146,10 @@ TEST(DialogKeys, EscapeAndAltF4) {
       {"Escape with a cancel button", {vk::Escape}, false, true, A::PassOn},
       {"Shift+Escape", {vk::Escape, true}, true, true, A::PassOn},
       {"Alt+F4, Close enabled", {vk::F4, false, true}, false, true, A::PassOn},
-      {"Alt+F4, Close disabled", {vk::F4, false, true}, false, false, A::Swallow},
+      // The system's close command that follows is refused by the dialog.
+      {"Alt+F4, Close disabled", {vk::F4, false, true}, false, false, A::PassOn},
       {"Shift+Alt+F4, Close disabled", {vk::F4, true, true}, false, false, A::SysClose},
-      {"Ctrl+Shift+Alt+F4, Close disabled", {vk::F4, true, true, true}, false, false, A::Swallow},
+      {"Ctrl+Shift+Alt+F4, Close disabled", {vk::F4, true, true, true}, false, false, A::PassOn},
       {"F4 alone", {vk::F4}, true, false, A::PassOn},
   };
   for (const Row& r : rows) {

@@ -107,6 +107,11 @@ inline constexpr int32_t MaxCheckListColumns = 16;
 
 // Width of the button row: the buttons, the gaps between them and both margins.
 int32_t ButtonRowWidth(const TMessageDialogMetrics& Mx, const std::vector<int32_t>& ButtonWidths);
+#ifdef _WIN32
+class TFont;
+// Width of a caption in the system's caption font (in DialogFont when that cannot be had).
+int32_t CaptionTextWidth(TFont& DialogFont, const std::u16string& Caption);
+#endif
 // Width of a caption in the caption font with room for the icon and the caption buttons.
 inline int32_t CaptionRowWidth(int32_t CaptionTextWidth, int32_t SmallIconWidth) {
   return CaptionTextWidth + 3 * SmallIconWidth;

@@ -28,6 +28,12 @@ bool KeysDown(std::initializer_list<uint32_t> Chord);
 // The keys go up again in the reverse order: their messages are queued and the key state
 // lets them go.
 void KeysUp(std::initializer_list<uint32_t> Chord);
+// The chord through the system's own input queue, as a keyboard types it: down in order,
+// up in reverse (or, with FirstUpFirst, in order: the user lets Alt go before F4), to the
+// window with the focus of the foreground window. The system's key handling (Alt alone
+// entering menu mode, Alt+F4 closing) sees it as the user's. False when the system took
+// none of it.
+bool TypeSystemKeys(std::initializer_list<uint32_t> Chord, bool FirstUpFirst = false);
 // A click of the left mouse button at a point of a window's client area, queued for it.
 void ClickWindow(TWndHandle Wnd, TPoint At);
 

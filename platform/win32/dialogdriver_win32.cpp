@@ -10,6 +10,9 @@ constexpr UINT TickMs = 50;
 // How long the driver waits for its dialog, and how long the dialog may stay open after
 // the test acted: 100 ticks, five seconds.
 constexpr int TicksBeforeClose = 100;
+// How long the action itself may take, its own waits and those of a busy machine included:
+// a minute. Only an action caught in a loop of its own comes so far.
+constexpr int TicksWhileActing = 1200;
 
 std::u16string WindowText(HWND Wnd) {
   int n = GetWindowTextLengthW(Wnd);
@@ -78,7 +81,9 @@ struct TDialogDriver::TState {
   std::function<void(TDialogControls&)> Act;
   UINT_PTR Timer = 0;
   bool Acted = false;
-  int Ticks = 0; // since the driver started, or since it acted
+  bool Acting = false;
+  int Ticks = 0; // since the driver started, or since Act returned
+  int ActTicks = 0; // while Act runs
 };
 
 namespace {
@@ -112,14 +117,23 @@ BOOL CALLBACK CloseDialog(HWND Wnd, LPARAM LParam) {
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   TDialogDriver::TState* s = Current;
   if (!s) return;
+  // The action's own waits run this timer too: the dialog is not closed under its hands
+  // because a busy machine lets it go slowly.
+  if (s->Acting) {
+    if (++s->ActTicks == TicksWhileActing)
+      EnumThreadWindows(GetCurrentThreadId(), CloseDialog, reinterpret_cast<LPARAM>(&s->Caption));
+    return;
+  }
   if (!s->Acted) {
     TFind f{&s->Caption, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindCaptioned, reinterpret_cast<LPARAM>(&f));
     if (f.Found) {
       s->Acted = true; // before acting: the action runs modal loops of its own
-      s->Ticks = 0;
+      s->Acting = true;
       TControls controls(f.Found);
       s->Act(controls);
+      s->Acting = false;
+      s->Ticks = 0;
       return;
     }
   }

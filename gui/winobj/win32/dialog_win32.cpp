@@ -384,10 +384,9 @@ bool TDialog::DialogKey(TMessage& M) {
   k.Ctrl = plat::KeyIsDown(plat::vk::Control);
   switch (DialogKeyAction(k, FNoCancelButton, CloseItemEnabled())) {
   case TDialogKeyAction::SysClose:
+    FForcedClose = true;
     Perform(plat::wm::SysCommand, plat::sc::Close, 0);
-    M.Result = 1;
-    return true;
-  case TDialogKeyAction::Swallow:
+    FForcedClose = false;
     M.Result = 1;
     return true;
   case TDialogKeyAction::PassOn: break;
@@ -397,6 +396,13 @@ bool TDialog::DialogKey(TMessage& M) {
 
 void TDialog::Dispatch(TMessage& M) {
   if (M.Msg == CM_DIALOGKEY && DialogKey(M)) return;
+  // A missing or disabled Close item refuses the close command, as a greyed close box
+  // does: Alt+F4, which the system turns into this command, leaves such a dialog open.
+  if (M.Msg == plat::wm::SysCommand && (M.WParam & 0xFFF0) == plat::sc::Close && !FForcedClose &&
+      !CloseItemEnabled()) {
+    M.Result = 0;
+    return;
+  }
   TWindowsObject::Dispatch(M);
 }
 

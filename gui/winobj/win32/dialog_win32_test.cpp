@@ -197,14 +197,48 @@ TEST_F(Dialog, LoneOkButtonEscapeAndAltF4) {
   EXPECT_EQ(d.SysCommands, (std::vector<uintptr_t>{0xF060}));
   plat::SetSystemMenuCloseEnabled(d.Handle(), false);
   d.SysCommands.clear();
-  // Alt+F4 alone is swallowed; Shift+Alt+F4 closes all the same.
-  EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, alt), 1);
+  // Alt+F4 alone goes on to the system (whose close command the dialog refuses, below);
+  // Shift+Alt+F4 closes all the same.
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, alt), 0);
   EXPECT_TRUE(d.SysCommands.empty());
   GShift = true;
   EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, alt), 1);
   GShift = false;
   EXPECT_EQ(d.SysCommands, (std::vector<uintptr_t>{0xF060}));
   plat::KeyStateHook = saved;
+}
+
+// The close command closes (WM_CLOSE follows) only while the Close item is on; Shift+Alt+F4
+// closes also without it.
+TEST_F(Dialog, TheCloseCommandFollowsTheCloseItem) {
+  class TCloseCounter : public TDialog {
+  public:
+    using TDialog::TDialog;
+    int Closes = 0;
+    void Dispatch(TMessage& M) override {
+      if (M.Msg == plat::wm::Close) {
+        ++Closes;
+        return;
+      }
+      TDialog::Dispatch(M);
+    }
+  };
+  Bytes = TTemplateBuilder().Build({{u"Button", wsChildVisible, 1, 5, 5, 50, 14, u"OK"}});
+  TDialogResourceReader reader{std::span<const uint8_t>(Bytes)};
+  TCloseCounter d(nullptr, reader);
+  d.OWLCreate();
+  d.Perform(plat::wm::SysCommand, plat::sc::Close, 0);
+  EXPECT_EQ(d.Closes, 1);
+  plat::SetSystemMenuCloseEnabled(d.Handle(), false);
+  d.Perform(plat::wm::SysCommand, plat::sc::Close, 0);
+  EXPECT_EQ(d.Closes, 1);
+  auto saved = plat::KeyStateHook;
+  plat::KeyStateHook = FakeKeyState;
+  GShift = true;
+  EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, 0x20000000), 1);
+  GShift = false;
+  plat::KeyStateHook = saved;
+  EXPECT_EQ(d.Closes, 2);
 }
 
 TEST_F(Dialog, NestedDisablingActsOnceOnTheOutermostPair) {

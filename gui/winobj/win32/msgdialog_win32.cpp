@@ -124,8 +124,8 @@ void SetScrollBars(TMessageText& C, TScrollStyle S) {
   C.RecreateWnd();
 }
 
-// The caption as wide as the system's caption font draws it; the dialog's font when the
-// system does not tell.
+} // namespace
+
 int32_t CaptionTextWidth(TFont& DialogFont, const std::u16string& Caption) {
   plat::TNonClientMetrics ncm{};
   ncm.cbSize = sizeof(ncm);
@@ -145,7 +145,6 @@ int32_t CaptionTextWidth(TFont& DialogFont, const std::u16string& Caption) {
   gdi.DeleteObject(font);
   return w;
 }
-} // namespace
 
 // ---- TMessageText ----
 

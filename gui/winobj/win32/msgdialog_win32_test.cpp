@@ -696,17 +696,20 @@ TEST_F(MessageDialogMemory, TheCheckBoxIsTickedBySpaceAndTheClosingButtonIsRemem
   }
 }
 
+// The count-down is waited for by what the box shows, not by the clock: on a busy machine
+// its seconds come late, but they come.
 TEST_F(MessageDialog, TheCountDownShowsAndAClickOnItPausesIt) {
   std::u16string first, later, paused, stillPaused;
   bool visible = false;
   plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
     visible = D.IsVisible(idTime);
     first = D.Text(idTime);
-    Wait(1300);
+    WaitUntil([&] { return D.Text(idTime) != first; });
     later = D.Text(idTime);
     plat::test::ClickWindow(D.Control(idTime), {2, 2});
     Settle();
     paused = D.Text(idTime);
+    // Longer than a second of the count-down, with its timer running.
     Wait(1300);
     stillPaused = D.Text(idTime);
     Type({plat::test::key::Return});
@@ -744,17 +747,22 @@ TEST_F(MessageDialog, TheFocusOpensOnTheDefaultButtonAndTabWalksTheButtons) {
 
 // Alt+F4 pressed as the user does, through the framework's message loop: a box without a
 // Cancel button (its Close item is off) stays open and waits for its answer; a box with
-// Cancel answers Cancel.
+// Cancel answers Cancel. The box left open is not in menu mode: the next Enter presses its
+// default button, or a click answers it.
 TEST_F(MessageDialog, AltF4AnswersCancelOnlyWhereThereIsCancel) {
   using namespace plat::test::key;
   struct Row {
     const char* Name;
     uint32_t Type; // the system's message-box type
+    bool AltUpFirst; // the user lets Alt go before F4
     bool StaysOpen;
-    int32_t ThenClick, Answer;
-  } rows[] = {{"Yes/No", 0x4, true, plat::id::No, mbc::No},
-              {"a lone OK", 0x0, true, plat::id::Ok, mbc::Ok},
-              {"Yes/No/Cancel", 0x3, false, 0, mbc::Cancel}};
+    int32_t ThenClick, Answer; // ThenClick 0: Enter
+  } rows[] = {{"Yes/No, then a click", 0x4, false, true, plat::id::No, mbc::No},
+              {"Yes/No, then Enter", 0x4, false, true, 0, mbc::Yes},
+              {"Yes/No, Alt up first, then Enter", 0x4, true, true, 0, mbc::Yes},
+              {"a lone OK, Alt up first, then Enter", 0x0, true, true, 0, mbc::Ok},
+              {"Yes/No/Cancel", 0x3, false, false, 0, mbc::Cancel},
+              {"Yes/No/Cancel, Alt up first", 0x3, true, false, 0, mbc::Cancel}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     auto d = Box(u"Go on?");
@@ -763,10 +771,17 @@ TEST_F(MessageDialog, AltF4AnswersCancelOnlyWhereThereIsCancel) {
     // ended shows until its modal loop returns).
     bool open = false;
     plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
-      Type({Alt, F4});
-      Wait(200);
+      // Through the system's input queue, so that its own key handling sees the keys.
+      ASSERT_TRUE(plat::test::TypeSystemKeys({Alt, F4}, r.AltUpFirst));
+      Settle();
       open = d->ModalResult() == 0;
-      if (open && r.ThenClick) D.Click(r.ThenClick);
+      if (!open) return;
+      if (r.ThenClick) {
+        D.Click(r.ThenClick);
+      } else {
+        ASSERT_TRUE(plat::test::TypeSystemKeys({Return}));
+        Settle();
+      }
     });
     EXPECT_EQ(d->Execute(), r.Answer);
     ASSERT_TRUE(driver.Acted());

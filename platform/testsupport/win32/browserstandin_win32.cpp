@@ -11,11 +11,12 @@ constexpr THResult NotImplemented = static_cast<THResult>(0x80004001u);
 #define TBX_STANDIN_NOT_IMPL(Name, ...)                                                            \
   THResult TBX_STDCALL Name(__VA_ARGS__) override { return NotImplemented; }
 
-// One browser window: it notes where it is sent and shows nothing.
+// One browser window: it notes what is done with it and shows nothing.
 class TBrowserWindow final : public IWebBrowserAppIntf {
 public:
-  explicit TBrowserWindow(const std::function<void(const std::u16string&)>& OnNavigate)
-      : FOnNavigate(OnNavigate) {}
+  TBrowserWindow(TBrowserStandInLog& ALog,
+                 const std::function<void(const std::u16string&)>& OnNavigate)
+      : FLog(ALog), FOnNavigate(OnNavigate) {}
   THResult TBX_STDCALL QueryInterface(const TGuid& Iid, void** Obj) override {
     if (Iid == IidIUnknown || Iid == IidWebBrowserApp) {
       *Obj = this;
@@ -28,6 +29,7 @@ public:
   uint32_t TBX_STDCALL AddRef() override { return ++FRefs; }
   uint32_t TBX_STDCALL Release() override {
     if (--FRefs) return FRefs;
+    ++FLog.Released;
     delete this;
     return 0;
   }
@@ -40,9 +42,11 @@ public:
   TBX_STANDIN_NOT_IMPL(GoForward)
   TBX_STANDIN_NOT_IMPL(GoHome)
   TBX_STANDIN_NOT_IMPL(GoSearch)
-  THResult TBX_STDCALL Navigate(char16_t* Url, TVariantRec*, TVariantRec*, TVariantRec*,
+  THResult TBX_STDCALL Navigate(char16_t* Url, TVariantRec* Flags, TVariantRec*, TVariantRec*,
                                 TVariantRec*) override {
-    if (FOnNavigate) FOnNavigate(Url ? Url : u"");
+    FLog.Navigated.push_back(Url ? Url : u"");
+    FLog.Flags.push_back(Flags && Flags->VType == VtI4 ? Flags->VInt : -1);
+    if (FOnNavigate) FOnNavigate(FLog.Navigated.back());
     return HrOk;
   }
   TBX_STANDIN_NOT_IMPL(Refresh)
@@ -74,9 +78,13 @@ public:
   TBX_STANDIN_NOT_IMPL(get_FullName, char16_t**)
   TBX_STANDIN_NOT_IMPL(get_Path, char16_t**)
   TBX_STANDIN_NOT_IMPL(get_Visible, int16_t*)
-  THResult TBX_STDCALL put_Visible(int16_t) override { return HrOk; }
+  THResult TBX_STDCALL put_Visible(int16_t Value) override {
+    FLog.Visible.push_back(Value);
+    return HrOk;
+  }
 
 private:
+  TBrowserStandInLog& FLog;
   std::function<void(const std::u16string&)> FOnNavigate;
   uint32_t FRefs = 0;
 };
@@ -103,7 +111,8 @@ struct TBrowserStandIn::TFactory final : IClassFactoryIntf {
                                       void** Obj) override {
     *Obj = nullptr;
     if (Outer) return HrNoAggregation;
-    auto* window = new TBrowserWindow(FOnNavigate);
+    ++Log.Created;
+    auto* window = new TBrowserWindow(Log, FOnNavigate);
     window->AddRef();
     const THResult hr = window->QueryInterface(Iid, Obj);
     window->Release();
@@ -111,12 +120,15 @@ struct TBrowserStandIn::TFactory final : IClassFactoryIntf {
   }
   THResult TBX_STDCALL LockServer(int32_t) override { return HrOk; }
   std::function<void(const std::u16string&)> FOnNavigate;
+  TBrowserStandInLog Log;
 };
 
 TBrowserStandIn::TBrowserStandIn(std::function<void(const std::u16string&)> OnNavigate)
     : FFactory(new TFactory(std::move(OnNavigate))) {
   if (!ComRegisterClassObject(ClsidBrowserApp, FFactory, FCookie)) FCookie = 0;
 }
+
+const TBrowserStandInLog& TBrowserStandIn::Log() const { return FFactory->Log; }
 
 TBrowserStandIn::~TBrowserStandIn() {
   if (FCookie) ComRevokeClassObject(FCookie);

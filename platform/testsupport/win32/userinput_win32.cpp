@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/testsupport/userinput.h"
 
 namespace plat::test {
@@ -60,6 +62,24 @@ void KeysUp(std::initializer_list<uint32_t> Chord) {
     if (to) PostMessageW(to, sys ? WM_SYSKEYUP : WM_KEYUP, vk, KeyData(vk, alt && vk != VK_MENU, true));
     SetKeyState(vk, false);
   }
+}
+
+bool TypeSystemKeys(std::initializer_list<uint32_t> Chord, bool FirstUpFirst) {
+  std::vector<INPUT> in;
+  auto add = [&](uint32_t Vk, bool Up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = static_cast<WORD>(Vk);
+    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(Vk, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = (Up ? KEYEVENTF_KEYUP : 0) | (Extended(Vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+    in.push_back(i);
+  };
+  for (uint32_t vk : Chord) add(vk, false);
+  if (FirstUpFirst)
+    for (uint32_t vk : Chord) add(vk, true);
+  else
+    for (auto it = std::rbegin(Chord); it != std::rend(Chord); ++it) add(*it, true);
+  return SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)) != 0;
 }
 
 void ClickWindow(TWndHandle Wnd, TPoint At) {
