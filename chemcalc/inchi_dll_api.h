@@ -132,25 +132,12 @@ public:
   bool EitherConvention() const { return FEitherConvention; }
   R operator()(A... Args) const {
 #if defined(__i386__)
-    if (FEitherConvention) {
-      const uint32_t r = plat::CallEitherConvention(FAddress, {Word(Args)...});
-      if constexpr (!std::is_void_v<R>) return static_cast<R>(r);
-      else return;
-    }
+    if (FEitherConvention) return plat::CallEitherConvention<R>(FAddress, Args...);
 #endif
     return reinterpret_cast<R(TBX_INCHI_DECL*)(A...)>(FAddress)(Args...);
   }
 
 private:
-#if defined(__i386__)
-  template <class T>
-  static uint32_t Word(T V) {
-    if constexpr (std::is_pointer_v<T>)
-      return reinterpret_cast<uintptr_t>(V);
-    else
-      return static_cast<uint32_t>(V);
-  }
-#endif
   void* FAddress = nullptr;
   bool FEitherConvention = false;
 };
