@@ -109,9 +109,17 @@ struct inchi_OutputStruct {
   char* szLog;
   unsigned long WarningFlags[2][2]; // the C type of the platform, as the library has it
 };
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(inchi_Input) == 16);
-static_assert(sizeof(inchi_OutputStruct) == 36);
+// The records as the 32-bit x86 library has them (the product's build and the 32-bit Linux
+// test program alike); the test beside checks them against the published header.
+static_assert(offsetof(inchi_Atom, neighbor) == 24 && offsetof(inchi_Atom, elname) == 104 &&
+              offsetof(inchi_Atom, num_iso_H) == 112 && offsetof(inchi_Atom, charge) == 119);
+static_assert(sizeof(inchi_Stereo0D) == 12 && offsetof(inchi_Stereo0D, parity) == 11);
+#if defined(__i386__) || (defined(_WIN32) && !defined(_WIN64))
+static_assert(sizeof(inchi_Input) == 16 && offsetof(inchi_Input, num_stereo0D) == 14);
+static_assert(sizeof(inchi_InputINCHI) == 8);
+static_assert(sizeof(inchi_Output) == 16 && offsetof(inchi_Output, szLog) == 12);
+static_assert(sizeof(inchi_OutputStruct) == 36 && offsetof(inchi_OutputStruct, szMessage) == 12 &&
+              offsetof(inchi_OutputStruct, WarningFlags) == 20);
 #endif
 
 // An entry point as bound: none, a stdcall entry (a decorated name), or an entry of either

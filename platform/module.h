@@ -43,8 +43,16 @@ std::u16string LastModuleError();
 namespace either {
 // What passes through a 32-bit word unchanged: 32-bit integers and pointers.
 template <class T>
-inline constexpr bool IsWord =
-    std::is_pointer_v<T> || ((std::is_integral_v<T> || std::is_enum_v<T>) && sizeof(T) == 4);
+constexpr bool IsWordType() {
+  if constexpr (std::is_pointer_v<T>)
+    return true;
+  else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+    return sizeof(T) == 4;
+  else
+    return false;
+}
+template <class T>
+inline constexpr bool IsWord = IsWordType<T>();
 template <class T>
 uint32_t Word(T V) {
   if constexpr (std::is_pointer_v<T>)

@@ -75,7 +75,8 @@ TEST(Module, EitherConventionKeepsTheStack) {
 
 // Entries that fill the whole x87 stack, as a library computing in floating point may:
 // A + B + 6 from eight loads. A value of the caller's left on that stack makes the eighth
-// load overflow, which turns the answer and the caller's value into NaN (masked, silently).
+// load overflow, which silently spoils the answer and the caller's value (NaN on a processor,
+// whose invalid-operation fault is masked).
 #define TBX_EIGHT_LOADS(Pop)                                                                 \
   __asm__("fildl 4(%esp)\n\tfildl 8(%esp)\n\t"                                             \
           "fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\t"                             \
