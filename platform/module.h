@@ -62,14 +62,6 @@ uint32_t Word(T V) {
 }
 } // namespace either
 
-// Calls Fn, an entry of a loaded library, whatever its calling convention: a stdcall entry
-// pops its arguments, a cdecl one leaves them to the caller, and either way the stack stands
-// as before the call (kept in a register both conventions preserve). Arguments and answer
-// are 32-bit integers or pointers (the answer is the entry's EAX), so none is cut short and
-// no answer comes back on the floating-point stack. The call is declared to the compiler as
-// one: the callee may use the x87 stack (which must be empty at the call), the MMX and
-// vector registers, the flags and any memory, so nothing of the caller's stays there across
-// it. Only 32-bit x86 has the two conventions.
 // The registers a target has are all the callee's to use (naming one the target lacks is an
 // error).
 #if defined(__MMX__)
@@ -82,8 +74,16 @@ uint32_t Word(T V) {
 #else
 #define TBX_EITHER_SSE
 #endif
-// Always inline, so the call's clobbers meet the caller's own registers at every level of
-// optimisation.
+// Calls Fn, an entry of a loaded library, whatever its calling convention: a stdcall entry
+// pops its arguments, a cdecl one leaves them to the caller, and either way the stack stands
+// as before the call (kept in a register both conventions preserve). Arguments and answer
+// are 32-bit integers or pointers (the answer is the entry's EAX), so none is cut short and
+// no answer comes back on the floating-point stack. The call is declared to the compiler as
+// one: the callee may use the x87 stack (which must be empty at the call), the MMX and
+// vector registers, the flags and any memory, so nothing of the caller's stays there across
+// it. Only 32-bit x86 has the two conventions.
+// Always inline, so that the call's clobbers meet the caller's own registers at every level
+// of optimisation.
 template <class R = uint32_t, class... A>
 [[gnu::always_inline]] inline R CallEitherConvention(void* Fn, A... Args) {
   static_assert((either::IsWord<A> && ...), "arguments must be 32-bit integers or pointers");

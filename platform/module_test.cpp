@@ -110,6 +110,13 @@ TEST(Module, EitherConventionKeepsTheCallersFloatingPoint) {
   EXPECT_EQ(LiveAcrossCalls(scale), 5700.0);
 }
 
+// Only what passes through a 32-bit word unchanged is taken, as argument or answer.
+static_assert(plat::either::IsWord<int> && plat::either::IsWord<uint32_t> &&
+              plat::either::IsWord<const char*> && plat::either::IsWord<void (*)()>);
+static_assert(!plat::either::IsWord<double> && !plat::either::IsWord<float> &&
+              !plat::either::IsWord<int16_t> && !plat::either::IsWord<int64_t> &&
+              !plat::either::IsWord<bool>);
+
 // The entries' pointers and answers pass unchanged; void answers nothing.
 const char* __attribute__((stdcall)) Second(const char* A, const char* B) { return A == B ? A : B; }
 void __attribute__((cdecl)) Store(int* Into, int V) { *Into = V; }
