@@ -109,9 +109,17 @@ struct inchi_OutputStruct {
   char* szLog;
   unsigned long WarningFlags[2][2]; // the C type of the platform, as the library has it
 };
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(inchi_Input) == 16);
-static_assert(sizeof(inchi_OutputStruct) == 36);
+// The records as the 32-bit x86 library has them (the product's build and the 32-bit Linux
+// test program alike); the test beside checks them against the published header.
+static_assert(offsetof(inchi_Atom, neighbor) == 24 && offsetof(inchi_Atom, elname) == 104 &&
+              offsetof(inchi_Atom, num_iso_H) == 112 && offsetof(inchi_Atom, charge) == 119);
+static_assert(sizeof(inchi_Stereo0D) == 12 && offsetof(inchi_Stereo0D, parity) == 11);
+#if defined(__i386__) || (defined(_WIN32) && !defined(_WIN64))
+static_assert(sizeof(inchi_Input) == 16 && offsetof(inchi_Input, num_stereo0D) == 14);
+static_assert(sizeof(inchi_InputINCHI) == 8);
+static_assert(sizeof(inchi_Output) == 16 && offsetof(inchi_Output, szLog) == 12);
+static_assert(sizeof(inchi_OutputStruct) == 36 && offsetof(inchi_OutputStruct, szMessage) == 12 &&
+              offsetof(inchi_OutputStruct, WarningFlags) == 20);
 #endif
 
 // An entry point as bound: none, a stdcall entry (a decorated name), or an entry of either
@@ -132,25 +140,12 @@ public:
   bool EitherConvention() const { return FEitherConvention; }
   R operator()(A... Args) const {
 #if defined(__i386__)
-    if (FEitherConvention) {
-      const uint32_t r = plat::CallEitherConvention(FAddress, {Word(Args)...});
-      if constexpr (!std::is_void_v<R>) return static_cast<R>(r);
-      else return;
-    }
+    if (FEitherConvention) return plat::CallEitherConvention<R>(FAddress, Args...);
 #endif
     return reinterpret_cast<R(TBX_INCHI_DECL*)(A...)>(FAddress)(Args...);
   }
 
 private:
-#if defined(__i386__)
-  template <class T>
-  static uint32_t Word(T V) {
-    if constexpr (std::is_pointer_v<T>)
-      return reinterpret_cast<uintptr_t>(V);
-    else
-      return static_cast<uint32_t>(V);
-  }
-#endif
   void* FAddress = nullptr;
   bool FEitherConvention = false;
 };

@@ -1,7 +1,6 @@
 // Loading libraries at run time.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <type_traits>
 
@@ -41,13 +40,58 @@ bool Guarded(F&& Body) {
 std::u16string LastModuleError();
 
 #if defined(__i386__)
-// Calls Fn, an entry of a loaded library, with word-sized arguments whatever its calling
-// convention: a stdcall entry pops its arguments, a cdecl one leaves them to the caller, and
-// either way the stack stands as before the call (kept in a register both conventions
-// preserve). The answer is the entry's EAX. Only 32-bit x86 has the two conventions.
-inline uint32_t CallEitherConvention(void* Fn, std::initializer_list<uint32_t> Args) {
-  const uint32_t* first = Args.begin();
-  uint32_t n = static_cast<uint32_t>(Args.size());
+namespace either {
+// What passes through a 32-bit word unchanged: 32-bit integers and pointers.
+template <class T>
+constexpr bool IsWordType() {
+  if constexpr (std::is_pointer_v<T>)
+    return true;
+  else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+    return sizeof(T) == 4;
+  else
+    return false;
+}
+template <class T>
+inline constexpr bool IsWord = IsWordType<T>();
+template <class T>
+uint32_t Word(T V) {
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<uintptr_t>(V);
+  else
+    return static_cast<uint32_t>(V);
+}
+} // namespace either
+
+// The registers a target has are all the callee's to use (naming one the target lacks is an
+// error).
+#if defined(__MMX__)
+#define TBX_EITHER_MMX , "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"
+#else
+#define TBX_EITHER_MMX
+#endif
+#if defined(__SSE__)
+#define TBX_EITHER_SSE , "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"
+#else
+#define TBX_EITHER_SSE
+#endif
+// Calls Fn, an entry of a loaded library, whatever its calling convention: a stdcall entry
+// pops its arguments, a cdecl one leaves them to the caller, and either way the stack stands
+// as before the call (kept in a register both conventions preserve). Arguments and answer
+// are 32-bit integers or pointers (the answer is the entry's EAX), so none is cut short and
+// no answer comes back on the floating-point stack. The call is declared to the compiler as
+// one: the callee may use the x87 stack (which must be empty at the call), the MMX and
+// vector registers, the flags and any memory, so nothing of the caller's stays there across
+// it. Only 32-bit x86 has the two conventions.
+// Always inline, so that the call's clobbers meet the caller's own registers at every level
+// of optimisation.
+template <class R = uint32_t, class... A>
+[[gnu::always_inline]] inline R CallEitherConvention(void* Fn, A... Args) {
+  static_assert((either::IsWord<A> && ...), "arguments must be 32-bit integers or pointers");
+  static_assert(std::is_void_v<R> || either::IsWord<R>,
+                "the answer must be a 32-bit integer or a pointer");
+  const uint32_t words[sizeof...(A) + 1] = {either::Word(Args)..., 0};
+  const uint32_t* first = words;
+  uint32_t n = sizeof...(A);
   uint32_t result;
   __asm__ volatile("movl %%esp, %%edi\n\t"
                    // The arguments' room, then the stack aligned to 16 bytes at the call.
@@ -66,9 +110,15 @@ inline uint32_t CallEitherConvention(void* Fn, std::initializer_list<uint32_t> A
                    "movl %%edi, %%esp"
                    : "=a"(result), "+c"(n), "+d"(first)
                    : "0"(Fn)
-                   : "esi", "edi", "memory", "cc");
-  return result;
+                   : "esi", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)",
+                     "st(5)", "st(6)", "st(7)" TBX_EITHER_MMX TBX_EITHER_SSE);
+  if constexpr (std::is_pointer_v<R>)
+    return reinterpret_cast<R>(static_cast<uintptr_t>(result));
+  else if constexpr (!std::is_void_v<R>)
+    return static_cast<R>(result);
 }
+#undef TBX_EITHER_MMX
+#undef TBX_EITHER_SSE
 #endif
 
 } // namespace plat

@@ -64,13 +64,70 @@ int __attribute__((stdcall)) WeighedStd(int A, int B, int C) { return A + 10 * B
 TEST(Module, EitherConventionKeepsTheStack) {
   volatile uint32_t before = 0xC0FFEE, after = 0xBADF00D;
   for (uint32_t i = 0; i < 1000; ++i) {
-    ASSERT_EQ(plat::CallEitherConvention(reinterpret_cast<void*>(&WeighedC), {1, i, 3}),
+    ASSERT_EQ(plat::CallEitherConvention(reinterpret_cast<void*>(&WeighedC), 1, i, 3),
               301 + 10 * i);
-    ASSERT_EQ(plat::CallEitherConvention(reinterpret_cast<void*>(&WeighedStd), {4, 5, i}),
+    ASSERT_EQ(plat::CallEitherConvention(reinterpret_cast<void*>(&WeighedStd), 4, 5, i),
               54 + 100 * i);
   }
   EXPECT_EQ(before, 0xC0FFEEu);
   EXPECT_EQ(after, 0xBADF00Du);
+}
+
+// Entries that fill the whole x87 stack, as a library computing in floating point may:
+// A + B + 6 from eight loads. A value of the caller's left on that stack makes the eighth
+// load overflow, which silently spoils the answer and the caller's value (NaN on a processor,
+// whose invalid-operation fault is masked).
+#define TBX_EIGHT_LOADS(Pop)                                                                 \
+  __asm__("fildl 4(%esp)\n\tfildl 8(%esp)\n\t"                                             \
+          "fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\t"                             \
+          "faddp\n\tfaddp\n\tfaddp\n\tfaddp\n\tfaddp\n\tfaddp\n\tfaddp\n\t"              \
+          "subl $4, %esp\n\tfistpl (%esp)\n\tpopl %eax\n\t" Pop)
+__attribute__((naked, cdecl)) int EightLoadsC(int, int) { TBX_EIGHT_LOADS("ret"); }
+__attribute__((naked, stdcall)) int EightLoadsStd(int, int) { TBX_EIGHT_LOADS("ret $8"); }
+#undef TBX_EIGHT_LOADS
+
+// A double of the caller's on the x87 stack right up to each call and right after it (the
+// "t" constraint is its top): unless the compiler knows that a function is called between,
+// it keeps it there, whatever the optimisation.
+double LiveAcrossCalls(double Scale) {
+  double sum = 0;
+  for (int i = 0; i < 100; ++i) {
+    __asm__("" : "+t"(Scale));
+    const int c = plat::CallEitherConvention<int>(reinterpret_cast<void*>(&EightLoadsC), i, 1);
+    __asm__("" : "+t"(Scale));
+    const int s = plat::CallEitherConvention<int>(reinterpret_cast<void*>(&EightLoadsStd), 2, i);
+    __asm__("" : "+t"(Scale));
+    sum += Scale * (c + s);
+  }
+  return sum;
+}
+
+TEST(Module, EitherConventionKeepsTheCallersFloatingPoint) {
+  EXPECT_EQ(plat::CallEitherConvention<int>(reinterpret_cast<void*>(&EightLoadsC), 1, 2), 9);
+  EXPECT_EQ(plat::CallEitherConvention<int>(reinterpret_cast<void*>(&EightLoadsStd), 3, 4), 13);
+  volatile double scale = 0.5;
+  // Each round: (i + 7) + (i + 8), halved; the sum of 2i + 15 over 0..99 is 11400.
+  EXPECT_EQ(LiveAcrossCalls(scale), 5700.0);
+}
+
+// Only what passes through a 32-bit word unchanged is taken, as argument or answer.
+static_assert(plat::either::IsWord<int> && plat::either::IsWord<uint32_t> &&
+              plat::either::IsWord<const char*> && plat::either::IsWord<void (*)()>);
+static_assert(!plat::either::IsWord<double> && !plat::either::IsWord<float> &&
+              !plat::either::IsWord<int16_t> && !plat::either::IsWord<int64_t> &&
+              !plat::either::IsWord<bool>);
+
+// The entries' pointers and answers pass unchanged; void answers nothing.
+const char* __attribute__((stdcall)) Second(const char* A, const char* B) { return A == B ? A : B; }
+void __attribute__((cdecl)) Store(int* Into, int V) { *Into = V; }
+
+TEST(Module, EitherConventionPassesPointersAndVoid) {
+  const char* a = "a";
+  const char* b = "b";
+  EXPECT_EQ(plat::CallEitherConvention<const char*>(reinterpret_cast<void*>(&Second), a, b), b);
+  int into = 0;
+  plat::CallEitherConvention<void>(reinterpret_cast<void*>(&Store), &into, -7);
+  EXPECT_EQ(into, -7);
 }
 
 } // namespace moduleconv

@@ -76,13 +76,17 @@ bool RegRemoveValue(TRegRoot Root, std::u16string_view Key, std::u16string_view 
 // The native store: the file "registry.dat" in the folder named by TBX_REGISTRY_DIR, else
 // $XDG_CONFIG_HOME/tarbenix, else ~/.config/tarbenix. Empty in the Windows build.
 std::u16string RegStoreFolder();
-// Test programs and private runs: the current user's settings of this process go to a fresh
-// private store, removed at exit, and the user's own are never read or changed: for this
-// process and the programs it starts (which share it). Natively a private folder; on Windows
-// a key below the user's key (RegTemporaryStoreKey) stands for the whole current-user root.
-void RegUseTemporaryStore();
+// The set-up call of test hosts (test programs, the host tool's private runs; never the
+// product): the current user's settings of this process go to a fresh private store, removed
+// at exit, and the user's own are never read or changed: for this process, the libraries it
+// loads and the programs it starts (which share it). Natively a private folder, named to
+// them by TBX_REGISTRY_DIR; on Windows a key below "Software\Tarbenix test settings" of the
+// user's key (RegTemporaryStoreKey) stands for the whole current-user root, named to them by
+// TBX_REGISTRY_KEY, which the Windows build honours (read once) only where it names such a
+// key. False when the store cannot be made: the caller must not run on the user's settings.
+[[nodiscard]] bool RegUseTemporaryStore();
 // The Windows build's private key, as a path below the user's real key; empty natively and
-// before RegUseTemporaryStore.
+// where no test host made one.
 std::u16string RegTemporaryStoreKey();
 
 } // namespace plat

@@ -115,8 +115,8 @@ plat::TRegValue DwordValue(uint32_t V) {
 
 // Settings of this run only: a private store holding the mode and "do not ask".
 bool UsePrivateSettings(int32_t Mode) {
-  plat::RegUseTemporaryStore();
-  return plat::RegWriteValue(plat::TRegRoot::CurrentUser, VarneskRegKey, SearchModeValueName,
+  return plat::RegUseTemporaryStore() &&
+         plat::RegWriteValue(plat::TRegRoot::CurrentUser, VarneskRegKey, SearchModeValueName,
                              DwordValue(uint32_t(Mode))) &&
          plat::RegWriteValue(plat::TRegRoot::CurrentUser, VarneskRegKey, AskValueName,
                              DwordValue(0));

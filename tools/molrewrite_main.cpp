@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
-  plat::RegUseTemporaryStore();
+  if (!plat::RegUseTemporaryStore()) {
+    std::fprintf(stderr, "molrewrite: cannot make the private settings store\n");
+    return 2;
+  }
   plat::UsePrivateRuntimeFolder();
   TarbenixStartup();
   int status = 0;

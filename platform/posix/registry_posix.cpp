@@ -582,13 +582,13 @@ std::u16string RegStoreFolder() { return Utf8ToUtf16(StoreFolderUtf8()); }
 
 std::u16string RegTemporaryStoreKey() { return {}; }
 
-void RegUseTemporaryStore() {
+bool RegUseTemporaryStore() {
   static bool done = false;
-  if (done) return;
+  if (done) return true;
   const std::string folder = Utf16ToUtf8(MakeOwnedTempFolder("tbxreg."));
-  if (folder.empty()) return;
+  if (folder.empty() || setenv("TBX_REGISTRY_DIR", folder.c_str(), 1) != 0) return false;
   done = true;
-  setenv("TBX_REGISTRY_DIR", folder.c_str(), 1);
+  return true;
 }
 
 } // namespace plat

@@ -14,22 +14,38 @@ namespace {
 HKEY HKey(TRegKey Key) { return reinterpret_cast<HKEY>(Key); }
 TRegKey K(HKEY Key) { return reinterpret_cast<TRegKey>(Key); }
 
-// Test programs keep the current user's settings below a key of their own
-// (RegUseTemporaryStore), named by the environment so that the libraries they load and the
-// programs they start use it too: every path below that root is taken from there.
+// Test hosts (test programs, the host tool's private runs) keep the current user's settings
+// below a key of their own, made by RegUseTemporaryStore, which every current-user path is
+// then taken below. The programs they start and the libraries they load (the product DLL,
+// which has its own copy of this code) learn it from the variable TBX_REGISTRY_KEY, read once;
+// it is honoured only where it names a key below TemporaryStoresKey, so no environment can
+// move the user's settings anywhere else.
 constexpr char16_t TemporaryStoresKey[] = u"Software\\Tarbenix test settings";
 constexpr wchar_t TemporaryStoreVariable[] = L"TBX_REGISTRY_KEY";
 
-std::u16string TemporaryStoreKey() {
+// The private key a test host named for this process; empty when there is none or the name
+// is not one of the test hosts' keys.
+std::u16string InheritedStoreKey() {
   wchar_t buf[MAX_PATH];
   const DWORD n = GetEnvironmentVariableW(TemporaryStoreVariable, buf, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return {};
-  return std::u16string(buf, buf + n);
+  const std::u16string key(buf, buf + n);
+  const std::u16string prefix = std::u16string(TemporaryStoresKey) + u"\\";
+  if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0 ||
+      key.find(u'\\', prefix.size()) != std::u16string::npos || key.find(u"..") != std::u16string::npos)
+    return {};
+  return key;
+}
+
+// The root of the current user's settings below the user's real key; empty: the user's own.
+std::u16string& TemporaryStoreKey() {
+  static std::u16string key = InheritedStoreKey();
+  return key;
 }
 
 std::wstring PathBelow(TRegKey Parent, std::u16string_view Path) {
   if (Parent != KeyCurrentUser) return WStr(Path);
-  const std::u16string root = TemporaryStoreKey();
+  const std::u16string& root = TemporaryStoreKey();
   if (root.empty()) return WStr(Path);
   return WStr(Path.empty() ? root : root + u"\\" + std::u16string(Path));
 }
@@ -159,13 +175,10 @@ uint32_t ExpandEnvVars(std::u16string_view Text, char16_t* Buf, uint32_t BufChar
 
 std::u16string RegStoreFolder() { return {}; }
 
-void RegUseTemporaryStore() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+bool RegUseTemporaryStore() {
   // A program started by one on a private key shares that key, as the native store's
   // folder is shared with the programs started.
-  if (!TemporaryStoreKey().empty()) return;
+  if (!TemporaryStoreKey().empty()) return true;
   // Named by the process and the time, so that programs side by side never share one.
   const std::u16string path =
       std::u16string(TemporaryStoresKey) + u"\\" +
@@ -173,14 +186,16 @@ void RegUseTemporaryStore() {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, WStr(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
+    return false;
   RegCloseKey(key);
   if (!SetEnvironmentVariableW(TemporaryStoreVariable, WStr(path).c_str())) {
     RegDeleteKeyW(HKEY_CURRENT_USER, WStr(path).c_str());
-    return;
+    return false;
   }
+  TemporaryStoreKey() = path;
   OwnTemporaryStore() = path;
   std::atexit(RemoveTemporaryStore);
+  return true;
 }
 
 std::u16string RegTemporaryStoreKey() { return TemporaryStoreKey(); }

@@ -27,9 +27,16 @@ int64_t UsersValue(const wchar_t* SubKey, const wchar_t* Name) {
   return v;
 }
 
+// The user's own key this test writes past the framework, removed however the test ends.
+struct TUsersKeyRemoved {
+  ~TUsersKeyRemoved() { RegDeleteTreeW(HKEY_CURRENT_USER, UserKey); }
+};
+
 TEST(TemporaryStore, TheUsersOwnSettingsAreNeitherReadNorChanged) {
   const std::u16string own = plat::RegTemporaryStoreKey();
   ASSERT_FALSE(own.empty()) << "the test program runs on the user's settings";
+  ASSERT_EQ(own.rfind(u"Software\\Tarbenix test settings\\", 0), 0u);
+  const TUsersKeyRemoved removed;
   // The user's "Type" and "Ask", set outside the framework.
   const DWORD type = 2, ask = 0;
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, UserKey, L"Type", REG_DWORD, &type, sizeof type),
@@ -50,7 +57,6 @@ TEST(TemporaryStore, TheUsersOwnSettingsAreNeitherReadNorChanged) {
 
   EXPECT_EQ(UsersValue(UserKey, L"Type"), 2);
   EXPECT_EQ(UsersValue(UserKey, L"Ask"), 0);
-  RegDeleteTreeW(HKEY_CURRENT_USER, UserKey);
 }
 
 } // namespace registrywin32
