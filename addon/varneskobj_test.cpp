@@ -746,20 +746,59 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
       {"pyrazolo[1,5-a]pyrimidin-7-one", "O C C C N C C C N N",
        "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "", u"", u"",
        RingHydrogenUnknownMessage},
-      // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: 128 placements, past the
-      // bound.
+      // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: each ring's two places
+      // give one standard InChI, compared ring by ring.
       {"seven 3-methylpyrazoles",
        "C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N",
        "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 7-8- 8-9: 9-10: 10-11: 11-12: 12-8: 13-14- 14-15: "
        "15-16: 16-17: 17-18: 18-14: 19-20- 20-21: 21-22: 22-23: 23-24: 24-20: 25-26- 26-27: "
        "27-28: 28-29: 29-30: 30-26: 31-32- 32-33: 33-34: 34-35: 35-36: 36-32: 37-38- 38-39: "
        "39-40: 40-41: 41-42: 42-38:",
-       "", u"", u"",
-       u"The ring hydrogens the file leaves out may sit in too many places: the structure "
-       u"cannot be named in mol-file %f"},
+       "", u"LRRYNRGGZSFSPZ-UHFFFAOYSA-N", u"C28H42N14"},
       // Five CH: no Kekule form and no atom to take a hydrogen.
-      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"",
-       NoKekuleMessage},
+      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"", NoKekuleMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Ring ions written with aromatic bonds, germanides without valence fields and boron rings
+// without their B-H and N-H hydrogens: each ring atom counted once, as the hydrogens, the
+// Kekule form and the pi-electron count all see it. Published keys and formulas.
+TEST_F(SearchTables, RingIonsGermanidesAndBoronRingsGiveTheirKeys) {
+  const TSearchCase cases[] = {
+      // The carbocation is an empty orbital: it keeps its hydrogen and takes no double bond.
+      {"tropylium", "C+ C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-7: 7-1:", "",
+       u"OJOSABWCUVCSTQ-UHFFFAOYSA-N", u"C7H7(+)"},
+      {"cyclopropenium", "C+ C C", "1-2: 2-3: 3-1:", "", u"IPKCFGQXHZKYLH-UHFFFAOYSA-N",
+       u"C3H3(+)"},
+      {"benzotropylium", "C C C C C C C C C+ C C",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7: 7-8: 8-9: 9-10: 10-11: 11-5:", "",
+       u"MLDGXKUGDFIOFE-UHFFFAOYSA-N", u"C11H9(+)"},
+      // Three-connected S+ gives its lone pair to the hydrogen count and the Huckel count
+      // alike.
+      {"1-methylthiazolium", "C S+ C C N C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"HIJAXFVRRXRSNN-UHFFFAOYSA-N", u"C4H6NS(+)"},
+      // Germanium without a valence field keeps the low valence of tin and lead.
+      {"trimethylgermanide", "Ge- C C C", "1-2- 1-3- 1-4-", "", u"JMAAQYYKDLNPMA-UHFFFAOYSA-N",
+       u"C3H9Ge(-)"},
+      {"1-methylgermolide", "C Ge- C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"ZFLIHVHBYODFHV-UHFFFAOYSA-N", u"C5H7Ge(-)"},
+      // Boron is an empty orbital with its hydrogen; the nitrogen atoms get theirs where the
+      // ring needs them.
+      {"1,2-azaborine", "B N C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"OGZZEGWWYQKMSO-UHFFFAOYSA-N", u"C4H6BN"},
+      {"borazine", "B N B N B N", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"BGECDVWSWDRFSP-UHFFFAOYSA-N", u"H6B3N3"},
+      {"borepin", "B C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-7: 7-1:", "",
+       u"LYCCRAPWFYEFFC-UHFFFAOYSA-N", u"C6H7B"},
+      {"1,3,2-benzodiazaborole", "B N C C N C C C C",
+       "1-2: 2-3: 3-4: 4-5: 5-1: 3-6: 6-7: 7-8: 8-9: 9-4:", "", u"DGFIXNQWFVWUAC-UHFFFAOYSA-N",
+       u"C6H7BN2"},
+      // Three tetrazoles, each compared on its own: one standard InChI.
+      {"1,3,5-tris(tetrazol-5-yl)benzene", "C C C C C C C N N N N C N N N N C N N N N",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 1-7- 7-8: 8-9: 9-10: 10-11: 11-7: 3-12- 12-13: 13-14: "
+       "14-15: 15-16: 16-12: 5-17- 17-18: 18-19: 19-20: 20-21: 21-17:",
+       "", u"GFBCVHAPAZSJFG-UHFFFAOYSA-N", u"C9H6N12"},
   };
   Run(cases, std::size(cases));
 }

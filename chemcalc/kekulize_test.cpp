@@ -271,23 +271,82 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
   EXPECT_EQ(imidazole->GetNH(1) + imidazole->GetNH(3), 1);
 }
 
-// Seven 3-methylpyrazoles without their N-H hydrogens: two placements each, 128 in all, are
-// more than are named.
-TEST_F(Kekulize, TooManyPlacementsAreRefused) {
-  auto m = std::make_unique<TMolecule>();
-  for (int32_t u = 0; u < 7; ++u) {
-    const int32_t b = m->AtomsCount();
-    for (auto [name, h] :
-         {std::pair{u"C", 3}, {u"C", 0}, {u"C", 1}, {u"C", 1}, {u"N", 0}, {u"N", 0}})
-      m->AddAtom(name)->nH = static_cast<uint8_t>(h);
-    m->SetBond(b + 1, b + 2, bcSingle, true);
-    for (auto [x, y] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 2}})
-      m->SetBond(b + x, b + y, bcAromatic, true);
-  }
+// Seven 3-methylpyrazoles without their N-H hydrogens: two placements each, compared ring by
+// ring with the others held (one name for the first placement and one for each other: a
+// sum of calls, not the 128 of every combination). Within a budget too small for them the
+// file is refused and left as it was.
+TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
+  auto pyrazoles = [] {
+    auto m = std::make_unique<TMolecule>();
+    for (int32_t u = 0; u < 7; ++u) {
+      const int32_t b = m->AtomsCount();
+      for (auto [name, h] :
+           {std::pair{u"C", 3}, {u"C", 0}, {u"C", 1}, {u"C", 1}, {u"N", 0}, {u"N", 0}})
+        m->AddAtom(name)->nH = static_cast<uint8_t>(h);
+      m->SetBond(b + 1, b + 2, bcSingle, true);
+      for (auto [x, y] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 2}})
+        m->SetBond(b + x, b + y, bcAromatic, true);
+    }
+    return m;
+  };
+  auto m = pyrazoles();
   TCountingNamer namer;
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn()), TKekuleAnswer::TooManyPlacements);
-  EXPECT_EQ(namer.Calls, 0);
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(namer.Calls, 8);
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  EXPECT_EQ(GainedH(*pyrazoles(), *m).size(), 7u);
+
+  m = pyrazoles();
+  TCountingNamer refused;
+  TKekuleBudget small(1000);
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), refused.Fn(), small),
+            TKekuleAnswer::TooManyPlacements);
+  EXPECT_TRUE(small.Spent());
   EXPECT_EQ(AromaticBonds(*m), 35);
+  EXPECT_TRUE(GainedH(*pyrazoles(), *m).empty());
+}
+
+// Every ring atom counted once: a ring ion takes no double bond in the Kekule form and
+// counts in the pi electrons as it gives its ring (three-connected S+ its lone pair, C+ and
+// B their empty orbital); nitrogen atoms get hydrogens where that leaves them without a
+// double bond.
+TEST_F(Kekulize, RingIonsTakeNoDoubleBondAndCountTheirElectrons) {
+  struct Case {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+    int32_t Ion; // the ring ion's atom
+    std::vector<int32_t> Gained;
+  };
+  auto charged = [](std::unique_ptr<TMolecule> M, int32_t Atom, int32_t Charge) {
+    M->AtomPtr(Atom - 1)->Charge = Charge;
+    return M;
+  };
+  // 1-methylthiazolium: C1 S2+ C3 C4 N5 C6, the nitrogen between two carbons.
+  auto thiazolium =
+      MakeMol({{u"C", 3}, {u"S"}, {u"C", 1}, {u"C", 1}, {u"N"}, {u"C", 1}}, {{1, 2, bcSingle},
+                                                                             {2, 3, bcAromatic},
+                                                                             {3, 4, bcAromatic},
+                                                                             {4, 5, bcAromatic},
+                                                                             {5, 6, bcAromatic},
+                                                                             {6, 2, bcAromatic}});
+  Case cases[] = {
+      {"tropylium",
+       charged(Ring({u"C", u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1, 1}), 1, 1),
+       1,
+       {}},
+      {"1-methylthiazolium", charged(std::move(thiazolium), 2, 1), 2, {}},
+      {"1,2-azaborine", Ring({u"B", u"N", u"C", u"C", u"C", u"C"}, {1, 0, 1, 1, 1, 1}), 1, {2}},
+      {"borazine", Ring({u"B", u"N", u"B", u"N", u"B", u"N"}, {1, 0, 1, 0, 1, 0}), 1, {2, 4, 6}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TMolecule> before = TMolecule::MakeCopy(c.Mol.get());
+    TCountingNamer namer;
+    ASSERT_EQ(KekulizeAromaticSystems(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+    EXPECT_EQ(AromaticBonds(*c.Mol), 0);
+    EXPECT_EQ(Doubles(*c.Mol, c.Ion), 0);
+    EXPECT_EQ(GainedH(*before, *c.Mol), c.Gained);
+  }
 }
 
 TEST_F(Kekulize, NoAromaticBondsNothingChanges) {
