@@ -2,6 +2,7 @@
 
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
+#include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
 #include "core/zyxstr.h"
@@ -24,11 +25,21 @@ std::u16string InMolfile(int32_t MessageId, const std::u16string& Path) {
   return plat::LoadResString(MessageId) + u" in mol-file " + Path;
 }
 
-bool HasQueryBond(const TMolecule& Mol) {
-  for (const TAtom* a : Mol)
-    for (const TNeighbour& e : a->NB)
-      if (e.N > 0 && IsQueryBondCode(e.Conn)) return true;
-  return false;
+// Query bonds stand for several bonds; a wildcard atom ("*", read as a blank name) bonded
+// inside the structure for several atoms; atom query properties (ring-bond count,
+// substitution, unsaturation) for several skeletons.
+bool HasQueryFeatures(const TMolecule& Mol) {
+  for (const TAtom* a : Mol) {
+    int32_t bonds = 0;
+    for (const TNeighbour& e : a->NB) {
+      if (e.N <= 0) continue;
+      if (IsQueryBondCode(e.Conn)) return true;
+      ++bonds;
+    }
+    if (bonds > 1 && TrimStr(a->Name).empty()) return true;
+  }
+  auto* file = dynamic_cast<const TSDFMolecule*>(&Mol);
+  return file && file->FileHasQueryAtomProperties();
 }
 
 class TStdInchiKeys : public TSearchInchiHandler {
@@ -62,8 +73,8 @@ public:
     }
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
-    // A query bond stands for several bonds: no one compound to name in any mode.
-    if (HasQueryBond(*mol)) throw EFail(InMolfile(IDS_INCHI_QUERY_FEATURES, Path));
+    // A query stands for several compounds: none to name in any mode.
+    if (HasQueryFeatures(*mol)) throw EFail(InMolfile(IDS_INCHI_QUERY_FEATURES, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
     // without its hydrogen gets where its system has no Kekule form otherwise, answered
     // only where every place they may take gives one standard InChI.
@@ -74,7 +85,9 @@ public:
       if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
       return namer->GetInchi(&M, &standard);
     };
-    switch (KekulizeAromaticSystems(mol.get(), inchiOf)) {
+    // One budget for the whole file, whatever its systems and placements.
+    TKekuleBudget budget;
+    switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done:
       return mol;
     case TKekuleAnswer::NoKekuleForm:

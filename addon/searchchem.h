@@ -31,8 +31,10 @@ inline constexpr char16_t NoAtomsMessage[] =
 // naming the file. The structure comes with its aromatic systems in Kekule form
 // (KekulizeAromaticSystems, chemcalc/kekulize.h, its placements of left-out ring
 // hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
-// <path>"), for a structure with a query bond (IDS_INCHI_QUERY_FEATURES), one that has no
+// <path>"), for a query (IDS_INCHI_QUERY_FEATURES: a query bond, a "*" atom with more than
+// one bond, an atom query property of the file), one that has no
 // Kekule form ("The aromatic ring has no Kekule form: the structure cannot be named"),
 // one whose ring hydrogens may sit where they give different compounds
-// (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or in too many places (IDS_INCHI_TOO_MANY_PLACEMENTS).
+// (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose kekulization passes the file's one budget
+// (IDS_INCHI_TOO_MANY_PLACEMENTS).
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

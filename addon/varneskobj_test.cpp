@@ -934,6 +934,79 @@ TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
   EXPECT_TRUE(FLog.Opened.empty());
 }
 
+// Query atoms stand for several atoms or skeletons: a "*" atom bonded inside the structure,
+// and atom query properties that are on (ring-bond count, substitution count,
+// unsaturation), in V2000 and V3000 files, are refused in both modes naming the file; the
+// same properties set to 0 (off) leave toluene.
+TEST_F(DashboardSearch, QueryAtomsAreRefused) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  const std::u16string refusal =
+      u"The structure has query features (query bonds): it cannot be named in mol-file " +
+      plat::Utf8ToUtf16(FMolFile);
+  auto v2000 = [](const char* Symbol6, const std::string& Props) {
+    return std::string("toluene\n  toolkit\n\n  7  7  0  0  0  0  0  0  0  0999 V2000\n") +
+           "    0.0000    0.0000    0.0000 C   0  0\n    1.5000    0.0000    0.0000 C   0  0\n"
+           "    2.2000    1.3000    0.0000 C   0  0\n    1.5000    2.6000    0.0000 C   0  0\n"
+           "    0.0000    2.6000    0.0000 C   0  0\n   -0.7000    1.3000    0.0000 " +
+           Symbol6 +
+           "   0  0\n   -2.2000    1.3000    0.0000 C   0  0\n"
+           "  1  2  4  0\n  2  3  4  0\n  3  4  4  0\n  4  5  4  0\n  5  6  4  0\n  6  1  4  0\n"
+           "  6  7  1  0\n" +
+           Props + "M  END\n";
+  };
+  auto v3000 = [](const std::string& MethylKeys) {
+    return "toluene\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+           "M  V30 BEGIN CTAB\nM  V30 COUNTS 7 7 0 0 0\nM  V30 BEGIN ATOM\n"
+           "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.5 0 0 0\nM  V30 3 C 2.2 1.3 0 0\n"
+           "M  V30 4 C 1.5 2.6 0 0\nM  V30 5 C 0 2.6 0 0\nM  V30 6 C -0.7 1.3 0 0\n"
+           "M  V30 7 C -2.2 1.3 0 0" +
+           MethylKeys +
+           "\nM  V30 END ATOM\nM  V30 BEGIN BOND\n"
+           "M  V30 1 4 1 2\nM  V30 2 4 2 3\nM  V30 3 4 3 4\nM  V30 4 4 4 5\nM  V30 5 4 5 6\n"
+           "M  V30 6 4 6 1\nM  V30 7 1 6 7\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  };
+  struct Case {
+    const char* What;
+    std::string Text;
+    bool Refused;
+  } cases[] = {
+      {"ring-bond count", v2000("C", "M  RBC  1   7   2\n"), true},
+      {"substitution count", v2000("C", "M  SUB  1   1   3\n"), true},
+      {"unsaturation", v2000("C", "M  UNS  1   7   1\n"), true},
+      {"properties off", v2000("C", "M  RBC  1   7   0\nM  SUB  1   1   0\n"), false},
+      {"V3000 ring-bond count", v3000(" RBCNT=2"), true},
+      {"V3000 substitution count", v3000(" SUBST=3"), true},
+      {"V3000 unsaturation", v3000(" UNSAT=1"), true},
+      {"V3000 properties off", v3000(" RBCNT=0 UNSAT=0"), false},
+      {"a wildcard atom in the ring", v2000("*", ""), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    for (int32_t mode : {smExactStructure, smFormula}) {
+      SCOPED_TRACE(mode);
+      SearchMode = mode;
+      FLog.Opened.clear();
+      if (c.Refused) {
+        EXPECT_FALSE(Search());
+        EXPECT_EQ(LastError(), refusal);
+        EXPECT_TRUE(FLog.Opened.empty());
+      } else {
+        const bool byKey = mode == smExactStructure;
+        EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+        EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
+                                   mode, byKey ? u"YXFVVABEGXRONW-UHFFFAOYSA-N" : u"",
+                                   byKey ? u"" : u"C7H8")});
+      }
+    }
+  }
+}
+
 // A radical marker of 0 marks nothing: methane reaches the InChI library as methane.
 TEST_F(SearchTables, ARadicalMarkerOfZeroMarksNothing) {
   const int32_t marker = GlobalMolParams().RadicalCharge;
