@@ -547,18 +547,19 @@ bool MayLackRingHydrogen(const TAtom& A) {
 // neighbours.
 class TBlossomMatching {
 public:
-  explicit TBlossomMatching(const std::vector<std::vector<int32_t>>& Adj)
-      : G(Adj), N(static_cast<int32_t>(Adj.size())) {}
-
-  // The number of matched pairs; -1 when the budget ran out, or with Perfect when some
-  // vertex stays unmatched.
-  int32_t Run(std::vector<int32_t>& Mate, bool Perfect, TKekuleBudget& Budget) {
+  // The number of matched pairs of the graph Adj (the first Count lists); -1 when the budget
+  // ran out, or with Perfect when some vertex stays unmatched. The working sets stay for the
+  // next run.
+  int32_t Run(const std::vector<std::vector<int32_t>>& Adj, int32_t Count,
+              std::vector<int32_t>& Mate, bool Perfect, TKekuleBudget& Budget) {
+    G = &Adj;
+    N = Count;
     Match.assign(size_t(N), -1);
     int32_t pairs = 0;
     // A greedy start leaves few vertices to augment.
     for (int32_t v = 0; v < N; ++v) {
       if (Match[size_t(v)] >= 0) continue;
-      for (int32_t to : G[size_t(v)])
+      for (int32_t to : (*G)[size_t(v)])
         if (Match[size_t(to)] < 0) {
           Match[size_t(v)] = to;
           Match[size_t(to)] = v;
@@ -583,7 +584,7 @@ public:
       }
       ++pairs;
     }
-    Mate = Match;
+    Mate.assign(Match.begin(), Match.end());
     return pairs;
   }
 
@@ -591,7 +592,8 @@ private:
   static constexpr int32_t kOverBudget = -2;
 
   int32_t CommonBase(int32_t A, int32_t B) {
-    std::vector<bool> seen(size_t(N), false);
+    std::vector<bool>& seen = Seen;
+    seen.assign(size_t(N), false);
     while (true) {
       A = Base[size_t(A)];
       seen[size_t(A)] = true;
@@ -616,6 +618,7 @@ private:
 
   // The free vertex an augmenting path from Root ends on; -1 when none.
   int32_t FindPath(int32_t Root, TKekuleBudget& Budget) {
+    if (!Budget.Spend(N)) return kOverBudget;
     Used.assign(size_t(N), false);
     Parent.assign(size_t(N), -1);
     Base.resize(size_t(N));
@@ -624,8 +627,8 @@ private:
     Queue.assign(1, Root);
     for (size_t head = 0; head < Queue.size(); ++head) {
       const int32_t v = Queue[head];
-      if (!Budget.Spend(1 + static_cast<int64_t>(G[size_t(v)].size()))) return kOverBudget;
-      for (int32_t to : G[size_t(v)]) {
+      if (!Budget.Spend(1 + static_cast<int64_t>((*G)[size_t(v)].size()))) return kOverBudget;
+      for (int32_t to : (*G)[size_t(v)]) {
         if (Base[size_t(v)] == Base[size_t(to)] || Match[size_t(v)] == to) continue;
         if (to == Root || (Match[size_t(to)] >= 0 && Parent[size_t(Match[size_t(to)])] >= 0)) {
           const int32_t b = CommonBase(v, to);
@@ -652,10 +655,10 @@ private:
     return -1;
   }
 
-  const std::vector<std::vector<int32_t>>& G;
-  const int32_t N;
+  const std::vector<std::vector<int32_t>>* G = nullptr;
+  int32_t N = 0;
   std::vector<int32_t> Match, Parent, Base, Queue;
-  std::vector<bool> Used, InBlossom;
+  std::vector<bool> Used, InBlossom, Seen;
 };
 
 // One Kekule form of an aromatic system: the hydrogens placed and the codes its aromatic
@@ -735,6 +738,10 @@ private:
   TKekuleBudget& FBudget;
   std::vector<int32_t> Local; // molecule number -> local index of the gathered system
   TSystemAtoms S;
+  // A trial's working sets, kept from one trial to the next.
+  TBlossomMatching Matching;
+  std::vector<std::vector<int32_t>> Adj;
+  std::vector<int32_t> Extra, FreeIndex, FreeAtoms, Mate, DoubleTo;
 };
 
 void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
@@ -783,31 +790,36 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, bool WholeSyste
     Over = true;
     return false;
   }
-  std::vector<int32_t> extra(n, 0);
+  std::vector<int32_t>& extra = Extra;
+  extra.assign(n, 0);
   for (int32_t i : Placed) ++extra[size_t(i)];
   // Every atom with room for one more bond gets exactly one double bond among its aromatic
   // bonds, the others (ring ions, atoms whose valence is full) none: a perfect matching of
   // the free atoms, found exactly.
-  std::vector<int32_t> freeIndex(n, -1), freeAtoms;
+  std::vector<int32_t>& freeIndex = FreeIndex;
+  std::vector<int32_t>& freeAtoms = FreeAtoms;
+  freeIndex.assign(n, -1);
+  freeAtoms.clear();
   for (size_t i = 0; i < n; ++i)
     if (!S.Ion[i] && S.Room[i] >= extra[i]) {
       freeIndex[i] = static_cast<int32_t>(freeAtoms.size());
       freeAtoms.push_back(static_cast<int32_t>(i));
     }
   if (freeAtoms.size() % 2 != 0) return false;
-  std::vector<std::vector<int32_t>> adj(freeAtoms.size());
-  for (size_t f = 0; f < freeAtoms.size(); ++f)
+  if (Adj.size() < freeAtoms.size()) Adj.resize(freeAtoms.size());
+  for (size_t f = 0; f < freeAtoms.size(); ++f) {
+    Adj[f].clear();
     for (int32_t j : S.Next[size_t(freeAtoms[f])])
-      if (freeIndex[size_t(j)] >= 0) adj[f].push_back(freeIndex[size_t(j)]);
-  std::vector<int32_t> mate;
-  TBlossomMatching matching(adj);
-  if (matching.Run(mate, true, FBudget) < 0) {
+      if (freeIndex[size_t(j)] >= 0) Adj[f].push_back(freeIndex[size_t(j)]);
+  }
+  if (Matching.Run(Adj, static_cast<int32_t>(freeAtoms.size()), Mate, true, FBudget) < 0) {
     Over = FBudget.Spent();
     return false;
   }
-  std::vector<int32_t> doubleTo(n, -1);
+  std::vector<int32_t>& doubleTo = DoubleTo;
+  doubleTo.assign(n, -1);
   for (size_t f = 0; f < freeAtoms.size(); ++f)
-    doubleTo[size_t(freeAtoms[f])] = freeAtoms[size_t(mate[f])];
+    doubleTo[size_t(freeAtoms[f])] = freeAtoms[size_t(Mate[f])];
   // A ring N, P or As of two connections left with neither a double bond nor a hydrogen
   // is a radical: no Kekule form of the drawn compound.
   for (size_t i = 0; i < n; ++i)
@@ -912,7 +924,8 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSy
           if (!S.Ion[size_t(j)] && S.Room[size_t(j)] >= 0) adj[i].push_back(j);
       }
       std::vector<int32_t> mate;
-      const int32_t pairs = TBlossomMatching(adj).Run(mate, false, FBudget);
+      const int32_t pairs =
+          TBlossomMatching().Run(adj, static_cast<int32_t>(adj.size()), mate, false, FBudget);
       if (pairs < 0) return false;
       // The rest must pair up: the count keeps the parity of the deficiency.
       fewest = free - 2 * pairs == 0 ? 2 : free - 2 * pairs;

@@ -114,8 +114,8 @@ bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint3
 // InchiCallSteps times as many. One budget serves one file; past it the file is refused.
 class TKekuleBudget {
 public:
-  // About two seconds of work in an optimised build.
-  static constexpr int64_t DefaultSteps = 20'000'000;
+  // About a second and a half of work in an optimised build (bench/kekulize_bench.cpp).
+  static constexpr int64_t DefaultSteps = 300'000'000;
   explicit TKekuleBudget(int64_t Steps = DefaultSteps) : FLeft(Steps) {}
   // Spends Steps; false once the budget is used up (and from then on).
   bool Spend(int64_t Steps) {
