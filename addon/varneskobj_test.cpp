@@ -1007,6 +1007,68 @@ TEST_F(DashboardSearch, QueryAtomsAreRefused) {
   }
 }
 
+// Polyethylene glycol of 300 units drawn with all its hydrogens (V3000, 2103 atoms, 901
+// besides hydrogen): the plain hydrogens reach the InChI library as counts, within its atom
+// limit; the published key and formula.
+TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogensGetTheirKeys) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  std::vector<std::pair<std::string, std::pair<double, double>>> atoms;
+  std::vector<std::pair<int, int>> bonds;
+  auto add = [&](const char* Symbol, double X, double Y) {
+    atoms.push_back({Symbol, {X, Y}});
+    return int(atoms.size());
+  };
+  auto hydrogens = [&](int Atom, int Count) {
+    const auto [x, y] = atoms[size_t(Atom - 1)].second;
+    for (int k = 0; k < Count; ++k) bonds.push_back({Atom, add("H", x, y + (k ? -1.0 : 1.0))});
+  };
+  int last = add("O", 0, 0);
+  hydrogens(last, 1);
+  for (int u = 0; u < 300; ++u) {
+    for (const char* symbol : {"C", "C", "O"}) {
+      const int a = add(symbol, 1.3 * double(atoms.size()), 0);
+      bonds.push_back({last, a});
+      hydrogens(a, symbol[0] == 'C' ? 2 : 0);
+      last = a;
+    }
+  }
+  hydrogens(last, 1);
+  std::string text = "peg300\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+                     "M  V30 BEGIN CTAB\nM  V30 COUNTS " +
+                     std::to_string(atoms.size()) + " " + std::to_string(bonds.size()) +
+                     " 0 0 0\nM  V30 BEGIN ATOM\n";
+  char line[96];
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    std::snprintf(line, sizeof line, "M  V30 %zu %s %.2f %.2f 0 0\n", i + 1,
+                  atoms[i].first.c_str(), atoms[i].second.first, atoms[i].second.second);
+    text += line;
+  }
+  text += "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
+  for (size_t i = 0; i < bonds.size(); ++i) {
+    std::snprintf(line, sizeof line, "M  V30 %zu 1 %d %d\n", i + 1, bonds[i].first,
+                  bonds[i].second);
+    text += line;
+  }
+  text += "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  ASSERT_EQ(atoms.size(), 2103u);
+  std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  for (int32_t mode : {smExactStructure, smFormula}) {
+    SCOPED_TRACE(mode);
+    SearchMode = mode;
+    FLog.Opened.clear();
+    EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+    const bool byKey = mode == smExactStructure;
+    EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
+                               mode, byKey ? u"LCQYLBNJPCTZAI-UHFFFAOYSA-N" : u"",
+                               byKey ? u"" : u"C600H1202O301")});
+  }
+}
+
 // A radical marker of 0 marks nothing: methane reaches the InChI library as methane.
 TEST_F(SearchTables, ARadicalMarkerOfZeroMarksNothing) {
   const int32_t marker = GlobalMolParams().RadicalCharge;
