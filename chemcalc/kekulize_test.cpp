@@ -349,6 +349,30 @@ TEST_F(Kekulize, RingIonsTakeNoDoubleBondAndCountTheirElectrons) {
   }
 }
 
+// 1,4-Diazocine drawn aromatic without N-H hydrogens has a Kekule form as drawn (8 pi
+// electrons) and one with both N-H (the 10-electron 1,4-dihydro compound): the forms of
+// two more hydrogens than the fewest are compared too, and their names differ. Porphine's
+// four-N-H form (28 electrons) is no such form.
+TEST_F(Kekulize, TwoMoreHydrogensThanTheFewestAreComparedToo) {
+  auto diazocine = [] {
+    return Ring({u"N", u"C", u"C", u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 0, 1, 1, 1, 1});
+  };
+  std::vector<int32_t> namedH;
+  auto byHydrogens = [&](const TMolecule& M) {
+    int32_t h = 0;
+    for (int32_t a = 1; a <= M.AtomsCount(); ++a) h += M.GetNH(a);
+    namedH.push_back(h);
+    return std::u16string(u"H") + char16_t(u'0' + h);
+  };
+  auto m = diazocine();
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), byHydrogens), TKekuleAnswer::Ambiguous);
+  EXPECT_EQ(namedH, (std::vector<int32_t>{6, 8}));
+  EXPECT_EQ(AromaticBonds(*m), 8);
+  TCountingNamer same;
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), same.Fn()), TKekuleAnswer::Done);
+  EXPECT_TRUE(GainedH(*diazocine(), *m).empty()) << "the fewest hydrogens are written";
+}
+
 TEST_F(Kekulize, NoAromaticBondsNothingChanges) {
   auto ethanol = MakeMol({u"C", u"C", u"O"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   int32_t addedH = 7, without = 7;
