@@ -346,7 +346,9 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
     LastMessage = LoadStrById(IDS_INCHI_NOT_SUPPORTED);
     return false;
   }
-  HydrogensAsCounts(*mol);
+  // Only where the atoms pass the limit: elsewhere the AuxInfo keeps the molecule's own
+  // atom numbers.
+  if (mol->AtomsCount() >= InchiMaxAtoms) HydrogensAsCounts(*mol);
   if (mol->AtomsCount() >= InchiMaxAtoms) {
     LastMessage = LoadStrById(IDS_INCHI_TOO_MANY_ATOMS);
     return false;

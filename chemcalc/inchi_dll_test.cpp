@@ -342,11 +342,20 @@ TEST_F(InchiTest, SizeLimitIs1023Atoms) {
   }
 }
 
-// Plain explicit hydrogens reach the library as counts of their neighbour, so that the atom
-// limit counts the other atoms only; hydrogens the library needs as atoms stay: isotopes,
-// charged ones, wedged bonds, hydrogens on a drawn stereo centre, the one hydrogen that
-// fixes an imine's geometry, H2.
-TEST_F(InchiTest, PlainExplicitHydrogensGoAsCounts) {
+// Where the atoms pass the library's limit, plain explicit hydrogens reach it as counts of
+// their neighbour, so that the limit counts the other atoms only; hydrogens the library
+// needs as atoms stay: isotopes, charged ones, wedged bonds, hydrogens on a drawn stereo
+// centre, the one hydrogen that fixes an imine's geometry, H2. Each case comes with 300
+// methane molecules drawn with their hydrogens (1500 atoms, 300 for the library). Within
+// the limit the atoms go as drawn.
+TEST_F(InchiTest, PlainExplicitHydrogensGoAsCountsPastTheAtomLimit) {
+  auto withMethanes = [](std::unique_ptr<TMolecule> M) {
+    for (int32_t i = 0; i < 300; ++i) {
+      const int32_t c = M->AddAtom(u"C")->Num;
+      for (int32_t k = 0; k < 4; ++k) M->SetBond(c, M->AddAtom(u"H")->Num, bcSingle, true);
+    }
+    return M;
+  };
   struct Case {
     const char* What;
     std::unique_ptr<TMolecule> Mol;
@@ -378,20 +387,24 @@ TEST_F(InchiTest, PlainExplicitHydrogensGoAsCounts) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.What);
+    {
+      TInchiInput in(nullptr);
+      ASSERT_TRUE(in.DeconstructMolecule(c.Mol.get())) << Narrow(in.LastMessage);
+      EXPECT_EQ(in.InchiInput.num_atoms, c.Mol->AtomsCount()) << "within the limit: as drawn";
+    }
+    const auto m = withMethanes(std::move(c.Mol));
     TInchiInput in(nullptr);
-    ASSERT_TRUE(in.DeconstructMolecule(c.Mol.get())) << Narrow(in.LastMessage);
-    ASSERT_EQ(in.InchiInput.num_atoms, c.Atoms);
+    ASSERT_TRUE(in.DeconstructMolecule(m.get())) << Narrow(in.LastMessage);
+    ASSERT_EQ(in.InchiInput.num_atoms, c.Atoms + 300);
     for (int32_t i = 0; i < c.Atoms; ++i) EXPECT_EQ(in.InchiInput.atom[i].num_iso_H[0], c.NH[size_t(i)]) << i;
+    EXPECT_EQ(in.InchiInput.atom[c.Atoms].num_iso_H[0], 4);
   }
-  // 1000 methane molecules drawn with their hydrogens: 5000 atoms, 1000 for the library.
-  auto m = std::make_unique<TMolecule>();
-  for (int32_t i = 0; i < 1000; ++i) {
-    const int32_t c = m->AddAtom(u"C")->Num;
-    for (int32_t k = 0; k < 4; ++k) m->SetBond(c, m->AddAtom(u"H")->Num, bcSingle, true);
-  }
+  // Past the limit even so: 1024 carbon atoms besides the hydrogens.
+  auto big = std::make_unique<TMolecule>();
+  for (int32_t i = 0; i < 1024; ++i) big->SetBond(big->AddAtom(u"C")->Num, big->AddAtom(u"H")->Num, bcSingle, true);
   TInchiInput in(nullptr);
-  ASSERT_TRUE(in.DeconstructMolecule(m.get())) << Narrow(in.LastMessage);
-  EXPECT_EQ(in.InchiInput.num_atoms, 1000);
+  EXPECT_FALSE(in.DeconstructMolecule(big.get()));
+  EXPECT_EQ(in.LastMessage, u"InChI does not support structures with 1024 atoms and more");
 }
 
 TEST_F(InchiTest, MarkushBondsAreRefused) {
