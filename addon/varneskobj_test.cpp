@@ -803,6 +803,38 @@ TEST_F(SearchTables, RingIonsGermanidesAndBoronRingsGiveTheirKeys) {
   Run(cases, std::size(cases));
 }
 
+// His6 (the hexahistidine tag) without stereo, its imidazole N-H hydrogens left out: each
+// ring's two places give one standard InChI, compared ring by ring with the others held
+// (not the 64 combinations of the rings' places). Published key and formula.
+TEST_F(SearchTables, HexahistidineGivesItsKey) {
+  // Per residue: N, CA, C, O, CB, CG, ND1, CE1, NE2, CD2; the chain's last C gets the OH.
+  std::string atoms, bonds;
+  auto bond = [&](int A, int B, char Kind) {
+    bonds += std::to_string(A) + "-" + std::to_string(B) + Kind + " ";
+  };
+  for (int r = 0; r < 6; ++r) {
+    const int b = 10 * r;
+    atoms += "N C C O C C N C N C ";
+    bond(b + 1, b + 2, '-');
+    bond(b + 2, b + 3, '-');
+    bond(b + 3, b + 4, '=');
+    bond(b + 2, b + 5, '-');
+    bond(b + 5, b + 6, '-');
+    bond(b + 6, b + 7, ':');
+    bond(b + 7, b + 8, ':');
+    bond(b + 8, b + 9, ':');
+    bond(b + 9, b + 10, ':');
+    bond(b + 10, b + 6, ':');
+    if (r > 0) bond(b - 7, b + 1, '-');
+  }
+  atoms += "O";
+  bond(53, 61, '-');
+  const TSearchCase cases[] = {
+      {"His6", atoms.c_str(), bonds.c_str(), "", u"XSYUPRQVAHJETO-UHFFFAOYSA-N", u"C36H44N18O7"},
+  };
+  Run(cases, std::size(cases));
+}
+
 // Porphine as a common toolkit writes it (bond type 4, the N-H hydrogens not written, a
 // real layout: the macrocycle's ring double bonds have a geometry in the standard InChI):
 // the hydrogens take the opposite nitrogen atoms, each pyrrole ring keeping six electrons;
