@@ -122,6 +122,14 @@ TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
   auto imine = Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 0});
   imine->AddAtom(u"C")->nH = 2;
   imine->SetBond(5, 6, bcDouble, true);
+  // Azulene with its fusion carbons first (1 and 2, the five-membered ring 1-3-4-5-2, the
+  // seven-membered 2-6-...-10-1): pairing atoms in order takes the fusion bond and leaves
+  // C5 and C10 apart; the exact matching finds the form along the rim.
+  auto azulene = std::make_unique<TMolecule>();
+  for (int i = 0; i < 10; ++i) azulene->AddAtom(u"C")->nH = i < 2 ? 0 : 1;
+  for (auto [a, b] : {std::pair{1, 2}, {1, 3}, {3, 4}, {4, 5}, {5, 2}, {2, 6}, {6, 7}, {7, 8},
+                      {8, 9}, {9, 10}, {10, 1}})
+    azulene->SetBond(a, b, bcAromatic, true);
   Case cases[] = {
       {"pyrrole without its N-H", Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1}), true,
        {1, 1, 1, 1, 1}},
@@ -138,6 +146,7 @@ TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
       // Five CH: an odd ring without a Kekule form and no atom to take a hydrogen.
       {"cyclopentadienyl radical", Ring({u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1}), false,
        {1, 1, 1, 1, 1}},
+      {"azulene", std::move(azulene), true, {0, 0, 1, 1, 1, 1, 1, 1, 1, 1}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -197,6 +206,14 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
                {{1, 2, bcDouble}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
                 {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 2, bcAromatic}}),
        {7, 8}},
+      // 1,4-Dihydropyrrolo[3,2-b]pyrrole: N1 C2 C3 C3a N4 C5 C6 C6a; without hydrogens every
+      // atom pairs up (C=N), but each ring then holds five electrons: both N-H.
+      {"pyrrolo[3,2-b]pyrrole",
+       MakeMol({{u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}},
+               {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 8, bcAromatic},
+                {8, 1, bcAromatic}, {4, 5, bcAromatic}, {5, 6, bcAromatic}, {6, 7, bcAromatic},
+                {7, 8, bcAromatic}}),
+       {1, 5}},
       // 1H-phosphole: the hydrogen goes to phosphorus, never to a carbon.
       {"1H-phosphole", Ring({u"C", u"C", u"C", u"P", u"C"}, {1, 1, 1, 0, 1}), {4}},
       {"cyclopentadienide", minus(Ring({u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1}), 1), {}},
