@@ -21,25 +21,29 @@ std::u16string NamingFile(std::u16string_view Text, const std::u16string& Path) 
 }
 
 // A refusal of the structure, naming the file as the search's other refusals do.
-std::u16string InMolfile(int32_t MessageId, const std::u16string& Path) {
-  return plat::LoadResString(MessageId) + u" in mol-file " + Path;
+std::u16string Refusal(int32_t MessageId, const std::u16string& Path) {
+  return InMolfile(plat::LoadResString(MessageId), Path);
 }
 
-// Query bonds stand for several bonds; a wildcard atom ("*", read as a blank name) bonded
-// inside the structure for several atoms; atom query properties (ring-bond count,
-// substitution, unsaturation) for several skeletons.
-bool HasQueryFeatures(const TMolecule& Mol) {
+// The refusal of a query, by what the structure holds: query bonds stand for several
+// bonds; a wildcard atom ("*", read as a blank name) bonded inside the structure for
+// several atoms, atom query properties (ring-bond count, substitution, unsaturation) for
+// several skeletons. 0: no query.
+int32_t QueryRefusal(const TMolecule& Mol) {
+  bool queryAtoms = false, queryBonds = false;
   for (const TAtom* a : Mol) {
     int32_t bonds = 0;
     for (const TNeighbour& e : a->NB) {
       if (e.N <= 0) continue;
-      if (IsQueryBondCode(e.Conn)) return true;
+      queryBonds = queryBonds || IsQueryBondCode(e.Conn);
       ++bonds;
     }
-    if (bonds > 1 && TrimStr(a->Name).empty()) return true;
+    queryAtoms = queryAtoms || (bonds > 1 && TrimStr(a->Name).empty());
   }
   auto* file = dynamic_cast<const TSDFMolecule*>(&Mol);
-  return file && file->FileHasQueryAtomProperties();
+  queryAtoms = queryAtoms || (file && file->FileHasQueryAtomProperties());
+  if (queryAtoms) return queryBonds ? IDS_INCHI_QUERY_ATOMS_AND_BONDS : IDS_INCHI_QUERY_ATOMS;
+  return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
 class TStdInchiKeys : public TSearchInchiHandler {
@@ -47,12 +51,23 @@ public:
   // The handler's EFail (no library) propagates.
   TStdInchiKeys() : FHandler(u"", true) { FOptions.UseDefault = true; }
   std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
-    return FHandler.GetInchiKey(dynamic_cast<const TMolecule*>(Mol), &FOptions);
+    FLastError.clear();
+    auto* mol = dynamic_cast<const TMolecule*>(Mol);
+    if (!mol) return {};
+    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions);
+    // Only a missing InChI has a reason: the library's words beside a key are warnings.
+    if (inchi.empty()) {
+      FLastError = FHandler.LastError();
+      return {};
+    }
+    return FHandler.GetINCHIKeyForINCH(inchi, &FOptions);
   }
+  std::u16string LastError() const override { return FLastError; }
 
 private:
   TInchiHandler FHandler;
   TInchi_DllOptions FOptions;
+  std::u16string FLastError;
 };
 
 class TLibraryChemistry : public TSearchChemistry {
@@ -74,7 +89,7 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     // A query stands for several compounds: none to name in any mode.
-    if (HasQueryFeatures(*mol)) throw EFail(InMolfile(IDS_INCHI_QUERY_FEATURES, Path));
+    if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
     // without its hydrogen gets where its system has no Kekule form otherwise, answered
     // only where every place they may take gives one standard InChI.
@@ -86,16 +101,16 @@ public:
       return namer->GetInchi(&M, &standard);
     };
     // One budget for the whole file, whatever its systems and placements.
-    TKekuleBudget budget;
+    TKekuleBudget budget(SearchKekuleSteps);
     switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done:
       return mol;
     case TKekuleAnswer::NoKekuleForm:
-      throw EFail(InMolfile(IDS_INCHI_NO_KEKULE_FORM, Path));
+      throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
     case TKekuleAnswer::Ambiguous:
-      throw EFail(InMolfile(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
-    case TKekuleAnswer::TooManyPlacements:
-      throw EFail(InMolfile(IDS_INCHI_TOO_MANY_PLACEMENTS, Path));
+      throw EFail(Refusal(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
+    case TKekuleAnswer::OverBudget:
+      throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
     }
     return mol;
   }

@@ -686,6 +686,15 @@ const std::u16string RingHydrogenUnknownMessage =
     u"The file does not say which ring atom carries the hydrogen, and the places give "
     u"different compounds: the structure cannot be named in mol-file %f";
 
+// Seven 3-methylpyrazoles drawn aromatic without their N-H hydrogens.
+constexpr char SevenMethylpyrazoleAtoms[] =
+    "C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N";
+constexpr char SevenMethylpyrazoleBonds[] =
+    "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 7-8- 8-9: 9-10: 10-11: 11-12: 12-8: 13-14- 14-15: "
+    "15-16: 16-17: 17-18: 18-14: 19-20- 20-21: 21-22: 22-23: 23-24: 24-20: 25-26- 26-27: "
+    "27-28: 28-29: 29-30: 30-26: 31-32- 32-33: 33-34: 34-35: 35-36: 36-32: 37-38- 38-39: "
+    "39-40: 40-41: 41-42: 42-38:";
+
 // Files written by a common toolkit with bond type 4 and the ring N-H hydrogens not written
 // (its usual output for such rings, charges on the atoms): the published standard key and
 // formula where every place the hydrogens may take gives one compound, else a refusal
@@ -748,15 +757,28 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
        RingHydrogenUnknownMessage},
       // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: each ring's two places
       // give one standard InChI, compared ring by ring.
-      {"seven 3-methylpyrazoles",
-       "C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N",
-       "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 7-8- 8-9: 9-10: 10-11: 11-12: 12-8: 13-14- 14-15: "
-       "15-16: 16-17: 17-18: 18-14: 19-20- 20-21: 21-22: 22-23: 23-24: 24-20: 25-26- 26-27: "
-       "27-28: 28-29: 29-30: 30-26: 31-32- 32-33: 33-34: 34-35: 35-36: 36-32: 37-38- 38-39: "
-       "39-40: 40-41: 41-42: 42-38:",
-       "", u"LRRYNRGGZSFSPZ-UHFFFAOYSA-N", u"C28H42N14"},
+      {"seven 3-methylpyrazoles", SevenMethylpyrazoleAtoms, SevenMethylpyrazoleBonds, "",
+       u"LRRYNRGGZSFSPZ-UHFFFAOYSA-N", u"C28H42N14"},
       // Five CH: no Kekule form and no atom to take a hydrogen.
       {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"", NoKekuleMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Past the file's one budget the search refuses, naming the file; a small budget stands in
+// for a file too complex for the usual one. Benzene's Kekule form needs no more.
+TEST_F(SearchTables, PastItsBudgetAFileIsRefused) {
+  struct TBudget {
+    int64_t Old = SearchKekuleSteps;
+    TBudget() { SearchKekuleSteps = 1000; }
+    ~TBudget() { SearchKekuleSteps = Old; }
+  } small;
+  const TSearchCase cases[] = {
+      {"seven 3-methylpyrazoles", SevenMethylpyrazoleAtoms, SevenMethylpyrazoleBonds, "", u"",
+       u"",
+       u"The aromatic rings are too complex to resolve within the work allowed: the structure "
+       u"cannot be named in mol-file %f"},
+      {"benzene", "C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "", BenzeneKey, u"C6H6"},
   };
   Run(cases, std::size(cases));
 }
@@ -969,15 +991,16 @@ TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
 // Query atoms stand for several atoms or skeletons: a "*" atom bonded inside the structure,
 // and atom query properties that are on (ring-bond count, substitution count,
 // unsaturation), in V2000 and V3000 files, are refused in both modes naming the file; the
-// same properties set to 0 (off) leave toluene.
+// same properties set to 0 (off) leave toluene. The refusal says what it found.
 TEST_F(DashboardSearch, QueryAtomsAreRefused) {
   StartChemistryModules();
   SetSearchChemistry(NewSearchChemistry());
   AskEveryTime = false;
-  const std::u16string refusal =
-      u"The structure has query features (query bonds): it cannot be named in mol-file " +
-      plat::Utf8ToUtf16(FMolFile);
-  auto v2000 = [](const char* Symbol6, const std::string& Props) {
+  auto refusal = [&](std::u16string_view Found) {
+    return u"The structure has query features (" + std::u16string(Found) +
+           u"): it cannot be named in mol-file " + plat::Utf8ToUtf16(FMolFile);
+  };
+  auto v2000 = [](const char* Symbol6, const std::string& Props, char MethylBond = '1') {
     return std::string("toluene\n  toolkit\n\n  7  7  0  0  0  0  0  0  0  0999 V2000\n") +
            "    0.0000    0.0000    0.0000 C   0  0\n    1.5000    0.0000    0.0000 C   0  0\n"
            "    2.2000    1.3000    0.0000 C   0  0\n    1.5000    2.6000    0.0000 C   0  0\n"
@@ -985,7 +1008,7 @@ TEST_F(DashboardSearch, QueryAtomsAreRefused) {
            Symbol6 +
            "   0  0\n   -2.2000    1.3000    0.0000 C   0  0\n"
            "  1  2  4  0\n  2  3  4  0\n  3  4  4  0\n  4  5  4  0\n  5  6  4  0\n  6  1  4  0\n"
-           "  6  7  1  0\n" +
+           "  6  7  " + MethylBond + "  0\n" +
            Props + "M  END\n";
   };
   auto v3000 = [](const std::string& MethylKeys) {
@@ -1002,31 +1025,30 @@ TEST_F(DashboardSearch, QueryAtomsAreRefused) {
   struct Case {
     const char* What;
     std::string Text;
-    bool Refused;
+    const char16_t* Found; // what the refusal names; none: toluene
   } cases[] = {
-      {"ring-bond count", v2000("C", "M  RBC  1   7   2\n"), true},
-      {"substitution count", v2000("C", "M  SUB  1   1   3\n"), true},
-      {"unsaturation", v2000("C", "M  UNS  1   7   1\n"), true},
-      {"properties off", v2000("C", "M  RBC  1   7   0\nM  SUB  1   1   0\n"), false},
-      {"V3000 ring-bond count", v3000(" RBCNT=2"), true},
-      {"V3000 substitution count", v3000(" SUBST=3"), true},
-      {"V3000 unsaturation", v3000(" UNSAT=1"), true},
-      {"V3000 properties off", v3000(" RBCNT=0 UNSAT=0"), false},
-      {"a wildcard atom in the ring", v2000("*", ""), true},
+      {"ring-bond count", v2000("C", "M  RBC  1   7   2\n"), u"query atoms"},
+      {"substitution count", v2000("C", "M  SUB  1   1   3\n"), u"query atoms"},
+      {"unsaturation", v2000("C", "M  UNS  1   7   1\n"), u"query atoms"},
+      {"properties off", v2000("C", "M  RBC  1   7   0\nM  SUB  1   1   0\n"), nullptr},
+      {"V3000 ring-bond count", v3000(" RBCNT=2"), u"query atoms"},
+      {"V3000 substitution count", v3000(" SUBST=3"), u"query atoms"},
+      {"V3000 unsaturation", v3000(" UNSAT=1"), u"query atoms"},
+      {"V3000 properties off", v3000(" RBCNT=0 UNSAT=0"), nullptr},
+      {"a wildcard atom in the ring", v2000("*", ""), u"query atoms"},
+      {"an any bond to the methyl", v2000("C", "", '8'), u"query bonds"},
+      {"both", v2000("*", "M  UNS  1   7   1\n", '8'), u"query atoms and query bonds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    std::FILE* f = std::fopen(FMolFile.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(c.Text.c_str(), f);
-    std::fclose(f);
+    WriteMolFile(c.Text);
     for (int32_t mode : {smExactStructure, smFormula}) {
       SCOPED_TRACE(mode);
       SearchMode = mode;
       FLog.Opened.clear();
-      if (c.Refused) {
+      if (c.Found) {
         EXPECT_FALSE(Search());
-        EXPECT_EQ(LastError(), refusal);
+        EXPECT_EQ(LastError(), refusal(c.Found));
         EXPECT_TRUE(FLog.Opened.empty());
       } else {
         const bool byKey = mode == smExactStructure;
@@ -1039,65 +1061,120 @@ TEST_F(DashboardSearch, QueryAtomsAreRefused) {
   }
 }
 
-// Polyethylene glycol of 300 units drawn with all its hydrogens (V3000, 2103 atoms, 901
-// besides hydrogen): the plain hydrogens reach the InChI library as counts, within its atom
-// limit; the published key and formula.
-TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogensGetTheirKeys) {
+// A chain molecule drawn with all its hydrogens as atoms, written as a V3000 file.
+class TDrawnWithHydrogens {
+public:
+  // A new atom with Hydrogens hydrogen atoms, bonded to To (none for 0) with Order.
+  int Add(const char* Symbol, int Hydrogens, int To = 0, int Order = 1) {
+    const double x = 1.3 * double(FAtoms.size());
+    const int a = Atom(Symbol, x, 0);
+    if (To) FBonds.push_back({To, a, Order});
+    for (int k = 0; k < Hydrogens; ++k) FBonds.push_back({a, Atom("H", x, k ? -1.0 : 1.0), 1});
+    return a;
+  }
+  size_t AtomsCount() const { return FAtoms.size(); }
+  std::string V3000() const {
+    std::string text = "drawn\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+                       "M  V30 BEGIN CTAB\nM  V30 COUNTS " +
+                       std::to_string(FAtoms.size()) + " " + std::to_string(FBonds.size()) +
+                       " 0 0 0\nM  V30 BEGIN ATOM\n";
+    char line[96];
+    for (size_t i = 0; i < FAtoms.size(); ++i) {
+      std::snprintf(line, sizeof line, "M  V30 %zu %s %.2f %.2f 0 0\n", i + 1,
+                    FAtoms[i].Symbol, FAtoms[i].X, FAtoms[i].Y);
+      text += line;
+    }
+    text += "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
+    for (size_t i = 0; i < FBonds.size(); ++i) {
+      std::snprintf(line, sizeof line, "M  V30 %zu %d %d %d\n", i + 1, FBonds[i].Order,
+                    FBonds[i].A, FBonds[i].B);
+      text += line;
+    }
+    return text + "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  }
+
+private:
+  struct TDrawnAtom {
+    const char* Symbol;
+    double X, Y;
+  };
+  struct TDrawnBond {
+    int A, B, Order;
+  };
+  int Atom(const char* Symbol, double X, double Y) {
+    FAtoms.push_back({Symbol, X, Y});
+    return int(FAtoms.size());
+  }
+  std::vector<TDrawnAtom> FAtoms;
+  std::vector<TDrawnBond> FBonds;
+};
+
+// Large molecules drawn with all their hydrogens (V3000): the plain hydrogens reach the
+// InChI library as counts, so that polyethylene glycol of 300 units (2103 atoms, 901
+// besides hydrogen) and polyalanine of 160 residues without stereo (1603 atoms, 801 besides
+// hydrogen) get their published keys and formulas. C1100H2202 passes the library's limit
+// even so: the exact-structure search refuses it with the library's reason, naming the
+// file; the formula needs no InChI and is searched.
+TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
   StartChemistryModules();
   SetSearchChemistry(NewSearchChemistry());
   AskEveryTime = false;
-  std::vector<std::pair<std::string, std::pair<double, double>>> atoms;
-  std::vector<std::pair<int, int>> bonds;
-  auto add = [&](const char* Symbol, double X, double Y) {
-    atoms.push_back({Symbol, {X, Y}});
-    return int(atoms.size());
-  };
-  auto hydrogens = [&](int Atom, int Count) {
-    const auto [x, y] = atoms[size_t(Atom - 1)].second;
-    for (int k = 0; k < Count; ++k) bonds.push_back({Atom, add("H", x, y + (k ? -1.0 : 1.0))});
-  };
-  int last = add("O", 0, 0);
-  hydrogens(last, 1);
+  TDrawnWithHydrogens peg;
+  int last = peg.Add("O", 1);
   for (int u = 0; u < 300; ++u) {
-    for (const char* symbol : {"C", "C", "O"}) {
-      const int a = add(symbol, 1.3 * double(atoms.size()), 0);
-      bonds.push_back({last, a});
-      hydrogens(a, symbol[0] == 'C' ? 2 : 0);
-      last = a;
+    last = peg.Add("C", 2, last);
+    last = peg.Add("C", 2, last);
+    last = peg.Add("O", 0, last);
+  }
+  peg.Add("H", 0, last);
+  TDrawnWithHydrogens alanines;
+  last = 0;
+  for (int r = 0; r < 160; ++r) {
+    const int ca = alanines.Add("C", 1, alanines.Add("N", r ? 1 : 2, last));
+    alanines.Add("C", 3, ca);
+    last = alanines.Add("C", 0, ca);
+    alanines.Add("O", 0, last, 2);
+  }
+  alanines.Add("O", 1, last);
+  TDrawnWithHydrogens alkane;
+  last = alkane.Add("C", 3);
+  for (int i = 1; i < 1099; ++i) last = alkane.Add("C", 2, last);
+  alkane.Add("C", 3, last);
+  ASSERT_EQ(peg.AtomsCount(), 2103u);
+  ASSERT_EQ(alanines.AtomsCount(), 1603u);
+  ASSERT_EQ(alkane.AtomsCount(), 3302u);
+  const std::u16string tooLarge =
+      u"InChI does not support structures with 1024 atoms and more in mol-file " +
+      plat::Utf8ToUtf16(FMolFile);
+  struct Case {
+    const char* What;
+    const TDrawnWithHydrogens& Mol;
+    std::u16string Key, Formula;
+  } cases[] = {
+      {"PEG-300", peg, u"LCQYLBNJPCTZAI-UHFFFAOYSA-N", u"C600H1202O301"},
+      {"polyalanine", alanines, u"HVHQKIAFTYPJPP-UHFFFAOYSA-N", u"C480H802N160O161"},
+      {"C1100 alkane", alkane, u"", u"C1100H2202"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteMolFile(c.Mol.V3000());
+    for (int32_t mode : {smExactStructure, smFormula}) {
+      SCOPED_TRACE(mode);
+      SearchMode = mode;
+      FLog.Opened.clear();
+      FLog.Boxes.clear();
+      const bool byKey = mode == smExactStructure;
+      if (byKey && c.Key.empty()) {
+        EXPECT_FALSE(Search());
+        EXPECT_EQ(LastError(), tooLarge);
+        EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + tooLarge});
+        EXPECT_TRUE(FLog.Opened.empty());
+        continue;
+      }
+      EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+      EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
+                                 mode, byKey ? c.Key : u"", byKey ? u"" : c.Formula)});
     }
-  }
-  hydrogens(last, 1);
-  std::string text = "peg300\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
-                     "M  V30 BEGIN CTAB\nM  V30 COUNTS " +
-                     std::to_string(atoms.size()) + " " + std::to_string(bonds.size()) +
-                     " 0 0 0\nM  V30 BEGIN ATOM\n";
-  char line[96];
-  for (size_t i = 0; i < atoms.size(); ++i) {
-    std::snprintf(line, sizeof line, "M  V30 %zu %s %.2f %.2f 0 0\n", i + 1,
-                  atoms[i].first.c_str(), atoms[i].second.first, atoms[i].second.second);
-    text += line;
-  }
-  text += "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
-  for (size_t i = 0; i < bonds.size(); ++i) {
-    std::snprintf(line, sizeof line, "M  V30 %zu 1 %d %d\n", i + 1, bonds[i].first,
-                  bonds[i].second);
-    text += line;
-  }
-  text += "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
-  ASSERT_EQ(atoms.size(), 2103u);
-  std::FILE* f = std::fopen(FMolFile.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-  for (int32_t mode : {smExactStructure, smFormula}) {
-    SCOPED_TRACE(mode);
-    SearchMode = mode;
-    FLog.Opened.clear();
-    EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
-    const bool byKey = mode == smExactStructure;
-    EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
-                               mode, byKey ? u"LCQYLBNJPCTZAI-UHFFFAOYSA-N" : u"",
-                               byKey ? u"" : u"C600H1202O301")});
   }
 }
 

@@ -144,7 +144,7 @@ const char* AnswerText(TKekuleAnswer A) {
   case TKekuleAnswer::Done: return "answered";
   case TKekuleAnswer::NoKekuleForm: return "refused: no Kekule form";
   case TKekuleAnswer::Ambiguous: return "refused: ring hydrogen unknown";
-  case TKekuleAnswer::TooManyPlacements: return "refused: past the budget";
+  case TKekuleAnswer::OverBudget: return "refused: past the budget";
   }
   return "";
 }

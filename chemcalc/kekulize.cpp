@@ -976,7 +976,7 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   TRingHydrogens hydrogens(*Mol, Budget);
   std::vector<std::vector<TSystemForm>> forms(systems.size());
   for (size_t s = 0; s < systems.size(); ++s) {
-    if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::TooManyPlacements;
+    if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::OverBudget;
     if (forms[s].empty()) return TKekuleAnswer::NoKekuleForm;
   }
   // Each system's forms are compared with the other systems held at their first: one
@@ -991,11 +991,11 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
     for (size_t k = 1; k < forms[s].size(); ++k) {
       std::vector<const TSystemForm*> other = first;
       other[s] = &forms[s][k];
-      if (!Budget.Spend(2 * atoms)) return TKekuleAnswer::TooManyPlacements;
+      if (!Budget.Spend(2 * atoms)) return TKekuleAnswer::OverBudget;
       if (!firstPlaced) firstPlaced = WithPlacedH(*Mol, first);
       if (firstPlaced->Equal(WithPlacedH(*Mol, other).get(), false)) continue;
       if (!InchiOf) return TKekuleAnswer::Ambiguous;
-      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::TooManyPlacements;
+      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
       if (firstName.empty()) {
         firstName = InchiOf(*answer);
         if (firstName.empty()) return TKekuleAnswer::Ambiguous;

@@ -134,7 +134,7 @@ enum class TKekuleAnswer {
   Done,              // one compound: Mol in Kekule form
   NoKekuleForm,      // some system has none that names the drawn compound
   Ambiguous,         // the placements of the left-out hydrogens name different compounds
-  TooManyPlacements, // the budget ran out
+  OverBudget,        // the budget ran out
 };
 // The standard InChI of a molecule in Kekule form; empty when it has none.
 using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
@@ -152,7 +152,7 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // maximum matching. Where the hydrogens may still sit on several atoms, each system's
 // placements are compared with the other systems held at their first: Done when they are
 // one molecule, or when InchiOf gives each the same standard InChI, the first placement
-// then written into Mol. Past Budget the answer is TooManyPlacements. Any answer but Done
+// then written into Mol. Past Budget the answer is OverBudget. Any answer but Done
 // leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
                                       TKekuleBudget& Budget);

@@ -317,7 +317,7 @@ TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
   TCountingNamer refused;
   TKekuleBudget small(1000);
   EXPECT_EQ(KekulizeAromaticSystems(m.get(), refused.Fn(), small),
-            TKekuleAnswer::TooManyPlacements);
+            TKekuleAnswer::OverBudget);
   EXPECT_TRUE(small.Spent());
   EXPECT_EQ(AromaticBonds(*m), 35);
   EXPECT_TRUE(GainedH(*pyrazoles(), *m).empty());
