@@ -825,6 +825,26 @@ TEST_F(SearchTables, RingIonsGermanidesAndBoronRingsGiveTheirKeys) {
   Run(cases, std::size(cases));
 }
 
+// Hexaphyrin(1.1.1.1.1.1) with its six N-H (C30H24N6), written as a common toolkit writes
+// it: all 42 bonds aromatic, the N-H hydrogens left out. The same drawing fits the forms
+// with two and four N-H, other compounds, whose placements give different InChIs: refused,
+// never the two-N-H compound's key.
+TEST_F(SearchTables, HexaphyrinWithoutItsRingHydrogensIsRefused) {
+  // Per pyrrole: N, C-alpha, C-beta, C-beta, C-alpha, then the meso CH to the next one.
+  std::string atoms, bonds;
+  for (int p = 0; p < 6; ++p) {
+    const int b = 6 * p, next = 6 * ((p + 1) % 6) + 2;
+    atoms += "N C C C C C ";
+    for (auto [x, y] : {std::pair{b + 1, b + 2}, {b + 2, b + 3}, {b + 3, b + 4}, {b + 4, b + 5},
+                        {b + 5, b + 1}, {b + 5, b + 6}, {b + 6, next}})
+      bonds += std::to_string(x) + "-" + std::to_string(y) + ": ";
+  }
+  const TSearchCase cases[] = {
+      {"hexaphyrin", atoms.c_str(), bonds.c_str(), "", u"", u"", RingHydrogenUnknownMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
 // His6 (the hexahistidine tag) without stereo, its imidazole N-H hydrogens left out: each
 // ring's two places give one standard InChI, compared ring by ring with the others held
 // (not the 64 combinations of the rings' places). Published key and formula.
