@@ -168,6 +168,13 @@ protected:
     SetSearchOptionsDialog(std::move(d));
     return p;
   }
+  // Puts Text in the MOL file the search reads.
+  void WriteMolFile(const std::string& Text) {
+    std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(Text.c_str(), f);
+    std::fclose(f);
+  }
   // Executes the search on the MOL file as the host does.
   bool Search(void*** Out = nullptr) {
     void* in[] = {FMolFile.data()};

@@ -4,6 +4,7 @@
 
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
+#include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
 #include "core/zyxstr.h"
@@ -23,8 +24,8 @@ std::u16string NamingFile(std::u16string_view Text, const std::u16string& Path) 
 }
 
 // A refusal of the structure, naming the file as the search's other refusals do.
-std::u16string InMolfile(int32_t MessageId, const std::u16string& Path) {
-  return plat::LoadResString(MessageId) + u" in mol-file " + Path;
+std::u16string Refusal(int32_t MessageId, const std::u16string& Path) {
+  return InMolfile(plat::LoadResString(MessageId), Path);
 }
 
 // An atom of an element no chemist bonds (its only valence 0: He, Ne, Ar, Rn) drawn with a
@@ -48,11 +49,25 @@ bool HasBondedNobleGas(const TMolecule& Mol) {
   return std::any_of(Mol.begin(), Mol.end(), [](const TAtom* A) { return IsBondedNobleGas(*A); });
 }
 
-bool HasQueryBond(const TMolecule& Mol) {
-  for (const TAtom* a : Mol)
-    for (const TNeighbour& e : a->NB)
-      if (e.N > 0 && IsQueryBondCode(e.Conn)) return true;
-  return false;
+// The refusal of a query, by what the structure holds: query bonds stand for several
+// bonds; a wildcard atom ("*", read as a blank name) bonded inside the structure for
+// several atoms, atom query properties (ring-bond count, substitution, unsaturation) for
+// several skeletons. 0: no query.
+int32_t QueryRefusal(const TMolecule& Mol) {
+  bool queryAtoms = false, queryBonds = false;
+  for (const TAtom* a : Mol) {
+    int32_t bonds = 0;
+    for (const TNeighbour& e : a->NB) {
+      if (e.N <= 0) continue;
+      queryBonds = queryBonds || IsQueryBondCode(e.Conn);
+      ++bonds;
+    }
+    queryAtoms = queryAtoms || (bonds > 1 && TrimStr(a->Name).empty());
+  }
+  auto* file = dynamic_cast<const TSDFMolecule*>(&Mol);
+  queryAtoms = queryAtoms || (file && file->FileHasQueryAtomProperties());
+  if (queryAtoms) return queryBonds ? IDS_INCHI_QUERY_ATOMS_AND_BONDS : IDS_INCHI_QUERY_ATOMS;
+  return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
 class TStdInchiKeys : public TSearchInchiHandler {
@@ -60,14 +75,23 @@ public:
   // The handler's EFail (no library) propagates.
   TStdInchiKeys() : FHandler(u"", true) { FOptions.UseDefault = true; }
   std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
+    FLastError.clear();
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
-    if (mol && HasBondedNobleGas(*mol)) return {};
-    return FHandler.GetInchiKey(mol, &FOptions);
+    if (!mol || HasBondedNobleGas(*mol)) return {};
+    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions);
+    // Only a missing InChI has a reason: the library's words beside a key are warnings.
+    if (inchi.empty()) {
+      FLastError = FHandler.LastError();
+      return {};
+    }
+    return FHandler.GetINCHIKeyForINCH(inchi, &FOptions);
   }
+  std::u16string LastError() const override { return FLastError; }
 
 private:
   TInchiHandler FHandler;
   TInchi_DllOptions FOptions;
+  std::u16string FLastError;
 };
 
 class TLibraryChemistry : public TSearchChemistry {
@@ -89,8 +113,8 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
-    // A query bond stands for several bonds: no one compound to name in any mode.
-    if (HasQueryBond(*mol)) throw EFail(InMolfile(IDS_INCHI_QUERY_FEATURES, Path));
+    // A query stands for several compounds: none to name in any mode.
+    if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
     // without its hydrogen gets where its system has no Kekule form otherwise, answered
     // only where every place they may take gives one standard InChI.
@@ -101,15 +125,17 @@ public:
       if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
       return namer->GetInchi(&M, &standard);
     };
-    switch (KekulizeAromaticSystems(mol.get(), inchiOf)) {
+    // One budget for the whole file, whatever its systems and placements.
+    TKekuleBudget budget(SearchKekuleSteps);
+    switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done:
       return mol;
     case TKekuleAnswer::NoKekuleForm:
-      throw EFail(InMolfile(IDS_INCHI_NO_KEKULE_FORM, Path));
+      throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
     case TKekuleAnswer::Ambiguous:
-      throw EFail(InMolfile(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
-    case TKekuleAnswer::TooManyPlacements:
-      throw EFail(InMolfile(IDS_INCHI_TOO_MANY_PLACEMENTS, Path));
+      throw EFail(Refusal(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
+    case TKekuleAnswer::OverBudget:
+      throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
     }
     return mol;
   }

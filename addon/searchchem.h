@@ -8,6 +8,7 @@
 
 #include "addon/searchservices.h"
 #include "chemcalc/dbbrutto.h"
+#include "chemcalc/kekulize.h"
 
 class TMolecule;
 
@@ -15,6 +16,9 @@ class TMolecule;
 // here. Empty: no formula.
 using TSearchFormulaProc = std::u16string (*)(TMolecule* Mol, bool Flag);
 inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
+
+// The steps of the one budget each file's kekulization gets; tests put a small one here.
+inline int64_t SearchKekuleSteps = TKekuleBudget::DefaultSteps;
 
 // Why a file gives no structure, "%f" standing for its name; with the reader's "File %f is
 // not textual" (a file that fails the text test).
@@ -31,8 +35,10 @@ inline constexpr char16_t NoAtomsMessage[] =
 // naming the file. The structure comes with its aromatic systems in Kekule form
 // (KekulizeAromaticSystems, chemcalc/kekulize.h, its placements of left-out ring
 // hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
-// <path>"), for a structure with a query bond (IDS_INCHI_QUERY_FEATURES), one that has no
-// Kekule form ("The aromatic ring has no Kekule form: the structure cannot be named"),
-// one whose ring hydrogens may sit where they give different compounds
-// (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or in too many places (IDS_INCHI_TOO_MANY_PLACEMENTS).
+// <path>"), for a query (IDS_INCHI_QUERY_BONDS, IDS_INCHI_QUERY_ATOMS or both in
+// IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom with more than one bond or an
+// atom query property of the file), one that has no Kekule form ("The aromatic ring has
+// no Kekule form: the structure cannot be named"), one whose ring hydrogens may sit where
+// they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose kekulization
+// passes the file's one budget (IDS_INCHI_OVER_BUDGET).
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

@@ -74,6 +74,16 @@ TEST_F(SearchChemTest, StructureFormulaAndKey) {
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(h->GetStdInchiKey(nullptr), u"");
+  // A missing key keeps the binding's reason until the next key.
+  TMolecule chain;
+  for (int32_t i = 0; i < 1100; ++i) {
+    chain.AddAtom(u"C")->nH = 2;
+    if (i > 0) chain.SetBond(i, i + 1, bcSingle, true);
+  }
+  EXPECT_EQ(h->GetStdInchiKey(&chain), u"");
+  EXPECT_EQ(h->LastError(), u"InChI does not support structures with 1024 atoms and more");
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(h->LastError(), u"");
 #endif
 }
 

@@ -16,7 +16,15 @@ public:
   virtual ~TSearchInchiHandler() = default;
   // The standard InChIKey of the molecule; empty for none or when the library fails.
   virtual std::u16string GetStdInchiKey(const TBaseObject* Mol) = 0;
+  // Why the last key came out empty, in the library's or its binding's words (a structure
+  // past the library's atom limit); empty when they give no reason.
+  virtual std::u16string LastError() const { return {}; }
 };
+
+// A refusal of the structure naming its file, as the search words every one.
+inline std::u16string InMolfile(const std::u16string& Why, const std::u16string& Path) {
+  return Why + u" in mol-file " + Path;
+}
 
 // What the search says when the InChI library cannot be bound.
 inline constexpr char16_t NoInchiLibraryMessage[] = u"The InChI library is not available";

@@ -40,7 +40,7 @@ std::u16string UnknownAtomsText(const std::u16string& Path, std::u16string Label
   std::u16string r = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
   if (Label.size() > MaxShownLabel) Label = Label.substr(0, MaxShownLabel) + u"...";
   if (!Label.empty()) r += u": \"" + Label + u"\"";
-  return r + u" in mol-file " + Path;
+  return InMolfile(r, Path);
 }
 
 struct TCommandRow {
@@ -109,6 +109,7 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
     return FailSearch(ParentWnd, text, e.Message());
   }
   std::u16string key = mol ? handler->GetStdInchiKey(mol.get()) : std::u16string();
+  const std::u16string keyError = key.empty() ? handler->LastError() : std::u16string();
   std::u16string formula = mol ? chem.MolFormulaString(mol.get()) : std::u16string();
   if (CmdID != cmdSearchDashboard) return true;
 
@@ -124,8 +125,12 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
                       plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS));
   };
   if (SearchMode == smExactStructure) {
+    if (unknownAtoms && key.empty()) return failUnknownAtoms();
+    // The library's reason (a structure past its atom limit) names the file as the
+    // reader's refusals do.
     if (key.empty())
-      return unknownAtoms ? failUnknownAtoms() : FailSearch(ParentWnd, NoInchiMessage);
+      return FailSearch(ParentWnd,
+                        keyError.empty() ? NoInchiMessage : InMolfile(keyError, path));
   } else if (unknownAtoms) {
     return failUnknownAtoms();
   } else if (formula.empty()) {

@@ -734,6 +734,15 @@ const std::u16string RingHydrogenUnknownMessage =
     u"The file does not say which ring atom carries the hydrogen, and the places give "
     u"different compounds: the structure cannot be named in mol-file %f";
 
+// Seven 3-methylpyrazoles drawn aromatic without their N-H hydrogens.
+constexpr char SevenMethylpyrazoleAtoms[] =
+    "C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N";
+constexpr char SevenMethylpyrazoleBonds[] =
+    "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 7-8- 8-9: 9-10: 10-11: 11-12: 12-8: 13-14- 14-15: "
+    "15-16: 16-17: 17-18: 18-14: 19-20- 20-21: 21-22: 22-23: 23-24: 24-20: 25-26- 26-27: "
+    "27-28: 28-29: 29-30: 30-26: 31-32- 32-33: 33-34: 34-35: 35-36: 36-32: 37-38- 38-39: "
+    "39-40: 40-41: 41-42: 42-38:";
+
 // Files written by a common toolkit with bond type 4 and the ring N-H hydrogens not written
 // (its usual output for such rings, charges on the atoms): the published standard key and
 // formula where every place the hydrogens may take gives one compound, else a refusal
@@ -794,20 +803,124 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
       {"pyrazolo[1,5-a]pyrimidin-7-one", "O C C C N C C C N N",
        "1-2= 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-2: 10-6:", "", u"", u"",
        RingHydrogenUnknownMessage},
-      // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: 128 placements, past the
-      // bound.
-      {"seven 3-methylpyrazoles",
-       "C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N C C C C N N",
-       "1-2- 2-3: 3-4: 4-5: 5-6: 6-2: 7-8- 8-9: 9-10: 10-11: 11-12: 12-8: 13-14- 14-15: "
-       "15-16: 16-17: 17-18: 18-14: 19-20- 20-21: 21-22: 22-23: 23-24: 24-20: 25-26- 26-27: "
-       "27-28: 28-29: 29-30: 30-26: 31-32- 32-33: 33-34: 34-35: 35-36: 36-32: 37-38- 38-39: "
-       "39-40: 40-41: 41-42: 42-38:",
-       "", u"", u"",
-       u"The ring hydrogens the file leaves out may sit in too many places: the structure "
-       u"cannot be named in mol-file %f"},
+      // Seven 3-methylpyrazoles, each hydrogen on either nitrogen: each ring's two places
+      // give one standard InChI, compared ring by ring.
+      {"seven 3-methylpyrazoles", SevenMethylpyrazoleAtoms, SevenMethylpyrazoleBonds, "",
+       u"LRRYNRGGZSFSPZ-UHFFFAOYSA-N", u"C28H42N14"},
       // Five CH: no Kekule form and no atom to take a hydrogen.
-      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"",
-       NoKekuleMessage},
+      {"cyclopentadienyl", "C C C C C", "1-2: 2-3: 3-4: 4-5: 5-1:", "", u"", u"", NoKekuleMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Past the file's one budget the search refuses, naming the file; a small budget stands in
+// for a file too complex for the usual one. Benzene's Kekule form needs no more.
+TEST_F(SearchTables, PastItsBudgetAFileIsRefused) {
+  struct TBudget {
+    int64_t Old = SearchKekuleSteps;
+    TBudget() { SearchKekuleSteps = 1000; }
+    ~TBudget() { SearchKekuleSteps = Old; }
+  } small;
+  const TSearchCase cases[] = {
+      {"seven 3-methylpyrazoles", SevenMethylpyrazoleAtoms, SevenMethylpyrazoleBonds, "", u"",
+       u"",
+       u"The aromatic rings are too complex to resolve within the work allowed: the structure "
+       u"cannot be named in mol-file %f"},
+      {"benzene", "C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "", BenzeneKey, u"C6H6"},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Ring ions written with aromatic bonds, germanides without valence fields and boron rings
+// without their B-H and N-H hydrogens: each ring atom counted once, as the hydrogens, the
+// Kekule form and the pi-electron count all see it. Published keys and formulas.
+TEST_F(SearchTables, RingIonsGermanidesAndBoronRingsGiveTheirKeys) {
+  const TSearchCase cases[] = {
+      // The carbocation is an empty orbital: it keeps its hydrogen and takes no double bond.
+      {"tropylium", "C+ C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-7: 7-1:", "",
+       u"OJOSABWCUVCSTQ-UHFFFAOYSA-N", u"C7H7(+)"},
+      {"cyclopropenium", "C+ C C", "1-2: 2-3: 3-1:", "", u"IPKCFGQXHZKYLH-UHFFFAOYSA-N",
+       u"C3H3(+)"},
+      {"benzotropylium", "C C C C C C C C C+ C C",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7: 7-8: 8-9: 9-10: 10-11: 11-5:", "",
+       u"MLDGXKUGDFIOFE-UHFFFAOYSA-N", u"C11H9(+)"},
+      // Three-connected S+ gives its lone pair to the hydrogen count and the Huckel count
+      // alike.
+      {"1-methylthiazolium", "C S+ C C N C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"HIJAXFVRRXRSNN-UHFFFAOYSA-N", u"C4H6NS(+)"},
+      // Germanium without a valence field keeps the low valence of tin and lead.
+      {"trimethylgermanide", "Ge- C C C", "1-2- 1-3- 1-4-", "", u"JMAAQYYKDLNPMA-UHFFFAOYSA-N",
+       u"C3H9Ge(-)"},
+      {"1-methylgermolide", "C Ge- C C C C", "1-2- 2-3: 3-4: 4-5: 5-6: 6-2:", "",
+       u"ZFLIHVHBYODFHV-UHFFFAOYSA-N", u"C5H7Ge(-)"},
+      // Boron is an empty orbital with its hydrogen; the nitrogen atoms get theirs where the
+      // ring needs them.
+      {"1,2-azaborine", "B N C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"OGZZEGWWYQKMSO-UHFFFAOYSA-N", u"C4H6BN"},
+      {"borazine", "B N B N B N", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "",
+       u"BGECDVWSWDRFSP-UHFFFAOYSA-N", u"H6B3N3"},
+      {"borepin", "B C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-7: 7-1:", "",
+       u"LYCCRAPWFYEFFC-UHFFFAOYSA-N", u"C6H7B"},
+      {"1,3,2-benzodiazaborole", "B N C C N C C C C",
+       "1-2: 2-3: 3-4: 4-5: 5-1: 3-6: 6-7: 7-8: 8-9: 9-4:", "", u"DGFIXNQWFVWUAC-UHFFFAOYSA-N",
+       u"C6H7BN2"},
+      // Three tetrazoles, each compared on its own: one standard InChI.
+      {"1,3,5-tris(tetrazol-5-yl)benzene", "C C C C C C C N N N N C N N N N C N N N N",
+       "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 1-7- 7-8: 8-9: 9-10: 10-11: 11-7: 3-12- 12-13: 13-14: "
+       "14-15: 15-16: 16-12: 5-17- 17-18: 18-19: 19-20: 20-21: 21-17:",
+       "", u"GFBCVHAPAZSJFG-UHFFFAOYSA-N", u"C9H6N12"},
+  };
+  Run(cases, std::size(cases));
+}
+
+// Hexaphyrin(1.1.1.1.1.1) with its six N-H (C30H24N6), written as a common toolkit writes
+// it: all 42 bonds aromatic, the N-H hydrogens left out. The same drawing fits the forms
+// with two and four N-H, other compounds, whose placements give different InChIs: refused,
+// never the two-N-H compound's key.
+TEST_F(SearchTables, HexaphyrinWithoutItsRingHydrogensIsRefused) {
+  // Per pyrrole: N, C-alpha, C-beta, C-beta, C-alpha, then the meso CH to the next one.
+  std::string atoms, bonds;
+  for (int p = 0; p < 6; ++p) {
+    const int b = 6 * p, next = 6 * ((p + 1) % 6) + 2;
+    atoms += "N C C C C C ";
+    for (auto [x, y] : {std::pair{b + 1, b + 2}, {b + 2, b + 3}, {b + 3, b + 4}, {b + 4, b + 5},
+                        {b + 5, b + 1}, {b + 5, b + 6}, {b + 6, next}})
+      bonds += std::to_string(x) + "-" + std::to_string(y) + ": ";
+  }
+  const TSearchCase cases[] = {
+      {"hexaphyrin", atoms.c_str(), bonds.c_str(), "", u"", u"", RingHydrogenUnknownMessage},
+  };
+  Run(cases, std::size(cases));
+}
+
+// His6 (the hexahistidine tag) without stereo, its imidazole N-H hydrogens left out: each
+// ring's two places give one standard InChI, compared ring by ring with the others held
+// (not the 64 combinations of the rings' places). Published key and formula.
+TEST_F(SearchTables, HexahistidineGivesItsKey) {
+  // Per residue: N, CA, C, O, CB, CG, ND1, CE1, NE2, CD2; the chain's last C gets the OH.
+  std::string atoms, bonds;
+  auto bond = [&](int A, int B, char Kind) {
+    bonds += std::to_string(A) + "-" + std::to_string(B) + Kind + " ";
+  };
+  for (int r = 0; r < 6; ++r) {
+    const int b = 10 * r;
+    atoms += "N C C O C C N C N C ";
+    bond(b + 1, b + 2, '-');
+    bond(b + 2, b + 3, '-');
+    bond(b + 3, b + 4, '=');
+    bond(b + 2, b + 5, '-');
+    bond(b + 5, b + 6, '-');
+    bond(b + 6, b + 7, ':');
+    bond(b + 7, b + 8, ':');
+    bond(b + 8, b + 9, ':');
+    bond(b + 9, b + 10, ':');
+    bond(b + 10, b + 6, ':');
+    if (r > 0) bond(b - 7, b + 1, '-');
+  }
+  atoms += "O";
+  bond(53, 61, '-');
+  const TSearchCase cases[] = {
+      {"His6", atoms.c_str(), bonds.c_str(), "", u"XSYUPRQVAHJETO-UHFFFAOYSA-N", u"C36H44N18O7"},
   };
   Run(cases, std::size(cases));
 }
@@ -941,6 +1054,196 @@ TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
     }
   }
   EXPECT_TRUE(FLog.Opened.empty());
+}
+
+// Query atoms stand for several atoms or skeletons: a "*" atom bonded inside the structure,
+// and atom query properties that are on (ring-bond count, substitution count,
+// unsaturation), in V2000 and V3000 files, are refused in both modes naming the file; the
+// same properties set to 0 (off) leave toluene. The refusal says what it found.
+TEST_F(DashboardSearch, QueryAtomsAreRefused) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  auto refusal = [&](std::u16string_view Found) {
+    return u"The structure has query features (" + std::u16string(Found) +
+           u"): it cannot be named in mol-file " + plat::Utf8ToUtf16(FMolFile);
+  };
+  auto v2000 = [](const char* Symbol6, const std::string& Props, char MethylBond = '1') {
+    return std::string("toluene\n  toolkit\n\n  7  7  0  0  0  0  0  0  0  0999 V2000\n") +
+           "    0.0000    0.0000    0.0000 C   0  0\n    1.5000    0.0000    0.0000 C   0  0\n"
+           "    2.2000    1.3000    0.0000 C   0  0\n    1.5000    2.6000    0.0000 C   0  0\n"
+           "    0.0000    2.6000    0.0000 C   0  0\n   -0.7000    1.3000    0.0000 " +
+           Symbol6 +
+           "   0  0\n   -2.2000    1.3000    0.0000 C   0  0\n"
+           "  1  2  4  0\n  2  3  4  0\n  3  4  4  0\n  4  5  4  0\n  5  6  4  0\n  6  1  4  0\n"
+           "  6  7  " + MethylBond + "  0\n" +
+           Props + "M  END\n";
+  };
+  auto v3000 = [](const std::string& MethylKeys) {
+    return "toluene\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+           "M  V30 BEGIN CTAB\nM  V30 COUNTS 7 7 0 0 0\nM  V30 BEGIN ATOM\n"
+           "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.5 0 0 0\nM  V30 3 C 2.2 1.3 0 0\n"
+           "M  V30 4 C 1.5 2.6 0 0\nM  V30 5 C 0 2.6 0 0\nM  V30 6 C -0.7 1.3 0 0\n"
+           "M  V30 7 C -2.2 1.3 0 0" +
+           MethylKeys +
+           "\nM  V30 END ATOM\nM  V30 BEGIN BOND\n"
+           "M  V30 1 4 1 2\nM  V30 2 4 2 3\nM  V30 3 4 3 4\nM  V30 4 4 4 5\nM  V30 5 4 5 6\n"
+           "M  V30 6 4 6 1\nM  V30 7 1 6 7\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  };
+  struct Case {
+    const char* What;
+    std::string Text;
+    const char16_t* Found; // what the refusal names; none: toluene
+  } cases[] = {
+      {"ring-bond count", v2000("C", "M  RBC  1   7   2\n"), u"query atoms"},
+      {"substitution count", v2000("C", "M  SUB  1   1   3\n"), u"query atoms"},
+      {"unsaturation", v2000("C", "M  UNS  1   7   1\n"), u"query atoms"},
+      {"properties off", v2000("C", "M  RBC  1   7   0\nM  SUB  1   1   0\n"), nullptr},
+      {"V3000 ring-bond count", v3000(" RBCNT=2"), u"query atoms"},
+      {"V3000 substitution count", v3000(" SUBST=3"), u"query atoms"},
+      {"V3000 unsaturation", v3000(" UNSAT=1"), u"query atoms"},
+      {"V3000 properties off", v3000(" RBCNT=0 UNSAT=0"), nullptr},
+      {"a wildcard atom in the ring", v2000("*", ""), u"query atoms"},
+      {"an any bond to the methyl", v2000("C", "", '8'), u"query bonds"},
+      {"both", v2000("*", "M  UNS  1   7   1\n", '8'), u"query atoms and query bonds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteMolFile(c.Text);
+    for (int32_t mode : {smExactStructure, smFormula}) {
+      SCOPED_TRACE(mode);
+      SearchMode = mode;
+      FLog.Opened.clear();
+      if (c.Found) {
+        EXPECT_FALSE(Search());
+        EXPECT_EQ(LastError(), refusal(c.Found));
+        EXPECT_TRUE(FLog.Opened.empty());
+      } else {
+        const bool byKey = mode == smExactStructure;
+        EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+        EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
+                                   mode, byKey ? u"YXFVVABEGXRONW-UHFFFAOYSA-N" : u"",
+                                   byKey ? u"" : u"C7H8")});
+      }
+    }
+  }
+}
+
+// A chain molecule drawn with all its hydrogens as atoms, written as a V3000 file.
+class TDrawnWithHydrogens {
+public:
+  // A new atom with Hydrogens hydrogen atoms, bonded to To (none for 0) with Order.
+  int Add(const char* Symbol, int Hydrogens, int To = 0, int Order = 1) {
+    const double x = 1.3 * double(FAtoms.size());
+    const int a = Atom(Symbol, x, 0);
+    if (To) FBonds.push_back({To, a, Order});
+    for (int k = 0; k < Hydrogens; ++k) FBonds.push_back({a, Atom("H", x, k ? -1.0 : 1.0), 1});
+    return a;
+  }
+  size_t AtomsCount() const { return FAtoms.size(); }
+  std::string V3000() const {
+    std::string text = "drawn\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+                       "M  V30 BEGIN CTAB\nM  V30 COUNTS " +
+                       std::to_string(FAtoms.size()) + " " + std::to_string(FBonds.size()) +
+                       " 0 0 0\nM  V30 BEGIN ATOM\n";
+    char line[96];
+    for (size_t i = 0; i < FAtoms.size(); ++i) {
+      std::snprintf(line, sizeof line, "M  V30 %zu %s %.2f %.2f 0 0\n", i + 1,
+                    FAtoms[i].Symbol, FAtoms[i].X, FAtoms[i].Y);
+      text += line;
+    }
+    text += "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
+    for (size_t i = 0; i < FBonds.size(); ++i) {
+      std::snprintf(line, sizeof line, "M  V30 %zu %d %d %d\n", i + 1, FBonds[i].Order,
+                    FBonds[i].A, FBonds[i].B);
+      text += line;
+    }
+    return text + "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  }
+
+private:
+  struct TDrawnAtom {
+    const char* Symbol;
+    double X, Y;
+  };
+  struct TDrawnBond {
+    int A, B, Order;
+  };
+  int Atom(const char* Symbol, double X, double Y) {
+    FAtoms.push_back({Symbol, X, Y});
+    return int(FAtoms.size());
+  }
+  std::vector<TDrawnAtom> FAtoms;
+  std::vector<TDrawnBond> FBonds;
+};
+
+// Large molecules drawn with all their hydrogens (V3000): the plain hydrogens reach the
+// InChI library as counts, so that polyethylene glycol of 300 units (2103 atoms, 901
+// besides hydrogen) and polyalanine of 160 residues without stereo (1603 atoms, 801 besides
+// hydrogen) get their published keys and formulas. C1100H2202 passes the library's limit
+// even so: the exact-structure search refuses it with the library's reason, naming the
+// file; the formula needs no InChI and is searched.
+TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
+  StartChemistryModules();
+  SetSearchChemistry(NewSearchChemistry());
+  AskEveryTime = false;
+  TDrawnWithHydrogens peg;
+  int last = peg.Add("O", 1);
+  for (int u = 0; u < 300; ++u) {
+    last = peg.Add("C", 2, last);
+    last = peg.Add("C", 2, last);
+    last = peg.Add("O", 0, last);
+  }
+  peg.Add("H", 0, last);
+  TDrawnWithHydrogens alanines;
+  last = 0;
+  for (int r = 0; r < 160; ++r) {
+    const int ca = alanines.Add("C", 1, alanines.Add("N", r ? 1 : 2, last));
+    alanines.Add("C", 3, ca);
+    last = alanines.Add("C", 0, ca);
+    alanines.Add("O", 0, last, 2);
+  }
+  alanines.Add("O", 1, last);
+  TDrawnWithHydrogens alkane;
+  last = alkane.Add("C", 3);
+  for (int i = 1; i < 1099; ++i) last = alkane.Add("C", 2, last);
+  alkane.Add("C", 3, last);
+  ASSERT_EQ(peg.AtomsCount(), 2103u);
+  ASSERT_EQ(alanines.AtomsCount(), 1603u);
+  ASSERT_EQ(alkane.AtomsCount(), 3302u);
+  const std::u16string tooLarge =
+      u"InChI does not support structures with 1024 atoms and more in mol-file " +
+      plat::Utf8ToUtf16(FMolFile);
+  struct Case {
+    const char* What;
+    const TDrawnWithHydrogens& Mol;
+    std::u16string Key, Formula;
+  } cases[] = {
+      {"PEG-300", peg, u"LCQYLBNJPCTZAI-UHFFFAOYSA-N", u"C600H1202O301"},
+      {"polyalanine", alanines, u"HVHQKIAFTYPJPP-UHFFFAOYSA-N", u"C480H802N160O161"},
+      {"C1100 alkane", alkane, u"", u"C1100H2202"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteMolFile(c.Mol.V3000());
+    for (int32_t mode : {smExactStructure, smFormula}) {
+      SCOPED_TRACE(mode);
+      SearchMode = mode;
+      FLog.Opened.clear();
+      FLog.Boxes.clear();
+      const bool byKey = mode == smExactStructure;
+      if (byKey && c.Key.empty()) {
+        EXPECT_FALSE(Search());
+        EXPECT_EQ(LastError(), tooLarge);
+        EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + tooLarge});
+        EXPECT_TRUE(FLog.Opened.empty());
+        continue;
+      }
+      EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+      EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
+                                 mode, byKey ? c.Key : u"", byKey ? u"" : c.Formula)});
+    }
+  }
 }
 
 // A radical marker of 0 marks nothing: methane reaches the InChI library as methane.

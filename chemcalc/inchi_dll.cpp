@@ -296,6 +296,53 @@ bool TInchiInput::CheckWedges(TMolecule* Mol) {
   return true;
 }
 
+namespace {
+
+// Explicit hydrogen atoms the library may take as counts of their neighbour: a plain H (no
+// isotope, charge or radical) with one plain single bond to an atom other than hydrogen,
+// unless that atom carries a stereo bond (the library reads the centre from the drawn
+// atoms) or the hydrogen alone fixes the geometry of the atom's double bond. They leave
+// the library's atom limit for the atoms besides hydrogen.
+void HydrogensAsCounts(TMolecule& M) {
+  const int32_t n = M.AtomsCount();
+  auto isHydrogen = [](const TAtom& A) {
+    return A.Name == u"H " || A.Name == u"D " || A.Name == u"T ";
+  };
+  std::vector<std::pair<int32_t, int32_t>> folds; // hydrogen, its neighbour
+  for (int32_t i = 1; i <= n; ++i) {
+    const TAtom& h = *M.AtomPtr(i - 1);
+    if (h.Name != u"H " || h.Isotope != 0 || h.Charge != 0 || h.RadicalType != 0 || h.nH != 0 ||
+        AtomNeighbourCount(&h) != 1)
+      continue;
+    const TNeighbour* bond = nullptr;
+    for (const TNeighbour& e : h.NB)
+      if (e.N > 0) bond = &e;
+    if (!bond || bond->N > n || IsAromaticBond(bond->Conn) || BondMultiplicity(bond->Conn) != 1 ||
+        BondStereoKind(bond->Conn) != 0)
+      continue;
+    const TAtom& a = *M.AtomPtr(bond->N - 1);
+    if (isHydrogen(a) || a.nH >= 254) continue;
+    bool stereo = false, doubleBond = false;
+    for (const TNeighbour& e : a.NB) {
+      if (e.N <= 0) continue;
+      stereo = stereo || BondStereoKind(e.Conn) != 0;
+      doubleBond = doubleBond || BondMultiplicity(e.Conn) == 2;
+    }
+    if (stereo || (doubleBond && AtomNeighbourCount(&a) == 2)) continue;
+    folds.push_back({i, bond->N});
+  }
+  if (folds.empty()) return;
+  for (auto [h, a] : folds) {
+    M.DeleteBond(h, a);
+    TAtom* atom = M.AtomPtr(a - 1);
+    atom->nH = static_cast<uint8_t>(atom->nH + 1);
+    M.AtomPtr(h - 1)->Num = 0;
+  }
+  M.ReNum(false);
+}
+
+} // namespace
+
 bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
   FreeArrays();
   LastMessage.clear();
@@ -311,6 +358,9 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
     LastMessage = LoadStrById(IDS_INCHI_NOT_SUPPORTED);
     return false;
   }
+  // Only where the atoms pass the limit: elsewhere the AuxInfo keeps the molecule's own
+  // atom numbers.
+  if (mol->AtomsCount() >= InchiMaxAtoms) HydrogensAsCounts(*mol);
   if (mol->AtomsCount() >= InchiMaxAtoms) {
     LastMessage = LoadStrById(IDS_INCHI_TOO_MANY_ATOMS);
     return false;

@@ -342,6 +342,71 @@ TEST_F(InchiTest, SizeLimitIs1023Atoms) {
   }
 }
 
+// Where the atoms pass the library's limit, plain explicit hydrogens reach it as counts of
+// their neighbour, so that the limit counts the other atoms only; hydrogens the library
+// needs as atoms stay: isotopes, charged ones, wedged bonds, hydrogens on a drawn stereo
+// centre, the one hydrogen that fixes an imine's geometry, H2. Each case comes with 300
+// methane molecules drawn with their hydrogens (1500 atoms, 300 for the library). Within
+// the limit the atoms go as drawn.
+TEST_F(InchiTest, PlainExplicitHydrogensGoAsCountsPastTheAtomLimit) {
+  auto withMethanes = [](std::unique_ptr<TMolecule> M) {
+    for (int32_t i = 0; i < 300; ++i) {
+      const int32_t c = M->AddAtom(u"C")->Num;
+      for (int32_t k = 0; k < 4; ++k) M->SetBond(c, M->AddAtom(u"H")->Num, bcSingle, true);
+    }
+    return M;
+  };
+  struct Case {
+    const char* What;
+    std::unique_ptr<TMolecule> Mol;
+    int32_t Atoms;           // in the library's input
+    std::vector<int32_t> NH; // of the input's atoms, in order
+  };
+  const int32_t wedge = MakeBondCode(1, bcSingle);
+  Case cases[] = {
+      {"methane", Build({{u"C"}, {u"H"}, {u"H"}, {u"H"}, {u"H"}},
+                        {{1, 2, bcSingle}, {1, 3, bcSingle}, {1, 4, bcSingle}, {1, 5, bcSingle}}),
+       1, {4}},
+      {"methanol, one H drawn", Build({{u"C", 3}, {u"O"}, {u"H"}}, {{1, 2, bcSingle}, {2, 3, bcSingle}}),
+       2, {3, 1}},
+      {"deuterium and tritium stay", Build({{u"C", 2}, {u"D"}, {u"T"}}, {{1, 2, bcSingle}, {1, 3, bcSingle}}),
+       3, {2, 0, 0}},
+      {"an isotope or a charge stays",
+       Build({{u"C", 2}, {u"H", 0, 0, 2}, {u"H", 0, 1}}, {{1, 2, bcSingle}, {1, 3, bcSingle}}),
+       3, {2, 0, 0}},
+      {"a wedged hydrogen stays",
+       Build({{u"C", 1}, {u"H"}, {u"F"}, {u"CL"}}, {{1, 2, wedge}, {1, 3, bcSingle}, {1, 4, bcSingle}}),
+       4, {1, 0, 0, 0}},
+      {"the hydrogen of a drawn stereo centre stays",
+       Build({{u"C"}, {u"H"}, {u"F"}, {u"CL"}, {u"BR"}},
+             {{1, 2, bcSingle}, {1, 3, wedge}, {1, 4, bcSingle}, {1, 5, bcSingle}}),
+       5, {0, 0, 0, 0, 0}},
+      {"the imine hydrogen stays", Build({{u"C", 2}, {u"N"}, {u"H"}}, {{1, 2, bcDouble}, {2, 3, bcSingle}}),
+       3, {2, 0, 0}},
+      {"H2", Build({{u"H"}, {u"H"}}, {{1, 2, bcSingle}}), 2, {0, 0}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      TInchiInput in(nullptr);
+      ASSERT_TRUE(in.DeconstructMolecule(c.Mol.get())) << Narrow(in.LastMessage);
+      EXPECT_EQ(in.InchiInput.num_atoms, c.Mol->AtomsCount()) << "within the limit: as drawn";
+    }
+    const auto m = withMethanes(std::move(c.Mol));
+    TInchiInput in(nullptr);
+    ASSERT_TRUE(in.DeconstructMolecule(m.get())) << Narrow(in.LastMessage);
+    ASSERT_EQ(in.InchiInput.num_atoms, c.Atoms + 300);
+    for (int32_t i = 0; i < c.Atoms; ++i) EXPECT_EQ(in.InchiInput.atom[i].num_iso_H[0], c.NH[size_t(i)]) << i;
+    EXPECT_EQ(in.InchiInput.atom[c.Atoms].num_iso_H[0], 4);
+  }
+  // Past the limit even so: 1024 carbon atoms besides the hydrogens.
+  auto big = std::make_unique<TMolecule>();
+  for (int32_t i = 0; i < 1024; ++i) big->SetBond(big->AddAtom(u"C")->Num, big->AddAtom(u"H")->Num, bcSingle, true);
+  TInchiInput in(nullptr);
+  EXPECT_FALSE(in.DeconstructMolecule(big.get()));
+  EXPECT_EQ(in.LastMessage, u"InChI does not support structures with 1024 atoms and more");
+}
+
 TEST_F(InchiTest, MarkushBondsAreRefused) {
   auto m = Build({{u"C", 4}, {u"C", 4}, {u"C", 4}, {u"CL"}}, {});
   auto b = std::make_unique<TMolDataSpecialBond>(bcSingle);

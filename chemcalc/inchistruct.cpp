@@ -248,15 +248,149 @@ void RedrawUnreadableDoubleBonds(TSDFMolecule& M, const TInchiDoubleBonds& Decid
   }
 }
 
+// The smallest ring a cumulated chain lies in that can show either geometry of its ends.
+constexpr size_t MinRingForBothCumuleneSides = 12;
+
+// A hydrogen drawn as an atom, bonded to nothing else.
+bool IsTerminalHydrogen(const TSDFMolecule& M, int32_t N) {
+  const TAtom* a = N >= 1 && N <= M.AtomsCount() ? M.AtomPtr(N - 1) : nullptr;
+  return a && a->Name == u"H " && AtomNeighbourCount(a) == 1;
+}
+
+// The ring of a cumulated chain: its atoms from one end along the chain to the other and
+// back over the rest of the ring, and the hydrogen atom each end may carry (0: none).
+struct TCumuleneRing {
+  std::vector<int32_t> Atoms;
+  size_t Chain = 0; // the chain's atoms, at the front
+  int32_t HydrogenA = 0, HydrogenB = 0;
+};
+
+// The ring of D's chain where it is a ring of its own (its atoms bonded to ring neighbours
+// only, the chain's ends also to a hydrogen atom) of at least MinRingForBothCumuleneSides
+// atoms; no atoms otherwise.
+TCumuleneRing LoneCumuleneRing(const TSDFMolecule& M, const TInchiDoubleBond& D) {
+  TCumuleneRing r;
+  std::vector<int32_t>& ring = r.Atoms;
+  ring.push_back(D.A);
+  for (int32_t prev = 0, cur = D.A; cur != D.B;) {
+    const int32_t next = DoubleBondPartner(&M, cur, prev);
+    if (!next || ring.size() > size_t(M.AtomsCount())) return {};
+    ring.push_back(next);
+    prev = cur, cur = next;
+  }
+  r.Chain = ring.size();
+  // Each end: its neighbour in the ring, and a hydrogen atom beside it.
+  auto ends = [&](int32_t End, int32_t Inner, int32_t& Hydrogen) {
+    int32_t ringNeighbour = 0, others = 0;
+    for (const TNeighbour& e : M.AtomPtr(End - 1)->NB) {
+      if (e.N <= 0 || e.N == Inner) continue;
+      if (IsTerminalHydrogen(M, e.N) && Hydrogen == 0)
+        Hydrogen = e.N;
+      else
+        ringNeighbour = e.N, ++others;
+    }
+    return others == 1 ? ringNeighbour : 0;
+  };
+  const int32_t first = ends(D.A, ring[1], r.HydrogenA);
+  const int32_t last = ends(D.B, ring[r.Chain - 2], r.HydrogenB);
+  if (!first || !last) return {};
+  for (int32_t prev = D.B, cur = last; cur != D.A;) {
+    if (cur < 1 || cur > M.AtomsCount() || AtomNeighbourCount(M.AtomPtr(cur - 1)) != 2 ||
+        ring.size() > size_t(M.AtomsCount()))
+      return {};
+    ring.push_back(cur);
+    int32_t next = 0;
+    for (const TNeighbour& e : M.AtomPtr(cur - 1)->NB)
+      if (e.N > 0 && e.N != prev) next = e.N;
+    prev = cur, cur = next;
+  }
+  if (ring.back() != first || ring.size() < MinRingForBothCumuleneSides) return {};
+  return r;
+}
+
+// Draws the ring of a cumulated chain anew so that its ends show the InChI's sides: the
+// chain straight, the ring's neighbour of one end above it, that of the other end above
+// or below as the InChI's ligands want, a hydrogen atom of an end on the other side, and
+// the rest of the ring on a circular arc that leaves the chain inside. False, the drawing
+// unchanged, where the ring is not one of its own or the arc cannot be drawn.
+bool RedrawCumuleneRing(TSDFMolecule& M, const TInchiDoubleBond& D) {
+  const TCumuleneRing r = LoneCumuleneRing(M, D);
+  const std::vector<int32_t>& ring = r.Atoms;
+  if (ring.empty()) return false;
+  const TAtom* a = M.AtomPtr(D.A - 1);
+  const TAtom* inner = M.AtomPtr(ring[1] - 1);
+  const double b = std::hypot(double(inner->X) - a->X, double(inner->Y) - a->Y);
+  if (b <= 0) return false;
+  // The ring neighbours lie on one side where the ligands do, or where both ligands are
+  // hydrogens, or neither.
+  const bool ringCis = D.Cis == ((D.First == r.HydrogenA) == (D.Last == r.HydrogenB));
+  // Local frame: A at the origin, the chain along x.
+  const size_t chain = r.Chain;
+  const double length = double(chain - 1) * b, rise = b * std::sqrt(3.0) / 2;
+  std::vector<std::pair<double, double>> at(ring.size());
+  for (size_t i = 0; i < chain; ++i) at[i] = {double(i) * b, 0};
+  const std::pair<double, double> first{-b / 2, rise}, last{length + b / 2, ringCis ? rise : -rise};
+  at[chain] = last;
+  at.back() = first;
+  // The arc from First to Last over the path's chords, to the left of First->Last.
+  const size_t chords = ring.size() - chain - 1;
+  const double cx = last.first - first.first, cy = last.second - first.second;
+  const double c = std::hypot(cx, cy);
+  if (double(chords) * b <= c * 1.01) return false;
+  const double pi = std::acos(-1.0);
+  double lo = 1e-6, hi = 2 * pi - 1e-6;
+  for (int32_t k = 0; k < 100; ++k) {
+    const double t = (lo + hi) / 2;
+    (c * std::sin(t / (2 * double(chords))) / std::sin(t / 2) < b ? lo : hi) = t;
+  }
+  const double t = (lo + hi) / 2, radius = c / (2 * std::sin(t / 2));
+  const double nx = -cy / c, ny = cx / c; // the left normal
+  const double ox = (first.first + last.first) / 2 - nx * radius * std::cos(t / 2),
+               oy = (first.second + last.second) / 2 - ny * radius * std::cos(t / 2);
+  const double start = std::atan2(first.second - oy, first.first - ox);
+  // The direction whose middle point lies to the left of the chord.
+  const double mid = start + t / 2;
+  const double dir = (ox + radius * std::cos(mid) - first.first) * nx +
+                                 (oy + radius * std::sin(mid) - first.second) * ny >
+                             0
+                         ? 1.0
+                         : -1.0;
+  for (size_t k = 1; k < chords; ++k) {
+    const double angle = start + dir * t * double(k) / double(chords);
+    // The path runs from Last (index chain) to First (the last index).
+    at[ring.size() - 1 - k] = {ox + radius * std::cos(angle), oy + radius * std::sin(angle)};
+  }
+  // Into the drawing's frame: A stays, the chain keeps its direction.
+  const double ux = (inner->X - a->X) / b, uy = (inner->Y - a->Y) / b;
+  const double ax = a->X, ay = a->Y;
+  auto place = [&](int32_t N, double X, double Y) {
+    TAtom* p = M.AtomPtr(N - 1);
+    p->X = TrueRound(ax + X * ux - Y * uy);
+    p->Y = TrueRound(ay + X * uy + Y * ux);
+  };
+  for (size_t i = 0; i < ring.size(); ++i) place(ring[i], at[i].first, at[i].second);
+  if (r.HydrogenA) place(r.HydrogenA, first.first, -first.second);
+  if (r.HydrogenB) place(r.HydrogenB, last.first, -last.second);
+  return true;
+}
+
 // A cumulated chain whose ends the drawing cannot show on the sides the InChI gives (a
 // chain in a ring of ten or eleven atoms, whose far end cannot be mirrored alone) would be
-// stored as the other isomer: its first bond is drawn "either" instead. True when one was.
+// stored as the other isomer. A ring of its own of twelve atoms or more is drawn anew to
+// show them; otherwise the chain's first bond is drawn "either". True when one was.
 bool MarkMisdrawnCumulenes(TSDFMolecule& M, const TInchiDoubleBonds& Decided) {
   bool marked = false;
   for (const TInchiDoubleBond& d : Decided) {
     if (M.GetBond(d.A, d.B) != 0) continue;
     const int32_t s1 = SideOfLine(&M, d.A, d.B, d.First), s2 = SideOfLine(&M, d.A, d.B, d.Last);
     if (s1 != 0 && s2 != 0 && (s1 == s2) == d.Cis) continue;
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    for (int32_t i = 0; i < M.AtomsCount(); ++i) drawn.emplace_back(M.AtomPtr(i)->X, M.AtomPtr(i)->Y);
+    if (RedrawCumuleneRing(M, d) && DrawnAsDecided(M, Decided)) continue;
+    for (int32_t i = 0; i < M.AtomsCount(); ++i) {
+      M.AtomPtr(i)->X = drawn[size_t(i)].first;
+      M.AtomPtr(i)->Y = drawn[size_t(i)].second;
+    }
     if (const int32_t inner = DoubleBondPartner(&M, d.A, 0)) {
       M.SetBond(d.A, inner, MakeBondCode(EitherStereoDigit, BondOrderCode(M.GetBond(d.A, inner))), true);
       marked = true;

@@ -557,6 +557,32 @@ TEST_F(InchiStructLibrary, RingCumulenesComeBackAsTheInchiSaysOrEither) {
   }
 }
 
+// Cyclic butatrienes of twelve to sixteen atoms: a ring that size can show either geometry
+// of the chain's ends, so both come back as the InChI gives them, without "either".
+TEST_F(InchiStructLibrary, LargeRingCumulenesComeBackAsTheInchiSays) {
+  for (int32_t size = 12; size <= 16; ++size) {
+    // c1-2-4-6-...-(size or size-1)-...-5-3-1: the even numbers up, the odd ones down.
+    std::string chain = "1-2";
+    for (int32_t k = 4; k <= size; k += 2) chain += "-" + std::to_string(k);
+    for (int32_t k = size % 2 ? size : size - 1; k >= 3; k -= 2) chain += "-" + std::to_string(k);
+    chain += "-1";
+    const std::string formula = "C" + std::to_string(size) + "H" + std::to_string(2 * size - 6);
+    const std::string base = "InChI=1S/" + formula + "/c" + chain + "/h1,7H,2,4,6,8-" +
+                             std::to_string(size) + "H2/b7-1";
+    for (const char* geometry : {"-", "+"}) {
+      const std::string text = base + geometry;
+      SCOPED_TRACE(text);
+      const std::u16string inchi(text.begin(), text.end());
+      auto rebuilt = Handler->DLL->StructForInchi(inchi);
+      ASSERT_TRUE(rebuilt);
+      EXPECT_EQ(Handler->DLL->LastMessage.find(u"cumulated"), std::u16string::npos);
+      const std::u16string back = InchiOf(rebuilt.get());
+      EXPECT_EQ(back, inchi) << std::string(back.begin(), back.end());
+      EXPECT_EQ(EitherBonds(*rebuilt), 0);
+    }
+  }
+}
+
 TEST_F(InchiStructLibrary, ReconstructionWarningsStayReadable) {
   // Methylammonium written with a charge instead of a proton: the library rebuilds it and
   // reports the mismatch.

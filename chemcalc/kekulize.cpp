@@ -536,36 +536,130 @@ std::vector<std::vector<int32_t>> SmallAromaticRings(const TMolecule& M) {
 // A ring nitrogen, phosphorus or arsenic atom of two connections without hydrogens: where
 // its ring needs a pyrrole-type atom, the one whose hydrogen the drawing left out.
 bool MayLackRingHydrogen(const TAtom& A) {
-  int32_t connections = 0;
-  for (const TNeighbour& e : A.NB)
-    if (e.N > 0) ++connections;
-  return connections == 2 && A.nH == 0 && A.Charge == 0 &&
+  return AtomNeighbourCount(&A) == 2 && A.nH == 0 && A.Charge == 0 &&
          (A.Name == u"N " || A.Name == u"P " || A.Name == u"AS");
 }
 
-// What atom N of a Kekule form gives its aromatic ring: one electron for a double bond
-// inside the system (Flagged), none for one out of it (a carbonyl carbon), two for a lone
-// pair (pyrrole-type N, P, As, a chalcogen, a ring anion), none for an empty orbital.
-int32_t PiElectrons(const TMolecule& M, int32_t N, const std::vector<bool>& Flagged) {
-  const TAtom& a = *M.AtomPtr(N - 1);
-  bool outside = false;
-  for (const TNeighbour& e : a.NB) {
-    if (e.N <= 0 || !IsDoubleCode(e.Conn)) continue;
-    if (e.N < static_cast<int32_t>(Flagged.size()) && Flagged[size_t(e.N)]) return 1;
-    outside = true;
+// A maximum matching of a graph by Edmonds' blossom algorithm: exact, in polynomial time,
+// so it needs no step bound of its own; its work is spent from Budget all the same. Mate
+// receives each vertex's partner, -1 for none. With Perfect it stops at the first vertex
+// that stays unmatched. The answer depends only on the order of the vertices and of their
+// neighbours.
+class TBlossomMatching {
+public:
+  // The number of matched pairs of the graph Adj (the first Count lists); -1 when the budget
+  // ran out, or with Perfect when some vertex stays unmatched. The working sets stay for the
+  // next run.
+  int32_t Run(const std::vector<std::vector<int32_t>>& Adj, int32_t Count,
+              std::vector<int32_t>& Mate, bool Perfect, TKekuleBudget& Budget) {
+    G = &Adj;
+    N = Count;
+    Match.assign(size_t(N), -1);
+    int32_t pairs = 0;
+    // A greedy start leaves few vertices to augment.
+    for (int32_t v = 0; v < N; ++v) {
+      if (Match[size_t(v)] >= 0) continue;
+      for (int32_t to : (*G)[size_t(v)])
+        if (Match[size_t(to)] < 0) {
+          Match[size_t(v)] = to;
+          Match[size_t(to)] = v;
+          ++pairs;
+          break;
+        }
+    }
+    for (int32_t v = 0; v < N; ++v) {
+      if (Match[size_t(v)] >= 0) continue;
+      int32_t u = FindPath(v, Budget);
+      if (u == kOverBudget) return -1;
+      if (u < 0) {
+        // No augmenting path from v now means none later: v stays unmatched.
+        if (Perfect) return -1;
+        continue;
+      }
+      while (u >= 0) {
+        const int32_t pv = Parent[size_t(u)], ppv = Match[size_t(pv)];
+        Match[size_t(u)] = pv;
+        Match[size_t(pv)] = u;
+        u = ppv;
+      }
+      ++pairs;
+    }
+    Mate.assign(Match.begin(), Match.end());
+    return pairs;
   }
-  if (outside) return 0;
-  if (a.Charge == -1) return 2;
-  if (a.Charge > 0 || a.Name == u"B ") return 0;
-  if (a.Name == u"C " || a.Name == u"SI") return 1;
-  return 2;
-}
 
-bool HasDoubleBond(const TAtom& A) {
-  for (const TNeighbour& e : A.NB)
-    if (e.N > 0 && IsDoubleCode(e.Conn)) return true;
-  return false;
-}
+private:
+  static constexpr int32_t kOverBudget = -2;
+
+  int32_t CommonBase(int32_t A, int32_t B) {
+    std::vector<bool>& seen = Seen;
+    seen.assign(size_t(N), false);
+    while (true) {
+      A = Base[size_t(A)];
+      seen[size_t(A)] = true;
+      if (Match[size_t(A)] < 0) break;
+      A = Parent[size_t(Match[size_t(A)])];
+    }
+    while (true) {
+      B = Base[size_t(B)];
+      if (seen[size_t(B)]) return B;
+      B = Parent[size_t(Match[size_t(B)])];
+    }
+  }
+
+  void MarkPath(int32_t V, int32_t B, int32_t Child) {
+    while (Base[size_t(V)] != B) {
+      InBlossom[size_t(Base[size_t(V)])] = InBlossom[size_t(Base[size_t(Match[size_t(V)])])] = true;
+      Parent[size_t(V)] = Child;
+      Child = Match[size_t(V)];
+      V = Parent[size_t(Match[size_t(V)])];
+    }
+  }
+
+  // The free vertex an augmenting path from Root ends on; -1 when none.
+  int32_t FindPath(int32_t Root, TKekuleBudget& Budget) {
+    if (!Budget.Spend(N)) return kOverBudget;
+    Used.assign(size_t(N), false);
+    Parent.assign(size_t(N), -1);
+    Base.resize(size_t(N));
+    for (int32_t i = 0; i < N; ++i) Base[size_t(i)] = i;
+    Used[size_t(Root)] = true;
+    Queue.assign(1, Root);
+    for (size_t head = 0; head < Queue.size(); ++head) {
+      const int32_t v = Queue[head];
+      if (!Budget.Spend(1 + static_cast<int64_t>((*G)[size_t(v)].size()))) return kOverBudget;
+      for (int32_t to : (*G)[size_t(v)]) {
+        if (Base[size_t(v)] == Base[size_t(to)] || Match[size_t(v)] == to) continue;
+        if (to == Root || (Match[size_t(to)] >= 0 && Parent[size_t(Match[size_t(to)])] >= 0)) {
+          const int32_t b = CommonBase(v, to);
+          if (!Budget.Spend(N)) return kOverBudget;
+          InBlossom.assign(size_t(N), false);
+          MarkPath(v, b, to);
+          MarkPath(to, b, v);
+          for (int32_t i = 0; i < N; ++i)
+            if (InBlossom[size_t(Base[size_t(i)])]) {
+              Base[size_t(i)] = b;
+              if (!Used[size_t(i)]) {
+                Used[size_t(i)] = true;
+                Queue.push_back(i);
+              }
+            }
+        } else if (Parent[size_t(to)] < 0) {
+          Parent[size_t(to)] = v;
+          if (Match[size_t(to)] < 0) return to;
+          Used[size_t(Match[size_t(to)])] = true;
+          Queue.push_back(Match[size_t(to)]);
+        }
+      }
+    }
+    return -1;
+  }
+
+  const std::vector<std::vector<int32_t>>* G = nullptr;
+  int32_t N = 0;
+  std::vector<int32_t> Match, Parent, Base, Queue;
+  std::vector<bool> Used, InBlossom, Seen;
+};
 
 // One Kekule form of an aromatic system: the hydrogens placed and the codes its aromatic
 // bonds take.
@@ -600,181 +694,196 @@ std::vector<std::vector<int32_t>> AromaticSystems(const TMolecule& M) {
   return systems;
 }
 
-// A Kekule form of System over the hydrogens M's atoms carry, by exhaustive search: every
-// atom with an aromatic bond that has room for one more bond gets exactly one double bond
-// among them, the others none. A ring anion, a three-connected chalcogen cation (the
-// ring's lone pair) and a carbocation (its empty orbital) take none. Doubles receives the
-// double bonds (smaller number first); false when there is no such form or the search
-// passes its bound.
-bool PerfectDoubleBonds(const TMolecule& M, const std::vector<int32_t>& System,
-                        std::vector<std::pair<int32_t, int32_t>>& Doubles) {
-  auto conv = TAromaConvMolecule::MakeCopy(&M, true);
-  const size_t n = size_t(M.AtomsCount()) + 1;
-  std::vector<bool> free(n, false);
-  for (int32_t a : System) {
-    const TAtom* atom = conv->AtomPtr(a - 1);
-    const bool acceptor = atom->Name == u"C " && atom->Charge == 1;
-    free[size_t(a)] = !IsAromaticRingDonorIon(atom) && !acceptor &&
-                      conv->GetPossibleLinks(a) >= conv->GetOccupiedLinks(a, false);
-  }
-  std::vector<std::vector<int32_t>> next(n);
-  for (int32_t a : System)
-    if (free[size_t(a)])
-      for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
-        if (e.N > 0 && IsAromaticBond(e.Conn) && free[size_t(e.N)]) next[size_t(a)].push_back(e.N);
-  std::vector<int32_t> mate(n, 0);
-  int32_t steps = 0;
-  // Matches the unmatched free atom with the fewest choices first.
-  auto match = [&](auto&& Self) -> bool {
-    int32_t pick = 0;
-    size_t fewest = std::numeric_limits<size_t>::max();
-    for (int32_t a : System) {
-      if (!free[size_t(a)] || mate[size_t(a)] != 0) continue;
-      size_t choices = 0;
-      for (int32_t b : next[size_t(a)])
-        if (mate[size_t(b)] == 0) ++choices;
-      if (choices < fewest) {
-        fewest = choices;
-        pick = a;
-      }
-    }
-    if (pick == 0) return true;
-    for (int32_t b : next[size_t(pick)]) {
-      if (mate[size_t(b)] != 0) continue;
-      if (++steps > MaxKekuleSearchSteps) return false;
-      mate[size_t(pick)] = b;
-      mate[size_t(b)] = pick;
-      if (Self(Self)) return true;
-      mate[size_t(pick)] = mate[size_t(b)] = 0;
-    }
-    return false;
-  };
-  if (!match(match)) return false;
-  Doubles.clear();
-  for (int32_t a : System)
-    if (free[size_t(a)] && mate[size_t(a)] > a) Doubles.push_back({a, mate[size_t(a)]});
-  return true;
-}
+// What a trial of one system needs of its atoms, gathered once: trials work on these, not
+// on copies of the molecule.
+struct TSystemAtoms {
+  std::vector<int32_t> Atoms;                     // molecule numbers, ascending
+  std::vector<std::vector<int32_t>> Next;         // aromatic neighbours, as local indexes
+  std::vector<int32_t> Room;                      // bonds the atom may still take beyond one double
+  std::vector<bool> Ion;                          // a ring ion: takes no double bond
+  std::vector<int8_t> FixedDouble;                // a drawn double bond: 1 inside the system, 2 out
+  std::vector<int8_t> LoneElectrons;              // what it gives without a double bond
+  std::vector<bool> Candidate;                    // may lack its ring hydrogen
+  std::vector<std::pair<int32_t, int32_t>> Bonds; // aromatic bonds, local (smaller first)
+  std::vector<std::vector<int32_t>> Rings;        // rings of five to seven atoms, local
+};
 
 // The placements and Kekule forms of the aromatic systems of one molecule.
 class TRingHydrogens {
 public:
-  explicit TRingHydrogens(const TMolecule& M) : Base(M), Rings(SmallAromaticRings(M)) {}
+  TRingHydrogens(const TMolecule& M, TKekuleBudget& Budget)
+      : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M)),
+        FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1) {}
 
-  // The admissible forms of System with the fewest hydrogens; false past the bound.
-  bool FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms) const;
+  // The admissible forms of System: those of the fewest hydrogens that give one, and those
+  // of two more where such forms hold 4n + 2 pi electrons in the whole system (the forms
+  // are then compared: they have different formulas). False past the budget.
+  bool FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms);
 
 private:
-  // The system kekulized over the hydrogens it carries and those of Placed; false when it
-  // has no Kekule form there or only one that names another compound.
-  bool TryForm(const std::vector<int32_t>& System, const std::vector<int32_t>& Placed,
-               TSystemForm& Form) const;
+  void Gather(const std::vector<int32_t>& System);
+  // The system kekulized over the hydrogens it carries and those placed on the local atoms
+  // Placed. False when it has no Kekule form there, or only one that names another
+  // compound; Over is set past the budget.
+  bool TryForm(const std::vector<int32_t>& Placed, bool WholeSystemHuckel, TSystemForm& Form,
+               bool& Over);
+  // Every placement of Count hydrogens on the candidates that gives a form, the most
+  // aromatic kept; false past the budget.
+  bool FormsWith(const std::vector<int32_t>& Candidates, int32_t Count, bool WholeSystemHuckel,
+                 std::vector<TSystemForm>& Forms);
 
   const TMolecule& Base;
+  const std::unique_ptr<TAromaConvMolecule> Conv;
   const std::vector<std::vector<int32_t>> Rings;
+  TKekuleBudget& FBudget;
+  std::vector<int32_t> Local; // molecule number -> local index of the gathered system
+  TSystemAtoms S;
+  // A trial's working sets, kept from one trial to the next.
+  TBlossomMatching Matching;
+  std::vector<std::vector<int32_t>> Adj;
+  std::vector<int32_t> Extra, FreeIndex, FreeAtoms, Mate, DoubleTo;
 };
 
-bool TRingHydrogens::TryForm(const std::vector<int32_t>& System, const std::vector<int32_t>& Placed,
-                             TSystemForm& Form) const {
-  std::unique_ptr<TMolecule> withH = TMolecule::MakeCopy(&Base);
-  for (int32_t a : Placed) ++withH->AtomPtr(a - 1)->nH;
-  std::vector<bool> flagged(size_t(Base.AtomsCount()) + 1, false);
-  for (int32_t a : System) flagged[size_t(a)] = true;
-  // An exact search first: the kekulizer's own tries may miss a form a placement has; its
-  // answer stays where the search finds none (atoms the search asks a double bond of that
-  // the drawing leaves without, as a tropylium carbon).
-  std::vector<std::pair<int32_t, int32_t>> doubles;
-  if (PerfectDoubleBonds(*withH, System, doubles)) {
-    Form.Bonds.clear();
-    for (int32_t a : System)
-      for (const TNeighbour& e : Base.AtomPtr(a - 1)->NB)
-        if (e.N > a && IsAromaticBond(e.Conn)) {
-          const bool dbl =
-              std::find(doubles.begin(), doubles.end(), std::pair{a, e.N}) != doubles.end();
-          Form.Bonds.push_back({{a, e.N}, dbl ? kbDouble : kbSingle});
-        }
-  } else {
-    auto copy = TAromaConvMolecule::MakeCopy(withH.get(), true);
-    for (int32_t a : System)
-      if (IsAromaticRingDonorIon(copy->AtomPtr(a - 1)))
-        for (const TNeighbour e : copy->AtomPtr(a - 1)->NB)
-          if (e.N > 0 && IsAromaticBond(e.Conn)) copy->SetBond(a, e.N, kbSingle, true);
-    if (copy->Dearomatize(false, 0, flagged) != 0) return false;
-    Form.Bonds.clear();
-    for (int32_t a : System)
-      for (const TNeighbour& e : Base.AtomPtr(a - 1)->NB)
-        if (e.N > a && IsAromaticBond(e.Conn)) {
-          const int32_t c = copy->GetBond(a, e.N);
-          if (c == 0 || IsAromaticBond(c)) return false;
-          Form.Bonds.push_back({{a, e.N}, c});
-        }
+void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
+  for (int32_t a : S.Atoms) Local[size_t(a)] = -1;
+  S = TSystemAtoms{};
+  S.Atoms = System;
+  const size_t n = System.size();
+  for (size_t i = 0; i < n; ++i) Local[size_t(System[i])] = static_cast<int32_t>(i);
+  S.Next.resize(n);
+  S.Room.resize(n);
+  S.Ion.resize(n);
+  S.FixedDouble.resize(n);
+  S.LoneElectrons.resize(n);
+  S.Candidate.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t a = System[i];
+    const TAtom& atom = *Base.AtomPtr(a - 1);
+    S.Room[i] = Conv->GetPossibleLinks(a) - Conv->GetOccupiedLinks(a, false);
+    S.Ion[i] = AromaticRingIon(&atom) != TRingIon::None;
+    S.LoneElectrons[i] = static_cast<int8_t>(
+        RingAtomLoneElectrons(atom.Name, atom.Charge, AtomNeighbourCount(&atom)));
+    S.Candidate[i] = MayLackRingHydrogen(atom);
+    for (const TNeighbour& e : atom.NB) {
+      if (e.N <= 0) continue;
+      const int32_t j = Local[size_t(e.N)];
+      if (IsAromaticBond(e.Conn)) {
+        S.Next[i].push_back(j);
+        if (j > static_cast<int32_t>(i)) S.Bonds.push_back({static_cast<int32_t>(i), j});
+      } else if (IsDoubleCode(e.Conn)) {
+        S.FixedDouble[i] = std::max<int8_t>(S.FixedDouble[i], j >= 0 ? 1 : 2);
+      }
+    }
   }
-  Form.PlacedH = Placed;
-  for (const auto& [key, code] : Form.Bonds) withH->SetBond(key.first, key.second, code, true);
-  const TMolecule& form = *withH;
+  for (const std::vector<int32_t>& ring : Rings) {
+    if (Local[size_t(ring.front())] < 0) continue;
+    std::vector<int32_t> r;
+    for (int32_t a : ring) r.push_back(Local[size_t(a)]);
+    S.Rings.push_back(std::move(r));
+  }
+}
+
+bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, bool WholeSystemHuckel,
+                             TSystemForm& Form, bool& Over) {
+  const size_t n = S.Atoms.size();
+  if (!FBudget.Spend(static_cast<int64_t>(n))) {
+    Over = true;
+    return false;
+  }
+  std::vector<int32_t>& extra = Extra;
+  extra.assign(n, 0);
+  for (int32_t i : Placed) ++extra[size_t(i)];
+  // Every atom with room for one more bond gets exactly one double bond among its aromatic
+  // bonds, the others (ring ions, atoms whose valence is full) none: a perfect matching of
+  // the free atoms, found exactly.
+  std::vector<int32_t>& freeIndex = FreeIndex;
+  std::vector<int32_t>& freeAtoms = FreeAtoms;
+  freeIndex.assign(n, -1);
+  freeAtoms.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (!S.Ion[i] && S.Room[i] >= extra[i]) {
+      freeIndex[i] = static_cast<int32_t>(freeAtoms.size());
+      freeAtoms.push_back(static_cast<int32_t>(i));
+    }
+  if (freeAtoms.size() % 2 != 0) return false;
+  if (Adj.size() < freeAtoms.size()) Adj.resize(freeAtoms.size());
+  for (size_t f = 0; f < freeAtoms.size(); ++f) {
+    Adj[f].clear();
+    for (int32_t j : S.Next[size_t(freeAtoms[f])])
+      if (freeIndex[size_t(j)] >= 0) Adj[f].push_back(freeIndex[size_t(j)]);
+  }
+  if (Matching.Run(Adj, static_cast<int32_t>(freeAtoms.size()), Mate, true, FBudget) < 0) {
+    Over = FBudget.Spent();
+    return false;
+  }
+  std::vector<int32_t>& doubleTo = DoubleTo;
+  doubleTo.assign(n, -1);
+  for (size_t f = 0; f < freeAtoms.size(); ++f)
+    doubleTo[size_t(freeAtoms[f])] = freeAtoms[size_t(Mate[f])];
   // A ring N, P or As of two connections left with neither a double bond nor a hydrogen
   // is a radical: no Kekule form of the drawn compound.
-  for (int32_t a : System) {
-    const TAtom& atom = *form.AtomPtr(a - 1);
-    if (MayLackRingHydrogen(atom) && !HasDoubleBond(atom)) return false;
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (S.Candidate[i] && extra[i] == 0 && doubleTo[i] < 0 && S.FixedDouble[i] == 0) return false;
+  // What each atom gives its ring in this form.
+  auto electrons = [&](size_t i) -> int32_t {
+    if (doubleTo[i] >= 0 || S.FixedDouble[i] == 1) return 1;
+    if (S.FixedDouble[i] == 2) return 0;
+    return S.LoneElectrons[i];
+  };
+  auto huckel = [](int32_t Electrons) { return Electrons % 4 == 2; };
+  int32_t systemElectrons = -1;
+  auto wholeSystem = [&] {
+    if (systemElectrons < 0) {
+      systemElectrons = 0;
+      for (size_t i = 0; i < n; ++i) systemElectrons += electrons(i);
+    }
+    return huckel(systemElectrons);
+  };
+  if (WholeSystemHuckel && !wholeSystem()) return false;
   // An aromatic ring with an atom that may have lost its hydrogen holds 4n + 2 pi
   // electrons in a form of the drawn compound, alone or, fused, with its whole system (the
   // six-membered ring of an indolizine holds seven). A form without that names another
   // compound: every atom of a five-membered ring with a double bond (guanine without its
   // N-H hydrogens), a six-membered one with four (maleic hydrazide read as the diazene).
-  auto huckel = [](int32_t Electrons) { return Electrons % 4 == 2; };
-  int32_t systemElectrons = -1;
   Form.AromaticRings = 0;
-  for (const std::vector<int32_t>& ring : Rings) {
-    if (!flagged[size_t(ring.front())]) continue;
+  for (const std::vector<int32_t>& ring : S.Rings) {
     bool candidate = false;
-    int32_t electrons = 0;
-    for (int32_t a : ring) {
-      candidate = candidate || MayLackRingHydrogen(*Base.AtomPtr(a - 1));
-      electrons += PiElectrons(form, a, flagged);
+    int32_t sum = 0;
+    for (int32_t i : ring) {
+      candidate = candidate || S.Candidate[size_t(i)];
+      sum += electrons(size_t(i));
     }
-    if (huckel(electrons)) ++Form.AromaticRings;
-    if (!candidate || huckel(electrons)) continue;
-    if (systemElectrons < 0) {
-      systemElectrons = 0;
-      for (int32_t a : System) systemElectrons += PiElectrons(form, a, flagged);
-    }
-    if (!huckel(systemElectrons)) return false;
+    if (huckel(sum)) ++Form.AromaticRings;
+    if (!candidate || huckel(sum)) continue;
+    if (!wholeSystem()) return false;
   }
+  Form.PlacedH.clear();
+  for (int32_t i : Placed) Form.PlacedH.push_back(S.Atoms[size_t(i)]);
+  Form.Bonds.clear();
+  for (const auto& [i, j] : S.Bonds)
+    Form.Bonds.push_back(
+        {{S.Atoms[size_t(i)], S.Atoms[size_t(j)]}, doubleTo[size_t(i)] == j ? kbDouble : kbSingle});
   return true;
 }
 
-bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System,
-                             std::vector<TSystemForm>& Forms) const {
-  Forms.clear();
+bool TRingHydrogens::FormsWith(const std::vector<int32_t>& Candidates, int32_t Count,
+                               bool WholeSystemHuckel, std::vector<TSystemForm>& Forms) {
+  const int32_t n = static_cast<int32_t>(Candidates.size());
+  if (Count > n) return true;
+  std::vector<int32_t> idx(static_cast<size_t>(Count)), placed(static_cast<size_t>(Count));
+  for (int32_t i = 0; i < Count; ++i) idx[size_t(i)] = i;
   TSystemForm form;
-  if (TryForm(System, {}, form)) {
-    Forms.push_back(std::move(form));
-    return true;
-  }
-  // The file left out the hydrogens of pyrrole-type atoms: every placement of the fewest
-  // that gives a Kekule form. A hydrogen on any other atom would name another compound
-  // (cyclopentadiene of a cyclopentadienyl ring).
-  std::vector<int32_t> candidates;
-  for (int32_t a : System)
-    if (MayLackRingHydrogen(*Base.AtomPtr(a - 1))) candidates.push_back(a);
-  const int32_t n = static_cast<int32_t>(candidates.size());
-  int32_t tried = 0;
-  for (int32_t k = 1; k <= std::min(n, MaxPlacedRingHydrogens) && Forms.empty(); ++k) {
-    std::vector<int32_t> idx(static_cast<size_t>(k)), placed(static_cast<size_t>(k));
-    for (int32_t i = 0; i < k; ++i) idx[size_t(i)] = i;
-    while (true) {
-      if (++tried > MaxRingHydrogenTrials) return false;
-      for (int32_t i = 0; i < k; ++i) placed[size_t(i)] = candidates[size_t(idx[size_t(i)])];
-      if (TryForm(System, placed, form)) Forms.push_back(form);
-      // The next combination in lexicographic order.
-      int32_t i = k - 1;
-      while (i >= 0 && idx[size_t(i)] == n - k + i) --i;
-      if (i < 0) break;
-      ++idx[size_t(i)];
-      for (int32_t j = i + 1; j < k; ++j) idx[size_t(j)] = idx[size_t(j - 1)] + 1;
-    }
+  bool over = false;
+  while (true) {
+    for (int32_t i = 0; i < Count; ++i) placed[size_t(i)] = Candidates[size_t(idx[size_t(i)])];
+    if (TryForm(placed, WholeSystemHuckel, form, over)) Forms.push_back(form);
+    if (over) return false;
+    // The next combination in lexicographic order.
+    int32_t i = Count - 1;
+    while (i >= 0 && idx[size_t(i)] == n - Count + i) --i;
+    if (i < 0) break;
+    ++idx[size_t(i)];
+    for (int32_t j = i + 1; j < Count; ++j) idx[size_t(j)] = idx[size_t(j - 1)] + 1;
   }
   // A placement that leaves fewer of the rings drawn aromatic with 4n + 2 electrons than
   // another names a less aromatic tautomer than the drawing shows (2H-beta-carboline beside
@@ -782,6 +891,56 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System,
   int32_t best = 0;
   for (const TSystemForm& f : Forms) best = std::max(best, f.AromaticRings);
   std::erase_if(Forms, [best](const TSystemForm& f) { return f.AromaticRings < best; });
+  return true;
+}
+
+bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms) {
+  Forms.clear();
+  Gather(System);
+  // The file left out the hydrogens of pyrrole-type atoms: every placement of the fewest
+  // that gives a Kekule form. A hydrogen on any other atom would name another compound
+  // (cyclopentadiene of a cyclopentadienyl ring).
+  std::vector<int32_t> candidates;
+  for (size_t i = 0; i < S.Atoms.size(); ++i)
+    if (S.Candidate[i] && !S.Ion[i] && S.Room[i] == 0)
+      candidates.push_back(static_cast<int32_t>(i));
+  const int32_t n = static_cast<int32_t>(candidates.size());
+  // Each hydrogen takes one atom out of the matching: fewer than its deficiency cannot
+  // give a form.
+  int32_t fewest = 0;
+  {
+    TSystemForm form;
+    bool over = false;
+    if (TryForm({}, false, form, over)) {
+      Forms.push_back(std::move(form));
+    } else {
+      if (over) return false;
+      std::vector<std::vector<int32_t>> adj(S.Atoms.size());
+      int32_t free = 0;
+      for (size_t i = 0; i < S.Atoms.size(); ++i) {
+        if (S.Ion[i] || S.Room[i] < 0) continue;
+        ++free;
+        for (int32_t j : S.Next[i])
+          if (!S.Ion[size_t(j)] && S.Room[size_t(j)] >= 0) adj[i].push_back(j);
+      }
+      std::vector<int32_t> mate;
+      const int32_t pairs =
+          TBlossomMatching().Run(adj, static_cast<int32_t>(adj.size()), mate, false, FBudget);
+      if (pairs < 0) return false;
+      // The rest must pair up: the count keeps the parity of the deficiency.
+      fewest = free - 2 * pairs == 0 ? 2 : free - 2 * pairs;
+      for (int32_t k = fewest; k <= n && Forms.empty(); k += 2) {
+        if (!FormsWith(candidates, k, false, Forms)) return false;
+        fewest = k;
+      }
+      if (Forms.empty()) return true;
+    }
+  }
+  // Two more hydrogens may name a compound too (a macrocycle with more N-H): such forms
+  // are kept beside the fewest, and their names compared.
+  std::vector<TSystemForm> more;
+  if (!FormsWith(candidates, fewest + 2, true, more)) return false;
+  for (TSystemForm& f : more) Forms.push_back(std::move(f));
   return true;
 }
 
@@ -809,43 +968,39 @@ std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
 
 } // namespace
 
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf) {
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
+                                      TKekuleBudget& Budget) {
   if (!Mol) return TKekuleAnswer::Done;
   const std::vector<std::vector<int32_t>> systems = AromaticSystems(*Mol);
   if (systems.empty()) return TKekuleAnswer::Done;
-  const TRingHydrogens hydrogens(*Mol);
+  TRingHydrogens hydrogens(*Mol, Budget);
   std::vector<std::vector<TSystemForm>> forms(systems.size());
-  size_t combinations = 1;
   for (size_t s = 0; s < systems.size(); ++s) {
-    if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::TooManyPlacements;
+    if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::OverBudget;
     if (forms[s].empty()) return TKekuleAnswer::NoKekuleForm;
-    combinations *= forms[s].size();
-    if (combinations > size_t(MaxNamedPlacements)) return TKekuleAnswer::TooManyPlacements;
   }
-  // Every combination of the systems' forms, the first system's forms changing fastest.
-  std::vector<std::vector<const TSystemForm*>> all;
-  for (size_t c = 0; c < combinations; ++c) {
-    std::vector<const TSystemForm*> one;
-    size_t rest = c;
-    for (const std::vector<TSystemForm>& f : forms) {
-      one.push_back(&f[rest % f.size()]);
-      rest /= f.size();
-    }
-    all.push_back(std::move(one));
-  }
-  std::unique_ptr<TMolecule> answer = WithForms(*Mol, all.front());
-  if (all.size() > 1) {
-    // One compound however the hydrogens sit (imidazole), or one standard InChI for all.
-    bool same = true;
-    const std::unique_ptr<TMolecule> first = WithPlacedH(*Mol, all.front());
-    for (size_t c = 1; c < all.size() && same; ++c)
-      same = first->Equal(WithPlacedH(*Mol, all[c]).get(), false);
-    if (!same) {
+  // Each system's forms are compared with the other systems held at their first: one
+  // compound however each system's hydrogens sit (imidazole), or one standard InChI.
+  std::vector<const TSystemForm*> first;
+  for (const std::vector<TSystemForm>& f : forms) first.push_back(&f.front());
+  const int64_t atoms = Mol->AtomsCount();
+  std::unique_ptr<TMolecule> answer = WithForms(*Mol, first);
+  std::unique_ptr<TMolecule> firstPlaced;
+  std::u16string firstName;
+  for (size_t s = 0; s < systems.size(); ++s) {
+    for (size_t k = 1; k < forms[s].size(); ++k) {
+      std::vector<const TSystemForm*> other = first;
+      other[s] = &forms[s][k];
+      if (!Budget.Spend(2 * atoms)) return TKekuleAnswer::OverBudget;
+      if (!firstPlaced) firstPlaced = WithPlacedH(*Mol, first);
+      if (firstPlaced->Equal(WithPlacedH(*Mol, other).get(), false)) continue;
       if (!InchiOf) return TKekuleAnswer::Ambiguous;
-      const std::u16string name = InchiOf(*answer);
-      if (name.empty()) return TKekuleAnswer::Ambiguous;
-      for (size_t c = 1; c < all.size(); ++c)
-        if (InchiOf(*WithForms(*Mol, all[c])) != name) return TKekuleAnswer::Ambiguous;
+      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
+      if (firstName.empty()) {
+        firstName = InchiOf(*answer);
+        if (firstName.empty()) return TKekuleAnswer::Ambiguous;
+      }
+      if (InchiOf(*WithForms(*Mol, other)) != firstName) return TKekuleAnswer::Ambiguous;
     }
   }
   for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
@@ -855,6 +1010,11 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (e.N > i) Mol->SetBond(i, e.N, e.Conn, true);
   }
   return TKekuleAnswer::Done;
+}
+
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf) {
+  TKekuleBudget budget;
+  return KekulizeAromaticSystems(Mol, InchiOf, budget);
 }
 
 bool KekulizeAromaticSystems(TMolecule* Mol) {

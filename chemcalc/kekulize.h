@@ -108,21 +108,33 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
                       int32_t MaxNHToAdd, uint32_t Flags);
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
 
-// The most hydrogens KekulizeAromaticSystems places in one aromatic system.
-inline constexpr int32_t MaxPlacedRingHydrogens = 4;
-// The most placements it tries in one system, and the most combinations of the systems'
-// forms it names, before it gives up.
-inline constexpr int32_t MaxRingHydrogenTrials = 4096;
-inline constexpr int32_t MaxNamedPlacements = 32;
-// The most double bonds one exact search for a Kekule form tries; past them the
-// kekulizer's own tries answer.
-inline constexpr int32_t MaxKekuleSearchSteps = 20000;
+// The work one file's kekulization may take, shared by every search it runs: each trial
+// form costs the atoms of its system, each step of an exact matching the bonds it looks
+// at, each comparison of two placements the atoms of the molecule, each InChI asked
+// InchiCallSteps times as many. One budget serves one file; past it the file is refused.
+class TKekuleBudget {
+public:
+  // About a second and a half of work in an optimised build (bench/kekulize_bench.cpp).
+  static constexpr int64_t DefaultSteps = 300'000'000;
+  explicit TKekuleBudget(int64_t Steps = DefaultSteps) : FLeft(Steps) {}
+  // Spends Steps; false once the budget is used up (and from then on).
+  bool Spend(int64_t Steps) {
+    FLeft -= Steps;
+    return FLeft >= 0;
+  }
+  bool Spent() const { return FLeft < 0; }
+
+private:
+  int64_t FLeft;
+};
+// What one call of the InChI library costs per atom of the molecule, in budget steps.
+inline constexpr int64_t InchiCallSteps = 2000;
 
 enum class TKekuleAnswer {
   Done,              // one compound: Mol in Kekule form
   NoKekuleForm,      // some system has none that names the drawn compound
   Ambiguous,         // the placements of the left-out hydrogens name different compounds
-  TooManyPlacements, // more placements than the bounds above
+  OverBudget,        // the budget ran out
 };
 // The standard InChI of a molecule in Kekule form; empty when it has none.
 using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
@@ -130,15 +142,21 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. A system
 // that has none as drawn (pyrrole, indole, uracil or purine written aromatic without their
 // N-H hydrogens) gets hydrogens on its pyrrole-type atoms (ring N, P or As of two
-// connections), the fewest that give one. A form is one of the drawn compound only where
-// no ring N, P or As is left with neither a double bond nor a hydrogen and every ring of
-// five to seven atoms with such an atom holds 4n + 2 pi electrons (alone or with its
-// whole system); of the placements that give one, those leaving the most rings with 4n + 2
-// stay. Aromatic ring anions of C, Si, Sb and three-connected chalcogen cations take no
-// double bond. Where the hydrogens may still sit on several atoms, every placement is kept
-// (each system on its own, within the bounds): Done when they are one molecule, or when
-// InchiOf gives each the same standard InChI, the first placement then written into Mol.
-// Any other answer leaves Mol as it was.
+// connections), the fewest that give one; forms with two more hydrogens that hold 4n + 2
+// pi electrons in the whole system are kept beside them (they name another formula, so
+// the answer is then Ambiguous). A form is one of the drawn compound only where no ring N,
+// P or As is left with neither a double bond nor a hydrogen and every ring of five to
+// seven atoms with such an atom holds 4n + 2 pi electrons (alone or with its whole
+// system); of the placements that give one, those leaving the most rings with 4n + 2 stay.
+// Ring ions (AromaticRingIon) take no double bond. Kekule forms are found by an exact
+// maximum matching. Where the hydrogens may still sit on several atoms, each system's
+// placements are compared with the other systems held at their first: Done when they are
+// one molecule, or when InchiOf gives each the same standard InChI, the first placement
+// then written into Mol. Past Budget the answer is OverBudget. Any answer but Done
+// leaves Mol as it was.
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
+                                      TKekuleBudget& Budget);
+// The same within a budget of its own.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf);
 // The same without InChIs: True only for Done.
 bool KekulizeAromaticSystems(TMolecule* Mol);

@@ -122,6 +122,14 @@ TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
   auto imine = Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 0});
   imine->AddAtom(u"C")->nH = 2;
   imine->SetBond(5, 6, bcDouble, true);
+  // Azulene with its fusion carbons first (1 and 2, the five-membered ring 1-3-4-5-2, the
+  // seven-membered 2-6-...-10-1): pairing atoms in order takes the fusion bond and leaves
+  // C5 and C10 apart; the exact matching finds the form along the rim.
+  auto azulene = std::make_unique<TMolecule>();
+  for (int i = 0; i < 10; ++i) azulene->AddAtom(u"C")->nH = i < 2 ? 0 : 1;
+  for (auto [a, b] : {std::pair{1, 2}, {1, 3}, {3, 4}, {4, 5}, {5, 2}, {2, 6}, {6, 7}, {7, 8},
+                      {8, 9}, {9, 10}, {10, 1}})
+    azulene->SetBond(a, b, bcAromatic, true);
   Case cases[] = {
       {"pyrrole without its N-H", Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1}), true,
        {1, 1, 1, 1, 1}},
@@ -138,6 +146,7 @@ TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
       // Five CH: an odd ring without a Kekule form and no atom to take a hydrogen.
       {"cyclopentadienyl radical", Ring({u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1}), false,
        {1, 1, 1, 1, 1}},
+      {"azulene", std::move(azulene), true, {0, 0, 1, 1, 1, 1, 1, 1, 1, 1}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -197,6 +206,14 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
                {{1, 2, bcDouble}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
                 {5, 6, bcDouble}, {5, 7, bcAromatic}, {7, 8, bcAromatic}, {8, 2, bcAromatic}}),
        {7, 8}},
+      // 1,4-Dihydropyrrolo[3,2-b]pyrrole: N1 C2 C3 C3a N4 C5 C6 C6a; without hydrogens every
+      // atom pairs up (C=N), but each ring then holds five electrons: both N-H.
+      {"pyrrolo[3,2-b]pyrrole",
+       MakeMol({{u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}, {u"N"}, {u"C", 1}, {u"C", 1}, {u"C"}},
+               {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 8, bcAromatic},
+                {8, 1, bcAromatic}, {4, 5, bcAromatic}, {5, 6, bcAromatic}, {6, 7, bcAromatic},
+                {7, 8, bcAromatic}}),
+       {1, 5}},
       // 1H-phosphole: the hydrogen goes to phosphorus, never to a carbon.
       {"1H-phosphole", Ring({u"C", u"C", u"C", u"P", u"C"}, {1, 1, 1, 0, 1}), {4}},
       {"cyclopentadienide", minus(Ring({u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1}), 1), {}},
@@ -271,23 +288,106 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
   EXPECT_EQ(imidazole->GetNH(1) + imidazole->GetNH(3), 1);
 }
 
-// Seven 3-methylpyrazoles without their N-H hydrogens: two placements each, 128 in all, are
-// more than are named.
-TEST_F(Kekulize, TooManyPlacementsAreRefused) {
-  auto m = std::make_unique<TMolecule>();
-  for (int32_t u = 0; u < 7; ++u) {
-    const int32_t b = m->AtomsCount();
-    for (auto [name, h] :
-         {std::pair{u"C", 3}, {u"C", 0}, {u"C", 1}, {u"C", 1}, {u"N", 0}, {u"N", 0}})
-      m->AddAtom(name)->nH = static_cast<uint8_t>(h);
-    m->SetBond(b + 1, b + 2, bcSingle, true);
-    for (auto [x, y] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 2}})
-      m->SetBond(b + x, b + y, bcAromatic, true);
-  }
+// Seven 3-methylpyrazoles without their N-H hydrogens: two placements each, compared ring by
+// ring with the others held (one name for the first placement and one for each other: a
+// sum of calls, not the 128 of every combination). Within a budget too small for them the
+// file is refused and left as it was.
+TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
+  auto pyrazoles = [] {
+    auto m = std::make_unique<TMolecule>();
+    for (int32_t u = 0; u < 7; ++u) {
+      const int32_t b = m->AtomsCount();
+      for (auto [name, h] :
+           {std::pair{u"C", 3}, {u"C", 0}, {u"C", 1}, {u"C", 1}, {u"N", 0}, {u"N", 0}})
+        m->AddAtom(name)->nH = static_cast<uint8_t>(h);
+      m->SetBond(b + 1, b + 2, bcSingle, true);
+      for (auto [x, y] : {std::pair{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 2}})
+        m->SetBond(b + x, b + y, bcAromatic, true);
+    }
+    return m;
+  };
+  auto m = pyrazoles();
   TCountingNamer namer;
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn()), TKekuleAnswer::TooManyPlacements);
-  EXPECT_EQ(namer.Calls, 0);
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(namer.Calls, 8);
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  EXPECT_EQ(GainedH(*pyrazoles(), *m).size(), 7u);
+
+  m = pyrazoles();
+  TCountingNamer refused;
+  TKekuleBudget small(1000);
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), refused.Fn(), small),
+            TKekuleAnswer::OverBudget);
+  EXPECT_TRUE(small.Spent());
   EXPECT_EQ(AromaticBonds(*m), 35);
+  EXPECT_TRUE(GainedH(*pyrazoles(), *m).empty());
+}
+
+// Every ring atom counted once: a ring ion takes no double bond in the Kekule form and
+// counts in the pi electrons as it gives its ring (three-connected S+ its lone pair, C+ and
+// B their empty orbital); nitrogen atoms get hydrogens where that leaves them without a
+// double bond.
+TEST_F(Kekulize, RingIonsTakeNoDoubleBondAndCountTheirElectrons) {
+  struct Case {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+    int32_t Ion; // the ring ion's atom
+    std::vector<int32_t> Gained;
+  };
+  auto charged = [](std::unique_ptr<TMolecule> M, int32_t Atom, int32_t Charge) {
+    M->AtomPtr(Atom - 1)->Charge = Charge;
+    return M;
+  };
+  // 1-methylthiazolium: C1 S2+ C3 C4 N5 C6, the nitrogen between two carbons.
+  auto thiazolium =
+      MakeMol({{u"C", 3}, {u"S"}, {u"C", 1}, {u"C", 1}, {u"N"}, {u"C", 1}}, {{1, 2, bcSingle},
+                                                                             {2, 3, bcAromatic},
+                                                                             {3, 4, bcAromatic},
+                                                                             {4, 5, bcAromatic},
+                                                                             {5, 6, bcAromatic},
+                                                                             {6, 2, bcAromatic}});
+  Case cases[] = {
+      {"tropylium",
+       charged(Ring({u"C", u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1, 1}), 1, 1),
+       1,
+       {}},
+      {"1-methylthiazolium", charged(std::move(thiazolium), 2, 1), 2, {}},
+      {"1,2-azaborine", Ring({u"B", u"N", u"C", u"C", u"C", u"C"}, {1, 0, 1, 1, 1, 1}), 1, {2}},
+      {"borazine", Ring({u"B", u"N", u"B", u"N", u"B", u"N"}, {1, 0, 1, 0, 1, 0}), 1, {2, 4, 6}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TMolecule> before = TMolecule::MakeCopy(c.Mol.get());
+    TCountingNamer namer;
+    ASSERT_EQ(KekulizeAromaticSystems(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+    EXPECT_EQ(AromaticBonds(*c.Mol), 0);
+    EXPECT_EQ(Doubles(*c.Mol, c.Ion), 0);
+    EXPECT_EQ(GainedH(*before, *c.Mol), c.Gained);
+  }
+}
+
+// 1,4-Diazocine drawn aromatic without N-H hydrogens has a Kekule form as drawn (8 pi
+// electrons) and one with both N-H (the 10-electron 1,4-dihydro compound): the forms of
+// two more hydrogens than the fewest are compared too, and their names differ. Porphine's
+// four-N-H form (28 electrons) is no such form.
+TEST_F(Kekulize, TwoMoreHydrogensThanTheFewestAreComparedToo) {
+  auto diazocine = [] {
+    return Ring({u"N", u"C", u"C", u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 0, 1, 1, 1, 1});
+  };
+  std::vector<int32_t> namedH;
+  auto byHydrogens = [&](const TMolecule& M) {
+    int32_t h = 0;
+    for (int32_t a = 1; a <= M.AtomsCount(); ++a) h += M.GetNH(a);
+    namedH.push_back(h);
+    return std::u16string(u"H") + char16_t(u'0' + h);
+  };
+  auto m = diazocine();
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), byHydrogens), TKekuleAnswer::Ambiguous);
+  EXPECT_EQ(namedH, (std::vector<int32_t>{6, 8}));
+  EXPECT_EQ(AromaticBonds(*m), 8);
+  TCountingNamer same;
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), same.Fn()), TKekuleAnswer::Done);
+  EXPECT_TRUE(GainedH(*diazocine(), *m).empty()) << "the fewest hydrogens are written";
 }
 
 TEST_F(Kekulize, NoAromaticBondsNothingChanges) {

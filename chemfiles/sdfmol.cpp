@@ -6,6 +6,7 @@
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfline.h"
 #include "chemfiles/filevalence.h"
+#include "chemfiles/lines3000.h"
 #include "containers/rbmaps.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -336,6 +337,30 @@ bool TSDFMolecule::FileHasQueryOptions() const {
       alias = TrimStr(alias);
       if (t->AtomLine(atom) && (isAQ(alias) || IsAtomListText(alias))) return true;
     }
+  }
+  return false;
+}
+
+bool TSDFMolecule::FileHasQueryAtomProperties() const {
+  const TCTab* t = CTab();
+  if (!t) return false;
+  if (t->CTab3000) {
+    for (const TAtomLine3000* a : *t->CTab3000->AtomLines) {
+      TV30Words w(a->Remainder);
+      for (std::u16string_view key : {u"RBCNT", u"SUBST", u"UNSAT"}) {
+        int32_t v = 0;
+        if (w.TakeInt(key, v) && v != 0) return true;
+      }
+    }
+    return false;
+  }
+  const TPropertiesBlock* props = t->Properties();
+  if (!props) return false;
+  for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) {
+    if (p->Name != u"M  RBC" && p->Name != u"M  SUB" && p->Name != u"M  UNS") continue;
+    int32_t cnt = 0, atom = 0, value = 0;
+    while (p->GetNextValue(cnt, atom, value))
+      if (value != 0) return true;
   }
   return false;
 }

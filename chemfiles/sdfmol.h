@@ -118,6 +118,9 @@ public:
   // hydrogen-count fields of 1, atom lists, query aliases.
   bool HasQueryOptions() override;
   bool FileHasQueryOptions() const;
+  // The record gives an atom a query property that is on: ring-bond count, substitution
+  // count or unsaturation ("M  RBC", "M  SUB", "M  UNS"; V3000 RBCNT=, SUBST=, UNSAT=).
+  bool FileHasQueryAtomProperties() const;
 
   // ---- Conversion ----
   // True on success; a record without a molfile gives an empty molecule.

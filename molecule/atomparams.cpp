@@ -326,10 +326,9 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
       }
   const bool deloc = IsDelocAtomWithoutInnerDoubleBond(Atom, M);
   if (deloc) ++sum;
-  // An aromatic anion of carbon, silicon or antimony, or a cation of a chalcogen with three
-  // connections, between two aromatic bonds gives the ring its lone pair and has no double
-  // bond there (cyclopentadienide, silolide, 1-methylthiophenium).
-  if (!IsAromaticRingDonorIon(Atom)) sum += aroma / 2;
+  // A ring ion between two aromatic bonds has no double bond there: it gives the ring its
+  // lone pair or its empty orbital (cyclopentadienide, tropylium).
+  if (AromaticRingIon(Atom) == TRingIon::None) sum += aroma / 2;
   if (fusionDouble && !deloc) ++sum;
   if (Whole)
     *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !TAtomRulesScope::RadicalMarked(Atom);
@@ -468,23 +467,51 @@ void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
   if (!Atom) return;
   const TElement* e = AtomElement(Atom);
   const int32_t numb = e ? e->Numb : 0;
-  if (numb != ElementSn && numb != ElementPb) return;
+  if (numb != ElementGe && numb != ElementSn && numb != ElementPb) return;
   if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
 }
 
-bool IsAromaticRingDonorIon(const TAtom* Atom) {
-  // Only a single charge qualifies: asked first, as most atoms have none.
-  if (!Atom || (Atom->Charge != -1 && Atom->Charge != 1)) return false;
+TRingIon RingIonKind(std::u16string_view Name, int32_t Charge, int32_t Connections) {
+  if (Charge == -1 && (Name == u"C " || Name == u"SI" || Name == u"GE" || Name == u"SB"))
+    return TRingIon::Donor;
+  if (Charge == 1 && Connections == 3 &&
+      (Name == u"O " || Name == u"S " || Name == u"SE" || Name == u"TE"))
+    return TRingIon::Donor;
+  if ((Charge == 1 && Name == u"C ") || (Charge == 0 && Name == u"B ")) return TRingIon::Acceptor;
+  return TRingIon::None;
+}
+
+TRingIon AromaticRingIon(const TAtom* Atom) {
+  if (!Atom) return TRingIon::None;
+  // Only a singly charged atom or a neutral boron can be one: asked first, as most atoms are
+  // neither (this runs for every atom read).
+  if (Atom->Charge == 0 ? Atom->Name != u"B " : Atom->Charge != 1 && Atom->Charge != -1)
+    return TRingIon::None;
   int32_t aromatic = 0, connections = 0;
   for (const TNeighbour& e : Atom->NB)
     if (e.N > 0) {
       ++connections;
-      if (IsAromaticBond(e.Conn)) ++aromatic;
+      if (IsAromaticBond(e.Conn))
+        ++aromatic;
+      else if (BondMultiplicity(e.Conn) != 1)
+        return TRingIon::None;
     }
-  if (aromatic != 2) return false;
-  const std::u16string& n = Atom->Name;
-  if (Atom->Charge == -1) return n == u"C " || n == u"SI" || n == u"SB";
-  return Atom->Charge == 1 && connections == 3 && (n == u"S " || n == u"SE" || n == u"TE");
+  if (aromatic != 2) return TRingIon::None;
+  return RingIonKind(Atom->Name, Atom->Charge, connections);
+}
+
+int32_t RingAtomLoneElectrons(std::u16string_view Name, int32_t Charge, int32_t Connections) {
+  switch (RingIonKind(Name, Charge, Connections)) {
+  case TRingIon::Donor:
+    return 2;
+  case TRingIon::Acceptor:
+    return 0;
+  case TRingIon::None:
+    break;
+  }
+  if (Charge < 0) return 2;
+  if (Charge > 0) return 0;
+  return Name == u"C " || Name == u"SI" ? 1 : 2;
 }
 
 int32_t AtomBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
@@ -126,15 +127,30 @@ struct TAtomRulesAnswer {
 TAtomRulesAnswer AtomRulesOnCopy(TAtom* Atom, TMolecule* M, bool ChargeFixed, int32_t StoredValence);
 // On a copy with charge kept: acceptable and giving the atom's own nH.
 bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence = nullptr);
-// Tin and lead whose bond-order sum (with radicals) plus charge is at most 2 get valence 2.
+// Germanium, tin and lead whose bond-order sum (with radicals) plus charge is at most 2 get
+// valence 2.
 void SetSnPbLowValence(TAtom* Atom, TMolecule* M);
 // Bond orders of the neighbour entries and of the special bonds ending on the atom alone,
 // +1 inside a delocalised group, aromatic bonds 1.5 in pairs, radicals with WithRadical.
 int32_t AtomBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical);
-// An anion of C, Si or Sb, or a cation of S, Se or Te with three connections, between two
-// aromatic bonds: it gives its ring a lone pair and takes no double bond there, so its
-// aromatic bonds count as single (cyclopentadienide, silolide, 1-methylthiophenium).
-bool IsAromaticRingDonorIon(const TAtom* Atom);
+// The one count of what a ring atom gives its aromatic system in a Kekule form: hydrogen
+// counts, aromaticity perception and kekulization all ask these, so that a ring atom is
+// counted once.
+//
+// A ring atom that takes no double bond in its aromatic system: a donor gives its lone pair
+// (anions of C, Si, Ge and Sb, three-connected cations of O, S, Se and Te: cyclopentadienide,
+// silolide, germolide, 1-methylthiophenium), an acceptor its empty orbital (a cation of carbon:
+// tropylium; an uncharged boron: borepin, borazine). Its ring bonds count as single and it
+// keeps the hydrogens that leaves it.
+enum class TRingIon { None, Donor, Acceptor };
+TRingIon RingIonKind(std::u16string_view Name, int32_t Charge, int32_t Connections);
+// The kind of Atom where it lies between exactly two aromatic bonds and its other bonds are
+// single; None otherwise and for nil.
+TRingIon AromaticRingIon(const TAtom* Atom);
+// Pi electrons an atom without a double bond inside its aromatic system gives a Kekule form
+// of it: two for a lone pair, none for an empty orbital, one for carbon or silicon left
+// with an odd electron.
+int32_t RingAtomLoneElectrons(std::u16string_view Name, int32_t Charge, int32_t Connections);
 // Uncharged, in a ferrocene end or distributed-charge group, and no double bond of the atom
 // lies inside such a group.
 bool IsDelocAtomWithoutInnerDoubleBond(const TAtom* Atom, TMolecule* M);

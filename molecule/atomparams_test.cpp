@@ -138,19 +138,27 @@ TEST_F(AtomParamsTest, AromaticPnictogensOfThreeConnectionsGetNoHydrogen) {
   EXPECT_EQ(arsinine->GetNH(1), 0);
 }
 
-// An aromatic anion of C, Si or Sb, or a three-connected cation of S, Se or Te, gives its
-// five-membered ring the lone pair: its aromatic bonds count as single (cyclopentadienide is
-// C5H5-, silolide C4H5Si-, 1-methylsilolide C5H7Si-, 1-methylthiophenium C5H7S+).
-TEST_F(AtomParamsTest, AromaticRingIonsGiveTheLonePair) {
+// An aromatic anion of C, Si or Sb, or a three-connected cation of O, S, Se or Te, gives its
+// five-membered ring the lone pair; a carbocation (tropylium) or an uncharged boron
+// (borepin) its empty orbital. Either way its aromatic bonds count as single and it keeps
+// the hydrogens that leaves (cyclopentadienide is C5H5-, silolide C4H5Si-, 1-methylsilolide
+// C5H7Si-, 1-methylthiophenium C5H7S+, the tropylium carbon CH+, borepin's BH).
+TEST_F(AtomParamsTest, AromaticRingIonsTakeNoDoubleBond) {
   struct Case {
     const char16_t* Centre;
     int32_t Charge;
     bool Methyl;
     int32_t NH; // the centre's
+    TRingIon Kind;
   } cases[] = {
-      {u"C", -1, false, 1}, {u"C", -1, true, 0},   {u"SI", -1, false, 1}, {u"SI", -1, true, 0},
-      {u"SB", -1, false, 0}, {u"SB", -1, true, 0}, {u"S", 1, true, 0},   {u"SE", 1, true, 0},
-      {u"TE", 1, true, 0},
+      {u"C", -1, false, 1, TRingIon::Donor},  {u"C", -1, true, 0, TRingIon::Donor},
+      {u"SI", -1, false, 1, TRingIon::Donor}, {u"SI", -1, true, 0, TRingIon::Donor},
+      {u"GE", -1, true, 0, TRingIon::Donor},  {u"SB", -1, false, 0, TRingIon::Donor},
+      {u"SB", -1, true, 0, TRingIon::Donor},  {u"S", 1, true, 0, TRingIon::Donor},
+      {u"SE", 1, true, 0, TRingIon::Donor},   {u"TE", 1, true, 0, TRingIon::Donor},
+      {u"O", 1, true, 0, TRingIon::Donor},    {u"C", 1, false, 1, TRingIon::Acceptor},
+      {u"C", 1, true, 0, TRingIon::Acceptor}, {u"B", 0, false, 1, TRingIon::Acceptor},
+      {u"B", 0, true, 0, TRingIon::Acceptor},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.Centre, c.Centre + 2) << c.Charge
@@ -160,19 +168,50 @@ TEST_F(AtomParamsTest, AromaticRingIonsGiveTheLonePair) {
     if (c.Methyl) m->SetBond(1, 6, bcSingle, true);
     m->AtomPtr(0)->Charge = c.Charge;
     const int32_t atoms = c.Methyl ? 6 : 5;
+    // As the file reader does: the low valence of germanium first (germolide).
+    SetSnPbLowValence(m->AtomPtr(0), m.get());
     for (int32_t i = 1; i <= atoms; ++i) CalcAtomParamsFixedCharge(m->AtomPtr(i - 1), m.get());
-    EXPECT_TRUE(IsAromaticRingDonorIon(m->AtomPtr(0)));
+    EXPECT_EQ(AromaticRingIon(m->AtomPtr(0)), c.Kind);
     EXPECT_EQ(m->GetNH(1), c.NH);
     for (int32_t i = 2; i <= 5; ++i) EXPECT_EQ(m->GetNH(i), 1) << i;
   }
-  // Two-connected chalcogen cations (selenopyrylium) and neutral atoms are not such ions.
-  auto pyrylium = Build({{u"SE"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+  // Two-connected chalcogen cations (selenopyrylium), neutral carbon and an atom with a
+  // double bond beside its aromatic bonds are not such ions.
+  auto pyrylium = Build({{u"SE"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}, {u"O"}},
                         {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}});
   pyrylium->AtomPtr(0)->Charge = 1;
-  EXPECT_FALSE(IsAromaticRingDonorIon(pyrylium->AtomPtr(0)));
-  pyrylium->AtomPtr(1)->Charge = 0;
-  EXPECT_FALSE(IsAromaticRingDonorIon(pyrylium->AtomPtr(1)));
-  EXPECT_FALSE(IsAromaticRingDonorIon(nullptr));
+  EXPECT_EQ(AromaticRingIon(pyrylium->AtomPtr(0)), TRingIon::None);
+  EXPECT_EQ(AromaticRingIon(pyrylium->AtomPtr(1)), TRingIon::None);
+  pyrylium->AtomPtr(2)->Charge = 1;
+  EXPECT_EQ(AromaticRingIon(pyrylium->AtomPtr(2)), TRingIon::Acceptor);
+  pyrylium->SetBond(3, 7, bcDouble, true);
+  EXPECT_EQ(AromaticRingIon(pyrylium->AtomPtr(2)), TRingIon::None);
+  pyrylium->AtomPtr(2)->Charge = 0;
+  pyrylium->AtomPtr(2)->Name = u"B ";
+  EXPECT_EQ(AromaticRingIon(pyrylium->AtomPtr(2)), TRingIon::None);
+  pyrylium->SetBond(3, 7, bcSingle, true);
+  EXPECT_EQ(AromaticRingIon(pyrylium->AtomPtr(2)), TRingIon::Acceptor);
+  EXPECT_EQ(AromaticRingIon(nullptr), TRingIon::None);
+}
+
+// What an atom without a double bond in its ring gives a Kekule form: the ring ions as
+// above, other anions a lone pair, other cations nothing, carbon and silicon one electron,
+// the rest (pyrrole N, furan O, thiophene S) a lone pair.
+TEST_F(AtomParamsTest, RingAtomLoneElectrons) {
+  struct Case {
+    const char16_t* Name;
+    int32_t Charge, Connections, Electrons;
+  } cases[] = {
+      {u"C ", -1, 2, 2}, {u"SB", -1, 3, 2}, {u"N ", -1, 2, 2}, {u"S ", 1, 3, 2}, {u"O ", 1, 3, 2},
+      {u"SE", 1, 3, 2},  {u"TE", 1, 3, 2},  {u"S ", 1, 2, 0},  {u"C ", 1, 3, 0}, {u"B ", 0, 3, 0},
+      {u"N ", 1, 3, 0},  {u"C ", 0, 3, 1},  {u"SI", 0, 3, 1},  {u"N ", 0, 3, 2}, {u"O ", 0, 2, 2},
+      {u"S ", 0, 2, 2},  {u"B ", -1, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << std::string(c.Name, c.Name + 2) << c.Charge << " " << c.Connections);
+    EXPECT_EQ(RingAtomLoneElectrons(c.Name, c.Charge, c.Connections), c.Electrons);
+  }
 }
 
 TEST_F(AtomParamsTest, ChargeFreeCalculationsOfOverbondedAtoms) {
@@ -450,7 +489,14 @@ TEST_F(AtomParamsTest, NamesThatAreNoElement) {
   EXPECT_EQ(v, 1);
 }
 
-TEST_F(AtomParamsTest, TinAndLeadLowValence) {
+TEST_F(AtomParamsTest, GermaniumTinAndLeadLowValence) {
+  // Me3Ge-: three bonds and the charge leave valence 2, no hydrogen (not Me3GeH2-).
+  auto ge = Build({{u"GE"}, {u"C"}, {u"C"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}});
+  ge->AtomPtr(0)->Charge = -1;
+  SetSnPbLowValence(ge->AtomPtr(0), ge.get());
+  EXPECT_EQ(ge->AtomUserValence(1), 2);
+  EXPECT_TRUE(CalcAtomParamsFixedCharge(ge->AtomPtr(0), ge.get()));
+  EXPECT_EQ(ge->GetNH(1), 0);
   auto m = Build({{u"SN"}, {u"CL"}, {u"CL"}, {u"PB"}, {u"C"}}, {{1, 2, 5}, {1, 3, 5}, {4, 5, 5}});
   SetSnPbLowValence(m->AtomPtr(0), m.get());
   EXPECT_EQ(m->AtomUserValence(1), 2);

@@ -6,6 +6,7 @@
 #include "core/strcoll.h"
 #include "core/zyxstr.h"
 #include "molecule/aromadetector.h"
+#include "molecule/atomparams.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculs.h"
 #include "molecule/molhooks.h"
@@ -258,9 +259,13 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
       pi = 2;
     else if (s == 3 && valence == 3 && name == u"N " && aroma) pi = 1;
     else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS")) pi = 2;
-    else if (s >= 2 && valence == 4 && name == u"C " && rec->Charge == -1) pi = 2;
-    else if (s >= 2 && valence == 2 && name == u"C " && rec->Charge == 1) pi = 0;
-    else if (s >= 2 && rec->Charge >= 1) pi = 0;
+    else if (s >= 2 && rec->Charge != 0) {
+      // A ring ion gives what the one ring-atom count says; other anions are not aromatic
+      // here, other cations give nothing.
+      const int32_t connections = AtomNeighbourCount(rec);
+      if (RingIonKind(name, rec->Charge, connections) != TRingIon::None || rec->Charge > 0)
+        pi = RingAtomLoneElectrons(name, rec->Charge, connections);
+    }
     PiBonds[a] = pi;
   }
 }

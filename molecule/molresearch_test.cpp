@@ -66,6 +66,16 @@ const std::vector<TAromaCase>& AromaCases() {
        true, 5},
       {"tropylium", With(Carbons(7, 1), 0, {u"C", 1, 1}), "1-2 2=3 3-4 4=5 5-6 6=7 7-1", true, 7},
       {"cyclopropenyl cation", With(Carbons(3, 1), 0, {u"C", 1, 1}), "1-2 2=3 3-1", true, 3},
+      // Ring ions count as the hydrogens and the kekulizer count them: three-connected
+      // chalcogen cations and anions of silicon give their lone pair.
+      {"1-methylthiophenium", With(With(Carbons(6, 1), 0, {u"S", 0, 1}), 5, {u"C", 3}),
+       "1-2 2=3 3-4 4=5 5-1 1-6", true, 5},
+      {"1-methylthiazolium", With(With(With(Carbons(6, 1), 0, {u"S", 0, 1}), 3, {u"N"}), 5, {u"C", 3}),
+       "1-2 2=3 3-4 4=5 5-1 1-6", true, 5},
+      {"1-methylfuranium", With(With(Carbons(6, 1), 0, {u"O", 0, 1}), 5, {u"C", 3}),
+       "1-2 2=3 3-4 4=5 5-1 1-6", true, 5},
+      {"1-methylsilolide", With(With(Carbons(6, 1), 0, {u"SI", 0, -1}), 5, {u"C", 3}),
+       "1-2 2=3 3-4 4=5 5-1 1-6", true, 5},
       {"biphenyl", With(With(Carbons(12, 1), 0, {u"C"}), 6, {u"C"}),
        "1=2 2-3 3=4 4-5 5=6 6-1 1-7 7=8 8-9 9=10 10-11 11=12 12-7", true, 12},
       {"styrene", With(Carbons(8, 1), 6, {u"C", 2}), "1=2 2-3 3=4 4-5 5=6 6-1 1-8 8=7", true, 6},

@@ -1,0 +1,191 @@
+// The search's kekulization of aromatic files that leave their ring N-H hydrogens out, on the
+// files that used to stall it: a 59-atom ribbon of 19 fused pyrrole-type rings and a 99-atom
+// aza-nanographene (a benzenoid parallelogram with one pyrrole ring), and a longer ribbon
+// that spends the whole budget. Each run reads the MOL
+// text, kekulizes within one file budget naming the placements through the InChI library,
+// and keys the answer, as the search does; the label says what the file was answered.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/readmol.h"
+#include "chemcalc/inchi_dll.h"
+#include "chemcalc/kekulize.h"
+#include "chemfiles/ctab3000.h"
+#include "containers/zyxlocks.h"
+#include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
+#include "molecule/elements.h"
+#include "molecule/molexpand.h"
+#include "molecule/molhydro.h"
+#include "molecule/molresearch.h"
+#include "molecule/ringsdetector.h"
+#include "molecule/valence.h"
+#include "platform/unicode.h"
+
+namespace {
+
+struct TGenAtom {
+  double X, Y;
+  const char* Symbol;
+};
+
+// A V2000 file of the atoms with every bond aromatic (type 4).
+std::string AromaticMolFile(const std::vector<TGenAtom>& Atoms,
+                            const std::vector<std::pair<int, int>>& Bonds) {
+  std::string s = "generated\n  bench\n\n";
+  char line[96];
+  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", Atoms.size(),
+                Bonds.size());
+  s += line;
+  for (const TGenAtom& a : Atoms) {
+    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
+                  a.X, a.Y, 0.0, a.Symbol);
+    s += line;
+  }
+  for (auto [a, b] : Bonds) {
+    std::snprintf(line, sizeof line, "%3d%3d  4  0\n", a, b);
+    s += line;
+  }
+  return s + "M  END\n";
+}
+
+// Rings five-membered rings fused in a row, each with a two-connected N: 2 + 3 * Rings
+// atoms.
+std::string PyrroleRibbon(int Rings) {
+  std::vector<TGenAtom> atoms = {{0, 0, "C"}, {0, 1.4, "C"}};
+  std::vector<std::pair<int, int>> bonds = {{1, 2}};
+  int p = 1, q = 2; // the edge the next ring is fused on
+  for (int r = 0; r < Rings; ++r) {
+    const double x = 1.2 * (r + 1);
+    atoms.push_back({x, -0.6, "N"});
+    atoms.push_back({x + 0.6, 0, "C"});
+    atoms.push_back({x + 0.6, 1.4, "C"});
+    const int n = int(atoms.size());
+    bonds.insert(bonds.end(), {{p, n - 2}, {n - 2, n - 1}, {n - 1, n}, {n, q}});
+    p = n - 1;
+    q = n;
+  }
+  return AromaticMolFile(atoms, bonds);
+}
+
+// A parallelogram of 6 x 6 fused hexagons (96 carbon atoms) with a pyrrole ring fused on a
+// free edge of its rim: 99 atoms.
+std::string AzaNanographene() {
+  std::vector<TGenAtom> atoms;
+  std::map<std::pair<long, long>, int> index;
+  const double s3 = std::sqrt(3.0);
+  auto atomAt = [&](double X, double Y) {
+    const std::pair<long, long> key{std::lround(X * 1000), std::lround(Y * 1000)};
+    auto it = index.find(key);
+    if (it != index.end()) return it->second;
+    atoms.push_back({X, Y, "C"});
+    index[key] = int(atoms.size());
+    return int(atoms.size());
+  };
+  std::vector<std::pair<int, int>> bonds;
+  auto bond = [&](int A, int B) {
+    for (auto [a, b] : bonds)
+      if ((a == A && b == B) || (a == B && b == A)) return;
+    bonds.push_back({A, B});
+  };
+  const double pi = std::acos(-1.0);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const double cx = s3 * i + s3 / 2 * j, cy = 1.5 * j;
+      int ring[6];
+      for (int k = 0; k < 6; ++k) {
+        const double angle = pi / 6 + k * pi / 3;
+        ring[k] = atomAt(cx + std::cos(angle), cy + std::sin(angle));
+      }
+      for (int k = 0; k < 6; ++k) bond(ring[k], ring[(k + 1) % 6]);
+    }
+  // The first rim bond of two two-connected atoms takes the pyrrole ring.
+  std::vector<int> degree(atoms.size() + 1, 0);
+  for (auto [a, b] : bonds) ++degree[size_t(a)], ++degree[size_t(b)];
+  for (auto [a, b] : std::vector<std::pair<int, int>>(bonds)) {
+    if (degree[size_t(a)] != 2 || degree[size_t(b)] != 2) continue;
+    const TGenAtom pa = atoms[size_t(a - 1)], pb = atoms[size_t(b - 1)];
+    atoms.push_back({pa.X, pa.Y - 1.2, "C"});
+    atoms.push_back({(pa.X + pb.X) / 2, (pa.Y + pb.Y) / 2 - 2, "N"});
+    atoms.push_back({pb.X, pb.Y - 1.2, "C"});
+    const int n = int(atoms.size());
+    bonds.insert(bonds.end(), {{a, n - 2}, {n - 2, n - 1}, {n - 1, n}, {n, b}});
+    break;
+  }
+  return AromaticMolFile(atoms, bonds);
+}
+
+void StartModules() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  InitElements();
+  InitValence();
+  InitAtomParams();
+  if (!GlobalLock()) InitZyxLocks();
+  InitAtomSubMol();
+  InitMolHydro();
+  InitRingsDetector();
+  InitMolResearch();
+  InitMolExpand();
+  InitCTab3000();
+}
+
+const char* AnswerText(TKekuleAnswer A) {
+  switch (A) {
+  case TKekuleAnswer::Done: return "answered";
+  case TKekuleAnswer::NoKekuleForm: return "refused: no Kekule form";
+  case TKekuleAnswer::Ambiguous: return "refused: ring hydrogen unknown";
+  case TKekuleAnswer::OverBudget: return "refused: past the budget";
+  }
+  return "";
+}
+
+// The file budget; KEKULIZE_BENCH_STEPS sets another to see what a larger one would answer.
+const int64_t BudgetSteps = std::getenv("KEKULIZE_BENCH_STEPS")
+                                ? std::atoll(std::getenv("KEKULIZE_BENCH_STEPS"))
+                                : TKekuleBudget::DefaultSteps;
+
+void SearchKekulization(benchmark::State& State, const std::string& Text) {
+  StartModules();
+  TInchi_DllOptions standard;
+  standard.UseDefault = true;
+  TInchiHandler namer(u"", true);
+  std::string label;
+  for (auto _ : State) {
+    std::unique_ptr<TSDFMolecule> mol = ReadMol(Text);
+    TKekuleBudget budget(BudgetSteps);
+    const TKekuleAnswer answer = KekulizeAromaticSystems(
+        mol.get(), [&](const TMolecule& M) { return namer.GetInchi(&M, &standard); }, budget);
+    std::u16string key;
+    if (answer == TKekuleAnswer::Done) key = namer.GetInchiKey(mol.get(), &standard);
+    label = std::string(AnswerText(answer)) + " " + plat::Utf16ToUtf8(key) + " (" +
+            std::to_string(mol->AtomsCount()) + " atoms)";
+    benchmark::DoNotOptimize(key);
+  }
+  State.SetLabel(label);
+}
+
+void BM_PyrroleRibbon(benchmark::State& State) { SearchKekulization(State, PyrroleRibbon(19)); }
+BENCHMARK(BM_PyrroleRibbon)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A longer ribbon (31 rings, 95 atoms): the whole budget spent, then the refusal.
+void BM_LongPyrroleRibbon(benchmark::State& State) {
+  SearchKekulization(State, PyrroleRibbon(31));
+}
+BENCHMARK(BM_LongPyrroleRibbon)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AzaNanographene(benchmark::State& State) { SearchKekulization(State, AzaNanographene()); }
+BENCHMARK(BM_AzaNanographene)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
