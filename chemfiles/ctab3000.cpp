@@ -890,7 +890,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   });
   // Step 7.
   if (t->Collection) t->Collection->CollectEnhStereo()->ApplyTo(Mol);
-  if (t->SGroups && ContractSGroupsHook) ContractSGroupsHook(Mol, groups, true);
+  if (t->SGroups && ContractSGroupsHook && !ContractSGroupsHook(Mol, groups, true)) return false;
   Mol.KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(Mol);
   return true;

@@ -575,7 +575,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   });
   // Step 10.
   if (enhStereo) enhStereo->ApplyTo(*this);
-  if (ContractSGroupsHook) ContractSGroupsHook(*this, groups, false);
+  if (ContractSGroupsHook && !ContractSGroupsHook(*this, groups, false)) return false;
   KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);
   return true;

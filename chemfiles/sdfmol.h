@@ -45,8 +45,9 @@ inline TConvertFromCTab3000Hook ConvertFromCTab3000Hook = nullptr;
 // the S-groups stay in the record only.
 using TProcessSGroups2000Hook = void (*)(TSDFMolecule& Mol, TCTab& Table, TSDFSGroups& Groups);
 inline TProcessSGroups2000Hook ProcessSGroups2000Hook = nullptr;
-// Contracts the collected S-groups (multiple groups). Empty: nothing is contracted.
-using TContractSGroupsHook = void (*)(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000);
+// Contracts the collected S-groups (multiple groups); false (the read refused, ReadError
+// set) for a multiple group whose copies disagree with it. Empty: nothing is contracted.
+using TContractSGroupsHook = bool (*)(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000);
 inline TContractSGroupsHook ContractSGroupsHook = nullptr;
 // Reads the molfile text of an "M  ZZJ" label and adds it to the molecule's expanded labels
 // under LongName. Empty: the label has no expanded molecule.
