@@ -597,6 +597,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
   // Multiple groups are written with their copies drawn out.
   TMultipleGroupsDrawn drawn(Mol);
+  if (!drawn.Refusal().empty()) throw EFail(u"TCTab3000: " + drawn.Refusal());
   TMolecule& M = drawn.Molecule();
   // Step 3: atoms.
   const int32_t n = M.AtomsCount();

@@ -164,6 +164,7 @@ void TCTabWriter::Run() {
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
   if (exporter) Work = &exporter->Molecule();
   TMultipleGroupsDrawn drawn(*Work);
+  if (!drawn.Refusal().empty()) throw EFail(u"TCTab: " + drawn.Refusal());
   Drawn = &drawn;
   Work = &drawn.Molecule();
   if (Work->AtomsCount() > kMaxLineNumber) FailTooMany(u"atoms");
@@ -412,6 +413,28 @@ void TCTabWriter::WriteDistrCharges() {
 
 // ---- Helpers ----
 
+namespace {
+
+// The copies drawn after atom Before get the points the file drew them at, where the
+// molecule read keeps them for this bracket's unit and count.
+void PlaceCopiesAsRead(TMolecule& Copy, const TSDFMolecule& Source, const TMolDataMonomer& Bracket,
+                       int32_t Count, int32_t Before) {
+  TDynInt32Array unit = Bracket.AsDynArray();
+  std::sort(unit.begin(), unit.end());
+  const size_t drawn = size_t(Copy.AtomsCount() - Before);
+  for (const TSDFMolecule::TFoldedCopies& f : Source.FoldedCopies) {
+    if (f.Count != Count || f.Unit != unit || f.Points.size() != drawn) continue;
+    for (size_t i = 0; i < drawn; ++i) {
+      TAtom* a = Copy.AtomPtr(Before + int32_t(i));
+      const TSDFMolecule::TCopyPoint& p = f.Points[i];
+      a->X = p.X, a->Y = p.Y, a->Xr = p.Xr, a->Yr = p.Yr, a->Zr = p.Zr;
+    }
+    return;
+  }
+}
+
+} // namespace
+
 TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
   const TMolDataMonomers* brackets = Mol.MonomersOrNil();
   if (!brackets) return;
@@ -420,6 +443,7 @@ TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
   for (const TMolDataMonomer* b : *brackets) any = any || (b && MultipleGroupCount(*b) > 0);
   if (!any) return;
   FCopy = TMolecule::MakeCopy(&Mol);
+  const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol);
   FCopies.resize(size_t(n));
   FHasCopies.assign(size_t(n), false);
   TMolDataMonomers* own = FCopy->MonomersOrNil();
@@ -427,9 +451,17 @@ TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
     const TMolDataMonomer* b = own->At(k);
     const int32_t count = b ? MultipleGroupCount(*b) : 0;
     const int32_t before = FCopy->AtomsCount();
-    if (count == 0 || !RepeatMultipleGroupUnit(*FCopy, *b, count)) continue;
+    if (count == 0) continue;
+    if (!RepeatMultipleGroupUnit(*FCopy, *b, count)) {
+      if (FRefusal.empty())
+        FRefusal = u"a multiple group of " + IntStr(count) + u" copies of " + IntStr(b->Count()) +
+                   u" atoms cannot be drawn out (a unit crossed by more than two bonds, or more than " +
+                   IntStr(MaxDrawnOutAtoms) + u" atoms)";
+      continue;
+    }
     FHasCopies[size_t(k)] = true;
     for (int32_t a = before + 1; a <= FCopy->AtomsCount(); ++a) FCopies[size_t(k)].push_back(a);
+    if (source) PlaceCopiesAsRead(*FCopy, *source, *b, count, before);
   }
   FCopy->MakeRingBonds(false, false);
 }

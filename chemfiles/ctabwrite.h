@@ -87,12 +87,17 @@ public:
   // The atoms of the copies of the molecule's K-th bracket (0-based), in order; nil when it
   // is no multiple group or its unit could not be repeated.
   const TDynInt32Array* CopiesOf(int32_t K) const;
+  // Why a multiple group could not be drawn out (its unit crossed by more than two bonds, or
+  // too many atoms): written any other way it would stand for another molecule, so the
+  // writers refuse it with this text. Empty when every one was drawn.
+  const std::u16string& Refusal() const { return FRefusal; }
 
 private:
   TMolecule* FMol;
   std::unique_ptr<TMolecule> FCopy;
   std::vector<TDynInt32Array> FCopies;
   std::vector<bool> FHasCopies;
+  std::u16string FRefusal;
 };
 
 // The 1-based numbers of the bonds, given by their atom pairs, with exactly one atom in

@@ -282,6 +282,7 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->YMin = M->YMin;
   m->XYScale = M->XYScale;
   m->PlainCTab = M->PlainCTab;
+  m->FoldedCopies = M->FoldedCopies;
   if (M->DataGroups) {
     m->DataGroups = std::make_unique<TSDFSGroups>();
     for (const TSDFSGroup* g : *M->DataGroups)

@@ -217,6 +217,21 @@ public:
   // Kept through Duplicate; both table writers write them into a rebuilt record (not beside
   // the residues and abbreviations an S-group export expands).
   std::unique_ptr<TSDFSGroups> DataGroups;
+  // ---- The points of multiple-group copies folded on reading ----
+  // A rewrite draws the copies out again where the file drew them: Unit the folded group's
+  // atoms (the molecule's numbers, ascending), Points those of each copy's atoms in turn, in
+  // the unit's order. Kept through Duplicate; a writer uses an entry only where its unit and
+  // count still match a bracket.
+  struct TCopyPoint {
+    int32_t X = 0, Y = 0;
+    float Xr = 0, Yr = 0, Zr = 0;
+  };
+  struct TFoldedCopies {
+    TDynInt32Array Unit;
+    int32_t Count = 0;
+    std::vector<TCopyPoint> Points;
+  };
+  std::vector<TFoldedCopies> FoldedCopies;
   // Keeps the data groups of Groups (file numbering) as DataGroups.
   void KeepDataGroups(const TSDFSGroups& Groups);
   // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,

@@ -91,6 +91,7 @@ void ProcessSGroups3000(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups
 }
 
 bool ContractSGroups(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000) {
+  Mol.FoldedCopies.clear();
   std::u16string why = TMolContracter(Mol, Groups, V3000).Contract();
   return why.empty() || Mol.RefuseRead(std::move(why));
 }
@@ -459,6 +460,7 @@ std::u16string TAbstractMolContracter::Contract() {
     FInGroup.assign(size_t(AtomLimit()) + 1, 0);
     for (int32_t a : all) FInGroup[size_t(a)] = 1;
     BeginGroup(*f.Group);
+    FoldGroup(*f.Group, f.Unit, int32_t(all.size() / f.Unit.size()));
     for (size_t i = 0; i < all.size(); ++i) {
       const int32_t a = all[i];
       const int32_t b = f.Unit[i % f.Unit.size()];
@@ -521,7 +523,40 @@ void TMolContracter::DeleteCopyAtom(int32_t N1) {
   a->Num = 0;
 }
 
-void TMolContracter::EndDeletions() { FMol->ReNum(false); }
+void TMolContracter::EndDeletions() {
+  if (FKeep) {
+    // The kept units in the numbers the renumbering gives.
+    TDynInt32Array renumbered(size_t(FMol->AtomsCount()) + 1, 0);
+    int32_t next = 0;
+    for (int32_t i = 1; i <= FMol->AtomsCount(); ++i)
+      if (FMol->AtomPtr(i - 1)->Num != 0) renumbered[size_t(i)] = ++next;
+    for (TSDFMolecule::TFoldedCopies& f : *FKeep)
+      for (int32_t& a : f.Unit) a = renumbered[size_t(a)];
+  }
+  FMol->ReNum(false);
+}
+
+void TMolContracter::FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) {
+  if (!FKeep) return;
+  const size_t k = Unit.size();
+  // The places of a copy in the unit's atom order.
+  std::vector<size_t> order(k);
+  for (size_t i = 0; i < k; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&Unit](size_t A, size_t B) { return Unit[A] < Unit[B]; });
+  TSDFMolecule::TFoldedCopies kept;
+  kept.Count = Count;
+  for (size_t i : order) kept.Unit.push_back(Unit[i]);
+  const auto& all = Group.SGAtomList;
+  for (size_t c = 0; c < all.size() / k; ++c) {
+    // The unit's own place among the copies is no copy.
+    if (all[c * k + order[0]] == Unit[order[0]]) continue;
+    for (size_t i : order) {
+      const TAtom* a = AtomNo(*FMol, all[c * k + i]);
+      kept.Points.push_back({a->X, a->Y, a->Xr, a->Yr, a->Zr});
+    }
+  }
+  FKeep->push_back(std::move(kept));
+}
 
 // ---- Start-up ----
 

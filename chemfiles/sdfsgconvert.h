@@ -66,6 +66,8 @@ public:
   TAbstractMolContracter(const TSDFSGroups& SGroups, bool Is3000)
       : FSGroups(&SGroups), FIs3000(Is3000) {}
   virtual void BeginGroup(const TSDFSGroup& Group) {}
+  // Before a group's copies go: Unit its unit atom at each place of a copy.
+  virtual void FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) {}
   // The bonds of N1 to atoms outside the group move to N2.
   virtual void MoveOuterBonds(int32_t N1, int32_t N2) = 0;
   virtual void DeleteCopyAtom(int32_t N1) = 0;
@@ -109,6 +111,10 @@ class TMolContracter : public TAbstractMolContracter {
 public:
   TMolContracter(TMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
       : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol) {}
+  // The points of the copies are kept in Mol's FoldedCopies.
+  TMolContracter(TSDFMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
+      : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol), FKeep(&Mol.FoldedCopies) {}
+  void FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) override;
   void MoveOuterBonds(int32_t N1, int32_t N2) override;
   // Unbonds N1 and marks it for deletion; EndDeletions renumbers.
   void DeleteCopyAtom(int32_t N1) override;
@@ -123,6 +129,7 @@ protected:
 
 private:
   TMolecule* FMol; // not owned
+  std::vector<TSDFMolecule::TFoldedCopies>* FKeep = nullptr; // not owned
 };
 
 void InitSDFSGConvert();
