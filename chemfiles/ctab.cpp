@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/molfile.h"
 #include "chemfiles/sgroups.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -24,6 +25,13 @@ std::unique_ptr<TUnsortedStrColl> ReadVerbatim(TTextFile& T, TCTFLineReader& Rea
     block->PushStr(s);
   }
   return block;
+}
+
+// A line no table block holds: a property line ("M  END", "M  CHG" ...), a data item or the
+// record's end. Met where the counts line promised a bond, it ends the damaged record there,
+// never in the next record.
+bool EndsTableBlock(std::u16string_view S) {
+  return S.starts_with(u"M  ") || S.starts_with(u">") || S.starts_with(SDFRecordEnd);
 }
 
 std::unique_ptr<TPropertiesBlock> CopyProperties(const TPropertiesBlock& From) {
@@ -111,7 +119,17 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       }
       t->InsertAtom(std::move(line));
     }
-    for (int32_t i = 0; i < c.Bonds; ++i) t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
+    for (int32_t i = 0; i < c.Bonds; ++i) {
+      std::u16string next;
+      const bool any = Reader.ReadLine(T, next);
+      if (any) Reader.Unget();
+      if (!any || EndsTableBlock(next))
+        throw ECTabFail(u"bond line " + IntStr(i + 1) + u" of the " + IntStr(c.Bonds) +
+                        u" the counts line gives: " +
+                        (any ? u"\"" + TrimStr(next) + u"\" is no bond line"
+                             : std::u16string(u"the file ends")));
+      t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
+    }
     if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, *t);
     if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, *t);
     t->FProps = TPropertiesBlock::Read(T, SkipHeader, Reader);

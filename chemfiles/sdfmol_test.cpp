@@ -237,7 +237,7 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
       {"fewer atoms counted than drawn", Molfile(1, 1, two + bond),
        head + u"bond line 1: no atom number (the table has 1 atoms)"},
       {"more bonds counted than drawn", Molfile(2, 2, two + bond),
-       head + u"bond line 2: no atom number (the table has 2 atoms)"},
+       head + u"bond line 2 of the 2 the counts line gives: \"M  END\" is no bond line"},
       {"a bond to an atom that is not there", Molfile(2, 1, two + "  1  3  1  0  0  0  0\n"),
        head + u"bond line 1: no atom 3 (the table has 2 atoms)"},
       {"a negative count",
@@ -301,6 +301,36 @@ TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {
   for (size_t p = text.find("$$$$"); p != std::string::npos; p = text.find("$$$$", p + 1)) ++ends;
   EXPECT_EQ(ends, 2u);
   EXPECT_EQ(text.find("second"), std::string::npos);
+}
+
+// A record whose counts line gives more bonds than it draws ends at its own "M  END" or
+// "$$$$": however many lines the count reaches past them, the next record is read whole.
+TEST_F(SDFMolecule, ABondCountTooLargeEndsAtItsOwnRecord) {
+  auto record = [](const char* Name, int Bonds, const char* Item) {
+    return std::string(Name) + "\n  -ZYXDRAW-01012412002D\n\n" +
+           ctftest::V2000CountsLine(2, Bonds) + AtomLine(0, 0, "C") + AtomLine(1.3, 0.75, "O") +
+           "  1  2  1  0  0  0  0\nM  CHG  1   2  -1\nM  END\n> <ID>\n" + Item + "\n\n$$$$\n";
+  };
+  for (int over : {2, 8, 20}) {
+    SCOPED_TRACE(over);
+    TTextIn in(record("first", 1, "1") + record("second", 1 + over, "2") + record("third", 1, "3"));
+    std::vector<std::unique_ptr<TSDFMolecule>> read;
+    std::vector<std::u16string> refusals;
+    while (!in.F.Eof()) {
+      try {
+        read.push_back(TSDFMolecule::Read(in.F));
+      } catch (const EFail& e) {
+        refusals.push_back(e.Message());
+      }
+    }
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->GetMolName(), u"first");
+    EXPECT_EQ(read[1]->GetMolName(), u"third");
+    EXPECT_EQ(read[1]->GetDes(u"ID", true), u"3");
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], u"TSDFMolecule: fail creating object: record \"second\", bond line 2 of the " +
+                               IntStr(1 + over) + u" the counts line gives: \"M  CHG  1   2  -1\" is no bond line");
+  }
 }
 
 TEST_F(SDFMolecule, MarkushCentreBecomesASpecialBond) {
