@@ -24,6 +24,16 @@ std::u16string InMolfile(int32_t MessageId, const std::u16string& Path) {
   return plat::LoadResString(MessageId) + u" in mol-file " + Path;
 }
 
+// The reader's reason in its refusal (what follows its class's "fail creating object: ");
+// empty when it gave none.
+std::u16string ReaderReason(const std::u16string& Message) {
+  constexpr std::u16string_view kLead = u"fail creating object";
+  const size_t at = Message.find(kLead);
+  if (at == std::u16string::npos) return Message;
+  std::u16string rest = Message.substr(at + kLead.size());
+  return rest.starts_with(u": ") ? rest.substr(2) : std::u16string();
+}
+
 bool HasQueryBond(const TMolecule& Mol) {
   for (const TAtom* a : Mol)
     for (const TNeighbour& e : a->NB)
@@ -56,11 +66,14 @@ public:
         throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
     }
     std::unique_ptr<TMolecule> mol;
+    std::u16string why;
     try {
       mol = InchiReadMolFileHook(Path);
-    } catch (const EFail&) {
+    } catch (const EFail& e) {
+      why = ReaderReason(e.Message());
     }
-    if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
+    // The reader's words (the record, its line and field) go with the file's name.
+    if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     // A query bond stands for several bonds: no one compound to name in any mode.
     if (HasQueryBond(*mol)) throw EFail(InMolfile(IDS_INCHI_QUERY_FEATURES, Path));

@@ -125,7 +125,10 @@ std::unique_ptr<TMolFile> TMolFile::Read(TTextFile& T, bool SkipHeader, TCTFLine
     r.ReadLine(T, s);
     if (!IsRecordEnd(s)) r.Unget();
   }
-  if (!SkipHeader && !FindMolfileHeader(T, r, *m)) m->RaiseFail();
+  // A record without a counts line (header lines alone, or lines no table begins with) is
+  // refused with the reason.
+  if (!SkipHeader && !FindMolfileHeader(T, r, *m))
+    throw ECTabFail(RecordNamed(m->GetMolName()) + u"no counts line in the record");
   try {
     m->CTab = TCTab::Read(T, SkipHeader, r);
   } catch (const ECTabFail& e) {
@@ -195,10 +198,20 @@ void TMolFile::RefreshHeader() {
 bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   std::vector<std::u16string> lines;
   std::u16string s;
-  while (static_cast<int32_t>(lines.size()) < kHeaderWindow && Reader.ReadLine(T, s))
+  // Never past the record's "$$$$": lines read beyond it would be lost to the next record.
+  while (static_cast<int32_t>(lines.size()) < kHeaderWindow && Reader.ReadLine(T, s)) {
     lines.push_back(s);
-  const int32_t n = static_cast<int32_t>(lines.size());
-  if (n == 0) return false;
+    if (IsRecordEnd(s)) break;
+  }
+  const int32_t read = static_cast<int32_t>(lines.size());
+  if (read == 0) return false;
+  // The lines before the record's end.
+  const int32_t n = IsRecordEnd(lines.back()) ? read - 1 : read;
+  // A refused record is named by its first line.
+  auto refuse = [&] {
+    if (n > 0) MF.SetMolName(lines[0]);
+    return false;
+  };
 
   // The header lines before the counts line and how many lines to give back.
   std::vector<std::u16string> header;
@@ -212,6 +225,7 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
       if (!Strict || !ParseIntColumns(lines[K], 1, 3, atoms) || atoms == 0) return true;
       return K + 1 < n ? IsAtomLikeLine(lines[K + 1]) : n < kHeaderWindow;
     };
+    if (n == 0) return -1;
     if (IsCountsLikeLine(lines[n - 1], nullptr) && plausible(n - 1)) return n - 1;
     for (int32_t k = n - 2; k >= 0; --k)
       if (IsCountsLikeLine(lines[k], &lines[k + 1]) && plausible(k)) return k;
@@ -221,15 +235,18 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   if (counts < 0) counts = find(false);
   if (counts >= 0) {
     header.assign(lines.begin() + std::max(0, counts - kHeaderLines), lines.begin() + counts);
-    giveBack = n - counts;
+    giveBack = read - counts;
+  } else if (n < read) {
+    // A record of header lines alone ends at its "$$$$".
+    return refuse();
   } else {
-    if (n < kHeaderWindow) return false;
+    if (n < kHeaderWindow) return refuse();
     // Slide a window of three header lines and a candidate over the file.
     std::vector<std::u16string> window(lines.begin() + 1, lines.begin() + 4);
     std::u16string candidate = lines[4];
     for (;;) {
       std::u16string x;
-      if (!Reader.ReadLine(T, x)) return false;
+      if (!Reader.ReadLine(T, x) || IsRecordEnd(x)) return refuse();
       if (IsCountsLikeLine(candidate, &x)) {
         header = window;
         giveBack = 2;

@@ -333,6 +333,28 @@ TEST_F(SDFMolecule, ABondCountTooLargeEndsAtItsOwnRecord) {
   }
 }
 
+// A record of header lines alone is one refusal, named; the record after it reads whole.
+TEST_F(SDFMolecule, ARecordOfHeaderLinesAloneIsRefused) {
+  const std::string good = "next\n  -ZYXDRAW-01012412002D\n\n" + ctftest::V2000CountsLine(1, 0) +
+                           AtomLine(0, 0, "C") + "M  END\n$$$$\n";
+  for (const std::string& lonely : {std::string("lonely\n  -ZYXDRAW-01012412002D\n\n$$$$\n"),
+                                    std::string("lonely\n$$$$\n"),
+                                    std::string("lonely\nno\ntable\nat\nall\nhere\n$$$$\n")}) {
+    SCOPED_TRACE(lonely);
+    TTextIn in(lonely + good);
+    try {
+      TSDFMolecule::Read(in.F);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(),
+                u"TSDFMolecule: fail creating object: record \"lonely\", no counts line in the record");
+    }
+    std::unique_ptr<TSDFMolecule> next = TSDFMolecule::Read(in.F);
+    EXPECT_EQ(next->GetMolName(), u"next");
+    EXPECT_EQ(next->AtomsCount(), 1);
+  }
+}
+
 TEST_F(SDFMolecule, MarkushCentreBecomesASpecialBond) {
   std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(0.5, 1, "C") +
                       AtomLine(0.5, 0.4, "*") + AtomLine(3, 3, "Cl");
