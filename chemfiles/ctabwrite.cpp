@@ -183,6 +183,8 @@ void TCTabWriter::Run() {
   WriteMonomers();
   // The data groups a read molecule keeps; the export's renumbered atoms have none.
   if (Source && !exporter) {
+    // Cut short, a value would be another value.
+    if (std::u16string why = Source->DataValueBeyondV2000(); !why.empty()) throw EFail(u"TCTab: " + why);
     TSDFSGroups data;
     auto toFile = [this](double X, double Y, double& FX, double& FY) {
       PointOut(static_cast<float>(X), static_cast<float>(Y), FX, FY);

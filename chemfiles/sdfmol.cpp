@@ -232,6 +232,17 @@ TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
   return r;
 }
 
+std::u16string TSDFMolecule::DataValueBeyondV2000() const {
+  if (!DataGroups) return {};
+  for (const TSDFSGroup* g : *DataGroups)
+    for (const std::u16string& v : g->SGData)
+      if (v.size() > MaxV2000DataValue)
+        return u"data group \"" + g->FieldName() + u"\": a value of " +
+               IntStr(int32_t(v.size())) + u" characters, beyond the " +
+               IntStr(int32_t(MaxV2000DataValue)) + u" a V2000 table holds";
+  return {};
+}
+
 bool TSDFMolecule::RefuseRead(std::u16string Why) {
   ReadError = std::move(Why);
   return false;

@@ -236,6 +236,9 @@ public:
   void KeepDataGroups(const TSDFSGroups& Groups);
   // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,
   // an absolute display's point given in the file's coordinates by ToFile (from drawing ones).
+  // Why a V2000 table cannot hold a kept data group (a value beyond MaxV2000DataValue);
+  // empty when it can.
+  std::u16string DataValueBeyondV2000() const;
   using TPointToFile = std::function<void(double X, double Y, double& FX, double& FY)>;
   std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
                                                              const TPointToFile& ToFile) const;

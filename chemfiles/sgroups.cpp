@@ -431,12 +431,10 @@ bool SGTypeFromBottomText(std::u16string_view Text, bool MultipleGroup, std::u16
     Subscript = c;
     return true;
   }
-  if (c[0] >= u'a' && c[0] <= u'z') {
-    SGType = u"SRU";
-    Subscript = c.substr(0, 1);
-    return c.size() == 1;
-  }
-  return false;
+  // Any other caption is a repeat unit's label, kept as it is written ("n+1", "ñ", "N").
+  SGType = u"SRU";
+  Subscript = TrimStr(Text);
+  return true;
 }
 
 // ---- TSDFMarkushEtcColl ----
