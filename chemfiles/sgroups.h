@@ -82,6 +82,11 @@ public:
   // The data field's name: the first 30 characters of SGFieldDescription (which holds the
   // whole "M  SDT" text: name, type, units), trimmed.
   std::u16string FieldName() const;
+  // Its type ("F", "N", "T") and units or format: the next 2 and 20 characters, trimmed.
+  std::u16string FieldType() const;
+  std::u16string FieldInfo() const;
+  // SGFieldDescription from the three parts, each in its columns.
+  void SetFieldParts(std::u16string_view Name, std::u16string_view Type, std::u16string_view Info);
   bool IsData() const { return SGType == u"DAT"; }
 
   void AddAttach(int32_t ANum1, int32_t ANum2, std::u16string_view Dir);
