@@ -1,5 +1,7 @@
 #include "tools/molrewrite.h"
 
+#include <algorithm>
+
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
@@ -72,7 +74,10 @@ std::string AutoText(TSDFMolecule& Mol) {
 std::vector<TRewriteFixture> RewriteFixtures() {
   std::vector<TRewriteFixture> r;
   for (const TFixtureFile& f : FixtureFiles)
-    if (f.Interop) r.push_back({std::string(f.Name), std::string(f.Text), {}});
+    if (f.Interop)
+      r.push_back({std::string(f.Name), std::string(f.Text), {},
+                   std::find(std::begin(RefusedFixtures), std::end(RefusedFixtures), f.Name) !=
+                       std::end(RefusedFixtures)});
   // A multiple group of more copies than V2000 numbers atoms: a text built, not kept.
   r.push_back({"alkanediol_mul1000_v3000", interoptest::AlkanediolMulV3000(1000), {}});
   r.push_back({"bradykinin", {}, &Bradykinin});
