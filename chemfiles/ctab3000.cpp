@@ -591,6 +591,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     if (std::unique_ptr<ISGroupExport> exporter =
             MakeSGroupExportWithTemplates(Mol, XYScale, -XYScale)) {
       if (exporter->Molecule().HasBioSequences()) RaiseFail();
+      if (std::u16string why = DataGroupsBesideExport(Mol); !why.empty())
+        throw EFail(u"TCTab3000: " + why);
       InitMol(exporter->Molecule(), Options, exporter.get());
       exporter->OutToCTab3000(*this);
       return;

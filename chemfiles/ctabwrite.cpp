@@ -9,6 +9,7 @@
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/sgexport.h"
 #include "core/dynarrays.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
@@ -162,7 +163,10 @@ void TCTabWriter::Run() {
   if (!ComputeWritingScale(*Work, Scale, XMin, RealCoords, YMin)) return;
   std::unique_ptr<ISGroupExport> exporter;
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
-  if (exporter) Work = &exporter->Molecule();
+  if (exporter) {
+    if (std::u16string why = DataGroupsBesideExport(*Work); !why.empty()) throw EFail(u"TCTab: " + why);
+    Work = &exporter->Molecule();
+  }
   TMultipleGroupsDrawn drawn(*Work);
   if (!drawn.Refusal().empty()) throw EFail(u"TCTab: " + drawn.Refusal());
   Drawn = &drawn;
@@ -436,6 +440,17 @@ void PlaceCopiesAsRead(TMolecule& Copy, const TSDFMolecule& Source, const TMolDa
 }
 
 } // namespace
+
+std::u16string DataGroupsBesideExport(const TMolecule& Mol) {
+  const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol);
+  if (!source || !source->DataGroups) return {};
+  for (const TSDFSGroup* g : *source->DataGroups)
+    // The export describes modified residues itself, anew.
+    if (g->SGFieldDescription != kModificationField)
+      return u"data group \"" + g->FieldName() +
+             u"\" cannot be kept beside the residues and abbreviations written out";
+  return {};
+}
 
 TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
   const TMolDataMonomers* brackets = Mol.MonomersOrNil();

@@ -64,6 +64,11 @@ using TSGroupExportHook = std::unique_ptr<ISGroupExport> (*)(TMolecule& Mol, dou
                                                              double YScale);
 inline TSGroupExportHook SGroupExportHook = nullptr;
 
+// Why the data groups a read molecule keeps cannot go with an S-group export of it (their
+// atoms are numbered as the molecule's, not as the export's atoms): the writers refuse such a
+// write with this text rather than leave the groups out in silence. Empty when Mol keeps none.
+std::u16string DataGroupsBesideExport(const TMolecule& Mol);
+
 // The molfile text of the molecule behind atom N's label, its R and X atoms removed: the
 // "M  ZZJ" lines of V2000 and the expanded labels of V3000. False when the label has none.
 bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text);

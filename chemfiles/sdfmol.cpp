@@ -188,13 +188,23 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
     if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
     atomOfLine[size_t(line)] = i;
   }
+  // The atoms of folded copies stand at their unit's atoms.
+  for (const TFoldedCopies& f : FoldedCopies)
+    for (auto [copy, unit] : f.Lines)
+      if (copy >= 1 && unit >= 1 && size_t(unit) < atomOfLine.size() && atomOfLine[size_t(unit)]) {
+        if (size_t(copy) >= atomOfLine.size()) atomOfLine.resize(size_t(copy) + 1, 0);
+        if (!atomOfLine[size_t(copy)]) atomOfLine[size_t(copy)] = atomOfLine[size_t(unit)];
+      }
   for (const TSDFSGroup* g : Groups) {
     if (!g->IsData()) continue;
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Group3000 = nullptr;
     d->SGAtomList.clear();
+    // Each atom once (copies fold onto one unit atom).
+    std::vector<char> taken(size_t(AtomsCount()) + 1, 0);
     for (int32_t line : g->SGAtomList)
-      if (line >= 1 && size_t(line) < atomOfLine.size() && atomOfLine[size_t(line)])
+      if (line >= 1 && size_t(line) < atomOfLine.size() && atomOfLine[size_t(line)] &&
+          !taken[size_t(atomOfLine[size_t(line)])]++)
         d->SGAtomList.push_back(atomOfLine[size_t(line)]);
     // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
     d->SGBondList.clear();

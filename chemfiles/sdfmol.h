@@ -230,6 +230,9 @@ public:
     TDynInt32Array Unit;
     int32_t Count = 0;
     std::vector<TCopyPoint> Points;
+    // Each copy atom's atom line with its unit atom's: a data group on a copy moves to the
+    // unit (KeepDataGroups).
+    std::vector<std::pair<int32_t, int32_t>> Lines;
   };
   std::vector<TFoldedCopies> FoldedCopies;
   // Keeps the data groups of Groups (file numbering) as DataGroups.

@@ -553,6 +553,8 @@ void TMolContracter::FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Un
     for (size_t i : order) {
       const TAtom* a = AtomNo(*FMol, all[c * k + i]);
       kept.Points.push_back({a->X, a->Y, a->Xr, a->Yr, a->Zr});
+      kept.Lines.push_back(
+          {a->Reserved[AtomLineMark - 1], AtomNo(*FMol, Unit[i])->Reserved[AtomLineMark - 1]});
     }
   }
   FKeep->push_back(std::move(kept));
