@@ -109,6 +109,8 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, polyethylene_n_plus_1, true),
     TBX_FIXTURE(interoptest, ethanol_bp_typed, true),
     TBX_FIXTURE(interoptest, ethanol_long_note_v3000, true),
+    TBX_FIXTURE(interoptest, polystyrene_ph_sru_parent, true),
+    TBX_FIXTURE(interoptest, trichloroethane_mul_note_on_copy, true),
 };
 // The interop fixtures our reader must refuse (files that disagree with themselves): nothing
 // is written of them, and the search refuses them (tools/interop_check.py lists them too).

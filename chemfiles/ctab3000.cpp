@@ -595,6 +595,15 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
         throw EFail(u"TCTab3000: " + why);
       InitMol(exporter->Molecule(), Options, exporter.get());
       exporter->OutToCTab3000(*this);
+      // A superatom of the export inside a bracket names it as parent.
+      if (SGroups) {
+        std::vector<const TSDFSGroup*> groups;
+        for (TSGroup3000* g : *SGroups) groups.push_back(g->Poly.get());
+        for (auto [sup, parent] : SuperatomParents(groups))
+          for (TSGroup3000* g : *SGroups)
+            if (g->Poly->Num == sup && g->Remainder.find(u"PARENT=") == std::u16string::npos)
+              g->Remainder += (g->Remainder.empty() ? u"" : u" ") + (u"PARENT=" + IntStr(parent));
+      }
       return;
     }
   // Multiple groups are written with their copies drawn out.

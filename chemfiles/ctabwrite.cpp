@@ -185,6 +185,13 @@ void TCTabWriter::Run() {
     NextSGroup = exporter->GroupCount() + 1;
   }
   WriteMonomers();
+  // A superatom of the export inside a bracket names it as parent.
+  if (exporter && Table.Properties()) {
+    TSDFSGroups written;
+    for (TMolProperty* p : const_cast<TPropertiesBlock&>(*Table.Properties())) written.ReadSGroupLine(*p);
+    std::vector<const TSDFSGroup*> groups(written.begin(), written.end());
+    for (auto [sup, parent] : SuperatomParents(groups)) Table.SetProperty(sgkey::SPL, sup, parent);
+  }
   // The data groups a read molecule keeps; the export's renumbered atoms have none.
   if (Source && !exporter) {
     // Cut short, a value would be another value.
@@ -496,6 +503,26 @@ TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bond
   auto in = [&Atoms](int32_t A) { return std::find(Atoms.begin(), Atoms.end(), A) != Atoms.end(); };
   for (size_t b = 0; b < Bonds.size(); ++b)
     if (in(Bonds[b].first) != in(Bonds[b].second)) r.push_back(static_cast<int32_t>(b + 1));
+  return r;
+}
+
+std::vector<std::pair<int32_t, int32_t>> SuperatomParents(const std::vector<const TSDFSGroup*>& Groups) {
+  std::vector<std::pair<int32_t, int32_t>> r;
+  for (const TSDFSGroup* sup : Groups) {
+    if (sup->SGType != u"SUP" || sup->SGAtomList.empty()) continue;
+    const TSDFSGroup* best = nullptr;
+    for (const TSDFSGroup* g : Groups) {
+      if (g == sup || g->SGType == u"SUP" || g->IsData() ||
+          (best && g->SGAtomList.size() >= best->SGAtomList.size()))
+        continue;
+      TDynInt32Array atoms = g->SGAtomList;
+      std::sort(atoms.begin(), atoms.end());
+      if (std::all_of(sup->SGAtomList.begin(), sup->SGAtomList.end(),
+                      [&atoms](int32_t A) { return std::binary_search(atoms.begin(), atoms.end(), A); }))
+        best = g;
+    }
+    if (best) r.push_back({sup->Num, best->Num});
+  }
   return r;
 }
 

@@ -114,6 +114,11 @@ TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bond
 // none and for monomers without brackets.
 TDynInt32Array BracketParents(const TMolDataMonomers& M);
 
+// For each superatom ("SUP") of Groups with atoms, the number of the smallest other group
+// that is no superatom or data group and holds all of them (a phenyl drawn inside a repeat
+// unit has the unit as parent); superatoms inside none are left out.
+std::vector<std::pair<int32_t, int32_t>> SuperatomParents(const std::vector<const TSDFSGroup*>& Groups);
+
 // The charge and radical rules of the atom lines: charge field, "M  CHG" and "M  RAD" of
 // the line AtomNum.
 void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,

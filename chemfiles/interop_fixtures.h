@@ -1019,6 +1019,76 @@ M  V30 END CTAB
 M  END
 )MOL";
 
+// Polystyrene with its phenyl as a superatom whose parent is the repeat unit ("M  SPL"): the
+// superatom keeps its parent.
+inline constexpr std::string_view k_polystyrene_ph_sru_parent = R"MOL(polystyrene
+  -ZYXDRAW-01012412002D
+
+ 10 10  0  0  0  0  0  0  0  0999 V2000
+   -1.3000    0.0000    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5124   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0876   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0876   -2.8000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.3000   -3.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5124   -2.8000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.6000    0.7500    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3 10  1  0  0  0  0
+  4  5  2  0  0  0  0
+  5  6  1  0  0  0  0
+  6  7  2  0  0  0  0
+  7  8  1  0  0  0  0
+  8  9  2  0  0  0  0
+  9  4  1  0  0  0  0
+  3  5  1  0  0  0  0
+M  STY  2   1 SRU   2 SUP
+M  SLB  2   1   1   2   2
+M  SAL   1  8   2   3   4   5   6   7   8   9
+M  SBL   1  2   1   3
+M  SMT   1 n
+M  SCN  1   1 HT 
+M  SDI   1  4   -0.6500   -2.5000   -0.6500    1.5000
+M  SDI   1  4    2.0000    1.5000    2.0000   -2.5000
+M  SAL   2  6   4   5   6   7   8   9
+M  SBL   2  1  10
+M  SMT   2 Ph
+M  SPL  1   2   1
+M  END
+)MOL";
+
+// 1,1,1-Trichloroethane as a multiple group with a data group on a chlorine of a copy: the
+// data group moves to the unit's chlorine.
+inline constexpr std::string_view k_trichloroethane_mul_note_on_copy = R"MOL(1,1,1-trichloroethane
+  -ZYXDRAW-01012412002D
+
+  5  4  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980    0.0000    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980    1.5000    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  2  4  1  0  0  0  0
+  2  5  1  0  0  0  0
+M  STY  2   1 MUL   2 DAT
+M  SLB  1   1   1
+M  SAL   1  3   3   4   5
+M  SPA   1  1   3
+M  SBL   1  3   2   3   4
+M  SMT   1 3
+M  SDI   1  4    0.9000   -0.5000    0.9000    2.7500
+M  SDI   1  4    3.0000    2.7500    3.0000   -0.5000
+M  SAL   2  1   5
+M  SDT   2 NOTE
+M  SED   2 on a copy
+M  END
+)MOL";
+
 // HO-(CH2)n-OH (V3000) with its methylenes drawn out as a multiple group of n copies of one,
 // the crossing bonds and the brackets given: for counts beyond what V2000 numbers.
 inline std::string AlkanediolMulV3000(int N) {

@@ -42,6 +42,9 @@ KNOWN_DIFFERENCES = {
     # The same for a label with no "=": V3000 keeps it on the atom (ZYXLAB), which other
     # readers pass over.
     ("acetate_lone_label_v3000", "sgroups"): [],
+    # A superatom inside a repeat unit is written with the unit as its parent, which this
+    # original leaves unsaid (polystyrene_ph_sru_parent says it, and keeps it).
+    ("polystyrene_ph_sru", "sgroups"): [("SRU", 2, "", "n"), ("SUP", "SRU")],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms, a multiple group drawn out
 # to 1,002), all others must have one. RDKit takes seconds for each file of the long chain,
@@ -95,7 +98,8 @@ def sgroup(g, kinds):
         values = list(g.GetStringVectProp("DATAFIELDS")) if g.HasProp("DATAFIELDS") else []
         return (kind, name, ftype, info, tuple(values), len(g.GetAtoms()))
     if kind == "SUP":
-        return (kind,)
+        # A superatom's parent (a repeat unit it lies in).
+        return (kind, kinds.get(g.GetIntProp("PARENT"), "?") if g.HasProp("PARENT") else "")
     label = g.GetProp("LABEL") if g.HasProp("LABEL") else ""
     # A repeat unit drawn without a label is labelled "n", which the model shows and writes.
     if kind == "SRU" and not label:
