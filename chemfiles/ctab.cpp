@@ -16,22 +16,30 @@ constexpr double kFlatZTolerance = 0.001;
 constexpr std::u16string_view kMarkushWord = u"ZYXMARKUSH";
 constexpr std::u16string_view kDelocWord = u"ZYXDELOC";
 
-std::unique_ptr<TUnsortedStrColl> ReadVerbatim(TTextFile& T, TCTFLineReader& Reader,
-                                               int32_t Lines, const TCTab& Owner) {
-  auto block = std::make_unique<TUnsortedStrColl>(10, 10);
-  std::u16string s;
-  for (int32_t i = 0; i < Lines; ++i) {
-    if (!Reader.ReadLine(T, s)) Owner.RaiseFail();
-    block->PushStr(s);
-  }
-  return block;
-}
-
 // A line no table block holds: a property line ("M  END", "M  CHG" ...), a data item or the
 // record's end. Met where the counts line promised a bond, it ends the damaged record there,
 // never in the next record.
 bool EndsTableBlock(std::u16string_view S) {
   return S.starts_with(u"M  ") || S.starts_with(u">") || S.starts_with(SDFRecordEnd);
+}
+
+std::unique_ptr<TUnsortedStrColl> ReadVerbatim(TTextFile& T, TCTFLineReader& Reader,
+                                               int32_t Lines, const TCTab& Owner) {
+  auto block = std::make_unique<TUnsortedStrColl>(10, 10);
+  std::u16string s;
+  for (int32_t i = 0; i < Lines; ++i) {
+    // A property line or the record's end where the counts line promised more lines ends
+    // the damaged record there.
+    const bool any = Reader.ReadLine(T, s);
+    if (!any || EndsTableBlock(s)) {
+      if (any) Reader.Unget();
+      throw ECTabFail(u"line " + IntStr(i + 1) + u" of the " + IntStr(Lines) +
+                      u" atom list and text lines the counts line gives: " +
+                      (any ? u"\"" + TrimStr(s) + u"\" is no such line" : std::u16string(u"the file ends")));
+    }
+    block->PushStr(s);
+  }
+  return block;
 }
 
 std::unique_ptr<TPropertiesBlock> CopyProperties(const TPropertiesBlock& From) {

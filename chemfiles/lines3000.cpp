@@ -541,7 +541,16 @@ namespace {
 template <class Coll, class Make>
 void ReadBlockLines(TCTab& Table, int32_t& Index, Coll& C, Make&& MakeLine) {
   std::u16string raw;
-  while (NextV30RawLine(Table, Index, raw) && V30FirstWord(raw) != u"END") MakeLine(raw);
+  while (NextV30RawLine(Table, Index, raw) && V30FirstWord(raw) != u"END") {
+    try {
+      MakeLine(raw);
+    } catch (const ECTabFail&) {
+      throw;
+    } catch (const EFail&) {
+      // The refusal names the line that does not read.
+      throw ECTabFail(u"V3000 table: \"" + TrimStr(raw) + u"\" does not read");
+    }
+  }
 }
 } // namespace
 

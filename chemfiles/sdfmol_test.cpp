@@ -247,6 +247,14 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
        "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
        "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  END\n",
        head + u"V3000 table: no END CTAB after its BEGIN CTAB"},
+      {"a V3000 atom line that does not read",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C x y z 0\nM  V30 END ATOM\n"
+       "M  V30 END CTAB\nM  END\n",
+       head + u"V3000 table: \"1 C x y z 0\" does not read"},
+      {"atom list lines counted but not there",
+       "test\n\n\n  1  0  2  0  0  0  0  0  0  0999 V2000\n" + AtomLine(0, 0, "C") + "M  END\n",
+       head + u"line 1 of the 2 atom list and text lines the counts line gives: \"M  END\" is no such line"},
       {"a V3000 bond to an atom that is not there",
        "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
        "M  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n"
