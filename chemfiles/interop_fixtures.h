@@ -5,9 +5,9 @@
 // a multiple group of 51 copies, a superatom inside polymer brackets, a V3000 label
 // holding "=" or ending in "-", polymer groups without brackets, a data group of three lines,
 // and a multiple group of 1,000 copies (built by AlkanediolMulV3000). Beside them, files that
-// disagree with themselves (a multiple group's count, parent atoms or copies; a counts line
-// beyond its record; a record of header lines alone), which the reader must refuse, and
-// labels, data fields and values the writers once changed or cut. Read with our reader and
+// disagree with themselves (a counts line beyond its record, a record of header lines alone),
+// which the reader must refuse, a multiple group without parent atoms, and labels, data
+// fields and values the writers once changed or cut (tools/molrewrite.cpp adds variants). Read with our reader and
 // written again, each must read the same in other programs (tools/interop_check.py) and here.
 // chemfiles/all_fixtures.h lists them with the others (the interop test and the fuzz targets' seeds
 // are written from it).
@@ -878,57 +878,6 @@ M  SDI   1  4    4.5465    1.2500    4.5465   -0.5000
 M  END
 )MOL";
 
-// The same with a count of 9 for the three copies drawn: the file disagrees with itself and is
-// refused (once answered as nonanediol).
-inline constexpr std::string_view k_propanediol_mul_count9 = R"MOL(propane-1,3-diol
-  -ZYXDRAW-01012412002D
-
-  5  4  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.5980    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    3.8970    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    5.1960    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0  0  0  0
-  2  3  1  0  0  0  0
-  3  4  1  0  0  0  0
-  4  5  1  0  0  0  0
-M  STY  1   1 MUL
-M  SLB  1   1   1
-M  SAL   1  3   2   3   4
-M  SPA   1  1   2
-M  SBL   1  2   1   4
-M  SMT   1 9
-M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
-M  SDI   1  4    4.5465    1.2500    4.5465   -0.5000
-M  END
-)MOL";
-
-// The same with its parent atom outside the group: refused.
-inline constexpr std::string_view k_propanediol_mul_parent_outside = R"MOL(propane-1,3-diol
-  -ZYXDRAW-01012412002D
-
-  5  4  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.5980    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    3.8970    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    5.1960    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0  0  0  0
-  2  3  1  0  0  0  0
-  3  4  1  0  0  0  0
-  4  5  1  0  0  0  0
-M  STY  1   1 MUL
-M  SLB  1   1   1
-M  SAL   1  3   2   3   4
-M  SPA   1  1   1
-M  SBL   1  2   1   4
-M  SMT   1 3
-M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
-M  SDI   1  4    4.5465    1.2500    4.5465   -0.5000
-M  END
-)MOL";
-
 // Ethanol whose counts line gives two bonds more than it draws: refused at its own end.
 inline constexpr std::string_view k_ethanol_bond_count_over = R"MOL(ethanol
   -ZYXDRAW-01012412002D
@@ -1016,76 +965,6 @@ M  V30 lammable, colourless liquid; ethanol is a volatile, flammable, colourles-
 M  V30 s liquid;"
 M  V30 END SGROUP
 M  V30 END CTAB
-M  END
-)MOL";
-
-// Polystyrene with its phenyl as a superatom whose parent is the repeat unit ("M  SPL"): the
-// superatom keeps its parent.
-inline constexpr std::string_view k_polystyrene_ph_sru_parent = R"MOL(polystyrene
-  -ZYXDRAW-01012412002D
-
- 10 10  0  0  0  0  0  0  0  0999 V2000
-   -1.3000    0.0000    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
-    0.0000    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    1.3000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.5124   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    1.3000   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    0.0876   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    0.0876   -2.8000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    1.3000   -3.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.5124   -2.8000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.6000    0.7500    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0  0  0  0
-  2  3  1  0  0  0  0
-  3 10  1  0  0  0  0
-  4  5  2  0  0  0  0
-  5  6  1  0  0  0  0
-  6  7  2  0  0  0  0
-  7  8  1  0  0  0  0
-  8  9  2  0  0  0  0
-  9  4  1  0  0  0  0
-  3  5  1  0  0  0  0
-M  STY  2   1 SRU   2 SUP
-M  SLB  2   1   1   2   2
-M  SAL   1  8   2   3   4   5   6   7   8   9
-M  SBL   1  2   1   3
-M  SMT   1 n
-M  SCN  1   1 HT 
-M  SDI   1  4   -0.6500   -2.5000   -0.6500    1.5000
-M  SDI   1  4    2.0000    1.5000    2.0000   -2.5000
-M  SAL   2  6   4   5   6   7   8   9
-M  SBL   2  1  10
-M  SMT   2 Ph
-M  SPL  1   2   1
-M  END
-)MOL";
-
-// 1,1,1-Trichloroethane as a multiple group with a data group on a chlorine of a copy: the
-// data group moves to the unit's chlorine.
-inline constexpr std::string_view k_trichloroethane_mul_note_on_copy = R"MOL(1,1,1-trichloroethane
-  -ZYXDRAW-01012412002D
-
-  5  4  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.5980    0.0000    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
-    1.2990    2.2500    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
-    2.5980    1.5000    0.0000 Cl  0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0  0  0  0
-  2  3  1  0  0  0  0
-  2  4  1  0  0  0  0
-  2  5  1  0  0  0  0
-M  STY  2   1 MUL   2 DAT
-M  SLB  1   1   1
-M  SAL   1  3   3   4   5
-M  SPA   1  1   3
-M  SBL   1  3   2   3   4
-M  SMT   1 3
-M  SDI   1  4    0.9000   -0.5000    0.9000    2.7500
-M  SDI   1  4    3.0000    2.7500    3.0000   -0.5000
-M  SAL   2  1   5
-M  SDT   2 NOTE
-M  SED   2 on a copy
 M  END
 )MOL";
 

@@ -35,6 +35,17 @@ protected:
     TTextIn in(Text);
     return TSDFMolecule::Read(in.F);
   }
+  // Every record of In, each read or refused in turn.
+  static void ReadRecords(TTextIn& In, std::vector<std::unique_ptr<TSDFMolecule>>& Read,
+                          std::vector<std::u16string>& Refusals) {
+    while (!In.F.Eof()) {
+      try {
+        Read.push_back(TSDFMolecule::Read(In.F));
+      } catch (const EFail& e) {
+        Refusals.push_back(e.Message());
+      }
+    }
+  }
   // Hydrogens of a formula: implicit ones and explicit atoms of that name.
   static int32_t Count(TSDFMolecule& M, std::u16string_view Name) {
     int32_t n = 0;
@@ -284,13 +295,7 @@ TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {
   TTextIn in(record("first", 2, "1") + record("second", 3, "2") + record("third", 2, "3"));
   std::vector<std::unique_ptr<TSDFMolecule>> read;
   std::vector<std::u16string> refusals;
-  while (!in.F.Eof()) {
-    try {
-      read.push_back(TSDFMolecule::Read(in.F));
-    } catch (const EFail& e) {
-      refusals.push_back(e.Message());
-    }
-  }
+  ReadRecords(in, read, refusals);
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0]->GetMolName(), u"first");
   EXPECT_EQ(read[0]->GetDes(u"ID", true), u"1");
@@ -324,13 +329,7 @@ TEST_F(SDFMolecule, ABondCountTooLargeEndsAtItsOwnRecord) {
     TTextIn in(record("first", 1, "1") + record("second", 1 + over, "2") + record("third", 1, "3"));
     std::vector<std::unique_ptr<TSDFMolecule>> read;
     std::vector<std::u16string> refusals;
-    while (!in.F.Eof()) {
-      try {
-        read.push_back(TSDFMolecule::Read(in.F));
-      } catch (const EFail& e) {
-        refusals.push_back(e.Message());
-      }
-    }
+    ReadRecords(in, read, refusals);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0]->GetMolName(), u"first");
     EXPECT_EQ(read[1]->GetMolName(), u"third");

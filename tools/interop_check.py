@@ -51,7 +51,8 @@ KNOWN_DIFFERENCES = {
 # which our own tests read back: only the refusal is checked here.
 V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000"}
 # Files that disagree with themselves, which our reader must refuse (NAME.refused holds its
-# reason; chemfiles/all_fixtures.h RefusedFixtures): nothing of them is written.
+# reason; chemfiles/all_fixtures.h RefusedFixtures and the variants of tools/molrewrite.cpp):
+# nothing of them is written.
 READER_REFUSED = {"propanediol_mul_count9", "propanediol_mul_parent_outside",
                   "ethanol_bond_count_over", "header_lines_only"}
 REFUSAL_ONLY = {"chain_1100"}
