@@ -123,6 +123,20 @@ TEST_F(MolRewrite, AMultipleGroupOfAThousandCopiesIsSearchedAsDrawn) {
   EXPECT_EQ(r.V3000.find(" SRU "), std::string::npos);
 }
 
+// HO-(CH2)n-OH drawn out to the largest count a file holds folds onto its unit and is counted
+// once (the bound counts the folded molecule); a count beyond is refused, never multiplied.
+TEST_F(MolRewrite, MultipleGroupsAtTheBoundFoldOrAreRefused) {
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::string why;
+  std::unique_ptr<TSDFMolecule> most = ReadMolText(interoptest::AlkanediolMulV3000(32767), &why);
+  ASSERT_NE(most, nullptr) << why;
+  EXPECT_EQ(most->AtomsCount(), 3);
+  EXPECT_EQ(chem->MolFormulaString(most.get()), u"C32767H65536O2");
+  EXPECT_EQ(ReadMolText(interoptest::AlkanediolMulV3000(40000), &why), nullptr);
+  EXPECT_EQ(why, "TSDFMolecule: fail creating object: record \"alkanediol\", multiple group 1: a count "
+                 "of 40000 copies (1 to 32767 are read)");
+}
+
 // HO-(CH2)999-OH drawn out as a multiple group: every rewrite draws the copies where the file
 // drew them, 1,001 distinct points (never all on their unit's point).
 TEST_F(MolRewrite, CopiesOfAMultipleGroupKeepTheirPoints) {
