@@ -14,6 +14,7 @@
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomlist.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
@@ -163,10 +164,7 @@ void TCTabWriter::Run() {
   if (!ComputeWritingScale(*Work, Scale, XMin, RealCoords, YMin)) return;
   std::unique_ptr<ISGroupExport> exporter;
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
-  if (exporter) {
-    if (std::u16string why = DataGroupsBesideExport(*Work); !why.empty()) throw EFail(u"TCTab: " + why);
-    Work = &exporter->Molecule();
-  }
+  if (exporter) Work = &exporter->Molecule();
   TMultipleGroupsDrawn drawn(*Work);
   if (!drawn.Refusal().empty()) throw EFail(u"TCTab: " + drawn.Refusal());
   Drawn = &drawn;
@@ -192,8 +190,8 @@ void TCTabWriter::Run() {
     std::vector<const TSDFSGroup*> groups(written.begin(), written.end());
     for (auto [sup, parent] : SuperatomParents(groups)) Table.SetProperty(sgkey::SPL, sup, parent);
   }
-  // The data groups a read molecule keeps; the export's renumbered atoms have none.
-  if (Source && !exporter) {
+  // The data groups a read molecule keeps, beside the export's groups renumbered as its atoms.
+  if (Source) {
     // Cut short, a value would be another value.
     if (std::u16string why = Source->DataValueBeyondV2000(); !why.empty()) throw EFail(u"TCTab: " + why);
     TSDFSGroups data;
@@ -202,7 +200,8 @@ void TCTabWriter::Run() {
       FY = -FY;
     };
     for (std::unique_ptr<TSDFSGroup>& d :
-         Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
+         exporter ? DataGroupsBesideExport(*Source, exporter->Molecule(), NextSGroup, toFile, u"TCTab")
+                  : Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
       ++NextSGroup;
       data.InsertOrFree(d.release());
     }
@@ -448,15 +447,35 @@ void PlaceCopiesAsRead(TMolecule& Copy, const TSDFMolecule& Source, const TMolDa
 
 } // namespace
 
-std::u16string DataGroupsBesideExport(const TMolecule& Mol) {
+std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
+    const TMolecule& Mol, const TMolecule& Export, int32_t FirstNum,
+    const std::function<void(double X, double Y, double& FX, double& FY)>& ToFile,
+    std::u16string_view Writer) {
+  std::vector<std::unique_ptr<TSDFSGroup>> r;
   const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol);
-  if (!source || !source->DataGroups) return {};
-  for (const TSDFSGroup* g : *source->DataGroups)
+  if (!source || !source->DataGroups) return r;
+  // The molecule's atoms in the export: those that hold no group stand first, in order.
+  const int32_t n = Mol.AtomsCount();
+  TDynInt32Array map(size_t(n) + 1, 0);
+  bool aligned = true;
+  for (int32_t i = 1, j = 0; i <= n; ++i) {
+    const TAtom* a = Mol.AtomPtr(i - 1);
+    if (AtomHasSubMol(a)) continue;
+    const TAtom* b = ++j <= Export.AtomsCount() ? Export.AtomPtr(j - 1) : nullptr;
+    aligned = aligned && b && b->Name == a->Name && b->X == a->X && b->Y == a->Y;
+    map[size_t(i)] = j;
+  }
+  for (std::unique_ptr<TSDFSGroup>& d : source->DataGroupsToWrite(FirstNum, n, ToFile)) {
     // The export describes modified residues itself, anew.
-    if (g->SGFieldDescription != kModificationField)
-      return u"data group \"" + g->FieldName() +
-             u"\" cannot be kept beside the residues and abbreviations written out";
-  return {};
+    if (d->SGFieldDescription == kModificationField) continue;
+    for (int32_t& a : d->SGAtomList)
+      if (a = map[size_t(a)]; a == 0 || !aligned)
+        throw EFail(std::u16string(Writer) + u": data group \"" + d->FieldName() +
+                    u"\" lies on atoms of an abbreviation or residue, which are written out");
+    d->Num = FirstNum + int32_t(r.size());
+    r.push_back(std::move(d));
+  }
+  return r;
 }
 
 TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {

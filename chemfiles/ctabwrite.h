@@ -10,6 +10,7 @@
 // cannot hold is left out, never cut: a map above 999, a charge beyond 15.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,10 +65,16 @@ using TSGroupExportHook = std::unique_ptr<ISGroupExport> (*)(TMolecule& Mol, dou
                                                              double YScale);
 inline TSGroupExportHook SGroupExportHook = nullptr;
 
-// Why the data groups a read molecule keeps cannot go with an S-group export of it (their
-// atoms are numbered as the molecule's, not as the export's atoms): the writers refuse such a
-// write with this text rather than leave the groups out in silence. Empty when Mol keeps none.
-std::u16string DataGroupsBesideExport(const TMolecule& Mol);
+// The data groups a read molecule (Mol, when it is a TSDFMolecule) keeps, to write beside an
+// S-group export of it, numbered from FirstNum: their atoms renumbered as Export's, whose atoms
+// not drawn out of abbreviations or residues stand first, in Mol's order (checked by element
+// and point); the export's own residue descriptions are left to it. EFail naming the group
+// (Writer before the text) for one on an atom the export draws out, or when the atoms do not
+// line up: the writers say what they cannot keep rather than leave it out in silence.
+std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
+    const TMolecule& Mol, const TMolecule& Export, int32_t FirstNum,
+    const std::function<void(double X, double Y, double& FX, double& FY)>& ToFile,
+    std::u16string_view Writer);
 
 // The molfile text of the molecule behind atom N's label, its R and X atoms removed: the
 // "M  ZZJ" lines of V2000 and the expanded labels of V3000. False when the label has none.

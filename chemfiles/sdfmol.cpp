@@ -10,6 +10,7 @@
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -188,6 +189,16 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
     if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
     atomOfLine[size_t(line)] = i;
   }
+  // An atom that went into an abbreviation stands at the abbreviation's atom, whose
+  // sub-molecule keeps the atom line marks: a group on it is no group on nothing.
+  for (int32_t i = 1; i <= AtomsCount(); ++i)
+    if (const TAtomSubMolecule* sub = AtomSubMol(AtomPtr(i - 1)))
+      for (int32_t k = 1; k <= sub->AtomsCount(); ++k) {
+        const int32_t line = Mark(*sub->AtomPtr(k - 1), AtomLineMark);
+        if (line < 1) continue;
+        if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
+        if (!atomOfLine[size_t(line)]) atomOfLine[size_t(line)] = i;
+      }
   // The atoms of folded copies stand at their unit's atoms.
   for (const TFoldedCopies& f : FoldedCopies)
     for (auto [copy, unit] : f.Lines)

@@ -488,16 +488,16 @@ TEST_F(RoundTrip, WhatAWriterCannotKeepItSays) {
     std::u16string Why;
   };
   const TCase cases[] = {
-      {"a data group beside an abbreviation",
+      {"a data group on an abbreviation's atom",
        replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
-                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   1\nM  SDT   2 NOTE\nM  SED   2 ring\n"),
+                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
        sChooseFormatAutomatically,
-       u"TCTab: data group \"NOTE\" cannot be kept beside the residues and abbreviations written out"},
+       u"TCTab: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
       {"the same in V3000",
        replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
-                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   1\nM  SDT   2 NOTE\nM  SED   2 ring\n"),
+                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
        sExportTo3000Always,
-       u"TCTab3000: data group \"NOTE\" cannot be kept beside the residues and abbreviations written out"},
+       u"TCTab3000: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
       {"a value beyond V2000, forced V2000", std::string(interoptest::k_ethanol_long_note_v3000), 0,
        u"TCTab: data group \"NOTE\": a value of 251 characters, beyond the 200 a V2000 table holds"},
   };
@@ -506,6 +506,22 @@ TEST_F(RoundTrip, WhatAWriterCannotKeepItSays) {
     auto m = ReadMol(WithCRLF(c.File));
     EXPECT_FALSE(m->RefreshSDF(c.Options));
     EXPECT_EQ(m->WriteError, c.Why);
+  }
+  // A data group beside the abbreviation, on a ring atom, goes with it in either format.
+  for (TSDFMolWriteOptionsSet options : {TSDFMolWriteOptionsSet(0), TSDFMolWriteOptionsSet(sExportTo3000Always)}) {
+    auto ring = ReadMol(WithCRLF(replaced(
+        rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
+        "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   2\nM  SDT   2 NOTE\nM  SED   2 ring\n")));
+    ASSERT_TRUE(ring->RefreshSDF(options)) << plat::Utf16ToUtf8(ring->WriteError);
+    const std::string text = Written(*ring, options);
+    SCOPED_TRACE(text);
+    auto back = ReadMol(text);
+    ASSERT_NE(back->DataGroups, nullptr);
+    ASSERT_EQ(back->DataGroups->Count(), 1);
+    ASSERT_FALSE(back->DataGroups->At(0)->SGData.empty());
+    EXPECT_EQ(back->DataGroups->At(0)->SGData[0], u"ring");
+    ASSERT_EQ(back->DataGroups->At(0)->SGAtomList.size(), 1u);
+    EXPECT_EQ(back->AtomPtr(back->DataGroups->At(0)->SGAtomList[0] - 1)->X, ring->AtomPtr(1)->X);
   }
   auto note = ReadMol(WithCRLF(interoptest::k_ethanol_long_note_v3000));
   EXPECT_TRUE(NeedsV3000(*note));

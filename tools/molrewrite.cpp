@@ -87,7 +87,7 @@ std::vector<TRewriteFixture> RewriteFixtures() {
                        std::end(RefusedFixtures)});
   // Fixtures with a line changed or added: a multiple group whose count disagrees with its
   // copies, one whose parent atom lies outside it (both refused), a superatom naming its
-  // repeat unit as parent, a data group on a chlorine of a copy.
+  // repeat unit as parent, a data group on a chlorine of a copy, one beside an abbreviation.
   r.push_back({"propanediol_mul_count9",
                Variant(interoptest::k_propanediol_mul_no_parent, "M  SMT   1 3\n",
                        "M  SPA   1  1   2\nM  SMT   1 9\n"),
@@ -102,6 +102,10 @@ std::vector<TRewriteFixture> RewriteFixtures() {
                Variant(Variant(interoptest::k_trichloroethane_mul, "M  STY  1   1 MUL\n",
                                "M  STY  2   1 MUL   2 DAT\n"),
                        "M  END\n", "M  SAL   2  1   5\nM  SDT   2 NOTE\nM  SED   2 on a copy\nM  END\n"),
+               {}});
+  r.push_back({"benzoic_acid_sup_note",
+               Variant(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
+                       "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   2\nM  SDT   2 NOTE\nM  SED   2 ring\n"),
                {}});
   // A multiple group of more copies than V2000 numbers atoms: a text built, not kept.
   r.push_back({"alkanediol_mul1000_v3000", interoptest::AlkanediolMulV3000(1000), {}});
