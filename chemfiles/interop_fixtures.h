@@ -5,8 +5,7 @@
 // a multiple group of 51 copies, a superatom inside polymer brackets, a V3000 label
 // holding "=" or ending in "-", polymer groups without brackets, a data group of three lines,
 // and a multiple group of 1,000 copies (built by AlkanediolMulV3000). Beside them, files that
-// disagree with themselves (a counts line beyond its record, a record of header lines alone),
-// which the reader must refuse, a multiple group without parent atoms, and labels, data
+// disagree with themselves (a record of header lines alone), which the reader must refuse, a multiple group without parent atoms, and labels, data
 // fields and values the writers once changed or cut (tools/molrewrite.cpp adds variants). Read with our reader and
 // written again, each must read the same in other programs (tools/interop_check.py) and here.
 // chemfiles/all_fixtures.h lists them with the others (the interop test and the fuzz targets' seeds
@@ -878,19 +877,6 @@ M  SDI   1  4    4.5465    1.2500    4.5465   -0.5000
 M  END
 )MOL";
 
-// Ethanol whose counts line gives two bonds more than it draws: refused at its own end.
-inline constexpr std::string_view k_ethanol_bond_count_over = R"MOL(ethanol
-  -ZYXDRAW-01012412002D
-
-  3  4  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.5980    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0  0  0  0
-  2  3  1  0  0  0  0
-M  END
-)MOL";
-
 // A record of header lines alone: refused, not passed over.
 inline constexpr std::string_view k_header_lines_only = R"MOL(ethanol
   -ZYXDRAW-01012412002D
@@ -918,25 +904,6 @@ M  SCN  1   1 HT
 M  SMT   1 n+1
 M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
 M  SDI   1  4    3.2480    1.2500    3.2480   -0.5000
-M  END
-)MOL";
-
-// Ethanol with a numeric data field and its units ("BP", type N, units C): V3000 keeps both.
-inline constexpr std::string_view k_ethanol_bp_typed = R"MOL(ethanol
-  -ZYXDRAW-01012412002D
-
-  3  2  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-    2.5980    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0  0  0  0
-  2  3  1  0  0  0  0
-M  STY  1   1 DAT
-M  SLB  1   1   1
-M  SAL   1  1   3
-M  SDT   1 BP                            N C
-M  SDD   1     0.0000    0.0000    DA    ALL  1       5
-M  SED   1 78.4
 M  END
 )MOL";
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "chemfiles/all_fixtures.h"
+#include "chemfiles/interop_fixtures.h"
+#include "chemfiles/roundtrip_fixtures.h"
+#include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
@@ -86,8 +89,10 @@ std::vector<TRewriteFixture> RewriteFixtures() {
                    std::find(std::begin(RefusedFixtures), std::end(RefusedFixtures), f.Name) !=
                        std::end(RefusedFixtures)});
   // Fixtures with a line changed or added: a multiple group whose count disagrees with its
-  // copies, one whose parent atom lies outside it (both refused), a superatom naming its
-  // repeat unit as parent, a data group on a chlorine of a copy, one beside an abbreviation.
+  // copies, one whose parent atom lies outside it, a counts line two bonds beyond its record
+  // (all three refused), a numeric data field with its units (V3000 keeps both), a superatom
+  // naming its repeat unit as parent, a data group on a chlorine of a copy, one beside an
+  // abbreviation.
   r.push_back({"propanediol_mul_count9",
                Variant(interoptest::k_propanediol_mul_no_parent, "M  SMT   1 3\n",
                        "M  SPA   1  1   2\nM  SMT   1 9\n"),
@@ -96,6 +101,15 @@ std::vector<TRewriteFixture> RewriteFixtures() {
                Variant(interoptest::k_propanediol_mul_no_parent, "M  SMT   1 3\n",
                        "M  SPA   1  1   1\nM  SMT   1 3\n"),
                {}, true});
+  r.push_back({"ethanol_bond_count_over",
+               Variant(sdtest::k_ethanol, "  3  2  0", "  3  4  0"), {}, true});
+  r.push_back({"ethanol_bp_typed",
+               Variant(sdtest::k_ethanol, "M  END\n",
+                       "M  STY  1   1 DAT\nM  SLB  1   1   1\nM  SAL   1  1   3\n"
+                       "M  SDT   1 BP                            N C\n"
+                       "M  SDD   1     0.0000    0.0000    DA    ALL  1       5\n"
+                       "M  SED   1 78.4\nM  END\n"),
+               {}});
   r.push_back({"polystyrene_ph_sru_parent",
                Variant(interoptest::k_polystyrene_ph_sru, "M  END\n", "M  SPL  1   2   1\nM  END\n"), {}});
   r.push_back({"trichloroethane_mul_note_on_copy",
