@@ -28,6 +28,16 @@ std::u16string Refusal(int32_t MessageId, const std::u16string& Path) {
   return InMolfile(plat::LoadResString(MessageId), Path);
 }
 
+// The reader's reason in its refusal (what follows its class's "fail creating object: ");
+// empty when it gave none.
+std::u16string ReaderReason(const std::u16string& Message) {
+  constexpr std::u16string_view kLead = u"fail creating object";
+  const size_t at = Message.find(kLead);
+  if (at == std::u16string::npos) return Message;
+  std::u16string rest = Message.substr(at + kLead.size());
+  return rest.starts_with(u": ") ? rest.substr(2) : std::u16string();
+}
+
 // An atom of an element no chemist bonds (its only valence 0: He, Ne, Ar, Rn) drawn with a
 // bond is a label ("Ar", an aryl), never that gas.
 bool IsBondedNobleGas(const TAtom& A) {
@@ -106,11 +116,14 @@ public:
         throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
     }
     std::unique_ptr<TMolecule> mol;
+    std::u16string why;
     try {
       mol = InchiReadMolFileHook(Path);
-    } catch (const EFail&) {
+    } catch (const EFail& e) {
+      why = ReaderReason(e.Message());
     }
-    if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path));
+    // The reader's words (the record, its line and field) go with the file's name.
+    if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
     // A query stands for several compounds: none to name in any mode.

@@ -32,7 +32,8 @@ inline constexpr char16_t NoAtomsMessage[] =
 // Reads structures through InchiReadMolFileHook (chemcalc/inchi_dll.h); EFail "The
 // structure reader is not available" while it is empty. A file that gives no structure
 // with atoms raises EFail with one of the texts above, or the reader's not-textual text,
-// naming the file. The structure comes with its aromatic systems in Kekule form
+// naming the file; a file the reader refuses has the reader's reason after it (": record
+// "x", bond line 2 ..."). The structure comes with its aromatic systems in Kekule form
 // (KekulizeAromaticSystems, chemcalc/kekulize.h, its placements of left-out ring
 // hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
 // <path>"), for a query (IDS_INCHI_QUERY_BONDS, IDS_INCHI_QUERY_ATOMS or both in

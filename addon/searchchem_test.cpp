@@ -5,6 +5,7 @@
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/toolkit_fixtures.h"
@@ -246,7 +247,17 @@ TEST_F(SearchChemTest, FilesWithoutAStructureSayWhy) {
   } cases[] = {
       {"empty", "", u"Cannot read chemical structure from empty mol-file " + name},
       {"truncated", std::string(sdtest::k_benzene.substr(0, 150)),
-       u"Cannot read chemical structure from mol-file " + name},
+       u"Cannot read chemical structure from mol-file " + name +
+           u": record \"benzene\", atom line 2 of the 6 the counts line gives: \"1.21\" is no atom line"},
+      {"header lines alone", "lonely\n  -ZYXDRAW-01012412002D\n\n$$$$\n",
+       u"Cannot read chemical structure from mol-file " + name +
+           u": record \"lonely\", no counts line in the record"},
+      {"a multiple group whose count disagrees with its copies",
+       std::string(interoptest::k_trichloroethane_mul).replace(
+           interoptest::k_trichloroethane_mul.find("M  SMT   1 3"), 12, "M  SMT   1 4"),
+       u"Cannot read chemical structure from mol-file " + name +
+           u": record \"1,1,1-trichloroethane\", multiple group 1: a count of 4, but 3 atoms drawn "
+           u"for 1 parent atoms"},
       {"binary", std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0", 16),
        u"File " + name + u" is not textual"},
       {"no atoms", noAtoms, u"Chemical structure of mol-file " + name + u" does not contain atoms"},

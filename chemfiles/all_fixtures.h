@@ -101,6 +101,13 @@ inline constexpr TFixtureFile FixtureFiles[] = {
     TBX_FIXTURE(interoptest, polyethylene_ht_sru, true),
     TBX_FIXTURE(interoptest, acetate_label_v3000, true),
     TBX_FIXTURE(interoptest, acetate_lone_label_v3000, true),
+    TBX_FIXTURE(interoptest, propanediol_mul_no_parent, true),
+    TBX_FIXTURE(interoptest, header_lines_only, true),
+    TBX_FIXTURE(interoptest, polyethylene_n_plus_1, true),
+    TBX_FIXTURE(interoptest, ethanol_long_note_v3000, true),
 };
+// The interop fixtures our reader must refuse (files that disagree with themselves): nothing
+// is written of them, and the search refuses them (tools/interop_check.py lists them too).
+inline constexpr std::string_view RefusedFixtures[] = {"header_lines_only"};
 #undef TBX_FIXTURE
 // clang-format on

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chemfiles/ctab3000.h"
+#include "chemfiles/molfile.h"
 #include "chemfiles/sgroups.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -15,12 +16,27 @@ constexpr double kFlatZTolerance = 0.001;
 constexpr std::u16string_view kMarkushWord = u"ZYXMARKUSH";
 constexpr std::u16string_view kDelocWord = u"ZYXDELOC";
 
+// A line no table block holds: a property line ("M  END", "M  CHG" ...), a data item or the
+// record's end. Met where the counts line promised a bond, it ends the damaged record there,
+// never in the next record.
+bool EndsTableBlock(std::u16string_view S) {
+  return S.starts_with(u"M  ") || S.starts_with(u">") || S.starts_with(SDFRecordEnd);
+}
+
 std::unique_ptr<TUnsortedStrColl> ReadVerbatim(TTextFile& T, TCTFLineReader& Reader,
                                                int32_t Lines, const TCTab& Owner) {
   auto block = std::make_unique<TUnsortedStrColl>(10, 10);
   std::u16string s;
   for (int32_t i = 0; i < Lines; ++i) {
-    if (!Reader.ReadLine(T, s)) Owner.RaiseFail();
+    // A property line or the record's end where the counts line promised more lines ends
+    // the damaged record there.
+    const bool any = Reader.ReadLine(T, s);
+    if (!any || EndsTableBlock(s)) {
+      if (any) Reader.Unget();
+      throw ECTabFail(u"line " + IntStr(i + 1) + u" of the " + IntStr(Lines) +
+                      u" atom list and text lines the counts line gives: " +
+                      (any ? u"\"" + TrimStr(s) + u"\" is no such line" : std::u16string(u"the file ends")));
+    }
     block->PushStr(s);
   }
   return block;
@@ -111,7 +127,17 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       }
       t->InsertAtom(std::move(line));
     }
-    for (int32_t i = 0; i < c.Bonds; ++i) t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
+    for (int32_t i = 0; i < c.Bonds; ++i) {
+      std::u16string next;
+      const bool any = Reader.ReadLine(T, next);
+      if (any) Reader.Unget();
+      if (!any || EndsTableBlock(next))
+        throw ECTabFail(u"bond line " + IntStr(i + 1) + u" of the " + IntStr(c.Bonds) +
+                        u" the counts line gives: " +
+                        (any ? u"\"" + TrimStr(next) + u"\" is no bond line"
+                             : std::u16string(u"the file ends")));
+      t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
+    }
     if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, *t);
     if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, *t);
     t->FProps = TPropertiesBlock::Read(T, SkipHeader, Reader);

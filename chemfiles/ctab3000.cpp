@@ -585,6 +585,18 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
 void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates) {
   // Step 1.
   if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
+  auto toFile = [this](double X, double Y, double& FX, double& FY) {
+    FX = RealCoords ? X : (X - XMin) * XYScale;
+    FY = RealCoords ? -Y : -(Y - YMin) * XYScale;
+  };
+  auto addDataGroups = [this](std::vector<std::unique_ptr<TSDFSGroup>> Groups) {
+    for (std::unique_ptr<TSDFSGroup>& d : Groups) {
+      auto g = std::make_unique<TSGroup3000>();
+      g->Poly = std::move(d);
+      g->Poly->Group3000 = g.get();
+      AddSGroup(std::move(g));
+    }
+  };
   // Step 2: bio sequences and abbreviations are written as the atoms and S-groups of an
   // expanded copy.
   if (!Templates)
@@ -593,10 +605,23 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       if (exporter->Molecule().HasBioSequences()) RaiseFail();
       InitMol(exporter->Molecule(), Options, exporter.get());
       exporter->OutToCTab3000(*this);
+      // The data groups a read molecule keeps, renumbered as the export's atoms.
+      addDataGroups(DataGroupsBesideExport(Mol, exporter->Molecule(),
+                                           TColl::GetCount(SGroups.get()) + 1, toFile, u"TCTab3000"));
+      // A superatom of the export inside a bracket names it as parent.
+      if (SGroups) {
+        std::vector<const TSDFSGroup*> groups;
+        for (TSGroup3000* g : *SGroups) groups.push_back(g->Poly.get());
+        for (auto [sup, parent] : SuperatomParents(groups))
+          for (TSGroup3000* g : *SGroups)
+            if (g->Poly->Num == sup && g->Remainder.find(u"PARENT=") == std::u16string::npos)
+              g->Remainder += (g->Remainder.empty() ? u"" : u" ") + (u"PARENT=" + IntStr(parent));
+      }
       return;
     }
   // Multiple groups are written with their copies drawn out.
   TMultipleGroupsDrawn drawn(Mol);
+  if (!drawn.Refusal().empty()) throw EFail(u"TCTab3000: " + drawn.Refusal());
   TMolecule& M = drawn.Molecule();
   // Step 3: atoms.
   const int32_t n = M.AtomsCount();
@@ -727,18 +752,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     AddSGroup(std::move(g));
   }
   // The data groups a read molecule keeps.
-  auto toFile = [this](double X, double Y, double& FX, double& FY) {
-    FX = RealCoords ? X : (X - XMin) * XYScale;
-    FY = RealCoords ? -Y : -(Y - YMin) * XYScale;
-  };
   if (const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol))
-    for (std::unique_ptr<TSDFSGroup>& d :
-         source->DataGroupsToWrite(TColl::GetCount(SGroups.get()) + 1, M.AtomsCount(), toFile)) {
-      auto g = std::make_unique<TSGroup3000>();
-      g->Poly = std::move(d);
-      g->Poly->Group3000 = g.get();
-      AddSGroup(std::move(g));
-    }
+    addDataGroups(source->DataGroupsToWrite(TColl::GetCount(SGroups.get()) + 1, M.AtomsCount(), toFile));
   // Step 9.
   if (!(Options & sDoNotWriteEnhStereo)) GetCollection().AddEnhStereo(CollectMolEnhStereo(M));
 }
@@ -890,7 +905,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   });
   // Step 7.
   if (t->Collection) t->Collection->CollectEnhStereo()->ApplyTo(Mol);
-  if (t->SGroups && ContractSGroupsHook) ContractSGroupsHook(Mol, groups, true);
+  if (t->SGroups && ContractSGroupsHook && !ContractSGroupsHook(Mol, groups, true)) return false;
   Mol.KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(Mol);
   return true;

@@ -9,10 +9,12 @@
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
+#include "chemfiles/sgexport.h"
 #include "core/dynarrays.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomlist.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
@@ -164,6 +166,7 @@ void TCTabWriter::Run() {
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
   if (exporter) Work = &exporter->Molecule();
   TMultipleGroupsDrawn drawn(*Work);
+  if (!drawn.Refusal().empty()) throw EFail(u"TCTab: " + drawn.Refusal());
   Drawn = &drawn;
   Work = &drawn.Molecule();
   if (Work->AtomsCount() > kMaxLineNumber) FailTooMany(u"atoms");
@@ -180,15 +183,25 @@ void TCTabWriter::Run() {
     NextSGroup = exporter->GroupCount() + 1;
   }
   WriteMonomers();
-  // The data groups a read molecule keeps; the export's renumbered atoms have none.
-  if (Source && !exporter) {
+  // A superatom of the export inside a bracket names it as parent.
+  if (exporter && Table.Properties()) {
+    TSDFSGroups written;
+    for (TMolProperty* p : const_cast<TPropertiesBlock&>(*Table.Properties())) written.ReadSGroupLine(*p);
+    std::vector<const TSDFSGroup*> groups(written.begin(), written.end());
+    for (auto [sup, parent] : SuperatomParents(groups)) Table.SetProperty(sgkey::SPL, sup, parent);
+  }
+  // The data groups a read molecule keeps, beside the export's groups renumbered as its atoms.
+  if (Source) {
+    // Cut short, a value would be another value.
+    if (std::u16string why = Source->DataValueBeyondV2000(); !why.empty()) throw EFail(u"TCTab: " + why);
     TSDFSGroups data;
     auto toFile = [this](double X, double Y, double& FX, double& FY) {
       PointOut(static_cast<float>(X), static_cast<float>(Y), FX, FY);
       FY = -FY;
     };
     for (std::unique_ptr<TSDFSGroup>& d :
-         Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
+         exporter ? DataGroupsBesideExport(*Source, exporter->Molecule(), NextSGroup, toFile, u"TCTab")
+                  : Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
       ++NextSGroup;
       data.InsertOrFree(d.release());
     }
@@ -412,6 +425,59 @@ void TCTabWriter::WriteDistrCharges() {
 
 // ---- Helpers ----
 
+namespace {
+
+// The copies drawn after atom Before get the points the file drew them at, where the
+// molecule read keeps them for this bracket's unit and count.
+void PlaceCopiesAsRead(TMolecule& Copy, const TSDFMolecule& Source, const TMolDataMonomer& Bracket,
+                       int32_t Count, int32_t Before) {
+  TDynInt32Array unit = Bracket.AsDynArray();
+  std::sort(unit.begin(), unit.end());
+  const size_t drawn = size_t(Copy.AtomsCount() - Before);
+  for (const TSDFMolecule::TFoldedCopies& f : Source.FoldedCopies) {
+    if (f.Count != Count || f.Unit != unit || f.Points.size() != drawn) continue;
+    for (size_t i = 0; i < drawn; ++i) {
+      TAtom* a = Copy.AtomPtr(Before + int32_t(i));
+      const TSDFMolecule::TCopyPoint& p = f.Points[i];
+      a->X = p.X, a->Y = p.Y, a->Xr = p.Xr, a->Yr = p.Yr, a->Zr = p.Zr;
+    }
+    return;
+  }
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
+    const TMolecule& Mol, const TMolecule& Export, int32_t FirstNum,
+    const std::function<void(double X, double Y, double& FX, double& FY)>& ToFile,
+    std::u16string_view Writer) {
+  std::vector<std::unique_ptr<TSDFSGroup>> r;
+  const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol);
+  if (!source || !source->DataGroups) return r;
+  // The molecule's atoms in the export: those that hold no group stand first, in order.
+  const int32_t n = Mol.AtomsCount();
+  TDynInt32Array map(size_t(n) + 1, 0);
+  bool aligned = true;
+  for (int32_t i = 1, j = 0; i <= n; ++i) {
+    const TAtom* a = Mol.AtomPtr(i - 1);
+    if (AtomHasSubMol(a)) continue;
+    const TAtom* b = ++j <= Export.AtomsCount() ? Export.AtomPtr(j - 1) : nullptr;
+    aligned = aligned && b && b->Name == a->Name && b->X == a->X && b->Y == a->Y;
+    map[size_t(i)] = j;
+  }
+  for (std::unique_ptr<TSDFSGroup>& d : source->DataGroupsToWrite(FirstNum, n, ToFile)) {
+    // The export describes modified residues itself, anew.
+    if (d->SGFieldDescription == kModificationField) continue;
+    for (int32_t& a : d->SGAtomList)
+      if (a = map[size_t(a)]; a == 0 || !aligned)
+        throw EFail(std::u16string(Writer) + u": data group \"" + d->FieldName() +
+                    u"\" lies on atoms of an abbreviation or residue, which are written out");
+    d->Num = FirstNum + int32_t(r.size());
+    r.push_back(std::move(d));
+  }
+  return r;
+}
+
 TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
   const TMolDataMonomers* brackets = Mol.MonomersOrNil();
   if (!brackets) return;
@@ -420,6 +486,7 @@ TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
   for (const TMolDataMonomer* b : *brackets) any = any || (b && MultipleGroupCount(*b) > 0);
   if (!any) return;
   FCopy = TMolecule::MakeCopy(&Mol);
+  const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol);
   FCopies.resize(size_t(n));
   FHasCopies.assign(size_t(n), false);
   TMolDataMonomers* own = FCopy->MonomersOrNil();
@@ -427,9 +494,17 @@ TMultipleGroupsDrawn::TMultipleGroupsDrawn(TMolecule& Mol) : FMol(&Mol) {
     const TMolDataMonomer* b = own->At(k);
     const int32_t count = b ? MultipleGroupCount(*b) : 0;
     const int32_t before = FCopy->AtomsCount();
-    if (count == 0 || !RepeatMultipleGroupUnit(*FCopy, *b, count)) continue;
+    if (count == 0) continue;
+    if (!RepeatMultipleGroupUnit(*FCopy, *b, count)) {
+      if (FRefusal.empty())
+        FRefusal = u"a multiple group of " + IntStr(count) + u" copies of " + IntStr(b->Count()) +
+                   u" atoms cannot be drawn out (a unit crossed by more than two bonds, or more than " +
+                   IntStr(MaxDrawnOutAtoms) + u" atoms)";
+      continue;
+    }
     FHasCopies[size_t(k)] = true;
     for (int32_t a = before + 1; a <= FCopy->AtomsCount(); ++a) FCopies[size_t(k)].push_back(a);
+    if (source) PlaceCopiesAsRead(*FCopy, *source, *b, count, before);
   }
   FCopy->MakeRingBonds(false, false);
 }
@@ -447,6 +522,26 @@ TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bond
   auto in = [&Atoms](int32_t A) { return std::find(Atoms.begin(), Atoms.end(), A) != Atoms.end(); };
   for (size_t b = 0; b < Bonds.size(); ++b)
     if (in(Bonds[b].first) != in(Bonds[b].second)) r.push_back(static_cast<int32_t>(b + 1));
+  return r;
+}
+
+std::vector<std::pair<int32_t, int32_t>> SuperatomParents(const std::vector<const TSDFSGroup*>& Groups) {
+  std::vector<std::pair<int32_t, int32_t>> r;
+  for (const TSDFSGroup* sup : Groups) {
+    if (sup->SGType != u"SUP" || sup->SGAtomList.empty()) continue;
+    const TSDFSGroup* best = nullptr;
+    for (const TSDFSGroup* g : Groups) {
+      if (g == sup || g->SGType == u"SUP" || g->IsData() ||
+          (best && g->SGAtomList.size() >= best->SGAtomList.size()))
+        continue;
+      TDynInt32Array atoms = g->SGAtomList;
+      std::sort(atoms.begin(), atoms.end());
+      if (std::all_of(sup->SGAtomList.begin(), sup->SGAtomList.end(),
+                      [&atoms](int32_t A) { return std::binary_search(atoms.begin(), atoms.end(), A); }))
+        best = g;
+    }
+    if (best) r.push_back({sup->Num, best->Num});
+  }
   return r;
 }
 

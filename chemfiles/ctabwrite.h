@@ -10,6 +10,7 @@
 // cannot hold is left out, never cut: a map above 999, a charge beyond 15.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,6 +65,17 @@ using TSGroupExportHook = std::unique_ptr<ISGroupExport> (*)(TMolecule& Mol, dou
                                                              double YScale);
 inline TSGroupExportHook SGroupExportHook = nullptr;
 
+// The data groups a read molecule (Mol, when it is a TSDFMolecule) keeps, to write beside an
+// S-group export of it, numbered from FirstNum: their atoms renumbered as Export's, whose atoms
+// not drawn out of abbreviations or residues stand first, in Mol's order (checked by element
+// and point); the export's own residue descriptions are left to it. EFail naming the group
+// (Writer before the text) for one on an atom the export draws out, or when the atoms do not
+// line up: the writers say what they cannot keep rather than leave it out in silence.
+std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
+    const TMolecule& Mol, const TMolecule& Export, int32_t FirstNum,
+    const std::function<void(double X, double Y, double& FX, double& FY)>& ToFile,
+    std::u16string_view Writer);
+
 // The molfile text of the molecule behind atom N's label, its R and X atoms removed: the
 // "M  ZZJ" lines of V2000 and the expanded labels of V3000. False when the label has none.
 bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text);
@@ -87,12 +99,17 @@ public:
   // The atoms of the copies of the molecule's K-th bracket (0-based), in order; nil when it
   // is no multiple group or its unit could not be repeated.
   const TDynInt32Array* CopiesOf(int32_t K) const;
+  // Why a multiple group could not be drawn out (its unit crossed by more than two bonds, or
+  // too many atoms): written any other way it would stand for another molecule, so the
+  // writers refuse it with this text. Empty when every one was drawn.
+  const std::u16string& Refusal() const { return FRefusal; }
 
 private:
   TMolecule* FMol;
   std::unique_ptr<TMolecule> FCopy;
   std::vector<TDynInt32Array> FCopies;
   std::vector<bool> FHasCopies;
+  std::u16string FRefusal;
 };
 
 // The 1-based numbers of the bonds, given by their atom pairs, with exactly one atom in
@@ -103,6 +120,11 @@ TDynInt32Array CrossingBondsOf(std::span<const std::pair<int32_t, int32_t>> Bond
 // hold all of its atoms and more (the repeat units of a copolymer have it as parent); -1 for
 // none and for monomers without brackets.
 TDynInt32Array BracketParents(const TMolDataMonomers& M);
+
+// For each superatom ("SUP") of Groups with atoms, the number of the smallest other group
+// that is no superatom or data group and holds all of them (a phenyl drawn inside a repeat
+// unit has the unit as parent); superatoms inside none are left out.
+std::vector<std::pair<int32_t, int32_t>> SuperatomParents(const std::vector<const TSDFSGroup*>& Groups);
 
 // The charge and radical rules of the atom lines: charge field, "M  CHG" and "M  RAD" of
 // the line AtomNum.

@@ -4,7 +4,9 @@
 // atom lists next to query bonds, aromatic rings, labels on atoms with hydrogens or a charge,
 // a multiple group of 51 copies, a superatom inside polymer brackets, a V3000 label
 // holding "=" or ending in "-", polymer groups without brackets, a data group of three lines,
-// and a multiple group of 1,000 copies (built by AlkanediolMulV3000). Read with our reader and
+// and a multiple group of 1,000 copies (built by AlkanediolMulV3000). Beside them, files that
+// disagree with themselves (a record of header lines alone), which the reader must refuse, a multiple group without parent atoms, and labels, data
+// fields and values the writers once changed or cut (tools/molrewrite.cpp adds variants). Read with our reader and
 // written again, each must read the same in other programs (tools/interop_check.py) and here.
 // chemfiles/all_fixtures.h lists them with the others (the interop test and the fuzz targets' seeds
 // are written from it).
@@ -845,6 +847,89 @@ M  V30 1 1 1 2
 M  V30 END BOND
 M  V30 BEGIN SGROUP
 M  V30 1 SUP 0 ATOMS=(1 2) LABEL="CO2-"
+M  V30 END SGROUP
+M  V30 END CTAB
+M  END
+)MOL";
+
+// Propane-1,3-diol with its methylenes drawn as a multiple group of three that names no parent
+// atoms (no "M  SPA"): its first copy is the unit.
+inline constexpr std::string_view k_propanediol_mul_no_parent = R"MOL(propane-1,3-diol
+  -ZYXDRAW-01012412002D
+
+  5  4  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8970    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1960    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+  4  5  1  0  0  0  0
+M  STY  1   1 MUL
+M  SLB  1   1   1
+M  SAL   1  3   2   3   4
+M  SBL   1  2   1   4
+M  SMT   1 3
+M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
+M  SDI   1  4    4.5465    1.2500    4.5465   -0.5000
+M  END
+)MOL";
+
+// A record of header lines alone: refused, not passed over.
+inline constexpr std::string_view k_header_lines_only = R"MOL(ethanol
+  -ZYXDRAW-01012412002D
+
+$$$$
+)MOL";
+
+// Polyethylene whose repeat unit is labelled "n+1": written back as read.
+inline constexpr std::string_view k_polyethylene_n_plus_1 = R"MOL(polyethylene
+  -ZYXDRAW-01012412002D
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5980    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8970    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+M  STY  1   1 SRU
+M  SLB  1   1   1
+M  SAL   1  2   2   3
+M  SBL   1  2   1   3
+M  SCN  1   1 HT 
+M  SMT   1 n+1
+M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
+M  SDI   1  4    3.2480    1.2500    3.2480   -0.5000
+M  END
+)MOL";
+
+// Ethanol with a note longer than a V2000 table holds: the automatic choice writes V3000 and
+// forced V2000 is refused.
+inline constexpr std::string_view k_ethanol_long_note_v3000 = R"MOL(ethanol
+  -ZYXDRAW-01012412002D
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 3 2 1 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 0.0000 0.0000 0.0000 0
+M  V30 2 C 1.2990 0.7500 0.0000 0
+M  V30 3 O 2.5980 0.0000 0.0000 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 DAT 0 ATOMS=(1 3) FIELDNAME=NOTE FIELDDATA="A note longer than a V2000-
+M  V30  table holds: ethanol is a volatile, flammable, colourless liquid; ethan-
+M  V30 ol is a volatile, flammable, colourless liquid; ethanol is a volatile, f-
+M  V30 lammable, colourless liquid; ethanol is a volatile, flammable, colourles-
+M  V30 s liquid;"
 M  V30 END SGROUP
 M  V30 END CTAB
 M  END

@@ -390,6 +390,12 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
     }
   if (w.TakeValueText(u"ZYXLAB", v)) p.LongName = v;
   if (w.TakeValueText(u"FIELDNAME", v)) p.SGFieldDescription = v;
+  {
+    std::u16string type, info;
+    w.TakeValueText(u"FIELDTYPE", type);
+    w.TakeValueText(u"FIELDINFO", info);
+    if (!type.empty() || !info.empty()) p.SetFieldParts(p.SGFieldDescription, type, info);
+  }
   if (w.TakeValueText(u"FIELDDISP", v)) p.SGFieldDisplay = v;
   while (w.TakeValueText(u"FIELDDATA", v)) p.SGData.push_back(v);
   if (w.TakeValueText(u"ZYXPOLYSTEREO", v)) p.SGStereo = v;
@@ -467,6 +473,8 @@ std::vector<std::u16string> TSGroup3000::GetLines() {
     for (const TSDF3000AttachOrder& o : *p.AttachPoints)
       s += u" SAP=(3 " + IntStr(o.Atom1) + u' ' + IntStr(o.Atom2) + u' ' + o.Order + u')';
   if (!p.SGFieldDescription.empty()) AppendV30Quoted(s, u"FIELDNAME", p.FieldName());
+  if (!p.FieldType().empty()) AppendV30Quoted(s, u"FIELDTYPE", p.FieldType());
+  if (!p.FieldInfo().empty()) AppendV30Quoted(s, u"FIELDINFO", p.FieldInfo());
   // Quoted whole: the display's columns and a value's blanks are kept as they are.
   auto quotedWhole = [&s](std::u16string_view Key, std::u16string_view Text) {
     std::u16string d;
@@ -533,7 +541,16 @@ namespace {
 template <class Coll, class Make>
 void ReadBlockLines(TCTab& Table, int32_t& Index, Coll& C, Make&& MakeLine) {
   std::u16string raw;
-  while (NextV30RawLine(Table, Index, raw) && V30FirstWord(raw) != u"END") MakeLine(raw);
+  while (NextV30RawLine(Table, Index, raw) && V30FirstWord(raw) != u"END") {
+    try {
+      MakeLine(raw);
+    } catch (const ECTabFail&) {
+      throw;
+    } catch (const EFail&) {
+      // The refusal names the line that does not read.
+      throw ECTabFail(u"V3000 table: \"" + TrimStr(raw) + u"\" does not read");
+    }
+  }
 }
 } // namespace
 

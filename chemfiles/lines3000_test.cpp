@@ -226,7 +226,7 @@ TEST(Lines3000, CreatePolymerReadsItsLabelAsAV3000Table) {
       {u"alt", u"", u"COP", u"ALT", u"", u"", u"HT"},
       {u"blk", u"", u"COP", u"BLO", u"", u"", u"HT"},
       {u"c12", u"", u"COM", u"", u"", u"", u"HT"},
-      {u"n+1 units", u"", u"SRU", u"", u"", u"n+1 units", u"HT"},
+      {u"n+1 units", u"", u"SRU", u"", u"n+1 units", u"", u"HT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.Bottom));

@@ -158,7 +158,10 @@ std::unique_ptr<TMolFile> TMolFile::Read(TTextFile& T, bool SkipHeader, TCTFLine
     r.ReadLine(T, s);
     if (!IsRecordEnd(s)) r.Unget();
   }
-  if (!SkipHeader && !FindMolfileHeader(T, r, *m)) m->RaiseFail();
+  // A record without a counts line (header lines alone, or lines no table begins with) is
+  // refused with the reason.
+  if (!SkipHeader && !FindMolfileHeader(T, r, *m))
+    throw ECTabFail(RecordNamed(m->GetMolName()) + u"no counts line in the record");
   try {
     m->CTab = TCTab::Read(T, SkipHeader, r);
   } catch (const ECTabFail& e) {
@@ -230,9 +233,20 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   // than copied: no line written there while they are read is one of them.
   static_assert(kHeaderWindow <= TCTFLineReader::HistoryDepth);
   std::array<std::u16string_view, kHeaderWindow> lines;
-  int32_t n = 0;
-  for (std::u16string_view v; n < kHeaderWindow && Reader.ReadLineView(T, v);) lines[n++] = v;
-  if (n == 0) return false;
+  int32_t read = 0;
+  // Never past the record's "$$$$": lines read beyond it would be lost to the next record.
+  for (std::u16string_view v; read < kHeaderWindow && Reader.ReadLineView(T, v);) {
+    lines[read++] = v;
+    if (IsRecordEnd(v)) break;
+  }
+  if (read == 0) return false;
+  // The lines before the record's end.
+  const int32_t n = IsRecordEnd(lines[read - 1]) ? read - 1 : read;
+  // A refused record is named by its first line.
+  auto refuse = [&](std::u16string_view First) {
+    if (n > 0) MF.SetMolName(First);
+    return false;
+  };
 
   // The header lines before the counts line and how many lines to give back.
   std::array<std::u16string_view, kHeaderLines> header;
@@ -249,6 +263,7 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
       if (!Strict || !ParseIntColumns(lines[K], 1, 3, atoms) || atoms == 0) return true;
       return K + 1 < n ? IsAtomLikeLine(lines[K + 1]) : n < kHeaderWindow;
     };
+    if (n == 0) return -1;
     if (CountsLikeBefore(lines[n - 1], nullptr) && plausible(n - 1)) return n - 1;
     for (int32_t k = n - 2; k >= 0; --k)
       if (CountsLikeBefore(lines[k], &lines[k + 1]) && plausible(k)) return k;
@@ -258,15 +273,20 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
   if (counts < 0) counts = find(false);
   if (counts >= 0) {
     for (int32_t k = std::max(0, counts - kHeaderLines); k < counts; ++k) header[headerCount++] = lines[k];
-    giveBack = n - counts;
+    giveBack = read - counts;
+  } else if (n < read) {
+    // A record of header lines alone ends at its "$$$$".
+    return refuse(lines[0]);
   } else {
-    if (n < kHeaderWindow) return false;
-    // Slide a window of three header lines and a candidate over the file.
+    if (n < kHeaderWindow) return refuse(lines[0]);
+    // Slide a window of three header lines and a candidate over the file; the first line is
+    // kept for a refusal, as the history moves on.
+    const std::u16string first(lines[0]);
     std::vector<std::u16string> window(lines.begin() + 1, lines.begin() + 4);
     std::u16string candidate(lines[4]);
     for (;;) {
       std::u16string x;
-      if (!Reader.ReadLine(T, x)) return false;
+      if (!Reader.ReadLine(T, x) || IsRecordEnd(x)) return refuse(first);
       if (IsCountsLikeLine(candidate, &x)) {
         slid = window;
         giveBack = 2;

@@ -12,6 +12,7 @@
 #include "core/zyxstr.h"
 #include "molecule/atomlist.h"
 #include "molecule/atomparams.h"
+#include "molecule/atomsubmol.h"
 #include "molecule/coordmol.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -192,13 +193,33 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
     if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
     atomOfLine[size_t(line)] = i;
   }
+  // An atom that went into an abbreviation stands at the abbreviation's atom, whose
+  // sub-molecule keeps the atom line marks: a group on it is no group on nothing.
+  for (int32_t i = 1; i <= AtomsCount(); ++i)
+    if (const TAtomSubMolecule* sub = AtomSubMol(AtomPtr(i - 1)))
+      for (int32_t k = 1; k <= sub->AtomsCount(); ++k) {
+        const int32_t line = Mark(*sub->AtomPtr(k - 1), AtomLineMark);
+        if (line < 1) continue;
+        if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
+        if (!atomOfLine[size_t(line)]) atomOfLine[size_t(line)] = i;
+      }
+  // The atoms of folded copies stand at their unit's atoms.
+  for (const TFoldedCopies& f : FoldedCopies)
+    for (auto [copy, unit] : f.Lines)
+      if (copy >= 1 && unit >= 1 && size_t(unit) < atomOfLine.size() && atomOfLine[size_t(unit)]) {
+        if (size_t(copy) >= atomOfLine.size()) atomOfLine.resize(size_t(copy) + 1, 0);
+        if (!atomOfLine[size_t(copy)]) atomOfLine[size_t(copy)] = atomOfLine[size_t(unit)];
+      }
   for (const TSDFSGroup* g : Groups) {
     if (!g->IsData()) continue;
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Group3000 = nullptr;
     d->SGAtomList.clear();
+    // Each atom once (copies fold onto one unit atom).
+    std::vector<char> taken(size_t(AtomsCount()) + 1, 0);
     for (int32_t line : g->SGAtomList)
-      if (line >= 1 && size_t(line) < atomOfLine.size() && atomOfLine[size_t(line)])
+      if (line >= 1 && size_t(line) < atomOfLine.size() && atomOfLine[size_t(line)] &&
+          !taken[size_t(atomOfLine[size_t(line)])]++)
         d->SGAtomList.push_back(atomOfLine[size_t(line)]);
     // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
     d->SGBondList.clear();
@@ -234,6 +255,17 @@ TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
     r.push_back(std::move(d));
   }
   return r;
+}
+
+std::u16string TSDFMolecule::DataValueBeyondV2000() const {
+  if (!DataGroups) return {};
+  for (const TSDFSGroup* g : *DataGroups)
+    for (const std::u16string& v : g->SGData)
+      if (v.size() > MaxV2000DataValue)
+        return u"data group \"" + g->FieldName() + u"\": a value of " +
+               IntStr(int32_t(v.size())) + u" characters, beyond the " +
+               IntStr(int32_t(MaxV2000DataValue)) + u" a V2000 table holds";
+  return {};
 }
 
 bool TSDFMolecule::RefuseRead(std::u16string Why) {
@@ -286,6 +318,7 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->YMin = M->YMin;
   m->XYScale = M->XYScale;
   m->PlainCTab = M->PlainCTab;
+  m->FoldedCopies = M->FoldedCopies;
   if (M->DataGroups) {
     m->DataGroups = std::make_unique<TSDFSGroups>();
     for (const TSDFSGroup* g : *M->DataGroups)
@@ -605,7 +638,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   });
   // Step 10.
   if (enhStereo) enhStereo->ApplyTo(*this);
-  if (ContractSGroupsHook) ContractSGroupsHook(*this, groups, false);
+  if (ContractSGroupsHook && !ContractSGroupsHook(*this, groups, false)) return false;
   KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);
   return true;

@@ -45,8 +45,9 @@ inline TConvertFromCTab3000Hook ConvertFromCTab3000Hook = nullptr;
 // the S-groups stay in the record only.
 using TProcessSGroups2000Hook = void (*)(TSDFMolecule& Mol, TCTab& Table, TSDFSGroups& Groups);
 inline TProcessSGroups2000Hook ProcessSGroups2000Hook = nullptr;
-// Contracts the collected S-groups (multiple groups). Empty: nothing is contracted.
-using TContractSGroupsHook = void (*)(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000);
+// Contracts the collected S-groups (multiple groups); false (the read refused, ReadError
+// set) for a multiple group whose copies disagree with it. Empty: nothing is contracted.
+using TContractSGroupsHook = bool (*)(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000);
 inline TContractSGroupsHook ContractSGroupsHook = nullptr;
 // Reads the molfile text of an "M  ZZJ" label and adds it to the molecule's expanded labels
 // under LongName. Empty: the label has no expanded molecule.
@@ -219,10 +220,31 @@ public:
   // Kept through Duplicate; both table writers write them into a rebuilt record (not beside
   // the residues and abbreviations an S-group export expands).
   std::unique_ptr<TSDFSGroups> DataGroups;
+  // ---- The points of multiple-group copies folded on reading ----
+  // A rewrite draws the copies out again where the file drew them: Unit the folded group's
+  // atoms (the molecule's numbers, ascending), Points those of each copy's atoms in turn, in
+  // the unit's order. Kept through Duplicate; a writer uses an entry only where its unit and
+  // count still match a bracket.
+  struct TCopyPoint {
+    int32_t X = 0, Y = 0;
+    float Xr = 0, Yr = 0, Zr = 0;
+  };
+  struct TFoldedCopies {
+    TDynInt32Array Unit;
+    int32_t Count = 0;
+    std::vector<TCopyPoint> Points;
+    // Each copy atom's atom line with its unit atom's: a data group on a copy moves to the
+    // unit (KeepDataGroups).
+    std::vector<std::pair<int32_t, int32_t>> Lines;
+  };
+  std::vector<TFoldedCopies> FoldedCopies;
   // Keeps the data groups of Groups (file numbering) as DataGroups.
   void KeepDataGroups(const TSDFSGroups& Groups);
   // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,
   // an absolute display's point given in the file's coordinates by ToFile (from drawing ones).
+  // Why a V2000 table cannot hold a kept data group (a value beyond MaxV2000DataValue);
+  // empty when it can.
+  std::u16string DataValueBeyondV2000() const;
   using TPointToFile = std::function<void(double X, double Y, double& FX, double& FY)>;
   std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
                                                              const TPointToFile& ToFile) const;

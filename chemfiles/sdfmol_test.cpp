@@ -35,6 +35,17 @@ protected:
     TTextIn in(Text);
     return TSDFMolecule::Read(in.F);
   }
+  // Every record of In, each read or refused in turn.
+  static void ReadRecords(TTextIn& In, std::vector<std::unique_ptr<TSDFMolecule>>& Read,
+                          std::vector<std::u16string>& Refusals) {
+    while (!In.F.Eof()) {
+      try {
+        Read.push_back(TSDFMolecule::Read(In.F));
+      } catch (const EFail& e) {
+        Refusals.push_back(e.Message());
+      }
+    }
+  }
   // Hydrogens of a formula: implicit ones and explicit atoms of that name.
   static int32_t Count(TSDFMolecule& M, std::u16string_view Name) {
     int32_t n = 0;
@@ -237,7 +248,7 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
       {"fewer atoms counted than drawn", Molfile(1, 1, two + bond),
        head + u"bond line 1: no atom number (the table has 1 atoms)"},
       {"more bonds counted than drawn", Molfile(2, 2, two + bond),
-       head + u"bond line 2: no atom number (the table has 2 atoms)"},
+       head + u"bond line 2 of the 2 the counts line gives: \"M  END\" is no bond line"},
       {"a bond to an atom that is not there", Molfile(2, 1, two + "  1  3  1  0  0  0  0\n"),
        head + u"bond line 1: no atom 3 (the table has 2 atoms)"},
       {"a negative count",
@@ -247,6 +258,14 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
        "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
        "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  END\n",
        head + u"V3000 table: no END CTAB after its BEGIN CTAB"},
+      {"a V3000 atom line that does not read",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C x y z 0\nM  V30 END ATOM\n"
+       "M  V30 END CTAB\nM  END\n",
+       head + u"V3000 table: \"1 C x y z 0\" does not read"},
+      {"atom list lines counted but not there",
+       "test\n\n\n  1  0  2  0  0  0  0  0  0  0999 V2000\n" + AtomLine(0, 0, "C") + "M  END\n",
+       head + u"line 1 of the 2 atom list and text lines the counts line gives: \"M  END\" is no such line"},
       {"a V3000 bond to an atom that is not there",
        "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
        "M  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n"
@@ -276,13 +295,7 @@ TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {
   TTextIn in(record("first", 2, "1") + record("second", 3, "2") + record("third", 2, "3"));
   std::vector<std::unique_ptr<TSDFMolecule>> read;
   std::vector<std::u16string> refusals;
-  while (!in.F.Eof()) {
-    try {
-      read.push_back(TSDFMolecule::Read(in.F));
-    } catch (const EFail& e) {
-      refusals.push_back(e.Message());
-    }
-  }
+  ReadRecords(in, read, refusals);
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0]->GetMolName(), u"first");
   EXPECT_EQ(read[0]->GetDes(u"ID", true), u"1");
@@ -301,6 +314,52 @@ TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {
   for (size_t p = text.find("$$$$"); p != std::string::npos; p = text.find("$$$$", p + 1)) ++ends;
   EXPECT_EQ(ends, 2u);
   EXPECT_EQ(text.find("second"), std::string::npos);
+}
+
+// A record whose counts line gives more bonds than it draws ends at its own "M  END" or
+// "$$$$": however many lines the count reaches past them, the next record is read whole.
+TEST_F(SDFMolecule, ABondCountTooLargeEndsAtItsOwnRecord) {
+  auto record = [](const char* Name, int Bonds, const char* Item) {
+    return std::string(Name) + "\n  -ZYXDRAW-01012412002D\n\n" +
+           ctftest::V2000CountsLine(2, Bonds) + AtomLine(0, 0, "C") + AtomLine(1.3, 0.75, "O") +
+           "  1  2  1  0  0  0  0\nM  CHG  1   2  -1\nM  END\n> <ID>\n" + Item + "\n\n$$$$\n";
+  };
+  for (int over : {2, 8, 20}) {
+    SCOPED_TRACE(over);
+    TTextIn in(record("first", 1, "1") + record("second", 1 + over, "2") + record("third", 1, "3"));
+    std::vector<std::unique_ptr<TSDFMolecule>> read;
+    std::vector<std::u16string> refusals;
+    ReadRecords(in, read, refusals);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->GetMolName(), u"first");
+    EXPECT_EQ(read[1]->GetMolName(), u"third");
+    EXPECT_EQ(read[1]->GetDes(u"ID", true), u"3");
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], u"TSDFMolecule: fail creating object: record \"second\", bond line 2 of the " +
+                               IntStr(1 + over) + u" the counts line gives: \"M  CHG  1   2  -1\" is no bond line");
+  }
+}
+
+// A record of header lines alone is one refusal, named; the record after it reads whole.
+TEST_F(SDFMolecule, ARecordOfHeaderLinesAloneIsRefused) {
+  const std::string good = "next\n  -ZYXDRAW-01012412002D\n\n" + ctftest::V2000CountsLine(1, 0) +
+                           AtomLine(0, 0, "C") + "M  END\n$$$$\n";
+  for (const std::string& lonely : {std::string("lonely\n  -ZYXDRAW-01012412002D\n\n$$$$\n"),
+                                    std::string("lonely\n$$$$\n"),
+                                    std::string("lonely\nno\ntable\nat\nall\nhere\n$$$$\n")}) {
+    SCOPED_TRACE(lonely);
+    TTextIn in(lonely + good);
+    try {
+      TSDFMolecule::Read(in.F);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(),
+                u"TSDFMolecule: fail creating object: record \"lonely\", no counts line in the record");
+    }
+    std::unique_ptr<TSDFMolecule> next = TSDFMolecule::Read(in.F);
+    EXPECT_EQ(next->GetMolName(), u"next");
+    EXPECT_EQ(next->AtomsCount(), 1);
+  }
 }
 
 TEST_F(SDFMolecule, MarkushCentreBecomesASpecialBond) {

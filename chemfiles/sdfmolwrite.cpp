@@ -89,6 +89,9 @@ uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode) {
         f |= mffMultipleNotHT;
     }
   }
+  if (const auto* sdf = dynamic_cast<const TSDFMolecule*>(&Mol);
+      !V3000Mode && sdf && !sdf->DataValueBeyondV2000().empty())
+    f |= mffLongDataValue;
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, false)) f |= mffMarkush;
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, true)) f |= mffDelocBonds;
   if (Mol.DistrChargesOrNil() && Mol.DistrChargesOrNil()->Count() > 0) f |= mffDistrCharges;

@@ -473,6 +473,86 @@ struct TRoundTripCase {
   std::string AsRead = {};
 };
 
+// What a writer cannot keep it says: the caller's answer is false and WriteError holds why;
+// the automatic choice takes V3000 where only V3000 holds a value.
+TEST_F(RoundTrip, WhatAWriterCannotKeepItSays) {
+  auto replaced = [](std::string_view Text, std::string_view From, std::string_view To) {
+    std::string s(Text);
+    s.replace(s.find(From), From.size(), To);
+    return s;
+  };
+  struct TCase {
+    const char* What;
+    std::string File;
+    TSDFMolWriteOptionsSet Options;
+    std::u16string Why;
+  };
+  const TCase cases[] = {
+      {"a data group on an abbreviation's atom",
+       replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
+                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
+       sChooseFormatAutomatically,
+       u"TCTab: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
+      {"the same in V3000",
+       replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
+                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
+       sExportTo3000Always,
+       u"TCTab3000: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
+      {"a value beyond V2000, forced V2000", std::string(interoptest::k_ethanol_long_note_v3000), 0,
+       u"TCTab: data group \"NOTE\": a value of 251 characters, beyond the 200 a V2000 table holds"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ReadMol(WithCRLF(c.File));
+    EXPECT_FALSE(m->RefreshSDF(c.Options));
+    EXPECT_EQ(m->WriteError, c.Why);
+  }
+  // A data group beside the abbreviation, on a ring atom, goes with it in either format.
+  for (TSDFMolWriteOptionsSet options : {TSDFMolWriteOptionsSet(0), TSDFMolWriteOptionsSet(sExportTo3000Always)}) {
+    auto ring = ReadMol(WithCRLF(replaced(
+        rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
+        "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   2\nM  SDT   2 NOTE\nM  SED   2 ring\n")));
+    ASSERT_TRUE(ring->RefreshSDF(options)) << plat::Utf16ToUtf8(ring->WriteError);
+    const std::string text = Written(*ring, options);
+    SCOPED_TRACE(text);
+    auto back = ReadMol(text);
+    ASSERT_NE(back->DataGroups, nullptr);
+    ASSERT_EQ(back->DataGroups->Count(), 1);
+    ASSERT_FALSE(back->DataGroups->At(0)->SGData.empty());
+    EXPECT_EQ(back->DataGroups->At(0)->SGData[0], u"ring");
+    ASSERT_EQ(back->DataGroups->At(0)->SGAtomList.size(), 1u);
+    EXPECT_EQ(back->AtomPtr(back->DataGroups->At(0)->SGAtomList[0] - 1)->X, ring->AtomPtr(1)->X);
+  }
+  auto note = ReadMol(WithCRLF(interoptest::k_ethanol_long_note_v3000));
+  EXPECT_TRUE(NeedsV3000(*note));
+  ASSERT_TRUE(note->RefreshSDF(sChooseFormatAutomatically));
+  EXPECT_TRUE(note->CTab()->ExtendedMolfile());
+}
+
+// A data group on a copy of a multiple group goes to the unit's atom the copy stands for; the
+// copies are written back where the file drew them.
+TEST_F(RoundTrip, ADataGroupOnACopyGoesToItsUnit) {
+  std::string file(interoptest::k_trichloroethane_mul);
+  file.replace(file.find("M  STY  1   1 MUL\n"), 18,
+               "M  STY  2   1 MUL   2 DAT\nM  SAL   2  1   5\nM  SDT   2 NOTE\nM  SED   2 copy\n");
+  auto m = ReadMol(WithCRLF(file));
+  ASSERT_EQ(m->AtomsCount(), 3);
+  ASSERT_NE(m->DataGroups, nullptr);
+  ASSERT_EQ(m->DataGroups->Count(), 1);
+  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList, (TDynInt32Array{3}));
+  ASSERT_TRUE(m->RefreshSDF(sExportTo3000Always));
+  const std::string v3000 = Written(*m, sExportTo3000Always);
+  EXPECT_NE(v3000.find("DAT 0 ATOMS=(1 3) XBONDS=(0) FIELDNAME=NOTE"), std::string::npos) << v3000;
+  // The three chlorines at the file's points (scaled as written).
+  auto back = ReadMol(v3000);
+  ASSERT_EQ(back->AtomsCount(), 3);
+  ASSERT_NE(back->FoldedCopies.size(), 0u);
+  const auto& points = back->FoldedCopies[0].Points;
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NE(points[0].X, points[1].X);
+  EXPECT_NE(points[0].Y, points[1].Y);
+}
+
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
   const std::string mul(rttest::k_propanediol_mul_v3000);
   const std::string mulAsRead = [&] {

@@ -90,8 +90,10 @@ void ProcessSGroups3000(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups
   Mol.RemoveTrivialBioSequences();
 }
 
-void ContractSGroups(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000) {
-  TMolContracter(Mol, Groups, V3000).Contract();
+bool ContractSGroups(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000) {
+  Mol.FoldedCopies.clear();
+  std::u16string why = TMolContracter(Mol, Groups, V3000).Contract();
+  return why.empty() || Mol.RefuseRead(std::move(why));
 }
 
 } // namespace
@@ -373,35 +375,120 @@ void TSDFMolSGroupsConverter::PlaceBrackets(TMolDataMonomer& Mon) {
 
 // ---- Multiple groups ----
 
-void TAbstractMolContracter::Contract() {
-  TDynInt32Array deletions;
+std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int32_t Count,
+                                                  TDynInt32Array& Unit) const {
   const int32_t limit = AtomLimit();
-  // Copies that could not be drawn out again stay as read.
-  if (limit > MaxDrawnOutAtoms) return;
+  const auto& all = Group.SGAtomList;
+  if (Count < 1 || Count > MaxMultipleGroupCount)
+    return u"a count of " + IntStr(Count) + u" copies (1 to " + IntStr(MaxMultipleGroupCount) +
+           u" are read)";
+  // Place of each atom in the group's list; 0 for atoms outside.
+  TDynInt32Array place(size_t(limit) + 1, 0);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const int32_t a = all[i];
+    if (a < 1 || a > limit) return u"atom " + IntStr(a) + u" of its list is no atom of the table";
+    if (place[size_t(a)]) return u"atom " + IntStr(a) + u" is listed twice";
+    place[size_t(a)] = int32_t(i) + 1;
+  }
+  const auto& parents = Group.SPAtomList;
+  if (all.empty() || all.size() % size_t(Count) != 0 ||
+      (!parents.empty() && all.size() != parents.size() * size_t(Count)))
+    return u"a count of " + IntStr(Count) + u", but " + IntStr(int32_t(all.size())) +
+           u" atoms drawn for " + IntStr(int32_t(parents.empty() ? 0 : parents.size())) +
+           u" parent atoms";
+  const size_t k = all.size() / size_t(Count);
+  Unit.assign(k, 0);
+  if (parents.empty()) {
+    // Without parent atoms the first copy drawn is the unit.
+    std::copy(all.begin(), all.begin() + std::ptrdiff_t(k), Unit.begin());
+  } else {
+    for (int32_t p : parents) {
+      if (p < 1 || p > limit || !place[size_t(p)])
+        return u"parent atom " + IntStr(p) + u" lies outside the group";
+      int32_t& slot = Unit[size_t(place[size_t(p)] - 1) % k];
+      if (slot) return u"parent atoms " + IntStr(slot) + u" and " + IntStr(p) + u" stand for one atom";
+      slot = p;
+    }
+  }
+  // Each copy holds the unit's elements, bonded among themselves as the unit is.
+  for (size_t i = 0; i < all.size(); ++i) {
+    const int32_t a = all[i], u = Unit[i % k];
+    if (AtomKind(a) != AtomKind(u))
+      return u"atom " + IntStr(a) + u" of a copy is no " + TrimStr(AtomKind(u)) + u" as atom " +
+             IntStr(u) + u" of the unit";
+    const TDynInt32Array unitNeighbours = NeighboursOf(u);
+    for (int32_t n : NeighboursOf(a)) {
+      const int32_t j = place[size_t(n)] - 1;
+      if (j < 0 || size_t(j) / k != i / k) continue;
+      const int32_t m = Unit[size_t(j) % k];
+      if (std::find(unitNeighbours.begin(), unitNeighbours.end(), m) == unitNeighbours.end())
+        return u"the bond " + IntStr(a) + u"-" + IntStr(n) + u" of a copy is not in the unit";
+    }
+  }
+  return {};
+}
+
+std::u16string TAbstractMolContracter::Contract() {
+  struct TFold {
+    const TSDFSGroup* Group;
+    TDynInt32Array Unit;
+  };
+  std::vector<TFold> folds;
+  // The molecule the folds leave: the bound of the model counts it, not the copies drawn.
+  int64_t folded = AtomLimit();
   for (const TSDFSGroup* g : *FSGroups) {
     int32_t count;
-    // Copies are folded onto their unit only where the expansion draws them out again.
-    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count) || count < MinRepeatCount ||
-        count > MaxMultipleGroupCount || g->SPAtomList.empty() || !HasRecord(*g))
-      continue;
-    FCurSG = g;
-    BeginGroup(*g);
-    const auto& all = g->SGAtomList;
-    const auto& unit = g->SPAtomList;
+    // A count that is no number ("n") is a bracket label only: nothing is multiplied.
+    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count)) continue;
+    TDynInt32Array unit;
+    if (std::u16string why = CheckCopies(*g, count, unit); !why.empty())
+      return u"multiple group " + IntStr(g->Num) + u": " + why;
+    if (count == 1 || !HasRecord(unit)) continue;
+    folded -= int64_t(g->SGAtomList.size() - unit.size());
+    folds.push_back({g, std::move(unit)});
+  }
+  if (folds.empty()) return {};
+  // What is folded must come back drawn out when the molecule is expanded or written.
+  if (AtomLimit() > MaxDrawnOutAtoms)
+    return u"more than " + IntStr(MaxDrawnOutAtoms) + u" atoms with its multiple groups drawn out";
+  if (folded > MaxFoldedAtoms)
+    return u"more than " + IntStr(MaxFoldedAtoms) + u" atoms with its multiple groups folded";
+  TDynInt32Array deletions;
+  for (const TFold& f : folds) {
+    FCurSG = f.Group;
+    const auto& all = f.Group->SGAtomList;
+    FInGroup.assign(size_t(AtomLimit()) + 1, 0);
+    for (int32_t a : all) FInGroup[size_t(a)] = 1;
+    BeginGroup(*f.Group);
+    FoldGroup(*f.Group, f.Unit, int32_t(all.size() / f.Unit.size()));
     for (size_t i = 0; i < all.size(); ++i) {
       const int32_t a = all[i];
-      if (std::find(unit.begin(), unit.end(), a) != unit.end()) continue;
-      const int32_t b = unit[i % unit.size()];
-      // Numbers that name no atom are passed over.
-      if (a < 1 || a > limit || b < 1 || b > limit) continue;
+      const int32_t b = f.Unit[i % f.Unit.size()];
+      if (a == b) continue;
       deletions.push_back(a);
       MoveOuterBonds(a, b);
     }
   }
   FCurSG = nullptr;
+  FInGroup.clear();
   std::sort(deletions.begin(), deletions.end(), std::greater<>());
   deletions.erase(std::unique(deletions.begin(), deletions.end()), deletions.end());
   for (int32_t a : deletions) DeleteCopyAtom(a);
+  if (!deletions.empty()) EndDeletions();
+  return {};
+}
+
+std::u16string TMolContracter::AtomKind(int32_t N) const {
+  const TAtom* a = AtomNo(*FMol, N);
+  return a ? a->Name : std::u16string();
+}
+
+TDynInt32Array TMolContracter::NeighboursOf(int32_t N) const {
+  TDynInt32Array r;
+  if (const TAtom* a = AtomNo(*FMol, N))
+    for (const TNeighbour& e : a->NB)
+      if (e.N > 0) r.push_back(e.N);
+  return r;
 }
 
 void TMolContracter::MoveOuterBonds(int32_t N1, int32_t N2) {
@@ -409,18 +496,18 @@ void TMolContracter::MoveOuterBonds(int32_t N1, int32_t N2) {
   if (!a) return;
   for (int32_t s = MaxNeighbours; s >= 1; --s) {
     const TNeighbour e = a->NB[s - 1];
-    if (e.N <= 0 || FCurSG->ContainsAtom(e.N)) continue;
+    if (e.N <= 0 || InCurrentGroup(e.N)) continue;
     FMol->DeleteBond(N1, e.N);
     FMol->SetBond(N2, e.N, e.Conn, true);
   }
 }
 
-bool TMolContracter::HasRecord(const TSDFSGroup& Group) const {
+bool TMolContracter::HasRecord(const TDynInt32Array& Unit) const {
   const TMolDataMonomers* monomers = FMol->MonomersOrNil();
   if (!monomers) return false;
   for (const TMolDataMonomer* m : *monomers) {
     if (m->BracketsCount() == 0) continue;
-    if (std::all_of(Group.SPAtomList.begin(), Group.SPAtomList.end(),
+    if (std::all_of(Unit.begin(), Unit.end(),
                     [m](int32_t A) { return m->HasAtom(A); }))
       return true;
   }
@@ -432,7 +519,45 @@ void TMolContracter::DeleteCopyAtom(int32_t N1) {
   if (!a) return;
   for (int32_t s = MaxNeighbours; s >= 1; --s)
     if (const int32_t n = a->NB[s - 1].N; n > 0) FMol->DeleteBond(N1, n);
-  FMol->DeleteAtom(N1, false);
+  // One renumbering for all copies: one per atom would take the square of their number.
+  a->Num = 0;
+}
+
+void TMolContracter::EndDeletions() {
+  if (FKeep) {
+    // The kept units in the numbers the renumbering gives.
+    TDynInt32Array renumbered(size_t(FMol->AtomsCount()) + 1, 0);
+    int32_t next = 0;
+    for (int32_t i = 1; i <= FMol->AtomsCount(); ++i)
+      if (FMol->AtomPtr(i - 1)->Num != 0) renumbered[size_t(i)] = ++next;
+    for (TSDFMolecule::TFoldedCopies& f : *FKeep)
+      for (int32_t& a : f.Unit) a = renumbered[size_t(a)];
+  }
+  FMol->ReNum(false);
+}
+
+void TMolContracter::FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) {
+  if (!FKeep) return;
+  const size_t k = Unit.size();
+  // The places of a copy in the unit's atom order.
+  std::vector<size_t> order(k);
+  for (size_t i = 0; i < k; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&Unit](size_t A, size_t B) { return Unit[A] < Unit[B]; });
+  TSDFMolecule::TFoldedCopies kept;
+  kept.Count = Count;
+  for (size_t i : order) kept.Unit.push_back(Unit[i]);
+  const auto& all = Group.SGAtomList;
+  for (size_t c = 0; c < all.size() / k; ++c) {
+    // The unit's own place among the copies is no copy.
+    if (all[c * k + order[0]] == Unit[order[0]]) continue;
+    for (size_t i : order) {
+      const TAtom* a = AtomNo(*FMol, all[c * k + i]);
+      kept.Points.push_back({a->X, a->Y, a->Xr, a->Yr, a->Zr});
+      kept.Lines.push_back(
+          {a->Reserved[AtomLineMark - 1], AtomNo(*FMol, Unit[i])->Reserved[AtomLineMark - 1]});
+    }
+  }
+  FKeep->push_back(std::move(kept));
 }
 
 // ---- Start-up ----

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sgconvert.h"
@@ -64,22 +66,44 @@ public:
   TAbstractMolContracter(const TSDFSGroups& SGroups, bool Is3000)
       : FSGroups(&SGroups), FIs3000(Is3000) {}
   virtual void BeginGroup(const TSDFSGroup& Group) {}
+  // Before a group's copies go: Unit its unit atom at each place of a copy.
+  virtual void FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) {}
   // The bonds of N1 to atoms outside the group move to N2.
   virtual void MoveOuterBonds(int32_t N1, int32_t N2) = 0;
   virtual void DeleteCopyAtom(int32_t N1) = 0;
-  // The molecule keeps a bracket record of the group's repeat unit, through which its
-  // copies come back when it is expanded.
-  virtual bool HasRecord(const TSDFSGroup& Group) const = 0;
-  // Folds every "MUL" group with a numeric count, a repeat unit and a record of it; copies
-  // are deleted from the highest number down. A group without a record keeps its atoms.
-  void Contract();
+  // After the last DeleteCopyAtom: the molecule renumbered once for them all.
+  virtual void EndDeletions() {}
+  // The molecule keeps a bracket record of the repeat unit Unit, through which its copies
+  // come back when it is expanded.
+  virtual bool HasRecord(const TDynInt32Array& Unit) const = 0;
+  // Folds every "MUL" group with a numeric count whose count, parent atoms and drawn copies
+  // agree: each copy as many atoms as the unit, of its elements, bonded among themselves as
+  // the unit is; a group without parent atoms takes its first copy as the unit. Copies are
+  // deleted from the highest number down. A group without a record keeps its atoms (nothing
+  // counts them twice). Answers why the file is refused (nothing changed), naming the group:
+  // where they disagree, a count beyond MaxMultipleGroupCount, a file beyond
+  // MaxDrawnOutAtoms or a folded molecule beyond MaxFoldedAtoms; empty when folded.
+  std::u16string Contract();
 
 protected:
   const TSDFSGroup* FCurSG = nullptr;
   const TSDFSGroups* FSGroups; // not owned
   bool FIs3000;
-  // Atom numbers above this are skipped.
   virtual int32_t AtomLimit() const = 0;
+  // Atom N belongs to FCurSG (a look-up, not a search of its list: copies run to thousands).
+  bool InCurrentGroup(int32_t N) const {
+    return N >= 0 && size_t(N) < FInGroup.size() && FInGroup[size_t(N)];
+  }
+  // The element of atom N, compared between a copy and its unit.
+  virtual std::u16string AtomKind(int32_t N) const = 0;
+  // The atoms bonded to N.
+  virtual TDynInt32Array NeighboursOf(int32_t N) const = 0;
+
+private:
+  std::vector<char> FInGroup;
+  // Why the copies of Group disagree with its count and parent atoms (empty: they agree);
+  // Unit then holds the unit atom at each place of a copy.
+  std::u16string CheckCopies(const TSDFSGroup& Group, int32_t Count, TDynInt32Array& Unit) const;
 };
 
 class TMolContracter : public TAbstractMolContracter {
@@ -87,16 +111,25 @@ class TMolContracter : public TAbstractMolContracter {
 public:
   TMolContracter(TMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
       : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol) {}
+  // The points of the copies are kept in Mol's FoldedCopies.
+  TMolContracter(TSDFMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
+      : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol), FKeep(&Mol.FoldedCopies) {}
+  void FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) override;
   void MoveOuterBonds(int32_t N1, int32_t N2) override;
+  // Unbonds N1 and marks it for deletion; EndDeletions renumbers.
   void DeleteCopyAtom(int32_t N1) override;
-  // A monomer with brackets holds every atom of the group's repeat unit.
-  bool HasRecord(const TSDFSGroup& Group) const override;
+  void EndDeletions() override;
+  // A monomer with brackets holds every atom of the repeat unit.
+  bool HasRecord(const TDynInt32Array& Unit) const override;
 
 protected:
   int32_t AtomLimit() const override { return FMol->AtomsCount(); }
+  std::u16string AtomKind(int32_t N) const override;
+  TDynInt32Array NeighboursOf(int32_t N) const override;
 
 private:
   TMolecule* FMol; // not owned
+  std::vector<TSDFMolecule::TFoldedCopies>* FKeep = nullptr; // not owned
 };
 
 void InitSDFSGConvert();

@@ -352,19 +352,55 @@ TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
   }
 }
 
-TEST_F(SDFSGConvert, ContractionSkipsNumbersThatNameNoAtom) {
+// Three copies of C-O drawn in a chain (1-2, 3-4, 5-6) between an N (7) and a Cl (8).
+std::unique_ptr<TMolecule> ThreeCopiesOfCO() {
   auto m = std::make_unique<TMolecule>();
-  m->AddAtom(u"C");
-  m->AddAtom(u"C");
-  AddBracketRecord(*m, {1, 2});
-  TSDFSGroups groups;
-  TSDFSGroup* g = groups.GetSGroup(1);
-  g->SGType = u"MUL";
-  g->SGSubscript = u"2";
-  g->SPAtomList = {1};
-  g->SGAtomList = {1, 2, 40};
-  TMolContracter(*m, groups, false).Contract();
-  EXPECT_EQ(m->AtomsCount(), 1);
+  for (const char16_t* n : {u"C", u"O", u"C", u"O", u"C", u"O", u"N", u"Cl"}) m->AddAtom(n);
+  for (auto [a, b] : std::vector<std::pair<int, int>>{{7, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 8}})
+    m->SetBond(a, b, 1, false);
+  AddBracketRecord(*m, {1, 2, 3, 4, 5, 6});
+  return m;
+}
+
+TEST_F(SDFSGConvert, MultipleGroupWhoseCopiesDisagreeIsRefused) {
+  struct TCase {
+    const char* What;
+    const char16_t* Count;
+    TDynInt32Array Parents, Atoms;
+    const char16_t* Why; // empty: folded onto two atoms
+  };
+  const TCase cases[] = {
+      {"agree", u"3", {1, 2}, {1, 2, 3, 4, 5, 6}, u""},
+      {"no parent atoms: the first copy", u"3", {}, {1, 2, 3, 4, 5, 6}, u""},
+      {"parents listed the other way round", u"3", {2, 1}, {1, 2, 3, 4, 5, 6}, u""},
+      {"count above the copies drawn", u"9", {1, 2}, {1, 2, 3, 4, 5, 6},
+       u"multiple group 1: a count of 9, but 6 atoms drawn for 2 parent atoms"},
+      {"count below the copies drawn", u"2", {1, 2}, {1, 2, 3, 4, 5, 6},
+       u"multiple group 1: a count of 2, but 6 atoms drawn for 2 parent atoms"},
+      {"parent outside the group", u"3", {7, 1}, {1, 2, 3, 4, 5, 6},
+       u"multiple group 1: parent atom 7 lies outside the group"},
+      {"a number that names no atom", u"3", {1, 2}, {1, 2, 3, 4, 5, 40},
+       u"multiple group 1: atom 40 of its list is no atom of the table"},
+      {"copies of other elements", u"2", {1, 2}, {1, 2, 4, 5},
+       u"multiple group 1: atom 4 of a copy is no C as atom 1 of the unit"},
+      {"parents of one place", u"3", {1, 3}, {1, 2, 3, 4, 5, 6},
+       u"multiple group 1: parent atoms 1 and 3 stand for one atom"},
+      {"a count beyond what is read", u"40000", {1, 2}, {1, 2, 3, 4, 5, 6},
+       u"multiple group 1: a count of 40000 copies (1 to 32767 are read)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ThreeCopiesOfCO();
+    TSDFSGroups groups;
+    TSDFSGroup* g = groups.GetSGroup(1);
+    g->SGType = u"MUL";
+    g->SGSubscript = c.Count;
+    g->SPAtomList = c.Parents;
+    g->SGAtomList = c.Atoms;
+    EXPECT_EQ(TMolContracter(*m, groups, false).Contract(), c.Why);
+    // Refused: nothing changed; folded: N-C-O-Cl.
+    EXPECT_EQ(m->AtomsCount(), std::u16string(c.Why).empty() ? 4 : 8);
+  }
 }
 
 // A chain of two-carbon residues (atoms 2i-1, 2i), residue i linked from its atom 2i to atom

@@ -101,9 +101,36 @@ std::unique_ptr<TSDFSGroup> TSDFSGroup::CopyWhole(const TSDFSGroup& From) {
   return g;
 }
 
+namespace {
+// The columns of an "M  SDT" text: name, type, units or format.
+constexpr size_t kFieldNameWidth = 30, kFieldTypeWidth = 2, kFieldInfoWidth = 20;
+
+std::u16string FieldColumns(const std::u16string& Text, size_t From, size_t Width) {
+  return From < Text.size() ? TrimStr(std::u16string_view(Text).substr(From, Width)) : std::u16string();
+}
+} // namespace
+
 std::u16string TSDFSGroup::FieldName() const {
-  constexpr size_t kFieldNameWidth = 30;
-  return TrimStr(std::u16string_view(SGFieldDescription).substr(0, kFieldNameWidth));
+  return FieldColumns(SGFieldDescription, 0, kFieldNameWidth);
+}
+
+std::u16string TSDFSGroup::FieldType() const {
+  return FieldColumns(SGFieldDescription, kFieldNameWidth, kFieldTypeWidth);
+}
+
+std::u16string TSDFSGroup::FieldInfo() const {
+  return FieldColumns(SGFieldDescription, kFieldNameWidth + kFieldTypeWidth, kFieldInfoWidth);
+}
+
+void TSDFSGroup::SetFieldParts(std::u16string_view Name, std::u16string_view Type,
+                               std::u16string_view Info) {
+  SGFieldDescription = Name;
+  if (Type.empty() && Info.empty()) return;
+  SGFieldDescription.resize(std::max(SGFieldDescription.size(), kFieldNameWidth), u' ');
+  SGFieldDescription += Type;
+  if (Info.empty()) return;
+  SGFieldDescription.resize(kFieldNameWidth + kFieldTypeWidth, u' ');
+  SGFieldDescription += Info;
 }
 
 void TSDFSGroup::AddAttach(int32_t ANum1, int32_t ANum2, std::u16string_view Dir) {
@@ -426,12 +453,10 @@ bool SGTypeFromBottomText(std::u16string_view Text, bool MultipleGroup, std::u16
     Subscript = c;
     return true;
   }
-  if (c[0] >= u'a' && c[0] <= u'z') {
-    SGType = u"SRU";
-    Subscript = c.substr(0, 1);
-    return c.size() == 1;
-  }
-  return false;
+  // Any other caption is a repeat unit's label, kept as it is written ("n+1", "ñ", "N").
+  SGType = u"SRU";
+  Subscript = TrimStr(Text);
+  return true;
 }
 
 // ---- TSDFMarkushEtcColl ----

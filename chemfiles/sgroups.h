@@ -17,6 +17,10 @@
 #include "core/coll.h"
 #include "core/dynarrays.h"
 
+// The longest data value a V2000 table holds ("M  SCD" and "M  SED" lines, as other programs
+// read them): a longer one is written in V3000 or refused.
+inline constexpr size_t MaxV2000DataValue = 200;
+
 class TCTab;
 class TMolProperty;
 class TSGroup3000;
@@ -76,6 +80,11 @@ public:
   // The data field's name: the first 30 characters of SGFieldDescription (which holds the
   // whole "M  SDT" text: name, type, units), trimmed.
   std::u16string FieldName() const;
+  // Its type ("F", "N", "T") and units or format: the next 2 and 20 characters, trimmed.
+  std::u16string FieldType() const;
+  std::u16string FieldInfo() const;
+  // SGFieldDescription from the three parts, each in its columns.
+  void SetFieldParts(std::u16string_view Name, std::u16string_view Type, std::u16string_view Info);
   bool IsData() const { return SGType == u"DAT"; }
 
   void AddAttach(int32_t ANum1, int32_t ANum2, std::u16string_view Dir);
@@ -161,7 +170,9 @@ bool IsRepeatCountText(std::u16string_view Text);
 bool IsRepeatRangeText(std::u16string_view Text);
 // Every word between "," a count or a range; a text without words passes.
 bool IsRepeatListText(std::u16string_view Text);
-// The kind of a bracket from its caption below; false when the caption names no kind.
+// The kind of a bracket from its caption below: a named kind, a component, a count or list
+// (a multiple group's or a repeat unit's), or else a repeat unit labelled with the caption
+// as written. Always true (kept for its callers' older forms).
 bool SGTypeFromBottomText(std::u16string_view Text, bool MultipleGroup, std::u16string& SGType,
                           std::u16string& SGSubType, int32_t& CompNum, std::u16string& Subscript);
 

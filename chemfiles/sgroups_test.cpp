@@ -166,12 +166,16 @@ TEST(SGroups, KindsFromCaptions) {
       {u"2-5,7", true, u"MUL", u"", 0, u"2-5,7", true},
       {u"c12", false, u"COM", u"", 12, u"", true},
       {u"c", false, u"COM", u"", 0, u"", true},
-      {u"c1000", false, u"SRU", u"", 0, u"c", false},
+      // Any other caption labels a repeat unit as written.
+      {u"c1000", false, u"SRU", u"", 0, u"c1000", true},
+      {u"n+1", false, u"SRU", u"", 0, u"n+1", true},
+      {u"\u00f1", false, u"SRU", u"", 0, u"\u00f1", true},
+      {u" N ", false, u"SRU", u"", 0, u"N", true},
       {u"", false, u"GEN", u"", 0, u"", true},
       {u" ALT ", false, u"COP", u"ALT", 0, u"", true},
       {u"n", false, u"SRU", u"", 0, u"n", true},
-      {u"32768", false, u"GEN", u"", 0, u"", false},
-      {u"*x", false, u"GEN", u"", 0, u"", false},
+      {u"32768", false, u"SRU", u"", 0, u"32768", true},
+      {u"*x", false, u"SRU", u"", 0, u"*x", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.Caption));

@@ -1,6 +1,8 @@
 #include "molecule/molexpand.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <type_traits>
 #include <vector>
 
@@ -24,6 +26,9 @@ namespace {
 
 // Mark 6 carries the source atom while an expanded molecule is built.
 constexpr int32_t SourceMark = 6;
+// Drawing units between copies of a unit that nothing bonds to.
+constexpr double kCopyGap = 100;
+constexpr double kRealCopyGap = 1;
 // The acid ID of templates whose labels still need expanding.
 constexpr TAcidID ExpandableTemplateAcid = 163;
 
@@ -67,6 +72,41 @@ struct TCrossingBond {
   int32_t Inner, Outer, Code;
 };
 
+// A shift of drawing and real coordinates.
+struct TShift {
+  double X = 0, Y = 0, Xr = 0, Yr = 0;
+  TShift Times(double K) const { return {X * K, Y * K, Xr * K, Yr * K}; }
+};
+
+TShift ShiftBetween(const TAtom& From, const TAtom& To) {
+  return {double(To.X) - From.X, double(To.Y) - From.Y, double(To.Xr) - From.Xr,
+          double(To.Yr) - From.Yr};
+}
+
+void ShiftAtoms(TMolecule& M, int32_t First, int32_t Last, const TShift& D) {
+  for (int32_t a = First; a <= Last; ++a) {
+    TAtom* p = M.AtomPtr(a - 1);
+    p->X = int32_t(std::lround(p->X + D.X));
+    p->Y = int32_t(std::lround(p->Y + D.Y));
+    p->Xr = float(p->Xr + D.Xr);
+    p->Yr = float(p->Yr + D.Yr);
+  }
+}
+
+// Turns atoms First..Last about atom Centre by Angle (drawing and real coordinates).
+void TurnAtoms(TMolecule& M, int32_t First, int32_t Last, const TAtom& Centre, double Angle) {
+  const double c = std::cos(Angle), s = std::sin(Angle);
+  for (int32_t a = First; a <= Last; ++a) {
+    TAtom* p = M.AtomPtr(a - 1);
+    const double x = p->X - Centre.X, y = p->Y - Centre.Y;
+    p->X = int32_t(std::lround(Centre.X + x * c - y * s));
+    p->Y = int32_t(std::lround(Centre.Y + x * s + y * c));
+    const double xr = p->Xr - Centre.Xr, yr = p->Yr - Centre.Yr;
+    p->Xr = float(Centre.Xr + xr * c - yr * s);
+    p->Yr = float(Centre.Yr + xr * s + yr * c);
+  }
+}
+
 } // namespace
 
 int32_t MultipleGroupCount(const TMolDataMonomer& M) {
@@ -99,8 +139,15 @@ bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32
     return false;
   }
   if (TMolDataMonomers* own = unit->MonomersOrNil()) own->FreeAll();
+  // The copies are laid out, never all on the unit's points: along the chain, each one step
+  // (from the atom before the unit to its last atom) beyond the one before; turned about the
+  // one atom the unit hangs on; or side by side.
   if (chain) {
     const TCrossingBond &head = crossing[0], &tail = crossing[1];
+    TShift step = ShiftBetween(*M.AtomPtr(head.Outer - 1), *M.AtomPtr(tail.Inner - 1));
+    // Atoms drawn on one point give no direction: along x then.
+    if (step.X == 0 && step.Y == 0) step.X = kCopyGap;
+    if (step.Xr == 0 && step.Yr == 0) step.Xr = kRealCopyGap;
     const bool headToHead = TrimStr(Bracket.TopLabel) == u"hh";
     M.DeleteBond(tail.Inner, tail.Outer);
     int32_t open = tail.Inner;
@@ -112,16 +159,37 @@ bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32
       const int32_t former = M.AtomsCount();
       const int32_t code = headToHead && !turned ? head.Code : tail.Code;
       M.AddPart(open, unit.get(), unitNum[size_t(in.Inner)], code);
+      ShiftAtoms(M, former + 1, M.AtomsCount(), step.Times(k));
       open = former + unitNum[size_t(out.Inner)];
     }
     M.SetBond(open, tail.Outer, tail.Code, true);
     return true;
   }
+  // Side by side: the unit's width and a gap between copies.
+  TShift apart;
+  if (crossing.empty()) {
+    bool first = true;
+    double lo = 0, hi = 0, lor = 0, hir = 0;
+    for (int32_t a = 1; a <= n; ++a) {
+      if (!mask[size_t(a)]) continue;
+      const TAtom* p = M.AtomPtr(a - 1);
+      lo = first ? p->X : std::min(lo, double(p->X)), hi = first ? p->X : std::max(hi, double(p->X));
+      lor = first ? p->Xr : std::min(lor, double(p->Xr)), hir = first ? p->Xr : std::max(hir, double(p->Xr));
+      first = false;
+    }
+    apart = {hi - lo + kCopyGap, 0, hir - lor + kRealCopyGap, 0};
+  }
   for (int32_t k = 1; k < Count; ++k) {
     TDynInt32Array map;
+    const int32_t former = M.AtomsCount();
     if (!M.AddFragment(unit.get(), &map)) return false;
     for (const TCrossingBond& c : crossing)
       M.SetBond(map[size_t(unitNum[size_t(c.Inner)])], c.Outer, c.Code, true);
+    if (crossing.size() == 1)
+      TurnAtoms(M, former + 1, M.AtomsCount(), *M.AtomPtr(crossing[0].Outer - 1),
+                2 * std::numbers::pi * k / Count);
+    else
+      ShiftAtoms(M, former + 1, M.AtomsCount(), apart.Times(k));
   }
   return true;
 }

@@ -17,9 +17,12 @@ inline constexpr int32_t MaxMultipleGroupCount = 32767;
 // label that is a whole count in MinRepeatCount..MaxMultipleGroupCount; 0 for any other
 // bracket.
 int32_t MultipleGroupCount(const TMolDataMonomer& M);
-// The most atoms a molecule gets with a multiple group drawn out: atom lists number atoms in
-// 16 bits, and a damaged count must not make the molecule grow without end.
-inline constexpr int32_t MaxDrawnOutAtoms = 32767;
+// The most atoms a molecule gets with its multiple groups drawn out: atom lists number
+// atoms in 16 bits, and a damaged count must not make the molecule grow without end. A file
+// read holds its copies drawn out, so the reader refuses one beyond it with multiple groups.
+inline constexpr int32_t MaxDrawnOutAtoms = 65535;
+// The most atoms a molecule with multiple groups keeps once their copies are folded.
+inline constexpr int32_t MaxFoldedAtoms = 32767;
 // Appends Count - 1 copies of the bracket's atoms to M, in the unit's order: each copy bonded
 // to the atoms outside as the unit is, or, for a unit crossed by two bonds to two atoms, in a
 // chain between them, head to tail, or head to head (every second copy turned round) when

@@ -177,14 +177,14 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
 
 TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
   // HO-[unit]-OH: beyond the oligomer lists' 50 copies, up to the largest count the files
-  // hold (32767; a multiple group of 1,000 once became a polymer bracket); a count beyond, or
-  // copies past the atoms a list can number (a damaged count on a large unit), are left as
-  // drawn.
+  // hold (32767; a multiple group of 1,000 once became a polymer bracket; the 32767 copies
+  // a file may draw come back whole); a count beyond, or copies past the atoms a list can
+  // number (a damaged count on a large unit), are left as drawn.
   struct Case {
     const char16_t* Count;
     int32_t UnitAtoms, Atoms; // of the expanded molecule; 0: none (no multiple group)
   } cases[] = {{u"51", 1, 53},     {u"999", 1, 1001},   {u"1000", 1, 1002},
-               {u"32768", 1, 0},   {u"999", 40, 42},    {u"1000", 40, 42}};
+               {u"32767", 1, 32769}, {u"32768", 1, 0},  {u"999", 70, 72},    {u"1000", 70, 72}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string(c.Count)) + " of " + std::to_string(c.UnitAtoms));
     auto m = std::make_unique<TMolecule>();

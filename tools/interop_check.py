@@ -3,7 +3,8 @@
 tools/molrewrite wrote into DIR and compares each rebuilt file (NAME.auto, NAME.v3000,
 NAME.v2000, NAME.again) with its reading of the original (NAME.orig): formula, charges,
 radicals, isotopes, atom maps, canonical SMILES with stereo, S-groups (type; a data group's
-field, values and atoms; a polymer or multiple group's number of crossing bonds),
+field, its type and units, values and atoms; a polymer or multiple group's number of crossing
+bonds and its label),
 enhanced-stereo groups, for queries their atoms and bonds, and the SD data items of the
 forms written as SD records (V3000 and V2000); Open Babel reads the files named in
 OPEN_BABEL_READS. Where the original is no file RDKit reads as the molecule it is, the
@@ -41,11 +42,19 @@ KNOWN_DIFFERENCES = {
     # The same for a label with no "=": V3000 keeps it on the atom (ZYXLAB), which other
     # readers pass over.
     ("acetate_lone_label_v3000", "sgroups"): [],
+    # A superatom inside a repeat unit is written with the unit as its parent, which this
+    # original leaves unsaid (polystyrene_ph_sru_parent says it, and keeps it).
+    ("polystyrene_ph_sru", "sgroups"): [("SRU", 2, "", "n"), ("SUP", "SRU")],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms, a multiple group drawn out
 # to 1,002), all others must have one. RDKit takes seconds for each file of the long chain,
 # which our own tests read back: only the refusal is checked here.
-V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000"}
+V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000"}
+# Files that disagree with themselves, which our reader must refuse (NAME.refused holds its
+# reason; chemfiles/all_fixtures.h RefusedFixtures and the variants of tools/molrewrite.cpp):
+# nothing of them is written.
+READER_REFUSED = {"propanediol_mul_count9", "propanediol_mul_parent_outside",
+                  "ethanol_bond_count_over", "header_lines_only"}
 REFUSAL_ONLY = {"chain_1100"}
 # A V2000 atom line holds maps up to 999: forced V2000 leaves larger ones out.
 MAX_V2000_MAP = 999
@@ -81,18 +90,23 @@ def canonical_smarts(mol):
 
 
 def sgroup(g, kinds):
-    """A group's type; a data group's field name, values and atom count; a polymer or multiple
-    group's number of crossing bonds (head and tail) and its parent's type (a copolymer's
-    repeat units). kinds: the type of each group by its number."""
+    """A group's type; a data group's field name, type, units, values and atom count; a polymer
+    or multiple group's number of crossing bonds (head and tail), its parent's type (a
+    copolymer's repeat units) and its label. kinds: the type of each group by its number."""
     kind = g.GetProp("TYPE")
     if kind == "DAT":
-        name = g.GetProp("FIELDNAME") if g.HasProp("FIELDNAME") else ""
+        name, ftype, info = (g.GetProp(k) if g.HasProp(k) else "" for k in ("FIELDNAME", "FIELDTYPE", "FIELDINFO"))
         values = list(g.GetStringVectProp("DATAFIELDS")) if g.HasProp("DATAFIELDS") else []
-        return (kind, name, tuple(values), len(g.GetAtoms()))
+        return (kind, name, ftype, info, tuple(values), len(g.GetAtoms()))
     if kind == "SUP":
-        return (kind,)
+        # A superatom's parent (a repeat unit it lies in).
+        return (kind, kinds.get(g.GetIntProp("PARENT"), "?") if g.HasProp("PARENT") else "")
+    label = g.GetProp("LABEL") if g.HasProp("LABEL") else ""
+    # A repeat unit drawn without a label is labelled "n", which the model shows and writes.
+    if kind == "SRU" and not label:
+        label = "n"
     parent = kinds.get(g.GetIntProp("PARENT"), "?") if g.HasProp("PARENT") else ""
-    return (kind, len(g.GetBonds()), parent)
+    return (kind, len(g.GetBonds()), parent, label)
 
 
 def facts(mol, max_map=None):
@@ -129,12 +143,19 @@ def facts(mol, max_map=None):
 
 
 def check(folder):
-    names = sorted({f.split(".")[0] for f in os.listdir(folder) if f.endswith((".mol", ".err"))})
+    names = sorted({f.split(".")[0] for f in os.listdir(folder) if f.endswith((".mol", ".err", ".refused"))})
     failures, skipped, compared = [], [], 0
     if not names:
         return ["no files in " + folder], skipped, compared
     for name in names:
         base = os.path.join(folder, name)
+        if os.path.exists(base + ".refused") != (name in READER_REFUSED):
+            failures.append(f"{name}: our reader " + ("refused it" if name not in READER_REFUSED else "read it"))
+        if name in READER_REFUSED:
+            written = [f for f in FORMS if os.path.exists(f"{base}.{f}.mol")]
+            if written:
+                failures.append(f"{name}: written although refused: {', '.join(written)}")
+            continue
         refused = os.path.exists(base + ".v2000.err")
         if refused != (name in V2000_REFUSED):
             failures.append(f"{name}: V2000 " + ("refused" if refused else "written, but it cannot hold the molecule"))

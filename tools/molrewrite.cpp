@@ -1,6 +1,11 @@
 #include "tools/molrewrite.h"
 
+#include <algorithm>
+
 #include "chemfiles/all_fixtures.h"
+#include "chemfiles/interop_fixtures.h"
+#include "chemfiles/roundtrip_fixtures.h"
+#include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
@@ -43,6 +48,13 @@ std::unique_ptr<TSDFMolecule> LongChain() {
   return m;
 }
 
+// Text with the first From replaced by To.
+std::string Variant(std::string_view Text, std::string_view From, std::string_view To) {
+  std::string s(Text);
+  s.replace(s.find(From), From.size(), To);
+  return s;
+}
+
 std::string TextOf(TMemStream& S) {
   std::string all(static_cast<size_t>(S.GetSize()), '\0');
   S.Seek(0);
@@ -72,7 +84,43 @@ std::string AutoText(TSDFMolecule& Mol) {
 std::vector<TRewriteFixture> RewriteFixtures() {
   std::vector<TRewriteFixture> r;
   for (const TFixtureFile& f : FixtureFiles)
-    if (f.Interop) r.push_back({std::string(f.Name), std::string(f.Text), {}});
+    if (f.Interop)
+      r.push_back({std::string(f.Name), std::string(f.Text), {},
+                   std::find(std::begin(RefusedFixtures), std::end(RefusedFixtures), f.Name) !=
+                       std::end(RefusedFixtures)});
+  // Fixtures with a line changed or added: a multiple group whose count disagrees with its
+  // copies, one whose parent atom lies outside it, a counts line two bonds beyond its record
+  // (all three refused), a numeric data field with its units (V3000 keeps both), a superatom
+  // naming its repeat unit as parent, a data group on a chlorine of a copy, one beside an
+  // abbreviation.
+  r.push_back({"propanediol_mul_count9",
+               Variant(interoptest::k_propanediol_mul_no_parent, "M  SMT   1 3\n",
+                       "M  SPA   1  1   2\nM  SMT   1 9\n"),
+               {}, true});
+  r.push_back({"propanediol_mul_parent_outside",
+               Variant(interoptest::k_propanediol_mul_no_parent, "M  SMT   1 3\n",
+                       "M  SPA   1  1   1\nM  SMT   1 3\n"),
+               {}, true});
+  r.push_back({"ethanol_bond_count_over",
+               Variant(sdtest::k_ethanol, "  3  2  0", "  3  4  0"), {}, true});
+  r.push_back({"ethanol_bp_typed",
+               Variant(sdtest::k_ethanol, "M  END\n",
+                       "M  STY  1   1 DAT\nM  SLB  1   1   1\nM  SAL   1  1   3\n"
+                       "M  SDT   1 BP                            N C\n"
+                       "M  SDD   1     0.0000    0.0000    DA    ALL  1       5\n"
+                       "M  SED   1 78.4\nM  END\n"),
+               {}});
+  r.push_back({"polystyrene_ph_sru_parent",
+               Variant(interoptest::k_polystyrene_ph_sru, "M  END\n", "M  SPL  1   2   1\nM  END\n"), {}});
+  r.push_back({"trichloroethane_mul_note_on_copy",
+               Variant(Variant(interoptest::k_trichloroethane_mul, "M  STY  1   1 MUL\n",
+                               "M  STY  2   1 MUL   2 DAT\n"),
+                       "M  END\n", "M  SAL   2  1   5\nM  SDT   2 NOTE\nM  SED   2 on a copy\nM  END\n"),
+               {}});
+  r.push_back({"benzoic_acid_sup_note",
+               Variant(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
+                       "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   2\nM  SDT   2 NOTE\nM  SED   2 ring\n"),
+               {}});
   // A multiple group of more copies than V2000 numbers atoms: a text built, not kept.
   r.push_back({"alkanediol_mul1000_v3000", interoptest::AlkanediolMulV3000(1000), {}});
   r.push_back({"bradykinin", {}, &Bradykinin});

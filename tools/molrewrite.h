@@ -18,6 +18,8 @@ struct TRewriteFixture {
   // The original file; empty for a molecule built in code.
   std::string Text;
   std::function<std::unique_ptr<TSDFMolecule>()> Build;
+  // Our reader must refuse the original (a file that disagrees with itself).
+  bool Refused = false;
 };
 
 // The fixtures in a fixed order, their names unique.

@@ -1,8 +1,9 @@
 // molrewrite OUTDIR: writes every fixture of the interop test into OUTDIR (which must exist):
 // NAME.orig.mol (the original; none for a molecule built here), NAME.auto.mol,
 // NAME.v3000.mol, NAME.v2000.mol (or NAME.v2000.err, the writer's error, where V2000 cannot
-// hold the molecule) and NAME.again.mol. Exits 1 when our reader refuses a fixture or a write
-// gives no text. The library starts as the host's load of the product starts it, with
+// hold the molecule) and NAME.again.mol; for a fixture our reader must refuse, NAME.refused
+// with its reason instead. Exits 1 when our reader refuses a fixture it must read, or reads
+// one it must refuse, or a write gives no text. The library starts as the host's load of the product starts it, with
 // settings and lock files of the process's own.
 #include <cstdio>
 #include <fstream>
@@ -38,6 +39,16 @@ int main(int argc, char** argv) {
   int status = 0;
   for (const TRewriteFixture& f : RewriteFixtures()) {
     const TRewritten r = Rewrite(f);
+    if (f.Refused) {
+      // Only the original and our reader's reason: NAME.refused.
+      if (!WriteFile(dir + f.Name + ".orig.mol", f.Text) ||
+          !WriteFile(dir + f.Name + ".refused", r.Error + "\n") || r.Error.empty()) {
+        std::fprintf(stderr, "molrewrite: %s: %s\n", f.Name.c_str(),
+                     r.Error.empty() ? "our reader reads a file it must refuse" : "a file could not be written");
+        status = 1;
+      }
+      continue;
+    }
     bool ok = r.Error.empty();
     if (!f.Text.empty()) ok = WriteFile(dir + f.Name + ".orig.mol", f.Text) && ok;
     if (r.Error.empty()) {

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <set>
+#include <sstream>
 
 #include "addon/searchchem.h"
 #include "addon/startup.h"
+#include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "platform/unicode.h"
 
@@ -30,10 +32,14 @@ TEST_F(MolRewrite, EveryFixtureIsWrittenAndReadAgain) {
     SCOPED_TRACE(f.Name);
     EXPECT_TRUE(names.insert(f.Name).second) << "names are file names";
     const TRewritten r = Rewrite(f);
-    EXPECT_EQ(r.Error, "");
-    // Only the chain beyond 999 atoms and the multiple group drawn out to 1,002 have no V2000
-    // form, and say so.
-    EXPECT_EQ(r.V2000Error.empty(), f.Name != "chain_1100" && f.Name != "alkanediol_mul1000_v3000");
+    // Files that disagree with themselves are refused, with the reader's reason.
+    EXPECT_EQ(r.Error.empty(), !f.Refused) << r.Error;
+    if (f.Refused) continue;
+    // Only the chain beyond 999 atoms, the multiple group drawn out to 1,002 and a data value
+    // beyond 200 characters have no V2000 form, and say so.
+    EXPECT_EQ(r.V2000Error.empty(), f.Name != "chain_1100" && f.Name != "alkanediol_mul1000_v3000" &&
+                                        f.Name != "ethanol_long_note_v3000")
+        << r.V2000Error;
     EXPECT_EQ(r.V2000.empty(), !r.V2000Error.empty());
   }
 }
@@ -88,7 +94,7 @@ TEST_F(MolRewrite, TheSearchAnswersTheSameOnEveryRewrite) {
     // Query drawings are refused by the search, the original and every rewrite alike.
     const bool query = f.Name == "query_bonds" || f.Name == "atom_list_query" ||
                        f.Name == "atom_list_query_v3000";
-    EXPECT_EQ(want == u"refused", query);
+    EXPECT_EQ(want == u"refused", query || f.Refused);
     for (const std::string* text : {&r.Auto, &r.V3000, &r.V2000, &r.Again}) {
       if (!text->empty()) {
         EXPECT_EQ(SearchAnswer(*chem, *inchi, *text), want);
@@ -115,6 +121,43 @@ TEST_F(MolRewrite, AMultipleGroupOfAThousandCopiesIsSearchedAsDrawn) {
   const TRewritten r = Rewrite({"alkanediol_mul1000_v3000", grouped, {}});
   EXPECT_NE(r.V3000.find("MUL 0 MULT=1000"), std::string::npos);
   EXPECT_EQ(r.V3000.find(" SRU "), std::string::npos);
+}
+
+// HO-(CH2)n-OH drawn out to the largest count a file holds folds onto its unit and is counted
+// once (the bound counts the folded molecule); a count beyond is refused, never multiplied.
+TEST_F(MolRewrite, MultipleGroupsAtTheBoundFoldOrAreRefused) {
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::string why;
+  std::unique_ptr<TSDFMolecule> most = ReadMolText(interoptest::AlkanediolMulV3000(32767), &why);
+  ASSERT_NE(most, nullptr) << why;
+  EXPECT_EQ(most->AtomsCount(), 3);
+  EXPECT_EQ(chem->MolFormulaString(most.get()), u"C32767H65536O2");
+  EXPECT_EQ(ReadMolText(interoptest::AlkanediolMulV3000(40000), &why), nullptr);
+  EXPECT_EQ(why, "TSDFMolecule: fail creating object: record \"alkanediol\", multiple group 1: a count "
+                 "of 40000 copies (1 to 32767 are read)");
+}
+
+// HO-(CH2)999-OH drawn out as a multiple group: every rewrite draws the copies where the file
+// drew them, 1,001 distinct points (never all on their unit's point).
+TEST_F(MolRewrite, CopiesOfAMultipleGroupKeepTheirPoints) {
+  const TRewritten r = Rewrite({"alkanediol_mul999_v3000", interoptest::AlkanediolMulV3000(999), {}});
+  ASSERT_EQ(r.Error, "");
+  for (const std::string* text : {&r.Auto, &r.V3000, &r.Again}) {
+    std::set<std::pair<std::string, std::string>> points;
+    int atoms = 0;
+    for (size_t p = text->find("M  V30 "); p != std::string::npos; p = text->find("M  V30 ", p + 1)) {
+      const size_t end = text->find('\n', p);
+      std::istringstream line(text->substr(p + 7, end - p - 7));
+      std::string num, symbol, x, y;
+      line >> num >> symbol >> x >> y;
+      // Atom lines only: a bond line's second word is a number.
+      if (symbol != "C" && symbol != "O") continue;
+      points.insert({x, y});
+      ++atoms;
+    }
+    EXPECT_EQ(atoms, 1001);
+    EXPECT_EQ(points.size(), 1001u);
+  }
 }
 
 } // namespace
