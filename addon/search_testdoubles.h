@@ -12,18 +12,7 @@
 #include "addon/searchservices.h"
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
-#include "chemfiles/ctab3000.h"
-#include "chemfiles/sdfmolwrite.h"
-#include "chemfiles/sdfsgconvert.h"
-#include "containers/zyxlocks.h"
-#include "molecule/atomparams.h"
-#include "molecule/atomsubmol.h"
-#include "molecule/elements.h"
-#include "molecule/molexpand.h"
-#include "molecule/molhydro.h"
-#include "molecule/molresearch.h"
-#include "molecule/ringsdetector.h"
-#include "molecule/valence.h"
+#include "chemfiles/chemstart_testutil.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
@@ -104,24 +93,6 @@ inline int32_t FakeBox(plat::TWndHandle, const char16_t* Text, const char16_t* C
 }
 
 inline void FakeBrowser(const std::u16string& Url) { Log->Opened.push_back(Url); }
-
-// What the library's own chemistry stands on, begun as the add-on's start-up begins it: the
-// element table, hydrogens from the valence rules, the locks, and the modules of the MOL
-// reader and writer (perception, expanded molecules, V3000, S-groups).
-inline void StartChemistryModules() {
-  InitElements();
-  InitValence();
-  InitAtomParams();
-  if (!GlobalLock()) InitZyxLocks();
-  InitAtomSubMol();
-  InitMolHydro();
-  InitRingsDetector();
-  InitMolResearch();
-  InitMolExpand();
-  InitCTab3000();
-  InitSDFMolWrite();
-  InitSDFSGConvert();
-}
 
 inline void RemoveSearchSettings() {
   plat::RegRemoveValue(plat::TRegRoot::CurrentUser, VarneskRegKey, SearchModeValueName);

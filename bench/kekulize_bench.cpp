@@ -18,16 +18,7 @@
 #include "bench/readmol.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
-#include "chemfiles/ctab3000.h"
-#include "containers/zyxlocks.h"
-#include "molecule/atomparams.h"
-#include "molecule/atomsubmol.h"
-#include "molecule/elements.h"
-#include "molecule/molexpand.h"
-#include "molecule/molhydro.h"
-#include "molecule/molresearch.h"
-#include "molecule/ringsdetector.h"
-#include "molecule/valence.h"
+#include "chemfiles/chemstart_testutil.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -124,19 +115,8 @@ std::string AzaNanographene() {
 }
 
 void StartModules() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  InitElements();
-  InitValence();
-  InitAtomParams();
-  if (!GlobalLock()) InitZyxLocks();
-  InitAtomSubMol();
-  InitMolHydro();
-  InitRingsDetector();
-  InitMolResearch();
-  InitMolExpand();
-  InitCTab3000();
+  static const bool started = (StartChemistryModules(), true);
+  (void)started;
 }
 
 const char* AnswerText(TKekuleAnswer A) {
