@@ -128,8 +128,8 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       t->InsertAtom(std::move(line));
     }
     for (int32_t i = 0; i < c.Bonds; ++i) {
-      std::u16string next;
-      const bool any = Reader.ReadLine(T, next);
+      std::u16string_view next;
+      const bool any = Reader.ReadLineView(T, next);
       if (any) Reader.Unget();
       if (!any || EndsTableBlock(next))
         throw ECTabFail(u"bond line " + IntStr(i + 1) + u" of the " + IntStr(c.Bonds) +

@@ -23,20 +23,24 @@ bool IsWordDelim(char16_t C) { return WhiteSpaceDelims.Contains(C); }
 // ASCII without "&", the bulk of every file, is the same text in every code page and holds
 // no escape: it needs no conversion.
 template <class C>
+constexpr bool IsPlainAsciiChar(C c) {
+  return static_cast<std::make_unsigned_t<C>>(c) < 0x80 && c != '&';
+}
+
+template <class C>
 bool IsPlainAscii(std::basic_string_view<C> S) {
   // No early exit: the loop runs over whole vectors.
   bool plain = true;
-  for (C c : S) plain &= static_cast<std::make_unsigned_t<C>>(c) < 0x80 && c != '&';
+  for (C c : S) plain &= IsPlainAsciiChar(c);
   return plain;
 }
 
 // ASCII without "&", the bulk of every file, is the line's text byte for byte: widened into
-// D. False (D then undefined) for any other text. Sixteen bytes at a time where the
-// processor has the vector instructions every x86-64 one has, eight at a time otherwise (a
-// high bit, or a byte equal to "&", in any of them): lines are too short for the compiler's
-// own vector loops to pay.
+// D. False (D then undefined) for any other text. The test is IsPlainAsciiChar's, sixteen
+// bytes at a time where the processor has the vector instructions every x86-64 one has,
+// eight at a time otherwise (a high bit, or a byte equal to "&", in any of them): lines are
+// too short for the compiler's own vector loops to pay.
 bool WidenPlainAscii(std::string_view S, std::u16string& D) {
-  if (!IsPlainAscii(S)) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(S.data());
   const size_t n = S.size();
   D.resize(n);
@@ -61,7 +65,7 @@ bool WidenPlainAscii(std::string_view S, std::u16string& D) {
   }
 #endif
   for (; i < n; ++i) {
-    if (p[i] >= 0x80 || p[i] == '&') return false;
+    if (!IsPlainAsciiChar(p[i])) return false;
     d[i] = p[i];
   }
   return true;

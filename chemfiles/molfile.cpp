@@ -35,7 +35,11 @@ bool PatternAdmits(char16_t P, char16_t C) {
   }
 }
 
-bool IsRecordEnd(std::u16string_view S) { return RightTrim(S) == SDFRecordEnd; }
+bool IsRecordEnd(std::u16string_view S) {
+  // Trailing blanks trimmed without a copy: asked of every header line.
+  while (!S.empty() && S.back() < 33) S.remove_suffix(1);
+  return S == SDFRecordEnd;
+}
 
 std::u16string TwoDigits(int32_t N) {
   std::u16string s = IntStr(N % 100);

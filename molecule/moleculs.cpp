@@ -68,10 +68,6 @@ TStringColl* AromaAtomList() {
 
 // ---- Bond codes ----
 
-int32_t BondOrderCode(int32_t Code) { return Code < 0 ? bcSingle : Code % 10; }
-
-int32_t BondStereoKind(int32_t Code) { return Code <= 0 ? 0 : Code / 10; }
-
 bool IsQuadroBond(int32_t Code) { return BondStereoKind(Code) == bsQuadruple; }
 
 bool IsQueryBondCode(int32_t Code) { return Code < 0; }

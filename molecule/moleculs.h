@@ -128,8 +128,8 @@ enum : int32_t {
 // drawn wavy.
 inline constexpr int32_t EitherStereoDigit = 7;
 
-// Code mod 10; 5 for a query code.
-int32_t BondOrderCode(int32_t Code);
+// Code mod 10; 5 for a query code. Inline: asked for every bond read.
+constexpr int32_t BondOrderCode(int32_t Code) { return Code < 0 ? bcSingle : Code % 10; }
 // The code of a bond of the stereo digit and the order digit given.
 constexpr int32_t MakeBondCode(int32_t StereoDigit, int32_t OrderDigit) {
   return StereoDigit * 10 + OrderDigit;
@@ -139,7 +139,7 @@ constexpr bool IsAromaticBond(int32_t Code) { return Code > 0 && Code % 10 == bc
 // A bond of either geometry (stereo digit 7); never a query code.
 constexpr bool IsEitherStereo(int32_t Code) { return Code > 0 && Code / 10 == EitherStereoDigit; }
 // Code div 10; 0 for codes of 0 or below.
-int32_t BondStereoKind(int32_t Code);
+constexpr int32_t BondStereoKind(int32_t Code) { return Code <= 0 ? 0 : Code / 10; }
 // 1, 2, 3 by order; 4 for a quadruple bond; 0 for aromatic, special and unknown orders; a
 // query code counts as chain single.
 int32_t BondMultiplicity(int32_t Code);
