@@ -1,6 +1,7 @@
 #include "molecule/rings.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/basestream.h"
 #include "molecule/moleculs.h"
@@ -140,23 +141,32 @@ bool TRing::SortByBonds(TMolecule* M) { return SortByBondsByConnMatrix(*M->GetCo
 bool TRing::SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr) {
   ByBonds.assign(Size, 0);
   if (Size == 0) return true;
-  // The ring's own adjacency by position, asked of the matrix once.
-  std::vector<std::vector<int32_t>> adj(Size);
-  for (int32_t j = 0; j < Size; ++j)
+  // The ring's own adjacency by position, asked of the matrix once, kept in one array (this
+  // runs for every ring read): the offsets first, the neighbours of position j at
+  // [adj[j], adj[j + 1]). Room for two neighbours each and a few chords.
+  std::vector<int32_t> adj(Size + 1);
+  adj.reserve(4 * static_cast<size_t>(Size) + 1);
+  for (int32_t j = 0; j < Size; ++j) {
+    adj[j] = static_cast<int32_t>(adj.size());
     for (int32_t k = 0; k < Size; ++k)
-      if (k != j && Matr.IsBonded(Mem[j], Mem[k])) adj[j].push_back(k);
+      if (k != j && Matr.IsBonded(Mem[j], Mem[k])) adj.push_back(k);
+  }
+  adj[Size] = static_cast<int32_t>(adj.size());
+  auto neighbours = [&](int32_t J) {
+    return std::span<const int32_t>(adj.data() + adj[J], adj.data() + adj[J + 1]);
+  };
   std::vector<bool> taken(Size, false);
   ByBonds[0] = Mem[0];
   taken[0] = true;
   int32_t prev = 0; // position of ByBonds[i - 1]
   for (int32_t i = 1; i < Size; ++i) {
     int32_t best = -1, bestCount = 0;
-    for (int32_t j : adj[prev]) {
+    for (int32_t j : neighbours(prev)) {
       if (taken[j]) continue;
       // Ring atoms still free (and the first) bonded to the candidate, the previous one
       // not counted.
       int32_t count = 0;
-      for (int32_t k : adj[j])
+      for (int32_t k : neighbours(j))
         if ((!taken[k] || k == 0) && k != prev) ++count;
       if (best < 0 || count < bestCount) {
         best = j;
