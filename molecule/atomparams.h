@@ -80,6 +80,10 @@ class TAtomParamsCalculator : public TParamsCalculator {
   TBX_CLASS_NAME(TAtomParamsCalculator)
 public:
   TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecule* M, bool ConsiderHydrogens);
+  // The base asks through FOwnMolP, which points into this object: a copy or a move would
+  // keep pointing at the original's proxy.
+  TAtomParamsCalculator(const TAtomParamsCalculator&) = delete;
+  TAtomParamsCalculator& operator=(const TAtomParamsCalculator&) = delete;
 
   const TMolProxyClass& GetMolProxyClass() const override { return TMoleculeProxy::Class(); }
   bool Calc() override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "molecule/mol_datacharges.h"
@@ -35,6 +36,11 @@ protected:
     return m;
   }
 };
+
+// The calculator asks the molecule through a proxy it holds itself: neither copied nor moved,
+// so that it never asks through another calculator's proxy.
+static_assert(!std::is_copy_constructible_v<TAtomParamsCalculator> &&
+              !std::is_move_constructible_v<TAtomParamsCalculator>);
 
 } // namespace
 

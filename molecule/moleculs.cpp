@@ -389,11 +389,16 @@ void FillConnMatrix(TMolecule* M, TDynBooleanMatrix& Matrix) {
   Matrix.clear();
   if (!M) return;
   const int32_t n = M->AtomsCount();
-  BoolMatrixInit(n + 1, n + 1, Matrix);
-  for (int32_t a = 1; a <= n; ++a)
-    // Tables may have gaps: an empty entry does not end the table.
-    for (const TNeighbour& e : M->AtomPtr(a - 1)->NB)
-      if (e.N >= 1 && e.N <= n && e.Conn != 0) Matrix[a][e.N] = true;
+  Matrix.resize(size_t(n) + 1);
+  Matrix[0].assign(size_t(n) + 1, false);
+  for (int32_t a = 1; a <= n; ++a) FillConnMatrixRow(*M->AtomPtr(a - 1), n, Matrix[size_t(a)]);
+}
+
+void FillConnMatrixRow(const TAtom& Atom, int32_t Count, TDynBooleanArray& Row) {
+  Row.assign(size_t(Count) + 1, false);
+  // Tables may have gaps: an empty entry does not end the table.
+  for (const TNeighbour& e : Atom.NB)
+    if (e.N >= 1 && e.N <= Count && e.Conn != 0) Row[size_t(e.N)] = true;
 }
 
 TMolConnectionMatrix::TMolConnectionMatrix(TMolecule* aMol) { FillConnMatrix(aMol, FMatrix); }

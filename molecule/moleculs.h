@@ -380,6 +380,9 @@ bool HasPathAvoidingBond(TMolecule* M, int32_t A1, int32_t A2);
 // (AtomsCount + 1) squared; [a][b] True when a lists b in a used entry with a non-zero code.
 // Empty for nil.
 void FillConnMatrix(TMolecule* M, TDynBooleanMatrix& Matrix);
+// One row of that matrix: Count + 1 entries, [b] True when Atom lists b (1..Count) in a used
+// entry with a non-zero code.
+void FillConnMatrixRow(const TAtom& Atom, int32_t Count, TDynBooleanArray& Row);
 
 // Valence rules for a new atom with its charge kept: sets nH (and the valence); success and
 // the valence chosen. Filled by the valence module; until then nothing is computed (False,

@@ -230,10 +230,7 @@ void TRingsDetector::AddCandidate() {
   const int32_t n = M->AtomsCount();
   for (int32_t a : ring->Mem) {
     TDynBooleanArray& row = FRingMatrix.FMatrix[a];
-    if (!row.empty()) continue;
-    row.assign(n + 1, false);
-    for (const TNeighbour& e : AtomAt(a).NB)
-      if (e.N >= 1 && e.N <= n && e.Conn != 0) row[e.N] = true;
+    if (row.empty()) FillConnMatrixRow(AtomAt(a), n, row);
   }
   TRing* r = ring.release();
   M->Rings->Insert(r);
