@@ -394,7 +394,9 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
     std::u16string type, info;
     w.TakeValueText(u"FIELDTYPE", type);
     w.TakeValueText(u"FIELDINFO", info);
-    if (!type.empty() || !info.empty()) p.SetFieldParts(p.SGFieldDescription, type, info);
+    // Also a name alone: one beyond its columns would be read as a type and units.
+    if (!p.SGFieldDescription.empty() || !type.empty() || !info.empty())
+      p.SetFieldParts(std::u16string(p.SGFieldDescription), type, info);
   }
   if (w.TakeValueText(u"FIELDDISP", v)) p.SGFieldDisplay = v;
   while (w.TakeValueText(u"FIELDDATA", v)) p.SGData.push_back(v);

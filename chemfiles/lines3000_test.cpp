@@ -100,6 +100,34 @@ TEST(Lines3000, SGroupLineCases) {
   }
 }
 
+TEST(Lines3000, DataFieldPartsStayInTheirColumns) {
+  // A name longer than its 30 columns is cut to them, never read as the type and units.
+  const std::u16string name30 = u"Boiling point at normal pressu";
+  struct Case {
+    const char16_t* Line;
+    const char16_t* Type;
+    const char16_t* Info;
+  } cases[] = {
+      {u"1 DAT 0 ATOMS=(1 1) FIELDNAME=\"Boiling point at normal pressure\" FIELDTYPE=N FIELDINFO=C",
+       u"N", u"C"},
+      {u"1 DAT 0 ATOMS=(1 1) FIELDNAME=\"Boiling point at normal pressure\"", u"", u""},
+      {u"1 DAT 0 ATOMS=(1 1) FIELDNAME=\"Boiling point at normal pressure\" FIELDINFO=C", u"",
+       u"C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.Line));
+    auto g = TSGroup3000::Parse(c.Line);
+    EXPECT_EQ(g->Poly->FieldName(), name30);
+    EXPECT_EQ(g->Poly->FieldType(), c.Type);
+    EXPECT_EQ(g->Poly->FieldInfo(), c.Info);
+    // And so again when written and read back.
+    auto again = TSGroup3000::Parse(g->GetLines()[0]);
+    EXPECT_EQ(again->Poly->FieldName(), name30);
+    EXPECT_EQ(again->Poly->FieldType(), c.Type);
+    EXPECT_EQ(again->Poly->FieldInfo(), c.Info);
+  }
+}
+
 TEST(Lines3000, BracketStylesAndMoleFractions) {
   EXPECT_EQ(TSGroup3000::Parse(u"1 SRU 0 BRKTYP=brace")->Poly->SGBrStyle, 2);
   EXPECT_EQ(TSGroup3000::Parse(u"1 SRU 0 BRKTYP=PAREN")->Poly->SGBrStyle, 1);

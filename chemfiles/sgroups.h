@@ -83,7 +83,8 @@ public:
   // Its type ("F", "N", "T") and units or format: the next 2 and 20 characters, trimmed.
   std::u16string FieldType() const;
   std::u16string FieldInfo() const;
-  // SGFieldDescription from the three parts, each in its columns.
+  // SGFieldDescription from the three parts, each in its columns (a longer name or type cut
+  // to them).
   void SetFieldParts(std::u16string_view Name, std::u16string_view Type, std::u16string_view Info);
   bool IsData() const { return SGType == u"DAT"; }
 
