@@ -262,7 +262,7 @@ TEST(Lines3000, CreatePolymerReadsItsLabelAsAV3000Table) {
     props.BotTextR = c.Bottom;
     props.TopTextR = c.Top;
     props.FrameStyle = 2;
-    auto g = TSGroup3000::CreatePolymer(4, props, true, true);
+    auto g = TSGroup3000::CreatePolymer(4, props, true);
     const TSDFSGroup& p = *g->Poly;
     EXPECT_EQ(p.Num, 4);
     EXPECT_EQ(p.SGType, c.Type);
@@ -275,10 +275,10 @@ TEST(Lines3000, CreatePolymerReadsItsLabelAsAV3000Table) {
   }
   TBracketProps count;
   count.BotTextR = u"3";
-  std::u16string line = TSGroup3000::CreatePolymer(1, count, true, false)->GetLines()[0];
+  std::u16string line = TSGroup3000::CreatePolymer(1, count, true)->GetLines()[0];
   EXPECT_EQ(line, u"1 MUL 0 MULT=3 CONNECT=HT ATOMS=(0) XBONDS=(0) ZYXLAB=3");
   // A unit without drawn copies: the count labels a repeat unit, which other programs read.
-  auto unit = TSGroup3000::CreatePolymer(1, count, false, false);
+  auto unit = TSGroup3000::CreatePolymer(1, count, false);
   EXPECT_EQ(unit->Poly->SGType, u"SRU");
   EXPECT_EQ(unit->GetLines()[0], u"1 SRU 0 LABEL=3 CONNECT=HT ATOMS=(0) XBONDS=(0)");
 }
