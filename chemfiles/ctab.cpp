@@ -18,8 +18,8 @@ constexpr std::u16string_view kMarkushWord = u"ZYXMARKUSH";
 constexpr std::u16string_view kDelocWord = u"ZYXDELOC";
 
 // A line no table block holds: a property line ("M  END", "M  CHG" ...), a data item or the
-// record's end. Met where the counts line promised a bond, it ends the damaged record there,
-// never in the next record.
+// record's end. Met where the counts line promised a bond, atom list or text position line,
+// it ends the damaged record there, never in the next record.
 bool EndsTableBlock(std::u16string_view S) {
   return S.starts_with(u"M  ") || S.starts_with(u">") || S.starts_with(SDFRecordEnd);
 }
