@@ -5,6 +5,7 @@
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/molfile.h"
+#include "chemfiles/molprops.h"
 #include "chemfiles/sgroups.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
@@ -17,21 +18,28 @@ constexpr std::u16string_view kMarkushWord = u"ZYXMARKUSH";
 constexpr std::u16string_view kDelocWord = u"ZYXDELOC";
 
 // A line no table block holds: a property line ("M  END", "M  CHG" ...), a data item or the
-// record's end. Met where the counts line promised a bond, it ends the damaged record there,
-// never in the next record.
+// record's end. Met where the counts line promised a bond, atom list or text position line,
+// it ends the damaged record there, never in the next record.
 bool EndsTableBlock(std::u16string_view S) {
   return S.starts_with(u"M  ") || S.starts_with(u">") || S.starts_with(SDFRecordEnd);
 }
 
+// The record's end or "M  END": what ends a free text line's block where the counts line
+// promised more (any other text, "> 95 %" or "M  x", is a text).
+bool EndsFreeText(std::u16string_view S) {
+  return S.starts_with(SDFRecordEnd) || TrimView(S) == MEndKey;
+}
+
+// Lines lines as they stand; where TextPairs, every second one a free text.
 std::unique_ptr<TUnsortedStrColl> ReadVerbatim(TTextFile& T, TCTFLineReader& Reader,
-                                               int32_t Lines, const TCTab& Owner) {
+                                               int32_t Lines, bool TextPairs) {
   auto block = std::make_unique<TUnsortedStrColl>(10, 10);
   std::u16string s;
   for (int32_t i = 0; i < Lines; ++i) {
     // A property line or the record's end where the counts line promised more lines ends
     // the damaged record there.
     const bool any = Reader.ReadLine(T, s);
-    if (!any || EndsTableBlock(s)) {
+    if (!any || (TextPairs && i % 2 == 1 ? EndsFreeText(s) : EndsTableBlock(s))) {
       if (any) Reader.Unget();
       throw ECTabFail(u"line " + IntStr(i + 1) + u" of the " + IntStr(Lines) +
                       u" atom list and text lines the counts line gives: " +
@@ -138,8 +146,8 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
                              : std::u16string(u"the file ends")));
       t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
     }
-    if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, *t);
-    if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, *t);
+    if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, false);
+    if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, true);
     t->FProps = TPropertiesBlock::Read(T, SkipHeader, Reader);
   } catch (const ECTabFail&) {
     throw;

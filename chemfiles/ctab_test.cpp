@@ -5,6 +5,7 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "molecule/coordmol.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -67,6 +68,22 @@ TEST(CTab, DamagedTablesFail) {
     SCOPED_TRACE(c.What);
     EXPECT_THROW(ReadTable(c.Text), EFail);
   }
+}
+
+// A text's own line is free text: one that begins as a property line or a data item does
+// not end the table; the record's end does.
+TEST(CTab, TextLinesMayBeginAsOtherLines) {
+  const std::string counts = "  0  0  0  0  0  1  0  0  0  0999 V2000\n";
+  const std::string at = "    1.0000    2.0000\n";
+  for (const char* text : {"> 95 % pure", "M  made by hand"}) {
+    SCOPED_TRACE(text);
+    auto t = ReadTable(counts + at + text + "\nM  END\n");
+    ASSERT_NE(t->STextBlock, nullptr);
+    ASSERT_EQ(t->STextBlock->Count(), 2);
+    EXPECT_EQ(*t->STextBlock->Cell(1), plat::Utf8ToUtf16(text));
+  }
+  EXPECT_THROW(ReadTable(counts + at + "$$$$\n"), EFail);
+  EXPECT_THROW(ReadTable(counts + "M  END\n"), EFail);
 }
 
 TEST(CTab, SuperfluousAliasesGoOnlyWhenEveryAtomHasOne) {

@@ -343,8 +343,7 @@ void TCTabWriter::WriteMonomers() {
     std::u16string type, subType, subscript;
     int32_t compNum = 0;
     const TDynInt32Array* copies = Drawn ? Drawn->CopiesOf(k) : nullptr;
-    const bool known =
-        SGTypeFromBottomText(m->BottomLabel, copies != nullptr, type, subType, compNum, subscript);
+    SGTypeFromBottomText(m->BottomLabel, copies != nullptr, type, subType, compNum, subscript);
     TDynInt32Array atoms = m->AsDynArray();
     const TDynInt32Array unit = atoms;
     if (copies) atoms.insert(atoms.end(), copies->begin(), copies->end());
@@ -376,7 +375,6 @@ void TCTabWriter::WriteMonomers() {
       Table.SetAttr(sgkey::SDI, g, -oy);
     }
     if (!subscript.empty()) Table.SetAttr(sgkey::SMT, g, subscript);
-    if (!known) Table.SetAttr(sgkey::ZZD, g, m->BottomLabel);
     if (!m->LeftTopLabel.empty()) Table.SetAttr(sgkey::ZZK, g, m->LeftTopLabel);
     if (!m->LeftBottomLabel.empty()) Table.SetAttr(sgkey::ZZL, g, m->LeftBottomLabel);
     if (!m->AverageMW.empty()) Table.SetAttr(sgkey::ZZM, g, m->AverageMW);

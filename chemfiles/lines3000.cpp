@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int32_t kMaxMultiplier = 32767;
-constexpr std::u16string_view kSRU = u"SRU";
 constexpr std::u16string_view kMUL = u"MUL";
 
 // Keyword texts with the blanks of their values turned into "_".
@@ -394,7 +393,9 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
     std::u16string type, info;
     w.TakeValueText(u"FIELDTYPE", type);
     w.TakeValueText(u"FIELDINFO", info);
-    if (!type.empty() || !info.empty()) p.SetFieldParts(p.SGFieldDescription, type, info);
+    // Also a name alone: one beyond its columns would be read as a type and units.
+    if (!p.SGFieldDescription.empty() || !type.empty() || !info.empty())
+      p.SetFieldParts(std::u16string(p.SGFieldDescription), type, info);
   }
   if (w.TakeValueText(u"FIELDDISP", v)) p.SGFieldDisplay = v;
   while (w.TakeValueText(u"FIELDDATA", v)) p.SGData.push_back(v);
@@ -503,31 +504,21 @@ std::vector<std::u16string> TSGroup3000::GetLines() {
   return lines;
 }
 
-void TSGroup3000::SetLongName(std::u16string_view S) {
-  Poly->LongName = S;
-  Poly->SGType = kSRU;
-  Poly->SGSubscript.clear();
-}
-
 std::unique_ptr<TSGroup3000> TSGroup3000::CreatePolymer(int32_t CurPoly,
                                                         const TBracketProps& BrProps,
-                                                        bool MultipleGroup, bool WriteLongPolL) {
+                                                        bool MultipleGroup) {
   auto g = std::make_unique<TSGroup3000>(CurPoly);
   TSDFSGroup& p = *g->Poly;
   std::u16string type, subType, subscript;
   int32_t compNum = 0;
-  bool read =
-      SGTypeFromBottomText(BrProps.BotTextR, MultipleGroup, type, subType, compNum, subscript);
-  if (read) {
-    p.SGType = type;
-    if (!subType.empty()) p.SGSubType = subType;
-    if (compNum != 0) p.SGCompNum = compNum;
-    if (!subscript.empty()) p.SGSubscript = subscript;
-  }
+  SGTypeFromBottomText(BrProps.BotTextR, MultipleGroup, type, subType, compNum, subscript);
+  p.SGType = type;
+  if (!subType.empty()) p.SGSubType = subType;
+  if (compNum != 0) p.SGCompNum = compNum;
+  if (!subscript.empty()) p.SGSubscript = subscript;
   p.SGConn = SGConnFromTopText(BrProps.TopTextR);
   if (BrProps.FrameStyle == 2) p.SGBrStyle = 1;
   if (BrProps.FrameStyle == 3) p.SGBrStyle = 2;
-  if (!read && WriteLongPolL) g->SetLongName(BrProps.BotTextR);
   p.SGStereo = BrProps.TopTextL;
   p.SGMoleFract = BrProps.BotTextL;
   p.SGAverageMW = BrProps.AverageMW;

@@ -138,12 +138,11 @@ public:
                                             std::u16string_view DefaultClass = {});
   // One or two lines (a DEFAULT line first).
   std::vector<std::u16string> GetLines();
-  void SetLongName(std::u16string_view S);
   // The line of a bracketed monomer numbered CurPoly. A repeat count below the bracket makes a
   // multiple group when MultipleGroup (the unit's copies are drawn out), else a repeat unit
   // with that count: other programs read a multiple group only with its copies.
   static std::unique_ptr<TSGroup3000> CreatePolymer(int32_t CurPoly, const TBracketProps& BrProps,
-                                                    bool MultipleGroup, bool WriteLongPolL);
+                                                    bool MultipleGroup);
 
   bool Default = false;
   int32_t ExtIndex = 0;

@@ -100,6 +100,34 @@ TEST(Lines3000, SGroupLineCases) {
   }
 }
 
+TEST(Lines3000, DataFieldPartsStayInTheirColumns) {
+  // A name longer than its 30 columns is cut to them, never read as the type and units.
+  const std::u16string name30 = u"Boiling point at normal pressu";
+  struct Case {
+    const char16_t* Line;
+    const char16_t* Type;
+    const char16_t* Info;
+  } cases[] = {
+      {u"1 DAT 0 ATOMS=(1 1) FIELDNAME=\"Boiling point at normal pressure\" FIELDTYPE=N FIELDINFO=C",
+       u"N", u"C"},
+      {u"1 DAT 0 ATOMS=(1 1) FIELDNAME=\"Boiling point at normal pressure\"", u"", u""},
+      {u"1 DAT 0 ATOMS=(1 1) FIELDNAME=\"Boiling point at normal pressure\" FIELDINFO=C", u"",
+       u"C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.Line));
+    auto g = TSGroup3000::Parse(c.Line);
+    EXPECT_EQ(g->Poly->FieldName(), name30);
+    EXPECT_EQ(g->Poly->FieldType(), c.Type);
+    EXPECT_EQ(g->Poly->FieldInfo(), c.Info);
+    // And so again when written and read back.
+    auto again = TSGroup3000::Parse(g->GetLines()[0]);
+    EXPECT_EQ(again->Poly->FieldName(), name30);
+    EXPECT_EQ(again->Poly->FieldType(), c.Type);
+    EXPECT_EQ(again->Poly->FieldInfo(), c.Info);
+  }
+}
+
 TEST(Lines3000, BracketStylesAndMoleFractions) {
   EXPECT_EQ(TSGroup3000::Parse(u"1 SRU 0 BRKTYP=brace")->Poly->SGBrStyle, 2);
   EXPECT_EQ(TSGroup3000::Parse(u"1 SRU 0 BRKTYP=PAREN")->Poly->SGBrStyle, 1);
@@ -234,7 +262,7 @@ TEST(Lines3000, CreatePolymerReadsItsLabelAsAV3000Table) {
     props.BotTextR = c.Bottom;
     props.TopTextR = c.Top;
     props.FrameStyle = 2;
-    auto g = TSGroup3000::CreatePolymer(4, props, true, true);
+    auto g = TSGroup3000::CreatePolymer(4, props, true);
     const TSDFSGroup& p = *g->Poly;
     EXPECT_EQ(p.Num, 4);
     EXPECT_EQ(p.SGType, c.Type);
@@ -247,10 +275,10 @@ TEST(Lines3000, CreatePolymerReadsItsLabelAsAV3000Table) {
   }
   TBracketProps count;
   count.BotTextR = u"3";
-  std::u16string line = TSGroup3000::CreatePolymer(1, count, true, false)->GetLines()[0];
+  std::u16string line = TSGroup3000::CreatePolymer(1, count, true)->GetLines()[0];
   EXPECT_EQ(line, u"1 MUL 0 MULT=3 CONNECT=HT ATOMS=(0) XBONDS=(0) ZYXLAB=3");
   // A unit without drawn copies: the count labels a repeat unit, which other programs read.
-  auto unit = TSGroup3000::CreatePolymer(1, count, false, false);
+  auto unit = TSGroup3000::CreatePolymer(1, count, false);
   EXPECT_EQ(unit->Poly->SGType, u"SRU");
   EXPECT_EQ(unit->GetLines()[0], u"1 SRU 0 LABEL=3 CONNECT=HT ATOMS=(0) XBONDS=(0)");
 }

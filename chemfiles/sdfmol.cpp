@@ -210,17 +210,21 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
         if (size_t(copy) >= atomOfLine.size()) atomOfLine.resize(size_t(copy) + 1, 0);
         if (!atomOfLine[size_t(copy)]) atomOfLine[size_t(copy)] = atomOfLine[size_t(unit)];
       }
+  // Each atom once in a group (copies fold onto one unit atom): set for a group's atoms and
+  // cleared after it, one table for all groups.
+  std::vector<char> taken(size_t(AtomsCount()) + 1, 0);
   for (const TSDFSGroup* g : Groups) {
     if (!g->IsData()) continue;
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Group3000 = nullptr;
     d->SGAtomList.clear();
-    // Each atom once (copies fold onto one unit atom).
-    std::vector<char> taken(size_t(AtomsCount()) + 1, 0);
-    for (int32_t line : g->SGAtomList)
-      if (line >= 1 && size_t(line) < atomOfLine.size() && atomOfLine[size_t(line)] &&
-          !taken[size_t(atomOfLine[size_t(line)])]++)
-        d->SGAtomList.push_back(atomOfLine[size_t(line)]);
+    for (int32_t line : g->SGAtomList) {
+      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
+      if (a == 0 || taken[size_t(a)]) continue;
+      taken[size_t(a)] = 1;
+      d->SGAtomList.push_back(a);
+    }
+    for (int32_t a : d->SGAtomList) taken[size_t(a)] = 0;
     // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
     d->SGBondList.clear();
     // The display's place moves with the atoms when the record is rebuilt at another scale.

@@ -80,12 +80,11 @@ uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode) {
   }
   if (const TMolDataMonomers* monomers = Mol.MonomersOrNil()) {
     for (const TMolDataMonomer* m : *monomers) {
-      if (!m || m->BracketsCount() == 0 || (f & mffBadBracketLabel)) continue;
+      if (!m || m->BracketsCount() == 0) continue;
       std::u16string type, subType, subscript;
       int32_t comp = 0;
-      if (!SGTypeFromBottomText(m->BottomLabel, V3000Mode, type, subType, comp, subscript))
-        f |= mffBadBracketLabel;
-      else if (type == kMultipleGroup && SGConnFromTopText(m->TopLabel) != kHeadToTail)
+      SGTypeFromBottomText(m->BottomLabel, V3000Mode, type, subType, comp, subscript);
+      if (type == kMultipleGroup && SGConnFromTopText(m->TopLabel) != kHeadToTail)
         f |= mffMultipleNotHT;
     }
   }

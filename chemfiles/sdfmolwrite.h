@@ -20,7 +20,6 @@ enum TMolfileFeature : uint32_t {
   mffDoubleKind5 = 0x0010,      // order 2 or 6 with stereo kind 5
   mffQuadruple = 0x0020,        // stereo kind 19
   mffSymmetricWedge = 0x0040,   // order 1 or 5 with stereo kind 5 or 6
-  mffBadBracketLabel = 0x0080,  // a bracket caption the mode's polymer-label reader rejects
   mffAtomLabels = 0x0100,       // an atom label
   mffMarkush = 0x0200,          // (V2000) Markush bonds
   mffDelocBonds = 0x1000,       // (V2000) delocalised bonds

@@ -553,6 +553,29 @@ TEST_F(RoundTrip, ADataGroupOnACopyGoesToItsUnit) {
   EXPECT_NE(points[0].Y, points[1].Y);
 }
 
+// A data group over every copy of a long multiple group names their unit's atom once, however
+// many copies stand for it.
+TEST_F(RoundTrip, ADataGroupOverManyCopiesNamesTheUnitOnce) {
+  constexpr int kCopies = 300;
+  std::string file = interoptest::AlkanediolMulV3000(kCopies);
+  std::string line = "2 DAT 0 ATOMS=(" + std::to_string(kCopies);
+  for (int a = 2; a <= kCopies + 1; ++a) line += ' ' + std::to_string(a);
+  line += ") FIELDNAME=NOTE FIELDDATA=chain";
+  std::string lines;
+  while (line.size() > 72) {
+    const size_t cut = line.rfind(' ', 72) + 1;
+    lines += "M  V30 " + line.substr(0, cut) + "-\n";
+    line.erase(0, cut);
+  }
+  lines += "M  V30 " + line + "\n";
+  file.insert(file.find("M  V30 END SGROUP"), lines);
+  auto m = ReadMol(file);
+  ASSERT_EQ(m->AtomsCount(), 3);
+  ASSERT_NE(m->DataGroups, nullptr);
+  ASSERT_EQ(m->DataGroups->Count(), 1);
+  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList, (TDynInt32Array{2}));
+}
+
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
   const std::string mul(rttest::k_propanediol_mul_v3000);
   const std::string mulAsRead = [&] {

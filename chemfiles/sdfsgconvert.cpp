@@ -376,14 +376,24 @@ void TSDFMolSGroupsConverter::PlaceBrackets(TMolDataMonomer& Mon) {
 // ---- Multiple groups ----
 
 std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int32_t Count,
-                                                  TDynInt32Array& Unit) const {
+                                                  TDynInt32Array& Unit) {
   const int32_t limit = AtomLimit();
   const auto& all = Group.SGAtomList;
   if (Count < 1 || Count > MaxMultipleGroupCount)
     return u"a count of " + IntStr(Count) + u" copies (1 to " + IntStr(MaxMultipleGroupCount) +
            u" are read)";
-  // Place of each atom in the group's list; 0 for atoms outside.
-  TDynInt32Array place(size_t(limit) + 1, 0);
+  // Place of each atom in the group's list; 0 for atoms outside. This group's places are
+  // cleared again on every way out.
+  TDynInt32Array& place = FPlace;
+  place.resize(size_t(limit) + 1, 0);
+  struct TClearPlaces {
+    TDynInt32Array& Place;
+    const TDynInt32Array& Atoms;
+    ~TClearPlaces() {
+      for (int32_t a : Atoms)
+        if (a >= 1 && size_t(a) < Place.size()) Place[size_t(a)] = 0;
+    }
+  } clearPlaces{place, all};
   for (size_t i = 0; i < all.size(); ++i) {
     const int32_t a = all[i];
     if (a < 1 || a > limit) return u"atom " + IntStr(a) + u" of its list is no atom of the table";
@@ -454,10 +464,11 @@ std::u16string TAbstractMolContracter::Contract() {
   if (folded > MaxFoldedAtoms)
     return u"more than " + IntStr(MaxFoldedAtoms) + u" atoms with its multiple groups folded";
   TDynInt32Array deletions;
+  // Set for each group's atoms in turn and cleared after it.
+  FInGroup.assign(size_t(AtomLimit()) + 1, 0);
   for (const TFold& f : folds) {
     FCurSG = f.Group;
     const auto& all = f.Group->SGAtomList;
-    FInGroup.assign(size_t(AtomLimit()) + 1, 0);
     for (int32_t a : all) FInGroup[size_t(a)] = 1;
     BeginGroup(*f.Group);
     FoldGroup(*f.Group, f.Unit, int32_t(all.size() / f.Unit.size()));
@@ -468,6 +479,7 @@ std::u16string TAbstractMolContracter::Contract() {
       deletions.push_back(a);
       MoveOuterBonds(a, b);
     }
+    for (int32_t a : all) FInGroup[size_t(a)] = 0;
   }
   FCurSG = nullptr;
   FInGroup.clear();

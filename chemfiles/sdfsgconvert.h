@@ -101,9 +101,12 @@ protected:
 
 private:
   std::vector<char> FInGroup;
+  // The place of each atom in the list of the group being checked (0: none), all 0 between
+  // checks: sized once, so that many groups cost their atoms, not groups times atoms.
+  TDynInt32Array FPlace;
   // Why the copies of Group disagree with its count and parent atoms (empty: they agree);
   // Unit then holds the unit atom at each place of a copy.
-  std::u16string CheckCopies(const TSDFSGroup& Group, int32_t Count, TDynInt32Array& Unit) const;
+  std::u16string CheckCopies(const TSDFSGroup& Group, int32_t Count, TDynInt32Array& Unit);
 };
 
 class TMolContracter : public TAbstractMolContracter {

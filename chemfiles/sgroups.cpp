@@ -124,10 +124,11 @@ std::u16string TSDFSGroup::FieldInfo() const {
 
 void TSDFSGroup::SetFieldParts(std::u16string_view Name, std::u16string_view Type,
                                std::u16string_view Info) {
-  SGFieldDescription = Name;
+  // Each part within its columns: a longer name or type would be read as the part after it.
+  SGFieldDescription = Name.substr(0, kFieldNameWidth);
   if (Type.empty() && Info.empty()) return;
-  SGFieldDescription.resize(std::max(SGFieldDescription.size(), kFieldNameWidth), u' ');
-  SGFieldDescription += Type;
+  SGFieldDescription.resize(kFieldNameWidth, u' ');
+  SGFieldDescription += Type.substr(0, kFieldTypeWidth);
   if (Info.empty()) return;
   SGFieldDescription.resize(kFieldNameWidth + kFieldTypeWidth, u' ');
   SGFieldDescription += Info;

@@ -83,7 +83,8 @@ public:
   // Its type ("F", "N", "T") and units or format: the next 2 and 20 characters, trimmed.
   std::u16string FieldType() const;
   std::u16string FieldInfo() const;
-  // SGFieldDescription from the three parts, each in its columns.
+  // SGFieldDescription from the three parts, each in its columns (a longer name or type cut
+  // to them).
   void SetFieldParts(std::u16string_view Name, std::u16string_view Type, std::u16string_view Info);
   bool IsData() const { return SGType == u"DAT"; }
 
@@ -172,7 +173,7 @@ bool IsRepeatRangeText(std::u16string_view Text);
 bool IsRepeatListText(std::u16string_view Text);
 // The kind of a bracket from its caption below: a named kind, a component, a count or list
 // (a multiple group's or a repeat unit's), or else a repeat unit labelled with the caption
-// as written. Always true (kept for its callers' older forms).
+// as written. Always true: every caption is read as one of these.
 bool SGTypeFromBottomText(std::u16string_view Text, bool MultipleGroup, std::u16string& SGType,
                           std::u16string& SGSubType, int32_t& CompNum, std::u16string& Subscript);
 
