@@ -60,19 +60,15 @@ bool HasBondedNobleGas(const TMolecule& Mol) {
 }
 
 // The refusal of a query, by what the structure holds: query bonds stand for several
-// bonds; a wildcard atom ("*", read as a blank name) bonded inside the structure for
-// several atoms, atom query properties (ring-bond count, substitution, unsaturation) for
-// several skeletons. 0: no query.
+// bonds; a wildcard atom ("*", read as a blank name), with any number of bonds, for
+// several atoms or groups, atom query properties (ring-bond count, substitution,
+// unsaturation) for several skeletons. 0: no query.
 int32_t QueryRefusal(const TMolecule& Mol) {
   bool queryAtoms = false, queryBonds = false;
   for (const TAtom* a : Mol) {
-    int32_t bonds = 0;
-    for (const TNeighbour& e : a->NB) {
-      if (e.N <= 0) continue;
-      queryBonds = queryBonds || IsQueryBondCode(e.Conn);
-      ++bonds;
-    }
-    queryAtoms = queryAtoms || (bonds > 1 && TrimStr(a->Name).empty());
+    for (const TNeighbour& e : a->NB)
+      if (e.N > 0) queryBonds = queryBonds || IsQueryBondCode(e.Conn);
+    queryAtoms = queryAtoms || TrimStr(a->Name).empty();
   }
   auto* file = dynamic_cast<const TSDFMolecule*>(&Mol);
   queryAtoms = queryAtoms || (file && file->FileHasQueryAtomProperties());
@@ -80,15 +76,20 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
+// The budget of the file last read, shared by its kekulization and every InChI asked of it.
+using TFileBudget = std::shared_ptr<TKekuleBudget>;
+
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
-  TStdInchiKeys() : FHandler(u"", true) { FOptions.UseDefault = true; }
+  explicit TStdInchiKeys(TFileBudget Budget) : FHandler(u"", true), FBudget(std::move(Budget)) {
+    FOptions.UseDefault = true;
+  }
   std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
     FLastError.clear();
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || HasBondedNobleGas(*mol)) return {};
-    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions);
+    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, FBudget.get());
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {
       FLastError = FHandler.LastError();
@@ -102,6 +103,7 @@ private:
   TInchiHandler FHandler;
   TInchi_DllOptions FOptions;
   std::u16string FLastError;
+  TFileBudget FBudget;
 };
 
 class TLibraryChemistry : public TSearchChemistry {
@@ -136,11 +138,12 @@ public:
     standard.UseDefault = true;
     auto inchiOf = [&](const TMolecule& M) {
       if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
-      return namer->GetInchi(&M, &standard);
+      return namer->GetInchi(&M, &standard, FBudget.get());
     };
-    // One budget for the whole file, whatever its systems and placements.
-    TKekuleBudget budget(SearchKekuleSteps);
-    switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
+    // One budget for the whole file, whatever its systems and placements, and for the
+    // InChIs asked of it later.
+    *FBudget = TKekuleBudget(SearchKekuleSteps);
+    switch (KekulizeAromaticSystems(mol.get(), inchiOf, *FBudget)) {
     case TKekuleAnswer::Done:
       return mol;
     case TKekuleAnswer::NoKekuleForm:
@@ -153,7 +156,7 @@ public:
     return mol;
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
-    return std::make_unique<TStdInchiKeys>();
+    return std::make_unique<TStdInchiKeys>(FBudget);
   }
   std::u16string MolFormulaString(const TBaseObject* Mol) override {
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
@@ -176,6 +179,9 @@ public:
     }
     return {};
   }
+
+private:
+  TFileBudget FBudget = std::make_shared<TKekuleBudget>(SearchKekuleSteps);
 };
 
 } // namespace

@@ -37,8 +37,8 @@ inline constexpr char16_t NoAtomsMessage[] =
 // (KekulizeAromaticSystems, chemcalc/kekulize.h, its placements of left-out ring
 // hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
 // <path>"), for a query (IDS_INCHI_QUERY_BONDS, IDS_INCHI_QUERY_ATOMS or both in
-// IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom with more than one bond or an
-// atom query property of the file), one that has no Kekule form ("The aromatic ring has
+// IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom, whatever its bonds, or an atom
+// query property of the file, a V3000 one whose value is no number too), one that has no Kekule form ("The aromatic ring has
 // no Kekule form: the structure cannot be named"), one whose ring hydrogens may sit where
 // they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose kekulization
 // passes the file's one budget (IDS_INCHI_OVER_BUDGET).

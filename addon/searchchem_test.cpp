@@ -82,7 +82,8 @@ TEST_F(SearchChemTest, StructureFormulaAndKey) {
     if (i > 0) chain.SetBond(i, i + 1, bcSingle, true);
   }
   EXPECT_EQ(h->GetStdInchiKey(&chain), u"");
-  EXPECT_EQ(h->LastError(), u"InChI does not support structures with 1024 atoms and more");
+  EXPECT_EQ(h->LastError(),
+            u"InChI does not support structures with 1024 atoms and more (1100 atoms)");
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(h->LastError(), u"");
 #endif
@@ -276,6 +277,109 @@ TEST_F(SearchChemTest, FilesWithoutAStructureSayWhy) {
     }
   }
   std::remove(path.c_str());
+}
+
+// A "*" atom stands for any atom or group however many bonds it has, and a V3000 query
+// property with a value that is no number asks for one all the same: refused as query
+// atoms, naming the file, whatever the mode (the refusal comes with the structure).
+TEST_F(SearchChemTest, StarsAndQueryValuesThatAreNoNumbersAreRefused) {
+  const std::string path = testing::TempDir() + "searchchem_query.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::u16string queryAtoms =
+      u"The structure has query features (query atoms): it cannot be named in mol-file " + name;
+  auto v2000 = [](const char* Last, int Bonds) {
+    std::string t = "ethanol\n  toolkit\n\n  3" + std::string(Bonds == 2 ? "  2" : "  1") +
+                    "  0  0  0  0  0  0  0  0999 V2000\n"
+                    "    0.0000    0.0000    0.0000 C   0  0\n"
+                    "    1.5000    0.0000    0.0000 C   0  0\n"
+                    "    3.0000    0.0000    0.0000 " +
+                    Last + "   0  0\n  1  2  1  0\n";
+    if (Bonds == 2) t += "  2  3  1  0\n";
+    return t + "M  END\n";
+  };
+  auto v3000 = [](const std::string& Keys) {
+    return "ethanol\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+           "M  V30 BEGIN CTAB\nM  V30 COUNTS 3 2 0 0 0\nM  V30 BEGIN ATOM\n"
+           "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.5 0 0 0\nM  V30 3 O 3 0 0 0" +
+           Keys +
+           "\nM  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n"
+           "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  };
+  struct Case {
+    const char* What;
+    std::string Text;
+    bool Refused;
+  } cases[] = {
+      {"a star with one bond", v2000("*  ", 2), true},
+      {"a star with no bond", v2000("*  ", 1), true},
+      {"oxygen in its place", v2000("O  ", 2), false},
+      {"ring-bond count *", v3000(" RBCNT=*"), true},
+      {"substitution count *", v3000(" SUBST=*"), true},
+      {"unsaturation *", v3000(" UNSAT=*"), true},
+      {"properties off", v3000(" RBCNT=0 SUBST=0"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
+      EXPECT_FALSE(c.Refused) << "read";
+      EXPECT_EQ(Chem->MolFormulaString(mol.get()), u"C2H6O");
+    } catch (const EFail& e) {
+      EXPECT_TRUE(c.Refused) << plat::Utf16ToUtf8(e.Message());
+      EXPECT_EQ(e.Message(), queryAtoms);
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// The file's one budget reaches every road: the kekulization of the structure read, and the
+// InChI asked of a structure with aromatic rings left (a caller's own molecule). Past it
+// each says so.
+TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
+  const std::string path = testing::TempDir() + "searchchem_budget.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  // Benzene drawn aromatic (type 4).
+  std::string benzene(sdtest::k_benzene);
+  for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
+    for (size_t p; (p = benzene.find(kekule)) != std::string::npos;) benzene.replace(p, 3, "  4");
+  std::fputs(benzene.c_str(), f);
+  std::fclose(f);
+  const int64_t old = SearchKekuleSteps;
+  SearchKekuleSteps = 5;
+  try {
+    Chem->ReadStructure(name);
+    ADD_FAILURE() << "read within 5 steps";
+  } catch (const EFail& e) {
+    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
+                           u"allowed: the structure cannot be named in mol-file " + name);
+  }
+  SearchKekuleSteps = old;
+  EXPECT_NE(Chem->ReadStructure(name), nullptr);
+  std::remove(path.c_str());
+#ifndef _WIN32
+  // The InChI call on an aromatic molecule kekulizes within the budget it is given.
+  TInchiHandler handler(u"", true);
+  TInchi_DllOptions standard;
+  standard.UseDefault = true;
+  auto aromatic = std::make_unique<TMolecule>();
+  for (int32_t i = 0; i < 6; ++i) aromatic->AddAtom(u"C")->nH = 1;
+  for (int32_t i = 1; i <= 6; ++i) aromatic->SetBond(i, i % 6 + 1, bcAromatic, true);
+  TKekuleBudget tiny(5);
+  EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, &tiny), u"");
+  EXPECT_EQ(handler.LastError(), u"The aromatic rings are too complex to resolve within the "
+                                 u"work allowed: the structure cannot be named");
+  EXPECT_TRUE(tiny.Spent());
+  TKekuleBudget enough;
+  EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
+            u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
+  EXPECT_LT(enough.Left(), TKekuleBudget::DefaultSteps) << "the call spent from it";
+#endif
 }
 
 // ---- Files of other programs ----

@@ -1212,7 +1212,7 @@ TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
   ASSERT_EQ(alanines.AtomsCount(), 1603u);
   ASSERT_EQ(alkane.AtomsCount(), 3302u);
   const std::u16string tooLarge =
-      u"InChI does not support structures with 1024 atoms and more in mol-file " +
+      u"InChI does not support structures with 1024 atoms and more (1100 atoms after 2202 hydrogens as counts) in mol-file " +
       plat::Utf8ToUtf16(FMolFile);
   struct Case {
     const char* What;

@@ -7,6 +7,7 @@
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "containers/zyxlocks.h"
+#include "core/strnum.h"
 #include "core/zyxreg.h"
 #include "core/zyxrootdir.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -300,10 +301,11 @@ namespace {
 
 // Explicit hydrogen atoms the library may take as counts of their neighbour: a plain H (no
 // isotope, charge or radical) with one plain single bond to an atom other than hydrogen,
-// unless that atom carries a stereo bond (the library reads the centre from the drawn
-// atoms) or the hydrogen alone fixes the geometry of the atom's double bond. They leave
-// the library's atom limit for the atoms besides hydrogen.
-void HydrogensAsCounts(TMolecule& M) {
+// unless its own bond carries a wedge (the library reads a centre's other wedges with the
+// hydrogen implicit just as well) or the hydrogen alone fixes the geometry of the atom's
+// double bond. They leave the library's atom limit for the atoms besides hydrogen. The
+// number taken as counts.
+int32_t HydrogensAsCounts(TMolecule& M) {
   const int32_t n = M.AtomsCount();
   auto isHydrogen = [](const TAtom& A) {
     return A.Name == u"H " || A.Name == u"D " || A.Name == u"T ";
@@ -322,16 +324,13 @@ void HydrogensAsCounts(TMolecule& M) {
       continue;
     const TAtom& a = *M.AtomPtr(bond->N - 1);
     if (isHydrogen(a) || a.nH >= 254) continue;
-    bool stereo = false, doubleBond = false;
-    for (const TNeighbour& e : a.NB) {
-      if (e.N <= 0) continue;
-      stereo = stereo || BondStereoKind(e.Conn) != 0;
-      doubleBond = doubleBond || BondMultiplicity(e.Conn) == 2;
-    }
-    if (stereo || (doubleBond && AtomNeighbourCount(&a) == 2)) continue;
+    bool doubleBond = false;
+    for (const TNeighbour& e : a.NB)
+      if (e.N > 0) doubleBond = doubleBond || BondMultiplicity(e.Conn) == 2;
+    if (doubleBond && AtomNeighbourCount(&a) == 2) continue;
     folds.push_back({i, bond->N});
   }
-  if (folds.empty()) return;
+  if (folds.empty()) return 0;
   for (auto [h, a] : folds) {
     M.DeleteBond(h, a);
     TAtom* atom = M.AtomPtr(a - 1);
@@ -339,11 +338,19 @@ void HydrogensAsCounts(TMolecule& M) {
     M.AtomPtr(h - 1)->Num = 0;
   }
   M.ReNum(false);
+  return static_cast<int32_t>(folds.size());
+}
+
+// The limit's refusal with what the library would have been given.
+std::u16string TooManyAtoms(int32_t Passed, int32_t AsCounts) {
+  std::u16string r = LoadStrById(IDS_INCHI_TOO_MANY_ATOMS) + u" (" + IntStr(Passed) + u" atoms";
+  if (AsCounts > 0) r += u" after " + IntStr(AsCounts) + u" hydrogens as counts";
+  return r + u")";
 }
 
 } // namespace
 
-bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
+bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budget) {
   FreeArrays();
   LastMessage.clear();
   if (!aMol) return false;
@@ -360,9 +367,9 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
   }
   // Only where the atoms pass the limit: elsewhere the AuxInfo keeps the molecule's own
   // atom numbers.
-  if (mol->AtomsCount() >= InchiMaxAtoms) HydrogensAsCounts(*mol);
+  const int32_t asCounts = mol->AtomsCount() >= InchiMaxAtoms ? HydrogensAsCounts(*mol) : 0;
   if (mol->AtomsCount() >= InchiMaxAtoms) {
-    LastMessage = LoadStrById(IDS_INCHI_TOO_MANY_ATOMS);
+    LastMessage = TooManyAtoms(mol->AtomsCount(), asCounts);
     return false;
   }
   if (!(Opt && Opt->DoNotCheckCorrectStereo) && !CheckWedges(mol.get())) return false;
@@ -374,8 +381,18 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol) {
   // The library reads every bond as single, double or triple: an aromatic bond would reach
   // it as single, its atoms of unusual valence and their mobile hydrogens lost, and a ring
   // N-H drawn without its hydrogen would make a radical of another compound.
-  if (!KekulizeAromaticSystems(mol.get())) {
+  TKekuleBudget own;
+  switch (KekulizeAromaticSystems(mol.get(), Budget ? *Budget : own)) {
+  case TKekuleAnswer::Done:
+    break;
+  case TKekuleAnswer::OverBudget:
+    LastMessage = LoadStrById(IDS_INCHI_OVER_BUDGET);
+    return false;
+  case TKekuleAnswer::NoKekuleForm:
     LastMessage = LoadStrById(IDS_INCHI_NO_KEKULE_FORM);
+    return false;
+  case TKekuleAnswer::Ambiguous:
+    LastMessage = LoadStrById(IDS_INCHI_RING_HYDROGEN_UNKNOWN);
     return false;
   }
   const int32_t count = mol->AtomsCount();
@@ -473,7 +490,8 @@ TINChI_DLL::TINChI_DLL(std::u16string_view aPath)
 TINChI_DLL::~TINChI_DLL() { plat::CloseModule(Lib); }
 
 std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
-                                                 TInchi_DllOptions* AOptions) {
+                                                 TInchi_DllOptions* AOptions,
+                                                 TKekuleBudget* Budget) {
   LastMessage.clear();
   std::unique_ptr<TInchi_DllOptions> stored;
   if (!AOptions) {
@@ -486,7 +504,7 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
   if (!get || !AMol) return {};
 
   TInchiInput input(AOptions);
-  if (!input.DeconstructMolecule(AMol)) {
+  if (!input.DeconstructMolecule(AMol, Budget)) {
     LastMessage = input.LastMessage;
     return {};
   }
@@ -575,7 +593,8 @@ TInchiHandler::TInchiHandler(std::u16string_view ADllPath, bool ASingleThreaded)
 
 TInchiHandler::~TInchiHandler() = default;
 
-std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt) {
+std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt,
+                                       TKekuleBudget* Budget) {
   if (!Mol || !DLL) return {};
   std::unique_ptr<TInchi_DllOptions> stored;
   if (!aOpt) {
@@ -583,7 +602,7 @@ std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* 
     aOpt = stored.get();
   }
   TNamedLockGuard lock(InchiLockName);
-  return DLL->GetINChIforStructFast(Mol, aOpt);
+  return DLL->GetINChIforStructFast(Mol, aOpt, Budget);
 }
 
 std::u16string TInchiHandler::GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
@@ -593,8 +612,9 @@ std::u16string TInchiHandler::GetInchiAndAuxInfo(const TMolecule* Mol, std::u16s
   return inchi;
 }
 
-std::u16string TInchiHandler::GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt) {
-  return GetINCHIKeyForINCH(GetInchi(Mol, aOpt), aOpt);
+std::u16string TInchiHandler::GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt,
+                                          TKekuleBudget* Budget) {
+  return GetINCHIKeyForINCH(GetInchi(Mol, aOpt, Budget), aOpt);
 }
 
 std::u16string TInchiHandler::GetINCHIKeyForINCH(const std::u16string& Inchi,

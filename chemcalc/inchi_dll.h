@@ -16,6 +16,7 @@
 class TMolecule;
 class TMassCalculator;
 class TSDFMolecule;
+class TKekuleBudget;
 
 // The named lock around every library call.
 inline constexpr std::u16string_view InchiLockName = u"Inchi_dll_dll";
@@ -104,10 +105,10 @@ public:
   TInchiInput& operator=(const TInchiInput&) = delete;
   // Fills the atom table from (a copy of) aMol's expanded form (ExpandedMol, which aMol
   // keeps); false with LastMessage when the molecule cannot go to the library, a molecule
-  // without atoms included. Aromatic bonds go as a Kekule structure where the atoms'
-  // hydrogens allow one (else as single bonds). The caller's atoms and bonds are not
-  // changed.
-  bool DeconstructMolecule(const TMolecule* aMol);
+  // without atoms included. Aromatic bonds go as a Kekule structure found within Budget
+  // (nil: a budget of this one molecule's own); a molecule with none, or whose rings pass
+  // the budget, is refused with its message. The caller's atoms and bonds are not changed.
+  bool DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budget = nullptr);
 
   libinchi::inchi_Input InchiInput{};
   std::string Options; // what InchiInput.szOptions points to
@@ -141,8 +142,9 @@ public:
   TINChI_DLL& operator=(const TINChI_DLL&) = delete;
 
   // The InChI of a molecule; empty on failure (LastMessage says why). AOptions nil: the
-  // stored options.
-  std::u16string GetINChIforStructFast(const TMolecule* AMol, TInchi_DllOptions* AOptions);
+  // stored options. Budget: the file's kekulization budget (nil: the molecule's own).
+  std::u16string GetINChIforStructFast(const TMolecule* AMol, TInchi_DllOptions* AOptions,
+                                       TKekuleBudget* Budget = nullptr);
   // The InChI of the first structure of a MOL file; empty on failure.
   std::u16string GetINChIforStruct(const std::u16string& MolFileName, TInchi_DllOptions* Options);
   // The InChIKey of an InChI; empty on failure. Options nil: the stored options.
@@ -195,13 +197,15 @@ public:
   ~TInchiHandler() override;
 
   // Empty for a nil molecule (without touching the library or the lock). aOpt nil: the
-  // stored options.
-  std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt);
+  // stored options. Budget: the file's kekulization budget (nil: the molecule's own).
+  std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt,
+                          TKekuleBudget* Budget = nullptr);
   // AuxInfo: the library's AuxInfo when the InChI is not empty, else empty.
   std::u16string GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
                                     TInchi_DllOptions* aOpt);
   // The key of GetInchi's answer; each step takes the lock on its own.
-  std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt);
+  std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt,
+                             TKekuleBudget* Budget = nullptr);
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* aOpt);
   // The structure of an InChI through a temporary MOL file (always deleted), owned by the
   // caller; nil on any failure.

@@ -336,7 +336,8 @@ TEST_F(InchiTest, SizeLimitIs1023Atoms) {
     const bool ok = in.DeconstructMolecule(m.get());
     EXPECT_EQ(ok, count == 1023);
     if (!ok)
-      EXPECT_EQ(in.LastMessage, u"InChI does not support structures with 1024 atoms and more");
+      EXPECT_EQ(in.LastMessage,
+                u"InChI does not support structures with 1024 atoms and more (1024 atoms)");
     else
       EXPECT_EQ(in.InchiInput.num_atoms, 1023);
   }
@@ -344,8 +345,9 @@ TEST_F(InchiTest, SizeLimitIs1023Atoms) {
 
 // Where the atoms pass the library's limit, plain explicit hydrogens reach it as counts of
 // their neighbour, so that the limit counts the other atoms only; hydrogens the library
-// needs as atoms stay: isotopes, charged ones, wedged bonds, hydrogens on a drawn stereo
-// centre, the one hydrogen that fixes an imine's geometry, H2. Each case comes with 300
+// needs as atoms stay: isotopes, charged ones, wedged bonds, the one hydrogen that fixes an
+// imine's geometry, H2; a drawn stereo centre keeps only a hydrogen whose own bond carries
+// the wedge. Each case comes with 300
 // methane molecules drawn with their hydrogens (1500 atoms, 300 for the library). Within
 // the limit the atoms go as drawn.
 TEST_F(InchiTest, PlainExplicitHydrogensGoAsCountsPastTheAtomLimit) {
@@ -377,10 +379,10 @@ TEST_F(InchiTest, PlainExplicitHydrogensGoAsCountsPastTheAtomLimit) {
       {"a wedged hydrogen stays",
        Build({{u"C", 1}, {u"H"}, {u"F"}, {u"CL"}}, {{1, 2, wedge}, {1, 3, bcSingle}, {1, 4, bcSingle}}),
        4, {1, 0, 0, 0}},
-      {"the hydrogen of a drawn stereo centre stays",
+      {"the plain hydrogen of a drawn stereo centre goes",
        Build({{u"C"}, {u"H"}, {u"F"}, {u"CL"}, {u"BR"}},
              {{1, 2, bcSingle}, {1, 3, wedge}, {1, 4, bcSingle}, {1, 5, bcSingle}}),
-       5, {0, 0, 0, 0, 0}},
+       4, {1, 0, 0, 0}},
       {"the imine hydrogen stays", Build({{u"C", 2}, {u"N"}, {u"H"}}, {{1, 2, bcDouble}, {2, 3, bcSingle}}),
        3, {2, 0, 0}},
       {"H2", Build({{u"H"}, {u"H"}}, {{1, 2, bcSingle}}), 2, {0, 0}},
@@ -404,7 +406,8 @@ TEST_F(InchiTest, PlainExplicitHydrogensGoAsCountsPastTheAtomLimit) {
   for (int32_t i = 0; i < 1024; ++i) big->SetBond(big->AddAtom(u"C")->Num, big->AddAtom(u"H")->Num, bcSingle, true);
   TInchiInput in(nullptr);
   EXPECT_FALSE(in.DeconstructMolecule(big.get()));
-  EXPECT_EQ(in.LastMessage, u"InChI does not support structures with 1024 atoms and more");
+  EXPECT_EQ(in.LastMessage, u"InChI does not support structures with 1024 atoms and more (1024 "
+                            u"atoms after 1024 hydrogens as counts)");
 }
 
 TEST_F(InchiTest, MarkushBondsAreRefused) {

@@ -558,6 +558,7 @@ public:
     int32_t pairs = 0;
     // A greedy start leaves few vertices to augment.
     for (int32_t v = 0; v < N; ++v) {
+      if (!Budget.Spend(1 + static_cast<int64_t>((*G)[size_t(v)].size()))) return -1;
       if (Match[size_t(v)] >= 0) continue;
       for (int32_t to : (*G)[size_t(v)])
         if (Match[size_t(to)] < 0) {
@@ -666,7 +667,8 @@ private:
 struct TSystemForm {
   std::vector<int32_t> PlacedH;
   std::vector<std::pair<TBondsSet::TKey, int32_t>> Bonds;
-  int32_t AromaticRings = 0; // its rings of five to seven atoms with 4n + 2 pi electrons
+  int32_t AromaticRings = 0; // its rings with a hydrogen in question that hold 4n + 2 pi
+                             // electrons by themselves
 };
 
 // The aromatic systems of M: atoms joined by aromatic bonds, each list ascending.
@@ -694,6 +696,16 @@ std::vector<std::vector<int32_t>> AromaticSystems(const TMolecule& M) {
   return systems;
 }
 
+// A ring of five to seven atoms the file marks aromatic, with an atom whose hydrogen is in
+// question: a placement names the drawn compound only where it holds 4n + 2 pi electrons
+// alone or with one ring fused to it by a bond (the six-membered ring of an indolizine
+// holds seven, with the five-membered one ten).
+struct TRingCheck {
+  std::vector<int32_t> Atoms;               // local
+  std::vector<std::vector<int32_t>> Fused;  // the atoms of it and each ring sharing a bond
+  int32_t Decided = 0; // the candidate after whose decision every atom above is decided
+};
+
 // What a trial of one system needs of its atoms, gathered once: trials work on these, not
 // on copies of the molecule.
 struct TSystemAtoms {
@@ -706,7 +718,50 @@ struct TSystemAtoms {
   std::vector<bool> Candidate;                    // may lack its ring hydrogen
   std::vector<std::pair<int32_t, int32_t>> Bonds; // aromatic bonds, local (smaller first)
   std::vector<std::vector<int32_t>> Rings;        // rings of five to seven atoms, local
+  std::vector<int32_t> HydrogenPlaces;            // candidates that may take one, ascending
+  std::vector<TRingCheck> Checks;                 // by Decided, ascending
+  // A cycle its small rings do not span (porphine's, a diazocine's): the system's own ring
+  // count decides instead of theirs.
+  bool Macrocycle = false;
 };
+
+// Whether the rings of Rings (lists of local atoms joined by bonds of Bonds) span every
+// cycle of a connected graph of Atoms atoms: their bond sets, reduced over GF(2), have as
+// many independent rows as the graph has independent cycles.
+bool RingsSpanEveryCycle(const std::vector<std::vector<int32_t>>& Rings,
+                         const std::vector<std::pair<int32_t, int32_t>>& Bonds, size_t Atoms) {
+  const size_t cycles = Bonds.size() + 1 - std::min(Bonds.size() + 1, Atoms);
+  if (cycles == 0) return true;
+  if (Rings.size() < cycles) return false;
+  const size_t words = (Bonds.size() + 63) / 64;
+  auto bondIndex = [&](int32_t A, int32_t B) {
+    const std::pair<int32_t, int32_t> key{std::min(A, B), std::max(A, B)};
+    return static_cast<size_t>(std::lower_bound(Bonds.begin(), Bonds.end(), key) - Bonds.begin());
+  };
+  std::vector<std::vector<uint64_t>> basis; // rows with distinct leading bits
+  std::vector<size_t> lead;
+  for (const std::vector<int32_t>& ring : Rings) {
+    std::vector<uint64_t> row(words, 0);
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const size_t b = bondIndex(ring[k], ring[(k + 1) % ring.size()]);
+      row[b / 64] ^= uint64_t(1) << (b % 64);
+    }
+    for (size_t r = 0; r < basis.size(); ++r)
+      if (row[lead[r] / 64] >> (lead[r] % 64) & 1)
+        for (size_t w = 0; w < words; ++w) row[w] ^= basis[r][w];
+    size_t bit = 0;
+    while (bit < Bonds.size() && !(row[bit / 64] >> (bit % 64) & 1)) ++bit;
+    if (bit == Bonds.size()) continue;
+    // Keep the basis reduced: the new leading bit leaves every other row.
+    for (size_t r = 0; r < basis.size(); ++r)
+      if (basis[r][bit / 64] >> (bit % 64) & 1)
+        for (size_t w = 0; w < words; ++w) basis[r][w] ^= row[w];
+    basis.push_back(std::move(row));
+    lead.push_back(bit);
+    if (basis.size() == cycles) return true;
+  }
+  return false;
+}
 
 // The placements and Kekule forms of the aromatic systems of one molecule.
 class TRingHydrogens {
@@ -715,22 +770,21 @@ public:
       : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M)),
         FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1) {}
 
-  // The admissible forms of System: those of the fewest hydrogens that give one, and those
-  // of two more where such forms hold 4n + 2 pi electrons in the whole system (the forms
-  // are then compared: they have different formulas). False past the budget.
+  // The forms of System that name the drawn compound: every placement of hydrogens on its
+  // pyrrole-type atoms (none, two, four ... as the atoms pair up) whose rings each hold
+  // 4n + 2 pi electrons (a macrocycle: the whole system), of each count those leaving the
+  // most rings aromatic by themselves. False past the budget.
   bool FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms);
 
 private:
   void Gather(const std::vector<int32_t>& System);
+  // What atom i gives its rings with (Placed) or without a hydrogen put on it.
+  int32_t Electrons(size_t I, bool Placed) const;
+  int32_t ElectronsOf(const std::vector<int32_t>& Atoms) const;
+  bool Holds(const TRingCheck& Check) const;
   // The system kekulized over the hydrogens it carries and those placed on the local atoms
-  // Placed. False when it has no Kekule form there, or only one that names another
-  // compound; Over is set past the budget.
-  bool TryForm(const std::vector<int32_t>& Placed, bool WholeSystemHuckel, TSystemForm& Form,
-               bool& Over);
-  // Every placement of Count hydrogens on the candidates that gives a form, the most
-  // aromatic kept; false past the budget.
-  bool FormsWith(const std::vector<int32_t>& Candidates, int32_t Count, bool WholeSystemHuckel,
-                 std::vector<TSystemForm>& Forms);
+  // Placed. False when it has no Kekule form there; Over is set past the budget.
+  bool TryForm(const std::vector<int32_t>& Placed, TSystemForm& Form, bool& Over);
 
   const TMolecule& Base;
   const std::unique_ptr<TAromaConvMolecule> Conv;
@@ -738,11 +792,14 @@ private:
   TKekuleBudget& FBudget;
   std::vector<int32_t> Local; // molecule number -> local index of the gathered system
   TSystemAtoms S;
+  std::vector<bool> PlacedNow; // the placement being decided, by local atom
   // A trial's working sets, kept from one trial to the next.
   TBlossomMatching Matching;
   std::vector<std::vector<int32_t>> Adj;
   std::vector<int32_t> Extra, FreeIndex, FreeAtoms, Mate, DoubleTo;
 };
+
+bool IsHuckel(int32_t Electrons) { return Electrons % 4 == 2; }
 
 void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
   for (int32_t a : S.Atoms) Local[size_t(a)] = -1;
@@ -774,17 +831,68 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
         S.FixedDouble[i] = std::max<int8_t>(S.FixedDouble[i], j >= 0 ? 1 : 2);
       }
     }
+    if (S.Candidate[i] && !S.Ion[i] && S.Room[i] == 0)
+      S.HydrogenPlaces.push_back(static_cast<int32_t>(i));
   }
+  std::sort(S.Bonds.begin(), S.Bonds.end());
   for (const std::vector<int32_t>& ring : Rings) {
     if (Local[size_t(ring.front())] < 0) continue;
     std::vector<int32_t> r;
     for (int32_t a : ring) r.push_back(Local[size_t(a)]);
     S.Rings.push_back(std::move(r));
   }
+  S.Macrocycle = !RingsSpanEveryCycle(S.Rings, S.Bonds, n);
+  std::vector<int32_t> place(n, -1);
+  for (size_t k = 0; k < S.HydrogenPlaces.size(); ++k)
+    place[size_t(S.HydrogenPlaces[k])] = static_cast<int32_t>(k);
+  auto shared = [](const std::vector<int32_t>& A, const std::vector<int32_t>& B) {
+    int32_t count = 0;
+    for (int32_t a : A) count += std::count(B.begin(), B.end(), a) > 0 ? 1 : 0;
+    return count;
+  };
+  for (const std::vector<int32_t>& ring : S.Rings) {
+    if (std::none_of(ring.begin(), ring.end(), [&](int32_t i) { return place[size_t(i)] >= 0; }))
+      continue;
+    TRingCheck check;
+    check.Atoms = ring;
+    for (const std::vector<int32_t>& other : S.Rings) {
+      if (&other == &ring || shared(ring, other) < 2) continue;
+      std::vector<int32_t> both = ring;
+      for (int32_t a : other)
+        if (std::find(both.begin(), both.end(), a) == both.end()) both.push_back(a);
+      check.Fused.push_back(std::move(both));
+    }
+    check.Decided = 0;
+    for (int32_t a : ring) check.Decided = std::max(check.Decided, place[size_t(a)]);
+    for (const std::vector<int32_t>& f : check.Fused)
+      for (int32_t a : f) check.Decided = std::max(check.Decided, place[size_t(a)]);
+    S.Checks.push_back(std::move(check));
+  }
+  std::stable_sort(S.Checks.begin(), S.Checks.end(),
+                   [](const TRingCheck& A, const TRingCheck& B) { return A.Decided < B.Decided; });
 }
 
-bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, bool WholeSystemHuckel,
-                             TSystemForm& Form, bool& Over) {
+int32_t TRingHydrogens::Electrons(size_t I, bool Placed) const {
+  if (S.FixedDouble[I] == 1) return 1;
+  if (S.FixedDouble[I] == 2) return 0;
+  // An atom that takes part in the matching gets its double bond there.
+  if (!Placed && !S.Ion[I] && S.Room[I] >= 0) return 1;
+  return S.LoneElectrons[I];
+}
+
+int32_t TRingHydrogens::ElectronsOf(const std::vector<int32_t>& Atoms) const {
+  int32_t sum = 0;
+  for (int32_t i : Atoms) sum += Electrons(size_t(i), PlacedNow[size_t(i)]);
+  return sum;
+}
+
+bool TRingHydrogens::Holds(const TRingCheck& Check) const {
+  if (IsHuckel(ElectronsOf(Check.Atoms))) return true;
+  return std::any_of(Check.Fused.begin(), Check.Fused.end(),
+                     [&](const std::vector<int32_t>& F) { return IsHuckel(ElectronsOf(F)); });
+}
+
+bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, TSystemForm& Form, bool& Over) {
   const size_t n = S.Atoms.size();
   if (!FBudget.Spend(static_cast<int64_t>(n))) {
     Over = true;
@@ -824,39 +932,6 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, bool WholeSyste
   // is a radical: no Kekule form of the drawn compound.
   for (size_t i = 0; i < n; ++i)
     if (S.Candidate[i] && extra[i] == 0 && doubleTo[i] < 0 && S.FixedDouble[i] == 0) return false;
-  // What each atom gives its ring in this form.
-  auto electrons = [&](size_t i) -> int32_t {
-    if (doubleTo[i] >= 0 || S.FixedDouble[i] == 1) return 1;
-    if (S.FixedDouble[i] == 2) return 0;
-    return S.LoneElectrons[i];
-  };
-  auto huckel = [](int32_t Electrons) { return Electrons % 4 == 2; };
-  int32_t systemElectrons = -1;
-  auto wholeSystem = [&] {
-    if (systemElectrons < 0) {
-      systemElectrons = 0;
-      for (size_t i = 0; i < n; ++i) systemElectrons += electrons(i);
-    }
-    return huckel(systemElectrons);
-  };
-  if (WholeSystemHuckel && !wholeSystem()) return false;
-  // An aromatic ring with an atom that may have lost its hydrogen holds 4n + 2 pi
-  // electrons in a form of the drawn compound, alone or, fused, with its whole system (the
-  // six-membered ring of an indolizine holds seven). A form without that names another
-  // compound: every atom of a five-membered ring with a double bond (guanine without its
-  // N-H hydrogens), a six-membered one with four (maleic hydrazide read as the diazene).
-  Form.AromaticRings = 0;
-  for (const std::vector<int32_t>& ring : S.Rings) {
-    bool candidate = false;
-    int32_t sum = 0;
-    for (int32_t i : ring) {
-      candidate = candidate || S.Candidate[size_t(i)];
-      sum += electrons(size_t(i));
-    }
-    if (huckel(sum)) ++Form.AromaticRings;
-    if (!candidate || huckel(sum)) continue;
-    if (!wholeSystem()) return false;
-  }
   Form.PlacedH.clear();
   for (int32_t i : Placed) Form.PlacedH.push_back(S.Atoms[size_t(i)]);
   Form.Bonds.clear();
@@ -866,81 +941,79 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, bool WholeSyste
   return true;
 }
 
-bool TRingHydrogens::FormsWith(const std::vector<int32_t>& Candidates, int32_t Count,
-                               bool WholeSystemHuckel, std::vector<TSystemForm>& Forms) {
-  const int32_t n = static_cast<int32_t>(Candidates.size());
-  if (Count > n) return true;
-  std::vector<int32_t> idx(static_cast<size_t>(Count)), placed(static_cast<size_t>(Count));
-  for (int32_t i = 0; i < Count; ++i) idx[size_t(i)] = i;
-  TSystemForm form;
-  bool over = false;
-  while (true) {
-    for (int32_t i = 0; i < Count; ++i) placed[size_t(i)] = Candidates[size_t(idx[size_t(i)])];
-    if (TryForm(placed, WholeSystemHuckel, form, over)) Forms.push_back(form);
-    if (over) return false;
-    // The next combination in lexicographic order.
-    int32_t i = Count - 1;
-    while (i >= 0 && idx[size_t(i)] == n - Count + i) --i;
-    if (i < 0) break;
-    ++idx[size_t(i)];
-    for (int32_t j = i + 1; j < Count; ++j) idx[size_t(j)] = idx[size_t(j - 1)] + 1;
-  }
-  // A placement that leaves fewer of the rings drawn aromatic with 4n + 2 electrons than
-  // another names a less aromatic tautomer than the drawing shows (2H-beta-carboline beside
-  // 9H): only the most aromatic placements stay.
-  int32_t best = 0;
-  for (const TSystemForm& f : Forms) best = std::max(best, f.AromaticRings);
-  std::erase_if(Forms, [best](const TSystemForm& f) { return f.AromaticRings < best; });
-  return true;
-}
-
 bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms) {
   Forms.clear();
   Gather(System);
-  // The file left out the hydrogens of pyrrole-type atoms: every placement of the fewest
-  // that gives a Kekule form. A hydrogen on any other atom would name another compound
-  // (cyclopentadiene of a cyclopentadienyl ring).
-  std::vector<int32_t> candidates;
-  for (size_t i = 0; i < S.Atoms.size(); ++i)
-    if (S.Candidate[i] && !S.Ion[i] && S.Room[i] == 0)
-      candidates.push_back(static_cast<int32_t>(i));
-  const int32_t n = static_cast<int32_t>(candidates.size());
-  // Each hydrogen takes one atom out of the matching: fewer than its deficiency cannot
-  // give a form.
-  int32_t fewest = 0;
-  {
-    TSystemForm form;
-    bool over = false;
-    if (TryForm({}, false, form, over)) {
-      Forms.push_back(std::move(form));
-    } else {
-      if (over) return false;
-      std::vector<std::vector<int32_t>> adj(S.Atoms.size());
-      int32_t free = 0;
-      for (size_t i = 0; i < S.Atoms.size(); ++i) {
-        if (S.Ion[i] || S.Room[i] < 0) continue;
-        ++free;
-        for (int32_t j : S.Next[i])
-          if (!S.Ion[size_t(j)] && S.Room[size_t(j)] >= 0) adj[i].push_back(j);
-      }
-      std::vector<int32_t> mate;
-      const int32_t pairs =
-          TBlossomMatching().Run(adj, static_cast<int32_t>(adj.size()), mate, false, FBudget);
-      if (pairs < 0) return false;
-      // The rest must pair up: the count keeps the parity of the deficiency.
-      fewest = free - 2 * pairs == 0 ? 2 : free - 2 * pairs;
-      for (int32_t k = fewest; k <= n && Forms.empty(); k += 2) {
-        if (!FormsWith(candidates, k, false, Forms)) return false;
-        fewest = k;
-      }
-      if (Forms.empty()) return true;
-    }
+  const std::vector<int32_t>& places = S.HydrogenPlaces;
+  const int32_t m = static_cast<int32_t>(places.size());
+  PlacedNow.assign(S.Atoms.size(), false);
+  TSystemForm form;
+  bool over = false;
+  // Nothing in question: the system as drawn.
+  if (m == 0) {
+    if (TryForm({}, form, over)) Forms.push_back(std::move(form));
+    return !over;
   }
-  // Two more hydrogens may name a compound too (a macrocycle with more N-H): such forms
-  // are kept beside the fewest, and their names compared.
-  std::vector<TSystemForm> more;
-  if (!FormsWith(candidates, fewest + 2, true, more)) return false;
-  for (TSystemForm& f : more) Forms.push_back(std::move(f));
+  // Every placement on the pyrrole-type atoms (a hydrogen on any other atom would name
+  // another compound: cyclopentadiene of a cyclopentadienyl ring), decided atom by atom; a
+  // ring is checked once its atoms and those of the rings fused to it are decided, so
+  // that a ladder of pyrroles costs its rings, not two to the power of its nitrogens.
+  // Each place is tried with its hydrogen first, so that placements come in the order of
+  // their atoms.
+  std::vector<int8_t> tried(size_t(m), -1); // -1 open, 0 with a hydrogen, 1 without
+  std::vector<int32_t> placed;
+  std::vector<size_t> checksBefore(size_t(m) + 1, 0); // S.Checks decided before each place
+  for (int32_t t = 0, c = 0; t <= m; ++t) {
+    while (size_t(c) < S.Checks.size() && S.Checks[size_t(c)].Decided < t) ++c;
+    checksBefore[size_t(t)] = size_t(c);
+  }
+  int32_t t = 0;
+  while (t >= 0) {
+    if (t == m) {
+      // A macrocycle holds 4n + 2 pi electrons in the drawn compound.
+      std::vector<int32_t> all(S.Atoms.size());
+      for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+      if (!S.Macrocycle || IsHuckel(ElectronsOf(all))) {
+        if (TryForm(placed, form, over)) {
+          form.AromaticRings = 0;
+          for (const TRingCheck& check : S.Checks)
+            if (IsHuckel(ElectronsOf(check.Atoms))) ++form.AromaticRings;
+          Forms.push_back(form);
+        }
+        if (over) return false;
+      }
+      --t;
+      continue;
+    }
+    const size_t at = size_t(t);
+    if (tried[at] == 1) {
+      tried[at] = -1;
+      --t;
+      continue;
+    }
+    ++tried[at];
+    if (tried[at] == 0) {
+      PlacedNow[size_t(places[at])] = true;
+      placed.push_back(places[at]);
+    } else {
+      PlacedNow[size_t(places[at])] = false;
+      placed.pop_back();
+    }
+    const size_t begin = checksBefore[at], end = checksBefore[at + 1];
+    if (!FBudget.Spend(1 + static_cast<int64_t>(end - begin))) return false;
+    bool holds = true;
+    // In a macrocycle a ring may hold its electrons with the large ring only.
+    if (!S.Macrocycle)
+      for (size_t k = begin; k < end && holds; ++k) holds = Holds(S.Checks[k]);
+    if (holds) ++t;
+  }
+  // A placement that leaves fewer rings aromatic by themselves than another of as many
+  // hydrogens names a less aromatic tautomer than the drawing shows (2H-beta-carboline
+  // beside 9H): of each count only the most aromatic stay.
+  std::vector<int32_t> best(size_t(m) + 1, 0);
+  for (const TSystemForm& f : Forms)
+    best[f.PlacedH.size()] = std::max(best[f.PlacedH.size()], f.AromaticRings);
+  std::erase_if(Forms, [&](const TSystemForm& f) { return f.AromaticRings < best[f.PlacedH.size()]; });
   return true;
 }
 
@@ -995,11 +1068,13 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (!firstPlaced) firstPlaced = WithPlacedH(*Mol, first);
       if (firstPlaced->Equal(WithPlacedH(*Mol, other).get(), false)) continue;
       if (!InchiOf) return TKekuleAnswer::Ambiguous;
-      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
+      // Each name asked is paid for: the first comparison asks two.
       if (firstName.empty()) {
+        if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
         firstName = InchiOf(*answer);
         if (firstName.empty()) return TKekuleAnswer::Ambiguous;
       }
+      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
       if (InchiOf(*WithForms(*Mol, other)) != firstName) return TKekuleAnswer::Ambiguous;
     }
   }
@@ -1012,13 +1087,13 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   return TKekuleAnswer::Done;
 }
 
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf) {
-  TKekuleBudget budget;
-  return KekulizeAromaticSystems(Mol, InchiOf, budget);
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget) {
+  return KekulizeAromaticSystems(Mol, nullptr, Budget);
 }
 
-bool KekulizeAromaticSystems(TMolecule* Mol) {
-  return KekulizeAromaticSystems(Mol, nullptr) == TKekuleAnswer::Done;
+int32_t MaximumMatching(const std::vector<std::vector<int32_t>>& Adj, std::vector<int32_t>& Mate,
+                        TKekuleBudget& Budget) {
+  return TBlossomMatching().Run(Adj, static_cast<int32_t>(Adj.size()), Mate, false, Budget);
 }
 
 void InitKekulize() {

@@ -123,6 +123,8 @@ public:
     return FLeft >= 0;
   }
   bool Spent() const { return FLeft < 0; }
+  // What is left; below 0 once spent.
+  int64_t Left() const { return FLeft; }
 
 private:
   int64_t FLeft;
@@ -139,27 +141,31 @@ enum class TKekuleAnswer {
 // The standard InChI of a molecule in Kekule form; empty when it has none.
 using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 
-// Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. A system
-// that has none as drawn (pyrrole, indole, uracil or purine written aromatic without their
-// N-H hydrogens) gets hydrogens on its pyrrole-type atoms (ring N, P or As of two
-// connections), the fewest that give one; forms with two more hydrogens that hold 4n + 2
-// pi electrons in the whole system are kept beside them (they name another formula, so
-// the answer is then Ambiguous). A form is one of the drawn compound only where no ring N,
-// P or As is left with neither a double bond nor a hydrogen and every ring of five to
-// seven atoms with such an atom holds 4n + 2 pi electrons (alone or with its whole
-// system); of the placements that give one, those leaving the most rings with 4n + 2 stay.
-// Ring ions (AromaticRingIon) take no double bond. Kekule forms are found by an exact
-// maximum matching. Where the hydrogens may still sit on several atoms, each system's
-// placements are compared with the other systems held at their first: Done when they are
-// one molecule, or when InchiOf gives each the same standard InChI, the first placement
-// then written into Mol. Past Budget the answer is OverBudget. Any answer but Done
-// leaves Mol as it was.
+// Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. Where a
+// system has pyrrole-type atoms (ring N, P or As of two connections without hydrogen) the
+// drawing may have left out their hydrogens: every placement on them is tried (none, two,
+// four ... as the atoms pair up), and a form names the drawn compound only where no such
+// atom is left with neither a double bond nor a hydrogen and every ring of five to seven
+// atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
+// with one ring fused to it (indolizine); in a system with a larger ring its small rings do
+// not span (porphine, a diazocine) the whole system must hold 4n + 2 instead. Of the
+// placements of one count those leaving the most rings aromatic by themselves stay. Ring
+// ions (AromaticRingIon) take no double bond. Kekule forms are found by an exact maximum
+// matching. Where the hydrogens may sit in several ways, each system's placements are
+// compared with the other systems held at their first: Done when they are one molecule,
+// or when InchiOf gives each the same standard InChI (each call paid from Budget), the
+// first placement then written into Mol; NoKekuleForm when a system has none. Past Budget
+// the answer is OverBudget. Any answer but Done leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
                                       TKekuleBudget& Budget);
-// The same within a budget of its own.
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf);
-// The same without InChIs: True only for Done.
-bool KekulizeAromaticSystems(TMolecule* Mol);
+// The same without InChIs, within the caller's budget too.
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget);
+
+// A maximum matching of the graph Adj (each vertex's neighbours, both ways) by Edmonds'
+// blossom algorithm, its work spent from Budget: the number of pairs, -1 past the budget.
+// Mate gets each vertex's partner, -1 for none.
+int32_t MaximumMatching(const std::vector<std::vector<int32_t>>& Adj, std::vector<int32_t>& Mate,
+                        TKekuleBudget& Budget);
 
 // Start-up: the molfile-text check reaches the kekulization through its slot.
 void InitKekulize();

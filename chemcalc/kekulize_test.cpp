@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
+
 #include "chemcalc/chem_testutil.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
@@ -16,6 +20,12 @@
 namespace {
 
 using Kekulize = TChemModulesTest;
+
+// The kekulization within a budget of the default size, named by InchiOf (none: no names).
+TKekuleAnswer Kekulized(TMolecule* M, const TStdInchiOf& InchiOf = nullptr) {
+  TKekuleBudget budget;
+  return KekulizeAromaticSystems(M, InchiOf, budget);
+}
 
 int32_t Order(const TMolecule& M, int32_t A, int32_t B) {
   int32_t c = M.GetBond(A, B);
@@ -150,7 +160,7 @@ TEST_F(Kekulize, AromaticSystemsGetHydrogensOnlyWhereTheyHaveNoKekuleForm) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(KekulizeAromaticSystems(c.Mol.get()), c.Done);
+    EXPECT_EQ(Kekulized(c.Mol.get()) == TKekuleAnswer::Done, c.Done);
     if (c.Done) {
       EXPECT_EQ(AromaticBonds(*c.Mol), 0);
     }
@@ -223,7 +233,7 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
     SCOPED_TRACE(c.Name);
     const std::unique_ptr<TMolecule> before = TMolecule::MakeCopy(c.Mol.get());
     TCountingNamer namer;
-    ASSERT_EQ(KekulizeAromaticSystems(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+    ASSERT_EQ(Kekulized(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
     EXPECT_EQ(namer.Calls, 0) << "one placement: nothing to name";
     EXPECT_EQ(AromaticBonds(*c.Mol), 0);
     EXPECT_EQ(GainedH(*before, *c.Mol), c.Gained);
@@ -269,13 +279,13 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
   auto none = [](const TMolecule&) { return std::u16string(); };
 
   auto m = purine();
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), record), TKekuleAnswer::Ambiguous);
+  EXPECT_EQ(Kekulized(m.get(), record), TKekuleAnswer::Ambiguous);
   EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{5}, {7}}));
   EXPECT_EQ(AromaticBonds(*m), 10) << "a refusal leaves the molecule as it was";
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), none), TKekuleAnswer::Ambiguous);
-  EXPECT_FALSE(KekulizeAromaticSystems(m.get())) << "no InChIs: no answer";
+  EXPECT_EQ(Kekulized(m.get(), none), TKekuleAnswer::Ambiguous);
+  EXPECT_EQ(Kekulized(m.get()), TKekuleAnswer::Ambiguous) << "no InChIs: no answer";
   placed.clear();
-  ASSERT_EQ(KekulizeAromaticSystems(m.get(), same), TKekuleAnswer::Done);
+  ASSERT_EQ(Kekulized(m.get(), same), TKekuleAnswer::Done);
   EXPECT_EQ(placed, (std::vector<std::vector<int32_t>>{{5}, {7}}));
   EXPECT_EQ(AromaticBonds(*m), 0);
   EXPECT_EQ(GainedH(*purine(), *m), std::vector<int32_t>{5});
@@ -283,7 +293,7 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
   // Imidazole: N1-H and N3-H are one molecule.
   auto imidazole = Ring({u"N", u"C", u"N", u"C", u"C"}, {0, 1, 0, 1, 1});
   TCountingNamer namer;
-  ASSERT_EQ(KekulizeAromaticSystems(imidazole.get(), namer.Fn()), TKekuleAnswer::Done);
+  ASSERT_EQ(Kekulized(imidazole.get(), namer.Fn()), TKekuleAnswer::Done);
   EXPECT_EQ(namer.Calls, 0);
   EXPECT_EQ(imidazole->GetNH(1) + imidazole->GetNH(3), 1);
 }
@@ -308,7 +318,7 @@ TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
   };
   auto m = pyrazoles();
   TCountingNamer namer;
-  ASSERT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn()), TKekuleAnswer::Done);
+  ASSERT_EQ(Kekulized(m.get(), namer.Fn()), TKekuleAnswer::Done);
   EXPECT_EQ(namer.Calls, 8);
   EXPECT_EQ(AromaticBonds(*m), 0);
   EXPECT_EQ(GainedH(*pyrazoles(), *m).size(), 7u);
@@ -359,35 +369,26 @@ TEST_F(Kekulize, RingIonsTakeNoDoubleBondAndCountTheirElectrons) {
     SCOPED_TRACE(c.Name);
     const std::unique_ptr<TMolecule> before = TMolecule::MakeCopy(c.Mol.get());
     TCountingNamer namer;
-    ASSERT_EQ(KekulizeAromaticSystems(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+    ASSERT_EQ(Kekulized(c.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
     EXPECT_EQ(AromaticBonds(*c.Mol), 0);
     EXPECT_EQ(Doubles(*c.Mol, c.Ion), 0);
     EXPECT_EQ(GainedH(*before, *c.Mol), c.Gained);
   }
 }
 
-// 1,4-Diazocine drawn aromatic without N-H hydrogens has a Kekule form as drawn (8 pi
-// electrons) and one with both N-H (the 10-electron 1,4-dihydro compound): the forms of
-// two more hydrogens than the fewest are compared too, and their names differ. Porphine's
-// four-N-H form (28 electrons) is no such form.
-TEST_F(Kekulize, TwoMoreHydrogensThanTheFewestAreComparedToo) {
+// 1,4-Diazocine drawn aromatic without N-H hydrogens has a Kekule form as drawn, but its
+// ring then holds 8 pi electrons: only the 1,4-dihydro compound (10) is the ring the file
+// marks aromatic. Porphine's four-N-H form (28 electrons) is no such form either.
+TEST_F(Kekulize, ALargeRingHoldsFourNPlusTwoElectronsInEveryForm) {
   auto diazocine = [] {
     return Ring({u"N", u"C", u"C", u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 0, 1, 1, 1, 1});
   };
-  std::vector<int32_t> namedH;
-  auto byHydrogens = [&](const TMolecule& M) {
-    int32_t h = 0;
-    for (int32_t a = 1; a <= M.AtomsCount(); ++a) h += M.GetNH(a);
-    namedH.push_back(h);
-    return std::u16string(u"H") + char16_t(u'0' + h);
-  };
   auto m = diazocine();
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), byHydrogens), TKekuleAnswer::Ambiguous);
-  EXPECT_EQ(namedH, (std::vector<int32_t>{6, 8}));
-  EXPECT_EQ(AromaticBonds(*m), 8);
-  TCountingNamer same;
-  ASSERT_EQ(KekulizeAromaticSystems(m.get(), same.Fn()), TKekuleAnswer::Done);
-  EXPECT_TRUE(GainedH(*diazocine(), *m).empty()) << "the fewest hydrogens are written";
+  TCountingNamer namer;
+  ASSERT_EQ(Kekulized(m.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(namer.Calls, 0) << "one placement: nothing to name";
+  EXPECT_EQ(GainedH(*diazocine(), *m), (std::vector<int32_t>{1, 4}));
+  EXPECT_EQ(AromaticBonds(*m), 0);
 }
 
 TEST_F(Kekulize, NoAromaticBondsNothingChanges) {
@@ -503,6 +504,277 @@ TEST_F(Kekulize, LargeImpossibleSystemGivesUp) {
   int32_t addedH = 0, without = 0;
   EXPECT_FALSE(KekulizeMolecule(m.get(), true, addedH, without, 3, 0));
   EXPECT_EQ(AromaticBonds(*m), units * 2);
+}
+
+// Builds a molecule of aromatic bonds from its atoms (element, hydrogens) and bonds.
+struct TGraphMol {
+  std::unique_ptr<TMolecule> Mol = std::make_unique<TMolecule>();
+  int32_t Add(std::u16string_view Name, int32_t H) {
+    Mol->AddAtom(Name)->nH = static_cast<uint8_t>(H);
+    return Mol->AtomsCount();
+  }
+  void Bond(int32_t A, int32_t B) { Mol->SetBond(A, B, bcAromatic, true); }
+};
+
+// A linear ladder of benzene rings joined by pyrrole rings (carbazole, indolo[3,2-b]carbazole
+// and longer), its ring N-H hydrogens left out as toolkits write it aromatic: Pyrroles N
+// atoms, 6 (Pyrroles + 1) carbons. The nitrogen atoms are returned in Nitrogens.
+std::unique_ptr<TMolecule> PyrroleLadder(int32_t Pyrroles, std::vector<int32_t>& Nitrogens) {
+  TGraphMol g;
+  std::vector<std::array<int32_t, 6>> rings;
+  for (int32_t r = 0; r <= Pyrroles; ++r) {
+    std::array<int32_t, 6> b{};
+    // Atoms 0-1 are fused to the pyrrole before, 3-4 to the one after.
+    for (int32_t k = 0; k < 6; ++k) {
+      const bool fused = (r > 0 && (k == 0 || k == 1)) || (r < Pyrroles && (k == 3 || k == 4));
+      b[size_t(k)] = g.Add(u"C", fused ? 0 : 1);
+    }
+    for (int32_t k = 0; k < 6; ++k) g.Bond(b[size_t(k)], b[size_t((k + 1) % 6)]);
+    rings.push_back(b);
+  }
+  Nitrogens.clear();
+  for (int32_t r = 0; r < Pyrroles; ++r) {
+    const std::array<int32_t, 6>&a = rings[size_t(r)], &b = rings[size_t(r) + 1];
+    const int32_t n = g.Add(u"N", 0);
+    Nitrogens.push_back(n);
+    g.Bond(a[4], b[0]);
+    g.Bond(n, a[3]);
+    g.Bond(n, b[1]);
+  }
+  return std::move(g.Mol);
+}
+
+// Ladders whose every pyrrole ring has a Kekule form with 4n + 2 electrons of its own only
+// with its N-H: the whole ladder's count (34 atoms, 34 electrons without any N-H) excuses
+// none of them; placements are decided ring by ring, so that forty N-H cost forty rings.
+TEST_F(Kekulize, EachRingTheFileMarksAromaticHoldsItsOwnElectrons) {
+  for (int32_t pyrroles : {1, 4, 8, 12, 20, 40}) {
+    SCOPED_TRACE(pyrroles);
+    std::vector<int32_t> nitrogens;
+    auto m = PyrroleLadder(pyrroles, nitrogens);
+    auto before = TMolecule::MakeCopy(m.get());
+    EXPECT_EQ(m->AtomsCount(), 7 * pyrroles + 6);
+    TCountingNamer namer;
+    TKekuleBudget budget;
+    ASSERT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn(), budget), TKekuleAnswer::Done);
+    EXPECT_EQ(GainedH(*before, *m), nitrogens) << "C" << 6 * pyrroles + 6 << "H"
+                                               << 4 * pyrroles + 6 + pyrroles << "N" << pyrroles;
+    EXPECT_EQ(namer.Calls, 0);
+    EXPECT_EQ(AromaticBonds(*m), 0);
+    // A few hundred steps a ring, not two to the power of the nitrogens.
+    EXPECT_LT(TKekuleBudget::DefaultSteps - budget.Left(), 2000 * (pyrroles + 1));
+  }
+}
+
+// Porphine (four pyrroles, four methine bridges; C20H14N4) written aromatic without its two
+// N-H: its pyrrolenine rings hold 4n + 2 electrons only with the macrocycle (26 in all);
+// the forms with none (24) or four N-H (isophlorin, 28) are not the drawn compound.
+// Hexaphyrin(1.1.1.1.1.1) drawn the same way holds 30 electrons with none and 34 with
+// four: two compounds, refused.
+std::unique_ptr<TMolecule> Porphyrinoid(int32_t Pyrroles, std::vector<int32_t>& Nitrogens) {
+  TGraphMol g;
+  Nitrogens.clear();
+  std::vector<std::array<int32_t, 5>> rings;
+  for (int32_t r = 0; r < Pyrroles; ++r) {
+    std::array<int32_t, 5> p{g.Add(u"N", 0), g.Add(u"C", 0), g.Add(u"C", 1), g.Add(u"C", 1),
+                             g.Add(u"C", 0)};
+    for (int32_t k = 0; k < 5; ++k) g.Bond(p[size_t(k)], p[size_t((k + 1) % 5)]);
+    Nitrogens.push_back(p[0]);
+    rings.push_back(p);
+  }
+  for (int32_t r = 0; r < Pyrroles; ++r) {
+    const int32_t meso = g.Add(u"C", 1);
+    g.Bond(rings[size_t(r)][4], meso);
+    g.Bond(meso, rings[size_t((r + 1) % Pyrroles)][1]);
+  }
+  return std::move(g.Mol);
+}
+
+TEST_F(Kekulize, AMacrocycleCountsItsElectronsWhole) {
+  std::vector<int32_t> nitrogens;
+  auto porphine = Porphyrinoid(4, nitrogens);
+  std::vector<int32_t> hydrogens;
+  auto byHydrogens = [&](const TMolecule& M) {
+    int32_t h = 0;
+    for (int32_t a = 1; a <= M.AtomsCount(); ++a) h += M.GetNH(a);
+    hydrogens.push_back(h);
+    return std::u16string(u"H") + char16_t(u'0' + h);
+  };
+  ASSERT_EQ(Kekulized(porphine.get(), byHydrogens), TKekuleAnswer::Done);
+  int32_t h = 0;
+  for (int32_t a = 1; a <= porphine->AtomsCount(); ++a) h += porphine->GetNH(a);
+  EXPECT_EQ(h, 14) << "C20H14N4";
+  for (int32_t named : hydrogens) EXPECT_EQ(named, 14);
+
+  auto hexaphyrin = Porphyrinoid(6, nitrogens);
+  hydrogens.clear();
+  EXPECT_EQ(Kekulized(hexaphyrin.get(), byHydrogens), TKekuleAnswer::Ambiguous);
+  EXPECT_EQ(AromaticBonds(*hexaphyrin), 42);
+}
+
+// The matching alone, on graphs where an augmenting path must pass an odd cycle (blossom):
+// corannulene, C60, fused rings with five- and seven-membered rings, each in 300 random
+// atom orders; and small random graphs against every matching tried by hand.
+std::vector<std::vector<int32_t>> AdjacencyOf(int32_t N,
+                                              const std::vector<std::pair<int32_t, int32_t>>& E) {
+  std::vector<std::vector<int32_t>> adj(static_cast<size_t>(N));
+  for (auto [a, b] : E) {
+    adj[size_t(a)].push_back(b);
+    adj[size_t(b)].push_back(a);
+  }
+  return adj;
+}
+
+std::vector<std::pair<int32_t, int32_t>> Corannulene() {
+  std::vector<std::pair<int32_t, int32_t>> e;
+  // Hub 0-4, spokes 5-9, rim 10-19 (two per hexagon).
+  for (int32_t i = 0; i < 5; ++i) {
+    e.push_back({i, (i + 1) % 5});
+    e.push_back({i, 5 + i});
+    e.push_back({5 + i, 10 + 2 * i});
+    e.push_back({10 + 2 * i, 11 + 2 * i});
+    e.push_back({11 + 2 * i, 5 + (i + 1) % 5});
+  }
+  return e;
+}
+
+// C60 as the truncated icosahedron: one atom per directed edge of an icosahedron.
+std::vector<std::pair<int32_t, int32_t>> Buckminsterfullerene() {
+  std::vector<std::pair<int32_t, int32_t>> ico;
+  for (int32_t i = 0; i < 5; ++i) {
+    ico.push_back({0, 1 + i});
+    ico.push_back({1 + i, 1 + (i + 1) % 5});
+    ico.push_back({1 + i, 6 + i});
+    ico.push_back({1 + i, 6 + (i + 1) % 5});
+    ico.push_back({6 + i, 6 + (i + 1) % 5});
+    ico.push_back({6 + i, 11});
+  }
+  auto adjacent = [&](int32_t a, int32_t b) {
+    return std::any_of(ico.begin(), ico.end(), [&](auto p) {
+      return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+    });
+  };
+  std::vector<std::pair<int32_t, int32_t>> dir;
+  for (auto [a, b] : ico) {
+    dir.push_back({a, b});
+    dir.push_back({b, a});
+  }
+  std::vector<std::pair<int32_t, int32_t>> e;
+  for (size_t i = 0; i < dir.size(); ++i)
+    for (size_t j = i + 1; j < dir.size(); ++j) {
+      const bool reverse = dir[i].first == dir[j].second && dir[i].second == dir[j].first;
+      const bool around = dir[i].first == dir[j].first && adjacent(dir[i].second, dir[j].second);
+      if (reverse || around) e.push_back({int32_t(i), int32_t(j)});
+    }
+  return e;
+}
+
+// Five- and seven-membered rings in a row, each sharing one bond with the next.
+std::vector<std::pair<int32_t, int32_t>> OddRingRibbon() {
+  std::vector<std::pair<int32_t, int32_t>> e{{0, 1}};
+  int32_t next = 2, top = 0, bottom = 1;
+  for (int32_t size : {5, 7, 5, 7}) {
+    // From top over size - 2 new atoms to bottom; two new atoms in the middle form the
+    // bond the next ring shares.
+    std::vector<int32_t> path{top};
+    for (int32_t k = 0; k < size - 2; ++k) path.push_back(next++);
+    path.push_back(bottom);
+    for (size_t k = 0; k + 1 < path.size(); ++k) e.push_back({path[k], path[k + 1]});
+    const size_t half = (path.size() - 1) / 2;
+    top = path[half];
+    bottom = path[half + 1];
+  }
+  return e;
+}
+
+int32_t BruteForceMatching(const std::vector<std::pair<int32_t, int32_t>>& E, size_t From,
+                           std::vector<bool>& Used) {
+  int32_t best = 0;
+  for (size_t k = From; k < E.size(); ++k) {
+    auto [a, b] = E[k];
+    if (Used[size_t(a)] || Used[size_t(b)]) continue;
+    Used[size_t(a)] = Used[size_t(b)] = true;
+    best = std::max(best, 1 + BruteForceMatching(E, k + 1, Used));
+    Used[size_t(a)] = Used[size_t(b)] = false;
+  }
+  return best;
+}
+
+TEST(KekuleMatching, OddCyclesInFusedRingsInEveryAtomOrder) {
+  struct Case {
+    const char* Name;
+    int32_t Atoms;
+    std::vector<std::pair<int32_t, int32_t>> Bonds;
+  };
+  const Case cases[] = {{"corannulene", 20, Corannulene()},
+                        {"C60", 60, Buckminsterfullerene()},
+                        {"5-7-5-7 ribbon", 18, OddRingRibbon()}};
+  std::mt19937 random(20261214);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int32_t atoms = c.Atoms;
+    for (auto [a, b] : c.Bonds) atoms = std::max({atoms, a + 1, b + 1});
+    if (atoms <= 20) {
+      std::vector<bool> used(size_t(atoms), false);
+      ASSERT_EQ(2 * BruteForceMatching(c.Bonds, 0, used), atoms) << "a Kekule structure exists";
+    }
+    for (int32_t round = 0; round < 300; ++round) {
+      std::vector<int32_t> order(static_cast<size_t>(atoms));
+      for (int32_t i = 0; i < atoms; ++i) order[size_t(i)] = i;
+      for (int32_t i = atoms - 1; i > 0; --i)
+        std::swap(order[size_t(i)], order[random() % uint32_t(i + 1)]);
+      std::vector<std::pair<int32_t, int32_t>> bonds;
+      for (auto [a, b] : c.Bonds) bonds.push_back({order[size_t(a)], order[size_t(b)]});
+      std::shuffle(bonds.begin(), bonds.end(), random);
+      const auto adj = AdjacencyOf(atoms, bonds);
+      std::vector<int32_t> mate;
+      TKekuleBudget budget;
+      ASSERT_EQ(MaximumMatching(adj, mate, budget), atoms / 2) << "round " << round;
+      for (int32_t v = 0; v < atoms; ++v) {
+        const int32_t w = mate[size_t(v)];
+        ASSERT_GE(w, 0);
+        ASSERT_EQ(mate[size_t(w)], v);
+        ASSERT_NE(std::find(adj[size_t(v)].begin(), adj[size_t(v)].end(), w), adj[size_t(v)].end());
+      }
+    }
+  }
+  // Small random graphs: as many pairs as the best matching tried edge by edge.
+  for (int32_t round = 0; round < 300; ++round) {
+    const int32_t atoms = 4 + int32_t(random() % 9);
+    std::vector<std::pair<int32_t, int32_t>> bonds;
+    for (int32_t a = 0; a < atoms; ++a)
+      for (int32_t b = a + 1; b < atoms; ++b)
+        if (random() % 4 == 0) bonds.push_back({a, b});
+    std::vector<bool> used(size_t(atoms), false);
+    std::vector<int32_t> mate;
+    TKekuleBudget budget;
+    ASSERT_EQ(MaximumMatching(AdjacencyOf(atoms, bonds), mate, budget),
+              BruteForceMatching(bonds, 0, used))
+        << "round " << round;
+  }
+}
+
+// The matching's own work is paid from the budget: C60 within what its trial alone costs
+// is refused.
+TEST_F(Kekulize, TheMatchingSpendsFromTheBudget) {
+  const auto bonds = Buckminsterfullerene();
+  std::vector<int32_t> mate;
+  TKekuleBudget generous;
+  ASSERT_EQ(MaximumMatching(AdjacencyOf(60, bonds), mate, generous), 30);
+  const int64_t cost = TKekuleBudget::DefaultSteps - generous.Left();
+  EXPECT_GT(cost, 60);
+  TKekuleBudget short_(cost - 1);
+  EXPECT_EQ(MaximumMatching(AdjacencyOf(60, bonds), mate, short_), -1);
+  // Through the kekulization: the trial's own 60 steps and no more.
+  auto c60 = std::make_unique<TMolecule>();
+  for (int32_t i = 0; i < 60; ++i) c60->AddAtom(u"C")->nH = 0;
+  for (auto [a, b] : bonds) c60->SetBond(a + 1, b + 1, bcAromatic, true);
+  TKekuleBudget trialOnly(60);
+  EXPECT_EQ(KekulizeAromaticSystems(c60.get(), trialOnly), TKekuleAnswer::OverBudget);
+  TKekuleBudget enough;
+  EXPECT_EQ(KekulizeAromaticSystems(c60.get(), enough), TKekuleAnswer::Done);
+  EXPECT_EQ(AromaticBonds(*c60), 0);
+  for (int32_t a = 1; a <= 60; ++a) EXPECT_EQ(Doubles(*c60, a), 1) << a;
 }
 
 } // namespace

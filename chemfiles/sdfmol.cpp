@@ -387,6 +387,9 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
       for (std::u16string_view key : {u"RBCNT", u"SUBST", u"UNSAT"}) {
         int32_t v = 0;
         if (w.TakeInt(key, v) && v != 0) return true;
+        // A value that is no number ("*") asks for something all the same.
+        std::u16string other;
+        if (w.TakeText(key, other, false, true)) return true;
       }
     }
     return false;

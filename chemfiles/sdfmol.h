@@ -120,7 +120,8 @@ public:
   bool HasQueryOptions() override;
   bool FileHasQueryOptions() const;
   // The record gives an atom a query property that is on: ring-bond count, substitution
-  // count or unsaturation ("M  RBC", "M  SUB", "M  UNS"; V3000 RBCNT=, SUBST=, UNSAT=).
+  // count or unsaturation ("M  RBC", "M  SUB", "M  UNS"; V3000 RBCNT=, SUBST=, UNSAT=, a
+  // value that is no number included).
   bool FileHasQueryAtomProperties() const;
 
   // ---- Conversion ----
