@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemfiles/ctfile_testutil.h"
@@ -379,6 +384,59 @@ TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
   EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
             u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
   EXPECT_LT(enough.Left(), TKekuleBudget::DefaultSteps) << "the call spent from it";
+#endif
+}
+
+// The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
+// Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
+// with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
+// their folder. Every file is keyed as its molecule or refused, never another; the refused
+// share is printed with the reasons.
+TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_KEKULE_DIFFERENTIAL");
+  if (!dir) GTEST_SKIP() << "TBX_KEKULE_DIFFERENTIAL names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  int32_t rows = 0, equal = 0;
+  std::map<std::string, std::vector<std::string>> refusals; // reason -> files
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+    ASSERT_NE(b, std::string::npos) << line;
+    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1);
+    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
+    ++rows;
+    std::u16string why;
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+      const std::u16string got = h->GetStdInchiKey(mol.get());
+      if (got.empty()) {
+        why = h->LastError();
+      } else {
+        EXPECT_EQ(plat::Utf16ToUtf8(got), key) << file << " " << line.substr(b + 1);
+        ++equal;
+        continue;
+      }
+    } catch (const EFail& e) {
+      why = e.Message();
+    }
+    const size_t at = why.find(u" in mol-file ");
+    refusals[plat::Utf16ToUtf8(why.substr(0, at))].push_back(file);
+  }
+  int32_t refused = 0;
+  for (const auto& [reason, files] : refusals) refused += static_cast<int32_t>(files.size());
+  std::printf("kekule differential: %d files, %d keyed as their molecule, %d refused (%.1f%%)\n",
+              rows, equal, refused, rows ? 100.0 * refused / rows : 0.0);
+  for (const auto& [reason, files] : refusals) {
+    std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
+    for (const std::string& f : files) std::printf(" %s", f.c_str());
+    std::printf("\n");
+  }
+  EXPECT_GT(rows, 300);
 #endif
 }
 

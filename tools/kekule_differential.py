@@ -1,0 +1,227 @@
+#!/usr/bin/python3
+"""Files of aromatic rings whose ring hydrogens the writer left out, with the keys they stand for.
+
+Writes into FOLDER a few hundred MOL files of aromatic systems with N-H and P-H atoms, ring
+ions and boron-nitrogen rings, each as two common toolkits write them aromatic:
+  NAME.rdkit.mol   RDKit, aromatic bonds as type 4, no hydrogen on any ring atom;
+  NAME.obabel.mol  Open Babel's drawing without hydrogens, the bonds its perception calls
+                   aromatic written as type 4;
+and FOLDER/expected.tsv: file name, the standard InChIKey Open Babel gives the same drawing
+in Kekule form (where every ring hydrogen follows from the bonds), and RDKit's SMILES of the
+molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores chosen here with small groups put on one
+of their CH atoms, not rows of a public data set.
+
+Exit status 77 (skipped) where RDKit or Open Babel is missing.
+"""
+import os
+import subprocess
+import sys
+
+try:
+    from rdkit import Chem, RDLogger
+    from rdkit.Chem import rdDepictor
+except ImportError:
+    print("kekule_differential: RDKit is missing; skipped")
+    sys.exit(77)
+
+# Cores in Kekule form, each aromatic to at least one toolkit.
+CORES = {
+    "pyrrole": "C1=CNC=C1",
+    "indole": "C1=CC=C2NC=CC2=C1",
+    "carbazole": "C1=CC=C2C(=C1)C1=CC=CC=C1N2",
+    "indolocarbazole": "C1=CC=C2C(=C1)C1=CC3=C(C=C1N2)C1=CC=CC=C1N3",
+    "imidazole": "C1=CNC=N1",
+    "pyrazole": "C1=CNN=C1",
+    "triazole": "C1=NC=NN1",
+    "tetrazole": "C1=NN=NN1",
+    "benzimidazole": "C1=CC=C2NC=NC2=C1",
+    "indazole": "C1=CC=C2NN=CC2=C1",
+    "benzotriazole": "C1=CC=C2NN=NC2=C1",
+    "purine": "C1=NC=C2NC=NC2=N1",
+    "7-azaindole": "C1=CN=C2NC=CC2=C1",
+    "beta-carboline": "C1=CC=C2C(=C1)NC1=CN=CC=C12",
+    "pyrrolopyrrole": "C1=CC2=C(N1)C=CN2",
+    "uracil": "O=C1C=CNC(=O)N1",
+    "thymine": "CC1=CNC(=O)NC1=O",
+    "2-pyridone": "O=C1C=CC=CN1",
+    "4-quinolone": "O=C1C=CNC2=CC=CC=C12",
+    "hypoxanthine": "O=C1NC=NC2=C1NC=N2",
+    "guanine": "NC1=NC2=C(NC=N2)C(=O)N1",
+    "xanthine": "O=C1NC(=O)C2=C(N1)N=CN2",
+    "phosphole": "C1=CPC=C1",
+    "phosphinine": "C1=CC=PC=C1",
+    "1H-1,2-azaborine": "B1C=CC=CN1",
+    "borazine": "B1NBNBN1",
+    "1,3,2-benzodiazaborole": "B1NC2=CC=CC=C2N1",
+    "borepin": "B1C=CC=CC=C1",
+    "1,2-azaborine, B-methyl": "CB1C=CC=CN1",
+    "pyridinium": "C1=CC=[NH+]C=C1",
+    "1-methylpyridinium": "C[N+]1=CC=CC=C1",
+    "imidazolium": "C1=C[NH+]=CN1",
+    "1,3-dimethylimidazolium": "CN1C=C[N+](C)=C1",
+    "thiazolium": "C[N+]1=CSC=C1",
+    "pyrylium": "C1=CC=[O+]C=C1",
+    "cyclopentadienide": "[CH-]1C=CC=C1",
+    "tropylium": "[CH+]1C=CC=CC=C1",
+    "pyrrolide": "[N-]1C=CC=C1",
+    "imidazolide": "[N-]1C=CN=C1",
+    "porphine": "C1=CC2=CC3=CC=C(N3)C=C3C=CC(=N3)C=C3C=CC(=N3)C=C1N2",
+    "porphyrazine": "C1=CC2=NC3=CC=C(N3)N=C3C=CC(=N3)N=C3C=CC(=N3)N=C1N2",
+}
+
+# Groups put on a CH of the core ("" leaves the core as it is).
+GROUPS = ["", "C", "F", "Cl", "OC", "C(=O)O", "N(C)C", "C#N", "CC"]
+
+
+def with_group(core, group, turn):
+    """The core with the group on one of its carbon atoms that carry hydrogen (chosen by turn)."""
+    if not group:
+        return Chem.Mol(core)
+    places = [a.GetIdx() for a in core.GetAtoms()
+              if a.GetSymbol() == "C" and a.GetTotalNumHs() > 0 and a.GetFormalCharge() == 0]
+    if not places:
+        return None
+    at = places[turn % len(places)]
+    g = Chem.MolFromSmiles(group)
+    both = Chem.RWMol(Chem.CombineMols(core, g))
+    both.AddBond(at, core.GetNumAtoms(), Chem.BondType.SINGLE)
+    a = both.GetAtomWithIdx(at)
+    if a.GetNumExplicitHs() > 0:
+        a.SetNumExplicitHs(a.GetNumExplicitHs() - 1)
+    try:
+        m = both.GetMol()
+        Chem.SanitizeMol(m)
+        return m
+    except Exception:
+        return None
+
+
+def molecules():
+    seen = set()
+    turn = 0
+    for core_name, smiles in CORES.items():
+        core = Chem.MolFromSmiles(smiles)
+        if core is None:
+            continue
+        for group in GROUPS:
+            turn += 1
+            m = with_group(core, group, turn)
+            if m is None:
+                continue
+            key = Chem.MolToSmiles(m)
+            if key in seen:
+                continue
+            seen.add(key)
+            name = "%03d_%s" % (len(seen), "".join(c if c.isalnum() else "_" for c in core_name))
+            yield name, key, m
+
+
+def run(args, text=None):
+    return subprocess.run(args, input=text, capture_output=True, text=True, check=False).stdout
+
+
+def records(text):
+    """SD records of a text, each with its $$$$ line."""
+    out, cur = [], []
+    for line in text.splitlines(keepends=True):
+        cur.append(line)
+        if line.startswith("$$$$"):
+            out.append("".join(cur))
+            cur = []
+    return out
+
+
+def mol2_aromatic_bonds(text):
+    """The aromatic bonds of each Tripos record, as pairs of atom numbers (a carboxylate's,
+    which the format also types "ar", left out)."""
+    result, bonds, section, co2 = [], None, "", set()
+    for line in text.splitlines():
+        if line.startswith("@<TRIPOS>MOLECULE"):
+            if bonds is not None:
+                result.append(bonds)
+            bonds, co2 = set(), set()
+        if line.startswith("@<TRIPOS>"):
+            section = line[9:].strip()
+        elif section == "ATOM" and line.strip():
+            f = line.split()
+            if f[5] == "O.co2":
+                co2.add(int(f[0]))
+        elif section == "BOND" and line.strip():
+            f = line.split()
+            a, b = int(f[1]), int(f[2])
+            if f[3] == "ar" and a not in co2 and b not in co2:
+                bonds.add((a, b))
+    if bonds is not None:
+        result.append(bonds)
+    return result
+
+
+def aromatic_typed(record, aromatic):
+    """The V2000 record with the given bonds typed 4."""
+    lines = record.splitlines(keepends=True)
+    atoms, nbonds = int(lines[3][0:3]), int(lines[3][3:6])
+    for k in range(4 + atoms, 4 + atoms + nbonds):
+        a, b = int(lines[k][0:3]), int(lines[k][3:6])
+        if (a, b) in aromatic or (b, a) in aromatic:
+            lines[k] = lines[k][:6] + "  4" + lines[k][9:]
+    # One record: the MOL file ends at M  END.
+    text = "".join(lines)
+    return text[: text.index("M  END") + len("M  END")] + "\n"
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: kekule_differential.py FOLDER")
+        return 2
+    if subprocess.run(["sh", "-c", "command -v obabel"], capture_output=True).returncode:
+        print("kekule_differential: Open Babel is missing; skipped")
+        return 77
+    RDLogger.DisableLog("rdApp.*")
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    mols = list(molecules())
+    smi = "".join("%s %s\n" % (s, n) for n, s, _ in mols)
+    sdf = run(["obabel", "-ismi", "-osdf", "--gen2d", "-d"], smi)
+    sd = records(sdf)
+    mol2 = mol2_aromatic_bonds(run(["obabel", "-isdf", "-omol2"], sdf))
+    # name -> (aromatic file, its drawing in Kekule form)
+    ob_files = {}
+    if len(sd) == len(mol2):
+        for rec, ar in zip(sd, mol2):
+            if ar:
+                kekule = rec[: rec.index("M  END") + len("M  END")] + "\n"
+                ob_files[rec.splitlines()[0].strip()] = (aromatic_typed(rec, ar), kekule)
+    files = []  # (file name, text, Kekule twin, SMILES)
+    for name, smiles, m in mols:
+        if any(b.GetIsAromatic() for b in m.GetBonds()):
+            d = Chem.Mol(m)
+            rdDepictor.Compute2DCoords(d)
+            d.SetProp("_Name", name)
+            files.append((name + ".rdkit.mol", Chem.MolToMolBlock(d, kekulize=False),
+                          Chem.MolToMolBlock(d), smiles))
+        if name in ob_files:
+            files.append((name + ".obabel.mol",) + ob_files[name] + (smiles,))
+    twins = "".join("%s\n%s$$$$\n" % (f[0], f[2].split("\n", 1)[1]) for f in files)
+    keys = {}
+    for line in run(["obabel", "-isdf", "-oinchikey", "-xt"], twins).splitlines():
+        f = line.split()
+        if len(f) == 2:
+            keys[f[1]] = f[0]
+    rows, unkeyed = [], 0
+    for file, text, _, smiles in files:
+        if file not in keys:
+            unkeyed += 1
+            continue
+        with open(os.path.join(folder, file), "w") as f:
+            f.write(text)
+        rows.append((file, keys[file], smiles))
+    with open(os.path.join(folder, "expected.tsv"), "w") as f:
+        for r in rows:
+            f.write("\t".join(r) + "\n")
+    print("kekule_differential: %d molecules, %d files (%d left out: no key)"
+          % (len(mols), len(rows), unkeyed))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
