@@ -96,7 +96,103 @@ def with_group(core, group, turn):
         return None
 
 
+def ladder(pyrroles):
+    """A linear ladder of benzene rings joined by pyrrole rings, each with its N-H."""
+    m = Chem.RWMol()
+
+    def add(symbol, h=0):
+        a = Chem.Atom(symbol)
+        a.SetIsAromatic(True)
+        a.SetNumExplicitHs(h)
+        return m.AddAtom(a)
+
+    rings = []
+    for r in range(pyrroles + 1):
+        rings.append([add("C") for _ in range(6)])
+        for k in range(6):
+            m.AddBond(rings[r][k], rings[r][(k + 1) % 6], Chem.BondType.AROMATIC)
+    for r in range(pyrroles):
+        a, b, n = rings[r], rings[r + 1], add("N", 1)
+        m.AddBond(a[4], b[0], Chem.BondType.AROMATIC)
+        m.AddBond(n, a[3], Chem.BondType.AROMATIC)
+        m.AddBond(n, b[1], Chem.BondType.AROMATIC)
+    mol = m.GetMol()
+    Chem.SanitizeMol(mol)
+    return mol
+
+
+def hexaphyrin():
+    """Hexaphyrin(1.1.1.1.1.1) with its six N-H: six pyrroles joined by methine bridges."""
+    m = Chem.RWMol()
+
+    def add(symbol, h=0):
+        a = Chem.Atom(symbol)
+        a.SetIsAromatic(True)
+        a.SetNumExplicitHs(h)
+        return m.AddAtom(a)
+
+    rings = []
+    for _ in range(6):
+        ring = [add("N", 1)] + [add("C") for _ in range(4)]
+        for k in range(5):
+            m.AddBond(ring[k], ring[(k + 1) % 5], Chem.BondType.AROMATIC)
+        rings.append(ring)
+    for r in range(6):
+        c = add("C")
+        m.AddBond(rings[r][4], c, Chem.BondType.AROMATIC)
+        m.AddBond(c, rings[(r + 1) % 6][1], Chem.BondType.AROMATIC)
+    mol = m.GetMol()
+    Chem.SanitizeMol(mol)
+    return mol
+
+
+def amylose(units):
+    """Amylose (alpha-1,4-glucan) of the given units, drawn with every hydrogen as an atom and
+    its centres wedged on bonds between heavy atoms (V3000: past 999 atoms), and the same
+    drawing without the hydrogen atoms (V2000) for the reference key."""
+    inner = "[C@H]1O[C@H](CO)[C@@H](O{next})[C@H](O)[C@H]1O"
+    last = "[C@H]1O[C@H](CO)[C@@H](O)[C@H](O)[C@H]1O"
+    smiles = "O{next}"
+    for u in range(units):
+        smiles = smiles.replace("{next}", inner if u < units - 1 else last, 1)
+    m = Chem.MolFromSmiles(smiles)
+    rdDepictor.Compute2DCoords(m)
+    m.SetProp("_Name", "amylose-%d" % units)
+    heavy = Chem.MolToMolBlock(m)
+    block = Chem.MolToV3KMolBlock(m).splitlines()
+    conf = m.GetConformer()
+    atoms, bonds = [], []
+    n, nb = m.GetNumAtoms(), m.GetNumBonds()
+    for a in m.GetAtoms():
+        p = conf.GetAtomPosition(a.GetIdx())
+        for k in range(a.GetTotalNumHs()):
+            n += 1
+            nb += 1
+            atoms.append("M  V30 %d H %.4f %.4f 0 0" % (n, p.x + 0.3 * (k + 1), p.y + 0.4))
+            bonds.append("M  V30 %d 1 %d %d" % (nb, a.GetIdx() + 1, n))
+    out = []
+    for line in block:
+        if line.startswith("M  V30 COUNTS"):
+            f = line.split()
+            line = "M  V30 COUNTS %d %d %s" % (n, nb, " ".join(f[5:]))
+        if line == "M  V30 END ATOM":
+            out.extend(atoms)
+        if line == "M  V30 END BOND":
+            out.extend(bonds)
+        out.append(line)
+    return "\n".join(out) + "\n", heavy, smiles, n
+
+
 def molecules():
+    for pyrroles in (4, 8, 12, 20, 40):
+        m = ladder(pyrroles)
+        yield "ladder_%02d_NH" % pyrroles, Chem.MolToSmiles(m), m
+    m = hexaphyrin()
+    yield "hexaphyrin_6_NH", Chem.MolToSmiles(m), m
+    yield from with_groups()
+
+
+def with_groups():
     seen = set()
     turn = 0
     for core_name, smiles in CORES.items():
@@ -201,6 +297,8 @@ def main():
                           Chem.MolToMolBlock(d), smiles))
         if name in ob_files:
             files.append((name + ".obabel.mol",) + ob_files[name] + (smiles,))
+    big, heavy, smiles, atoms = amylose(75)
+    files.append(("amylose_75_with_H.mol", big, heavy, "%d atoms" % atoms))
     twins = "".join("%s\n%s$$$$\n" % (f[0], f[2].split("\n", 1)[1]) for f in files)
     keys = {}
     for line in run(["obabel", "-isdf", "-oinchikey", "-xt"], twins).splitlines():
