@@ -34,6 +34,66 @@ std::unique_ptr<TMolecule> Ethanol(const std::u16string& Path) {
   return m;
 }
 
+// Open Babel's porphyrazine, written with the bonds its perception calls aromatic as type 4.
+const char kPorphyrazineOpenBabel[] = R"(porphyrazine
+ OpenBabel12142616302D
+
+ 24 28  0  0  0  0  0  0  0  0999 V2000
+   -1.9466   -1.1251    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.0971   -1.6871    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.5350   -2.0114    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.9729   -1.6865    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2976   -1.1246    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.9733   -0.5625    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.3243   -0.5621    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0004   -1.1240    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    0.5623   -0.7992    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.1244   -1.1236    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    1.1250   -1.7728    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.6871   -2.0971    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.5368   -2.6590    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.8879   -2.6594    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.5635   -3.2215    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.0854   -3.2220    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.4098   -3.7840    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.9719   -3.6339    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.9723   -2.9850    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.5346   -2.6604    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.4102   -2.6601    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    0.5631   -2.0975    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    0.5619   -0.1503    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  5  1  0  0  0  0
+  1  2  2  0  0  0  0
+  2  3  1  0  0  0  0
+  3 20  2  3  0  0  0
+  3  4  1  0  0  0  0
+  4  5  2  0  0  0  0
+  5  6  1  0  0  0  0
+  6  7  2  3  0  0  0
+  7 24  1  0  0  0  0
+  7  8  1  0  0  0  0
+  8  9  2  0  0  0  0
+  9 10  1  0  0  0  0
+  9 23  1  0  0  0  0
+ 10 11  2  3  0  0  0
+ 11 22  4  0  0  0  0
+ 11 12  4  0  0  0  0
+ 12 13  4  0  0  0  0
+ 13 14  4  0  0  0  0
+ 14 15  2  3  0  0  0
+ 14 22  4  0  0  0  0
+ 15 16  1  0  0  0  0
+ 16 21  4  0  0  0  0
+ 16 17  4  0  0  0  0
+ 17 18  4  0  0  0  0
+ 18 19  4  0  0  0  0
+ 19 20  1  0  0  0  0
+ 19 21  4  0  0  0  0
+ 23 24  2  0  0  0  0
+M  END
+)";
+
 class SearchChemTest : public testing::Test {
 protected:
   static void SetUpTestSuite() { StartChemistryModules(); }
@@ -384,6 +444,25 @@ TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
   EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
             u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
   EXPECT_LT(enough.Left(), TKekuleBudget::DefaultSteps) << "the call spent from it";
+#endif
+}
+
+// Porphyrazine as Open Babel writes it aromatic in part (two of its pyrrole rings, their N-H
+// left out; the aza bridges and the other rings in Kekule form): each aromatic ring takes
+// its N-H, its alpha carbons giving the ring their electron along the bridges. The key is
+// Open Babel's of the same drawing in Kekule form.
+TEST_F(SearchChemTest, PorphyrazineAromaticInPartIsItsMolecule) {
+#ifndef _WIN32
+  const std::string path = testing::TempDir() + "searchchem_porphyrazine.mol";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(kPorphyrazineOpenBabel, f);
+  std::fclose(f);
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+  std::remove(path.c_str());
+  ASSERT_NE(mol, nullptr);
+  EXPECT_EQ(Chem->MolFormulaString(mol.get()), u"C16H10N8");
+  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"ZIDZLFREAKMVRI-UHFFFAOYSA-N");
 #endif
 }
 

@@ -706,6 +706,12 @@ struct TRingCheck {
   int32_t Decided = 0; // the candidate after whose decision every atom above is decided
 };
 
+// A drawn double bond of an atom of the system: to another atom of it; out to a carbon or
+// along a larger ring (a conjugated chain, the methine or aza bridge of a porphyrin drawn
+// aromatic in part: the atom gives its ring one electron); out to another atom (C=O, an
+// imine's C=N: the ring gets none).
+constexpr int8_t kFixedInside = 1, kFixedOutToChain = 2, kFixedOutToOther = 3;
+
 // What a trial of one system needs of its atoms, gathered once: trials work on these, not
 // on copies of the molecule.
 struct TSystemAtoms {
@@ -713,7 +719,7 @@ struct TSystemAtoms {
   std::vector<std::vector<int32_t>> Next;         // aromatic neighbours, as local indexes
   std::vector<int32_t> Room;                      // bonds the atom may still take beyond one double
   std::vector<bool> Ion;                          // a ring ion: takes no double bond
-  std::vector<int8_t> FixedDouble;                // a drawn double bond: 1 inside the system, 2 out
+  std::vector<int8_t> FixedDouble;                // a drawn double bond: kFixed... below
   std::vector<int8_t> LoneElectrons;              // what it gives without a double bond
   std::vector<bool> Candidate;                    // may lack its ring hydrogen
   std::vector<std::pair<int32_t, int32_t>> Bonds; // aromatic bonds, local (smaller first)
@@ -828,7 +834,9 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
         S.Next[i].push_back(j);
         if (j > static_cast<int32_t>(i)) S.Bonds.push_back({static_cast<int32_t>(i), j});
       } else if (IsDoubleCode(e.Conn)) {
-        S.FixedDouble[i] = std::max<int8_t>(S.FixedDouble[i], j >= 0 ? 1 : 2);
+        const bool chain = Base.AtomPtr(e.N - 1)->Name == u"C " || OrderDigit(e.Conn) == bcRingDouble;
+        const int8_t kind = j >= 0 ? kFixedInside : chain ? kFixedOutToChain : kFixedOutToOther;
+        if (S.FixedDouble[i] == 0 || kind == kFixedOutToOther) S.FixedDouble[i] = kind;
       }
     }
     if (S.Candidate[i] && !S.Ion[i] && S.Room[i] == 0)
@@ -873,8 +881,8 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
 }
 
 int32_t TRingHydrogens::Electrons(size_t I, bool Placed) const {
-  if (S.FixedDouble[I] == 1) return 1;
-  if (S.FixedDouble[I] == 2) return 0;
+  if (S.FixedDouble[I] == kFixedInside || S.FixedDouble[I] == kFixedOutToChain) return 1;
+  if (S.FixedDouble[I] == kFixedOutToOther) return 0;
   // An atom that takes part in the matching gets its double bond there.
   if (!Placed && !S.Ion[I] && S.Room[I] >= 0) return 1;
   return S.LoneElectrons[I];

@@ -246,6 +246,26 @@ TEST_F(Kekulize, LeftOutRingHydrogensGoWhereTheDrawnCompoundHasThem) {
   }
 }
 
+// A ring atom with a drawn double bond out of its aromatic system gives the ring one electron
+// where the bond goes on along a chain (to a carbon), none where it ends on another element
+// (C=O): a pyrrole ring between two methylidene carbons takes its N-H, maleimide drawn
+// aromatic has no form of its own (four electrons).
+TEST_F(Kekulize, ADoubleBondOutOfTheRingGivesItsElectronAlongAChainOnly) {
+  auto flanked = [](std::u16string_view Out) {
+    auto m = Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 0, 1, 1, 0});
+    for (int32_t a : {2, 5}) m->SetBond(a, m->AddAtom(Out)->Num, bcDouble, true);
+    for (int32_t a : {6, 7}) m->AtomPtr(a - 1)->nH = Out == u"C" ? 2 : 0;
+    return m;
+  };
+  auto methylidene = flanked(u"C");
+  auto before = TMolecule::MakeCopy(methylidene.get());
+  ASSERT_EQ(Kekulized(methylidene.get()), TKekuleAnswer::Done);
+  EXPECT_EQ(GainedH(*before, *methylidene), std::vector<int32_t>{1});
+  auto maleimide = flanked(u"O");
+  EXPECT_EQ(Kekulized(maleimide.get()), TKekuleAnswer::NoKekuleForm);
+  EXPECT_EQ(AromaticBonds(*maleimide), 5);
+}
+
 // Purine without its N-H hydrogen: the hydrogen may sit on N7 or N9 (on N1 or N3 it leaves
 // both rings without six electrons, a less aromatic tautomer than the drawing shows).
 // Placements that are one molecule (imidazole) need no name; the others are answered only
