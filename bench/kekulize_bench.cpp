@@ -1,7 +1,8 @@
 // The search's kekulization of aromatic files that leave their ring N-H hydrogens out, on the
-// files that used to stall it: a 59-atom ribbon of 19 fused pyrrole-type rings and a 99-atom
-// aza-nanographene (a benzenoid parallelogram with one pyrrole ring), and a longer ribbon
-// that spends the whole budget. Each run reads the MOL
+// files that used to stall it: a 59-atom ribbon of 19 fused pyrrole-type rings, a longer one
+// of 31 (decided ring by ring), a 99-atom aza-nanographene (a benzenoid parallelogram with
+// one pyrrole ring), and a porphyrin-like macrocycle of 24 pyrroles, whose hydrogens the
+// large ring alone decides: it spends the whole budget. Each run reads the MOL
 // text, kekulizes within one file budget naming the placements through the InChI library,
 // and keys the answer, as the search does; the label says what the file was answered.
 #include <benchmark/benchmark.h>
@@ -114,6 +115,33 @@ std::string AzaNanographene() {
   return AromaticMolFile(atoms, bonds);
 }
 
+// Pyrroles five-membered rings with a two-connected N, joined in a ring by methine bridges,
+// drawn on a circle: 6 atoms each.
+std::string Porphyrinoid(int Pyrroles) {
+  std::vector<TGenAtom> atoms;
+  std::vector<std::pair<int, int>> bonds;
+  const double pi = std::acos(-1.0), radius = 1.2 * Pyrroles;
+  auto at = [&](double Angle, double R, const char* Symbol) {
+    atoms.push_back({R * std::cos(Angle), R * std::sin(Angle), Symbol});
+    return int(atoms.size());
+  };
+  std::vector<int> first, last;
+  for (int r = 0; r < Pyrroles; ++r) {
+    const double a = 2 * pi * r / Pyrroles, d = pi / Pyrroles / 3;
+    const int n = at(a, radius - 1, "N"), c1 = at(a - d, radius, "C"),
+              c2 = at(a - d / 2, radius + 1.3, "C"), c3 = at(a + d / 2, radius + 1.3, "C"),
+              c4 = at(a + d, radius, "C");
+    bonds.insert(bonds.end(), {{n, c1}, {c1, c2}, {c2, c3}, {c3, c4}, {c4, n}});
+    first.push_back(c1);
+    last.push_back(c4);
+  }
+  for (int r = 0; r < Pyrroles; ++r) {
+    const int m = at(2 * pi * (r + 0.5) / Pyrroles, radius + 0.3, "C");
+    bonds.insert(bonds.end(), {{last[size_t(r)], m}, {m, first[size_t(r + 1) % first.size()]}});
+  }
+  return AromaticMolFile(atoms, bonds);
+}
+
 void StartModules() {
   static const bool started = (StartChemistryModules(), true);
   (void)started;
@@ -158,7 +186,7 @@ void SearchKekulization(benchmark::State& State, const std::string& Text) {
 void BM_PyrroleRibbon(benchmark::State& State) { SearchKekulization(State, PyrroleRibbon(19)); }
 BENCHMARK(BM_PyrroleRibbon)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A longer ribbon (31 rings, 95 atoms): the whole budget spent, then the refusal.
+// A longer ribbon (31 rings, 95 atoms): each ring's nitrogen decided with the ring.
 void BM_LongPyrroleRibbon(benchmark::State& State) {
   SearchKekulization(State, PyrroleRibbon(31));
 }
@@ -166,6 +194,13 @@ BENCHMARK(BM_LongPyrroleRibbon)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AzaNanographene(benchmark::State& State) { SearchKekulization(State, AzaNanographene()); }
 BENCHMARK(BM_AzaNanographene)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 24 pyrroles in one macrocycle (144 atoms): two to the 24th placements; the whole budget
+// spent, then the refusal.
+void BM_LargePorphyrinoid(benchmark::State& State) {
+  SearchKekulization(State, Porphyrinoid(24));
+}
+BENCHMARK(BM_LargePorphyrinoid)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

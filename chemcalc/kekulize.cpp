@@ -975,12 +975,13 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSy
     while (size_t(c) < S.Checks.size() && S.Checks[size_t(c)].Decided < t) ++c;
     checksBefore[size_t(t)] = size_t(c);
   }
+  std::vector<int32_t> all(S.Atoms.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
   int32_t t = 0;
   while (t >= 0) {
     if (t == m) {
       // A macrocycle holds 4n + 2 pi electrons in the drawn compound.
-      std::vector<int32_t> all(S.Atoms.size());
-      for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+      if (S.Macrocycle && !FBudget.Spend(static_cast<int64_t>(all.size()))) return false;
       if (!S.Macrocycle || IsHuckel(ElectronsOf(all))) {
         if (TryForm(placed, form, over)) {
           form.AromaticRings = 0;
