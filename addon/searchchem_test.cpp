@@ -496,7 +496,9 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
       if (got.empty()) {
         why = h->LastError();
       } else {
-        EXPECT_EQ(plat::Utf16ToUtf8(got), key) << file << " " << line.substr(b + 1);
+        EXPECT_EQ(plat::Utf16ToUtf8(got), key)
+            << file << " " << line.substr(b + 1) << " answered "
+            << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
         ++equal;
         continue;
       }

@@ -1,6 +1,8 @@
 #include "molecule/atomparams.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
@@ -302,6 +304,34 @@ int32_t FirstValence(const TElement* E) {
   return 0;
 }
 
+// Whether Atom's one aromatic bond and one of its other bonds lie in a ring of at most
+// seven atoms: a search from the aromatic neighbour, five bonds deep, that avoids Atom.
+bool ClosesSmallRing(const TAtom* Atom, const TMolecule* M) {
+  if (!MoleculeHoldsAtom(M, Atom)) return false;
+  int32_t from = 0;
+  std::vector<int32_t> others;
+  for (const TNeighbour& e : Atom->NB) {
+    if (e.N <= 0) continue;
+    if (IsAromaticBond(e.Conn)) from = e.N;
+    else others.push_back(e.N);
+  }
+  if (from == 0 || others.empty()) return false;
+  std::vector<std::pair<int32_t, int32_t>> queue{{from, 0}}; // atom, depth
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const auto [at, depth] = queue[head];
+    if (std::find(others.begin(), others.end(), at) != others.end()) return true;
+    if (depth == 5) continue;
+    const TAtom* a = M->AtomPtr(at - 1);
+    if (!a) continue;
+    for (const TNeighbour& e : a->NB) {
+      if (e.N <= 0 || e.N == Atom->Num) continue;
+      if (std::none_of(queue.begin(), queue.end(), [&](auto Q) { return Q.first == e.N; }))
+        queue.push_back({e.N, depth + 1});
+    }
+  }
+  return false;
+}
+
 // The bond-order sum; Whole (when given) tells whether it counts whole bonds only: no
 // aromatic bond, no delocalised group's share, no radical.
 int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical, bool* Whole) {
@@ -315,8 +345,12 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   // A fusion atom of a drawing whose other ring is written in Kekule form has one aromatic
   // bond beside single ring bonds: that bond is its double bond where a single one would
   // leave the element's valence open (indole's ring-fusion carbons).
-  const bool fusionDouble = aroma == 1 && bonds >= 3 && sum == bonds &&
-                            FirstValence(AtomElement(Atom)) == bonds + 1;
+  // The end of an aromatic path whose ring of five to seven atoms is closed by single bonds
+  // (an azaborine or a pyrrole written with the bonds to its B or N single) is read as in
+  // the ring it closes: its one aromatic bond holds its double bond there too.
+  const bool fusionDouble = aroma == 1 && sum == bonds &&
+                            ((bonds >= 3 && FirstValence(AtomElement(Atom)) == bonds + 1) ||
+                             (bonds >= 2 && ClosesSmallRing(Atom, M)));
   if (MoleculeHoldsAtom(M, Atom))
     if (TMolDataSpecialBonds* bonds = M->SpecialBondsOrNil())
       for (int32_t i = 0; i < bonds->Count(); ++i) {

@@ -90,6 +90,19 @@ TEST_F(AtomParamsTest, TextbookHydrogenCounts) {
                         {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 5}, {5, 6, 5}, {6, 7, 6},
                          {7, 8, 5}, {8, 9, 4}, {9, 1, 4}, {8, 4, 5}}),
                   {1, 1, 1, 0, 1, 1, 1, 0, 1}});
+  // Open paths: the ring's carbons aromatic, the bonds to its B or N single (as Open Babel
+  // writes some such rings): the path's ends get the hydrogen of the ring they close.
+  rows.push_back({"pyrrole, an open path",
+                  Build({{u"N"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 1}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 1, 1}}),
+                  {1, 1, 1, 1, 1}});
+  rows.push_back({"1,2-azaborine, an open path",
+                  Build({{u"B"}, {u"N"}, {u"C"}, {u"C"}, {u"C"}, {u"C"}},
+                        {{1, 2, 1}, {2, 3, 1}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 1}}),
+                  {1, 1, 1, 1, 1, 1}});
+  // An aromatic bond off a chain closes no ring: the end keeps the single bond's count.
+  rows.push_back({"an aromatic bond in a chain",
+                  Build({{u"C"}, {u"C"}, {u"C"}}, {{1, 2, 1}, {2, 3, 4}}), {3, 2, 3}});
   rows.push_back({"ammonium", Build({{u"N", 1}}, {}), {4}});
   rows.push_back({"hydroxide", Build({{u"O", -1}}, {}), {1}});
   rows.push_back({"hydrogen sulfide", Build({{u"S"}}, {}), {2}});

@@ -6,6 +6,8 @@ ions and boron-nitrogen rings, each as two common toolkits write them aromatic:
   NAME.rdkit.mol   RDKit, aromatic bonds as type 4, no hydrogen on any ring atom;
   NAME.obabel.mol  Open Babel's drawing without hydrogens, the bonds its perception calls
                    aromatic written as type 4;
+  NAME.openpath.mol the same with the aromatic bonds to B and N written single (an open
+                   aromatic path of the ring's carbons), where the ring reads the same so;
 and FOLDER/expected.tsv: file name, the standard InChIKey Open Babel gives the same drawing
 in Kekule form (where every ring hydrogen follows from the bonds), and RDKit's SMILES of the
 molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores chosen here with small groups put on one
@@ -252,6 +254,29 @@ def mol2_aromatic_bonds(text):
     return result
 
 
+def open_path(text):
+    """The file with its aromatic bonds to B and N written single, as Open Babel writes some
+    boron and nitrogen rings: the carbons an open aromatic path; None where nothing changes."""
+    lines = text.splitlines(keepends=True)
+    atoms, nbonds = int(lines[3][0:3]), int(lines[3][3:6])
+    element = [lines[4 + i][31:34].strip() for i in range(atoms)]
+    changed = False
+    for k in range(4 + atoms, 4 + atoms + nbonds):
+        a, b, t = int(lines[k][0:3]), int(lines[k][3:6]), int(lines[k][6:9])
+        if t == 4 and (element[a - 1] in ("B", "N") or element[b - 1] in ("B", "N")):
+            lines[k] = lines[k][:6] + "  1" + lines[k][9:]
+            changed = True
+    return "".join(lines) if changed else None
+
+
+def closes_like_a_ring(m):
+    """Whether every ring N of the molecule carries a hydrogen or a third bond and is
+    uncharged: its rings read the same with the bonds to B and N single."""
+    return all(a.GetSymbol() != "N" or not a.IsInRing() or
+               (a.GetFormalCharge() == 0 and (a.GetTotalNumHs() > 0 or a.GetDegree() == 3))
+               for a in m.GetAtoms())
+
+
 def aromatic_typed(record, aromatic):
     """The V2000 record with the given bonds typed 4."""
     lines = record.splitlines(keepends=True)
@@ -297,6 +322,9 @@ def main():
                           Chem.MolToMolBlock(d), smiles))
         if name in ob_files:
             files.append((name + ".obabel.mol",) + ob_files[name] + (smiles,))
+            opened = open_path(ob_files[name][0]) if closes_like_a_ring(m) else None
+            if opened:
+                files.append((name + ".openpath.mol", opened, ob_files[name][1], smiles))
     big, heavy, smiles, atoms = amylose(75)
     files.append(("amylose_75_with_H.mol", big, heavy, "%d atoms" % atoms))
     twins = "".join("%s\n%s$$$$\n" % (f[0], f[2].split("\n", 1)[1]) for f in files)
