@@ -98,23 +98,25 @@ def with_group(core, group, turn):
         return None
 
 
+def add_aromatic(m, symbol, h=0):
+    """A new aromatic atom of m with h hydrogens; its index."""
+    a = Chem.Atom(symbol)
+    a.SetIsAromatic(True)
+    a.SetNumExplicitHs(h)
+    return m.AddAtom(a)
+
+
 def ladder(pyrroles):
     """A linear ladder of benzene rings joined by pyrrole rings, each with its N-H."""
     m = Chem.RWMol()
 
-    def add(symbol, h=0):
-        a = Chem.Atom(symbol)
-        a.SetIsAromatic(True)
-        a.SetNumExplicitHs(h)
-        return m.AddAtom(a)
-
     rings = []
     for r in range(pyrroles + 1):
-        rings.append([add("C") for _ in range(6)])
+        rings.append([add_aromatic(m, "C") for _ in range(6)])
         for k in range(6):
             m.AddBond(rings[r][k], rings[r][(k + 1) % 6], Chem.BondType.AROMATIC)
     for r in range(pyrroles):
-        a, b, n = rings[r], rings[r + 1], add("N", 1)
+        a, b, n = rings[r], rings[r + 1], add_aromatic(m, "N", 1)
         m.AddBond(a[4], b[0], Chem.BondType.AROMATIC)
         m.AddBond(n, a[3], Chem.BondType.AROMATIC)
         m.AddBond(n, b[1], Chem.BondType.AROMATIC)
@@ -127,20 +129,14 @@ def hexaphyrin():
     """Hexaphyrin(1.1.1.1.1.1) with its six N-H: six pyrroles joined by methine bridges."""
     m = Chem.RWMol()
 
-    def add(symbol, h=0):
-        a = Chem.Atom(symbol)
-        a.SetIsAromatic(True)
-        a.SetNumExplicitHs(h)
-        return m.AddAtom(a)
-
     rings = []
     for _ in range(6):
-        ring = [add("N", 1)] + [add("C") for _ in range(4)]
+        ring = [add_aromatic(m, "N", 1)] + [add_aromatic(m, "C") for _ in range(4)]
         for k in range(5):
             m.AddBond(ring[k], ring[(k + 1) % 5], Chem.BondType.AROMATIC)
         rings.append(ring)
     for r in range(6):
-        c = add("C")
+        c = add_aromatic(m, "C")
         m.AddBond(rings[r][4], c, Chem.BondType.AROMATIC)
         m.AddBond(c, rings[(r + 1) % 6][1], Chem.BondType.AROMATIC)
     mol = m.GetMol()
