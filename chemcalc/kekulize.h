@@ -108,13 +108,15 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
                       int32_t MaxNHToAdd, uint32_t Flags);
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
 
-// The work one file's kekulization may take, shared by every search it runs: each trial
-// form costs the atoms of its system, each step of an exact matching the bonds it looks
-// at, each comparison of two placements the atoms of the molecule, each InChI asked
+// The work one file's kekulization may take, shared by every search it runs and every InChI
+// call of the file: each trial form costs the atoms of its system, each placement decided
+// one step and one for each ring it checks, each step of an exact matching the bonds it
+// looks at, each comparison of two placements the atoms of the molecule, each InChI asked
 // InchiCallSteps times as many. One budget serves one file; past it the file is refused.
 class TKekuleBudget {
 public:
-  // About a second and a half of work in an optimised build (bench/kekulize_bench.cpp).
+  // About three seconds of work in an optimised build (bench/kekulize_bench.cpp), half a
+  // minute under the sanitizers: tests lower it.
   static constexpr int64_t DefaultSteps = 300'000'000;
   explicit TKekuleBudget(int64_t Steps = DefaultSteps) : FLeft(Steps) {}
   // Spends Steps; false once the budget is used up (and from then on).
@@ -148,7 +150,9 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // atom is left with neither a double bond nor a hydrogen and every ring of five to seven
 // atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
 // with one ring fused to it (indolizine); in a system with a larger ring its small rings do
-// not span (porphine, a diazocine) the whole system must hold 4n + 2 instead. Of the
+// not span (porphine, a diazocine) the whole system must hold 4n + 2 instead. An atom with
+// a drawn double bond out of its system gives its ring one electron along a chain (to a
+// carbon, along a larger ring), none on C=O. Of the
 // placements of one count those leaving the most rings aromatic by themselves stay. Ring
 // ions (AromaticRingIon) take no double bond. Kekule forms are found by an exact maximum
 // matching. Where the hydrogens may sit in several ways, each system's placements are
