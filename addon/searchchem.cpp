@@ -5,10 +5,13 @@
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sgroups.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/mol_datamonomer.h"
 #include "molecule/moleculs.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
@@ -80,6 +83,21 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
+// A bracket that makes the drawing a polymer rather than one molecule: a repeat unit with any
+// label ("n", "n+1", "m"), a copolymer, or a count that is no number ("n", "2-4"). Nested
+// brackets count too.
+bool HoldsRepeatUnit(const TMolDataMonomers& Monomers) {
+  for (TMolDataMonomer* m : const_cast<TMolDataMonomers&>(Monomers)) {
+    std::u16string kind, subType, subscript;
+    int32_t comp = 0, count = 0;
+    SGTypeFromBottomText(m->BottomLabel, true, kind, subType, comp, subscript);
+    if (kind == u"SRU" || kind == u"COP" || (kind == u"MUL" && !TryParseInt(subscript, count)))
+      return true;
+    if (m->HasSubList() && HoldsRepeatUnit(*m->SubList())) return true;
+  }
+  return false;
+}
+
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
@@ -88,6 +106,12 @@ public:
     FLastError.clear();
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || HasBondedNobleGas(*mol)) return {};
+    // A polymer's formula is its repeat unit's; a standard InChI of the drawn oligomer would
+    // name another compound.
+    if (mol->HasMonomers() && HoldsRepeatUnit(*const_cast<TMolecule*>(mol)->Monomers())) {
+      FLastError = PolymerHasNoKeyMessage;
+      return {};
+    }
     const std::u16string inchi = FHandler.GetInchi(mol, &FOptions);
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {

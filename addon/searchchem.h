@@ -26,6 +26,10 @@ inline constexpr char16_t EmptyMolfileMessage[] =
     u"Cannot read chemical structure from empty mol-file %f";
 inline constexpr char16_t InvalidMolfileMessage[] =
     u"Cannot read chemical structure from mol-file %f";
+// The key's refusal of a drawing that holds a repeat unit (a polymer): the exact-structure
+// search names the file after it; the formula searches answer the repeat formula.
+inline constexpr char16_t PolymerHasNoKeyMessage[] =
+    u"The structure is a polymer (it holds a repeat unit), which no standard InChI describes";
 inline constexpr char16_t NoAtomsMessage[] =
     u"Chemical structure of mol-file %f does not contain atoms";
 

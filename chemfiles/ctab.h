@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "chemfiles/ctflines2000.h"
 #include "chemfiles/molprops.h"
@@ -45,6 +47,11 @@ public:
   explicit ECTabFail(std::u16string Msg) : EFail(std::move(Msg)) {}
 };
 inline TCTab3000FactoryHook CTab3000FactoryHook = nullptr;
+
+// S-group parents (child, parent) as a file gives them: ECTabFail naming Field when a group
+// has two parents or following parents comes back to a group.
+void CheckSGroupParents(const std::vector<std::pair<int32_t, int32_t>>& ChildParent,
+                        std::u16string_view Field);
 
 class TCTab : public TBaseObject, public ICountsLineOwner {
   TBX_CLASS_NAME(TCTab)

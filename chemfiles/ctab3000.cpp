@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctabwrite.h"
@@ -301,8 +302,46 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   }
   // Step 5.
   if (!BondLines) BondLines = std::make_unique<TBondLines3000>();
+  CheckSGroupReferences();
   JoinAtomIndexes();
   JoinBondIndexes();
+}
+
+void TCTab3000::CheckSGroupReferences() const {
+  if (!SGroups) return;
+  const TLinePlaces atoms(*AtomLines), bonds(*BondLines);
+  std::set<int32_t> nums;
+  for (const TSGroup3000* g : *SGroups)
+    if (g->Poly) nums.insert(g->Poly->Num);
+  std::vector<std::pair<int32_t, int32_t>> parents;
+  for (const TSGroup3000* g : *SGroups) {
+    if (!g->Poly) continue;
+    const TSDFSGroup& p = *g->Poly;
+    const std::u16string head = u"V3000 S-group " + IntStr(p.Num) + u", ";
+    auto check = [&](const TDynInt32Array& List, std::u16string_view Key, const TLinePlaces& Places,
+                     std::u16string_view What) {
+      for (int32_t n : List)
+        if (!Places.At(n))
+          throw ECTabFail(head + std::u16string(Key) + u": no " + std::u16string(What) + u" " +
+                          IntStr(n) + u" in the table");
+    };
+    check(p.SGAtomList, u"ATOMS", atoms, u"atom");
+    check(p.SPAtomList, u"PATOMS", atoms, u"atom");
+    check(p.SGBondList, u"XBONDS", bonds, u"bond");
+    for (const TSDFSGroupBondVector& v : p.SGBondVectors)
+      if (!bonds.At(v.BondIndex))
+        throw ECTabFail(head + u"CSTATE: no bond " + IntStr(v.BondIndex) + u" in the table");
+    TV30Words w(g->Remainder);
+    int32_t parent = 0;
+    if (w.TakeInt(u"PARENT", parent)) {
+      if (!nums.count(parent))
+        throw ECTabFail(head + u"PARENT: no S-group " + IntStr(parent) + u" in the table");
+      parents.emplace_back(p.Num, parent);
+    } else if (w.Has(u"PARENT")) {
+      throw ECTabFail(head + u"PARENT: no group number");
+    }
+  }
+  CheckSGroupParents(parents, u"PARENT");
 }
 
 void TCTab3000::JoinAtomIndexes() {
@@ -784,7 +823,7 @@ int32_t V3000BondCode(const TBondLine3000& L) {
       else if (L.BondType == 6 || L.BondType == 7) code = -4;
       else if (L.BondType == 8) code = -1;
       else if (L.BondType == 98) code = 9;
-      else if (L.BondType == 99) code = 99;
+      else if (L.BondType == 99 || L.BondType == 0) code = 99;
       else code = base;
   }
   return L.ExtBondType == 23 ? ApplyBondKind(code, 23) : code;

@@ -344,12 +344,20 @@ std::unique_ptr<TSDFDataItem> TSDFDataItem::Read(TTextFile& T, TCTFLineReader& R
   size_t open = s.find(u'<'), close = s.rfind(u'>');
   if (open != std::u16string::npos && close != std::u16string::npos && close > open)
     item->DataName = s.substr(open + 1, close - open - 1);
+  // A blank line ends the value only where the next line that is not blank opens the next
+  // item or ends the record (or the file ends): lines after it are still this value's.
+  int32_t blanks = 0;
   while ((Reader.UngetLevel > 0 || !T.Eof()) && Reader.ReadLine(T, s)) {
-    if (TrimStr(s).empty()) break;
-    if (IsRecordEnd(s)) {
+    if (TrimStr(s).empty()) {
+      ++blanks;
+      continue;
+    }
+    if (IsRecordEnd(s) || (blanks > 0 && StrStartsWith(s, kDataItemsLead))) {
       Reader.Unget();
       break;
     }
+    item->Data.insert(item->Data.end(), static_cast<size_t>(blanks), std::u16string());
+    blanks = 0;
     item->Data.push_back(s);
   }
   return item;

@@ -448,8 +448,16 @@ std::u16string TAbstractMolContracter::Contract() {
   int64_t folded = AtomLimit();
   for (const TSDFSGroup* g : *FSGroups) {
     int32_t count;
-    // A count that is no number ("n") is a bracket label only: nothing is multiplied.
-    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count)) continue;
+    if (g->SGType != u"MUL") continue;
+    // A count that is no number ("n") is a bracket label only: nothing is multiplied. Digits
+    // beyond what 32 bits hold are a count all the same, and too large.
+    if (!TryParseInt(g->SGSubscript, count)) {
+      const std::u16string_view c = TrimView(g->SGSubscript);
+      if (!c.empty() && std::all_of(c.begin(), c.end(), [](char16_t x) { return x >= u'0' && x <= u'9'; }))
+        return u"multiple group " + IntStr(g->Num) + u": a count of " + std::u16string(c) +
+               u" copies (1 to " + IntStr(MaxMultipleGroupCount) + u" are read)";
+      continue;
+    }
     TDynInt32Array unit;
     if (std::u16string why = CheckCopies(*g, count, unit); !why.empty())
       return u"multiple group " + IntStr(g->Num) + u": " + why;

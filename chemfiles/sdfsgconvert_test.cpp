@@ -587,12 +587,54 @@ TEST_F(SDFSGConvert, EachTemplateAtomTakesTheTemplateOfItsClass) {
   EXPECT_EQ(Formula(*Read(out.Text())), Formula(*m));
 }
 
-TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomArePassedOver) {
-  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
-                            "M  STY  2   1 SUP   2 SRU\nM  SAL   1  3   2   3  40\nM  SMT   1 OMe\n"
-                            "M  SBL   1  2   1  30\nM  SAP   1  1  99   1 Al\nM  SCL   1 AA\n"
-                            "M  SAL   2  2   1  50\n"
-                            "M  SDI   2  4    1.0000    0.0000    1.0000    1.0000\n"));
+// Group lines that name no atom, bond or group of the table are refused by what they name,
+// never read leniently into another molecule.
+TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomAreRefused) {
+  const std::string good = "M  STY  1   1 SUP\nM  SAL   1  2   2   3\nM  SMT   1 OMe\n";
+  struct Case {
+    const char* What;
+    std::string Props;
+    std::u16string Why;
+  } cases[] = {
+      {"an atom beyond the table", "M  STY  1   1 SUP\nM  SAL   1  3   2   3  40\n",
+       u"line \"M  SAL   1  3   2   3  40\": S-group 1 names atom 40 (the table has 3 atoms)"},
+      {"a bond beyond the table", good + "M  SBL   1  2   1  30\n",
+       u"line \"M  SBL   1  2   1  30\": S-group 1 names bond 30 (the table has 2 bonds)"},
+      {"an undeclared group", good + "M  SAL   2  1   1\n",
+       u"line \"M  SAL   2  1   1\": the line names S-group 2, which no \"M  STY\" line declares"},
+      {"a crossing vector of no bond", good + "M  SBV   1  9    1.0000    0.0000\n",
+       u"line \"M  SBV   1  9    1.0000    0.0000\": S-group 1 names bond 9 (the table has 2 bonds)"},
+      {"a parent of no group", good + "M  SPL  1   1   7\n",
+       u"line \"M  SPL  1   1   7\": entry 1 names S-group 7, which no \"M  STY\" line declares"},
+      {"a group its own parent", good + "M  SPL  1   1   1\n",
+       u"\"M  SPL\": the parents of S-group 1 form a cycle"},
+      {"parents in a cycle",
+       "M  STY  2   1 SUP   2 SUP\nM  SAL   1  1   2\nM  SAL   2  1   3\nM  SPL  2   1   2   2   1\n",
+       u"\"M  SPL\": the parents of S-group 1 form a cycle"},
+      {"a count of one and two entries", good + "M  CHG  1   1  -1   3   1\n",
+       u"line \"M  CHG  1   1  -1   3   1\": the count gives 1 entries, but the line holds more"},
+      {"a count of three and two entries", good + "M  ISO  3   1  13   3  18\n",
+       u"line \"M  ISO  3   1  13   3  18\": the count gives 3 entries, but entry 3 is not there"},
+      {"an attribute count above its entries", "M  STY  1   1 SUP\nM  SAL   1  4   2   3\n",
+       u"line \"M  SAL   1  4   2   3\": the count gives 4 entries, but entry 3 is not there"},
+      {"a count beyond a line", "M  CHG  9   1  -1\n",
+       u"line \"M  CHG  9   1  -1\": a count of 9 entries, beyond the 8 a line holds"},
+      {"a charge of no atom", "M  CHG  1   4  -1\n",
+       u"line \"M  CHG  1   4  -1\": entry 1 names atom 4 (the table has 3 atoms)"},
+      {"a group declared twice", "M  STY  2   1 SUP   1 SRU\n",
+       u"line \"M  STY  2   1 SUP   1 SRU\": S-group 1 is declared twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}}, c.Props));
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(c.Why), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
+    }
+  }
+  // The same group lines, every number in range, read.
+  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}}, good));
   ASSERT_EQ(m->AtomsCount(), 2);
   EXPECT_EQ(AtomAt(*m, 2)->LongName, u"OMe");
 }
