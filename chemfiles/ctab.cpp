@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,19 @@ constexpr TValueKey kValueKeys[] = {
     {sgkey::SCN, TRef::Group, TRef::None, true},     {sgkey::SNC, TRef::Group, TRef::None, false},
     {sgkey::SBT, TRef::Group, TRef::None, false},    {sgkey::SPL, TRef::Group, TRef::Group, false},
 };
+// The S-group types of "M  STY", the subtypes of "M  SST" and the connections of "M  SCN".
+constexpr std::u16string_view kSGroupTypes[] = {u"SUP", u"SRU", u"MUL", u"MON", u"MER",
+                                                u"COP", u"CRO", u"MOD", u"GRA", u"COM",
+                                                u"MIX", u"FOR", u"DAT", u"ANY", u"GEN"};
+constexpr std::u16string_view kSubTypes[] = {u"ALT", u"RAN", u"BLO"};
+constexpr std::u16string_view kConnections[] = {u"HH", u"HT", u"EU"};
+
+std::span<const std::u16string_view> KnownValues(std::u16string_view Key) {
+  if (Key == sgkey::SST) return kSubTypes;
+  if (Key == sgkey::SCN) return kConnections;
+  return {};
+}
+
 // An integer list of one S-group ("M  SAL   1  3   1   2   3").
 constexpr std::pair<std::u16string_view, TRef> kGroupLists[] = {
     {sgkey::SAL, TRef::Atom}, {sgkey::SBL, TRef::Bond}, {sgkey::SPA, TRef::Atom}};
@@ -97,6 +111,29 @@ bool IsIntField(std::u16string_view S, int32_t From, int32_t Len) {
 bool LooksLikeAtomLine(std::u16string_view S) {
   return S.size() >= 34 && Columns(S, 1, 10).find(u'.') != std::u16string_view::npos &&
          !TrimView(Columns(S, 32, 3)).empty();
+}
+
+// A numeric field of a fixed-column line: where it starts, its width, what it holds.
+struct TNumField {
+  int32_t From, Width;
+  std::u16string_view What;
+};
+constexpr TNumField kAtomFields[] = {
+    {35, 2, u"mass difference"}, {37, 3, u"charge"},        {40, 3, u"stereo parity"},
+    {43, 3, u"hydrogen count"},  {46, 3, u"stereo care"},   {49, 3, u"valence"},
+    {52, 3, u"H0"},              {55, 3, u"component type"}, {58, 3, u"component number"},
+    {61, 3, u"atom map"},        {64, 3, u"inversion"},     {67, 3, u"exact change"}};
+constexpr TNumField kBondFields[] = {
+    {10, 3, u"stereo"}, {16, 3, u"topology"}, {19, 3, u"reacting centre"}};
+
+// The field a line ends inside of: a number cut short reads as another number or none
+// (" 12" as 1, "  1" as 0). Empty when the line ends between fields.
+template <size_t N>
+std::u16string_view FieldCutShort(std::u16string_view S, const TNumField (&Fields)[N]) {
+  const auto len = static_cast<int32_t>(S.size());
+  for (const TNumField& f : Fields)
+    if (len >= f.From && len < f.From + f.Width - 1) return f.What;
+  return {};
 }
 
 // Three numbers in columns 1-9: atoms and type.
@@ -168,6 +205,9 @@ private:
       ParseIntColumns(s, 10 + 8 * k, 4, g);
       if (g < 1) Refuse(s, u"entry " + IntStr(k + 1) + u": no S-group number");
       if (Declared(g)) Refuse(s, u"S-group " + IntStr(g) + u" is declared twice");
+      const std::u16string_view type = TrimView(Columns(s, 15 + 8 * k, 3));
+      if (std::find(std::begin(kSGroupTypes), std::end(kSGroupTypes), type) == std::end(kSGroupTypes))
+        Refuse(s, u"entry " + IntStr(k + 1) + u": \"" + std::u16string(type) + u"\" is no S-group type");
       FGroups.push_back(g);
     }
   }
@@ -201,6 +241,11 @@ private:
         const std::u16string entry = u"entry " + IntStr(k + 1);
         if (!v.TextValue && !ParseIntColumns(s, 14 + 8 * k, 4, second))
           Refuse(s, entry + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k));
+        if (const auto known = KnownValues(v.Key); !known.empty()) {
+          const std::u16string_view text = TrimView(Columns(s, 15 + 8 * k, 3));
+          if (std::find(known.begin(), known.end(), text) == known.end())
+            Refuse(s, entry + u": \"" + std::u16string(text) + u"\" is no value of this line");
+        }
         CheckRef(s, v.First, first, entry);
         CheckRef(s, v.Second, second, entry);
         if (v.Key == sgkey::SPL) FParents.emplace_back(first, second);
@@ -359,6 +404,9 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
                         (last.empty() ? std::u16string(u"the file ends")
                                       : u"\"" + TrimStr(last) + u"\" is no atom line"));
       }
+      if (const std::u16string_view cut = FieldCutShort(Reader.PrevStr(0), kAtomFields); !cut.empty())
+        throw ECTabFail(u"atom line " + IntStr(i + 1) + u": the line ends inside its " +
+                        std::u16string(cut) + u" field");
       t->InsertAtom(std::move(line));
     }
     for (int32_t i = 0; i < c.Bonds; ++i) {
@@ -379,6 +427,9 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       if (!IsIntField(next, 7, 3))
         throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) +
                         u"\"): no bond type in columns 7-9");
+      if (const std::u16string_view cut = FieldCutShort(next, kBondFields); !cut.empty())
+        throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) +
+                        u"\"): the line ends inside its " + std::u16string(cut) + u" field");
       t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
     }
     if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, false);
@@ -401,6 +452,9 @@ std::unique_ptr<TCTab> TCTab::CreateInside(TCTab& FromCTab, int32_t& Index) {
   try {
     t->CTab3000 = TCTab3000::CreateInside(FromCTab, Index, true);
     t->CTab3000->CTab = t.get();
+  } catch (const ECTabFail& e) {
+    // A damaged nested table (a template's) damages the record that holds it.
+    throw ECTabFail(u"nested V3000 table: " + e.Message());
   } catch (const std::exception&) {
     t->CTab3000.reset();
   }

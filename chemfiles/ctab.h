@@ -70,7 +70,8 @@ public:
   // are negative or beyond 999 and for atom lines that are not there.
   static std::unique_ptr<TCTab> Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader);
   // A table nested in a V3000 file: a default V3000 counts line and the V3000 table read
-  // from item Index of FromCTab's lines; none when that fails.
+  // from item Index of FromCTab's lines; none when that fails, except that a damaged table
+  // (ECTabFail) is passed on with "nested V3000 table: " in front.
   static std::unique_ptr<TCTab> CreateInside(TCTab& FromCTab, int32_t& Index);
   // The counts line (unless SkipHeader; it fixes "M  END" and the counts first), atom, bond,
   // atom-list and text lines, the property block, the V3000 table.

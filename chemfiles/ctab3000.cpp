@@ -302,6 +302,17 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   }
   // Step 5.
   if (!BondLines) BondLines = std::make_unique<TBondLines3000>();
+  // The counts line and the blocks tell one story: a line lost or repeated is no other molecule.
+  const std::pair<int32_t, int32_t> counted[] = {
+      {CountsLine->Atoms, AtomLines->Count()},
+      {CountsLine->Bonds, BondLines->Count()},
+      {CountsLine->SGroups, TColl::GetCount(SGroups.get())}};
+  const std::u16string_view what[] = {u"atom", u"bond", u"S-group"};
+  for (size_t i = 0; i < std::size(counted); ++i)
+    if (counted[i].first != counted[i].second)
+      throw ECTabFail(u"V3000 counts line: " + IntStr(counted[i].first) + u" " +
+                      std::u16string(what[i]) + u"s, but the table has " +
+                      IntStr(counted[i].second) + u" " + std::u16string(what[i]) + u" lines");
   CheckSGroupReferences();
   JoinAtomIndexes();
   JoinBondIndexes();
@@ -347,9 +358,15 @@ void TCTab3000::CheckSGroupReferences() const {
 void TCTab3000::JoinAtomIndexes() {
   const TLinePlaces places(*AtomLines);
   if (places.Repeated()) RaiseFail();
-  // Indexes that are the lines' places name the atoms already (a bond to no line fails the
-  // conversion).
-  if (places.InOrder()) return;
+  // Indexes that are the lines' places name the atoms already; a bond to no line is refused
+  // here, for the tables (templates) that are never converted too.
+  if (places.InOrder()) {
+    for (int32_t k = 1; k <= BondLines->Count(); ++k)
+      for (const int32_t end : {BondLines->Line(k)->FirstAtom, BondLines->Line(k)->SecondAtom})
+        if (end < 1 || end > AtomLines->Count())
+          throw ECTabFail(BondLineRefusal(k, end, AtomLines->Count()));
+    return;
+  }
   auto at = [&places](int32_t Index) { return places.At(Index); };
   // Lists lose the numbers of no atom.
   auto mapList = [&places](TDynInt32Array& List) { List = places.Mapped(List); };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
@@ -68,8 +70,9 @@ std::string AtomLine(double X, double Y, const char* Sym, int MassDiff = 0, int 
 
 // Ethanol in V3000 with the S-group lines given.
 std::string V3000WithGroups(const std::string& Groups) {
+  const auto count = std::count(Groups.begin(), Groups.end(), '\n');
   return "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
-         "M  V30 COUNTS 3 2 1 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 2 C 1 0 0 0\n"
+         "M  V30 COUNTS 3 2 " + std::to_string(count) + " 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 2 C 1 0 0 0\n"
          "M  V30 3 O 2 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n"
          "M  V30 END BOND\nM  V30 BEGIN SGROUP\n" +
          Groups + "M  V30 END SGROUP\nM  V30 END CTAB\nM  END\n";
