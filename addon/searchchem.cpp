@@ -12,6 +12,7 @@
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datamonomer.h"
+#include "molecule/molexpand.h"
 #include "molecule/moleculs.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
@@ -98,6 +99,22 @@ bool HoldsRepeatUnit(const TMolDataMonomers& Monomers) {
   return false;
 }
 
+// Every counted bracket draws out: its copies come back as the molecule they stand for. One
+// that does not (a unit crossed three times, or twice by one atom) names no molecule: its key
+// would be its unit's while its formula multiplies.
+bool CountedBracketsDrawOut(const TMolecule& Mol) {
+  if (!Mol.HasMonomers()) return true;
+  std::unique_ptr<TMolecule> copy = Mol.MakeSelfCopy();
+  if (!copy) return false;
+  TMolDataMonomers* brackets = copy->MonomersOrNil();
+  for (int32_t i = brackets ? brackets->Count() - 1 : -1; i >= 0; --i) {
+    const TMolDataMonomer& b = *brackets->At(i);
+    const int32_t count = MultipleGroupCount(b);
+    if (count > 1 && !RepeatMultipleGroupUnit(*copy, b, count)) return false;
+  }
+  return true;
+}
+
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
@@ -150,6 +167,7 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
+    if (!CountedBracketsDrawOut(*mol)) throw EFail(InMolfile(UndrawableBracketMessage, Path));
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic

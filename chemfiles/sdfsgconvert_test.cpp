@@ -307,11 +307,11 @@ void AddBracketRecord(TMolecule& M, std::initializer_list<uint16_t> Atoms) {
 }
 
 TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
-  // Three copies of C-C (1-2, 3-4, 5-6) in a chain; O on 6 and N on 3 lie outside.
+  // Three copies of C-C (1-2, 3-4, 5-6) in a chain between N (8, on 1) and O (7, on 6).
   auto build = [] {
     auto m = std::make_unique<TMolecule>();
     for (const char16_t* n : {u"C", u"C", u"C", u"C", u"C", u"C", u"O", u"N"}) m->AddAtom(n);
-    for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {3, 8}})
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {1, 8}})
       m->SetBond(a, b, 1, false);
     return m;
   };
@@ -341,7 +341,7 @@ TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
     EXPECT_EQ(k.Moves, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {4, 2}, {5, 1}, {6, 2}}));
     EXPECT_EQ(k.Deleted, (std::vector<int32_t>{6, 5, 4, 3}));
     ASSERT_EQ(m->AtomsCount(), 4);
-    // C1-C2, O on 2 (was on 6), N on 1 (was on 3).
+    // C1-C2, O on 2 (was on 6), N on 1.
     EXPECT_NE(m->GetBond(1, 2), 0);
     EXPECT_EQ(AtomAt(*m, 3)->Name, u"O ");
     EXPECT_NE(m->GetBond(2, 3), 0);
@@ -400,6 +400,49 @@ TEST_F(SDFSGConvert, MultipleGroupWhoseCopiesDisagreeIsRefused) {
     EXPECT_EQ(TMolContracter(*m, groups, false).Contract(), c.Why);
     // Refused: nothing changed; folded: N-C-O-Cl.
     EXPECT_EQ(m->AtomsCount(), std::u16string(c.Why).empty() ? 4 : 8);
+  }
+}
+
+// A fold is taken only where the fold drawn out again is the drawing: copies of the unit in a
+// chain between two outer atoms, each on one outer atom, or alone.
+TEST_F(SDFSGConvert, MultipleGroupIsFoldedOnlyWhereItDrawsOutAsDrawn) {
+  using TBonds = std::vector<std::pair<int, int>>;
+  struct TCase {
+    const char* What;
+    TBonds Added, Removed; // on the chain N7-C1-O2-C3-O4-C5-O6-Cl8 (and a C 9)
+    TDynInt32Array Atoms;
+    const char16_t* Count;
+    bool Folded;
+  };
+  const TCase cases[] = {
+      {"a chain between N and Cl", {}, {}, {1, 2, 3, 4, 5, 6}, u"3", true},
+      {"a chain of two copies between N and C5", {}, {}, {1, 2, 3, 4}, u"2", true},
+      {"a chain of two copies between O2 and Cl", {}, {}, {3, 4, 5, 6}, u"2", true},
+      {"a copy with an outer bond the unit has not", {{3, 9}}, {}, {1, 2, 3, 4, 5, 6}, u"3", false},
+      {"copies that run to the molecule's end", {}, {{6, 8}}, {3, 4, 5, 6}, u"2", false},
+      {"a chain closing on one atom", {{6, 7}}, {{6, 8}}, {1, 2, 3, 4, 5, 6}, u"3", false},
+      {"copies bonded otherwise than in a chain", {{2, 5}}, {{4, 5}}, {1, 2, 3, 4, 5, 6}, u"3", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ThreeCopiesOfCO();
+    m->AddAtom(u"C");
+    for (auto [a, b] : c.Added) m->SetBond(a, b, 1, false);
+    for (auto [a, b] : c.Removed) m->DeleteBond(a, b);
+    TSDFSGroups groups;
+    TSDFSGroup* g = groups.GetSGroup(1);
+    g->SGType = u"MUL";
+    g->SGSubscript = c.Count;
+    g->SGAtomList = c.Atoms;
+    const int32_t before = m->AtomsCount();
+    const std::u16string why = TMolContracter(*m, groups, false).Contract();
+    EXPECT_EQ(why.empty(), c.Folded) << plat::Utf16ToUtf8(why);
+    if (c.Folded) {
+      EXPECT_LT(m->AtomsCount(), before);
+    } else {
+      EXPECT_NE(why.find(u"multiple group 1: "), std::u16string::npos);
+      EXPECT_EQ(m->AtomsCount(), before) << "nothing folded";
+    }
   }
 }
 
