@@ -387,6 +387,8 @@ TEST_F(SDFSGConvert, MultipleGroupWhoseCopiesDisagreeIsRefused) {
        u"multiple group 1: parent atoms 1 and 3 stand for one atom"},
       {"a count beyond what is read", u"40000", {1, 2}, {1, 2, 3, 4, 5, 6},
        u"multiple group 1: a count of 40000 copies (1 to 32767 are read)"},
+      {"a count beyond 32 bits", u"2147483648", {1, 2}, {1, 2, 3, 4, 5, 6},
+       u"multiple group 1: a count of 2147483648 copies (1 to 32767 are read)"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
