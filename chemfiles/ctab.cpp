@@ -272,6 +272,27 @@ private:
         Refuse(s, u"the count gives " + IntStr(n) + u" entries, but the line holds more");
       return;
     }
+    if (P.Name == AtomListKey) {
+      // "M  ALS", atom in 8-10, count in 11-13, then as many symbols of 4 columns from 17.
+      int32_t atom = 0, n = 0;
+      if (!ParseIntColumns(s, 8, 3, atom)) Refuse(s, u"no atom number in columns 8-10");
+      CheckRef(s, TRef::Atom, atom, u"the list");
+      if (!ParseIntColumns(s, 11, 3, n) || n < 1 || n > MaxAtomListElements)
+        Refuse(s, u"no count of 1 to " + IntStr(MaxAtomListElements) + u" elements in columns 11-13");
+      for (int32_t k = 0; k < n; ++k)
+        if (TrimView(Columns(s, 17 + 4 * k, 4)).empty())
+          Refuse(s, u"the count gives " + IntStr(n) + u" elements, but element " + IntStr(k + 1) +
+                        u" is not there");
+      if (!TrimView(ColumnsFrom(s, 17 + 4 * n)).empty())
+        Refuse(s, u"the count gives " + IntStr(n) + u" elements, but the line holds more");
+      return;
+    }
+    if (P.Name == AliasKey || P.Name == VPropKey) {
+      int32_t atom = 0;
+      if (!ParseIntColumns(s, 4, 3, atom)) Refuse(s, u"no atom number in columns 4-6");
+      CheckRef(s, TRef::Atom, atom, u"the line");
+      return;
+    }
     for (std::u16string_view key : kGroupLines) {
       if (P.Name != key) continue;
       int32_t g = 0;

@@ -666,6 +666,12 @@ TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomAreRefused) {
        u"line \"M  CHG  9   1  -1\": a count of 9 entries, beyond the 8 a line holds"},
       {"a charge of no atom", "M  CHG  1   4  -1\n",
        u"line \"M  CHG  1   4  -1\": entry 1 names atom 4 (the table has 3 atoms)"},
+      {"an atom list counting more elements than it names", "M  ALS   1  3 F C   N   \n",
+       u"line \"M  ALS   1  3 F C   N\": the count gives 3 elements, but element 3 is not there"},
+      {"an atom list of no atom", "M  ALS   7  2 F C   N   \n",
+       u"line \"M  ALS   7  2 F C   N\": the list names atom 7 (the table has 3 atoms)"},
+      {"an alias of no atom", "A    9\nOMe\n", u"line \"A    9\": the line names atom 9 (the table has 3 atoms)"},
+      {"an unknown S-group type", "M  STY  1   1 SU\n", u"entry 1: \"SU\" is no S-group type"},
       {"a group declared twice", "M  STY  2   1 SUP   1 SRU\n",
        u"line \"M  STY  2   1 SUP   1 SRU\": S-group 1 is declared twice"},
   };
