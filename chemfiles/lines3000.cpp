@@ -244,6 +244,10 @@ std::unique_ptr<TAtomLine3000> TAtomLine3000::Parse(std::u16string_view RawLine,
     Owner->AddDeloc(std::move(d));
   }
   w.TakeAttachOrders(u"ATTCHORD", a->AttachOrders);
+  // A charge, radical, mass, valence or hydrogen count that does not read ("CHG=-") is no
+  // line to pass over: the atom would lose it.
+  for (std::u16string_view key : {u"CHG", u"RAD", u"MASS", u"VAL", u"HCOUNT"})
+    if (w.Has(key)) a->RaiseFail();
   a->Remainder = w.Remainder();
   return a;
 }
@@ -307,6 +311,8 @@ std::unique_ptr<TBondLine3000> TBondLine3000::Parse(std::u16string_view RawLine)
   w.TakeText(u"DISP", b->Display, false, true);
   w.TakeIntList(u"ENDPTS", b->EndPts);
   w.TakeText(u"ATTACH", b->Attach, false, true);
+  for (std::u16string_view key : {u"CFG", u"TOPO"})
+    if (w.Has(key)) b->RaiseFail();
   b->Remainder = w.Remainder();
   return b;
 }

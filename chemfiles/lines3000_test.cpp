@@ -36,8 +36,6 @@ TEST(Lines3000, AtomLineCases) {
       {u"1 C 0 0 0 0 ZYXMARKUSH=(3 5 1 2)", u"1 C 0.0000 0.0000 0.0000 0", 1, 0},
       // A list whose count does not match its items stays as read.
       {u"1 C 0 0 0 0 ZYXMARKUSH=(4 5 1 2)", u"1 C 0.0000 0.0000 0.0000 0 ZYXMARKUSH=(4 5 1 2)", 0, 0},
-      // A malformed number stays too.
-      {u"1 C 0 0 0 0 CHG=x", u"1 C 0.0000 0.0000 0.0000 0 CHG=x", 0, 0},
       {u"2 N 0 0 0 0 ZYXLAB=\"Boc 2\" MASS=15 VAL=-1",
        u"2 N 0.0000 0.0000 0.0000 0 MASS=15 VAL=-1 ZYXLAB=\"Boc 2\"", 0, 0},
   };
@@ -58,7 +56,13 @@ TEST(Lines3000, MalformedFixedPartsFail) {
     SCOPED_TRACE(Narrow(line));
     EXPECT_THROW(TAtomLine3000::Parse(line, nullptr), EFail);
   }
-  for (const char16_t* line : {u"1 1 2", u"1 a 1 2"}) EXPECT_THROW(TBondLine3000::Parse(line), EFail);
+  // A charge, mass or stereo that does not read would be lost with its line: refused.
+  for (const char16_t* line : {u"1 C 0 0 0 0 CHG=x", u"1 C 0 0 0 0 MASS=", u"1 C 0 0 0 0 RAD=1.5"}) {
+    SCOPED_TRACE(Narrow(line));
+    EXPECT_THROW(TAtomLine3000::Parse(line, nullptr), EFail);
+  }
+  for (const char16_t* line : {u"1 1 2", u"1 a 1 2", u"1 1 1 2 CFG=x"})
+    EXPECT_THROW(TBondLine3000::Parse(line), EFail);
   for (const char16_t* line : {u"1 SUP", u"DEFAULT", u"x SUP 0"}) EXPECT_THROW(TSGroup3000::Parse(line), EFail);
 }
 

@@ -304,6 +304,11 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
       {"V3000 parents in a cycle",
        V3000WithGroups("M  V30 1 SUP 0 ATOMS=(1 2) PARENT=2\nM  V30 2 SUP 0 ATOMS=(1 1) PARENT=1\n"),
        head + u"\"PARENT\": the parents of S-group 1 form a cycle"},
+      {"a V3000 charge that does not read",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 O 0 0 0 0 CHG=x\nM  V30 END ATOM\n"
+       "M  V30 END CTAB\nM  END\n",
+       head + u"V3000 table: \"1 O 0 0 0 0 CHG=x\" does not read"},
       {"a V3000 atom list beyond 32 bits", V3000WithGroups("M  V30 1 SUP 0 ATOMS=(2147483647 1 2)\n"),
        head + u"V3000 table: \"1 SUP 0 ATOMS=(2147483647 1 2)\" does not read"},
   };
