@@ -5,7 +5,11 @@
 //
 // Reading raises EFail (the whole table is lost) on a missing or damaged line, on counts
 // that are negative or above 999, and on a property block that fails; it never sizes
-// anything by a count before the lines are there.
+// anything by a count before the lines are there. Every line has its role: a bond or atom
+// line the counts line did not count, a line of no known kind among the properties, a bond
+// line without its type, a line ending inside a number field, a property line whose count
+// is not its entries, and an entry naming an atom, bond or S-group the table has not (or S-group
+// parents in a cycle) are refused by ECTabFail naming the line.
 #pragma once
 #include <cstdint>
 #include <memory>
