@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -208,11 +209,11 @@ private:
       const std::u16string_view type = TrimView(Columns(s, 15 + 8 * k, 3));
       if (std::find(std::begin(kSGroupTypes), std::end(kSGroupTypes), type) == std::end(kSGroupTypes))
         Refuse(s, u"entry " + IntStr(k + 1) + u": \"" + std::u16string(type) + u"\" is no S-group type");
-      FGroups.push_back(g);
+      FGroups.insert(g);
     }
   }
 
-  bool Declared(int32_t G) const { return std::find(FGroups.begin(), FGroups.end(), G) != FGroups.end(); }
+  bool Declared(int32_t G) const { return FGroups.count(G) != 0; }
 
   // Columns 7-9 give the entries of 8 columns that follow, no more and no fewer.
   int32_t CheckValueCount(std::u16string_view S) {
@@ -308,7 +309,7 @@ private:
   }
 
   const TCTab& FTable;
-  std::vector<int32_t> FGroups;
+  std::set<int32_t> FGroups; // a look-up per reference: files hold thousands of groups
   std::vector<std::pair<int32_t, int32_t>> FParents;
 };
 
