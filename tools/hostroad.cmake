@@ -163,7 +163,7 @@ if(PART STREQUAL "refusals")
                    "Cannot read chemical structure from empty mol-file ${bad}/empty.mol")
     # The reader's reason goes with the file's name: the record, its line and field.
     expect_refusal("${bad}/truncated.mol" ${mode}
-                   "Cannot read chemical structure from mol-file ${bad}/truncated.mol: record \"benzene\", atom line 2 of the 6 the counts line gives: the file ends")
+                   "Cannot read chemical structure from mol-file ${bad}/truncated.mol: record \"benzene\", atom line 1: the line ends inside its H0 field")
     expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
   endforeach()
 
