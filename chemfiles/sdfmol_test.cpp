@@ -356,6 +356,49 @@ TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {
   EXPECT_EQ(text.find("second"), std::string::npos);
 }
 
+// However a record disagrees with itself (a bond line the counts line does not count, a
+// counts line whose counts do not read, a charge line counting fewer entries than it has, a
+// blank line in a data value), it is one refusal at most: the records around it read whole.
+TEST_F(SDFMolecule, EachDamagedRecordIsOneRefusalAndTheNextReads) {
+  auto record = [](const char* Name, const std::string& Counts, const std::string& Props,
+                   const char* Item) {
+    return std::string(Name) + "\n  -ZYXDRAW-01012412002D\n\n" + Counts + AtomLine(0, 0, "C") +
+           AtomLine(1.3, 0.75, "O") + "  1  2  1  0  0  0  0\n" + Props + "M  END\n> <ID>\n" + Item +
+           "\n\n$$$$\n";
+  };
+  const std::string good = ctftest::V2000CountsLine(2, 1);
+  struct Case {
+    const char* What;
+    std::string Counts, Props;
+    const char* Item;
+    int Refused;
+  } cases[] = {
+      {"a bond line not counted", ctftest::V2000CountsLine(2, 0), "", "2", 1},
+      {"counts that do not read", "  2 -1  0  0  0  0  0  0  0  0999 V2000\n", "", "2", 1},
+      {"a charge count short of its entries", good, "M  CHG  1   1  -1   2   1\n", "2", 1},
+      {"a blank line inside a value", good, "", "2\n\nmore", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTextIn in(record("first", good, "", "1") + record("second", c.Counts, c.Props, c.Item) +
+               record("third", good, "", "3"));
+    std::vector<std::unique_ptr<TSDFMolecule>> read;
+    std::vector<std::u16string> refusals;
+    ReadRecords(in, read, refusals);
+    ASSERT_EQ(refusals.size(), size_t(c.Refused));
+    if (c.Refused) {
+      EXPECT_NE(refusals[0].find(u"record \"second\", "), std::u16string::npos) << Narrow(refusals[0]);
+    }
+    ASSERT_EQ(read.size(), 3u - size_t(c.Refused));
+    EXPECT_EQ(read.front()->GetDes(u"ID", true), u"1");
+    EXPECT_EQ(read.back()->GetMolName(), u"third");
+    EXPECT_EQ(read.back()->GetDes(u"ID", true), u"3");
+    if (!c.Refused) {
+      EXPECT_EQ(read[1]->GetDes(u"ID", true), u"2; more");
+    }
+  }
+}
+
 // A record whose counts line gives more bonds than it draws ends at its own "M  END" or
 // "$$$$": however many lines the count reaches past them, the next record is read whole.
 TEST_F(SDFMolecule, ABondCountTooLargeEndsAtItsOwnRecord) {
