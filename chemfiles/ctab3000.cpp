@@ -773,7 +773,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       if (m->BracketsCount() == 0) continue;
       const TDynInt32Array* copies = drawn.CopiesOf(k);
       auto g = TSGroup3000::CreatePolymer(groupOf[size_t(k)], m->GetBracketProps(),
-                                          copies != nullptr);
+                                          copies != nullptr || IsSingleCopyCountText(m->BottomLabel));
       if (parents[size_t(k)] >= 0)
         g->Remainder = u"PARENT=" + IntStr(groupOf[size_t(parents[size_t(k)])]);
       g->Poly->SGAtomList = m->AsDynArray();

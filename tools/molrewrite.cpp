@@ -139,6 +139,11 @@ std::vector<TRewriteFixture> RewriteFixtures() {
                        "M  STY  2   1 SUP   2 SUP\nM  SAL   1  1   1\nM  SAL   2  1   3\n"
                        "M  SPL  2   1   2   2   1\nM  END\n"),
                {}, true});
+  // A multiple group counted 1 stays one (not a repeat unit) in every form.
+  r.push_back({"trichloroethane_mul_count1",
+               Variant(Variant(interoptest::k_trichloroethane_mul, "M  SMT   1 3\n", "M  SMT   1 1\n"),
+                       "M  SPA   1  1   3\n", "M  SPA   1  3   3   4   5\n"),
+               {}});
   r.push_back({"ethanol_zero_order_bond",
                Variant(sdtest::k_ethanol, "  2  3  1  0  0  0  0\n", "  2  3  0  0  0  0  0\n"), {}});
   // A multiple group of more copies than V2000 numbers atoms: a text built, not kept.
