@@ -5,10 +5,14 @@
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sgroups.h"
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/molexpand.h"
 #include "molecule/moleculs.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
@@ -79,6 +83,37 @@ int32_t QueryRefusal(const TMolecule& Mol) {
 // The budget of the file last read, shared by its kekulization and every InChI asked of it.
 using TFileBudget = std::shared_ptr<TKekuleBudget>;
 
+// A bracket that makes the drawing a polymer rather than one molecule: a repeat unit with any
+// label ("n", "n+1", "m"), a copolymer, or a count that is no number ("n", "2-4"). Nested
+// brackets count too.
+bool HoldsRepeatUnit(const TMolDataMonomers& Monomers) {
+  for (TMolDataMonomer* m : const_cast<TMolDataMonomers&>(Monomers)) {
+    std::u16string kind, subType, subscript;
+    int32_t comp = 0, count = 0;
+    SGTypeFromBottomText(m->BottomLabel, true, kind, subType, comp, subscript);
+    if (kind == u"SRU" || kind == u"COP" || (kind == u"MUL" && !TryParseInt(subscript, count)))
+      return true;
+    if (m->HasSubList() && HoldsRepeatUnit(*m->SubList())) return true;
+  }
+  return false;
+}
+
+// Every counted bracket draws out: its copies come back as the molecule they stand for. One
+// that does not (a unit crossed three times, or twice by one atom) names no molecule: its key
+// would be its unit's while its formula multiplies.
+bool CountedBracketsDrawOut(const TMolecule& Mol) {
+  if (!Mol.HasMonomers()) return true;
+  std::unique_ptr<TMolecule> copy = Mol.MakeSelfCopy();
+  if (!copy) return false;
+  TMolDataMonomers* brackets = copy->MonomersOrNil();
+  for (int32_t i = brackets ? brackets->Count() - 1 : -1; i >= 0; --i) {
+    const TMolDataMonomer& b = *brackets->At(i);
+    const int32_t count = MultipleGroupCount(b);
+    if (count > 1 && !RepeatMultipleGroupUnit(*copy, b, count)) return false;
+  }
+  return true;
+}
+
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
@@ -89,6 +124,12 @@ public:
     FLastError.clear();
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || HasBondedNobleGas(*mol)) return {};
+    // A polymer's formula is its repeat unit's; a standard InChI of the drawn oligomer would
+    // name another compound.
+    if (mol->HasMonomers() && HoldsRepeatUnit(*const_cast<TMolecule*>(mol)->Monomers())) {
+      FLastError = PolymerHasNoKeyMessage;
+      return {};
+    }
     const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, FBudget.get());
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {
@@ -128,6 +169,7 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
+    if (!CountedBracketsDrawOut(*mol)) throw EFail(InMolfile(UndrawableBracketMessage, Path));
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic

@@ -26,6 +26,14 @@ inline constexpr char16_t EmptyMolfileMessage[] =
     u"Cannot read chemical structure from empty mol-file %f";
 inline constexpr char16_t InvalidMolfileMessage[] =
     u"Cannot read chemical structure from mol-file %f";
+// The key's refusal of a drawing that holds a repeat unit (a polymer): the exact-structure
+// search names the file after it; the formula searches answer the repeat formula.
+inline constexpr char16_t PolymerHasNoKeyMessage[] =
+    u"The structure is a polymer (it holds a repeat unit), which no standard InChI describes";
+// A counted bracket whose copies cannot be drawn out: refused in every mode.
+inline constexpr char16_t UndrawableBracketMessage[] =
+    u"The structure has a counted bracket that cannot be drawn out (its unit is crossed by more "
+    u"than two bonds, or twice by one atom): it cannot be named";
 inline constexpr char16_t NoAtomsMessage[] =
     u"Chemical structure of mol-file %f does not contain atoms";
 
@@ -41,5 +49,8 @@ inline constexpr char16_t NoAtomsMessage[] =
 // query property of the file, a V3000 one whose value is no number too), one that has no Kekule form ("The aromatic ring has
 // no Kekule form: the structure cannot be named"), one whose ring hydrogens may sit where
 // they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose kekulization
-// passes the file's one budget (IDS_INCHI_OVER_BUDGET).
+// passes the file's one budget (IDS_INCHI_OVER_BUDGET); for a counted bracket that cannot be
+// drawn out (UndrawableBracketMessage). A polymer (a repeat unit of any label, a copolymer, a
+// count that is no number) is read, and its key handler answers no key with
+// PolymerHasNoKeyMessage as the reason.
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

@@ -17,6 +17,7 @@
 #include "containers/zyxlocks.h"
 #include "core/memstreams.h"
 #include "molecule/elements.h"
+#include "molecule/mol_datamonomer.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
 #include "platform/unicode.h"
@@ -617,6 +618,89 @@ TEST_F(SearchChemTest, MultipleGroupsOfManyCopiesAreSearchedAsDrawn) {
     EXPECT_EQ(h->GetStdInchiKey(m.get()), c.Key);
 #endif
   }
+}
+
+// A drawing that holds a repeat unit is a polymer, not one molecule: no key (the search
+// names the file in the exact-structure mode), and the formula of its repeat unit. A
+// multiple group with a numeric count is one molecule, keyed as drawn out.
+TEST_F(SearchChemTest, APolymerHasNoKeyButItsRepeatFormula) {
+  struct Case {
+    const char* What;
+    std::string Text;
+    bool Polymer;
+    std::u16string Formula;
+  } cases[] = {
+      {"SRU n between stars", std::string(interoptest::k_polyethylene_ht_sru), true, u"[C2H4]n"},
+      {"SRU n+1 between end groups", std::string(interoptest::k_polyethylene_n_plus_1), true,
+       u"C2H6\u00B7[C2H4]n+1"},
+      {"SRU of a phenyl label", std::string(interoptest::k_polystyrene_ph_sru), true, u""},
+      {"copolymer", std::string(interoptest::k_ethylene_propylene_cop), true, u""},
+      {"SRU without brackets", std::string(interoptest::k_pva_sru_no_brackets), true, u""},
+      {"multiple group counted n",
+       [] {
+         std::string t(interoptest::k_trichloroethane_mul);
+         t.replace(t.find("M  SMT   1 3"), 12, "M  SMT   1 n");
+         return t;
+       }(),
+       true, u""},
+      {"multiple group counted 3", std::string(interoptest::k_trichloroethane_mul), false, u"C2H3Cl3"},
+      {"ethanol", std::string(sdtest::k_ethanol), false, u"C2H6O"},
+  };
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ctftest::TTextIn in(c.Text);
+    std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(in.F);
+    const std::u16string formula = Chem->MolFormulaString(m.get());
+    EXPECT_FALSE(formula.empty());
+    if (!c.Formula.empty()) {
+      EXPECT_EQ(formula, c.Formula);
+    }
+#ifndef _WIN32
+    const std::u16string key = h->GetStdInchiKey(m.get());
+    EXPECT_EQ(key.empty(), c.Polymer) << plat::Utf16ToUtf8(key);
+    EXPECT_EQ(h->LastError(), c.Polymer ? PolymerHasNoKeyMessage : u"");
+#endif
+  }
+}
+
+// A counted bracket whose copies cannot be drawn out names no molecule: refused in every mode
+// (the file is read by ReadStructure, which both modes use); one that draws out is read.
+TEST_F(SearchChemTest, ACountedBracketThatCannotBeDrawnOutIsRefused) {
+  InchiReadMolFileHook = [](const std::u16string& Path) {
+    // C1 with the unit C2-C3 bracketed "3": both unit atoms bonded to C1 (a ring closing on
+    // one atom), or to C1, C4 and C5 (three crossing bonds), or to C1 and C4 (a chain).
+    auto m = std::make_unique<TMolecule>();
+    for (int i = 0; i < 5; ++i) m->AddAtom(u"C");
+    m->SetBond(2, 3, bcSingle, true);
+    m->SetBond(1, 2, bcSingle, true);
+    if (Path == u"one atom.mol") {
+      m->SetBond(1, 3, bcSingle, true);
+    } else if (Path == u"three.mol") {
+      m->SetBond(3, 4, bcSingle, true);
+      m->SetBond(3, 5, bcSingle, true);
+    } else {
+      m->SetBond(3, 4, bcSingle, true);
+    }
+    auto bracket = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2, 3});
+    bracket->AddBracket(0, 0, 0, 10);
+    bracket->AddBracket(20, 10, 20, 0);
+    bracket->BottomLabel = u"3";
+    m->Monomers()->Insert(bracket.release());
+    return std::unique_ptr<TMolecule>(std::move(m));
+  };
+  for (const char16_t* path : {u"one atom.mol", u"three.mol"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(path));
+    try {
+      Chem->ReadStructure(path);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), InMolfile(UndrawableBracketMessage, path));
+    }
+  }
+  EXPECT_NE(Chem->ReadStructure(u"chain.mol"), nullptr);
 }
 
 // Molecules holding either count on such atoms (the one older reads gave and the model's)

@@ -1,7 +1,12 @@
 #include "chemfiles/ctab.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/molfile.h"
@@ -50,6 +55,264 @@ std::unique_ptr<TUnsortedStrColl> ReadVerbatim(TTextFile& T, TCTFLineReader& Rea
   return block;
 }
 
+// ---- Every property line accounted for ----
+
+// What the numbers of a line name: atoms, bonds or S-groups of the table.
+enum class TRef : uint8_t { None, Atom, Bond, Group };
+
+// A value line ("M  CHG  2   1  -1   3   1"): what its entries' first and second numbers name.
+struct TValueKey {
+  std::u16string_view Key;
+  TRef First, Second;
+  bool TextValue;
+};
+constexpr TValueKey kValueKeys[] = {
+    {ChargeKey, TRef::Atom, TRef::None, false},      {RadicalKey, TRef::Atom, TRef::None, false},
+    {IsotopeKey, TRef::Atom, TRef::None, false},     {RGroupKey, TRef::Atom, TRef::None, false},
+    {u"M  RBC", TRef::Atom, TRef::None, false},      {u"M  SUB", TRef::Atom, TRef::None, false},
+    {u"M  UNS", TRef::Atom, TRef::None, false},      {GivenHCountKey, TRef::Atom, TRef::None, false},
+    {BondKindKey, TRef::Bond, TRef::None, false},    {sgkey::STY, TRef::None, TRef::None, true},
+    {sgkey::SST, TRef::Group, TRef::None, true},     {sgkey::SLB, TRef::Group, TRef::None, false},
+    {sgkey::SCN, TRef::Group, TRef::None, true},     {sgkey::SNC, TRef::Group, TRef::None, false},
+    {sgkey::SBT, TRef::Group, TRef::None, false},    {sgkey::SPL, TRef::Group, TRef::Group, false},
+};
+// The S-group types of "M  STY", the subtypes of "M  SST" and the connections of "M  SCN".
+constexpr std::u16string_view kSGroupTypes[] = {u"SUP", u"SRU", u"MUL", u"MON", u"MER",
+                                                u"COP", u"CRO", u"MOD", u"GRA", u"COM",
+                                                u"MIX", u"FOR", u"DAT", u"ANY", u"GEN"};
+constexpr std::u16string_view kSubTypes[] = {u"ALT", u"RAN", u"BLO"};
+constexpr std::u16string_view kConnections[] = {u"HH", u"HT", u"EU"};
+
+std::span<const std::u16string_view> KnownValues(std::u16string_view Key) {
+  if (Key == sgkey::SST) return kSubTypes;
+  if (Key == sgkey::SCN) return kConnections;
+  return {};
+}
+
+// An integer list of one S-group ("M  SAL   1  3   1   2   3").
+constexpr std::pair<std::u16string_view, TRef> kGroupLists[] = {
+    {sgkey::SAL, TRef::Atom}, {sgkey::SBL, TRef::Bond}, {sgkey::SPA, TRef::Atom}};
+// Lines of one S-group, its number in columns 7-10.
+constexpr std::u16string_view kGroupLines[] = {
+    sgkey::SDI, sgkey::SMT, sgkey::SCL, sgkey::SBV, sgkey::SAP, sgkey::SDT, sgkey::SCD,
+    sgkey::SED, sgkey::SDD, sgkey::ZZD, sgkey::ZZK, sgkey::ZZL, sgkey::ZZM, sgkey::ZZN};
+
+// The first characters of the property lines a table knows: "M  ..", alias "A  ", group
+// abbreviation "G", skip "S", atom value "V  ".
+bool IsPropertyLineKind(std::u16string_view S) {
+  return !S.empty() && (S[0] == u'M' || S[0] == u'A' || S[0] == u'G' || S[0] == u'S' || S[0] == u'V');
+}
+
+bool IsIntField(std::u16string_view S, int32_t From, int32_t Len) {
+  int32_t n;
+  return ParseIntColumns(S, From, Len, n);
+}
+
+// A coordinate with its point in columns 1-10 and a symbol in columns 32-34.
+bool LooksLikeAtomLine(std::u16string_view S) {
+  return S.size() >= 34 && Columns(S, 1, 10).find(u'.') != std::u16string_view::npos &&
+         !TrimView(Columns(S, 32, 3)).empty();
+}
+
+// A numeric field of a fixed-column line: where it starts, its width, what it holds.
+struct TNumField {
+  int32_t From, Width;
+  std::u16string_view What;
+};
+constexpr TNumField kAtomFields[] = {
+    {35, 2, u"mass difference"}, {37, 3, u"charge"},        {40, 3, u"stereo parity"},
+    {43, 3, u"hydrogen count"},  {46, 3, u"stereo care"},   {49, 3, u"valence"},
+    {52, 3, u"H0"},              {55, 3, u"component type"}, {58, 3, u"component number"},
+    {61, 3, u"atom map"},        {64, 3, u"inversion"},     {67, 3, u"exact change"}};
+constexpr TNumField kBondFields[] = {
+    {10, 3, u"stereo"}, {16, 3, u"topology"}, {19, 3, u"reacting centre"}};
+
+// The field a line ends inside of: a number cut short reads as another number or none
+// (" 12" as 1, "  1" as 0). Empty when the line ends between fields.
+template <size_t N>
+std::u16string_view FieldCutShort(std::u16string_view S, const TNumField (&Fields)[N]) {
+  const auto len = static_cast<int32_t>(S.size());
+  for (const TNumField& f : Fields)
+    if (len >= f.From && len < f.From + f.Width - 1) return f.What;
+  return {};
+}
+
+// Three numbers in columns 1-9: atoms and type.
+bool LooksLikeBondLine(std::u16string_view S) {
+  return IsIntField(S, 1, 3) && IsIntField(S, 4, 3) && IsIntField(S, 7, 3);
+}
+
+class TPropertyCheck {
+public:
+  explicit TPropertyCheck(const TCTab& Table) : FTable(Table) {}
+
+  void Run() {
+    const TPropertiesBlock* props = FTable.Properties();
+    if (!props) return;
+    for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) CheckKind(*p);
+    // Groups first: a line may name a group declared further down.
+    for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props))
+      if (p->Name == sgkey::STY) Declare(*p);
+    for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) CheckLine(*p);
+    CheckSGroupParents(FParents, sgkey::SPL);
+  }
+
+private:
+  [[noreturn]] void Refuse(std::u16string_view Line, std::u16string_view Why) const {
+    throw ECTabFail(u"line \"" + TrimStr(Line) + u"\": " + std::u16string(Why));
+  }
+
+  int32_t Limit(TRef R) const {
+    return R == TRef::Atom ? FTable.AtomLineCount() : FTable.BondLineCount();
+  }
+
+  void CheckRef(std::u16string_view Line, TRef R, int32_t N, std::u16string_view Field) {
+    if (R == TRef::None) return;
+    if (R == TRef::Group) {
+      if (!Declared(N))
+        Refuse(Line, std::u16string(Field) + u" names S-group " + IntStr(N) +
+                         u", which no \"M  STY\" line declares");
+      return;
+    }
+    const int32_t limit = Limit(R);
+    if (N < 1 || N > limit) {
+      const std::u16string what = R == TRef::Atom ? u"atom" : u"bond";
+      Refuse(Line, std::u16string(Field) + u" names " + what + u" " + IntStr(N) + u" (the table has " +
+                       IntStr(limit) + u" " + what + u"s)");
+    }
+  }
+
+  // A line of a kind no table holds: most often a bond or atom line the counts line did not
+  // count.
+  void CheckKind(const TMolProperty& P) {
+    const std::u16string s = P.FirstLine();
+    if (IsPropertyLineKind(s)) return;
+    if (LooksLikeBondLine(s))
+      Refuse(s, u"a bond line where a property line is expected (the counts line gives " +
+                    IntStr(FTable.CountsLine->Bonds) + u" bonds)");
+    if (LooksLikeAtomLine(s))
+      Refuse(s, u"an atom line where a property line is expected (the counts line gives " +
+                    IntStr(FTable.CountsLine->Atoms) + u" atoms)");
+    Refuse(s, u"no property line of a kind a table holds");
+  }
+
+  void Declare(const TMolProperty& P) {
+    const std::u16string s = P.FirstLine();
+    CheckValueCount(s);
+    int32_t n = 0;
+    ParseIntColumns(s, 7, 3, n);
+    for (int32_t k = 0; k < n; ++k) {
+      int32_t g = 0;
+      ParseIntColumns(s, 10 + 8 * k, 4, g);
+      if (g < 1) Refuse(s, u"entry " + IntStr(k + 1) + u": no S-group number");
+      if (Declared(g)) Refuse(s, u"S-group " + IntStr(g) + u" is declared twice");
+      const std::u16string_view type = TrimView(Columns(s, 15 + 8 * k, 3));
+      if (std::find(std::begin(kSGroupTypes), std::end(kSGroupTypes), type) == std::end(kSGroupTypes))
+        Refuse(s, u"entry " + IntStr(k + 1) + u": \"" + std::u16string(type) + u"\" is no S-group type");
+      FGroups.insert(g);
+    }
+  }
+
+  bool Declared(int32_t G) const { return FGroups.count(G) != 0; }
+
+  // Columns 7-9 give the entries of 8 columns that follow, no more and no fewer.
+  int32_t CheckValueCount(std::u16string_view S) {
+    int32_t n = 0;
+    if (!ParseIntColumns(S, 7, 3, n)) Refuse(S, u"no count of entries in columns 7-9");
+    if (n < 0 || n > MaxValueEntries)
+      Refuse(S, u"a count of " + IntStr(n) + u" entries, beyond the " + IntStr(MaxValueEntries) +
+                    u" a line holds");
+    for (int32_t k = 0; k < n; ++k)
+      if (!IsIntField(S, 10 + 8 * k, 4))
+        Refuse(S, u"the count gives " + IntStr(n) + u" entries, but entry " + IntStr(k + 1) +
+                      u" is not there");
+    if (!TrimView(ColumnsFrom(S, 10 + 8 * n)).empty())
+      Refuse(S, u"the count gives " + IntStr(n) + u" entries, but the line holds more");
+    return n;
+  }
+
+  void CheckLine(const TMolProperty& P) {
+    const std::u16string s = P.FirstLine();
+    for (const TValueKey& v : kValueKeys) {
+      if (P.Name != v.Key) continue;
+      const int32_t n = CheckValueCount(s);
+      for (int32_t k = 0; k < n; ++k) {
+        int32_t first = 0, second = 0;
+        ParseIntColumns(s, 10 + 8 * k, 4, first);
+        const std::u16string entry = u"entry " + IntStr(k + 1);
+        if (!v.TextValue && !ParseIntColumns(s, 14 + 8 * k, 4, second))
+          Refuse(s, entry + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k));
+        if (const auto known = KnownValues(v.Key); !known.empty()) {
+          const std::u16string_view text = TrimView(Columns(s, 15 + 8 * k, 3));
+          if (std::find(known.begin(), known.end(), text) == known.end())
+            Refuse(s, entry + u": \"" + std::u16string(text) + u"\" is no value of this line");
+        }
+        CheckRef(s, v.First, first, entry);
+        CheckRef(s, v.Second, second, entry);
+        if (v.Key == sgkey::SPL) FParents.emplace_back(first, second);
+      }
+      return;
+    }
+    for (const auto& [key, ref] : kGroupLists) {
+      if (P.Name != key) continue;
+      int32_t g = 0, n = 0;
+      if (!ParseIntColumns(s, 7, 4, g)) Refuse(s, u"no S-group number in columns 7-10");
+      CheckRef(s, TRef::Group, g, u"the line");
+      if (!ParseIntColumns(s, 11, 3, n)) Refuse(s, u"no count of entries in columns 11-13");
+      if (n < 0 || n > MaxAttrInts)
+        Refuse(s, u"a count of " + IntStr(n) + u" entries, beyond the " + IntStr(MaxAttrInts) +
+                      u" a line holds");
+      for (int32_t k = 0; k < n; ++k) {
+        int32_t v = 0;
+        if (!ParseIntColumns(s, 14 + 4 * k, 4, v))
+          Refuse(s, u"the count gives " + IntStr(n) + u" entries, but entry " + IntStr(k + 1) +
+                        u" is not there");
+        CheckRef(s, ref, v, u"S-group " + IntStr(g));
+      }
+      if (!TrimView(ColumnsFrom(s, 14 + 4 * n)).empty())
+        Refuse(s, u"the count gives " + IntStr(n) + u" entries, but the line holds more");
+      return;
+    }
+    if (P.Name == AtomListKey) {
+      // "M  ALS", atom in 8-10, count in 11-13, then as many symbols of 4 columns from 17.
+      int32_t atom = 0, n = 0;
+      if (!ParseIntColumns(s, 8, 3, atom)) Refuse(s, u"no atom number in columns 8-10");
+      CheckRef(s, TRef::Atom, atom, u"the list");
+      if (!ParseIntColumns(s, 11, 3, n) || n < 1 || n > MaxAtomListElements)
+        Refuse(s, u"no count of 1 to " + IntStr(MaxAtomListElements) + u" elements in columns 11-13");
+      for (int32_t k = 0; k < n; ++k)
+        if (TrimView(Columns(s, 17 + 4 * k, 4)).empty())
+          Refuse(s, u"the count gives " + IntStr(n) + u" elements, but element " + IntStr(k + 1) +
+                        u" is not there");
+      if (!TrimView(ColumnsFrom(s, 17 + 4 * n)).empty())
+        Refuse(s, u"the count gives " + IntStr(n) + u" elements, but the line holds more");
+      return;
+    }
+    if (P.Name == AliasKey || P.Name == VPropKey) {
+      int32_t atom = 0;
+      if (!ParseIntColumns(s, 4, 3, atom)) Refuse(s, u"no atom number in columns 4-6");
+      CheckRef(s, TRef::Atom, atom, u"the line");
+      return;
+    }
+    for (std::u16string_view key : kGroupLines) {
+      if (P.Name != key) continue;
+      int32_t g = 0;
+      if (!ParseIntColumns(s, 7, 4, g)) Refuse(s, u"no S-group number in columns 7-10");
+      CheckRef(s, TRef::Group, g, u"the line");
+      if (key == sgkey::SBV) {
+        int32_t b = 0;
+        if (!ParseIntColumns(s, 11, 4, b)) Refuse(s, u"no bond number in columns 11-14");
+        CheckRef(s, TRef::Bond, b, u"S-group " + IntStr(g));
+      }
+      return;
+    }
+  }
+
+  const TCTab& FTable;
+  std::set<int32_t> FGroups; // a look-up per reference: files hold thousands of groups
+  std::vector<std::pair<int32_t, int32_t>> FParents;
+};
+
 std::unique_ptr<TPropertiesBlock> CopyProperties(const TPropertiesBlock& From) {
   auto b = std::make_unique<TPropertiesBlock>(From.Limit(), From.Delta());
   for (TMolProperty* p : const_cast<TPropertiesBlock&>(From))
@@ -68,6 +331,36 @@ auto CopyPart(F&& Make) -> decltype(Make()) {
 }
 
 } // namespace
+
+void CheckSGroupParents(const std::vector<std::pair<int32_t, int32_t>>& ChildParent,
+                        std::u16string_view Field) {
+  const std::u16string field = u"\"" + std::u16string(Field) + u"\": ";
+  std::map<int32_t, int32_t> parentOf;
+  for (const auto& [child, parent] : ChildParent) {
+    auto [at, added] = parentOf.emplace(child, parent);
+    if (!added && at->second != parent)
+      throw ECTabFail(field + u"S-group " + IntStr(child) + u" has two parents (" +
+                      IntStr(at->second) + u" and " + IntStr(parent) + u")");
+  }
+  // One walk up from each group; a group is left behind once its walk is known to end.
+  enum : uint8_t { kOpen = 1, kEnds = 2 };
+  std::map<int32_t, uint8_t> state;
+  for (const auto& [start, unused] : parentOf) {
+    std::vector<int32_t> path;
+    for (int32_t g = start;;) {
+      uint8_t& st = state[g];
+      if (st == kEnds) break;
+      if (st == kOpen)
+        throw ECTabFail(field + u"the parents of S-group " + IntStr(g) + u" form a cycle");
+      st = kOpen;
+      path.push_back(g);
+      auto up = parentOf.find(g);
+      if (up == parentOf.end()) break;
+      g = up->second;
+    }
+    for (int32_t g : path) state[g] = kEnds;
+  }
+}
 
 TCTab::TCTab() : CountsLine(std::make_unique<TCountsLine>(this)) {}
 
@@ -133,6 +426,9 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
                         (last.empty() ? std::u16string(u"the file ends")
                                       : u"\"" + TrimStr(last) + u"\" is no atom line"));
       }
+      if (const std::u16string_view cut = FieldCutShort(Reader.PrevStr(0), kAtomFields); !cut.empty())
+        throw ECTabFail(u"atom line " + IntStr(i + 1) + u": the line ends inside its " +
+                        std::u16string(cut) + u" field");
       t->InsertAtom(std::move(line));
     }
     for (int32_t i = 0; i < c.Bonds; ++i) {
@@ -144,11 +440,24 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
                         u" the counts line gives: " +
                         (any ? u"\"" + TrimStr(next) + u"\" is no bond line"
                              : std::u16string(u"the file ends")));
+      // An atom line here is one the counts line did not count.
+      if (LooksLikeAtomLine(next))
+        throw ECTabFail(u"bond line " + IntStr(i + 1) + u" of the " + IntStr(c.Bonds) +
+                        u" the counts line gives: \"" + TrimStr(next) +
+                        u"\" is an atom line (the counts line gives " + IntStr(c.Atoms) + u" atoms)");
+      // A bond line cut before its type is no bond of any order.
+      if (!IsIntField(next, 7, 3))
+        throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) +
+                        u"\"): no bond type in columns 7-9");
+      if (const std::u16string_view cut = FieldCutShort(next, kBondFields); !cut.empty())
+        throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) +
+                        u"\"): the line ends inside its " + std::u16string(cut) + u" field");
       t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
     }
     if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, false);
     if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, true);
     t->FProps = TPropertiesBlock::Read(T, SkipHeader, Reader);
+    if (!t->ExtendedMolfile()) TPropertyCheck(*t).Run();
   } catch (const ECTabFail&) {
     throw;
   } catch (const EFail&) {
@@ -165,6 +474,9 @@ std::unique_ptr<TCTab> TCTab::CreateInside(TCTab& FromCTab, int32_t& Index) {
   try {
     t->CTab3000 = TCTab3000::CreateInside(FromCTab, Index, true);
     t->CTab3000->CTab = t.get();
+  } catch (const ECTabFail& e) {
+    // A damaged nested table (a template's) damages the record that holds it.
+    throw ECTabFail(u"nested V3000 table: " + e.Message());
   } catch (const std::exception&) {
     t->CTab3000.reset();
   }

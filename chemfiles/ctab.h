@@ -5,12 +5,18 @@
 //
 // Reading raises EFail (the whole table is lost) on a missing or damaged line, on counts
 // that are negative or above 999, and on a property block that fails; it never sizes
-// anything by a count before the lines are there.
+// anything by a count before the lines are there. Every line has its role: a bond or atom
+// line the counts line did not count, a line of no known kind among the properties, a bond
+// line without its type, a line ending inside a number field, a property line whose count
+// is not its entries, and an entry naming an atom, bond or S-group the table has not (or S-group
+// parents in a cycle) are refused by ECTabFail naming the line.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "chemfiles/ctflines2000.h"
 #include "chemfiles/molprops.h"
@@ -46,6 +52,11 @@ public:
 };
 inline TCTab3000FactoryHook CTab3000FactoryHook = nullptr;
 
+// S-group parents (child, parent) as a file gives them: ECTabFail naming Field when a group
+// has two parents or following parents comes back to a group.
+void CheckSGroupParents(const std::vector<std::pair<int32_t, int32_t>>& ChildParent,
+                        std::u16string_view Field);
+
 class TCTab : public TBaseObject, public ICountsLineOwner {
   TBX_CLASS_NAME(TCTab)
 public:
@@ -63,7 +74,8 @@ public:
   // are negative or beyond 999 and for atom lines that are not there.
   static std::unique_ptr<TCTab> Read(TTextFile& T, bool SkipHeader, TCTFLineReader& Reader);
   // A table nested in a V3000 file: a default V3000 counts line and the V3000 table read
-  // from item Index of FromCTab's lines; none when that fails.
+  // from item Index of FromCTab's lines; none when that fails, except that a damaged table
+  // (ECTabFail) is passed on with "nested V3000 table: " in front.
   static std::unique_ptr<TCTab> CreateInside(TCTab& FromCTab, int32_t& Index);
   // The counts line (unless SkipHeader; it fixes "M  END" and the counts first), atom, bond,
   // atom-list and text lines, the property block, the V3000 table.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctabwrite.h"
@@ -301,16 +302,71 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   }
   // Step 5.
   if (!BondLines) BondLines = std::make_unique<TBondLines3000>();
+  // The counts line and the blocks tell one story: a line lost or repeated is no other molecule.
+  const std::pair<int32_t, int32_t> counted[] = {
+      {CountsLine->Atoms, AtomLines->Count()},
+      {CountsLine->Bonds, BondLines->Count()},
+      {CountsLine->SGroups, TColl::GetCount(SGroups.get())}};
+  const std::u16string_view what[] = {u"atom", u"bond", u"S-group"};
+  for (size_t i = 0; i < std::size(counted); ++i)
+    if (counted[i].first != counted[i].second)
+      throw ECTabFail(u"V3000 counts line: " + IntStr(counted[i].first) + u" " +
+                      std::u16string(what[i]) + u"s, but the table has " +
+                      IntStr(counted[i].second) + u" " + std::u16string(what[i]) + u" lines");
+  CheckSGroupReferences();
   JoinAtomIndexes();
   JoinBondIndexes();
+}
+
+void TCTab3000::CheckSGroupReferences() const {
+  if (!SGroups) return;
+  const TLinePlaces atoms(*AtomLines), bonds(*BondLines);
+  std::set<int32_t> nums;
+  for (const TSGroup3000* g : *SGroups)
+    if (g->Poly) nums.insert(g->Poly->Num);
+  std::vector<std::pair<int32_t, int32_t>> parents;
+  for (const TSGroup3000* g : *SGroups) {
+    if (!g->Poly) continue;
+    const TSDFSGroup& p = *g->Poly;
+    const std::u16string head = u"V3000 S-group " + IntStr(p.Num) + u", ";
+    auto check = [&](const TDynInt32Array& List, std::u16string_view Key, const TLinePlaces& Places,
+                     std::u16string_view What) {
+      for (int32_t n : List)
+        if (!Places.At(n))
+          throw ECTabFail(head + std::u16string(Key) + u": no " + std::u16string(What) + u" " +
+                          IntStr(n) + u" in the table");
+    };
+    check(p.SGAtomList, u"ATOMS", atoms, u"atom");
+    check(p.SPAtomList, u"PATOMS", atoms, u"atom");
+    check(p.SGBondList, u"XBONDS", bonds, u"bond");
+    for (const TSDFSGroupBondVector& v : p.SGBondVectors)
+      if (!bonds.At(v.BondIndex))
+        throw ECTabFail(head + u"CSTATE: no bond " + IntStr(v.BondIndex) + u" in the table");
+    TV30Words w(g->Remainder);
+    int32_t parent = 0;
+    if (w.TakeInt(u"PARENT", parent)) {
+      if (!nums.count(parent))
+        throw ECTabFail(head + u"PARENT: no S-group " + IntStr(parent) + u" in the table");
+      parents.emplace_back(p.Num, parent);
+    } else if (w.Has(u"PARENT")) {
+      throw ECTabFail(head + u"PARENT: no group number");
+    }
+  }
+  CheckSGroupParents(parents, u"PARENT");
 }
 
 void TCTab3000::JoinAtomIndexes() {
   const TLinePlaces places(*AtomLines);
   if (places.Repeated()) RaiseFail();
-  // Indexes that are the lines' places name the atoms already (a bond to no line fails the
-  // conversion).
-  if (places.InOrder()) return;
+  // Indexes that are the lines' places name the atoms already; a bond to no line is refused
+  // here, for the tables (templates) that are never converted too.
+  if (places.InOrder()) {
+    for (int32_t k = 1; k <= BondLines->Count(); ++k)
+      for (const int32_t end : {BondLines->Line(k)->FirstAtom, BondLines->Line(k)->SecondAtom})
+        if (end < 1 || end > AtomLines->Count())
+          throw ECTabFail(BondLineRefusal(k, end, AtomLines->Count()));
+    return;
+  }
   auto at = [&places](int32_t Index) { return places.At(Index); };
   // Lists lose the numbers of no atom.
   auto mapList = [&places](TDynInt32Array& List) { List = places.Mapped(List); };
@@ -717,7 +773,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       if (m->BracketsCount() == 0) continue;
       const TDynInt32Array* copies = drawn.CopiesOf(k);
       auto g = TSGroup3000::CreatePolymer(groupOf[size_t(k)], m->GetBracketProps(),
-                                          copies != nullptr);
+                                          copies != nullptr || IsSingleCopyCountText(m->BottomLabel));
       if (parents[size_t(k)] >= 0)
         g->Remainder = u"PARENT=" + IntStr(groupOf[size_t(parents[size_t(k)])]);
       g->Poly->SGAtomList = m->AsDynArray();
@@ -784,7 +840,7 @@ int32_t V3000BondCode(const TBondLine3000& L) {
       else if (L.BondType == 6 || L.BondType == 7) code = -4;
       else if (L.BondType == 8) code = -1;
       else if (L.BondType == 98) code = 9;
-      else if (L.BondType == 99) code = 99;
+      else if (L.BondType == 99 || L.BondType == 0) code = 99;
       else code = base;
   }
   return L.ExtBondType == 23 ? ApplyBondKind(code, 23) : code;

@@ -111,6 +111,9 @@ private:
   // Bond lines, groups and collections name atoms by the Index of their lines: when the
   // indexes are not the lines' places, every such number becomes the place of its line and
   // each line's Index its place. EFail for an index on two lines or a bond to no line.
+  // Every S-group atom, bond and parent names a line or group of the table, and parents
+  // form no cycle; else ECTabFail naming the group and the field.
+  void CheckSGroupReferences() const;
   void JoinAtomIndexes();
   // Groups name their crossing bonds by the Index of the bond lines: the same, for bonds.
   // EFail for an index on two bond lines.

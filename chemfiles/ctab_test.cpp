@@ -2,13 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <sstream>
+
+#include "chemfiles/all_fixtures.h"
+#include "chemfiles/chemstart_testutil.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "chemfiles/sdfmol.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "core/zyxstr.h"
 #include "molecule/coordmol.h"
+#include "molecule/mol_datamonomer.h"
+#include "molecule/mol_dataspecialbond.h"
 #include "platform/unicode.h"
 
 namespace {
 
+using ctftest::Narrow;
 using ctftest::TTextIn;
 using ctftest::TTextOut;
 using ctftest::WithCRLF;
@@ -187,3 +200,293 @@ TEST(CTab, CoordinatesToAndFromACoordinateMolecule) {
 }
 
 } // namespace
+
+// ---- Every fixture, damaged line by line: refused by name, or read as it was ----
+
+namespace mutation {
+
+using TLines = std::vector<std::string>;
+
+TLines SplitLines(std::string_view Text) {
+  TLines r;
+  size_t p = 0;
+  while (p < Text.size()) {
+    size_t e = Text.find('\n', p);
+    if (e == std::string_view::npos) e = Text.size();
+    std::string line(Text.substr(p, e - p));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    r.push_back(std::move(line));
+    p = e + 1;
+  }
+  return r;
+}
+
+std::string Join(const TLines& Lines) {
+  std::string s;
+  for (const std::string& l : Lines) s += l + "\n";
+  return s;
+}
+
+// A number right-aligned in Width columns.
+std::string Field(long long N, size_t Width) {
+  std::string s = std::to_string(N);
+  return s.size() >= Width ? s : std::string(Width - s.size(), ' ') + s;
+}
+
+// The integer in columns From.. (1-based) of Width; false where there is none.
+bool IntAt(const std::string& S, size_t From, size_t Width, long long& N) {
+  if (S.size() < From - 1 + Width) return false;
+  const std::string f = S.substr(From - 1, Width);
+  try {
+    size_t used = 0;
+    N = std::stoll(f, &used);
+    return f.find_first_not_of(' ', used) == std::string::npos;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Columns From.. of Width set to N (the line padded where it is shorter).
+std::string WithField(std::string S, size_t From, size_t Width, long long N) {
+  if (S.size() < From - 1 + Width) S.resize(From - 1 + Width, ' ');
+  S.replace(From - 1, Width, Field(N, Width));
+  return S;
+}
+
+struct TMutant {
+  std::string What;
+  std::string Text;
+};
+
+// The value lines whose columns 7-9 count entries of 8 (atom, value), and the S-group
+// integer lists whose columns 11-13 count entries of 4.
+constexpr std::string_view kValueKeys[] = {"M  CHG", "M  RAD", "M  ISO", "M  RGP", "M  STY",
+                                           "M  SST", "M  SLB", "M  SCN", "M  SNC", "M  SBT",
+                                           "M  SPL"};
+constexpr std::string_view kAtomValueKeys[] = {"M  CHG", "M  RAD", "M  ISO"};
+constexpr std::string_view kListKeys[] = {"M  SAL", "M  SBL", "M  SPA"};
+
+bool KeyIn(const std::string& Line, std::span<const std::string_view> Keys) {
+  return std::any_of(Keys.begin(), Keys.end(),
+                     [&](std::string_view K) { return std::string_view(Line).starts_with(K); });
+}
+
+// L with line At replaced by Line, removed (no Line) or, with Insert, Line put before it.
+void AddMutant(const TLines& L, std::vector<TMutant>& Out, std::string What, size_t At,
+               std::optional<std::string> Line, bool Insert) {
+  TLines m = L;
+  if (Insert) m.insert(m.begin() + std::ptrdiff_t(At), *Line);
+  else if (Line) m[At] = *Line;
+  else m.erase(m.begin() + std::ptrdiff_t(At));
+  Out.push_back({std::move(What) + " (line " + std::to_string(At + 1) + ")", Join(m)});
+}
+
+// The mutations of a V2000 record whose counts line is line C of L.
+void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
+  long long atoms = 0, bonds = 0;
+  IntAt(L[C], 1, 3, atoms);
+  IntAt(L[C], 4, 3, bonds);
+  size_t end = C + 1;
+  while (end < L.size() && !L[end].starts_with("M  END")) ++end;
+  auto add = [&](std::string What, size_t At, std::optional<std::string> Line, bool Insert = false) {
+    AddMutant(L, Out, std::move(What), At, std::move(Line), Insert);
+  };
+  for (int d : {-3, -1, 1, 3}) {
+    add("atom count " + std::to_string(d), C, WithField(L[C], 1, 3, atoms + d));
+    add("bond count " + std::to_string(d), C, WithField(L[C], 4, 3, bonds + d));
+  }
+  const size_t firstBond = C + 1 + size_t(atoms), afterBonds = firstBond + size_t(bonds);
+  for (size_t i = C + 1; i < std::min(afterBonds, end); ++i) {
+    const bool atom = i < firstBond;
+    add(atom ? "atom line removed" : "bond line removed", i, std::nullopt);
+    add(atom ? "atom line repeated" : "bond line repeated", i, L[i], true);
+    const std::string& s = L[i];
+    if (atom) {
+      for (size_t cut : {size_t(20), size_t(38), size_t(62)})
+        if (s.size() > cut) add("atom line cut to " + std::to_string(cut), i, s.substr(0, cut));
+    } else {
+      for (size_t cut : {size_t(5), size_t(8), size_t(11), size_t(17)})
+        if (s.size() > cut) add("bond line cut to " + std::to_string(cut), i, s.substr(0, cut));
+      add("bond to no atom", i, WithField(s, 1, 3, atoms + 5));
+    }
+  }
+  for (size_t i = afterBonds; i < end; ++i) {
+    const std::string& s = L[i];
+    add("property line repeated", i, s, true);
+    long long n = 0;
+    if (KeyIn(s, kValueKeys) && IntAt(s, 7, 3, n)) {
+      for (int d : {-3, -1, 1, 3}) add("entry count " + std::to_string(d), i, WithField(s, 7, 3, n + d));
+      if (s.size() > 12) add("entry cut short", i, s.substr(0, s.size() - 2));
+      if (KeyIn(s, kAtomValueKeys)) add("entry of no atom", i, WithField(s, 10, 4, atoms + 5));
+      if (s.starts_with("M  SPL")) add("parent of no group", i, WithField(s, 14, 4, 999));
+    }
+    if (KeyIn(s, kListKeys) && IntAt(s, 11, 3, n)) {
+      for (int d : {-3, -1, 1, 3}) add("list count " + std::to_string(d), i, WithField(s, 11, 3, n + d));
+      if (s.size() > 14) add("list cut short", i, s.substr(0, s.size() - 2));
+      add("list entry out of range", i, WithField(s, 14, 4, 999));
+    }
+    if (s.starts_with("M  STY") && IntAt(s, 7, 3, n) && n >= 1) {
+      long long g = 0;
+      if (IntAt(s, 10, 4, g)) {
+        add("group its own parent", end, "M  SPL  1" + Field(g, 4) + Field(g, 4), true);
+        long long h = 0;
+        if (n >= 2 && IntAt(s, 18, 4, h))
+          add("parents in a cycle", end,
+              "M  SPL  2" + Field(g, 4) + Field(h, 4) + Field(h, 4) + Field(g, 4), true);
+      }
+    }
+  }
+}
+
+// A V3000 line's list "KEY=(n a b ...)" with its count changed by D; none without the key.
+std::optional<std::string> WithListCount(const std::string& S, std::string_view Key, long long D) {
+  const size_t at = S.find(std::string(Key) + "=(");
+  if (at == std::string::npos) return std::nullopt;
+  const size_t from = at + Key.size() + 2, to = S.find(' ', from);
+  if (to == std::string::npos) return std::nullopt;
+  long long n = 0;
+  try {
+    n = std::stoll(S.substr(from, to - from));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return S.substr(0, from) + std::to_string(n + D) + S.substr(to);
+}
+
+void V3000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
+  size_t end = C + 1;
+  while (end < L.size() && !L[end].starts_with("M  END")) ++end;
+  auto add = [&](std::string What, size_t At, std::optional<std::string> Line, bool Insert = false) {
+    AddMutant(L, Out, std::move(What), At, std::move(Line), Insert);
+  };
+  std::string block;
+  for (size_t i = C + 1; i < end; ++i) {
+    const std::string& s = L[i];
+    if (!s.starts_with("M  V30 ") || s.ends_with("-") || (i > 0 && L[i - 1].ends_with("-"))) continue;
+    const std::string body = s.substr(7);
+    if (body.starts_with("BEGIN ")) {
+      block = body.substr(6);
+      continue;
+    }
+    if (body.starts_with("END ")) {
+      block.clear();
+      continue;
+    }
+    if (body.starts_with("COUNTS ")) {
+      std::istringstream in(body.substr(7));
+      long long n[3] = {};
+      in >> n[0] >> n[1] >> n[2];
+      std::string rest;
+      std::getline(in, rest);
+      for (int k = 0; k < 3; ++k)
+        for (int d : {-3, -1, 1, 3}) {
+          long long m[3] = {n[0], n[1], n[2]};
+          m[k] += d;
+          add("V3000 count " + std::to_string(k) + " " + std::to_string(d), i,
+              "M  V30 COUNTS " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " +
+                  std::to_string(m[2]) + rest);
+        }
+      continue;
+    }
+    if (block == "ATOM" || block == "BOND" || block == "SGROUP") {
+      add("V3000 " + block + " line removed", i, std::nullopt);
+      add("V3000 " + block + " line repeated", i, s, true);
+    }
+    if (block == "BOND") {
+      std::istringstream in(body);
+      std::string index, type;
+      in >> index >> type;
+      add("V3000 bond to no atom", i, "M  V30 " + index + " " + type + " 999 1");
+    }
+    if (block == "SGROUP" && !body.starts_with("DEFAULT")) {
+      for (std::string_view key : {"ATOMS", "XBONDS", "PATOMS"})
+        for (int d : {-3, -1, 1, 3})
+          if (auto m = WithListCount(s, key, d)) add("V3000 " + std::string(key) + " count", i, *m);
+      const size_t at = s.find("ATOMS=(");
+      if (at != std::string::npos && (at == 0 || s[at - 1] == ' '))
+        add("V3000 group atom out of range", i, s.substr(0, at + 7) + "1 999) " + s.substr(at) );
+      std::istringstream in(body);
+      std::string index;
+      in >> index;
+      if (s.find("PARENT=") == std::string::npos)
+        add("V3000 group its own parent", i, s + " PARENT=" + index);
+    }
+  }
+}
+
+// Each mutation of the first record of a fixture.
+std::vector<TMutant> Mutants(std::string_view Text) {
+  std::vector<TMutant> r;
+  const TLines lines = SplitLines(Text);
+  for (size_t c = 0; c < std::min<size_t>(lines.size(), 6); ++c) {
+    const std::string& s = lines[c];
+    if (s.size() >= 39 && s.substr(33, 6) == " V2000") {
+      V2000Mutants(lines, c, r);
+      break;
+    }
+    if (s.size() >= 39 && s.substr(33, 6) == " V3000") {
+      V3000Mutants(lines, c, r);
+      break;
+    }
+  }
+  return r;
+}
+
+} // namespace mutation
+
+class CTabMutations : public testing::Test {
+protected:
+  static void SetUpTestSuite() { StartChemistryModules(); }
+};
+
+// The same molecule: atoms, bonds with their stereo, labels, and the brackets.
+bool SameMolecule(TSDFMolecule& A, TSDFMolecule& B) {
+  if (!A.ExactEqual(&B, TMoleculeExactEqualFlags(mef_CheckStereo | mef_CheckLabels))) return false;
+  const int32_t n = A.HasMonomers() ? A.Monomers()->Count() : 0;
+  if (n != (B.HasMonomers() ? B.Monomers()->Count() : 0)) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (A.Monomers()->At(i)->StrForCompare() != B.Monomers()->At(i)->StrForCompare()) return false;
+  const int32_t s = A.HasSpecialBonds() ? A.SpecialBonds()->Count() : 0;
+  return s == (B.HasSpecialBonds() ? B.SpecialBonds()->Count() : 0);
+}
+
+TEST_F(CTabMutations, EveryFixtureDamagedIsRefusedByNameOrReadAsItWas) {
+  int64_t mutants = 0, refused = 0;
+  for (const TFixtureFile& f : FixtureFiles) {
+    std::unique_ptr<TSDFMolecule> original;
+    try {
+      TTextIn in(f.Text);
+      original = TSDFMolecule::Read(in.F);
+    } catch (const EFail&) {
+      continue; // refused as it is: nothing to damage
+    }
+    const std::u16string title = TrimStr(original->GetMolName());
+    for (const mutation::TMutant& m : mutation::Mutants(f.Text)) {
+      SCOPED_TRACE(std::string(f.Name) + ": " + m.What);
+      ++mutants;
+      std::unique_ptr<TSDFMolecule> read;
+      try {
+        TTextIn in(m.Text);
+        read = TSDFMolecule::Read(in.F);
+      } catch (const EFail& e) {
+        ++refused;
+        const std::u16string why = e.Message();
+        if (!title.empty()) {
+          EXPECT_NE(why.find(u"record \"" + title + u"\""), std::u16string::npos) << Narrow(why);
+        }
+        // The line, or the group and its field.
+        EXPECT_TRUE(why.find(u"line") != std::u16string::npos ||
+                    why.find(u"group") != std::u16string::npos ||
+                    why.find(u"does not read") != std::u16string::npos)
+            << Narrow(why);
+        continue;
+      }
+      EXPECT_TRUE(SameMolecule(*original, *read)) << "read as another molecule:\n" << m.Text;
+    }
+  }
+  std::printf("%lld mutations, %lld refused, the others read as the original\n",
+              static_cast<long long>(mutants), static_cast<long long>(refused));
+  // Every fixture gives mutations, and most of them are refused.
+  EXPECT_GT(mutants, 1000);
+  EXPECT_GT(refused, mutants / 2);
+}

@@ -343,7 +343,8 @@ void TCTabWriter::WriteMonomers() {
     std::u16string type, subType, subscript;
     int32_t compNum = 0;
     const TDynInt32Array* copies = Drawn ? Drawn->CopiesOf(k) : nullptr;
-    SGTypeFromBottomText(m->BottomLabel, copies != nullptr, type, subType, compNum, subscript);
+    SGTypeFromBottomText(m->BottomLabel, copies != nullptr || IsSingleCopyCountText(m->BottomLabel),
+                         type, subType, compNum, subscript);
     TDynInt32Array atoms = m->AsDynArray();
     const TDynInt32Array unit = atoms;
     if (copies) atoms.insert(atoms.end(), copies->begin(), copies->end());

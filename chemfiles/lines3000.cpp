@@ -150,6 +150,12 @@ std::u16string TV30Words::Remainder() const {
   return r;
 }
 
+bool TV30Words::Has(std::u16string_view Key) const {
+  std::u16string k, v;
+  return std::any_of(FWords.begin(), FWords.end(),
+                     [&](const TV30Word& W) { return SplitKeyValue(W.Folded, k, v) && k == Key; });
+}
+
 bool NextV30RawLine(TCTab& Table, int32_t& Index, std::u16string& Raw) {
   if (!NextV30RawLineFromBlock(Table.PropertiesBlock(), Index, Raw)) return false;
   Raw = TrimStr(Raw);
@@ -179,10 +185,14 @@ std::unique_ptr<TCountsLine3000> TCountsLine3000::Read(TCTab& Table, int32_t& In
   if (!NextV30RawLine(Table, Index, raw)) c->RaiseFail();
   TV30Words words(raw);
   int32_t chiral = 0;
+  // A count a 32-bit number cannot hold, or no number at all, is a damaged line.
   if (!words.Next(w) || AsciiUpperCase(w) != u"COUNTS" || !ParseFixedInt(words, c->Atoms) ||
       !ParseFixedInt(words, c->Bonds) || !ParseFixedInt(words, c->SGroups) ||
       !ParseFixedInt(words, c->D3s) || !ParseFixedInt(words, chiral))
-    c->RaiseFail();
+    throw ECTabFail(u"V3000 counts line \"" + TrimStr(raw) +
+                    u"\": not COUNTS and five numbers within 32 bits");
+  if (c->Atoms < 0 || c->Bonds < 0 || c->SGroups < 0 || c->D3s < 0)
+    throw ECTabFail(u"V3000 counts line \"" + TrimStr(raw) + u"\": a negative count");
   c->Chiral = chiral != 0;
   c->Remainder = words.Remainder();
   return c;
@@ -234,6 +244,10 @@ std::unique_ptr<TAtomLine3000> TAtomLine3000::Parse(std::u16string_view RawLine,
     Owner->AddDeloc(std::move(d));
   }
   w.TakeAttachOrders(u"ATTCHORD", a->AttachOrders);
+  // A charge, radical, mass, valence or hydrogen count that does not read ("CHG=-") is no
+  // line to pass over: the atom would lose it.
+  for (std::u16string_view key : {u"CHG", u"RAD", u"MASS", u"VAL", u"HCOUNT"})
+    if (w.Has(key)) a->RaiseFail();
   a->Remainder = w.Remainder();
   return a;
 }
@@ -297,6 +311,8 @@ std::unique_ptr<TBondLine3000> TBondLine3000::Parse(std::u16string_view RawLine)
   w.TakeText(u"DISP", b->Display, false, true);
   w.TakeIntList(u"ENDPTS", b->EndPts);
   w.TakeText(u"ATTACH", b->Attach, false, true);
+  for (std::u16string_view key : {u"CFG", u"TOPO"})
+    if (w.Has(key)) b->RaiseFail();
   b->Remainder = w.Remainder();
   return b;
 }
@@ -329,6 +345,9 @@ void TBondLine3000::SetCoordBondType(int32_t Conn) {
     case 15: BondType = 10, Display = u"HBOND1", ExtBondType = 20; break;
     case 16: Display = u"COORD", ExtBondType = 21; break;
     case 17: Display = u"COORD", ExtBondType = 22; break;
+    // A zero-order bond (a V2000 type 0) is type 0 here too, as other readers take it; a
+    // coordination bond it is not.
+    case 9: BondType = 0; break;
     default: Display = u"COORD"; break;
   }
 }
@@ -376,6 +395,9 @@ std::unique_ptr<TSGroup3000> TSGroup3000::Parse(std::u16string_view RawLine,
   std::u16string props;
   bool hasProps = w.TakeText(u"ZYXSGPROPS", props, false, false);
   w.TakeIntList(u"XBONDS", p.SGBondList);
+  // A list whose count is not its numbers names no atoms: the group is not read leniently.
+  for (std::u16string_view key : {u"ATOMS", u"PATOMS", u"XBONDS"})
+    if (w.Has(key)) g->RaiseFail();
   std::vector<float> reals;
   while (w.TakeFloatList(u"BRKXYZ", reals) && reals.size() >= 5)
     p.SGDisplayInfo.insert(p.SGDisplayInfo.end(), {reals[0], reals[1], reals[3], reals[4]});

@@ -45,6 +45,8 @@ public:
   bool TakeAttachOrders(std::u16string_view Key, std::unique_ptr<TSDF3000AttachOrders>& List);
   // The words not taken, as read, joined by blanks.
   std::u16string Remainder() const;
+  // Some word of Key (upper case) is not taken: one whose value did not read.
+  bool Has(std::u16string_view Key) const;
 
 private:
   template <class F>

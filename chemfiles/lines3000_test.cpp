@@ -36,8 +36,6 @@ TEST(Lines3000, AtomLineCases) {
       {u"1 C 0 0 0 0 ZYXMARKUSH=(3 5 1 2)", u"1 C 0.0000 0.0000 0.0000 0", 1, 0},
       // A list whose count does not match its items stays as read.
       {u"1 C 0 0 0 0 ZYXMARKUSH=(4 5 1 2)", u"1 C 0.0000 0.0000 0.0000 0 ZYXMARKUSH=(4 5 1 2)", 0, 0},
-      // A malformed number stays too.
-      {u"1 C 0 0 0 0 CHG=x", u"1 C 0.0000 0.0000 0.0000 0 CHG=x", 0, 0},
       {u"2 N 0 0 0 0 ZYXLAB=\"Boc 2\" MASS=15 VAL=-1",
        u"2 N 0.0000 0.0000 0.0000 0 MASS=15 VAL=-1 ZYXLAB=\"Boc 2\"", 0, 0},
   };
@@ -58,7 +56,13 @@ TEST(Lines3000, MalformedFixedPartsFail) {
     SCOPED_TRACE(Narrow(line));
     EXPECT_THROW(TAtomLine3000::Parse(line, nullptr), EFail);
   }
-  for (const char16_t* line : {u"1 1 2", u"1 a 1 2"}) EXPECT_THROW(TBondLine3000::Parse(line), EFail);
+  // A charge, mass or stereo that does not read would be lost with its line: refused.
+  for (const char16_t* line : {u"1 C 0 0 0 0 CHG=x", u"1 C 0 0 0 0 MASS=", u"1 C 0 0 0 0 RAD=1.5"}) {
+    SCOPED_TRACE(Narrow(line));
+    EXPECT_THROW(TAtomLine3000::Parse(line, nullptr), EFail);
+  }
+  for (const char16_t* line : {u"1 1 2", u"1 a 1 2", u"1 1 1 2 CFG=x"})
+    EXPECT_THROW(TBondLine3000::Parse(line), EFail);
   for (const char16_t* line : {u"1 SUP", u"DEFAULT", u"x SUP 0"}) EXPECT_THROW(TSGroup3000::Parse(line), EFail);
 }
 
@@ -158,7 +162,7 @@ TEST(Lines3000, CoordinationBondTypes) {
     int32_t Ext;
   } cases[] = {{12, 9, u"DATIVE", 18}, {13, 9, u"DATIVE", 18}, {14, 9, u"COORD", 19},
                {15, 10, u"HBOND1", 20}, {16, 9, u"COORD", 21}, {17, 9, u"COORD", 22},
-               {0, 9, u"COORD", 0}};
+               {0, 9, u"COORD", 0}, {9, 0, u"", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
     TBondLine3000 b;
@@ -211,15 +215,23 @@ TEST(Lines3000, DataGroupFieldsReadAndWriteBack) {
   EXPECT_NE(g->GetLines()[0].find(u" FIELDNAME=pKa "), std::u16string::npos);
 }
 
-TEST(Lines3000, ListsThatDoNotReadAreKeptOnceAsRead) {
+TEST(Lines3000, AtomAndBondListsThatDoNotReadRefuseTheGroup) {
+  // A count that is not the list's numbers, an unclosed list, a count beyond 32 bits: the
+  // group names no atoms it could be read with.
+  for (const char16_t* line :
+       {u"1 SUP 0 ATOMS=(5 1 2) XBONDS=(1 3)", u"1 SUP 0 XBONDS=(1 3) ATOMS=(5 1 2",
+        u"1 SUP 0 ATOMS=(1 1) XBONDS=(2 x)", u"1 SUP 0 ATOMS=(2147483647 1 2)",
+        u"1 SUP 0 ATOMS=(2147483648 1 2)", u"1 MUL 0 ATOMS=(2 1 2) PATOMS=(3 1)"}) {
+    SCOPED_TRACE(Narrow(line));
+    EXPECT_THROW(TSGroup3000::Parse(line), EFail);
+  }
+}
+
+TEST(Lines3000, BracketsThatDoNotReadAreKeptOnceAsRead) {
   struct Case {
     const char16_t* Line;
     const char16_t* Written;
   } cases[] = {
-      // A count that does not match and an unclosed list: no empty list beside them.
-      {u"1 SUP 0 ATOMS=(5 1 2) XBONDS=(1 3)", u"1 SUP 0 XBONDS=(1 3) ATOMS=(5 1 2)"},
-      {u"1 SUP 0 XBONDS=(1 3) ATOMS=(5 1 2", u"1 SUP 0 XBONDS=(1 3) ATOMS=(5 1 2"},
-      {u"1 SUP 0 ATOMS=(1 1) XBONDS=(2 x)", u"1 SUP 0 ATOMS=(1 1) XBONDS=(2 x)"},
       // A bad bracket before a good one: the good one is read.
       {u"1 SRU 0 ATOMS=(1 1) BRKXYZ=(9 1) BRKXYZ=(9 1 2 0 1 4 0 0 0 0)",
        u"1 SRU 0 ATOMS=(1 1) XBONDS=(0) BRKXYZ=(9 1.0000 2.0000 0.0000 1.0000 4.0000 0.0000 0.0000 "
@@ -231,6 +243,9 @@ TEST(Lines3000, ListsThatDoNotReadAreKeptOnceAsRead) {
     EXPECT_EQ(g->GetLines()[0], c.Written);
     EXPECT_EQ(TSGroup3000::Parse(c.Written)->GetLines()[0], c.Written);
   }
+}
+
+TEST(Lines3000, EndPointsThatDoNotReadMakeNoGroup) {
   // End points that do not read make no Markush group, whatever ATTACH says.
   auto b = TBondLine3000::Parse(u"3 1 1 4 ENDPTS=(3 1 2) ATTACH=ANY");
   EXPECT_TRUE(b->EndPts.empty());

@@ -252,6 +252,17 @@ bool FindMolfileHeader(TTextFile& T, TCTFLineReader& Reader, TMolFile& MF) {
     return false;
   };
 
+  // A line stamped with a table's version in columns 34-39 is the counts line whatever its
+  // counts say: one whose atom and bond counts do not read is a damaged record, named by its
+  // title line, never a table begun at some later line that looks like one.
+  for (int32_t k = 0; k < n; ++k) {
+    const std::u16string_view version = Columns(lines[k], 34, 6);
+    if (version != V2000Version && version != V3000Version) continue;
+    if (IsDigitField(lines[k], 1, 3) && IsDigitField(lines[k], 4, 3)) break;
+    if (k > 0) MF.SetMolName(lines[std::max(0, k - kHeaderLines)]);
+    throw ECTabFail(RecordNamed(MF.GetMolName()) + u"counts line \"" + TrimStr(lines[k]) +
+                    u"\": no atom and bond counts in columns 1-6");
+  }
   // The header lines before the counts line and how many lines to give back.
   std::array<std::u16string_view, kHeaderLines> header;
   size_t headerCount = 0;
@@ -344,12 +355,20 @@ std::unique_ptr<TSDFDataItem> TSDFDataItem::Read(TTextFile& T, TCTFLineReader& R
   size_t open = s.find(u'<'), close = s.rfind(u'>');
   if (open != std::u16string::npos && close != std::u16string::npos && close > open)
     item->DataName = s.substr(open + 1, close - open - 1);
+  // A blank line ends the value only where the next line that is not blank opens the next
+  // item or ends the record (or the file ends): lines after it are still this value's.
+  int32_t blanks = 0;
   while ((Reader.UngetLevel > 0 || !T.Eof()) && Reader.ReadLine(T, s)) {
-    if (TrimStr(s).empty()) break;
-    if (IsRecordEnd(s)) {
+    if (TrimStr(s).empty()) {
+      ++blanks;
+      continue;
+    }
+    if (IsRecordEnd(s) || (blanks > 0 && StrStartsWith(s, kDataItemsLead))) {
       Reader.Unget();
       break;
     }
+    item->Data.insert(item->Data.end(), static_cast<size_t>(blanks), std::u16string());
+    blanks = 0;
     item->Data.push_back(s);
   }
   return item;

@@ -156,6 +156,21 @@ TEST(SDFRecord, ThreeRecordsWithItems) {
   EXPECT_THROW(TSDFRecord::Read(in.F, false), EFail) << "blank lines after the last $$$$";
 }
 
+// A blank line inside a value ends neither the value nor the record's items: the lines after
+// it are the value's, up to the next item's header or the record's end.
+TEST(SDFRecord, ABlankLineInsideAValueKeepsTheItemsAfterIt) {
+  TTextIn in("first\n\n\n" + kTwoAtoms + ">  <A>\nline one\n\nline two\n\n\n>  <B>\nbee\n\n$$$$\n" +
+             "second\n\n\n" + kTwoAtoms + ">  <A>\nlast\n\n$$$$\n");
+  auto rec = TSDFRecord::Read(in.F, false);
+  EXPECT_EQ(rec->MolFile->GetMolName(), u"first");
+  ASSERT_EQ(rec->ItemCount(), 2);
+  EXPECT_EQ(rec->GetDes(u"A", true), u"line one; line two");
+  EXPECT_EQ(rec->GetDes(u"B", true), u"bee");
+  auto next = TSDFRecord::Read(in.F, false);
+  EXPECT_EQ(next->MolFile->GetMolName(), u"second");
+  EXPECT_EQ(next->GetDes(u"A", true), u"last");
+}
+
 TEST(SDFRecord, RecordOfItemsOnly) {
   TTextIn in(">  <NAME>\nwater\n\n$$$$\n>  <NAME>\nice\n\n$$$$\n");
   auto rec = TSDFRecord::Read(in.F, false);

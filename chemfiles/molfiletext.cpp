@@ -114,7 +114,13 @@ std::optional<std::string> WriteMolfileText(TSDFMolecule* Mol, uint32_t Flags) {
   if (!Mol || (Flags != 0 && !CheckStructureEx(Mol, Flags))) return std::nullopt;
   const uint8_t options = MolfileWriteOptions(Flags);
   if (!Mol->RefreshSDF(options)) {
-    // A V2000 table beyond its limits, or a V3000 table without its writer.
+    // The writer's own reason where it gave one (a bracket that cannot be drawn out, a value
+    // beyond V2000, ...); else a V2000 table beyond its limits, or a V3000 table without its
+    // writer.
+    if (!Mol->WriteError.empty()) {
+      LastErrorText() = Mol->WriteError;
+      return std::nullopt;
+    }
     const bool v3000 = (options & sChooseFormatAutomatically) && NeedsV3000(*Mol);
     Fail(v3000 ? IDS_M2S_INVALID_MOLFILE : IDS_M2S_TOO_MANY_ATOMS);
     return std::nullopt;

@@ -264,6 +264,28 @@ TEST_F(MolfileTextOfGroups, AbbreviationsReadAndWriteWithTheirAtoms) {
   }
 }
 
+// A molecule the writer refuses is refused with the writer's reason, not a guess at one.
+TEST_F(MolfileTextOfGroups, AWriteRefusalGivesTheWritersReason) {
+  // C1 and the unit C2-C3 counted 3, both unit atoms bonded to C1: nothing draws it out.
+  auto m = std::make_unique<TSDFMolecule>();
+  for (int i = 0; i < 3; ++i) m->AddAtom(u"C");
+  m->SetBond(1, 2, bcSingle, true);
+  m->SetBond(2, 3, bcSingle, true);
+  m->SetBond(1, 3, bcSingle, true);
+  auto bracket = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2, 3});
+  bracket->AddBracket(0, 0, 0, 10);
+  bracket->AddBracket(20, 10, 20, 0);
+  bracket->BottomLabel = u"3";
+  m->Monomers()->Insert(bracket.release());
+  std::u16string none;
+  TakeMol2StrError(none);
+  EXPECT_FALSE(MolToMolfileText(m.get(), 0).has_value());
+  std::u16string error;
+  TakeMol2StrError(error);
+  EXPECT_NE(error.find(u"a multiple group of 3 copies of 2 atoms cannot be drawn out"), std::u16string::npos)
+      << ctftest::Narrow(error);
+}
+
 TEST_F(MolfileTextOfGroups, MultipleGroupsCountTheirCopies) {
   // Read, the multiple group is folded onto its unit; the structure check counts hydrogens
   // on the molecule drawn out, so the atom it hangs on keeps its own; written, the text holds

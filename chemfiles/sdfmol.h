@@ -12,8 +12,8 @@
 // bond the molecule refuses give EFail; where the table is damaged its message says which
 // record, which line and what in it is wrong ("TSDFMolecule: fail creating object: record
 // "x", bond line 3: no atom 9 (the table has 8 atoms)"), and the next read starts at the
-// next record. Entries for atoms or bonds outside the table, unknown lines and unknown
-// elements are passed over.
+// next record. Entries for atoms, bonds or S-groups outside the table and lines of no known
+// kind are refused by the table reader (chemfiles/ctab.h); unknown elements are passed over.
 #pragma once
 #include <cstdint>
 #include <functional>

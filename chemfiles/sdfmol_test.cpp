@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdread_fixtures.h"
@@ -64,6 +66,16 @@ std::string Molfile(int Atoms, int Bonds, const std::string& Lines) {
 
 std::string AtomLine(double X, double Y, const char* Sym, int MassDiff = 0, int Charge = 0) {
   return ctftest::V2000AtomLine({X, Y, Sym, MassDiff, Charge});
+}
+
+// Ethanol in V3000 with the S-group lines given.
+std::string V3000WithGroups(const std::string& Groups) {
+  const auto count = std::count(Groups.begin(), Groups.end(), '\n');
+  return "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+         "M  V30 COUNTS 3 2 " + std::to_string(count) + " 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 2 C 1 0 0 0\n"
+         "M  V30 3 O 2 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n"
+         "M  V30 END BOND\nM  V30 BEGIN SGROUP\n" +
+         Groups + "M  V30 END SGROUP\nM  V30 END CTAB\nM  END\n";
 }
 
 TEST_F(SDFMolecule, PublishedMoleculesGiveTheirFormulas) {
@@ -201,7 +213,7 @@ TEST_F(SDFMolecule, BondCodes) {
   }
   std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "C") + AtomLine(2, 0, "C");
   auto m = ReadMol(Molfile(3, 2, atoms + "  1  2  3  0  0  0  0\n  2  3  1  1  0  0  0\n" +
-                                      "M  ZZE  2   1  14   9  11\n"));
+                                      "M  ZZE  1   1  14\n"));
   EXPECT_EQ(m->GetBond(1, 2), 197) << "a quadruple bond";
   EXPECT_EQ(m->GetBond(2, 3), 25);
   EXPECT_EQ(m->GetBond(3, 2), ReverseBondCode(25));
@@ -246,7 +258,7 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
        "test\n\n\n  3  0  0  0  0  0  0  0  0  0999 V2000\n" + two,
        head + u"atom line 3 of the 3 the counts line gives: the file ends"},
       {"fewer atoms counted than drawn", Molfile(1, 1, two + bond),
-       head + u"bond line 1: no atom number (the table has 1 atoms)"},
+       head + u"bond line 1 of the 1 the counts line gives: \"1.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\" is an atom line (the counts line gives 1 atoms)"},
       {"more bonds counted than drawn", Molfile(2, 2, two + bond),
        head + u"bond line 2 of the 2 the counts line gives: \"M  END\" is no bond line"},
       {"a bond to an atom that is not there", Molfile(2, 1, two + "  1  3  1  0  0  0  0\n"),
@@ -271,6 +283,34 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
        "M  V30 COUNTS 1 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n"
        "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n",
        head + u"bond line 1: no atom 2 (the table has 1 atoms)"},
+      {"fewer bonds counted than drawn", Molfile(2, 0, two + bond),
+       head + u"line \"1  2  1  0  0  0  0\": a bond line where a property line is expected (the "
+              u"counts line gives 0 bonds)"},
+      {"a bond line without its type", Molfile(2, 1, two + "  1  2\n"),
+       head + u"bond line 1 (\"1  2\"): no bond type in columns 7-9"},
+      {"a line of no kind among the properties", Molfile(2, 1, two + bond + "hello\n"),
+       head + u"line \"hello\": no property line of a kind a table holds"},
+      {"a V3000 count beyond 32 bits",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 2147483648 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n"
+       "M  V30 END CTAB\nM  END\n",
+       head + u"V3000 counts line \"COUNTS 2147483648 0 0 0 0\": not COUNTS and five numbers within 32 bits"},
+      {"a V3000 group naming atom 99", V3000WithGroups("M  V30 1 SUP 0 ATOMS=(1 99)\n"),
+       head + u"V3000 S-group 1, ATOMS: no atom 99 in the table"},
+      {"a V3000 group naming bond 9", V3000WithGroups("M  V30 1 SRU 0 ATOMS=(1 2) XBONDS=(1 9)\n"),
+       head + u"V3000 S-group 1, XBONDS: no bond 9 in the table"},
+      {"a V3000 parent of no group", V3000WithGroups("M  V30 1 SUP 0 ATOMS=(1 2) PARENT=4\n"),
+       head + u"V3000 S-group 1, PARENT: no S-group 4 in the table"},
+      {"V3000 parents in a cycle",
+       V3000WithGroups("M  V30 1 SUP 0 ATOMS=(1 2) PARENT=2\nM  V30 2 SUP 0 ATOMS=(1 1) PARENT=1\n"),
+       head + u"\"PARENT\": the parents of S-group 1 form a cycle"},
+      {"a V3000 charge that does not read",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 O 0 0 0 0 CHG=x\nM  V30 END ATOM\n"
+       "M  V30 END CTAB\nM  END\n",
+       head + u"V3000 table: \"1 O 0 0 0 0 CHG=x\" does not read"},
+      {"a V3000 atom list beyond 32 bits", V3000WithGroups("M  V30 1 SUP 0 ATOMS=(2147483647 1 2)\n"),
+       head + u"V3000 table: \"1 SUP 0 ATOMS=(2147483647 1 2)\" does not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -314,6 +354,49 @@ TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {
   for (size_t p = text.find("$$$$"); p != std::string::npos; p = text.find("$$$$", p + 1)) ++ends;
   EXPECT_EQ(ends, 2u);
   EXPECT_EQ(text.find("second"), std::string::npos);
+}
+
+// However a record disagrees with itself (a bond line the counts line does not count, a
+// counts line whose counts do not read, a charge line counting fewer entries than it has, a
+// blank line in a data value), it is one refusal at most: the records around it read whole.
+TEST_F(SDFMolecule, EachDamagedRecordIsOneRefusalAndTheNextReads) {
+  auto record = [](const char* Name, const std::string& Counts, const std::string& Props,
+                   const char* Item) {
+    return std::string(Name) + "\n  -ZYXDRAW-01012412002D\n\n" + Counts + AtomLine(0, 0, "C") +
+           AtomLine(1.3, 0.75, "O") + "  1  2  1  0  0  0  0\n" + Props + "M  END\n> <ID>\n" + Item +
+           "\n\n$$$$\n";
+  };
+  const std::string good = ctftest::V2000CountsLine(2, 1);
+  struct Case {
+    const char* What;
+    std::string Counts, Props;
+    const char* Item;
+    int Refused;
+  } cases[] = {
+      {"a bond line not counted", ctftest::V2000CountsLine(2, 0), "", "2", 1},
+      {"counts that do not read", "  2 -1  0  0  0  0  0  0  0  0999 V2000\n", "", "2", 1},
+      {"a charge count short of its entries", good, "M  CHG  1   1  -1   2   1\n", "2", 1},
+      {"a blank line inside a value", good, "", "2\n\nmore", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTextIn in(record("first", good, "", "1") + record("second", c.Counts, c.Props, c.Item) +
+               record("third", good, "", "3"));
+    std::vector<std::unique_ptr<TSDFMolecule>> read;
+    std::vector<std::u16string> refusals;
+    ReadRecords(in, read, refusals);
+    ASSERT_EQ(refusals.size(), size_t(c.Refused));
+    if (c.Refused) {
+      EXPECT_NE(refusals[0].find(u"record \"second\", "), std::u16string::npos) << Narrow(refusals[0]);
+    }
+    ASSERT_EQ(read.size(), 3u - size_t(c.Refused));
+    EXPECT_EQ(read.front()->GetDes(u"ID", true), u"1");
+    EXPECT_EQ(read.back()->GetMolName(), u"third");
+    EXPECT_EQ(read.back()->GetDes(u"ID", true), u"3");
+    if (!c.Refused) {
+      EXPECT_EQ(read[1]->GetDes(u"ID", true), u"2; more");
+    }
+  }
 }
 
 // A record whose counts line gives more bonds than it draws ends at its own "M  END" or

@@ -569,6 +569,9 @@ TEST_F(RoundTrip, ADataGroupOverManyCopiesNamesTheUnitOnce) {
   }
   lines += "M  V30 " + line + "\n";
   file.insert(file.find("M  V30 END SGROUP"), lines);
+  // The counts line counts the second group.
+  const std::string counts = " 1 0 0\nM  V30 BEGIN ATOM";
+  file.replace(file.find(counts), counts.size(), " 2 0 0\nM  V30 BEGIN ATOM");
   auto m = ReadMol(file);
   ASSERT_EQ(m->AtomsCount(), 3);
   ASSERT_NE(m->DataGroups, nullptr);

@@ -435,7 +435,97 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
         return u"the bond " + IntStr(a) + u"-" + IntStr(n) + u" of a copy is not in the unit";
     }
   }
-  return {};
+  return Count > 1 ? CheckDrawnOut(Group, Count, Unit, k) : std::u16string();
+}
+
+std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, int32_t Count,
+                                                    const TDynInt32Array& Unit, size_t K) const {
+  const auto& all = Group.SGAtomList;
+  const TDynInt32Array& place = FPlace;
+  auto copyOf = [&](int32_t A) { return size_t(place[size_t(A)] - 1) / K; };
+  auto posOf = [&](int32_t A) { return size_t(place[size_t(A)] - 1) % K; };
+  const size_t unitCopy = copyOf(Unit[0]);
+  for (int32_t u : Unit)
+    if (copyOf(u) != unitCopy) return u"its parent atoms lie in more than one copy";
+  struct TOuter {
+    size_t Copy, Pos;
+    int32_t Atom, Code;
+  };
+  struct TLink {
+    size_t Copy1, Pos1, Copy2, Pos2;
+    int32_t Code; // as seen from the first end
+  };
+  std::vector<TOuter> outer;
+  std::vector<TLink> links;
+  std::vector<int32_t> inner(size_t(Count), 0);
+  for (int32_t a : all)
+    for (int32_t n : NeighboursOf(a)) {
+      if (!(n >= 1 && size_t(n) < place.size() && place[size_t(n)])) {
+        outer.push_back({copyOf(a), posOf(a), n, BondCode(a, n)});
+      } else if (a < n) {
+        if (copyOf(a) == copyOf(n)) ++inner[copyOf(a)];
+        else links.push_back({copyOf(a), posOf(a), copyOf(n), posOf(n), BondCode(a, n)});
+      }
+    }
+  for (size_t c = 0; c < inner.size(); ++c)
+    if (inner[c] != inner[unitCopy])
+      return u"copy " + IntStr(int32_t(c) + 1) + u" has " + IntStr(inner[c]) + u" bonds of its own, the unit " +
+             IntStr(inner[unitCopy]);
+  const std::u16string refusal =
+      u"its copies are not drawn as the count draws them out again (alone, each on one outer "
+      u"atom as the unit, or a chain between two outer atoms)";
+  // Head to head turns every second copy round: drawn as the file has it, not checked here.
+  if (AsciiUpperCase(TrimStr(Group.SGConn)) == u"HH") return {};
+  if (links.empty()) {
+    if (outer.empty()) return {};
+    // Each copy on the same outer atom by the same place and bond.
+    std::vector<char> seen(size_t(Count), 0);
+    for (const TOuter& o : outer) {
+      if (seen[o.Copy] || o.Pos != outer[0].Pos || o.Atom != outer[0].Atom || o.Code != outer[0].Code)
+        return refusal;
+      seen[o.Copy] = 1;
+    }
+    return outer.size() == size_t(Count) ? std::u16string() : refusal;
+  }
+  // A chain: the head's outer bond on one end copy, the tail's on the other, each copy's
+  // tail bonded to the next copy's head as the tail is to its outer atom.
+  if (outer.size() != 2 || outer[0].Atom == outer[1].Atom || links.size() != size_t(Count) - 1)
+    return refusal;
+  // The links of each copy: a walk costs the copies, not copies times links.
+  std::vector<std::vector<size_t>> linksOf(static_cast<size_t>(Count));
+  for (size_t i = 0; i < links.size(); ++i) {
+    linksOf[links[i].Copy1].push_back(i);
+    linksOf[links[i].Copy2].push_back(i);
+  }
+  for (int turn = 0; turn < 2; ++turn) {
+    const TOuter& head = outer[size_t(turn)];
+    const TOuter& tail = outer[size_t(1 - turn)];
+    std::vector<char> visited(size_t(Count), 0);
+    size_t cur = head.Copy;
+    visited[cur] = 1;
+    bool chain = true;
+    for (int32_t step = 1; step < Count && chain; ++step) {
+      // The one link that leaves this copy's tail for an unvisited copy's head, bonded as the
+      // tail is to its outer atom.
+      int32_t found = 0;
+      size_t next = 0;
+      for (size_t i : linksOf[cur]) {
+        const TLink& l = links[i];
+        const bool fromFirst = l.Copy1 == cur;
+        const size_t other = fromFirst ? l.Copy2 : l.Copy1;
+        const size_t from = fromFirst ? l.Pos1 : l.Pos2, to = fromFirst ? l.Pos2 : l.Pos1;
+        const int32_t code = fromFirst ? l.Code : ReverseBondCode(l.Code);
+        if (from == tail.Pos && to == head.Pos && !visited[other] && code == tail.Code) {
+          ++found;
+          next = other;
+        }
+      }
+      chain = found == 1;
+      if (chain) visited[cur = next] = 1;
+    }
+    if (chain && cur == tail.Copy) return {};
+  }
+  return refusal;
 }
 
 std::u16string TAbstractMolContracter::Contract() {
@@ -448,8 +538,16 @@ std::u16string TAbstractMolContracter::Contract() {
   int64_t folded = AtomLimit();
   for (const TSDFSGroup* g : *FSGroups) {
     int32_t count;
-    // A count that is no number ("n") is a bracket label only: nothing is multiplied.
-    if (g->SGType != u"MUL" || !TryParseInt(g->SGSubscript, count)) continue;
+    if (g->SGType != u"MUL") continue;
+    // A count that is no number ("n") is a bracket label only: nothing is multiplied. Digits
+    // beyond what 32 bits hold are a count all the same, and too large.
+    if (!TryParseInt(g->SGSubscript, count)) {
+      const std::u16string_view c = TrimView(g->SGSubscript);
+      if (!c.empty() && std::all_of(c.begin(), c.end(), [](char16_t x) { return x >= u'0' && x <= u'9'; }))
+        return u"multiple group " + IntStr(g->Num) + u": a count of " + std::u16string(c) +
+               u" copies (1 to " + IntStr(MaxMultipleGroupCount) + u" are read)";
+      continue;
+    }
     TDynInt32Array unit;
     if (std::u16string why = CheckCopies(*g, count, unit); !why.empty())
       return u"multiple group " + IntStr(g->Num) + u": " + why;

@@ -98,6 +98,8 @@ protected:
   virtual std::u16string AtomKind(int32_t N) const = 0;
   // The atoms bonded to N.
   virtual TDynInt32Array NeighboursOf(int32_t N) const = 0;
+  // The code of the bond N1-N2 as seen from N1; 0 for none.
+  virtual int32_t BondCode(int32_t N1, int32_t N2) const = 0;
 
 private:
   std::vector<char> FInGroup;
@@ -107,6 +109,11 @@ private:
   // Why the copies of Group disagree with its count and parent atoms (empty: they agree);
   // Unit then holds the unit atom at each place of a copy.
   std::u16string CheckCopies(const TSDFSGroup& Group, int32_t Count, TDynInt32Array& Unit);
+  // Why the drawing is not what the fold draws out again (empty: it is): the copies of the
+  // unit alone, each bonded to one outer atom as the unit is, or a chain head to tail
+  // between two outer atoms (RepeatMultipleGroupUnit). K atoms a copy; FPlace set.
+  std::u16string CheckDrawnOut(const TSDFSGroup& Group, int32_t Count, const TDynInt32Array& Unit,
+                               size_t K) const;
 };
 
 class TMolContracter : public TAbstractMolContracter {
@@ -129,6 +136,7 @@ protected:
   int32_t AtomLimit() const override { return FMol->AtomsCount(); }
   std::u16string AtomKind(int32_t N) const override;
   TDynInt32Array NeighboursOf(int32_t N) const override;
+  int32_t BondCode(int32_t N1, int32_t N2) const override { return FMol->GetBond(N1, N2); }
 
 private:
   TMolecule* FMol; // not owned

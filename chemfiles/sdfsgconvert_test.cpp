@@ -307,11 +307,11 @@ void AddBracketRecord(TMolecule& M, std::initializer_list<uint16_t> Atoms) {
 }
 
 TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
-  // Three copies of C-C (1-2, 3-4, 5-6) in a chain; O on 6 and N on 3 lie outside.
+  // Three copies of C-C (1-2, 3-4, 5-6) in a chain between N (8, on 1) and O (7, on 6).
   auto build = [] {
     auto m = std::make_unique<TMolecule>();
     for (const char16_t* n : {u"C", u"C", u"C", u"C", u"C", u"C", u"O", u"N"}) m->AddAtom(n);
-    for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {3, 8}})
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {1, 8}})
       m->SetBond(a, b, 1, false);
     return m;
   };
@@ -341,7 +341,7 @@ TEST_F(SDFSGConvert, MultipleGroupFoldsOntoItsRepeatUnit) {
     EXPECT_EQ(k.Moves, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {4, 2}, {5, 1}, {6, 2}}));
     EXPECT_EQ(k.Deleted, (std::vector<int32_t>{6, 5, 4, 3}));
     ASSERT_EQ(m->AtomsCount(), 4);
-    // C1-C2, O on 2 (was on 6), N on 1 (was on 3).
+    // C1-C2, O on 2 (was on 6), N on 1.
     EXPECT_NE(m->GetBond(1, 2), 0);
     EXPECT_EQ(AtomAt(*m, 3)->Name, u"O ");
     EXPECT_NE(m->GetBond(2, 3), 0);
@@ -387,6 +387,8 @@ TEST_F(SDFSGConvert, MultipleGroupWhoseCopiesDisagreeIsRefused) {
        u"multiple group 1: parent atoms 1 and 3 stand for one atom"},
       {"a count beyond what is read", u"40000", {1, 2}, {1, 2, 3, 4, 5, 6},
        u"multiple group 1: a count of 40000 copies (1 to 32767 are read)"},
+      {"a count beyond 32 bits", u"2147483648", {1, 2}, {1, 2, 3, 4, 5, 6},
+       u"multiple group 1: a count of 2147483648 copies (1 to 32767 are read)"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -400,6 +402,49 @@ TEST_F(SDFSGConvert, MultipleGroupWhoseCopiesDisagreeIsRefused) {
     EXPECT_EQ(TMolContracter(*m, groups, false).Contract(), c.Why);
     // Refused: nothing changed; folded: N-C-O-Cl.
     EXPECT_EQ(m->AtomsCount(), std::u16string(c.Why).empty() ? 4 : 8);
+  }
+}
+
+// A fold is taken only where the fold drawn out again is the drawing: copies of the unit in a
+// chain between two outer atoms, each on one outer atom, or alone.
+TEST_F(SDFSGConvert, MultipleGroupIsFoldedOnlyWhereItDrawsOutAsDrawn) {
+  using TBonds = std::vector<std::pair<int, int>>;
+  struct TCase {
+    const char* What;
+    TBonds Added, Removed; // on the chain N7-C1-O2-C3-O4-C5-O6-Cl8 (and a C 9)
+    TDynInt32Array Atoms;
+    const char16_t* Count;
+    bool Folded;
+  };
+  const TCase cases[] = {
+      {"a chain between N and Cl", {}, {}, {1, 2, 3, 4, 5, 6}, u"3", true},
+      {"a chain of two copies between N and C5", {}, {}, {1, 2, 3, 4}, u"2", true},
+      {"a chain of two copies between O2 and Cl", {}, {}, {3, 4, 5, 6}, u"2", true},
+      {"a copy with an outer bond the unit has not", {{3, 9}}, {}, {1, 2, 3, 4, 5, 6}, u"3", false},
+      {"copies that run to the molecule's end", {}, {{6, 8}}, {3, 4, 5, 6}, u"2", false},
+      {"a chain closing on one atom", {{6, 7}}, {{6, 8}}, {1, 2, 3, 4, 5, 6}, u"3", false},
+      {"copies bonded otherwise than in a chain", {{2, 5}}, {{4, 5}}, {1, 2, 3, 4, 5, 6}, u"3", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ThreeCopiesOfCO();
+    m->AddAtom(u"C");
+    for (auto [a, b] : c.Added) m->SetBond(a, b, 1, false);
+    for (auto [a, b] : c.Removed) m->DeleteBond(a, b);
+    TSDFSGroups groups;
+    TSDFSGroup* g = groups.GetSGroup(1);
+    g->SGType = u"MUL";
+    g->SGSubscript = c.Count;
+    g->SGAtomList = c.Atoms;
+    const int32_t before = m->AtomsCount();
+    const std::u16string why = TMolContracter(*m, groups, false).Contract();
+    EXPECT_EQ(why.empty(), c.Folded) << plat::Utf16ToUtf8(why);
+    if (c.Folded) {
+      EXPECT_LT(m->AtomsCount(), before);
+    } else {
+      EXPECT_NE(why.find(u"multiple group 1: "), std::u16string::npos);
+      EXPECT_EQ(m->AtomsCount(), before) << "nothing folded";
+    }
   }
 }
 
@@ -587,12 +632,60 @@ TEST_F(SDFSGConvert, EachTemplateAtomTakesTheTemplateOfItsClass) {
   EXPECT_EQ(Formula(*Read(out.Text())), Formula(*m));
 }
 
-TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomArePassedOver) {
-  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}},
-                            "M  STY  2   1 SUP   2 SRU\nM  SAL   1  3   2   3  40\nM  SMT   1 OMe\n"
-                            "M  SBL   1  2   1  30\nM  SAP   1  1  99   1 Al\nM  SCL   1 AA\n"
-                            "M  SAL   2  2   1  50\n"
-                            "M  SDI   2  4    1.0000    0.0000    1.0000    1.0000\n"));
+// Group lines that name no atom, bond or group of the table are refused by what they name,
+// never read leniently into another molecule.
+TEST_F(SDFSGConvert, GroupNumbersThatNameNoAtomAreRefused) {
+  const std::string good = "M  STY  1   1 SUP\nM  SAL   1  2   2   3\nM  SMT   1 OMe\n";
+  struct Case {
+    const char* What;
+    std::string Props;
+    std::u16string Why;
+  } cases[] = {
+      {"an atom beyond the table", "M  STY  1   1 SUP\nM  SAL   1  3   2   3  40\n",
+       u"line \"M  SAL   1  3   2   3  40\": S-group 1 names atom 40 (the table has 3 atoms)"},
+      {"a bond beyond the table", good + "M  SBL   1  2   1  30\n",
+       u"line \"M  SBL   1  2   1  30\": S-group 1 names bond 30 (the table has 2 bonds)"},
+      {"an undeclared group", good + "M  SAL   2  1   1\n",
+       u"line \"M  SAL   2  1   1\": the line names S-group 2, which no \"M  STY\" line declares"},
+      {"a crossing vector of no bond", good + "M  SBV   1  9    1.0000    0.0000\n",
+       u"line \"M  SBV   1  9    1.0000    0.0000\": S-group 1 names bond 9 (the table has 2 bonds)"},
+      {"a parent of no group", good + "M  SPL  1   1   7\n",
+       u"line \"M  SPL  1   1   7\": entry 1 names S-group 7, which no \"M  STY\" line declares"},
+      {"a group its own parent", good + "M  SPL  1   1   1\n",
+       u"\"M  SPL\": the parents of S-group 1 form a cycle"},
+      {"parents in a cycle",
+       "M  STY  2   1 SUP   2 SUP\nM  SAL   1  1   2\nM  SAL   2  1   3\nM  SPL  2   1   2   2   1\n",
+       u"\"M  SPL\": the parents of S-group 1 form a cycle"},
+      {"a count of one and two entries", good + "M  CHG  1   1  -1   3   1\n",
+       u"line \"M  CHG  1   1  -1   3   1\": the count gives 1 entries, but the line holds more"},
+      {"a count of three and two entries", good + "M  ISO  3   1  13   3  18\n",
+       u"line \"M  ISO  3   1  13   3  18\": the count gives 3 entries, but entry 3 is not there"},
+      {"an attribute count above its entries", "M  STY  1   1 SUP\nM  SAL   1  4   2   3\n",
+       u"line \"M  SAL   1  4   2   3\": the count gives 4 entries, but entry 3 is not there"},
+      {"a count beyond a line", "M  CHG  9   1  -1\n",
+       u"line \"M  CHG  9   1  -1\": a count of 9 entries, beyond the 8 a line holds"},
+      {"a charge of no atom", "M  CHG  1   4  -1\n",
+       u"line \"M  CHG  1   4  -1\": entry 1 names atom 4 (the table has 3 atoms)"},
+      {"an atom list counting more elements than it names", "M  ALS   1  3 F C   N   \n",
+       u"line \"M  ALS   1  3 F C   N\": the count gives 3 elements, but element 3 is not there"},
+      {"an atom list of no atom", "M  ALS   7  2 F C   N   \n",
+       u"line \"M  ALS   7  2 F C   N\": the list names atom 7 (the table has 3 atoms)"},
+      {"an alias of no atom", "A    9\nOMe\n", u"line \"A    9\": the line names atom 9 (the table has 3 atoms)"},
+      {"an unknown S-group type", "M  STY  1   1 SU\n", u"entry 1: \"SU\" is no S-group type"},
+      {"a group declared twice", "M  STY  2   1 SUP   1 SRU\n",
+       u"line \"M  STY  2   1 SUP   1 SRU\": S-group 1 is declared twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}}, c.Props));
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(c.Why), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
+    }
+  }
+  // The same group lines, every number in range, read.
+  auto m = Read(MolFileCRLF({{0, 0, "C"}, {1.5f, 0, "O"}, {2.5f, 0, "C"}}, {{1, 2, 1}, {2, 3, 1}}, good));
   ASSERT_EQ(m->AtomsCount(), 2);
   EXPECT_EQ(AtomAt(*m, 2)->LongName, u"OMe");
 }

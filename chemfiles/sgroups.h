@@ -167,6 +167,13 @@ public:
 std::u16string SGConnFromTopText(std::u16string_view Text);
 // A decimal integer above 0 and below 32768.
 bool IsRepeatCountText(std::u16string_view Text);
+// A bracket counted 1: a multiple group of its one copy (nothing to draw out), which the
+// writers keep as one rather than turning it into a repeat unit.
+inline bool IsSingleCopyCountText(std::u16string_view Text) {
+  while (!Text.empty() && Text.front() == u' ') Text.remove_prefix(1);
+  while (!Text.empty() && Text.back() == u' ') Text.remove_suffix(1);
+  return Text == u"1";
+}
 // Two repeat counts joined by "-".
 bool IsRepeatRangeText(std::u16string_view Text);
 // Every word between "," a count or a range; a text without words passes.

@@ -163,9 +163,26 @@ if(PART STREQUAL "refusals")
                    "Cannot read chemical structure from empty mol-file ${bad}/empty.mol")
     # The reader's reason goes with the file's name: the record, its line and field.
     expect_refusal("${bad}/truncated.mol" ${mode}
-                   "Cannot read chemical structure from mol-file ${bad}/truncated.mol: record \"benzene\", atom line 2 of the 6 the counts line gives: the file ends")
+                   "Cannot read chemical structure from mol-file ${bad}/truncated.mol: record \"benzene\", atom line 1: the line ends inside its H0 field")
     expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
   endforeach()
+
+  # A polymer (a repeat unit "n+1" between end groups) is no one molecule: the exact-structure
+  # search refuses it naming the file, the formula search answers its repeat formula.
+  set(atom "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n")
+  string(REPEAT "${atom}" 4 atoms)
+  file(WRITE "${bad}/polyethylene.mol"
+       "polyethylene\n  -ZYXDRAW-01012412002D\n\n  4  3  0  0  0  0  0  0  0  0999 V2000\n${atoms}"
+       "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n  3  4  1  0  0  0  0\n"
+       "M  STY  1   1 SRU\nM  SAL   1  2   2   3\nM  SBL   1  2   1   3\nM  SMT   1 n+1\nM  END\n")
+  expect_refusal("${bad}/polyethylene.mol" 0
+                 "The structure is a polymer (it holds a repeat unit), which no standard InChI describes in mol-file ${bad}/polyethylene.mol")
+  run_host_on("${bad}/polyethylene.mol" out opened --mode 1)
+  # C2H6, a middle dot, [C2H4]n+1.
+  set(repeat "%43%32%48%36%C2%B7%5B%43%32%48%34%5D%6E%2B%31")
+  if(NOT opened STREQUAL "${results}formula=1&isotopes=1&search=${repeat}" OR NOT out MATCHES "^0\n")
+    string(APPEND failures "mode 1, ${bad}/polyethylene.mol: opened \"${opened}\"\n${out}\n")
+  endif()
 
   # An atom of no element (a label nothing reads, a label naming a kind of group, a label
   # nested deeper than any label can be): no key and no formula query, and every mode says so.

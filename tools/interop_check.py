@@ -54,7 +54,15 @@ V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3
 # reason; chemfiles/all_fixtures.h RefusedFixtures and the variants of tools/molrewrite.cpp):
 # nothing of them is written.
 READER_REFUSED = {"propanediol_mul_count9", "propanediol_mul_parent_outside",
-                  "ethanol_bond_count_over", "header_lines_only"}
+                  "ethanol_bond_count_over", "header_lines_only", "benzene_bond_count_short",
+                  "acetic_acid_bond_count_short", "ethanol_bond_without_type",
+                  "ethanol_charge_count_short", "ethanol_group_atom_99",
+                  "ethanol_group_parent_cycle"}
+# Of those, the files RDKit refuses too: a table whose lines disagree with its counts, a bond
+# line without its type, a group naming an atom the table has not. (A charge line counting
+# fewer entries than it holds RDKit reads by its count, a parent cycle it passes over.)
+RDKIT_REFUSES = {"benzene_bond_count_short", "acetic_acid_bond_count_short",
+                 "ethanol_bond_without_type", "ethanol_group_atom_99"}
 REFUSAL_ONLY = {"chain_1100"}
 # A V2000 atom line holds maps up to 999: forced V2000 leaves larger ones out.
 MAX_V2000_MAP = 999
@@ -152,6 +160,8 @@ def check(folder):
         if os.path.exists(base + ".refused") != (name in READER_REFUSED):
             failures.append(f"{name}: our reader " + ("refused it" if name not in READER_REFUSED else "read it"))
         if name in READER_REFUSED:
+            if name in RDKIT_REFUSES and read(base + ".orig.mol") is not None:
+                failures.append(f"{name}: RDKit reads the original our reader refuses")
             written = [f for f in FORMS if os.path.exists(f"{base}.{f}.mol")]
             if written:
                 failures.append(f"{name}: written although refused: {', '.join(written)}")

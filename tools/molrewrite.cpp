@@ -121,6 +121,31 @@ std::vector<TRewriteFixture> RewriteFixtures() {
                Variant(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
                        "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   2\nM  SDT   2 NOTE\nM  SED   2 ring\n"),
                {}});
+  // Files whose counts, fields or references disagree with their lines (all refused, the
+  // check has RDKit refuse those it names too), and a zero-order bond, which every form keeps
+  // as one (V3000 type 0, never a coordination bond).
+  r.push_back({"benzene_bond_count_short", Variant(sdtest::k_benzene, "  6  6  0", "  6  5  0"), {}, true});
+  r.push_back({"acetic_acid_bond_count_short",
+               Variant(sdtest::k_acetic_acid, "  4  3  0", "  4  2  0"), {}, true});
+  r.push_back({"ethanol_bond_without_type",
+               Variant(sdtest::k_ethanol, "  2  3  1  0  0  0  0\n", "  2  3\n"), {}, true});
+  r.push_back({"ethanol_charge_count_short",
+               Variant(sdtest::k_ethanol, "M  END\n", "M  CHG  1   1  -1   3   1\nM  END\n"), {}, true});
+  r.push_back({"ethanol_group_atom_99",
+               Variant(sdtest::k_ethanol, "M  END\n", "M  STY  1   1 SUP\nM  SAL   1  1  99\nM  END\n"),
+               {}, true});
+  r.push_back({"ethanol_group_parent_cycle",
+               Variant(sdtest::k_ethanol, "M  END\n",
+                       "M  STY  2   1 SUP   2 SUP\nM  SAL   1  1   1\nM  SAL   2  1   3\n"
+                       "M  SPL  2   1   2   2   1\nM  END\n"),
+               {}, true});
+  // A multiple group counted 1 stays one (not a repeat unit) in every form.
+  r.push_back({"trichloroethane_mul_count1",
+               Variant(Variant(interoptest::k_trichloroethane_mul, "M  SMT   1 3\n", "M  SMT   1 1\n"),
+                       "M  SPA   1  1   3\n", "M  SPA   1  3   3   4   5\n"),
+               {}});
+  r.push_back({"ethanol_zero_order_bond",
+               Variant(sdtest::k_ethanol, "  2  3  1  0  0  0  0\n", "  2  3  0  0  0  0  0\n"), {}});
   // A multiple group of more copies than V2000 numbers atoms: a text built, not kept.
   r.push_back({"alkanediol_mul1000_v3000", interoptest::AlkanediolMulV3000(1000), {}});
   r.push_back({"bradykinin", {}, &Bradykinin});
