@@ -17,18 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "addon/startup.h"
 #include "chemfiles/molfile.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "core/memstreams.h"
-#include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhooks.h"
-#include "molecule/molhydro.h"
-#include "molecule/molresearch.h"
 #include "molecule/rings.h"
-#include "molecule/ringsdetector.h"
-#include "molecule/valence.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -143,12 +139,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* path = argv[argc - 1];
-  InitElements();
-  InitValence();
-  InitAtomParams();
-  InitMolHydro();
-  InitRingsDetector();
-  InitMolResearch();
+  // The library as the add-on starts it: every module in load order, the per-thread
+  // stores of the parameter objects included.
+  TarbenixStartup();
 
   TTextFile t;
   if (!AssignTextFileName(t, plat::Utf8ToUtf16(path))) return 1;
@@ -160,7 +153,7 @@ int main(int argc, char** argv) {
   if (dump) {
     DumpAll(t, stdout);
     t.Close();
-    DoneAtomParams();
+    TarbenixShutdown();
     return 0;
   }
   const std::clock_t cpuStart = std::clock();
@@ -184,6 +177,6 @@ int main(int argc, char** argv) {
     std::printf("peak memory:     %lld KiB\n", static_cast<long long>(peak));
   else
     std::printf("peak memory:     not known\n");
-  DoneAtomParams();
+  TarbenixShutdown();
   return 0;
 }
