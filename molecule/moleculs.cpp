@@ -57,13 +57,15 @@ void TGlobalMolParams::CopyFrom(const TGlobalMolParams* P) {
 }
 
 TGlobalMolParams& GlobalMolParams() {
-  // Looked up on every call rather than cached: a cached pointer would outlive the object
-  // when the stores are freed at shut-down.
-  return ThreadParamObject<TGlobalMolParams>(u"moleculs.GlobalMolParams");
+  // The key remembers the thread's object only while the stores stand unchanged: freeing
+  // them at shut-down leaves no pointer behind.
+  static const TThreadObjectKey key(u"moleculs.GlobalMolParams");
+  return ThreadParamObject<TGlobalMolParams>(key);
 }
 
 TStringColl* AromaAtomList() {
-  return dynamic_cast<TStringColl*>(GetThreadObject(u"moleculs.AromaAtomList"));
+  static const TThreadObjectKey key(u"moleculs.AromaAtomList");
+  return dynamic_cast<TStringColl*>(GetThreadObject(key));
 }
 
 // ---- Bond codes ----
@@ -286,6 +288,7 @@ void SetAtomSubMolCont(TAtom* Atom, TAtomSubMolContainer* Container) {
 }
 
 bool IsRadicalMarkerCharge(int32_t Charge) {
+  if (Charge == 0) return false; // no marker is 0: most atoms need no look-up
   const int32_t marker = GlobalMolParams().RadicalCharge;
   return marker != 0 && Charge == marker;
 }

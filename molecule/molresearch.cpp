@@ -127,6 +127,34 @@ bool InAromaAtomList(TStringColl* List, std::u16string_view Name) {
   return false;
 }
 
+// What the aromaticity rules read of the thread's parameters: taken once for a pass over a
+// molecule's rings, not once per ring.
+struct TAromaRules {
+  bool Azulene;
+  TStringColl* AtomList;
+};
+thread_local const TAromaRules* aromaRulesOfPass = nullptr;
+
+TAromaRules CurrentAromaRules() {
+  if (aromaRulesOfPass) return *aromaRulesOfPass;
+  return {GlobalMolParams().TreatAzulenSystemAsAromatic, AromaAtomList()};
+}
+
+// Holds the rules for the rings of one pass (nested passes keep the outer one's).
+class TAromaRulesOfPass {
+public:
+  TAromaRulesOfPass() : FRules(CurrentAromaRules()), FOuter(aromaRulesOfPass) {
+    aromaRulesOfPass = &FRules;
+  }
+  ~TAromaRulesOfPass() { aromaRulesOfPass = FOuter; }
+  TAromaRulesOfPass(const TAromaRulesOfPass&) = delete;
+  TAromaRulesOfPass& operator=(const TAromaRulesOfPass&) = delete;
+
+private:
+  const TAromaRules FRules;
+  const TAromaRules* FOuter;
+};
+
 std::vector<int32_t> RingAtomsOf(const TRing* R) {
   std::vector<int32_t> a;
   for (int32_t i = 1; i <= R->Size; ++i)
@@ -175,6 +203,7 @@ void TMolecule::SetAromaRing(TRing* R) {
 void TMolecule::SetAromaRings() {
   ClearAroma();
   if (!Rings) return;
+  const TAromaRulesOfPass rules;
   for (bool changed = true; changed;) {
     changed = false;
     for (int32_t i = 0; i < Rings->Count(); ++i) {
@@ -222,7 +251,7 @@ bool FiveSevenRule(const TMolecule& M, const TRing* R) {
 
 bool TMolecule::NoVirtualAromaRing(TRing* R) {
   if (!R) return false;
-  if (GlobalMolParams().TreatAzulenSystemAsAromatic && FiveSevenRule(*this, R)) return true;
+  if (CurrentAromaRules().Azulene && FiveSevenRule(*this, R)) return true;
   const std::vector<int32_t> atoms = RingAtomsOf(R);
   return IsAromaticByHueckel(TDynInt32Array(atoms.begin(), atoms.end()));
 }
@@ -282,7 +311,7 @@ void TMolecule::DefinePiEx(TRing* R, TDynInt32Array& PiBonds) {
 bool TMolecule::IsAromaticByHueckel(const TDynInt32Array& Atoms, int32_t CutA, int32_t CutB) {
   TDynInt32Array pi;
   RingAtomPiContributions(Atoms, pi, CutA, CutB);
-  TStringColl* list = AromaAtomList();
+  TStringColl* list = CurrentAromaRules().AtomList;
   for (int32_t a : Atoms)
     if (AtomOf(a) && pi[a] == PiNone && !InAromaAtomList(list, AtomOf(a)->Name)) return false;
   if (list)

@@ -415,6 +415,7 @@ void TMolecule::DetectSystems(bool OnlyAroma, TRingSystems* ASystems) {
     // A system number per ring of this pass; the rings' own Syst fields are written when a
     // system is complete, so numbers left by an earlier pass do not hide a ring.
     TDynInt32Array syst(n, 0);
+    const bool withFused = GlobalMolParams().DetectSystemsWithFused;
     auto takesPart = [&](int32_t i) { return !OnlyAroma || ringAt(i)->Aroma; };
     int32_t sys = 0;
     for (int32_t start = 0; start < n; ++start) {
@@ -427,7 +428,6 @@ void TMolecule::DetectSystems(bool OnlyAroma, TRingSystems* ASystems) {
       system->Insert(ringAt(start));
       TDynInt32Array members{start};
       syst[start] = sys;
-      const bool withFused = GlobalMolParams().DetectSystemsWithFused;
       for (bool added = true; added;) {
         added = false;
         for (size_t m = 0; m < members.size(); ++m)
