@@ -597,12 +597,6 @@ bool TMolecule::HasAddData() {
 
 // ---- Atoms as records ----
 
-TAtom* TMolecule::AtomPtr(int32_t Index) const {
-  return ValidIndex(Index) ? FromItem(ItemList()[Index]) : nullptr;
-}
-
-TAtom* TMolecule::AtomOf(int32_t N) const { return AtomPtr(N - 1); }
-
 void TMolecule::GetAtom(TAtom& Atom, int32_t n) const {
   if (const TAtom* a = AtomOf(n))
     Atom = *a;
