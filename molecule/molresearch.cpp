@@ -161,6 +161,7 @@ private:
 
 TDynInt32Array RingAtomsOf(const TRing* R) {
   TDynInt32Array a;
+  a.reserve(R->Size);
   for (int32_t i = 1; i <= R->Size; ++i)
     if (R->Get(i) > 0) a.push_back(R->Get(i));
   return a;

@@ -295,19 +295,29 @@ bool TRing::IsHetero(TMolecule* M) const {
 bool TRing::CompressRing(TMolecule* aM) {
   if (!aM) return false;
   if (std::any_of(Mem.begin(), Mem.end(), [](int32_t a) { return a < 1; })) return false;
-  auto inRing = [this](int32_t b) { return HasAtom(b); };
+  // The detector gives its atoms in number order: membership by halving then.
+  const bool sorted = std::is_sorted(Mem.begin(), Mem.end());
+  auto inRing = [this, sorted](int32_t b) {
+    return sorted ? std::binary_search(Mem.begin(), Mem.end(), b) : HasAtom(b);
+  };
   // One pass: the counts are taken before any atom goes.
   TDynInt32Array kept;
-  for (int32_t a : Mem)
-    if (RingNeighbourCount(aM->AtomPtr(a - 1), inRing) >= 2) kept.push_back(a);
+  kept.reserve(Mem.size());
+  int32_t most = 0; // the most ring neighbours of a kept atom
+  for (int32_t a : Mem) {
+    const int32_t c = RingNeighbourCount(aM->AtomPtr(a - 1), inRing);
+    if (c < 2) continue;
+    kept.push_back(a);
+    most = std::max(most, c);
+  }
   Syst = 0;
   Aroma = false;
   InFrame = false;
-  if (kept.size() != Mem.size()) {
-    Size = static_cast<int32_t>(kept.size());
-    Mem = kept;
-    ByBonds.assign(Size, 0);
-  }
+  // With every atom kept the counts stand; else they are taken again among those kept.
+  if (kept.size() == Mem.size()) return most <= 2;
+  Size = static_cast<int32_t>(kept.size());
+  Mem = kept;
+  ByBonds.assign(Size, 0);
   return std::all_of(Mem.begin(), Mem.end(), [&](int32_t a) {
     return RingNeighbourCount(aM->AtomPtr(a - 1), inRing) <= 2;
   });
