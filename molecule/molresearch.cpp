@@ -32,6 +32,7 @@ public:
     // The valid entries of every table, in slot order, gathered once: the tables have
     // twelve slots, most of them empty.
     FStart.reserve(FCount + 2);
+    FAdj.reserve(4 * static_cast<size_t>(FCount)); // organic atoms have up to four
     FStart.push_back(0);
     FStart.push_back(0);
     for (int32_t a = 1; a <= FCount; ++a) {
