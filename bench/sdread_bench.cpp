@@ -1,7 +1,9 @@
 // sdread_bench FILE: reads every record of an SD file into molecules, one record at a time as
 // the add-on does, runs the perception pass on each when one is linked in, and prints the
-// molecules per second and the peak memory of the process. The seconds it prints (wall clock,
-// and processor time beside them) are those of the reading loop alone, start-up left out.
+// molecules per second and the peak memory of the process. The library is started as the
+// add-on starts it (every module, the per-thread stores included), so that what is measured
+// is what the product runs. The seconds it prints (wall clock, and processor time beside
+// them) are those of the reading loop alone, start-up left out.
 // bench/compare_sdread times the same file with two public toolkits.
 //
 // sdread_bench --dump FILE: prints everything the reader gave instead (each record as kept
