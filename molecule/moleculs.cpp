@@ -406,12 +406,6 @@ void FillConnMatrixRow(const TAtom& Atom, int32_t Count, TDynBooleanArray& Row) 
 
 TMolConnectionMatrix::TMolConnectionMatrix(TMolecule* aMol) { FillConnMatrix(aMol, FMatrix); }
 
-bool TMolConnectionMatrix::IsBonded(int32_t I, int32_t J) const {
-  if (I < 0 || J < 0 || static_cast<size_t>(I) >= FMatrix.size()) return false;
-  const TDynBooleanArray& row = FMatrix[I];
-  return static_cast<size_t>(J) < row.size() && row[J];
-}
-
 // ---- Valence hook ----
 
 TCalcAtomParamsFixedChargeProc CalcAtomParamsFixedChargeHook = nullptr;

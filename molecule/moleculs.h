@@ -355,8 +355,13 @@ class TMolConnectionMatrix : public TBaseObject {
   TBX_CLASS_NAME(TMolConnectionMatrix)
 public:
   explicit TMolConnectionMatrix(TMolecule* aMol);
-  // False outside the matrix.
-  bool IsBonded(int32_t I, int32_t J) const;
+  // False outside the matrix. In the header: a ring's ordering asks it of every pair of its
+  // atoms.
+  bool IsBonded(int32_t I, int32_t J) const {
+    if (I < 0 || J < 0 || static_cast<size_t>(I) >= FMatrix.size()) return false;
+    const TDynBooleanArray& row = FMatrix[I];
+    return static_cast<size_t>(J) < row.size() && row[J];
+  }
 
   TDynBooleanMatrix FMatrix;
 };

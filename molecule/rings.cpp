@@ -138,22 +138,14 @@ int32_t TRing::Compare(const TRing* R) const {
 
 bool TRing::SortByBonds(TMolecule* M) { return SortByBondsByConnMatrix(*M->GetConnMatrix()); }
 
-bool TRing::SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr) {
-  ByBonds.assign(Size, 0);
-  if (Size == 0) return true;
-  // The ring's own adjacency by position, asked of the matrix once, kept in one array (this
-  // runs for every ring read): the offsets first, the neighbours of position j at
-  // [adj[j], adj[j + 1]). Room for two neighbours each and a few chords.
-  std::vector<int32_t> adj(Size + 1);
-  adj.reserve(4 * static_cast<size_t>(Size) + 1);
-  for (int32_t j = 0; j < Size; ++j) {
-    adj[j] = static_cast<int32_t>(adj.size());
-    for (int32_t k = 0; k < Size; ++k)
-      if (k != j && Matr.IsBonded(Mem[j], Mem[k])) adj.push_back(k);
-  }
-  adj[Size] = static_cast<int32_t>(adj.size());
+namespace {
+
+// The walk of SortByBondsByConnMatrix over the ring's adjacency by position: the neighbours
+// of position j at Adj[Adj[j] .. Adj[j + 1]), in position order.
+bool WalkRingByBonds(const TDynInt32Array& Mem, const std::vector<int32_t>& Adj, int32_t Size,
+                     TDynInt32Array& ByBonds) {
   auto neighbours = [&](int32_t J) {
-    return std::span<const int32_t>(adj.data() + adj[J], adj.data() + adj[J + 1]);
+    return std::span<const int32_t>(Adj.data() + Adj[J], Adj.data() + Adj[J + 1]);
   };
   std::vector<bool> taken(Size, false);
   ByBonds[0] = Mem[0];
@@ -179,6 +171,53 @@ bool TRing::SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr) {
     prev = best;
   }
   return std::find(ByBonds.begin(), ByBonds.end(), 0) == ByBonds.end();
+}
+
+} // namespace
+
+bool TRing::SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr) {
+  ByBonds.assign(Size, 0);
+  if (Size == 0) return true;
+  // The ring's own adjacency by position, asked of the matrix once, kept in one array (this
+  // runs for every ring read): the offsets first, the neighbours of position j at
+  // [adj[j], adj[j + 1]). Room for two neighbours each and a few chords.
+  std::vector<int32_t> adj(Size + 1);
+  adj.reserve(4 * static_cast<size_t>(Size) + 1);
+  for (int32_t j = 0; j < Size; ++j) {
+    adj[j] = static_cast<int32_t>(adj.size());
+    for (int32_t k = 0; k < Size; ++k)
+      if (k != j && Matr.IsBonded(Mem[j], Mem[k])) adj.push_back(k);
+  }
+  adj[Size] = static_cast<int32_t>(adj.size());
+  return WalkRingByBonds(Mem, adj, Size, ByBonds);
+}
+
+bool TRing::SortByBondsByTables(const TMolecule& M) {
+  const bool sorted = std::is_sorted(Mem.begin(), Mem.end());
+  ByBonds.assign(Size, 0);
+  if (Size == 0) return true;
+  // The adjacency the matrix would give (a row per atom: its table's entries with a bond
+  // code, inside the molecule), each position's neighbours found by halving in Mem and kept
+  // in position order, once each.
+  const int32_t n = M.AtomsCount();
+  std::vector<int32_t> adj(Size + 1);
+  adj.reserve(4 * static_cast<size_t>(Size) + 1);
+  for (int32_t j = 0; j < Size; ++j) {
+    adj[j] = static_cast<int32_t>(adj.size());
+    if (const TAtom* a = M.AtomPtr(Mem[j] - 1))
+      for (const TNeighbour& e : a->NB) {
+        if (e.N < 1 || e.N > n || e.Conn == 0) continue;
+        const auto at = sorted ? std::lower_bound(Mem.begin(), Mem.end(), e.N)
+                               : std::find(Mem.begin(), Mem.end(), e.N);
+        if (at == Mem.end() || *at != e.N) continue;
+        const auto k = static_cast<int32_t>(at - Mem.begin());
+        if (k != j) adj.push_back(k);
+      }
+    std::sort(adj.begin() + adj[j], adj.end());
+    adj.erase(std::unique(adj.begin() + adj[j], adj.end()), adj.end());
+  }
+  adj[Size] = static_cast<int32_t>(adj.size());
+  return WalkRingByBonds(Mem, adj, Size, ByBonds);
 }
 
 void TRing::Put(int32_t N, int32_t A) {
