@@ -264,10 +264,25 @@ TEST_F(StoreFixture, AKeyFollowsEveryChangeOfTheStore) {
   };
   TParams* kept = nullptr;
   const Step steps[] = {
-      {"replaced", [&]() -> TObject* { kept = new TParams; SetThreadObject(u"test.KeyedParams", kept); return kept; }},
-      {"freed elsewhere", [&]() -> TObject* { delete kept; return nullptr; }},
-      {"stored again", [&]() -> TObject* { kept = new TParams; SetThreadObject(u"test.KeyedParams", kept); return kept; }},
-      {"changed through the map", [&]() -> TObject* {
+      {"replaced",
+       [&]() -> TObject* {
+         kept = new TParams;
+         SetThreadObject(u"test.KeyedParams", kept);
+         return kept;
+       }},
+      {"freed elsewhere",
+       [&]() -> TObject* {
+         delete kept;
+         return nullptr;
+       }},
+      {"stored again",
+       [&]() -> TObject* {
+         kept = new TParams;
+         SetThreadObject(u"test.KeyedParams", kept);
+         return kept;
+       }},
+      {"changed through the map",
+       [&]() -> TObject* {
          TZYXCriticalSection* lock = GlobalLock();
          lock->Enter();
          GetThreadStorage()->FreeKey(u"test.KeyedParams");
@@ -344,7 +359,8 @@ TEST_F(StoreFixture, MoreKeysThanTheThreadRemembersStillFindTheirObjects) {
   std::vector<std::unique_ptr<TThreadObjectKey>> keys;
   std::vector<std::u16string> names;
   for (int i = 0; i < 40; ++i)
-    names.push_back(u"test.many" + std::u16string{char16_t(u'0' + i / 10), char16_t(u'0' + i % 10)});
+    names.push_back(u"test.many" +
+                    std::u16string{char16_t(u'0' + i / 10), char16_t(u'0' + i % 10)});
   for (const std::u16string& n : names) keys.push_back(std::make_unique<TThreadObjectKey>(n));
   std::vector<TParams*> objects;
   for (auto& k : keys) objects.push_back(GetThreadParams<TParams>(*k));

@@ -311,10 +311,14 @@ TEST_F(RingsTest, OrderingByTheTablesMatchesTheMatrix) {
     const char* Name;
     std::unique_ptr<TMolecule> (*Make)();
   };
-  const Row rows[] = {{"naphthalene", NaphthaleneSkeleton}, {"norbornane", Norbornane},
-                      {"adamantane", Adamantane},           {"cubane", Cubane},
-                      {"azulene", Azulene},                 {"pyrene", Pyrene},
-                      {"steroid", Steroid},                 {"bridged macrocycle", BridgedMacrocycle},
+  const Row rows[] = {{"naphthalene", NaphthaleneSkeleton},
+                      {"norbornane", Norbornane},
+                      {"adamantane", Adamantane},
+                      {"cubane", Cubane},
+                      {"azulene", Azulene},
+                      {"pyrene", Pyrene},
+                      {"steroid", Steroid},
+                      {"bridged macrocycle", BridgedMacrocycle},
                       {"C60", C60}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
