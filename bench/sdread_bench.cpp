@@ -1,7 +1,9 @@
 // sdread_bench FILE: reads every record of an SD file into molecules, one record at a time as
 // the add-on does, runs the perception pass on each when one is linked in, and prints the
-// molecules per second and the peak memory of the process. The seconds it prints (wall clock,
-// and processor time beside them) are those of the reading loop alone, start-up left out.
+// molecules per second and the peak memory of the process. The library is started as the
+// add-on starts it (every module, the per-thread stores included), so that what is measured
+// is what the product runs. The seconds it prints (wall clock, and processor time beside
+// them) are those of the reading loop alone, start-up left out.
 // bench/compare_sdread times the same file with two public toolkits.
 //
 // sdread_bench --dump FILE: prints everything the reader gave instead (each record as kept
@@ -17,18 +19,14 @@
 #include <string>
 #include <string_view>
 
+#include "addon/startup.h"
 #include "chemfiles/molfile.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "core/memstreams.h"
-#include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhooks.h"
-#include "molecule/molhydro.h"
-#include "molecule/molresearch.h"
 #include "molecule/rings.h"
-#include "molecule/ringsdetector.h"
-#include "molecule/valence.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -143,12 +141,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* path = argv[argc - 1];
-  InitElements();
-  InitValence();
-  InitAtomParams();
-  InitMolHydro();
-  InitRingsDetector();
-  InitMolResearch();
+  // The library as the add-on starts it: every module in load order, the per-thread
+  // stores of the parameter objects included.
+  TarbenixStartup();
 
   TTextFile t;
   if (!AssignTextFileName(t, plat::Utf8ToUtf16(path))) return 1;
@@ -160,7 +155,7 @@ int main(int argc, char** argv) {
   if (dump) {
     DumpAll(t, stdout);
     t.Close();
-    DoneAtomParams();
+    TarbenixShutdown();
     return 0;
   }
   const std::clock_t cpuStart = std::clock();
@@ -184,6 +179,6 @@ int main(int argc, char** argv) {
     std::printf("peak memory:     %lld KiB\n", static_cast<long long>(peak));
   else
     std::printf("peak memory:     not known\n");
-  DoneAtomParams();
+  TarbenixShutdown();
   return 0;
 }

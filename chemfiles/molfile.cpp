@@ -458,16 +458,20 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
   auto r = std::make_unique<TSDFRecord>();
   r->MolFile.reset();
   r->fOptions = sChooseFormatAutomatically;
-  std::u16string s;
-  if (!reader.ReadLine(T, s)) r->RaiseFail();
+  // The first line is only looked at here: the header search reads it again (a title line
+  // taken as a copy here would be copied twice).
+  std::u16string_view first;
+  if (!reader.ReadLineView(T, first)) r->RaiseFail();
+  const bool molfileFirst = first.empty() || !StrStartsWith(first, kDataItemsLead);
   reader.Unget();
+  std::u16string s;
   if (SkipMolfile) {
     while (reader.ReadLine(T, s))
       if (StrStartsWith(s, kDataItemsLead) || StrStartsWith(s, SDFRecordEnd)) {
         reader.Unget();
         break;
       }
-  } else if (s.empty() || !StrStartsWith(s, kDataItemsLead)) {
+  } else if (molfileFirst) {
     // A damaged molfile is one refused record: the rest of it, up to its "$$$$", goes with
     // it, so that the next read starts at the next record.
     auto skipRest = [&] {

@@ -101,8 +101,59 @@ void LeaveNamedLock(std::u16string_view Name, bool Remove) {
 
 TThreadIdSource ThreadStoreIdSource = &plat::CurrentThreadId;
 
+namespace {
+
+// Counts the changes of any store; what a key remembers holds while the count stands. Never 0,
+// which marks a slot that remembers nothing.
+std::atomic<uint32_t> storeChanges{1};
+
+void StoresChanged() {
+  if (storeChanges.fetch_add(1, std::memory_order_acq_rel) + 1 == 0)
+    storeChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// What each key last gave the thread, by the key's slot.
+constexpr int32_t KeySlots = 32;
+struct TKeyMemory {
+  uint32_t Changes; // storeChanges when taken; 0: nothing
+  const std::type_info* Kind;
+  TObject* Obj;
+};
+thread_local TKeyMemory keyMemory[KeySlots];
+std::atomic<int32_t> keySlotsTaken{0};
+
+// The map of a thread's store: an object of it freed elsewhere changes the store.
+class TThreadObjectMap : public TS2ORBMap {
+  TBX_CLASS_NAME(TThreadObjectMap)
+public:
+  void HandleNotification(TComponent* AComponent, TOperation Operation) override {
+    TS2ORBMap::HandleNotification(AComponent, Operation);
+    if (Operation == TOperation::opRemove) StoresChanged();
+  }
+};
+
+} // namespace
+
+TThreadObjectKey::TThreadObjectKey(std::u16string_view Name) : FName(Name) {
+  const int32_t slot = keySlotsTaken.fetch_add(1, std::memory_order_relaxed);
+  FSlot = slot < KeySlots ? slot : -1;
+}
+
+bool TThreadObjectKey::Recall(TObject*& Obj, const std::type_info* Kind) const {
+  if (FSlot < 0) return false;
+  const TKeyMemory& m = keyMemory[FSlot];
+  if (m.Changes != storeChanges.load(std::memory_order_acquire) || m.Kind != Kind) return false;
+  Obj = m.Obj;
+  return true;
+}
+
+void TThreadObjectKey::Remember(TObject* Obj, const std::type_info* Kind) const {
+  if (FSlot < 0) return;
+  keyMemory[FSlot] = {storeChanges.load(std::memory_order_acquire), Kind, Obj};
+}
+
 TThreadStorage::TThreadStorage()
-    : FStorage(std::make_unique<TS2ORBMap>()), FThread(plat::CurrentThreadLife()) {
+    : FStorage(std::make_unique<TThreadObjectMap>()), FThread(plat::CurrentThreadLife()) {
   FStorage->SetAutoNilItem(true);
 }
 
@@ -134,12 +185,11 @@ void SweepThreadStorages() {
     if (ts && !ts->ThreadIsActive()) ended.push_back(id);
   });
   for (int32_t id : ended) threadStores->FreeKey(id);
+  if (!ended.empty()) StoresChanged();
   lastSweepTick = Clock::Tick();
 }
 
-} // namespace
-
-TS2ORBMap* GetThreadStorage() {
+TS2ORBMap* ThreadStorage() {
   if (!threadStores) {
     if (shutDown) return nullptr;
     threadStores = new TI2ORBMap;
@@ -155,17 +205,39 @@ TS2ORBMap* GetThreadStorage() {
   if (!store) {
     store = new TThreadStorage;
     threadStores->SetValue(id, store);
+    StoresChanged();
   }
   SweepThreadStorages();
   return store->Storage();
+}
+
+} // namespace
+
+TS2ORBMap* GetThreadStorage() {
+  TS2ORBMap* map = ThreadStorage();
+  StoresChanged(); // the caller may change it
+  return map;
 }
 
 TObject* GetThreadObject(std::u16string_view Key) {
   if (!globalLock) return nullptr;
   TGlobalHold hold(globalLock);
   if (shutDown) return nullptr;
-  TS2ORBMap* map = GetThreadStorage();
+  TS2ORBMap* map = ThreadStorage();
   return map ? map->GetValue(std::u16string(Key)) : nullptr;
+}
+
+TObject* GetThreadObject(const TThreadObjectKey& Key) {
+  TObject* known;
+  if (Key.Recall(known, nullptr)) return known;
+  if (!globalLock) return nullptr;
+  TGlobalHold hold(globalLock);
+  if (shutDown) return nullptr;
+  TS2ORBMap* map = ThreadStorage();
+  if (!map) return nullptr;
+  known = map->GetValue(std::u16string(Key.Name()));
+  Key.Remember(known, nullptr);
+  return known;
 }
 
 void SetThreadObject(std::u16string_view Key, TObject* Obj, bool FreeOld) {
@@ -174,13 +246,14 @@ void SetThreadObject(std::u16string_view Key, TObject* Obj, bool FreeOld) {
     return;
   }
   TGlobalHold hold(globalLock);
-  TS2ORBMap* map = GetThreadStorage();
+  TS2ORBMap* map = ThreadStorage();
   if (!map) {
     delete Obj;
     return;
   }
   const std::u16string key(Key);
   if (map->GetValue(key) == Obj) return;
+  StoresChanged();
   map->SetShouldFreeItem(FreeOld);
   struct Restore {
     TS2ORBMap* M;
@@ -222,10 +295,12 @@ void TMRSWFileBased::Release() {
 void InitZyxLocks() {
   if (!globalLock) globalLock = new TZYXCriticalSection;
   shutDown = false;
+  StoresChanged();
 }
 
 void DoneZyxLocks() {
   shutDown = true;
+  StoresChanged();
   delete threadStores;
   threadStores = nullptr;
   delete namedLocks;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "containers/rbmaps.h"
 #include "core/zyxsys.h"
@@ -105,7 +106,8 @@ private:
 // ---- Per-thread stores of named objects ----
 //
 // Each thread that asks gets its own map of objects keyed "module.name"; the store owns
-// them. Stores of ended threads are swept at most once every 10000 ms, by a store call.
+// them. Stores of ended threads are swept at most once every 10000 ms, by a store call that
+// takes the lock (a new thread's first call always does; a look-up a key remembers does not).
 
 class TThreadStorage : public TBaseObject {
   TBX_CLASS_NAME(TThreadStorage)
@@ -130,7 +132,8 @@ TObject* GetThreadObject(std::u16string_view Key);
 // stored there is freed when FreeOld is set, else merely dropped. Before start-up and after
 // shut-down Obj is freed at once.
 void SetThreadObject(std::u16string_view Key, TObject* Obj, bool FreeOld = true);
-// The calling thread's map, created on demand; only with the global lock held.
+// The calling thread's map, created on demand; only with the global lock held. The caller
+// may change the map: what the keys remember is forgotten.
 TS2ORBMap* GetThreadStorage();
 
 // The typed getter of a per-thread parameter object, created on a thread's first call.
@@ -140,6 +143,41 @@ T* GetThreadParams(std::u16string_view Key) {
   T* created = new T();
   SetThreadObject(Key, created, true);
   return dynamic_cast<T*>(GetThreadObject(Key)) == created ? created : nullptr;
+}
+
+// A key made once (a static of the module that asks), for objects asked often: the calling
+// thread remembers what the key last gave it until any store changes (an object stored,
+// replaced or freed, a store made or swept, start-up, shut-down), so that a repeated
+// look-up makes no string and takes no lock. Only the thread itself changes what its own
+// store holds while it runs, so a change made elsewhere merely costs the next look-up.
+class TThreadObjectKey {
+public:
+  // Name is a literal: the key keeps no copy, so that it has nothing to free at exit and
+  // stays usable by whatever runs then.
+  explicit TThreadObjectKey(std::u16string_view Name);
+  TThreadObjectKey(const TThreadObjectKey&) = delete;
+  TThreadObjectKey& operator=(const TThreadObjectKey&) = delete;
+  std::u16string_view Name() const { return FName; }
+  // What the key last gave the calling thread as Kind (the type asked, nil for any), while
+  // no store has changed since.
+  bool Recall(TObject*& Obj, const std::type_info* Kind) const;
+  // Remembers Obj for the calling thread (Obj was just taken from its store as Kind).
+  void Remember(TObject* Obj, const std::type_info* Kind) const;
+
+private:
+  std::u16string_view FName;
+  int32_t FSlot; // the thread's memory of this key; -1: more keys than slots, none kept
+};
+
+TObject* GetThreadObject(const TThreadObjectKey& Key);
+
+template <class T>
+T* GetThreadParams(const TThreadObjectKey& Key) {
+  TObject* known;
+  if (Key.Recall(known, &typeid(T)) && known) return static_cast<T*>(known);
+  T* o = GetThreadParams<T>(Key.Name());
+  if (o) Key.Remember(o, &typeid(T));
+  return o;
 }
 
 using TThreadIdSource = uint32_t (*)();

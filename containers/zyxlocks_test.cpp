@@ -239,3 +239,135 @@ TEST(ThreadStores, AfterShutDownObjectsAreFreedAtOnce) {
   EXPECT_EQ(TParams::Alive.load(), 0);
   EXPECT_EQ(GetThreadObject(u"late.object"), nullptr);
 }
+
+// ---- Keys made once ----
+
+namespace {
+const TThreadObjectKey& ParamsKey() {
+  static const TThreadObjectKey key(u"test.KeyedParams");
+  return key;
+}
+} // namespace
+
+TEST_F(StoreFixture, AKeyFollowsEveryChangeOfTheStore) {
+  const TThreadObjectKey& key = ParamsKey();
+  EXPECT_EQ(GetThreadObject(key), nullptr);
+  TParams* first = GetThreadParams<TParams>(key);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetThreadObject(u"test.KeyedParams"), first);
+  EXPECT_EQ(GetThreadParams<TParams>(key), first);
+  EXPECT_EQ(GetThreadObject(key), first);
+
+  struct Step {
+    const char* Name;
+    std::function<TObject*()> Change; // gives what the store holds afterwards
+  };
+  TParams* kept = nullptr;
+  const Step steps[] = {
+      {"replaced",
+       [&]() -> TObject* {
+         kept = new TParams;
+         SetThreadObject(u"test.KeyedParams", kept);
+         return kept;
+       }},
+      {"freed elsewhere",
+       [&]() -> TObject* {
+         delete kept;
+         return nullptr;
+       }},
+      {"stored again",
+       [&]() -> TObject* {
+         kept = new TParams;
+         SetThreadObject(u"test.KeyedParams", kept);
+         return kept;
+       }},
+      {"changed through the map",
+       [&]() -> TObject* {
+         TZYXCriticalSection* lock = GlobalLock();
+         lock->Enter();
+         GetThreadStorage()->FreeKey(u"test.KeyedParams");
+         lock->Leave();
+         return nullptr;
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    TObject* now = s.Change();
+    EXPECT_EQ(GetThreadObject(key), now);
+    // The typed getter makes an object where none is (the address sanitizer trips on a
+    // freed one).
+    TParams* p = GetThreadParams<TParams>(key);
+    ASSERT_NE(p, nullptr);
+    if (now) {
+      EXPECT_EQ(p, now);
+    }
+    p->Value = 7;
+    EXPECT_EQ(GetThreadObject(u"test.KeyedParams"), p);
+    kept = p;
+  }
+}
+
+TEST_F(StoreFixture, AKeyGivesEachThreadItsOwnObject) {
+  const TThreadObjectKey& key = ParamsKey();
+  TParams* mine = GetThreadParams<TParams>(key);
+  TParams* theirs = nullptr;
+  std::thread other([&] {
+    theirs = GetThreadParams<TParams>(key);
+    EXPECT_EQ(GetThreadParams<TParams>(key), theirs);
+  });
+  other.join();
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(GetThreadParams<TParams>(key), mine);
+  // The ended thread's store is swept by the next call that takes the lock (a remembered
+  // look-up takes none); this thread's object stays.
+  clock.AdvanceTick(10001);
+  EXPECT_EQ(GetThreadParams<TParams>(key), mine);
+  GetThreadObject(u"x.y");
+  EXPECT_EQ(ThreadStoreCount(), 1);
+  EXPECT_EQ(GetThreadParams<TParams>(key), mine);
+  EXPECT_EQ(TParams::Alive.load(), 1);
+}
+
+TEST_F(StoreFixture, AKeyGivesNothingAfterShutDownAndAFreshObjectAfterStartUp) {
+  const TThreadObjectKey& key = ParamsKey();
+  TParams* before = GetThreadParams<TParams>(key);
+  before->Value = 5;
+  DoneZyxLocks();
+  EXPECT_EQ(GetThreadObject(key), nullptr);
+  EXPECT_EQ(GetThreadParams<TParams>(key), nullptr);
+  InitZyxLocks();
+  TParams* after = GetThreadParams<TParams>(key);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->Value, 0);
+}
+
+TEST_F(StoreFixture, AKeyAsksForOneTypeAndAnotherObjectUnderItsNameIsReplaced) {
+  struct TOther : TBaseObject {
+    TBX_CLASS_NAME(TOther)
+  };
+  const TThreadObjectKey& key = ParamsKey();
+  auto* other = new TOther;
+  SetThreadObject(u"test.KeyedParams", other);
+  EXPECT_EQ(GetThreadObject(key), other);
+  TParams* p = GetThreadParams<TParams>(key); // not the other object taken as a TParams
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(static_cast<TObject*>(p), static_cast<TObject*>(other));
+  EXPECT_EQ(GetThreadObject(key), p);
+}
+
+TEST_F(StoreFixture, MoreKeysThanTheThreadRemembersStillFindTheirObjects) {
+  std::vector<std::unique_ptr<TThreadObjectKey>> keys;
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 40; ++i)
+    names.push_back(u"test.many" +
+                    std::u16string{char16_t(u'0' + i / 10), char16_t(u'0' + i % 10)});
+  for (const std::u16string& n : names) keys.push_back(std::make_unique<TThreadObjectKey>(n));
+  std::vector<TParams*> objects;
+  for (auto& k : keys) objects.push_back(GetThreadParams<TParams>(*k));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(GetThreadParams<TParams>(*keys[i]), objects[i]);
+    EXPECT_EQ(GetThreadObject(names[i]), objects[i]);
+  }
+  EXPECT_EQ(TParams::Alive.load(), 40);
+}

@@ -57,13 +57,15 @@ void TGlobalMolParams::CopyFrom(const TGlobalMolParams* P) {
 }
 
 TGlobalMolParams& GlobalMolParams() {
-  // Looked up on every call rather than cached: a cached pointer would outlive the object
-  // when the stores are freed at shut-down.
-  return ThreadParamObject<TGlobalMolParams>(u"moleculs.GlobalMolParams");
+  // The key remembers the thread's object only while the stores stand unchanged: freeing
+  // them at shut-down leaves no pointer behind.
+  static const TThreadObjectKey key(u"moleculs.GlobalMolParams");
+  return ThreadParamObject<TGlobalMolParams>(key);
 }
 
 TStringColl* AromaAtomList() {
-  return dynamic_cast<TStringColl*>(GetThreadObject(u"moleculs.AromaAtomList"));
+  static const TThreadObjectKey key(u"moleculs.AromaAtomList");
+  return dynamic_cast<TStringColl*>(GetThreadObject(key));
 }
 
 // ---- Bond codes ----
@@ -286,6 +288,7 @@ void SetAtomSubMolCont(TAtom* Atom, TAtomSubMolContainer* Container) {
 }
 
 bool IsRadicalMarkerCharge(int32_t Charge) {
+  if (Charge == 0) return false; // no marker is 0: most atoms need no look-up
   const int32_t marker = GlobalMolParams().RadicalCharge;
   return marker != 0 && Charge == marker;
 }
@@ -402,12 +405,6 @@ void FillConnMatrixRow(const TAtom& Atom, int32_t Count, TDynBooleanArray& Row) 
 }
 
 TMolConnectionMatrix::TMolConnectionMatrix(TMolecule* aMol) { FillConnMatrix(aMol, FMatrix); }
-
-bool TMolConnectionMatrix::IsBonded(int32_t I, int32_t J) const {
-  if (I < 0 || J < 0 || static_cast<size_t>(I) >= FMatrix.size()) return false;
-  const TDynBooleanArray& row = FMatrix[I];
-  return static_cast<size_t>(J) < row.size() && row[J];
-}
 
 // ---- Valence hook ----
 
@@ -593,12 +590,6 @@ bool TMolecule::HasAddData() {
 }
 
 // ---- Atoms as records ----
-
-TAtom* TMolecule::AtomPtr(int32_t Index) const {
-  return ValidIndex(Index) ? FromItem(ItemList()[Index]) : nullptr;
-}
-
-TAtom* TMolecule::AtomOf(int32_t N) const { return AtomPtr(N - 1); }
 
 void TMolecule::GetAtom(TAtom& Atom, int32_t n) const {
   if (const TAtom* a = AtomOf(n))

@@ -355,8 +355,13 @@ class TMolConnectionMatrix : public TBaseObject {
   TBX_CLASS_NAME(TMolConnectionMatrix)
 public:
   explicit TMolConnectionMatrix(TMolecule* aMol);
-  // False outside the matrix.
-  bool IsBonded(int32_t I, int32_t J) const;
+  // False outside the matrix. In the header: a ring's ordering asks it of every pair of its
+  // atoms.
+  bool IsBonded(int32_t I, int32_t J) const {
+    if (I < 0 || J < 0 || static_cast<size_t>(I) >= FMatrix.size()) return false;
+    const TDynBooleanArray& row = FMatrix[I];
+    return static_cast<size_t>(J) < row.size() && row[J];
+  }
 
   TDynBooleanMatrix FMatrix;
 };
@@ -452,8 +457,11 @@ public:
   void FreeAll();
 
   // ---- Atoms as records ----
-  // 0-based; nil outside.
-  TAtom* AtomPtr(int32_t Index) const;
+  // 0-based; nil outside. In the header: the readers and the perception ask it for every
+  // atom and bond.
+  TAtom* AtomPtr(int32_t Index) const {
+    return ValidIndex(Index) ? FromItem(ItemList()[Index]) : nullptr;
+  }
   // Atom n copied without its container; a zeroed record out of range.
   void GetAtom(TAtom& Atom, int32_t n) const;
   // Copies the record over atom Atom.Num (ignored out of range), keeping that atom's
@@ -1161,7 +1169,7 @@ public:
 
 protected:
   // The atom record of a valid number (1..AtomsCount), nil otherwise.
-  TAtom* AtomOf(int32_t N) const;
+  TAtom* AtomOf(int32_t N) const { return AtomPtr(N - 1); }
   // Drops the comparison caches (prepared flag, monomer pairs, component counts).
   void FreeCompareCaches();
 

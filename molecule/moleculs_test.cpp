@@ -788,3 +788,22 @@ TEST(GlobalMolParams, AfterShutDownNeverAFreedObject) {
     EXPECT_EQ(GlobalMolParams().RadicalCharge, 100);
   });
 }
+
+TEST(GlobalMolParams, FollowsTheObjectStoredForTheThread) {
+  OnFreshThread([] {
+    InitZyxLocks();
+    TGlobalMolParams& first = GlobalMolParams();
+    EXPECT_EQ(&GlobalMolParams(), &first);
+    // Another object stored under the name answers from then on.
+    auto* replaced = new TGlobalMolParams;
+    replaced->RadicalCharge = 200;
+    SetThreadObject(u"moleculs.GlobalMolParams", replaced);
+    EXPECT_EQ(&GlobalMolParams(), replaced);
+    EXPECT_EQ(GlobalMolParams().RadicalCharge, 200);
+    // Freed elsewhere: a fresh object with the defaults, never the freed one.
+    delete replaced;
+    EXPECT_EQ(GlobalMolParams().RadicalCharge, 255);
+    EXPECT_EQ(GetThreadObject(u"moleculs.GlobalMolParams"), &GlobalMolParams());
+    DoneZyxLocks();
+  });
+}

@@ -32,6 +32,7 @@ public:
     // The valid entries of every table, in slot order, gathered once: the tables have
     // twelve slots, most of them empty.
     FStart.reserve(FCount + 2);
+    FAdj.reserve(4 * static_cast<size_t>(FCount)); // organic atoms have up to four
     FStart.push_back(0);
     FStart.push_back(0);
     for (int32_t a = 1; a <= FCount; ++a) {
@@ -127,8 +128,41 @@ bool InAromaAtomList(TStringColl* List, std::u16string_view Name) {
   return false;
 }
 
-std::vector<int32_t> RingAtomsOf(const TRing* R) {
-  std::vector<int32_t> a;
+// What the aromaticity rules read of the thread's parameters: taken once for a pass over a
+// molecule's rings, not once per ring.
+struct TAromaRules {
+  bool Azulene;
+  TStringColl* AtomList;
+  // The pass's per-atom pi table, sized once for the molecule rather than made per ring.
+  TDynInt32Array* Pi = nullptr;
+};
+thread_local const TAromaRules* aromaRulesOfPass = nullptr;
+
+TAromaRules CurrentAromaRules() {
+  if (aromaRulesOfPass) return *aromaRulesOfPass;
+  return {GlobalMolParams().TreatAzulenSystemAsAromatic, AromaAtomList(), nullptr};
+}
+
+// Holds the rules for the rings of one pass (nested passes keep the outer one's).
+class TAromaRulesOfPass {
+public:
+  TAromaRulesOfPass() : FRules(CurrentAromaRules()), FOuter(aromaRulesOfPass) {
+    FRules.Pi = &FPi;
+    aromaRulesOfPass = &FRules;
+  }
+  ~TAromaRulesOfPass() { aromaRulesOfPass = FOuter; }
+  TAromaRulesOfPass(const TAromaRulesOfPass&) = delete;
+  TAromaRulesOfPass& operator=(const TAromaRulesOfPass&) = delete;
+
+private:
+  TAromaRules FRules;
+  const TAromaRules* FOuter;
+  TDynInt32Array FPi;
+};
+
+TDynInt32Array RingAtomsOf(const TRing* R) {
+  TDynInt32Array a;
+  a.reserve(R->Size);
   for (int32_t i = 1; i <= R->Size; ++i)
     if (R->Get(i) > 0) a.push_back(R->Get(i));
   return a;
@@ -175,6 +209,7 @@ void TMolecule::SetAromaRing(TRing* R) {
 void TMolecule::SetAromaRings() {
   ClearAroma();
   if (!Rings) return;
+  const TAromaRulesOfPass rules;
   for (bool changed = true; changed;) {
     changed = false;
     for (int32_t i = 0; i < Rings->Count(); ++i) {
@@ -196,7 +231,9 @@ namespace {
 // Every atom of R is an uncharged "C " with a double bond (order 2 or 6) lying on the walk of
 // R or of R2.
 bool FiveSevenRingPart(const TMolecule& M, const TRing* R, const TRing* R2) {
-  for (int32_t a : RingAtomsOf(R)) {
+  for (int32_t i = 1; i <= R->Size; ++i) {
+    const int32_t a = R->Get(i);
+    if (a <= 0) continue;
     const TAtom* rec = M.AtomPtr(a - 1);
     if (!rec || rec->Name != u"C " || rec->Charge != 0) return false;
     if (!AnyBond(rec, [&](const TNeighbour& e) {
@@ -222,9 +259,8 @@ bool FiveSevenRule(const TMolecule& M, const TRing* R) {
 
 bool TMolecule::NoVirtualAromaRing(TRing* R) {
   if (!R) return false;
-  if (GlobalMolParams().TreatAzulenSystemAsAromatic && FiveSevenRule(*this, R)) return true;
-  const std::vector<int32_t> atoms = RingAtomsOf(R);
-  return IsAromaticByHueckel(TDynInt32Array(atoms.begin(), atoms.end()));
+  if (CurrentAromaRules().Azulene && FiveSevenRule(*this, R)) return true;
+  return IsAromaticByHueckel(RingAtomsOf(R));
 }
 
 void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Array& PiBonds,
@@ -275,14 +311,15 @@ void TMolecule::DefinePiEx(TRing* R, TDynInt32Array& PiBonds) {
     PiBonds.assign(AtomsCount() + 1, 0);
     return;
   }
-  const std::vector<int32_t> atoms = RingAtomsOf(R);
-  RingAtomPiContributions(TDynInt32Array(atoms.begin(), atoms.end()), PiBonds);
+  RingAtomPiContributions(RingAtomsOf(R), PiBonds);
 }
 
 bool TMolecule::IsAromaticByHueckel(const TDynInt32Array& Atoms, int32_t CutA, int32_t CutB) {
-  TDynInt32Array pi;
+  const TAromaRules rules = CurrentAromaRules();
+  TDynInt32Array own;
+  TDynInt32Array& pi = rules.Pi ? *rules.Pi : own;
   RingAtomPiContributions(Atoms, pi, CutA, CutB);
-  TStringColl* list = AromaAtomList();
+  TStringColl* list = rules.AtomList;
   for (int32_t a : Atoms)
     if (AtomOf(a) && pi[a] == PiNone && !InAromaAtomList(list, AtomOf(a)->Name)) return false;
   if (list)
@@ -297,8 +334,8 @@ bool TMolecule::IsAromaticByHueckel(const TDynInt32Array& Atoms, int32_t CutA, i
 
 bool TMolecule::IsAromaRingByAtoms(TRing* R) {
   if (!R) return false;
-  for (int32_t a : RingAtomsOf(R))
-    if (!IsAromaAtom(a)) return false;
+  for (int32_t i = 1; i <= R->Size; ++i)
+    if (const int32_t a = R->Get(i); a > 0 && !IsAromaAtom(a)) return false;
   return true;
 }
 

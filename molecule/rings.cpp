@@ -138,22 +138,14 @@ int32_t TRing::Compare(const TRing* R) const {
 
 bool TRing::SortByBonds(TMolecule* M) { return SortByBondsByConnMatrix(*M->GetConnMatrix()); }
 
-bool TRing::SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr) {
-  ByBonds.assign(Size, 0);
-  if (Size == 0) return true;
-  // The ring's own adjacency by position, asked of the matrix once, kept in one array (this
-  // runs for every ring read): the offsets first, the neighbours of position j at
-  // [adj[j], adj[j + 1]). Room for two neighbours each and a few chords.
-  std::vector<int32_t> adj(Size + 1);
-  adj.reserve(4 * static_cast<size_t>(Size) + 1);
-  for (int32_t j = 0; j < Size; ++j) {
-    adj[j] = static_cast<int32_t>(adj.size());
-    for (int32_t k = 0; k < Size; ++k)
-      if (k != j && Matr.IsBonded(Mem[j], Mem[k])) adj.push_back(k);
-  }
-  adj[Size] = static_cast<int32_t>(adj.size());
+namespace {
+
+// The walk of SortByBondsByConnMatrix over the ring's adjacency by position: the neighbours
+// of position j at Adj[Adj[j] .. Adj[j + 1]), in position order.
+bool WalkRingByBonds(const TDynInt32Array& Mem, const std::vector<int32_t>& Adj, int32_t Size,
+                     TDynInt32Array& ByBonds) {
   auto neighbours = [&](int32_t J) {
-    return std::span<const int32_t>(adj.data() + adj[J], adj.data() + adj[J + 1]);
+    return std::span<const int32_t>(Adj.data() + Adj[J], Adj.data() + Adj[J + 1]);
   };
   std::vector<bool> taken(Size, false);
   ByBonds[0] = Mem[0];
@@ -179,6 +171,53 @@ bool TRing::SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr) {
     prev = best;
   }
   return std::find(ByBonds.begin(), ByBonds.end(), 0) == ByBonds.end();
+}
+
+} // namespace
+
+bool TRing::SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr) {
+  ByBonds.assign(Size, 0);
+  if (Size == 0) return true;
+  // The ring's own adjacency by position, asked of the matrix once, kept in one array (this
+  // runs for every ring read): the offsets first, the neighbours of position j at
+  // [adj[j], adj[j + 1]). Room for two neighbours each and a few chords.
+  std::vector<int32_t> adj(Size + 1);
+  adj.reserve(4 * static_cast<size_t>(Size) + 1);
+  for (int32_t j = 0; j < Size; ++j) {
+    adj[j] = static_cast<int32_t>(adj.size());
+    for (int32_t k = 0; k < Size; ++k)
+      if (k != j && Matr.IsBonded(Mem[j], Mem[k])) adj.push_back(k);
+  }
+  adj[Size] = static_cast<int32_t>(adj.size());
+  return WalkRingByBonds(Mem, adj, Size, ByBonds);
+}
+
+bool TRing::SortByBondsByTables(const TMolecule& M) {
+  const bool sorted = std::is_sorted(Mem.begin(), Mem.end());
+  ByBonds.assign(Size, 0);
+  if (Size == 0) return true;
+  // The adjacency the matrix would give (a row per atom: its table's entries with a bond
+  // code, inside the molecule), each position's neighbours found by halving in Mem and kept
+  // in position order, once each.
+  const int32_t n = M.AtomsCount();
+  std::vector<int32_t> adj(Size + 1);
+  adj.reserve(4 * static_cast<size_t>(Size) + 1);
+  for (int32_t j = 0; j < Size; ++j) {
+    adj[j] = static_cast<int32_t>(adj.size());
+    if (const TAtom* a = M.AtomPtr(Mem[j] - 1))
+      for (const TNeighbour& e : a->NB) {
+        if (e.N < 1 || e.N > n || e.Conn == 0) continue;
+        const auto at = sorted ? std::lower_bound(Mem.begin(), Mem.end(), e.N)
+                               : std::find(Mem.begin(), Mem.end(), e.N);
+        if (at == Mem.end() || *at != e.N) continue;
+        const auto k = static_cast<int32_t>(at - Mem.begin());
+        if (k != j) adj.push_back(k);
+      }
+    std::sort(adj.begin() + adj[j], adj.end());
+    adj.erase(std::unique(adj.begin() + adj[j], adj.end()), adj.end());
+  }
+  adj[Size] = static_cast<int32_t>(adj.size());
+  return WalkRingByBonds(Mem, adj, Size, ByBonds);
 }
 
 void TRing::Put(int32_t N, int32_t A) {
@@ -295,19 +334,29 @@ bool TRing::IsHetero(TMolecule* M) const {
 bool TRing::CompressRing(TMolecule* aM) {
   if (!aM) return false;
   if (std::any_of(Mem.begin(), Mem.end(), [](int32_t a) { return a < 1; })) return false;
-  auto inRing = [this](int32_t b) { return HasAtom(b); };
+  // The detector gives its atoms in number order: membership by halving then.
+  const bool sorted = std::is_sorted(Mem.begin(), Mem.end());
+  auto inRing = [this, sorted](int32_t b) {
+    return sorted ? std::binary_search(Mem.begin(), Mem.end(), b) : HasAtom(b);
+  };
   // One pass: the counts are taken before any atom goes.
   TDynInt32Array kept;
-  for (int32_t a : Mem)
-    if (RingNeighbourCount(aM->AtomPtr(a - 1), inRing) >= 2) kept.push_back(a);
+  kept.reserve(Mem.size());
+  int32_t most = 0; // the most ring neighbours of a kept atom
+  for (int32_t a : Mem) {
+    const int32_t c = RingNeighbourCount(aM->AtomPtr(a - 1), inRing);
+    if (c < 2) continue;
+    kept.push_back(a);
+    most = std::max(most, c);
+  }
   Syst = 0;
   Aroma = false;
   InFrame = false;
-  if (kept.size() != Mem.size()) {
-    Size = static_cast<int32_t>(kept.size());
-    Mem = kept;
-    ByBonds.assign(Size, 0);
-  }
+  // With every atom kept the counts stand; else they are taken again among those kept.
+  if (kept.size() == Mem.size()) return most <= 2;
+  Size = static_cast<int32_t>(kept.size());
+  Mem = kept;
+  ByBonds.assign(Size, 0);
   return std::all_of(Mem.begin(), Mem.end(), [&](int32_t a) {
     return RingNeighbourCount(aM->AtomPtr(a - 1), inRing) <= 2;
   });
@@ -415,6 +464,7 @@ void TMolecule::DetectSystems(bool OnlyAroma, TRingSystems* ASystems) {
     // A system number per ring of this pass; the rings' own Syst fields are written when a
     // system is complete, so numbers left by an earlier pass do not hide a ring.
     TDynInt32Array syst(n, 0);
+    const bool withFused = GlobalMolParams().DetectSystemsWithFused;
     auto takesPart = [&](int32_t i) { return !OnlyAroma || ringAt(i)->Aroma; };
     int32_t sys = 0;
     for (int32_t start = 0; start < n; ++start) {
@@ -427,7 +477,6 @@ void TMolecule::DetectSystems(bool OnlyAroma, TRingSystems* ASystems) {
       system->Insert(ringAt(start));
       TDynInt32Array members{start};
       syst[start] = sys;
-      const bool withFused = GlobalMolParams().DetectSystemsWithFused;
       for (bool added = true; added;) {
         added = false;
         for (size_t m = 0; m < members.size(); ++m)

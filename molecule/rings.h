@@ -44,6 +44,9 @@ public:
   // A walk into ByBonds, at each step the candidate with the fewest other ring neighbours;
   // True when every position was filled.
   bool SortByBondsByConnMatrix(const TMolConnectionMatrix& Matr);
+  // The same walk with the bonds taken from the atoms' own neighbour tables, as the
+  // molecule's matrix would have them (quicker when Mem is in number order).
+  bool SortByBondsByTables(const TMolecule& M);
 
   // 1-based position; grows the ring when N > Size; nothing for N < 1.
   void Put(int32_t N, int32_t A);

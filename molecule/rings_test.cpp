@@ -302,3 +302,43 @@ TEST_F(RingsTest, CopiedMoleculeKeepsItsRings) {
   ASSERT_NE(c->Systems, nullptr);
   EXPECT_EQ(c->Systems->SearchSystem(c->Rings->At(0)), c->Systems->At(0));
 }
+
+TEST_F(RingsTest, OrderingByTheTablesMatchesTheMatrix) {
+  // Every ring perception finds, every atom of the molecule at once (chords and fusion atoms
+  // with three ring neighbours), and both again out of number order: the walk by the atoms'
+  // tables and the one by the molecule's matrix agree, also where they fail.
+  struct Row {
+    const char* Name;
+    std::unique_ptr<TMolecule> (*Make)();
+  };
+  const Row rows[] = {{"naphthalene", NaphthaleneSkeleton},
+                      {"norbornane", Norbornane},
+                      {"adamantane", Adamantane},
+                      {"cubane", Cubane},
+                      {"azulene", Azulene},
+                      {"pyrene", Pyrene},
+                      {"steroid", Steroid},
+                      {"bridged macrocycle", BridgedMacrocycle},
+                      {"C60", C60}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto m = row.Make();
+    PerceiveRings(*m);
+    ASSERT_TRUE(m->Rings);
+    std::vector<TDynInt32Array> sets;
+    for (const TRing* r : *m->Rings) sets.push_back(r->Mem);
+    TDynInt32Array all;
+    for (int32_t a = 1; a <= m->AtomsCount(); ++a) all.push_back(a);
+    sets.push_back(all);
+    for (size_t i = 0, n = sets.size(); i < n; ++i)
+      sets.push_back(TDynInt32Array(sets[i].rbegin(), sets[i].rend()));
+    for (const TDynInt32Array& mem : sets) {
+      SCOPED_TRACE(testing::PrintToString(mem));
+      auto byMatrix = TRing::CreateEx(static_cast<int32_t>(mem.size()), mem);
+      auto byTables = TRing::CreateEx(static_cast<int32_t>(mem.size()), mem);
+      const bool matrixWalked = byMatrix->SortByBondsByConnMatrix(*m->GetConnMatrix());
+      EXPECT_EQ(byTables->SortByBondsByTables(*m), matrixWalked);
+      EXPECT_EQ(byTables->ByBonds, byMatrix->ByBonds);
+    }
+  }
+}

@@ -61,7 +61,6 @@ bool TRingsDetector::DetectRings() {
   FAtoms.assign(n + 1, nullptr);
   for (int32_t a = 1; a <= n; ++a) FAtoms[a] = M->AtomPtr(a - 1);
   FLevel.clear(); // sized by the first search
-  FRingMatrix.FMatrix.clear();
   TDynInt32Array weight(n + 1, 0);
   int32_t maxWeight = 0;
   // One pass over the neighbour tables: the start-atom weights, and the ring-order bonds
@@ -116,7 +115,6 @@ bool TRingsDetector::SearchFrom(int32_t S) {
     FLevel.assign(n + 1, 0);
     FDescent.assign(n + 1, Unreached);
     FMeet.assign(n + 1, 0);
-    FRingMatrix.FMatrix.assign(n + 1, {});
     for (std::vector<int32_t>* v : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
       v->reserve(n + 1);
     FClosures.reserve(MaxClosures);
@@ -226,15 +224,11 @@ void TRingsDetector::AddCandidate() {
   std::sort(FCandidate.begin(), FCandidate.end());
   auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()), FCandidate);
   if (!ring->CompressRing(M) || ring->Size <= 1 || M->Rings->FindEqual(ring.get())) return;
-  // The rows the ordering asks, filled as the molecule's matrix has them.
-  const int32_t n = M->AtomsCount();
-  for (int32_t a : ring->Mem) {
-    TDynBooleanArray& row = FRingMatrix.FMatrix[a];
-    if (row.empty()) FillConnMatrixRow(AtomAt(a), n, row);
-  }
   TRing* r = ring.release();
   M->Rings->Insert(r);
-  if (!r->SortByBondsByConnMatrix(FRingMatrix)) M->Rings->Free(r);
+  // Ordered by the atoms' own tables, as the molecule's matrix has them (its rows would be
+  // made for every atom).
+  if (!r->SortByBondsByTables(*M)) M->Rings->Free(r);
 }
 
 void TRingsDetector::CompleteRings() {

@@ -58,10 +58,6 @@ private:
   std::vector<TClosure> FClosures;
   // The ring-order bonds between usable atoms, as (atom, neighbour entry), in atom order.
   std::vector<std::pair<int32_t, int32_t>> FRingSlots;
-  // The connection matrix the candidates are ordered by, its rows filled for the atoms of
-  // candidates only (an empty row is one not asked yet): the molecule's own would fill a row
-  // for every atom.
-  TMolConnectionMatrix FRingMatrix{nullptr};
 };
 
 // Fills the molecule's component slots with DetectCoherences and DetectCoherencesExt; Done

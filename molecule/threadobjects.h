@@ -10,12 +10,11 @@
 // Keeps Obj until the module unloads.
 void KeepThreadObject(std::unique_ptr<TObject> Obj);
 
+// Before start-up and after shut-down there are no stores: one object per thread, freed at
+// unload (a thread-local object with a destructor is not torn down safely at thread exit by
+// every Windows run time).
 template <class T>
-T& ThreadParamObject(std::u16string_view Key) {
-  if (T* o = GetThreadParams<T>(Key)) return *o;
-  // Before start-up and after shut-down there are no stores: one object per thread, freed
-  // at unload (a thread-local object with a destructor is not torn down safely at thread
-  // exit by every Windows run time).
+T& ThreadParamObjectWithoutStore() {
   thread_local T* obj = nullptr;
   if (!obj) {
     auto p = std::make_unique<T>();
@@ -23,4 +22,17 @@ T& ThreadParamObject(std::u16string_view Key) {
     KeepThreadObject(std::move(p));
   }
   return *obj;
+}
+
+template <class T>
+T& ThreadParamObject(std::u16string_view Key) {
+  if (T* o = GetThreadParams<T>(Key)) return *o;
+  return ThreadParamObjectWithoutStore<T>();
+}
+
+// The same through a key made once: a repeated look-up makes no string and takes no lock.
+template <class T>
+T& ThreadParamObject(const TThreadObjectKey& Key) {
+  if (T* o = GetThreadParams<T>(Key)) return *o;
+  return ThreadParamObjectWithoutStore<T>();
 }
