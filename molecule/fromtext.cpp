@@ -17,6 +17,7 @@
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/labelmemo.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
@@ -34,201 +35,15 @@ constexpr int32_t MaxLabelNesting = MaxFromTextAtoms;
 constexpr std::u16string_view GroupName = u"X ";
 constexpr std::u16string_view RAtomName = u"R ";
 
+thread_local TLabelWork Work;
+
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
-bool IsOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
-bool IsClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
 // The halogen test (IsHalogenSymbol) on a symbol as written ("Cl") or an atom name ("CL").
 bool IsHalogen(std::u16string_view S) {
   return S.size() <= 2 && IsHalogenSymbol(PadAtomName(AsciiUpperCase(S)));
 }
 bool IsChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
-
-// ---- The lexer: the one place the label's text is cut ----
-
-// Every number in a label (count, hydrogens, charge, carbons) stays at or below this; a
-// larger one refuses the label before anything is built from it.
-constexpr int32_t MaxLabelNumber = 255;
-
-struct TLabelToken {
-  enum TKind : uint8_t {
-    Element,   // symbol with its charge, hydrogens and count
-    Carbons,   // carbon group CnHm (Code, Carbons, GroupH)
-    Open,      // "(", "[", "{"
-    Close,     // ")", "]", "}" with its count
-    RuleOpen,  // RuleStartMark
-    RuleClose, // RuleEndMark with its count
-    Prefix,    // "=", "%", "*": the bond that enters the next atom
-    Separator, // "-"
-    Sign,      // "+" or "~" not written on an atom
-    Number,    // a number standing alone
-    Other      // anything else (a lower-case letter, a stray quote)
-  } Kind = Other;
-  size_t Pos = 0, Len = 0; // the token's text in the label
-  std::u16string Symbol;   // an element's symbol as written, quotes taken off
-  bool Quoted = false;
-  int32_t Charge = 0; // written on the element; +n or -n
-  int32_t H = 0;      // hydrogens written after the element
-  int32_t Count = 0;  // count after an element, a bracket or a rule; 0 none
-  int32_t Code = 0, CarbonCount = 0; // a carbon group
-  int32_t Bond = 0;   // a prefix's bond code
-  char16_t Char = 0;  // brackets, signs, others
-};
-using TLabelTokens = std::vector<TLabelToken>;
-
-// A number at P; false when it passes MaxLabelNumber. Empty (no digit): N = 0.
-bool LexNumber(std::u16string_view T, size_t& P, int32_t& N) {
-  N = 0;
-  while (P < T.size() && IsAsciiDigit(T[P])) {
-    N = N * 10 + (T[P++] - u'0');
-    if (N > MaxLabelNumber) return false;
-  }
-  return true;
-}
-
-// The token at P; false for a number past the bound (the label is refused).
-bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
-  Tok = TLabelToken{};
-  Tok.Pos = P;
-  size_t q = P;
-  const char16_t c = T[q];
-  auto done = [&](TLabelToken::TKind K) {
-    Tok.Kind = K;
-    Tok.Len = q - P;
-    return true;
-  };
-  if (c == RuleStartMark) return ++q, done(TLabelToken::RuleOpen);
-  if (c == RuleEndMark || IsClosing(c)) {
-    Tok.Char = c;
-    ++q;
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    return done(c == RuleEndMark ? TLabelToken::RuleClose : TLabelToken::Close);
-  }
-  if (IsOpening(c)) return Tok.Char = c, ++q, done(TLabelToken::Open);
-  if (c == u'-') return ++q, done(TLabelToken::Separator);
-  if (c == u'=' || c == u'%' || c == u'*') {
-    Tok.Bond = c == u'=' ? bcDouble : bcTriple;
-    return ++q, done(TLabelToken::Prefix);
-  }
-  if (c == u'+' || c == u'~') return Tok.Char = c, ++q, done(TLabelToken::Sign);
-  if (IsAsciiDigit(c)) {
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    return done(TLabelToken::Number);
-  }
-  // A carbon group: C, a number, and (from 2 carbons) H with a number; "C6" alone is a
-  // benzene ring. A pair that is no group is a carbon with a count.
-  if (c == u'C' && q + 1 < T.size() && IsAsciiDigit(T[q + 1])) {
-    size_t r = q + 1;
-    int32_t n = 0, m = 0;
-    if (!LexNumber(T, r, n)) return false;
-    int32_t code = 0;
-    if (r < T.size() && T[r] == u'H') {
-      size_t s = r + 1;
-      if (s < T.size() && IsAsciiDigit(T[s]) && n >= 2) {
-        if (!LexNumber(T, s, m)) return false;
-        code = CarbonGroupCode(n, m);
-        if (code != 0) r = s, Tok.H = m;
-      }
-    } else if (n == 6) {
-      code = -7;
-    }
-    if (code != 0) {
-      Tok.Code = code, Tok.CarbonCount = n;
-      q = r;
-      return done(TLabelToken::Carbons);
-    }
-  }
-  if (IsQuote(c)) {
-    size_t s = q;
-    while (s < T.size() && IsQuote(T[s])) ++s;
-    size_t e = s;
-    while (e < T.size() && !IsQuote(T[e])) ++e;
-    if (e == T.size() || e == s || e - s > 2) return ++q, Tok.Char = c, done(TLabelToken::Other);
-    Tok.Symbol = std::u16string(T.substr(s, e - s));
-    Tok.Quoted = true;
-    q = e;
-    while (q < T.size() && IsQuote(T[q])) ++q;
-  } else if (IsAsciiUpper(c)) {
-    ++q;
-    if (q < T.size() && IsAsciiLower(T[q])) ++q;
-    Tok.Symbol = std::u16string(T.substr(P, q - P));
-  } else {
-    return Tok.Char = c, ++q, done(TLabelToken::Other);
-  }
-  if (q < T.size() && (T[q] == u'+' || T[q] == u'~')) {
-    const int32_t sign = T[q++] == u'+' ? 1 : -1;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.Charge = sign * (n == 0 ? 1 : n);
-  }
-  if (Tok.Symbol != u"H" && q < T.size() && T[q] == u'H') {
-    ++q;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.H = n == 0 ? 1 : n;
-  } else if (Tok.Charge == 0 && q < T.size() && IsAsciiDigit(T[q])) {
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    if (Tok.Count == 0) return false; // "O0"
-  }
-  return done(TLabelToken::Element);
-}
-
-// The whole text as tokens; false for a number past the bound.
-bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
-  Out.clear();
-  for (size_t p = 0; p < T.size();) {
-    TLabelToken t;
-    if (!NextLabelToken(T, p, t)) return false;
-    p += t.Len;
-    Out.push_back(std::move(t));
-  }
-  return true;
-}
-
-// A count as written: nothing for one.
-std::u16string CountText(int32_t N) {
-  return N > 1 ? plat::Utf8ToUtf16(std::to_string(N)) : std::u16string();
-}
-
-// A token written back as text (the reader's own spelling).
-std::u16string TokenText(const TLabelToken& T) {
-  switch (T.Kind) {
-  case TLabelToken::Element: {
-    std::u16string r = T.Quoted ? u"\"" + T.Symbol + u"\"" : T.Symbol;
-    if (T.Charge != 0) r += (T.Charge > 0 ? u"+" : u"~") + CountText(std::abs(T.Charge));
-    if (T.H > 0) r += u"H" + CountText(T.H);
-    return r + CountText(T.Count);
-  }
-  case TLabelToken::Carbons:
-    return u"C" + CountText(T.CarbonCount) + (T.Code == -7 ? u"" : u"H" + CountText(T.H));
-  case TLabelToken::Close: return std::u16string(1, T.Char) + CountText(T.Count);
-  case TLabelToken::RuleOpen: return std::u16string(1, RuleStartMark);
-  case TLabelToken::RuleClose: return RuleEndMark + CountText(T.Count);
-  case TLabelToken::Prefix: return T.Bond == bcDouble ? u"=" : u"%";
-  case TLabelToken::Separator: return u"-";
-  case TLabelToken::Number: return CountText(T.Count);
-  default: return std::u16string(1, T.Char);
-  }
-}
-
-std::u16string TokensText(const TLabelToken* B, const TLabelToken* E) {
-  std::u16string r;
-  for (; B != E; ++B) r += TokenText(*B);
-  return r;
-}
-
-// The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
-size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {
-  int32_t depth = 0;
-  for (size_t k = I; k < Tokens.size(); ++k) {
-    const auto kind = Tokens[k].Kind;
-    if (kind == TLabelToken::Open || kind == TLabelToken::RuleOpen) ++depth;
-    else if ((kind == TLabelToken::Close || kind == TLabelToken::RuleClose) && --depth == 0)
-      return k;
-  }
-  return Tokens.size();
-}
 
 // ---- The label's units ----
 
@@ -529,21 +344,17 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
 
 // ---- EXPAND.TXT ----
 
-std::mutex RulesLock;
-std::unique_ptr<TSubStrings> Rules;
-
-// The answers of labels read under the loaded rules (nil: refused), guarded by RulesLock and
-// forgotten with the rules; at most this many, then started afresh. A plain pointer: the
-// library's shut-down may free it after the statics are gone.
-struct TLabelMemoKey {
-  std::u16string Label;
-  bool IsRadical;
-  TLabelSide Side;
-  auto operator<=>(const TLabelMemoKey&) const = default;
+// The loaded rules with the memory of the labels read under them, shared by the readers
+// using them: a reload or shut-down drops the reference under RulesLock, and the last
+// reader still holding them frees them.
+struct TLoadedRules {
+  TSubStrings Rules;
+  TLabelMemo Memo;
 };
-constexpr size_t MaxRememberedLabels = 256;
-using TLabelMemo = std::map<TLabelMemoKey, std::shared_ptr<const TFromTextMolecule>>;
-TLabelMemo* LabelMemo = nullptr;
+std::mutex RulesLock;
+std::shared_ptr<TLoadedRules> Loaded;
+
+std::shared_ptr<TLoadedRules> LoadedRules();
 
 std::u16string WithSep(std::u16string Dir) {
   if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
@@ -869,6 +680,7 @@ private:
   // The atom at Pos entered by Bond, then its own branch in every way it can be bonded;
   // Then runs for each, with the atoms after the branch next. True: stop the search.
   bool Enumerate(int32_t Pos, int32_t Bond, bool CanContinue, const TThen& Then) {
+    ++Work.Steps;
     if (Elapsed() || Pos >= N) return TimeOut;
     const TTextAtom& a = A[Pos];
     const int32_t enter = a.Elem < 0 ? bcSingle : a.Enter;
@@ -1168,6 +980,8 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
       for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
       if (i > 0)
         for (TTextAtom& a : layout) a.Host = -1;
+      if (LabelReadingHook) LabelReadingHook();
+      ++Work.Readings;
       TBonder b(std::move(layout));
       if (b.CheckValenceParity(!DoCycle) && b.GenerateAllBonds(Bond, D.Start)) V.Offer(b, penalty);
       else if (b.TimeOut) return false;
@@ -1317,31 +1131,43 @@ std::vector<std::u16string> ExpandRuleFolders() {
   return r;
 }
 
-const TSubStrings* ExpandRules() {
+namespace {
+
+std::shared_ptr<TLoadedRules> LoadedRules() {
   std::lock_guard lock(RulesLock);
-  if (Rules) return Rules.get();
+  if (Loaded) return Loaded;
   for (const std::u16string& dir : ExpandRuleFolders()) {
     if (dir.empty()) continue;
-    auto rules = std::make_unique<TSubStrings>();
-    if (rules->Read(WithSep(dir) + u"EXPAND.TXT")) {
-      Rules = std::move(rules);
-      return Rules.get();
+    auto rules = std::make_shared<TLoadedRules>();
+    if (rules->Rules.Read(WithSep(dir) + u"EXPAND.TXT")) {
+      Loaded = std::move(rules);
+      return Loaded;
     }
   }
   // No file: the rules the product ships. A file found later is not looked for again.
   if (const std::u16string text = ExpandBuiltInHook ? ExpandBuiltInHook() : u""; !text.empty()) {
-    auto rules = std::make_unique<TSubStrings>();
-    rules->ReadText(text);
-    Rules = std::move(rules);
+    auto rules = std::make_shared<TLoadedRules>();
+    rules->Rules.ReadText(text);
+    Loaded = std::move(rules);
   }
-  return Rules.get();
+  return Loaded;
+}
+
+} // namespace
+
+std::shared_ptr<const TSubStrings> ExpandRules() {
+  std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  if (!loaded) return nullptr;
+  return std::shared_ptr<const TSubStrings>(loaded, &loaded->Rules);
 }
 
 void FreeExpandRules() {
-  std::lock_guard lock(RulesLock);
-  Rules.reset();
-  delete LabelMemo;
-  LabelMemo = nullptr;
+  std::shared_ptr<TLoadedRules> dropped;
+  {
+    std::lock_guard lock(RulesLock);
+    dropped = std::move(Loaded);
+  }
+  // Freed here, outside the lock, unless a reader still holds them.
 }
 
 // ---- The molecule ----
@@ -1354,17 +1180,6 @@ std::u16string LeftWrittenReversed(std::u16string_view T) {
   return Reversed(units, false, swHydrogensOfNext | swWrittenTowards);
 }
 
-int32_t CarbonGroupCode(int32_t N, int32_t M) {
-  if (M <= 1 || N < 2) return 0;
-  if (N == 6 && M == 4) return -5;
-  if (N == 6 && M == 3) return -6;
-  if (M == 2 * N + 1) return -1;
-  if (M == 2 * N) return -2;
-  if (M == N && N % 2 != 0) return -8;
-  if (2 * N == M + 1 && N > 2) return -3;
-  if (N == M + 1 && N % 2 == 0 && N >= 4) return -4;
-  return 0;
-}
 
 bool IsGenericLabel(std::u16string_view Label) {
   // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
@@ -1437,13 +1252,18 @@ bool MetalWithItsGroups(std::u16string_view Marked) {
 
 namespace {
 
-// The label's one molecule, nil where it is refused.
-std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadical,
-                                             TLabelSide Side) {
+// The label's one molecule, nil where it is refused; TimedOut where the deadline passed
+// first (nothing the text alone decides).
+struct TLabelOutcome {
+  std::unique_ptr<TFromTextMolecule> Mol;
+  bool TimedOut = false;
+};
+
+TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
+                        const TSubStrings* rules) {
   const TDeadline deadline; // one deadline for every stage of the label
   // Longer than any label drawn: refused unread.
-  if (S.size() > MaxLabelText) return nullptr;
-  const TSubStrings* rules = ExpandRules();
+  if (S.size() > MaxLabelText) return {};
   std::u16string label(S);
   const char16_t sign = TakeSign(label);
   // The readings as written with their penalties: the rules where the label's parts start,
@@ -1513,49 +1333,49 @@ std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadic
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return nullptr;
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return {nullptr, true};
   for (const auto& [text, penalty] : reversed)
-    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return nullptr;
-  return TVerdict::Answer({&forward, &backward}, deadline);
+    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
+  TLabelOutcome r;
+  r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
+  r.TimedOut = !r.Mol && deadline.Passed();
+  return r;
 }
 
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
                                                              bool IsRadical, TLabelSide Side) {
-  // Read once: a label's answer (or refusal, a time-out's too) is kept while the rules are.
-  // Not while a test reorders the readings, nor before any rules are there to read under.
-  const bool remember = !ReadingOrderHook && ExpandRules();
-  TLabelMemoKey key{std::u16string(S), IsRadical, Side};
+  Work = {};
+  const uint64_t tokensBefore = LabelTokensLexed();
+  // The rules, and with them the memory, held for the whole reading.
+  const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
+  // while a test reorders the readings, nor before any rules are there to read under.
+  const bool remember = loaded && !ReadingOrderHook;
+  const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
     std::shared_ptr<const TFromTextMolecule> known;
-    bool found = false;
-    {
-      std::lock_guard lock(RulesLock);
-      if (LabelMemo)
-        if (auto it = LabelMemo->find(key); it != LabelMemo->end()) known = it->second, found = true;
-    }
-    if (found && !known) TFromTextMolecule().RaiseFail();
-    if (found) return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
+    const TLabelMemo::TFound found = loaded->Memo.Find(key, known);
+    Work.Remembered = found != TLabelMemo::TFound::No;
+    if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
+    if (found == TLabelMemo::TFound::Answer) return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
   }
-  std::unique_ptr<TFromTextMolecule> m;
-  try {
-    m = ReadLabel(S, IsRadical, Side);
-  } catch (...) {
-    // Nothing but the reader's own refusal leaves it.
-    m.reset();
-  }
-  if (remember) {
-    std::lock_guard lock(RulesLock);
-    if (!LabelMemo) LabelMemo = new TLabelMemo;
-    if (LabelMemo->size() >= MaxRememberedLabels) LabelMemo->clear();
-    (*LabelMemo)[std::move(key)] =
-        m ? std::shared_ptr<const TFromTextMolecule>(TMolecule::MakeCopy<TFromTextMolecule>(m.get()))
-          : nullptr;
-  }
-  if (!m) TFromTextMolecule().RaiseFail();
-  return m;
+  // The atoms' rules take the thread's radical marker once, as the key has it. Any exception
+  // but the reader's own refusal leaves as itself, unremembered.
+  TAtomRulesScope scope;
+  TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr);
+  Work.TimedOut = r.TimedOut;
+  Work.Tokens = LabelTokensLexed() - tokensBefore;
+  if (remember && !r.TimedOut)
+    loaded->Memo.Keep(key, r.Mol ? std::shared_ptr<const TFromTextMolecule>(
+                                       TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
+                                 : nullptr);
+  if (!r.Mol) TFromTextMolecule().RaiseFail();
+  return std::move(r.Mol);
 }
+
+const TLabelWork& LastLabelWork() { return Work; }
 
 std::unique_ptr<TMolecule> TFromTextMolecule::MakeSelfCopy() const {
   return TMolecule::MakeCopy<TFromTextMolecule>(this);

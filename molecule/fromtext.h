@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "molecule/explabels.h"
+#include "molecule/labellexer.h"
 #include "molecule/moleculs.h"
 
 // Largest number of atoms a label may be read into, and the time all its readings may take.
@@ -17,10 +18,6 @@ inline constexpr uint32_t FromTextTimeLimitMs = 2000;
 // A label longer than this is refused unread: fifty atoms written out, with their brackets,
 // stay far below it, and the rules and splits then work on a text of bounded length.
 inline constexpr size_t MaxLabelText = 1024;
-
-// Marks around a rule's formula in a marked text (characters no label is read with).
-inline constexpr char16_t RuleStartMark = u'\uE000';
-inline constexpr char16_t RuleEndMark = u'\uE001';
 
 // One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
 struct TSubStrItem {
@@ -75,9 +72,10 @@ using TExpandBuiltInHook = std::u16string (*)();
 inline TExpandBuiltInHook ExpandBuiltInHook = ShippedExpandRulesText;
 // The loaded rules, loading them when none are yet: from the first folder that has the file
 // (a file found takes precedence), else the shipped rules. Nil while neither is there; the
-// search is repeated at the next call. Safe from several threads.
-const TSubStrings* ExpandRules();
-// Forgets the loaded rules (shut-down; tests).
+// search is repeated at the next call. Safe from several threads: the rules live while a
+// caller holds them, also past FreeExpandRules.
+std::shared_ptr<const TSubStrings> ExpandRules();
+// Forgets the loaded rules and the labels read under them (shut-down; tests; a reload).
 void FreeExpandRules();
 
 class TFromTextMolecule : public TMolecule {
@@ -146,6 +144,22 @@ public:
   void ConvertSpecials(bool FirstHasRadical);
 };
 
+// The work of the last label the calling thread gave to Create, counted so that a test
+// needs no clock.
+struct TLabelWork {
+  uint64_t Tokens = 0;      // tokens cut from text, every stage together
+  uint64_t Steps = 0;       // atoms entered by the bonding search
+  int32_t Readings = 0;     // readings given to the bonding search
+  bool Remembered = false;  // answered from the memory
+  bool TimedOut = false;    // refused because the deadline passed (never remembered)
+};
+const TLabelWork& LastLabelWork();
+
+// Runs before each reading is given to the bonding search; tests move a test clock here.
+// Empty in the product.
+using TLabelReadingHook = void (*)();
+inline TLabelReadingHook LabelReadingHook = nullptr;
+
 // Reorders the readings of a label before they are weighed; tests put a shuffle here to
 // show that no answer depends on the order. Empty in the product.
 using TReadingOrderHook = void (*)(std::vector<std::u16string>& Texts);
@@ -163,9 +177,6 @@ bool IsGenericLabel(std::u16string_view Label);
 // atom ("BocHN", "HOH2C") becomes its own. Empty for a text with fewer than two units, a
 // bond prefix, or brackets that do not close.
 std::u16string LeftWrittenReversed(std::u16string_view Text);
-
-// The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
-int32_t CarbonGroupCode(int32_t N, int32_t M);
 
 void InitFromText();
 void DoneFromText();

@@ -219,6 +219,13 @@ TEST_F(FromText, RingGroups) {
   for (int32_t i = 1; i <= lead->AtomsCount(); ++i) EXPECT_LE(AtomValence(*lead->AtomPtr(i - 1)), 4);
 }
 
+// The tokens a refused label may cost: a few passes over its text, and for each of the four
+// ways a label turned round is split one more per level of brackets it reaches (no deeper
+// than a label can be read).
+uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
+  return (8 + 4 * std::min<uint64_t>(Levels, MaxFromTextAtoms)) * (Label.size() + 2);
+}
+
 TEST_F(FromText, Failures) {
   std::u16string longChain;
   for (int i = 0; i < 50; ++i) longChain += u"CH2";
@@ -233,9 +240,11 @@ TEST_F(FromText, Failures) {
                                      u"C99999999999H3", carbonGroups, u"C256H513", u"CH3)"};
   for (std::u16string_view s : bad) {
     SCOPED_TRACE(plat::Utf16ToUtf8(s));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(TFromTextMolecule::Create(s, true), EFail);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Refused before any bonding is searched, the text cut a bounded number of times.
+    EXPECT_EQ(LastLabelWork().Steps, 0u);
+    EXPECT_FALSE(LastLabelWork().TimedOut);
+    EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(s)) << LastLabelWork().Tokens;
   }
   auto m = TFromTextMolecule::Create(fifty, true);
   EXPECT_EQ(m->AtomsCount(), 51); // 50 carbons and "R "
@@ -301,12 +310,18 @@ TEST_F(FromText, DeepNestingIsRefused) {
   EXPECT_EQ(Formula(*fifty), "CH3");
   for (const int levels : {51, 20000}) {
     SCOPED_TRACE(levels);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(TFromTextMolecule::Create(nested(levels, u"([{", u")]}"), true), EFail);
-    EXPECT_THROW(TFromTextMolecule::Create(nested(levels, u"(", u")"), false), EFail);
+    // Refused before any bonding is searched, the text cut a bounded number of times.
+    auto refusedAtOnce = [levels](const std::u16string& Label, bool IsRadical) {
+      SCOPED_TRACE(Label.size());
+      EXPECT_THROW(TFromTextMolecule::Create(Label, IsRadical), EFail);
+      EXPECT_EQ(LastLabelWork().Steps, 0u);
+      EXPECT_FALSE(LastLabelWork().TimedOut);
+      EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(Label, levels)) << LastLabelWork().Tokens;
+    };
+    refusedAtOnce(nested(levels, u"([{", u")]}"), true);
+    refusedAtOnce(nested(levels, u"(", u")"), false);
     // Never closed.
-    EXPECT_THROW(TFromTextMolecule::Create(std::u16string(size_t(levels), u'('), true), EFail);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    refusedAtOnce(std::u16string(size_t(levels), u'('), true);
   }
 }
 
@@ -331,7 +346,7 @@ TEST_F(ShippedExpandRules, AreFoundWithoutAnInstallation) {
 // it would then rewrite first); every formula is one bracketed group, so a rule's text can
 // neither start inside it nor run across its end.
 TEST_F(ShippedExpandRules, NoRuleRewritesAnothersResult) {
-  const TSubStrings* rules = ExpandRules();
+  const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
   const std::vector<TSubStrItem>& r = rules->FItems;
   for (size_t i = 0; i < r.size(); ++i) {
@@ -519,7 +534,7 @@ TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
   }
-  const TSubStrings* rules = ExpandRules();
+  const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
   EXPECT_EQ(rules->ChangeStrAtStarts(u"SnBu3"), u"Sn(C4H9)3");
   EXPECT_EQ(rules->ChangeStr(u"SnBu3"), u"S(C4H9)3");
@@ -531,7 +546,7 @@ TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
 // as many groups as the element's first valence above 1 leaves room for beside the
 // attachment; an element of valence 1 carries the group alone.
 TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
-  const TSubStrings* rules = ExpandRules();
+  const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
   int checked = 0;
   for (int32_t e = 0; e < ElementTable->Count(); ++e) {
@@ -1015,19 +1030,37 @@ TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
 
 namespace {
 
-// A label is read once while the rules are loaded: its answer is given again as a copy of its
-// own, and a label refused for time is refused again at once, the clock standing still.
+// A label is read once while the rules are loaded: its answer, or the reader's own refusal,
+// is given again (the answer as a copy of its own). A refusal for time is not the text's:
+// the label is read again next time. The test clock is moved past the deadline from
+// within the first reading, so nothing here depends on how fast the machine is.
+TClockOverride* MovedClock = nullptr;
+
 TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   auto first = TFromTextMolecule::Create(u"SO2Me", true);
+  EXPECT_FALSE(LastLabelWork().Remembered);
   first->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
   EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true)), "CH3-S O=S O=S R-S");
+  EXPECT_TRUE(LastLabelWork().Remembered);
+  EXPECT_EQ(LastLabelWork().Steps, 0u);
 
-  const std::u16string label(49, u'N');
+  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
+  EXPECT_FALSE(LastLabelWork().Remembered);
+  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
+  EXPECT_TRUE(LastLabelWork().Remembered);
+
   TClockOverride clock;
   clock.SetTick(1000);
-  EXPECT_FALSE(FinishedWhileTheClockStoodStill(clock, label, true))
-      << "the label finished before its deadline";
-  EXPECT_TRUE(FinishedWhileTheClockStoodStill(clock, label, false)) << "the label was read again";
+  MovedClock = &clock;
+  LabelReadingHook = [] { MovedClock->AdvanceTick(FromTextTimeLimitMs + 1); };
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true), EFail);
+  LabelReadingHook = nullptr;
+  MovedClock = nullptr;
+  EXPECT_TRUE(LastLabelWork().TimedOut);
+  EXPECT_FALSE(LastLabelWork().Remembered);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"SO2Et", true)), "C2H5O2S");
+  EXPECT_FALSE(LastLabelWork().Remembered) << "a time-out was remembered";
+  EXPECT_FALSE(LastLabelWork().TimedOut);
 }
 
 } // namespace
