@@ -44,6 +44,10 @@ bool IsHalogen(std::u16string_view S) {
   return S.size() <= 2 && IsHalogenSymbol(PadAtomName(AsciiUpperCase(S)));
 }
 bool IsChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
+// An atom name whose valence is raised only by what is written on it.
+bool RaisedOnlyWithItsOwn(std::u16string_view Name) {
+  return Name == u"S " || Name == u"P " || Name == u"SE" || IsHalogen(Name);
+}
 
 // ---- The label's units ----
 
@@ -543,7 +547,7 @@ struct TEdge {
 // written after (C=S, S=O rather than a chain through them), atoms above their lowest
 // valence.
 struct TScore {
-  int32_t Bad = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
+  int32_t Bad = 0, TwinBonds = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
   auto operator<=>(const TScore&) const = default;
 };
 
@@ -734,7 +738,10 @@ private:
       ++degree[size_t(e.From)], ++degree[size_t(e.To)];
       nb[size_t(e.From)].push_back(e.To);
       nb[size_t(e.To)].push_back(e.From);
-      // An O-O bond only where the text writes the two oxygens side by side ("OOH", "CO3H").
+      // Copies of one atom made by a count bond to each other only where nothing else bonds
+      // ("N3", "(CH2)2"; never "ClO3" as a chain): the text writes the atom once.
+      if (A[e.From].Twins != 0 && A[e.From].Twins == A[e.To].Twins) ++s.TwinBonds;
+      // An O-O bond only where the text writes the two oxygens side by side ("OOH").
       if (A[e.From].Name == u"O " && A[e.To].Name == u"O ")
         ++(std::abs(A[e.From].Seq - A[e.To].Seq) == 1 ? s.OxygenPairs : s.Bad);
       // A CH2 or CH3 entered by a multiple bond only where a prefix writes it ("CH=CH2"):
@@ -746,9 +753,23 @@ private:
     if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
         A[0].Enter == 0)
       ++s.CarbonEntry;
+    // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)").
+    std::vector<bool> carries(size_t(N), false);
+    for (int32_t j = 0; j < N; ++j)
+      if (A[j].Host >= 0 && A[j].Host < N && (A[j].Name == u"O " || IsHalogen(A[j].Name)))
+        carries[size_t(A[j].Host)] = true;
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsHalogen(x.Name) && degree[i] > 1) ++s.Bad;
+      // No chain of three oxygens: an O bonded to two others.
+      if (x.Name == u"O " &&
+          std::count_if(nb[i].begin(), nb[i].end(), [&](int32_t j) { return A[j].Name == u"O "; }) >= 2)
+        ++s.Bad;
+      // S, P, Se or a halogen above its lowest valence only with oxygens or halogens written
+      // on it ("SO2", "PO3H2", "ClO3", "IF5"), never to bond a chain the text writes apart.
+      if (x.Elem >= 0 && !carries[size_t(i)] && RaisedOnlyWithItsOwn(x.Name) &&
+          Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
+        ++s.Bad;
       // Ends written with a count sit on one atom ("CF3", "F3C", "N(CH3)2"), never shared
       // out; oxygens may chain ("CO3H").
       if (x.Twins != 0 && x.Name != u"O " && degree[i] == 1 && nb[i].size() == 1)
@@ -828,45 +849,12 @@ bool FinishMolecule(TFromTextMolecule& M) {
   return kept;
 }
 
-// What tells two small molecules apart: each atom's name, charge and hydrogens refined by
-// its neighbours and bond codes until the classes settle, as a sorted list.
-std::vector<uint64_t> MoleculeSignature(const TMolecule& M) {
-  const int32_t n = M.AtomsCount();
-  std::vector<uint64_t> cls(size_t(n) + 1, 0);
-  auto mix = [](uint64_t H, uint64_t V) {
-    H ^= V + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2);
-    return H;
-  };
-  for (int32_t i = 1; i <= n; ++i) {
-    const TAtom* a = M.AtomPtr(i - 1);
-    uint64_t h = 0;
-    for (char16_t c : a->Name) h = mix(h, c);
-    cls[size_t(i)] = mix(mix(h, uint64_t(a->Charge + 128)), a->nH);
-  }
-  auto distinct = [](std::vector<uint64_t> C) {
-    std::sort(C.begin(), C.end());
-    return std::unique(C.begin(), C.end()) - C.begin();
-  };
-  for (int32_t round = 0, classes = int32_t(distinct(cls)); round < n + 1; ++round) {
-    std::vector<uint64_t> next(cls.size(), 0);
-    for (int32_t i = 1; i <= n; ++i) {
-      std::vector<uint64_t> nb;
-      for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
-        if (e.N > 0 && e.N <= n) nb.push_back(mix(cls[size_t(e.N)], uint64_t(e.Conn % 10)));
-      std::sort(nb.begin(), nb.end());
-      uint64_t h = cls[size_t(i)];
-      for (uint64_t v : nb) h = mix(h, v);
-      next[size_t(i)] = h;
-    }
-    cls = std::move(next);
-    // Refinement only splits classes: the same number twice means they have settled.
-    const int32_t now = int32_t(distinct(cls));
-    if (now == classes) break;
-    classes = now;
-  }
-  std::vector<uint64_t> r(cls.begin() + 1, cls.end());
-  std::sort(r.begin(), r.end());
-  return r;
+// Two readings give one molecule: compared exactly (isomorphism of atoms, charges,
+// hydrogens and bonds), on copies, as the comparison prepares what it compares.
+bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B) {
+  const std::unique_ptr<TFromTextMolecule> a = TMolecule::MakeCopy<TFromTextMolecule>(&A);
+  const std::unique_ptr<TFromTextMolecule> b = TMolecule::MakeCopy<TFromTextMolecule>(&B);
+  return a->Equal(b.get(), false);
 }
 
 // Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
@@ -905,13 +893,13 @@ struct TDeadline {
 class TVerdict {
 public:
   struct TKey {
-    int32_t OxygenPairs, CarbonEntry, Bridges, Raised, Penalty;
+    int32_t TwinBonds, OxygenPairs, CarbonEntry, Bridges, Raised, Penalty;
     auto operator<=>(const TKey&) const = default;
   };
   void Offer(const TBonder& B, int32_t Penalty) {
     for (const TBonding& b : B.Best) {
-      const TKey k{b.Score.OxygenPairs, b.Score.CarbonEntry, b.Score.Bridges, b.Score.Raised,
-                   Penalty};
+      const TKey k{b.Score.TwinBonds, b.Score.OxygenPairs, b.Score.CarbonEntry, b.Score.Bridges,
+                   b.Score.Raised, Penalty};
       if (!Best.empty() && k > Key) continue;
       if (Best.empty() || k < Key) Best.clear(), Key = k;
       Best.push_back(b.Mol);
@@ -919,13 +907,13 @@ public:
     }
   }
   // The weight of the best without the penalty: how readings of different kinds compare.
-  std::tuple<int32_t, int32_t, int32_t, int32_t> Weight() const {
-    return {Key.OxygenPairs, Key.CarbonEntry, Key.Bridges, Key.Raised};
+  std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> Weight() const {
+    return {Key.TwinBonds, Key.OxygenPairs, Key.CarbonEntry, Key.Bridges, Key.Raised};
   }
   bool Empty() const { return Best.empty(); }
 
   // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads or
-  // equally good readings give different molecules. Signatures only where two compete.
+  // equally good readings give different molecules (compared exactly).
   static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
                                                    const TDeadline& D) {
     const TVerdict* best = nullptr;
@@ -937,11 +925,8 @@ public:
       if (!v->Empty() && v->Weight() == best->Weight())
         for (const auto& m : v->Best) all.push_back(m.get());
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
-    if (all.size() > 1) {
-      const std::vector<uint64_t> first = MoleculeSignature(*all.front());
-      for (size_t k = 1; k < all.size(); ++k)
-        if (D.Passed() || MoleculeSignature(*all[k]) != first) return nullptr;
-    }
+    for (size_t k = 1; k < all.size(); ++k)
+      if (D.Passed() || !SameLabelMolecule(*all.front(), *all[k])) return nullptr;
     auto m = std::make_unique<TFromTextMolecule>();
     m->CopyM(all.front(), true);
     return m;
