@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <algorithm>
 #include <atomic>
@@ -1092,6 +1095,58 @@ TEST_F(ShippedExpandRules, AnyTextReadsOrIsRefused) {
     }
   }
   EXPECT_GT(read, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Labels composed at random from units of known structure (molecule/testdata/composed_labels.py,
+// with a fixed seed; the script reads any number with a new seed through TBX_COMPOSED_LABELS):
+// each written from its atom and towards it, drawn to the right and elsewhere, reads as the
+// group RDKit gives for the composed structure or is refused, never as another group.
+const char ComposedLabelsTable[] =
+#include "molecule/testdata/composed_labels.inc"
+    ;
+
+TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
+  std::string table = ComposedLabelsTable;
+  if (const char* file = std::getenv("TBX_COMPOSED_LABELS")) {
+    std::ifstream f(file, std::ios::binary);
+    ASSERT_TRUE(f) << file;
+    table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  size_t rows = 0, refused = 0, wrong = 0;
+  std::map<std::string, size_t> refusedBySide;
+  for (size_t p = 0; p < table.size();) {
+    size_t e = table.find('\n', p);
+    if (e == std::string::npos) e = table.size();
+    const std::string line = table.substr(p, e - p);
+    p = e + 1;
+    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    if (t1 == std::string::npos || t2 == std::string::npos) continue;
+    const std::string label = line.substr(0, t1), side = line.substr(t1 + 1, t2 - t1 - 1);
+    const std::string group = line.substr(t2 + 1);
+    ++rows;
+    std::string answer;
+    try {
+      answer = CanonicalBonds(*TFromTextMolecule::Create(
+          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
+    } catch (const EFail&) {
+      ++refused;
+      ++refusedBySide[side];
+      continue;
+    }
+    if (answer != group && ++wrong <= 400)
+      ADD_FAILURE() << label << " drawn " << side << ": read " << answer << ", the group is "
+                    << group;
+  }
+  EXPECT_GT(rows, 0u);
+  EXPECT_EQ(wrong, 0u);
+  std::printf("composed labels: %zu rows, %zu read as their group, %zu refused (%.1f%%: %zu drawn "
+              "right, %zu elsewhere), %zu another group\n",
+              rows, rows - refused - wrong, refused, rows ? 100.0 * double(refused) / double(rows) : 0.0,
+              refusedBySide["right"], refusedBySide["left"], wrong);
 }
 
 } // namespace
