@@ -80,6 +80,12 @@ bool IsUnitOxygen(const TLabelUnit& U) {
   }
   return false;
 }
+// "(S)" or "(=S)" written on the atom before it.
+bool IsUnitSulfurGroup(const TLabelUnit& U) {
+  std::u16string_view in = U.Inner;
+  if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
+  return U.Kind == TLabelUnit::Group && U.Count <= 1 && in == u"S";
+}
 bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
   return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
          !U.Hydrogens && !U.Counted;
@@ -219,8 +225,8 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsChalcogen(u.Symbol)) kind = 1;
       else if (IsHalogen(u.Symbol)) kind = 2;
-    } else if (u.Kind == TLabelUnit::Group && IsUnitOxygen(u)) {
-      kind = 1;
+    } else if (u.Kind == TLabelUnit::Group && (IsUnitOxygen(u) || IsUnitSulfurGroup(u))) {
+      kind = 1; // "C(O)", "C(S)", "S(=O)": on the atom before, whichever way it is read
     }
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
     if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
@@ -740,7 +746,9 @@ private:
       nb[size_t(e.To)].push_back(e.From);
       // Copies of one atom made by a count bond to each other only where nothing else bonds
       // ("N3", "(CH2)2"; never "ClO3" as a chain): the text writes the atom once.
-      if (A[e.From].Twins != 0 && A[e.From].Twins == A[e.To].Twins) ++s.TwinBonds;
+      // Oxygens and halogens so made never do ("O3" is no trioxide, "O2S" no peroxide).
+      if (A[e.From].Twins != 0 && A[e.From].Twins == A[e.To].Twins)
+        ++(A[e.From].Name == u"O " || IsHalogen(A[e.From].Name) ? s.Bad : s.TwinBonds);
       // An O-O bond only where the text writes the two oxygens side by side ("OOH").
       if (A[e.From].Name == u"O " && A[e.To].Name == u"O ")
         ++(std::abs(A[e.From].Seq - A[e.To].Seq) == 1 ? s.OxygenPairs : s.Bad);
@@ -999,6 +1007,7 @@ bool TSubStrings::Read(const std::u16string& FileName) {
   TStrColl lines;
   if (!lines.LoadTextFile(FileName)) return false;
   for (int32_t i = 0; i < lines.Count(); ++i) AddLine(lines.GetItemSafe(i));
+  MarkCompoundRules();
   return true;
 }
 
@@ -1010,6 +1019,7 @@ void TSubStrings::ReadText(std::u16string_view Text) {
     AddLine(Text.substr(p, e - p));
     p = e + 1;
   }
+  MarkCompoundRules();
 }
 
 void TSubStrings::AddLine(std::u16string_view Line) {
@@ -1056,15 +1066,48 @@ std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
   return ChangeStrAtStartsMarked(Text, false);
 }
 
+namespace {
+
+// Text is element symbols only (with their hydrogens and counts), or nothing.
+bool ElementSymbolsOnly(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || !ElementTable) return false;
+  return std::all_of(t.begin(), t.end(), [](const TLabelToken& K) {
+    return K.Kind == TLabelToken::Element && !K.Quoted && K.Charge == 0 &&
+           ElementTable->GetNameInd(K.Symbol, true) >= 0;
+  });
+}
+
+} // namespace
+
+void TSubStrings::MarkCompoundRules() {
+  for (TSubStrItem& i : FItems) {
+    const std::u16string_view t = i.FOrgStr;
+    i.Compound = false;
+    for (const TSubStrItem& j : FItems) {
+      if (&j == &i || j.FOrgStr.empty() || j.FOrgStr.size() >= t.size()) continue;
+      for (size_t at = t.find(j.FOrgStr); at != t.npos && !i.Compound;
+           at = t.find(j.FOrgStr, at + 1)) {
+        std::u16string_view after = t.substr(at + j.FOrgStr.size());
+        while (!after.empty() && IsAsciiDigit(after.front())) after.remove_prefix(1);
+        i.Compound = (at > 0 || !after.empty()) && ElementSymbolsOnly(t.substr(0, at)) &&
+                     ElementSymbolsOnly(after);
+      }
+      if (i.Compound) break;
+    }
+  }
+}
+
 std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                                    bool Across) const {
+                                                    bool Across, bool Plain) const {
   std::u16string r;
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
-      return !I.FOrgStr.empty() && rest.starts_with(I.FOrgStr) &&
+      if (I.FOrgStr.empty() || !rest.starts_with(I.FOrgStr)) return false;
+      return (!Plain || !I.Compound) &&
              length + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
                  size_t(MaxSubStrResult);
     });
@@ -1244,11 +1287,8 @@ struct TLabelOutcome {
   bool TimedOut = false;
 };
 
-TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
-                        const TSubStrings* rules) {
-  const TDeadline deadline; // one deadline for every stage of the label
-  // Longer than any label drawn: refused unread.
-  if (S.size() > MaxLabelText) return {};
+TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
+                            const TSubStrings* rules, bool Plain, const TDeadline& deadline) {
   std::u16string label(S);
   const char16_t sign = TakeSign(label);
   // The readings as written with their penalties: the rules where the label's parts start,
@@ -1256,12 +1296,13 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   // rewrites is not read as written.
   std::vector<std::pair<std::u16string, int32_t>> texts;
   const std::u16string marked =
-      rules ? rules->ChangeStrAtStartsMarked(label, true) : std::u16string(label);
+      rules ? rules->ChangeStrAtStartsMarked(label, true, false, Plain) : std::u16string(label);
   const bool generic = IsGenericLabel(S) && WithoutMarks(marked) == S;
   if (!generic) {
     texts.emplace_back(WithoutMarks(marked), 0);
     if (rules)
-      if (std::u16string across = WithoutMarks(rules->ChangeStrAtStartsMarked(label, true, true));
+      if (std::u16string across =
+              WithoutMarks(rules->ChangeStrAtStartsMarked(label, true, true, Plain));
           across != texts.front().first) {
         const bool metal = MetalWithItsGroups(marked);
         texts.front().second = metal ? 0 : 1;
@@ -1324,6 +1365,24 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
   r.TimedOut = !r.Mol && deadline.Passed();
+  return r;
+}
+
+// The label read with its rules and, where a compound rule was applied ("OMe" in
+// "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
+// same one, or the label is refused.
+TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
+                        const TSubStrings* rules) {
+  const TDeadline deadline; // one deadline for every stage of the label
+  // Longer than any label drawn: refused unread.
+  if (S.size() > MaxLabelText) return {};
+  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
+  if (!r.Mol || !rules ||
+      rules->ChangeStrAtStartsMarked(S, true) == rules->ChangeStrAtStartsMarked(S, true, false, true))
+    return r;
+  const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
+  if (plain.TimedOut) return {nullptr, true};
+  if (plain.Mol && !SameLabelMolecule(*r.Mol, *plain.Mol)) return {};
   return r;
 }
 

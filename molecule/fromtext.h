@@ -24,6 +24,9 @@ struct TSubStrItem {
   std::u16string FOrgStrWithAuxChars;
   std::u16string FOrgStr;
   std::u16string FNewStr;
+  // The text is element symbols around another rule's text ("OMe", "NMe2", "CO2Et", "TBSO"):
+  // the label's plain units say the same, and a count after it belongs to the inner rule.
+  bool Compound = false;
   // Every occurrence, left to right; replaced text is masked with "_" ("-" stays "-") so it
   // is not matched again. Stops before the text would reach 255 characters.
   std::u16string ChangeStr(std::u16string_view Text) const;
@@ -50,8 +53,12 @@ public:
   // reading can keep a rule's formula whole.
   // Across: where a rule's text also starts at the second letter of a two-letter symbol,
   // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
+  // Plain: no compound rule at all, the label's own units with each name rule alone
+  // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
   std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                         bool Across = false) const;
+                                         bool Across = false, bool Plain = false) const;
+  // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
+  void MarkCompoundRules();
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
