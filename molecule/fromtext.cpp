@@ -770,9 +770,8 @@ private:
       const TTextAtom& x = A[i];
       if (IsHalogen(x.Name) && degree[i] > 1) ++s.Bad;
       // No chain of three oxygens: an O bonded to two others.
-      if (x.Name == u"O " &&
-          std::count_if(nb[i].begin(), nb[i].end(), [&](int32_t j) { return A[j].Name == u"O "; }) >= 2)
-        ++s.Bad;
+      const auto oxygen = [&](int32_t j) { return A[j].Name == u"O "; };
+      if (x.Name == u"O " && std::count_if(nb[i].begin(), nb[i].end(), oxygen) >= 2) ++s.Bad;
       // S, P, Se or a halogen above its lowest valence only with oxygens or halogens written
       // on it ("SO2", "PO3H2", "ClO3", "IF5"), never to bond a chain the text writes apart.
       if (x.Elem >= 0 && !carries[size_t(i)] && RaisedOnlyWithItsOwn(x.Name) &&
@@ -1378,7 +1377,8 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   if (S.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
   if (!r.Mol || !rules ||
-      rules->ChangeStrAtStartsMarked(S, true) == rules->ChangeStrAtStartsMarked(S, true, false, true))
+      rules->ChangeStrAtStartsMarked(S, true) ==
+          rules->ChangeStrAtStartsMarked(S, true, false, true))
     return r;
   const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
   if (plain.TimedOut) return {nullptr, true};
@@ -1403,7 +1403,8 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     const TLabelMemo::TFound found = loaded->Memo.Find(key, known);
     Work.Remembered = found != TLabelMemo::TFound::No;
     if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
-    if (found == TLabelMemo::TFound::Answer) return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
+    if (found == TLabelMemo::TFound::Answer)
+      return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
   }
   // The atoms' rules take the thread's radical marker once, as the key has it. Any exception
   // but the reader's own refusal leaves as itself, unremembered.

@@ -90,55 +90,62 @@ class TFromTextMolecule : public TMolecule {
 public:
   TFromTextMolecule() = default;
   // The label read as a condensed formula with an "R " atom added to its first atom (the
-  // attachment point). EFail, the only exception it raises, when the text cannot be read or
-  // bonded: more than 1024 characters, a number past 255, more than 50 atoms read or 255
-  // once carbon groups are expanded, an unknown symbol, a stray number, nesting deeper than
-  // 50 brackets, no admissible bonding, equally good readings that give different
-  // molecules, or 2000 ms spent (one deadline for every stage of the label: a time-out
-  // refuses it, whatever readings are left). The text is cut once into tokens (element with
-  // its charge, hydrogens and count; bracket with its count; carbon group; rule formula;
-  // bond prefix; sign); every stage works on them. A label is read once while the rules
-  // stay loaded: its answer, or its refusal, is given again.
+  // attachment point). EFail, its own refusal, when the text cannot be read or bonded: more
+  // than 1024 characters, a number past 255, more than 50 atoms read or 255 once carbon groups
+  // are expanded, an unknown symbol, a stray number, nesting deeper than 50 brackets, no
+  // admissible bonding, equally good readings that give different molecules, or 2000 ms spent
+  // (one deadline for every stage of the label: a time-out refuses it, whatever readings are
+  // left). The text is cut once into tokens (element with its charge, hydrogens and count;
+  // bracket with its count; carbon group; rule formula; bond prefix; sign); every stage works
+  // on them. A label is read once while the rules stay loaded (for the same side and the same
+  // parameters of the calling thread): its answer, or its refusal, is given again; a refusal
+  // for time is not kept (the next call reads the label again). Any other exception (out of
+  // memory, a fault of the program) leaves as itself and is not kept.
   //
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
-  // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl);
-  // where a rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N
-  // with two "iPr"), that reading is weighed too; by convention an element with rule groups
-  // up to its largest valence, at least 4, is that element ("SnBu3", "SnBu2Cl": tin), else
-  // the one-letter reading goes first ("OsBu": sec-butoxy, "SnBu": butylthio). A label a rule
-  // rewrites is never read again as bare element symbols, and a generic label is read only
-  // as a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the
-  // charge of the last atom when the text ends with one ("COO~"), else of the first.
+  // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
+  // rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N with two
+  // "iPr"), that reading is weighed too; by convention an element with rule groups up to its
+  // largest valence, at least 4, is that element ("SnBu3", "SnBu2Cl": tin), else the one-letter
+  // reading goes first ("OsBu": sec-butoxy, "SnBu": butylthio). Where a compound rule (element
+  // symbols around another rule's text: "OMe", "NMe2", "CO2Et") was applied, the label is read
+  // again as its plain units, each name rule alone ("EtOMeNC(O)": EtO, MeN, C(O)); where both
+  // give a molecule they must give the same. A label a rule rewrites is never read again as
+  // bare element symbols, and a generic label is read only as a rule rewrites it. A sign before
+  // or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last atom when the text
+  // ends with one ("COO~"), else of the first.
   //
   // Direction. Drawn to the right of its atom (Side Right) a group is read as written only.
-  // Otherwise (IsRadical) it is also read as written from the left, towards its atom
-  // ("MeO", "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its
-  // charge, hydrogens and count, the O, S or halogens written on it ("CF3", "C(O)"), an S or
-  // P with its own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count
-  // ("Me2N", "F3C": turned round "N(CH3)2", "CF3") and the O before a last carbon ("Me2NOC":
-  // the C=O), a hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a
-  // bracketed group (its content as written or reversed too), or a rule's formula kept
-  // whole. A way of splitting that departs from the text (an O or S written last taken as
-  // the attachment, "Cl3CO"; hydrogens between an O or S and the next atom taken as that
-  // atom's, "OHC") costs a step. The readings each way are weighed among themselves (by 2 to
-  // 5 below, then the steps), the best of each way against the other by 2 to 5 alone: where
-  // both are as good they must give the same molecule or the label is refused ("NCO",
-  // "SCN": an isocyanate or a cyanate written towards its atom).
+  // Otherwise (IsRadical) it is also read as written from the left, towards its atom ("MeO",
+  // "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its charge,
+  // hydrogens and count, the O, S or halogens written on it ("CF3", "C(O)"), an S or P with its
+  // own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count ("Me2N",
+  // "F3C": turned round "N(CH3)2", "CF3") and the O before a last carbon ("Me2NOC": the C=O), a
+  // hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a bracketed group
+  // (its content as written or reversed too), or a rule's formula kept whole. A way of
+  // splitting that departs from the text (an O or S written last taken as the attachment,
+  // "Cl3CO"; hydrogens between an O or S and the next atom taken as that atom's, "OHC") costs a
+  // step. The readings each way are weighed among themselves (by 2 to 5 below, then the steps),
+  // the best of each way against the other by 2 to 5 alone: where both are as good they must
+  // give the same molecule or the label is refused ("NCO", "SCN": an isocyanate or a cyanate
+  // written towards its atom).
   //
-  // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its
-  // branch completed, then bonded to the next unconsumed one) and of every valence choice is
-  // weighed. Hard limits: no halogen with more than one bond and no two halogens bonded, no
-  // O-O bond between oxygens not written side by side, no CH2 or CH3 entered by a multiple
-  // bond without a prefix, no hydrogen the text writes dropped, ends written with a count
-  // ("F3", "(CH3)2") on one atom; a label whose only bondings break them is refused. Then,
-  // fewer first: (1) the hydrogens written last as atoms of their own ("SO3H", "PO3H2")
-  // given one each to the atoms before them (as written costs a step); (2) O-O bonds
-  // ("OOH", "CO3H"); (3) a CH entered by a multiple bond without a prefix ("CCH"); (4) an
-  // O or S without hydrogens written after an atom other than O without hydrogens not
-  // hanging on it alone (C=S, S=O rather than a chain through them); (5) atoms above their
-  // lowest valence. Where equally good bondings give different molecules, or more are as
-  // good than are compared (64), the label is refused. Nothing depends on the order of the
-  // readings, splits or start atoms.
+  // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
+  // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.
+  // Hard limits: no halogen with more than one bond and no two halogens bonded, no O-O bond
+  // between oxygens not written side by side, no O bonded to two others, no bond between copies
+  // of one O or halogen made by a count ("O3", "F2"), no S, P, Se or halogen above its lowest
+  // valence without an O or halogen written on it, no CH2 or CH3 entered by a multiple bond
+  // without a prefix, no hydrogen the text writes dropped, ends written with a count ("F3",
+  // "(CH3)2") on one atom; a label whose only bondings break them is refused. Then, fewer
+  // first: (1) the hydrogens written last as atoms of their own ("SO3H", "PO3H2") given one
+  // each to the atoms before them (as written costs a step); (1a) bonds between copies of one
+  // atom made by a count ("N3", "(CH2)3"); (2) O-O bonds ("OOH", "C(O)OOH"); (3) a CH entered
+  // by a multiple bond without a prefix ("CCH"); (4) an O or S without hydrogens written after
+  // an atom other than O without hydrogens not hanging on it alone (C=S, S=O rather than a
+  // chain through them); (5) atoms above their lowest valence. Where equally good bondings give
+  // different molecules, or more are as good than are compared (64), the label is refused.
+  // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
                                                    TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;

@@ -144,13 +144,20 @@ std::u16string TokenText(const TLabelToken& T) {
   }
   case TLabelToken::Carbons:
     return u"C" + CountText(T.CarbonCount) + (T.Code == -7 ? u"" : u"H" + CountText(T.H));
-  case TLabelToken::Close: return std::u16string(1, T.Char) + CountText(T.Count);
-  case TLabelToken::RuleOpen: return std::u16string(1, RuleStartMark);
-  case TLabelToken::RuleClose: return RuleEndMark + CountText(T.Count);
-  case TLabelToken::Prefix: return T.Bond == bcDouble ? u"=" : u"%";
-  case TLabelToken::Separator: return u"-";
-  case TLabelToken::Number: return CountText(T.Count);
-  default: return std::u16string(1, T.Char);
+  case TLabelToken::Close:
+    return std::u16string(1, T.Char) + CountText(T.Count);
+  case TLabelToken::RuleOpen:
+    return std::u16string(1, RuleStartMark);
+  case TLabelToken::RuleClose:
+    return RuleEndMark + CountText(T.Count);
+  case TLabelToken::Prefix:
+    return T.Bond == bcDouble ? u"=" : u"%";
+  case TLabelToken::Separator:
+    return u"-";
+  case TLabelToken::Number:
+    return CountText(T.Count);
+  default:
+    return std::u16string(1, T.Char);
   }
 }
 
@@ -165,13 +172,13 @@ size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {
   int32_t depth = 0;
   for (size_t k = I; k < Tokens.size(); ++k) {
     const auto kind = Tokens[k].Kind;
-    if (kind == TLabelToken::Open || kind == TLabelToken::RuleOpen) ++depth;
+    if (kind == TLabelToken::Open || kind == TLabelToken::RuleOpen)
+      ++depth;
     else if ((kind == TLabelToken::Close || kind == TLabelToken::RuleClose) && --depth == 0)
       return k;
   }
   return Tokens.size();
 }
-
 
 int32_t CarbonGroupCode(int32_t N, int32_t M) {
   if (M <= 1 || N < 2) return 0;

@@ -34,12 +34,12 @@ struct TLabelToken {
   size_t Pos = 0, Len = 0; // the token's text in the label
   std::u16string Symbol;   // an element's symbol as written, quotes taken off
   bool Quoted = false;
-  int32_t Charge = 0; // written on the element; +n or -n
-  int32_t H = 0;      // hydrogens written after the element
-  int32_t Count = 0;  // count after an element, a bracket or a rule; 0 none
+  int32_t Charge = 0;                // written on the element; +n or -n
+  int32_t H = 0;                     // hydrogens written after the element
+  int32_t Count = 0;                 // count after an element, a bracket or a rule; 0 none
   int32_t Code = 0, CarbonCount = 0; // a carbon group
-  int32_t Bond = 0;   // a prefix's bond code (bcDouble, bcTriple)
-  char16_t Char = 0;  // brackets, signs, others
+  int32_t Bond = 0;                  // a prefix's bond code (bcDouble, bcTriple)
+  char16_t Char = 0;                 // brackets, signs, others
 };
 using TLabelTokens = std::vector<TLabelToken>;
 

@@ -2,11 +2,10 @@
 
 #include "molecule/moleculs.h"
 
-TLabelReadingKey TLabelReadingKey::Of(std::u16string_view Label, bool IsRadical,
-                                      TLabelSide Side) {
+TLabelReadingKey TLabelReadingKey::Of(std::u16string_view Label, bool IsRadical, TLabelSide Side) {
   const TGlobalMolParams& p = GlobalMolParams();
-  return {std::u16string(Label), IsRadical, Side, p.RadicalCharge, p.FixSearchBug30563,
-          p.UseBruttoChecking};
+  return {std::u16string(Label), IsRadical,           Side,
+          p.RadicalCharge,       p.FixSearchBug30563, p.UseBruttoChecking};
 }
 
 TLabelMemo::TFound TLabelMemo::Find(const TLabelReadingKey& Key,

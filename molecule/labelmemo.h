@@ -21,9 +21,9 @@ struct TLabelReadingKey {
   std::u16string Label;
   bool IsRadical = false;
   TLabelSide Side = TLabelSide::Unknown;
-  int32_t RadicalCharge = 0;      // the thread's radical marker
-  bool AromaInCompare = false;    // the thread's aromaticity test in molecule comparison
-  bool FormulaInCompare = false;  // the thread's formula test in molecule comparison
+  int32_t RadicalCharge = 0;     // the thread's radical marker
+  bool AromaInCompare = false;   // the thread's aromaticity test in molecule comparison
+  bool FormulaInCompare = false; // the thread's formula test in molecule comparison
   auto operator<=>(const TLabelReadingKey&) const = default;
   // The key of a label read now on the calling thread.
   static TLabelReadingKey Of(std::u16string_view Label, bool IsRadical, TLabelSide Side);

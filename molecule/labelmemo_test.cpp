@@ -68,12 +68,13 @@ TEST(LabelMemo, KeepsAtMostItsBound) {
   memo.Keep(a, nullptr);
   EXPECT_EQ(memo.Find(a, out), TLabelMemo::TFound::Refused);
   // Every field tells keys apart.
-  for (TLabelReadingKey b : {TLabelReadingKey{u"OEt", true, TLabelSide::Unknown, 255, false, true},
-                             TLabelReadingKey{u"OMe", false, TLabelSide::Unknown, 255, false, true},
-                             TLabelReadingKey{u"OMe", true, TLabelSide::Right, 255, false, true},
-                             TLabelReadingKey{u"OMe", true, TLabelSide::Unknown, 1, false, true},
-                             TLabelReadingKey{u"OMe", true, TLabelSide::Unknown, 255, true, true},
-                             TLabelReadingKey{u"OMe", true, TLabelSide::Unknown, 255, false, false}})
+  for (TLabelReadingKey b :
+       {TLabelReadingKey{u"OEt", true, TLabelSide::Unknown, 255, false, true},
+        TLabelReadingKey{u"OMe", false, TLabelSide::Unknown, 255, false, true},
+        TLabelReadingKey{u"OMe", true, TLabelSide::Right, 255, false, true},
+        TLabelReadingKey{u"OMe", true, TLabelSide::Unknown, 1, false, true},
+        TLabelReadingKey{u"OMe", true, TLabelSide::Unknown, 255, true, true},
+        TLabelReadingKey{u"OMe", true, TLabelSide::Unknown, 255, false, false}})
     EXPECT_EQ(memo.Find(b, out), TLabelMemo::TFound::No);
   for (size_t i = 0; i < 3 * TLabelMemo::MaxLabels; ++i) {
     memo.Keep({plat::Utf8ToUtf16(std::to_string(i)), true, TLabelSide::Unknown, 0, false, false},
@@ -116,8 +117,8 @@ TEST_F(LabelMemory, OnlyTheReadersOwnRefusalsAreKept) {
 // Readers on several threads while the rules are dropped and loaded again: every answer is
 // the one read alone, and nothing a reader uses is freed under it.
 TEST_F(LabelMemory, ReadersWhileTheRulesAreReloaded) {
-  const std::u16string labels[] = {u"SO2Me", u"OMe", u"CO2Et", u"NHAc", u"Xx", u"Me2NSO2", u"OTs",
-                                   u"CH2OH", u"tBu", u"PO3H2"};
+  const std::u16string labels[] = {u"SO2Me",   u"OMe", u"CO2Et", u"NHAc", u"Xx",
+                                   u"Me2NSO2", u"OTs", u"CH2OH", u"tBu",  u"PO3H2"};
   std::vector<std::string> alone;
   for (const std::u16string& l : labels) alone.push_back(MemoAnswer(l));
   std::atomic<bool> stop{false};
