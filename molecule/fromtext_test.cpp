@@ -1132,7 +1132,7 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-constexpr size_t KnownWrongComposedRows = 104;
+constexpr size_t KnownWrongComposedRows = 72;
 
 TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
   std::string table = ComposedLabelsTable;

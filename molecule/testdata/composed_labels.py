@@ -129,12 +129,29 @@ def group_of(smiles):
     return " ".join(sorted(bonds))
 
 
+def meets_convention(texts):
+    """Whether two units side by side spell an S or P with an O of its own: by the readers'
+    convention an O written right after S or P ("SOMe": methylsulfinyl) or a single O
+    written right before it from the far end ("MeOS") is that atom's, so such a composition
+    spells another group than the one composed (S then OMe is no sulfinyl)."""
+    for a, b in zip(texts, texts[1:]):
+        if a and b and a[-1] in "SP" and b[0] == "O":
+            return True
+        if a and b and a[-1] == "O" and b[0] in "SP" and not b.startswith("Sn") \
+                and not b.startswith("Si") and not b.startswith("Ph"):
+            return True
+    return False
+
+
 def compose(rng):
     links = [rng.choice(LINKS) for _ in range(rng.randint(1, 3))]
     end = rng.choice(ENDS)
     if any(ch in end[0] for ch in "+-") and len(links) > 0:
         # A charged end group is written at the label's end only.
         pass
+    if meets_convention([l[0] for l in links] + [end[0]]) or \
+            meets_convention([end[1]] + [l[1] for l in reversed(links)]):
+        return None
     right = "".join(l[0] for l in links) + end[0]
     left = end[1] + "".join(l[1] for l in reversed(links))
     smiles = end[2]
@@ -149,7 +166,10 @@ def rows(seed, count):
     out, seen, tries = [], set(), 0
     while len(out) < 4 * count and tries < 50 * count:
         tries += 1
-        right, left, smiles = compose(rng)
+        composed = compose(rng)
+        if composed is None:
+            continue
+        right, left, smiles = composed
         if "+" in right or "-" in right:
             continue  # signs belong at the ends of a whole label; the table's own rows test them
         group = group_of(smiles)
