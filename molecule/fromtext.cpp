@@ -17,6 +17,7 @@
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/labelmemo.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
@@ -34,200 +35,18 @@ constexpr int32_t MaxLabelNesting = MaxFromTextAtoms;
 constexpr std::u16string_view GroupName = u"X ";
 constexpr std::u16string_view RAtomName = u"R ";
 
+thread_local TLabelWork Work;
+
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
-bool IsOpening(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
-bool IsClosing(char16_t c) { return c == u')' || c == u']' || c == u'}'; }
 
 // The halogen test (IsHalogenSymbol) on a symbol as written ("Cl") or an atom name ("CL").
 bool IsHalogen(std::u16string_view S) {
   return S.size() <= 2 && IsHalogenSymbol(PadAtomName(AsciiUpperCase(S)));
 }
 bool IsChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
-
-// ---- The lexer: the one place the label's text is cut ----
-
-// Every number in a label (count, hydrogens, charge, carbons) stays at or below this; a
-// larger one refuses the label before anything is built from it.
-constexpr int32_t MaxLabelNumber = 255;
-
-struct TLabelToken {
-  enum TKind : uint8_t {
-    Element,   // symbol with its charge, hydrogens and count
-    Carbons,   // carbon group CnHm (Code, Carbons, GroupH)
-    Open,      // "(", "[", "{"
-    Close,     // ")", "]", "}" with its count
-    RuleOpen,  // RuleStartMark
-    RuleClose, // RuleEndMark with its count
-    Prefix,    // "=", "%", "*": the bond that enters the next atom
-    Separator, // "-"
-    Sign,      // "+" or "~" not written on an atom
-    Number,    // a number standing alone
-    Other      // anything else (a lower-case letter, a stray quote)
-  } Kind = Other;
-  size_t Pos = 0, Len = 0; // the token's text in the label
-  std::u16string Symbol;   // an element's symbol as written, quotes taken off
-  bool Quoted = false;
-  int32_t Charge = 0; // written on the element; +n or -n
-  int32_t H = 0;      // hydrogens written after the element
-  int32_t Count = 0;  // count after an element, a bracket or a rule; 0 none
-  int32_t Code = 0, CarbonCount = 0; // a carbon group
-  int32_t Bond = 0;   // a prefix's bond code
-  char16_t Char = 0;  // brackets, signs, others
-};
-using TLabelTokens = std::vector<TLabelToken>;
-
-// A number at P; false when it passes MaxLabelNumber. Empty (no digit): N = 0.
-bool LexNumber(std::u16string_view T, size_t& P, int32_t& N) {
-  N = 0;
-  while (P < T.size() && IsAsciiDigit(T[P])) {
-    N = N * 10 + (T[P++] - u'0');
-    if (N > MaxLabelNumber) return false;
-  }
-  return true;
-}
-
-// The token at P; false for a number past the bound (the label is refused).
-bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
-  Tok = TLabelToken{};
-  Tok.Pos = P;
-  size_t q = P;
-  const char16_t c = T[q];
-  auto done = [&](TLabelToken::TKind K) {
-    Tok.Kind = K;
-    Tok.Len = q - P;
-    return true;
-  };
-  if (c == RuleStartMark) return ++q, done(TLabelToken::RuleOpen);
-  if (c == RuleEndMark || IsClosing(c)) {
-    Tok.Char = c;
-    ++q;
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    return done(c == RuleEndMark ? TLabelToken::RuleClose : TLabelToken::Close);
-  }
-  if (IsOpening(c)) return Tok.Char = c, ++q, done(TLabelToken::Open);
-  if (c == u'-') return ++q, done(TLabelToken::Separator);
-  if (c == u'=' || c == u'%' || c == u'*') {
-    Tok.Bond = c == u'=' ? bcDouble : bcTriple;
-    return ++q, done(TLabelToken::Prefix);
-  }
-  if (c == u'+' || c == u'~') return Tok.Char = c, ++q, done(TLabelToken::Sign);
-  if (IsAsciiDigit(c)) {
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    return done(TLabelToken::Number);
-  }
-  // A carbon group: C, a number, and (from 2 carbons) H with a number; "C6" alone is a
-  // benzene ring. A pair that is no group is a carbon with a count.
-  if (c == u'C' && q + 1 < T.size() && IsAsciiDigit(T[q + 1])) {
-    size_t r = q + 1;
-    int32_t n = 0, m = 0;
-    if (!LexNumber(T, r, n)) return false;
-    int32_t code = 0;
-    if (r < T.size() && T[r] == u'H') {
-      size_t s = r + 1;
-      if (s < T.size() && IsAsciiDigit(T[s]) && n >= 2) {
-        if (!LexNumber(T, s, m)) return false;
-        code = CarbonGroupCode(n, m);
-        if (code != 0) r = s, Tok.H = m;
-      }
-    } else if (n == 6) {
-      code = -7;
-    }
-    if (code != 0) {
-      Tok.Code = code, Tok.CarbonCount = n;
-      q = r;
-      return done(TLabelToken::Carbons);
-    }
-  }
-  if (IsQuote(c)) {
-    size_t s = q;
-    while (s < T.size() && IsQuote(T[s])) ++s;
-    size_t e = s;
-    while (e < T.size() && !IsQuote(T[e])) ++e;
-    if (e == T.size() || e == s || e - s > 2) return ++q, Tok.Char = c, done(TLabelToken::Other);
-    Tok.Symbol = std::u16string(T.substr(s, e - s));
-    Tok.Quoted = true;
-    q = e;
-    while (q < T.size() && IsQuote(T[q])) ++q;
-  } else if (IsAsciiUpper(c)) {
-    ++q;
-    if (q < T.size() && IsAsciiLower(T[q])) ++q;
-    Tok.Symbol = std::u16string(T.substr(P, q - P));
-  } else {
-    return Tok.Char = c, ++q, done(TLabelToken::Other);
-  }
-  if (q < T.size() && (T[q] == u'+' || T[q] == u'~')) {
-    const int32_t sign = T[q++] == u'+' ? 1 : -1;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.Charge = sign * (n == 0 ? 1 : n);
-  }
-  if (Tok.Symbol != u"H" && q < T.size() && T[q] == u'H') {
-    ++q;
-    int32_t n = 0;
-    if (!LexNumber(T, q, n)) return false;
-    Tok.H = n == 0 ? 1 : n;
-  } else if (Tok.Charge == 0 && q < T.size() && IsAsciiDigit(T[q])) {
-    if (!LexNumber(T, q, Tok.Count)) return false;
-    if (Tok.Count == 0) return false; // "O0"
-  }
-  return done(TLabelToken::Element);
-}
-
-// The whole text as tokens; false for a number past the bound.
-bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
-  Out.clear();
-  for (size_t p = 0; p < T.size();) {
-    TLabelToken t;
-    if (!NextLabelToken(T, p, t)) return false;
-    p += t.Len;
-    Out.push_back(std::move(t));
-  }
-  return true;
-}
-
-// A count as written: nothing for one.
-std::u16string CountText(int32_t N) {
-  return N > 1 ? plat::Utf8ToUtf16(std::to_string(N)) : std::u16string();
-}
-
-// A token written back as text (the reader's own spelling).
-std::u16string TokenText(const TLabelToken& T) {
-  switch (T.Kind) {
-  case TLabelToken::Element: {
-    std::u16string r = T.Quoted ? u"\"" + T.Symbol + u"\"" : T.Symbol;
-    if (T.Charge != 0) r += (T.Charge > 0 ? u"+" : u"~") + CountText(std::abs(T.Charge));
-    if (T.H > 0) r += u"H" + CountText(T.H);
-    return r + CountText(T.Count);
-  }
-  case TLabelToken::Carbons:
-    return u"C" + CountText(T.CarbonCount) + (T.Code == -7 ? u"" : u"H" + CountText(T.H));
-  case TLabelToken::Close: return std::u16string(1, T.Char) + CountText(T.Count);
-  case TLabelToken::RuleOpen: return std::u16string(1, RuleStartMark);
-  case TLabelToken::RuleClose: return RuleEndMark + CountText(T.Count);
-  case TLabelToken::Prefix: return T.Bond == bcDouble ? u"=" : u"%";
-  case TLabelToken::Separator: return u"-";
-  case TLabelToken::Number: return CountText(T.Count);
-  default: return std::u16string(1, T.Char);
-  }
-}
-
-std::u16string TokensText(const TLabelToken* B, const TLabelToken* E) {
-  std::u16string r;
-  for (; B != E; ++B) r += TokenText(*B);
-  return r;
-}
-
-// The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
-size_t MatchingClose(const TLabelTokens& Tokens, size_t I) {
-  int32_t depth = 0;
-  for (size_t k = I; k < Tokens.size(); ++k) {
-    const auto kind = Tokens[k].Kind;
-    if (kind == TLabelToken::Open || kind == TLabelToken::RuleOpen) ++depth;
-    else if ((kind == TLabelToken::Close || kind == TLabelToken::RuleClose) && --depth == 0)
-      return k;
-  }
-  return Tokens.size();
+// An atom name whose valence is raised only by what is written on it.
+bool RaisedOnlyWithItsOwn(std::u16string_view Name) {
+  return Name == u"S " || Name == u"P " || Name == u"SE" || IsHalogen(Name);
 }
 
 // ---- The label's units ----
@@ -260,6 +79,12 @@ bool IsUnitOxygen(const TLabelUnit& U) {
     return in == u"O";
   }
   return false;
+}
+// "(S)" or "(=S)" written on the atom before it.
+bool IsUnitSulfurGroup(const TLabelUnit& U) {
+  std::u16string_view in = U.Inner;
+  if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
+  return U.Kind == TLabelUnit::Group && U.Count <= 1 && in == u"S";
 }
 bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
   return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
@@ -400,8 +225,8 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsChalcogen(u.Symbol)) kind = 1;
       else if (IsHalogen(u.Symbol)) kind = 2;
-    } else if (u.Kind == TLabelUnit::Group && IsUnitOxygen(u)) {
-      kind = 1;
+    } else if (u.Kind == TLabelUnit::Group && (IsUnitOxygen(u) || IsUnitSulfurGroup(u))) {
+      kind = 1; // "C(O)", "C(S)", "S(=O)": on the atom before, whichever way it is read
     }
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
     if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
@@ -529,21 +354,17 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
 
 // ---- EXPAND.TXT ----
 
-std::mutex RulesLock;
-std::unique_ptr<TSubStrings> Rules;
-
-// The answers of labels read under the loaded rules (nil: refused), guarded by RulesLock and
-// forgotten with the rules; at most this many, then started afresh. A plain pointer: the
-// library's shut-down may free it after the statics are gone.
-struct TLabelMemoKey {
-  std::u16string Label;
-  bool IsRadical;
-  TLabelSide Side;
-  auto operator<=>(const TLabelMemoKey&) const = default;
+// The loaded rules with the memory of the labels read under them, shared by the readers
+// using them: a reload or shut-down drops the reference under RulesLock, and the last
+// reader still holding them frees them.
+struct TLoadedRules {
+  TSubStrings Rules;
+  TLabelMemo Memo;
 };
-constexpr size_t MaxRememberedLabels = 256;
-using TLabelMemo = std::map<TLabelMemoKey, std::shared_ptr<const TFromTextMolecule>>;
-TLabelMemo* LabelMemo = nullptr;
+std::mutex RulesLock;
+std::shared_ptr<TLoadedRules> Loaded;
+
+std::shared_ptr<TLoadedRules> LoadedRules();
 
 std::u16string WithSep(std::u16string Dir) {
   if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
@@ -732,7 +553,7 @@ struct TEdge {
 // written after (C=S, S=O rather than a chain through them), atoms above their lowest
 // valence.
 struct TScore {
-  int32_t Bad = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
+  int32_t Bad = 0, TwinBonds = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
   auto operator<=>(const TScore&) const = default;
 };
 
@@ -869,6 +690,7 @@ private:
   // The atom at Pos entered by Bond, then its own branch in every way it can be bonded;
   // Then runs for each, with the atoms after the branch next. True: stop the search.
   bool Enumerate(int32_t Pos, int32_t Bond, bool CanContinue, const TThen& Then) {
+    ++Work.Steps;
     if (Elapsed() || Pos >= N) return TimeOut;
     const TTextAtom& a = A[Pos];
     const int32_t enter = a.Elem < 0 ? bcSingle : a.Enter;
@@ -922,7 +744,12 @@ private:
       ++degree[size_t(e.From)], ++degree[size_t(e.To)];
       nb[size_t(e.From)].push_back(e.To);
       nb[size_t(e.To)].push_back(e.From);
-      // An O-O bond only where the text writes the two oxygens side by side ("OOH", "CO3H").
+      // Copies of one atom made by a count bond to each other only where nothing else bonds
+      // ("N3", "(CH2)2"; never "ClO3" as a chain): the text writes the atom once.
+      // Oxygens and halogens so made never do ("O3" is no trioxide, "O2S" no peroxide).
+      if (A[e.From].Twins != 0 && A[e.From].Twins == A[e.To].Twins)
+        ++(A[e.From].Name == u"O " || IsHalogen(A[e.From].Name) ? s.Bad : s.TwinBonds);
+      // An O-O bond only where the text writes the two oxygens side by side ("OOH").
       if (A[e.From].Name == u"O " && A[e.To].Name == u"O ")
         ++(std::abs(A[e.From].Seq - A[e.To].Seq) == 1 ? s.OxygenPairs : s.Bad);
       // A CH2 or CH3 entered by a multiple bond only where a prefix writes it ("CH=CH2"):
@@ -934,9 +761,22 @@ private:
     if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
         A[0].Enter == 0)
       ++s.CarbonEntry;
+    // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)").
+    std::vector<bool> carries(size_t(N), false);
+    for (int32_t j = 0; j < N; ++j)
+      if (A[j].Host >= 0 && A[j].Host < N && (A[j].Name == u"O " || IsHalogen(A[j].Name)))
+        carries[size_t(A[j].Host)] = true;
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsHalogen(x.Name) && degree[i] > 1) ++s.Bad;
+      // No chain of three oxygens: an O bonded to two others.
+      const auto oxygen = [&](int32_t j) { return A[j].Name == u"O "; };
+      if (x.Name == u"O " && std::count_if(nb[i].begin(), nb[i].end(), oxygen) >= 2) ++s.Bad;
+      // S, P, Se or a halogen above its lowest valence only with oxygens or halogens written
+      // on it ("SO2", "PO3H2", "ClO3", "IF5"), never to bond a chain the text writes apart.
+      if (x.Elem >= 0 && !carries[size_t(i)] && RaisedOnlyWithItsOwn(x.Name) &&
+          Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
+        ++s.Bad;
       // Ends written with a count sit on one atom ("CF3", "F3C", "N(CH3)2"), never shared
       // out; oxygens may chain ("CO3H").
       if (x.Twins != 0 && x.Name != u"O " && degree[i] == 1 && nb[i].size() == 1)
@@ -1016,45 +856,12 @@ bool FinishMolecule(TFromTextMolecule& M) {
   return kept;
 }
 
-// What tells two small molecules apart: each atom's name, charge and hydrogens refined by
-// its neighbours and bond codes until the classes settle, as a sorted list.
-std::vector<uint64_t> MoleculeSignature(const TMolecule& M) {
-  const int32_t n = M.AtomsCount();
-  std::vector<uint64_t> cls(size_t(n) + 1, 0);
-  auto mix = [](uint64_t H, uint64_t V) {
-    H ^= V + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2);
-    return H;
-  };
-  for (int32_t i = 1; i <= n; ++i) {
-    const TAtom* a = M.AtomPtr(i - 1);
-    uint64_t h = 0;
-    for (char16_t c : a->Name) h = mix(h, c);
-    cls[size_t(i)] = mix(mix(h, uint64_t(a->Charge + 128)), a->nH);
-  }
-  auto distinct = [](std::vector<uint64_t> C) {
-    std::sort(C.begin(), C.end());
-    return std::unique(C.begin(), C.end()) - C.begin();
-  };
-  for (int32_t round = 0, classes = int32_t(distinct(cls)); round < n + 1; ++round) {
-    std::vector<uint64_t> next(cls.size(), 0);
-    for (int32_t i = 1; i <= n; ++i) {
-      std::vector<uint64_t> nb;
-      for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
-        if (e.N > 0 && e.N <= n) nb.push_back(mix(cls[size_t(e.N)], uint64_t(e.Conn % 10)));
-      std::sort(nb.begin(), nb.end());
-      uint64_t h = cls[size_t(i)];
-      for (uint64_t v : nb) h = mix(h, v);
-      next[size_t(i)] = h;
-    }
-    cls = std::move(next);
-    // Refinement only splits classes: the same number twice means they have settled.
-    const int32_t now = int32_t(distinct(cls));
-    if (now == classes) break;
-    classes = now;
-  }
-  std::vector<uint64_t> r(cls.begin() + 1, cls.end());
-  std::sort(r.begin(), r.end());
-  return r;
+// Two readings give one molecule: compared exactly (isomorphism of atoms, charges,
+// hydrogens and bonds), on copies, as the comparison prepares what it compares.
+bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B) {
+  const std::unique_ptr<TFromTextMolecule> a = TMolecule::MakeCopy<TFromTextMolecule>(&A);
+  const std::unique_ptr<TFromTextMolecule> b = TMolecule::MakeCopy<TFromTextMolecule>(&B);
+  return a->Equal(b.get(), false);
 }
 
 // Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
@@ -1093,13 +900,13 @@ struct TDeadline {
 class TVerdict {
 public:
   struct TKey {
-    int32_t OxygenPairs, CarbonEntry, Bridges, Raised, Penalty;
+    int32_t TwinBonds, OxygenPairs, CarbonEntry, Bridges, Raised, Penalty;
     auto operator<=>(const TKey&) const = default;
   };
   void Offer(const TBonder& B, int32_t Penalty) {
     for (const TBonding& b : B.Best) {
-      const TKey k{b.Score.OxygenPairs, b.Score.CarbonEntry, b.Score.Bridges, b.Score.Raised,
-                   Penalty};
+      const TKey k{b.Score.TwinBonds, b.Score.OxygenPairs, b.Score.CarbonEntry, b.Score.Bridges,
+                   b.Score.Raised, Penalty};
       if (!Best.empty() && k > Key) continue;
       if (Best.empty() || k < Key) Best.clear(), Key = k;
       Best.push_back(b.Mol);
@@ -1107,13 +914,13 @@ public:
     }
   }
   // The weight of the best without the penalty: how readings of different kinds compare.
-  std::tuple<int32_t, int32_t, int32_t, int32_t> Weight() const {
-    return {Key.OxygenPairs, Key.CarbonEntry, Key.Bridges, Key.Raised};
+  std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> Weight() const {
+    return {Key.TwinBonds, Key.OxygenPairs, Key.CarbonEntry, Key.Bridges, Key.Raised};
   }
   bool Empty() const { return Best.empty(); }
 
   // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads or
-  // equally good readings give different molecules. Signatures only where two compete.
+  // equally good readings give different molecules (compared exactly).
   static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
                                                    const TDeadline& D) {
     const TVerdict* best = nullptr;
@@ -1125,11 +932,8 @@ public:
       if (!v->Empty() && v->Weight() == best->Weight())
         for (const auto& m : v->Best) all.push_back(m.get());
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
-    if (all.size() > 1) {
-      const std::vector<uint64_t> first = MoleculeSignature(*all.front());
-      for (size_t k = 1; k < all.size(); ++k)
-        if (D.Passed() || MoleculeSignature(*all[k]) != first) return nullptr;
-    }
+    for (size_t k = 1; k < all.size(); ++k)
+      if (D.Passed() || !SameLabelMolecule(*all.front(), *all[k])) return nullptr;
     auto m = std::make_unique<TFromTextMolecule>();
     m->CopyM(all.front(), true);
     return m;
@@ -1168,6 +972,8 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
       for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
       if (i > 0)
         for (TTextAtom& a : layout) a.Host = -1;
+      if (LabelReadingHook) LabelReadingHook();
+      ++Work.Readings;
       TBonder b(std::move(layout));
       if (b.CheckValenceParity(!DoCycle) && b.GenerateAllBonds(Bond, D.Start)) V.Offer(b, penalty);
       else if (b.TimeOut) return false;
@@ -1200,6 +1006,7 @@ bool TSubStrings::Read(const std::u16string& FileName) {
   TStrColl lines;
   if (!lines.LoadTextFile(FileName)) return false;
   for (int32_t i = 0; i < lines.Count(); ++i) AddLine(lines.GetItemSafe(i));
+  MarkCompoundRules();
   return true;
 }
 
@@ -1211,6 +1018,7 @@ void TSubStrings::ReadText(std::u16string_view Text) {
     AddLine(Text.substr(p, e - p));
     p = e + 1;
   }
+  MarkCompoundRules();
 }
 
 void TSubStrings::AddLine(std::u16string_view Line) {
@@ -1257,15 +1065,48 @@ std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
   return ChangeStrAtStartsMarked(Text, false);
 }
 
+namespace {
+
+// Text is element symbols only (with their hydrogens and counts), or nothing.
+bool ElementSymbolsOnly(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || !ElementTable) return false;
+  return std::all_of(t.begin(), t.end(), [](const TLabelToken& K) {
+    return K.Kind == TLabelToken::Element && !K.Quoted && K.Charge == 0 &&
+           ElementTable->GetNameInd(K.Symbol, true) >= 0;
+  });
+}
+
+} // namespace
+
+void TSubStrings::MarkCompoundRules() {
+  for (TSubStrItem& i : FItems) {
+    const std::u16string_view t = i.FOrgStr;
+    i.Compound = false;
+    for (const TSubStrItem& j : FItems) {
+      if (&j == &i || j.FOrgStr.empty() || j.FOrgStr.size() >= t.size()) continue;
+      for (size_t at = t.find(j.FOrgStr); at != t.npos && !i.Compound;
+           at = t.find(j.FOrgStr, at + 1)) {
+        std::u16string_view after = t.substr(at + j.FOrgStr.size());
+        while (!after.empty() && IsAsciiDigit(after.front())) after.remove_prefix(1);
+        i.Compound = (at > 0 || !after.empty()) && ElementSymbolsOnly(t.substr(0, at)) &&
+                     ElementSymbolsOnly(after);
+      }
+      if (i.Compound) break;
+    }
+  }
+}
+
 std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                                    bool Across) const {
+                                                    bool Across, bool Plain) const {
   std::u16string r;
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
-      return !I.FOrgStr.empty() && rest.starts_with(I.FOrgStr) &&
+      if (I.FOrgStr.empty() || !rest.starts_with(I.FOrgStr)) return false;
+      return (!Plain || !I.Compound) &&
              length + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
                  size_t(MaxSubStrResult);
     });
@@ -1317,31 +1158,43 @@ std::vector<std::u16string> ExpandRuleFolders() {
   return r;
 }
 
-const TSubStrings* ExpandRules() {
+namespace {
+
+std::shared_ptr<TLoadedRules> LoadedRules() {
   std::lock_guard lock(RulesLock);
-  if (Rules) return Rules.get();
+  if (Loaded) return Loaded;
   for (const std::u16string& dir : ExpandRuleFolders()) {
     if (dir.empty()) continue;
-    auto rules = std::make_unique<TSubStrings>();
-    if (rules->Read(WithSep(dir) + u"EXPAND.TXT")) {
-      Rules = std::move(rules);
-      return Rules.get();
+    auto rules = std::make_shared<TLoadedRules>();
+    if (rules->Rules.Read(WithSep(dir) + u"EXPAND.TXT")) {
+      Loaded = std::move(rules);
+      return Loaded;
     }
   }
   // No file: the rules the product ships. A file found later is not looked for again.
   if (const std::u16string text = ExpandBuiltInHook ? ExpandBuiltInHook() : u""; !text.empty()) {
-    auto rules = std::make_unique<TSubStrings>();
-    rules->ReadText(text);
-    Rules = std::move(rules);
+    auto rules = std::make_shared<TLoadedRules>();
+    rules->Rules.ReadText(text);
+    Loaded = std::move(rules);
   }
-  return Rules.get();
+  return Loaded;
+}
+
+} // namespace
+
+std::shared_ptr<const TSubStrings> ExpandRules() {
+  std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  if (!loaded) return nullptr;
+  return std::shared_ptr<const TSubStrings>(loaded, &loaded->Rules);
 }
 
 void FreeExpandRules() {
-  std::lock_guard lock(RulesLock);
-  Rules.reset();
-  delete LabelMemo;
-  LabelMemo = nullptr;
+  std::shared_ptr<TLoadedRules> dropped;
+  {
+    std::lock_guard lock(RulesLock);
+    dropped = std::move(Loaded);
+  }
+  // Freed here, outside the lock, unless a reader still holds them.
 }
 
 // ---- The molecule ----
@@ -1354,17 +1207,6 @@ std::u16string LeftWrittenReversed(std::u16string_view T) {
   return Reversed(units, false, swHydrogensOfNext | swWrittenTowards);
 }
 
-int32_t CarbonGroupCode(int32_t N, int32_t M) {
-  if (M <= 1 || N < 2) return 0;
-  if (N == 6 && M == 4) return -5;
-  if (N == 6 && M == 3) return -6;
-  if (M == 2 * N + 1) return -1;
-  if (M == 2 * N) return -2;
-  if (M == N && N % 2 != 0) return -8;
-  if (2 * N == M + 1 && N > 2) return -3;
-  if (N == M + 1 && N % 2 == 0 && N >= 4) return -4;
-  return 0;
-}
 
 bool IsGenericLabel(std::u16string_view Label) {
   // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
@@ -1437,13 +1279,15 @@ bool MetalWithItsGroups(std::u16string_view Marked) {
 
 namespace {
 
-// The label's one molecule, nil where it is refused.
-std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadical,
-                                             TLabelSide Side) {
-  const TDeadline deadline; // one deadline for every stage of the label
-  // Longer than any label drawn: refused unread.
-  if (S.size() > MaxLabelText) return nullptr;
-  const TSubStrings* rules = ExpandRules();
+// The label's one molecule, nil where it is refused; TimedOut where the deadline passed
+// first (nothing the text alone decides).
+struct TLabelOutcome {
+  std::unique_ptr<TFromTextMolecule> Mol;
+  bool TimedOut = false;
+};
+
+TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
+                            const TSubStrings* rules, bool Plain, const TDeadline& deadline) {
   std::u16string label(S);
   const char16_t sign = TakeSign(label);
   // The readings as written with their penalties: the rules where the label's parts start,
@@ -1451,12 +1295,13 @@ std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadic
   // rewrites is not read as written.
   std::vector<std::pair<std::u16string, int32_t>> texts;
   const std::u16string marked =
-      rules ? rules->ChangeStrAtStartsMarked(label, true) : std::u16string(label);
+      rules ? rules->ChangeStrAtStartsMarked(label, true, false, Plain) : std::u16string(label);
   const bool generic = IsGenericLabel(S) && WithoutMarks(marked) == S;
   if (!generic) {
     texts.emplace_back(WithoutMarks(marked), 0);
     if (rules)
-      if (std::u16string across = WithoutMarks(rules->ChangeStrAtStartsMarked(label, true, true));
+      if (std::u16string across =
+              WithoutMarks(rules->ChangeStrAtStartsMarked(label, true, true, Plain));
           across != texts.front().first) {
         const bool metal = MetalWithItsGroups(marked);
         texts.front().second = metal ? 0 : 1;
@@ -1513,49 +1358,69 @@ std::unique_ptr<TFromTextMolecule> ReadLabel(std::u16string_view S, bool IsRadic
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return nullptr;
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return {nullptr, true};
   for (const auto& [text, penalty] : reversed)
-    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return nullptr;
-  return TVerdict::Answer({&forward, &backward}, deadline);
+    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
+  TLabelOutcome r;
+  r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
+  r.TimedOut = !r.Mol && deadline.Passed();
+  return r;
+}
+
+// The label read with its rules and, where a compound rule was applied ("OMe" in
+// "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
+// same one, or the label is refused.
+TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
+                        const TSubStrings* rules) {
+  const TDeadline deadline; // one deadline for every stage of the label
+  // Longer than any label drawn: refused unread.
+  if (S.size() > MaxLabelText) return {};
+  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
+  if (!r.Mol || !rules ||
+      rules->ChangeStrAtStartsMarked(S, true) ==
+          rules->ChangeStrAtStartsMarked(S, true, false, true))
+    return r;
+  const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
+  if (plain.TimedOut) return {nullptr, true};
+  if (plain.Mol && !SameLabelMolecule(*r.Mol, *plain.Mol)) return {};
+  return r;
 }
 
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
                                                              bool IsRadical, TLabelSide Side) {
-  // Read once: a label's answer (or refusal, a time-out's too) is kept while the rules are.
-  // Not while a test reorders the readings, nor before any rules are there to read under.
-  const bool remember = !ReadingOrderHook && ExpandRules();
-  TLabelMemoKey key{std::u16string(S), IsRadical, Side};
+  Work = {};
+  const uint64_t tokensBefore = LabelTokensLexed();
+  // The rules, and with them the memory, held for the whole reading.
+  const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
+  // while a test reorders the readings, nor before any rules are there to read under.
+  const bool remember = loaded && !ReadingOrderHook;
+  const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
     std::shared_ptr<const TFromTextMolecule> known;
-    bool found = false;
-    {
-      std::lock_guard lock(RulesLock);
-      if (LabelMemo)
-        if (auto it = LabelMemo->find(key); it != LabelMemo->end()) known = it->second, found = true;
-    }
-    if (found && !known) TFromTextMolecule().RaiseFail();
-    if (found) return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
+    const TLabelMemo::TFound found = loaded->Memo.Find(key, known);
+    Work.Remembered = found != TLabelMemo::TFound::No;
+    if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
+    if (found == TLabelMemo::TFound::Answer)
+      return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
   }
-  std::unique_ptr<TFromTextMolecule> m;
-  try {
-    m = ReadLabel(S, IsRadical, Side);
-  } catch (...) {
-    // Nothing but the reader's own refusal leaves it.
-    m.reset();
-  }
-  if (remember) {
-    std::lock_guard lock(RulesLock);
-    if (!LabelMemo) LabelMemo = new TLabelMemo;
-    if (LabelMemo->size() >= MaxRememberedLabels) LabelMemo->clear();
-    (*LabelMemo)[std::move(key)] =
-        m ? std::shared_ptr<const TFromTextMolecule>(TMolecule::MakeCopy<TFromTextMolecule>(m.get()))
-          : nullptr;
-  }
-  if (!m) TFromTextMolecule().RaiseFail();
-  return m;
+  // The atoms' rules take the thread's radical marker once, as the key has it. Any exception
+  // but the reader's own refusal leaves as itself, unremembered.
+  TAtomRulesScope scope;
+  TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr);
+  Work.TimedOut = r.TimedOut;
+  Work.Tokens = LabelTokensLexed() - tokensBefore;
+  if (remember && !r.TimedOut)
+    loaded->Memo.Keep(key, r.Mol ? std::shared_ptr<const TFromTextMolecule>(
+                                       TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
+                                 : nullptr);
+  if (!r.Mol) TFromTextMolecule().RaiseFail();
+  return std::move(r.Mol);
 }
+
+const TLabelWork& LastLabelWork() { return Work; }
 
 std::unique_ptr<TMolecule> TFromTextMolecule::MakeSelfCopy() const {
   return TMolecule::MakeCopy<TFromTextMolecule>(this);

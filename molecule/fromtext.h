@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "molecule/explabels.h"
+#include "molecule/labellexer.h"
 #include "molecule/moleculs.h"
 
 // Largest number of atoms a label may be read into, and the time all its readings may take.
@@ -18,15 +19,14 @@ inline constexpr uint32_t FromTextTimeLimitMs = 2000;
 // stay far below it, and the rules and splits then work on a text of bounded length.
 inline constexpr size_t MaxLabelText = 1024;
 
-// Marks around a rule's formula in a marked text (characters no label is read with).
-inline constexpr char16_t RuleStartMark = u'\uE000';
-inline constexpr char16_t RuleEndMark = u'\uE001';
-
 // One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
 struct TSubStrItem {
   std::u16string FOrgStrWithAuxChars;
   std::u16string FOrgStr;
   std::u16string FNewStr;
+  // The text is element symbols around another rule's text ("OMe", "NMe2", "CO2Et", "TBSO"):
+  // the label's plain units say the same, and a count after it belongs to the inner rule.
+  bool Compound = false;
   // Every occurrence, left to right; replaced text is masked with "_" ("-" stays "-") so it
   // is not matched again. Stops before the text would reach 255 characters.
   std::u16string ChangeStr(std::u16string_view Text) const;
@@ -53,8 +53,12 @@ public:
   // reading can keep a rule's formula whole.
   // Across: where a rule's text also starts at the second letter of a two-letter symbol,
   // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
+  // Plain: no compound rule at all, the label's own units with each name rule alone
+  // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
   std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                         bool Across = false) const;
+                                         bool Across = false, bool Plain = false) const;
+  // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
+  void MarkCompoundRules();
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
@@ -75,9 +79,10 @@ using TExpandBuiltInHook = std::u16string (*)();
 inline TExpandBuiltInHook ExpandBuiltInHook = ShippedExpandRulesText;
 // The loaded rules, loading them when none are yet: from the first folder that has the file
 // (a file found takes precedence), else the shipped rules. Nil while neither is there; the
-// search is repeated at the next call. Safe from several threads.
-const TSubStrings* ExpandRules();
-// Forgets the loaded rules (shut-down; tests).
+// search is repeated at the next call. Safe from several threads: the rules live while a
+// caller holds them, also past FreeExpandRules.
+std::shared_ptr<const TSubStrings> ExpandRules();
+// Forgets the loaded rules and the labels read under them (shut-down; tests; a reload).
 void FreeExpandRules();
 
 class TFromTextMolecule : public TMolecule {
@@ -85,55 +90,62 @@ class TFromTextMolecule : public TMolecule {
 public:
   TFromTextMolecule() = default;
   // The label read as a condensed formula with an "R " atom added to its first atom (the
-  // attachment point). EFail, the only exception it raises, when the text cannot be read or
-  // bonded: more than 1024 characters, a number past 255, more than 50 atoms read or 255
-  // once carbon groups are expanded, an unknown symbol, a stray number, nesting deeper than
-  // 50 brackets, no admissible bonding, equally good readings that give different
-  // molecules, or 2000 ms spent (one deadline for every stage of the label: a time-out
-  // refuses it, whatever readings are left). The text is cut once into tokens (element with
-  // its charge, hydrogens and count; bracket with its count; carbon group; rule formula;
-  // bond prefix; sign); every stage works on them. A label is read once while the rules
-  // stay loaded: its answer, or its refusal, is given again.
+  // attachment point). EFail, its own refusal, when the text cannot be read or bonded: more
+  // than 1024 characters, a number past 255, more than 50 atoms read or 255 once carbon groups
+  // are expanded, an unknown symbol, a stray number, nesting deeper than 50 brackets, no
+  // admissible bonding, equally good readings that give different molecules, or 2000 ms spent
+  // (one deadline for every stage of the label: a time-out refuses it, whatever readings are
+  // left). The text is cut once into tokens (element with its charge, hydrogens and count;
+  // bracket with its count; carbon group; rule formula; bond prefix; sign); every stage works
+  // on them. A label is read once while the rules stay loaded (for the same side and the same
+  // parameters of the calling thread): its answer, or its refusal, is given again; a refusal
+  // for time is not kept (the next call reads the label again). Any other exception (out of
+  // memory, a fault of the program) leaves as itself and is not kept.
   //
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
-  // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl);
-  // where a rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N
-  // with two "iPr"), that reading is weighed too; by convention an element with rule groups
-  // up to its largest valence, at least 4, is that element ("SnBu3", "SnBu2Cl": tin), else
-  // the one-letter reading goes first ("OsBu": sec-butoxy, "SnBu": butylthio). A label a rule
-  // rewrites is never read again as bare element symbols, and a generic label is read only
-  // as a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the
-  // charge of the last atom when the text ends with one ("COO~"), else of the first.
+  // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
+  // rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N with two
+  // "iPr"), that reading is weighed too; by convention an element with rule groups up to its
+  // largest valence, at least 4, is that element ("SnBu3", "SnBu2Cl": tin), else the one-letter
+  // reading goes first ("OsBu": sec-butoxy, "SnBu": butylthio). Where a compound rule (element
+  // symbols around another rule's text: "OMe", "NMe2", "CO2Et") was applied, the label is read
+  // again as its plain units, each name rule alone ("EtOMeNC(O)": EtO, MeN, C(O)); where both
+  // give a molecule they must give the same. A label a rule rewrites is never read again as
+  // bare element symbols, and a generic label is read only as a rule rewrites it. A sign before
+  // or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last atom when the text
+  // ends with one ("COO~"), else of the first.
   //
   // Direction. Drawn to the right of its atom (Side Right) a group is read as written only.
-  // Otherwise (IsRadical) it is also read as written from the left, towards its atom
-  // ("MeO", "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its
-  // charge, hydrogens and count, the O, S or halogens written on it ("CF3", "C(O)"), an S or
-  // P with its own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count
-  // ("Me2N", "F3C": turned round "N(CH3)2", "CF3") and the O before a last carbon ("Me2NOC":
-  // the C=O), a hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a
-  // bracketed group (its content as written or reversed too), or a rule's formula kept
-  // whole. A way of splitting that departs from the text (an O or S written last taken as
-  // the attachment, "Cl3CO"; hydrogens between an O or S and the next atom taken as that
-  // atom's, "OHC") costs a step. The readings each way are weighed among themselves (by 2 to
-  // 5 below, then the steps), the best of each way against the other by 2 to 5 alone: where
-  // both are as good they must give the same molecule or the label is refused ("NCO",
-  // "SCN": an isocyanate or a cyanate written towards its atom).
+  // Otherwise (IsRadical) it is also read as written from the left, towards its atom ("MeO",
+  // "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its charge,
+  // hydrogens and count, the O, S or halogens written on it ("CF3", "C(O)"), an S or P with its
+  // own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count ("Me2N",
+  // "F3C": turned round "N(CH3)2", "CF3") and the O before a last carbon ("Me2NOC": the C=O), a
+  // hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a bracketed group
+  // (its content as written or reversed too), or a rule's formula kept whole. A way of
+  // splitting that departs from the text (an O or S written last taken as the attachment,
+  // "Cl3CO"; hydrogens between an O or S and the next atom taken as that atom's, "OHC") costs a
+  // step. The readings each way are weighed among themselves (by 2 to 5 below, then the steps),
+  // the best of each way against the other by 2 to 5 alone: where both are as good they must
+  // give the same molecule or the label is refused ("NCO", "SCN": an isocyanate or a cyanate
+  // written towards its atom).
   //
-  // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its
-  // branch completed, then bonded to the next unconsumed one) and of every valence choice is
-  // weighed. Hard limits: no halogen with more than one bond and no two halogens bonded, no
-  // O-O bond between oxygens not written side by side, no CH2 or CH3 entered by a multiple
-  // bond without a prefix, no hydrogen the text writes dropped, ends written with a count
-  // ("F3", "(CH3)2") on one atom; a label whose only bondings break them is refused. Then,
-  // fewer first: (1) the hydrogens written last as atoms of their own ("SO3H", "PO3H2")
-  // given one each to the atoms before them (as written costs a step); (2) O-O bonds
-  // ("OOH", "CO3H"); (3) a CH entered by a multiple bond without a prefix ("CCH"); (4) an
-  // O or S without hydrogens written after an atom other than O without hydrogens not
-  // hanging on it alone (C=S, S=O rather than a chain through them); (5) atoms above their
-  // lowest valence. Where equally good bondings give different molecules, or more are as
-  // good than are compared (64), the label is refused. Nothing depends on the order of the
-  // readings, splits or start atoms.
+  // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
+  // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.
+  // Hard limits: no halogen with more than one bond and no two halogens bonded, no O-O bond
+  // between oxygens not written side by side, no O bonded to two others, no bond between copies
+  // of one O or halogen made by a count ("O3", "F2"), no S, P, Se or halogen above its lowest
+  // valence without an O or halogen written on it, no CH2 or CH3 entered by a multiple bond
+  // without a prefix, no hydrogen the text writes dropped, ends written with a count ("F3",
+  // "(CH3)2") on one atom; a label whose only bondings break them is refused. Then, fewer
+  // first: (1) the hydrogens written last as atoms of their own ("SO3H", "PO3H2") given one
+  // each to the atoms before them (as written costs a step); (1a) bonds between copies of one
+  // atom made by a count ("N3", "(CH2)3"); (2) O-O bonds ("OOH", "C(O)OOH"); (3) a CH entered
+  // by a multiple bond without a prefix ("CCH"); (4) an O or S without hydrogens written after
+  // an atom other than O without hydrogens not hanging on it alone (C=S, S=O rather than a
+  // chain through them); (5) atoms above their lowest valence. Where equally good bondings give
+  // different molecules, or more are as good than are compared (64), the label is refused.
+  // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
                                                    TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
@@ -145,6 +157,22 @@ public:
   // atom, which counts as its first neighbour.
   void ConvertSpecials(bool FirstHasRadical);
 };
+
+// The work of the last label the calling thread gave to Create, counted so that a test
+// needs no clock.
+struct TLabelWork {
+  uint64_t Tokens = 0;      // tokens cut from text, every stage together
+  uint64_t Steps = 0;       // atoms entered by the bonding search
+  int32_t Readings = 0;     // readings given to the bonding search
+  bool Remembered = false;  // answered from the memory
+  bool TimedOut = false;    // refused because the deadline passed (never remembered)
+};
+const TLabelWork& LastLabelWork();
+
+// Runs before each reading is given to the bonding search; tests move a test clock here.
+// Empty in the product.
+using TLabelReadingHook = void (*)();
+inline TLabelReadingHook LabelReadingHook = nullptr;
 
 // Reorders the readings of a label before they are weighed; tests put a shuffle here to
 // show that no answer depends on the order. Empty in the product.
@@ -163,9 +191,6 @@ bool IsGenericLabel(std::u16string_view Label);
 // atom ("BocHN", "HOH2C") becomes its own. Empty for a text with fewer than two units, a
 // bond prefix, or brackets that do not close.
 std::u16string LeftWrittenReversed(std::u16string_view Text);
-
-// The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
-int32_t CarbonGroupCode(int32_t N, int32_t M);
 
 void InitFromText();
 void DoneFromText();

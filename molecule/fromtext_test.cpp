@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <algorithm>
 #include <atomic>
@@ -111,7 +114,8 @@ protected:
 
 // Where several bondings fit, the one without a bond between two oxygen atoms is taken: the
 // acids and the nitro group chemists write (PO3H2 ... SO2H); peroxides stay where nothing else
-// fits (OOH, CO3H).
+// fits and the text writes the oxygens side by side (OOH, C(O)OOH): copies made by a count
+// ("CO3H") never bond to each other.
 TEST_F(FromText, PublishedGroupFormulas) {
   struct TCase {
     std::u16string_view Label;
@@ -130,7 +134,7 @@ TEST_F(FromText, PublishedGroupFormulas) {
       {u"NO2", "NO2", 1, 0},         {u"CO2H", "CHO2", 1, 0},
       {u"OSO3H", "HO4S", 2, 0},      {u"AsO3H2", "H2AsO3", 1, 0}, {u"SO2H", "HO2S", 1, 0},
       {u"OPO3H2", "H2O4P", 1, 0},    {u"C(O)H", "CHO", 1, 0},     {u"(CH2)2H", "C2H5", 0, 0},
-      {u"OOH", "HO2", 0, 0, 1},      {u"CO3H", "CHO3", 1, 0, 1},
+      {u"OOH", "HO2", 0, 0, 1},      {u"C(O)OOH", "CHO3", 1, 0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -145,6 +149,17 @@ TEST_F(FromText, PublishedGroupFormulas) {
     EXPECT_EQ(r->Name, u"R ");
     EXPECT_EQ(m->GetBond(1, r->Num), bcSingle);
   }
+}
+
+// Oxygens and halogens made by a count are never a chain: no trioxide, no peroxide from "O2".
+TEST_F(FromText, CopiesMadeByACountNeverChain) {
+  for (std::u16string_view label : {u"CO3H", u"O3Me", u"O3"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
+  }
+  // What nothing else bonds still chains: the azide, a repeated CH2.
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"N3", true)), "N3");
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"(CH2)3H", true)), "C3H7");
 }
 
 TEST_F(FromText, BondsWhereTheTextPutsThem) {
@@ -219,6 +234,13 @@ TEST_F(FromText, RingGroups) {
   for (int32_t i = 1; i <= lead->AtomsCount(); ++i) EXPECT_LE(AtomValence(*lead->AtomPtr(i - 1)), 4);
 }
 
+// The tokens a refused label may cost: a few passes over its text, and for each of the four
+// ways a label turned round is split one more per level of brackets it reaches (no deeper
+// than a label can be read).
+uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
+  return (8 + 4 * std::min<uint64_t>(Levels, MaxFromTextAtoms)) * (Label.size() + 2);
+}
+
 TEST_F(FromText, Failures) {
   std::u16string longChain;
   for (int i = 0; i < 50; ++i) longChain += u"CH2";
@@ -233,9 +255,11 @@ TEST_F(FromText, Failures) {
                                      u"C99999999999H3", carbonGroups, u"C256H513", u"CH3)"};
   for (std::u16string_view s : bad) {
     SCOPED_TRACE(plat::Utf16ToUtf8(s));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(TFromTextMolecule::Create(s, true), EFail);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Refused before any bonding is searched, the text cut a bounded number of times.
+    EXPECT_EQ(LastLabelWork().Steps, 0u);
+    EXPECT_FALSE(LastLabelWork().TimedOut);
+    EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(s)) << LastLabelWork().Tokens;
   }
   auto m = TFromTextMolecule::Create(fifty, true);
   EXPECT_EQ(m->AtomsCount(), 51); // 50 carbons and "R "
@@ -301,12 +325,18 @@ TEST_F(FromText, DeepNestingIsRefused) {
   EXPECT_EQ(Formula(*fifty), "CH3");
   for (const int levels : {51, 20000}) {
     SCOPED_TRACE(levels);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(TFromTextMolecule::Create(nested(levels, u"([{", u")]}"), true), EFail);
-    EXPECT_THROW(TFromTextMolecule::Create(nested(levels, u"(", u")"), false), EFail);
+    // Refused before any bonding is searched, the text cut a bounded number of times.
+    auto refusedAtOnce = [levels](const std::u16string& Label, bool IsRadical) {
+      SCOPED_TRACE(Label.size());
+      EXPECT_THROW(TFromTextMolecule::Create(Label, IsRadical), EFail);
+      EXPECT_EQ(LastLabelWork().Steps, 0u);
+      EXPECT_FALSE(LastLabelWork().TimedOut);
+      EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(Label, levels)) << LastLabelWork().Tokens;
+    };
+    refusedAtOnce(nested(levels, u"([{", u")]}"), true);
+    refusedAtOnce(nested(levels, u"(", u")"), false);
     // Never closed.
-    EXPECT_THROW(TFromTextMolecule::Create(std::u16string(size_t(levels), u'('), true), EFail);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    refusedAtOnce(std::u16string(size_t(levels), u'('), true);
   }
 }
 
@@ -331,7 +361,7 @@ TEST_F(ShippedExpandRules, AreFoundWithoutAnInstallation) {
 // it would then rewrite first); every formula is one bracketed group, so a rule's text can
 // neither start inside it nor run across its end.
 TEST_F(ShippedExpandRules, NoRuleRewritesAnothersResult) {
-  const TSubStrings* rules = ExpandRules();
+  const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
   const std::vector<TSubStrItem>& r = rules->FItems;
   for (size_t i = 0; i < r.size(); ++i) {
@@ -519,7 +549,7 @@ TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
   }
-  const TSubStrings* rules = ExpandRules();
+  const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
   EXPECT_EQ(rules->ChangeStrAtStarts(u"SnBu3"), u"Sn(C4H9)3");
   EXPECT_EQ(rules->ChangeStr(u"SnBu3"), u"S(C4H9)3");
@@ -531,7 +561,7 @@ TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
 // as many groups as the element's first valence above 1 leaves room for beside the
 // attachment; an element of valence 1 carries the group alone.
 TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
-  const TSubStrings* rules = ExpandRules();
+  const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
   int checked = 0;
   for (int32_t e = 0; e < ElementTable->Count(); ++e) {
@@ -553,7 +583,18 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
       SCOPED_TRACE(plat::Utf16ToUtf8(label));
       ++checked;
       std::unique_ptr<TFromTextMolecule> m, group;
-      ASSERT_NO_THROW(m = TFromTextMolecule::Create(label, true));
+      // A compound rule with a count ("NNHAc2") may also be read as its own units, which
+      // give another group: refused.
+      if (r.Compound && groups > 1) {
+        try {
+          m = TFromTextMolecule::Create(label, true);
+        } catch (const EFail&) {
+          continue;
+        }
+      }
+      if (!m) {
+        ASSERT_NO_THROW(m = TFromTextMolecule::Create(label, true));
+      }
       ASSERT_NO_THROW(group = TFromTextMolecule::Create(r.FOrgStr, true));
       EXPECT_EQ(m->GetName(1), PadAtomName(sym));
       // The element and its groups, each the group as read alone.
@@ -1015,19 +1056,37 @@ TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
 
 namespace {
 
-// A label is read once while the rules are loaded: its answer is given again as a copy of its
-// own, and a label refused for time is refused again at once, the clock standing still.
+// A label is read once while the rules are loaded: its answer, or the reader's own refusal,
+// is given again (the answer as a copy of its own). A refusal for time is not the text's:
+// the label is read again next time. The test clock is moved past the deadline from
+// within the first reading, so nothing here depends on how fast the machine is.
+TClockOverride* MovedClock = nullptr;
+
 TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   auto first = TFromTextMolecule::Create(u"SO2Me", true);
+  EXPECT_FALSE(LastLabelWork().Remembered);
   first->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
   EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true)), "CH3-S O=S O=S R-S");
+  EXPECT_TRUE(LastLabelWork().Remembered);
+  EXPECT_EQ(LastLabelWork().Steps, 0u);
 
-  const std::u16string label(49, u'N');
+  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
+  EXPECT_FALSE(LastLabelWork().Remembered);
+  EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
+  EXPECT_TRUE(LastLabelWork().Remembered);
+
   TClockOverride clock;
   clock.SetTick(1000);
-  EXPECT_FALSE(FinishedWhileTheClockStoodStill(clock, label, true))
-      << "the label finished before its deadline";
-  EXPECT_TRUE(FinishedWhileTheClockStoodStill(clock, label, false)) << "the label was read again";
+  MovedClock = &clock;
+  LabelReadingHook = [] { MovedClock->AdvanceTick(FromTextTimeLimitMs + 1); };
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true), EFail);
+  LabelReadingHook = nullptr;
+  MovedClock = nullptr;
+  EXPECT_TRUE(LastLabelWork().TimedOut);
+  EXPECT_FALSE(LastLabelWork().Remembered);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"SO2Et", true)), "C2H5O2S");
+  EXPECT_FALSE(LastLabelWork().Remembered) << "a time-out was remembered";
+  EXPECT_FALSE(LastLabelWork().TimedOut);
 }
 
 } // namespace
@@ -1059,6 +1118,142 @@ TEST_F(ShippedExpandRules, AnyTextReadsOrIsRefused) {
     }
   }
   EXPECT_GT(read, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Labels composed at random from units of known structure (molecule/testdata/composed_labels.py,
+// with a fixed seed; the script reads any number with a new seed through TBX_COMPOSED_LABELS):
+// each written from its atom and towards it, drawn to the right and elsewhere, reads as the
+// group RDKit gives for the composed structure or is refused, never as another group.
+const char ComposedLabelsTable[] =
+#include "molecule/testdata/composed_labels.inc"
+    ;
+
+constexpr size_t KnownWrongComposedRows = 72;
+
+TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
+  std::string table = ComposedLabelsTable;
+  if (const char* file = std::getenv("TBX_COMPOSED_LABELS")) {
+    std::ifstream f(file, std::ios::binary);
+    ASSERT_TRUE(f) << file;
+    table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  size_t rows = 0, refused = 0, wrong = 0;
+  std::map<std::string, size_t> refusedBySide;
+  for (size_t p = 0; p < table.size();) {
+    size_t e = table.find('\n', p);
+    if (e == std::string::npos) e = table.size();
+    const std::string line = table.substr(p, e - p);
+    p = e + 1;
+    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    if (t1 == std::string::npos || t2 == std::string::npos) continue;
+    const std::string label = line.substr(0, t1), side = line.substr(t1 + 1, t2 - t1 - 1);
+    const std::string group = line.substr(t2 + 1);
+    ++rows;
+    std::string answer;
+    try {
+      answer = CanonicalBonds(*TFromTextMolecule::Create(
+          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
+    } catch (const EFail&) {
+      ++refused;
+      ++refusedBySide[side];
+      continue;
+    }
+    if (answer != group && ++wrong <= 400 && std::getenv("TBX_COMPOSED_LABELS"))
+      ADD_FAILURE() << label << " drawn " << side << ": read " << answer << ", the group is "
+                    << group;
+  }
+  EXPECT_GT(rows, 0u);
+  // The valence search alone still answers these rows of the committed table with another
+  // group; no more may appear. A second reader that must agree is to bring it to none.
+  if (!std::getenv("TBX_COMPOSED_LABELS")) {
+    EXPECT_LE(wrong, KnownWrongComposedRows);
+  } else {
+    EXPECT_EQ(wrong, 0u);
+  }
+  std::printf("composed labels: %zu rows, %zu read as their group, %zu refused (%.1f%%: %zu drawn "
+              "right, %zu elsewhere), %zu another group\n",
+              rows, rows - refused - wrong, refused, rows ? 100.0 * double(refused) / double(rows) : 0.0,
+              refusedBySide["right"], refusedBySide["left"], wrong);
+}
+
+} // namespace
+
+namespace {
+
+// Labels a new user writes: from their far end, drawn on their left or below, with units the
+// rules do not hold, rule texts followed by counts, oxides written with counts. Each reads
+// as its group (RDKit) or is refused, never as another group; nullptr: no group, refused.
+TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
+  InitRadicals();
+  struct TCase {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds;
+    // What the valence search alone still answers (another group): kept exactly, so that
+    // any change shows, until a second reader must agree with it.
+    const char* StillRead = nullptr;
+  };
+  const TCase cases[] = {
+      {u"MeC(S)", TLabelSide::Unknown, "C-CH3 C-R C=S"},
+      {u"H2NC(S)", TLabelSide::Unknown, "C-NH2 C-R C=S"},
+      {u"PhC(S)", TLabelSide::Unknown, "C-C C-CH C-R C=CH C=S CH-CH CH-CH CH=CH CH=CH"},
+      {u"MeOC(S)", TLabelSide::Unknown, "C-O C-R C=S CH3-O"},
+      {u"MeSC(S)", TLabelSide::Unknown, "C-R C-S C=S CH3-S"},
+      {u"PhNHC(S)", TLabelSide::Unknown, "C-CH C-NH C-NH C-R C=CH C=S CH-CH CH-CH CH=CH CH=CH"},
+      {u"H2NC(S)NH", TLabelSide::Unknown, "C-NH C-NH2 C=S NH-R"},
+      {u"HOEt2C", TLabelSide::Unknown, "C-CH2 C-CH2 C-OH C-R CH2-CH3 CH2-CH3"},
+      {u"EtOEt2Si", TLabelSide::Unknown, "CH2-CH3 CH2-CH3 CH2-CH3 CH2-O CH2-SI CH2-SI O-SI R-SI"},
+      {u"tBuOMe2Si", TLabelSide::Unknown, "C-CH3 C-CH3 C-CH3 C-O CH3-SI CH3-SI O-SI R-SI"},
+      {u"MeSMe2C", TLabelSide::Unknown, "C-CH3 C-CH3 C-R C-S CH3-S"},
+      {u"AcOMe2C", TLabelSide::Unknown, "C-CH3 C-CH3 C-CH3 C-O C-O C-R C=O"},
+      {u"H2NMe2C", TLabelSide::Unknown, "C-CH3 C-CH3 C-NH2 C-R"},
+      {u"ClO3", TLabelSide::Unknown, "CL-R CL=O CL=O CL=O"},
+      {u"IO2", TLabelSide::Unknown, "I-R I=O I=O"},
+      {u"IO3", TLabelSide::Unknown, "I-R I=O I=O I=O"},
+      {u"BrO2", TLabelSide::Unknown, "BR-R BR=O BR=O"},
+      {u"O3SMe", TLabelSide::Right, "CH3-S O-R O-S O=S O=S"},
+      {u"O2SMe", TLabelSide::Right, "CH3-S O=S O=S R-S"},
+      {u"O3Me", TLabelSide::Right, nullptr},
+      {u"-O3S", TLabelSide::Right, "O(-)-S O=S O=S R-S"},
+      {u"OSN", TLabelSide::Unknown, "N-R N=S O=S"},
+      {u"H2NOCHN", TLabelSide::Unknown, "C-NH C-NH2 C=O NH-R", "CH-N CH=O N-NH2 N-R"},
+      {u"(HO)2(O)PO", TLabelSide::Unknown, "O-P O-R O=P OH-P OH-P", "O-OH O-P O=P OH-P P-R"},
+      {u"PhN=N", TLabelSide::Unknown, "C-CH C-N C=CH CH-CH CH-CH CH=CH CH=CH N-R N=N"},
+      {u"MeO2CCH=CH", TLabelSide::Unknown, "C-CH C-O C=O CH-R CH3-O CH=CH"},
+      {u"MeC(O)N(Me)", TLabelSide::Unknown, "C-CH3 C-N C=O CH3-N N-R"},
+      {u"BnO", TLabelSide::Right, "C-CH C-CH2 C=CH CH-CH CH-CH CH2-O CH=CH CH=CH O-R"},
+      {u"tBuO2C", TLabelSide::Right, "C-CH3 C-CH3 C-CH3 C-O C-O C-R C=O"},
+      {u"Me3SiO", TLabelSide::Right, "CH3-SI CH3-SI CH3-SI O-R O-SI"},
+      {u"PivO", TLabelSide::Right, "C-C C-CH3 C-CH3 C-CH3 C-O C=O O-R"},
+      {u"FH2C", TLabelSide::Unknown, "CH2-F CH2-R"},
+      {u"PhCH(OH)", TLabelSide::Unknown, "C-CH C-CH C=CH CH-CH CH-CH CH-OH CH-R CH=CH CH=CH"},
+      {u"Me3CN=N", TLabelSide::Unknown, "C-CH3 C-CH3 C-CH3 C-N N-R N=N"},
+      {u"ClHg", TLabelSide::Unknown, "CL-HG HG-R"},
+      {u"Me3SiF2C", TLabelSide::Unknown, "C-F C-F C-R C-SI CH3-SI CH3-SI CH3-SI"},
+  };
+  int read = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    std::unique_ptr<TFromTextMolecule> m;
+    try {
+      m = TFromTextMolecule::Create(c.Label, true, c.Side);
+    } catch (const EFail&) {
+      continue;
+    }
+    if (c.StillRead && CanonicalBonds(*m) == c.StillRead) continue;
+    ++read;
+    EXPECT_NE(c.Bonds, nullptr) << CanonicalBonds(*m);
+    if (c.Bonds) {
+      EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+    }
+  }
+  std::printf("new users' labels: %d of %zu read as their group, the others refused\n", read,
+              std::size(cases));
+  DoneRadicals();
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+// The one place a condensed-formula label's text is cut: element symbols with their charge,
+// hydrogens and count, carbon groups (C2H5), brackets with their counts, rule marks, bond
+// prefixes, signs. Every stage of the label reader and the condensed-formula grammar work on
+// these tokens; no other code scans a label's characters.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Marks around a rule's formula in a marked text (characters no label is read with).
+inline constexpr char16_t RuleStartMark = u'\uE000';
+inline constexpr char16_t RuleEndMark = u'\uE001';
+
+// Every number in a label (count, hydrogens, charge, carbons) stays at or below this; a
+// larger one refuses the label before anything is built from it.
+inline constexpr int32_t MaxLabelNumber = 255;
+
+struct TLabelToken {
+  enum TKind : uint8_t {
+    Element,   // symbol with its charge, hydrogens and count
+    Carbons,   // carbon group CnHm (Code, Carbons, GroupH)
+    Open,      // "(", "[", "{"
+    Close,     // ")", "]", "}" with its count
+    RuleOpen,  // RuleStartMark
+    RuleClose, // RuleEndMark with its count
+    Prefix,    // "=", "%", "*": the bond that enters the next atom
+    Separator, // "-"
+    Sign,      // "+" or "~" not written on an atom
+    Number,    // a number standing alone
+    Other      // anything else (a lower-case letter, a stray quote)
+  } Kind = Other;
+  size_t Pos = 0, Len = 0; // the token's text in the label
+  std::u16string Symbol;   // an element's symbol as written, quotes taken off
+  bool Quoted = false;
+  int32_t Charge = 0;                // written on the element; +n or -n
+  int32_t H = 0;                     // hydrogens written after the element
+  int32_t Count = 0;                 // count after an element, a bracket or a rule; 0 none
+  int32_t Code = 0, CarbonCount = 0; // a carbon group
+  int32_t Bond = 0;                  // a prefix's bond code (bcDouble, bcTriple)
+  char16_t Char = 0;                 // brackets, signs, others
+};
+using TLabelTokens = std::vector<TLabelToken>;
+
+// The token at P (< T.size()); false for a number past MaxLabelNumber or a count of 0 on an
+// element ("O0"): the label is refused.
+bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok);
+// The whole text as tokens; false as NextLabelToken.
+bool LexLabel(std::u16string_view T, TLabelTokens& Out);
+// The tokens LexLabel has cut on the calling thread so far (the work a label costs).
+uint64_t LabelTokensLexed();
+
+// A count as written: nothing for one or none.
+std::u16string CountText(int32_t N);
+// A token written back as text (the reader's own spelling: "~" for a minus charge).
+std::u16string TokenText(const TLabelToken& T);
+std::u16string TokensText(const TLabelToken* B, const TLabelToken* E);
+// The index of the token closing the bracket (or rule) opened at I; Tokens.size() when none.
+size_t MatchingClose(const TLabelTokens& Tokens, size_t I);
+
+// The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
+int32_t CarbonGroupCode(int32_t N, int32_t M);
