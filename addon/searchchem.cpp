@@ -63,6 +63,48 @@ bool HasBondedNobleGas(const TMolecule& Mol) {
   return std::any_of(Mol.begin(), Mol.end(), [](const TAtom* A) { return IsBondedNobleGas(*A); });
 }
 
+// A bracket that makes the drawing a polymer rather than one molecule: a repeat unit with any
+// label ("n", "n+1", "m"), a copolymer, or a count that is no number ("n", "2-4").
+bool IsRepeatUnit(const TMolDataMonomer& M) {
+  std::u16string kind, subType, subscript;
+  int32_t comp = 0, count = 0;
+  SGTypeFromBottomText(M.BottomLabel, true, kind, subType, comp, subscript);
+  return kind == u"SRU" || kind == u"COP" || (kind == u"MUL" && !TryParseInt(subscript, count));
+}
+
+// Nested brackets count too.
+bool HoldsRepeatUnit(const TMolDataMonomers& Monomers) {
+  for (TMolDataMonomer* m : const_cast<TMolDataMonomers&>(Monomers)) {
+    if (IsRepeatUnit(*m)) return true;
+    if (m->HasSubList() && HoldsRepeatUnit(*m->SubList())) return true;
+  }
+  return false;
+}
+
+// Whether Atom lies inside a repeat-unit bracket, nested ones included.
+bool InRepeatUnit(const TMolDataMonomers& Monomers, int32_t Atom) {
+  for (TMolDataMonomer* m : const_cast<TMolDataMonomers&>(Monomers)) {
+    if (IsRepeatUnit(*m) && m->HasAtom(Atom)) return true;
+    if (m->HasSubList() && InRepeatUnit(*m->SubList(), Atom)) return true;
+  }
+  return false;
+}
+
+// A star that ends a polymer's chain: outside every bracket, bonded once, to an atom of a
+// repeat unit. It stands for the chain going on, not for an unknown group: the polymer rule,
+// not the query one, decides such a file.
+bool IsPolymerEnd(const TMolecule& Mol, const TAtom& Star) {
+  const TMolDataMonomers* brackets = const_cast<TMolecule&>(Mol).MonomersOrNil();
+  if (!brackets || InRepeatUnit(*brackets, Star.Num)) return false;
+  const TAtom* other = nullptr;
+  for (const TNeighbour& e : Star.NB) {
+    if (e.N <= 0) continue;
+    if (other) return false;
+    other = Mol.AtomPtr(e.N - 1);
+  }
+  return other && InRepeatUnit(*brackets, other->Num);
+}
+
 // The refusal of a query, by what the structure holds: query bonds stand for several
 // bonds; a wildcard atom ("*", read as a blank name), with any number of bonds, for
 // several atoms or groups, atom query properties (ring-bond count, substitution,
@@ -72,7 +114,7 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   for (const TAtom* a : Mol) {
     for (const TNeighbour& e : a->NB)
       if (e.N > 0) queryBonds = queryBonds || IsQueryBondCode(e.Conn);
-    queryAtoms = queryAtoms || TrimStr(a->Name).empty();
+    queryAtoms = queryAtoms || (TrimStr(a->Name).empty() && !IsPolymerEnd(Mol, *a));
   }
   auto* file = dynamic_cast<const TSDFMolecule*>(&Mol);
   queryAtoms = queryAtoms || (file && file->FileHasQueryAtomProperties());
@@ -82,21 +124,6 @@ int32_t QueryRefusal(const TMolecule& Mol) {
 
 // The budget of the file last read, shared by its kekulization and every InChI asked of it.
 using TFileBudget = std::shared_ptr<TKekuleBudget>;
-
-// A bracket that makes the drawing a polymer rather than one molecule: a repeat unit with any
-// label ("n", "n+1", "m"), a copolymer, or a count that is no number ("n", "2-4"). Nested
-// brackets count too.
-bool HoldsRepeatUnit(const TMolDataMonomers& Monomers) {
-  for (TMolDataMonomer* m : const_cast<TMolDataMonomers&>(Monomers)) {
-    std::u16string kind, subType, subscript;
-    int32_t comp = 0, count = 0;
-    SGTypeFromBottomText(m->BottomLabel, true, kind, subType, comp, subscript);
-    if (kind == u"SRU" || kind == u"COP" || (kind == u"MUL" && !TryParseInt(subscript, count)))
-      return true;
-    if (m->HasSubList() && HoldsRepeatUnit(*m->SubList())) return true;
-  }
-  return false;
-}
 
 // Every counted bracket draws out: its copies come back as the molecule they stand for. One
 // that does not (a unit crossed three times, or twice by one atom) names no molecule: its key

@@ -359,7 +359,7 @@ TEST_F(SearchChemTest, StarsAndQueryValuesThatAreNoNumbersAreRefused) {
                     "    0.0000    0.0000    0.0000 C   0  0\n"
                     "    1.5000    0.0000    0.0000 C   0  0\n"
                     "    3.0000    0.0000    0.0000 " +
-                    Last + "   0  0\n  1  2  1  0\n";
+                    Last + " 0  0\n  1  2  1  0\n";
     if (Bonds == 2) t += "  2  3  1  0\n";
     return t + "M  END\n";
   };
@@ -663,6 +663,20 @@ TEST_F(SearchChemTest, APolymerHasNoKeyButItsRepeatFormula) {
     EXPECT_EQ(key.empty(), c.Polymer) << plat::Utf16ToUtf8(key);
     EXPECT_EQ(h->LastError(), c.Polymer ? PolymerHasNoKeyMessage : u"");
 #endif
+    // Read as the search reads a file: the stars that end a chain are no query atoms, so the
+    // polymer rule, not the query one, decides it, and the formula mode still answers.
+    const std::string path = testing::TempDir() + "searchchem_polymer.mol";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> read = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+      EXPECT_EQ(Chem->MolFormulaString(read.get()), formula);
+    } catch (const EFail& e) {
+      ADD_FAILURE() << plat::Utf16ToUtf8(e.Message());
+    }
+    std::remove(path.c_str());
   }
 }
 
