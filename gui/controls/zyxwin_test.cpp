@@ -58,12 +58,10 @@ TEST_F(Disabler, AWindowAlreadyDisabledStaysDisabled) {
 }
 
 TEST_F(Disabler, AWindowThatDoesNotAnswerIsDisabledHere) {
-  // The window's thread pumps no message until the first send has given up waiting (its
-  // time-out passed). Its answer would say it takes care of itself; no answer in time counts
-  // as 0, so it is disabled here.
+  // The window's thread sleeps past the send's time-out before it pumps again. Its answer
+  // would say it takes care of itself; no answer in time counts as 0, so it is disabled here.
   const uint32_t msg = EnableDisableMessage();
   std::promise<plat::TWndHandle> made;
-  std::promise<void> wake;
   std::atomic<bool> quit{false};
   std::thread owner([&] {
     plat::TWndHandle w = plat::CreateHandlerWindow(
@@ -72,7 +70,7 @@ TEST_F(Disabler, AWindowThatDoesNotAnswerIsDisabledHere) {
           return 0x12345;
         });
     made.set_value(w);
-    wake.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     bool q = false;
     while (!quit)
       if (!plat::ProcessOneMessage([](const plat::TQueuedMsg&) { return false; }, q))
@@ -83,7 +81,6 @@ TEST_F(Disabler, AWindowThatDoesNotAnswerIsDisabledHere) {
   ASSERT_TRUE(w);
   EXPECT_EQ(DisableWindowByMessage(w), 1u);
   EXPECT_FALSE(plat::WindowIsEnabled(w));
-  wake.set_value();
   // Awake, the same window answers and is left to itself.
   EXPECT_EQ(DisableWindowByMessage(w), 0x2345u);
   quit = true;
