@@ -609,12 +609,11 @@ private:
 };
 
 TEST_F(InchiLibraryTest, NilMoleculeNeverTakesTheLock) {
+  // Asked while another thread holds the lock: a call that took it would wait for ever (and
+  // the test program's time limit would fail it), whatever the machine's speed.
   TLockHolder holder;
-  auto done = std::async(std::launch::async, [&] { return Handler->GetInchi(nullptr, &Std); });
-  const bool finished = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_EQ(Handler->GetInchi(nullptr, &Std), u"");
   holder.Release();
-  EXPECT_TRUE(finished);
-  EXPECT_EQ(done.get(), u"");
 }
 
 TEST_F(InchiLibraryTest, HandlerWithoutTheLockStillTakesIt) {

@@ -10,6 +10,16 @@ using namespace std::chrono_literals;
 
 const plat::TSystemTime Friday{2024, 1, 5, 5, 13, 5, 9, 600};
 
+// Without an instant set, the clock answers the system's: between two readings of it taken
+// before and after (an order, never a span of time, which a busy machine stretches).
+void ExpectSystemNow() {
+  const auto before = std::chrono::system_clock::now();
+  const auto now = Clock::Now();
+  const auto after = std::chrono::system_clock::now();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
+}
+
 bool SameTime(const plat::TSystemTime& A, const plat::TSystemTime& B) {
   return A.Year == B.Year && A.Month == B.Month && A.DayOfWeek == B.DayOfWeek && A.Day == B.Day &&
          A.Hour == B.Hour && A.Minute == B.Minute && A.Second == B.Second &&
@@ -20,8 +30,7 @@ TEST(Clock, RealClocksRunWithoutAnOverride) {
   plat::TSystemTime t;
   ASSERT_TRUE(Clock::LocalTime(t));
   EXPECT_GE(t.Year, 2024);
-  auto now = Clock::Now();
-  EXPECT_LE(std::chrono::abs(now - std::chrono::system_clock::now()), 5s);
+  ExpectSystemNow();
 }
 
 TEST(Clock, AnOverrideAnswersWhatItWasGivenAndTheRestRunsOn) {
@@ -33,7 +42,7 @@ TEST(Clock, AnOverrideAnswersWhatItWasGivenAndTheRestRunsOn) {
   EXPECT_TRUE(SameTime(t, Friday));
   EXPECT_EQ(Clock::Tick(), 1000u);
   // No instant set: it runs.
-  EXPECT_LE(std::chrono::abs(Clock::Now() - std::chrono::system_clock::now()), 5s);
+  ExpectSystemNow();
   const auto then = std::chrono::system_clock::time_point{} + 1000h;
   clock.SetNow(then);
   EXPECT_EQ(Clock::Now(), then);

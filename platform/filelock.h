@@ -21,7 +21,14 @@ std::u16string PrivateLockDir();
 // A new folder of this user's only in the temporary folder, its name Prefix and a unique
 // ending, removed with all in it when this process ends (not when a process it started
 // ends); empty when none can be made. The native build only (Windows builds: empty).
+// A program killed before its clean-up leaves its folders behind: the next one made with the
+// same Prefix first removes those whose maker no longer runs (see RemoveOrphanedTempFolders).
 std::u16string MakeOwnedTempFolder(const char* Prefix);
+// Removes this user's folders of MakeOwnedTempFolder whose names begin with Prefix, in the
+// temporary folder, where their maker has ended, however it ended; the folder of a live maker
+// is never touched. Answers how many went. The native build only (Windows builds: 0; the
+// private test settings there are volatile keys, which the system drops with the session).
+int RemoveOrphanedTempFolders(const char* Prefix);
 
 // For test programs: the lock files, named semaphores and temporary files of this process
 // and of the processes it starts go to a folder of their own, removed when this process

@@ -3,6 +3,11 @@
 //
 //   host [--library <path>] [--mode 0|1|2] [--close-boxes] [<command ID> <MOL file>]
 //
+// Options come in any order, before or after the command, each at most once; "--" ends them.
+// Without a command the tool prints the add-on's table only. Everything is read before
+// anything is done: an unknown option, an option given twice or without its value, a command
+// ID that is no 32-bit decimal number, or a command without its MOL file (or one more
+// argument) stops it with the usage line, changing nothing.
 // With --close-boxes the add-on's "Error" boxes are answered with OK as a user would, their
 // text printed (Windows builds: an unattended run, such as the tests', must not wait for a
 // user).
@@ -12,11 +17,15 @@
 // the Windows build opens no browser: a stand-in prints and notes each address.
 // Exit status: 0, 1 when the command answers false (its last error printed), 2 when the tool
 // cannot run (arguments, settings, the add-on).
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "addon/hostlib.h"
 #include "addon/varneskoptform.h"
@@ -141,33 +150,109 @@ std::unique_ptr<plat::test::TBrowserStandIn> BrowserStandIn() {
 }
 #endif
 
+const char* const Usage =
+    "usage: host [--library <path>] [--mode 0|1|2] [--close-boxes] [<command ID> <MOL file>]";
+
+// What the command line asks for.
+struct TArguments {
+  std::optional<std::string> Library;
+  std::optional<int32_t> Mode;
+  bool CloseBoxes = false;
+  std::optional<int32_t> CmdID;
+  std::string MolFile;
+};
+
+// A command ID: an optional "-" and decimal digits, the whole text, within 32 bits.
+std::optional<int32_t> ParseCommandID(std::string_view Text) {
+  int32_t v = 0;
+  const char* end = Text.data() + Text.size();
+  if (Text.empty() || Text[0] == '+') return std::nullopt;
+  auto [ptr, ec] = std::from_chars(Text.data(), end, v, 10);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return v;
+}
+
+// Reads the whole command line; on a fault names it in Error and answers none.
+std::optional<TArguments> ReadArguments(int Argc, char** Argv, std::string& Error) {
+  TArguments a;
+  std::vector<std::string_view> positional;
+  bool options = true;
+  for (int i = 1; i < Argc; ++i) {
+    const std::string_view arg = Argv[i];
+    const bool hasValue = i + 1 < Argc;
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--library" || arg == "--mode")) {
+      if (arg == "--library" ? a.Library.has_value() : a.Mode.has_value()) {
+        Error = std::string(arg) + " is given twice";
+        return std::nullopt;
+      }
+      if (!hasValue) {
+        Error = std::string(arg) + " needs a value";
+        return std::nullopt;
+      }
+      const std::string_view value = Argv[++i];
+      if (arg == "--library") {
+        a.Library = std::string(value);
+      } else {
+        if (value.size() != 1 || value[0] < '0' || value[0] > '2') {
+          Error = "--mode takes 0, 1 or 2, not \"" + std::string(value) + "\"";
+          return std::nullopt;
+        }
+        a.Mode = value[0] - '0';
+      }
+    } else if (options && arg == "--close-boxes") {
+      if (a.CloseBoxes) {
+        Error = "--close-boxes is given twice";
+        return std::nullopt;
+      }
+      a.CloseBoxes = true;
+    } else if (options && arg.size() > 1 && arg[0] == '-' && (arg[1] < '0' || arg[1] > '9')) {
+      // (A "-" and a digit begin a command ID, read below.)
+      Error = "unknown option \"" + std::string(arg) + "\"";
+      return std::nullopt;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() > 2) {
+    Error = "one command ID and one MOL file at most, not " + std::to_string(positional.size()) +
+            " arguments";
+    return std::nullopt;
+  }
+  if (positional.size() == 1) {
+    Error = ParseCommandID(positional[0])
+                ? "the command " + std::string(positional[0]) + " needs a MOL file"
+                : "the MOL file \"" + std::string(positional[0]) + "\" needs a command ID before it";
+    return std::nullopt;
+  }
+  if (positional.size() == 2) {
+    a.CmdID = ParseCommandID(positional[0]);
+    if (!a.CmdID) {
+      Error = "the command ID \"" + std::string(positional[0]) + "\" is no 32-bit decimal number";
+      return std::nullopt;
+    }
+    a.MolFile = std::string(positional[1]);
+  }
+  return a;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  std::string error;
+  const std::optional<TArguments> args = ReadArguments(argc, argv, error);
+  if (!args) {
+    std::fprintf(stderr, "host: %s\n%s\n", error.c_str(), Usage);
+    return 2;
+  }
   std::u16string dir = plat::ThisModuleFileName();
   dir.erase(dir.find_last_of(u"\\/") + 1);
-  std::u16string library = dir + u"" TBX_ADDON_NAME;
-  int arg = 1;
-  if (argc > arg + 1 && std::strcmp(argv[arg], "--library") == 0) {
-    library = plat::Utf8ToUtf16(argv[arg + 1]);
-    arg += 2;
-  }
-  if (argc > arg + 1 && std::strcmp(argv[arg], "--mode") == 0) {
-    const char* m = argv[arg + 1];
-    if (std::strlen(m) != 1 || m[0] < '0' || m[0] > '2') {
-      std::fprintf(stderr, "host: --mode takes 0, 1 or 2, not \"%s\"\n", m);
-      return 2;
-    }
-    if (!UsePrivateSettings(m[0] - '0')) {
-      std::fprintf(stderr, "host: cannot write the private settings\n");
-      return 2;
-    }
-    arg += 2;
-  }
-  bool closeBoxes = false;
-  if (argc > arg && std::strcmp(argv[arg], "--close-boxes") == 0) {
-    closeBoxes = true;
-    ++arg;
+  const std::u16string library =
+      args->Library ? plat::Utf8ToUtf16(*args->Library) : dir + u"" TBX_ADDON_NAME;
+  if (args->Mode && !UsePrivateSettings(*args->Mode)) {
+    std::fprintf(stderr, "host: cannot write the private settings\n");
+    return 2;
   }
 
   TAddOnLibrary lib(library);
@@ -185,6 +270,6 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   const auto browser = BrowserStandIn();
 #endif
-  if (argc - arg >= 2) return Execute(lib, std::atoi(argv[arg]), argv[arg + 1], closeBoxes);
+  if (args->CmdID) return Execute(lib, *args->CmdID, args->MolFile, args->CloseBoxes);
   return 0;
 }

@@ -1,6 +1,6 @@
 # cmake -DHOST=<host tool> -DADDON=<the add-on library> -DSAMPLES=<samples folder>
 # -DBROWSER=<browser stand-in> -DDIR=<work folder>
-# -DPART=<keys|formulas|refusals|labels|builtin|settings> -P hostroad.cmake
+# -DPART=<keys|formulas|refusals|labels|builtin|settings|arguments> -P hostroad.cmake
 #
 # Each part is a test of its own with a folder of its own, so that the parts run side by side.
 #
@@ -38,7 +38,7 @@ set(keys
   aminothiazole_aromatic RAIPHJJURHTUIC-UHFFFAOYSA-N
   pyridinium_aromatic JUJWROOIHBZHMG-UHFFFAOYSA-O)
 
-set(parts keys formulas refusals labels builtin settings)
+set(parts keys formulas refusals labels builtin settings arguments)
 if(NOT PART IN_LIST parts)
   message(FATAL_ERROR "PART is one of ${parts}, not \"${PART}\"")
 endif()
@@ -47,9 +47,9 @@ file(MAKE_DIRECTORY "${DIR}/user" "${DIR}/home")
 set(log "${DIR}/browser.log")
 set(failures "")
 
-# Runs the host tool on a MOL file with the arguments given; Out is its output, Opened what
-# the browser was asked to open (empty for nothing).
-function(run_host_on file out opened)
+# Runs the host tool with the arguments given; Out is its exit status, a line break and its
+# output, Opened what the browser was asked to open (empty for nothing).
+function(run_host_args out opened)
   file(REMOVE "${log}")
   # A home of its own, so that nothing the run makes in the user's folders reaches the real
   # ones.
@@ -58,7 +58,7 @@ function(run_host_on file out opened)
     COMMAND ${CMAKE_COMMAND} -E env "BROWSER=${BROWSER}" "TBX_BROWSER_LOG=${log}"
             "TBX_REGISTRY_DIR=${DIR}/user" "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share"
             "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
-            "${HOST}" ${ARGN} 2 "${file}"
+            "${HOST}" ${ARGN}
     OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
   set(text "")
   if(EXISTS "${log}")
@@ -67,6 +67,13 @@ function(run_host_on file out opened)
   endif()
   set(${out} "${rc}\n${o}${e}" PARENT_SCOPE)
   set(${opened} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The same on a MOL file with the search command: host [ARGN] 2 File.
+function(run_host_on file out opened)
+  run_host_args(o t ${ARGN} 2 "${file}")
+  set(${out} "${o}" PARENT_SCOPE)
+  set(${opened} "${t}" PARENT_SCOPE)
 endfunction()
 
 # The same on a sample by its name.
@@ -258,6 +265,69 @@ if(PART STREQUAL "settings")
   endif()
 endif()
 
+# The command line, read whole before anything is done: options in any order, each once;
+# each row the exit status, the arguments (MOL for the benzene sample), a text the output must
+# hold and what the browser must have been asked to open ("-" for nothing). A row that stops
+# the tool (2) prints the usage line and loads nothing.
+set(benzene_formula "${results}formula=1&isotopes=1&search=%43%36%48%36")
+set(arguments
+  "0||Commands: |-"
+  "0|--mode 0 --close-boxes 2 MOL|Execute command 2|${exact}UHOVQNZJYSORNB-UHFFFAOYSA-N"
+  "0|2 MOL --mode 1|Execute command 2|${benzene_formula}"
+  "0|--close-boxes 2 --mode 1 MOL|Execute command 2|${benzene_formula}"
+  "0|--mode 1 -- 2 MOL|Execute command 2|${benzene_formula}"
+  "1|--mode 0 -7 MOL|Execute command -7 on|-"
+  "2|--mode 1 2 MOL --mode 0|--mode is given twice|-"
+  "2|--close-boxes --close-boxes|--close-boxes is given twice|-"
+  "2|--library a --library b|--library is given twice|-"
+  "2|2 MOL --mode|--mode needs a value|-"
+  "2|--mode 3 2 MOL|--mode takes 0, 1 or 2, not \"3\"|-"
+  "2|--mode=1 2 MOL|unknown option \"--mode=1\"|-"
+  "2|--verbose|unknown option \"--verbose\"|-"
+  "2|-x 2 MOL|unknown option \"-x\"|-"
+  "2|MOL|needs a command ID before it|-"
+  "2|--mode 0 MOL|needs a command ID before it|-"
+  "2|2|the command 2 needs a MOL file|-"
+  "2|two MOL|the command ID \"two\" is no 32-bit decimal number|-"
+  "2|2x MOL|the command ID \"2x\" is no 32-bit decimal number|-"
+  "2|+2 MOL|the command ID \"+2\" is no 32-bit decimal number|-"
+  "2|0x2 MOL|the command ID \"0x2\" is no 32-bit decimal number|-"
+  "2|2147483648 MOL|the command ID \"2147483648\" is no 32-bit decimal number|-"
+  "2|-2147483649 MOL|the command ID \"-2147483649\" is no 32-bit decimal number|-"
+  "2|99999999999999999999999999 MOL|is no 32-bit decimal number|-"
+  "2|2 MOL MOL|one command ID and one MOL file at most, not 3 arguments|-"
+  "2|-- --mode 0 2 MOL|one command ID and one MOL file at most, not 4 arguments|-")
+if(PART STREQUAL "arguments")
+  foreach(row IN LISTS arguments)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 status)
+    list(GET fields 1 words)
+    list(GET fields 2 said)
+    list(GET fields 3 address)
+    string(REPLACE " " ";" words "${words}")
+    list(TRANSFORM words REPLACE "^MOL$" "${SAMPLES}/benzene.mol")
+    run_host_args(out opened ${words})
+    if(address STREQUAL "-")
+      set(address "")
+    endif()
+    string(FIND "${out}" "${said}" at)
+    set(bad_row OFF)
+    if(NOT out MATCHES "^${status}\n" OR at EQUAL -1 OR NOT opened STREQUAL "${address}")
+      set(bad_row ON)
+    endif()
+    if(status EQUAL 2 AND (NOT out MATCHES "\nusage: host " OR out MATCHES "Add-on:"))
+      set(bad_row ON)
+    endif()
+    if(bad_row)
+      string(APPEND failures "host ${words}: expected exit status ${status}, \"${said}\", opened "
+             "\"${address}\"; opened \"${opened}\"\n${out}\n")
+    endif()
+  endforeach()
+  if(EXISTS "${DIR}/user/registry.dat")
+    string(APPEND failures "the user's settings were written\n")
+  endif()
+endif()
+
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
@@ -267,7 +337,8 @@ set(done
   refusals "files without a structure or with unknown atoms opened nothing and said why, in every mode"
   labels "every abbreviation opened the key of the molecule it stands for"
   builtin "without EXPAND.TXT the built-in abbreviations opened their keys"
-  settings "without a mode the search asked, was cancelled and left the user's settings alone")
+  settings "without a mode the search asked, was cancelled and left the user's settings alone"
+  arguments "every command line gave its exit status, the faulty ones the usage line")
 list(FIND done "${PART}" at)
 math(EXPR at "${at} + 1")
 list(GET done ${at} text)

@@ -1,6 +1,7 @@
 // Stand-in: flock() on a file opened without following links. The file is removed by the
 // last holder; a lock taken on a file that was removed meanwhile is taken again on the
 // new file, so two holders never lock different files of the same name.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/filelock.h"
@@ -78,6 +80,11 @@ std::u16string PrivateLockDir() {
 }
 
 namespace {
+// Each owned folder holds this file, locked (flock) by its maker for as long as it runs: the
+// system drops the lock when the process ends in any way, a kill included, so a folder whose
+// file can be locked by someone else has lost its owner.
+constexpr char OwnerFileName[] = ".owner";
+
 struct TOwnedFolder {
   std::string Path;
   pid_t Owner;
@@ -94,12 +101,73 @@ void RemoveOwnedFolders() {
     std::filesystem::remove_all(f.Path, ec);
   }
 }
+
+// Takes the owner's lock in a new folder: the lock file is locked under another name and only
+// then given its own, so that nobody ever finds an unlocked owner file of a live folder. The
+// descriptor stays open (and the lock held) until the process ends; started programs do not
+// inherit it.
+bool LockAsOwner(const std::string& Folder) {
+  const std::string taking = Folder + "/" + OwnerFileName + ".new";
+  const int fd = open(taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      rename(taking.c_str(), (Folder + "/" + OwnerFileName).c_str()) != 0) {
+    close(fd);
+    return false;
+  }
+  return true;
+}
+
+// The folder Dir/Name when it is one of this user's owned folders whose owner has ended:
+// its owner file can be locked. Folders without an owner file (being made, or older) stay.
+bool Orphaned(const std::string& Dir, const char* Name) {
+  const std::string folder = Dir + "/" + Name;
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+    return false;
+  const int fd =
+      open((folder + "/" + OwnerFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ended = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return ended;
+}
+
 } // namespace
 
+int RemoveOrphanedTempFolders(const char* Prefix) {
+  const char* t = std::getenv("TMPDIR");
+  const std::string dir = t && *t ? t : "/tmp";
+  const std::string prefix = Prefix;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  // Collected first: the folder is not changed while it is read.
+  std::vector<std::string> orphans;
+  while (const dirent* e = readdir(d)) {
+    if (std::string_view(e->d_name).starts_with(prefix) && Orphaned(dir, e->d_name))
+      orphans.push_back(dir + "/" + e->d_name);
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& f : orphans) {
+    std::error_code ec;
+    if (std::filesystem::remove_all(f, ec) > 0 && !ec) ++removed;
+  }
+  return removed;
+}
+
 std::u16string MakeOwnedTempFolder(const char* Prefix) {
+  // The folders of programs that ended without their clean-up (killed by a signal or a
+  // watchdog) go first.
+  RemoveOrphanedTempFolders(Prefix);
   const char* t = std::getenv("TMPDIR");
   std::string templ = std::string(t && *t ? t : "/tmp") + "/" + Prefix + "XXXXXX";
   if (!mkdtemp(templ.data())) return {}; // made for this user only (0700)
+  if (!LockAsOwner(templ)) {
+    std::error_code ec;
+    std::filesystem::remove_all(templ, ec);
+    return {};
+  }
   if (OwnedFolders().empty()) std::atexit(&RemoveOwnedFolders);
   OwnedFolders().push_back({templ, getpid()});
   return Utf8ToUtf16(templ);

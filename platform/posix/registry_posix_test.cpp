@@ -1,6 +1,9 @@
-// The native store across processes: crashes during a write and concurrent writers.
+// The native store across processes: crashes during a write and concurrent writers, and the
+// private stores of test programs that were killed.
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/filelock.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
@@ -148,4 +152,84 @@ TEST(RegistryStore, FolderFollowsTheUsersConfigurationFolder) {
       setenv(s.Name, s.Value->c_str(), 1);
     else
       unsetenv(s.Name);
+}
+
+namespace {
+
+// A child process that makes an owned folder (as a test program makes its private store),
+// says its path, then waits for a byte on a pipe: on 'k' it is killed (no clean-up at all),
+// on 'x' it ends as a program does.
+class TFolderMaker {
+public:
+  explicit TFolderMaker(const char* Prefix) {
+    int said[2], go[2];
+    if (pipe(said) != 0 || pipe(go) != 0) return;
+    FPid = fork();
+    if (FPid == 0) {
+      close(said[0]);
+      close(go[1]);
+      const std::string f = Utf16ToUtf8(MakeOwnedTempFolder(Prefix));
+      if (write(said[1], f.c_str(), f.size() + 1) < 0) _exit(3);
+      char c = 0;
+      if (read(go[0], &c, 1) != 1) _exit(4);
+      if (c == 'k') raise(SIGKILL);
+      std::exit(0);
+    }
+    close(said[1]);
+    close(go[0]);
+    FGo = go[1];
+    char c = 0;
+    while (read(said[0], &c, 1) == 1 && c) Folder += c;
+    close(said[0]);
+  }
+  ~TFolderMaker() { End('x'); }
+  void End(char How) {
+    if (FPid <= 0) return;
+    if (write(FGo, &How, 1) != 1) kill(FPid, SIGKILL);
+    close(FGo);
+    waitpid(FPid, nullptr, 0);
+    FPid = 0;
+  }
+  std::string Folder;
+
+private:
+  pid_t FPid = 0;
+  int FGo = -1;
+};
+
+} // namespace
+
+TEST(RegistryStore, AKilledProgramsStoreIsRemovedByTheNextOneAndALiveOnesNever) {
+  // The test program's temporary folder is its own already: only its children's are there.
+  const char* prefix = "tbxorphan.";
+  TFolderMaker killed(prefix), live(prefix), ended(prefix);
+  ASSERT_FALSE(killed.Folder.empty());
+  ASSERT_FALSE(live.Folder.empty());
+  ASSERT_FALSE(ended.Folder.empty());
+  std::ofstream(killed.Folder + "/registry.dat") << "settings";
+  // A folder of the name without an owner file (one being made) is left alone.
+  const char* t = std::getenv("TMPDIR");
+  const std::string unowned = std::string(t && *t ? t : "/tmp") + "/" + prefix + "unowned";
+  std::filesystem::create_directory(unowned);
+
+  // Nothing to remove while every maker runs.
+  EXPECT_EQ(RemoveOrphanedTempFolders(prefix), 0);
+  killed.End('k');
+  ended.End('x');
+  EXPECT_TRUE(std::filesystem::exists(killed.Folder)) << "a kill leaves the folder behind";
+  EXPECT_FALSE(std::filesystem::exists(ended.Folder)) << "an ordinary end removes its own";
+
+  // The next program's store: the killed program's goes, the live one's stays.
+  const std::string next = Utf16ToUtf8(MakeOwnedTempFolder(prefix));
+  ASSERT_FALSE(next.empty());
+  EXPECT_FALSE(std::filesystem::exists(killed.Folder));
+  EXPECT_TRUE(std::filesystem::exists(live.Folder));
+  EXPECT_TRUE(std::filesystem::exists(unowned));
+  EXPECT_EQ(RemoveOrphanedTempFolders(prefix), 0) << "this program's own folder is live";
+  EXPECT_TRUE(std::filesystem::exists(next));
+
+  live.End('k');
+  EXPECT_EQ(RemoveOrphanedTempFolders(prefix), 1);
+  EXPECT_FALSE(std::filesystem::exists(live.Folder));
+  std::filesystem::remove(unowned);
 }

@@ -32,6 +32,8 @@ std::u16string PrivateLockDir() {
 
 std::u16string MakeOwnedTempFolder(const char*) { return {}; }
 
+int RemoveOrphanedTempFolders(const char*) { return 0; }
+
 void UsePrivateRuntimeFolder() {}
 
 } // namespace plat

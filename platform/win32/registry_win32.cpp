@@ -83,8 +83,14 @@ bool KeyOpen(TRegKey Parent, std::u16string_view Path, TRegAccess Access, TRegKe
 
 bool KeyCreate(TRegKey Parent, std::u16string_view Path, TRegKey& Key) {
   HKEY h = nullptr;
-  if (RegCreateKeyExW(HKey(Parent), PathBelow(Parent, Path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS) {
+  const std::wstring path = PathBelow(Parent, Path);
+  LONG r = RegCreateKeyExW(HKey(Parent), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_ALL_ACCESS, nullptr, &h, nullptr);
+  // Below a test program's private store, which is volatile, keys are volatile too.
+  if (r == ERROR_CHILD_MUST_BE_VOLATILE)
+    r = RegCreateKeyExW(HKey(Parent), path.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &h, nullptr);
+  if (r != ERROR_SUCCESS) {
     Key = InvalidRegKey;
     return false;
   }
@@ -183,8 +189,10 @@ bool RegUseTemporaryStore() {
   const std::u16string path =
       std::u16string(TemporaryStoresKey) + u"\\" +
       Utf8ToUtf16(std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()));
+  // Volatile: the system drops it with the session (under Wine with the wine server), so a
+  // program killed before its exit leaves nothing behind for long.
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, WStr(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, WStr(path).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   RegCloseKey(key);

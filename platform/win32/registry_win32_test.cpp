@@ -59,4 +59,26 @@ TEST(TemporaryStore, TheUsersOwnSettingsAreNeitherReadNorChanged) {
   EXPECT_EQ(UsersValue(UserKey, L"Ask"), 0);
 }
 
+TEST(TemporaryStore, IsVolatileAndSoAreTheKeysBelowIt) {
+  const std::u16string own = plat::RegTemporaryStoreKey();
+  ASSERT_FALSE(own.empty());
+  const std::wstring ownKey(own.begin(), own.end());
+  // A lasting key cannot be made below a volatile one: the system would keep it.
+  HKEY h = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (ownKey + L"\\Lasting").c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_CHILD_MUST_BE_VOLATILE);
+  if (h) RegCloseKey(h);
+  // The framework's own writes make their keys, nested ones too, as volatile as the store.
+  const std::u16string nested = std::u16string(Key) + u"\\Deeper\\Still";
+  ASSERT_TRUE(plat::RegWriteValue(plat::TRegRoot::CurrentUser, nested, u"Ask", Dword(1)));
+  const std::wstring nestedKey = ownKey + L"\\" + std::wstring(nested.begin(), nested.end());
+  EXPECT_EQ(UsersValue(nestedKey.c_str(), L"Ask"), 1);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (nestedKey + L"\\Lasting").c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_CHILD_MUST_BE_VOLATILE);
+  if (h) RegCloseKey(h);
+  EXPECT_TRUE(plat::KeyDeleteTree(plat::KeyCurrentUser, Key));
+}
+
 } // namespace registrywin32
