@@ -13,6 +13,7 @@
 #include "molecule/atomsubmol.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "platform/unicode.h"
 
 namespace {
 
