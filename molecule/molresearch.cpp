@@ -290,15 +290,17 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
         continue;
       }
     }
+    // What an atom gives comes from the one ring-atom count: an atom at its neutral valence
+    // (a divalent chalcogen, a trivalent pnictogen) gives what a neutral atom of its element
+    // gives; a ring ion what its charge makes it give; other anions are not aromatic here.
     const int32_t valence = AtomValence(*rec);
+    const int32_t connections = AtomNeighbourCount(rec);
     if (s == 2 && valence == 2 && (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
-      pi = 2;
+      pi = RingAtomLoneElectrons(name, 0, connections);
     else if (s == 3 && valence == 3 && name == u"N " && aroma) pi = 1;
-    else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS")) pi = 2;
+    else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS"))
+      pi = RingAtomLoneElectrons(name, 0, connections);
     else if (s >= 2 && rec->Charge != 0) {
-      // A ring ion gives what the one ring-atom count says; other anions are not aromatic
-      // here, other cations give nothing.
-      const int32_t connections = AtomNeighbourCount(rec);
       if (RingIonKind(name, rec->Charge, connections) != TRingIon::None || rec->Charge > 0)
         pi = RingAtomLoneElectrons(name, rec->Charge, connections);
     }
