@@ -361,8 +361,10 @@ struct TLoadedRules {
   TSubStrings Rules;
   TLabelMemo Memo;
 };
-std::mutex RulesLock;
-std::shared_ptr<TLoadedRules> Loaded;
+// Never destroyed: the library's shut-down, which drops the rules, runs in the product from a
+// static object's destructor, after this file's own static objects would be gone.
+std::mutex& RulesLock = *new std::mutex;
+std::shared_ptr<TLoadedRules>& Loaded = *new std::shared_ptr<TLoadedRules>;
 
 std::shared_ptr<TLoadedRules> LoadedRules();
 
