@@ -1,6 +1,9 @@
 // Condensed-formula labels (CH2CH3, COOH, C(O)OCH3, SO3H) read into small molecules: the
 // text is split into atoms, bracketed groups are repeated, and a bonding that fits every
 // element's valences is searched for. A site-wide EXPAND.TXT rewrites abbreviations first.
+// The reader's stages, in the order Create runs them: the rules (labelrules), the label's
+// units and the texts turned round (labelunits), the bonding search (labelbonding), the
+// verdict (labelverdict); the label memory (labelmemo) keeps what was read.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,81 +12,15 @@
 #include <vector>
 
 #include "molecule/explabels.h"
+#include "molecule/labelbonding.h"
 #include "molecule/labellexer.h"
+#include "molecule/labelrules.h"
+#include "molecule/labelunits.h"
 #include "molecule/moleculs.h"
 
-// Largest number of atoms a label may be read into, and the time all its readings may take.
-inline constexpr int32_t MaxFromTextAtoms = 50;
-inline constexpr uint32_t FromTextTimeLimitMs = 2000;
 // A label longer than this is refused unread: fifty atoms written out, with their brackets,
 // stay far below it, and the rules and splits then work on a text of bounded length.
 inline constexpr size_t MaxLabelText = 1024;
-
-// One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
-struct TSubStrItem {
-  std::u16string FOrgStrWithAuxChars;
-  std::u16string FOrgStr;
-  std::u16string FNewStr;
-  // The text is element symbols around another rule's text ("OMe", "NMe2", "CO2Et", "TBSO"):
-  // the label's plain units say the same, and a count after it belongs to the inner rule.
-  bool Compound = false;
-  // Every occurrence, left to right; replaced text is masked with "_" ("-" stays "-") so it
-  // is not matched again. Stops before the text would reach 255 characters.
-  std::u16string ChangeStr(std::u16string_view Text) const;
-};
-
-// The rules of one EXPAND.TXT in file order.
-class TSubStrings {
-public:
-  // False when the file cannot be opened. Lines that are not exactly two words (blanks or
-  // tabs between) are skipped.
-  bool Read(const std::u16string& FileName);
-  // The rules of a text of lines (the shipped rules), read as a file is.
-  void ReadText(std::u16string_view Text);
-  void AddLine(std::u16string_view Line);
-  // Every rule in file order, wherever its text occurs.
-  std::u16string ChangeStr(std::u16string_view Text) const;
-  // The rules only where an atom or group of the label starts, read left to right: at each
-  // such place the first rule in file order whose text is there, else the label's own
-  // element symbol (one upper-case letter with a lower-case one after it), number or
-  // character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
-  // is tin with three "Bu", never "S" with "nBu". Results stay below 255 characters.
-  std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
-  // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a
-  // reading can keep a rule's formula whole.
-  // Across: where a rule's text also starts at the second letter of a two-letter symbol,
-  // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
-  // Plain: no compound rule at all, the label's own units with each name rule alone
-  // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
-  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
-                                         bool Across = false, bool Plain = false) const;
-  // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
-  void MarkCompoundRules();
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-
-  std::vector<TSubStrItem> FItems;
-};
-
-// The folders EXPAND.TXT is looked for in, in order: the installation's root folder (when
-// there is one), then the folder above this module's (where an installation's root is when
-// the module sits in a folder of it, and where the builds put the shipped rules). Never the
-// current folder. Tests put their own folders here.
-using TExpandFoldersHook = std::vector<std::u16string> (*)();
-inline TExpandFoldersHook ExpandFoldersHook = nullptr;
-std::vector<std::u16string> ExpandRuleFolders();
-// The text of the rules the product ships, built into it: a label such as "OPr" or "NHAc"
-// is then never read as praseodymium or actinium where no EXPAND.TXT is found. Empty when
-// the resource is missing. Tests put their own text (or none) here.
-std::u16string ShippedExpandRulesText();
-using TExpandBuiltInHook = std::u16string (*)();
-inline TExpandBuiltInHook ExpandBuiltInHook = ShippedExpandRulesText;
-// The loaded rules, loading them when none are yet: from the first folder that has the file
-// (a file found takes precedence), else the shipped rules. Nil while neither is there; the
-// search is repeated at the next call. Safe from several threads: the rules live while a
-// caller holds them, also past FreeExpandRules.
-std::shared_ptr<const TSubStrings> ExpandRules();
-// Forgets the loaded rules and the labels read under them (shut-down; tests; a reload).
-void FreeExpandRules();
 
 class TFromTextMolecule : public TMolecule {
   TBX_COLL_CLASS(TFromTextMolecule)
@@ -178,19 +115,6 @@ inline TLabelReadingHook LabelReadingHook = nullptr;
 // show that no answer depends on the order. Empty in the product.
 using TReadingOrderHook = void (*)(std::vector<std::u16string>& Texts);
 inline TReadingOrderHook ReadingOrderHook = nullptr;
-
-// A label that names a kind of group rather than one structure ("Ar", "Het", "X", "R'",
-// "Q" and the like, blanks around ignored): read only as EXPAND.TXT rewrites it, otherwise
-// refused like any label that cannot be read.
-bool IsGenericLabel(std::u16string_view Label);
-
-// The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
-// "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
-// point. An atom keeps the hydrogens and the count written after it and the O, S or
-// halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
-// atom ("BocHN", "HOH2C") becomes its own. Empty for a text with fewer than two units, a
-// bond prefix, or brackets that do not close.
-std::u16string LeftWrittenReversed(std::u16string_view Text);
 
 void InitFromText();
 void DoneFromText();

@@ -1,0 +1,514 @@
+#include "molecule/labelbonding.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/zyxstr.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/fromtext.h"
+#include "molecule/valence.h"
+
+namespace {
+
+constexpr int32_t MaxOpenedBonds = 12;
+
+thread_local uint64_t Steps = 0;
+
+// An atom name whose valence is raised only by what is written on it.
+bool RaisedOnlyWithItsOwn(std::u16string_view Name) {
+  return Name == u"S " || Name == u"P " || Name == u"SE" || IsLabelHalogen(Name);
+}
+
+// A host not yet known: the atom before the pending item.
+constexpr int32_t HostOfPending = -2;
+
+int32_t GroupValence(int32_t Code) {
+  switch (Code) {
+  case -2:
+  case -5: return 2;
+  case -6: return 3;
+  case -7: return 6;
+  default: return 1;
+  }
+}
+
+class TTextReader {
+public:
+  explicit TTextReader(const TLabelTokens& Tokens) : T(Tokens) {}
+
+  // False on any error.
+  bool Read(TTextAtoms& Out) {
+    size_t p = 0;
+    return ReadLevel(p, Out) && p >= T.size();
+  }
+
+private:
+  const TLabelTokens& T;
+  int32_t CurSymm = 1, ParSymm = 1, TwinCounts = 0;
+  int32_t Depth = 0; // open brackets
+  bool LastWasAtom = false; // the item just flushed was one atom of the text
+
+  // Flushes Pending N times. Hosts inside Pending are relative to it; PendingHost is the
+  // host (in Out) of atoms marked HostOfPending.
+  bool Flush(TTextAtoms& Pending, TTextAtoms& Out, int32_t N, int32_t& PendingHost) {
+    if (Pending.empty()) return true;
+    // Refused before any copy is made.
+    if (Out.size() + size_t(N) * Pending.size() > size_t(MaxFromTextAtoms)) return false;
+    const int32_t twins = N > 1 && Pending.size() == 1 ? ++TwinCounts : 0;
+    for (int32_t k = 0; k < N; ++k) {
+      const int32_t base = int32_t(Out.size());
+      for (TTextAtom a : Pending) {
+        a.Copy = ParSymm;
+        a.Twins = twins;
+        if (a.Host == HostOfPending) a.Host = PendingHost;
+        else if (a.Host >= 0) a.Host += base;
+        Out.push_back(std::move(a));
+      }
+      ++ParSymm;
+    }
+    Pending.clear();
+    PendingHost = -1;
+    return true;
+  }
+
+  bool ReadLevel(size_t& P, TTextAtoms& Out) {
+    TTextAtoms pending;
+    int32_t pendingHost = -1;
+    bool pendingIsAtom = false; // the pending item is one atom read from the text
+    auto flush = [&](int32_t N) {
+      if (pending.empty()) return true;
+      const bool atom = pendingIsAtom;
+      if (!Flush(pending, Out, N, pendingHost)) return false;
+      pendingIsAtom = false;
+      LastWasAtom = atom;
+      return true;
+    };
+    while (P < T.size()) {
+      const TLabelToken& t = T[P];
+      switch (t.Kind) {
+      case TLabelToken::Separator:
+        if (!flush(1)) return false;
+        LastWasAtom = false;
+        ++P;
+        break;
+      case TLabelToken::Open: {
+        if (!flush(1) || Depth >= MaxLabelNesting) return false;
+        const bool afterAtom = LastWasAtom && !Out.empty();
+        ++P;
+        TTextAtoms group;
+        ++Depth;
+        LastWasAtom = false;
+        const bool read = ReadLevel(P, group);
+        --Depth;
+        if (!read) return false;
+        if (group.size() > 1)
+          for (TTextAtom& a : group)
+            if (a.Symm == 0) a.Symm = CurSymm++;
+        // One atom in brackets after an atom ("C(O)", "S(=O)") is written on that atom.
+        if (group.size() == 1 && afterAtom) {
+          group[0].Host = HostOfPending;
+          pendingHost = int32_t(Out.size()) - 1;
+        }
+        pending = std::move(group);
+        LastWasAtom = false;
+        // The bracket's count.
+        if (const int32_t n = T[P - 1].Count; n > 0 && !flush(n)) return false;
+        break;
+      }
+      case TLabelToken::Close:
+        if (Depth == 0) return false;
+        ++P;
+        return flush(1);
+      case TLabelToken::Prefix:
+      case TLabelToken::Element:
+      case TLabelToken::Carbons: {
+        if (!flush(1)) return false;
+        const bool afterAtom = LastWasAtom && !Out.empty();
+        TTextAtom a;
+        if (!ReadAtom(P, a)) return false;
+        if (afterAtom) {
+          a.Host = HostOfPending;
+          pendingHost = int32_t(Out.size()) - 1;
+        }
+        pending.push_back(std::move(a));
+        pendingIsAtom = true;
+        if (const int32_t n = T[P - 1].Count; n > 0 && !flush(n)) return false;
+        break;
+      }
+      default: // a number standing alone, a sign, a rule mark, anything else
+        return false;
+      }
+    }
+    return Depth == 0 && flush(1);
+  }
+
+  bool ReadAtom(size_t& P, TTextAtom& A) const {
+    int32_t prefix = 0;
+    if (T[P].Kind == TLabelToken::Prefix) prefix = T[P++].Bond;
+    if (P >= T.size() || !ElementTable) return false;
+    const TLabelToken& t = T[P++];
+    if (t.Kind == TLabelToken::Carbons && !prefix) {
+      A.Name = std::u16string(LabelGroupAtomName);
+      A.Elem = t.Code;
+      A.Carbons = t.CarbonCount;
+      A.Enter = bcSingle;
+      return true;
+    }
+    if (t.Kind != TLabelToken::Element) return false;
+    // Quoted symbols are looked up without regard to case.
+    const int32_t ind = ElementTable->GetNameInd(t.Symbol, !t.Quoted);
+    if (ind < 0) return false;
+    A.Elem = ind;
+    A.Name = PadAtomName(ElementTable->Item(ind)->Name);
+    A.Charge = t.Charge;
+    A.WrittenH = t.H;
+    // Carbon may be entered by any bond (N=C=O, N=C=S); the bondings prefer a single one.
+    if (prefix) A.Enter = prefix;
+    else if (IsLabelHalogen(A.Name)) A.Enter = bcSingle;
+    return true;
+  }
+};
+
+void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding& B);
+bool FinishMolecule(TFromTextMolecule& M);
+
+class TBonder {
+public:
+  TBonder(TTextAtoms Atoms) : A(std::move(Atoms)), N(int32_t(A.size())) {
+    for (TTextAtom& a : A) {
+      std::vector<int32_t> vals;
+      if (a.Elem < 0) {
+        vals.push_back(GroupValence(a.Elem));
+      } else {
+        const std::u16string& v = ElementTable->Item(a.Elem)->Val;
+        int32_t cur = -1;
+        for (char16_t c : v + u",") {
+          if (IsAsciiDigit(c)) cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+          else if (cur >= 0) {
+            vals.push_back(cur);
+            cur = -1;
+          }
+        }
+        const bool keep = a.WrittenH > 0 || IsLabelHalogen(a.Name);
+        if (!keep) std::reverse(vals.begin(), vals.end());
+      }
+      ValList.push_back(std::move(vals));
+    }
+    Vals.assign(size_t(N), 0);
+    NH.assign(size_t(N), 0);
+    int32_t maxSymm = 0;
+    for (const TTextAtom& a : A) maxSymm = std::max(maxSymm, a.Symm);
+    SymmCode.assign(size_t(maxSymm) + 1, 0);
+  }
+
+  bool CheckValenceParity(bool IsRadical) const {
+    int32_t sum = 0;
+    for (int32_t i = 0; i < N; ++i) {
+      bool odd = false, even = false;
+      for (int32_t v : ValList[i]) ((v + A[i].Charge) % 2 != 0 ? odd : even) = true;
+      if (odd && even) return true;
+      if (odd) ++sum;
+      sum += A[i].WrittenH;
+    }
+    return (sum % 2 != 0) == IsRadical;
+  }
+
+  // Every bonding of every valence choice, the best kept in Best (ties all kept). False
+  // when none was found or the time ran out (TimeOut).
+  bool GenerateAllBonds(int32_t Bond, uint32_t StartTick) {
+    Start = StartTick;
+    Entering = Bond;
+    std::vector<size_t> choice(size_t(N), 0);
+    for (int32_t i = 0; i < N; ++i)
+      if (ValList[i].empty()) return false;
+    for (;;) {
+      if (Elapsed()) return false;
+      if (SymmetryKept(choice)) {
+        for (int32_t i = 0; i < N; ++i) Vals[i] = ValList[i][choice[i]];
+        std::fill(SymmCode.begin(), SymmCode.end(), 0);
+        SymmLog.clear();
+        Edges.clear();
+        Next = 0;
+        Enumerate(0, Bond, false, [this] {
+          if (Next == N) Keep();
+          return TimeOut;
+        });
+        if (TimeOut) return false;
+      }
+      int32_t d = 0;
+      while (d < N && ++choice[d] == ValList[d].size()) choice[d++] = 0;
+      if (d == N) return !Best.empty();
+    }
+  }
+
+  bool TimeOut = false;
+  bool TooManyTies = false;
+  TTextAtoms A;
+  int32_t N;
+  std::vector<TBonding> Best;
+
+private:
+  std::vector<std::vector<int32_t>> ValList;
+  std::vector<int32_t> Vals;
+  std::vector<int32_t> NH;
+  std::vector<TBondingEdge> Edges;
+  std::vector<int32_t> SymmCode; // entering code per symmetry number; 0 none
+  std::vector<std::pair<int32_t, int32_t>> SymmLog; // (symmetry number, atom recorded at)
+  int32_t Next = 0; // next unconsumed atom
+  int32_t Entering = bcSingle;
+  uint32_t Start = 0;
+
+  bool Elapsed() {
+    if (Clock::Tick() - Start > FromTextTimeLimitMs) TimeOut = true;
+    return TimeOut;
+  }
+
+  bool SymmetryKept(const std::vector<size_t>& Choice) const {
+    for (int32_t i = 0; i < N; ++i)
+      for (int32_t j = i + 1; j < N; ++j)
+        if (A[i].Symm != 0 && A[i].Symm == A[j].Symm && Choice[i] != Choice[j]) return false;
+    return true;
+  }
+
+  void RecordSymm(int32_t Pos, int32_t Bond) {
+    const int32_t s = A[Pos].Symm;
+    if (s == 0 || SymmCode[s] != 0) return;
+    SymmCode[s] = Bond;
+    SymmLog.emplace_back(s, Pos);
+  }
+
+  void DropSymmFrom(size_t Mark) {
+    while (SymmLog.size() > Mark) {
+      SymmCode[SymmLog.back().first] = 0;
+      SymmLog.pop_back();
+    }
+  }
+
+  bool FirstOfCopy(int32_t I) const { return I == 0 || A[I - 1].Copy != A[I].Copy; }
+  bool LastOfCopy(int32_t I) const { return I == N - 1 || A[I + 1].Copy != A[I].Copy; }
+
+  using TThen = std::function<bool()>;
+
+  // The atom at Pos entered by Bond, then its own branch in every way it can be bonded;
+  // Then runs for each, with the atoms after the branch next. True: stop the search.
+  bool Enumerate(int32_t Pos, int32_t Bond, bool CanContinue, const TThen& Then) {
+    ++Steps;
+    if (Elapsed() || Pos >= N) return TimeOut;
+    const TTextAtom& a = A[Pos];
+    const int32_t enter = a.Elem < 0 ? bcSingle : a.Enter;
+    if (enter != 0 && enter != Bond) return false;
+    if (a.Symm != 0 && SymmCode[a.Symm] != 0 && SymmCode[a.Symm] != Bond) return false;
+    const int32_t order = Bond - NoEnteringBond;
+    const int32_t free = Vals[Pos] + a.Charge - order;
+    if (free < a.WrittenH) return false;
+    NH[Pos] = free;
+    const size_t symmStart = SymmLog.size();
+    RecordSymm(Pos, Bond);
+    Next = Pos + 1;
+    const bool stop = Branches(Pos, a.WrittenH + order - a.Charge, 0, CanContinue, Then);
+    DropSymmFrom(symmStart);
+    Next = Pos;
+    return stop;
+  }
+
+  // The bonds of the atom at Pos after Opened of them: complete at its valence, or one more
+  // to the next unconsumed atom.
+  bool Branches(int32_t Pos, int32_t Total, int32_t Opened, bool CanContinue, const TThen& Then) {
+    const TTextAtom& a = A[Pos];
+    if (Total == Vals[Pos]) return CanContinue || Next >= N ? Then() : false;
+    if (Next >= N || Opened >= MaxOpenedBonds) return false;
+    const int32_t target = Next;
+    if (A[target].Copy != a.Copy && !(LastOfCopy(Pos) && FirstOfCopy(target))) return false;
+    const bool singleOnly = a.Elem == -5 || a.Elem == -6 || a.Elem == -7;
+    for (int32_t code = bcSingle; code <= bcTriple; ++code) {
+      const int32_t o = code - NoEnteringBond;
+      if (Total + o > Vals[Pos] || (singleOnly && code != bcSingle)) continue;
+      if (NH[Pos] - o < a.WrittenH) continue;
+      Edges.push_back({Pos, target, code});
+      NH[Pos] -= o;
+      const bool stop = Enumerate(target, code, true, [&] {
+        return Branches(Pos, Total + o, Opened + 1, CanContinue, Then);
+      });
+      NH[Pos] += o;
+      Edges.pop_back();
+      Next = target;
+      if (stop) return true;
+    }
+    return false;
+  }
+
+  TBondingScore Score() const {
+    TBondingScore s;
+    std::vector<int32_t> degree(size_t(N), 0);
+    std::vector<std::vector<int32_t>> nb(static_cast<size_t>(N));
+    if (Entering != NoEnteringBond) ++degree[0];
+    for (const TBondingEdge& e : Edges) {
+      ++degree[size_t(e.From)], ++degree[size_t(e.To)];
+      nb[size_t(e.From)].push_back(e.To);
+      nb[size_t(e.To)].push_back(e.From);
+      // Copies of one atom made by a count bond to each other only where nothing else bonds
+      // ("N3", "(CH2)2"; never "ClO3" as a chain): the text writes the atom once.
+      // Oxygens and halogens so made never do ("O3" is no trioxide, "O2S" no peroxide).
+      if (A[e.From].Twins != 0 && A[e.From].Twins == A[e.To].Twins)
+        ++(A[e.From].Name == u"O " || IsLabelHalogen(A[e.From].Name) ? s.Bad : s.TwinBonds);
+      // An O-O bond only where the text writes the two oxygens side by side ("OOH").
+      if (A[e.From].Name == u"O " && A[e.To].Name == u"O ")
+        ++(std::abs(A[e.From].Seq - A[e.To].Seq) == 1 ? s.OxygenPairs : s.Bad);
+      // A CH2 or CH3 entered by a multiple bond only where a prefix writes it ("CH=CH2"):
+      // "NCCH2" drawn to the right is no N=C=CH2.
+      const TTextAtom& to = A[e.To];
+      if (to.Name == u"C " && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
+        ++(to.WrittenH >= 2 ? s.Bad : s.CarbonEntry);
+    }
+    if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
+        A[0].Enter == 0)
+      ++s.CarbonEntry;
+    // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)").
+    std::vector<bool> carries(size_t(N), false);
+    for (int32_t j = 0; j < N; ++j)
+      if (A[j].Host >= 0 && A[j].Host < N && (A[j].Name == u"O " || IsLabelHalogen(A[j].Name)))
+        carries[size_t(A[j].Host)] = true;
+    for (int32_t i = 0; i < N; ++i) {
+      const TTextAtom& x = A[i];
+      if (IsLabelHalogen(x.Name) && degree[i] > 1) ++s.Bad;
+      // No chain of three oxygens: an O bonded to two others.
+      const auto oxygen = [&](int32_t j) { return A[j].Name == u"O "; };
+      if (x.Name == u"O " && std::count_if(nb[i].begin(), nb[i].end(), oxygen) >= 2) ++s.Bad;
+      // S, P, Se or a halogen above its lowest valence only with oxygens or halogens written
+      // on it ("SO2", "PO3H2", "ClO3", "IF5"), never to bond a chain the text writes apart.
+      if (x.Elem >= 0 && !carries[size_t(i)] && RaisedOnlyWithItsOwn(x.Name) &&
+          Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
+        ++s.Bad;
+      // Ends written with a count sit on one atom ("CF3", "F3C", "N(CH3)2"), never shared
+      // out; oxygens may chain ("CO3H").
+      if (x.Twins != 0 && x.Name != u"O " && degree[i] == 1 && nb[i].size() == 1)
+        for (int32_t j = i + 1; j < N; ++j)
+          if (A[j].Twins == x.Twins && degree[j] == 1 && nb[j].size() == 1 && nb[j][0] != nb[i][0])
+            ++s.Bad;
+      const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
+      if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
+          A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
+          A[x.Host].Name != u"O " && !IsLabelHalogen(A[x.Host].Name)) {
+        const bool hangs = degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host;
+        if (!hangs) ++s.Bridges;
+      }
+      if (x.Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
+        ++s.Raised;
+    }
+    return s;
+  }
+
+  // A bond between two halogen atoms ("Cl3CO" read as a chain of chlorine atoms) is no
+  // bonding of a label at all.
+  bool HalogenPairs() const {
+    return std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& E) {
+      return IsLabelHalogen(A[E.From].Name) && IsLabelHalogen(A[E.To].Name);
+    });
+  }
+
+  // Bonds the text does not ask for are no bonding of it at all.
+  // A bonding whose molecule drops hydrogens the text writes is none either.
+  void Keep() {
+    if (HalogenPairs()) return;
+    const TBondingScore s = Score();
+    if (s.Bad > 0) return;
+    if (!Best.empty() && s > Best.front().Score) return;
+    // More ties than are compared: the reading cannot be told one molecule.
+    if (!Best.empty() && s == Best.front().Score && Best.size() >= MaxTiedBondings) {
+      TooManyTies = true;
+      return;
+    }
+    TBonding b{s, Edges, NH, std::make_shared<TFromTextMolecule>()};
+    BuildMolecule(*b.Mol, A, b);
+    if (!FinishMolecule(*b.Mol)) return;
+    if (!Best.empty() && s < Best.front().Score) Best.clear(), TooManyTies = false;
+    Best.push_back(std::move(b));
+  }
+};
+
+// The bonded atoms into a molecule; the group atoms keep their code and carbon count in
+// marks 1 and 2.
+void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding& B) {
+  for (size_t i = 0; i < Atoms.size(); ++i) {
+    std::unique_ptr<TAtom> r = NewAtomRecord(int32_t(i) + 1, Atoms[i].Name);
+    r->Charge = Atoms[i].Charge;
+    r->nH = uint8_t(std::clamp(B.NH[i], 0, 254));
+    r->Reserved[0] = Atoms[i].Elem;
+    r->Reserved[1] = Atoms[i].Carbons;
+    M.AddAtom(*r);
+  }
+  for (const TBondingEdge& e : B.Edges) M.SetBond(e.From + 1, e.To + 1, e.Code, true);
+}
+
+// The groups expanded, the attachment added, nitrogen oxides charge-separated, hydrogen
+// atoms folded into their neighbours.
+// False where the atoms' parameters drop hydrogens the bonding gave them (the text's own).
+bool FinishMolecule(TFromTextMolecule& M) {
+  M.ConvertSpecials(true);
+  M.AddRadical(0);
+  M.AddChargedO();
+  M.DeleteSingleHydr(false);
+  bool kept = true;
+  for (TAtom* a : M) {
+    const int32_t h = a->nH;
+    a->Reserved = {};
+    CalcAtomParamsFixedCharge(a, &M);
+    if (a->nH < h) kept = false;
+  }
+  return kept;
+}
+
+} // namespace
+
+bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out) {
+  Out.clear();
+  TLabelTokens tokens;
+  TTextAtoms atoms;
+  if (!LexLabel(Text, tokens) || !TTextReader(tokens).Read(atoms)) return false;
+  if (atoms.empty() || atoms.size() > size_t(MaxFromTextAtoms)) return false;
+  int32_t expanded = 1; // the "R " atom
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    atoms[i].Seq = int32_t(i);
+    expanded += atoms[i].Elem < 0 ? (atoms[i].Elem <= -5 && atoms[i].Elem >= -7 ? 6 : atoms[i].Carbons) : 1;
+  }
+  if (expanded > MaxExpandedAtoms) return false;
+  Out = std::move(atoms);
+  return true;
+}
+
+// Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
+// they follow: one each to the atoms before them, the last first. Empty when there are none,
+// or when they would land on a carbon group or on hydrogens.
+TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
+  auto loose = [](const TTextAtom& A) {
+    return A.Name == u"H " && A.Charge == 0 && A.Enter == 0 && A.WrittenH == 0;
+  };
+  size_t first = Atoms.size();
+  while (first > 0 && loose(Atoms[first - 1])) --first;
+  const size_t count = Atoms.size() - first;
+  if (count == 0 || count > first) return {};
+  TTextAtoms r(Atoms.begin(), Atoms.begin() + std::ptrdiff_t(first));
+  for (size_t k = 1; k <= count; ++k) {
+    TTextAtom& a = r[first - k];
+    if (a.Elem < 0 || a.Name == u"H ") return {};
+    ++a.WrittenH;
+  }
+  return r;
+}
+
+
+TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, const TDeadline& D) {
+  TBonder b(std::move(Atoms));
+  TBondings r;
+  if (b.CheckValenceParity(IsRadical) && b.GenerateAllBonds(Bond, D.Start)) {
+    r.Best = std::move(b.Best);
+    r.TooManyTies = b.TooManyTies;
+  }
+  r.TimedOut = b.TimeOut;
+  return r;
+}
+
+uint64_t LabelBondingSteps() { return Steps; }

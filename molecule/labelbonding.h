@@ -1,0 +1,105 @@
+// The bonding search of the label reader: a text (rules applied, turned round where it is)
+// read into atoms in text order, and every bonding of them that fits every element's valences
+// weighed by the conventions of condensed formulas; the best are built into molecules. Bound:
+// at most MaxFromTextAtoms atoms (255 once carbon groups are expanded), at most
+// MaxTiedBondings equally good bondings kept, and the label's one deadline checked at every
+// atom entered (the atoms entered are counted, LabelBondingSteps).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "molecule/labelunits.h"
+
+class TFromTextMolecule;
+
+// The time all readings of one label may take.
+inline constexpr uint32_t FromTextTimeLimitMs = 2000;
+// The molecule with the "R " atom: at most this many atoms once the carbon groups are
+// expanded (a label of 49 "C255H510" would otherwise grow past twelve thousand).
+inline constexpr int32_t MaxExpandedAtoms = 255;
+// Equally good bondings kept for comparison; a reading with more is refused.
+inline constexpr size_t MaxTiedBondings = 64;
+// The entering bond of a label that is no radical: its first atom takes no bond.
+inline constexpr int32_t NoEnteringBond = 4;
+
+// One deadline for every stage of one label.
+struct TDeadline {
+  uint32_t Start = Clock::Tick();
+  bool Passed() const { return Clock::Tick() - Start > FromTextTimeLimitMs; }
+};
+
+struct TTextAtom {
+  std::u16string Name;
+  int32_t Charge = 0;
+  int32_t Elem = 0;     // element index, or a negative group code
+  int32_t Carbons = 0;  // carbon count of a group
+  int32_t WrittenH = 0; // hydrogens written after the symbol
+  int32_t Enter = 0;    // required entering bond code; 0 free
+  int32_t Symm = 0;     // same position in repeated copies of a group
+  int32_t Copy = 0;     // which flushed copy the atom belongs to
+  int32_t Host = -1;    // the atom this one was written after ("S" of "SO2"); -1 none
+  int32_t Seq = 0;      // its place in the text
+  int32_t Twins = 0;    // copies of one atom written with a count ("F3"): the count's number
+};
+using TTextAtoms = std::vector<TTextAtom>;
+
+// The atoms of a text in the order written, brackets repeated by their counts, each with its
+// place in the text (Seq). False where the text cannot be read (an unknown symbol, a stray
+// number, a bracket that does not close, nesting deeper than MaxLabelNesting, no element
+// table), or reads into no atom, more than MaxFromTextAtoms, or more than MaxExpandedAtoms
+// with the carbon groups expanded: nothing to bond.
+bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out);
+
+// Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
+// they follow: one each to the atoms before them, the last first. Empty when there are none,
+// or when they would land on a carbon group or on hydrogens.
+TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms);
+
+struct TBondingEdge {
+  int32_t From, To, Code;
+};
+
+// How well a bonding follows the conventions of condensed formulas, compared in this
+// order, fewer first: bonds the text does not ask for (an O-O bond between oxygens not
+// written side by side, a halogen with more than one bond: never kept), O-O bonds where the
+// text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a
+// carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S
+// without hydrogens that does not hang alone on the atom (not O, without hydrogens) it is
+// written after (C=S, S=O rather than a chain through them), atoms above their lowest
+// valence.
+struct TBondingScore {
+  int32_t Bad = 0, TwinBonds = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
+  auto operator<=>(const TBondingScore&) const = default;
+};
+
+struct TBonding {
+  TBondingScore Score;
+  std::vector<TBondingEdge> Edges;
+  std::vector<int32_t> NH;
+  std::shared_ptr<TFromTextMolecule> Mol; // finished: groups expanded, "R " on the first atom
+};
+
+// The best bondings of one reading (all of one score).
+struct TBondings {
+  std::vector<TBonding> Best;
+  bool TooManyTies = false; // more were as good than MaxTiedBondings: the reading is undecided
+  bool TimedOut = false;    // the deadline passed (Best is then empty)
+};
+
+// Every bonding of Atoms (each atom bonded to the next, its branch completed, then bonded to
+// the next unconsumed one) and of every valence choice, the first atom entered by Bond
+// (NoEnteringBond: none); IsRadical: the valences' parity must leave one bond for the
+// attachment. Empty where no bonding is admissible.
+TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, const TDeadline& D);
+
+// The atoms the bonding search has entered on the calling thread so far.
+uint64_t LabelBondingSteps();
+
+// The name of a carbon group's atom ("X ", its code and carbon count in marks 1 and 2) until
+// the group is expanded.
+inline constexpr std::u16string_view LabelGroupAtomName = u"X ";

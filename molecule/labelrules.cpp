@@ -1,0 +1,287 @@
+#include "molecule/labelrules.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+
+#include "core/gmstream.h"
+#include "core/strcoll.h"
+#include "core/zyxrootdir.h"
+#include "core/zyxstr.h"
+#include "core/zyxwinutils.h"
+#include "molecule/elements.h"
+#include "molecule/labelunits.h"
+#include "platform/files.h"
+#include "platform/unicode.h"
+#include "resources/molecule_ids.h"
+
+namespace {
+
+constexpr int32_t MaxSubStrResult = 254; // results stay below 255 characters
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Never destroyed: the library's shut-down, which drops the rules, runs in the product from a
+// static object's destructor, after this file's own static objects would be gone.
+std::mutex& RulesLock = *new std::mutex;
+std::shared_ptr<TLoadedRules>& Loaded = *new std::shared_ptr<TLoadedRules>;
+
+std::u16string WithSep(std::u16string Dir) {
+  if (!Dir.empty() && Dir.back() != u'\\' && Dir.back() != u'/') Dir += plat::PathDelim;
+  return Dir;
+}
+
+} // namespace
+
+std::u16string TSubStrItem::ChangeStr(std::u16string_view Text) const {
+  std::u16string result(Text), search(Text);
+  if (FOrgStr.empty()) return result;
+  const int32_t grow = int32_t(FNewStr.size()) - int32_t(FOrgStr.size());
+  for (;;) {
+    const size_t at = search.find(FOrgStr);
+    if (at == search.npos || int32_t(result.size()) + grow > MaxSubStrResult) break;
+    result.replace(at, FOrgStr.size(), FNewStr);
+    std::u16string mask = FNewStr;
+    for (char16_t& c : mask)
+      if (c != u'-') c = u'_';
+    search.replace(at, FOrgStr.size(), mask);
+  }
+  return result;
+}
+
+bool TSubStrings::Read(const std::u16string& FileName) {
+  TStrColl lines;
+  if (!lines.LoadTextFile(FileName)) return false;
+  for (int32_t i = 0; i < lines.Count(); ++i) AddLine(lines.GetItemSafe(i));
+  MarkCompoundRules();
+  return true;
+}
+
+void TSubStrings::ReadText(std::u16string_view Text) {
+  size_t p = 0;
+  while (p < Text.size()) {
+    size_t e = Text.find_first_of(u"\r\n", p);
+    if (e == Text.npos) e = Text.size();
+    AddLine(Text.substr(p, e - p));
+    p = e + 1;
+  }
+  MarkCompoundRules();
+}
+
+void TSubStrings::AddLine(std::u16string_view Line) {
+  std::vector<std::u16string> words;
+  size_t p = 0;
+  while (p < Line.size()) {
+    while (p < Line.size() && IsBlank(Line[p])) ++p;
+    size_t e = p;
+    while (e < Line.size() && !IsBlank(Line[e])) ++e;
+    if (e > p) words.emplace_back(Line.substr(p, e - p));
+    p = e;
+  }
+  if (words.size() != 2) return;
+  TSubStrItem item;
+  item.FOrgStrWithAuxChars = words[0];
+  for (char16_t c : words[0])
+    if (c != u'@') item.FOrgStr += c;
+  item.FNewStr = words[1];
+  FItems.push_back(std::move(item));
+}
+
+std::u16string ShippedExpandRulesText() {
+  try {
+    TResStream s(RT_TBX_DATA, IDR_EXPAND_RULES);
+    if (s.Status() != 0) return {};
+    const uint32_t size = s.ReadUInt32();
+    if (s.Status() != 0 || size > uint32_t(s.GetSize())) return {};
+    std::string bytes(size, '\0');
+    if (size > 0) s.Read(bytes.data(), int32_t(size));
+    if (s.Status() != 0) return {};
+    return plat::Utf8ToUtf16(bytes);
+  } catch (const EFail&) {
+    return {};
+  }
+}
+
+std::u16string TSubStrings::ChangeStr(std::u16string_view Text) const {
+  std::u16string s(Text);
+  for (const TSubStrItem& item : FItems) s = item.ChangeStr(s);
+  return s;
+}
+
+std::u16string TSubStrings::ChangeStrAtStarts(std::u16string_view Text) const {
+  return ChangeStrAtStartsMarked(Text, false);
+}
+
+namespace {
+
+// Text is element symbols only (with their hydrogens and counts), or nothing.
+bool ElementSymbolsOnly(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || !ElementTable) return false;
+  return std::all_of(t.begin(), t.end(), [](const TLabelToken& K) {
+    return K.Kind == TLabelToken::Element && !K.Quoted && K.Charge == 0 &&
+           ElementTable->GetNameInd(K.Symbol, true) >= 0;
+  });
+}
+
+} // namespace
+
+void TSubStrings::MarkCompoundRules() {
+  for (TSubStrItem& i : FItems) {
+    const std::u16string_view t = i.FOrgStr;
+    i.Compound = false;
+    for (const TSubStrItem& j : FItems) {
+      if (&j == &i || j.FOrgStr.empty() || j.FOrgStr.size() >= t.size()) continue;
+      for (size_t at = t.find(j.FOrgStr); at != t.npos && !i.Compound;
+           at = t.find(j.FOrgStr, at + 1)) {
+        std::u16string_view after = t.substr(at + j.FOrgStr.size());
+        while (!after.empty() && IsAsciiDigit(after.front())) after.remove_prefix(1);
+        i.Compound = (at > 0 || !after.empty()) && ElementSymbolsOnly(t.substr(0, at)) &&
+                     ElementSymbolsOnly(after);
+      }
+      if (i.Compound) break;
+    }
+  }
+}
+
+std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
+                                                    bool Across, bool Plain) const {
+  std::u16string r;
+  size_t p = 0, length = 0; // length without the marks
+  bool onSP = false; // the token before is an S or P an O written next is on
+  auto ruleAt = [&](size_t At) {
+    const std::u16string_view rest = Text.substr(At);
+    return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
+      if (I.FOrgStr.empty() || !rest.starts_with(I.FOrgStr)) return false;
+      return (!Plain || !I.Compound) &&
+             length + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
+                 size_t(MaxSubStrResult);
+    });
+  };
+  auto apply = [&](std::vector<TSubStrItem>::const_iterator Hit) {
+    if (Mark) r += RuleStartMark;
+    r += Hit->FNewStr;
+    if (Mark) r += RuleEndMark;
+    length += Hit->FNewStr.size();
+    p += Hit->FOrgStr.size();
+    onSP = false;
+  };
+  while (p < Text.size()) {
+    TLabelToken t;
+    const bool lexed = NextLabelToken(Text, p, t);
+    // An O written on an S or P starts no rule: "SOMe" is methylsulfinyl.
+    const bool onItsAtom = onSP && lexed && t.Kind == TLabelToken::Element && t.Symbol == u"O";
+    if (auto hit = onItsAtom ? FItems.end() : ruleAt(p); hit != FItems.end()) {
+      apply(hit);
+      continue;
+    }
+    if (!lexed) {
+      // A count past the bound: left as written, for the reader to refuse.
+      r.append(Text.substr(p));
+      break;
+    }
+    // Across: a rule from the second letter of a two-letter symbol ("NiPr2": N with iPr).
+    if (Across && t.Kind == TLabelToken::Element && !t.Quoted && t.Symbol.size() == 2)
+      if (auto inner = ruleAt(p + 1); inner != FItems.end()) {
+        r += t.Symbol.front();
+        ++length, ++p;
+        apply(inner);
+        continue;
+      }
+    r.append(Text.substr(p, t.Len));
+    length += t.Len;
+    p += t.Len;
+    onSP = t.Kind == TLabelToken::Element && (t.Symbol == u"S" || t.Symbol == u"P") &&
+           t.H == 0 && t.Count == 0 && t.Charge == 0;
+  }
+  return r;
+}
+
+std::vector<std::u16string> ExpandRuleFolders() {
+  if (ExpandFoldersHook) return ExpandFoldersHook();
+  std::vector<std::u16string> r;
+  if (const std::u16string root = GetRootDir(); !root.empty()) r.push_back(WithSep(root));
+  r.push_back(GetThisModuleDir() + u".." + plat::PathDelim);
+  return r;
+}
+
+std::shared_ptr<TLoadedRules> LoadedRules() {
+  std::lock_guard lock(RulesLock);
+  if (Loaded) return Loaded;
+  for (const std::u16string& dir : ExpandRuleFolders()) {
+    if (dir.empty()) continue;
+    auto rules = std::make_shared<TLoadedRules>();
+    if (rules->Rules.Read(WithSep(dir) + u"EXPAND.TXT")) {
+      Loaded = std::move(rules);
+      return Loaded;
+    }
+  }
+  // No file: the rules the product ships. A file found later is not looked for again.
+  if (const std::u16string text = ExpandBuiltInHook ? ExpandBuiltInHook() : u""; !text.empty()) {
+    auto rules = std::make_shared<TLoadedRules>();
+    rules->Rules.ReadText(text);
+    Loaded = std::move(rules);
+  }
+  return Loaded;
+}
+
+std::shared_ptr<const TSubStrings> ExpandRules() {
+  std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  if (!loaded) return nullptr;
+  return std::shared_ptr<const TSubStrings>(loaded, &loaded->Rules);
+}
+
+void FreeExpandRules() {
+  std::shared_ptr<TLoadedRules> dropped;
+  {
+    std::lock_guard lock(RulesLock);
+    dropped = std::move(Loaded);
+  }
+  // Freed here, outside the lock, unless a reader still holds them.
+}
+
+bool IsGenericLabel(std::u16string_view Label) {
+  // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
+  // group; and "Np", neopentyl to some and naphthyl to others. "Ar" would read as argon,
+  // "Y" (a group beside X and Z) as yttrium.
+  static constexpr std::u16string_view Generic[] = {
+      u"Ar", u"Ar'", u"Ak", u"Alk", u"Het", u"Hal", u"X", u"X'", u"Q",
+      u"G",  u"M",   u"R",  u"R'",  u"R''", u"Np",  u"Y", u"Y'", u"Z"};
+  const std::u16string t = TrimStr(Label);
+  return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
+}
+
+// A metal (or metalloid) written with groups up to its largest valence ("SnBu3", "SnBu2Cl":
+// tin with its alkyls, never S with "nBu"): the convention by which a rule is not read
+// across the symbol. With fewer groups ("OsBu", "SnBu") the rule is read across it: O with
+// "sBu", S with "nBu". Marked: the text with the rules applied at starts, marked.
+bool MetalWithItsGroups(std::u16string_view Marked) {
+  TLabelTokens t;
+  if (!LexLabel(Marked, t) || !ElementTable) return false;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
+      continue;
+    const int32_t ind = ElementTable->GetNameInd(t[k].Symbol, true);
+    if (ind < 0) continue;
+    int32_t largest = 0, cur = -1;
+    for (char16_t c : ElementTable->Item(ind)->Val + u",") {
+      if (IsAsciiDigit(c)) cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+      else if (cur >= 0) largest = std::max(largest, cur), cur = -1;
+    }
+    int32_t groups = 1; // the atom it is written after, or the attachment
+    for (size_t j = k + 1; j < t.size(); ++j) {
+      if (t[j].Kind == TLabelToken::RuleOpen) {
+        const size_t e = MatchingClose(t, j);
+        if (e == t.size()) return false;
+        groups += std::max(t[e].Count, 1);
+        j = e;
+      } else if (t[j].Kind == TLabelToken::Element && IsLabelHalogen(t[j].Symbol) && !t[j].H) {
+        groups += std::max(t[j].Count, 1);
+      } else {
+        break;
+      }
+    }
+    if (groups == largest && largest >= 4) return true;
+  }
+  return false;
+}

@@ -1,0 +1,102 @@
+// The abbreviation rules of EXPAND.TXT (OMe, NMe2, Boc, Ts rewritten into formulas before a
+// label is read): loading them (the first folder with the file, else the shipped rules),
+// applying them where a label's atoms and groups start, the compound rules ("OMe" around
+// "Me") a label is also read without, and the conventions a reading is weighed by. A rule
+// pass is one walk over the label with the rules tried at each start: at most the label's
+// length times the rules' count, its result below 255 characters.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "molecule/labellexer.h"
+#include "molecule/labelmemo.h"
+
+// One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
+struct TSubStrItem {
+  std::u16string FOrgStrWithAuxChars;
+  std::u16string FOrgStr;
+  std::u16string FNewStr;
+  // The text is element symbols around another rule's text ("OMe", "NMe2", "CO2Et", "TBSO"):
+  // the label's plain units say the same, and a count after it belongs to the inner rule.
+  bool Compound = false;
+  // Every occurrence, left to right; replaced text is masked with "_" ("-" stays "-") so it
+  // is not matched again. Stops before the text would reach 255 characters.
+  std::u16string ChangeStr(std::u16string_view Text) const;
+};
+
+// The rules of one EXPAND.TXT in file order.
+class TSubStrings {
+public:
+  // False when the file cannot be opened. Lines that are not exactly two words (blanks or
+  // tabs between) are skipped.
+  bool Read(const std::u16string& FileName);
+  // The rules of a text of lines (the shipped rules), read as a file is.
+  void ReadText(std::u16string_view Text);
+  void AddLine(std::u16string_view Line);
+  // Every rule in file order, wherever its text occurs.
+  std::u16string ChangeStr(std::u16string_view Text) const;
+  // The rules only where an atom or group of the label starts, read left to right: at each
+  // such place the first rule in file order whose text is there, else the label's own
+  // element symbol (one upper-case letter with a lower-case one after it), number or
+  // character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
+  // is tin with three "Bu", never "S" with "nBu". Results stay below 255 characters.
+  std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
+  // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a
+  // reading can keep a rule's formula whole.
+  // Across: where a rule's text also starts at the second letter of a two-letter symbol,
+  // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
+  // Plain: no compound rule at all, the label's own units with each name rule alone
+  // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
+  std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
+                                         bool Across = false, bool Plain = false) const;
+  // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
+  void MarkCompoundRules();
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+
+  std::vector<TSubStrItem> FItems;
+};
+
+// The folders EXPAND.TXT is looked for in, in order: the installation's root folder (when
+// there is one), then the folder above this module's (where an installation's root is when
+// the module sits in a folder of it, and where the builds put the shipped rules). Never the
+// current folder. Tests put their own folders here.
+using TExpandFoldersHook = std::vector<std::u16string> (*)();
+inline TExpandFoldersHook ExpandFoldersHook = nullptr;
+std::vector<std::u16string> ExpandRuleFolders();
+// The text of the rules the product ships, built into it: a label such as "OPr" or "NHAc"
+// is then never read as praseodymium or actinium where no EXPAND.TXT is found. Empty when
+// the resource is missing. Tests put their own text (or none) here.
+std::u16string ShippedExpandRulesText();
+using TExpandBuiltInHook = std::u16string (*)();
+inline TExpandBuiltInHook ExpandBuiltInHook = ShippedExpandRulesText;
+
+// The loaded rules with the memory of the labels read under them, shared by the readers
+// using them: a reload or shut-down drops the reference under the rules' lock, and the last
+// reader still holding them frees them.
+struct TLoadedRules {
+  TSubStrings Rules;
+  TLabelMemo Memo;
+};
+// The loaded rules, loading them when none are yet: from the first folder that has the file
+// (a file found takes precedence), else the shipped rules. Nil while neither is there; the
+// search is repeated at the next call. Safe from several threads.
+std::shared_ptr<TLoadedRules> LoadedRules();
+// The same rules alone: they live while a caller holds them, also past FreeExpandRules.
+std::shared_ptr<const TSubStrings> ExpandRules();
+// Forgets the loaded rules and the labels read under them (shut-down; tests; a reload).
+void FreeExpandRules();
+
+// A label that names a kind of group rather than one structure ("Ar", "Het", "X", "R'",
+// "Q" and the like, blanks around ignored): read only as EXPAND.TXT rewrites it, otherwise
+// refused like any label that cannot be read.
+bool IsGenericLabel(std::u16string_view Label);
+
+// A metal (or metalloid) written with groups up to its largest valence ("SnBu3", "SnBu2Cl":
+// tin with its alkyls, never S with "nBu"): the convention by which a rule is not read
+// across the symbol. With fewer groups ("OsBu", "SnBu") the rule is read across it: O with
+// "sBu", S with "nBu". Marked: the text with the rules applied at starts, marked. False
+// before the element table is loaded.
+bool MetalWithItsGroups(std::u16string_view Marked);

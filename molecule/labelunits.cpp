@@ -1,0 +1,323 @@
+#include "molecule/labelunits.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "core/zyxstr.h"
+#include "molecule/moleculs.h"
+#include "molecule/valence.h"
+
+bool IsLabelHalogen(std::u16string_view S) {
+  return S.size() <= 2 && IsHalogenSymbol(PadAtomName(AsciiUpperCase(S)));
+}
+bool IsLabelChalcogen(std::u16string_view S) { return S == u"O" || S == u"S"; }
+
+namespace {
+
+bool IsUnitOxygen(const TLabelUnit& U) {
+  if (U.Kind == TLabelUnit::Atom)
+    return U.Symbol == u"O" && !U.Hydrogens && U.Tok.Charge == 0;
+  if (U.Kind == TLabelUnit::Group) {
+    std::u16string_view in = U.Inner;
+    if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
+    return in == u"O";
+  }
+  return false;
+}
+// "(S)" or "(=S)" written on the atom before it.
+bool IsUnitSulfurGroup(const TLabelUnit& U) {
+  std::u16string_view in = U.Inner;
+  if (!in.empty() && in.front() == u'=') in.remove_prefix(1);
+  return U.Kind == TLabelUnit::Group && U.Count <= 1 && in == u"S";
+}
+bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
+  return U.Kind == TLabelUnit::Atom && (U.Symbol == u"S" || U.Symbol == u"P") &&
+         !U.Hydrogens && !U.Counted;
+}
+
+
+} // namespace
+
+bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways) {
+  TLabelTokens tokens;
+  if (!LexLabel(T, tokens)) return false;
+  std::vector<TLabelUnit> raw;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const TLabelToken& t = tokens[k];
+    TLabelUnit u;
+    switch (t.Kind) {
+    case TLabelToken::RuleOpen:
+    case TLabelToken::Open: {
+      const size_t e = MatchingClose(tokens, k);
+      if (e == tokens.size()) return false;
+      if ((t.Kind == TLabelToken::RuleOpen) != (tokens[e].Kind == TLabelToken::RuleClose))
+        return false;
+      u.Kind = t.Kind == TLabelToken::RuleOpen ? TLabelUnit::Rule : TLabelUnit::Group;
+      u.Inner = TokensText(&tokens[k + 1], &tokens[e]);
+      u.Open = TokenText(tokens[k]);
+      u.Close = TokenText(tokens[e]);
+      u.Count = tokens[e].Count;
+      u.Text = TokensText(&tokens[k], &tokens[e] + 1);
+      k = e;
+      break;
+    }
+    case TLabelToken::Separator:
+      u.Kind = TLabelUnit::Sep;
+      u.Text = u"-";
+      break;
+    case TLabelToken::Carbons:
+      u.Hydrogens = true;
+      u.Tok = t;
+      u.Text = TokenText(t);
+      break;
+    case TLabelToken::Element: {
+      u.Symbol = t.Symbol;
+      u.Tok = t;
+      // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO").
+      const bool ofNext = (Ways & swHydrogensOfNext) != 0 && IsLabelChalcogen(t.Symbol) && t.H > 0 &&
+                          k + 1 < tokens.size() &&
+                          ((tokens[k + 1].Kind == TLabelToken::Element &&
+                            tokens[k + 1].Symbol != u"H") ||
+                           tokens[k + 1].Kind == TLabelToken::Carbons);
+      if (ofNext) {
+        u.Tok.H = 0;
+        TLabelToken h;
+        h.Kind = TLabelToken::Element;
+        h.Symbol = u"H";
+        h.Count = t.H > 1 ? t.H : 0;
+        u.Text = TokenText(u.Tok);
+        raw.push_back(u);
+        u = TLabelUnit{};
+        u.Symbol = u"H";
+        u.Tok = h;
+        u.Counted = h.Count > 0;
+      }
+      u.Hydrogens = u.Tok.H > 0;
+      u.Counted = u.Tok.Count > 0;
+      u.Text = TokenText(u.Tok);
+      break;
+    }
+    default:
+      return false;
+    }
+    raw.push_back(std::move(u));
+  }
+  // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO".
+  for (size_t i = 0; i + 1 < raw.size(); ++i) {
+    TLabelUnit& h = raw[i];
+    TLabelUnit& next = raw[i + 1];
+    if (h.Kind != TLabelUnit::Atom || h.Symbol != u"H" || next.Kind != TLabelUnit::Atom ||
+        next.Symbol.empty() || next.Symbol == u"H" || next.Hydrogens || next.Counted)
+      continue;
+    next.Tok.H = std::max(h.Tok.Count, 1);
+    next.Text = TokenText(next.Tok);
+    next.Hydrogens = true;
+    raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
+  }
+  // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
+  // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
+  for (size_t i = 0; (Ways & swWrittenTowards) != 0 && i + 1 < raw.size(); ++i)
+    if (IsUnitOxygen(raw[i]) && raw[i].Kind == TLabelUnit::Atom &&
+        IsSulfurOrPhosphorus(raw[i + 1]) && (i == 0 || !IsSulfurOrPhosphorus(raw[i - 1])) &&
+        (raw[i].Counted || i + 2 >= raw.size() || !IsUnitOxygen(raw[i + 2]))) {
+      TLabelUnit& s = raw[i + 1];
+      s.Text += raw[i].Text;
+      s.Pendants = 1;
+      s.OwnOxygens = true;
+      raw.erase(raw.begin() + std::ptrdiff_t(i));
+    }
+  // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
+  // "Cl3COC": the C=O written from the left), never hung on the atom before.
+  if ((Ways & swWrittenTowards) != 0 && raw.size() >= 3) {
+    TLabelUnit& c = raw.back();
+    TLabelUnit& o = raw[raw.size() - 2];
+    if (c.Kind == TLabelUnit::Atom && c.Symbol == u"C" && !c.Hydrogens && !c.Counted &&
+        o.Kind == TLabelUnit::Atom && o.Symbol == u"O" && !o.Hydrogens && !o.Counted &&
+        o.Tok.Charge == 0) {
+      c.Text += o.Text;
+      c.Pendants = 1;
+      raw.erase(raw.end() - 2);
+    }
+  }
+  // A group written with a count before an atom ("Me2N", "F3C", "(CH3)2N").
+  auto countedBefore = [](const TLabelUnit& G) {
+    return ((G.Kind == TLabelUnit::Rule || G.Kind == TLabelUnit::Group) && G.Count >= 2) ||
+           (G.Kind == TLabelUnit::Atom && G.Counted && G.Symbol != u"H" && G.Pendants == 0);
+  };
+  // O and S, or halogens, written after an atom hang on it; an S or P takes the oxygens
+  // written after it and is then a unit of its own.
+  for (size_t k = 0; k < raw.size(); ++k) {
+    TLabelUnit& u = raw[k];
+    TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
+    const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
+                        host->Symbol != u"H" && host->Symbol != u"O" &&
+                        !IsLabelHalogen(host->Symbol) && !host->Counted
+                        // "F3CO": the carbon has its groups; the O is of the chain.
+                        && !(host->Symbol == u"C" && Out.size() >= 2 &&
+                             countedBefore(Out[Out.size() - 2]));
+    int32_t kind = 0;
+    if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
+      if (IsLabelChalcogen(u.Symbol)) kind = 1;
+      else if (IsLabelHalogen(u.Symbol)) kind = 2;
+    } else if (u.Kind == TLabelUnit::Group && (IsUnitOxygen(u) || IsUnitSulfurGroup(u))) {
+      kind = 1; // "C(O)", "C(S)", "S(=O)": on the atom before, whichever way it is read
+    }
+    // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
+    if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
+    // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
+    // Never an S's or P's own oxygen: "MeSO" is methylsulfinyl.
+    const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
+                         u.Kind == TLabelUnit::Atom && !u.Counted &&
+                         !(hostOk && (host->Symbol == u"S" || host->Symbol == u"P"));
+    // An atom that has its oxygens takes no plain O after them ("MeSO2O", "MeC(O)O": the O
+    // is the attachment).
+    const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
+                      u.Kind == TLabelUnit::Atom && u.Symbol == u"O";
+    if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
+        (kind == 2 || !host->Hydrogens) && !ownLast && !full) {
+      host->Text += u.Text;
+      host->Pendants = kind;
+      if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
+        host->OwnOxygens = true;
+      continue;
+    }
+    Out.push_back(std::move(u));
+  }
+  // A group written before an atom with a count ("Me2N", "F3C", "(CH3)2N", "Cl3C") is that
+  // atom's: turned round it stays on it ("N(CH3)2", "CF3").
+  for (size_t i = 0; i + 1 < Out.size(); ++i) {
+    TLabelUnit& g = Out[i];
+    TLabelUnit& a = Out[i + 1];
+    if (!countedBefore(g) || a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
+        !a.Before.empty())
+      continue;
+    a.Before.push_back(std::move(g));
+    Out.erase(Out.begin() + std::ptrdiff_t(i));
+  }
+  return true;
+}
+
+namespace {
+
+std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
+                        int32_t Depth);
+
+// One unit as text, read from its atom: the group written before the atom after it; Deep: a
+// bracketed group's content reversed.
+std::u16string UnitText(const TLabelUnit& U, bool Deep = false, uint32_t Ways = 0,
+                        int32_t Depth = 0) {
+  switch (U.Kind) {
+  case TLabelUnit::Rule: return RuleStartMark + U.Inner + RuleEndMark + CountText(U.Count);
+  case TLabelUnit::Group:
+    if (Deep && Depth < MaxLabelNesting) {
+      std::vector<TLabelUnit> inner;
+      if (SplitUnits(U.Inner, inner, Ways) && !inner.empty())
+        return U.Open + Reversed(inner, true, Ways, Depth + 1) + U.Close;
+    }
+    return U.Text;
+  case TLabelUnit::Atom:
+    return U.Before.empty() ? U.Text : U.Text + UnitText(U.Before[0], Deep, Ways, Depth);
+  default: return U.Text;
+  }
+}
+
+// The units in reverse order, as text; Deep: the content of bracketed groups reversed too
+// (no deeper than a label can be read).
+std::u16string Reversed(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways,
+                        int32_t Depth) {
+  std::u16string r;
+  for (auto it = Units.rbegin(); it != Units.rend(); ++it) r += UnitText(*it, Deep, Ways, Depth);
+  return r;
+}
+
+} // namespace
+
+std::u16string ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep, uint32_t Ways) {
+  return Reversed(Units, Deep, Ways, 0);
+}
+
+std::u16string WithoutMarks(std::u16string_view T) {
+  std::u16string r;
+  for (char16_t c : T)
+    if (c != RuleStartMark && c != RuleEndMark) r += c;
+  return r;
+}
+
+// A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label;
+// 0 when there is none.
+char16_t TakeSign(std::u16string& Label) {
+  TLabelTokens t;
+  if (!LexLabel(Label, t) || t.size() < 2) return 0;
+  auto minus = [](const TLabelToken& T) { return T.Kind == TLabelToken::Separator; };
+  const TLabelToken& last = t.back();
+  const bool plus = last.Kind == TLabelToken::Sign && last.Char == u'+';
+  if ((minus(last) || plus) && !minus(t[t.size() - 2])) {
+    Label.erase(last.Pos);
+    return plus ? u'+' : u'~';
+  }
+  if (minus(t.front()) && !minus(t[1])) {
+    Label.erase(0, t.front().Len);
+    return u'~';
+  }
+  return 0;
+}
+
+// A metal (or metalloid) written with groups up to its largest valence ("SnBu3", "SnBu2Cl":
+// tin with its alkyls, never S with "nBu"): the convention by which a rule is not read
+// across the symbol. With fewer groups ("OsBu", "SnBu") the rule is read across it: O with
+
+std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
+  std::vector<TLabelUnit> units;
+  if (!SplitUnits(T, units) || units.empty()) return {};
+  const int32_t charge = Sign == u'+' ? 1 : -1;
+  // The atom's token with the charge; a count leaves the charge on the last copy.
+  auto charged = [&](TLabelToken Tok) -> std::u16string {
+    if (Tok.Charge != 0) return {};
+    const int32_t n = std::max(Tok.Count, 1);
+    Tok.Count = 0;
+    std::u16string r;
+    for (int32_t k = 1; k < n; ++k) r += TokenText(Tok);
+    Tok.Charge = charge;
+    return r + TokenText(Tok);
+  };
+  // The last unit's last atom: an atom unit without atoms written on it.
+  TLabelUnit& last = units.back();
+  if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0 &&
+      last.Before.empty()) {
+    last.Text = charged(last.Tok);
+    if (last.Text.empty()) return {};
+  } else if (last.Kind == TLabelUnit::Atom && last.Pendants == 1) {
+    // "CO2", "SO3": the charge on the last O or S written on the atom.
+    TLabelTokens tokens;
+    if (!LexLabel(last.Text, tokens) || tokens.size() < 2 ||
+        tokens.back().Kind != TLabelToken::Element || !IsLabelChalcogen(tokens.back().Symbol))
+      return {};
+    const std::u16string c = charged(tokens.back());
+    if (c.empty()) return {};
+    last.Text = TokensText(&tokens.front(), &tokens.back()) + c;
+  } else {
+    auto first = std::find_if(units.begin(), units.end(), [](const TLabelUnit& U) {
+      return U.Kind == TLabelUnit::Atom && !U.Symbol.empty();
+    });
+    if (first == units.end()) return {};
+    TLabelTokens tokens;
+    if (!LexLabel(first->Text, tokens) || tokens.empty() ||
+        tokens[0].Kind != TLabelToken::Element || tokens[0].Charge != 0)
+      return {};
+    tokens[0].Charge = charge;
+    first->Text = TokensText(tokens.data(), tokens.data() + tokens.size());
+  }
+  std::u16string r;
+  for (const TLabelUnit& u : units)
+    r += u.Kind == TLabelUnit::Atom && !u.Before.empty() ? UnitText(u.Before[0]) + u.Text
+                                                         : UnitText(u);
+  return r;
+}
+
+std::u16string LeftWrittenReversed(std::u16string_view T) {
+  std::vector<TLabelUnit> units;
+  if (!SplitUnits(T, units, swHydrogensOfNext | swWrittenTowards) ||
+      (units.size() < 2 && (units.empty() || units[0].Before.empty())))
+    return {};
+  return ReversedUnits(units, false, swHydrogensOfNext | swWrittenTowards);
+}

@@ -1,0 +1,82 @@
+// A label's top-level units as chemists write them (an atom with what is written on it, a
+// bracketed group, a rule's formula) and the texts the bonding search reads from them: the
+// label turned round when it is written towards its atom, a sign put on its atom. Works on the
+// lexer's tokens only; every text it answers is at most a few times the label's length, and a
+// bracketed group is turned round no deeper than a label can hold atoms.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "molecule/labellexer.h"
+
+// Largest number of atoms a label may be read into.
+inline constexpr int32_t MaxFromTextAtoms = 50;
+// Every open bracket holds at least one atom, so a label nested deeper than the atom limit
+// can never be read; the reader stops there instead of recursing on.
+inline constexpr int32_t MaxLabelNesting = MaxFromTextAtoms;
+
+// The halogen test (IsHalogenSymbol) on a symbol as written ("Cl") or an atom name ("CL").
+bool IsLabelHalogen(std::u16string_view S);
+// "O" or "S" as written.
+bool IsLabelChalcogen(std::u16string_view S);
+
+// One unit of a label as chemists write it: an atom with its charge, hydrogens and count
+// (a hydrogen written before its atom, "HN", made its own), the atoms written on it
+// ("SO2", "S(O)", "C(O)" where it has no hydrogens written; "CF3") and the group written
+// before it ("Me2N", "F3C"); a bracketed group with its count; a rule's formula; a "-".
+struct TLabelUnit {
+  enum TKind { Atom, Group, Rule, Sep } Kind = Atom;
+  std::u16string Text;   // as read forward
+  std::u16string Inner;  // a group's or rule's content
+  std::u16string Open, Close; // its brackets, the count with the closing one
+  int32_t Count = 0;     // a group's or rule's count
+  bool Hydrogens = false; // an atom with hydrogens written
+  bool Counted = false;   // an atom with a count
+  std::u16string Symbol;  // an atom's element symbol as written
+  int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
+  bool OwnOxygens = false; // an S or P with the oxygens written on it ("SO2", "O2S")
+  std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
+  TLabelToken Tok;        // an atom's token
+};
+
+// How a label written from the left may mean its text (TSplitWays).
+enum TSplitWays : uint32_t {
+  // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C").
+  swHydrogensOfNext = 1,
+  // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
+  swLastOwn = 2,
+  // Written towards its atom: oxygens written just before an S or P are its ("ClO2S"), and
+  // an O just before a last carbon without hydrogens is its carbonyl ("Me2NOC").
+  swWrittenTowards = 4,
+};
+
+// The label's top-level units, split the Ways given; false for a text that does not split (a
+// bond prefix, a number standing alone, brackets that do not close).
+bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
+
+// The units in reverse order, as text, each read from its atom (the group written before an
+// atom after it); Deep: the content of bracketed groups reversed too, split the same Ways.
+std::u16string ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep,
+                             uint32_t Ways = 0);
+
+// The text without the marks around rules' formulas.
+std::u16string WithoutMarks(std::u16string_view T);
+
+// A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label:
+// "+" or "~"; 0 when there is none (Label unchanged).
+char16_t TakeSign(std::u16string& Label);
+
+// A sign written before or after a label ("CO2-", "NMe3+", "-O2C") put on an atom: on the
+// last one when the text ends with an atom ("COO~", "N+H3"), else on the first ("N+(CH3)3").
+// Empty when the text has no atom to carry it.
+std::u16string WithCharge(std::u16string_view T, char16_t Sign);
+
+// The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
+// "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
+// point. An atom keeps the hydrogens and the count written after it and the O, S or
+// halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
+// atom ("BocHN", "HOH2C") becomes its own. Empty for a text with fewer than two units, a
+// bond prefix, or brackets that do not close.
+std::u16string LeftWrittenReversed(std::u16string_view Text);

@@ -1,0 +1,56 @@
+// The verdict of the label reader: which of a label's readings give its answer. Each reading's
+// best bondings are weighed by the conventions of condensed formulas, then by how far the
+// reading departs from the text as written; the answer is the molecule of the best, taken only
+// where every other reading as good gives the same molecule, compared exactly
+// (SameLabelMolecule, the one comparison of the reader). Bound: at most MaxTiedBondings
+// molecules kept per reading, each compared once with the first.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "molecule/labelbonding.h"
+
+class TFromTextMolecule;
+
+// Two readings give one molecule: compared exactly (isomorphism of atoms, charges,
+// hydrogens and bonds), on copies, as the comparison prepares what it compares.
+bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B);
+
+// The readings of one kind (as written, or turned round) offered with their best bondings.
+class TVerdict {
+public:
+  struct TKey {
+    int32_t TwinBonds, OxygenPairs, CarbonEntry, Bridges, Raised, Penalty;
+    auto operator<=>(const TKey&) const = default;
+  };
+  // A reading's best bondings; Penalty: how far the reading departs from the text (steps).
+  // A reading with more ties than were kept leaves the verdict undecided where it is best.
+  void Offer(const TBondings& B, int32_t Penalty);
+  // The weight of the best without the penalty: how readings of different kinds compare.
+  std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> Weight() const;
+  bool Empty() const { return Best.empty(); }
+
+  // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads,
+  // equally good readings give different molecules, or the deadline passes while they are
+  // compared.
+  static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
+                                                   const TDeadline& D);
+
+private:
+  TKey Key{};
+  std::vector<std::shared_ptr<TFromTextMolecule>> Best; // nil stands for ties not kept
+};
+
+// How a second reading of a label (its plain units where a compound rule was applied, or
+// another reader's) is weighed against the answer.
+enum class TSecondReading {
+  MayFail, // where it gives no molecule the answer stands
+  MustRead // where it gives no molecule the label is refused
+};
+// Whether the answer stands beside a second reading's molecule (nil: none): the same molecule
+// (SameLabelMolecule), or none where Kind allows it.
+bool SecondReadingAgrees(const TFromTextMolecule& Answer, const TFromTextMolecule* Second,
+                         TSecondReading Kind);
