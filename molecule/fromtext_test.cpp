@@ -265,19 +265,6 @@ TEST_F(FromText, Failures) {
   EXPECT_EQ(m->AtomsCount(), 51); // 50 carbons and "R "
 }
 
-TEST(FromTextRules, ApplyMasksReplacedText) {
-  TSubStrItem rule{u"Me", u"Me", u"CH3"};
-  EXPECT_EQ(rule.ChangeStr(u"MeOMe"), u"CH3OCH3");
-  // The replacement is not matched again.
-  TSubStrItem loop{u"C", u"C", u"CC"};
-  EXPECT_EQ(loop.ChangeStr(u"CC"), u"CCCC");
-  // Never 255 characters or more.
-  TSubStrItem grow{u"A", u"A", u"AAAAAAAAAA"};
-  std::u16string many(40, u'A');
-  EXPECT_LT(grow.ChangeStr(many).size(), 255u);
-  EXPECT_GT(grow.ChangeStr(many).size(), 240u);
-}
-
 TEST_F(FromText, ExpandTxtInTheRootFolder) {
   static std::u16string dir;
   const std::u16string file = WriteExpandTxt(
@@ -350,40 +337,6 @@ protected:
     FreeExpandRules();
   }
 };
-
-TEST_F(ShippedExpandRules, AreFoundWithoutAnInstallation) {
-  ASSERT_NE(ExpandRules(), nullptr)
-      << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
-  EXPECT_EQ(ExpandRules()->Count(), 60);
-}
-
-// No rule finds its text in the formula of another, nor in the text of a later one (which
-// it would then rewrite first); every formula is one bracketed group, so a rule's text can
-// neither start inside it nor run across its end.
-TEST_F(ShippedExpandRules, NoRuleRewritesAnothersResult) {
-  const auto rules = ExpandRules();
-  ASSERT_NE(rules, nullptr);
-  const std::vector<TSubStrItem>& r = rules->FItems;
-  for (size_t i = 0; i < r.size(); ++i) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(r[i].FOrgStr));
-    const std::u16string& f = r[i].FNewStr;
-    ASSERT_GE(f.size(), 2u);
-    EXPECT_EQ(f.front(), u'(');
-    int depth = 0;
-    for (size_t k = 0; k < f.size(); ++k) {
-      depth += f[k] == u'(' ? 1 : f[k] == u')' ? -1 : 0;
-      EXPECT_EQ(depth == 0, k + 1 == f.size()) << "the group closes before its end";
-    }
-    EXPECT_EQ(r[i].FOrgStr.find_first_of(u"()[]{}"), std::u16string::npos);
-    for (size_t j = 0; j < r.size(); ++j) {
-      EXPECT_EQ(f.find(r[j].FOrgStr), std::u16string::npos) << plat::Utf16ToUtf8(r[j].FOrgStr);
-      if (j > i) {
-        EXPECT_EQ(r[j].FOrgStr.find(r[i].FOrgStr), std::u16string::npos)
-            << plat::Utf16ToUtf8(r[j].FOrgStr);
-      }
-    }
-  }
-}
 
 // The abbreviations of drawing programs give their groups (published formulas, the
 // attachment atom's hydrogens where they tell isomers apart), never an element.
@@ -607,29 +560,6 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
     }
   }
   EXPECT_GT(checked, 40);
-}
-
-TEST(FromTextLeftWritten, ReversedParts) {
-  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-      {u"(CH3)O", u"O(CH3)"},   {u"HO2C", u"CO2H"},         {u"(CH3)2N", u"N(CH3)2"},
-      {u"F3C", u"CF3"},         {u"Cl3C", u"CCl3"},         {u"(C(=O)CH3)HN", u"NH(C(=O)CH3)"},
-      {u"C2H5O", u"OC2H5"},     {u"CH3-O", u"O-CH3"},       {u"O~N+", u"N+O~"},
-      {u"CH3", u""},            {u"(CH3", u""},             {u"C=O", u""},
-      {u"2CH3", u""},           {u"", u""},
-      // An atom keeps what is written on it, hydrogens go to the atom they are written before.
-      {u"(CH3)S(O)", u"S(O)(CH3)"},   {u"(CH3)SO2", u"SO2(CH3)"},   {u"HOH2C", u"CH2OH"},
-      {u"(CH3)OC(O)", u"C(O)O(CH3)"}, {u"ClO2S", u"SO2Cl"},         {u"CF3O", u"OCF3"},
-      {u"OHC", u"CHO"},               {u"(CH3)SO2NH", u"NHSO2(CH3)"}, {u"H2NO2S", u"SO2NH2"},
-      // An S with its oxygens is one unit; a group written before an atom with a count stays
-      // on it; the O before a last carbon is its carbonyl.
-      {u"(CH3)2NSO2", u"SO2N(CH3)2"}, {u"(CH3)2NO2S", u"SO2N(CH3)2"}, {u"F3CSO2", u"SO2CF3"},
-      {u"(CH3)2NCO", u"CON(CH3)2"},   {u"F3CO2SO", u"OSO2CF3"},       {u"(CH3)2NOC", u"CON(CH3)2"},
-      {u"Cl3COC", u"COCCl3"},         {u"(C2H5)S(O)2", u"S(O)2(C2H5)"}, {u"F3CCO", u"COCF3"},
-  };
-  for (const auto& [text, reversed] : cases) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(text));
-    EXPECT_EQ(LeftWrittenReversed(text), reversed);
-  }
 }
 
 TEST(FromTextGroups, CodeTable) {

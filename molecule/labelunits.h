@@ -52,8 +52,8 @@ enum TSplitWays : uint32_t {
   swWrittenTowards = 4,
 };
 
-// The label's top-level units, split the Ways given; false for a text that does not split (a
-// bond prefix, a number standing alone, brackets that do not close).
+// The label's top-level units, split the Ways given, appended to Out; false for a text that
+// does not split (a bond prefix, a number standing alone, brackets that do not close).
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
 
 // The units in reverse order, as text, each read from its atom (the group written before an

@@ -1,0 +1,153 @@
+#include "molecule/labelbonding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/clock.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/fromtext.h"
+#include "platform/unicode.h"
+
+namespace {
+
+class LabelBonding : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+  }
+  static void TearDownTestSuite() { DoneAtomParams(); }
+};
+
+// Atoms as text: name, hydrogens written, the atom written on (host), copies of a count.
+std::string AtomsText(const TTextAtoms& Atoms) {
+  std::string r;
+  for (const TTextAtom& a : Atoms) {
+    r += plat::Utf16ToUtf8(a.Name);
+    if (a.WrittenH) r += "h" + std::to_string(a.WrittenH);
+    if (a.Host >= 0) r += "@" + std::to_string(a.Host);
+    if (a.Twins) r += "t";
+    r += "|";
+  }
+  return r;
+}
+
+std::string AtomsOf(std::u16string_view Text) {
+  TTextAtoms atoms;
+  return ReadTextAtoms(Text, atoms) ? AtomsText(atoms) : "refused";
+}
+
+TEST_F(LabelBonding, TextReadIntoAtoms) {
+  struct TCase {
+    std::u16string_view Text;
+    const char* Atoms;
+  } const cases[] = {
+      {u"CH3", "C h3|"},
+      {u"SO2Cl", "S |O @0t|O @0t|CL@2|"},
+      {u"C(O)OH", "C |O @0|O h1|"},
+      {u"SO3H", "S |O @0t|O @0t|O @0t|H @3|"},
+      {u"(CH3)2N", "C h3t|C h3t|N |"},
+      {u"C2H5", "X |"},
+      // Nothing to bond: an unknown symbol, a stray number, an unclosed bracket, an empty
+      // text, a carbon group past the expanded bound.
+      {u"Xx", "refused"},
+      {u"C3(", "refused"},
+      {u"", "refused"},
+      {u"C255H511", "refused"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
+    EXPECT_EQ(AtomsOf(c.Text), c.Atoms);
+  }
+  // At most MaxFromTextAtoms atoms, the copies of a count included.
+  std::u16string chain;
+  for (int i = 1; i < MaxFromTextAtoms; ++i) chain += u"CH2";
+  TTextAtoms atoms;
+  EXPECT_TRUE(ReadTextAtoms(chain + u"CH3", atoms));
+  EXPECT_EQ(atoms.size(), size_t(MaxFromTextAtoms));
+  EXPECT_EQ(atoms.back().Seq, MaxFromTextAtoms - 1);
+  EXPECT_FALSE(ReadTextAtoms(chain + u"(CH3)2", atoms));
+  EXPECT_TRUE(atoms.empty());
+}
+
+TEST_F(LabelBonding, TrailingHydrogensFolded) {
+  const std::pair<std::u16string_view, const char*> cases[] = {
+      {u"SO3H", "S |O @0t|O @0t|O h1@0t|"},
+      {u"PO3H2", "P |O @0t|O h1@0t|O h1@0t|"},
+      {u"CH3", ""},
+      {u"HH", ""},
+      {u"C2H5H", ""}, // it would land on a carbon group
+  };
+  for (const auto& [text, folded] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    TTextAtoms atoms;
+    ASSERT_TRUE(ReadTextAtoms(text, atoms));
+    EXPECT_EQ(AtomsText(WithTrailingHydrogensFolded(atoms)), folded);
+  }
+}
+
+int DoubleBonds(const TMolecule& M) {
+  int c = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i && e.Conn % 10 == bcDouble) ++c;
+  return c;
+}
+
+// The bondings chemists mean come first: the carboxyl's C=O and C-OH, sulfonyl's two S=O,
+// the nitrile's triple bond; the atoms entered are counted.
+TEST_F(LabelBonding, BestBondingsOfAReading) {
+  struct TCase {
+    std::u16string_view Text;
+    int Doubles;
+  } const cases[] = {{u"COOH", 1}, {u"SO2CH3", 2}, {u"CN", 0}, {u"CH=CH2", 1}, {u"NO2", 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
+    TTextAtoms atoms;
+    ASSERT_TRUE(ReadTextAtoms(c.Text, atoms));
+    const uint64_t before = LabelBondingSteps();
+    const TBondings b = BestBondings(WithTrailingHydrogensFolded(atoms).empty()
+                                         ? atoms
+                                         : WithTrailingHydrogensFolded(atoms),
+                                     bcSingle, true, TDeadline{});
+    EXPECT_GT(LabelBondingSteps(), before);
+    EXPECT_FALSE(b.TimedOut);
+    EXPECT_FALSE(b.TooManyTies);
+    ASSERT_FALSE(b.Best.empty());
+    for (const TBonding& k : b.Best) {
+      EXPECT_EQ(k.Score, b.Best.front().Score);
+      EXPECT_EQ(k.Score.Bad, 0);
+      ASSERT_NE(k.Mol, nullptr);
+      EXPECT_EQ(k.Mol->GetName(k.Mol->AtomsCount()), u"R ");
+      EXPECT_EQ(DoubleBonds(*k.Mol), c.Doubles);
+    }
+  }
+  // A radical needs an odd count of free valences: "CH4" leaves none for the attachment.
+  TTextAtoms methane;
+  ASSERT_TRUE(ReadTextAtoms(u"CH4", methane));
+  EXPECT_TRUE(BestBondings(methane, bcSingle, true, TDeadline{}).Best.empty());
+  // A halogen bonds once: "ClCl" has no bonding with the attachment.
+  TTextAtoms chlorine;
+  ASSERT_TRUE(ReadTextAtoms(u"ClCl", chlorine));
+  EXPECT_TRUE(BestBondings(chlorine, bcSingle, true, TDeadline{}).Best.empty());
+}
+
+// A deadline already passed stops the search at its first atom, with nothing kept.
+TEST_F(LabelBonding, DeadlinePassed) {
+  TClockOverride clock;
+  clock.SetTick(1000);
+  const TDeadline d;
+  clock.AdvanceTick(FromTextTimeLimitMs + 1);
+  EXPECT_TRUE(d.Passed());
+  TTextAtoms atoms;
+  ASSERT_TRUE(ReadTextAtoms(u"CH2CH2CH2CH2CH3", atoms));
+  const uint64_t before = LabelBondingSteps();
+  const TBondings b = BestBondings(atoms, bcSingle, true, d);
+  EXPECT_TRUE(b.TimedOut);
+  EXPECT_TRUE(b.Best.empty());
+  EXPECT_LE(LabelBondingSteps() - before, 1u);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "molecule/labelrules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/zyxwinutils.h"
+#include "molecule/elements.h"
+#include "platform/unicode.h"
+
+namespace {
+
+// The rules the product ships, found as the library finds them (the builds write them
+// beside the binaries' folder).
+class LabelRules : public testing::Test {
+protected:
+  static void SetUpTestSuite() { InitElements(); }
+  void SetUp() override {
+    ExpandFoldersHook = nullptr;
+    ExpandBuiltInHook = ShippedExpandRulesText;
+    FreeExpandRules();
+  }
+  void TearDown() override {
+    FreeExpandRules();
+    ExpandFoldersHook = nullptr;
+    ExpandBuiltInHook = ShippedExpandRulesText;
+  }
+};
+
+// A few rules of the shipped kind, read as a file is: names ("Me", "Bu", "nBu", "iPr") and a
+// compound rule ("OMe": O around "Me").
+TSubStrings SmallRules() {
+  TSubStrings r;
+  r.ReadText(u"Me (CH3)\r\nEt (C2H5)\r\nBu (C4H9)\r\nnBu (CH2CH2CH2CH3)\n"
+             u"iPr (CH(CH3)2)\nOMe (OCH3)\n\none two three\n");
+  return r;
+}
+
+std::string Shown(std::u16string_view T) {
+  std::u16string r;
+  for (char16_t c : T) r += c == RuleStartMark ? u'<' : c == RuleEndMark ? u'>' : c;
+  return plat::Utf16ToUtf8(r);
+}
+
+TEST(LabelRuleItems, ApplyMasksReplacedText) {
+  TSubStrItem rule{u"Me", u"Me", u"CH3"};
+  EXPECT_EQ(rule.ChangeStr(u"MeOMe"), u"CH3OCH3");
+  // The replacement is not matched again.
+  TSubStrItem loop{u"C", u"C", u"CC"};
+  EXPECT_EQ(loop.ChangeStr(u"CC"), u"CCCC");
+  // Never 255 characters or more.
+  TSubStrItem grow{u"A", u"A", u"AAAAAAAAAA"};
+  std::u16string many(40, u'A');
+  EXPECT_LT(grow.ChangeStr(many).size(), 255u);
+  EXPECT_GT(grow.ChangeStr(many).size(), 240u);
+}
+
+// Lines of two words are rules in file order; the compound rules are marked.
+TEST(LabelRuleItems, ReadAsAFileIsRead) {
+  InitElements();
+  const TSubStrings r = SmallRules();
+  ASSERT_EQ(r.Count(), 6);
+  EXPECT_EQ(r.FItems[0].FOrgStr, u"Me");
+  EXPECT_EQ(r.FItems[5].FNewStr, u"(OCH3)");
+  for (const TSubStrItem& i : r.FItems) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(i.FOrgStr));
+    EXPECT_EQ(i.Compound, i.FOrgStr == u"OMe");
+  }
+}
+
+// The rules apply where the label's atoms and groups start: never inside an element symbol,
+// never at an O written on an S; marked, plain (no compound rule) and read across a
+// two-letter symbol as the reader asks.
+TEST(LabelRuleItems, AtUnitStarts) {
+  InitElements();
+  const TSubStrings r = SmallRules();
+  struct TCase {
+    std::u16string_view Text;
+    bool Across, Plain;
+    const char* Marked;
+  } const cases[] = {
+      {u"SnBu3", false, false, "Sn<(C4H9)>3"},
+      {u"SnBu3", true, false, "S<(CH2CH2CH2CH3)>3"},
+      {u"NiPr2", false, false, "NiPr2"},
+      {u"NiPr2", true, false, "N<(CH(CH3)2)>2"},
+      {u"SOMe", false, false, "SO<(CH3)>"},
+      {u"EtOMe", false, false, "<(C2H5)><(OCH3)>"},
+      {u"EtOMe", false, true, "<(C2H5)>O<(CH3)>"},
+      {u"CH2OMe", false, false, "CH2<(OCH3)>"},
+      {u"Me2N", false, false, "<(CH3)>2N"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text) + (c.Across ? " across" : "") +
+                 (c.Plain ? " plain" : ""));
+    EXPECT_EQ(Shown(r.ChangeStrAtStartsMarked(c.Text, true, c.Across, c.Plain)), c.Marked);
+  }
+  EXPECT_EQ(r.ChangeStrAtStarts(u"SnBu3"), u"Sn(C4H9)3");
+  // Everywhere, inside symbols too.
+  EXPECT_EQ(r.ChangeStr(u"NiPr2"), u"N(CH(CH3)2)2");
+  // However many rules a long label holds, the result stays below 255 characters.
+  std::u16string many;
+  for (int i = 0; i < 120; ++i) many += u"Me";
+  EXPECT_LT(r.ChangeStrAtStarts(many).size(), 255u);
+  EXPECT_LT(r.ChangeStrAtStartsMarked(many, true).size(), 255u + 2 * 120);
+}
+
+TEST(LabelRuleItems, MetalsWithTheirGroups) {
+  InitElements();
+  const TSubStrings r = SmallRules();
+  const std::pair<std::u16string_view, bool> cases[] = {
+      {u"SnBu3", true},  // tin's largest valence, 4: the attachment and three butyls
+      {u"SnBu2Cl", true}, {u"SnBu", false}, {u"SnBu2", false},
+      {u"OsBu", false},  {u"CH3", false},   {u"", false},
+  };
+  for (const auto& [label, metal] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_EQ(MetalWithItsGroups(r.ChangeStrAtStartsMarked(label, true)), metal);
+  }
+}
+
+TEST(LabelRuleItems, GenericLabels) {
+  const std::pair<std::u16string_view, bool> cases[] = {
+      {u"Ar", true},  {u" R' ", true}, {u"Het", true}, {u"X", true},  {u"Np", true},
+      {u"Hal", true}, {u"Ph", false},  {u"Me", false}, {u"Ac", false}, {u"R1", false},
+      {u"Cl", false}, {u"", false}};
+  for (const auto& [label, generic] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_EQ(IsGenericLabel(label), generic);
+  }
+}
+
+TEST_F(LabelRules, AreFoundWithoutAnInstallation) {
+  ASSERT_NE(ExpandRules(), nullptr)
+      << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
+  EXPECT_EQ(ExpandRules()->Count(), 60);
+}
+
+// Rules a reader holds outlive a reload; the next call loads them afresh, and no rules at all
+// is nil until some are there.
+TEST_F(LabelRules, HeldRulesOutliveAReload) {
+  const std::shared_ptr<const TSubStrings> held = ExpandRules();
+  ASSERT_NE(held, nullptr);
+  FreeExpandRules();
+  EXPECT_EQ(held->Count(), 60);
+  const std::shared_ptr<const TSubStrings> again = ExpandRules();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again.get(), held.get());
+  EXPECT_EQ(LoadedRules()->Rules.Count(), 60);
+  ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
+  ExpandBuiltInHook = [] { return std::u16string(); };
+  FreeExpandRules();
+  EXPECT_EQ(ExpandRules(), nullptr);
+  EXPECT_EQ(LoadedRules(), nullptr);
+}
+
+// No rule finds its text in the formula of another, nor in the text of a later one (which
+// it would then rewrite first); every formula is one bracketed group, so a rule's text can
+// neither start inside it nor run across its end.
+TEST_F(LabelRules, NoRuleRewritesAnothersResult) {
+  const auto rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  const std::vector<TSubStrItem>& r = rules->FItems;
+  for (size_t i = 0; i < r.size(); ++i) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r[i].FOrgStr));
+    const std::u16string& f = r[i].FNewStr;
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f.front(), u'(');
+    int depth = 0;
+    for (size_t k = 0; k < f.size(); ++k) {
+      depth += f[k] == u'(' ? 1 : f[k] == u')' ? -1 : 0;
+      EXPECT_EQ(depth == 0, k + 1 == f.size()) << "the group closes before its end";
+    }
+    EXPECT_EQ(r[i].FOrgStr.find_first_of(u"()[]{}"), std::u16string::npos);
+    for (size_t j = 0; j < r.size(); ++j) {
+      EXPECT_EQ(f.find(r[j].FOrgStr), std::u16string::npos) << plat::Utf16ToUtf8(r[j].FOrgStr);
+      if (j > i) {
+        EXPECT_EQ(r[j].FOrgStr.find(r[i].FOrgStr), std::u16string::npos)
+            << plat::Utf16ToUtf8(r[j].FOrgStr);
+      }
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "molecule/labelunits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/unicode.h"
+
+namespace {
+
+TEST(LabelUnits, LeftWrittenReversed) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"(CH3)O", u"O(CH3)"},   {u"HO2C", u"CO2H"},         {u"(CH3)2N", u"N(CH3)2"},
+      {u"F3C", u"CF3"},         {u"Cl3C", u"CCl3"},         {u"(C(=O)CH3)HN", u"NH(C(=O)CH3)"},
+      {u"C2H5O", u"OC2H5"},     {u"CH3-O", u"O-CH3"},       {u"O~N+", u"N+O~"},
+      {u"CH3", u""},            {u"(CH3", u""},             {u"C=O", u""},
+      {u"2CH3", u""},           {u"", u""},
+      // An atom keeps what is written on it, hydrogens go to the atom they are written before.
+      {u"(CH3)S(O)", u"S(O)(CH3)"},   {u"(CH3)SO2", u"SO2(CH3)"},   {u"HOH2C", u"CH2OH"},
+      {u"(CH3)OC(O)", u"C(O)O(CH3)"}, {u"ClO2S", u"SO2Cl"},         {u"CF3O", u"OCF3"},
+      {u"OHC", u"CHO"},               {u"(CH3)SO2NH", u"NHSO2(CH3)"}, {u"H2NO2S", u"SO2NH2"},
+      // An S with its oxygens is one unit; a group written before an atom with a count stays
+      // on it; the O before a last carbon is its carbonyl.
+      {u"(CH3)2NSO2", u"SO2N(CH3)2"}, {u"(CH3)2NO2S", u"SO2N(CH3)2"}, {u"F3CSO2", u"SO2CF3"},
+      {u"(CH3)2NCO", u"CON(CH3)2"},   {u"F3CO2SO", u"OSO2CF3"},       {u"(CH3)2NOC", u"CON(CH3)2"},
+      {u"Cl3COC", u"COCCl3"},         {u"(C2H5)S(O)2", u"S(O)2(C2H5)"}, {u"F3CCO", u"COCF3"},
+  };
+  for (const auto& [text, reversed] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    EXPECT_EQ(LeftWrittenReversed(text), reversed);
+  }
+}
+
+// The units as split: kind, text and what is written on each atom.
+std::string UnitsOf(std::u16string_view Text, uint32_t Ways) {
+  std::vector<TLabelUnit> units;
+  if (!SplitUnits(Text, units, Ways)) return "refused";
+  std::string r;
+  for (const TLabelUnit& u : units) {
+    static const char* kinds[] = {"atom", "group", "rule", "sep"};
+    r += std::string(kinds[u.Kind]) + ":" + plat::Utf16ToUtf8(u.Text);
+    if (u.Pendants) r += "/" + std::to_string(u.Pendants);
+    if (!u.Before.empty()) r += "<" + plat::Utf16ToUtf8(u.Before[0].Text);
+    r += " ";
+  }
+  return r;
+}
+
+TEST(LabelUnits, SplitAsChemistsWrite) {
+  struct TCase {
+    std::u16string_view Text;
+    uint32_t Ways;
+    const char* Units;
+  } const cases[] = {
+      // O, S and halogens written after an atom without hydrogens hang on it.
+      {u"SO2Cl", 0, "atom:SO2/1 atom:Cl "},
+      {u"C(O)OCH3", 0, "atom:C(O)/1 atom:O atom:CH3 "},
+      {u"CF3", 0, "atom:CF3/2 "},
+      {u"CH2OH", 0, "atom:CH2 atom:OH "},
+      // A group written with a count before an atom is that atom's.
+      {u"(CH3)2N", 0, "atom:N<(CH3)2 "},
+      {u"F3C", 0, "atom:C<F3 "},
+      // A hydrogen written before its atom is its own.
+      {u"HN", 0, "atom:NH "},
+      // Written towards its atom: the oxygens before an S are its own; the O before a last
+      // carbon its carbonyl; hydrogens after an O the next atom's where asked.
+      {u"ClO2S", swWrittenTowards, "atom:Cl atom:SO2/1 "},
+      {u"(CH3)2NOC", 0, "atom:NO/1<(CH3)2 atom:C "},
+      {u"(CH3)2NOC", swWrittenTowards, "atom:N<(CH3)2 atom:CO/1 "},
+      {u"OHC", swHydrogensOfNext, "atom:O atom:CH "},
+      {u"OHC", 0, "atom:OH atom:C "},
+      {u"Cl3CO", swLastOwn, "atom:C<Cl3 atom:O "},
+      {u"CH3-O", 0, "atom:CH3 sep:- atom:O "},
+      // Texts that do not split.
+      {u"=CH2", 0, "refused"},
+      {u"(CH3", 0, "refused"},
+      {u"2CH3", 0, "refused"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text) + " ways " + std::to_string(c.Ways));
+    EXPECT_EQ(UnitsOf(c.Text, c.Ways), c.Units);
+  }
+}
+
+// Turned round deep, bracketed groups are turned round too; nesting deeper than a label can
+// be read is left as written, never recursed into.
+TEST(LabelUnits, ReversedDeep) {
+  std::vector<TLabelUnit> units;
+  ASSERT_TRUE(SplitUnits(u"(CH3OCH2)N", units));
+  EXPECT_EQ(ReversedUnits(units, false), u"N(CH3OCH2)");
+  EXPECT_EQ(ReversedUnits(units, true), u"N(CH2OCH3)");
+  std::u16string deep;
+  for (int i = 0; i < 2 * MaxLabelNesting; ++i) deep += u"(";
+  deep += u"CH3";
+  for (int i = 0; i < 2 * MaxLabelNesting; ++i) deep += u")";
+  std::vector<TLabelUnit> deepUnits;
+  ASSERT_TRUE(SplitUnits(deep + u"O", deepUnits));
+  EXPECT_EQ(ReversedUnits(deepUnits, true), u"O" + deep);
+}
+
+TEST(LabelUnits, SignsTakenOffAndPut) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Rest;
+    char16_t Sign;
+  } const cases[] = {
+      {u"CO2-", "CO2", u'~'}, {u"NMe3+", "NMe3", u'+'}, {u"-O2C", "O2C", u'~'},
+      {u"CH3", "CH3", 0},     {u"-", "-", 0},          {u"C--", "C--", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    std::u16string label(c.Label);
+    EXPECT_EQ(TakeSign(label), c.Sign);
+    EXPECT_EQ(plat::Utf16ToUtf8(label), c.Rest);
+  }
+  const std::pair<std::u16string_view, std::u16string_view> charged[] = {
+      {u"COO", u"COO~"},          {u"NH3", u"N~H3"},  {u"N(CH3)3", u"N~(CH3)3"},
+      {u"CO2", u"COO~"},          {u"O~", u""},       {u"(CH3)", u""},
+  };
+  for (const auto& [text, withCharge] : charged) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    EXPECT_EQ(WithCharge(text, u'~'), withCharge);
+  }
+  EXPECT_EQ(WithCharge(u"N(CH3)3", u'+'), u"N+(CH3)3");
+  EXPECT_EQ(WithoutMarks(std::u16string(u"O") + RuleStartMark + u"(CH3)" + RuleEndMark + u"2"),
+            u"O(CH3)2");
+}
+
+TEST(LabelUnits, HalogensAndChalcogens) {
+  const std::pair<std::u16string_view, bool> halogens[] = {
+      {u"F", true},  {u"Cl", true}, {u"Br", true}, {u"I", true},   {u"CL", true}, {u"C", false},
+      {u"O", false}, {u"S", false}, {u"N", false}, {u"Cl2", false}, {u"", false}};
+  for (const auto& [symbol, halogen] : halogens) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(symbol));
+    EXPECT_EQ(IsLabelHalogen(symbol), halogen);
+  }
+  EXPECT_TRUE(IsLabelChalcogen(u"O"));
+  EXPECT_TRUE(IsLabelChalcogen(u"S"));
+  EXPECT_FALSE(IsLabelChalcogen(u"Se"));
+}
+
+} // namespace

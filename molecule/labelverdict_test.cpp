@@ -1,0 +1,127 @@
+#include "molecule/labelverdict.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/clock.h"
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/fromtext.h"
+#include "platform/unicode.h"
+
+namespace {
+
+class LabelVerdict : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+  }
+  static void TearDownTestSuite() { DoneAtomParams(); }
+
+  // The first best bonding of a formula read as written, as the bonding search builds it.
+  static std::shared_ptr<TFromTextMolecule> Mol(std::u16string_view Formula) {
+    TTextAtoms atoms;
+    if (!ReadTextAtoms(Formula, atoms)) return nullptr;
+    TBondings b = BestBondings(std::move(atoms), bcSingle, true, TDeadline{});
+    return b.Best.empty() ? nullptr : b.Best.front().Mol;
+  }
+  // One reading's bondings: each molecule with the same score.
+  static TBondings Of(std::initializer_list<std::shared_ptr<TFromTextMolecule>> Mols,
+                      TBondingScore Score = {}, bool TooManyTies = false) {
+    TBondings b;
+    for (const auto& m : Mols) b.Best.push_back(TBonding{Score, {}, {}, m});
+    b.TooManyTies = TooManyTies;
+    return b;
+  }
+};
+
+// Exact: the ester and the acetoxy group have one formula, C2H3O2, and are told apart; one
+// molecule however its atoms are ordered.
+TEST_F(LabelVerdict, SameMoleculeIsExact) {
+  struct TCase {
+    std::u16string_view A, B;
+    bool Same;
+  } const cases[] = {
+      {u"C(O)OCH3", u"COOCH3", true},  {u"C(O)OCH3", u"OC(O)CH3", false},
+      {u"CH2OH", u"CH2(OH)", true},    {u"CH2OH", u"OCH3", false},
+      {u"NO2", u"N(=O)O", true},       {u"CH2CH3", u"C2H5", true},
+      {u"SCN", u"NCS", false},         {u"CH(CH3)2", u"CH2CH2CH3", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.A) + " " + plat::Utf16ToUtf8(c.B));
+    const auto a = Mol(c.A), b = Mol(c.B);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(SameLabelMolecule(*a, *b), c.Same);
+    EXPECT_EQ(SameLabelMolecule(*b, *a), c.Same);
+    // The comparison works on copies: the molecules stay as they were.
+    EXPECT_TRUE(SameLabelMolecule(*a, *Mol(c.A)));
+  }
+}
+
+// The best weight wins; as good readings must agree; the penalty weighs readings of one kind
+// only; ties not kept leave the label undecided.
+TEST_F(LabelVerdict, AnswerOfTheBest) {
+  const auto ester = Mol(u"C(O)OCH3"), ester2 = Mol(u"COOCH3"), acetoxy = Mol(u"OC(O)CH3");
+  ASSERT_TRUE(ester && ester2 && acetoxy);
+  const TBondingScore good{}, worse{0, 0, 1, 0, 0, 0};
+  const TDeadline d;
+  auto answer = [&](const TVerdict& A, const TVerdict& B) {
+    const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&A, &B}, d);
+    return !m ? std::string("refused")
+              : SameLabelMolecule(*m, *ester) ? std::string("ester") : std::string("acetoxy");
+  };
+  {
+    TVerdict a, b;
+    EXPECT_EQ(answer(a, b), "refused");
+    a.Offer(Of({ester, ester2}), 0);
+    EXPECT_EQ(answer(a, b), "ester");
+    b.Offer(Of({acetoxy}, worse), 0);
+    EXPECT_EQ(answer(a, b), "ester");
+    b.Offer(Of({acetoxy}, good), 5); // as good, however far from the text: they differ
+    EXPECT_EQ(answer(a, b), "refused");
+  }
+  {
+    TVerdict a, b;
+    a.Offer(Of({ester}), 1);
+    a.Offer(Of({acetoxy}), 0); // the reading nearer the text
+    EXPECT_EQ(answer(a, b), "acetoxy");
+    a.Offer(Of({ester}), 0);
+    EXPECT_EQ(answer(a, b), "refused");
+  }
+  {
+    TVerdict a, b;
+    a.Offer(Of({ester}, good, true), 0);
+    EXPECT_EQ(answer(a, b), "refused");
+  }
+  // The order the verdicts are given in changes nothing.
+  TVerdict a, b;
+  a.Offer(Of({acetoxy}, worse), 0);
+  b.Offer(Of({ester}), 3);
+  EXPECT_EQ(answer(a, b), "ester");
+  EXPECT_EQ(answer(b, a), "ester");
+  // A deadline passed while they are compared refuses.
+  TVerdict c;
+  c.Offer(Of({ester, ester2}), 0);
+  TClockOverride clock;
+  clock.SetTick(1000);
+  const TDeadline late;
+  clock.AdvanceTick(FromTextTimeLimitMs + 1);
+  EXPECT_EQ(TVerdict::Answer({&c}, late), nullptr);
+  EXPECT_NE(TVerdict::Answer({&a}, late), nullptr); // one molecule: nothing to compare
+}
+
+TEST_F(LabelVerdict, SecondReadings) {
+  const auto ester = Mol(u"C(O)OCH3"), ester2 = Mol(u"COOCH3"), acetoxy = Mol(u"OC(O)CH3");
+  ASSERT_TRUE(ester && ester2 && acetoxy);
+  EXPECT_TRUE(SecondReadingAgrees(*ester, ester2.get(), TSecondReading::MayFail));
+  EXPECT_TRUE(SecondReadingAgrees(*ester, ester2.get(), TSecondReading::MustRead));
+  EXPECT_FALSE(SecondReadingAgrees(*ester, acetoxy.get(), TSecondReading::MayFail));
+  EXPECT_FALSE(SecondReadingAgrees(*ester, acetoxy.get(), TSecondReading::MustRead));
+  EXPECT_TRUE(SecondReadingAgrees(*ester, nullptr, TSecondReading::MayFail));
+  EXPECT_FALSE(SecondReadingAgrees(*ester, nullptr, TSecondReading::MustRead));
+}
+
+} // namespace
