@@ -479,9 +479,6 @@ bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out) {
   return true;
 }
 
-// Hydrogens written as atoms of their own at the end ("SO3H", "PO3H2") belong to the atoms
-// they follow: one each to the atoms before them, the last first. Empty when there are none,
-// or when they would land on a carbon group or on hydrogens.
 TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
   auto loose = [](const TTextAtom& A) {
     return A.Name == u"H " && A.Charge == 0 && A.Enter == 0 && A.WrittenH == 0;

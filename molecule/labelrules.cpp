@@ -251,10 +251,6 @@ bool IsGenericLabel(std::u16string_view Label) {
   return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
 }
 
-// A metal (or metalloid) written with groups up to its largest valence ("SnBu3", "SnBu2Cl":
-// tin with its alkyls, never S with "nBu"): the convention by which a rule is not read
-// across the symbol. With fewer groups ("OsBu", "SnBu") the rule is read across it: O with
-// "sBu", S with "nBu". Marked: the text with the rules applied at starts, marked.
 bool MetalWithItsGroups(std::u16string_view Marked) {
   TLabelTokens t;
   if (!LexLabel(Marked, t) || !ElementTable) return false;

@@ -243,8 +243,6 @@ std::u16string WithoutMarks(std::u16string_view T) {
   return r;
 }
 
-// A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label;
-// 0 when there is none.
 char16_t TakeSign(std::u16string& Label) {
   TLabelTokens t;
   if (!LexLabel(Label, t) || t.size() < 2) return 0;
@@ -261,10 +259,6 @@ char16_t TakeSign(std::u16string& Label) {
   }
   return 0;
 }
-
-// A metal (or metalloid) written with groups up to its largest valence ("SnBu3", "SnBu2Cl":
-// tin with its alkyls, never S with "nBu"): the convention by which a rule is not read
-// across the symbol. With fewer groups ("OsBu", "SnBu") the rule is read across it: O with
 
 std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
   std::vector<TLabelUnit> units;
