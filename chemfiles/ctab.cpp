@@ -412,9 +412,9 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
   }
   try {
     for (int32_t i = 0; i < c.Atoms; ++i) {
-      std::unique_ptr<TAtomLine> line;
+      TAtomLine& line = t->AtomBlock.NewStoredLine();
       try {
-        line = TAtomLine::Read(T, Reader);
+        line.ReadFrom(T, Reader);
       } catch (const EFail&) {
         // Most often a bond line or "M  END": the counts line gives more atoms than there are.
         // The line it failed on, given back and taken again (empty at the end of the file).
@@ -429,7 +429,8 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       if (const std::u16string_view cut = FieldCutShort(Reader.PrevStr(0), kAtomFields); !cut.empty())
         throw ECTabFail(u"atom line " + IntStr(i + 1) + u": the line ends inside its " +
                         std::u16string(cut) + u" field");
-      t->InsertAtom(std::move(line));
+      // Within the 999 lines the counts line may give.
+      t->AtomBlock.Insert(&line);
     }
     for (int32_t i = 0; i < c.Bonds; ++i) {
       std::u16string_view next;
@@ -452,7 +453,9 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       if (const std::u16string_view cut = FieldCutShort(next, kBondFields); !cut.empty())
         throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) +
                         u"\"): the line ends inside its " + std::u16string(cut) + u" field");
-      t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
+      TBondLine& line = t->BondBlock.NewStoredLine();
+      line.ReadFrom(T, Reader);
+      t->BondBlock.Insert(&line);
     }
     if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, false);
     if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, true);

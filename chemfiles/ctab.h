@@ -12,7 +12,9 @@
 // parents in a cycle) are refused by ECTabFail naming the line.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +28,63 @@ class TCTab;
 class TCTab3000;
 class T3DCoordMolecule;
 class TMolecule;
+
+// The atom or bond lines of a table. Lines read from a file are made in arrays the block
+// owns, taken as the lines come (one allocation for many lines, none sized by a count before
+// the lines are there); lines inserted otherwise are owned one by one, as in any
+// collection. A line made in the block lives as long as the block, inserted or not.
+template <class L>
+class TCTabLineBlock : public TCollOf<L> {
+public:
+  using TCollOf<L>::TCollOf;
+  TCTabLineBlock(const TCTabLineBlock&) = delete;
+  TCTabLineBlock& operator=(const TCTabLineBlock&) = delete;
+  ~TCTabLineBlock() override {
+    this->FreeAll();
+    for (TArray& a : FArrays)
+      for (size_t i = 0; i < a.Made; ++i) std::destroy_at(a.At(i));
+  }
+
+  // A new line as the default constructor makes it, in the block's own storage; not yet in
+  // the collection.
+  L& NewStoredLine() {
+    if (FArrays.empty() || FArrays.back().Made == FArrays.back().Size) {
+      const size_t n = FArrays.empty() ? kFirstArraySize : FArrays.back().Size * 2;
+      // Raw slots, left unfilled: a line is made in its slot when taken.
+      FArrays.push_back({std::unique_ptr<TSlot[]>(new TSlot[n]), n, 0});
+    }
+    TArray& a = FArrays.back();
+    L* line = ::new (static_cast<void*>(a.Slots[a.Made].Bytes)) L();
+    ++a.Made;
+    return *line;
+  }
+
+  void FreeItem(void* Item) override {
+    if (!IsStored(TCollOf<L>::FromItem(Item))) TCollOf<L>::FreeItem(Item);
+  }
+
+private:
+  // Enough for the lines of most records in one array.
+  static constexpr size_t kFirstArraySize = 32;
+  struct TSlot {
+    alignas(L) unsigned char Bytes[sizeof(L)];
+  };
+  struct TArray {
+    std::unique_ptr<TSlot[]> Slots;
+    size_t Size;
+    size_t Made; // lines constructed, from the front
+    L* At(size_t I) { return std::launder(reinterpret_cast<L*>(Slots[I].Bytes)); }
+  };
+
+  bool IsStored(const L* Line) const {
+    const std::less<const void*> before;
+    for (const TArray& a : FArrays)
+      if (!before(Line, a.Slots.get()) && before(Line, a.Slots.get() + a.Made)) return true;
+    return false;
+  }
+
+  std::vector<TArray> FArrays;
+};
 
 // ---- Write options of MOL and SD files (one byte, bit 2^ordinal per member) ----
 
@@ -153,8 +212,8 @@ public:
   void GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol);
 
   std::unique_ptr<TCountsLine> CountsLine;
-  TCollOf<TAtomLine> AtomBlock{10, 10};
-  TCollOf<TBondLine> BondBlock{10, 10};
+  TCTabLineBlock<TAtomLine> AtomBlock{10, 10};
+  TCTabLineBlock<TBondLine> BondBlock{10, 10};
   std::unique_ptr<TUnsortedStrColl> AtomListBlock;
   std::unique_ptr<TUnsortedStrColl> STextBlock;
   int32_t CurNestingLevel = 0;

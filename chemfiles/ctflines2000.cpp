@@ -136,24 +136,28 @@ std::unique_ptr<TAtomLine> TAtomLine::Copy(const TAtomLine* From) { return CopyO
 
 std::unique_ptr<TAtomLine> TAtomLine::Read(TTextFile& T, TCTFLineReader& Reader) {
   auto a = std::make_unique<TAtomLine>();
-  const std::u16string_view s = ReadLineOrFail(T, Reader, *a);
-  if (s.size() < kMinAtomLineLen) a->RaiseFail();
-  ParseCoord(s, 1, a->X);
-  ParseCoord(s, 11, a->Y);
-  ParseCoord(s, 21, a->Z);
-  a->Symbol = Columns(s, 32, 3);
+  a->ReadFrom(T, Reader);
+  return a;
+}
+
+void TAtomLine::ReadFrom(TTextFile& T, TCTFLineReader& Reader) {
+  const std::u16string_view s = ReadLineOrFail(T, Reader, *this);
+  if (s.size() < kMinAtomLineLen) RaiseFail();
+  ParseCoord(s, 1, X);
+  ParseCoord(s, 11, Y);
+  ParseCoord(s, 21, Z);
+  Symbol = Columns(s, 32, 3);
   // Most atom lines end in zeros only: the fields keep their zeros.
   const std::u16string_view tail = Columns(s, 35, static_cast<int32_t>(kZeroTail.size()));
   if (tail.size() == kZeroTail.size() &&
       std::memcmp(tail.data(), kZeroTail.data(), sizeof(char16_t) * kZeroTail.size()) == 0)
-    return a;
-  ParseIntColumns(s, 35, 2, a->MassDiff);
+    return;
+  ParseIntColumns(s, 35, 2, MassDiff);
   int32_t col = kAtomTailFrom;
   for (auto field : kAtomTail) {
-    ParseIntColumns(s, col, 3, (*a).*field);
+    ParseIntColumns(s, col, 3, this->*field);
     col += 3;
   }
-  return a;
 }
 
 std::u16string TAtomLine::GetText() const {
@@ -189,15 +193,19 @@ std::unique_ptr<TBondLine> TBondLine::Copy(const TBondLine* From) { return CopyO
 
 std::unique_ptr<TBondLine> TBondLine::Read(TTextFile& T, TCTFLineReader& Reader) {
   auto b = std::make_unique<TBondLine>();
-  const std::u16string_view s = ReadLineOrFail(T, Reader, *b);
-  ParseIntColumns(s, 1, 3, b->FirstAtom);
-  ParseIntColumns(s, 4, 3, b->SecondAtom);
-  ParseIntColumns(s, 7, 3, b->BondType);
-  ParseIntColumns(s, 10, 3, b->Stereo);
-  b->NotUsed = Columns(s, 13, 3);
-  ParseIntColumns(s, 16, 3, b->Topology);
-  ParseIntColumns(s, 19, 3, b->RCenterStatus);
+  b->ReadFrom(T, Reader);
   return b;
+}
+
+void TBondLine::ReadFrom(TTextFile& T, TCTFLineReader& Reader) {
+  const std::u16string_view s = ReadLineOrFail(T, Reader, *this);
+  ParseIntColumns(s, 1, 3, FirstAtom);
+  ParseIntColumns(s, 4, 3, SecondAtom);
+  ParseIntColumns(s, 7, 3, BondType);
+  ParseIntColumns(s, 10, 3, Stereo);
+  NotUsed = Columns(s, 13, 3);
+  ParseIntColumns(s, 16, 3, Topology);
+  ParseIntColumns(s, 19, 3, RCenterStatus);
 }
 
 std::u16string TBondLine::GetText() const {

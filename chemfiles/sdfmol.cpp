@@ -479,6 +479,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   const bool chargeLines = Table.HasProperty(ChargeKey) || Table.HasProperty(RadicalKey);
 
   // Step 2: atoms, numbered as their lines.
+  ExpandLimit(n);
   for (int32_t i = 1; i <= n; ++i) {
     const TAtomLine& line = *Table.AtomLine(i);
     auto a = std::make_unique<TAtom>();

@@ -179,7 +179,8 @@ bool TParamsCalculator::IsCarbonylLigandCarbon(TAbstractAtom A) {
     if (IsMetalElement(e)) {
       const int32_t rank = p.GetConnRank(A, b);
       if (rank != 0 && rank != 1) return false;
-    } else if (IsTripleBondedTerminalOxygen(b)) {
+    } else if (e->Numb == elO && IsTripleBondedTerminalOxygen(b)) {
+      // The element is in hand: a carbon among the neighbours ends the test at once.
       ++oxygens;
     } else {
       return false;
