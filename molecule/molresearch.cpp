@@ -36,8 +36,10 @@ public:
     FStart.push_back(0);
     FStart.push_back(0);
     for (int32_t a = 1; a <= FCount; ++a) {
-      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB)
-        if (e.N >= 1 && e.N <= FCount && e.N != a) FAdj.push_back(e.N);
+      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
+        const int32_t n = e.N;
+        if (n >= 1 && n <= FCount && n != a) FAdj.push_back(n);
+      }
       FStart.push_back(static_cast<int32_t>(FAdj.size()));
     }
     FFast = TablesAgree();
@@ -364,8 +366,10 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
   for (int32_t i = 1; i <= count; ++i) {
     TAtom* const atom = AtomOf(i);
     for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
+      // Most entries are empty: the number alone decides before the entry is copied.
+      if (atom->NB[slot - 1].N <= i || atom->NB[slot - 1].N > count) continue;
       const TNeighbour e = atom->NB[slot - 1];
-      if (e.N <= i || e.N > count || e.Conn < 0) continue;
+      if (e.Conn < 0) continue;
       const int32_t o = BondOrderCode(e.Conn);
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
       if (!needsWork && !RingBond2Chain) continue;
