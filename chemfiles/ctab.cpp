@@ -166,6 +166,13 @@ private:
     return R == TRef::Atom ? FTable.AtomLineCount() : FTable.BondLineCount();
   }
 
+  // What CheckRef accepts, tested without the texts of its refusals.
+  bool RefOk(TRef R, int32_t N) const {
+    if (R == TRef::None) return true;
+    if (R == TRef::Group) return Declared(N);
+    return N >= 1 && N <= Limit(R);
+  }
+
   void CheckRef(std::u16string_view Line, TRef R, int32_t N, std::u16string_view Field) {
     if (R == TRef::None) return;
     if (R == TRef::Group) {
@@ -232,6 +239,8 @@ private:
   }
 
   void CheckLine(const TMolProperty& P) {
+    // The one property of most tables names nothing.
+    if (P.Name == MEndKey) return;
     const std::u16string s = P.FirstLine();
     for (const TValueKey& v : kValueKeys) {
       if (P.Name != v.Key) continue;
@@ -239,16 +248,17 @@ private:
       for (int32_t k = 0; k < n; ++k) {
         int32_t first = 0, second = 0;
         ParseIntColumns(s, 10 + 8 * k, 4, first);
-        const std::u16string entry = u"entry " + IntStr(k + 1);
+        // Made only for a refusal: most lines are sound.
+        auto entry = [k] { return u"entry " + IntStr(k + 1); };
         if (!v.TextValue && !ParseIntColumns(s, 14 + 8 * k, 4, second))
-          Refuse(s, entry + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k));
+          Refuse(s, entry() + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k));
         if (const auto known = KnownValues(v.Key); !known.empty()) {
           const std::u16string_view text = TrimView(Columns(s, 15 + 8 * k, 3));
           if (std::find(known.begin(), known.end(), text) == known.end())
-            Refuse(s, entry + u": \"" + std::u16string(text) + u"\" is no value of this line");
+            Refuse(s, entry() + u": \"" + std::u16string(text) + u"\" is no value of this line");
         }
-        CheckRef(s, v.First, first, entry);
-        CheckRef(s, v.Second, second, entry);
+        if (!RefOk(v.First, first)) CheckRef(s, v.First, first, entry());
+        if (!RefOk(v.Second, second)) CheckRef(s, v.Second, second, entry());
         if (v.Key == sgkey::SPL) FParents.emplace_back(first, second);
       }
       return;

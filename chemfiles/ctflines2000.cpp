@@ -1,6 +1,7 @@
 #include "chemfiles/ctflines2000.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -25,11 +26,43 @@ constexpr int32_t kAtomTailFrom = 37;
 constexpr std::u16string_view kZeroTail = u" 0  0  0  0  0  0  0  0  0  0  0  0";
 static_assert(kZeroTail.size() == 2 + 3 * std::size(kAtomTail));
 
+// The layout every writer gives a coordinate ("%10.4f": blanks, an optional sign, digits,
+// the point sixth, four decimals), read in one pass; false for any other text, which the
+// general readers take. The digits and the one division are TryParseShortFixedPoint's, so
+// the value is the same to the bit; as there, not where doubles live in x87 registers.
+bool TryParseCoordLayout(std::u16string_view F, double& D) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+  (void)F, (void)D;
+  return false;
+#else
+  constexpr size_t kWidth = 10, kPoint = 5;
+  if (F.size() != kWidth || F[kPoint] != u'.') return false;
+  size_t i = 0;
+  while (i < kPoint && F[i] == u' ') ++i;
+  bool neg = false;
+  if (i < kPoint && (F[i] == u'-' || F[i] == u'+')) neg = F[i++] == u'-';
+  int64_t m = 0;
+  auto digits = [&](size_t From, size_t To) {
+    for (size_t k = From; k < To; ++k) {
+      const uint32_t d = static_cast<uint32_t>(F[k]) - u'0';
+      if (d > 9) return false;
+      m = m * 10 + d;
+    }
+    return true;
+  };
+  if (!digits(i, kPoint) || !digits(kPoint + 1, kWidth)) return false;
+  const double v = static_cast<double>(m) / 1e4;
+  D = neg ? -v : v;
+  return true;
+#endif
+}
+
 // A value beyond the single range does not parse: it would be no coordinate at all.
 void ParseCoord(std::u16string_view S, int32_t From, float& X) {
   double v;
   const std::u16string_view f = Columns(S, From, 10);
-  if ((TryParseShortFixedPoint(f, v, true) || TryParseDouble(f, v, true)) &&
+  if ((TryParseCoordLayout(f, v) || TryParseShortFixedPoint(f, v, true) ||
+       TryParseDouble(f, v, true)) &&
       std::isfinite(static_cast<float>(v)))
     X = static_cast<float>(v);
 }

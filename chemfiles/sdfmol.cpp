@@ -532,6 +532,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   if (TPropertiesBlock* props = Table.PropertiesBlock()) {
     for (TMolProperty* p : *props) {
       const std::u16string& key = p->Name;
+      // The end line of every table carries nothing for the molecule.
+      if (key == MEndKey) continue;
       if (key == ChargeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
           if (TAtom* a = AtomOf(N); a && !IsRadicalMarked(a) && IsFileCharge(V)) a->Charge = V;
