@@ -156,7 +156,7 @@ std::unique_ptr<TMolFile> TMolFile::Copy(const TMolFile* From) {
 std::unique_ptr<TMolFile> TMolFile::Read(TTextFile& T, bool SkipHeader, TCTFLineReader* Reader) {
   TCTFLineReader own;
   TCTFLineReader& r = Reader ? *Reader : own;
-  auto m = std::make_unique<TMolFile>();
+  std::unique_ptr<TMolFile> m(new TMolFile(TWithoutTable{}));
   if (r.UngetLevel > 0) {
     std::u16string s;
     r.ReadLine(T, s);
@@ -438,9 +438,8 @@ TSDFRecord::TSDFRecord(const TMolFile* MF)
 TSDFRecord::~TSDFRecord() = default;
 
 std::unique_ptr<TSDFRecord> TSDFRecord::Copy(const TSDFRecord* From) {
-  auto r = std::make_unique<TSDFRecord>();
+  std::unique_ptr<TSDFRecord> r(new TSDFRecord(TWithoutMolFile{}));
   if (!From) r->RaiseFail();
-  r->MolFile.reset();
   if (From->MolFile) {
     try {
       r->MolFile = TMolFile::Copy(From->MolFile.get());
@@ -455,8 +454,7 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Copy(const TSDFRecord* From) {
 std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
   TLentLineReader lent(T);
   TCTFLineReader& reader = *lent;
-  auto r = std::make_unique<TSDFRecord>();
-  r->MolFile.reset();
+  std::unique_ptr<TSDFRecord> r(new TSDFRecord(TWithoutMolFile{}));
   r->fOptions = sChooseFormatAutomatically;
   // The first line is only looked at here: the header search reads it again (a title line
   // taken as a copy here would be copied twice).

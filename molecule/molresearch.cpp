@@ -70,6 +70,7 @@ private:
     FLow.assign(FCount + 1, 0);
     FParent.assign(FCount + 1, 0);
     std::vector<std::pair<int32_t, int32_t>> stack; // atom, next entry in FAdj
+    stack.reserve(static_cast<size_t>(FCount)); // as deep as the atoms at most: one allocation
     int32_t next = 0;
     for (int32_t root = 1; root <= FCount; ++root) {
       if (FOrder[root]) continue;
