@@ -613,7 +613,9 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     }
   }
 
-  // Step 5: valences, labels with molecules, atom values.
+  // Step 5: valences, labels with molecules, atom values (looked for only where the table
+  // has value lines at all: most have none).
+  const bool valueLines = Table.HasProperty(VPropKey);
   for (int32_t i = 1; i <= n; ++i) {
     TAtom* a = AtomOf(i);
     if (SetSnPbLowValenceHook) SetSnPbLowValenceHook(a, this);
@@ -625,7 +627,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
         for (int32_t k = 0; k < texts->Count(); ++k) text += texts->GetItemSafe(k) + u"\r\n";
         LabelMolfileHook(*this, a->LongName, text);
       }
-    if (a->AtomLabel.empty()) {
+    if (valueLines && a->AtomLabel.empty()) {
       std::u16string v = Table.GetAtomVProp(i);
       if (!v.empty()) a->AtomLabel = v;
     }
