@@ -26,6 +26,8 @@ constexpr std::u16string_view kDelocWord = u"ZYXDELOC";
 // record's end. Met where the counts line promised a bond, atom list or text position line,
 // it ends the damaged record there, never in the next record.
 bool EndsTableBlock(std::u16string_view S) {
+  // Asked of every bond line: the first character settles nearly all of them.
+  if (S.empty() || (S[0] != u'M' && S[0] != u'>' && S[0] != SDFRecordEnd[0])) return false;
   return S.starts_with(u"M  ") || S.starts_with(u">") || S.starts_with(SDFRecordEnd);
 }
 
