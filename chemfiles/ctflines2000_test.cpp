@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "chemfiles/ctfile_testutil.h"
@@ -159,11 +161,16 @@ TEST(AtomLine, CoordinatesReadAsTheirText) {
     TTextIn in(f + "    2.0000    3.0000 C   0  0\r\n");
     TCTFLineReader r;
     auto a = TAtomLine::Read(in.F, r);
-    char* end = nullptr;
-    const float expected = static_cast<float>(std::strtod(f.c_str(), &end));
-    const bool whole = end && std::string(end).find_first_not_of(" \t") == std::string::npos;
-    EXPECT_EQ(a->X, whole ? expected : 0.0f);
-    EXPECT_EQ(std::signbit(a->X), whole && std::signbit(expected));
+    // The C++ library's reading of the text (blanks around it, a "+" in front allowed).
+    const size_t from = f.find_first_not_of(" \t");
+    const char* first = f.data() + from + (f[from] == '+' ? 1 : 0);
+    double d = 0;
+    const auto [end, ec] = std::from_chars(first, f.data() + f.size(), d);
+    const bool whole = ec == std::errc() && (f[from] != '+' || *first != '-') &&
+                       std::string_view(end, f.data() + f.size() - end).find_first_not_of(' ') ==
+                           std::string_view::npos;
+    EXPECT_EQ(a->X, whole ? static_cast<float>(d) : 0.0f);
+    EXPECT_EQ(std::signbit(a->X), whole && std::signbit(d));
   }
 }
 
