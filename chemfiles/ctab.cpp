@@ -346,6 +346,8 @@ auto CopyPart(F&& Make) -> decltype(Make()) {
 
 void CheckSGroupParents(const std::vector<std::pair<int32_t, int32_t>>& ChildParent,
                         std::u16string_view Field) {
+  // Most tables have no groups: nothing to walk, no text to make.
+  if (ChildParent.empty()) return;
   const std::u16string field = u"\"" + std::u16string(Field) + u"\": ";
   std::map<int32_t, int32_t> parentOf;
   for (const auto& [child, parent] : ChildParent) {
@@ -649,6 +651,8 @@ bool TCTab::PlainAdv() const {
 }
 
 void TCTab::RemoveSuperfluousLabels() {
+  // Without any alias the first atom's comparison fails: asked of every table read.
+  if (!HasProperty(AliasKey)) return;
   for (int32_t i = 1; i <= AtomBlock.Count(); ++i) {
     std::u16string expected = AsciiUpperCase(TrimStr(AtomLine(i)->Symbol)) + IntStr(i);
     if (AsciiUpperCase(TrimStr(GetAtomAlias(i))) != expected) return;

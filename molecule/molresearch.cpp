@@ -274,14 +274,19 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
   for (int32_t a : Atoms) {
     const TAtom* rec = AtomOf(a);
     if (!rec) continue;
-    const bool aroma = AromaAtom(rec);
+    // Asked only where a rule needs it: most ring atoms' double bond lies in the ring.
+    int8_t aromaKnown = -1;
+    auto aroma = [&] {
+      if (aromaKnown < 0) aromaKnown = AromaAtom(rec) ? 1 : 0;
+      return aromaKnown == 1;
+    };
     int32_t s = 0, d = 0;
     for (const TNeighbour& e : rec->NB) {
       if (e.N <= 0) continue;
       if (CutA > 0 && ((a == CutA && e.N == CutB) || (a == CutB && e.N == CutA))) continue;
       const int32_t v = PiValue(e.Conn);
       if (v == 1) ++s;
-      else if (v == 2 && (inList(e.N) || aroma)) ++d;
+      else if (v == 2 && (inList(e.N) || aroma())) ++d;
     }
     // The element and the valence only where a rule asks them: most ring atoms take the
     // first rule, and both are lookups.
@@ -300,7 +305,7 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
     const int32_t connections = AtomNeighbourCount(rec);
     if (s == 2 && valence == 2 && (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
       pi = RingAtomLoneElectrons(name, 0, connections);
-    else if (s == 3 && valence == 3 && name == u"N " && aroma) pi = 1;
+    else if (s == 3 && valence == 3 && name == u"N " && aroma()) pi = 1;
     else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS"))
       pi = RingAtomLoneElectrons(name, 0, connections);
     else if (s >= 2 && rec->Charge != 0) {
