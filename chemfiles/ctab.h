@@ -41,21 +41,28 @@ public:
   TCTabLineBlock& operator=(const TCTabLineBlock&) = delete;
   ~TCTabLineBlock() override {
     this->FreeAll();
-    for (TArray& a : FArrays)
-      for (size_t i = 0; i < a.Made; ++i) std::destroy_at(a.At(i));
+    auto destroy = [](TArray& A) {
+      for (size_t i = 0; i < A.Made; ++i) std::destroy_at(A.At(i));
+    };
+    destroy(FFirst);
+    for (TArray& a : FMore) destroy(a);
   }
 
   // A new line as the default constructor makes it, in the block's own storage; not yet in
   // the collection.
   L& NewStoredLine() {
-    if (FArrays.empty() || FArrays.back().Made == FArrays.back().Size) {
-      const size_t n = FArrays.empty() ? kFirstArraySize : FArrays.back().Size * 2;
+    TArray* a = FMore.empty() ? &FFirst : &FMore.back();
+    if (a->Made == a->Size) {
       // Raw slots, left unfilled: a line is made in its slot when taken.
-      FArrays.push_back({std::unique_ptr<TSlot[]>(new TSlot[n]), n, 0});
+      const size_t n = a->Size == 0 ? kFirstArraySize : a->Size * 2;
+      TArray next{std::unique_ptr<TSlot[]>(new TSlot[n]), n, 0};
+      if (a->Size == 0)
+        *a = std::move(next);
+      else
+        a = &FMore.emplace_back(std::move(next));
     }
-    TArray& a = FArrays.back();
-    L* line = ::new (static_cast<void*>(a.Slots[a.Made].Bytes)) L();
-    ++a.Made;
+    L* line = ::new (static_cast<void*>(a->Slots[a->Made].Bytes)) L();
+    ++a->Made;
     return *line;
   }
 
@@ -71,19 +78,26 @@ private:
   };
   struct TArray {
     std::unique_ptr<TSlot[]> Slots;
-    size_t Size;
-    size_t Made; // lines constructed, from the front
+    size_t Size = 0;
+    size_t Made = 0; // lines constructed, from the front
     L* At(size_t I) { return std::launder(reinterpret_cast<L*>(Slots[I].Bytes)); }
+    bool Holds(const L* Line) const {
+      const std::less<const void*> before;
+      return Made > 0 && !before(Line, Slots.get()) && before(Line, Slots.get() + Made);
+    }
   };
 
   bool IsStored(const L* Line) const {
-    const std::less<const void*> before;
-    for (const TArray& a : FArrays)
-      if (!before(Line, a.Slots.get()) && before(Line, a.Slots.get() + a.Made)) return true;
+    if (FFirst.Holds(Line)) return true;
+    for (const TArray& a : FMore)
+      if (a.Holds(Line)) return true;
     return false;
   }
 
-  std::vector<TArray> FArrays;
+  // The first array in the block itself, so that a table of a few dozen lines allocates only
+  // their slots; the next ones, each twice the last, as a table needs them.
+  TArray FFirst;
+  std::vector<TArray> FMore;
 };
 
 // ---- Write options of MOL and SD files (one byte, bit 2^ordinal per member) ----

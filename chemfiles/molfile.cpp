@@ -24,13 +24,21 @@ bool IsDigitField(std::u16string_view S, int32_t From, int32_t Len) {
 // The kinds of character the pattern tells apart, a bit each.
 enum : uint8_t { kcBlank = 1, kcDigit = 2, kcMinus = 4, kcPoint = 8, kcLetter = 16 };
 
-constexpr uint8_t CharKind(char16_t C) {
+constexpr uint8_t AsciiKind(char16_t C) {
   if (C == u' ') return kcBlank;
   if (C >= u'0' && C <= u'9') return kcDigit;
   if (C == u'-') return kcMinus;
   if (C == u'.') return kcPoint;
   return IsAsciiUpper(C) || IsAsciiLower(C) ? kcLetter : 0;
 }
+
+constexpr auto kAsciiKinds = [] {
+  std::array<uint8_t, 128> k{};
+  for (size_t c = 0; c < k.size(); ++c) k[c] = AsciiKind(static_cast<char16_t>(c));
+  return k;
+}();
+
+uint8_t CharKind(char16_t C) { return C < kAsciiKinds.size() ? kAsciiKinds[C] : 0; }
 
 constexpr uint8_t KindsAdmitted(char16_t P) {
   switch (P) {
