@@ -26,6 +26,8 @@ constexpr std::u16string_view kDelocWord = u"ZYXDELOC";
 // record's end. Met where the counts line promised a bond, atom list or text position line,
 // it ends the damaged record there, never in the next record.
 bool EndsTableBlock(std::u16string_view S) {
+  // Asked of every bond line: the first character settles nearly all of them.
+  if (S.empty() || (S[0] != u'M' && S[0] != u'>' && S[0] != SDFRecordEnd[0])) return false;
   return S.starts_with(u"M  ") || S.starts_with(u">") || S.starts_with(SDFRecordEnd);
 }
 
@@ -166,6 +168,13 @@ private:
     return R == TRef::Atom ? FTable.AtomLineCount() : FTable.BondLineCount();
   }
 
+  // What CheckRef accepts, tested without the texts of its refusals.
+  bool RefOk(TRef R, int32_t N) const {
+    if (R == TRef::None) return true;
+    if (R == TRef::Group) return Declared(N);
+    return N >= 1 && N <= Limit(R);
+  }
+
   void CheckRef(std::u16string_view Line, TRef R, int32_t N, std::u16string_view Field) {
     if (R == TRef::None) return;
     if (R == TRef::Group) {
@@ -232,6 +241,8 @@ private:
   }
 
   void CheckLine(const TMolProperty& P) {
+    // The one property of most tables names nothing.
+    if (P.Name == MEndKey) return;
     const std::u16string s = P.FirstLine();
     for (const TValueKey& v : kValueKeys) {
       if (P.Name != v.Key) continue;
@@ -239,16 +250,17 @@ private:
       for (int32_t k = 0; k < n; ++k) {
         int32_t first = 0, second = 0;
         ParseIntColumns(s, 10 + 8 * k, 4, first);
-        const std::u16string entry = u"entry " + IntStr(k + 1);
+        // Made only for a refusal: most lines are sound.
+        auto entry = [k] { return u"entry " + IntStr(k + 1); };
         if (!v.TextValue && !ParseIntColumns(s, 14 + 8 * k, 4, second))
-          Refuse(s, entry + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k));
+          Refuse(s, entry() + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k));
         if (const auto known = KnownValues(v.Key); !known.empty()) {
           const std::u16string_view text = TrimView(Columns(s, 15 + 8 * k, 3));
           if (std::find(known.begin(), known.end(), text) == known.end())
-            Refuse(s, entry + u": \"" + std::u16string(text) + u"\" is no value of this line");
+            Refuse(s, entry() + u": \"" + std::u16string(text) + u"\" is no value of this line");
         }
-        CheckRef(s, v.First, first, entry);
-        CheckRef(s, v.Second, second, entry);
+        if (!RefOk(v.First, first)) CheckRef(s, v.First, first, entry());
+        if (!RefOk(v.Second, second)) CheckRef(s, v.Second, second, entry());
         if (v.Key == sgkey::SPL) FParents.emplace_back(first, second);
       }
       return;
@@ -334,6 +346,8 @@ auto CopyPart(F&& Make) -> decltype(Make()) {
 
 void CheckSGroupParents(const std::vector<std::pair<int32_t, int32_t>>& ChildParent,
                         std::u16string_view Field) {
+  // Most tables have no groups: nothing to walk, no text to make.
+  if (ChildParent.empty()) return;
   const std::u16string field = u"\"" + std::u16string(Field) + u"\": ";
   std::map<int32_t, int32_t> parentOf;
   for (const auto& [child, parent] : ChildParent) {
@@ -412,9 +426,9 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
   }
   try {
     for (int32_t i = 0; i < c.Atoms; ++i) {
-      std::unique_ptr<TAtomLine> line;
+      TAtomLine& line = t->AtomBlock.NewStoredLine();
       try {
-        line = TAtomLine::Read(T, Reader);
+        line.ReadFrom(T, Reader);
       } catch (const EFail&) {
         // Most often a bond line or "M  END": the counts line gives more atoms than there are.
         // The line it failed on, given back and taken again (empty at the end of the file).
@@ -429,7 +443,8 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       if (const std::u16string_view cut = FieldCutShort(Reader.PrevStr(0), kAtomFields); !cut.empty())
         throw ECTabFail(u"atom line " + IntStr(i + 1) + u": the line ends inside its " +
                         std::u16string(cut) + u" field");
-      t->InsertAtom(std::move(line));
+      // Within the 999 lines the counts line may give.
+      t->AtomBlock.Insert(&line);
     }
     for (int32_t i = 0; i < c.Bonds; ++i) {
       std::u16string_view next;
@@ -452,7 +467,9 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       if (const std::u16string_view cut = FieldCutShort(next, kBondFields); !cut.empty())
         throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) +
                         u"\"): the line ends inside its " + std::u16string(cut) + u" field");
-      t->BondBlock.Insert(TBondLine::Read(T, Reader).release());
+      TBondLine& line = t->BondBlock.NewStoredLine();
+      line.ReadFrom(T, Reader);
+      t->BondBlock.Insert(&line);
     }
     if (c.AtomLists > 0) t->AtomListBlock = ReadVerbatim(T, Reader, c.AtomLists, false);
     if (c.STexts > 0) t->STextBlock = ReadVerbatim(T, Reader, c.STexts * 2, true);
@@ -634,6 +651,8 @@ bool TCTab::PlainAdv() const {
 }
 
 void TCTab::RemoveSuperfluousLabels() {
+  // Without any alias the first atom's comparison fails: asked of every table read.
+  if (!HasProperty(AliasKey)) return;
   for (int32_t i = 1; i <= AtomBlock.Count(); ++i) {
     std::u16string expected = AsciiUpperCase(TrimStr(AtomLine(i)->Symbol)) + IntStr(i);
     if (AsciiUpperCase(TrimStr(GetAtomAlias(i))) != expected) return;

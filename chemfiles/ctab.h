@@ -12,7 +12,9 @@
 // parents in a cycle) are refused by ECTabFail naming the line.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +28,77 @@ class TCTab;
 class TCTab3000;
 class T3DCoordMolecule;
 class TMolecule;
+
+// The atom or bond lines of a table. Lines read from a file are made in arrays the block
+// owns, taken as the lines come (one allocation for many lines, none sized by a count before
+// the lines are there); lines inserted otherwise are owned one by one, as in any
+// collection. A line made in the block lives as long as the block, inserted or not.
+template <class L>
+class TCTabLineBlock : public TCollOf<L> {
+public:
+  using TCollOf<L>::TCollOf;
+  TCTabLineBlock(const TCTabLineBlock&) = delete;
+  TCTabLineBlock& operator=(const TCTabLineBlock&) = delete;
+  ~TCTabLineBlock() override {
+    this->FreeAll();
+    auto destroy = [](TArray& A) {
+      for (size_t i = 0; i < A.Made; ++i) std::destroy_at(A.At(i));
+    };
+    destroy(FFirst);
+    for (TArray& a : FMore) destroy(a);
+  }
+
+  // A new line as the default constructor makes it, in the block's own storage; not yet in
+  // the collection.
+  L& NewStoredLine() {
+    TArray* a = FMore.empty() ? &FFirst : &FMore.back();
+    if (a->Made == a->Size) {
+      // Raw slots, left unfilled: a line is made in its slot when taken.
+      const size_t n = a->Size == 0 ? kFirstArraySize : a->Size * 2;
+      TArray next{std::unique_ptr<TSlot[]>(new TSlot[n]), n, 0};
+      if (a->Size == 0)
+        *a = std::move(next);
+      else
+        a = &FMore.emplace_back(std::move(next));
+    }
+    L* line = ::new (static_cast<void*>(a->Slots[a->Made].Bytes)) L();
+    ++a->Made;
+    return *line;
+  }
+
+  void FreeItem(void* Item) override {
+    if (!IsStored(TCollOf<L>::FromItem(Item))) TCollOf<L>::FreeItem(Item);
+  }
+
+private:
+  // Enough for the lines of most records in one array.
+  static constexpr size_t kFirstArraySize = 32;
+  struct TSlot {
+    alignas(L) unsigned char Bytes[sizeof(L)];
+  };
+  struct TArray {
+    std::unique_ptr<TSlot[]> Slots;
+    size_t Size = 0;
+    size_t Made = 0; // lines constructed, from the front
+    L* At(size_t I) { return std::launder(reinterpret_cast<L*>(Slots[I].Bytes)); }
+    bool Holds(const L* Line) const {
+      const std::less<const void*> before;
+      return Made > 0 && !before(Line, Slots.get()) && before(Line, Slots.get() + Made);
+    }
+  };
+
+  bool IsStored(const L* Line) const {
+    if (FFirst.Holds(Line)) return true;
+    for (const TArray& a : FMore)
+      if (a.Holds(Line)) return true;
+    return false;
+  }
+
+  // The first array in the block itself, so that a table of a few dozen lines allocates only
+  // their slots; the next ones, each twice the last, as a table needs them.
+  TArray FFirst;
+  std::vector<TArray> FMore;
+};
 
 // ---- Write options of MOL and SD files (one byte, bit 2^ordinal per member) ----
 
@@ -153,8 +226,8 @@ public:
   void GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol);
 
   std::unique_ptr<TCountsLine> CountsLine;
-  TCollOf<TAtomLine> AtomBlock{10, 10};
-  TCollOf<TBondLine> BondBlock{10, 10};
+  TCTabLineBlock<TAtomLine> AtomBlock{10, 10};
+  TCTabLineBlock<TBondLine> BondBlock{10, 10};
   std::unique_ptr<TUnsortedStrColl> AtomListBlock;
   std::unique_ptr<TUnsortedStrColl> STextBlock;
   int32_t CurNestingLevel = 0;

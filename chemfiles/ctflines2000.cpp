@@ -1,6 +1,7 @@
 #include "chemfiles/ctflines2000.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -25,11 +26,43 @@ constexpr int32_t kAtomTailFrom = 37;
 constexpr std::u16string_view kZeroTail = u" 0  0  0  0  0  0  0  0  0  0  0  0";
 static_assert(kZeroTail.size() == 2 + 3 * std::size(kAtomTail));
 
+// The layout every writer gives a coordinate ("%10.4f": blanks, an optional sign, digits,
+// the point sixth, four decimals), read in one pass; false for any other text, which the
+// general readers take. The digits and the one division are TryParseShortFixedPoint's, so
+// the value is the same to the bit; as there, not where doubles live in x87 registers.
+bool TryParseCoordLayout(std::u16string_view F, double& D) {
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+  (void)F, (void)D;
+  return false;
+#else
+  constexpr size_t kWidth = 10, kPoint = 5;
+  if (F.size() != kWidth || F[kPoint] != u'.') return false;
+  size_t i = 0;
+  while (i < kPoint && F[i] == u' ') ++i;
+  bool neg = false;
+  if (i < kPoint && (F[i] == u'-' || F[i] == u'+')) neg = F[i++] == u'-';
+  int64_t m = 0;
+  auto digits = [&](size_t From, size_t To) {
+    for (size_t k = From; k < To; ++k) {
+      const uint32_t d = static_cast<uint32_t>(F[k]) - u'0';
+      if (d > 9) return false;
+      m = m * 10 + d;
+    }
+    return true;
+  };
+  if (!digits(i, kPoint) || !digits(kPoint + 1, kWidth)) return false;
+  const double v = static_cast<double>(m) / 1e4;
+  D = neg ? -v : v;
+  return true;
+#endif
+}
+
 // A value beyond the single range does not parse: it would be no coordinate at all.
 void ParseCoord(std::u16string_view S, int32_t From, float& X) {
   double v;
   const std::u16string_view f = Columns(S, From, 10);
-  if ((TryParseShortFixedPoint(f, v, true) || TryParseDouble(f, v, true)) &&
+  if ((TryParseCoordLayout(f, v) || TryParseShortFixedPoint(f, v, true) ||
+       TryParseDouble(f, v, true)) &&
       std::isfinite(static_cast<float>(v)))
     X = static_cast<float>(v);
 }
@@ -136,24 +169,28 @@ std::unique_ptr<TAtomLine> TAtomLine::Copy(const TAtomLine* From) { return CopyO
 
 std::unique_ptr<TAtomLine> TAtomLine::Read(TTextFile& T, TCTFLineReader& Reader) {
   auto a = std::make_unique<TAtomLine>();
-  const std::u16string_view s = ReadLineOrFail(T, Reader, *a);
-  if (s.size() < kMinAtomLineLen) a->RaiseFail();
-  ParseCoord(s, 1, a->X);
-  ParseCoord(s, 11, a->Y);
-  ParseCoord(s, 21, a->Z);
-  a->Symbol = Columns(s, 32, 3);
+  a->ReadFrom(T, Reader);
+  return a;
+}
+
+void TAtomLine::ReadFrom(TTextFile& T, TCTFLineReader& Reader) {
+  const std::u16string_view s = ReadLineOrFail(T, Reader, *this);
+  if (s.size() < kMinAtomLineLen) RaiseFail();
+  ParseCoord(s, 1, X);
+  ParseCoord(s, 11, Y);
+  ParseCoord(s, 21, Z);
+  Symbol = Columns(s, 32, 3);
   // Most atom lines end in zeros only: the fields keep their zeros.
   const std::u16string_view tail = Columns(s, 35, static_cast<int32_t>(kZeroTail.size()));
   if (tail.size() == kZeroTail.size() &&
       std::memcmp(tail.data(), kZeroTail.data(), sizeof(char16_t) * kZeroTail.size()) == 0)
-    return a;
-  ParseIntColumns(s, 35, 2, a->MassDiff);
+    return;
+  ParseIntColumns(s, 35, 2, MassDiff);
   int32_t col = kAtomTailFrom;
   for (auto field : kAtomTail) {
-    ParseIntColumns(s, col, 3, (*a).*field);
+    ParseIntColumns(s, col, 3, this->*field);
     col += 3;
   }
-  return a;
 }
 
 std::u16string TAtomLine::GetText() const {
@@ -189,15 +226,19 @@ std::unique_ptr<TBondLine> TBondLine::Copy(const TBondLine* From) { return CopyO
 
 std::unique_ptr<TBondLine> TBondLine::Read(TTextFile& T, TCTFLineReader& Reader) {
   auto b = std::make_unique<TBondLine>();
-  const std::u16string_view s = ReadLineOrFail(T, Reader, *b);
-  ParseIntColumns(s, 1, 3, b->FirstAtom);
-  ParseIntColumns(s, 4, 3, b->SecondAtom);
-  ParseIntColumns(s, 7, 3, b->BondType);
-  ParseIntColumns(s, 10, 3, b->Stereo);
-  b->NotUsed = Columns(s, 13, 3);
-  ParseIntColumns(s, 16, 3, b->Topology);
-  ParseIntColumns(s, 19, 3, b->RCenterStatus);
+  b->ReadFrom(T, Reader);
   return b;
+}
+
+void TBondLine::ReadFrom(TTextFile& T, TCTFLineReader& Reader) {
+  const std::u16string_view s = ReadLineOrFail(T, Reader, *this);
+  ParseIntColumns(s, 1, 3, FirstAtom);
+  ParseIntColumns(s, 4, 3, SecondAtom);
+  ParseIntColumns(s, 7, 3, BondType);
+  ParseIntColumns(s, 10, 3, Stereo);
+  NotUsed = Columns(s, 13, 3);
+  ParseIntColumns(s, 16, 3, Topology);
+  ParseIntColumns(s, 19, 3, RCenterStatus);
 }
 
 std::u16string TBondLine::GetText() const {

@@ -76,6 +76,8 @@ public:
   static std::unique_ptr<TAtomLine> Copy(const TAtomLine* From);
   // Raises EFail for no line or a line shorter than 32 characters.
   static std::unique_ptr<TAtomLine> Read(TTextFile& T, TCTFLineReader& Reader);
+  // The same into this line, which must be as the default constructor made it.
+  void ReadFrom(TTextFile& T, TCTFLineReader& Reader);
   void Write(TTextFile& T) const;
   // Coordinates 10.4, a blank, the symbol in 3, MassDiff in 2, eleven fields in 3.
   std::u16string GetText() const;
@@ -120,6 +122,8 @@ public:
   static std::unique_ptr<TBondLine> Copy(const TBondLine* From);
   // Raises EFail for no line.
   static std::unique_ptr<TBondLine> Read(TTextFile& T, TCTFLineReader& Reader);
+  // The same into this line, which must be as the default constructor made it.
+  void ReadFrom(TTextFile& T, TCTFLineReader& Reader);
   void Write(TTextFile& T) const;
   std::u16string GetText() const;
 

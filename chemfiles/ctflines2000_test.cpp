@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "chemfiles/ctfile_testutil.h"
 #include "molecule/moleculs.h"
@@ -133,6 +139,38 @@ TEST(AtomLine, ZeroFieldsAndOneThatIsNot) {
       const size_t last = k == 0 ? 1 : 2 + 3 * k - 1; // the field's last column in tail
       EXPECT_EQ(fields[k], at == last ? 7 : 0) << "field " << k;
     }
+  }
+}
+
+// Coordinates as writers give them ("%10.4f") and texts just beside that layout: each reads
+// as the C library reads its text, to the bit.
+TEST(AtomLine, CoordinatesReadAsTheirText) {
+  std::vector<std::string> fields = {"    0.0000", "   -0.0000", "   -0.5000", "    -.5000",
+                                     "     .5000", "   +1.2500", "99999.9999", "-9999.9999",
+                                     "00012.3400", "  1.23456 ", "   1.2345 ", "    1.2345",
+                                     "   12.345 ", " - 1.0000 ", "  1 2.0000", "\t  12.3400"};
+  // A sweep of the layout itself.
+  for (int32_t i = -200000; i <= 200000; i += 7919) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%10.4f", i * 0.0137);
+    fields.push_back(text);
+  }
+  for (const std::string& f : fields) {
+    SCOPED_TRACE("\"" + f + "\"");
+    ASSERT_EQ(f.size(), 10u);
+    TTextIn in(f + "    2.0000    3.0000 C   0  0\r\n");
+    TCTFLineReader r;
+    auto a = TAtomLine::Read(in.F, r);
+    // The C++ library's reading of the text (blanks around it, a "+" in front allowed).
+    const size_t from = f.find_first_not_of(" \t");
+    const char* first = f.data() + from + (f[from] == '+' ? 1 : 0);
+    double d = 0;
+    const auto [end, ec] = std::from_chars(first, f.data() + f.size(), d);
+    const bool whole = ec == std::errc() && (f[from] != '+' || *first != '-') &&
+                       std::string_view(end, f.data() + f.size() - end).find_first_not_of(' ') ==
+                           std::string_view::npos;
+    EXPECT_EQ(a->X, whole ? static_cast<float>(d) : 0.0f);
+    EXPECT_EQ(std::signbit(a->X), whole && std::signbit(d));
   }
 }
 

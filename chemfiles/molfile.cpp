@@ -21,19 +21,45 @@ bool IsDigitField(std::u16string_view S, int32_t From, int32_t Len) {
   return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool PatternAdmits(char16_t P, char16_t C) {
-  bool digit = C >= u'0' && C <= u'9';
+// The kinds of character the pattern tells apart, a bit each.
+enum : uint8_t { kcBlank = 1, kcDigit = 2, kcMinus = 4, kcPoint = 8, kcLetter = 16 };
+
+constexpr uint8_t AsciiKind(char16_t C) {
+  if (C == u' ') return kcBlank;
+  if (C >= u'0' && C <= u'9') return kcDigit;
+  if (C == u'-') return kcMinus;
+  if (C == u'.') return kcPoint;
+  return IsAsciiUpper(C) || IsAsciiLower(C) ? kcLetter : 0;
+}
+
+constexpr auto kAsciiKinds = [] {
+  std::array<uint8_t, 128> k{};
+  for (size_t c = 0; c < k.size(); ++c) k[c] = AsciiKind(static_cast<char16_t>(c));
+  return k;
+}();
+
+uint8_t CharKind(char16_t C) { return C < kAsciiKinds.size() ? kAsciiKinds[C] : 0; }
+
+constexpr uint8_t KindsAdmitted(char16_t P) {
   switch (P) {
-    case u' ': return C == u' ';
-    case u'm': return C == u' ' || digit || C == u'-';
-    case u'0': return digit;
-    case u'.': return C == u'.';
-    case u'd': return C == u' ' || digit;
+    case u' ': return kcBlank;
+    case u'm': return kcBlank | kcDigit | kcMinus;
+    case u'0': return kcDigit;
+    case u'.': return kcPoint;
+    case u'd': return kcBlank | kcDigit;
     case u'l':
-    case u'L': return C == u' ' || IsAsciiLetter(C);
-    default: return false;
+    case u'L': return kcBlank | kcLetter;
+    default: return 0;
   }
 }
+
+// What each column of AtomLinePattern admits, worked out once: the header search asks it of
+// a line of every record.
+constexpr auto kAtomLineKinds = [] {
+  std::array<uint8_t, AtomLinePattern.size()> k{};
+  for (size_t i = 0; i < k.size(); ++i) k[i] = KindsAdmitted(AtomLinePattern[i]);
+  return k;
+}();
 
 bool IsRecordEnd(std::u16string_view S) {
   // Trailing blanks trimmed without a copy: asked of every header line.
@@ -63,14 +89,14 @@ std::u16string RecordNamed(std::u16string_view MolName) {
 bool IsAtomLikeLine(std::u16string_view S) {
   if (static_cast<int32_t>(S.size()) < kAtomLikeMinLen) return false;
   size_t n = std::min(S.size(), AtomLinePattern.size());
-  bool letter = false;
+  uint8_t seen = 0;
   for (size_t i = 0; i < n; ++i) {
-    const char16_t p = AtomLinePattern[i];
-    if (!PatternAdmits(p, S[i])) return false;
-    // Only the symbol's columns admit letters.
-    if ((p == u'l' || p == u'L') && IsAsciiLetter(S[i])) letter = true;
+    const uint8_t kind = CharKind(S[i]);
+    if ((kind & kAtomLineKinds[i]) == 0) return false;
+    seen |= kind;
   }
-  return letter;
+  // Only the symbol's columns admit letters.
+  return (seen & kcLetter) != 0;
 }
 
 namespace {
@@ -156,7 +182,7 @@ std::unique_ptr<TMolFile> TMolFile::Copy(const TMolFile* From) {
 std::unique_ptr<TMolFile> TMolFile::Read(TTextFile& T, bool SkipHeader, TCTFLineReader* Reader) {
   TCTFLineReader own;
   TCTFLineReader& r = Reader ? *Reader : own;
-  auto m = std::make_unique<TMolFile>();
+  std::unique_ptr<TMolFile> m(new TMolFile(TWithoutTable{}));
   if (r.UngetLevel > 0) {
     std::u16string s;
     r.ReadLine(T, s);
@@ -438,9 +464,8 @@ TSDFRecord::TSDFRecord(const TMolFile* MF)
 TSDFRecord::~TSDFRecord() = default;
 
 std::unique_ptr<TSDFRecord> TSDFRecord::Copy(const TSDFRecord* From) {
-  auto r = std::make_unique<TSDFRecord>();
+  std::unique_ptr<TSDFRecord> r(new TSDFRecord(TWithoutMolFile{}));
   if (!From) r->RaiseFail();
-  r->MolFile.reset();
   if (From->MolFile) {
     try {
       r->MolFile = TMolFile::Copy(From->MolFile.get());
@@ -455,8 +480,7 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Copy(const TSDFRecord* From) {
 std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
   TLentLineReader lent(T);
   TCTFLineReader& reader = *lent;
-  auto r = std::make_unique<TSDFRecord>();
-  r->MolFile.reset();
+  std::unique_ptr<TSDFRecord> r(new TSDFRecord(TWithoutMolFile{}));
   r->fOptions = sChooseFormatAutomatically;
   // The first line is only looked at here: the header search reads it again (a title line
   // taken as a copy here would be copied twice).

@@ -83,6 +83,10 @@ public:
   std::unique_ptr<TCTab> CTab;
 
 private:
+  // For Read, which gives the molfile the table it reads: no empty table made to be dropped.
+  struct TWithoutTable {};
+  explicit TMolFile(TWithoutTable) {}
+
   std::u16string FReadMolInfo;
   bool FHasReadMolInfo = false;
 };
@@ -172,6 +176,10 @@ public:
   std::u16string InitError;
 
 private:
+  // For Read and Copy, which give the record its molfile or none.
+  struct TWithoutMolFile {};
+  explicit TSDFRecord(TWithoutMolFile) {}
+
   // One data item; false at the end of the items.
   bool ReadNextDataItem(TTextFile& T, TCTFLineReader& Reader);
 };

@@ -479,6 +479,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   const bool chargeLines = Table.HasProperty(ChargeKey) || Table.HasProperty(RadicalKey);
 
   // Step 2: atoms, numbered as their lines.
+  ExpandLimit(n);
   for (int32_t i = 1; i <= n; ++i) {
     const TAtomLine& line = *Table.AtomLine(i);
     auto a = std::make_unique<TAtom>();
@@ -531,6 +532,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   if (TPropertiesBlock* props = Table.PropertiesBlock()) {
     for (TMolProperty* p : *props) {
       const std::u16string& key = p->Name;
+      // The end line of every table carries nothing for the molecule.
+      if (key == MEndKey) continue;
       if (key == ChargeKey) {
         forEachValue(*p, [&](int32_t N, int32_t V) {
           if (TAtom* a = AtomOf(N); a && !IsRadicalMarked(a) && IsFileCharge(V)) a->Charge = V;
@@ -610,7 +613,9 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     }
   }
 
-  // Step 5: valences, labels with molecules, atom values.
+  // Step 5: valences, labels with molecules, atom values (looked for only where the table
+  // has value lines at all: most have none).
+  const bool valueLines = Table.HasProperty(VPropKey);
   for (int32_t i = 1; i <= n; ++i) {
     TAtom* a = AtomOf(i);
     if (SetSnPbLowValenceHook) SetSnPbLowValenceHook(a, this);
@@ -622,7 +627,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
         for (int32_t k = 0; k < texts->Count(); ++k) text += texts->GetItemSafe(k) + u"\r\n";
         LabelMolfileHook(*this, a->LongName, text);
       }
-    if (a->AtomLabel.empty()) {
+    if (valueLines && a->AtomLabel.empty()) {
       std::u16string v = Table.GetAtomVProp(i);
       if (!v.empty()) a->AtomLabel = v;
     }

@@ -516,6 +516,13 @@ TEST_F(SDFMolecule, GivenHydrogenCountsAndLabels) {
   EXPECT_EQ(m->GetNH(3), 2);
 }
 
+TEST_F(SDFMolecule, AtomValuesBecomeLabels) {
+  std::string atoms = AtomLine(0, 0, "C") + AtomLine(1, 0, "N");
+  auto m = ReadMol(Molfile(2, 1, atoms + "  1  2  1  0  0  0  0\nV    2 second\n"));
+  EXPECT_EQ(m->GetAtomLabel(1), u"");
+  EXPECT_EQ(m->GetAtomLabel(2), u"second");
+}
+
 // An atom line with the valence field (columns 49-51) set to Field.
 std::string AtomLineV(double X, double Y, const char* Sym, const char* Field) {
   std::string line = AtomLine(X, Y, Sym);

@@ -167,8 +167,10 @@ bool TParamsCalculator::IsTripleBondedTerminalOxygen(TAbstractAtom A) {
 }
 
 bool TParamsCalculator::IsCarbonylLigandCarbon(TAbstractAtom A) {
+  // Asked of every carbon: most are bonded to a carbon or a hydrogen, which answers at once.
+  if (!A || !CarbonylLigandPossible(A)) return false;
   TAbstractMolProxy& p = MolP();
-  if (!A || p.GetElemNumber(A) != elC) return false;
+  if (p.GetElemNumber(A) != elC) return false;
   const int32_t n = p.NeighsCount(A);
   if (n < 1 || (NeighbourChargeCounts(A) && p.GetCharge(A) != 0)) return false;
   int32_t oxygens = 0;
@@ -179,7 +181,8 @@ bool TParamsCalculator::IsCarbonylLigandCarbon(TAbstractAtom A) {
     if (IsMetalElement(e)) {
       const int32_t rank = p.GetConnRank(A, b);
       if (rank != 0 && rank != 1) return false;
-    } else if (IsTripleBondedTerminalOxygen(b)) {
+    } else if (e->Numb == elO && IsTripleBondedTerminalOxygen(b)) {
+      // The element is in hand: a carbon among the neighbours ends the test at once.
       ++oxygens;
     } else {
       return false;
@@ -401,6 +404,17 @@ TAtomParamsCalculator::TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecu
     FNBonds += P->nH;
     CoordNBonds += P->nH;
   }
+}
+
+bool TAtomParamsCalculator::CarbonylLigandPossible(TAbstractAtom A) {
+  if (!A) return false;
+  if (!Mol) return true;
+  for (const TNeighbour& e : ProxyAtom(A)->NB) {
+    if (!IsUsedNeighbour(e)) continue;
+    const TAtom* b = Mol->AtomPtr(e.N - 1);
+    if (b && (b->Name == CarbonName || b->Name == HydrogenName)) return false;
+  }
+  return true;
 }
 
 int32_t TAtomParamsCalculator::AbsorbableBondsCount() {

@@ -32,6 +32,9 @@ public:
   virtual int32_t BondsForNH() { return FNBonds; }
   // Whether a neighbour's charge matters in the carbonyl tests.
   virtual bool NeighbourChargeCounts(TAbstractAtom Neighbour) { return SoftOrFixedCharge; }
+  // False only where A's neighbours already rule out a carbonyl ligand carbon (a neighbour
+  // neither a metal nor an oxygen); the carbonyl test answers the rest.
+  virtual bool CarbonylLigandPossible(TAbstractAtom A) { return A != nullptr; }
 
   TAbstractMolProxy& MolP();
 
@@ -92,6 +95,8 @@ public:
   int32_t PnictogenLowBondsLimit() override;
   int32_t CoordinationCount() override { return CoordNBonds; }
   int32_t BondsForNH() override { return NBondsForCalcNH; }
+  // A carbon or hydrogen neighbour read from the records, without the element look-ups.
+  bool CarbonylLigandPossible(TAbstractAtom A) override;
 
   // Runs the rules on Atom and writes nH and Charge back; Valence receives the valence in
   // use. False for a nil atom. An atom carrying the radical marker charge keeps it, also

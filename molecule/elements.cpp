@@ -80,20 +80,8 @@ void TElementCollection::BuildNameIndexes() const {
     }
     Name2Ind = std::move(ci);
     CaseSensName2Ind = std::move(cs);
+    FIndexesBuilt.store(true, std::memory_order_release);
   });
-}
-
-int32_t TElementCollection::GetNameInd(std::u16string_view Name, bool CaseSensitive) const {
-  if (Name.empty() || Name.size() > 2) return -1;
-  BuildNameIndexes();
-  char16_t c1 = Name.size() == 2 ? Name[1] : u' ';
-  const TIndex& index = CaseSensitive ? *CaseSensName2Ind : *Name2Ind;
-  return index[Key(Name[0])][Key(c1)];
-}
-
-PElement TElementCollection::SearchName(std::u16string_view Name, bool CaseSensitive) const {
-  int32_t i = GetNameInd(Name, CaseSensitive);
-  return i >= 0 && i < Count() ? Item(i) : nullptr;
 }
 
 int32_t TElementCollection::GetIndByNum(int32_t Numb) const {

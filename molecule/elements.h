@@ -3,6 +3,7 @@
 // at start-up from the module's data resource and read-only afterwards.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,8 +45,18 @@ public:
   void PutItem(TBaseStream& S, void* Item) override;
 
   // Collection index of the symbol; -1 when none. One or two characters, no trimming.
-  int32_t GetNameInd(std::u16string_view Name, bool CaseSensitive) const;
-  PElement SearchName(std::u16string_view Name, bool CaseSensitive) const;
+  // Asked several times for every atom read: inline, and the indexes built test no lock.
+  int32_t GetNameInd(std::u16string_view Name, bool CaseSensitive) const {
+    if (Name.empty() || Name.size() > 2) return -1;
+    if (!FIndexesBuilt.load(std::memory_order_acquire)) BuildNameIndexes();
+    const char16_t c1 = Name.size() == 2 ? Name[1] : u' ';
+    const TIndex& index = CaseSensitive ? *CaseSensName2Ind : *Name2Ind;
+    return index[static_cast<uint8_t>(Name[0] & 0xFF)][static_cast<uint8_t>(c1 & 0xFF)];
+  }
+  PElement SearchName(std::u16string_view Name, bool CaseSensitive) const {
+    const int32_t i = GetNameInd(Name, CaseSensitive);
+    return i >= 0 && i < Count() ? Item(i) : nullptr;
+  }
   // The first row's two-character symbol, upper-cased unless CaseSensitive; empty when none.
   std::u16string GetNameByNum(int32_t Numb, bool CaseSensitive) const;
   PElement GetElemByNum(int32_t Numb) const;
@@ -61,6 +72,7 @@ private:
   mutable std::unique_ptr<TIndex> Name2Ind;
   mutable std::unique_ptr<TIndex> CaseSensName2Ind;
   mutable std::once_flag FName2IndInit;
+  mutable std::atomic<bool> FIndexesBuilt{false};
 };
 
 // The one table, set by start-up; none before it and after shut-down.

@@ -254,7 +254,11 @@ TAtom& TAtom::operator=(const TAtom& A) {
 }
 
 std::u16string PadAtomName(std::u16string_view Name) {
-  return PadRight(AsciiUpperCase(Name), 2);
+  // Once per atom read: one string, filled in place.
+  std::u16string r(std::max<size_t>(Name.size(), 2), u' ');
+  for (size_t i = 0; i < Name.size(); ++i)
+    r[i] = Name[i] >= u'a' && Name[i] <= u'z' ? char16_t(Name[i] - 32) : Name[i];
+  return r;
 }
 
 std::unique_ptr<TAtom> NewAtomRecord(int32_t Num, std::u16string_view Name) {

@@ -282,11 +282,25 @@ TAtomSubMolecule* AtomSubMol(const TAtom* Atom);
 
 // ---- Queries on records and tables (queries) ----
 
-int32_t AtomNeighbourCount(const TAtom* Atom);
-// Slot 1..12 of the record's entry for Num; 0 when none or for nil.
-int32_t GetNeighNum(const TAtom* Atom, int32_t Num);
+// The table queries below run for every bond and atom of every record: inline.
+inline int32_t AtomNeighbourCount(const TAtom* Atom) {
+  if (!Atom) return 0;
+  int32_t n = 0;
+  for (const TNeighbour& e : Atom->NB) n += IsUsedNeighbour(e) ? 1 : 0;
+  return n;
+}
 // Slot 1..12 of the first entry for Num (Num 0: the first empty entry); -1 when none.
-int32_t NeighbourSlotOf(const TNeighbours& Entries, int32_t Num);
+inline int32_t NeighbourSlotOf(const TNeighbours& Entries, int32_t Num) {
+  for (int32_t i = 0; i < MaxNeighbours; ++i)
+    if (Entries[i].N == Num) return i + 1;
+  return -1;
+}
+// Slot 1..12 of the record's entry for Num; 0 when none or for nil.
+inline int32_t GetNeighNum(const TAtom* Atom, int32_t Num) {
+  if (!Atom || Num <= 0) return 0;
+  const int32_t slot = NeighbourSlotOf(Atom->NB, Num);
+  return slot > 0 ? slot : 0;
+}
 // Slot of the n-th used entry; 0 when there are fewer.
 int32_t NthUsedNeighbourSlot(const TNeighbours& Entries, int32_t n);
 // First slot whose neighbour is 0; 0 when all twelve are used.

@@ -256,16 +256,19 @@ void TMolecule::SetBeautifulStereos() {
     }
     return false;
   };
-  for (int32_t n1 = 1; n1 <= n; ++n1)
+  for (int32_t n1 = 1; n1 <= n; ++n1) {
+    // Bonds are rewritten in place: the record stays, its entries are read afresh.
+    const TNeighbours& nb = AtomOf(n1)->NB;
     for (int32_t i = 0; i < MaxNeighbours; ++i) {
-      const TNeighbour e = AtomOf(n1)->NB[i];
-      if (e.N <= n1 || e.N > n) continue;
+      if (nb[i].N <= n1 || nb[i].N > n) continue;
+      const TNeighbour e = nb[i];
       int32_t st = BondStereoKind(e.Conn);
       if (st < 1 || st > 4) continue;
       bool up = IsUpStereoBond(e.Conn);
       if (sameWayElsewhere(n1, e.N, up) && sameWayElsewhere(e.N, n1, up))
         SetBond(n1, e.N, BondOrderCode(e.Conn) + (up ? 50 : 60), true);
     }
+  }
 }
 
 void TMolecule::ReattachBond(int32_t N1, int32_t NewN1, int32_t N2) {

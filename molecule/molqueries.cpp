@@ -43,23 +43,6 @@ std::u16string NameKey(std::u16string_view Name) { return AsciiUpperCase(TrimStr
 
 // ---- Records and tables ----
 
-int32_t AtomNeighbourCount(const TAtom* Atom) {
-  if (!Atom) return 0;
-  return static_cast<int32_t>(std::count_if(Atom->NB.begin(), Atom->NB.end(), IsUsedNeighbour));
-}
-
-int32_t GetNeighNum(const TAtom* Atom, int32_t Num) {
-  if (!Atom || Num <= 0) return 0;
-  int32_t slot = NeighbourSlotOf(Atom->NB, Num);
-  return slot > 0 ? slot : 0;
-}
-
-int32_t NeighbourSlotOf(const TNeighbours& Entries, int32_t Num) {
-  for (int32_t i = 0; i < MaxNeighbours; ++i)
-    if (Entries[i].N == Num) return i + 1;
-  return -1;
-}
-
 int32_t NthUsedNeighbourSlot(const TNeighbours& Entries, int32_t n) {
   if (n <= 0) return 0;
   for (int32_t i = 0; i < MaxNeighbours; ++i)

@@ -36,8 +36,10 @@ public:
     FStart.push_back(0);
     FStart.push_back(0);
     for (int32_t a = 1; a <= FCount; ++a) {
-      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB)
-        if (e.N >= 1 && e.N <= FCount && e.N != a) FAdj.push_back(e.N);
+      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
+        const int32_t n = e.N;
+        if (n >= 1 && n <= FCount && n != a) FAdj.push_back(n);
+      }
       FStart.push_back(static_cast<int32_t>(FAdj.size()));
     }
     FFast = TablesAgree();
@@ -68,6 +70,7 @@ private:
     FLow.assign(FCount + 1, 0);
     FParent.assign(FCount + 1, 0);
     std::vector<std::pair<int32_t, int32_t>> stack; // atom, next entry in FAdj
+    stack.reserve(static_cast<size_t>(FCount)); // as deep as the atoms at most: one allocation
     int32_t next = 0;
     for (int32_t root = 1; root <= FCount; ++root) {
       if (FOrder[root]) continue;
@@ -271,14 +274,19 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
   for (int32_t a : Atoms) {
     const TAtom* rec = AtomOf(a);
     if (!rec) continue;
-    const bool aroma = AromaAtom(rec);
+    // Asked only where a rule needs it: most ring atoms' double bond lies in the ring.
+    int8_t aromaKnown = -1;
+    auto aroma = [&] {
+      if (aromaKnown < 0) aromaKnown = AromaAtom(rec) ? 1 : 0;
+      return aromaKnown == 1;
+    };
     int32_t s = 0, d = 0;
     for (const TNeighbour& e : rec->NB) {
       if (e.N <= 0) continue;
       if (CutA > 0 && ((a == CutA && e.N == CutB) || (a == CutB && e.N == CutA))) continue;
       const int32_t v = PiValue(e.Conn);
       if (v == 1) ++s;
-      else if (v == 2 && (inList(e.N) || aroma)) ++d;
+      else if (v == 2 && (inList(e.N) || aroma())) ++d;
     }
     // The element and the valence only where a rule asks them: most ring atoms take the
     // first rule, and both are lookups.
@@ -297,7 +305,7 @@ void TMolecule::RingAtomPiContributions(const TDynInt32Array& Atoms, TDynInt32Ar
     const int32_t connections = AtomNeighbourCount(rec);
     if (s == 2 && valence == 2 && (name == u"O " || name == u"S " || name == u"SE" || name == u"TE"))
       pi = RingAtomLoneElectrons(name, 0, connections);
-    else if (s == 3 && valence == 3 && name == u"N " && aroma) pi = 1;
+    else if (s == 3 && valence == 3 && name == u"N " && aroma()) pi = 1;
     else if (s >= 2 && valence == 3 && (name == u"N " || name == u"P " || name == u"AS"))
       pi = RingAtomLoneElectrons(name, 0, connections);
     else if (s >= 2 && rec->Charge != 0) {
@@ -364,8 +372,10 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
   for (int32_t i = 1; i <= count; ++i) {
     TAtom* const atom = AtomOf(i);
     for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
+      // Most entries are empty: the number alone decides before the entry is copied.
+      if (atom->NB[slot - 1].N <= i || atom->NB[slot - 1].N > count) continue;
       const TNeighbour e = atom->NB[slot - 1];
-      if (e.N <= i || e.N > count || e.Conn < 0) continue;
+      if (e.Conn < 0) continue;
       const int32_t o = BondOrderCode(e.Conn);
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
       if (!needsWork && !RingBond2Chain) continue;

@@ -200,8 +200,9 @@ bool TRing::SortByBondsByTables(const TMolecule& M) {
   // code, inside the molecule), each position's neighbours found by halving in Mem and kept
   // in position order, once each.
   const int32_t n = M.AtomsCount();
-  std::vector<int32_t> adj(Size + 1);
+  std::vector<int32_t> adj;
   adj.reserve(4 * static_cast<size_t>(Size) + 1);
+  adj.resize(static_cast<size_t>(Size) + 1);
   for (int32_t j = 0; j < Size; ++j) {
     adj[j] = static_cast<int32_t>(adj.size());
     if (const TAtom* a = M.AtomPtr(Mem[j] - 1))
@@ -213,7 +214,9 @@ bool TRing::SortByBondsByTables(const TMolecule& M) {
         const auto k = static_cast<int32_t>(at - Mem.begin());
         if (k != j) adj.push_back(k);
       }
-    std::sort(adj.begin() + adj[j], adj.end());
+    // Two or three entries as a rule: sorted in place, one by one.
+    for (auto i = adj.begin() + adj[j] + 1; i < adj.end(); ++i)
+      for (auto k = i; k > adj.begin() + adj[j] && *(k - 1) > *k; --k) std::iter_swap(k - 1, k);
     adj.erase(std::unique(adj.begin() + adj[j], adj.end()), adj.end());
   }
   adj[Size] = static_cast<int32_t>(adj.size());
