@@ -76,7 +76,10 @@ endif()
 
 # Batched (unity) compiles: each library and test program compiles its sources in batches,
 # so that the headers (the test framework's above all) are read and their templates compiled
-# once per batch instead of once per source. The batches follow from the sources alone: a
+# once per batch instead of once per source. One batch a target (0, what the presets use)
+# costs the least: a batch's price is mostly its headers, so a target of 54 sources compiles
+# in a third less processor time as one batch than as four of 16, and a changed source
+# recompiles about what its batch of 16 cost. The batches follow from the sources alone: a
 # target's C++ sources in their order, TBX_UNITY_BATCH to a batch (0: the whole target in
 # one), each batch a file of the build folder that includes its sources by their paths in the
 # repository. Two sources of a library must therefore not define the same file-local name
@@ -88,7 +91,7 @@ endif()
 # batch by their absolute paths: batches, and with them the cache's keys and __FILE__, would
 # differ between clones. It can go once the minimum CMake writes relocatable batches.
 option(TBX_UNITY "Compile the libraries and test programs in batches of sources" ON)
-set(TBX_UNITY_BATCH 16 CACHE STRING "Sources per batch of the batched compiles (0: one batch per target)")
+set(TBX_UNITY_BATCH 0 CACHE STRING "Sources per batch of the batched compiles (0: one batch per target)")
 function(tbx_unity target)
   if(NOT TBX_UNITY)
     return()
@@ -121,6 +124,14 @@ function(tbx_unity target)
   if(count EQUAL 0)
     return()
   endif()
+  # Batches of an earlier batch size, which no target compiles any more, go.
+  file(GLOB old_batches ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_*.cpp)
+  foreach(old IN LISTS old_batches)
+    cmake_path(GET old FILENAME name)
+    if(name MATCHES "^${target}_([0-9]+)\\.cpp$" AND CMAKE_MATCH_1 GREATER group)
+      file(REMOVE ${old})
+    endif()
+  endforeach()
   foreach(n RANGE ${group})
     list(LENGTH members_${n} size)
     if(size LESS 2)

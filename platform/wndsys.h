@@ -26,6 +26,9 @@ intptr_t SendWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t 
 bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam,
                           uint32_t TimeoutMs, intptr_t& Result);
 
+// Whether another thread's sent message waits for this thread to take it (without taking it).
+bool SentMessageWaiting();
+
 bool IsWindowHandle(TWndHandle Wnd);
 bool WindowIsEnabled(TWndHandle Wnd);
 void SetWindowEnabled(TWndHandle Wnd, bool Enabled);

@@ -58,19 +58,26 @@ TEST_F(Disabler, AWindowAlreadyDisabledStaysDisabled) {
 }
 
 TEST_F(Disabler, AWindowThatDoesNotAnswerIsDisabledHere) {
-  // The window's thread sleeps past the send's time-out before it pumps again. Its answer
-  // would say it takes care of itself; no answer in time counts as 0, so it is disabled here.
+  // The window's thread holds the first message until the sender has given up on it: the
+  // sender then disables the window, whose first step sends this thread a message of its own
+  // (or, where it sends none, the window is disabled). No clock decides the order. The answer
+  // would say the window takes care of itself; no answer in time counts as 0, so it is
+  // disabled here.
   const uint32_t msg = EnableDisableMessage();
   std::promise<plat::TWndHandle> made;
-  std::atomic<bool> quit{false};
+  std::atomic<bool> quit{false}, held{false};
+  plat::TWndHandle self = nullptr;
   std::thread owner([&] {
     plat::TWndHandle w = plat::CreateHandlerWindow(
-        [msg](uint32_t Msg, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        [msg, &held, &self](uint32_t Msg, uintptr_t, intptr_t) -> std::optional<intptr_t> {
           if (Msg != msg) return std::nullopt;
+          if (!held.exchange(true))
+            while (plat::WindowIsEnabled(self) && !plat::SentMessageWaiting())
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
           return 0x12345;
         });
+    self = w;
     made.set_value(w);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     bool q = false;
     while (!quit)
       if (!plat::ProcessOneMessage([](const plat::TQueuedMsg&) { return false; }, q))
@@ -81,7 +88,7 @@ TEST_F(Disabler, AWindowThatDoesNotAnswerIsDisabledHere) {
   ASSERT_TRUE(w);
   EXPECT_EQ(DisableWindowByMessage(w), 1u);
   EXPECT_FALSE(plat::WindowIsEnabled(w));
-  // Awake, the same window answers and is left to itself.
+  // Answering now, the same window is left to itself.
   EXPECT_EQ(DisableWindowByMessage(w), 0x2345u);
   quit = true;
   owner.join();

@@ -75,6 +75,7 @@ bool SendWindowMsgTimeout(TWndHandle, uint32_t, uintptr_t, intptr_t, uint32_t, i
   Result = 0;
   return false;
 }
+bool SentMessageWaiting() { return false; }
 bool IsWindowHandle(TWndHandle) { return false; }
 bool WindowIsEnabled(TWndHandle) { return false; }
 void SetWindowEnabled(TWndHandle, bool) {}

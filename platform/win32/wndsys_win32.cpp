@@ -109,6 +109,7 @@ bool SendWindowMsgTimeout(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr
 }
 
 bool IsWindowHandle(TWndHandle Wnd) { return Wnd && IsWindow(H(Wnd)); }
+bool SentMessageWaiting() { return (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; }
 bool WindowIsEnabled(TWndHandle Wnd) { return IsWindowEnabled(H(Wnd)); }
 void SetWindowEnabled(TWndHandle Wnd, bool Enabled) { EnableWindow(H(Wnd), Enabled); }
 bool WindowIsVisible(TWndHandle Wnd) { return IsWindowVisible(H(Wnd)); }
