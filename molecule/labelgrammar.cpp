@@ -1,0 +1,461 @@
+#include "molecule/labelgrammar.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/labellexer.h"
+#include "molecule/valence.h"
+
+namespace {
+
+// Atoms a label's grammar reading may hold (as many as the search reads, with room for the
+// groups' copies).
+constexpr size_t MaxGrammarAtoms = 64;
+
+struct TGAtom {
+  std::u16string Name; // padded element name, or "X " for a carbon group
+  int32_t Elem = 0;    // element index, or the carbon group's negative code
+  int32_t Carbons = 0;
+  int32_t Charge = 0, H = 0;
+  int32_t Raise = 0;    // valence raised by oxygens written on the atom
+  int32_t Used = 0;     // bond orders on the atom
+  bool Halogen = false; // F, Cl, Br, I
+};
+
+struct TGBond {
+  int32_t A, B, Order;
+};
+
+bool IsSymbol(const TGAtom& A, std::u16string_view S) {
+  return A.Elem >= 0 && A.Name == PadAtomName(S);
+}
+
+// The unit of a walk: one token, or a bracket or rule with its content.
+struct TGUnit {
+  enum { Atom, Group, Prefix, LoneH } Kind = Atom;
+  size_t Tok = 0;          // the token (Atom, Prefix, LoneH) or the opening one (Group)
+  size_t B = 0, E = 0;     // a group's content
+  int32_t Count = 1;
+  bool Rule = false;
+};
+
+class TGrammar {
+public:
+  explicit TGrammar(const TLabelTokens& Tokens) : T(Tokens) {}
+
+  std::vector<TGAtom> Atoms;
+  std::vector<TGBond> Bonds;
+  int32_t Attach = -1;
+  int32_t LastWritten = -1; // the atom a sign after the text goes to
+
+  bool Read(bool FarEnd) {
+    int32_t first = -1, last = -1;
+    if (!Walk(0, T.size(), FarEnd, true, first, last, &LastWritten)) return false;
+    Attach = first;
+    return first >= 0;
+  }
+
+  // Capacity of atom I: its lowest valence, raised by the oxygens written on it; metals and
+  // the like take the smallest of their valences that holds their bonds.
+  int32_t Capacity(int32_t I) const {
+    const TGAtom& a = Atoms[size_t(I)];
+    if (a.Elem < 0) {
+      switch (a.Elem) {
+      case -2:
+      case -5: return 2;
+      case -6: return 3;
+      case -7: return 6;
+      default: return 1;
+      }
+    }
+    std::vector<int32_t> vals;
+    int32_t cur = -1;
+    for (char16_t c : ElementTable->Item(a.Elem)->Val + u",") {
+      if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+      else if (cur >= 0) vals.push_back(cur), cur = -1;
+    }
+    if (vals.empty()) return -1;
+    int32_t v = vals.front();
+    const bool ownOnly = a.Halogen || IsSymbol(a, u"S") || IsSymbol(a, u"P") ||
+                         IsSymbol(a, u"Se") || IsSymbol(a, u"N") || IsSymbol(a, u"C") ||
+                         IsSymbol(a, u"O");
+    if (!ownOnly)
+      for (int32_t x : vals)
+        if (x >= a.Used + a.H) {
+          v = x;
+          break;
+        }
+    v += a.Raise;
+    if (a.Charge != 0) {
+      if (IsSymbol(a, u"N") || IsSymbol(a, u"P") || IsSymbol(a, u"O") || IsSymbol(a, u"S") ||
+          IsSymbol(a, u"Se"))
+        v += a.Charge;
+      else if (IsSymbol(a, u"C")) v -= std::abs(a.Charge);
+      else if (IsSymbol(a, u"B")) v -= a.Charge;
+      else return -1;
+    }
+    return v;
+  }
+  int32_t Free(int32_t I) const {
+    return Capacity(I) - Atoms[size_t(I)].Used - Atoms[size_t(I)].H;
+  }
+
+  // Multiple bonds where two bonded atoms both have valence left and one of them has no
+  // other such neighbour; false where valence is left over or overdrawn.
+  bool Fill() {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int32_t i = 0; i < int32_t(Atoms.size()); ++i) {
+        if (Free(i) <= 0) continue;
+        int32_t only = -1, n = 0;
+        for (size_t k = 0; k < Bonds.size(); ++k) {
+          const int32_t o = Bonds[k].A == i ? Bonds[k].B : Bonds[k].B == i ? Bonds[k].A : -1;
+          if (o < 0 || Free(o) <= 0 || Atoms[size_t(o)].Elem < 0 || Atoms[size_t(i)].Elem < 0)
+            continue;
+          ++n;
+          only = int32_t(k);
+        }
+        if (n != 1) continue;
+        TGBond& b = Bonds[size_t(only)];
+        const int32_t add = std::min({Free(b.A), Free(b.B), 3 - b.Order});
+        if (add <= 0) continue;
+        b.Order += add;
+        Atoms[size_t(b.A)].Used += add;
+        Atoms[size_t(b.B)].Used += add;
+        changed = true;
+      }
+    }
+    for (int32_t i = 0; i < int32_t(Atoms.size()); ++i)
+      if (Free(i) != 0) return false;
+    return true;
+  }
+
+private:
+  const TLabelTokens& T;
+
+  int32_t NewAtom(const TLabelToken& Tok) {
+    if (Atoms.size() >= MaxGrammarAtoms || !ElementTable) return -1;
+    TGAtom a;
+    if (Tok.Kind == TLabelToken::Carbons) {
+      a.Name = u"X ";
+      a.Elem = Tok.Code;
+      a.Carbons = Tok.CarbonCount;
+    } else {
+      const int32_t ind = ElementTable->GetNameInd(Tok.Symbol, !Tok.Quoted);
+      if (ind < 0) return -1;
+      a.Elem = ind;
+      a.Name = PadAtomName(ElementTable->Item(ind)->Name);
+      a.Charge = Tok.Charge;
+      a.H = Tok.H;
+      a.Halogen = IsSymbol(a, u"F") || IsSymbol(a, u"Cl") || IsSymbol(a, u"Br") || IsSymbol(a, u"I");
+    }
+    Atoms.push_back(std::move(a));
+    return int32_t(Atoms.size()) - 1;
+  }
+  void Bond(int32_t A, int32_t B, int32_t Order) {
+    Bonds.push_back({A, B, Order});
+    Atoms[size_t(A)].Used += Order;
+    Atoms[size_t(B)].Used += Order;
+  }
+
+  bool Units(size_t B, size_t E, std::vector<TGUnit>& Out) const {
+    for (size_t p = B; p < E; ++p) {
+      const TLabelToken& t = T[p];
+      TGUnit u;
+      u.Tok = p;
+      switch (t.Kind) {
+      case TLabelToken::Element:
+        if (t.Symbol == u"H" && !t.Quoted && t.Charge == 0 && t.H == 0) {
+          u.Kind = TGUnit::LoneH;
+          u.Count = std::max(t.Count, 1);
+        } else {
+          u.Count = std::max(t.Count, 1);
+        }
+        break;
+      case TLabelToken::Carbons: u.Count = std::max(t.Count, 1); break;
+      case TLabelToken::Prefix: u.Kind = TGUnit::Prefix; break;
+      case TLabelToken::Separator: continue;
+      case TLabelToken::Open:
+      case TLabelToken::RuleOpen: {
+        const size_t c = MatchingClose(T, p);
+        if (c >= E) return false;
+        u.Kind = TGUnit::Group;
+        u.Rule = t.Kind == TLabelToken::RuleOpen;
+        u.B = p + 1;
+        u.E = c;
+        u.Count = std::max(T[c].Count, 1);
+        p = c;
+        break;
+      }
+      default: return false;
+      }
+      Out.push_back(u);
+    }
+    return true;
+  }
+
+  // "(O)", "(S)", "(=O)", "(=S)": a double-bonded O or S on the atom before.
+  bool IsDoubleOnAtom(const TGUnit& U) const {
+    if (U.Kind != TGUnit::Group || U.Rule || U.Count != 1) return false;
+    size_t b = U.B;
+    if (b < U.E && T[b].Kind == TLabelToken::Prefix && T[b].Bond == bcDouble) ++b;
+    if (b + 1 != U.E) return false;
+    const TLabelToken& t = T[b];
+    return t.Kind == TLabelToken::Element && !t.Quoted && (t.Symbol == u"O" || t.Symbol == u"S") &&
+           t.H == 0 && t.Charge == 0 && t.Count == 0;
+  }
+
+  // Oxygens written after atom Host: on C the carbonyl or carboxyl; on S, Se, P, N and
+  // halogens their oxides. Next: the atom the walk goes on from (an O that bonds on).
+  // False where the O is no oxide of Host (then it is a backbone atom).
+  bool OxygensOn(int32_t Host, const TLabelToken& Tok, int32_t N, bool More, int32_t& Next) {
+    const TGAtom& h = Atoms[size_t(Host)];
+    if (h.Elem < 0) return false;
+    const bool carbon = IsSymbol(h, u"C");
+    const bool oxide = h.Halogen && !IsSymbol(h, u"F");
+    const bool sulfur = IsSymbol(h, u"S") || IsSymbol(h, u"Se");
+    const bool phos = IsSymbol(h, u"P");
+    const bool nitrogen = IsSymbol(h, u"N");
+    int32_t doubles = 0, singles = 0;
+    if (carbon) {
+      const int32_t free = Free(Host);
+      if (N == 1 && free >= 2 + (More ? 1 : 0)) doubles = 1;
+      else if (N == 2 && free >= 3) doubles = 1, singles = 1;
+      else return false;
+    } else if (sulfur && N <= 3) {
+      doubles = std::min(N, 2), singles = N - doubles;
+    } else if (phos && N <= 3) {
+      doubles = 1, singles = N - 1;
+    } else if (nitrogen && h.H == 0 && N <= 2 && !More) {
+      doubles = N;
+    } else if (oxide && N <= 4) {
+      doubles = std::min(N, 3), singles = N - doubles;
+    } else {
+      return false;
+    }
+    // N=O keeps nitrogen's valence; the nitro group is written N(=O)=O until charges are put.
+    if (!carbon) Atoms[size_t(Host)].Raise += nitrogen ? 2 * (doubles - 1) : 2 * doubles;
+    TLabelToken o = Tok;
+    o.Count = 0;
+    for (int32_t k = 0; k < doubles; ++k) {
+      const int32_t a = NewAtom(o);
+      if (a < 0) return false;
+      Bond(Host, a, 2);
+    }
+    Next = Host;
+    for (int32_t k = 0; k < singles; ++k) {
+      const int32_t a = NewAtom(o);
+      if (a < 0) return false;
+      Bond(Host, a, 1);
+      Next = a;
+    }
+    if (singles > 1) return false; // which of them the text goes on from is not written
+    return true;
+  }
+
+  // Walks the tokens [B, E) in the order written (FarEnd: from the last unit back), the
+  // first atom reached being the one the group is bonded by. Top: the walk of the whole text.
+  bool Walk(size_t B, size_t E, bool FarEnd, bool Top, int32_t& First, int32_t& Cur,
+            int32_t* LastAtom = nullptr) {
+    std::vector<TGUnit> units;
+    if (!Units(B, E, units) || units.empty()) return false;
+    if (FarEnd) std::reverse(units.begin(), units.end());
+    First = Cur = -1;
+    int32_t bond = 1, pendingH = 0; // bond order into the next atom
+    std::vector<std::pair<TGUnit, bool>> pending; // groups before any atom; true: a double O/S
+    auto enter = [&](int32_t A) {
+      if (Cur >= 0) Bond(Cur, A, bond);
+      else if (First < 0) {
+        First = A;
+        if (Top) ++Atoms[size_t(A)].Used; // the "R " atom
+      }
+      bond = 1;
+      Cur = A;
+    };
+    auto applyPending = [&](int32_t A) {
+      Atoms[size_t(A)].H += pendingH;
+      pendingH = 0;
+      for (const auto& [u, dbl] : pending)
+        if (!Branch(u, A, dbl, FarEnd)) return false;
+      pending.clear();
+      return true;
+    };
+    for (size_t i = 0; i < units.size(); ++i) {
+      const TGUnit& u = units[i];
+      const bool more = i + 1 < units.size() && units[i + 1].Kind != TGUnit::LoneH;
+      if (LastAtom) *LastAtom = -1;
+      switch (u.Kind) {
+      case TGUnit::Prefix:
+        if (bond != 1) return false;
+        bond = T[u.Tok].Bond == bcDouble ? 2 : 3;
+        break;
+      case TGUnit::LoneH:
+        if (Cur >= 0) Atoms[size_t(Cur)].H += u.Count;
+        else pendingH += u.Count;
+        break;
+      case TGUnit::Atom: {
+        const TLabelToken& t = T[u.Tok];
+        const bool plain = t.Kind == TLabelToken::Element && t.H == 0 && t.Charge == 0;
+        if (plain && Cur >= 0 && bond == 1 && !Atoms[size_t(Cur)].Halogen) {
+          TLabelToken one = t;
+          one.Count = 0;
+          const bool halogen = t.Symbol == u"F" || t.Symbol == u"Cl" || t.Symbol == u"Br" ||
+                               t.Symbol == u"I";
+          if (halogen) {
+            for (int32_t k = 0; k < u.Count; ++k) {
+              const int32_t a = NewAtom(one);
+              if (a < 0) return false;
+              Bond(Cur, a, 1);
+            }
+            break;
+          }
+          if (t.Symbol == u"O" && !t.Quoted) {
+            const size_t atoms = Atoms.size(), bonds = Bonds.size();
+            const TGAtom host = Atoms[size_t(Cur)];
+            int32_t next = -1;
+            if (OxygensOn(Cur, t, u.Count, more, next)) {
+              Cur = next;
+              if (LastAtom) *LastAtom = int32_t(Atoms.size()) - 1;
+              break;
+            }
+            for (size_t k = bonds; k < Bonds.size(); ++k) {
+              Atoms[size_t(Bonds[k].A)].Used -= Bonds[k].Order;
+              Atoms[size_t(Bonds[k].B)].Used -= Bonds[k].Order;
+            }
+            Bonds.resize(bonds);
+            Atoms.resize(atoms);
+            Atoms[size_t(Cur)] = host;
+          }
+        }
+        // Backbone atoms; copies made by a count follow each other.
+        TLabelToken one = t;
+        one.Count = 0;
+        if (u.Count > 1 && t.Kind == TLabelToken::Element) return false;
+        const int32_t a = NewAtom(one);
+        if (a < 0) return false;
+        enter(a);
+        if (!applyPending(a)) return false;
+        if (LastAtom && t.Kind == TLabelToken::Element) *LastAtom = a;
+        break;
+      }
+      case TGUnit::Group: {
+        const bool dbl = IsDoubleOnAtom(u);
+        if (dbl) {
+          if (Cur >= 0) {
+            if (!Branch(u, Cur, true, FarEnd)) return false;
+          } else {
+            pending.emplace_back(u, true);
+          }
+          break;
+        }
+        // A unit with two open ends repeats along the backbone ("(CH2)3"); one with a single
+        // open end is a branch on the atom before it, or on the next where none is before.
+        const size_t atoms = Atoms.size(), bonds = Bonds.size();
+        int32_t f = -1, l = -1;
+        if (!Walk(u.B, u.E, u.Rule ? false : FarEnd, false, f, l)) return false;
+        int32_t open = 0;
+        for (size_t k = atoms; k < Atoms.size(); ++k) open += Free(int32_t(k));
+        if (open >= 2) {
+          if (bond != 1 && Cur < 0) return false;
+          enter(f);
+          if (!applyPending(f)) return false;
+          Cur = l;
+          for (int32_t k = 1; k < u.Count; ++k) {
+            if (!Walk(u.B, u.E, u.Rule ? false : FarEnd, false, f, l)) return false;
+            enter(f);
+            Cur = l;
+          }
+          break;
+        }
+        // Taken back: read again as a branch.
+        Bonds.resize(bonds);
+        Atoms.resize(atoms);
+        if (Cur >= 0) {
+          if (bond != 1) return false;
+          for (int32_t k = 0; k < u.Count; ++k)
+            if (!Branch(u, Cur, false, FarEnd)) return false;
+        } else if (u.Rule && u.Count == 1 && pending.empty() && pendingH == 0) {
+          // A rule first: its formula starts the backbone.
+          if (!Walk(u.B, u.E, false, false, f, l)) return false;
+          enter(f);
+          Cur = f;
+          if (Top && First == f) {
+            // enter counted the "R " atom already
+          }
+        } else {
+          for (int32_t k = 0; k < u.Count; ++k) pending.emplace_back(u, false);
+        }
+        break;
+      }
+      }
+    }
+    if (pendingH > 0 && Cur >= 0) Atoms[size_t(Cur)].H += pendingH, pendingH = 0;
+    return pending.empty() && pendingH == 0 && bond == 1 && First >= 0;
+  }
+
+  // Group U bonded to Host: by a double bond where Double ("(O)"), else by its first atom.
+  bool Branch(const TGUnit& U, int32_t Host, bool Double, bool FarEnd) {
+    if (Double) {
+      size_t b = U.B;
+      if (T[b].Kind == TLabelToken::Prefix) ++b;
+      const int32_t a = NewAtom(T[b]);
+      if (a < 0) return false;
+      const TGAtom& h = Atoms[size_t(Host)];
+      if (h.Elem >= 0 && !IsSymbol(h, u"C")) Atoms[size_t(Host)].Raise += 2;
+      Bond(Host, a, 2);
+      return true;
+    }
+    int32_t f = -1, l = -1;
+    if (!Walk(U.B, U.E, U.Rule ? false : FarEnd, false, f, l)) return false;
+    Bond(Host, f, 1);
+    return true;
+  }
+};
+
+} // namespace
+
+std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
+                                                bool FromFarEnd) {
+  TLabelTokens tokens;
+  if (!ElementTable || !LexLabel(Marked, tokens) || tokens.empty()) return nullptr;
+  TGrammar g(tokens);
+  if (!g.Read(FromFarEnd)) return nullptr;
+  if (Sign) {
+    const int32_t at = g.LastWritten >= 0 ? g.LastWritten : g.Attach;
+    if (g.Atoms[size_t(at)].Charge != 0) return nullptr;
+    g.Atoms[size_t(at)].Charge = Sign == u'+' ? 1 : -1;
+  }
+  if (!g.Fill()) return nullptr;
+  // The attachment first, as the groups' expansion and the "R " atom expect.
+  std::vector<int32_t> order{g.Attach}, place(g.Atoms.size());
+  for (int32_t i = 0; i < int32_t(g.Atoms.size()); ++i)
+    if (i != g.Attach) order.push_back(i);
+  for (size_t k = 0; k < order.size(); ++k) place[size_t(order[k])] = int32_t(k);
+  auto m = std::make_unique<TFromTextMolecule>();
+  for (size_t k = 0; k < order.size(); ++k) {
+    const TGAtom& a = g.Atoms[size_t(order[k])];
+    std::unique_ptr<TAtom> r = NewAtomRecord(int32_t(k) + 1, a.Name);
+    r->Charge = a.Charge;
+    r->nH = uint8_t(std::clamp(a.H + (k == 0 ? 1 : 0), 0, 254));
+    r->Reserved[0] = a.Elem;
+    r->Reserved[1] = a.Carbons;
+    m->AddAtom(*r);
+  }
+  for (const TGBond& b : g.Bonds)
+    m->SetBond(place[size_t(b.A)] + 1, place[size_t(b.B)] + 1,
+               b.Order == 2 ? bcDouble : b.Order == 3 ? bcTriple : bcSingle, true);
+  m->ConvertSpecials(true);
+  m->AddRadical(0);
+  m->AddChargedO();
+  m->DeleteSingleHydr(false);
+  for (TAtom* a : *m) {
+    const int32_t h = a->nH;
+    a->Reserved = {};
+    CalcAtomParamsFixedCharge(a, m.get());
+    if (a->nH < h) return nullptr;
+  }
+  return m;
+}

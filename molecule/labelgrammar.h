@@ -1,0 +1,19 @@
+// A second reader of condensed-formula labels, written apart from the valence search: the
+// backbone atoms in the order written, each followed by what chemists write on it (its
+// hydrogens and halogens, the O of CO, CO2, COO and C(O), "(O)", "(S)", "(=O)", "(=S)", the
+// oxygens written after S, P, Se, N, I, Cl and Br), bracketed branches and repeated units with
+// their counts, rules kept whole, bond prefixes. It takes no choice the text does not make:
+// what it cannot read this way it does not read. The label reader answers only where this
+// reading and the search's are the same molecule.
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "molecule/fromtext.h"
+
+// The group a rule-marked text (rule formulas between RuleStartMark and RuleEndMark) spells
+// with an "R " atom on its first backbone atom (FromFarEnd false) or on its last (true). Sign:
+// '+' or '~' taken off the label, 0 none: the charge of the last atom where the text ends with
+// an atom, else of the first. Nil where the grammar cannot read the text.
+std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
+                                                bool FromFarEnd);
