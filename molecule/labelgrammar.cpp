@@ -14,6 +14,7 @@ namespace {
 // Atoms a label's grammar reading may hold (as many as the search reads, with room for the
 // groups' copies).
 constexpr size_t MaxGrammarAtoms = 64;
+constexpr int32_t MaxGrammarWalks = 1024;
 
 struct TGAtom {
   std::u16string Name; // padded element name, or "X " for a carbon group
@@ -54,8 +55,15 @@ public:
   bool Read(bool FarEnd) {
     int32_t first = -1, last = -1;
     if (!Walk(0, T.size(), FarEnd, true, first, last, &LastWritten)) return false;
-    Attach = first;
-    return first >= 0;
+    Attach = FarEnd ? last : first;
+    if (Attach < 0) return false;
+    // Read from the far end, "OOC" before a carbon is its carboxyl, never a peroxide: an O-O
+    // bond is left to texts written from the near end ("OOH", "C(O)OOH").
+    if (FarEnd)
+      for (const TGBond& b : Bonds)
+        if (IsSymbol(Atoms[size_t(b.A)], u"O") && IsSymbol(Atoms[size_t(b.B)], u"O")) return false;
+    if (FarEnd) ++Atoms[size_t(Attach)].Used; // the "R " atom
+    return true;
   }
 
   // Capacity of atom I: its lowest valence, raised by the oxygens written on it; metals and
@@ -135,6 +143,7 @@ public:
 
 private:
   const TLabelTokens& T;
+  int32_t Walks = 0;
 
   int32_t NewAtom(const TLabelToken& Tok) {
     if (Atoms.size() >= MaxGrammarAtoms || !ElementTable) return -1;
@@ -199,7 +208,7 @@ private:
 
   // "(O)", "(S)", "(=O)", "(=S)": a double-bonded O or S on the atom before.
   bool IsDoubleOnAtom(const TGUnit& U) const {
-    if (U.Kind != TGUnit::Group || U.Rule || U.Count != 1) return false;
+    if (U.Kind != TGUnit::Group || U.Rule || U.Count > 2) return false;
     size_t b = U.B;
     if (b < U.E && T[b].Kind == TLabelToken::Prefix && T[b].Bond == bcDouble) ++b;
     if (b + 1 != U.E) return false;
@@ -211,9 +220,12 @@ private:
   // Oxygens written after atom Host: on C the carbonyl or carboxyl; on S, Se, P, N and
   // halogens their oxides. Next: the atom the walk goes on from (an O that bonds on).
   // False where the O is no oxide of Host (then it is a backbone atom).
-  bool OxygensOn(int32_t Host, const TLabelToken& Tok, int32_t N, bool More, int32_t& Next) {
+  // TrailingH: hydrogens written last right after them ("PO3H2"), one for each O that bonds
+  // on where there are as many; set to 0 when so taken.
+  bool OxygensOn(int32_t Host, const TLabelToken& Tok, int32_t N, bool More, int32_t& Next,
+                 int32_t& TrailingH) {
     const TGAtom& h = Atoms[size_t(Host)];
-    if (h.Elem < 0) return false;
+    if (h.Elem < 0 || h.Raise > 0) return false; // its oxides are written already
     const bool carbon = IsSymbol(h, u"C");
     const bool oxide = h.Halogen && !IsSymbol(h, u"F");
     const bool sulfur = IsSymbol(h, u"S") || IsSymbol(h, u"Se");
@@ -252,7 +264,12 @@ private:
       Bond(Host, a, 1);
       Next = a;
     }
-    if (singles > 1) return false; // which of them the text goes on from is not written
+    if (singles > 1) {
+      // Which of them the text goes on from is not written, unless each takes its hydrogen.
+      if (TrailingH != singles) return false;
+      for (size_t k = Atoms.size() - size_t(singles); k < Atoms.size(); ++k) ++Atoms[k].H;
+      TrailingH = 0;
+    }
     return true;
   }
 
@@ -260,9 +277,11 @@ private:
   // first atom reached being the one the group is bonded by. Top: the walk of the whole text.
   bool Walk(size_t B, size_t E, bool FarEnd, bool Top, int32_t& First, int32_t& Cur,
             int32_t* LastAtom = nullptr) {
+    // A group is walked at most twice (tried as a unit of the backbone, then as a branch):
+    // the walks of a label stay within a bound of its atoms.
+    if (++Walks > MaxGrammarWalks) return false;
     std::vector<TGUnit> units;
     if (!Units(B, E, units) || units.empty()) return false;
-    if (FarEnd) std::reverse(units.begin(), units.end());
     First = Cur = -1;
     int32_t bond = 1, pendingH = 0; // bond order into the next atom
     std::vector<std::pair<TGUnit, bool>> pending; // groups before any atom; true: a double O/S
@@ -270,14 +289,21 @@ private:
       if (Cur >= 0) Bond(Cur, A, bond);
       else if (First < 0) {
         First = A;
-        if (Top) ++Atoms[size_t(A)].Used; // the "R " atom
+        if (Top && !FarEnd) ++Atoms[size_t(A)].Used; // the "R " atom
       }
       bond = 1;
       Cur = A;
     };
+    std::vector<TLabelToken> pendingHal;
     auto applyPending = [&](int32_t A) {
       Atoms[size_t(A)].H += pendingH;
       pendingH = 0;
+      for (const TLabelToken& h : pendingHal) {
+        const int32_t x = NewAtom(h);
+        if (x < 0) return false;
+        Bond(A, x, 1);
+      }
+      pendingHal.clear();
       for (const auto& [u, dbl] : pending)
         if (!Branch(u, A, dbl, FarEnd)) return false;
       pending.clear();
@@ -299,6 +325,15 @@ private:
       case TGUnit::Atom: {
         const TLabelToken& t = T[u.Tok];
         const bool plain = t.Kind == TLabelToken::Element && t.H == 0 && t.Charge == 0;
+        const bool isHalogen = plain && !t.Quoted && (t.Symbol == u"F" || t.Symbol == u"Cl" ||
+                                                      t.Symbol == u"Br" || t.Symbol == u"I");
+        if (isHalogen && Cur < 0 && more && bond == 1) {
+          // Written before their atom ("F3C"): on the next one.
+          TLabelToken one = t;
+          one.Count = 0;
+          for (int32_t k = 0; k < u.Count; ++k) pendingHal.push_back(one);
+          break;
+        }
         if (plain && Cur >= 0 && bond == 1 && !Atoms[size_t(Cur)].Halogen) {
           TLabelToken one = t;
           one.Count = 0;
@@ -316,8 +351,11 @@ private:
             const size_t atoms = Atoms.size(), bonds = Bonds.size();
             const TGAtom host = Atoms[size_t(Cur)];
             int32_t next = -1;
-            if (OxygensOn(Cur, t, u.Count, more, next)) {
+            const bool lastH = i + 2 == units.size() && units[i + 1].Kind == TGUnit::LoneH;
+            int32_t trailingH = lastH ? units[i + 1].Count : 0;
+            if (OxygensOn(Cur, t, u.Count, more, next, trailingH)) {
               Cur = next;
+              if (lastH && trailingH == 0) ++i;
               if (LastAtom) *LastAtom = int32_t(Atoms.size()) - 1;
               break;
             }
@@ -328,6 +366,30 @@ private:
             Bonds.resize(bonds);
             Atoms.resize(atoms);
             Atoms[size_t(Cur)] = host;
+          }
+        }
+        // Written from the far end, the oxygens of the last atom go before it ("MeO2C",
+        // "Me2NOC", "ClO2S", "HO3S", "O2N").
+        if (FarEnd && Top && plain && t.Symbol == u"O" && !t.Quoted && i + 2 == units.size() &&
+            units[i + 1].Kind == TGUnit::Atom && bond == 1) {
+          const TLabelToken& x = T[units[i + 1].Tok];
+          if (x.Kind == TLabelToken::Element && !x.Quoted && x.H == 0 && x.Count == 0 &&
+              x.Charge == 0 &&
+              (x.Symbol == u"C" || x.Symbol == u"S" || x.Symbol == u"Se" || x.Symbol == u"P" ||
+               x.Symbol == u"N")) {
+            const int32_t host = NewAtom(x);
+            if (host < 0) return false;
+            ++Atoms[size_t(host)].Used; // the "R " atom, while its oxygens are weighed
+            int32_t next = -1, trailingH = pendingH;
+            if (!OxygensOn(host, t, u.Count, Cur >= 0 || !pending.empty(), next, trailingH))
+              return false;
+            --Atoms[size_t(host)].Used;
+            if (trailingH == 0) pendingH = 0;
+            enter(next);
+            if (!applyPending(next)) return false;
+            Cur = host;
+            ++i;
+            break;
           }
         }
         // Backbone atoms; copies made by a count follow each other.
@@ -344,11 +406,12 @@ private:
       case TGUnit::Group: {
         const bool dbl = IsDoubleOnAtom(u);
         if (dbl) {
-          if (Cur >= 0) {
-            if (!Branch(u, Cur, true, FarEnd)) return false;
-          } else {
-            pending.emplace_back(u, true);
-          }
+          for (int32_t k = 0; k < u.Count; ++k)
+            if (Cur >= 0) {
+              if (!Branch(u, Cur, true, FarEnd)) return false;
+            } else {
+              pending.emplace_back(u, true);
+            }
           break;
         }
         // A unit with two open ends repeats along the backbone ("(CH2)3"); one with a single
@@ -377,9 +440,10 @@ private:
           if (bond != 1) return false;
           for (int32_t k = 0; k < u.Count; ++k)
             if (!Branch(u, Cur, false, FarEnd)) return false;
-        } else if (u.Rule && u.Count == 1 && pending.empty() && pendingH == 0) {
-          // A rule first: its formula starts the backbone.
-          if (!Walk(u.B, u.E, false, false, f, l)) return false;
+        } else if (u.Count == 1 && pending.empty() && pendingH == 0 &&
+                   (u.Rule || i + 1 == units.size())) {
+          // A rule first, or a bracket that is all there is: its formula starts the backbone.
+          if (!Walk(u.B, u.E, u.Rule ? false : FarEnd, false, f, l)) return false;
           enter(f);
           Cur = f;
           if (Top && First == f) {
@@ -393,7 +457,7 @@ private:
       }
     }
     if (pendingH > 0 && Cur >= 0) Atoms[size_t(Cur)].H += pendingH, pendingH = 0;
-    return pending.empty() && pendingH == 0 && bond == 1 && First >= 0;
+    return pending.empty() && pendingHal.empty() && pendingH == 0 && bond == 1 && First >= 0;
   }
 
   // Group U bonded to Host: by a double bond where Double ("(O)"), else by its first atom.
