@@ -1,6 +1,7 @@
 #include "molecule/labelgrammar.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct TGAtom {
   int32_t Raise = 0;    // valence raised by oxygens written on the atom
   int32_t Used = 0;     // bond orders on the atom
   bool Halogen = false; // F, Cl, Br, I
+  bool Halogens = false; // halogens written on it ("SF5", "PCl2")
 };
 
 struct TGBond {
@@ -97,6 +99,10 @@ public:
           break;
         }
     v += a.Raise;
+    // Halogens written on it raise it as far as its bonds need ("SF5", "IF2").
+    if (a.Halogens && ownOnly)
+      for (int32_t x : vals)
+        if (x > v && x <= a.Used + a.H) v = x;
     if (a.Charge != 0) {
       if (IsSymbol(a, u"N") || IsSymbol(a, u"P") || IsSymbol(a, u"O") || IsSymbol(a, u"S") ||
           IsSymbol(a, u"Se"))
@@ -345,6 +351,7 @@ private:
               if (a < 0) return false;
               Bond(Cur, a, 1);
             }
+            Atoms[size_t(Cur)].Halogens = true;
             break;
           }
           if (t.Symbol == u"O" && !t.Quoted) {
@@ -479,14 +486,149 @@ private:
   }
 };
 
-} // namespace
+// A text written from its far end ("Me2NSO2", "HO2C", "BocHN") as the same group written
+// from its attachment: the units in reverse order, each atom keeping what is written on it.
+// Before an atom: a hydrogen ("HN", "H2C") is its own; a group with a count ("Me2N", "F3C")
+// hangs on it as the reversal makes it follow the atom. After an atom: "(O)", "(S)" and the
+// like stay on it. Where the text leaves a choice (an O after a bare C its carbonyl or the
+// next link, "SO2" the sulfonyl or S then O2, "OHC" the H of the O or of the C, a bracket
+// written either way) one bit of Mask decides: set, the less usual way is taken.
+class TMirror {
+public:
+  TMirror(const TLabelTokens& Tokens, uint32_t Mask) : T(Tokens), M(Mask) {}
+  int32_t Bits = 0;       // choices met
+  int32_t Departures = 0; // of them, taken the less usual way
 
-std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd) {
-  TLabelTokens tokens;
-  if (!ElementTable || !LexLabel(Marked, tokens) || tokens.empty()) return nullptr;
-  TGrammar g(tokens);
-  if (!g.Read(FromFarEnd)) return nullptr;
+  bool Level(size_t B, size_t E, int32_t Depth, std::u16string& Out) {
+    if (Depth > MaxMirrorDepth) return false;
+    struct TPiece {
+      std::u16string Text;
+      bool Atom = false;
+    };
+    std::vector<TPiece> pieces;
+    int32_t hForNext = 0;
+    std::u16string onNext; // "(O)" written before its atom
+    auto atomAt = [&](size_t P) {
+      return P < E && ((T[P].Kind == TLabelToken::Element && T[P].Symbol != u"H") ||
+                       T[P].Kind == TLabelToken::Carbons);
+    };
+    for (size_t p = B; p < E; ++p) {
+      const TLabelToken& t = T[p];
+      switch (t.Kind) {
+      case TLabelToken::Element: {
+        if (IsLoneH(t)) {
+          if (atomAt(p + 1) && T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 &&
+              T[p + 1].Count == 0 && hForNext == 0) {
+            hForNext = std::max(t.Count, 1);
+          } else {
+            pieces.push_back({TokenText(t), false});
+          }
+          break;
+        }
+        TLabelToken a = t;
+        if (hForNext > 0) a.H = hForNext, hForNext = 0;
+        if (a.Count > 0) {
+          // Written before the atom it hangs on ("F3C", "O2N") or after it ("CF3", "SO2").
+          pieces.push_back({TokenText(a), false});
+          break;
+        }
+        // "OHC": the hydrogen between an O or S and the next atom may be that atom's.
+        if (!a.Quoted && (a.Symbol == u"O" || a.Symbol == u"S") && a.H > 0 && a.Charge == 0 &&
+            atomAt(p + 1) && T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 &&
+            T[p + 1].Count == 0 && Depart())
+          hForNext = a.H, a.H = 0;
+        std::u16string text = TokenText(a) + onNext;
+        onNext.clear();
+        // What is written after a bare atom may be its own ("CO", "SO2", "NO", "CF3").
+        const bool bare = !a.Quoted && a.H == 0 && a.Charge == 0;
+        if (bare && p + 1 < E && T[p + 1].Kind == TLabelToken::Element && !T[p + 1].Quoted &&
+            T[p + 1].H == 0 && T[p + 1].Charge == 0 && hForNext == 0) {
+          const TLabelToken& x = T[p + 1];
+          const bool oxide = x.Symbol == u"O" &&
+                             (a.Symbol == u"C" ? x.Count == 0
+                                               : a.Symbol == u"S" || a.Symbol == u"Se" ||
+                                                     a.Symbol == u"P" || a.Symbol == u"N" ||
+                                                     IsOxideHalogen(a.Symbol));
+          const bool halogens = x.Count > 0 && IsHalogenText(x.Symbol) && !IsHalogenText(a.Symbol);
+          if ((oxide || halogens) && !Depart()) text += TokenText(x), ++p;
+        }
+        pieces.push_back({std::move(text), true});
+        break;
+      }
+      case TLabelToken::Carbons:
+        if (hForNext > 0) return false;
+        pieces.push_back({TokenText(t) + onNext, true});
+        onNext.clear();
+        break;
+      case TLabelToken::Open:
+      case TLabelToken::RuleOpen: {
+        const size_t c = MatchingClose(T, p);
+        if (c >= E) return false;
+        std::u16string text;
+        if (t.Kind == TLabelToken::RuleOpen || c - p <= 2 || IsDoubleGroup(p, c)) {
+          text = TokensText(&T[p], &T[c] + 1);
+        } else {
+          // A bracket's content written either way ("(MeO)2", "(CH2)2OH").
+          std::u16string inner;
+          if (Depart()) inner = TokensText(&T[p + 1], &T[c]);
+          else if (!Level(p + 1, c, Depth + 1, inner)) return false;
+          text = TokenText(t) + inner + TokenText(T[c]);
+        }
+        if (IsDoubleGroup(p, c)) {
+          if (!pieces.empty() && pieces.back().Atom) pieces.back().Text += text;
+          else onNext += text;
+        } else {
+          pieces.push_back({std::move(text), false});
+        }
+        p = c;
+        break;
+      }
+      case TLabelToken::Prefix:
+      case TLabelToken::Separator: pieces.push_back({TokenText(t), false}); break;
+      default: return false;
+      }
+    }
+    if (hForNext > 0 || !onNext.empty()) return false;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) Out += it->Text;
+    return true;
+  }
+
+private:
+  static constexpr int32_t MaxMirrorDepth = int32_t(MaxGrammarAtoms);
+  const TLabelTokens& T;
+  uint32_t M;
+
+  // The way the text is usually meant unless this choice's bit is set (a departure, counted).
+  bool Depart() {
+    const bool d = Bits < 32 && ((M >> Bits++) & 1u) != 0;
+    Departures += d ? 1 : 0;
+    return d;
+  }
+  static bool IsLoneH(const TLabelToken& t) {
+    return t.Symbol == u"H" && !t.Quoted && t.Charge == 0 && t.H == 0;
+  }
+  static bool IsHalogenText(std::u16string_view S) {
+    return S == u"F" || S == u"Cl" || S == u"Br" || S == u"I";
+  }
+  static bool IsOxideHalogen(std::u16string_view S) { return S == u"Cl" || S == u"Br" || S == u"I"; }
+  // "(O)", "(S)", "(=O)", "(=S)" between the tokens P and C.
+  bool IsDoubleGroup(size_t P, size_t C) const {
+    if (T[P].Kind != TLabelToken::Open || T[C].Count > 1) return false;
+    size_t b = P + 1;
+    if (b < C && T[b].Kind == TLabelToken::Prefix && T[b].Bond == bcDouble) ++b;
+    return b + 1 == C && T[b].Kind == TLabelToken::Element && !T[b].Quoted &&
+           (T[b].Symbol == u"O" || T[b].Symbol == u"S") && T[b].H == 0 && T[b].Charge == 0 &&
+           T[b].Count == 0;
+  }
+};
+
+// Choices a far-end text may leave before it is refused (each doubles the readings).
+constexpr int32_t MaxMirrorChoices = 8;
+
+// The grammar's reading of a text written from its attachment; nil where it has none.
+std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_t Sign) {
+  TGrammar g(Tokens);
+  if (!g.Read(false)) return nullptr;
   if (Sign) {
     const int32_t at = g.LastWritten >= 0 ? g.LastWritten : g.Attach;
     if (g.Atoms[size_t(at)].Charge != 0) return nullptr;
@@ -522,4 +664,71 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
     if (a->nH < h) return nullptr;
   }
   return m;
+}
+
+int32_t OxygenPairs(const TMolecule& M) {
+  int32_t n = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i && M.GetName(i) == u"O " && M.GetName(e.N) == u"O ") ++n;
+  return n;
+}
+
+bool SameGroup(const TFromTextMolecule& A, const TFromTextMolecule& B) {
+  const auto a = TMolecule::MakeCopy<TFromTextMolecule>(&A);
+  const auto b = TMolecule::MakeCopy<TFromTextMolecule>(&B);
+  return a->Equal(b.get(), false);
+}
+
+} // namespace
+
+std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
+                                                bool FromFarEnd) {
+  TLabelTokens tokens;
+  if (!ElementTable || !LexLabel(Marked, tokens) || tokens.empty()) return nullptr;
+  if (!FromFarEnd) return NearGroup(tokens, Sign);
+  // Every way the text leaves open is read; the readings with the fewest departures from
+  // the usual way must agree, or the grammar has no reading.
+  std::unique_ptr<TFromTextMolecule> found;
+  int32_t bits = 0, best = std::numeric_limits<int32_t>::max();
+  bool split = false;
+  for (uint32_t mask = 0; mask == 0 || mask < (1u << bits); ++mask) {
+    TMirror mirror(tokens, mask);
+    std::u16string near;
+    const bool ok = mirror.Level(0, tokens.size(), 0, near);
+    bits = std::max(bits, mirror.Bits);
+    if (bits > MaxMirrorChoices) return nullptr;
+    TLabelTokens nearTokens;
+    if (!ok || mirror.Departures > best || !LexLabel(near, nearTokens) || nearTokens.empty())
+      continue;
+    std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign);
+    if (!m) continue;
+    // A peroxide read from the far end departs from the usual way as well: "HOOC" is the
+    // carboxyl.
+    const int32_t cost = mirror.Departures + OxygenPairs(*m);
+    if (cost > best) continue;
+    if (cost < best) {
+      best = cost;
+      found = std::move(m);
+      split = false;
+    } else if (!SameGroup(*found, *m)) {
+      split = true;
+    }
+  }
+  if (split) return nullptr;
+  return found;
+}
+
+bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) {
+  bool agreed = false;
+  for (const bool farEnd : {false, true}) {
+    if (farEnd && !Texts.FarEnd) continue;
+    const auto marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd);
+    const auto plain = Texts.Plain.empty() ? nullptr : GrammarGroup(Texts.Plain, Texts.Sign, farEnd);
+    const auto across = Texts.Across.empty() ? nullptr : GrammarGroup(Texts.Across, Texts.Sign, farEnd);
+    if (marked && plain && !SameGroup(*marked, *plain)) return false;
+    for (const auto* g : {&marked, &plain, &across})
+      if (*g && SameGroup(Answer, **g)) agreed = true;
+  }
+  return agreed;
 }

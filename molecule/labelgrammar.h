@@ -7,6 +7,7 @@
 // reading and the search's are the same molecule.
 #pragma once
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "molecule/fromtext.h"
@@ -17,3 +18,17 @@
 // an atom, else of the first. Nil where the grammar cannot read the text.
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
                                                 bool FromFarEnd);
+
+// The spellings of one label the grammar weighs: the rules applied where its units start
+// (Marked), with a rule read across an element symbol (Across; empty where it is the same),
+// and its plain units without compound rules (Plain; empty where it is the same). Sign as
+// for GrammarGroup; FarEnd: the label may be written from its far end (not drawn right).
+struct TGrammarTexts {
+  std::u16string Marked, Across, Plain;
+  char16_t Sign = 0;
+  bool FarEnd = false;
+};
+// True where the grammar spells Answer (the same molecule, compared exactly) from either end
+// it may be read from, and the plain units, where the grammar reads them from that end, give
+// that same group: a rule's reading and the text as written must not differ ("Bu3SnOMeCH").
+bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts);

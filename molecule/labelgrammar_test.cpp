@@ -9,6 +9,7 @@
 
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/labellexer.h"
 #include "molecule/moleculs.h"
 
 namespace fromtexttest {
