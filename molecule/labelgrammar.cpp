@@ -90,7 +90,7 @@ public:
     if (vals.empty()) return -1;
     int32_t v = vals.front();
     const bool ownOnly = a.Halogen || IsSymbol(a, u"S") || IsSymbol(a, u"P") ||
-                         IsSymbol(a, u"Se") || IsSymbol(a, u"N") || IsSymbol(a, u"C") ||
+                         IsSymbol(a, u"Se") || IsSymbol(a, u"N") || IsSymbol(a, u"C") || IsSymbol(a, u"As") ||
                          IsSymbol(a, u"O");
     if (!ownOnly)
       for (int32_t x : vals)
@@ -150,6 +150,7 @@ public:
 private:
   const TLabelTokens& T;
   int32_t Walks = 0;
+  int32_t Depth = 0; // brackets the walk is inside
 
   int32_t NewAtom(const TLabelToken& Tok) {
     if (Atoms.size() >= MaxGrammarAtoms || !ElementTable) return -1;
@@ -235,16 +236,20 @@ private:
     const bool carbon = IsSymbol(h, u"C");
     const bool oxide = h.Halogen && !IsSymbol(h, u"F");
     const bool sulfur = IsSymbol(h, u"S") || IsSymbol(h, u"Se");
-    const bool phos = IsSymbol(h, u"P");
+    const bool phos = IsSymbol(h, u"P") || IsSymbol(h, u"As");
+    if (Tok.Symbol != u"O" && !carbon) return false;
     const bool nitrogen = IsSymbol(h, u"N");
     int32_t doubles = 0, singles = 0;
     if (carbon) {
+      if (Tok.Symbol != u"O" && N != 1) return false;
       const int32_t free = Free(Host);
       if (N == 1 && free >= 2 + (More ? 1 : 0)) doubles = 1;
       else if (N == 2 && free >= 3) doubles = 1, singles = 1;
       else return false;
     } else if (sulfur && N <= 3) {
-      doubles = std::min(N, 2), singles = N - doubles;
+      // Hydrogens written last take one O each ("SO2H" sulfinic, "SO3H" sulfonic acid).
+      singles = TrailingH > 0 && TrailingH <= N && N - TrailingH <= 2 ? TrailingH : N - std::min(N, 2);
+      doubles = N - singles;
     } else if (phos && N <= 3) {
       doubles = 1, singles = N - 1;
     } else if (nitrogen && h.H == 0 && N <= 2 && !More) {
@@ -286,6 +291,12 @@ private:
     // A group is walked at most twice (tried as a unit of the backbone, then as a branch):
     // the walks of a label stay within a bound of its atoms.
     if (++Walks > MaxGrammarWalks) return false;
+    if (Depth >= int32_t(MaxGrammarAtoms)) return false;
+    ++Depth;
+    struct TLeave {
+      int32_t& D;
+      ~TLeave() { --D; }
+    } leave{Depth};
     std::vector<TGUnit> units;
     if (!Units(B, E, units) || units.empty()) return false;
     First = Cur = -1;
@@ -301,6 +312,7 @@ private:
       Cur = A;
     };
     std::vector<TLabelToken> pendingHal;
+    std::vector<int32_t> pendingFirst; // groups read before their atom, by their first atom
     auto applyPending = [&](int32_t A) {
       Atoms[size_t(A)].H += pendingH;
       pendingH = 0;
@@ -310,6 +322,8 @@ private:
         Bond(A, x, 1);
       }
       pendingHal.clear();
+      for (const int32_t f : pendingFirst) Bond(A, f, 1);
+      pendingFirst.clear();
       for (const auto& [u, dbl] : pending)
         if (!Branch(u, A, dbl, FarEnd)) return false;
       pending.clear();
@@ -325,8 +339,18 @@ private:
         bond = T[u.Tok].Bond == bcDouble ? 2 : 3;
         break;
       case TGUnit::LoneH:
-        if (Cur >= 0) Atoms[size_t(Cur)].H += u.Count;
-        else pendingH += u.Count;
+        if (Cur >= 0 && Atoms[size_t(Cur)].Elem == -7) {
+          // A hydrogen on a ring position of "C6" ("C6-H-H(OCH3)..."): a neighbour of its own.
+          for (int32_t k = 0; k < u.Count; ++k) {
+            const int32_t h = NewAtom(T[u.Tok]);
+            if (h < 0) return false;
+            Bond(Cur, h, 1);
+          }
+        } else if (Cur >= 0) {
+          Atoms[size_t(Cur)].H += u.Count;
+        } else {
+          pendingH += u.Count;
+        }
         break;
       case TGUnit::Atom: {
         const TLabelToken& t = T[u.Tok];
@@ -354,7 +378,9 @@ private:
             Atoms[size_t(Cur)].Halogens = true;
             break;
           }
-          if (t.Symbol == u"O" && !t.Quoted) {
+          // "CS": the thiocarbonyl, as "CO" is the carbonyl.
+          const bool thio = t.Symbol == u"S" && u.Count <= 1 && IsSymbol(Atoms[size_t(Cur)], u"C");
+          if ((t.Symbol == u"O" || thio) && !t.Quoted) {
             const size_t atoms = Atoms.size(), bonds = Bonds.size();
             const TGAtom host = Atoms[size_t(Cur)];
             int32_t next = -1;
@@ -402,6 +428,24 @@ private:
         // Backbone atoms; copies made by a count follow each other.
         TLabelToken one = t;
         one.Count = 0;
+        if (u.Count == 3 && plain && !t.Quoted && t.Symbol == u"N" && i + 1 == units.size()) {
+          // "N3" written last: the azide, N=N#N with the middle nitrogen at five.
+          int32_t prev = -1;
+          for (int32_t k = 0; k < 3; ++k) {
+            const int32_t a = NewAtom(one);
+            if (a < 0) return false;
+            if (prev < 0) {
+              enter(a);
+              if (!applyPending(a)) return false;
+            } else {
+              Bond(prev, a, 1);
+            }
+            prev = a;
+          }
+          Atoms[size_t(prev) - 1].Raise = 2;
+          Cur = prev;
+          break;
+        }
         if (u.Count > 1 && t.Kind == TLabelToken::Element) return false;
         const int32_t a = NewAtom(one);
         if (a < 0) return false;
@@ -423,7 +467,8 @@ private:
         }
         // A unit with two open ends repeats along the backbone ("(CH2)3"); one with a single
         // open end is a branch on the atom before it, or on the next where none is before.
-        const size_t atoms = Atoms.size(), bonds = Bonds.size();
+        // Each copy is read once.
+        const size_t atoms = Atoms.size();
         int32_t f = -1, l = -1;
         if (!Walk(u.B, u.E, u.Rule ? false : FarEnd, false, f, l)) return false;
         int32_t open = 0;
@@ -440,31 +485,27 @@ private:
           }
           break;
         }
-        // Taken back: read again as a branch.
-        Bonds.resize(bonds);
-        Atoms.resize(atoms);
         if (Cur >= 0) {
           if (bond != 1) return false;
-          for (int32_t k = 0; k < u.Count; ++k)
+          Bond(Cur, f, 1);
+          for (int32_t k = 1; k < u.Count; ++k)
             if (!Branch(u, Cur, false, FarEnd)) return false;
         } else if (u.Count == 1 && pending.empty() && pendingH == 0 &&
                    (u.Rule || i + 1 == units.size())) {
           // A rule first, or a bracket that is all there is: its formula starts the backbone.
-          if (!Walk(u.B, u.E, u.Rule ? false : FarEnd, false, f, l)) return false;
           enter(f);
           Cur = f;
-          if (Top && First == f) {
-            // enter counted the "R " atom already
-          }
         } else {
-          for (int32_t k = 0; k < u.Count; ++k) pending.emplace_back(u, false);
+          pendingFirst.push_back(f);
+          for (int32_t k = 1; k < u.Count; ++k) pending.emplace_back(u, false);
         }
         break;
       }
       }
     }
     if (pendingH > 0 && Cur >= 0) Atoms[size_t(Cur)].H += pendingH, pendingH = 0;
-    return pending.empty() && pendingHal.empty() && pendingH == 0 && bond == 1 && First >= 0;
+    return pending.empty() && pendingFirst.empty() && pendingHal.empty() && pendingH == 0 &&
+           bond == 1 && First >= 0;
   }
 
   // Group U bonded to Host: by a double bond where Double ("(O)"), else by its first atom.
