@@ -533,7 +533,7 @@ private:
 // hangs on it as the reversal makes it follow the atom. After an atom: "(O)", "(S)" and the
 // like stay on it. Where the text leaves a choice (an O after a bare C its carbonyl or the
 // next link, "SO2" the sulfonyl or S then O2, "OHC" the H of the O or of the C, a bracket
-// written either way) one bit of Mask decides: set, the less usual way is taken.
+// written either way) one bit of Mask decides.
 class TMirror {
 public:
   TMirror(const TLabelTokens& Tokens, uint32_t Mask) : T(Tokens), M(Mask) {}
@@ -573,15 +573,17 @@ public:
           pieces.push_back({TokenText(a), false});
           break;
         }
-        // "OHC": the hydrogen between an O or S and the next atom may be that atom's.
-        if (!a.Quoted && (a.Symbol == u"O" || a.Symbol == u"S") && a.H > 0 && a.Charge == 0 &&
-            atomAt(p + 1) && T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 &&
-            T[p + 1].Count == 0 && Depart())
+        // "OHC", "CHN": hydrogens between two atoms may be either's, as written before the
+        // next one ("BocHN"). Neither way is the usual one: where both bond, they must agree.
+        if (!a.Quoted && a.H > 0 && a.Charge == 0 && atomAt(p + 1) &&
+            T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 && T[p + 1].Count == 0 &&
+            Choose())
           hForNext = a.H, a.H = 0;
         std::u16string text = TokenText(a) + onNext;
         onNext.clear();
         // What is written after a bare atom may be its own ("CO", "SO2", "NO", "CF3").
-        const bool bare = !a.Quoted && a.H == 0 && a.Charge == 0;
+        // (Hydrogens written before it leave it bare: "NHCO" may be the amide.)
+        const bool bare = !t.Quoted && t.H == 0 && t.Charge == 0;
         if (bare && p + 1 < E && T[p + 1].Kind == TLabelToken::Element && !T[p + 1].Quoted &&
             T[p + 1].H == 0 && T[p + 1].Charge == 0 && hForNext == 0) {
           const TLabelToken& x = T[p + 1];
@@ -639,9 +641,11 @@ private:
   const TLabelTokens& T;
   uint32_t M;
 
+  // This choice's bit.
+  bool Choose() { return Bits < 32 && ((M >> Bits++) & 1u) != 0; }
   // The way the text is usually meant unless this choice's bit is set (a departure, counted).
   bool Depart() {
-    const bool d = Bits < 32 && ((M >> Bits++) & 1u) != 0;
+    const bool d = Choose();
     Departures += d ? 1 : 0;
     return d;
   }

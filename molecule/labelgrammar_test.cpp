@@ -11,6 +11,7 @@
 #include "molecule/elements.h"
 #include "molecule/labellexer.h"
 #include "molecule/moleculs.h"
+#include "platform/unicode.h"
 
 namespace fromtexttest {
 std::string CanonicalBonds(const TMolecule& M); // beside the label reader's tests
@@ -30,6 +31,13 @@ protected:
   }
 };
 
+// A text as the reader hands it over: "<" and ">" stand for the marks around a rule's formula.
+std::u16string Marked(std::u16string_view Text) {
+  std::u16string r;
+  for (char16_t c : Text) r += c == u'<' ? RuleStartMark : c == u'>' ? RuleEndMark : c;
+  return r;
+}
+
 // Groups as chemists write them, from either end; nullptr: the grammar does not read it.
 TEST_F(LabelGrammar, ReadsTheWrittenForms) {
   struct TCase {
@@ -44,22 +52,48 @@ TEST_F(LabelGrammar, ReadsTheWrittenForms) {
       {u"CHO", false, "CH-R CH=O"},
       {u"CH2OH", false, "CH2-OH CH2-R"},
       {u"SO3H", false, "O=S O=S OH-S R-S"},
+      {u"SO2H", false, "O=S OH-S R-S"}, // sulfinic: the hydrogen takes an O
       {u"SO2Cl", false, "CL-S O=S O=S R-S"},
+      {u"SF5", false, "F-S F-S F-S F-S F-S R-S"},
       {u"ClO2S", true, "CL-S O=S O=S R-S"},
       {u"(HO)2(O)PO", true, "O-P O-R O=P OH-P OH-P"},
-      {u"H2NOCHN", true, "CH-O CH=N N-R NH2-O"}, // as spelled: no ureido
       {u"CF3", false, "C-F C-F C-F C-R"},
       {u"F3C", true, "C-F C-F C-F C-R"},
       {u"CN", false, "C#N C-R"},
+      {u"CSNH2", false, "C-NH2 C-R C=S"},
+      {u"N3", false, "N#N N-R N=N"},
+      {u"AsO3H2", false, "AS-OH AS-OH AS-R AS=O"},
       {u"CH=CH2", false, "CH-R CH=CH2"},
+      {u"H2C=CH", true, "CH-R CH=CH2"},
       {u"(CH2)2OH", false, "CH2-CH2 CH2-OH CH2-R"},
       {u"CH(CH3)2", false, "CH-CH3 CH-CH3 CH-R"},
       {u"CH3C(S)", true, "C-CH3 C-R C=S"},
       {u"NO2", false, "N(+)-O(-) N(+)-R N(+)=O"},
+      // Written from the far end: a hydrogen or a group with a count before its atom.
+      {u"<(CH3)>2NSO2", true, "CH3-N CH3-N N-S O=S O=S R-S"},
+      {u"<(C(=O)OC(CH3)3)>HN", true, "C-CH3 C-CH3 C-CH3 C-NH C-O C-O C=O NH-R"},
+      {u"(<(CH3)>O)2P(O)", true, "CH3-O CH3-O O-P O-P O=P P-R"},
+      {u"<(CH3)>NHCO", true, "C-NH C-R C=O CH3-NH"},
+      {u"<(CH3)>SONH", true, "CH3-S NH-R NH-S O=S"},
+      {u"HO2C", true, "C-OH C-R C=O"},
+      {u"OHC", true, "CH-R CH=O"},
+      // The carboxyl, never a peroxide read from the far end.
+      {u"HOOC", true, "C-OH C-R C=O"},
+      // What bonds decides whether the O after the carbon is its carbonyl or the link.
+      {u"F3CO", true, "C-F C-F C-F C-O O-R"},
+      {u"<(C2H5)>2NO", true, "CH2-CH3 CH2-CH3 CH2-N CH2-N N-O O-R"},
+      // Ureido or an O-amino imidate: the H between C and N is either's; refused.
+      {u"H2NOCHN", true, nullptr},
+      // "C6" with its ring places written out, explicit hydrogens among them.
+      {u"CH2C6-H-H(OCH3)H(OCH3)", false,
+       "C-C C-CH C-CH2 C-O C-O C=CH C=CH C=CH CH-CH CH2-R CH3-O CH3-O"},
+      // No reading: a count on an atom of the backbone, nothing to bond to.
+      {u"O3", false, nullptr},
+      {u"CH3O", false, nullptr},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Text.begin(), c.Text.end()));
-    const auto m = GrammarGroup(c.Text, 0, c.FarEnd);
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text) + (c.FarEnd ? " from the far end" : ""));
+    const auto m = GrammarGroup(Marked(c.Text), 0, c.FarEnd);
     if (!c.Bonds) {
       EXPECT_EQ(m, nullptr) << Bonds(m.get());
       continue;
@@ -69,4 +103,43 @@ TEST_F(LabelGrammar, ReadsTheWrittenForms) {
   }
 }
 
+// Brackets as deep as a label may hold are read in one walk each; deeper ones are not read.
+TEST_F(LabelGrammar, NestingIsBounded) {
+  auto nested = [](int Levels) {
+    return std::u16string(size_t(Levels), u'(') + u"CH3" + std::u16string(size_t(Levels), u')');
+  };
+  const auto fifty = GrammarGroup(nested(50), 0, false);
+  ASSERT_NE(fifty, nullptr);
+  EXPECT_EQ(Bonds(fifty.get()), "CH3-R");
+  EXPECT_EQ(GrammarGroup(nested(5000), 0, false), nullptr);
+  EXPECT_EQ(GrammarGroup(nested(5000), 0, true), nullptr);
+}
+
+// A rule read inside the units the text writes ("OMe" of "Bu3SnOMeCH", whose O binds the
+// tin) is weighed against the plain units: where both read and differ, no agreement.
+TEST_F(LabelGrammar, RuleReadingAndPlainUnitsMustAgree) {
+  const std::u16string rule = Marked(u"<(C4H9)>3Sn<(OCH3)>CH");
+  const std::u16string plain = Marked(u"<(C4H9)>3SnO<(CH3)>CH");
+  const auto byRule = GrammarGroup(rule, 0, true);
+  const auto asWritten = GrammarGroup(plain, 0, true);
+  ASSERT_NE(byRule, nullptr);
+  ASSERT_NE(asWritten, nullptr);
+  EXPECT_EQ(Bonds(asWritten.get()),
+            "CH-CH3 CH-O CH-R CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH3 CH2-CH3 "
+            "CH2-CH3 CH2-SN CH2-SN CH2-SN O-SN");
+  for (const TFromTextMolecule* answer : {byRule.get(), asWritten.get()}) {
+    SCOPED_TRACE(Bonds(answer));
+    EXPECT_FALSE(GrammarAgrees(*answer, {rule, {}, plain, 0, true}));
+    // Drawn on the right, read only from its attachment: no reading at all.
+    EXPECT_FALSE(GrammarAgrees(*answer, {rule, {}, plain, 0, false}));
+  }
+  EXPECT_TRUE(GrammarAgrees(*byRule, {rule, {}, {}, 0, true}));
+  // The same molecule however its atoms are numbered: CH2SSO2NH2 both ways.
+  const auto near = GrammarGroup(u"CH2SSO2NH2", 0, false);
+  ASSERT_NE(near, nullptr);
+  EXPECT_TRUE(GrammarAgrees(*near, {u"H2NSO2SCH2", {}, {}, 0, true}));
+  EXPECT_FALSE(GrammarAgrees(*near, {u"H2NSO2SCH2", {}, {}, 0, false}));
+}
+
 } // namespace
+
