@@ -53,6 +53,7 @@ public:
   std::vector<TGBond> Bonds;
   int32_t Attach = -1;
   int32_t LastWritten = -1; // the atom a sign after the text goes to
+  int32_t Strain = 0;       // multiple bonds Fill put on atoms with hydrogens
 
   bool Read(bool FarEnd) {
     int32_t first = -1, last = -1;
@@ -90,7 +91,7 @@ public:
     if (vals.empty()) return -1;
     int32_t v = vals.front();
     const bool ownOnly = a.Halogen || IsSymbol(a, u"S") || IsSymbol(a, u"P") ||
-                         IsSymbol(a, u"Se") || IsSymbol(a, u"N") || IsSymbol(a, u"C") || IsSymbol(a, u"As") ||
+                         IsSymbol(a, u"Se") || IsSymbol(a, u"N") || IsSymbol(a, u"C") || IsSymbol(a, u"As") || IsSymbol(a, u"B") ||
                          IsSymbol(a, u"O");
     if (!ownOnly)
       for (int32_t x : vals)
@@ -139,6 +140,8 @@ public:
         b.Order += add;
         Atoms[size_t(b.A)].Used += add;
         Atoms[size_t(b.B)].Used += add;
+        // A multiple bond the text does not write onto an atom with hydrogens ("CCH").
+        if (Atoms[size_t(b.A)].H > 0 || Atoms[size_t(b.B)].H > 0) ++Strain;
         changed = true;
       }
     }
@@ -370,12 +373,24 @@ private:
           const bool halogen = t.Symbol == u"F" || t.Symbol == u"Cl" || t.Symbol == u"Br" ||
                                t.Symbol == u"I";
           if (halogen) {
+            int32_t a = -1;
             for (int32_t k = 0; k < u.Count; ++k) {
-              const int32_t a = NewAtom(one);
+              a = NewAtom(one);
               if (a < 0) return false;
               Bond(Cur, a, 1);
             }
             Atoms[size_t(Cur)].Halogens = true;
+            // Oxygens written after a Cl, Br or I are its own ("SIO2", "OClO3").
+            if (u.Count == 1 && t.Symbol != u"F" && i + 1 < units.size() &&
+                units[i + 1].Kind == TGUnit::Atom) {
+              const TLabelToken& x = T[units[i + 1].Tok];
+              int32_t next = -1, noH = 0;
+              if (x.Kind == TLabelToken::Element && x.Symbol == u"O" && !x.Quoted && x.H == 0 &&
+                  x.Charge == 0 && i + 2 == units.size()) {
+                if (!OxygensOn(a, x, std::max(x.Count, 1), false, next, noH)) return false;
+                ++i;
+              }
+            }
             break;
           }
           // "CS": the thiocarbonyl, as "CO" is the carbonyl.
@@ -561,6 +576,8 @@ public:
           if (atomAt(p + 1) && T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 &&
               T[p + 1].Count == 0 && hForNext == 0) {
             hForNext = std::max(t.Count, 1);
+          } else if (Depth == 0 && p + 1 == E) {
+            return false; // nothing after it to be its atom, and the attachment is last
           } else {
             pieces.push_back({TokenText(t), false});
           }
@@ -575,10 +592,13 @@ public:
         }
         // "OHC", "CHN": hydrogens between two atoms may be either's, as written before the
         // next one ("BocHN"). Neither way is the usual one: where both bond, they must agree.
+        // Written from the far end an O or S takes its hydrogen before it ("HO"): "OHC" is
+        // the formyl, and the H after the O is the next atom's unless that does not bond.
         if (!a.Quoted && a.H > 0 && a.Charge == 0 && atomAt(p + 1) &&
-            T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 && T[p + 1].Count == 0 &&
-            Choose())
-          hForNext = a.H, a.H = 0;
+            T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 && T[p + 1].Count == 0) {
+          const bool chalcogen = a.Symbol == u"O" || a.Symbol == u"S";
+          if (chalcogen ? !Depart() : Choose()) hForNext = a.H, a.H = 0;
+        }
         std::u16string text = TokenText(a) + onNext;
         onNext.clear();
         // What is written after a bare atom may be its own ("CO", "SO2", "NO", "CF3").
@@ -593,7 +613,10 @@ public:
                                                      a.Symbol == u"P" || a.Symbol == u"N" ||
                                                      IsOxideHalogen(a.Symbol));
           const bool halogens = x.Count > 0 && IsHalogenText(x.Symbol) && !IsHalogenText(a.Symbol);
-          if ((oxide || halogens) && !Depart()) text += TokenText(x), ++p;
+          // From the far end halogens, and a halogen's oxygens, are written before their
+          // atom ("F3C", "O3Cl"); after it ("CF3O") only where that way does not bond.
+          const bool usual = oxide && !IsOxideHalogen(a.Symbol);
+          if ((oxide || halogens) && (usual ? !Depart() : Depart())) text += TokenText(x), ++p;
         }
         pieces.push_back({std::move(text), true});
         break;
@@ -617,9 +640,13 @@ public:
           else if (!Level(p + 1, c, Depth + 1, inner)) return false;
           text = TokenText(t) + inner + TokenText(T[c]);
         }
+        const bool afterAtom = !pieces.empty() && pieces.back().Atom;
         if (IsDoubleGroup(p, c)) {
-          if (!pieces.empty() && pieces.back().Atom) pieces.back().Text += text;
+          if (afterAtom) pieces.back().Text += text;
           else onNext += text;
+        } else if (afterAtom && T[c].Count <= 1 && !Depart()) {
+          // A branch written after its atom ("CH(OH)", "N(Me)") stays on it.
+          pieces.back().Text += text;
         } else {
           pieces.push_back({std::move(text), false});
         }
@@ -671,7 +698,8 @@ private:
 constexpr int32_t MaxMirrorChoices = 8;
 
 // The grammar's reading of a text written from its attachment; nil where it has none.
-std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_t Sign) {
+std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_t Sign,
+                                             int32_t& Strain) {
   TGrammar g(Tokens);
   if (!g.Read(false)) return nullptr;
   if (Sign) {
@@ -680,6 +708,7 @@ std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_
     g.Atoms[size_t(at)].Charge = Sign == u'+' ? 1 : -1;
   }
   if (!g.Fill()) return nullptr;
+  Strain = g.Strain;
   // The attachment first, as the groups' expansion and the "R " atom expect.
   std::vector<int32_t> order{g.Attach}, place(g.Atoms.size());
   for (int32_t i = 0; i < int32_t(g.Atoms.size()); ++i)
@@ -728,10 +757,12 @@ bool SameGroup(const TFromTextMolecule& A, const TFromTextMolecule& B) {
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd) {
+                                                bool FromFarEnd, int32_t* Strain) {
+  int32_t strain = 0;
+  if (!Strain) Strain = &strain;
   TLabelTokens tokens;
   if (!ElementTable || !LexLabel(Marked, tokens) || tokens.empty()) return nullptr;
-  if (!FromFarEnd) return NearGroup(tokens, Sign);
+  if (!FromFarEnd) return NearGroup(tokens, Sign, *Strain);
   // Every way the text leaves open is read; the readings with the fewest departures from
   // the usual way must agree, or the grammar has no reading.
   std::unique_ptr<TFromTextMolecule> found;
@@ -746,14 +777,16 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
     TLabelTokens nearTokens;
     if (!ok || mirror.Departures > best || !LexLabel(near, nearTokens) || nearTokens.empty())
       continue;
-    std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign);
+    int32_t bent = 0;
+    std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign, bent);
     if (!m) continue;
     // A peroxide read from the far end departs from the usual way as well: "HOOC" is the
     // carboxyl.
-    const int32_t cost = mirror.Departures + OxygenPairs(*m);
+    const int32_t cost = mirror.Departures + OxygenPairs(*m) + bent;
     if (cost > best) continue;
     if (cost < best) {
       best = cost;
+      *Strain = bent;
       found = std::move(m);
       split = false;
     } else if (!SameGroup(*found, *m)) {
@@ -765,15 +798,37 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
 }
 
 bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) {
-  bool agreed = false;
+  // Per end: its readings (the rules', the plain units', a rule read across a symbol) and
+  // how far the rules' reading strains the text (multiple bonds it does not write).
+  struct TEnd {
+    std::unique_ptr<TFromTextMolecule> Marked, Plain, Across;
+    int32_t Strain = 0;
+  } ends[2];
   for (const bool farEnd : {false, true}) {
     if (farEnd && !Texts.FarEnd) continue;
-    const auto marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd);
-    const auto plain = Texts.Plain.empty() ? nullptr : GrammarGroup(Texts.Plain, Texts.Sign, farEnd);
-    const auto across = Texts.Across.empty() ? nullptr : GrammarGroup(Texts.Across, Texts.Sign, farEnd);
-    if (marked && plain && !SameGroup(*marked, *plain)) return false;
-    for (const auto* g : {&marked, &plain, &across})
-      if (*g && SameGroup(Answer, **g)) agreed = true;
+    TEnd& e = ends[farEnd ? 1 : 0];
+    int32_t strain = 0;
+    e.Marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd, &e.Strain);
+    if (!Texts.Plain.empty()) e.Plain = GrammarGroup(Texts.Plain, Texts.Sign, farEnd, &strain);
+    if (!e.Marked) e.Strain = strain;
+    if (!Texts.Across.empty()) e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, &strain);
+    if (!e.Marked && !e.Plain) e.Strain = strain;
+    if (e.Marked && e.Plain && !SameGroup(*e.Marked, *e.Plain)) return false;
+  }
+  auto any = [](const TEnd& E) {
+    return E.Marked ? E.Marked.get() : E.Plain ? E.Plain.get() : E.Across.get();
+  };
+  // Read from either end the text spells two groups as well ("C(O)CCH": the ynone, or a
+  // ketene written from its far end): the drawing does not say which is meant. The end that
+  // strains the text less is taken.
+  bool agreed = false;
+  for (int32_t k = 0; k < 2; ++k) {
+    const TEnd& e = ends[k];
+    const TEnd& o = ends[1 - k];
+    if (!any(e) || (any(o) && o.Strain < e.Strain)) continue;
+    if (any(o) && o.Strain == e.Strain && !SameGroup(*any(e), *any(o))) return false;
+    for (const TFromTextMolecule* g : {e.Marked.get(), e.Plain.get(), e.Across.get()})
+      if (g && SameGroup(Answer, *g)) agreed = true;
   }
   return agreed;
 }

@@ -15,9 +15,13 @@
 // The group a rule-marked text (rule formulas between RuleStartMark and RuleEndMark) spells
 // with an "R " atom on its first backbone atom (FromFarEnd false) or on its last (true). Sign:
 // '+' or '~' taken off the label, 0 none: the charge of the last atom where the text ends with
-// an atom, else of the first. Nil where the grammar cannot read the text.
+// an atom, else of the first. Nil where the grammar cannot read the text. From the far end
+// the text is read as the same group written from its attachment; where it leaves a choice,
+// the readings that depart least from the usual way (no peroxide, no multiple bond it does
+// not write) must agree. Strain (when given): the multiple bonds the reading put on atoms
+// with hydrogens without a bond written ("CCH", "NCCH2" read from its far end).
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd);
+                                                bool FromFarEnd, int32_t* Strain = nullptr);
 
 // The spellings of one label the grammar weighs: the rules applied where its units start
 // (Marked), with a rule read across an element symbol (Across; empty where it is the same),
@@ -28,7 +32,9 @@ struct TGrammarTexts {
   char16_t Sign = 0;
   bool FarEnd = false;
 };
-// True where the grammar spells Answer (the same molecule, compared exactly) from either end
-// it may be read from, and the plain units, where the grammar reads them from that end, give
+// True where the grammar spells Answer (the same molecule, compared exactly) from an end it
+// may be read from, and the plain units, where the grammar reads them from that end, give
 // that same group: a rule's reading and the text as written must not differ ("Bu3SnOMeCH").
+// Where both ends read, the one that strains the text less is taken; equally strained, they
+// must give the same group ("C(O)CCH", "NCO" drawn on the left: false).
 bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts);

@@ -82,8 +82,13 @@ TEST_F(LabelGrammar, ReadsTheWrittenForms) {
       // What bonds decides whether the O after the carbon is its carbonyl or the link.
       {u"F3CO", true, "C-F C-F C-F C-O O-R"},
       {u"<(C2H5)>2NO", true, "CH2-CH3 CH2-CH3 CH2-N CH2-N N-O O-R"},
-      // Ureido or an O-amino imidate: the H between C and N is either's; refused.
-      {u"H2NOCHN", true, nullptr},
+      // Ureido: the H between C and N is either's, and N=CH without a written bond strains
+      // the text.
+      {u"H2NOCHN", true, "C-NH C-NH2 C=O NH-R"},
+      {u"SIO2", false, "I-S I=O I=O R-S"},
+      {u"<(SO2CF3)>CH(OH)CO", true, "C-CH C-F C-F C-F C-R C-S C=O CH-OH CH-S O=S O=S"},
+      // Read from its far end the ketene, which strains the text as the ynone does.
+      {u"C(O)CCH", true, "C=C C=CH C=O CH-R"},
       // "C6" with its ring places written out, explicit hydrogens among them.
       {u"CH2C6-H-H(OCH3)H(OCH3)", false,
        "C-C C-CH C-CH2 C-O C-O C=CH C=CH C=CH CH-CH CH2-R CH3-O CH3-O"},
@@ -134,6 +139,11 @@ TEST_F(LabelGrammar, RuleReadingAndPlainUnitsMustAgree) {
     EXPECT_FALSE(GrammarAgrees(*answer, {rule, {}, plain, 0, false}));
   }
   EXPECT_TRUE(GrammarAgrees(*byRule, {rule, {}, {}, 0, true}));
+  // Both ends read, equally strained, into two groups: no agreement with either.
+  const auto ynone = GrammarGroup(u"C(O)CCH", 0, false);
+  ASSERT_NE(ynone, nullptr);
+  EXPECT_TRUE(GrammarAgrees(*ynone, {u"C(O)CCH", {}, {}, 0, false}));
+  EXPECT_FALSE(GrammarAgrees(*ynone, {u"C(O)CCH", {}, {}, 0, true}));
   // The same molecule however its atoms are numbered: CH2SSO2NH2 both ways.
   const auto near = GrammarGroup(u"CH2SSO2NH2", 0, false);
   ASSERT_NE(near, nullptr);
