@@ -8,6 +8,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/labellexer.h"
+#include "molecule/labelverdict.h"
 #include "molecule/valence.h"
 
 namespace {
@@ -748,11 +749,6 @@ int32_t OxygenPairs(const TMolecule& M) {
   return n;
 }
 
-bool SameGroup(const TFromTextMolecule& A, const TFromTextMolecule& B) {
-  const auto a = TMolecule::MakeCopy<TFromTextMolecule>(&A);
-  const auto b = TMolecule::MakeCopy<TFromTextMolecule>(&B);
-  return a->Equal(b.get(), false);
-}
 
 } // namespace
 
@@ -789,7 +785,7 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
       *Strain = bent;
       found = std::move(m);
       split = false;
-    } else if (!SameGroup(*found, *m)) {
+    } else if (!SameLabelMolecule(*found, *m)) {
       split = true;
     }
   }
@@ -813,7 +809,7 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
     if (!e.Marked) e.Strain = strain;
     if (!Texts.Across.empty()) e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, &strain);
     if (!e.Marked && !e.Plain) e.Strain = strain;
-    if (e.Marked && e.Plain && !SameGroup(*e.Marked, *e.Plain)) return false;
+    if (e.Marked && e.Plain && !SameLabelMolecule(*e.Marked, *e.Plain)) return false;
   }
   auto any = [](const TEnd& E) {
     return E.Marked ? E.Marked.get() : E.Plain ? E.Plain.get() : E.Across.get();
@@ -826,9 +822,9 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
     const TEnd& e = ends[k];
     const TEnd& o = ends[1 - k];
     if (!any(e) || (any(o) && o.Strain < e.Strain)) continue;
-    if (any(o) && o.Strain == e.Strain && !SameGroup(*any(e), *any(o))) return false;
+    if (any(o) && o.Strain == e.Strain && !SameLabelMolecule(*any(e), *any(o))) return false;
     for (const TFromTextMolecule* g : {e.Marked.get(), e.Plain.get(), e.Across.get()})
-      if (g && SameGroup(Answer, *g)) agreed = true;
+      if (g && SameLabelMolecule(Answer, *g)) agreed = true;
   }
   return agreed;
 }
