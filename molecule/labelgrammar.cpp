@@ -741,11 +741,18 @@ std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_
   return m;
 }
 
+// Bonds a far-end reading should not need: O-O, and a halogen on an O ("ClOC" is the
+// chloroformyl written from its far end, not a hypochlorite).
 int32_t OxygenPairs(const TMolecule& M) {
   int32_t n = 0;
   for (int32_t i = 1; i <= M.AtomsCount(); ++i)
-    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
-      if (e.N > i && M.GetName(i) == u"O " && M.GetName(e.N) == u"O ") ++n;
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB) {
+      if (e.N <= i) continue;
+      const std::u16string& a = M.GetName(i);
+      const std::u16string& b = M.GetName(e.N);
+      const bool halogen = IsHalogenSymbol(a) || IsHalogenSymbol(b);
+      if ((a == u"O " && b == u"O ") || ((a == u"O " || b == u"O ") && halogen)) ++n;
+    }
   return n;
 }
 
@@ -776,8 +783,8 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
     int32_t bent = 0;
     std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign, bent);
     if (!m) continue;
-    // A peroxide read from the far end departs from the usual way as well: "HOOC" is the
-    // carboxyl.
+    // A peroxide or hypohalite read from the far end departs from the usual way as well:
+    // "HOOC" is the carboxyl.
     const int32_t cost = mirror.Departures + OxygenPairs(*m) + bent;
     if (cost > best) continue;
     if (cost < best) {

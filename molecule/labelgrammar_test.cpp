@@ -87,6 +87,9 @@ TEST_F(LabelGrammar, ReadsTheWrittenForms) {
       {u"H2NOCHN", true, "C-NH C-NH2 C=O NH-R"},
       {u"SIO2", false, "I-S I=O I=O R-S"},
       {u"<(SO2CF3)>CH(OH)CO", true, "C-CH C-F C-F C-F C-R C-S C=O CH-OH CH-S O=S O=S"},
+      // The chloroformyl; followed by an O, a hypochlorite ester would do as well: refused.
+      {u"ClOC", true, "C-CL C-R C=O"},
+      {u"ClOCO", true, nullptr},
       // Read from its far end the ketene, which strains the text as the ynone does.
       {u"C(O)CCH", true, "C=C C=CH C=O CH-R"},
       // "C6" with its ring places written out, explicit hydrogens among them.
