@@ -56,18 +56,11 @@ public:
   int32_t LastWritten = -1; // the atom a sign after the text goes to
   int32_t Strain = 0;       // multiple bonds Fill put on atoms with hydrogens
 
-  bool Read(bool FarEnd) {
-    int32_t first = -1, last = -1;
-    if (!Walk(0, T.size(), FarEnd, true, first, last, &LastWritten)) return false;
-    Attach = FarEnd ? last : first;
-    if (Attach < 0) return false;
-    // Read from the far end, "OOC" before a carbon is its carboxyl, never a peroxide: an O-O
-    // bond is left to texts written from the near end ("OOH", "C(O)OOH").
-    if (FarEnd)
-      for (const TGBond& b : Bonds)
-        if (IsSymbol(Atoms[size_t(b.A)], u"O") && IsSymbol(Atoms[size_t(b.B)], u"O")) return false;
-    if (FarEnd) ++Atoms[size_t(Attach)].Used; // the "R " atom
-    return true;
+  // The text as written from its attachment, the first backbone atom.
+  bool Read() {
+    int32_t last = -1;
+    if (!Walk(0, T.size(), true, Attach, last, &LastWritten)) return false;
+    return Attach >= 0;
   }
 
   // Capacity of atom I: its lowest valence, raised by the oxygens written on it; metals and
@@ -288,9 +281,9 @@ private:
     return true;
   }
 
-  // Walks the tokens [B, E) in the order written (FarEnd: from the last unit back), the
+  // Walks the tokens [B, E) in the order written, the
   // first atom reached being the one the group is bonded by. Top: the walk of the whole text.
-  bool Walk(size_t B, size_t E, bool FarEnd, bool Top, int32_t& First, int32_t& Cur,
+  bool Walk(size_t B, size_t E, bool Top, int32_t& First, int32_t& Cur,
             int32_t* LastAtom = nullptr) {
     // A group is walked at most twice (tried as a unit of the backbone, then as a branch):
     // the walks of a label stay within a bound of its atoms.
@@ -310,7 +303,7 @@ private:
       if (Cur >= 0) Bond(Cur, A, bond);
       else if (First < 0) {
         First = A;
-        if (Top && !FarEnd) ++Atoms[size_t(A)].Used; // the "R " atom
+        if (Top) ++Atoms[size_t(A)].Used; // the "R " atom
       }
       bond = 1;
       Cur = A;
@@ -329,7 +322,7 @@ private:
       for (const int32_t f : pendingFirst) Bond(A, f, 1);
       pendingFirst.clear();
       for (const auto& [u, dbl] : pending)
-        if (!Branch(u, A, dbl, FarEnd)) return false;
+        if (!Branch(u, A, dbl)) return false;
       pending.clear();
       return true;
     };
@@ -417,30 +410,6 @@ private:
             Atoms[size_t(Cur)] = host;
           }
         }
-        // Written from the far end, the oxygens of the last atom go before it ("MeO2C",
-        // "Me2NOC", "ClO2S", "HO3S", "O2N").
-        if (FarEnd && Top && plain && t.Symbol == u"O" && !t.Quoted && i + 2 == units.size() &&
-            units[i + 1].Kind == TGUnit::Atom && bond == 1) {
-          const TLabelToken& x = T[units[i + 1].Tok];
-          if (x.Kind == TLabelToken::Element && !x.Quoted && x.H == 0 && x.Count == 0 &&
-              x.Charge == 0 &&
-              (x.Symbol == u"C" || x.Symbol == u"S" || x.Symbol == u"Se" || x.Symbol == u"P" ||
-               x.Symbol == u"N")) {
-            const int32_t host = NewAtom(x);
-            if (host < 0) return false;
-            ++Atoms[size_t(host)].Used; // the "R " atom, while its oxygens are weighed
-            int32_t next = -1, trailingH = pendingH;
-            if (!OxygensOn(host, t, u.Count, Cur >= 0 || !pending.empty(), next, trailingH))
-              return false;
-            --Atoms[size_t(host)].Used;
-            if (trailingH == 0) pendingH = 0;
-            enter(next);
-            if (!applyPending(next)) return false;
-            Cur = host;
-            ++i;
-            break;
-          }
-        }
         // Backbone atoms; copies made by a count follow each other.
         TLabelToken one = t;
         one.Count = 0;
@@ -475,7 +444,7 @@ private:
         if (dbl) {
           for (int32_t k = 0; k < u.Count; ++k)
             if (Cur >= 0) {
-              if (!Branch(u, Cur, true, FarEnd)) return false;
+              if (!Branch(u, Cur, true)) return false;
             } else {
               pending.emplace_back(u, true);
             }
@@ -486,7 +455,7 @@ private:
         // Each copy is read once.
         const size_t atoms = Atoms.size();
         int32_t f = -1, l = -1;
-        if (!Walk(u.B, u.E, u.Rule ? false : FarEnd, false, f, l)) return false;
+        if (!Walk(u.B, u.E, false, f, l)) return false;
         int32_t open = 0;
         for (size_t k = atoms; k < Atoms.size(); ++k) open += Free(int32_t(k));
         if (open >= 2) {
@@ -495,7 +464,7 @@ private:
           if (!applyPending(f)) return false;
           Cur = l;
           for (int32_t k = 1; k < u.Count; ++k) {
-            if (!Walk(u.B, u.E, u.Rule ? false : FarEnd, false, f, l)) return false;
+            if (!Walk(u.B, u.E, false, f, l)) return false;
             enter(f);
             Cur = l;
           }
@@ -505,7 +474,7 @@ private:
           if (bond != 1) return false;
           Bond(Cur, f, 1);
           for (int32_t k = 1; k < u.Count; ++k)
-            if (!Branch(u, Cur, false, FarEnd)) return false;
+            if (!Branch(u, Cur, false)) return false;
         } else if (u.Count == 1 && pending.empty() && pendingH == 0 &&
                    (u.Rule || i + 1 == units.size())) {
           // A rule first, or a bracket that is all there is: its formula starts the backbone.
@@ -525,7 +494,7 @@ private:
   }
 
   // Group U bonded to Host: by a double bond where Double ("(O)"), else by its first atom.
-  bool Branch(const TGUnit& U, int32_t Host, bool Double, bool FarEnd) {
+  bool Branch(const TGUnit& U, int32_t Host, bool Double) {
     if (Double) {
       size_t b = U.B;
       if (T[b].Kind == TLabelToken::Prefix) ++b;
@@ -537,7 +506,7 @@ private:
       return true;
     }
     int32_t f = -1, l = -1;
-    if (!Walk(U.B, U.E, U.Rule ? false : FarEnd, false, f, l)) return false;
+    if (!Walk(U.B, U.E, false, f, l)) return false;
     Bond(Host, f, 1);
     return true;
   }
@@ -702,7 +671,7 @@ constexpr int32_t MaxMirrorChoices = 8;
 std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_t Sign,
                                              int32_t& Strain) {
   TGrammar g(Tokens);
-  if (!g.Read(false)) return nullptr;
+  if (!g.Read()) return nullptr;
   if (Sign) {
     const int32_t at = g.LastWritten >= 0 ? g.LastWritten : g.Attach;
     if (g.Atoms[size_t(at)].Charge != 0) return nullptr;
