@@ -134,8 +134,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // A group is answered only where the condensed-formula grammar, written apart from the
   // search, spells the same molecule.
   if (r.Mol && IsRadical && !Plain) {
-    TGrammarTexts spelled{marked, {}, {}, sign, Side != TLabelSide::Right};
+    TGrammarTexts spelled{marked, {}, {}, sign, Side != TLabelSide::Right, label, {}};
     if (rules) {
+      for (const TSubStrItem& rule : rules->FItems) spelled.RuleTexts.push_back(rule.FOrgStr);
       if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true); t != marked)
         spelled.Across = std::move(t);
       if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, false, true); t != marked)

@@ -769,7 +769,25 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
   return found;
 }
 
+bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
+  auto at = [&](size_t P, const std::u16string& R) {
+    return !R.empty() && Label.substr(P, R.size()) == R;
+  };
+  for (size_t p = 0; p < Label.size(); ++p)
+    for (const std::u16string& longer : RuleTexts) {
+      if (!at(p, longer)) continue;
+      for (const std::u16string& shorter : RuleTexts) {
+        if (shorter.size() >= longer.size() || !at(p, shorter)) continue;
+        for (const std::u16string& next : RuleTexts)
+          if (at(p + shorter.size(), next) && shorter.size() + next.size() > longer.size())
+            return true;
+      }
+    }
+  return false;
+}
+
 bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) {
+  if (RulesCutTwoWays(Texts.Label, Texts.RuleTexts)) return false;
   // Per end: its readings (the rules', the plain units', a rule read across a symbol) and
   // how far the rules' reading strains the text (multiple bonds it does not write).
   struct TEnd {

@@ -123,6 +123,15 @@ TEST_F(LabelGrammar, NestingIsBounded) {
   EXPECT_EQ(GrammarGroup(nested(5000), 0, true), nullptr);
 }
 
+// The spellings of a label without a sign or rules cut two ways.
+TGrammarTexts Spelled(std::u16string_view Marked, std::u16string_view Plain, bool FarEnd) {
+  TGrammarTexts t;
+  t.Marked = Marked;
+  t.Plain = Plain;
+  t.FarEnd = FarEnd;
+  return t;
+}
+
 // A rule read inside the units the text writes ("OMe" of "Bu3SnOMeCH", whose O binds the
 // tin) is weighed against the plain units: where both read and differ, no agreement.
 TEST_F(LabelGrammar, RuleReadingAndPlainUnitsMustAgree) {
@@ -137,22 +146,46 @@ TEST_F(LabelGrammar, RuleReadingAndPlainUnitsMustAgree) {
             "CH2-CH3 CH2-SN CH2-SN CH2-SN O-SN");
   for (const TFromTextMolecule* answer : {byRule.get(), asWritten.get()}) {
     SCOPED_TRACE(Bonds(answer));
-    EXPECT_FALSE(GrammarAgrees(*answer, {rule, {}, plain, 0, true}));
+    EXPECT_FALSE(GrammarAgrees(*answer, Spelled(rule, plain, true)));
     // Drawn on the right, read only from its attachment: no reading at all.
-    EXPECT_FALSE(GrammarAgrees(*answer, {rule, {}, plain, 0, false}));
+    EXPECT_FALSE(GrammarAgrees(*answer, Spelled(rule, plain, false)));
   }
-  EXPECT_TRUE(GrammarAgrees(*byRule, {rule, {}, {}, 0, true}));
+  EXPECT_TRUE(GrammarAgrees(*byRule, Spelled(rule, u"", true)));
   // Both ends read, equally strained, into two groups: no agreement with either.
   const auto ynone = GrammarGroup(u"C(O)CCH", 0, false);
   ASSERT_NE(ynone, nullptr);
-  EXPECT_TRUE(GrammarAgrees(*ynone, {u"C(O)CCH", {}, {}, 0, false}));
-  EXPECT_FALSE(GrammarAgrees(*ynone, {u"C(O)CCH", {}, {}, 0, true}));
+  EXPECT_TRUE(GrammarAgrees(*ynone, Spelled(u"C(O)CCH", u"", false)));
+  EXPECT_FALSE(GrammarAgrees(*ynone, Spelled(u"C(O)CCH", u"", true)));
   // The same molecule however its atoms are numbered: CH2SSO2NH2 both ways.
   const auto near = GrammarGroup(u"CH2SSO2NH2", 0, false);
   ASSERT_NE(near, nullptr);
-  EXPECT_TRUE(GrammarAgrees(*near, {u"H2NSO2SCH2", {}, {}, 0, true}));
-  EXPECT_FALSE(GrammarAgrees(*near, {u"H2NSO2SCH2", {}, {}, 0, false}));
+  EXPECT_TRUE(GrammarAgrees(*near, Spelled(u"H2NSO2SCH2", u"", true)));
+  EXPECT_FALSE(GrammarAgrees(*near, Spelled(u"H2NSO2SCH2", u"", false)));
 }
 
 } // namespace
 
+
+namespace {
+
+// Rules that begin one another (Me, Mes; Tr, Trt) cut some labels two ways.
+TEST(LabelGrammarRules, CutTwoWays) {
+  const std::vector<std::u16string> rules{u"Me", u"Mes", u"sBu", u"Bu", u"tBu", u"Tr", u"Trt"};
+  struct TCase {
+    std::u16string_view Label;
+    bool TwoWays;
+  } cases[] = {
+      {u"NMesBu", true},   // Mes and Bu, or Me and sBu
+      {u"TrtBu", true},    // Trt and Bu, or Tr and tBu
+      {u"NMes", false},    // mesityl alone
+      {u"NMeBu", false},
+      {u"CH2Mes", false},
+      {u"OsBu", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    EXPECT_EQ(RulesCutTwoWays(c.Label, rules), c.TwoWays);
+  }
+}
+
+} // namespace
