@@ -8,6 +8,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/labellexer.h"
+#include "molecule/labelrules.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
 
@@ -786,50 +787,11 @@ bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string
   return false;
 }
 
-namespace {
-
-// A metal written with groups up to its largest valence, at least four ("SnBu3", "SnBu2Cl"):
-// its two letters are one symbol. With fewer ("SOsBu", "NSnBu") the rule read from the
-// symbol's second letter is meant (sec-butyl, n-butyl on S or N).
-bool MetalFilled(std::u16string_view Marked) {
-  TLabelTokens t;
-  if (!ElementTable || !LexLabel(Marked, t)) return false;
-  for (size_t k = 0; k < t.size(); ++k) {
-    if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
-      continue;
-    const int32_t ind = ElementTable->GetNameInd(t[k].Symbol, true);
-    if (ind < 0) continue;
-    int32_t largest = 0, cur = -1;
-    for (char16_t c : ElementTable->Item(ind)->Val + u",") {
-      if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-      else if (cur >= 0) largest = std::max(largest, cur), cur = -1;
-    }
-    int32_t groups = 1; // the bond it is entered by
-    for (size_t j = k + 1; j < t.size(); ++j) {
-      if (t[j].Kind == TLabelToken::RuleOpen) {
-        const size_t e = MatchingClose(t, j);
-        if (e >= t.size()) return false;
-        groups += std::max(t[e].Count, 1);
-        j = e;
-      } else if (t[j].Kind == TLabelToken::Element && t[j].H == 0 &&
-                 (t[j].Symbol == u"F" || t[j].Symbol == u"Cl" || t[j].Symbol == u"Br" ||
-                  t[j].Symbol == u"I")) {
-        groups += std::max(t[j].Count, 1);
-      } else {
-        break;
-      }
-    }
-    if (largest >= 4 && groups == largest) return true;
-  }
-  return false;
-}
-
-} // namespace
-
 bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) {
   if (RulesCutTwoWays(Texts.Label, Texts.RuleTexts)) return false;
-  // Where a rule may also be read from a symbol's second letter, one spelling is meant.
-  const bool metal = !Texts.Across.empty() && MetalFilled(Texts.Marked);
+  // Where a rule may also be read from a symbol's second letter, one spelling is meant: the
+  // metal where it has its groups ("SnBu2Cl"), else the one-letter symbol ("SOsBu").
+  const bool metal = !Texts.Across.empty() && MetalWithItsGroups(Texts.Marked);
   // Per end: its readings (the rules', the plain units', a rule read across a symbol) and
   // how far the rules' reading strains the text (multiple bonds it does not write).
   struct TEnd {

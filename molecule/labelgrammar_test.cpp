@@ -195,25 +195,25 @@ namespace {
 // A rule that may be read from a symbol's second letter: "SOsBu" is sec-butylsulfinyl, never
 // S-Os-Bu; "SnBu2Cl", tin with its four groups, stays tin.
 TEST_F(LabelGrammar, TheSymbolOrTheRuleFromItsSecondLetter) {
-  TGrammarTexts osmium;
-  osmium.Marked = Marked(u"SOs<(C4H9)>");
-  osmium.Across = Marked(u"SO<(CH(CH3)C2H5)>");
-  const auto os = GrammarGroup(osmium.Marked, 0, false);
-  const auto sulfinyl = GrammarGroup(osmium.Across, 0, false);
-  ASSERT_NE(os, nullptr);
-  ASSERT_NE(sulfinyl, nullptr);
-  EXPECT_FALSE(GrammarAgrees(*os, osmium));
-  EXPECT_TRUE(GrammarAgrees(*sulfinyl, osmium));
-
-  TGrammarTexts tin;
-  tin.Marked = Marked(u"Sn<(C4H9)>2Cl");
-  tin.Across = Marked(u"S<(C4H9)>2Cl");
-  const auto sn = GrammarGroup(tin.Marked, 0, false);
-  const auto s = GrammarGroup(tin.Across, 0, false);
-  ASSERT_NE(sn, nullptr);
-  ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(GrammarAgrees(*sn, tin));
-  EXPECT_FALSE(GrammarAgrees(*s, tin));
+  struct TCase {
+    std::u16string_view Symbol, Rule; // the two spellings: the two-letter symbol, the rule
+    bool SymbolMeant;
+  } cases[] = {
+      {u"SOs<(C4H9)>", u"SO<(CH(CH3)C2H5)>", false},
+      {u"Sn<(C4H9)>2Cl", u"S<(C4H9)>2Cl", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Symbol));
+    TGrammarTexts texts;
+    texts.Marked = Marked(c.Symbol);
+    texts.Across = Marked(c.Rule);
+    const auto symbol = GrammarGroup(texts.Marked, 0, false);
+    const auto rule = GrammarGroup(texts.Across, 0, false);
+    ASSERT_NE(symbol, nullptr);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(GrammarAgrees(*symbol, texts), c.SymbolMeant);
+    EXPECT_EQ(GrammarAgrees(*rule, texts), !c.SymbolMeant);
+  }
 }
 
 } // namespace
