@@ -6,6 +6,7 @@
 
 #include "molecule/atomparams.h"
 #include "molecule/labelbonding.h"
+#include "molecule/labelgrammar.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
 
@@ -130,6 +131,19 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
   r.TimedOut = !r.Mol && deadline.Passed();
+  // A group is answered only where the condensed-formula grammar, written apart from the
+  // search, spells the same molecule.
+  if (r.Mol && IsRadical && !Plain) {
+    TGrammarTexts spelled{marked, {}, {}, sign, Side != TLabelSide::Right, label, {}};
+    if (rules) {
+      for (const TSubStrItem& rule : rules->FItems) spelled.RuleTexts.push_back(rule.FOrgStr);
+      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true); t != marked)
+        spelled.Across = std::move(t);
+      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, false, true); t != marked)
+        spelled.Plain = std::move(t);
+    }
+    if (!GrammarAgrees(*r.Mol, spelled)) r.Mol.reset();
+  }
   return r;
 }
 

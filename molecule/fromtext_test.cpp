@@ -1062,7 +1062,8 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-constexpr size_t KnownWrongComposedRows = 72;
+// Rows of the committed table refused today (38.3%): the share may fall, never rise.
+constexpr size_t RefusedComposedRowsAtMost = 1150;
 
 TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
   std::string table = ComposedLabelsTable;
@@ -1092,17 +1093,14 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
       ++refusedBySide[side];
       continue;
     }
-    if (answer != group && ++wrong <= 400 && std::getenv("TBX_COMPOSED_LABELS"))
+    if (answer != group && ++wrong <= 400)
       ADD_FAILURE() << label << " drawn " << side << ": read " << answer << ", the group is "
                     << group;
   }
   EXPECT_GT(rows, 0u);
-  // The valence search alone still answers these rows of the committed table with another
-  // group; no more may appear. A second reader that must agree is to bring it to none.
+  EXPECT_EQ(wrong, 0u);
   if (!std::getenv("TBX_COMPOSED_LABELS")) {
-    EXPECT_LE(wrong, KnownWrongComposedRows);
-  } else {
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_LE(refused, RefusedComposedRowsAtMost);
   }
   std::printf("composed labels: %zu rows, %zu read as their group, %zu refused (%.1f%%: %zu drawn "
               "right, %zu elsewhere), %zu another group\n",
@@ -1123,9 +1121,6 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
     std::u16string_view Label;
     TLabelSide Side;
     const char* Bonds;
-    // What the valence search alone still answers (another group): kept exactly, so that
-    // any change shows, until a second reader must agree with it.
-    const char* StillRead = nullptr;
   };
   const TCase cases[] = {
       {u"MeC(S)", TLabelSide::Unknown, "C-CH3 C-R C=S"},
@@ -1150,8 +1145,8 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
       {u"O3Me", TLabelSide::Right, nullptr},
       {u"-O3S", TLabelSide::Right, "O(-)-S O=S O=S R-S"},
       {u"OSN", TLabelSide::Unknown, "N-R N=S O=S"},
-      {u"H2NOCHN", TLabelSide::Unknown, "C-NH C-NH2 C=O NH-R", "CH-N CH=O N-NH2 N-R"},
-      {u"(HO)2(O)PO", TLabelSide::Unknown, "O-P O-R O=P OH-P OH-P", "O-OH O-P O=P OH-P P-R"},
+      {u"H2NOCHN", TLabelSide::Unknown, "C-NH C-NH2 C=O NH-R"},
+      {u"(HO)2(O)PO", TLabelSide::Unknown, "O-P O-R O=P OH-P OH-P"},
       {u"PhN=N", TLabelSide::Unknown, "C-CH C-N C=CH CH-CH CH-CH CH=CH CH=CH N-R N=N"},
       {u"MeO2CCH=CH", TLabelSide::Unknown, "C-CH C-O C=O CH-R CH3-O CH=CH"},
       {u"MeC(O)N(Me)", TLabelSide::Unknown, "C-CH3 C-N C=O CH3-N N-R"},
@@ -1174,7 +1169,6 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
     } catch (const EFail&) {
       continue;
     }
-    if (c.StillRead && CanonicalBonds(*m) == c.StillRead) continue;
     ++read;
     EXPECT_NE(c.Bonds, nullptr) << CanonicalBonds(*m);
     if (c.Bonds) {

@@ -1,0 +1,50 @@
+// A second reader of condensed-formula labels, written apart from the valence search: the
+// backbone atoms in the order written, each followed by what chemists write on it (its
+// hydrogens and halogens, the O of CO, CO2, COO and C(O), "(O)", "(S)", "(=O)", "(=S)", the
+// oxygens written after S, P, Se, N, I, Cl and Br), bracketed branches and repeated units with
+// their counts, rules kept whole, bond prefixes. It takes no choice the text does not make:
+// what it cannot read this way it does not read. The label reader answers only where this
+// reading and the search's are the same molecule.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "molecule/fromtext.h"
+
+// The group a rule-marked text (rule formulas between RuleStartMark and RuleEndMark) spells
+// with an "R " atom on its first backbone atom (FromFarEnd false) or on its last (true). Sign:
+// '+' or '~' taken off the label, 0 none: the charge of the last atom where the text ends with
+// an atom, else of the first. Nil where the grammar cannot read the text. From the far end
+// the text is read as the same group written from its attachment; where it leaves a choice,
+// the readings that depart least from the usual way (no peroxide, no multiple bond it does
+// not write) must agree. Strain (when given): the multiple bonds the reading put on atoms
+// with hydrogens without a bond written ("CCH", "NCCH2" read from its far end).
+std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
+                                                bool FromFarEnd, int32_t* Strain = nullptr);
+
+// The spellings of one label the grammar weighs: the rules applied where its units start
+// (Marked), with a rule read across an element symbol (Across; empty where it is the same),
+// and its plain units without compound rules (Plain; empty where it is the same). Sign as
+// for GrammarGroup; FarEnd: the label may be written from its far end (not drawn right).
+struct TGrammarTexts {
+  std::u16string Marked, Across, Plain;
+  char16_t Sign = 0;
+  bool FarEnd = false;
+  // The label as written and the texts of the rules applied to it: where the label can be
+  // cut into rules two ways ("NMesBu": Mes and Bu, or Me and sBu), it is not read.
+  std::u16string Label;
+  std::vector<std::u16string> RuleTexts;
+};
+// Where a rule (Mes) and a shorter one that begins it (Me) both start at one place of Label,
+// and another rule (sBu) starts where the shorter ends and runs past the longer's end: the
+// label cuts into rules two ways.
+bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts);
+// True where the grammar spells Answer (the same molecule, compared exactly) from an end it
+// may be read from, and the plain units, where the grammar reads them from that end, give
+// that same group: a rule's reading and the text as written must not differ ("Bu3SnOMeCH").
+// Where both ends read, the one that strains the text less is taken; equally strained, they
+// must give the same group ("C(O)CCH", "NCO" drawn on the left: false). False where the
+// label cuts into rules two ways (RulesCutTwoWays).
+bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts);
