@@ -43,6 +43,16 @@ if(WIN32)
   target_link_options(tbx_options INTERFACE -static -static-libgcc -static-libstdc++
                       -Wl,--no-insert-timestamp)
 endif()
+# Linux programs link with lld: the sanitizer builds' test programs carry some 100 MB of
+# debug information each, which the default linker takes about three times as long to copy.
+if(NOT WIN32)
+  find_program(TBX_LLD ld.lld)
+  if(NOT TBX_LLD)
+    message(FATAL_ERROR "The Linux builds link with lld, which is not installed: "
+            "scripts/setup native installs it.")
+  endif()
+  add_link_options(-fuse-ld=lld)
+endif()
 if(TBX_SANITIZE)
   set(TBX_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
