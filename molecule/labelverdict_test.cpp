@@ -61,6 +61,42 @@ TEST_F(LabelVerdict, SameMoleculeIsExact) {
   }
 }
 
+// Sulfur and phosphorus bonded to each other, their oxygens on one atom or the other, a
+// charge and the hydrogens: pairs of one formula are the same molecule only where they are
+// bonded alike, however the text orders the atoms and branches.
+TEST_F(LabelVerdict, SameMoleculeOnSulfurAndPhosphorus) {
+  struct TCase {
+    std::u16string_view A, B;
+    bool Same;
+  } const cases[] = {
+      // R-S-SO2NH2 (a thiosulfonate amide), written two ways, against R-SO2-S-NH2.
+      {u"SSO2NH2", u"SS(O)(O)NH2", true},
+      {u"SSO2NH2", u"S(SO2NH2)", true},
+      {u"SSO2NH2", u"SO2SNH2", false},
+      // R-S-SO2CH3 against R-SO2-S-CH3 (S-methyl thiosulfonate).
+      {u"SSO2CH3", u"SS(=O)(=O)CH3", true},
+      {u"SSO2CH3", u"SO2SCH3", false},
+      // Phosphorus: the thiolo ester, branches in either order; P(V) against the P(III)
+      // R-P(OCH3)-S-OCH3 of one formula; R-P(O)(OCH3)-S-CH3 against R-S-P(O)(OCH3)-CH3.
+      {u"P(O)(SCH3)OCH3", u"P(O)(OCH3)SCH3", true},
+      {u"P(O)(SCH3)OCH3", u"P(S)(OCH3)2", false},
+      {u"P(O)(OCH3)SCH3", u"SP(O)(OCH3)CH3", false},
+      // The hydrogens where they are written: R-CH2-SH against R-S-CH3.
+      {u"CH2SH", u"SCH3", false},
+      {u"CH2SSH", u"SSCH3", false},
+      // Sulfonate: the charge on an oxygen, whichever is written last.
+      {u"SO2O~", u"S(O)(O)O~", true},
+      {u"SO2O~", u"SO2OH", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.A) + " " + plat::Utf16ToUtf8(c.B));
+    const auto a = Mol(c.A), b = Mol(c.B);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(SameLabelMolecule(*a, *b), c.Same);
+    EXPECT_EQ(SameLabelMolecule(*b, *a), c.Same);
+  }
+}
+
 // The best weight wins; as good readings must agree; the penalty weighs readings of one kind
 // only; ties not kept leave the label undecided.
 TEST_F(LabelVerdict, AnswerOfTheBest) {
