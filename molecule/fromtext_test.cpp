@@ -1057,7 +1057,10 @@ namespace {
 // Labels composed at random from units of known structure (molecule/testdata/composed_labels.py,
 // with a fixed seed; the script reads any number with a new seed through TBX_COMPOSED_LABELS):
 // each written from its atom and towards it, drawn to the right and elsewhere, reads as the
-// group RDKit gives for the composed structure or is refused, never as another group.
+// group RDKit gives for the composed structure or is refused, never as another group. A text
+// written from the end the drawing does not read it from ("NCO", a cyanate written towards its
+// atom, drawn to its right) may also read as the one group it spells from the drawn side's end,
+// given in a fourth column where the units spell exactly one.
 const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
@@ -1072,7 +1075,7 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     ASSERT_TRUE(f) << file;
     table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
-  size_t rows = 0, refused = 0, wrong = 0;
+  size_t rows = 0, refused = 0, wrong = 0, drawnSide = 0;
   std::map<std::string, size_t> refusedBySide;
   for (size_t p = 0; p < table.size();) {
     size_t e = table.find('\n', p);
@@ -1082,7 +1085,9 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
     if (t1 == std::string::npos || t2 == std::string::npos) continue;
     const std::string label = line.substr(0, t1), side = line.substr(t1 + 1, t2 - t1 - 1);
-    const std::string group = line.substr(t2 + 1);
+    const size_t t3 = line.find('\t', t2 + 1);
+    const std::string group = line.substr(t2 + 1, t3 == std::string::npos ? t3 : t3 - t2 - 1);
+    const std::string drawnSideGroup = t3 == std::string::npos ? "" : line.substr(t3 + 1);
     ++rows;
     std::string answer;
     try {
@@ -1093,19 +1098,26 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
       ++refusedBySide[side];
       continue;
     }
+    if (answer != group && !drawnSideGroup.empty() && answer == drawnSideGroup) {
+      ++drawnSide;
+      continue;
+    }
     if (answer != group && ++wrong <= 400)
       ADD_FAILURE() << label << " drawn " << side << ": read " << answer << ", the group is "
-                    << group;
+                    << group << (drawnSideGroup.empty() ? "" : ", from the drawn side's end ")
+                    << drawnSideGroup;
   }
   EXPECT_GT(rows, 0u);
   EXPECT_EQ(wrong, 0u);
   if (!std::getenv("TBX_COMPOSED_LABELS")) {
     EXPECT_LE(refused, RefusedComposedRowsAtMost);
   }
-  std::printf("composed labels: %zu rows, %zu read as their group, %zu refused (%.1f%%: %zu drawn "
-              "right, %zu elsewhere), %zu another group\n",
-              rows, rows - refused - wrong, refused, rows ? 100.0 * double(refused) / double(rows) : 0.0,
-              refusedBySide["right"], refusedBySide["left"], wrong);
+  std::printf("composed labels: %zu rows, %zu read as their group (%zu of them as the group read "
+              "from the drawn side's end), %zu refused (%.1f%%: %zu drawn right, %zu elsewhere), "
+              "%zu another group\n",
+              rows, rows - refused - wrong, drawnSide, refused,
+              rows ? 100.0 * double(refused) / double(rows) : 0.0, refusedBySide["right"],
+              refusedBySide["left"], wrong);
 }
 
 } // namespace
