@@ -1075,6 +1075,10 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     ASSERT_TRUE(f) << file;
     table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
+  // The test clock stands still: every row is decided by the reader, never by the load of
+  // the machine running the test.
+  TClockOverride clock;
+  clock.SetTick(1000);
   size_t rows = 0, refused = 0, wrong = 0, drawnSide = 0;
   std::map<std::string, size_t> refusedBySide;
   for (size_t p = 0; p < table.size();) {
