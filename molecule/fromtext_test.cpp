@@ -1068,23 +1068,24 @@ const char ComposedLabelsTable[] =
 // Rows of the committed table refused today (38.3%): the share may fall, never rise.
 constexpr size_t RefusedComposedRowsAtMost = 1150;
 
-TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
-  std::string table = ComposedLabelsTable;
-  if (const char* file = std::getenv("TBX_COMPOSED_LABELS")) {
-    std::ifstream f(file, std::ios::binary);
-    ASSERT_TRUE(f) << file;
-    table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
+// The rows of a table read (label, side, group and, where there is one, the group read from
+// the drawn side's end), and each row read as another group, described.
+struct TComposedRows {
+  size_t Rows = 0, Refused = 0, DrawnSide = 0;
+  std::map<std::string, size_t> RefusedBySide;
+  std::vector<std::string> Wrong;
+};
+
+TComposedRows ReadComposedRows(const std::string& Table) {
   // The test clock stands still: every row is decided by the reader, never by the load of
   // the machine running the test.
   TClockOverride clock;
   clock.SetTick(1000);
-  size_t rows = 0, refused = 0, wrong = 0, drawnSide = 0;
-  std::map<std::string, size_t> refusedBySide;
-  for (size_t p = 0; p < table.size();) {
-    size_t e = table.find('\n', p);
-    if (e == std::string::npos) e = table.size();
-    const std::string line = table.substr(p, e - p);
+  TComposedRows r;
+  for (size_t p = 0; p < Table.size();) {
+    size_t e = Table.find('\n', p);
+    if (e == std::string::npos) e = Table.size();
+    const std::string line = Table.substr(p, e - p);
     p = e + 1;
     const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
     if (t1 == std::string::npos || t2 == std::string::npos) continue;
@@ -1092,36 +1093,74 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     const size_t t3 = line.find('\t', t2 + 1);
     const std::string group = line.substr(t2 + 1, t3 == std::string::npos ? t3 : t3 - t2 - 1);
     const std::string drawnSideGroup = t3 == std::string::npos ? "" : line.substr(t3 + 1);
-    ++rows;
+    ++r.Rows;
     std::string answer;
     try {
       answer = CanonicalBonds(*TFromTextMolecule::Create(
           plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
     } catch (const EFail&) {
-      ++refused;
-      ++refusedBySide[side];
+      ++r.Refused;
+      ++r.RefusedBySide[side];
       continue;
     }
-    if (answer != group && !drawnSideGroup.empty() && answer == drawnSideGroup) {
-      ++drawnSide;
+    if (answer == group) continue;
+    if (!drawnSideGroup.empty() && answer == drawnSideGroup) {
+      ++r.DrawnSide;
       continue;
     }
-    if (answer != group && ++wrong <= 400)
-      ADD_FAILURE() << label << " drawn " << side << ": read " << answer << ", the group is "
-                    << group << (drawnSideGroup.empty() ? "" : ", from the drawn side's end ")
-                    << drawnSideGroup;
+    r.Wrong.push_back(label + " drawn " + side + ": read " + answer + ", the group is " + group +
+                      (drawnSideGroup.empty() ? "" : ", from the drawn side's end ") +
+                      drawnSideGroup);
   }
-  EXPECT_GT(rows, 0u);
-  EXPECT_EQ(wrong, 0u);
+  return r;
+}
+
+TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
+  std::string table = ComposedLabelsTable;
+  if (const char* file = std::getenv("TBX_COMPOSED_LABELS")) {
+    std::ifstream f(file, std::ios::binary);
+    ASSERT_TRUE(f) << file;
+    table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  TComposedRows r = ReadComposedRows(table);
+  for (size_t k = 0; k < r.Wrong.size() && k < 400; ++k) ADD_FAILURE() << r.Wrong[k];
+  EXPECT_GT(r.Rows, 0u);
+  EXPECT_EQ(r.Wrong.size(), 0u);
   if (!std::getenv("TBX_COMPOSED_LABELS")) {
-    EXPECT_LE(refused, RefusedComposedRowsAtMost);
+    EXPECT_LE(r.Refused, RefusedComposedRowsAtMost);
   }
   std::printf("composed labels: %zu rows, %zu read as their group (%zu of them as the group read "
               "from the drawn side's end), %zu refused (%.1f%%: %zu drawn right, %zu elsewhere), "
               "%zu another group\n",
-              rows, rows - refused - wrong, drawnSide, refused,
-              rows ? 100.0 * double(refused) / double(rows) : 0.0, refusedBySide["right"],
-              refusedBySide["left"], wrong);
+              r.Rows, r.Rows - r.Refused - r.Wrong.size(), r.DrawnSide, r.Refused,
+              r.Rows ? 100.0 * double(r.Refused) / double(r.Rows) : 0.0, r.RefusedBySide["right"],
+              r.RefusedBySide["left"], r.Wrong.size());
+}
+
+// The cyanate written towards its atom ("NCO") drawn to the right is read from its N: the
+// isocyanate, right only where the table gives it as the group read from the drawn side's
+// end; the group composed alone, or any other, is another group. Drawn elsewhere the two ends
+// differ and it is refused.
+TEST_F(ShippedExpandRules, ComposedRowsReadFromTheDrawnSidesEnd) {
+  const std::string cyanate = "C#N C-O O-R", isocyanate = "C=N C=O N-R", ester = "C-O C-R C=O";
+  struct TCase {
+    std::string Row;
+    size_t DrawnSide, Refused, Wrong;
+  } const cases[] = {
+      {"NCO\tright\t" + cyanate + "\t" + isocyanate + "\n", 1, 0, 0},
+      {"NCO\tright\t" + cyanate + "\n", 0, 0, 1},
+      {"NCO\tright\t" + cyanate + "\t" + ester + "\n", 0, 0, 1},
+      {"NCO\tleft\t" + cyanate + "\t" + isocyanate + "\n", 0, 1, 0},
+      {"OCN\tright\t" + cyanate + "\t" + isocyanate + "\n", 0, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Row);
+    const TComposedRows r = ReadComposedRows(c.Row);
+    EXPECT_EQ(r.Rows, 1u);
+    EXPECT_EQ(r.DrawnSide, c.DrawnSide);
+    EXPECT_EQ(r.Refused, c.Refused);
+    EXPECT_EQ(r.Wrong.size(), c.Wrong);
+  }
 }
 
 } // namespace
