@@ -10,10 +10,11 @@ bonds, each end its element with its charge and hydrogens, "R" the attachment).
 Drawn to the right a label is read from its first character, elsewhere from its last as
 well: a text written towards its atom ("NCO", the cyanate) drawn to the right, or one written
 from its atom drawn elsewhere, may also read as the group it spells from the drawn side's end,
-found by every cut of the text into the units' own texts written from that end. Where the cuts spell one group it is a fourth column, right beside the
-composed group; where they spell several, the text means two molecules from the drawn side's
-end and only the composed group or a refusal is right (the reader refuses where two readings
-differ and the drawing does not decide between them).
+found by every cut of the text into the units' own texts written from that end. Where the
+cuts spell one group it is a fourth column, right beside the composed group; where they spell
+several, the text means two molecules from the drawn side's end and only the composed group
+or a refusal is right (the reader refuses where two readings differ and the drawing does not
+decide between them). A text no cut spells keeps the composed group or a refusal.
 
   composed_labels.py --seed 96 --count 750 --inc composed_labels.inc   (the committed table)
   composed_labels.py --seed 7 --count 10000 --run build/native/bin/tbx_molecule_tests
