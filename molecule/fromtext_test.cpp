@@ -1057,13 +1057,63 @@ namespace {
 // Labels composed at random from units of known structure (molecule/testdata/composed_labels.py,
 // with a fixed seed; the script reads any number with a new seed through TBX_COMPOSED_LABELS):
 // each written from its atom and towards it, drawn to the right and elsewhere, reads as the
-// group RDKit gives for the composed structure or is refused, never as another group.
+// group RDKit gives for the composed structure or is refused, never as another group. A text
+// written from the end the drawing does not read it from ("NCO", a cyanate written towards its
+// atom, drawn to its right) may also read as the one group it spells from the drawn side's end,
+// given in a fourth column where the units spell exactly one.
 const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
 // Rows of the committed table refused today (38.3%): the share may fall, never rise.
 constexpr size_t RefusedComposedRowsAtMost = 1150;
+
+// The rows of a table read (label, side, group and, where there is one, the group read from
+// the drawn side's end), and each row read as another group, described.
+struct TComposedRows {
+  size_t Rows = 0, Refused = 0, DrawnSide = 0;
+  std::map<std::string, size_t> RefusedBySide;
+  std::vector<std::string> Wrong;
+};
+
+TComposedRows ReadComposedRows(const std::string& Table) {
+  // The test clock stands still: every row is decided by the reader, never by the load of
+  // the machine running the test.
+  TClockOverride clock;
+  clock.SetTick(1000);
+  TComposedRows r;
+  for (size_t p = 0; p < Table.size();) {
+    size_t e = Table.find('\n', p);
+    if (e == std::string::npos) e = Table.size();
+    const std::string line = Table.substr(p, e - p);
+    p = e + 1;
+    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    if (t1 == std::string::npos || t2 == std::string::npos) continue;
+    const std::string label = line.substr(0, t1), side = line.substr(t1 + 1, t2 - t1 - 1);
+    const size_t t3 = line.find('\t', t2 + 1);
+    const std::string group = line.substr(t2 + 1, t3 == std::string::npos ? t3 : t3 - t2 - 1);
+    const std::string drawnSideGroup = t3 == std::string::npos ? "" : line.substr(t3 + 1);
+    ++r.Rows;
+    std::string answer;
+    try {
+      answer = CanonicalBonds(*TFromTextMolecule::Create(
+          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
+    } catch (const EFail&) {
+      ++r.Refused;
+      ++r.RefusedBySide[side];
+      continue;
+    }
+    if (answer == group) continue;
+    if (!drawnSideGroup.empty() && answer == drawnSideGroup) {
+      ++r.DrawnSide;
+      continue;
+    }
+    r.Wrong.push_back(label + " drawn " + side + ": read " + answer + ", the group is " + group +
+                      (drawnSideGroup.empty() ? "" : ", from the drawn side's end ") +
+                      drawnSideGroup);
+  }
+  return r;
+}
 
 TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
   std::string table = ComposedLabelsTable;
@@ -1072,40 +1122,45 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     ASSERT_TRUE(f) << file;
     table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
-  size_t rows = 0, refused = 0, wrong = 0;
-  std::map<std::string, size_t> refusedBySide;
-  for (size_t p = 0; p < table.size();) {
-    size_t e = table.find('\n', p);
-    if (e == std::string::npos) e = table.size();
-    const std::string line = table.substr(p, e - p);
-    p = e + 1;
-    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
-    if (t1 == std::string::npos || t2 == std::string::npos) continue;
-    const std::string label = line.substr(0, t1), side = line.substr(t1 + 1, t2 - t1 - 1);
-    const std::string group = line.substr(t2 + 1);
-    ++rows;
-    std::string answer;
-    try {
-      answer = CanonicalBonds(*TFromTextMolecule::Create(
-          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
-    } catch (const EFail&) {
-      ++refused;
-      ++refusedBySide[side];
-      continue;
-    }
-    if (answer != group && ++wrong <= 400)
-      ADD_FAILURE() << label << " drawn " << side << ": read " << answer << ", the group is "
-                    << group;
-  }
-  EXPECT_GT(rows, 0u);
-  EXPECT_EQ(wrong, 0u);
+  TComposedRows r = ReadComposedRows(table);
+  for (size_t k = 0; k < r.Wrong.size() && k < 400; ++k) ADD_FAILURE() << r.Wrong[k];
+  EXPECT_GT(r.Rows, 0u);
+  EXPECT_EQ(r.Wrong.size(), 0u);
   if (!std::getenv("TBX_COMPOSED_LABELS")) {
-    EXPECT_LE(refused, RefusedComposedRowsAtMost);
+    EXPECT_LE(r.Refused, RefusedComposedRowsAtMost);
   }
-  std::printf("composed labels: %zu rows, %zu read as their group, %zu refused (%.1f%%: %zu drawn "
-              "right, %zu elsewhere), %zu another group\n",
-              rows, rows - refused - wrong, refused, rows ? 100.0 * double(refused) / double(rows) : 0.0,
-              refusedBySide["right"], refusedBySide["left"], wrong);
+  std::printf("composed labels: %zu rows, %zu read as their group (%zu of them as the group read "
+              "from the drawn side's end), %zu refused (%.1f%%: %zu drawn right, %zu elsewhere), "
+              "%zu another group\n",
+              r.Rows, r.Rows - r.Refused - r.Wrong.size(), r.DrawnSide, r.Refused,
+              r.Rows ? 100.0 * double(r.Refused) / double(r.Rows) : 0.0, r.RefusedBySide["right"],
+              r.RefusedBySide["left"], r.Wrong.size());
+}
+
+// The cyanate written towards its atom ("NCO") drawn to the right is read from its N: the
+// isocyanate, right only where the table gives it as the group read from the drawn side's
+// end; the group composed alone, or any other, is another group. Drawn elsewhere the two ends
+// differ and it is refused.
+TEST_F(ShippedExpandRules, ComposedRowsReadFromTheDrawnSidesEnd) {
+  const std::string cyanate = "C#N C-O O-R", isocyanate = "C=N C=O N-R", ester = "C-O C-R C=O";
+  struct TCase {
+    std::string Row;
+    size_t DrawnSide, Refused, Wrong;
+  } const cases[] = {
+      {"NCO\tright\t" + cyanate + "\t" + isocyanate + "\n", 1, 0, 0},
+      {"NCO\tright\t" + cyanate + "\n", 0, 0, 1},
+      {"NCO\tright\t" + cyanate + "\t" + ester + "\n", 0, 0, 1},
+      {"NCO\tleft\t" + cyanate + "\t" + isocyanate + "\n", 0, 1, 0},
+      {"OCN\tright\t" + cyanate + "\t" + isocyanate + "\n", 0, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Row);
+    const TComposedRows r = ReadComposedRows(c.Row);
+    EXPECT_EQ(r.Rows, 1u);
+    EXPECT_EQ(r.DrawnSide, c.DrawnSide);
+    EXPECT_EQ(r.Refused, c.Refused);
+    EXPECT_EQ(r.Wrong.size(), c.Wrong);
+  }
 }
 
 } // namespace

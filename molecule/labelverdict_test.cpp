@@ -28,6 +28,24 @@ protected:
     TBondings b = BestBondings(std::move(atoms), bcSingle, true, TDeadline{});
     return b.Best.empty() ? nullptr : b.Best.front().Mol;
   }
+  // Two formulas' first bondings, and whether they are one molecule.
+  struct TSamePair {
+    std::u16string_view A, B;
+    bool Same;
+  };
+  // The comparison answers Same either way round, and works on copies: the molecules stay as
+  // they were.
+  template <size_t N>
+  static void ExpectSame(const TSamePair (&Pairs)[N]) {
+    for (const TSamePair& c : Pairs) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.A) + " " + plat::Utf16ToUtf8(c.B));
+      const auto a = Mol(c.A), b = Mol(c.B);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(SameLabelMolecule(*a, *b), c.Same);
+      EXPECT_EQ(SameLabelMolecule(*b, *a), c.Same);
+      EXPECT_TRUE(SameLabelMolecule(*a, *Mol(c.A)));
+    }
+  }
   // One reading's bondings: each molecule with the same score.
   static TBondings Of(std::initializer_list<std::shared_ptr<TFromTextMolecule>> Mols,
                       TBondingScore Score = {}, bool TooManyTies = false) {
@@ -41,24 +59,40 @@ protected:
 // Exact: the ester and the acetoxy group have one formula, C2H3O2, and are told apart; one
 // molecule however its atoms are ordered.
 TEST_F(LabelVerdict, SameMoleculeIsExact) {
-  struct TCase {
-    std::u16string_view A, B;
-    bool Same;
-  } const cases[] = {
+  const TSamePair cases[] = {
       {u"C(O)OCH3", u"COOCH3", true},  {u"C(O)OCH3", u"OC(O)CH3", false},
       {u"CH2OH", u"CH2(OH)", true},    {u"CH2OH", u"OCH3", false},
       {u"NO2", u"N(=O)O", true},       {u"CH2CH3", u"C2H5", true},
       {u"SCN", u"NCS", false},         {u"CH(CH3)2", u"CH2CH2CH3", false},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(c.A) + " " + plat::Utf16ToUtf8(c.B));
-    const auto a = Mol(c.A), b = Mol(c.B);
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(SameLabelMolecule(*a, *b), c.Same);
-    EXPECT_EQ(SameLabelMolecule(*b, *a), c.Same);
-    // The comparison works on copies: the molecules stay as they were.
-    EXPECT_TRUE(SameLabelMolecule(*a, *Mol(c.A)));
-  }
+  ExpectSame(cases);
+}
+
+// Sulfur and phosphorus bonded to each other, their oxygens on one atom or the other, a
+// charge and the hydrogens: one molecule only where the atoms are bonded alike with the same
+// charges and hydrogens, however the text orders the atoms and branches.
+TEST_F(LabelVerdict, SameMoleculeOnSulfurAndPhosphorus) {
+  const TSamePair cases[] = {
+      // R-S-SO2NH2 (a thiosulfonate amide), written two ways, against R-SO2-S-NH2.
+      {u"SSO2NH2", u"SS(O)(O)NH2", true},
+      {u"SSO2NH2", u"S(SO2NH2)", true},
+      {u"SSO2NH2", u"SO2SNH2", false},
+      // R-S-SO2CH3 against R-SO2-S-CH3 (S-methyl thiosulfonate).
+      {u"SSO2CH3", u"SS(=O)(=O)CH3", true},
+      {u"SSO2CH3", u"SO2SCH3", false},
+      // Phosphorus: the thiolo ester, branches in either order; P(V) against the P(III)
+      // R-P(OCH3)-S-OCH3 of one formula; R-P(O)(OCH3)-S-CH3 against R-S-P(O)(OCH3)-CH3.
+      {u"P(O)(SCH3)OCH3", u"P(O)(OCH3)SCH3", true},
+      {u"P(O)(SCH3)OCH3", u"P(S)(OCH3)2", false},
+      {u"P(O)(OCH3)SCH3", u"SP(O)(OCH3)CH3", false},
+      // The hydrogens where they are written: R-CH2-SH against R-S-CH3.
+      {u"CH2SH", u"SCH3", false},
+      {u"CH2SSH", u"SSCH3", false},
+      // The sulfonate written two ways; the sulfonic acid is another molecule.
+      {u"SO2O~", u"S(O)(O)O~", true},
+      {u"SO2O~", u"SO2OH", false},
+  };
+  ExpectSame(cases);
 }
 
 // The best weight wins; as good readings must agree; the penalty weighs readings of one kind

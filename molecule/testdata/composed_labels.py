@@ -7,6 +7,15 @@ end group. Each label is written both ways and put on each side of its atom; the
 group is the RDKit molecule of the composed SMILES, as the label tests write groups (sorted
 bonds, each end its element with its charge and hydrogens, "R" the attachment).
 
+Drawn to the right a label is read from its first character, elsewhere from its last as
+well: a text written towards its atom ("NCO", the cyanate) drawn to the right, or one written
+from its atom drawn elsewhere, may also read as the group it spells from the drawn side's end,
+found by every cut of the text into the units' own texts written from that end. Where the
+cuts spell one group it is a fourth column, right beside the composed group; where they spell
+several, the text means two molecules from the drawn side's end and only the composed group
+or a refusal is right (the reader refuses where two readings differ and the drawing does not
+decide between them). A text no cut spells keeps the composed group or a refusal.
+
   composed_labels.py --seed 96 --count 750 --inc composed_labels.inc   (the committed table)
   composed_labels.py --seed 7 --count 10000 --run build/native/bin/tbx_molecule_tests
 """
@@ -143,22 +152,67 @@ def meets_convention(texts):
     return False
 
 
+def smiles_of(links, end):
+    """The SMILES of linkers (the attachment's first) and an end group, "*" the attachment."""
+    smiles = end[2]
+    for k, l in enumerate(reversed(links)):
+        # A ring of a linker closes with a number of its own: the rest sits inside it.
+        smiles = l[2].replace("c1", f"c%{10 + k}").format(smiles)
+    return "*" + smiles
+
+
 def compose(rng):
     links = [rng.choice(LINKS) for _ in range(rng.randint(1, 3))]
     end = rng.choice(ENDS)
-    if any(ch in end[0] for ch in "+-") and len(links) > 0:
-        # A charged end group is written at the label's end only.
-        pass
     if meets_convention([l[0] for l in links] + [end[0]]) or \
             meets_convention([end[1]] + [l[1] for l in reversed(links)]):
         return None
     right = "".join(l[0] for l in links) + end[0]
     left = end[1] + "".join(l[1] for l in reversed(links))
-    smiles = end[2]
-    for k, l in enumerate(reversed(links)):
-        # A ring of a linker closes with a number of its own: the rest sits inside it.
-        smiles = l[2].replace("c1", f"c%{10 + k}").format(smiles)
-    return right, left, "*" + smiles
+    return right, left, smiles_of(links, end)
+
+
+# Cuts of a text kept at most, and steps of the search for them: past either the text counts
+# as read more than one way.
+MAX_CUTS = 64
+MAX_CUT_STEPS = 20000
+
+
+def cuts(text, from_left):
+    """Every way text is written in the units' own texts from one end (from_left: the
+    attachment at its first character, else at its last): lists of linkers (the attachment's
+    first) and an end group. None where the search passes MAX_CUTS cuts or MAX_CUT_STEPS
+    steps. Cuts that meet the readers' convention on S and P spell another group: left out."""
+    form = 0 if from_left else 1
+    found, steps = [], [0]
+
+    def walk(rest, links):
+        steps[0] += 1
+        if len(found) > MAX_CUTS or steps[0] > MAX_CUT_STEPS:
+            return
+        for end in ENDS:
+            if rest == end[form]:
+                texts = [l[0] for l in links] + [end[0]] if from_left else \
+                    [end[1]] + [l[1] for l in reversed(links)]
+                if not meets_convention(texts):
+                    found.append((links, end))
+        for l in LINKS:
+            if from_left and rest.startswith(l[0]) and len(rest) > len(l[0]):
+                walk(rest[len(l[0]):], links + [l])
+            elif not from_left and rest.endswith(l[1]) and len(rest) > len(l[1]):
+                walk(rest[:-len(l[1])], links + [l])
+
+    walk(text, [])
+    return None if len(found) > MAX_CUTS or steps[0] > MAX_CUT_STEPS else found
+
+
+def drawn_side_groups(text, side):
+    """The groups text spells read from the end its side reads from (drawn right: its first
+    character), by every cut into the units' texts; None where there are more cuts than kept."""
+    found = cuts(text, side == "right")
+    if found is None:
+        return None
+    return {g for g in (group_of(smiles_of(l, e)) for l, e in found) if g is not None}
 
 
 def rows(seed, count):
@@ -178,18 +232,46 @@ def rows(seed, count):
         seen.add((right, left))
         for text in (right, left):
             for side in SIDES:
-                out.append((text, side, group))
+                out.append((text, side, group, drawn_side_group(text, side, right, left, group)))
     return out
+
+
+# Rows whose text is read more than one way from the drawn side's end (counted per run).
+AMBIGUOUS = [0]
+
+
+def drawn_side_group(text, side, right, left, group):
+    """The group a row may also be read as: where its text is written from the end opposite
+    to the one its side reads from, the one group the text spells read from that end. None
+    where the text is written from that end, spells no group or the composed one from it, or
+    spells several (two readings that differ: only a refusal is right there)."""
+    if right == left or text == (right if side == "right" else left):
+        return None
+    groups = drawn_side_groups(text, side)
+    if groups is None:
+        AMBIGUOUS[0] += 1
+        return None
+    if len(groups) > 1:
+        AMBIGUOUS[0] += 1
+    if not groups or len(groups) > 1 or group in groups:
+        return None
+    return next(iter(groups))
+
+
+def tsv(row):
+    """label, side, group and, where there is one, the group read from the drawn side's end."""
+    return "\t".join(x for x in row if x is not None) + "\n"
 
 
 def write_inc(path, table):
     # Raw string pieces of at most 60 rows each (compilers limit one literal's length).
     with open(path, "w") as f:
-        f.write("// Generated by composed_labels.py: label, side, group (RDKit). Do not edit.\n")
+        f.write("// Generated by composed_labels.py: label, side, group (RDKit) and where there is\n"
+                "// one, the group read from the drawn side's end. Do not edit.\n")
         for k in range(0, len(table), 60):
             f.write('R"TBL(\n')
-            for text, side, group in table[k:k + 60]:
-                f.write(f"{text}\t{side}\t{group}\n")
+            for row in table[k:k + 60]:
+                f.write(tsv(row))
             f.write(')TBL"\n')
 
 
@@ -203,13 +285,16 @@ def main():
     print(f"{len(ENDS)} end groups, {len(LINKS)} linkers: {len(ENDS) + len(LINKS)} units",
           file=sys.stderr)
     table = rows(a.seed, a.count)
+    print(f"{sum(1 for r in table if r[3])} rows may also read as the group their text spells "
+          f"from the drawn side's end; {AMBIGUOUS[0]} spell several groups from there",
+          file=sys.stderr)
     if a.inc:
         write_inc(a.inc, table)
         print(f"{len(table)} rows written to {a.inc}", file=sys.stderr)
     if a.run:
         with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as f:
-            for text, side, group in table:
-                f.write(f"{text}\t{side}\t{group}\n")
+            for row in table:
+                f.write(tsv(row))
         env = dict(os.environ, TBX_COMPOSED_LABELS=f.name)
         r = subprocess.run([a.run, "--gtest_filter=ShippedExpandRules.ComposedLabels*"], env=env)
         os.unlink(f.name)
