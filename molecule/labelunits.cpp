@@ -36,6 +36,23 @@ bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
 }
 
 
+// Hydrogens written before the atom they are of ("HN", the H of "OHC"), as a unit.
+TLabelUnit LoneHydrogens(int32_t N) {
+  TLabelUnit u;
+  u.Symbol = u"H";
+  u.Tok.Kind = TLabelToken::Element;
+  u.Tok.Symbol = u"H";
+  u.Tok.Count = N > 1 ? N : 0;
+  u.Counted = u.Tok.Count > 0;
+  u.Text = TokenText(u.Tok);
+  return u;
+}
+// An atom without hydrogens, charge or count: one the hydrogens before it may be of.
+bool IsBareAtom(const TLabelToken& T) {
+  return T.Kind == TLabelToken::Element && T.Symbol != u"H" && !T.Quoted && T.H == 0 &&
+         T.Count == 0 && T.Charge == 0;
+}
+
 } // namespace
 
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways) {
@@ -65,6 +82,13 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       u.Kind = TLabelUnit::Sep;
       u.Text = u"-";
       break;
+    case TLabelToken::Prefix:
+      // A bond written between two units ("PhN=N", "CH=CH2") stays between them either way
+      // the label is read; one with nothing before or after it does not turn round.
+      if (k == 0 || k + 1 == tokens.size()) return false;
+      u.Kind = TLabelUnit::Bond;
+      u.Text = TokenText(t);
+      break;
     case TLabelToken::Carbons:
       u.Hydrogens = true;
       u.Tok = t;
@@ -81,16 +105,24 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
                            tokens[k + 1].Kind == TLabelToken::Carbons);
       if (ofNext) {
         u.Tok.H = 0;
-        TLabelToken h;
-        h.Kind = TLabelToken::Element;
-        h.Symbol = u"H";
-        h.Count = t.H > 1 ? t.H : 0;
         u.Text = TokenText(u.Tok);
         raw.push_back(u);
-        u = TLabelUnit{};
-        u.Symbol = u"H";
-        u.Tok = h;
-        u.Counted = h.Count > 0;
+        u = LoneHydrogens(t.H);
+        // The next atom's own hydrogens then go before the atom after it ("OHCHN": "OHC"
+        // then "HN", the formamido), where that atom has none.
+        const TLabelToken& n = tokens[k + 1];
+        if (n.Kind == TLabelToken::Element && n.H > 0 && n.Count == 0 && n.Charge == 0 &&
+            !n.Quoted && k + 2 < tokens.size() && IsBareAtom(tokens[k + 2])) {
+          raw.push_back(std::move(u));
+          TLabelUnit next;
+          next.Symbol = n.Symbol;
+          next.Tok = n;
+          next.Tok.H = 0;
+          next.Text = TokenText(next.Tok);
+          raw.push_back(std::move(next));
+          u = LoneHydrogens(n.H);
+          ++k;
+        }
       }
       u.Hydrogens = u.Tok.H > 0;
       u.Counted = u.Tok.Count > 0;
