@@ -52,8 +52,10 @@ public:
   // or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last atom when the text
   // ends with one ("COO~"), else of the first.
   //
-  // Direction. Drawn to the right of its atom (Side Right) a group is read as written only.
-  // Otherwise (IsRadical) it is also read as written from the left, towards its atom ("MeO",
+  // Direction. Drawn to the right of its atom (Side Right) a group is read as written, and
+  // only where that reading has no bonding at all (its first atom cannot bond: "BnO", "PivO")
+  // as written from the left too. Otherwise (IsRadical) it is also read as written from the
+  // left, towards its atom ("MeO",
   // "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its charge,
   // hydrogens and count, the O, S or halogens written on it ("CF3", "C(O)"), an S or P with its
   // own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count ("Me2N",

@@ -615,8 +615,9 @@ using fromtexttest::CanonicalBonds;
 // The bonding chemists mean where several fit the valences: thiocarbonyl and sulfonyl on
 // their atom rather than a chain through S, cumulated N=C=O rather than a cyanate read
 // backwards, no O-O and no halogen bonded twice, a sign on the group's last (or first) atom;
-// drawn to the right a label is read as written only, elsewhere both ways, and where both
-// give different molecules it is refused.
+// drawn to the right a label is read as written, elsewhere both ways, and where both
+// give different molecules it is refused; drawn to the right a label whose first atom cannot
+// bond is read as written towards its atom.
 TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
   struct TCase {
     std::u16string_view Label;
@@ -650,7 +651,7 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"NMe3+", right, "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},
       // Written from the left: read so where the drawing does not say otherwise.
       {u"MeO", any, "CH3-O O-R"},
-      {u"MeO", right, nullptr},
+      {u"MeO", right, "CH3-O O-R"},
       {u"OMe", any, "CH3-O O-R"},
       // Both ways bond into different molecules: a thiocyanate written from its atom or an
       // isothiocyanate written towards it.
@@ -743,30 +744,38 @@ TEST_F(FromText, ALabelThatCannotFinishInTimeIsRefused) {
 namespace {
 
 // The side the drawing puts a label on: to the right of the one atom it is bonded to it is
-// read as written only ("MeO" there is refused); to the left, above, below, or at a steep
-// angle it may be written towards that atom and reads as methoxy.
+// read as written ("NCO" there is the isocyanate); to the left, above, below, or at a steep
+// angle it may be written towards that atom too, and "NCO" is then refused (a cyanate written
+// towards it). "MeO" bonds by its O alone and reads as methoxy on every side.
 TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
   InitRadicals();
   struct TCase {
     int32_t X, Y; // the label atom; its neighbour is at (0, 0)
-    bool Read;
+    bool Right;   // drawn to the right of it
   };
-  const TCase cases[] = {{-100, 0, true},  {100, 0, false},  {100, -60, false},
-                         {60, -100, true}, {0, 100, true},   {-100, 60, true}};
+  const TCase cases[] = {{-100, 0, false}, {100, 0, true},   {100, -60, true},
+                         {60, -100, false}, {0, 100, false}, {-100, 60, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
-    TMolecule m;
-    for (const auto& [x, y] : {std::pair(0, 0), std::pair(c.X, c.Y)}) {
-      std::unique_ptr<TAtom> a = NewAtomRecord(m.AtomsCount() + 1, u"C ");
-      a->X = x, a->Y = y;
-      m.AddAtom(*a);
-    }
-    m.SetBond(1, 2, bcSingle, true);
-    m.SetLongName(2, u"MeO");
-    TMolecule* label = m.GetAtomLabelMol(2);
-    EXPECT_EQ(label != nullptr, c.Read);
-    if (label) {
-      EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
+    for (const std::u16string_view text : {u"NCO", u"MeO"}) {
+      TMolecule m;
+      for (const auto& [x, y] : {std::pair(0, 0), std::pair(c.X, c.Y)}) {
+        std::unique_ptr<TAtom> a = NewAtomRecord(m.AtomsCount() + 1, u"C ");
+        a->X = x, a->Y = y;
+        m.AddAtom(*a);
+      }
+      m.SetBond(1, 2, bcSingle, true);
+      m.SetLongName(2, std::u16string(text));
+      TMolecule* label = m.GetAtomLabelMol(2);
+      if (text == u"MeO") {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
+      } else {
+        EXPECT_EQ(label != nullptr, c.Right);
+        if (label) {
+          EXPECT_EQ(CanonicalBonds(*label), "C=N C=O N-R");
+        }
+      }
     }
   }
   DoneRadicals();

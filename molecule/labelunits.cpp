@@ -97,9 +97,11 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     case TLabelToken::Element: {
       u.Symbol = t.Symbol;
       u.Tok = t;
-      // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO").
-      const bool ofNext = (Ways & swHydrogensOfNext) != 0 && IsLabelChalcogen(t.Symbol) && t.H > 0 &&
-                          k + 1 < tokens.size() &&
+      // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
+      // a halogen, which bonds once, always ("FH2C" is "CH2F").
+      const bool ofNext = (IsLabelHalogen(t.Symbol) || ((Ways & swHydrogensOfNext) != 0 &&
+                                                        IsLabelChalcogen(t.Symbol))) &&
+                          t.H > 0 && k + 1 < tokens.size() &&
                           ((tokens[k + 1].Kind == TLabelToken::Element &&
                             tokens[k + 1].Symbol != u"H") ||
                            tokens[k + 1].Kind == TLabelToken::Carbons);
@@ -184,9 +186,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
                         !IsLabelHalogen(host->Symbol) && !host->Counted
-                        // "F3CO": the carbon has its groups; the O is of the chain.
-                        && !(host->Symbol == u"C" && Out.size() >= 2 &&
-                             countedBefore(Out[Out.size() - 2]));
+                        // "F3CO": the carbon has its groups; the O is of the chain. Written
+                        // towards its atom, halogens with a count after an atom that has its
+                        // groups are the next atom's ("Me3SiF2C").
+                        && !(Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
+                             (host->Symbol == u"C" ||
+                              ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom &&
+                               u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
+                               raw[k + 1].Kind == TLabelUnit::Atom)));
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsLabelChalcogen(u.Symbol)) kind = 1;
@@ -211,6 +218,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       host->Pendants = kind;
       if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
         host->OwnOxygens = true;
+      continue;
+    }
+    // Written towards its atom, a bracketed branch after an atom is on that atom ("N(Me)",
+    // "CH(OH)") and turns round with it.
+    if ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Group && u.Count <= 1 && host &&
+        host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
+        !IsLabelHalogen(host->Symbol) && !host->Counted) {
+      host->Text += u.Text;
       continue;
     }
     Out.push_back(std::move(u));
