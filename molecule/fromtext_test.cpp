@@ -1071,8 +1071,8 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (38.3%): the share may fall, never rise.
-constexpr size_t RefusedComposedRowsAtMost = 1150;
+// Rows of the committed table refused today (17.7%): the share may fall, never rise.
+constexpr size_t RefusedComposedRowsAtMost = 531;
 
 TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
   std::string table = ComposedLabelsTable;
@@ -1186,6 +1186,55 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
   }
   std::printf("new users' labels: %d of %zu read as their group, the others refused\n", read,
               std::size(cases));
+  DoneRadicals();
+}
+
+// Plain texts a chemist writes from the far end of the group, drawn on the left (or on the
+// right where their first atom cannot bond): each reads as its group (RDKit on the SMILES
+// given), never refused. A formyl written from its far end ("OHC") followed by an atom with
+// hydrogens of its own reads as the formamido, or is refused where the text may also be a
+// hydroxy ("OHCOO": a formylperoxy or a hydroxycarbonyloxy), drawn on either side.
+TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
+  InitRadicals();
+  const TLabelSide left = TLabelSide::Unknown, right = TLabelSide::Right;
+  struct TCase {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds; // nullptr: refused
+  };
+  const TCase cases[] = {
+      {u"PhN=N", left, "C-CH C-N C=CH CH-CH CH-CH CH=CH CH=CH N-R N=N"},  // *N=Nc1ccccc1
+      {u"Me3CN=N", left, "C-CH3 C-CH3 C-CH3 C-N N-R N=N"},                 // *N=NC(C)(C)C
+      {u"MeO2CCH=CH", left, "C-CH C-O C=O CH-R CH3-O CH=CH"},              // *C=CC(=O)OC
+      {u"H2C=CH", left, "CH-R CH=CH2"},                                    // *C=C
+      {u"MeC(O)N(Me)", left, "C-CH3 C-N C=O CH3-N N-R"},                   // *N(C)C(C)=O
+      {u"FH2C", left, "CH2-F CH2-R"},                                      // *CF
+      {u"F2HC", left, "CH-F CH-F CH-R"},                                   // *C(F)F
+      {u"PhCH(OH)", left, "C-CH C-CH C=CH CH-CH CH-CH CH-OH CH-R CH=CH CH=CH"}, // *C(O)c1ccccc1
+      {u"HOCH2CH(OH)", left, "CH-CH2 CH-OH CH-R CH2-OH"},                  // *C(O)CO
+      {u"ClHg", left, "CL-HG HG-R"},                                       // *[Hg]Cl
+      {u"Me3SiF2C", left, "C-F C-F C-R C-SI CH3-SI CH3-SI CH3-SI"},        // *C(F)(F)[Si](C)(C)C
+      {u"BnO", right, "C-CH C-CH2 C=CH CH-CH CH-CH CH2-O CH=CH CH=CH O-R"}, // *OCc1ccccc1
+      {u"tBuO2C", right, "C-CH3 C-CH3 C-CH3 C-O C-O C-R C=O"},             // *C(=O)OC(C)(C)C
+      {u"Me3SiO", right, "CH3-SI CH3-SI CH3-SI O-R O-SI"},                 // *O[Si](C)(C)C
+      {u"PivO", right, "C-C C-CH3 C-CH3 C-CH3 C-O C=O O-R"},               // *OC(=O)C(C)(C)C
+      {u"OHCHN", left, "CH-NH CH=O NH-R"},                                 // *NC=O
+      {u"OHCHN", right, "CH-NH CH=O NH-R"},
+      {u"OHCHNNHNH", left, "CH-NH CH=O NH-NH NH-NH NH-R"},                 // *NNNC=O
+      {u"OHCHNNHNH", right, "CH-NH CH=O NH-NH NH-NH NH-R"},
+      {u"OHCOO", left, nullptr},
+      {u"OHCOO", right, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
+    if (!c.Bonds) {
+      EXPECT_THROW(TFromTextMolecule::Create(c.Label, true, c.Side), EFail);
+      continue;
+    }
+    std::unique_ptr<TFromTextMolecule> m;
+    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true, c.Side));
+    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+  }
   DoneRadicals();
 }
 

@@ -71,6 +71,15 @@ TEST(LabelUnits, SplitAsChemistsWrite) {
       {u"(CH3)2NOC", swWrittenTowards, "atom:N<(CH3)2 atom:CO/1 "},
       {u"OHC", swHydrogensOfNext, "atom:O atom:CH "},
       {u"OHC", 0, "atom:OH atom:C "},
+      // The formyl written from its far end: the next atom's own hydrogens go on before the
+      // atom after it ("OHCHN": "OHC" then "HN").
+      {u"OHCHN", swHydrogensOfNext, "atom:O atom:CH atom:NH "},
+      // Hydrogens after a halogen are the next atom's; halogens with a count after an atom
+      // that has its groups are written before the next; a branch stays on its atom.
+      {u"FH2C", 0, "atom:F atom:CH2 "},
+      {u"(CH3)3SiF2C", swWrittenTowards, "atom:Si<(CH3)3 atom:C<F2 "},
+      {u"(CH3)C(O)N((CH3))", swWrittenTowards, "group:(CH3) atom:C(O)/1 atom:N((CH3)) "},
+      {u"ClHg", 0, "atom:Cl atom:Hg "},
       {u"Cl3CO", swLastOwn, "atom:C<Cl3 atom:O "},
       {u"CH3-O", 0, "atom:CH3 sep:- atom:O "},
       // A bond prefix between two units is one of its own.
