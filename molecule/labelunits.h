@@ -24,9 +24,10 @@ bool IsLabelChalcogen(std::u16string_view S);
 
 // One unit of a label as chemists write it: an atom with its charge, hydrogens and count
 // (a hydrogen written before its atom, "HN", made its own), the atoms written on it
-// ("SO2", "S(O)", "C(O)" where it has no hydrogens written; "CF3") and the group written
-// before it ("Me2N", "F3C"); a bracketed group with its count; a rule's formula; a "-"; a
-// bond prefix written between two units ("N=N").
+// ("SO2", "S(O)", "C(O)" where it has no hydrogens written; "CF3"; written towards its atom,
+// a bracketed branch after it, "N(Me)") and the group written before it ("Me2N", "F3C"); a
+// bracketed group with its count; a rule's formula; a "-"; a bond prefix written between two
+// units ("N=N"). Hydrogens written after a halogen are the next atom's ("FH2C").
 struct TLabelUnit {
   enum TKind { Atom, Group, Rule, Sep, Bond } Kind = Atom;
   std::u16string Text;   // as read forward
@@ -44,7 +45,8 @@ struct TLabelUnit {
 
 // How a label written from the left may mean its text (TSplitWays).
 enum TSplitWays : uint32_t {
-  // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C").
+  // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C"), and the
+  // next atom's own then the atom's after it ("OHCHN": "OHC", "HN").
   swHydrogensOfNext = 1,
   // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
   swLastOwn = 2,
