@@ -612,6 +612,17 @@ namespace {
 
 using fromtexttest::CanonicalBonds;
 
+// The label drawn on Side reads as Bonds, or is refused where Bonds is nullptr.
+void ExpectLabelRead(std::u16string_view Label, TLabelSide Side, const char* Bonds) {
+  if (!Bonds) {
+    EXPECT_THROW(TFromTextMolecule::Create(Label, true, Side), EFail);
+    return;
+  }
+  std::unique_ptr<TFromTextMolecule> m;
+  ASSERT_NO_THROW(m = TFromTextMolecule::Create(Label, true, Side));
+  EXPECT_EQ(CanonicalBonds(*m), Bonds);
+}
+
 // The bonding chemists mean where several fit the valences: thiocarbonyl and sulfonyl on
 // their atom rather than a chain through S, cumulated N=C=O rather than a cyanate read
 // backwards, no O-O and no halogen bonded twice, a sign on the group's last (or first) atom;
@@ -672,13 +683,7 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
-    if (!c.Bonds) {
-      EXPECT_THROW(TFromTextMolecule::Create(c.Label, true, c.Side), EFail);
-      continue;
-    }
-    std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true, c.Side));
-    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+    ExpectLabelRead(c.Label, c.Side, c.Bonds);
   }
 }
 
@@ -1227,13 +1232,7 @@ TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
-    if (!c.Bonds) {
-      EXPECT_THROW(TFromTextMolecule::Create(c.Label, true, c.Side), EFail);
-      continue;
-    }
-    std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true, c.Side));
-    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+    ExpectLabelRead(c.Label, c.Side, c.Bonds);
   }
   DoneRadicals();
 }
