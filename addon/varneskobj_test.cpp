@@ -557,8 +557,8 @@ TEST_F(SearchTables, LabelsGiveTheKeysAndFormulasOfTheirGroups) {
 // Labels on a phenyl ring as chemists write them, on the side of the ring where they write
 // them so: the published keys of the molecules they mean (keys from an independent InChI
 // implementation) and their formulas. A label drawn to the right of its atom is read as
-// written only; elsewhere it may be written towards its atom, and where both ways give
-// different molecules it is refused.
+// written (towards its atom only where its first atom cannot bond); elsewhere it may be
+// written towards its atom, and where both ways give different molecules it is refused.
 TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
   const TSearchCase cases[] = {
       {"thiobenzamide", PhenylAtoms, PhenylBonds, "CSNH2", u"QIOZLISABUUKJY-UHFFFAOYSA-N", u"C7H7NS", {}, false},
@@ -640,7 +640,7 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
       {"a thiocyanate or an isothiocyanate, drawn on the left", PhenylAtoms, PhenylBonds, "SCN", u"", u"", UnknownAtomsMessage, true},
       {"an isocyanate or a cyanate, drawn on the left", PhenylAtoms, PhenylBonds, "NCO", u"", u"", UnknownAtomsMessage, true},
       {"phenyl mesylate, left", PhenylAtoms, PhenylBonds, "MeSO2O", u"WXVUCMFEGJUVTN-UHFFFAOYSA-N", u"C7H8O3S", {}, true},
-      {"written from the left, drawn on the right", PhenylAtoms, PhenylBonds, "MeO", u"", u"", UnknownAtomsMessage, false},
+      {"anisole, MeO drawn on the right (only its O bonds)", PhenylAtoms, PhenylBonds, "MeO", u"RDOXTESZEPMUJZ-UHFFFAOYSA-N", u"C7H8O", {}, false},
       {"a generic aryl", PhenylAtoms, PhenylBonds, "Ar", u"", u"", UnknownAtomsMessage, false},
   };
   Run(cases, std::size(cases));
@@ -649,7 +649,8 @@ TEST_F(SearchTables, LabelsReadAsChemistsWriteThemOrRefused) {
 // Labels that were read as isomers of what they mean (the same formula, so the formula
 // search could not show it): written from the left with a substituted atom before a sulfonyl,
 // sulfinyl or carbonyl, a sulfinyl written on the right, left-written texts drawn on the right
-// (refused: no halogen with two bonds, no written hydrogen dropped), an O-sec-butyl read as
+// (read towards the ring, never with a halogen bonded twice or a written hydrogen dropped), an
+// O-sec-butyl read as
 // osmium, and an atom symbol no chemist bonds (argon drawn as an aryl): the published keys
 // (from Open Babel) and formulas, or a refusal.
 TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
@@ -675,11 +676,12 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"benzenesulfonyl chloride, ClSO2 left", PhenylAtoms, PhenylBonds, "ClSO2", u"CSKNSYBAZOQPLR-UHFFFAOYSA-N", u"C6H5ClO2S", {}, true},
       {"3-phenylpropionitrile, left", PhenylAtoms, PhenylBonds, "NCCH2CH2", u"ACRWYXSKEHUQDB-UHFFFAOYSA-N", u"C9H9N", {}, true},
       {"benzamide, NH2CO left", PhenylAtoms, PhenylBonds, "NH2CO", u"KXDAEFPNCMNJSK-UHFFFAOYSA-N", u"C7H7NO", {}, true},
-      {"BrCH2 drawn on the right", PhenylAtoms, PhenylBonds, "BrCH2", u"", u"", UnknownAtomsMessage, false},
-      {"ClCH2CH2 drawn on the right", PhenylAtoms, PhenylBonds, "ClCH2CH2", u"", u"", UnknownAtomsMessage, false},
-      {"ClSO2 drawn on the right", PhenylAtoms, PhenylBonds, "ClSO2", u"", u"", UnknownAtomsMessage, false},
-      {"NCCH2CH2 drawn on the right", PhenylAtoms, PhenylBonds, "NCCH2CH2", u"", u"", UnknownAtomsMessage, false},
-      {"NH2CO drawn on the right", PhenylAtoms, PhenylBonds, "NH2CO", u"", u"", UnknownAtomsMessage, false},
+      // Drawn on the right, where the first atom cannot bond: read towards the ring.
+      {"benzyl bromide, BrCH2 right", PhenylAtoms, PhenylBonds, "BrCH2", u"AGEZXYOZHKGVCM-UHFFFAOYSA-N", u"C7H7Br", {}, false},
+      {"(2-chloroethyl)benzene, right", PhenylAtoms, PhenylBonds, "ClCH2CH2", u"MNNZINNZIQVULG-UHFFFAOYSA-N", u"C8H9Cl", {}, false},
+      {"benzenesulfonyl chloride, ClSO2 right", PhenylAtoms, PhenylBonds, "ClSO2", u"CSKNSYBAZOQPLR-UHFFFAOYSA-N", u"C6H5ClO2S", {}, false},
+      {"3-phenylpropionitrile, right", PhenylAtoms, PhenylBonds, "NCCH2CH2", u"ACRWYXSKEHUQDB-UHFFFAOYSA-N", u"C9H9N", {}, false},
+      {"benzamide, NH2CO right", PhenylAtoms, PhenylBonds, "NH2CO", u"KXDAEFPNCMNJSK-UHFFFAOYSA-N", u"C7H7NO", {}, false},
       {"counts past any bound", PhenylAtoms, PhenylBonds, "N9999999999-", u"", u"", UnknownAtomsMessage, false},
       {"a repeat count past the atom limit", PhenylAtoms, PhenylBonds, "N99999999-", u"", u"", UnknownAtomsMessage, false},
       {"49 carbon groups of 255 carbons", PhenylAtoms, PhenylBonds, carbonGroups.c_str(), u"", u"", UnknownAtomsMessage, false},

@@ -75,12 +75,13 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         texts.emplace_back(std::move(across), metal ? 1 : 0);
       }
   }
-  // Read towards its atom: a label not drawn to the right of it may be written from the
-  // left (its units in reverse order, brackets as written or reversed too). Each way of
-  // splitting that departs from the text (hydrogens between an O or S and the next atom
-  // taken as the next atom's, an O or S written last read as the attachment) costs a step.
+  // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
+  // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
+  // reverse order, brackets as written or reversed too). Each way of splitting that departs
+  // from the text (hydrogens between an O or S and the next atom taken as the next atom's,
+  // an O or S written last read as the attachment) costs a step.
   std::vector<std::pair<std::u16string, int32_t>> reversed;
-  if (IsRadical && Side != TLabelSide::Right && !texts.empty()) {
+  if (IsRadical && !texts.empty()) {
     for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
                                uint32_t(swHydrogensOfNext | swLastOwn)}) {
       const uint32_t ways = way | swWrittenTowards;
@@ -126,15 +127,17 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
     if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return {nullptr, true};
-  for (const auto& [text, penalty] : reversed)
-    if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
+  const bool turned = Side != TLabelSide::Right || forward.Empty();
+  if (turned)
+    for (const auto& [text, penalty] : reversed)
+      if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
   r.TimedOut = !r.Mol && deadline.Passed();
   // A group is answered only where the condensed-formula grammar, written apart from the
   // search, spells the same molecule.
   if (r.Mol && IsRadical && !Plain) {
-    TGrammarTexts spelled{marked, {}, {}, sign, Side != TLabelSide::Right, label, {}};
+    TGrammarTexts spelled{marked, {}, {}, sign, turned, label, {}};
     if (rules) {
       for (const TSubStrItem& rule : rules->FItems) spelled.RuleTexts.push_back(rule.FOrgStr);
       if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true); t != marked)

@@ -52,20 +52,24 @@ public:
   // or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last atom when the text
   // ends with one ("COO~"), else of the first.
   //
-  // Direction. Drawn to the right of its atom (Side Right) a group is read as written only.
-  // Otherwise (IsRadical) it is also read as written from the left, towards its atom ("MeO",
-  // "HO2C", "MeSO2", "OHC"): its units in reverse order, each unit an atom with its charge,
-  // hydrogens and count, the O, S or halogens written on it ("CF3", "C(O)"), an S or P with its
-  // own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count ("Me2N",
-  // "F3C": turned round "N(CH3)2", "CF3") and the O before a last carbon ("Me2NOC": the C=O), a
-  // hydrogen written before its atom made its own ("HOH2C" gives "CH2OH"), a bracketed group
-  // (its content as written or reversed too), or a rule's formula kept whole. A way of
-  // splitting that departs from the text (an O or S written last taken as the attachment,
-  // "Cl3CO"; hydrogens between an O or S and the next atom taken as that atom's, "OHC") costs a
-  // step. The readings each way are weighed among themselves (by 2 to 5 below, then the steps),
-  // the best of each way against the other by 2 to 5 alone: where both are as good they must
-  // give the same molecule or the label is refused ("NCO", "SCN": an isocyanate or a cyanate
-  // written towards its atom).
+  // Direction. Drawn to the right of its atom (Side Right) a group is read as written, and
+  // as written from the left too only where that reading has no bonding at all (its first
+  // atom cannot bond: "BnO", "PivO"). Otherwise (IsRadical) it is also read as written from
+  // the left, towards its atom ("MeO", "HO2C", "MeSO2", "OHC"): its units in reverse order,
+  // each unit an atom with its charge, hydrogens and count, the O, S or halogens written on it
+  // ("CF3", "C(O)"), a bracketed branch written after it ("N(Me)", "CH(OH)"), an S or P with
+  // its own oxygens ("SO2", "S(O)", "O2S"), the group written before it with a count ("Me2N",
+  // "F3C", "Me3SiF2C": turned round "N(CH3)2", "CF3", "CF2Si(CH3)3") and the O before a last
+  // carbon ("Me2NOC": the C=O), a hydrogen written before its atom made its own ("HOH2C" gives
+  // "CH2OH"; after a halogen always, "FH2C"; after the formyl's carbon the next atom's,
+  // "OHCHN" gives "NHCHO"), a bond prefix between the same units ("PhN=N" gives "N=NPh"), a
+  // bracketed group (its content as written or reversed too), or a rule's formula kept whole.
+  // A way of splitting that departs from the text (an O or S written last taken as the
+  // attachment, "Cl3CO"; hydrogens between an O or S and the next atom taken as that atom's,
+  // "OHC") costs a step. The readings each way are weighed among themselves (by 2 to 5 below,
+  // then the steps), the best of each way against the other by 2 to 5 alone: where both are as
+  // good they must give the same molecule or the label is refused ("NCO", "SCN": an isocyanate
+  // or a cyanate written towards its atom).
   //
   // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
   // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.

@@ -612,11 +612,23 @@ namespace {
 
 using fromtexttest::CanonicalBonds;
 
+// The label drawn on Side reads as Bonds, or is refused where Bonds is nullptr.
+void ExpectLabelRead(std::u16string_view Label, TLabelSide Side, const char* Bonds) {
+  if (!Bonds) {
+    EXPECT_THROW(TFromTextMolecule::Create(Label, true, Side), EFail);
+    return;
+  }
+  std::unique_ptr<TFromTextMolecule> m;
+  ASSERT_NO_THROW(m = TFromTextMolecule::Create(Label, true, Side));
+  EXPECT_EQ(CanonicalBonds(*m), Bonds);
+}
+
 // The bonding chemists mean where several fit the valences: thiocarbonyl and sulfonyl on
 // their atom rather than a chain through S, cumulated N=C=O rather than a cyanate read
 // backwards, no O-O and no halogen bonded twice, a sign on the group's last (or first) atom;
-// drawn to the right a label is read as written only, elsewhere both ways, and where both
-// give different molecules it is refused.
+// drawn to the right a label is read as written, elsewhere both ways, and where both
+// give different molecules it is refused; drawn to the right a label whose first atom cannot
+// bond is read as written towards its atom.
 TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
   struct TCase {
     std::u16string_view Label;
@@ -650,7 +662,7 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"NMe3+", right, "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},
       // Written from the left: read so where the drawing does not say otherwise.
       {u"MeO", any, "CH3-O O-R"},
-      {u"MeO", right, nullptr},
+      {u"MeO", right, "CH3-O O-R"},
       {u"OMe", any, "CH3-O O-R"},
       // Both ways bond into different molecules: a thiocyanate written from its atom or an
       // isothiocyanate written towards it.
@@ -671,13 +683,7 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
-    if (!c.Bonds) {
-      EXPECT_THROW(TFromTextMolecule::Create(c.Label, true, c.Side), EFail);
-      continue;
-    }
-    std::unique_ptr<TFromTextMolecule> m;
-    ASSERT_NO_THROW(m = TFromTextMolecule::Create(c.Label, true, c.Side));
-    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+    ExpectLabelRead(c.Label, c.Side, c.Bonds);
   }
 }
 
@@ -743,30 +749,38 @@ TEST_F(FromText, ALabelThatCannotFinishInTimeIsRefused) {
 namespace {
 
 // The side the drawing puts a label on: to the right of the one atom it is bonded to it is
-// read as written only ("MeO" there is refused); to the left, above, below, or at a steep
-// angle it may be written towards that atom and reads as methoxy.
+// read as written ("NCO" there is the isocyanate); to the left, above, below, or at a steep
+// angle it may be written towards that atom too, and "NCO" is then refused (a cyanate written
+// towards it). "MeO" bonds by its O alone and reads as methoxy on every side.
 TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
   InitRadicals();
   struct TCase {
     int32_t X, Y; // the label atom; its neighbour is at (0, 0)
-    bool Read;
+    bool Right;   // drawn to the right of it
   };
-  const TCase cases[] = {{-100, 0, true},  {100, 0, false},  {100, -60, false},
-                         {60, -100, true}, {0, 100, true},   {-100, 60, true}};
+  const TCase cases[] = {{-100, 0, false}, {100, 0, true},   {100, -60, true},
+                         {60, -100, false}, {0, 100, false}, {-100, 60, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
-    TMolecule m;
-    for (const auto& [x, y] : {std::pair(0, 0), std::pair(c.X, c.Y)}) {
-      std::unique_ptr<TAtom> a = NewAtomRecord(m.AtomsCount() + 1, u"C ");
-      a->X = x, a->Y = y;
-      m.AddAtom(*a);
-    }
-    m.SetBond(1, 2, bcSingle, true);
-    m.SetLongName(2, u"MeO");
-    TMolecule* label = m.GetAtomLabelMol(2);
-    EXPECT_EQ(label != nullptr, c.Read);
-    if (label) {
-      EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
+    for (const std::u16string_view text : {u"NCO", u"MeO"}) {
+      TMolecule m;
+      for (const auto& [x, y] : {std::pair(0, 0), std::pair(c.X, c.Y)}) {
+        std::unique_ptr<TAtom> a = NewAtomRecord(m.AtomsCount() + 1, u"C ");
+        a->X = x, a->Y = y;
+        m.AddAtom(*a);
+      }
+      m.SetBond(1, 2, bcSingle, true);
+      m.SetLongName(2, std::u16string(text));
+      TMolecule* label = m.GetAtomLabelMol(2);
+      if (text == u"MeO") {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
+      } else {
+        EXPECT_EQ(label != nullptr, c.Right);
+        if (label) {
+          EXPECT_EQ(CanonicalBonds(*label), "C=N C=O N-R");
+        }
+      }
     }
   }
   DoneRadicals();
@@ -1065,8 +1079,8 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (38.3%): the share may fall, never rise.
-constexpr size_t RefusedComposedRowsAtMost = 1150;
+// Rows of the committed table refused today (17.7%): the share may fall, never rise.
+constexpr size_t RefusedComposedRowsAtMost = 531;
 
 // The rows of a table read (label, side, group and, where there is one, the group read from
 // the drawn side's end), and each row read as another group, described.
@@ -1232,6 +1246,49 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
   }
   std::printf("new users' labels: %d of %zu read as their group, the others refused\n", read,
               std::size(cases));
+  DoneRadicals();
+}
+
+// Plain texts a chemist writes from the far end of the group, drawn on the left (or on the
+// right where their first atom cannot bond): each reads as its group (RDKit on the SMILES
+// given), never refused. A formyl written from its far end ("OHC") followed by an atom with
+// hydrogens of its own reads as the formamido, or is refused where the text may also be a
+// hydroxy ("OHCOO": a formylperoxy or a hydroxycarbonyloxy), drawn on either side.
+TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
+  InitRadicals();
+  const TLabelSide left = TLabelSide::Unknown, right = TLabelSide::Right;
+  struct TCase {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds; // nullptr: refused
+  };
+  const TCase cases[] = {
+      {u"PhN=N", left, "C-CH C-N C=CH CH-CH CH-CH CH=CH CH=CH N-R N=N"},  // *N=Nc1ccccc1
+      {u"Me3CN=N", left, "C-CH3 C-CH3 C-CH3 C-N N-R N=N"},                 // *N=NC(C)(C)C
+      {u"MeO2CCH=CH", left, "C-CH C-O C=O CH-R CH3-O CH=CH"},              // *C=CC(=O)OC
+      {u"H2C=CH", left, "CH-R CH=CH2"},                                    // *C=C
+      {u"MeC(O)N(Me)", left, "C-CH3 C-N C=O CH3-N N-R"},                   // *N(C)C(C)=O
+      {u"FH2C", left, "CH2-F CH2-R"},                                      // *CF
+      {u"F2HC", left, "CH-F CH-F CH-R"},                                   // *C(F)F
+      {u"PhCH(OH)", left, "C-CH C-CH C=CH CH-CH CH-CH CH-OH CH-R CH=CH CH=CH"}, // *C(O)c1ccccc1
+      {u"HOCH2CH(OH)", left, "CH-CH2 CH-OH CH-R CH2-OH"},                  // *C(O)CO
+      {u"ClHg", left, "CL-HG HG-R"},                                       // *[Hg]Cl
+      {u"Me3SiF2C", left, "C-F C-F C-R C-SI CH3-SI CH3-SI CH3-SI"},        // *C(F)(F)[Si](C)(C)C
+      {u"BnO", right, "C-CH C-CH2 C=CH CH-CH CH-CH CH2-O CH=CH CH=CH O-R"}, // *OCc1ccccc1
+      {u"tBuO2C", right, "C-CH3 C-CH3 C-CH3 C-O C-O C-R C=O"},             // *C(=O)OC(C)(C)C
+      {u"Me3SiO", right, "CH3-SI CH3-SI CH3-SI O-R O-SI"},                 // *O[Si](C)(C)C
+      {u"PivO", right, "C-C C-CH3 C-CH3 C-CH3 C-O C=O O-R"},               // *OC(=O)C(C)(C)C
+      {u"OHCHN", left, "CH-NH CH=O NH-R"},                                 // *NC=O
+      {u"OHCHN", right, "CH-NH CH=O NH-R"},
+      {u"OHCHNNHNH", left, "CH-NH CH=O NH-NH NH-NH NH-R"},                 // *NNNC=O
+      {u"OHCHNNHNH", right, "CH-NH CH=O NH-NH NH-NH NH-R"},
+      {u"OHCOO", left, nullptr},
+      {u"OHCOO", right, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
+    ExpectLabelRead(c.Label, c.Side, c.Bonds);
+  }
   DoneRadicals();
 }
 

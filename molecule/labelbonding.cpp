@@ -178,7 +178,9 @@ bool FinishMolecule(TFromTextMolecule& M);
 class TBonder {
 public:
   TBonder(TTextAtoms Atoms) : A(std::move(Atoms)), N(int32_t(A.size())) {
-    for (TTextAtom& a : A) {
+    const std::vector<bool> carries = Carriers();
+    for (int32_t i = 0; i < N; ++i) {
+      const TTextAtom& a = A[size_t(i)];
       std::vector<int32_t> vals;
       if (a.Elem < 0) {
         vals.push_back(GroupValence(a.Elem));
@@ -194,6 +196,11 @@ public:
         }
         const bool keep = a.WrittenH > 0 || IsLabelHalogen(a.Name);
         if (!keep) std::reverse(vals.begin(), vals.end());
+        // Above its lowest valence such an atom is never kept (Score): its higher valences
+        // are not tried ("Cl2CCl2C" would multiply the choices by four for each chlorine).
+        // They have one parity, so the parity test is the same.
+        if (!vals.empty() && RaisedOnlyWithItsOwn(a.Name) && !carries[size_t(i)])
+          vals = {*std::min_element(vals.begin(), vals.end())};
       }
       ValList.push_back(std::move(vals));
     }
@@ -264,6 +271,15 @@ private:
   bool Elapsed() {
     if (Clock::Tick() - Start > FromTextTimeLimitMs) TimeOut = true;
     return TimeOut;
+  }
+
+  // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)").
+  std::vector<bool> Carriers() const {
+    std::vector<bool> r(size_t(N), false);
+    for (int32_t j = 0; j < N; ++j)
+      if (A[j].Host >= 0 && A[j].Host < N && (A[j].Name == u"O " || IsLabelHalogen(A[j].Name)))
+        r[size_t(A[j].Host)] = true;
+    return r;
   }
 
   bool SymmetryKept(const std::vector<size_t>& Choice) const {
@@ -366,11 +382,7 @@ private:
     if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
         A[0].Enter == 0)
       ++s.CarbonEntry;
-    // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)").
-    std::vector<bool> carries(size_t(N), false);
-    for (int32_t j = 0; j < N; ++j)
-      if (A[j].Host >= 0 && A[j].Host < N && (A[j].Name == u"O " || IsLabelHalogen(A[j].Name)))
-        carries[size_t(A[j].Host)] = true;
+    const std::vector<bool> carries = Carriers();
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsLabelHalogen(x.Name) && degree[i] > 1) ++s.Bad;

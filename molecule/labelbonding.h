@@ -92,7 +92,8 @@ struct TBondings {
 };
 
 // Every bonding of Atoms (each atom bonded to the next, its branch completed, then bonded to
-// the next unconsumed one) and of every valence choice, the first atom entered by Bond
+// the next unconsumed one) and of every valence choice that can be kept (a halogen, S, P or
+// Se without an O or halogen written on it at its lowest only), the first atom entered by Bond
 // (NoEnteringBond: none); IsRadical: the valences' parity must leave one bond for the
 // attachment. Empty where no bonding is admissible.
 TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, const TDeadline& D);

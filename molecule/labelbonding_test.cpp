@@ -134,6 +134,25 @@ TEST_F(LabelBonding, BestBondingsOfAReading) {
   EXPECT_TRUE(BestBondings(chlorine, bcSingle, true, TDeadline{}).Best.empty());
 }
 
+// A halogen, S, P or Se without an O or halogen written on it is never kept above its lowest
+// valence, so its higher ones are not tried: seven chlorines do not multiply the search by
+// four (their valences 1, 3, 5, 7) each. Written on an S, the oxygens raise it as before.
+TEST_F(LabelBonding, ValencesNeverKeptAreNotTried) {
+  TTextAtoms atoms;
+  ASSERT_TRUE(ReadTextAtoms(u"CCl2CCl2CCl3", atoms));
+  const uint64_t before = LabelBondingSteps();
+  const TBondings b = BestBondings(atoms, bcSingle, true, TDeadline{});
+  const uint64_t steps = LabelBondingSteps() - before;
+  ASSERT_EQ(b.Best.size(), 1u);
+  EXPECT_EQ(b.Best.front().Score.Raised, 0);
+  EXPECT_LT(steps, 1000u) << "the chlorines' higher valences were tried";
+  TTextAtoms sulfonyl;
+  ASSERT_TRUE(ReadTextAtoms(u"SO2Cl", sulfonyl));
+  const TBondings s = BestBondings(sulfonyl, bcSingle, true, TDeadline{});
+  ASSERT_FALSE(s.Best.empty());
+  EXPECT_EQ(DoubleBonds(*s.Best.front().Mol), 2);
+}
+
 // A deadline already passed stops the search at its first atom, with nothing kept.
 TEST_F(LabelBonding, DeadlinePassed) {
   TClockOverride clock;

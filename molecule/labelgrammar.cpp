@@ -534,6 +534,7 @@ public:
     };
     std::vector<TPiece> pieces;
     int32_t hForNext = 0;
+    bool hOfChalcogen = false; // hForNext taken from an O or S ("OHC")
     std::u16string onNext; // "(O)" written before its atom
     auto atomAt = [&](size_t P) {
       return P < E && ((T[P].Kind == TLabelToken::Element && T[P].Symbol != u"H") ||
@@ -555,7 +556,17 @@ public:
           break;
         }
         TLabelToken a = t;
-        if (hForNext > 0) a.H = hForNext, hForNext = 0;
+        // Hydrogens written before it: then its own, written after it, go before the next
+        // atom ("OHCHN" is the formamido, "OHC" then "HN"), and the O whose hydrogen it took
+        // is its carbonyl ("OHCO": no second O on it).
+        bool passedOn = false, formyl = false;
+        if (hForNext > 0) {
+          a.H = hForNext;
+          hForNext = 0;
+          formyl = hOfChalcogen;
+          hOfChalcogen = false;
+          if (t.H > 0) hForNext = t.H, passedOn = true;
+        }
         if (a.Count > 0) {
           // Written before the atom it hangs on ("F3C", "O2N") or after it ("CF3", "SO2").
           pieces.push_back({TokenText(a), false});
@@ -565,16 +576,21 @@ public:
         // next one ("BocHN"). Neither way is the usual one: where both bond, they must agree.
         // Written from the far end an O or S takes its hydrogen before it ("HO"): "OHC" is
         // the formyl, and the H after the O is the next atom's unless that does not bond.
-        if (!a.Quoted && a.H > 0 && a.Charge == 0 && atomAt(p + 1) &&
-            T[p + 1].Kind == TLabelToken::Element && T[p + 1].H == 0 && T[p + 1].Count == 0) {
-          const bool chalcogen = a.Symbol == u"O" || a.Symbol == u"S";
-          if (chalcogen ? !Depart() : Choose()) hForNext = a.H, a.H = 0;
+        const bool chalcogen = a.Symbol == u"O" || a.Symbol == u"S";
+        if (!a.Quoted && a.H > 0 && a.Charge == 0 && !passedOn && atomAt(p + 1) &&
+            T[p + 1].Kind == TLabelToken::Element && T[p + 1].Count == 0 &&
+            (T[p + 1].H == 0 || (chalcogen && !T[p + 1].Quoted && T[p + 1].Charge == 0 &&
+                                 BareAtomAt(p + 2, E)))) {
+          if (chalcogen ? !Depart() : Choose()) {
+            hForNext = a.H, a.H = 0;
+            hOfChalcogen = chalcogen;
+          }
         }
         std::u16string text = TokenText(a) + onNext;
         onNext.clear();
         // What is written after a bare atom may be its own ("CO", "SO2", "NO", "CF3").
         // (Hydrogens written before it leave it bare: "NHCO" may be the amide.)
-        const bool bare = !t.Quoted && t.H == 0 && t.Charge == 0;
+        const bool bare = !t.Quoted && t.H == 0 && t.Charge == 0 && !formyl;
         if (bare && p + 1 < E && T[p + 1].Kind == TLabelToken::Element && !T[p + 1].Quoted &&
             T[p + 1].H == 0 && T[p + 1].Charge == 0 && hForNext == 0) {
           const TLabelToken& x = T[p + 1];
@@ -646,6 +662,11 @@ private:
     const bool d = Choose();
     Departures += d ? 1 : 0;
     return d;
+  }
+  // An atom without hydrogens, charge or count at P: one the hydrogens before it may be of.
+  bool BareAtomAt(size_t P, size_t E) const {
+    return P < E && T[P].Kind == TLabelToken::Element && T[P].Symbol != u"H" && !T[P].Quoted &&
+           T[P].H == 0 && T[P].Count == 0 && T[P].Charge == 0;
   }
   static bool IsLoneH(const TLabelToken& t) {
     return t.Symbol == u"H" && !t.Quoted && t.Charge == 0 && t.H == 0;

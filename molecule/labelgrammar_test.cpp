@@ -77,6 +77,21 @@ TEST_F(LabelGrammar, ReadsTheWrittenForms) {
       {u"<(CH3)>SONH", true, "CH3-S NH-R NH-S O=S"},
       {u"HO2C", true, "C-OH C-R C=O"},
       {u"OHC", true, "CH-R CH=O"},
+      // After the formyl written from its far end the hydrogens written after an atom go
+      // before the next ("OHCHN": the formamido); the formyl's carbon has its O and takes no
+      // other, and "OHCOO" is a formylperoxy as much as a hydroxycarbonyloxy: not read.
+      {u"OHCHN", true, "CH-NH CH=O NH-R"},
+      {u"OHCHNNHNH", true, "CH-NH CH=O NH-NH NH-NH NH-R"},
+      {u"OHCO", true, "CH-O CH=O O-R"},
+      {u"OHCOO", true, nullptr},
+      // Bonds written between units stay between them; branches stay on their atom.
+      {u"<(C6H5)>N=N", true, "C-CH C-N C=CH CH-CH CH-CH CH=CH CH=CH N-R N=N"},
+      {u"<(CH3)>O2CCH=CH", true, "C-CH C-O C=O CH-R CH3-O CH=CH"},
+      {u"<(CH3)>C(O)N(<(CH3)>)", true, "C-CH3 C-N C=O CH3-N N-R"},
+      {u"<(C6H5)>CH(OH)", true, "C-CH C-CH C=CH CH-CH CH-CH CH-OH CH-R CH=CH CH=CH"},
+      {u"FH2C", true, "CH2-F CH2-R"},
+      {u"ClHg", true, "CL-HG HG-R"},
+      {u"<(CH3)>3SiF2C", true, "C-F C-F C-R C-SI CH3-SI CH3-SI CH3-SI"},
       // The carboxyl, never a peroxide read from the far end.
       {u"HOOC", true, "C-OH C-R C=O"},
       // What bonds decides whether the O after the carbon is its carbonyl or the link.

@@ -101,7 +101,9 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     if (!LexNumber(T, q, n)) return false;
     Tok.Charge = sign * (n == 0 ? 1 : n);
   }
-  if (Tok.Symbol != u"H" && q < T.size() && T[q] == u'H') {
+  // "Hg", "Hf" after a symbol are the next atom, never its hydrogens ("ClHg").
+  if (Tok.Symbol != u"H" && q < T.size() && T[q] == u'H' &&
+      !(q + 1 < T.size() && IsAsciiLower(T[q + 1]))) {
     ++q;
     int32_t n = 0;
     if (!LexNumber(T, q, n)) return false;

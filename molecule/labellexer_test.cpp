@@ -42,6 +42,9 @@ TEST(LabelLexer, CutsEachTextOnce) {
       {u"C256", "refused"},
       {u"N9999999999", "refused"},
       {u"cooh", "? ? ? ? "},
+      // "Hg" after a symbol is mercury, never the symbol's hydrogen and a stray "g".
+      {u"ClHg", "El:Clh0n0c0 El:Hgh0n0c0 "},
+      {u"ClH", "El:Clh1n0c0 "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));

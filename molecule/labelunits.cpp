@@ -36,6 +36,23 @@ bool IsSulfurOrPhosphorus(const TLabelUnit& U) {
 }
 
 
+// Hydrogens written before the atom they are of ("HN", the H of "OHC"), as a unit.
+TLabelUnit LoneHydrogens(int32_t N) {
+  TLabelUnit u;
+  u.Symbol = u"H";
+  u.Tok.Kind = TLabelToken::Element;
+  u.Tok.Symbol = u"H";
+  u.Tok.Count = N > 1 ? N : 0;
+  u.Counted = u.Tok.Count > 0;
+  u.Text = TokenText(u.Tok);
+  return u;
+}
+// An atom without hydrogens, charge or count: one the hydrogens before it may be of.
+bool IsBareAtom(const TLabelToken& T) {
+  return T.Kind == TLabelToken::Element && T.Symbol != u"H" && !T.Quoted && T.H == 0 &&
+         T.Count == 0 && T.Charge == 0;
+}
+
 } // namespace
 
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways) {
@@ -65,6 +82,13 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       u.Kind = TLabelUnit::Sep;
       u.Text = u"-";
       break;
+    case TLabelToken::Prefix:
+      // A bond written between two units ("PhN=N", "CH=CH2") stays between them either way
+      // the label is read; one with nothing before or after it does not turn round.
+      if (k == 0 || k + 1 == tokens.size()) return false;
+      u.Kind = TLabelUnit::Bond;
+      u.Text = TokenText(t);
+      break;
     case TLabelToken::Carbons:
       u.Hydrogens = true;
       u.Tok = t;
@@ -73,24 +97,34 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     case TLabelToken::Element: {
       u.Symbol = t.Symbol;
       u.Tok = t;
-      // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO").
-      const bool ofNext = (Ways & swHydrogensOfNext) != 0 && IsLabelChalcogen(t.Symbol) && t.H > 0 &&
-                          k + 1 < tokens.size() &&
+      // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
+      // a halogen, which bonds once, always ("FH2C" is "CH2F").
+      const bool ofNext = (IsLabelHalogen(t.Symbol) || ((Ways & swHydrogensOfNext) != 0 &&
+                                                        IsLabelChalcogen(t.Symbol))) &&
+                          t.H > 0 && k + 1 < tokens.size() &&
                           ((tokens[k + 1].Kind == TLabelToken::Element &&
                             tokens[k + 1].Symbol != u"H") ||
                            tokens[k + 1].Kind == TLabelToken::Carbons);
       if (ofNext) {
         u.Tok.H = 0;
-        TLabelToken h;
-        h.Kind = TLabelToken::Element;
-        h.Symbol = u"H";
-        h.Count = t.H > 1 ? t.H : 0;
         u.Text = TokenText(u.Tok);
         raw.push_back(u);
-        u = TLabelUnit{};
-        u.Symbol = u"H";
-        u.Tok = h;
-        u.Counted = h.Count > 0;
+        u = LoneHydrogens(t.H);
+        // The next atom's own hydrogens then go before the atom after it ("OHCHN": "OHC"
+        // then "HN", the formamido), where that atom has none.
+        const TLabelToken& n = tokens[k + 1];
+        if (n.Kind == TLabelToken::Element && n.H > 0 && n.Count == 0 && n.Charge == 0 &&
+            !n.Quoted && k + 2 < tokens.size() && IsBareAtom(tokens[k + 2])) {
+          raw.push_back(std::move(u));
+          TLabelUnit next;
+          next.Symbol = n.Symbol;
+          next.Tok = n;
+          next.Tok.H = 0;
+          next.Text = TokenText(next.Tok);
+          raw.push_back(std::move(next));
+          u = LoneHydrogens(n.H);
+          ++k;
+        }
       }
       u.Hydrogens = u.Tok.H > 0;
       u.Counted = u.Tok.Count > 0;
@@ -152,9 +186,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
                         !IsLabelHalogen(host->Symbol) && !host->Counted
-                        // "F3CO": the carbon has its groups; the O is of the chain.
-                        && !(host->Symbol == u"C" && Out.size() >= 2 &&
-                             countedBefore(Out[Out.size() - 2]));
+                        // "F3CO": the carbon has its groups; the O is of the chain. Written
+                        // towards its atom, halogens with a count after an atom that has its
+                        // groups are the next atom's ("Me3SiF2C").
+                        && !(Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
+                             (host->Symbol == u"C" ||
+                              ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom &&
+                               u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
+                               raw[k + 1].Kind == TLabelUnit::Atom)));
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsLabelChalcogen(u.Symbol)) kind = 1;
@@ -179,6 +218,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       host->Pendants = kind;
       if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
         host->OwnOxygens = true;
+      continue;
+    }
+    // Written towards its atom, a bracketed branch after an atom is on that atom ("N(Me)",
+    // "CH(OH)") and turns round with it.
+    if ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Group && u.Count <= 1 && host &&
+        host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
+        !IsLabelHalogen(host->Symbol) && !host->Counted) {
+      host->Text += u.Text;
       continue;
     }
     Out.push_back(std::move(u));

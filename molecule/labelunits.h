@@ -24,10 +24,12 @@ bool IsLabelChalcogen(std::u16string_view S);
 
 // One unit of a label as chemists write it: an atom with its charge, hydrogens and count
 // (a hydrogen written before its atom, "HN", made its own), the atoms written on it
-// ("SO2", "S(O)", "C(O)" where it has no hydrogens written; "CF3") and the group written
-// before it ("Me2N", "F3C"); a bracketed group with its count; a rule's formula; a "-".
+// ("SO2", "S(O)", "C(O)" where it has no hydrogens written; "CF3"; written towards its atom,
+// a bracketed branch after it, "N(Me)") and the group written before it ("Me2N", "F3C"); a
+// bracketed group with its count; a rule's formula; a "-"; a bond prefix written between two
+// units ("N=N"). Hydrogens written after a halogen are the next atom's ("FH2C").
 struct TLabelUnit {
-  enum TKind { Atom, Group, Rule, Sep } Kind = Atom;
+  enum TKind { Atom, Group, Rule, Sep, Bond } Kind = Atom;
   std::u16string Text;   // as read forward
   std::u16string Inner;  // a group's or rule's content
   std::u16string Open, Close; // its brackets, the count with the closing one
@@ -43,7 +45,8 @@ struct TLabelUnit {
 
 // How a label written from the left may mean its text (TSplitWays).
 enum TSplitWays : uint32_t {
-  // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C").
+  // Hydrogens between O or S and the next atom are the next atom's ("OHC", "HOH2C"), and the
+  // next atom's own then the atom's after it ("OHCHN": "OHC", "HN").
   swHydrogensOfNext = 1,
   // A single O or S written last is an atom of its own, the attachment ("Cl3CO").
   swLastOwn = 2,
@@ -53,7 +56,8 @@ enum TSplitWays : uint32_t {
 };
 
 // The label's top-level units, split the Ways given, appended to Out; false for a text that
-// does not split (a bond prefix, a number standing alone, brackets that do not close).
+// does not split (a bond prefix first or last, a number standing alone, brackets that do not
+// close).
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
 
 // The units in reverse order, as text, each read from its atom (the group written before an
@@ -77,6 +81,7 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign);
 // "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
 // point. An atom keeps the hydrogens and the count written after it and the O, S or
 // halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
-// atom ("BocHN", "HOH2C") becomes its own. Empty for a text with fewer than two units, a
-// bond prefix, or brackets that do not close.
+// atom ("BocHN", "HOH2C") becomes its own; a bond prefix stays between its units ("C=O"
+// gives "O=C"). Empty for a text with fewer than two units, a bond prefix first or last, or
+// brackets that do not close.
 std::u16string LeftWrittenReversed(std::u16string_view Text);

@@ -15,7 +15,7 @@ TEST(LabelUnits, LeftWrittenReversed) {
       {u"(CH3)O", u"O(CH3)"},   {u"HO2C", u"CO2H"},         {u"(CH3)2N", u"N(CH3)2"},
       {u"F3C", u"CF3"},         {u"Cl3C", u"CCl3"},         {u"(C(=O)CH3)HN", u"NH(C(=O)CH3)"},
       {u"C2H5O", u"OC2H5"},     {u"CH3-O", u"O-CH3"},       {u"O~N+", u"N+O~"},
-      {u"CH3", u""},            {u"(CH3", u""},             {u"C=O", u""},
+      {u"CH3", u""},            {u"(CH3", u""},             {u"C=O", u"O=C"},
       {u"2CH3", u""},           {u"", u""},
       // An atom keeps what is written on it, hydrogens go to the atom they are written before.
       {u"(CH3)S(O)", u"S(O)(CH3)"},   {u"(CH3)SO2", u"SO2(CH3)"},   {u"HOH2C", u"CH2OH"},
@@ -39,7 +39,7 @@ std::string UnitsOf(std::u16string_view Text, uint32_t Ways) {
   if (!SplitUnits(Text, units, Ways)) return "refused";
   std::string r;
   for (const TLabelUnit& u : units) {
-    static const char* kinds[] = {"atom", "group", "rule", "sep"};
+    static const char* kinds[] = {"atom", "group", "rule", "sep", "bond"};
     r += std::string(kinds[u.Kind]) + ":" + plat::Utf16ToUtf8(u.Text);
     if (u.Pendants) r += "/" + std::to_string(u.Pendants);
     if (!u.Before.empty()) r += "<" + plat::Utf16ToUtf8(u.Before[0].Text);
@@ -71,10 +71,23 @@ TEST(LabelUnits, SplitAsChemistsWrite) {
       {u"(CH3)2NOC", swWrittenTowards, "atom:N<(CH3)2 atom:CO/1 "},
       {u"OHC", swHydrogensOfNext, "atom:O atom:CH "},
       {u"OHC", 0, "atom:OH atom:C "},
+      // The formyl written from its far end: the next atom's own hydrogens go on before the
+      // atom after it ("OHCHN": "OHC" then "HN").
+      {u"OHCHN", swHydrogensOfNext, "atom:O atom:CH atom:NH "},
+      // Hydrogens after a halogen are the next atom's; halogens with a count after an atom
+      // that has its groups are written before the next; a branch stays on its atom.
+      {u"FH2C", 0, "atom:F atom:CH2 "},
+      {u"(CH3)3SiF2C", swWrittenTowards, "atom:Si<(CH3)3 atom:C<F2 "},
+      {u"(CH3)C(O)N((CH3))", swWrittenTowards, "group:(CH3) atom:C(O)/1 atom:N((CH3)) "},
+      {u"ClHg", 0, "atom:Cl atom:Hg "},
       {u"Cl3CO", swLastOwn, "atom:C<Cl3 atom:O "},
       {u"CH3-O", 0, "atom:CH3 sep:- atom:O "},
+      // A bond prefix between two units is one of its own.
+      {u"(C6H5)N=N", 0, "group:(C6H5) atom:N bond:= atom:N "},
+      {u"H2C=CH", 0, "atom:CH2 bond:= atom:CH "},
       // Texts that do not split.
       {u"=CH2", 0, "refused"},
+      {u"CH2=", 0, "refused"},
       {u"(CH3", 0, "refused"},
       {u"2CH3", 0, "refused"},
   };
