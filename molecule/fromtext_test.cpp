@@ -1249,6 +1249,39 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
   DoneRadicals();
 }
 
+// Texts written from the far end but drawn on the right, read from their left end, would
+// make cumulated bonds no chemist writes without prefixes (N=C=C=O, C=C=S) or a silicon
+// double bond: each reads as its group or is refused. Written with prefixes, cumulated bonds
+// are read as written.
+TEST_F(ShippedExpandRules, NoCumulatedBondsTheTextDoesNotWrite) {
+  InitRadicals();
+  struct TCase {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds; // the group; nullptr: refused
+  };
+  const TCase cases[] = {
+      {u"NCCO", TLabelSide::Right, "C#N C-C C-R C=O"},
+      {u"NCC(O)", TLabelSide::Right, "C#N C-C C-R C=O"},
+      {u"NCC(S)", TLabelSide::Right, "C#N C-C C-R C=S"},
+      {u"OCNMe2CS", TLabelSide::Right, "C-CH3 C-CH3 C-N C-S C=N C=O R-S"},
+      {u"SCNMe2SiS", TLabelSide::Right, "C=N C=S CH3-SI CH3-SI N-SI R-S S-SI"},
+      {u"CH=C=CH2", TLabelSide::Right, "C=CH C=CH2 CH-R"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    std::unique_ptr<TFromTextMolecule> m;
+    try {
+      m = TFromTextMolecule::Create(c.Label, true, c.Side);
+    } catch (const EFail&) {
+      continue;
+    }
+    ASSERT_NE(c.Bonds, nullptr) << CanonicalBonds(*m);
+    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+  }
+  DoneRadicals();
+}
+
 // Plain texts a chemist writes from the far end of the group, drawn on the left (or on the
 // right where their first atom cannot bond): each reads as its group (RDKit on the SMILES
 // given), never refused. A formyl written from its far end ("OHC") followed by an atom with

@@ -382,6 +382,22 @@ private:
     if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
         A[0].Enter == 0)
       ++s.CarbonEntry;
+    // Cumulated double bonds on a carbon chain only where the text writes them with prefixes
+    // ("CH=C=CH2"): "NCCO" drawn to the right is no N=C=C=O. Silicon takes no multiple bond
+    // ("Me2SiS" is no Si=S).
+    std::vector<int32_t> multiple(size_t(N), 0);
+    if (N > 0 && Entering > bcSingle) ++multiple[0];
+    for (const TBondingEdge& e : Edges)
+      if (e.Code != bcSingle) ++multiple[size_t(e.From)], ++multiple[size_t(e.To)];
+    for (const TBondingEdge& e : Edges) {
+      if (e.Code == bcSingle) continue;
+      const TTextAtom& from = A[e.From];
+      const TTextAtom& to = A[e.To];
+      if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
+      if (from.Name == u"C " && to.Name == u"C " && to.Enter != e.Code &&
+          (multiple[size_t(e.From)] > 1 || multiple[size_t(e.To)] > 1))
+        ++s.Bad;
+    }
     const std::vector<bool> carries = Carriers();
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];

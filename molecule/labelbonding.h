@@ -66,7 +66,9 @@ struct TBondingEdge {
 
 // How well a bonding follows the conventions of condensed formulas, compared in this
 // order, fewer first: bonds the text does not ask for (an O-O bond between oxygens not
-// written side by side, a halogen with more than one bond: never kept), O-O bonds where the
+// written side by side, a halogen with more than one bond, a C=C bond the text writes no
+// prefix for beside another multiple bond on either carbon, a multiple bond to silicon:
+// never kept), O-O bonds where the
 // text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a
 // carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S
 // without hydrogens that does not hang alone on the atom (not O, without hydrogens) it is
