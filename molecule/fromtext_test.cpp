@@ -1080,7 +1080,7 @@ const char ComposedLabelsTable[] =
     ;
 
 // Rows of the committed table refused today (17.7%): the share may fall, never rise.
-constexpr size_t RefusedComposedRowsAtMost = 531;
+constexpr size_t RefusedComposedRowsAtMost = 507;
 
 // The rows of a table read (label, side, group and, where there is one, the group read from
 // the drawn side's end), and each row read as another group, described.
@@ -1250,8 +1250,8 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
 }
 
 // Texts written from the far end but drawn on the right, read from their left end, would
-// make cumulated bonds no chemist writes without prefixes (N=C=C=O, C=C=S) or a silicon
-// double bond: each reads as its group or is refused. Written with prefixes, cumulated bonds
+// make cumulated bonds no chemist writes without prefixes (N=C=C=O, C=C=S, N=C(=O)) or a
+// silicon double bond: each reads as its group or is refused. Written with prefixes, cumulated bonds
 // are read as written.
 TEST_F(ShippedExpandRules, NoCumulatedBondsTheTextDoesNotWrite) {
   InitRadicals();
@@ -1267,6 +1267,9 @@ TEST_F(ShippedExpandRules, NoCumulatedBondsTheTextDoesNotWrite) {
       {u"OCNMe2CS", TLabelSide::Right, "C-CH3 C-CH3 C-N C-S C=N C=O R-S"},
       {u"SCNMe2SiS", TLabelSide::Right, "C=N C=S CH3-SI CH3-SI N-SI R-S S-SI"},
       {u"CH=C=CH2", TLabelSide::Right, "C=CH C=CH2 CH-R"},
+      // "C(O)" is a carbonyl, never the middle of N=C=O.
+      {u"NCMeNC(O)", TLabelSide::Right, "C#N C-N C-N C-R C=O CH3-N"},
+      {u"NCOMeNC(O)", TLabelSide::Right, "C#N C-N C-O C-R C=O CH3-N N-O"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));

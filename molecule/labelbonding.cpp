@@ -110,6 +110,7 @@ private:
         // One atom in brackets after an atom ("C(O)", "S(=O)") is written on that atom.
         if (group.size() == 1 && afterAtom) {
           group[0].Host = HostOfPending;
+          group[0].Bracketed = true;
           pendingHost = int32_t(Out.size()) - 1;
         }
         pending = std::move(group);
@@ -394,6 +395,15 @@ private:
       const TTextAtom& from = A[e.From];
       const TTextAtom& to = A[e.To];
       if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
+      // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
+      // which chemists write "NCO").
+      const auto carbonylOf = [&](int32_t c, int32_t other) {
+        return A[c].Name == u"C " && !A[other].Bracketed &&
+               std::any_of(A.begin(), A.end(), [&](const TTextAtom& x) {
+                 return x.Bracketed && x.Host == c && (x.Name == u"O " || x.Name == u"S ");
+               });
+      };
+      if (to.Enter != e.Code && (carbonylOf(e.From, e.To) || carbonylOf(e.To, e.From))) ++s.Bad;
       if (from.Name == u"C " && to.Name == u"C " && to.Enter != e.Code &&
           (multiple[size_t(e.From)] > 1 || multiple[size_t(e.To)] > 1))
         ++s.Bad;

@@ -45,6 +45,7 @@ struct TTextAtom {
   int32_t Host = -1;    // the atom this one was written after ("S" of "SO2"); -1 none
   int32_t Seq = 0;      // its place in the text
   int32_t Twins = 0;    // copies of one atom written with a count ("F3"): the count's number
+  bool Bracketed = false; // written alone in brackets on its host ("C(O)", "C(S)")
 };
 using TTextAtoms = std::vector<TTextAtom>;
 
@@ -67,8 +68,9 @@ struct TBondingEdge {
 // How well a bonding follows the conventions of condensed formulas, compared in this
 // order, fewer first: bonds the text does not ask for (an O-O bond between oxygens not
 // written side by side, a halogen with more than one bond, a C=C bond the text writes no
-// prefix for beside another multiple bond on either carbon, a multiple bond to silicon:
-// never kept), O-O bonds where the
+// prefix for beside another multiple bond on either carbon, a multiple bond to silicon, a
+// carbon with "(O)" or "(S)" written on it entered by another multiple bond without a
+// prefix: never kept), O-O bonds where the
 // text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a
 // carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S
 // without hydrogens that does not hang alone on the atom (not O, without hydrogens) it is
