@@ -1228,6 +1228,17 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
       {u"Me3CN=N", TLabelSide::Unknown, "C-CH3 C-CH3 C-CH3 C-N N-R N=N"},
       {u"ClHg", TLabelSide::Unknown, "CL-HG HG-R"},
       {u"Me3SiF2C", TLabelSide::Unknown, "C-F C-F C-R C-SI CH3-SI CH3-SI CH3-SI"},
+      // Written from the far end but drawn on the right: read from the left end they would
+      // make cumulated bonds no chemist writes without prefixes (N=C=C=O, C=C=S, N=C(=O)) or
+      // a silicon double bond. Written with prefixes, cumulated bonds are read as written.
+      {u"NCCO", TLabelSide::Right, "C#N C-C C-R C=O"},
+      {u"NCC(O)", TLabelSide::Right, "C#N C-C C-R C=O"},
+      {u"NCC(S)", TLabelSide::Right, "C#N C-C C-R C=S"},
+      {u"OCNMe2CS", TLabelSide::Right, "C-CH3 C-CH3 C-N C-S C=N C=O R-S"},
+      {u"SCNMe2SiS", TLabelSide::Right, "C=N C=S CH3-SI CH3-SI N-SI R-S S-SI"},
+      {u"CH=C=CH2", TLabelSide::Right, "C=CH C=CH2 CH-R"},
+      {u"NCMeNC(O)", TLabelSide::Right, "C#N C-N C-N C-R C=O CH3-N"},
+      {u"NCOMeNC(O)", TLabelSide::Right, "C#N C-N C-O C-R C=O CH3-N N-O"},
   };
   int read = 0;
   for (const TCase& c : cases) {
@@ -1246,42 +1257,6 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
   }
   std::printf("new users' labels: %d of %zu read as their group, the others refused\n", read,
               std::size(cases));
-  DoneRadicals();
-}
-
-// Texts written from the far end but drawn on the right, read from their left end, would
-// make cumulated bonds no chemist writes without prefixes (N=C=C=O, C=C=S, N=C(=O)) or a
-// silicon double bond: each reads as its group or is refused. Written with prefixes, cumulated bonds
-// are read as written.
-TEST_F(ShippedExpandRules, NoCumulatedBondsTheTextDoesNotWrite) {
-  InitRadicals();
-  struct TCase {
-    std::u16string_view Label;
-    TLabelSide Side;
-    const char* Bonds; // the group; nullptr: refused
-  };
-  const TCase cases[] = {
-      {u"NCCO", TLabelSide::Right, "C#N C-C C-R C=O"},
-      {u"NCC(O)", TLabelSide::Right, "C#N C-C C-R C=O"},
-      {u"NCC(S)", TLabelSide::Right, "C#N C-C C-R C=S"},
-      {u"OCNMe2CS", TLabelSide::Right, "C-CH3 C-CH3 C-N C-S C=N C=O R-S"},
-      {u"SCNMe2SiS", TLabelSide::Right, "C=N C=S CH3-SI CH3-SI N-SI R-S S-SI"},
-      {u"CH=C=CH2", TLabelSide::Right, "C=CH C=CH2 CH-R"},
-      // "C(O)" is a carbonyl, never the middle of N=C=O.
-      {u"NCMeNC(O)", TLabelSide::Right, "C#N C-N C-N C-R C=O CH3-N"},
-      {u"NCOMeNC(O)", TLabelSide::Right, "C#N C-N C-O C-R C=O CH3-N N-O"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
-    std::unique_ptr<TFromTextMolecule> m;
-    try {
-      m = TFromTextMolecule::Create(c.Label, true, c.Side);
-    } catch (const EFail&) {
-      continue;
-    }
-    ASSERT_NE(c.Bonds, nullptr) << CanonicalBonds(*m);
-    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
-  }
   DoneRadicals();
 }
 
