@@ -1239,6 +1239,7 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
       {u"CH=C=CH2", TLabelSide::Right, "C=CH C=CH2 CH-R"},
       {u"NCMeNC(O)", TLabelSide::Right, "C#N C-N C-N C-R C=O CH3-N"},
       {u"NCOMeNC(O)", TLabelSide::Right, "C#N C-N C-O C-R C=O CH3-N N-O"},
+      {u"NCMeCHS", TLabelSide::Right, "C#N C-CH CH-CH3 CH-S R-S"},
   };
   int read = 0;
   for (const TCase& c : cases) {

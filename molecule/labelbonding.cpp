@@ -404,6 +404,16 @@ private:
                });
       };
       if (to.Enter != e.Code && (carbonylOf(e.From, e.To) || carbonylOf(e.To, e.From))) ++s.Bad;
+      // A bare carbon after a nitrogen takes its double bond only as the middle of the
+      // N=C=O or N=C=S the text writes; an imine is written with its prefix ("N=CMe").
+      if (from.Name == u"N " && to.Name == u"C " && to.WrittenH == 0 && to.Enter != e.Code &&
+          e.Code == bcDouble &&
+          std::none_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& f) {
+            const int32_t other = f.From == e.To ? f.To : f.To == e.To ? f.From : -1;
+            return f.Code == bcDouble && other >= 0 && other != e.From &&
+                   (A[other].Name == u"O " || A[other].Name == u"S ");
+          }))
+        ++s.Bad;
       if (from.Name == u"C " && to.Name == u"C " && to.Enter != e.Code &&
           (multiple[size_t(e.From)] > 1 || multiple[size_t(e.To)] > 1))
         ++s.Bad;
