@@ -280,7 +280,7 @@ int32_t TMolProperty::ValueCount() const {
 }
 
 bool TMolProperty::HasObjNum(int32_t ObjNum) const {
-  int32_t n;
+  int32_t n = 0;
   return ParseIntColumns(FirstLine(), 7, 4, n) && n == ObjNum;
 }
 

@@ -51,6 +51,8 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
 struct TLabelOutcome {
   std::unique_ptr<TFromTextMolecule> Mol;
   bool TimedOut = false;
+  // Nil because readings gave different molecules, not because none read.
+  bool Ambiguous = false;
 };
 
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
@@ -80,23 +82,31 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // reverse order, brackets as written or reversed too). Each way of splitting that departs
   // from the text (hydrogens between an O or S and the next atom taken as the next atom's,
   // an O or S written last read as the attachment) costs a step.
-  std::vector<std::pair<std::u16string, int32_t>> reversed;
+  // Turned round, an O written between a carbon and the unit before it may also be the
+  // carbon's carbonyl ("ClOC", "HOOC" written from the far end): those readings (carbonyl)
+  // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
+  // well as ClOC(O)O-).
+  std::vector<std::pair<std::u16string, int32_t>> reversed, carbonyl;
   if (IsRadical && !texts.empty()) {
-    for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
-                               uint32_t(swHydrogensOfNext | swLastOwn)}) {
-      const uint32_t ways = way | swWrittenTowards;
-      std::vector<TLabelUnit> units;
-      if (!SplitUnits(marked, units, ways)) continue;
-      const int32_t penalty = texts.front().second + std::popcount(way);
-      for (const bool deep : {false, true}) {
-        std::u16string r = WithoutMarks(ReversedUnits(units, deep, ways));
-        auto same = [&](const auto& T) { return T.first == r; };
-        if (std::any_of(texts.begin(), texts.end(), same)) continue;
-        auto known = std::find_if(reversed.begin(), reversed.end(), same);
-        if (known == reversed.end()) reversed.emplace_back(std::move(r), penalty);
-        else known->second = std::min(known->second, penalty);
+    for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
+      for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
+                                 uint32_t(swHydrogensOfNext | swLastOwn)}) {
+        const uint32_t ways = way | swWrittenTowards | before;
+        std::vector<TLabelUnit> units;
+        if (!SplitUnits(marked, units, ways)) continue;
+        const int32_t penalty = texts.front().second + std::popcount(way);
+        auto& list = before ? carbonyl : reversed;
+        for (const bool deep : {false, true}) {
+          std::u16string r = WithoutMarks(ReversedUnits(units, deep, ways));
+          auto same = [&](const auto& T) { return T.first == r; };
+          if (std::any_of(texts.begin(), texts.end(), same) ||
+              std::any_of(reversed.begin(), reversed.end(), same))
+            continue;
+          auto known = std::find_if(list.begin(), list.end(), same);
+          if (known == list.end()) list.emplace_back(std::move(r), penalty);
+          else known->second = std::min(known->second, penalty);
+        }
       }
-    }
   }
   if (sign) {
     auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts) {
@@ -107,9 +117,10 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     };
     charge(texts);
     charge(reversed);
+    charge(carbonyl);
   }
   if (ReadingOrderHook)
-    for (auto* list : {&texts, &reversed}) {
+    for (auto* list : {&texts, &reversed, &carbonyl}) {
       std::vector<std::u16string> order;
       for (const auto& t : *list) order.push_back(t.first);
       ReadingOrderHook(order);
@@ -133,7 +144,17 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
+  if (r.Mol && turned && !carbonyl.empty()) {
+    TVerdict other;
+    for (const auto& [text, penalty] : carbonyl)
+      if (!ReadText(text, bond, !IsRadical, penalty, other, deadline)) return {nullptr, true};
+    if (!other.Empty()) {
+      const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, deadline);
+      if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead)) r.Mol.reset();
+    }
+  }
   r.TimedOut = !r.Mol && deadline.Passed();
+  r.Ambiguous = !r.Mol && !r.TimedOut && (!forward.Empty() || !backward.Empty());
   // A group is answered only where the condensed-formula grammar, written apart from the
   // search, spells the same molecule.
   if (r.Mol && IsRadical && !Plain) {
@@ -165,6 +186,8 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
     return r;
   const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
   if (plain.TimedOut) return {nullptr, true};
+  // Plain units that read as different molecules are no failure to read: refused.
+  if (plain.Ambiguous) return {};
   if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail)) return {};
   return r;
 }

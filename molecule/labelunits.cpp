@@ -162,17 +162,36 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     }
   // An O written just before a last carbon without hydrogens is its carbonyl ("Me2NOC",
   // "Cl3COC": the C=O written from the left), never hung on the atom before.
-  if ((Ways & swWrittenTowards) != 0 && raw.size() >= 3) {
-    TLabelUnit& c = raw.back();
-    TLabelUnit& o = raw[raw.size() - 2];
-    if (c.Kind == TLabelUnit::Atom && c.Symbol == u"C" && !c.Hydrogens && !c.Counted &&
-        o.Kind == TLabelUnit::Atom && o.Symbol == u"O" && !o.Hydrogens && !o.Counted &&
-        o.Tok.Charge == 0) {
-      c.Text += o.Text;
-      c.Pendants = 1;
-      raw.erase(raw.end() - 2);
-    }
-  }
+  const auto bareOxygen = [&](size_t o) {
+    return raw[o].Kind == TLabelUnit::Atom && raw[o].Symbol == u"O" && !raw[o].Hydrogens &&
+           !raw[o].Counted && raw[o].Tok.Charge == 0;
+  };
+  const auto carbonylBefore = [&](size_t c) {
+    const TLabelUnit& a = raw[c];
+    return a.Kind == TLabelUnit::Atom && a.Symbol == u"C" && !a.Hydrogens && !a.Counted &&
+           a.Tok.Charge == 0 && bareOxygen(c - 1);
+  };
+  // With swCarbonylBefore, also a carbon further on whose O follows the first unit (no bare
+  // carbon, which has the O itself) or another O ("ClOCOO", "HOOCOO", "MeOOCCH2"), and that
+  // has no "(O)" or "(S)" of its own after it.
+  const auto alsoCarbonylBefore = [&](size_t c) {
+    const bool own = c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
+                     (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]));
+    const TLabelUnit& b = raw[c - 2];
+    const bool bareCarbon = b.Kind == TLabelUnit::Atom && b.Symbol == u"C" && !b.Hydrogens &&
+                            !b.Counted;
+    return carbonylBefore(c) && !own && ((c == 2 && !bareCarbon) || bareOxygen(c - 2));
+  };
+  const auto takeCarbonyl = [&](size_t c) {
+    raw[c].Text += raw[c - 1].Text;
+    raw[c].Pendants = 1;
+    raw.erase(raw.begin() + std::ptrdiff_t(c - 1));
+  };
+  if ((Ways & swWrittenTowards) != 0 && raw.size() >= 3 && carbonylBefore(raw.size() - 1))
+    takeCarbonyl(raw.size() - 1);
+  if ((Ways & (swWrittenTowards | swCarbonylBefore)) == (swWrittenTowards | swCarbonylBefore))
+    for (size_t c = 2; c < raw.size(); ++c)
+      if (alsoCarbonylBefore(c)) takeCarbonyl(c);
   // A group written with a count before an atom ("Me2N", "F3C", "(CH3)2N").
   auto countedBefore = [](const TLabelUnit& G) {
     return ((G.Kind == TLabelUnit::Rule || G.Kind == TLabelUnit::Group) && G.Count >= 2) ||

@@ -53,6 +53,9 @@ enum TSplitWays : uint32_t {
   // Written towards its atom: oxygens written just before an S or P are its ("ClO2S"), and
   // an O just before a last carbon without hydrogens is its carbonyl ("Me2NOC").
   swWrittenTowards = 4,
+  // Written towards its atom, an O just before any carbon without hydrogens is its carbonyl
+  // ("ClOC", "HOOC" before more of the chain), where the carbon may also take the O after it.
+  swCarbonylBefore = 8,
 };
 
 // The label's top-level units, split the Ways given, appended to Out; false for a text that

@@ -69,6 +69,14 @@ TEST(LabelUnits, SplitAsChemistsWrite) {
       {u"ClO2S", swWrittenTowards, "atom:Cl atom:SO2/1 "},
       {u"(CH3)2NOC", 0, "atom:NO/1<(CH3)2 atom:C "},
       {u"(CH3)2NOC", swWrittenTowards, "atom:N<(CH3)2 atom:CO/1 "},
+      // Asked, also the O before a carbon further on, after the first unit or another O
+      // ("ClOC", "HOOC" before more of the chain); never one a carbon before it has.
+      {u"ClOCOO", swWrittenTowards, "atom:Cl atom:O atom:CO/1 atom:O "},
+      {u"ClOCOO", swWrittenTowards | swCarbonylBefore, "atom:Cl atom:CO/1 atom:O atom:O "},
+      {u"HOOCOO", swWrittenTowards | swCarbonylBefore, "atom:OH atom:CO/1 atom:O atom:O "},
+      {u"COCOO", swWrittenTowards | swCarbonylBefore, "atom:CO/1 atom:CO/1 atom:O "},
+      {u"MeOCOCH2", swWrittenTowards | swCarbonylBefore, "atom:Me atom:CO/1 atom:O atom:CH2 "},
+      {u"ClOC(S)O", swWrittenTowards | swCarbonylBefore, "atom:Cl atom:O atom:C(S)/1 atom:O "},
       {u"OHC", swHydrogensOfNext, "atom:O atom:CH "},
       {u"OHC", 0, "atom:OH atom:C "},
       // The formyl written from its far end: the next atom's own hydrogens go on before the
