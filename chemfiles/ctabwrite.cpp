@@ -160,6 +160,23 @@ private:
   const TSDFMolecule* Source;
 };
 
+// A parent line names two groups, which other readers look up as they read it: every parent
+// line goes after the last type line, whatever the order the groups were written in.
+void ParentLinesAfterTypeLines(TCTab& Table) {
+  TPropertiesBlock* props = Table.PropertiesBlock();
+  if (!props) return;
+  std::vector<TMolProperty*> parents;
+  int32_t lastType = -1;
+  for (int32_t i = 0; i < props->Count(); ++i) {
+    TMolProperty* p = props->At(i);
+    if (p->Name == sgkey::STY) lastType = i - int32_t(parents.size());
+    if (p->Name == sgkey::SPL) parents.push_back(p);
+  }
+  if (parents.empty() || lastType < 0) return;
+  for (TMolProperty* p : parents) props->Delete(p);
+  for (size_t k = 0; k < parents.size(); ++k) props->AtInsert(lastType + 1 + int32_t(k), parents[k]);
+}
+
 void TCTabWriter::Run() {
   if (!ComputeWritingScale(*Work, Scale, XMin, RealCoords, YMin)) return;
   std::unique_ptr<ISGroupExport> exporter;
@@ -210,6 +227,7 @@ void TCTabWriter::Run() {
   WriteSpecialBonds();
   WriteDistrCharges();
   if (!(Options & sDoNotWriteEnhStereo)) AddEnhStereoToPropsBlock(Table, CollectMolEnhStereo(*Work));
+  ParentLinesAfterTypeLines(Table);
 }
 
 void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {

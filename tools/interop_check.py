@@ -11,7 +11,13 @@ OPEN_BABEL_READS. Where the original is no file RDKit reads as the molecule it i
 molecule it must find in ours is given below. Exits 1, naming every difference, when one file
 differs.
 
-usage: interop_check.py DIR
+With --generated, compares the generated cases of tools/interop_gen.py that molrewrite
+--generated rewrote in DIR: every form (GENERATED_FORMS) read by RDKit as the original, atom
+by atom (element, charge, isotope, radical, alias, value), bond by bond, and group by group
+(type, subtype, atoms, parent, label, connection, data); and our search answering each form as
+it answers the original. Fails, too, when fewer than FLOOR cases were compared.
+
+usage: interop_check.py DIR | interop_check.py --generated DIR FLOOR
 """
 import os
 import subprocess
@@ -231,7 +237,116 @@ def open_babel_smiles(path):
     return Chem.MolToSmiles(mol) if mol is not None else None
 
 
+GENERATED_FORMS = ("auto", "v3000", "v2000", "again", "again2000", "again3000")
+
+
+def generated_facts(mol, v3000):
+    """What RDKit reads of a generated case, independent of atom and group order; v3000: the
+    file is a V3000 one (whose groups are of unknown connection unless they say)."""
+    ranks = list(Chem.CanonicalRankAtoms(mol, breakTies=False))
+    atoms = list(mol.GetAtoms())
+    groups = list(Chem.GetMolSubstanceGroups(mol))
+    by_index = {g.GetIntProp("index"): g for g in groups if g.HasProp("index")}
+
+    def prop(o, k):
+        return o.GetProp(k) if o.HasProp(k) else ""
+
+    def describe(g, depth=0):
+        atoms_of = tuple(sorted(ranks[a] for a in g.GetAtoms()))
+        parent = ""
+        if g.HasProp("PARENT"):
+            p = by_index.get(g.GetIntProp("PARENT"))
+            # A parent RDKit cannot find is a difference of its own.
+            parent = "missing" if p is None else (describe(p, depth + 1) if depth < 4 else "deep")
+        data = tuple(g.GetStringVectProp("DATAFIELDS")) if g.HasProp("DATAFIELDS") else ()
+        return (prop(g, "TYPE"), prop(g, "SUBTYPE"), atoms_of, prop(g, "LABEL"), prop(g, "MULT"),
+                # A V2000 group is head-to-tail unless it says otherwise, a V3000 one unknown.
+                prop(g, "CONNECT") or ("" if prop(g, "TYPE") in ("DAT", "SUP") else "EU" if v3000 else "HT"),
+                prop(g, "FIELDNAME"), data, parent)
+    return {
+        "formula": rdMolDescriptors.CalcMolFormula(mol),
+        "smiles": Chem.MolToSmiles(mol),
+        "atoms": sorted((ranks[a.GetIdx()], a.GetSymbol(), a.GetFormalCharge(), a.GetIsotope(),
+                         a.GetNumRadicalElectrons(), prop(a, "molFileAlias"), prop(a, "molFileValue"))
+                        for a in atoms),
+        "bonds": sorted(tuple(sorted((ranks[b.GetBeginAtomIdx()], ranks[b.GetEndAtomIdx()]))) +
+                        (str(b.GetBondType()),) for b in mol.GetBonds()),
+        "sgroups": sorted(describe(g) for g in groups),
+    }
+
+
+def is_v3000(path):
+    with open(path, encoding="latin-1") as fh:
+        return "V3000" in fh.read()
+
+
+def read_generated(path):
+    try:
+        mol = Chem.MolFromMolFile(path, sanitize=False, removeHs=False, strictParsing=True)
+        if mol is not None:
+            mol.UpdatePropertyCache(strict=False)
+        return mol
+    except Exception:
+        return None
+
+
+def check_generated(folder, floor):
+    with open(os.path.join(folder, "cases.txt")) as fh:
+        names = [n for n in fh.read().split() if n]
+    failures, compared, cases = [], 0, 0
+    for name in names:
+        base = os.path.join(folder, name)
+        if os.path.exists(base + ".error"):
+            failures.append(f"{name}: {open(base + '.error').read().strip()}")
+            continue
+        cases += 1
+        with open(base + ".orig.mol") as fh:
+            original = fh.read()
+        ref = read_generated(base + ".orig.mol")
+        if ref is None:
+            failures.append(f"{name}: RDKit does not read the generated original:\n{original}")
+            continue
+        want = generated_facts(ref, is_v3000(base + ".orig.mol"))
+        known = KNOWN_GENERATED.get(name.split("_v")[0].removeprefix("gen_"), {})
+        with open(base + ".search") as fh:
+            answers = dict(line.split(" ", 1) for line in fh.read().splitlines() if " " in line)
+        for form in GENERATED_FORMS:
+            path = f"{base}.{form}.mol"
+            if not os.path.exists(path):
+                if not (form in ("v2000", "again2000") and os.path.exists(base + ".v2000.err")):
+                    failures.append(f"{name}.{form}: not written")
+                continue
+            if answers.get(form) != answers.get("orig"):
+                failures.append(f"{name}.{form}: our search answers {answers.get(form)!r}, "
+                                f"the original {answers.get('orig')!r}")
+            ours = read_generated(path)
+            compared += 1
+            if ours is None:
+                failures.append(f"{name}.{form}: RDKit does not read our file")
+                continue
+            got = generated_facts(ours, is_v3000(path))
+            for key in want:
+                if want[key] != got[key] and known.get(key) != got[key]:
+                    with open(path) as fh:
+                        failures.append(f"{name}.{form}: {key} {got[key]!r}, the original {want[key]!r}\n"
+                                        f"--- the original\n{original}--- {form}\n{fh.read()}")
+    if cases < floor:
+        failures.append(f"only {cases} generated cases compared, fewer than the floor of {floor}")
+    return failures, compared, cases
+
+
+# What RDKit reads of our file where it cannot read the feature as we write it: none.
+KNOWN_GENERATED = {}
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--generated":
+        RDLogger.DisableLog("rdApp.*")
+        failures, compared, cases = check_generated(sys.argv[2], int(sys.argv[3]))
+        for f in failures:
+            print("interop: " + f)
+        print(f"interop: {cases} generated cases, {compared} files compared, {len(failures)} differences")
+        return 1 if failures else 0
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2

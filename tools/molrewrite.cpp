@@ -178,14 +178,45 @@ TRewritten Rewrite(const TRewriteFixture& Fixture) {
     r.Error = "our reader refuses the original: " + why;
     return r;
   }
-  r.Auto = AutoText(*mol);
-  r.V3000 = Written(*mol, sExportTo3000Always);
+  try {
+    r.Auto = AutoText(*mol);
+    r.V3000 = Written(*mol, sExportTo3000Always);
+  } catch (const EFail& e) {
+    r.Error = "a write fails: " + plat::Utf16ToUtf8(e.Message());
+    return r;
+  }
   try {
     r.V2000 = Written(*mol, 0);
   } catch (const EFail& e) {
     r.V2000Error = plat::Utf16ToUtf8(e.Message());
   }
-  if (std::unique_ptr<TSDFMolecule> back = ReadMolText(r.Auto)) r.Again = AutoText(*back);
+  if (std::unique_ptr<TSDFMolecule> back = ReadMolText(r.Auto)) {
+    try {
+      r.Again = AutoText(*back);
+    } catch (const EFail& e) {
+      r.Error = "a write of our own file fails: " + plat::Utf16ToUtf8(e.Message());
+      return r;
+    }
+  }
   if (r.Auto.empty() || r.V3000.empty() || r.Again.empty()) r.Error = "a write gave no text";
+  return r;
+}
+
+TWrittenAgain RewriteAgain(const TRewritten& Written) {
+  TWrittenAgain r;
+  if (!Written.V2000.empty())
+    if (std::unique_ptr<TSDFMolecule> back = ReadMolText(Written.V2000)) {
+      try {
+        r.V2000 = ::Written(*back, 0);
+      } catch (const EFail&) {
+      }
+    }
+  if (!Written.V3000.empty())
+    if (std::unique_ptr<TSDFMolecule> back = ReadMolText(Written.V3000)) {
+      try {
+        r.V3000 = ::Written(*back, sExportTo3000Always);
+      } catch (const EFail&) {
+      }
+    }
   return r;
 }

@@ -36,6 +36,14 @@ struct TRewritten {
 
 TRewritten Rewrite(const TRewriteFixture& Fixture);
 
+// Each written form read by our reader and written once more in its own format: V2000 from
+// the V2000 form, V3000 from the V3000 one; empty where there is no form or our reader
+// refuses it.
+struct TWrittenAgain {
+  std::string V2000, V3000;
+};
+TWrittenAgain RewriteAgain(const TRewritten& Written);
+
 // One record of text read with our reader; nil when it refuses it, Error (when given) then
 // holding the reader's reason.
 std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text, std::string* Error = nullptr);

@@ -1,0 +1,397 @@
+#!/usr/bin/python3
+"""The generated inputs of the interop test: molfiles put together from parts of known
+structure (a chain, a ring, end atoms), each with the S-groups, aliases or atom values of one
+case: every S-group type and subtype with and without a parent (the child numbered before and
+after it), aliases on real atoms and on R atoms, atom values, one-atom and multi-atom
+superatoms, data groups attached to each kind, multiple groups of 1, 2, "n" and many copies,
+copolymers of each subtype. Each case is written as V2000 and as V3000 (NAME.orig.mol).
+
+usage: interop_gen.py DIR   (writes the files, prints their number)
+"""
+import os
+import sys
+
+# S-group kinds of a bracket with the caption its unit carries.
+BRACKET_KINDS = ("SRU", "MON", "MER", "CRO", "GRA", "MOD", "ANY", "GEN", "COM", "MIX", "FOR")
+COPOLYMER_SUBTYPES = ("", "ALT", "RAN", "BLK")
+# The element an alias of a real atom labels, and the labels of it.
+REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("O", "OMe"),
+                ("N", "NHMe"), ("Cl", "Cl"))
+MULTIPLE_COUNTS = ("1", "2", "n", "12")
+
+
+class Mol:
+    def __init__(self, name):
+        self.name = name
+        self.atoms = []   # [symbol, x, y, props]
+        self.bonds = []   # (a, b, order)
+        self.groups = []  # dicts: type, atoms, parent (index into groups), ...
+        self.aliases = {}
+        self.values = {}
+
+    def atom(self, sym, x, y, **props):
+        self.atoms.append([sym, x, y, props])
+        return len(self.atoms)
+
+    def bond(self, a, b, order=1):
+        self.bonds.append((a, b, order))
+        return len(self.bonds)
+
+    def group(self, kind, atoms, **f):
+        g = dict(type=kind, atoms=list(atoms), **f)
+        self.groups.append(g)
+        return g
+
+    def crossing(self, atoms):
+        s = set(atoms)
+        return [i + 1 for i, (a, b, _) in enumerate(self.bonds) if (a in s) != (b in s)]
+
+    def numbering(self, children_first):
+        """Group numbers: children before their parents (children_first) or after."""
+        order = list(range(len(self.groups)))
+
+        def depth(i):
+            d, p = 0, self.groups[i].get("parent")
+            while p is not None:
+                d, p = d + 1, self.groups[p].get("parent")
+            return d
+        order.sort(key=lambda i: -depth(i) if children_first else depth(i))
+        return {g: n + 1 for n, g in enumerate(order)}
+
+    # ---- V2000 ----
+    def v2000(self, children_first):
+        num = self.numbering(children_first)
+        by_num = sorted(range(len(self.groups)), key=lambda i: num[i])
+        out = [self.name, "  -INTEROP-01012412002D", ""]
+        out.append("%3d%3d  0  0  0  0  0  0  0  0999 V2000" % (len(self.atoms), len(self.bonds)))
+        for sym, x, y, p in self.atoms:
+            out.append("%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0" % (x, y, 0.0, sym))
+        for a, b, o in self.bonds:
+            out.append("%3d%3d%3d  0  0  0  0" % (a, b, o))
+        for key, prop in (("CHG", "charge"), ("RAD", "radical"), ("ISO", "isotope"), ("RGP", "rgroup")):
+            items = [(i + 1, p[prop]) for i, (_, _, _, p) in enumerate(self.atoms) if p.get(prop)]
+            for k in range(0, len(items), 8):
+                part = items[k:k + 8]
+                out.append("M  %s%3d" % (key, len(part)) + "".join("%4d%4d" % e for e in part))
+        for a, text in sorted(self.aliases.items()):
+            out += ["A  %3d" % a, text]
+        for a, text in sorted(self.values.items()):
+            out.append("V  %3d %s" % (a, text))
+
+        def lines(key, entries, width):
+            for k in range(0, len(entries), 8):
+                part = entries[k:k + 8]
+                out.append("M  %s%3d" % (key, len(part)) + "".join(width % e for e in part))
+        lines("STY", [(num[i], self.groups[i]["type"]) for i in by_num], "%4d %3s")
+        lines("SST", [(num[i], self.groups[i]["subtype"]) for i in by_num if self.groups[i].get("subtype")], "%4d %3s")
+        lines("SLB", [(num[i], num[i]) for i in by_num], "%4d%4d")
+        lines("SCN", [(num[i], self.groups[i]["conn"]) for i in by_num if self.groups[i].get("conn")], "%4d %-3s")
+        lines("SNC", [(num[i], self.groups[i]["comp"]) for i in by_num if self.groups[i].get("comp")], "%4d%4d")
+        for i in by_num:
+            g, n = self.groups[i], num[i]
+
+            def lst(key, items):
+                for k in range(0, len(items), 15):
+                    part = items[k:k + 15]
+                    out.append("M  %s %3d%3d" % (key, n, len(part)) + "".join("%4d" % a for a in part))
+            lst("SAL", g["atoms"])
+            if g["type"] != "DAT":
+                lst("SBL", self.crossing(g["atoms"]))
+            if g.get("patoms"):
+                lst("SPA", g["patoms"])
+            if g.get("label"):
+                out.append("M  SMT %3d %s" % (n, g["label"]))
+            if g["type"] == "DAT":
+                out.append("M  SDT %3d %-30s%s" % (n, g["field"], "N" if g.get("numeric") else "T"))
+                out.append("M  SDD %3d     0.0000    0.0000    DA    ALL  1       5" % n)
+                out.append("M  SED %3d %s" % (n, g["value"]))
+        lines("SPL", [(num[i], num[self.groups[i]["parent"]]) for i in by_num
+                      if self.groups[i].get("parent") is not None], "%4d%4d")
+        out.append("M  END")
+        return "\n".join(out) + "\n"
+
+    # ---- V3000 ----
+    def v3000(self, children_first):
+        num = self.numbering(children_first)
+        by_num = sorted(range(len(self.groups)), key=lambda i: num[i])
+        out = [self.name, "  -INTEROP-01012412002D", "",
+               "  0  0  0     0  0  0  0  0  0999 V3000", "M  V30 BEGIN CTAB",
+               "M  V30 COUNTS %d %d %d 0 0" % (len(self.atoms), len(self.bonds), len(self.groups)),
+               "M  V30 BEGIN ATOM"]
+        for i, (sym, x, y, p) in enumerate(self.atoms):
+            extra = ""
+            if p.get("charge"):
+                extra += " CHG=%d" % p["charge"]
+            if p.get("radical"):
+                extra += " RAD=%d" % p["radical"]
+            if p.get("isotope"):
+                extra += " MASS=%d" % p["isotope"]
+            if p.get("rgroup"):
+                extra += " RGROUPS=(1 %d)" % p["rgroup"]
+            out.append("M  V30 %d %s %.4f %.4f 0.0000 0%s" % (i + 1, sym, x, y, extra))
+        out += ["M  V30 END ATOM", "M  V30 BEGIN BOND"]
+        for i, (a, b, o) in enumerate(self.bonds):
+            out.append("M  V30 %d %d %d %d" % (i + 1, o, a, b))
+        out.append("M  V30 END BOND")
+        if self.groups:
+            out.append("M  V30 BEGIN SGROUP")
+            for i in by_num:
+                g = self.groups[i]
+                f = ["%d %s 0" % (num[i], g["type"]), "ATOMS=(%d %s)" % (len(g["atoms"]), " ".join(map(str, g["atoms"])))]
+                if g["type"] != "DAT":
+                    x = self.crossing(g["atoms"])
+                    if x:
+                        f.append("XBONDS=(%d %s)" % (len(x), " ".join(map(str, x))))
+                if g.get("patoms"):
+                    f.append("PATOMS=(%d %s)" % (len(g["patoms"]), " ".join(map(str, g["patoms"]))))
+                if g.get("subtype"):
+                    f.append("SUBTYPE=" + g["subtype"])
+                if g.get("conn"):
+                    f.append("CONNECT=" + g["conn"])
+                if g.get("comp"):
+                    f.append("COMPNO=%d" % g["comp"])
+                if g.get("parent") is not None:
+                    f.append("PARENT=%d" % num[g["parent"]])
+                if g.get("label"):
+                    key = "MULT" if g["type"] == "MUL" else "LABEL"
+                    lab = g["label"]
+                    f.append('%s="%s"' % (key, lab) if (" " in lab or '"' in lab) else "%s=%s" % (key, lab))
+                if g["type"] == "DAT":
+                    f.append('FIELDNAME="%s"' % g["field"])
+                    f.append("FIELDDISP=\"    0.0000    0.0000    DA    ALL  1       5\"")
+                    f.append('FIELDDATA="%s"' % g["value"])
+                out.append("M  V30 " + " ".join(f))
+            out.append("M  V30 END SGROUP")
+        out += ["M  V30 END CTAB", "M  END"]
+        # Aliases and values have no V3000 lines of their own: V2000 lines after the table.
+        return "\n".join(out) + "\n"
+
+
+# ---- Parts of known structure ----
+
+def chain(m, n, x0=0.0, y0=0.0, sym="C"):
+    """n atoms in a zigzag chain, bonded; their numbers."""
+    atoms = [m.atom(sym, x0 + 1.299 * i, y0 + (0.75 if i % 2 else 0.0)) for i in range(n)]
+    for a, b in zip(atoms, atoms[1:]):
+        m.bond(a, b)
+    return atoms
+
+
+def benzene(m, x0, y0):
+    pts = [(0, 1.4), (1.212, 0.7), (1.212, -0.7), (0, -1.4), (-1.212, -0.7), (-1.212, 0.7)]
+    atoms = [m.atom("C", x0 + x, y0 + y) for x, y in pts]
+    for k in range(6):
+        m.bond(atoms[k], atoms[(k + 1) % 6], 2 if k % 2 == 0 else 1)
+    return atoms
+
+
+def polymer_unit(m, unit=2, x0=0.0):
+    """*-[C..C]-*: the star ends and the unit's atoms."""
+    s1 = m.atom("*", x0 - 1.299, 0.0)
+    atoms = chain(m, unit, x0)
+    s2 = m.atom("*", x0 + 1.299 * unit, 0.0 if unit % 2 else 0.75)
+    m.bond(s1, atoms[0])
+    m.bond(atoms[-1], s2)
+    return atoms
+
+
+# ---- Cases ----
+
+def bracket_cases():
+    for kind in BRACKET_KINDS:
+        for parented in (False, True):
+            m = Mol("%s%s" % (kind.lower(), "_in_mix" if parented else ""))
+            unit = polymer_unit(m, 3)
+            g = m.group(kind, unit, conn="HT" if kind == "SRU" else None,
+                        label="n" if kind == "SRU" else None, comp=1 if kind == "COM" else None)
+            if parented:
+                # A second component beside it, both inside a mixture.
+                other = chain(m, 2, 0.0, 3.0, "O")
+                c = m.group("COM", other, comp=2)
+                mix = m.group("MIX", unit + other)
+                g["parent"] = c["parent"] = len(m.groups) - 1
+            yield m
+
+
+def copolymer_cases():
+    for sub in COPOLYMER_SUBTYPES:
+        m = Mol("copolymer_" + (sub.lower() or "plain"))
+        s1 = m.atom("*", -1.299, 0.0)
+        a = chain(m, 2)
+        b = chain(m, 2, 2.598, 0.0)
+        b[0:0] = []
+        m.bond(a[-1], b[0])
+        m.atoms[b[0] - 1][0] = "O"
+        s2 = m.atom("*", 5.196, 0.0)
+        m.bond(b[-1], s2)
+        m.bond(s1, a[0])
+        cop = m.group("COP", a + b, subtype=sub or None, conn="HT")
+        for unit in (a, b):
+            m.group("SRU", unit, conn="HT", label="n", parent=0)
+        del cop
+        yield m
+
+
+def superatom_cases():
+    # One-atom superatoms whose label is not their element, and ones that are.
+    for sym, label in (("O", "OH"), ("C", "Me"), ("N", "NH2"), ("O", "O H"), ("C", "CH3"), ("S", "S")):
+        m = Mol("sup1_" + sym + "_" + label.replace(" ", "_"))
+        ring = benzene(m, 0.0, 0.0)
+        x = m.atom(sym, 2.424, 1.4)
+        m.bond(ring[1], x)
+        m.group("SUP", [x], label=label)
+        yield m
+    # Multi-atom superatoms: carboxyl and nitro on benzene.
+    for label, parts in (("COOH", (("C", 0, 0), ("O", 1.2, 0.7), ("O", 0, -1.4))),
+                         ("CF3", (("C", 0, 0), ("F", 1.2, 0.7), ("F", 1.2, -0.7), ("F", 0, -1.4)))):
+        m = Mol("sup_" + label)
+        ring = benzene(m, 0.0, 0.0)
+        xs = [m.atom(s, 2.424 + x, 1.4 + y) for s, x, y in parts]
+        m.bond(ring[1], xs[0])
+        for k, o in enumerate(xs[1:]):
+            m.bond(xs[0], o, 2 if label == "COOH" and k == 0 else 1)
+        m.group("SUP", xs, label=label)
+        yield m
+    # A superatom inside a repeat unit (its parent).
+    for one in (False, True):
+        m = Mol("sup_in_sru" + ("_one" if one else ""))
+        unit = polymer_unit(m, 2)
+        xs = [m.atom("O", 1.299, 2.25)] if one else [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0),
+                                                      m.atom("O", 0.0, 3.0)]
+        m.bond(unit[1], xs[0])
+        if not one:
+            m.bond(xs[0], xs[1], 2)
+            m.bond(xs[0], xs[2])
+        sru = m.group("SRU", unit + xs, conn="HT", label="n")
+        m.group("SUP", xs, label="OH" if one else "COOH", parent=0)
+        del sru
+        yield m
+
+
+def multiple_cases():
+    for count in MULTIPLE_COUNTS:
+        m = Mol("mul_" + count)
+        copies = 1 if count == "n" else int(count)
+        end1 = m.atom("O", -1.299, 0.0)
+        atoms = chain(m, 2 * copies)
+        end2 = m.atom("O", 1.299 * 2 * copies, 0.0)
+        m.bond(end1, atoms[0])
+        m.bond(atoms[-1], end2)
+        m.group("MUL", atoms, label=count, patoms=atoms[:2])
+        yield m
+
+
+def data_cases():
+    # A data group on atoms alone, and one whose parent is each kind of group.
+    m = Mol("data_alone")
+    atoms = chain(m, 3)
+    m.group("DAT", atoms[:1], field="NOTE", value="first atom")
+    yield m
+    for kind in ("SRU", "COP", "SUP", "MUL", "MON", "GEN", "MIX", "COM"):
+        m = Mol("data_in_" + kind.lower())
+        if kind == "SUP":
+            ring = benzene(m, 0.0, 0.0)
+            xs = [m.atom("C", 2.424, 1.4), m.atom("O", 3.6, 2.1), m.atom("O", 2.424, 0.0)]
+            m.bond(ring[1], xs[0])
+            m.bond(xs[0], xs[1], 2)
+            m.bond(xs[0], xs[2])
+            m.group("SUP", xs, label="COOH")
+            inner = xs[:1]
+        elif kind == "MUL":
+            end1 = m.atom("O", -1.299, 0.0)
+            atoms = chain(m, 4)
+            end2 = m.atom("O", 5.196, 0.0)
+            m.bond(end1, atoms[0])
+            m.bond(atoms[-1], end2)
+            m.group("MUL", atoms, label="2", patoms=atoms[:2])
+            inner = atoms[:1]
+        elif kind == "COP":
+            unit = polymer_unit(m, 4)
+            m.group("COP", unit, subtype="RAN", conn="HT")
+            m.group("SRU", unit[:2], conn="HT", label="n", parent=0)
+            m.group("SRU", unit[2:], conn="HT", label="n", parent=0)
+            inner = unit[:1]
+        elif kind == "COM":
+            atoms = chain(m, 3)
+            m.group("COM", atoms, comp=1)
+            inner = atoms[:1]
+        else:
+            unit = polymer_unit(m, 3)
+            m.group(kind, unit, conn="HT" if kind == "SRU" else None, label="n" if kind == "SRU" else None)
+            inner = unit[:1]
+        m.group("DAT", inner, field="NOTE", value="in " + kind, parent=0)
+        yield m
+
+
+def alias_cases():
+    for sym, alias in REAL_ALIASES:
+        m = Mol("alias_%s_%s" % (sym, alias))
+        ring = benzene(m, 0.0, 0.0)
+        x = m.atom(sym, 2.424, 1.4)
+        m.bond(ring[1], x)
+        m.aliases[x] = alias
+        yield m
+    # Aliases on R atoms: a plain R and a numbered R group.
+    for rg in (0, 1, 2):
+        m = Mol("alias_r%d" % rg)
+        ring = benzene(m, 0.0, 0.0)
+        x = m.atom("R#" if rg else "R", 2.424, 1.4, rgroup=rg or None)
+        m.bond(ring[1], x)
+        m.aliases[x] = "R%d" % rg if rg else "R"
+        yield m
+    # Atom values on a real atom and beside an alias.
+    for aliased in (False, True):
+        m = Mol("value" + ("_aliased" if aliased else ""))
+        atoms = chain(m, 3)
+        o = m.atom("O", 3.897, 0.0)
+        m.bond(atoms[-1], o)
+        m.values[atoms[0]] = "first"
+        if aliased:
+            m.aliases[o] = "OH"
+        yield m
+    # Charged, isotope and radical atoms beside a group.
+    m = Mol("atom_fields_in_sru")
+    unit = polymer_unit(m, 2)
+    m.atoms[unit[0] - 1][3].update(isotope=13)
+    o = m.atom("N", 0.0, 2.25, charge=1)
+    m.bond(unit[0], o)
+    r = m.atom("C", 1.299, 2.25, radical=2)
+    m.bond(unit[1], r)
+    m.group("SRU", unit + [o, r], conn="HT", label="n")
+    yield m
+
+
+CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases)
+
+
+def generate(folder):
+    names = []
+    for make in CASES:
+        for m in make():
+            forms = [("v2000", m.v2000)]
+            if not m.aliases and not m.values:
+                forms.append(("v3000", m.v3000))
+            for form, write in forms:
+                orders = (False, True) if any(g.get("parent") is not None for g in m.groups) else (False,)
+                for children_first in orders:
+                    name = "gen_%s_%s%s" % (m.name, form, "_cf" if children_first else "")
+                    with open(os.path.join(folder, name + ".orig.mol"), "w") as fh:
+                        fh.write(write(children_first))
+                    names.append(name)
+    assert len(names) == len(set(names)), "case names repeat"
+    with open(os.path.join(folder, "cases.txt"), "w") as fh:
+        fh.write("\n".join(names) + "\n")
+    return names
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    os.makedirs(sys.argv[1], exist_ok=True)
+    print(len(generate(sys.argv[1])))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
