@@ -78,11 +78,12 @@ constexpr TValueKey kValueKeys[] = {
     {sgkey::SCN, TRef::Group, TRef::None, true},     {sgkey::SNC, TRef::Group, TRef::None, false},
     {sgkey::SBT, TRef::Group, TRef::None, false},    {sgkey::SPL, TRef::Group, TRef::Group, false},
 };
-// The S-group types of "M  STY", the subtypes of "M  SST" and the connections of "M  SCN".
+// The S-group types of "M  STY", the subtypes of "M  SST" (a block copolymer "BLO", or "BLK"
+// as other programs write it) and the connections of "M  SCN".
 constexpr std::u16string_view kSGroupTypes[] = {u"SUP", u"SRU", u"MUL", u"MON", u"MER",
                                                 u"COP", u"CRO", u"MOD", u"GRA", u"COM",
                                                 u"MIX", u"FOR", u"DAT", u"ANY", u"GEN"};
-constexpr std::u16string_view kSubTypes[] = {u"ALT", u"RAN", u"BLO"};
+constexpr std::u16string_view kSubTypes[] = {u"ALT", u"RAN", u"BLO", u"BLK"};
 constexpr std::u16string_view kConnections[] = {u"HH", u"HT", u"EU"};
 
 std::span<const std::u16string_view> KnownValues(std::u16string_view Key) {

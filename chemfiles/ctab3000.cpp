@@ -646,12 +646,22 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     FY = RealCoords ? -Y : -(Y - YMin) * XYScale;
   };
   auto addDataGroups = [this](std::vector<std::unique_ptr<TSDFSGroup>> Groups) {
+    std::vector<const TSDFSGroup*> kept;
     for (std::unique_ptr<TSDFSGroup>& d : Groups) {
       auto g = std::make_unique<TSGroup3000>();
       g->Poly = std::move(d);
       g->Poly->Group3000 = g.get();
+      kept.push_back(g->Poly.get());
       AddSGroup(std::move(g));
     }
+    // The parents the kept groups had, among the groups written.
+    if (kept.empty() || !SGroups) return;
+    std::vector<const TSDFSGroup*> written;
+    for (TSGroup3000* g : *SGroups) written.push_back(g->Poly.get());
+    for (auto [child, parent] : KeptGroupParents(written, kept))
+      for (TSGroup3000* g : *SGroups)
+        if (g->Poly->Num == child && g->Remainder.find(u"PARENT=") == std::u16string::npos)
+          g->Remainder += (g->Remainder.empty() ? u"" : u" ") + (u"PARENT=" + IntStr(parent));
   };
   // Step 2: bio sequences and abbreviations are written as the atoms and S-groups of an
   // expanded copy.
@@ -701,6 +711,12 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       line->Symbol = Capitalised(a.LongName);
     } else if (IsAtomListText(a.LongName)) {
       line->Symbol = AtomListSymbol(a.LongName);
+    } else if (const std::u16string element = LabelElement(M, i);
+               !element.empty() && a.LongName.find(u'=') == std::u16string::npos) {
+      // A label of one element ("OH"): the element, which other readers read, with the label
+      // in the system's own key, which they pass over.
+      line->Symbol = element;
+      line->LongName = a.LongName;
     } else {
       line->Symbol = kCentreSymbol;
       // Other programs' readers take no "=" in an atom's value, quoted or not, and refuse
@@ -774,6 +790,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       const TDynInt32Array* copies = drawn.CopiesOf(k);
       auto g = TSGroup3000::CreatePolymer(groupOf[size_t(k)], m->GetBracketProps(),
                                           copies != nullptr || IsSingleCopyCountText(m->BottomLabel));
+      // A multiple group read with a count that is no number stays one.
+      if (g->Poly->SGType == u"SRU" && ReadAsMultipleGroup(&Mol, *m)) g->Poly->SGType = u"MUL";
       if (parents[size_t(k)] >= 0)
         g->Remainder = u"PARENT=" + IntStr(groupOf[size_t(parents[size_t(k)])]);
       g->Poly->SGAtomList = m->AsDynArray();
@@ -864,7 +882,11 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
       A.Name = u"R ";
       A.LongName = sym;
     }
-    if (!L.LongName.empty()) A.LongName = L.LongName;
+    if (!L.LongName.empty()) {
+      A.LongName = L.LongName;
+      // An element with a label of its own ("O" labelled "OH") is the label's atom.
+      if (ElementOfSymbol(A.Name, false)) A.Name = u"R ";
+    }
     // "R#" of one numbered R-group.
     TDynInt32Array rgroups;
     if (A.LongName == u"R#" && TV30Words(L.Remainder).TakeIntList(kRGroupsKey, rgroups) &&

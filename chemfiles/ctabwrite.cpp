@@ -136,7 +136,7 @@ private:
   void AddBond(int32_t Code, int32_t P, int32_t Q);
   // A centre atom line "*" at a point; its number.
   int32_t AddCentre(float FX, float FY, float FZ);
-  void WriteMonomers();
+  void WriteMonomers(bool exported);
   void WriteSpecialBonds();
   void WriteDistrCharges();
   void InsertLine(std::unique_ptr<TAtomLine> Line) {
@@ -199,7 +199,7 @@ void TCTabWriter::Run() {
     exporter->OutToCTab2000(Table);
     NextSGroup = exporter->GroupCount() + 1;
   }
-  WriteMonomers();
+  WriteMonomers(exporter != nullptr);
   // A superatom of the export inside a bracket names it as parent.
   if (exporter && Table.Properties()) {
     TSDFSGroups written;
@@ -223,6 +223,16 @@ void TCTabWriter::Run() {
       data.InsertOrFree(d.release());
     }
     data.WriteSGroupsToCTab(Table);
+    // The atom values read, on the atoms of the molecule (an export draws others first).
+    if (!exporter)
+      for (const auto& [atom, value] : Source->AtomValues)
+        if (atom <= Work->AtomsCount()) Table.SetAtomVProp(atom, value);
+    // The parents the kept groups had, among the groups written.
+    TSDFSGroups written;
+    if (TPropertiesBlock* props = Table.PropertiesBlock())
+      for (TMolProperty* p : *props) written.ReadSGroupLine(*p);
+    for (auto [child, parent] : KeptGroupParents({written.begin(), written.end()}, {data.begin(), data.end()}))
+      Table.SetProperty(sgkey::SPL, child, parent);
   }
   WriteSpecialBonds();
   WriteDistrCharges();
@@ -244,6 +254,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
   } else if (const int32_t rgroup = RGroupNumberOf(A)) {
     symbol = u"R#";
     Table.SetProperty(RGroupKey, i, rgroup);
+    // The label drawn on it ("R1") goes with it.
+    if (!longName.empty() && longName != u"R#" && longName != u"R") alias = longName;
   } else if (!t.empty()) {
     symbol = SymbolCase(t);
     TDynStringArray list;
@@ -259,7 +271,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
       // The generic query atoms are symbols of their own.
     } else {
       alias = t;
-      symbol = u"R ";
+      const std::u16string element = LabelElement(*Work, i);
+      symbol = element.empty() ? u"R " : element;
     }
   }
   line->Symbol = symbol;
@@ -344,7 +357,7 @@ void TCTabWriter::PointOut(float X, float Y, double& OX, double& OY) const {
   }
 }
 
-void TCTabWriter::WriteMonomers() {
+void TCTabWriter::WriteMonomers(bool exported) {
   TMolDataMonomers* monomers = Work->MonomersOrNil();
   if (!monomers) return;
   // Group numbers first: a repeat unit names its copolymer as parent.
@@ -363,6 +376,8 @@ void TCTabWriter::WriteMonomers() {
     const TDynInt32Array* copies = Drawn ? Drawn->CopiesOf(k) : nullptr;
     SGTypeFromBottomText(m->BottomLabel, copies != nullptr || IsSingleCopyCountText(m->BottomLabel),
                          type, subType, compNum, subscript);
+    // A multiple group read with a count that is no number stays one.
+    if (type == u"SRU" && !exported && ReadAsMultipleGroup(Source, *m)) type = u"MUL";
     TDynInt32Array atoms = m->AsDynArray();
     const TDynInt32Array unit = atoms;
     if (copies) atoms.insert(atoms.end(), copies->begin(), copies->end());
@@ -489,6 +504,13 @@ std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
       if (a = map[size_t(a)]; a == 0 || !aligned)
         throw EFail(std::u16string(Writer) + u": data group \"" + d->FieldName() +
                     u"\" lies on atoms of an abbreviation or residue, which are written out");
+    // A parent drawn out of an abbreviation is no group the export writes over those atoms.
+    for (int32_t& a : d->KeptParentAtoms)
+      if (a = a >= 1 && a <= n ? map[size_t(a)] : 0; a == 0) {
+        d->KeptParentType.clear();
+        d->KeptParentAtoms.clear();
+        break;
+      }
     d->Num = FirstNum + int32_t(r.size());
     r.push_back(std::move(d));
   }
@@ -562,6 +584,23 @@ std::vector<std::pair<int32_t, int32_t>> SuperatomParents(const std::vector<cons
   return r;
 }
 
+std::vector<std::pair<int32_t, int32_t>> KeptGroupParents(const std::vector<const TSDFSGroup*>& Written,
+                                                          const std::vector<const TSDFSGroup*>& Kept) {
+  std::vector<std::pair<int32_t, int32_t>> r;
+  for (const TSDFSGroup* k : Kept) {
+    if (k->KeptParentType.empty()) continue;
+    int32_t found = 0, fits = 0;
+    for (const TSDFSGroup* g : Written) {
+      if (g->Num == k->Num || g->SGType != k->KeptParentType) continue;
+      TDynInt32Array atoms = g->SPAtomList.empty() ? g->SGAtomList : g->SPAtomList;
+      std::sort(atoms.begin(), atoms.end());
+      if (atoms == k->KeptParentAtoms) found = g->Num, ++fits;
+    }
+    if (fits == 1) r.push_back({k->Num, found});
+  }
+  return r;
+}
+
 TDynInt32Array BracketParents(const TMolDataMonomers& Monomers) {
   auto& M = const_cast<TMolDataMonomers&>(Monomers); // its item access is not const
   const int32_t n = M.Count();
@@ -593,6 +632,15 @@ bool FindCenterByAtoms(const TSDFMarkushEtcColl* Groups, std::span<const int32_t
   return false;
 }
 
+bool ReadAsMultipleGroup(const TMolecule* Source, const TMolDataMonomer& Bracket) {
+  const auto* read = dynamic_cast<const TSDFMolecule*>(Source);
+  if (!read || read->UncountedMultiples.empty()) return false;
+  TDynInt32Array unit = Bracket.AsDynArray();
+  std::sort(unit.begin(), unit.end());
+  return std::find(read->UncountedMultiples.begin(), read->UncountedMultiples.end(), unit) !=
+         read->UncountedMultiples.end();
+}
+
 bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
   Text.clear();
   if (!Mol.AtomHasLabelMol(N)) return false;
@@ -601,6 +649,30 @@ bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
   auto copy = TMolecule::MakeCopy<TMolecule>(label);
   copy->ZeroRadicalsToHydrogens();
   return MolToMolfileString(copy.get(), 0, false, Text);
+}
+
+std::u16string LabelElement(TMolecule& Mol, int32_t N) {
+  const TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
+  if (!a || a->LongName.empty() || AtomHasSubMol(a) || RGroupNumberOf(*a))
+    return {};
+  const TMolecule* label = Mol.GetAtomLabelMol(N);
+  if (!label) return {};
+  const TAtom* heavy = nullptr;
+  int32_t ends = 0;
+  for (int32_t i = 1; i <= label->AtomsCount(); ++i) {
+    const TAtom* b = label->AtomPtr(i - 1);
+    const std::u16string name = TrimStr(b->Name);
+    if (name == u"R") ++ends;
+    else if (name != u"H") {
+      if (heavy) return {};
+      heavy = b;
+    }
+  }
+  const int32_t bonds = int32_t(std::count_if(a->NB.begin(), a->NB.end(), [](const TNeighbour& e) { return e.N > 0; }));
+  if (!heavy || ends != bonds || heavy->Charge != 0 || heavy->RadicalType != 0 || heavy->Isotope != 0 ||
+      !ElementOfSymbol(TrimStr(heavy->Name), false))
+    return {};
+  return SymbolCase(TrimStr(heavy->Name));
 }
 
 void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,

@@ -21,6 +21,7 @@
 #include "chemfiles/sgroups.h"
 #include "core/dynarrays.h"
 
+class TMolDataMonomer;
 class TMolDataMonomers;
 class TMolecule;
 struct TAtom;
@@ -80,6 +81,16 @@ std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
 // "M  ZZJ" lines of V2000 and the expanded labels of V3000. False when the label has none.
 bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text);
 
+// Whether Bracket of Source (a molecule read) was read as a multiple group counted "n", which
+// the model holds as a repeat unit; false for any other molecule.
+bool ReadAsMultipleGroup(const TMolecule* Source, const TMolDataMonomer& Bracket);
+
+// The element atom N's label stands for, where the label is that one element with hydrogens
+// ("OH", "Me", "NH2", "Cl") on as many bonds as the atom has, uncharged: the atom is written
+// as the element, so that other readers read the atom, and its label goes beside it (an alias
+// in V2000, a superatom of the atom alone in V3000). Empty for an atom with no such label.
+std::u16string LabelElement(TMolecule& Mol, int32_t N);
+
 // ---- Multiple groups drawn out ----
 
 // A molecule for writing with the copies of its multiple groups drawn out. The molecule keeps
@@ -125,6 +136,11 @@ TDynInt32Array BracketParents(const TMolDataMonomers& M);
 // that is no superatom or data group and holds all of them (a phenyl drawn inside a repeat
 // unit has the unit as parent); superatoms inside none are left out.
 std::vector<std::pair<int32_t, int32_t>> SuperatomParents(const std::vector<const TSDFSGroup*>& Groups);
+// For each group of Kept (the groups a read molecule keeps) that names a parent, the pair
+// (its number, the number of the group of Written, not itself, of the parent's type over the
+// parent's atoms: a drawn-out multiple group's unit); none where no single group fits.
+std::vector<std::pair<int32_t, int32_t>> KeptGroupParents(const std::vector<const TSDFSGroup*>& Written,
+                                                          const std::vector<const TSDFSGroup*>& Kept);
 
 // The charge and radical rules of the atom lines: charge field, "M  CHG" and "M  RAD" of
 // the line AtomNum.

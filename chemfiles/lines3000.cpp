@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kMaxMultiplier = 32767;
 constexpr std::u16string_view kMUL = u"MUL";
 
 // Keyword texts with the blanks of their values turned into "_".
@@ -459,11 +458,9 @@ std::vector<std::u16string> TSGroup3000::GetLines() {
   if (!Default && !p.SGClass.empty()) AppendV30Quoted(s, u"CLASS", p.SGClass);
   if (!p.SGSubType.empty()) AppendV30Quoted(s, u"SUBTYPE", p.SGSubType);
   if (!p.SGSubscript.empty()) {
-    int32_t n = 0;
-    std::u16string_view key = u"LABEL";
-    if (p.SGType == kMUL)
-      key = TryParseInt(p.SGSubscript, n) && n >= 1 && n <= kMaxMultiplier ? u"MULT" : u"REPEAT";
-    AppendV30Quoted(s, key, p.SGSubscript);
+    // A multiple group's count goes as MULT whatever it is ("n" too): the key other
+    // programs read it from.
+    AppendV30Quoted(s, p.SGType == kMUL ? u"MULT" : u"LABEL", p.SGSubscript);
   }
   if (!p.SGConn.empty() && p.SGConn != u"EU") AppendV30Quoted(s, u"CONNECT", p.SGConn);
   if (p.SGCompNum != 0) AppendV30IntValue(s, u"COMPNO", p.SGCompNum);

@@ -84,7 +84,7 @@ TEST(Lines3000, SGroupLineCases) {
     const char16_t* Written;
   } cases[] = {
       {u"1 MUL 0 MULT=3 ATOMS=(1 2)", u"1 MUL 0 MULT=3 ATOMS=(1 2) XBONDS=(0) ZYXLAB=3"},
-      {u"1 MUL 0 LABEL=n ATOMS=(1 2)", u"1 MUL 0 REPEAT=n ATOMS=(1 2) XBONDS=(0) ZYXLAB=n"},
+      {u"1 MUL 0 LABEL=n ATOMS=(1 2)", u"1 MUL 0 MULT=n ATOMS=(1 2) XBONDS=(0) ZYXLAB=n"},
       {u"2 SRU 0 ATOMS=(1 3) BRKTYP=BRACE", u"2 SRU 0 ATOMS=(1 3) XBONDS=(0) BRKTYP=BRACE"},
       {u"2 SRU 0 ATOMS=(1 3) BRKTYP=SQUARE", u"2 SRU 0 ATOMS=(1 3) XBONDS=(0)"},
       {u"3 SUP 0 ATOMS=(2 4 5) PATOMS=(1 5) XBONDS=(1 4) CSTATE=(4 4 1.5 -0.5 0) LABEL=Ph",

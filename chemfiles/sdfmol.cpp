@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfline.h"
@@ -180,10 +181,45 @@ void SetDisplayPoint(std::u16string& Display, double X, double Y) {
 
 } // namespace
 
+namespace {
+
+// The parent of each group that names one, by group number: the table's "M  SPL" lines, or
+// the PARENT of each V3000 group.
+std::map<int32_t, int32_t> ParentsNamedInTable(const TCTab* Table) {
+  std::map<int32_t, int32_t> r;
+  if (Table && Table->Properties())
+    for (const TMolProperty* p : *Table->Properties()) {
+      if (p->Name != sgkey::SPL) continue;
+      int32_t cnt = 0, child = 0, parent = 0;
+      while (p->GetNextValue(cnt, child, parent)) r[child] = parent;
+    }
+  if (Table && Table->CTab3000 && Table->CTab3000->SGroups)
+    for (const TSGroup3000* g : *Table->CTab3000->SGroups) {
+      int32_t parent = 0;
+      if (TV30Words(g->Remainder).TakeInt(u"PARENT", parent)) r[g->Poly->Num] = parent;
+    }
+  return r;
+}
+
+} // namespace
+
 void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
   DataGroups.reset();
-  if (std::none_of(Groups.begin(), Groups.end(), [](const TSDFSGroup* g) { return g->IsData(); }))
-    return;
+  UncountedMultiples.clear();
+  // A superatom of one atom stays the atom drawn: its group and label are kept beside it; so
+  // does the kind of a multiple group counted "n".
+  auto uncounted = [](const TSDFSGroup* g) {
+    int32_t count = 0;
+    return g->SGType == u"MUL" && !TryParseInt(g->SGSubscript, count);
+  };
+  auto kept = [&uncounted](const TSDFSGroup* g) {
+    return g->IsData() || uncounted(g) ||
+           (g->IsAbbreviation() && g->SGAtomList.size() == 1 && !g->SGSubscript.empty());
+  };
+  AtomValues.clear();
+  const TPropertiesBlock* props = CTab() ? CTab()->Properties() : nullptr;
+  const bool values = props && props->FindProperty(VPropKey);
+  if (!values && std::none_of(Groups.begin(), Groups.end(), kept)) return;
   // File numbers to the molecule's: the atom line mark survives the renumbering.
   std::vector<int32_t> atomOfLine;
   atomOfLine.reserve(static_cast<size_t>(AtomsCount()) + 1);
@@ -210,21 +246,57 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
         if (size_t(copy) >= atomOfLine.size()) atomOfLine.resize(size_t(copy) + 1, 0);
         if (!atomOfLine[size_t(copy)]) atomOfLine[size_t(copy)] = atomOfLine[size_t(unit)];
       }
+  if (values)
+    for (const TMolProperty* p : *props) {
+      int32_t line = 0;
+      if (p->Name != VPropKey || !ParseIntColumns(p->FirstLine(), 4, 3, line)) continue;
+      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
+      // On its own atom only, not on one an abbreviation stands for.
+      if (a != 0 && Mark(*AtomPtr(a - 1), AtomLineMark) == line)
+        AtomValues.push_back({a, props->GetAtomVProp(line)});
+    }
   // Each atom once in a group (copies fold onto one unit atom): set for a group's atoms and
   // cleared after it, one table for all groups.
   std::vector<char> taken(size_t(AtomsCount()) + 1, 0);
+  auto toMolecule = [&](const TDynInt32Array& Lines) {
+    TDynInt32Array r;
+    for (int32_t line : Lines) {
+      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
+      if (a != 0 && !taken[size_t(a)]) {
+        taken[size_t(a)] = 1;
+        r.push_back(a);
+      }
+    }
+    for (int32_t a : r) taken[size_t(a)] = 0;
+    return r;
+  };
+  const std::map<int32_t, int32_t> parentOf = ParentsNamedInTable(CTab());
   for (const TSDFSGroup* g : Groups) {
-    if (!g->IsData()) continue;
+    if (!kept(g)) continue;
+    if (uncounted(g)) {
+      UncountedMultiples.push_back(toMolecule(g->SGAtomList));
+      std::sort(UncountedMultiples.back().begin(), UncountedMultiples.back().end());
+      continue;
+    }
+    if (g->IsAbbreviation()) {
+      // Only where its atom is still the atom of its line, a plain atom (not one an
+      // abbreviation or a label stands for).
+      const int32_t line = g->SGAtomList[0];
+      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
+      const TAtom* atom = a ? AtomPtr(a - 1) : nullptr;
+      if (!atom || Mark(*atom, AtomLineMark) != line || !atom->LongName.empty() || AtomHasSubMol(atom))
+        continue;
+    }
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Group3000 = nullptr;
-    d->SGAtomList.clear();
-    for (int32_t line : g->SGAtomList) {
-      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
-      if (a == 0 || taken[size_t(a)]) continue;
-      taken[size_t(a)] = 1;
-      d->SGAtomList.push_back(a);
-    }
-    for (int32_t a : d->SGAtomList) taken[size_t(a)] = 0;
+    d->SGAtomList = toMolecule(g->SGAtomList);
+    if (auto it = parentOf.find(g->Num); it != parentOf.end())
+      if (const TSDFSGroup* p = Groups.Find(it->second)) {
+        d->KeptParentType = p->SGType;
+        // A multiple group's copies fold onto its unit.
+        d->KeptParentAtoms = toMolecule(p->SGAtomList);
+        std::sort(d->KeptParentAtoms.begin(), d->KeptParentAtoms.end());
+      }
     // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
     d->SGBondList.clear();
     // The display's place moves with the atoms when the record is rebuilt at another scale.
@@ -323,6 +395,8 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->XYScale = M->XYScale;
   m->PlainCTab = M->PlainCTab;
   m->FoldedCopies = M->FoldedCopies;
+  m->UncountedMultiples = M->UncountedMultiples;
+  m->AtomValues = M->AtomValues;
   if (M->DataGroups) {
     m->DataGroups = std::make_unique<TSDFSGroups>();
     for (const TSDFSGroup* g : *M->DataGroups)

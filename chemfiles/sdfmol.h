@@ -239,6 +239,13 @@ public:
     std::vector<std::pair<int32_t, int32_t>> Lines;
   };
   std::vector<TFoldedCopies> FoldedCopies;
+  // The units of multiple groups whose count is no number ("n"): a bracket the model holds
+  // as a repeat unit, which the writers write back as the multiple group read. The
+  // molecule's atom numbers, ascending; kept through Duplicate.
+  std::vector<TDynInt32Array> UncountedMultiples;
+  // The atom values of the table read ("V  " lines), by the molecule's atom numbers, which
+  // the model has no place for; the V2000 writer writes them back. Kept through Duplicate.
+  std::vector<std::pair<int32_t, std::u16string>> AtomValues;
   // Keeps the data groups of Groups (file numbering) as DataGroups.
   void KeepDataGroups(const TSDFSGroups& Groups);
   // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,

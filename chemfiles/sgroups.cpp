@@ -98,6 +98,8 @@ std::unique_ptr<TSDFSGroup> TSDFSGroup::CopyWhole(const TSDFSGroup& From) {
   g->SGFieldDisplay = From.SGFieldDisplay;
   g->SGData = From.SGData;
   if (From.SGZYXProps) g->SGZYXProps = TS2SRBMap::CreateCopy(*From.SGZYXProps);
+  g->KeptParentType = From.KeptParentType;
+  g->KeptParentAtoms = From.KeptParentAtoms;
   return g;
 }
 
@@ -198,7 +200,8 @@ std::u16string TSDFSGroup::GetBottomText() const {
   if (SGType == u"ANY") return u"anyp";
   if (SGType == u"COP") {
     if (SGSubType == u"ALT") return u"alt";
-    if (SGSubType == u"BLO") return u"blk";
+    // Other programs spell a block copolymer "BLK"; it is written back as "BLO".
+    if (SGSubType == u"BLO" || SGSubType == u"BLK") return u"blk";
     if (SGSubType == u"RAN") return u"ran";
     return u"co";
   }

@@ -141,6 +141,11 @@ public:
   TDynStringArray SGData;
   std::unique_ptr<TS2SRBMap> SGZYXProps; // made on first use
   TSGroup3000* Group3000 = nullptr;      // not owned
+  // A group a read molecule keeps beside its model (a data group, a superatom of one atom):
+  // its parent's type and atoms, numbered as the molecule's; a writer names as parent the
+  // group it writes of that type over those atoms (a multiple group's unit). Empty: none.
+  std::u16string KeptParentType;
+  TDynInt32Array KeptParentAtoms;
 };
 
 // The S-groups of one table, owned, sorted by Num; numbers are unique.

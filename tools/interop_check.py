@@ -266,7 +266,9 @@ def generated_facts(mol, v3000):
     return {
         "formula": rdMolDescriptors.CalcMolFormula(mol),
         "smiles": Chem.MolToSmiles(mol),
-        "atoms": sorted((ranks[a.GetIdx()], a.GetSymbol(), a.GetFormalCharge(), a.GetIsotope(),
+        # By element: an R atom's label is its alias, an R group's number its isotope.
+        "atoms": sorted((ranks[a.GetIdx()], a.GetSymbol() if a.GetAtomicNum() else "*",
+                         a.GetFormalCharge(), a.GetIsotope(),
                          a.GetNumRadicalElectrons(), prop(a, "molFileAlias"), prop(a, "molFileValue"))
                         for a in atoms),
         "bonds": sorted(tuple(sorted((ranks[b.GetBeginAtomIdx()], ranks[b.GetEndAtomIdx()]))) +
@@ -290,24 +292,38 @@ def read_generated(path):
         return None
 
 
+def case_of(name):
+    """The case a generated file name is of: gen_CASE_v2000[_cf]."""
+    return name.removeprefix("gen_").rsplit("_v", 1)[0]
+
+
 def check_generated(folder, floor):
     with open(os.path.join(folder, "cases.txt")) as fh:
         names = [n for n in fh.read().split() if n]
     failures, compared, cases = [], 0, 0
     for name in names:
         base = os.path.join(folder, name)
-        if os.path.exists(base + ".error"):
-            failures.append(f"{name}: {open(base + '.error').read().strip()}")
+        refusal = KNOWN_REFUSALS.get(case_of(name))
+        if os.path.exists(base + ".error") or refusal:
+            error = open(base + ".error").read().strip() if os.path.exists(base + ".error") else "written"
+            if not refusal or refusal not in error:
+                failures.append(f"{name}: {error}")
             continue
         cases += 1
         with open(base + ".orig.mol") as fh:
             original = fh.read()
         ref = read_generated(base + ".orig.mol")
+        if os.path.exists(base + ".expect.mol"):
+            # A feature RDKit cannot read (a copolymer subtype spelt "BLK"): it refuses the
+            # original, and our files must be what it reads of the one spelt its way.
+            if ref is not None:
+                failures.append(f"{name}: RDKit reads the original, named as a feature it cannot read")
+            ref = read_generated(base + ".expect.mol")
         if ref is None:
             failures.append(f"{name}: RDKit does not read the generated original:\n{original}")
             continue
-        want = generated_facts(ref, is_v3000(base + ".orig.mol"))
-        known = KNOWN_GENERATED.get(name.split("_v")[0].removeprefix("gen_"), {})
+        read_as = generated_facts(ref, is_v3000(base + ".orig.mol"))
+        known = KNOWN_GENERATED.get(case_of(name), {})
         with open(base + ".search") as fh:
             answers = dict(line.split(" ", 1) for line in fh.read().splitlines() if " " in line)
         for form in GENERATED_FORMS:
@@ -325,6 +341,7 @@ def check_generated(folder, floor):
                 failures.append(f"{name}.{form}: RDKit does not read our file")
                 continue
             got = generated_facts(ours, is_v3000(path))
+            want = v3000_reading(read_as) if is_v3000(path) and not is_v3000(base + ".orig.mol") else read_as
             for key in want:
                 if want[key] != got[key] and known.get(key) != got[key]:
                     with open(path) as fh:
@@ -337,6 +354,20 @@ def check_generated(folder, floor):
 
 # What RDKit reads of our file where it cannot read the feature as we write it: none.
 KNOWN_GENERATED = {}
+
+
+def v3000_reading(facts):
+    """What RDKit reads of a V2000 original written as V3000, which has no alias or atom value
+    lines: the atoms without their aliases and values (our V3000 keeps an alias in a key of
+    the system's own, which RDKit passes over; a value it leaves out)."""
+    facts = dict(facts)
+    facts["atoms"] = [a[:5] + ("", "") for a in facts["atoms"]]
+    return facts
+
+
+# Cases our writers refuse, with the reason they give: a data group on atoms of an
+# abbreviation, which the writers draw out again (the atoms it named are no longer known).
+KNOWN_REFUSALS = {"data_in_sup": "lies on atoms of an abbreviation or residue, which are written out"}
 
 
 def main():

@@ -13,10 +13,15 @@ import sys
 
 # S-group kinds of a bracket with the caption its unit carries.
 BRACKET_KINDS = ("SRU", "MON", "MER", "CRO", "GRA", "MOD", "ANY", "GEN", "COM", "MIX", "FOR")
-COPOLYMER_SUBTYPES = ("", "ALT", "RAN", "BLK")
+COPOLYMER_SUBTYPES = ("", "ALT", "RAN", "BLO", "BLK")
+# Subtypes RDKit refuses, with the one it reads for the same kind: the check compares our files
+# with RDKit's reading of the original written with that one (NAME.expect.mol).
+RDKIT_SPELLING = {"BLK": "BLO"}
 # The element an alias of a real atom labels, and the labels of it.
-REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("O", "OMe"),
-                ("N", "NHMe"), ("Cl", "Cl"))
+# (An alias that names more than its atom, "OMe" on an O, is read by RDKit as the atom and by
+# us as the label: no case here.)
+REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("Cl", "Cl"),
+                ("Br", "Br"))
 MULTIPLE_COUNTS = ("1", "2", "n", "12")
 
 
@@ -337,7 +342,7 @@ def alias_cases():
         ring = benzene(m, 0.0, 0.0)
         x = m.atom("R#" if rg else "R", 2.424, 1.4, rgroup=rg or None)
         m.bond(ring[1], x)
-        m.aliases[x] = "R%d" % rg if rg else "R"
+        m.aliases[x] = "R%d" % rg if rg else "R'"
         yield m
     # Atom values on a real atom and beside an alias.
     for aliased in (False, True):
@@ -377,6 +382,14 @@ def generate(folder):
                     name = "gen_%s_%s%s" % (m.name, form, "_cf" if children_first else "")
                     with open(os.path.join(folder, name + ".orig.mol"), "w") as fh:
                         fh.write(write(children_first))
+                    respelled = [g for g in m.groups if g.get("subtype") in RDKIT_SPELLING]
+                    if respelled:
+                        for g in respelled:
+                            g["subtype"] = RDKIT_SPELLING[g["subtype"]]
+                        with open(os.path.join(folder, name + ".expect.mol"), "w") as fh:
+                            fh.write(write(children_first))
+                        for g in respelled:
+                            g["subtype"] = next(k for k, v in RDKIT_SPELLING.items() if v == g["subtype"])
                     names.append(name)
     assert len(names) == len(set(names)), "case names repeat"
     with open(os.path.join(folder, "cases.txt"), "w") as fh:

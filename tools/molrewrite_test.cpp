@@ -160,4 +160,98 @@ TEST_F(MolRewrite, CopiesOfAMultipleGroupKeepTheirPoints) {
   }
 }
 
+// Phenol's ring with its last atom (7) and the lines after the bonds given: the fixtures of
+// the table below.
+std::string PhenylWith(const std::string& Atom7, const std::string& Lines) {
+  return "phenyl\n  -INTEROP-01012412002D\n\n  7  7  0  0  0  0  0  0  0  0999 V2000\n"
+         "    0.0000    1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    1.2120    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    1.2120   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    0.0000   -1.4000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "   -1.2120   -0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "   -1.2120    0.7000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    2.4240    1.4000    0.0000 " + Atom7 + "   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "  1  2  2  0  0  0  0\n  2  3  1  0  0  0  0\n  3  4  2  0  0  0  0\n"
+         "  4  5  1  0  0  0  0\n  5  6  2  0  0  0  0\n  6  1  1  0  0  0  0\n"
+         "  2  7  1  0  0  0  0\n" + Lines + "M  END\n";
+}
+
+// *-[CH2-CH2]-[O-CH2]-*: a copolymer of two repeat units, the units numbered 1 and 2 before
+// their parent 3 (copolymer subtype Sub).
+std::string CopolymerChildrenFirst(const std::string& Sub) {
+  return "copolymer\n  -INTEROP-01012412002D\n\n  6  5  0  0  0  0  0  0  0  0999 V2000\n"
+         "   -1.2990    0.0000    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    2.5980    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    3.8970    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "    5.1960    0.0000    0.0000 *   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n  3  4  1  0  0  0  0\n"
+         "  4  5  1  0  0  0  0\n  5  6  1  0  0  0  0\n"
+         "M  STY  3   1 SRU   2 SRU   3 COP\nM  SST  1   3 " + Sub + "\n"
+         "M  SLB  3   1   1   2   2   3   3\nM  SCN  3   1 HT    2 HT    3 HT \n"
+         "M  SAL   1  2   2   3\nM  SBL   1  2   1   3\nM  SMT   1 n\n"
+         "M  SAL   2  2   4   5\nM  SBL   2  2   3   5\nM  SMT   2 n\n"
+         "M  SAL   3  4   2   3   4   5\nM  SBL   3  2   1   5\n"
+         "M  SPL  2   1   3   2   3\nM  END\n";
+}
+
+// HO-[CH2-CH2]n-OH as a multiple group counted "n" (its unit drawn once), with a data group
+// on its first carbon naming it as parent.
+const std::string kEthanediolMulN =
+    "ethanediol\n  -INTEROP-01012412002D\n\n  4  3  0  0  0  0  0  0  0  0999 V2000\n"
+    "   -1.2990    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    2.5980    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n  3  4  1  0  0  0  0\n"
+    "M  STY  2   1 DAT   2 MUL\nM  SLB  2   1   1   2   2\n"
+    "M  SAL   1  1   2\nM  SDT   1 NOTE                          T\n"
+    "M  SDD   1     0.0000    0.0000    DA    ALL  1       5\nM  SED   1 unit\n"
+    "M  SAL   2  2   2   3\nM  SBL   2  2   1   3\nM  SPA   2  2   2   3\nM  SMT   2 n\n"
+    "M  SPL  1   1   2\nM  END\n";
+
+// What other programs read in our files is what the file held: an alias stays on the atom
+// it labels, a one-atom superatom keeps its group, a parent line follows the type lines it
+// names, a multiple group counted "n" stays one, a block copolymer stays one, a data group
+// keeps its parent and an atom its value.
+TEST_F(MolRewrite, WhatOtherProgramsReadIsKeptInEveryForm) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    // Lines each V2000 write holds (from their start), and those of the V3000 write.
+    std::vector<std::string> V2000, V3000;
+  } cases[] = {
+      {"phenol_alias_oh", PhenylWith("O", "A    7\nOH\n"), {" O   0  0  0", "A    7", "OH"},
+       {"M  V30 7 O ", "ZYXLAB=OH"}},
+      {"toluene_alias_me", PhenylWith("C", "A    7\nMe\n"), {"A    7", "Me"}, {"M  V30 7 C ", "ZYXLAB=Me"}},
+      {"phenol_one_atom_superatom", PhenylWith("O", "M  STY  1   1 SUP\nM  SAL   1  1   7\nM  SMT   1 OH\n"),
+       {" O   0  0  0", "M  STY  1   1 SUP", "M  SAL   1  1   7", "M  SMT   1 OH"},
+       {"M  V30 7 O ", "M  V30 1 SUP 0 LABEL=OH ATOMS=(1 7)"}},
+      {"phenyl_r1_alias", PhenylWith("R#", "M  RGP  1   7   1\nA    7\nR1\n"), {"M  RGP  1   7   1", "A    7", "R1"}, {}},
+      {"phenol_atom_value", PhenylWith("O", "V    7 hydroxy\n"), {"V    7 hydroxy"}, {}},
+      {"copolymer_alt_children_first", CopolymerChildrenFirst("ALT"),
+       {"M  STY  3   1 SRU   2 SRU   3 COP", "M  SST  1   3 ALT", "M  SPL  2   1   3   2   3"},
+       {"M  V30 1 SRU 0 ", "M  V30 3 COP 0 SUBTYPE=ALT", "PARENT=3"}},
+      {"copolymer_blk", CopolymerChildrenFirst("BLK"), {"M  SST  1   3 BLO"}, {"M  V30 3 COP 0 SUBTYPE=BLO"}},
+      {"ethanediol_mul_n", kEthanediolMulN, {"M  STY  2   1 MUL   2 DAT", "M  SMT   1 n", "M  SPL  1   2   1"},
+       {"M  V30 1 MUL 0 MULT=n", "M  V30 2 DAT 0 ", "PARENT=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRewritten r = Rewrite({c.Name, c.Text, {}});
+    ASSERT_EQ(r.Error, "");
+    const TWrittenAgain again = RewriteAgain(r);
+    for (const std::string* text : {&r.Auto, &r.V2000, &r.Again, &again.V2000}) {
+      for (const std::string& part : c.V2000) EXPECT_NE(text->find(part), std::string::npos) << part << "\n" << *text;
+      // The parent line follows every type line.
+      if (const size_t spl = text->find("M  SPL"); spl != std::string::npos) {
+        EXPECT_EQ(text->find("M  STY", spl), std::string::npos) << *text;
+      }
+    }
+    for (const std::string* text : {&r.V3000, &again.V3000})
+      for (const std::string& part : c.V3000) EXPECT_NE(text->find(part), std::string::npos) << part << "\n" << *text;
+  }
+}
+
 } // namespace
