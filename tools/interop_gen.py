@@ -22,7 +22,7 @@ RDKIT_SPELLING = {"BLK": "BLO"}
 # us as the label: no case here.)
 REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("Cl", "Cl"),
                 ("Br", "Br"))
-MULTIPLE_COUNTS = ("1", "2", "n", "12")
+MULTIPLE_COUNTS = ("1", "2", "3", "n", "12", "40")
 
 
 class Mol:
@@ -190,11 +190,11 @@ def benzene(m, x0, y0):
     return atoms
 
 
-def polymer_unit(m, unit=2, x0=0.0):
-    """*-[C..C]-*: the star ends and the unit's atoms."""
-    s1 = m.atom("*", x0 - 1.299, 0.0)
+def polymer_unit(m, unit=2, x0=0.0, end="*"):
+    """*-[C..C]-* (or capped with methyls, end "C"): the unit's atoms."""
+    s1 = m.atom(end, x0 - 1.299, 0.0)
     atoms = chain(m, unit, x0)
-    s2 = m.atom("*", x0 + 1.299 * unit, 0.0 if unit % 2 else 0.75)
+    s2 = m.atom(end, x0 + 1.299 * unit, 0.0 if unit % 2 else 0.75)
     m.bond(s1, atoms[0])
     m.bond(atoms[-1], s2)
     return atoms
@@ -203,10 +203,11 @@ def polymer_unit(m, unit=2, x0=0.0):
 # ---- Cases ----
 
 def bracket_cases():
-    for kind in BRACKET_KINDS:
-        for parented in (False, True):
-            m = Mol("%s%s" % (kind.lower(), "_in_mix" if parented else ""))
-            unit = polymer_unit(m, 3)
+    # Star ends (a query to our search) and methyl caps (a molecule it names).
+    for kind, parented, end in ((k, p, e) for k in BRACKET_KINDS for p in (False, True) for e in ("*", "C")):
+        if True:
+            m = Mol("%s%s%s" % (kind.lower(), "_in_mix" if parented else "", "_capped" if end == "C" else ""))
+            unit = polymer_unit(m, 3, end=end)
             g = m.group(kind, unit, conn="HT" if kind == "SRU" else None,
                         label="n" if kind == "SRU" else None, comp=1 if kind == "COM" else None)
             if parented:
@@ -219,20 +220,22 @@ def bracket_cases():
 
 
 def copolymer_cases():
-    for sub in COPOLYMER_SUBTYPES:
-        m = Mol("copolymer_" + (sub.lower() or "plain"))
-        s1 = m.atom("*", -1.299, 0.0)
+    # Units counted "n" and "m" (each written as read), star ends or methyl caps.
+    for sub, labels, end in ((s, l, e) for s in COPOLYMER_SUBTYPES for l in (("n", "n"), ("n", "m"))
+                             for e in ("*", "C")):
+        m = Mol("copolymer_%s_%s%s" % (sub.lower() or "plain", "".join(labels), "_capped" if end == "C" else ""))
+        s1 = m.atom(end, -1.299, 0.0)
         a = chain(m, 2)
         b = chain(m, 2, 2.598, 0.0)
         b[0:0] = []
         m.bond(a[-1], b[0])
         m.atoms[b[0] - 1][0] = "O"
-        s2 = m.atom("*", 5.196, 0.0)
+        s2 = m.atom(end, 5.196, 0.0)
         m.bond(b[-1], s2)
         m.bond(s1, a[0])
         cop = m.group("COP", a + b, subtype=sub or None, conn="HT")
-        for unit in (a, b):
-            m.group("SRU", unit, conn="HT", label="n", parent=0)
+        for unit, label in zip((a, b), labels):
+            m.group("SRU", unit, conn="HT", label=label, parent=0)
         del cop
         yield m
 
@@ -292,7 +295,7 @@ def data_cases():
     atoms = chain(m, 3)
     m.group("DAT", atoms[:1], field="NOTE", value="first atom")
     yield m
-    for kind in ("SRU", "COP", "SUP", "MUL", "MON", "GEN", "MIX", "COM"):
+    for kind in ("COP", "SUP", "MUL") + BRACKET_KINDS:
         m = Mol("data_in_" + kind.lower())
         if kind == "SUP":
             ring = benzene(m, 0.0, 0.0)
@@ -321,7 +324,7 @@ def data_cases():
             m.group("COM", atoms, comp=1)
             inner = atoms[:1]
         else:
-            unit = polymer_unit(m, 3)
+            unit = polymer_unit(m, 3, end="C")
             m.group(kind, unit, conn="HT" if kind == "SRU" else None, label="n" if kind == "SRU" else None)
             inner = unit[:1]
         m.group("DAT", inner, field="NOTE", value="in " + kind, parent=0)
