@@ -726,7 +726,10 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       else loneLabels.push_back({i, a.LongName});
     }
     SetChargeAndRadical(*line, a.Charge, a.RadicalType);
-    if (const int32_t v = ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol); v >= 0)
+    const bool labelled = name == u"R" && !a.LongName.empty() && ElementOfSymbol(TrimStr(line->Symbol), false);
+    if (const int32_t v = labelled ? LabelValenceField(M, i, line->Symbol)
+                                   : ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol);
+        v >= 0)
       line->Valence = v == 0 ? -1 : v;
     line->Mass = a.Isotope;
     line->Numbering = a.AtomLabel;

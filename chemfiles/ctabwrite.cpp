@@ -292,7 +292,11 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 }
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
-  const int32_t v = ValenceFieldOf(A, Work, Line.Symbol);
+  // A label written as its element (LabelElement).
+  const bool labelled =
+      TrimStr(A.Name) == u"R" && !A.LongName.empty() && ElementOfSymbol(TrimStr(Line.Symbol), false);
+  const int32_t v =
+      labelled ? LabelValenceField(*Work, A.Num, Line.Symbol) : ValenceFieldOf(A, Work, Line.Symbol);
   if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;
 }
 
@@ -673,6 +677,25 @@ std::u16string LabelElement(TMolecule& Mol, int32_t N) {
       !ElementOfSymbol(TrimStr(heavy->Name), false))
     return {};
   return SymbolCase(TrimStr(heavy->Name));
+}
+
+int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element) {
+  const TMolecule* label = Mol.GetAtomLabelMol(N);
+  if (!label) return -1;
+  // The label's hydrogens: those of its one heavy atom and its hydrogen atoms.
+  int32_t hydrogens = 0;
+  for (int32_t i = 1; i <= label->AtomsCount(); ++i) {
+    const TAtom* b = label->AtomPtr(i - 1);
+    const std::u16string name = TrimStr(b->Name);
+    if (name == u"H") ++hydrogens;
+    else if (name != u"R") hydrogens += b->nH;
+  }
+  TAtom& a = *Mol.AtomPtr(N - 1);
+  const uint8_t own = a.nH;
+  a.nH = static_cast<uint8_t>(std::min(hydrogens, 254));
+  const int32_t v = ValenceFieldOf(a, &Mol, Element);
+  a.nH = own;
+  return v;
 }
 
 void WriteChargeAndRadical(TCTab& Table, TAtomLine& Line, int32_t AtomNum, int32_t Charge,

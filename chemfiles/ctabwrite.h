@@ -88,8 +88,12 @@ bool ReadAsMultipleGroup(const TMolecule* Source, const TMolDataMonomer& Bracket
 // The element atom N's label stands for, where the label is that one element with hydrogens
 // ("OH", "Me", "NH2", "Cl") on as many bonds as the atom has, uncharged: the atom is written
 // as the element, so that other readers read the atom, and its label goes beside it (an alias
-// in V2000, a superatom of the atom alone in V3000). Empty for an atom with no such label.
+// in V2000, the system's own key in V3000). Empty for an atom with no such label.
 std::u16string LabelElement(TMolecule& Mol, int32_t N);
+
+// The valence field (ValenceFieldOf) of atom N of Mol written as Element, the element its
+// label stands for, with that label's hydrogens: other readers then give it the label's.
+int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element);
 
 // ---- Multiple groups drawn out ----
 
