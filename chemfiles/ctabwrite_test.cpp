@@ -424,6 +424,32 @@ TEST_F(CTabWrite, RepeatUnitsNameTheirCopolymer) {
   EXPECT_EQ(parents, 2u) << v3000;
 }
 
+// The copolymer's units stand before it in the model: every parent line still follows the
+// type lines it names (other readers look both groups up as they read it).
+TEST_F(CTabWrite, ParentLinesFollowTheTypeLinesWhateverTheOrderOfTheGroups) {
+  auto m = Chain({u"C", u"C", u"C", u"C", u"C", u"C"});
+  for (int32_t i = 1; i < 6; ++i) m->SetBond(i, i + 1, bcSingle, true);
+  for (auto [atoms, label] : {std::pair{std::vector<uint16_t>{2, 3}, u"n"},
+                              std::pair{std::vector<uint16_t>{4, 5}, u"m"},
+                              std::pair{std::vector<uint16_t>{2, 3, 4, 5}, u"ran"}}) {
+    auto* mono = new TMolDataMonomer(std::span<const uint16_t>(atoms));
+    mono->BottomLabel = label;
+    mono->AddBracket(float(atoms.front() * 100 - 150), 50, float(atoms.front() * 100 - 150), -50);
+    mono->AddBracket(float(atoms.back() * 100 - 50), -50, float(atoms.back() * 100 - 50), 50);
+    m->Monomers()->Insert(mono);
+  }
+  std::vector<std::string> props = Props(Written(*m, 0));
+  const auto types = std::find(props.begin(), props.end(), "M  STY  3   1 SRU   2 SRU   3 COP");
+  const auto parents = std::find(props.begin(), props.end(), "M  SPL  2   1   3   2   3");
+  ASSERT_NE(types, props.end());
+  ASSERT_NE(parents, props.end());
+  EXPECT_LT(types, parents);
+  // Each unit keeps its own count, the copolymer its subtype.
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SMT   1 n"), props.end());
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SMT   2 m"), props.end());
+  EXPECT_NE(std::find(props.begin(), props.end(), "M  SST  1   3 RAN"), props.end());
+}
+
 TEST_F(CTabWrite, QueryBondsReadBackAsTheirCodes) {
   // Both formats: the query's chain single bond and its double bond that is not aromatic.
   for (int32_t code : {-1, -2, -3, -4, -5, -6, -7}) {

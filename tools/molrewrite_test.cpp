@@ -8,6 +8,7 @@
 
 #include "addon/searchchem.h"
 #include "addon/startup.h"
+#include "chemfiles/ctabwrite.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
 #include "platform/unicode.h"
@@ -251,6 +252,28 @@ TEST_F(MolRewrite, WhatOtherProgramsReadIsKeptInEveryForm) {
     }
     for (const std::string* text : {&r.V3000, &again.V3000})
       for (const std::string& part : c.V3000) EXPECT_NE(text->find(part), std::string::npos) << part << "\n" << *text;
+  }
+}
+
+// A label of one element with its hydrogens (the labels of the product's table) is written
+// as that element, which other readers read, any other label as a pseudo-atom.
+TEST_F(MolRewrite, ALabelOfOneElementIsWrittenAsTheElement) {
+  const struct {
+    const char16_t* Label;
+    const char16_t* Element;
+  } cases[] = {{u"OH", u"O"}, {u"Me", u"C"}, {u"NH2", u"N"}, {u"SH", u"S"},
+               {u"Cl", u"Cl"}, {u"Ph", u""}, {u"COOH", u""}, {u"OMe", u""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    auto m = std::make_unique<TSDFMolecule>();
+    TAtom* methyl = m->AddAtom(u"C");
+    methyl->nH = 3;
+    TAtom* label = m->AddAtom(u"R");
+    label->LongName = c.Label;
+    label->X = 100;
+    m->SetBond(1, 2, bcSingle, true);
+    EXPECT_EQ(LabelElement(*m, 2), c.Element);
+    EXPECT_EQ(LabelElement(*m, 1), u"");
   }
 }
 
