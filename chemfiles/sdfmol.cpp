@@ -179,10 +179,6 @@ void SetDisplayPoint(std::u16string& Display, double X, double Y) {
   Display.replace(0, 2 * kDisplayCoordWidth, point);
 }
 
-} // namespace
-
-namespace {
-
 // The parent of each group that names one, by group number: the table's "M  SPL" lines, or
 // the PARENT of each V3000 group.
 std::map<int32_t, int32_t> ParentsNamedInTable(const TCTab* Table) {

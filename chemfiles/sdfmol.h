@@ -215,7 +215,8 @@ public:
   bool RefuseRead(std::u16string Why);
 
   // ---- Data S-groups ("DAT"), which the molecule model has no place for ----
-  // The data groups of the table read, their atoms numbered as the molecule's (atoms that
+  // The data groups of the table read (and its superatoms of one atom left as drawn, with
+  // their labels; each with its parent's type and atoms, KeptParentType), their atoms numbered as the molecule's (atoms that
   // went into an abbreviation or a folded copy are left out) and a display placed at an
   // absolute point given in drawing coordinates, as the atoms; none when there were none.
   // Kept through Duplicate; both table writers write them into a rebuilt record (not beside
@@ -246,7 +247,8 @@ public:
   // The atom values of the table read ("V  " lines), by the molecule's atom numbers, which
   // the model has no place for; the V2000 writer writes them back. Kept through Duplicate.
   std::vector<std::pair<int32_t, std::u16string>> AtomValues;
-  // Keeps the data groups of Groups (file numbering) as DataGroups.
+  // Keeps the data groups and one-atom superatoms of Groups (file numbering) as DataGroups,
+  // the units of multiple groups counted "n" and the table's atom values.
   void KeepDataGroups(const TSDFSGroups& Groups);
   // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,
   // an absolute display's point given in the file's coordinates by ToFile (from drawing ones).
