@@ -474,170 +474,6 @@ TEST_F(SearchChemTest, PorphyrazineAromaticInPartIsItsMolecule) {
 #endif
 }
 
-// The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
-// Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
-// with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
-// their folder. Every file is keyed as its molecule or refused, never another; the refused
-// share is printed with the reasons.
-TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the stage runs natively";
-#else
-  const char* dir = std::getenv("TBX_KEKULE_DIFFERENTIAL");
-  if (!dir) GTEST_SKIP() << "TBX_KEKULE_DIFFERENTIAL names no folder";
-  std::ifstream list(std::string(dir) + "/expected.tsv");
-  ASSERT_TRUE(list.good()) << dir;
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  int32_t rows = 0, equal = 0;
-  std::map<std::string, std::vector<std::string>> refusals; // reason -> files
-  std::string line;
-  while (std::getline(list, line)) {
-    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
-    ASSERT_NE(b, std::string::npos) << line;
-    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1);
-    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
-    ++rows;
-    std::u16string why;
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
-      const std::u16string got = h->GetStdInchiKey(mol.get());
-      if (got.empty()) {
-        why = h->LastError();
-      } else {
-        EXPECT_EQ(plat::Utf16ToUtf8(got), key)
-            << file << " " << line.substr(b + 1) << " answered "
-            << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
-        ++equal;
-        continue;
-      }
-    } catch (const EFail& e) {
-      why = e.Message();
-    }
-    const size_t at = why.find(u" in mol-file ");
-    refusals[plat::Utf16ToUtf8(why.substr(0, at))].push_back(file);
-  }
-  int32_t refused = 0;
-  for (const auto& [reason, files] : refusals) refused += static_cast<int32_t>(files.size());
-  std::printf("kekule differential: %d files, %d keyed as their molecule, %d refused (%.1f%%)\n",
-              rows, equal, refused, rows ? 100.0 * refused / rows : 0.0);
-  for (const auto& [reason, files] : refusals) {
-    std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
-    for (const std::string& f : files) std::printf(" %s", f.c_str());
-    std::printf("\n");
-  }
-  EXPECT_GT(rows, 300);
-#endif
-}
-
-// ---- One molecule for both modes ----
-
-// A drawing of atoms and bonds ("1-2=3" style lists are hard to read in a table; plain ones):
-// the ring's atoms first, a superatom group over the atoms Group, attached by the bond Cross
-// (its number in Bonds) at its first atom, labelled Label.
-std::string WithSuperatom(const std::vector<const char*>& Symbols,
-                          const std::vector<ctftest::TFileBond>& Bonds,
-                          const std::vector<int>& Group, int Cross, const char* Label) {
-  std::vector<ctftest::TFileAtom> atoms;
-  for (size_t i = 0; i < Symbols.size(); ++i)
-    atoms.push_back(
-        {1.5 * static_cast<double>(i % 7), 1.5 * static_cast<double>(i / 7), Symbols[i]});
-  char line[96];
-  std::string props = "M  STY  1   1 SUP\n";
-  std::snprintf(line, sizeof line, "M  SAL   1%3zu", Group.size());
-  props += line;
-  for (int a : Group) {
-    std::snprintf(line, sizeof line, "%4d", a);
-    props += line;
-  }
-  std::snprintf(line, sizeof line, "\nM  SBL   1  1%4d\nM  SMT   1 %s\nM  SAP   1  1%4d%4d  1\n",
-                Cross, Label, Group.front(),
-                Bonds[size_t(Cross - 1)].A == Group.front() ? Bonds[size_t(Cross - 1)].B
-                                                            : Bonds[size_t(Cross - 1)].A);
-  props += line;
-  return ctftest::MolFile2000(atoms, Bonds, props, ctftest::V2000Header("group", "  toolkit"));
-}
-
-const std::vector<ctftest::TFileBond> KekulePhenyl = {{1, 2, 2}, {2, 3, 1}, {3, 4, 2},
-                                                      {4, 5, 1}, {5, 6, 2}, {6, 1, 1}};
-
-std::vector<ctftest::TFileBond> Joined(std::vector<ctftest::TFileBond> A,
-                                       const std::vector<ctftest::TFileBond>& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
-// Organometallics drawn as a contracted group holding the metal: each is its molecule in
-// both modes, the hydrogens of the carbon on the metal counted once. Formulas from RDKit,
-// keys from Open Babel's InChI of the same structures.
-struct TGroupCase {
-  const char* What;
-  std::string Text;
-  std::u16string Formula, Key;
-};
-
-std::vector<TGroupCase> MetalGroupCases() {
-  const std::vector<const char*> ring = {"C", "C", "C", "C", "C", "C"};
-  auto plus = [&](std::vector<const char*> More) {
-    std::vector<const char*> r = ring;
-    r.insert(r.end(), More.begin(), More.end());
-    return r;
-  };
-  return {
-      {"PhMgBr",
-       WithSuperatom(plus({"Mg", "Br"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "MgBr"),
-       u"C6H5BrMg", u"ANRQGKOBLBYXFM-UHFFFAOYSA-M"},
-      {"EtMgBr", WithSuperatom({"C", "C", "Mg", "Br"}, {{1, 2}, {2, 3}, {3, 4}}, {3, 4}, 2, "MgBr"),
-       u"C2H5BrMg", u"TWTWFMUQSOFTRN-UHFFFAOYSA-M"},
-      {"PhZnMe",
-       WithSuperatom(plus({"Zn", "C"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "ZnMe"),
-       u"C7H8Zn", u"REFLQMCLVJULNP-UHFFFAOYSA-N"},
-      {"PhHgCl",
-       WithSuperatom(plus({"Hg", "Cl"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "HgCl"),
-       u"C6H5ClHg", u"AWGTVRDHKJQFAX-UHFFFAOYSA-M"},
-      {"Ph2SbH",
-       WithSuperatom(
-           plus({"Sb", "C", "C", "C", "C", "C", "C"}),
-           Joined(
-               KekulePhenyl,
-               {{1, 7}, {7, 8}, {8, 9, 2}, {9, 10}, {10, 11, 2}, {11, 12}, {12, 13, 2}, {13, 8}}),
-           {7, 8, 9, 10, 11, 12, 13}, 7, "SbPh"),
-       u"C12H11Sb", u"WQGPPBHFCXJZLP-UHFFFAOYSA-N"},
-      {"PhSnMe3",
-       WithSuperatom(plus({"Sn", "C", "C", "C"}),
-                     Joined(KekulePhenyl, {{1, 7}, {7, 8}, {7, 9}, {7, 10}}), {7, 8, 9, 10}, 7,
-                     "SnMe3"),
-       u"C9H14Sn", u"COHOGNZHAUOXPA-UHFFFAOYSA-N"},
-      {"diethylzinc",
-       WithSuperatom({"C", "C", "Zn", "C", "C"}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}}, {3, 4, 5}, 2,
-                     "ZnEt"),
-       u"C4H10Zn", u"HQWPLXHWEZZGKY-UHFFFAOYSA-N"},
-  };
-}
-
-// Writes Text to a file of the test's own: its path.
-std::u16string TestFile(const std::string& Name, const std::string& Text) {
-  const std::string path = testing::TempDir() + Name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return {};
-  std::fputs(Text.c_str(), f);
-  std::fclose(f);
-  return plat::Utf8ToUtf16(path);
-}
-
-TEST_F(SearchChemTest, ContractedGroupsHoldingMetalsAreTheirMoleculeInBothModes) {
-#ifndef _WIN32
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  for (const TGroupCase& c : MetalGroupCases()) {
-    SCOPED_TRACE(c.What);
-    const std::u16string path = TestFile("searchchem_group.mol", c.Text);
-    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
-    ASSERT_NE(mol, nullptr);
-    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
-  }
-#endif
-}
-
 // Atom counts by element and the charge of a formula.
 struct TFormulaCount {
   std::map<std::string, int64_t> Atoms;
@@ -798,6 +634,175 @@ void ExpectOneMolecule(TSearchChemistry& Chem, TSearchInchiHandler& Keys,
   ASSERT_TRUE(ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs)) << plat::Utf16ToUtf8(inchi);
   EXPECT_EQ(Show(ours), Show(theirs))
       << plat::Utf16ToUtf8(formula) << " against " << plat::Utf16ToUtf8(inchi);
+}
+
+// The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
+// Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
+// with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
+// their folder. Every file is keyed as its molecule or refused, never another; the refused
+// share is printed with the reasons.
+TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_KEKULE_DIFFERENTIAL");
+  if (!dir) GTEST_SKIP() << "TBX_KEKULE_DIFFERENTIAL names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  int32_t rows = 0, equal = 0;
+  TBothModes modes;
+  std::map<std::string, std::vector<std::string>> refusals; // reason -> files
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+    ASSERT_NE(b, std::string::npos) << line;
+    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1);
+    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
+    ++rows;
+    {
+      SCOPED_TRACE(file);
+      ExpectOneMolecule(*Chem, *h, path, modes);
+    }
+    std::u16string why;
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+      const std::u16string got = h->GetStdInchiKey(mol.get());
+      if (got.empty()) {
+        why = h->LastError();
+      } else {
+        EXPECT_EQ(plat::Utf16ToUtf8(got), key)
+            << file << " " << line.substr(b + 1) << " answered "
+            << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
+        ++equal;
+        continue;
+      }
+    } catch (const EFail& e) {
+      why = e.Message();
+    }
+    const size_t at = why.find(u" in mol-file ");
+    refusals[plat::Utf16ToUtf8(why.substr(0, at))].push_back(file);
+  }
+  int32_t refused = 0;
+  for (const auto& [reason, files] : refusals) refused += static_cast<int32_t>(files.size());
+  std::printf("kekule differential: %d files, %d keyed as their molecule, %d refused (%.1f%%)\n",
+              rows, equal, refused, rows ? 100.0 * refused / rows : 0.0);
+  for (const auto& [reason, files] : refusals) {
+    std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
+    for (const std::string& f : files) std::printf(" %s", f.c_str());
+    std::printf("\n");
+  }
+  EXPECT_GT(rows, 300);
+#endif
+}
+
+// ---- One molecule for both modes ----
+
+// A drawing of atoms and bonds ("1-2=3" style lists are hard to read in a table; plain ones):
+// the ring's atoms first, a superatom group over the atoms Group, attached by the bond Cross
+// (its number in Bonds) at its first atom, labelled Label.
+std::string WithSuperatom(const std::vector<const char*>& Symbols,
+                          const std::vector<ctftest::TFileBond>& Bonds,
+                          const std::vector<int>& Group, int Cross, const char* Label) {
+  std::vector<ctftest::TFileAtom> atoms;
+  for (size_t i = 0; i < Symbols.size(); ++i)
+    atoms.push_back(
+        {1.5 * static_cast<double>(i % 7), 1.5 * static_cast<double>(i / 7), Symbols[i]});
+  char line[96];
+  std::string props = "M  STY  1   1 SUP\n";
+  std::snprintf(line, sizeof line, "M  SAL   1%3zu", Group.size());
+  props += line;
+  for (int a : Group) {
+    std::snprintf(line, sizeof line, "%4d", a);
+    props += line;
+  }
+  std::snprintf(line, sizeof line, "\nM  SBL   1  1%4d\nM  SMT   1 %s\nM  SAP   1  1%4d%4d  1\n",
+                Cross, Label, Group.front(),
+                Bonds[size_t(Cross - 1)].A == Group.front() ? Bonds[size_t(Cross - 1)].B
+                                                            : Bonds[size_t(Cross - 1)].A);
+  props += line;
+  return ctftest::MolFile2000(atoms, Bonds, props, ctftest::V2000Header("group", "  toolkit"));
+}
+
+const std::vector<ctftest::TFileBond> KekulePhenyl = {{1, 2, 2}, {2, 3, 1}, {3, 4, 2},
+                                                      {4, 5, 1}, {5, 6, 2}, {6, 1, 1}};
+
+std::vector<ctftest::TFileBond> Joined(std::vector<ctftest::TFileBond> A,
+                                       const std::vector<ctftest::TFileBond>& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+// Organometallics drawn as a contracted group holding the metal: each is its molecule in
+// both modes, the hydrogens of the carbon on the metal counted once. Formulas from RDKit,
+// keys from Open Babel's InChI of the same structures.
+struct TGroupCase {
+  const char* What;
+  std::string Text;
+  std::u16string Formula, Key;
+};
+
+std::vector<TGroupCase> MetalGroupCases() {
+  const std::vector<const char*> ring = {"C", "C", "C", "C", "C", "C"};
+  auto plus = [&](std::vector<const char*> More) {
+    std::vector<const char*> r = ring;
+    r.insert(r.end(), More.begin(), More.end());
+    return r;
+  };
+  return {
+      {"PhMgBr",
+       WithSuperatom(plus({"Mg", "Br"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "MgBr"),
+       u"C6H5BrMg", u"ANRQGKOBLBYXFM-UHFFFAOYSA-M"},
+      {"EtMgBr", WithSuperatom({"C", "C", "Mg", "Br"}, {{1, 2}, {2, 3}, {3, 4}}, {3, 4}, 2, "MgBr"),
+       u"C2H5BrMg", u"TWTWFMUQSOFTRN-UHFFFAOYSA-M"},
+      {"PhZnMe",
+       WithSuperatom(plus({"Zn", "C"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "ZnMe"),
+       u"C7H8Zn", u"REFLQMCLVJULNP-UHFFFAOYSA-N"},
+      {"PhHgCl",
+       WithSuperatom(plus({"Hg", "Cl"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "HgCl"),
+       u"C6H5ClHg", u"AWGTVRDHKJQFAX-UHFFFAOYSA-M"},
+      {"Ph2SbH",
+       WithSuperatom(
+           plus({"Sb", "C", "C", "C", "C", "C", "C"}),
+           Joined(
+               KekulePhenyl,
+               {{1, 7}, {7, 8}, {8, 9, 2}, {9, 10}, {10, 11, 2}, {11, 12}, {12, 13, 2}, {13, 8}}),
+           {7, 8, 9, 10, 11, 12, 13}, 7, "SbPh"),
+       u"C12H11Sb", u"WQGPPBHFCXJZLP-UHFFFAOYSA-N"},
+      {"PhSnMe3",
+       WithSuperatom(plus({"Sn", "C", "C", "C"}),
+                     Joined(KekulePhenyl, {{1, 7}, {7, 8}, {7, 9}, {7, 10}}), {7, 8, 9, 10}, 7,
+                     "SnMe3"),
+       u"C9H14Sn", u"COHOGNZHAUOXPA-UHFFFAOYSA-N"},
+      {"diethylzinc",
+       WithSuperatom({"C", "C", "Zn", "C", "C"}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}}, {3, 4, 5}, 2,
+                     "ZnEt"),
+       u"C4H10Zn", u"HQWPLXHWEZZGKY-UHFFFAOYSA-N"},
+  };
+}
+
+// Writes Text to a file of the test's own: its path.
+std::u16string TestFile(const std::string& Name, const std::string& Text) {
+  const std::string path = testing::TempDir() + Name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fputs(Text.c_str(), f);
+  std::fclose(f);
+  return plat::Utf8ToUtf16(path);
+}
+
+TEST_F(SearchChemTest, ContractedGroupsHoldingMetalsAreTheirMoleculeInBothModes) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  for (const TGroupCase& c : MetalGroupCases()) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_group.mol", c.Text);
+    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
+    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
+  }
+#endif
 }
 
 TEST(InchiFormulaLayer, ReadsComponentsChargesAndProtons) {
