@@ -10,6 +10,7 @@
 #include "core/bufstreams.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
+#include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molexpand.h"
@@ -141,6 +142,64 @@ bool CountedBracketsDrawOut(const TMolecule& Mol) {
   return true;
 }
 
+// The one molecule both modes name: labels and contracted groups drawn out as their atoms,
+// counted brackets as their copies, each atom with its hydrogens. A contracted group's
+// formula, taken apart from its neighbours, loses a hydrogen of theirs wherever its
+// attachment atom takes none for the bond it lost (a metal). A polymer keeps its drawing:
+// it has no key, and its formula is its repeat unit's.
+std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol) {
+  if (Mol->HasMonomers() && HoldsRepeatUnit(*Mol->Monomers())) return Mol;
+  std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true);
+  if (!expanded || expanded->AtomsCount() == 0) return Mol;
+  return expanded;
+}
+
+// The electrons a metal of the first three main groups has to bond with; 0 for others.
+int32_t MainGroupMetalElectrons(const TAtom& A) {
+  static constexpr std::pair<std::u16string_view, int32_t> Metals[] = {
+      {u"LI", 1}, {u"NA", 1}, {u"K ", 1}, {u"RB", 1}, {u"CS", 1}, {u"BE", 2}, {u"MG", 2},
+      {u"CA", 2}, {u"SR", 2}, {u"BA", 2}, {u"AL", 3}, {u"GA", 3}, {u"IN", 3}, {u"TL", 3}};
+  const std::u16string name = AsciiUpperCase(A.Name);
+  for (const auto& [symbol, electrons] : Metals)
+    if (name == symbol) return electrons;
+  return 0;
+}
+
+// A bonded metal of the first three main groups whose bonds, charge and radical leave its
+// valence open, no hydrogens drawn on it (MeMg, Me2Al): the valence rules give it none, where
+// the connection-table model common programs read gives it hydrogens (MeMgH, Me2AlH). Two
+// readings, two molecules: its symbol, or empty where there is none.
+std::u16string OpenMetalValence(TMolecule& Mol) {
+  for (TAtom* a : Mol) {
+    const int32_t own = MainGroupMetalElectrons(*a);
+    if (own == 0 || a->nH != 0 || a->Valence != 0 || IsRadicalMarked(a)) continue;
+    const int32_t bonds = AtomBondOrderSum(a, &Mol, false);
+    if (bonds == 0) continue;
+    const int32_t radical = a->RadicalType == 1 ? 1 : a->RadicalType >= 2 ? 2 : 0;
+    const int32_t used = bonds + radical, e = own - a->Charge;
+    // The model's least valence not below what the atom uses: e itself up to four
+    // electrons, from 8 - e to e in steps of two past that.
+    int32_t v = -1;
+    if (e >= 1 && e <= 4) {
+      v = e;
+    } else if (e >= 5 && e <= 7) {
+      for (int32_t w = 8 - e; w <= e && v < 0; w += 2)
+        if (w >= used) v = w;
+    }
+    if (v > used) {
+      const int32_t ind = ElementTable ? ElementTable->GetNameInd(TrimStr(a->Name), false) : -1;
+      return TrimStr(ind >= 0 ? ElementTable->Item(ind)->Name : a->Name);
+    }
+  }
+  return {};
+}
+
+// Atoms the formula cannot name (a label nothing reads, an atom list): "?" in the formula,
+// and so no key either.
+bool HasUnknownAtoms(TMolecule& Mol) {
+  return ::MolFormulaString(&Mol, false).find(u'?') != std::u16string::npos;
+}
+
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
@@ -155,6 +214,10 @@ public:
     // name another compound.
     if (mol->HasMonomers() && HoldsRepeatUnit(*const_cast<TMolecule*>(mol)->Monomers())) {
       FLastError = PolymerHasNoKeyMessage;
+      return {};
+    }
+    if (HasUnknownAtoms(*const_cast<TMolecule*>(mol))) {
+      FLastError = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
     }
     const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, FBudget.get());
@@ -199,6 +262,10 @@ public:
     if (!CountedBracketsDrawOut(*mol)) throw EFail(InMolfile(UndrawableBracketMessage, Path));
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
+    mol = Prepared(std::move(mol));
+    if (const std::u16string metal = OpenMetalValence(*mol); !metal.empty())
+      throw EFail(
+          InMolfile(ReplaceFirstOccurrences(OpenMetalValenceMessage, {{u"%s", metal}}), Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
     // without its hydrogen gets where its system has no Kekule form otherwise, answered
     // only where every place they may take gives one standard InChI.

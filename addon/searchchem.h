@@ -34,6 +34,11 @@ inline constexpr char16_t PolymerHasNoKeyMessage[] =
 inline constexpr char16_t UndrawableBracketMessage[] =
     u"The structure has a counted bracket that cannot be drawn out (its unit is crossed by more "
     u"than two bonds, or twice by one atom): it cannot be named";
+// A bonded metal of the first three main groups left with an open valence and no hydrogens
+// drawn ("%s": its symbol): refused in every mode, as programs count its hydrogens otherwise.
+inline constexpr char16_t OpenMetalValenceMessage[] =
+    u"The structure has a metal atom (%s) whose bonds leave its valence open and whose "
+    u"hydrogens are not drawn: it cannot be named";
 inline constexpr char16_t NoAtomsMessage[] =
     u"Chemical structure of mol-file %f does not contain atoms";
 
@@ -53,4 +58,8 @@ inline constexpr char16_t NoAtomsMessage[] =
 // drawn out (UndrawableBracketMessage). A polymer (a repeat unit of any label, a copolymer, a
 // count that is no number) is read, and its key handler answers no key with
 // PolymerHasNoKeyMessage as the reason.
+// Labels, contracted groups and counted brackets come drawn out, each atom with its
+// hydrogens: the key and the formula name the same atoms. EFail too for a bonded metal of the
+// first three main groups whose valence is left open without hydrogens drawn
+// (OpenMetalValenceMessage).
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

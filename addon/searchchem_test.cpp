@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
+#include "chemfiles/all_fixtures.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
@@ -17,9 +22,11 @@
 #include "containers/zyxlocks.h"
 #include "core/memstreams.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
+#include "molecule/radicals.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -467,6 +474,168 @@ TEST_F(SearchChemTest, PorphyrazineAromaticInPartIsItsMolecule) {
 #endif
 }
 
+// Atom counts by element and the charge of a formula.
+struct TFormulaCount {
+  std::map<std::string, int64_t> Atoms;
+  int64_t Charge = 0;
+  bool operator==(const TFormulaCount&) const = default;
+};
+
+std::string Show(const TFormulaCount& F) {
+  std::string s;
+  for (const auto& [e, n] : F.Atoms) s += e + std::to_string(n);
+  return F.Charge ? s + "(" + std::to_string(F.Charge) + ")" : s;
+}
+
+// Element symbols with counts from I on ("C6H5Br"), until a character that is no part of one.
+bool ReadElements(std::string_view T, size_t& I, int64_t Times, TFormulaCount& F) {
+  while (I < T.size() && T[I] >= 'A' && T[I] <= 'Z') {
+    size_t j = I + 1;
+    while (j < T.size() && T[j] >= 'a' && T[j] <= 'z') ++j;
+    std::string symbol(T.substr(I, j - I));
+    int64_t n = 0;
+    size_t k = j;
+    while (k < T.size() && std::isdigit(static_cast<unsigned char>(T[k])))
+      n = n * 10 + (T[k++] - '0');
+    F.Atoms[symbol == "D" || symbol == "T" ? "H" : symbol] += Times * (k == j ? 1 : n);
+    I = k;
+  }
+  return true;
+}
+
+// Our formula text: symbols with counts, "(13)" before an isotope, D and T counted as
+// hydrogen, the charge at the end ("(2-)"). False for what names no molecule ("?", a
+// bracket of a repeat unit).
+bool ReadOurFormula(std::u16string_view Text, TFormulaCount& F) {
+  const std::string t = plat::Utf16ToUtf8(Text);
+  size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] >= 'A' && t[i] <= 'Z') {
+      ReadElements(t, i, 1, F);
+      continue;
+    }
+    if (t[i] != '(') return false;
+    const size_t close = t.find(')', i);
+    if (close == std::string::npos) return false;
+    const std::string inner = t.substr(i + 1, close - i - 1);
+    i = close + 1;
+    if (!inner.empty() && (inner.back() == '+' || inner.back() == '-')) {
+      const int64_t n = inner.size() > 1 ? std::stoll(inner.substr(0, inner.size() - 1)) : 1;
+      F.Charge += inner.back() == '+' ? n : -n;
+    } else if (inner.empty() || !std::all_of(inner.begin(), inner.end(), ::isdigit)) {
+      return false;
+    }
+  }
+  return !F.Atoms.empty();
+}
+
+// The molecule a standard InChI describes: its formula layer (components, each with its
+// count), its charges ("/q", a count before "*" for repeated components) and the protons
+// it adds or takes ("/p").
+bool ReadInchiFormula(const std::string& Inchi, TFormulaCount& F) {
+  std::vector<std::string> layers;
+  for (size_t at = Inchi.find('/'); at != std::string::npos;) {
+    const size_t next = Inchi.find('/', at + 1);
+    layers.push_back(Inchi.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+    at = next;
+  }
+  if (layers.empty()) return false;
+  for (size_t at = 0; at <= layers[0].size();) {
+    size_t end = layers[0].find('.', at);
+    if (end == std::string::npos) end = layers[0].size();
+    std::string_view part = std::string_view(layers[0]).substr(at, end - at);
+    size_t i = 0;
+    int64_t times = 0;
+    while (i < part.size() && std::isdigit(static_cast<unsigned char>(part[i])))
+      times = times * 10 + (part[i++] - '0');
+    ReadElements(part, i, i == 0 ? 1 : times, F);
+    if (i != part.size()) return false;
+    at = end + 1;
+  }
+  bool charges = false, protons = false;
+  for (size_t l = 1; l < layers.size(); ++l) {
+    const std::string& layer = layers[l];
+    if (layer.empty()) continue;
+    if (layer[0] == 'q' && !charges) {
+      charges = true;
+      size_t at = 1;
+      while (at <= layer.size()) {
+        size_t end = layer.find(';', at);
+        if (end == std::string::npos) end = layer.size();
+        std::string item = layer.substr(at, end - at);
+        int64_t times = 1;
+        if (const size_t star = item.find('*'); star != std::string::npos) {
+          times = std::stoll(item.substr(0, star));
+          item = item.substr(star + 1);
+        }
+        if (!item.empty()) F.Charge += times * std::stoll(item);
+        at = end + 1;
+      }
+    } else if (layer[0] == 'p' && !protons) {
+      protons = true;
+      const int64_t p = std::stoll(layer.substr(1));
+      F.Atoms["H"] += p;
+      F.Charge += p;
+    } else if (layer[0] == 'i' || layer[0] == 'f') {
+      break; // the isotopic and fixed-hydrogen layers follow the main one
+    }
+  }
+  if (F.Atoms["H"] == 0) F.Atoms.erase("H");
+  return true;
+}
+
+// What the search answers of one file in its two modes, and whether they name one molecule.
+struct TBothModes {
+  int32_t Files = 0, Answered = 0, Refused = 0, Polymers = 0, PastTheLibrarysLimit = 0;
+};
+
+// Both modes answer or both refuse (a polymer answers its repeat formula alone; a
+// structure past the InChI library's atom limit its formula alone), and where they answer,
+// the formula is the formula of the molecule whose InChI gave the key.
+void ExpectOneMolecule(TSearchChemistry& Chem, TSearchInchiHandler& Keys,
+                       const std::u16string& Path, TBothModes& Counts) {
+  ++Counts.Files;
+  std::unique_ptr<TBaseObject> mol;
+  try {
+    mol = Chem.ReadStructure(Path);
+  } catch (const EFail&) {
+    ++Counts.Refused; // refused in every mode
+    return;
+  }
+  ASSERT_NE(mol, nullptr);
+  const std::u16string formula = Chem.MolFormulaString(mol.get());
+  const std::u16string key = Keys.GetStdInchiKey(mol.get());
+  const std::u16string why = Keys.LastError();
+  const bool byFormula = !formula.empty() && formula.find(u'?') == std::u16string::npos;
+  if (key.empty() && why == PolymerHasNoKeyMessage) {
+    ++Counts.Polymers;
+    EXPECT_TRUE(byFormula) << "a polymer without its repeat formula";
+    return;
+  }
+  if (key.empty() && why.starts_with(u"InChI does not support structures with 1024 atoms")) {
+    ++Counts.PastTheLibrarysLimit;
+    return;
+  }
+  ASSERT_EQ(!key.empty(), byFormula)
+      << "key " << plat::Utf16ToUtf8(key) << " (" << plat::Utf16ToUtf8(why) << "), formula "
+      << plat::Utf16ToUtf8(formula);
+  if (key.empty()) {
+    ++Counts.Refused;
+    return;
+  }
+  ++Counts.Answered;
+  TInchiHandler namer(u"", true);
+  TInchi_DllOptions standard;
+  standard.UseDefault = true;
+  const std::u16string inchi = namer.GetInchi(dynamic_cast<const TMolecule*>(mol.get()), &standard);
+  ASSERT_EQ(namer.GetINCHIKeyForINCH(inchi, &standard), key);
+  TFormulaCount ours, theirs;
+  ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);
+  ASSERT_TRUE(ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs)) << plat::Utf16ToUtf8(inchi);
+  EXPECT_EQ(Show(ours), Show(theirs))
+      << plat::Utf16ToUtf8(formula) << " against " << plat::Utf16ToUtf8(inchi);
+}
+
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
 // Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
 // with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
@@ -482,6 +651,7 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
   ASSERT_TRUE(list.good()) << dir;
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   int32_t rows = 0, equal = 0;
+  TBothModes modes;
   std::map<std::string, std::vector<std::string>> refusals; // reason -> files
   std::string line;
   while (std::getline(list, line)) {
@@ -490,6 +660,10 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
     const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1);
     const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
     ++rows;
+    {
+      SCOPED_TRACE(file);
+      ExpectOneMolecule(*Chem, *h, path, modes);
+    }
     std::u16string why;
     try {
       std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
@@ -519,6 +693,271 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
     std::printf("\n");
   }
   EXPECT_GT(rows, 300);
+#endif
+}
+
+// ---- One molecule for both modes ----
+
+// A drawing of atoms and bonds ("1-2=3" style lists are hard to read in a table; plain ones):
+// the ring's atoms first, a superatom group over the atoms Group, attached by the bond Cross
+// (its number in Bonds) at its first atom, labelled Label.
+std::string WithSuperatom(const std::vector<const char*>& Symbols,
+                          const std::vector<ctftest::TFileBond>& Bonds,
+                          const std::vector<int>& Group, int Cross, const char* Label) {
+  std::vector<ctftest::TFileAtom> atoms;
+  for (size_t i = 0; i < Symbols.size(); ++i)
+    atoms.push_back(
+        {1.5 * static_cast<double>(i % 7), 1.5 * static_cast<double>(i / 7), Symbols[i]});
+  char line[96];
+  std::string props = "M  STY  1   1 SUP\n";
+  std::snprintf(line, sizeof line, "M  SAL   1%3zu", Group.size());
+  props += line;
+  for (int a : Group) {
+    std::snprintf(line, sizeof line, "%4d", a);
+    props += line;
+  }
+  std::snprintf(line, sizeof line, "\nM  SBL   1  1%4d\nM  SMT   1 %s\nM  SAP   1  1%4d%4d  1\n",
+                Cross, Label, Group.front(),
+                Bonds[size_t(Cross - 1)].A == Group.front() ? Bonds[size_t(Cross - 1)].B
+                                                            : Bonds[size_t(Cross - 1)].A);
+  props += line;
+  return ctftest::MolFile2000(atoms, Bonds, props, ctftest::V2000Header("group", "  toolkit"));
+}
+
+const std::vector<ctftest::TFileBond> KekulePhenyl = {{1, 2, 2}, {2, 3, 1}, {3, 4, 2},
+                                                      {4, 5, 1}, {5, 6, 2}, {6, 1, 1}};
+
+std::vector<ctftest::TFileBond> Joined(std::vector<ctftest::TFileBond> A,
+                                       const std::vector<ctftest::TFileBond>& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+// Organometallics drawn as a contracted group holding the metal: each is its molecule in
+// both modes, the hydrogens of the carbon on the metal counted once. Formulas from RDKit,
+// keys from Open Babel's InChI of the same structures.
+struct TGroupCase {
+  const char* What;
+  std::string Text;
+  std::u16string Formula, Key;
+};
+
+std::vector<TGroupCase> MetalGroupCases() {
+  const std::vector<const char*> ring = {"C", "C", "C", "C", "C", "C"};
+  auto plus = [&](std::vector<const char*> More) {
+    std::vector<const char*> r = ring;
+    r.insert(r.end(), More.begin(), More.end());
+    return r;
+  };
+  return {
+      {"PhMgBr",
+       WithSuperatom(plus({"Mg", "Br"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "MgBr"),
+       u"C6H5BrMg", u"ANRQGKOBLBYXFM-UHFFFAOYSA-M"},
+      {"EtMgBr", WithSuperatom({"C", "C", "Mg", "Br"}, {{1, 2}, {2, 3}, {3, 4}}, {3, 4}, 2, "MgBr"),
+       u"C2H5BrMg", u"TWTWFMUQSOFTRN-UHFFFAOYSA-M"},
+      {"PhZnMe",
+       WithSuperatom(plus({"Zn", "C"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "ZnMe"),
+       u"C7H8Zn", u"REFLQMCLVJULNP-UHFFFAOYSA-N"},
+      {"PhHgCl",
+       WithSuperatom(plus({"Hg", "Cl"}), Joined(KekulePhenyl, {{1, 7}, {7, 8}}), {7, 8}, 7, "HgCl"),
+       u"C6H5ClHg", u"AWGTVRDHKJQFAX-UHFFFAOYSA-M"},
+      {"Ph2SbH",
+       WithSuperatom(
+           plus({"Sb", "C", "C", "C", "C", "C", "C"}),
+           Joined(
+               KekulePhenyl,
+               {{1, 7}, {7, 8}, {8, 9, 2}, {9, 10}, {10, 11, 2}, {11, 12}, {12, 13, 2}, {13, 8}}),
+           {7, 8, 9, 10, 11, 12, 13}, 7, "SbPh"),
+       u"C12H11Sb", u"WQGPPBHFCXJZLP-UHFFFAOYSA-N"},
+      {"PhSnMe3",
+       WithSuperatom(plus({"Sn", "C", "C", "C"}),
+                     Joined(KekulePhenyl, {{1, 7}, {7, 8}, {7, 9}, {7, 10}}), {7, 8, 9, 10}, 7,
+                     "SnMe3"),
+       u"C9H14Sn", u"COHOGNZHAUOXPA-UHFFFAOYSA-N"},
+      {"diethylzinc",
+       WithSuperatom({"C", "C", "Zn", "C", "C"}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}}, {3, 4, 5}, 2,
+                     "ZnEt"),
+       u"C4H10Zn", u"HQWPLXHWEZZGKY-UHFFFAOYSA-N"},
+  };
+}
+
+// Writes Text to a file of the test's own: its path.
+std::u16string TestFile(const std::string& Name, const std::string& Text) {
+  const std::string path = testing::TempDir() + Name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fputs(Text.c_str(), f);
+  std::fclose(f);
+  return plat::Utf8ToUtf16(path);
+}
+
+TEST_F(SearchChemTest, ContractedGroupsHoldingMetalsAreTheirMoleculeInBothModes) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  for (const TGroupCase& c : MetalGroupCases()) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_group.mol", c.Text);
+    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
+    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
+  }
+#endif
+}
+
+TEST(InchiFormulaLayer, ReadsComponentsChargesAndProtons) {
+  struct Case {
+    const char* Inchi;
+    const char* Counted;
+  } cases[] = {
+      {"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3", "C2H6O1"},
+      {"InChI=1S/2Na.H2O4S/c;;1-5(2,3)4/h;;(H2,1,2,3,4)/q2*+1;/p-2", "H0Na2O4S1"},
+      {"InChI=1S/Ca.2ClH/h;2*1H/q+2;;/p-2", "Ca1Cl2H0"},
+      {"InChI=1S/H3N/h1H3/p+1", "H4N1(1)"},
+      {"InChI=1S/CHCl3/c2-1(3)4/h1H/i1D", "C1Cl3H1"},
+      {"InChI=1S/2C6H5.Sb.H/c2*1-2-4-6-5-3-1;;/h2*1-5H;;", "C12H11Sb1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Inchi);
+    TFormulaCount f;
+    ASSERT_TRUE(ReadInchiFormula(c.Inchi, f));
+    if (f.Atoms.count("H") == 0 && std::string(c.Counted).find("H0") != std::string::npos)
+      f.Atoms["H"] = 0;
+    EXPECT_EQ(Show(f), c.Counted);
+  }
+  TFormulaCount ours;
+  ASSERT_TRUE(ReadOurFormula(u"(13)CH4", ours));
+  EXPECT_EQ(Show(ours), "C1H4");
+  ours = {};
+  ASSERT_TRUE(ReadOurFormula(u"O4S(2-)", ours));
+  EXPECT_EQ(Show(ours), "O4S1(-2)");
+  ours = {};
+  EXPECT_FALSE(ReadOurFormula(u"C2H6\u00B7[C2H4]n+1", ours));
+}
+
+#ifndef _WIN32
+std::vector<std::string> SampleFiles() {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(TBX_SAMPLES_DIR))
+    if (e.path().extension() == ".mol" || e.path().extension() == ".sdf")
+      r.push_back(e.path().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+#endif
+
+// Every fixture of the readers' tests, every sample, and drawings made here (groups holding
+// metals, atom lists, labels): one molecule in both modes.
+TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
+#ifndef _WIN32
+  InitFromText();
+  InitRadicals();
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  TBothModes counts;
+  for (const TFixtureFile& f : FixtureFiles) {
+    SCOPED_TRACE(std::string(f.Name));
+    ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", std::string(f.Text)), counts);
+  }
+  const std::vector<std::string> samples = SampleFiles();
+  for (const std::string& path : samples) {
+    SCOPED_TRACE(path);
+    ExpectOneMolecule(*Chem, *h, plat::Utf8ToUtf16(path), counts);
+  }
+  for (const TGroupCase& c : MetalGroupCases()) {
+    SCOPED_TRACE(c.What);
+    ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", c.Text), counts);
+  }
+  // Labels on a phenyl carbon and lists on a carbon of ethane.
+  const std::vector<ctftest::TFileAtom> toluene = {
+      {0, 0, "C"},   {1.5, 0, "C"},     {2.25, 1.3, "C"}, {1.5, 2.6, "C"},
+      {0, 2.6, "C"}, {-0.75, 1.3, "C"}, {-1.5, 0, "C"}};
+  const std::vector<ctftest::TFileBond> tolueneBonds = Joined(KekulePhenyl, {{6, 7}});
+  for (const char* label :
+       {"MgBr", "ZnMe",  "HgCl", "SbPh2", "SnBu3", "CF3",  "OMe",   "NO2",   "COOH", "Qzx", "Het",
+        "Ph",   "MgCl2", "Li",   "BPh2",  "SMe",   "SeMe", "AsMe2", "GeMe3", "Sb",   "Al",  "Sn"}) {
+    SCOPED_TRACE(label);
+    const std::string text =
+        ctftest::MolFile2000(toluene, tolueneBonds, std::string("A    7\n") + label + "\n",
+                             ctftest::V2000Header("label", "  toolkit"));
+    ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", text), counts);
+  }
+  for (const char* list : {"M  ALS   2  1 F C   ", "M  ALS   2  2 F C   N   ",
+                           "M  ALS   2  2 T C   O   ", "M  ALS   2  1 F Mg  "})
+    for (const char* symbol : {"L", "C"}) {
+      SCOPED_TRACE(std::string(list) + ", atom " + symbol);
+      const std::string text =
+          ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, symbol}, {3, 0, "C"}}, {{1, 2}, {2, 3}},
+                               std::string(list) + "\n", ctftest::V2000Header("list", "  toolkit"));
+      ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", text), counts);
+    }
+  std::remove((testing::TempDir() + "searchchem_every.mol").c_str());
+  std::printf("both modes: %d files, %d answered in both, %d refused in both, %d polymers, %d "
+              "past the InChI library's limit\n",
+              counts.Files, counts.Answered, counts.Refused, counts.Polymers,
+              counts.PastTheLibrarysLimit);
+  EXPECT_GE(samples.size(), 20u);
+  EXPECT_GE(counts.Answered, 100);
+  DoneRadicals();
+  DoneFromText();
+#endif
+}
+
+// The hydrogen table: tools/hydrogen_table.py writes MOL files of one atom of each common
+// element with every charge, radical and a few bonds, no hydrogens drawn, and the hydrogens
+// RDKit and Open Babel both give it; scripts/interop runs this with TBX_HYDROGEN_TABLE naming
+// their folder. Each row is counted as they count it (the atom's hydrogens and the search's
+// formula), or refused; never another count. Both modes name one molecule of each.
+TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the table runs natively";
+#else
+  const char* dir = std::getenv("TBX_HYDROGEN_TABLE");
+  if (!dir) GTEST_SKIP() << "TBX_HYDROGEN_TABLE names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  int32_t rows = 0, compared = 0, refused = 0;
+  std::map<std::string, std::vector<std::string>> refusals; // reason -> files
+  TBothModes modes;
+  std::string line;
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    std::string file;
+    int32_t atomH = -1, totalH = -1;
+    ASSERT_TRUE(fields >> file >> atomH >> totalH) << line;
+    ++rows;
+    SCOPED_TRACE(file);
+    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
+    ExpectOneMolecule(*Chem, *h, path, modes);
+    std::unique_ptr<TBaseObject> read;
+    try {
+      read = Chem->ReadStructure(path);
+    } catch (const EFail& e) {
+      ++refused;
+      const std::u16string why = e.Message();
+      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(file);
+      continue;
+    }
+    auto* mol = dynamic_cast<TMolecule*>(read.get());
+    ASSERT_NE(mol, nullptr);
+    const std::u16string formula = Chem->MolFormulaString(mol);
+    TFormulaCount counted;
+    ASSERT_TRUE(ReadOurFormula(formula, counted)) << plat::Utf16ToUtf8(formula);
+    ++compared;
+    EXPECT_EQ(mol->GetNH(1), atomH) << "formula " << plat::Utf16ToUtf8(formula);
+    EXPECT_EQ(counted.Atoms["H"], totalH) << "formula " << plat::Utf16ToUtf8(formula);
+  }
+  std::printf("hydrogen table: %d rows where RDKit and Open Babel agree, %d compared, %d refused\n",
+              rows, compared, refused);
+  for (const auto& [reason, files] : refusals) {
+    std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
+    for (const std::string& f : files) std::printf(" %s", f.c_str());
+    std::printf("\n");
+  }
+  // The common set gives some 840 rows where the toolkits agree; a table run by hand with
+  // other elements states its own floor.
+  const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 700);
 #endif
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 enum : int32_t {
   elH = 1, elB = 5, elC = 6, elN = 7, elO = 8, elF = 9, elSi = 14, elP = 15, elS = 16, elCl = 17,
-  elAs = 33, elSe = 34, elBr = 35, elTe = 52, elI = 53,
+  elAs = 33, elSe = 34, elBr = 35, elSb = 51, elTe = 52, elI = 53,
 };
 
 // The rules count hydrogens and valences in 8 bits.
@@ -217,10 +217,20 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
   case elSi:
     Limit = 6;
     UnlimitedCharge = true;
+    // Its anions count as the element their electrons make them (Si2- as S).
+    if (const int32_t v = FCharge < 0 ? FileModelValence(4) : -1; v >= 0)
+      return TryValence(Low8(v - FCharge), 3);
     return TryValence(4, FNBonds <= 3 ? 3 : 2);
   case elP:
   case elAs:
+  case elSb:
     Limit = 6;
+    // A charged atom counts as the element its electrons make it (P- as S, P+ as Si).
+    if (const int32_t v = FCharge == 0                         ? -1
+                          : FElem->Numb == elSb && FCharge > 0 ? HeavyCationModelValence(5)
+                                                               : FileModelValence(5);
+        v >= 0)
+      return TryValence(Low8(v - FCharge), 3);
     if (FNBonds <= PnictogenLowBondsLimit()) return TryValence(3, 3);
     return TryValence(5, 2);
   case elS:
@@ -263,6 +273,15 @@ int32_t TParamsCalculator::FileModelValence(int32_t Electrons) const {
   if (e < 4 || e > 8) return -1;
   const int32_t high = e == 8 ? 0 : e;
   for (int32_t v = 8 - e; v <= high; v += 2)
+    if (v >= FNBonds) return RadicalInBondSum && v != FNBonds ? -1 : v;
+  return -1;
+}
+
+int32_t TParamsCalculator::HeavyCationModelValence(int32_t Electrons) const {
+  if (!WholeBondSum || !SoftOrFixedCharge || FixedValence || FCharge <= 0) return -1;
+  const int32_t e = Electrons - FCharge;
+  if (e < 1) return -1;
+  for (int32_t v = e % 2 == 0 ? 2 : 1; v <= e + 2; v += 2)
     if (v >= FNBonds) return v;
   return -1;
 }
@@ -275,7 +294,10 @@ bool TParamsCalculator::Calc() {
     const int32_t limit = FElem->Numb == 2 || FElem->Numb == 3 ? 6 : 12;
     ok = CoordinationCount() <= limit;
   } else {
-    if (!(SoftOrFixedCharge && MolP().RadicalType(FAtom) != 1)) FCharge = 0;
+    // A kept charge stays beside a radical too (C+ with its electron): only the radical
+    // marker, which stands for the radical itself, is no charge.
+    if (!SoftOrFixedCharge || (MolP().RadicalType(FAtom) == 1 && ChargeIsRadicalMarker()))
+      FCharge = 0;
     int32_t limit = 0;
     const bool error = ApplyElementRule(limit);
     ok = CoordinationCount() <= limit;
@@ -367,10 +389,10 @@ int32_t AtomParamsBondOrderSum(const TAtom* Atom, TMolecule* M, bool WithRadical
   // lone pair or its empty orbital (cyclopentadienide, tropylium).
   if (AromaticRingIon(Atom) == TRingIon::None) sum += aroma / 2;
   if (fusionDouble && !deloc) ++sum;
-  if (Whole)
-    *Whole = aroma == 0 && !deloc && Atom->RadicalType == 0 && !TAtomRulesScope::RadicalMarked(Atom);
+  if (Whole) *Whole = aroma == 0 && !deloc && !TAtomRulesScope::RadicalMarked(Atom);
   if (WithRadical) {
-    if (Atom->RadicalType == 1 && Atom->Charge == 0)
+    // The unpaired electron takes a bond's place whatever the atom's charge.
+    if (Atom->RadicalType == 1)
       sum += 1;
     else if (Atom->RadicalType == 2 || Atom->RadicalType == 3)
       sum += 2;
@@ -399,6 +421,7 @@ TAtomParamsCalculator::TAtomParamsCalculator(TAtom* P, bool ChargeFixed, TMolecu
       AtomRec(P), Mol(M), FMolProxy(M) {
   FOwnMolP = &FMolProxy;
   FNBonds = NBondsForCalcNH = AtomParamsBondOrderSum(P, M, true, &WholeBondSum);
+  RadicalInBondSum = P->RadicalType != 0;
   CoordNBonds = MoleculeHoldsAtom(M, P) ? M->GetNeighs(P->Num, true) : AtomNeighbourCount(P);
   if (ConsiderHydrogens) {
     FNBonds += P->nH;
@@ -415,6 +438,10 @@ bool TAtomParamsCalculator::CarbonylLigandPossible(TAbstractAtom A) {
     if (b && (b->Name == CarbonName || b->Name == HydrogenName)) return false;
   }
   return true;
+}
+
+bool TAtomParamsCalculator::ChargeIsRadicalMarker() {
+  return TAtomRulesScope::RadicalMarked(AtomRec);
 }
 
 int32_t TAtomParamsCalculator::AbsorbableBondsCount() {
@@ -516,6 +543,9 @@ void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
   const TElement* e = AtomElement(Atom);
   const int32_t numb = e ? e->Numb : 0;
   if (numb != ElementGe && numb != ElementSn && numb != ElementPb) return;
+  // Germanium keeps valence 4 as an uncharged or cationic atom (MeGeH3, not MeGeH); only
+  // its anions take the low valence (Me3Ge-).
+  if (numb == ElementGe && Atom->Charge >= 0) return;
   if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
 }
 

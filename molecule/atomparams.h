@@ -35,6 +35,8 @@ public:
   // False only where A's neighbours already rule out a carbonyl ligand carbon (a neighbour
   // neither a metal nor an oxygen); the carbonyl test answers the rest.
   virtual bool CarbonylLigandPossible(TAbstractAtom A) { return A != nullptr; }
+  // The atom's charge is the radical marker, no charge of its own.
+  virtual bool ChargeIsRadicalMarker() { return false; }
 
   TAbstractMolProxy& MolP();
 
@@ -52,8 +54,11 @@ public:
   bool SoftOrFixedCharge;
   bool UnlimitedCharge = false;
   // The bond-order sum counts whole bonds only: no aromatic halves, no delocalised group,
-  // no radical. Only then do the chalcogens and halogens follow the file format's model.
+  // no radical marker. Only then do the chalcogens and halogens follow the file format's model.
   bool WholeBondSum = false;
+  // The sum counts a radical: the model then holds only where it leaves no hydrogen (a
+  // radical's odd count is not rounded up with one).
+  bool RadicalInBondSum = false;
 
 protected:
   void CalcNH(int32_t Mode);
@@ -71,6 +76,9 @@ protected:
   // its bond-order sum (the charge shifts the element's valences to those of the element as
   // many places to the left, a cation of chlorine having those of sulfur); -1 otherwise.
   int32_t FileModelValence(int32_t Electrons) const;
+  // The same model for a cation of an element below the second long period (Sb+ has the
+  // valences of tin, 2 and 4; Sb2+ those of indium's neighbours, 1, 3 and 5).
+  int32_t HeavyCationModelValence(int32_t Electrons) const;
   // A proxy the derived calculator keeps itself (none: one is made on first use).
   TAbstractMolProxy* FOwnMolP = nullptr;
 
@@ -97,6 +105,7 @@ public:
   int32_t BondsForNH() override { return NBondsForCalcNH; }
   // A carbon or hydrogen neighbour read from the records, without the element look-ups.
   bool CarbonylLigandPossible(TAbstractAtom A) override;
+  bool ChargeIsRadicalMarker() override;
 
   // Runs the rules on Atom and writes nH and Charge back; Valence receives the valence in
   // use. False for a nil atom. An atom carrying the radical marker charge keeps it, also

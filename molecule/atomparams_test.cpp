@@ -528,6 +528,56 @@ TEST_F(AtomParamsTest, GermaniumTinAndLeadLowValence) {
   EXPECT_EQ(sn4->AtomUserValence(1), 0);
 }
 
+// Charged radicals, charged pnictogens and silicon anions, antimony and germanium, each
+// bonded to methyls with the charge kept as a file gives it: the hydrogens RDKit and Open
+// Babel both give the same drawing (radical kinds: 1 doublet, 2 singlet, 3 triplet).
+TEST_F(AtomParamsTest, ChargedRadicalsAndHeavierPnictogensCountAsCommonToolkits) {
+  struct Row {
+    const char* What;
+    const char16_t* Name;
+    int32_t Charge, RadicalType, Methyls, nH;
+  } rows[] = {
+      {"ethyl cation radical", u"C", 1, 1, 1, 1},
+      {"ethyl anion radical", u"C", -1, 1, 1, 1},
+      {"dimethylmethyl cation radical", u"C", 1, 1, 2, 0},
+      {"aminium radical", u"N", 1, 1, 2, 1},
+      {"P- with three methyls (as S)", u"P", -1, 0, 3, 1},
+      {"P- with four methyls", u"P", -1, 0, 4, 0},
+      {"P2- with two methyls (as Cl)", u"P", -2, 0, 2, 1},
+      {"As- with three methyls", u"AS", -1, 0, 3, 1},
+      {"Si2- with three methyls (as S)", u"SI", -2, 0, 3, 1},
+      {"Si2- with four methyls", u"SI", -2, 0, 4, 0},
+      {"Cl2+ singlet with one methyl (as P)", u"CL", 2, 2, 1, 0},
+      {"S2+ triplet with two methyls (as Si)", u"S", 2, 3, 2, 0},
+      {"methylstibane", u"SB", 0, 0, 1, 2},
+      {"dimethylstibane", u"SB", 0, 0, 2, 1},
+      {"trimethylstibane", u"SB", 0, 0, 3, 0},
+      {"Sb+ with one methyl (as Sn)", u"SB", 1, 0, 1, 1},
+      {"Sb+ with three methyls", u"SB", 1, 0, 3, 1},
+      {"Sb2+ with two methyls", u"SB", 2, 0, 2, 1},
+      {"methylgermane", u"GE", 0, 0, 1, 3},
+      {"dimethylgermane", u"GE", 0, 0, 2, 2},
+      {"methylgermyl cation", u"GE", 1, 0, 1, 2},
+      {"methylstannane keeps tin's low valence", u"SN", 0, 0, 1, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.What);
+    auto m = std::make_unique<TMolecule>();
+    m->AddAtom(r.Name);
+    for (int32_t k = 0; k < r.Methyls; ++k) {
+      m->AddAtom(u"C");
+      m->SetBond(1, k + 2, 5, true);
+    }
+    TAtom* a = m->AtomPtr(0);
+    a->Charge = r.Charge;
+    a->RadicalType = uint8_t(r.RadicalType);
+    SetSnPbLowValence(a, m.get());
+    CalcAtomParamsFixedCharge(a, m.get());
+    EXPECT_EQ(m->GetNH(1), r.nH);
+    EXPECT_EQ(m->GetCharge(1), r.Charge);
+  }
+}
+
 TEST_F(AtomParamsTest, StartUpFillsTheFileReadersHooks) {
   // Tin dichloride and a carbon of a delocalised ring, reached only through the slots.
   auto m = Build({{u"SN"}, {u"CL"}, {u"CL"}, {u"C"}, {u"C"}, {u"C"}},
