@@ -122,6 +122,25 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
+// A coordination bond given from its donor (stereo digit 13 seen from the donor, 12 from the
+// acceptor) has one accepting end; the symmetric kinds (14, 16, 17) may accept at either.
+bool AcceptsCoordination(int32_t Conn) {
+  if (Conn <= 0 || (BondOrderCode(Conn) != bcSpecial && BondOrderCode(Conn) != bcRingSpecial))
+    return false;
+  const int32_t s = BondStereoKind(Conn);
+  return s == 12 || s == 14 || s == 16 || s == 17;
+}
+
+// An atom with hydrogens that accepts a coordination bond: readers that count the bond in
+// its valence give it one hydrogen fewer than those that do not.
+bool HasHydrogenOnAcceptor(const TMolecule& Mol) {
+  return std::any_of(Mol.begin(), Mol.end(), [](const TAtom* A) {
+    return A->nH > 0 && std::any_of(A->NB.begin(), A->NB.end(), [](const TNeighbour& E) {
+             return E.N > 0 && AcceptsCoordination(E.Conn);
+           });
+  });
+}
+
 // The budget of the file last read, shared by its kekulization and every InChI asked of it.
 using TFileBudget = std::shared_ptr<TKekuleBudget>;
 
@@ -199,6 +218,7 @@ public:
     if (!CountedBracketsDrawOut(*mol)) throw EFail(InMolfile(UndrawableBracketMessage, Path));
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
+    if (HasHydrogenOnAcceptor(*mol)) throw EFail(InMolfile(AcceptorHydrogensMessage, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
     // without its hydrogen gets where its system has no Kekule form otherwise, answered
     // only where every place they may take gives one standard InChI.

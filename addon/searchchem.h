@@ -34,6 +34,11 @@ inline constexpr char16_t PolymerHasNoKeyMessage[] =
 inline constexpr char16_t UndrawableBracketMessage[] =
     u"The structure has a counted bracket that cannot be drawn out (its unit is crossed by more "
     u"than two bonds, or twice by one atom): it cannot be named";
+// A coordination bond whose accepting atom carries hydrogens: other readers count the bond
+// in that atom's valence, or do not: refused in every mode.
+inline constexpr char16_t AcceptorHydrogensMessage[] =
+    u"The structure has a coordination bond to an atom that carries hydrogens, which readers "
+    u"count differently: it cannot be named";
 inline constexpr char16_t NoAtomsMessage[] =
     u"Chemical structure of mol-file %f does not contain atoms";
 
@@ -50,7 +55,9 @@ inline constexpr char16_t NoAtomsMessage[] =
 // no Kekule form: the structure cannot be named"), one whose ring hydrogens may sit where
 // they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose kekulization
 // passes the file's one budget (IDS_INCHI_OVER_BUDGET); for a counted bracket that cannot be
-// drawn out (UndrawableBracketMessage). A polymer (a repeat unit of any label, a copolymer, a
+// drawn out (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
+// (AcceptorHydrogensMessage). Coordination and hydrogen bonds join no atoms for the key: a
+// donor keeps its hydrogens and each species is its own. A polymer (a repeat unit of any label, a copolymer, a
 // count that is no number) is read, and its key handler answers no key with
 // PolymerHasNoKeyMessage as the reason.
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();
