@@ -523,6 +523,73 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
 #endif
 }
 
+// The element counts of a formula ("H6Cl2N2Pt", "C2H4O2", "H4N(+)"): charges and other
+// bracketed parts left out.
+std::map<std::string, int> ElementCounts(const std::string& Formula) {
+  std::map<std::string, int> r;
+  for (size_t i = 0; i < Formula.size();) {
+    const char c = Formula[i];
+    if (c == '(' || c == '[') {
+      const size_t close = Formula.find(c == '(' ? ')' : ']', i);
+      i = close == std::string::npos ? Formula.size() : close + 1;
+      continue;
+    }
+    if (c < 'A' || c > 'Z') {
+      ++i;
+      continue;
+    }
+    std::string el(1, c);
+    ++i;
+    while (i < Formula.size() && Formula[i] >= 'a' && Formula[i] <= 'z') el += Formula[i++];
+    int n = 0;
+    while (i < Formula.size() && Formula[i] >= '0' && Formula[i] <= '9') n = n * 10 + (Formula[i++] - '0');
+    r[el] += n ? n : 1;
+  }
+  return r;
+}
+
+// The differential stage of special bonds: tools/special_bond_differential.py writes metal
+// complexes on coordination bonds, Lewis adducts whose acceptor carries hydrogens and
+// hydrogen-bonded pairs, V2000 and V3000, with the key Open Babel gives RDKit's species and
+// RDKit's formula; scripts/interop runs this with TBX_SPECIAL_BOND_DIFFERENTIAL naming their
+// folder. Each file is keyed and formulated as the toolkits read it, or, where they disagree
+// (no key given), refused.
+TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_SPECIAL_BOND_DIFFERENTIAL");
+  if (!dir) GTEST_SKIP() << "TBX_SPECIAL_BOND_DIFFERENTIAL names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  int32_t rows = 0, answered = 0, refused = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    ASSERT_NE(c, std::string::npos) << line;
+    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1),
+                      formula = line.substr(b + 1, c - b - 1);
+    SCOPED_TRACE(file + " " + line.substr(c + 1));
+    ++rows;
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + file));
+      EXPECT_FALSE(key.empty()) << "read where the toolkits disagree";
+      EXPECT_EQ(plat::Utf16ToUtf8(h->GetStdInchiKey(mol.get())), key);
+      EXPECT_EQ(ElementCounts(plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()))),
+                ElementCounts(formula));
+      ++answered;
+    } catch (const EFail& e) {
+      EXPECT_TRUE(key.empty()) << plat::Utf16ToUtf8(e.Message());
+      ++refused;
+    }
+  }
+  std::printf("special bond differential: %d files, %d answered as the toolkits, %d refused\n",
+              rows, answered, refused);
+  EXPECT_GT(rows, 600);
+#endif
+}
+
 // ---- Files of other programs ----
 
 // Our writer's record of M (V2000, or V3000 forced), read back.
