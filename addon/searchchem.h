@@ -51,13 +51,13 @@ inline constexpr char16_t NoAtomsMessage[] =
 // hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
 // <path>"), for a query (IDS_INCHI_QUERY_BONDS, IDS_INCHI_QUERY_ATOMS or both in
 // IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom, whatever its bonds, or an atom
-// query property of the file, a V3000 one whose value is no number too), one that has no Kekule form ("The aromatic ring has
-// no Kekule form: the structure cannot be named"), one whose ring hydrogens may sit where
-// they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose kekulization
-// passes the file's one budget (IDS_INCHI_OVER_BUDGET); for a counted bracket that cannot be
-// drawn out (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
+// query property of the file, a V3000 one whose value is no number too), one that has no Kekule
+// form ("The aromatic ring has no Kekule form: the structure cannot be named"), one whose ring
+// hydrogens may sit where they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose
+// kekulization passes the file's one budget (IDS_INCHI_OVER_BUDGET); for a counted bracket that
+// cannot be drawn out (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
 // (AcceptorHydrogensMessage). Coordination and hydrogen bonds join no atoms for the key: a
-// donor keeps its hydrogens and each species is its own. A polymer (a repeat unit of any label, a copolymer, a
-// count that is no number) is read, and its key handler answers no key with
+// donor keeps its hydrogens and each species is its own. A polymer (a repeat unit of any label, a
+// copolymer, a count that is no number) is read, and its key handler answers no key with
 // PolymerHasNoKeyMessage as the reason.
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();

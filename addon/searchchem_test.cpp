@@ -542,7 +542,8 @@ std::map<std::string, int> ElementCounts(const std::string& Formula) {
     ++i;
     while (i < Formula.size() && Formula[i] >= 'a' && Formula[i] <= 'z') el += Formula[i++];
     int n = 0;
-    while (i < Formula.size() && Formula[i] >= '0' && Formula[i] <= '9') n = n * 10 + (Formula[i++] - '0');
+    while (i < Formula.size() && Formula[i] >= '0' && Formula[i] <= '9')
+      n = n * 10 + (Formula[i++] - '0');
     r[el] += n ? n : 1;
   }
   return r;
@@ -573,7 +574,8 @@ TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) 
     SCOPED_TRACE(file + " " + line.substr(c + 1));
     ++rows;
     try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + file));
+      std::unique_ptr<TBaseObject> mol =
+          Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + file));
       EXPECT_FALSE(key.empty()) << "read where the toolkits disagree";
       EXPECT_EQ(plat::Utf16ToUtf8(h->GetStdInchiKey(mol.get())), key);
       EXPECT_EQ(ElementCounts(plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()))),
@@ -840,17 +842,20 @@ std::string V3000Molfile(const char* Name, const std::string& Atoms, const std::
   auto count = [](const std::string& Lines) {
     return std::to_string(std::count(Lines.begin(), Lines.end(), '\n'));
   };
-  return std::string(Name) + "\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
-         "M  V30 BEGIN CTAB\nM  V30 COUNTS " + count(Atoms) + " " + count(Bonds) +
-         " 0 0 0\nM  V30 BEGIN ATOM\n" + Atoms + "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + Bonds +
-         "M  V30 END BOND\n" + More + "M  V30 END CTAB\nM  END\n";
+  return std::string(Name) +
+         "\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+         "M  V30 BEGIN CTAB\nM  V30 COUNTS " +
+         count(Atoms) + " " + count(Bonds) + " 0 0 0\nM  V30 BEGIN ATOM\n" + Atoms +
+         "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + Bonds + "M  V30 END BOND\n" + More +
+         "M  V30 END CTAB\nM  END\n";
 }
 
 // Cisplatin with its ammines on coordination bonds (type 9, from the nitrogen).
 std::string CisplatinV2000() {
-  return ctftest::MolFile2000({{0, 0, "Pt"}, {1.5, 0, "N"}, {0, 1.5, "N"}, {-1.5, 0, "Cl"}, {0, -1.5, "Cl"}},
-                              {{2, 1, 9}, {3, 1, 9}, {1, 4, 1}, {1, 5, 1}}, "",
-                              ctftest::V2000Header("cisplatin", "  toolkit"));
+  return ctftest::MolFile2000(
+      {{0, 0, "Pt"}, {1.5, 0, "N"}, {0, 1.5, "N"}, {-1.5, 0, "Cl"}, {0, -1.5, "Cl"}},
+      {{2, 1, 9}, {3, 1, 9}, {1, 4, 1}, {1, 5, 1}}, "",
+      ctftest::V2000Header("cisplatin", "  toolkit"));
 }
 std::string CisplatinV3000() {
   return V3000Molfile("cisplatin",
@@ -864,18 +869,25 @@ std::string WaterDimerV2000() {
                               ctftest::V2000Header("water dimer", "  toolkit"));
 }
 std::string WaterDimerDrawnV2000() {
-  return ctftest::MolFile2000({{0, 0, "O"}, {0.96, 0, "H"}, {-0.3, 0.9, "H"}, {2.9, 0, "O"},
-                               {3.2, 0.9, "H"}, {3.2, -0.9, "H"}},
+  return ctftest::MolFile2000({{0, 0, "O"},
+                               {0.96, 0, "H"},
+                               {-0.3, 0.9, "H"},
+                               {2.9, 0, "O"},
+                               {3.2, 0.9, "H"},
+                               {3.2, -0.9, "H"}},
                               {{1, 2}, {1, 3}, {4, 5}, {4, 6}, {2, 4, 10}}, "",
                               ctftest::V2000Header("water dimer", "  toolkit"));
 }
 std::string WaterDimerV3000() {
-  return V3000Molfile("water dimer", "M  V30 1 O 0 0 0 0\nM  V30 2 O 2.8 0 0 0\n", "M  V30 1 10 1 2\n");
+  return V3000Molfile("water dimer", "M  V30 1 O 0 0 0 0\nM  V30 2 O 2.8 0 0 0\n",
+                      "M  V30 1 10 1 2\n");
 }
 // Propane, its middle atom given as a link atom (one to three copies) or an atom list.
-std::string PropaneV2000(const std::string& Props, int AtomLists = 0, const std::string& ListLines = "") {
-  std::string t = ctftest::MolFile2000({{0, 0, "C"}, {1.3, 0.75, "C"}, {2.6, 0, "C"}}, {{1, 2}, {2, 3}},
-                                       Props, ctftest::V2000Header("propane", "  toolkit"));
+std::string PropaneV2000(const std::string& Props, int AtomLists = 0,
+                         const std::string& ListLines = "") {
+  std::string t =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.3, 0.75, "C"}, {2.6, 0, "C"}}, {{1, 2}, {2, 3}}, Props,
+                           ctftest::V2000Header("propane", "  toolkit"));
   if (AtomLists) {
     const size_t counts = t.find(" V2000");
     t[counts - 33 + 8] = char('0' + AtomLists);
@@ -952,7 +964,8 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
   const std::u16string query =
       u"The structure has query features (query atoms): it cannot be named in mol-file " + name;
   const std::u16string acceptor = InMolfile(AcceptorHydrogensMessage, name);
-  const std::u16string kCisplatin = u"LXZZYRPGZAFOLE-UHFFFAOYSA-L", kWaters = u"JEGUKCSWCFPDGT-UHFFFAOYSA-N";
+  const std::u16string kCisplatin = u"LXZZYRPGZAFOLE-UHFFFAOYSA-L",
+                       kWaters = u"JEGUKCSWCFPDGT-UHFFFAOYSA-N";
   struct Case {
     const char* What;
     std::string Text;
@@ -964,13 +977,15 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
       {"water dimer drawn, V2000 type 10", WaterDimerDrawnV2000(), kWaters, u"H4O2", u""},
       {"water dimer, V3000 type 10", WaterDimerV3000(), kWaters, u"H4O2", u""},
       {"ammonia-borane, a coordination bond to BH3",
-       V3000Molfile("ammonia-borane", "M  V30 1 N 0 0 0 0\nM  V30 2 B 1.5 0 0 0\n", "M  V30 1 9 1 2\n"),
+       V3000Molfile("ammonia-borane", "M  V30 1 N 0 0 0 0\nM  V30 2 B 1.5 0 0 0\n",
+                    "M  V30 1 9 1 2\n"),
        u"", u"", acceptor},
       {"propane", PropaneV2000(""), u"ATUOYWHBWRKTHZ-UHFFFAOYSA-N", u"C3H8", u""},
       {"a link atom", PropaneV2000("M  LIN  1   2   3   1   3\n"), u"", u"", query},
       {"an atom list on a carbon", PropaneV2000("M  ALS   2  2 F C   N   \n"), u"", u"", query},
       {"an atom-list line", PropaneV2000("", 1, "  2 F    2   6   7\n"), u"", u"", query},
-      {"propan-1-ol, copies to the end", PropanolMul, u"BDERNNFJNOPAEC-UHFFFAOYSA-N", u"C3H8O", u""},
+      {"propan-1-ol, copies to the end", PropanolMul, u"BDERNNFJNOPAEC-UHFFFAOYSA-N", u"C3H8O",
+       u""},
       {"glycylglycine, copies to the end", GlycylglycineMul, u"YMAWOPBAYDPSLA-UHFFFAOYSA-N",
        u"C4H8N2O3", u""},
       {"copies that branch (propan-2-ol drawn)",
@@ -979,12 +994,14 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
          t.replace(t.find("  3  4  1  0"), 12, "  2  4  1  0");
          return t;
        }(),
-       u"", u"", u"Cannot read chemical structure from mol-file " + name +
-                     u": record \"propan-1-ol\", multiple group 1: its copies are not drawn as the "
-                     u"count draws them out again (alone, each on one outer atom as the unit, or a "
-                     u"chain between two outer atoms)"},
+       u"", u"",
+       u"Cannot read chemical structure from mol-file " + name +
+           u": record \"propan-1-ol\", multiple group 1: its copies are not drawn as the "
+           u"count draws them out again (alone, each on one outer atom as the unit, or a "
+           u"chain between two outer atoms)"},
       {"a V3000 link atom",
-       V3000Molfile("propane", "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 2.6 0 0 0\n",
+       V3000Molfile("propane",
+                    "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 2.6 0 0 0\n",
                     "M  V30 1 1 1 2\nM  V30 2 1 2 3\n", "M  V30 LINKNODE 1 3 2 2 1 2 3\n"),
        u"", u"", query},
   };

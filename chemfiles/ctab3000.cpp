@@ -118,7 +118,8 @@ public:
     for (int32_t i = 1; i <= L.Count(); ++i) {
       const int32_t index = L.Line(i)->Index;
       const auto [it, first] = FPlace.emplace(index, i);
-      if (!first && FRepeatLine == 0) FRepeatLine = i, FRepeatFirst = it->second, FRepeatIndex = index;
+      if (!first && FRepeatLine == 0)
+        FRepeatLine = i, FRepeatFirst = it->second, FRepeatIndex = index;
       FInOrder = FInOrder && index == i;
     }
   }
@@ -127,9 +128,8 @@ public:
   // The refusal of the first line whose index an earlier line has (What: "atom", "bond").
   std::u16string RepeatRefusal(std::u16string_view What) const {
     return u"V3000 " + std::u16string(What) + u" line " + IntStr(FRepeatLine) + u": index " +
-           IntStr(FRepeatIndex) +
-           u" in its first field, which " + std::u16string(What) + u" line " + IntStr(FRepeatFirst) +
-           u" has already";
+           IntStr(FRepeatIndex) + u" in its first field, which " + std::u16string(What) +
+           u" line " + IntStr(FRepeatFirst) + u" has already";
   }
   // Every index is its line's place already.
   bool InOrder() const { return FInOrder; }
@@ -844,8 +844,10 @@ namespace {
 int32_t V3000BondCode(const TBondLine3000& L) {
   if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
   int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
-  if (L.BondType == 9) base = L.IsMolFileDelocalization() ? 149 : CoordinationBondCode;
-  else if (L.BondType == 10) base = HydrogenBondCode;
+  if (L.BondType == 9)
+    base = L.IsMolFileDelocalization() ? 149 : CoordinationBondCode;
+  else if (L.BondType == 10)
+    base = HydrogenBondCode;
   const std::u16string disp = AsciiUpperCase(L.Display);
   if (disp == u"COORD") base = 149;
   else if (disp == u"DATIVE") base = 139;

@@ -341,7 +341,8 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
     IntAt(L[C], 7, 3, lists);
     m[C] = WithField(L[C], 7, 3, lists + 1);
     m.insert(m.begin() + std::ptrdiff_t(afterBonds), "  1 F    2   6   7");
-    Out.push_back({"atom-list line added (line " + std::to_string(afterBonds + 1) + ")", Join(m), true});
+    Out.push_back(
+        {"atom-list line added (line " + std::to_string(afterBonds + 1) + ")", Join(m), true});
   }
   for (size_t i = afterBonds; i < end; ++i) {
     const std::string& s = L[i];

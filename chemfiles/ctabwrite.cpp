@@ -108,7 +108,9 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
         case bcRingSpecial:
         case bcSpecial:
           // Other readers know coordination (9) and hydrogen bonds (10) by their type.
-          b.Type = s == kStereoHydrogenBond ? 10 : s >= kStereoFirstCoord && s <= kStereoLastCoord ? 9 : 0;
+          b.Type = s == kStereoHydrogenBond                          ? 10
+                   : s >= kStereoFirstCoord && s <= kStereoLastCoord ? 9
+                                                                     : 0;
           if (s == 0 || s == 12) swap();
           if (s == 12 || s == 13) b.Kind = 18;
           else if (s >= 14 && s <= 17) b.Kind = s + 5;

@@ -403,8 +403,7 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
   if (!t) return false;
   if (t->CTab3000) {
     for (const auto& line : t->CTab3000->Remainder)
-      if (!line->Block && V30FirstWord(line->BlockName) == u"LINKNODE")
-        return true;
+      if (!line->Block && V30FirstWord(line->BlockName) == u"LINKNODE") return true;
     for (const TAtomLine3000* a : *t->CTab3000->AtomLines) {
       TV30Words w(a->Remainder);
       for (std::u16string_view key : {u"RBCNT", u"SUBST", u"UNSAT"}) {

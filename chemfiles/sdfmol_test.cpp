@@ -192,12 +192,11 @@ TEST_F(SDFMolecule, BondCodes) {
   struct Row {
     int32_t Type, Stereo, Topology, Code;
   } rows[] = {
-      {1, 0, 0, 5},  {2, 0, 0, 6},   {3, 0, 0, 7},   {1, 1, 0, 25}, {2, 1, 0, 6},
-      {1, 4, 0, 75}, {2, 3, 0, 76},  {1, 3, 0, 5},   {1, 6, 0, 15}, {1, 0, 1, -3},
-      {2, 0, 2, -2}, {4, 0, 0, 4},   {5, 0, 0, -5},  {6, 0, 0, -4}, {7, 0, 0, -4},
-      {8, 0, 0, -1}, {98, 0, 0, 9},  {0, 0, 0, 99},  {99, 0, 0, 99}, {9, 0, 0, 139},
-      {10, 0, 0, 159}, {9, 1, 0, 139}, {10, 0, 2, -2},
-      {4, 1, 0, 25}, {1, 2, 1, -3},
+      {1, 0, 0, 5},    {2, 0, 0, 6},   {3, 0, 0, 7},   {1, 1, 0, 25},  {2, 1, 0, 6},
+      {1, 4, 0, 75},   {2, 3, 0, 76},  {1, 3, 0, 5},   {1, 6, 0, 15},  {1, 0, 1, -3},
+      {2, 0, 2, -2},   {4, 0, 0, 4},   {5, 0, 0, -5},  {6, 0, 0, -4},  {7, 0, 0, -4},
+      {8, 0, 0, -1},   {98, 0, 0, 9},  {0, 0, 0, 99},  {99, 0, 0, 99}, {9, 0, 0, 139},
+      {10, 0, 0, 159}, {9, 1, 0, 139}, {10, 0, 2, -2}, {4, 1, 0, 25},  {1, 2, 1, -3},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.Type << " " << r.Stereo << " " << r.Topology);
@@ -331,7 +330,8 @@ std::string V3000Table(const std::string& Atoms, const std::string& Bonds) {
   };
   return "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS " +
          count(Atoms) + " " + count(Bonds) + " 0 0 0\nM  V30 BEGIN ATOM\n" + Atoms +
-         "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + Bonds + "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+         "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + Bonds +
+         "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
 }
 
 // One bond line per pair of atoms, and only the bond types the format defines: a second line
@@ -347,9 +347,11 @@ TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
     std::string Text;
     std::u16string Message;
   } cases[] = {
-      {"a C-O single, then double", Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  1  2  2  0  0  0  0\n"),
+      {"a C-O single, then double",
+       Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  1  2  2  0  0  0  0\n"),
        head + u"bond line 2: atoms 1 and 2 again, which bond line 1 joins already"},
-      {"the same bond turned round", Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  2  1  1  0  0  0  0\n"),
+      {"the same bond turned round",
+       Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  2  1  1  0  0  0  0\n"),
        head + u"bond line 2: atoms 2 and 1 again, which bond line 1 joins already"},
       {"a bond of an atom to itself", Molfile(2, 1, co + "  2  2  1  0  0  0  0\n"),
        head + u"bond line 1: both atom fields name atom 2, a bond to itself"},
@@ -365,7 +367,8 @@ TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
        head + u"V3000 bond line 1: bond type 11 in its second field, which the format does not "
               u"define"},
       {"a V3000 atom index on two lines",
-       V3000Table("M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\nM  V30 1 N 2 0 0 0\n", "M  V30 1 1 1 2\n"),
+       V3000Table("M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\nM  V30 1 N 2 0 0 0\n",
+                  "M  V30 1 1 1 2\n"),
        head + u"V3000 atom line 3: index 1 in its first field, which atom line 1 has already"},
       {"a V3000 bond index on two lines",
        V3000Table("M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\nM  V30 3 N 2 0 0 0\n",

@@ -377,7 +377,7 @@ void TSDFMolSGroupsConverter::PlaceBrackets(TMolDataMonomer& Mon) {
 // ---- Multiple groups ----
 
 std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int32_t Count,
-                                                  TDynInt32Array& Unit, bool& AsDrawn) {
+                                                   TDynInt32Array& Unit, bool& AsDrawn) {
   AsDrawn = false;
   const int32_t limit = AtomLimit();
   const auto& all = Group.SGAtomList;
@@ -441,8 +441,8 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
 }
 
 std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, int32_t Count,
-                                                    const TDynInt32Array& Unit, size_t K,
-                                                    bool& AsDrawn) const {
+                                                     const TDynInt32Array& Unit, size_t K,
+                                                     bool& AsDrawn) const {
   const auto& all = Group.SGAtomList;
   const TDynInt32Array& place = FPlace;
   auto copyOf = [&](int32_t A) { return size_t(place[size_t(A)] - 1) / K; };
@@ -597,7 +597,8 @@ std::u16string TAbstractMolContracter::Contract() {
     folds.push_back({g, std::move(unit)});
   }
   // Checked all before any is changed: a refusal leaves the molecule as it was.
-  for (const TFold& f : keptDrawn) KeepDrawn(f.Unit, int32_t(f.Group->SGAtomList.size() / f.Unit.size()));
+  for (const TFold& f : keptDrawn)
+    KeepDrawn(f.Unit, int32_t(f.Group->SGAtomList.size() / f.Unit.size()));
   if (folds.empty()) return {};
   // What is folded must come back drawn out when the molecule is expanded or written.
   if (AtomLimit() > MaxDrawnOutAtoms)

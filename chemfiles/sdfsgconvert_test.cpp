@@ -425,10 +425,8 @@ TEST_F(SDFSGConvert, MultipleGroupIsFoldedOnlyWhereItDrawsOutAsDrawn) {
       {"a copy with an outer bond the unit has not", {{3, 9}}, {}, {1, 2, 3, 4, 5, 6}, u"3", false},
       // No fold draws them out again: read as drawn.
       {"copies that run to the molecule's end", {}, {{6, 8}}, {3, 4, 5, 6}, u"2", false, false},
-      {"three copies that run to the molecule's end", {}, {{6, 8}}, {1, 2, 3, 4, 5, 6}, u"3", false,
-       false},
-      {"copies to the end, turned round at the second", {{4, 6}}, {{6, 8}, {4, 5}}, {1, 2, 3, 4, 5, 6},
-       u"3", false, true},
+      {"three copies to the end", {}, {{6, 8}}, {1, 2, 3, 4, 5, 6}, u"3", false, false},
+      {"copies to the end, turned round", {{4, 6}}, {{6, 8}, {4, 5}}, {1, 2, 3, 4, 5, 6}, u"3", false},
       {"a chain closing on one atom", {{6, 7}}, {{6, 8}}, {1, 2, 3, 4, 5, 6}, u"3", false},
       {"copies bonded otherwise than in a chain", {{2, 5}}, {{4, 5}}, {1, 2, 3, 4, 5, 6}, u"3", false},
   };
