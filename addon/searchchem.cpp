@@ -123,6 +123,25 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
+// A coordination bond given from its donor (stereo digit 13 seen from the donor, 12 from the
+// acceptor) has one accepting end; the symmetric kinds (14, 16, 17) may accept at either.
+bool AcceptsCoordination(int32_t Conn) {
+  if (Conn <= 0 || (BondOrderCode(Conn) != bcSpecial && BondOrderCode(Conn) != bcRingSpecial))
+    return false;
+  const int32_t s = BondStereoKind(Conn);
+  return s == 12 || s == 14 || s == 16 || s == 17;
+}
+
+// An atom with hydrogens that accepts a coordination bond: readers that count the bond in
+// its valence give it one hydrogen fewer than those that do not.
+bool HasHydrogenOnAcceptor(const TMolecule& Mol) {
+  return std::any_of(Mol.begin(), Mol.end(), [](const TAtom* A) {
+    return A->nH > 0 && std::any_of(A->NB.begin(), A->NB.end(), [](const TNeighbour& E) {
+             return E.N > 0 && AcceptsCoordination(E.Conn);
+           });
+  });
+}
+
 // The budget of the file last read, shared by its kekulization and every InChI asked of it.
 using TFileBudget = std::shared_ptr<TKekuleBudget>;
 
@@ -263,6 +282,7 @@ public:
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
     mol = Prepared(std::move(mol));
+    if (HasHydrogenOnAcceptor(*mol)) throw EFail(InMolfile(AcceptorHydrogensMessage, Path));
     if (const std::u16string metal = OpenMetalValence(*mol); !metal.empty())
       throw EFail(
           InMolfile(ReplaceFirstOccurrences(OpenMetalValenceMessage, {{u"%s", metal}}), Path));

@@ -39,6 +39,11 @@ inline constexpr char16_t UndrawableBracketMessage[] =
 inline constexpr char16_t OpenMetalValenceMessage[] =
     u"The structure has a metal atom (%s) whose bonds leave its valence open and whose "
     u"hydrogens are not drawn: it cannot be named";
+// A coordination bond whose accepting atom carries hydrogens: other readers count the bond
+// in that atom's valence, or do not: refused in every mode.
+inline constexpr char16_t AcceptorHydrogensMessage[] =
+    u"The structure has a coordination bond to an atom that carries hydrogens, which readers "
+    u"count differently: it cannot be named";
 inline constexpr char16_t NoAtomsMessage[] =
     u"Chemical structure of mol-file %f does not contain atoms";
 
@@ -51,12 +56,14 @@ inline constexpr char16_t NoAtomsMessage[] =
 // hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
 // <path>"), for a query (IDS_INCHI_QUERY_BONDS, IDS_INCHI_QUERY_ATOMS or both in
 // IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom, whatever its bonds, or an atom
-// query property of the file, a V3000 one whose value is no number too), one that has no Kekule form ("The aromatic ring has
-// no Kekule form: the structure cannot be named"), one whose ring hydrogens may sit where
-// they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose kekulization
-// passes the file's one budget (IDS_INCHI_OVER_BUDGET); for a counted bracket that cannot be
-// drawn out (UndrawableBracketMessage). A polymer (a repeat unit of any label, a copolymer, a
-// count that is no number) is read, and its key handler answers no key with
+// query property of the file, a V3000 one whose value is no number too), one that has no Kekule
+// form ("The aromatic ring has no Kekule form: the structure cannot be named"), one whose ring
+// hydrogens may sit where they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose
+// kekulization passes the file's one budget (IDS_INCHI_OVER_BUDGET); for a counted bracket that
+// cannot be drawn out (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
+// (AcceptorHydrogensMessage). Coordination and hydrogen bonds join no atoms for the key: a
+// donor keeps its hydrogens and each species is its own. A polymer (a repeat unit of any label, a
+// copolymer, a count that is no number) is read, and its key handler answers no key with
 // PolymerHasNoKeyMessage as the reason.
 // Labels, contracted groups and counted brackets come drawn out, each atom with its
 // hydrogens: the key and the formula name the same atoms. EFail too for a bonded metal of the

@@ -961,6 +961,67 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
 #endif
 }
 
+// The element counts of a formula ("H6Cl2N2Pt", "C2H4O2", "H4N(+)"): charges and other
+// bracketed parts left out.
+std::map<std::string, int64_t> ElementCounts(const std::string& Formula) {
+  TFormulaCount f;
+  for (size_t i = 0; i < Formula.size();) {
+    const char c = Formula[i];
+    if (c >= 'A' && c <= 'Z') {
+      ReadElements(Formula, i, 1, f);
+    } else if (c == '(' || c == '[') {
+      const size_t close = Formula.find(c == '(' ? ')' : ']', i);
+      i = close == std::string::npos ? Formula.size() : close + 1;
+    } else {
+      ++i;
+    }
+  }
+  return f.Atoms;
+}
+
+// The differential stage of special bonds: tools/special_bond_differential.py writes metal
+// complexes on coordination bonds, Lewis adducts whose acceptor carries hydrogens and
+// hydrogen-bonded pairs, V2000 and V3000, with the key Open Babel gives RDKit's species and
+// RDKit's formula; scripts/interop runs this with TBX_SPECIAL_BOND_DIFFERENTIAL naming their
+// folder. Each file is keyed and formulated as the toolkits read it, or, where they disagree
+// (no key given), refused.
+TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_SPECIAL_BOND_DIFFERENTIAL");
+  if (!dir) GTEST_SKIP() << "TBX_SPECIAL_BOND_DIFFERENTIAL names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  int32_t rows = 0, answered = 0, refused = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    ASSERT_NE(c, std::string::npos) << line;
+    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1),
+                      formula = line.substr(b + 1, c - b - 1);
+    SCOPED_TRACE(file + " " + line.substr(c + 1));
+    ++rows;
+    try {
+      std::unique_ptr<TBaseObject> mol =
+          Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + file));
+      EXPECT_FALSE(key.empty()) << "read where the toolkits disagree";
+      EXPECT_EQ(plat::Utf16ToUtf8(h->GetStdInchiKey(mol.get())), key);
+      EXPECT_EQ(ElementCounts(plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()))),
+                ElementCounts(formula));
+      ++answered;
+    } catch (const EFail& e) {
+      EXPECT_TRUE(key.empty()) << plat::Utf16ToUtf8(e.Message());
+      ++refused;
+    }
+  }
+  std::printf("special bond differential: %d files, %d answered as the toolkits, %d refused\n",
+              rows, answered, refused);
+  EXPECT_GT(rows, 600);
+#endif
+}
+
 // ---- Files of other programs ----
 
 // Our writer's record of M (V2000, or V3000 forced), read back.
@@ -1202,3 +1263,197 @@ TEST_F(SearchChemTest, HydrogensOfOddValencesKeptByOurFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// A V3000 table of the atom and bond lines given.
+std::string V3000Molfile(const char* Name, const std::string& Atoms, const std::string& Bonds,
+                         const std::string& More = "") {
+  auto count = [](const std::string& Lines) {
+    return std::to_string(std::count(Lines.begin(), Lines.end(), '\n'));
+  };
+  return std::string(Name) +
+         "\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+         "M  V30 BEGIN CTAB\nM  V30 COUNTS " +
+         count(Atoms) + " " + count(Bonds) + " 0 0 0\nM  V30 BEGIN ATOM\n" + Atoms +
+         "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + Bonds + "M  V30 END BOND\n" + More +
+         "M  V30 END CTAB\nM  END\n";
+}
+
+// Cisplatin with its ammines on coordination bonds (type 9, from the nitrogen).
+std::string CisplatinV2000() {
+  return ctftest::MolFile2000(
+      {{0, 0, "Pt"}, {1.5, 0, "N"}, {0, 1.5, "N"}, {-1.5, 0, "Cl"}, {0, -1.5, "Cl"}},
+      {{2, 1, 9}, {3, 1, 9}, {1, 4, 1}, {1, 5, 1}}, "",
+      ctftest::V2000Header("cisplatin", "  toolkit"));
+}
+std::string CisplatinV3000() {
+  return V3000Molfile("cisplatin",
+                      "M  V30 1 Pt 0 0 0 0\nM  V30 2 N 1.5 0 0 0\nM  V30 3 N 0 1.5 0 0\n"
+                      "M  V30 4 Cl -1.5 0 0 0\nM  V30 5 Cl 0 -1.5 0 0\n",
+                      "M  V30 1 9 2 1\nM  V30 2 9 3 1\nM  V30 3 1 1 4\nM  V30 4 1 1 5\n");
+}
+// Two waters joined by a hydrogen bond (type 10), their hydrogens implicit or drawn.
+std::string WaterDimerV2000() {
+  return ctftest::MolFile2000({{0, 0, "O"}, {2.8, 0, "O"}}, {{1, 2, 10}}, "",
+                              ctftest::V2000Header("water dimer", "  toolkit"));
+}
+std::string WaterDimerDrawnV2000() {
+  return ctftest::MolFile2000({{0, 0, "O"},
+                               {0.96, 0, "H"},
+                               {-0.3, 0.9, "H"},
+                               {2.9, 0, "O"},
+                               {3.2, 0.9, "H"},
+                               {3.2, -0.9, "H"}},
+                              {{1, 2}, {1, 3}, {4, 5}, {4, 6}, {2, 4, 10}}, "",
+                              ctftest::V2000Header("water dimer", "  toolkit"));
+}
+std::string WaterDimerV3000() {
+  return V3000Molfile("water dimer", "M  V30 1 O 0 0 0 0\nM  V30 2 O 2.8 0 0 0\n",
+                      "M  V30 1 10 1 2\n");
+}
+// Propane, its middle atom given as a link atom (one to three copies) or an atom list.
+std::string PropaneV2000(const std::string& Props, int AtomLists = 0,
+                         const std::string& ListLines = "") {
+  std::string t =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.3, 0.75, "C"}, {2.6, 0, "C"}}, {{1, 2}, {2, 3}}, Props,
+                           ctftest::V2000Header("propane", "  toolkit"));
+  if (AtomLists) {
+    const size_t counts = t.find(" V2000");
+    t[counts - 33 + 8] = char('0' + AtomLists);
+    t.insert(t.find("M  "), ListLines);
+  }
+  return t;
+}
+
+// Propan-1-ol and glycylglycine drawn out as multiple groups whose copies run head to tail
+// from the hydroxyl to the molecule's end.
+constexpr const char* PropanolMul = R"MOL(propan-1-ol
+  toolkit
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  3  4  1  0  0  0  0
+M  STY  1   1 MUL
+M  SAL   1  3   2   3   4
+M  SPA   1  1   2
+M  SBL   1  1   1
+M  SMT   1 3
+M  SDI   1  4    0.6500   -0.5000    0.6500    1.2500
+M  SDI   1  4    4.5000    1.2500    4.5000   -0.5000
+M  END
+)MOL";
+constexpr const char* GlycylglycineMul = R"MOL(glycylglycine
+  toolkit
+
+  9  8  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    2.2500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.7500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1962    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1962   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    6.4952    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    7.7942    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  2  0  0  0  0
+  2  4  1  0  0  0  0
+  4  5  1  0  0  0  0
+  5  6  1  0  0  0  0
+  6  7  2  0  0  0  0
+  6  8  1  0  0  0  0
+  8  9  1  0  0  0  0
+M  STY  1   1 MUL
+M  SAL   1  8   2   3   4   5   6   7   8   9
+M  SPA   1  4   2   3   4   5
+M  SBL   1  1   1
+M  SMT   1 2
+M  SDI   1  4    0.6500   -2.0000    0.6500    2.7500
+M  SDI   1  4    8.5000    2.7500    8.5000   -2.0000
+M  END
+)MOL";
+
+} // namespace
+
+// Coordination and hydrogen bonds join no atoms for the key: cisplatin with type-9 bonds is
+// keyed as N.N.Cl[Pt]Cl (its published key), a water dimer with a type-10 bond as two
+// waters; the formulas are RDKit's (H6Cl2N2Pt, H4O2). A coordination bond to an atom with
+// hydrogens, whose count readers take differently, is refused; link atoms and atom lists on
+// an atom of any symbol are queries. Multiple groups whose copies run head to tail to the
+// molecule's end are read as drawn, as RDKit and Open Babel read them. Both modes read the
+// file through ReadStructure.
+TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem) {
+  const std::string path = testing::TempDir() + "searchchem_special.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::u16string query =
+      u"The structure has query features (query atoms): it cannot be named in mol-file " + name;
+  const std::u16string acceptor = InMolfile(AcceptorHydrogensMessage, name);
+  const std::u16string kCisplatin = u"LXZZYRPGZAFOLE-UHFFFAOYSA-L",
+                       kWaters = u"JEGUKCSWCFPDGT-UHFFFAOYSA-N";
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Key, Formula, Refusal;
+  } cases[] = {
+      {"cisplatin, V2000 type 9", CisplatinV2000(), kCisplatin, u"H6Cl2N2Pt", u""},
+      {"cisplatin, V3000 type 9", CisplatinV3000(), kCisplatin, u"H6Cl2N2Pt", u""},
+      {"water dimer, V2000 type 10", WaterDimerV2000(), kWaters, u"H4O2", u""},
+      {"water dimer drawn, V2000 type 10", WaterDimerDrawnV2000(), kWaters, u"H4O2", u""},
+      {"water dimer, V3000 type 10", WaterDimerV3000(), kWaters, u"H4O2", u""},
+      {"ammonia-borane, a coordination bond to BH3",
+       V3000Molfile("ammonia-borane", "M  V30 1 N 0 0 0 0\nM  V30 2 B 1.5 0 0 0\n",
+                    "M  V30 1 9 1 2\n"),
+       u"", u"", acceptor},
+      {"propane", PropaneV2000(""), u"ATUOYWHBWRKTHZ-UHFFFAOYSA-N", u"C3H8", u""},
+      {"a link atom", PropaneV2000("M  LIN  1   2   3   1   3\n"), u"", u"", query},
+      {"an atom list on a carbon", PropaneV2000("M  ALS   2  2 F C   N   \n"), u"", u"", query},
+      {"an atom-list line", PropaneV2000("", 1, "  2 F    2   6   7\n"), u"", u"", query},
+      {"propan-1-ol, copies to the end", PropanolMul, u"BDERNNFJNOPAEC-UHFFFAOYSA-N", u"C3H8O",
+       u""},
+      {"glycylglycine, copies to the end", GlycylglycineMul, u"YMAWOPBAYDPSLA-UHFFFAOYSA-N",
+       u"C4H8N2O3", u""},
+      {"copies that branch (propan-2-ol drawn)",
+       [] {
+         std::string t(PropanolMul);
+         t.replace(t.find("  3  4  1  0"), 12, "  2  4  1  0");
+         return t;
+       }(),
+       u"", u"",
+       u"Cannot read chemical structure from mol-file " + name +
+           u": record \"propan-1-ol\", multiple group 1: its copies are not drawn as the "
+           u"count draws them out again (alone, each on one outer atom as the unit, or a "
+           u"chain between two outer atoms)"},
+      {"a V3000 link atom",
+       V3000Molfile("propane",
+                    "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 2.6 0 0 0\n",
+                    "M  V30 1 1 1 2\nM  V30 2 1 2 3\n", "M  V30 LINKNODE 1 3 2 2 1 2 3\n"),
+       u"", u"", query},
+  };
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
+#ifndef _WIN32
+      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+#endif
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Refusal);
+    }
+  }
+  std::remove(path.c_str());
+}

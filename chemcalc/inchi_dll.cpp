@@ -341,6 +341,14 @@ int32_t HydrogensAsCounts(TMolecule& M) {
   return static_cast<int32_t>(folds.size());
 }
 
+// A coordination or hydrogen bond (a special order, stereo digits 12 to 17): no covalent
+// bond, which the library would take as single; the donor's hydrogens are its own already.
+bool IsNonCovalentBond(int32_t Conn) {
+  constexpr int32_t kFirstCoord = 12, kLastCoord = 17;
+  const int32_t s = BondStereoKind(Conn), o = BondOrderCode(Conn);
+  return (o == bcSpecial || o == bcRingSpecial) && s >= kFirstCoord && s <= kLastCoord;
+}
+
 // The limit's refusal with what the library would have been given.
 std::u16string TooManyAtoms(int32_t Passed, int32_t AsCounts) {
   std::u16string r = LoadStrById(IDS_INCHI_TOO_MANY_ATOMS) + u" (" + IntStr(Passed) + u" atoms";
@@ -433,7 +441,7 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budg
     r.num_iso_H[0] = static_cast<S_CHAR>(a.nH);
     int32_t k = 0;
     for (const TNeighbour& e : a.NB) {
-      if (e.N <= 0) continue;
+      if (e.N <= 0 || IsNonCovalentBond(e.Conn)) continue;
       r.neighbor[k] = static_cast<AT_NUM>(e.N - 1);
       r.bond_type[k] = InchiBondType(e.Conn);
       r.bond_stereo[k] = InchiBondStereo(e.Conn, n, e.N);

@@ -218,6 +218,24 @@ TEST_F(InchiTest, AtomTableOfAMolecule) {
   EXPECT_EQ(m->AtomPtr(2)->Reserved[2], 0);
 }
 
+// Coordination and hydrogen bonds are no covalent bonds: the library gets neither, whose
+// order digit it would read as single; the other bonds stay.
+TEST_F(InchiTest, CoordinationAndHydrogenBondsReachTheLibraryAsNoBond) {
+  for (int32_t code : {139, 129, 149, 159, 169, 179}) {
+    SCOPED_TRACE(code);
+    // H3N->Pt(Cl): the ammine's three hydrogens its own.
+    auto m = Build({{u"N", 3}, {u"PT"}, {u"CL"}}, {{1, 2, code}, {2, 3, bcSingle}});
+    TInchiInput in(nullptr);
+    ASSERT_TRUE(in.DeconstructMolecule(m.get()));
+    const libinchi::inchi_Atom* a = in.InchiInput.atom;
+    EXPECT_EQ(a[0].num_bonds, 0);
+    EXPECT_EQ(a[0].num_iso_H[0], 3);
+    ASSERT_EQ(a[1].num_bonds, 1);
+    EXPECT_EQ(a[1].neighbor[0], 2);
+    EXPECT_EQ(a[2].num_bonds, 1);
+  }
+}
+
 TEST_F(InchiTest, IntegerCoordinatesWithoutRealOnes) {
   auto m = Build({{u"C", 4}}, {});
   m->AtomPtr(0)->X = 120;

@@ -117,12 +117,20 @@ public:
   template <class Lines> explicit TLinePlaces(const Lines& L) {
     for (int32_t i = 1; i <= L.Count(); ++i) {
       const int32_t index = L.Line(i)->Index;
-      if (!FPlace.emplace(index, i).second) FRepeated = true;
+      const auto [it, first] = FPlace.emplace(index, i);
+      if (!first && FRepeatLine == 0)
+        FRepeatLine = i, FRepeatFirst = it->second, FRepeatIndex = index;
       FInOrder = FInOrder && index == i;
     }
   }
   // Some index is on two lines: it names no one line.
-  bool Repeated() const { return FRepeated; }
+  bool Repeated() const { return FRepeatLine != 0; }
+  // The refusal of the first line whose index an earlier line has (What: "atom", "bond").
+  std::u16string RepeatRefusal(std::u16string_view What) const {
+    return u"V3000 " + std::u16string(What) + u" line " + IntStr(FRepeatLine) + u": index " +
+           IntStr(FRepeatIndex) + u" in its first field, which " + std::u16string(What) +
+           u" line " + IntStr(FRepeatFirst) + u" has already";
+  }
   // Every index is its line's place already.
   bool InOrder() const { return FInOrder; }
   // The place of the line with Index; 0 for none.
@@ -140,7 +148,8 @@ public:
 
 private:
   std::map<int32_t, int32_t> FPlace;
-  bool FInOrder = true, FRepeated = false;
+  bool FInOrder = true;
+  int32_t FRepeatLine = 0, FRepeatFirst = 0, FRepeatIndex = 0;
 };
 
 // The BONDS lists of a collection line (a highlight, say), kept among its other words, as
@@ -357,7 +366,7 @@ void TCTab3000::CheckSGroupReferences() const {
 
 void TCTab3000::JoinAtomIndexes() {
   const TLinePlaces places(*AtomLines);
-  if (places.Repeated()) RaiseFail();
+  if (places.Repeated()) throw ECTabFail(places.RepeatRefusal(u"atom"));
   // Indexes that are the lines' places name the atoms already; a bond to no line is refused
   // here, for the tables (templates) that are never converted too.
   if (places.InOrder()) {
@@ -365,6 +374,7 @@ void TCTab3000::JoinAtomIndexes() {
       for (const int32_t end : {BondLines->Line(k)->FirstAtom, BondLines->Line(k)->SecondAtom})
         if (end < 1 || end > AtomLines->Count())
           throw ECTabFail(BondLineRefusal(k, end, AtomLines->Count()));
+    CheckBondLines();
     return;
   }
   auto at = [&places](int32_t Index) { return places.At(Index); };
@@ -408,11 +418,24 @@ void TCTab3000::JoinAtomIndexes() {
       if (const int32_t n = at(atom)) labels->ExpandedLabelLines(n) = lines;
     ExpandedLabels = std::move(labels);
   }
+  CheckBondLines();
+}
+
+void TCTab3000::CheckBondLines() const {
+  TBondLinePairs pairs;
+  for (int32_t k = 1; k <= BondLines->Count(); ++k) {
+    const TBondLine3000& b = *BondLines->Line(k);
+    if (!IsFileBondType(b.BondType))
+      throw ECTabFail(u"V3000 bond line " + IntStr(k) + u": bond type " + IntStr(b.BondType) +
+                      u" in its second field, which the format does not define");
+    if (std::u16string why = pairs.Refusal(k, b.FirstAtom, b.SecondAtom); !why.empty())
+      throw ECTabFail(u"V3000 " + why);
+  }
 }
 
 void TCTab3000::JoinBondIndexes() {
   const TLinePlaces places(*BondLines);
-  if (places.Repeated()) RaiseFail();
+  if (places.Repeated()) throw ECTabFail(places.RepeatRefusal(u"bond"));
   if (places.InOrder()) return;
   for (int32_t i = 1; i <= BondLines->Count(); ++i) BondLines->Line(i)->Index = i;
   if (Collection)
@@ -842,8 +865,10 @@ namespace {
 int32_t V3000BondCode(const TBondLine3000& L) {
   if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
   int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
-  if (L.BondType == 9) base = L.IsMolFileDelocalization() ? 149 : 139;
-  else if (L.BondType == 10) base = 159;
+  if (L.BondType == 9)
+    base = L.IsMolFileDelocalization() ? 149 : CoordinationBondCode;
+  else if (L.BondType == 10)
+    base = HydrogenBondCode;
   const std::u16string disp = AsciiUpperCase(L.Display);
   if (disp == u"COORD") base = 149;
   else if (disp == u"DATIVE") base = 139;

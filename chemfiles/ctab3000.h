@@ -110,13 +110,17 @@ private:
   void ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader);
   // Bond lines, groups and collections name atoms by the Index of their lines: when the
   // indexes are not the lines' places, every such number becomes the place of its line and
-  // each line's Index its place. EFail for an index on two lines or a bond to no line.
+  // each line's Index its place. ECTabFail for an index on two lines or a bond to no line,
+  // and for what CheckBondLines refuses.
   // Every S-group atom, bond and parent names a line or group of the table, and parents
   // form no cycle; else ECTabFail naming the group and the field.
   void CheckSGroupReferences() const;
   void JoinAtomIndexes();
+  // ECTabFail naming the bond line and its field for a type the format does not define, a
+  // bond of an atom to itself, or a second line between two atoms (ends as places).
+  void CheckBondLines() const;
   // Groups name their crossing bonds by the Index of the bond lines: the same, for bonds.
-  // EFail for an index on two bond lines.
+  // ECTabFail for an index on two bond lines.
   void JoinBondIndexes();
   void WriteBlocks(TTextFile& T);
 };

@@ -256,6 +256,8 @@ std::string WithField(std::string S, size_t From, size_t Width, long long N) {
 struct TMutant {
   std::string What;
   std::string Text;
+  // A query feature added: refused by the search whatever the molecule read.
+  bool AddsQuery = false;
 };
 
 // The value lines whose columns 7-9 count entries of 8 (atom, value), and the S-group
@@ -310,6 +312,38 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
       add("bond to no atom", i, WithField(s, 1, 3, atoms + 5));
     }
   }
+  // Lines the counts line counts: a second bond between two bonded atoms, of the same type,
+  // another type, its ends turned round.
+  for (size_t i = firstBond; i < std::min(afterBonds, end); ++i) {
+    const std::string& s = L[i];
+    long long a = 0, b = 0, type = 0;
+    if (!IntAt(s, 1, 3, a) || !IntAt(s, 4, 3, b) || !IntAt(s, 7, 3, type)) continue;
+    auto counted = [&](std::string What, const std::string& Line) {
+      TLines m = L;
+      m[C] = WithField(L[C], 4, 3, bonds + 1);
+      m.insert(m.begin() + std::ptrdiff_t(i) + 1, Line);
+      Out.push_back({What + " (line " + std::to_string(i + 1) + ")", Join(m)});
+    };
+    counted("bond line repeated, counted", s);
+    counted("bond line repeated with another type, counted", WithField(s, 7, 3, type == 1 ? 2 : 1));
+    counted("bond line repeated turned round, counted", WithField(WithField(s, 1, 3, b), 4, 3, a));
+    add("bond to its own atom", i, WithField(s, 4, 3, a));
+    for (int t : {11, 77}) add("bond type " + std::to_string(t), i, WithField(s, 7, 3, t));
+  }
+  // Query features added to a molecule: a link atom, an atom list (a property, or an
+  // atom-list line the counts line counts).
+  if (atoms >= 1 && end < L.size() && afterBonds <= end) {
+    add("link atom added", end, "M  LIN  1   1   3" + Field(atoms >= 2 ? 2 : 0, 4) + "   0", true);
+    add("atom list added", end, "M  ALS   1  2 F C   N   ", true);
+    Out[Out.size() - 2].AddsQuery = Out.back().AddsQuery = true;
+    TLines m = L;
+    long long lists = 0;
+    IntAt(L[C], 7, 3, lists);
+    m[C] = WithField(L[C], 7, 3, lists + 1);
+    m.insert(m.begin() + std::ptrdiff_t(afterBonds), "  1 F    2   6   7");
+    Out.push_back(
+        {"atom-list line added (line " + std::to_string(afterBonds + 1) + ")", Join(m), true});
+  }
   for (size_t i = afterBonds; i < end; ++i) {
     const std::string& s = L[i];
     add("property line repeated", i, s, true);
@@ -360,6 +394,8 @@ void V3000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
     AddMutant(L, Out, std::move(What), At, std::move(Line), Insert);
   };
   std::string block;
+  size_t counts = 0, endCtab = 0;
+  std::vector<size_t> atomLines, bondLines;
   for (size_t i = C + 1; i < end; ++i) {
     const std::string& s = L[i];
     if (!s.starts_with("M  V30 ") || s.ends_with("-") || (i > 0 && L[i - 1].ends_with("-"))) continue;
@@ -369,9 +405,13 @@ void V3000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
       continue;
     }
     if (body.starts_with("END ")) {
+      if (body == "END CTAB" && !endCtab) endCtab = i;
       block.clear();
       continue;
     }
+    if (block == "ATOM") atomLines.push_back(i);
+    if (block == "BOND") bondLines.push_back(i);
+    if (body.starts_with("COUNTS ") && !counts) counts = i;
     if (body.starts_with("COUNTS ")) {
       std::istringstream in(body.substr(7));
       long long n[3] = {};
@@ -412,6 +452,54 @@ void V3000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
         add("V3000 group its own parent", i, s + " PARENT=" + index);
     }
   }
+  // The first table's bond lines: a second bond between two bonded atoms, the count raised;
+  // a bond to its own atom; a type outside the table.
+  long long n[3] = {};
+  std::string rest;
+  if (counts) {
+    std::istringstream in(L[counts].substr(14));
+    in >> n[0] >> n[1] >> n[2];
+    std::getline(in, rest);
+  }
+  long long maxIndex = 0;
+  for (size_t i : bondLines) {
+    std::istringstream in(L[i].substr(7));
+    long long index = 0;
+    in >> index;
+    maxIndex = std::max(maxIndex, index);
+  }
+  for (size_t i : bondLines) {
+    std::istringstream in(L[i].substr(7));
+    std::string index, type, a, b;
+    in >> index >> type >> a >> b;
+    if (b.empty() || !counts) continue;
+    auto counted = [&](std::string What, const std::string& Line) {
+      TLines m = L;
+      m[counts] = "M  V30 COUNTS " + std::to_string(n[0]) + " " + std::to_string(n[1] + 1) + " " +
+                  std::to_string(n[2]) + rest;
+      m.insert(m.begin() + std::ptrdiff_t(i) + 1, Line);
+      Out.push_back({What + " (line " + std::to_string(i + 1) + ")", Join(m)});
+    };
+    const std::string next = std::to_string(maxIndex + 1);
+    counted("V3000 bond line repeated, counted", "M  V30 " + next + " " + type + " " + a + " " + b);
+    counted("V3000 bond line repeated with another type, counted",
+            "M  V30 " + next + " " + (type == "1" ? "2" : "1") + " " + b + " " + a);
+    add("V3000 bond to its own atom", i, "M  V30 " + index + " " + type + " " + a + " " + a);
+    add("V3000 bond type 11", i, "M  V30 " + index + " 11 " + a + " " + b);
+  }
+  if (atomLines.size() >= 2) {
+    std::istringstream in(L[atomLines[0]].substr(7));
+    std::string first;
+    in >> first;
+    const std::string& s = L[atomLines[1]];
+    const size_t from = s.find_first_not_of(' ', 7), to = s.find(' ', from);
+    if (to != std::string::npos)
+      add("V3000 atom index given twice", atomLines[1], "M  V30 " + first + s.substr(to));
+  }
+  if (endCtab && atomLines.size() >= 2) {
+    add("V3000 link atom added", endCtab, "M  V30 LINKNODE 1 3 2 1 2 1 2", true);
+    Out.back().AddsQuery = true;
+  }
 }
 
 // Each mutation of the first record of a fixture.
@@ -451,7 +539,7 @@ bool SameMolecule(TSDFMolecule& A, TSDFMolecule& B) {
 }
 
 TEST_F(CTabMutations, EveryFixtureDamagedIsRefusedByNameOrReadAsItWas) {
-  int64_t mutants = 0, refused = 0;
+  int64_t mutants = 0, refused = 0, queries = 0;
   for (const TFixtureFile& f : FixtureFiles) {
     std::unique_ptr<TSDFMolecule> original;
     try {
@@ -461,6 +549,7 @@ TEST_F(CTabMutations, EveryFixtureDamagedIsRefusedByNameOrReadAsItWas) {
       continue; // refused as it is: nothing to damage
     }
     const std::u16string title = TrimStr(original->GetMolName());
+    const bool originalQuery = original->FileHasQueryAtomProperties();
     for (const mutation::TMutant& m : mutation::Mutants(f.Text)) {
       SCOPED_TRACE(std::string(f.Name) + ": " + m.What);
       ++mutants;
@@ -481,11 +570,19 @@ TEST_F(CTabMutations, EveryFixtureDamagedIsRefusedByNameOrReadAsItWas) {
             << Narrow(why);
         continue;
       }
+      // A query (the original was none, or a query feature was added): the search refuses
+      // it in both modes.
+      if ((m.AddsQuery || !originalQuery) && read->FileHasQueryAtomProperties()) {
+        ++queries;
+        continue;
+      }
       EXPECT_TRUE(SameMolecule(*original, *read)) << "read as another molecule:\n" << m.Text;
     }
   }
-  std::printf("%lld mutations, %lld refused, the others read as the original\n",
-              static_cast<long long>(mutants), static_cast<long long>(refused));
+  std::printf("%lld mutations, %lld refused, %lld refused as queries, the others read as the "
+              "original\n",
+              static_cast<long long>(mutants), static_cast<long long>(refused),
+              static_cast<long long>(queries));
   // Every fixture gives mutations, and most of them are refused.
   EXPECT_GT(mutants, 1000);
   EXPECT_GT(refused, mutants / 2);

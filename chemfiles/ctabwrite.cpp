@@ -36,6 +36,9 @@ constexpr int32_t kRadSinglet = 1, kRadDoublet = 2, kRadTriplet = 3;
 // "M  ZZE" kinds.
 constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadruple = 14,
                   kKindStereoSpecial = 16, kKindSymmetricWedge = 23;
+// The stereo digits of special bonds: coordination kinds 12-17, of which 15 is the hydrogen
+// bond.
+constexpr int32_t kStereoFirstCoord = 12, kStereoLastCoord = 17, kStereoHydrogenBond = 15;
 
 // The first letter upper case and the rest lower case (ASCII letters only).
 std::u16string SymbolCase(std::u16string_view T) {
@@ -104,7 +107,10 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
           break;
         case bcRingSpecial:
         case bcSpecial:
-          b.Type = 0;
+          // Other readers know coordination (9) and hydrogen bonds (10) by their type.
+          b.Type = s == kStereoHydrogenBond                          ? 10
+                   : s >= kStereoFirstCoord && s <= kStereoLastCoord ? 9
+                                                                     : 0;
           if (s == 0 || s == 12) swap();
           if (s == 12 || s == 13) b.Kind = 18;
           else if (s >= 14 && s <= 17) b.Kind = s + 5;

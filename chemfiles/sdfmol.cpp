@@ -94,7 +94,12 @@ int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum) {
 }
 
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
-  const int32_t base = BondType == 2 ? bcDouble : BondType == 3 ? bcTriple : bcSingle;
+  // Types 9 and 10 mean in V2000 what they mean in V3000.
+  const int32_t base = BondType == 2    ? bcDouble
+                       : BondType == 3  ? bcTriple
+                       : BondType == 9  ? CoordinationBondCode
+                       : BondType == 10 ? HydrogenBondCode
+                                        : bcSingle;
   switch (Stereo) {
     case 1: return base == bcSingle ? 25 : base;
     case 4: return base == bcSingle ? MakeBondCode(EitherStereoDigit, bcSingle) : base;
@@ -351,6 +356,21 @@ std::u16string BondLineRefusal(int32_t Line, int32_t Atom, int32_t AtomCount) {
   return head + u"no atom " + IntStr(Atom) + u" (the table has " + IntStr(AtomCount) + u" atoms)";
 }
 
+std::u16string TBondLinePairs::Refusal(int32_t Line, int32_t A, int32_t B) {
+  const std::u16string head = u"bond line " + IntStr(Line) + u": ";
+  if (A == B) return head + u"both atom fields name atom " + IntStr(A) + u", a bond to itself";
+  const auto [it, first] = FLines.emplace(std::minmax(A, B), Line);
+  if (first) return {};
+  return head + u"atoms " + IntStr(A) + u" and " + IntStr(B) + u" again, which bond line " +
+         IntStr(it->second) + u" joins already";
+}
+
+bool IsFileBondType(int32_t BondType) {
+  constexpr int32_t kLastFileBondType = 10, kOwnAny = 98, kOwnSpecial = 99;
+  return (BondType >= 0 && BondType <= kLastFileBondType) || BondType == kOwnAny ||
+         BondType == kOwnSpecial;
+}
+
 std::unique_ptr<TSDFMolecule> TSDFMolecule::MakeFromSDFRec(const TSDFRecord* Rec) {
   auto m = std::make_unique<TSDFMolecule>();
   try {
@@ -452,6 +472,8 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
   const TCTab* t = CTab();
   if (!t) return false;
   if (t->CTab3000) {
+    for (const auto& line : t->CTab3000->Remainder)
+      if (!line->Block && V30FirstWord(line->BlockName) == u"LINKNODE") return true;
     for (const TAtomLine3000* a : *t->CTab3000->AtomLines) {
       TV30Words w(a->Remainder);
       for (std::u16string_view key : {u"RBCNT", u"SUBST", u"UNSAT"}) {
@@ -464,9 +486,11 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
     }
     return false;
   }
+  if (t->AtomListLineCount() > 0) return true;
   const TPropertiesBlock* props = t->Properties();
   if (!props) return false;
   for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) {
+    if (p->Name == AtomListKey || p->Name == u"M  LIN") return true;
     if (p->Name != u"M  RBC" && p->Name != u"M  SUB" && p->Name != u"M  UNS") continue;
     int32_t cnt = 0, atom = 0, value = 0;
     while (p->GetNextValue(cnt, atom, value))
@@ -572,10 +596,16 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   }
 
   // Step 3: bonds.
+  TBondLinePairs pairs;
   for (int32_t b = 1; b <= Table.BondLineCount(); ++b) {
     const TBondLine& line = *Table.BondLine(b);
     for (int32_t end : {line.FirstAtom, line.SecondAtom})
       if (end < 1 || end > n) return RefuseRead(BondLineRefusal(b, end, n));
+    if (!IsFileBondType(line.BondType))
+      return RefuseRead(u"bond line " + IntStr(b) + u": bond type " + IntStr(line.BondType) +
+                        u" in columns 7-9, which the format does not define");
+    if (std::u16string why = pairs.Refusal(b, line.FirstAtom, line.SecondAtom); !why.empty())
+      return RefuseRead(std::move(why));
     int32_t code = FileBondCode(line.BondType, line.Stereo, line.Topology);
     if (!SmartSetBond(line.FirstAtom, line.SecondAtom, code, true)) return false;
   }

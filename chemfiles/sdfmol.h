@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,10 @@ inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumbe
 
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
+// The codes of the file's special bonds: a coordination (dative) bond and a hydrogen bond
+// (bond types 9 and 10), each in a chain.
+inline constexpr int32_t CoordinationBondCode = 139;
+inline constexpr int32_t HydrogenBondCode = 159;
 // The code of a file bond (V2000 bond type, stereo and topology).
 int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology);
 // The code after the system's own bond kind ("M  ZZE"); other kinds leave Code.
@@ -83,6 +88,22 @@ inline constexpr int32_t BondKindDoubleNotAromatic = 24;
 
 // The refusal of a bond line that names an atom the table does not have (0: no number).
 std::u16string BondLineRefusal(int32_t Line, int32_t Atom, int32_t AtomCount);
+
+// One bond line per pair of atoms: a second line between two atoms already joined, in
+// either order and of any type, would have one of the two lines win unseen.
+class TBondLinePairs {
+public:
+  // The refusal of bond line Line joining A and B: a bond of an atom to itself, or a pair
+  // an earlier line joined (both lines named); empty where the line is the pair's first.
+  std::u16string Refusal(int32_t Line, int32_t A, int32_t B);
+
+private:
+  std::map<std::pair<int32_t, int32_t>, int32_t> FLines;
+};
+
+// The bond types a file may give: V2000 1-10 and V3000 1-10 (9 coordination, 10 hydrogen
+// bond), and the system's own 0, 98 and 99.
+bool IsFileBondType(int32_t BondType);
 
 // An R-group atom of a numbered R-group: "R " named with the long name "R" + its number
 // (1..999), written as "R#" with "M  RGP" or RGROUPS; 0 for any other atom.
@@ -121,7 +142,8 @@ public:
   bool FileHasQueryOptions() const;
   // The record gives an atom a query property that is on: ring-bond count, substitution
   // count or unsaturation ("M  RBC", "M  SUB", "M  UNS"; V3000 RBCNT=, SUBST=, UNSAT=, a
-  // value that is no number included).
+  // value that is no number included); or it has a link atom ("M  LIN", V3000 LINKNODE)
+  // or an atom list ("M  ALS", an atom-list line), whatever the atom's symbol.
   bool FileHasQueryAtomProperties() const;
 
   // ---- Conversion ----

@@ -192,11 +192,11 @@ TEST_F(SDFMolecule, BondCodes) {
   struct Row {
     int32_t Type, Stereo, Topology, Code;
   } rows[] = {
-      {1, 0, 0, 5},  {2, 0, 0, 6},   {3, 0, 0, 7},   {1, 1, 0, 25}, {2, 1, 0, 6},
-      {1, 4, 0, 75}, {2, 3, 0, 76},  {1, 3, 0, 5},   {1, 6, 0, 15}, {1, 0, 1, -3},
-      {2, 0, 2, -2}, {4, 0, 0, 4},   {5, 0, 0, -5},  {6, 0, 0, -4}, {7, 0, 0, -4},
-      {8, 0, 0, -1}, {98, 0, 0, 9},  {0, 0, 0, 99},  {99, 0, 0, 99}, {9, 0, 0, 5},
-      {4, 1, 0, 25}, {1, 2, 1, -3},
+      {1, 0, 0, 5},    {2, 0, 0, 6},   {3, 0, 0, 7},   {1, 1, 0, 25},  {2, 1, 0, 6},
+      {1, 4, 0, 75},   {2, 3, 0, 76},  {1, 3, 0, 5},   {1, 6, 0, 15},  {1, 0, 1, -3},
+      {2, 0, 2, -2},   {4, 0, 0, 4},   {5, 0, 0, -5},  {6, 0, 0, -4},  {7, 0, 0, -4},
+      {8, 0, 0, -1},   {98, 0, 0, 9},  {0, 0, 0, 99},  {99, 0, 0, 99}, {9, 0, 0, 139},
+      {10, 0, 0, 159}, {9, 1, 0, 139}, {10, 0, 2, -2}, {4, 1, 0, 25},  {1, 2, 1, -3},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.Type << " " << r.Stereo << " " << r.Topology);
@@ -320,6 +320,90 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
     } catch (const EFail& e) {
       EXPECT_EQ(e.Message(), c.Message);
     }
+  }
+}
+
+// Methanol's atoms as a V3000 table with the atom and bond lines given.
+std::string V3000Table(const std::string& Atoms, const std::string& Bonds) {
+  auto count = [](const std::string& Lines) {
+    return std::to_string(std::count(Lines.begin(), Lines.end(), '\n'));
+  };
+  return "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS " +
+         count(Atoms) + " " + count(Bonds) + " 0 0 0\nM  V30 BEGIN ATOM\n" + Atoms +
+         "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + Bonds +
+         "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+}
+
+// One bond line per pair of atoms, and only the bond types the format defines: a second line
+// between two bonded atoms (of any type, in either order), a bond of an atom to itself, a
+// type outside the table and a V3000 index on two lines name the record, the line and the
+// field. Types 9 and 10 are coordination and hydrogen bonds in both versions.
+TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
+  const std::string co = AtomLine(0, 0, "C") + AtomLine(1, 0, "O");
+  const std::u16string head = u"TSDFMolecule: fail creating object: record \"test\", ";
+  const std::string atoms3000 = "M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\n";
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Message;
+  } cases[] = {
+      {"a C-O single, then double",
+       Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  1  2  2  0  0  0  0\n"),
+       head + u"bond line 2: atoms 1 and 2 again, which bond line 1 joins already"},
+      {"the same bond turned round",
+       Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  2  1  1  0  0  0  0\n"),
+       head + u"bond line 2: atoms 2 and 1 again, which bond line 1 joins already"},
+      {"a bond of an atom to itself", Molfile(2, 1, co + "  2  2  1  0  0  0  0\n"),
+       head + u"bond line 1: both atom fields name atom 2, a bond to itself"},
+      {"V2000 type 11", Molfile(2, 1, co + "  1  2 11  0  0  0  0\n"),
+       head + u"bond line 1: bond type 11 in columns 7-9, which the format does not define"},
+      {"V2000 type 77", Molfile(2, 1, co + "  1  2 77  0  0  0  0\n"),
+       head + u"bond line 1: bond type 77 in columns 7-9, which the format does not define"},
+      {"V3000 single, then double", V3000Table(atoms3000, "M  V30 1 1 1 2\nM  V30 2 2 2 1\n"),
+       head + u"V3000 bond line 2: atoms 2 and 1 again, which bond line 1 joins already"},
+      {"a V3000 bond of an atom to itself", V3000Table(atoms3000, "M  V30 1 1 1 1\n"),
+       head + u"V3000 bond line 1: both atom fields name atom 1, a bond to itself"},
+      {"V3000 type 11", V3000Table(atoms3000, "M  V30 1 11 1 2\n"),
+       head + u"V3000 bond line 1: bond type 11 in its second field, which the format does not "
+              u"define"},
+      {"a V3000 atom index on two lines",
+       V3000Table("M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\nM  V30 1 N 2 0 0 0\n",
+                  "M  V30 1 1 1 2\n"),
+       head + u"V3000 atom line 3: index 1 in its first field, which atom line 1 has already"},
+      {"a V3000 bond index on two lines",
+       V3000Table("M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\nM  V30 3 N 2 0 0 0\n",
+                  "M  V30 1 1 1 2\nM  V30 1 1 2 3\n"),
+       head + u"V3000 bond line 2: index 1 in its first field, which bond line 1 has already"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      ReadMol(c.Text);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+  }
+  // Coordination (9) and hydrogen bonds (10) in both versions; no hydrogen goes to either.
+  const std::string npt = AtomLine(0, 0, "N") + AtomLine(1, 0, "Pt");
+  const std::string oo = AtomLine(0, 0, "O") + AtomLine(2.8, 0, "O");
+  struct Special {
+    const char* What;
+    std::string Text;
+    int32_t Code, Hydrogens;
+  } specials[] = {
+      {"V2000 coordination", Molfile(2, 1, npt + "  1  2  9  0  0  0  0\n"), 139, 3},
+      {"V3000 coordination",
+       V3000Table("M  V30 1 N 0 0 0 0\nM  V30 2 Pt 1 0 0 0\n", "M  V30 1 9 1 2\n"), 139, 3},
+      {"V2000 hydrogen bond", Molfile(2, 1, oo + "  1  2 10  0  0  0  0\n"), 159, 2},
+      {"V3000 hydrogen bond",
+       V3000Table("M  V30 1 O 0 0 0 0\nM  V30 2 O 2.8 0 0 0\n", "M  V30 1 10 1 2\n"), 159, 2},
+  };
+  for (const Special& c : specials) {
+    SCOPED_TRACE(c.What);
+    auto m = ReadMol(c.Text);
+    EXPECT_EQ(m->GetBond(1, 2), c.Code);
+    EXPECT_EQ(m->GetNH(1), c.Hydrogens);
   }
 }
 

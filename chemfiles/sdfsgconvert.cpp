@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctab3000.h"
@@ -376,7 +377,8 @@ void TSDFMolSGroupsConverter::PlaceBrackets(TMolDataMonomer& Mon) {
 // ---- Multiple groups ----
 
 std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int32_t Count,
-                                                  TDynInt32Array& Unit) {
+                                                   TDynInt32Array& Unit, bool& AsDrawn) {
+  AsDrawn = false;
   const int32_t limit = AtomLimit();
   const auto& all = Group.SGAtomList;
   if (Count < 1 || Count > MaxMultipleGroupCount)
@@ -435,11 +437,12 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
         return u"the bond " + IntStr(a) + u"-" + IntStr(n) + u" of a copy is not in the unit";
     }
   }
-  return Count > 1 ? CheckDrawnOut(Group, Count, Unit, k) : std::u16string();
+  return Count > 1 ? CheckDrawnOut(Group, Count, Unit, k, AsDrawn) : std::u16string();
 }
 
 std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, int32_t Count,
-                                                    const TDynInt32Array& Unit, size_t K) const {
+                                                     const TDynInt32Array& Unit, size_t K,
+                                                     bool& AsDrawn) const {
   const auto& all = Group.SGAtomList;
   const TDynInt32Array& place = FPlace;
   auto copyOf = [&](int32_t A) { return size_t(place[size_t(A)] - 1) / K; };
@@ -487,16 +490,49 @@ std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, in
     }
     return outer.size() == size_t(Count) ? std::u16string() : refusal;
   }
-  // A chain: the head's outer bond on one end copy, the tail's on the other, each copy's
-  // tail bonded to the next copy's head as the tail is to its outer atom.
-  if (outer.size() != 2 || outer[0].Atom == outer[1].Atom || links.size() != size_t(Count) - 1)
-    return refusal;
   // The links of each copy: a walk costs the copies, not copies times links.
   std::vector<std::vector<size_t>> linksOf(static_cast<size_t>(Count));
   for (size_t i = 0; i < links.size(); ++i) {
     linksOf[links[i].Copy1].push_back(i);
     linksOf[links[i].Copy2].push_back(i);
   }
+  // A chain to the molecule's end: the head's outer bond on one copy, each copy's tail
+  // bonded to the next copy's head by one place and code, the last copy's tail bonded to
+  // nothing. The fold would draw every copy out on the outer atom: the drawing is read as it
+  // is.
+  if (outer.size() == 1 && links.size() == size_t(Count) - 1) {
+    const TOuter& head = outer[0];
+    std::vector<char> visited(size_t(Count), 0);
+    size_t cur = head.Copy;
+    visited[cur] = 1;
+    std::optional<std::pair<size_t, int32_t>> tail; // the tail's place and its link's code
+    bool chain = true;
+    for (int32_t step = 1; step < Count && chain; ++step) {
+      int32_t found = 0;
+      size_t next = 0;
+      for (size_t i : linksOf[cur]) {
+        const TLink& l = links[i];
+        const bool fromFirst = l.Copy1 == cur;
+        const size_t other = fromFirst ? l.Copy2 : l.Copy1;
+        const size_t from = fromFirst ? l.Pos1 : l.Pos2, to = fromFirst ? l.Pos2 : l.Pos1;
+        const int32_t code = fromFirst ? l.Code : ReverseBondCode(l.Code);
+        if (visited[other] || to != head.Pos) continue;
+        if (!tail) tail = std::make_pair(from, code);
+        if (*tail == std::make_pair(from, code)) ++found, next = other;
+      }
+      chain = found == 1;
+      if (chain) visited[cur = next] = 1;
+    }
+    if (chain) {
+      AsDrawn = true;
+      return {};
+    }
+    return refusal;
+  }
+  // A chain: the head's outer bond on one end copy, the tail's on the other, each copy's
+  // tail bonded to the next copy's head as the tail is to its outer atom.
+  if (outer.size() != 2 || outer[0].Atom == outer[1].Atom || links.size() != size_t(Count) - 1)
+    return refusal;
   for (int turn = 0; turn < 2; ++turn) {
     const TOuter& head = outer[size_t(turn)];
     const TOuter& tail = outer[size_t(1 - turn)];
@@ -533,7 +569,7 @@ std::u16string TAbstractMolContracter::Contract() {
     const TSDFSGroup* Group;
     TDynInt32Array Unit;
   };
-  std::vector<TFold> folds;
+  std::vector<TFold> folds, keptDrawn;
   // The molecule the folds leave: the bound of the model counts it, not the copies drawn.
   int64_t folded = AtomLimit();
   for (const TSDFSGroup* g : *FSGroups) {
@@ -549,12 +585,20 @@ std::u16string TAbstractMolContracter::Contract() {
       continue;
     }
     TDynInt32Array unit;
-    if (std::u16string why = CheckCopies(*g, count, unit); !why.empty())
+    bool asDrawn = false;
+    if (std::u16string why = CheckCopies(*g, count, unit, asDrawn); !why.empty())
       return u"multiple group " + IntStr(g->Num) + u": " + why;
+    if (asDrawn) {
+      keptDrawn.push_back({g, std::move(unit)});
+      continue;
+    }
     if (count == 1 || !HasRecord(unit)) continue;
     folded -= int64_t(g->SGAtomList.size() - unit.size());
     folds.push_back({g, std::move(unit)});
   }
+  // Checked all before any is changed: a refusal leaves the molecule as it was.
+  for (const TFold& f : keptDrawn)
+    KeepDrawn(f.Unit, int32_t(f.Group->SGAtomList.size() / f.Unit.size()));
   if (folds.empty()) return {};
   // What is folded must come back drawn out when the molecule is expanded or written.
   if (AtomLimit() > MaxDrawnOutAtoms)
@@ -609,6 +653,17 @@ void TMolContracter::MoveOuterBonds(int32_t N1, int32_t N2) {
     if (e.N <= 0 || InCurrentGroup(e.N)) continue;
     FMol->DeleteBond(N1, e.N);
     FMol->SetBond(N2, e.N, e.Conn, true);
+  }
+}
+
+void TMolContracter::KeepDrawn(const TDynInt32Array& Unit, int32_t Count) {
+  TMolDataMonomers* monomers = FMol->MonomersOrNil();
+  if (!monomers) return;
+  for (int32_t i = monomers->Count() - 1; i >= 0; --i) {
+    const TMolDataMonomer* m = monomers->At(i);
+    if (MultipleGroupCount(*m) == Count &&
+        std::all_of(Unit.begin(), Unit.end(), [m](int32_t A) { return m->HasAtom(A); }))
+      monomers->AtFree(i);
   }
 }
 

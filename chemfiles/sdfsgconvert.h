@@ -76,6 +76,9 @@ public:
   // The molecule keeps a bracket record of the repeat unit Unit, through which its copies
   // come back when it is expanded.
   virtual bool HasRecord(const TDynInt32Array& Unit) const = 0;
+  // A group whose copies run head to tail to the molecule's end stays drawn: its record of
+  // Count copies of Unit goes, so that nothing draws them out again.
+  virtual void KeepDrawn(const TDynInt32Array& Unit, int32_t Count) {}
   // Folds every "MUL" group with a numeric count whose count, parent atoms and drawn copies
   // agree: each copy as many atoms as the unit, of its elements, bonded among themselves as
   // the unit is; a group without parent atoms takes its first copy as the unit. Copies are
@@ -108,12 +111,16 @@ private:
   TDynInt32Array FPlace;
   // Why the copies of Group disagree with its count and parent atoms (empty: they agree);
   // Unit then holds the unit atom at each place of a copy.
-  std::u16string CheckCopies(const TSDFSGroup& Group, int32_t Count, TDynInt32Array& Unit);
+  // AsDrawn: the copies run head to tail to the molecule's end (CheckDrawnOut).
+  std::u16string CheckCopies(const TSDFSGroup& Group, int32_t Count, TDynInt32Array& Unit,
+                             bool& AsDrawn);
   // Why the drawing is not what the fold draws out again (empty: it is): the copies of the
   // unit alone, each bonded to one outer atom as the unit is, or a chain head to tail
-  // between two outer atoms (RepeatMultipleGroupUnit). K atoms a copy; FPlace set.
+  // between two outer atoms (RepeatMultipleGroupUnit). K atoms a copy; FPlace set. AsDrawn
+  // for a chain from one outer atom to the molecule's end, which no fold draws out again:
+  // read as drawn.
   std::u16string CheckDrawnOut(const TSDFSGroup& Group, int32_t Count, const TDynInt32Array& Unit,
-                               size_t K) const;
+                               size_t K, bool& AsDrawn) const;
 };
 
 class TMolContracter : public TAbstractMolContracter {
@@ -131,6 +138,7 @@ public:
   void EndDeletions() override;
   // A monomer with brackets holds every atom of the repeat unit.
   bool HasRecord(const TDynInt32Array& Unit) const override;
+  void KeepDrawn(const TDynInt32Array& Unit, int32_t Count) override;
 
 protected:
   int32_t AtomLimit() const override { return FMol->AtomsCount(); }

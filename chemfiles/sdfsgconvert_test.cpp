@@ -416,13 +416,17 @@ TEST_F(SDFSGConvert, MultipleGroupIsFoldedOnlyWhereItDrawsOutAsDrawn) {
     TDynInt32Array Atoms;
     const char16_t* Count;
     bool Folded;
+    bool Refused = !Folded;
   };
   const TCase cases[] = {
       {"a chain between N and Cl", {}, {}, {1, 2, 3, 4, 5, 6}, u"3", true},
       {"a chain of two copies between N and C5", {}, {}, {1, 2, 3, 4}, u"2", true},
       {"a chain of two copies between O2 and Cl", {}, {}, {3, 4, 5, 6}, u"2", true},
       {"a copy with an outer bond the unit has not", {{3, 9}}, {}, {1, 2, 3, 4, 5, 6}, u"3", false},
-      {"copies that run to the molecule's end", {}, {{6, 8}}, {3, 4, 5, 6}, u"2", false},
+      // No fold draws them out again: read as drawn.
+      {"copies that run to the molecule's end", {}, {{6, 8}}, {3, 4, 5, 6}, u"2", false, false},
+      {"three copies to the end", {}, {{6, 8}}, {1, 2, 3, 4, 5, 6}, u"3", false, false},
+      {"copies to the end, turned round", {{4, 6}}, {{6, 8}, {4, 5}}, {1, 2, 3, 4, 5, 6}, u"3", false},
       {"a chain closing on one atom", {{6, 7}}, {{6, 8}}, {1, 2, 3, 4, 5, 6}, u"3", false},
       {"copies bonded otherwise than in a chain", {{2, 5}}, {{4, 5}}, {1, 2, 3, 4, 5, 6}, u"3", false},
   };
@@ -439,11 +443,13 @@ TEST_F(SDFSGConvert, MultipleGroupIsFoldedOnlyWhereItDrawsOutAsDrawn) {
     g->SGAtomList = c.Atoms;
     const int32_t before = m->AtomsCount();
     const std::u16string why = TMolContracter(*m, groups, false).Contract();
-    EXPECT_EQ(why.empty(), c.Folded) << plat::Utf16ToUtf8(why);
+    EXPECT_EQ(why.empty(), !c.Refused) << plat::Utf16ToUtf8(why);
     if (c.Folded) {
       EXPECT_LT(m->AtomsCount(), before);
     } else {
-      EXPECT_NE(why.find(u"multiple group 1: "), std::u16string::npos);
+      if (c.Refused) {
+        EXPECT_NE(why.find(u"multiple group 1: "), std::u16string::npos);
+      }
       EXPECT_EQ(m->AtomsCount(), before) << "nothing folded";
     }
   }
