@@ -205,7 +205,8 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
-    if (!CountedBracketsDrawOut(*mol, *FBudget)) throw EFail(InMolfile(UndrawableBracketMessage, Path));
+    if (!CountedBracketsDrawOut(*mol, *FBudget))
+      throw EFail(InMolfile(UndrawableBracketMessage, Path));
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic

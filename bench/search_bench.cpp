@@ -150,8 +150,8 @@ std::string Answer(const TBaseObject* Mol, const std::u16string& ReadError) {
   const std::u16string key = h->GetStdInchiKey(Mol);
   const std::u16string why = key.empty() ? h->LastError() : std::u16string();
   const std::u16string formula = chem.MolFormulaString(Mol);
-  return (key.empty() ? "no key (" + plat::Utf16ToUtf8(why) + ")" : plat::Utf16ToUtf8(key)) +
-         ", " + plat::Utf16ToUtf8(formula);
+  return (key.empty() ? "no key (" + plat::Utf16ToUtf8(why) + ")" : plat::Utf16ToUtf8(key)) + ", " +
+         plat::Utf16ToUtf8(formula);
 }
 
 // The file written once, then searched each iteration as the host searches it.

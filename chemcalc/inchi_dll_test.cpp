@@ -541,7 +541,10 @@ TEST(InchiOptions, TimeOutOptionInSecondsAndMilliseconds) {
   const struct {
     uint32_t Ms;
     std::string Option;
-  } rows[] = {{1500, p + "W1.500"}, {4000, p + "W4.000"}, {1, p + "W0.001"}, {0, p + "W0.001"},
+  } rows[] = {{1500, p + "W1.500"},
+              {4000, p + "W4.000"},
+              {1, p + "W0.001"},
+              {0, p + "W0.001"},
               {123456, p + "W123.456"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Ms);
@@ -569,12 +572,14 @@ TEST_F(InchiLibraryTest, TheLibraryGetsTheTimeLeftOfTheBudget) {
   TKekuleBudget budget;
   budget.SetTimeLimit(3000);
   clock.AdvanceTick(750);
-  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &budget)), "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &budget)),
+            "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_NE(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos)
       << Narrow(Handler->DLL->LastLog);
   // Untimed, the library has no limit of ours.
   TKekuleBudget untimed;
-  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &untimed)), "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &untimed)),
+            "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos);
 
   clock.AdvanceTick(2250);

@@ -1119,8 +1119,8 @@ bool HasLargeRingAromaticBond(const TMolecule& Drawn, TKekuleBudget& Budget) {
   const int32_t n = Drawn.AtomsCount();
   for (int32_t a = 1; a <= n; ++a)
     for (const TNeighbour& e : Drawn.AtomPtr(a - 1)->NB)
-      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn) && OnlyInLargeRings(Drawn, a, e.N, Budget) &&
-          !Budget.Spent())
+      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn) &&
+          OnlyInLargeRings(Drawn, a, e.N, Budget) && !Budget.Spent())
         return true;
   return false;
 }
@@ -1134,7 +1134,8 @@ bool OtherFormsNameTheSame(const TMolecule& Drawn, const TMolecule& Form,
   std::vector<bool> drawn(size_t(n) + 1, false);
   for (int32_t a = 1; a <= n; ++a)
     for (const TNeighbour& e : Drawn.AtomPtr(a - 1)->NB)
-      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn)) drawn[size_t(a)] = drawn[size_t(e.N)] = true;
+      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn))
+        drawn[size_t(a)] = drawn[size_t(e.N)] = true;
   std::vector<int32_t> partner(size_t(n) + 1, 0);
   for (int32_t a = 1; a <= n; ++a)
     for (const TNeighbour& e : Form.AtomPtr(a - 1)->NB)
@@ -1201,7 +1202,8 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
         if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
         firstName = InchiOf(*answer);
         // A name the library gave up on for the time left is no answer either way.
-        if (firstName.empty()) return Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
+        if (firstName.empty())
+          return Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
       }
       if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
       const std::u16string otherName = InchiOf(*WithForms(*Mol, other));
@@ -1219,7 +1221,8 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
     }
     bool over = false;
     if (Budget.SpentNow()) return TKekuleAnswer::OverBudget;
-    if (!firstName.empty() && !OtherFormsNameTheSame(*Mol, *answer, firstName, InchiOf, Budget, over))
+    if (!firstName.empty() &&
+        !OtherFormsNameTheSame(*Mol, *answer, firstName, InchiOf, Budget, over))
       return over ? TKekuleAnswer::OverBudget : TKekuleAnswer::FormsDiffer;
   }
   for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {

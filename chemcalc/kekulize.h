@@ -160,11 +160,11 @@ private:
 inline constexpr int64_t InchiCallSteps = 2000;
 
 enum class TKekuleAnswer {
-  Done,              // one compound: Mol in Kekule form
-  NoKekuleForm,      // some system has none that names the drawn compound
-  Ambiguous,         // the placements of the left-out hydrogens name different compounds
-  OverBudget,        // the budget ran out
-  FormsDiffer,       // its Kekule forms name different compounds (KekuleFormsDifferText)
+  Done,         // one compound: Mol in Kekule form
+  NoKekuleForm, // some system has none that names the drawn compound
+  Ambiguous,    // the placements of the left-out hydrogens name different compounds
+  OverBudget,   // the budget ran out
+  FormsDiffer,  // its Kekule forms name different compounds (KekuleFormsDifferText)
 };
 // Why a structure whose Kekule forms name different compounds is refused.
 inline constexpr char16_t KekuleFormsDifferText[] =

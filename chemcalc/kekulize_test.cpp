@@ -448,7 +448,8 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
     std::u16string name;
     for (int32_t a = 1; a <= M.AtomsCount(); ++a)
       for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
-        if (e.N > a && IsDouble(BondOrderCode(e.Conn))) name += std::u16string(1, char16_t(u'A' + a));
+        if (e.N > a && IsDouble(BondOrderCode(e.Conn)))
+          name += std::u16string(1, char16_t(u'A' + a));
     return name;
   };
   auto m = annulene();
@@ -469,7 +470,7 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
 
   // Naphthalene: rings of six, no further name asked.
   auto naphthalene = MakeMol({u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C"}, {});
-  const int32_t ring[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6},  {6, 1},
+  const int32_t ring[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 5},  {5, 6}, {6, 1},
                              {5, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 4}};
   for (const auto& b : ring) naphthalene->SetBond(b[0], b[1], bcAromatic, true);
   for (int32_t a = 1; a <= 10; ++a) naphthalene->SetNh(a, a == 4 || a == 5 ? 0 : 1);

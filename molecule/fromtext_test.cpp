@@ -251,8 +251,8 @@ void TakeBoundStep() {
 
 // A file's bound holds every label read under it: each label gets its own time cut to what is
 // left of the bound (a label whose first reading takes 301 ms of a bound with 300 left is cut,
-// one whose first takes 299 is not), a label read past it is refused as timed out and read again next time,
-// and bounds nest. The test clock moves from within the reader; nothing waits.
+// one whose first takes 299 is not), a label read past it is refused as timed out and read again
+// next time, and bounds nest. The test clock moves from within the reader; nothing waits.
 TEST_F(FromText, AFilesBoundHoldsEveryLabelReadUnderIt) {
   TClockOverride clock;
   clock.SetTick(1000);

@@ -212,7 +212,8 @@ TEST_F(MolExpand, MultipleGroupCopiesGoIntoAListSizedOnce) {
     const char* What;
     bool Chain;
     int32_t Count;
-  } cases[] = {{"chain of 32767", true, 32767}, {"chain of 2", true, 2}, {"apart, 32767", false, 32767}};
+  } cases[] = {
+      {"chain of 32767", true, 32767}, {"chain of 2", true, 2}, {"apart, 32767", false, 32767}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     // O-[C]-O with its bonds out, or one C-C unit bonded to nothing.
