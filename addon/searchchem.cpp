@@ -12,6 +12,7 @@
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molexpand.h"
 #include "molecule/moleculs.h"
@@ -148,7 +149,8 @@ using TFileBudget = std::shared_ptr<TKekuleBudget>;
 // Every counted bracket draws out: its copies come back as the molecule they stand for. One
 // that does not (a unit crossed three times, or twice by one atom) names no molecule: its key
 // would be its unit's while its formula multiplies.
-bool CountedBracketsDrawOut(const TMolecule& Mol) {
+// The copies drawn out are paid from Budget, one step an atom.
+bool CountedBracketsDrawOut(const TMolecule& Mol, TKekuleBudget& Budget) {
   if (!Mol.HasMonomers()) return true;
   std::unique_ptr<TMolecule> copy = Mol.MakeSelfCopy();
   if (!copy) return false;
@@ -158,6 +160,7 @@ bool CountedBracketsDrawOut(const TMolecule& Mol) {
     const int32_t count = MultipleGroupCount(b);
     if (count > 1 && !RepeatMultipleGroupUnit(*copy, b, count)) return false;
   }
+  Budget.Spend(copy->AtomsCount());
   return true;
 }
 
@@ -227,6 +230,7 @@ public:
   }
   std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
     FLastError.clear();
+    const TLabelFileBound labels(FBudget->MsLeft());
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || HasBondedNobleGas(*mol)) return {};
     // A polymer's formula is its repeat unit's; a standard InChI of the drawn oligomer would
@@ -260,6 +264,11 @@ class TLibraryChemistry : public TSearchChemistry {
 public:
   std::unique_ptr<TBaseObject> ReadStructure(const std::u16string& Path) override {
     if (!InchiReadMolFileHook) throw EFail(u"The structure reader is not available");
+    // One budget for the whole file, whatever its stages, systems and placements, and for
+    // the InChIs asked of it later.
+    *FBudget = TKekuleBudget(SearchKekuleSteps);
+    FBudget->SetTimeLimit(SearchTimeLimitMs);
+    const TLabelFileBound labels(SearchTimeLimitMs);
     {
       // A file the reader cannot open is the reader's to report.
       TBufStream f(Path, static_cast<uint32_t>(TTextStreamMode::tsmRead), kTestBufferSize);
@@ -278,10 +287,14 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
-    if (!CountedBracketsDrawOut(*mol)) throw EFail(InMolfile(UndrawableBracketMessage, Path));
+    if (!CountedBracketsDrawOut(*mol, *FBudget))
+      throw EFail(InMolfile(UndrawableBracketMessage, Path));
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
     mol = Prepared(std::move(mol));
+    // Its labels are read and its groups drawn out by now, within the file's time: a label cut
+    // short by it is the budget's refusal, not an unknown atom.
+    if (FBudget->SpentNow()) throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
     if (HasHydrogenOnAcceptor(*mol)) throw EFail(InMolfile(AcceptorHydrogensMessage, Path));
     if (const std::u16string metal = OpenMetalValence(*mol); !metal.empty())
       throw EFail(
@@ -296,11 +309,9 @@ public:
       if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
       return namer->GetInchi(&M, &standard, FBudget.get());
     };
-    // One budget for the whole file, whatever its systems and placements, and for the
-    // InChIs asked of it later.
-    *FBudget = TKekuleBudget(SearchKekuleSteps);
     switch (KekulizeAromaticSystems(mol.get(), inchiOf, *FBudget)) {
     case TKekuleAnswer::Done:
+      if (FBudget->SpentNow()) throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
       return mol;
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
@@ -308,6 +319,8 @@ public:
       throw EFail(Refusal(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
     case TKekuleAnswer::OverBudget:
       throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
+    case TKekuleAnswer::FormsDiffer:
+      throw EFail(InMolfile(KekuleFormsDifferText, Path));
     }
     return mol;
   }
@@ -317,6 +330,7 @@ public:
   std::u16string MolFormulaString(const TBaseObject* Mol) override {
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
+    const TLabelFileBound labels(FBudget->MsLeft());
     return SearchFormulaHook(const_cast<TMolecule*>(mol), false);
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?".

@@ -17,8 +17,17 @@ class TMolecule;
 using TSearchFormulaProc = std::u16string (*)(TMolecule* Mol, bool Flag);
 inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
 
-// The steps of the one budget each file's kekulization gets; tests put a small one here.
+// Each file read gets one budget, shared by every stage of the search of it: the reading, the
+// multiple groups drawn out, its labels, the kekulization and the placements of its ring
+// hydrogens, and every call of the InChI library for it (the key included). The budget is
+// SearchKekuleSteps of work (300 million: about three seconds optimised) and at most
+// SearchTimeLimitMs of time (four seconds) from the moment the file is read: the library is
+// called with the time left as its time-out, each label gets at most the time left, and the
+// work looks at the clock now and then. Past it the file is refused (IDS_INCHI_OVER_BUDGET)
+// in every mode; a key the library gave up on alone is refused in the key search.
+// Tests put smaller ones here.
 inline int64_t SearchKekuleSteps = TKekuleBudget::DefaultSteps;
+inline uint32_t SearchTimeLimitMs = 4000;
 
 // Why a file gives no structure, "%f" standing for its name; with the reader's "File %f is
 // not textual" (a file that fails the text test).

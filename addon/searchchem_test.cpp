@@ -20,6 +20,7 @@
 #include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/toolkit_fixtures.h"
 #include "containers/zyxlocks.h"
+#include "core/clock.h"
 #include "core/memstreams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -105,10 +106,16 @@ M  END
 class SearchChemTest : public testing::Test {
 protected:
   static void SetUpTestSuite() { StartChemistryModules(); }
+  // The steps of work bound the tests; the clock's bound is tested with the test clock, so
+  // that a loaded machine refuses no large file here.
+  void SetUp() override { SearchTimeLimitMs = kUnloadedLimitMs; }
   void TearDown() override {
     InchiReadMolFileHook = &InchiReadMolFile;
     SearchFormulaHook = &::MolFormulaString;
+    SearchTimeLimitMs = kProductLimitMs;
   }
+  static constexpr uint32_t kUnloadedLimitMs = 600000;
+  static inline const uint32_t kProductLimitMs = SearchTimeLimitMs;
   std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
 };
 
@@ -455,6 +462,49 @@ TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
 #endif
 }
 
+TClockOverride* ReadingClock = nullptr;
+
+// The file's time counts from its reading on, every stage inside it: a file whose reading
+// alone takes the whole limit (the test clock moved by the reader) is refused by the budget's
+// name, which every mode gives; the key asked of a structure read in time, once the time is
+// up, is refused by the same name. Nothing here waits.
+TEST_F(SearchChemTest, OneTimeLimitForEveryStageOfTheFile) {
+  TClockOverride clock;
+  clock.SetTick(11);
+  ReadingClock = &clock;
+  InchiReadMolFileHook = [](const std::u16string& Path) {
+    std::unique_ptr<TMolecule> m = Ethanol(Path);
+    ReadingClock->AdvanceTick(SearchTimeLimitMs);
+    return m;
+  };
+  try {
+    Chem->ReadStructure(u"ethanol.mol");
+    ADD_FAILURE() << "read past the time limit";
+  } catch (const EFail& e) {
+    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
+                           u"allowed: the structure cannot be named in mol-file ethanol.mol");
+  }
+  InchiReadMolFileHook = [](const std::u16string& Path) {
+    std::unique_ptr<TMolecule> m = Ethanol(Path);
+    ReadingClock->AdvanceTick(SearchTimeLimitMs - 1);
+    return m;
+  };
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(u"ethanol.mol");
+  ASSERT_NE(mol, nullptr);
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  clock.AdvanceTick(1);
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
+  EXPECT_EQ(h->LastError(), u"The aromatic rings are too complex to resolve within the work "
+                            u"allowed: the structure cannot be named");
+  // The next file has a budget of its own.
+  InchiReadMolFileHook = &Ethanol;
+  mol = Chem->ReadStructure(u"ethanol.mol");
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+#endif
+  ReadingClock = nullptr;
+}
+
 // Porphyrazine as Open Babel writes it aromatic in part (two of its pyrrole rings, their N-H
 // left out; the aza bridges and the other rings in Kekule form): each aromatic ring takes
 // its N-H, its alpha carbons giving the ring their electron along the bridges. The key is
@@ -634,6 +684,39 @@ void ExpectOneMolecule(TSearchChemistry& Chem, TSearchInchiHandler& Keys,
   ASSERT_TRUE(ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs)) << plat::Utf16ToUtf8(inchi);
   EXPECT_EQ(Show(ours), Show(theirs))
       << plat::Utf16ToUtf8(formula) << " against " << plat::Utf16ToUtf8(inchi);
+}
+
+#include "addon/testdata/macrocycles.inc"
+
+// Macrocycles drawn aromatic by both toolkits: each keyed as the molecule its Kekule twin is
+// (the double bonds the file draws keep their E or Z; those only the aromatic bonds give are
+// the same in every Kekule form the file allows), or refused by name, never another key.
+TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  int32_t keyed = 0;
+  for (const TMacrocycleFile& file : kMacrocycleFiles) {
+    SCOPED_TRACE(file.Name);
+    const std::string path = testing::TempDir() + file.Name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(file.Text, f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(plat::Utf8ToUtf16(path));
+      const std::u16string key = h->GetStdInchiKey(mol.get());
+      if (!key.empty()) {
+        EXPECT_EQ(plat::Utf16ToUtf8(key), file.Key) << file.Smiles;
+        ++keyed;
+      }
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(u" in mol-file "), std::u16string::npos);
+    }
+    std::remove(path.c_str());
+  }
+  // Today every one of them is keyed.
+  EXPECT_EQ(keyed, int32_t(std::size(kMacrocycleFiles)));
+#endif
 }
 
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and

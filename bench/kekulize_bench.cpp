@@ -153,6 +153,8 @@ const char* AnswerText(TKekuleAnswer A) {
   case TKekuleAnswer::NoKekuleForm: return "refused: no Kekule form";
   case TKekuleAnswer::Ambiguous: return "refused: ring hydrogen unknown";
   case TKekuleAnswer::OverBudget: return "refused: past the budget";
+  case TKekuleAnswer::FormsDiffer:
+    return "refused: Kekule forms name different compounds";
   }
   return "";
 }

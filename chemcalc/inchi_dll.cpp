@@ -1,5 +1,7 @@
 #include "chemcalc/inchi_dll.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "chemcalc/kekulize.h"
@@ -252,6 +254,21 @@ TInchiInput::TInchiInput(const TInchi_DllOptions* aOpt) : Opt(aOpt) {
 
 TInchiInput::~TInchiInput() { FreeArrays(); }
 
+std::string InchiTimeOutOption(uint32_t Ms) {
+  // Whole milliseconds, never 0 (which the library reads as no limit).
+  const uint32_t ms = std::max<uint32_t>(Ms, 1);
+  char text[32];
+  std::snprintf(text, sizeof text, "%cW%u.%03u", char(InchiOptionPrefix), ms / 1000, ms % 1000);
+  return text;
+}
+
+void TInchiInput::SetTimeOut(uint32_t Ms) {
+  const std::string option = InchiTimeOutOption(Ms);
+  const bool blank = Options.find_first_not_of(' ') == std::string::npos;
+  Options = blank ? option : Options + " " + option;
+  InchiInput.szOptions = Options.data();
+}
+
 void TInchiInput::FreeArrays() {
   delete[] InchiInput.atom;
   delete[] InchiInput.stereo0D;
@@ -402,6 +419,9 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budg
   case TKekuleAnswer::Ambiguous:
     LastMessage = LoadStrById(IDS_INCHI_RING_HYDROGEN_UNKNOWN);
     return false;
+  case TKekuleAnswer::FormsDiffer:
+    LastMessage = KekuleFormsDifferText;
+    return false;
   }
   const int32_t count = mol->AtomsCount();
   for (int32_t n = 1; n <= count; ++n) mol->AtomPtr(n - 1)->Reserved[2] = n;
@@ -516,6 +536,16 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
     LastMessage = input.LastMessage;
     return {};
   }
+  // The library is given what is left of the file's time, and gives up past it.
+  const bool timed = Budget && Budget->Timed();
+  if (timed) {
+    const uint32_t ms = Budget->MsLeft();
+    if (ms == 0) {
+      LastMessage = LoadStrById(IDS_INCHI_OVER_BUDGET);
+      return {};
+    }
+    input.SetTimeOut(ms);
+  }
   inchi_Output out{};
   struct TRelease {
     TFreeINCHI Free;
@@ -530,6 +560,8 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
   LastAuxInfo = FromAnsi(out.szAuxInfo);
   LastMessage = FromAnsi(out.szMessage);
   LastLog = FromAnsi(out.szLog);
+  // The library's "Time limit exceeded" is the file's budget run out.
+  if (result.empty() && timed && Budget->TimeUp()) LastMessage = LoadStrById(IDS_INCHI_OVER_BUDGET);
   return result;
 }
 

@@ -109,6 +109,9 @@ public:
   // (nil: a budget of this one molecule's own); a molecule with none, or whose rings pass
   // the budget, is refused with its message. The caller's atoms and bonds are not changed.
   bool DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budget = nullptr);
+  // The library gives up on the structure after Ms milliseconds (the option added to the
+  // others; a standard InChI stays standard).
+  void SetTimeOut(uint32_t Ms);
 
   libinchi::inchi_Input InchiInput{};
   std::string Options; // what InchiInput.szOptions points to
@@ -119,6 +122,10 @@ private:
   bool CheckWedges(TMolecule* Mol);
   void FreeArrays();
 };
+
+// The library's time-out option for Ms milliseconds ("-W1.500" natively, "/W1.500" for the
+// Windows library): seconds with three decimals, at least one millisecond.
+std::string InchiTimeOutOption(uint32_t Ms);
 
 // The library's codes of a bond entry (exposed for checks).
 int8_t InchiBondType(int32_t Code);

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "chemcalc/chemcalc_testutil.h"
+#include "chemcalc/kekulize.h"
 #include "containers/zyxlocks.h"
+#include "core/clock.h"
 #include "core/zyxreg.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -549,6 +551,61 @@ TEST_F(InchiLibraryTest, StandardKeysOfKnownMolecules) {
     std::u16string key = Handler->GetInchiKey(c.Mol.get(), &Std);
     EXPECT_EQ(Narrow(key), c.Key) << Narrow(Handler->LastError());
   }
+}
+
+// The library's time-out: seconds with milliseconds, never 0 (which it reads as none).
+TEST(InchiOptions, TimeOutOptionInSecondsAndMilliseconds) {
+  const std::string p(1, char(InchiOptionPrefix));
+  const struct {
+    uint32_t Ms;
+    std::string Option;
+  } rows[] = {{1500, p + "W1.500"},
+              {4000, p + "W4.000"},
+              {1, p + "W0.001"},
+              {0, p + "W0.001"},
+              {123456, p + "W123.456"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Ms);
+    EXPECT_EQ(InchiTimeOutOption(r.Ms), r.Option);
+  }
+  TInchi_DllOptions std;
+  std.UseDefault = true;
+  TInchiInput standard(&std);
+  standard.SetTimeOut(2500);
+  EXPECT_EQ(std::string(standard.InchiInput.szOptions), p + "W2.500") << "the blank replaced";
+  TInchi_DllOptions own;
+  TInchiInput other(&own);
+  const std::string before = other.Options;
+  other.SetTimeOut(20);
+  EXPECT_EQ(std::string(other.InchiInput.szOptions), before + " " + p + "W0.020");
+}
+
+// A call on a timed budget gives the library what is left of its time (the library's log
+// names the time-out it read, to the millisecond) and the key stays the standard one; with
+// no time left the library is not asked, and the refusal is the budget's.
+TEST_F(InchiLibraryTest, TheLibraryGetsTheTimeLeftOfTheBudget) {
+  auto ethanol = Build({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, 5}, {2, 3, 5}});
+  TClockOverride clock;
+  clock.SetTick(100);
+  TKekuleBudget budget;
+  budget.SetTimeLimit(3000);
+  clock.AdvanceTick(750);
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &budget)),
+            "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_NE(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos)
+      << Narrow(Handler->DLL->LastLog);
+  // Untimed, the library has no limit of ours.
+  TKekuleBudget untimed;
+  EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &untimed)),
+            "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos);
+
+  clock.AdvanceTick(2250);
+  Handler->DLL->LastLog = u"untouched";
+  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, &budget), u"");
+  EXPECT_EQ(Handler->LastError(), u"The aromatic rings are too complex to resolve within the "
+                                  u"work allowed: the structure cannot be named");
+  EXPECT_EQ(Handler->DLL->LastLog, u"untouched") << "the library was asked";
 }
 
 // The library sees the molecule's expanded form, built on demand: here a multiple group

@@ -1,9 +1,11 @@
 #include "chemcalc/kekulize.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "chemfiles/molfiletext.h"
+#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
@@ -1048,6 +1050,124 @@ std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
   return r;
 }
 
+// Whether the bond A-B lies in no ring of seven atoms or fewer: only a double bond there has
+// an E or Z of its own in the standard InChI (a search of paths of up to six bonds).
+bool OnlyInLargeRings(const TMolecule& M, int32_t A, int32_t B, TKekuleBudget& Budget) {
+  std::vector<int32_t> frontier{A}, next;
+  std::vector<int32_t> depth(size_t(M.AtomsCount()) + 1, -1);
+  depth[size_t(A)] = 0;
+  for (int32_t d = 1; d <= 6 && !frontier.empty(); ++d) {
+    next.clear();
+    for (int32_t v : frontier)
+      for (const TNeighbour& e : M.AtomPtr(v - 1)->NB) {
+        if (e.N <= 0 || e.N > M.AtomsCount() || (v == A && e.N == B)) continue;
+        if (!Budget.Spend(1)) return false;
+        if (e.N == B) return false;
+        if (depth[size_t(e.N)] < 0) {
+          depth[size_t(e.N)] = d;
+          next.push_back(e.N);
+        }
+      }
+    frontier.swap(next);
+  }
+  return true;
+}
+
+// The most atoms of an alternating ring looked for, and the most steps one search takes.
+constexpr int32_t MaxAlternatingRing = 48;
+constexpr int32_t MaxAlternatingSteps = 20000;
+
+// A ring through the double bond A=B of Form whose bonds, all drawn aromatic, alternate double
+// and single: turned over, it is another Kekule form of the same hydrogens. Its atoms in
+// order from A; empty when none is found within the bounds above.
+std::vector<int32_t> AlternatingRing(const TMolecule& Form, const std::vector<bool>& Drawn,
+                                     const std::vector<int32_t>& Partner, int32_t A, int32_t B,
+                                     TKekuleBudget& Budget) {
+  std::vector<int32_t> path{A, B};
+  std::vector<bool> on(Partner.size(), false);
+  on[size_t(A)] = on[size_t(B)] = true;
+  int32_t steps = 0;
+  // From C, reached by its double bond: a single bond on, then the next atom's double bond.
+  std::function<bool(int32_t)> walk = [&](int32_t C) -> bool {
+    if (int32_t(path.size()) >= MaxAlternatingRing || ++steps > MaxAlternatingSteps ||
+        !Budget.Spend(1))
+      return false;
+    for (const TNeighbour& e : Form.AtomPtr(C - 1)->NB) {
+      const int32_t x = e.N;
+      const int32_t order = BondOrderCode(e.Conn);
+      if (x <= 0 || size_t(x) >= Partner.size() || !Drawn[size_t(x)] || Partner[size_t(C)] == x ||
+          (order != bcSingle && order != bcRingSingle))
+        continue;
+      if (x == A && path.size() >= 4) return true;
+      const int32_t y = Partner[size_t(x)];
+      if (on[size_t(x)] || y <= 0 || on[size_t(y)]) continue;
+      path.push_back(x);
+      path.push_back(y);
+      on[size_t(x)] = on[size_t(y)] = true;
+      if (walk(y)) return true;
+      on[size_t(x)] = on[size_t(y)] = false;
+      path.resize(path.size() - 2);
+    }
+    return false;
+  };
+  return walk(B) ? path : std::vector<int32_t>();
+}
+
+// Whether a bond drawn aromatic lies only in rings of eight atoms or more: a double bond put
+// there takes an E or Z from the Kekule form chosen.
+bool HasLargeRingAromaticBond(const TMolecule& Drawn, TKekuleBudget& Budget) {
+  const int32_t n = Drawn.AtomsCount();
+  for (int32_t a = 1; a <= n; ++a)
+    for (const TNeighbour& e : Drawn.AtomPtr(a - 1)->NB)
+      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn) &&
+          OnlyInLargeRings(Drawn, a, e.N, Budget) && !Budget.Spent())
+        return true;
+  return false;
+}
+
+// Whether the Kekule forms of Drawn one alternating ring away from Form name what Form names.
+// Over: the budget ran out meanwhile.
+bool OtherFormsNameTheSame(const TMolecule& Drawn, const TMolecule& Form,
+                           const std::u16string& Name, const TStdInchiOf& InchiOf,
+                           TKekuleBudget& Budget, bool& Over) {
+  const int32_t n = Drawn.AtomsCount();
+  std::vector<bool> drawn(size_t(n) + 1, false);
+  for (int32_t a = 1; a <= n; ++a)
+    for (const TNeighbour& e : Drawn.AtomPtr(a - 1)->NB)
+      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn))
+        drawn[size_t(a)] = drawn[size_t(e.N)] = true;
+  std::vector<int32_t> partner(size_t(n) + 1, 0);
+  for (int32_t a = 1; a <= n; ++a)
+    for (const TNeighbour& e : Form.AtomPtr(a - 1)->NB)
+      if (e.N > 0 && e.N <= n && drawn[size_t(a)] && drawn[size_t(e.N)] &&
+          (BondOrderCode(e.Conn) == bcDouble || BondOrderCode(e.Conn) == bcRingDouble) &&
+          IsAromaticBond(Drawn.GetBond(a, e.N)))
+        partner[size_t(a)] = e.N;
+  std::vector<std::vector<int32_t>> seen;
+  for (int32_t a = 1; a <= n; ++a) {
+    const int32_t b = partner[size_t(a)];
+    if (b < a) continue;
+    std::vector<int32_t> ring = AlternatingRing(Form, drawn, partner, a, b, Budget);
+    if (Budget.Spent()) return !(Over = true);
+    if (ring.empty()) continue;
+    std::vector<int32_t> key = ring;
+    std::sort(key.begin(), key.end());
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    std::unique_ptr<TMolecule> other = TMolecule::MakeCopy(&Form);
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const int32_t u = ring[i], v = ring[(i + 1) % ring.size()];
+      other->SetBond(u, v, i % 2 == 0 ? bcSingle : bcDouble, true);
+    }
+    other->MakeRingBonds(false, false);
+    if (!Budget.Spend(InchiCallSteps * n)) return !(Over = true);
+    const std::u16string name = InchiOf(*other);
+    if (name.empty() && Budget.SpentNow()) return !(Over = true);
+    if (name != Name) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
@@ -1081,11 +1201,29 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (firstName.empty()) {
         if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
         firstName = InchiOf(*answer);
-        if (firstName.empty()) return TKekuleAnswer::Ambiguous;
+        // A name the library gave up on for the time left is no answer either way.
+        if (firstName.empty())
+          return Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
       }
       if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
-      if (InchiOf(*WithForms(*Mol, other)) != firstName) return TKekuleAnswer::Ambiguous;
+      const std::u16string otherName = InchiOf(*WithForms(*Mol, other));
+      if (otherName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+      if (otherName != firstName) return TKekuleAnswer::Ambiguous;
     }
+  }
+  // Where another Kekule form names something else (a double bond's E or Z in a large ring),
+  // no form's name is the file's.
+  if (InchiOf && HasLargeRingAromaticBond(*Mol, Budget)) {
+    if (firstName.empty()) {
+      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
+      firstName = InchiOf(*answer);
+      if (firstName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+    }
+    bool over = false;
+    if (Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+    if (!firstName.empty() &&
+        !OtherFormsNameTheSame(*Mol, *answer, firstName, InchiOf, Budget, over))
+      return over ? TKekuleAnswer::OverBudget : TKekuleAnswer::FormsDiffer;
   }
   for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
     const TAtom* w = answer->AtomPtr(i - 1);
@@ -1094,6 +1232,26 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (e.N > i) Mol->SetBond(i, e.N, e.Conn, true);
   }
   return TKekuleAnswer::Done;
+}
+
+void TKekuleBudget::SetTimeLimit(uint32_t Ms) {
+  FTimed = true;
+  FTimeUp = false;
+  FStart = Clock::Tick();
+  FMs = Ms;
+  FNextLook = FLeft - StepsBetweenLooks;
+}
+
+uint32_t TKekuleBudget::MsLeft() {
+  if (!FTimed) return UINT32_MAX;
+  const uint32_t passed = Clock::Tick() - FStart;
+  FTimeUp = FTimeUp || passed >= FMs;
+  return FTimeUp ? 0 : FMs - passed;
+}
+
+void TKekuleBudget::Look() {
+  FNextLook = FLeft - StepsBetweenLooks;
+  MsLeft();
 }
 
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget) {

@@ -113,33 +113,63 @@ bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint3
 // one step and one for each ring it checks, each step of an exact matching the bonds it
 // looks at, each comparison of two placements the atoms of the molecule, each InChI asked
 // InchiCallSteps times as many. One budget serves one file; past it the file is refused.
+// A budget may be bounded by time too (SetTimeLimit): what counts no steps of ours (the
+// InChI library's calls, the reading of labels) is held to what is left of it, and the
+// steps look at the clock now and then, so that no file outlasts it on a slow machine.
 class TKekuleBudget {
 public:
   // About three seconds of work in an optimised build (bench/kekulize_bench.cpp), half a
   // minute under the sanitizers: tests lower it.
   static constexpr int64_t DefaultSteps = 300'000'000;
+  // Steps spent between two looks at the clock (about 10 ms of work optimised).
+  static constexpr int64_t StepsBetweenLooks = 1'000'000;
   explicit TKekuleBudget(int64_t Steps = DefaultSteps) : FLeft(Steps) {}
+  // From now on the budget ends Ms milliseconds from now at the latest.
+  void SetTimeLimit(uint32_t Ms);
   // Spends Steps; false once the budget is used up (and from then on).
   bool Spend(int64_t Steps) {
     FLeft -= Steps;
-    return FLeft >= 0;
+    if (FTimed && FLeft <= FNextLook) Look();
+    return !Spent();
   }
-  bool Spent() const { return FLeft < 0; }
+  // The steps are spent or the time is up (the clock as last looked at).
+  bool Spent() const { return FLeft < 0 || FTimeUp; }
   // What is left; below 0 once spent.
   int64_t Left() const { return FLeft; }
+  bool Timed() const { return FTimed; }
+  // Milliseconds left to the time limit, read from the clock now; 0 once it passed (the
+  // budget is then spent), UINT32_MAX without a limit.
+  uint32_t MsLeft();
+  // Its time limit passed (looked at now); false without one.
+  bool TimeUp() { return MsLeft() == 0; }
+  // Spent, the clock looked at now.
+  bool SpentNow() {
+    MsLeft();
+    return Spent();
+  }
 
 private:
+  void Look();
   int64_t FLeft;
+  bool FTimed = false;
+  bool FTimeUp = false;
+  uint32_t FStart = 0, FMs = 0; // the clock's tick when the limit was set, and the limit
+  int64_t FNextLook = 0;        // the clock is looked at once FLeft falls to it
 };
 // What one call of the InChI library costs per atom of the molecule, in budget steps.
 inline constexpr int64_t InchiCallSteps = 2000;
 
 enum class TKekuleAnswer {
-  Done,              // one compound: Mol in Kekule form
-  NoKekuleForm,      // some system has none that names the drawn compound
-  Ambiguous,         // the placements of the left-out hydrogens name different compounds
-  OverBudget,        // the budget ran out
+  Done,         // one compound: Mol in Kekule form
+  NoKekuleForm, // some system has none that names the drawn compound
+  Ambiguous,    // the placements of the left-out hydrogens name different compounds
+  OverBudget,   // the budget ran out
+  FormsDiffer,  // its Kekule forms name different compounds (KekuleFormsDifferText)
 };
+// Why a structure whose Kekule forms name different compounds is refused.
+inline constexpr char16_t KekuleFormsDifferText[] =
+    u"The aromatic rings may be drawn in Kekule forms that give their double bonds different "
+    u"E or Z, which the file does not state: the structure cannot be named";
 // The standard InChI of a molecule in Kekule form; empty when it has none.
 using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 
@@ -158,8 +188,11 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // matching. Where the hydrogens may sit in several ways, each system's placements are
 // compared with the other systems held at their first: Done when they are one molecule,
 // or when InchiOf gives each the same standard InChI (each call paid from Budget), the
-// first placement then written into Mol; NoKekuleForm when a system has none. Past Budget
-// the answer is OverBudget. Any answer but Done leaves Mol as it was.
+// first placement then written into Mol; NoKekuleForm when a system has none. With InchiOf,
+// where a bond drawn aromatic lies only in rings of eight atoms or more (a macrocycle, whose
+// double bonds the InChI gives an E or Z), each form one alternating ring away from the one
+// chosen must give its standard InChI too, else FormsDiffer. Past Budget the answer is
+// OverBudget. Any answer but Done leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
                                       TKekuleBudget& Budget);
 // The same without InChIs, within the caller's budget too.

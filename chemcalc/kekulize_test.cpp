@@ -11,6 +11,7 @@
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molbuild_testutil.h"
@@ -353,6 +354,132 @@ TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
   EXPECT_TRUE(GainedH(*pyrazoles(), *m).empty());
 }
 
+// A budget bounded by time ends when the steps run out or its time passes, whichever comes
+// first; the steps look at the clock once every StepsBetweenLooks. Without a limit the clock
+// is never its end. The test clock moves; nothing waits.
+TEST(KekuleBudget, TimeLimitEndsTheBudgetToo) {
+  TClockOverride clock;
+  clock.SetTick(5000);
+  TKekuleBudget untimed(10);
+  EXPECT_FALSE(untimed.Timed());
+  EXPECT_EQ(untimed.MsLeft(), UINT32_MAX);
+  clock.AdvanceTick(UINT32_MAX / 2);
+  EXPECT_FALSE(untimed.TimeUp());
+  EXPECT_TRUE(untimed.Spend(10));
+  EXPECT_FALSE(untimed.Spend(1));
+
+  TKekuleBudget timed(10 * TKekuleBudget::StepsBetweenLooks);
+  timed.SetTimeLimit(1000);
+  EXPECT_TRUE(timed.Timed());
+  EXPECT_EQ(timed.MsLeft(), 1000u);
+  clock.AdvanceTick(400);
+  EXPECT_EQ(timed.MsLeft(), 600u);
+  EXPECT_TRUE(timed.Spend(1));
+  clock.AdvanceTick(600);
+  // Between two looks the steps go on; the first step past a look ends the budget.
+  EXPECT_TRUE(timed.Spend(TKekuleBudget::StepsBetweenLooks / 2));
+  EXPECT_FALSE(timed.Spend(TKekuleBudget::StepsBetweenLooks));
+  EXPECT_TRUE(timed.Spent());
+  EXPECT_GT(timed.Left(), 0) << "ended by time, with steps left";
+  EXPECT_EQ(timed.MsLeft(), 0u);
+
+  // The clock's tick wraps at 32 bits: a limit set just before counts on across it.
+  clock.SetTick(UINT32_MAX - 100);
+  TKekuleBudget wrapping;
+  wrapping.SetTimeLimit(300);
+  clock.AdvanceTick(250);
+  EXPECT_EQ(wrapping.MsLeft(), 50u);
+  EXPECT_FALSE(wrapping.Spent());
+  clock.AdvanceTick(50);
+  EXPECT_TRUE(wrapping.TimeUp());
+}
+
+// The names asked of the placements come from a library that may give up on the time left:
+// an empty name with the budget's time up is the budget's refusal, not two compounds.
+TEST_F(Kekulize, ANameCutShortByTheTimeIsTheBudgetsRefusal) {
+  // 3-Methylpyrazole drawn aromatic without its N-H: two placements, one compound by name
+  // only when the namer says so.
+  auto pyrazole = [] {
+    auto m = MakeMol({u"N", u"N", u"C", u"C", u"C", u"C"}, {{3, 6, bcSingle}});
+    for (int32_t i = 1; i <= 5; ++i) m->SetBond(i, i % 5 + 1, bcAromatic, true);
+    m->SetNh(4, 1);
+    m->SetNh(5, 1);
+    m->SetNh(6, 3);
+    return m;
+  };
+  TClockOverride clock;
+  clock.SetTick(0);
+  TKekuleBudget budget;
+  budget.SetTimeLimit(1000);
+  int32_t calls = 0;
+  auto m = pyrazole();
+  const TKekuleAnswer answer = KekulizeAromaticSystems(
+      m.get(),
+      [&](const TMolecule&) {
+        ++calls;
+        clock.AdvanceTick(1000); // the library used all the time left and gave up
+        return std::u16string();
+      },
+      budget);
+  EXPECT_EQ(answer, TKekuleAnswer::OverBudget);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(AromaticBonds(*m), 5);
+}
+
+// A ring of eight atoms and more drawn aromatic: each form one alternating ring away from the
+// chosen one is named too, and where a name differs (the E or Z of a double bond there) the
+// answer is FormsDiffer, the molecule unchanged; where every form names the same, Done. Small
+// rings alone ask no name. The namer here tells forms apart by their double bonds.
+TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
+  // Methyl-[18]annulene: 18 ring carbons drawn aromatic, a methyl on the first.
+  auto annulene = [] {
+    auto m = MakeMol({u"C"}, {});
+    for (int32_t i = 2; i <= 19; ++i) m->AddAtom(u"C");
+    for (int32_t i = 2; i <= 19; ++i) m->SetBond(i, i == 19 ? 2 : i + 1, bcAromatic, true);
+    m->SetBond(1, 2, bcSingle, true);
+    m->SetNh(1, 3);
+    m->SetNh(2, 0);
+    for (int32_t i = 3; i <= 19; ++i) m->SetNh(i, 1);
+    return m;
+  };
+  int32_t calls = 0;
+  auto byDoubleBonds = [&calls](const TMolecule& M) {
+    ++calls;
+    std::u16string name;
+    for (int32_t a = 1; a <= M.AtomsCount(); ++a)
+      for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
+        if (e.N > a && IsDouble(BondOrderCode(e.Conn)))
+          name += std::u16string(1, char16_t(u'A' + a));
+    return name;
+  };
+  auto m = annulene();
+  TKekuleBudget budget;
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), byDoubleBonds, budget), TKekuleAnswer::FormsDiffer);
+  EXPECT_EQ(calls, 2) << "the chosen form and the one other";
+  EXPECT_EQ(AromaticBonds(*m), 18);
+
+  calls = 0;
+  TKekuleBudget again;
+  auto oneName = [&calls](const TMolecule&) {
+    ++calls;
+    return std::u16string(u"one");
+  };
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), oneName, again), TKekuleAnswer::Done);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(AromaticBonds(*m), 0);
+
+  // Naphthalene: rings of six, no further name asked.
+  auto naphthalene = MakeMol({u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C"}, {});
+  const int32_t ring[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 5},  {5, 6}, {6, 1},
+                             {5, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 4}};
+  for (const auto& b : ring) naphthalene->SetBond(b[0], b[1], bcAromatic, true);
+  for (int32_t a = 1; a <= 10; ++a) naphthalene->SetNh(a, a == 4 || a == 5 ? 0 : 1);
+  calls = 0;
+  TKekuleBudget third;
+  EXPECT_EQ(KekulizeAromaticSystems(naphthalene.get(), byDoubleBonds, third), TKekuleAnswer::Done);
+  EXPECT_EQ(calls, 0);
+}
+
 // Every ring atom counted once: a ring ion takes no double bond in the Kekule form and
 // counts in the pi electrons as it gives its ring (three-connected S+ its lone pair, C+ and
 // B their empty orbital); nitrogen atoms get hydrogens where that leaves them without a
@@ -406,7 +533,9 @@ TEST_F(Kekulize, ALargeRingHoldsFourNPlusTwoElectronsInEveryForm) {
   auto m = diazocine();
   TCountingNamer namer;
   ASSERT_EQ(Kekulized(m.get(), namer.Fn()), TKekuleAnswer::Done);
-  EXPECT_EQ(namer.Calls, 0) << "one placement: nothing to name";
+  // One placement, so no placements compared; the form of a ring of eight is named once, to
+  // compare other forms with: there are none (its N-H break every alternating ring).
+  EXPECT_EQ(namer.Calls, 1);
   EXPECT_EQ(GainedH(*diazocine(), *m), (std::vector<int32_t>{1, 4}));
   EXPECT_EQ(AromaticBonds(*m), 0);
 }

@@ -15,6 +15,15 @@ namespace {
 constexpr std::u16string_view RAtomName = u"R ";
 
 thread_local TLabelWork Work;
+thread_local const TLabelFileBound* FileBound = nullptr;
+
+// The label's one deadline: its own time, cut to what is left of its file's bound.
+TDeadline LabelDeadline() {
+  TDeadline d;
+  if (const uint32_t left = TLabelFileBound::MsLeft(); left < FromTextTimeLimitMs)
+    d.Start -= FromTextTimeLimitMs - left + (left == 0 ? 1 : 0);
+  return d;
+}
 
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
 // the atoms before them, else (one step further from the text) as written; each start atom
@@ -176,7 +185,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 // same one, or the label is refused.
 TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules) {
-  const TDeadline deadline; // one deadline for every stage of the label
+  const TDeadline deadline = LabelDeadline(); // one deadline for every stage of the label
   // Longer than any label drawn: refused unread.
   if (S.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
@@ -229,6 +238,18 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
 }
 
 const TLabelWork& LastLabelWork() { return Work; }
+
+TLabelFileBound::TLabelFileBound(uint32_t Ms) : FStart(Clock::Tick()), FMs(Ms), FOuter(FileBound) {
+  FileBound = this;
+}
+
+TLabelFileBound::~TLabelFileBound() { FileBound = FOuter; }
+
+uint32_t TLabelFileBound::MsLeft() {
+  if (!FileBound) return UINT32_MAX;
+  const uint32_t passed = Clock::Tick() - FileBound->FStart;
+  return passed >= FileBound->FMs ? 0 : FileBound->FMs - passed;
+}
 
 std::unique_ptr<TMolecule> TFromTextMolecule::MakeSelfCopy() const {
   return TMolecule::MakeCopy<TFromTextMolecule>(this);

@@ -110,6 +110,24 @@ struct TLabelWork {
 };
 const TLabelWork& LastLabelWork();
 
+// One file's bound over every label read for it: while a bound lives on a thread, each label
+// read there gets its own time (FromTextTimeLimitMs) cut to what is left of the bound, and one
+// read past it is refused as timed out (never remembered). Bounds nest; the innermost holds.
+class TLabelFileBound {
+public:
+  // Ends Ms milliseconds from now (Clock::Tick).
+  explicit TLabelFileBound(uint32_t Ms);
+  ~TLabelFileBound();
+  TLabelFileBound(const TLabelFileBound&) = delete;
+  TLabelFileBound& operator=(const TLabelFileBound&) = delete;
+  // The milliseconds left to the thread's bound; UINT32_MAX when none is set.
+  static uint32_t MsLeft();
+
+private:
+  uint32_t FStart, FMs;
+  const TLabelFileBound* FOuter;
+};
+
 // Runs before each reading is given to the bonding search; tests move a test clock here.
 // Empty in the product.
 using TLabelReadingHook = void (*)();

@@ -241,6 +241,55 @@ uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
   return (8 + 4 * std::min<uint64_t>(Levels, MaxFromTextAtoms)) * (Label.size() + 2);
 }
 
+TClockOverride* BoundClock = nullptr;
+uint32_t BoundStep = 0; // what the next reading takes; later readings take nothing
+
+void TakeBoundStep() {
+  BoundClock->AdvanceTick(BoundStep);
+  BoundStep = 0;
+}
+
+// A file's bound holds every label read under it: each label gets its own time cut to what is
+// left of the bound (a label whose first reading takes 301 ms of a bound with 300 left is cut,
+// one whose first takes 299 is not), a label read past it is refused as timed out and read again
+// next time, and bounds nest. The test clock moves from within the reader; nothing waits.
+TEST_F(FromText, AFilesBoundHoldsEveryLabelReadUnderIt) {
+  TClockOverride clock;
+  clock.SetTick(1000);
+  BoundClock = &clock;
+  LabelReadingHook = TakeBoundStep;
+  EXPECT_EQ(TLabelFileBound::MsLeft(), UINT32_MAX);
+  {
+    const TLabelFileBound file(300);
+    EXPECT_EQ(TLabelFileBound::MsLeft(), 300u);
+    BoundStep = 299;
+    EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true)), "C2H5O");
+    EXPECT_FALSE(LastLabelWork().TimedOut);
+  }
+  {
+    const TLabelFileBound file(300);
+    BoundStep = 301;
+    EXPECT_THROW(TFromTextMolecule::Create(u"CH2CH2CH2OH", true), EFail);
+    EXPECT_TRUE(LastLabelWork().TimedOut);
+    // Past the bound, the next label is cut before it is read.
+    EXPECT_EQ(TLabelFileBound::MsLeft(), 0u);
+    EXPECT_THROW(TFromTextMolecule::Create(u"CH2SH", true), EFail);
+    EXPECT_TRUE(LastLabelWork().TimedOut);
+    {
+      const TLabelFileBound inner(50);
+      EXPECT_EQ(TLabelFileBound::MsLeft(), 50u);
+    }
+    EXPECT_EQ(TLabelFileBound::MsLeft(), 0u);
+  }
+  LabelReadingHook = nullptr;
+  BoundClock = nullptr;
+  // Without a bound the labels cut short read in full.
+  EXPECT_EQ(TLabelFileBound::MsLeft(), UINT32_MAX);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2CH2OH", true)), "C3H7O");
+  EXPECT_FALSE(LastLabelWork().TimedOut);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2SH", true)), "CH3S");
+}
+
 TEST_F(FromText, Failures) {
   std::u16string longChain;
   for (int i = 0; i < 50; ++i) longChain += u"CH2";

@@ -643,7 +643,11 @@ void TMolecule::AddPart(int32_t aMolANum, TMolecule* aPartMol, int32_t aPartMolA
   if (!aPartMol) return;
   const int32_t former = AtomsCount();
   const int32_t added = aPartMol->AtomsCount();
-  ExpandLimit(former + added);
+  // Grown by half again at least: parts added one after another cost their atoms, not a
+  // copy of the whole list each.
+  if (Limit() < former + added)
+    ExpandLimit(int32_t(std::min<int64_t>(
+        std::max<int64_t>(int64_t{former} + added, int64_t{former} + former / 2), MaxCollSize)));
   for (int32_t i = 0; i < added; ++i) {
     std::unique_ptr<TAtom> rec = CopyAtomRecord(aPartMol->AtomPtr(i));
     rec->Num = former + i + 1;

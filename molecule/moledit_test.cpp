@@ -262,6 +262,27 @@ TEST(MolEdit, AddAtomsAndParts) {
   EXPECT_EQ(m->AtomsCount(), 6);
 }
 
+// Parts added one after another move the atom list a few times, not once a part: the work of
+// N parts grows as N.
+TEST(MolEdit, AddPartGrowsTheAtomListGeometrically) {
+  TParamsGuard guard;
+  auto part = MakeMol({u"C", u"O"}, {{1, 2, bcSingle}});
+  for (const int32_t parts : {10, 1000, 20000}) {
+    SCOPED_TRACE(parts);
+    auto m = MakeMol({u"C"}, {});
+    int32_t moves = 0;
+    for (int32_t i = 0; i < parts; ++i) {
+      const void* before = m->ItemList();
+      m->AddPart(m->AtomsCount(), part.get(), 1, bcSingle);
+      moves += m->ItemList() != before;
+    }
+    EXPECT_EQ(m->AtomsCount(), 1 + 2 * parts);
+    EXPECT_EQ(m->GetBond(2 * parts - 1, 2 * parts), bcSingle);
+    // Growing by half again: about log1.5(N) moves (34 for 40,001 atoms).
+    EXPECT_LE(moves, 40);
+  }
+}
+
 // ---- Removing atoms ----
 
 TEST(MolEdit, DeletingPropanesMiddleAtom) {

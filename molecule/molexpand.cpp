@@ -139,6 +139,8 @@ bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32
     return false;
   }
   if (TMolDataMonomers* own = unit->MonomersOrNil()) own->FreeAll();
+  // Sized once for every copy.
+  M.ExpandLimit(n + units * (Count - 1));
   // The copies are laid out, never all on the unit's points: along the chain, each one step
   // (from the atom before the unit to its last atom) beyond the one before; turned about the
   // one atom the unit hangs on; or side by side.

@@ -204,6 +204,35 @@ TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
   }
 }
 
+// The copies of a multiple group go into a list sized once for them all: drawing out N copies
+// is work in N (the list grown one copy at a time was work in N squared), in a chain and side
+// by side alike.
+TEST_F(MolExpand, MultipleGroupCopiesGoIntoAListSizedOnce) {
+  struct Case {
+    const char* What;
+    bool Chain;
+    int32_t Count;
+  } cases[] = {
+      {"chain of 32767", true, 32767}, {"chain of 2", true, 2}, {"apart, 32767", false, 32767}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    // O-[C]-O with its bonds out, or one C-C unit bonded to nothing.
+    auto m = c.Chain ? MakeMol({u"O", u"C", u"O"}, {{1, 2, bcSingle}, {2, 3, bcSingle}})
+                     : MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+    TMolDataMonomer b;
+    const int32_t unit = c.Chain ? 1 : 2;
+    for (int32_t a = 1; a <= unit; ++a) b.AddAtomNum(c.Chain ? 2 : a);
+    const int32_t before = m->AtomsCount(), limit = m->Limit();
+    ASSERT_TRUE(RepeatMultipleGroupUnit(*m, b, c.Count));
+    EXPECT_EQ(m->AtomsCount(), before + unit * (c.Count - 1));
+    EXPECT_EQ(m->Limit(), std::max(limit, m->AtomsCount()));
+    // Every copy is bonded: the chain runs from one O to the other.
+    int32_t bonds = 0;
+    for (int32_t a = 1; a <= m->AtomsCount(); ++a) bonds += m->GetNeighs(a, false);
+    EXPECT_EQ(bonds / 2, c.Chain ? m->AtomsCount() - 1 : c.Count);
+  }
+}
+
 TEST_F(MolExpand, GetAtomLabelMolAndMassSubNames) {
   auto m = MakeMol({u"C"}, {});
   EXPECT_EQ(m->GetAtomLabelMol(1), nullptr);
