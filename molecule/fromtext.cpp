@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "molecule/atomparams.h"
+#include "molecule/labelaudit.h"
 #include "molecule/labelbonding.h"
 #include "molecule/labelgrammar.h"
 #include "molecule/labelverdict.h"
@@ -203,7 +204,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
   // while a test reorders the readings, nor before any rules are there to read under.
-  const bool remember = loaded && !ReadingOrderHook;
+  const bool remember = loaded && !ReadingOrderHook && LabelAuditOn;
   const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
     std::shared_ptr<const TFromTextMolecule> known;
@@ -217,6 +218,14 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // but the reader's own refusal leaves as itself, unremembered.
   TAtomRulesScope scope;
   TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr);
+  // The last check, apart from both readers: the group against the text it is read from.
+  if (r.Mol && LabelAuditOn) {
+    std::vector<TAuditRule> rules;
+    if (loaded)
+      for (const TSubStrItem& rule : loaded->Rules.FItems)
+        rules.emplace_back(rule.FOrgStr, rule.FNewStr);
+    if (!LabelGroupMatchesText(*r.Mol, S, rules)) r.Mol.reset();
+  }
   Work.TimedOut = r.TimedOut;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;
