@@ -298,7 +298,9 @@ bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
     F.erase(1);
     return std::pair{F, h};
   };
-  const auto [groupHeavy, groupH] = heavy(group.Formula);
+  const auto groupParts = heavy(group.Formula);
+  const auto& groupHeavy = groupParts.first;
+  const int64_t groupH = groupParts.second;
   return std::any_of(cuts.begin(), cuts.end(), [&](const TSpelled& c) {
     const auto [cutHeavy, cutH] = heavy(c.Formula);
     return cutHeavy == groupHeavy && groupH >= cutH && Within(group.Pairs, c.Pairs) &&

@@ -17,7 +17,7 @@ class TMolecule;
 using TAuditRule = std::pair<std::u16string, std::u16string>;
 
 inline constexpr int32_t MaxAuditCuts = 256;
-inline constexpr int32_t MaxAuditSteps = 20000;
+inline constexpr int32_t MaxAuditSteps = 5000;
 
 // Whether Group (atoms named by element, hydrogens counted on them, "R " the attachment)
 // may be what Label spells, with Rules' names read as their formulas wherever they occur.
