@@ -1,4 +1,5 @@
 #include "molecule/fromtext.h"
+#include "molecule/labelaudit.h"
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,15 @@ TEST_F(FromText, PublishedGroupFormulas) {
 
 // Oxygens and halogens made by a count are never a chain: no trioxide, no peroxide from "O2".
 TEST_F(FromText, CopiesMadeByACountNeverChain) {
-  for (std::u16string_view label : {u"CO3H", u"O3Me", u"O3"}) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
+  // The search's own rule, the last check apart (it refuses these too).
+  for (const bool audit : {false, true}) {
+    LabelAuditOn = audit;
+    for (std::u16string_view label : {u"CO3H", u"O3Me", u"O3", u"O2H"}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(label) + (audit ? " checked" : ""));
+      EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
+    }
   }
+  LabelAuditOn = true;
   // What nothing else bonds still chains: the azide, a repeated CH2.
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"N3", true)), "N3");
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"(CH2)3H", true)), "C3H7");
