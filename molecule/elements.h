@@ -45,9 +45,13 @@ public:
   void PutItem(TBaseStream& S, void* Item) override;
 
   // Collection index of the symbol; -1 when none. One or two characters, no trimming.
-  // Asked several times for every atom read: inline, and the indexes built test no lock.
+  // Symbols are ASCII: a character above 0x7F names no element (never its low byte, "œ" is
+  // no S). Asked several times for every atom read: inline, and the indexes built test no
+  // lock.
   int32_t GetNameInd(std::u16string_view Name, bool CaseSensitive) const {
     if (Name.empty() || Name.size() > 2) return -1;
+    for (const char16_t c : Name)
+      if (c > 0x7F) return -1;
     if (!FIndexesBuilt.load(std::memory_order_acquire)) BuildNameIndexes();
     const char16_t c1 = Name.size() == 2 ? Name[1] : u' ';
     const TIndex& index = CaseSensitive ? *CaseSensName2Ind : *Name2Ind;

@@ -118,8 +118,31 @@ TEST_F(ElementTableTest, SymbolLookupInBothCaseModes) {
   EXPECT_EQ(Table().GetNameInd(u" C", false), -1);
   EXPECT_EQ(ElementIndexOfSymbol(u"H", true), 0);
   EXPECT_EQ(Table().SearchName(u"D", true)->FullName, u"Deuterium");
-  // Only the low 8 bits of a character form the key.
-  EXPECT_EQ(ElementNumberOfSymbol(std::u16string{char16_t(0x100 + 'C')}, true), 6);
+}
+
+// Symbols are ASCII: a character above 0x7F names no element in either case mode, whatever
+// its low byte ("œ" is U+0153, low byte 'S'; U+0143 has 'C'; U+00C3, U+00CC are 'C', 'L' with
+// the eighth bit set).
+TEST_F(ElementTableTest, SymbolsOutsideAsciiNameNoElement) {
+  const std::u16string cases[] = {
+      u"\u0153",       u"\u0143",        u"\u00C3",        u"\u00CC",        u"C\u00EC",
+      u"\u0143l",      u"\u0143\u016C",  u"\u0153\u0145",  u"\u4E53",        u"\uFF23",
+      u"\uE000",       u"\u0180",        u"N\u0161",       u"\u00D3",        u"\u0200",
+  };
+  for (const std::u16string& s : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << uint32_t(s[0]) << " " << s.size());
+    for (const bool sensitive : {true, false}) {
+      EXPECT_EQ(Table().GetNameInd(s, sensitive), -1);
+      EXPECT_EQ(ElementNumberOfSymbol(s, sensitive), 0);
+      EXPECT_EQ(Table().SearchName(s, sensitive), nullptr);
+      EXPECT_FALSE(IsKnownElementSymbol(s, sensitive));
+    }
+  }
+  // Their ASCII low bytes do name elements: the refusal is the eighth bit's, not the letters'.
+  EXPECT_EQ(ElementNumberOfSymbol(u"S", true), 16);
+  EXPECT_EQ(ElementNumberOfSymbol(u"Cl", true), 17);
+  EXPECT_EQ(ElementNumberOfSymbol(u"CL", false), 17);
+  EXPECT_EQ(ElementNumberOfSymbol(u"Nb", true), 41);
 }
 
 TEST_F(ElementTableTest, LookupsByNumberAndCell) {

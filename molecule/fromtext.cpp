@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/labelaudit.h"
 #include "molecule/labelbonding.h"
 #include "molecule/labelgrammar.h"
 #include "molecule/labelverdict.h"
@@ -53,6 +55,40 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
     }
   }
   return true;
+}
+
+// Drawn to the right, a label whose first atom can bond on past its attachment (no count, a
+// valence of two or more left after its hydrogens: "NC", "ONp", "SNp") is read as written
+// only, never from its far end: turned round it would make its first atom another's
+// ("NC" the nitrile, "ONp" neptunium with an oxo).
+bool FirstAtomBondsOn(std::u16string_view Marked) {
+  TLabelTokens t;
+  if (!LexLabel(Marked, t) || t.empty()) return false;
+  const size_t k = 0; // a hydrogen written first ("HCC", "HOCH2") bonds no further
+  if (t[k].Kind != TLabelToken::Element || t[k].Count > 0) return false;
+  const TElement* e = ElementOfSymbol(t[k].Symbol, !t[k].Quoted);
+  if (!e || e->Numb <= 1) return false;
+  int32_t lowest = -1, cur = -1;
+  for (const char16_t c : e->Val + u",") {
+    if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+    else if (cur >= 0) lowest = lowest < 0 ? cur : std::min(lowest, cur), cur = -1;
+  }
+  return lowest - t[k].H >= 2;
+}
+
+// A carbon group whose ring is no group chemists write (C4H3, C3H3, C5H5: codes -4 but
+// phenyl, and -8) written straight before another element: a heteroaryl written as its
+// formula ("C4H3S" thienyl, "C4H3O" furyl), which the ring reading cannot give.
+bool HeteroarylFormula(std::u16string_view Label) {
+  TLabelTokens t;
+  if (!LexLabel(Label, t)) return false;
+  for (size_t k = 0; k + 1 < t.size(); ++k)
+    if (t[k].Kind == TLabelToken::Carbons &&
+        ((t[k].Code == -4 && t[k].CarbonCount != 6) || t[k].Code == -8) &&
+        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Symbol != u"H" &&
+        t[k + 1].Symbol != u"C")
+      return true;
+  return false;
 }
 
 // The label's one molecule, nil where it is refused; TimedOut where the deadline passed
@@ -147,7 +183,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
     if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return {nullptr, true};
-  const bool turned = Side != TLabelSide::Right || forward.Empty();
+  const bool turned =
+      Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutMarks(marked)));
   if (turned)
     for (const auto& [text, penalty] : reversed)
       if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
@@ -188,6 +225,7 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   const TDeadline deadline = LabelDeadline(); // one deadline for every stage of the label
   // Longer than any label drawn: refused unread.
   if (S.size() > MaxLabelText) return {};
+  if (HeteroarylFormula(S)) return {};
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
   if (!r.Mol || !rules ||
       rules->ChangeStrAtStartsMarked(S, true) ==
@@ -212,7 +250,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
   // while a test reorders the readings, nor before any rules are there to read under.
-  const bool remember = loaded && !ReadingOrderHook;
+  const bool remember = loaded && !ReadingOrderHook && LabelAuditOn;
   const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
     std::shared_ptr<const TFromTextMolecule> known;
@@ -226,6 +264,14 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // but the reader's own refusal leaves as itself, unremembered.
   TAtomRulesScope scope;
   TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr);
+  // The last check, apart from both readers: the group against the text it is read from.
+  if (r.Mol && LabelAuditOn) {
+    std::vector<TAuditRule> rules;
+    if (loaded)
+      for (const TSubStrItem& rule : loaded->Rules.FItems)
+        rules.emplace_back(rule.FOrgStr, rule.FNewStr);
+    if (!LabelGroupMatchesText(*r.Mol, S, rules)) r.Mol.reset();
+  }
   Work.TimedOut = r.TimedOut;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;

@@ -1,4 +1,5 @@
 #include "molecule/fromtext.h"
+#include "molecule/labelaudit.h"
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,15 @@ TEST_F(FromText, PublishedGroupFormulas) {
 
 // Oxygens and halogens made by a count are never a chain: no trioxide, no peroxide from "O2".
 TEST_F(FromText, CopiesMadeByACountNeverChain) {
-  for (std::u16string_view label : {u"CO3H", u"O3Me", u"O3"}) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
+  // The search's own rule, the last check apart (it refuses these too).
+  for (const bool audit : {false, true}) {
+    LabelAuditOn = audit;
+    for (std::u16string_view label : {u"CO3H", u"O3Me", u"O3", u"O2H"}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(label) + (audit ? " checked" : ""));
+      EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
+    }
   }
+  LabelAuditOn = true;
   // What nothing else bonds still chains: the azide, a repeated CH2.
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"N3", true)), "N3");
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"(CH2)3H", true)), "C3H7");
@@ -1128,8 +1134,10 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (17.7%): the share may fall, never rise.
-constexpr size_t RefusedComposedRowsAtMost = 513;
+// Rows of the committed table refused today (17.7%): the share may fall, never rise. (Of
+// them 19 are texts written towards their atom whose first atom bonds on, drawn to the right:
+// "NCCH2", "OCN", "SCNCH2S" are read as written, never turned round into the nitrile.)
+constexpr size_t RefusedComposedRowsAtMost = 532;
 
 // The rows of a table read (label, side, group and, where there is one, the group read from
 // the drawn side's end), and each row read as another group, described.

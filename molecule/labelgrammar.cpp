@@ -603,7 +603,23 @@ public:
           // From the far end halogens, and a halogen's oxygens, are written before their
           // atom ("F3C", "O3Cl"); after it ("CF3O") only where that way does not bond.
           const bool usual = oxide && !IsOxideHalogen(a.Symbol);
-          if ((oxide || halogens) && (usual ? !Depart() : Depart())) text += TokenText(x), ++p;
+          if ((oxide || halogens) && (usual ? !Depart() : Depart())) {
+            // The oxygens beyond those an S, Se or P keeps double-bonded lead on towards the
+            // attachment: "CF3SO3" is CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-.
+            const int32_t keeps = a.Symbol == u"S" || a.Symbol == u"Se" ? 2
+                                  : a.Symbol == u"P"                    ? 1
+                                                                        : 0;
+            if (oxide && keeps > 0 && x.Count == keeps + 1) {
+              TLabelToken own = x, last = x;
+              own.Count = keeps;
+              last.Count = 0;
+              pieces.push_back({text + TokenText(own), true});
+              pieces.push_back({TokenText(last), true});
+              ++p;
+              break;
+            }
+            text += TokenText(x), ++p;
+          }
         }
         pieces.push_back({std::move(text), true});
         break;

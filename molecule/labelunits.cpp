@@ -231,6 +231,32 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     // is the attachment).
     const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
                       u.Kind == TLabelUnit::Atom && u.Symbol == u"O";
+    // Written towards its atom, the oxygens after an S, Se or P beyond those it keeps
+    // double-bonded (two, one on P) lead on towards the attachment: "CF3SO3" is CF3SO2O-,
+    // "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, never an ester or peroxide read from the S.
+    const int32_t keeps = host && host->Kind == TLabelUnit::Atom && !host->Hydrogens &&
+                                  !host->Counted && host->Pendants == 0 &&
+                                  host->Tok.Charge == 0
+                              ? (host->Symbol == u"S" || host->Symbol == u"Se" ? 2
+                                 : host->Symbol == u"P"                        ? 1
+                                                                               : 0)
+                              : 0;
+    if ((Ways & swWrittenTowards) != 0 && keeps > 0 &&
+        u.Kind == TLabelUnit::Atom && u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 &&
+        u.Tok.Count == keeps + 1) {
+      TLabelToken own = u.Tok;
+      own.Count = keeps;
+      host->Text += TokenText(own);
+      host->Pendants = 1;
+      host->OwnOxygens = true;
+      TLabelToken last = u.Tok;
+      last.Count = 0;
+      u.Tok = last;
+      u.Counted = false;
+      u.Text = TokenText(last);
+      Out.push_back(std::move(u));
+      continue;
+    }
     if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
         (kind == 2 || !host->Hydrogens) && !ownLast && !full) {
       host->Text += u.Text;

@@ -1,0 +1,309 @@
+#include "molecule/labelaudit.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "molecule/elements.h"
+#include "molecule/moleculs.h"
+
+namespace labelaudit {
+
+using TPair = std::pair<int32_t, int32_t>; // atomic numbers, the smaller first
+
+TPair PairOf(int32_t A, int32_t B) { return A < B ? TPair{A, B} : TPair{B, A}; }
+
+// Neither carbon nor hydrogen: a bond between two such atoms must be written side by side.
+bool Hetero(int32_t Z) { return Z != 1 && Z != 6 && Z > 0; }
+bool Chalcogen(int32_t Z) { return Z == 8 || Z == 16; }
+bool Halogen(int32_t Z) { return Z == 9 || Z == 17 || Z == 35 || Z == 53 || Z == 85; }
+
+const TElement* ElementOfZ(int32_t Z) { return ElementTable ? ElementTable->GetElemByNum(Z) : nullptr; }
+
+bool MetalOrFBlock(int32_t Z) {
+  const TElement* e = ElementOfZ(Z);
+  return e && (IsMetalElement(e) || e->Y == 9 || e->Y == 10);
+}
+// An O or S hanging alone on this atom must be written after it: metals, the f-block, and
+// selenium, whose oxide chemists write after it as "SeO2H", "Se(O)" or a last "SeO" only.
+constexpr int32_t ElementSe = 34;
+bool OxideWrittenAfter(int32_t Z) { return Z == ElementSe || MetalOrFBlock(Z); }
+
+// What a cut of a text (or of one bracketed part of it) spells.
+struct TSpelled {
+  std::map<int32_t, int64_t> Formula;   // atomic number: atoms, hydrogens counted as atoms
+  std::map<TPair, int64_t> Pairs;       // heteroatom pairs written side by side
+  std::map<TPair, int64_t> OnMetal;     // (metal, O or S) with the O or S written after it
+  std::vector<int32_t> Faces;           // atoms a bracket shows its neighbours: first, last
+  void Add(const TSpelled& S, int64_t N) {
+    for (const auto& [z, n] : S.Formula) Formula[z] += n * N;
+    for (const auto& [p, n] : S.Pairs) Pairs[p] += n * N;
+    for (const auto& [p, n] : S.OnMetal) OnMetal[p] += n * N;
+  }
+  bool operator==(const TSpelled&) const = default;
+};
+
+// One item of a level: an atom with its count, or a bracket (or rule) with its count.
+struct TItem {
+  bool Group = false;
+  int32_t Z = 0;                 // an atom's element
+  int64_t Count = 1;
+  bool WrittenOn = false;        // O, S or a halogen without hydrogens: written on an atom
+  std::vector<int32_t> Faces;    // a group's
+};
+
+class TReader {
+public:
+  TReader(const std::vector<TAuditRule>& Rules) : R(Rules) {}
+  bool Overrun = false;
+
+  // Every cut of T[B, E) (one level: brackets inside are read recursively).
+  std::vector<TSpelled> Level(std::u16string_view T, size_t B, size_t E, bool WithRules) {
+    std::vector<TSpelled> out;
+    std::vector<TItem> items;
+    TSpelled acc;
+    Walk(T, B, E, WithRules, items, acc, out);
+    return out;
+  }
+
+private:
+  const std::vector<TAuditRule>& R;
+  int32_t Steps = 0;
+
+  bool Spend() {
+    if (++Steps > MaxAuditSteps) Overrun = true;
+    return !Overrun;
+  }
+
+  static bool Upper(char16_t C) { return C >= u'A' && C <= u'Z'; }
+  static bool Lower(char16_t C) { return C >= u'a' && C <= u'z'; }
+  static bool Digit(char16_t C) { return C >= u'0' && C <= u'9'; }
+  static bool Opening(char16_t C) { return C == u'(' || C == u'[' || C == u'{'; }
+  static bool Closing(char16_t C) { return C == u')' || C == u']' || C == u'}'; }
+
+  static size_t Number(std::u16string_view T, size_t P, int64_t& N) {
+    N = 0;
+    while (P < T.size() && Digit(T[P]) && N < 100000) N = N * 10 + (T[P++] - u'0');
+    return P;
+  }
+
+  // The element a symbol names (deuterium and tritium are hydrogen); 0 none.
+  static int32_t ZOf(std::u16string_view S, bool CaseSensitive) {
+    for (char16_t c : S)
+      if (c > 0x7F) return 0;
+    return ElementNumberOfSymbol(S, CaseSensitive);
+  }
+
+  // Pairs a new atom (or a bracket's faces) Z, Count times, with what it is written beside:
+  // the item before it, and past O, S, halogens and brackets the atom they are written on.
+  // Closed: the new atom ends what is written on the atom before ("SeO" last, "SeO2",
+  // "Se(O)"), so a selenium before it keeps it; an O after a metal always does.
+  void Beside(const std::vector<TItem>& Items, int32_t Z, int64_t Count, bool Closed,
+              TSpelled& Acc) {
+    for (size_t k = Items.size(); k-- > 0;) {
+      const TItem& it = Items[k];
+      // Two oxygens the text separates by another atom are never side by side ("HOSO3").
+      const bool next = k + 1 == Items.size();
+      auto pair = [&](int32_t Before) {
+        if (next || Before != 8 || Z != 8) Pair(Before, it.Count, Z, Count, Closed, Acc);
+      };
+      if (it.Group) {
+        for (int32_t f : it.Faces) pair(f);
+      } else {
+        pair(it.Z);
+        if (!it.WrittenOn) break;
+      }
+    }
+  }
+  static void Pair(int32_t Before, int64_t NB, int32_t After, int64_t NA, bool Closed,
+                   TSpelled& Acc) {
+    if (Hetero(Before) && Hetero(After)) Acc.Pairs[PairOf(Before, After)] += NB * NA;
+    if (Chalcogen(After) && (MetalOrFBlock(Before) || (Before == ElementSe && Closed)))
+      Acc.OnMetal[{Before, After}] += NB * NA;
+  }
+
+  void Finish(const std::vector<TItem>& Items, const TSpelled& Acc, std::vector<TSpelled>& Out) {
+    if (Items.empty()) return;
+    TSpelled s = Acc;
+    auto faces = [](const TItem& I) {
+      return I.Group ? I.Faces : std::vector<int32_t>{I.Z};
+    };
+    s.Faces = faces(Items.front());
+    for (int32_t f : faces(Items.back())) s.Faces.push_back(f);
+    std::sort(s.Faces.begin(), s.Faces.end());
+    s.Faces.erase(std::unique(s.Faces.begin(), s.Faces.end()), s.Faces.end());
+    // Cuts that spell the same ("OMe" as a rule or as O and "Me") are one.
+    if (std::find(Out.begin(), Out.end(), s) != Out.end()) return;
+    if (Out.size() >= size_t(MaxAuditCuts)) {
+      Overrun = true;
+      return;
+    }
+    Out.push_back(std::move(s));
+  }
+
+  void AddAtom(std::u16string_view T, size_t P, size_t E, bool WithRules, int32_t Z,
+               std::vector<TItem> Items, TSpelled Acc, std::vector<TSpelled>& Out) {
+    // A charge on the atom ("+", "~" with its number), then its count.
+    if (P < E && (T[P] == u'+' || T[P] == u'~')) {
+      int64_t ignored = 0;
+      P = Number(T, P + 1, ignored);
+    }
+    int64_t n = 1;
+    if (P < E && Digit(T[P])) {
+      P = Number(T, P, n);
+      if (n == 0) return;
+    }
+    Acc.Formula[Z] += n;
+    if (Z != 1) {
+      const bool closed = n > 1 || P >= E || Closing(T[P]);
+      Beside(Items, Z, n, closed, Acc);
+      // Copies made by a count chain only where nothing forbids it ("N3"; never "O3", "F2").
+      if (n > 1 && Hetero(Z) && Z != 8 && !Halogen(Z)) Acc.Pairs[PairOf(Z, Z)] += n - 1;
+      // O and halogens without hydrogens are written on the atom before them; S and Se only
+      // where nothing follows ("CS"): "NSO3" bonds its oxygens to the S alone.
+      const bool hydrogens = P < E && T[P] == u'H';
+      const bool on = Z == 8 || Halogen(Z) || ((Z == 16 || Z == ElementSe) && closed);
+      Items.push_back(TItem{false, Z, n, on && !hydrogens, {}});
+    }
+    Walk(T, P, E, WithRules, Items, Acc, Out);
+  }
+
+  void AddGroup(std::u16string_view T, size_t P, size_t E, bool WithRules,
+                const std::vector<TSpelled>& Inner, std::vector<TItem> Items, const TSpelled& Acc,
+                std::vector<TSpelled>& Out) {
+    int64_t n = 1;
+    if (P < E && Digit(T[P])) {
+      P = Number(T, P, n);
+      if (n == 0) return;
+    }
+    for (const TSpelled& in : Inner) {
+      if (!Spend()) return;
+      TSpelled acc = Acc;
+      acc.Add(in, n);
+      int64_t atoms = 0;
+      for (const auto& [z, k] : in.Formula) atoms += k;
+      for (int32_t f : in.Faces) Beside(Items, f, n, atoms == 1, acc);
+      std::vector<TItem> items = Items;
+      items.push_back(TItem{true, 0, n, false, in.Faces});
+      Walk(T, P, E, WithRules, items, acc, Out);
+    }
+  }
+
+  void Walk(std::u16string_view T, size_t P, size_t E, bool WithRules, std::vector<TItem> Items,
+            TSpelled Acc, std::vector<TSpelled>& Out) {
+    if (!Spend()) return;
+    // Signs, separators and bond prefixes write no atom.
+    while (P < E && (T[P] == u'+' || T[P] == u'~' || T[P] == u'-' || T[P] == u'=' ||
+                     T[P] == u'%' || T[P] == u'*')) {
+      if (T[P] == u'+' || T[P] == u'~') {
+        int64_t ignored = 0;
+        P = Number(T, P + 1, ignored);
+      } else {
+        ++P;
+      }
+    }
+    if (P >= E) return Finish(Items, Acc, Out);
+    const char16_t c = T[P];
+    // A rule's name wherever it starts, read as its formula in brackets.
+    if (WithRules)
+      for (const TAuditRule& r : R)
+        if (!r.first.empty() && T.substr(P, std::min(E - P, r.first.size())) == r.first) {
+          const std::vector<TSpelled> inner = Level(r.second, 0, r.second.size(), false);
+          if (!inner.empty()) AddGroup(T, P + r.first.size(), E, WithRules, inner, Items, Acc, Out);
+          if (Overrun) return;
+        }
+    if (Opening(c)) {
+      int32_t depth = 0;
+      size_t q = P;
+      for (; q < E; ++q) {
+        if (Opening(T[q])) ++depth;
+        else if (Closing(T[q]) && --depth == 0) break;
+      }
+      if (q >= E) return;
+      const std::vector<TSpelled> inner = Level(T, P + 1, q, WithRules);
+      return AddGroup(T, q + 1, E, WithRules, inner, Items, Acc, Out);
+    }
+    if (c == u'"' || c == u'\'') {
+      size_t s = P;
+      while (s < E && (T[s] == u'"' || T[s] == u'\'')) ++s;
+      size_t e = s;
+      while (e < E && T[e] != u'"' && T[e] != u'\'') ++e;
+      if (e >= E || e == s || e - s > 2) return;
+      const int32_t z = ZOf(T.substr(s, e - s), false);
+      size_t q = e;
+      while (q < E && (T[q] == u'"' || T[q] == u'\'')) ++q;
+      if (z > 0) AddAtom(T, q, E, WithRules, z, Items, Acc, Out);
+      return;
+    }
+    if (!Upper(c)) return;
+    if (const int32_t z = ZOf(T.substr(P, 1), true); z > 0)
+      AddAtom(T, P + 1, E, WithRules, z, Items, Acc, Out);
+    if (P + 1 < E && Lower(T[P + 1]))
+      if (const int32_t z = ZOf(T.substr(P, 2), true); z > 0)
+        AddAtom(T, P + 2, E, WithRules, z, Items, Acc, Out);
+  }
+};
+
+// The group's own counts, "R " left out.
+TSpelled GroupSpelled(const TMolecule& M) {
+  TSpelled s;
+  std::vector<int32_t> z(size_t(M.AtomsCount()) + 1, 0);
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    std::u16string name = M.GetName(i);
+    while (!name.empty() && name.back() == u' ') name.pop_back();
+    if (name == u"R") continue;
+    z[size_t(i)] = ElementNumberOfSymbol(name, false);
+    s.Formula[z[size_t(i)]] += 1;
+    if (const int32_t h = M.GetNH(i); h > 0) s.Formula[1] += h;
+  }
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const int32_t zi = z[size_t(i)];
+    int32_t degree = 0;
+    for (int32_t j = 1; j <= M.AtomsCount(); ++j)
+      if (j != i && M.GetBond(i, j) != 0) ++degree;
+    for (int32_t j = 1; j <= M.AtomsCount(); ++j) {
+      if (j == i || M.GetBond(i, j) == 0) continue;
+      const int32_t zj = z[size_t(j)];
+      if (j > i && Hetero(zi) && Hetero(zj)) s.Pairs[PairOf(zi, zj)] += 1;
+      // An O or S hanging alone on a metal or a selenium.
+      if (degree == 1 && Chalcogen(zi) && OxideWrittenAfter(zj)) s.OnMetal[{zj, zi}] += 1;
+    }
+  }
+  return s;
+}
+
+bool Within(const std::map<TPair, int64_t>& Need, const std::map<TPair, int64_t>& Have) {
+  for (const auto& [p, n] : Need) {
+    const auto it = Have.find(p);
+    if (it == Have.end() || it->second < n) return false;
+  }
+  return true;
+}
+
+} // namespace labelaudit
+
+bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
+                           const std::vector<TAuditRule>& Rules) {
+  using namespace labelaudit;
+  if (!ElementTable) return false;
+  const TSpelled group = GroupSpelled(Group);
+  if (group.Formula.count(0)) return false; // an atom that is no element
+  TReader reader(Rules);
+  const std::vector<TSpelled> cuts = reader.Level(Label, 0, Label.size(), true);
+  if (reader.Overrun) return false;
+  // The formula without hydrogens, and at least the hydrogens written: an atom the text
+  // writes no hydrogens on may take them by its valence ("SnnBu", tin with two).
+  auto heavy = [](std::map<int32_t, int64_t> F) {
+    const int64_t h = F.count(1) ? F[1] : 0;
+    F.erase(1);
+    return std::pair{F, h};
+  };
+  const auto groupParts = heavy(group.Formula);
+  const auto& groupHeavy = groupParts.first;
+  const int64_t groupH = groupParts.second;
+  return std::any_of(cuts.begin(), cuts.end(), [&](const TSpelled& c) {
+    const auto [cutHeavy, cutH] = heavy(c.Formula);
+    return cutHeavy == groupHeavy && groupH >= cutH && Within(group.Pairs, c.Pairs) &&
+           Within(group.OnMetal, c.OnMetal);
+  });
+}

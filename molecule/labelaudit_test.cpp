@@ -1,0 +1,189 @@
+#include "molecule/labelaudit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "molecule/atomparams.h"
+#include "molecule/elements.h"
+#include "molecule/fromtext.h"
+#include "molecule/labelrules.h"
+#include "molecule/moleculs.h"
+#include "platform/unicode.h"
+
+namespace fromtexttest {
+std::string CanonicalBonds(const TMolecule& M); // beside the label reader's tests
+}
+
+namespace {
+
+// A group written by hand: atoms "R O S O O CH3" (the element, then its hydrogens), bonds
+// "1-2 2-3 3=4 3=5 2-6" (1-based, "-" single, "=" double, "#" triple).
+std::unique_ptr<TMolecule> Group(const std::string& Atoms, const std::string& Bonds) {
+  auto m = std::make_unique<TMolecule>();
+  std::istringstream atoms(Atoms);
+  for (std::string a; atoms >> a;) {
+    std::string name = a;
+    int h = 0;
+    if (const size_t p = a.find('H', 1); p != std::string::npos && a != "Hg" && a != "Hf") {
+      name = a.substr(0, p);
+      h = p + 1 < a.size() ? std::stoi(a.substr(p + 1)) : 1;
+    }
+    std::unique_ptr<TAtom> r = NewAtomRecord(m->AtomsCount() + 1, PadAtomName(plat::Utf8ToUtf16(name)));
+    r->nH = uint8_t(h);
+    m->AddAtom(*r);
+  }
+  std::istringstream bonds(Bonds);
+  for (std::string b; bonds >> b;) {
+    const size_t p = b.find_first_of("-=#");
+    const int32_t code = b[p] == '-' ? bcSingle : b[p] == '=' ? bcDouble : bcTriple;
+    m->SetBond(std::stoi(b.substr(0, p)), std::stoi(b.substr(p + 1)), code, true);
+  }
+  return m;
+}
+
+const std::vector<TAuditRule> Rules = {
+    {u"OMe", u"(OCH3)"}, {u"Me", u"(CH3)"},           {u"iPr", u"(CH(CH3)2)"},
+    {u"Ph", u"(C6H5)"},  {u"Ts", u"(SO2C6H4CH3)"},     {u"nBu", u"(C4H9)"},
+    {u"Np", u"(CH2C(CH3)3)"},
+};
+
+class LabelAudit : public testing::Test {
+protected:
+  static void SetUpTestSuite() { InitElements(); }
+};
+
+// Each group held against the text: right groups pass, and each trap the readers once fell
+// into is caught by the rule named beside it.
+TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
+  struct TCase {
+    const char16_t* Label;
+    const char* Atoms;
+    const char* Bonds;
+    bool Passes;
+  } const cases[] = {
+      // The formula: every element written, none added or lost; hydrogens as written.
+      {u"CH2CH3", "R CH2 CH3", "1-2 2-3", true},
+      {u"C2H5", "R CH2 CH3", "1-2 2-3", true},
+      {u"CH2CH3", "R CH2 CH2 CH3", "1-2 2-3 3-4", false},
+      {u"CH2CH3", "R CH2 CH2", "1-2 2-3", false}, // a written hydrogen lost
+      {u"CH2D", "R CH2 D", "1-2 2-3", true},
+      {u"CH2D", "R CH3", "1-2", true},          // D counts as a hydrogen
+      {u"SO3H", "R S O O OH", "1-2 2=3 2=4 2-5", true},
+      {u"\u0153O3H", "R S O O OH", "1-2 2=3 2=4 2-5", false}, // "œ" is no S
+      {u"\"\u0153\"O3H", "R S O O OH", "1-2 2=3 2=4 2-5", false},
+      {u"'s'O3H", "R S O O OH", "1-2 2=3 2=4 2-5", true},
+      {u"NiPr2", "R N CH CH3 CH3 CH CH3 CH3", "1-2 2-3 3-4 3-5 2-6 6-7 6-8", true},
+      {u"SnnBu", "R SnH2 CH2 CH2 CH2 CH3", "1-2 2-3 3-4 4-5 5-6", true}, // tin takes its own
+      // Bonds between two heteroatoms written side by side only.
+      {u"HOSO3", "R S O O O OH", "1-2 2=3 2=4 2-5 5-6", false},       // a peroxide
+      {u"HOSO3", "R O S O O OH", "1-2 2-3 3=4 3=5 3-6", true},        // hydrogen sulfate
+      {u"MeOSO3", "R S O O O O CH3", "1-2 2=3 2=4 2-5 5-6 6-7", false},
+      {u"MeOSO3", "R O S O O O CH3", "1-2 2-3 3=4 3=5 3-6 6-7", true},
+      {u"ClSO3", "R S O O O Cl", "1-2 2=3 2=4 2-5 5-6", false},       // a hypochlorite
+      {u"ClSO3", "R O S O O Cl", "1-2 2-3 3=4 3=5 3-6", true},
+      {u"H2NSO3", "R S O O O NH2", "1-2 2=3 2=4 2-5 5-6", false},     // an O-N bond
+      {u"H2NSO3", "R O S O O NH2", "1-2 2-3 3=4 3=5 3-6", true},
+      {u"CF3SO3", "R O S O O C F F F", "1-2 2-3 3=4 3=5 3-6 6-7 6-8 6-9", true},
+      {u"SO2NH2", "R S O O NH2", "1-2 2=3 2=4 2-5", true},
+      {u"ClO2S", "R S O O Cl", "1-2 2=3 2=4 2-5", true},
+      {u"(MeO)2P(O)", "R P O O CH3 O CH3", "1-2 2=3 2-4 4-5 2-6 6-7", true},
+      {u"OOH", "R O OH", "1-2 2-3", true},
+      {u"O3", "R O O O", "1-2 2-3 3-4", false},                         // copies made by a count
+      {u"N3", "R N N N", "1-2 2=3 3=4", true},
+      {u"SeOTs", "R Se O S O O C CH CH C CH CH CH3", // the selenenyl tosylate
+       "1-2 2-3 3-4 4=5 4=6 4-7 7=8 8-9 9=10 10-11 11=12 12-7 10-13", true},
+      // An O or S alone on a metal, the f-block or selenium is written after it.
+      {u"ONp", "R Np O", "1-2 2=3", false},
+      {u"OTb", "R Tb O", "1-2 2=3", false},
+      {u"SNp", "R Np S", "1-2 2=3", false},
+      {u"NpO", "R Np O", "1-2 2=3", true},
+      {u"OsO4", "R O Os O O O", "1-2 2-3 3=4 3=5 3=6", true},
+      {u"PhOSe", "R Se O C CH CH CH CH CH",
+       "1-2 2=3 2-4 4=5 5-6 6=7 7-8 8=9 9-4", false},
+      {u"PhSeO", "R Se O C CH CH CH CH CH",
+       "1-2 2=3 2-4 4=5 5-6 6=7 7-8 8=9 9-4", true},
+      {u"SeO2H", "R Se O OH", "1-2 2=3 2-4", true},
+      {u"SeOTs", "R Se O S O O C CH CH C CH CH CH3", // an oxide before more is written
+       "1-2 2=3 2-4 4=5 4=6 4-7 7=8 8-9 9=10 10-11 11=12 12-7 10-13", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + " as " + c.Atoms);
+    const auto g = Group(c.Atoms, c.Bonds);
+    EXPECT_EQ(LabelGroupMatchesText(*g, c.Label, Rules), c.Passes) << fromtexttest::CanonicalBonds(*g);
+  }
+}
+
+// The rules are read wherever their names occur, as the readers may apply them.
+TEST_F(LabelAudit, RulesReadWhereverTheirNamesOccur) {
+  const auto methoxy = Group("R O CH3", "1-2 2-3");
+  EXPECT_TRUE(LabelGroupMatchesText(*methoxy, u"OMe", Rules));
+  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OMe", {}));
+  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OEt", Rules));
+  // A tosylate: the O beside the S the rule's formula begins with.
+  const auto tosylate =
+      Group("R O S O O C CH CH C CH CH CH3", "1-2 2-3 3=4 3=5 3-6 6=7 7-8 8=9 9-10 10=11 11-6 9-12");
+  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"OTs", Rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"TsO", Rules));
+}
+
+// A text cut more ways than are tried is refused, at a bounded cost.
+TEST_F(LabelAudit, TextsCutTooManyWaysAreRefused) {
+  std::u16string label;
+  for (int k = 0; k < 40; ++k) label += u"OMe";
+  std::string atoms = "R", bonds;
+  for (int k = 0; k < 40; ++k) {
+    atoms += " O CH3";
+    bonds += " " + std::to_string(2 * k + 1) + "-" + std::to_string(2 * k + 2) + " " +
+             std::to_string(2 * k + 2) + "-" + std::to_string(2 * k + 3);
+  }
+  const auto g = Group(atoms, bonds);
+  EXPECT_FALSE(LabelGroupMatchesText(*g, label, Rules));
+  // Written once, the same group passes.
+  EXPECT_TRUE(LabelGroupMatchesText(*Group("R O CH3", "1-2 2-3"), u"OMe", Rules));
+}
+
+// Without the check, the readers answer the traps below with another group; with it, each is
+// refused. (Drawn on the left, so that the text may be read from its far end.)
+class LabelAuditInTheReader : public LabelAudit {
+protected:
+  static void SetUpTestSuite() {
+    InitElements();
+    InitAtomParams();
+  }
+  static void TearDownTestSuite() { DoneAtomParams(); }
+  void SetUp() override {
+    ExpandFoldersHook = nullptr;
+    ExpandBuiltInHook = ShippedExpandRulesText;
+    FreeExpandRules();
+  }
+  void TearDown() override {
+    LabelAuditOn = true;
+    FreeExpandRules();
+  }
+};
+
+TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {
+  const std::u16string_view traps[] = {u"ONp", u"OTb", u"OPu", u"SNp", u"PhOSe", u"SeOTs"};
+  for (const std::u16string_view label : traps) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    LabelAuditOn = false;
+    std::unique_ptr<TFromTextMolecule> m;
+    EXPECT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+    LabelAuditOn = true;
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown), EFail);
+  }
+  // Groups the check lets through read the same either way.
+  for (const std::u16string_view label : {u"OTs", u"CF3SO3", u"MeOSO3", u"SO2NH2"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    LabelAuditOn = false;
+    const std::string off = fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+    LabelAuditOn = true;
+    EXPECT_EQ(fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown)), off);
+  }
+}
+
+} // namespace
