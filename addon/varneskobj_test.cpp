@@ -680,7 +680,8 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"benzyl bromide, BrCH2 right", PhenylAtoms, PhenylBonds, "BrCH2", u"AGEZXYOZHKGVCM-UHFFFAOYSA-N", u"C7H7Br", {}, false},
       {"(2-chloroethyl)benzene, right", PhenylAtoms, PhenylBonds, "ClCH2CH2", u"MNNZINNZIQVULG-UHFFFAOYSA-N", u"C8H9Cl", {}, false},
       {"benzenesulfonyl chloride, ClSO2 right", PhenylAtoms, PhenylBonds, "ClSO2", u"CSKNSYBAZOQPLR-UHFFFAOYSA-N", u"C6H5ClO2S", {}, false},
-      {"3-phenylpropionitrile, right", PhenylAtoms, PhenylBonds, "NCCH2CH2", u"ACRWYXSKEHUQDB-UHFFFAOYSA-N", u"C9H9N", {}, false},
+      // Its first atom can bond, so it is never turned round: read from its N it is no group.
+      {"3-phenylpropionitrile, right", PhenylAtoms, PhenylBonds, "NCCH2CH2", u"", u"", UnknownAtomsMessage, false},
       {"benzamide, NH2CO right", PhenylAtoms, PhenylBonds, "NH2CO", u"KXDAEFPNCMNJSK-UHFFFAOYSA-N", u"C7H7NO", {}, false},
       {"counts past any bound", PhenylAtoms, PhenylBonds, "N9999999999-", u"", u"", UnknownAtomsMessage, false},
       {"a repeat count past the atom limit", PhenylAtoms, PhenylBonds, "N99999999-", u"", u"", UnknownAtomsMessage, false},
