@@ -187,8 +187,8 @@ endfunction()
 
 # The Windows test programs that open windows: run under Wine without a display, these fail
 # ("Error creating window"); the containers', molecules', MOL files', calculations' and
-# graphics' programs pass there. Only these take the display, one at a time; a program that
-# starts to open windows fails its test until it is named here.
+# graphics' programs pass there. Only these take the display, one at a time: a program that
+# starts to open windows must be named here.
 set(TBX_WINDOW_TEST_PROGRAMS tbx_platform_tests tbx_core_tests tbx_gui_vcl_tests
     tbx_gui_controls_tests tbx_gui_winobj_tests tbx_gui_styling_tests tbx_addon_tests)
 
@@ -229,11 +229,10 @@ function(tbx_tests lib)
       if(exe IN_LIST TBX_WINDOW_TEST_PROGRAMS)
         # Window tests of parallel programs share one display, and a window another program
         # activates takes the keyboard focus a dialog test counts on: one program at a time.
+        # The others run side by side with them, on the same display all the same: the first
+        # Wine program of a session starts its desktop with its own environment, and a
+        # desktop started without a display would fail every window after it.
         set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display)
-      else()
-        # The others run side by side with no display at all: a window one of them opened
-        # fails its test (Wine has no driver to draw it with) instead of racing the dialogs.
-        set_tests_properties(${exe} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
       endif()
     endif()
   endif()
