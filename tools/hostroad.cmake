@@ -358,7 +358,8 @@ if(PART STREQUAL "arguments")
     string(FIND "${o}${e}" "${said}" at)
     if(NOT rc EQUAL 2 OR at EQUAL -1 OR NOT "${o}${e}" MATCHES "usage: scripts/host " OR
        "${o}${e}" MATCHES "building")
-      string(APPEND failures "scripts/host ${words}: expected exit status 2 and \"${said}\" "
+      list(JOIN words " " shown)
+      string(APPEND failures "scripts/host ${shown}: expected exit status 2 and \"${said}\" "
              "before any build; exit status ${rc}\n${o}${e}\n")
     endif()
   endforeach()
