@@ -185,6 +185,13 @@ function(tbx_library name)
   tbx_unity(${name})
 endfunction()
 
+# The Windows test programs that open windows: run under Wine without a display, these fail
+# ("Error creating window"); the containers', molecules', MOL files', calculations' and
+# graphics' programs pass there. Only these take the display, one at a time: a program that
+# starts to open windows must be named here.
+set(TBX_WINDOW_TEST_PROGRAMS tbx_platform_tests tbx_core_tests tbx_gui_vcl_tests
+    tbx_gui_controls_tests tbx_gui_winobj_tests tbx_gui_styling_tests tbx_addon_tests)
+
 # tbx_tests(<library> [ONLY x_test.cpp ...]) builds every x_test.cpp of the current folder
 # (or those named) into one executable.
 function(tbx_tests lib)
@@ -216,11 +223,17 @@ function(tbx_tests lib)
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${exe} PROPERTIES TIMEOUT 600)
     if(WIN32)
-      # Window tests of parallel programs share one display, and a window another program
-      # activates takes the keyboard focus a dialog test counts on: one program at a time.
       # All run between the setting and the check of the user's own settings
       # (addon/CMakeLists.txt).
-      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display FIXTURES_REQUIRED user_settings)
+      set_tests_properties(${exe} PROPERTIES FIXTURES_REQUIRED user_settings)
+      if(exe IN_LIST TBX_WINDOW_TEST_PROGRAMS)
+        # Window tests of parallel programs share one display, and a window another program
+        # activates takes the keyboard focus a dialog test counts on: one program at a time.
+        # The others run side by side with them, on the same display all the same: the first
+        # Wine program of a session starts its desktop with its own environment, and a
+        # desktop started without a display would fail every window after it.
+        set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display)
+      endif()
     endif()
   endif()
 endfunction()

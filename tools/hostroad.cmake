@@ -1,5 +1,5 @@
 # cmake -DHOST=<host tool> -DADDON=<the add-on library> -DSAMPLES=<samples folder>
-# -DBROWSER=<browser stand-in> -DDIR=<work folder>
+# -DBROWSER=<browser stand-in> -DSCRIPT=<scripts/host> -DDIR=<work folder>
 # -DPART=<keys|formulas|refusals|labels|builtin|settings|arguments> -P hostroad.cmake
 #
 # Each part is a test of its own with a folder of its own, so that the parts run side by side.
@@ -326,6 +326,43 @@ if(PART STREQUAL "arguments")
   if(EXISTS "${DIR}/user/registry.dat")
     string(APPEND failures "the user's settings were written\n")
   endif()
+
+  # The main job's script refuses a faulty command line before it installs or builds
+  # anything: run from a copy in a folder of its own, where no build could start (a script
+  # that went on would find no scripts/setup there and fail without the refusal's words).
+  set(repo "${DIR}/script_repo")
+  file(MAKE_DIRECTORY "${repo}/scripts")
+  file(COPY_FILE "${SCRIPT}" "${repo}/scripts/host")
+  file(CHMOD "${repo}/scripts/host" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(script_arguments
+    "MOL 2 3|the search mode is 0 (InChIKey), 1 (formula) or 2 (formula with isotopes), not \"3\""
+    "MOL 2 01|not \"01\""
+    "MOL 2 -0|not \"-0\""
+    "MOL two|the command ID \"two\" is no 32-bit decimal number"
+    "MOL +2|the command ID \"+2\" is no 32-bit decimal number"
+    "MOL 0x2|the command ID \"0x2\" is no 32-bit decimal number"
+    "MOL 2147483648|the command ID \"2147483648\" is no 32-bit decimal number"
+    "MOL -2147483649|the command ID \"-2147483649\" is no 32-bit decimal number"
+    "MOL 000000000002147483648|the command ID \"000000000002147483648\" is no 32-bit decimal number"
+    "MOL 2 0 extra|one MOL file, one command ID and one search mode at most, not 4 arguments"
+    "MOL -- 2 0|one MOL file, one command ID and one search mode at most, not 4 arguments")
+  foreach(row IN LISTS script_arguments)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 words)
+    list(GET fields 1 said)
+    string(REPLACE " " ";" words "${words}")
+    list(TRANSFORM words REPLACE "^MOL$" "${SAMPLES}/benzene.mol")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "BROWSER=${BROWSER}"
+                            "${repo}/scripts/host" ${words}
+                    OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
+    string(FIND "${o}${e}" "${said}" at)
+    if(NOT rc EQUAL 2 OR at EQUAL -1 OR NOT "${o}${e}" MATCHES "usage: scripts/host " OR
+       "${o}${e}" MATCHES "building")
+      list(JOIN words " " shown)
+      string(APPEND failures "scripts/host ${shown}: expected exit status 2 and \"${said}\" "
+             "before any build; exit status ${rc}\n${o}${e}\n")
+    endif()
+  endforeach()
 endif()
 
 if(failures)
@@ -338,7 +375,7 @@ set(done
   labels "every abbreviation opened the key of the molecule it stands for"
   builtin "without EXPAND.TXT the built-in abbreviations opened their keys"
   settings "without a mode the search asked, was cancelled and left the user's settings alone"
-  arguments "every command line gave its exit status, the faulty ones the usage line")
+  arguments "every command line gave its exit status, the faulty ones the usage line (the main job's script's before it built anything)")
 list(FIND done "${PART}" at)
 math(EXPR at "${at} + 1")
 list(GET done ${at} text)

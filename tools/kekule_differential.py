@@ -13,7 +13,9 @@ in Kekule form (where every ring hydrogen follows from the bonds), and RDKit's S
 molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores chosen here with small groups put on one
 of their CH atoms, not rows of a public data set.
 
-Exit status 77 (skipped) where RDKit or Open Babel is missing.
+Says how many files of each toolkit it keyed, and fails (exit status 1) where RDKit or Open
+Babel is missing or either toolkit's half is below its floor: a stage that lost one half
+would otherwise pass on the other alone.
 """
 import os
 import subprocess
@@ -23,8 +25,8 @@ try:
     from rdkit import Chem, RDLogger
     from rdkit.Chem import rdDepictor
 except ImportError:
-    print("kekule_differential: RDKit is missing; skipped")
-    sys.exit(77)
+    print("kekule_differential: RDKit is missing (scripts/setup tests installs it)")
+    sys.exit(1)
 
 # Cores in Kekule form, each aromatic to at least one toolkit.
 CORES = {
@@ -73,6 +75,11 @@ CORES = {
 
 # Groups put on a CH of the core ("" leaves the core as it is).
 GROUPS = ["", "C", "F", "Cl", "OC", "C(=O)O", "N(C)C", "C#N", "CC"]
+
+# The fewest keyed files of each half that the stage accepts (today 338 of RDKit; 366 of
+# Open Babel, with 123 more whose bonds to B and N it writes single): what a lost core or a
+# toolkit's changed output could cost is small beside them, a lost half is not.
+FLOOR = {"rdkit": 300, "obabel": 320}
 
 
 def with_group(core, group, turn):
@@ -226,16 +233,18 @@ def records(text):
 
 
 def mol2_aromatic_bonds(text):
-    """The aromatic bonds of each Tripos record, as pairs of atom numbers (a carboxylate's,
-    which the format also types "ar", left out)."""
-    result, bonds, section, co2 = [], None, "", set()
+    """The aromatic bonds of each Tripos record by the record's name, as pairs of atom numbers
+    (a carboxylate's, which the format also types "ar", left out)."""
+    result, bonds, section, co2, name = {}, None, "", set(), None
     for line in text.splitlines():
         if line.startswith("@<TRIPOS>MOLECULE"):
             if bonds is not None:
-                result.append(bonds)
-            bonds, co2 = set(), set()
+                result[name] = bonds
+            bonds, co2, name = set(), set(), None
         if line.startswith("@<TRIPOS>"):
             section = line[9:].strip()
+        elif section == "MOLECULE" and name is None:
+            name = line.strip()
         elif section == "ATOM" and line.strip():
             f = line.split()
             if f[5] == "O.co2":
@@ -246,7 +255,7 @@ def mol2_aromatic_bonds(text):
             if f[3] == "ar" and a not in co2 and b not in co2:
                 bonds.add((a, b))
     if bonds is not None:
-        result.append(bonds)
+        result[name] = bonds
     return result
 
 
@@ -291,8 +300,8 @@ def main():
         print("usage: kekule_differential.py FOLDER")
         return 2
     if subprocess.run(["sh", "-c", "command -v obabel"], capture_output=True).returncode:
-        print("kekule_differential: Open Babel is missing; skipped")
-        return 77
+        print("kekule_differential: Open Babel is missing (scripts/setup tests installs it)")
+        return 1
     RDLogger.DisableLog("rdApp.*")
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -301,13 +310,21 @@ def main():
     sdf = run(["obabel", "-ismi", "-osdf", "--gen2d", "-d"], smi)
     sd = records(sdf)
     mol2 = mol2_aromatic_bonds(run(["obabel", "-isdf", "-omol2"], sdf))
-    # name -> (aromatic file, its drawing in Kekule form)
-    ob_files = {}
-    if len(sd) == len(mol2):
-        for rec, ar in zip(sd, mol2):
-            if ar:
-                kekule = rec[: rec.index("M  END") + len("M  END")] + "\n"
-                ob_files[rec.splitlines()[0].strip()] = (aromatic_typed(rec, ar), kekule)
+    # name -> (aromatic file, its drawing in Kekule form). Each SD record meets its Tripos
+    # twin by name: a record Open Babel wrote one way only is left out alone, and said.
+    ob_files, untwinned = {}, []
+    for rec in sd:
+        name = rec.splitlines()[0].strip()
+        if name not in mol2:
+            untwinned.append(name)
+            continue
+        if mol2[name]:
+            kekule = rec[: rec.index("M  END") + len("M  END")] + "\n"
+            ob_files[name] = (aromatic_typed(rec, mol2[name]), kekule)
+    if len(sd) != len(mols) or untwinned:
+        print("kekule_differential: Open Babel wrote %d SD records and %d Tripos records of %d "
+              "molecules; %d without their twin left out: %s"
+              % (len(sd), len(mol2), len(mols), len(untwinned), " ".join(untwinned[:20])))
     files = []  # (file name, text, Kekule twin, SMILES)
     for name, smiles, m in mols:
         if any(b.GetIsAromatic() for b in m.GetBonds()):
@@ -340,8 +357,19 @@ def main():
     with open(os.path.join(folder, "expected.tsv"), "w") as f:
         for r in rows:
             f.write("\t".join(r) + "\n")
-    print("kekule_differential: %d molecules, %d files (%d left out: no key)"
-          % (len(mols), len(rows), unkeyed))
+    kinds = {}
+    for file, _, _ in rows:
+        kind = file.rsplit(".", 2)[-2] if file.count(".") >= 2 else "other"
+        kinds[kind] = kinds.get(kind, 0) + 1
+    print("kekule_differential: %d molecules, %d files keyed: %d RDKit, %d Open Babel, %d Open "
+          "Babel with open paths, %d other (%d left out: no key)"
+          % (len(mols), len(rows), kinds.get("rdkit", 0), kinds.get("obabel", 0),
+             kinds.get("openpath", 0), kinds.get("other", 0), unkeyed))
+    short = ["%s %d, below its floor of %d" % (kind, kinds.get(kind, 0), floor)
+             for kind, floor in FLOOR.items() if kinds.get(kind, 0) < floor]
+    if short:
+        print("kekule_differential: a toolkit's half is short: " + "; ".join(short))
+        return 1
     return 0
 
 

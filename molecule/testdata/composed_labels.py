@@ -22,6 +22,7 @@ decide between them). A text no cut spells keeps the composed group or a refusal
 import argparse
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -296,9 +297,22 @@ def main():
             for row in table:
                 f.write(tsv(row))
         env = dict(os.environ, TBX_COMPOSED_LABELS=f.name)
-        r = subprocess.run([a.run, "--gtest_filter=ShippedExpandRules.ComposedLabels*"], env=env)
+        test = "ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
+        r = subprocess.run([a.run, "--gtest_filter=" + test], env=env, capture_output=True,
+                           text=True)
         os.unlink(f.name)
-        sys.exit(r.returncode)
+        sys.stdout.write(r.stdout)
+        sys.stderr.write(r.stderr)
+        if r.returncode:
+            sys.exit(r.returncode)
+        # The framework passes a filter that selects nothing, and the test a table it could
+        # not read whole: it must have run and read every row written.
+        read = re.search(r"^composed labels: (\d+) rows", r.stdout, re.M)
+        if f"[       OK ] {test}" not in r.stdout or not read or int(read.group(1)) != len(table):
+            print(f"composed_labels: {a.run} did not run {test} on the {len(table)} rows "
+                  f"written ({'read ' + read.group(1) if read else 'read no'} rows)",
+                  file=sys.stderr)
+            sys.exit(1)
 
 
 if __name__ == "__main__":
