@@ -496,18 +496,14 @@ std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, in
     linksOf[links[i].Copy1].push_back(i);
     linksOf[links[i].Copy2].push_back(i);
   }
-  // A chain to the molecule's end: the head's outer bond on one copy, each copy's tail
-  // bonded to the next copy's head by one place and code, the last copy's tail bonded to
-  // nothing. The fold would draw every copy out on the outer atom: the drawing is read as it
-  // is.
-  if (outer.size() == 1 && links.size() == size_t(Count) - 1) {
-    const TOuter& head = outer[0];
+  // Walks the copies from Start, each step along the one link from the copy's tail to an
+  // unvisited copy's head place that Takes accepts: the last copy reached, or none where a
+  // step finds no such link or more than one.
+  auto walk = [&](size_t Start, size_t HeadPos, auto&& Takes) -> std::optional<size_t> {
     std::vector<char> visited(size_t(Count), 0);
-    size_t cur = head.Copy;
+    size_t cur = Start;
     visited[cur] = 1;
-    std::optional<std::pair<size_t, int32_t>> tail; // the tail's place and its link's code
-    bool chain = true;
-    for (int32_t step = 1; step < Count && chain; ++step) {
+    for (int32_t step = 1; step < Count; ++step) {
       int32_t found = 0;
       size_t next = 0;
       for (size_t i : linksOf[cur]) {
@@ -516,18 +512,26 @@ std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, in
         const size_t other = fromFirst ? l.Copy2 : l.Copy1;
         const size_t from = fromFirst ? l.Pos1 : l.Pos2, to = fromFirst ? l.Pos2 : l.Pos1;
         const int32_t code = fromFirst ? l.Code : ReverseBondCode(l.Code);
-        if (visited[other] || to != head.Pos) continue;
-        if (!tail) tail = std::make_pair(from, code);
-        if (*tail == std::make_pair(from, code)) ++found, next = other;
+        if (!visited[other] && to == HeadPos && Takes(from, code)) ++found, next = other;
       }
-      chain = found == 1;
-      if (chain) visited[cur = next] = 1;
+      if (found != 1) return std::nullopt;
+      visited[cur = next] = 1;
     }
-    if (chain) {
-      AsDrawn = true;
-      return {};
-    }
-    return refusal;
+    return cur;
+  };
+  // A chain to the molecule's end: the head's outer bond on one copy, each copy's tail
+  // bonded to the next copy's head by one place and code, the last copy's tail bonded to
+  // nothing. The fold would draw every copy out on the outer atom: the drawing is read as it
+  // is.
+  if (outer.size() == 1 && links.size() == size_t(Count) - 1) {
+    std::optional<std::pair<size_t, int32_t>> tail; // the tail's place and its link's code
+    const bool chain = walk(outer[0].Copy, outer[0].Pos, [&](size_t From, int32_t Code) {
+                         if (!tail) tail = std::make_pair(From, Code);
+                         return *tail == std::make_pair(From, Code);
+                       }).has_value();
+    if (!chain) return refusal;
+    AsDrawn = true;
+    return {};
   }
   // A chain: the head's outer bond on one end copy, the tail's on the other, each copy's
   // tail bonded to the next copy's head as the tail is to its outer atom.
@@ -536,30 +540,10 @@ std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, in
   for (int turn = 0; turn < 2; ++turn) {
     const TOuter& head = outer[size_t(turn)];
     const TOuter& tail = outer[size_t(1 - turn)];
-    std::vector<char> visited(size_t(Count), 0);
-    size_t cur = head.Copy;
-    visited[cur] = 1;
-    bool chain = true;
-    for (int32_t step = 1; step < Count && chain; ++step) {
-      // The one link that leaves this copy's tail for an unvisited copy's head, bonded as the
-      // tail is to its outer atom.
-      int32_t found = 0;
-      size_t next = 0;
-      for (size_t i : linksOf[cur]) {
-        const TLink& l = links[i];
-        const bool fromFirst = l.Copy1 == cur;
-        const size_t other = fromFirst ? l.Copy2 : l.Copy1;
-        const size_t from = fromFirst ? l.Pos1 : l.Pos2, to = fromFirst ? l.Pos2 : l.Pos1;
-        const int32_t code = fromFirst ? l.Code : ReverseBondCode(l.Code);
-        if (from == tail.Pos && to == head.Pos && !visited[other] && code == tail.Code) {
-          ++found;
-          next = other;
-        }
-      }
-      chain = found == 1;
-      if (chain) visited[cur = next] = 1;
-    }
-    if (chain && cur == tail.Copy) return {};
+    const std::optional<size_t> last = walk(head.Copy, head.Pos, [&](size_t From, int32_t Code) {
+      return From == tail.Pos && Code == tail.Code;
+    });
+    if (last && *last == tail.Copy) return {};
   }
   return refusal;
 }
