@@ -642,7 +642,7 @@ struct TBothModes {
 // Both modes answer or both refuse (a polymer answers its repeat formula alone; a
 // structure past the InChI library's atom limit its formula alone), and where they answer,
 // the formula is the formula of the molecule whose InChI gave the key.
-void ExpectOneMolecule(TSearchChemistry& Chem, TSearchInchiHandler& Keys,
+[[maybe_unused]] void ExpectOneMolecule(TSearchChemistry& Chem, TSearchInchiHandler& Keys,
                        const std::u16string& Path, TBothModes& Counts) {
   ++Counts.Files;
   std::unique_ptr<TBaseObject> mol;
@@ -825,7 +825,7 @@ struct TGroupCase {
   std::u16string Formula, Key;
 };
 
-std::vector<TGroupCase> MetalGroupCases() {
+[[maybe_unused]] std::vector<TGroupCase> MetalGroupCases() {
   const std::vector<const char*> ring = {"C", "C", "C", "C", "C", "C"};
   auto plus = [&](std::vector<const char*> More) {
     std::vector<const char*> r = ring;
@@ -865,7 +865,7 @@ std::vector<TGroupCase> MetalGroupCases() {
 }
 
 // Writes Text to a file of the test's own: its path.
-std::u16string TestFile(const std::string& Name, const std::string& Text) {
+[[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
   const std::string path = testing::TempDir() + Name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return {};
@@ -1046,7 +1046,7 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
 
 // The element counts of a formula ("H6Cl2N2Pt", "C2H4O2", "H4N(+)"): charges and other
 // bracketed parts left out.
-std::map<std::string, int64_t> ElementCounts(const std::string& Formula) {
+[[maybe_unused]] std::map<std::string, int64_t> ElementCounts(const std::string& Formula) {
   TFormulaCount f;
   for (size_t i = 0; i < Formula.size();) {
     const char c = Formula[i];
