@@ -1287,6 +1287,51 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
   DoneRadicals();
 }
 
+// Counts chemists write on deuterium, tritium and perfluoro chains, and a "+" written before
+// an onium: each reads as its one group on either side (trideuteriomethyl CD3, pentadeuterio-
+// ethyl C2D5, pentafluoroethyl C2F5, perfluorohexyl C6F13, ammonio H3N+, trimethylammonio
+// C3H9N+), every D, T and F on a carbon, the carbons in one chain. C6F5 stays the
+// pentafluorophenyl ring.
+TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
+  InitRadicals();
+  struct TCase {
+    std::u16string_view Label;
+    const char* Formula;
+    const char* Bonds;
+  };
+  const TCase cases[] = {
+      {u"CD3", "CD3", "C-D C-D C-D C-R"},
+      {u"D3C", "CD3", "C-D C-D C-D C-R"},
+      {u"OCD3", "CD3O", "C-D C-D C-D C-O O-R"},
+      {u"CD2CD3", "C2D5", "C-C C-D C-D C-D C-D C-D C-R"},
+      {u"CT3", "CT3", "C-R C-T C-T C-T"},
+      {u"+H3N", "H3N", "N(+)H3-R"},
+      {u"+Me3N", "C3H9N", "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},
+      {u"C2F5", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
+      {u"F5C2", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
+      {u"C3F7", "C3F7", "C-C C-C C-F C-F C-F C-F C-F C-F C-F C-R"},
+      {u"(CF2)2CF3", "C3F7", "C-C C-C C-F C-F C-F C-F C-F C-F C-F C-R"},
+      {u"(CF2)5CF3", "C6F13",
+       "C-C C-C C-C C-C C-C C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-R"},
+      {u"C2Cl5", "C2Cl5", "C-C C-CL C-CL C-CL C-CL C-CL C-R"},
+      {u"C6F5", "C6F5", "C-C C-C C-C C-F C-F C-F C-F C-F C-R C=C C=C C=C"},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      std::unique_ptr<TFromTextMolecule> m;
+      try {
+        m = TFromTextMolecule::Create(c.Label, true, side);
+      } catch (const EFail&) {
+        ADD_FAILURE() << "refused";
+        continue;
+      }
+      EXPECT_EQ(Formula(*m), c.Formula);
+      EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+    }
+  DoneRadicals();
+}
+
 // Plain texts a chemist writes from the far end of the group, drawn on the left (or on the
 // right where their first atom cannot bond): each reads as its group (RDKit on the SMILES
 // given), never refused. A formyl written from its far end ("OHC") followed by an atom with
