@@ -1288,9 +1288,10 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
 }
 
 // Counts chemists write on deuterium, tritium and perfluoro chains, and a "+" written before
-// an onium: each reads as its one group on either side (trideuteriomethyl CD3, pentadeuterio-
-// ethyl C2D5, pentafluoroethyl C2F5, perfluorohexyl C6F13, ammonio H3N+, trimethylammonio
-// C3H9N+), every D, T and F on a carbon, the carbons in one chain. C6F5 stays the
+// an onium or after one that ends in a group: each reads as its one group on either side
+// (trideuteriomethyl CD3, pentadeuterioethyl C2D5, pentafluoroethyl C2F5, perfluorohexyl
+// C6F13, ammonio H3N+, trimethylammonio C3H9N+ with the charge on its N), every D, T and F on
+// a carbon, the carbons in one chain. C6F5 stays the
 // pentafluorophenyl ring.
 TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
   InitRadicals();
@@ -1307,6 +1308,9 @@ TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
       {u"CT3", "CT3", "C-R C-T C-T C-T"},
       {u"+H3N", "H3N", "N(+)H3-R"},
       {u"+Me3N", "C3H9N", "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},
+      {u"CH2NMe3+", "C4H11N", "CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
+      {u"CH2N(CH3)3+", "C4H11N", "CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
+      {u"CH2CH2NMe3+", "C5H13N", "CH2-CH2 CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
       {u"C2F5", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
       {u"F5C2", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
       {u"C3F7", "C3F7", "C-C C-C C-F C-F C-F C-F C-F C-F C-F C-R"},
