@@ -162,6 +162,13 @@ TEST_F(FromText, CopiesMadeByACountNeverChain) {
       EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
     }
   }
+  // Read as a whole molecule (no grammar to refuse them), the search's rule alone keeps
+  // "ClO2Cl" from a Cl-O-O-Cl and "O2" from an O=O.
+  LabelAuditOn = false;
+  for (std::u16string_view label : {u"ClO2Cl", u"O2"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label) + " as a molecule");
+    EXPECT_THROW(TFromTextMolecule::Create(label, false, TLabelSide::Right), EFail);
+  }
   LabelAuditOn = true;
   // What nothing else bonds still chains: the azide, a repeated CH2.
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"N3", true)), "N3");
