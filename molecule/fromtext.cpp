@@ -91,6 +91,48 @@ bool HeteroarylFormula(std::u16string_view Label) {
   return false;
 }
 
+// The text with the counts chemists write on deuterium, tritium and perfluoro chains spelled
+// out the way both readers read them: "CD3" as "C(D)3" (each D an atom of its own), "C2F5" as
+// "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2 written in a row. Anything else as written.
+std::u16string CountsSpelledOut(std::u16string_view Label) {
+  TLabelTokens t;
+  if (!LexLabel(Label, t)) return std::u16string(Label);
+  auto plain = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
+  };
+  auto halogen = [&](const TLabelToken& T) { return plain(T) && IsLabelHalogen(T.Symbol); };
+  auto carbon = [&](const TLabelToken& T) { return plain(T) && T.Symbol == u"C"; };
+  auto repeat = [](std::u16string_view Unit, int32_t N) {
+    std::u16string r;
+    for (int32_t k = 0; k < N; ++k) r += Unit;
+    return r;
+  };
+  std::u16string r;
+  for (size_t k = 0; k < t.size(); ++k) {
+    const TLabelToken& a = t[k];
+    const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
+    if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
+      r += u"(" + a.Symbol + u")" + CountText(a.Count);
+    } else if (carbon(a) && a.Count >= 2 && b && halogen(*b) && b->Count == 2 * a.Count + 1) {
+      const std::u16string x = b->Symbol;
+      r += repeat(u"C" + x + u"2", a.Count - 1) + u"C" + x + u"3";
+      ++k;
+    } else if (halogen(a) && b && carbon(*b) && b->Count >= 2 && a.Count == 2 * b->Count + 1) {
+      const std::u16string x = a.Symbol;
+      r += x + u"3C" + repeat(x + u"2C", b->Count - 1);
+      ++k;
+    } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
+               t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
+               t[k + 3].Kind == TLabelToken::Close && t[k + 3].Count >= 2) {
+      r += repeat(u"C" + t[k + 2].Symbol + u"2", t[k + 3].Count);
+      k += 3;
+    } else {
+      r += Label.substr(a.Pos, a.Len);
+    }
+  }
+  return r;
+}
+
 // The label's one molecule, nil where it is refused; TimedOut where the deadline passed
 // first (nothing the text alone decides).
 struct TLabelOutcome {
@@ -220,11 +262,14 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 // The label read with its rules and, where a compound rule was applied ("OMe" in
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
 // same one, or the label is refused.
-TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
+TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules) {
   const TDeadline deadline = LabelDeadline(); // one deadline for every stage of the label
   // Longer than any label drawn: refused unread.
-  if (S.size() > MaxLabelText) return {};
+  if (Written.size() > MaxLabelText) return {};
+  const std::u16string spelled = CountsSpelledOut(Written);
+  if (spelled.size() > MaxLabelText) return {};
+  const std::u16string_view S = spelled;
   if (HeteroarylFormula(S)) return {};
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
   if (!r.Mol || !rules ||

@@ -162,6 +162,13 @@ TEST_F(FromText, CopiesMadeByACountNeverChain) {
       EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right), EFail);
     }
   }
+  // Read as a whole molecule (no grammar to refuse them), the search's rule alone keeps
+  // "ClO2Cl" from a Cl-O-O-Cl and "O2" from an O=O.
+  LabelAuditOn = false;
+  for (std::u16string_view label : {u"ClO2Cl", u"O2"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label) + " as a molecule");
+    EXPECT_THROW(TFromTextMolecule::Create(label, false, TLabelSide::Right), EFail);
+  }
   LabelAuditOn = true;
   // What nothing else bonds still chains: the azide, a repeated CH2.
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"N3", true)), "N3");
@@ -1333,6 +1340,55 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
   }
   std::printf("new users' labels: %d of %zu read as their group, the others refused\n", read,
               std::size(cases));
+  DoneRadicals();
+}
+
+// Counts chemists write on deuterium, tritium and perfluoro chains, and a "+" written before
+// an onium or after one that ends in a group: each reads as its one group on either side
+// (trideuteriomethyl CD3, pentadeuterioethyl C2D5, pentafluoroethyl C2F5, perfluorohexyl
+// C6F13, ammonio H3N+, trimethylammonio C3H9N+ with the charge on its N), every D, T and F on
+// a carbon, the carbons in one chain. C6F5 stays the
+// pentafluorophenyl ring.
+TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
+  InitRadicals();
+  struct TCase {
+    std::u16string_view Label;
+    const char* Formula;
+    const char* Bonds;
+  };
+  const TCase cases[] = {
+      {u"CD3", "CD3", "C-D C-D C-D C-R"},
+      {u"D3C", "CD3", "C-D C-D C-D C-R"},
+      {u"OCD3", "CD3O", "C-D C-D C-D C-O O-R"},
+      {u"CD2CD3", "C2D5", "C-C C-D C-D C-D C-D C-D C-R"},
+      {u"CT3", "CT3", "C-R C-T C-T C-T"},
+      {u"+H3N", "H3N", "N(+)H3-R"},
+      {u"+Me3N", "C3H9N", "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},
+      {u"CH2NMe3+", "C4H11N", "CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
+      {u"CH2N(CH3)3+", "C4H11N", "CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
+      {u"CH2CH2NMe3+", "C5H13N", "CH2-CH2 CH2-N(+) CH2-R CH3-N(+) CH3-N(+) CH3-N(+)"},
+      {u"C2F5", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
+      {u"F5C2", "C2F5", "C-C C-F C-F C-F C-F C-F C-R"},
+      {u"C3F7", "C3F7", "C-C C-C C-F C-F C-F C-F C-F C-F C-F C-R"},
+      {u"(CF2)2CF3", "C3F7", "C-C C-C C-F C-F C-F C-F C-F C-F C-F C-R"},
+      {u"(CF2)5CF3", "C6F13",
+       "C-C C-C C-C C-C C-C C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-F C-R"},
+      {u"C2Cl5", "C2Cl5", "C-C C-CL C-CL C-CL C-CL C-CL C-R"},
+      {u"C6F5", "C6F5", "C-C C-C C-C C-F C-F C-F C-F C-F C-R C=C C=C C=C"},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      std::unique_ptr<TFromTextMolecule> m;
+      try {
+        m = TFromTextMolecule::Create(c.Label, true, side);
+      } catch (const EFail&) {
+        ADD_FAILURE() << "refused";
+        continue;
+      }
+      EXPECT_EQ(Formula(*m), c.Formula);
+      EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+    }
   DoneRadicals();
 }
 

@@ -54,7 +54,7 @@ public:
   std::vector<TGAtom> Atoms;
   std::vector<TGBond> Bonds;
   int32_t Attach = -1;
-  int32_t LastWritten = -1; // the atom a sign after the text goes to
+  int32_t LastWritten = -1; // the atom a sign after the text goes to: the last one written
   int32_t Strain = 0;       // multiple bonds Fill put on atoms with hydrogens
 
   // The text as written from its attachment, the first backbone atom.
@@ -330,7 +330,6 @@ private:
     for (size_t i = 0; i < units.size(); ++i) {
       const TGUnit& u = units[i];
       const bool more = i + 1 < units.size() && units[i + 1].Kind != TGUnit::LoneH;
-      if (LastAtom) *LastAtom = -1;
       switch (u.Kind) {
       case TGUnit::Prefix:
         if (bond != 1) return false;

@@ -15,10 +15,10 @@
 
 // The group a rule-marked text (rule formulas between RuleStartMark and RuleEndMark) spells
 // with an "R " atom on its first backbone atom (FromFarEnd false) or on its last (true). Sign:
-// '+' or '~' taken off the label, 0 none: the charge of the last atom where the text ends with
-// an atom, else of the first. Nil where the grammar cannot read the text. From the far end
-// the text is read as the same group written from its attachment; where it leaves a choice,
-// the readings that depart least from the usual way (no peroxide, no multiple bond it does
+// '+' or '~' taken off the label, 0 none: the charge of the last atom written ("NMe3+",
+// "CH2NMe3+" on the N). Nil where the grammar cannot read the text. From the far end the
+// text is read as the same group written from its attachment; where it leaves a choice, the
+// readings that depart least from the usual way (no peroxide, no multiple bond it does
 // not write) must agree. Strain (when given): the multiple bonds the reading put on atoms
 // with hydrogens without a bond written ("CCH", "NCCH2" read from its far end).
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,

@@ -349,6 +349,12 @@ char16_t TakeSign(std::u16string& Label) {
     Label.erase(0, t.front().Len);
     return u'~';
   }
+  // "+H3N", "+Me3N": an onium written from its far end.
+  if (t.front().Kind == TLabelToken::Sign && t.front().Char == u'+' &&
+      t[1].Kind != TLabelToken::Sign && !minus(t[1])) {
+    Label.erase(0, t.front().Len);
+    return u'+';
+  }
   return 0;
 }
 
@@ -382,16 +388,17 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
     if (c.empty()) return {};
     last.Text = TokensText(&tokens.front(), &tokens.back()) + c;
   } else {
-    auto first = std::find_if(units.begin(), units.end(), [](const TLabelUnit& U) {
+    // Else on the last atom written ("N+(CH3)3", "CH2N+Me3").
+    auto at = std::find_if(units.rbegin(), units.rend(), [](const TLabelUnit& U) {
       return U.Kind == TLabelUnit::Atom && !U.Symbol.empty();
     });
-    if (first == units.end()) return {};
+    if (at == units.rend()) return {};
     TLabelTokens tokens;
-    if (!LexLabel(first->Text, tokens) || tokens.empty() ||
+    if (!LexLabel(at->Text, tokens) || tokens.empty() ||
         tokens[0].Kind != TLabelToken::Element || tokens[0].Charge != 0)
       return {};
     tokens[0].Charge = charge;
-    first->Text = TokensText(tokens.data(), tokens.data() + tokens.size());
+    at->Text = TokensText(tokens.data(), tokens.data() + tokens.size());
   }
   std::u16string r;
   for (const TLabelUnit& u : units)

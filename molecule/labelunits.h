@@ -76,7 +76,8 @@ std::u16string WithoutMarks(std::u16string_view T);
 char16_t TakeSign(std::u16string& Label);
 
 // A sign written before or after a label ("CO2-", "NMe3+", "-O2C") put on an atom: on the
-// last one when the text ends with an atom ("COO~", "N+H3"), else on the first ("N+(CH3)3").
+// last one when the text ends with an atom ("COO~", "N+H3"), else on the last atom written
+// ("N+(CH3)3", "CH2N+Me3").
 // Empty when the text has no atom to carry it.
 std::u16string WithCharge(std::u16string_view T, char16_t Sign);
 
