@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/genmol.h"
 #include "bench/readmol.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
@@ -24,29 +25,12 @@
 
 namespace {
 
-struct TGenAtom {
-  double X, Y;
-  const char* Symbol;
-};
-
 // A V2000 file of the atoms with every bond aromatic (type 4).
 std::string AromaticMolFile(const std::vector<TGenAtom>& Atoms,
                             const std::vector<std::pair<int, int>>& Bonds) {
-  std::string s = "generated\n  bench\n\n";
-  char line[96];
-  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", Atoms.size(),
-                Bonds.size());
-  s += line;
-  for (const TGenAtom& a : Atoms) {
-    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
-                  a.X, a.Y, 0.0, a.Symbol);
-    s += line;
-  }
-  for (auto [a, b] : Bonds) {
-    std::snprintf(line, sizeof line, "%3d%3d  4  0\n", a, b);
-    s += line;
-  }
-  return s + "M  END\n";
+  std::vector<TGenBond> aromatic;
+  for (auto [a, b] : Bonds) aromatic.push_back({a, b, 4});
+  return MolFile(Atoms, aromatic);
 }
 
 // Rings five-membered rings fused in a row, each with a two-connected N: 2 + 3 * Rings

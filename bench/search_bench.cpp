@@ -18,6 +18,7 @@
 #include "addon/searchchem.h"
 #include "addon/searchservices.h"
 #include "addon/varneskobj.h"
+#include "bench/genmol.h"
 #include "chemfiles/chemstart_testutil.h"
 #include "molecule/labelrules.h"
 #include "molecule/mol_datamonomer.h"
@@ -26,34 +27,6 @@
 #include "platform/unicode.h"
 
 namespace {
-
-struct TGenAtom {
-  double X, Y;
-  const char* Symbol;
-};
-struct TGenBond {
-  int A, B, Type;
-};
-
-// A V2000 file; Props before its end (labels as alias lines).
-std::string MolFile(const std::vector<TGenAtom>& Atoms, const std::vector<TGenBond>& Bonds,
-                    const std::string& Props = {}) {
-  std::string s = "generated\n  bench\n\n";
-  char line[96];
-  std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", Atoms.size(),
-                Bonds.size());
-  s += line;
-  for (const TGenAtom& a : Atoms) {
-    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
-                  a.X, a.Y, 0.0, a.Symbol);
-    s += line;
-  }
-  for (const TGenBond& b : Bonds) {
-    std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", b.A, b.B, b.Type);
-    s += line;
-  }
-  return s + Props + "M  END\n";
-}
 
 // Porphine as RDKit writes it aromatic (bond type 4; its two C=C of the pyrrolenine rings in
 // Kekule form), its ring N-H left out; atoms 4 and 14 are opposite meso carbons.
