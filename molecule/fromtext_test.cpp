@@ -1141,10 +1141,19 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (17.7%): the share may fall, never rise. (Of
-// them 19 are texts written towards their atom whose first atom bonds on, drawn to the right:
-// "NCCH2", "OCN", "SCNCH2S" are read as written, never turned round into the nitrile.)
-constexpr size_t RefusedComposedRowsAtMost = 532;
+// Rows of the committed table refused today (35.8%): the share may fall, never rise. Of the
+// 1,032 rows of the first units alone 178 are refused (17.2%); the others hold units of the
+// classes chemists write that the reader refuses where it does not read them yet: amidines and
+// guanidines 308 of 476, O or S before a metal's symbol 64 of 116, deuterated 82 of 200,
+// perfluoro counts 66 of 300, turned-round sulfonates 59 of 248, mesityl and trifluoroacetyl
+// 32 of 52, oniums 6 of 48, heteroaryl formulas 32 of 32 (refused by design), other groups 7
+// of 72, several classes 240 of 424. A text written towards its atom whose first atom bonds
+// on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned round.
+constexpr size_t RefusedComposedRowsAtMost = 1074;
+
+// The group of a row whose text means several groups or none (a heteroaryl formula that names
+// no ring position, an element symbol after O that names no group): no answer is its group.
+const std::string OnlyRefusedGroup = "-";
 
 // The rows of a table read (label, side, group and, where there is one, the group read from
 // the drawn side's end), and each row read as another group, described.
@@ -1174,8 +1183,8 @@ TComposedRows ReadComposedRows(const std::string& Table) {
     ++r.Rows;
     std::string answer;
     try {
-      answer = CanonicalBonds(*TFromTextMolecule::Create(
-          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
+      const TLabelSide drawn = side == "right" ? TLabelSide::Right : TLabelSide::Unknown;
+      answer = CanonicalBonds(*TFromTextMolecule::Create(plat::Utf8ToUtf16(label), true, drawn));
     } catch (const EFail&) {
       ++r.Refused;
       ++r.RefusedBySide[side];
@@ -1186,7 +1195,9 @@ TComposedRows ReadComposedRows(const std::string& Table) {
       ++r.DrawnSide;
       continue;
     }
-    r.Wrong.push_back(label + " drawn " + side + ": read " + answer + ", the group is " + group +
+    r.Wrong.push_back(label + " drawn " + side + ": read " + answer +
+                      (group == OnlyRefusedGroup ? ", only a refusal is right"
+                                                 : ", the group is " + group) +
                       (drawnSideGroup.empty() ? "" : ", from the drawn side's end ") +
                       drawnSideGroup);
   }
@@ -1230,6 +1241,10 @@ TEST_F(ShippedExpandRules, ComposedRowsReadFromTheDrawnSidesEnd) {
       {"NCO\tright\t" + cyanate + "\t" + ester + "\n", 0, 0, 1},
       {"NCO\tleft\t" + cyanate + "\t" + isocyanate + "\n", 0, 1, 0},
       {"OCN\tright\t" + cyanate + "\t" + isocyanate + "\n", 0, 0, 0},
+      // A thienyl formula names no ring position: refused, and any group it is read as is
+      // another group.
+      {"C4H3S\tright\t-\n", 0, 1, 0},
+      {"OMe\tright\t-\n", 0, 0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Row);
