@@ -1183,8 +1183,8 @@ TComposedRows ReadComposedRows(const std::string& Table) {
     ++r.Rows;
     std::string answer;
     try {
-      const TLabelSide drawn = side == "right" ? TLabelSide::Right : TLabelSide::Unknown;
-      answer = CanonicalBonds(*TFromTextMolecule::Create(plat::Utf8ToUtf16(label), true, drawn));
+      answer = CanonicalBonds(*TFromTextMolecule::Create(
+          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
     } catch (const EFail&) {
       ++r.Refused;
       ++r.RefusedBySide[side];
