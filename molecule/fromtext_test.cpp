@@ -101,16 +101,25 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
+    StillClock();
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
     // No rules at all: neither a file nor the shipped ones.
     ExpandBuiltInHook = [] { return std::u16string(); };
     FreeExpandRules();
   }
   void TearDown() override {
+    FStillClock.reset();
     FreeExpandRules();
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
   }
+  // The test clock stands still for every test: a label is read or refused by its text, never
+  // by its deadline on a loaded machine. A test that moves the clock sets its own on top.
+  void StillClock() {
+    FStillClock = std::make_unique<TClockOverride>();
+    FStillClock->SetTick(1000);
+  }
+  std::unique_ptr<TClockOverride> FStillClock;
 };
 
 // Where several bondings fit, the one without a bond between two oxygen atoms is taken: the
@@ -394,6 +403,7 @@ TEST_F(FromText, DeepNestingIsRefused) {
 class ShippedExpandRules : public FromText {
 protected:
   void SetUp() override {
+    StillClock();
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
@@ -477,6 +487,9 @@ TEST_F(ShippedExpandRules, AbbreviationsGiveTheirGroups) {
       {u"Trt", "C19H15", 0},
       {u"Tr", "C19H15", 0},
       {u"Mes", "C9H11", 0},
+      {u"Tfa", "C2F3O", 0},
+      {u"NHTfa", "C2HF3NO", 1},
+      {u"OTfa", "C2F3O2", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -755,7 +768,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
-  EXPECT_EQ(ExpandRules()->Count(), 60);
+  EXPECT_EQ(ExpandRules()->Count(), 61);
   EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true)),
             "CH2-CH2 CH2-CH3 CH2-O O-R");
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"NHAc", true)), "C2H4NO");
@@ -1186,6 +1199,9 @@ TComposedRows ReadComposedRows(const std::string& Table) {
       answer = CanonicalBonds(*TFromTextMolecule::Create(
           plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
     } catch (const EFail&) {
+      // Listed for whoever looks for the texts a reader change refuses.
+      if (std::getenv("TBX_COMPOSED_REFUSED"))
+        std::printf("refused\t%s\t%s\n", label.c_str(), side.c_str());
       ++r.Refused;
       ++r.RefusedBySide[side];
       continue;
@@ -1451,3 +1467,43 @@ TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
 }
 
 } // namespace
+namespace {
+
+// A rule that would leave a text nothing reads ("OMe" before the "s" of "OMes") gives way to
+// the reading that uses the whole label: mesityl ethers, thioethers and esters, and the
+// trifluoroacetyl rule, read as their groups on either side (RDKit on the SMILES given).
+TEST_F(ShippedExpandRules, RulesThatLeaveNoUnreadTail) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Bonds;
+  };
+  const char* const mesitylOxy = "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-O C=C C=CH C=CH O-R";
+  const char* const mesitylThio = "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-S C=C C=CH C=CH R-S";
+  const TCase cases[] = {
+      {u"OMes", mesitylOxy},   // *Oc1c(C)cc(C)cc1C
+      {u"MesO", mesitylOxy},
+      {u"SMes", mesitylThio},  // *Sc1c(C)cc(C)cc1C
+      {u"MesS", mesitylThio},
+      {u"CO2Mes", "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-O C-O C-R C=C C=CH C=CH C=O"}, // *C(=O)Oc1c(C)cc(C)cc1C
+      {u"Tfa", "C-C C-F C-F C-F C-R C=O"},              // *C(=O)C(F)(F)F
+      {u"NHTfa", "C-C C-F C-F C-F C-NH C=O NH-R"},      // *NC(=O)C(F)(F)F
+      {u"TfaHN", "C-C C-F C-F C-F C-NH C=O NH-R"},
+      {u"OTfa", "C-C C-F C-F C-F C-O C=O O-R"},         // *OC(=O)C(F)(F)F
+      {u"TfaO", "C-C C-F C-F C-F C-O C=O O-R"},
+      // Cut into rules two ways (Mes and Bu, or Me and sBu): refused.
+      {u"NMesBu", nullptr},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(c.Label, side, c.Bonds);
+    }
+  const auto rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"OMes"), u"O(C6(CH3)H(CH3)H(CH3))");
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"OMe"), u"(OCH3)");
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"OMesBu"), u"(OCH3)(CH(CH3)C2H5)");
+}
+
+} // namespace
+

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -156,6 +157,7 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
+    FStillClock.SetTick(1000);
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
@@ -164,6 +166,9 @@ protected:
     LabelAuditOn = true;
     FreeExpandRules();
   }
+  // The test clock stands still: a label is read or refused by its text, never by its
+  // deadline on a loaded machine.
+  TClockOverride FStillClock;
 };
 
 TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {
