@@ -1458,6 +1458,9 @@ TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
       {u"OHCHNNHNH", right, "CH-NH CH=O NH-NH NH-NH NH-R"},
       {u"OHCOO", left, nullptr},
       {u"OHCOO", right, nullptr},
+      // The NH of a sulfonamide written after the sulfonyl's oxygens ("SO2HN").
+      {u"MeSO2HN", left, "CH3-S NH-R NH-S O=S O=S"},                        // *NS(C)(=O)=O
+      {u"H2NSO2HNCH2CH2", left, "CH2-CH2 CH2-NH CH2-R NH-S NH2-S O=S O=S"}, // *CCNS(N)(=O)=O
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
