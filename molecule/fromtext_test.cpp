@@ -1510,3 +1510,32 @@ TEST_F(ShippedExpandRules, RulesThatLeaveNoUnreadTail) {
 
 } // namespace
 
+namespace {
+
+// A branch written with its bond inside brackets ("C(=NH)NH2") is entered by that bond: the
+// amidino, guanidino, amidoxime and isopropenyl groups on either side (RDKit on the SMILES
+// given). The oxime ether "CH=NOMe" stays refused: its plain units also spell a nitrone.
+TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Bonds; // nullptr: refused
+  };
+  const TCase cases[] = {
+      {u"C(=NH)NH2", "C-NH2 C-R C=NH"},             // *C(=N)N
+      {u"C(NH2)=NH", "C-NH2 C-R C=NH"},
+      {u"NHC(=NH)NH2", "C-NH C-NH2 C=NH NH-R"},     // *NC(=N)N
+      {u"N=C(NH2)2", "C-NH2 C-NH2 C=N N-R"},        // *N=C(N)N
+      {u"C(=O)NH2", "C-NH2 C-R C=O"},               // *C(=O)N
+      {u"C(=NOH)NH2", "C-NH2 C-R C=N N-OH"},        // *C(=NO)N
+      {u"C(=CH2)CH3", "C-CH3 C-R C=CH2"},           // *C(=C)C
+      {u"CH=NOMe", nullptr},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(c.Label, side, c.Bonds);
+    }
+}
+
+} // namespace
+
