@@ -101,16 +101,25 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
+    StillClock();
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
     // No rules at all: neither a file nor the shipped ones.
     ExpandBuiltInHook = [] { return std::u16string(); };
     FreeExpandRules();
   }
   void TearDown() override {
+    FStillClock.reset();
     FreeExpandRules();
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
   }
+  // The test clock stands still for every test: a label is read or refused by its text, never
+  // by its deadline on a loaded machine. A test that moves the clock sets its own on top.
+  void StillClock() {
+    FStillClock = std::make_unique<TClockOverride>();
+    FStillClock->SetTick(1000);
+  }
+  std::unique_ptr<TClockOverride> FStillClock;
 };
 
 // Where several bondings fit, the one without a bond between two oxygen atoms is taken: the
@@ -394,6 +403,7 @@ TEST_F(FromText, DeepNestingIsRefused) {
 class ShippedExpandRules : public FromText {
 protected:
   void SetUp() override {
+    StillClock();
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
@@ -477,6 +487,9 @@ TEST_F(ShippedExpandRules, AbbreviationsGiveTheirGroups) {
       {u"Trt", "C19H15", 0},
       {u"Tr", "C19H15", 0},
       {u"Mes", "C9H11", 0},
+      {u"Tfa", "C2F3O", 0},
+      {u"NHTfa", "C2HF3NO", 1},
+      {u"OTfa", "C2F3O2", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -755,7 +768,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
-  EXPECT_EQ(ExpandRules()->Count(), 60);
+  EXPECT_EQ(ExpandRules()->Count(), 61);
   EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true)),
             "CH2-CH2 CH2-CH3 CH2-O O-R");
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"NHAc", true)), "C2H4NO");
@@ -1141,10 +1154,19 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (17.7%): the share may fall, never rise. (Of
-// them 19 are texts written towards their atom whose first atom bonds on, drawn to the right:
-// "NCCH2", "OCN", "SCNCH2S" are read as written, never turned round into the nitrile.)
-constexpr size_t RefusedComposedRowsAtMost = 532;
+// Rows of the committed table refused today (34.7%): the share may fall, never rise. Of the
+// 1,032 rows of the first units alone 178 are refused (17.2%); the others hold units of the
+// classes chemists write that the reader refuses where it does not read them yet: amidines and
+// guanidines 308 of 476, O or S before a metal's symbol 64 of 116, deuterated 82 of 200,
+// perfluoro counts 66 of 300, turned-round sulfonates 59 of 248, mesityl and trifluoroacetyl
+// 8 of 52, oniums 6 of 48, heteroaryl formulas 32 of 32 (refused by design), other groups 7
+// of 72, several classes 232 of 424. A text written towards its atom whose first atom bonds
+// on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned round.
+constexpr size_t RefusedComposedRowsAtMost = 1042;
+
+// The group of a row whose text means several groups or none (a heteroaryl formula that names
+// no ring position, an element symbol after O that names no group): no answer is its group.
+const std::string OnlyRefusedGroup = "-";
 
 // The rows of a table read (label, side, group and, where there is one, the group read from
 // the drawn side's end), and each row read as another group, described.
@@ -1177,6 +1199,9 @@ TComposedRows ReadComposedRows(const std::string& Table) {
       answer = CanonicalBonds(*TFromTextMolecule::Create(
           plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
     } catch (const EFail&) {
+      // Listed for whoever looks for the texts a reader change refuses.
+      if (std::getenv("TBX_COMPOSED_REFUSED"))
+        std::printf("refused\t%s\t%s\n", label.c_str(), side.c_str());
       ++r.Refused;
       ++r.RefusedBySide[side];
       continue;
@@ -1186,7 +1211,9 @@ TComposedRows ReadComposedRows(const std::string& Table) {
       ++r.DrawnSide;
       continue;
     }
-    r.Wrong.push_back(label + " drawn " + side + ": read " + answer + ", the group is " + group +
+    r.Wrong.push_back(label + " drawn " + side + ": read " + answer +
+                      (group == OnlyRefusedGroup ? ", only a refusal is right"
+                                                 : ", the group is " + group) +
                       (drawnSideGroup.empty() ? "" : ", from the drawn side's end ") +
                       drawnSideGroup);
   }
@@ -1230,6 +1257,10 @@ TEST_F(ShippedExpandRules, ComposedRowsReadFromTheDrawnSidesEnd) {
       {"NCO\tright\t" + cyanate + "\t" + ester + "\n", 0, 0, 1},
       {"NCO\tleft\t" + cyanate + "\t" + isocyanate + "\n", 0, 1, 0},
       {"OCN\tright\t" + cyanate + "\t" + isocyanate + "\n", 0, 0, 0},
+      // A thienyl formula names no ring position: refused, and any group it is read as is
+      // another group.
+      {"C4H3S\tright\t-\n", 0, 1, 0},
+      {"OMe\tright\t-\n", 0, 0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Row);
@@ -1427,6 +1458,9 @@ TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
       {u"OHCHNNHNH", right, "CH-NH CH=O NH-NH NH-NH NH-R"},
       {u"OHCOO", left, nullptr},
       {u"OHCOO", right, nullptr},
+      // The NH of a sulfonamide written after the sulfonyl's oxygens ("SO2HN").
+      {u"MeSO2HN", left, "CH3-S NH-R NH-S O=S O=S"},                        // *NS(C)(=O)=O
+      {u"H2NSO2HNCH2CH2", left, "CH2-CH2 CH2-NH CH2-R NH-S NH2-S O=S O=S"}, // *CCNS(N)(=O)=O
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
@@ -1436,3 +1470,72 @@ TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
 }
 
 } // namespace
+namespace {
+
+// A rule that would leave a text nothing reads ("OMe" before the "s" of "OMes") gives way to
+// the reading that uses the whole label: mesityl ethers, thioethers and esters, and the
+// trifluoroacetyl rule, read as their groups on either side (RDKit on the SMILES given).
+TEST_F(ShippedExpandRules, RulesThatLeaveNoUnreadTail) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Bonds;
+  };
+  const char* const mesitylOxy = "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-O C=C C=CH C=CH O-R";
+  const char* const mesitylThio = "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-S C=C C=CH C=CH R-S";
+  const TCase cases[] = {
+      {u"OMes", mesitylOxy},   // *Oc1c(C)cc(C)cc1C
+      {u"MesO", mesitylOxy},
+      {u"SMes", mesitylThio},  // *Sc1c(C)cc(C)cc1C
+      {u"MesS", mesitylThio},
+      {u"CO2Mes", "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-O C-O C-R C=C C=CH C=CH C=O"}, // *C(=O)Oc1c(C)cc(C)cc1C
+      {u"Tfa", "C-C C-F C-F C-F C-R C=O"},              // *C(=O)C(F)(F)F
+      {u"NHTfa", "C-C C-F C-F C-F C-NH C=O NH-R"},      // *NC(=O)C(F)(F)F
+      {u"TfaHN", "C-C C-F C-F C-F C-NH C=O NH-R"},
+      {u"OTfa", "C-C C-F C-F C-F C-O C=O O-R"},         // *OC(=O)C(F)(F)F
+      {u"TfaO", "C-C C-F C-F C-F C-O C=O O-R"},
+      // Cut into rules two ways (Mes and Bu, or Me and sBu): refused.
+      {u"NMesBu", nullptr},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(c.Label, side, c.Bonds);
+    }
+  const auto rules = ExpandRules();
+  ASSERT_NE(rules, nullptr);
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"OMes"), u"O(C6(CH3)H(CH3)H(CH3))");
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"OMe"), u"(OCH3)");
+  EXPECT_EQ(rules->ChangeStrAtStarts(u"OMesBu"), u"(OCH3)(CH(CH3)C2H5)");
+}
+
+} // namespace
+
+namespace {
+
+// A branch written with its bond inside brackets ("C(=NH)NH2") is entered by that bond: the
+// amidino, guanidino, amidoxime and isopropenyl groups on either side (RDKit on the SMILES
+// given). The oxime ether "CH=NOMe" stays refused: its plain units also spell a nitrone.
+TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
+  struct TCase {
+    std::u16string_view Label;
+    const char* Bonds; // nullptr: refused
+  };
+  const TCase cases[] = {
+      {u"C(=NH)NH2", "C-NH2 C-R C=NH"},             // *C(=N)N
+      {u"C(NH2)=NH", "C-NH2 C-R C=NH"},
+      {u"NHC(=NH)NH2", "C-NH C-NH2 C=NH NH-R"},     // *NC(=N)N
+      {u"N=C(NH2)2", "C-NH2 C-NH2 C=N N-R"},        // *N=C(N)N
+      {u"C(=O)NH2", "C-NH2 C-R C=O"},               // *C(=O)N
+      {u"C(=NOH)NH2", "C-NH2 C-R C=N N-OH"},        // *C(=NO)N
+      {u"C(=CH2)CH3", "C-CH3 C-R C=CH2"},           // *C(=C)C
+      {u"CH=NOMe", nullptr},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(c.Label, side, c.Bonds);
+    }
+}
+
+} // namespace
+

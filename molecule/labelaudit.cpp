@@ -149,7 +149,8 @@ private:
       P = Number(T, P + 1, ignored);
     }
     int64_t n = 1;
-    if (P < E && Digit(T[P])) {
+    const bool counted = P < E && Digit(T[P]);
+    if (counted) {
       P = Number(T, P, n);
       if (n == 0) return;
     }
@@ -160,8 +161,9 @@ private:
       // Copies made by a count chain only where nothing forbids it ("N3"; never "O3", "F2").
       if (n > 1 && Hetero(Z) && Z != 8 && !Halogen(Z)) Acc.Pairs[PairOf(Z, Z)] += n - 1;
       // O and halogens without hydrogens are written on the atom before them; S and Se only
-      // where nothing follows ("CS"): "NSO3" bonds its oxygens to the S alone.
-      const bool hydrogens = P < E && T[P] == u'H';
+      // where nothing follows ("CS"): "NSO3" bonds its oxygens to the S alone. Hydrogens
+      // after a count may be the next atom's ("SO2HN": the NH on the S).
+      const bool hydrogens = !counted && P < E && T[P] == u'H';
       const bool on = Z == 8 || Halogen(Z) || ((Z == 16 || Z == ElementSe) && closed);
       Items.push_back(TItem{false, Z, n, on && !hydrogens, {}});
     }

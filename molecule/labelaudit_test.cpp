@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -89,6 +90,9 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
       {u"H2NSO3", "R O S O O NH2", "1-2 2-3 3=4 3=5 3-6", true},
       {u"CF3SO3", "R O S O O C F F F", "1-2 2-3 3=4 3=5 3-6 6-7 6-8 6-9", true},
       {u"SO2NH2", "R S O O NH2", "1-2 2=3 2=4 2-5", true},
+      {u"MeSO2HN", "R NH S O O CH3", "1-2 2-3 3=4 3=5 3-6", true}, // the NH written after O2
+      {u"HOSO2HN", "R NH S O O OH", "1-2 2-3 3=4 3=5 3-6", true},
+      {u"SOHN", "R S O NH", "1-2 2=3 2-4", false}, // "OH" without a count: no S-N reach
       {u"ClO2S", "R S O O Cl", "1-2 2=3 2=4 2-5", true},
       {u"(MeO)2P(O)", "R P O O CH3 O CH3", "1-2 2=3 2-4 4-5 2-6 6-7", true},
       {u"OOH", "R O OH", "1-2 2-3", true},
@@ -156,6 +160,7 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
+    FStillClock.SetTick(1000);
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
@@ -164,6 +169,9 @@ protected:
     LabelAuditOn = true;
     FreeExpandRules();
   }
+  // The test clock stands still: a label is read or refused by its text, never by its
+  // deadline on a loaded machine.
+  TClockOverride FStillClock;
 };
 
 TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {

@@ -450,6 +450,13 @@ private:
             }
           break;
         }
+        if (T[u.B].Kind == TLabelToken::Prefix) {
+          // A branch written with its bond ("C(=NH)NH2", "C(=CH2)"): on the atom before it.
+          if (Cur < 0 || bond != 1) return false;
+          for (int32_t k = 0; k < u.Count; ++k)
+            if (!Branch(u, Cur, false)) return false;
+          break;
+        }
         // A unit with two open ends repeats along the backbone ("(CH2)3"); one with a single
         // open end is a branch on the atom before it, or on the next where none is before.
         // Each copy is read once.
@@ -505,9 +512,13 @@ private:
       Bond(Host, a, 2);
       return true;
     }
+    // A branch that starts with its bond ("C(=NH)NH2", "C(=CH2)"): entered by that bond.
+    size_t b = U.B;
+    int32_t order = 1;
+    if (b < U.E && T[b].Kind == TLabelToken::Prefix) order = T[b++].Bond == bcDouble ? 2 : 3;
     int32_t f = -1, l = -1;
-    if (!Walk(U.B, U.E, false, f, l)) return false;
-    Bond(Host, f, 1);
+    if (!Walk(b, U.E, false, f, l)) return false;
+    Bond(Host, f, order);
     return true;
   }
 };

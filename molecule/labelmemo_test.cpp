@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -48,6 +49,7 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
+    FStillClock.SetTick(1000);
     // The shipped rules, never a file of the machine's.
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
     ExpandBuiltInHook = ShippedExpandRulesText;
@@ -58,6 +60,9 @@ protected:
     FreeExpandRules();
     ExpandFoldersHook = nullptr;
   }
+  // The test clock stands still: a label is read or refused by its text, never by its
+  // deadline on a loaded machine.
+  TClockOverride FStillClock;
 };
 
 TEST(LabelMemo, KeepsAtMostItsBound) {

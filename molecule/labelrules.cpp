@@ -149,13 +149,27 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
   std::u16string r;
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
+  auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
+    if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
+    return (!Plain || !I.Compound) &&
+           length + I.FNewStr.size() + Rest.size() - I.FOrgStr.size() <= size_t(MaxSubStrResult);
+  };
+  // What a rule leaves after it must start an atom, a group or another rule: "OMes" is O
+  // with "Mes", never "OMe" with an "s" nothing reads. Where every rule there leaves such a
+  // tail, none is applied there ("CO2Mes": C, O2, then "Mes").
+  auto readableAfter = [&](const TSubStrItem& I, std::u16string_view Rest) {
+    const std::u16string_view tail = Rest.substr(I.FOrgStr.size());
+    TLabelToken next;
+    if (tail.empty() || (NextLabelToken(tail, 0, next) && next.Kind != TLabelToken::Other))
+      return true;
+    return std::any_of(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
+      return !J.FOrgStr.empty() && tail.starts_with(J.FOrgStr);
+    });
+  };
   auto ruleAt = [&](size_t At) {
     const std::u16string_view rest = Text.substr(At);
     return std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& I) {
-      if (I.FOrgStr.empty() || !rest.starts_with(I.FOrgStr)) return false;
-      return (!Plain || !I.Compound) &&
-             length + I.FNewStr.size() + rest.size() - I.FOrgStr.size() <=
-                 size_t(MaxSubStrResult);
+      return fits(I, rest) && readableAfter(I, rest);
     });
   };
   auto apply = [&](std::vector<TSubStrItem>::const_iterator Hit) {

@@ -2,8 +2,9 @@
 // label is read): loading them (the first folder with the file, else the shipped rules),
 // applying them where a label's atoms and groups start, the compound rules ("OMe" around
 // "Me") a label is also read without, and the conventions a reading is weighed by. A rule
-// pass is one walk over the label with the rules tried at each start: at most the label's
-// length times the rules' count, its result below 255 characters.
+// pass is one walk over the label with the rules tried at each start (and, for each that
+// fits, the rules tried after it): at most the label's length times the rules' count
+// squared, its result below 255 characters.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,9 +40,10 @@ public:
   // Every rule in file order, wherever its text occurs.
   std::u16string ChangeStr(std::u16string_view Text) const;
   // The rules only where an atom or group of the label starts, read left to right: at each
-  // such place the first rule in file order whose text is there, else the label's own
-  // element symbol (one upper-case letter with a lower-case one after it), number or
-  // character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
+  // such place the first rule in file order whose text is there and leaves a text that
+  // starts an atom, a group or another rule ("OMes": never "OMe" before an "s"), else the
+  // label's own element symbol (one upper-case letter with a lower-case one after it), number
+  // or character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
   // is tin with three "Bu", never "S" with "nBu". Results stay below 255 characters.
   std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
   // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a

@@ -56,6 +56,24 @@ TEST(LabelRuleItems, ApplyMasksReplacedText) {
   EXPECT_GT(grow.ChangeStr(many).size(), 240u);
 }
 
+// A rule whose text is followed by something no atom, group or rule starts with gives way to
+// a later rule, or to the element symbol it starts with: "OMes" is O with mesityl, never "OMe"
+// and an "s"; where the tail starts another rule ("sBu") the first rule stands.
+TEST(LabelRuleItems, ARuleLeavesATailThatReads) {
+  InitElements();
+  TSubStrings r;
+  r.ReadText(u"Mes (Ar)\nOMe (OCH3)\nMe (CH3)\nsBu (CH(CH3)C2H5)\nCO2Me (C(=O)OCH3)\n");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"OMes"), u"O(Ar)");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"SMes"), u"S(Ar)");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"CO2Mes"), u"CO2(Ar)");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"OMe"), u"(OCH3)");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"OMeCl"), u"(OCH3)Cl");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"OMesBu"), u"(OCH3)(CH(CH3)C2H5)");
+  // Nothing reads the tail of any rule: none is applied, the text left for the reader to
+  // refuse.
+  EXPECT_EQ(r.ChangeStrAtStarts(u"OMex"), u"OMex");
+}
+
 // Lines of two words are rules in file order; the compound rules are marked.
 TEST(LabelRuleItems, ReadAsAFileIsRead) {
   InitElements();
@@ -133,7 +151,7 @@ TEST(LabelRuleItems, GenericLabels) {
 TEST_F(LabelRules, AreFoundWithoutAnInstallation) {
   ASSERT_NE(ExpandRules(), nullptr)
       << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
-  EXPECT_EQ(ExpandRules()->Count(), 60);
+  EXPECT_EQ(ExpandRules()->Count(), 61);
 }
 
 // Rules a reader holds outlive a reload; the next call loads them afresh, and no rules at all
@@ -142,11 +160,11 @@ TEST_F(LabelRules, HeldRulesOutliveAReload) {
   const std::shared_ptr<const TSubStrings> held = ExpandRules();
   ASSERT_NE(held, nullptr);
   FreeExpandRules();
-  EXPECT_EQ(held->Count(), 60);
+  EXPECT_EQ(held->Count(), 61);
   const std::shared_ptr<const TSubStrings> again = ExpandRules();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again.get(), held.get());
-  EXPECT_EQ(LoadedRules()->Rules.Count(), 60);
+  EXPECT_EQ(LoadedRules()->Rules.Count(), 61);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   ExpandBuiltInHook = [] { return std::u16string(); };
   FreeExpandRules();

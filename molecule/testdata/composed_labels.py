@@ -16,6 +16,13 @@ several, the text means two molecules from the drawn side's end and only the com
 or a refusal is right (the reader refuses where two readings differ and the drawing does not
 decide between them). A text no cut spells keeps the composed group or a refusal.
 
+A unit whose text means several structures (a heteroaryl formula that names no ring position)
+or none (an element symbol after O that names no group), or a text its units spell as several
+groups from its own end, has the group "-": only a refusal is right for it.
+
+  composed_labels.py --units --run build/native/bin/tbx_molecule_tests --by-class
+      (each unit alone, the figures by the class of units added for the labels chemists write)
+
   composed_labels.py --seed 96 --count 750 --inc composed_labels.inc   (the committed table)
   composed_labels.py --seed 7 --count 10000 --run build/native/bin/tbx_molecule_tests
 """
@@ -109,11 +116,145 @@ LINKS = [
     ("CH2CH2O", "OCH2CH2", "CCO{}"), ("OCH2CH2", "CH2CH2O", "OCC{}"), ("CCl2", "Cl2C", "C(Cl)(Cl){}"),
 ]
 
+# Units of the classes chemists write that a reader easily takes for another group, by class.
+# A SMILES given as a tuple lists every structure the text may mean: where it holds several
+# (a heteroaryl formula names no ring position) or none (an element symbol after O or S that
+# names no group), only a refusal is right for every label holding the unit.
+NEW_ENDS = {
+    # Sulfonates, sulfamates and sulfates written towards their atom: the O beyond the two an
+    # S keeps double-bonded is the attachment (CF3SO3 is the triflate CF3SO2O-).
+    "turned-round sulfonates and sulfates": [
+        ("OSO2CF3", "CF3SO3", "OS(=O)(=O)C(F)(F)F"), ("OTf", "TfO", "OS(=O)(=O)C(F)(F)F"),
+        ("OSO2CH3", "CH3SO3", "OS(C)(=O)=O"), ("OMs", "MsO", "OS(C)(=O)=O"),
+        ("OSO2Me", "MeSO3", "OS(C)(=O)=O"), ("OSO2Et", "EtSO3", "OS(=O)(=O)CC"),
+        ("OSO2Tol", "TolSO3", "OS(=O)(=O)c1ccc(C)cc1"), ("OTs", "TsO", "OS(=O)(=O)c1ccc(C)cc1"),
+        ("OSO2Ph", "PhSO3", "OS(=O)(=O)c1ccccc1"), ("OSO2NH2", "H2NSO3", "OS(N)(=O)=O"),
+        ("OSO2NHMe", "MeNHSO3", "OS(=O)(=O)NC"), ("OSO2NMe2", "Me2NSO3", "OS(=O)(=O)N(C)C"),
+        ("OSO3H", "HOSO3", "OS(=O)(=O)O"), ("OSO2OMe", "MeOSO3", "OS(=O)(=O)OC"),
+        ("OSO2OEt", "EtOSO3", "OS(=O)(=O)OCC"), ("OSO2Cl", "ClSO3", "OS(=O)(=O)Cl"),
+        ("OSO2F", "FSO3", "OS(=O)(=O)F"), ("OSO2CCl3", "Cl3CSO3", "OS(=O)(=O)C(Cl)(Cl)Cl"),
+        ("OSO2C4F9", "C4F9SO3", "OS(=O)(=O)C(F)(F)C(F)(F)C(F)(F)C(F)(F)F"),
+        ("OSO3-", "-O3SO", "OS(=O)(=O)[O-]"),
+        ("OP(O)(OMe)2", "(MeO)2PO2", "OP(=O)(OC)OC"),
+        ("OP(O)(OEt)2", "(EtO)2PO2", "OP(=O)(OCC)OCC"),
+    ],
+    # Ring formulas that name no ring position: 2- or 3-thienyl, -furyl, 2-, 3- or 4-pyridyl.
+    "heteroaryl formulas": [
+        ("C4H3S", "C4H3S", ("c1cccs1", "c1ccsc1")), ("C4H3O", "C4H3O", ("c1ccco1", "c1ccoc1")),
+        ("C5H4N", "C5H4N", ("c1ccccn1", "c1cccnc1", "c1ccncc1")),
+        ("C4H4N", "C4H4N", ("n1cccc1", "c1ccc[nH]1", "c1cc[nH]c1")),
+        ("C10H7", "C10H7", ("c1cccc2ccccc12", "c1ccc2ccccc2c1")),
+        ("C4H3N2", "C4H3N2", ("c1ncccn1", "c1ccncn1", "c1cncnc1", "c1cnccn1")),
+    ],
+    # O or S before a symbol that is also an element of the f-block or a metal: the ester or
+    # ether of the group the symbol names (Np p-nitrophenyl, Am amyl, Pr propyl, Ac acetyl),
+    # or, where it names none, a refusal, never a compound of the element.
+    "O/S before f-block and metal symbols": [
+        ("ONp", "NpO", "Oc1ccc(cc1)[N+](=O)[O-]"), ("SNp", "NpS", "Sc1ccc(cc1)[N+](=O)[O-]"),
+        ("CO2Np", "NpO2C", "C(=O)Oc1ccc(cc1)[N+](=O)[O-]"),
+        ("OTb", "TbO", ()), ("OPu", "PuO", ()), ("SPu", "PuS", ()), ("OCm", "CmO", ()),
+        ("OAm", "AmO", "OCCCCC"), ("SAm", "AmS", "SCCCCC"), ("OPr", "PrO", "OCCC"),
+        ("SPr", "PrS", "SCCC"), ("SAc", "AcS", "SC(C)=O"), ("CO2Pr", "PrO2C", "C(=O)OCCC"),
+    ],
+    # (Their texts written towards the atom, drawn to its right, spell the element at the
+    # attachment: PLAIN_ELEMENT_READINGS.)
+    "deuterated": [
+        ("CD3", "D3C", "C([2H])([2H])[2H]"), ("OCD3", "CD3O", "OC([2H])([2H])[2H]"),
+        ("OCD3", "D3CO", "OC([2H])([2H])[2H]"), ("SCD3", "D3CS", "SC([2H])([2H])[2H]"),
+        ("CD2CD3", "CD3CD2", "C([2H])([2H])C([2H])([2H])[2H]"),
+        ("C2D5", "C2D5", "C([2H])([2H])C([2H])([2H])[2H]"), ("CT3", "T3C", "C([3H])([3H])[3H]"),
+        ("CH2D", "DH2C", "C[2H]"), ("CHD2", "D2HC", "C([2H])[2H]"),
+        ("NHCD3", "D3CNH", "NC([2H])([2H])[2H]"),
+        ("N(CD3)2", "(D3C)2N", "N(C([2H])([2H])[2H])C([2H])([2H])[2H]"),
+        ("COCD3", "D3CCO", "C(=O)C([2H])([2H])[2H]"), ("OD", "DO", "O[2H]"),
+        ("ND2", "D2N", "N([2H])[2H]"), ("C6D5", "C6D5", "c1c([2H])c([2H])c([2H])c([2H])c1[2H]"),
+    ],
+    # A sign at the end of the label the charged atom's text stands at.
+    "onium": [
+        ("NMe3+", "+Me3N", "[N+](C)(C)C"), ("NEt3+", "+Et3N", "[N+](CC)(CC)CC"),
+        ("N(CH3)3+", "+(CH3)3N", "[N+](C)(C)C"),
+        ("PPh3+", "+Ph3P", "[P+](c1ccccc1)(c1ccccc1)c1ccccc1"),
+        ("PBu3+", "+Bu3P", "[P+](CCCC)(CCCC)CCCC"), ("SMe2+", "+Me2S", "[S+](C)C"),
+    ],
+    "amidines and guanidines": [
+        ("C(=NH)NH2", "H2NC(=NH)", "C(=N)N"), ("C(NH2)=NH", "HN=C(NH2)", "C(N)=N"),
+        ("NHC(=NH)NH2", "H2NC(=NH)NH", "NC(=N)N"), ("C(=NH)NHMe", "MeNHC(=NH)", "C(=N)NC"),
+        ("C(=NOH)NH2", "H2NC(=NOH)", "C(N)=NO"), ("C(=NH)OMe", "MeOC(=NH)", "C(=N)OC"),
+        ("N=C(NH2)2", "(H2N)2C=N", "N=C(N)N"), ("NHC(=NH)CH3", "CH3C(=NH)NH", "NC(C)=N"),
+        ("C(=S)NH2", "H2NC(=S)", "C(N)=S"), ("C(=O)OMe", "MeOC(=O)", "C(=O)OC"),
+        ("CH=NOMe", "MeON=CH", "C=NOC"), ("CH=NOH", "HON=CH", "C=NO"),
+        ("CH=NMe", "MeN=CH", "C=NC"), ("CH=NPh", "PhN=CH", "C=Nc1ccccc1"),
+    ],
+    "perfluoro counts": [
+        ("C2F5", "F5C2", "C(F)(F)C(F)(F)F"), ("CF2CF3", "CF3CF2", "C(F)(F)C(F)(F)F"),
+        ("C3F7", "F7C3", "C(F)(F)C(F)(F)C(F)(F)F"),
+        ("C4F9", "F9C4", "C(F)(F)C(F)(F)C(F)(F)C(F)(F)F"),
+        ("(CF2)2CF3", "CF3(CF2)2", "C(F)(F)C(F)(F)C(F)(F)F"),
+        ("(CF2)5CF3", "CF3(CF2)5", "C(F)(F)C(F)(F)C(F)(F)C(F)(F)C(F)(F)C(F)(F)F"),
+        ("C6F13", "F13C6", "C(F)(F)C(F)(F)C(F)(F)C(F)(F)C(F)(F)C(F)(F)F"),
+        ("C2Cl5", "Cl5C2", "C(Cl)(Cl)C(Cl)(Cl)Cl"), ("C6F5", "C6F5", "c1c(F)c(F)c(F)c(F)c1F"),
+        ("CH2CF3", "CF3CH2", "CC(F)(F)F"), ("OCH2CF3", "CF3CH2O", "OCC(F)(F)F"),
+        ("CF2CF2H", "HCF2CF2", "C(F)(F)C(F)F"), ("OCHF2", "F2HCO", "OC(F)F"),
+    ],
+    "trifluoroacetyl and mesityl": [
+        ("Tfa", "Tfa", "C(=O)C(F)(F)F"), ("NHTfa", "TfaNH", "NC(=O)C(F)(F)F"),
+        ("OTfa", "TfaO", "OC(=O)C(F)(F)F"), ("Mes", "Mes", "c1c(C)cc(C)cc1C"),
+        ("OMes", "MesO", "Oc1c(C)cc(C)cc1C"), ("SMes", "MesS", "Sc1c(C)cc(C)cc1C"),
+        ("NHMes", "MesNH", "Nc1c(C)cc(C)cc1C"),
+    ],
+    "other groups": [
+        ("CH2CH2OH", "HOCH2CH2", "CCO"), ("CH2NH2", "H2NCH2", "CN"), ("NHNH2", "H2NNH", "NN"),
+        ("CO2tBu", "tBuO2C", "C(=O)OC(C)(C)C"), ("CO2Bn", "BnO2C", "C(=O)OCc1ccccc1"),
+        ("SO2Me", "MeSO2", "S(C)(=O)=O"), ("SO2Et", "EtSO2", "S(=O)(=O)CC"),
+        ("SO2CF3", "CF3SO2", "S(=O)(=O)C(F)(F)F"),
+    ],
+}
+
+# Texts written towards their atom that, drawn to its right and so read from their first
+# character, spell an element's oxide or sulfide as drawn: the group read from the drawn side's
+# end. Drawn elsewhere only the unit's group or a refusal is right.
+PLAIN_ELEMENT_READINGS = {
+    "NpO": "*[Np]=O", "NpS": "*[Np]=S", "TbO": "*[Tb]=O", "PuO": "*[Pu]=O", "PuS": "*[Pu]=S",
+    "CmO": "*[Cm]=O",
+}
+
+NEW_LINKS = {
+    "turned-round sulfonates and sulfates": [("OSO2", "SO3", "OS(=O)(=O){}")],
+    "deuterated": [
+        ("CD2", "CD2", "C([2H])([2H]){}"), ("CD2CD2", "CD2CD2", "C([2H])([2H])C([2H])([2H]){}"),
+    ],
+    "amidines and guanidines": [
+        ("C(=NH)", "C(=NH)", "C(=N){}"), ("C(=NH)NH", "NHC(=NH)", "C(=N)N{}"),
+        ("NHC(=NH)NH", "NHC(=NH)NH", "NC(=N)N{}"), ("CH=N", "N=CH", "C=N{}"),
+        ("N=CH", "CH=N", "N=C{}"), ("C(=O)", "C(=O)", "C(=O){}"), ("C(=S)", "C(=S)", "C(=S){}"),
+        ("CH=NO", "ON=CH", "C=NO{}"),
+    ],
+    "perfluoro counts": [
+        ("CF2CF2", "CF2CF2", "C(F)(F)C(F)(F){}"), ("(CF2)2", "(CF2)2", "C(F)(F)C(F)(F){}"),
+        ("(CH2)2", "(CH2)2", "CC{}"), ("(CH2)3", "(CH2)3", "CCC{}"),
+    ],
+}
+
+# Every unit with the class it was added for; the first units have none.
+CLASS_OF = {}
+for kind, table, new in (("end", ENDS, NEW_ENDS), ("link", LINKS, NEW_LINKS)):
+    for cls, units in new.items():
+        for u in units:
+            CLASS_OF[(kind,) + u[:2]] = cls
+        table.extend(units)
+FIRST_UNITS = "the first units"
+CLASSES = list(NEW_ENDS) + [c for c in NEW_LINKS if c not in NEW_ENDS]
+
+# The group of a label only a refusal answers rightly: its text means several groups or none.
+REFUSED = "-"
+
 SIDES = ("right", "left")  # drawn to the right of its atom (read as written only), or not
 
 
 def atom_text(a):
     s = "R" if a.GetAtomicNum() == 0 else a.GetSymbol().upper()
+    if a.GetAtomicNum() == 1 and a.GetIsotope() in (2, 3):
+        s = "D" if a.GetIsotope() == 2 else "T"
     if a.GetFormalCharge() > 0:
         s += "(+)"
     elif a.GetFormalCharge() < 0:
@@ -147,19 +288,47 @@ def meets_convention(texts):
     for a, b in zip(texts, texts[1:]):
         if a and b and a[-1] in "SP" and b[0] == "O":
             return True
+        # An S written with three O after it keeps two: the third is the attachment, and the
+        # O before it is no S's ("MeOSO3" is MeOSO2O-).
         if a and b and a[-1] == "O" and b[0] in "SP" and not b.startswith("Sn") \
-                and not b.startswith("Si") and not b.startswith("Ph"):
+                and not b.startswith("Si") and not b.startswith("Ph") and not b.startswith("SO3"):
             return True
     return False
 
 
+def structures(unit):
+    """The SMILES a unit's text may mean: one for most, several or none for some."""
+    return unit[2] if isinstance(unit[2], tuple) else (unit[2],)
+
+
 def smiles_of(links, end):
-    """The SMILES of linkers (the attachment's first) and an end group, "*" the attachment."""
-    smiles = end[2]
-    for k, l in enumerate(reversed(links)):
-        # A ring of a linker closes with a number of its own: the rest sits inside it.
-        smiles = l[2].replace("c1", f"c%{10 + k}").format(smiles)
-    return "*" + smiles
+    """The SMILES of linkers (the attachment's first) and an end group, "*" the attachment:
+    one for each structure the end group's text may mean."""
+    out = []
+    for smiles in structures(end):
+        for k, l in enumerate(reversed(links)):
+            # A ring of a linker closes with a number of its own: the rest sits inside it.
+            smiles = l[2].replace("c1", f"c%{10 + k}").format(smiles)
+        out.append("*" + smiles)
+    return out
+
+
+def groups_of(links, end):
+    """The groups the composed units may mean (None among them where RDKit takes none)."""
+    return {group_of(s) for s in smiles_of(links, end)}
+
+
+def class_of(links, end):
+    """The class of the units added for the classes a label holds, FIRST_UNITS where it holds
+    none of them, "mixed" where it holds several."""
+    found = {CLASS_OF[("link",) + l[:2]] for l in links if ("link",) + l[:2] in CLASS_OF}
+    if ("end",) + end[:2] in CLASS_OF:
+        found.add(CLASS_OF[("end",) + end[:2]])
+    return FIRST_UNITS if not found else found.pop() if len(found) == 1 else "mixed"
+
+
+def sign_inside(text):
+    return any(c in "+-" for c in text[1:-1])
 
 
 def compose(rng):
@@ -170,7 +339,7 @@ def compose(rng):
         return None
     right = "".join(l[0] for l in links) + end[0]
     left = end[1] + "".join(l[1] for l in reversed(links))
-    return right, left, smiles_of(links, end)
+    return right, left, links, end
 
 
 # Cuts of a text kept at most, and steps of the search for them: past either the text counts
@@ -213,7 +382,49 @@ def drawn_side_groups(text, side):
     found = cuts(text, side == "right")
     if found is None:
         return None
-    return {g for g in (group_of(smiles_of(l, e)) for l, e in found) if g is not None}
+    groups = set()
+    for l, e in found:
+        g = groups_of(l, e)
+        if len(g) != 1:
+            return None  # a unit that means several structures or none: read no one way
+        groups |= g
+    return {g for g in groups if g is not None}
+
+
+def unit_rows():
+    """Each unit alone: every end group, and every linker with a methyl at its far end."""
+    me = next(e for e in ENDS if e[0] == "Me")
+    labels = [([], e) for e in ENDS] + [([l], me) for l in LINKS]
+    out, seen = [], set()
+    for links, end in labels:
+        right = "".join(l[0] for l in links) + end[0]
+        left = end[1] + "".join(l[1] for l in reversed(links))
+        out.extend(label_rows(right, left, links, end, seen))
+    return out
+
+
+def label_rows(right, left, links, end, seen):
+    """The four rows of a label, none where it is seen already or RDKit takes no group."""
+    groups = groups_of(links, end)
+    if None in groups or (right, left) in seen:
+        return []
+    seen.add((right, left))
+    group = groups.pop() if len(groups) == 1 else REFUSED
+    cls = class_of(links, end)
+    out = []
+    for text in (right, left):
+        # A text its units spell as two groups from its own end means two molecules (one
+        # with more cuts than the search keeps is left to the composed group).
+        own = drawn_side_groups(text, "right" if text == right else "left")
+        if own is not None and len(own) > 1:
+            SEVERAL_FROM_OWN_END[0] += 1
+            row_group = REFUSED
+        else:
+            row_group = group
+        for side in SIDES:
+            out.append(((text, side, row_group,
+                         drawn_side_group(text, side, right, left, row_group)), cls))
+    return out
 
 
 def rows(seed, count):
@@ -224,17 +435,15 @@ def rows(seed, count):
         composed = compose(rng)
         if composed is None:
             continue
-        right, left, smiles = composed
-        if "+" in right or "-" in right:
-            continue  # signs belong at the ends of a whole label; the table's own rows test them
-        group = group_of(smiles)
-        if group is None or (right, left) in seen:
-            continue
-        seen.add((right, left))
-        for text in (right, left):
-            for side in SIDES:
-                out.append((text, side, group, drawn_side_group(text, side, right, left, group)))
+        right, left, links, end = composed
+        if sign_inside(right) or sign_inside(left):
+            continue  # a sign belongs at an end of the whole label
+        out.extend(label_rows(right, left, links, end, seen))
     return out
+
+
+# Texts their units spell as several groups from the end they are written from.
+SEVERAL_FROM_OWN_END = [0]
 
 
 # Rows whose text is read more than one way from the drawn side's end (counted per run).
@@ -246,6 +455,9 @@ def drawn_side_group(text, side, right, left, group):
     to the one its side reads from, the one group the text spells read from that end. None
     where the text is written from that end, spells no group or the composed one from it, or
     spells several (two readings that differ: only a refusal is right there)."""
+    if side == "right" and text in PLAIN_ELEMENT_READINGS:
+        plain = group_of(PLAIN_ELEMENT_READINGS[text])
+        return None if plain == group else plain
     if right == left or text == (right if side == "right" else left):
         return None
     groups = drawn_side_groups(text, side)
@@ -267,13 +479,48 @@ def tsv(row):
 def write_inc(path, table):
     # Raw string pieces of at most 60 rows each (compilers limit one literal's length).
     with open(path, "w") as f:
-        f.write("// Generated by composed_labels.py: label, side, group (RDKit) and where there is\n"
-                "// one, the group read from the drawn side's end. Do not edit.\n")
+        f.write("// Generated by composed_labels.py: label, side, group (RDKit; \"-\" where only\n"
+                "// a refusal is right) and where there is one, the group read from the drawn\n"
+                "// side's end. Do not edit.\n")
         for k in range(0, len(table), 60):
             f.write('R"TBL(\n')
             for row in table[k:k + 60]:
                 f.write(tsv(row))
             f.write(')TBL"\n')
+
+
+TEST = "ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
+FIGURES = re.compile(r"^composed labels: (\d+) rows, (\d+) read as their group \((\d+) of them "
+                     r"[^)]*\), (\d+) refused .*, (\d+) another group$", re.M)
+
+
+def start(program, table):
+    """Starts the test program on the rows of table; finish() waits for it."""
+    with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as f:
+        for row in table:
+            f.write(tsv(row))
+    env = dict(os.environ, TBX_COMPOSED_LABELS=f.name)
+    proc = subprocess.Popen([program, "--gtest_filter=" + TEST], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    return proc, f.name, len(table)
+
+
+def finish(started):
+    """The figures of a run (rows, read, read from the drawn side's end, refused, another
+    group) and its output; None for the figures where it did not read every row written."""
+    proc, name, count = started
+    out, err = proc.communicate()
+    os.unlink(name)
+    # The framework passes a filter that selects nothing, and the test a table it could not
+    # read whole: it must have run and read every row written.
+    m = FIGURES.search(out)
+    ran = (f"[       OK ] {TEST}" in out or f"[  FAILED  ] {TEST}" in out) and m \
+        and int(m.group(1)) == count
+    return (tuple(int(x) for x in m.groups()) if ran else None), out, err
+
+
+def share(n, d):
+    return f"{100.0 * n / d:.1f}%" if d else "-"
 
 
 def main():
@@ -282,37 +529,56 @@ def main():
     ap.add_argument("--count", type=int, default=750, help="labels composed (4 rows each)")
     ap.add_argument("--inc", help="write the table for the test program here")
     ap.add_argument("--run", help="a tbx_molecule_tests program to read the labels with")
+    ap.add_argument("--by-class", action="store_true",
+                    help="with --run: read the rows of each class of units apart, and count them")
+    ap.add_argument("--units", action="store_true",
+                    help="each unit alone (with a methyl after a linker), not composed labels")
+    ap.add_argument("--jobs", type=int, default=1, help="with --by-class: programs run at once")
     a = ap.parse_args()
     print(f"{len(ENDS)} end groups, {len(LINKS)} linkers: {len(ENDS) + len(LINKS)} units",
           file=sys.stderr)
-    table = rows(a.seed, a.count)
+    for cls in CLASSES:
+        n = sum(1 for c in CLASS_OF.values() if c == cls)
+        print(f"  {n:3} {cls}", file=sys.stderr)
+    made = unit_rows() if a.units else rows(a.seed, a.count)
+    table = [r for r, _ in made]
     print(f"{sum(1 for r in table if r[3])} rows may also read as the group their text spells "
-          f"from the drawn side's end; {AMBIGUOUS[0]} spell several groups from there",
+          f"from the drawn side's end; {AMBIGUOUS[0]} spell several groups from there; "
+          f"{sum(1 for r in table if r[2] == REFUSED)} rows only a refusal answers "
+          f"({SEVERAL_FROM_OWN_END[0]} texts spell several groups from their own end)",
           file=sys.stderr)
     if a.inc:
         write_inc(a.inc, table)
         print(f"{len(table)} rows written to {a.inc}", file=sys.stderr)
-    if a.run:
-        with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as f:
-            for row in table:
-                f.write(tsv(row))
-        env = dict(os.environ, TBX_COMPOSED_LABELS=f.name)
-        test = "ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
-        r = subprocess.run([a.run, "--gtest_filter=" + test], env=env, capture_output=True,
-                           text=True)
-        os.unlink(f.name)
-        sys.stdout.write(r.stdout)
-        sys.stderr.write(r.stderr)
-        if r.returncode:
-            sys.exit(r.returncode)
-        # The framework passes a filter that selects nothing, and the test a table it could
-        # not read whole: it must have run and read every row written.
-        read = re.search(r"^composed labels: (\d+) rows", r.stdout, re.M)
-        if f"[       OK ] {test}" not in r.stdout or not read or int(read.group(1)) != len(table):
-            print(f"composed_labels: {a.run} did not run {test} on the {len(table)} rows "
-                  f"written ({'read ' + read.group(1) if read else 'read no'} rows)",
+    if not a.run:
+        return
+    parts = {"all": table}
+    if a.by_class:
+        parts = {}
+        for row, cls in made:
+            parts.setdefault(cls, []).append(row)
+    figures, failed, pending, running = {}, False, sorted(parts.items()), []
+    while pending or running:
+        while pending and len(running) < max(1, a.jobs):
+            name, part = pending.pop(0)
+            running.append((name, start(a.run, part)))
+        done, started = running.pop(0)
+        f, out, err = finish(started)
+        if f is None or f[4]:
+            sys.stdout.write(out)
+            sys.stderr.write(err)
+        if f is None:
+            print(f"composed_labels: {a.run} did not run {TEST} on the rows of {done}",
                   file=sys.stderr)
-            sys.exit(1)
+            failed = True
+            continue
+        figures[done] = f
+    total = [sum(f[k] for f in figures.values()) for k in range(5)]
+    for name, f in sorted(figures.items()) + ([("total", total)] if a.by_class else []):
+        print(f"{name}: {f[0]} rows, {f[1]} read as their group ({f[2]} from the drawn side's "
+              f"end), {f[3]} refused ({share(f[3], f[0])}), {f[4]} another group")
+    if failed or total[4]:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
