@@ -1154,7 +1154,7 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (34.7%): the share may fall, never rise. Of the
+// Rows of the committed table refused today (23.9%): the share may fall, never rise. Of the
 // 1,032 rows of the first units alone 178 are refused (17.2%); the others hold units of the
 // classes chemists write that the reader refuses where it does not read them yet: amidines and
 // guanidines 308 of 476, O or S before a metal's symbol 64 of 116, deuterated 82 of 200,
@@ -1162,7 +1162,7 @@ const char ComposedLabelsTable[] =
 // 8 of 52, oniums 6 of 48, heteroaryl formulas 32 of 32 (refused by design), other groups 7
 // of 72, several classes 232 of 424. A text written towards its atom whose first atom bonds
 // on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned round.
-constexpr size_t RefusedComposedRowsAtMost = 1042;
+constexpr size_t RefusedComposedRowsAtMost = 718;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.
