@@ -142,6 +142,19 @@ struct TLabelOutcome {
   bool Ambiguous = false;
 };
 
+// A two-letter element symbol with one O or S after it and nothing else ("NpO", "TbO", "PuS"):
+// drawn where the text runs towards its atom, the ether of the group the symbol names.
+bool SymbolThenChalcogen(std::u16string_view Label) {
+  TLabelTokens t;
+  if (Label.size() != 3 || !LexLabel(Label, t) || t.size() != 2) return false;
+  auto plain = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Count == 0 &&
+           T.Charge == 0;
+  };
+  return plain(t[0]) && plain(t[1]) && t[0].Symbol.size() == 2 && !IsLabelHalogen(t[0].Symbol) &&
+         IsLabelChalcogen(t[1].Symbol);
+}
+
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
                             const TSubStrings* rules, bool Plain, const TDeadline& deadline) {
   std::u16string label(S);
@@ -164,6 +177,11 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         texts.emplace_back(std::move(across), metal ? 1 : 0);
       }
   }
+  // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group: its attachment
+  // is the O or S, and the element's oxide read from the symbol's end is no reading of it.
+  if (IsRadical && Side != TLabelSide::Right && texts.size() == 1 && texts.front().first == label &&
+      SymbolThenChalcogen(label))
+    return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
   // reverse order, brackets as written or reversed too). Each way of splitting that departs

@@ -1154,7 +1154,7 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (34.7%): the share may fall, never rise. Of the
+// Rows of the committed table refused today (23.9%): the share may fall, never rise. Of the
 // 1,032 rows of the first units alone 178 are refused (17.2%); the others hold units of the
 // classes chemists write that the reader refuses where it does not read them yet: amidines and
 // guanidines 308 of 476, O or S before a metal's symbol 64 of 116, deuterated 82 of 200,
@@ -1162,7 +1162,7 @@ const char ComposedLabelsTable[] =
 // 8 of 52, oniums 6 of 48, heteroaryl formulas 32 of 32 (refused by design), other groups 7
 // of 72, several classes 232 of 424. A text written towards its atom whose first atom bonds
 // on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned round.
-constexpr size_t RefusedComposedRowsAtMost = 1042;
+constexpr size_t RefusedComposedRowsAtMost = 718;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.
@@ -1420,6 +1420,74 @@ TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
       EXPECT_EQ(Formula(*m), c.Formula);
       EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
     }
+  DoneRadicals();
+}
+
+// A deuterated link before a carbonyl, written towards its atom: "CD2" stays one carbon with its
+// deuteriums whichever way the label is read, so every O and S stays where it is written (RDKit
+// on the SMILES given); never an ester or thioacyl read with its heteroatom moved, never an
+// N-O bond. Drawn on the right these texts cannot bond by their first atom and are turned too.
+TEST_F(ShippedExpandRules, DeuteratedLinksKeepTheirPlaceWhenTurnedRound) {
+  InitRadicals();
+  const TLabelSide left = TLabelSide::Unknown, right = TLabelSide::Right;
+  struct TCase {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds;
+  };
+  const TCase cases[] = {
+      // *C(=O)C([2H])([2H])SC
+      {u"MeSCD2CO", left, "C-C C-D C-D C-R C-S C=O CH3-S"},
+      {u"MeSCD2CO", right, "C-C C-D C-D C-R C-S C=O CH3-S"},
+      // *CC(=O)C([2H])([2H])OC
+      {u"MeOCD2COCH2", left, "C-C C-CH2 C-D C-D C-O C=O CH2-R CH3-O"},
+      {u"MeOCD2COCH2", right, "C-C C-CH2 C-D C-D C-O C=O CH2-R CH3-O"},
+      // *C(=O)C([2H])([2H])C([2H])([2H])OS(=O)(=O)c1ccccc1
+      {u"PhSO3CD2CD2CO", left,
+       "C-C C-C C-CH C-D C-D C-D C-D C-O C-R C-S C=CH C=O CH-CH CH-CH CH=CH CH=CH O-S O=S O=S"},
+      // *CC(=O)C([2H])([2H])SCCCC
+      {u"PrCH2SCD2COCH2", left,
+       "C-C C-CH2 C-D C-D C-S C=O CH2-CH2 CH2-CH2 CH2-CH3 CH2-R CH2-S"},
+      // *NC(=O)C([2H])([2H])C([2H])([2H])SC([2H])([2H])[2H]
+      {u"D3CSCD2CD2CONH", left, "C-C C-C C-D C-D C-D C-D C-D C-D C-D C-NH C-S C-S C=O NH-R"},
+      // *NCNC(=O)C([2H])([2H])OS(=O)(=O)c1ccc(C)cc1
+      {u"TsOCD2CONHCH2NH", left,
+       "C-C C-CH C-CH C-CH3 C-D C-D C-NH C-O C-S C=CH C=CH C=O CH-CH CH2-NH CH2-NH CH=CH NH-R "
+       "O-S O=S O=S"},
+      // *OCCNC(=O)C([2H])([2H])C([2H])([2H])OC
+      {u"MeOCD2CD2CONHCH2CH2O", left,
+       "C-C C-C C-D C-D C-D C-D C-NH C-O C=O CH2-CH2 CH2-NH CH2-O CH3-O O-R"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
+    std::unique_ptr<TFromTextMolecule> m;
+    try {
+      m = TFromTextMolecule::Create(c.Label, true, c.Side);
+    } catch (const EFail&) {
+      ADD_FAILURE() << "refused";
+      continue;
+    }
+    EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
+  }
+  DoneRadicals();
+}
+
+// An element symbol that names a group, with the O or S of its ether drawn towards the atom
+// ("NpO" 4-nitrophenoxy where no rule names Np, "TbO", "PuS"): drawn on the left it is refused,
+// never the element's oxide or sulfide read from the symbol's end. Drawn on the right the text
+// spells the element at the attachment, and that reading may stand (*[Np]=O).
+TEST_F(ShippedExpandRules, SymbolWithItsEtherOxygenDrawnTowardsTheAtomIsNoElementOxide) {
+  InitRadicals();
+  const std::u16string_view labels[] = {u"NpO", u"NpS", u"TbO", u"PuO", u"PuS", u"CmO"};
+  for (std::u16string_view label : labels) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown), EFail);
+  }
+  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"NpO", true, TLabelSide::Right)),
+            "NP-R NP=O");
+  // A rule names the group: read as its ether drawn on the left (*OCCC).
+  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"PrO", true, TLabelSide::Unknown)),
+            "CH2-CH2 CH2-CH3 CH2-O O-R");
   DoneRadicals();
 }
 

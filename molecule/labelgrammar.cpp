@@ -657,6 +657,12 @@ public:
         if (IsDoubleGroup(p, c)) {
           if (afterAtom) pieces.back().Text += text;
           else onNext += text;
+        } else if (afterAtom && c == p + 2 && T[p + 1].Kind == TLabelToken::Element &&
+                   (T[p + 1].Symbol == u"D" || T[p + 1].Symbol == u"T") && !T[p + 1].Quoted &&
+                   T[p + 1].H == 0 && T[p + 1].Count == 0 && T[p + 1].Charge == 0) {
+          // Deuterium or tritium after an atom ("C(D)2", as "CD2" is spelled out) are its
+          // hydrogens, never a group before the next atom.
+          pieces.back().Text += text;
         } else if (afterAtom && T[c].Count <= 1 && !Depart()) {
           // A branch written after its atom ("CH(OH)", "N(Me)") stays on it.
           pieces.back().Text += text;

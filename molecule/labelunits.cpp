@@ -136,6 +136,20 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     }
     raw.push_back(std::move(u));
   }
+  // Deuterium or tritium written with a count after an atom ("C(D)2", as "CD2" is spelled
+  // out) are its hydrogens: the atom keeps them whichever way the label is read, and they are
+  // never a group written before the atom after it.
+  for (size_t i = 0; i + 1 < raw.size(); ++i) {
+    TLabelUnit& a = raw[i];
+    const TLabelUnit& g = raw[i + 1];
+    if (a.Kind != TLabelUnit::Atom || a.Symbol.empty() || a.Symbol == u"H" ||
+        IsLabelHalogen(a.Symbol) || a.Hydrogens || a.Counted || g.Kind != TLabelUnit::Group ||
+        (g.Inner != u"D" && g.Inner != u"T"))
+      continue;
+    a.Text += g.Text;
+    a.Hydrogens = true;
+    raw.erase(raw.begin() + std::ptrdiff_t(i + 1));
+  }
   // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO".
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
     TLabelUnit& h = raw[i];
@@ -375,7 +389,7 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
   // The last unit's last atom: an atom unit without atoms written on it.
   TLabelUnit& last = units.back();
   if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0 &&
-      last.Before.empty()) {
+      last.Before.empty() && last.Text == TokenText(last.Tok)) {
     last.Text = charged(last.Tok);
     if (last.Text.empty()) return {};
   } else if (last.Kind == TLabelUnit::Atom && last.Pendants == 1) {

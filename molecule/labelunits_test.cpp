@@ -26,6 +26,10 @@ TEST(LabelUnits, LeftWrittenReversed) {
       {u"(CH3)2NSO2", u"SO2N(CH3)2"}, {u"(CH3)2NO2S", u"SO2N(CH3)2"}, {u"F3CSO2", u"SO2CF3"},
       {u"(CH3)2NCO", u"CON(CH3)2"},   {u"F3CO2SO", u"OSO2CF3"},       {u"(CH3)2NOC", u"CON(CH3)2"},
       {u"Cl3COC", u"COCCl3"},         {u"(C2H5)S(O)2", u"S(O)2(C2H5)"}, {u"F3CCO", u"COCF3"},
+      // Deuteriums written after an atom ("CD2" spelled out) stay its own, never a group before
+      // the next atom; a group of them written before an atom is that atom's.
+      {u"(CH3)SC(D)2CO", u"COC(D)2S(CH3)"}, {u"(CH3)OC(D)2C(D)2CO", u"COC(D)2C(D)2O(CH3)"},
+      {u"(D)3CS", u"SC(D)3"},
   };
   for (const auto& [text, reversed] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
