@@ -79,15 +79,57 @@ bool FirstAtomBondsOn(std::u16string_view Marked) {
 // A carbon group whose ring is no group chemists write (C4H3, C3H3, C5H5: codes -4 but
 // phenyl, and -8) written straight before another element: a heteroaryl written as its
 // formula ("C4H3S" thienyl, "C4H3O" furyl), which the ring reading cannot give.
-bool HeteroarylFormula(std::u16string_view Label) {
-  TLabelTokens t;
-  if (!LexLabel(Label, t)) return false;
+bool HeteroarylFormula(const TLabelTokens& t) {
   for (size_t k = 0; k + 1 < t.size(); ++k)
     if (t[k].Kind == TLabelToken::Carbons &&
         ((t[k].Code == -4 && t[k].CarbonCount != 6) || t[k].Code == -8) &&
         t[k + 1].Kind == TLabelToken::Element && t[k + 1].Symbol != u"H" &&
         t[k + 1].Symbol != u"C")
       return true;
+  return false;
+}
+
+// A saturated carbon group (CnH2n+1, CnH2n, CnH2n-1) followed to the end of the label by
+// heteroatoms alone that, at their lowest valences, bond as no chain of single bonds even with
+// the attachment on them: they would take a multiple bond among themselves (N=O, N=S, N=Se)
+// or close a ring onto the group. The formula of a saturated heterocycle ("C4H8NO" morpholinyl,
+// "C5H10N" piperidinyl, "C4H8NS" thiomorpholinyl, "C4H9N2" piperazinyl), which the ring
+// reading cannot give, as a heteroaryl formula. An oxide or acid written on its atom ("NO2",
+// "SO3H": the excess is that atom's own) and an azide ("N3") are written as such.
+bool SaturatedRingFormula(const TLabelTokens& t) {
+  auto lowest = [](const TElement* E) {
+    int32_t low = -1, cur = -1;
+    for (const char16_t c : E->Val + u",") {
+      if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+      else if (cur >= 0) low = low < 0 ? cur : std::min(low, cur), cur = -1;
+    }
+    return low;
+  };
+  auto element = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.Symbol != u"C";
+  };
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k].Kind != TLabelToken::Carbons || t[k].Code < -3 || t[k].Code > -1) continue;
+    const size_t first = k + 1;
+    int32_t atoms = 0, free = 0;
+    size_t j = first;
+    for (; j < t.size() && element(t[j]); ++j) {
+      const TElement* e = ElementOfSymbol(t[j].Symbol, true);
+      const int32_t low = e ? lowest(e) : -1;
+      if (low < 0) break;
+      const int32_t n = std::max(t[j].Count, 1);
+      atoms += n;
+      free += n * (low - t[j].H);
+    }
+    if (j < t.size() || atoms == 0 || free <= 2 * atoms) continue;
+    const TLabelToken& a = t[first];
+    const bool oxide = a.H == 0 && a.Count == 0 && first + 1 < t.size() &&
+                       t[first + 1].Symbol == u"O" && t[first + 1].Count >= 2 &&
+                       (a.Symbol == u"N" || a.Symbol == u"S" || a.Symbol == u"Se" ||
+                        a.Symbol == u"P" || IsLabelHalogen(a.Symbol));
+    const bool azide = a.Symbol == u"N" && a.H == 0 && a.Count == 3 && first + 1 == t.size();
+    if (!oxide && !azide) return true;
+  }
   return false;
 }
 
@@ -158,7 +200,8 @@ bool SymbolThenChalcogen(std::u16string_view Label) {
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
                             const TSubStrings* rules, bool Plain, const TDeadline& deadline) {
   std::u16string label(S);
-  const char16_t sign = TakeSign(label);
+  bool leading = false;
+  const char16_t sign = TakeSign(label, &leading);
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
@@ -214,15 +257,19 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       }
   }
   if (sign) {
-    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts) {
+    // A sign stays on the atom it is written at: the last one of a text turned round, the
+    // first one of a text read as written where it was written before the label.
+    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts, bool First) {
       std::vector<std::pair<std::u16string, int32_t>> r;
       for (const auto& [t, penalty] : Texts)
-        if (std::u16string c = WithCharge(t, sign); !c.empty()) r.emplace_back(std::move(c), penalty);
+        if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign);
+            !c.empty())
+          r.emplace_back(std::move(c), penalty);
       Texts = std::move(r);
     };
-    charge(texts);
-    charge(reversed);
-    charge(carbonyl);
+    charge(texts, leading);
+    charge(reversed, false);
+    charge(carbonyl, false);
   }
   if (ReadingOrderHook)
     for (auto* list : {&texts, &reversed, &carbonyl}) {
@@ -265,6 +312,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // search, spells the same molecule.
   if (r.Mol && IsRadical && !Plain) {
     TGrammarTexts spelled{marked, {}, {}, sign, turned, label, {}};
+    spelled.SignFirst = leading;
     if (rules) {
       for (const TSubStrItem& rule : rules->FItems) spelled.RuleTexts.push_back(rule.FOrgStr);
       if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true); t != marked)
@@ -288,7 +336,9 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   const std::u16string spelled = CountsSpelledOut(Written);
   if (spelled.size() > MaxLabelText) return {};
   const std::u16string_view S = spelled;
-  if (HeteroarylFormula(S)) return {};
+  // Ring formulas name no one group: refused before they are read.
+  if (TLabelTokens t; LexLabel(S, t) && (HeteroarylFormula(t) || SaturatedRingFormula(t)))
+    return {};
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
   if (!r.Mol || !rules ||
       rules->ChangeStrAtStartsMarked(S, true) ==

@@ -762,6 +762,60 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
   }
 }
 
+// The formula of a saturated heterocycle ("C4H8NO" morpholinyl, "C4H8NS" thiomorpholinyl,
+// "C5H10N" piperidinyl, "C4H9N2" piperazinyl) names a ring the reader cannot build: read as a
+// chain its N and O would bond as a nitroso group. It is refused, as a heteroaryl formula is;
+// so is a nitroso or N=N group on a carbon with hydrogens the text does not write with its "="
+// ("CH2NO", "C2H4NO": the formulas of an amide or an oxime as well). Nitroso and nitro groups
+// written as such, and azides, are read.
+TEST_F(ShippedExpandRules, RingFormulasAreRefused) {
+  for (const std::u16string_view label :
+       {u"C4H8NO", u"C4H8NS", u"COC4H8NO", u"CH2C4H8NO", u"C5H10NO", u"C4H8NSe", u"CH2NO",
+        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5"})
+    for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(label, side, nullptr);
+    }
+  const TLabelSide right = TLabelSide::Right, left = TLabelSide::Unknown;
+  const struct {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds;
+  } read[] = {
+      {u"CH2N=O", right, "CH2-N CH2-R N=O"},                                          // *CN=O
+      {u"C6H4NO", right, "C-CH C-CH C-N C-R C=CH C=CH CH-CH CH=CH N=O"},             // *c1ccc(N=O)cc1
+      {u"C(CH3)2NO", right, "C-CH3 C-CH3 C-N C-R N=O"},                               // *C(C)(C)N=O
+      {u"NHNO", right, "N-NH N=O NH-R"},                                              // *NN=O
+      {u"CH2NO2", right, "CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},                          // *C[N+](=O)[O-]
+      {u"C2H4N3", right, "CH2-CH2 CH2-N CH2-R N#N N=N"}, // the charge-free azide, *CCN=N#N
+      {u"C2H4NO2", right, "CH2-CH2 CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},                  // *CC[N+](=O)[O-]
+      {u"C2H5O", left, "CH2-CH3 CH2-O O-R"},                                          // *OCC
+      {u"C6H11O", left, "CH-CH2 CH-CH2 CH-O CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 O-R"},    // *OC1CCCCC1
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    ExpectLabelRead(c.Label, c.Side, c.Bonds);
+  }
+}
+
+// A sign written before a label drawn on the left is at its far end, on the atom it is written
+// at: "-OCH2SCH2(CF2)2OSiMe2ON(Et)" on a cyclopropyl is the alkoxide bonded by its N
+// (*N(CC)O[Si](C)(C)OC(F)(F)C(F)(F)CSC[O-], the drawing's key HMHBBVRRTHASOV-UHFFFAOYSA-N),
+// never read from its O with the charge moved onto the N (HKQHSAWRVYMLLW-UHFFFAOYSA-N). Drawn
+// to the right its first atom would be the attachment and carry the sign: refused.
+TEST_F(ShippedExpandRules, SignWrittenBeforeALabelStaysOnItsAtom) {
+  const std::u16string_view label = u"-OCH2SCH2(CF2)2OSiMe2ON(Et)";
+  ExpectLabelRead(label, TLabelSide::Unknown,
+                  "C-C C-CH2 C-F C-F C-F C-F C-O CH2-CH3 CH2-N CH2-O(-) CH2-S CH2-S CH3-SI "
+                  "CH3-SI N-O N-R O-SI O-SI");
+  ExpectLabelRead(label, TLabelSide::Right, nullptr);
+  // Its parts: the methyls written after Si stay on it when the label is turned round (the O
+  // after them cannot carry them), as end groups with a count written last do.
+  ExpectLabelRead(u"MeOSiMe2O", TLabelSide::Unknown, "CH3-O CH3-SI CH3-SI O-R O-SI O-SI");
+  ExpectLabelRead(u"HOCH2CMe2", TLabelSide::Unknown, "C-CH2 C-CH3 C-CH3 C-R CH2-OH");
+  ExpectLabelRead(u"-O2C", TLabelSide::Unknown, "C-O(-) C-R C=O");
+}
+
 // The abbreviations the product ships are built into it: where no EXPAND.TXT is found they
 // are read all the same, never as praseodymium or actinium; a file found takes precedence.
 TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {

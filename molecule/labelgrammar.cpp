@@ -663,6 +663,14 @@ public:
           // Deuterium or tritium after an atom ("C(D)2", as "CD2" is spelled out) are its
           // hydrogens, never a group before the next atom.
           pieces.back().Text += text;
+        } else if (afterAtom && T[c].Count >= 2 &&
+                   IsTerminalGroupText(TokensText(&T[p + 1], &T[c])) &&
+                   (c + 1 >= E || (T[c + 1].Kind == TLabelToken::Element && T[c + 1].H == 0 &&
+                                   (T[c + 1].Symbol == u"O" || T[c + 1].Symbol == u"S" ||
+                                    IsHalogenText(T[c + 1].Symbol))))) {
+          // A group with a count that the atom after it cannot carry ("OSiMe2O", "CMe2" last)
+          // is on the atom before it.
+          pieces.back().Text += text;
         } else if (afterAtom && T[c].Count <= 1 && !Depart()) {
           // A branch written after its atom ("CH(OH)", "N(Me)") stays on it.
           pieces.back().Text += text;
@@ -723,11 +731,11 @@ constexpr int32_t MaxMirrorChoices = 8;
 
 // The grammar's reading of a text written from its attachment; nil where it has none.
 std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_t Sign,
-                                             int32_t& Strain) {
+                                             int32_t& Strain, bool SignFirst = false) {
   TGrammar g(Tokens);
   if (!g.Read()) return nullptr;
   if (Sign) {
-    const int32_t at = g.LastWritten >= 0 ? g.LastWritten : g.Attach;
+    const int32_t at = SignFirst || g.LastWritten < 0 ? g.Attach : g.LastWritten;
     if (g.Atoms[size_t(at)].Charge != 0) return nullptr;
     g.Atoms[size_t(at)].Charge = Sign == u'+' ? 1 : -1;
   }
@@ -783,12 +791,12 @@ int32_t OxygenPairs(const TMolecule& M) {
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd, int32_t* Strain) {
+                                                bool FromFarEnd, int32_t* Strain, bool SignFirst) {
   int32_t strain = 0;
   if (!Strain) Strain = &strain;
   TLabelTokens tokens;
   if (!ElementTable || !LexLabel(Marked, tokens) || tokens.empty()) return nullptr;
-  if (!FromFarEnd) return NearGroup(tokens, Sign, *Strain);
+  if (!FromFarEnd) return NearGroup(tokens, Sign, *Strain, SignFirst);
   // Every way the text leaves open is read; the readings with the fewest departures from
   // the usual way must agree, or the grammar has no reading.
   std::unique_ptr<TFromTextMolecule> found;
@@ -855,10 +863,13 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
     if (farEnd && !Texts.FarEnd) continue;
     TEnd& e = ends[farEnd ? 1 : 0];
     int32_t strain = 0;
-    e.Marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd, &e.Strain);
-    if (!Texts.Plain.empty()) e.Plain = GrammarGroup(Texts.Plain, Texts.Sign, farEnd, &strain);
+    const bool first = Texts.SignFirst;
+    e.Marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd, &e.Strain, first);
+    if (!Texts.Plain.empty())
+      e.Plain = GrammarGroup(Texts.Plain, Texts.Sign, farEnd, &strain, first);
     if (!e.Marked) e.Strain = strain;
-    if (!Texts.Across.empty()) e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, &strain);
+    if (!Texts.Across.empty())
+      e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, &strain, first);
     if (e.Across && (e.Marked || e.Plain)) {
       // Both spellings read: the metal with its groups, else the one-letter symbol.
       if (metal) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/zyxstr.h"
+#include "molecule/elements.h"
 #include "molecule/moleculs.h"
 #include "molecule/valence.h"
 
@@ -54,6 +55,57 @@ bool IsBareAtom(const TLabelToken& T) {
 }
 
 } // namespace
+
+bool IsTerminalGroupText(std::u16string_view Text) {
+  TLabelTokens tokens;
+  if (!LexLabel(Text, tokens) || tokens.empty()) return false;
+  // Valence left over and atoms, per bracket level; a count multiplies its level.
+  std::vector<std::pair<int64_t, int64_t>> level{{0, 0}};
+  for (const TLabelToken& t : tokens) {
+    switch (t.Kind) {
+    case TLabelToken::Open:
+    case TLabelToken::RuleOpen:
+      if (level.size() > size_t(MaxLabelNesting)) return false;
+      level.emplace_back(0, 0);
+      break;
+    case TLabelToken::Close:
+    case TLabelToken::RuleClose: {
+      if (level.size() < 2) return false;
+      const auto [free, atoms] = level.back();
+      level.pop_back();
+      const int64_t n = std::max(t.Count, 1);
+      level.back().first += n * free;
+      level.back().second += n * atoms;
+      break;
+    }
+    case TLabelToken::Carbons:
+      level.back().first += t.Code == -2 || t.Code == -5 ? 2 : t.Code == -6 ? 3 : t.Code == -7 ? 6 : 1;
+      level.back().second += 1;
+      break;
+    case TLabelToken::Element: {
+      const TElement* e = ElementOfSymbol(t.Symbol, !t.Quoted);
+      if (!e) return false;
+      int32_t lowest = -1, cur = -1;
+      for (const char16_t c : e->Val + u",") {
+        if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
+        else if (cur >= 0) lowest = lowest < 0 ? cur : std::min(lowest, cur), cur = -1;
+      }
+      if (lowest < 0) return false;
+      const int64_t n = std::max(t.Count, 1);
+      level.back().first += n * (lowest - t.H);
+      level.back().second += n;
+      break;
+    }
+    case TLabelToken::Prefix:
+    case TLabelToken::Separator: break;
+    default: return false;
+    }
+  }
+  if (level.size() != 1 || level[0].second == 0) return false;
+  // A tree of its atoms leaves this many ends; multiple bonds take two each.
+  const int64_t ends = level[0].first - 2 * (level[0].second - 1);
+  return ends > 0 && ends % 2 == 1;
+}
 
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways) {
   TLabelTokens tokens;
@@ -271,7 +323,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       Out.push_back(std::move(u));
       continue;
     }
-    if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
+    if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
         (kind == 2 || !host->Hydrogens) && !ownLast && !full) {
       host->Text += u.Text;
       host->Pendants = kind;
@@ -280,11 +332,20 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       continue;
     }
     // Written towards its atom, a bracketed branch after an atom is on that atom ("N(Me)",
-    // "CH(OH)") and turns round with it.
-    if ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Group && u.Count <= 1 && host &&
+    // "CH(OH)") and turns round with it; so are end groups with a count that the atom after
+    // them cannot carry ("OSiMe2O", "HOCH2CMe2": an O, S or halogen next, or nothing), never
+    // links ("(CH2)2").
+    const bool nextBare = k + 1 >= raw.size() ||
+                          (raw[k + 1].Kind == TLabelUnit::Atom && !raw[k + 1].Hydrogens &&
+                           (IsLabelChalcogen(raw[k + 1].Symbol) || IsLabelHalogen(raw[k + 1].Symbol)));
+    const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
+                        ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
+                         u.Count >= 2 && nextBare && IsTerminalGroupText(u.Inner));
+    if ((Ways & swWrittenTowards) != 0 && branch && host &&
         host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
         !IsLabelHalogen(host->Symbol) && !host->Counted) {
       host->Text += u.Text;
+      host->Branched = true;
       continue;
     }
     Out.push_back(std::move(u));
@@ -349,7 +410,8 @@ std::u16string WithoutMarks(std::u16string_view T) {
   return r;
 }
 
-char16_t TakeSign(std::u16string& Label) {
+char16_t TakeSign(std::u16string& Label, bool* Leading) {
+  if (Leading) *Leading = false;
   TLabelTokens t;
   if (!LexLabel(Label, t) || t.size() < 2) return 0;
   auto minus = [](const TLabelToken& T) { return T.Kind == TLabelToken::Separator; };
@@ -361,12 +423,14 @@ char16_t TakeSign(std::u16string& Label) {
   }
   if (minus(t.front()) && !minus(t[1])) {
     Label.erase(0, t.front().Len);
+    if (Leading) *Leading = true;
     return u'~';
   }
   // "+H3N", "+Me3N": an onium written from its far end.
   if (t.front().Kind == TLabelToken::Sign && t.front().Char == u'+' &&
       t[1].Kind != TLabelToken::Sign && !minus(t[1])) {
     Label.erase(0, t.front().Len);
+    if (Leading) *Leading = true;
     return u'+';
   }
   return 0;
@@ -419,6 +483,28 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
     r += u.Kind == TLabelUnit::Atom && !u.Before.empty() ? UnitText(u.Before[0]) + u.Text
                                                          : UnitText(u);
   return r;
+}
+
+std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign) {
+  TLabelTokens tokens;
+  if (!LexLabel(T, tokens)) return {};
+  for (TLabelToken& t : tokens) {
+    if (t.Kind != TLabelToken::Element || t.Symbol == u"H") continue;
+    if (t.Charge != 0) return {};
+    // A count leaves the charge on the first copy.
+    TLabelToken rest = t;
+    t.Charge = Sign == u'+' ? 1 : -1;
+    const int32_t n = std::max(t.Count, 1);
+    t.Count = 0;
+    std::u16string r(T.substr(0, t.Pos));
+    r += TokenText(t);
+    if (n > 1) {
+      rest.Count = n > 2 ? n - 1 : 0;
+      r += TokenText(rest);
+    }
+    return r + std::u16string(T.substr(t.Pos + t.Len));
+  }
+  return {};
 }
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {
