@@ -28,8 +28,9 @@ TDeadline LabelDeadline() {
 }
 
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
-// the atoms before them, else (one step further from the text) as written; each start atom
-// where DoCycle. False when the deadline passed.
+// the atoms before them, or ends written last with a count given to the oxygens before them,
+// else (one step further from the text) as written; each start atom where DoCycle. False when
+// the deadline passed.
 bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty,
               TVerdict& V, const TDeadline& D) {
   TTextAtoms atoms;
@@ -37,6 +38,8 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
   std::vector<std::pair<TTextAtoms, int32_t>> readings;
   if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
     readings.emplace_back(std::move(folded), Penalty);
+  if (TTextAtoms ends = WithTrailingEndsOnOxygens(atoms); !ends.empty())
+    readings.emplace_back(std::move(ends), Penalty);
   readings.emplace_back(std::move(atoms), Penalty + int32_t(readings.size()));
   for (const auto& [reading, penalty] : readings) {
     const int32_t n = int32_t(reading.size());
@@ -68,12 +71,7 @@ bool FirstAtomBondsOn(std::u16string_view Marked) {
   if (t[k].Kind != TLabelToken::Element || t[k].Count > 0) return false;
   const TElement* e = ElementOfSymbol(t[k].Symbol, !t[k].Quoted);
   if (!e || e->Numb <= 1) return false;
-  int32_t lowest = -1, cur = -1;
-  for (const char16_t c : e->Val + u",") {
-    if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-    else if (cur >= 0) lowest = lowest < 0 ? cur : std::min(lowest, cur), cur = -1;
-  }
-  return lowest - t[k].H >= 2;
+  return LowestLabelValence(t[k].Symbol, !t[k].Quoted) - t[k].H >= 2;
 }
 
 // A carbon group whose ring is no group chemists write (C4H3, C3H3, C5H5: codes -4 but
@@ -97,14 +95,6 @@ bool HeteroarylFormula(const TLabelTokens& t) {
 // reading cannot give, as a heteroaryl formula. An oxide or acid written on its atom ("NO2",
 // "SO3H": the excess is that atom's own) and an azide ("N3") are written as such.
 bool SaturatedRingFormula(const TLabelTokens& t) {
-  auto lowest = [](const TElement* E) {
-    int32_t low = -1, cur = -1;
-    for (const char16_t c : E->Val + u",") {
-      if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-      else if (cur >= 0) low = low < 0 ? cur : std::min(low, cur), cur = -1;
-    }
-    return low;
-  };
   auto element = [](const TLabelToken& T) {
     return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.Symbol != u"C";
   };
@@ -114,8 +104,7 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
     int32_t atoms = 0, free = 0;
     size_t j = first;
     for (; j < t.size() && element(t[j]); ++j) {
-      const TElement* e = ElementOfSymbol(t[j].Symbol, true);
-      const int32_t low = e ? lowest(e) : -1;
+      const int32_t low = LowestLabelValence(t[j].Symbol, true);
       if (low < 0) break;
       const int32_t n = std::max(t[j].Count, 1);
       atoms += n;
@@ -228,8 +217,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
   // reverse order, brackets as written or reversed too). Each way of splitting that departs
-  // from the text (hydrogens between an O or S and the next atom taken as the next atom's,
-  // an O or S written last read as the attachment) costs a step.
+  // from the text (hydrogens between an O or S and the next atom left on the O or S, an O or
+  // S written last read as the attachment) costs a step.
   // Turned round, an O written between a carbon and the unit before it may also be the
   // carbon's carbonyl ("ClOC", "HOOC" written from the far end): those readings (carbonyl)
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
@@ -242,7 +231,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         const uint32_t ways = way | swWrittenTowards | before;
         std::vector<TLabelUnit> units;
         if (!SplitUnits(marked, units, ways)) continue;
-        const int32_t penalty = texts.front().second + std::popcount(way);
+        // Hydrogens between an O or S and the next atom are the next atom's as chemists write
+        // a label towards its atom ("PrOHN" is PrONH-): read as the O's they cost the step.
+        const int32_t penalty = texts.front().second + std::popcount(way ^ swHydrogensOfNext);
         auto& list = before ? carbonyl : reversed;
         for (const bool deep : {false, true}) {
           std::u16string r = WithoutMarks(ReversedUnits(units, deep, ways));

@@ -65,8 +65,8 @@ public:
   // "OHCHN" gives "NHCHO"), a bond prefix between the same units ("PhN=N" gives "N=NPh"), a
   // bracketed group (its content as written or reversed too), or a rule's formula kept whole.
   // A way of splitting that departs from the text (an O or S written last taken as the
-  // attachment, "Cl3CO"; hydrogens between an O or S and the next atom taken as that atom's,
-  // "OHC") costs a step. The readings each way are weighed among themselves (by 2 to 5 below,
+  // attachment, "Cl3CO"; hydrogens between an O or S and the next atom left on the O or S,
+  // where chemists write them as the next atom's: "OHC", "PrOHN") costs a step. The readings each way are weighed among themselves (by 2 to 5 below,
   // then the steps), the best of each way against the other by 2 to 5 alone: where both are as
   // good they must give the same molecule or the label is refused ("NCO", "SCN": an isocyanate
   // or a cyanate written towards its atom).

@@ -1396,11 +1396,13 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
       {u"ClOCOOCH2CH2", TLabelSide::Unknown, nullptr},
       {u"HOOCOOSO2", TLabelSide::Right, nullptr},
       {u"HOOCOOSO2", TLabelSide::Unknown, nullptr},
-      {u"MeOCOCH2", TLabelSide::Unknown, nullptr},
+      // An ester written from its alkoxy: the O after the carbon is its carbonyl.
+      {u"MeOCOCH2", TLabelSide::Unknown, "C-CH2 C-O C=O CH2-R CH3-O"}, // *CC(=O)OC
       // The plain units of a rule's text that read two ways refuse it too ("COMe" read across
       // the count of "Me2C", its plain units ClC(O)OCMe2- or ClOC(O)CMe2-).
       {u"ClOCOMe2C", TLabelSide::Unknown, nullptr},
-      {u"PhOCOCH2", TLabelSide::Unknown, nullptr},
+      {u"PhOCOCH2", TLabelSide::Unknown, // *CC(=O)Oc1ccccc1
+       "C-CH C-CH2 C-O C-O C=CH C=O CH-CH CH-CH CH2-R CH=CH CH=CH"},
       // Where they agree, or the carbon has nothing after it to take, the group is read.
       {u"HOOCCH2", TLabelSide::Unknown, "C-CH2 C-OH C=O CH2-R"},
       {u"ClOCCH2", TLabelSide::Unknown, "C-CH2 C-CL C=O CH2-R"},

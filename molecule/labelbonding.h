@@ -61,6 +61,11 @@ bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out);
 // or when they would land on a carbon group or on hydrogens.
 TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms);
 
+// Ends written with a count after oxygens written with a count ("PO3Me2", "SiO3Et3") go one
+// on each of the last of those oxygens, as trailing hydrogens do ("PO3H2"): the atoms with
+// each such oxygen followed by its end. Empty when the text ends otherwise.
+TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms);
+
 struct TBondingEdge {
   int32_t From, To, Code;
 };

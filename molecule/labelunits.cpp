@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
@@ -56,6 +57,32 @@ bool IsBareAtom(const TLabelToken& T) {
 
 } // namespace
 
+int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
+  const TElement* e = ElementOfSymbol(Symbol, CaseSensitive);
+  int32_t lowest = -1;
+  if (e)
+    for (const std::optional<int32_t>& v : ParseIntList(e->Val))
+      if (v && *v >= 0 && (lowest < 0 || *v < lowest)) lowest = *v;
+  return lowest;
+}
+
+namespace {
+// An atom whose hydrogens leave it at most one bond at its lowest valence ("CH3", "OH").
+bool IsEndAtomTokenOrFull(const TLabelToken& T) {
+  if (T.Kind != TLabelToken::Element || T.Quoted || T.H == 0 || T.Symbol == u"H") return false;
+  const int32_t lowest = LowestLabelValence(T.Symbol, true);
+  return lowest >= 0 && lowest - T.H <= 1;
+}
+} // namespace
+
+bool IsEndAtomToken(const TLabelToken& T) {
+  if (T.Kind != TLabelToken::Element || T.Quoted || T.Charge != 0 || T.Count != 0 || T.H == 0 ||
+      T.Symbol == u"H")
+    return false;
+  const int32_t lowest = LowestLabelValence(T.Symbol, true);
+  return lowest >= 0 && lowest - T.H == 1;
+}
+
 bool IsTerminalGroupText(std::u16string_view Text) {
   TLabelTokens tokens;
   if (!LexLabel(Text, tokens) || tokens.empty()) return false;
@@ -83,13 +110,7 @@ bool IsTerminalGroupText(std::u16string_view Text) {
       level.back().second += 1;
       break;
     case TLabelToken::Element: {
-      const TElement* e = ElementOfSymbol(t.Symbol, !t.Quoted);
-      if (!e) return false;
-      int32_t lowest = -1, cur = -1;
-      for (const char16_t c : e->Val + u",") {
-        if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-        else if (cur >= 0) lowest = lowest < 0 ? cur : std::min(lowest, cur), cur = -1;
-      }
+      const int32_t lowest = LowestLabelValence(t.Symbol, !t.Quoted);
       if (lowest < 0) return false;
       const int64_t n = std::max(t.Count, 1);
       level.back().first += n * (lowest - t.H);
@@ -212,7 +233,22 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     next.Tok.H = std::max(h.Tok.Count, 1);
     next.Text = TokenText(next.Tok);
     next.Hydrogens = true;
+    next.HydrogensBefore = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
+  }
+  // Written towards its atom, an "(O)" or "(S)" with no atom before it to be on ("(MeO)(O)PO",
+  // first or after a bracket) is the next atom's: "P(O)", whose O written last then leads on.
+  for (size_t i = 0; (Ways & swWrittenTowards) != 0 && i + 1 < raw.size(); ++i) {
+    TLabelUnit& g = raw[i];
+    TLabelUnit& a = raw[i + 1];
+    if (g.Kind != TLabelUnit::Group || g.Count > 1 || !(IsUnitOxygen(g) || IsUnitSulfurGroup(g)) ||
+        (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || a.Kind != TLabelUnit::Atom ||
+        a.Symbol.empty() || a.Symbol == u"H" || a.Hydrogens || a.Counted || a.Pendants != 0)
+      continue;
+    a.Text += g.Text;
+    a.Pendants = 1;
+    a.OwnOxygens = a.Symbol == u"S" || a.Symbol == u"P";
+    raw.erase(raw.begin() + std::ptrdiff_t(i));
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
   // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
@@ -241,8 +277,12 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
   // carbon, which has the O itself) or another O ("ClOCOO", "HOOCOO", "MeOOCCH2"), and that
   // has no "(O)" or "(S)" of its own after it.
   const auto alsoCarbonylBefore = [&](size_t c) {
-    const bool own = c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
-                     (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]));
+    // "CH3OCOCH2": an O after the carbon and an atom after that O than no O: the O after the
+    // carbon is its carbonyl, as in any ester written from its alkoxy ("EtOCOCH2").
+    const bool own = (c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
+                      (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]))) ||
+                     (c + 2 < raw.size() && bareOxygen(c + 1) &&
+                      raw[c + 2].Kind == TLabelUnit::Atom && raw[c + 2].Symbol != u"O");
     const TLabelUnit& b = raw[c - 2];
     const bool bareCarbon = b.Kind == TLabelUnit::Atom && b.Symbol == u"C" && !b.Hydrogens &&
                             !b.Counted;
@@ -297,19 +337,24 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     // is the attachment).
     const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
                       u.Kind == TLabelUnit::Atom && u.Symbol == u"O";
-    // Written towards its atom, the oxygens after an S, Se or P beyond those it keeps
-    // double-bonded (two, one on P) lead on towards the attachment: "CF3SO3" is CF3SO2O-,
-    // "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, never an ester or peroxide read from the S.
-    const int32_t keeps = host && host->Kind == TLabelUnit::Atom && !host->Hydrogens &&
-                                  !host->Counted && host->Pendants == 0 &&
-                                  host->Tok.Charge == 0
+    // Written towards its atom, the oxygens after an S, Se, P or C beyond those it keeps
+    // double-bonded (two, one on P and C) lead on towards the attachment: "CF3SO3" is
+    // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
+    // and formyloxy, never an ester or peroxide read from the atom.
+    const bool formyl = host && host->Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
+    const int32_t keeps = host && host->Kind == TLabelUnit::Atom &&
+                                  (!host->Hydrogens || formyl) && !host->Counted &&
+                                  host->Pendants == 0 && host->Tok.Charge == 0 && !host->Branched
                               ? (host->Symbol == u"S" || host->Symbol == u"Se" ? 2
-                                 : host->Symbol == u"P"                        ? 1
-                                                                               : 0)
+                                 : host->Symbol == u"P" || host->Symbol == u"C" ? 1
+                                                                                : 0)
                               : 0;
+    // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it.)
+    const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
+                              raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens;
     if ((Ways & swWrittenTowards) != 0 && keeps > 0 &&
         u.Kind == TLabelUnit::Atom && u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 &&
-        u.Tok.Count == keeps + 1) {
+        u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
       host->Text += TokenText(own);
@@ -323,12 +368,23 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       Out.push_back(std::move(u));
       continue;
     }
+    // The carbon of a formyl written towards its atom ("HCO", "HCOO", "HCONH") has its H
+    // before it: the O after it is its own.
     if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
-        (kind == 2 || !host->Hydrogens) && !ownLast && !full) {
+        (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full) {
       host->Text += u.Text;
       host->Pendants = kind;
       if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
         host->OwnOxygens = true;
+      continue;
+    }
+    // Written towards its atom, an end atom with its hydrogens after an atom with hydrogens
+    // ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
+    if ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom && IsEndAtomToken(u.Tok) &&
+        u.Text == TokenText(u.Tok) && host && host->Kind == TLabelUnit::Atom && host->Hydrogens &&
+        !host->Counted && host->Symbol == u"C" && host->Before.empty()) {
+      host->Text += u"(" + u.Text + u")";
+      host->Branched = true;
       continue;
     }
     // Written towards its atom, a bracketed branch after an atom is on that atom ("N(Me)",
@@ -341,9 +397,11 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
                         ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
                          u.Count >= 2 && nextBare && IsTerminalGroupText(u.Inner));
+    // (An end with its hydrogens, "CH3", has no room for one: "CH3(MeO)P(O)".)
     if ((Ways & swWrittenTowards) != 0 && branch && host &&
         host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
-        !IsLabelHalogen(host->Symbol) && !host->Counted) {
+        !IsLabelHalogen(host->Symbol) && !host->Counted &&
+        !(host->Text == TokenText(host->Tok) && IsEndAtomTokenOrFull(host->Tok))) {
       host->Text += u.Text;
       host->Branched = true;
       continue;

@@ -40,9 +40,17 @@ struct TLabelUnit {
   int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
   bool OwnOxygens = false; // an S or P with the oxygens written on it ("SO2", "O2S")
   bool Branched = false;  // a branch written after it ("N(Me)"): what follows is not on it
+  bool HydrogensBefore = false; // its hydrogens written before it ("HC" of "HCOO")
   std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
   TLabelToken Tok;        // an atom's token
 };
+
+// The lowest of an element's valences as its symbol is written; -1 for no element.
+int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive);
+
+// An atom whose hydrogens written after it leave it one bond at its lowest valence ("OH",
+// "SH", "NH2"): an end of the group wherever it is written.
+bool IsEndAtomToken(const TLabelToken& T);
 
 // A bracket's or rule's content that bonds by one end ("CH3", "OCH3", "C2H5", "(C(CH3)3)"),
 // as its atoms' lowest valences count (two ends: "CH2", "CF2"); false for a text with an
