@@ -67,11 +67,26 @@ int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
 }
 
 namespace {
-// An atom whose hydrogens leave it at most one bond at its lowest valence ("CH3", "OH").
-bool IsEndAtomTokenOrFull(const TLabelToken& T) {
-  if (T.Kind != TLabelToken::Element || T.Quoted || T.H == 0 || T.Symbol == u"H") return false;
-  const int32_t lowest = LowestLabelValence(T.Symbol, true);
-  return lowest >= 0 && lowest - T.H <= 1;
+// The bonds an atom's unit text takes on it: its hydrogens (deuterium and tritium in brackets
+// too), halogens and oxygens written on it (an O two), its bracketed branches, one each.
+int32_t BondsWrittenOn(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || t.empty()) return 0;
+  int32_t n = t[0].H;
+  for (size_t k = 1; k < t.size(); ++k) {
+    if (t[k].Kind == TLabelToken::Element) {
+      const int32_t c = std::max(t[k].Count, 1);
+      n += IsLabelChalcogen(t[k].Symbol) ? 2 * c : c;
+    } else if (t[k].Kind == TLabelToken::Open) {
+      const size_t e = MatchingClose(t, k);
+      if (e >= t.size()) break;
+      const bool isotope = e == k + 2 && (t[k + 1].Symbol == u"D" || t[k + 1].Symbol == u"T");
+      const bool oxide = e == k + 2 && IsLabelChalcogen(t[k + 1].Symbol);
+      n += (oxide ? 2 : 1) * std::max(t[e].Count, 1) * (isotope ? 1 : 1);
+      k = e;
+    }
+  }
+  return n;
 }
 } // namespace
 
@@ -318,7 +333,15 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
                              (host->Symbol == u"C" ||
                               ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom &&
                                u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
-                               raw[k + 1].Kind == TLabelUnit::Atom)));
+                               raw[k + 1].Kind == TLabelUnit::Atom)))
+                        // Written towards its atom, halogens with a count between an atom other
+                        // than carbon and a bare carbon are that carbon's ("AcSCl2C": CCl2
+                        // turned round; "CF2CF2C" keeps its CF2).
+                        && !((Ways & swWrittenTowards) != 0 && host->Symbol != u"C" &&
+                             u.Kind == TLabelUnit::Atom &&
+                             u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
+                             raw[k + 1].Kind == TLabelUnit::Atom && raw[k + 1].Symbol == u"C" &&
+                             !raw[k + 1].Hydrogens && !raw[k + 1].Counted);
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsLabelChalcogen(u.Symbol)) kind = 1;
@@ -397,11 +420,27 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
                         ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
                          u.Count >= 2 && nextBare && IsTerminalGroupText(u.Inner));
-    // (An end with its hydrogens, "CH3", has no room for one: "CH3(MeO)P(O)".)
+    // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
+    // the branch is the next atom's).
+    const auto room = [&]() {
+      const int32_t capacity = host->Symbol == u"C" || host->Symbol == u"Si" ? 4
+                               : host->Symbol == u"N" || host->Symbol == u"B" ? 3
+                               : host->Symbol == u"O"                        ? 2
+                                                                             : 6;
+      int32_t taken = BondsWrittenOn(host->Text) + std::max(u.Count, 1);
+      const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
+      if (before) {
+        const TLabelUnit& g = Out[Out.size() - 2];
+        taken += g.Kind == TLabelUnit::Atom ? g.Tok.Count : g.Count;
+      }
+      const size_t prev = Out.size() - (before ? 2 : 1); // units before the host
+      if (prev > 0) taken += Out[prev - 1].Kind == TLabelUnit::Bond && Out[prev - 1].Text == u"=" ? 2 : 1;
+      ++taken; // the next unit, or the attachment after the last
+      return capacity - taken >= 0;
+    };
     if ((Ways & swWrittenTowards) != 0 && branch && host &&
         host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
-        !IsLabelHalogen(host->Symbol) && !host->Counted &&
-        !(host->Text == TokenText(host->Tok) && IsEndAtomTokenOrFull(host->Tok))) {
+        !IsLabelHalogen(host->Symbol) && !host->Counted && room()) {
       host->Text += u.Text;
       host->Branched = true;
       continue;
