@@ -670,6 +670,10 @@ public:
         if (hForNext > 0) return false;
         pieces.push_back({TokenText(t) + onNext, true});
         onNext.clear();
+        // The halogens of "C6F5" written after the ring stay on it.
+        if (t.Code == -7 && p + 1 < E && T[p + 1].Kind == TLabelToken::Element &&
+            T[p + 1].Count == 5 && IsHalogenText(T[p + 1].Symbol) && T[p + 1].Charge == 0)
+          pieces.back().Text += TokenText(T[++p]);
         break;
       case TLabelToken::Open:
       case TLabelToken::RuleOpen: {

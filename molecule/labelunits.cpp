@@ -326,11 +326,15 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
                         !IsLabelHalogen(host->Symbol) && !host->Counted
-                        // "F3CO": the carbon has its groups; the O is of the chain. Written
+                        // "F3CO": the carbon has its groups; the O is of the chain, as after a
+                        // silicon with its groups ("Me3SiO"), or written towards its atom after
+                        // a nitrogen with its groups ("Me3NS"). Written
                         // towards its atom, halogens with a count after an atom that has its
                         // groups are the next atom's ("Me3SiF2C").
                         && !(Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
-                             (host->Symbol == u"C" ||
+                             (host->Symbol == u"C" || host->Symbol == u"Si" ||
+                              ((Ways & swWrittenTowards) != 0 && host->Symbol == u"N" &&
+                               u.Kind == TLabelUnit::Atom && IsLabelChalcogen(u.Symbol)) ||
                               ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom &&
                                u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
                                raw[k + 1].Kind == TLabelUnit::Atom)))
@@ -342,6 +346,14 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
                              u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
                              raw[k + 1].Kind == TLabelUnit::Atom && raw[k + 1].Symbol == u"C" &&
                              !raw[k + 1].Hydrogens && !raw[k + 1].Counted);
+    // The halogens of "C6F5", "C6Cl5" written after the ring.
+    if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
+        host->Tok.Code == -7 && host->Text == TokenText(host->Tok) && u.Kind == TLabelUnit::Atom &&
+        u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) && u.Tok.Charge == 0) {
+      host->Text += u.Text;
+      host->Pendants = 2;
+      continue;
+    }
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsLabelChalcogen(u.Symbol)) kind = 1;
