@@ -132,7 +132,12 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
     return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
   };
   auto halogen = [&](const TLabelToken& T) { return plain(T) && IsLabelHalogen(T.Symbol); };
-  auto carbon = [&](const TLabelToken& T) { return plain(T) && T.Symbol == u"C"; };
+  // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
+  auto carbon = [&](const TLabelToken& T) {
+    return (plain(T) && T.Symbol == u"C") ||
+           (T.Kind == TLabelToken::Carbons && T.Code == -7 && T.CarbonCount == 6);
+  };
+  auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
   auto repeat = [](std::u16string_view Unit, int32_t N) {
     std::u16string r;
     for (int32_t k = 0; k < N; ++k) r += Unit;
@@ -144,13 +149,14 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
     const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
     if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
       r += u"(" + a.Symbol + u")" + CountText(a.Count);
-    } else if (carbon(a) && a.Count >= 2 && b && halogen(*b) && b->Count == 2 * a.Count + 1) {
+    } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
       const std::u16string x = b->Symbol;
-      r += repeat(u"C" + x + u"2", a.Count - 1) + u"C" + x + u"3";
+      r += repeat(u"C" + x + u"2", carbons(a) - 1) + u"C" + x + u"3";
       ++k;
-    } else if (halogen(a) && b && carbon(*b) && b->Count >= 2 && a.Count == 2 * b->Count + 1) {
+    } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
+               a.Count == 2 * carbons(*b) + 1) {
       const std::u16string x = a.Symbol;
-      r += x + u"3C" + repeat(x + u"2C", b->Count - 1);
+      r += x + u"3C" + repeat(x + u"2C", carbons(*b) - 1);
       ++k;
     } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
                t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
@@ -171,6 +177,13 @@ struct TLabelOutcome {
   bool TimedOut = false;
   // Nil because readings gave different molecules, not because none read.
   bool Ambiguous = false;
+  // What the condensed-formula grammar is to spell (a plain reading's, checked by its caller).
+  TGrammarTexts Spelled;
+  static TLabelOutcome TimeOut() {
+    TLabelOutcome r;
+    r.TimedOut = true;
+    return r;
+  }
 };
 
 // A two-letter element symbol with one O or S after it and nothing else ("NpO", "TbO", "PuS"):
@@ -280,39 +293,44 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return {nullptr, true};
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline))
+      return TLabelOutcome::TimeOut();
   const bool turned =
       Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutMarks(marked)));
   if (turned)
     for (const auto& [text, penalty] : reversed)
-      if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
+      if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline))
+        return TLabelOutcome::TimeOut();
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
   if (r.Mol && turned && !carbonyl.empty()) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
-      if (!ReadText(text, bond, !IsRadical, penalty, other, deadline)) return {nullptr, true};
+      if (!ReadText(text, bond, !IsRadical, penalty, other, deadline))
+        return TLabelOutcome::TimeOut();
     if (!other.Empty()) {
       const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, deadline);
       if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead)) r.Mol.reset();
     }
   }
   r.TimedOut = !r.Mol && deadline.Passed();
-  r.Ambiguous = !r.Mol && !r.TimedOut && (!forward.Empty() || !backward.Empty());
   // A group is answered only where the condensed-formula grammar, written apart from the
   // search, spells the same molecule.
-  if (r.Mol && IsRadical && !Plain) {
-    TGrammarTexts spelled{marked, {}, {}, sign, turned, label, {}};
+  if (r.Mol && IsRadical) {
+    TGrammarTexts& spelled = r.Spelled;
+    spelled = {marked, {}, {}, sign, turned, label, {}};
     spelled.SignFirst = leading;
     if (rules) {
       for (const TSubStrItem& rule : rules->FItems) spelled.RuleTexts.push_back(rule.FOrgStr);
-      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true); t != marked)
+      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true, Plain); t != marked)
         spelled.Across = std::move(t);
       if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, false, true); t != marked)
         spelled.Plain = std::move(t);
     }
-    if (!GrammarAgrees(*r.Mol, spelled)) r.Mol.reset();
   }
+  if (r.Mol && IsRadical && !Plain && !GrammarAgrees(*r.Mol, r.Spelled)) r.Mol.reset();
+  // Nil though readings bonded: they gave different molecules, or one the grammar does not.
+  r.Ambiguous = !r.Mol && !r.TimedOut && (!forward.Empty() || !backward.Empty());
   return r;
 }
 
@@ -331,12 +349,19 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   if (TLabelTokens t; LexLabel(S, t) && (HeteroarylFormula(t) || SaturatedRingFormula(t)))
     return {};
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
-  if (!r.Mol || !rules ||
+  const bool unread = !r.Mol && !r.TimedOut && !r.Ambiguous;
+  if ((!r.Mol && !unread) || !rules ||
       rules->ChangeStrAtStartsMarked(S, true) ==
           rules->ChangeStrAtStartsMarked(S, true, false, true))
     return r;
-  const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
-  if (plain.TimedOut) return {nullptr, true};
+  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
+  if (plain.TimedOut) return TLabelOutcome::TimeOut();
+  // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
+  // bare C) gives way to the plain units, the grammar spelling them alike.
+  if (unread) {
+    if (plain.Mol && IsRadical && !GrammarAgrees(*plain.Mol, plain.Spelled)) plain.Mol.reset();
+    return plain.Mol ? std::move(plain) : std::move(r);
+  }
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
   if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail)) return {};

@@ -1638,7 +1638,7 @@ namespace {
 
 // A branch written with its bond inside brackets ("C(=NH)NH2") is entered by that bond: the
 // amidino, guanidino, amidoxime and isopropenyl groups on either side (RDKit on the SMILES
-// given). The oxime ether "CH=NOMe" stays refused: its plain units also spell a nitrone.
+// given). The oxime ether "CH=NOMe" is no nitrone: an O written after an N bonds on.
 TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
   struct TCase {
     std::u16string_view Label;
@@ -1652,7 +1652,7 @@ TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
       {u"C(=O)NH2", "C-NH2 C-R C=O"},               // *C(=O)N
       {u"C(=NOH)NH2", "C-NH2 C-R C=N N-OH"},        // *C(=NO)N
       {u"C(=CH2)CH3", "C-CH3 C-R C=CH2"},           // *C(=C)C
-      {u"CH=NOMe", nullptr},
+      {u"CH=NOMe", "CH-R CH3-O CH=N N-O"},         // *C=NOC, never the nitrone
   };
   for (const TCase& c : cases)
     for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {

@@ -409,6 +409,11 @@ private:
       const TTextAtom& from = A[e.From];
       const TTextAtom& to = A[e.To];
       if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
+      // An S takes a double bond to an atom written after it only where a prefix writes it:
+      // "S(O)CF2CF3" is no S=CF2, "SS(O)" no S=S.
+      if ((from.Name == u"S " || from.Name == u"SE") && (to.Name == u"C " || to.Name == u"S ") &&
+          to.Enter != e.Code && !to.Bracketed)
+        ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
       // which chemists write "NCO").
       const auto carbonylOf = [&](int32_t c, int32_t other) {
@@ -460,7 +465,7 @@ private:
       const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
       if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
           A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
-          A[x.Host].Name != u"O " && !IsLabelHalogen(A[x.Host].Name)) {
+          A[x.Host].Name != u"O " && A[x.Host].Name != u"N " && !IsLabelHalogen(A[x.Host].Name)) {
         const bool hangs = degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host;
         if (!hangs) ++s.Bridges;
       }

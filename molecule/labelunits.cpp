@@ -346,10 +346,12 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
                              u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
                              raw[k + 1].Kind == TLabelUnit::Atom && raw[k + 1].Symbol == u"C" &&
                              !raw[k + 1].Hydrogens && !raw[k + 1].Counted);
-    // The halogens of "C6F5", "C6Cl5" written after the ring.
+    // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
     if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
-        host->Tok.Code == -7 && host->Text == TokenText(host->Tok) && u.Kind == TLabelUnit::Atom &&
-        u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) && u.Tok.Charge == 0) {
+        host->Tok.Code == -7 && host->Text == TokenText(host->Tok) &&
+        ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 &&
+          IsLabelHalogen(u.Symbol) && u.Tok.Charge == 0) ||
+         (u.Kind == TLabelUnit::Group && u.Count == 5 && (u.Inner == u"D" || u.Inner == u"T")))) {
       host->Text += u.Text;
       host->Pendants = 2;
       continue;
