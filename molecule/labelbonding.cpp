@@ -409,9 +409,10 @@ private:
       const TTextAtom& from = A[e.From];
       const TTextAtom& to = A[e.To];
       if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
-      // An S takes a double bond to an atom written after it only where a prefix writes it:
-      // "S(O)CF2CF3" is no S=CF2, "SS(O)" no S=S.
-      if ((from.Name == u"S " || from.Name == u"SE") && (to.Name == u"C " || to.Name == u"S ") &&
+      // An S takes a double bond to a C, S or N written after it only where a prefix writes
+      // it: "S(O)CF2CF3" is no S=CF2, "SS(O)" no S=S, "S(O)NHOMe" no S=NH.
+      if ((from.Name == u"S " || from.Name == u"SE") &&
+          (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") &&
           to.Enter != e.Code && !to.Bracketed)
         ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
@@ -471,6 +472,9 @@ private:
       }
       if (x.Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
         ++s.Raised;
+      // A neutral N above three takes a multiple bond (the nitro's, an azide's), never five
+      // single ones.
+      if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 && multiple[size_t(i)] == 0) ++s.Bad;
     }
     return s;
   }

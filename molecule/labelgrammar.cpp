@@ -603,9 +603,9 @@ public:
           pieces.push_back({TokenText(a), false});
           break;
         }
-        // An end atom with its hydrogens after a carbon with hydrogens is a branch on it
-        // ("CH3CHOH": the CH is the attachment).
-        if (!hBefore && IsEndAtomToken(a) && !pieces.empty() && pieces.back().Atom &&
+        // An end atom with its hydrogens written last after a carbon with hydrogens is a
+        // branch on it ("CH3CHOH": the CH is the attachment).
+        if (!hBefore && IsEndAtomToken(a) && p + 1 == E && !pieces.empty() && pieces.back().Atom &&
             p > B && T[p - 1].Kind == TLabelToken::Element && T[p - 1].Symbol == u"C" &&
             T[p - 1].H > 0 && T[p - 1].Count == 0) {
           pieces.back().Text += u"(" + TokenText(a) + u")";
@@ -628,9 +628,10 @@ public:
         std::u16string text = TokenText(a) + onNext;
         onNext.clear();
         // What is written after a bare atom may be its own ("CO", "SO2", "NO", "CF3").
-        // (One hydrogen written before it leaves it bare: "NHCO" may be the amide; two do not,
-        // "FH2CO".)
-        const bool bare = !t.Quoted && t.H == 0 && t.Charge == 0 && !formyl && a.H <= 1;
+        // (One hydrogen written before a carbon leaves it bare: "NHCO" may be the amide; two do
+        // not, "FH2CO", nor one before another atom, "HNO".)
+        const bool bare = !t.Quoted && t.H == 0 && t.Charge == 0 && !formyl &&
+                          a.H <= (a.Symbol == u"C" ? 1 : 0);
         if (bare && p + 1 < E && T[p + 1].Kind == TLabelToken::Element && !T[p + 1].Quoted &&
             T[p + 1].H == 0 && T[p + 1].Charge == 0 && hForNext == 0) {
           const TLabelToken& x = T[p + 1];

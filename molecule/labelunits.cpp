@@ -415,9 +415,10 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
         host->OwnOxygens = true;
       continue;
     }
-    // Written towards its atom, an end atom with its hydrogens after an atom with hydrogens
-    // ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
-    if ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom && IsEndAtomToken(u.Tok) &&
+    // Written towards its atom, an end atom with its hydrogens written last after a carbon with
+    // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
+    if ((Ways & swWrittenTowards) != 0 && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom &&
+        IsEndAtomToken(u.Tok) &&
         u.Text == TokenText(u.Tok) && host && host->Kind == TLabelUnit::Atom && host->Hydrogens &&
         !host->Counted && host->Symbol == u"C" && host->Before.empty()) {
       host->Text += u"(" + u.Text + u")";
