@@ -153,9 +153,14 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
   // A compound rule is its element symbols around another rule: not where those symbols have
   // hydrogens written before them ("H2NMe2Si": H2N, Me2Si; no "NMe2"), nor with a count after
   // it, which is the inner rule's ("AcOMe2C": AcO, Me2C; no "(OMe)2").
+  // Nor where it is an end ("OMe", "SMe", "NMe2") with an atom written after it, which the
+  // end leaves nothing to bond to ("ClCH2SMeN": S, MeN).
   auto compoundFits = [&](const TSubStrItem& I, std::u16string_view Rest) {
-    return !I.Compound ||
-           (!Plain && !afterH && !(Rest.size() > I.FOrgStr.size() && IsAsciiDigit(Rest[I.FOrgStr.size()])));
+    if (!I.Compound) return true;
+    const std::u16string_view after = Rest.substr(I.FOrgStr.size());
+    const bool counted = !after.empty() && IsAsciiDigit(after.front());
+    const bool more = !after.empty() && IsAsciiUpper(after.front());
+    return !Plain && !afterH && !counted && !(more && IsTerminalGroupText(I.FNewStr));
   };
   auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
     if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
