@@ -150,8 +150,12 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
     if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
       r += u"(" + a.Symbol + u")" + CountText(a.Count);
     } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
+      // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
       const std::u16string x = b->Symbol;
-      r += repeat(u"C" + x + u"2", carbons(a) - 1) + u"C" + x + u"3";
+      if (k == 0 && k + 2 < t.size())
+        r += u"C" + x + u"3" + repeat(u"C" + x + u"2", carbons(a) - 1);
+      else
+        r += repeat(u"C" + x + u"2", carbons(a) - 1) + u"C" + x + u"3";
       ++k;
     } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
                a.Count == 2 * carbons(*b) + 1) {

@@ -187,6 +187,8 @@ class TBonder {
 public:
   TBonder(TTextAtoms Atoms) : A(std::move(Atoms)), N(int32_t(A.size())) {
     const std::vector<bool> carries = Carriers();
+    int32_t lastSeq = 0;
+    for (const TTextAtom& a : A) lastSeq = std::max(lastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& a = A[size_t(i)];
       std::vector<int32_t> vals;
@@ -439,6 +441,8 @@ private:
         ++s.Bad;
     }
     const std::vector<bool> carries = Carriers();
+    int32_t lastSeq = 0;
+    for (const TTextAtom& a : A) lastSeq = std::max(lastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsLabelHalogen(x.Name) && degree[i] > 1) ++s.Bad;
@@ -472,6 +476,14 @@ private:
       }
       if (x.Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
         ++s.Raised;
+      // An O written after "(O)" or "(S)" on an atom, with more written after it, is not that
+      // atom's too: it leads on ("S(O)OSO2NH2"; "N(=O)O" and "C(O)O~" end with theirs).
+      if (x.Name == u"O " && !x.Bracketed && x.WrittenH == 0 && x.Charge == 0 && x.Seq < lastSeq &&
+          degree[i] == 1 && nb[i].size() == 1)
+        for (int32_t j = 0; j < N; ++j)
+          if (A[j].Seq == x.Seq - 1 && A[j].Bracketed && A[j].Host == nb[i][0] &&
+              (A[j].Name == u"O " || A[j].Name == u"S "))
+            ++s.Bad;
       // A neutral N above three takes a multiple bond (the nitro's, an azide's), never five
       // single ones.
       if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 && multiple[size_t(i)] == 0) ++s.Bad;

@@ -323,25 +323,49 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
   for (size_t k = 0; k < raw.size(); ++k) {
     TLabelUnit& u = raw[k];
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
+    // Whether the host has room for N more bonds besides its neighbours in the chain (the unit
+    // before it and the next one, or the attachment after the last): its lowest valence (an
+    // S or P with its oxygens its highest), less what is written on it and before it.
+    const auto roomFor = [&](int32_t N) {
+      if (!host || host->Kind != TLabelUnit::Atom || host->Symbol.empty()) return false;
+      const bool own = host->OwnOxygens || host->Pendants == 1;
+      const int32_t capacity = own && (host->Symbol == u"S" || host->Symbol == u"Se") ? 6
+                               : own && host->Symbol == u"P"                          ? 5
+                                      : LowestLabelValence(host->Symbol, !host->Tok.Quoted);
+      int32_t taken = BondsWrittenOn(host->Text) + N - host->Tok.Charge;
+      const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
+      if (before) {
+        const TLabelUnit& g = Out[Out.size() - 2];
+        taken += g.Kind == TLabelUnit::Atom ? g.Tok.Count : g.Count;
+      }
+      const size_t prev = Out.size() - (before ? 2 : 1); // units before the host
+      if (prev > 0)
+        taken += Out[prev - 1].Kind == TLabelUnit::Bond && Out[prev - 1].Text == u"=" ? 2 : 1;
+      ++taken;
+      return capacity - taken >= 0;
+    };
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
                         !IsLabelHalogen(host->Symbol) && !host->Counted
                         // "F3CO": the carbon has its groups; the O is of the chain, as after a
-                        // silicon with its groups ("Me3SiO"), or written towards its atom after
-                        // a nitrogen with its groups ("Me3NS"). Written
+                        // silicon or tin with its groups ("Me3SiO", "Bu3SnO"), or written
+                        // towards its atom after a nitrogen with its groups ("Me3NS"). Written
                         // towards its atom, halogens with a count after an atom that has its
                         // groups are the next atom's ("Me3SiF2C").
                         && !(Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
-                             (host->Symbol == u"C" || host->Symbol == u"Si" ||
+                             ((host->Symbol != u"S" && host->Symbol != u"Se" &&
+                               host->Symbol != u"P" && host->Symbol != u"N") ||
                               ((Ways & swWrittenTowards) != 0 && host->Symbol == u"N" &&
                                u.Kind == TLabelUnit::Atom && IsLabelChalcogen(u.Symbol)) ||
                               ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom &&
                                u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
                                raw[k + 1].Kind == TLabelUnit::Atom)))
                         // Written towards its atom, halogens with a count between an atom other
-                        // than carbon and a bare carbon are that carbon's ("AcSCl2C": CCl2
-                        // turned round; "CF2CF2C" keeps its CF2).
-                        && !((Ways & swWrittenTowards) != 0 && host->Symbol != u"C" &&
+                        // than carbon (or one without room for them) and a bare carbon are that
+                        // carbon's ("AcSCl2C", "CH3CH2F2C": CCl2, CF2 turned round; "CF2CF2C"
+                        // keeps its CF2).
+                        && !((Ways & swWrittenTowards) != 0 &&
+                             (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
                              u.Kind == TLabelUnit::Atom &&
                              u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
                              raw[k + 1].Kind == TLabelUnit::Atom && raw[k + 1].Symbol == u"C" &&
@@ -370,10 +394,10 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
                          u.Kind == TLabelUnit::Atom && !u.Counted &&
                          !(hostOk && (host->Symbol == u"S" || host->Symbol == u"P"));
-    // An atom that has its oxygens takes no plain O after them ("MeSO2O", "MeC(O)O": the O
-    // is the attachment).
+    // An atom that has its oxygens takes no plain O or S after them ("MeSO2O", "MeC(O)O",
+    // "Me2NC(O)S": the O or S leads on).
     const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
-                      u.Kind == TLabelUnit::Atom && u.Symbol == u"O";
+                      u.Kind == TLabelUnit::Atom && IsLabelChalcogen(u.Symbol);
     // Written towards its atom, the oxygens after an S, Se, P or C beyond those it keeps
     // double-bonded (two, one on P and C) lead on towards the attachment: "CF3SO3" is
     // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
@@ -437,25 +461,9 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
                          u.Count >= 2 && nextBare && IsTerminalGroupText(u.Inner));
     // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
     // the branch is the next atom's).
-    const auto room = [&]() {
-      const int32_t capacity = host->Symbol == u"C" || host->Symbol == u"Si" ? 4
-                               : host->Symbol == u"N" || host->Symbol == u"B" ? 3
-                               : host->Symbol == u"O"                        ? 2
-                                                                             : 6;
-      int32_t taken = BondsWrittenOn(host->Text) + std::max(u.Count, 1);
-      const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
-      if (before) {
-        const TLabelUnit& g = Out[Out.size() - 2];
-        taken += g.Kind == TLabelUnit::Atom ? g.Tok.Count : g.Count;
-      }
-      const size_t prev = Out.size() - (before ? 2 : 1); // units before the host
-      if (prev > 0) taken += Out[prev - 1].Kind == TLabelUnit::Bond && Out[prev - 1].Text == u"=" ? 2 : 1;
-      ++taken; // the next unit, or the attachment after the last
-      return capacity - taken >= 0;
-    };
     if ((Ways & swWrittenTowards) != 0 && branch && host &&
         host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
-        !IsLabelHalogen(host->Symbol) && !host->Counted && room()) {
+        !IsLabelHalogen(host->Symbol) && !host->Counted && roomFor(std::max(u.Count, 1))) {
       host->Text += u.Text;
       host->Branched = true;
       continue;
