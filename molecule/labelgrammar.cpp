@@ -616,7 +616,10 @@ public:
         // Written from the far end an O or S takes its hydrogen before it ("HO"): "OHC" is
         // the formyl, and the H after the O is the next atom's unless that does not bond.
         const bool chalcogen = a.Symbol == u"O" || a.Symbol == u"S";
-        if (!a.Quoted && a.H > 0 && a.Charge == 0 && !passedOn && !hBefore && atomAt(p + 1) &&
+        // (Between two carbons the hydrogens are the first's: "CH2CO" is no "C", "H2CO".)
+        const bool carbons = a.Symbol == u"C" && p + 1 < E && T[p + 1].Symbol == u"C";
+        if (!a.Quoted && a.H > 0 && a.Charge == 0 && !passedOn && !hBefore && !carbons &&
+            atomAt(p + 1) &&
             T[p + 1].Kind == TLabelToken::Element && T[p + 1].Count == 0 &&
             (T[p + 1].H == 0 || (chalcogen && !T[p + 1].Quoted && T[p + 1].Charge == 0 &&
                                  BareAtomAt(p + 2, E)))) {
