@@ -202,20 +202,62 @@ set(TBX_TEST_PARTS
   "tbx_molecule_tests|generated_labels|ShippedExpandRules.GeneratedLabelsReadAsTheirGroupsOrAreRefused")
 
 # Every ctest entry's time-out follows its measured time: <entry>=<seconds>, the seconds it
-# took alone on one core in the build where it is slowest (processor time; for programs that
-# open windows or wait under Wine, the wall time where that is the larger). An entry gets
-# TBX_TIMEOUT_FACTOR times that, at least TBX_TIMEOUT_LEAST seconds: on two cores that four
-# busy loops and two test programs share, a program has a third of a core, and contention
-# raises its processor time by up to half again (measured: docs/ci.md), so about 4.5 times;
-# the factor leaves that twice over. An entry without a row keeps its own time-out, else
-# TBX_TIMEOUT_UNMEASURED. Measured on 2026-12-15 (docs/ci.md, "Time-outs").
+# took alone on one core in the build where it is slowest: its processor time natively (under
+# the sanitizers) and under ThreadSanitizer, its wall time under Wine (where a window program's
+# waits make that the larger). An entry gets TBX_TIMEOUT_FACTOR times that, at least
+# TBX_TIMEOUT_LEAST seconds. On two cores that four busy loops and two test programs share, a
+# program has a third of a core, and the contention raises its processor time by up to half
+# again: about 4.5 times its time; the factor leaves that twice over. An entry without a row
+# keeps its own time-out, else gets TBX_TIMEOUT_UNMEASURED. How they were measured, and when:
+# docs/ci.md, "Time-outs".
 set(TBX_TIMEOUT_FACTOR 10)
 set(TBX_TIMEOUT_LEAST 60)
 set(TBX_TIMEOUT_UNMEASURED 600)
 set(TBX_TEST_SECONDS
+  # The test programs (natively, unless named).
+  tbx_platform_tests=8 # Wine
+  tbx_testmain_without_store=1
+  tbx_core_tests=4 # Wine
+  tbx_containers_tests=3 # Wine
   tbx_molecule_tests.composed_labels=54
   tbx_molecule_tests.generated_labels=25
-  tbx_molecule_tests=35)
+  tbx_molecule_tests=35
+  tbx_chemfiles_tests=22
+  tbx_chemcalc_tests=19
+  tbx_gui_graphics_tests=3
+  tbx_gui_vcl_tests=6 # Wine
+  tbx_gui_controls_tests=9 # Wine
+  tbx_gui_winobj_tests=17 # Wine
+  tbx_gui_styling_tests=10 # Wine
+  tbx_addon_tests=13
+  tbx_labelmemo_tests=8 # ThreadSanitizer
+  tbx_tools_tests=39
+  # The product's checks.
+  tarbenix_exports=1
+  tarbenix_no_build_path=1
+  tarbenix_reproducible=1
+  # The host tool and its road over the samples.
+  host_sample_home=1
+  host_sample=2 # Wine
+  host_inchi_cdecl_root=1
+  host_inchi_cdecl=2 # Wine
+  host_inchi_plainstdcall_root=1
+  host_inchi_plainstdcall=2 # Wine
+  host_inchi_none_root=1
+  host_inchi_none=2 # Wine
+  host_road_keys=15
+  host_road_formulas=5
+  host_road_refusals=13
+  host_road_labels=9
+  host_road_builtin=3
+  host_road_settings=1
+  host_road_arguments=9
+  bioseqgen_check=1
+  # The Windows suite's settings and larger screens.
+  user_settings_set=2 # Wine
+  user_settings_check=2 # Wine
+  screen_dpi_120=17 # Wine
+  screen_dpi_144=15) # Wine
 
 # tbx_timeout(<out> <entry> [<default>]): the time-out of a ctest entry; an entry without a row
 # in TBX_TEST_SECONDS gets <default> (empty: none).
