@@ -670,7 +670,11 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
   };
   auto addDataGroups = [this](std::vector<std::unique_ptr<TSDFSGroup>> Groups) {
     std::vector<const TSDFSGroup*> kept;
+    std::vector<std::pair<int32_t, int32_t>> bonds;
+    for (const TBondLine3000* l : *BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
     for (std::unique_ptr<TSDFSGroup>& d : Groups) {
+      // A kept bracket or superatom tells other programs where it is crossed.
+      if (!d->IsData()) d->SGBondList = CrossingBondsOf(bonds, d->SGAtomList);
       auto g = std::make_unique<TSGroup3000>();
       g->Poly = std::move(d);
       g->Poly->Group3000 = g.get();
@@ -1001,6 +1005,8 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
       t->MarkushColl ? TSDFMarkushEtcColl::Copy(*t->MarkushColl) : nullptr;
   std::unique_ptr<TSDFMarkushEtcColl> delocs =
       t->DelocColl ? TSDFMarkushEtcColl::Copy(*t->DelocColl) : nullptr;
+  Mol.CentresOnAtoms(markush.get());
+  Mol.CentresOnAtoms(delocs.get());
   if (markush)
     for (int32_t i = 0; i < markush->Count(); ++i)
       Mol.GroupToSpecialBonds(*markush->At(i), *markush, delocs.get(), false);
@@ -1010,7 +1016,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     return l ? &l->DeletedInTMolecule : nullptr;
   });
   // Step 7.
-  if (t->Collection) t->Collection->CollectEnhStereo()->ApplyTo(Mol);
+  if (t->Collection) Mol.ApplyEnhStereo(*t->Collection->CollectEnhStereo());
   if (t->SGroups && ContractSGroupsHook && !ContractSGroupsHook(Mol, groups, true)) return false;
   Mol.KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(Mol);

@@ -226,6 +226,12 @@ void TCTabWriter::Run() {
          exporter ? DataGroupsBesideExport(*Source, exporter->Molecule(), NextSGroup, toFile, u"TCTab")
                   : Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
       ++NextSGroup;
+      // A kept bracket or superatom tells other programs where it is crossed.
+      if (!d->IsData()) {
+        std::vector<std::pair<int32_t, int32_t>> bonds;
+        for (const TBondLine* l : Table.BondBlock) bonds.push_back({l->FirstAtom, l->SecondAtom});
+        d->SGBondList = CrossingBondsOf(bonds, d->SGAtomList);
+      }
       data.InsertOrFree(d.release());
     }
     data.WriteSGroupsToCTab(Table);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
+#include "chemfiles/coll3000.h"
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfline.h"
 #include "chemfiles/filevalence.h"
@@ -204,42 +206,56 @@ std::map<int32_t, int32_t> ParentsNamedInTable(const TCTab* Table) {
 
 } // namespace
 
+TDynInt32Array AtomsOfLines(const TMolecule& Mol, bool WithAbbreviations) {
+  TDynInt32Array r;
+  auto note = [&r](int32_t Line, int32_t Atom) {
+    if (Line < 1) return;
+    if (size_t(Line) >= r.size()) r.resize(size_t(Line) + 1, 0);
+    if (!r[size_t(Line)]) r[size_t(Line)] = Atom;
+  };
+  // Lines are numbered up to the table's count: the atoms bound the work.
+  const int32_t n = Mol.AtomsCount();
+  r.reserve(static_cast<size_t>(n) + 1);
+  for (int32_t i = 1; i <= n; ++i) note(Mark(*Mol.AtomPtr(i - 1), AtomLineMark), i);
+  // The sub-molecule of an abbreviation keeps the marks of the atoms it took.
+  if (WithAbbreviations)
+    for (int32_t i = 1; i <= n; ++i)
+      if (const TAtomSubMolecule* sub = AtomSubMol(Mol.AtomPtr(i - 1)))
+        for (int32_t k = 1; k <= sub->AtomsCount(); ++k) note(Mark(*sub->AtomPtr(k - 1), AtomLineMark), i);
+  return r;
+}
+
+TDynInt32Array AtomsOfLineList(const TDynInt32Array& List, const TDynInt32Array& Lines) {
+  TDynInt32Array r;
+  r.reserve(List.size());
+  // The work is the list's, whatever the table's size.
+  std::unordered_set<int32_t> taken;
+  taken.reserve(List.size());
+  for (int32_t line : List)
+    if (const int32_t a = AtomOfLine(Lines, line); a != 0 && taken.insert(a).second) r.push_back(a);
+  return r;
+}
+
 void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
   DataGroups.reset();
   UncountedMultiples.clear();
-  // A superatom of one atom stays the atom drawn: its group and label are kept beside it; so
-  // does the kind of a multiple group counted "n".
+  // A superatom left as drawn (one atom, or atoms other groups cut through) keeps its group
+  // and label beside its atoms; so does the kind of a multiple group counted "n".
   auto uncounted = [](const TSDFSGroup* g) {
     int32_t count = 0;
     return g->SGType == u"MUL" && !TryParseInt(g->SGSubscript, count);
   };
   auto kept = [&uncounted](const TSDFSGroup* g) {
-    return g->IsData() || uncounted(g) ||
-           (g->IsAbbreviation() && g->SGAtomList.size() == 1 && !g->SGSubscript.empty());
+    return g->IsData() || uncounted(g) || g->KeptDrawn ||
+           (g->IsAbbreviation() && !g->SGAtomList.empty() && !g->SGSubscript.empty());
   };
   AtomValues.clear();
   const TPropertiesBlock* props = CTab() ? CTab()->Properties() : nullptr;
   const bool values = props && props->FindProperty(VPropKey);
   if (!values && std::none_of(Groups.begin(), Groups.end(), kept)) return;
-  // File numbers to the molecule's: the atom line mark survives the renumbering.
-  std::vector<int32_t> atomOfLine;
-  atomOfLine.reserve(static_cast<size_t>(AtomsCount()) + 1);
-  for (int32_t i = 1; i <= AtomsCount(); ++i) {
-    const int32_t line = Mark(*AtomPtr(i - 1), AtomLineMark);
-    if (line < 1) continue;
-    if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
-    atomOfLine[size_t(line)] = i;
-  }
-  // An atom that went into an abbreviation stands at the abbreviation's atom, whose
-  // sub-molecule keeps the atom line marks: a group on it is no group on nothing.
-  for (int32_t i = 1; i <= AtomsCount(); ++i)
-    if (const TAtomSubMolecule* sub = AtomSubMol(AtomPtr(i - 1)))
-      for (int32_t k = 1; k <= sub->AtomsCount(); ++k) {
-        const int32_t line = Mark(*sub->AtomPtr(k - 1), AtomLineMark);
-        if (line < 1) continue;
-        if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
-        if (!atomOfLine[size_t(line)]) atomOfLine[size_t(line)] = i;
-      }
+  // An atom that went into an abbreviation stands at the abbreviation's atom: a group on it
+  // is no group on nothing.
+  TDynInt32Array atomOfLine = AtomsOfLines(*this, true);
   // The atoms of folded copies stand at their unit's atoms.
   for (const TFoldedCopies& f : FoldedCopies)
     for (auto [copy, unit] : f.Lines)
@@ -251,26 +267,13 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
     for (const TMolProperty* p : *props) {
       int32_t line = 0;
       if (p->Name != VPropKey || !ParseIntColumns(p->FirstLine(), 4, 3, line)) continue;
-      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
+      const int32_t a = AtomOfLine(atomOfLine, line);
       // On its own atom only, not on one an abbreviation stands for.
       if (a != 0 && Mark(*AtomPtr(a - 1), AtomLineMark) == line)
         AtomValues.push_back({a, props->GetAtomVProp(line)});
     }
-  // Each atom once in a group (copies fold onto one unit atom): set for a group's atoms and
-  // cleared after it, one table for all groups.
-  std::vector<char> taken(size_t(AtomsCount()) + 1, 0);
-  auto toMolecule = [&](const TDynInt32Array& Lines) {
-    TDynInt32Array r;
-    for (int32_t line : Lines) {
-      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
-      if (a != 0 && !taken[size_t(a)]) {
-        taken[size_t(a)] = 1;
-        r.push_back(a);
-      }
-    }
-    for (int32_t a : r) taken[size_t(a)] = 0;
-    return r;
-  };
+  // Each atom once in a group (copies fold onto one unit atom).
+  auto toMolecule = [&atomOfLine](const TDynInt32Array& Lines) { return AtomsOfLineList(Lines, atomOfLine); };
   const std::map<int32_t, int32_t> parentOf = ParentsNamedInTable(CTab());
   for (const TSDFSGroup* g : Groups) {
     if (!kept(g)) continue;
@@ -279,18 +282,18 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
       std::sort(UncountedMultiples.back().begin(), UncountedMultiples.back().end());
       continue;
     }
-    if (g->IsAbbreviation()) {
-      // Only where its atom is still the atom of its line, a plain atom (not one an
-      // abbreviation or a label stands for).
-      const int32_t line = g->SGAtomList[0];
-      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
-      const TAtom* atom = a ? AtomPtr(a - 1) : nullptr;
-      if (!atom || Mark(*atom, AtomLineMark) != line || !atom->LongName.empty() || AtomHasSubMol(atom))
-        continue;
-    }
+    // A superatom left drawn: only where each of its atoms is still the atom of its line, a
+    // plain atom (not one an abbreviation or a label stands for).
+    if (g->IsAbbreviation() && !std::all_of(g->SGAtomList.begin(), g->SGAtomList.end(), [&](int32_t Line) {
+          const int32_t a = AtomOfLine(atomOfLine, Line);
+          const TAtom* atom = a ? AtomPtr(a - 1) : nullptr;
+          return atom && Mark(*atom, AtomLineMark) == Line && atom->LongName.empty() && !AtomHasSubMol(atom);
+        }))
+      continue;
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Group3000 = nullptr;
     d->SGAtomList = toMolecule(g->SGAtomList);
+    d->SPAtomList = toMolecule(g->SPAtomList);
     if (auto it = parentOf.find(g->Num); it != parentOf.end())
       if (const TSDFSGroup* p = Groups.Find(it->second)) {
         d->KeptParentType = p->SGType;
@@ -300,6 +303,9 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
       }
     // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
     d->SGBondList.clear();
+    // A V2000 bracket without a connection line is head to tail; a V3000 one says its own.
+    if (!d->IsData() && !d->IsAbbreviation() && d->SGConn.empty() && MolFile() && !MolFile()->ExtendedMolfile())
+      d->SGConn = u"HT";
     // The display's place moves with the atoms when the record is rebuilt at another scale.
     double x, y;
     if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
@@ -322,8 +328,12 @@ TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Num = FirstNum++;
     d->SGAtomList = g->AtomsWithin(AtomCount);
-    // A data group has no connectivity (a V3000 line's default would be written in V2000).
-    d->SGConn.clear();
+    d->SPAtomList.erase(std::remove_if(d->SPAtomList.begin(), d->SPAtomList.end(),
+                                       [AtomCount](int32_t A) { return A < 1 || A > AtomCount; }),
+                        d->SPAtomList.end());
+    // A data group or superatom has no connectivity (a V3000 line's default would be written
+    // in V2000).
+    if (d->IsData() || d->IsAbbreviation()) d->SGConn.clear();
     double x, y, fx, fy;
     if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
       ToFile(x, y, fx, fy);
@@ -739,6 +749,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   // Step 7.
   if (!DontProcessSGroups && ProcessSGroups2000Hook) ProcessSGroups2000Hook(*this, Table, groups);
   // Step 8.
+  CentresOnAtoms(markush.get());
+  CentresOnAtoms(delocs.get());
   if (markush)
     for (int32_t i = 0; i < markush->Count(); ++i)
       GroupToSpecialBonds(*markush->At(i), *markush, delocs.get(), false);
@@ -749,7 +761,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     return line ? &line->DeletedInTMolecule : nullptr;
   });
   // Step 10.
-  if (enhStereo) enhStereo->ApplyTo(*this);
+  if (enhStereo) ApplyEnhStereo(*enhStereo);
   if (ContractSGroupsHook && !ContractSGroupsHook(*this, groups, false)) return false;
   KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);
@@ -827,8 +839,25 @@ void TSDFMolecule::ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMar
   }
 }
 
+void TSDFMolecule::CentresOnAtoms(TSDFMarkushEtcColl* Groups) const {
+  if (!Groups) return;
+  const TDynInt32Array lines = AtomsOfLines(*this, false);
+  for (TSDFMarkush* g : *Groups) {
+    g->Center = AtomOfLine(lines, g->Center);
+    g->Atoms = AtomsOfLineList(g->Atoms, lines);
+  }
+}
+
+void TSDFMolecule::ApplyEnhStereo(TEnhStereoColl& Groups) {
+  const TDynInt32Array lines = AtomsOfLines(*this, false);
+  for (TEnhStereo* g : Groups) g->AtomNums = AtomsOfLineList(g->AtomNums, lines);
+  Groups.ApplyTo(*this);
+}
+
 void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs,
                                  const std::function<bool*(int32_t)>& LineDeleted) {
+  // A centre named twice is removed once: equal centres come one after the other.
+  int32_t removed = 0;
   for (;;) {
     TSDFMarkush* m = nullptr;
     TSDFMarkush* d = nullptr;
@@ -844,12 +873,11 @@ void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl
       own->Free(g);
       continue;
     }
-    // Largest first: the smaller centres keep their numbers, which are their line numbers.
-    // A centre named twice is removed once; its number now belongs to the next atom.
-    bool* deleted = LineDeleted(centre);
-    if (AtomOf(centre) && !(deleted && *deleted)) {
+    // Largest first: the smaller centres keep their numbers.
+    if (const TAtom* a = AtomOf(centre); a && centre != removed) {
+      if (bool* deleted = LineDeleted(Mark(*a, AtomLineMark))) *deleted = true;
       DeleteAtom(centre, false);
-      if (deleted) *deleted = true;
+      removed = centre;
     }
     own->Free(g);
     TSDFMarkush* twin = nullptr;

@@ -488,16 +488,6 @@ TEST_F(RoundTrip, WhatAWriterCannotKeepItSays) {
     std::u16string Why;
   };
   const TCase cases[] = {
-      {"a data group on an abbreviation's atom",
-       replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
-                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
-       sChooseFormatAutomatically,
-       u"TCTab: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
-      {"the same in V3000",
-       replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
-                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
-       sExportTo3000Always,
-       u"TCTab3000: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
       {"a value beyond V2000, forced V2000", std::string(interoptest::k_ethanol_long_note_v3000), 0,
        u"TCTab: data group \"NOTE\": a value of 251 characters, beyond the 200 a V2000 table holds"},
   };
@@ -529,33 +519,72 @@ TEST_F(RoundTrip, WhatAWriterCannotKeepItSays) {
   EXPECT_TRUE(note->CTab()->ExtendedMolfile());
 }
 
-// A data group on a copy of a multiple group goes to the unit's atom the copy stands for; the
-// copies are written back where the file drew them.
-TEST_F(RoundTrip, ADataGroupOnACopyGoesToItsUnit) {
-  std::string file(interoptest::k_trichloroethane_mul);
-  file.replace(file.find("M  STY  1   1 MUL\n"), 18,
-               "M  STY  2   1 MUL   2 DAT\nM  SAL   2  1   5\nM  SDT   2 NOTE\nM  SED   2 copy\n");
-  auto m = ReadMol(WithCRLF(file));
-  ASSERT_EQ(m->AtomsCount(), 3);
-  ASSERT_NE(m->DataGroups, nullptr);
-  ASSERT_EQ(m->DataGroups->Count(), 1);
-  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList, (TDynInt32Array{3}));
-  ASSERT_TRUE(m->RefreshSDF(sExportTo3000Always));
-  const std::string v3000 = Written(*m, sExportTo3000Always);
-  EXPECT_NE(v3000.find("DAT 0 ATOMS=(1 3) XBONDS=(0) FIELDNAME=NOTE"), std::string::npos) << v3000;
-  // The three chlorines at the file's points (scaled as written).
-  auto back = ReadMol(v3000);
-  ASSERT_EQ(back->AtomsCount(), 3);
-  ASSERT_NE(back->FoldedCopies.size(), 0u);
-  const auto& points = back->FoldedCopies[0].Points;
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_NE(points[0].X, points[1].X);
-  EXPECT_NE(points[0].Y, points[1].Y);
+// A data group on atoms of a superatom keeps the superatom drawn, its label beside its atoms:
+// both groups are written over the atoms the file named, in either format, listed in either
+// order.
+TEST_F(RoundTrip, ADataGroupOnASuperatomsAtomsIsWritten) {
+  const std::string_view table = rttest::k_benzoic_acid_sup.substr(0, rttest::k_benzoic_acid_sup.find("M  STY"));
+  // The superatom numbered S, the data group on its oxygen D.
+  auto groups = [](char S, char D) {
+    std::string g = std::string("M  STY  2   ") + (S < D ? "1 SUP   2 DAT" : "1 DAT   2 SUP") + "\n";
+    g += std::string("M  SAL   ") + S + "  3   7   8   9\nM  SBL   " + S + "  1   7\nM  SMT   " + S + " COOH\n";
+    g += std::string("M  SAL   ") + D + "  1   8\nM  SDT   " + D + " NOTE\nM  SED   " + D + " acid\nM  END\n";
+    return g;
+  };
+  for (const auto& [s, d] : {std::pair{'1', '2'}, std::pair{'2', '1'}}) {
+    const std::string file = std::string(table) + groups(s, d);
+    SCOPED_TRACE(file);
+    auto m = ReadMol(WithCRLF(file));
+    ASSERT_EQ(m->AtomsCount(), 9);
+    ASSERT_NE(m->DataGroups, nullptr);
+    ASSERT_EQ(m->DataGroups->Count(), 2);
+    for (TSDFMolWriteOptionsSet options : {TSDFMolWriteOptionsSet(0), TSDFMolWriteOptionsSet(sExportTo3000Always)}) {
+      ASSERT_TRUE(m->RefreshSDF(options)) << plat::Utf16ToUtf8(m->WriteError);
+      auto back = ReadMol(Written(*m, options));
+      ASSERT_EQ(back->AtomsCount(), 9);
+      ASSERT_NE(back->DataGroups, nullptr);
+      std::vector<std::pair<std::u16string, TDynInt32Array>> kept;
+      for (const TSDFSGroup* g : *back->DataGroups) kept.push_back({g->SGType, g->SGAtomList});
+      std::sort(kept.begin(), kept.end());
+      EXPECT_EQ(kept, (std::vector<std::pair<std::u16string, TDynInt32Array>>{{u"DAT", {8}}, {u"SUP", {7, 8, 9}}}));
+    }
+  }
 }
 
-// A data group over every copy of a long multiple group names their unit's atom once, however
-// many copies stand for it.
-TEST_F(RoundTrip, ADataGroupOverManyCopiesNamesTheUnitOnce) {
+// A data group on a copy of a multiple group keeps the copies drawn: the group stays on the
+// atom the file named, and the multiple group is written back over its copies; a data group
+// on the unit alone lets the copies fold.
+TEST_F(RoundTrip, ADataGroupOnACopyKeepsTheCopiesDrawn) {
+  for (const auto& [atom, folded] : {std::pair{"5", false}, std::pair{"3", true}}) {
+    std::string file(interoptest::k_trichloroethane_mul);
+    file.replace(file.find("M  STY  1   1 MUL\n"), 18,
+                 std::string("M  STY  2   1 MUL   2 DAT\nM  SAL   2  1   ") + atom +
+                     "\nM  SDT   2 NOTE\nM  SED   2 copy\n");
+    SCOPED_TRACE(file);
+    auto m = ReadMol(WithCRLF(file));
+    ASSERT_EQ(m->AtomsCount(), folded ? 3 : 5);
+    ASSERT_NE(m->DataGroups, nullptr);
+    std::vector<std::pair<std::u16string, TDynInt32Array>> kept;
+    for (const TSDFSGroup* g : *m->DataGroups) kept.push_back({g->SGType, g->SGAtomList});
+    std::sort(kept.begin(), kept.end());
+    using TKept = std::vector<std::pair<std::u16string, TDynInt32Array>>;
+    EXPECT_EQ(kept, (folded ? TKept{{u"DAT", {3}}} : TKept{{u"DAT", {5}}, {u"MUL", {3, 4, 5}}}));
+    ASSERT_TRUE(m->RefreshSDF(sExportTo3000Always));
+    const std::string v3000 = Written(*m, sExportTo3000Always);
+    EXPECT_NE(v3000.find(std::string("DAT 0 ATOMS=(1 ") + (folded ? "3" : "5") + ") XBONDS=(0) FIELDNAME=NOTE"),
+              std::string::npos)
+        << v3000;
+    EXPECT_NE(v3000.find("MUL 0 MULT=3 CONNECT=HT ATOMS=(3 3 4 5) PATOMS=(1 3) XBONDS=(3 2 3 4)"),
+              std::string::npos)
+        << v3000;
+    auto back = ReadMol(v3000);
+    EXPECT_EQ(back->AtomsCount(), m->AtomsCount());
+  }
+}
+
+// A data group over every copy of a long multiple group keeps them drawn, each copy's atom
+// named once.
+TEST_F(RoundTrip, ADataGroupOverManyCopiesKeepsThemDrawn) {
   constexpr int kCopies = 300;
   std::string file = interoptest::AlkanediolMulV3000(kCopies);
   std::string line = "2 DAT 0 ATOMS=(" + std::to_string(kCopies);
@@ -573,10 +602,12 @@ TEST_F(RoundTrip, ADataGroupOverManyCopiesNamesTheUnitOnce) {
   const std::string counts = " 1 0 0\nM  V30 BEGIN ATOM";
   file.replace(file.find(counts), counts.size(), " 2 0 0\nM  V30 BEGIN ATOM");
   auto m = ReadMol(file);
-  ASSERT_EQ(m->AtomsCount(), 3);
+  ASSERT_EQ(m->AtomsCount(), kCopies + 2);
   ASSERT_NE(m->DataGroups, nullptr);
-  ASSERT_EQ(m->DataGroups->Count(), 1);
-  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList, (TDynInt32Array{2}));
+  ASSERT_EQ(m->DataGroups->Count(), 2);
+  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList.size(), size_t(kCopies));
+  EXPECT_EQ(m->DataGroups->At(1)->SGType, u"DAT");
+  EXPECT_EQ(m->DataGroups->At(1)->SGAtomList.size(), size_t(kCopies));
 }
 
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {

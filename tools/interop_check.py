@@ -365,9 +365,8 @@ def v3000_reading(facts):
     return facts
 
 
-# Cases our writers refuse, with the reason they give: a data group on atoms of an
-# abbreviation, which the writers draw out again (the atoms it named are no longer known).
-KNOWN_REFUSALS = {"data_in_sup": "lies on atoms of an abbreviation or residue, which are written out"}
+# Cases our reader or writers refuse, with the reason they give: none.
+KNOWN_REFUSALS = {}
 
 
 def main():

@@ -52,8 +52,13 @@ class Mol:
         return [i + 1 for i, (a, b, _) in enumerate(self.bonds) if (a in s) != (b in s)]
 
     def numbering(self, children_first):
-        """Group numbers: children before their parents (children_first) or after."""
+        """Group numbers: children before their parents (children_first) or after; with the
+        order "listed", as the groups were made; with "reversed", the other way round."""
         order = list(range(len(self.groups)))
+        if children_first == "listed":
+            return {g: n + 1 for n, g in enumerate(order)}
+        if children_first == "reversed":
+            return {g: len(order) - n for n, g in enumerate(order)}
 
         def depth(i):
             d, p = 0, self.groups[i].get("parent")
@@ -62,6 +67,14 @@ class Mol:
             return d
         order.sort(key=lambda i: -depth(i) if children_first else depth(i))
         return {g: n + 1 for n, g in enumerate(order)}
+
+    def orders(self):
+        """The group orders each case is written in: a case that says its own (listed and
+        reversed, so that a superatom comes before and after the others), else parents
+        first, and children first where groups have parents."""
+        if getattr(self, "both_orders", False):
+            return ("listed", "reversed")
+        return (False, True) if any(g.get("parent") is not None for g in self.groups) else (False,)
 
     # ---- V2000 ----
     def v2000(self, children_first):
@@ -369,7 +382,106 @@ def alias_cases():
     yield m
 
 
-CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases)
+# Every kind of group that can lie beside, around or across a superatom or a folded multiple
+# group: the brackets, a multiple group of one copy, a data group.
+GROUP_KINDS = BRACKET_KINDS + ("MUL", "DAT")
+
+
+def group_fields(kind, atoms):
+    """The fields a case of this kind gets: a repeat unit's label and connection, a multiple
+    group's count and parents (one copy), a component's number, a data group's field."""
+    if kind == "SRU":
+        return dict(conn="HT", label="n")
+    if kind == "MUL":
+        return dict(label="1", patoms=list(atoms))
+    if kind == "COM":
+        return dict(comp=1)
+    if kind == "DAT":
+        return dict(field="NOTE", value="on %d atoms" % len(atoms))
+    return {}
+
+
+def methoxybutane(m):
+    """2-Methoxybutane with its OMe drawn first (atoms 1 and 2): the O, its methyl, the
+    butane carbons."""
+    o = m.atom("O", 1.299, 2.0)
+    me = m.atom("C", 2.5, 2.7)
+    c = chain(m, 4)
+    m.bond(c[1], o)
+    m.bond(o, me)
+    return o, me, c
+
+
+def order_cases():
+    """Groups listed before and after a superatom whose atoms come first in the table: each
+    group kind beside it (on a butane carbon), around it (over the whole molecule) and across
+    it (on its oxygen alone, which keeps the superatom drawn)."""
+    for kind in GROUP_KINDS:
+        for where in ("beside", "around", "across"):
+            m = Mol("order_%s_%s" % (kind.lower(), where))
+            o, me, c = methoxybutane(m)
+            atoms = {"beside": [c[2]], "around": [o, me] + c, "across": [o]}[where]
+            # A superatom inside a bracket names it as parent, as the writers do.
+            inside = where == "around" and kind != "DAT"
+            m.group("SUP", [o, me], label="OMe", parent=1 if inside else None)
+            m.group(kind, atoms, **group_fields(kind, atoms))
+            m.both_orders = True
+            yield m
+
+
+def nesting_cases():
+    """Three groups each inside the next: repeat units in repeat units, a superatom in a
+    repeat unit in a copolymer, a repeat unit in a component in a mixture."""
+    m = Mol("nested_sru3")
+    unit = polymer_unit(m, 6)
+    outer = m.group("SRU", unit, conn="HT", label="n")
+    middle = m.group("SRU", unit[1:5], conn="HT", label="m", parent=0)
+    m.group("SRU", unit[2:4], conn="HT", label="k", parent=1)
+    del outer, middle
+    yield m
+    m = Mol("nested_sup_sru_cop")
+    unit = polymer_unit(m, 4)
+    xs = [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0), m.atom("O", 0.0, 3.0)]
+    m.bond(unit[1], xs[0])
+    m.bond(xs[0], xs[1], 2)
+    m.bond(xs[0], xs[2])
+    m.group("COP", unit + xs, subtype="RAN", conn="HT")
+    m.group("SRU", unit[:2] + xs, conn="HT", label="n", parent=0)
+    m.group("SRU", unit[2:], conn="HT", label="m", parent=0)
+    m.group("SUP", xs, label="COOH", parent=1)
+    yield m
+    m = Mol("nested_sru_com_mix")
+    unit = polymer_unit(m, 2, end="C")
+    other = chain(m, 2, 0.0, 3.0, "O")
+    m.group("MIX", [unit[0] - 1] + unit + [unit[-1] + 1] + other)
+    m.group("COM", [unit[0] - 1] + unit + [unit[-1] + 1], comp=1, parent=0)
+    m.group("COM", other, comp=2, parent=0)
+    m.group("SRU", unit, conn="HT", label="n", parent=1)
+    yield m
+
+
+def folded_cases():
+    """Each group kind over atoms of a multiple group that is folded (three copies of CH2
+    between two oxygens): on a copy's atom, and around every copy."""
+    for kind in GROUP_KINDS:
+        if kind == "MUL":
+            continue
+        for where in ("copy", "around"):
+            m = Mol("folded_%s_%s" % (kind.lower(), where))
+            end1 = m.atom("O", -1.299, 0.0)
+            atoms = chain(m, 3)
+            end2 = m.atom("O", 3.897, 0.0)
+            m.bond(end1, atoms[0])
+            m.bond(atoms[-1], end2)
+            on = [atoms[1]] if where == "copy" else atoms
+            m.group("MUL", atoms, label="3", patoms=atoms[:1])
+            m.group(kind, on, **group_fields(kind, on))
+            m.both_orders = True
+            yield m
+
+
+CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
+         order_cases, nesting_cases, folded_cases)
 
 
 def generate(folder):
@@ -380,9 +492,9 @@ def generate(folder):
             if not m.aliases and not m.values:
                 forms.append(("v3000", m.v3000))
             for form, write in forms:
-                orders = (False, True) if any(g.get("parent") is not None for g in m.groups) else (False,)
-                for children_first in orders:
-                    name = "gen_%s_%s%s" % (m.name, form, "_cf" if children_first else "")
+                for children_first in m.orders():
+                    suffix = {False: "", True: "_cf", "listed": "", "reversed": "_rev"}[children_first]
+                    name = "gen_%s_%s%s" % (m.name, form, suffix)
                     with open(os.path.join(folder, name + ".orig.mol"), "w") as fh:
                         fh.write(write(children_first))
                     respelled = [g for g in m.groups if g.get("subtype") in RDKIT_SPELLING]
