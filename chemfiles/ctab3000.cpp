@@ -55,12 +55,6 @@ private:
   TCTab& FTable;
 };
 
-// "CL" gives "Cl".
-std::u16string Capitalised(std::u16string_view S) {
-  std::u16string r = AsciiLowerCase(S);
-  if (!r.empty()) r[0] = AsciiUpperCase(r.substr(0, 1))[0];
-  return r;
-}
 
 // An atom-list text with the symbols spelt as elements: "[Cl,Br]", "NOT[C,N]".
 std::u16string AtomListSymbol(std::u16string_view Text) {
@@ -733,12 +727,12 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       AppendV30IntList(line->Remainder, kRGroupsKey, one);
       line->Remainder = TrimStr(line->Remainder);
     } else if (a.LongName.empty()) {
-      line->Symbol = Capitalised(name);
+      line->Symbol = SymbolCase(name);
     } else if (IsGenericQueryAtomText(a.LongName)) {
-      line->Symbol = Capitalised(a.LongName);
+      line->Symbol = SymbolCase(a.LongName);
     } else if (IsAtomListText(a.LongName)) {
       line->Symbol = AtomListSymbol(a.LongName);
-    } else if (const std::u16string element = LabelElement(M, i);
+    } else if (const std::u16string element = LabelledAtomElement(M, i);
                !element.empty() && a.LongName.find(u'=') == std::u16string::npos) {
       // A label of one element ("OH"): the element, which other readers read, with the label
       // in the system's own key, which they pass over.
@@ -754,7 +748,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
     SetChargeAndRadical(*line, a.Charge, a.RadicalType);
     const bool labelled = name == u"R" && !a.LongName.empty() && ElementOfSymbol(TrimStr(line->Symbol), false);
-    if (const int32_t v = labelled ? LabelValenceField(M, i, line->Symbol)
+    if (const int32_t v = labelled ? LabelledValenceField(M, i, line->Symbol)
                                    : ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol);
         v >= 0)
       line->Valence = v == 0 ? -1 : v;
@@ -896,7 +890,8 @@ int32_t V3000BondCode(const TBondLine3000& L) {
   return L.ExtBondType == 23 ? ApplyBondKind(code, 23) : code;
 }
 
-void ReadAtom(TAtom& A, const TAtomLine3000& L) {
+// Element: the element of a line whose label the atom takes ("O" labelled "OMe"), else empty.
+void ReadAtom(TAtom& A, const TAtomLine3000& L, std::u16string& Element) {
   const std::u16string sym = TrimStr(L.Symbol);
   if (L.LongName == kNoLabel) {
     A.Name = u"  ";
@@ -917,7 +912,10 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
     if (!L.LongName.empty()) {
       A.LongName = L.LongName;
       // An element with a label of its own ("O" labelled "OH") is the label's atom.
-      if (ElementOfSymbol(A.Name, false)) A.Name = u"R ";
+      if (ElementOfSymbol(A.Name, false)) {
+        Element = SymbolCase(TrimStr(A.Name));
+        A.Name = u"R ";
+      }
     }
     // "R#" of one numbered R-group.
     TDynInt32Array rgroups;
@@ -960,17 +958,19 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     auto a = std::make_unique<TAtom>();
     a->Num = i;
     a->Reserved[AtomLineMark - 1] = i;
+    std::u16string element;
     if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
       TAtomLine3000 labelled(line);
       labelled.LongName = label;
-      ReadAtom(*a, labelled);
+      ReadAtom(*a, labelled, element);
     } else {
-      ReadAtom(*a, line);
+      ReadAtom(*a, line, element);
     }
     Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
     const std::u16string longName = a->LongName;
     Mol.Insert(a.release());
     SetAtomMapNumber(Mol, i, line.AAMap);
+    if (!element.empty()) Mol.SetAtomExtAttrValue(i, AliasElementAttr, element);
     if (t->ExpandedLabels && !longName.empty() && LabelMolfileHook) {
       auto it = t->ExpandedLabels->Map().find(i);
       if (it != t->ExpandedLabels->Map().end() && !it->second.empty()) {

@@ -56,6 +56,12 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
 
 } // namespace
 
+std::u16string SymbolCase(std::u16string_view Symbol) {
+  std::u16string s = AsciiLowerCase(Symbol);
+  if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = static_cast<char16_t>(s[0] - u'a' + u'A');
+  return s;
+}
+
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
   if (A.Name != u"H ") return false;
   if (MassNumber == 2) A.Name = u"D ";
@@ -88,6 +94,37 @@ bool SetRGroupNumber(TAtom& A, int32_t Number) {
 
 void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map) {
   if (Map > 0) Mol.SetAtomExtAttrValue(AtomNum, AtomMapAttr, IntStr(Map));
+}
+
+void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
+  TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
+  if (!a || Text.empty()) return;
+  if (IsWildcardLabel(Text)) {
+    a->LongName = Text;
+    a->Name = kBlankName;
+    return;
+  }
+  // The R-group's number stays; its drawn text goes beside it.
+  if (const int32_t rgroup = RGroupNumberOf(*a)) {
+    if (Text != a->LongName) Mol.SetAtomExtAttrValue(N, AtomAliasAttr, Text);
+    return;
+  }
+  const TElement* element = a->LongName.empty() ? ElementOfSymbol(a->Name, false) : nullptr;
+  const std::u16string symbol = TrimStr(a->Name);
+  // An alias that names the atom as it is ("D" on deuterium) is no label.
+  if (element && AsciiUpperCase(Text) == symbol) {
+    Mol.SetAtomExtAttrValue(N, AtomAliasAttr, Text);
+    return;
+  }
+  if (element) Mol.SetAtomExtAttrValue(N, AliasElementAttr, SymbolCase(symbol));
+  a->LongName = Text;
+  a->Name = u"R ";
+}
+
+std::u16string AliasElement(const TMolecule& Mol, int32_t N) {
+  const TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
+  if (!a || a->LongName.empty() || TrimStr(a->Name) != u"R") return {};
+  return Mol.GetAtomExtAttrValue(N, AliasElementAttr);
 }
 
 int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum) {
@@ -630,6 +667,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     return g;
   };
   std::vector<bool> givenH(n + 1, false);
+  std::vector<std::pair<int32_t, std::u16string>> aliases;
   std::unique_ptr<TEnhStereoColl> enhStereo;
   auto forEachValue = [](const TMolProperty& P, auto&& Take) {
     int32_t cnt = 0, num = 0, v = 0;
@@ -659,14 +697,12 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
             a->Isotope = V;
         });
       } else if (key == AliasKey) {
+        // Taken up after the other lines: the atom's isotope and R-group decide what its
+        // alias is, wherever the file gives them.
         int32_t num;
         std::u16string alias;
         p->GetAlias(num, alias);
-        alias = TrimStr(alias);
-        if (TAtom* a = AtomOf(num); a && !alias.empty()) {
-          a->LongName = alias;
-          a->Name = IsWildcardLabel(alias) ? kBlankName : u"R ";
-        }
+        if (AtomOf(num)) aliases.push_back({num, TrimStr(alias)});
       } else if (key == AtomListKey) {
         int32_t num = 0;
         bool neg = false;
@@ -722,6 +758,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
       }
     }
   }
+
+  for (const auto& [num, alias] : aliases) ApplyAtomAlias(*this, num, alias);
 
   // Step 5: valences, labels with molecules, atom values (looked for only where the table
   // has value lines at all: most have none).

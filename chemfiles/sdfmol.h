@@ -70,6 +70,9 @@ inline constexpr int32_t MaxFileMassNumber = 999;
 inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
 inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
 
+// A symbol as files write it: the first letter upper case, the rest lower case ("CL" gives
+// "Cl"; ASCII letters only).
+std::u16string SymbolCase(std::u16string_view Symbol);
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The codes of the file's special bonds: a coordination (dative) bond and a hydrogen bond
@@ -115,6 +118,20 @@ bool SetRGroupNumber(TAtom& A, int32_t Number);
 // The extended attribute that keeps an atom's atom-to-atom map number of the file.
 inline const std::u16string AtomMapAttr = u"AAMap";
 void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map);
+// The extended attribute that keeps the element of an atom line whose alias the reader took as
+// the atom's label ("OMe" on an O): the writers write the element with the alias beside it,
+// as other programs read the atom, and the search refuses an alias that names more than it.
+inline const std::u16string AliasElementAttr = u"AliasOf";
+// The extended attribute that keeps an alias that leaves its atom as it is: one that names
+// the atom itself ("D" on a hydrogen of mass 2, "Cl" on a chlorine) or an R-group atom's own
+// text ("R2'" on the R# of group 2); the V2000 writer writes it back beside the atom.
+inline const std::u16string AtomAliasAttr = u"Alias";
+// Atom N takes the alias Text read for its line: a wildcard ("*", "$") or a label the atom
+// stands for (its element kept, AliasElementAttr), or beside it where it names the atom
+// itself or the atom is an R-group's (AtomAliasAttr).
+void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text);
+// The element of atom N's line where the reader took its alias as its label; empty otherwise.
+std::u16string AliasElement(const TMolecule& Mol, int32_t N);
 // 0 when the atom has none.
 int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum);
 

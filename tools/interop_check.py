@@ -300,7 +300,12 @@ def case_of(name):
 def check_generated(folder, floor):
     with open(os.path.join(folder, "cases.txt")) as fh:
         names = [n for n in fh.read().split() if n]
-    failures, compared, cases = [], 0, 0
+    failures, compared, cases, searched = [], 0, 0, 0
+    # What the search must answer for the originals that say (FOLDER/search.tsv).
+    expected = {}
+    if os.path.exists(os.path.join(folder, "search.tsv")):
+        with open(os.path.join(folder, "search.tsv")) as fh:
+            expected = dict(line.rstrip("\n").split("\t", 1) for line in fh if "\t" in line)
     for name in names:
         base = os.path.join(folder, name)
         refusal = KNOWN_REFUSALS.get(case_of(name))
@@ -326,6 +331,19 @@ def check_generated(folder, floor):
         known = KNOWN_GENERATED.get(case_of(name), {})
         with open(base + ".search") as fh:
             answers = dict(line.split(" ", 1) for line in fh.read().splitlines() if " " in line)
+        # The same file with its groups listed in another order is the same molecule.
+        for suffix in ("_rev", "_cf"):
+            if name.endswith(suffix) and os.path.exists(os.path.join(folder, name[:-len(suffix)] + ".search")):
+                with open(os.path.join(folder, name[:-len(suffix)] + ".search")) as fh:
+                    first = dict(line.split(" ", 1) for line in fh.read().splitlines() if " " in line)
+                searched += 1
+                if first.get("orig") != answers.get("orig"):
+                    failures.append(f"{name}: our search answers {answers.get('orig')!r}, in the other "
+                                    f"order {first.get('orig')!r}")
+        if name in expected:
+            searched += 1
+            if not answers.get("orig", "").startswith(expected[name]):
+                failures.append(f"{name}: our search answers {answers.get('orig')!r}, not {expected[name]!r}")
         for form in GENERATED_FORMS:
             path = f"{base}.{form}.mol"
             if not os.path.exists(path):
@@ -349,7 +367,9 @@ def check_generated(folder, floor):
                                         f"--- the original\n{original}--- {form}\n{fh.read()}")
     if cases < floor:
         failures.append(f"only {cases} generated cases compared, fewer than the floor of {floor}")
-    return failures, compared, cases
+    if len(expected) + sum(n.endswith(("_rev", "_cf")) for n in names) != searched:
+        failures.append(f"{len(expected)} answers expected and the orders of the others, {searched} checked")
+    return failures, compared, cases, searched
 
 
 # What RDKit reads of our file where it cannot read the feature as we write it: none.
@@ -372,10 +392,11 @@ KNOWN_REFUSALS = {}
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--generated":
         RDLogger.DisableLog("rdApp.*")
-        failures, compared, cases = check_generated(sys.argv[2], int(sys.argv[3]))
+        failures, compared, cases, searched = check_generated(sys.argv[2], int(sys.argv[3]))
         for f in failures:
             print("interop: " + f)
-        print(f"interop: {cases} generated cases, {compared} files compared, {len(failures)} differences")
+        print(f"interop: {cases} generated cases, {compared} files compared, {searched} search answers "
+              f"checked, {len(failures)} differences")
         return 1 if failures else 0
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)

@@ -18,10 +18,15 @@ COPOLYMER_SUBTYPES = ("", "ALT", "RAN", "BLO", "BLK")
 # with RDKit's reading of the original written with that one (NAME.expect.mol).
 RDKIT_SPELLING = {"BLK": "BLO"}
 # The element an alias of a real atom labels, and the labels of it.
-# (An alias that names more than its atom, "OMe" on an O, is read by RDKit as the atom and by
-# us as the label: no case here.)
 REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("Cl", "Cl"),
                 ("Br", "Br"))
+# Aliases that name more than their atom (element, charge, alias): RDKit reads the atom, the
+# alias's group is another compound; our search refuses each, naming the atom and the alias.
+ALIASES_NAMING_MORE = (("O", 0, "OMe"), ("C", 0, "CO2H"), ("N", 0, "NHAc"), ("O", -1, "ONa"),
+                       ("O", 0, "OAc"), ("C", 0, "Foo"))
+ALIAS_REFUSAL = "refused: Atom %d (%s) carries the alias \"%s\""
+# Mass numbers no isotope of carbon has: refused, naming the atom and the mass.
+NO_SUCH_CARBON = (183, 226)
 MULTIPLE_COUNTS = ("1", "2", "3", "n", "12", "40")
 
 
@@ -352,6 +357,28 @@ def alias_cases():
         m.bond(ring[1], x)
         m.aliases[x] = alias
         yield m
+    for sym, charge, alias in ALIASES_NAMING_MORE:
+        m = Mol("alias_more_%s%s_%s" % (sym, "minus" if charge else "", alias))
+        ring = benzene(m, 0.0, 0.0)
+        x = m.atom(sym, 2.424, 1.4, charge=charge or None)
+        m.bond(ring[1], x)
+        m.aliases[x] = alias
+        m.search = ALIAS_REFUSAL % (x, sym, alias)
+        yield m
+    # An alias that names its atom as it is: D on a hydrogen of mass 2, keyed as deuterium.
+    m = Mol("alias_d_on_deuterium")
+    c = chain(m, 2)
+    h = m.atom("H", 2.598, 0.0, isotope=2)
+    m.bond(c[-1], h)
+    m.aliases[h] = "D"
+    m.search = "C2H5D "
+    yield m
+    for mass in NO_SUCH_CARBON:
+        m = Mol("carbon_%d" % mass)
+        c = chain(m, 2)
+        m.atoms[c[0] - 1][3]["isotope"] = mass
+        m.search = "refused: Atom %d (C) has the mass number %d" % (c[0], mass)
+        yield m
     # Aliases on R atoms: a plain R and a numbered R group.
     for rg in (0, 1, 2):
         m = Mol("alias_r%d" % rg)
@@ -360,6 +387,13 @@ def alias_cases():
         m.bond(ring[1], x)
         m.aliases[x] = "R%d" % rg if rg else "R'"
         yield m
+    # An alias of a numbered R group that is not its number: the group is kept beside it.
+    m = Mol("alias_r2_primed")
+    ring = benzene(m, 0.0, 0.0)
+    x = m.atom("R#", 2.424, 1.4, rgroup=2)
+    m.bond(ring[1], x)
+    m.aliases[x] = "R2'"
+    yield m
     # Atom values on a real atom and beside an alias.
     for aliased in (False, True):
         m = Mol("value" + ("_aliased" if aliased else ""))
@@ -426,6 +460,10 @@ def order_cases():
             m.group("SUP", [o, me], label="OMe", parent=1 if inside else None)
             m.group(kind, atoms, **group_fields(kind, atoms))
             m.both_orders = True
+            if kind == "SRU":
+                # The search's formula: the unit on the atoms the file names.
+                m.search = {"beside": "C4H10O\u00b7[CH2]n ", "around": "[C5H12O]n ",
+                            "across": "C5H12\u00b7[O]n "}[where]
             yield m
 
 
@@ -486,6 +524,8 @@ CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_c
 
 def generate(folder):
     names = []
+    # The start of what our search must answer for a case's original, where the case says.
+    expected = []
     for make in CASES:
         for m in make():
             forms = [("v2000", m.v2000)]
@@ -506,9 +546,13 @@ def generate(folder):
                         for g in respelled:
                             g["subtype"] = next(k for k, v in RDKIT_SPELLING.items() if v == g["subtype"])
                     names.append(name)
+                    if getattr(m, "search", None):
+                        expected.append((name, m.search))
     assert len(names) == len(set(names)), "case names repeat"
     with open(os.path.join(folder, "cases.txt"), "w") as fh:
         fh.write("\n".join(names) + "\n")
+    with open(os.path.join(folder, "search.tsv"), "w") as fh:
+        fh.write("".join("%s\t%s\n" % (n, e) for n, e in expected))
     return names
 
 
