@@ -1000,6 +1000,8 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     for (TSGroup3000* g : *t->SGroups)
       groups.InsertOrFree(TSDFSGroup::CopyWhole(*g->Poly).release());
   if (!DontProcessSGroups && ProcessSGroups3000Hook) ProcessSGroups3000Hook(Mol, *t, groups);
+  // A group the conversion cannot read refuses the table.
+  if (!Mol.ReadError.empty()) return false;
   // Step 6: on copies; the table keeps its groups.
   std::unique_ptr<TSDFMarkushEtcColl> markush =
       t->MarkushColl ? TSDFMarkushEtcColl::Copy(*t->MarkushColl) : nullptr;

@@ -725,7 +725,8 @@ int32_t ElementHydrogens(TMolecule& Mol, int32_t N, std::u16string_view Element)
 int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias) {
   for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
     const std::u16string element = AliasElement(Mol, n);
-    if (element.empty()) continue;
+    // A label nothing reads is the unknown atoms' to refuse, naming it.
+    if (element.empty() || !Mol.GetAtomLabelMol(n)) continue;
     const TAtom& a = *Mol.AtomPtr(n - 1);
     // The alias's group is that element alone, uncharged, with the hydrogens the element gets.
     const bool same = a.Charge == 0 && a.RadicalType == 0 && a.Isotope == 0 &&

@@ -96,10 +96,10 @@ std::u16string LabelElement(TMolecule& Mol, int32_t N);
 int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element);
 
 // The first atom whose alias names another group than the element of its line with the
-// hydrogens that element has there ("OMe" or "OAc" on an O, "CO2H" on a C, "ONa" on an O-,
-// an alias that names no group): programs that read the element and programs that read the
-// alias read two compounds. Its number, with Alias its alias; 0 when every alias names its
-// atom as drawn. The molecule is left as it was.
+// hydrogens that element has there ("OMe" or "OAc" on an O, "CO2H" on a C, "ONa" on an O-):
+// programs that read the element and programs that read the alias read two compounds. Its
+// number, with Alias its alias; 0 when every alias names its atom as drawn or names nothing
+// the label reader knows (an unknown atom, refused as such). The molecule is left as it was.
 int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias);
 
 // The element a labelled atom N is written as, its label beside it: the element of the line

@@ -549,6 +549,7 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
 // ---- Conversion ----
 
 bool TSDFMolecule::ConvertFromCTab(bool Expand, bool DontProcessSGroups) {
+  ReadError.clear();
   TMolFile* mf = MolFile();
   if (!mf || !mf->CTab) return true;
   // The rules run on every atom: the thread's parameters are read once for the record.
@@ -786,6 +787,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   SetBeautifulStereos();
   // Step 7.
   if (!DontProcessSGroups && ProcessSGroups2000Hook) ProcessSGroups2000Hook(*this, Table, groups);
+  // A group the conversion cannot read refuses the table.
+  if (!ReadError.empty()) return false;
   // Step 8.
   CentresOnAtoms(markush.get());
   CentresOnAtoms(delocs.get());

@@ -304,10 +304,57 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
   return true;
 }
 
+namespace {
+
+bool IsHydrogenAtom(const TAtom& A) { return A.Name == u"H " || A.Name == u"D " || A.Name == u"T "; }
+
+} // namespace
+
+std::u16string TSDFMolSGroupsConverter::UnitHydrogens(const TSDFSGroup& Poly, TDynInt32Array& Atoms) const {
+  std::unordered_set<int32_t> inUnit(Atoms.begin(), Atoms.end());
+  const std::u16string group = u"S-group " + IntStr(Poly.Num) + u" (" + Poly.SGType + u"): hydrogen atom ";
+  auto line = [this](int32_t N) { return Mol->AtomPtr(N - 1)->Reserved[AtomLineMark - 1]; };
+  TDynInt32Array added;
+  // The hydrogens next to the unit's atoms, and those listed in it: each atom's bonds once.
+  std::unordered_set<int32_t> seen;
+  auto look = [&](int32_t H) -> std::u16string {
+    const TAtom* h = AtomNo(*Mol, H);
+    if (!h || !IsHydrogenAtom(*h) || !seen.insert(H).second) return {};
+    int32_t inside = 0, outside = 0, other = 0;
+    for (const TNeighbour& e : h->NB)
+      if (e.N > 0) (inUnit.count(e.N) ? inside : outside)++, other = e.N;
+    const bool listed = inUnit.count(H) > 0;
+    if (inside + outside == 1 && inside == 1 && !listed) added.push_back(H);
+    else if (inside + outside == 1 && outside == 1 && listed)
+      return group + IntStr(line(H)) + u" lies inside it, its only neighbour, atom " + IntStr(line(other)) +
+             u", outside";
+    else if (inside > 0 && outside > 0)
+      return group + IntStr(line(H)) + u" bridges atoms inside and outside it";
+    return {};
+  };
+  for (int32_t a : Atoms) {
+    if (std::u16string why = look(a); !why.empty()) return why;
+    if (const TAtom* atom = AtomNo(*Mol, a))
+      for (const TNeighbour& e : atom->NB)
+        if (e.N > 0)
+          if (std::u16string why = look(e.N); !why.empty()) return why;
+  }
+  Atoms.insert(Atoms.end(), added.begin(), added.end());
+  return {};
+}
+
 void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
   if (Poly.SGAtomList.empty() || !Poly.RealPolymer()) return;
+  TDynInt32Array atoms = AtomsOfLineList(Poly.SGAtomList, FLineAtoms);
+  // A hydrogen drawn on a unit's atom is the unit's (programs that add hydrogens to a
+  // polymer leave them out of the list); one the list puts across the bracket is refused.
+  if (Poly.SGType != u"MUL")
+    if (std::u16string why = UnitHydrogens(Poly, atoms); !why.empty()) {
+      Mol->RefuseRead(std::move(why));
+      return;
+    }
   auto mon = std::make_unique<TMolDataMonomer>();
-  for (int32_t a : AtomsOfLineList(Poly.SGAtomList, FLineAtoms)) mon->AddAtomNum(a);
+  for (int32_t a : atoms) mon->AddAtomNum(a);
   if (mon->Count() == 0) return;
   mon->TopLabel = Poly.GetTopText();
   mon->BottomLabel = Poly.GetBottomText();

@@ -54,6 +54,10 @@ public:
 private:
   // A left and a right bracket around the atoms of Mon, half a mean bond beyond them.
   void PlaceBrackets(TMolDataMonomer& Mon);
+  // The hydrogen atoms whose only neighbour is an atom of Atoms (the unit of Poly) join it;
+  // why the unit cannot be read (nothing joins): a hydrogen listed in it whose only
+  // neighbour lies outside, or one bonded both inside and outside.
+  std::u16string UnitHydrogens(const TSDFSGroup& Poly, TDynInt32Array& Atoms) const;
   TSDFMolecule* Mol; // not owned
   // The atom of each atom line when the groups were taken up (AtomsOfLines).
   TDynInt32Array FLineAtoms;

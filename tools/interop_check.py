@@ -251,8 +251,17 @@ def generated_facts(mol, v3000):
     def prop(o, k):
         return o.GetProp(k) if o.HasProp(k) else ""
 
+    def unit_atoms(g):
+        """A bracket's atoms with the hydrogen atoms whose only neighbour it holds (programs
+        that add hydrogens to a polymer leave them out of the list; our reader reads them in)."""
+        atoms = set(g.GetAtoms())
+        if prop(g, "TYPE") not in ("MUL", "SUP", "DAT"):
+            atoms |= {a.GetIdx() for a in mol.GetAtoms() if a.GetAtomicNum() == 1 and a.GetDegree() == 1
+                      and a.GetNeighbors()[0].GetIdx() in atoms}
+        return atoms
+
     def describe(g, depth=0):
-        atoms_of = tuple(sorted(ranks[a] for a in g.GetAtoms()))
+        atoms_of = tuple(sorted(ranks[a] for a in unit_atoms(g)))
         parent = ""
         if g.HasProp("PARENT"):
             p = by_index.get(g.GetIntProp("PARENT"))
@@ -309,6 +318,10 @@ def check_generated(folder, floor):
     for name in names:
         base = os.path.join(folder, name)
         refusal = KNOWN_REFUSALS.get(case_of(name))
+        # A file our reader must refuse: the answer expected of the search gives its reason.
+        if expected.get(name, "").startswith(READER_REFUSAL):
+            refusal = expected[name][len(READER_REFUSAL):]
+            searched += 1
         if os.path.exists(base + ".error") or refusal:
             error = open(base + ".error").read().strip() if os.path.exists(base + ".error") else "written"
             if not refusal or refusal not in error:
@@ -385,6 +398,8 @@ def v3000_reading(facts):
     return facts
 
 
+# How the search words a file our reader refuses, before the reader's reason.
+READER_REFUSAL = "refused: Cannot read chemical structure from mol-file FILE: "
 # Cases our reader or writers refuse, with the reason they give: none.
 KNOWN_REFUSALS = {}
 

@@ -23,7 +23,7 @@ REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"
 # Aliases that name more than their atom (element, charge, alias): RDKit reads the atom, the
 # alias's group is another compound; our search refuses each, naming the atom and the alias.
 ALIASES_NAMING_MORE = (("O", 0, "OMe"), ("C", 0, "CO2H"), ("N", 0, "NHAc"), ("O", -1, "ONa"),
-                       ("O", 0, "OAc"), ("C", 0, "Foo"))
+                       ("O", 0, "OAc"), ("C", 0, "Et"), ("C", 0, "SnBu3"))
 ALIAS_REFUSAL = "refused: Atom %d (%s) carries the alias \"%s\""
 # Mass numbers no isotope of carbon has: refused, naming the atom and the mass.
 NO_SUCH_CARBON = (183, 226)
@@ -518,8 +518,43 @@ def folded_cases():
             yield m
 
 
+def explicit_hydrogen_cases():
+    """Repeat units drawn with their hydrogens as atoms: left out of the unit's list, as
+    RDKit writes a polymer after adding hydrogens, listed in it, and one listed across the
+    bracket (its carbon outside), which is refused."""
+    for how in ("outside", "listed", "across"):
+        for kind in ("SRU", "GEN"):
+            m = Mol("explicit_h_%s_%s" % (kind.lower(), how))
+            # Star ends end a repeat unit's chain; a generic bracket's are methyls.
+            unit = polymer_unit(m, 2, end="*" if kind == "SRU" else "C")
+            me = m.atom("C", 1.299, 2.25)
+            m.bond(unit[1], me)
+            heavy = unit + [me]
+            hydrogens = []
+            # Two on the CH2, one on the CH, three on the methyl.
+            for c, k in ((unit[0], 2), (unit[1], 1), (me, 3)):
+                for j in range(k):
+                    h = m.atom("H", m.atoms[c - 1][1] + 0.5 * (j - 1), m.atoms[c - 1][2] + 0.9)
+                    m.bond(c, h)
+                    hydrogens.append(h)
+            atoms = heavy + hydrogens if how == "listed" else heavy
+            if how == "across":
+                # The star's neighbour gets a hydrogen of its own... listed in the unit.
+                star = unit[0] - 1
+                m.atoms[star - 1][0] = "C"
+                h = m.atom("H", -1.8, 0.9)
+                m.bond(star, h)
+                atoms = heavy + [h]
+                m.search = "refused: Cannot read chemical structure from mol-file FILE: record " \
+                           "\"%s\", S-group 1 (%s): hydrogen atom %d lies inside it" % (m.name, kind, h)
+            elif kind == "SRU":
+                m.search = "[C3H6]n "
+            m.group(kind, atoms, **group_fields(kind, atoms))
+            yield m
+
+
 CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
-         order_cases, nesting_cases, folded_cases)
+         order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases)
 
 
 def generate(folder):
