@@ -35,15 +35,27 @@ int32_t AtomOfNoIsotope(const TMolecule& Mol) {
   return 0;
 }
 
+// The number of atom N in the file it was read from (its atom line), else N.
+int32_t FileNumber(const TMolecule& Mol, int32_t N) {
+  const int32_t line = Mol.AtomPtr(N - 1)->Reserved[AtomLineMark - 1];
+  return line > 0 ? line : N;
+}
+
+std::u16string AtomSymbol(const TMolecule& Mol, int32_t N) {
+  return SymbolCase(TrimStr(Mol.AtomPtr(N - 1)->Name));
+}
+
 } // namespace
 
 std::u16string FileDrawingRefusal(TMolecule& Mol) {
   std::u16string alias;
   if (const int32_t n = AliasNamingMore(Mol, alias))
-    return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, n, AliasElement(Mol, n), alias);
-  if (const int32_t n = AtomOfNoIsotope(Mol)) {
-    const TAtom& a = *Mol.AtomPtr(n - 1);
-    return AtomRefusal(IDS_SEARCH_NO_SUCH_ISOTOPE, n, SymbolCase(TrimStr(a.Name)), IntStr(a.Isotope));
-  }
+    return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n), AliasElement(Mol, n), alias);
+  for (int32_t n = 1; n <= Mol.AtomsCount(); ++n)
+    if (!Mol.GetAtomExtAttrValue(n, DelocHydrogenAttr).empty())
+      return AtomRefusal(IDS_SEARCH_HAPTIC_HYDROGENS, FileNumber(Mol, n), AtomSymbol(Mol, n));
+  if (const int32_t n = AtomOfNoIsotope(Mol))
+    return AtomRefusal(IDS_SEARCH_NO_SUCH_ISOTOPE, FileNumber(Mol, n), AtomSymbol(Mol, n),
+                       IntStr(Mol.AtomPtr(n - 1)->Isotope));
   return {};
 }

@@ -579,16 +579,25 @@ void AddGroup(std::unique_ptr<TSDFMarkushEtcColl>& Coll, std::unique_ptr<TSDFMar
 void TCTab3000::AddMarkush(std::unique_ptr<TSDFMarkush> Grp) { AddGroup(MarkushColl, std::move(Grp)); }
 void TCTab3000::AddDeloc(std::unique_ptr<TSDFDeloc> Grp) { AddGroup(DelocColl, std::move(Grp)); }
 
+int32_t TCTab3000::CentreOf(const TBondLine3000& BondLine) const {
+  auto star = [this](int32_t N) {
+    const TAtomLine3000* l = AtomLines ? AtomLines->Line(N) : nullptr;
+    return l && TrimStr(l->Symbol) == kCentreSymbol;
+  };
+  // Programs write the bond from either end: the star stands at the group's centre.
+  return star(BondLine.FirstAtom) && !star(BondLine.SecondAtom) ? BondLine.FirstAtom : BondLine.SecondAtom;
+}
+
 // A bond without end points (its list did not read) makes no group: its second atom is no
 // centre to remove.
 void TCTab3000::CreateSDFMarkush(const TBondLine3000& BondLine) {
   if (BondLine.IsMolfileMarkush() && !BondLine.EndPts.empty())
-    AddMarkush(std::make_unique<TSDFMarkush>(BondLine.EndPts, BondLine.SecondAtom));
+    AddMarkush(std::make_unique<TSDFMarkush>(BondLine.EndPts, CentreOf(BondLine)));
 }
 
 void TCTab3000::CreateSDFDeloc(const TBondLine3000& BondLine) {
   if (BondLine.IsMolFileDelocalization() && !BondLine.EndPts.empty())
-    AddDeloc(std::make_unique<TSDFDeloc>(BondLine.EndPts, BondLine.SecondAtom));
+    AddDeloc(std::make_unique<TSDFDeloc>(BondLine.EndPts, CentreOf(BondLine)));
 }
 
 // ---- From a molecule ----
@@ -776,7 +785,9 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       const int32_t centre = AtomLines->Count() + 1;
       AtomLines->Insert(groupIsEnd1 ? CentreLine(centre, sb->X1, sb->Y1, sb->Z1, *this).release()
                                     : CentreLine(centre, sb->X2, sb->Y2, sb->Z2, *this).release());
-      BondLineFromCode(sb->BondConn, attach->AsDynArray()[0], centre);
+      // The code is seen from end 1; the line runs from the attachment to the centre.
+      BondLineFromCode(groupIsEnd1 ? ReverseBondCode(sb->BondConn) : sb->BondConn,
+                       attach->AsDynArray()[0], centre);
       if (deloc)
         AddDeloc(std::make_unique<TSDFDeloc>(group->AsDynArray(), centre));
       else
@@ -863,8 +874,10 @@ namespace {
 int32_t V3000BondCode(const TBondLine3000& L) {
   if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
   int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
+  // A haptic bond (delocalised, ATTACH=ALL) of type 9 keeps its direction as any
+  // coordination bond does: programs write it from the ring's star or from the metal.
   if (L.BondType == 9)
-    base = L.IsMolFileDelocalization() ? 149 : CoordinationBondCode;
+    base = CoordinationBondCode;
   else if (L.BondType == 10)
     base = HydrogenBondCode;
   const std::u16string disp = AsciiUpperCase(L.Display);

@@ -875,6 +875,7 @@ void TSDFMolecule::ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMar
       if (IsDelocAtomWithoutInnerDoubleBondHook && IsDelocAtomWithoutInnerDoubleBondHook(atom, this)) {
         --atom->nH;
         hydrogenTaken[a] = true;
+        SetAtomExtAttrValue(a, DelocHydrogenAttr, u"1");
       }
     }
   }

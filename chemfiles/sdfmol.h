@@ -126,6 +126,10 @@ inline const std::u16string AliasElementAttr = u"AliasOf";
 // the atom itself ("D" on a hydrogen of mass 2, "Cl" on a chlorine) or an R-group atom's own
 // text ("R2'" on the R# of group 2); the V2000 writer writes it back beside the atom.
 inline const std::u16string AtomAliasAttr = u"Alias";
+// The extended attribute that marks an atom of a delocalised group (a haptic bond's ring)
+// that gave the group one of the hydrogens its bonds leave it ("1"): programs that take the
+// bond away keep that hydrogen, so the search refuses the file.
+inline const std::u16string DelocHydrogenAttr = u"DelocH";
 // Atom N takes the alias Text read for its line: a wildcard ("*", "$") or a label the atom
 // stands for (its element kept, AliasElementAttr), or beside it where it names the atom
 // itself or the atom is an R-group's (AtomAliasAttr).

@@ -373,6 +373,8 @@ def check_generated(folder, floor):
                 continue
             got = generated_facts(ours, is_v3000(path))
             want = v3000_reading(read_as) if is_v3000(path) and not is_v3000(base + ".orig.mol") else read_as
+            if not is_v3000(path) and is_v3000(base + ".orig.mol"):
+                want = v2000_reading(ref, read_as)
             for key in want:
                 if want[key] != got[key] and known.get(key) != got[key]:
                     with open(path) as fh:
@@ -387,6 +389,19 @@ def check_generated(folder, floor):
 
 # What RDKit reads of our file where it cannot read the feature as we write it: none.
 KNOWN_GENERATED = {}
+
+
+def v2000_reading(mol, facts):
+    """What RDKit reads of a V3000 original (mol, read as facts) written as V2000: its
+    coordination bonds (dative, type 9, which RDKit reads only in V3000; our V2000 keeps type
+    9) as bonds of no type."""
+    if not any(b.GetBondType() == Chem.BondType.DATIVE for b in mol.GetBonds()):
+        return facts
+    mol = Chem.RWMol(mol)
+    for b in mol.GetBonds():
+        if b.GetBondType() == Chem.BondType.DATIVE:
+            b.SetBondType(Chem.BondType.UNSPECIFIED)
+    return generated_facts(mol, True)
 
 
 def v3000_reading(facts):

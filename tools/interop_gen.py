@@ -47,6 +47,14 @@ class Mol:
         self.bonds.append((a, b, order))
         return len(self.bonds)
 
+    def haptic(self, a, b, ring, order=1):
+        """A V3000 bond from a or b, one of them a star, to a ring's atoms (ENDPTS, ATTACH=ALL)
+        as drawing programs write a haptic bond."""
+        n = self.bond(a, b, order)
+        self.endpoints = getattr(self, "endpoints", {})
+        self.endpoints[n] = ring
+        return n
+
     def group(self, kind, atoms, **f):
         g = dict(type=kind, atoms=list(atoms), **f)
         self.groups.append(g)
@@ -154,7 +162,9 @@ class Mol:
             out.append("M  V30 %d %s %.4f %.4f 0.0000 0%s" % (i + 1, sym, x, y, extra))
         out += ["M  V30 END ATOM", "M  V30 BEGIN BOND"]
         for i, (a, b, o) in enumerate(self.bonds):
-            out.append("M  V30 %d %d %d %d" % (i + 1, o, a, b))
+            ring = getattr(self, "endpoints", {}).get(i + 1)
+            ends = " ENDPTS=(%d %s) ATTACH=ALL" % (len(ring), " ".join(map(str, ring))) if ring else ""
+            out.append("M  V30 %d %d %d %d%s" % (i + 1, o, a, b, ends))
         out.append("M  V30 END BOND")
         if self.groups:
             out.append("M  V30 BEGIN SGROUP")
@@ -553,8 +563,63 @@ def explicit_hydrogen_cases():
             yield m
 
 
+def cyclopentadienyl(m, x0, y0, charged):
+    """A five-ring drawn with two double bonds and, charged, a carbanion on the fifth atom;
+    its atoms."""
+    import math
+    ring = [m.atom("C", x0 + 0.85 * math.cos(2 * math.pi * k / 5), y0 + 0.85 * math.sin(2 * math.pi * k / 5),
+                   charge=-1 if charged and k == 4 else None) for k in range(5)]
+    for k in range(5):
+        m.bond(ring[k], ring[(k + 1) % 5], 2 if k in (0, 2) else 1)
+    return ring
+
+
+def haptic_cases():
+    """Haptic bonds as drawing programs write them in V3000: a bond from a star at a ring's
+    centre to the metal (or from the metal to the star), single or of type 9, with ENDPTS
+    naming the ring's atoms and ATTACH=ALL. Ferrocene with carbanion rings and Fe(2+) (keyed
+    as the toolkits key its species), with neutral rings (whose hydrogens the readings count
+    apart: refused), Zeise's salt and benzene chromium tricarbonyl."""
+    for star_first in (True, False):
+        for order in (1, 9):
+            tail = "%s_%d" % ("star_first" if star_first else "metal_first", order)
+            for charged in (True, False):
+                m = Mol("ferrocene_%s_%s" % ("ionic" if charged else "neutral", tail))
+                rings = [cyclopentadienyl(m, 0.0, 1.5, charged), cyclopentadienyl(m, 0.0, -1.5, charged)]
+                fe = m.atom("Fe", 0.0, 0.0, charge=2 if charged else None)
+                for ring, y in zip(rings, (1.5, -1.5)):
+                    star = m.atom("*", 0.0, y)
+                    m.haptic(star if star_first else fe, fe if star_first else star, ring, order)
+                m.search = ("C10H10Fe KTWOOEGAPBSYNW-UHFFFAOYSA-N" if charged else
+                            "refused: Atom 5 (C) lies under a haptic bond")
+                yield m
+            m = Mol("zeise_salt_" + tail)
+            c1, c2 = m.atom("C", -0.7, 1.5), m.atom("C", 0.7, 1.5)
+            m.bond(c1, c2, 2)
+            pt = m.atom("Pt", 0.0, 0.0, charge=-1)
+            for k, (x, y) in enumerate(((-1.5, 0.0), (1.5, 0.0), (0.0, -1.5))):
+                m.bond(pt, m.atom("Cl", x, y))
+            m.atom("K", 3.0, 0.0, charge=1)
+            star = m.atom("*", 0.0, 1.5)
+            m.haptic(star if star_first else pt, pt if star_first else star, [c1, c2], order)
+            m.search = "C2H4Cl3KPt OCUWJUARCXXPTH-UHFFFAOYSA-K"
+            yield m
+            m = Mol("benzene_chromium_tricarbonyl_" + tail)
+            ring = benzene(m, 0.0, 2.0)
+            cr = m.atom("Cr", 0.0, 0.0)
+            for x, y in ((-1.3, -0.75), (1.3, -0.75), (0.0, -1.5)):
+                c = m.atom("C", x, y, charge=-1)
+                o = m.atom("O", 2 * x, 2 * y, charge=1)
+                m.bond(c, o, 3)
+                m.bond(c, cr, 9)
+            star = m.atom("*", 0.0, 2.0)
+            m.haptic(star if star_first else cr, cr if star_first else star, ring, order)
+            m.search = "C9H6CrO3 WVSBQYMJNMJHIM-UHFFFAOYSA-N"
+            yield m
+
+
 CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
-         order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases)
+         order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases, haptic_cases)
 
 
 def generate(folder):
@@ -563,7 +628,8 @@ def generate(folder):
     expected = []
     for make in CASES:
         for m in make():
-            forms = [("v2000", m.v2000)]
+            # A haptic bond has no V2000 lines other programs write.
+            forms = [] if getattr(m, "endpoints", None) else [("v2000", m.v2000)]
             if not m.aliases and not m.values:
                 forms.append(("v3000", m.v3000))
             for form, write in forms:
