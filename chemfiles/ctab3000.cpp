@@ -231,8 +231,29 @@ std::unique_ptr<TCTab3000> TCTab3000::CreateInside(TCTab& FromCTab, int32_t& Ind
   return t;
 }
 
+namespace {
+
+// A "BEGIN CTAB" line (any case, with or without a name).
+bool IsBeginCtab(const std::u16string& Raw) {
+  TV30Words words(Raw);
+  std::u16string w;
+  return words.Next(w) && AsciiUpperCase(w) == u"BEGIN" && words.Next(w) && AsciiUpperCase(w) == u"CTAB";
+}
+
+// A second table in one record: its lines would be another molecule, or lost. Lines are
+// counted among the record's V3000 lines from 1.
+[[noreturn]] void SecondTable(int32_t Line, int32_t First, bool Inside) {
+  throw ECTabFail(u"V3000 line " + IntStr(Line) + u": BEGIN CTAB again, " +
+                  (Inside ? u"inside the table that V3000 line " + IntStr(First) + u" begins"
+                          : u"after the END CTAB of the table that V3000 line " + IntStr(First) +
+                                u" begins (a record holds one table)"));
+}
+
+} // namespace
+
 void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   std::u16string raw, name;
+  const int32_t first = Index + 1;
   // Step 1: BEGIN CTAB [name].
   if (!NextV30RawLine(FromCTab, Index, raw)) RaiseFail();
   TV30Words begin(raw);
@@ -242,17 +263,19 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
     RaiseFail();
   if (begin.Next(w)) Name = ListValueToWords(w);
   // Step 2.
+  if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   CountsLine = TCountsLine3000::Read(FromCTab, Index);
   AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
   // Step 3: blocks up to END CTAB.
   bool ended = false;
-  while (NextV30RawLine(FromCTab, Index, raw)) {
-    std::u16string first = V30FirstWord(raw);
-    if (first == u"END") {
+  for (int32_t at = Index; NextV30RawLine(FromCTab, Index, raw); at = Index) {
+    if (IsBeginCtab(raw)) SecondTable(at + 1, first, true);
+    const std::u16string word = V30FirstWord(raw);
+    if (word == u"END") {
       ended = true;
       break;
     }
-    if (first != u"BEGIN") {
+    if (word != u"BEGIN") {
       Remainder.push_back(TUnknownBlock3000::CreateLine(raw));
       continue;
     }
@@ -284,8 +307,10 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   // Step 4: templates and the other blocks and lines after the table, kept in their order.
   if (!SkipHeader) {
     TPropertiesBlock* props = FromCTab.PropertiesBlock();
-    while (Index < props->Count() && props->At(Index)->Name == V30Key &&
-           NextV30RawLine(FromCTab, Index, raw)) {
+    for (int32_t at = Index; Index < props->Count() && props->At(Index)->Name == V30Key &&
+                             NextV30RawLine(FromCTab, Index, raw);
+         at = Index) {
+      if (IsBeginCtab(raw)) SecondTable(at + 1, first, false);
       if (V30FirstWord(raw) != u"BEGIN") {
         Trailer.push_back(TUnknownBlock3000::CreateLine(raw));
         continue;

@@ -258,6 +258,9 @@ struct TMutant {
   std::string Text;
   // A query feature added: refused by the search whatever the molecule read.
   bool AddsQuery = false;
+  // The file the mutant means where it is not the original: a line cut inside a field with
+  // blanks left of it means that field empty (the cut line padded with blanks).
+  std::optional<std::string> Meant = {};
 };
 
 // The value lines whose columns 7-9 count entries of 8 (atom, value), and the S-group
@@ -303,12 +306,17 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
     add(atom ? "atom line removed" : "bond line removed", i, std::nullopt);
     add(atom ? "atom line repeated" : "bond line repeated", i, L[i], true);
     const std::string& s = L[i];
+    auto cut = [&](const char* What, size_t Cut) {
+      if (s.size() <= Cut) return;
+      add(What + std::to_string(Cut), i, s.substr(0, Cut));
+      TLines padded = L;
+      padded[i] = s.substr(0, Cut) + std::string(s.size() - Cut, ' ');
+      Out.back().Meant = Join(padded);
+    };
     if (atom) {
-      for (size_t cut : {size_t(20), size_t(38), size_t(62)})
-        if (s.size() > cut) add("atom line cut to " + std::to_string(cut), i, s.substr(0, cut));
+      for (size_t c : {size_t(20), size_t(38), size_t(62)}) cut("atom line cut to ", c);
     } else {
-      for (size_t cut : {size_t(5), size_t(8), size_t(11), size_t(17)})
-        if (s.size() > cut) add("bond line cut to " + std::to_string(cut), i, s.substr(0, cut));
+      for (size_t c : {size_t(5), size_t(8), size_t(11), size_t(17)}) cut("bond line cut to ", c);
       add("bond to no atom", i, WithField(s, 1, 3, atoms + 5));
     }
   }
@@ -574,6 +582,12 @@ TEST_F(CTabMutations, EveryFixtureDamagedIsRefusedByNameOrReadAsItWas) {
       // it in both modes.
       if ((m.AddsQuery || !originalQuery) && read->FileHasQueryAtomProperties()) {
         ++queries;
+        continue;
+      }
+      if (m.Meant) {
+        TTextIn in(*m.Meant);
+        std::unique_ptr<TSDFMolecule> meant = TSDFMolecule::Read(in.F);
+        EXPECT_TRUE(SameMolecule(*meant, *read)) << "read as another molecule than it means:\n" << m.Text;
         continue;
       }
       EXPECT_TRUE(SameMolecule(*original, *read)) << "read as another molecule:\n" << m.Text;

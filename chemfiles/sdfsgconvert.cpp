@@ -353,11 +353,24 @@ void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
       Mol->RefuseRead(std::move(why));
       return;
     }
+  // A bracket is kept by its caption: a repeat unit labelled as another kind is captioned
+  // ("c" a component's, "co" a copolymer's) would come back as that kind.
+  const std::u16string caption = Poly.GetBottomText();
+  if (Poly.SGType == u"SRU") {
+    std::u16string kind, subType, subscript;
+    int32_t comp = 0;
+    SGTypeFromBottomText(caption, false, kind, subType, comp, subscript);
+    if (kind != u"SRU") {
+      Mol->RefuseRead(u"S-group " + IntStr(Poly.Num) + u" (SRU): its label \"" + caption +
+                      u"\" is the caption of a " + kind + u" bracket, which it would be read back as");
+      return;
+    }
+  }
   auto mon = std::make_unique<TMolDataMonomer>();
   for (int32_t a : atoms) mon->AddAtomNum(a);
   if (mon->Count() == 0) return;
   mon->TopLabel = Poly.GetTopText();
-  mon->BottomLabel = Poly.GetBottomText();
+  mon->BottomLabel = caption;
   mon->LeftTopLabel = Poly.GetLeftTopText();
   mon->LeftBottomLabel = Poly.GetLeftBottomText();
   mon->AverageMW = Poly.GetAverageMW();

@@ -266,7 +266,7 @@ def generated_facts(mol, v3000):
         if g.HasProp("PARENT"):
             p = by_index.get(g.GetIntProp("PARENT"))
             # A parent RDKit cannot find is a difference of its own.
-            parent = "missing" if p is None else (describe(p, depth + 1) if depth < 4 else "deep")
+            parent = "missing" if p is None else (repr(describe(p, depth + 1)) if depth < 4 else "deep")
         data = tuple(g.GetStringVectProp("DATAFIELDS")) if g.HasProp("DATAFIELDS") else ()
         return (prop(g, "TYPE"), prop(g, "SUBTYPE"), atoms_of, prop(g, "LABEL"), prop(g, "MULT"),
                 # A V2000 group is head-to-tail unless it says otherwise, a V3000 one unknown.
@@ -310,6 +310,8 @@ def check_generated(folder, floor):
     with open(os.path.join(folder, "cases.txt")) as fh:
         names = [n for n in fh.read().split() if n]
     failures, compared, cases, searched = [], 0, 0, 0
+    # The expected answers checked: every one must be.
+    expected_checked = 0
     # What the search must answer for the originals that say (FOLDER/search.tsv).
     expected = {}
     if os.path.exists(os.path.join(folder, "search.tsv")):
@@ -322,6 +324,7 @@ def check_generated(folder, floor):
         if expected.get(name, "").startswith(READER_REFUSAL):
             refusal = expected[name][len(READER_REFUSAL):]
             searched += 1
+            expected_checked += 1
         if os.path.exists(base + ".error") or refusal:
             error = open(base + ".error").read().strip() if os.path.exists(base + ".error") else "written"
             if not refusal or refusal not in error:
@@ -331,7 +334,11 @@ def check_generated(folder, floor):
         with open(base + ".orig.mol") as fh:
             original = fh.read()
         ref = read_generated(base + ".orig.mol")
-        if os.path.exists(base + ".expect.mol"):
+        if os.path.exists(base + ".rdkit.mol"):
+            # Lines RDKit reads otherwise than their programs mean them (a group line without
+            # its text line): our files must be what it reads of the original said its way.
+            ref = read_generated(base + ".rdkit.mol")
+        elif os.path.exists(base + ".expect.mol"):
             # A feature RDKit cannot read (a copolymer subtype spelt "BLK"): it refuses the
             # original, and our files must be what it reads of the one spelt its way.
             if ref is not None:
@@ -355,6 +362,7 @@ def check_generated(folder, floor):
                                     f"order {first.get('orig')!r}")
         if name in expected:
             searched += 1
+            expected_checked += 1
             if not answers.get("orig", "").startswith(expected[name]):
                 failures.append(f"{name}: our search answers {answers.get('orig')!r}, not {expected[name]!r}")
         for form in GENERATED_FORMS:
@@ -382,8 +390,8 @@ def check_generated(folder, floor):
                                         f"--- the original\n{original}--- {form}\n{fh.read()}")
     if cases < floor:
         failures.append(f"only {cases} generated cases compared, fewer than the floor of {floor}")
-    if len(expected) + sum(n.endswith(("_rev", "_cf")) for n in names) != searched:
-        failures.append(f"{len(expected)} answers expected and the orders of the others, {searched} checked")
+    if len(expected) != expected_checked:
+        failures.append(f"{len(expected)} answers expected, {expected_checked} checked")
     return failures, compared, cases, searched
 
 

@@ -24,6 +24,8 @@ REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"
 # alias's group is another compound; our search refuses each, naming the atom and the alias.
 ALIASES_NAMING_MORE = (("O", 0, "OMe"), ("C", 0, "CO2H"), ("N", 0, "NHAc"), ("O", -1, "ONa"),
                        ("O", 0, "OAc"), ("C", 0, "Et"), ("C", 0, "SnBu3"))
+# How the search words a file our reader refuses, before the reader's reason.
+READER_REFUSAL = "refused: Cannot read chemical structure from mol-file FILE: "
 ALIAS_REFUSAL = "refused: Atom %d (%s) carries the alias \"%s\""
 # Mass numbers no isotope of carbon has: refused, naming the atom and the mass.
 NO_SUCH_CARBON = (183, 226)
@@ -618,8 +620,52 @@ def haptic_cases():
             yield m
 
 
+def line_cases():
+    """Lines as programs write them: atom lines ending with a blank inside the stereo field
+    (a modelling program's 3D file), bond lines ending inside the topology field, a group
+    abbreviation line ("G") without its text line before the S-group lines; and files that
+    must be refused by name: BEGIN CTAB twice, three nested repeat units labelled a, b, c
+    (the innermost's label is a component's caption)."""
+    m = Mol("short_atom_lines")
+    chain(m, 3)
+    m.atoms[1][0] = "O"
+    m.rewrite = lambda t: "\n".join(l[:40] if l[31:34].strip() in ("C", "O") and len(l) > 60 else l
+                                     for l in t.split("\n"))
+    m.search = "C2H6O "
+    yield m
+    m = Mol("short_bond_lines")
+    chain(m, 3)
+    m.rewrite = lambda t: "\n".join(l[:16] if len(l) == 21 and l[:9].replace(" ", "").isdigit() else l
+                                     for l in t.split("\n"))
+    m.search = "C3H8 "
+    yield m
+    m = Mol("group_line_without_text")
+    unit = polymer_unit(m, 2)
+    m.group("SRU", unit, conn="HT", label="n")
+    m.rewrite = lambda t: t.replace("M  STY", "G    2  3\nM  STY", 1)
+    # RDKit takes the next line, the group's type, as the group line's text.
+    m.rdkit_reads_otherwise = True
+    m.search = "[C2H4]n "
+    yield m
+    m = Mol("begin_ctab_twice")
+    chain(m, 2)
+    m.v3000_only = True
+    m.rewrite = lambda t: t.replace("M  V30 BEGIN CTAB", "M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB", 1)
+    m.search = READER_REFUSAL + "record \"begin_ctab_twice\", V3000 line 2: BEGIN CTAB again"
+    yield m
+    m = Mol("nested_sru_abc")
+    unit = polymer_unit(m, 6)
+    m.group("SRU", unit, conn="HT", label="a")
+    m.group("SRU", unit[1:5], conn="HT", label="b", parent=0)
+    m.group("SRU", unit[2:4], conn="HT", label="c", parent=1)
+    # The innermost unit is group 3 listed parents first, 1 children first.
+    m.search = {order: READER_REFUSAL + "record \"nested_sru_abc\", S-group %d (SRU): its label \"c\" is "
+                "the caption of a COM bracket" % number for order, number in ((False, 3), (True, 1))}
+    yield m
+
+
 CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
-         order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases, haptic_cases)
+         order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases, haptic_cases, line_cases)
 
 
 def generate(folder):
@@ -629,7 +675,8 @@ def generate(folder):
     for make in CASES:
         for m in make():
             # A haptic bond has no V2000 lines other programs write.
-            forms = [] if getattr(m, "endpoints", None) else [("v2000", m.v2000)]
+            v3000_only = getattr(m, "endpoints", None) or getattr(m, "v3000_only", False)
+            forms = [] if v3000_only else [("v2000", m.v2000)]
             if not m.aliases and not m.values:
                 forms.append(("v3000", m.v3000))
             for form, write in forms:
@@ -637,7 +684,13 @@ def generate(folder):
                     suffix = {False: "", True: "_cf", "listed": "", "reversed": "_rev"}[children_first]
                     name = "gen_%s_%s%s" % (m.name, form, suffix)
                     with open(os.path.join(folder, name + ".orig.mol"), "w") as fh:
-                        fh.write(write(children_first))
+                        text = write(children_first)
+                        # A case written as some program writes its lines.
+                        fh.write(m.rewrite(text) if getattr(m, "rewrite", None) else text)
+                    if getattr(m, "rdkit_reads_otherwise", False):
+                        # The original as RDKit reads what it means: its lines as written.
+                        with open(os.path.join(folder, name + ".rdkit.mol"), "w") as fh:
+                            fh.write(text)
                     respelled = [g for g in m.groups if g.get("subtype") in RDKIT_SPELLING]
                     if respelled:
                         for g in respelled:
@@ -648,7 +701,8 @@ def generate(folder):
                             g["subtype"] = next(k for k, v in RDKIT_SPELLING.items() if v == g["subtype"])
                     names.append(name)
                     if getattr(m, "search", None):
-                        expected.append((name, m.search))
+                        search = m.search
+                        expected.append((name, search[children_first] if isinstance(search, dict) else search))
     assert len(names) == len(set(names)), "case names repeat"
     with open(os.path.join(folder, "cases.txt"), "w") as fh:
         fh.write("\n".join(names) + "\n")
