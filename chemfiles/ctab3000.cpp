@@ -551,8 +551,12 @@ void TCTab3000::WriteBlocks(TTextFile& T) {
   for (TBondLine3000* b : *BondLines) {
     TSDFMarkush* m = nullptr;
     TSDFMarkush* d = nullptr;
-    if (MarkushColl) MarkushColl->FindCenter(b->SecondAtom, m);
-    if (!m && DelocColl) DelocColl->FindCenter(b->SecondAtom, d);
+    // The group of the line's centre: its second atom, or its first where the line runs
+    // from the centre (a haptic bond from its ring's star).
+    for (int32_t end : {b->SecondAtom, b->FirstAtom}) {
+      if (!m && !d && MarkushColl) MarkushColl->FindCenter(end, m);
+      if (!m && !d && DelocColl) DelocColl->FindCenter(end, d);
+    }
     WriteV30Line(T, b->GetText(m, static_cast<TSDFDeloc*>(d)));
   }
   WriteV30Line(T, u"END BOND");

@@ -83,6 +83,60 @@ TEST(CTab, DamagedTablesFail) {
   }
 }
 
+// A line that ends inside a field with blanks only (programs that write 3D files end their
+// atom lines so) reads that field as empty; one whose part left holds a digit is refused, as
+// the number read would be another.
+TEST(CTab, ALineEndingInsideAFieldReadsItEmptyOrRefusesACutNumber) {
+  const std::string counts = "  2  1  0  0  0  0  0  0  0  0999 V2000\n";
+  const std::string full = "    0.0000    0.0000    0.0000 C   0  0  0  0  0 14  0  0  0  0  0  0";
+  const std::string other = "    1.5000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n";
+  struct TCase {
+    size_t Cut;
+    const char* Why; // empty: read
+  } cases[] = {{40, ""}, {41, ""}, {49, ""}, {50, "atom line 1: the line ends inside its valence field"},
+               {48, ""}, {66, ""}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Cut);
+    const std::string text = counts + full.substr(0, c.Cut) + "\n" + other + "  1  2  1  0\nM  END\n";
+    if (*c.Why) {
+      try {
+        ReadTable(text);
+        ADD_FAILURE() << "read";
+      } catch (const EFail& e) {
+        EXPECT_NE(e.Message().find(plat::Utf8ToUtf16(c.Why)), std::u16string::npos) << Narrow(e.Message());
+      }
+      continue;
+    }
+    auto t = ReadTable(text);
+    EXPECT_EQ(t->AtomLine(1)->Valence, c.Cut >= 51 ? 14 : 0);
+    EXPECT_EQ(t->BondLine(1)->Topology, 0);
+  }
+}
+
+// A group abbreviation line ("G") that a property line follows has no text line: the
+// property is read as its own (a structure editor writes its templates so).
+TEST(CTab, AGroupLineWithoutItsTextLeavesTheNextPropertyItsOwn) {
+  const std::string table = "  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "    1.5000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "  1  2  1  0  0  0  0\n";
+  const std::pair<const char*, std::u16string_view> nexts[] = {
+      {"M  STY  1   1 SRU\nM  SAL   1  2   1   2\n", u"M  STY"}, {"A    2\nOH\n", AliasKey},
+      {"V    1 first\n", VPropKey}};
+  for (const auto& [next, key] : nexts) {
+    SCOPED_TRACE(next);
+    auto t = ReadTable(table + "G    1  2\n" + next + "M  END\n");
+    const TMolProperty* g = t->Properties()->FindProperty(u"G  ");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Count(), 1);
+    EXPECT_NE(t->Properties()->FindProperty(key), nullptr);
+  }
+  // With its text line, the group line holds both.
+  auto t = ReadTable(table + "G    1  2\nCO2H\nM  END\n");
+  ASSERT_NE(t->Properties()->FindProperty(u"G  "), nullptr);
+  EXPECT_EQ(t->Properties()->FindProperty(u"G  ")->Count(), 2);
+}
+
 // A text's own line is free text: one that begins as a property line or a data item does
 // not end the table; the record's end does.
 TEST(CTab, TextLinesMayBeginAsOtherLines) {

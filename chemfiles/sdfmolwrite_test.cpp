@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
@@ -18,6 +19,8 @@
 #include "molecule/atomextinfo.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
+#include "molecule/radicals.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -608,6 +611,91 @@ TEST_F(RoundTrip, ADataGroupOverManyCopiesKeepsThemDrawn) {
   EXPECT_EQ(m->DataGroups->At(0)->SGAtomList.size(), size_t(kCopies));
   EXPECT_EQ(m->DataGroups->At(1)->SGType, u"DAT");
   EXPECT_EQ(m->DataGroups->At(1)->SGAtomList.size(), size_t(kCopies));
+}
+
+// A phenyl with atom 7 of Symbol on ring atom 6 and the given property lines.
+std::string PhenylWith(const char* Symbol, const std::string& Props) {
+  return WithCRLF(ctftest::MolFile2000({{0, 1.4f, "C"},
+                                        {1.2124f, 0.7f, "C"},
+                                        {1.2124f, -0.7f, "C"},
+                                        {0, -1.4f, "C"},
+                                        {-1.2124f, -0.7f, "C"},
+                                        {-1.2124f, 0.7f, "C"},
+                                        {-2.4f, 1.4f, Symbol}},
+                                       {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {6, 7, 1}},
+                                       Props));
+}
+
+// An alias on an element's atom line is read as its label with the element kept: every
+// writer writes the element with the alias beside it (never R or *), and one that names
+// more than its element with its hydrogens is named for the search's refusal.
+TEST_F(RoundTrip, AnAliasKeepsItsAtomsElement) {
+  // The label reader, as the library starts it.
+  InitFromText();
+  InitRadicals();
+  struct TCase {
+    const char* Element;
+    const char* Alias;
+    const char* Props; // before the alias
+    bool NamesMore;
+  } cases[] = {{"O", "OMe", "", true},        {"C", "CO2H", "", true}, {"N", "NHAc", "", true},
+               {"O", "ONa", "M  CHG  1   7  -1\n", true}, {"O", "OH", "", false}, {"C", "Me", "", false},
+               {"N", "NH2", "", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Alias);
+    auto m = ReadMol(PhenylWith(c.Element, std::string(c.Props) + "A    7\n" + c.Alias + "\n"));
+    ASSERT_EQ(m->AtomsCount(), 7);
+    EXPECT_EQ(m->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
+    EXPECT_EQ(AliasElement(*m, 7), plat::Utf8ToUtf16(c.Element));
+    std::u16string alias;
+    EXPECT_EQ(AliasNamingMore(*m, alias), c.NamesMore ? 7 : 0);
+    if (c.NamesMore) {
+      EXPECT_EQ(alias, plat::Utf8ToUtf16(c.Alias));
+    }
+    const std::string v2000 = Written(*m, 0), v3000 = Written(*m, sExportTo3000Always);
+    // Columns 32-34 of the seventh atom line, and the alias beside it.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < v2000.size(); at = end + 2) {
+      end = v2000.find("\r\n", at);
+      if (end == std::string::npos) end = v2000.size();
+      lines.push_back(v2000.substr(at, end - at));
+    }
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[10].substr(31, 3), std::string(c.Element) + std::string(3 - std::strlen(c.Element), ' '));
+    EXPECT_NE(v2000.find(std::string("A    7\r\n") + c.Alias + "\r\n"), std::string::npos) << v2000;
+    EXPECT_NE(v3000.find(std::string("M  V30 7 ") + c.Element + " "), std::string::npos) << v3000;
+    EXPECT_NE(v3000.find(std::string("ZYXLAB=") + c.Alias), std::string::npos) << v3000;
+    for (const std::string& text : {v2000, v3000}) {
+      auto back = ReadMol(text);
+      EXPECT_EQ(AliasElement(*back, 7), plat::Utf8ToUtf16(c.Element));
+      EXPECT_EQ(back->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
+    }
+  }
+  DoneRadicals();
+  DoneFromText();
+}
+
+// An alias that names its atom as it is stays beside the atom: D on a hydrogen of mass 2,
+// R2' on the R# of group 2 keeps the group's number, whatever the order of the lines.
+TEST_F(RoundTrip, AnAliasThatNamesItsAtomStaysBesideIt) {
+  for (bool aliasFirst : {false, true}) {
+    SCOPED_TRACE(aliasFirst ? "alias line first" : "alias line last");
+    auto lines = [aliasFirst](const std::string& Prop, const std::string& Alias) {
+      const std::string a = "A    7\n" + Alias + "\n";
+      return aliasFirst ? a + Prop : Prop + a;
+    };
+    auto d = ReadMol(PhenylWith("H", lines("M  ISO  1   7   2\n", "D")));
+    EXPECT_EQ(d->AtomPtr(6)->Name, u"D ");
+    EXPECT_TRUE(d->AtomPtr(6)->LongName.empty());
+    const std::string dText = Written(*d, 0);
+    EXPECT_NE(dText.find("A    7\r\nD\r\n"), std::string::npos) << dText;
+    auto r = ReadMol(PhenylWith("R#", lines("M  RGP  1   7   2\n", "R2'")));
+    EXPECT_EQ(RGroupNumberOf(*r->AtomPtr(6)), 2);
+    const std::string rText = Written(*r, 0);
+    EXPECT_NE(rText.find("M  RGP  1   7   2\r\n"), std::string::npos) << rText;
+    EXPECT_NE(rText.find("A    7\r\nR2'\r\n"), std::string::npos) << rText;
+    EXPECT_EQ(RGroupNumberOf(*ReadMol(rText)->AtomPtr(6)), 2);
+  }
 }
 
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
