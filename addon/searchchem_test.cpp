@@ -721,9 +721,10 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
 
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
 // Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
-// with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
-// their folder. Every file is keyed as its molecule or refused, never another; the refused
-// share is printed with the reasons.
+// with its hydrogens stated, and conjugated chains drawn with aromatic bonds, with the key
+// both toolkits read them as ("refused" where they differ); scripts/interop runs this with
+// TBX_KEKULE_DIFFERENTIAL naming their folder. Every file is keyed as its molecule or refused,
+// never another; the refused share is printed with the reasons.
 TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -754,6 +755,9 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
       if (got.empty()) {
         why = h->LastError();
       } else {
+        // Files the toolkits read as different compounds have no key to give.
+        EXPECT_NE(key, "refused") << file << " " << line.substr(b + 1) << " keyed "
+                                  << plat::Utf16ToUtf8(got);
         EXPECT_EQ(plat::Utf16ToUtf8(got), key)
             << file << " " << line.substr(b + 1) << " answered "
             << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));

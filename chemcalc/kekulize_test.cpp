@@ -426,10 +426,10 @@ TEST_F(Kekulize, ANameCutShortByTheTimeIsTheBudgetsRefusal) {
   EXPECT_EQ(AromaticBonds(*m), 5);
 }
 
-// A ring of eight atoms and more drawn aromatic: each form one alternating ring away from the
-// chosen one is named too, and where a name differs (the E or Z of a double bond there) the
-// answer is FormsDiffer, the molecule unchanged; where every form names the same, Done. Small
-// rings alone ask no name. The namer here tells forms apart by their double bonds.
+// A ring of eight atoms and more drawn aromatic: every other form of its double bonds is
+// named too, and where a name differs in its double-bond layer (the E or Z of a double bond
+// there) the answer is FormsDiffer, the molecule unchanged; where every form names the same,
+// Done. Small rings alone ask no name. The namer here tells forms apart by their double bonds.
 TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
   // Methyl-[18]annulene: 18 ring carbons drawn aromatic, a methyl on the first.
   auto annulene = [] {
@@ -445,7 +445,7 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
   int32_t calls = 0;
   auto byDoubleBonds = [&calls](const TMolecule& M) {
     ++calls;
-    std::u16string name;
+    std::u16string name = u"InChI=1S/C19H18/b";
     for (int32_t a = 1; a <= M.AtomsCount(); ++a)
       for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
         if (e.N > a && IsDouble(BondOrderCode(e.Conn)))
@@ -533,9 +533,9 @@ TEST_F(Kekulize, ALargeRingHoldsFourNPlusTwoElectronsInEveryForm) {
   auto m = diazocine();
   TCountingNamer namer;
   ASSERT_EQ(Kekulized(m.get(), namer.Fn()), TKekuleAnswer::Done);
-  // One placement, so no placements compared; the form of a ring of eight is named once, to
-  // compare other forms with: there are none (its N-H break every alternating ring).
-  EXPECT_EQ(namer.Calls, 1);
+  // One placement and one form (its N-H break every alternating ring): nothing to compare,
+  // no name asked.
+  EXPECT_EQ(namer.Calls, 0);
   EXPECT_EQ(GainedH(*diazocine(), *m), (std::vector<int32_t>{1, 4}));
   EXPECT_EQ(AromaticBonds(*m), 0);
 }
