@@ -1288,13 +1288,20 @@ bool TRingHydrogens::Variants(const std::vector<int32_t>& System,
   return true;
 }
 
-// M with one form of each system: hydrogens placed, aromatic bonds set, ring bonds marked.
+// M with one form of each system: hydrogens placed, aromatic bonds set, ring bonds marked. An
+// aromatic bond drawn with either geometry that becomes double keeps it: the file does not
+// give that double bond's E or Z.
 std::unique_ptr<TMolecule> WithForms(const TMolecule& M,
                                      const std::vector<const TSystemForm*>& Forms) {
   std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
   for (const TSystemForm* f : Forms) {
     for (int32_t a : f->PlacedH) ++r->AtomPtr(a - 1)->nH;
-    for (const auto& [key, code] : f->Bonds) r->SetBond(key.first, key.second, code, true);
+    for (const auto& [key, code] : f->Bonds)
+      r->SetBond(key.first, key.second,
+                 code == kbDouble && IsEitherStereo(M.GetBond(key.first, key.second))
+                     ? MakeBondCode(EitherStereoDigit, bcDouble)
+                     : code,
+                 true);
   }
   r->MakeRingBonds(false, false);
   return r;
@@ -1311,8 +1318,9 @@ std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
 }
 
 // The aromatic bonds of System (molecule numbers) that lie in no ring of seven atoms or
-// fewer: only a double bond there has an E or Z of its own in the standard InChI (a search of
-// paths of up to six bonds from each, its steps paid from Budget). Empty past the budget.
+// fewer, not drawn with either geometry: only a double bond there has an E or Z of its own in
+// the standard InChI (a search of paths of up to six bonds from each, its steps paid from
+// Budget). Empty past the budget.
 std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
                                                        const std::vector<int32_t>& System,
                                                        TKekuleBudget& Budget) {
@@ -1345,7 +1353,9 @@ std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
   };
   for (int32_t a : System)
     for (const TNeighbour& e : M.AtomPtr(a - 1)->NB) {
-      if (e.N <= a || e.N > M.AtomsCount() || !IsAromaticBond(e.Conn)) continue;
+      // A bond drawn with either geometry has no E or Z in any form.
+      if (e.N <= a || e.N > M.AtomsCount() || !IsAromaticBond(e.Conn) || IsEitherStereo(e.Conn))
+        continue;
       const bool small = closesSmallRing(a, e.N);
       if (Budget.Spent()) return {};
       if (!small) found.push_back({a, e.N});

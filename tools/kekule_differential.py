@@ -360,6 +360,22 @@ def aromatic_typed(record, aromatic):
     return text[: text.index("M  END") + len("M  END")] + "\n"
 
 
+def has_macrocycle(m):
+    """Whether the molecule has a ring of more than eight atoms (a porphyrin's)."""
+    return any(len(r) > 8 for r in m.GetRingInfo().AtomRings())
+
+
+def macrocycle_typed(record):
+    """Open Babel's drawing in Kekule form (its double bonds of unknown E or Z crossed) with
+    every bond RDKit perceives aromatic typed 4, the crossed ones keeping their mark: the
+    file and its Kekule twin."""
+    kekule = record[: record.index("M  END") + len("M  END")] + "\n"
+    m = Chem.MolFromMolBlock(kekule)
+    aromatic = {(b.GetBeginAtomIdx() + 1, b.GetEndAtomIdx() + 1)
+                for b in m.GetBonds() if b.GetIsAromatic()} if m else set()
+    return aromatic_typed(record, aromatic), kekule
+
+
 def conjugated_bonds(m):
     """The bonds of a Kekule molecule to draw aromatic: its aromatic ring bonds (as RDKit
     perceives them), its double bonds off rings, and the single bonds between two atoms with
@@ -464,9 +480,10 @@ def main():
     mol2 = mol2_aromatic_bonds(run(["obabel", "-isdf", "-omol2"], sdf))
     # name -> (aromatic file, its drawing in Kekule form). Each SD record meets its Tripos
     # twin by name: a record Open Babel wrote one way only is left out alone, and said.
-    ob_files, untwinned = {}, []
+    ob_files, untwinned, drawn = {}, [], {}
     for rec in sd:
         name = rec.splitlines()[0].strip()
+        drawn[name] = rec
         if name not in mol2:
             untwinned.append(name)
             continue
@@ -490,6 +507,8 @@ def main():
             opened = open_path(ob_files[name][0]) if closes_like_a_ring(m) else None
             if opened:
                 files.append((name + ".openpath.mol", opened, ob_files[name][1], smiles))
+        if name in drawn and has_macrocycle(m):
+            files.append((name + ".macrocycle.mol",) + macrocycle_typed(drawn[name]) + (smiles,))
     big, heavy, smiles, atoms = amylose(75)
     files.append(("amylose_75_with_H.mol", big, heavy, "%d atoms" % atoms))
     twins = "".join("%s\n%s$$$$\n" % (f[0], f[2].split("\n", 1)[1]) for f in files)
@@ -519,11 +538,12 @@ def main():
         kinds[kind] = kinds.get(kind, 0) + 1
     refused = sum(1 for r in rows if r[1] == "refused")
     print("kekule_differential: %d molecules, %d files keyed: %d RDKit, %d Open Babel, %d Open "
-          "Babel with open paths, %d with aromatic chains (%d to be refused), %d other (%d left "
-          "out: no key)"
+          "Babel with open paths, %d macrocycles typed as RDKit perceives them, %d with aromatic "
+          "chains (%d to be refused), %d other (%d left out: no key)"
           % (len(mols) + len(CHAINS), len(rows), kinds.get("rdkit", 0), kinds.get("obabel", 0),
-             kinds.get("openpath", 0), kinds.get("chain", 0) + kinds.get("odd", 0), refused,
-             kinds.get("other", 0), unkeyed))
+             kinds.get("openpath", 0), kinds.get("macrocycle", 0),
+             kinds.get("chain", 0) + kinds.get("odd", 0), refused, kinds.get("other", 0),
+             unkeyed))
     short = ["%s %d, below its floor of %d" % (kind, kinds.get(kind, 0), floor)
              for kind, floor in FLOOR.items() if kinds.get(kind, 0) < floor]
     if short:
