@@ -8,14 +8,20 @@ ions and boron-nitrogen rings, each as two common toolkits write them aromatic:
                    aromatic written as type 4;
   NAME.openpath.mol the same with the aromatic bonds to B and N written single (an open
                    aromatic path of the ring's carbons), where the ring reads the same so;
+  NAME.macrocycle.mol a porphyrin's or another macrocycle's drawing by Open Babel in Kekule
+                   form (its double bonds of unknown E or Z crossed) with the bonds RDKit
+                   perceives aromatic typed 4;
 and FOLDER/expected.tsv: file name, the standard InChIKey Open Babel gives the same drawing
 in Kekule form (where every ring hydrogen follows from the bonds), and RDKit's SMILES of the
-molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores chosen here with small groups put on one
-of their CH atoms, not rows of a public data set.
+molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores
+chosen here with small groups put on one of their CH atoms, not rows of a public data set.
+Beside them, conjugated molecules drawn with their chain bonds aromatic (NAME.chain.mol,
+NAME.odd.mol: CHAINS below), each with the key RDKit and Open Babel both read it as, or
+"refused" where they read other compounds: the search must refuse those.
 
-Says how many files of each toolkit it keyed, and fails (exit status 1) where RDKit or Open
-Babel is missing or either toolkit's half is below its floor: a stage that lost one half
-would otherwise pass on the other alone.
+Says how many files of each kind it keyed, and fails (exit status 1) where RDKit or Open
+Babel is missing or a kind is below its floor: a stage that lost one kind would otherwise
+pass on the others alone.
 """
 import os
 import subprocess
@@ -141,10 +147,11 @@ CHAINS = {
 # Groups put on a CH of the core ("" leaves the core as it is).
 GROUPS = ["", "C", "F", "Cl", "OC", "C(=O)O", "N(C)C", "C#N", "CC"]
 
-# The fewest keyed files of each half that the stage accepts (today 338 of RDKit; 366 of
-# Open Babel, with 123 more whose bonds to B and N it writes single): what a lost core or a
-# toolkit's changed output could cost is small beside them, a lost half is not.
-FLOOR = {"rdkit": 300, "obabel": 320, "chain": 20}
+# The fewest keyed files of each kind that the stage accepts (today 374 of RDKit; 402 of
+# Open Babel, with 123 more whose bonds to B and N it writes single; 55 macrocycles typed as
+# RDKit perceives them; 49 chains drawn aromatic and 21 odd twins): what a lost core or a
+# toolkit's changed output could cost is small beside them, a lost kind is not.
+FLOOR = {"rdkit": 300, "obabel": 320, "macrocycle": 40, "chain": 30}
 
 
 def with_group(core, group, turn):
