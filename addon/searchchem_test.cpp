@@ -735,9 +735,8 @@ std::string Zigzag(const std::vector<const char*>& Symbols,
 // (keys from Open Babel, of the molecule RDKit reads with the same hydrogens on every atom), or
 // refused by name where the two read other compounds; a macrocycle whose Kekule forms the file
 // allows give other double-bond layers is refused (5,15-diphenylporphyrin as Open Babel draws
-// it, its crossed double bonds typed 4, which this file's one form keyed
-// FNNOEKVUXXVPAI-DUVOQLPESA-N); a ring system with no hydrogen to place is its molecule. The
-// same answer in both modes.
+// it, its crossed double bonds typed 4 and read as aromatic, not single); a ring system with no
+// hydrogen to place is its molecule. The same answer in both modes.
 TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRefusedByName) {
   const std::string path = testing::TempDir() + "searchchem_aromatic.mol";
   const std::u16string name = plat::Utf8ToUtf16(path);
