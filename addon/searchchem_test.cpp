@@ -719,6 +719,44 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
 #endif
 }
 
+// A file the search reads, and what it answers: its key and formula, or its refusal.
+struct TSearchedFile {
+  const char* What;
+  std::string Text;
+  std::u16string Key, Formula, Refusal;
+  bool Named = false; // its forms are compared by the InChI library's names (none on Windows)
+};
+
+// Each file written to Path and read by the search: both modes answer as it says.
+void ExpectSearched(TSearchChemistry& Chem, const std::string& Path,
+                    const std::vector<TSearchedFile>& Files) {
+  const std::u16string name = plat::Utf8ToUtf16(Path);
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem.CreateInchiHandler();
+#endif
+  for (const TSearchedFile& c : Files) {
+    SCOPED_TRACE(c.What);
+#ifdef _WIN32
+    if (c.Named) continue;
+#endif
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(name);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      EXPECT_EQ(Chem.MolFormulaString(mol.get()), c.Formula);
+#ifndef _WIN32
+      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+#endif
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Refusal);
+    }
+  }
+  std::remove(Path.c_str());
+}
+
 #include "addon/testdata/dimethoxyoxadiazolopyrazine.inc"
 #include "addon/testdata/diphenylporphyrin.inc"
 
@@ -753,12 +791,7 @@ TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRef
     Bonds.insert(Bonds.end(), More);
     return Bonds;
   };
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Key, Formula, Refusal;
-    bool Named = false; // its forms are compared by the InChI library's names
-  } cases[] = {
+  const std::vector<TSearchedFile> cases = {
       {"buta-1,3-diene C:C:C:C", Zigzag({"C", "C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}),
        u"KAKZBPTYRLMSJV-UHFFFAOYSA-N", u"C4H6", u""},
       {"(E)-hexa-1,3,5-triene", Zigzag({"C", "C", "C", "C", "C", "C"},
@@ -781,30 +814,7 @@ TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRef
       {"5,6-dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine as RDKit writes it",
        kDimethoxyOxadiazolopyrazineRDKit, u"SOELHWFKYPQWOL-UHFFFAOYSA-N", u"C6H6N4O3", u""},
   };
-#ifndef _WIN32
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-#endif
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-#ifdef _WIN32
-    if (c.Named) continue; // no InChI library there
-#endif
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(c.Text.c_str(), f);
-    std::fclose(f);
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
-      EXPECT_TRUE(c.Refusal.empty()) << "read";
-      EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-#ifndef _WIN32
-      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
-#endif
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Refusal);
-    }
-  }
-  std::remove(path.c_str());
+  ExpectSearched(*Chem, path, cases);
 }
 
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
@@ -1571,11 +1581,7 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
   const std::u16string acceptor = InMolfile(AcceptorHydrogensMessage, name);
   const std::u16string kCisplatin = u"LXZZYRPGZAFOLE-UHFFFAOYSA-L",
                        kWaters = u"JEGUKCSWCFPDGT-UHFFFAOYSA-N";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Key, Formula, Refusal;
-  } cases[] = {
+  const std::vector<TSearchedFile> cases = {
       {"cisplatin, V2000 type 9", CisplatinV2000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"cisplatin, V3000 type 9", CisplatinV3000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"water dimer, V2000 type 10", WaterDimerV2000(), kWaters, u"H4O2", u""},
@@ -1610,25 +1616,5 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
                     "M  V30 1 1 1 2\nM  V30 2 1 2 3\n", "M  V30 LINKNODE 1 3 2 2 1 2 3\n"),
        u"", u"", query},
   };
-#ifndef _WIN32
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-#endif
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(c.Text.c_str(), f);
-    std::fclose(f);
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
-      EXPECT_TRUE(c.Refusal.empty()) << "read";
-      EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-#ifndef _WIN32
-      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
-#endif
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Refusal);
-    }
-  }
-  std::remove(path.c_str());
+  ExpectSearched(*Chem, path, cases);
 }
