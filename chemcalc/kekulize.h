@@ -209,10 +209,12 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // With InchiOf, a system with aromatic bonds in no ring of seven atoms or fewer (a
 // macrocycle's, an open chain's: a double bond there has its E or Z in the standard InChI)
 // is named in every form the file allows: every placement, and in each every distinct set of
-// double bonds among those bonds (found by matchings with those bonds fixed in turn, each
-// paid from Budget), over every combination of such systems; one name differing only in its
-// double-bond layer is FormsDiffer, in more Ambiguous. Every name is paid before it is asked:
-// past Budget the answer is OverBudget. Any answer but Done leaves Mol as it was.
+// double bonds among those bonds (found by matchings with those bonds fixed in turn: at most
+// one matching per bond for each set found, each paid from Budget), over every combination of
+// such systems; one name differing only in its double-bond layer is FormsDiffer, in more
+// Ambiguous. A bond drawn aromatic with either geometry (stereo digit 7) takes no part: the
+// double bond it becomes keeps its either geometry. Every name is paid before the first is
+// asked: past Budget the answer is OverBudget. Any answer but Done leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
                                       TKekuleBudget& Budget);
 // The same without InChIs, within the caller's budget too.
