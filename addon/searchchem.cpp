@@ -315,6 +315,10 @@ public:
       return mol;
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
+    case TKekuleAnswer::NoChainForm:
+      throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN, Path));
+    case TKekuleAnswer::ChainReadDifferently:
+      throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN_READERS, Path));
     case TKekuleAnswer::Ambiguous:
       throw EFail(Refusal(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
     case TKekuleAnswer::OverBudget:

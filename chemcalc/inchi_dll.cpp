@@ -416,6 +416,12 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budg
   case TKekuleAnswer::NoKekuleForm:
     LastMessage = LoadStrById(IDS_INCHI_NO_KEKULE_FORM);
     return false;
+  case TKekuleAnswer::NoChainForm:
+    LastMessage = LoadStrById(IDS_INCHI_AROMATIC_CHAIN);
+    return false;
+  case TKekuleAnswer::ChainReadDifferently:
+    LastMessage = LoadStrById(IDS_INCHI_AROMATIC_CHAIN_READERS);
+    return false;
   case TKekuleAnswer::Ambiguous:
     LastMessage = LoadStrById(IDS_INCHI_RING_HYDROGEN_UNKNOWN);
     return false;
