@@ -229,9 +229,8 @@ TMessageLayout LayOutMessageDialog(const TMessageDialogMetrics& Mx, const TMessa
                                  : Bounds(0, ch, cw / 2 - 2 * Mx.M, Mx.GH);
   if (In.HasCheckBox)
     L.CheckBox = In.CheckMeasured
-                     ? Bounds(Mx.M, ch, 2 * Mx.GW + In.CheckCx,
-                              std::min(std::max(Mx.GH, In.CheckCy), 2 * In.CheckCy))
-                     : Bounds(Mx.M, ch, cw / 2 - 2 * Mx.M, Mx.GH + 2);
+                     ? Bounds(Mx.M, ch, 2 * Mx.GW + In.CheckCx, CheckBoxHeight(Mx.GH, In.CheckCy))
+                     : Bounds(Mx.M, ch, cw / 2 - 2 * Mx.M, CheckBoxHeight(Mx.GH, 0));
   int32_t rowWidth2 = 0;
   if (In.HasTimeText && In.HasCheckBox) {
     const int32_t th = L.TimeText.Height(), bh = L.CheckBox.Height();

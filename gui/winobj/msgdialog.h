@@ -122,6 +122,14 @@ inline int32_t MessageTextStartWidth(const TMessageDialogMetrics& Mx, int32_t Ro
   return std::max(RowWidth, CaptionWidth) - Mx.TL - Mx.M;
 }
 
+// The check box's height: its caption's line, and its glyph with a pixel of room above and
+// below (the system places the glyph by the caption's line, a pixel off the middle at some
+// sizes, and cuts what leaves the control).
+inline constexpr int32_t CheckGlyphRoom = 1;
+inline int32_t CheckBoxHeight(int32_t GlyphHeight, int32_t CaptionHeight) {
+  return std::max(GlyphHeight + 2 * CheckGlyphRoom, CaptionHeight);
+}
+
 // What the dialog's layout starts from; the extents of the time text's and the check box's
 // captions are those measured in their fonts (Measured false: they could not be measured).
 struct TMessageLayoutInput {

@@ -226,26 +226,33 @@ TEST(MessageDialogLayout, ManyItemsInColumnsFewInOneCutTo500) {
 }
 
 TEST(MessageDialogLayout, CheckBoxAndTimeLeftShareTheBottomRow) {
-  const TMessageDialogMetrics m = Screen1024();
   struct Row {
     const char* Name;
     bool Time, TimeMeasured, Check, CheckMeasured;
-    int32_t CheckCy;
+    int32_t Glyph, CheckCy;
     TRect WantTime, WantCheck;
     int32_t WantW, WantH;
   } rows[] = {
-      // 26 + 110 wide; row 136 + 24 + 80 + 12 = 252 widens the dialog; time right-aligned.
-      {"both", true, true, true, true, 13, R(160, 93, 240, 106), R(12, 93, 148, 106), 252, 118},
+      // 26 + 110 wide, the glyph and a pixel above and below it high; row 136 + 24 + 80 + 12 =
+      // 252 widens the dialog; time right-aligned, a pixel down to the check box's middle.
+      {"both", true, true, true, true, 13, 13, R(160, 94, 240, 107), R(12, 93, 148, 108), 252, 120},
       // The lower time text moves down by half the difference.
-      {"taller check box", true, true, true, true, 20, R(160, 96, 240, 109), R(12, 93, 148, 113),
+      {"taller check box", true, true, true, true, 13, 20, R(160, 96, 240, 109), R(12, 93, 148, 113),
        252, 125},
-      // Unmeasured: half the client width less two margins, the glyph's height.
-      {"time text unmeasured", true, false, false, false, 0, R(71, 93, 166, 106), TRect{}, 238, 118},
-      {"check box unmeasured", false, false, true, false, 0, TRect{}, R(12, 93, 107, 108), 238,
+      // A denser screen's glyph (25 pixels at 192 per inch) under a caption of 13: the glyph
+      // decides, whole.
+      {"glyph taller than the caption", false, false, true, true, 25, 13, TRect{},
+       R(12, 93, 172, 120), 238, 132},
+      // Unmeasured: half the client width less two margins, the glyph's height with its room.
+      {"time text unmeasured", true, false, false, false, 13, 0, R(71, 93, 166, 106), TRect{}, 238,
+       118},
+      {"check box unmeasured", false, false, true, false, 13, 0, TRect{}, R(12, 93, 107, 108), 238,
        120},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
+    TMessageDialogMetrics m;
+    m.Init(1024, 768, 32, 32, r.Glyph, r.Glyph);
     TMessageLayoutInput in = ShortText({75});
     in.HasTimeText = r.Time, in.TimeMeasured = r.TimeMeasured, in.TimeCx = 80, in.TimeCy = 13;
     in.HasCheckBox = r.Check, in.CheckMeasured = r.CheckMeasured, in.CheckCx = 110,

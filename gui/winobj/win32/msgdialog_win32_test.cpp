@@ -12,11 +12,13 @@
 #include "core/zyxreg.h"
 #include "core/zyxwinutils.h"
 #include "gui/winobj/checkbox_size.h"
+#include "gui/winobj/checkbox_size_testutil.h"
 #include "platform/dlgres.h"
 #include "platform/gdicalls.h"
 #include "gui/winobj/zyxmsgbox.h"
 #include "platform/dialogdriver.h"
 #include "platform/testsupport/userinput.h"
+#include "platform/unicode.h"
 #include "platform/winctl.h"
 
 namespace {
@@ -294,8 +296,11 @@ TEST_F(MessageDialog, ListItemsInColumnsOrOneColumn) {
     }
     EXPECT_GE(l->ItemHeight(), CheckBoxGlyphHeight() * 7 / 4);
     const int32_t rows = (static_cast<int32_t>(r.Items.size()) + l->Columns() - 1) / l->Columns();
-    EXPECT_EQ(l->Height(), rows * l->ItemHeight());
-    EXPECT_EQ(l->SuggestOptimalClientHeight(), l->Height());
+    EXPECT_EQ(l->SuggestOptimalClientHeight(), rows * l->ItemHeight());
+    // Whole rows, up to what leaves the text and the list 500 pixels (one column of twelve
+    // reaches it at 192 pixels per inch, where the items grow with the glyph).
+    EXPECT_EQ(l->Height(), std::min(rows * l->ItemHeight(),
+                                    std::max(500 - d->Memo()->Height(), 2 * l->ItemHeight())));
     EXPECT_EQ(l->Top(), d->Memo()->Top() + d->Memo()->Height() + l->ItemHeight() / 2);
     EXPECT_LE(l->Left() + l->Width(), plat::ClientRectOf(d->Handle()).Width());
   }
@@ -402,6 +407,55 @@ TEST_F(MessageDialog, CheckBoxAndTimeLeftFitTheirCaptions) {
   const int32_t buttonsBottom = d->Buttons()[0]->Top() + d->Buttons()[0]->Height();
   EXPECT_GE(c->Top(), buttonsBottom);
   EXPECT_EQ(std::max(c->Top() + c->Height(), t->Top() + t->Height()) + m.M, ch);
+}
+
+// Whatever the screen's pixels per inch (the Windows tests run also at 120, 144 and 192),
+// the check box holds its caption's line and the whole glyph the system draws in it, and so
+// do the items of a list of choices.
+TEST_F(MessageDialog, EveryCheckBoxShowsItsWholeGlyph) {
+  struct Row {
+    const char* Name;
+    std::vector<int32_t> Codes;
+    std::vector<std::u16string> List;
+  } rows[] = {{"no list", {}, {}},
+              {"a list of check boxes", {mbc::ListCheckBoxes}, {u"One", u"Two"}},
+              {"a list of radio buttons", {}, {u"One", u"Two"}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    int32_t index = 0;
+    auto d = Box(u"Text", r.Codes, r.List, r.List.empty() ? nullptr : &index);
+    d->InsertButton(mbc::Yes);
+    d->InsertButton(mbc::No);
+    d->AddDontShowAgain(u"TarbenixTest\\WholeGlyph");
+    d->OWLCreate();
+    TOWLCheckBox* c = d->CheckBox();
+    ASSERT_NE(c, nullptr);
+    std::vector<TWinControl*> boxes{c};
+    if (TMessageCheckList* l = d->ListBox())
+      for (int32_t i = 0; i < l->ButtonCount(); ++i) boxes.push_back(l->Button(i));
+    ASSERT_EQ(boxes.size(), r.List.size() + 1);
+    for (TWinControl* b : boxes) {
+      const TRect bounds = b->BoundsRect();
+      const TShownGlyph free = FreeCheckGlyph(*b);
+      const TShownGlyph shown = ShownCheckGlyph(b->Handle(), free.Background);
+      SCOPED_TRACE(testing::Message()
+                   << plat::ScreenPixelsPerInch() << " pixels per inch, " << plat::Utf16ToUtf8(b->Caption())
+                   << ": " << bounds.Width() << "x" << bounds.Height() << ", glyph "
+                   << free.Glyph.Width() << "x" << free.Glyph.Height());
+      ASSERT_GT(free.Glyph.Width(), 0);
+      EXPECT_EQ(shown.Glyph.Width(), free.Glyph.Width());
+      EXPECT_EQ(shown.Glyph.Height(), free.Glyph.Height());
+    }
+    // The check box: its glyph beside its caption, in the dialog under the buttons.
+    const TRect box = c->BoundsRect();
+    const TPoint caption = ScreenTextExtent(c->Font(), u"Don't ask me again");
+    EXPECT_GE(box.Height(), std::max(FreeCheckGlyph(*c).Glyph.Height(), caption.Y));
+    EXPECT_GE(box.Width(), FreeCheckGlyph(*c).Glyph.Width() + caption.X);
+    const TRect client = plat::ClientRectOf(d->Handle());
+    EXPECT_LE(box.Bottom, client.Bottom);
+    EXPECT_LE(box.Right, client.Right);
+    EXPECT_GE(box.Top, d->Buttons()[0]->BoundsRect().Bottom);
+  }
 }
 
 TEST_F(MessageDialog, CentredOnTheWorkAreaOfItsMonitor) {
