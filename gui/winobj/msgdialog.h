@@ -62,6 +62,21 @@ struct TTextExtent {
 };
 using TMeasureTextFunc = std::function<TTextExtent(std::u16string_view Text, int32_t W)>;
 
+// The extent of a text as the message text wraps it in Width: a line at every line break
+// (CR LF), and within a paragraph as many whole words as fit, words parted by blanks only, so
+// that a file's path stays whole where a line has room for it; a line counts the blanks it
+// ends with, as the control counts them; a word wider than a line is cut where the line
+// ends. WidthOf gives the width of a piece of one line (its tabs expanded); lines are
+// LineHeight high. Right is the widest line, Bottom the lines' height. The work is a few
+// measures of a line for each line (a search over its words), for any text.
+using TPieceWidthFunc = std::function<int32_t(std::u16string_view Piece)>;
+TTextExtent WrapAtBlanks(std::u16string_view Text, int32_t Width, int32_t LineHeight,
+                         const TPieceWidthFunc& WidthOf);
+
+// The width of the text's widest word (a run of characters between blanks and line breaks)
+// with the blanks after it, as a line that holds it counts them; one measure of each word.
+int32_t WidestWord(std::u16string_view Text, const TPieceWidthFunc& WidthOf);
+
 // The text as measured: an empty text is one blank; the details reserve two more lines.
 std::u16string TextToFit(std::u16string_view Text, bool ForDetails);
 
@@ -183,6 +198,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  // Lines wrap at blanks only, as the dialog measures them: a file's path stays whole where
+  // the line has room for it.
+  void CreateWnd() override;
 };
 
 // The list of choices: radio buttons or check boxes, without caption and frame.

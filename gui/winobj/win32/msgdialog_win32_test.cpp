@@ -329,6 +329,100 @@ TEST_F(MessageDialog, TallListIsCutTo500) {
   EXPECT_EQ(l->Height(), 500 - d->Memo()->Height());
 }
 
+// A long refusal wraps at blanks only, as the dialog measures it: a file's path that fits on
+// a line is never cut at one of its backslashes (the system's own rules for the edit control
+// may break there), and every line the text takes is shown. The path is moved along the
+// text so that it meets the end of a line in many places; a path longer than the text's
+// first width widens the box rather than be cut.
+TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
+  const std::u16string paths[] = {
+      u"C:\\Users\\Reviewer\\Documents\\Structures\\Natural_products\\alkaloids\\benzene.mol",
+      u"C:\\Users\\Reviewer\\Documents\\Structures\\Natural_products\\alkaloids\\tropanes\\"
+      u"second_screening_of_the_spring\\scopolamine_hydrobromide.mol"};
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(path));
+    int32_t pathStartsALine = 0;
+    for (int32_t k = 0; k < 160; k += 4) {
+      std::u16string filler;
+      for (int32_t j = 0; j < k; ++j) filler += j % 7 == 6 ? u' ' : u'w';
+      const std::u16string text = u"Cannot read chemical structure " + filler + u" from mol-file " +
+                                  path + u": record \"benzene\", bond line 2 of the 6 bonds: a bond "
+                                  u"to an atom the record does not have, said over several lines";
+      SCOPED_TRACE(k);
+      auto d = Box(text);
+      d->InsertButton(mbc::Ok);
+      d->OWLCreate();
+      const TWndHandle memo = d->Memo()->Handle();
+      const auto lines = static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+      const size_t at = text.find(path);
+      if (k == 0 && &path == &paths[1]) {
+        // Wider than the text's first width, narrower than its widest.
+        const TMessageDialogMetrics& m = MessageDialogMetrics();
+        const int32_t w = ScreenTextExtent(d->Memo()->Font(), path).X;
+        EXPECT_GT(w, m.MinW + (m.MaxW - m.MinW) * 3 / 4);
+        EXPECT_LT(w, m.MaxW - 10);
+      }
+      for (int32_t i = 1; i < lines; ++i) {
+        const auto start = static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
+        ASSERT_GT(start, 0u);
+        EXPECT_EQ(text[start - 1], u' ') << plat::Utf16ToUtf8(text.substr(start - 1, 20));
+        EXPECT_FALSE(start > at && start < at + path.size()) << i;
+        if (start == at) ++pathStartsALine;
+      }
+      // Measured as the control wraps it: every line shown, and no more room than the lines.
+      EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y, d->Memo()->ClientRect().Height());
+    }
+    // The path met the end of a line and went whole to the next.
+    EXPECT_GT(pathStartsALine, 0);
+  }
+}
+
+// Texts of every shape (words of 1 to 30 characters, paths among them, runs of blanks,
+// paragraphs, a word longer than any line) are measured line for line as the control wraps
+// them: the box has room for every line, and for no more. The words come from a fixed
+// sequence, the same in every run.
+TEST_F(MessageDialog, TheTextIsMeasuredAsTheControlWrapsIt) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t N) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % N;
+  };
+  const std::u16string letters =
+      u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\.:_-(";
+  constexpr uint32_t LongWord = 160;
+  int32_t cut = 0;
+  for (int32_t t = 0; t < 24; ++t) {
+    std::u16string text;
+    size_t longAt = std::u16string::npos;
+    const uint32_t words = 5 + next(60);
+    for (uint32_t w = 0; w < words; ++w) {
+      const bool isLong = t % 8 == 7 && w == 3;
+      if (isLong) longAt = text.size();
+      const uint32_t len = isLong ? LongWord : 1 + next(30);
+      for (uint32_t c = 0; c < len; ++c) text += letters[next(static_cast<uint32_t>(letters.size()))];
+      text += next(9) == 0 ? u"\r\n" : next(6) == 0 ? u"  " : u" ";
+    }
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    auto d = Box(text);
+    d->InsertButton(mbc::Ok);
+    d->OWLCreate();
+    const TWndHandle memo = d->Memo()->Handle();
+    const auto lines = static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+    EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y, d->Memo()->ClientRect().Height());
+    // Lines start after a blank or a line break, or inside a word no line holds.
+    for (int32_t i = 1; i < lines; ++i) {
+      const auto start = static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
+      const char16_t before = text[start - 1];
+      if (before == u' ' || before == u'\n') continue;
+      EXPECT_TRUE(longAt != std::u16string::npos && start > longAt && start < longAt + LongWord)
+          << start;
+      ++cut;
+    }
+  }
+  // The three words longer than a line were cut.
+  EXPECT_GE(cut, 3);
+}
+
 TEST_F(MessageDialog, TextTooTallScrolls) {
   constexpr uint32_t wsVScroll = 0x00200000;
   std::u16string tall;
