@@ -13,7 +13,6 @@ bool IsClassName(std::u16string_view S) {
   return S.size() > 1 && S[0] == u'T' && std::all_of(S.begin(), S.end(), word);
 }
 
-
 class TChemistryNotAvailable : public TSearchChemistry {
 public:
   std::unique_ptr<TBaseObject> ReadStructure(const std::u16string&) override {

@@ -56,7 +56,7 @@ inline constexpr int32_t MaxCheckListItems = 31;
 std::u16string DontShowAgainCaption(bool LoneButton, bool Sessional);
 
 // The size of a text that would be measured at width W: the right and bottom edges of
-// the wrapped text (as DrawText with DT_CALCRECT answers), for the text given.
+// the wrapped text (as WrapAtBlanks answers), for the text given.
 struct TTextExtent {
   int32_t Right = 0, Bottom = 0;
 };
