@@ -265,7 +265,8 @@ TEST_F(HostCalls, SearchWithTheLibrarysChemistry) {
   EXPECT_TRUE(error.starts_with(lead)) << error;
   EXPECT_NE(error.find("LIBINCHI.DLL is "), std::string::npos) << error;
   EXPECT_TRUE(driver.Acted());
-  EXPECT_EQ(said, u"The InChI library is not available: " + plat::Utf8ToUtf16(error.substr(lead.size())));
+  EXPECT_EQ(said,
+            u"The InChI library is not available: " + plat::Utf8ToUtf16(error.substr(lead.size())));
 #else
   EXPECT_TRUE(Lib->ExecuteCommand(2, nullptr, in, &out));
 #endif

@@ -72,5 +72,6 @@ std::u16string RefusalReason(const std::u16string& Message) {
 
 std::u16string NoInchiLibraryText(const std::u16string& Message) {
   const std::u16string why = Message == NoInchiLibraryMessage ? u"" : RefusalReason(Message);
-  return why.empty() ? std::u16string(NoInchiLibraryMessage) : NoInchiLibraryMessage + (u": " + why);
+  return why.empty() ? std::u16string(NoInchiLibraryMessage)
+                     : NoInchiLibraryMessage + (u": " + why);
 }

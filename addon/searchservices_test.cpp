@@ -14,7 +14,8 @@ TEST(SearchServices, RefusalReasonsInTheUsersWords) {
       {u"TINChI_DLL: fail creating object: C:\\Host\\LIBINCHI.DLL is missing",
        u"C:\\Host\\LIBINCHI.DLL is missing"},
       {u"TINChI_DLL: fail creating object", u""},
-      {u"TINChI_DLL: C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI", u"C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI"},
+      {u"TINChI_DLL: C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI",
+       u"C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI"},
       {u"TSDFMolecule: fail creating object: record \"x\", no counts line in the record",
        u"record \"x\", no counts line in the record"},
       // Not a class's name: the message stands whole.

@@ -46,9 +46,14 @@ std::u16string FillInserts(std::u16string_view Text, std::u16string_view Path,
     }
     switch (e) {
     case u'n':
-    case u'r': r.push_back(u'\n'); break;
-    case u't': r.push_back(u' '); break;
-    default: r.push_back(e); // %% %. %! "% "
+    case u'r':
+      r.push_back(u'\n');
+      break;
+    case u't':
+      r.push_back(u' ');
+      break;
+    default:
+      r.push_back(e); // %% %. %! "% "
     }
   }
   return r;

@@ -51,9 +51,10 @@ TEST(Module, PlainErrorNamesTheFileByItsNameOnOneLine) {
        u"The file of LIBINCHI.DLL is damaged"},
       {"escapes", path, u"100%% sure%nof %1%0 and not this", u"100% sure of LIBINCHI.DLL"},
       {"no insert", path, u"Module not found.", u"Module not found"},
-      {"the path in the text", u"/tmp/x%1/libinchi.so",
-       u"/tmp/x%1/libinchi.so: invalid ELF header", u"libinchi.so: invalid ELF header"},
-      {"a bare name", u"LIBINCHI.DLL", u"Bad EXE format for %1.", u"Bad EXE format for LIBINCHI.DLL"},
+      {"the path in the text", u"/tmp/x%1/libinchi.so", u"/tmp/x%1/libinchi.so: invalid ELF header",
+       u"libinchi.so: invalid ELF header"},
+      {"a bare name", u"LIBINCHI.DLL", u"Bad EXE format for %1.",
+       u"Bad EXE format for LIBINCHI.DLL"},
       {"lines and blanks", path, u"  Two\r\n\tlines .  ", u"Two lines"},
       {"nothing", path, u"", u""},
   };

@@ -25,8 +25,8 @@ inline TShownGlyph ShownCheckGlyph(plat::TWndHandle Box, std::optional<uint32_t>
   const TRect r = plat::ClientRectOf(Box);
   TBitmap shot;
   if (!shot.SetSize(r.Width(), r.Height())) return s;
-  plat::SendWindowMsg(Box, plat::wm::PrintClient, reinterpret_cast<uintptr_t>(shot.Canvas().Handle()),
-                      PrfClient);
+  plat::SendWindowMsg(Box, plat::wm::PrintClient,
+                      reinterpret_cast<uintptr_t>(shot.Canvas().Handle()), PrfClient);
   s.Background = Background ? *Background : shot.Pixel(r.Width() - 1, r.Height() - 1);
   TRect g{r.Width(), r.Height(), -1, -1};
   for (int32_t x = 0; x < r.Width(); ++x) {

@@ -152,8 +152,8 @@ TTextExtent WrapAtBlanks(std::u16string_view Text, int32_t Width, int32_t LineHe
   size_t start = 0;
   for (;;) {
     const size_t br = Text.find(u"\r\n", start);
-    const std::u16string_view para =
-        Text.substr(start, br == std::u16string_view::npos ? std::u16string_view::npos : br - start);
+    const std::u16string_view para = Text.substr(
+        start, br == std::u16string_view::npos ? std::u16string_view::npos : br - start);
     if (para.empty())
       e.Bottom += LineHeight;
     else

@@ -286,8 +286,8 @@ TEST(MessageDialogLayout, CheckBoxAndTimeLeftShareTheBottomRow) {
       // 252 widens the dialog; time right-aligned, a pixel down to the check box's middle.
       {"both", true, true, true, true, 13, 13, R(160, 94, 240, 107), R(12, 93, 148, 108), 252, 120},
       // The lower time text moves down by half the difference.
-      {"taller check box", true, true, true, true, 13, 20, R(160, 96, 240, 109), R(12, 93, 148, 113),
-       252, 125},
+      {"taller check box", true, true, true, true, 13, 20, R(160, 96, 240, 109),
+       R(12, 93, 148, 113), 252, 125},
       // A denser screen's glyph (25 pixels at 192 per inch) under a caption of 13: the glyph
       // decides, whole.
       {"glyph taller than the caption", false, false, true, true, 25, 13, TRect{},

@@ -600,8 +600,10 @@ int CALLBACK BlankWordBreak(LPWSTR Text, int Index, int Count, int Action) {
     while (Index < Count && !IsWrapBlank(Text[Index])) ++Index;
     while (Index < Count && IsWrapBlank(Text[Index])) ++Index;
     return Index;
-  case WB_ISDELIMITER: return Index < Count && IsWrapBlank(Text[Index]);
-  default: return 0;
+  case WB_ISDELIMITER:
+    return Index < Count && IsWrapBlank(Text[Index]);
+  default:
+    return 0;
   }
 }
 } // namespace

@@ -116,9 +116,10 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
   };
   // A word wider than the area asked for (a long file's path) widens it, up to the widest
   // the text may be: it is cut only past that.
-  const int32_t marginsWidth = static_cast<int32_t>(margins & 0xFFFF) + static_cast<int32_t>(margins >> 16);
-  const int32_t wordRoom =
-      std::min(WidestWord(TextToFit(C.Caption(), C.ForDetails), widthOf), Metrics().MaxW - marginsWidth);
+  const int32_t marginsWidth =
+      static_cast<int32_t>(margins & 0xFFFF) + static_cast<int32_t>(margins >> 16);
+  const int32_t wordRoom = std::min(WidestWord(TextToFit(C.Caption(), C.ForDetails), widthOf),
+                                    Metrics().MaxW - marginsWidth);
   auto measure = [&](std::u16string_view Text, int32_t Width) {
     return WrapAtBlanks(Text, std::max(Width, wordRoom), tm.tmHeight, widthOf);
   };

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "core/zyxreg.h"
+#include "core/zyxwinutils.h"
 #include "gui/vcl/testfixture.h"
+#include "gui/winobj/checkbox_size.h"
+#include "gui/winobj/checkbox_size_testutil.h"
 #include "gui/winobj/msgdialog.h"
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owlcheckbox.h"
 #include "gui/winobj/owlstatic.h"
-#include "core/zyxreg.h"
-#include "core/zyxwinutils.h"
-#include "gui/winobj/checkbox_size.h"
-#include "gui/winobj/checkbox_size_testutil.h"
-#include "platform/dlgres.h"
-#include "platform/gdicalls.h"
 #include "gui/winobj/zyxmsgbox.h"
 #include "platform/dialogdriver.h"
+#include "platform/dlgres.h"
+#include "platform/gdicalls.h"
 #include "platform/testsupport/userinput.h"
 #include "platform/unicode.h"
 #include "platform/winctl.h"
@@ -346,14 +346,16 @@ TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
       std::u16string filler;
       for (int32_t j = 0; j < k; ++j) filler += j % 7 == 6 ? u' ' : u'w';
       const std::u16string text = u"Cannot read chemical structure " + filler + u" from mol-file " +
-                                  path + u": record \"benzene\", bond line 2 of the 6 bonds: a bond "
+                                  path +
+                                  u": record \"benzene\", bond line 2 of the 6 bonds: a bond "
                                   u"to an atom the record does not have, said over several lines";
       SCOPED_TRACE(k);
       auto d = Box(text);
       d->InsertButton(mbc::Ok);
       d->OWLCreate();
       const TWndHandle memo = d->Memo()->Handle();
-      const auto lines = static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+      const auto lines =
+          static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
       const size_t at = text.find(path);
       if (k == 0 && &path == &paths[1]) {
         // Wider than the text's first width, narrower than its widest.
@@ -363,14 +365,16 @@ TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
         EXPECT_LT(w, m.MaxW - 10);
       }
       for (int32_t i = 1; i < lines; ++i) {
-        const auto start = static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
+        const auto start =
+            static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
         ASSERT_GT(start, 0u);
         EXPECT_EQ(text[start - 1], u' ') << plat::Utf16ToUtf8(text.substr(start - 1, 20));
         EXPECT_FALSE(start > at && start < at + path.size()) << i;
         if (start == at) ++pathStartsALine;
       }
       // Measured as the control wraps it: every line shown, and no more room than the lines.
-      EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y, d->Memo()->ClientRect().Height());
+      EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y,
+                d->Memo()->ClientRect().Height());
     }
     // The path met the end of a line and went whole to the next.
     EXPECT_GT(pathStartsALine, 0);
@@ -399,7 +403,8 @@ TEST_F(MessageDialog, TheTextIsMeasuredAsTheControlWrapsIt) {
       const bool isLong = t % 8 == 7 && w == 3;
       if (isLong) longAt = text.size();
       const uint32_t len = isLong ? LongWord : 1 + next(30);
-      for (uint32_t c = 0; c < len; ++c) text += letters[next(static_cast<uint32_t>(letters.size()))];
+      for (uint32_t c = 0; c < len; ++c)
+        text += letters[next(static_cast<uint32_t>(letters.size()))];
       text += next(9) == 0 ? u"\r\n" : next(6) == 0 ? u"  " : u" ";
     }
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
@@ -407,8 +412,10 @@ TEST_F(MessageDialog, TheTextIsMeasuredAsTheControlWrapsIt) {
     d->InsertButton(mbc::Ok);
     d->OWLCreate();
     const TWndHandle memo = d->Memo()->Handle();
-    const auto lines = static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
-    EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y, d->Memo()->ClientRect().Height());
+    const auto lines =
+        static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+    EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y,
+              d->Memo()->ClientRect().Height());
     // Lines start after a blank or a line break, or inside a word no line holds.
     for (int32_t i = 1; i < lines; ++i) {
       const auto start = static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
@@ -532,10 +539,10 @@ TEST_F(MessageDialog, EveryCheckBoxShowsItsWholeGlyph) {
       const TRect bounds = b->BoundsRect();
       const TShownGlyph free = FreeCheckGlyph(*b);
       const TShownGlyph shown = ShownCheckGlyph(b->Handle(), free.Background);
-      SCOPED_TRACE(testing::Message()
-                   << plat::ScreenPixelsPerInch() << " pixels per inch, " << plat::Utf16ToUtf8(b->Caption())
-                   << ": " << bounds.Width() << "x" << bounds.Height() << ", glyph "
-                   << free.Glyph.Width() << "x" << free.Glyph.Height());
+      SCOPED_TRACE(testing::Message() << plat::ScreenPixelsPerInch() << " pixels per inch, "
+                                      << plat::Utf16ToUtf8(b->Caption()) << ": " << bounds.Width()
+                                      << "x" << bounds.Height() << ", glyph " << free.Glyph.Width()
+                                      << "x" << free.Glyph.Height());
       ASSERT_GT(free.Glyph.Width(), 0);
       EXPECT_EQ(shown.Glyph.Width(), free.Glyph.Width());
       EXPECT_EQ(shown.Glyph.Height(), free.Glyph.Height());
