@@ -56,19 +56,6 @@ protected:
   }
 };
 
-// A phenyl whose seventh atom, Symbol, is bonded to ring atom 6, with the property lines.
-std::string Phenyl(const char* Symbol, const std::string& Props) {
-  return ctftest::MolFile2000({{0, 1.4f, "C"},
-                               {1.2124f, 0.7f, "C"},
-                               {1.2124f, -0.7f, "C"},
-                               {0, -1.4f, "C"},
-                               {-1.2124f, -0.7f, "C"},
-                               {-1.2124f, 0.7f, "C"},
-                               {-2.4f, 1.4f, Symbol}},
-                              {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {6, 7, 1}},
-                              Props);
-}
-
 // An alias whose group is another than its element with the hydrogens it gets there is
 // refused, naming the atom and the alias; one that names its atom, or no group the label
 // reader knows (the unknown atoms' refusal), is not refused here.
@@ -95,7 +82,7 @@ TEST_F(SearchFile, AnAliasThatNamesMoreThanItsAtomIsRefused) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Props);
-    auto m = Read(Phenyl(c.Element, c.Props));
+    auto m = Read(ctftest::PhenylWith(c.Element, c.Props));
     EXPECT_EQ(FileDrawingRefusal(*m), c.Why);
   }
 }

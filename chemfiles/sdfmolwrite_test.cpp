@@ -615,15 +615,7 @@ TEST_F(RoundTrip, ADataGroupOverManyCopiesKeepsThemDrawn) {
 
 // A phenyl with atom 7 of Symbol on ring atom 6 and the given property lines.
 std::string PhenylWith(const char* Symbol, const std::string& Props) {
-  return WithCRLF(ctftest::MolFile2000({{0, 1.4f, "C"},
-                                        {1.2124f, 0.7f, "C"},
-                                        {1.2124f, -0.7f, "C"},
-                                        {0, -1.4f, "C"},
-                                        {-1.2124f, -0.7f, "C"},
-                                        {-1.2124f, 0.7f, "C"},
-                                        {-2.4f, 1.4f, Symbol}},
-                                       {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {6, 7, 1}},
-                                       Props));
+  return WithCRLF(ctftest::PhenylWith(Symbol, Props));
 }
 
 // An alias on an element's atom line is read as its label with the element kept: every
