@@ -15,7 +15,8 @@ With --generated, compares the generated cases of tools/interop_gen.py that molr
 --generated rewrote in DIR: every form (GENERATED_FORMS) read by RDKit as the original, atom
 by atom (element, charge, isotope, radical, alias, value), bond by bond, and group by group
 (type, subtype, atoms, parent, label, connection, data); and our search answering each form as
-it answers the original. Fails, too, when fewer than FLOOR cases were compared.
+it answers the original, the original as DIR/search.tsv pins it, and each order of a file's
+groups alike. Fails, too, when fewer than FLOOR cases were compared.
 
 usage: interop_check.py DIR | interop_check.py --generated DIR FLOOR
 """

@@ -4,7 +4,13 @@ structure (a chain, a ring, end atoms), each with the S-groups, aliases or atom 
 case: every S-group type and subtype with and without a parent (the child numbered before and
 after it), aliases on real atoms and on R atoms, atom values, one-atom and multi-atom
 superatoms, data groups attached to each kind, multiple groups of 1, 2, "n" and many copies,
-copolymers of each subtype. Each case is written as V2000 and as V3000 (NAME.orig.mol).
+copolymers of each subtype; every group kind beside, around and across a superatom drawn
+first, and over a folded multiple group, listed both ways; three-deep nesting; aliases that
+name more than their atom, masses of no isotope, units drawn with their hydrogens, haptic
+bonds, and lines as programs write them. Each case is written as V2000 and as V3000
+(NAME.orig.mol; a haptic bond in V3000 only); search.tsv gives the start of what our search
+must answer for the originals that say (a formula, a key, a refusal), and NAME.rdkit.mol the
+original in lines RDKit reads as its program means them, where it reads them otherwise.
 
 usage: interop_gen.py DIR   (writes the files, prints their number)
 """
