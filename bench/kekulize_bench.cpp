@@ -146,7 +146,7 @@ const char* AnswerText(TKekuleAnswer A) {
 // The file budget; KEKULIZE_BENCH_STEPS sets another to see what a larger one would answer.
 const int64_t BudgetSteps = std::getenv("KEKULIZE_BENCH_STEPS")
                                 ? std::atoll(std::getenv("KEKULIZE_BENCH_STEPS"))
-                                : TKekuleBudget::DefaultSteps;
+                                : WorkSteps::File;
 
 void SearchKekulization(benchmark::State& State, const std::string& Text) {
   StartModules();
@@ -156,7 +156,7 @@ void SearchKekulization(benchmark::State& State, const std::string& Text) {
   std::string label;
   for (auto _ : State) {
     std::unique_ptr<TSDFMolecule> mol = ReadMol(Text);
-    TKekuleBudget budget(BudgetSteps);
+    TWorkBudget budget(BudgetSteps);
     const TKekuleAnswer answer = KekulizeAromaticSystems(
         mol.get(), [&](const TMolecule& M) { return namer.GetInchi(&M, &standard, &budget); },
         budget);

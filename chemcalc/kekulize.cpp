@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "chemfiles/molfiletext.h"
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
@@ -553,7 +552,7 @@ public:
   // ran out, or with Perfect when some vertex stays unmatched. The working sets stay for the
   // next run.
   int32_t Run(const std::vector<std::vector<int32_t>>& Adj, int32_t Count,
-              std::vector<int32_t>& Mate, bool Perfect, TKekuleBudget& Budget) {
+              std::vector<int32_t>& Mate, bool Perfect, TWorkBudget& Budget) {
     G = &Adj;
     N = Count;
     Match.assign(size_t(N), -1);
@@ -620,7 +619,7 @@ private:
   }
 
   // The free vertex an augmenting path from Root ends on; -1 when none.
-  int32_t FindPath(int32_t Root, TKekuleBudget& Budget) {
+  int32_t FindPath(int32_t Root, TWorkBudget& Budget) {
     if (!Budget.Spend(N)) return kOverBudget;
     Used.assign(size_t(N), false);
     Parent.assign(size_t(N), -1);
@@ -774,7 +773,7 @@ bool RingsSpanEveryCycle(const std::vector<std::vector<int32_t>>& Rings,
 // The placements and Kekule forms of the aromatic systems of one molecule.
 class TRingHydrogens {
 public:
-  TRingHydrogens(const TMolecule& M, TKekuleBudget& Budget)
+  TRingHydrogens(const TMolecule& M, TWorkBudget& Budget)
       : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M)),
         FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1) {}
 
@@ -797,7 +796,7 @@ private:
   const TMolecule& Base;
   const std::unique_ptr<TAromaConvMolecule> Conv;
   const std::vector<std::vector<int32_t>> Rings;
-  TKekuleBudget& FBudget;
+  TWorkBudget& FBudget;
   std::vector<int32_t> Local; // molecule number -> local index of the gathered system
   TSystemAtoms S;
   std::vector<bool> PlacedNow; // the placement being decided, by local atom
@@ -1052,7 +1051,7 @@ std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
 
 // Whether the bond A-B lies in no ring of seven atoms or fewer: only a double bond there has
 // an E or Z of its own in the standard InChI (a search of paths of up to six bonds).
-bool OnlyInLargeRings(const TMolecule& M, int32_t A, int32_t B, TKekuleBudget& Budget) {
+bool OnlyInLargeRings(const TMolecule& M, int32_t A, int32_t B, TWorkBudget& Budget) {
   std::vector<int32_t> frontier{A}, next;
   std::vector<int32_t> depth(size_t(M.AtomsCount()) + 1, -1);
   depth[size_t(A)] = 0;
@@ -1082,7 +1081,7 @@ constexpr int32_t MaxAlternatingSteps = 20000;
 // order from A; empty when none is found within the bounds above.
 std::vector<int32_t> AlternatingRing(const TMolecule& Form, const std::vector<bool>& Drawn,
                                      const std::vector<int32_t>& Partner, int32_t A, int32_t B,
-                                     TKekuleBudget& Budget) {
+                                     TWorkBudget& Budget) {
   std::vector<int32_t> path{A, B};
   std::vector<bool> on(Partner.size(), false);
   on[size_t(A)] = on[size_t(B)] = true;
@@ -1115,7 +1114,7 @@ std::vector<int32_t> AlternatingRing(const TMolecule& Form, const std::vector<bo
 
 // Whether a bond drawn aromatic lies only in rings of eight atoms or more: a double bond put
 // there takes an E or Z from the Kekule form chosen.
-bool HasLargeRingAromaticBond(const TMolecule& Drawn, TKekuleBudget& Budget) {
+bool HasLargeRingAromaticBond(const TMolecule& Drawn, TWorkBudget& Budget) {
   const int32_t n = Drawn.AtomsCount();
   for (int32_t a = 1; a <= n; ++a)
     for (const TNeighbour& e : Drawn.AtomPtr(a - 1)->NB)
@@ -1129,7 +1128,7 @@ bool HasLargeRingAromaticBond(const TMolecule& Drawn, TKekuleBudget& Budget) {
 // Over: the budget ran out meanwhile.
 bool OtherFormsNameTheSame(const TMolecule& Drawn, const TMolecule& Form,
                            const std::u16string& Name, const TStdInchiOf& InchiOf,
-                           TKekuleBudget& Budget, bool& Over) {
+                           TWorkBudget& Budget, bool& Over) {
   const int32_t n = Drawn.AtomsCount();
   std::vector<bool> drawn(size_t(n) + 1, false);
   for (int32_t a = 1; a <= n; ++a)
@@ -1160,7 +1159,6 @@ bool OtherFormsNameTheSame(const TMolecule& Drawn, const TMolecule& Form,
       other->SetBond(u, v, i % 2 == 0 ? bcSingle : bcDouble, true);
     }
     other->MakeRingBonds(false, false);
-    if (!Budget.Spend(InchiCallSteps * n)) return !(Over = true);
     const std::u16string name = InchiOf(*other);
     if (name.empty() && Budget.SpentNow()) return !(Over = true);
     if (name != Name) return false;
@@ -1171,8 +1169,9 @@ bool OtherFormsNameTheSame(const TMolecule& Drawn, const TMolecule& Form,
 } // namespace
 
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
-                                      TKekuleBudget& Budget) {
+                                      TWorkBudget& Budget) {
   if (!Mol) return TKekuleAnswer::Done;
+  const TWorkBudget::TStage rings(Budget, TWorkKind::Rings);
   const std::vector<std::vector<int32_t>> systems = AromaticSystems(*Mol);
   if (systems.empty()) return TKekuleAnswer::Done;
   TRingHydrogens hydrogens(*Mol, Budget);
@@ -1197,15 +1196,13 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (!firstPlaced) firstPlaced = WithPlacedH(*Mol, first);
       if (firstPlaced->Equal(WithPlacedH(*Mol, other).get(), false)) continue;
       if (!InchiOf) return TKekuleAnswer::Ambiguous;
-      // Each name asked is paid for: the first comparison asks two.
+      // The namer pays for each name from the budget: the first comparison asks two.
       if (firstName.empty()) {
-        if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
         firstName = InchiOf(*answer);
         // A name the library gave up on for the time left is no answer either way.
         if (firstName.empty())
           return Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
       }
-      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
       const std::u16string otherName = InchiOf(*WithForms(*Mol, other));
       if (otherName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
       if (otherName != firstName) return TKekuleAnswer::Ambiguous;
@@ -1215,7 +1212,6 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   // no form's name is the file's.
   if (InchiOf && HasLargeRingAromaticBond(*Mol, Budget)) {
     if (firstName.empty()) {
-      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
       firstName = InchiOf(*answer);
       if (firstName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
     }
@@ -1234,32 +1230,13 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   return TKekuleAnswer::Done;
 }
 
-void TKekuleBudget::SetTimeLimit(uint32_t Ms) {
-  FTimed = true;
-  FTimeUp = false;
-  FStart = Clock::Tick();
-  FMs = Ms;
-  FNextLook = FLeft - StepsBetweenLooks;
-}
-
-uint32_t TKekuleBudget::MsLeft() {
-  if (!FTimed) return UINT32_MAX;
-  const uint32_t passed = Clock::Tick() - FStart;
-  FTimeUp = FTimeUp || passed >= FMs;
-  return FTimeUp ? 0 : FMs - passed;
-}
-
-void TKekuleBudget::Look() {
-  FNextLook = FLeft - StepsBetweenLooks;
-  MsLeft();
-}
-
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget) {
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TWorkBudget& Budget) {
   return KekulizeAromaticSystems(Mol, nullptr, Budget);
 }
 
 int32_t MaximumMatching(const std::vector<std::vector<int32_t>>& Adj, std::vector<int32_t>& Mate,
-                        TKekuleBudget& Budget) {
+                        TWorkBudget& Budget) {
+  const TWorkBudget::TStage rings(Budget, TWorkKind::Rings);
   return TBlossomMatching().Run(Adj, static_cast<int32_t>(Adj.size()), Mate, false, Budget);
 }
 
