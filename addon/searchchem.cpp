@@ -281,7 +281,8 @@ public:
       if (f.Valid() && !IsTextStream(f))
         throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
       const TWorkBudget::TStage reading(budget, TWorkKind::Reading);
-      if (f.Valid() && !budget.Spend(WorkSteps::PerByteRead * int64_t(f.GetSize()))) throw refused();
+      if (f.Valid() && !budget.Spend(WorkSteps::PerByteRead * int64_t(f.GetSize())))
+        throw refused();
     }
     std::unique_ptr<TMolecule> mol;
     std::u16string why;
@@ -294,7 +295,8 @@ public:
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
-    if (!CountedBracketsDrawOut(*mol, budget)) throw EFail(InMolfile(UndrawableBracketMessage, Path));
+    if (!CountedBracketsDrawOut(*mol, budget))
+      throw EFail(InMolfile(UndrawableBracketMessage, Path));
     if (budget.SpentNow()) throw refused();
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));

@@ -21,9 +21,9 @@ inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
 // every stage of its search: the reading (by the file's size), the counted brackets, labels and
 // contracted groups drawn out (each label at most WorkSteps::Label), the kekulization and the
 // placements of its ring hydrogens, and every call of the InChI library for it, the key's
-// included (by the atoms it is given). Its bound is counted work, SearchWorkSteps (100 million
-// steps, about a second optimised): the same file is answered or refused alike on any machine
-// at any load. The clock is only a backstop, SearchBackstopMs (a minute) from the reading,
+// included (by the atoms it is given). Its bound is counted work, SearchWorkSteps (50 million
+// steps, at most half a second optimised): the same file is answered or refused alike on any
+// machine at any load. The clock is only a backstop, SearchBackstopMs (a minute) from the reading,
 // against what no step counts: the library is given what is left of it as its time-out. Past
 // either the file is refused in every mode, the refusal naming what ran out (WorkRefusal,
 // chemcalc/inchi_dll.h): the work of reading, of labels, of copies, of rings or of naming, or the

@@ -438,8 +438,9 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
     for (size_t p; (p = benzene.find(kekule)) != std::string::npos;) benzene.replace(p, 3, "  4");
   // Ethane with a label "CO2Et" on its second carbon.
-  const std::string labelled = ctftest::MolFile2000(
-      {{0, 0, "C"}, {1.5, 0, "C"}}, {{1, 2}}, "A    2\nCO2Et\n", ctftest::V2000Header("label", "  toolkit"));
+  const std::string labelled =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}}, {{1, 2}}, "A    2\nCO2Et\n",
+                           ctftest::V2000Header("label", "  toolkit"));
   auto sample = [](const char* Name) {
     std::ifstream f(std::string(TBX_SAMPLES_DIR) + "/" + Name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -452,7 +453,8 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
     std::string Refusal;
   } const cases[] = {
       {"benzene, read", benzene, -1, readingOnly},
-      {"benzene", benzene, 1, "The aromatic rings are too complex to resolve within the work allowed"},
+      {"benzene", benzene, 1,
+       "The aromatic rings are too complex to resolve within the work allowed"},
       {"a label", labelled, 1, "The labels take more work to read than is allowed"},
       {"a superatom", sample("toluene_ph.mol"), 1,
        "The groups and brackets take more work to draw out than is allowed"},
@@ -1023,6 +1025,94 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
               counts.PastTheLibrarysLimit);
   EXPECT_GE(samples.size(), 20u);
   EXPECT_GE(counts.Answered, 100);
+  DoneRadicals();
+  DoneFromText();
+#endif
+}
+
+// What the search answers for a file: its key (or the key's refusal) and its formula, or the
+// file's refusal, the file's path as "%f".
+[[maybe_unused]] std::string SearchAnswer(TSearchChemistry& Chem, const std::u16string& Path) {
+  auto named = [&Path](std::u16string Text) {
+    for (size_t at; (at = Text.find(Path)) != std::u16string::npos;)
+      Text.replace(at, Path.size(), u"%f");
+    return plat::Utf16ToUtf8(Text);
+  };
+  std::unique_ptr<TBaseObject> mol;
+  try {
+    mol = Chem.ReadStructure(Path);
+  } catch (const EFail& e) {
+    return "refused: " + named(e.Message());
+  }
+  std::unique_ptr<TSearchInchiHandler> keys = Chem.CreateInchiHandler();
+  const std::u16string key = keys->GetStdInchiKey(mol.get());
+  return (key.empty() ? "no key: " + named(keys->LastError()) : plat::Utf16ToUtf8(key)) + " " +
+         plat::Utf16ToUtf8(Chem.MolFormulaString(mol.get()));
+}
+
+// The sample files' answers (the keys are Open Babel's too, but where it reads the drawing
+// otherwise: the CF3 label, which it leaves out, and the system's radical marker). Each is
+// given again alike with the same steps spent: searched a second time (the label memory warm),
+// and under ten times the product's deadline, the test clock standing. Counted work bounds the
+// search, not the machine's speed or load (the deadline is a backstop no sample comes near, and
+// the library is given what is left of it): a run on a loaded machine answers this table as a
+// quiet one does.
+TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
+#ifndef _WIN32
+  InitFromText();
+  InitRadicals();
+  const std::map<std::string, std::string> expected = {
+      {"acetic_acid.mol", "QTBSBXVTEAMEQO-UHFFFAOYSA-N C2H4O2"},
+      {"aminothiazole_aromatic.mol", "RAIPHJJURHTUIC-UHFFFAOYSA-N C3H4N2S"},
+      {"ammonium.mol", "QGZKDVFQNNGYKY-UHFFFAOYSA-O H4N(+)"},
+      {"benzene.mol", "UHOVQNZJYSORNB-UHFFFAOYSA-N C6H6"},
+      {"benzimidazole_aromatic.mol", "HYZJCKYKOHLVJF-UHFFFAOYSA-N C7H6N2"},
+      {"benzoic_acid_cooh.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"benzoic_acid_cooh_nosap.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"chloroform_d.mol", "HEDRZPFGACZZDS-MICDWDOJSA-N CDCl3"},
+      {"d_alanine.mol", "QNAYBMKLOCPYGJ-UWTATZPHSA-N C3H7NO2"},
+      {"ethanol.mol", "LFQSCWFLJHTTHZ-UHFFFAOYSA-N C2H6O"},
+      {"l_alanine.mol", "QNAYBMKLOCPYGJ-REOHCLBHSA-N C3H7NO2"},
+      {"methane_13c.mol", "VNWKTOKETHGBQD-OUBTZVSYSA-N (13)CH4"},
+      {"methyl_radical.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"methyl_radical_marker.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"pyridinium_aromatic.mol", "JUJWROOIHBZHMG-UHFFFAOYSA-O C5H6N(+)"},
+      {"sodium_acetate.mol", "VMHLLURERBWHNL-UHFFFAOYSA-M C2H3NaO2"},
+      {"tetramethylammonium.mol", "QEMXHQIAXOOASZ-UHFFFAOYSA-N C4H12N(+)"},
+      {"toluene_ph.mol", "YXFVVABEGXRONW-UHFFFAOYSA-N C7H8"},
+      {"trichloroethane_mul.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trichloroethane_mul_nobrackets.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trifluorotoluene_cf3.mol", "GETTZEONDQJALK-UHFFFAOYSA-N C7H5F3"},
+  };
+  const uint32_t old = SearchBackstopMs;
+  int64_t most = 0;
+  for (const std::string& path : SampleFiles()) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    SCOPED_TRACE(name);
+    std::string first;
+    int64_t steps = -1;
+    for (const uint32_t backstop : {WorkSteps::BackstopMs, 10 * WorkSteps::BackstopMs})
+      for (int round = 0; round < 2; ++round) {
+        SearchBackstopMs = backstop;
+        const std::string answer = SearchAnswer(*Chem, plat::Utf8ToUtf16(path));
+        const int64_t used = LastFileBudget(*Chem).Used();
+        if (steps < 0) {
+          first = answer, steps = used;
+          std::printf("%s\t%s\t%lld steps\n", name.c_str(), answer.c_str(),
+                      static_cast<long long>(used));
+        }
+        EXPECT_EQ(answer, first) << "deadline " << backstop << " ms, round " << round;
+        EXPECT_EQ(used, steps) << "deadline " << backstop << " ms, round " << round;
+      }
+    SearchBackstopMs = old;
+    const auto it = expected.find(name);
+    EXPECT_TRUE(it != expected.end() && it->second == first) << "answered " << first;
+    EXPECT_LT(steps, WorkSteps::File / 1000) << "a sample near its budget";
+    most = std::max(most, steps);
+  }
+  EXPECT_EQ(SampleFiles().size(), expected.size());
+  std::printf("samples: at most %lld steps of %lld\n", static_cast<long long>(most),
+              static_cast<long long>(WorkSteps::File));
   DoneRadicals();
   DoneFromText();
 #endif

@@ -1205,7 +1205,9 @@ private:
 // file; the formula needs no InChI and is searched.
 TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry();
+  const TSearchChemistry& chem = *chemistry;
+  SetSearchChemistry(std::move(chemistry));
   AskEveryTime = false;
   TDrawnWithHydrogens peg;
   int last = peg.Add("O", 1);
@@ -1252,14 +1254,22 @@ TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
       FLog.Opened.clear();
       FLog.Boxes.clear();
       const bool byKey = mode == smExactStructure;
+      // Large as they are, they spend a small share of the file's budget.
+      auto spent = [&] {
+        const int64_t used = LastFileBudget(chem).Used();
+        EXPECT_LT(used, WorkSteps::File / OrdinaryShare);
+        std::printf("%s, mode %d: %lld steps\n", c.What, int(mode), static_cast<long long>(used));
+      };
       if (byKey && c.Key.empty()) {
         EXPECT_FALSE(Search());
+        spent();
         EXPECT_EQ(LastError(), tooLarge);
         EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + tooLarge});
         EXPECT_TRUE(FLog.Opened.empty());
         continue;
       }
       EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+      spent();
       EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
                                  mode, byKey ? c.Key : u"", byKey ? u"" : c.Formula)});
     }

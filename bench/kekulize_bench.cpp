@@ -154,6 +154,7 @@ void SearchKekulization(benchmark::State& State, const std::string& Text) {
   standard.UseDefault = true;
   TInchiHandler namer(u"", true);
   std::string label;
+  int64_t steps = 0;
   for (auto _ : State) {
     std::unique_ptr<TSDFMolecule> mol = ReadMol(Text);
     TWorkBudget budget(BudgetSteps);
@@ -165,8 +166,11 @@ void SearchKekulization(benchmark::State& State, const std::string& Text) {
     label = std::string(AnswerText(answer)) + " " + plat::Utf16ToUtf8(key) + " (" +
             std::to_string(mol->AtomsCount()) + " atoms)";
     benchmark::DoNotOptimize(key);
+    steps = budget.Used();
   }
   State.SetLabel(label);
+  // The budget's steps spent, against which the time per step is read.
+  State.counters["steps"] = double(steps);
 }
 
 void BM_PyrroleRibbon(benchmark::State& State) { SearchKekulization(State, PyrroleRibbon(19)); }

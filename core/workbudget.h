@@ -16,18 +16,21 @@ enum class TWorkKind : uint8_t {
   Library, // inside the InChI library, which counts no steps of ours: time only
 };
 
-// The amounts, in one place. A step is about 10 ns of work in an optimised build: each cost
-// below is measured against that (bench/search_bench.cpp, bench/labels_bench.cpp).
+// The amounts, in one place. A step is at most about 10 ns of work in an optimised build and
+// about 110 ns in the sanitizer build (bench/: rings 6.6 ns, labels 2 to 3, reading 3.4; the
+// sanitizer build's kekulization 112 ns with two runnable threads a core).
 namespace WorkSteps {
-// One file: 100 million steps, about one second optimised. The ordinary molecules of the tests
-// and samples take at most a few million (docs/search.md lists them).
-inline constexpr int64_t File = 100'000'000;
-// The deadline of one file's search: past what any file within File steps takes under the
-// sanitizers on a loaded machine, so that only what no step counts (the InChI library) meets
-// it.
+// One file: 50 million steps, at most half a second optimised, about 6 s in the sanitizer build.
+// The ordinary molecules of the tests and samples take at most about a million (hexahistidine
+// with its ring hydrogens left out: docs/search.md lists them).
+inline constexpr int64_t File = 50'000'000;
+// The deadline of one file's search, a minute: about ten times what a file within File steps
+// takes in the sanitizer build on a loaded machine, so that only what no step counts (the InChI
+// library's own search) meets it.
 inline constexpr uint32_t BackstopMs = 60'000;
 // One label at most, whatever is left of its file's: a label past it is no label a chemist
-// draws (49 nitrogen atoms written in a row).
+// draws (49 nitrogen atoms written in a row). The costliest of the label tables spends 4.3
+// million.
 inline constexpr int64_t Label = 20'000'000;
 // The steps spent between two looks at the clock (about 10 ms of work optimised).
 inline constexpr int64_t BetweenLooks = 1'000'000;
