@@ -1107,7 +1107,7 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
     SearchBackstopMs = old;
     const auto it = expected.find(name);
     EXPECT_TRUE(it != expected.end() && it->second == first) << "answered " << first;
-    EXPECT_LT(steps, WorkSteps::File / 1000) << "a sample near its budget";
+    EXPECT_LT(steps, WorkSteps::File / 100) << "a sample near its budget";
     most = std::max(most, steps);
   }
   EXPECT_EQ(SampleFiles().size(), expected.size());

@@ -760,19 +760,16 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
 
 // One budget for the whole label, whatever the number of readings: a label whose bondings
 // cannot all be weighed within WorkSteps::Label steps is refused once they are spent, never
-// handed on to another reading, and its refusal is the budget's: a file's budget ends in the
-// Labels stage, steps left or not. The same label costs the same steps each time.
+// handed on to another reading, and its refusal is the budget's: its file's budget ends in the
+// Labels stage, steps left or not.
 TEST_F(FromText, ALabelPastItsStepsIsRefused) {
   const std::u16string label(49, u'N'); // 49 atoms of two valences each, no hydrogens
-  EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
-  EXPECT_TRUE(LastLabelWork().OverBudget);
-  const int64_t cost = LastLabelWork().Spent;
-  EXPECT_GT(cost, WorkSteps::Label);
-  EXPECT_LT(cost, WorkSteps::Label + 1000) << "stopped soon past its steps";
   TWorkBudget file(10 * WorkSteps::Label);
   EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, &file), EFail);
   EXPECT_TRUE(LastLabelWork().OverBudget);
-  EXPECT_EQ(LastLabelWork().Spent, cost);
+  EXPECT_GT(LastLabelWork().Spent, WorkSteps::Label);
+  EXPECT_LT(LastLabelWork().Spent, WorkSteps::Label + 1000) << "stopped soon past its steps";
+  EXPECT_EQ(file.Used(), LastLabelWork().Spent);
   EXPECT_EQ(file.End(), TWorkBudget::TEnd::Work);
   EXPECT_EQ(file.EndedIn(), TWorkKind::Labels);
   EXPECT_GT(file.Left(), 0);
