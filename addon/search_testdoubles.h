@@ -54,7 +54,7 @@ public:
     return std::make_unique<TFakeMolecule>();
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
-    if (NoLibrary) throw EFail(u"TINChI_DLL: fail creating object: LIBINCHI.DLL is missing");
+    if (!LibraryRefusal.empty()) throw EFail(LibraryRefusal);
     return std::make_unique<TFakeHandler>(Key);
   }
   std::u16string MolFormulaString(const TBaseObject* Mol) override { return Mol ? Formula : u""; }
@@ -64,7 +64,7 @@ public:
 
   std::u16string Key, Formula;
   bool Readable;
-  bool NoLibrary = false; // the binding fails as without the library
+  std::u16string LibraryRefusal; // not empty: the binding fails with it, as without the library
 };
 
 // Answers a fixed modal result after setting the choices it was told to.

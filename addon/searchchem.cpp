@@ -35,16 +35,6 @@ std::u16string Refusal(int32_t MessageId, const std::u16string& Path) {
   return InMolfile(plat::LoadResString(MessageId), Path);
 }
 
-// The reader's reason in its refusal (what follows its class's "fail creating object: ");
-// empty when it gave none.
-std::u16string ReaderReason(const std::u16string& Message) {
-  constexpr std::u16string_view kLead = u"fail creating object";
-  const size_t at = Message.find(kLead);
-  if (at == std::u16string::npos) return Message;
-  std::u16string rest = Message.substr(at + kLead.size());
-  return rest.starts_with(u": ") ? rest.substr(2) : std::u16string();
-}
-
 // An atom of an element no chemist bonds (its only valence 0: He, Ne, Ar, Rn) drawn with a
 // bond is a label ("Ar", an aryl), never that gas.
 bool IsBondedNobleGas(const TAtom& A) {
@@ -289,7 +279,7 @@ public:
     try {
       mol = InchiReadMolFileHook(Path);
     } catch (const EFail& e) {
-      why = ReaderReason(e.Message());
+      why = RefusalReason(e.Message());
     }
     // The reader's words (the record, its line and field) go with the file's name.
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
@@ -324,6 +314,10 @@ public:
       return mol;
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
+    case TKekuleAnswer::NoChainForm:
+      throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN, Path));
+    case TKekuleAnswer::ChainReadDifferently:
+      throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN_READERS, Path));
     case TKekuleAnswer::Ambiguous:
       throw EFail(Refusal(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
     case TKekuleAnswer::OverBudget:

@@ -70,8 +70,12 @@ inline constexpr char16_t NoAtomsMessage[] =
 // IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom, whatever its bonds, or an atom
 // query property of the file, a V3000 one whose value is no number too), one that has no Kekule
 // form ("The aromatic ring has no Kekule form: the structure cannot be named"), one whose ring
-// hydrogens may sit where they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or
-// whose search passes the file's one budget (what ran out, WorkRefusal); for a counted bracket that
+// hydrogens may sit where they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN), one
+// with aromatic bonds outside its rings whose atoms cannot all get a double bond
+// (IDS_INCHI_AROMATIC_CHAIN) or that readers take as different compounds
+// (IDS_INCHI_AROMATIC_CHAIN_READERS), one whose Kekule forms give other double-bond layers
+// (KekuleFormsDifferText) or whose search passes the file's one budget (what ran out,
+// WorkRefusal); for a counted bracket that
 // cannot be drawn out (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
 // (AcceptorHydrogensMessage). Coordination and hydrogen bonds join no atoms for the key: a
 // donor keeps its hydrogens and each species is its own. A polymer (a repeat unit of any label, a

@@ -773,11 +773,110 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
 #endif
 }
 
+// A file the search reads, and what it answers: its key and formula, or its refusal.
+struct TSearchedFile {
+  const char* What;
+  std::string Text;
+  std::u16string Key, Formula, Refusal;
+  bool Named = false; // its forms are compared by the InChI library's names (none on Windows)
+};
+
+// Each file written to Path and read by the search: both modes answer as it says.
+void ExpectSearched(TSearchChemistry& Chem, const std::string& Path,
+                    const std::vector<TSearchedFile>& Files) {
+  const std::u16string name = plat::Utf8ToUtf16(Path);
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem.CreateInchiHandler();
+#endif
+  for (const TSearchedFile& c : Files) {
+    SCOPED_TRACE(c.What);
+#ifdef _WIN32
+    if (c.Named) continue;
+#endif
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(name);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      EXPECT_EQ(Chem.MolFormulaString(mol.get()), c.Formula);
+#ifndef _WIN32
+      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+#endif
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Refusal);
+    }
+  }
+  std::remove(Path.c_str());
+}
+
+#include "addon/testdata/dimethoxyoxadiazolopyrazine.inc"
+#include "addon/testdata/diphenylporphyrin.inc"
+
+// A drawing along a zigzag (its double bonds E where it has any) with the bonds given.
+std::string Zigzag(const std::vector<const char*>& Symbols,
+                   const std::vector<ctftest::TFileBond>& Bonds, const char* Props = "") {
+  std::vector<ctftest::TFileAtom> atoms;
+  for (size_t i = 0; i < Symbols.size(); ++i)
+    atoms.push_back({1.3 * static_cast<double>(i), i % 2 == 0 ? 0.0 : 0.75, Symbols[i]});
+  return ctftest::MolFile2000(atoms, Bonds, Props);
+}
+
+// Bonds drawn aromatic outside every ring are read as RDKit and Open Babel both read them
+// (keys from Open Babel, of the molecule RDKit reads with the same hydrogens on every atom), or
+// refused by name where the two read other compounds; a macrocycle whose Kekule forms the file
+// allows give other double-bond layers is refused (5,15-diphenylporphyrin as Open Babel draws
+// it, its crossed double bonds typed 4 and read as aromatic, not single); a ring system with no
+// hydrogen to place is its molecule. The same answer in both modes.
+TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRefusedByName) {
+  const std::string path = testing::TempDir() + "searchchem_aromatic.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::u16string chain =
+      u"The structure has aromatic bonds outside its rings whose atoms cannot all get a double "
+      u"bond: the structure cannot be named in mol-file " + name;
+  const std::u16string readers =
+      u"The structure has aromatic bonds outside its rings at a cation or at a ring atom whose "
+      u"ring bonds are not aromatic, which readers take as different compounds: the structure "
+      u"cannot be named in mol-file " + name;
+  using B = ctftest::TFileBond;
+  const std::vector<B> benzene = {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}};
+  auto with = [](std::vector<B> Bonds, std::initializer_list<B> More) {
+    Bonds.insert(Bonds.end(), More);
+    return Bonds;
+  };
+  const std::vector<TSearchedFile> cases = {
+      {"buta-1,3-diene C:C:C:C", Zigzag({"C", "C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}),
+       u"KAKZBPTYRLMSJV-UHFFFAOYSA-N", u"C4H6", u""},
+      {"(E)-hexa-1,3,5-triene", Zigzag({"C", "C", "C", "C", "C", "C"},
+                                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}}),
+       u"AFVDZBIIBXWASR-AATRIKPKSA-N", u"C6H8", u""},
+      {"acrolein C:C:C:O", Zigzag({"C", "C", "C", "O"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}),
+       u"HGINCPLSRVDWNT-UHFFFAOYSA-N", u"C3H4O", u""},
+      {"styrene, its vinyl aromatic", Zigzag({"C", "C", "C", "C", "C", "C", "C", "C"},
+                                              with(benzene, {{1, 7, 4}, {7, 8, 4}})),
+       u"PPBRXRYQALVLMV-UHFFFAOYSA-N", u"C8H8", u""},
+      {"propene drawn C:C:C", Zigzag({"C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}}), u"", u"", chain},
+      {"toluene, the methyl's bond aromatic",
+       Zigzag({"C", "C", "C", "C", "C", "C", "C"}, with(benzene, {{1, 7, 4}})), u"", u"", chain},
+      {"nitroethene", Zigzag({"C", "C", "N", "O", "O"},
+                             {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {3, 5, 1}},
+                             "M  CHG  2   3   1   5  -1\n"),
+       u"", u"", readers},
+      {"5,15-diphenylporphyrin as Open Babel draws it", kDiphenylporphyrinOpenBabel, u"", u"",
+       InMolfile(KekuleFormsDifferText, name), true},
+      {"5,6-dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine as RDKit writes it",
+       kDimethoxyOxadiazolopyrazineRDKit, u"SOELHWFKYPQWOL-UHFFFAOYSA-N", u"C6H6N4O3", u""},
+  };
+  ExpectSearched(*Chem, path, cases);
+}
+
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
 // Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
-// with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
-// their folder. Every file is keyed as its molecule or refused, never another; the refused
-// share is printed with the reasons.
+// with its hydrogens stated, and conjugated chains drawn with aromatic bonds, with the key
+// both toolkits read them as ("refused" where they differ); scripts/interop runs this with
+// TBX_KEKULE_DIFFERENTIAL naming their folder. Every file is keyed as its molecule or refused,
+// never another; the refused share is printed with the reasons.
 TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -808,6 +907,9 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
       if (got.empty()) {
         why = h->LastError();
       } else {
+        // Files the toolkits read as different compounds have no key to give.
+        EXPECT_NE(key, "refused") << file << " " << line.substr(b + 1) << " keyed "
+                                  << plat::Utf16ToUtf8(got);
         EXPECT_EQ(plat::Utf16ToUtf8(got), key)
             << file << " " << line.substr(b + 1) << " answered "
             << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
@@ -1612,11 +1714,7 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
   const std::u16string acceptor = InMolfile(AcceptorHydrogensMessage, name);
   const std::u16string kCisplatin = u"LXZZYRPGZAFOLE-UHFFFAOYSA-L",
                        kWaters = u"JEGUKCSWCFPDGT-UHFFFAOYSA-N";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Key, Formula, Refusal;
-  } cases[] = {
+  const std::vector<TSearchedFile> cases = {
       {"cisplatin, V2000 type 9", CisplatinV2000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"cisplatin, V3000 type 9", CisplatinV3000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"water dimer, V2000 type 10", WaterDimerV2000(), kWaters, u"H4O2", u""},
@@ -1651,25 +1749,5 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
                     "M  V30 1 1 1 2\nM  V30 2 1 2 3\n", "M  V30 LINKNODE 1 3 2 2 1 2 3\n"),
        u"", u"", query},
   };
-#ifndef _WIN32
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-#endif
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(c.Text.c_str(), f);
-    std::fclose(f);
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
-      EXPECT_TRUE(c.Refusal.empty()) << "read";
-      EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-#ifndef _WIN32
-      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
-#endif
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Refusal);
-    }
-  }
-  std::remove(path.c_str());
+  ExpectSearched(*Chem, path, cases);
 }

@@ -224,32 +224,42 @@ TEST_F(DashboardSearch, FileErrorsEndTheCommandBeforeAnyStructureIsReadAndSayWhy
   EXPECT_TRUE(FLog.Opened.empty());
 }
 
-// Without the InChI library the search ends before the dialog, opens nothing and says so;
-// the binding's own words stay the last error.
+// Without the InChI library the search ends before the dialog, opens nothing and says so
+// in one plain sentence, the binding's reason given once; the binding's own words stay the
+// last error.
 TEST_F(DashboardSearch, WithoutTheInchiLibraryTheSearchSaysSo) {
+  const std::u16string lead = u"TINChI_DLL: fail creating object: ";
   struct Case {
     const char* What;
-    bool Chemistry;
-    std::u16string Box, Error;
+    std::u16string Refusal; // empty: no chemistry at all
+    std::u16string Box;
   } cases[] = {
-      {"no chemistry at all", false, u"The InChI library is not available",
+      {"no chemistry at all", u"", u"The InChI library is not available"},
+      {"a missing library", lead + u"C:\\Host\\LIBINCHI.DLL is missing",
+       u"The InChI library is not available: C:\\Host\\LIBINCHI.DLL is missing"},
+      {"a file that is no library",
+       lead + u"C:\\Host\\LIBINCHI.DLL is not a library that loads here (Bad EXE format for "
+              u"LIBINCHI.DLL)",
+       u"The InChI library is not available: C:\\Host\\LIBINCHI.DLL is not a library that loads "
+       u"here (Bad EXE format for LIBINCHI.DLL)"},
+      {"a library without the calls",
+       u"TINChI_DLL: C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI, FreeStdINCHI",
+       u"The InChI library is not available: C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI, "
+       u"FreeStdINCHI"},
+      {"the binding without a reason", u"TINChI_DLL: fail creating object",
        u"The InChI library is not available"},
-      {"a binding that cannot load the library", true,
-       u"The InChI library is not available (TINChI_DLL: fail creating object: LIBINCHI.DLL is "
-       u"missing)",
-       u"TINChI_DLL: fail creating object: LIBINCHI.DLL is missing"},
   };
   UseDialog(1, 0, true); // asking first: the failure comes before the question
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    if (c.Chemistry) {
+    if (!c.Refusal.empty()) {
       UseChemistry(BenzeneKey, u"C6H6");
-      static_cast<TFakeChemistry&>(SearchChemistry()).NoLibrary = true;
+      static_cast<TFakeChemistry&>(SearchChemistry()).LibraryRefusal = c.Refusal;
     }
     FLog.Boxes.clear();
     EXPECT_FALSE(Search());
     EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + c.Box});
-    EXPECT_EQ(LastError(), c.Error);
+    EXPECT_EQ(LastError(), c.Refusal.empty() ? c.Box : c.Refusal);
   }
   EXPECT_EQ(FLog.DialogShown, 0);
   EXPECT_TRUE(FLog.Opened.empty());
@@ -270,13 +280,13 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
   SearchMode = smExactStructure;
 #ifdef _WIN32
   EXPECT_FALSE(Search());
-  // The binding names the file it missed.
-  const std::u16string missing =
-      u"TINChI_DLL: fail creating object: " + GetInchiLibraryPath(u"") + u" is ";
-  EXPECT_TRUE(LastError().starts_with(missing)) << plat::Utf16ToUtf8(LastError());
+  // The binding names the file it missed; the box gives its reason once.
+  const std::u16string lead = u"TINChI_DLL: fail creating object: ";
+  EXPECT_TRUE(LastError().starts_with(lead + GetInchiLibraryPath(u"") + u" is "))
+      << plat::Utf16ToUtf8(LastError());
   EXPECT_TRUE(FLog.Opened.empty());
-  EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: The InChI library is not available (" +
-                                                    LastError() + u")"});
+  EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: The InChI library is not available: " +
+                                                    LastError().substr(lead.size())});
 #else
   EXPECT_TRUE(Search());
   EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, BenzeneKey, u"")});

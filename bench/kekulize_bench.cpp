@@ -135,6 +135,9 @@ const char* AnswerText(TKekuleAnswer A) {
   switch (A) {
   case TKekuleAnswer::Done: return "answered";
   case TKekuleAnswer::NoKekuleForm: return "refused: no Kekule form";
+  case TKekuleAnswer::NoChainForm: return "refused: aromatic bonds off rings without a form";
+  case TKekuleAnswer::ChainReadDifferently:
+    return "refused: aromatic bonds off rings read differently";
   case TKekuleAnswer::Ambiguous: return "refused: ring hydrogen unknown";
   case TKekuleAnswer::OverBudget: return "refused: past the budget";
   case TKekuleAnswer::FormsDiffer:

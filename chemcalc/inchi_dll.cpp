@@ -38,7 +38,7 @@ void Bind(plat::TModuleHandle Lib, const char* Decorated, const char* Plain, T& 
 }
 
 // The library, or none with Why naming the file and what is wrong with it: missing, or
-// there but not a library that loads (the system's reason after it).
+// there but not a library that loads (the system's reason after it, in brackets).
 plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder, std::u16string& Why) {
   const std::u16string path = GetInchiLibraryPath(Folder);
   const std::u16string bare(InchiLibraryName);
@@ -57,7 +57,11 @@ plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder, std::u16string&
   if (Folder.empty() && !plat::FileExistsAt(path))
     if (plat::TModuleHandle h = plat::OpenModuleSafeSearch(bare)) return h;
 #endif
-  if (!plat::FileExistsAt(path)) return failed(path + u" is missing");
+  // A missing file says all there is: the system's "not found" would say it again.
+  if (!plat::FileExistsAt(path)) {
+    Why = path + u" is missing";
+    return nullptr;
+  }
   return failed(path + u" is not a library that loads here");
 }
 
@@ -418,6 +422,12 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget
     return false;
   case TKekuleAnswer::NoKekuleForm:
     LastMessage = LoadStrById(IDS_INCHI_NO_KEKULE_FORM);
+    return false;
+  case TKekuleAnswer::NoChainForm:
+    LastMessage = LoadStrById(IDS_INCHI_AROMATIC_CHAIN);
+    return false;
+  case TKekuleAnswer::ChainReadDifferently:
+    LastMessage = LoadStrById(IDS_INCHI_AROMATIC_CHAIN_READERS);
     return false;
   case TKekuleAnswer::Ambiguous:
     LastMessage = LoadStrById(IDS_INCHI_RING_HYDROGEN_UNKNOWN);

@@ -146,7 +146,8 @@ public:
   // entry points, each by its decorated stdcall name first, else by its plain name (of
   // either convention). EFail "TINChI_DLL: fail creating object: <file> is missing" or
   // "...: <file> is not a library that loads here (<the system's reason>)" when it does not
-  // load, and "TINChI_DLL: <file> lacks <entries>" when it can make neither a standard InChI
+  // load (the reason as plat::LastModuleError gives it: "Bad EXE format for LIBINCHI.DLL"),
+  // and "TINChI_DLL: <file> lacks <entries>" when it can make neither a standard InChI
   // and its key nor a non-standard one.
   explicit TINChI_DLL(std::u16string_view aPath);
   ~TINChI_DLL() override;

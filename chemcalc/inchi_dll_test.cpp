@@ -787,9 +787,8 @@ TEST_F(InchiTest, FolderWithoutTheLibraryFailsAndTheSharedHandlerRetries) {
     TInchiHandler h(empty, true);
     FAIL() << "loaded from " << Narrow(empty);
   } catch (const EFail& e) {
-    EXPECT_TRUE(e.Message().starts_with(u"TINChI_DLL: fail creating object: " +
-                                        GetInchiLibraryPath(empty) + u" is missing"))
-        << plat::Utf16ToUtf8(e.Message());
+    EXPECT_EQ(e.Message(),
+              u"TINChI_DLL: fail creating object: " + GetInchiLibraryPath(empty) + u" is missing");
   }
   EXPECT_EQ(GetSharedInchiHandler(empty), nullptr);
   TInchiHandler* h = AcquireSharedInchiHandler(u"");

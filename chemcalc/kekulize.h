@@ -122,6 +122,10 @@ enum class TKekuleAnswer {
   Ambiguous,    // the placements of the left-out hydrogens name different compounds
   OverBudget,   // the budget ran out
   FormsDiffer,  // its Kekule forms name different compounds (KekuleFormsDifferText)
+  NoChainForm,  // an aromatic bond outside every ring whose atoms no Kekule form gives a
+                // double bond each
+  ChainReadDifferently, // an aromatic bond outside every ring in a system that common
+                        // readers take as different compounds
 };
 // Why a structure whose Kekule forms name different compounds is refused.
 inline constexpr char16_t KekuleFormsDifferText[] =
@@ -130,26 +134,44 @@ inline constexpr char16_t KekuleFormsDifferText[] =
 // The standard InChI of a molecule in Kekule form; empty when it has none.
 using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 
-// Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. Where a
-// system has pyrrole-type atoms (ring N, P or As of two connections without hydrogen) the
-// drawing may have left out their hydrogens: every placement on them is tried (none, two,
-// four ... as the atoms pair up), and a form names the drawn compound only where no such
-// atom is left with neither a double bond nor a hydrogen and every ring of five to seven
-// atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
+// Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. Each atom
+// drawn aromatic without a drawn double bond that has room for one gets one double bond
+// among its aromatic bonds; where the hydrogens it carries leave it no room (a reader that
+// counted an open chain's aromatic bond as single: C:C read as CH3-CH3), it first loses
+// those that take the double bond's place, unless its valence is stated. An atom with an
+// aromatic bond outside every ring (an open chain's, a bond out of a ring) must get its double
+// bond among its aromatic bonds: a system with no such form (C:C:C, a methyl drawn aromatic
+// on a ring, a carbonyl carbon with one) is NoChainForm, as the toolkits read such a file as
+// a radical or as another compound. A system with such a bond that holds a cation, or a ring
+// atom with one whose ring is not drawn aromatic through it (a quinone's C=O, fulvene's
+// exocyclic bond drawn aromatic), is ChainReadDifferently: the toolkits read it as different
+// compounds.
+// Where a system has pyrrole-type atoms (ring N, P or As of two connections without
+// hydrogen) the drawing may have left out their hydrogens: every placement on them is tried
+// (none, two, four ... as the atoms pair up), and a form names the drawn compound only where
+// no such atom is left with neither a double bond nor a hydrogen and every ring of five to
+// seven atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
 // with one ring fused to it (indolizine); in a system with a larger ring its small rings do
 // not span (porphine, a diazocine) the whole system must hold 4n + 2 instead. An atom with
 // a drawn double bond out of its system gives its ring one electron along a chain (to a
-// carbon, along a larger ring), none on C=O. Of the
-// placements of one count those leaving the most rings aromatic by themselves stay. Ring
-// ions (AromaticRingIon) take no double bond. Kekule forms are found by an exact maximum
-// matching. Where the hydrogens may sit in several ways, each system's placements are
-// compared with the other systems held at their first: Done when they are one molecule,
-// or when InchiOf gives each the same standard InChI (each call paid from Budget), the
-// first placement then written into Mol; NoKekuleForm when a system has none. With InchiOf,
-// where a bond drawn aromatic lies only in rings of eight atoms or more (a macrocycle, whose
-// double bonds the InChI gives an E or Z), each form one alternating ring away from the one
-// chosen must give its standard InChI too, else FormsDiffer. Past Budget the answer is
-// OverBudget. Any answer but Done leaves Mol as it was.
+// carbon, along a larger ring), none on C=O. Of the placements of one count those leaving the
+// most rings aromatic by themselves stay; where the form with none leaves every such ring
+// aromatic by itself it stays alone (a placed hydrogen would leave its ring odd or 4n: the
+// system has no hydrogen to place). Ring ions (AromaticRingIon) take no double bond. Kekule
+// forms are found by an exact maximum matching. Where the hydrogens may sit in several ways,
+// each system's placements are compared with the other systems held at their first: Done
+// when they are one molecule, or when InchiOf gives each the same standard InChI (each call
+// paid from Budget), the first placement then written into Mol; NoKekuleForm when a system
+// has none.
+// With InchiOf, a system with aromatic bonds in no ring of seven atoms or fewer (a
+// macrocycle's, an open chain's: a double bond there has its E or Z in the standard InChI)
+// is named in every form the file allows: every placement, and in each every distinct set of
+// double bonds among those bonds (found by matchings with those bonds fixed in turn: at most
+// one matching per bond for each set found, each paid from Budget), over every combination of
+// such systems; one name differing only in its double-bond layer is FormsDiffer, in more
+// Ambiguous. A bond drawn aromatic with either geometry (stereo digit 7) takes no part: the
+// double bond it becomes keeps its either geometry. Every name is paid before the first is
+// asked: past Budget the answer is OverBudget. Any answer but Done leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
                                       TWorkBudget& Budget);
 // The same without InChIs, within the caller's budget too.

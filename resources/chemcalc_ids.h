@@ -18,6 +18,9 @@
 #define IDS_INCHI_QUERY_BONDS 64715
 #define IDS_INCHI_QUERY_ATOMS 64716
 #define IDS_INCHI_QUERY_ATOMS_AND_BONDS 64717
+/* Aromatic bonds outside rings and macrocycles: 64750..64759. */
+#define IDS_INCHI_AROMATIC_CHAIN 64750
+#define IDS_INCHI_AROMATIC_CHAIN_READERS 64751
 
 /* A file's work budget run out (core/workbudget.h): what ran out. */
 #define IDS_WORK_READING 64720
