@@ -13,6 +13,7 @@
 
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
+#include "chemcalc/kekulize.h"
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
