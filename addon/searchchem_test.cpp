@@ -13,6 +13,7 @@
 
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
+#include "chemcalc/kekulize.h"
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
@@ -103,19 +104,29 @@ const char kPorphyrazineOpenBabel[] = R"(porphyrazine
 M  END
 )";
 
+// Writes Text to a file of the test's own: its path.
+[[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
+  const std::string path = testing::TempDir() + Name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fputs(Text.c_str(), f);
+  std::fclose(f);
+  return plat::Utf8ToUtf16(path);
+}
+
 class SearchChemTest : public testing::Test {
 protected:
   static void SetUpTestSuite() { StartChemistryModules(); }
-  // The steps of work bound the tests; the clock's bound is tested with the test clock, so
-  // that a loaded machine refuses no large file here.
-  void SetUp() override { SearchTimeLimitMs = kUnloadedLimitMs; }
   void TearDown() override {
     InchiReadMolFileHook = &InchiReadMolFile;
     SearchFormulaHook = &::MolFormulaString;
-    SearchTimeLimitMs = kProductLimitMs;
   }
-  static constexpr uint32_t kUnloadedLimitMs = 600000;
-  static inline const uint32_t kProductLimitMs = SearchTimeLimitMs;
+  // The steps of work bound the tests; the test clock stands still from before the chemistry
+  // is made, so that a loaded machine refuses no file here, and the backstop is tested by
+  // moving it.
+  struct TStillClock : TClockOverride {
+    TStillClock() { SetTick(1000); }
+  } FStillClock;
   std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
 };
 
@@ -416,33 +427,76 @@ TEST_F(SearchChemTest, StarsAndQueryValuesThatAreNoNumbersAreRefused) {
   std::remove(path.c_str());
 }
 
-// The file's one budget reaches every road: the kekulization of the structure read, and the
-// InChI asked of a structure with aromatic rings left (a caller's own molecule). Past it
-// each says so.
-TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
-  const std::string path = testing::TempDir() + "searchchem_budget.mol";
-  const std::u16string name = plat::Utf8ToUtf16(path);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
+// The file's one budget reaches every stage, and a file past it is refused naming what ran out:
+// its reading (by the file's size), its labels, the groups drawn out, its aromatic rings, or
+// the naming of its structure. Each file is given the steps its reading costs and one more, so
+// that the next stage to spend ends the budget; a file without rings is never refused for them.
+TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
+  InitFromText();
+  InitRadicals();
   // Benzene drawn aromatic (type 4).
   std::string benzene(sdtest::k_benzene);
   for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
     for (size_t p; (p = benzene.find(kekule)) != std::string::npos;) benzene.replace(p, 3, "  4");
-  std::fputs(benzene.c_str(), f);
-  std::fclose(f);
-  const int64_t old = SearchKekuleSteps;
-  SearchKekuleSteps = 5;
-  try {
-    Chem->ReadStructure(name);
-    ADD_FAILURE() << "read within 5 steps";
-  } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
-                           u"allowed: the structure cannot be named in mol-file " + name);
+  // Ethane with a label "CO2Et" on its second carbon.
+  const std::string labelled =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}}, {{1, 2}}, "A    2\nCO2Et\n",
+                           ctftest::V2000Header("label", "  toolkit"));
+  auto sample = [](const char* Name) {
+    std::ifstream f(std::string(TBX_SAMPLES_DIR) + "/" + Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const std::string readingOnly = "The file is too large to read within the work allowed";
+  struct TCase {
+    const char* What;
+    std::string Text;
+    int64_t Extra; // steps beyond the reading's
+    std::string Refusal;
+  } const cases[] = {
+      {"benzene, read", benzene, -1, readingOnly},
+      {"benzene", benzene, 1,
+       "The aromatic rings are too complex to resolve within the work allowed"},
+      {"a label", labelled, 1, "The labels take more work to read than is allowed"},
+      {"a superatom", sample("toluene_ph.mol"), 1,
+       "The groups and brackets take more work to draw out than is allowed"},
+      {"a multiple group", sample("trichloroethane_mul.mol"), 1,
+       "The groups and brackets take more work to draw out than is allowed"},
+  };
+  const int64_t old = SearchWorkSteps;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_FALSE(c.Text.empty());
+    const std::u16string path = TestFile("searchchem_budget.mol", c.Text);
+    SearchWorkSteps = WorkSteps::PerByteRead * int64_t(c.Text.size()) + c.Extra;
+    try {
+      Chem->ReadStructure(path);
+      ADD_FAILURE() << "read within " << SearchWorkSteps << " steps";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), plat::Utf8ToUtf16(c.Refusal) +
+                                 u": the structure cannot be named in mol-file " + path);
+    }
+    SearchWorkSteps = old;
+    EXPECT_NE(Chem->ReadStructure(path), nullptr);
   }
-  SearchKekuleSteps = old;
-  EXPECT_NE(Chem->ReadStructure(name), nullptr);
-  std::remove(path.c_str());
+  DoneRadicals();
+  DoneFromText();
 #ifndef _WIN32
+  // The key of a file without rings whose budget ends when it is named: the naming's refusal.
+  const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
+  ASSERT_NE(Chem->ReadStructure(ethanol), nullptr);
+  const int64_t read = LastFileBudget(*Chem).Used();
+  SearchWorkSteps = read + 3 * WorkSteps::PerNamedAtom - 1;
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(ethanol);
+  SearchWorkSteps = old;
+  ASSERT_NE(mol, nullptr);
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
+  EXPECT_EQ(h->LastError(),
+            u"The structure is too large to name within the work allowed: it cannot be named");
+  mol = Chem->ReadStructure(ethanol);
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*Chem).Used(), read + 3 * WorkSteps::PerNamedAtom);
+
   // The InChI call on an aromatic molecule kekulizes within the budget it is given.
   TInchiHandler handler(u"", true);
   TInchi_DllOptions standard;
@@ -450,43 +504,45 @@ TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
   auto aromatic = std::make_unique<TMolecule>();
   for (int32_t i = 0; i < 6; ++i) aromatic->AddAtom(u"C")->nH = 1;
   for (int32_t i = 1; i <= 6; ++i) aromatic->SetBond(i, i % 6 + 1, bcAromatic, true);
-  TKekuleBudget tiny(5);
+  TWorkBudget tiny(5);
   EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, &tiny), u"");
   EXPECT_EQ(handler.LastError(), u"The aromatic rings are too complex to resolve within the "
                                  u"work allowed: the structure cannot be named");
   EXPECT_TRUE(tiny.Spent());
-  TKekuleBudget enough;
+  TWorkBudget enough;
   EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
             u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
-  EXPECT_LT(enough.Left(), TKekuleBudget::DefaultSteps) << "the call spent from it";
+  EXPECT_LT(enough.Left(), WorkSteps::File) << "the call spent from it";
 #endif
+  std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
 }
 
 TClockOverride* ReadingClock = nullptr;
 
-// The file's time counts from its reading on, every stage inside it: a file whose reading
-// alone takes the whole limit (the test clock moved by the reader) is refused by the budget's
-// name, which every mode gives; the key asked of a structure read in time, once the time is
-// up, is refused by the same name. Nothing here waits.
-TEST_F(SearchChemTest, OneTimeLimitForEveryStageOfTheFile) {
+// The file's deadline counts from its reading on, every stage inside it: a file whose reading
+// alone takes the whole backstop (the test clock moved by the reader) is refused in every mode,
+// saying that the time ran out, not the work; the key asked of a structure read in time, once
+// the time is up, is refused by the same words. Nothing here waits.
+TEST_F(SearchChemTest, TheBackstopEndsEveryStageOfTheFile) {
   TClockOverride clock;
   clock.SetTick(11);
   ReadingClock = &clock;
   InchiReadMolFileHook = [](const std::u16string& Path) {
     std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchTimeLimitMs);
+    ReadingClock->AdvanceTick(SearchBackstopMs);
     return m;
   };
+  const std::u16string timeUp =
+      u"The search ran out of time before its work was done: the structure cannot be named";
   try {
     Chem->ReadStructure(u"ethanol.mol");
-    ADD_FAILURE() << "read past the time limit";
+    ADD_FAILURE() << "read past the backstop";
   } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
-                           u"allowed: the structure cannot be named in mol-file ethanol.mol");
+    EXPECT_EQ(e.Message(), timeUp + u" in mol-file ethanol.mol");
   }
   InchiReadMolFileHook = [](const std::u16string& Path) {
     std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchTimeLimitMs - 1);
+    ReadingClock->AdvanceTick(SearchBackstopMs - 1);
     return m;
   };
   std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(u"ethanol.mol");
@@ -495,8 +551,7 @@ TEST_F(SearchChemTest, OneTimeLimitForEveryStageOfTheFile) {
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   clock.AdvanceTick(1);
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
-  EXPECT_EQ(h->LastError(), u"The aromatic rings are too complex to resolve within the work "
-                            u"allowed: the structure cannot be named");
+  EXPECT_EQ(h->LastError(), timeUp);
   // The next file has a budget of its own.
   InchiReadMolFileHook = &Ethanol;
   mol = Chem->ReadStructure(u"ethanol.mol");
@@ -966,15 +1021,6 @@ struct TGroupCase {
   };
 }
 
-// Writes Text to a file of the test's own: its path.
-[[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
-  const std::string path = testing::TempDir() + Name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return {};
-  std::fputs(Text.c_str(), f);
-  std::fclose(f);
-  return plat::Utf8ToUtf16(path);
-}
 
 TEST_F(SearchChemTest, ContractedGroupsHoldingMetalsAreTheirMoleculeInBothModes) {
 #ifndef _WIN32
@@ -1085,6 +1131,94 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
               counts.PastTheLibrarysLimit);
   EXPECT_GE(samples.size(), 20u);
   EXPECT_GE(counts.Answered, 100);
+  DoneRadicals();
+  DoneFromText();
+#endif
+}
+
+// What the search answers for a file: its key (or the key's refusal) and its formula, or the
+// file's refusal, the file's path as "%f".
+[[maybe_unused]] std::string SearchAnswer(TSearchChemistry& Chem, const std::u16string& Path) {
+  auto named = [&Path](std::u16string Text) {
+    for (size_t at; (at = Text.find(Path)) != std::u16string::npos;)
+      Text.replace(at, Path.size(), u"%f");
+    return plat::Utf16ToUtf8(Text);
+  };
+  std::unique_ptr<TBaseObject> mol;
+  try {
+    mol = Chem.ReadStructure(Path);
+  } catch (const EFail& e) {
+    return "refused: " + named(e.Message());
+  }
+  std::unique_ptr<TSearchInchiHandler> keys = Chem.CreateInchiHandler();
+  const std::u16string key = keys->GetStdInchiKey(mol.get());
+  return (key.empty() ? "no key: " + named(keys->LastError()) : plat::Utf16ToUtf8(key)) + " " +
+         plat::Utf16ToUtf8(Chem.MolFormulaString(mol.get()));
+}
+
+// The sample files' answers (the keys are Open Babel's too, but where it reads the drawing
+// otherwise: the CF3 label, which it leaves out, and the system's radical marker). Each is
+// given again alike with the same steps spent: searched a second time (the label memory warm),
+// and under ten times the product's deadline, the test clock standing. Counted work bounds the
+// search, not the machine's speed or load (the deadline is a backstop no sample comes near, and
+// the library is given what is left of it): a run on a loaded machine answers this table as a
+// quiet one does.
+TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
+#ifndef _WIN32
+  InitFromText();
+  InitRadicals();
+  const std::map<std::string, std::string> expected = {
+      {"acetic_acid.mol", "QTBSBXVTEAMEQO-UHFFFAOYSA-N C2H4O2"},
+      {"aminothiazole_aromatic.mol", "RAIPHJJURHTUIC-UHFFFAOYSA-N C3H4N2S"},
+      {"ammonium.mol", "QGZKDVFQNNGYKY-UHFFFAOYSA-O H4N(+)"},
+      {"benzene.mol", "UHOVQNZJYSORNB-UHFFFAOYSA-N C6H6"},
+      {"benzimidazole_aromatic.mol", "HYZJCKYKOHLVJF-UHFFFAOYSA-N C7H6N2"},
+      {"benzoic_acid_cooh.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"benzoic_acid_cooh_nosap.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"chloroform_d.mol", "HEDRZPFGACZZDS-MICDWDOJSA-N CDCl3"},
+      {"d_alanine.mol", "QNAYBMKLOCPYGJ-UWTATZPHSA-N C3H7NO2"},
+      {"ethanol.mol", "LFQSCWFLJHTTHZ-UHFFFAOYSA-N C2H6O"},
+      {"l_alanine.mol", "QNAYBMKLOCPYGJ-REOHCLBHSA-N C3H7NO2"},
+      {"methane_13c.mol", "VNWKTOKETHGBQD-OUBTZVSYSA-N (13)CH4"},
+      {"methyl_radical.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"methyl_radical_marker.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"pyridinium_aromatic.mol", "JUJWROOIHBZHMG-UHFFFAOYSA-O C5H6N(+)"},
+      {"sodium_acetate.mol", "VMHLLURERBWHNL-UHFFFAOYSA-M C2H3NaO2"},
+      {"tetramethylammonium.mol", "QEMXHQIAXOOASZ-UHFFFAOYSA-N C4H12N(+)"},
+      {"toluene_ph.mol", "YXFVVABEGXRONW-UHFFFAOYSA-N C7H8"},
+      {"trichloroethane_mul.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trichloroethane_mul_nobrackets.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trifluorotoluene_cf3.mol", "GETTZEONDQJALK-UHFFFAOYSA-N C7H5F3"},
+  };
+  const uint32_t old = SearchBackstopMs;
+  int64_t most = 0;
+  for (const std::string& path : SampleFiles()) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    SCOPED_TRACE(name);
+    std::string first;
+    int64_t steps = -1;
+    for (const uint32_t backstop : {WorkSteps::BackstopMs, 10 * WorkSteps::BackstopMs})
+      for (int round = 0; round < 2; ++round) {
+        SearchBackstopMs = backstop;
+        const std::string answer = SearchAnswer(*Chem, plat::Utf8ToUtf16(path));
+        const int64_t used = LastFileBudget(*Chem).Used();
+        if (steps < 0) {
+          first = answer, steps = used;
+          std::printf("%s\t%s\t%lld steps\n", name.c_str(), answer.c_str(),
+                      static_cast<long long>(used));
+        }
+        EXPECT_EQ(answer, first) << "deadline " << backstop << " ms, round " << round;
+        EXPECT_EQ(used, steps) << "deadline " << backstop << " ms, round " << round;
+      }
+    SearchBackstopMs = old;
+    const auto it = expected.find(name);
+    EXPECT_TRUE(it != expected.end() && it->second == first) << "answered " << first;
+    EXPECT_LT(steps, WorkSteps::File / 100) << "a sample near its budget";
+    most = std::max(most, steps);
+  }
+  EXPECT_EQ(SampleFiles().size(), expected.size());
+  std::printf("samples: at most %lld steps of %lld\n", static_cast<long long>(most),
+              static_cast<long long>(WorkSteps::File));
   DoneRadicals();
   DoneFromText();
 #endif

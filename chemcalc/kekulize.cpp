@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "chemfiles/molfiletext.h"
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
@@ -553,7 +552,7 @@ public:
   // ran out, or with Perfect when some vertex stays unmatched. The working sets stay for the
   // next run.
   int32_t Run(const std::vector<std::vector<int32_t>>& Adj, int32_t Count,
-              std::vector<int32_t>& Mate, bool Perfect, TKekuleBudget& Budget) {
+              std::vector<int32_t>& Mate, bool Perfect, TWorkBudget& Budget) {
     G = &Adj;
     N = Count;
     Match.assign(size_t(N), -1);
@@ -620,7 +619,7 @@ private:
   }
 
   // The free vertex an augmenting path from Root ends on; -1 when none.
-  int32_t FindPath(int32_t Root, TKekuleBudget& Budget) {
+  int32_t FindPath(int32_t Root, TWorkBudget& Budget) {
     if (!Budget.Spend(N)) return kOverBudget;
     Used.assign(size_t(N), false);
     Parent.assign(size_t(N), -1);
@@ -744,7 +743,7 @@ struct TAtomBonds {
 
 // TAtomBonds of every atom of M (by atom number), by one depth-first search whose steps are
 // paid from Budget; empty past it.
-std::vector<TAtomBonds> BondsOfAtoms(const TMolecule& M, TKekuleBudget& Budget) {
+std::vector<TAtomBonds> BondsOfAtoms(const TMolecule& M, TWorkBudget& Budget) {
   const int32_t n = M.AtomsCount();
   std::vector<TAtomBonds> atoms(size_t(n) + 1);
   auto mark = [&](int32_t A, int32_t B, bool Bridge) {
@@ -878,7 +877,7 @@ bool RingsSpanEveryCycle(const std::vector<std::vector<int32_t>>& Rings,
 // The placements and Kekule forms of the aromatic systems of one molecule.
 class TRingHydrogens {
 public:
-  TRingHydrogens(const TMolecule& M, TKekuleBudget& Budget)
+  TRingHydrogens(const TMolecule& M, TWorkBudget& Budget)
       : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M)),
         FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1),
         FAtomBonds(BondsOfAtoms(M, Budget)) {}
@@ -927,7 +926,7 @@ private:
   const TMolecule& Base;
   const std::unique_ptr<TAromaConvMolecule> Conv;
   const std::vector<std::vector<int32_t>> Rings;
-  TKekuleBudget& FBudget;
+  TWorkBudget& FBudget;
   std::vector<int32_t> Local; // molecule number -> local index of the gathered system
   TSystemAtoms S;
   std::vector<bool> PlacedNow; // the placement being decided, by local atom
@@ -1323,7 +1322,7 @@ std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
 // Budget). Empty past the budget.
 std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
                                                        const std::vector<int32_t>& System,
-                                                       TKekuleBudget& Budget) {
+                                                       TWorkBudget& Budget) {
   std::vector<std::pair<int32_t, int32_t>> found;
   std::vector<bool> reached(size_t(M.AtomsCount()) + 1, false);
   std::vector<int32_t> frontier, next, touched;
@@ -1374,8 +1373,9 @@ std::u16string WithoutDoubleBondLayer(std::u16string Inchi) {
 } // namespace
 
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
-                                      TKekuleBudget& Budget) {
+                                      TWorkBudget& Budget) {
   if (!Mol) return TKekuleAnswer::Done;
+  const TWorkBudget::TStage rings(Budget, TWorkKind::Rings);
   const std::vector<std::vector<int32_t>> systems = AromaticSystems(*Mol);
   if (systems.empty()) return TKekuleAnswer::Done;
   // The drawing with room on each aromatic atom for its double bond.
@@ -1412,12 +1412,9 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   std::unique_ptr<TMolecule> firstPlaced;
   std::u16string firstName;
   // The name of the first forms, asked once; false where it is no answer.
+  // The namer pays for each name from the budget.
   auto nameFirst = [&](TKekuleAnswer& Refusal) {
     if (!firstName.empty()) return true;
-    if (!Budget.Spend(InchiCallSteps * atoms)) {
-      Refusal = TKekuleAnswer::OverBudget;
-      return false;
-    }
     firstName = InchiOf(*answer);
     // A name the library gave up on for the time left is no answer either way.
     Refusal = Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
@@ -1434,22 +1431,25 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (firstPlaced->Equal(WithPlacedH(*drawn, other).get(), false)) continue;
       if (!InchiOf) return TKekuleAnswer::Ambiguous;
       if (!nameFirst(refusal)) return refusal;
-      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
       const std::u16string otherName = InchiOf(*WithForms(*drawn, other));
       if (otherName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
       if (otherName != firstName) return TKekuleAnswer::Ambiguous;
     }
   }
   // The turning systems in every combination of their forms: each is named, and must give
-  // the first forms' name. All are paid before the first is asked.
-  const int64_t nameCost = InchiCallSteps * std::max<int64_t>(atoms, 1);
+  // the first forms' name. A file whose names the budget cannot pay for all is refused before
+  // the first is asked (the namer pays for each as it is asked).
+  const int64_t nameCost = WorkSteps::PerNamedAtom * std::max<int64_t>(atoms, 1);
   const int64_t affordable = std::max<int64_t>(Budget.Left(), 0) / nameCost;
   int64_t combinations = 1;
   for (size_t s : turning)
     combinations = std::min(affordable + 2, combinations * static_cast<int64_t>(variants[s].size()));
   if (combinations > 1) {
-    if (combinations - 1 > affordable || !Budget.Spend(nameCost * (combinations - 1)))
+    // The first forms' name too, where it was not asked yet.
+    if (combinations - (firstName.empty() ? 0 : 1) > affordable) {
+      Budget.Spend(Budget.Left() + 1);
       return TKekuleAnswer::OverBudget;
+    }
     if (!nameFirst(refusal)) return refusal;
     std::vector<size_t> at(turning.size(), 0);
     while (true) {
@@ -1476,32 +1476,13 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   return TKekuleAnswer::Done;
 }
 
-void TKekuleBudget::SetTimeLimit(uint32_t Ms) {
-  FTimed = true;
-  FTimeUp = false;
-  FStart = Clock::Tick();
-  FMs = Ms;
-  FNextLook = FLeft - StepsBetweenLooks;
-}
-
-uint32_t TKekuleBudget::MsLeft() {
-  if (!FTimed) return UINT32_MAX;
-  const uint32_t passed = Clock::Tick() - FStart;
-  FTimeUp = FTimeUp || passed >= FMs;
-  return FTimeUp ? 0 : FMs - passed;
-}
-
-void TKekuleBudget::Look() {
-  FNextLook = FLeft - StepsBetweenLooks;
-  MsLeft();
-}
-
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget) {
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TWorkBudget& Budget) {
   return KekulizeAromaticSystems(Mol, nullptr, Budget);
 }
 
 int32_t MaximumMatching(const std::vector<std::vector<int32_t>>& Adj, std::vector<int32_t>& Mate,
-                        TKekuleBudget& Budget) {
+                        TWorkBudget& Budget) {
+  const TWorkBudget::TStage rings(Budget, TWorkKind::Rings);
   return TBlossomMatching().Run(Adj, static_cast<int32_t>(Adj.size()), Mate, false, Budget);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/workbudget.h"
 #include "molecule/moleculs.h"
 
 // KekulizeMolecule's flags.
@@ -108,56 +109,12 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
                       int32_t MaxNHToAdd, uint32_t Flags);
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
 
-// The work one file's kekulization may take, shared by every search it runs and every InChI
-// call of the file: each trial form costs the atoms of its system, each placement decided
-// one step and one for each ring it checks, each step of an exact matching the bonds it
-// looks at, each comparison of two placements the atoms of the molecule, each InChI asked
-// InchiCallSteps times as many. One budget serves one file; past it the file is refused.
-// A budget may be bounded by time too (SetTimeLimit): what counts no steps of ours (the
-// InChI library's calls, the reading of labels) is held to what is left of it, and the
-// steps look at the clock now and then, so that no file outlasts it on a slow machine.
-class TKekuleBudget {
-public:
-  // About three seconds of work in an optimised build (bench/kekulize_bench.cpp), half a
-  // minute under the sanitizers: tests lower it.
-  static constexpr int64_t DefaultSteps = 300'000'000;
-  // Steps spent between two looks at the clock (about 10 ms of work optimised).
-  static constexpr int64_t StepsBetweenLooks = 1'000'000;
-  explicit TKekuleBudget(int64_t Steps = DefaultSteps) : FLeft(Steps) {}
-  // From now on the budget ends Ms milliseconds from now at the latest.
-  void SetTimeLimit(uint32_t Ms);
-  // Spends Steps; false once the budget is used up (and from then on).
-  bool Spend(int64_t Steps) {
-    FLeft -= Steps;
-    if (FTimed && FLeft <= FNextLook) Look();
-    return !Spent();
-  }
-  // The steps are spent or the time is up (the clock as last looked at).
-  bool Spent() const { return FLeft < 0 || FTimeUp; }
-  // What is left; below 0 once spent.
-  int64_t Left() const { return FLeft; }
-  bool Timed() const { return FTimed; }
-  // Milliseconds left to the time limit, read from the clock now; 0 once it passed (the
-  // budget is then spent), UINT32_MAX without a limit.
-  uint32_t MsLeft();
-  // Its time limit passed (looked at now); false without one.
-  bool TimeUp() { return MsLeft() == 0; }
-  // Spent, the clock looked at now.
-  bool SpentNow() {
-    MsLeft();
-    return Spent();
-  }
-
-private:
-  void Look();
-  int64_t FLeft;
-  bool FTimed = false;
-  bool FTimeUp = false;
-  uint32_t FStart = 0, FMs = 0; // the clock's tick when the limit was set, and the limit
-  int64_t FNextLook = 0;        // the clock is looked at once FLeft falls to it
-};
-// What one call of the InChI library costs per atom of the molecule, in budget steps.
-inline constexpr int64_t InchiCallSteps = 2000;
+// The work of a kekulization is spent from the caller's budget (core/workbudget.h), in the
+// Rings stage: each trial form costs the atoms of its system, each placement decided one step
+// and one for each ring it checks, each step of an exact matching the bonds it looks at, each
+// comparison of two placements the atoms of the molecule; each name asked of a placement is
+// paid by the namer (the InChI library's calls, by the atoms they are given). Past the budget the
+// answer is OverBudget.
 
 enum class TKekuleAnswer {
   Done,         // one compound: Mol in Kekule form
@@ -216,15 +173,15 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // double bond it becomes keeps its either geometry. Every name is paid before the first is
 // asked: past Budget the answer is OverBudget. Any answer but Done leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
-                                      TKekuleBudget& Budget);
+                                      TWorkBudget& Budget);
 // The same without InChIs, within the caller's budget too.
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget);
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TWorkBudget& Budget);
 
 // A maximum matching of the graph Adj (each vertex's neighbours, both ways) by Edmonds'
 // blossom algorithm, its work spent from Budget: the number of pairs, -1 past the budget.
 // Mate gets each vertex's partner, -1 for none.
 int32_t MaximumMatching(const std::vector<std::vector<int32_t>>& Adj, std::vector<int32_t>& Mate,
-                        TKekuleBudget& Budget);
+                        TWorkBudget& Budget);
 
 // Start-up: the molfile-text check reaches the kekulization through its slot.
 void InitKekulize();

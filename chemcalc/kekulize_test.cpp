@@ -27,7 +27,7 @@ using Kekulize = TChemModulesTest;
 
 // The kekulization within a budget of the default size, named by InchiOf (none: no names).
 TKekuleAnswer Kekulized(TMolecule* M, const TStdInchiOf& InchiOf = nullptr) {
-  TKekuleBudget budget;
+  TWorkBudget budget;
   return KekulizeAromaticSystems(M, InchiOf, budget);
 }
 
@@ -324,8 +324,9 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
 
 // Seven 3-methylpyrazoles without their N-H hydrogens: two placements each, compared ring by
 // ring with the others held (one name for the first placement and one for each other: a
-// sum of calls, not the 128 of every combination). Within a budget too small for them the
-// file is refused and left as it was.
+// sum of calls, not the 128 of every combination). Within a budget too small for the names,
+// which the namer pays from it by the atoms named as the library's calls do, the file is
+// refused and left as it was.
 TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
   auto pyrazoles = [] {
     auto m = std::make_unique<TMolecule>();
@@ -348,53 +349,16 @@ TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
   EXPECT_EQ(GainedH(*pyrazoles(), *m).size(), 7u);
 
   m = pyrazoles();
-  TCountingNamer refused;
-  TKekuleBudget small(1000);
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), refused.Fn(), small),
-            TKekuleAnswer::OverBudget);
+  TWorkBudget small(WorkSteps::PerNamedAtom * m->AtomsCount());
+  auto paying = [&small](const TMolecule& M) {
+    if (!small.Spend(WorkSteps::PerNamedAtom * M.AtomsCount())) return std::u16string();
+    return std::u16string(u"one compound");
+  };
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), paying, small), TKekuleAnswer::OverBudget);
   EXPECT_TRUE(small.Spent());
+  EXPECT_EQ(small.EndedIn(), TWorkKind::Rings);
   EXPECT_EQ(AromaticBonds(*m), 35);
   EXPECT_TRUE(GainedH(*pyrazoles(), *m).empty());
-}
-
-// A budget bounded by time ends when the steps run out or its time passes, whichever comes
-// first; the steps look at the clock once every StepsBetweenLooks. Without a limit the clock
-// is never its end. The test clock moves; nothing waits.
-TEST(KekuleBudget, TimeLimitEndsTheBudgetToo) {
-  TClockOverride clock;
-  clock.SetTick(5000);
-  TKekuleBudget untimed(10);
-  EXPECT_FALSE(untimed.Timed());
-  EXPECT_EQ(untimed.MsLeft(), UINT32_MAX);
-  clock.AdvanceTick(UINT32_MAX / 2);
-  EXPECT_FALSE(untimed.TimeUp());
-  EXPECT_TRUE(untimed.Spend(10));
-  EXPECT_FALSE(untimed.Spend(1));
-
-  TKekuleBudget timed(10 * TKekuleBudget::StepsBetweenLooks);
-  timed.SetTimeLimit(1000);
-  EXPECT_TRUE(timed.Timed());
-  EXPECT_EQ(timed.MsLeft(), 1000u);
-  clock.AdvanceTick(400);
-  EXPECT_EQ(timed.MsLeft(), 600u);
-  EXPECT_TRUE(timed.Spend(1));
-  clock.AdvanceTick(600);
-  // Between two looks the steps go on; the first step past a look ends the budget.
-  EXPECT_TRUE(timed.Spend(TKekuleBudget::StepsBetweenLooks / 2));
-  EXPECT_FALSE(timed.Spend(TKekuleBudget::StepsBetweenLooks));
-  EXPECT_TRUE(timed.Spent());
-  EXPECT_GT(timed.Left(), 0) << "ended by time, with steps left";
-  EXPECT_EQ(timed.MsLeft(), 0u);
-
-  // The clock's tick wraps at 32 bits: a limit set just before counts on across it.
-  clock.SetTick(UINT32_MAX - 100);
-  TKekuleBudget wrapping;
-  wrapping.SetTimeLimit(300);
-  clock.AdvanceTick(250);
-  EXPECT_EQ(wrapping.MsLeft(), 50u);
-  EXPECT_FALSE(wrapping.Spent());
-  clock.AdvanceTick(50);
-  EXPECT_TRUE(wrapping.TimeUp());
 }
 
 // The names asked of the placements come from a library that may give up on the time left:
@@ -412,8 +376,7 @@ TEST_F(Kekulize, ANameCutShortByTheTimeIsTheBudgetsRefusal) {
   };
   TClockOverride clock;
   clock.SetTick(0);
-  TKekuleBudget budget;
-  budget.SetTimeLimit(1000);
+  TWorkBudget budget(WorkSteps::File, 1000);
   int32_t calls = 0;
   auto m = pyrazole();
   const TKekuleAnswer answer = KekulizeAromaticSystems(
@@ -456,13 +419,13 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
     return name;
   };
   auto m = annulene();
-  TKekuleBudget budget;
+  TWorkBudget budget;
   EXPECT_EQ(KekulizeAromaticSystems(m.get(), byDoubleBonds, budget), TKekuleAnswer::FormsDiffer);
   EXPECT_EQ(calls, 2) << "the chosen form and the one other";
   EXPECT_EQ(AromaticBonds(*m), 18);
 
   calls = 0;
-  TKekuleBudget again;
+  TWorkBudget again;
   auto oneName = [&calls](const TMolecule&) {
     ++calls;
     return std::u16string(u"one");
@@ -478,7 +441,7 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
   for (const auto& b : ring) naphthalene->SetBond(b[0], b[1], bcAromatic, true);
   for (int32_t a = 1; a <= 10; ++a) naphthalene->SetNh(a, a == 4 || a == 5 ? 0 : 1);
   calls = 0;
-  TKekuleBudget third;
+  TWorkBudget third;
   EXPECT_EQ(KekulizeAromaticSystems(naphthalene.get(), byDoubleBonds, third), TKekuleAnswer::Done);
   EXPECT_EQ(calls, 0);
 }
@@ -707,14 +670,14 @@ TEST_F(Kekulize, EachRingTheFileMarksAromaticHoldsItsOwnElectrons) {
     auto before = TMolecule::MakeCopy(m.get());
     EXPECT_EQ(m->AtomsCount(), 7 * pyrroles + 6);
     TCountingNamer namer;
-    TKekuleBudget budget;
+    TWorkBudget budget;
     ASSERT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn(), budget), TKekuleAnswer::Done);
     EXPECT_EQ(GainedH(*before, *m), nitrogens) << "C" << 6 * pyrroles + 6 << "H"
                                                << 4 * pyrroles + 6 + pyrroles << "N" << pyrroles;
     EXPECT_EQ(namer.Calls, 0);
     EXPECT_EQ(AromaticBonds(*m), 0);
     // A few hundred steps a ring, not two to the power of the nitrogens.
-    EXPECT_LT(TKekuleBudget::DefaultSteps - budget.Left(), 2000 * (pyrroles + 1));
+    EXPECT_LT(WorkSteps::File - budget.Left(), 2000 * (pyrroles + 1));
   }
 }
 
@@ -880,7 +843,7 @@ TEST(KekuleMatching, OddCyclesInFusedRingsInEveryAtomOrder) {
       std::shuffle(bonds.begin(), bonds.end(), random);
       const auto adj = AdjacencyOf(atoms, bonds);
       std::vector<int32_t> mate;
-      TKekuleBudget budget;
+      TWorkBudget budget;
       ASSERT_EQ(MaximumMatching(adj, mate, budget), atoms / 2) << "round " << round;
       for (int32_t v = 0; v < atoms; ++v) {
         const int32_t w = mate[size_t(v)];
@@ -899,7 +862,7 @@ TEST(KekuleMatching, OddCyclesInFusedRingsInEveryAtomOrder) {
         if (random() % 4 == 0) bonds.push_back({a, b});
     std::vector<bool> used(size_t(atoms), false);
     std::vector<int32_t> mate;
-    TKekuleBudget budget;
+    TWorkBudget budget;
     ASSERT_EQ(MaximumMatching(AdjacencyOf(atoms, bonds), mate, budget),
               BruteForceMatching(bonds, 0, used))
         << "round " << round;
@@ -911,19 +874,19 @@ TEST(KekuleMatching, OddCyclesInFusedRingsInEveryAtomOrder) {
 TEST_F(Kekulize, TheMatchingSpendsFromTheBudget) {
   const auto bonds = Buckminsterfullerene();
   std::vector<int32_t> mate;
-  TKekuleBudget generous;
+  TWorkBudget generous;
   ASSERT_EQ(MaximumMatching(AdjacencyOf(60, bonds), mate, generous), 30);
-  const int64_t cost = TKekuleBudget::DefaultSteps - generous.Left();
+  const int64_t cost = WorkSteps::File - generous.Left();
   EXPECT_GT(cost, 60);
-  TKekuleBudget short_(cost - 1);
+  TWorkBudget short_(cost - 1);
   EXPECT_EQ(MaximumMatching(AdjacencyOf(60, bonds), mate, short_), -1);
   // Through the kekulization: the trial's own 60 steps and no more.
   auto c60 = std::make_unique<TMolecule>();
   for (int32_t i = 0; i < 60; ++i) c60->AddAtom(u"C")->nH = 0;
   for (auto [a, b] : bonds) c60->SetBond(a + 1, b + 1, bcAromatic, true);
-  TKekuleBudget trialOnly(60);
+  TWorkBudget trialOnly(60);
   EXPECT_EQ(KekulizeAromaticSystems(c60.get(), trialOnly), TKekuleAnswer::OverBudget);
-  TKekuleBudget enough;
+  TWorkBudget enough;
   EXPECT_EQ(KekulizeAromaticSystems(c60.get(), enough), TKekuleAnswer::Done);
   EXPECT_EQ(AromaticBonds(*c60), 0);
   for (int32_t a = 1; a <= 60; ++a) EXPECT_EQ(Doubles(*c60, a), 1) << a;
@@ -1140,9 +1103,17 @@ TEST_F(Kekulize, EveryFormAndPlacementOfAMacrocycleIsNamedOnce) {
       return Name;
     };
   };
+  // As the library's binding does, the namer pays for each name from the budget.
+  auto paying = [](TWorkBudget& Budget, TStdInchiOf Namer) {
+    return [&Budget, Namer](const TMolecule& M) {
+      Budget.Spend(WorkSteps::PerNamedAtom * M.AtomsCount());
+      return Namer(M);
+    };
+  };
   auto m = TMolecule::MakeCopy(drawn.get());
-  TKekuleBudget budget;
-  ASSERT_EQ(KekulizeAromaticSystems(m.get(), recording(u"InChI=1S/C20H14N4"), budget),
+  TWorkBudget budget;
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), paying(budget, recording(u"InChI=1S/C20H14N4")),
+                                    budget),
             TKekuleAnswer::Done);
   std::set<std::string> seen;
   for (const auto& [sig, calls] : named) {
@@ -1153,12 +1124,14 @@ TEST_F(Kekulize, EveryFormAndPlacementOfAMacrocycleIsNamedOnce) {
   EXPECT_EQ(AromaticBonds(*m), 0);
   EXPECT_EQ(Hydrogens(*m), 14);
 
-  // The names paid before any is asked: one step short, nothing is named.
-  const int64_t used = TKekuleBudget::DefaultSteps - budget.Left();
+  // A budget that cannot pay for every name is refused before any is asked: one step short,
+  // nothing is named.
+  const int64_t used = budget.Used();
   named.clear();
   m = TMolecule::MakeCopy(drawn.get());
-  TKekuleBudget short_(used - 1);
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), recording(u"InChI=1S/C20H14N4"), short_),
+  TWorkBudget short_(used - 1);
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), paying(short_, recording(u"InChI=1S/C20H14N4")),
+                                    short_),
             TKekuleAnswer::OverBudget);
   EXPECT_TRUE(named.empty());
   EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));

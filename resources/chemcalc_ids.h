@@ -15,13 +15,21 @@
 #define IDS_INCHI_CANNOT_OPEN_MOLFILE 64706
 #define IDS_INCHI_NO_KEKULE_FORM 64707
 #define IDS_INCHI_RING_HYDROGEN_UNKNOWN 64708
-#define IDS_INCHI_OVER_BUDGET 64709
 #define IDS_INCHI_QUERY_BONDS 64715
 #define IDS_INCHI_QUERY_ATOMS 64716
 #define IDS_INCHI_QUERY_ATOMS_AND_BONDS 64717
 /* Aromatic bonds outside rings and macrocycles: 64750..64759. */
 #define IDS_INCHI_AROMATIC_CHAIN 64750
 #define IDS_INCHI_AROMATIC_CHAIN_READERS 64751
+
+/* A file's work budget run out (core/workbudget.h): what ran out. */
+#define IDS_WORK_READING 64720
+#define IDS_WORK_LABELS 64721
+#define IDS_WORK_COPIES 64722
+#define IDS_WORK_RINGS 64723
+#define IDS_WORK_NAMING 64724
+#define IDS_TIME_LIBRARY 64725
+#define IDS_TIME_SEARCH 64726
 
 /* The search's refusals of what a file draws: 64740.. */
 #define IDS_SEARCH_ALIAS_NAMES_MORE 64740
