@@ -438,9 +438,9 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   std::string benzene(sdtest::k_benzene);
   for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
     for (size_t p; (p = benzene.find(kekule)) != std::string::npos;) benzene.replace(p, 3, "  4");
-  // Ethane with a label "CO2Et" on its second carbon.
+  // Methane with a label "CO2Et" on an atom of no element.
   const std::string labelled =
-      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}}, {{1, 2}}, "A    2\nCO2Et\n",
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "R"}}, {{1, 2}}, "A    2\nCO2Et\n",
                            ctftest::V2000Header("label", "  toolkit"));
   auto sample = [](const char* Name) {
     std::ifstream f(std::string(TBX_SAMPLES_DIR) + "/" + Name, std::ios::binary);
