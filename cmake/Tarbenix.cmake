@@ -227,9 +227,9 @@ set(TBX_TEST_SECONDS
   tbx_gui_graphics_tests=3
   tbx_gui_vcl_tests=6 # Wine
   tbx_gui_controls_tests=9 # Wine
-  tbx_gui_winobj_tests=17 # Wine
+  tbx_gui_winobj_tests=20 # Wine
   tbx_gui_styling_tests=10 # Wine
-  tbx_addon_tests=13
+  tbx_addon_tests=14
   tbx_labelmemo_tests=8 # ThreadSanitizer
   tbx_tools_tests=39
   # The product's checks.
@@ -245,9 +245,9 @@ set(TBX_TEST_SECONDS
   host_inchi_plainstdcall=2 # Wine
   host_inchi_none_root=1
   host_inchi_none=2 # Wine
-  host_road_keys=15
+  host_road_keys=16
   host_road_formulas=5
-  host_road_refusals=13
+  host_road_refusals=15
   host_road_labels=9
   host_road_builtin=3
   host_road_settings=1
@@ -257,7 +257,8 @@ set(TBX_TEST_SECONDS
   user_settings_set=2 # Wine
   user_settings_check=2 # Wine
   screen_dpi_120=17 # Wine
-  screen_dpi_144=15) # Wine
+  screen_dpi_144=15 # Wine
+  screen_dpi_192=15) # Wine
 
 # tbx_timeout(<out> <entry> [<default>]): the time-out of a ctest entry; an entry without a row
 # in TBX_TEST_SECONDS gets <default> (empty: none).
