@@ -1004,9 +1004,9 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
   return r;
 }
 
-// The atom of the row in the molecule the search names: the one of its element, charge and
-// radical with the most neighbours (the table's other atoms are carbons, and the nitrogen
-// of a donor). 0 when none.
+// The atom of a group's row in the molecule the search names, the group drawn out: the one of
+// its element, charge and radical with the most neighbours (the row's other atoms are
+// carbons). 0 when none.
 [[maybe_unused]] int32_t RowAtom(const TMolecule& Mol, const std::string& Element,
                                  int32_t Charge, int32_t Radical) {
   std::u16string symbol = plat::Utf8ToUtf16(Element);
@@ -1102,10 +1102,12 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     // either: refused in both modes.
     if (!byFormula && key.empty()) {
       ++refused, ++counts.Refused;
-      refusals["no formula and no key: " + plat::Utf16ToUtf8(h->LastError())].push_back(name);
+      refusals["unknown atoms in both modes (a noble gas with a bond reads as a label)"].push_back(
+          name);
       continue;
     }
-    const int32_t atom = RowAtom(*mol, element, charge, radical);
+    // Drawn and accepting, the file's order stands; a group drawn out comes last.
+    const int32_t atom = group ? RowAtom(*mol, element, charge, radical) : 1;
     const auto hydrogens = counted.Atoms.find("H");
     std::string got;
     if (!byFormula)
@@ -1136,9 +1138,9 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     ++compared, ++counts.Compared;
   }
   std::remove((testing::TempDir() + "hydrogen_table_row.mol").c_str());
-  std::printf("hydrogen table: %d rows where RDKit and Open Babel agree, %d counted as they "
-              "count them, %d refused, %d counted otherwise; %d contracted groups compared with "
-              "their drawn twins\n",
+  std::printf("hydrogen table: %d files where RDKit and Open Babel count alike: %d counted as "
+              "they count them, %d refused, %d counted otherwise; %d contracted groups compared "
+              "with their drawn twins\n",
               rows, compared, refused, miscounted, twins);
   std::printf("  by element (rows, counted alike, refused, otherwise):");
   int32_t column = 0;
@@ -1156,10 +1158,10 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     for (size_t i = 0; i < names.size(); ++i) std::printf("        %s\n", names[i].c_str());
   }
   EXPECT_EQ(miscounted, 0);
-  // The whole table gives some 54,900 rows where the toolkits agree; a table run by hand
+  // The whole table gives some 55,000 rows where the toolkits agree; a table run by hand
   // with a few elements states its own floor.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 40000);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 50000);
 #endif
 }
 
@@ -1254,6 +1256,22 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
     EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
     EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
   }
+  // Antimony is a metal to the element table again: a label "OSb" on a phenyl is no stibine
+  // oxide (no oxide on a metal), and reads as no group at all.
+  InitFromText();
+  InitRadicals();
+  const std::vector<ctftest::TFileAtom> phenylAndLabel = {
+      {0, 0, "C"}, {1.5, 0, "C"}, {2.25, 1.3, "C"}, {1.5, 2.6, "C"}, {0, 2.6, "C"}, {-0.75, 1.3, "C"},
+      {-1.5, 0, "C"}};
+  std::unique_ptr<TBaseObject> oxide = Chem->ReadStructure(TestFile(
+      "searchchem_hydrogens.mol",
+      ctftest::MolFile2000(phenylAndLabel, Joined(KekulePhenyl, {{6, 7}}), "A    7\nOSb\n",
+                           ctftest::V2000Header("label", "  toolkit"))));
+  EXPECT_NE(Chem->MolFormulaString(oxide.get()).find(u'?'), std::u16string::npos)
+      << plat::Utf16ToUtf8(Chem->MolFormulaString(oxide.get()));
+  EXPECT_EQ(h->GetStdInchiKey(oxide.get()), u"");
+  DoneRadicals();
+  DoneFromText();
   std::remove((testing::TempDir() + "searchchem_hydrogens.mol").c_str());
   EXPECT_EQ(UndecidedHydrogensMessage,
             std::u16string_view(u"The structure has an atom (%s) whose hydrogens are not decided: "

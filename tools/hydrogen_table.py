@@ -9,7 +9,7 @@ single bonds) x form:
   group     the same drawing with the atom and all its neighbours but the last in a
             contracted group (a superatom), attached by the bond to the last one;
   acceptor  the atom drawn as it is, accepting a coordination bond (V2000 type 9) from the
-            nitrogen of ammonia.
+            nitrogen of trimethylamine.
 The element is every row of the element table (resources/molecule_elements.txt), noble gases,
 deuterium and tritium included. The files go into FOLDER/rows.sdf, one record per row titled
 with the row's name, so that a reader takes them all in one run; FOLDER/expected.tsv lists
@@ -58,13 +58,19 @@ def table_elements():
 
 
 def molfile(title, element, charge, radical, singles, doubles, form):
-    """The record of one row, and the number of the atom's neighbours."""
+    """The record of one row, and the number of the atom's neighbours (the coordination
+    bond of an acceptor counted)."""
     orders = [2] * doubles + [1] * singles
     atoms = [(0.0, 0.0, element)] + [(x, y, "C") for x, y in LIGAND_POINTS[:len(orders)]]
     bonds = [(1, k + 2, order) for k, order in enumerate(orders)]
     if form == "acceptor":
+        # Trimethylamine: a donor whose hydrogens no reading of the bond changes.
         atoms.append((0.0, -2.0, "N"))
-        bonds.append((len(atoms), 1, 9))
+        donor = len(atoms)
+        for x, y in [(-1.0, -3.0), (1.0, -3.0), (0.0, -3.5)]:
+            atoms.append((x, y, "C"))
+            bonds.append((donor, len(atoms), 1))
+        bonds.append((donor, 1, 9))
     lines = [title, "  toolkit", "",
              "%3d%3d  0  0  0  0  0  0  0  0999 V2000" % (len(atoms), len(bonds))]
     for x, y, symbol in atoms:
@@ -85,7 +91,7 @@ def molfile(title, element, charge, radical, singles, doubles, form):
         lines.append("M  SMT   1 %sL%d" % (element, len(orders) - 1))
         lines.append("M  SAP   1  1   1%4d  1" % (len(orders) + 1))
     lines.append("M  END")
-    return "\n".join(lines) + "\n", len(bonds)
+    return "\n".join(lines) + "\n", len(orders) + (1 if form == "acceptor" else 0)
 
 
 def rows_of(elements):
