@@ -1272,6 +1272,13 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
   EXPECT_EQ(h->GetStdInchiKey(oxide.get()), u"");
   DoneRadicals();
   DoneFromText();
+  // A noble gas with a bond reads as a label, and "He" as the gas again: unknown in both modes
+  // (its formula kept the methyl and lost the charge).
+  std::unique_ptr<TBaseObject> helium =
+      Chem->ReadStructure(TestFile("searchchem_hydrogens.mol", HydrogenTableRow("He", 1, 0, 1, 0, false)));
+  EXPECT_EQ(Chem->MolFormulaString(helium.get()), u"?");
+  EXPECT_EQ(h->GetStdInchiKey(helium.get()), u"");
+  EXPECT_EQ(Chem->UnknownAtomLabel(helium.get()), u"He");
   std::remove((testing::TempDir() + "searchchem_hydrogens.mol").c_str());
   EXPECT_EQ(UndecidedHydrogensMessage,
             std::u16string_view(u"The structure has an atom (%s) whose hydrogens are not decided: "
