@@ -9,6 +9,7 @@
 #include "chemfiles/textfile.h"
 #include "core/bufstreams.h"
 #include "core/strnum.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -33,16 +34,6 @@ std::u16string NamingFile(std::u16string_view Text, const std::u16string& Path) 
 // A refusal of the structure, naming the file as the search's other refusals do.
 std::u16string Refusal(int32_t MessageId, const std::u16string& Path) {
   return InMolfile(plat::LoadResString(MessageId), Path);
-}
-
-// The reader's reason in its refusal (what follows its class's "fail creating object: ");
-// empty when it gave none.
-std::u16string ReaderReason(const std::u16string& Message) {
-  constexpr std::u16string_view kLead = u"fail creating object";
-  const size_t at = Message.find(kLead);
-  if (at == std::u16string::npos) return Message;
-  std::u16string rest = Message.substr(at + kLead.size());
-  return rest.starts_with(u": ") ? rest.substr(2) : std::u16string();
 }
 
 // An atom of an element no chemist bonds (its only valence 0: He, Ne, Ar, Rn) drawn with a
@@ -132,15 +123,17 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
-// The budget of the file last read, shared by its kekulization and every InChI asked of it.
-using TFileBudget = std::shared_ptr<TKekuleBudget>;
+// The budget of the file last read, shared by every stage of its search and every InChI asked
+// of it.
+using TFileBudget = std::shared_ptr<TWorkBudget>;
 
 // Every counted bracket draws out: its copies come back as the molecule they stand for. One
 // that does not (a unit crossed three times, or twice by one atom) names no molecule: its key
 // would be its unit's while its formula multiplies.
-// The copies drawn out are paid from Budget, one step an atom.
-bool CountedBracketsDrawOut(const TMolecule& Mol, TKekuleBudget& Budget) {
+// The copies drawn out are paid from Budget.
+bool CountedBracketsDrawOut(const TMolecule& Mol, TWorkBudget& Budget) {
   if (!Mol.HasMonomers()) return true;
+  const TWorkBudget::TStage copies(Budget, TWorkKind::Copies);
   std::unique_ptr<TMolecule> copy = Mol.MakeSelfCopy();
   if (!copy) return false;
   TMolDataMonomers* brackets = copy->MonomersOrNil();
@@ -149,7 +142,7 @@ bool CountedBracketsDrawOut(const TMolecule& Mol, TKekuleBudget& Budget) {
     const int32_t count = MultipleGroupCount(b);
     if (count > 1 && !RepeatMultipleGroupUnit(*copy, b, count)) return false;
   }
-  Budget.Spend(copy->AtomsCount());
+  Budget.Spend(WorkSteps::PerAtomCopied * copy->AtomsCount());
   return true;
 }
 
@@ -157,10 +150,11 @@ bool CountedBracketsDrawOut(const TMolecule& Mol, TKekuleBudget& Budget) {
 // counted brackets as their copies, each atom with its hydrogens. A contracted group's
 // formula, taken apart from its neighbours, loses a hydrogen of theirs wherever its
 // attachment atom takes none for the bond it lost (a metal). A polymer keeps its drawing:
-// it has no key, and its formula is its repeat unit's.
-std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol) {
+// it has no key, and its formula is its repeat unit's. The labels read and the atoms drawn out
+// are paid from Budget.
+std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget& Budget) {
   if (Mol->HasMonomers() && HoldsRepeatUnit(*Mol->Monomers())) return Mol;
-  std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true);
+  std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true, &Budget);
   if (!expanded || expanded->AtomsCount() == 0) return Mol;
   return expanded;
 }
@@ -198,7 +192,6 @@ public:
   }
   std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
     FLastError.clear();
-    const TLabelFileBound labels(FBudget->MsLeft());
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || HasBondedNobleGas(*mol)) return {};
     // A polymer's formula is its repeat unit's; a standard InChI of the drawn oligomer would
@@ -211,6 +204,7 @@ public:
       FLastError = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
     }
+    const TWorkBudget::TStage naming(*FBudget, TWorkKind::Naming);
     const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, FBudget.get());
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {
@@ -234,35 +228,40 @@ public:
     if (!InchiReadMolFileHook) throw EFail(u"The structure reader is not available");
     // One budget for the whole file, whatever its stages, systems and placements, and for
     // the InChIs asked of it later.
-    *FBudget = TKekuleBudget(SearchKekuleSteps);
-    FBudget->SetTimeLimit(SearchTimeLimitMs);
-    const TLabelFileBound labels(SearchTimeLimitMs);
+    *FBudget = TWorkBudget(SearchWorkSteps, SearchBackstopMs);
+    TWorkBudget& budget = *FBudget;
+    auto refused = [&] { return EFail(InMolfile(WorkRefusal(budget), Path)); };
     {
-      // A file the reader cannot open is the reader's to report.
+      // A file the reader cannot open is the reader's to report. Reading is paid by the size
+      // of the file before it is read.
       TBufStream f(Path, static_cast<uint32_t>(TTextStreamMode::tsmRead), kTestBufferSize);
       if (f.Valid() && f.GetSize() == 0) throw EFail(NamingFile(EmptyMolfileMessage, Path));
       if (f.Valid() && !IsTextStream(f))
         throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
+      const TWorkBudget::TStage reading(budget, TWorkKind::Reading);
+      if (f.Valid() && !budget.Spend(WorkSteps::PerByteRead * int64_t(f.GetSize())))
+        throw refused();
     }
     std::unique_ptr<TMolecule> mol;
     std::u16string why;
     try {
       mol = InchiReadMolFileHook(Path);
     } catch (const EFail& e) {
-      why = ReaderReason(e.Message());
+      why = RefusalReason(e.Message());
     }
     // The reader's words (the record, its line and field) go with the file's name.
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
     BondedNobleGasesAsLabels(*mol);
-    if (!CountedBracketsDrawOut(*mol, *FBudget))
+    if (!CountedBracketsDrawOut(*mol, budget))
       throw EFail(InMolfile(UndrawableBracketMessage, Path));
+    if (budget.SpentNow()) throw refused();
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
-    mol = Prepared(std::move(mol));
-    // Its labels are read and its groups drawn out by now, within the file's time: a label cut
-    // short by it is the budget's refusal, not an unknown atom.
-    if (FBudget->SpentNow()) throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
+    mol = Prepared(std::move(mol), budget);
+    // Its labels are read and its groups drawn out by now, within the file's budget: a label
+    // cut short by it is the budget's refusal, not an unknown atom.
+    if (budget.SpentNow()) throw refused();
     if (const std::u16string why = UndecidedHydrogens(*mol); !why.empty())
       throw EFail(InMolfile(why, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
@@ -273,18 +272,22 @@ public:
     standard.UseDefault = true;
     auto inchiOf = [&](const TMolecule& M) {
       if (!namer) namer = std::make_unique<TInchiHandler>(u"", true);
-      return namer->GetInchi(&M, &standard, FBudget.get());
+      return namer->GetInchi(&M, &standard, &budget);
     };
-    switch (KekulizeAromaticSystems(mol.get(), inchiOf, *FBudget)) {
+    switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done:
-      if (FBudget->SpentNow()) throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
+      if (budget.SpentNow()) throw refused();
       return mol;
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
+    case TKekuleAnswer::NoChainForm:
+      throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN, Path));
+    case TKekuleAnswer::ChainReadDifferently:
+      throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN_READERS, Path));
     case TKekuleAnswer::Ambiguous:
       throw EFail(Refusal(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
     case TKekuleAnswer::OverBudget:
-      throw EFail(Refusal(IDS_INCHI_OVER_BUDGET, Path));
+      throw refused();
     case TKekuleAnswer::FormsDiffer:
       throw EFail(InMolfile(KekuleFormsDifferText, Path));
     }
@@ -298,7 +301,6 @@ public:
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
     // Unknown, as it has no key.
     if (HasBondedNobleGas(*mol)) return u"?";
-    const TLabelFileBound labels(FBudget->MsLeft());
     return SearchFormulaHook(const_cast<TMolecule*>(mol), false);
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?".
@@ -319,12 +321,20 @@ public:
     return {};
   }
 
+  const TWorkBudget& Budget() const { return *FBudget; }
+
 private:
-  TFileBudget FBudget = std::make_shared<TKekuleBudget>(SearchKekuleSteps);
+  TFileBudget FBudget = std::make_shared<TWorkBudget>(SearchWorkSteps, SearchBackstopMs);
 };
 
 } // namespace
 
 std::unique_ptr<TSearchChemistry> NewSearchChemistry() {
   return std::make_unique<TLibraryChemistry>();
+}
+
+const TWorkBudget& LastFileBudget(const TSearchChemistry& Chemistry) {
+  auto* own = dynamic_cast<const TLibraryChemistry*>(&Chemistry);
+  if (!own) throw EFail(u"Not the library's search chemistry");
+  return own->Budget();
 }

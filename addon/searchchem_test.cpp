@@ -13,6 +13,7 @@
 
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
+#include "chemcalc/kekulize.h"
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
@@ -103,19 +104,29 @@ const char kPorphyrazineOpenBabel[] = R"(porphyrazine
 M  END
 )";
 
+// Writes Text to a file of the test's own: its path.
+[[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
+  const std::string path = testing::TempDir() + Name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fputs(Text.c_str(), f);
+  std::fclose(f);
+  return plat::Utf8ToUtf16(path);
+}
+
 class SearchChemTest : public testing::Test {
 protected:
   static void SetUpTestSuite() { StartChemistryModules(); }
-  // The steps of work bound the tests; the clock's bound is tested with the test clock, so
-  // that a loaded machine refuses no large file here.
-  void SetUp() override { SearchTimeLimitMs = kUnloadedLimitMs; }
   void TearDown() override {
     InchiReadMolFileHook = &InchiReadMolFile;
     SearchFormulaHook = &::MolFormulaString;
-    SearchTimeLimitMs = kProductLimitMs;
   }
-  static constexpr uint32_t kUnloadedLimitMs = 600000;
-  static inline const uint32_t kProductLimitMs = SearchTimeLimitMs;
+  // The steps of work bound the tests; the test clock stands still from before the chemistry
+  // is made, so that a loaded machine refuses no file here, and the backstop is tested by
+  // moving it.
+  struct TStillClock : TClockOverride {
+    TStillClock() { SetTick(1000); }
+  } FStillClock;
   std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
 };
 
@@ -416,33 +427,76 @@ TEST_F(SearchChemTest, StarsAndQueryValuesThatAreNoNumbersAreRefused) {
   std::remove(path.c_str());
 }
 
-// The file's one budget reaches every road: the kekulization of the structure read, and the
-// InChI asked of a structure with aromatic rings left (a caller's own molecule). Past it
-// each says so.
-TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
-  const std::string path = testing::TempDir() + "searchchem_budget.mol";
-  const std::u16string name = plat::Utf8ToUtf16(path);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
+// The file's one budget reaches every stage, and a file past it is refused naming what ran out:
+// its reading (by the file's size), its labels, the groups drawn out, its aromatic rings, or
+// the naming of its structure. Each file is given the steps its reading costs and one more, so
+// that the next stage to spend ends the budget; a file without rings is never refused for them.
+TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
+  InitFromText();
+  InitRadicals();
   // Benzene drawn aromatic (type 4).
   std::string benzene(sdtest::k_benzene);
   for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
     for (size_t p; (p = benzene.find(kekule)) != std::string::npos;) benzene.replace(p, 3, "  4");
-  std::fputs(benzene.c_str(), f);
-  std::fclose(f);
-  const int64_t old = SearchKekuleSteps;
-  SearchKekuleSteps = 5;
-  try {
-    Chem->ReadStructure(name);
-    ADD_FAILURE() << "read within 5 steps";
-  } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
-                           u"allowed: the structure cannot be named in mol-file " + name);
+  // Ethane with a label "CO2Et" on its second carbon.
+  const std::string labelled =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}}, {{1, 2}}, "A    2\nCO2Et\n",
+                           ctftest::V2000Header("label", "  toolkit"));
+  auto sample = [](const char* Name) {
+    std::ifstream f(std::string(TBX_SAMPLES_DIR) + "/" + Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const std::string readingOnly = "The file is too large to read within the work allowed";
+  struct TCase {
+    const char* What;
+    std::string Text;
+    int64_t Extra; // steps beyond the reading's
+    std::string Refusal;
+  } const cases[] = {
+      {"benzene, read", benzene, -1, readingOnly},
+      {"benzene", benzene, 1,
+       "The aromatic rings are too complex to resolve within the work allowed"},
+      {"a label", labelled, 1, "The labels take more work to read than is allowed"},
+      {"a superatom", sample("toluene_ph.mol"), 1,
+       "The groups and brackets take more work to draw out than is allowed"},
+      {"a multiple group", sample("trichloroethane_mul.mol"), 1,
+       "The groups and brackets take more work to draw out than is allowed"},
+  };
+  const int64_t old = SearchWorkSteps;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_FALSE(c.Text.empty());
+    const std::u16string path = TestFile("searchchem_budget.mol", c.Text);
+    SearchWorkSteps = WorkSteps::PerByteRead * int64_t(c.Text.size()) + c.Extra;
+    try {
+      Chem->ReadStructure(path);
+      ADD_FAILURE() << "read within " << SearchWorkSteps << " steps";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), plat::Utf8ToUtf16(c.Refusal) +
+                                 u": the structure cannot be named in mol-file " + path);
+    }
+    SearchWorkSteps = old;
+    EXPECT_NE(Chem->ReadStructure(path), nullptr);
   }
-  SearchKekuleSteps = old;
-  EXPECT_NE(Chem->ReadStructure(name), nullptr);
-  std::remove(path.c_str());
+  DoneRadicals();
+  DoneFromText();
 #ifndef _WIN32
+  // The key of a file without rings whose budget ends when it is named: the naming's refusal.
+  const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
+  ASSERT_NE(Chem->ReadStructure(ethanol), nullptr);
+  const int64_t read = LastFileBudget(*Chem).Used();
+  SearchWorkSteps = read + 3 * WorkSteps::PerNamedAtom - 1;
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(ethanol);
+  SearchWorkSteps = old;
+  ASSERT_NE(mol, nullptr);
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
+  EXPECT_EQ(h->LastError(),
+            u"The structure is too large to name within the work allowed: it cannot be named");
+  mol = Chem->ReadStructure(ethanol);
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*Chem).Used(), read + 3 * WorkSteps::PerNamedAtom);
+
   // The InChI call on an aromatic molecule kekulizes within the budget it is given.
   TInchiHandler handler(u"", true);
   TInchi_DllOptions standard;
@@ -450,43 +504,45 @@ TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
   auto aromatic = std::make_unique<TMolecule>();
   for (int32_t i = 0; i < 6; ++i) aromatic->AddAtom(u"C")->nH = 1;
   for (int32_t i = 1; i <= 6; ++i) aromatic->SetBond(i, i % 6 + 1, bcAromatic, true);
-  TKekuleBudget tiny(5);
+  TWorkBudget tiny(5);
   EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, &tiny), u"");
   EXPECT_EQ(handler.LastError(), u"The aromatic rings are too complex to resolve within the "
                                  u"work allowed: the structure cannot be named");
   EXPECT_TRUE(tiny.Spent());
-  TKekuleBudget enough;
+  TWorkBudget enough;
   EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
             u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
-  EXPECT_LT(enough.Left(), TKekuleBudget::DefaultSteps) << "the call spent from it";
+  EXPECT_LT(enough.Left(), WorkSteps::File) << "the call spent from it";
 #endif
+  std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
 }
 
 TClockOverride* ReadingClock = nullptr;
 
-// The file's time counts from its reading on, every stage inside it: a file whose reading
-// alone takes the whole limit (the test clock moved by the reader) is refused by the budget's
-// name, which every mode gives; the key asked of a structure read in time, once the time is
-// up, is refused by the same name. Nothing here waits.
-TEST_F(SearchChemTest, OneTimeLimitForEveryStageOfTheFile) {
+// The file's deadline counts from its reading on, every stage inside it: a file whose reading
+// alone takes the whole backstop (the test clock moved by the reader) is refused in every mode,
+// saying that the time ran out, not the work; the key asked of a structure read in time, once
+// the time is up, is refused by the same words. Nothing here waits.
+TEST_F(SearchChemTest, TheBackstopEndsEveryStageOfTheFile) {
   TClockOverride clock;
   clock.SetTick(11);
   ReadingClock = &clock;
   InchiReadMolFileHook = [](const std::u16string& Path) {
     std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchTimeLimitMs);
+    ReadingClock->AdvanceTick(SearchBackstopMs);
     return m;
   };
+  const std::u16string timeUp =
+      u"The search ran out of time before its work was done: the structure cannot be named";
   try {
     Chem->ReadStructure(u"ethanol.mol");
-    ADD_FAILURE() << "read past the time limit";
+    ADD_FAILURE() << "read past the backstop";
   } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
-                           u"allowed: the structure cannot be named in mol-file ethanol.mol");
+    EXPECT_EQ(e.Message(), timeUp + u" in mol-file ethanol.mol");
   }
   InchiReadMolFileHook = [](const std::u16string& Path) {
     std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchTimeLimitMs - 1);
+    ReadingClock->AdvanceTick(SearchBackstopMs - 1);
     return m;
   };
   std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(u"ethanol.mol");
@@ -495,8 +551,7 @@ TEST_F(SearchChemTest, OneTimeLimitForEveryStageOfTheFile) {
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   clock.AdvanceTick(1);
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
-  EXPECT_EQ(h->LastError(), u"The aromatic rings are too complex to resolve within the work "
-                            u"allowed: the structure cannot be named");
+  EXPECT_EQ(h->LastError(), timeUp);
   // The next file has a budget of its own.
   InchiReadMolFileHook = &Ethanol;
   mol = Chem->ReadStructure(u"ethanol.mol");
@@ -721,11 +776,110 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
 #endif
 }
 
+// A file the search reads, and what it answers: its key and formula, or its refusal.
+struct TSearchedFile {
+  const char* What;
+  std::string Text;
+  std::u16string Key, Formula, Refusal;
+  bool Named = false; // its forms are compared by the InChI library's names (none on Windows)
+};
+
+// Each file written to Path and read by the search: both modes answer as it says.
+void ExpectSearched(TSearchChemistry& Chem, const std::string& Path,
+                    const std::vector<TSearchedFile>& Files) {
+  const std::u16string name = plat::Utf8ToUtf16(Path);
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem.CreateInchiHandler();
+#endif
+  for (const TSearchedFile& c : Files) {
+    SCOPED_TRACE(c.What);
+#ifdef _WIN32
+    if (c.Named) continue;
+#endif
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(name);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      EXPECT_EQ(Chem.MolFormulaString(mol.get()), c.Formula);
+#ifndef _WIN32
+      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+#endif
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Refusal);
+    }
+  }
+  std::remove(Path.c_str());
+}
+
+#include "addon/testdata/dimethoxyoxadiazolopyrazine.inc"
+#include "addon/testdata/diphenylporphyrin.inc"
+
+// A drawing along a zigzag (its double bonds E where it has any) with the bonds given.
+std::string Zigzag(const std::vector<const char*>& Symbols,
+                   const std::vector<ctftest::TFileBond>& Bonds, const char* Props = "") {
+  std::vector<ctftest::TFileAtom> atoms;
+  for (size_t i = 0; i < Symbols.size(); ++i)
+    atoms.push_back({1.3 * static_cast<double>(i), i % 2 == 0 ? 0.0 : 0.75, Symbols[i]});
+  return ctftest::MolFile2000(atoms, Bonds, Props);
+}
+
+// Bonds drawn aromatic outside every ring are read as RDKit and Open Babel both read them
+// (keys from Open Babel, of the molecule RDKit reads with the same hydrogens on every atom), or
+// refused by name where the two read other compounds; a macrocycle whose Kekule forms the file
+// allows give other double-bond layers is refused (5,15-diphenylporphyrin as Open Babel draws
+// it, its crossed double bonds typed 4 and read as aromatic, not single); a ring system with no
+// hydrogen to place is its molecule. The same answer in both modes.
+TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRefusedByName) {
+  const std::string path = testing::TempDir() + "searchchem_aromatic.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::u16string chain =
+      u"The structure has aromatic bonds outside its rings whose atoms cannot all get a double "
+      u"bond: the structure cannot be named in mol-file " + name;
+  const std::u16string readers =
+      u"The structure has aromatic bonds outside its rings at a cation or at a ring atom whose "
+      u"ring bonds are not aromatic, which readers take as different compounds: the structure "
+      u"cannot be named in mol-file " + name;
+  using B = ctftest::TFileBond;
+  const std::vector<B> benzene = {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}};
+  auto with = [](std::vector<B> Bonds, std::initializer_list<B> More) {
+    Bonds.insert(Bonds.end(), More);
+    return Bonds;
+  };
+  const std::vector<TSearchedFile> cases = {
+      {"buta-1,3-diene C:C:C:C", Zigzag({"C", "C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}),
+       u"KAKZBPTYRLMSJV-UHFFFAOYSA-N", u"C4H6", u""},
+      {"(E)-hexa-1,3,5-triene", Zigzag({"C", "C", "C", "C", "C", "C"},
+                                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}}),
+       u"AFVDZBIIBXWASR-AATRIKPKSA-N", u"C6H8", u""},
+      {"acrolein C:C:C:O", Zigzag({"C", "C", "C", "O"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}),
+       u"HGINCPLSRVDWNT-UHFFFAOYSA-N", u"C3H4O", u""},
+      {"styrene, its vinyl aromatic", Zigzag({"C", "C", "C", "C", "C", "C", "C", "C"},
+                                              with(benzene, {{1, 7, 4}, {7, 8, 4}})),
+       u"PPBRXRYQALVLMV-UHFFFAOYSA-N", u"C8H8", u""},
+      {"propene drawn C:C:C", Zigzag({"C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}}), u"", u"", chain},
+      {"toluene, the methyl's bond aromatic",
+       Zigzag({"C", "C", "C", "C", "C", "C", "C"}, with(benzene, {{1, 7, 4}})), u"", u"", chain},
+      {"nitroethene", Zigzag({"C", "C", "N", "O", "O"},
+                             {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {3, 5, 1}},
+                             "M  CHG  2   3   1   5  -1\n"),
+       u"", u"", readers},
+      {"5,15-diphenylporphyrin as Open Babel draws it", kDiphenylporphyrinOpenBabel, u"", u"",
+       InMolfile(KekuleFormsDifferText, name), true},
+      {"5,6-dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine as RDKit writes it",
+       kDimethoxyOxadiazolopyrazineRDKit, u"SOELHWFKYPQWOL-UHFFFAOYSA-N", u"C6H6N4O3", u""},
+  };
+  ExpectSearched(*Chem, path, cases);
+}
+
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
 // Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
-// with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
-// their folder. Every file is keyed as its molecule or refused, never another; the refused
-// share is printed with the reasons.
+// with its hydrogens stated, and conjugated chains drawn with aromatic bonds, with the key
+// both toolkits read them as ("refused" where they differ); scripts/interop runs this with
+// TBX_KEKULE_DIFFERENTIAL naming their folder. Every file is keyed as its molecule or refused,
+// never another; the refused share is printed with the reasons.
 TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -756,6 +910,9 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
       if (got.empty()) {
         why = h->LastError();
       } else {
+        // Files the toolkits read as different compounds have no key to give.
+        EXPECT_NE(key, "refused") << file << " " << line.substr(b + 1) << " keyed "
+                                  << plat::Utf16ToUtf8(got);
         EXPECT_EQ(plat::Utf16ToUtf8(got), key)
             << file << " " << line.substr(b + 1) << " answered "
             << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
@@ -866,15 +1023,6 @@ struct TGroupCase {
   };
 }
 
-// Writes Text to a file of the test's own: its path.
-[[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
-  const std::string path = testing::TempDir() + Name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return {};
-  std::fputs(Text.c_str(), f);
-  std::fclose(f);
-  return plat::Utf8ToUtf16(path);
-}
 
 TEST_F(SearchChemTest, ContractedGroupsHoldingMetalsAreTheirMoleculeInBothModes) {
 #ifndef _WIN32
@@ -983,6 +1131,94 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
               counts.PastTheLibrarysLimit);
   EXPECT_GE(samples.size(), 20u);
   EXPECT_GE(counts.Answered, 100);
+  DoneRadicals();
+  DoneFromText();
+#endif
+}
+
+// What the search answers for a file: its key (or the key's refusal) and its formula, or the
+// file's refusal, the file's path as "%f".
+[[maybe_unused]] std::string SearchAnswer(TSearchChemistry& Chem, const std::u16string& Path) {
+  auto named = [&Path](std::u16string Text) {
+    for (size_t at; (at = Text.find(Path)) != std::u16string::npos;)
+      Text.replace(at, Path.size(), u"%f");
+    return plat::Utf16ToUtf8(Text);
+  };
+  std::unique_ptr<TBaseObject> mol;
+  try {
+    mol = Chem.ReadStructure(Path);
+  } catch (const EFail& e) {
+    return "refused: " + named(e.Message());
+  }
+  std::unique_ptr<TSearchInchiHandler> keys = Chem.CreateInchiHandler();
+  const std::u16string key = keys->GetStdInchiKey(mol.get());
+  return (key.empty() ? "no key: " + named(keys->LastError()) : plat::Utf16ToUtf8(key)) + " " +
+         plat::Utf16ToUtf8(Chem.MolFormulaString(mol.get()));
+}
+
+// The sample files' answers (the keys are Open Babel's too, but where it reads the drawing
+// otherwise: the CF3 label, which it leaves out, and the system's radical marker). Each is
+// given again alike with the same steps spent: searched a second time (the label memory warm),
+// and under ten times the product's deadline, the test clock standing. Counted work bounds the
+// search, not the machine's speed or load (the deadline is a backstop no sample comes near, and
+// the library is given what is left of it): a run on a loaded machine answers this table as a
+// quiet one does.
+TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
+#ifndef _WIN32
+  InitFromText();
+  InitRadicals();
+  const std::map<std::string, std::string> expected = {
+      {"acetic_acid.mol", "QTBSBXVTEAMEQO-UHFFFAOYSA-N C2H4O2"},
+      {"aminothiazole_aromatic.mol", "RAIPHJJURHTUIC-UHFFFAOYSA-N C3H4N2S"},
+      {"ammonium.mol", "QGZKDVFQNNGYKY-UHFFFAOYSA-O H4N(+)"},
+      {"benzene.mol", "UHOVQNZJYSORNB-UHFFFAOYSA-N C6H6"},
+      {"benzimidazole_aromatic.mol", "HYZJCKYKOHLVJF-UHFFFAOYSA-N C7H6N2"},
+      {"benzoic_acid_cooh.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"benzoic_acid_cooh_nosap.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"chloroform_d.mol", "HEDRZPFGACZZDS-MICDWDOJSA-N CDCl3"},
+      {"d_alanine.mol", "QNAYBMKLOCPYGJ-UWTATZPHSA-N C3H7NO2"},
+      {"ethanol.mol", "LFQSCWFLJHTTHZ-UHFFFAOYSA-N C2H6O"},
+      {"l_alanine.mol", "QNAYBMKLOCPYGJ-REOHCLBHSA-N C3H7NO2"},
+      {"methane_13c.mol", "VNWKTOKETHGBQD-OUBTZVSYSA-N (13)CH4"},
+      {"methyl_radical.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"methyl_radical_marker.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"pyridinium_aromatic.mol", "JUJWROOIHBZHMG-UHFFFAOYSA-O C5H6N(+)"},
+      {"sodium_acetate.mol", "VMHLLURERBWHNL-UHFFFAOYSA-M C2H3NaO2"},
+      {"tetramethylammonium.mol", "QEMXHQIAXOOASZ-UHFFFAOYSA-N C4H12N(+)"},
+      {"toluene_ph.mol", "YXFVVABEGXRONW-UHFFFAOYSA-N C7H8"},
+      {"trichloroethane_mul.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trichloroethane_mul_nobrackets.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trifluorotoluene_cf3.mol", "GETTZEONDQJALK-UHFFFAOYSA-N C7H5F3"},
+  };
+  const uint32_t old = SearchBackstopMs;
+  int64_t most = 0;
+  for (const std::string& path : SampleFiles()) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    SCOPED_TRACE(name);
+    std::string first;
+    int64_t steps = -1;
+    for (const uint32_t backstop : {WorkSteps::BackstopMs, 10 * WorkSteps::BackstopMs})
+      for (int round = 0; round < 2; ++round) {
+        SearchBackstopMs = backstop;
+        const std::string answer = SearchAnswer(*Chem, plat::Utf8ToUtf16(path));
+        const int64_t used = LastFileBudget(*Chem).Used();
+        if (steps < 0) {
+          first = answer, steps = used;
+          std::printf("%s\t%s\t%lld steps\n", name.c_str(), answer.c_str(),
+                      static_cast<long long>(used));
+        }
+        EXPECT_EQ(answer, first) << "deadline " << backstop << " ms, round " << round;
+        EXPECT_EQ(used, steps) << "deadline " << backstop << " ms, round " << round;
+      }
+    SearchBackstopMs = old;
+    const auto it = expected.find(name);
+    EXPECT_TRUE(it != expected.end() && it->second == first) << "answered " << first;
+    EXPECT_LT(steps, WorkSteps::File / 100) << "a sample near its budget";
+    most = std::max(most, steps);
+  }
+  EXPECT_EQ(SampleFiles().size(), expected.size());
+  std::printf("samples: at most %lld steps of %lld\n", static_cast<long long>(most),
+              static_cast<long long>(WorkSteps::File));
   DoneRadicals();
   DoneFromText();
 #endif
@@ -1721,11 +1957,7 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
   const std::u16string acceptor = InMolfile(AcceptorHydrogensMessage, name);
   const std::u16string kCisplatin = u"LXZZYRPGZAFOLE-UHFFFAOYSA-L",
                        kWaters = u"JEGUKCSWCFPDGT-UHFFFAOYSA-N";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Key, Formula, Refusal;
-  } cases[] = {
+  const std::vector<TSearchedFile> cases = {
       {"cisplatin, V2000 type 9", CisplatinV2000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"cisplatin, V3000 type 9", CisplatinV3000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"water dimer, V2000 type 10", WaterDimerV2000(), kWaters, u"H4O2", u""},
@@ -1760,25 +1992,5 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
                     "M  V30 1 1 1 2\nM  V30 2 1 2 3\n", "M  V30 LINKNODE 1 3 2 2 1 2 3\n"),
        u"", u"", query},
   };
-#ifndef _WIN32
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-#endif
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(c.Text.c_str(), f);
-    std::fclose(f);
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
-      EXPECT_TRUE(c.Refusal.empty()) << "read";
-      EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-#ifndef _WIN32
-      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
-#endif
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Refusal);
-    }
-  }
-  std::remove(path.c_str());
+  ExpectSearched(*Chem, path, cases);
 }

@@ -636,6 +636,7 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
     line->BondConfig = 1, chiral = reversed = true;
   } else if (k == EitherStereoDigit) {
     if (o == 2 || o == 6) line->BondType = 2;
+    if (o == bcAromatic) line->BondType = 4;
     line->BondConfig = 2;
   } else if (k == 8 || k == 10) {
     line->BondConfig = 1, chiral = true, ext = 16;
@@ -876,7 +877,12 @@ int32_t V3000BondCode(const TBondLine3000& L) {
   int32_t code;
   switch (L.BondConfig) {
     case 1: code = base == bcSingle ? 25 : base; break;
-    case 2: code = base == bcSingle ? 75 : base == bcDouble ? 76 : base; break;
+    case 2:
+      code = L.BondType == 4     ? MakeBondCode(EitherStereoDigit, bcAromatic)
+             : base == bcSingle ? 75
+             : base == bcDouble ? 76
+                                : base;
+      break;
     case 3: code = base == bcSingle ? 15 : base; break;
     default:
       if (L.Topology == 1) code = -3;

@@ -465,7 +465,8 @@ TEST_F(CTab3000, BondCodesGiveTheirLines) {
       {bcAromatic, 4, 0, 0, 0, false, false}, {25, 1, 1, 0, 0, false, true},
       {15, 1, 3, 0, 0, false, true},         {35, 1, 3, 0, 0, true, true},
       {45, 1, 1, 0, 0, true, true},          {75, 1, 2, 0, 0, false, false},
-      {76, 2, 2, 0, 0, false, false},        {-3, 8, 0, 1, 0, false, false},
+      {76, 2, 2, 0, 0, false, false},        {74, 4, 2, 0, 0, false, false},
+      {-3, 8, 0, 1, 0, false, false},
       {-2, 8, 0, 2, 0, false, false},        {-1, 8, 0, 0, 0, false, false},
       {-5, 5, 0, 0, 0, false, false},        {-4, 6, 0, 0, 0, false, false},
       {-7, 1, 0, 2, 0, false, false},        {-6, 2, 0, 0, 24, false, false},
@@ -486,6 +487,12 @@ TEST_F(CTab3000, BondCodesGiveTheirLines) {
   auto t = TCTab3000::CreateStub(nullptr);
   EXPECT_FALSE(t->BondLineFromCode(0, 1, 2));
   EXPECT_FALSE(t->BondLineFromCode(-8, 1, 2));
+  // An aromatic bond of either geometry reads back as such, never as a single bond.
+  TMolecule m;
+  m.AddAtom(u"C");
+  m.AddAtom(u"C");
+  m.SetBond(1, 2, MakeBondCode(EitherStereoDigit, bcAromatic), true);
+  EXPECT_EQ(ThroughV3000(m)->GetBond(1, 2), MakeBondCode(EitherStereoDigit, bcAromatic));
 }
 
 TEST_F(CTab3000, QueryOptionsOfV3000Tables) {

@@ -88,8 +88,8 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
     case 3: wedge(6); swap(); break;
     case 4: wedge(1); swap(); break;
     case EitherStereoDigit:
-      if (o == 2 || o == 6) {
-        b.Type = 2;
+      if (o == 2 || o == 6 || o == bcAromatic) {
+        b.Type = o == bcAromatic ? 4 : 2;
         b.Stereo = 3;
       } else {
         b.Stereo = 4;

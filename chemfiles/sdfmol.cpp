@@ -103,7 +103,11 @@ int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
   switch (Stereo) {
     case 1: return base == bcSingle ? 25 : base;
     case 4: return base == bcSingle ? MakeBondCode(EitherStereoDigit, bcSingle) : base;
-    case 3: return base == bcDouble ? MakeBondCode(EitherStereoDigit, bcDouble) : base;
+    // An aromatic bond stays aromatic: "either" is the E or Z of the double bond it may become.
+    case 3:
+      return base == bcDouble    ? MakeBondCode(EitherStereoDigit, bcDouble)
+             : BondType == 4 ? MakeBondCode(EitherStereoDigit, bcAromatic)
+                                 : base;
     case 6: return base == bcSingle ? 15 : base;
     default: break;
   }

@@ -17,21 +17,13 @@ namespace {
 constexpr std::u16string_view RAtomName = u"R ";
 
 thread_local TLabelWork Work;
-thread_local const TLabelFileBound* FileBound = nullptr;
-
-// The label's one deadline: its own time, cut to what is left of its file's bound.
-TDeadline LabelDeadline() {
-  TDeadline d;
-  if (const uint32_t left = TLabelFileBound::MsLeft(); left < FromTextTimeLimitMs)
-    d.Start -= FromTextTimeLimitMs - left + (left == 0 ? 1 : 0);
-  return d;
-}
 
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
 // the atoms before them, else (one step further from the text) as written; each start atom
-// where DoCycle. False when the deadline passed.
+// where DoCycle. False when the budget ended.
 bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty,
-              TVerdict& V, const TDeadline& D) {
+              TVerdict& V, TWorkBudget& Budget) {
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size()))) return false;
   TTextAtoms atoms;
   if (!ReadTextAtoms(S, atoms)) return true;
   std::vector<std::pair<TTextAtoms, int32_t>> readings;
@@ -41,7 +33,7 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
   for (const auto& [reading, penalty] : readings) {
     const int32_t n = int32_t(reading.size());
     for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
-      if (D.Passed()) return false;
+      if (Budget.Spent()) return false;
       TTextAtoms layout;
       for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
       for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
@@ -49,8 +41,8 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
         for (TTextAtom& a : layout) a.Host = -1;
       if (LabelReadingHook) LabelReadingHook();
       ++Work.Readings;
-      const TBondings b = BestBondings(std::move(layout), Bond, !DoCycle, D);
-      if (b.TimedOut) return false;
+      const TBondings b = BestBondings(std::move(layout), Bond, !DoCycle, Budget);
+      if (b.OverBudget) return false;
       if (!b.Best.empty()) V.Offer(b, penalty);
     }
   }
@@ -133,11 +125,10 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
   return r;
 }
 
-// The label's one molecule, nil where it is refused; TimedOut where the deadline passed
-// first (nothing the text alone decides).
+// The label's one molecule, nil where it is refused; OverBudget where the budget ended first.
 struct TLabelOutcome {
   std::unique_ptr<TFromTextMolecule> Mol;
-  bool TimedOut = false;
+  bool OverBudget = false;
   // Nil because readings gave different molecules, not because none read.
   bool Ambiguous = false;
 };
@@ -156,7 +147,7 @@ bool SymbolThenChalcogen(std::u16string_view Label) {
 }
 
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
-                            const TSubStrings* rules, bool Plain, const TDeadline& deadline) {
+                            const TSubStrings* rules, bool Plain, TWorkBudget& budget) {
   std::u16string label(S);
   const char16_t sign = TakeSign(label);
   // The readings as written with their penalties: the rules where the label's parts start,
@@ -198,6 +189,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
                                  uint32_t(swHydrogensOfNext | swLastOwn)}) {
         const uint32_t ways = way | swWrittenTowards | before;
         std::vector<TLabelUnit> units;
+        if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size()))) return {nullptr, true};
         if (!SplitUnits(marked, units, ways)) continue;
         const int32_t penalty = texts.front().second + std::popcount(way);
         auto& list = before ? carbonyl : reversed;
@@ -242,25 +234,25 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline)) return {nullptr, true};
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, budget)) return {nullptr, true};
   const bool turned =
       Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutMarks(marked)));
   if (turned)
     for (const auto& [text, penalty] : reversed)
-      if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline)) return {nullptr, true};
+      if (!ReadText(text, bond, !IsRadical, penalty, backward, budget)) return {nullptr, true};
   TLabelOutcome r;
-  r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
+  r.Mol = TVerdict::Answer({&forward, &backward}, budget);
   if (r.Mol && turned && !carbonyl.empty()) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
-      if (!ReadText(text, bond, !IsRadical, penalty, other, deadline)) return {nullptr, true};
+      if (!ReadText(text, bond, !IsRadical, penalty, other, budget)) return {nullptr, true};
     if (!other.Empty()) {
-      const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, deadline);
+      const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
       if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead)) r.Mol.reset();
     }
   }
-  r.TimedOut = !r.Mol && deadline.Passed();
-  r.Ambiguous = !r.Mol && !r.TimedOut && (!forward.Empty() || !backward.Empty());
+  r.OverBudget = !r.Mol && budget.Spent();
+  r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !backward.Empty());
   // A group is answered only where the condensed-formula grammar, written apart from the
   // search, spells the same molecule.
   if (r.Mol && IsRadical && !Plain) {
@@ -272,6 +264,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, false, true); t != marked)
         spelled.Plain = std::move(t);
     }
+    // The grammar's work grows with the texts it reads, never past a few passes over each.
+    const size_t read = spelled.Marked.size() + spelled.Across.size() + spelled.Plain.size();
+    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(read))) return {nullptr, true};
     if (!GrammarAgrees(*r.Mol, spelled)) r.Mol.reset();
   }
   return r;
@@ -281,21 +276,20 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
 // same one, or the label is refused.
 TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide Side,
-                        const TSubStrings* rules) {
-  const TDeadline deadline = LabelDeadline(); // one deadline for every stage of the label
+                        const TSubStrings* rules, TWorkBudget& budget) {
   // Longer than any label drawn: refused unread.
   if (Written.size() > MaxLabelText) return {};
   const std::u16string spelled = CountsSpelledOut(Written);
   if (spelled.size() > MaxLabelText) return {};
   const std::u16string_view S = spelled;
   if (HeteroarylFormula(S)) return {};
-  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
+  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, budget);
   if (!r.Mol || !rules ||
       rules->ChangeStrAtStartsMarked(S, true) ==
           rules->ChangeStrAtStartsMarked(S, true, false, true))
     return r;
-  const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
-  if (plain.TimedOut) return {nullptr, true};
+  const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, budget);
+  if (plain.OverBudget) return {nullptr, true};
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
   if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail)) return {};
@@ -305,60 +299,73 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical, TLabelSide Side) {
+                                                             bool IsRadical, TLabelSide Side,
+                                                             TWorkBudget* Budget) {
   Work = {};
   const uint64_t tokensBefore = LabelTokensLexed();
   const uint64_t stepsBefore = LabelBondingSteps();
+  TWorkBudget own(WorkSteps::Label);
+  TWorkBudget& budget = Budget ? *Budget : own;
+  const TWorkBudget::TStage labels(budget, TWorkKind::Labels, WorkSteps::Label);
+  const int64_t usedBefore = budget.Used();
+  // Refused for its work: the label past its own steps, or its file's budget ended first.
+  auto overBudget = [&] {
+    Work.OverBudget = true;
+    Work.Spent = budget.Used() - usedBefore;
+    TFromTextMolecule().RaiseFail();
+  };
+  if (budget.Spent()) overBudget();
   // The rules, and with them the memory, held for the whole reading.
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
-  // while a test reorders the readings, nor before any rules are there to read under.
+  // while a test reorders the readings, nor before any rules are there to read under. A label
+  // remembered pays what its reading cost, so that no answer depends on what was read before.
   const bool remember = loaded && !ReadingOrderHook && LabelAuditOn;
   const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
-    std::shared_ptr<const TFromTextMolecule> known;
+    TLabelMemo::TEntry known;
     const TLabelMemo::TFound found = loaded->Memo.Find(key, known);
     Work.Remembered = found != TLabelMemo::TFound::No;
+    if (Work.Remembered) {
+      if (!budget.Spend(known.Steps)) overBudget();
+      Work.Spent = known.Steps;
+    }
     if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
     if (found == TLabelMemo::TFound::Answer)
-      return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
+      return TMolecule::MakeCopy<TFromTextMolecule>(known.Mol.get());
   }
   // The atoms' rules take the thread's radical marker once, as the key has it. Any exception
   // but the reader's own refusal leaves as itself, unremembered.
   TAtomRulesScope scope;
-  TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr);
+  TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
   // The last check, apart from both readers: the group against the text it is read from.
   if (r.Mol && LabelAuditOn) {
     std::vector<TAuditRule> rules;
     if (loaded)
       for (const TSubStrItem& rule : loaded->Rules.FItems)
         rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, S, rules)) r.Mol.reset();
+    if (!LabelGroupMatchesText(*r.Mol, S, rules, &budget)) r.Mol.reset();
   }
-  Work.TimedOut = r.TimedOut;
+  if (budget.Spent()) r = {nullptr, true};
+  const int64_t spent = budget.Used() - usedBefore;
+  Work.OverBudget = r.OverBudget;
+  Work.Spent = spent;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;
-  if (remember && !r.TimedOut)
-    loaded->Memo.Keep(key, r.Mol ? std::shared_ptr<const TFromTextMolecule>(
-                                       TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
-                                 : nullptr);
+  // The label's own steps run out is its text's doing: kept, with what it cost. A budget that
+  // ended otherwise (its file's steps or time) decides nothing about the label.
+  const bool ownSteps = r.OverBudget && budget.End() == TWorkBudget::TEnd::Work &&
+                        spent > WorkSteps::Label;
+  if (remember && (!r.OverBudget || ownSteps))
+    loaded->Memo.Keep(key, {r.Mol ? std::shared_ptr<const TFromTextMolecule>(
+                                        TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
+                                  : nullptr,
+                            spent});
   if (!r.Mol) TFromTextMolecule().RaiseFail();
   return std::move(r.Mol);
 }
 
 const TLabelWork& LastLabelWork() { return Work; }
-
-TLabelFileBound::TLabelFileBound(uint32_t Ms) : FStart(Clock::Tick()), FMs(Ms), FOuter(FileBound) {
-  FileBound = this;
-}
-
-TLabelFileBound::~TLabelFileBound() { FileBound = FOuter; }
-
-uint32_t TLabelFileBound::MsLeft() {
-  if (!FileBound) return UINT32_MAX;
-  const uint32_t passed = Clock::Tick() - FileBound->FStart;
-  return passed >= FileBound->FMs ? 0 : FileBound->FMs - passed;
-}
 
 std::unique_ptr<TMolecule> TFromTextMolecule::MakeSelfCopy() const {
   return TMolecule::MakeCopy<TFromTextMolecule>(this);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/workbudget.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 
@@ -54,7 +55,7 @@ struct TItem {
 
 class TReader {
 public:
-  TReader(const std::vector<TAuditRule>& Rules) : R(Rules) {}
+  TReader(const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) : R(Rules), B(Budget) {}
   bool Overrun = false;
 
   // Every cut of T[B, E) (one level: brackets inside are read recursively).
@@ -68,10 +69,11 @@ public:
 
 private:
   const std::vector<TAuditRule>& R;
+  TWorkBudget* B;
   int32_t Steps = 0;
 
   bool Spend() {
-    if (++Steps > MaxAuditSteps) Overrun = true;
+    if (++Steps > MaxAuditSteps || (B && !B->Spend(WorkSteps::PerAuditStep))) Overrun = true;
     return !Overrun;
   }
 
@@ -285,12 +287,12 @@ bool Within(const std::map<TPair, int64_t>& Need, const std::map<TPair, int64_t>
 } // namespace labelaudit
 
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
-                           const std::vector<TAuditRule>& Rules) {
+                           const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) {
   using namespace labelaudit;
   if (!ElementTable) return false;
   const TSpelled group = GroupSpelled(Group);
   if (group.Formula.count(0)) return false; // an atom that is no element
-  TReader reader(Rules);
+  TReader reader(Rules, Budget);
   const std::vector<TSpelled> cuts = reader.Level(Label, 0, Label.size(), true);
   if (reader.Overrun) return false;
   // The formula without hydrogens, and at least the hydrogens written: an atom the text

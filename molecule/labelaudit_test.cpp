@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -160,7 +159,6 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
-    FStillClock.SetTick(1000);
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
@@ -169,9 +167,6 @@ protected:
     LabelAuditOn = true;
     FreeExpandRules();
   }
-  // The test clock stands still: a label is read or refused by its text, never by its
-  // deadline on a loaded machine.
-  TClockOverride FStillClock;
 };
 
 TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/strnum.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomparams.h"
@@ -381,7 +382,7 @@ bool TMolecule::RemoveEmptyAtoms(bool WithTerminal) {
 
 // ---- Labels ----
 
-TMolecule* TMolecule::GetAtomLabelMol(int32_t N) {
+TMolecule* TMolecule::GetAtomLabelMol(int32_t N, TWorkBudget* Budget) {
   const TAtom* a = AtomOf(N);
   if (!a || TrimStr(a->LongName).empty()) return nullptr;
   if (MarkushMassSubNameHook && MarkushMassSubNameHook(a->LongName)) return nullptr;
@@ -393,9 +394,9 @@ TMolecule* TMolecule::GetAtomLabelMol(int32_t N) {
     if (const TAtom* p = AtomOf(partner); p && !p->HasNoCoord) {
       const int64_t dx = int64_t(a->X) - p->X, dy = int64_t(a->Y) - p->Y;
       if (dx > 0 && dx > (dy < 0 ? -dy : dy))
-        return GetExpandedLabelsCreate()->GetRightDrawnMol(a->LongName);
+        return GetExpandedLabelsCreate()->GetRightDrawnMol(a->LongName, Budget);
     }
-  return GetExpandedLabelsCreate()->GetMol(a->LongName);
+  return GetExpandedLabelsCreate()->GetMol(a->LongName, Budget);
 }
 
 bool TMolecule::HasExpandableLabels() {
@@ -432,7 +433,7 @@ void TMolecule::CleanAndScaleExpandedMol(TMolecule* M) {
 // ---- Expanded molecules ----
 
 std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
-                                                        bool DoExpandBioSeq) {
+                                                        bool DoExpandBioSeq, TWorkBudget* Budget) {
   std::unique_ptr<TMolecule> r;
   auto create = [&] {
     if (r) return;
@@ -461,7 +462,7 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
         }
         continue;
       }
-      TMolecule* label = GetAtomLabelMol(p);
+      TMolecule* label = GetAtomLabelMol(p, Budget);
       if (!label) continue;
       if (!label->Researched()) {
         label->MakeRingBonds(false, false);
@@ -520,15 +521,19 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
   }
   r->DetectCoherences(true);
   r->SetSearchOptions(SearchOptions());
+  if (Budget) {
+    const TWorkBudget::TStage copies(*Budget, TWorkKind::Copies);
+    Budget->Spend(WorkSteps::PerAtomCopied * r->AtomsCount());
+  }
   if (again)
     if (std::unique_ptr<TMolecule> r2 =
-            r->CreateExpandedMol(DoExpandLabels, DoDeleteEmpty, DoExpandBioSeq))
+            r->CreateExpandedMol(DoExpandLabels, DoDeleteEmpty, DoExpandBioSeq, Budget))
       return r2;
   return r;
 }
 
-TMolecule* TMolecule::ExpandedMol() {
-  if (!FExpandedMol) FExpandedMol = CreateExpandedMol(true, true, true);
+TMolecule* TMolecule::ExpandedMol(TWorkBudget* Budget) {
+  if (!FExpandedMol) FExpandedMol = CreateExpandedMol(true, true, true, Budget);
   return FExpandedMol.get();
 }
 
