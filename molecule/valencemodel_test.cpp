@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/valence.h"
 
