@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "addon/searchfile.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
 #include "chemfiles/sdfmol.h"
@@ -258,6 +259,7 @@ public:
     if (budget.SpentNow()) throw refused();
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
+    if (const std::u16string why = FileDrawingRefusal(*mol); !why.empty()) throw EFail(InMolfile(why, Path));
     mol = Prepared(std::move(mol), budget);
     // Its labels are read and its groups drawn out by now, within the file's budget: a label
     // cut short by it is the budget's refusal, not an unknown atom.

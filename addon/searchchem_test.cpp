@@ -438,9 +438,9 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   std::string benzene(sdtest::k_benzene);
   for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
     for (size_t p; (p = benzene.find(kekule)) != std::string::npos;) benzene.replace(p, 3, "  4");
-  // Ethane with a label "CO2Et" on its second carbon.
+  // Methane with a label "CO2Et" on an atom of no element.
   const std::string labelled =
-      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}}, {{1, 2}}, "A    2\nCO2Et\n",
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "R"}}, {{1, 2}}, "A    2\nCO2Et\n",
                            ctftest::V2000Header("label", "  toolkit"));
   auto sample = [](const char* Name) {
     std::ifstream f(std::string(TBX_SAMPLES_DIR) + "/" + Name, std::ios::binary);
@@ -1101,19 +1101,22 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
     SCOPED_TRACE(c.What);
     ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", c.Text), counts);
   }
-  // Labels on a phenyl carbon and lists on a carbon of ethane.
-  const std::vector<ctftest::TFileAtom> toluene = {
-      {0, 0, "C"},   {1.5, 0, "C"},     {2.25, 1.3, "C"}, {1.5, 2.6, "C"},
-      {0, 2.6, "C"}, {-0.75, 1.3, "C"}, {-1.5, 0, "C"}};
-  const std::vector<ctftest::TFileBond> tolueneBonds = Joined(KekulePhenyl, {{6, 7}});
-  for (const char* label :
-       {"MgBr", "ZnMe",  "HgCl", "SbPh2", "SnBu3", "CF3",  "OMe",   "NO2",   "COOH", "Qzx", "Het",
-        "Ph",   "MgCl2", "Li",   "BPh2",  "SMe",   "SeMe", "AsMe2", "GeMe3", "Sb",   "Al",  "Sn"}) {
-    SCOPED_TRACE(label);
-    const std::string text =
-        ctftest::MolFile2000(toluene, tolueneBonds, std::string("A    7\n") + label + "\n",
-                             ctftest::V2000Header("label", "  toolkit"));
-    ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", text), counts);
+  // Labels on a phenyl carbon (a carbon to other programs: refused where the label names more)
+  // and on an atom of no element, and lists on a carbon of ethane.
+  for (const char* symbol : {"C", "R"}) {
+    const std::vector<ctftest::TFileAtom> toluene = {
+        {0, 0, "C"},   {1.5, 0, "C"},     {2.25, 1.3, "C"}, {1.5, 2.6, "C"},
+        {0, 2.6, "C"}, {-0.75, 1.3, "C"}, {-1.5, 0, symbol}};
+    const std::vector<ctftest::TFileBond> tolueneBonds = Joined(KekulePhenyl, {{6, 7}});
+    for (const char* label :
+         {"MgBr", "ZnMe",  "HgCl", "SbPh2", "SnBu3", "CF3",  "OMe",   "NO2",   "COOH", "Qzx", "Het",
+          "Ph",   "MgCl2", "Li",   "BPh2",  "SMe",   "SeMe", "AsMe2", "GeMe3", "Sb",   "Al",  "Sn"}) {
+      SCOPED_TRACE(std::string(label) + " on " + symbol);
+      const std::string text =
+          ctftest::MolFile2000(toluene, tolueneBonds, std::string("A    7\n") + label + "\n",
+                               ctftest::V2000Header("label", "  toolkit"));
+      ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", text), counts);
+    }
   }
   for (const char* list : {"M  ALS   2  1 F C   ", "M  ALS   2  2 F C   N   ",
                            "M  ALS   2  2 T C   O   ", "M  ALS   2  1 F Mg  "})

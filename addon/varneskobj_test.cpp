@@ -514,7 +514,9 @@ protected:
 };
 
 const std::u16string UnknownAtomsMessage = u"The chemical structure contains unknown atom(s)";
-constexpr const char* PhenylAtoms = "C C C C C C C";
+// The label on an atom of no element ("R"): on an element's atom a label that names more
+// than that element is refused (both readings of the file are compounds).
+constexpr const char* PhenylAtoms = "C C C C C C R";
 constexpr const char* PhenylBonds = "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 1-7-";
 
 // Labels on a phenyl ring as drawing programs store them, on either side of the ring:
