@@ -12,12 +12,13 @@
 #include "core/strnum.h"
 #include "core/workbudget.h"
 #include "core/zyxstr.h"
-#include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molexpand.h"
+#include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
+#include "molecule/valencemodel.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
 #include "resources/molfiletext_ids.h"
@@ -53,9 +54,16 @@ void BondedNobleGasesAsLabels(TMolecule& Mol) {
       a->LongName = TrimStr(ElementTable->Item(ElementTable->GetNameInd(TrimStr(a->Name), false))->Name);
 }
 
-bool HasBondedNobleGas(const TMolecule& Mol) {
-  return std::any_of(Mol.begin(), Mol.end(), [](const TAtom* A) { return IsBondedNobleGas(*A); });
+// The symbol of the first such atom ("He"); empty where there is none. A label "He" reads
+// as the gas itself: the atom it gives is one too.
+std::u16string BondedNobleGas(const TMolecule& Mol) {
+  for (const TAtom* a : Mol)
+    if (IsBondedNobleGas(*a))
+      return TrimStr(ElementTable->Item(ElementTable->GetNameInd(TrimStr(a->Name), false))->Name);
+  return {};
 }
+
+bool HasBondedNobleGas(const TMolecule& Mol) { return !BondedNobleGas(Mol).empty(); }
 
 // A bracket that makes the drawing a polymer rather than one molecule: a repeat unit with any
 // label ("n", "n+1", "m"), a copolymer, or a count that is no number ("n", "2-4").
@@ -116,25 +124,6 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
-// A coordination bond given from its donor (stereo digit 13 seen from the donor, 12 from the
-// acceptor) has one accepting end; the symmetric kinds (14, 16, 17) may accept at either.
-bool AcceptsCoordination(int32_t Conn) {
-  if (Conn <= 0 || (BondOrderCode(Conn) != bcSpecial && BondOrderCode(Conn) != bcRingSpecial))
-    return false;
-  const int32_t s = BondStereoKind(Conn);
-  return s == 12 || s == 14 || s == 16 || s == 17;
-}
-
-// An atom with hydrogens that accepts a coordination bond: readers that count the bond in
-// its valence give it one hydrogen fewer than those that do not.
-bool HasHydrogenOnAcceptor(const TMolecule& Mol) {
-  return std::any_of(Mol.begin(), Mol.end(), [](const TAtom* A) {
-    return A->nH > 0 && std::any_of(A->NB.begin(), A->NB.end(), [](const TNeighbour& E) {
-             return E.N > 0 && AcceptsCoordination(E.Conn);
-           });
-  });
-}
-
 // The budget of the file last read, shared by every stage of its search and every InChI asked
 // of it.
 using TFileBudget = std::shared_ptr<TWorkBudget>;
@@ -171,44 +160,23 @@ std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget&
   return expanded;
 }
 
-// The electrons a metal of the first three main groups has to bond with; 0 for others.
-int32_t MainGroupMetalElectrons(const TAtom& A) {
-  static constexpr std::pair<std::u16string_view, int32_t> Metals[] = {
-      {u"LI", 1}, {u"NA", 1}, {u"K ", 1}, {u"RB", 1}, {u"CS", 1}, {u"BE", 2}, {u"MG", 2},
-      {u"CA", 2}, {u"SR", 2}, {u"BA", 2}, {u"AL", 3}, {u"GA", 3}, {u"IN", 3}, {u"TL", 3}};
-  const std::u16string name = AsciiUpperCase(A.Name);
-  for (const auto& [symbol, electrons] : Metals)
-    if (name == symbol) return electrons;
-  return 0;
-}
-
-// A bonded metal of the first three main groups whose bonds, charge and radical leave its
-// valence open, no hydrogens drawn on it (MeMg, Me2Al): the valence rules give it none, where
-// the connection-table model common programs read gives it hydrogens (MeMgH, Me2AlH). Two
-// readings, two molecules: its symbol, or empty where there is none.
-std::u16string OpenMetalValence(TMolecule& Mol) {
-  for (TAtom* a : Mol) {
-    const int32_t own = MainGroupMetalElectrons(*a);
-    if (own == 0 || a->nH != 0 || a->Valence != 0 || IsRadicalMarked(a)) continue;
-    const int32_t bonds = AtomBondOrderSum(a, &Mol, false);
-    if (bonds == 0) continue;
-    const int32_t radical = a->RadicalType == 1 ? 1 : a->RadicalType >= 2 ? 2 : 0;
-    const int32_t used = bonds + radical, e = own - a->Charge;
-    // The model's least valence not below what the atom uses: e itself up to four
-    // electrons, from 8 - e to e in steps of two past that.
-    int32_t v = -1;
-    if (e >= 1 && e <= 4) {
-      v = e;
-    } else if (e >= 5 && e <= 7) {
-      for (int32_t w = 8 - e; w <= e && v < 0; w += 2)
-        if (w >= used) v = w;
+// The refusal of the first atom whose hydrogens are not decided (valencemodel.h), naming
+// its element; one that accepts a coordination bond and carries hydrogens is refused only
+// where every atom's element decides its count. Empty where all are decided.
+std::u16string UndecidedHydrogens(TMolecule& Mol) {
+  const TAtom* acceptor = nullptr;
+  for (const TAtom* a : Mol) {
+    const TAtomHydrogens h = AtomHydrogens(*a, Mol);
+    if (h.Decided) continue;
+    if (h.ByCoordination) {
+      acceptor = acceptor ? acceptor : a;
+      continue;
     }
-    if (v > used) {
-      const int32_t ind = ElementTable ? ElementTable->GetNameInd(TrimStr(a->Name), false) : -1;
-      return TrimStr(ind >= 0 ? ElementTable->Item(ind)->Name : a->Name);
-    }
+    const TElement* e = AtomElement(a);
+    return ReplaceFirstOccurrences(UndecidedHydrogensMessage,
+                                   {{u"%s", TrimStr(e ? e->Name : a->Name)}});
   }
-  return {};
+  return acceptor ? AcceptorHydrogensMessage : std::u16string();
 }
 
 // Atoms the formula cannot name (a label nothing reads, an atom list): "?" in the formula,
@@ -296,10 +264,8 @@ public:
     // Its labels are read and its groups drawn out by now, within the file's budget: a label
     // cut short by it is the budget's refusal, not an unknown atom.
     if (budget.SpentNow()) throw refused();
-    if (HasHydrogenOnAcceptor(*mol)) throw EFail(InMolfile(AcceptorHydrogensMessage, Path));
-    if (const std::u16string metal = OpenMetalValence(*mol); !metal.empty())
-      throw EFail(
-          InMolfile(ReplaceFirstOccurrences(OpenMetalValenceMessage, {{u"%s", metal}}), Path));
+    if (const std::u16string why = UndecidedHydrogens(*mol); !why.empty())
+      throw EFail(InMolfile(why, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
     // without its hydrogen gets where its system has no Kekule form otherwise, answered
     // only where every place they may take gives one standard InChI.
@@ -335,12 +301,15 @@ public:
   std::u16string MolFormulaString(const TBaseObject* Mol) override {
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
+    // Unknown, as it has no key.
+    if (HasBondedNobleGas(*mol)) return u"?";
     return SearchFormulaHook(const_cast<TMolecule*>(mol), false);
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?".
   std::u16string UnknownAtomLabel(const TBaseObject* Mol) override {
     auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol));
     if (!mol) return {};
+    if (std::u16string gas = BondedNobleGas(*mol); !gas.empty()) return gas;
     const int32_t atoms = mol->AtomsCount();
     TDynInt32Array marks(static_cast<size_t>(atoms) + 1);
     for (int32_t n = 1; n <= atoms; ++n) marks[n] = n;

@@ -46,11 +46,12 @@ inline constexpr char16_t PolymerHasNoKeyMessage[] =
 inline constexpr char16_t UndrawableBracketMessage[] =
     u"The structure has a counted bracket that cannot be drawn out (its unit is crossed by more "
     u"than two bonds, or twice by one atom): it cannot be named";
-// A bonded metal of the first three main groups left with an open valence and no hydrogens
-// drawn ("%s": its symbol): refused in every mode, as programs count its hydrogens otherwise.
-inline constexpr char16_t OpenMetalValenceMessage[] =
-    u"The structure has a metal atom (%s) whose bonds leave its valence open and whose "
-    u"hydrogens are not drawn: it cannot be named";
+// An atom whose hydrogens the valence model leaves undecided ("%s": its element's symbol): a
+// metal of groups 1, 2 or 13 whose bonds, none or coordination bonds only leave its valence
+// open, no hydrogens drawn (MeMg, Me2Al, a lone Na, Me3N->Al): refused in every mode, as
+// programs count its hydrogens otherwise.
+inline constexpr char16_t UndecidedHydrogensMessage[] =
+    u"The structure has an atom (%s) whose hydrogens are not decided: it cannot be named";
 // A coordination bond whose accepting atom carries hydrogens: other readers count the bond
 // in that atom's valence, or do not: refused in every mode.
 inline constexpr char16_t AcceptorHydrogensMessage[] =
@@ -82,9 +83,8 @@ inline constexpr char16_t NoAtomsMessage[] =
 // copolymer, a count that is no number) is read, and its key handler answers no key with
 // PolymerHasNoKeyMessage as the reason.
 // Labels, contracted groups and counted brackets come drawn out, each atom with its
-// hydrogens: the key and the formula name the same atoms. EFail too for a bonded metal of the
-// first three main groups whose valence is left open without hydrogens drawn
-// (OpenMetalValenceMessage).
+// hydrogens: the key and the formula name the same atoms. EFail too for an atom whose
+// hydrogens are not decided (UndecidedHydrogensMessage, AtomHydrogens of valencemodel.h).
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();
 // The budget of the file Chemistry (made by NewSearchChemistry) read last, as its search has
 // left it: what tests and benchmarks measure a file's work by. EFail for another chemistry.

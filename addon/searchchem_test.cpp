@@ -645,7 +645,9 @@ bool ReadInchiFormula(const std::string& Inchi, TFormulaCount& F) {
     at = next;
   }
   if (layers.empty()) return false;
-  for (size_t at = 0; at <= layers[0].size();) {
+  // A proton alone has no formula layer ("InChI=1S/p+1").
+  if (layers[0].starts_with('p')) layers.insert(layers.begin(), std::string());
+  for (size_t at = 0; !layers[0].empty() && at <= layers[0].size();) {
     size_t end = layers[0].find('.', at);
     if (end == std::string::npos) end = layers[0].size();
     std::string_view part = std::string_view(layers[0]).substr(at, end - at);
@@ -1047,6 +1049,7 @@ TEST(InchiFormulaLayer, ReadsComponentsChargesAndProtons) {
       {"InChI=1S/H3N/h1H3/p+1", "H4N1(1)"},
       {"InChI=1S/CHCl3/c2-1(3)4/h1H/i1D", "C1Cl3H1"},
       {"InChI=1S/2C6H5.Sb.H/c2*1-2-4-6-5-3-1;;/h2*1-5H;;", "C12H11Sb1"},
+      {"InChI=1S/p+1", "H1(1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Inchi);
@@ -1224,11 +1227,49 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
 #endif
 }
 
-// The hydrogen table: tools/hydrogen_table.py writes MOL files of one atom of each common
-// element with every charge, radical and a few bonds, no hydrogens drawn, and the hydrogens
-// RDKit and Open Babel both give it; scripts/interop runs this with TBX_HYDROGEN_TABLE naming
-// their folder. Each row is counted as they count it (the atom's hydrogens and the search's
-// formula), or refused; never another count. Both modes name one molecule of each.
+// The records of an SD file by title, each with its "M  END" line.
+[[maybe_unused]] std::map<std::string, std::string> RecordsByTitle(const std::string& Path) {
+  std::map<std::string, std::string> r;
+  std::ifstream in(Path);
+  std::string line, record;
+  while (std::getline(in, line)) {
+    if (line == "$$$$") {
+      r[record.substr(0, record.find('\n'))] = record;
+      record.clear();
+    } else {
+      record += line + "\n";
+    }
+  }
+  return r;
+}
+
+// The atom of a group's row in the molecule the search names, the group drawn out: the one of
+// its element, charge and radical with the most neighbours (the row's other atoms are
+// carbons). 0 when none.
+[[maybe_unused]] int32_t RowAtom(const TMolecule& Mol, const std::string& Element,
+                                 int32_t Charge, int32_t Radical) {
+  std::u16string symbol = plat::Utf8ToUtf16(Element);
+  for (char16_t& c : symbol) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+  int32_t best = 0, bestScore = -1;
+  for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
+    const TAtom* a = Mol.AtomPtr(n - 1);
+    std::u16string name = TrimStr(a->Name);
+    for (char16_t& c : name) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (name != symbol) continue;
+    const int32_t score = (a->Charge == Charge ? 100 : 0) +
+                          ((a->RadicalType != 0) == (Radical != 0) ? 50 : 0) +
+                          AtomNeighbourCount(a);
+    if (score > bestScore) best = n, bestScore = score;
+  }
+  return best;
+}
+
+// The hydrogen table: tools/hydrogen_table.py writes every element of the element table with
+// every charge from -3 to +3, every radical and none to six bonds (one of them double or
+// none), drawn, inside a contracted group and accepting a coordination bond, no hydrogens
+// drawn, and the hydrogens RDKit and Open Babel both give it; scripts/interop runs this with
+// TBX_HYDROGEN_TABLE naming their folder. Each row is counted as they count it (the atom's
+// hydrogens and the search's formula) or refused, in both modes alike; never another count.
 TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
 #ifdef _WIN32
   GTEST_SKIP() << "the table runs natively";
@@ -1237,49 +1278,250 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
   if (!dir) GTEST_SKIP() << "TBX_HYDROGEN_TABLE names no folder";
   std::ifstream list(std::string(dir) + "/expected.tsv");
   ASSERT_TRUE(list.good()) << dir;
+  const std::map<std::string, std::string> records = RecordsByTitle(std::string(dir) + "/rows.sdf");
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  int32_t rows = 0, compared = 0, refused = 0;
-  std::map<std::string, std::vector<std::string>> refusals; // reason -> files
-  TBothModes modes;
+  struct TElementRows {
+    int32_t Rows = 0, Compared = 0, Refused = 0, Wrong = 0;
+  };
+  std::map<std::string, TElementRows> byElement;
+  std::map<std::string, std::vector<std::string>> refusals, wrong; // reason -> rows
+  std::map<std::string, int32_t> keyless; // element -> rows with the formula right, no key
+  std::map<std::string, std::string> drawnOutcomes; // row without its form -> formula or refusal
+  int32_t twins = 0;
+  TInchiHandler namer(u"", true);
+  TInchi_DllOptions standard;
+  standard.UseDefault = true;
+  int32_t rows = 0, compared = 0, refused = 0, miscounted = 0;
   std::string line;
   while (std::getline(list, line)) {
     std::istringstream fields(line);
-    std::string file;
-    int32_t atomH = -1, totalH = -1;
-    ASSERT_TRUE(fields >> file >> atomH >> totalH) << line;
+    std::string name, element;
+    int32_t charge = 0, radical = 0, neighbours = 0, atomH = -1, totalH = -1;
+    ASSERT_TRUE(fields >> name >> element >> charge >> radical >> neighbours >> atomH >> totalH)
+        << line;
+    const auto record = records.find(name);
+    ASSERT_NE(record, records.end()) << name;
     ++rows;
-    SCOPED_TRACE(file);
-    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
-    ExpectOneMolecule(*Chem, *h, path, modes);
+    TElementRows& counts = byElement[element];
+    ++counts.Rows;
+    const std::u16string path = TestFile("hydrogen_table_row.mol", record->second);
+    // A contracted group answers as its drawn twin does (the rows of an element come drawn
+    // first): the same refusal or the same formula.
+    const size_t form = name.find('_') + 1, formEnd = name.find('_', form);
+    const std::string twin = name.substr(0, form) + name.substr(formEnd + 1);
+    const bool drawn = name.compare(form, formEnd - form, "drawn") == 0;
+    const bool group = name.compare(form, formEnd - form, "group") == 0;
+    const auto outcome = [&](const std::string& Outcome) {
+      if (drawn) drawnOutcomes[twin] = Outcome;
+      if (const auto d = drawnOutcomes.find(twin); group && d != drawnOutcomes.end()) {
+        ++twins;
+        EXPECT_EQ(Outcome, d->second) << name << " and its drawn twin";
+      }
+    };
     std::unique_ptr<TBaseObject> read;
     try {
       read = Chem->ReadStructure(path);
     } catch (const EFail& e) {
-      ++refused;
+      ++refused, ++counts.Refused;
       const std::u16string why = e.Message();
-      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(file);
+      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(name);
+      outcome(plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file "))));
       continue;
     }
     auto* mol = dynamic_cast<TMolecule*>(read.get());
-    ASSERT_NE(mol, nullptr);
+    ASSERT_NE(mol, nullptr) << name;
+    // Both modes: a key where the formula names the molecule, and the key's InChI of the
+    // formula's atoms.
     const std::u16string formula = Chem->MolFormulaString(mol);
+    outcome(plat::Utf16ToUtf8(formula));
+    const std::u16string key = h->GetStdInchiKey(mol);
     TFormulaCount counted;
-    ASSERT_TRUE(ReadOurFormula(formula, counted)) << plat::Utf16ToUtf8(formula);
-    ++compared;
-    EXPECT_EQ(mol->GetNH(1), atomH) << "formula " << plat::Utf16ToUtf8(formula);
-    EXPECT_EQ(counted.Atoms["H"], totalH) << "formula " << plat::Utf16ToUtf8(formula);
+    const bool byFormula = ReadOurFormula(formula, counted);
+    // An atom no formula names (a noble gas drawn with bonds reads as a label) has no key
+    // either: refused in both modes.
+    if (!byFormula && key.empty()) {
+      ++refused, ++counts.Refused;
+      refusals["unknown atoms in both modes (a noble gas with a bond reads as a label)"].push_back(
+          name);
+      continue;
+    }
+    // Drawn and accepting, the file's order stands; a group drawn out comes last.
+    const int32_t atom = group ? RowAtom(*mol, element, charge, radical) : 1;
+    const auto hydrogens = counted.Atoms.find("H");
+    std::string got;
+    if (!byFormula)
+      got = "a key and no formula: " + plat::Utf16ToUtf8(formula);
+    else if (atom == 0 || mol->GetNH(atom) != atomH ||
+             (hydrogens == counted.Atoms.end() ? 0 : hydrogens->second) != totalH)
+      got = "another count: the atom " + std::to_string(atom ? mol->GetNH(atom) : -1) +
+            " H where both give " + std::to_string(atomH) + ", formula " +
+            plat::Utf16ToUtf8(formula);
+    else if (key.empty() && h->LastError().starts_with(u"Unknown element"))
+      // The InChI library knows no element past roentgenium's neighbours: the formula is
+      // right, the key refused.
+      ++keyless[element];
+    else if (key.empty())
+      got = "a formula and no key: " + plat::Utf16ToUtf8(h->LastError());
+    if (got.empty() && !key.empty()) {
+      const std::u16string inchi = namer.GetInchi(mol, &standard);
+      TFormulaCount theirs;
+      if (namer.GetINCHIKeyForINCH(inchi, &standard) != key ||
+          !ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs) || Show(theirs) != Show(counted))
+        got = "the key names another molecule: " + plat::Utf16ToUtf8(inchi);
+    }
+    if (!got.empty()) {
+      ++miscounted, ++counts.Wrong;
+      wrong[got.substr(0, got.find(':'))].push_back(name + " (" + got + ")");
+      continue;
+    }
+    ++compared, ++counts.Compared;
   }
-  std::printf("hydrogen table: %d rows where RDKit and Open Babel agree, %d compared, %d refused\n",
-              rows, compared, refused);
-  for (const auto& [reason, files] : refusals) {
-    std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
-    for (const std::string& f : files) std::printf(" %s", f.c_str());
-    std::printf("\n");
+  std::remove((testing::TempDir() + "hydrogen_table_row.mol").c_str());
+  std::printf("hydrogen table: %d files where RDKit and Open Babel count alike: %d counted as "
+              "they count them, %d refused, %d counted otherwise; %d contracted groups compared "
+              "with their drawn twins\n",
+              rows, compared, refused, miscounted, twins);
+  std::printf("  by element (rows, counted alike, refused, otherwise):");
+  int32_t column = 0;
+  for (const auto& [element, c] : byElement)
+    std::printf("%s%s %d %d %d %d", column++ % 6 == 0 ? "\n   " : ";  ", element.c_str(), c.Rows,
+                c.Compared, c.Refused, c.Wrong);
+  std::printf("\n");
+  for (const auto& [reason, names] : refusals)
+    std::printf("  %5zu refused: %s\n", names.size(), reason.c_str());
+  for (const auto& [element, n] : keyless)
+    std::printf("  %5d counted alike without a key: the InChI library knows no %s\n", n,
+                element.c_str());
+  for (const auto& [what, names] : wrong) {
+    std::printf("  %5zu counted otherwise, %s:\n", names.size(), what.c_str());
+    for (size_t i = 0; i < names.size(); ++i) std::printf("        %s\n", names[i].c_str());
   }
-  // The common set gives some 840 rows where the toolkits agree; a table run by hand with
-  // other elements states its own floor.
+  EXPECT_EQ(miscounted, 0);
+  // The whole table gives some 55,000 rows where the toolkits agree; a table run by hand
+  // with a few elements states its own floor.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 700);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 50000);
+#endif
+}
+
+// A row of the hydrogen table as tools/hydrogen_table.py draws it: the element's atom first,
+// with Charge and a radical ("M  RAD" code) and Singles single bonds and Doubles double bonds
+// to carbons; with Group, the atom and all its neighbours but the last in a contracted group
+// attached by the bond to the last.
+[[maybe_unused]] std::string HydrogenTableRow(const std::string& Symbol, int Charge, int Radical,
+                                              int Singles, int Doubles, bool Group) {
+  static const double points[][2] = {{1.5, 0}, {-1.5, 0}, {0, 1.5}, {0, -1.5}, {1.1, 1.1}, {-1.1, -1.1}};
+  std::vector<ctftest::TFileAtom> atoms = {{0, 0, Symbol.c_str()}};
+  std::vector<ctftest::TFileBond> bonds;
+  const int n = Singles + Doubles;
+  for (int k = 0; k < n; ++k) {
+    atoms.push_back({points[k][0], points[k][1], "C"});
+    bonds.push_back({1, k + 2, k < Doubles ? 2 : 1});
+  }
+  char line[96];
+  std::string props;
+  if (Charge) std::snprintf(line, sizeof line, "M  CHG  1   1%4d\n", Charge), props += line;
+  if (Radical) std::snprintf(line, sizeof line, "M  RAD  1   1%4d\n", Radical), props += line;
+  if (Group) {
+    props += "M  STY  1   1 SUP\n";
+    std::snprintf(line, sizeof line, "M  SAL   1%3d", n);
+    props += line;
+    for (int a = 1; a <= n; ++a) std::snprintf(line, sizeof line, "%4d", a), props += line;
+    std::snprintf(line, sizeof line, "\nM  SBL   1  1%4d\nM  SMT   1 %sL\nM  SAP   1  1   1%4d  1\n",
+                  n, Symbol.c_str(), n + 1);
+    props += line;
+  }
+  return ctftest::MolFile2000(atoms, bonds, props, ctftest::V2000Header("row", "  toolkit"));
+}
+
+// The examples of one valence model for every element: each answered in both modes as RDKit
+// and Open Babel both count it (keys from Open Babel's InChI of the same molecule), or
+// refused by name in every mode; a contracted group as its drawn twin.
+TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Formula, Key; // both empty: refused, naming Refused (else What)
+    const char16_t* Refused = nullptr;
+  };
+  const std::vector<const char*> phenylSMe2 = {"C", "C", "C", "C", "C", "C", "S", "C", "C"};
+  const std::vector<ctftest::TFileBond> phenylSMe2Bonds =
+      Joined(KekulePhenyl, {{1, 7}, {7, 8}, {7, 9}});
+  const std::vector<Case> cases = {
+      {"MeBi", HydrogenTableRow("Bi", 0, 0, 1, 0, false), u"CH5Bi", u"SOZYYYBQFJJNEG-UHFFFAOYSA-N"},
+      {"Me2Bi", HydrogenTableRow("Bi", 0, 0, 2, 0, false), u"C2H7Bi", u"MCCUVTKDQXBNID-UHFFFAOYSA-N"},
+      {"MePo", HydrogenTableRow("Po", 0, 0, 1, 0, false), u"CH4Po", u"OTZDWWGUCWFXJF-UHFFFAOYSA-N"},
+      {"MeAt", HydrogenTableRow("At", 0, 0, 1, 0, false), u"CH3At", u"BWJBVRGGDDLNAZ-UHFFFAOYSA-N"},
+      {"MePb", HydrogenTableRow("Pb", 0, 0, 1, 0, false), u"CH4Pb", u"GMPFVCAACNDAMC-UHFFFAOYSA-N"},
+      {"MeBi as a group", HydrogenTableRow("Bi", 0, 0, 2, 0, true), u"C2H7Bi",
+       u"MCCUVTKDQXBNID-UHFFFAOYSA-N"},
+      {"PhS(Me)2 drawn",
+       ctftest::MolFile2000({{0, 0}, {1.5, 0}, {2.25, 1.3}, {1.5, 2.6}, {0, 2.6}, {-0.75, 1.3},
+                             {-1.5, 0, "S"}, {-3, 0}, {-1.5, -1.5}},
+                            phenylSMe2Bonds, "", ctftest::V2000Header("drawn", "  toolkit")),
+       u"C8H12S", u"ODOFFNZRNLXAJN-UHFFFAOYSA-N"},
+      {"PhS(Me)2 as a group", WithSuperatom(phenylSMe2, phenylSMe2Bonds, {7, 8, 9}, 7, "SMe2"),
+       u"C8H12S", u"ODOFFNZRNLXAJN-UHFFFAOYSA-N"},
+      {"MeTl", HydrogenTableRow("Tl", 0, 0, 1, 0, false), u"", u"", u"Tl"},
+      {"Me3N->Al", ctftest::MolFile2000({{0, 0, "Al"}, {1.5, 0, "N"}, {3, 0, "C"}, {1.5, 1.5, "C"},
+                                         {1.5, -1.5, "C"}},
+                                        {{2, 1, 9}, {2, 3}, {2, 4}, {2, 5}}, "",
+                                        ctftest::V2000Header("alane", "  toolkit")),
+       u"", u"", u"Al"},
+  };
+  std::vector<Case> all = cases;
+  for (const char* metal : {"Al", "Ga", "In", "Be", "Mg", "Ca", "Li", "Na", "K"})
+    all.push_back({metal, HydrogenTableRow(metal, 0, 0, 0, 0, false), u"", u"",
+                   nullptr});
+  for (Case& c : all) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_hydrogens.mol", c.Text);
+    if (c.Formula.empty()) {
+      const std::u16string symbol =
+          c.Refused ? std::u16string(c.Refused) : plat::Utf8ToUtf16(c.What);
+      try {
+        Chem->ReadStructure(path);
+        ADD_FAILURE() << "answered";
+      } catch (const EFail& e) {
+        EXPECT_EQ(e.Message(),
+                  InMolfile(ReplaceFirstOccurrences(UndecidedHydrogensMessage, {{u"%s", symbol}}), path));
+      }
+      continue;
+    }
+    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
+    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
+  }
+  // Antimony is a metal to the element table again: a label "OSb" on a phenyl is no stibine
+  // oxide (no oxide on a metal), and reads as no group at all.
+  InitFromText();
+  InitRadicals();
+  const std::vector<ctftest::TFileAtom> phenylAndLabel = {
+      {0, 0, "C"}, {1.5, 0, "C"}, {2.25, 1.3, "C"}, {1.5, 2.6, "C"}, {0, 2.6, "C"}, {-0.75, 1.3, "C"},
+      {-1.5, 0, "C"}};
+  std::unique_ptr<TBaseObject> oxide = Chem->ReadStructure(TestFile(
+      "searchchem_hydrogens.mol",
+      ctftest::MolFile2000(phenylAndLabel, Joined(KekulePhenyl, {{6, 7}}), "A    7\nOSb\n",
+                           ctftest::V2000Header("label", "  toolkit"))));
+  EXPECT_NE(Chem->MolFormulaString(oxide.get()).find(u'?'), std::u16string::npos)
+      << plat::Utf16ToUtf8(Chem->MolFormulaString(oxide.get()));
+  EXPECT_EQ(h->GetStdInchiKey(oxide.get()), u"");
+  DoneRadicals();
+  DoneFromText();
+  // A noble gas with a bond reads as a label, and "He" as the gas again: unknown in both modes
+  // (its formula kept the methyl and lost the charge).
+  std::unique_ptr<TBaseObject> helium =
+      Chem->ReadStructure(TestFile("searchchem_hydrogens.mol", HydrogenTableRow("He", 1, 0, 1, 0, false)));
+  EXPECT_EQ(Chem->MolFormulaString(helium.get()), u"?");
+  EXPECT_EQ(h->GetStdInchiKey(helium.get()), u"");
+  EXPECT_EQ(Chem->UnknownAtomLabel(helium.get()), u"He");
+  std::remove((testing::TempDir() + "searchchem_hydrogens.mol").c_str());
+  EXPECT_EQ(UndecidedHydrogensMessage,
+            std::u16string_view(u"The structure has an atom (%s) whose hydrogens are not decided: "
+                                u"it cannot be named"));
 #endif
 }
 

@@ -20,6 +20,7 @@
 #include "molecule/molbuild_testutil.h"
 #include "molecule/molresearch.h"
 #include "molecule/ringsdetector.h"
+#include "platform/unicode.h"
 
 namespace {
 

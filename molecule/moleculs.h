@@ -646,7 +646,8 @@ public:
   // Each "H " atom with nH above 0 gives one of them as an explicit "H " atom.
   bool MakeSingleHydr();
   void ReplaceHydrogenIsotopesWithDeuteriumAndTritium();
-  // nH from the element table's valences; True when the atom's valence fits the table.
+  // nH from the valences of the atom's row of the valence model (none for a metal); True when
+  // the atom's valence fits them.
   bool CorrectAtomNh(int32_t N);
   TAtom* SearchRadicalChargedAtom() const;
   void ClearRadicalCharges();

@@ -10,6 +10,7 @@
 #include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
+#include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/explabels.h"
 #include "molecule/mol_datacharges.h"
@@ -315,12 +316,26 @@ bool TMolecule::MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms
       if (b && b->HasAtom(N))
         for (size_t i = 1; i < map.size(); ++i)
           if (map[i] > 0) b->AddAtomNum(map[i]);
-  for (int32_t slot = MaxNeighbours; slot >= 1; --slot) {
-    const int32_t att = owner->SubMolCont ? owner->SubMolCont->NB[size_t(slot - 1)].N : 0;
-    const int32_t nb = owner->NB[size_t(slot - 1)].N;
-    if (att > 0 && nb > 0 && size_t(att) < map.size() && map[size_t(att)] > 0)
-      ReattachBond(N, map[size_t(att)], nb);
+  // An attachment atom whose hydrogens the rules gave it inside the group gets them again
+  // once its bonds are made, as the same atom drawn out does (the S of a group "SMe2" on a
+  // phenyl takes the hydrogen of its valence 4); counts of its own it keeps, less the bonds.
+  const auto attachment = [&](int32_t Slot) {
+    const int32_t att = owner->SubMolCont ? owner->SubMolCont->NB[size_t(Slot - 1)].N : 0;
+    const int32_t nb = owner->NB[size_t(Slot - 1)].N;
+    return att > 0 && nb > 0 && size_t(att) < map.size() ? map[size_t(att)] : 0;
+  };
+  std::vector<int32_t> counted;
+  for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
+    const int32_t inner = attachment(slot);
+    TAtom* a = inner > 0 ? AtomOf(inner) : nullptr;
+    if (a && std::find(counted.begin(), counted.end(), inner) == counted.end() &&
+        AtomRulesOnCopy(a, this, true, a->Valence).NH == a->nH)
+      counted.push_back(inner);
   }
+  for (int32_t slot = MaxNeighbours; slot >= 1; --slot)
+    if (const int32_t inner = attachment(slot); inner > 0)
+      ReattachBond(N, inner, owner->NB[size_t(slot - 1)].N);
+  for (int32_t inner : counted) CalcAtomParamsFixedCharge(AtomOf(inner), this);
   if (!KeepAtom) {
     SetLongName(N, u"");
     SetAtomSubMolCont(owner, nullptr);
