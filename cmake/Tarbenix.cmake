@@ -221,7 +221,7 @@ set(TBX_TEST_SECONDS
   tbx_containers_tests=3 # Wine
   tbx_molecule_tests.composed_labels=54
   tbx_molecule_tests.generated_labels=25
-  tbx_molecule_tests=35
+  tbx_molecule_tests=36
   tbx_chemfiles_tests=22
   tbx_chemcalc_tests=19
   tbx_gui_graphics_tests=3
