@@ -185,6 +185,16 @@ bool HasUnknownAtoms(TMolecule& Mol) {
   return ::MolFormulaString(&Mol, false).find(u'?') != std::u16string::npos;
 }
 
+// Rutherfordium: the heaviest element older releases of the InChI library name (1.03 names
+// none past it); later releases name heavier ones.
+constexpr int32_t kHeaviestElementEveryInchiKnows = 104;
+
+bool HasElementPast(const TMolecule& Mol, int32_t Number) {
+  return std::any_of(Mol.begin(), Mol.end(), [Number](const TAtom* A) {
+    return ElementNumberOfSymbol(TrimStr(A->Name), false) > Number;
+  });
+}
+
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
@@ -279,6 +289,15 @@ public:
     switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done:
       if (budget.SpentNow()) throw refused();
+      // An element some InChI libraries do not know: what the library in hand says of it
+      // decides every mode, not the key search alone.
+      if (HasElementPast(*mol, kHeaviestElementEveryInchiKnows)) {
+        const TWorkBudget::TStage naming(budget, TWorkKind::Naming);
+        if (inchiOf(*mol).empty()) {
+          if (budget.SpentNow()) throw refused();
+          throw EFail(InMolfile(namer->LastError(), Path));
+        }
+      }
       return mol;
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));

@@ -1525,6 +1525,36 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
 #endif
 }
 
+// An element the InChI library in hand does not know is refused in every mode with the
+// library's words, not keyed in one mode and answered by its formula in the others. The
+// library of the native build (1.03) names elements up to rutherfordium.
+TEST_F(SearchChemTest, ElementsTheLibraryDoesNotKnowAreRefusedInEveryMode) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  for (const char* known : {"Lr", "Rf"}) {
+    SCOPED_TRACE(known);
+    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(TestFile(
+        "searchchem_elements.mol", ctftest::MolFile2000({{0, 0, known}}, {}, "",
+                                                        ctftest::V2000Header("lone", "  toolkit"))));
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), plat::Utf8ToUtf16(known));
+    EXPECT_NE(h->GetStdInchiKey(mol.get()), u"") << plat::Utf16ToUtf8(h->LastError());
+  }
+  for (const char* unknown : {"Db", "Rg"}) {
+    SCOPED_TRACE(unknown);
+    const std::u16string path = TestFile(
+        "searchchem_elements.mol", ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, unknown}}, {{1, 2}},
+                                                        "", ctftest::V2000Header("bonded", "  toolkit")));
+    try {
+      Chem->ReadStructure(path);
+      ADD_FAILURE() << "answered";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), InMolfile(u"Unknown element(s): " + plat::Utf8ToUtf16(unknown), path));
+    }
+  }
+  std::remove((testing::TempDir() + "searchchem_elements.mol").c_str());
+#endif
+}
+
 // The element counts of a formula ("H6Cl2N2Pt", "C2H4O2", "H4N(+)"): charges and other
 // bracketed parts left out.
 [[maybe_unused]] std::map<std::string, int64_t> ElementCounts(const std::string& Formula) {
