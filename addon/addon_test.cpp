@@ -27,6 +27,7 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
 
 // ---- The add-on interface, called as the host calls it ----
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,9 @@ TEST(AddOnLibrary, ExportsTheMemoryStatistics) {
 
 #include "addon/hostlib.h"
 #include "addon/varneskoptform.h"
+#include "core/zyxwinutils.h"
 #include "platform/dialogdriver.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/unicode.h"
 #include "resources/winstyles.h"
@@ -256,12 +259,14 @@ TEST_F(HostCalls, SearchWithTheLibrarysChemistry) {
     D.Click(plat::id::Ok);
   });
   EXPECT_FALSE(Lib->ExecuteCommand(2, nullptr, in, &out));
-  // The binding names the file it missed.
+  // The binding names the file it missed; the box gives its reason once, in plain words.
   const std::string error = Lib->LastErrorText();
-  EXPECT_TRUE(error.starts_with("TINChI_DLL: fail creating object: ")) << error;
+  const std::string lead = "TINChI_DLL: fail creating object: ";
+  EXPECT_TRUE(error.starts_with(lead)) << error;
   EXPECT_NE(error.find("LIBINCHI.DLL is "), std::string::npos) << error;
   EXPECT_TRUE(driver.Acted());
-  EXPECT_EQ(said, u"The InChI library is not available (" + plat::Utf8ToUtf16(error) + u")");
+  EXPECT_EQ(said,
+            u"The InChI library is not available: " + plat::Utf8ToUtf16(error.substr(lead.size())));
 #else
   EXPECT_TRUE(Lib->ExecuteCommand(2, nullptr, in, &out));
 #endif
@@ -294,6 +299,56 @@ TEST_F(HostCalls, OptionsCommandShowsTheForm) {
 }
 
 #ifdef _WIN32
+// An installation whose LIBINCHI.DLL is no library (a file of text in the root folder, beside
+// the root's marker and the add-on): the box and the last error name the file and give the
+// system's reason once, filled, without brackets inside brackets.
+TEST(AddOnLibrary, AnInstallationWhoseInchiLibraryDoesNotLoadSaysSoInPlainWords) {
+  const std::u16string root = plat::TempFolder() + u"tbx_root_with_a_bad_inchi\\";
+  const std::u16string addon = root + u"tarbenix.dll", inchi = root + u"LIBINCHI.DLL";
+  const std::string mol = plat::Utf16ToUtf8(root) + "methane.mol";
+  plat::MakeDir(root);
+  auto write = [](const std::string& Path, const char* Text) {
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    if (!f) return false;
+    std::fputs(Text, f);
+    return std::fclose(f) == 0;
+  };
+  ASSERT_TRUE(write(plat::Utf16ToUtf8(root) + "zyxroot.id", ""));
+  ASSERT_TRUE(write(plat::Utf16ToUtf8(inchi), "this is text"));
+  ASSERT_TRUE(write(mol, "methane\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+                         "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                         "M  END\n"));
+  ASSERT_TRUE(plat::CopyFileTo(GetThisModuleDir() + u"" TBX_ADDON_FILE, addon, false));
+  {
+    TAddOnLibrary lib(addon);
+    ASSERT_TRUE(lib.Ready());
+    constexpr int32_t MessageTextId = 50;
+    std::u16string said;
+    plat::TDialogDriver driver(u"Error", [&](plat::TDialogControls& D) {
+      said = D.Text(MessageTextId);
+      D.Click(plat::id::Ok);
+    });
+    std::string path = mol;
+    void* in[] = {path.data()};
+    void** out = nullptr;
+    EXPECT_FALSE(lib.ExecuteCommand(2, nullptr, in, &out));
+    EXPECT_TRUE(driver.Acted());
+    // Wine's words, and Windows' own.
+    const std::u16string reasons[] = {u"Bad EXE format for LIBINCHI.DLL",
+                                      u"LIBINCHI.DLL is not a valid Win32 application"};
+    const std::u16string why = inchi + u" is not a library that loads here (";
+    const bool plain = std::any_of(std::begin(reasons), std::end(reasons), [&](const auto& R) {
+      return said == u"The InChI library is not available: " + why + R + u")" &&
+             plat::Utf8ToUtf16(lib.LastErrorText()) ==
+                 u"TINChI_DLL: fail creating object: " + why + R + u")";
+    });
+    EXPECT_TRUE(plain) << plat::Utf16ToUtf8(said) << "\n" << lib.LastErrorText();
+  }
+  for (const std::u16string& f : {addon, inchi, root + u"zyxroot.id", plat::Utf8ToUtf16(mol)})
+    plat::DeleteFileAt(f);
+  plat::RemoveDir(root);
+}
+
 // A host that frees the add-on gets it unloaded: its modules stop (the styler puts the menu
 // animation back, the windows' hooks go), also after its start-up met a missing library and
 // after it showed a form. Natively a shared library of this compiler's C++ stays loaded.

@@ -13,6 +13,7 @@
 #include "addon/varneskobj.h"
 #include "addon/varneskoptform.h"
 #include "chemfiles/chemstart_testutil.h"
+#include "core/clock.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
@@ -53,7 +54,7 @@ public:
     return std::make_unique<TFakeMolecule>();
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
-    if (NoLibrary) throw EFail(u"TINChI_DLL: fail creating object: LIBINCHI.DLL is missing");
+    if (!LibraryRefusal.empty()) throw EFail(LibraryRefusal);
     return std::make_unique<TFakeHandler>(Key);
   }
   std::u16string MolFormulaString(const TBaseObject* Mol) override { return Mol ? Formula : u""; }
@@ -63,7 +64,7 @@ public:
 
   std::u16string Key, Formula;
   bool Readable;
-  bool NoLibrary = false; // the binding fails as without the library
+  std::u16string LibraryRefusal; // not empty: the binding fails with it, as without the library
 };
 
 // Answers a fixed modal result after setting the choices it was told to.
@@ -100,10 +101,12 @@ inline void RemoveSearchSettings() {
 }
 
 // The add-on started in the test program with empty settings and test doubles; the
-// browser double only where the test does not drive a browser of its own.
+// browser double only where the test does not drive a browser of its own. The test clock
+// stands still: a file searched is bounded by its counted work, never by the machine's load.
 class AddOnFixture : public testing::Test {
 protected:
   void SetUp() override {
+    FStillClock.SetTick(1000);
     Log = &FLog;
     RemoveSearchSettings();
     InitVarneskOptForm();
@@ -158,6 +161,7 @@ protected:
     return plat::Utf8ToUtf16(buf);
   }
 
+  TClockOverride FStillClock;
   TFakeLog FLog;
   TMessageBoxFunc FOldBox = nullptr;
   TBrowserOpener FOldBrowser = nullptr;

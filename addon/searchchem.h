@@ -8,7 +8,7 @@
 
 #include "addon/searchservices.h"
 #include "chemcalc/dbbrutto.h"
-#include "chemcalc/kekulize.h"
+#include "core/workbudget.h"
 
 class TMolecule;
 
@@ -17,17 +17,20 @@ class TMolecule;
 using TSearchFormulaProc = std::u16string (*)(TMolecule* Mol, bool Flag);
 inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
 
-// Each file read gets one budget, shared by every stage of the search of it: the reading, the
-// multiple groups drawn out, its labels, the kekulization and the placements of its ring
-// hydrogens, and every call of the InChI library for it (the key included). The budget is
-// SearchKekuleSteps of work (300 million: about three seconds optimised) and at most
-// SearchTimeLimitMs of time (four seconds) from the moment the file is read: the library is
-// called with the time left as its time-out, each label gets at most the time left, and the
-// work looks at the clock now and then. Past it the file is refused (IDS_INCHI_OVER_BUDGET)
-// in every mode; a key the library gave up on alone is refused in the key search.
-// Tests put smaller ones here.
-inline int64_t SearchKekuleSteps = TKekuleBudget::DefaultSteps;
-inline uint32_t SearchTimeLimitMs = 4000;
+// Each file read gets one budget (core/workbudget.h), made when the file is read and handed to
+// every stage of its search: the reading (by the file's size), the counted brackets, labels and
+// contracted groups drawn out (each label at most WorkSteps::Label), the kekulization and the
+// placements of its ring hydrogens, and every call of the InChI library for it, the key's
+// included (by the atoms it is given). Its bound is counted work, SearchWorkSteps (50 million
+// steps, at most half a second optimised): the same file is answered or refused alike on any
+// machine at any load. The clock is only a backstop, SearchBackstopMs (a minute) from the reading,
+// against what no step counts: the library is given what is left of it as its time-out. Past
+// either the file is refused in every mode, the refusal naming what ran out (WorkRefusal,
+// chemcalc/inchi_dll.h): the work of reading, of labels, of copies, of rings or of naming, or the
+// time (in the InChI library, or in the search); a key the library alone gave up on is refused
+// in the key search. Tests put smaller ones here.
+inline int64_t SearchWorkSteps = WorkSteps::File;
+inline uint32_t SearchBackstopMs = WorkSteps::BackstopMs;
 
 // Why a file gives no structure, "%f" standing for its name; with the reader's "File %f is
 // not textual" (a file that fails the text test).
@@ -43,11 +46,12 @@ inline constexpr char16_t PolymerHasNoKeyMessage[] =
 inline constexpr char16_t UndrawableBracketMessage[] =
     u"The structure has a counted bracket that cannot be drawn out (its unit is crossed by more "
     u"than two bonds, or twice by one atom): it cannot be named";
-// A bonded metal of the first three main groups left with an open valence and no hydrogens
-// drawn ("%s": its symbol): refused in every mode, as programs count its hydrogens otherwise.
-inline constexpr char16_t OpenMetalValenceMessage[] =
-    u"The structure has a metal atom (%s) whose bonds leave its valence open and whose "
-    u"hydrogens are not drawn: it cannot be named";
+// An atom whose hydrogens the valence model leaves undecided ("%s": its element's symbol): a
+// metal of groups 1, 2 or 13 whose bonds, none or coordination bonds only leave its valence
+// open, no hydrogens drawn (MeMg, Me2Al, a lone Na, Me3N->Al): refused in every mode, as
+// programs count its hydrogens otherwise.
+inline constexpr char16_t UndecidedHydrogensMessage[] =
+    u"The structure has an atom (%s) whose hydrogens are not decided: it cannot be named";
 // A coordination bond whose accepting atom carries hydrogens: other readers count the bond
 // in that atom's valence, or do not: refused in every mode.
 inline constexpr char16_t AcceptorHydrogensMessage[] =
@@ -67,15 +71,21 @@ inline constexpr char16_t NoAtomsMessage[] =
 // IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom, whatever its bonds, or an atom
 // query property of the file, a V3000 one whose value is no number too), one that has no Kekule
 // form ("The aromatic ring has no Kekule form: the structure cannot be named"), one whose ring
-// hydrogens may sit where they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN) or whose
-// kekulization passes the file's one budget (IDS_INCHI_OVER_BUDGET); for a counted bracket that
+// hydrogens may sit where they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN), one
+// with aromatic bonds outside its rings whose atoms cannot all get a double bond
+// (IDS_INCHI_AROMATIC_CHAIN) or that readers take as different compounds
+// (IDS_INCHI_AROMATIC_CHAIN_READERS), one whose Kekule forms give other double-bond layers
+// (KekuleFormsDifferText) or whose search passes the file's one budget (what ran out,
+// WorkRefusal); for a counted bracket that
 // cannot be drawn out (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
 // (AcceptorHydrogensMessage). Coordination and hydrogen bonds join no atoms for the key: a
 // donor keeps its hydrogens and each species is its own. A polymer (a repeat unit of any label, a
 // copolymer, a count that is no number) is read, and its key handler answers no key with
 // PolymerHasNoKeyMessage as the reason.
 // Labels, contracted groups and counted brackets come drawn out, each atom with its
-// hydrogens: the key and the formula name the same atoms. EFail too for a bonded metal of the
-// first three main groups whose valence is left open without hydrogens drawn
-// (OpenMetalValenceMessage).
+// hydrogens: the key and the formula name the same atoms. EFail too for an atom whose
+// hydrogens are not decided (UndecidedHydrogensMessage, AtomHydrogens of valencemodel.h).
 std::unique_ptr<TSearchChemistry> NewSearchChemistry();
+// The budget of the file Chemistry (made by NewSearchChemistry) read last, as its search has
+// left it: what tests and benchmarks measure a file's work by. EFail for another chemistry.
+const TWorkBudget& LastFileBudget(const TSearchChemistry& Chemistry);

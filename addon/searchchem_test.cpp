@@ -13,6 +13,7 @@
 
 #include "addon/search_testdoubles.h"
 #include "chemcalc/inchi_dll.h"
+#include "chemcalc/kekulize.h"
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
@@ -103,19 +104,29 @@ const char kPorphyrazineOpenBabel[] = R"(porphyrazine
 M  END
 )";
 
+// Writes Text to a file of the test's own: its path.
+[[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
+  const std::string path = testing::TempDir() + Name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fputs(Text.c_str(), f);
+  std::fclose(f);
+  return plat::Utf8ToUtf16(path);
+}
+
 class SearchChemTest : public testing::Test {
 protected:
   static void SetUpTestSuite() { StartChemistryModules(); }
-  // The steps of work bound the tests; the clock's bound is tested with the test clock, so
-  // that a loaded machine refuses no large file here.
-  void SetUp() override { SearchTimeLimitMs = kUnloadedLimitMs; }
   void TearDown() override {
     InchiReadMolFileHook = &InchiReadMolFile;
     SearchFormulaHook = &::MolFormulaString;
-    SearchTimeLimitMs = kProductLimitMs;
   }
-  static constexpr uint32_t kUnloadedLimitMs = 600000;
-  static inline const uint32_t kProductLimitMs = SearchTimeLimitMs;
+  // The steps of work bound the tests; the test clock stands still from before the chemistry
+  // is made, so that a loaded machine refuses no file here, and the backstop is tested by
+  // moving it.
+  struct TStillClock : TClockOverride {
+    TStillClock() { SetTick(1000); }
+  } FStillClock;
   std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
 };
 
@@ -416,33 +427,76 @@ TEST_F(SearchChemTest, StarsAndQueryValuesThatAreNoNumbersAreRefused) {
   std::remove(path.c_str());
 }
 
-// The file's one budget reaches every road: the kekulization of the structure read, and the
-// InChI asked of a structure with aromatic rings left (a caller's own molecule). Past it
-// each says so.
-TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
-  const std::string path = testing::TempDir() + "searchchem_budget.mol";
-  const std::u16string name = plat::Utf8ToUtf16(path);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
+// The file's one budget reaches every stage, and a file past it is refused naming what ran out:
+// its reading (by the file's size), its labels, the groups drawn out, its aromatic rings, or
+// the naming of its structure. Each file is given the steps its reading costs and one more, so
+// that the next stage to spend ends the budget; a file without rings is never refused for them.
+TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
+  InitFromText();
+  InitRadicals();
   // Benzene drawn aromatic (type 4).
   std::string benzene(sdtest::k_benzene);
   for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
     for (size_t p; (p = benzene.find(kekule)) != std::string::npos;) benzene.replace(p, 3, "  4");
-  std::fputs(benzene.c_str(), f);
-  std::fclose(f);
-  const int64_t old = SearchKekuleSteps;
-  SearchKekuleSteps = 5;
-  try {
-    Chem->ReadStructure(name);
-    ADD_FAILURE() << "read within 5 steps";
-  } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
-                           u"allowed: the structure cannot be named in mol-file " + name);
+  // Methane with a label "CO2Et" on an atom of no element.
+  const std::string labelled =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "R"}}, {{1, 2}}, "A    2\nCO2Et\n",
+                           ctftest::V2000Header("label", "  toolkit"));
+  auto sample = [](const char* Name) {
+    std::ifstream f(std::string(TBX_SAMPLES_DIR) + "/" + Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const std::string readingOnly = "The file is too large to read within the work allowed";
+  struct TCase {
+    const char* What;
+    std::string Text;
+    int64_t Extra; // steps beyond the reading's
+    std::string Refusal;
+  } const cases[] = {
+      {"benzene, read", benzene, -1, readingOnly},
+      {"benzene", benzene, 1,
+       "The aromatic rings are too complex to resolve within the work allowed"},
+      {"a label", labelled, 1, "The labels take more work to read than is allowed"},
+      {"a superatom", sample("toluene_ph.mol"), 1,
+       "The groups and brackets take more work to draw out than is allowed"},
+      {"a multiple group", sample("trichloroethane_mul.mol"), 1,
+       "The groups and brackets take more work to draw out than is allowed"},
+  };
+  const int64_t old = SearchWorkSteps;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_FALSE(c.Text.empty());
+    const std::u16string path = TestFile("searchchem_budget.mol", c.Text);
+    SearchWorkSteps = WorkSteps::PerByteRead * int64_t(c.Text.size()) + c.Extra;
+    try {
+      Chem->ReadStructure(path);
+      ADD_FAILURE() << "read within " << SearchWorkSteps << " steps";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), plat::Utf8ToUtf16(c.Refusal) +
+                                 u": the structure cannot be named in mol-file " + path);
+    }
+    SearchWorkSteps = old;
+    EXPECT_NE(Chem->ReadStructure(path), nullptr);
   }
-  SearchKekuleSteps = old;
-  EXPECT_NE(Chem->ReadStructure(name), nullptr);
-  std::remove(path.c_str());
+  DoneRadicals();
+  DoneFromText();
 #ifndef _WIN32
+  // The key of a file without rings whose budget ends when it is named: the naming's refusal.
+  const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
+  ASSERT_NE(Chem->ReadStructure(ethanol), nullptr);
+  const int64_t read = LastFileBudget(*Chem).Used();
+  SearchWorkSteps = read + 3 * WorkSteps::PerNamedAtom - 1;
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(ethanol);
+  SearchWorkSteps = old;
+  ASSERT_NE(mol, nullptr);
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
+  EXPECT_EQ(h->LastError(),
+            u"The structure is too large to name within the work allowed: it cannot be named");
+  mol = Chem->ReadStructure(ethanol);
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*Chem).Used(), read + 3 * WorkSteps::PerNamedAtom);
+
   // The InChI call on an aromatic molecule kekulizes within the budget it is given.
   TInchiHandler handler(u"", true);
   TInchi_DllOptions standard;
@@ -450,43 +504,45 @@ TEST_F(SearchChemTest, OneBudgetOnEveryRoad) {
   auto aromatic = std::make_unique<TMolecule>();
   for (int32_t i = 0; i < 6; ++i) aromatic->AddAtom(u"C")->nH = 1;
   for (int32_t i = 1; i <= 6; ++i) aromatic->SetBond(i, i % 6 + 1, bcAromatic, true);
-  TKekuleBudget tiny(5);
+  TWorkBudget tiny(5);
   EXPECT_EQ(handler.GetInchi(aromatic.get(), &standard, &tiny), u"");
   EXPECT_EQ(handler.LastError(), u"The aromatic rings are too complex to resolve within the "
                                  u"work allowed: the structure cannot be named");
   EXPECT_TRUE(tiny.Spent());
-  TKekuleBudget enough;
+  TWorkBudget enough;
   EXPECT_EQ(handler.GetInchiKey(aromatic.get(), &standard, &enough),
             u"UHOVQNZJYSORNB-UHFFFAOYSA-N");
-  EXPECT_LT(enough.Left(), TKekuleBudget::DefaultSteps) << "the call spent from it";
+  EXPECT_LT(enough.Left(), WorkSteps::File) << "the call spent from it";
 #endif
+  std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
 }
 
 TClockOverride* ReadingClock = nullptr;
 
-// The file's time counts from its reading on, every stage inside it: a file whose reading
-// alone takes the whole limit (the test clock moved by the reader) is refused by the budget's
-// name, which every mode gives; the key asked of a structure read in time, once the time is
-// up, is refused by the same name. Nothing here waits.
-TEST_F(SearchChemTest, OneTimeLimitForEveryStageOfTheFile) {
+// The file's deadline counts from its reading on, every stage inside it: a file whose reading
+// alone takes the whole backstop (the test clock moved by the reader) is refused in every mode,
+// saying that the time ran out, not the work; the key asked of a structure read in time, once
+// the time is up, is refused by the same words. Nothing here waits.
+TEST_F(SearchChemTest, TheBackstopEndsEveryStageOfTheFile) {
   TClockOverride clock;
   clock.SetTick(11);
   ReadingClock = &clock;
   InchiReadMolFileHook = [](const std::u16string& Path) {
     std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchTimeLimitMs);
+    ReadingClock->AdvanceTick(SearchBackstopMs);
     return m;
   };
+  const std::u16string timeUp =
+      u"The search ran out of time before its work was done: the structure cannot be named";
   try {
     Chem->ReadStructure(u"ethanol.mol");
-    ADD_FAILURE() << "read past the time limit";
+    ADD_FAILURE() << "read past the backstop";
   } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), u"The aromatic rings are too complex to resolve within the work "
-                           u"allowed: the structure cannot be named in mol-file ethanol.mol");
+    EXPECT_EQ(e.Message(), timeUp + u" in mol-file ethanol.mol");
   }
   InchiReadMolFileHook = [](const std::u16string& Path) {
     std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchTimeLimitMs - 1);
+    ReadingClock->AdvanceTick(SearchBackstopMs - 1);
     return m;
   };
   std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(u"ethanol.mol");
@@ -495,8 +551,7 @@ TEST_F(SearchChemTest, OneTimeLimitForEveryStageOfTheFile) {
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   clock.AdvanceTick(1);
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
-  EXPECT_EQ(h->LastError(), u"The aromatic rings are too complex to resolve within the work "
-                            u"allowed: the structure cannot be named");
+  EXPECT_EQ(h->LastError(), timeUp);
   // The next file has a budget of its own.
   InchiReadMolFileHook = &Ethanol;
   mol = Chem->ReadStructure(u"ethanol.mol");
@@ -590,7 +645,9 @@ bool ReadInchiFormula(const std::string& Inchi, TFormulaCount& F) {
     at = next;
   }
   if (layers.empty()) return false;
-  for (size_t at = 0; at <= layers[0].size();) {
+  // A proton alone has no formula layer ("InChI=1S/p+1").
+  if (layers[0].starts_with('p')) layers.insert(layers.begin(), std::string());
+  for (size_t at = 0; !layers[0].empty() && at <= layers[0].size();) {
     size_t end = layers[0].find('.', at);
     if (end == std::string::npos) end = layers[0].size();
     std::string_view part = std::string_view(layers[0]).substr(at, end - at);
@@ -719,11 +776,110 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
 #endif
 }
 
+// A file the search reads, and what it answers: its key and formula, or its refusal.
+struct TSearchedFile {
+  const char* What;
+  std::string Text;
+  std::u16string Key, Formula, Refusal;
+  bool Named = false; // its forms are compared by the InChI library's names (none on Windows)
+};
+
+// Each file written to Path and read by the search: both modes answer as it says.
+void ExpectSearched(TSearchChemistry& Chem, const std::string& Path,
+                    const std::vector<TSearchedFile>& Files) {
+  const std::u16string name = plat::Utf8ToUtf16(Path);
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem.CreateInchiHandler();
+#endif
+  for (const TSearchedFile& c : Files) {
+    SCOPED_TRACE(c.What);
+#ifdef _WIN32
+    if (c.Named) continue;
+#endif
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.Text.c_str(), f);
+    std::fclose(f);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(name);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      EXPECT_EQ(Chem.MolFormulaString(mol.get()), c.Formula);
+#ifndef _WIN32
+      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
+#endif
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), c.Refusal);
+    }
+  }
+  std::remove(Path.c_str());
+}
+
+#include "addon/testdata/dimethoxyoxadiazolopyrazine.inc"
+#include "addon/testdata/diphenylporphyrin.inc"
+
+// A drawing along a zigzag (its double bonds E where it has any) with the bonds given.
+std::string Zigzag(const std::vector<const char*>& Symbols,
+                   const std::vector<ctftest::TFileBond>& Bonds, const char* Props = "") {
+  std::vector<ctftest::TFileAtom> atoms;
+  for (size_t i = 0; i < Symbols.size(); ++i)
+    atoms.push_back({1.3 * static_cast<double>(i), i % 2 == 0 ? 0.0 : 0.75, Symbols[i]});
+  return ctftest::MolFile2000(atoms, Bonds, Props);
+}
+
+// Bonds drawn aromatic outside every ring are read as RDKit and Open Babel both read them
+// (keys from Open Babel, of the molecule RDKit reads with the same hydrogens on every atom), or
+// refused by name where the two read other compounds; a macrocycle whose Kekule forms the file
+// allows give other double-bond layers is refused (5,15-diphenylporphyrin as Open Babel draws
+// it, its crossed double bonds typed 4 and read as aromatic, not single); a ring system with no
+// hydrogen to place is its molecule. The same answer in both modes.
+TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRefusedByName) {
+  const std::string path = testing::TempDir() + "searchchem_aromatic.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::u16string chain =
+      u"The structure has aromatic bonds outside its rings whose atoms cannot all get a double "
+      u"bond: the structure cannot be named in mol-file " + name;
+  const std::u16string readers =
+      u"The structure has aromatic bonds outside its rings at a cation or at a ring atom whose "
+      u"ring bonds are not aromatic, which readers take as different compounds: the structure "
+      u"cannot be named in mol-file " + name;
+  using B = ctftest::TFileBond;
+  const std::vector<B> benzene = {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}};
+  auto with = [](std::vector<B> Bonds, std::initializer_list<B> More) {
+    Bonds.insert(Bonds.end(), More);
+    return Bonds;
+  };
+  const std::vector<TSearchedFile> cases = {
+      {"buta-1,3-diene C:C:C:C", Zigzag({"C", "C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}),
+       u"KAKZBPTYRLMSJV-UHFFFAOYSA-N", u"C4H6", u""},
+      {"(E)-hexa-1,3,5-triene", Zigzag({"C", "C", "C", "C", "C", "C"},
+                                        {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}}),
+       u"AFVDZBIIBXWASR-AATRIKPKSA-N", u"C6H8", u""},
+      {"acrolein C:C:C:O", Zigzag({"C", "C", "C", "O"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}),
+       u"HGINCPLSRVDWNT-UHFFFAOYSA-N", u"C3H4O", u""},
+      {"styrene, its vinyl aromatic", Zigzag({"C", "C", "C", "C", "C", "C", "C", "C"},
+                                              with(benzene, {{1, 7, 4}, {7, 8, 4}})),
+       u"PPBRXRYQALVLMV-UHFFFAOYSA-N", u"C8H8", u""},
+      {"propene drawn C:C:C", Zigzag({"C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}}), u"", u"", chain},
+      {"toluene, the methyl's bond aromatic",
+       Zigzag({"C", "C", "C", "C", "C", "C", "C"}, with(benzene, {{1, 7, 4}})), u"", u"", chain},
+      {"nitroethene", Zigzag({"C", "C", "N", "O", "O"},
+                             {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {3, 5, 1}},
+                             "M  CHG  2   3   1   5  -1\n"),
+       u"", u"", readers},
+      {"5,15-diphenylporphyrin as Open Babel draws it", kDiphenylporphyrinOpenBabel, u"", u"",
+       InMolfile(KekuleFormsDifferText, name), true},
+      {"5,6-dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine as RDKit writes it",
+       kDimethoxyOxadiazolopyrazineRDKit, u"SOELHWFKYPQWOL-UHFFFAOYSA-N", u"C6H6N4O3", u""},
+  };
+  ExpectSearched(*Chem, path, cases);
+}
+
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
 // Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
-// with its hydrogens stated; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming
-// their folder. Every file is keyed as its molecule or refused, never another; the refused
-// share is printed with the reasons.
+// with its hydrogens stated, and conjugated chains drawn with aromatic bonds, with the key
+// both toolkits read them as ("refused" where they differ); scripts/interop runs this with
+// TBX_KEKULE_DIFFERENTIAL naming their folder. Every file is keyed as its molecule or refused,
+// never another; the refused share is printed with the reasons.
 TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -754,6 +910,9 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
       if (got.empty()) {
         why = h->LastError();
       } else {
+        // Files the toolkits read as different compounds have no key to give.
+        EXPECT_NE(key, "refused") << file << " " << line.substr(b + 1) << " keyed "
+                                  << plat::Utf16ToUtf8(got);
         EXPECT_EQ(plat::Utf16ToUtf8(got), key)
             << file << " " << line.substr(b + 1) << " answered "
             << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
@@ -864,15 +1023,6 @@ struct TGroupCase {
   };
 }
 
-// Writes Text to a file of the test's own: its path.
-[[maybe_unused]] std::u16string TestFile(const std::string& Name, const std::string& Text) {
-  const std::string path = testing::TempDir() + Name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return {};
-  std::fputs(Text.c_str(), f);
-  std::fclose(f);
-  return plat::Utf8ToUtf16(path);
-}
 
 TEST_F(SearchChemTest, ContractedGroupsHoldingMetalsAreTheirMoleculeInBothModes) {
 #ifndef _WIN32
@@ -899,6 +1049,7 @@ TEST(InchiFormulaLayer, ReadsComponentsChargesAndProtons) {
       {"InChI=1S/H3N/h1H3/p+1", "H4N1(1)"},
       {"InChI=1S/CHCl3/c2-1(3)4/h1H/i1D", "C1Cl3H1"},
       {"InChI=1S/2C6H5.Sb.H/c2*1-2-4-6-5-3-1;;/h2*1-5H;;", "C12H11Sb1"},
+      {"InChI=1S/p+1", "H1(1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Inchi);
@@ -950,19 +1101,22 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
     SCOPED_TRACE(c.What);
     ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", c.Text), counts);
   }
-  // Labels on a phenyl carbon and lists on a carbon of ethane.
-  const std::vector<ctftest::TFileAtom> toluene = {
-      {0, 0, "C"},   {1.5, 0, "C"},     {2.25, 1.3, "C"}, {1.5, 2.6, "C"},
-      {0, 2.6, "C"}, {-0.75, 1.3, "C"}, {-1.5, 0, "C"}};
-  const std::vector<ctftest::TFileBond> tolueneBonds = Joined(KekulePhenyl, {{6, 7}});
-  for (const char* label :
-       {"MgBr", "ZnMe",  "HgCl", "SbPh2", "SnBu3", "CF3",  "OMe",   "NO2",   "COOH", "Qzx", "Het",
-        "Ph",   "MgCl2", "Li",   "BPh2",  "SMe",   "SeMe", "AsMe2", "GeMe3", "Sb",   "Al",  "Sn"}) {
-    SCOPED_TRACE(label);
-    const std::string text =
-        ctftest::MolFile2000(toluene, tolueneBonds, std::string("A    7\n") + label + "\n",
-                             ctftest::V2000Header("label", "  toolkit"));
-    ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", text), counts);
+  // Labels on a phenyl carbon (a carbon to other programs: refused where the label names more)
+  // and on an atom of no element, and lists on a carbon of ethane.
+  for (const char* symbol : {"C", "R"}) {
+    const std::vector<ctftest::TFileAtom> toluene = {
+        {0, 0, "C"},   {1.5, 0, "C"},     {2.25, 1.3, "C"}, {1.5, 2.6, "C"},
+        {0, 2.6, "C"}, {-0.75, 1.3, "C"}, {-1.5, 0, symbol}};
+    const std::vector<ctftest::TFileBond> tolueneBonds = Joined(KekulePhenyl, {{6, 7}});
+    for (const char* label :
+         {"MgBr", "ZnMe",  "HgCl", "SbPh2", "SnBu3", "CF3",  "OMe",   "NO2",   "COOH", "Qzx", "Het",
+          "Ph",   "MgCl2", "Li",   "BPh2",  "SMe",   "SeMe", "AsMe2", "GeMe3", "Sb",   "Al",  "Sn"}) {
+      SCOPED_TRACE(std::string(label) + " on " + symbol);
+      const std::string text =
+          ctftest::MolFile2000(toluene, tolueneBonds, std::string("A    7\n") + label + "\n",
+                               ctftest::V2000Header("label", "  toolkit"));
+      ExpectOneMolecule(*Chem, *h, TestFile("searchchem_every.mol", text), counts);
+    }
   }
   for (const char* list : {"M  ALS   2  1 F C   ", "M  ALS   2  2 F C   N   ",
                            "M  ALS   2  2 T C   O   ", "M  ALS   2  1 F Mg  "})
@@ -985,11 +1139,137 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
 #endif
 }
 
-// The hydrogen table: tools/hydrogen_table.py writes MOL files of one atom of each common
-// element with every charge, radical and a few bonds, no hydrogens drawn, and the hydrogens
-// RDKit and Open Babel both give it; scripts/interop runs this with TBX_HYDROGEN_TABLE naming
-// their folder. Each row is counted as they count it (the atom's hydrogens and the search's
-// formula), or refused; never another count. Both modes name one molecule of each.
+// What the search answers for a file: its key (or the key's refusal) and its formula, or the
+// file's refusal, the file's path as "%f".
+[[maybe_unused]] std::string SearchAnswer(TSearchChemistry& Chem, const std::u16string& Path) {
+  auto named = [&Path](std::u16string Text) {
+    for (size_t at; (at = Text.find(Path)) != std::u16string::npos;)
+      Text.replace(at, Path.size(), u"%f");
+    return plat::Utf16ToUtf8(Text);
+  };
+  std::unique_ptr<TBaseObject> mol;
+  try {
+    mol = Chem.ReadStructure(Path);
+  } catch (const EFail& e) {
+    return "refused: " + named(e.Message());
+  }
+  std::unique_ptr<TSearchInchiHandler> keys = Chem.CreateInchiHandler();
+  const std::u16string key = keys->GetStdInchiKey(mol.get());
+  return (key.empty() ? "no key: " + named(keys->LastError()) : plat::Utf16ToUtf8(key)) + " " +
+         plat::Utf16ToUtf8(Chem.MolFormulaString(mol.get()));
+}
+
+// The sample files' answers (the keys are Open Babel's too, but where it reads the drawing
+// otherwise: the CF3 label, which it leaves out, and the system's radical marker). Each is
+// given again alike with the same steps spent: searched a second time (the label memory warm),
+// and under ten times the product's deadline, the test clock standing. Counted work bounds the
+// search, not the machine's speed or load (the deadline is a backstop no sample comes near, and
+// the library is given what is left of it): a run on a loaded machine answers this table as a
+// quiet one does.
+TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
+#ifndef _WIN32
+  InitFromText();
+  InitRadicals();
+  const std::map<std::string, std::string> expected = {
+      {"acetic_acid.mol", "QTBSBXVTEAMEQO-UHFFFAOYSA-N C2H4O2"},
+      {"aminothiazole_aromatic.mol", "RAIPHJJURHTUIC-UHFFFAOYSA-N C3H4N2S"},
+      {"ammonium.mol", "QGZKDVFQNNGYKY-UHFFFAOYSA-O H4N(+)"},
+      {"benzene.mol", "UHOVQNZJYSORNB-UHFFFAOYSA-N C6H6"},
+      {"benzimidazole_aromatic.mol", "HYZJCKYKOHLVJF-UHFFFAOYSA-N C7H6N2"},
+      {"benzoic_acid_cooh.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"benzoic_acid_cooh_nosap.mol", "WPYMKLBDIGXBTP-UHFFFAOYSA-N C7H6O2"},
+      {"chloroform_d.mol", "HEDRZPFGACZZDS-MICDWDOJSA-N CDCl3"},
+      {"d_alanine.mol", "QNAYBMKLOCPYGJ-UWTATZPHSA-N C3H7NO2"},
+      {"ethanol.mol", "LFQSCWFLJHTTHZ-UHFFFAOYSA-N C2H6O"},
+      {"l_alanine.mol", "QNAYBMKLOCPYGJ-REOHCLBHSA-N C3H7NO2"},
+      {"methane_13c.mol", "VNWKTOKETHGBQD-OUBTZVSYSA-N (13)CH4"},
+      {"methyl_radical.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"methyl_radical_marker.mol", "WCYWZMWISLQXQU-UHFFFAOYSA-N CH3"},
+      {"pyridinium_aromatic.mol", "JUJWROOIHBZHMG-UHFFFAOYSA-O C5H6N(+)"},
+      {"sodium_acetate.mol", "VMHLLURERBWHNL-UHFFFAOYSA-M C2H3NaO2"},
+      {"tetramethylammonium.mol", "QEMXHQIAXOOASZ-UHFFFAOYSA-N C4H12N(+)"},
+      {"toluene_ph.mol", "YXFVVABEGXRONW-UHFFFAOYSA-N C7H8"},
+      {"trichloroethane_mul.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trichloroethane_mul_nobrackets.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
+      {"trifluorotoluene_cf3.mol", "GETTZEONDQJALK-UHFFFAOYSA-N C7H5F3"},
+  };
+  const uint32_t old = SearchBackstopMs;
+  int64_t most = 0;
+  for (const std::string& path : SampleFiles()) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    SCOPED_TRACE(name);
+    std::string first;
+    int64_t steps = -1;
+    for (const uint32_t backstop : {WorkSteps::BackstopMs, 10 * WorkSteps::BackstopMs})
+      for (int round = 0; round < 2; ++round) {
+        SearchBackstopMs = backstop;
+        const std::string answer = SearchAnswer(*Chem, plat::Utf8ToUtf16(path));
+        const int64_t used = LastFileBudget(*Chem).Used();
+        if (steps < 0) {
+          first = answer, steps = used;
+          std::printf("%s\t%s\t%lld steps\n", name.c_str(), answer.c_str(),
+                      static_cast<long long>(used));
+        }
+        EXPECT_EQ(answer, first) << "deadline " << backstop << " ms, round " << round;
+        EXPECT_EQ(used, steps) << "deadline " << backstop << " ms, round " << round;
+      }
+    SearchBackstopMs = old;
+    const auto it = expected.find(name);
+    EXPECT_TRUE(it != expected.end() && it->second == first) << "answered " << first;
+    EXPECT_LT(steps, WorkSteps::File / 100) << "a sample near its budget";
+    most = std::max(most, steps);
+  }
+  EXPECT_EQ(SampleFiles().size(), expected.size());
+  std::printf("samples: at most %lld steps of %lld\n", static_cast<long long>(most),
+              static_cast<long long>(WorkSteps::File));
+  DoneRadicals();
+  DoneFromText();
+#endif
+}
+
+// The records of an SD file by title, each with its "M  END" line.
+[[maybe_unused]] std::map<std::string, std::string> RecordsByTitle(const std::string& Path) {
+  std::map<std::string, std::string> r;
+  std::ifstream in(Path);
+  std::string line, record;
+  while (std::getline(in, line)) {
+    if (line == "$$$$") {
+      r[record.substr(0, record.find('\n'))] = record;
+      record.clear();
+    } else {
+      record += line + "\n";
+    }
+  }
+  return r;
+}
+
+// The atom of a group's row in the molecule the search names, the group drawn out: the one of
+// its element, charge and radical with the most neighbours (the row's other atoms are
+// carbons). 0 when none.
+[[maybe_unused]] int32_t RowAtom(const TMolecule& Mol, const std::string& Element,
+                                 int32_t Charge, int32_t Radical) {
+  std::u16string symbol = plat::Utf8ToUtf16(Element);
+  for (char16_t& c : symbol) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+  int32_t best = 0, bestScore = -1;
+  for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
+    const TAtom* a = Mol.AtomPtr(n - 1);
+    std::u16string name = TrimStr(a->Name);
+    for (char16_t& c : name) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (name != symbol) continue;
+    const int32_t score = (a->Charge == Charge ? 100 : 0) +
+                          ((a->RadicalType != 0) == (Radical != 0) ? 50 : 0) +
+                          AtomNeighbourCount(a);
+    if (score > bestScore) best = n, bestScore = score;
+  }
+  return best;
+}
+
+// The hydrogen table: tools/hydrogen_table.py writes every element of the element table with
+// every charge from -3 to +3, every radical and none to six bonds (one of them double or
+// none), drawn, inside a contracted group and accepting a coordination bond, no hydrogens
+// drawn, and the hydrogens RDKit and Open Babel both give it; scripts/interop runs this with
+// TBX_HYDROGEN_TABLE naming their folder. Each row is counted as they count it (the atom's
+// hydrogens and the search's formula) or refused, in both modes alike; never another count.
 TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
 #ifdef _WIN32
   GTEST_SKIP() << "the table runs natively";
@@ -998,49 +1278,280 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
   if (!dir) GTEST_SKIP() << "TBX_HYDROGEN_TABLE names no folder";
   std::ifstream list(std::string(dir) + "/expected.tsv");
   ASSERT_TRUE(list.good()) << dir;
+  const std::map<std::string, std::string> records = RecordsByTitle(std::string(dir) + "/rows.sdf");
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  int32_t rows = 0, compared = 0, refused = 0;
-  std::map<std::string, std::vector<std::string>> refusals; // reason -> files
-  TBothModes modes;
+  struct TElementRows {
+    int32_t Rows = 0, Compared = 0, Refused = 0, Wrong = 0;
+  };
+  std::map<std::string, TElementRows> byElement;
+  std::map<std::string, std::vector<std::string>> refusals, wrong; // reason -> rows
+  std::map<std::string, int32_t> keyless; // element -> rows with the formula right, no key
+  std::map<std::string, std::string> drawnOutcomes; // row without its form -> formula or refusal
+  int32_t twins = 0;
+  TInchiHandler namer(u"", true);
+  TInchi_DllOptions standard;
+  standard.UseDefault = true;
+  int32_t rows = 0, compared = 0, refused = 0, miscounted = 0;
   std::string line;
   while (std::getline(list, line)) {
     std::istringstream fields(line);
-    std::string file;
-    int32_t atomH = -1, totalH = -1;
-    ASSERT_TRUE(fields >> file >> atomH >> totalH) << line;
+    std::string name, element;
+    int32_t charge = 0, radical = 0, neighbours = 0, atomH = -1, totalH = -1;
+    ASSERT_TRUE(fields >> name >> element >> charge >> radical >> neighbours >> atomH >> totalH)
+        << line;
+    const auto record = records.find(name);
+    ASSERT_NE(record, records.end()) << name;
     ++rows;
-    SCOPED_TRACE(file);
-    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
-    ExpectOneMolecule(*Chem, *h, path, modes);
+    TElementRows& counts = byElement[element];
+    ++counts.Rows;
+    const std::u16string path = TestFile("hydrogen_table_row.mol", record->second);
+    // A contracted group answers as its drawn twin does (the rows of an element come drawn
+    // first): the same refusal or the same formula.
+    const size_t form = name.find('_') + 1, formEnd = name.find('_', form);
+    const std::string twin = name.substr(0, form) + name.substr(formEnd + 1);
+    const bool drawn = name.compare(form, formEnd - form, "drawn") == 0;
+    const bool group = name.compare(form, formEnd - form, "group") == 0;
+    const auto outcome = [&](const std::string& Outcome) {
+      if (drawn) drawnOutcomes[twin] = Outcome;
+      if (const auto d = drawnOutcomes.find(twin); group && d != drawnOutcomes.end()) {
+        ++twins;
+        EXPECT_EQ(Outcome, d->second) << name << " and its drawn twin";
+      }
+    };
     std::unique_ptr<TBaseObject> read;
     try {
       read = Chem->ReadStructure(path);
     } catch (const EFail& e) {
-      ++refused;
+      ++refused, ++counts.Refused;
       const std::u16string why = e.Message();
-      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(file);
+      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(name);
+      outcome(plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file "))));
       continue;
     }
     auto* mol = dynamic_cast<TMolecule*>(read.get());
-    ASSERT_NE(mol, nullptr);
+    ASSERT_NE(mol, nullptr) << name;
+    // Both modes: a key where the formula names the molecule, and the key's InChI of the
+    // formula's atoms.
     const std::u16string formula = Chem->MolFormulaString(mol);
+    outcome(plat::Utf16ToUtf8(formula));
+    const std::u16string key = h->GetStdInchiKey(mol);
     TFormulaCount counted;
-    ASSERT_TRUE(ReadOurFormula(formula, counted)) << plat::Utf16ToUtf8(formula);
-    ++compared;
-    EXPECT_EQ(mol->GetNH(1), atomH) << "formula " << plat::Utf16ToUtf8(formula);
-    EXPECT_EQ(counted.Atoms["H"], totalH) << "formula " << plat::Utf16ToUtf8(formula);
+    const bool byFormula = ReadOurFormula(formula, counted);
+    // An atom no formula names (a noble gas drawn with bonds reads as a label) has no key
+    // either: refused in both modes.
+    if (!byFormula && key.empty()) {
+      ++refused, ++counts.Refused;
+      refusals["unknown atoms in both modes (a noble gas with a bond reads as a label)"].push_back(
+          name);
+      continue;
+    }
+    // Drawn and accepting, the file's order stands; a group drawn out comes last.
+    const int32_t atom = group ? RowAtom(*mol, element, charge, radical) : 1;
+    const auto hydrogens = counted.Atoms.find("H");
+    std::string got;
+    if (!byFormula)
+      got = "a key and no formula: " + plat::Utf16ToUtf8(formula);
+    else if (atom == 0 || mol->GetNH(atom) != atomH ||
+             (hydrogens == counted.Atoms.end() ? 0 : hydrogens->second) != totalH)
+      got = "another count: the atom " + std::to_string(atom ? mol->GetNH(atom) : -1) +
+            " H where both give " + std::to_string(atomH) + ", formula " +
+            plat::Utf16ToUtf8(formula);
+    else if (key.empty() && h->LastError().starts_with(u"Unknown element"))
+      // The InChI library knows no element past roentgenium's neighbours: the formula is
+      // right, the key refused.
+      ++keyless[element];
+    else if (key.empty())
+      got = "a formula and no key: " + plat::Utf16ToUtf8(h->LastError());
+    if (got.empty() && !key.empty()) {
+      const std::u16string inchi = namer.GetInchi(mol, &standard);
+      TFormulaCount theirs;
+      if (namer.GetINCHIKeyForINCH(inchi, &standard) != key ||
+          !ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs) || Show(theirs) != Show(counted))
+        got = "the key names another molecule: " + plat::Utf16ToUtf8(inchi);
+    }
+    if (!got.empty()) {
+      ++miscounted, ++counts.Wrong;
+      wrong[got.substr(0, got.find(':'))].push_back(name + " (" + got + ")");
+      continue;
+    }
+    ++compared, ++counts.Compared;
   }
-  std::printf("hydrogen table: %d rows where RDKit and Open Babel agree, %d compared, %d refused\n",
-              rows, compared, refused);
-  for (const auto& [reason, files] : refusals) {
-    std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
-    for (const std::string& f : files) std::printf(" %s", f.c_str());
-    std::printf("\n");
+  std::remove((testing::TempDir() + "hydrogen_table_row.mol").c_str());
+  std::printf("hydrogen table: %d files where RDKit and Open Babel count alike: %d counted as "
+              "they count them, %d refused, %d counted otherwise; %d contracted groups compared "
+              "with their drawn twins\n",
+              rows, compared, refused, miscounted, twins);
+  std::printf("  by element (rows, counted alike, refused, otherwise):");
+  int32_t column = 0;
+  for (const auto& [element, c] : byElement)
+    std::printf("%s%s %d %d %d %d", column++ % 6 == 0 ? "\n   " : ";  ", element.c_str(), c.Rows,
+                c.Compared, c.Refused, c.Wrong);
+  std::printf("\n");
+  for (const auto& [reason, names] : refusals)
+    std::printf("  %5zu refused: %s\n", names.size(), reason.c_str());
+  for (const auto& [element, n] : keyless)
+    std::printf("  %5d counted alike without a key: the InChI library knows no %s\n", n,
+                element.c_str());
+  for (const auto& [what, names] : wrong) {
+    std::printf("  %5zu counted otherwise, %s:\n", names.size(), what.c_str());
+    for (size_t i = 0; i < names.size(); ++i) std::printf("        %s\n", names[i].c_str());
   }
-  // The common set gives some 840 rows where the toolkits agree; a table run by hand with
-  // other elements states its own floor.
+  EXPECT_EQ(miscounted, 0);
+  // The whole table gives some 55,000 rows where the toolkits agree; a table run by hand
+  // with a few elements states its own floor.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 700);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 50000);
+#endif
+}
+
+// A row of the hydrogen table as tools/hydrogen_table.py draws it: the element's atom first,
+// with Charge and a radical ("M  RAD" code) and Singles single bonds and Doubles double bonds
+// to carbons; with Group, the atom and all its neighbours but the last in a contracted group
+// attached by the bond to the last.
+[[maybe_unused]] std::string HydrogenTableRow(const std::string& Symbol, int Charge, int Radical,
+                                              int Singles, int Doubles, bool Group) {
+  static const double points[][2] = {{1.5, 0}, {-1.5, 0}, {0, 1.5}, {0, -1.5}, {1.1, 1.1}, {-1.1, -1.1}};
+  std::vector<ctftest::TFileAtom> atoms = {{0, 0, Symbol.c_str()}};
+  std::vector<ctftest::TFileBond> bonds;
+  const int n = Singles + Doubles;
+  for (int k = 0; k < n; ++k) {
+    atoms.push_back({points[k][0], points[k][1], "C"});
+    bonds.push_back({1, k + 2, k < Doubles ? 2 : 1});
+  }
+  char line[96];
+  std::string props;
+  if (Charge) std::snprintf(line, sizeof line, "M  CHG  1   1%4d\n", Charge), props += line;
+  if (Radical) std::snprintf(line, sizeof line, "M  RAD  1   1%4d\n", Radical), props += line;
+  if (Group) {
+    props += "M  STY  1   1 SUP\n";
+    std::snprintf(line, sizeof line, "M  SAL   1%3d", n);
+    props += line;
+    for (int a = 1; a <= n; ++a) std::snprintf(line, sizeof line, "%4d", a), props += line;
+    std::snprintf(line, sizeof line, "\nM  SBL   1  1%4d\nM  SMT   1 %sL\nM  SAP   1  1   1%4d  1\n",
+                  n, Symbol.c_str(), n + 1);
+    props += line;
+  }
+  return ctftest::MolFile2000(atoms, bonds, props, ctftest::V2000Header("row", "  toolkit"));
+}
+
+// The examples of one valence model for every element: each answered in both modes as RDKit
+// and Open Babel both count it (keys from Open Babel's InChI of the same molecule), or
+// refused by name in every mode; a contracted group as its drawn twin.
+TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  struct Case {
+    const char* What;
+    std::string Text;
+    std::u16string Formula, Key; // both empty: refused, naming Refused (else What)
+    const char16_t* Refused = nullptr;
+  };
+  const std::vector<const char*> phenylSMe2 = {"C", "C", "C", "C", "C", "C", "S", "C", "C"};
+  const std::vector<ctftest::TFileBond> phenylSMe2Bonds =
+      Joined(KekulePhenyl, {{1, 7}, {7, 8}, {7, 9}});
+  const std::vector<Case> cases = {
+      {"MeBi", HydrogenTableRow("Bi", 0, 0, 1, 0, false), u"CH5Bi", u"SOZYYYBQFJJNEG-UHFFFAOYSA-N"},
+      {"Me2Bi", HydrogenTableRow("Bi", 0, 0, 2, 0, false), u"C2H7Bi", u"MCCUVTKDQXBNID-UHFFFAOYSA-N"},
+      {"MePo", HydrogenTableRow("Po", 0, 0, 1, 0, false), u"CH4Po", u"OTZDWWGUCWFXJF-UHFFFAOYSA-N"},
+      {"MeAt", HydrogenTableRow("At", 0, 0, 1, 0, false), u"CH3At", u"BWJBVRGGDDLNAZ-UHFFFAOYSA-N"},
+      {"MePb", HydrogenTableRow("Pb", 0, 0, 1, 0, false), u"CH4Pb", u"GMPFVCAACNDAMC-UHFFFAOYSA-N"},
+      {"MeBi as a group", HydrogenTableRow("Bi", 0, 0, 2, 0, true), u"C2H7Bi",
+       u"MCCUVTKDQXBNID-UHFFFAOYSA-N"},
+      {"PhS(Me)2 drawn",
+       ctftest::MolFile2000({{0, 0}, {1.5, 0}, {2.25, 1.3}, {1.5, 2.6}, {0, 2.6}, {-0.75, 1.3},
+                             {-1.5, 0, "S"}, {-3, 0}, {-1.5, -1.5}},
+                            phenylSMe2Bonds, "", ctftest::V2000Header("drawn", "  toolkit")),
+       u"C8H12S", u"ODOFFNZRNLXAJN-UHFFFAOYSA-N"},
+      {"PhS(Me)2 as a group", WithSuperatom(phenylSMe2, phenylSMe2Bonds, {7, 8, 9}, 7, "SMe2"),
+       u"C8H12S", u"ODOFFNZRNLXAJN-UHFFFAOYSA-N"},
+      {"MeTl", HydrogenTableRow("Tl", 0, 0, 1, 0, false), u"", u"", u"Tl"},
+      {"Me3N->Al", ctftest::MolFile2000({{0, 0, "Al"}, {1.5, 0, "N"}, {3, 0, "C"}, {1.5, 1.5, "C"},
+                                         {1.5, -1.5, "C"}},
+                                        {{2, 1, 9}, {2, 3}, {2, 4}, {2, 5}}, "",
+                                        ctftest::V2000Header("alane", "  toolkit")),
+       u"", u"", u"Al"},
+  };
+  std::vector<Case> all = cases;
+  for (const char* metal : {"Al", "Ga", "In", "Be", "Mg", "Ca", "Li", "Na", "K"})
+    all.push_back({metal, HydrogenTableRow(metal, 0, 0, 0, 0, false), u"", u"",
+                   nullptr});
+  for (Case& c : all) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_hydrogens.mol", c.Text);
+    if (c.Formula.empty()) {
+      const std::u16string symbol =
+          c.Refused ? std::u16string(c.Refused) : plat::Utf8ToUtf16(c.What);
+      try {
+        Chem->ReadStructure(path);
+        ADD_FAILURE() << "answered";
+      } catch (const EFail& e) {
+        EXPECT_EQ(e.Message(),
+                  InMolfile(ReplaceFirstOccurrences(UndecidedHydrogensMessage, {{u"%s", symbol}}), path));
+      }
+      continue;
+    }
+    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
+    EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key) << plat::Utf16ToUtf8(h->LastError());
+  }
+  // Antimony is a metal to the element table again: a label "OSb" on a phenyl is no stibine
+  // oxide (no oxide on a metal), and reads as no group at all.
+  InitFromText();
+  InitRadicals();
+  const std::vector<ctftest::TFileAtom> phenylAndLabel = {
+      {0, 0, "C"}, {1.5, 0, "C"}, {2.25, 1.3, "C"}, {1.5, 2.6, "C"}, {0, 2.6, "C"}, {-0.75, 1.3, "C"},
+      {-1.5, 0, "C"}};
+  std::unique_ptr<TBaseObject> oxide = Chem->ReadStructure(TestFile(
+      "searchchem_hydrogens.mol",
+      ctftest::MolFile2000(phenylAndLabel, Joined(KekulePhenyl, {{6, 7}}), "A    7\nOSb\n",
+                           ctftest::V2000Header("label", "  toolkit"))));
+  EXPECT_NE(Chem->MolFormulaString(oxide.get()).find(u'?'), std::u16string::npos)
+      << plat::Utf16ToUtf8(Chem->MolFormulaString(oxide.get()));
+  EXPECT_EQ(h->GetStdInchiKey(oxide.get()), u"");
+  DoneRadicals();
+  DoneFromText();
+  // A noble gas with a bond reads as a label, and "He" as the gas again: unknown in both modes
+  // (its formula kept the methyl and lost the charge).
+  std::unique_ptr<TBaseObject> helium =
+      Chem->ReadStructure(TestFile("searchchem_hydrogens.mol", HydrogenTableRow("He", 1, 0, 1, 0, false)));
+  EXPECT_EQ(Chem->MolFormulaString(helium.get()), u"?");
+  EXPECT_EQ(h->GetStdInchiKey(helium.get()), u"");
+  EXPECT_EQ(Chem->UnknownAtomLabel(helium.get()), u"He");
+  std::remove((testing::TempDir() + "searchchem_hydrogens.mol").c_str());
+  EXPECT_EQ(UndecidedHydrogensMessage,
+            std::u16string_view(u"The structure has an atom (%s) whose hydrogens are not decided: "
+                                u"it cannot be named"));
+#endif
+}
+
+// An element the InChI library in hand does not know is refused in every mode with the
+// library's words, not keyed in one mode and answered by its formula in the others. The
+// library of the native build (1.03) names elements up to rutherfordium.
+TEST_F(SearchChemTest, ElementsTheLibraryDoesNotKnowAreRefusedInEveryMode) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  for (const char* known : {"Lr", "Rf"}) {
+    SCOPED_TRACE(known);
+    std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(TestFile(
+        "searchchem_elements.mol", ctftest::MolFile2000({{0, 0, known}}, {}, "",
+                                                        ctftest::V2000Header("lone", "  toolkit"))));
+    EXPECT_EQ(Chem->MolFormulaString(mol.get()), plat::Utf8ToUtf16(known));
+    EXPECT_NE(h->GetStdInchiKey(mol.get()), u"") << plat::Utf16ToUtf8(h->LastError());
+  }
+  for (const char* unknown : {"Db", "Rg"}) {
+    SCOPED_TRACE(unknown);
+    const std::u16string path = TestFile(
+        "searchchem_elements.mol", ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, unknown}}, {{1, 2}},
+                                                        "", ctftest::V2000Header("bonded", "  toolkit")));
+    try {
+      Chem->ReadStructure(path);
+      ADD_FAILURE() << "answered";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), InMolfile(u"Unknown element(s): " + plat::Utf8ToUtf16(unknown), path));
+    }
+  }
+  std::remove((testing::TempDir() + "searchchem_elements.mol").c_str());
 #endif
 }
 
@@ -1479,11 +1990,7 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
   const std::u16string acceptor = InMolfile(AcceptorHydrogensMessage, name);
   const std::u16string kCisplatin = u"LXZZYRPGZAFOLE-UHFFFAOYSA-L",
                        kWaters = u"JEGUKCSWCFPDGT-UHFFFAOYSA-N";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Key, Formula, Refusal;
-  } cases[] = {
+  const std::vector<TSearchedFile> cases = {
       {"cisplatin, V2000 type 9", CisplatinV2000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"cisplatin, V3000 type 9", CisplatinV3000(), kCisplatin, u"H6Cl2N2Pt", u""},
       {"water dimer, V2000 type 10", WaterDimerV2000(), kWaters, u"H4O2", u""},
@@ -1518,25 +2025,5 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
                     "M  V30 1 1 1 2\nM  V30 2 1 2 3\n", "M  V30 LINKNODE 1 3 2 2 1 2 3\n"),
        u"", u"", query},
   };
-#ifndef _WIN32
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-#endif
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(c.Text.c_str(), f);
-    std::fclose(f);
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(name);
-      EXPECT_TRUE(c.Refusal.empty()) << "read";
-      EXPECT_EQ(Chem->MolFormulaString(mol.get()), c.Formula);
-#ifndef _WIN32
-      EXPECT_EQ(h->GetStdInchiKey(mol.get()), c.Key);
-#endif
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Refusal);
-    }
-  }
-  std::remove(path.c_str());
+  ExpectSearched(*Chem, path, cases);
 }

@@ -1,6 +1,17 @@
 #include "addon/searchservices.h"
 
+#include <algorithm>
+
 namespace {
+
+// A class's name as the system's messages lead with it: "T" and letters, digits or "_".
+bool IsClassName(std::u16string_view S) {
+  auto word = [](char16_t C) {
+    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') ||
+           C == u'_';
+  };
+  return S.size() > 1 && S[0] == u'T' && std::all_of(S.begin(), S.end(), word);
+}
 
 class TChemistryNotAvailable : public TSearchChemistry {
 public:
@@ -45,4 +56,22 @@ SetSearchOptionsDialog(std::unique_ptr<TSearchOptionsDialog> Dialog_) {
   if (!Dialog_) Dialog_ = std::make_unique<TDialogNotAvailable>();
   Dialog().swap(Dialog_);
   return Dialog_;
+}
+
+std::u16string RefusalReason(const std::u16string& Message) {
+  constexpr std::u16string_view kLead = u"fail creating object";
+  if (const size_t at = Message.find(kLead); at != std::u16string::npos) {
+    std::u16string rest = Message.substr(at + kLead.size());
+    return rest.starts_with(u": ") ? rest.substr(2) : std::u16string();
+  }
+  const size_t colon = Message.find(u": ");
+  if (colon != std::u16string::npos && IsClassName(std::u16string_view(Message).substr(0, colon)))
+    return Message.substr(colon + 2);
+  return Message;
+}
+
+std::u16string NoInchiLibraryText(const std::u16string& Message) {
+  const std::u16string why = Message == NoInchiLibraryMessage ? u"" : RefusalReason(Message);
+  return why.empty() ? std::u16string(NoInchiLibraryMessage)
+                     : NoInchiLibraryMessage + (u": " + why);
 }

@@ -29,6 +29,16 @@ inline std::u16string InMolfile(const std::u16string& Why, const std::u16string&
 // What the search says when the InChI library cannot be bound.
 inline constexpr char16_t NoInchiLibraryMessage[] = u"The InChI library is not available";
 
+// The words of a refusal meant for the user: what follows "<class>: fail creating object: ",
+// or what follows a class's name and ": " ("TINChI_DLL: "), else the message itself; empty
+// for a bare "<class>: fail creating object".
+std::u16string RefusalReason(const std::u16string& Message);
+// What the search says when the binding of the InChI library refused with Message: its
+// reason after NoInchiLibraryMessage and a colon, given once ("The InChI library is not
+// available: C:\...\LIBINCHI.DLL is missing"); NoInchiLibraryMessage alone when the
+// binding gives no reason.
+std::u16string NoInchiLibraryText(const std::u16string& Message);
+
 class TSearchChemistry {
 public:
   virtual ~TSearchChemistry() = default;

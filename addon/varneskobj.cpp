@@ -104,9 +104,7 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
     handler = chem.CreateInchiHandler();
   } catch (const Exception& e) {
     // The binding's own words stay the last error; the user reads what is missing.
-    std::u16string text = NoInchiLibraryMessage;
-    if (e.Message() != text) text += u" (" + e.Message() + u")";
-    return FailSearch(ParentWnd, text, e.Message());
+    return FailSearch(ParentWnd, NoInchiLibraryText(e.Message()), e.Message());
   }
   std::u16string key = mol ? handler->GetStdInchiKey(mol.get()) : std::u16string();
   const std::u16string keyError = key.empty() ? handler->LastError() : std::u16string();

@@ -224,32 +224,42 @@ TEST_F(DashboardSearch, FileErrorsEndTheCommandBeforeAnyStructureIsReadAndSayWhy
   EXPECT_TRUE(FLog.Opened.empty());
 }
 
-// Without the InChI library the search ends before the dialog, opens nothing and says so;
-// the binding's own words stay the last error.
+// Without the InChI library the search ends before the dialog, opens nothing and says so
+// in one plain sentence, the binding's reason given once; the binding's own words stay the
+// last error.
 TEST_F(DashboardSearch, WithoutTheInchiLibraryTheSearchSaysSo) {
+  const std::u16string lead = u"TINChI_DLL: fail creating object: ";
   struct Case {
     const char* What;
-    bool Chemistry;
-    std::u16string Box, Error;
+    std::u16string Refusal; // empty: no chemistry at all
+    std::u16string Box;
   } cases[] = {
-      {"no chemistry at all", false, u"The InChI library is not available",
+      {"no chemistry at all", u"", u"The InChI library is not available"},
+      {"a missing library", lead + u"C:\\Host\\LIBINCHI.DLL is missing",
+       u"The InChI library is not available: C:\\Host\\LIBINCHI.DLL is missing"},
+      {"a file that is no library",
+       lead + u"C:\\Host\\LIBINCHI.DLL is not a library that loads here (Bad EXE format for "
+              u"LIBINCHI.DLL)",
+       u"The InChI library is not available: C:\\Host\\LIBINCHI.DLL is not a library that loads "
+       u"here (Bad EXE format for LIBINCHI.DLL)"},
+      {"a library without the calls",
+       u"TINChI_DLL: C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI, FreeStdINCHI",
+       u"The InChI library is not available: C:\\Host\\LIBINCHI.DLL lacks GetStdINCHI, "
+       u"FreeStdINCHI"},
+      {"the binding without a reason", u"TINChI_DLL: fail creating object",
        u"The InChI library is not available"},
-      {"a binding that cannot load the library", true,
-       u"The InChI library is not available (TINChI_DLL: fail creating object: LIBINCHI.DLL is "
-       u"missing)",
-       u"TINChI_DLL: fail creating object: LIBINCHI.DLL is missing"},
   };
   UseDialog(1, 0, true); // asking first: the failure comes before the question
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    if (c.Chemistry) {
+    if (!c.Refusal.empty()) {
       UseChemistry(BenzeneKey, u"C6H6");
-      static_cast<TFakeChemistry&>(SearchChemistry()).NoLibrary = true;
+      static_cast<TFakeChemistry&>(SearchChemistry()).LibraryRefusal = c.Refusal;
     }
     FLog.Boxes.clear();
     EXPECT_FALSE(Search());
     EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + c.Box});
-    EXPECT_EQ(LastError(), c.Error);
+    EXPECT_EQ(LastError(), c.Refusal.empty() ? c.Box : c.Refusal);
   }
   EXPECT_EQ(FLog.DialogShown, 0);
   EXPECT_TRUE(FLog.Opened.empty());
@@ -270,13 +280,13 @@ TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrar
   SearchMode = smExactStructure;
 #ifdef _WIN32
   EXPECT_FALSE(Search());
-  // The binding names the file it missed.
-  const std::u16string missing =
-      u"TINChI_DLL: fail creating object: " + GetInchiLibraryPath(u"") + u" is ";
-  EXPECT_TRUE(LastError().starts_with(missing)) << plat::Utf16ToUtf8(LastError());
+  // The binding names the file it missed; the box gives its reason once.
+  const std::u16string lead = u"TINChI_DLL: fail creating object: ";
+  EXPECT_TRUE(LastError().starts_with(lead + GetInchiLibraryPath(u"") + u" is "))
+      << plat::Utf16ToUtf8(LastError());
   EXPECT_TRUE(FLog.Opened.empty());
-  EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: The InChI library is not available (" +
-                                                    LastError() + u")"});
+  EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: The InChI library is not available: " +
+                                                    LastError().substr(lead.size())});
 #else
   EXPECT_TRUE(Search());
   EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(0, BenzeneKey, u"")});
@@ -443,19 +453,29 @@ struct TSearchCase {
 };
 
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
+// The share of a file's budget the ordinary molecules of the tables may spend at most.
+constexpr int64_t OrdinaryShare = 10;
+
 class SearchTables : public AddOnFixture {
 protected:
   void TearDown() override {
+    if (MostSpent > 0)
+      std::printf("the costliest file: %s, %lld steps of %lld\n", Costliest,
+                  static_cast<long long>(MostSpent), static_cast<long long>(SearchWorkSteps));
     DoneRadicals();
     DoneFromText();
     AddOnFixture::TearDown();
   }
+  int64_t MostSpent = 0;
+  const char* Costliest = "";
   void Run(const TSearchCase* Cases, size_t Count) {
     StartChemistryModules();
     // The label reader, as the library starts it.
     InitFromText();
     InitRadicals();
-    SetSearchChemistry(NewSearchChemistry());
+    std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry();
+    const TSearchChemistry& chem = *chemistry;
+    SetSearchChemistry(std::move(chemistry));
     AskEveryTime = false;
     for (size_t i = 0; i < Count; ++i) {
       const TSearchCase& c = Cases[i];
@@ -469,6 +489,13 @@ protected:
         SearchMode = mode;
         FLog.Opened.clear();
         const bool ok = Search();
+        // An ordinary file costs a small share of the file's budget: what it spent, whatever
+        // the machine and its load, leaves the budget far from its end.
+        const int64_t used = LastFileBudget(chem).Used();
+        if (SearchWorkSteps == WorkSteps::File) {
+          EXPECT_LT(used, WorkSteps::File / OrdinaryShare) << "steps spent";
+        }
+        if (used > MostSpent) MostSpent = used, Costliest = c.What;
         if (c.Key.empty()) {
           EXPECT_FALSE(ok);
           EXPECT_TRUE(FLog.Opened.empty());
@@ -487,7 +514,9 @@ protected:
 };
 
 const std::u16string UnknownAtomsMessage = u"The chemical structure contains unknown atom(s)";
-constexpr const char* PhenylAtoms = "C C C C C C C";
+// The label on an atom of no element ("R"): on an element's atom a label that names more
+// than that element is refused (both readings of the file are compounds).
+constexpr const char* PhenylAtoms = "C C C C C C R";
 constexpr const char* PhenylBonds = "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 1-7-";
 
 // Labels on a phenyl ring as drawing programs store them, on either side of the ring:
@@ -819,11 +848,6 @@ TEST_F(SearchTables, RingHydrogensTheFileLeavesOutGiveOneCompoundOrARefusal) {
 // Past the file's one budget the search refuses, naming the file; a small budget stands in
 // for a file too complex for the usual one. Benzene's Kekule form needs no more.
 TEST_F(SearchTables, PastItsBudgetAFileIsRefused) {
-  struct TBudget {
-    int64_t Old = SearchKekuleSteps;
-    TBudget() { SearchKekuleSteps = 1000; }
-    ~TBudget() { SearchKekuleSteps = Old; }
-  } small;
   const TSearchCase cases[] = {
       {"seven 3-methylpyrazoles", SevenMethylpyrazoleAtoms, SevenMethylpyrazoleBonds, "", u"",
        u"",
@@ -831,7 +855,12 @@ TEST_F(SearchTables, PastItsBudgetAFileIsRefused) {
        u"cannot be named in mol-file %f"},
       {"benzene", "C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "", BenzeneKey, u"C6H6"},
   };
+  // The larger file's reading paid, and a thousand steps more.
+  const int64_t old = SearchWorkSteps;
+  const std::string larger = MolFileOf(cases[0].Atoms, cases[0].Bonds, 0, cases[0].Alias);
+  SearchWorkSteps = WorkSteps::PerByteRead * int64_t(larger.size()) + 1000;
   Run(cases, std::size(cases));
+  SearchWorkSteps = old;
 }
 
 // Ring ions written with aromatic bonds, germanides without valence fields and boron rings
@@ -1188,7 +1217,9 @@ private:
 // file; the formula needs no InChI and is searched.
 TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry();
+  const TSearchChemistry& chem = *chemistry;
+  SetSearchChemistry(std::move(chemistry));
   AskEveryTime = false;
   TDrawnWithHydrogens peg;
   int last = peg.Add("O", 1);
@@ -1235,14 +1266,22 @@ TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
       FLog.Opened.clear();
       FLog.Boxes.clear();
       const bool byKey = mode == smExactStructure;
+      // Large as they are, they spend a small share of the file's budget.
+      auto spent = [&] {
+        const int64_t used = LastFileBudget(chem).Used();
+        EXPECT_LT(used, WorkSteps::File / OrdinaryShare);
+        std::printf("%s, mode %d: %lld steps\n", c.What, int(mode), static_cast<long long>(used));
+      };
       if (byKey && c.Key.empty()) {
         EXPECT_FALSE(Search());
+        spent();
         EXPECT_EQ(LastError(), tooLarge);
         EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + tooLarge});
         EXPECT_TRUE(FLog.Opened.empty());
         continue;
       }
       EXPECT_TRUE(Search()) << plat::Utf16ToUtf8(LastError());
+      spent();
       EXPECT_EQ(FLog.Opened, std::vector<std::u16string>{DashboardAddress(
                                  mode, byKey ? c.Key : u"", byKey ? u"" : c.Formula)});
     }

@@ -135,6 +135,9 @@ const char* AnswerText(TKekuleAnswer A) {
   switch (A) {
   case TKekuleAnswer::Done: return "answered";
   case TKekuleAnswer::NoKekuleForm: return "refused: no Kekule form";
+  case TKekuleAnswer::NoChainForm: return "refused: aromatic bonds off rings without a form";
+  case TKekuleAnswer::ChainReadDifferently:
+    return "refused: aromatic bonds off rings read differently";
   case TKekuleAnswer::Ambiguous: return "refused: ring hydrogen unknown";
   case TKekuleAnswer::OverBudget: return "refused: past the budget";
   case TKekuleAnswer::FormsDiffer:
@@ -146,7 +149,7 @@ const char* AnswerText(TKekuleAnswer A) {
 // The file budget; KEKULIZE_BENCH_STEPS sets another to see what a larger one would answer.
 const int64_t BudgetSteps = std::getenv("KEKULIZE_BENCH_STEPS")
                                 ? std::atoll(std::getenv("KEKULIZE_BENCH_STEPS"))
-                                : TKekuleBudget::DefaultSteps;
+                                : WorkSteps::File;
 
 void SearchKekulization(benchmark::State& State, const std::string& Text) {
   StartModules();
@@ -154,9 +157,10 @@ void SearchKekulization(benchmark::State& State, const std::string& Text) {
   standard.UseDefault = true;
   TInchiHandler namer(u"", true);
   std::string label;
+  int64_t steps = 0;
   for (auto _ : State) {
     std::unique_ptr<TSDFMolecule> mol = ReadMol(Text);
-    TKekuleBudget budget(BudgetSteps);
+    TWorkBudget budget(BudgetSteps);
     const TKekuleAnswer answer = KekulizeAromaticSystems(
         mol.get(), [&](const TMolecule& M) { return namer.GetInchi(&M, &standard, &budget); },
         budget);
@@ -165,8 +169,11 @@ void SearchKekulization(benchmark::State& State, const std::string& Text) {
     label = std::string(AnswerText(answer)) + " " + plat::Utf16ToUtf8(key) + " (" +
             std::to_string(mol->AtomsCount()) + " atoms)";
     benchmark::DoNotOptimize(key);
+    steps = budget.Used();
   }
   State.SetLabel(label);
+  // The budget's steps spent, against which the time per step is read.
+  State.counters["steps"] = double(steps);
 }
 
 void BM_PyrroleRibbon(benchmark::State& State) { SearchKekulization(State, PyrroleRibbon(19)); }

@@ -127,9 +127,15 @@ std::string Answer(const TBaseObject* Mol, const std::u16string& ReadError) {
          plat::Utf16ToUtf8(formula);
 }
 
-// The file written once, then searched each iteration as the host searches it.
+// The steps the file's budget spent, against which the time of a step is read.
+void CountSteps(benchmark::State& State) {
+  State.counters["steps"] = double(LastFileBudget(SearchChemistry()).Used());
+}
+
+// The file written once, then searched each iteration as the host searches it (ReadOnly: its
+// structure read, no key or formula asked).
 void SearchFile(benchmark::State& State, const std::string& Name, const std::string& Text,
-                bool FreshLabels = false) {
+                bool FreshLabels = false, bool ReadOnly = false) {
   Start();
   const std::string path = plat::Utf16ToUtf8(plat::TempFolder()) + "/tbx_search_bench_" + Name;
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -146,10 +152,30 @@ void SearchFile(benchmark::State& State, const std::string& Name, const std::str
     }
     std::u16string error;
     std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(plat::Utf8ToUtf16(path), &error);
-    label = Answer(mol.get(), error);
+    label = ReadOnly ? (mol ? "read" : "refused: " + plat::Utf16ToUtf8(error))
+                     : Answer(mol.get(), error);
   }
   State.SetLabel(label.substr(0, 160));
+  CountSteps(State);
   std::remove(path.c_str());
+}
+
+// An alkane drawn with all its hydrogens, as many atoms as a V2000 file holds (C332H666): its
+// reading alone.
+std::string AlkaneWithHydrogens() {
+  std::vector<TGenAtom> atoms;
+  std::vector<TGenBond> bonds;
+  constexpr int Carbons = 332;
+  for (int c = 0; c < Carbons; ++c) {
+    atoms.push_back({1.3 * c, 0, "C"});
+    if (c > 0) bonds.push_back({c, c + 1, 1});
+  }
+  for (int c = 0; c < Carbons; ++c)
+    for (int h = 0; h < (c == 0 || c == Carbons - 1 ? 3 : 2); ++h) {
+      atoms.push_back({1.3 * c + 0.3 * h, h % 2 ? 1.0 : -1.0, "H"});
+      bonds.push_back({c + 1, int(atoms.size()), 1});
+    }
+  return MolFile(atoms, bonds);
 }
 
 void BM_PorphyrinArray24(benchmark::State& State) {
@@ -159,6 +185,11 @@ BENCHMARK(BM_PorphyrinArray24)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_AzaLadder60(benchmark::State& State) { SearchFile(State, "ladder.mol", AzaLadder(60)); }
 BENCHMARK(BM_AzaLadder60)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReadAlkaneWithHydrogens(benchmark::State& State) {
+  SearchFile(State, "alkane.mol", AlkaneWithHydrogens(), false, true);
+}
+BENCHMARK(BM_ReadAlkaneWithHydrogens)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ThirtyLabels(benchmark::State& State) {
   SearchFile(State, "labels.mol", LabelledChain(30, 2), true);

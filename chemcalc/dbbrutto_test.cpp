@@ -128,7 +128,9 @@ TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
   const TAtomLabelMolHook oldAtomHook = AtomLabelMolHook;
   const TLabelMoleculeHook oldLabelHook = LabelMoleculeHook;
   AtomLabelMolHook = [](TMolecule*, int32_t) -> TMolecule* { return nullptr; };
-  LabelMoleculeHook = [](std::u16string_view) { return std::unique_ptr<TMolecule>(); };
+  LabelMoleculeHook = [](std::u16string_view, TWorkBudget*) {
+    return std::unique_ptr<TMolecule>();
+  };
   auto phenyl = BenzeneWithH();
   phenyl->SetNh(1, 0);
   phenyl->AddAtom(u"C")->nH = 0;

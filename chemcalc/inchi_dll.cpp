@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "chemcalc/kekulize.h"
 #include "chemcalc/masscalc.h"
@@ -10,6 +11,7 @@
 #include "chemfiles/textfile.h"
 #include "containers/zyxlocks.h"
 #include "core/strnum.h"
+#include "core/workbudget.h"
 #include "core/zyxreg.h"
 #include "core/zyxrootdir.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -36,7 +38,7 @@ void Bind(plat::TModuleHandle Lib, const char* Decorated, const char* Plain, T& 
 }
 
 // The library, or none with Why naming the file and what is wrong with it: missing, or
-// there but not a library that loads (the system's reason after it).
+// there but not a library that loads (the system's reason after it, in brackets).
 plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder, std::u16string& Why) {
   const std::u16string path = GetInchiLibraryPath(Folder);
   const std::u16string bare(InchiLibraryName);
@@ -55,7 +57,11 @@ plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder, std::u16string&
   if (Folder.empty() && !plat::FileExistsAt(path))
     if (plat::TModuleHandle h = plat::OpenModuleSafeSearch(bare)) return h;
 #endif
-  if (!plat::FileExistsAt(path)) return failed(path + u" is missing");
+  // A missing file says all there is: the system's "not found" would say it again.
+  if (!plat::FileExistsAt(path)) {
+    Why = path + u" is missing";
+    return nullptr;
+  }
   return failed(path + u" is not a library that loads here");
 }
 
@@ -375,14 +381,14 @@ std::u16string TooManyAtoms(int32_t Passed, int32_t AsCounts) {
 
 } // namespace
 
-bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budget) {
+bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget) {
   FreeArrays();
   LastMessage.clear();
   if (!aMol) return false;
   // Abbreviations, sub-molecules and multiple groups reach the library as the atoms they
   // stand for; the expanded form is built here when nothing asked for it before.
   TMolecule* source = const_cast<TMolecule*>(aMol);
-  TMolecule* expanded = source->ExpandedMol();
+  TMolecule* expanded = source->ExpandedMol(Budget);
   std::unique_ptr<TMolecule> mol = TMolecule::MakeCopy(expanded ? expanded : source);
 
   // The library leaks on a structure without atoms; there is nothing to name anyway.
@@ -406,15 +412,22 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budg
   // The library reads every bond as single, double or triple: an aromatic bond would reach
   // it as single, its atoms of unusual valence and their mobile hydrogens lost, and a ring
   // N-H drawn without its hydrogen would make a radical of another compound.
-  TKekuleBudget own;
-  switch (KekulizeAromaticSystems(mol.get(), Budget ? *Budget : own)) {
+  TWorkBudget own;
+  TWorkBudget& budget = Budget ? *Budget : own;
+  switch (KekulizeAromaticSystems(mol.get(), budget)) {
   case TKekuleAnswer::Done:
     break;
   case TKekuleAnswer::OverBudget:
-    LastMessage = LoadStrById(IDS_INCHI_OVER_BUDGET);
+    LastMessage = WorkRefusal(budget);
     return false;
   case TKekuleAnswer::NoKekuleForm:
     LastMessage = LoadStrById(IDS_INCHI_NO_KEKULE_FORM);
+    return false;
+  case TKekuleAnswer::NoChainForm:
+    LastMessage = LoadStrById(IDS_INCHI_AROMATIC_CHAIN);
+    return false;
+  case TKekuleAnswer::ChainReadDifferently:
+    LastMessage = LoadStrById(IDS_INCHI_AROMATIC_CHAIN_READERS);
     return false;
   case TKekuleAnswer::Ambiguous:
     LastMessage = LoadStrById(IDS_INCHI_RING_HYDROGEN_UNKNOWN);
@@ -519,7 +532,7 @@ TINChI_DLL::~TINChI_DLL() { plat::CloseModule(Lib); }
 
 std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
                                                  TInchi_DllOptions* AOptions,
-                                                 TKekuleBudget* Budget) {
+                                                 TWorkBudget* Budget) {
   LastMessage.clear();
   std::unique_ptr<TInchi_DllOptions> stored;
   if (!AOptions) {
@@ -536,15 +549,15 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
     LastMessage = input.LastMessage;
     return {};
   }
-  // The library is given what is left of the file's time, and gives up past it.
-  const bool timed = Budget && Budget->Timed();
-  if (timed) {
-    const uint32_t ms = Budget->MsLeft();
-    if (ms == 0) {
-      LastMessage = LoadStrById(IDS_INCHI_OVER_BUDGET);
+  // Each call is paid by the atoms it is given, in the caller's stage; the library is given
+  // what is left of the file's time, and gives up past it.
+  if (Budget) {
+    const int64_t atoms = input.InchiInput.num_atoms;
+    if (!Budget->Spend(WorkSteps::PerNamedAtom * atoms) || Budget->SpentNow()) {
+      LastMessage = WorkRefusal(*Budget);
       return {};
     }
-    input.SetTimeOut(ms);
+    if (Budget->Timed()) input.SetTimeOut(Budget->MsLeft());
   }
   inchi_Output out{};
   struct TRelease {
@@ -554,15 +567,36 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
       if (Free) Free(Out);
     }
   } releaser{release, &out};
-  get(&input.InchiInput, &out);
+  {
+    // Time passed in there is the library's.
+    std::optional<TWorkBudget::TStage> inLibrary;
+    if (Budget) inLibrary.emplace(*Budget, TWorkKind::Library);
+    get(&input.InchiInput, &out);
+    if (Budget) Budget->SpentNow();
+  }
   std::u16string result = FromAnsi(out.szInChI);
   LastINChI = result;
   LastAuxInfo = FromAnsi(out.szAuxInfo);
   LastMessage = FromAnsi(out.szMessage);
   LastLog = FromAnsi(out.szLog);
-  // The library's "Time limit exceeded" is the file's budget run out.
-  if (result.empty() && timed && Budget->TimeUp()) LastMessage = LoadStrById(IDS_INCHI_OVER_BUDGET);
+  // The library's "Time limit exceeded" is the file's time run out.
+  if (result.empty() && Budget && Budget->Spent()) LastMessage = WorkRefusal(*Budget);
   return result;
+}
+
+std::u16string WorkRefusal(const TWorkBudget& Budget) {
+  if (Budget.End() == TWorkBudget::TEnd::Open) return {};
+  if (Budget.End() == TWorkBudget::TEnd::Time)
+    return LoadStrById(Budget.EndedIn() == TWorkKind::Library ? IDS_TIME_LIBRARY : IDS_TIME_SEARCH);
+  switch (Budget.EndedIn()) {
+  case TWorkKind::Reading: return LoadStrById(IDS_WORK_READING);
+  case TWorkKind::Labels: return LoadStrById(IDS_WORK_LABELS);
+  case TWorkKind::Copies: return LoadStrById(IDS_WORK_COPIES);
+  case TWorkKind::Rings: return LoadStrById(IDS_WORK_RINGS);
+  case TWorkKind::Naming:
+  case TWorkKind::Library: break;
+  }
+  return LoadStrById(IDS_WORK_NAMING);
 }
 
 std::unique_ptr<TMolecule> InchiReadMolFile(const std::u16string& FileName) {
@@ -634,7 +668,7 @@ TInchiHandler::TInchiHandler(std::u16string_view ADllPath, bool ASingleThreaded)
 TInchiHandler::~TInchiHandler() = default;
 
 std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                                       TKekuleBudget* Budget) {
+                                       TWorkBudget* Budget) {
   if (!Mol || !DLL) return {};
   std::unique_ptr<TInchi_DllOptions> stored;
   if (!aOpt) {
@@ -653,7 +687,7 @@ std::u16string TInchiHandler::GetInchiAndAuxInfo(const TMolecule* Mol, std::u16s
 }
 
 std::u16string TInchiHandler::GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                                          TKekuleBudget* Budget) {
+                                          TWorkBudget* Budget) {
   return GetINCHIKeyForINCH(GetInchi(Mol, aOpt, Budget), aOpt);
 }
 

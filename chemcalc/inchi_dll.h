@@ -16,7 +16,7 @@
 class TMolecule;
 class TMassCalculator;
 class TSDFMolecule;
-class TKekuleBudget;
+class TWorkBudget;
 
 // The named lock around every library call.
 inline constexpr std::u16string_view InchiLockName = u"Inchi_dll_dll";
@@ -55,6 +55,11 @@ bool InchiWriteMolFile(TSDFMolecule& Mol, const std::u16string& FileName);
 // The writer used; tests put a fake here.
 using TInchiWriteMolFileProc = bool (*)(TSDFMolecule& Mol, const std::u16string& FileName);
 inline TInchiWriteMolFileProc InchiWriteMolFileHook = &InchiWriteMolFile;
+
+// The refusal of a budget that has ended, by what ran out: the work of reading the file, of its
+// labels, of the groups drawn out, of its aromatic rings or of naming it, or the time (inside the
+// InChI library, or elsewhere). Empty while the budget is open.
+std::u16string WorkRefusal(const TWorkBudget& Budget);
 
 // ---- Options ----
 
@@ -108,7 +113,7 @@ public:
   // without atoms included. Aromatic bonds go as a Kekule structure found within Budget
   // (nil: a budget of this one molecule's own); a molecule with none, or whose rings pass
   // the budget, is refused with its message. The caller's atoms and bonds are not changed.
-  bool DeconstructMolecule(const TMolecule* aMol, TKekuleBudget* Budget = nullptr);
+  bool DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget = nullptr);
   // The library gives up on the structure after Ms milliseconds (the option added to the
   // others; a standard InChI stays standard).
   void SetTimeOut(uint32_t Ms);
@@ -141,7 +146,8 @@ public:
   // entry points, each by its decorated stdcall name first, else by its plain name (of
   // either convention). EFail "TINChI_DLL: fail creating object: <file> is missing" or
   // "...: <file> is not a library that loads here (<the system's reason>)" when it does not
-  // load, and "TINChI_DLL: <file> lacks <entries>" when it can make neither a standard InChI
+  // load (the reason as plat::LastModuleError gives it: "Bad EXE format for LIBINCHI.DLL"),
+  // and "TINChI_DLL: <file> lacks <entries>" when it can make neither a standard InChI
   // and its key nor a non-standard one.
   explicit TINChI_DLL(std::u16string_view aPath);
   ~TINChI_DLL() override;
@@ -149,9 +155,12 @@ public:
   TINChI_DLL& operator=(const TINChI_DLL&) = delete;
 
   // The InChI of a molecule; empty on failure (LastMessage says why). AOptions nil: the
-  // stored options. Budget: the file's kekulization budget (nil: the molecule's own).
+  // stored options. Budget: the file's (nil: the molecule's own, without a deadline), which
+  // pays WorkSteps::PerNamedAtom for each atom given to the library, in the caller's stage, and
+  // whose deadline the library is given as its time-out; past either, refused by what ran out
+  // (WorkRefusal).
   std::u16string GetINChIforStructFast(const TMolecule* AMol, TInchi_DllOptions* AOptions,
-                                       TKekuleBudget* Budget = nullptr);
+                                       TWorkBudget* Budget = nullptr);
   // The InChI of the first structure of a MOL file; empty on failure.
   std::u16string GetINChIforStruct(const std::u16string& MolFileName, TInchi_DllOptions* Options);
   // The InChIKey of an InChI; empty on failure. Options nil: the stored options.
@@ -204,15 +213,15 @@ public:
   ~TInchiHandler() override;
 
   // Empty for a nil molecule (without touching the library or the lock). aOpt nil: the
-  // stored options. Budget: the file's kekulization budget (nil: the molecule's own).
+  // stored options. Budget: the file's (as for TINChI_DLL::GetINChIforStructFast).
   std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                          TKekuleBudget* Budget = nullptr);
+                          TWorkBudget* Budget = nullptr);
   // AuxInfo: the library's AuxInfo when the InChI is not empty, else empty.
   std::u16string GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
                                     TInchi_DllOptions* aOpt);
   // The key of GetInchi's answer; each step takes the lock on its own.
   std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                             TKekuleBudget* Budget = nullptr);
+                             TWorkBudget* Budget = nullptr);
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* aOpt);
   // The structure of an InChI through a temporary MOL file (always deleted), owned by the
   // caller; nil on any failure.

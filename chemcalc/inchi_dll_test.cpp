@@ -12,6 +12,7 @@
 #include "chemcalc/kekulize.h"
 #include "containers/zyxlocks.h"
 #include "core/clock.h"
+#include "core/workbudget.h"
 #include "core/zyxreg.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -582,20 +583,19 @@ TEST(InchiOptions, TimeOutOptionInSecondsAndMilliseconds) {
 
 // A call on a timed budget gives the library what is left of its time (the library's log
 // names the time-out it read, to the millisecond) and the key stays the standard one; with
-// no time left the library is not asked, and the refusal is the budget's.
+// no time left the library is not asked, and the refusal says the time ran out.
 TEST_F(InchiLibraryTest, TheLibraryGetsTheTimeLeftOfTheBudget) {
   auto ethanol = Build({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, 5}, {2, 3, 5}});
   TClockOverride clock;
   clock.SetTick(100);
-  TKekuleBudget budget;
-  budget.SetTimeLimit(3000);
+  TWorkBudget budget(WorkSteps::File, 3000);
   clock.AdvanceTick(750);
   EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &budget)),
             "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_NE(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos)
       << Narrow(Handler->DLL->LastLog);
   // Untimed, the library has no limit of ours.
-  TKekuleBudget untimed;
+  TWorkBudget untimed;
   EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &untimed)),
             "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(Handler->DLL->LastLog.find(u"Timeout per structure: 2.250 sec"), std::u16string::npos);
@@ -603,9 +603,63 @@ TEST_F(InchiLibraryTest, TheLibraryGetsTheTimeLeftOfTheBudget) {
   clock.AdvanceTick(2250);
   Handler->DLL->LastLog = u"untouched";
   EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, &budget), u"");
-  EXPECT_EQ(Handler->LastError(), u"The aromatic rings are too complex to resolve within the "
-                                  u"work allowed: the structure cannot be named");
+  EXPECT_EQ(Handler->LastError(),
+            u"The search ran out of time before its work was done: the structure cannot be named");
   EXPECT_EQ(Handler->DLL->LastLog, u"untouched") << "the library was asked";
+}
+
+// Each call is paid by the atoms it is given, in the caller's stage: a budget one step short of
+// them refuses the call unasked, naming the work of naming the structure.
+TEST_F(InchiLibraryTest, EachCallIsPaidByTheAtomsItIsGiven) {
+  auto ethanol = Build({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, 5}, {2, 3, 5}});
+  TWorkBudget enough(3 * WorkSteps::PerNamedAtom);
+  {
+    const TWorkBudget::TStage naming(enough, TWorkKind::Naming);
+    EXPECT_EQ(Narrow(Handler->GetInchiKey(ethanol.get(), &Std, &enough)),
+              "LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  }
+  EXPECT_EQ(enough.Used(), 3 * WorkSteps::PerNamedAtom);
+  EXPECT_FALSE(enough.Spent());
+  TWorkBudget short_(3 * WorkSteps::PerNamedAtom - 1);
+  const TWorkBudget::TStage naming(short_, TWorkKind::Naming);
+  Handler->DLL->LastLog = u"untouched";
+  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, &short_), u"");
+  EXPECT_EQ(Handler->LastError(),
+            u"The structure is too large to name within the work allowed: it cannot be named");
+  EXPECT_EQ(Handler->DLL->LastLog, u"untouched") << "the library was asked";
+}
+
+// The time the library spends is its own: a call past which the deadline has gone is refused
+// naming the library. A stand-in for the library's entry moves the test clock past the deadline
+// and gives up, as the library does on its time-out; nothing waits.
+TClockOverride* LibraryClock = nullptr;
+int TBX_INCHI_DECL GiveUpLate(libinchi::inchi_Input*, libinchi::inchi_Output* Out) {
+  LibraryClock->AdvanceTick(WorkSteps::BackstopMs);
+  *Out = {};
+  return 2; // the library's error code
+}
+void TBX_INCHI_DECL FreeNothing(libinchi::inchi_Output*) {}
+
+TEST_F(InchiLibraryTest, TimeSpentInTheLibraryIsNamed) {
+  auto ethanol = Build({{u"C", 3}, {u"C", 2}, {u"O", 1}}, {{1, 2, 5}, {2, 3, 5}});
+  TClockOverride clock;
+  clock.SetTick(100);
+  LibraryClock = &clock;
+  const libinchi::TGetINCHI get = Handler->DLL->GetStdINChI;
+  const libinchi::TFreeINCHI release = Handler->DLL->FreeStdINChI;
+  Handler->DLL->GetStdINChI.Bind(reinterpret_cast<void*>(&GiveUpLate), false);
+  Handler->DLL->FreeStdINChI.Bind(reinterpret_cast<void*>(&FreeNothing), false);
+  TWorkBudget budget(WorkSteps::File, WorkSteps::BackstopMs);
+  const TWorkBudget::TStage naming(budget, TWorkKind::Naming);
+  EXPECT_EQ(Handler->GetInchi(ethanol.get(), &Std, &budget), u"");
+  Handler->DLL->GetStdINChI = get;
+  Handler->DLL->FreeStdINChI = release;
+  LibraryClock = nullptr;
+  EXPECT_EQ(Handler->LastError(),
+            u"The InChI library ran out of time on the structure: it cannot be named");
+  EXPECT_EQ(budget.End(), TWorkBudget::TEnd::Time);
+  EXPECT_EQ(budget.EndedIn(), TWorkKind::Library);
+  EXPECT_EQ(budget.Stage(), TWorkKind::Naming) << "the library's stage ends with its call";
 }
 
 // The library sees the molecule's expanded form, built on demand: here a multiple group
@@ -733,9 +787,8 @@ TEST_F(InchiTest, FolderWithoutTheLibraryFailsAndTheSharedHandlerRetries) {
     TInchiHandler h(empty, true);
     FAIL() << "loaded from " << Narrow(empty);
   } catch (const EFail& e) {
-    EXPECT_TRUE(e.Message().starts_with(u"TINChI_DLL: fail creating object: " +
-                                        GetInchiLibraryPath(empty) + u" is missing"))
-        << plat::Utf16ToUtf8(e.Message());
+    EXPECT_EQ(e.Message(),
+              u"TINChI_DLL: fail creating object: " + GetInchiLibraryPath(empty) + u" is missing");
   }
   EXPECT_EQ(GetSharedInchiHandler(empty), nullptr);
   TInchiHandler* h = AcquireSharedInchiHandler(u"");

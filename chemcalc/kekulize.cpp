@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "chemfiles/molfiletext.h"
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molhydro.h"
@@ -553,7 +552,7 @@ public:
   // ran out, or with Perfect when some vertex stays unmatched. The working sets stay for the
   // next run.
   int32_t Run(const std::vector<std::vector<int32_t>>& Adj, int32_t Count,
-              std::vector<int32_t>& Mate, bool Perfect, TKekuleBudget& Budget) {
+              std::vector<int32_t>& Mate, bool Perfect, TWorkBudget& Budget) {
     G = &Adj;
     N = Count;
     Match.assign(size_t(N), -1);
@@ -620,7 +619,7 @@ private:
   }
 
   // The free vertex an augmenting path from Root ends on; -1 when none.
-  int32_t FindPath(int32_t Root, TKekuleBudget& Budget) {
+  int32_t FindPath(int32_t Root, TWorkBudget& Budget) {
     if (!Budget.Spend(N)) return kOverBudget;
     Used.assign(size_t(N), false);
     Parent.assign(size_t(N), -1);
@@ -724,6 +723,7 @@ struct TSystemAtoms {
   std::vector<int8_t> FixedDouble;                // a drawn double bond: kFixed... below
   std::vector<int8_t> LoneElectrons;              // what it gives without a double bond
   std::vector<bool> Candidate;                    // may lack its ring hydrogen
+  std::vector<bool> OnChain;                      // has an aromatic bond in no ring
   std::vector<std::pair<int32_t, int32_t>> Bonds; // aromatic bonds, local (smaller first)
   std::vector<std::vector<int32_t>> Rings;        // rings of five to seven atoms, local
   std::vector<int32_t> HydrogenPlaces;            // candidates that may take one, ascending
@@ -732,6 +732,109 @@ struct TSystemAtoms {
   // count decides instead of theirs.
   bool Macrocycle = false;
 };
+
+// Where an atom's bonds lie: an aromatic bond in no ring (a bridge of the molecule's graph:
+// an open chain's, a bond out of a ring), its aromatic bonds in rings, any bond in a ring.
+struct TAtomBonds {
+  bool AromaticOnChain = false;
+  int32_t AromaticInRing = 0;
+  bool InRing = false;
+};
+
+// TAtomBonds of every atom of M (by atom number), by one depth-first search whose steps are
+// paid from Budget; empty past it.
+std::vector<TAtomBonds> BondsOfAtoms(const TMolecule& M, TWorkBudget& Budget) {
+  const int32_t n = M.AtomsCount();
+  std::vector<TAtomBonds> atoms(size_t(n) + 1);
+  auto mark = [&](int32_t A, int32_t B, bool Bridge) {
+    const bool aromatic = IsAromaticBond(M.GetBond(A, B));
+    for (TAtomBonds* end : {&atoms[size_t(A)], &atoms[size_t(B)]}) {
+      end->AromaticOnChain = end->AromaticOnChain || (aromatic && Bridge);
+      end->AromaticInRing += aromatic && !Bridge ? 1 : 0;
+      end->InRing = end->InRing || !Bridge;
+    }
+  };
+  std::vector<int32_t> found(size_t(n) + 1, 0), low(size_t(n) + 1, 0);
+  struct TVisit {
+    int32_t Atom, From; // From: the atom it was reached from, 0 for a root
+    size_t Next;        // the neighbour slot to look at next
+  };
+  std::vector<TVisit> stack;
+  int32_t clock = 0;
+  for (int32_t root = 1; root <= n; ++root) {
+    if (found[size_t(root)] != 0) continue;
+    found[size_t(root)] = low[size_t(root)] = ++clock;
+    stack.push_back({root, 0, 0});
+    while (!stack.empty()) {
+      TVisit& v = stack.back();
+      const TAtom& a = *M.AtomPtr(v.Atom - 1);
+      if (v.Next < a.NB.size()) {
+        const TNeighbour& e = a.NB[v.Next++];
+        if (e.N <= 0 || e.N > n || e.N == v.From) continue;
+        if (!Budget.Spend(1)) return {};
+        if (found[size_t(e.N)] != 0) {
+          low[size_t(v.Atom)] = std::min(low[size_t(v.Atom)], found[size_t(e.N)]);
+          // A bond back to an atom found before closes a ring: marked from its later end.
+          if (found[size_t(e.N)] < found[size_t(v.Atom)]) mark(v.Atom, e.N, false);
+        } else {
+          found[size_t(e.N)] = low[size_t(e.N)] = ++clock;
+          stack.push_back({e.N, v.Atom, 0});
+        }
+        continue;
+      }
+      const TVisit done = v;
+      stack.pop_back();
+      if (done.From == 0) continue;
+      low[size_t(done.From)] = std::min(low[size_t(done.From)], low[size_t(done.Atom)]);
+      // No path back to From or above but through this bond: it lies in no ring.
+      mark(done.From, done.Atom, low[size_t(done.Atom)] > found[size_t(done.From)]);
+    }
+  }
+  return atoms;
+}
+
+// A system with an aromatic bond in no ring that the toolkits read as different compounds
+// however its Kekule form is found: one holding a cation (Open Babel gives an aromatic N+ of
+// three connections a hydrogen, as in a nitro group drawn so), or a ring atom with such a
+// bond whose ring is not drawn aromatic through it (the carbonyls of a quinone, fulvene's
+// exocyclic bond: RDKit refuses them).
+bool ChainReadDifferently(const TMolecule& M, const std::vector<int32_t>& System,
+                          const std::vector<TAtomBonds>& Bonds) {
+  if (Bonds.empty() ||
+      std::none_of(System.begin(), System.end(),
+                   [&](int32_t A) { return Bonds[size_t(A)].AromaticOnChain; }))
+    return false;
+  return std::any_of(System.begin(), System.end(), [&](int32_t A) {
+    const TAtomBonds& b = Bonds[size_t(A)];
+    return M.AtomPtr(A - 1)->Charge > 0 || (b.AromaticOnChain && b.InRing && b.AromaticInRing < 2);
+  });
+}
+
+// An atom drawn aromatic, with no double or triple bond drawn and no stated valence, whose
+// hydrogens leave no room for the double bond its aromatic bonds hold: the reader counted its
+// one aromatic bond as single (an open chain's end: C:C read as CH3-CH3). It loses the
+// hydrogens that take the double bond's place, at the element's first valence.
+void GiveAromaticAtomsTheirDoubleBond(TMolecule& M) {
+  for (TAtom* a : M) {
+    if (a->nH == 0 || a->Valence != 0 || AromaticRingIon(a) != TRingIon::None) continue;
+    const TElement* e = ElementOfSymbol(a->Name, false);
+    if (!e) continue;
+    int32_t bonds = 0;
+    bool aromatic = false, multiple = false;
+    for (const TNeighbour& n : a->NB) {
+      if (n.N <= 0) continue;
+      bonds += BondOrderValence(n.Conn);
+      aromatic = aromatic || IsAromaticBond(n.Conn);
+      const int32_t order = OrderDigit(n.Conn);
+      multiple = multiple || IsDoubleCode(n.Conn) || order == bcTriple || order == bcRingTriple;
+    }
+    if (!aromatic || multiple) continue;
+    const int32_t valence = DefaultElementValence(a->Name);
+    const int32_t possible = IsMetalElement(e) ? valence - a->Charge : valence + a->Charge;
+    const int32_t room = possible - (bonds + 1);
+    if (room >= 0 && room < a->nH) a->nH = static_cast<uint8_t>(room);
+  }
+}
 
 // Whether the rings of Rings (lists of local atoms joined by bonds of Bonds) span every
 // cycle of a connected graph of Atoms atoms: their bond sets, reduced over GF(2), have as
@@ -774,15 +877,29 @@ bool RingsSpanEveryCycle(const std::vector<std::vector<int32_t>>& Rings,
 // The placements and Kekule forms of the aromatic systems of one molecule.
 class TRingHydrogens {
 public:
-  TRingHydrogens(const TMolecule& M, TKekuleBudget& Budget)
+  TRingHydrogens(const TMolecule& M, TWorkBudget& Budget)
       : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M)),
-        FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1) {}
+        FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1),
+        FAtomBonds(BondsOfAtoms(M, Budget)) {}
 
   // The forms of System that name the drawn compound: every placement of hydrogens on its
   // pyrrole-type atoms (none, two, four ... as the atoms pair up) whose rings each hold
   // 4n + 2 pi electrons (a macrocycle: the whole system), of each count those leaving the
-  // most rings aromatic by themselves. False past the budget.
+  // most rings aromatic by themselves; the form with none alone where it leaves every ring
+  // aromatic by itself. False past the budget.
   bool FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms);
+  // Where each atom's bonds lie, by molecule number; empty past the budget.
+  const std::vector<TAtomBonds>& AtomBonds() const { return FAtomBonds; }
+  // Whether the last system asked of has an atom with an aromatic bond in no ring.
+  bool HasChain() const {
+    return std::find(S.OnChain.begin(), S.OnChain.end(), true) != S.OnChain.end();
+  }
+  // Forms followed by each of them with its double bonds moved among StereoBonds of System:
+  // one form for each set of double bonds there that some Kekule form of its hydrogens gives,
+  // the form itself first. False past the budget.
+  bool Variants(const std::vector<int32_t>& System, const std::vector<TSystemForm>& Forms,
+                const std::vector<std::pair<int32_t, int32_t>>& StereoBonds,
+                std::vector<TSystemForm>& Out);
 
 private:
   void Gather(const std::vector<int32_t>& System);
@@ -793,18 +910,33 @@ private:
   // The system kekulized over the hydrogens it carries and those placed on the local atoms
   // Placed. False when it has no Kekule form there; Over is set past the budget.
   bool TryForm(const std::vector<int32_t>& Placed, TSystemForm& Form, bool& Over);
+  // The atoms free to take a double bond over the hydrogens placed on Placed (local atoms)
+  // into FreeAtoms and FreeIndex; false where an atom with an aromatic bond in no ring is not
+  // among them.
+  bool FreeAtomsOf(const std::vector<int32_t>& Placed);
+  // Form's bonds with the double bonds of Mate (by free atom).
+  void SetBonds(const std::vector<int32_t>& Mate, TSystemForm& Form) const;
+  // A Kekule form of the free atoms in which the first Count bonds of Edges (pairs of free
+  // atoms) are double where Fixed holds 1 and single where 0: each free atom's partner into
+  // Out. Found, NoForm where there is none, OverBudget past the budget.
+  enum class TMatch { Found, NoForm, OverBudget };
+  TMatch MatchFixed(const std::vector<std::pair<int32_t, int32_t>>& Edges,
+                    const std::vector<int8_t>& Fixed, size_t Count, std::vector<int32_t>& Out);
 
   const TMolecule& Base;
   const std::unique_ptr<TAromaConvMolecule> Conv;
   const std::vector<std::vector<int32_t>> Rings;
-  TKekuleBudget& FBudget;
+  TWorkBudget& FBudget;
   std::vector<int32_t> Local; // molecule number -> local index of the gathered system
   TSystemAtoms S;
   std::vector<bool> PlacedNow; // the placement being decided, by local atom
   // A trial's working sets, kept from one trial to the next.
   TBlossomMatching Matching;
   std::vector<std::vector<int32_t>> Adj;
-  std::vector<int32_t> Extra, FreeIndex, FreeAtoms, Mate, DoubleTo;
+  std::vector<int32_t> Extra, FreeIndex, FreeAtoms, Mate;
+  std::vector<std::vector<int32_t>> SubAdj; // MatchFixed's graph of the atoms left open
+  std::vector<int32_t> SubAtoms, SubIndex, SubMate;
+  const std::vector<TAtomBonds> FAtomBonds; // by molecule number; empty past the budget
 };
 
 bool IsHuckel(int32_t Electrons) { return Electrons % 4 == 2; }
@@ -821,6 +953,7 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
   S.FixedDouble.resize(n);
   S.LoneElectrons.resize(n);
   S.Candidate.resize(n);
+  S.OnChain.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const int32_t a = System[i];
     const TAtom& atom = *Base.AtomPtr(a - 1);
@@ -828,7 +961,8 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
     S.Ion[i] = AromaticRingIon(&atom) != TRingIon::None;
     S.LoneElectrons[i] = static_cast<int8_t>(
         RingAtomLoneElectrons(atom.Name, atom.Charge, AtomNeighbourCount(&atom)));
-    S.Candidate[i] = MayLackRingHydrogen(atom);
+    S.OnChain[i] = size_t(a) < FAtomBonds.size() && FAtomBonds[size_t(a)].AromaticOnChain;
+    S.Candidate[i] = MayLackRingHydrogen(atom) && !S.OnChain[i];
     for (const TNeighbour& e : atom.NB) {
       if (e.N <= 0) continue;
       const int32_t j = Local[size_t(e.N)];
@@ -902,52 +1036,62 @@ bool TRingHydrogens::Holds(const TRingCheck& Check) const {
                      [&](const std::vector<int32_t>& F) { return IsHuckel(ElectronsOf(F)); });
 }
 
+bool TRingHydrogens::FreeAtomsOf(const std::vector<int32_t>& Placed) {
+  const size_t n = S.Atoms.size();
+  std::vector<int32_t>& extra = Extra;
+  extra.assign(n, 0);
+  for (int32_t i : Placed) ++extra[size_t(i)];
+  FreeIndex.assign(n, -1);
+  FreeAtoms.clear();
+  bool chainsTakePart = true;
+  for (size_t i = 0; i < n; ++i) {
+    if (!S.Ion[i] && S.Room[i] >= extra[i]) {
+      FreeIndex[i] = static_cast<int32_t>(FreeAtoms.size());
+      FreeAtoms.push_back(static_cast<int32_t>(i));
+    } else if (S.OnChain[i]) {
+      // Its aromatic bond out of every ring holds its double bond or means nothing.
+      chainsTakePart = false;
+    }
+  }
+  return chainsTakePart;
+}
+
+void TRingHydrogens::SetBonds(const std::vector<int32_t>& Mate, TSystemForm& Form) const {
+  Form.Bonds.clear();
+  for (const auto& [i, j] : S.Bonds) {
+    const int32_t fi = FreeIndex[size_t(i)], fj = FreeIndex[size_t(j)];
+    const bool paired = fi >= 0 && fj >= 0 && Mate[size_t(fi)] == fj;
+    Form.Bonds.push_back({{S.Atoms[size_t(i)], S.Atoms[size_t(j)]}, paired ? kbDouble : kbSingle});
+  }
+}
+
 bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, TSystemForm& Form, bool& Over) {
   const size_t n = S.Atoms.size();
   if (!FBudget.Spend(static_cast<int64_t>(n))) {
     Over = true;
     return false;
   }
-  std::vector<int32_t>& extra = Extra;
-  extra.assign(n, 0);
-  for (int32_t i : Placed) ++extra[size_t(i)];
   // Every atom with room for one more bond gets exactly one double bond among its aromatic
   // bonds, the others (ring ions, atoms whose valence is full) none: a perfect matching of
   // the free atoms, found exactly.
-  std::vector<int32_t>& freeIndex = FreeIndex;
-  std::vector<int32_t>& freeAtoms = FreeAtoms;
-  freeIndex.assign(n, -1);
-  freeAtoms.clear();
-  for (size_t i = 0; i < n; ++i)
-    if (!S.Ion[i] && S.Room[i] >= extra[i]) {
-      freeIndex[i] = static_cast<int32_t>(freeAtoms.size());
-      freeAtoms.push_back(static_cast<int32_t>(i));
-    }
-  if (freeAtoms.size() % 2 != 0) return false;
-  if (Adj.size() < freeAtoms.size()) Adj.resize(freeAtoms.size());
-  for (size_t f = 0; f < freeAtoms.size(); ++f) {
+  if (!FreeAtomsOf(Placed) || FreeAtoms.size() % 2 != 0) return false;
+  if (Adj.size() < FreeAtoms.size()) Adj.resize(FreeAtoms.size());
+  for (size_t f = 0; f < FreeAtoms.size(); ++f) {
     Adj[f].clear();
-    for (int32_t j : S.Next[size_t(freeAtoms[f])])
-      if (freeIndex[size_t(j)] >= 0) Adj[f].push_back(freeIndex[size_t(j)]);
+    for (int32_t j : S.Next[size_t(FreeAtoms[f])])
+      if (FreeIndex[size_t(j)] >= 0) Adj[f].push_back(FreeIndex[size_t(j)]);
   }
-  if (Matching.Run(Adj, static_cast<int32_t>(freeAtoms.size()), Mate, true, FBudget) < 0) {
+  if (Matching.Run(Adj, static_cast<int32_t>(FreeAtoms.size()), Mate, true, FBudget) < 0) {
     Over = FBudget.Spent();
     return false;
   }
-  std::vector<int32_t>& doubleTo = DoubleTo;
-  doubleTo.assign(n, -1);
-  for (size_t f = 0; f < freeAtoms.size(); ++f)
-    doubleTo[size_t(freeAtoms[f])] = freeAtoms[size_t(Mate[f])];
   // A ring N, P or As of two connections left with neither a double bond nor a hydrogen
   // is a radical: no Kekule form of the drawn compound.
   for (size_t i = 0; i < n; ++i)
-    if (S.Candidate[i] && extra[i] == 0 && doubleTo[i] < 0 && S.FixedDouble[i] == 0) return false;
+    if (S.Candidate[i] && Extra[i] == 0 && FreeIndex[i] < 0 && S.FixedDouble[i] == 0) return false;
   Form.PlacedH.clear();
   for (int32_t i : Placed) Form.PlacedH.push_back(S.Atoms[size_t(i)]);
-  Form.Bonds.clear();
-  for (const auto& [i, j] : S.Bonds)
-    Form.Bonds.push_back(
-        {{S.Atoms[size_t(i)], S.Atoms[size_t(j)]}, doubleTo[size_t(i)] == j ? kbDouble : kbSingle});
+  SetBonds(Mate, Form);
   return true;
 }
 
@@ -1025,16 +1169,138 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSy
   for (const TSystemForm& f : Forms)
     best[f.PlacedH.size()] = std::max(best[f.PlacedH.size()], f.AromaticRings);
   std::erase_if(Forms, [&](const TSystemForm& f) { return f.AromaticRings < best[f.PlacedH.size()]; });
+  // Where the form with none leaves every ring it checks aromatic by itself, a hydrogen placed
+  // would leave its ring odd or of 4n electrons: the system has none to place
+  // (5,6-dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine).
+  const auto whole = std::find_if(Forms.begin(), Forms.end(), [&](const TSystemForm& f) {
+    return f.PlacedH.empty() && f.AromaticRings == static_cast<int32_t>(S.Checks.size());
+  });
+  if (whole != Forms.end()) {
+    TSystemForm keep = std::move(*whole);
+    Forms.assign(1, std::move(keep));
+  }
   return true;
 }
 
-// M with one form of each system: hydrogens placed, aromatic bonds set, ring bonds marked.
+TRingHydrogens::TMatch TRingHydrogens::MatchFixed(
+    const std::vector<std::pair<int32_t, int32_t>>& Edges, const std::vector<int8_t>& Fixed,
+    size_t Count, std::vector<int32_t>& Out) {
+  const size_t free = FreeAtoms.size();
+  if (!FBudget.Spend(static_cast<int64_t>(free + Count))) return TMatch::OverBudget;
+  Out.assign(free, -1);
+  std::vector<std::pair<int32_t, int32_t>> single;
+  for (size_t k = 0; k < Count; ++k) {
+    const auto [a, b] = Edges[k];
+    if (Fixed[k] == 0) {
+      single.push_back({std::min(a, b), std::max(a, b)});
+      continue;
+    }
+    if (Out[size_t(a)] >= 0 || Out[size_t(b)] >= 0) return TMatch::NoForm;
+    Out[size_t(a)] = b;
+    Out[size_t(b)] = a;
+  }
+  std::sort(single.begin(), single.end());
+  SubIndex.assign(free, -1);
+  SubAtoms.clear();
+  for (size_t v = 0; v < free; ++v)
+    if (Out[v] < 0) {
+      SubIndex[v] = static_cast<int32_t>(SubAtoms.size());
+      SubAtoms.push_back(static_cast<int32_t>(v));
+    }
+  if (SubAtoms.size() % 2 != 0) return TMatch::NoForm;
+  if (SubAdj.size() < SubAtoms.size()) SubAdj.resize(SubAtoms.size());
+  for (size_t k = 0; k < SubAtoms.size(); ++k) {
+    const int32_t v = SubAtoms[k];
+    SubAdj[k].clear();
+    for (int32_t j : S.Next[size_t(FreeAtoms[size_t(v)])]) {
+      const int32_t w = FreeIndex[size_t(j)];
+      if (w < 0 || SubIndex[size_t(w)] < 0 ||
+          std::binary_search(single.begin(), single.end(),
+                             std::pair<int32_t, int32_t>{std::min(v, w), std::max(v, w)}))
+        continue;
+      SubAdj[k].push_back(SubIndex[size_t(w)]);
+    }
+  }
+  if (Matching.Run(SubAdj, static_cast<int32_t>(SubAtoms.size()), SubMate, true, FBudget) < 0)
+    return FBudget.Spent() ? TMatch::OverBudget : TMatch::NoForm;
+  for (size_t k = 0; k < SubAtoms.size(); ++k)
+    Out[size_t(SubAtoms[k])] = SubAtoms[size_t(SubMate[k])];
+  return TMatch::Found;
+}
+
+bool TRingHydrogens::Variants(const std::vector<int32_t>& System,
+                              const std::vector<TSystemForm>& Forms,
+                              const std::vector<std::pair<int32_t, int32_t>>& StereoBonds,
+                              std::vector<TSystemForm>& Out) {
+  Out.clear();
+  Gather(System);
+  for (const TSystemForm& form : Forms) {
+    std::vector<int32_t> placed;
+    for (int32_t a : form.PlacedH) placed.push_back(Local[size_t(a)]);
+    FreeAtomsOf(placed);
+    // The bonds that may turn, as pairs of free atoms, and the form's own partners.
+    std::vector<std::pair<int32_t, int32_t>> edges;
+    for (const auto& [a, b] : StereoBonds) {
+      const int32_t la = Local[size_t(a)], lb = Local[size_t(b)];
+      if (la < 0 || lb < 0) continue;
+      const int32_t fa = FreeIndex[size_t(la)], fb = FreeIndex[size_t(lb)];
+      if (fa >= 0 && fb >= 0) edges.push_back({fa, fb});
+    }
+    std::vector<int32_t> mate(FreeAtoms.size(), -1);
+    for (const auto& [key, code] : form.Bonds) {
+      const int32_t fa = FreeIndex[size_t(Local[size_t(key.first)])];
+      const int32_t fb = FreeIndex[size_t(Local[size_t(key.second)])];
+      if (code == kbDouble && fa >= 0 && fb >= 0) {
+        mate[size_t(fa)] = fb;
+        mate[size_t(fb)] = fa;
+      }
+    }
+    // Each item is a Kekule form whose first From bonds of edges are decided as in Fixed; it
+    // stands for every form that agrees with it from there on, the others being split off
+    // one bond at a time, each checked by a matching with the bonds before it fixed. Every
+    // item ends as one set of double bonds among edges; none is met twice.
+    struct TItem {
+      size_t From;
+      std::vector<int8_t> Fixed;
+      std::vector<int32_t> Mate;
+    };
+    std::vector<TItem> work{{0, std::vector<int8_t>(edges.size(), -1), mate}};
+    std::vector<int32_t> other;
+    while (!work.empty()) {
+      TItem item = std::move(work.back());
+      work.pop_back();
+      for (size_t k = item.From; k < edges.size(); ++k) {
+        const int8_t own = item.Mate[size_t(edges[k].first)] == edges[k].second ? 1 : 0;
+        item.Fixed[k] = static_cast<int8_t>(1 - own);
+        const TMatch r = MatchFixed(edges, item.Fixed, k + 1, other);
+        if (r == TMatch::OverBudget) return false;
+        if (r == TMatch::Found) work.push_back({k + 1, item.Fixed, other});
+        item.Fixed[k] = own;
+      }
+      TSystemForm v;
+      v.PlacedH = form.PlacedH;
+      v.AromaticRings = form.AromaticRings;
+      SetBonds(item.Mate, v);
+      Out.push_back(std::move(v));
+    }
+  }
+  return true;
+}
+
+// M with one form of each system: hydrogens placed, aromatic bonds set, ring bonds marked. An
+// aromatic bond drawn with either geometry that becomes double keeps it: the file does not
+// give that double bond's E or Z.
 std::unique_ptr<TMolecule> WithForms(const TMolecule& M,
                                      const std::vector<const TSystemForm*>& Forms) {
   std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
   for (const TSystemForm* f : Forms) {
     for (int32_t a : f->PlacedH) ++r->AtomPtr(a - 1)->nH;
-    for (const auto& [key, code] : f->Bonds) r->SetBond(key.first, key.second, code, true);
+    for (const auto& [key, code] : f->Bonds)
+      r->SetBond(key.first, key.second,
+                 code == kbDouble && IsEitherStereo(M.GetBond(key.first, key.second))
+                     ? MakeBondCode(EitherStereoDigit, bcDouble)
+                     : code,
+                 true);
   }
   r->MakeRingBonds(false, false);
   return r;
@@ -1050,180 +1316,156 @@ std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
   return r;
 }
 
-// Whether the bond A-B lies in no ring of seven atoms or fewer: only a double bond there has
-// an E or Z of its own in the standard InChI (a search of paths of up to six bonds).
-bool OnlyInLargeRings(const TMolecule& M, int32_t A, int32_t B, TKekuleBudget& Budget) {
-  std::vector<int32_t> frontier{A}, next;
-  std::vector<int32_t> depth(size_t(M.AtomsCount()) + 1, -1);
-  depth[size_t(A)] = 0;
-  for (int32_t d = 1; d <= 6 && !frontier.empty(); ++d) {
-    next.clear();
-    for (int32_t v : frontier)
-      for (const TNeighbour& e : M.AtomPtr(v - 1)->NB) {
-        if (e.N <= 0 || e.N > M.AtomsCount() || (v == A && e.N == B)) continue;
-        if (!Budget.Spend(1)) return false;
-        if (e.N == B) return false;
-        if (depth[size_t(e.N)] < 0) {
-          depth[size_t(e.N)] = d;
-          next.push_back(e.N);
+// The aromatic bonds of System (molecule numbers) that lie in no ring of seven atoms or
+// fewer, not drawn with either geometry: only a double bond there has an E or Z of its own in
+// the standard InChI (a search of paths of up to six bonds from each, its steps paid from
+// Budget). Empty past the budget.
+std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
+                                                       const std::vector<int32_t>& System,
+                                                       TWorkBudget& Budget) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  std::vector<bool> reached(size_t(M.AtomsCount()) + 1, false);
+  std::vector<int32_t> frontier, next, touched;
+  // Whether B is reached from A within six bonds without the bond A-B itself.
+  auto closesSmallRing = [&](int32_t A, int32_t B) {
+    bool closes = false;
+    frontier.assign(1, A);
+    touched.assign(1, A);
+    reached[size_t(A)] = true;
+    for (int32_t d = 1; d <= 6 && !frontier.empty() && !closes; ++d) {
+      next.clear();
+      for (int32_t v : frontier)
+        for (const TNeighbour& e : M.AtomPtr(v - 1)->NB) {
+          if (e.N <= 0 || e.N > M.AtomsCount() || (v == A && e.N == B) || closes) continue;
+          if (!Budget.Spend(1)) break;
+          if (e.N == B) closes = true;
+          if (!reached[size_t(e.N)]) {
+            reached[size_t(e.N)] = true;
+            touched.push_back(e.N);
+            next.push_back(e.N);
+          }
         }
-      }
-    frontier.swap(next);
-  }
-  return true;
-}
-
-// The most atoms of an alternating ring looked for, and the most steps one search takes.
-constexpr int32_t MaxAlternatingRing = 48;
-constexpr int32_t MaxAlternatingSteps = 20000;
-
-// A ring through the double bond A=B of Form whose bonds, all drawn aromatic, alternate double
-// and single: turned over, it is another Kekule form of the same hydrogens. Its atoms in
-// order from A; empty when none is found within the bounds above.
-std::vector<int32_t> AlternatingRing(const TMolecule& Form, const std::vector<bool>& Drawn,
-                                     const std::vector<int32_t>& Partner, int32_t A, int32_t B,
-                                     TKekuleBudget& Budget) {
-  std::vector<int32_t> path{A, B};
-  std::vector<bool> on(Partner.size(), false);
-  on[size_t(A)] = on[size_t(B)] = true;
-  int32_t steps = 0;
-  // From C, reached by its double bond: a single bond on, then the next atom's double bond.
-  std::function<bool(int32_t)> walk = [&](int32_t C) -> bool {
-    if (int32_t(path.size()) >= MaxAlternatingRing || ++steps > MaxAlternatingSteps ||
-        !Budget.Spend(1))
-      return false;
-    for (const TNeighbour& e : Form.AtomPtr(C - 1)->NB) {
-      const int32_t x = e.N;
-      const int32_t order = BondOrderCode(e.Conn);
-      if (x <= 0 || size_t(x) >= Partner.size() || !Drawn[size_t(x)] || Partner[size_t(C)] == x ||
-          (order != bcSingle && order != bcRingSingle))
-        continue;
-      if (x == A && path.size() >= 4) return true;
-      const int32_t y = Partner[size_t(x)];
-      if (on[size_t(x)] || y <= 0 || on[size_t(y)]) continue;
-      path.push_back(x);
-      path.push_back(y);
-      on[size_t(x)] = on[size_t(y)] = true;
-      if (walk(y)) return true;
-      on[size_t(x)] = on[size_t(y)] = false;
-      path.resize(path.size() - 2);
+      frontier.swap(next);
     }
-    return false;
+    for (int32_t v : touched) reached[size_t(v)] = false;
+    return closes;
   };
-  return walk(B) ? path : std::vector<int32_t>();
-}
-
-// Whether a bond drawn aromatic lies only in rings of eight atoms or more: a double bond put
-// there takes an E or Z from the Kekule form chosen.
-bool HasLargeRingAromaticBond(const TMolecule& Drawn, TKekuleBudget& Budget) {
-  const int32_t n = Drawn.AtomsCount();
-  for (int32_t a = 1; a <= n; ++a)
-    for (const TNeighbour& e : Drawn.AtomPtr(a - 1)->NB)
-      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn) &&
-          OnlyInLargeRings(Drawn, a, e.N, Budget) && !Budget.Spent())
-        return true;
-  return false;
-}
-
-// Whether the Kekule forms of Drawn one alternating ring away from Form name what Form names.
-// Over: the budget ran out meanwhile.
-bool OtherFormsNameTheSame(const TMolecule& Drawn, const TMolecule& Form,
-                           const std::u16string& Name, const TStdInchiOf& InchiOf,
-                           TKekuleBudget& Budget, bool& Over) {
-  const int32_t n = Drawn.AtomsCount();
-  std::vector<bool> drawn(size_t(n) + 1, false);
-  for (int32_t a = 1; a <= n; ++a)
-    for (const TNeighbour& e : Drawn.AtomPtr(a - 1)->NB)
-      if (e.N > a && e.N <= n && IsAromaticBond(e.Conn))
-        drawn[size_t(a)] = drawn[size_t(e.N)] = true;
-  std::vector<int32_t> partner(size_t(n) + 1, 0);
-  for (int32_t a = 1; a <= n; ++a)
-    for (const TNeighbour& e : Form.AtomPtr(a - 1)->NB)
-      if (e.N > 0 && e.N <= n && drawn[size_t(a)] && drawn[size_t(e.N)] &&
-          (BondOrderCode(e.Conn) == bcDouble || BondOrderCode(e.Conn) == bcRingDouble) &&
-          IsAromaticBond(Drawn.GetBond(a, e.N)))
-        partner[size_t(a)] = e.N;
-  std::vector<std::vector<int32_t>> seen;
-  for (int32_t a = 1; a <= n; ++a) {
-    const int32_t b = partner[size_t(a)];
-    if (b < a) continue;
-    std::vector<int32_t> ring = AlternatingRing(Form, drawn, partner, a, b, Budget);
-    if (Budget.Spent()) return !(Over = true);
-    if (ring.empty()) continue;
-    std::vector<int32_t> key = ring;
-    std::sort(key.begin(), key.end());
-    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-    seen.push_back(key);
-    std::unique_ptr<TMolecule> other = TMolecule::MakeCopy(&Form);
-    for (size_t i = 0; i < ring.size(); ++i) {
-      const int32_t u = ring[i], v = ring[(i + 1) % ring.size()];
-      other->SetBond(u, v, i % 2 == 0 ? bcSingle : bcDouble, true);
+  for (int32_t a : System)
+    for (const TNeighbour& e : M.AtomPtr(a - 1)->NB) {
+      // A bond drawn with either geometry has no E or Z in any form.
+      if (e.N <= a || e.N > M.AtomsCount() || !IsAromaticBond(e.Conn) || IsEitherStereo(e.Conn))
+        continue;
+      const bool small = closesSmallRing(a, e.N);
+      if (Budget.Spent()) return {};
+      if (!small) found.push_back({a, e.N});
     }
-    other->MakeRingBonds(false, false);
-    if (!Budget.Spend(InchiCallSteps * n)) return !(Over = true);
-    const std::u16string name = InchiOf(*other);
-    if (name.empty() && Budget.SpentNow()) return !(Over = true);
-    if (name != Name) return false;
-  }
-  return true;
+  return found;
+}
+
+// An InChI without its double-bond layer ("/b..."): two names alike but for it differ in the
+// E or Z of some double bond only.
+std::u16string WithoutDoubleBondLayer(std::u16string Inchi) {
+  const size_t at = Inchi.find(u"/b");
+  if (at != std::u16string::npos) Inchi.erase(at, Inchi.find(u'/', at + 2) - at);
+  return Inchi;
 }
 
 } // namespace
 
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
-                                      TKekuleBudget& Budget) {
+                                      TWorkBudget& Budget) {
   if (!Mol) return TKekuleAnswer::Done;
+  const TWorkBudget::TStage rings(Budget, TWorkKind::Rings);
   const std::vector<std::vector<int32_t>> systems = AromaticSystems(*Mol);
   if (systems.empty()) return TKekuleAnswer::Done;
-  TRingHydrogens hydrogens(*Mol, Budget);
+  // The drawing with room on each aromatic atom for its double bond.
+  const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(Mol);
+  GiveAromaticAtomsTheirDoubleBond(*drawn);
+  TRingHydrogens hydrogens(*drawn, Budget);
   std::vector<std::vector<TSystemForm>> forms(systems.size());
   for (size_t s = 0; s < systems.size(); ++s) {
+    if (ChainReadDifferently(*drawn, systems[s], hydrogens.AtomBonds()))
+      return TKekuleAnswer::ChainReadDifferently;
     if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::OverBudget;
-    if (forms[s].empty()) return TKekuleAnswer::NoKekuleForm;
+    if (forms[s].empty())
+      return hydrogens.HasChain() ? TKekuleAnswer::NoChainForm : TKekuleAnswer::NoKekuleForm;
   }
-  // Each system's forms are compared with the other systems held at their first: one
+  // Systems with bonds whose double bonds take an E or Z: each form of theirs the file allows.
+  std::vector<std::vector<TSystemForm>> variants(systems.size());
+  std::vector<size_t> turning;
+  if (InchiOf)
+    for (size_t s = 0; s < systems.size(); ++s) {
+      const std::vector<std::pair<int32_t, int32_t>> stereo =
+          StereoBondsOf(*drawn, systems[s], Budget);
+      if (Budget.Spent()) return TKekuleAnswer::OverBudget;
+      if (stereo.empty()) continue;
+      if (!hydrogens.Variants(systems[s], forms[s], stereo, variants[s]))
+        return TKekuleAnswer::OverBudget;
+      turning.push_back(s);
+    }
+  // Each other system's forms are compared with the other systems held at their first: one
   // compound however each system's hydrogens sit (imidazole), or one standard InChI.
   std::vector<const TSystemForm*> first;
   for (const std::vector<TSystemForm>& f : forms) first.push_back(&f.front());
   const int64_t atoms = Mol->AtomsCount();
-  std::unique_ptr<TMolecule> answer = WithForms(*Mol, first);
+  std::unique_ptr<TMolecule> answer = WithForms(*drawn, first);
   std::unique_ptr<TMolecule> firstPlaced;
   std::u16string firstName;
+  // The name of the first forms, asked once; false where it is no answer.
+  // The namer pays for each name from the budget.
+  auto nameFirst = [&](TKekuleAnswer& Refusal) {
+    if (!firstName.empty()) return true;
+    firstName = InchiOf(*answer);
+    // A name the library gave up on for the time left is no answer either way.
+    Refusal = Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
+    return !firstName.empty();
+  };
+  TKekuleAnswer refusal = TKekuleAnswer::Done;
   for (size_t s = 0; s < systems.size(); ++s) {
+    if (!variants[s].empty()) continue;
     for (size_t k = 1; k < forms[s].size(); ++k) {
       std::vector<const TSystemForm*> other = first;
       other[s] = &forms[s][k];
       if (!Budget.Spend(2 * atoms)) return TKekuleAnswer::OverBudget;
-      if (!firstPlaced) firstPlaced = WithPlacedH(*Mol, first);
-      if (firstPlaced->Equal(WithPlacedH(*Mol, other).get(), false)) continue;
+      if (!firstPlaced) firstPlaced = WithPlacedH(*drawn, first);
+      if (firstPlaced->Equal(WithPlacedH(*drawn, other).get(), false)) continue;
       if (!InchiOf) return TKekuleAnswer::Ambiguous;
-      // Each name asked is paid for: the first comparison asks two.
-      if (firstName.empty()) {
-        if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
-        firstName = InchiOf(*answer);
-        // A name the library gave up on for the time left is no answer either way.
-        if (firstName.empty())
-          return Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
-      }
-      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
-      const std::u16string otherName = InchiOf(*WithForms(*Mol, other));
+      if (!nameFirst(refusal)) return refusal;
+      const std::u16string otherName = InchiOf(*WithForms(*drawn, other));
       if (otherName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
       if (otherName != firstName) return TKekuleAnswer::Ambiguous;
     }
   }
-  // Where another Kekule form names something else (a double bond's E or Z in a large ring),
-  // no form's name is the file's.
-  if (InchiOf && HasLargeRingAromaticBond(*Mol, Budget)) {
-    if (firstName.empty()) {
-      if (!Budget.Spend(InchiCallSteps * atoms)) return TKekuleAnswer::OverBudget;
-      firstName = InchiOf(*answer);
-      if (firstName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+  // The turning systems in every combination of their forms: each is named, and must give
+  // the first forms' name. A file whose names the budget cannot pay for all is refused before
+  // the first is asked (the namer pays for each as it is asked).
+  const int64_t nameCost = WorkSteps::PerNamedAtom * std::max<int64_t>(atoms, 1);
+  const int64_t affordable = std::max<int64_t>(Budget.Left(), 0) / nameCost;
+  int64_t combinations = 1;
+  for (size_t s : turning)
+    combinations = std::min(affordable + 2, combinations * static_cast<int64_t>(variants[s].size()));
+  if (combinations > 1) {
+    // The first forms' name too, where it was not asked yet.
+    if (combinations - (firstName.empty() ? 0 : 1) > affordable) {
+      Budget.Spend(Budget.Left() + 1);
+      return TKekuleAnswer::OverBudget;
     }
-    bool over = false;
-    if (Budget.SpentNow()) return TKekuleAnswer::OverBudget;
-    if (!firstName.empty() &&
-        !OtherFormsNameTheSame(*Mol, *answer, firstName, InchiOf, Budget, over))
-      return over ? TKekuleAnswer::OverBudget : TKekuleAnswer::FormsDiffer;
+    if (!nameFirst(refusal)) return refusal;
+    std::vector<size_t> at(turning.size(), 0);
+    while (true) {
+      size_t t = 0;
+      while (t < at.size() && ++at[t] == variants[turning[t]].size()) at[t++] = 0;
+      if (t == at.size()) break;
+      std::vector<const TSystemForm*> other = first;
+      for (size_t u = 0; u < turning.size(); ++u) other[turning[u]] = &variants[turning[u]][at[u]];
+      const std::u16string name = InchiOf(*WithForms(*drawn, other));
+      if (name.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+      if (name == firstName) continue;
+      // Only an E or Z differs, or where a ring hydrogen sits.
+      return WithoutDoubleBondLayer(name) == WithoutDoubleBondLayer(firstName)
+                 ? TKekuleAnswer::FormsDiffer
+                 : TKekuleAnswer::Ambiguous;
+    }
   }
   for (int32_t i = 1; i <= Mol->AtomsCount(); ++i) {
     const TAtom* w = answer->AtomPtr(i - 1);
@@ -1234,32 +1476,13 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   return TKekuleAnswer::Done;
 }
 
-void TKekuleBudget::SetTimeLimit(uint32_t Ms) {
-  FTimed = true;
-  FTimeUp = false;
-  FStart = Clock::Tick();
-  FMs = Ms;
-  FNextLook = FLeft - StepsBetweenLooks;
-}
-
-uint32_t TKekuleBudget::MsLeft() {
-  if (!FTimed) return UINT32_MAX;
-  const uint32_t passed = Clock::Tick() - FStart;
-  FTimeUp = FTimeUp || passed >= FMs;
-  return FTimeUp ? 0 : FMs - passed;
-}
-
-void TKekuleBudget::Look() {
-  FNextLook = FLeft - StepsBetweenLooks;
-  MsLeft();
-}
-
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget) {
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TWorkBudget& Budget) {
   return KekulizeAromaticSystems(Mol, nullptr, Budget);
 }
 
 int32_t MaximumMatching(const std::vector<std::vector<int32_t>>& Adj, std::vector<int32_t>& Mate,
-                        TKekuleBudget& Budget) {
+                        TWorkBudget& Budget) {
+  const TWorkBudget::TStage rings(Budget, TWorkKind::Rings);
   return TBlossomMatching().Run(Adj, static_cast<int32_t>(Adj.size()), Mate, false, Budget);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/workbudget.h"
 #include "molecule/moleculs.h"
 
 // KekulizeMolecule's flags.
@@ -108,56 +109,12 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
                       int32_t MaxNHToAdd, uint32_t Flags);
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
 
-// The work one file's kekulization may take, shared by every search it runs and every InChI
-// call of the file: each trial form costs the atoms of its system, each placement decided
-// one step and one for each ring it checks, each step of an exact matching the bonds it
-// looks at, each comparison of two placements the atoms of the molecule, each InChI asked
-// InchiCallSteps times as many. One budget serves one file; past it the file is refused.
-// A budget may be bounded by time too (SetTimeLimit): what counts no steps of ours (the
-// InChI library's calls, the reading of labels) is held to what is left of it, and the
-// steps look at the clock now and then, so that no file outlasts it on a slow machine.
-class TKekuleBudget {
-public:
-  // About three seconds of work in an optimised build (bench/kekulize_bench.cpp), half a
-  // minute under the sanitizers: tests lower it.
-  static constexpr int64_t DefaultSteps = 300'000'000;
-  // Steps spent between two looks at the clock (about 10 ms of work optimised).
-  static constexpr int64_t StepsBetweenLooks = 1'000'000;
-  explicit TKekuleBudget(int64_t Steps = DefaultSteps) : FLeft(Steps) {}
-  // From now on the budget ends Ms milliseconds from now at the latest.
-  void SetTimeLimit(uint32_t Ms);
-  // Spends Steps; false once the budget is used up (and from then on).
-  bool Spend(int64_t Steps) {
-    FLeft -= Steps;
-    if (FTimed && FLeft <= FNextLook) Look();
-    return !Spent();
-  }
-  // The steps are spent or the time is up (the clock as last looked at).
-  bool Spent() const { return FLeft < 0 || FTimeUp; }
-  // What is left; below 0 once spent.
-  int64_t Left() const { return FLeft; }
-  bool Timed() const { return FTimed; }
-  // Milliseconds left to the time limit, read from the clock now; 0 once it passed (the
-  // budget is then spent), UINT32_MAX without a limit.
-  uint32_t MsLeft();
-  // Its time limit passed (looked at now); false without one.
-  bool TimeUp() { return MsLeft() == 0; }
-  // Spent, the clock looked at now.
-  bool SpentNow() {
-    MsLeft();
-    return Spent();
-  }
-
-private:
-  void Look();
-  int64_t FLeft;
-  bool FTimed = false;
-  bool FTimeUp = false;
-  uint32_t FStart = 0, FMs = 0; // the clock's tick when the limit was set, and the limit
-  int64_t FNextLook = 0;        // the clock is looked at once FLeft falls to it
-};
-// What one call of the InChI library costs per atom of the molecule, in budget steps.
-inline constexpr int64_t InchiCallSteps = 2000;
+// The work of a kekulization is spent from the caller's budget (core/workbudget.h), in the
+// Rings stage: each trial form costs the atoms of its system, each placement decided one step
+// and one for each ring it checks, each step of an exact matching the bonds it looks at, each
+// comparison of two placements the atoms of the molecule; each name asked of a placement is
+// paid by the namer (the InChI library's calls, by the atoms they are given). Past the budget the
+// answer is OverBudget.
 
 enum class TKekuleAnswer {
   Done,         // one compound: Mol in Kekule form
@@ -165,6 +122,10 @@ enum class TKekuleAnswer {
   Ambiguous,    // the placements of the left-out hydrogens name different compounds
   OverBudget,   // the budget ran out
   FormsDiffer,  // its Kekule forms name different compounds (KekuleFormsDifferText)
+  NoChainForm,  // an aromatic bond outside every ring whose atoms no Kekule form gives a
+                // double bond each
+  ChainReadDifferently, // an aromatic bond outside every ring in a system that common
+                        // readers take as different compounds
 };
 // Why a structure whose Kekule forms name different compounds is refused.
 inline constexpr char16_t KekuleFormsDifferText[] =
@@ -173,36 +134,54 @@ inline constexpr char16_t KekuleFormsDifferText[] =
 // The standard InChI of a molecule in Kekule form; empty when it has none.
 using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 
-// Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. Where a
-// system has pyrrole-type atoms (ring N, P or As of two connections without hydrogen) the
-// drawing may have left out their hydrogens: every placement on them is tried (none, two,
-// four ... as the atoms pair up), and a form names the drawn compound only where no such
-// atom is left with neither a double bond nor a hydrogen and every ring of five to seven
-// atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
+// Every aromatic system of Mol in Kekule form over the hydrogens its atoms carry. Each atom
+// drawn aromatic without a drawn double bond that has room for one gets one double bond
+// among its aromatic bonds; where the hydrogens it carries leave it no room (a reader that
+// counted an open chain's aromatic bond as single: C:C read as CH3-CH3), it first loses
+// those that take the double bond's place, unless its valence is stated. An atom with an
+// aromatic bond outside every ring (an open chain's, a bond out of a ring) must get its double
+// bond among its aromatic bonds: a system with no such form (C:C:C, a methyl drawn aromatic
+// on a ring, a carbonyl carbon with one) is NoChainForm, as the toolkits read such a file as
+// a radical or as another compound. A system with such a bond that holds a cation, or a ring
+// atom with one whose ring is not drawn aromatic through it (a quinone's C=O, fulvene's
+// exocyclic bond drawn aromatic), is ChainReadDifferently: the toolkits read it as different
+// compounds.
+// Where a system has pyrrole-type atoms (ring N, P or As of two connections without
+// hydrogen) the drawing may have left out their hydrogens: every placement on them is tried
+// (none, two, four ... as the atoms pair up), and a form names the drawn compound only where
+// no such atom is left with neither a double bond nor a hydrogen and every ring of five to
+// seven atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
 // with one ring fused to it (indolizine); in a system with a larger ring its small rings do
 // not span (porphine, a diazocine) the whole system must hold 4n + 2 instead. An atom with
 // a drawn double bond out of its system gives its ring one electron along a chain (to a
-// carbon, along a larger ring), none on C=O. Of the
-// placements of one count those leaving the most rings aromatic by themselves stay. Ring
-// ions (AromaticRingIon) take no double bond. Kekule forms are found by an exact maximum
-// matching. Where the hydrogens may sit in several ways, each system's placements are
-// compared with the other systems held at their first: Done when they are one molecule,
-// or when InchiOf gives each the same standard InChI (each call paid from Budget), the
-// first placement then written into Mol; NoKekuleForm when a system has none. With InchiOf,
-// where a bond drawn aromatic lies only in rings of eight atoms or more (a macrocycle, whose
-// double bonds the InChI gives an E or Z), each form one alternating ring away from the one
-// chosen must give its standard InChI too, else FormsDiffer. Past Budget the answer is
-// OverBudget. Any answer but Done leaves Mol as it was.
+// carbon, along a larger ring), none on C=O. Of the placements of one count those leaving the
+// most rings aromatic by themselves stay; where the form with none leaves every such ring
+// aromatic by itself it stays alone (a placed hydrogen would leave its ring odd or 4n: the
+// system has no hydrogen to place). Ring ions (AromaticRingIon) take no double bond. Kekule
+// forms are found by an exact maximum matching. Where the hydrogens may sit in several ways,
+// each system's placements are compared with the other systems held at their first: Done
+// when they are one molecule, or when InchiOf gives each the same standard InChI (each call
+// paid from Budget), the first placement then written into Mol; NoKekuleForm when a system
+// has none.
+// With InchiOf, a system with aromatic bonds in no ring of seven atoms or fewer (a
+// macrocycle's, an open chain's: a double bond there has its E or Z in the standard InChI)
+// is named in every form the file allows: every placement, and in each every distinct set of
+// double bonds among those bonds (found by matchings with those bonds fixed in turn: at most
+// one matching per bond for each set found, each paid from Budget), over every combination of
+// such systems; one name differing only in its double-bond layer is FormsDiffer, in more
+// Ambiguous. A bond drawn aromatic with either geometry (stereo digit 7) takes no part: the
+// double bond it becomes keeps its either geometry. Every name is paid before the first is
+// asked: past Budget the answer is OverBudget. Any answer but Done leaves Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
-                                      TKekuleBudget& Budget);
+                                      TWorkBudget& Budget);
 // The same without InChIs, within the caller's budget too.
-TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TKekuleBudget& Budget);
+TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, TWorkBudget& Budget);
 
 // A maximum matching of the graph Adj (each vertex's neighbours, both ways) by Edmonds'
 // blossom algorithm, its work spent from Budget: the number of pairs, -1 past the budget.
 // Mate gets each vertex's partner, -1 for none.
 int32_t MaximumMatching(const std::vector<std::vector<int32_t>>& Adj, std::vector<int32_t>& Mate,
-                        TKekuleBudget& Budget);
+                        TWorkBudget& Budget);
 
 // Start-up: the molfile-text check reaches the kekulization through its slot.
 void InitKekulize();

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <random>
+#include <set>
 
 #include "chemcalc/chem_testutil.h"
+#include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sdfmolwrite.h"
@@ -17,6 +20,7 @@
 #include "molecule/molbuild_testutil.h"
 #include "molecule/molresearch.h"
 #include "molecule/ringsdetector.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ using Kekulize = TChemModulesTest;
 
 // The kekulization within a budget of the default size, named by InchiOf (none: no names).
 TKekuleAnswer Kekulized(TMolecule* M, const TStdInchiOf& InchiOf = nullptr) {
-  TKekuleBudget budget;
+  TWorkBudget budget;
   return KekulizeAromaticSystems(M, InchiOf, budget);
 }
 
@@ -321,8 +325,9 @@ TEST_F(Kekulize, PlacementsAreAnsweredOnlyWhereTheyNameOneCompound) {
 
 // Seven 3-methylpyrazoles without their N-H hydrogens: two placements each, compared ring by
 // ring with the others held (one name for the first placement and one for each other: a
-// sum of calls, not the 128 of every combination). Within a budget too small for them the
-// file is refused and left as it was.
+// sum of calls, not the 128 of every combination). Within a budget too small for the names,
+// which the namer pays from it by the atoms named as the library's calls do, the file is
+// refused and left as it was.
 TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
   auto pyrazoles = [] {
     auto m = std::make_unique<TMolecule>();
@@ -345,53 +350,16 @@ TEST_F(Kekulize, EachSystemsPlacementsAreNamedOnTheirOwnWithinTheBudget) {
   EXPECT_EQ(GainedH(*pyrazoles(), *m).size(), 7u);
 
   m = pyrazoles();
-  TCountingNamer refused;
-  TKekuleBudget small(1000);
-  EXPECT_EQ(KekulizeAromaticSystems(m.get(), refused.Fn(), small),
-            TKekuleAnswer::OverBudget);
+  TWorkBudget small(WorkSteps::PerNamedAtom * m->AtomsCount());
+  auto paying = [&small](const TMolecule& M) {
+    if (!small.Spend(WorkSteps::PerNamedAtom * M.AtomsCount())) return std::u16string();
+    return std::u16string(u"one compound");
+  };
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), paying, small), TKekuleAnswer::OverBudget);
   EXPECT_TRUE(small.Spent());
+  EXPECT_EQ(small.EndedIn(), TWorkKind::Rings);
   EXPECT_EQ(AromaticBonds(*m), 35);
   EXPECT_TRUE(GainedH(*pyrazoles(), *m).empty());
-}
-
-// A budget bounded by time ends when the steps run out or its time passes, whichever comes
-// first; the steps look at the clock once every StepsBetweenLooks. Without a limit the clock
-// is never its end. The test clock moves; nothing waits.
-TEST(KekuleBudget, TimeLimitEndsTheBudgetToo) {
-  TClockOverride clock;
-  clock.SetTick(5000);
-  TKekuleBudget untimed(10);
-  EXPECT_FALSE(untimed.Timed());
-  EXPECT_EQ(untimed.MsLeft(), UINT32_MAX);
-  clock.AdvanceTick(UINT32_MAX / 2);
-  EXPECT_FALSE(untimed.TimeUp());
-  EXPECT_TRUE(untimed.Spend(10));
-  EXPECT_FALSE(untimed.Spend(1));
-
-  TKekuleBudget timed(10 * TKekuleBudget::StepsBetweenLooks);
-  timed.SetTimeLimit(1000);
-  EXPECT_TRUE(timed.Timed());
-  EXPECT_EQ(timed.MsLeft(), 1000u);
-  clock.AdvanceTick(400);
-  EXPECT_EQ(timed.MsLeft(), 600u);
-  EXPECT_TRUE(timed.Spend(1));
-  clock.AdvanceTick(600);
-  // Between two looks the steps go on; the first step past a look ends the budget.
-  EXPECT_TRUE(timed.Spend(TKekuleBudget::StepsBetweenLooks / 2));
-  EXPECT_FALSE(timed.Spend(TKekuleBudget::StepsBetweenLooks));
-  EXPECT_TRUE(timed.Spent());
-  EXPECT_GT(timed.Left(), 0) << "ended by time, with steps left";
-  EXPECT_EQ(timed.MsLeft(), 0u);
-
-  // The clock's tick wraps at 32 bits: a limit set just before counts on across it.
-  clock.SetTick(UINT32_MAX - 100);
-  TKekuleBudget wrapping;
-  wrapping.SetTimeLimit(300);
-  clock.AdvanceTick(250);
-  EXPECT_EQ(wrapping.MsLeft(), 50u);
-  EXPECT_FALSE(wrapping.Spent());
-  clock.AdvanceTick(50);
-  EXPECT_TRUE(wrapping.TimeUp());
 }
 
 // The names asked of the placements come from a library that may give up on the time left:
@@ -409,8 +377,7 @@ TEST_F(Kekulize, ANameCutShortByTheTimeIsTheBudgetsRefusal) {
   };
   TClockOverride clock;
   clock.SetTick(0);
-  TKekuleBudget budget;
-  budget.SetTimeLimit(1000);
+  TWorkBudget budget(WorkSteps::File, 1000);
   int32_t calls = 0;
   auto m = pyrazole();
   const TKekuleAnswer answer = KekulizeAromaticSystems(
@@ -426,10 +393,10 @@ TEST_F(Kekulize, ANameCutShortByTheTimeIsTheBudgetsRefusal) {
   EXPECT_EQ(AromaticBonds(*m), 5);
 }
 
-// A ring of eight atoms and more drawn aromatic: each form one alternating ring away from the
-// chosen one is named too, and where a name differs (the E or Z of a double bond there) the
-// answer is FormsDiffer, the molecule unchanged; where every form names the same, Done. Small
-// rings alone ask no name. The namer here tells forms apart by their double bonds.
+// A ring of eight atoms and more drawn aromatic: every other form of its double bonds is
+// named too, and where a name differs in its double-bond layer (the E or Z of a double bond
+// there) the answer is FormsDiffer, the molecule unchanged; where every form names the same,
+// Done. Small rings alone ask no name. The namer here tells forms apart by their double bonds.
 TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
   // Methyl-[18]annulene: 18 ring carbons drawn aromatic, a methyl on the first.
   auto annulene = [] {
@@ -445,7 +412,7 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
   int32_t calls = 0;
   auto byDoubleBonds = [&calls](const TMolecule& M) {
     ++calls;
-    std::u16string name;
+    std::u16string name = u"InChI=1S/C19H18/b";
     for (int32_t a = 1; a <= M.AtomsCount(); ++a)
       for (const TNeighbour& e : M.AtomPtr(a - 1)->NB)
         if (e.N > a && IsDouble(BondOrderCode(e.Conn)))
@@ -453,13 +420,13 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
     return name;
   };
   auto m = annulene();
-  TKekuleBudget budget;
+  TWorkBudget budget;
   EXPECT_EQ(KekulizeAromaticSystems(m.get(), byDoubleBonds, budget), TKekuleAnswer::FormsDiffer);
   EXPECT_EQ(calls, 2) << "the chosen form and the one other";
   EXPECT_EQ(AromaticBonds(*m), 18);
 
   calls = 0;
-  TKekuleBudget again;
+  TWorkBudget again;
   auto oneName = [&calls](const TMolecule&) {
     ++calls;
     return std::u16string(u"one");
@@ -475,7 +442,7 @@ TEST_F(Kekulize, KekuleFormsOfALargeRingMustNameTheSame) {
   for (const auto& b : ring) naphthalene->SetBond(b[0], b[1], bcAromatic, true);
   for (int32_t a = 1; a <= 10; ++a) naphthalene->SetNh(a, a == 4 || a == 5 ? 0 : 1);
   calls = 0;
-  TKekuleBudget third;
+  TWorkBudget third;
   EXPECT_EQ(KekulizeAromaticSystems(naphthalene.get(), byDoubleBonds, third), TKekuleAnswer::Done);
   EXPECT_EQ(calls, 0);
 }
@@ -533,9 +500,9 @@ TEST_F(Kekulize, ALargeRingHoldsFourNPlusTwoElectronsInEveryForm) {
   auto m = diazocine();
   TCountingNamer namer;
   ASSERT_EQ(Kekulized(m.get(), namer.Fn()), TKekuleAnswer::Done);
-  // One placement, so no placements compared; the form of a ring of eight is named once, to
-  // compare other forms with: there are none (its N-H break every alternating ring).
-  EXPECT_EQ(namer.Calls, 1);
+  // One placement and one form (its N-H break every alternating ring): nothing to compare,
+  // no name asked.
+  EXPECT_EQ(namer.Calls, 0);
   EXPECT_EQ(GainedH(*diazocine(), *m), (std::vector<int32_t>{1, 4}));
   EXPECT_EQ(AromaticBonds(*m), 0);
 }
@@ -704,14 +671,14 @@ TEST_F(Kekulize, EachRingTheFileMarksAromaticHoldsItsOwnElectrons) {
     auto before = TMolecule::MakeCopy(m.get());
     EXPECT_EQ(m->AtomsCount(), 7 * pyrroles + 6);
     TCountingNamer namer;
-    TKekuleBudget budget;
+    TWorkBudget budget;
     ASSERT_EQ(KekulizeAromaticSystems(m.get(), namer.Fn(), budget), TKekuleAnswer::Done);
     EXPECT_EQ(GainedH(*before, *m), nitrogens) << "C" << 6 * pyrroles + 6 << "H"
                                                << 4 * pyrroles + 6 + pyrroles << "N" << pyrroles;
     EXPECT_EQ(namer.Calls, 0);
     EXPECT_EQ(AromaticBonds(*m), 0);
     // A few hundred steps a ring, not two to the power of the nitrogens.
-    EXPECT_LT(TKekuleBudget::DefaultSteps - budget.Left(), 2000 * (pyrroles + 1));
+    EXPECT_LT(WorkSteps::File - budget.Left(), 2000 * (pyrroles + 1));
   }
 }
 
@@ -877,7 +844,7 @@ TEST(KekuleMatching, OddCyclesInFusedRingsInEveryAtomOrder) {
       std::shuffle(bonds.begin(), bonds.end(), random);
       const auto adj = AdjacencyOf(atoms, bonds);
       std::vector<int32_t> mate;
-      TKekuleBudget budget;
+      TWorkBudget budget;
       ASSERT_EQ(MaximumMatching(adj, mate, budget), atoms / 2) << "round " << round;
       for (int32_t v = 0; v < atoms; ++v) {
         const int32_t w = mate[size_t(v)];
@@ -896,7 +863,7 @@ TEST(KekuleMatching, OddCyclesInFusedRingsInEveryAtomOrder) {
         if (random() % 4 == 0) bonds.push_back({a, b});
     std::vector<bool> used(size_t(atoms), false);
     std::vector<int32_t> mate;
-    TKekuleBudget budget;
+    TWorkBudget budget;
     ASSERT_EQ(MaximumMatching(AdjacencyOf(atoms, bonds), mate, budget),
               BruteForceMatching(bonds, 0, used))
         << "round " << round;
@@ -908,22 +875,300 @@ TEST(KekuleMatching, OddCyclesInFusedRingsInEveryAtomOrder) {
 TEST_F(Kekulize, TheMatchingSpendsFromTheBudget) {
   const auto bonds = Buckminsterfullerene();
   std::vector<int32_t> mate;
-  TKekuleBudget generous;
+  TWorkBudget generous;
   ASSERT_EQ(MaximumMatching(AdjacencyOf(60, bonds), mate, generous), 30);
-  const int64_t cost = TKekuleBudget::DefaultSteps - generous.Left();
+  const int64_t cost = WorkSteps::File - generous.Left();
   EXPECT_GT(cost, 60);
-  TKekuleBudget short_(cost - 1);
+  TWorkBudget short_(cost - 1);
   EXPECT_EQ(MaximumMatching(AdjacencyOf(60, bonds), mate, short_), -1);
   // Through the kekulization: the trial's own 60 steps and no more.
   auto c60 = std::make_unique<TMolecule>();
   for (int32_t i = 0; i < 60; ++i) c60->AddAtom(u"C")->nH = 0;
   for (auto [a, b] : bonds) c60->SetBond(a + 1, b + 1, bcAromatic, true);
-  TKekuleBudget trialOnly(60);
+  TWorkBudget trialOnly(60);
   EXPECT_EQ(KekulizeAromaticSystems(c60.get(), trialOnly), TKekuleAnswer::OverBudget);
-  TKekuleBudget enough;
+  TWorkBudget enough;
   EXPECT_EQ(KekulizeAromaticSystems(c60.get(), enough), TKekuleAnswer::Done);
   EXPECT_EQ(AromaticBonds(*c60), 0);
   for (int32_t a = 1; a <= 60; ++a) EXPECT_EQ(Doubles(*c60, a), 1) << a;
+}
+
+// ---- Aromatic bonds off rings ----
+
+// A drawing as a file gives it, read by the MOL reader (its hydrogens counted as the reader
+// counts them): atoms along a zigzag, the bonds given.
+std::unique_ptr<TMolecule> Drawn(const std::vector<const char*>& Symbols,
+                                 const std::vector<ctftest::TFileBond>& Bonds,
+                                 std::string_view Props = {}) {
+  std::vector<ctftest::TFileAtom> atoms;
+  for (size_t i = 0; i < Symbols.size(); ++i)
+    atoms.push_back({1.3 * static_cast<double>(i), i % 2 == 0 ? 0.0 : 0.75, Symbols[i]});
+  ctftest::TTextIn in(ctftest::MolFile2000(atoms, Bonds, Props));
+  return TSDFMolecule::Read(in.F);
+}
+
+int32_t Hydrogens(const TMolecule& M) {
+  int32_t h = 0;
+  for (int32_t a = 1; a <= M.AtomsCount(); ++a) h += M.GetNH(a);
+  return h;
+}
+
+// Bonds drawn aromatic outside every ring: each of their atoms gets one double bond among
+// its aromatic bonds, the hydrogens the reader counted for a single bond given up for it
+// (published formulas); where no Kekule form gives every such atom one (an odd chain, a
+// methyl drawn aromatic on a ring) or the toolkits read the drawing as different compounds
+// (a cation, a ring atom whose ring is not drawn aromatic through it), the answer names why
+// and the molecule stays as drawn.
+TEST_F(Kekulize, AromaticBondsOffRingsGetADoubleBondOrAreRefused) {
+  using B = ctftest::TFileBond;
+  const std::vector<B> benzene = {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}};
+  auto with = [](std::vector<B> Bonds, std::initializer_list<B> More) {
+    Bonds.insert(Bonds.end(), More);
+    return Bonds;
+  };
+  const std::vector<const char*> c6 = {"C", "C", "C", "C", "C", "C"};
+  auto plus = [](std::vector<const char*> A, std::initializer_list<const char*> More) {
+    A.insert(A.end(), More);
+    return A;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<const char*> Atoms;
+    std::vector<B> Bonds;
+    const char* Props;
+    TKekuleAnswer Answer;
+    int32_t Hydrogens; // of the published formula, where Done
+  } cases[] = {
+      {"ethene C:C", {"C", "C"}, {{1, 2, 4}}, "", TKekuleAnswer::Done, 4},
+      {"buta-1,3-diene", {"C", "C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}, "",
+       TKekuleAnswer::Done, 6},
+      {"acrolein", {"C", "C", "C", "O"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}, "",
+       TKekuleAnswer::Done, 4},
+      {"propenethial", {"C", "C", "C", "S"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}}, "",
+       TKekuleAnswer::Done, 4},
+      {"styrene, its vinyl and the bond to it aromatic", plus(c6, {"C", "C"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 4}}), "", TKekuleAnswer::Done, 8},
+      {"biphenyl, the bond between the rings aromatic", plus(c6, {"C", "C", "C", "C", "C", "C"}),
+       with(benzene, {{7, 8, 4}, {8, 9, 4}, {9, 10, 4}, {10, 11, 4}, {11, 12, 4}, {12, 7, 4},
+                      {1, 7, 4}}),
+       "", TKekuleAnswer::Done, 10},
+      {"propene drawn C:C:C", {"C", "C", "C"}, {{1, 2, 4}, {2, 3, 4}}, "",
+       TKekuleAnswer::NoChainForm, 0},
+      {"penta-1,3-diene drawn C:C:C:C:C", {"C", "C", "C", "C", "C"},
+       {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}}, "", TKekuleAnswer::NoChainForm, 0},
+      {"toluene, the methyl's bond aromatic", plus(c6, {"C"}), with(benzene, {{1, 7, 4}}), "",
+       TKekuleAnswer::NoChainForm, 0},
+      {"acetophenone, the methyl's bond aromatic too", plus(c6, {"C", "O", "C"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 4}, {7, 9, 4}}), "", TKekuleAnswer::NoChainForm, 0},
+      {"nitroethene", {"C", "C", "N", "O", "O"}, {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {3, 5, 1}},
+       "M  CHG  2   3   1   5  -1\n", TKekuleAnswer::ChainReadDifferently, 0},
+      {"fulvene, its exocyclic bond aromatic", {"C", "C", "C", "C", "C", "C"},
+       {{1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 1, 1}, {1, 6, 4}}, "",
+       TKekuleAnswer::ChainReadDifferently, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TMolecule> m = Drawn(c.Atoms, c.Bonds, c.Props);
+    ASSERT_NE(m, nullptr);
+    const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(m.get());
+    TCountingNamer namer;
+    ASSERT_EQ(Kekulized(m.get(), namer.Fn()), c.Answer);
+    if (c.Answer != TKekuleAnswer::Done) {
+      EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
+      EXPECT_EQ(Hydrogens(*m), Hydrogens(*drawn));
+      continue;
+    }
+    EXPECT_EQ(AromaticBonds(*m), 0);
+    EXPECT_EQ(Hydrogens(*m), c.Hydrogens);
+    for (int32_t a = 1; a <= m->AtomsCount(); ++a)
+      for (const TNeighbour& e : drawn->AtomPtr(a - 1)->NB)
+        if (e.N > 0 && IsAromaticBond(e.Conn)) {
+          EXPECT_EQ(Doubles(*m, a), 1) << a;
+          break;
+        }
+    // One form each: nothing to compare.
+    EXPECT_EQ(namer.Calls, 0);
+  }
+}
+
+// 5,6-Dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine drawn aromatic: its four ring N could take
+// hydrogens, but drawn as it is every ring holds six electrons; a hydrogen placed would leave
+// its ring with seven or eight. It is its molecule, no hydrogen placed and no name asked.
+TEST_F(Kekulize, ARingSystemWithNoHydrogenToPlaceKeepsNone) {
+  TGraphMol g;
+  // The pyrazine ring C1 N2 C3 C4 N5 C6, the oxadiazole C3 N7 O8 N9 C4, a methoxy on C1, C6.
+  const int32_t c1 = g.Add(u"C", 0), n2 = g.Add(u"N", 0), c3 = g.Add(u"C", 0),
+                c4 = g.Add(u"C", 0), n5 = g.Add(u"N", 0), c6 = g.Add(u"C", 0),
+                n7 = g.Add(u"N", 0), o8 = g.Add(u"O", 0), n9 = g.Add(u"N", 0);
+  for (auto [a, b] : {std::pair{c1, n2}, {n2, c3}, {c3, c4}, {c4, n5}, {n5, c6}, {c6, c1},
+                      {c3, n7}, {n7, o8}, {o8, n9}, {n9, c4}})
+    g.Bond(a, b);
+  for (int32_t ring : {c1, c6}) {
+    const int32_t o = g.Add(u"O", 0), me = g.Add(u"C", 3);
+    g.Mol->SetBond(ring, o, bcSingle, true);
+    g.Mol->SetBond(o, me, bcSingle, true);
+  }
+  const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(g.Mol.get());
+  TCountingNamer namer;
+  ASSERT_EQ(Kekulized(g.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(GainedH(*drawn, *g.Mol), std::vector<int32_t>{}) << "C6H6N4O3";
+  EXPECT_EQ(namer.Calls, 0);
+  EXPECT_EQ(AromaticBonds(*g.Mol), 0);
+}
+
+// Every Kekule form of porphine (C20H14N4) drawn aromatic without its N-H: the macrocycle's
+// bonds of the methine bridges (in no ring of seven atoms or fewer) take an E or Z where
+// double. Every placement of the two N-H and, in each, every set of double bonds among those
+// bonds is named once, as a search of all perfect matchings here finds them; where every name
+// is the same the answer is Done, where one differs in its double-bond layer FormsDiffer,
+// elsewhere Ambiguous; the names are paid before they are asked, so a budget one step short of
+// them refuses the file.
+// The bonds of Porphyrinoid's methine carbons (its last Pyrroles atoms).
+std::set<std::pair<int32_t, int32_t>> BridgeBonds(const TMolecule& M, int32_t Pyrroles) {
+  std::set<std::pair<int32_t, int32_t>> r;
+  const int32_t firstMethine = M.AtomsCount() - Pyrroles + 1;
+  for (int32_t a = 1; a <= M.AtomsCount(); ++a)
+    for (int32_t b = std::max(a + 1, firstMethine); b <= M.AtomsCount(); ++b)
+      if (M.GetBond(a, b) != 0) r.insert({a, b});
+  return r;
+}
+
+// A form's place in the comparison: its N-H and its double bonds among Bridges.
+std::string FormSignature(const TMolecule& M, const std::set<std::pair<int32_t, int32_t>>& Bridges,
+                          const std::vector<int32_t>& Nitrogens) {
+  std::string s = "H";
+  for (int32_t n : Nitrogens)
+    if (M.GetNH(n) > 0) s += " " + std::to_string(n);
+  s += " /b";
+  for (auto [a, b] : Bridges)
+    if (IsDouble(Order(M, a, b))) s += " " + std::to_string(a) + "=" + std::to_string(b);
+  return s;
+}
+
+// Every perfect matching of the graph's bonds among the atoms Free (by atom), projected.
+void AllMatchings(const std::vector<std::pair<int32_t, int32_t>>& Bonds, std::vector<bool>& Free,
+                  std::vector<std::pair<int32_t, int32_t>>& Chosen,
+                  const std::function<void()>& Found) {
+  int32_t first = 0;
+  for (size_t a = 1; a < Free.size() && first == 0; ++a)
+    if (Free[a]) first = static_cast<int32_t>(a);
+  if (first == 0) return Found();
+  for (auto [a, b] : Bonds) {
+    if ((a != first && b != first) || !Free[size_t(a)] || !Free[size_t(b)]) continue;
+    Free[size_t(a)] = Free[size_t(b)] = false;
+    Chosen.push_back({a, b});
+    AllMatchings(Bonds, Free, Chosen, Found);
+    Chosen.pop_back();
+    Free[size_t(a)] = Free[size_t(b)] = true;
+  }
+}
+
+TEST_F(Kekulize, EveryFormAndPlacementOfAMacrocycleIsNamedOnce) {
+  std::vector<int32_t> nitrogens;
+  const auto drawn = Porphyrinoid(4, nitrogens);
+  const std::set<std::pair<int32_t, int32_t>> bridges = BridgeBonds(*drawn, 4);
+  ASSERT_EQ(bridges.size(), 8u) << "the methine carbons' bonds";
+  std::vector<std::pair<int32_t, int32_t>> bonds;
+  for (int32_t a = 1; a <= drawn->AtomsCount(); ++a)
+    for (int32_t b = a + 1; b <= drawn->AtomsCount(); ++b)
+      if (drawn->GetBond(a, b) != 0) bonds.push_back({a, b});
+  // Two N-H on any two of the four nitrogens (cis and trans, both 26 pi electrons).
+  std::set<std::string> expected;
+  for (size_t i = 0; i < nitrogens.size(); ++i)
+    for (size_t j = i + 1; j < nitrogens.size(); ++j) {
+      std::vector<bool> free(size_t(drawn->AtomsCount()) + 1, true);
+      free[0] = false;
+      free[size_t(nitrogens[i])] = free[size_t(nitrogens[j])] = false;
+      std::vector<std::pair<int32_t, int32_t>> chosen;
+      AllMatchings(bonds, free, chosen, [&] {
+        auto form = TMolecule::MakeCopy(drawn.get());
+        ++form->AtomPtr(nitrogens[i] - 1)->nH;
+        ++form->AtomPtr(nitrogens[j] - 1)->nH;
+        for (auto [a, b] : chosen) form->SetBond(a, b, bcDouble, true);
+        expected.insert(FormSignature(*form, bridges, nitrogens));
+      });
+    }
+  ASSERT_GT(expected.size(), 6u);
+
+  std::map<std::string, int32_t> named;
+  auto recording = [&](std::u16string Name) {
+    return [&named, &bridges, &nitrogens, Name](const TMolecule& M) {
+      const std::string sig = FormSignature(M, bridges, nitrogens);
+      ++named[sig];
+      if (Name == u"by double bonds") {
+        std::string layer = sig;
+        std::replace(layer.begin(), layer.end(), '/', '|');
+        return u"InChI=1S/C20H14N4/b" + plat::Utf8ToUtf16(layer);
+      }
+      if (Name == u"by hydrogens") return u"InChI=1S/C20H14N4/h" + plat::Utf8ToUtf16(sig.substr(0, sig.find(" /b")));
+      return Name;
+    };
+  };
+  // As the library's binding does, the namer pays for each name from the budget.
+  auto paying = [](TWorkBudget& Budget, TStdInchiOf Namer) {
+    return [&Budget, Namer](const TMolecule& M) {
+      Budget.Spend(WorkSteps::PerNamedAtom * M.AtomsCount());
+      return Namer(M);
+    };
+  };
+  auto m = TMolecule::MakeCopy(drawn.get());
+  TWorkBudget budget;
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), paying(budget, recording(u"InChI=1S/C20H14N4")),
+                                    budget),
+            TKekuleAnswer::Done);
+  std::set<std::string> seen;
+  for (const auto& [sig, calls] : named) {
+    seen.insert(sig);
+    EXPECT_EQ(calls, 1) << sig;
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  EXPECT_EQ(Hydrogens(*m), 14);
+
+  // A budget that cannot pay for every name is refused before any is asked: one step short,
+  // nothing is named.
+  const int64_t used = budget.Used();
+  named.clear();
+  m = TMolecule::MakeCopy(drawn.get());
+  TWorkBudget short_(used - 1);
+  EXPECT_EQ(KekulizeAromaticSystems(m.get(), paying(short_, recording(u"InChI=1S/C20H14N4")),
+                                    short_),
+            TKekuleAnswer::OverBudget);
+  EXPECT_TRUE(named.empty());
+  EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
+
+  for (auto [how, answer] : {std::pair{u"by double bonds", TKekuleAnswer::FormsDiffer},
+                             {u"by hydrogens", TKekuleAnswer::Ambiguous}}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(how));
+    m = TMolecule::MakeCopy(drawn.get());
+    EXPECT_EQ(Kekulized(m.get(), recording(how)), answer);
+    EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
+  }
+}
+
+// A bond drawn aromatic with either geometry (Open Babel's crossed double bonds of a
+// macrocycle, typed 4) has no E or Z in any form: methyl-[18]annulene drawn so asks no name,
+// and each of its double bonds keeps its either geometry for the InChI.
+TEST_F(Kekulize, AnAromaticBondOfEitherGeometryKeepsItAsADoubleBond) {
+  auto m = MakeMol({{u"C", 3}}, {});
+  for (int32_t i = 2; i <= 19; ++i) m->AddAtom(u"C")->nH = i == 2 ? 0 : 1;
+  for (int32_t i = 2; i <= 19; ++i)
+    m->SetBond(i, i == 19 ? 2 : i + 1, MakeBondCode(EitherStereoDigit, bcAromatic), true);
+  m->SetBond(1, 2, bcSingle, true);
+  TCountingNamer namer;
+  ASSERT_EQ(Kekulized(m.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(namer.Calls, 0);
+  int32_t doubles = 0;
+  for (int32_t i = 2; i <= 19; ++i) {
+    const int32_t code = m->GetBond(i, i == 19 ? 2 : i + 1);
+    if (IsDouble(code % 10)) {
+      ++doubles;
+      EXPECT_TRUE(IsEitherStereo(code)) << i;
+    } else {
+      EXPECT_EQ(BondStereoKind(code), 0) << i << ": a single bond drawn wavy would be another";
+    }
+  }
+  EXPECT_EQ(doubles, 9);
 }
 
 } // namespace

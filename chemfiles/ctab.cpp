@@ -130,13 +130,15 @@ constexpr TNumField kAtomFields[] = {
 constexpr TNumField kBondFields[] = {
     {10, 3, u"stereo"}, {16, 3, u"topology"}, {19, 3, u"reacting centre"}};
 
-// The field a line ends inside of: a number cut short reads as another number or none
-// (" 12" as 1, "  1" as 0). Empty when the line ends between fields.
+// The field a line ends inside of where the part left holds a digit or sign: a number cut
+// short reads as another number (" 12" as 1). Empty when the line ends between fields, or
+// inside one with blanks only, which reads as an empty field (programs end lines so).
 template <size_t N>
 std::u16string_view FieldCutShort(std::u16string_view S, const TNumField (&Fields)[N]) {
   const auto len = static_cast<int32_t>(S.size());
   for (const TNumField& f : Fields)
-    if (len >= f.From && len < f.From + f.Width - 1) return f.What;
+    if (len >= f.From && len < f.From + f.Width - 1 && !TrimView(S.substr(size_t(f.From - 1))).empty())
+      return f.What;
   return {};
 }
 

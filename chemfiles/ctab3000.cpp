@@ -55,12 +55,6 @@ private:
   TCTab& FTable;
 };
 
-// "CL" gives "Cl".
-std::u16string Capitalised(std::u16string_view S) {
-  std::u16string r = AsciiLowerCase(S);
-  if (!r.empty()) r[0] = AsciiUpperCase(r.substr(0, 1))[0];
-  return r;
-}
 
 // An atom-list text with the symbols spelt as elements: "[Cl,Br]", "NOT[C,N]".
 std::u16string AtomListSymbol(std::u16string_view Text) {
@@ -237,8 +231,29 @@ std::unique_ptr<TCTab3000> TCTab3000::CreateInside(TCTab& FromCTab, int32_t& Ind
   return t;
 }
 
+namespace {
+
+// A "BEGIN CTAB" line (any case, with or without a name).
+bool IsBeginCtab(const std::u16string& Raw) {
+  TV30Words words(Raw);
+  std::u16string w;
+  return words.Next(w) && AsciiUpperCase(w) == u"BEGIN" && words.Next(w) && AsciiUpperCase(w) == u"CTAB";
+}
+
+// A second table in one record: its lines would be another molecule, or lost. Lines are
+// counted among the record's V3000 lines from 1.
+[[noreturn]] void SecondTable(int32_t Line, int32_t First, bool Inside) {
+  throw ECTabFail(u"V3000 line " + IntStr(Line) + u": BEGIN CTAB again, " +
+                  (Inside ? u"inside the table that V3000 line " + IntStr(First) + u" begins"
+                          : u"after the END CTAB of the table that V3000 line " + IntStr(First) +
+                                u" begins (a record holds one table)"));
+}
+
+} // namespace
+
 void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   std::u16string raw, name;
+  const int32_t first = Index + 1;
   // Step 1: BEGIN CTAB [name].
   if (!NextV30RawLine(FromCTab, Index, raw)) RaiseFail();
   TV30Words begin(raw);
@@ -248,17 +263,19 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
     RaiseFail();
   if (begin.Next(w)) Name = ListValueToWords(w);
   // Step 2.
+  if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   CountsLine = TCountsLine3000::Read(FromCTab, Index);
   AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
   // Step 3: blocks up to END CTAB.
   bool ended = false;
-  while (NextV30RawLine(FromCTab, Index, raw)) {
-    std::u16string first = V30FirstWord(raw);
-    if (first == u"END") {
+  for (int32_t at = Index; NextV30RawLine(FromCTab, Index, raw); at = Index) {
+    if (IsBeginCtab(raw)) SecondTable(at + 1, first, true);
+    const std::u16string word = V30FirstWord(raw);
+    if (word == u"END") {
       ended = true;
       break;
     }
-    if (first != u"BEGIN") {
+    if (word != u"BEGIN") {
       Remainder.push_back(TUnknownBlock3000::CreateLine(raw));
       continue;
     }
@@ -290,8 +307,10 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   // Step 4: templates and the other blocks and lines after the table, kept in their order.
   if (!SkipHeader) {
     TPropertiesBlock* props = FromCTab.PropertiesBlock();
-    while (Index < props->Count() && props->At(Index)->Name == V30Key &&
-           NextV30RawLine(FromCTab, Index, raw)) {
+    for (int32_t at = Index; Index < props->Count() && props->At(Index)->Name == V30Key &&
+                             NextV30RawLine(FromCTab, Index, raw);
+         at = Index) {
+      if (IsBeginCtab(raw)) SecondTable(at + 1, first, false);
       if (V30FirstWord(raw) != u"BEGIN") {
         Trailer.push_back(TUnknownBlock3000::CreateLine(raw));
         continue;
@@ -532,8 +551,12 @@ void TCTab3000::WriteBlocks(TTextFile& T) {
   for (TBondLine3000* b : *BondLines) {
     TSDFMarkush* m = nullptr;
     TSDFMarkush* d = nullptr;
-    if (MarkushColl) MarkushColl->FindCenter(b->SecondAtom, m);
-    if (!m && DelocColl) DelocColl->FindCenter(b->SecondAtom, d);
+    // The group of the line's centre: its second atom, or its first where the line runs
+    // from the centre (a haptic bond from its ring's star).
+    for (int32_t end : {b->SecondAtom, b->FirstAtom}) {
+      if (!m && !d && MarkushColl) MarkushColl->FindCenter(end, m);
+      if (!m && !d && DelocColl) DelocColl->FindCenter(end, d);
+    }
     WriteV30Line(T, b->GetText(m, static_cast<TSDFDeloc*>(d)));
   }
   WriteV30Line(T, u"END BOND");
@@ -585,16 +608,25 @@ void AddGroup(std::unique_ptr<TSDFMarkushEtcColl>& Coll, std::unique_ptr<TSDFMar
 void TCTab3000::AddMarkush(std::unique_ptr<TSDFMarkush> Grp) { AddGroup(MarkushColl, std::move(Grp)); }
 void TCTab3000::AddDeloc(std::unique_ptr<TSDFDeloc> Grp) { AddGroup(DelocColl, std::move(Grp)); }
 
+int32_t TCTab3000::CentreOf(const TBondLine3000& BondLine) const {
+  auto star = [this](int32_t N) {
+    const TAtomLine3000* l = AtomLines ? AtomLines->Line(N) : nullptr;
+    return l && TrimStr(l->Symbol) == kCentreSymbol;
+  };
+  // Programs write the bond from either end: the star stands at the group's centre.
+  return star(BondLine.FirstAtom) && !star(BondLine.SecondAtom) ? BondLine.FirstAtom : BondLine.SecondAtom;
+}
+
 // A bond without end points (its list did not read) makes no group: its second atom is no
 // centre to remove.
 void TCTab3000::CreateSDFMarkush(const TBondLine3000& BondLine) {
   if (BondLine.IsMolfileMarkush() && !BondLine.EndPts.empty())
-    AddMarkush(std::make_unique<TSDFMarkush>(BondLine.EndPts, BondLine.SecondAtom));
+    AddMarkush(std::make_unique<TSDFMarkush>(BondLine.EndPts, CentreOf(BondLine)));
 }
 
 void TCTab3000::CreateSDFDeloc(const TBondLine3000& BondLine) {
   if (BondLine.IsMolFileDelocalization() && !BondLine.EndPts.empty())
-    AddDeloc(std::make_unique<TSDFDeloc>(BondLine.EndPts, BondLine.SecondAtom));
+    AddDeloc(std::make_unique<TSDFDeloc>(BondLine.EndPts, CentreOf(BondLine)));
 }
 
 // ---- From a molecule ----
@@ -636,6 +668,7 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
     line->BondConfig = 1, chiral = reversed = true;
   } else if (k == EitherStereoDigit) {
     if (o == 2 || o == 6) line->BondType = 2;
+    if (o == bcAromatic) line->BondType = 4;
     line->BondConfig = 2;
   } else if (k == 8 || k == 10) {
     line->BondConfig = 1, chiral = true, ext = 16;
@@ -670,7 +703,11 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
   };
   auto addDataGroups = [this](std::vector<std::unique_ptr<TSDFSGroup>> Groups) {
     std::vector<const TSDFSGroup*> kept;
+    std::vector<std::pair<int32_t, int32_t>> bonds;
+    for (const TBondLine3000* l : *BondLines) bonds.push_back({l->FirstAtom, l->SecondAtom});
     for (std::unique_ptr<TSDFSGroup>& d : Groups) {
+      // A kept bracket or superatom tells other programs where it is crossed.
+      if (!d->IsData()) d->SGBondList = CrossingBondsOf(bonds, d->SGAtomList);
       auto g = std::make_unique<TSGroup3000>();
       g->Poly = std::move(d);
       g->Poly->Group3000 = g.get();
@@ -729,12 +766,12 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       AppendV30IntList(line->Remainder, kRGroupsKey, one);
       line->Remainder = TrimStr(line->Remainder);
     } else if (a.LongName.empty()) {
-      line->Symbol = Capitalised(name);
+      line->Symbol = SymbolCase(name);
     } else if (IsGenericQueryAtomText(a.LongName)) {
-      line->Symbol = Capitalised(a.LongName);
+      line->Symbol = SymbolCase(a.LongName);
     } else if (IsAtomListText(a.LongName)) {
       line->Symbol = AtomListSymbol(a.LongName);
-    } else if (const std::u16string element = LabelElement(M, i);
+    } else if (const std::u16string element = LabelledAtomElement(M, i);
                !element.empty() && a.LongName.find(u'=') == std::u16string::npos) {
       // A label of one element ("OH"): the element, which other readers read, with the label
       // in the system's own key, which they pass over.
@@ -750,7 +787,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     }
     SetChargeAndRadical(*line, a.Charge, a.RadicalType);
     const bool labelled = name == u"R" && !a.LongName.empty() && ElementOfSymbol(TrimStr(line->Symbol), false);
-    if (const int32_t v = labelled ? LabelValenceField(M, i, line->Symbol)
+    if (const int32_t v = labelled ? LabelledValenceField(M, i, line->Symbol)
                                    : ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol);
         v >= 0)
       line->Valence = v == 0 ? -1 : v;
@@ -778,7 +815,9 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       const int32_t centre = AtomLines->Count() + 1;
       AtomLines->Insert(groupIsEnd1 ? CentreLine(centre, sb->X1, sb->Y1, sb->Z1, *this).release()
                                     : CentreLine(centre, sb->X2, sb->Y2, sb->Z2, *this).release());
-      BondLineFromCode(sb->BondConn, attach->AsDynArray()[0], centre);
+      // The code is seen from end 1; the line runs from the attachment to the centre.
+      BondLineFromCode(groupIsEnd1 ? ReverseBondCode(sb->BondConn) : sb->BondConn,
+                       attach->AsDynArray()[0], centre);
       if (deloc)
         AddDeloc(std::make_unique<TSDFDeloc>(group->AsDynArray(), centre));
       else
@@ -865,8 +904,10 @@ namespace {
 int32_t V3000BondCode(const TBondLine3000& L) {
   if (const int32_t fixed = FixedBondKindCode(L.ExtBondType)) return fixed;
   int32_t base = L.BondType == 2 ? bcDouble : L.BondType == 3 ? bcTriple : bcSingle;
+  // A haptic bond (delocalised, ATTACH=ALL) of type 9 keeps its direction as any
+  // coordination bond does: programs write it from the ring's star or from the metal.
   if (L.BondType == 9)
-    base = L.IsMolFileDelocalization() ? 149 : CoordinationBondCode;
+    base = CoordinationBondCode;
   else if (L.BondType == 10)
     base = HydrogenBondCode;
   const std::u16string disp = AsciiUpperCase(L.Display);
@@ -876,7 +917,12 @@ int32_t V3000BondCode(const TBondLine3000& L) {
   int32_t code;
   switch (L.BondConfig) {
     case 1: code = base == bcSingle ? 25 : base; break;
-    case 2: code = base == bcSingle ? 75 : base == bcDouble ? 76 : base; break;
+    case 2:
+      code = L.BondType == 4     ? MakeBondCode(EitherStereoDigit, bcAromatic)
+             : base == bcSingle ? 75
+             : base == bcDouble ? 76
+                                : base;
+      break;
     case 3: code = base == bcSingle ? 15 : base; break;
     default:
       if (L.Topology == 1) code = -3;
@@ -892,7 +938,8 @@ int32_t V3000BondCode(const TBondLine3000& L) {
   return L.ExtBondType == 23 ? ApplyBondKind(code, 23) : code;
 }
 
-void ReadAtom(TAtom& A, const TAtomLine3000& L) {
+// Element: the element of a line whose label the atom takes ("O" labelled "OMe"), else empty.
+void ReadAtom(TAtom& A, const TAtomLine3000& L, std::u16string& Element) {
   const std::u16string sym = TrimStr(L.Symbol);
   if (L.LongName == kNoLabel) {
     A.Name = u"  ";
@@ -913,7 +960,10 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L) {
     if (!L.LongName.empty()) {
       A.LongName = L.LongName;
       // An element with a label of its own ("O" labelled "OH") is the label's atom.
-      if (ElementOfSymbol(A.Name, false)) A.Name = u"R ";
+      if (ElementOfSymbol(A.Name, false)) {
+        Element = SymbolCase(TrimStr(A.Name));
+        A.Name = u"R ";
+      }
     }
     // "R#" of one numbered R-group.
     TDynInt32Array rgroups;
@@ -956,17 +1006,19 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     auto a = std::make_unique<TAtom>();
     a->Num = i;
     a->Reserved[AtomLineMark - 1] = i;
+    std::u16string element;
     if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
       TAtomLine3000 labelled(line);
       labelled.LongName = label;
-      ReadAtom(*a, labelled);
+      ReadAtom(*a, labelled, element);
     } else {
-      ReadAtom(*a, line);
+      ReadAtom(*a, line, element);
     }
     Mol.SetAtomCoords(*a, line.X, line.Y, line.Z);
     const std::u16string longName = a->LongName;
     Mol.Insert(a.release());
     SetAtomMapNumber(Mol, i, line.AAMap);
+    if (!element.empty()) Mol.SetAtomExtAttrValue(i, AliasElementAttr, element);
     if (t->ExpandedLabels && !longName.empty() && LabelMolfileHook) {
       auto it = t->ExpandedLabels->Map().find(i);
       if (it != t->ExpandedLabels->Map().end() && !it->second.empty()) {
@@ -996,11 +1048,15 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     for (TSGroup3000* g : *t->SGroups)
       groups.InsertOrFree(TSDFSGroup::CopyWhole(*g->Poly).release());
   if (!DontProcessSGroups && ProcessSGroups3000Hook) ProcessSGroups3000Hook(Mol, *t, groups);
+  // A group the conversion cannot read refuses the table.
+  if (!Mol.ReadError.empty()) return false;
   // Step 6: on copies; the table keeps its groups.
   std::unique_ptr<TSDFMarkushEtcColl> markush =
       t->MarkushColl ? TSDFMarkushEtcColl::Copy(*t->MarkushColl) : nullptr;
   std::unique_ptr<TSDFMarkushEtcColl> delocs =
       t->DelocColl ? TSDFMarkushEtcColl::Copy(*t->DelocColl) : nullptr;
+  Mol.CentresOnAtoms(markush.get());
+  Mol.CentresOnAtoms(delocs.get());
   if (markush)
     for (int32_t i = 0; i < markush->Count(); ++i)
       Mol.GroupToSpecialBonds(*markush->At(i), *markush, delocs.get(), false);
@@ -1010,7 +1066,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     return l ? &l->DeletedInTMolecule : nullptr;
   });
   // Step 7.
-  if (t->Collection) t->Collection->CollectEnhStereo()->ApplyTo(Mol);
+  if (t->Collection) Mol.ApplyEnhStereo(*t->Collection->CollectEnhStereo());
   if (t->SGroups && ContractSGroupsHook && !ContractSGroupsHook(Mol, groups, true)) return false;
   Mol.KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(Mol);

@@ -81,6 +81,9 @@ public:
   // group of a centre already there is dropped.
   void AddMarkush(std::unique_ptr<TSDFMarkush> Grp);
   void AddDeloc(std::unique_ptr<TSDFDeloc> Grp);
+  // A Markush (ATTACH=ANY) or delocalised (ATTACH=ALL, a haptic bond) group of a bond line
+  // with end points: its centre is the end whose atom line is a star, else the second.
+  int32_t CentreOf(const TBondLine3000& BondLine) const;
   void CreateSDFMarkush(const TBondLine3000& BondLine);
   void CreateSDFDeloc(const TBondLine3000& BondLine);
   // The bond line of a bond code from A to B, appended; false when the code is not written.

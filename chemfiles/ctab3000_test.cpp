@@ -465,7 +465,8 @@ TEST_F(CTab3000, BondCodesGiveTheirLines) {
       {bcAromatic, 4, 0, 0, 0, false, false}, {25, 1, 1, 0, 0, false, true},
       {15, 1, 3, 0, 0, false, true},         {35, 1, 3, 0, 0, true, true},
       {45, 1, 1, 0, 0, true, true},          {75, 1, 2, 0, 0, false, false},
-      {76, 2, 2, 0, 0, false, false},        {-3, 8, 0, 1, 0, false, false},
+      {76, 2, 2, 0, 0, false, false},        {74, 4, 2, 0, 0, false, false},
+      {-3, 8, 0, 1, 0, false, false},
       {-2, 8, 0, 2, 0, false, false},        {-1, 8, 0, 0, 0, false, false},
       {-5, 5, 0, 0, 0, false, false},        {-4, 6, 0, 0, 0, false, false},
       {-7, 1, 0, 2, 0, false, false},        {-6, 2, 0, 0, 24, false, false},
@@ -486,6 +487,12 @@ TEST_F(CTab3000, BondCodesGiveTheirLines) {
   auto t = TCTab3000::CreateStub(nullptr);
   EXPECT_FALSE(t->BondLineFromCode(0, 1, 2));
   EXPECT_FALSE(t->BondLineFromCode(-8, 1, 2));
+  // An aromatic bond of either geometry reads back as such, never as a single bond.
+  TMolecule m;
+  m.AddAtom(u"C");
+  m.AddAtom(u"C");
+  m.SetBond(1, 2, MakeBondCode(EitherStereoDigit, bcAromatic), true);
+  EXPECT_EQ(ThroughV3000(m)->GetBond(1, 2), MakeBondCode(EitherStereoDigit, bcAromatic));
 }
 
 TEST_F(CTab3000, QueryOptionsOfV3000Tables) {
@@ -498,6 +505,84 @@ TEST_F(CTab3000, QueryOptionsOfV3000Tables) {
   auto written = TCTab3000::CreateStub(nullptr);
   written->InitMol(*list, 0);
   EXPECT_EQ(written->AtomLines->Line(1)->Symbol, u"NOT[C,N]");
+}
+
+// A haptic bond as drawing programs write it: a cyclopentadienyl ring (atoms 1-5, double
+// bonds 1-2 and 3-4, a carbanion on atom 5 where Charged), iron (6) and a star at the ring's
+// centre (7), the bond of type Type from the star or from the iron.
+std::string HapticFile(bool StarFirst, int Type, bool Charged) {
+  std::string s = "M  V30 BEGIN CTAB\nM  V30 COUNTS 7 6 0 0 0\nM  V30 BEGIN ATOM\n"
+                  "M  V30 1 C 0.85 0 0 0\nM  V30 2 C 0.26 0.81 0 0\nM  V30 3 C -0.69 0.5 0 0\n"
+                  "M  V30 4 C -0.69 -0.5 0 0\n";
+  s += std::string("M  V30 5 C 0.26 -0.81 0 0") + (Charged ? " CHG=-1\n" : "\n");
+  s += std::string("M  V30 6 Fe 0 -2 0 0") + (Charged ? " CHG=1\n" : "\n");
+  s += "M  V30 7 * 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 2 1 2\nM  V30 2 1 2 3\n"
+       "M  V30 3 2 3 4\nM  V30 4 1 4 5\nM  V30 5 1 5 1\n";
+  s += "M  V30 6 " + std::to_string(Type) + (StarFirst ? " 7 6" : " 6 7") +
+       " ENDPTS=(5 1 2 3 4 5) ATTACH=ALL\nM  V30 END BOND\nM  V30 END CTAB\n";
+  return V3000File(s);
+}
+
+// The star is the centre whichever end the bond is written from: the iron stays iron, the
+// ring's atoms one delocalised group, a type 9 bond written back in its direction; a ring
+// carbon that gave the group a hydrogen is marked, a carbanion gives none.
+TEST_F(CTab3000, HapticBondsKeepTheirMetalAndDirection) {
+  for (bool starFirst : {true, false})
+    for (int type : {1, 9})
+      for (bool charged : {true, false}) {
+        SCOPED_TRACE(std::string(starFirst ? "star first" : "iron first") + ", type " + std::to_string(type) +
+                     (charged ? ", carbanion" : ", neutral"));
+        auto m = ReadMol(HapticFile(starFirst, type, charged));
+        ASSERT_EQ(m->AtomsCount(), 6);
+        EXPECT_EQ(m->GetName(6), u"FE");
+        for (int32_t i = 1; i <= 5; ++i) EXPECT_EQ(m->GetName(i), u"C ");
+        ASSERT_TRUE(m->HasSpecialBonds());
+        ASSERT_EQ(m->SpecialBonds()->Count(), 1);
+        const TMolDataSpecialBond& b = *m->SpecialBonds()->At(0);
+        EXPECT_TRUE(b.IsFerrocene());
+        EXPECT_EQ(b.Atoms1()->AsDynArray(), (TDynInt32Array{1, 2, 3, 4, 5}));
+        EXPECT_EQ(b.Atoms2()->AsDynArray(), (TDynInt32Array{6}));
+        for (int32_t i = 1; i <= 5; ++i) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(!m->GetAtomExtAttrValue(i, DelocHydrogenAttr).empty(), !charged && i == 5);
+        }
+        std::string text;
+        auto back = ThroughV3000(*m, &text);
+        EXPECT_EQ(back->AtomsCount(), 6);
+        EXPECT_EQ(back->GetName(6), u"FE");
+        // Atoms 1-6 as read, the centre 7 after them.
+        const std::string line = "M  V30 6 " + std::to_string(type) +
+                                 (starFirst && type == 9 ? " 7 6" : " 6 7");
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_NE(text.find("ENDPTS=(5 1 2 3 4 5) ATTACH=ALL"), std::string::npos) << text;
+      }
+}
+
+// A record holds one table: BEGIN CTAB again, before the counts line, among the blocks or
+// after END CTAB, is refused naming the record and the V3000 line.
+TEST_F(CTab3000, ATableBegunTwiceIsRefusedNamingTheLine) {
+  const std::string atoms = "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n";
+  struct TCase {
+    std::string Body;
+    std::u16string Why;
+  } cases[] = {
+      {"M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB\n" + atoms + "M  V30 END CTAB\n",
+       u"record \"test\", V3000 line 2: BEGIN CTAB again, inside the table that V3000 line 1 begins"},
+      {"M  V30 BEGIN CTAB\n" + atoms + "M  V30 BEGIN CTAB\nM  V30 END CTAB\n",
+       u"record \"test\", V3000 line 6: BEGIN CTAB again, inside the table that V3000 line 1 begins"},
+      {"M  V30 BEGIN CTAB\n" + atoms + "M  V30 END CTAB\nM  V30 BEGIN CTAB\n" + atoms + "M  V30 END CTAB\n",
+       u"record \"test\", V3000 line 7: BEGIN CTAB again, after the END CTAB of the table that V3000 line 1 "
+       u"begins (a record holds one table)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Body);
+    try {
+      ReadMol(V3000File(c.Body));
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(c.Why), std::u16string::npos) << ctftest::Narrow(e.Message());
+    }
+  }
 }
 
 } // namespace

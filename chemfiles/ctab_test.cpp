@@ -83,6 +83,60 @@ TEST(CTab, DamagedTablesFail) {
   }
 }
 
+// A line that ends inside a field with blanks only (programs that write 3D files end their
+// atom lines so) reads that field as empty; one whose part left holds a digit is refused, as
+// the number read would be another.
+TEST(CTab, ALineEndingInsideAFieldReadsItEmptyOrRefusesACutNumber) {
+  const std::string counts = "  2  1  0  0  0  0  0  0  0  0999 V2000\n";
+  const std::string full = "    0.0000    0.0000    0.0000 C   0  0  0  0  0 14  0  0  0  0  0  0";
+  const std::string other = "    1.5000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n";
+  struct TCase {
+    size_t Cut;
+    const char* Why; // empty: read
+  } cases[] = {{40, ""}, {41, ""}, {49, ""}, {50, "atom line 1: the line ends inside its valence field"},
+               {48, ""}, {66, ""}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Cut);
+    const std::string text = counts + full.substr(0, c.Cut) + "\n" + other + "  1  2  1  0\nM  END\n";
+    if (*c.Why) {
+      try {
+        ReadTable(text);
+        ADD_FAILURE() << "read";
+      } catch (const EFail& e) {
+        EXPECT_NE(e.Message().find(plat::Utf8ToUtf16(c.Why)), std::u16string::npos) << Narrow(e.Message());
+      }
+      continue;
+    }
+    auto t = ReadTable(text);
+    EXPECT_EQ(t->AtomLine(1)->Valence, c.Cut >= 51 ? 14 : 0);
+    EXPECT_EQ(t->BondLine(1)->Topology, 0);
+  }
+}
+
+// A group abbreviation line ("G") that a property line follows has no text line: the
+// property is read as its own (a structure editor writes its templates so).
+TEST(CTab, AGroupLineWithoutItsTextLeavesTheNextPropertyItsOwn) {
+  const std::string table = "  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "    1.5000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                            "  1  2  1  0  0  0  0\n";
+  const std::pair<const char*, std::u16string_view> nexts[] = {
+      {"M  STY  1   1 SRU\nM  SAL   1  2   1   2\n", u"M  STY"}, {"A    2\nOH\n", AliasKey},
+      {"V    1 first\n", VPropKey}};
+  for (const auto& [next, key] : nexts) {
+    SCOPED_TRACE(next);
+    auto t = ReadTable(table + "G    1  2\n" + next + "M  END\n");
+    const TMolProperty* g = t->Properties()->FindProperty(u"G  ");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Count(), 1);
+    EXPECT_NE(t->Properties()->FindProperty(key), nullptr);
+  }
+  // With its text line, the group line holds both.
+  auto t = ReadTable(table + "G    1  2\nCO2H\nM  END\n");
+  ASSERT_NE(t->Properties()->FindProperty(u"G  "), nullptr);
+  EXPECT_EQ(t->Properties()->FindProperty(u"G  ")->Count(), 2);
+}
+
 // A text's own line is free text: one that begins as a property line or a data item does
 // not end the table; the record's end does.
 TEST(CTab, TextLinesMayBeginAsOtherLines) {
@@ -258,6 +312,9 @@ struct TMutant {
   std::string Text;
   // A query feature added: refused by the search whatever the molecule read.
   bool AddsQuery = false;
+  // The file the mutant means where it is not the original: a line cut inside a field with
+  // blanks left of it means that field empty (the cut line padded with blanks).
+  std::optional<std::string> Meant = {};
 };
 
 // The value lines whose columns 7-9 count entries of 8 (atom, value), and the S-group
@@ -303,12 +360,17 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
     add(atom ? "atom line removed" : "bond line removed", i, std::nullopt);
     add(atom ? "atom line repeated" : "bond line repeated", i, L[i], true);
     const std::string& s = L[i];
+    auto cut = [&](const char* What, size_t Cut) {
+      if (s.size() <= Cut) return;
+      add(What + std::to_string(Cut), i, s.substr(0, Cut));
+      TLines padded = L;
+      padded[i] = s.substr(0, Cut) + std::string(s.size() - Cut, ' ');
+      Out.back().Meant = Join(padded);
+    };
     if (atom) {
-      for (size_t cut : {size_t(20), size_t(38), size_t(62)})
-        if (s.size() > cut) add("atom line cut to " + std::to_string(cut), i, s.substr(0, cut));
+      for (size_t c : {size_t(20), size_t(38), size_t(62)}) cut("atom line cut to ", c);
     } else {
-      for (size_t cut : {size_t(5), size_t(8), size_t(11), size_t(17)})
-        if (s.size() > cut) add("bond line cut to " + std::to_string(cut), i, s.substr(0, cut));
+      for (size_t c : {size_t(5), size_t(8), size_t(11), size_t(17)}) cut("bond line cut to ", c);
       add("bond to no atom", i, WithField(s, 1, 3, atoms + 5));
     }
   }
@@ -574,6 +636,12 @@ TEST_F(CTabMutations, EveryFixtureDamagedIsRefusedByNameOrReadAsItWas) {
       // it in both modes.
       if ((m.AddsQuery || !originalQuery) && read->FileHasQueryAtomProperties()) {
         ++queries;
+        continue;
+      }
+      if (m.Meant) {
+        TTextIn in(*m.Meant);
+        std::unique_ptr<TSDFMolecule> meant = TSDFMolecule::Read(in.F);
+        EXPECT_TRUE(SameMolecule(*meant, *read)) << "read as another molecule than it means:\n" << m.Text;
         continue;
       }
       EXPECT_TRUE(SameMolecule(*original, *read)) << "read as another molecule:\n" << m.Text;

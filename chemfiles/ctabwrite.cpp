@@ -40,13 +40,6 @@ constexpr int32_t kKindAromaticStereo = 11, kKindDoubleEither = 12, kKindQuadrup
 // bond.
 constexpr int32_t kStereoFirstCoord = 12, kStereoLastCoord = 17, kStereoHydrogenBond = 15;
 
-// The first letter upper case and the rest lower case (ASCII letters only).
-std::u16string SymbolCase(std::u16string_view T) {
-  std::u16string s = AsciiLowerCase(T);
-  if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = static_cast<char16_t>(s[0] - u'a' + u'A');
-  return s;
-}
-
 [[noreturn]] void Fail(TCTab& Table) { Table.RaiseFail(); }
 // The V2000 table's numbers are three digits wide.
 static_assert(kMaxLineNumber == 999);
@@ -88,8 +81,8 @@ TBondOut ConvertBond(int32_t C, int32_t P, int32_t Q) {
     case 3: wedge(6); swap(); break;
     case 4: wedge(1); swap(); break;
     case EitherStereoDigit:
-      if (o == 2 || o == 6) {
-        b.Type = 2;
+      if (o == 2 || o == 6 || o == bcAromatic) {
+        b.Type = o == bcAromatic ? 4 : 2;
         b.Stereo = 3;
       } else {
         b.Stereo = 4;
@@ -226,6 +219,12 @@ void TCTabWriter::Run() {
          exporter ? DataGroupsBesideExport(*Source, exporter->Molecule(), NextSGroup, toFile, u"TCTab")
                   : Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
       ++NextSGroup;
+      // A kept bracket or superatom tells other programs where it is crossed.
+      if (!d->IsData()) {
+        std::vector<std::pair<int32_t, int32_t>> bonds;
+        for (const TBondLine* l : Table.BondBlock) bonds.push_back({l->FirstAtom, l->SecondAtom});
+        d->SGBondList = CrossingBondsOf(bonds, d->SGAtomList);
+      }
       data.InsertOrFree(d.release());
     }
     data.WriteSGroupsToCTab(Table);
@@ -261,11 +260,16 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
     symbol = u"R#";
     Table.SetProperty(RGroupKey, i, rgroup);
     // The label drawn on it ("R1") goes with it.
-    if (!longName.empty() && longName != u"R#" && longName != u"R") alias = longName;
+    if (const std::u16string drawn = Work->GetAtomExtAttrValue(i, AtomAliasAttr); !drawn.empty())
+      alias = drawn;
+    else if (!longName.empty() && longName != u"R#" && longName != u"R")
+      alias = longName;
   } else if (!t.empty()) {
     symbol = SymbolCase(t);
     TDynStringArray list;
     if (A.LongName.empty() || t == u"R" || t == u"X") {
+      // An alias that names the atom as it is goes beside it.
+      alias = Work->GetAtomExtAttrValue(i, AtomAliasAttr);
     } else if (AtomListSymbols(t, true, false, list) && !list.empty() &&
                list.size() <= size_t(MaxAtomListElements)) {
       // An atom list is a query other programs know as such: an "L" atom with its list.
@@ -277,7 +281,7 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
       // The generic query atoms are symbols of their own.
     } else {
       alias = t;
-      const std::u16string element = LabelElement(*Work, i);
+      const std::u16string element = LabelledAtomElement(*Work, i);
       symbol = element.empty() ? u"R " : element;
     }
   }
@@ -298,11 +302,11 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 }
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
-  // A label written as its element (LabelElement).
+  // A label written as its element (LabelledAtomElement).
   const bool labelled =
       TrimStr(A.Name) == u"R" && !A.LongName.empty() && ElementOfSymbol(TrimStr(Line.Symbol), false);
   const int32_t v =
-      labelled ? LabelValenceField(*Work, A.Num, Line.Symbol) : ValenceFieldOf(A, Work, Line.Symbol);
+      labelled ? LabelledValenceField(*Work, A.Num, Line.Symbol) : ValenceFieldOf(A, Work, Line.Symbol);
   if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;
 }
 
@@ -685,10 +689,13 @@ std::u16string LabelElement(TMolecule& Mol, int32_t N) {
   return SymbolCase(TrimStr(heavy->Name));
 }
 
-int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element) {
+namespace {
+
+// The hydrogens of the group atom N's label stands for: its hydrogen atoms and those of its
+// other atoms; -1 without a label molecule.
+int32_t LabelHydrogens(TMolecule& Mol, int32_t N) {
   const TMolecule* label = Mol.GetAtomLabelMol(N);
   if (!label) return -1;
-  // The label's hydrogens: those of its one heavy atom and its hydrogen atoms.
   int32_t hydrogens = 0;
   for (int32_t i = 1; i <= label->AtomsCount(); ++i) {
     const TAtom* b = label->AtomPtr(i - 1);
@@ -696,6 +703,62 @@ int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element
     if (name == u"H") ++hydrogens;
     else if (name != u"R") hydrogens += b->nH;
   }
+  return hydrogens;
+}
+
+// The hydrogens atom N gets as Element, drawn with its bonds, charge and valence field.
+int32_t ElementHydrogens(TMolecule& Mol, int32_t N, std::u16string_view Element) {
+  TAtom& a = *Mol.AtomPtr(N - 1);
+  const std::u16string name = a.Name, longName = a.LongName;
+  const uint8_t nH = a.nH;
+  const int32_t valence = a.Valence;
+  a.Name = PadAtomName(AsciiUpperCase(Element));
+  a.LongName.clear();
+  ApplyValenceField(a, &Mol, valence > 0 ? valence - 1 : -1);
+  const int32_t hydrogens = a.nH;
+  a.Name = name, a.LongName = longName, a.nH = nH, a.Valence = valence;
+  return hydrogens;
+}
+
+} // namespace
+
+int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias) {
+  for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
+    const std::u16string element = AliasElement(Mol, n);
+    // A label nothing reads is the unknown atoms' to refuse, naming it.
+    if (element.empty() || !Mol.GetAtomLabelMol(n)) continue;
+    const TAtom& a = *Mol.AtomPtr(n - 1);
+    // The alias's group is that element alone, uncharged, with the hydrogens the element gets.
+    const bool same = a.Charge == 0 && a.RadicalType == 0 && a.Isotope == 0 &&
+                      LabelElement(Mol, n) == element &&
+                      LabelHydrogens(Mol, n) == ElementHydrogens(Mol, n, element);
+    if (!same) {
+      Alias = a.LongName;
+      return n;
+    }
+  }
+  Alias.clear();
+  return 0;
+}
+
+std::u16string LabelledAtomElement(TMolecule& Mol, int32_t N) {
+  if (std::u16string element = AliasElement(Mol, N); !element.empty()) return element;
+  return LabelElement(Mol, N);
+}
+
+int32_t LabelledValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element) {
+  // The element the file drew: its field as the file gave it (kept as the user valence).
+  if (!AliasElement(Mol, N).empty()) {
+    const int32_t user = Mol.AtomPtr(N - 1)->Valence;
+    return user > 0 ? user - 1 : -1;
+  }
+  return LabelValenceField(Mol, N, Element);
+}
+
+int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element) {
+  // The label's hydrogens: those of its one heavy atom and its hydrogen atoms.
+  const int32_t hydrogens = LabelHydrogens(Mol, N);
+  if (hydrogens < 0) return -1;
   TAtom& a = *Mol.AtomPtr(N - 1);
   const uint8_t own = a.nH;
   a.nH = static_cast<uint8_t>(std::min(hydrogens, 254));

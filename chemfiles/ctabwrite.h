@@ -95,6 +95,21 @@ std::u16string LabelElement(TMolecule& Mol, int32_t N);
 // label stands for, with that label's hydrogens: other readers then give it the label's.
 int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element);
 
+// The first atom whose alias names another group than the element of its line with the
+// hydrogens that element has there ("OMe" or "OAc" on an O, "CO2H" on a C, "ONa" on an O-):
+// programs that read the element and programs that read the alias read two compounds. Its
+// number, with Alias its alias; 0 when every alias names its atom as drawn or names nothing
+// the label reader knows (an unknown atom, refused as such). The molecule is left as it was.
+int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias);
+
+// The element a labelled atom N is written as, its label beside it: the element of the line
+// the label was read from (AliasElement: "O" under "OMe", which other programs read), else
+// LabelElement's. Empty for a label written as no element.
+std::u16string LabelledAtomElement(TMolecule& Mol, int32_t N);
+// Its valence field: the one the file gave the element (-1 for none), else
+// LabelValenceField's.
+int32_t LabelledValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element);
+
 // ---- Multiple groups drawn out ----
 
 // A molecule for writing with the copies of its multiple groups drawn out. The molecule keeps

@@ -126,6 +126,7 @@ TEST_F(CTabWrite, BondCodesGiveTheirLines) {
       {26, "  1  2  2  0  0  0  0", "M  ZZE  1   1  12", false},
       {75, "  1  2  1  4  0  0  0", nullptr, false},
       {76, "  1  2  2  3  0  0  0", nullptr, false},
+      {74, "  1  2  4  3  0  0  0", nullptr, false},
       {85, "  1  2  1  1  0  0  0", "M  ZZE  1   1  16", true},
       {115, "  2  1  1  1  0  0  0", "M  ZZE  1   1  16", true},
       {195, "  1  2  3  0  0  0  0", "M  ZZE  1   1  14", false},

@@ -124,6 +124,19 @@ inline std::string MolFile2000(const std::vector<TFileAtom>& Atoms,
   return s + std::string(Props) + "M  END\n";
 }
 
+// A Kekule phenyl (atoms 1-6) whose seventh atom, Seventh, is bonded to ring atom 6, with the
+// given property lines (LF line ends).
+inline std::string PhenylWith(const char* Seventh, std::string_view Props) {
+  return MolFile2000({{0, 1.4f, "C"},
+                      {1.2124f, 0.7f, "C"},
+                      {1.2124f, -0.7f, "C"},
+                      {0, -1.4f, "C"},
+                      {-1.2124f, -0.7f, "C"},
+                      {-1.2124f, 0.7f, "C"},
+                      {-2.4f, 1.4f, Seventh}},
+                     {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {6, 7, 1}}, Props);
+}
+
 // HO-(CH2)n-OH with its methylenes drawn out as a multiple group of n copies of one.
 inline std::string AlkanediolMul(int32_t N) {
   std::vector<TFileAtom> atoms;

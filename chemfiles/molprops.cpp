@@ -127,6 +127,16 @@ std::unique_ptr<TMolProperty> TMolProperty::InitAtomList(int32_t AtomNum, bool N
   return NewProperty(AtomListKey, s, 2);
 }
 
+bool StartsPropertyLine(std::u16string_view S) {
+  auto upperAt = [&S](size_t I) { return I < S.size() && S[I] >= u'A' && S[I] <= u'Z'; };
+  // "M  " and a key of capitals ("M  STY", "M  END", "M  V30").
+  if (S.starts_with(u"M  ") && upperAt(3)) return true;
+  // An alias, group or value line: its letter, two blanks and an atom number.
+  int32_t atom = 0;
+  return S.size() >= 6 && (S[0] == u'A' || S[0] == u'G' || S[0] == u'V') && S[1] == u' ' && S[2] == u' ' &&
+         ParseIntColumns(S, 4, 3, atom);
+}
+
 std::unique_ptr<TMolProperty> TMolProperty::Read(TTextFile& T, TCTFLineReader& Reader) {
   auto p = std::make_unique<TMolProperty>();
   std::u16string s;
@@ -134,10 +144,16 @@ std::unique_ptr<TMolProperty> TMolProperty::Read(TTextFile& T, TCTFLineReader& R
   p->Insert(s);
   switch (s[0]) {
   case u'A':
-  case u'G':
     p->Name = s.substr(0, 3);
     if (!Reader.ReadLine(T, s)) p->RaiseFail();
     p->Insert(s);
+    break;
+  case u'G':
+    p->Name = s.substr(0, 3);
+    // Programs write a group line without its text line: a property line after it is its own.
+    if (!Reader.ReadLine(T, s)) p->RaiseFail();
+    if (StartsPropertyLine(s)) Reader.Unget();
+    else p->Insert(s);
     break;
   case u'M':
     p->Name = s.substr(0, 6);

@@ -26,6 +26,11 @@ inline constexpr int32_t MaxAttrInts = 15;
 inline constexpr int32_t MaxAttrReals = 4;
 inline constexpr int32_t MaxAtomListElements = 16;
 
+// A line that begins a property of its own: "M  " and a key of capitals, or an alias, group
+// or value line with its atom number ("A    7"). A group line ("G") followed by one has no
+// text line.
+bool StartsPropertyLine(std::u16string_view S);
+
 class TMolProperty : public TUnsortedStrColl {
   TBX_COLL_CLASS(TMolProperty)
 public:
@@ -50,8 +55,9 @@ public:
   // Symbols cut or padded to 4 characters.
   static std::unique_ptr<TMolProperty> InitAtomList(int32_t AtomNum, bool Negative,
                                                     const TStrColl& List);
-  // One property from the file: an "A" or "G" line with the next line, an "S" line with as
-  // many further lines as columns 7-9 give, any other line alone. Raises EFail for no line,
+  // One property from the file: an "A" line with the next line, a "G" line with the next
+  // unless that begins a property (StartsPropertyLine), an "S" line with as many further
+  // lines as columns 7-9 give, any other line alone. Raises EFail for no line,
   // an empty line or a missing further line.
   static std::unique_ptr<TMolProperty> Read(TTextFile& T, TCTFLineReader& Reader);
   // Every line as free text.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
+#include "chemfiles/coll3000.h"
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfline.h"
 #include "chemfiles/filevalence.h"
@@ -54,6 +56,12 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
 
 } // namespace
 
+std::u16string SymbolCase(std::u16string_view Symbol) {
+  std::u16string s = AsciiLowerCase(Symbol);
+  if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = static_cast<char16_t>(s[0] - u'a' + u'A');
+  return s;
+}
+
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
   if (A.Name != u"H ") return false;
   if (MassNumber == 2) A.Name = u"D ";
@@ -88,6 +96,37 @@ void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map) {
   if (Map > 0) Mol.SetAtomExtAttrValue(AtomNum, AtomMapAttr, IntStr(Map));
 }
 
+void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
+  TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
+  if (!a || Text.empty()) return;
+  if (IsWildcardLabel(Text)) {
+    a->LongName = Text;
+    a->Name = kBlankName;
+    return;
+  }
+  // The R-group's number stays; its drawn text goes beside it.
+  if (const int32_t rgroup = RGroupNumberOf(*a)) {
+    if (Text != a->LongName) Mol.SetAtomExtAttrValue(N, AtomAliasAttr, Text);
+    return;
+  }
+  const TElement* element = a->LongName.empty() ? ElementOfSymbol(a->Name, false) : nullptr;
+  const std::u16string symbol = TrimStr(a->Name);
+  // An alias that names the atom as it is ("D" on deuterium) is no label.
+  if (element && AsciiUpperCase(Text) == symbol) {
+    Mol.SetAtomExtAttrValue(N, AtomAliasAttr, Text);
+    return;
+  }
+  if (element) Mol.SetAtomExtAttrValue(N, AliasElementAttr, SymbolCase(symbol));
+  a->LongName = Text;
+  a->Name = u"R ";
+}
+
+std::u16string AliasElement(const TMolecule& Mol, int32_t N) {
+  const TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
+  if (!a || a->LongName.empty() || TrimStr(a->Name) != u"R") return {};
+  return Mol.GetAtomExtAttrValue(N, AliasElementAttr);
+}
+
 int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum) {
   int32_t n = 0;
   return TryParseInt(Mol.GetAtomExtAttrValue(AtomNum, AtomMapAttr), n) && n > 0 ? n : 0;
@@ -103,7 +142,11 @@ int32_t FileBondCode(int32_t BondType, int32_t Stereo, int32_t Topology) {
   switch (Stereo) {
     case 1: return base == bcSingle ? 25 : base;
     case 4: return base == bcSingle ? MakeBondCode(EitherStereoDigit, bcSingle) : base;
-    case 3: return base == bcDouble ? MakeBondCode(EitherStereoDigit, bcDouble) : base;
+    // An aromatic bond stays aromatic: "either" is the E or Z of the double bond it may become.
+    case 3:
+      return base == bcDouble    ? MakeBondCode(EitherStereoDigit, bcDouble)
+             : BondType == 4 ? MakeBondCode(EitherStereoDigit, bcAromatic)
+                                 : base;
     case 6: return base == bcSingle ? 15 : base;
     default: break;
   }
@@ -204,42 +247,56 @@ std::map<int32_t, int32_t> ParentsNamedInTable(const TCTab* Table) {
 
 } // namespace
 
+TDynInt32Array AtomsOfLines(const TMolecule& Mol, bool WithAbbreviations) {
+  TDynInt32Array r;
+  auto note = [&r](int32_t Line, int32_t Atom) {
+    if (Line < 1) return;
+    if (size_t(Line) >= r.size()) r.resize(size_t(Line) + 1, 0);
+    if (!r[size_t(Line)]) r[size_t(Line)] = Atom;
+  };
+  // Lines are numbered up to the table's count: the atoms bound the work.
+  const int32_t n = Mol.AtomsCount();
+  r.reserve(static_cast<size_t>(n) + 1);
+  for (int32_t i = 1; i <= n; ++i) note(Mark(*Mol.AtomPtr(i - 1), AtomLineMark), i);
+  // The sub-molecule of an abbreviation keeps the marks of the atoms it took.
+  if (WithAbbreviations)
+    for (int32_t i = 1; i <= n; ++i)
+      if (const TAtomSubMolecule* sub = AtomSubMol(Mol.AtomPtr(i - 1)))
+        for (int32_t k = 1; k <= sub->AtomsCount(); ++k) note(Mark(*sub->AtomPtr(k - 1), AtomLineMark), i);
+  return r;
+}
+
+TDynInt32Array AtomsOfLineList(const TDynInt32Array& List, const TDynInt32Array& Lines) {
+  TDynInt32Array r;
+  r.reserve(List.size());
+  // The work is the list's, whatever the table's size.
+  std::unordered_set<int32_t> taken;
+  taken.reserve(List.size());
+  for (int32_t line : List)
+    if (const int32_t a = AtomOfLine(Lines, line); a != 0 && taken.insert(a).second) r.push_back(a);
+  return r;
+}
+
 void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
   DataGroups.reset();
   UncountedMultiples.clear();
-  // A superatom of one atom stays the atom drawn: its group and label are kept beside it; so
-  // does the kind of a multiple group counted "n".
+  // A superatom left as drawn (one atom, or atoms other groups cut through) keeps its group
+  // and label beside its atoms; so does the kind of a multiple group counted "n".
   auto uncounted = [](const TSDFSGroup* g) {
     int32_t count = 0;
     return g->SGType == u"MUL" && !TryParseInt(g->SGSubscript, count);
   };
   auto kept = [&uncounted](const TSDFSGroup* g) {
-    return g->IsData() || uncounted(g) ||
-           (g->IsAbbreviation() && g->SGAtomList.size() == 1 && !g->SGSubscript.empty());
+    return g->IsData() || uncounted(g) || g->KeptDrawn ||
+           (g->IsAbbreviation() && !g->SGAtomList.empty() && !g->SGSubscript.empty());
   };
   AtomValues.clear();
   const TPropertiesBlock* props = CTab() ? CTab()->Properties() : nullptr;
   const bool values = props && props->FindProperty(VPropKey);
   if (!values && std::none_of(Groups.begin(), Groups.end(), kept)) return;
-  // File numbers to the molecule's: the atom line mark survives the renumbering.
-  std::vector<int32_t> atomOfLine;
-  atomOfLine.reserve(static_cast<size_t>(AtomsCount()) + 1);
-  for (int32_t i = 1; i <= AtomsCount(); ++i) {
-    const int32_t line = Mark(*AtomPtr(i - 1), AtomLineMark);
-    if (line < 1) continue;
-    if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
-    atomOfLine[size_t(line)] = i;
-  }
-  // An atom that went into an abbreviation stands at the abbreviation's atom, whose
-  // sub-molecule keeps the atom line marks: a group on it is no group on nothing.
-  for (int32_t i = 1; i <= AtomsCount(); ++i)
-    if (const TAtomSubMolecule* sub = AtomSubMol(AtomPtr(i - 1)))
-      for (int32_t k = 1; k <= sub->AtomsCount(); ++k) {
-        const int32_t line = Mark(*sub->AtomPtr(k - 1), AtomLineMark);
-        if (line < 1) continue;
-        if (size_t(line) >= atomOfLine.size()) atomOfLine.resize(size_t(line) + 1, 0);
-        if (!atomOfLine[size_t(line)]) atomOfLine[size_t(line)] = i;
-      }
+  // An atom that went into an abbreviation stands at the abbreviation's atom: a group on it
+  // is no group on nothing.
+  TDynInt32Array atomOfLine = AtomsOfLines(*this, true);
   // The atoms of folded copies stand at their unit's atoms.
   for (const TFoldedCopies& f : FoldedCopies)
     for (auto [copy, unit] : f.Lines)
@@ -251,26 +308,13 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
     for (const TMolProperty* p : *props) {
       int32_t line = 0;
       if (p->Name != VPropKey || !ParseIntColumns(p->FirstLine(), 4, 3, line)) continue;
-      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
+      const int32_t a = AtomOfLine(atomOfLine, line);
       // On its own atom only, not on one an abbreviation stands for.
       if (a != 0 && Mark(*AtomPtr(a - 1), AtomLineMark) == line)
         AtomValues.push_back({a, props->GetAtomVProp(line)});
     }
-  // Each atom once in a group (copies fold onto one unit atom): set for a group's atoms and
-  // cleared after it, one table for all groups.
-  std::vector<char> taken(size_t(AtomsCount()) + 1, 0);
-  auto toMolecule = [&](const TDynInt32Array& Lines) {
-    TDynInt32Array r;
-    for (int32_t line : Lines) {
-      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
-      if (a != 0 && !taken[size_t(a)]) {
-        taken[size_t(a)] = 1;
-        r.push_back(a);
-      }
-    }
-    for (int32_t a : r) taken[size_t(a)] = 0;
-    return r;
-  };
+  // Each atom once in a group (copies fold onto one unit atom).
+  auto toMolecule = [&atomOfLine](const TDynInt32Array& Lines) { return AtomsOfLineList(Lines, atomOfLine); };
   const std::map<int32_t, int32_t> parentOf = ParentsNamedInTable(CTab());
   for (const TSDFSGroup* g : Groups) {
     if (!kept(g)) continue;
@@ -279,18 +323,18 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
       std::sort(UncountedMultiples.back().begin(), UncountedMultiples.back().end());
       continue;
     }
-    if (g->IsAbbreviation()) {
-      // Only where its atom is still the atom of its line, a plain atom (not one an
-      // abbreviation or a label stands for).
-      const int32_t line = g->SGAtomList[0];
-      const int32_t a = line >= 1 && size_t(line) < atomOfLine.size() ? atomOfLine[size_t(line)] : 0;
-      const TAtom* atom = a ? AtomPtr(a - 1) : nullptr;
-      if (!atom || Mark(*atom, AtomLineMark) != line || !atom->LongName.empty() || AtomHasSubMol(atom))
-        continue;
-    }
+    // A superatom left drawn: only where each of its atoms is still the atom of its line, a
+    // plain atom (not one an abbreviation or a label stands for).
+    if (g->IsAbbreviation() && !std::all_of(g->SGAtomList.begin(), g->SGAtomList.end(), [&](int32_t Line) {
+          const int32_t a = AtomOfLine(atomOfLine, Line);
+          const TAtom* atom = a ? AtomPtr(a - 1) : nullptr;
+          return atom && Mark(*atom, AtomLineMark) == Line && atom->LongName.empty() && !AtomHasSubMol(atom);
+        }))
+      continue;
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Group3000 = nullptr;
     d->SGAtomList = toMolecule(g->SGAtomList);
+    d->SPAtomList = toMolecule(g->SPAtomList);
     if (auto it = parentOf.find(g->Num); it != parentOf.end())
       if (const TSDFSGroup* p = Groups.Find(it->second)) {
         d->KeptParentType = p->SGType;
@@ -300,6 +344,9 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
       }
     // Bonds are numbered by the file's bond lines, which a rebuilt record numbers anew.
     d->SGBondList.clear();
+    // A V2000 bracket without a connection line is head to tail; a V3000 one says its own.
+    if (!d->IsData() && !d->IsAbbreviation() && d->SGConn.empty() && MolFile() && !MolFile()->ExtendedMolfile())
+      d->SGConn = u"HT";
     // The display's place moves with the atoms when the record is rebuilt at another scale.
     double x, y;
     if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
@@ -322,8 +369,12 @@ TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
     d->Num = FirstNum++;
     d->SGAtomList = g->AtomsWithin(AtomCount);
-    // A data group has no connectivity (a V3000 line's default would be written in V2000).
-    d->SGConn.clear();
+    d->SPAtomList.erase(std::remove_if(d->SPAtomList.begin(), d->SPAtomList.end(),
+                                       [AtomCount](int32_t A) { return A < 1 || A > AtomCount; }),
+                        d->SPAtomList.end());
+    // A data group or superatom has no connectivity (a V3000 line's default would be written
+    // in V2000).
+    if (d->IsData() || d->IsAbbreviation()) d->SGConn.clear();
     double x, y, fx, fy;
     if (AbsoluteDisplayPoint(d->SGFieldDisplay, x, y)) {
       ToFile(x, y, fx, fy);
@@ -502,6 +553,7 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
 // ---- Conversion ----
 
 bool TSDFMolecule::ConvertFromCTab(bool Expand, bool DontProcessSGroups) {
+  ReadError.clear();
   TMolFile* mf = MolFile();
   if (!mf || !mf->CTab) return true;
   // The rules run on every atom: the thread's parameters are read once for the record.
@@ -620,6 +672,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     return g;
   };
   std::vector<bool> givenH(n + 1, false);
+  std::vector<std::pair<int32_t, std::u16string>> aliases;
   std::unique_ptr<TEnhStereoColl> enhStereo;
   auto forEachValue = [](const TMolProperty& P, auto&& Take) {
     int32_t cnt = 0, num = 0, v = 0;
@@ -649,14 +702,12 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
             a->Isotope = V;
         });
       } else if (key == AliasKey) {
+        // Taken up after the other lines: the atom's isotope and R-group decide what its
+        // alias is, wherever the file gives them.
         int32_t num;
         std::u16string alias;
         p->GetAlias(num, alias);
-        alias = TrimStr(alias);
-        if (TAtom* a = AtomOf(num); a && !alias.empty()) {
-          a->LongName = alias;
-          a->Name = IsWildcardLabel(alias) ? kBlankName : u"R ";
-        }
+        if (AtomOf(num)) aliases.push_back({num, TrimStr(alias)});
       } else if (key == AtomListKey) {
         int32_t num = 0;
         bool neg = false;
@@ -713,6 +764,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     }
   }
 
+  for (const auto& [num, alias] : aliases) ApplyAtomAlias(*this, num, alias);
+
   // Step 5: valences, labels with molecules, atom values (looked for only where the table
   // has value lines at all: most have none).
   const bool valueLines = Table.HasProperty(VPropKey);
@@ -738,7 +791,11 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   SetBeautifulStereos();
   // Step 7.
   if (!DontProcessSGroups && ProcessSGroups2000Hook) ProcessSGroups2000Hook(*this, Table, groups);
+  // A group the conversion cannot read refuses the table.
+  if (!ReadError.empty()) return false;
   // Step 8.
+  CentresOnAtoms(markush.get());
+  CentresOnAtoms(delocs.get());
   if (markush)
     for (int32_t i = 0; i < markush->Count(); ++i)
       GroupToSpecialBonds(*markush->At(i), *markush, delocs.get(), false);
@@ -749,7 +806,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     return line ? &line->DeletedInTMolecule : nullptr;
   });
   // Step 10.
-  if (enhStereo) enhStereo->ApplyTo(*this);
+  if (enhStereo) ApplyEnhStereo(*enhStereo);
   if (ContractSGroupsHook && !ContractSGroupsHook(*this, groups, false)) return false;
   KeepDataGroups(groups);
   if (Expand && ExpandLabelAtomsHook) ExpandLabelAtomsHook(*this);
@@ -822,13 +879,31 @@ void TSDFMolecule::ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMar
       if (IsDelocAtomWithoutInnerDoubleBondHook && IsDelocAtomWithoutInnerDoubleBondHook(atom, this)) {
         --atom->nH;
         hydrogenTaken[a] = true;
+        SetAtomExtAttrValue(a, DelocHydrogenAttr, u"1");
       }
     }
   }
 }
 
+void TSDFMolecule::CentresOnAtoms(TSDFMarkushEtcColl* Groups) const {
+  if (!Groups) return;
+  const TDynInt32Array lines = AtomsOfLines(*this, false);
+  for (TSDFMarkush* g : *Groups) {
+    g->Center = AtomOfLine(lines, g->Center);
+    g->Atoms = AtomsOfLineList(g->Atoms, lines);
+  }
+}
+
+void TSDFMolecule::ApplyEnhStereo(TEnhStereoColl& Groups) {
+  const TDynInt32Array lines = AtomsOfLines(*this, false);
+  for (TEnhStereo* g : Groups) g->AtomNums = AtomsOfLineList(g->AtomNums, lines);
+  Groups.ApplyTo(*this);
+}
+
 void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs,
                                  const std::function<bool*(int32_t)>& LineDeleted) {
+  // A centre named twice is removed once: equal centres come one after the other.
+  int32_t removed = 0;
   for (;;) {
     TSDFMarkush* m = nullptr;
     TSDFMarkush* d = nullptr;
@@ -844,12 +919,11 @@ void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl
       own->Free(g);
       continue;
     }
-    // Largest first: the smaller centres keep their numbers, which are their line numbers.
-    // A centre named twice is removed once; its number now belongs to the next atom.
-    bool* deleted = LineDeleted(centre);
-    if (AtomOf(centre) && !(deleted && *deleted)) {
+    // Largest first: the smaller centres keep their numbers.
+    if (const TAtom* a = AtomOf(centre); a && centre != removed) {
+      if (bool* deleted = LineDeleted(Mark(*a, AtomLineMark))) *deleted = true;
       DeleteAtom(centre, false);
-      if (deleted) *deleted = true;
+      removed = centre;
     }
     own->Free(g);
     TSDFMarkush* twin = nullptr;

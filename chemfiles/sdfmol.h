@@ -31,6 +31,7 @@
 class TSDFMolecule;
 class TS2SRBMap;
 class TAtomLines3000;
+class TEnhStereoColl;
 
 // The atom mark (1-based) in which both table readers keep the number of the atom line an atom
 // came from.
@@ -69,6 +70,9 @@ inline constexpr int32_t MaxFileMassNumber = 999;
 inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
 inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
 
+// A symbol as files write it: the first letter upper case, the rest lower case ("CL" gives
+// "Cl"; ASCII letters only).
+std::u16string SymbolCase(std::u16string_view Symbol);
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The codes of the file's special bonds: a coordination (dative) bond and a hydrogen bond
@@ -114,8 +118,39 @@ bool SetRGroupNumber(TAtom& A, int32_t Number);
 // The extended attribute that keeps an atom's atom-to-atom map number of the file.
 inline const std::u16string AtomMapAttr = u"AAMap";
 void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map);
+// The extended attribute that keeps the element of an atom line whose alias the reader took as
+// the atom's label ("OMe" on an O): the writers write the element with the alias beside it,
+// as other programs read the atom, and the search refuses an alias that names more than it.
+inline const std::u16string AliasElementAttr = u"AliasOf";
+// The extended attribute that keeps an alias that leaves its atom as it is: one that names
+// the atom itself ("D" on a hydrogen of mass 2, "Cl" on a chlorine) or an R-group atom's own
+// text ("R2'" on the R# of group 2); the V2000 writer writes it back beside the atom.
+inline const std::u16string AtomAliasAttr = u"Alias";
+// The extended attribute that marks an atom of a delocalised group (a haptic bond's ring)
+// that gave the group one of the hydrogens its bonds leave it ("1"): programs that take the
+// bond away keep that hydrogen, so the search refuses the file.
+inline const std::u16string DelocHydrogenAttr = u"DelocH";
+// Atom N takes the alias Text read for its line: a wildcard ("*", "$") or a label the atom
+// stands for (its element kept, AliasElementAttr), or beside it where it names the atom
+// itself or the atom is an R-group's (AtomAliasAttr).
+void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text);
+// The element of atom N's line where the reader took its alias as its label; empty otherwise.
+std::u16string AliasElement(const TMolecule& Mol, int32_t N);
 // 0 when the atom has none.
 int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum);
+
+// For each atom line (the index: its number), the atom of Mol that stands for it now, through
+// the atom line mark that renumbering keeps: the line's own atom, or with WithAbbreviations
+// the abbreviation whose sub-molecule holds it; 0 for none. Every list of the file's atom
+// numbers used after atoms were contracted, folded or removed is mapped through it.
+TDynInt32Array AtomsOfLines(const TMolecule& Mol, bool WithAbbreviations);
+// Entry Line of an AtomsOfLines answer; 0 outside it.
+inline int32_t AtomOfLine(const TDynInt32Array& Lines, int32_t Line) {
+  return Line >= 1 && size_t(Line) < Lines.size() ? Lines[size_t(Line)] : 0;
+}
+// The atoms that stand for the file numbers of List now, in its order, each once (the atoms
+// of one abbreviation all name it); numbers that name no atom are left out.
+TDynInt32Array AtomsOfLineList(const TDynInt32Array& List, const TDynInt32Array& Lines);
 
 class TSDFMolecule : public TMolecule {
   TBX_COLL_CLASS(TSDFMolecule)
@@ -237,9 +272,9 @@ public:
   bool RefuseRead(std::u16string Why);
 
   // ---- Data S-groups ("DAT"), which the molecule model has no place for ----
-  // The data groups of the table read (and its superatoms of one atom left as drawn, with
-  // their labels; each with its parent's type and atoms, KeptParentType), their atoms numbered as the molecule's (atoms that
-  // went into an abbreviation or a folded copy are left out) and a display placed at an
+  // The data groups of the table read (and its superatoms left as drawn, with their labels;
+  // each with its parent's type and atoms, KeptParentType), their atoms numbered as the
+  // molecule's (atoms that went into an abbreviation or a folded copy stand at that atom) and a display placed at an
   // absolute point given in drawing coordinates, as the atoms; none when there were none.
   // Kept through Duplicate; both table writers write them into a rebuilt record (not beside
   // the residues and abbreviations an S-group export expands).
@@ -269,7 +304,7 @@ public:
   // The atom values of the table read ("V  " lines), by the molecule's atom numbers, which
   // the model has no place for; the V2000 writer writes them back. Kept through Duplicate.
   std::vector<std::pair<int32_t, std::u16string>> AtomValues;
-  // Keeps the data groups and one-atom superatoms of Groups (file numbering) as DataGroups,
+  // Keeps the data groups and superatoms left drawn of Groups (file numbering) as DataGroups,
   // the units of multiple groups counted "n" and the table's atom values.
   void KeepDataGroups(const TSDFSGroups& Groups);
   // Copies of DataGroups to write, numbered from FirstNum, their atoms those up to AtomCount,
@@ -289,8 +324,14 @@ public:
   int32_t GroupToSpecialBonds(const TSDFMarkush& Group, const TSDFMarkushEtcColl& Own,
                               const TSDFMarkushEtcColl* Other, bool Deloc);
   void ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMarkushEtcColl* Markush);
-  // Removes the centre atoms, largest first; LineDeleted gives the flag of an atom line
-  // (none outside the table).
+  // The centres and atoms of the groups (file numbers) as the atoms that stand for those
+  // lines now: contracted superatoms have renumbered the molecule since it was read. A centre
+  // whose line names no atom becomes 0; such atoms are left out.
+  void CentresOnAtoms(TSDFMarkushEtcColl* Groups) const;
+  // The enhanced-stereo groups (file numbers) on the atoms that stand for their lines.
+  void ApplyEnhStereo(TEnhStereoColl& Groups);
+  // Removes the centre atoms (the molecule's numbers), largest first; LineDeleted gives the
+  // flag of an atom line (none outside the table).
   void RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs,
                      const std::function<bool*(int32_t)>& LineDeleted);
 

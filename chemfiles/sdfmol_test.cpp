@@ -197,6 +197,9 @@ TEST_F(SDFMolecule, BondCodes) {
       {2, 0, 2, -2},   {4, 0, 0, 4},   {5, 0, 0, -5},  {6, 0, 0, -4},  {7, 0, 0, -4},
       {8, 0, 0, -1},   {98, 0, 0, 9},  {0, 0, 0, 99},  {99, 0, 0, 99}, {9, 0, 0, 139},
       {10, 0, 0, 159}, {9, 1, 0, 139}, {10, 0, 2, -2}, {4, 1, 0, 25},  {1, 2, 1, -3},
+      // An aromatic bond of either geometry stays aromatic (Open Babel's crossed double bonds
+      // of a porphyrin typed 4).
+      {4, 3, 0, 74},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.Type << " " << r.Stereo << " " << r.Topology);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
@@ -18,6 +19,8 @@
 #include "molecule/atomextinfo.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
+#include "molecule/radicals.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -488,16 +491,6 @@ TEST_F(RoundTrip, WhatAWriterCannotKeepItSays) {
     std::u16string Why;
   };
   const TCase cases[] = {
-      {"a data group on an abbreviation's atom",
-       replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
-                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
-       sChooseFormatAutomatically,
-       u"TCTab: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
-      {"the same in V3000",
-       replaced(rttest::k_benzoic_acid_sup, "M  STY  1   1 SUP\n",
-                "M  STY  2   1 SUP   2 DAT\nM  SAL   2  1   8\nM  SDT   2 NOTE\nM  SED   2 acid\n"),
-       sExportTo3000Always,
-       u"TCTab3000: data group \"NOTE\" lies on atoms of an abbreviation or residue, which are written out"},
       {"a value beyond V2000, forced V2000", std::string(interoptest::k_ethanol_long_note_v3000), 0,
        u"TCTab: data group \"NOTE\": a value of 251 characters, beyond the 200 a V2000 table holds"},
   };
@@ -529,33 +522,72 @@ TEST_F(RoundTrip, WhatAWriterCannotKeepItSays) {
   EXPECT_TRUE(note->CTab()->ExtendedMolfile());
 }
 
-// A data group on a copy of a multiple group goes to the unit's atom the copy stands for; the
-// copies are written back where the file drew them.
-TEST_F(RoundTrip, ADataGroupOnACopyGoesToItsUnit) {
-  std::string file(interoptest::k_trichloroethane_mul);
-  file.replace(file.find("M  STY  1   1 MUL\n"), 18,
-               "M  STY  2   1 MUL   2 DAT\nM  SAL   2  1   5\nM  SDT   2 NOTE\nM  SED   2 copy\n");
-  auto m = ReadMol(WithCRLF(file));
-  ASSERT_EQ(m->AtomsCount(), 3);
-  ASSERT_NE(m->DataGroups, nullptr);
-  ASSERT_EQ(m->DataGroups->Count(), 1);
-  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList, (TDynInt32Array{3}));
-  ASSERT_TRUE(m->RefreshSDF(sExportTo3000Always));
-  const std::string v3000 = Written(*m, sExportTo3000Always);
-  EXPECT_NE(v3000.find("DAT 0 ATOMS=(1 3) XBONDS=(0) FIELDNAME=NOTE"), std::string::npos) << v3000;
-  // The three chlorines at the file's points (scaled as written).
-  auto back = ReadMol(v3000);
-  ASSERT_EQ(back->AtomsCount(), 3);
-  ASSERT_NE(back->FoldedCopies.size(), 0u);
-  const auto& points = back->FoldedCopies[0].Points;
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_NE(points[0].X, points[1].X);
-  EXPECT_NE(points[0].Y, points[1].Y);
+// A data group on atoms of a superatom keeps the superatom drawn, its label beside its atoms:
+// both groups are written over the atoms the file named, in either format, listed in either
+// order.
+TEST_F(RoundTrip, ADataGroupOnASuperatomsAtomsIsWritten) {
+  const std::string_view table = rttest::k_benzoic_acid_sup.substr(0, rttest::k_benzoic_acid_sup.find("M  STY"));
+  // The superatom numbered S, the data group on its oxygen D.
+  auto groups = [](char S, char D) {
+    std::string g = std::string("M  STY  2   ") + (S < D ? "1 SUP   2 DAT" : "1 DAT   2 SUP") + "\n";
+    g += std::string("M  SAL   ") + S + "  3   7   8   9\nM  SBL   " + S + "  1   7\nM  SMT   " + S + " COOH\n";
+    g += std::string("M  SAL   ") + D + "  1   8\nM  SDT   " + D + " NOTE\nM  SED   " + D + " acid\nM  END\n";
+    return g;
+  };
+  for (const auto& [s, d] : {std::pair{'1', '2'}, std::pair{'2', '1'}}) {
+    const std::string file = std::string(table) + groups(s, d);
+    SCOPED_TRACE(file);
+    auto m = ReadMol(WithCRLF(file));
+    ASSERT_EQ(m->AtomsCount(), 9);
+    ASSERT_NE(m->DataGroups, nullptr);
+    ASSERT_EQ(m->DataGroups->Count(), 2);
+    for (TSDFMolWriteOptionsSet options : {TSDFMolWriteOptionsSet(0), TSDFMolWriteOptionsSet(sExportTo3000Always)}) {
+      ASSERT_TRUE(m->RefreshSDF(options)) << plat::Utf16ToUtf8(m->WriteError);
+      auto back = ReadMol(Written(*m, options));
+      ASSERT_EQ(back->AtomsCount(), 9);
+      ASSERT_NE(back->DataGroups, nullptr);
+      std::vector<std::pair<std::u16string, TDynInt32Array>> kept;
+      for (const TSDFSGroup* g : *back->DataGroups) kept.push_back({g->SGType, g->SGAtomList});
+      std::sort(kept.begin(), kept.end());
+      EXPECT_EQ(kept, (std::vector<std::pair<std::u16string, TDynInt32Array>>{{u"DAT", {8}}, {u"SUP", {7, 8, 9}}}));
+    }
+  }
 }
 
-// A data group over every copy of a long multiple group names their unit's atom once, however
-// many copies stand for it.
-TEST_F(RoundTrip, ADataGroupOverManyCopiesNamesTheUnitOnce) {
+// A data group on a copy of a multiple group keeps the copies drawn: the group stays on the
+// atom the file named, and the multiple group is written back over its copies; a data group
+// on the unit alone lets the copies fold.
+TEST_F(RoundTrip, ADataGroupOnACopyKeepsTheCopiesDrawn) {
+  for (const auto& [atom, folded] : {std::pair{"5", false}, std::pair{"3", true}}) {
+    std::string file(interoptest::k_trichloroethane_mul);
+    file.replace(file.find("M  STY  1   1 MUL\n"), 18,
+                 std::string("M  STY  2   1 MUL   2 DAT\nM  SAL   2  1   ") + atom +
+                     "\nM  SDT   2 NOTE\nM  SED   2 copy\n");
+    SCOPED_TRACE(file);
+    auto m = ReadMol(WithCRLF(file));
+    ASSERT_EQ(m->AtomsCount(), folded ? 3 : 5);
+    ASSERT_NE(m->DataGroups, nullptr);
+    std::vector<std::pair<std::u16string, TDynInt32Array>> kept;
+    for (const TSDFSGroup* g : *m->DataGroups) kept.push_back({g->SGType, g->SGAtomList});
+    std::sort(kept.begin(), kept.end());
+    using TKept = std::vector<std::pair<std::u16string, TDynInt32Array>>;
+    EXPECT_EQ(kept, (folded ? TKept{{u"DAT", {3}}} : TKept{{u"DAT", {5}}, {u"MUL", {3, 4, 5}}}));
+    ASSERT_TRUE(m->RefreshSDF(sExportTo3000Always));
+    const std::string v3000 = Written(*m, sExportTo3000Always);
+    EXPECT_NE(v3000.find(std::string("DAT 0 ATOMS=(1 ") + (folded ? "3" : "5") + ") XBONDS=(0) FIELDNAME=NOTE"),
+              std::string::npos)
+        << v3000;
+    EXPECT_NE(v3000.find("MUL 0 MULT=3 CONNECT=HT ATOMS=(3 3 4 5) PATOMS=(1 3) XBONDS=(3 2 3 4)"),
+              std::string::npos)
+        << v3000;
+    auto back = ReadMol(v3000);
+    EXPECT_EQ(back->AtomsCount(), m->AtomsCount());
+  }
+}
+
+// A data group over every copy of a long multiple group keeps them drawn, each copy's atom
+// named once.
+TEST_F(RoundTrip, ADataGroupOverManyCopiesKeepsThemDrawn) {
   constexpr int kCopies = 300;
   std::string file = interoptest::AlkanediolMulV3000(kCopies);
   std::string line = "2 DAT 0 ATOMS=(" + std::to_string(kCopies);
@@ -573,10 +605,89 @@ TEST_F(RoundTrip, ADataGroupOverManyCopiesNamesTheUnitOnce) {
   const std::string counts = " 1 0 0\nM  V30 BEGIN ATOM";
   file.replace(file.find(counts), counts.size(), " 2 0 0\nM  V30 BEGIN ATOM");
   auto m = ReadMol(file);
-  ASSERT_EQ(m->AtomsCount(), 3);
+  ASSERT_EQ(m->AtomsCount(), kCopies + 2);
   ASSERT_NE(m->DataGroups, nullptr);
-  ASSERT_EQ(m->DataGroups->Count(), 1);
-  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList, (TDynInt32Array{2}));
+  ASSERT_EQ(m->DataGroups->Count(), 2);
+  EXPECT_EQ(m->DataGroups->At(0)->SGAtomList.size(), size_t(kCopies));
+  EXPECT_EQ(m->DataGroups->At(1)->SGType, u"DAT");
+  EXPECT_EQ(m->DataGroups->At(1)->SGAtomList.size(), size_t(kCopies));
+}
+
+// A phenyl with atom 7 of Symbol on ring atom 6 and the given property lines.
+std::string PhenylWith(const char* Symbol, const std::string& Props) {
+  return WithCRLF(ctftest::PhenylWith(Symbol, Props));
+}
+
+// An alias on an element's atom line is read as its label with the element kept: every
+// writer writes the element with the alias beside it (never R or *), and one that names
+// more than its element with its hydrogens is named for the search's refusal.
+TEST_F(RoundTrip, AnAliasKeepsItsAtomsElement) {
+  // The label reader, as the library starts it.
+  InitFromText();
+  InitRadicals();
+  struct TCase {
+    const char* Element;
+    const char* Alias;
+    const char* Props; // before the alias
+    bool NamesMore;
+  } cases[] = {{"O", "OMe", "", true},        {"C", "CO2H", "", true}, {"N", "NHAc", "", true},
+               {"O", "ONa", "M  CHG  1   7  -1\n", true}, {"O", "OH", "", false}, {"C", "Me", "", false},
+               {"N", "NH2", "", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Alias);
+    auto m = ReadMol(PhenylWith(c.Element, std::string(c.Props) + "A    7\n" + c.Alias + "\n"));
+    ASSERT_EQ(m->AtomsCount(), 7);
+    EXPECT_EQ(m->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
+    EXPECT_EQ(AliasElement(*m, 7), plat::Utf8ToUtf16(c.Element));
+    std::u16string alias;
+    EXPECT_EQ(AliasNamingMore(*m, alias), c.NamesMore ? 7 : 0);
+    if (c.NamesMore) {
+      EXPECT_EQ(alias, plat::Utf8ToUtf16(c.Alias));
+    }
+    const std::string v2000 = Written(*m, 0), v3000 = Written(*m, sExportTo3000Always);
+    // Columns 32-34 of the seventh atom line, and the alias beside it.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < v2000.size(); at = end + 2) {
+      end = v2000.find("\r\n", at);
+      if (end == std::string::npos) end = v2000.size();
+      lines.push_back(v2000.substr(at, end - at));
+    }
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[10].substr(31, 3), std::string(c.Element) + std::string(3 - std::strlen(c.Element), ' '));
+    EXPECT_NE(v2000.find(std::string("A    7\r\n") + c.Alias + "\r\n"), std::string::npos) << v2000;
+    EXPECT_NE(v3000.find(std::string("M  V30 7 ") + c.Element + " "), std::string::npos) << v3000;
+    EXPECT_NE(v3000.find(std::string("ZYXLAB=") + c.Alias), std::string::npos) << v3000;
+    for (const std::string& text : {v2000, v3000}) {
+      auto back = ReadMol(text);
+      EXPECT_EQ(AliasElement(*back, 7), plat::Utf8ToUtf16(c.Element));
+      EXPECT_EQ(back->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
+    }
+  }
+  DoneRadicals();
+  DoneFromText();
+}
+
+// An alias that names its atom as it is stays beside the atom: D on a hydrogen of mass 2,
+// R2' on the R# of group 2 keeps the group's number, whatever the order of the lines.
+TEST_F(RoundTrip, AnAliasThatNamesItsAtomStaysBesideIt) {
+  for (bool aliasFirst : {false, true}) {
+    SCOPED_TRACE(aliasFirst ? "alias line first" : "alias line last");
+    auto lines = [aliasFirst](const std::string& Prop, const std::string& Alias) {
+      const std::string a = "A    7\n" + Alias + "\n";
+      return aliasFirst ? a + Prop : Prop + a;
+    };
+    auto d = ReadMol(PhenylWith("H", lines("M  ISO  1   7   2\n", "D")));
+    EXPECT_EQ(d->AtomPtr(6)->Name, u"D ");
+    EXPECT_TRUE(d->AtomPtr(6)->LongName.empty());
+    const std::string dText = Written(*d, 0);
+    EXPECT_NE(dText.find("A    7\r\nD\r\n"), std::string::npos) << dText;
+    auto r = ReadMol(PhenylWith("R#", lines("M  RGP  1   7   2\n", "R2'")));
+    EXPECT_EQ(RGroupNumberOf(*r->AtomPtr(6)), 2);
+    const std::string rText = Written(*r, 0);
+    EXPECT_NE(rText.find("M  RGP  1   7   2\r\n"), std::string::npos) << rText;
+    EXPECT_NE(rText.find("A    7\r\nR2'\r\n"), std::string::npos) << rText;
+    EXPECT_EQ(RGroupNumberOf(*ReadMol(rText)->AtomPtr(6)), 2);
+  }
 }
 
 TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "chemfiles/ctab.h"
 #include "chemfiles/ctab3000.h"
@@ -93,8 +95,11 @@ void ProcessSGroups3000(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups
 
 bool ContractSGroups(TSDFMolecule& Mol, TSDFSGroups& Groups, bool V3000) {
   Mol.FoldedCopies.clear();
-  std::u16string why = TMolContracter(Mol, Groups, V3000).Contract();
-  return why.empty() || Mol.RefuseRead(std::move(why));
+  TMolContracter contracter(Mol, Groups, V3000);
+  std::u16string why = contracter.Contract();
+  if (!why.empty()) return Mol.RefuseRead(std::move(why));
+  for (const TSDFSGroup* g : contracter.LeftDrawn()) const_cast<TSDFSGroup*>(g)->KeptDrawn = true;
+  return true;
 }
 
 } // namespace
@@ -221,7 +226,11 @@ void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int3
 TSDFMolSGroupsConverter::TSDFMolSGroupsConverter(TSDFMolecule& M)
     : TCTSGroupsConverter(std::make_unique<TMoleculeProxy>(&M)), Mol(&M) {}
 
-TAbstractAtom TSDFMolSGroupsConverter::GetAtomByNumber(int32_t N) { return AtomNo(*Mol, N); }
+void TSDFMolSGroupsConverter::MapFileNumbers() { FLineAtoms = AtomsOfLines(*Mol, false); }
+
+TAbstractAtom TSDFMolSGroupsConverter::GetAtomByNumber(int32_t N) {
+  return AtomNo(*Mol, AtomOfLine(FLineAtoms, N));
+}
 
 std::unique_ptr<TCTBioSeq> TSDFMolSGroupsConverter::CreateBioSeqCollector() {
   return std::make_unique<TCTSDFBioSeq>(MolP.get(), Mol);
@@ -295,13 +304,73 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
   return true;
 }
 
+namespace {
+
+bool IsHydrogenAtom(const TAtom& A) { return A.Name == u"H " || A.Name == u"D " || A.Name == u"T "; }
+
+} // namespace
+
+std::u16string TSDFMolSGroupsConverter::UnitHydrogens(const TSDFSGroup& Poly, TDynInt32Array& Atoms) const {
+  std::unordered_set<int32_t> inUnit(Atoms.begin(), Atoms.end());
+  const std::u16string group = u"S-group " + IntStr(Poly.Num) + u" (" + Poly.SGType + u"): hydrogen atom ";
+  auto line = [this](int32_t N) { return Mol->AtomPtr(N - 1)->Reserved[AtomLineMark - 1]; };
+  TDynInt32Array added;
+  // The hydrogens next to the unit's atoms, and those listed in it: each atom's bonds once.
+  std::unordered_set<int32_t> seen;
+  auto look = [&](int32_t H) -> std::u16string {
+    const TAtom* h = AtomNo(*Mol, H);
+    if (!h || !IsHydrogenAtom(*h) || !seen.insert(H).second) return {};
+    int32_t inside = 0, outside = 0, other = 0;
+    for (const TNeighbour& e : h->NB)
+      if (e.N > 0) (inUnit.count(e.N) ? inside : outside)++, other = e.N;
+    const bool listed = inUnit.count(H) > 0;
+    if (inside + outside == 1 && inside == 1 && !listed) added.push_back(H);
+    else if (inside + outside == 1 && outside == 1 && listed)
+      return group + IntStr(line(H)) + u" lies inside it, its only neighbour, atom " + IntStr(line(other)) +
+             u", outside";
+    else if (inside > 0 && outside > 0)
+      return group + IntStr(line(H)) + u" bridges atoms inside and outside it";
+    return {};
+  };
+  for (int32_t a : Atoms) {
+    if (std::u16string why = look(a); !why.empty()) return why;
+    if (const TAtom* atom = AtomNo(*Mol, a))
+      for (const TNeighbour& e : atom->NB)
+        if (e.N > 0)
+          if (std::u16string why = look(e.N); !why.empty()) return why;
+  }
+  Atoms.insert(Atoms.end(), added.begin(), added.end());
+  return {};
+}
+
 void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
   if (Poly.SGAtomList.empty() || !Poly.RealPolymer()) return;
+  TDynInt32Array atoms = AtomsOfLineList(Poly.SGAtomList, FLineAtoms);
+  // A hydrogen drawn on a unit's atom is the unit's (programs that add hydrogens to a
+  // polymer leave them out of the list); one the list puts across the bracket is refused.
+  if (Poly.SGType != u"MUL")
+    if (std::u16string why = UnitHydrogens(Poly, atoms); !why.empty()) {
+      Mol->RefuseRead(std::move(why));
+      return;
+    }
+  // A bracket is kept by its caption: a repeat unit labelled as another kind is captioned
+  // ("c" a component's, "co" a copolymer's) would come back as that kind.
+  const std::u16string caption = Poly.GetBottomText();
+  if (Poly.SGType == u"SRU") {
+    std::u16string kind, subType, subscript;
+    int32_t comp = 0;
+    SGTypeFromBottomText(caption, false, kind, subType, comp, subscript);
+    if (kind != u"SRU") {
+      Mol->RefuseRead(u"S-group " + IntStr(Poly.Num) + u" (SRU): its label \"" + caption +
+                      u"\" is the caption of a " + kind + u" bracket, which it would be read back as");
+      return;
+    }
+  }
   auto mon = std::make_unique<TMolDataMonomer>();
-  for (int32_t a : Poly.AtomsWithin(Mol->AtomsCount())) mon->AddAtomNum(a);
+  for (int32_t a : atoms) mon->AddAtomNum(a);
   if (mon->Count() == 0) return;
   mon->TopLabel = Poly.GetTopText();
-  mon->BottomLabel = Poly.GetBottomText();
+  mon->BottomLabel = caption;
   mon->LeftTopLabel = Poly.GetLeftTopText();
   mon->LeftBottomLabel = Poly.GetLeftBottomText();
   mon->AverageMW = Poly.GetAverageMW();
@@ -398,8 +467,8 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
   } clearPlaces{place, all};
   for (size_t i = 0; i < all.size(); ++i) {
     const int32_t a = all[i];
-    if (a < 1 || a > limit) return u"atom " + IntStr(a) + u" of its list is no atom of the table";
-    if (place[size_t(a)]) return u"atom " + IntStr(a) + u" is listed twice";
+    if (a < 1 || a > limit) return u"atom " + IntStr(FileNumberOf(a)) + u" of its list is no atom of the table";
+    if (place[size_t(a)]) return u"atom " + IntStr(FileNumberOf(a)) + u" is listed twice";
     place[size_t(a)] = int32_t(i) + 1;
   }
   const auto& parents = Group.SPAtomList;
@@ -416,9 +485,11 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
   } else {
     for (int32_t p : parents) {
       if (p < 1 || p > limit || !place[size_t(p)])
-        return u"parent atom " + IntStr(p) + u" lies outside the group";
+        return u"parent atom " + IntStr(FileNumberOf(p)) + u" lies outside the group";
       int32_t& slot = Unit[size_t(place[size_t(p)] - 1) % k];
-      if (slot) return u"parent atoms " + IntStr(slot) + u" and " + IntStr(p) + u" stand for one atom";
+      if (slot)
+        return u"parent atoms " + IntStr(FileNumberOf(slot)) + u" and " + IntStr(FileNumberOf(p)) +
+               u" stand for one atom";
       slot = p;
     }
   }
@@ -426,15 +497,16 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
   for (size_t i = 0; i < all.size(); ++i) {
     const int32_t a = all[i], u = Unit[i % k];
     if (AtomKind(a) != AtomKind(u))
-      return u"atom " + IntStr(a) + u" of a copy is no " + TrimStr(AtomKind(u)) + u" as atom " +
-             IntStr(u) + u" of the unit";
+      return u"atom " + IntStr(FileNumberOf(a)) + u" of a copy is no " + TrimStr(AtomKind(u)) +
+             u" as atom " + IntStr(FileNumberOf(u)) + u" of the unit";
     const TDynInt32Array unitNeighbours = NeighboursOf(u);
     for (int32_t n : NeighboursOf(a)) {
       const int32_t j = place[size_t(n)] - 1;
       if (j < 0 || size_t(j) / k != i / k) continue;
       const int32_t m = Unit[size_t(j) % k];
       if (std::find(unitNeighbours.begin(), unitNeighbours.end(), m) == unitNeighbours.end())
-        return u"the bond " + IntStr(a) + u"-" + IntStr(n) + u" of a copy is not in the unit";
+        return u"the bond " + IntStr(FileNumberOf(a)) + u"-" + IntStr(FileNumberOf(n)) +
+               u" of a copy is not in the unit";
     }
   }
   return Count > 1 ? CheckDrawnOut(Group, Count, Unit, k, AsDrawn) : std::u16string();
@@ -548,32 +620,79 @@ std::u16string TAbstractMolContracter::CheckDrawnOut(const TSDFSGroup& Group, in
   return refusal;
 }
 
+std::u16string TAbstractMolContracter::OnMoleculeAtoms(const TSDFSGroup& Group,
+                                                       const TDynInt32Array& Lines,
+                                                       std::unique_ptr<TSDFSGroup>& Mapped) {
+  Mapped = TSDFSGroup::CopyWhole(Group);
+  if (Lines.empty()) return {};
+  const std::pair<TDynInt32Array*, std::u16string_view> lists[] = {
+      {&Mapped->SGAtomList, u"atom "}, {&Mapped->SPAtomList, u"parent atom "}};
+  for (auto [list, what] : lists) {
+    TDynInt32Array atoms;
+    // Atoms of one abbreviation all stand at its atom, which the list then names once; a
+    // number the file lists twice stays twice.
+    std::unordered_map<int32_t, int32_t> lineOf;
+    for (int32_t line : *list) {
+      const int32_t a = AtomOfLine(Lines, line);
+      if (a == 0) return std::u16string(what) + IntStr(line) + u" of its list is no atom of the table";
+      if (auto [it, first] = lineOf.emplace(a, line); first || it->second == line) atoms.push_back(a);
+    }
+    *list = std::move(atoms);
+  }
+  return {};
+}
+
 std::u16string TAbstractMolContracter::Contract() {
   struct TFold {
     const TSDFSGroup* Group;
     TDynInt32Array Unit;
   };
   std::vector<TFold> folds, keptDrawn;
+  // Each multiple group on the atoms its file numbers name now: contractions and removed
+  // centres have renumbered the molecule since the file was read.
+  std::vector<std::unique_ptr<TSDFSGroup>> mapped;
+  const TDynInt32Array lines = LineAtoms();
+  // The brackets on each atom, and the atoms of data groups: a multiple group that shares an
+  // atom with another bracket, or has a data group on a copy, stays drawn.
+  std::unordered_map<int32_t, int32_t> brackets;
+  std::unordered_set<int32_t> data;
+  for (const TSDFSGroup* g : *FSGroups)
+    if (g->RealPolymer() || g->IsData())
+      for (int32_t a : lines.empty() ? g->SGAtomList : AtomsOfLineList(g->SGAtomList, lines)) {
+        if (g->IsData()) data.insert(a);
+        else ++brackets[a];
+      }
+  FLeftDrawn.clear();
   // The molecule the folds leave: the bound of the model counts it, not the copies drawn.
   int64_t folded = AtomLimit();
-  for (const TSDFSGroup* g : *FSGroups) {
+  for (const TSDFSGroup* file : *FSGroups) {
     int32_t count;
-    if (g->SGType != u"MUL") continue;
+    if (file->SGType != u"MUL") continue;
     // A count that is no number ("n") is a bracket label only: nothing is multiplied. Digits
     // beyond what 32 bits hold are a count all the same, and too large.
-    if (!TryParseInt(g->SGSubscript, count)) {
-      const std::u16string_view c = TrimView(g->SGSubscript);
+    if (!TryParseInt(file->SGSubscript, count)) {
+      const std::u16string_view c = TrimView(file->SGSubscript);
       if (!c.empty() && std::all_of(c.begin(), c.end(), [](char16_t x) { return x >= u'0' && x <= u'9'; }))
-        return u"multiple group " + IntStr(g->Num) + u": a count of " + std::u16string(c) +
+        return u"multiple group " + IntStr(file->Num) + u": a count of " + std::u16string(c) +
                u" copies (1 to " + IntStr(MaxMultipleGroupCount) + u" are read)";
       continue;
     }
+    mapped.emplace_back();
+    if (std::u16string why = OnMoleculeAtoms(*file, lines, mapped.back()); !why.empty())
+      return u"multiple group " + IntStr(file->Num) + u": " + why;
+    const TSDFSGroup* g = mapped.back().get();
     TDynInt32Array unit;
     bool asDrawn = false;
     if (std::u16string why = CheckCopies(*g, count, unit, asDrawn); !why.empty())
       return u"multiple group " + IntStr(g->Num) + u": " + why;
-    if (asDrawn) {
+    const std::unordered_set<int32_t> inUnit(unit.begin(), unit.end());
+    const bool shared = std::any_of(g->SGAtomList.begin(), g->SGAtomList.end(), [&](int32_t A) {
+      auto it = brackets.find(A);
+      return (it != brackets.end() && it->second > 1) || (data.count(A) && !inUnit.count(A));
+    });
+    if (asDrawn || (shared && count > 1)) {
       keptDrawn.push_back({g, std::move(unit)});
+      FLeftDrawn.push_back(file);
       continue;
     }
     if (count == 1 || !HasRecord(unit)) continue;
@@ -614,6 +733,15 @@ std::u16string TAbstractMolContracter::Contract() {
   for (int32_t a : deletions) DeleteCopyAtom(a);
   if (!deletions.empty()) EndDeletions();
   return {};
+}
+
+TDynInt32Array TMolContracter::LineAtoms() const {
+  return FByLines ? AtomsOfLines(*FMol, true) : TDynInt32Array();
+}
+
+int32_t TMolContracter::FileNumberOf(int32_t N) const {
+  const TAtom* a = FByLines ? AtomNo(*FMol, N) : nullptr;
+  return a && a->Reserved[AtomLineMark - 1] > 0 ? a->Reserved[AtomLineMark - 1] : N;
 }
 
 std::u16string TMolContracter::AtomKind(int32_t N) const {

@@ -39,6 +39,7 @@ public:
   explicit TSDFMolSGroupsConverter(TSDFMolecule& M);
   TSDFMolecule& GetMolecule() { return *Mol; }
 
+  void MapFileNumbers() override;
   TAbstractAtom GetAtomByNumber(int32_t N) override;
   std::unique_ptr<TCTBioSeq> CreateBioSeqCollector() override;
   std::unique_ptr<TAbstrBsqPacker> CreatePacker() override;
@@ -53,7 +54,13 @@ public:
 private:
   // A left and a right bracket around the atoms of Mon, half a mean bond beyond them.
   void PlaceBrackets(TMolDataMonomer& Mon);
+  // The hydrogen atoms whose only neighbour is an atom of Atoms (the unit of Poly) join it;
+  // why the unit cannot be read (nothing joins): a hydrogen listed in it whose only
+  // neighbour lies outside, or one bonded both inside and outside.
+  std::u16string UnitHydrogens(const TSDFSGroup& Poly, TDynInt32Array& Atoms) const;
   TSDFMolecule* Mol; // not owned
+  // The atom of each atom line when the groups were taken up (AtomsOfLines).
+  TDynInt32Array FLineAtoms;
 };
 
 // A copy of the atom's sub-molecule made as an instance of Class replaces it, with the
@@ -83,10 +90,14 @@ public:
   // agree: each copy as many atoms as the unit, of its elements, bonded among themselves as
   // the unit is; a group without parent atoms takes its first copy as the unit. Copies are
   // deleted from the highest number down. A group without a record keeps its atoms (nothing
-  // counts them twice). Answers why the file is refused (nothing changed), naming the group:
+  // counts them twice); so does one whose atoms another bracket shares (a repeat unit around
+  // it, or on a copy), which a fold would take from that bracket: its record goes (KeepDrawn)
+  // and KeptDrawn marks it. Answers why the file is refused (nothing changed), naming the group:
   // where they disagree, a count beyond MaxMultipleGroupCount, a file beyond
   // MaxDrawnOutAtoms or a folded molecule beyond MaxFoldedAtoms; empty when folded.
   std::u16string Contract();
+  // The groups Contract left drawn, to mark KeptDrawn.
+  const std::vector<const TSDFSGroup*>& LeftDrawn() const { return FLeftDrawn; }
 
 protected:
   const TSDFSGroup* FCurSG = nullptr;
@@ -97,6 +108,11 @@ protected:
   bool InCurrentGroup(int32_t N) const {
     return N >= 0 && size_t(N) < FInGroup.size() && FInGroup[size_t(N)];
   }
+  // For each atom line, the atom of the molecule that stands for it now (AtomsOfLines); empty
+  // where the lists name the molecule's atoms as they are.
+  virtual TDynInt32Array LineAtoms() const { return {}; }
+  // The number the file gives atom N, for the refusals; N where it gives none.
+  virtual int32_t FileNumberOf(int32_t N) const { return N; }
   // The element of atom N, compared between a copy and its unit.
   virtual std::u16string AtomKind(int32_t N) const = 0;
   // The atoms bonded to N.
@@ -106,6 +122,11 @@ protected:
 
 private:
   std::vector<char> FInGroup;
+  std::vector<const TSDFSGroup*> FLeftDrawn;
+  // A copy of Group whose atom and parent lists name the molecule's atoms through Lines (a
+  // copy as it is where Lines is empty); why not, naming a file number that names no atom.
+  static std::u16string OnMoleculeAtoms(const TSDFSGroup& Group, const TDynInt32Array& Lines,
+                                        std::unique_ptr<TSDFSGroup>& Mapped);
   // The place of each atom in the list of the group being checked (0: none), all 0 between
   // checks: sized once, so that many groups cost their atoms, not groups times atoms.
   TDynInt32Array FPlace;
@@ -128,9 +149,10 @@ class TMolContracter : public TAbstractMolContracter {
 public:
   TMolContracter(TMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
       : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol) {}
-  // The points of the copies are kept in Mol's FoldedCopies.
+  // The groups name atom lines, which stand for the atoms that carry their marks; the points
+  // of the copies are kept in Mol's FoldedCopies.
   TMolContracter(TSDFMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
-      : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol), FKeep(&Mol.FoldedCopies) {}
+      : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol), FKeep(&Mol.FoldedCopies), FByLines(true) {}
   void FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) override;
   void MoveOuterBonds(int32_t N1, int32_t N2) override;
   // Unbonds N1 and marks it for deletion; EndDeletions renumbers.
@@ -142,6 +164,8 @@ public:
 
 protected:
   int32_t AtomLimit() const override { return FMol->AtomsCount(); }
+  TDynInt32Array LineAtoms() const override;
+  int32_t FileNumberOf(int32_t N) const override;
   std::u16string AtomKind(int32_t N) const override;
   TDynInt32Array NeighboursOf(int32_t N) const override;
   int32_t BondCode(int32_t N1, int32_t N2) const override { return FMol->GetBond(N1, N2); }
@@ -149,6 +173,7 @@ protected:
 private:
   TMolecule* FMol; // not owned
   std::vector<TSDFMolecule::TFoldedCopies>* FKeep = nullptr; // not owned
+  bool FByLines = false;
 };
 
 void InitSDFSGConvert();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -703,6 +704,192 @@ TEST_F(SDFSGConvert, DescriptionViewPropertyMarksTheSequence) {
   auto m = Read(text);
   ASSERT_EQ(m->CountBioSequences(), 1);
   EXPECT_TRUE(m->GetBioSequenceByIndex(0)->BsqDescriptionView());
+}
+
+// 2-Methoxybutane with its OMe drawn first (file atoms 1 and 2, a superatom) and the butane
+// carbons 3 to 6; Lines (V2000) or Group (a V3000 line) one more group over file atom 5,
+// numbered Num, the superatom numbered 3 - Num.
+std::string MethoxybutaneV2000(int Num, const std::string& Kind, const std::string& Lines) {
+  const int sup = 3 - Num;
+  char head[64];
+  std::snprintf(head, sizeof head, "M  STY  2   1 %s   2 %s\n", sup == 1 ? "SUP" : Kind.c_str(),
+                sup == 1 ? Kind.c_str() : "SUP");
+  char supLines[128];
+  std::snprintf(supLines, sizeof supLines, "M  SAL   %d  2   1   2\nM  SBL   %d  1   4\nM  SMT   %d OMe\n", sup,
+                sup, sup);
+  return MolFileCRLF({{1.299f, 2.0f, "O"}, {2.5f, 2.7f, "C"}, {0, 0, "C"}, {1.299f, 0.75f, "C"},
+                      {2.598f, 0, "C"}, {3.897f, 0.75f, "C"}},
+                     {{3, 4, 1}, {4, 5, 1}, {5, 6, 1}, {4, 1, 1}, {1, 2, 1}}, head + std::string(supLines) + Lines);
+}
+
+std::string MethoxybutaneV3000(int Num, const std::string& Group) {
+  const int sup = 3 - Num;
+  std::string groups = "M  V30 " + std::to_string(sup) + " SUP 0 ATOMS=(2 1 2) XBONDS=(1 4) LABEL=OMe\n";
+  groups = sup == 1 ? groups + "M  V30 " + Group + "\n" : "M  V30 " + Group + "\n" + groups;
+  return WithCRLF("2-methoxybutane\n  -INTEROP-01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
+                  "M  V30 BEGIN CTAB\nM  V30 COUNTS 6 5 2 0 0\nM  V30 BEGIN ATOM\n"
+                  "M  V30 1 O 1.299 2.0 0 0\nM  V30 2 C 2.5 2.7 0 0\nM  V30 3 C 0 0 0 0\n"
+                  "M  V30 4 C 1.299 0.75 0 0\nM  V30 5 C 2.598 0 0 0\nM  V30 6 C 3.897 0.75 0 0\n"
+                  "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 3 4\nM  V30 2 1 4 5\nM  V30 3 1 5 6\n"
+                  "M  V30 4 1 4 1\nM  V30 5 1 1 2\nM  V30 END BOND\nM  V30 BEGIN SGROUP\n" +
+                  groups + "M  V30 END SGROUP\nM  V30 END CTAB\nM  END\n");
+}
+
+// A group listed after a superatom whose atoms come first in the table lands on the atoms its
+// file numbers name, as it does listed before it: every kind of bracket, a multiple group
+// and a data group, in both formats.
+TEST_F(SDFSGConvert, GroupsLandOnTheirAtomsWhateverTheOrder) {
+  struct TCase {
+    const char* Kind;
+    std::string V2000Lines; // over file atom 5, group number N
+    std::string V3000Group;
+  };
+  const TCase cases[] = {
+      {"SRU", "M  SAL   N  1   5\nM  SBL   N  2   2   3\nM  SMT   N k\n",
+       "N SRU 0 ATOMS=(1 5) XBONDS=(2 2 3) LABEL=k CONNECT=HT"},
+      {"GEN", "M  SAL   N  1   5\nM  SBL   N  2   2   3\n", "N GEN 0 ATOMS=(1 5) XBONDS=(2 2 3)"},
+      {"MUL", "M  SAL   N  1   5\nM  SPA   N  1   5\nM  SBL   N  2   2   3\nM  SMT   N 1\n",
+       "N MUL 0 ATOMS=(1 5) PATOMS=(1 5) XBONDS=(2 2 3) MULT=1"},
+      {"DAT", "M  SAL   N  1   5\nM  SDT   N NOTE\nM  SED   N fifth\n",
+       "N DAT 0 ATOMS=(1 5) FIELDNAME=NOTE FIELDDATA=fifth"},
+  };
+  for (const TCase& c : cases)
+    for (int num : {1, 2})
+      for (bool v3000 : {false, true}) {
+        auto numbered = [num](std::string T) {
+          for (size_t at = T.find('N'); at != std::string::npos; at = T.find('N', at + 1))
+            if (at == 0 || T[at - 1] == ' ' || T[at - 1] == '\n')
+              if (at + 1 < T.size() && T[at + 1] == ' ') T[at] = char('0' + num);
+          return T;
+        };
+        const std::string text = v3000 ? MethoxybutaneV3000(num, numbered(c.V3000Group))
+                                       : MethoxybutaneV2000(num, c.Kind, numbered(c.V2000Lines));
+        SCOPED_TRACE(std::string(c.Kind) + (num == 1 ? " listed first" : " listed after the superatom") +
+                     (v3000 ? ", V3000" : ", V2000"));
+        auto m = Read(text);
+        // The butane carbons and the atom that stands for OMe.
+        ASSERT_EQ(m->AtomsCount(), 5);
+        TDynInt32Array on;
+        if (std::string_view(c.Kind) == "DAT") {
+          ASSERT_NE(m->DataGroups, nullptr);
+          ASSERT_EQ(m->DataGroups->Count(), 1);
+          on = m->DataGroups->At(0)->SGAtomList;
+        } else {
+          ASSERT_TRUE(m->HasMonomers());
+          ASSERT_EQ(m->Monomers()->Count(), 1);
+          on = m->Monomers()->At(0)->AsDynArray();
+        }
+        ASSERT_EQ(on.size(), 1u);
+        const TAtom* a = AtomAt(*m, on[0]);
+        EXPECT_EQ(a->Name, u"C ");
+        EXPECT_EQ(a->Reserved[kSGMarkFileNum - 1], 5);
+      }
+}
+
+// A group that holds some atoms of a superatom but not all of them, or a data group on any,
+// cuts through it: the superatom stays drawn, its label kept beside its atoms.
+TEST_F(SDFSGConvert, ASuperatomAnotherGroupCutsThroughStaysDrawn) {
+  for (const char* lines :
+       {"M  SAL   2  1   1\nM  SBL   2  2   4   5\nM  SMT   2 n\n", "M  SAL   2  1   1\nM  SDT   2 NOTE\nM  SED   2 o\n"}) {
+    const bool data = std::string_view(lines).find("SDT") != std::string_view::npos;
+    SCOPED_TRACE(data ? "a data group" : "a repeat unit");
+    auto m = Read(MethoxybutaneV2000(2, data ? "DAT" : "SRU", lines));
+    ASSERT_EQ(m->AtomsCount(), 6);
+    for (int32_t i = 1; i <= 6; ++i) EXPECT_FALSE(AtomHasSubMol(AtomAt(*m, i)));
+    ASSERT_NE(m->DataGroups, nullptr);
+    bool kept = false;
+    for (const TSDFSGroup* g : *m->DataGroups)
+      kept = kept || (g->SGType == u"SUP" && g->SGSubscript == u"OMe" && g->SGAtomList == TDynInt32Array{1, 2});
+    EXPECT_TRUE(kept);
+  }
+}
+
+// A haptic bond's ring and centre, and the metal, found through the file's numbers after a
+// superatom listed before them has been contracted: methoxycyclopentadienide on iron.
+TEST_F(SDFSGConvert, AHapticBondAfterASuperatomKeepsItsRing) {
+  const std::string text = WithCRLF(
+      "methoxycyclopentadienyl iron\n  -INTEROP-01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
+      "M  V30 BEGIN CTAB\nM  V30 COUNTS 9 8 1 0 0\nM  V30 BEGIN ATOM\n"
+      "M  V30 1 O 2.0 2.0 0 0\nM  V30 2 C 3.0 2.5 0 0\n"
+      "M  V30 3 C 0.85 0 0 0\nM  V30 4 C 0.26 0.81 0 0\nM  V30 5 C -0.69 0.5 0 0\n"
+      "M  V30 6 C -0.69 -0.5 0 0\nM  V30 7 C 0.26 -0.81 0 0 CHG=-1\n"
+      "M  V30 8 Fe 0 -2 0 0 CHG=1\nM  V30 9 * 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\n"
+      "M  V30 1 2 3 4\nM  V30 2 1 4 5\nM  V30 3 2 5 6\nM  V30 4 1 6 7\nM  V30 5 1 7 3\n"
+      "M  V30 6 1 3 1\nM  V30 7 1 1 2\nM  V30 8 1 9 8 ENDPTS=(5 3 4 5 6 7) ATTACH=ALL\n"
+      "M  V30 END BOND\nM  V30 BEGIN SGROUP\nM  V30 1 SUP 0 ATOMS=(2 1 2) XBONDS=(1 6) LABEL=OMe\n"
+      "M  V30 END SGROUP\nM  V30 END CTAB\nM  END\n");
+  auto m = Read(text);
+  // The ring, iron and the atom that stands for OMe; the star is gone.
+  ASSERT_EQ(m->AtomsCount(), 7);
+  ASSERT_TRUE(m->HasSpecialBonds());
+  ASSERT_EQ(m->SpecialBonds()->Count(), 1);
+  const TMolDataSpecialBond& b = *m->SpecialBonds()->At(0);
+  TDynInt32Array ring = b.Atoms1()->AsDynArray(), metal = b.Atoms2()->AsDynArray();
+  ASSERT_EQ(ring.size(), 5u);
+  for (int32_t a : ring) {
+    EXPECT_EQ(AtomAt(*m, a)->Name, u"C ");
+    EXPECT_GE(AtomAt(*m, a)->Reserved[kSGMarkFileNum - 1], 3);
+  }
+  ASSERT_EQ(metal.size(), 1u);
+  EXPECT_EQ(AtomAt(*m, metal[0])->Name, u"FE");
+}
+
+// Hydrogen atoms drawn on a repeat unit's atoms and left out of its list (as programs that
+// add hydrogens write a polymer) are the unit's; one listed in it whose only neighbour lies
+// outside refuses the file, naming it.
+TEST_F(SDFSGConvert, HydrogensOfAUnitsAtomsAreTheUnits) {
+  // Polypropylene: star, CH2, CH(CH3), star; hydrogens 7 to 12.
+  const std::vector<TFileAtom> atoms = {
+      {-1.3f, 0, "*"},    {0, 0, "C"},         {1.3f, 0.75f, "C"},   {2.6f, 0, "*"},
+      {1.3f, 2.25f, "C"}, {-0.5f, 0.9f, "H"},  {0.5f, 0.9f, "H"},    {1.3f, -0.2f, "H"},
+      {0.8f, 3.1f, "H"},  {1.3f, 3.2f, "H"},   {1.8f, 3.1f, "H"},    {-2.0f, 0.9f, "H"}};
+  const std::vector<TFileBond> bonds = {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {3, 5, 1}, {2, 6, 1}, {2, 7, 1},
+                                        {3, 8, 1}, {5, 9, 1}, {5, 10, 1}, {5, 11, 1}, {1, 12, 1}};
+  auto m = Read(MolFileCRLF(atoms, bonds, "M  STY  1   1 SRU\nM  SAL   1  3   2   3   5\nM  SBL   1  2   1   3\n"
+                                          "M  SMT   1 n\nM  SCN  1   1 HT \n"));
+  ASSERT_TRUE(m->HasMonomers());
+  TDynInt32Array unit = m->Monomers()->At(0)->AsDynArray();
+  std::sort(unit.begin(), unit.end());
+  EXPECT_EQ(unit, (TDynInt32Array{2, 3, 5, 6, 7, 8, 9, 10, 11}));
+  try {
+    Read(MolFileCRLF(atoms, bonds, "M  STY  1   1 SRU\nM  SAL   1  4   2   3   5  12\nM  SBL   1  2   1   3\n"
+                                   "M  SMT   1 n\n"));
+    ADD_FAILURE() << "read";
+  } catch (const EFail& e) {
+    EXPECT_NE(e.Message().find(u"S-group 1 (SRU): hydrogen atom 12 lies inside it, its only neighbour, atom 1, "
+                               u"outside"),
+              std::u16string::npos)
+        << plat::Utf16ToUtf8(e.Message());
+  }
+}
+
+// A repeat unit labelled with another kind's caption would come back as that kind: refused,
+// naming it. Three nested units labelled a, b and c: the innermost is no component.
+TEST_F(SDFSGConvert, ARepeatUnitLabelledAsAnotherKindIsRefused) {
+  const std::vector<TFileAtom> atoms = {{0, 0, "C"}, {1.3f, 0.75f, "C"}, {2.6f, 0, "C"}, {3.9f, 0.75f, "C"}};
+  const std::vector<TFileBond> bonds = {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}};
+  const std::string nested = "M  STY  3   1 SRU   2 SRU   3 SRU\nM  SAL   1  4   1   2   3   4\nM  SMT   1 a\n"
+                             "M  SAL   2  2   2   3\nM  SBL   2  2   1   3\nM  SMT   2 b\nM  SAL   3  1   2\n"
+                             "M  SBL   3  2   1   2\nM  SMT   3 LABEL\nM  SPL  2   2   1   3   2\n";
+  struct TCase {
+    const char* Label;
+    const char16_t* Kind; // empty: read
+  } cases[] = {{"c", u"COM"}, {"co", u"COP"}, {"mix", u"MIX"}, {"f", u"FOR"}, {"k", u""}, {"n+1", u""}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    std::string lines = nested;
+    lines.replace(lines.find("LABEL"), 5, c.Label);
+    try {
+      auto m = Read(MolFileCRLF(atoms, bonds, lines));
+      EXPECT_TRUE(std::u16string_view(c.Kind).empty());
+      EXPECT_EQ(m->Monomers()->Count(), 3);
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(u"S-group 3 (SRU): its label \"" + plat::Utf8ToUtf16(c.Label) +
+                                 u"\" is the caption of a " + c.Kind + u" bracket, which it would be read back as"),
+                std::u16string::npos)
+          << plat::Utf16ToUtf8(e.Message());
+    }
+  }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "chemfiles/sgconvert.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "chemfiles/ctab.h"
@@ -286,16 +288,47 @@ void TCTSGroupsConverter::CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& T
     SeqAtoms.Insert(Atom);
 }
 
+std::vector<bool> SuperatomsCutThrough(const std::vector<const TSDFSGroup*>& Groups) {
+  const size_t n = Groups.size();
+  std::vector<bool> cut(n, false);
+  // The other groups on each atom: a superatom then costs its atoms and their groups.
+  std::unordered_map<int32_t, std::vector<size_t>> onAtom;
+  for (size_t i = 0; i < n; ++i)
+    if (!Groups[i]->IsAbbreviation())
+      for (int32_t a : std::set<int32_t>(Groups[i]->SGAtomList.begin(), Groups[i]->SGAtomList.end()))
+        onAtom[a].push_back(i);
+  std::vector<size_t> hits(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (!Groups[i]->IsAbbreviation() || onAtom.empty()) continue;
+    const std::set<int32_t> atoms(Groups[i]->SGAtomList.begin(), Groups[i]->SGAtomList.end());
+    std::vector<size_t> touched;
+    for (int32_t a : atoms)
+      if (auto it = onAtom.find(a); it != onAtom.end())
+        for (size_t g : it->second)
+          if (hits[g]++ == 0) touched.push_back(g);
+    for (size_t g : touched) {
+      const bool data = Groups[g]->IsData() && Groups[g]->FieldName() != kModificationField;
+      cut[i] = cut[i] || data || hits[g] < atoms.size();
+      hits[g] = 0;
+    }
+  }
+  return cut;
+}
+
 template <class Groups>
 void TCTSGroupsConverter::ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq) {
   const int32_t n = static_cast<int32_t>(SGroups.size());
+  MapFileNumbers();
   for (int32_t i = 0; i < n; ++i)
     if (SGroups[i]->IsAbbreviation()) DoMarkSGroup(*SGroups[i], i + 1);
-  for (int32_t i = 0; i < n; ++i) {
-    const TSDFSGroup& g = *SGroups[i];
-    if (g.RealPolymer()) DoSetPolymer(g);
-    else if (g.IsAbbreviation()) Seq.DoSetSGroup(g, MF, i + 1);
-  }
+  // Brackets first, on the atoms their file numbers name, whatever the order the groups are
+  // listed in: a superatom contracted later leaves a bracket around it its atom, and no
+  // bracket is set over numbers a contraction has moved.
+  for (int32_t i = 0; i < n; ++i)
+    if (SGroups[i]->RealPolymer()) DoSetPolymer(*SGroups[i]);
+  const std::vector<bool> cut = SuperatomsCutThrough({SGroups.begin(), SGroups.end()});
+  for (int32_t i = 0; i < n; ++i)
+    if (SGroups[i]->IsAbbreviation() && !cut[size_t(i)]) Seq.DoSetSGroup(*SGroups[i], MF, i + 1);
   Seq.ConvertConnectedBsqGroups();
   Seq.SortSequence();
   while (Seq.Count() > 0) Seq.MakeBioSequence();

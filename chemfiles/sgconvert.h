@@ -46,6 +46,13 @@ bool GetCoordsForSGroupAtom(const TMolFile& MF, const TSDFSGroup& G, TRPoint& P)
 // when those gave none).
 TDynInt32Array SGroupCrossingAtoms(const TMolFile& MF, const TSDFSGroup& G);
 
+// For each group, whether it is a superatom that another group cuts through: a group that
+// holds some of its atoms but not all, or a data group on any of them (but the description
+// of a modified residue the export writes beside its residue). Such a superatom stays drawn
+// (the other group names atoms that a contraction would hide, and a writer draws out again),
+// its label kept beside its atoms.
+std::vector<bool> SuperatomsCutThrough(const std::vector<const TSDFSGroup*>& Groups);
+
 // ---- The residue collector ----
 
 // Residue atoms found while converting, in the order they will form sequences; the atoms
@@ -103,7 +110,9 @@ public:
   explicit TCTSGroupsConverter(std::unique_ptr<TAbstractMolProxy> AMol);
   ~TCTSGroupsConverter() override;
 
-  // The atom whose molfile number is N; nil when none.
+  // Notes the atom each molfile number names before any group changes the molecule.
+  virtual void MapFileNumbers() {}
+  // The atom whose molfile number is N (as MapFileNumbers found it); nil when none.
   virtual TAbstractAtom GetAtomByNumber(int32_t N) = 0;
   virtual std::unique_ptr<TCTBioSeq> CreateBioSeqCollector() = 0;
   virtual std::unique_ptr<TAbstrBsqPacker> CreatePacker() = 0;
@@ -140,7 +149,7 @@ protected:
   std::unique_ptr<TAbstractMolProxy> MolP;
 
 private:
-  // Steps 3 to 8 over the groups in collection order.
+  // Steps 3 to 8: brackets, then superatoms not cut through, each in collection order.
   template <class Groups>
   void ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq);
 };

@@ -30,7 +30,6 @@ class TSDF3000Template;
 
 inline constexpr int32_t kExpMarkGroup = 1;
 inline constexpr int32_t kExpMarkAttach = 2;
-inline constexpr std::u16string_view kModificationField = u"KWLT:modification";
 
 // Acid IDs described by their caption alone.
 bool IsStandardResidueID(int32_t AcidID);

@@ -100,6 +100,7 @@ std::unique_ptr<TSDFSGroup> TSDFSGroup::CopyWhole(const TSDFSGroup& From) {
   if (From.SGZYXProps) g->SGZYXProps = TS2SRBMap::CreateCopy(*From.SGZYXProps);
   g->KeptParentType = From.KeptParentType;
   g->KeptParentAtoms = From.KeptParentAtoms;
+  g->KeptDrawn = From.KeptDrawn;
   return g;
 }
 

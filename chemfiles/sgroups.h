@@ -58,6 +58,10 @@ inline constexpr std::u16string_view
 // clang-format on
 } // namespace sgkey
 
+// The field of the data group that describes a modified residue, which the S-group export
+// writes beside the residue's superatom.
+inline constexpr std::u16string_view kModificationField = u"KWLT:modification";
+
 // ---- Kinds and captions ----
 
 struct TSGroupKindInfo {
@@ -146,6 +150,10 @@ public:
   // group it writes of that type over those atoms (a multiple group's unit). Empty: none.
   std::u16string KeptParentType;
   TDynInt32Array KeptParentAtoms;
+  // A multiple group whose copies stay drawn (another bracket shares its atoms, or they run to
+  // the molecule's end): no bracket record counts them, and the read molecule keeps the group
+  // beside its atoms, for the writers.
+  bool KeptDrawn = false;
 };
 
 // The S-groups of one table, owned, sorted by Num; numbers are unique.

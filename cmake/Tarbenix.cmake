@@ -163,6 +163,7 @@ endfunction()
 # ONLY names the folder's sources to take instead (a folder of which one build needs a part).
 function(tbx_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXTRA;ONLY" ${ARGN})
+  tbx_defer_timeouts()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_ONLY)
     list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
@@ -192,10 +193,114 @@ endfunction()
 set(TBX_WINDOW_TEST_PROGRAMS tbx_platform_tests tbx_core_tests tbx_gui_vcl_tests
     tbx_gui_controls_tests tbx_gui_winobj_tests tbx_gui_styling_tests tbx_addon_tests)
 
+# Heavy tests that run as ctest entries of their own, "<program>.<part>", each through
+# scripts/gtest-run (which fails where its filter selects no test that ran and passed); the
+# program's own entry runs the rest. So no entry runs near its time-out on two busy cores.
+# Each row: <program>|<part>|<gtest filter that selects>.
+set(TBX_TEST_PARTS
+  "tbx_molecule_tests|composed_labels|ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
+  "tbx_molecule_tests|generated_labels|ShippedExpandRules.GeneratedLabelsReadAsTheirGroupsOrAreRefused")
+
+# Every ctest entry's time-out follows its measured time: <entry>=<seconds>, the seconds it
+# took alone on one core in the build where it is slowest: its processor time natively (under
+# the sanitizers) and under ThreadSanitizer, its wall time under Wine (where a window program's
+# waits make that the larger). An entry gets TBX_TIMEOUT_FACTOR times that, at least
+# TBX_TIMEOUT_LEAST seconds. On two cores that four busy loops and two test programs share, a
+# program has a third of a core, and the contention raises its processor time by up to half
+# again: about 4.5 times its time; the factor leaves that twice over. An entry without a row
+# keeps its own time-out, else gets TBX_TIMEOUT_UNMEASURED. How they were measured, and when:
+# docs/ci.md, "Time-outs".
+set(TBX_TIMEOUT_FACTOR 10)
+set(TBX_TIMEOUT_LEAST 60)
+set(TBX_TIMEOUT_UNMEASURED 600)
+set(TBX_TEST_SECONDS
+  # The test programs (natively, unless named).
+  tbx_platform_tests=8 # Wine
+  tbx_testmain_without_store=1
+  tbx_core_tests=4 # Wine
+  tbx_containers_tests=3 # Wine
+  tbx_molecule_tests.composed_labels=54
+  tbx_molecule_tests.generated_labels=25
+  tbx_molecule_tests=36
+  tbx_chemfiles_tests=22
+  tbx_chemcalc_tests=19
+  tbx_gui_graphics_tests=3
+  tbx_gui_vcl_tests=6 # Wine
+  tbx_gui_controls_tests=9 # Wine
+  tbx_gui_winobj_tests=20 # Wine
+  tbx_gui_styling_tests=10 # Wine
+  tbx_addon_tests=14
+  tbx_labelmemo_tests=8 # ThreadSanitizer
+  tbx_tools_tests=39
+  # The product's checks.
+  tarbenix_exports=1
+  tarbenix_no_build_path=1
+  tarbenix_reproducible=1
+  # The host tool and its road over the samples.
+  host_sample_home=1
+  host_sample=2 # Wine
+  host_inchi_cdecl_root=1
+  host_inchi_cdecl=2 # Wine
+  host_inchi_plainstdcall_root=1
+  host_inchi_plainstdcall=2 # Wine
+  host_inchi_none_root=1
+  host_inchi_none=2 # Wine
+  host_road_keys=16
+  host_road_formulas=5
+  host_road_refusals=15
+  host_road_labels=9
+  host_road_builtin=3
+  host_road_settings=1
+  host_road_arguments=9
+  bioseqgen_check=1
+  # The Windows suite's settings and larger screens.
+  user_settings_set=2 # Wine
+  user_settings_check=2 # Wine
+  screen_dpi_120=17 # Wine
+  screen_dpi_144=15 # Wine
+  screen_dpi_192=15) # Wine
+
+# tbx_timeout(<out> <entry> [<default>]): the time-out of a ctest entry; an entry without a row
+# in TBX_TEST_SECONDS gets <default> (empty: none).
+function(tbx_timeout out entry)
+  set(${out} "${ARGN}" PARENT_SCOPE)
+  foreach(row IN LISTS TBX_TEST_SECONDS)
+    if(row MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL entry)
+      math(EXPR t "${CMAKE_MATCH_2} * ${TBX_TIMEOUT_FACTOR}")
+      if(t LESS TBX_TIMEOUT_LEAST)
+        set(t ${TBX_TIMEOUT_LEAST})
+      endif()
+      set(${out} ${t} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+# At the end of each folder that defines tests (every one calls one of the functions here, the
+# root includes this file), the entries of TBX_TEST_SECONDS that the folder defines get their
+# time-outs, whoever added them.
+function(tbx_apply_timeouts)
+  get_directory_property(tests TESTS)
+  foreach(test IN LISTS tests)
+    tbx_timeout(t ${test})
+    if(t)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${t})
+    endif()
+  endforeach()
+endfunction()
+function(tbx_defer_timeouts)
+  get_directory_property(done TBX_TIMEOUTS_DEFERRED)
+  if(NOT done)
+    set_directory_properties(PROPERTIES TBX_TIMEOUTS_DEFERRED ON)
+    cmake_language(DEFER CALL tbx_apply_timeouts)
+  endif()
+endfunction()
+tbx_defer_timeouts()
+
 # tbx_tests(<library> [ONLY x_test.cpp ...]) builds every x_test.cpp of the current folder
 # (or those named) into one executable.
 function(tbx_tests lib)
   cmake_parse_arguments(ARG "" "" "ONLY" ${ARGN})
+  tbx_defer_timeouts()
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(ARG_ONLY)
     list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tsrcs)
@@ -220,21 +325,53 @@ function(tbx_tests lib)
   endif()
   tbx_link_resources(${exe})
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
-    add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
-    set_tests_properties(${exe} PROPERTIES TIMEOUT 600)
-    if(WIN32)
-      # All run between the setting and the check of the user's own settings
-      # (addon/CMakeLists.txt).
-      set_tests_properties(${exe} PROPERTIES FIXTURES_REQUIRED user_settings)
-      if(exe IN_LIST TBX_WINDOW_TEST_PROGRAMS)
-        # Window tests of parallel programs share one display, and a window another program
-        # activates takes the keyboard focus a dialog test counts on: one program at a time.
-        # The others run side by side with them, on the same display all the same: the first
-        # Wine program of a session starts its desktop with its own environment, and a
-        # desktop started without a display would fail every window after it.
-        set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display)
-      endif()
+    # The program's heavy parts as entries of their own; its entry runs the rest.
+    set(entries ${exe})
+    set(apart "")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      set(via --via ${CMAKE_CROSSCOMPILING_EMULATOR} --)
     endif()
+    foreach(row IN LISTS TBX_TEST_PARTS)
+      string(REPLACE "|" ";" row "${row}")
+      list(GET row 0 program)
+      if(NOT program STREQUAL exe)
+        continue()
+      endif()
+      list(GET row 1 part)
+      list(GET row 2 filter)
+      if(filter MATCHES "-")
+        message(FATAL_ERROR "TBX_TEST_PARTS: the part ${part} of ${exe} names tests to leave "
+                "out (\"${filter}\"): a part's filter only selects")
+      endif()
+      add_test(NAME ${exe}.${part}
+               COMMAND ${PROJECT_SOURCE_DIR}/scripts/gtest-run ${via} $<TARGET_FILE:${exe}>
+                       ${filter})
+      list(APPEND entries ${exe}.${part})
+      list(APPEND apart ${filter})
+    endforeach()
+    set(rest "")
+    if(apart)
+      list(JOIN apart ":" apart)
+      set(rest "--gtest_filter=-${apart}")
+    endif()
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1 ${rest})
+    foreach(entry IN LISTS entries)
+      tbx_timeout(timeout ${entry} ${TBX_TIMEOUT_UNMEASURED})
+      set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout})
+      if(WIN32)
+        # All run between the setting and the check of the user's own settings
+        # (addon/CMakeLists.txt).
+        set_tests_properties(${entry} PROPERTIES FIXTURES_REQUIRED user_settings)
+        if(exe IN_LIST TBX_WINDOW_TEST_PROGRAMS)
+          # Window tests of parallel programs share one display, and a window another program
+          # activates takes the keyboard focus a dialog test counts on: one program at a time.
+          # The others run side by side with them, on the same display all the same: the first
+          # Wine program of a session starts its desktop with its own environment, and a
+          # desktop started without a display would fail every window after it.
+          set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK display)
+        endif()
+      endif()
+    endforeach()
   endif()
 endfunction()
 
@@ -242,6 +379,7 @@ endfunction()
 # carry the compiled resource script; the native build embeds the same .res bytes in
 # the platform library instead.
 function(tbx_link_resources target)
+  tbx_defer_timeouts()
   if(WIN32)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:tbx_resources>)
   endif()

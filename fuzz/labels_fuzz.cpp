@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     again = TFromTextMolecule::Create(label, (flags & 1) == 0, side);
   } catch (const EFail&) {
   }
-  // A time-out is not remembered: only then may the second reading differ.
-  if (!LastLabelWork().TimedOut && (first == nullptr) != (again == nullptr)) __builtin_trap();
+  // Counted work decides, and a label past its own steps is remembered as such: the second
+  // reading never differs.
+  if ((first == nullptr) != (again == nullptr)) __builtin_trap();
   return 0;
 }

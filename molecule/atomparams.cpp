@@ -10,12 +10,12 @@
 #include "molecule/molhooks.h"
 #include "core/zyxstr.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
 enum : int32_t {
-  elH = 1, elB = 5, elC = 6, elN = 7, elO = 8, elF = 9, elSi = 14, elP = 15, elS = 16, elCl = 17,
-  elAs = 33, elSe = 34, elBr = 35, elSb = 51, elTe = 52, elI = 53,
+  elC = 6, elO = 8,
 };
 
 // The rules count hydrogens and valences in 8 bits.
@@ -197,102 +197,91 @@ bool TParamsCalculator::IsCarbonylLigandOxygen(TAbstractAtom A) {
          IsCarbonylLigandCarbon(p.GetNeigh(A, 1));
 }
 
+bool TParamsCalculator::SteppedRule(const TValenceRow& Row) {
+  // Each valence but the last serves up to one bond above it; the last takes the rest.
+  const int32_t n = ValenceCount(Row);
+  for (int32_t i = 0; i + 1 < n; ++i)
+    if (FNBonds <= Row.Valences[size_t(i)] + 1) return TryValence(Row.Valences[size_t(i)], 3);
+  return TryValence(Row.Valences[size_t(n - 1)], 2);
+}
+
 bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
-  switch (FElem ? FElem->Numb : 0) {
-  case elH: Limit = 4; return TryValence(1, 1);
-  case elB: Limit = 6; return TryValence(3, 2);
-  case elC:
-    Limit = 6;
+  const TValenceRow* row = ValenceRowOf(FElem);
+  if (!row || TakesNoHydrogens(row)) {
+    Limit = 0;
+    return false;
+  }
+  const TValenceRow& r = *row;
+  Limit = r.Limit;
+  const int8_t low = r.Valences[0], high = r.Valences[size_t(ValenceCount(r) - 1)];
+  // The connection-table model, where it speaks for the atom. An atom over every valence of
+  // its model takes no hydrogens and is not acceptable, whatever its family's own steps give.
+  const TModelValence model = FileModelValence(r);
+  const auto unlessOverValent = [&](bool Error) {
+    if (!model.Over) return Error;
+    FNH = 0;
+    return true;
+  };
+  switch (r.Rule) {
+  case THydrogenRule::Hydrogen: return TryValence(low, 1);
+  case THydrogenRule::Boron: return TryValence(low, 2);
+  case THydrogenRule::Carbon:
     FIsCarbonyl = IsCarbonylLigandCarbon(FAtom);
-    return TryValence(4, 1, FIsCarbonyl ? 3 : 0);
-  case elN:
-    Limit = 4;
-    if (FNBonds <= 4) return TryValence(3, 3);
-    return TryValence(5, 2) || (FCharge != 0 && !SoftOrFixedCharge);
-  case elO:
-    Limit = 4;
+    return TryValence(low, 1, FIsCarbonyl ? 3 : 0);
+  case THydrogenRule::Nitrogen:
+    if (FNBonds <= 4) return TryValence(low, 3);
+    return TryValence(high, 2) || (FCharge != 0 && !SoftOrFixedCharge);
+  case THydrogenRule::Oxygen:
     FIsCarbonyl = IsCarbonylLigandOxygen(FAtom);
-    return TryValence(2, 3, FIsCarbonyl ? 3 : 0);
-  case elF: Limit = 4; return TryValence(1, 3);
-  case elSi:
-    Limit = 6;
+    return TryValence(low, 3, FIsCarbonyl ? 3 : 0);
+  case THydrogenRule::Fluorine: return TryValence(low, 3);
+  case THydrogenRule::Silicon: {
     UnlimitedCharge = true;
     // Its anions count as the element their electrons make them (Si2- as S).
-    if (const int32_t v = FCharge < 0 ? FileModelValence(4) : -1; v >= 0)
-      return TryValence(Low8(v - FCharge), 3);
-    return TryValence(4, FNBonds <= 3 ? 3 : 2);
-  case elP:
-  case elAs:
-  case elSb:
-    Limit = 6;
-    // A charged atom counts as the element its electrons make it (P- as S, P+ as Si).
-    if (const int32_t v = FCharge == 0                         ? -1
-                          : FElem->Numb == elSb && FCharge > 0 ? HeavyCationModelValence(5)
-                                                               : FileModelValence(5);
-        v >= 0)
-      return TryValence(Low8(v - FCharge), 3);
-    if (FNBonds <= PnictogenLowBondsLimit()) return TryValence(3, 3);
-    return TryValence(5, 2);
-  case elS:
-  case elSe:
-  case elTe:
-    Limit = 6;
-    // Where the file format's model counts otherwise (three or five bonds, a dication with
-    // four), its count: the mode gives the hydrogens as the model's valence leaves them.
-    if (const int32_t v = FileModelValence(6); v >= 0)
-      return FNBonds > 5 ? TryValence(Low8(v + FCharge), 2) : TryValence(Low8(v - FCharge), 3);
-    if (FNBonds <= 3) return TryValence(2, 3);
-    if (FNBonds <= 5) return TryValence(4, 3);
-    return TryValence(6, 2);
-  case elCl:
-  case elBr:
-  case elI:
-    Limit = 8;
-    // Two, four or six bonds, and the charge-separated oxoanions (ClO4-: Cl+3 with four O-).
-    if (const int32_t v = FileModelValence(7); v >= 0)
-      return FNBonds > 6 ? TryValence(Low8(v + FCharge), 2) : TryValence(Low8(v - FCharge), 3);
-    if (FNBonds <= 2) return TryValence(1, 3);
-    if (FNBonds <= 4) return TryValence(3, 3);
-    if (FNBonds <= 6) return TryValence(5, 3);
-    return TryValence(7, 2);
-  case ElementGe:
-  case ElementSn:
-  case ElementPb:
-    Limit = 8;
-    UnlimitedCharge = true;
-    return TryValence(4, 2);
-  default: Limit = 0; return false;
+    if (model.Valence >= 0 && !model.Over) return TryValence(Low8(model.Valence - FCharge), 3);
+    return unlessOverValent(TryValence(low, FNBonds <= 3 ? 3 : 2));
   }
+  case THydrogenRule::Pnictogen: {
+    // A charged atom counts as the element its electrons make it (P- as S, P+ as Si, Sb+ as
+    // Sn).
+    if (model.Valence >= 0 && !model.Over) return TryValence(Low8(model.Valence - FCharge), 3);
+    return unlessOverValent(FNBonds <= PnictogenLowBondsLimit() ? TryValence(low, 3)
+                                                                 : TryValence(high, 2));
+  }
+  case THydrogenRule::Chalcogen:
+  case THydrogenRule::Halogen: {
+    // Where the file format's model counts otherwise (three or five bonds, a dication with
+    // four, the charge-separated oxoanions: ClO4- as Cl+3 with four O-), its count: the mode
+    // gives the hydrogens as the model's valence leaves them.
+    const int32_t top = r.Rule == THydrogenRule::Chalcogen ? 5 : 6;
+    if (model.Valence >= 0 && !model.Over)
+      return FNBonds > top ? TryValence(Low8(model.Valence + FCharge), 2)
+                           : TryValence(Low8(model.Valence - FCharge), 3);
+    return unlessOverValent(SteppedRule(r));
+  }
+  case THydrogenRule::Tetrel:
+    UnlimitedCharge = true;
+    return TryValence(high, 2);
+  case THydrogenRule::None:
+  case THydrogenRule::OpenShellMetal: break;
+  }
+  Limit = 0;
+  return false;
 }
 
-int32_t TParamsCalculator::FileModelValence(int32_t Electrons) const {
-  if (!WholeBondSum || !SoftOrFixedCharge || FixedValence) return -1;
-  // Electrons left to the atom: 4 to 7 give valences from 8 - e to e in steps of two, a
-  // closed shell (8) none but 0; fewer are outside the model.
-  const int32_t e = Electrons - FCharge;
-  if (e < 4 || e > 8) return -1;
-  const int32_t high = e == 8 ? 0 : e;
-  for (int32_t v = 8 - e; v <= high; v += 2)
-    if (v >= FNBonds) return RadicalInBondSum && v != FNBonds ? -1 : v;
-  return -1;
-}
-
-int32_t TParamsCalculator::HeavyCationModelValence(int32_t Electrons) const {
-  if (!WholeBondSum || !SoftOrFixedCharge || FixedValence || FCharge <= 0) return -1;
-  const int32_t e = Electrons - FCharge;
-  if (e < 1) return -1;
-  for (int32_t v = e % 2 == 0 ? 2 : 1; v <= e + 2; v += 2)
-    if (v >= FNBonds) return v;
-  return -1;
+TModelValence TParamsCalculator::FileModelValence(const TValenceRow& Row) const {
+  if (!WholeBondSum || !SoftOrFixedCharge || FixedValence) return {};
+  return ShiftedModelValence(Row, FCharge, FNBonds, RadicalInBondSum);
 }
 
 bool TParamsCalculator::Calc() {
   bool ok;
-  if (IsMetalElement(FElem)) {
+  // The metals and noble gases take no hydrogens (the rows of antimony, bismuth, polonium and
+  // astatine give them their group's rule).
+  if (const TValenceRow* row = ValenceRowOf(FElem); TakesNoHydrogens(row)) {
     FNH = 0;
     if (!SoftOrFixedCharge) FCharge = FValence - FNBonds;
-    const int32_t limit = FElem->Numb == 2 || FElem->Numb == 3 ? 6 : 12;
-    ok = CoordinationCount() <= limit;
+    ok = CoordinationCount() <= row->Limit;
   } else {
     // A kept charge stays beside a radical too (C+ with its electron): only the radical
     // marker, which stands for the radical itself, is no charge.
@@ -457,7 +446,7 @@ bool TAtomParamsCalculator::Calc() {
     FValence = Low8(FNBonds);
     return true;
   }
-  if (IsMetalElement(FElem))
+  if (TakesNoHydrogens(ValenceRowOf(FElem)))
     FValence = Low8(AtomRec->Valence != 0 ? AtomRec->Valence - 1 : FirstPositiveOxState(FElem));
   return TParamsCalculator::Calc();
 }
@@ -540,12 +529,11 @@ bool AtomNHMatchesCalc(TAtom* Atom, TMolecule* M, int32_t* Valence) {
 
 void SetSnPbLowValence(TAtom* Atom, TMolecule* M) {
   if (!Atom) return;
-  const TElement* e = AtomElement(Atom);
-  const int32_t numb = e ? e->Numb : 0;
-  if (numb != ElementGe && numb != ElementSn && numb != ElementPb) return;
+  const TValenceRow* row = ValenceRowOf(AtomElement(Atom));
+  if (!row || row->Rule != THydrogenRule::Tetrel) return;
   // Germanium keeps valence 4 as an uncharged or cationic atom (MeGeH3, not MeGeH); only
   // its anions take the low valence (Me3Ge-).
-  if (numb == ElementGe && Atom->Charge >= 0) return;
+  if (row->Numb == ElementGe && Atom->Charge >= 0) return;
   if (AtomBondOrderSum(Atom, M, true) + Atom->Charge <= 2) Atom->Valence = 3;
 }
 

@@ -10,6 +10,7 @@
 
 #include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
+#include "molecule/valencemodel.h"
 
 class TParamsCalculator : public TBaseObject {
   TBX_CLASS_NAME(TParamsCalculator)
@@ -69,16 +70,15 @@ protected:
   bool IsTripleBondedTerminalOxygen(TAbstractAtom A);
   bool IsCarbonylLigandCarbon(TAbstractAtom A);
   bool IsCarbonylLigandOxygen(TAbstractAtom A);
-  // The rule of FElem's element: its coordination limit, and its error flag.
+  // The rule of FElem's element (its row of the valence model): its coordination limit, and
+  // its error flag.
   bool ApplyElementRule(int32_t& Limit);
-  // A chalcogen or halogen with Electrons valence electrons, its charge given, bonds whole
-  // and no valence fixed: the least valence of the connection-table format's model not below
-  // its bond-order sum (the charge shifts the element's valences to those of the element as
-  // many places to the left, a cation of chlorine having those of sulfur); -1 otherwise.
-  int32_t FileModelValence(int32_t Electrons) const;
-  // The same model for a cation of an element below the second long period (Sb+ has the
-  // valences of tin, 2 and 4; Sb2+ those of indium's neighbours, 1, 3 and 5).
-  int32_t HeavyCationModelValence(int32_t Electrons) const;
+  // The chalcogens' and halogens' own steps: each listed valence serves up to one bond above
+  // it, the highest takes the rest.
+  bool SteppedRule(const TValenceRow& Row);
+  // The connection-table model's valence (ShiftedModelValence) where it speaks for the atom:
+  // bonds whole, its charge given and no valence fixed; Valence -1 otherwise.
+  TModelValence FileModelValence(const TValenceRow& Row) const;
   // A proxy the derived calculator keeps itself (none: one is made on first use).
   TAbstractMolProxy* FOwnMolP = nullptr;
 

@@ -559,6 +559,22 @@ TEST_F(AtomParamsTest, ChargedRadicalsAndHeavierPnictogensCountAsCommonToolkits)
       {"dimethylgermane", u"GE", 0, 0, 2, 2},
       {"methylgermyl cation", u"GE", 1, 0, 1, 2},
       {"methylstannane keeps tin's low valence", u"SN", 0, 0, 1, 1},
+      // Metals to the element table whose rows give them their group's rule.
+      {"methylbismuthane", u"BI", 0, 0, 1, 2},
+      {"trimethylbismuthane", u"BI", 0, 0, 3, 0},
+      {"Bi+ with three methyls (as Pb)", u"BI", 1, 0, 3, 1},
+      {"methylpolane", u"PO", 0, 0, 1, 1},
+      {"Po with three methyls (valence 4)", u"PO", 0, 0, 3, 1},
+      {"methylastatine", u"AT", 0, 0, 1, 0},
+      {"At+ with three methyls (valence 4)", u"AT", 1, 0, 3, 1},
+      // Bonds past every valence of the element the charge makes the atom: no hydrogens.
+      {"P3- with four methyls (as Ar)", u"P", -3, 0, 4, 0},
+      {"As3- with five methyls", u"AS", -3, 0, 5, 0},
+      {"S3+ with five methyls (as Al)", u"S", 3, 0, 5, 0},
+      {"I3+ with six methyls (as Sn)", u"I", 3, 0, 6, 0},
+      {"Sb3+ alone (as Sn2+)", u"SB", 3, 0, 0, 0},
+      // A radical on a cation with one valence left: no step to round up to.
+      {"Cl3+ singlet with one methyl (as Si)", u"CL", 3, 2, 1, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.What);

@@ -165,8 +165,8 @@ bool IsElementInitial(char16_t C) {
 bool IsMetalElement(const TElement* Element) {
   if (!Element) return false;
   // The non-metals and metalloids that carry rules of their own in the valence code.
-  static constexpr int32_t NonMetals[] = {1,  5,  6,  7,  8,  9,  14, 15, 16, 17,
-                                          32, 33, 34, 35, 50, 51, 52, 53, 82};
+  static constexpr int32_t NonMetals[] = {1,  5,  6,  7,  8,  9,  14, 15, 16,
+                                          17, 32, 33, 34, 35, 50, 52, 53, 82};
   return std::find(std::begin(NonMetals), std::end(NonMetals), Element->Numb) ==
          std::end(NonMetals);
 }

@@ -159,14 +159,17 @@ TEST_F(ElementTableTest, LookupsByNumberAndCell) {
 }
 
 TEST_F(ElementTableTest, MetalsInitialsAndLabels) {
-  for (const char16_t* s : {u"He", u"Al", u"Na", u"Fe", u"Ne", u"U", u"D"}) {
+  // Antimony, bismuth, polonium and astatine are metals here; their hydrogens come from the
+  // valence model's rows (valencemodel.h).
+  for (const char16_t* s : {u"He", u"Al", u"Sb", u"Bi", u"Po", u"At", u"Na", u"Fe", u"Ne", u"U",
+                            u"D"}) {
     // D counts as hydrogen only through its number: it carries 1, so it is no metal.
     bool metal = std::u16string(s) != u"D";
     EXPECT_EQ(IsMetalElement(Table().SearchName(s, true)), metal)
         << std::string(s, s + std::char_traits<char16_t>::length(s));
   }
   for (const char16_t* s : {u"H", u"B", u"C", u"N", u"O", u"F", u"Si", u"P", u"S", u"Cl", u"Ge",
-                            u"As", u"Se", u"Br", u"Sn", u"Sb", u"Te", u"I", u"Pb"})
+                            u"As", u"Se", u"Br", u"Sn", u"Te", u"I", u"Pb"})
     EXPECT_FALSE(IsMetalElement(Table().SearchName(s, true)))
         << std::string(s, s + std::char_traits<char16_t>::length(s));
   EXPECT_FALSE(IsMetalElement(nullptr));

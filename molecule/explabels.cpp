@@ -12,9 +12,10 @@ enum : uint8_t { kItemHasMol = 0x01, kItemHasUtf8 = 0x04 };
 
 // ---- TExpandedLabelItem ----
 
-TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol)
+TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol,
+                                       TWorkBudget* Budget)
     : FMol(std::move(aMol)), FLabel(aLabel) {
-  if (!FMol) FMol = CreateMoleculeFromLabel(FLabel);
+  if (!FMol) FMol = CreateMoleculeFromLabel(FLabel, Budget);
 }
 
 std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::CreateCopy(const TExpandedLabelItem& Item) {
@@ -24,8 +25,9 @@ std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::CreateCopy(const TExpand
   return r;
 }
 
-std::unique_ptr<TMolecule> TExpandedLabelItem::CreateMoleculeFromLabel(std::u16string_view ALabel) {
-  std::unique_ptr<TMolecule> m = LabelMoleculeHook ? LabelMoleculeHook(ALabel) : nullptr;
+std::unique_ptr<TMolecule> TExpandedLabelItem::CreateMoleculeFromLabel(std::u16string_view ALabel,
+                                                                       TWorkBudget* Budget) {
+  std::unique_ptr<TMolecule> m = LabelMoleculeHook ? LabelMoleculeHook(ALabel, Budget) : nullptr;
   if (!m) return nullptr;
   for (TAtom* a : *m) a->HasNoCoord = true;
   m->ClearAllAtomMarks();
@@ -112,11 +114,11 @@ bool TExpandedLabels::AddItem(std::u16string_view Value, std::unique_ptr<TMolecu
   return true;
 }
 
-TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value) {
+TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value, TWorkBudget* Budget) {
   if (Value.empty()) return nullptr;
-  if (!RightLabelMoleculeHook) return GetMol(Value);
+  if (!RightLabelMoleculeHook) return GetMol(Value, Budget);
   if (auto it = FRightDrawn.find(Value); it != FRightDrawn.end()) return it->second.get();
-  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value);
+  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value, Budget);
   if (m) {
     for (TAtom* a : *m) a->HasNoCoord = true;
     m->ClearAllAtomMarks();
@@ -124,10 +126,10 @@ TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value) {
   return FRightDrawn.emplace(std::u16string(Value), std::move(m)).first->second.get();
 }
 
-TMolecule* TExpandedLabels::GetMol(std::u16string_view Value) {
+TMolecule* TExpandedLabels::GetMol(std::u16string_view Value, TWorkBudget* Budget) {
   if (Value.empty()) return nullptr;
   if (TExpandedLabelItem* item = FindItem(Value)) return item->FMol.get();
-  auto* item = new TExpandedLabelItem(Value, nullptr);
+  auto* item = new TExpandedLabelItem(Value, nullptr, Budget);
   Insert(item);
   return item->FMol.get();
 }

@@ -11,9 +11,13 @@
 #include "core/coll.h"
 #include "molecule/moleculs.h"
 
+class TWorkBudget;
+
 // The molecule a label stands for (the radical base, then the condensed-formula reader);
-// filled by those modules. Empty: no molecule for any label.
-using TLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label);
+// filled by those modules. Empty: no molecule for any label. Its reading is paid from Budget
+// (nil: a budget of the label's own).
+using TLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label,
+                                                         TWorkBudget* Budget);
 inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
 
 // Where a label is drawn beside the atom it is bonded to. Drawn to the right it is written
@@ -21,18 +25,22 @@ inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
 // it.
 enum class TLabelSide { Unknown, Right };
 // The molecule of a label drawn to the right of its atom; filled with LabelMoleculeHook.
-using TRightLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label);
+using TRightLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label,
+                                                              TWorkBudget* Budget);
 inline TRightLabelMoleculeHook RightLabelMoleculeHook = nullptr;
 
 class TExpandedLabelItem : public TBaseObject {
   TBX_CLASS_NAME(TExpandedLabelItem)
 public:
-  // Takes aMol; without one the molecule is made from the label at once.
-  TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol);
+  // Takes aMol; without one the molecule is made from the label at once, paid from Budget.
+  TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol,
+                     TWorkBudget* Budget = nullptr);
   // The label and a copy of the molecule.
   static std::unique_ptr<TExpandedLabelItem> CreateCopy(const TExpandedLabelItem& Item);
-  // The molecule for the label, with HasNoCoord set and the marks cleared; nil when none.
-  static std::unique_ptr<TMolecule> CreateMoleculeFromLabel(std::u16string_view ALabel);
+  // The molecule for the label, with HasNoCoord set and the marks cleared; nil when none. Paid
+  // from Budget (nil: a budget of the label's own).
+  static std::unique_ptr<TMolecule> CreateMoleculeFromLabel(std::u16string_view ALabel,
+                                                            TWorkBudget* Budget = nullptr);
   // A set chunk with flag bit 0 (a molecule follows) and bit 2 (a UTF-8 copy of the label
   // follows). A molecule that fails to load leaves FMol nil; the failure does not escape.
   static std::unique_ptr<TExpandedLabelItem> Load(TBaseStream& S);
@@ -69,11 +77,12 @@ public:
   // answers False and leaves the list and aMol alone.
   bool AddItem(std::u16string_view Value, std::unique_ptr<TMolecule>& aMol);
   // The label's molecule; an unknown label is inserted with the molecule built for it
-  // (possibly nil), so that failed labels are not built again. Nil for an empty label.
-  TMolecule* GetMol(std::u16string_view Value);
+  // (possibly nil), so that failed labels are not built again. Nil for an empty label. A label
+  // read now is paid from Budget (nil: a budget of the label's own).
+  TMolecule* GetMol(std::u16string_view Value, TWorkBudget* Budget = nullptr);
   // The molecule of the label drawn to the right of its atom (RightLabelMoleculeHook), kept
   // beside the list and not stored with it; GetMol's when there is no such hook.
-  TMolecule* GetRightDrawnMol(std::u16string_view Value);
+  TMolecule* GetRightDrawnMol(std::u16string_view Value, TWorkBudget* Budget = nullptr);
   TExpandedLabelItem* FindItem(std::u16string_view Label) const;
 
   void* GetItem(TBaseStream& S) override;

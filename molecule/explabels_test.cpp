@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Builds "Me" as one carbon with a mark set; counts the look-ups.
 int gLookups = 0;
-std::unique_ptr<TMolecule> TestLabelMolecule(std::u16string_view Label) {
+std::unique_ptr<TMolecule> TestLabelMolecule(std::u16string_view Label, TWorkBudget*) {
   ++gLookups;
   if (Label != u"Me") return nullptr;
   auto m = MakeMol({u"C"}, {});

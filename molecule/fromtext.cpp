@@ -17,22 +17,14 @@ namespace {
 constexpr std::u16string_view RAtomName = u"R ";
 
 thread_local TLabelWork Work;
-thread_local const TLabelFileBound* FileBound = nullptr;
-
-// The label's one deadline: its own time, cut to what is left of its file's bound.
-TDeadline LabelDeadline() {
-  TDeadline d;
-  if (const uint32_t left = TLabelFileBound::MsLeft(); left < FromTextTimeLimitMs)
-    d.Start -= FromTextTimeLimitMs - left + (left == 0 ? 1 : 0);
-  return d;
-}
 
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
 // the atoms before them, or ends written last with a count given to the oxygens before them,
 // else (one step further from the text) as written; each start atom where DoCycle. False when
-// the deadline passed.
+// the budget ended.
 bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty,
-              TVerdict& V, const TDeadline& D) {
+              TVerdict& V, TWorkBudget& Budget) {
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size()))) return false;
   TTextAtoms atoms;
   if (!ReadTextAtoms(S, atoms)) return true;
   std::vector<std::pair<TTextAtoms, int32_t>> readings;
@@ -44,7 +36,7 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
   for (const auto& [reading, penalty] : readings) {
     const int32_t n = int32_t(reading.size());
     for (int32_t i = 0; i < (DoCycle ? n : 1); ++i) {
-      if (D.Passed()) return false;
+      if (Budget.Spent()) return false;
       TTextAtoms layout;
       for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
       for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
@@ -52,8 +44,8 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
         for (TTextAtom& a : layout) a.Host = -1;
       if (LabelReadingHook) LabelReadingHook();
       ++Work.Readings;
-      const TBondings b = BestBondings(std::move(layout), Bond, !DoCycle, D);
-      if (b.TimedOut) return false;
+      const TBondings b = BestBondings(std::move(layout), Bond, !DoCycle, Budget);
+      if (b.OverBudget) return false;
       if (!b.Best.empty()) V.Offer(b, penalty);
     }
   }
@@ -174,21 +166,30 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
   return r;
 }
 
-// The label's one molecule, nil where it is refused; TimedOut where the deadline passed
-// first (nothing the text alone decides).
+// The label's one molecule, nil where it is refused; OverBudget where the budget ended first.
 struct TLabelOutcome {
   std::unique_ptr<TFromTextMolecule> Mol;
-  bool TimedOut = false;
+  bool OverBudget = false;
   // Nil because readings gave different molecules, not because none read.
   bool Ambiguous = false;
   // What the condensed-formula grammar is to spell (a plain reading's, checked by its caller).
   TGrammarTexts Spelled;
-  static TLabelOutcome TimeOut() {
+  static TLabelOutcome OutOfBudget() {
     TLabelOutcome r;
-    r.TimedOut = true;
+    r.OverBudget = true;
     return r;
   }
 };
+
+// Whether the condensed-formula grammar spells R's molecule, its work paid from Budget (false,
+// with R.OverBudget set, where the budget ends first): the grammar's work grows with the texts
+// it reads, never past a few passes over each.
+bool GrammarSpells(TLabelOutcome& R, TWorkBudget& Budget) {
+  const TGrammarTexts& spelled = R.Spelled;
+  const size_t read = spelled.Marked.size() + spelled.Across.size() + spelled.Plain.size();
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(read))) return !(R.OverBudget = true);
+  return GrammarAgrees(*R.Mol, spelled);
+}
 
 // A two-letter element symbol with one O or S after it and nothing else ("NpO", "TbO", "PuS"):
 // drawn where the text runs towards its atom, the ether of the group the symbol names.
@@ -204,7 +205,7 @@ bool SymbolThenChalcogen(std::u16string_view Label) {
 }
 
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
-                            const TSubStrings* rules, bool Plain, const TDeadline& deadline) {
+                            const TSubStrings* rules, bool Plain, TWorkBudget& budget) {
   std::u16string label(S);
   bool leading = false;
   const char16_t sign = TakeSign(label, &leading);
@@ -247,6 +248,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
                                  uint32_t(swHydrogensOfNext | swLastOwn)}) {
         const uint32_t ways = way | swWrittenTowards | before;
         std::vector<TLabelUnit> units;
+        if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size())))
+          return TLabelOutcome::OutOfBudget();
         if (!SplitUnits(marked, units, ways)) continue;
         // Hydrogens between an O or S and the next atom are the next atom's as chemists write
         // a label towards its atom ("PrOHN" is PrONH-): read as the O's they cost the step.
@@ -297,27 +300,27 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, deadline))
-      return TLabelOutcome::TimeOut();
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, budget))
+      return TLabelOutcome::OutOfBudget();
   const bool turned =
       Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutMarks(marked)));
   if (turned)
     for (const auto& [text, penalty] : reversed)
-      if (!ReadText(text, bond, !IsRadical, penalty, backward, deadline))
-        return TLabelOutcome::TimeOut();
+      if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
+        return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
-  r.Mol = TVerdict::Answer({&forward, &backward}, deadline);
+  r.Mol = TVerdict::Answer({&forward, &backward}, budget);
   if (r.Mol && turned && !carbonyl.empty()) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
-      if (!ReadText(text, bond, !IsRadical, penalty, other, deadline))
-        return TLabelOutcome::TimeOut();
+      if (!ReadText(text, bond, !IsRadical, penalty, other, budget))
+        return TLabelOutcome::OutOfBudget();
     if (!other.Empty()) {
-      const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, deadline);
+      const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
       if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead)) r.Mol.reset();
     }
   }
-  r.TimedOut = !r.Mol && deadline.Passed();
+  r.OverBudget = !r.Mol && budget.Spent();
   // A group is answered only where the condensed-formula grammar, written apart from the
   // search, spells the same molecule.
   if (r.Mol && IsRadical) {
@@ -332,9 +335,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         spelled.Plain = std::move(t);
     }
   }
-  if (r.Mol && IsRadical && !Plain && !GrammarAgrees(*r.Mol, r.Spelled)) r.Mol.reset();
+  if (r.Mol && IsRadical && !Plain && !GrammarSpells(r, budget)) r.Mol.reset();
   // Nil though readings bonded: they gave different molecules, or one the grammar does not.
-  r.Ambiguous = !r.Mol && !r.TimedOut && (!forward.Empty() || !backward.Empty());
+  r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !backward.Empty());
   return r;
 }
 
@@ -342,8 +345,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
 // same one, or the label is refused.
 TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide Side,
-                        const TSubStrings* rules) {
-  const TDeadline deadline = LabelDeadline(); // one deadline for every stage of the label
+                        const TSubStrings* rules, TWorkBudget& budget) {
   // Longer than any label drawn: refused unread.
   if (Written.size() > MaxLabelText) return {};
   const std::u16string spelled = CountsSpelledOut(Written);
@@ -352,18 +354,19 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   // Ring formulas name no one group: refused before they are read.
   if (TLabelTokens t; LexLabel(S, t) && (HeteroarylFormula(t) || SaturatedRingFormula(t)))
     return {};
-  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, deadline);
-  const bool unread = !r.Mol && !r.TimedOut && !r.Ambiguous;
+  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, budget);
+  const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
   if ((!r.Mol && !unread) || !rules ||
       rules->ChangeStrAtStartsMarked(S, true) ==
           rules->ChangeStrAtStartsMarked(S, true, false, true))
     return r;
-  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, deadline);
-  if (plain.TimedOut) return TLabelOutcome::TimeOut();
+  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, budget);
+  if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units, the grammar spelling them alike.
   if (unread) {
-    if (plain.Mol && IsRadical && !GrammarAgrees(*plain.Mol, plain.Spelled)) plain.Mol.reset();
+    if (plain.Mol && IsRadical && !GrammarSpells(plain, budget)) plain.Mol.reset();
+    if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
     return plain.Mol ? std::move(plain) : std::move(r);
   }
   // Plain units that read as different molecules are no failure to read: refused.
@@ -375,60 +378,73 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical, TLabelSide Side) {
+                                                             bool IsRadical, TLabelSide Side,
+                                                             TWorkBudget* Budget) {
   Work = {};
   const uint64_t tokensBefore = LabelTokensLexed();
   const uint64_t stepsBefore = LabelBondingSteps();
+  TWorkBudget own(WorkSteps::Label);
+  TWorkBudget& budget = Budget ? *Budget : own;
+  const TWorkBudget::TStage labels(budget, TWorkKind::Labels, WorkSteps::Label);
+  const int64_t usedBefore = budget.Used();
+  // Refused for its work: the label past its own steps, or its file's budget ended first.
+  auto overBudget = [&] {
+    Work.OverBudget = true;
+    Work.Spent = budget.Used() - usedBefore;
+    TFromTextMolecule().RaiseFail();
+  };
+  if (budget.Spent()) overBudget();
   // The rules, and with them the memory, held for the whole reading.
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
-  // while a test reorders the readings, nor before any rules are there to read under.
+  // while a test reorders the readings, nor before any rules are there to read under. A label
+  // remembered pays what its reading cost, so that no answer depends on what was read before.
   const bool remember = loaded && !ReadingOrderHook && LabelAuditOn;
   const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
-    std::shared_ptr<const TFromTextMolecule> known;
+    TLabelMemo::TEntry known;
     const TLabelMemo::TFound found = loaded->Memo.Find(key, known);
     Work.Remembered = found != TLabelMemo::TFound::No;
+    if (Work.Remembered) {
+      if (!budget.Spend(known.Steps)) overBudget();
+      Work.Spent = known.Steps;
+    }
     if (found == TLabelMemo::TFound::Refused) TFromTextMolecule().RaiseFail();
     if (found == TLabelMemo::TFound::Answer)
-      return TMolecule::MakeCopy<TFromTextMolecule>(known.get());
+      return TMolecule::MakeCopy<TFromTextMolecule>(known.Mol.get());
   }
   // The atoms' rules take the thread's radical marker once, as the key has it. Any exception
   // but the reader's own refusal leaves as itself, unremembered.
   TAtomRulesScope scope;
-  TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr);
+  TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
   // The last check, apart from both readers: the group against the text it is read from.
   if (r.Mol && LabelAuditOn) {
     std::vector<TAuditRule> rules;
     if (loaded)
       for (const TSubStrItem& rule : loaded->Rules.FItems)
         rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, S, rules)) r.Mol.reset();
+    if (!LabelGroupMatchesText(*r.Mol, S, rules, &budget)) r.Mol.reset();
   }
-  Work.TimedOut = r.TimedOut;
+  if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
+  const int64_t spent = budget.Used() - usedBefore;
+  Work.OverBudget = r.OverBudget;
+  Work.Spent = spent;
   Work.Tokens = LabelTokensLexed() - tokensBefore;
   Work.Steps = LabelBondingSteps() - stepsBefore;
-  if (remember && !r.TimedOut)
-    loaded->Memo.Keep(key, r.Mol ? std::shared_ptr<const TFromTextMolecule>(
-                                       TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
-                                 : nullptr);
+  // The label's own steps run out is its text's doing: kept, with what it cost. A budget that
+  // ended otherwise (its file's steps or time) decides nothing about the label.
+  const bool ownSteps = r.OverBudget && budget.End() == TWorkBudget::TEnd::Work &&
+                        spent > WorkSteps::Label;
+  if (remember && (!r.OverBudget || ownSteps))
+    loaded->Memo.Keep(key, {r.Mol ? std::shared_ptr<const TFromTextMolecule>(
+                                        TMolecule::MakeCopy<TFromTextMolecule>(r.Mol.get()))
+                                  : nullptr,
+                            spent});
   if (!r.Mol) TFromTextMolecule().RaiseFail();
   return std::move(r.Mol);
 }
 
 const TLabelWork& LastLabelWork() { return Work; }
-
-TLabelFileBound::TLabelFileBound(uint32_t Ms) : FStart(Clock::Tick()), FMs(Ms), FOuter(FileBound) {
-  FileBound = this;
-}
-
-TLabelFileBound::~TLabelFileBound() { FileBound = FOuter; }
-
-uint32_t TLabelFileBound::MsLeft() {
-  if (!FileBound) return UINT32_MAX;
-  const uint32_t passed = Clock::Tick() - FileBound->FStart;
-  return passed >= FileBound->FMs ? 0 : FileBound->FMs - passed;
-}
 
 std::unique_ptr<TMolecule> TFromTextMolecule::MakeSelfCopy() const {
   return TMolecule::MakeCopy<TFromTextMolecule>(this);

@@ -30,14 +30,19 @@ public:
   // attachment point). EFail, its own refusal, when the text cannot be read or bonded: more
   // than 1024 characters, a number past 255, more than 50 atoms read or 255 once carbon groups
   // are expanded, an unknown symbol, a stray number, nesting deeper than 50 brackets, no
-  // admissible bonding, equally good readings that give different molecules, or 2000 ms spent
-  // (one deadline for every stage of the label: a time-out refuses it, whatever readings are
-  // left). The text is cut once into tokens (element with its charge, hydrogens and count;
-  // bracket with its count; carbon group; rule formula; bond prefix; sign); every stage works
-  // on them. A label is read once while the rules stay loaded (for the same side and the same
-  // parameters of the calling thread): its answer, or its refusal, is given again; a refusal
-  // for time is not kept (the next call reads the label again). Any other exception (out of
-  // memory, a fault of the program) leaves as itself and is not kept.
+  // admissible bonding, equally good readings that give different molecules, or more than
+  // WorkSteps::Label steps of work (one budget for every stage of the label: past it the label
+  // is refused, whatever readings are left). Its work is paid from Budget, the file's, in the
+  // Labels stage (nil: a budget of the label's own); a label past its own steps ends that budget
+  // (its refusal is then the budget's, LastLabelWork().OverBudget), as does a label read where
+  // the budget runs out or has ended. The text is cut once into tokens (element with its
+  // charge, hydrogens and count; bracket with its count; carbon group; rule formula; bond
+  // prefix; sign); every stage works on them. A label is read once while the rules stay loaded
+  // (for the same side and the same parameters of the calling thread): its answer, or its
+  // refusal, is given again and pays again what its reading cost, so that a file's budget does
+  // not depend on what was read before; a refusal because the budget ended before the label's
+  // own steps did is not kept (the next call reads the label again). Any other exception (out
+  // of memory, a fault of the program) leaves as itself and is not kept.
   //
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
   // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
@@ -92,7 +97,8 @@ public:
   // different molecules, or more are as good than are compared (64), the label is refused.
   // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
-                                                   TLabelSide Side = TLabelSide::Unknown);
+                                                   TLabelSide Side = TLabelSide::Unknown,
+                                                   TWorkBudget* Budget = nullptr);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
   // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.
@@ -109,30 +115,13 @@ struct TLabelWork {
   uint64_t Tokens = 0;      // tokens cut from text, every stage together
   uint64_t Steps = 0;       // atoms entered by the bonding search
   int32_t Readings = 0;     // readings given to the bonding search
+  int64_t Spent = 0;        // steps paid from its budget (remembered: what its reading cost)
   bool Remembered = false;  // answered from the memory
-  bool TimedOut = false;    // refused because the deadline passed (never remembered)
+  bool OverBudget = false;  // refused because its budget ended
 };
 const TLabelWork& LastLabelWork();
 
-// One file's bound over every label read for it: while a bound lives on a thread, each label
-// read there gets its own time (FromTextTimeLimitMs) cut to what is left of the bound, and one
-// read past it is refused as timed out (never remembered). Bounds nest; the innermost holds.
-class TLabelFileBound {
-public:
-  // Ends Ms milliseconds from now (Clock::Tick).
-  explicit TLabelFileBound(uint32_t Ms);
-  ~TLabelFileBound();
-  TLabelFileBound(const TLabelFileBound&) = delete;
-  TLabelFileBound& operator=(const TLabelFileBound&) = delete;
-  // The milliseconds left to the thread's bound; UINT32_MAX when none is set.
-  static uint32_t MsLeft();
-
-private:
-  uint32_t FStart, FMs;
-  const TLabelFileBound* FOuter;
-};
-
-// Runs before each reading is given to the bonding search; tests move a test clock here.
+// Runs before each reading is given to the bonding search; tests put their own code here.
 // Empty in the product.
 using TLabelReadingHook = void (*)();
 inline TLabelReadingHook LabelReadingHook = nullptr;

@@ -3,20 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <fstream>
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/clock.h"
 #include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
 #include "molecule/atomparams.h"
@@ -101,25 +98,16 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
-    StillClock();
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
     // No rules at all: neither a file nor the shipped ones.
     ExpandBuiltInHook = [] { return std::u16string(); };
     FreeExpandRules();
   }
   void TearDown() override {
-    FStillClock.reset();
     FreeExpandRules();
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
   }
-  // The test clock stands still for every test: a label is read or refused by its text, never
-  // by its deadline on a loaded machine. A test that moves the clock sets its own on top.
-  void StillClock() {
-    FStillClock = std::make_unique<TClockOverride>();
-    FStillClock->SetTick(1000);
-  }
-  std::unique_ptr<TClockOverride> FStillClock;
 };
 
 // Where several bondings fit, the one without a bond between two oxygen atoms is taken: the
@@ -263,52 +251,37 @@ uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
   return (8 + 4 * std::min<uint64_t>(Levels, MaxFromTextAtoms)) * (Label.size() + 2);
 }
 
-TClockOverride* BoundClock = nullptr;
-uint32_t BoundStep = 0; // what the next reading takes; later readings take nothing
+// A file's budget pays for every label read under it, in the Labels stage: what a label costs
+// is what its budget spent; a budget that holds it answers it, one step less refuses it as the
+// budget's (the budget ended in the Labels stage) and the label is read again next time; a
+// budget already spent refuses the next label unread. Nothing here reads a clock.
+TEST_F(FromText, AFilesBudgetPaysForEveryLabelReadUnderIt) {
+  TWorkBudget plenty;
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, &plenty)),
+            "C2H5O");
+  const int64_t cost = LastLabelWork().Spent;
+  EXPECT_GT(cost, 0);
+  EXPECT_EQ(plenty.Used(), cost);
+  EXPECT_FALSE(LastLabelWork().OverBudget);
+  EXPECT_EQ(plenty.Stage(), TWorkKind::Reading) << "the Labels stage ends with the label";
 
-void TakeBoundStep() {
-  BoundClock->AdvanceTick(BoundStep);
-  BoundStep = 0;
-}
+  TWorkBudget exact(cost);
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, &exact)),
+            "C2H5O");
+  EXPECT_FALSE(exact.Spent());
 
-// A file's bound holds every label read under it: each label gets its own time cut to what is
-// left of the bound (a label whose first reading takes 301 ms of a bound with 300 left is cut,
-// one whose first takes 299 is not), a label read past it is refused as timed out and read again
-// next time, and bounds nest. The test clock moves from within the reader; nothing waits.
-TEST_F(FromText, AFilesBoundHoldsEveryLabelReadUnderIt) {
-  TClockOverride clock;
-  clock.SetTick(1000);
-  BoundClock = &clock;
-  LabelReadingHook = TakeBoundStep;
-  EXPECT_EQ(TLabelFileBound::MsLeft(), UINT32_MAX);
-  {
-    const TLabelFileBound file(300);
-    EXPECT_EQ(TLabelFileBound::MsLeft(), 300u);
-    BoundStep = 299;
-    EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true)), "C2H5O");
-    EXPECT_FALSE(LastLabelWork().TimedOut);
-  }
-  {
-    const TLabelFileBound file(300);
-    BoundStep = 301;
-    EXPECT_THROW(TFromTextMolecule::Create(u"CH2CH2CH2OH", true), EFail);
-    EXPECT_TRUE(LastLabelWork().TimedOut);
-    // Past the bound, the next label is cut before it is read.
-    EXPECT_EQ(TLabelFileBound::MsLeft(), 0u);
-    EXPECT_THROW(TFromTextMolecule::Create(u"CH2SH", true), EFail);
-    EXPECT_TRUE(LastLabelWork().TimedOut);
-    {
-      const TLabelFileBound inner(50);
-      EXPECT_EQ(TLabelFileBound::MsLeft(), 50u);
-    }
-    EXPECT_EQ(TLabelFileBound::MsLeft(), 0u);
-  }
-  LabelReadingHook = nullptr;
-  BoundClock = nullptr;
-  // Without a bound the labels cut short read in full.
-  EXPECT_EQ(TLabelFileBound::MsLeft(), UINT32_MAX);
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2CH2OH", true)), "C3H7O");
-  EXPECT_FALSE(LastLabelWork().TimedOut);
+  TWorkBudget short_(cost - 1);
+  EXPECT_THROW(TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, &short_), EFail);
+  EXPECT_TRUE(LastLabelWork().OverBudget);
+  EXPECT_EQ(short_.End(), TWorkBudget::TEnd::Work);
+  EXPECT_EQ(short_.EndedIn(), TWorkKind::Labels);
+  // Past the budget, the next label is refused before it is read.
+  EXPECT_THROW(TFromTextMolecule::Create(u"CH2SH", true, TLabelSide::Unknown, &short_), EFail);
+  EXPECT_TRUE(LastLabelWork().OverBudget);
+  EXPECT_EQ(LastLabelWork().Tokens, 0u);
+  // Without a budget of the file's, each label has its own.
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true)), "C2H5O");
+  EXPECT_EQ(LastLabelWork().Spent, cost);
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2SH", true)), "CH3S");
 }
 
@@ -329,7 +302,7 @@ TEST_F(FromText, Failures) {
     EXPECT_THROW(TFromTextMolecule::Create(s, true), EFail);
     // Refused before any bonding is searched, the text cut a bounded number of times.
     EXPECT_EQ(LastLabelWork().Steps, 0u);
-    EXPECT_FALSE(LastLabelWork().TimedOut);
+    EXPECT_FALSE(LastLabelWork().OverBudget);
     EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(s)) << LastLabelWork().Tokens;
   }
   auto m = TFromTextMolecule::Create(fifty, true);
@@ -388,7 +361,7 @@ TEST_F(FromText, DeepNestingIsRefused) {
       SCOPED_TRACE(Label.size());
       EXPECT_THROW(TFromTextMolecule::Create(Label, IsRadical), EFail);
       EXPECT_EQ(LastLabelWork().Steps, 0u);
-      EXPECT_FALSE(LastLabelWork().TimedOut);
+      EXPECT_FALSE(LastLabelWork().OverBudget);
       EXPECT_LE(LastLabelWork().Tokens, LabelWorkBound(Label, levels)) << LastLabelWork().Tokens;
     };
     refusedAtOnce(nested(levels, u"([{", u")]}"), true);
@@ -403,7 +376,6 @@ TEST_F(FromText, DeepNestingIsRefused) {
 class ShippedExpandRules : public FromText {
 protected:
   void SetUp() override {
-    StillClock();
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
@@ -865,37 +837,21 @@ TEST_F(ShippedExpandRules, ShippedRulesReadAsTheirRDKitGroups) {
   EXPECT_GT(rows, 0u);
 }
 
-// Reads Label in a thread while the test clock stands still; Advance (or a read still
-// running after 200 ms) moves the clock past the deadline. Answers whether the read had
-// finished before that, and expects a refusal.
-bool FinishedWhileTheClockStoodStill(TClockOverride& Clock, const std::u16string& Label,
-                                     bool Advance) {
-  std::atomic<bool> done{false}, refused{false};
-  std::thread worker([&] {
-    try {
-      TFromTextMolecule::Create(Label, true);
-    } catch (const EFail&) {
-      refused = true;
-    }
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const bool early = done;
-  if (Advance || !early) Clock.AdvanceTick(FromTextTimeLimitMs + 1); // never left hanging
-  worker.join();
-  EXPECT_TRUE(refused);
-  return early;
-}
-
-// One deadline for the whole label, whatever the number of readings: a label whose bondings
-// cannot all be weighed is refused once the clock has run past it, never handed on to
-// another reading. The test clock stands still until the test moves it.
-TEST_F(FromText, ALabelThatCannotFinishInTimeIsRefused) {
+// One budget for the whole label, whatever the number of readings: a label whose bondings
+// cannot all be weighed within WorkSteps::Label steps is refused once they are spent, never
+// handed on to another reading, and its refusal is the budget's: its file's budget ends in the
+// Labels stage, steps left or not.
+TEST_F(FromText, ALabelPastItsStepsIsRefused) {
   const std::u16string label(49, u'N'); // 49 atoms of two valences each, no hydrogens
-  TClockOverride clock;
-  clock.SetTick(1000);
-  EXPECT_FALSE(FinishedWhileTheClockStoodStill(clock, label, true))
-      << "the label finished before its deadline";
+  TWorkBudget file(10 * WorkSteps::Label);
+  EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, &file), EFail);
+  EXPECT_TRUE(LastLabelWork().OverBudget);
+  EXPECT_GT(LastLabelWork().Spent, WorkSteps::Label);
+  EXPECT_LT(LastLabelWork().Spent, WorkSteps::Label + 1000) << "stopped soon past its steps";
+  EXPECT_EQ(file.Used(), LastLabelWork().Spent);
+  EXPECT_EQ(file.End(), TWorkBudget::TEnd::Work);
+  EXPECT_EQ(file.EndedIn(), TWorkKind::Labels);
+  EXPECT_GT(file.Left(), 0);
 }
 
 } // namespace
@@ -1104,6 +1060,8 @@ std::vector<TGeneratedRow> GeneratedRows() {
   return rows;
 }
 
+int64_t GeneratedMostSpent = 0;
+std::string GeneratedCostliest;
 // Each row's answer: its bonds, or "refused".
 std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
   std::vector<std::string> r;
@@ -1114,6 +1072,8 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
     } catch (const EFail&) {
       r.push_back("refused");
     }
+    if (LastLabelWork().Spent > GeneratedMostSpent)
+      GeneratedMostSpent = LastLabelWork().Spent, GeneratedCostliest = row.Label;
   }
   return r;
 }
@@ -1137,6 +1097,8 @@ TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
     }
   }
   EXPECT_GE(read, mustRead);
+  std::printf("generated labels: the costliest %lld steps (%s)\n",
+              static_cast<long long>(GeneratedMostSpent), GeneratedCostliest.c_str());
 
   // The readings weighed in other orders: the same answers.
   for (const TReadingOrderHook order :
@@ -1155,36 +1117,41 @@ TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
 namespace {
 
 // A label is read once while the rules are loaded: its answer, or the reader's own refusal,
-// is given again (the answer as a copy of its own). A refusal for time is not the text's:
-// the label is read again next time. The test clock is moved past the deadline from
-// within the first reading, so nothing here depends on how fast the machine is.
-TClockOverride* MovedClock = nullptr;
-
+// is given again (the answer as a copy of its own), and pays what its reading cost, so that a
+// file's budget is the same whatever was read before. A refusal because the file's budget ended
+// is not the text's: the label is read again next time.
 TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
-  auto first = TFromTextMolecule::Create(u"SO2Me", true);
+  TWorkBudget first;
+  auto read = TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, &first);
   EXPECT_FALSE(LastLabelWork().Remembered);
-  first->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
-  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true)), "CH3-S O=S O=S R-S");
+  read->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
+  TWorkBudget second;
+  EXPECT_EQ(
+      CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, &second)),
+      "CH3-S O=S O=S R-S");
   EXPECT_TRUE(LastLabelWork().Remembered);
   EXPECT_EQ(LastLabelWork().Steps, 0u);
+  EXPECT_EQ(second.Used(), first.Used()) << "a remembered label pays what its reading cost";
 
   EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
   EXPECT_FALSE(LastLabelWork().Remembered);
   EXPECT_THROW(TFromTextMolecule::Create(u"Xx", true), EFail);
   EXPECT_TRUE(LastLabelWork().Remembered);
 
-  TClockOverride clock;
-  clock.SetTick(1000);
-  MovedClock = &clock;
-  LabelReadingHook = [] { MovedClock->AdvanceTick(FromTextTimeLimitMs + 1); };
-  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true), EFail);
-  LabelReadingHook = nullptr;
-  MovedClock = nullptr;
-  EXPECT_TRUE(LastLabelWork().TimedOut);
+  TWorkBudget cut(1);
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, &cut), EFail);
+  EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_FALSE(LastLabelWork().Remembered);
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"SO2Et", true)), "C2H5O2S");
-  EXPECT_FALSE(LastLabelWork().Remembered) << "a time-out was remembered";
-  EXPECT_FALSE(LastLabelWork().TimedOut);
+  EXPECT_FALSE(LastLabelWork().Remembered) << "a refusal for the file's budget was remembered";
+  EXPECT_FALSE(LastLabelWork().OverBudget);
+  // Remembered, a label the file's budget cannot pay for is refused as the budget's, as it is
+  // when read afresh.
+  TWorkBudget little(1);
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, &little), EFail);
+  EXPECT_TRUE(LastLabelWork().Remembered);
+  EXPECT_TRUE(LastLabelWork().OverBudget);
+  EXPECT_EQ(little.EndedIn(), TWorkKind::Labels);
 }
 
 } // namespace
@@ -1258,15 +1225,14 @@ const std::string OnlyRefusedGroup = "-";
 // on their side (from its atom drawn right, towards it drawn left) with a group to read.
 struct TComposedRows {
   size_t Rows = 0, Refused = 0, DrawnSide = 0;
+  // The most steps one row cost, and its label.
+  int64_t MostSpent = 0;
+  std::string Costliest;
   std::map<std::string, size_t> RefusedBySide, AsDrawn, RefusedAsDrawn;
   std::vector<std::string> Wrong;
 };
 
 TComposedRows ReadComposedRows(const std::string& Table) {
-  // The test clock stands still: every row is decided by the reader, never by the load of
-  // the machine running the test.
-  TClockOverride clock;
-  clock.SetTick(1000);
   TComposedRows r;
   for (size_t p = 0; p < Table.size();) {
     size_t e = Table.find('\n', p);
@@ -1288,10 +1254,16 @@ TComposedRows ReadComposedRows(const std::string& Table) {
                          (written == "both" || (side == "right") == (written == "from"));
     if (asDrawn) ++r.AsDrawn[side];
     std::string answer;
+    auto cost = [&] {
+      if (LastLabelWork().Spent > r.MostSpent)
+        r.MostSpent = LastLabelWork().Spent, r.Costliest = label;
+    };
     try {
       answer = CanonicalBonds(*TFromTextMolecule::Create(
           plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
+      cost();
     } catch (const EFail&) {
+      cost();
       // Listed for whoever looks for the texts a reader change refuses.
       if (std::getenv("TBX_COMPOSED_REFUSED"))
         std::printf("refused\t%s\t%s\n", label.c_str(), side.c_str());
@@ -1332,11 +1304,13 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
   }
   std::printf("composed labels: %zu rows, %zu read as their group (%zu of them as the group read "
               "from the drawn side's end), %zu refused (%.1f%%: %zu drawn right, %zu elsewhere), "
-              "%zu another group; as drawn: right %zu of %zu refused, left %zu of %zu refused\n",
+              "%zu another group; the costliest row %lld steps (%s); as drawn: right %zu of %zu "
+              "refused, left %zu of %zu refused\n",
               r.Rows, r.Rows - r.Refused - r.Wrong.size(), r.DrawnSide, r.Refused,
               r.Rows ? 100.0 * double(r.Refused) / double(r.Rows) : 0.0, r.RefusedBySide["right"],
-              r.RefusedBySide["left"], r.Wrong.size(), r.RefusedAsDrawn["right"],
-              r.AsDrawn["right"], r.RefusedAsDrawn["left"], r.AsDrawn["left"]);
+              r.RefusedBySide["left"], r.Wrong.size(), static_cast<long long>(r.MostSpent),
+              r.Costliest.c_str(), r.RefusedAsDrawn["right"], r.AsDrawn["right"],
+              r.RefusedAsDrawn["left"], r.AsDrawn["left"]);
 }
 
 // The cyanate written towards its atom ("NCO") drawn to the right is read from its N: the

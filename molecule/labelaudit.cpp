@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
@@ -79,7 +80,7 @@ struct TItem {
 
 class TReader {
 public:
-  TReader(const std::vector<TAuditRule>& Rules) : R(Rules) {}
+  TReader(const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) : R(Rules), B(Budget) {}
   bool Overrun = false;
   TAuditWork Work;
 
@@ -94,11 +95,13 @@ public:
 
 private:
   const std::vector<TAuditRule>& R;
+  TWorkBudget* B;
 
   bool Spend() {
     ++Work.Steps;
     if (AuditStepHook) AuditStepHook(Work.Steps);
     if (Work.Steps > MaxAuditSteps) Overrun = Work.StepBound = true;
+    else if (B && !B->Spend(WorkSteps::PerAuditStep)) Overrun = true;
     return !Overrun;
   }
 
@@ -383,13 +386,13 @@ thread_local TAuditWork LastWork;
 const TAuditWork& LastAuditWork() { return labelaudit::LastWork; }
 
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
-                           const std::vector<TAuditRule>& Rules) {
+                           const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) {
   using namespace labelaudit;
   if (!ElementTable) return false;
   const TSpelled group = GroupSpelled(Group);
   if (group.Formula.count(0)) return false; // an atom that is no element
   if (!NitrogenDoublesWritten(Group, Label, Rules)) return false;
-  TReader reader(Rules);
+  TReader reader(Rules, Budget);
   const std::vector<TSpelled> cuts = reader.Level(Label, 0, Label.size(), true);
   LastWork = reader.Work;
   if (reader.Overrun) return false;

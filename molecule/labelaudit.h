@@ -3,7 +3,8 @@
 // their formulas) with the element table alone, and holds the group against it. Its own
 // reading is deliberately loose (every way the text may be cut is tried, every atom written
 // next to another is taken as side by side with it); it catches groups no cut of the text
-// allows. Bound: at most MaxAuditCuts ways of cutting a text, MaxAuditSteps steps in all.
+// allows. Bound: at most MaxAuditCuts ways of cutting a text, MaxAuditSteps steps in all, each
+// paid from the label's budget.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class TMolecule;
+class TWorkBudget;
 
 // One abbreviation rule: the text as drawn and its formula.
 using TAuditRule = std::pair<std::u16string, std::u16string>;
@@ -49,9 +51,10 @@ inline TAuditStepHook AuditStepHook = nullptr;
 //   O, S or Se hanging alone on a neutral N that hangs on a carbon with hydrogens ("CH2N=O";
 //   "CH2NO" and "C4H8NO", the morpholinyl's formula, spell no nitroso group).
 // A text no cut reads, or one with more cuts than are tried: false. Counts written past
-// anything a group holds ("((O99)99)99" nested deeper) saturate and match no group.
+// anything a group holds ("((O99)99)99" nested deeper) saturate and match no group. Each step
+// costs WorkSteps::PerAuditStep of Budget (nil: the check's own bound alone); past it, false.
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
-                           const std::vector<TAuditRule>& Rules);
+                           const std::vector<TAuditRule>& Rules, TWorkBudget* Budget = nullptr);
 
 // Tests switch the check off to show what it catches. On in the product.
 inline bool LabelAuditOn = true;

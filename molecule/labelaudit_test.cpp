@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -256,7 +255,6 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
-    FStillClock.SetTick(1000);
     ExpandFoldersHook = nullptr;
     ExpandBuiltInHook = ShippedExpandRulesText;
     FreeExpandRules();
@@ -265,9 +263,6 @@ protected:
     LabelAuditOn = true;
     FreeExpandRules();
   }
-  // The test clock stands still: a label is read or refused by its text, never by its
-  // deadline on a loaded machine.
-  TClockOverride FStillClock;
 };
 
 TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {

@@ -233,16 +233,18 @@ public:
     return (sum % 2 != 0) == IsRadical;
   }
 
-  // Every bonding of every valence choice, the best kept in Best (ties all kept). False
-  // when none was found or the time ran out (TimeOut).
-  bool GenerateAllBonds(int32_t Bond, uint32_t StartTick) {
-    Start = StartTick;
+  // Every bonding of every valence choice, the best kept in Best (ties all kept), each atom
+  // entered paid from Budget. False when none was found or the budget ended (OverBudget).
+  bool GenerateAllBonds(int32_t Bond, TWorkBudget& Budget) {
+    FBudget = &Budget;
     Entering = Bond;
     std::vector<size_t> choice(size_t(N), 0);
     for (int32_t i = 0; i < N; ++i)
       if (ValList[i].empty()) return false;
     for (;;) {
-      if (Elapsed()) return false;
+      // Each choice of valences is paid, kept or not.
+      FBudget->Spend(WorkSteps::PerBondingAtom);
+      if (Ended()) return false;
       if (SymmetryKept(choice)) {
         for (int32_t i = 0; i < N; ++i) Vals[i] = ValList[i][choice[i]];
         std::fill(SymmCode.begin(), SymmCode.end(), 0);
@@ -251,9 +253,9 @@ public:
         Next = 0;
         Enumerate(0, Bond, false, [this] {
           if (Next == N) Keep();
-          return TimeOut;
+          return OverBudget;
         });
-        if (TimeOut) return false;
+        if (OverBudget) return false;
       }
       int32_t d = 0;
       while (d < N && ++choice[d] == ValList[d].size()) choice[d++] = 0;
@@ -261,7 +263,7 @@ public:
     }
   }
 
-  bool TimeOut = false;
+  bool OverBudget = false;
   bool TooManyTies = false;
   TTextAtoms A;
   int32_t N;
@@ -276,11 +278,11 @@ private:
   std::vector<std::pair<int32_t, int32_t>> SymmLog; // (symmetry number, atom recorded at)
   int32_t Next = 0; // next unconsumed atom
   int32_t Entering = bcSingle;
-  uint32_t Start = 0;
+  TWorkBudget* FBudget = nullptr;
 
-  bool Elapsed() {
-    if (Clock::Tick() - Start > FromTextTimeLimitMs) TimeOut = true;
-    return TimeOut;
+  bool Ended() {
+    OverBudget = OverBudget || FBudget->Spent();
+    return OverBudget;
   }
 
   // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)"), or
@@ -325,7 +327,8 @@ private:
   // Then runs for each, with the atoms after the branch next. True: stop the search.
   bool Enumerate(int32_t Pos, int32_t Bond, bool CanContinue, const TThen& Then) {
     ++Steps;
-    if (Elapsed() || Pos >= N) return TimeOut;
+    OverBudget = OverBudget || !FBudget->Spend(WorkSteps::PerBondingAtom);
+    if (OverBudget || Pos >= N) return OverBudget;
     const TTextAtom& a = A[Pos];
     const int32_t enter = a.Elem < 0 ? bcSingle : a.Enter;
     if (enter != 0 && enter != Bond) return false;
@@ -608,14 +611,14 @@ TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms) {
   return r;
 }
 
-TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, const TDeadline& D) {
+TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, TWorkBudget& Budget) {
   TBonder b(std::move(Atoms));
   TBondings r;
-  if (b.CheckValenceParity(IsRadical) && b.GenerateAllBonds(Bond, D.Start)) {
+  if (b.CheckValenceParity(IsRadical) && b.GenerateAllBonds(Bond, Budget)) {
     r.Best = std::move(b.Best);
     r.TooManyTies = b.TooManyTies;
   }
-  r.TimedOut = b.TimeOut;
+  r.OverBudget = b.OverBudget;
   return r;
 }
 

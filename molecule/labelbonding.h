@@ -2,8 +2,8 @@
 // read into atoms in text order, and every bonding of them that fits every element's valences
 // weighed by the conventions of condensed formulas; the best are built into molecules. Bound:
 // at most MaxFromTextAtoms atoms (255 once carbon groups are expanded), at most
-// MaxTiedBondings equally good bondings kept, and the label's one deadline checked at every
-// atom entered (the atoms entered are counted, LabelBondingSteps).
+// MaxTiedBondings equally good bondings kept, and each atom entered paid from the label's budget
+// (the atoms entered are counted too, LabelBondingSteps).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/clock.h"
+#include "core/workbudget.h"
 #include "molecule/labelunits.h"
 
 class TFromTextMolecule;
 
-// The time all readings of one label may take.
-inline constexpr uint32_t FromTextTimeLimitMs = 2000;
 // The molecule with the "R " atom: at most this many atoms once the carbon groups are
 // expanded (a label of 49 "C255H510" would otherwise grow past twelve thousand).
 inline constexpr int32_t MaxExpandedAtoms = 255;
@@ -26,12 +24,6 @@ inline constexpr int32_t MaxExpandedAtoms = 255;
 inline constexpr size_t MaxTiedBondings = 64;
 // The entering bond of a label that is no radical: its first atom takes no bond.
 inline constexpr int32_t NoEnteringBond = 4;
-
-// One deadline for every stage of one label.
-struct TDeadline {
-  uint32_t Start = Clock::Tick();
-  bool Passed() const { return Clock::Tick() - Start > FromTextTimeLimitMs; }
-};
 
 struct TTextAtom {
   std::u16string Name;
@@ -98,15 +90,16 @@ struct TBonding {
 struct TBondings {
   std::vector<TBonding> Best;
   bool TooManyTies = false; // more were as good than MaxTiedBondings: the reading is undecided
-  bool TimedOut = false;    // the deadline passed (Best is then empty)
+  bool OverBudget = false;  // the budget ended (Best is then empty)
 };
 
 // Every bonding of Atoms (each atom bonded to the next, its branch completed, then bonded to
 // the next unconsumed one) and of every valence choice that can be kept (a halogen, S, P or
 // Se without an O or halogen written on it at its lowest only), the first atom entered by Bond
 // (NoEnteringBond: none); IsRadical: the valences' parity must leave one bond for the
-// attachment. Empty where no bonding is admissible.
-TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, const TDeadline& D);
+// attachment. Empty where no bonding is admissible. Each atom entered costs
+// WorkSteps::PerBondingAtom of Budget.
+TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, TWorkBudget& Budget);
 
 // The atoms the bonding search has entered on the calling thread so far.
 uint64_t LabelBondingSteps();

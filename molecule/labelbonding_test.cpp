@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -108,12 +107,17 @@ TEST_F(LabelBonding, BestBondingsOfAReading) {
     TTextAtoms atoms;
     ASSERT_TRUE(ReadTextAtoms(c.Text, atoms));
     const uint64_t before = LabelBondingSteps();
+    TWorkBudget budget;
     const TBondings b = BestBondings(WithTrailingHydrogensFolded(atoms).empty()
                                          ? atoms
                                          : WithTrailingHydrogensFolded(atoms),
-                                     bcSingle, true, TDeadline{});
+                                     bcSingle, true, budget);
     EXPECT_GT(LabelBondingSteps(), before);
-    EXPECT_FALSE(b.TimedOut);
+    // Each atom entered is paid, and each choice of valences.
+    const int64_t entered = WorkSteps::PerBondingAtom * int64_t(LabelBondingSteps() - before);
+    EXPECT_GT(budget.Used(), entered);
+    EXPECT_EQ((budget.Used() - entered) % WorkSteps::PerBondingAtom, 0);
+    EXPECT_FALSE(b.OverBudget);
     EXPECT_FALSE(b.TooManyTies);
     ASSERT_FALSE(b.Best.empty());
     for (const TBonding& k : b.Best) {
@@ -127,11 +131,12 @@ TEST_F(LabelBonding, BestBondingsOfAReading) {
   // A radical needs an odd count of free valences: "CH4" leaves none for the attachment.
   TTextAtoms methane;
   ASSERT_TRUE(ReadTextAtoms(u"CH4", methane));
-  EXPECT_TRUE(BestBondings(methane, bcSingle, true, TDeadline{}).Best.empty());
+  TWorkBudget budget;
+  EXPECT_TRUE(BestBondings(methane, bcSingle, true, budget).Best.empty());
   // A halogen bonds once: "ClCl" has no bonding with the attachment.
   TTextAtoms chlorine;
   ASSERT_TRUE(ReadTextAtoms(u"ClCl", chlorine));
-  EXPECT_TRUE(BestBondings(chlorine, bcSingle, true, TDeadline{}).Best.empty());
+  EXPECT_TRUE(BestBondings(chlorine, bcSingle, true, budget).Best.empty());
 }
 
 // A halogen, S, P or Se without an O or halogen written on it is never kept above its lowest
@@ -141,32 +146,46 @@ TEST_F(LabelBonding, ValencesNeverKeptAreNotTried) {
   TTextAtoms atoms;
   ASSERT_TRUE(ReadTextAtoms(u"CCl2CCl2CCl3", atoms));
   const uint64_t before = LabelBondingSteps();
-  const TBondings b = BestBondings(atoms, bcSingle, true, TDeadline{});
+  TWorkBudget budget;
+  const TBondings b = BestBondings(atoms, bcSingle, true, budget);
   const uint64_t steps = LabelBondingSteps() - before;
   ASSERT_EQ(b.Best.size(), 1u);
   EXPECT_EQ(b.Best.front().Score.Raised, 0);
   EXPECT_LT(steps, 1000u) << "the chlorines' higher valences were tried";
   TTextAtoms sulfonyl;
   ASSERT_TRUE(ReadTextAtoms(u"SO2Cl", sulfonyl));
-  const TBondings s = BestBondings(sulfonyl, bcSingle, true, TDeadline{});
+  const TBondings s = BestBondings(sulfonyl, bcSingle, true, budget);
   ASSERT_FALSE(s.Best.empty());
   EXPECT_EQ(DoubleBonds(*s.Best.front().Mol), 2);
 }
 
-// A deadline already passed stops the search at its first atom, with nothing kept.
-TEST_F(LabelBonding, DeadlinePassed) {
-  TClockOverride clock;
-  clock.SetTick(1000);
-  const TDeadline d;
-  clock.AdvanceTick(FromTextTimeLimitMs + 1);
-  EXPECT_TRUE(d.Passed());
+// The search stops where its budget ends, with nothing kept: at once for a budget already
+// spent, at the step past it for one that runs out; a budget that holds all of it answers.
+TEST_F(LabelBonding, TheSearchStopsWhereItsBudgetEnds) {
   TTextAtoms atoms;
   ASSERT_TRUE(ReadTextAtoms(u"CH2CH2CH2CH2CH3", atoms));
+  TWorkBudget enough;
   const uint64_t before = LabelBondingSteps();
-  const TBondings b = BestBondings(atoms, bcSingle, true, d);
-  EXPECT_TRUE(b.TimedOut);
+  ASSERT_FALSE(BestBondings(atoms, bcSingle, true, enough).Best.empty());
+  const int64_t cost = enough.Used();
+  EXPECT_GE(LabelBondingSteps() - before, 5u);
+
+  TWorkBudget spent(0);
+  spent.Spend(1);
+  const uint64_t at = LabelBondingSteps();
+  TBondings b = BestBondings(atoms, bcSingle, true, spent);
+  EXPECT_TRUE(b.OverBudget);
   EXPECT_TRUE(b.Best.empty());
-  EXPECT_LE(LabelBondingSteps() - before, 1u);
+  EXPECT_LE(LabelBondingSteps() - at, 1u);
+
+  TWorkBudget short_(cost - 1);
+  b = BestBondings(atoms, bcSingle, true, short_);
+  EXPECT_TRUE(b.OverBudget);
+  EXPECT_TRUE(b.Best.empty());
+  EXPECT_EQ(short_.Used(), cost) << "stopped at the step past the budget";
+  TWorkBudget exact(cost);
+  EXPECT_FALSE(BestBondings(atoms, bcSingle, true, exact).Best.empty());
+  EXPECT_FALSE(exact.Spent());
 }
 
 } // namespace

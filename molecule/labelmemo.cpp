@@ -8,19 +8,18 @@ TLabelReadingKey TLabelReadingKey::Of(std::u16string_view Label, bool IsRadical,
           p.RadicalCharge,       p.FixSearchBug30563, p.UseBruttoChecking};
 }
 
-TLabelMemo::TFound TLabelMemo::Find(const TLabelReadingKey& Key,
-                                    std::shared_ptr<const TFromTextMolecule>& Out) const {
+TLabelMemo::TFound TLabelMemo::Find(const TLabelReadingKey& Key, TEntry& Out) const {
   std::lock_guard lock(FLock);
   const auto it = FAnswers.find(Key);
   if (it == FAnswers.end()) return TFound::No;
   Out = it->second;
-  return Out ? TFound::Answer : TFound::Refused;
+  return Out.Mol ? TFound::Answer : TFound::Refused;
 }
 
-void TLabelMemo::Keep(const TLabelReadingKey& Key, std::shared_ptr<const TFromTextMolecule> Mol) {
+void TLabelMemo::Keep(const TLabelReadingKey& Key, TEntry Entry) {
   std::lock_guard lock(FLock);
   if (FAnswers.size() >= MaxLabels && FAnswers.find(Key) == FAnswers.end()) FAnswers.clear();
-  FAnswers[Key] = std::move(Mol);
+  FAnswers[Key] = std::move(Entry);
 }
 
 size_t TLabelMemo::Size() const {

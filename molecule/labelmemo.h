@@ -33,15 +33,20 @@ class TLabelMemo {
 public:
   // At most this many labels; then it starts afresh.
   static constexpr size_t MaxLabels = 256;
+  // What a label was read as: its molecule (nil: refused) and the steps its reading cost.
+  struct TEntry {
+    std::shared_ptr<const TFromTextMolecule> Mol;
+    int64_t Steps = 0;
+  };
   enum class TFound { No, Answer, Refused };
-  // Answer: a copy of the molecule in Out.
-  TFound Find(const TLabelReadingKey& Key, std::shared_ptr<const TFromTextMolecule>& Out) const;
-  // Keeps an answer (Mol) or the reader's own refusal (nil). Never a time-out: the caller
-  // keeps only what the text alone decides.
-  void Keep(const TLabelReadingKey& Key, std::shared_ptr<const TFromTextMolecule> Mol);
+  // Answer or Refused: the entry kept in Out.
+  TFound Find(const TLabelReadingKey& Key, TEntry& Out) const;
+  // Keeps an answer or the reader's own refusal, with what it cost. Never a refusal because
+  // another's budget ended: the caller keeps only what the text alone decides.
+  void Keep(const TLabelReadingKey& Key, TEntry Entry);
   size_t Size() const;
 
 private:
   mutable std::mutex FLock;
-  std::map<TLabelReadingKey, std::shared_ptr<const TFromTextMolecule>> FAnswers;
+  std::map<TLabelReadingKey, TEntry> FAnswers;
 };

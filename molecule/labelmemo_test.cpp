@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -49,7 +48,6 @@ protected:
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
-    FStillClock.SetTick(1000);
     // The shipped rules, never a file of the machine's.
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
     ExpandBuiltInHook = ShippedExpandRulesText;
@@ -60,18 +58,16 @@ protected:
     FreeExpandRules();
     ExpandFoldersHook = nullptr;
   }
-  // The test clock stands still: a label is read or refused by its text, never by its
-  // deadline on a loaded machine.
-  TClockOverride FStillClock;
 };
 
 TEST(LabelMemo, KeepsAtMostItsBound) {
   TLabelMemo memo;
-  std::shared_ptr<const TFromTextMolecule> out;
+  TLabelMemo::TEntry out;
   const TLabelReadingKey a{u"OMe", true, TLabelSide::Unknown, 255, false, true};
   EXPECT_EQ(memo.Find(a, out), TLabelMemo::TFound::No);
-  memo.Keep(a, nullptr);
+  memo.Keep(a, {nullptr, 1234});
   EXPECT_EQ(memo.Find(a, out), TLabelMemo::TFound::Refused);
+  EXPECT_EQ(out.Steps, 1234) << "what the reading cost is kept with it";
   // Every field tells keys apart.
   for (TLabelReadingKey b :
        {TLabelReadingKey{u"OEt", true, TLabelSide::Unknown, 255, false, true},
@@ -83,7 +79,7 @@ TEST(LabelMemo, KeepsAtMostItsBound) {
     EXPECT_EQ(memo.Find(b, out), TLabelMemo::TFound::No);
   for (size_t i = 0; i < 3 * TLabelMemo::MaxLabels; ++i) {
     memo.Keep({plat::Utf8ToUtf16(std::to_string(i)), true, TLabelSide::Unknown, 0, false, false},
-              nullptr);
+              {});
     EXPECT_LE(memo.Size(), TLabelMemo::MaxLabels);
   }
 }

@@ -26,7 +26,7 @@ std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> TVerdict::Weight() const
 }
 
 std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const TVerdict*> Verdicts,
-                                                    const TDeadline& D) {
+                                                    TWorkBudget& Budget) {
   const TVerdict* best = nullptr;
   for (const TVerdict* v : Verdicts)
     if (!v->Empty() && (!best || v->Weight() < best->Weight())) best = v;
@@ -37,7 +37,9 @@ std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const 
       for (const auto& m : v->Best) all.push_back(m.get());
   if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
   for (size_t k = 1; k < all.size(); ++k)
-    if (D.Passed() || !SameLabelMolecule(*all.front(), *all[k])) return nullptr;
+    if (!Budget.Spend(WorkSteps::PerComparedAtom * all[k]->AtomsCount()) ||
+        !SameLabelMolecule(*all.front(), *all[k]))
+      return nullptr;
   auto m = std::make_unique<TFromTextMolecule>();
   m->CopyM(all.front(), true);
   return m;

@@ -34,10 +34,10 @@ public:
   bool Empty() const { return Best.empty(); }
 
   // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads,
-  // equally good readings give different molecules, or the deadline passes while they are
-  // compared.
+  // equally good readings give different molecules, or Budget ends while they are compared
+  // (each comparison costs WorkSteps::PerComparedAtom an atom).
   static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
-                                                   const TDeadline& D);
+                                                   TWorkBudget& Budget);
 
 private:
   TKey Key{};

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "core/clock.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -25,7 +24,8 @@ protected:
   static std::shared_ptr<TFromTextMolecule> Mol(std::u16string_view Formula) {
     TTextAtoms atoms;
     if (!ReadTextAtoms(Formula, atoms)) return nullptr;
-    TBondings b = BestBondings(std::move(atoms), bcSingle, true, TDeadline{});
+    TWorkBudget budget;
+    TBondings b = BestBondings(std::move(atoms), bcSingle, true, budget);
     return b.Best.empty() ? nullptr : b.Best.front().Mol;
   }
   // Two formulas' first bondings, and whether they are one molecule.
@@ -101,7 +101,7 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   const auto ester = Mol(u"C(O)OCH3"), ester2 = Mol(u"COOCH3"), acetoxy = Mol(u"OC(O)CH3");
   ASSERT_TRUE(ester && ester2 && acetoxy);
   const TBondingScore good{}, worse{0, 0, 1, 0, 0, 0};
-  const TDeadline d;
+  TWorkBudget d;
   auto answer = [&](const TVerdict& A, const TVerdict& B) {
     const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&A, &B}, d);
     return !m ? std::string("refused")
@@ -136,15 +136,16 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   b.Offer(Of({ester}), 3);
   EXPECT_EQ(answer(a, b), "ester");
   EXPECT_EQ(answer(b, a), "ester");
-  // A deadline passed while they are compared refuses.
+  // A budget that ends while they are compared refuses; each comparison is paid by the atoms.
   TVerdict c;
   c.Offer(Of({ester, ester2}), 0);
-  TClockOverride clock;
-  clock.SetTick(1000);
-  const TDeadline late;
-  clock.AdvanceTick(FromTextTimeLimitMs + 1);
+  const int64_t comparison = WorkSteps::PerComparedAtom * ester2->AtomsCount();
+  TWorkBudget late(comparison - 1);
   EXPECT_EQ(TVerdict::Answer({&c}, late), nullptr);
+  EXPECT_TRUE(late.Spent());
   EXPECT_NE(TVerdict::Answer({&a}, late), nullptr); // one molecule: nothing to compare
+  TWorkBudget enough(comparison);
+  EXPECT_NE(TVerdict::Answer({&c}, enough), nullptr);
 }
 
 TEST_F(LabelVerdict, SecondReadings) {

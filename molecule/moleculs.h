@@ -44,6 +44,7 @@ class TMolDataAtomsExtAttrs;
 class TMolDataAtomExtAttrs;
 class TAtomExtAttributes;
 class TExpandedLabels;
+class TWorkBudget;
 class TBaseStream;
 class TMolSearchOptions;
 class TMolecule;
@@ -645,7 +646,8 @@ public:
   // Each "H " atom with nH above 0 gives one of them as an explicit "H " atom.
   bool MakeSingleHydr();
   void ReplaceHydrogenIsotopesWithDeuteriumAndTritium();
-  // nH from the element table's valences; True when the atom's valence fits the table.
+  // nH from the valences of the atom's row of the valence model (none for a metal); True when
+  // the atom's valence fits them.
   bool CorrectAtomNh(int32_t N);
   TAtom* SearchRadicalChargedAtom() const;
   void ClearRadicalCharges();
@@ -934,19 +936,23 @@ public:
   // A label atom with more than one neighbour is not expanded. A bracket whose bottom label
   // is a whole repeat count (the record of a multiple group) becomes that many copies of its
   // atoms, each bonded as the first, or head to tail when two bonds cross it.
-  TMolecule* ExpandedMol();
+  // Made the first time with Budget (its labels and copies paid from it, nil: each label its
+  // own), kept after.
+  TMolecule* ExpandedMol(TWorkBudget* Budget = nullptr);
   // The same without expanding bio sequences.
   TMolecule* Expanded4EqualMol();
   TMolecule* Expanded4SSSMol() { return Expanded4EqualMol(); }
   bool ExpandedMolCreated() const { return FExpandedMol != nullptr; }
   void FreeExpanded() { FreeExpandedMols(); }
   // A new expanded molecule (the caller owns it) whose Exp2Org maps its atoms to this
-  // molecule's; nil when nothing needed doing.
+  // molecule's; nil when nothing needed doing. Budget (nil: none but each label's own) pays for
+  // the labels read (GetAtomLabelMol) and, in the Copies stage, for the atoms drawn out.
   std::unique_ptr<TMolecule> CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
-                                               bool DoExpandBioSeq);
+                                               bool DoExpandBioSeq, TWorkBudget* Budget = nullptr);
   // The molecule the label of atom N expands to (owned by the label list); nil for a bad
-  // number, no label or a Markush mass sub-name.
-  TMolecule* GetAtomLabelMol(int32_t N);
+  // number, no label or a Markush mass sub-name. A label read now is paid from Budget (nil: a
+  // budget of the label's own).
+  TMolecule* GetAtomLabelMol(int32_t N, TWorkBudget* Budget = nullptr);
   // Appends a copy of Mol's atoms whose Num is not 0 with its add data; Old2New (when given)
   // receives Mol's atoms' new numbers (0 for those left out). False for nil or empty Mol.
   virtual bool AddFragment(TMolecule* Mol, TDynInt32Array* Old2New);

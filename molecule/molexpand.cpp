@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/strnum.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
+#include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/explabels.h"
 #include "molecule/mol_datacharges.h"
@@ -314,12 +316,26 @@ bool TMolecule::MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms
       if (b && b->HasAtom(N))
         for (size_t i = 1; i < map.size(); ++i)
           if (map[i] > 0) b->AddAtomNum(map[i]);
-  for (int32_t slot = MaxNeighbours; slot >= 1; --slot) {
-    const int32_t att = owner->SubMolCont ? owner->SubMolCont->NB[size_t(slot - 1)].N : 0;
-    const int32_t nb = owner->NB[size_t(slot - 1)].N;
-    if (att > 0 && nb > 0 && size_t(att) < map.size() && map[size_t(att)] > 0)
-      ReattachBond(N, map[size_t(att)], nb);
+  // An attachment atom whose hydrogens the rules gave it inside the group gets them again
+  // once its bonds are made, as the same atom drawn out does (the S of a group "SMe2" on a
+  // phenyl takes the hydrogen of its valence 4); counts of its own it keeps, less the bonds.
+  const auto attachment = [&](int32_t Slot) {
+    const int32_t att = owner->SubMolCont ? owner->SubMolCont->NB[size_t(Slot - 1)].N : 0;
+    const int32_t nb = owner->NB[size_t(Slot - 1)].N;
+    return att > 0 && nb > 0 && size_t(att) < map.size() ? map[size_t(att)] : 0;
+  };
+  std::vector<int32_t> counted;
+  for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
+    const int32_t inner = attachment(slot);
+    TAtom* a = inner > 0 ? AtomOf(inner) : nullptr;
+    if (a && std::find(counted.begin(), counted.end(), inner) == counted.end() &&
+        AtomRulesOnCopy(a, this, true, a->Valence).NH == a->nH)
+      counted.push_back(inner);
   }
+  for (int32_t slot = MaxNeighbours; slot >= 1; --slot)
+    if (const int32_t inner = attachment(slot); inner > 0)
+      ReattachBond(N, inner, owner->NB[size_t(slot - 1)].N);
+  for (int32_t inner : counted) CalcAtomParamsFixedCharge(AtomOf(inner), this);
   if (!KeepAtom) {
     SetLongName(N, u"");
     SetAtomSubMolCont(owner, nullptr);
@@ -366,7 +382,7 @@ bool TMolecule::RemoveEmptyAtoms(bool WithTerminal) {
 
 // ---- Labels ----
 
-TMolecule* TMolecule::GetAtomLabelMol(int32_t N) {
+TMolecule* TMolecule::GetAtomLabelMol(int32_t N, TWorkBudget* Budget) {
   const TAtom* a = AtomOf(N);
   if (!a || TrimStr(a->LongName).empty()) return nullptr;
   if (MarkushMassSubNameHook && MarkushMassSubNameHook(a->LongName)) return nullptr;
@@ -378,9 +394,9 @@ TMolecule* TMolecule::GetAtomLabelMol(int32_t N) {
     if (const TAtom* p = AtomOf(partner); p && !p->HasNoCoord) {
       const int64_t dx = int64_t(a->X) - p->X, dy = int64_t(a->Y) - p->Y;
       if (dx > 0 && dx > (dy < 0 ? -dy : dy))
-        return GetExpandedLabelsCreate()->GetRightDrawnMol(a->LongName);
+        return GetExpandedLabelsCreate()->GetRightDrawnMol(a->LongName, Budget);
     }
-  return GetExpandedLabelsCreate()->GetMol(a->LongName);
+  return GetExpandedLabelsCreate()->GetMol(a->LongName, Budget);
 }
 
 bool TMolecule::HasExpandableLabels() {
@@ -417,7 +433,7 @@ void TMolecule::CleanAndScaleExpandedMol(TMolecule* M) {
 // ---- Expanded molecules ----
 
 std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
-                                                        bool DoExpandBioSeq) {
+                                                        bool DoExpandBioSeq, TWorkBudget* Budget) {
   std::unique_ptr<TMolecule> r;
   auto create = [&] {
     if (r) return;
@@ -446,7 +462,7 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
         }
         continue;
       }
-      TMolecule* label = GetAtomLabelMol(p);
+      TMolecule* label = GetAtomLabelMol(p, Budget);
       if (!label) continue;
       if (!label->Researched()) {
         label->MakeRingBonds(false, false);
@@ -505,15 +521,19 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
   }
   r->DetectCoherences(true);
   r->SetSearchOptions(SearchOptions());
+  if (Budget) {
+    const TWorkBudget::TStage copies(*Budget, TWorkKind::Copies);
+    Budget->Spend(WorkSteps::PerAtomCopied * r->AtomsCount());
+  }
   if (again)
     if (std::unique_ptr<TMolecule> r2 =
-            r->CreateExpandedMol(DoExpandLabels, DoDeleteEmpty, DoExpandBioSeq))
+            r->CreateExpandedMol(DoExpandLabels, DoDeleteEmpty, DoExpandBioSeq, Budget))
       return r2;
   return r;
 }
 
-TMolecule* TMolecule::ExpandedMol() {
-  if (!FExpandedMol) FExpandedMol = CreateExpandedMol(true, true, true);
+TMolecule* TMolecule::ExpandedMol(TWorkBudget* Budget) {
+  if (!FExpandedMol) FExpandedMol = CreateExpandedMol(true, true, true, Budget);
   return FExpandedMol.get();
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
@@ -13,11 +15,12 @@
 #include "molecule/moleculeproxy.h"
 #include "molecule/molhooks.h"
 #include "molecule/molresearch.h"
+#include "core/zyxstr.h"
 
 namespace {
 
 // "COOH" is R-C(=O)-OH; "NoR" is a group without an attachment atom.
-std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label) {
+std::unique_ptr<TMolecule> TestLabels(std::u16string_view Label, TWorkBudget*) {
   if (Label == u"COOH") {
     auto m = MakeMol({u"R", u"C", u"O", u"O"}, {{1, 2, bcSingle}, {2, 3, bcDouble}, {2, 4, bcSingle}});
     m->SetNh(4, 1);
@@ -320,6 +323,105 @@ TEST_F(MolExpand, CollapseThenMergeRestoresTheMolecule) {
   EXPECT_EQ(m->BondsCount(), 2);
   EXPECT_FALSE(AtomHasSubMol(m->AtomPtr(2)));
   EXPECT_FALSE(m->MergeSubMol(1, true, nullptr, false, false));
+}
+
+// Dimethyl(phenyl)-lambda4-sulfane, PhSH(Me)2 (C8H12S), with "SMe2" contracted to a group:
+// drawn out again, its S takes the hydrogen its valence 4 brings once the bond to the phenyl
+// is made, as the S of the drawing does; a count of its own (three hydrogens set by hand) it
+// keeps, less the bond.
+TEST_F(MolExpand, AGroupsAttachmentAtomTakesItsHydrogensAfterItsBond) {
+  InitAtomParams();
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "hydrogens of its own" : "hydrogens of the rules");
+    auto m = MakeMol({u"C", u"C", u"C", u"C", u"C", u"C", u"S", u"C", u"C", u"R"},
+                     {{1, 2, bcDouble}, {2, 3, bcSingle}, {3, 4, bcDouble}, {4, 5, bcSingle},
+                      {5, 6, bcDouble}, {6, 1, bcSingle}, {1, 7, bcSingle}, {7, 8, bcSingle},
+                      {7, 9, bcSingle}});
+    m->CorrectAllNh();
+    ASSERT_EQ(m->GetNH(7), 1);
+    const int32_t drawn = TotalH(*m);
+    EXPECT_EQ(drawn, 12);
+    m->CollapseToSubMol(TDynInt32Array{7, 8, 9}, 10, nullptr, nullptr);
+    ASSERT_EQ(m->AtomsCount(), 7);
+    TAtomSubMolecule* group = AtomSubMol(m->AtomPtr(6));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetNH(1), 0) << "inside the group the S has two bonds";
+    if (own) group->SetNh(1, 3);
+    m->SetLongName(7, u"SMe2");
+    std::unique_ptr<TMolecule> out = m->CreateExpandedMol(true, true, true);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->AtomsCount(), 9);
+    EXPECT_EQ(TotalH(*out), own ? drawn + 1 : drawn);
+    const auto s = std::find_if(out->begin(), out->end(), [](const TAtom* a) { return a->Name == u"S "; });
+    ASSERT_NE(s, out->end());
+    EXPECT_EQ((*s)->nH, own ? 2 : 1);
+  }
+  DoneAtomParams();
+}
+
+// The atoms of a row of the hydrogen table (tools/hydrogen_table.py): an atom of Name with
+// Charge and RadicalType, Singles single and Doubles double bonds to carbons, every atom's
+// hydrogens counted as a file reader counts them.
+std::unique_ptr<TMolecule> HydrogenTableRow(std::u16string_view Name, int32_t Charge,
+                                            int32_t RadicalType, int32_t Singles, int32_t Doubles) {
+  auto m = std::make_unique<TMolecule>();
+  m->AddAtom(Name);
+  for (int32_t k = 0; k < Singles + Doubles; ++k) {
+    m->AddAtom(u"C");
+    m->SetBond(1, k + 2, k < Doubles ? bcDouble : bcSingle, true);
+  }
+  m->AtomPtr(0)->Charge = Charge;
+  m->AtomPtr(0)->RadicalType = uint8_t(RadicalType);
+  for (TAtom* a : *m) {
+    SetSnPbLowValence(a, m.get());
+    CalcAtomParamsFixedCharge(a, m.get());
+  }
+  return m;
+}
+
+// Every atom's name, charge, radical and hydrogens, in order.
+std::vector<std::u16string> AtomStates(const TMolecule& M) {
+  std::vector<std::u16string> r;
+  for (const TAtom* a : M)
+    r.push_back(a->Name + u' ' + std::u16string(1, char16_t(u'a' + a->Charge + 8)) +
+                std::u16string(1, char16_t(u'0' + a->RadicalType)) + u" H" +
+                std::u16string(1, char16_t(u'0' + a->nH)));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// The rows of the hydrogen table, every element with every charge from -3 to +3, radical and
+// one to six bonds (one of them double or none), drawn and with the atom and all its
+// neighbours but the last contracted to a group, as a reader of the file contracts it: drawn
+// out again, the group gives its drawn twin, atom by atom.
+TEST_F(MolExpand, ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable) {
+  InitAtomParams();
+  int32_t rows = 0;
+  for (const TElement* e : *ElementTable)
+    for (int32_t charge = -3; charge <= 3; ++charge)
+      for (int32_t radical = 0; radical <= 3; ++radical)
+        for (int32_t doubles = 0; doubles <= 1; ++doubles)
+          for (int32_t singles = 1 - doubles; singles + doubles <= 6; ++singles) {
+            const std::u16string name = AsciiUpperCase(e->Name);
+            SCOPED_TRACE(std::string(name.begin(), name.end()) + " charge " + std::to_string(charge) +
+                         " radical " + std::to_string(radical) + " bonds " +
+                         std::to_string(singles) + "+" + std::to_string(doubles));
+            std::unique_ptr<TMolecule> drawn = HydrogenTableRow(name, charge, radical, singles, doubles);
+            std::unique_ptr<TMolecule> group = HydrogenTableRow(name, charge, radical, singles, doubles);
+            const int32_t n = group->AtomsCount();
+            TDynInt32Array inner;
+            for (int32_t a = 1; a < n; ++a) inner.push_back(a);
+            const int32_t owner = group->AddAtom(u"R")->Num;
+            group->CollapseToSubMol(inner, owner, nullptr, nullptr);
+            ASSERT_EQ(group->AtomsCount(), 2);
+            group->SetLongName(2, u"G");
+            std::unique_ptr<TMolecule> out = group->CreateExpandedMol(true, true, true);
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(AtomStates(*out), AtomStates(*drawn));
+            ++rows;
+          }
+  EXPECT_EQ(rows, 113 * 7 * 4 * 12);
+  DoneAtomParams();
 }
 
 TEST_F(MolExpand, ProxyExpandsASubMoleculeThroughTheSlot) {

@@ -3,11 +3,13 @@
 #include "molecule/molhydro.h"
 
 #include <algorithm>
+#include <span>
 
 #include "molecule/explabels.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molhooks.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -168,13 +170,14 @@ void TMolecule::ReplaceHydrogenIsotopesWithDeuteriumAndTritium() {
 bool TMolecule::CorrectAtomNh(int32_t N) {
   TAtom* a = AtomOf(N);
   const TElement* el = AtomElement(a);
-  if (!el) return false;
-  if (IsMetalElement(el)) {
+  const TValenceRow* row = ValenceRowOf(el);
+  if (!row) return false;
+  if (TakesNoHydrogens(row)) {
     a->nH = 0;
     return AtomNeighbourCount(a) <= MetalNeighbourLimit(el->Numb);
   }
   const int32_t v = AtomValence(*a);
-  const TDynInt32Array listed = ElementValences(el);
+  const auto listed = std::span(row->Valences.data(), size_t(ValenceCount(*row)));
   if (std::find(listed.begin(), listed.end(), v) != listed.end()) return true;
   const int32_t h0 = a->nH;
   for (int32_t lv : listed)

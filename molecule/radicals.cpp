@@ -340,7 +340,8 @@ std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel) {
   return m;
 }
 
-std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side) {
+std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side,
+                                                 TWorkBudget* Budget) {
   std::unique_ptr<TMolecule> m;
   try {
     m = UserRadicalMolecule(aLabel);
@@ -349,7 +350,7 @@ std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLa
   }
   if (m) return m;
   try {
-    return TFromTextMolecule::Create(aLabel, true, Side);
+    return TFromTextMolecule::Create(aLabel, true, Side, Budget);
   } catch (const EFail&) {
     return nullptr;
   }
@@ -357,9 +358,11 @@ std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLa
 
 void InitRadicals() {
   if (RadicalsStarts++ != 0) return;
-  LabelMoleculeHook = [](std::u16string_view L) { return MoleculeFromLabelText(L); };
-  RightLabelMoleculeHook = [](std::u16string_view L) {
-    return MoleculeFromLabelText(L, TLabelSide::Right);
+  LabelMoleculeHook = [](std::u16string_view L, TWorkBudget* Budget) {
+    return MoleculeFromLabelText(L, TLabelSide::Unknown, Budget);
+  };
+  RightLabelMoleculeHook = [](std::u16string_view L, TWorkBudget* Budget) {
+    return MoleculeFromLabelText(L, TLabelSide::Right, Budget);
   };
 }
 

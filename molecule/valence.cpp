@@ -7,6 +7,7 @@
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/moleculeproxy.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ int32_t ChargeAdjustedValence(const TAtom* Atom, bool Flag) {
 }
 
 int32_t HydrogensToNextValence(const TAtom* Atom) {
-  const TElement* e = AtomElement(Atom);
-  if (!e || IsMetalElement(e)) return 0;
+  const TValenceRow* row = ValenceRowOf(AtomElement(Atom));
+  if (!row || TakesNoHydrogens(row)) return 0;
   const int32_t v = AtomValence(*Atom) - Atom->nH;
-  for (const std::optional<int32_t>& item : ParseIntList(e->Val))
-    if (item && *item >= v) return *item - v;
+  for (int32_t i = 0; i < ValenceCount(*row); ++i)
+    if (row->Valences[size_t(i)] >= v) return row->Valences[size_t(i)] - v;
   return 0;
 }
 

@@ -30,8 +30,9 @@ int32_t AtomValenceWithoutCharge(const TAtom* Atom);
 // else v + c, where v is AtomValenceWithoutCharge.
 int32_t AdjustValenceForCharge(const TAtom* Atom, int32_t c, bool Flag);
 int32_t ChargeAdjustedValence(const TAtom* Atom, bool Flag);
-// Hydrogens that lift the atom's valence without hydrogens to the next listed valence;
-// 0 for metals, unknown elements and when no listed valence is high enough.
+// Hydrogens that lift the atom's valence without hydrogens to the next valence of its row of
+// the valence model (valencemodel.h); 0 where the row gives no hydrogens (metals, noble
+// gases), for unknown elements and when no valence is high enough.
 int32_t HydrogensToNextValence(const TAtom* Atom);
 // The first item of the element's valence list, cached per symbol; 0 when unknown or not a
 // number.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace plat {
@@ -36,8 +37,17 @@ bool Guarded(F&& Body) {
   return GuardedCall([](void* C) { (*static_cast<std::remove_reference_t<F>*>(C))(); },
                      const_cast<void*>(static_cast<const void*>(&Body)));
 }
-// The text of the last loading error of this thread.
+// The system's reason for the last loading error of this thread, in plain words: one line
+// that names the library by its file name (the system's inserts and its own mention of the
+// path filled or replaced with it), without a full stop at its end, so that it can stand
+// inside a sentence ("Bad EXE format for LIBINCHI.DLL", "LIBINCHI.DLL: invalid ELF header").
 std::u16string LastModuleError();
+// The same of any system text about the library at Path: the path and the inserts %1 .. %99
+// (with their !format! when given) name the file by its name, other inserts go, the
+// message escapes (%% %n %r %t %0 %. %! and "% ") are taken as the system takes them, line
+// breaks and runs of blanks become one blank, no blank stands before a punctuation mark,
+// and the full stop at the end goes (with what an insert that went left before it).
+std::u16string PlainModuleError(std::u16string_view SystemText, std::u16string_view Path);
 
 #if defined(__i386__)
 namespace either {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/unicode.h"
+
 namespace {
 
 TEST(Module, SafeSearchRefusesNamesWithAFolder) {
@@ -29,6 +35,59 @@ TEST(Module, SafeSearchFindsASystemLibrary) {
   EXPECT_NE(plat::ModuleSymbol(h, symbol), nullptr);
   EXPECT_EQ(plat::ModuleSymbol(h, "NoSuchEntryPoint"), nullptr);
   plat::CloseModule(h);
+}
+
+TEST(Module, PlainErrorNamesTheFileByItsNameOnOneLine) {
+  const std::u16string path = u"C:\\Program Files\\Host\\LIBINCHI.DLL";
+  struct Row {
+    const char* Name;
+    std::u16string Path, System, Want;
+  } rows[] = {
+      {"an insert filled", path, u"Bad EXE format for %1.\r\n", u"Bad EXE format for LIBINCHI.DLL"},
+      {"an insert first", path, u"%1 is not a valid Win32 application.\r\n",
+       u"LIBINCHI.DLL is not a valid Win32 application"},
+      {"an insert with its format", path, u"%1!s! cannot run.", u"LIBINCHI.DLL cannot run"},
+      {"other inserts go", path, u"The file %2 of %1 is damaged: %3.",
+       u"The file of LIBINCHI.DLL is damaged"},
+      {"escapes", path, u"100%% sure%nof %1%0 and not this", u"100% sure of LIBINCHI.DLL"},
+      {"no insert", path, u"Module not found.", u"Module not found"},
+      {"the path in the text", u"/tmp/x%1/libinchi.so", u"/tmp/x%1/libinchi.so: invalid ELF header",
+       u"libinchi.so: invalid ELF header"},
+      {"a bare name", u"LIBINCHI.DLL", u"Bad EXE format for %1.",
+       u"Bad EXE format for LIBINCHI.DLL"},
+      {"lines and blanks", path, u"  Two\r\n\tlines .  ", u"Two lines"},
+      {"nothing", path, u"", u""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_EQ(plat::PlainModuleError(r.System, r.Path), r.Want);
+  }
+}
+
+// A file that is no library: the system's reason, filled and on one line, names it.
+TEST(Module, AFileThatIsNoLibraryIsNamedInTheReason) {
+#ifdef _WIN32
+  const std::u16string name = u"tbx_not_a_library.dll";
+  // Wine's words, and Windows' own.
+  const std::u16string wants[] = {u"Bad EXE format for " + name,
+                                  name + u" is not a valid Win32 application"};
+#else
+  const std::u16string name = u"tbx_not_a_library.so";
+  const std::u16string wants[] = {name + u": invalid ELF header"};
+#endif
+  std::u16string path = plat::TempFolder();
+  if (!path.empty() && path.back() != plat::PathDelim) path += plat::PathDelim;
+  path += name;
+  std::FILE* f = std::fopen(plat::Utf16ToUtf8(path).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  // Longer than any executable's header, so that the header itself is found wrong.
+  for (int i = 0; i < 8; ++i) std::fputs("This is a line of text, and no library at all.\n", f);
+  std::fclose(f);
+  EXPECT_EQ(plat::OpenModuleAtPath(path), nullptr);
+  const std::u16string said = plat::LastModuleError();
+  plat::DeleteFileAt(path);
+  EXPECT_NE(std::find(std::begin(wants), std::end(wants), said), std::end(wants))
+      << plat::Utf16ToUtf8(said);
 }
 
 } // namespace

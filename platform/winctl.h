@@ -246,6 +246,11 @@ void SetWindowId(TWndHandle Wnd, uintptr_t Id);
 void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show);
 // Shows or hides both scroll bars of a window.
 void ShowScrollBars(TWndHandle Wnd, bool Show);
+// A multi-line edit control wraps its lines at blanks only, as DrawText measures them, and
+// never inside a word such as a file's path (which the system's own rules may break after
+// a backslash); a word longer than a line is still cut where the line ends. Words for the
+// caret's and the selection's steps are the same.
+void WrapEditAtBlanksOnly(TWndHandle Edit);
 
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 

@@ -152,7 +152,7 @@ endfunction()
 set(bad "${DIR}/bad")
 file(MAKE_DIRECTORY "${bad}")
 
-# The trifluorotoluene sample with another alias on its methyl carbon, in the file Out.
+# The trifluorotoluene sample with another alias on its labelled atom, in the file Out.
 file(READ "${SAMPLES}/trifluorotoluene_cf3.mol" cf3_sample)
 function(write_alias_sample alias out)
   string(REPLACE "\nCF3\n" "\n${alias}\n" text "${cf3_sample}")
@@ -170,8 +170,15 @@ if(PART STREQUAL "refusals")
                    "Cannot read chemical structure from empty mol-file ${bad}/empty.mol")
     # The reader's reason goes with the file's name: the record, its line and field.
     expect_refusal("${bad}/truncated.mol" ${mode}
-                   "Cannot read chemical structure from mol-file ${bad}/truncated.mol: record \"benzene\", atom line 1: the line ends inside its H0 field")
+                   "Cannot read chemical structure from mol-file ${bad}/truncated.mol: record \"benzene\", atom line 2 of the 6 the counts line gives: the file ends")
     expect_refusal("${bad}/binary.mol" ${mode} "File ${bad}/binary.mol is not textual")
+  endforeach()
+  # The alias on a carbon atom: other programs read the carbon, the alias names a group.
+  string(REPLACE "2.8000    0.0000 R   " "2.8000    0.0000 C   " on_carbon "${cf3_sample}")
+  file(WRITE "${bad}/cf3_on_carbon.mol" "${on_carbon}")
+  foreach(mode 0 1 2)
+    expect_refusal("${bad}/cf3_on_carbon.mol" ${mode}
+                   "Atom 7 (C) carries the alias \"CF3\", which names another group than its element: programs that read the element and programs that read the alias read two compounds, so the structure cannot be named in mol-file ${bad}/cf3_on_carbon.mol")
   endforeach()
 
   # A polymer (a repeat unit "n+1" between end groups) is no one molecule: the exact-structure

@@ -1,19 +1,30 @@
 #!/usr/bin/python3
-"""Implicit hydrogens of charged and radical atoms as two common toolkits count them.
+"""Implicit hydrogens of every element as two common toolkits count them.
 
 Writes into FOLDER one MOL file without hydrogens per row of the table element x charge
-(-2..+2) x radical (none, singlet, doublet, triplet, as "M  RAD" gives them) x bonds (one to
-four single bonds to methyl carbons, or one double bond to a methylene carbon), the element
-the file's first atom, and FOLDER/expected.tsv: file name, the hydrogens RDKit and Open Babel
-both give the first atom, and the molecule's hydrogen total. Rows where the two disagree, or
-where either refuses the file, are left out; their numbers are printed and written to
-FOLDER/left_out.tsv.
+(-3..+3) x radical (none, singlet, doublet, triplet, as "M  RAD" gives them) x bonds (none to
+six single bonds to methyl carbons, or one double bond to a methylene carbon and none to five
+single bonds) x form:
+  drawn     the atom and its neighbours as they are;
+  group     the same drawing with the atom and all its neighbours but the last in a
+            contracted group (a superatom), attached by the bond to the last one;
+  acceptor  the atom drawn as it is, accepting a coordination bond (V2000 type 9) from the
+            nitrogen of trimethylamine.
+The element is every row of the element table (resources/molecule_elements.txt), noble gases,
+deuterium and tritium included. The files go into FOLDER/rows.sdf, one record per row titled
+with the row's name, so that a reader takes them all in one run; FOLDER/expected.tsv lists
+the rows both RDKit and Open Babel read with one count: name, element, charge, radical,
+neighbours of the atom, the hydrogens both give it, and the hydrogens of the molecule (every
+hydrogen on an atom, and the atom itself where it is hydrogen, deuterium or tritium). Rows where the
+two count otherwise, or where either refuses the record, are left out; their numbers are
+printed and the rows written to FOLDER/left_out.tsv.
 
 usage: hydrogen_table.py FOLDER [ELEMENT ...]
-  Without elements, the common set the CI runs; with them, those elements alone (by hand).
+  Without elements, every element of the table; with them, those alone (by hand).
 
 Exit status 77 (skipped) where RDKit or Open Babel is missing.
 """
+import collections
 import os
 import shutil
 import subprocess
@@ -25,38 +36,81 @@ except ImportError:
     print("hydrogen_table: RDKit is missing; skipped")
     sys.exit(77)
 
-COMMON = ["H", "Li", "B", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ge",
-          "As", "Se", "Br", "Sn", "Sb", "Te", "I"]
-CHARGES = [-2, -1, 0, 1, 2]
+HERE = os.path.dirname(os.path.abspath(__file__))
+ELEMENT_TABLE = os.path.join(HERE, "..", "resources", "molecule_elements.txt")
+CHARGES = [-3, -2, -1, 0, 1, 2, 3]
 RADICALS = {0: "none", 1: "singlet", 2: "doublet", 3: "triplet"}
-# (name, ligands, bond order): the first atom's neighbours.
-SHAPES = [("1", 1, 1), ("2", 2, 1), ("3", 3, 1), ("4", 4, 1), ("d", 1, 2)]
+# (name, single bonds, double bonds): the atom's bonds to its carbon neighbours.
+SHAPES = [("s%d" % k, k, 0) for k in range(7)] + [("d%d" % k, k, 1) for k in range(6)]
+FORMS = ["drawn", "group", "acceptor"]
+LIGAND_POINTS = [(1.5, 0), (-1.5, 0), (0, 1.5), (0, -1.5), (1.1, 1.1), (-1.1, -1.1),
+                 (1.1, -1.1)]
 
 
-def molfile(title, element, charge, radical, ligands, order):
-    n = ligands + 1
+def table_elements():
+    """The symbols of the element table, in its order."""
+    symbols = []
+    with open(ELEMENT_TABLE) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                symbols.append(line.split("|")[0].strip())
+    return symbols
+
+
+def molfile(title, element, charge, radical, singles, doubles, form):
+    """The record of one row, and the number of the atom's neighbours (the coordination
+    bond of an acceptor counted)."""
+    orders = [2] * doubles + [1] * singles
+    atoms = [(0.0, 0.0, element)] + [(x, y, "C") for x, y in LIGAND_POINTS[:len(orders)]]
+    bonds = [(1, k + 2, order) for k, order in enumerate(orders)]
+    if form == "acceptor":
+        # Trimethylamine: a donor whose hydrogens no reading of the bond changes.
+        atoms.append((0.0, -2.0, "N"))
+        donor = len(atoms)
+        for x, y in [(-1.0, -3.0), (1.0, -3.0), (0.0, -3.5)]:
+            atoms.append((x, y, "C"))
+            bonds.append((donor, len(atoms), 1))
+        bonds.append((donor, 1, 9))
     lines = [title, "  toolkit", "",
-             "%3d%3d  0  0  0  0  0  0  0  0999 V2000" % (n, ligands)]
-    lines.append("    0.0000    0.0000    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0" % element)
-    for k in range(ligands):
-        x, y = [(1.5, 0), (-1.5, 0), (0, 1.5), (0, -1.5)][k]
-        lines.append("%10.4f%10.4f    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0" % (x, y))
-    for k in range(ligands):
-        lines.append("%3d%3d%3d  0  0  0  0" % (1, k + 2, order))
+             "%3d%3d  0  0  0  0  0  0  0  0999 V2000" % (len(atoms), len(bonds))]
+    for x, y, symbol in atoms:
+        lines.append("%10.4f%10.4f    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0"
+                     % (x, y, symbol))
+    for a, b, order in bonds:
+        lines.append("%3d%3d%3d  0  0  0  0" % (a, b, order))
     if charge:
         lines.append("M  CHG  1   1%4d" % charge)
     if radical:
         lines.append("M  RAD  1   1%4d" % radical)
+    if form == "group":
+        # The atom and its neighbours but the last; the bond to the last attaches the group.
+        inner = list(range(1, len(orders) + 1))
+        lines.append("M  STY  1   1 SUP")
+        lines.append("M  SAL   1%3d" % len(inner) + "".join("%4d" % a for a in inner))
+        lines.append("M  SBL   1  1%4d" % len(orders))
+        lines.append("M  SMT   1 %sL%d" % (element, len(orders) - 1))
+        lines.append("M  SAP   1  1   1%4d  1" % (len(orders) + 1))
     lines.append("M  END")
-    return "\n".join(lines) + "\n"
+    return "\n".join(lines) + "\n", len(orders) + (1 if form == "acceptor" else 0)
 
 
-def ligand_hydrogens(ligands, order):
-    return ligands * (2 if order == 2 else 3)
+def rows_of(elements):
+    for e in elements:
+        for form in FORMS:
+            for charge in CHARGES:
+                for radical in RADICALS:
+                    for shape, singles, doubles in SHAPES:
+                        # A group needs a bond to attach it by.
+                        if form == "group" and singles + doubles == 0:
+                            continue
+                        name = "%s_%s_q%+d_r%d_%s" % (e, form, charge, radical, shape)
+                        text, neighbours = molfile(name, e, charge, radical, singles, doubles,
+                                                   form)
+                        yield name, e, charge, radical, neighbours, text
 
 
-def rdkit_hydrogens(text):
-    """The first atom's hydrogens and the total, or None where RDKit refuses the file."""
+def rdkit_counts(text):
+    """The first atom's hydrogens and the molecule's, or None where RDKit refuses."""
     try:
         m = Chem.MolFromMolBlock(text, sanitize=True, removeHs=False)
     except Exception:
@@ -66,38 +120,29 @@ def rdkit_hydrogens(text):
     return m.GetAtomWithIdx(0).GetTotalNumHs(), sum(a.GetTotalNumHs() for a in m.GetAtoms())
 
 
-def hydrogens_of_formula(formula):
-    """The hydrogen count of an Open Babel formula (C2H4+, CH3Li, H2O)."""
-    i, total = 0, 0
-    while i < len(formula):
-        if formula[i] == "H" and (i + 1 == len(formula) or not formula[i + 1].islower()):
-            j = i + 1
-            while j < len(formula) and formula[j].isdigit():
-                j += 1
-            total += int(formula[i + 1:j] or "1")
-            i = j
-        else:
-            i += 1
-    return total
-
-
-def open_babel_totals(folder, names):
-    """Open Babel's hydrogen total of each file, by name (None where it reads none)."""
-    sd = os.path.join(folder, "all.sdf")
-    with open(sd, "w") as out:
-        for name in names:
-            with open(os.path.join(folder, name)) as f:
-                out.write(f.read() + "$$$$\n")
-    # Each record's title is its file name: "name formula" lines.
-    run = subprocess.run(["obabel", "-isdf", sd, "-otxt", "--append", "formula"],
-                         capture_output=True, text=True)
-    os.remove(sd)
-    totals, wanted = {}, set(names)
-    for line in run.stdout.splitlines():
-        parts = line.split()
-        if len(parts) == 2 and parts[0] in wanted:
-            totals[parts[0]] = hydrogens_of_formula(parts[1])
-    return totals
+def open_babel_counts(sd, titles):
+    """Open Babel's counts of each record, by title, from its reading with every hydrogen
+    drawn: the hydrogens bonded to the first atom and those it added to the record."""
+    run = subprocess.run(["obabel", "-isdf", sd, "-osdf", "-h"], capture_output=True,
+                         text=True)
+    counts = {}
+    for record in run.stdout.split("$$$$\n"):
+        lines = record.split("\n")
+        if len(lines) < 4 or lines[0] not in titles:
+            continue
+        atoms, bonds = int(lines[3][0:3]), int(lines[3][3:6])
+        symbols = [lines[4 + i][31:34].strip() for i in range(atoms)]
+        drawn = titles[lines[0]]
+        # Added hydrogens follow the drawn atoms; a drawn H atom keeps its place.
+        added = [i for i in range(drawn, atoms) if symbols[i] == "H"]
+        on_first = 0
+        for i in range(bonds):
+            line = lines[4 + atoms + i]
+            a, b = int(line[0:3]) - 1, int(line[3:6]) - 1
+            if (a == 0 and b in added) or (b == 0 and a in added):
+                on_first += 1
+        counts[lines[0]] = (on_first, len(added))
+    return counts
 
 
 def main():
@@ -108,40 +153,42 @@ def main():
         print("hydrogen_table: Open Babel is missing; skipped")
         return 77
     RDLogger.DisableLog("rdApp.*")
-    folder, elements = sys.argv[1], sys.argv[2:] or COMMON
+    folder = sys.argv[1]
+    elements = sys.argv[2:] or table_elements()
     os.makedirs(folder, exist_ok=True)
-    rows = []
-    for e in elements:
-        for charge in CHARGES:
-            for radical in RADICALS:
-                for shape, ligands, order in SHAPES:
-                    name = "%s_q%+d_r%d_b%s.mol" % (e, charge, radical, shape)
-                    text = molfile(name, e, charge, radical, ligands, order)
-                    with open(os.path.join(folder, name), "w") as f:
-                        f.write(text)
-                    rows.append((name, text, ligand_hydrogens(ligands, order)))
-    ob = open_babel_totals(folder, [r[0] for r in rows])
-    kept, disagree, refused = [], [], []
-    for name, text, ligand_h in rows:
-        rd = rdkit_hydrogens(text)
+    rows = list(rows_of(elements))
+    sd = os.path.join(folder, "rows.sdf")
+    with open(sd, "w") as out:
+        for row in rows:
+            out.write(row[-1] + "$$$$\n")
+    # One run of Open Babel for every record; each title with its number of drawn atoms.
+    ob = open_babel_counts(sd, {r[0]: int(r[-1].split("\n")[3][0:3]) for r in rows})
+    kept, left = [], []
+    per_element = collections.Counter()
+    for name, e, charge, radical, neighbours, text in rows:
+        rd = rdkit_counts(text)
         o = ob.get(name)
         if rd is None or o is None:
-            refused.append((name, "RDKit" if rd is None else "Open Babel"))
-        elif rd[1] != o or rd[0] != o - ligand_h:
-            disagree.append((name, "RDKit %d, Open Babel %d" % (rd[0], o - ligand_h)))
+            left.append((name, "RDKit refuses it" if rd is None else "Open Babel refuses it"))
+        elif rd != o:
+            left.append((name, "the toolkits disagree: RDKit %d (%d), Open Babel %d (%d)"
+                         % (rd[0], rd[1], o[0], o[1])))
         else:
-            kept.append((name, rd[0], rd[1]))
+            # The atom itself where it is one of hydrogen's.
+            total = rd[1] + (1 if e in ("H", "D", "T") else 0)
+            kept.append((name, e, charge, radical, neighbours, rd[0], total))
+            per_element[e] += 1
     with open(os.path.join(folder, "expected.tsv"), "w") as f:
-        for name, h, total in kept:
-            f.write("%s\t%d\t%d\n" % (name, h, total))
+        for row in kept:
+            f.write("%s\t%s\t%d\t%d\t%d\t%d\t%d\n" % row)
     with open(os.path.join(folder, "left_out.tsv"), "w") as f:
-        for name, why in disagree:
-            f.write("%s\tthe toolkits disagree: %s\n" % (name, why))
-        for name, who in refused:
-            f.write("%s\t%s refuses the file\n" % (name, who))
-    print("hydrogen table: %d rows, %d where both toolkits agree, %d left out (%d they count "
-          "differently, %d one of them refuses)"
-          % (len(rows), len(kept), len(disagree) + len(refused), len(disagree), len(refused)))
+        for name, why in left:
+            f.write("%s\t%s\n" % (name, why))
+    print("hydrogen table: %d rows of %d elements, %d where both toolkits count alike, %d left "
+          "out (%d they count differently, %d one of them refuses)"
+          % (len(rows), len(elements), len(kept), len(left),
+             sum(1 for _, why in left if why.startswith("the toolkits")),
+             sum(1 for _, why in left if not why.startswith("the toolkits"))))
     return 0
 
 

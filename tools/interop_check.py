@@ -15,7 +15,8 @@ With --generated, compares the generated cases of tools/interop_gen.py that molr
 --generated rewrote in DIR: every form (GENERATED_FORMS) read by RDKit as the original, atom
 by atom (element, charge, isotope, radical, alias, value), bond by bond, and group by group
 (type, subtype, atoms, parent, label, connection, data); and our search answering each form as
-it answers the original. Fails, too, when fewer than FLOOR cases were compared.
+it answers the original, the original as DIR/search.tsv pins it, and each order of a file's
+groups alike. Fails, too, when fewer than FLOOR cases were compared.
 
 usage: interop_check.py DIR | interop_check.py --generated DIR FLOOR
 """
@@ -251,13 +252,22 @@ def generated_facts(mol, v3000):
     def prop(o, k):
         return o.GetProp(k) if o.HasProp(k) else ""
 
+    def unit_atoms(g):
+        """A bracket's atoms with the hydrogen atoms whose only neighbour it holds (programs
+        that add hydrogens to a polymer leave them out of the list; our reader reads them in)."""
+        atoms = set(g.GetAtoms())
+        if prop(g, "TYPE") not in ("MUL", "SUP", "DAT"):
+            atoms |= {a.GetIdx() for a in mol.GetAtoms() if a.GetAtomicNum() == 1 and a.GetDegree() == 1
+                      and a.GetNeighbors()[0].GetIdx() in atoms}
+        return atoms
+
     def describe(g, depth=0):
-        atoms_of = tuple(sorted(ranks[a] for a in g.GetAtoms()))
+        atoms_of = tuple(sorted(ranks[a] for a in unit_atoms(g)))
         parent = ""
         if g.HasProp("PARENT"):
             p = by_index.get(g.GetIntProp("PARENT"))
             # A parent RDKit cannot find is a difference of its own.
-            parent = "missing" if p is None else (describe(p, depth + 1) if depth < 4 else "deep")
+            parent = "missing" if p is None else (repr(describe(p, depth + 1)) if depth < 4 else "deep")
         data = tuple(g.GetStringVectProp("DATAFIELDS")) if g.HasProp("DATAFIELDS") else ()
         return (prop(g, "TYPE"), prop(g, "SUBTYPE"), atoms_of, prop(g, "LABEL"), prop(g, "MULT"),
                 # A V2000 group is head-to-tail unless it says otherwise, a V3000 one unknown.
@@ -300,10 +310,22 @@ def case_of(name):
 def check_generated(folder, floor):
     with open(os.path.join(folder, "cases.txt")) as fh:
         names = [n for n in fh.read().split() if n]
-    failures, compared, cases = [], 0, 0
+    failures, compared, cases, searched = [], 0, 0, 0
+    # The expected answers checked: every one must be.
+    expected_checked = 0
+    # What the search must answer for the originals that say (FOLDER/search.tsv).
+    expected = {}
+    if os.path.exists(os.path.join(folder, "search.tsv")):
+        with open(os.path.join(folder, "search.tsv")) as fh:
+            expected = dict(line.rstrip("\n").split("\t", 1) for line in fh if "\t" in line)
     for name in names:
         base = os.path.join(folder, name)
         refusal = KNOWN_REFUSALS.get(case_of(name))
+        # A file our reader must refuse: the answer expected of the search gives its reason.
+        if expected.get(name, "").startswith(READER_REFUSAL):
+            refusal = expected[name][len(READER_REFUSAL):]
+            searched += 1
+            expected_checked += 1
         if os.path.exists(base + ".error") or refusal:
             error = open(base + ".error").read().strip() if os.path.exists(base + ".error") else "written"
             if not refusal or refusal not in error:
@@ -313,7 +335,11 @@ def check_generated(folder, floor):
         with open(base + ".orig.mol") as fh:
             original = fh.read()
         ref = read_generated(base + ".orig.mol")
-        if os.path.exists(base + ".expect.mol"):
+        if os.path.exists(base + ".rdkit.mol"):
+            # Lines RDKit reads otherwise than their programs mean them (a group line without
+            # its text line): our files must be what it reads of the original said its way.
+            ref = read_generated(base + ".rdkit.mol")
+        elif os.path.exists(base + ".expect.mol"):
             # A feature RDKit cannot read (a copolymer subtype spelt "BLK"): it refuses the
             # original, and our files must be what it reads of the one spelt its way.
             if ref is not None:
@@ -326,6 +352,20 @@ def check_generated(folder, floor):
         known = KNOWN_GENERATED.get(case_of(name), {})
         with open(base + ".search") as fh:
             answers = dict(line.split(" ", 1) for line in fh.read().splitlines() if " " in line)
+        # The same file with its groups listed in another order is the same molecule.
+        for suffix in ("_rev", "_cf"):
+            if name.endswith(suffix) and os.path.exists(os.path.join(folder, name[:-len(suffix)] + ".search")):
+                with open(os.path.join(folder, name[:-len(suffix)] + ".search")) as fh:
+                    first = dict(line.split(" ", 1) for line in fh.read().splitlines() if " " in line)
+                searched += 1
+                if first.get("orig") != answers.get("orig"):
+                    failures.append(f"{name}: our search answers {answers.get('orig')!r}, in the other "
+                                    f"order {first.get('orig')!r}")
+        if name in expected:
+            searched += 1
+            expected_checked += 1
+            if not answers.get("orig", "").startswith(expected[name]):
+                failures.append(f"{name}: our search answers {answers.get('orig')!r}, not {expected[name]!r}")
         for form in GENERATED_FORMS:
             path = f"{base}.{form}.mol"
             if not os.path.exists(path):
@@ -342,6 +382,8 @@ def check_generated(folder, floor):
                 continue
             got = generated_facts(ours, is_v3000(path))
             want = v3000_reading(read_as) if is_v3000(path) and not is_v3000(base + ".orig.mol") else read_as
+            if not is_v3000(path) and is_v3000(base + ".orig.mol"):
+                want = v2000_reading(ref, read_as)
             for key in want:
                 if want[key] != got[key] and known.get(key) != got[key]:
                     with open(path) as fh:
@@ -349,11 +391,26 @@ def check_generated(folder, floor):
                                         f"--- the original\n{original}--- {form}\n{fh.read()}")
     if cases < floor:
         failures.append(f"only {cases} generated cases compared, fewer than the floor of {floor}")
-    return failures, compared, cases
+    if len(expected) != expected_checked:
+        failures.append(f"{len(expected)} answers expected, {expected_checked} checked")
+    return failures, compared, cases, searched
 
 
 # What RDKit reads of our file where it cannot read the feature as we write it: none.
 KNOWN_GENERATED = {}
+
+
+def v2000_reading(mol, facts):
+    """What RDKit reads of a V3000 original (mol, read as facts) written as V2000: its
+    coordination bonds (dative, type 9, which RDKit reads only in V3000; our V2000 keeps type
+    9) as bonds of no type."""
+    if not any(b.GetBondType() == Chem.BondType.DATIVE for b in mol.GetBonds()):
+        return facts
+    mol = Chem.RWMol(mol)
+    for b in mol.GetBonds():
+        if b.GetBondType() == Chem.BondType.DATIVE:
+            b.SetBondType(Chem.BondType.UNSPECIFIED)
+    return generated_facts(mol, True)
 
 
 def v3000_reading(facts):
@@ -365,18 +422,20 @@ def v3000_reading(facts):
     return facts
 
 
-# Cases our writers refuse, with the reason they give: a data group on atoms of an
-# abbreviation, which the writers draw out again (the atoms it named are no longer known).
-KNOWN_REFUSALS = {"data_in_sup": "lies on atoms of an abbreviation or residue, which are written out"}
+# How the search words a file our reader refuses, before the reader's reason.
+READER_REFUSAL = "refused: Cannot read chemical structure from mol-file FILE: "
+# Cases our reader or writers refuse, with the reason they give: none.
+KNOWN_REFUSALS = {}
 
 
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--generated":
         RDLogger.DisableLog("rdApp.*")
-        failures, compared, cases = check_generated(sys.argv[2], int(sys.argv[3]))
+        failures, compared, cases, searched = check_generated(sys.argv[2], int(sys.argv[3]))
         for f in failures:
             print("interop: " + f)
-        print(f"interop: {cases} generated cases, {compared} files compared, {len(failures)} differences")
+        print(f"interop: {cases} generated cases, {compared} files compared, {searched} search answers "
+              f"checked, {len(failures)} differences")
         return 1 if failures else 0
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)

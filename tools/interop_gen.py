@@ -4,7 +4,13 @@ structure (a chain, a ring, end atoms), each with the S-groups, aliases or atom 
 case: every S-group type and subtype with and without a parent (the child numbered before and
 after it), aliases on real atoms and on R atoms, atom values, one-atom and multi-atom
 superatoms, data groups attached to each kind, multiple groups of 1, 2, "n" and many copies,
-copolymers of each subtype. Each case is written as V2000 and as V3000 (NAME.orig.mol).
+copolymers of each subtype; every group kind beside, around and across a superatom drawn
+first, and over a folded multiple group, listed both ways; three-deep nesting; aliases that
+name more than their atom, masses of no isotope, units drawn with their hydrogens, haptic
+bonds, and lines as programs write them. Each case is written as V2000 and as V3000
+(NAME.orig.mol; a haptic bond in V3000 only); search.tsv gives the start of what our search
+must answer for the originals that say (a formula, a key, a refusal), and NAME.rdkit.mol the
+original in lines RDKit reads as its program means them, where it reads them otherwise.
 
 usage: interop_gen.py DIR   (writes the files, prints their number)
 """
@@ -18,10 +24,17 @@ COPOLYMER_SUBTYPES = ("", "ALT", "RAN", "BLO", "BLK")
 # with RDKit's reading of the original written with that one (NAME.expect.mol).
 RDKIT_SPELLING = {"BLK": "BLO"}
 # The element an alias of a real atom labels, and the labels of it.
-# (An alias that names more than its atom, "OMe" on an O, is read by RDKit as the atom and by
-# us as the label: no case here.)
 REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("Cl", "Cl"),
                 ("Br", "Br"))
+# Aliases that name more than their atom (element, charge, alias): RDKit reads the atom, the
+# alias's group is another compound; our search refuses each, naming the atom and the alias.
+ALIASES_NAMING_MORE = (("O", 0, "OMe"), ("C", 0, "CO2H"), ("N", 0, "NHAc"), ("O", -1, "ONa"),
+                       ("O", 0, "OAc"), ("C", 0, "Et"), ("C", 0, "SnBu3"))
+# How the search words a file our reader refuses, before the reader's reason.
+READER_REFUSAL = "refused: Cannot read chemical structure from mol-file FILE: "
+ALIAS_REFUSAL = "refused: Atom %d (%s) carries the alias \"%s\""
+# Mass numbers no isotope of carbon has: refused, naming the atom and the mass.
+NO_SUCH_CARBON = (183, 226)
 MULTIPLE_COUNTS = ("1", "2", "3", "n", "12", "40")
 
 
@@ -42,6 +55,14 @@ class Mol:
         self.bonds.append((a, b, order))
         return len(self.bonds)
 
+    def haptic(self, a, b, ring, order=1):
+        """A V3000 bond from a or b, one of them a star, to a ring's atoms (ENDPTS, ATTACH=ALL)
+        as drawing programs write a haptic bond."""
+        n = self.bond(a, b, order)
+        self.endpoints = getattr(self, "endpoints", {})
+        self.endpoints[n] = ring
+        return n
+
     def group(self, kind, atoms, **f):
         g = dict(type=kind, atoms=list(atoms), **f)
         self.groups.append(g)
@@ -52,8 +73,13 @@ class Mol:
         return [i + 1 for i, (a, b, _) in enumerate(self.bonds) if (a in s) != (b in s)]
 
     def numbering(self, children_first):
-        """Group numbers: children before their parents (children_first) or after."""
+        """Group numbers: children before their parents (children_first) or after; with the
+        order "listed", as the groups were made; with "reversed", the other way round."""
         order = list(range(len(self.groups)))
+        if children_first == "listed":
+            return {g: n + 1 for n, g in enumerate(order)}
+        if children_first == "reversed":
+            return {g: len(order) - n for n, g in enumerate(order)}
 
         def depth(i):
             d, p = 0, self.groups[i].get("parent")
@@ -62,6 +88,14 @@ class Mol:
             return d
         order.sort(key=lambda i: -depth(i) if children_first else depth(i))
         return {g: n + 1 for n, g in enumerate(order)}
+
+    def orders(self):
+        """The group orders each case is written in: a case that says its own (listed and
+        reversed, so that a superatom comes before and after the others), else parents
+        first, and children first where groups have parents."""
+        if getattr(self, "both_orders", False):
+            return ("listed", "reversed")
+        return (False, True) if any(g.get("parent") is not None for g in self.groups) else (False,)
 
     # ---- V2000 ----
     def v2000(self, children_first):
@@ -136,7 +170,9 @@ class Mol:
             out.append("M  V30 %d %s %.4f %.4f 0.0000 0%s" % (i + 1, sym, x, y, extra))
         out += ["M  V30 END ATOM", "M  V30 BEGIN BOND"]
         for i, (a, b, o) in enumerate(self.bonds):
-            out.append("M  V30 %d %d %d %d" % (i + 1, o, a, b))
+            ring = getattr(self, "endpoints", {}).get(i + 1)
+            ends = " ENDPTS=(%d %s) ATTACH=ALL" % (len(ring), " ".join(map(str, ring))) if ring else ""
+            out.append("M  V30 %d %d %d %d%s" % (i + 1, o, a, b, ends))
         out.append("M  V30 END BOND")
         if self.groups:
             out.append("M  V30 BEGIN SGROUP")
@@ -339,6 +375,28 @@ def alias_cases():
         m.bond(ring[1], x)
         m.aliases[x] = alias
         yield m
+    for sym, charge, alias in ALIASES_NAMING_MORE:
+        m = Mol("alias_more_%s%s_%s" % (sym, "minus" if charge else "", alias))
+        ring = benzene(m, 0.0, 0.0)
+        x = m.atom(sym, 2.424, 1.4, charge=charge or None)
+        m.bond(ring[1], x)
+        m.aliases[x] = alias
+        m.search = ALIAS_REFUSAL % (x, sym, alias)
+        yield m
+    # An alias that names its atom as it is: D on a hydrogen of mass 2, keyed as deuterium.
+    m = Mol("alias_d_on_deuterium")
+    c = chain(m, 2)
+    h = m.atom("H", 2.598, 0.0, isotope=2)
+    m.bond(c[-1], h)
+    m.aliases[h] = "D"
+    m.search = "C2H5D "
+    yield m
+    for mass in NO_SUCH_CARBON:
+        m = Mol("carbon_%d" % mass)
+        c = chain(m, 2)
+        m.atoms[c[0] - 1][3]["isotope"] = mass
+        m.search = "refused: Atom %d (C) has the mass number %d" % (c[0], mass)
+        yield m
     # Aliases on R atoms: a plain R and a numbered R group.
     for rg in (0, 1, 2):
         m = Mol("alias_r%d" % rg)
@@ -347,6 +405,13 @@ def alias_cases():
         m.bond(ring[1], x)
         m.aliases[x] = "R%d" % rg if rg else "R'"
         yield m
+    # An alias of a numbered R group that is not its number: the group is kept beside it.
+    m = Mol("alias_r2_primed")
+    ring = benzene(m, 0.0, 0.0)
+    x = m.atom("R#", 2.424, 1.4, rgroup=2)
+    m.bond(ring[1], x)
+    m.aliases[x] = "R2'"
+    yield m
     # Atom values on a real atom and beside an alias.
     for aliased in (False, True):
         m = Mol("value" + ("_aliased" if aliased else ""))
@@ -369,22 +434,269 @@ def alias_cases():
     yield m
 
 
-CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases)
+# Every kind of group that can lie beside, around or across a superatom or a folded multiple
+# group: the brackets, a multiple group of one copy, a data group.
+GROUP_KINDS = BRACKET_KINDS + ("MUL", "DAT")
+
+
+def group_fields(kind, atoms):
+    """The fields a case of this kind gets: a repeat unit's label and connection, a multiple
+    group's count and parents (one copy), a component's number, a data group's field."""
+    if kind == "SRU":
+        return dict(conn="HT", label="n")
+    if kind == "MUL":
+        return dict(label="1", patoms=list(atoms))
+    if kind == "COM":
+        return dict(comp=1)
+    if kind == "DAT":
+        return dict(field="NOTE", value="on %d atoms" % len(atoms))
+    return {}
+
+
+def methoxybutane(m):
+    """2-Methoxybutane with its OMe drawn first (atoms 1 and 2): the O, its methyl, the
+    butane carbons."""
+    o = m.atom("O", 1.299, 2.0)
+    me = m.atom("C", 2.5, 2.7)
+    c = chain(m, 4)
+    m.bond(c[1], o)
+    m.bond(o, me)
+    return o, me, c
+
+
+def order_cases():
+    """Groups listed before and after a superatom whose atoms come first in the table: each
+    group kind beside it (on a butane carbon), around it (over the whole molecule) and across
+    it (on its oxygen alone, which keeps the superatom drawn)."""
+    for kind in GROUP_KINDS:
+        for where in ("beside", "around", "across"):
+            m = Mol("order_%s_%s" % (kind.lower(), where))
+            o, me, c = methoxybutane(m)
+            atoms = {"beside": [c[2]], "around": [o, me] + c, "across": [o]}[where]
+            # A superatom inside a bracket names it as parent, as the writers do.
+            inside = where == "around" and kind != "DAT"
+            m.group("SUP", [o, me], label="OMe", parent=1 if inside else None)
+            m.group(kind, atoms, **group_fields(kind, atoms))
+            m.both_orders = True
+            if kind == "SRU":
+                # The search's formula: the unit on the atoms the file names.
+                m.search = {"beside": "C4H10O\u00b7[CH2]n ", "around": "[C5H12O]n ",
+                            "across": "C5H12\u00b7[O]n "}[where]
+            yield m
+
+
+def nesting_cases():
+    """Three groups each inside the next: repeat units in repeat units, a superatom in a
+    repeat unit in a copolymer, a repeat unit in a component in a mixture."""
+    m = Mol("nested_sru3")
+    unit = polymer_unit(m, 6)
+    outer = m.group("SRU", unit, conn="HT", label="n")
+    middle = m.group("SRU", unit[1:5], conn="HT", label="m", parent=0)
+    m.group("SRU", unit[2:4], conn="HT", label="k", parent=1)
+    del outer, middle
+    yield m
+    m = Mol("nested_sup_sru_cop")
+    unit = polymer_unit(m, 4)
+    xs = [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0), m.atom("O", 0.0, 3.0)]
+    m.bond(unit[1], xs[0])
+    m.bond(xs[0], xs[1], 2)
+    m.bond(xs[0], xs[2])
+    m.group("COP", unit + xs, subtype="RAN", conn="HT")
+    m.group("SRU", unit[:2] + xs, conn="HT", label="n", parent=0)
+    m.group("SRU", unit[2:], conn="HT", label="m", parent=0)
+    m.group("SUP", xs, label="COOH", parent=1)
+    yield m
+    m = Mol("nested_sru_com_mix")
+    unit = polymer_unit(m, 2, end="C")
+    other = chain(m, 2, 0.0, 3.0, "O")
+    m.group("MIX", [unit[0] - 1] + unit + [unit[-1] + 1] + other)
+    m.group("COM", [unit[0] - 1] + unit + [unit[-1] + 1], comp=1, parent=0)
+    m.group("COM", other, comp=2, parent=0)
+    m.group("SRU", unit, conn="HT", label="n", parent=1)
+    yield m
+
+
+def folded_cases():
+    """Each group kind over atoms of a multiple group that is folded (three copies of CH2
+    between two oxygens): on a copy's atom, and around every copy."""
+    for kind in GROUP_KINDS:
+        if kind == "MUL":
+            continue
+        for where in ("copy", "around"):
+            m = Mol("folded_%s_%s" % (kind.lower(), where))
+            end1 = m.atom("O", -1.299, 0.0)
+            atoms = chain(m, 3)
+            end2 = m.atom("O", 3.897, 0.0)
+            m.bond(end1, atoms[0])
+            m.bond(atoms[-1], end2)
+            on = [atoms[1]] if where == "copy" else atoms
+            m.group("MUL", atoms, label="3", patoms=atoms[:1])
+            m.group(kind, on, **group_fields(kind, on))
+            m.both_orders = True
+            yield m
+
+
+def explicit_hydrogen_cases():
+    """Repeat units drawn with their hydrogens as atoms: left out of the unit's list, as
+    RDKit writes a polymer after adding hydrogens, listed in it, and one listed across the
+    bracket (its carbon outside), which is refused."""
+    for how in ("outside", "listed", "across"):
+        for kind in ("SRU", "GEN"):
+            m = Mol("explicit_h_%s_%s" % (kind.lower(), how))
+            # Star ends end a repeat unit's chain; a generic bracket's are methyls.
+            unit = polymer_unit(m, 2, end="*" if kind == "SRU" else "C")
+            me = m.atom("C", 1.299, 2.25)
+            m.bond(unit[1], me)
+            heavy = unit + [me]
+            hydrogens = []
+            # Two on the CH2, one on the CH, three on the methyl.
+            for c, k in ((unit[0], 2), (unit[1], 1), (me, 3)):
+                for j in range(k):
+                    h = m.atom("H", m.atoms[c - 1][1] + 0.5 * (j - 1), m.atoms[c - 1][2] + 0.9)
+                    m.bond(c, h)
+                    hydrogens.append(h)
+            atoms = heavy + hydrogens if how == "listed" else heavy
+            if how == "across":
+                # The star's neighbour gets a hydrogen of its own... listed in the unit.
+                star = unit[0] - 1
+                m.atoms[star - 1][0] = "C"
+                h = m.atom("H", -1.8, 0.9)
+                m.bond(star, h)
+                atoms = heavy + [h]
+                m.search = "refused: Cannot read chemical structure from mol-file FILE: record " \
+                           "\"%s\", S-group 1 (%s): hydrogen atom %d lies inside it" % (m.name, kind, h)
+            elif kind == "SRU":
+                m.search = "[C3H6]n "
+            m.group(kind, atoms, **group_fields(kind, atoms))
+            yield m
+
+
+def cyclopentadienyl(m, x0, y0, charged):
+    """A five-ring drawn with two double bonds and, charged, a carbanion on the fifth atom;
+    its atoms."""
+    import math
+    ring = [m.atom("C", x0 + 0.85 * math.cos(2 * math.pi * k / 5), y0 + 0.85 * math.sin(2 * math.pi * k / 5),
+                   charge=-1 if charged and k == 4 else None) for k in range(5)]
+    for k in range(5):
+        m.bond(ring[k], ring[(k + 1) % 5], 2 if k in (0, 2) else 1)
+    return ring
+
+
+def haptic_cases():
+    """Haptic bonds as drawing programs write them in V3000: a bond from a star at a ring's
+    centre to the metal (or from the metal to the star), single or of type 9, with ENDPTS
+    naming the ring's atoms and ATTACH=ALL. Ferrocene with carbanion rings and Fe(2+) (keyed
+    as the toolkits key its species), with neutral rings (whose hydrogens the readings count
+    apart: refused), Zeise's salt and benzene chromium tricarbonyl."""
+    for star_first in (True, False):
+        for order in (1, 9):
+            tail = "%s_%d" % ("star_first" if star_first else "metal_first", order)
+            for charged in (True, False):
+                m = Mol("ferrocene_%s_%s" % ("ionic" if charged else "neutral", tail))
+                rings = [cyclopentadienyl(m, 0.0, 1.5, charged), cyclopentadienyl(m, 0.0, -1.5, charged)]
+                fe = m.atom("Fe", 0.0, 0.0, charge=2 if charged else None)
+                for ring, y in zip(rings, (1.5, -1.5)):
+                    star = m.atom("*", 0.0, y)
+                    m.haptic(star if star_first else fe, fe if star_first else star, ring, order)
+                m.search = ("C10H10Fe KTWOOEGAPBSYNW-UHFFFAOYSA-N" if charged else
+                            "refused: Atom 5 (C) lies under a haptic bond")
+                yield m
+            m = Mol("zeise_salt_" + tail)
+            c1, c2 = m.atom("C", -0.7, 1.5), m.atom("C", 0.7, 1.5)
+            m.bond(c1, c2, 2)
+            pt = m.atom("Pt", 0.0, 0.0, charge=-1)
+            for k, (x, y) in enumerate(((-1.5, 0.0), (1.5, 0.0), (0.0, -1.5))):
+                m.bond(pt, m.atom("Cl", x, y))
+            m.atom("K", 3.0, 0.0, charge=1)
+            star = m.atom("*", 0.0, 1.5)
+            m.haptic(star if star_first else pt, pt if star_first else star, [c1, c2], order)
+            m.search = "C2H4Cl3KPt OCUWJUARCXXPTH-UHFFFAOYSA-K"
+            yield m
+            m = Mol("benzene_chromium_tricarbonyl_" + tail)
+            ring = benzene(m, 0.0, 2.0)
+            cr = m.atom("Cr", 0.0, 0.0)
+            for x, y in ((-1.3, -0.75), (1.3, -0.75), (0.0, -1.5)):
+                c = m.atom("C", x, y, charge=-1)
+                o = m.atom("O", 2 * x, 2 * y, charge=1)
+                m.bond(c, o, 3)
+                m.bond(c, cr, 9)
+            star = m.atom("*", 0.0, 2.0)
+            m.haptic(star if star_first else cr, cr if star_first else star, ring, order)
+            m.search = "C9H6CrO3 WVSBQYMJNMJHIM-UHFFFAOYSA-N"
+            yield m
+
+
+def line_cases():
+    """Lines as programs write them: atom lines ending with a blank inside the stereo field
+    (a modelling program's 3D file), bond lines ending inside the topology field, a group
+    abbreviation line ("G") without its text line before the S-group lines; and files that
+    must be refused by name: BEGIN CTAB twice, three nested repeat units labelled a, b, c
+    (the innermost's label is a component's caption)."""
+    m = Mol("short_atom_lines")
+    chain(m, 3)
+    m.atoms[1][0] = "O"
+    m.rewrite = lambda t: "\n".join(l[:40] if l[31:34].strip() in ("C", "O") and len(l) > 60 else l
+                                     for l in t.split("\n"))
+    m.search = "C2H6O "
+    yield m
+    m = Mol("short_bond_lines")
+    chain(m, 3)
+    m.rewrite = lambda t: "\n".join(l[:16] if len(l) == 21 and l[:9].replace(" ", "").isdigit() else l
+                                     for l in t.split("\n"))
+    m.search = "C3H8 "
+    yield m
+    m = Mol("group_line_without_text")
+    unit = polymer_unit(m, 2)
+    m.group("SRU", unit, conn="HT", label="n")
+    m.rewrite = lambda t: t.replace("M  STY", "G    2  3\nM  STY", 1)
+    # RDKit takes the next line, the group's type, as the group line's text.
+    m.rdkit_reads_otherwise = True
+    m.search = "[C2H4]n "
+    yield m
+    m = Mol("begin_ctab_twice")
+    chain(m, 2)
+    m.v3000_only = True
+    m.rewrite = lambda t: t.replace("M  V30 BEGIN CTAB", "M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB", 1)
+    m.search = READER_REFUSAL + "record \"begin_ctab_twice\", V3000 line 2: BEGIN CTAB again"
+    yield m
+    m = Mol("nested_sru_abc")
+    unit = polymer_unit(m, 6)
+    m.group("SRU", unit, conn="HT", label="a")
+    m.group("SRU", unit[1:5], conn="HT", label="b", parent=0)
+    m.group("SRU", unit[2:4], conn="HT", label="c", parent=1)
+    # The innermost unit is group 3 listed parents first, 1 children first.
+    m.search = {order: READER_REFUSAL + "record \"nested_sru_abc\", S-group %d (SRU): its label \"c\" is "
+                "the caption of a COM bracket" % number for order, number in ((False, 3), (True, 1))}
+    yield m
+
+
+CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
+         order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases, haptic_cases, line_cases)
 
 
 def generate(folder):
     names = []
+    # The start of what our search must answer for a case's original, where the case says.
+    expected = []
     for make in CASES:
         for m in make():
-            forms = [("v2000", m.v2000)]
+            # A haptic bond has no V2000 lines other programs write.
+            v3000_only = getattr(m, "endpoints", None) or getattr(m, "v3000_only", False)
+            forms = [] if v3000_only else [("v2000", m.v2000)]
             if not m.aliases and not m.values:
                 forms.append(("v3000", m.v3000))
             for form, write in forms:
-                orders = (False, True) if any(g.get("parent") is not None for g in m.groups) else (False,)
-                for children_first in orders:
-                    name = "gen_%s_%s%s" % (m.name, form, "_cf" if children_first else "")
+                for children_first in m.orders():
+                    suffix = {False: "", True: "_cf", "listed": "", "reversed": "_rev"}[children_first]
+                    name = "gen_%s_%s%s" % (m.name, form, suffix)
                     with open(os.path.join(folder, name + ".orig.mol"), "w") as fh:
-                        fh.write(write(children_first))
+                        text = write(children_first)
+                        # A case written as some program writes its lines.
+                        fh.write(m.rewrite(text) if getattr(m, "rewrite", None) else text)
+                    if getattr(m, "rdkit_reads_otherwise", False):
+                        # The original as RDKit reads what it means: its lines as written.
+                        with open(os.path.join(folder, name + ".rdkit.mol"), "w") as fh:
+                            fh.write(text)
                     respelled = [g for g in m.groups if g.get("subtype") in RDKIT_SPELLING]
                     if respelled:
                         for g in respelled:
@@ -394,9 +706,14 @@ def generate(folder):
                         for g in respelled:
                             g["subtype"] = next(k for k, v in RDKIT_SPELLING.items() if v == g["subtype"])
                     names.append(name)
+                    if getattr(m, "search", None):
+                        search = m.search
+                        expected.append((name, search[children_first] if isinstance(search, dict) else search))
     assert len(names) == len(set(names)), "case names repeat"
     with open(os.path.join(folder, "cases.txt"), "w") as fh:
         fh.write("\n".join(names) + "\n")
+    with open(os.path.join(folder, "search.tsv"), "w") as fh:
+        fh.write("".join("%s\t%s\n" % (n, e) for n, e in expected))
     return names
 
 

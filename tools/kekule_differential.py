@@ -8,14 +8,20 @@ ions and boron-nitrogen rings, each as two common toolkits write them aromatic:
                    aromatic written as type 4;
   NAME.openpath.mol the same with the aromatic bonds to B and N written single (an open
                    aromatic path of the ring's carbons), where the ring reads the same so;
+  NAME.macrocycle.mol a porphyrin's or another macrocycle's drawing by Open Babel in Kekule
+                   form (its double bonds of unknown E or Z crossed) with the bonds RDKit
+                   perceives aromatic typed 4;
 and FOLDER/expected.tsv: file name, the standard InChIKey Open Babel gives the same drawing
 in Kekule form (where every ring hydrogen follows from the bonds), and RDKit's SMILES of the
-molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores chosen here with small groups put on one
-of their CH atoms, not rows of a public data set.
+molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores
+chosen here with small groups put on one of their CH atoms, not rows of a public data set.
+Beside them, conjugated molecules drawn with their chain bonds aromatic (NAME.chain.mol,
+NAME.odd.mol: CHAINS below), each with the key RDKit and Open Babel both read it as, or
+"refused" where they read other compounds: the search must refuse those.
 
-Says how many files of each toolkit it keyed, and fails (exit status 1) where RDKit or Open
-Babel is missing or either toolkit's half is below its floor: a stage that lost one half
-would otherwise pass on the other alone.
+Says how many files of each kind it keyed, and fails (exit status 1) where RDKit or Open
+Babel is missing or a kind is below its floor: a stage that lost one kind would otherwise
+pass on the others alone.
 """
 import os
 import subprocess
@@ -71,15 +77,81 @@ CORES = {
     "imidazolide": "[N-]1C=CN=C1",
     "porphine": "C1=CC2=CC3=CC=C(N3)C=C3C=CC(=N3)C=C3C=CC(=N3)C=C1N2",
     "porphyrazine": "C1=CC2=NC3=CC=C(N3)N=C3C=CC(=N3)N=C3C=CC(=N3)N=C1N2",
+    "5,15-diphenylporphyrin": "C1=CC=C(C=C1)C1=C2C=CC(=N2)C=C2C=CC(N2)=C(C2=CC=CC=C2)C2=NC(C=C2)"
+                              "=CC2=CC=C1N2",
+    "tetraphenylporphyrin": "C1=CC=C(C=C1)C1=C2C=CC(=N2)C(C2=CC=CC=C2)=C2C=CC(N2)=C(C2=CC=CC=C2)"
+                            "C2=NC(C=C2)=C(C2=CC=CC=C2)C2=CC=C1N2",
+    "octaethylporphyrin": "CCC1=C(CC)C2=CC3=C(CC)C(CC)=C(N3)C=C3N=C(C=C4NC(=CC1=N2)C(CC)=C4CC)"
+                          "C(CC)=C3CC",
+    "phthalocyanine": "C1=CC=C2C(=C1)C1=NC3=C4C=CC=CC4=C(N3)N=C3N=C(N=C4NC(=NC2=N1)C1=CC=CC=C41)"
+                      "C1=CC=CC=C31",
+}
+
+# Conjugated molecules drawn with their chain bonds aromatic (type 4): every double bond off a
+# ring and every single bond between two double-bonded atoms, a ring's aromatic bonds with
+# them ("chain"), and the same with one more bond to a saturated atom or a hydroxyl typed 4
+# too ("odd": toolkits read those differently). Where RDKit and Open Babel read a file as one
+# compound its key is theirs; where they differ or either refuses it, the file must be refused.
+CHAINS = {
+    "ethene": "C=C",
+    "propene": "C=CC",
+    "buta-1,3-diene": "C=CC=C",
+    "(E)-hexa-1,3,5-triene": "C=C/C=C/C=C",
+    "(E)-penta-1,3-diene": "C/C=C/C=C",
+    "isoprene": "C=CC(=C)C",
+    "acrolein": "C=CC=O",
+    "(E)-crotonaldehyde": "C/C=C/C=O",
+    "methyl vinyl ketone": "CC(=O)C=C",
+    "acrylic acid": "C=CC(=O)O",
+    "acrylonitrile": "C=CC#N",
+    "(E)-penta-2,4-dienal": "C=C/C=C/C=O",
+    "(2E,4E)-muconic acid": "OC(=O)/C=C/C=C/C(=O)O",
+    "prop-2-en-1-imine": "C=CC=N",
+    "(E)-N-methylprop-2-en-1-imine": "CN=C/C=C",
+    "propenethial": "C=CC=S",
+    "styrene": "C=CC1=CC=CC=C1",
+    "(E)-stilbene": "C(=C/C1=CC=CC=C1)\\C1=CC=CC=C1",
+    "(E)-cinnamaldehyde": "O=C/C=C/C1=CC=CC=C1",
+    "4-vinylpyridine": "C=CC1=CC=NC=C1",
+    "biphenyl": "C1=CC=C(C=C1)C1=CC=CC=C1",
+    "benzaldehyde": "O=CC1=CC=CC=C1",
+    "acetophenone": "CC(=O)C1=CC=CC=C1",
+    "(E)-1-nitrobuta-1,3-diene": "C=C/C=C/[N+](=O)[O-]",
+    "2-vinylfuran": "C=CC1=CC=CO1",
+    "1-phenylbuta-1,3-diene": "C=C/C=C/C1=CC=CC=C1",
+    "(E)-azobenzene": "C1=CC=C(C=C1)/N=N/C1=CC=CC=C1",
+    "nitrosoethene": "C=CN=O",
+    "methyl acrylate": "C=CC(=O)OC",
+    "acetone": "CC(C)=O",
+    "acetic acid": "CC(=O)O",
+    "formamide": "NC=O",
+    "urea": "NC(N)=O",
+    "dimethyl sulfoxide": "CS(C)=O",
+    "methyl vinyl sulfone": "C=CS(=O)(=O)C",
+    "vinylphosphonic acid": "C=CP(=O)(O)O",
+    "vinylboronic acid": "C=CB(O)O",
+    "(E)-acetaldoxime": "C/C=N/O",
+    "ketene": "C=C=O",
+    "allene": "C=C=C",
+    "(E)-buta-1,3-dien-1-olate": "[O-]/C=C/C=C",
+    "carbonate": "O=C([O-])[O-]",
+    "nitroethene": "C=C[N+](=O)[O-]",
+    "nitrobenzene": "[O-][N+](=O)C1=CC=CC=C1",
+    "N,N-dimethylprop-2-en-1-iminium": "C=CC=[N+](C)C",
+    "1-methyl-4-vinylpyridinium": "C=CC1=CC=[N+](C)C=C1",
+    "diazomethane": "C=[N+]=[N-]",
+    "p-benzoquinone": "O=C1C=CC(=O)C=C1",
+    "fulvene": "C=C1C=CC=C1",
 }
 
 # Groups put on a CH of the core ("" leaves the core as it is).
 GROUPS = ["", "C", "F", "Cl", "OC", "C(=O)O", "N(C)C", "C#N", "CC"]
 
-# The fewest keyed files of each half that the stage accepts (today 338 of RDKit; 366 of
-# Open Babel, with 123 more whose bonds to B and N it writes single): what a lost core or a
-# toolkit's changed output could cost is small beside them, a lost half is not.
-FLOOR = {"rdkit": 300, "obabel": 320}
+# The fewest keyed files of each kind that the stage accepts (today 374 of RDKit; 402 of
+# Open Babel, with 123 more whose bonds to B and N it writes single; 55 macrocycles typed as
+# RDKit perceives them; 49 chains drawn aromatic and 21 odd twins): what a lost core or a
+# toolkit's changed output could cost is small beside them, a lost kind is not.
+FLOOR = {"rdkit": 300, "obabel": 320, "macrocycle": 40, "chain": 30}
 
 
 def with_group(core, group, turn):
@@ -295,6 +367,109 @@ def aromatic_typed(record, aromatic):
     return text[: text.index("M  END") + len("M  END")] + "\n"
 
 
+def has_macrocycle(m):
+    """Whether the molecule has a ring of more than eight atoms (a porphyrin's)."""
+    return any(len(r) > 8 for r in m.GetRingInfo().AtomRings())
+
+
+def macrocycle_typed(record):
+    """Open Babel's drawing in Kekule form (its double bonds of unknown E or Z crossed) with
+    every bond RDKit perceives aromatic typed 4, the crossed ones keeping their mark: the
+    file and its Kekule twin."""
+    kekule = record[: record.index("M  END") + len("M  END")] + "\n"
+    m = Chem.MolFromMolBlock(kekule)
+    aromatic = {(b.GetBeginAtomIdx() + 1, b.GetEndAtomIdx() + 1)
+                for b in m.GetBonds() if b.GetIsAromatic()} if m else set()
+    return aromatic_typed(record, aromatic), kekule
+
+
+def conjugated_bonds(m):
+    """The bonds of a Kekule molecule to draw aromatic: its aromatic ring bonds (as RDKit
+    perceives them), its double bonds off rings, and the single bonds between two atoms with
+    such bonds; as pairs of atom indexes."""
+    aromatic = {b.GetIdx() for b in m.GetBonds() if b.GetIsAromatic()}
+    k = Chem.Mol(m)
+    Chem.Kekulize(k, clearAromaticFlags=True)
+    chosen = {b.GetIdx() for b in k.GetBonds()
+              if b.GetIdx() in aromatic or
+              (b.GetBondType() == Chem.BondType.DOUBLE and not b.IsInRing())}
+    ends = {a for b in k.GetBonds() if b.GetIdx() in chosen
+            for a in (b.GetBeginAtomIdx(), b.GetEndAtomIdx())}
+    chosen |= {b.GetIdx() for b in k.GetBonds()
+               if b.GetBondType() == Chem.BondType.SINGLE and not b.IsInRing() and
+               b.GetBeginAtomIdx() in ends and b.GetEndAtomIdx() in ends}
+    return {(k.GetBondWithIdx(i).GetBeginAtomIdx(), k.GetBondWithIdx(i).GetEndAtomIdx())
+            for i in chosen}
+
+
+def odd_bond(m, chosen):
+    """A single bond from an atom of the chosen bonds to an atom outside them that carries
+    hydrogens (a methyl, a hydroxyl): typed 4 too, it asks that atom for a double bond."""
+    ends = {a for pair in chosen for a in pair}
+    for b in m.GetBonds():
+        a, c = b.GetBeginAtomIdx(), b.GetEndAtomIdx()
+        if b.GetBondType() != Chem.BondType.SINGLE or (a in ends) == (c in ends):
+            continue
+        outer = m.GetAtomWithIdx(c if a in ends else a)
+        if outer.GetTotalNumHs() > 0:
+            return (a, c)
+    return None
+
+
+def chain_typed(block, pairs):
+    """The V2000 block with the bonds between the given atom indexes typed 4, their stereo
+    field cleared."""
+    lines = block.splitlines(keepends=True)
+    atoms, nbonds = int(lines[3][0:3]), int(lines[3][3:6])
+    for k in range(4 + atoms, 4 + atoms + nbonds):
+        a, b = int(lines[k][0:3]) - 1, int(lines[k][3:6]) - 1
+        if (a, b) in pairs or (b, a) in pairs:
+            lines[k] = lines[k][:6] + "  4  0" + lines[k][12:]
+    return "".join(lines)
+
+
+def toolkits_key(text):
+    """The standard InChIKey of the compound RDKit and Open Babel both read a MOL file as;
+    None where they differ or either refuses the file. RDKit leaves bonds off rings aromatic
+    and keys nothing here: the two readings are one compound where each atom has the same
+    hydrogens, charge and unpaired electrons in RDKit's reading and in Open Babel's (written
+    in Kekule form and read back), and the key is Open Babel's."""
+    ours = Chem.MolFromMolBlock(text)
+    kekule = run(["obabel", "-imol", "-omol"], text)
+    theirs = Chem.MolFromMolBlock(kekule) if kekule else None
+    if ours is None or theirs is None or ours.GetNumAtoms() != theirs.GetNumAtoms():
+        return None
+    for a, b in zip(ours.GetAtoms(), theirs.GetAtoms()):
+        if (a.GetTotalNumHs(), a.GetFormalCharge(), a.GetNumRadicalElectrons()) != \
+                (b.GetTotalNumHs(), b.GetFormalCharge(), b.GetNumRadicalElectrons()):
+            return None
+    return run(["obabel", "-imol", "-oinchikey"], text).strip() or None
+
+
+def chain_files():
+    """(file name, text, expected key, SMILES) of each CHAINS molecule drawn with its chain
+    bonds aromatic, and of its odd twin; the key "refused" where the toolkits differ."""
+    files = []
+    for name, smiles in CHAINS.items():
+        m = Chem.MolFromSmiles(smiles)
+        chosen = conjugated_bonds(m)
+        k = Chem.Mol(m)
+        Chem.Kekulize(k, clearAromaticFlags=True)
+        rdDepictor.Compute2DCoords(k)
+        k.SetProp("_Name", name)
+        block = Chem.MolToMolBlock(k)
+        base = "".join(c if c.isalnum() else "_" for c in name)
+        odd = odd_bond(k, chosen)
+        for kind, pairs in (("chain", chosen), ("odd", chosen | {odd} if odd else None)):
+            if pairs is None:
+                continue
+            text = chain_typed(block, pairs)
+            text = text[: text.index("M  END") + len("M  END")] + "\n"
+            files.append(("%s.%s.mol" % (base, kind), text, toolkits_key(text) or "refused",
+                          smiles))
+    return files
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: kekule_differential.py FOLDER")
@@ -312,9 +487,10 @@ def main():
     mol2 = mol2_aromatic_bonds(run(["obabel", "-isdf", "-omol2"], sdf))
     # name -> (aromatic file, its drawing in Kekule form). Each SD record meets its Tripos
     # twin by name: a record Open Babel wrote one way only is left out alone, and said.
-    ob_files, untwinned = {}, []
+    ob_files, untwinned, drawn = {}, [], {}
     for rec in sd:
         name = rec.splitlines()[0].strip()
+        drawn[name] = rec
         if name not in mol2:
             untwinned.append(name)
             continue
@@ -338,6 +514,8 @@ def main():
             opened = open_path(ob_files[name][0]) if closes_like_a_ring(m) else None
             if opened:
                 files.append((name + ".openpath.mol", opened, ob_files[name][1], smiles))
+        if name in drawn and has_macrocycle(m):
+            files.append((name + ".macrocycle.mol",) + macrocycle_typed(drawn[name]) + (smiles,))
     big, heavy, smiles, atoms = amylose(75)
     files.append(("amylose_75_with_H.mol", big, heavy, "%d atoms" % atoms))
     twins = "".join("%s\n%s$$$$\n" % (f[0], f[2].split("\n", 1)[1]) for f in files)
@@ -354,6 +532,10 @@ def main():
         with open(os.path.join(folder, file), "w") as f:
             f.write(text)
         rows.append((file, keys[file], smiles))
+    for file, text, key, smiles in chain_files():
+        with open(os.path.join(folder, file), "w") as f:
+            f.write(text)
+        rows.append((file, key, smiles))
     with open(os.path.join(folder, "expected.tsv"), "w") as f:
         for r in rows:
             f.write("\t".join(r) + "\n")
@@ -361,10 +543,14 @@ def main():
     for file, _, _ in rows:
         kind = file.rsplit(".", 2)[-2] if file.count(".") >= 2 else "other"
         kinds[kind] = kinds.get(kind, 0) + 1
+    refused = sum(1 for r in rows if r[1] == "refused")
     print("kekule_differential: %d molecules, %d files keyed: %d RDKit, %d Open Babel, %d Open "
-          "Babel with open paths, %d other (%d left out: no key)"
-          % (len(mols), len(rows), kinds.get("rdkit", 0), kinds.get("obabel", 0),
-             kinds.get("openpath", 0), kinds.get("other", 0), unkeyed))
+          "Babel with open paths, %d macrocycles typed as RDKit perceives them, %d with aromatic "
+          "chains (%d to be refused), %d other (%d left out: no key)"
+          % (len(mols) + len(CHAINS), len(rows), kinds.get("rdkit", 0), kinds.get("obabel", 0),
+             kinds.get("openpath", 0), kinds.get("macrocycle", 0),
+             kinds.get("chain", 0) + kinds.get("odd", 0), refused, kinds.get("other", 0),
+             unkeyed))
     short = ["%s %d, below its floor of %d" % (kind, kinds.get(kind, 0), floor)
              for kind, floor in FLOOR.items() if kinds.get(kind, 0) < floor]
     if short:

@@ -11,14 +11,19 @@
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
+#include "core/clock.h"
 #include "platform/unicode.h"
 
 namespace {
 
+// The test clock stands still: a file searched is bounded by its counted work, never by the
+// machine's load.
 class MolRewrite : public testing::Test {
 protected:
   static void SetUpTestSuite() { TarbenixStartup(); }
   static void TearDownTestSuite() { TarbenixShutdown(); }
+  void SetUp() override { FStillClock.SetTick(1000); }
+  TClockOverride FStillClock;
 };
 
 int Count(const std::string& Text, const std::string& Part) {

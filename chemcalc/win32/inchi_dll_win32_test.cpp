@@ -3,7 +3,9 @@
 // kinds differ in who pops the arguments, and every call must leave the stack as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "chemcalc/chemcalc_testutil.h"
 #include "chemcalc/inchi_dll.h"
@@ -78,20 +80,25 @@ TEST_F(InchiStandIn, ALibraryWithoutTheCallsSaysWhatItLacks) {
   }
 }
 
-// A library that does not load says which file and what is wrong with it: missing, or a
-// file that is not a library.
+// A library that does not load says which file and what is wrong with it, in one plain
+// sentence: missing, or a file that is not a library with the system's reason in brackets,
+// the file named in it by its name.
 TEST_F(InchiStandIn, ALibraryThatDoesNotLoadIsNamedWithWhatIsWrong) {
   const std::u16string folder = plat::TempFolder() + u"tbx_inchi_not_a_library";
   plat::MakeDir(folder);
   const std::u16string path = GetInchiLibraryPath(folder);
   plat::DeleteFileAt(path);
+  const std::u16string lead = u"TINChI_DLL: fail creating object: " + path;
   struct Row {
     const char* Name;
     const char* Content; // nil: no file
-    std::u16string Want;
-  } rows[] = {{"missing", nullptr, u"TINChI_DLL: fail creating object: " + path + u" is missing"},
-              {"not a library", "this is text",
-               u"TINChI_DLL: fail creating object: " + path + u" is not a library that loads here"}};
+    std::vector<std::u16string> Wants; // Wine's words first, then Windows' own
+  } rows[] = {{"missing", nullptr, {lead + u" is missing"}},
+              {"not a library",
+               "this is text",
+               {lead + u" is not a library that loads here (Bad EXE format for LIBINCHI.DLL)",
+                lead + u" is not a library that loads here (LIBINCHI.DLL is not a valid Win32 "
+                       u"application)"}}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     if (r.Content) {
@@ -104,9 +111,8 @@ TEST_F(InchiStandIn, ALibraryThatDoesNotLoadIsNamedWithWhatIsWrong) {
       TInchiHandler h(folder, true);
       FAIL() << "loaded";
     } catch (const EFail& e) {
-      // The system's reason follows in brackets.
-      EXPECT_TRUE(e.Message().starts_with(r.Want)) << plat::Utf16ToUtf8(e.Message());
-      EXPECT_NE(e.Message().find(u" ("), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
+      EXPECT_NE(std::find(r.Wants.begin(), r.Wants.end(), e.Message()), r.Wants.end())
+          << plat::Utf16ToUtf8(e.Message());
     }
   }
   plat::DeleteFileAt(path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "core/strnum.h"
 #include "core/zyxsys.h"
@@ -88,6 +89,96 @@ std::u16string TextToFit(std::u16string_view Text, bool ForDetails) {
   std::u16string s = Text.empty() ? std::u16string(u" ") : std::u16string(Text);
   if (ForDetails) s += u"\r\nA\r\nA";
   return s;
+}
+
+namespace {
+
+bool IsWrapBlank(char16_t C) { return C == u' ' || C == u'\t'; }
+
+// One paragraph's lines into E; Para holds no line break.
+void WrapParagraph(std::u16string_view Para, int32_t Width, int32_t LineHeight,
+                   const TPieceWidthFunc& WidthOf, TTextExtent& E) {
+  // Where a line may end: after the blanks that follow a word, and at the paragraph's end.
+  std::vector<size_t> ends;
+  for (size_t i = 1; i < Para.size(); ++i)
+    if (IsWrapBlank(Para[i - 1]) && !IsWrapBlank(Para[i])) ends.push_back(i);
+  ends.push_back(Para.size());
+  auto widthTo = [&](size_t Start, size_t End) { return WidthOf(Para.substr(Start, End - Start)); };
+  size_t start = 0, first = 0; // ends[first]: the first end after start
+  do {
+    while (ends[first] <= start) ++first;
+    size_t end = 0;
+    int32_t width = widthTo(start, ends[first]);
+    if (width <= Width) {
+      // The last end that fits (widths grow with the end): ends[lo] fits, ends[hi] does not.
+      size_t lo = first, hi = ends.size();
+      while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (const int32_t w = widthTo(start, ends[mid]); w <= Width) {
+          lo = mid;
+          width = w;
+        } else {
+          hi = mid;
+        }
+      }
+      end = ends[lo];
+    } else {
+      // Not even the first word fits: it is cut after the last character that does, one
+      // character at least.
+      size_t lo = start + 1, hi = ends[first];
+      width = widthTo(start, lo);
+      while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (const int32_t w = widthTo(start, mid); w <= Width) {
+          lo = mid;
+          width = w;
+        } else {
+          hi = mid;
+        }
+      }
+      end = lo;
+    }
+    E.Right = std::max(E.Right, width);
+    E.Bottom += LineHeight;
+    start = end;
+  } while (start < Para.size());
+}
+
+} // namespace
+
+TTextExtent WrapAtBlanks(std::u16string_view Text, int32_t Width, int32_t LineHeight,
+                         const TPieceWidthFunc& WidthOf) {
+  TTextExtent e;
+  size_t start = 0;
+  for (;;) {
+    const size_t br = Text.find(u"\r\n", start);
+    const std::u16string_view para = Text.substr(
+        start, br == std::u16string_view::npos ? std::u16string_view::npos : br - start);
+    if (para.empty())
+      e.Bottom += LineHeight;
+    else
+      WrapParagraph(para, Width, LineHeight, WidthOf, e);
+    if (br == std::u16string_view::npos) return e;
+    start = br + 2;
+  }
+}
+
+int32_t WidestWord(std::u16string_view Text, const TPieceWidthFunc& WidthOf) {
+  auto blank = [](char16_t C) { return IsWrapBlank(C) || C == u'\r' || C == u'\n'; };
+  int32_t widest = 0;
+  for (size_t i = 0; i < Text.size();) {
+    if (blank(Text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < Text.size() && !blank(Text[end])) ++end;
+    // With the blanks after it, as the line that holds it counts them.
+    while (end < Text.size() && IsWrapBlank(Text[end])) ++end;
+    widest = std::max(widest, WidthOf(Text.substr(i, end - i)));
+    i = end;
+  }
+  return widest;
 }
 
 void FitMessageText(const TMeasureTextFunc& Measure, const TMessageDialogMetrics& Mx,
@@ -229,9 +320,8 @@ TMessageLayout LayOutMessageDialog(const TMessageDialogMetrics& Mx, const TMessa
                                  : Bounds(0, ch, cw / 2 - 2 * Mx.M, Mx.GH);
   if (In.HasCheckBox)
     L.CheckBox = In.CheckMeasured
-                     ? Bounds(Mx.M, ch, 2 * Mx.GW + In.CheckCx,
-                              std::min(std::max(Mx.GH, In.CheckCy), 2 * In.CheckCy))
-                     : Bounds(Mx.M, ch, cw / 2 - 2 * Mx.M, Mx.GH + 2);
+                     ? Bounds(Mx.M, ch, 2 * Mx.GW + In.CheckCx, CheckBoxHeight(Mx.GH, In.CheckCy))
+                     : Bounds(Mx.M, ch, cw / 2 - 2 * Mx.M, CheckBoxHeight(Mx.GH, 0));
   int32_t rowWidth2 = 0;
   if (In.HasTimeText && In.HasCheckBox) {
     const int32_t th = L.TimeText.Height(), bh = L.CheckBox.Height();

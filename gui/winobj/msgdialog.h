@@ -56,11 +56,26 @@ inline constexpr int32_t MaxCheckListItems = 31;
 std::u16string DontShowAgainCaption(bool LoneButton, bool Sessional);
 
 // The size of a text that would be measured at width W: the right and bottom edges of
-// the wrapped text (as DrawText with DT_CALCRECT answers), for the text given.
+// the wrapped text (as WrapAtBlanks answers), for the text given.
 struct TTextExtent {
   int32_t Right = 0, Bottom = 0;
 };
 using TMeasureTextFunc = std::function<TTextExtent(std::u16string_view Text, int32_t W)>;
+
+// The extent of a text as the message text wraps it in Width: a line at every line break
+// (CR LF), and within a paragraph as many whole words as fit, words parted by blanks only, so
+// that a file's path stays whole where a line has room for it; a line counts the blanks it
+// ends with, as the control counts them; a word wider than a line is cut where the line
+// ends. WidthOf gives the width of a piece of one line (its tabs expanded); lines are
+// LineHeight high. Right is the widest line, Bottom the lines' height. The work is a few
+// measures of a line for each line (a search over its words), for any text.
+using TPieceWidthFunc = std::function<int32_t(std::u16string_view Piece)>;
+TTextExtent WrapAtBlanks(std::u16string_view Text, int32_t Width, int32_t LineHeight,
+                         const TPieceWidthFunc& WidthOf);
+
+// The width of the text's widest word (a run of characters between blanks and line breaks)
+// with the blanks after it, as a line that holds it counts them; one measure of each word.
+int32_t WidestWord(std::u16string_view Text, const TPieceWidthFunc& WidthOf);
 
 // The text as measured: an empty text is one blank; the details reserve two more lines.
 std::u16string TextToFit(std::u16string_view Text, bool ForDetails);
@@ -122,6 +137,14 @@ inline int32_t MessageTextStartWidth(const TMessageDialogMetrics& Mx, int32_t Ro
   return std::max(RowWidth, CaptionWidth) - Mx.TL - Mx.M;
 }
 
+// The check box's height: its caption's line, and its glyph with a pixel of room above and
+// below (the system places the glyph by the caption's line, a pixel off the middle at some
+// sizes, and cuts what leaves the control).
+inline constexpr int32_t CheckGlyphRoom = 1;
+inline int32_t CheckBoxHeight(int32_t GlyphHeight, int32_t CaptionHeight) {
+  return std::max(GlyphHeight + 2 * CheckGlyphRoom, CaptionHeight);
+}
+
 // What the dialog's layout starts from; the extents of the time text's and the check box's
 // captions are those measured in their fonts (Measured false: they could not be measured).
 struct TMessageLayoutInput {
@@ -175,6 +198,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  // Lines wrap at blanks only, as the dialog measures them: a file's path stays whole where
+  // the line has room for it.
+  void CreateWnd() override;
 };
 
 // The list of choices: radio buttons or check boxes, without caption and frame.

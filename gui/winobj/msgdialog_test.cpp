@@ -122,6 +122,55 @@ TEST(MessageDialogFit, TextsAsMeasuredAndTinyScreens) {
   EXPECT_GE(h, 0);
 }
 
+// Ten pixels a character, blanks and tabs as well: the lines a text takes are easy to count.
+int32_t TenPixelsEach(std::u16string_view Piece) { return 10 * static_cast<int32_t>(Piece.size()); }
+
+TEST(MessageDialogFit, LinesWrapAtBlanksOnly) {
+  struct Row {
+    const char* Name;
+    std::u16string Text;
+    int32_t Width;
+    int32_t Right, Lines;
+  } rows[] = {
+      // "aaa bbb " is 80 with its blank; the last line ends with no blank.
+      {"words", u"aaa bbb ccc", 75, 70, 2},
+      {"words that fit", u"aaa bbb ccc", 110, 110, 1},
+      // The path (120 with its blank) does not fit after "see ": it goes whole to the next
+      // line, never cut at a backslash.
+      {"a path", u"see C:\\ab\\c.mol now", 130, 120, 3},
+      {"a path that fits", u"see C:\\ab\\c.mol now", 160, 160, 2},
+      // A word wider than the line is cut where the line ends.
+      {"a word too wide", u"abcdefghij", 45, 40, 3},
+      {"a run of blanks", u"ab    cd", 60, 60, 2},
+      {"paragraphs", u"ab\r\n\r\ncd", 100, 20, 3},
+      {"a blank", u" ", 100, 10, 1},
+      {"nothing", u"", 100, 0, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const TTextExtent e = WrapAtBlanks(r.Text, r.Width, 13, TenPixelsEach);
+    EXPECT_EQ(e.Right, r.Right);
+    EXPECT_EQ(e.Bottom, 13 * r.Lines);
+  }
+  // The widest word counts the blanks after it, as its line does.
+  EXPECT_EQ(WidestWord(u"ab  cde\r\nf", TenPixelsEach), 40);
+  EXPECT_EQ(WidestWord(u"see C:\\ab\\c.mol now", TenPixelsEach), 120);
+  EXPECT_EQ(WidestWord(u" \r\n ", TenPixelsEach), 0);
+}
+
+// Each line costs a search over its words, not a measure of every word.
+TEST(MessageDialogFit, WrappingMeasuresEachLineAFewTimes) {
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i) text += u"word ";
+  int32_t measures = 0;
+  const TTextExtent e = WrapAtBlanks(text, 200, 13, [&](std::u16string_view P) {
+    ++measures;
+    return TenPixelsEach(P);
+  });
+  EXPECT_EQ(e.Bottom, 13 * 500); // four words of 50 a line
+  EXPECT_LE(measures, 500 * 12);
+}
+
 TEST(MessageDialogLayout, ButtonRowIsCentred) {
   const TMessageDialogMetrics m = Screen1024();
   // Two buttons: rowWidth = 2 BW + G + 2m = 182 in a client of 300.
@@ -226,26 +275,33 @@ TEST(MessageDialogLayout, ManyItemsInColumnsFewInOneCutTo500) {
 }
 
 TEST(MessageDialogLayout, CheckBoxAndTimeLeftShareTheBottomRow) {
-  const TMessageDialogMetrics m = Screen1024();
   struct Row {
     const char* Name;
     bool Time, TimeMeasured, Check, CheckMeasured;
-    int32_t CheckCy;
+    int32_t Glyph, CheckCy;
     TRect WantTime, WantCheck;
     int32_t WantW, WantH;
   } rows[] = {
-      // 26 + 110 wide; row 136 + 24 + 80 + 12 = 252 widens the dialog; time right-aligned.
-      {"both", true, true, true, true, 13, R(160, 93, 240, 106), R(12, 93, 148, 106), 252, 118},
+      // 26 + 110 wide, the glyph and a pixel above and below it high; row 136 + 24 + 80 + 12 =
+      // 252 widens the dialog; time right-aligned, a pixel down to the check box's middle.
+      {"both", true, true, true, true, 13, 13, R(160, 94, 240, 107), R(12, 93, 148, 108), 252, 120},
       // The lower time text moves down by half the difference.
-      {"taller check box", true, true, true, true, 20, R(160, 96, 240, 109), R(12, 93, 148, 113),
-       252, 125},
-      // Unmeasured: half the client width less two margins, the glyph's height.
-      {"time text unmeasured", true, false, false, false, 0, R(71, 93, 166, 106), TRect{}, 238, 118},
-      {"check box unmeasured", false, false, true, false, 0, TRect{}, R(12, 93, 107, 108), 238,
+      {"taller check box", true, true, true, true, 13, 20, R(160, 96, 240, 109),
+       R(12, 93, 148, 113), 252, 125},
+      // A denser screen's glyph (25 pixels at 192 per inch) under a caption of 13: the glyph
+      // decides, whole.
+      {"glyph taller than the caption", false, false, true, true, 25, 13, TRect{},
+       R(12, 93, 172, 120), 238, 132},
+      // Unmeasured: half the client width less two margins, the glyph's height with its room.
+      {"time text unmeasured", true, false, false, false, 13, 0, R(71, 93, 166, 106), TRect{}, 238,
+       118},
+      {"check box unmeasured", false, false, true, false, 13, 0, TRect{}, R(12, 93, 107, 108), 238,
        120},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
+    TMessageDialogMetrics m;
+    m.Init(1024, 768, 32, 32, r.Glyph, r.Glyph);
     TMessageLayoutInput in = ShortText({75});
     in.HasTimeText = r.Time, in.TimeMeasured = r.TimeMeasured, in.TimeCx = 80, in.TimeCy = 13;
     in.HasCheckBox = r.Check, in.CheckMeasured = r.CheckMeasured, in.CheckCx = 110,

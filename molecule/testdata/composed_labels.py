@@ -525,7 +525,8 @@ def write_inc(path, table):
 
 TEST = "ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
 FIGURES = re.compile(r"^composed labels: (\d+) rows, (\d+) read as their group \((\d+) of them "
-                     r"[^)]*\), (\d+) refused .*, (\d+) another group; as drawn: right (\d+) of "
+                     r"[^)]*\), (\d+) refused .*, (\d+) another group;(?: [^;]*;)? as drawn: "
+                     r"right (\d+) of "
                      r"(\d+) refused, left (\d+) of (\d+) refused$", re.M)
 
 

@@ -13,7 +13,7 @@ TModuleHandle OpenModule(const std::u16string& Path) {
   void* h = dlopen(Utf16ToUtf8(Path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* e = dlerror();
-    lastError = Utf8ToUtf16(e ? e : "cannot load module");
+    lastError = PlainModuleError(Utf8ToUtf16(e ? e : "cannot load module"), Path);
   }
   return h;
 }

@@ -20,23 +20,25 @@ void SetLastErrorText(const std::u16string& Text) {
   lastError[n] = 0;
 }
 
-std::u16string SystemErrorText(DWORD code) {
+// The system's reason for a library at Path that did not load, in plain words.
+std::u16string SystemErrorText(DWORD code, const std::u16string& Path) {
+  // Inserts are left for PlainModuleError: filled here from an argument list, an insert of a
+  // format the message does not say would read memory that is not there.
   wchar_t buf[512];
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            code, 0, buf, 512, nullptr);
-  while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
   if (n == 0) {
     std::u16string s = u"system error ";
     for (char ch : std::to_string(code)) s += static_cast<char16_t>(ch);
     return s;
   }
-  return std::u16string(reinterpret_cast<const char16_t*>(buf), n);
+  return PlainModuleError(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n), Path);
 }
 } // namespace
 
 TModuleHandle OpenModule(const std::u16string& Path) {
   HMODULE h = LoadLibraryW(reinterpret_cast<LPCWSTR>(Path.c_str()));
-  if (!h) SetLastErrorText(SystemErrorText(GetLastError()));
+  if (!h) SetLastErrorText(SystemErrorText(GetLastError(), Path));
   return h;
 }
 
@@ -50,7 +52,7 @@ TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old);
   HMODULE h = LoadLibraryExW(reinterpret_cast<LPCWSTR>(FullPath.c_str()), nullptr,
                              LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!h) SetLastErrorText(SystemErrorText(GetLastError()));
+  if (!h) SetLastErrorText(SystemErrorText(GetLastError(), FullPath));
   SetThreadErrorMode(old, nullptr);
   return h;
 }
@@ -83,7 +85,7 @@ TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName) {
       err = GetLastError();
     }
   }
-  if (!h) SetLastErrorText(SystemErrorText(err));
+  if (!h) SetLastErrorText(SystemErrorText(err, FileName));
   SetThreadErrorMode(old, nullptr);
   return h;
 }

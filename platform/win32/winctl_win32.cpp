@@ -581,6 +581,37 @@ void SetWindowId(TWndHandle Wnd, uintptr_t Id) {
 void ShowOwnedPopupsOf(TWndHandle Wnd, bool Show) { ShowOwnedPopups(H(Wnd), Show); }
 void ShowScrollBars(TWndHandle Wnd, bool Show) { ShowScrollBar(H(Wnd), SB_BOTH, Show); }
 
+namespace {
+bool IsWrapBlank(wchar_t C) { return C == L' ' || C == L'\t' || C == L'\r' || C == L'\n'; }
+
+// The classic edit control's word breaks, with blanks as the only delimiters: the start of
+// the word left of Index, the start of the next word right of it, or whether Index is on a
+// blank. Count is the text's length.
+int CALLBACK BlankWordBreak(LPWSTR Text, int Index, int Count, int Action) {
+  if (!Text || Count <= 0) return 0;
+  Index = std::clamp(Index, 0, Count);
+  switch (Action) {
+  case WB_LEFT:
+    if (Index > 0) --Index;
+    while (Index > 0 && IsWrapBlank(Text[Index])) --Index;
+    while (Index > 0 && !IsWrapBlank(Text[Index - 1])) --Index;
+    return Index;
+  case WB_RIGHT:
+    while (Index < Count && !IsWrapBlank(Text[Index])) ++Index;
+    while (Index < Count && IsWrapBlank(Text[Index])) ++Index;
+    return Index;
+  case WB_ISDELIMITER:
+    return Index < Count && IsWrapBlank(Text[Index]);
+  default:
+    return 0;
+  }
+}
+} // namespace
+
+void WrapEditAtBlanksOnly(TWndHandle Edit) {
+  SendMessageW(H(Edit), EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&BlankWordBreak));
+}
+
 bool PostWindowMsg(TWndHandle Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   return PostMessageW(H(Wnd), Msg, WParam, LParam);
 }

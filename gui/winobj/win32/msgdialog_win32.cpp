@@ -24,7 +24,8 @@ namespace {
 constexpr int32_t idMemo = MsgDialogTextId, idCheckBox = MsgDialogCheckBoxId,
                   idTimeText = MsgDialogTimeTextId, idHelp = MsgDialogHelpId;
 constexpr uintptr_t timerCountDown = 1, timerBeep = 2;
-constexpr uint32_t dtCalcFlags = 0x2C50;
+// One line's width: DT_CALCRECT, DT_SINGLELINE, DT_EXPANDTABS and DT_NOPREFIX.
+constexpr uint32_t dtLineFlags = 0x0C60;
 constexpr uintptr_t cmCopyWhole = 0x6001, cmCopySelected = 0x6002;
 constexpr int32_t smCxScreen = 0, smCyScreen = 1, smCxIcon = 11, smCyIcon = 12;
 // The system's standard icons.
@@ -105,13 +106,23 @@ void MeasureMessageText(TMessageText& C, int32_t& W, int32_t& H, int32_t& TW, in
     }
   } release{wnd, dc, old};
   const auto margins = static_cast<uint32_t>(plat::SendWindowMsg(wnd, plat::em::GetMargins, 0, 0));
-  auto measure = [&](std::u16string_view Text, int32_t Width) {
-    TRect r{0, 0, Width, 0};
-    plat::DrawTextIn(dc, std::u16string(Text), r, dtCalcFlags, 0, 0xFFFFFF);
-    return TTextExtent{r.Right, r.Bottom};
-  };
   plat::TTextMetricW tm;
   if (!plat::Gdi().GetTextMetricsW(dc, tm)) tm = plat::TTextMetricW{};
+  // Wrapped as the control wraps it (at blanks only), each line measured as it draws it.
+  auto widthOf = [&](std::u16string_view Piece) {
+    TRect r{0, 0, 0, 0};
+    plat::DrawTextIn(dc, std::u16string(Piece), r, dtLineFlags, 0, 0xFFFFFF);
+    return r.Right;
+  };
+  // A word wider than the area asked for (a long file's path) widens it, up to the widest
+  // the text may be: it is cut only past that.
+  const int32_t marginsWidth =
+      static_cast<int32_t>(margins & 0xFFFF) + static_cast<int32_t>(margins >> 16);
+  const int32_t wordRoom = std::min(WidestWord(TextToFit(C.Caption(), C.ForDetails), widthOf),
+                                    Metrics().MaxW - marginsWidth);
+  auto measure = [&](std::u16string_view Text, int32_t Width) {
+    return WrapAtBlanks(Text, std::max(Width, wordRoom), tm.tmHeight, widthOf);
+  };
   FitMessageText(measure, Metrics(), C.Caption(), margins, C.ForDetails, tm.tmHeight,
                  tm.tmExternalLeading, W, H, TW, TH);
 }
@@ -170,6 +181,11 @@ void TMessageText::CreateParams(TCreateParams& Params) {
   Params.Style &= ~(plat::es::Center | plat::es::Right);
   if (Alignment == TAlignment::taCenter) Params.Style |= plat::es::Center;
   if (Alignment == TAlignment::taRightJustify) Params.Style |= plat::es::Right;
+}
+
+void TMessageText::CreateWnd() {
+  TOWLMemo::CreateWnd();
+  if (HandleAllocated()) plat::WrapEditAtBlanksOnly(Handle());
 }
 
 // ---- TMessageCheckList ----

@@ -4,19 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "core/zyxreg.h"
+#include "core/zyxwinutils.h"
 #include "gui/vcl/testfixture.h"
+#include "gui/winobj/checkbox_size.h"
+#include "gui/winobj/checkbox_size_testutil.h"
 #include "gui/winobj/msgdialog.h"
 #include "gui/winobj/owlbutton.h"
 #include "gui/winobj/owlcheckbox.h"
 #include "gui/winobj/owlstatic.h"
-#include "core/zyxreg.h"
-#include "core/zyxwinutils.h"
-#include "gui/winobj/checkbox_size.h"
-#include "platform/dlgres.h"
-#include "platform/gdicalls.h"
 #include "gui/winobj/zyxmsgbox.h"
 #include "platform/dialogdriver.h"
+#include "platform/dlgres.h"
+#include "platform/gdicalls.h"
 #include "platform/testsupport/userinput.h"
+#include "platform/unicode.h"
 #include "platform/winctl.h"
 
 namespace {
@@ -294,8 +296,11 @@ TEST_F(MessageDialog, ListItemsInColumnsOrOneColumn) {
     }
     EXPECT_GE(l->ItemHeight(), CheckBoxGlyphHeight() * 7 / 4);
     const int32_t rows = (static_cast<int32_t>(r.Items.size()) + l->Columns() - 1) / l->Columns();
-    EXPECT_EQ(l->Height(), rows * l->ItemHeight());
-    EXPECT_EQ(l->SuggestOptimalClientHeight(), l->Height());
+    EXPECT_EQ(l->SuggestOptimalClientHeight(), rows * l->ItemHeight());
+    // Whole rows, up to what leaves the text and the list 500 pixels (one column of twelve
+    // reaches it at 192 pixels per inch, where the items grow with the glyph).
+    EXPECT_EQ(l->Height(), std::min(rows * l->ItemHeight(),
+                                    std::max(500 - d->Memo()->Height(), 2 * l->ItemHeight())));
     EXPECT_EQ(l->Top(), d->Memo()->Top() + d->Memo()->Height() + l->ItemHeight() / 2);
     EXPECT_LE(l->Left() + l->Width(), plat::ClientRectOf(d->Handle()).Width());
   }
@@ -322,6 +327,107 @@ TEST_F(MessageDialog, TallListIsCutTo500) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->Columns(), 1);
   EXPECT_EQ(l->Height(), 500 - d->Memo()->Height());
+}
+
+// A long refusal wraps at blanks only, as the dialog measures it: a file's path that fits on
+// a line is never cut at one of its backslashes (the system's own rules for the edit control
+// may break there), and every line the text takes is shown. The path is moved along the
+// text so that it meets the end of a line in many places; a path longer than the text's
+// first width widens the box rather than be cut.
+TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
+  const std::u16string paths[] = {
+      u"C:\\Users\\Reviewer\\Documents\\Structures\\Natural_products\\alkaloids\\benzene.mol",
+      u"C:\\Users\\Reviewer\\Documents\\Structures\\Natural_products\\alkaloids\\tropanes\\"
+      u"second_screening_of_the_spring\\scopolamine_hydrobromide.mol"};
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(path));
+    int32_t pathStartsALine = 0;
+    for (int32_t k = 0; k < 160; k += 4) {
+      std::u16string filler;
+      for (int32_t j = 0; j < k; ++j) filler += j % 7 == 6 ? u' ' : u'w';
+      const std::u16string text = u"Cannot read chemical structure " + filler + u" from mol-file " +
+                                  path +
+                                  u": record \"benzene\", bond line 2 of the 6 bonds: a bond "
+                                  u"to an atom the record does not have, said over several lines";
+      SCOPED_TRACE(k);
+      auto d = Box(text);
+      d->InsertButton(mbc::Ok);
+      d->OWLCreate();
+      const TWndHandle memo = d->Memo()->Handle();
+      const auto lines =
+          static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+      const size_t at = text.find(path);
+      if (k == 0 && &path == &paths[1]) {
+        // Wider than the text's first width, narrower than its widest.
+        const TMessageDialogMetrics& m = MessageDialogMetrics();
+        const int32_t w = ScreenTextExtent(d->Memo()->Font(), path).X;
+        EXPECT_GT(w, m.MinW + (m.MaxW - m.MinW) * 3 / 4);
+        EXPECT_LT(w, m.MaxW - 10);
+      }
+      for (int32_t i = 1; i < lines; ++i) {
+        const auto start =
+            static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
+        ASSERT_GT(start, 0u);
+        EXPECT_EQ(text[start - 1], u' ') << plat::Utf16ToUtf8(text.substr(start - 1, 20));
+        EXPECT_FALSE(start > at && start < at + path.size()) << i;
+        if (start == at) ++pathStartsALine;
+      }
+      // Measured as the control wraps it: every line shown, and no more room than the lines.
+      EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y,
+                d->Memo()->ClientRect().Height());
+    }
+    // The path met the end of a line and went whole to the next.
+    EXPECT_GT(pathStartsALine, 0);
+  }
+}
+
+// Texts of every shape (words of 1 to 30 characters, paths among them, runs of blanks,
+// paragraphs, a word longer than any line) are measured line for line as the control wraps
+// them: the box has room for every line, and for no more. The words come from a fixed
+// sequence, the same in every run.
+TEST_F(MessageDialog, TheTextIsMeasuredAsTheControlWrapsIt) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t N) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % N;
+  };
+  const std::u16string letters =
+      u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\.:_-(";
+  constexpr uint32_t LongWord = 160;
+  int32_t cut = 0;
+  for (int32_t t = 0; t < 24; ++t) {
+    std::u16string text;
+    size_t longAt = std::u16string::npos;
+    const uint32_t words = 5 + next(60);
+    for (uint32_t w = 0; w < words; ++w) {
+      const bool isLong = t % 8 == 7 && w == 3;
+      if (isLong) longAt = text.size();
+      const uint32_t len = isLong ? LongWord : 1 + next(30);
+      for (uint32_t c = 0; c < len; ++c)
+        text += letters[next(static_cast<uint32_t>(letters.size()))];
+      text += next(9) == 0 ? u"\r\n" : next(6) == 0 ? u"  " : u" ";
+    }
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    auto d = Box(text);
+    d->InsertButton(mbc::Ok);
+    d->OWLCreate();
+    const TWndHandle memo = d->Memo()->Handle();
+    const auto lines =
+        static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+    EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y,
+              d->Memo()->ClientRect().Height());
+    // Lines start after a blank or a line break, or inside a word no line holds.
+    for (int32_t i = 1; i < lines; ++i) {
+      const auto start = static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
+      const char16_t before = text[start - 1];
+      if (before == u' ' || before == u'\n') continue;
+      EXPECT_TRUE(longAt != std::u16string::npos && start > longAt && start < longAt + LongWord)
+          << start;
+      ++cut;
+    }
+  }
+  // The three words longer than a line were cut.
+  EXPECT_GE(cut, 3);
 }
 
 TEST_F(MessageDialog, TextTooTallScrolls) {
@@ -402,6 +508,55 @@ TEST_F(MessageDialog, CheckBoxAndTimeLeftFitTheirCaptions) {
   const int32_t buttonsBottom = d->Buttons()[0]->Top() + d->Buttons()[0]->Height();
   EXPECT_GE(c->Top(), buttonsBottom);
   EXPECT_EQ(std::max(c->Top() + c->Height(), t->Top() + t->Height()) + m.M, ch);
+}
+
+// Whatever the screen's pixels per inch (the Windows tests run also at 120, 144 and 192),
+// the check box holds its caption's line and the whole glyph the system draws in it, and so
+// do the items of a list of choices.
+TEST_F(MessageDialog, EveryCheckBoxShowsItsWholeGlyph) {
+  struct Row {
+    const char* Name;
+    std::vector<int32_t> Codes;
+    std::vector<std::u16string> List;
+  } rows[] = {{"no list", {}, {}},
+              {"a list of check boxes", {mbc::ListCheckBoxes}, {u"One", u"Two"}},
+              {"a list of radio buttons", {}, {u"One", u"Two"}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    int32_t index = 0;
+    auto d = Box(u"Text", r.Codes, r.List, r.List.empty() ? nullptr : &index);
+    d->InsertButton(mbc::Yes);
+    d->InsertButton(mbc::No);
+    d->AddDontShowAgain(u"TarbenixTest\\WholeGlyph");
+    d->OWLCreate();
+    TOWLCheckBox* c = d->CheckBox();
+    ASSERT_NE(c, nullptr);
+    std::vector<TWinControl*> boxes{c};
+    if (TMessageCheckList* l = d->ListBox())
+      for (int32_t i = 0; i < l->ButtonCount(); ++i) boxes.push_back(l->Button(i));
+    ASSERT_EQ(boxes.size(), r.List.size() + 1);
+    for (TWinControl* b : boxes) {
+      const TRect bounds = b->BoundsRect();
+      const TShownGlyph free = FreeCheckGlyph(*b);
+      const TShownGlyph shown = ShownCheckGlyph(b->Handle(), free.Background);
+      SCOPED_TRACE(testing::Message() << plat::ScreenPixelsPerInch() << " pixels per inch, "
+                                      << plat::Utf16ToUtf8(b->Caption()) << ": " << bounds.Width()
+                                      << "x" << bounds.Height() << ", glyph " << free.Glyph.Width()
+                                      << "x" << free.Glyph.Height());
+      ASSERT_GT(free.Glyph.Width(), 0);
+      EXPECT_EQ(shown.Glyph.Width(), free.Glyph.Width());
+      EXPECT_EQ(shown.Glyph.Height(), free.Glyph.Height());
+    }
+    // The check box: its glyph beside its caption, in the dialog under the buttons.
+    const TRect box = c->BoundsRect();
+    const TPoint caption = ScreenTextExtent(c->Font(), u"Don't ask me again");
+    EXPECT_GE(box.Height(), std::max(FreeCheckGlyph(*c).Glyph.Height(), caption.Y));
+    EXPECT_GE(box.Width(), FreeCheckGlyph(*c).Glyph.Width() + caption.X);
+    const TRect client = plat::ClientRectOf(d->Handle());
+    EXPECT_LE(box.Bottom, client.Bottom);
+    EXPECT_LE(box.Right, client.Right);
+    EXPECT_GE(box.Top, d->Buttons()[0]->BoundsRect().Bottom);
+  }
 }
 
 TEST_F(MessageDialog, CentredOnTheWorkAreaOfItsMonitor) {

@@ -1,0 +1,61 @@
+#include "addon/searchfile.h"
+
+#include "chemcalc/isotb.h"
+#include "chemfiles/ctabwrite.h"
+#include "chemfiles/sdfmol.h"
+#include "core/strnum.h"
+#include "core/zyxstr.h"
+#include "molecule/elements.h"
+#include "molecule/moleculs.h"
+#include "platform/resources.h"
+#include "resources/chemcalc_ids.h"
+
+namespace {
+
+std::u16string AtomRefusal(int32_t MessageId, int32_t Atom, std::u16string_view Symbol,
+                           std::u16string_view Third = {}) {
+  return FormatPercentArgs(plat::LoadResString(MessageId),
+                           {TVarValue(IntStr(Atom)), TVarValue(std::u16string(Symbol)),
+                            TVarValue(std::u16string(Third))});
+}
+
+// The first atom of an element whose mass number names no isotope the isotope table knows
+// of it (carbon 183); elements the table holds no isotopes of are taken as drawn.
+int32_t AtomOfNoIsotope(const TMolecule& Mol) {
+  const TIsotopeTable* table = GlobalIsotopeTable();
+  if (!table) return 0;
+  for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
+    const TAtom& a = *Mol.AtomPtr(n - 1);
+    if (a.Isotope == 0 || !ElementOfSymbol(a.Name, false)) continue;
+    const TIsotopeElement* e = table->SearchElement(a.Name);
+    int32_t at = -1;
+    if (e && e->FIsotops && e->FIsotops->Count() > 0 && !e->FIsotops->SearchByNum(a.Isotope, at))
+      return n;
+  }
+  return 0;
+}
+
+// The number of atom N in the file it was read from (its atom line), else N.
+int32_t FileNumber(const TMolecule& Mol, int32_t N) {
+  const int32_t line = Mol.AtomPtr(N - 1)->Reserved[AtomLineMark - 1];
+  return line > 0 ? line : N;
+}
+
+std::u16string AtomSymbol(const TMolecule& Mol, int32_t N) {
+  return SymbolCase(TrimStr(Mol.AtomPtr(N - 1)->Name));
+}
+
+} // namespace
+
+std::u16string FileDrawingRefusal(TMolecule& Mol) {
+  std::u16string alias;
+  if (const int32_t n = AliasNamingMore(Mol, alias))
+    return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n), AliasElement(Mol, n), alias);
+  for (int32_t n = 1; n <= Mol.AtomsCount(); ++n)
+    if (!Mol.GetAtomExtAttrValue(n, DelocHydrogenAttr).empty())
+      return AtomRefusal(IDS_SEARCH_HAPTIC_HYDROGENS, FileNumber(Mol, n), AtomSymbol(Mol, n));
+  if (const int32_t n = AtomOfNoIsotope(Mol))
+    return AtomRefusal(IDS_SEARCH_NO_SUCH_ISOTOPE, FileNumber(Mol, n), AtomSymbol(Mol, n),
+                       IntStr(Mol.AtomPtr(n - 1)->Isotope));
+  return {};
+}

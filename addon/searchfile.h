@@ -1,0 +1,13 @@
+// What the search refuses of a structure read from a file beyond queries and polymers: an
+// alias that names more than its atom, a haptic bond whose ring hydrogens the readings of
+// other programs disagree on, a mass number no isotope of its element has. Each is a file
+// that names two compounds, or none, where other programs read one.
+#pragma once
+#include <string>
+
+class TMolecule;
+
+// Why the search names no compound for Mol, in the words of the search's messages (the
+// file's name is the caller's to add), naming the atom by its line in the file; empty when
+// nothing here refuses it. The molecule is left as it was.
+std::u16string FileDrawingRefusal(TMolecule& Mol);

@@ -1,0 +1,101 @@
+// The one valence model of every element: a row per element (its valence electrons, the rule
+// its hydrogens follow, its valences, how a charge and a radical shift them), read by the
+// valence calculator, the hydrogen edits and the valence checks; and the one question the
+// search asks of an atom: are its hydrogens decided, and how many.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "molecule/elements.h"
+
+class TMolecule;
+struct TAtom;
+
+// The rule an element's hydrogens follow.
+enum class THydrogenRule : uint8_t {
+  // No hydrogens, whatever the bonds: transition metals, lanthanides, actinides, noble gases.
+  None,
+  // A metal of groups 1, 2 or 13: no hydrogens by the rules, but connection-table readers give
+  // it those its valence leaves open (MeMgH, AlH3), so such an atom is not decided.
+  OpenShellMetal,
+  // The rules of the named families (hydrogen, boron, carbon, ...; the tetrels Ge, Sn, Pb).
+  Hydrogen,
+  Boron,
+  Carbon,
+  Nitrogen,
+  Oxygen,
+  Fluorine,
+  Silicon,
+  Pnictogen,
+  Chalcogen,
+  Halogen,
+  Tetrel,
+};
+
+// Where a charge or a radical shifts the element's valences to those of the connection-table
+// model: the electrons left to the atom (valence electrons less the charge, less those of the
+// radical) choose the valences, as the element as many places along its period has them (a
+// cation of chlorine has the valences of sulfur).
+enum class TChargeShift : uint8_t {
+  Never,   // the rule counts a charge itself
+  Anions,  // anions only (silicon: Si- as P)
+  Charged, // charged atoms (the pnictogens: P- as S, P+ as Si)
+  Always,  // every atom (chalcogens and halogens)
+};
+
+struct TValenceRow {
+  int32_t Numb = 0;      // atomic number
+  int8_t Electrons = 0;  // valence electrons (main groups); 0 where none count
+  int8_t Period = 0;     // the row of the periodic table
+  THydrogenRule Rule = THydrogenRule::None;
+  TChargeShift Shift = TChargeShift::Never;
+  int8_t Limit = 0;      // the most neighbours the rule accepts
+  std::array<int8_t, 4> Valences{}; // lowest first, 0 after the last
+};
+
+// The row of an element (deuterium and tritium take hydrogen's); nil for nil and for a number
+// the table does not hold.
+const TValenceRow* ValenceRowOf(const TElement* Element);
+const TValenceRow* ValenceRowOfNumber(int32_t Numb);
+// The rows, in order of atomic number (for checks).
+const TValenceRow* ValenceRowsBegin();
+const TValenceRow* ValenceRowsEnd();
+
+// The rules give the element no hydrogens (None or OpenShellMetal); False for nil.
+bool TakesNoHydrogens(const TValenceRow* Row);
+// The row's valences, lowest first.
+int32_t ValenceCount(const TValenceRow& Row);
+
+// The valence the connection-table model gives an atom of the row's element with Charge, Used
+// (its bond-order sum with the radical's electrons) and a radical or not: the least valence of
+// the shifted element not below Used. Over when Used passes them all (the atom takes no
+// hydrogens: the model gives it none). -1 where the model says nothing: the electrons left are
+// below 0 or above 8, the row's shift does not cover the charge, or a radical's odd count would
+// be rounded up to the next valence step (S with a radical and one bond).
+struct TModelValence {
+  int32_t Valence = -1;
+  bool Over = false;
+};
+TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_t Used,
+                                  bool Radical);
+
+// A metal of an OpenShellMetal row whose bonds (coordination bonds count none), charge and
+// radical leave its valence open in the connection-table model: readers give it hydrogens.
+bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds);
+
+// A coordination bond seen from its acceptor: given from its donor (stereo kind 12 seen from
+// the acceptor), or one of the symmetric kinds (14, 16, 17) that may accept at either end.
+bool AcceptsCoordination(int32_t Conn);
+
+// Whether the hydrogens of atom A of M are decided, and how many. Not decided: a metal of
+// groups 1, 2 or 13 whose valence is left open (no hydrogens drawn, no valence fixed: a lone
+// atom and one with coordination bonds only count as open), or an atom that carries hydrogens
+// and accepts a coordination bond (readers count the bond in its valence, or do not). An atom
+// of no element is decided as it stands.
+struct TAtomHydrogens {
+  bool Decided = true;
+  // Not decided because of a coordination bond it accepts (else because of its element).
+  bool ByCoordination = false;
+  int32_t Count = 0;
+};
+TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M);

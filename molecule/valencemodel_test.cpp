@@ -1,0 +1,192 @@
+#include "molecule/valencemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/zyxstr.h"
+#include "molecule/atomparams.h"
+#include "molecule/valence.h"
+
+namespace {
+
+class ValenceModelTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { InitElements(); }
+  void SetUp() override { InitAtomParams(); }
+  void TearDown() override { DoneAtomParams(); }
+};
+
+std::string Symbol(const TElement& E) { return std::string(E.Name.begin(), E.Name.end()); }
+
+constexpr int32_t kDonorKind = 13, kAcceptorKind = 12;
+
+} // namespace
+
+// Every element of the element table has its row; deuterium and tritium take hydrogen's. The
+// valence electrons and periods agree with the element's cell of the periodic table: its
+// column gives the electrons of a main-group element (1 and 2, or 13 to 18 less ten), its row
+// the period.
+TEST_F(ValenceModelTest, EveryElementHasARowThatAgreesWithItsCell) {
+  ASSERT_NE(ElementTable, nullptr);
+  int32_t mainGroup = 0;
+  for (const TElement* e : *ElementTable) {
+    SCOPED_TRACE(Symbol(*e));
+    const TValenceRow* row = ValenceRowOf(e);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Numb, e->Numb);
+    if (e->Numb == 1 || e->Y > 7) continue; // D and T sit in pseudo-cells; f-block rows 9, 10
+    EXPECT_EQ(row->Period, e->Y);
+    if (e->X <= 2 || e->X >= 13) {
+      ++mainGroup;
+      EXPECT_EQ(row->Electrons, e->X <= 2 ? e->X : e->Numb == 2 ? 2 : e->X - 10);
+    }
+  }
+  EXPECT_EQ(mainGroup, 1 + 5 * 8 + 2); // He; periods 2 to 6; Fr and Ra
+  EXPECT_EQ(ValenceRowOf(ElementTable->SearchName(u"D", true)), ValenceRowOfNumber(1));
+  EXPECT_EQ(ValenceRowOf(nullptr), nullptr);
+  EXPECT_EQ(ValenceRowOfNumber(0), nullptr);
+  EXPECT_EQ(ValenceRowOfNumber(112), nullptr);
+}
+
+// A row's valences are the element table's list wherever the rules give hydrogens; metals
+// (the element table's, antimony, bismuth, polonium and astatine apart) and noble gases
+// take none.
+TEST_F(ValenceModelTest, RuledRowsListTheTablesValencesAndMetalsTakeNone) {
+  int32_t ruled = 0;
+  for (const TElement* e : *ElementTable) {
+    SCOPED_TRACE(Symbol(*e));
+    const TValenceRow* row = ValenceRowOf(e);
+    const std::u16string name(TrimStr(e->Name));
+    const bool heavyMetalWithRule = name == u"Sb" || name == u"Bi" || name == u"Po" || name == u"At";
+    EXPECT_EQ(IsMetalElement(e) && !heavyMetalWithRule, TakesNoHydrogens(row));
+    if (TakesNoHydrogens(row)) continue;
+    ++ruled;
+    std::u16string listed;
+    for (int32_t i = 0; i < ValenceCount(*row); ++i)
+      listed += (i ? u"," : u"") + std::u16string(1, char16_t(u'0' + row->Valences[size_t(i)]));
+    EXPECT_EQ(listed, e->Val);
+  }
+  EXPECT_EQ(ruled, 18 + 4 + 2); // the Part's 18 non-metals, Sb, Bi, Po, At; D and T
+}
+
+TEST_F(ValenceModelTest, ShiftedModelValences) {
+  struct Case {
+    int32_t Numb, Charge, Used;
+    bool Radical;
+    int32_t Valence;
+    bool Over;
+  } cases[] = {
+      {17, 1, 3, false, 4, false},  // Cl+ as S: 2, 4, 6
+      {17, 3, 3, true, 4, false},   // Cl3+ as Si: one valence, no step to round up to
+      {16, 0, 3, true, -1, false},  // S with a radical and one bond: no rounding up to 4
+      {16, 0, 2, true, 2, false},   // ... but where it leaves no hydrogen, the model holds
+      {16, 3, 5, false, 5, true},   // S3+ as Al with five bonds: over
+      {15, -3, 4, false, 4, true},  // P3- as Ar
+      {15, 0, 3, false, -1, false}, // an uncharged pnictogen keeps its own rule
+      {51, 1, 1, false, 2, false},  // Sb+ as Sn: 2 and 4
+      {51, 3, 0, false, 0, false},  // Sb3+ keeps its pair: 0 and 2
+      {83, 2, 2, false, 3, false},  // Bi2+: 1 and 3
+      {14, 0, 2, false, -1, false}, // silicon: anions only
+      {14, -1, 3, false, 3, false}, // Si- as P
+      {16, -3, 0, false, -1, false},// nine electrons: outside the model
+      {6, 0, 2, false, -1, false},  // carbon counts its charge itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Numb) + " charge " + std::to_string(c.Charge) + " used " +
+                 std::to_string(c.Used));
+    const TModelValence m = ShiftedModelValence(*ValenceRowOfNumber(c.Numb), c.Charge, c.Used, c.Radical);
+    EXPECT_EQ(m.Valence, c.Valence);
+    EXPECT_EQ(m.Over, c.Over);
+  }
+}
+
+TEST_F(ValenceModelTest, OpenMetalValences) {
+  struct Case {
+    int32_t Numb, Charge, RadicalType, Bonds;
+    bool Open;
+  } cases[] = {
+      {12, 0, 0, 1, true},  // MeMg: MeMgH
+      {12, 0, 0, 2, false}, // Me2Mg
+      {11, 0, 0, 0, true},  // a lone Na: NaH
+      {11, 1, 0, 0, false}, // Na+
+      {13, -1, 0, 0, true}, // Al-: AlH4-
+      {13, 0, 0, 3, false}, // Me3Al
+      {13, 0, 1, 2, false}, // Me2Al with its radical
+      {88, 0, 0, 1, true},  // MeRa
+      {81, 0, 0, 1, true},  // MeTl
+      {31, 2, 0, 0, true},  // Ga2+: one electron left
+      {13, -2, 0, 3, false},// Al2- as P with three bonds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Numb) + " charge " + std::to_string(c.Charge));
+    EXPECT_EQ(MetalValenceOpen(*ValenceRowOfNumber(c.Numb), c.Charge, c.RadicalType, c.Bonds), c.Open);
+  }
+}
+
+TEST_F(ValenceModelTest, CoordinationBondsAcceptedAtOneEndOrEither) {
+  EXPECT_TRUE(AcceptsCoordination(MakeBondCode(kAcceptorKind, bcSpecial)));
+  EXPECT_FALSE(AcceptsCoordination(MakeBondCode(kDonorKind, bcSpecial)));
+  for (int32_t symmetric : {14, 16, 17})
+    EXPECT_TRUE(AcceptsCoordination(MakeBondCode(symmetric, bcRingSpecial)));
+  EXPECT_FALSE(AcceptsCoordination(MakeBondCode(15, bcSpecial))) << "a hydrogen bond";
+  EXPECT_FALSE(AcceptsCoordination(bcSingle));
+  EXPECT_FALSE(AcceptsCoordination(-1));
+}
+
+// The question of the search: a metal whose valence is left open (alone, or with coordination
+// bonds only), or an atom with hydrogens that accepts a coordination bond, is not decided.
+TEST_F(ValenceModelTest, AtomHydrogensDecidedOrNot) {
+  struct Case {
+    const char* What;
+    std::vector<const char16_t*> Atoms; // the first is asked
+    std::vector<std::array<int32_t, 3>> Bonds;
+    int32_t Charge;
+    bool Decided, ByCoordination;
+    int32_t Count;
+  } cases[] = {
+      {"a lone Na", {u"NA"}, {}, 0, false, false, 0},
+      {"Na+", {u"NA"}, {}, 1, true, false, 0},
+      {"MeMg", {u"MG", u"C"}, {{1, 2, bcSingle}}, 0, false, false, 0},
+      {"Me2Mg", {u"MG", u"C", u"C"}, {{1, 2, bcSingle}, {1, 3, bcSingle}}, 0, true, false, 0},
+      {"Me3N->Al", {u"AL", u"N"}, {{2, 1, MakeBondCode(kDonorKind, bcSpecial)}}, 0, false, false, 0},
+      {"H3N->BH3", {u"B", u"N"}, {{2, 1, MakeBondCode(kDonorKind, bcSpecial)}}, 0, false, true, 3},
+      {"H3N->BH3, the donor asked", {u"N", u"B"}, {{1, 2, MakeBondCode(kDonorKind, bcSpecial)}}, 0,
+       true, false, 3},
+      {"MeBiH2", {u"BI", u"C"}, {{1, 2, bcSingle}}, 0, true, false, 2},
+      {"MeFe", {u"FE", u"C"}, {{1, 2, bcSingle}}, 0, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMolecule m;
+    for (const char16_t* a : c.Atoms) m.AddAtom(a);
+    for (const auto& b : c.Bonds) m.SetBond(b[0], b[1], b[2], true);
+    m.AtomPtr(0)->Charge = c.Charge;
+    for (int32_t n = 1; n <= m.AtomsCount(); ++n) CalcAtomParamsFixedCharge(m.AtomPtr(n - 1), &m);
+    const TAtomHydrogens h = AtomHydrogens(*m.AtomPtr(0), m);
+    EXPECT_EQ(h.Decided, c.Decided);
+    EXPECT_EQ(h.ByCoordination, c.ByCoordination);
+    EXPECT_EQ(h.Count, c.Count);
+  }
+}
+
+// The hydrogen edits and the valence checks read the same rows: bismuth takes hydrogens to
+// its valence 3, a metal of the table none.
+TEST_F(ValenceModelTest, HydrogenEditsAndValenceChecksReadTheRows) {
+  TMolecule m;
+  m.AddAtom(u"BI");
+  m.AddAtom(u"C");
+  m.AddAtom(u"MG");
+  m.SetBond(1, 2, bcSingle, true);
+  m.SetBond(3, 2, bcSingle, true);
+  m.AtomPtr(0)->nH = 0;
+  EXPECT_EQ(HydrogensToNextValence(m.AtomPtr(0)), 2);
+  EXPECT_EQ(HydrogensToNextValence(m.AtomPtr(2)), 0);
+  EXPECT_TRUE(m.CorrectAtomNh(1));
+  EXPECT_EQ(m.GetNH(1), 2);
+  m.AtomPtr(2)->nH = 1;
+  m.CorrectAtomNh(3);
+  EXPECT_EQ(m.GetNH(3), 0);
+}
