@@ -273,8 +273,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts, bool First) {
       std::vector<std::pair<std::u16string, int32_t>> r;
       for (const auto& [t, penalty] : Texts)
-        if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign);
-            !c.empty())
+        if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign); !c.empty())
           r.emplace_back(std::move(c), penalty);
       Texts = std::move(r);
     };

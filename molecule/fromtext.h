@@ -71,10 +71,10 @@ public:
   // bracketed group (its content as written or reversed too), or a rule's formula kept whole.
   // A way of splitting that departs from the text (an O or S written last taken as the
   // attachment, "Cl3CO"; hydrogens between an O or S and the next atom left on the O or S,
-  // where chemists write them as the next atom's: "OHC", "PrOHN") costs a step. The readings each way are weighed among themselves (by 2 to 5 below,
-  // then the steps), the best of each way against the other by 2 to 5 alone: where both are as
-  // good they must give the same molecule or the label is refused ("NCO", "SCN": an isocyanate
-  // or a cyanate written towards its atom).
+  // where chemists write them as the next atom's: "OHC", "PrOHN") costs a step. The readings each
+  // way are weighed among themselves (by 2 to 5 below, then the steps), the best of each way
+  // against the other by 2 to 5 alone: where both are as good they must give the same molecule or
+  // the label is refused ("NCO", "SCN": an isocyanate or a cyanate written towards its atom).
   //
   // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
   // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.

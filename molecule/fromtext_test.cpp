@@ -754,15 +754,15 @@ TEST_F(ShippedExpandRules, RingFormulasAreRefused) {
     TLabelSide Side;
     const char* Bonds;
   } read[] = {
-      {u"CH2N=O", right, "CH2-N CH2-R N=O"},                                          // *CN=O
-      {u"C6H4NO", right, "C-CH C-CH C-N C-R C=CH C=CH CH-CH CH=CH N=O"},             // *c1ccc(N=O)cc1
-      {u"C(CH3)2NO", right, "C-CH3 C-CH3 C-N C-R N=O"},                               // *C(C)(C)N=O
-      {u"NHNO", right, "N-NH N=O NH-R"},                                              // *NN=O
-      {u"CH2NO2", right, "CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},                          // *C[N+](=O)[O-]
+      {u"CH2N=O", right, "CH2-N CH2-R N=O"},                             // *CN=O
+      {u"C6H4NO", right, "C-CH C-CH C-N C-R C=CH C=CH CH-CH CH=CH N=O"}, // *c1ccc(N=O)cc1
+      {u"C(CH3)2NO", right, "C-CH3 C-CH3 C-N C-R N=O"},                  // *C(C)(C)N=O
+      {u"NHNO", right, "N-NH N=O NH-R"},                                 // *NN=O
+      {u"CH2NO2", right, "CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},             // *C[N+](=O)[O-]
       {u"C2H4N3", right, "CH2-CH2 CH2-N CH2-R N#N N=N"}, // the charge-free azide, *CCN=N#N
-      {u"C2H4NO2", right, "CH2-CH2 CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},                  // *CC[N+](=O)[O-]
-      {u"C2H5O", left, "CH2-CH3 CH2-O O-R"},                                          // *OCC
-      {u"C6H11O", left, "CH-CH2 CH-CH2 CH-O CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 O-R"},    // *OC1CCCCC1
+      {u"C2H4NO2", right, "CH2-CH2 CH2-N(+) CH2-R N(+)-O(-) N(+)=O"}, // *CC[N+](=O)[O-]
+      {u"C2H5O", left, "CH2-CH3 CH2-O O-R"},                          // *OCC
+      {u"C6H11O", left, "CH-CH2 CH-CH2 CH-O CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 O-R"}, // *OC1CCCCC1
   };
   for (const auto& c : read) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
@@ -1662,14 +1662,14 @@ TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
     const char* Bonds; // nullptr: refused
   };
   const TCase cases[] = {
-      {u"C(=NH)NH2", "C-NH2 C-R C=NH"},             // *C(=N)N
-      {u"C(NH2)=NH", "C-NH2 C-R C=NH"},
-      {u"NHC(=NH)NH2", "C-NH C-NH2 C=NH NH-R"},     // *NC(=N)N
-      {u"N=C(NH2)2", "C-NH2 C-NH2 C=N N-R"},        // *N=C(N)N
-      {u"C(=O)NH2", "C-NH2 C-R C=O"},               // *C(=O)N
-      {u"C(=NOH)NH2", "C-NH2 C-R C=N N-OH"},        // *C(=NO)N
-      {u"C(=CH2)CH3", "C-CH3 C-R C=CH2"},           // *C(=C)C
-      {u"CH=NOMe", "CH-R CH3-O CH=N N-O"},         // *C=NOC, never the nitrone
+      {u"C(=NH)NH2", "C-NH2 C-R C=NH"},                                                // *C(=N)N
+      {u"C(NH2)=NH", "C-NH2 C-R C=NH"},                                                // *C(N)=N
+      {u"NHC(=NH)NH2", "C-NH C-NH2 C=NH NH-R"},                                        // *NC(=N)N
+      {u"N=C(NH2)2", "C-NH2 C-NH2 C=N N-R"},                                           // *N=C(N)N
+      {u"C(=O)NH2", "C-NH2 C-R C=O"},                                                  // *C(=O)N
+      {u"C(=NOH)NH2", "C-NH2 C-R C=N N-OH"},                                           // *C(=NO)N
+      {u"C(=CH2)CH3", "C-CH3 C-R C=CH2"},                                              // *C(=C)C
+      {u"CH=NOMe", "CH-R CH3-O CH=N N-O"}, // *C=NOC, never the nitrone
   };
   for (const TCase& c : cases)
     for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {

@@ -18,7 +18,9 @@ TPair PairOf(int32_t A, int32_t B) { return A < B ? TPair{A, B} : TPair{B, A}; }
 // Counts stay at or below CountCap: a text can ask for more ("((O99999)99999)99999"), and
 // such a count never matches a group's, so it saturates there instead of overflowing.
 constexpr int64_t CountCap = int64_t(1) << 40;
-int64_t SatAdd(int64_t A, int64_t B) { return std::min(CountCap, std::min(A, CountCap) + std::min(B, CountCap)); }
+int64_t SatAdd(int64_t A, int64_t B) {
+  return std::min(CountCap, std::min(A, CountCap) + std::min(B, CountCap));
+}
 int64_t SatMul(int64_t A, int64_t B) {
   A = std::min(A, CountCap), B = std::min(B, CountCap);
   return A == 0 || B == 0 ? 0 : A > CountCap / B ? CountCap : A * B;
@@ -41,10 +43,10 @@ struct TOxideClass {
   TOxideSide Side;
 };
 constexpr TOxideClass OxideClasses[] = {
-    {1, 1, TOxideSide::Either},    {2, 5, TOxideSide::After},     {6, 9, TOxideSide::Either},
-    {10, 14, TOxideSide::After},   {15, 17, TOxideSide::Either},  {18, 33, TOxideSide::After},
-    {34, 34, TOxideSide::Closing}, {35, 35, TOxideSide::Either},  {36, 51, TOxideSide::After},
-    {52, 52, TOxideSide::Closing}, {53, 53, TOxideSide::Either},  {54, 84, TOxideSide::After},
+    {1, 1, TOxideSide::Either},    {2, 5, TOxideSide::After},    {6, 9, TOxideSide::Either},
+    {10, 14, TOxideSide::After},   {15, 17, TOxideSide::Either}, {18, 33, TOxideSide::After},
+    {34, 34, TOxideSide::Closing}, {35, 35, TOxideSide::Either}, {36, 51, TOxideSide::After},
+    {52, 52, TOxideSide::Closing}, {53, 53, TOxideSide::Either}, {54, 84, TOxideSide::After},
     {85, 85, TOxideSide::Either},  {86, 118, TOxideSide::After},
 };
 TOxideSide OxideSide(int32_t Z) {
@@ -100,8 +102,10 @@ private:
   bool Spend() {
     ++Work.Steps;
     if (AuditStepHook) AuditStepHook(Work.Steps);
-    if (Work.Steps > MaxAuditSteps) Overrun = Work.StepBound = true;
-    else if (B && !B->Spend(WorkSteps::PerAuditStep)) Overrun = true;
+    if (Work.Steps > MaxAuditSteps)
+      Overrun = Work.StepBound = true;
+    else if (B && !B->Spend(WorkSteps::PerAuditStep))
+      Overrun = true;
     return !Overrun;
   }
 
@@ -135,7 +139,8 @@ private:
       // Two oxygens the text separates by another atom are never side by side ("HOSO3").
       const bool next = k + 1 == Items.size();
       auto pair = [&](int32_t Before) {
-        if (next || Before != ElementO || Z != ElementO) Pair(Before, it.Count, Z, Count, Closed, Acc);
+        if (next || Before != ElementO || Z != ElementO)
+          Pair(Before, it.Count, Z, Count, Closed, Acc);
       };
       if (it.Group) {
         for (int32_t f : it.Faces) pair(f);
@@ -152,7 +157,8 @@ private:
       n = SatAdd(n, SatMul(NB, NA));
     }
     const TOxideSide side = OxideSide(Before);
-    if (Chalcogen(After) && (side == TOxideSide::After || (side == TOxideSide::Closing && Closed))) {
+    if (Chalcogen(After) &&
+        (side == TOxideSide::After || (side == TOxideSide::Closing && Closed))) {
       int64_t& n = Acc.OnMetal[{Before, After}];
       n = SatAdd(n, SatMul(NB, NA));
     }
@@ -340,7 +346,8 @@ bool NitrogenDoublesWritten(const TMolecule& M, std::u16string_view Label,
                             const std::vector<TAuditRule>& Rules) {
   std::u16string text(Label);
   for (const TAuditRule& r : Rules)
-    if (!r.first.empty() && Label.find(r.first) != std::u16string_view::npos) text += u' ' + r.second;
+    if (!r.first.empty() && Label.find(r.first) != std::u16string_view::npos)
+      text += u' ' + r.second;
   const int32_t n = M.AtomsCount();
   std::vector<int32_t> z(size_t(n) + 1, 0), multiple(size_t(n) + 1, 0), degree(size_t(n) + 1, 0);
   for (int32_t i = 1; i <= n; ++i) {

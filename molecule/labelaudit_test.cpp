@@ -76,7 +76,7 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
       {u"CH2CH3", "R CH2 CH2 CH3", "1-2 2-3 3-4", false},
       {u"CH2CH3", "R CH2 CH2", "1-2 2-3", false}, // a written hydrogen lost
       {u"CH2D", "R CH2 D", "1-2 2-3", true},
-      {u"CH2D", "R CH3", "1-2", true},          // D counts as a hydrogen
+      {u"CH2D", "R CH3", "1-2", true}, // D counts as a hydrogen
       {u"SO3H", "R S O O OH", "1-2 2=3 2=4 2-5", true},
       {u"\u0153O3H", "R S O O OH", "1-2 2=3 2=4 2-5", false}, // "œ" is no S
       {u"\"\u0153\"O3H", "R S O O OH", "1-2 2=3 2=4 2-5", false},
@@ -84,13 +84,13 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
       {u"NiPr2", "R N CH CH3 CH3 CH CH3 CH3", "1-2 2-3 3-4 3-5 2-6 6-7 6-8", true},
       {u"SnnBu", "R SnH2 CH2 CH2 CH2 CH3", "1-2 2-3 3-4 4-5 5-6", true}, // tin takes its own
       // Bonds between two heteroatoms written side by side only.
-      {u"HOSO3", "R S O O O OH", "1-2 2=3 2=4 2-5 5-6", false},       // a peroxide
-      {u"HOSO3", "R O S O O OH", "1-2 2-3 3=4 3=5 3-6", true},        // hydrogen sulfate
+      {u"HOSO3", "R S O O O OH", "1-2 2=3 2=4 2-5 5-6", false}, // a peroxide
+      {u"HOSO3", "R O S O O OH", "1-2 2-3 3=4 3=5 3-6", true},  // hydrogen sulfate
       {u"MeOSO3", "R S O O O O CH3", "1-2 2=3 2=4 2-5 5-6 6-7", false},
       {u"MeOSO3", "R O S O O O CH3", "1-2 2-3 3=4 3=5 3-6 6-7", true},
-      {u"ClSO3", "R S O O O Cl", "1-2 2=3 2=4 2-5 5-6", false},       // a hypochlorite
+      {u"ClSO3", "R S O O O Cl", "1-2 2=3 2=4 2-5 5-6", false}, // a hypochlorite
       {u"ClSO3", "R O S O O Cl", "1-2 2-3 3=4 3=5 3-6", true},
-      {u"H2NSO3", "R S O O O NH2", "1-2 2=3 2=4 2-5 5-6", false},     // an O-N bond
+      {u"H2NSO3", "R S O O O NH2", "1-2 2=3 2=4 2-5 5-6", false}, // an O-N bond
       {u"H2NSO3", "R O S O O NH2", "1-2 2-3 3=4 3=5 3-6", true},
       {u"CF3SO3", "R O S O O C F F F", "1-2 2-3 3=4 3=5 3-6 6-7 6-8 6-9", true},
       {u"SO2NH2", "R S O O NH2", "1-2 2=3 2=4 2-5", true},
@@ -100,7 +100,7 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
       {u"ClO2S", "R S O O Cl", "1-2 2=3 2=4 2-5", true},
       {u"(MeO)2P(O)", "R P O O CH3 O CH3", "1-2 2=3 2-4 4-5 2-6 6-7", true},
       {u"OOH", "R O OH", "1-2 2-3", true},
-      {u"O3", "R O O O", "1-2 2-3 3-4", false},                         // copies made by a count
+      {u"O3", "R O O O", "1-2 2-3 3-4", false}, // copies made by a count
       {u"N3", "R N N N", "1-2 2=3 3=4", true},
       {u"SeOTs", "R Se O S O O C CH CH C CH CH CH3", // the selenenyl tosylate
        "1-2 2-3 3-4 4=5 4=6 4-7 7=8 8-9 9=10 10-11 11=12 12-7 10-13", true},
@@ -110,10 +110,8 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
       {u"SNp", "R Np S", "1-2 2=3", false},
       {u"NpO", "R Np O", "1-2 2=3", true},
       {u"OsO4", "R O Os O O O", "1-2 2-3 3=4 3=5 3=6", true},
-      {u"PhOSe", "R Se O C CH CH CH CH CH",
-       "1-2 2=3 2-4 4=5 5-6 6=7 7-8 8=9 9-4", false},
-      {u"PhSeO", "R Se O C CH CH CH CH CH",
-       "1-2 2=3 2-4 4=5 5-6 6=7 7-8 8=9 9-4", true},
+      {u"PhOSe", "R Se O C CH CH CH CH CH", "1-2 2=3 2-4 4=5 5-6 6=7 7-8 8=9 9-4", false},
+      {u"PhSeO", "R Se O C CH CH CH CH CH", "1-2 2=3 2-4 4=5 5-6 6=7 7-8 8=9 9-4", true},
       {u"SeO2H", "R Se O OH", "1-2 2=3 2-4", true},
       {u"SeOTs", "R Se O S O O C CH CH C CH CH CH3", // an oxide before more is written
        "1-2 2=3 2-4 4=5 4=6 4-7 7=8 8-9 9=10 10-11 11=12 12-7 10-13", false},
@@ -135,8 +133,8 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
       {u"CH2NS", "R CH2 N S", "1-2 2-3 3=4", false},
       {u"CH2NSe", "R CH2 N Se", "1-2 2-3 3=4", false},
       {u"CH2N=Se", "R CH2 N Se", "1-2 2-3 3=4", true},
-      {u"CH2N=S", "R CH2 N Se", "1-2 2-3 3=4", false}, // an "=S" is no "=Se"
-      {u"NHNO", "R NH N O", "1-2 2-3 3=4", true},       // on an N: the nitrosamine
+      {u"CH2N=S", "R CH2 N Se", "1-2 2-3 3=4", false},             // an "=S" is no "=Se"
+      {u"NHNO", "R NH N O", "1-2 2-3 3=4", true},                  // on an N: the nitrosamine
       {u"CMe2NO", "R C CH3 CH3 N O", "1-2 2-3 2-4 2-5 5=6", true}, // no hydrogen to move
       {u"ONO", "R O N O", "1-2 2-3 3=4", true},
       {u"CH2NO2", "R CH2 N+ O O-", "1-2 2-3 3=4 3-5", true}, // the nitro group's N is charged
@@ -202,7 +200,7 @@ TEST_F(LabelAuditBounds, TextsCutTooManyWaysAreRefused) {
 // Nine names each read as one of two elements spell 512 different groups: past the ways kept
 // the text is refused, though one of them is the group and the steps stay within their bound.
 TEST_F(LabelAuditBounds, TextsSpellingTooManyGroupsAreRefused) {
-  const char16_t* const elements[][2] = {{u"N", u"P"},   {u"S", u"Se"}, {u"B", u"Si"},
+  const char16_t* const elements[][2] = {{u"N", u"P"},   {u"S", u"Se"},  {u"B", u"Si"},
                                          {u"As", u"Ge"}, {u"Te", u"Sn"}, {u"Al", u"Ga"},
                                          {u"Sb", u"Bi"}, {u"Pb", u"Tl"}, {u"In", u"Hg"}};
   std::vector<TAuditRule> rules;

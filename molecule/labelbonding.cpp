@@ -417,8 +417,8 @@ private:
       // An S takes a double bond to a C, S or N written after it only where a prefix writes
       // it: "S(O)CF2CF3" is no S=CF2, "SS(O)" no S=S, "S(O)NHOMe" no S=NH.
       if ((from.Name == u"S " || from.Name == u"SE") &&
-          (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") &&
-          to.Enter != e.Code && !to.Bracketed)
+          (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") && to.Enter != e.Code &&
+          !to.Bracketed)
         ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
       // which chemists write "NCO").

@@ -281,8 +281,10 @@ private:
       if (TrailingH != singles) return false;
       const int32_t first = int32_t(Atoms.size()) - singles;
       for (int32_t k = first; k < first + singles; ++k)
-        if (!Ends) ++Atoms[size_t(k)].H;
-        else if (!Branch(*Ends, k, false)) return false;
+        if (!Ends)
+          ++Atoms[size_t(k)].H;
+        else if (!Branch(*Ends, k, false))
+          return false;
       TrailingH = 0;
     }
     return true;
@@ -401,9 +403,10 @@ private:
             int32_t next = -1;
             const bool lastH = i + 2 == units.size() && units[i + 1].Kind == TGUnit::LoneH;
             // "PO3Me2": ends with a count written last, one on each O that bonds on.
-            const bool lastEnds = i + 2 == units.size() && units[i + 1].Kind == TGUnit::Group &&
-                                  units[i + 1].Count >= 2 && units[i + 1].Count < u.Count &&
-                                  IsTerminalGroupText(TokensText(&T[units[i + 1].B], &T[units[i + 1].E]));
+            const bool lastEnds =
+                i + 2 == units.size() && units[i + 1].Kind == TGUnit::Group &&
+                units[i + 1].Count >= 2 && units[i + 1].Count < u.Count &&
+                IsTerminalGroupText(TokensText(&T[units[i + 1].B], &T[units[i + 1].E]));
             int32_t trailingH = lastH || lastEnds ? units[i + 1].Count : 0;
             if (OxygensOn(Cur, t, u.Count, more && !lastEnds, next, trailingH,
                           lastEnds ? &units[i + 1] : nullptr)) {
@@ -619,10 +622,9 @@ public:
         // (Between two carbons the hydrogens are the first's: "CH2CO" is no "C", "H2CO".)
         const bool carbons = a.Symbol == u"C" && p + 1 < E && T[p + 1].Symbol == u"C";
         if (!a.Quoted && a.H > 0 && a.Charge == 0 && !passedOn && !hBefore && !carbons &&
-            atomAt(p + 1) &&
-            T[p + 1].Kind == TLabelToken::Element && T[p + 1].Count == 0 &&
-            (T[p + 1].H == 0 || (chalcogen && !T[p + 1].Quoted && T[p + 1].Charge == 0 &&
-                                 BareAtomAt(p + 2, E)))) {
+            atomAt(p + 1) && T[p + 1].Kind == TLabelToken::Element && T[p + 1].Count == 0 &&
+            (T[p + 1].H == 0 ||
+             (chalcogen && !T[p + 1].Quoted && T[p + 1].Charge == 0 && BareAtomAt(p + 2, E)))) {
           if (chalcogen ? !Depart() : Choose()) {
             hForNext = a.H, a.H = 0;
             hOfChalcogen = chalcogen;
@@ -633,18 +635,18 @@ public:
         // What is written after a bare atom may be its own ("CO", "SO2", "NO", "CF3").
         // (One hydrogen written before a carbon leaves it bare: "NHCO" may be the amide; two do
         // not, "FH2CO", nor one before another atom, "HNO".)
-        const bool bare = !t.Quoted && t.H == 0 && t.Charge == 0 && !formyl &&
-                          a.H <= (a.Symbol == u"C" ? 1 : 0);
+        const bool bare =
+            !t.Quoted && t.H == 0 && t.Charge == 0 && !formyl && a.H <= (a.Symbol == u"C" ? 1 : 0);
         if (bare && p + 1 < E && T[p + 1].Kind == TLabelToken::Element && !T[p + 1].Quoted &&
             T[p + 1].H == 0 && T[p + 1].Charge == 0 && hForNext == 0) {
           const TLabelToken& x = T[p + 1];
           // A carbon keeps one O of a count of two ("CH3CO2", "HCO2": the acyloxy).
-          const bool oxide = x.Symbol == u"O" &&
-                             (a.Symbol == u"C" ? x.Count == 0 || (x.Count == 2 && a.H <= 1 &&
-                                                                  !BareCarbonAt(p + 2, E))
-                                               : a.Symbol == u"S" || a.Symbol == u"Se" ||
-                                                     a.Symbol == u"P" || a.Symbol == u"N" ||
-                                                     IsOxideHalogen(a.Symbol));
+          const bool oxide =
+              x.Symbol == u"O" &&
+              (a.Symbol == u"C"
+                   ? x.Count == 0 || (x.Count == 2 && a.H <= 1 && !BareCarbonAt(p + 2, E))
+                   : a.Symbol == u"S" || a.Symbol == u"Se" || a.Symbol == u"P" ||
+                         a.Symbol == u"N" || IsOxideHalogen(a.Symbol));
           const bool halogens = x.Count > 0 && IsHalogenText(x.Symbol) && !IsHalogenText(a.Symbol);
           // From the far end halogens, and a halogen's oxygens, are written before their
           // atom ("F3C", "O3Cl"); after it ("CF3O") only where that way does not bond.

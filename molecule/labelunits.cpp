@@ -121,7 +121,10 @@ bool IsTerminalGroupText(std::u16string_view Text) {
       break;
     }
     case TLabelToken::Carbons:
-      level.back().first += t.Code == -2 || t.Code == -5 ? 2 : t.Code == -6 ? 3 : t.Code == -7 ? 6 : 1;
+      level.back().first += t.Code == -2 || t.Code == -5 ? 2
+                            : t.Code == -6               ? 3
+                            : t.Code == -7               ? 6
+                                                         : 1;
       level.back().second += 1;
       break;
     case TLabelToken::Element: {
@@ -133,8 +136,10 @@ bool IsTerminalGroupText(std::u16string_view Text) {
       break;
     }
     case TLabelToken::Prefix:
-    case TLabelToken::Separator: break;
-    default: return false;
+    case TLabelToken::Separator:
+      break;
+    default:
+      return false;
     }
   }
   if (level.size() != 1 || level[0].second == 0) return false;
@@ -330,8 +335,9 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       if (!host || host->Kind != TLabelUnit::Atom || host->Symbol.empty()) return false;
       const bool own = host->OwnOxygens || host->Pendants == 1;
       const int32_t capacity = own && (host->Symbol == u"S" || host->Symbol == u"Se") ? 6
-                               : own && host->Symbol == u"P"                          ? 5
-                                      : LowestLabelValence(host->Symbol, !host->Tok.Quoted);
+                               : own && host->Symbol == u"P"
+                                   ? 5
+                                   : LowestLabelValence(host->Symbol, !host->Tok.Quoted);
       int32_t taken = BondsWrittenOn(host->Text) + N - host->Tok.Charge;
       const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
       if (before) {
@@ -344,37 +350,36 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       ++taken;
       return capacity - taken >= 0;
     };
+    // "F3CO": the carbon has its groups; the O is of the chain, as after a silicon or tin with
+    // its groups ("Me3SiO", "Bu3SnO"), or written towards its atom after a nitrogen with its
+    // groups ("Me3NS"). Written towards its atom, halogens with a count after an atom that has
+    // its groups are the next atom's ("Me3SiF2C").
+    const bool towards = (Ways & swWrittenTowards) != 0;
+    const bool countedHalogen = u.Kind == TLabelUnit::Atom && u.Counted && IsLabelHalogen(u.Symbol);
+    const bool atomNext = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom;
+    const bool afterItsGroups =
+        host && Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
+        ((host->Symbol != u"S" && host->Symbol != u"Se" && host->Symbol != u"P" &&
+          host->Symbol != u"N") ||
+         (towards && host->Symbol == u"N" && u.Kind == TLabelUnit::Atom &&
+          IsLabelChalcogen(u.Symbol)) ||
+         (towards && countedHalogen && atomNext));
+    // Written towards its atom, halogens with a count between an atom other than carbon (or
+    // one without room for them) and a bare carbon are that carbon's ("AcSCl2C", "CH3CH2F2C":
+    // CCl2, CF2 turned round; "CF2CF2C" keeps its CF2).
+    const bool ofBareCarbonNext = host && towards && countedHalogen && atomNext &&
+                                  (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
+                                  raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens &&
+                                  !raw[k + 1].Counted;
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
-                        !IsLabelHalogen(host->Symbol) && !host->Counted
-                        // "F3CO": the carbon has its groups; the O is of the chain, as after a
-                        // silicon or tin with its groups ("Me3SiO", "Bu3SnO"), or written
-                        // towards its atom after a nitrogen with its groups ("Me3NS"). Written
-                        // towards its atom, halogens with a count after an atom that has its
-                        // groups are the next atom's ("Me3SiF2C").
-                        && !(Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
-                             ((host->Symbol != u"S" && host->Symbol != u"Se" &&
-                               host->Symbol != u"P" && host->Symbol != u"N") ||
-                              ((Ways & swWrittenTowards) != 0 && host->Symbol == u"N" &&
-                               u.Kind == TLabelUnit::Atom && IsLabelChalcogen(u.Symbol)) ||
-                              ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom &&
-                               u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
-                               raw[k + 1].Kind == TLabelUnit::Atom)))
-                        // Written towards its atom, halogens with a count between an atom other
-                        // than carbon (or one without room for them) and a bare carbon are that
-                        // carbon's ("AcSCl2C", "CH3CH2F2C": CCl2, CF2 turned round; "CF2CF2C"
-                        // keeps its CF2).
-                        && !((Ways & swWrittenTowards) != 0 &&
-                             (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
-                             u.Kind == TLabelUnit::Atom &&
-                             u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
-                             raw[k + 1].Kind == TLabelUnit::Atom && raw[k + 1].Symbol == u"C" &&
-                             !raw[k + 1].Hydrogens && !raw[k + 1].Counted);
+                        !IsLabelHalogen(host->Symbol) && !host->Counted && !afterItsGroups &&
+                        !ofBareCarbonNext;
     // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
     if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
         host->Tok.Code == -7 && host->Text == TokenText(host->Tok) &&
-        ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 &&
-          IsLabelHalogen(u.Symbol) && u.Tok.Charge == 0) ||
+        ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) &&
+          u.Tok.Charge == 0) ||
          (u.Kind == TLabelUnit::Group && u.Count == 5 && (u.Inner == u"D" || u.Inner == u"T")))) {
       host->Text += u.Text;
       host->Pendants = 2;
@@ -403,19 +408,19 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
     // and formyloxy, never an ester or peroxide read from the atom.
     const bool formyl = host && host->Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
-    const int32_t keeps = host && host->Kind == TLabelUnit::Atom &&
-                                  (!host->Hydrogens || formyl) && !host->Counted &&
-                                  host->Pendants == 0 && host->Tok.Charge == 0 && !host->Branched
-                              ? (host->Symbol == u"S" || host->Symbol == u"Se" ? 2
+    const int32_t keeps = host && host->Kind == TLabelUnit::Atom && (!host->Hydrogens || formyl) &&
+                                  !host->Counted && host->Pendants == 0 && host->Tok.Charge == 0 &&
+                                  !host->Branched
+                              ? (host->Symbol == u"S" || host->Symbol == u"Se"  ? 2
                                  : host->Symbol == u"P" || host->Symbol == u"C" ? 1
                                                                                 : 0)
                               : 0;
     // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it.)
     const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
                               raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens;
-    if ((Ways & swWrittenTowards) != 0 && keeps > 0 &&
-        u.Kind == TLabelUnit::Atom && u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 &&
-        u.Tok.Count == keeps + 1 && !(host->Symbol == u"C" && beforeCarbon)) {
+    if ((Ways & swWrittenTowards) != 0 && keeps > 0 && u.Kind == TLabelUnit::Atom &&
+        u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 &&
+        !(host->Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
       host->Text += TokenText(own);
@@ -442,9 +447,9 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     // Written towards its atom, an end atom with its hydrogens written last after a carbon with
     // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
     if ((Ways & swWrittenTowards) != 0 && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom &&
-        IsEndAtomToken(u.Tok) &&
-        u.Text == TokenText(u.Tok) && host && host->Kind == TLabelUnit::Atom && host->Hydrogens &&
-        !host->Counted && host->Symbol == u"C" && host->Before.empty()) {
+        IsEndAtomToken(u.Tok) && u.Text == TokenText(u.Tok) && host &&
+        host->Kind == TLabelUnit::Atom && host->Hydrogens && !host->Counted &&
+        host->Symbol == u"C" && host->Before.empty()) {
       host->Text += u"(" + u.Text + u")";
       host->Branched = true;
       continue;
@@ -453,17 +458,18 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     // "CH(OH)") and turns round with it; so are end groups with a count that the atom after
     // them cannot carry ("OSiMe2O", "HOCH2CMe2": an O, S or halogen next, or nothing), never
     // links ("(CH2)2").
-    const bool nextBare = k + 1 >= raw.size() ||
-                          (raw[k + 1].Kind == TLabelUnit::Atom && !raw[k + 1].Hydrogens &&
-                           (IsLabelChalcogen(raw[k + 1].Symbol) || IsLabelHalogen(raw[k + 1].Symbol)));
+    const bool nextBare =
+        k + 1 >= raw.size() ||
+        (raw[k + 1].Kind == TLabelUnit::Atom && !raw[k + 1].Hydrogens &&
+         (IsLabelChalcogen(raw[k + 1].Symbol) || IsLabelHalogen(raw[k + 1].Symbol)));
     const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
                         ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
                          u.Count >= 2 && nextBare && IsTerminalGroupText(u.Inner));
     // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
     // the branch is the next atom's).
-    if ((Ways & swWrittenTowards) != 0 && branch && host &&
-        host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
-        !IsLabelHalogen(host->Symbol) && !host->Counted && roomFor(std::max(u.Count, 1))) {
+    if ((Ways & swWrittenTowards) != 0 && branch && host && host->Kind == TLabelUnit::Atom &&
+        !host->Symbol.empty() && host->Symbol != u"H" && !IsLabelHalogen(host->Symbol) &&
+        !host->Counted && roomFor(std::max(u.Count, 1))) {
       host->Text += u.Text;
       host->Branched = true;
       continue;

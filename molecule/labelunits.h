@@ -39,8 +39,8 @@ struct TLabelUnit {
   std::u16string Symbol;  // an atom's element symbol as written
   int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
   bool OwnOxygens = false; // an S or P with the oxygens written on it ("SO2", "O2S")
-  bool Branched = false;  // a branch written after it ("N(Me)"): what follows is not on it
-  bool HydrogensBefore = false; // its hydrogens written before it ("HC" of "HCOO")
+  bool Branched = false;   // a branch written after it ("N(Me)"): what follows is not on it
+  bool HydrogensBefore = false;   // its hydrogens written before it ("HC" of "HCOO")
   std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
   TLabelToken Tok;        // an atom's token
 };
