@@ -606,7 +606,10 @@ TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms) {
   TTextAtoms r(Atoms.begin(), Atoms.begin() + std::ptrdiff_t(before - ends));
   for (size_t k = 0; k < ends; ++k) {
     r.push_back(Atoms[before - ends + k]);
-    r.push_back(Atoms[before + k]);
+    TTextAtom end = Atoms[before + k];
+    end.Host = -1; // on its O now, no longer written on the atom before the brackets
+    end.Bracketed = false;
+    r.push_back(std::move(end));
   }
   return r;
 }
