@@ -19,8 +19,9 @@ constexpr std::u16string_view RAtomName = u"R ";
 thread_local TLabelWork Work;
 
 // Offers the text's readings to V: the hydrogens written last as atoms of their own given to
-// the atoms before them, else (one step further from the text) as written; each start atom
-// where DoCycle. False when the budget ended.
+// the atoms before them, or ends written last with a count given to the oxygens before them,
+// else (one step further from the text) as written; each start atom where DoCycle. False when
+// the budget ended.
 bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty,
               TVerdict& V, TWorkBudget& Budget) {
   if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size()))) return false;
@@ -29,6 +30,8 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
   std::vector<std::pair<TTextAtoms, int32_t>> readings;
   if (TTextAtoms folded = WithTrailingHydrogensFolded(atoms); !folded.empty())
     readings.emplace_back(std::move(folded), Penalty);
+  if (TTextAtoms ends = WithTrailingEndsOnOxygens(atoms); !ends.empty())
+    readings.emplace_back(std::move(ends), Penalty);
   readings.emplace_back(std::move(atoms), Penalty + int32_t(readings.size()));
   for (const auto& [reading, penalty] : readings) {
     const int32_t n = int32_t(reading.size());
@@ -60,26 +63,54 @@ bool FirstAtomBondsOn(std::u16string_view Marked) {
   if (t[k].Kind != TLabelToken::Element || t[k].Count > 0) return false;
   const TElement* e = ElementOfSymbol(t[k].Symbol, !t[k].Quoted);
   if (!e || e->Numb <= 1) return false;
-  int32_t lowest = -1, cur = -1;
-  for (const char16_t c : e->Val + u",") {
-    if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-    else if (cur >= 0) lowest = lowest < 0 ? cur : std::min(lowest, cur), cur = -1;
-  }
-  return lowest - t[k].H >= 2;
+  return LowestLabelValence(t[k].Symbol, !t[k].Quoted) - t[k].H >= 2;
 }
 
 // A carbon group whose ring is no group chemists write (C4H3, C3H3, C5H5: codes -4 but
 // phenyl, and -8) written straight before another element: a heteroaryl written as its
 // formula ("C4H3S" thienyl, "C4H3O" furyl), which the ring reading cannot give.
-bool HeteroarylFormula(std::u16string_view Label) {
-  TLabelTokens t;
-  if (!LexLabel(Label, t)) return false;
+bool HeteroarylFormula(const TLabelTokens& t) {
   for (size_t k = 0; k + 1 < t.size(); ++k)
     if (t[k].Kind == TLabelToken::Carbons &&
         ((t[k].Code == -4 && t[k].CarbonCount != 6) || t[k].Code == -8) &&
         t[k + 1].Kind == TLabelToken::Element && t[k + 1].Symbol != u"H" &&
         t[k + 1].Symbol != u"C")
       return true;
+  return false;
+}
+
+// A saturated carbon group (CnH2n+1, CnH2n, CnH2n-1) followed to the end of the label by
+// heteroatoms alone that, at their lowest valences, bond as no chain of single bonds even with
+// the attachment on them: they would take a multiple bond among themselves (N=O, N=S, N=Se)
+// or close a ring onto the group. The formula of a saturated heterocycle ("C4H8NO" morpholinyl,
+// "C5H10N" piperidinyl, "C4H8NS" thiomorpholinyl, "C4H9N2" piperazinyl), which the ring
+// reading cannot give, as a heteroaryl formula. An oxide or acid written on its atom ("NO2",
+// "SO3H": the excess is that atom's own) and an azide ("N3") are written as such.
+bool SaturatedRingFormula(const TLabelTokens& t) {
+  auto element = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.Symbol != u"C";
+  };
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k].Kind != TLabelToken::Carbons || t[k].Code < -3 || t[k].Code > -1) continue;
+    const size_t first = k + 1;
+    int32_t atoms = 0, free = 0;
+    size_t j = first;
+    for (; j < t.size() && element(t[j]); ++j) {
+      const int32_t low = LowestLabelValence(t[j].Symbol, true);
+      if (low < 0) break;
+      const int32_t n = std::max(t[j].Count, 1);
+      atoms += n;
+      free += n * (low - t[j].H);
+    }
+    if (j < t.size() || atoms == 0 || free <= 2 * atoms) continue;
+    const TLabelToken& a = t[first];
+    const bool oxide = a.H == 0 && a.Count == 0 && first + 1 < t.size() &&
+                       t[first + 1].Symbol == u"O" && t[first + 1].Count >= 2 &&
+                       (a.Symbol == u"N" || a.Symbol == u"S" || a.Symbol == u"Se" ||
+                        a.Symbol == u"P" || IsLabelHalogen(a.Symbol));
+    const bool azide = a.Symbol == u"N" && a.H == 0 && a.Count == 3 && first + 1 == t.size();
+    if (!oxide && !azide) return true;
+  }
   return false;
 }
 
@@ -93,7 +124,12 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
     return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
   };
   auto halogen = [&](const TLabelToken& T) { return plain(T) && IsLabelHalogen(T.Symbol); };
-  auto carbon = [&](const TLabelToken& T) { return plain(T) && T.Symbol == u"C"; };
+  // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
+  auto carbon = [&](const TLabelToken& T) {
+    return (plain(T) && T.Symbol == u"C") ||
+           (T.Kind == TLabelToken::Carbons && T.Code == -7 && T.CarbonCount == 6);
+  };
+  auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
   auto repeat = [](std::u16string_view Unit, int32_t N) {
     std::u16string r;
     for (int32_t k = 0; k < N; ++k) r += Unit;
@@ -105,13 +141,18 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
     const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
     if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
       r += u"(" + a.Symbol + u")" + CountText(a.Count);
-    } else if (carbon(a) && a.Count >= 2 && b && halogen(*b) && b->Count == 2 * a.Count + 1) {
+    } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
+      // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
       const std::u16string x = b->Symbol;
-      r += repeat(u"C" + x + u"2", a.Count - 1) + u"C" + x + u"3";
+      if (k == 0 && k + 2 < t.size())
+        r += u"C" + x + u"3" + repeat(u"C" + x + u"2", carbons(a) - 1);
+      else
+        r += repeat(u"C" + x + u"2", carbons(a) - 1) + u"C" + x + u"3";
       ++k;
-    } else if (halogen(a) && b && carbon(*b) && b->Count >= 2 && a.Count == 2 * b->Count + 1) {
+    } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
+               a.Count == 2 * carbons(*b) + 1) {
       const std::u16string x = a.Symbol;
-      r += x + u"3C" + repeat(x + u"2C", b->Count - 1);
+      r += x + u"3C" + repeat(x + u"2C", carbons(*b) - 1);
       ++k;
     } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
                t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
@@ -131,7 +172,24 @@ struct TLabelOutcome {
   bool OverBudget = false;
   // Nil because readings gave different molecules, not because none read.
   bool Ambiguous = false;
+  // What the condensed-formula grammar is to spell (a plain reading's, checked by its caller).
+  TGrammarTexts Spelled;
+  static TLabelOutcome OutOfBudget() {
+    TLabelOutcome r;
+    r.OverBudget = true;
+    return r;
+  }
 };
+
+// Whether the condensed-formula grammar spells R's molecule, its work paid from Budget (false,
+// with R.OverBudget set, where the budget ends first): the grammar's work grows with the texts
+// it reads, never past a few passes over each.
+bool GrammarSpells(TLabelOutcome& R, TWorkBudget& Budget) {
+  const TGrammarTexts& spelled = R.Spelled;
+  const size_t read = spelled.Marked.size() + spelled.Across.size() + spelled.Plain.size();
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(read))) return !(R.OverBudget = true);
+  return GrammarAgrees(*R.Mol, spelled);
+}
 
 // A two-letter element symbol with one O or S after it and nothing else ("NpO", "TbO", "PuS"):
 // drawn where the text runs towards its atom, the ether of the group the symbol names.
@@ -149,7 +207,8 @@ bool SymbolThenChalcogen(std::u16string_view Label) {
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
                             const TSubStrings* rules, bool Plain, TWorkBudget& budget) {
   std::u16string label(S);
-  const char16_t sign = TakeSign(label);
+  bool leading = false;
+  const char16_t sign = TakeSign(label, &leading);
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
@@ -176,8 +235,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
   // reverse order, brackets as written or reversed too). Each way of splitting that departs
-  // from the text (hydrogens between an O or S and the next atom taken as the next atom's,
-  // an O or S written last read as the attachment) costs a step.
+  // from the text (hydrogens between an O or S and the next atom left on the O or S, an O or
+  // S written last read as the attachment) costs a step.
   // Turned round, an O written between a carbon and the unit before it may also be the
   // carbon's carbonyl ("ClOC", "HOOC" written from the far end): those readings (carbonyl)
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
@@ -189,9 +248,12 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
                                  uint32_t(swHydrogensOfNext | swLastOwn)}) {
         const uint32_t ways = way | swWrittenTowards | before;
         std::vector<TLabelUnit> units;
-        if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size()))) return {nullptr, true};
+        if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size())))
+          return TLabelOutcome::OutOfBudget();
         if (!SplitUnits(marked, units, ways)) continue;
-        const int32_t penalty = texts.front().second + std::popcount(way);
+        // Hydrogens between an O or S and the next atom are the next atom's as chemists write
+        // a label towards its atom ("PrOHN" is PrONH-): read as the O's they cost the step.
+        const int32_t penalty = texts.front().second + std::popcount(way ^ swHydrogensOfNext);
         auto& list = before ? carbonyl : reversed;
         for (const bool deep : {false, true}) {
           std::u16string r = WithoutMarks(ReversedUnits(units, deep, ways));
@@ -206,15 +268,18 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       }
   }
   if (sign) {
-    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts) {
+    // A sign stays on the atom it is written at: the last one of a text turned round, the
+    // first one of a text read as written where it was written before the label.
+    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts, bool First) {
       std::vector<std::pair<std::u16string, int32_t>> r;
       for (const auto& [t, penalty] : Texts)
-        if (std::u16string c = WithCharge(t, sign); !c.empty()) r.emplace_back(std::move(c), penalty);
+        if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign); !c.empty())
+          r.emplace_back(std::move(c), penalty);
       Texts = std::move(r);
     };
-    charge(texts);
-    charge(reversed);
-    charge(carbonyl);
+    charge(texts, leading);
+    charge(reversed, false);
+    charge(carbonyl, false);
   }
   if (ReadingOrderHook)
     for (auto* list : {&texts, &reversed, &carbonyl}) {
@@ -234,41 +299,44 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)
-    if (!ReadText(text, bond, !IsRadical, penalty, forward, budget)) return {nullptr, true};
+    if (!ReadText(text, bond, !IsRadical, penalty, forward, budget))
+      return TLabelOutcome::OutOfBudget();
   const bool turned =
       Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutMarks(marked)));
   if (turned)
     for (const auto& [text, penalty] : reversed)
-      if (!ReadText(text, bond, !IsRadical, penalty, backward, budget)) return {nullptr, true};
+      if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
+        return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, budget);
   if (r.Mol && turned && !carbonyl.empty()) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
-      if (!ReadText(text, bond, !IsRadical, penalty, other, budget)) return {nullptr, true};
+      if (!ReadText(text, bond, !IsRadical, penalty, other, budget))
+        return TLabelOutcome::OutOfBudget();
     if (!other.Empty()) {
       const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
       if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead)) r.Mol.reset();
     }
   }
   r.OverBudget = !r.Mol && budget.Spent();
-  r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !backward.Empty());
   // A group is answered only where the condensed-formula grammar, written apart from the
   // search, spells the same molecule.
-  if (r.Mol && IsRadical && !Plain) {
-    TGrammarTexts spelled{marked, {}, {}, sign, turned, label, {}};
+  if (r.Mol && IsRadical) {
+    TGrammarTexts& spelled = r.Spelled;
+    spelled = {marked, {}, {}, sign, turned, label, {}};
+    spelled.SignFirst = leading;
     if (rules) {
       for (const TSubStrItem& rule : rules->FItems) spelled.RuleTexts.push_back(rule.FOrgStr);
-      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true); t != marked)
+      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true, Plain); t != marked)
         spelled.Across = std::move(t);
       if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, false, true); t != marked)
         spelled.Plain = std::move(t);
     }
-    // The grammar's work grows with the texts it reads, never past a few passes over each.
-    const size_t read = spelled.Marked.size() + spelled.Across.size() + spelled.Plain.size();
-    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(read))) return {nullptr, true};
-    if (!GrammarAgrees(*r.Mol, spelled)) r.Mol.reset();
   }
+  if (r.Mol && IsRadical && !Plain && !GrammarSpells(r, budget)) r.Mol.reset();
+  // Nil though readings bonded: they gave different molecules, or one the grammar does not.
+  r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !backward.Empty());
   return r;
 }
 
@@ -282,14 +350,24 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   const std::u16string spelled = CountsSpelledOut(Written);
   if (spelled.size() > MaxLabelText) return {};
   const std::u16string_view S = spelled;
-  if (HeteroarylFormula(S)) return {};
+  // Ring formulas name no one group: refused before they are read.
+  if (TLabelTokens t; LexLabel(S, t) && (HeteroarylFormula(t) || SaturatedRingFormula(t)))
+    return {};
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, budget);
-  if (!r.Mol || !rules ||
+  const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
+  if ((!r.Mol && !unread) || !rules ||
       rules->ChangeStrAtStartsMarked(S, true) ==
           rules->ChangeStrAtStartsMarked(S, true, false, true))
     return r;
-  const TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, budget);
-  if (plain.OverBudget) return {nullptr, true};
+  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, budget);
+  if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
+  // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
+  // bare C) gives way to the plain units, the grammar spelling them alike.
+  if (unread) {
+    if (plain.Mol && IsRadical && !GrammarSpells(plain, budget)) plain.Mol.reset();
+    if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
+    return plain.Mol ? std::move(plain) : std::move(r);
+  }
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
   if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail)) return {};
@@ -346,7 +424,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
         rules.emplace_back(rule.FOrgStr, rule.FNewStr);
     if (!LabelGroupMatchesText(*r.Mol, S, rules, &budget)) r.Mol.reset();
   }
-  if (budget.Spent()) r = {nullptr, true};
+  if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
   const int64_t spent = budget.Used() - usedBefore;
   Work.OverBudget = r.OverBudget;
   Work.Spent = spent;

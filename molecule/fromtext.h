@@ -70,26 +70,30 @@ public:
   // "OHCHN" gives "NHCHO"), a bond prefix between the same units ("PhN=N" gives "N=NPh"), a
   // bracketed group (its content as written or reversed too), or a rule's formula kept whole.
   // A way of splitting that departs from the text (an O or S written last taken as the
-  // attachment, "Cl3CO"; hydrogens between an O or S and the next atom taken as that atom's,
-  // "OHC") costs a step. The readings each way are weighed among themselves (by 2 to 5 below,
-  // then the steps), the best of each way against the other by 2 to 5 alone: where both are as
-  // good they must give the same molecule or the label is refused ("NCO", "SCN": an isocyanate
-  // or a cyanate written towards its atom).
+  // attachment, "Cl3CO"; hydrogens between an O or S and the next atom left on the O or S,
+  // where chemists write them as the next atom's: "OHC", "PrOHN") costs a step. The readings each
+  // way are weighed among themselves (by 2 to 5 below, then the steps), the best of each way
+  // against the other by 2 to 5 alone: where both are as good they must give the same molecule or
+  // the label is refused ("NCO", "SCN": an isocyanate or a cyanate written towards its atom).
   //
   // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
   // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.
   // Hard limits: no halogen with more than one bond and no two halogens bonded, no O-O bond
   // between oxygens not written side by side, no O bonded to two others, no bond between copies
   // of one O or halogen made by a count ("O3", "F2"), no S, P, Se or halogen above its lowest
-  // valence without an O or halogen written on it, no CH2 or CH3 entered by a multiple bond
-  // without a prefix, no hydrogen the text writes dropped, ends written with a count ("F3",
-  // "(CH3)2") on one atom; a label whose only bondings break them is refused. Then, fewer
-  // first: (1) the hydrogens written last as atoms of their own ("SO3H", "PO3H2") given one
-  // each to the atoms before them (as written costs a step); (1a) bonds between copies of one
-  // atom made by a count ("N3", "(CH2)3"); (2) O-O bonds ("OOH", "C(O)OOH"); (3) a CH entered
-  // by a multiple bond without a prefix ("CCH"); (4) an O or S without hydrogens written after
-  // an atom other than O without hydrogens not hanging on it alone (C=S, S=O rather than a
-  // chain through them); (5) atoms above their lowest valence. Where equally good bondings give
+  // valence without an O, halogen or "(S)" written on it, no CH2 or CH3 entered by a multiple
+  // bond without a prefix (but the vinyl end, a CH2 written last after a CH: "CH2CHCH2"), no
+  // double bond from an S to a C or S written after it without a prefix, no hydrogen the
+  // text writes dropped, ends written with a count ("F3", "(CH3)2") on one atom (but one on
+  // each of the oxygens with a count before them: "PO3Me2"); a label whose only bondings
+  // break them is refused. Then, fewer first: (1) the hydrogens written last as atoms of their
+  // own ("SO3H", "PO3H2") given one each to the atoms before them, and ends written last with
+  // a count one each to the oxygens before them (as written costs a step); (1a) bonds between
+  // copies of one atom made by a count ("N3", "(CH2)3"); (2) O-O bonds ("OOH", "C(O)OOH");
+  // (3) a CH entered by a multiple bond without a prefix ("CCH"); (4) an O or S without
+  // hydrogens written after an atom other than O or N without hydrogens (or in brackets after
+  // another bracket on it: "S(O)(O)") not hanging on it alone (C=S, S=O rather than a chain
+  // through them); (5) atoms above their lowest valence. Where equally good bondings give
   // different molecules, or more are as good than are compared (64), the label is refused.
   // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,

@@ -734,6 +734,60 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
   }
 }
 
+// The formula of a saturated heterocycle ("C4H8NO" morpholinyl, "C4H8NS" thiomorpholinyl,
+// "C5H10N" piperidinyl, "C4H9N2" piperazinyl) names a ring the reader cannot build: read as a
+// chain its N and O would bond as a nitroso group. It is refused, as a heteroaryl formula is;
+// so is a nitroso or N=N group on a carbon with hydrogens the text does not write with its "="
+// ("CH2NO", "C2H4NO": the formulas of an amide or an oxime as well). Nitroso and nitro groups
+// written as such, and azides, are read.
+TEST_F(ShippedExpandRules, RingFormulasAreRefused) {
+  for (const std::u16string_view label :
+       {u"C4H8NO", u"C4H8NS", u"COC4H8NO", u"CH2C4H8NO", u"C5H10NO", u"C4H8NSe", u"CH2NO",
+        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5"})
+    for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
+      SCOPED_TRACE(plat::Utf16ToUtf8(label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(label, side, nullptr);
+    }
+  const TLabelSide right = TLabelSide::Right, left = TLabelSide::Unknown;
+  const struct {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds;
+  } read[] = {
+      {u"CH2N=O", right, "CH2-N CH2-R N=O"},                             // *CN=O
+      {u"C6H4NO", right, "C-CH C-CH C-N C-R C=CH C=CH CH-CH CH=CH N=O"}, // *c1ccc(N=O)cc1
+      {u"C(CH3)2NO", right, "C-CH3 C-CH3 C-N C-R N=O"},                  // *C(C)(C)N=O
+      {u"NHNO", right, "N-NH N=O NH-R"},                                 // *NN=O
+      {u"CH2NO2", right, "CH2-N(+) CH2-R N(+)-O(-) N(+)=O"},             // *C[N+](=O)[O-]
+      {u"C2H4N3", right, "CH2-CH2 CH2-N CH2-R N#N N=N"}, // the charge-free azide, *CCN=N#N
+      {u"C2H4NO2", right, "CH2-CH2 CH2-N(+) CH2-R N(+)-O(-) N(+)=O"}, // *CC[N+](=O)[O-]
+      {u"C2H5O", left, "CH2-CH3 CH2-O O-R"},                          // *OCC
+      {u"C6H11O", left, "CH-CH2 CH-CH2 CH-O CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 O-R"}, // *OC1CCCCC1
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    ExpectLabelRead(c.Label, c.Side, c.Bonds);
+  }
+}
+
+// A sign written before a label drawn on the left is at its far end, on the atom it is written
+// at: "-OCH2SCH2(CF2)2OSiMe2ON(Et)" on a cyclopropyl is the alkoxide bonded by its N
+// (*N(CC)O[Si](C)(C)OC(F)(F)C(F)(F)CSC[O-], the drawing's key HMHBBVRRTHASOV-UHFFFAOYSA-N),
+// never read from its O with the charge moved onto the N (HKQHSAWRVYMLLW-UHFFFAOYSA-N). Drawn
+// to the right its first atom would be the attachment and carry the sign: refused.
+TEST_F(ShippedExpandRules, SignWrittenBeforeALabelStaysOnItsAtom) {
+  const std::u16string_view label = u"-OCH2SCH2(CF2)2OSiMe2ON(Et)";
+  ExpectLabelRead(label, TLabelSide::Unknown,
+                  "C-C C-CH2 C-F C-F C-F C-F C-O CH2-CH3 CH2-N CH2-O(-) CH2-S CH2-S CH3-SI "
+                  "CH3-SI N-O N-R O-SI O-SI");
+  ExpectLabelRead(label, TLabelSide::Right, nullptr);
+  // Its parts: the methyls written after Si stay on it when the label is turned round (the O
+  // after them cannot carry them), as end groups with a count written last do.
+  ExpectLabelRead(u"MeOSiMe2O", TLabelSide::Unknown, "CH3-O CH3-SI CH3-SI O-R O-SI O-SI");
+  ExpectLabelRead(u"HOCH2CMe2", TLabelSide::Unknown, "C-CH2 C-CH3 C-CH3 C-R CH2-OH");
+  ExpectLabelRead(u"-O2C", TLabelSide::Unknown, "C-O(-) C-R C=O");
+}
+
 // The abbreviations the product ships are built into it: where no EXPAND.TXT is found they
 // are read all the same, never as praseodymium or actinium; a file found takes precedence.
 TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
@@ -756,6 +810,31 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   plat::DeleteFileAt(file);
   plat::RemoveDir(dir);
   FreeExpandRules();
+}
+
+// The interop stage: tools/expand_rules_check.py writes each shipped rule's name, its formula
+// and the group RDKit gives the structure the name means (TBX_EXPAND_RULES_CHECK names the
+// folder). Drawn to the right of its atom, each name and each formula reads as that group,
+// none refused: a rule whose formula spells another structure fails here.
+TEST_F(ShippedExpandRules, ShippedRulesReadAsTheirRDKitGroups) {
+  const char* dir = std::getenv("TBX_EXPAND_RULES_CHECK");
+  if (!dir) GTEST_SKIP() << "TBX_EXPAND_RULES_CHECK names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  size_t rows = 0;
+  for (std::string line; std::getline(list, line);) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+    ASSERT_NE(b, std::string::npos) << line;
+    const std::string name = line.substr(0, a), formula = line.substr(a + 1, b - a - 1);
+    const std::string group = line.substr(b + 1);
+    ++rows;
+    for (const std::string& text : {name, formula}) {
+      SCOPED_TRACE(name + ": " + text);
+      ExpectLabelRead(plat::Utf8ToUtf16(text), TLabelSide::Right, group.c_str());
+    }
+  }
+  std::printf("shipped rules: %zu rules\n", rows);
+  EXPECT_GT(rows, 0u);
 }
 
 // One budget for the whole label, whatever the number of readings: a label whose bondings
@@ -1110,39 +1189,46 @@ TEST_F(ShippedExpandRules, AnyTextReadsOrIsRefused) {
 
 namespace {
 
-// Labels composed at random from units of known structure (molecule/testdata/composed_labels.py,
-// with a fixed seed; the script reads any number with a new seed through TBX_COMPOSED_LABELS):
-// each written from its atom and towards it, drawn to the right and elsewhere, reads as the
-// group RDKit gives for the composed structure or is refused, never as another group. A text
-// written from the end the drawing does not read it from ("NCO", a cyanate written towards its
-// atom, drawn to its right) may also read as the one group it spells from the drawn side's end,
-// given in a fourth column where the units spell exactly one.
+// Each unit alone and labels composed at random from units of known structure
+// (molecule/testdata/composed_labels.py, with a fixed seed; the script reads any number with a
+// new seed through TBX_COMPOSED_LABELS): each written from its atom and towards it, drawn to
+// the right and elsewhere, reads as the group RDKit gives for the composed structure or is
+// refused, never as another group. A text written from the end the drawing does not read it
+// from ("NCO", a cyanate written towards its atom, drawn to its right) may also read as the one
+// group it spells from the drawn side's end, given in a last column where the units spell
+// exactly one.
 const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table refused today (23.9%): the share may fall, never rise. Of the
-// 1,032 rows of the first units alone 178 are refused (17.2%); the others hold units of the
-// classes chemists write that the reader refuses where it does not read them yet: amidines and
-// guanidines 308 of 476, O or S before a metal's symbol 64 of 116, deuterated 82 of 200,
-// perfluoro counts 66 of 300, turned-round sulfonates 59 of 248, mesityl and trifluoroacetyl
-// 8 of 52, oniums 6 of 48, heteroaryl formulas 32 of 32 (refused by design), other groups 7
-// of 72, several classes 232 of 424. A text written towards its atom whose first atom bonds
-// on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned round.
-constexpr size_t RefusedComposedRowsAtMost = 718;
+// Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused
+// today (13.9%): the share may fall, never rise. Of the rows written as they are drawn (from
+// their atom drawn right, towards it drawn left) with a group to read, 32 of 984 are refused
+// drawn right (3.3%) and 90 of 985 drawn left (9.1%). By class of units: the first units 68
+// of 1,512 rows refused; amidines and guanidines 17 of 456, O or S before a metal's symbol 68
+// of 124, deuterated 38 of 280, perfluoro counts 27 of 322, turned-round sulfonates 27 of 336,
+// texts written towards their atom 15 of 160, mesityl and trifluoroacetyl 2 of 72, oniums 0 of
+// 52, other groups 1 of 92, several classes 165 of 580; heteroaryl and saturated ring formulas
+// (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
+// bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
+// round.
+constexpr size_t RefusedComposedRowsAtMost = 574;
+constexpr size_t RefusedAsDrawnRightAtMost = 32, RefusedAsDrawnLeftAtMost = 90;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.
 const std::string OnlyRefusedGroup = "-";
 
-// The rows of a table read (label, side, group and, where there is one, the group read from
-// the drawn side's end), and each row read as another group, described.
+// The rows of a table read (label, side, written "from" or "towards" its atom or "both",
+// group and, where there is one, the group read from the drawn side's end), and each row read
+// as another group, described. As drawn: the rows whose text is written as chemists draw it
+// on their side (from its atom drawn right, towards it drawn left) with a group to read.
 struct TComposedRows {
   size_t Rows = 0, Refused = 0, DrawnSide = 0;
   // The most steps one row cost, and its label.
   int64_t MostSpent = 0;
   std::string Costliest;
-  std::map<std::string, size_t> RefusedBySide;
+  std::map<std::string, size_t> RefusedBySide, AsDrawn, RefusedAsDrawn;
   std::vector<std::string> Wrong;
 };
 
@@ -1153,13 +1239,20 @@ TComposedRows ReadComposedRows(const std::string& Table) {
     if (e == std::string::npos) e = Table.size();
     const std::string line = Table.substr(p, e - p);
     p = e + 1;
-    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
-    if (t1 == std::string::npos || t2 == std::string::npos) continue;
-    const std::string label = line.substr(0, t1), side = line.substr(t1 + 1, t2 - t1 - 1);
-    const size_t t3 = line.find('\t', t2 + 1);
-    const std::string group = line.substr(t2 + 1, t3 == std::string::npos ? t3 : t3 - t2 - 1);
-    const std::string drawnSideGroup = t3 == std::string::npos ? "" : line.substr(t3 + 1);
+    std::vector<std::string> fields;
+    for (size_t b = 0; b <= line.size();) {
+      const size_t t = std::min(line.find('\t', b), line.size());
+      fields.push_back(line.substr(b, t - b));
+      b = t + 1;
+    }
+    if (fields.size() < 4 || fields.size() > 5) continue;
+    const std::string &label = fields[0], &side = fields[1], &written = fields[2],
+                      &group = fields[3];
+    const std::string drawnSideGroup = fields.size() == 5 ? fields[4] : "";
     ++r.Rows;
+    const bool asDrawn = group != OnlyRefusedGroup &&
+                         (written == "both" || (side == "right") == (written == "from"));
+    if (asDrawn) ++r.AsDrawn[side];
     std::string answer;
     auto cost = [&] {
       if (LastLabelWork().Spent > r.MostSpent)
@@ -1176,6 +1269,7 @@ TComposedRows ReadComposedRows(const std::string& Table) {
         std::printf("refused\t%s\t%s\n", label.c_str(), side.c_str());
       ++r.Refused;
       ++r.RefusedBySide[side];
+      if (asDrawn) ++r.RefusedAsDrawn[side];
       continue;
     }
     if (answer == group) continue;
@@ -1205,14 +1299,18 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
   EXPECT_EQ(r.Wrong.size(), 0u);
   if (!std::getenv("TBX_COMPOSED_LABELS")) {
     EXPECT_LE(r.Refused, RefusedComposedRowsAtMost);
+    EXPECT_LE(r.RefusedAsDrawn["right"], RefusedAsDrawnRightAtMost);
+    EXPECT_LE(r.RefusedAsDrawn["left"], RefusedAsDrawnLeftAtMost);
   }
   std::printf("composed labels: %zu rows, %zu read as their group (%zu of them as the group read "
               "from the drawn side's end), %zu refused (%.1f%%: %zu drawn right, %zu elsewhere), "
-              "%zu another group; the costliest row %lld steps (%s)\n",
+              "%zu another group; the costliest row %lld steps (%s); as drawn: right %zu of %zu "
+              "refused, left %zu of %zu refused\n",
               r.Rows, r.Rows - r.Refused - r.Wrong.size(), r.DrawnSide, r.Refused,
               r.Rows ? 100.0 * double(r.Refused) / double(r.Rows) : 0.0, r.RefusedBySide["right"],
               r.RefusedBySide["left"], r.Wrong.size(), static_cast<long long>(r.MostSpent),
-              r.Costliest.c_str());
+              r.Costliest.c_str(), r.RefusedAsDrawn["right"], r.AsDrawn["right"],
+              r.RefusedAsDrawn["left"], r.AsDrawn["left"]);
 }
 
 // The cyanate written towards its atom ("NCO") drawn to the right is read from its N: the
@@ -1225,15 +1323,15 @@ TEST_F(ShippedExpandRules, ComposedRowsReadFromTheDrawnSidesEnd) {
     std::string Row;
     size_t DrawnSide, Refused, Wrong;
   } const cases[] = {
-      {"NCO\tright\t" + cyanate + "\t" + isocyanate + "\n", 1, 0, 0},
-      {"NCO\tright\t" + cyanate + "\n", 0, 0, 1},
-      {"NCO\tright\t" + cyanate + "\t" + ester + "\n", 0, 0, 1},
-      {"NCO\tleft\t" + cyanate + "\t" + isocyanate + "\n", 0, 1, 0},
-      {"OCN\tright\t" + cyanate + "\t" + isocyanate + "\n", 0, 0, 0},
+      {"NCO\tright\ttowards\t" + cyanate + "\t" + isocyanate + "\n", 1, 0, 0},
+      {"NCO\tright\ttowards\t" + cyanate + "\n", 0, 0, 1},
+      {"NCO\tright\ttowards\t" + cyanate + "\t" + ester + "\n", 0, 0, 1},
+      {"NCO\tleft\ttowards\t" + cyanate + "\t" + isocyanate + "\n", 0, 1, 0},
+      {"OCN\tright\tfrom\t" + cyanate + "\t" + isocyanate + "\n", 0, 0, 0},
       // A thienyl formula names no ring position: refused, and any group it is read as is
       // another group.
-      {"C4H3S\tright\t-\n", 0, 1, 0},
-      {"OMe\tright\t-\n", 0, 0, 1},
+      {"C4H3S\tright\tfrom\t-\n", 0, 1, 0},
+      {"OMe\tright\tfrom\t-\n", 0, 0, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Row);
@@ -1315,11 +1413,13 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
       {u"ClOCOOCH2CH2", TLabelSide::Unknown, nullptr},
       {u"HOOCOOSO2", TLabelSide::Right, nullptr},
       {u"HOOCOOSO2", TLabelSide::Unknown, nullptr},
-      {u"MeOCOCH2", TLabelSide::Unknown, nullptr},
+      // An ester written from its alkoxy: the O after the carbon is its carbonyl.
+      {u"MeOCOCH2", TLabelSide::Unknown, "C-CH2 C-O C=O CH2-R CH3-O"}, // *CC(=O)OC
       // The plain units of a rule's text that read two ways refuse it too ("COMe" read across
       // the count of "Me2C", its plain units ClC(O)OCMe2- or ClOC(O)CMe2-).
       {u"ClOCOMe2C", TLabelSide::Unknown, nullptr},
-      {u"PhOCOCH2", TLabelSide::Unknown, nullptr},
+      {u"PhOCOCH2", TLabelSide::Unknown, // *CC(=O)Oc1ccccc1
+       "C-CH C-CH2 C-O C-O C=CH C=O CH-CH CH-CH CH2-R CH=CH CH=CH"},
       // Where they agree, or the carbon has nothing after it to take, the group is read.
       {u"HOOCCH2", TLabelSide::Unknown, "C-CH2 C-OH C=O CH2-R"},
       {u"ClOCCH2", TLabelSide::Unknown, "C-CH2 C-CL C=O CH2-R"},
@@ -1555,21 +1655,21 @@ namespace {
 
 // A branch written with its bond inside brackets ("C(=NH)NH2") is entered by that bond: the
 // amidino, guanidino, amidoxime and isopropenyl groups on either side (RDKit on the SMILES
-// given). The oxime ether "CH=NOMe" stays refused: its plain units also spell a nitrone.
+// given). The oxime ether "CH=NOMe" is no nitrone: an O written after an N bonds on.
 TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
   struct TCase {
     std::u16string_view Label;
     const char* Bonds; // nullptr: refused
   };
   const TCase cases[] = {
-      {u"C(=NH)NH2", "C-NH2 C-R C=NH"},             // *C(=N)N
-      {u"C(NH2)=NH", "C-NH2 C-R C=NH"},
-      {u"NHC(=NH)NH2", "C-NH C-NH2 C=NH NH-R"},     // *NC(=N)N
-      {u"N=C(NH2)2", "C-NH2 C-NH2 C=N N-R"},        // *N=C(N)N
-      {u"C(=O)NH2", "C-NH2 C-R C=O"},               // *C(=O)N
-      {u"C(=NOH)NH2", "C-NH2 C-R C=N N-OH"},        // *C(=NO)N
-      {u"C(=CH2)CH3", "C-CH3 C-R C=CH2"},           // *C(=C)C
-      {u"CH=NOMe", nullptr},
+      {u"C(=NH)NH2", "C-NH2 C-R C=NH"},                                                // *C(=N)N
+      {u"C(NH2)=NH", "C-NH2 C-R C=NH"},                                                // *C(N)=N
+      {u"NHC(=NH)NH2", "C-NH C-NH2 C=NH NH-R"},                                        // *NC(=N)N
+      {u"N=C(NH2)2", "C-NH2 C-NH2 C=N N-R"},                                           // *N=C(N)N
+      {u"C(=O)NH2", "C-NH2 C-R C=O"},                                                  // *C(=O)N
+      {u"C(=NOH)NH2", "C-NH2 C-R C=N N-OH"},                                           // *C(=NO)N
+      {u"C(=CH2)CH3", "C-CH3 C-R C=CH2"},                                              // *C(=C)C
+      {u"CH=NOMe", "CH-R CH3-O CH=N N-O"}, // *C=NOC, never the nitrone
   };
   for (const TCase& c : cases)
     for (const TLabelSide side : {TLabelSide::Unknown, TLabelSide::Right}) {

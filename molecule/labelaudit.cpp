@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/workbudget.h"
+#include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 
@@ -14,21 +15,47 @@ using TPair = std::pair<int32_t, int32_t>; // atomic numbers, the smaller first
 
 TPair PairOf(int32_t A, int32_t B) { return A < B ? TPair{A, B} : TPair{B, A}; }
 
+// Counts stay at or below CountCap: a text can ask for more ("((O99999)99999)99999"), and
+// such a count never matches a group's, so it saturates there instead of overflowing.
+constexpr int64_t CountCap = int64_t(1) << 40;
+int64_t SatAdd(int64_t A, int64_t B) {
+  return std::min(CountCap, std::min(A, CountCap) + std::min(B, CountCap));
+}
+int64_t SatMul(int64_t A, int64_t B) {
+  A = std::min(A, CountCap), B = std::min(B, CountCap);
+  return A == 0 || B == 0 ? 0 : A > CountCap / B ? CountCap : A * B;
+}
+
 // Neither carbon nor hydrogen: a bond between two such atoms must be written side by side.
 bool Hetero(int32_t Z) { return Z != 1 && Z != 6 && Z > 0; }
 bool Chalcogen(int32_t Z) { return Z == 8 || Z == 16; }
 bool Halogen(int32_t Z) { return Z == 9 || Z == 17 || Z == 35 || Z == 53 || Z == 85; }
+constexpr int32_t ElementN = 7, ElementO = 8, ElementS = 16, ElementSe = 34;
 
-const TElement* ElementOfZ(int32_t Z) { return ElementTable ? ElementTable->GetElemByNum(Z) : nullptr; }
-
-bool MetalOrFBlock(int32_t Z) {
-  const TElement* e = ElementOfZ(Z);
-  return e && (IsMetalElement(e) || e->Y == 9 || e->Y == 10);
+// Where an O or S hanging alone on an element is written: on either side (the non-metals
+// whose oxides chemists write before them, "O2N", "O2S", "O3Cl", "OC"), after it only (metals,
+// metalloids, the f-block and noble gases: "OsO4", "NpO"; "ONp" is no Np=O), or after it only
+// where it closes what is written on it (selenium and tellurium: "SeO2H", "Se(O)", a last
+// "SeO"; "SeOTs" is the selenenyl ester). The check's own classes, by atomic number.
+enum class TOxideSide : uint8_t { Either, After, Closing };
+struct TOxideClass {
+  int32_t FirstZ, LastZ;
+  TOxideSide Side;
+};
+constexpr TOxideClass OxideClasses[] = {
+    {1, 1, TOxideSide::Either},    {2, 5, TOxideSide::After},    {6, 9, TOxideSide::Either},
+    {10, 14, TOxideSide::After},   {15, 17, TOxideSide::Either}, {18, 33, TOxideSide::After},
+    {34, 34, TOxideSide::Closing}, {35, 35, TOxideSide::Either}, {36, 51, TOxideSide::After},
+    {52, 52, TOxideSide::Closing}, {53, 53, TOxideSide::Either}, {54, 84, TOxideSide::After},
+    {85, 85, TOxideSide::Either},  {86, 118, TOxideSide::After},
+};
+TOxideSide OxideSide(int32_t Z) {
+  for (const TOxideClass& c : OxideClasses)
+    if (Z >= c.FirstZ && Z <= c.LastZ) return c.Side;
+  return TOxideSide::Either;
 }
-// An O or S hanging alone on this atom must be written after it: metals, the f-block, and
-// selenium, whose oxide chemists write after it as "SeO2H", "Se(O)" or a last "SeO" only.
-constexpr int32_t ElementSe = 34;
-bool OxideWrittenAfter(int32_t Z) { return Z == ElementSe || MetalOrFBlock(Z); }
+// An O or S hanging alone on this atom must be written after it.
+bool OxideWrittenAfter(int32_t Z) { return OxideSide(Z) != TOxideSide::Either; }
 
 // What a cut of a text (or of one bracketed part of it) spells.
 struct TSpelled {
@@ -37,9 +64,9 @@ struct TSpelled {
   std::map<TPair, int64_t> OnMetal;     // (metal, O or S) with the O or S written after it
   std::vector<int32_t> Faces;           // atoms a bracket shows its neighbours: first, last
   void Add(const TSpelled& S, int64_t N) {
-    for (const auto& [z, n] : S.Formula) Formula[z] += n * N;
-    for (const auto& [p, n] : S.Pairs) Pairs[p] += n * N;
-    for (const auto& [p, n] : S.OnMetal) OnMetal[p] += n * N;
+    for (const auto& [z, n] : S.Formula) Formula[z] = SatAdd(Formula[z], SatMul(n, N));
+    for (const auto& [p, n] : S.Pairs) Pairs[p] = SatAdd(Pairs[p], SatMul(n, N));
+    for (const auto& [p, n] : S.OnMetal) OnMetal[p] = SatAdd(OnMetal[p], SatMul(n, N));
   }
   bool operator==(const TSpelled&) const = default;
 };
@@ -57,6 +84,7 @@ class TReader {
 public:
   TReader(const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) : R(Rules), B(Budget) {}
   bool Overrun = false;
+  TAuditWork Work;
 
   // Every cut of T[B, E) (one level: brackets inside are read recursively).
   std::vector<TSpelled> Level(std::u16string_view T, size_t B, size_t E, bool WithRules) {
@@ -70,10 +98,14 @@ public:
 private:
   const std::vector<TAuditRule>& R;
   TWorkBudget* B;
-  int32_t Steps = 0;
 
   bool Spend() {
-    if (++Steps > MaxAuditSteps || (B && !B->Spend(WorkSteps::PerAuditStep))) Overrun = true;
+    ++Work.Steps;
+    if (AuditStepHook) AuditStepHook(Work.Steps);
+    if (Work.Steps > MaxAuditSteps)
+      Overrun = Work.StepBound = true;
+    else if (B && !B->Spend(WorkSteps::PerAuditStep))
+      Overrun = true;
     return !Overrun;
   }
 
@@ -107,7 +139,8 @@ private:
       // Two oxygens the text separates by another atom are never side by side ("HOSO3").
       const bool next = k + 1 == Items.size();
       auto pair = [&](int32_t Before) {
-        if (next || Before != 8 || Z != 8) Pair(Before, it.Count, Z, Count, Closed, Acc);
+        if (next || Before != ElementO || Z != ElementO)
+          Pair(Before, it.Count, Z, Count, Closed, Acc);
       };
       if (it.Group) {
         for (int32_t f : it.Faces) pair(f);
@@ -119,9 +152,16 @@ private:
   }
   static void Pair(int32_t Before, int64_t NB, int32_t After, int64_t NA, bool Closed,
                    TSpelled& Acc) {
-    if (Hetero(Before) && Hetero(After)) Acc.Pairs[PairOf(Before, After)] += NB * NA;
-    if (Chalcogen(After) && (MetalOrFBlock(Before) || (Before == ElementSe && Closed)))
-      Acc.OnMetal[{Before, After}] += NB * NA;
+    if (Hetero(Before) && Hetero(After)) {
+      int64_t& n = Acc.Pairs[PairOf(Before, After)];
+      n = SatAdd(n, SatMul(NB, NA));
+    }
+    const TOxideSide side = OxideSide(Before);
+    if (Chalcogen(After) &&
+        (side == TOxideSide::After || (side == TOxideSide::Closing && Closed))) {
+      int64_t& n = Acc.OnMetal[{Before, After}];
+      n = SatAdd(n, SatMul(NB, NA));
+    }
   }
 
   void Finish(const std::vector<TItem>& Items, const TSpelled& Acc, std::vector<TSpelled>& Out) {
@@ -137,10 +177,11 @@ private:
     // Cuts that spell the same ("OMe" as a rule or as O and "Me") are one.
     if (std::find(Out.begin(), Out.end(), s) != Out.end()) return;
     if (Out.size() >= size_t(MaxAuditCuts)) {
-      Overrun = true;
+      Overrun = Work.CutBound = true;
       return;
     }
     Out.push_back(std::move(s));
+    Work.Cuts = std::max(Work.Cuts, int32_t(Out.size()));
   }
 
   void AddAtom(std::u16string_view T, size_t P, size_t E, bool WithRules, int32_t Z,
@@ -156,17 +197,20 @@ private:
       P = Number(T, P, n);
       if (n == 0) return;
     }
-    Acc.Formula[Z] += n;
+    Acc.Formula[Z] = SatAdd(Acc.Formula[Z], n);
     if (Z != 1) {
       const bool closed = n > 1 || P >= E || Closing(T[P]);
       Beside(Items, Z, n, closed, Acc);
       // Copies made by a count chain only where nothing forbids it ("N3"; never "O3", "F2").
-      if (n > 1 && Hetero(Z) && Z != 8 && !Halogen(Z)) Acc.Pairs[PairOf(Z, Z)] += n - 1;
+      if (n > 1 && Hetero(Z) && Z != ElementO && !Halogen(Z)) {
+        int64_t& twins = Acc.Pairs[PairOf(Z, Z)];
+        twins = SatAdd(twins, n - 1);
+      }
       // O and halogens without hydrogens are written on the atom before them; S and Se only
       // where nothing follows ("CS"): "NSO3" bonds its oxygens to the S alone. Hydrogens
       // after a count may be the next atom's ("SO2HN": the NH on the S).
       const bool hydrogens = !counted && P < E && T[P] == u'H';
-      const bool on = Z == 8 || Halogen(Z) || ((Z == 16 || Z == ElementSe) && closed);
+      const bool on = Z == ElementO || Halogen(Z) || ((Z == ElementS || Z == ElementSe) && closed);
       Items.push_back(TItem{false, Z, n, on && !hydrogens, {}});
     }
     Walk(T, P, E, WithRules, Items, Acc, Out);
@@ -185,7 +229,7 @@ private:
       TSpelled acc = Acc;
       acc.Add(in, n);
       int64_t atoms = 0;
-      for (const auto& [z, k] : in.Formula) atoms += k;
+      for (const auto& [z, k] : in.Formula) atoms = SatAdd(atoms, k);
       for (int32_t f : in.Faces) Beside(Items, f, n, atoms == 1, acc);
       std::vector<TItem> items = Items;
       items.push_back(TItem{true, 0, n, false, in.Faces});
@@ -276,6 +320,64 @@ TSpelled GroupSpelled(const TMolecule& M) {
   return s;
 }
 
+// How often Text writes an N and then, with "=" (inside a bracket after it or not), an atom
+// of element Z ("N=O", "N(=O)", "N=N", "N=Se").
+int32_t WrittenDoubleOnN(std::u16string_view Text, int32_t Z) {
+  int32_t n = 0;
+  for (size_t p = 0; p < Text.size(); ++p) {
+    if (Text[p] != u'N' || (p + 1 < Text.size() && Text[p + 1] >= u'a' && Text[p + 1] <= u'z'))
+      continue;
+    size_t q = p + 1;
+    if (q < Text.size() && (Text[q] == u'(' || Text[q] == u'[')) ++q;
+    if (q >= Text.size() || Text[q] != u'=') continue;
+    size_t e = q + 2;
+    if (e < Text.size() && Text[e] >= u'a' && Text[e] <= u'z') ++e;
+    if (e <= Text.size() && ElementNumberOfSymbol(Text.substr(q + 1, e - q - 1), true) == Z) ++n;
+  }
+  return n;
+}
+
+// Double bonds on a neutral N that the text must write with their "=" ("N=O", "N=NPh"):
+// an O, S or Se hanging alone on an N that hangs on a carbon with hydrogens (a nitroso group
+// chemists write as the oxime or amide it tautomerizes to, so "CH2NO" and "C4H8NO", the
+// morpholinyl's formula, spell none), and an N=N between two N with no other multiple bond
+// (the azide's and a diazo's cumulated bonds are written "N3", "CHN2").
+bool NitrogenDoublesWritten(const TMolecule& M, std::u16string_view Label,
+                            const std::vector<TAuditRule>& Rules) {
+  std::u16string text(Label);
+  for (const TAuditRule& r : Rules)
+    if (!r.first.empty() && Label.find(r.first) != std::u16string_view::npos)
+      text += u' ' + r.second;
+  const int32_t n = M.AtomsCount();
+  std::vector<int32_t> z(size_t(n) + 1, 0), multiple(size_t(n) + 1, 0), degree(size_t(n) + 1, 0);
+  for (int32_t i = 1; i <= n; ++i) {
+    z[size_t(i)] = ElementNumberOfSymbol(TrimStr(M.GetName(i)), false);
+    for (int32_t j = 1; j <= n; ++j)
+      if (const int32_t b = j != i ? M.GetBond(i, j) : 0; b != 0) {
+        ++degree[size_t(i)];
+        if (b == bcDouble || b == bcTriple) ++multiple[size_t(i)];
+      }
+  }
+  auto neutral = [&](int32_t I) { return M.AtomPtr(I - 1)->Charge == 0; };
+  std::map<int32_t, int32_t> need; // element doubly bonded to N: bonds the text must write
+  for (int32_t i = 1; i <= n; ++i) {
+    if (z[size_t(i)] != ElementN || !neutral(i)) continue;
+    for (int32_t j = 1; j <= n; ++j) {
+      if (j == i || M.GetBond(i, j) != bcDouble || !neutral(j)) continue;
+      const int32_t zj = z[size_t(j)];
+      if (zj == ElementN && j > i && multiple[size_t(i)] == 1 && multiple[size_t(j)] == 1)
+        ++need[ElementN];
+      if ((zj == ElementO || zj == ElementS || zj == ElementSe) && degree[size_t(j)] == 1)
+        for (int32_t k = 1; k <= n; ++k)
+          if (k != j && k != i && M.GetBond(i, k) != 0 && z[size_t(k)] == 6 && M.GetNH(k) > 0)
+            ++need[zj];
+    }
+  }
+  for (const auto& [zx, count] : need)
+    if (WrittenDoubleOnN(text, zx) < count) return false;
+  return true;
+}
+
 bool Within(const std::map<TPair, int64_t>& Need, const std::map<TPair, int64_t>& Have) {
   for (const auto& [p, n] : Need) {
     const auto it = Have.find(p);
@@ -284,7 +386,11 @@ bool Within(const std::map<TPair, int64_t>& Need, const std::map<TPair, int64_t>
   return true;
 }
 
+thread_local TAuditWork LastWork;
+
 } // namespace labelaudit
+
+const TAuditWork& LastAuditWork() { return labelaudit::LastWork; }
 
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
                            const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) {
@@ -292,8 +398,10 @@ bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
   if (!ElementTable) return false;
   const TSpelled group = GroupSpelled(Group);
   if (group.Formula.count(0)) return false; // an atom that is no element
+  if (!NitrogenDoublesWritten(Group, Label, Rules)) return false;
   TReader reader(Rules, Budget);
   const std::vector<TSpelled> cuts = reader.Level(Label, 0, Label.size(), true);
+  LastWork = reader.Work;
   if (reader.Overrun) return false;
   // The formula without hydrogens, and at least the hydrogens written: an atom the text
   // writes no hydrogens on may take them by its valence ("SnnBu", tin with two).

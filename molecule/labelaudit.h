@@ -21,6 +21,18 @@ using TAuditRule = std::pair<std::u16string, std::u16string>;
 inline constexpr int32_t MaxAuditCuts = 256;
 inline constexpr int32_t MaxAuditSteps = 5000;
 
+// What the last reading of a text on the calling thread spent, and which bound stopped it.
+struct TAuditWork {
+  int64_t Steps = 0;
+  int32_t Cuts = 0; // the most ways of cutting one part of the text kept
+  bool CutBound = false, StepBound = false;
+};
+const TAuditWork& LastAuditWork();
+// Called at every step with the steps taken so far: tests put a guard here, so that a bound
+// that no longer holds fails them instead of running on. Empty in the product.
+using TAuditStepHook = void (*)(int64_t Steps);
+inline TAuditStepHook AuditStepHook = nullptr;
+
 // Whether Group (atoms named by element, hydrogens counted on them, "R " the attachment)
 // may be what Label spells, with Rules' names read as their formulas wherever they occur.
 // True only where some cut of the text
@@ -31,10 +43,16 @@ inline constexpr int32_t MaxAuditSteps = 5000;
 //   O-N, S-O, ...) side by side: the atom before it or the atom it is written on (past the
 //   O, S and halogens written on that one), a bracket's first atom on the atom before the
 //   bracket, a count's copies of one atom (other than O and halogens) on each other;
-// - writes each O or S that hangs on a metal or an element of the f-block alone after that
-//   metal ("OsO4"), never before it ("ONp" is no Np=O).
-// A text no cut reads, or one with more cuts than are tried: false. Each step costs
-// WorkSteps::PerAuditStep of Budget (nil: the check's own bound alone); past it, false.
+// - writes each O or S that hangs alone on a metal, a metalloid, an element of the f-block or
+//   a noble gas after it ("OsO4"), never before it ("ONp" is no Np=O, "OSb" no Sb=O); on
+//   selenium or tellurium only where it closes what is written on it ("SeO2H", not "SeOTs");
+//   which elements these are is the check's own table, not the valence rules' metals;
+// - writes with its "=" each N=N between nitrogens without another multiple bond, and each
+//   O, S or Se hanging alone on a neutral N that hangs on a carbon with hydrogens ("CH2N=O";
+//   "CH2NO" and "C4H8NO", the morpholinyl's formula, spell no nitroso group).
+// A text no cut reads, or one with more cuts than are tried: false. Counts written past
+// anything a group holds ("((O99)99)99" nested deeper) saturate and match no group. Each step
+// costs WorkSteps::PerAuditStep of Budget (nil: the check's own bound alone); past it, false.
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
                            const std::vector<TAuditRule>& Rules, TWorkBudget* Budget = nullptr);
 

@@ -50,6 +50,7 @@ private:
   int32_t CurSymm = 1, ParSymm = 1, TwinCounts = 0;
   int32_t Depth = 0; // open brackets
   bool LastWasAtom = false; // the item just flushed was one atom of the text
+  int32_t BracketHost = -1; // the host of the one atom in brackets just read ("S" of "S(O)")
 
   // Flushes Pending N times. Hosts inside Pending are relative to it; PendingHost is the
   // host (in Out) of atoms marked HostOfPending.
@@ -97,6 +98,7 @@ private:
       case TLabelToken::Open: {
         if (!flush(1) || Depth >= MaxLabelNesting) return false;
         const bool afterAtom = LastWasAtom && !Out.empty();
+        const int32_t bracketHost = BracketHost;
         ++P;
         TTextAtoms group;
         ++Depth;
@@ -107,11 +109,15 @@ private:
         if (group.size() > 1)
           for (TTextAtom& a : group)
             if (a.Symm == 0) a.Symm = CurSymm++;
-        // One atom in brackets after an atom ("C(O)", "S(=O)") is written on that atom.
-        if (group.size() == 1 && afterAtom) {
+        // One atom in brackets after an atom ("C(O)", "S(=O)") is written on that atom, and
+        // so is one after it ("S(O)(O)").
+        if (group.size() == 1 && (afterAtom || bracketHost >= 0)) {
           group[0].Host = HostOfPending;
           group[0].Bracketed = true;
-          pendingHost = int32_t(Out.size()) - 1;
+          pendingHost = afterAtom ? int32_t(Out.size()) - 1 : bracketHost;
+          BracketHost = pendingHost;
+        } else {
+          BracketHost = -1;
         }
         pending = std::move(group);
         LastWasAtom = false;
@@ -126,6 +132,7 @@ private:
       case TLabelToken::Prefix:
       case TLabelToken::Element:
       case TLabelToken::Carbons: {
+        BracketHost = -1;
         if (!flush(1)) return false;
         const bool afterAtom = LastWasAtom && !Out.empty();
         TTextAtom a;
@@ -180,6 +187,8 @@ class TBonder {
 public:
   TBonder(TTextAtoms Atoms) : A(std::move(Atoms)), N(int32_t(A.size())) {
     const std::vector<bool> carries = Carriers();
+    int32_t lastSeq = 0;
+    for (const TTextAtom& a : A) lastSeq = std::max(lastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& a = A[size_t(i)];
       std::vector<int32_t> vals;
@@ -276,11 +285,14 @@ private:
     return OverBudget;
   }
 
-  // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)").
+  // The atoms that have an O or a halogen written on them ("SO2", "ClO3", "SF5", "S(O)"), or
+  // an S in brackets ("P(=S)", "P(S)").
   std::vector<bool> Carriers() const {
     std::vector<bool> r(size_t(N), false);
     for (int32_t j = 0; j < N; ++j)
-      if (A[j].Host >= 0 && A[j].Host < N && (A[j].Name == u"O " || IsLabelHalogen(A[j].Name)))
+      if (A[j].Host >= 0 && A[j].Host < N &&
+          (A[j].Name == u"O " || IsLabelHalogen(A[j].Name) ||
+           (A[j].Bracketed && A[j].Name == u"S ")))
         r[size_t(A[j].Host)] = true;
     return r;
   }
@@ -380,8 +392,12 @@ private:
       // A CH2 or CH3 entered by a multiple bond only where a prefix writes it ("CH=CH2"):
       // "NCCH2" drawn to the right is no N=C=CH2.
       const TTextAtom& to = A[e.To];
+      // A CH2 written last after a CH ("CH2CHCH2", "CHCH2") is the vinyl end.
+      const bool vinylEnd = e.To == N - 1 && to.WrittenH == 2 && to.Twins == 0 &&
+                            e.Code == bcDouble && A[e.From].Name == u"C " &&
+                            A[e.From].WrittenH == 1 && A[e.From].Twins == 0;
       if (to.Name == u"C " && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
-        ++(to.WrittenH >= 2 ? s.Bad : s.CarbonEntry);
+        ++(to.WrittenH >= 2 && !vinylEnd ? s.Bad : s.CarbonEntry);
     }
     if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
         A[0].Enter == 0)
@@ -398,6 +414,12 @@ private:
       const TTextAtom& from = A[e.From];
       const TTextAtom& to = A[e.To];
       if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
+      // An S takes a double bond to a C, S or N written after it only where a prefix writes
+      // it: "S(O)CF2CF3" is no S=CF2, "SS(O)" no S=S, "S(O)NHOMe" no S=NH.
+      if ((from.Name == u"S " || from.Name == u"SE") &&
+          (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") && to.Enter != e.Code &&
+          !to.Bracketed)
+        ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
       // which chemists write "NCO").
       const auto carbonylOf = [&](int32_t c, int32_t other) {
@@ -422,6 +444,8 @@ private:
         ++s.Bad;
     }
     const std::vector<bool> carries = Carriers();
+    int32_t lastSeq = 0;
+    for (const TTextAtom& a : A) lastSeq = std::max(lastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsLabelHalogen(x.Name) && degree[i] > 1) ++s.Bad;
@@ -435,19 +459,37 @@ private:
         ++s.Bad;
       // Ends written with a count sit on one atom ("CF3", "F3C", "N(CH3)2"), never shared
       // out; oxygens may chain ("CO3H").
+      // Written after oxygens with a count, one each goes on those oxygens ("PO3Me2": the
+      // dimethyl phosphonate, as "PO3H2" is the acid).
+      const auto onTwinOxygens = [&](int32_t P, int32_t Q) {
+        return A[P].Name == u"O " && A[Q].Name == u"O " && A[P].Twins != 0 &&
+               A[P].Twins == A[Q].Twins;
+      };
       if (x.Twins != 0 && x.Name != u"O " && degree[i] == 1 && nb[i].size() == 1)
         for (int32_t j = i + 1; j < N; ++j)
-          if (A[j].Twins == x.Twins && degree[j] == 1 && nb[j].size() == 1 && nb[j][0] != nb[i][0])
+          if (A[j].Twins == x.Twins && degree[j] == 1 && nb[j].size() == 1 &&
+              nb[j][0] != nb[i][0] && !onTwinOxygens(nb[i][0], nb[j][0]))
             ++s.Bad;
       const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
       if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
           A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
-          A[x.Host].Name != u"O " && !IsLabelHalogen(A[x.Host].Name)) {
+          A[x.Host].Name != u"O " && A[x.Host].Name != u"N " && !IsLabelHalogen(A[x.Host].Name)) {
         const bool hangs = degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host;
         if (!hangs) ++s.Bridges;
       }
       if (x.Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
         ++s.Raised;
+      // An O written after "(O)" or "(S)" on an atom, with more written after it, is not that
+      // atom's too: it leads on ("S(O)OSO2NH2"; "N(=O)O" and "C(O)O~" end with theirs).
+      if (x.Name == u"O " && !x.Bracketed && x.WrittenH == 0 && x.Charge == 0 && x.Seq < lastSeq &&
+          degree[i] == 1 && nb[i].size() == 1)
+        for (int32_t j = 0; j < N; ++j)
+          if (A[j].Seq == x.Seq - 1 && A[j].Bracketed && A[j].Host == nb[i][0] &&
+              (A[j].Name == u"O " || A[j].Name == u"S "))
+            ++s.Bad;
+      // A neutral N above three takes a multiple bond (the nitro's, an azide's), never five
+      // single ones.
+      if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 && multiple[size_t(i)] == 0) ++s.Bad;
     }
     return s;
   }
@@ -547,6 +589,30 @@ TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
   return r;
 }
 
+TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms) {
+  const size_t n = Atoms.size();
+  if (n < 4) return {};
+  const TTextAtom& last = Atoms.back();
+  if (last.Twins == 0 || last.Name == u"O " || last.Name == u"H ") return {};
+  size_t ends = 0;
+  while (ends < n && Atoms[n - 1 - ends].Twins == last.Twins) ++ends;
+  size_t oxygens = 0;
+  const size_t before = n - ends;
+  const TTextAtom* o = before > 0 ? &Atoms[before - 1] : nullptr;
+  if (!o || o->Name != u"O " || o->Twins == 0 || o->WrittenH != 0) return {};
+  while (oxygens < before && Atoms[before - 1 - oxygens].Twins == o->Twins) ++oxygens;
+  if (oxygens < ends || before - oxygens == 0) return {};
+  // The last oxygens, each followed by its end.
+  TTextAtoms r(Atoms.begin(), Atoms.begin() + std::ptrdiff_t(before - ends));
+  for (size_t k = 0; k < ends; ++k) {
+    r.push_back(Atoms[before - ends + k]);
+    TTextAtom end = Atoms[before + k];
+    end.Host = -1; // on its O now, no longer written on the atom before the brackets
+    end.Bracketed = false;
+    r.push_back(std::move(end));
+  }
+  return r;
+}
 
 TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, TWorkBudget& Budget) {
   TBonder b(std::move(Atoms));

@@ -53,6 +53,11 @@ bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out);
 // or when they would land on a carbon group or on hydrogens.
 TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms);
 
+// Ends written with a count after oxygens written with a count ("PO3Me2", "SiO3Et3") go one
+// on each of the last of those oxygens, as trailing hydrogens do ("PO3H2"): the atoms with
+// each such oxygen followed by its end. Empty when the text ends otherwise.
+TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms);
+
 struct TBondingEdge {
   int32_t From, To, Code;
 };
@@ -62,11 +67,12 @@ struct TBondingEdge {
 // written side by side, a halogen with more than one bond, a C=C bond the text writes no
 // prefix for beside another multiple bond on either carbon, a multiple bond to silicon, a
 // carbon with "(O)" or "(S)" written on it entered by another multiple bond without a
-// prefix: never kept), O-O bonds where the
+// prefix, a double bond from an S to a C or S written after it without a prefix: never
+// kept), O-O bonds where the
 // text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a
 // carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S
-// without hydrogens that does not hang alone on the atom (not O, without hydrogens) it is
-// written after (C=S, S=O rather than a chain through them), atoms above their lowest
+// without hydrogens that does not hang alone on the atom (not O or N, without hydrogens) it
+// is written after (C=S, S=O rather than a chain through them), atoms above their lowest
 // valence.
 struct TBondingScore {
   int32_t Bad = 0, TwinBonds = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;

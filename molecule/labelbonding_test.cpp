@@ -87,6 +87,25 @@ TEST_F(LabelBonding, TrailingHydrogensFolded) {
   }
 }
 
+// Ends written last with a count go one on each of the oxygens with a count before them
+// ("PO3Me2", the dimethyl phosphonate): each O then followed by its end, as the text order the
+// bonding search reads wants it; other texts keep no such reading.
+TEST_F(LabelBonding, TrailingEndsOnOxygens) {
+  const std::pair<std::u16string_view, const char*> cases[] = {
+      {u"PO3(CH3)2", "P |O @0t|O @0t|C h3t|O @0t|C h3t|"},
+      {u"SiO3(C2H5)3", "SI|O @0t|X t|O @0t|X t|O @0t|X t|"},
+      {u"PO3(CH3)4", ""}, // more ends than oxygens
+      {u"PO3H2", ""},
+      {u"C(CH3)3", ""},
+  };
+  for (const auto& [text, interleaved] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    TTextAtoms atoms;
+    ASSERT_TRUE(ReadTextAtoms(text, atoms));
+    EXPECT_EQ(AtomsText(WithTrailingEndsOnOxygens(atoms)), interleaved);
+  }
+}
+
 int DoubleBonds(const TMolecule& M) {
   int c = 0;
   for (int32_t i = 1; i <= M.AtomsCount(); ++i)

@@ -227,8 +227,10 @@ private:
   // False where the O is no oxide of Host (then it is a backbone atom).
   // TrailingH: hydrogens written last right after them ("PO3H2"), one for each O that bonds
   // on where there are as many; set to 0 when so taken.
+  // Ends (when given): a group written last with a count, one copy on each O that bonds on
+  // ("PO3Me2"), as TrailingH counts hydrogens.
   bool OxygensOn(int32_t Host, const TLabelToken& Tok, int32_t N, bool More, int32_t& Next,
-                 int32_t& TrailingH) {
+                 int32_t& TrailingH, const TGUnit* Ends = nullptr) {
     const TGAtom& h = Atoms[size_t(Host)];
     if (h.Elem < 0 || h.Raise > 0) return false; // its oxides are written already
     const bool carbon = IsSymbol(h, u"C");
@@ -274,9 +276,15 @@ private:
       Next = a;
     }
     if (singles > 1) {
-      // Which of them the text goes on from is not written, unless each takes its hydrogen.
+      // Which of them the text goes on from is not written, unless each takes its hydrogen
+      // or its end.
       if (TrailingH != singles) return false;
-      for (size_t k = Atoms.size() - size_t(singles); k < Atoms.size(); ++k) ++Atoms[k].H;
+      const int32_t first = int32_t(Atoms.size()) - singles;
+      for (int32_t k = first; k < first + singles; ++k)
+        if (!Ends)
+          ++Atoms[size_t(k)].H;
+        else if (!Branch(*Ends, k, false))
+          return false;
       TrailingH = 0;
     }
     return true;
@@ -394,10 +402,16 @@ private:
             const TGAtom host = Atoms[size_t(Cur)];
             int32_t next = -1;
             const bool lastH = i + 2 == units.size() && units[i + 1].Kind == TGUnit::LoneH;
-            int32_t trailingH = lastH ? units[i + 1].Count : 0;
-            if (OxygensOn(Cur, t, u.Count, more, next, trailingH)) {
+            // "PO3Me2": ends with a count written last, one on each O that bonds on.
+            const bool lastEnds =
+                i + 2 == units.size() && units[i + 1].Kind == TGUnit::Group &&
+                units[i + 1].Count >= 2 && units[i + 1].Count < u.Count &&
+                IsTerminalGroupText(TokensText(&T[units[i + 1].B], &T[units[i + 1].E]));
+            int32_t trailingH = lastH || lastEnds ? units[i + 1].Count : 0;
+            if (OxygensOn(Cur, t, u.Count, more && !lastEnds, next, trailingH,
+                          lastEnds ? &units[i + 1] : nullptr)) {
               Cur = next;
-              if (lastH && trailingH == 0) ++i;
+              if ((lastH || lastEnds) && trailingH == 0) ++i;
               if (LastAtom) *LastAtom = int32_t(Atoms.size()) - 1;
               break;
             }
@@ -409,6 +423,15 @@ private:
             Atoms.resize(atoms);
             Atoms[size_t(Cur)] = host;
           }
+        }
+        // An end atom with its hydrogens ("OH", "NH2") with more written after it is a
+        // branch on the atom before ("CHOHCH3").
+        if (IsEndAtomToken(t) && Cur >= 0 && bond == 1 && more) {
+          const int32_t a = NewAtom(t);
+          if (a < 0) return false;
+          Bond(Cur, a, 1);
+          if (LastAtom) *LastAtom = a;
+          break;
         }
         // Backbone atoms; copies made by a count follow each other.
         TLabelToken one = t;
@@ -570,6 +593,7 @@ public:
         // atom ("OHCHN" is the formamido, "OHC" then "HN"), and the O whose hydrogen it took
         // is its carbonyl ("OHCO": no second O on it).
         bool passedOn = false, formyl = false;
+        const bool hBefore = hForNext > 0; // its hydrogens written before it are its own
         if (hForNext > 0) {
           a.H = hForNext;
           hForNext = 0;
@@ -582,15 +606,25 @@ public:
           pieces.push_back({TokenText(a), false});
           break;
         }
+        // An end atom with its hydrogens written last after a carbon with hydrogens is a
+        // branch on it ("CH3CHOH": the CH is the attachment).
+        if (!hBefore && IsEndAtomToken(a) && p + 1 == E && !pieces.empty() && pieces.back().Atom &&
+            p > B && T[p - 1].Kind == TLabelToken::Element && T[p - 1].Symbol == u"C" &&
+            T[p - 1].H > 0 && T[p - 1].Count == 0) {
+          pieces.back().Text += u"(" + TokenText(a) + u")";
+          break;
+        }
         // "OHC", "CHN": hydrogens between two atoms may be either's, as written before the
         // next one ("BocHN"). Neither way is the usual one: where both bond, they must agree.
         // Written from the far end an O or S takes its hydrogen before it ("HO"): "OHC" is
         // the formyl, and the H after the O is the next atom's unless that does not bond.
         const bool chalcogen = a.Symbol == u"O" || a.Symbol == u"S";
-        if (!a.Quoted && a.H > 0 && a.Charge == 0 && !passedOn && atomAt(p + 1) &&
-            T[p + 1].Kind == TLabelToken::Element && T[p + 1].Count == 0 &&
-            (T[p + 1].H == 0 || (chalcogen && !T[p + 1].Quoted && T[p + 1].Charge == 0 &&
-                                 BareAtomAt(p + 2, E)))) {
+        // (Between two carbons the hydrogens are the first's: "CH2CO" is no "C", "H2CO".)
+        const bool carbons = a.Symbol == u"C" && p + 1 < E && T[p + 1].Symbol == u"C";
+        if (!a.Quoted && a.H > 0 && a.Charge == 0 && !passedOn && !hBefore && !carbons &&
+            atomAt(p + 1) && T[p + 1].Kind == TLabelToken::Element && T[p + 1].Count == 0 &&
+            (T[p + 1].H == 0 ||
+             (chalcogen && !T[p + 1].Quoted && T[p + 1].Charge == 0 && BareAtomAt(p + 2, E)))) {
           if (chalcogen ? !Depart() : Choose()) {
             hForNext = a.H, a.H = 0;
             hOfChalcogen = chalcogen;
@@ -599,16 +633,20 @@ public:
         std::u16string text = TokenText(a) + onNext;
         onNext.clear();
         // What is written after a bare atom may be its own ("CO", "SO2", "NO", "CF3").
-        // (Hydrogens written before it leave it bare: "NHCO" may be the amide.)
-        const bool bare = !t.Quoted && t.H == 0 && t.Charge == 0 && !formyl;
+        // (One hydrogen written before a carbon leaves it bare: "NHCO" may be the amide; two do
+        // not, "FH2CO", nor one before another atom, "HNO".)
+        const bool bare =
+            !t.Quoted && t.H == 0 && t.Charge == 0 && !formyl && a.H <= (a.Symbol == u"C" ? 1 : 0);
         if (bare && p + 1 < E && T[p + 1].Kind == TLabelToken::Element && !T[p + 1].Quoted &&
             T[p + 1].H == 0 && T[p + 1].Charge == 0 && hForNext == 0) {
           const TLabelToken& x = T[p + 1];
-          const bool oxide = x.Symbol == u"O" &&
-                             (a.Symbol == u"C" ? x.Count == 0
-                                               : a.Symbol == u"S" || a.Symbol == u"Se" ||
-                                                     a.Symbol == u"P" || a.Symbol == u"N" ||
-                                                     IsOxideHalogen(a.Symbol));
+          // A carbon keeps one O of a count of two ("CH3CO2", "HCO2": the acyloxy).
+          const bool oxide =
+              x.Symbol == u"O" &&
+              (a.Symbol == u"C"
+                   ? x.Count == 0 || (x.Count == 2 && a.H <= 1 && !BareCarbonAt(p + 2, E))
+                   : a.Symbol == u"S" || a.Symbol == u"Se" || a.Symbol == u"P" ||
+                         a.Symbol == u"N" || IsOxideHalogen(a.Symbol));
           const bool halogens = x.Count > 0 && IsHalogenText(x.Symbol) && !IsHalogenText(a.Symbol);
           // From the far end halogens, and a halogen's oxygens, are written before their
           // atom ("F3C", "O3Cl"); after it ("CF3O") only where that way does not bond.
@@ -616,9 +654,9 @@ public:
           if ((oxide || halogens) && (usual ? !Depart() : Depart())) {
             // The oxygens beyond those an S, Se or P keeps double-bonded lead on towards the
             // attachment: "CF3SO3" is CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-.
-            const int32_t keeps = a.Symbol == u"S" || a.Symbol == u"Se" ? 2
-                                  : a.Symbol == u"P"                    ? 1
-                                                                        : 0;
+            const int32_t keeps = a.Symbol == u"S" || a.Symbol == u"Se"  ? 2
+                                  : a.Symbol == u"P" || a.Symbol == u"C" ? 1
+                                                                         : 0;
             if (oxide && keeps > 0 && x.Count == keeps + 1) {
               TLabelToken own = x, last = x;
               own.Count = keeps;
@@ -638,6 +676,10 @@ public:
         if (hForNext > 0) return false;
         pieces.push_back({TokenText(t) + onNext, true});
         onNext.clear();
+        // The halogens of "C6F5" written after the ring stay on it.
+        if (t.Code == -7 && p + 1 < E && T[p + 1].Kind == TLabelToken::Element &&
+            T[p + 1].Count == 5 && IsHalogenText(T[p + 1].Symbol) && T[p + 1].Charge == 0)
+          pieces.back().Text += TokenText(T[++p]);
         break;
       case TLabelToken::Open:
       case TLabelToken::RuleOpen: {
@@ -662,6 +704,14 @@ public:
                    T[p + 1].H == 0 && T[p + 1].Count == 0 && T[p + 1].Charge == 0) {
           // Deuterium or tritium after an atom ("C(D)2", as "CD2" is spelled out) are its
           // hydrogens, never a group before the next atom.
+          pieces.back().Text += text;
+        } else if (afterAtom && T[c].Count >= 2 &&
+                   IsTerminalGroupText(TokensText(&T[p + 1], &T[c])) &&
+                   (c + 1 >= E || (T[c + 1].Kind == TLabelToken::Element && T[c + 1].H == 0 &&
+                                   (T[c + 1].Symbol == u"O" || T[c + 1].Symbol == u"S" ||
+                                    IsHalogenText(T[c + 1].Symbol))))) {
+          // A group with a count that the atom after it cannot carry ("OSiMe2O", "CMe2" last)
+          // is on the atom before it.
           pieces.back().Text += text;
         } else if (afterAtom && T[c].Count <= 1 && !Depart()) {
           // A branch written after its atom ("CH(OH)", "N(Me)") stays on it.
@@ -695,6 +745,11 @@ private:
     Departures += d ? 1 : 0;
     return d;
   }
+  // A carbon without hydrogens at P: the oxygens written before it are its own ("O2C").
+  bool BareCarbonAt(size_t P, size_t E) const {
+    return P < E && T[P].Kind == TLabelToken::Element && T[P].Symbol == u"C" && !T[P].Quoted &&
+           T[P].H == 0;
+  }
   // An atom without hydrogens, charge or count at P: one the hydrogens before it may be of.
   bool BareAtomAt(size_t P, size_t E) const {
     return P < E && T[P].Kind == TLabelToken::Element && T[P].Symbol != u"H" && !T[P].Quoted &&
@@ -723,11 +778,11 @@ constexpr int32_t MaxMirrorChoices = 8;
 
 // The grammar's reading of a text written from its attachment; nil where it has none.
 std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_t Sign,
-                                             int32_t& Strain) {
+                                             int32_t& Strain, bool SignFirst = false) {
   TGrammar g(Tokens);
   if (!g.Read()) return nullptr;
   if (Sign) {
-    const int32_t at = g.LastWritten >= 0 ? g.LastWritten : g.Attach;
+    const int32_t at = SignFirst || g.LastWritten < 0 ? g.Attach : g.LastWritten;
     if (g.Atoms[size_t(at)].Charge != 0) return nullptr;
     g.Atoms[size_t(at)].Charge = Sign == u'+' ? 1 : -1;
   }
@@ -783,12 +838,12 @@ int32_t OxygenPairs(const TMolecule& M) {
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd, int32_t* Strain) {
+                                                bool FromFarEnd, int32_t* Strain, bool SignFirst) {
   int32_t strain = 0;
   if (!Strain) Strain = &strain;
   TLabelTokens tokens;
   if (!ElementTable || !LexLabel(Marked, tokens) || tokens.empty()) return nullptr;
-  if (!FromFarEnd) return NearGroup(tokens, Sign, *Strain);
+  if (!FromFarEnd) return NearGroup(tokens, Sign, *Strain, SignFirst);
   // Every way the text leaves open is read; the readings with the fewest departures from
   // the usual way must agree, or the grammar has no reading.
   std::unique_ptr<TFromTextMolecule> found;
@@ -855,10 +910,13 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
     if (farEnd && !Texts.FarEnd) continue;
     TEnd& e = ends[farEnd ? 1 : 0];
     int32_t strain = 0;
-    e.Marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd, &e.Strain);
-    if (!Texts.Plain.empty()) e.Plain = GrammarGroup(Texts.Plain, Texts.Sign, farEnd, &strain);
+    const bool first = Texts.SignFirst;
+    e.Marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd, &e.Strain, first);
+    if (!Texts.Plain.empty())
+      e.Plain = GrammarGroup(Texts.Plain, Texts.Sign, farEnd, &strain, first);
     if (!e.Marked) e.Strain = strain;
-    if (!Texts.Across.empty()) e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, &strain);
+    if (!Texts.Across.empty())
+      e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, &strain, first);
     if (e.Across && (e.Marked || e.Plain)) {
       // Both spellings read: the metal with its groups, else the one-letter symbol.
       if (metal) {

@@ -21,8 +21,11 @@
 // readings that depart least from the usual way (no peroxide, no multiple bond it does
 // not write) must agree. Strain (when given): the multiple bonds the reading put on atoms
 // with hydrogens without a bond written ("CCH", "NCCH2" read from its far end).
+// SignFirst: the sign was written before the label, at its first atom ("-O2C"): read from the
+// attachment that atom carries it.
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd, int32_t* Strain = nullptr);
+                                                bool FromFarEnd, int32_t* Strain = nullptr,
+                                                bool SignFirst = false);
 
 // The spellings of one label the grammar weighs: the rules applied where its units start
 // (Marked), with a rule read across an element symbol (Across; empty where it is the same),
@@ -36,6 +39,7 @@ struct TGrammarTexts {
   // cut into rules two ways ("NMesBu": Mes and Bu, or Me and sBu), it is not read.
   std::u16string Label;
   std::vector<std::u16string> RuleTexts;
+  bool SignFirst = false; // the sign was written before the label
 };
 // Where a rule (Mes) and a shorter one that begins it (Me) both start at one place of Label,
 // and another rule (sBu) starts where the shorter ends and runs past the longer's end: the

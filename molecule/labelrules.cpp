@@ -149,9 +149,22 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
   std::u16string r;
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
+  bool afterH = false; // the token before is hydrogens written before the next atom ("H2N")
+  // A compound rule is its element symbols around another rule: not where those symbols have
+  // hydrogens written before them ("H2NMe2Si": H2N, Me2Si; no "NMe2"), nor with a count after
+  // it, which is the inner rule's ("AcOMe2C": AcO, Me2C; no "(OMe)2").
+  // Nor where it is an end ("OMe", "SMe", "NMe2") with an atom written after it, which the
+  // end leaves nothing to bond to ("ClCH2SMeN": S, MeN).
+  auto compoundFits = [&](const TSubStrItem& I, std::u16string_view Rest) {
+    if (!I.Compound) return true;
+    const std::u16string_view after = Rest.substr(I.FOrgStr.size());
+    const bool counted = !after.empty() && IsAsciiDigit(after.front());
+    const bool more = !after.empty() && IsAsciiUpper(after.front());
+    return !Plain && !afterH && !counted && !(more && IsTerminalGroupText(I.FNewStr));
+  };
   auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
     if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
-    return (!Plain || !I.Compound) &&
+    return compoundFits(I, Rest) &&
            length + I.FNewStr.size() + Rest.size() - I.FOrgStr.size() <= size_t(MaxSubStrResult);
   };
   // What a rule leaves after it must start an atom, a group or another rule: "OMes" is O
@@ -178,7 +191,7 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
     if (Mark) r += RuleEndMark;
     length += Hit->FNewStr.size();
     p += Hit->FOrgStr.size();
-    onSP = false;
+    onSP = afterH = false;
   };
   while (p < Text.size()) {
     TLabelToken t;
@@ -207,6 +220,8 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
     p += t.Len;
     onSP = t.Kind == TLabelToken::Element && (t.Symbol == u"S" || t.Symbol == u"P") &&
            t.H == 0 && t.Count == 0 && t.Charge == 0;
+    afterH = t.Kind == TLabelToken::Element && t.Symbol == u"H" && !t.Quoted && t.H == 0 &&
+             t.Charge == 0;
   }
   return r;
 }

@@ -44,7 +44,10 @@ public:
   // starts an atom, a group or another rule ("OMes": never "OMe" before an "s"), else the
   // label's own element symbol (one upper-case letter with a lower-case one after it), number
   // or character is passed over. A rule's text never starts inside an element symbol: "SnBu3"
-  // is tin with three "Bu", never "S" with "nBu". Results stay below 255 characters.
+  // is tin with three "Bu", never "S" with "nBu". A compound rule is not applied where a count
+  // follows it (the inner rule's: "AcOMe2C" is AcO, Me2C) or hydrogens are written before it
+  // ("H2NMe2Si" is H2N, Me2Si), nor where it is an end group with an atom written after it
+  // ("ClCH2SMeN" is S, MeN). Results stay below 255 characters.
   std::u16string ChangeStrAtStarts(std::u16string_view Text) const;
   // The same with each replacement between RuleStartMark and RuleEndMark (Mark), so that a
   // reading can keep a rule's formula whole.

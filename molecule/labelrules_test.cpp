@@ -67,7 +67,12 @@ TEST(LabelRuleItems, ARuleLeavesATailThatReads) {
   EXPECT_EQ(r.ChangeStrAtStarts(u"SMes"), u"S(Ar)");
   EXPECT_EQ(r.ChangeStrAtStarts(u"CO2Mes"), u"CO2(Ar)");
   EXPECT_EQ(r.ChangeStrAtStarts(u"OMe"), u"(OCH3)");
-  EXPECT_EQ(r.ChangeStrAtStarts(u"OMeCl"), u"(OCH3)Cl");
+  // A compound rule that is an end leaves nothing for an atom after it to bond to: there it
+  // gives way to its parts, as before a count or after hydrogens written before its atom.
+  EXPECT_EQ(r.ChangeStrAtStarts(u"OMeCl"), u"O(CH3)Cl");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"AcOMe2C"), u"AcO(CH3)2C");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"HOMe"), u"HO(CH3)");
+  EXPECT_EQ(r.ChangeStrAtStarts(u"(OMe)2"), u"((OCH3))2");
   EXPECT_EQ(r.ChangeStrAtStarts(u"OMesBu"), u"(OCH3)(CH(CH3)C2H5)");
   // Nothing reads the tail of any rule: none is applied, the text left for the reader to
   // refuse.

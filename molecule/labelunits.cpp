@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "core/zyxstr.h"
+#include "molecule/elements.h"
 #include "molecule/moleculs.h"
 #include "molecule/valence.h"
 
@@ -54,6 +56,97 @@ bool IsBareAtom(const TLabelToken& T) {
 }
 
 } // namespace
+
+int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
+  const TElement* e = ElementOfSymbol(Symbol, CaseSensitive);
+  int32_t lowest = -1;
+  if (e)
+    for (const std::optional<int32_t>& v : ParseIntList(e->Val))
+      if (v && *v >= 0 && (lowest < 0 || *v < lowest)) lowest = *v;
+  return lowest;
+}
+
+namespace {
+// The bonds an atom's unit text takes on it: its hydrogens (deuterium and tritium in brackets
+// too), halogens and oxygens written on it (an O two), its bracketed branches, one each.
+int32_t BondsWrittenOn(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t) || t.empty()) return 0;
+  int32_t n = t[0].H;
+  for (size_t k = 1; k < t.size(); ++k) {
+    if (t[k].Kind == TLabelToken::Element) {
+      const int32_t c = std::max(t[k].Count, 1);
+      n += IsLabelChalcogen(t[k].Symbol) ? 2 * c : c;
+    } else if (t[k].Kind == TLabelToken::Open) {
+      const size_t e = MatchingClose(t, k);
+      if (e >= t.size()) break;
+      const bool isotope = e == k + 2 && (t[k + 1].Symbol == u"D" || t[k + 1].Symbol == u"T");
+      const bool oxide = e == k + 2 && IsLabelChalcogen(t[k + 1].Symbol);
+      n += (oxide ? 2 : 1) * std::max(t[e].Count, 1) * (isotope ? 1 : 1);
+      k = e;
+    }
+  }
+  return n;
+}
+} // namespace
+
+bool IsEndAtomToken(const TLabelToken& T) {
+  if (T.Kind != TLabelToken::Element || T.Quoted || T.Charge != 0 || T.Count != 0 || T.H == 0 ||
+      T.Symbol == u"H")
+    return false;
+  const int32_t lowest = LowestLabelValence(T.Symbol, true);
+  return lowest >= 0 && lowest - T.H == 1;
+}
+
+bool IsTerminalGroupText(std::u16string_view Text) {
+  TLabelTokens tokens;
+  if (!LexLabel(Text, tokens) || tokens.empty()) return false;
+  // Valence left over and atoms, per bracket level; a count multiplies its level.
+  std::vector<std::pair<int64_t, int64_t>> level{{0, 0}};
+  for (const TLabelToken& t : tokens) {
+    switch (t.Kind) {
+    case TLabelToken::Open:
+    case TLabelToken::RuleOpen:
+      if (level.size() > size_t(MaxLabelNesting)) return false;
+      level.emplace_back(0, 0);
+      break;
+    case TLabelToken::Close:
+    case TLabelToken::RuleClose: {
+      if (level.size() < 2) return false;
+      const auto [free, atoms] = level.back();
+      level.pop_back();
+      const int64_t n = std::max(t.Count, 1);
+      level.back().first += n * free;
+      level.back().second += n * atoms;
+      break;
+    }
+    case TLabelToken::Carbons:
+      level.back().first += t.Code == -2 || t.Code == -5 ? 2
+                            : t.Code == -6               ? 3
+                            : t.Code == -7               ? 6
+                                                         : 1;
+      level.back().second += 1;
+      break;
+    case TLabelToken::Element: {
+      const int32_t lowest = LowestLabelValence(t.Symbol, !t.Quoted);
+      if (lowest < 0) return false;
+      const int64_t n = std::max(t.Count, 1);
+      level.back().first += n * (lowest - t.H);
+      level.back().second += n;
+      break;
+    }
+    case TLabelToken::Prefix:
+    case TLabelToken::Separator:
+      break;
+    default:
+      return false;
+    }
+  }
+  if (level.size() != 1 || level[0].second == 0) return false;
+  // A tree of its atoms leaves this many ends; multiple bonds take two each.
+  const int64_t ends = level[0].first - 2 * (level[0].second - 1);
+  return ends > 0 && ends % 2 == 1;
+}
 
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways) {
   TLabelTokens tokens;
@@ -160,7 +253,22 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     next.Tok.H = std::max(h.Tok.Count, 1);
     next.Text = TokenText(next.Tok);
     next.Hydrogens = true;
+    next.HydrogensBefore = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
+  }
+  // Written towards its atom, an "(O)" or "(S)" with no atom before it to be on ("(MeO)(O)PO",
+  // first or after a bracket) is the next atom's: "P(O)", whose O written last then leads on.
+  for (size_t i = 0; (Ways & swWrittenTowards) != 0 && i + 1 < raw.size(); ++i) {
+    TLabelUnit& g = raw[i];
+    TLabelUnit& a = raw[i + 1];
+    if (g.Kind != TLabelUnit::Group || g.Count > 1 || !(IsUnitOxygen(g) || IsUnitSulfurGroup(g)) ||
+        (i > 0 && raw[i - 1].Kind == TLabelUnit::Atom) || a.Kind != TLabelUnit::Atom ||
+        a.Symbol.empty() || a.Symbol == u"H" || a.Hydrogens || a.Counted || a.Pendants != 0)
+      continue;
+    a.Text += g.Text;
+    a.Pendants = 1;
+    a.OwnOxygens = a.Symbol == u"S" || a.Symbol == u"P";
+    raw.erase(raw.begin() + std::ptrdiff_t(i));
   }
   // Oxygens written just before an S or P are its own ("O2S", "ClO2S", "F3CO2SO"): left-written
   // "SO2"; a single O is where the S has none after it ("MeOSO2": methoxy).
@@ -189,8 +297,12 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
   // carbon, which has the O itself) or another O ("ClOCOO", "HOOCOO", "MeOOCCH2"), and that
   // has no "(O)" or "(S)" of its own after it.
   const auto alsoCarbonylBefore = [&](size_t c) {
-    const bool own = c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
-                     (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]));
+    // "CH3OCOCH2": an O after the carbon and an atom after that O than no O: the O after the
+    // carbon is its carbonyl, as in any ester written from its alkoxy ("EtOCOCH2").
+    const bool own = (c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
+                      (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]))) ||
+                     (c + 2 < raw.size() && bareOxygen(c + 1) &&
+                      raw[c + 2].Kind == TLabelUnit::Atom && raw[c + 2].Symbol != u"O");
     const TLabelUnit& b = raw[c - 2];
     const bool bareCarbon = b.Kind == TLabelUnit::Atom && b.Symbol == u"C" && !b.Hydrogens &&
                             !b.Counted;
@@ -216,17 +328,63 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
   for (size_t k = 0; k < raw.size(); ++k) {
     TLabelUnit& u = raw[k];
     TLabelUnit* host = Out.empty() ? nullptr : &Out.back();
+    // Whether the host has room for N more bonds besides its neighbours in the chain (the unit
+    // before it and the next one, or the attachment after the last): its lowest valence (an
+    // S or P with its oxygens its highest), less what is written on it and before it.
+    const auto roomFor = [&](int32_t N) {
+      if (!host || host->Kind != TLabelUnit::Atom || host->Symbol.empty()) return false;
+      const bool own = host->OwnOxygens || host->Pendants == 1;
+      const int32_t capacity = own && (host->Symbol == u"S" || host->Symbol == u"Se") ? 6
+                               : own && host->Symbol == u"P"
+                                   ? 5
+                                   : LowestLabelValence(host->Symbol, !host->Tok.Quoted);
+      int32_t taken = BondsWrittenOn(host->Text) + N - host->Tok.Charge;
+      const bool before = Out.size() >= 2 && countedBefore(Out[Out.size() - 2]);
+      if (before) {
+        const TLabelUnit& g = Out[Out.size() - 2];
+        taken += g.Kind == TLabelUnit::Atom ? g.Tok.Count : g.Count;
+      }
+      const size_t prev = Out.size() - (before ? 2 : 1); // units before the host
+      if (prev > 0)
+        taken += Out[prev - 1].Kind == TLabelUnit::Bond && Out[prev - 1].Text == u"=" ? 2 : 1;
+      ++taken;
+      return capacity - taken >= 0;
+    };
+    // "F3CO": the carbon has its groups; the O is of the chain, as after a silicon or tin with
+    // its groups ("Me3SiO", "Bu3SnO"), or written towards its atom after a nitrogen with its
+    // groups ("Me3NS"). Written towards its atom, halogens with a count after an atom that has
+    // its groups are the next atom's ("Me3SiF2C").
+    const bool towards = (Ways & swWrittenTowards) != 0;
+    const bool countedHalogen = u.Kind == TLabelUnit::Atom && u.Counted && IsLabelHalogen(u.Symbol);
+    const bool atomNext = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom;
+    const bool afterItsGroups =
+        host && Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
+        ((host->Symbol != u"S" && host->Symbol != u"Se" && host->Symbol != u"P" &&
+          host->Symbol != u"N") ||
+         (towards && host->Symbol == u"N" && u.Kind == TLabelUnit::Atom &&
+          IsLabelChalcogen(u.Symbol)) ||
+         (towards && countedHalogen && atomNext));
+    // Written towards its atom, halogens with a count between an atom other than carbon (or
+    // one without room for them) and a bare carbon are that carbon's ("AcSCl2C", "CH3CH2F2C":
+    // CCl2, CF2 turned round; "CF2CF2C" keeps its CF2).
+    const bool ofBareCarbonNext = host && towards && countedHalogen && atomNext &&
+                                  (host->Symbol != u"C" || !roomFor(u.Tok.Count)) &&
+                                  raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens &&
+                                  !raw[k + 1].Counted;
     const bool hostOk = host && host->Kind == TLabelUnit::Atom && !host->Symbol.empty() &&
                         host->Symbol != u"H" && host->Symbol != u"O" &&
-                        !IsLabelHalogen(host->Symbol) && !host->Counted
-                        // "F3CO": the carbon has its groups; the O is of the chain. Written
-                        // towards its atom, halogens with a count after an atom that has its
-                        // groups are the next atom's ("Me3SiF2C").
-                        && !(Out.size() >= 2 && countedBefore(Out[Out.size() - 2]) &&
-                             (host->Symbol == u"C" ||
-                              ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Atom &&
-                               u.Counted && IsLabelHalogen(u.Symbol) && k + 1 < raw.size() &&
-                               raw[k + 1].Kind == TLabelUnit::Atom)));
+                        !IsLabelHalogen(host->Symbol) && !host->Counted && !afterItsGroups &&
+                        !ofBareCarbonNext;
+    // The halogens of "C6F5", "C6Cl5" written after the ring, the deuteriums of "C6D5".
+    if (host && host->Kind == TLabelUnit::Atom && host->Tok.Kind == TLabelToken::Carbons &&
+        host->Tok.Code == -7 && host->Text == TokenText(host->Tok) &&
+        ((u.Kind == TLabelUnit::Atom && u.Counted && u.Tok.Count == 5 && IsLabelHalogen(u.Symbol) &&
+          u.Tok.Charge == 0) ||
+         (u.Kind == TLabelUnit::Group && u.Count == 5 && (u.Inner == u"D" || u.Inner == u"T")))) {
+      host->Text += u.Text;
+      host->Pendants = 2;
+      continue;
+    }
     int32_t kind = 0;
     if (u.Kind == TLabelUnit::Atom && !u.Hydrogens && u.Tok.Charge == 0 && !u.OwnOxygens) {
       if (IsLabelChalcogen(u.Symbol)) kind = 1;
@@ -241,23 +399,28 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
                          u.Kind == TLabelUnit::Atom && !u.Counted &&
                          !(hostOk && (host->Symbol == u"S" || host->Symbol == u"P"));
-    // An atom that has its oxygens takes no plain O after them ("MeSO2O", "MeC(O)O": the O
-    // is the attachment).
+    // An atom that has its oxygens takes no plain O or S after them ("MeSO2O", "MeC(O)O",
+    // "Me2NC(O)S": the O or S leads on).
     const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&
-                      u.Kind == TLabelUnit::Atom && u.Symbol == u"O";
-    // Written towards its atom, the oxygens after an S, Se or P beyond those it keeps
-    // double-bonded (two, one on P) lead on towards the attachment: "CF3SO3" is CF3SO2O-,
-    // "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, never an ester or peroxide read from the S.
-    const int32_t keeps = host && host->Kind == TLabelUnit::Atom && !host->Hydrogens &&
-                                  !host->Counted && host->Pendants == 0 &&
-                                  host->Tok.Charge == 0
-                              ? (host->Symbol == u"S" || host->Symbol == u"Se" ? 2
-                                 : host->Symbol == u"P"                        ? 1
-                                                                               : 0)
+                      u.Kind == TLabelUnit::Atom && IsLabelChalcogen(u.Symbol);
+    // Written towards its atom, the oxygens after an S, Se, P or C beyond those it keeps
+    // double-bonded (two, one on P and C) lead on towards the attachment: "CF3SO3" is
+    // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
+    // and formyloxy, never an ester or peroxide read from the atom.
+    const bool formyl = host && host->Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
+    const int32_t keeps = host && host->Kind == TLabelUnit::Atom && (!host->Hydrogens || formyl) &&
+                                  !host->Counted && host->Pendants == 0 && host->Tok.Charge == 0 &&
+                                  !host->Branched
+                              ? (host->Symbol == u"S" || host->Symbol == u"Se"  ? 2
+                                 : host->Symbol == u"P" || host->Symbol == u"C" ? 1
+                                                                                : 0)
                               : 0;
-    if ((Ways & swWrittenTowards) != 0 && keeps > 0 &&
-        u.Kind == TLabelUnit::Atom && u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 &&
-        u.Tok.Count == keeps + 1) {
+    // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it.)
+    const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
+                              raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens;
+    if ((Ways & swWrittenTowards) != 0 && keeps > 0 && u.Kind == TLabelUnit::Atom &&
+        u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 &&
+        !(host->Symbol == u"C" && beforeCarbon)) {
       TLabelToken own = u.Tok;
       own.Count = keeps;
       host->Text += TokenText(own);
@@ -271,20 +434,44 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       Out.push_back(std::move(u));
       continue;
     }
-    if (hostOk && kind != 0 && (host->Pendants == 0 || host->Pendants == kind) &&
-        (kind == 2 || !host->Hydrogens) && !ownLast && !full) {
+    // The carbon of a formyl written towards its atom ("HCO", "HCOO", "HCONH") has its H
+    // before it: the O after it is its own.
+    if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
+        (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full) {
       host->Text += u.Text;
       host->Pendants = kind;
       if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)
         host->OwnOxygens = true;
       continue;
     }
+    // Written towards its atom, an end atom with its hydrogens written last after a carbon with
+    // hydrogens ("CH3CHOH": the OH is the CH's, which is the attachment) is a branch on it.
+    if ((Ways & swWrittenTowards) != 0 && k + 1 == raw.size() && u.Kind == TLabelUnit::Atom &&
+        IsEndAtomToken(u.Tok) && u.Text == TokenText(u.Tok) && host &&
+        host->Kind == TLabelUnit::Atom && host->Hydrogens && !host->Counted &&
+        host->Symbol == u"C" && host->Before.empty()) {
+      host->Text += u"(" + u.Text + u")";
+      host->Branched = true;
+      continue;
+    }
     // Written towards its atom, a bracketed branch after an atom is on that atom ("N(Me)",
-    // "CH(OH)") and turns round with it.
-    if ((Ways & swWrittenTowards) != 0 && u.Kind == TLabelUnit::Group && u.Count <= 1 && host &&
-        host->Kind == TLabelUnit::Atom && !host->Symbol.empty() && host->Symbol != u"H" &&
-        !IsLabelHalogen(host->Symbol) && !host->Counted) {
+    // "CH(OH)") and turns round with it; so are end groups with a count that the atom after
+    // them cannot carry ("OSiMe2O", "HOCH2CMe2": an O, S or halogen next, or nothing), never
+    // links ("(CH2)2").
+    const bool nextBare =
+        k + 1 >= raw.size() ||
+        (raw[k + 1].Kind == TLabelUnit::Atom && !raw[k + 1].Hydrogens &&
+         (IsLabelChalcogen(raw[k + 1].Symbol) || IsLabelHalogen(raw[k + 1].Symbol)));
+    const bool branch = (u.Kind == TLabelUnit::Group && u.Count <= 1) ||
+                        ((u.Kind == TLabelUnit::Group || u.Kind == TLabelUnit::Rule) &&
+                         u.Count >= 2 && nextBare && IsTerminalGroupText(u.Inner));
+    // An atom with no room left for it does not take it ("CH3(MeO)P(O)", "Cl2C(MeO)(O)PO":
+    // the branch is the next atom's).
+    if ((Ways & swWrittenTowards) != 0 && branch && host && host->Kind == TLabelUnit::Atom &&
+        !host->Symbol.empty() && host->Symbol != u"H" && !IsLabelHalogen(host->Symbol) &&
+        !host->Counted && roomFor(std::max(u.Count, 1))) {
       host->Text += u.Text;
+      host->Branched = true;
       continue;
     }
     Out.push_back(std::move(u));
@@ -349,7 +536,8 @@ std::u16string WithoutMarks(std::u16string_view T) {
   return r;
 }
 
-char16_t TakeSign(std::u16string& Label) {
+char16_t TakeSign(std::u16string& Label, bool* Leading) {
+  if (Leading) *Leading = false;
   TLabelTokens t;
   if (!LexLabel(Label, t) || t.size() < 2) return 0;
   auto minus = [](const TLabelToken& T) { return T.Kind == TLabelToken::Separator; };
@@ -361,12 +549,14 @@ char16_t TakeSign(std::u16string& Label) {
   }
   if (minus(t.front()) && !minus(t[1])) {
     Label.erase(0, t.front().Len);
+    if (Leading) *Leading = true;
     return u'~';
   }
   // "+H3N", "+Me3N": an onium written from its far end.
   if (t.front().Kind == TLabelToken::Sign && t.front().Char == u'+' &&
       t[1].Kind != TLabelToken::Sign && !minus(t[1])) {
     Label.erase(0, t.front().Len);
+    if (Leading) *Leading = true;
     return u'+';
   }
   return 0;
@@ -419,6 +609,28 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
     r += u.Kind == TLabelUnit::Atom && !u.Before.empty() ? UnitText(u.Before[0]) + u.Text
                                                          : UnitText(u);
   return r;
+}
+
+std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign) {
+  TLabelTokens tokens;
+  if (!LexLabel(T, tokens)) return {};
+  for (TLabelToken& t : tokens) {
+    if (t.Kind != TLabelToken::Element || t.Symbol == u"H") continue;
+    if (t.Charge != 0) return {};
+    // A count leaves the charge on the first copy.
+    TLabelToken rest = t;
+    t.Charge = Sign == u'+' ? 1 : -1;
+    const int32_t n = std::max(t.Count, 1);
+    t.Count = 0;
+    std::u16string r(T.substr(0, t.Pos));
+    r += TokenText(t);
+    if (n > 1) {
+      rest.Count = n > 2 ? n - 1 : 0;
+      r += TokenText(rest);
+    }
+    return r + std::u16string(T.substr(t.Pos + t.Len));
+  }
+  return {};
 }
 
 std::u16string LeftWrittenReversed(std::u16string_view T) {

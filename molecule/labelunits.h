@@ -39,9 +39,23 @@ struct TLabelUnit {
   std::u16string Symbol;  // an atom's element symbol as written
   int32_t Pendants = 0;   // 1: O or S written on it; 2: halogens
   bool OwnOxygens = false; // an S or P with the oxygens written on it ("SO2", "O2S")
+  bool Branched = false;   // a branch written after it ("N(Me)"): what follows is not on it
+  bool HydrogensBefore = false;   // its hydrogens written before it ("HC" of "HCOO")
   std::vector<TLabelUnit> Before; // the group written before the atom ("(CH3)2" of "Me2N")
   TLabelToken Tok;        // an atom's token
 };
+
+// The lowest of an element's valences as its symbol is written; -1 for no element.
+int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive);
+
+// An atom whose hydrogens written after it leave it one bond at its lowest valence ("OH",
+// "SH", "NH2"): an end of the group wherever it is written.
+bool IsEndAtomToken(const TLabelToken& T);
+
+// A bracket's or rule's content that bonds by one end ("CH3", "OCH3", "C2H5", "(C(CH3)3)"),
+// as its atoms' lowest valences count (two ends: "CH2", "CF2"); false for a text with an
+// unknown symbol.
+bool IsTerminalGroupText(std::u16string_view Text);
 
 // How a label written from the left may mean its text (TSplitWays).
 enum TSplitWays : uint32_t {
@@ -72,14 +86,20 @@ std::u16string ReversedUnits(const std::vector<TLabelUnit>& Units, bool Deep,
 std::u16string WithoutMarks(std::u16string_view T);
 
 // A sign written after the label ("CO2-", "NH3+") or before it ("-O2C"), taken off Label:
-// "+" or "~"; 0 when there is none (Label unchanged).
-char16_t TakeSign(std::u16string& Label);
+// "+" or "~"; 0 when there is none (Label unchanged). Leading (when given): it was written
+// before the label.
+char16_t TakeSign(std::u16string& Label, bool* Leading = nullptr);
 
 // A sign written before or after a label ("CO2-", "NMe3+", "-O2C") put on an atom: on the
 // last one when the text ends with an atom ("COO~", "N+H3"), else on the last atom written
 // ("N+(CH3)3", "CH2N+Me3").
 // Empty when the text has no atom to carry it.
 std::u16string WithCharge(std::u16string_view T, char16_t Sign);
+
+// A sign written before a label read as written put on its first atom other than hydrogen
+// ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a
+// count leaves it on the first copy. Empty where that atom is charged already or there is none.
+std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign);
 
 // The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
 // "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment

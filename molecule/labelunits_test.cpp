@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "molecule/elements.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -79,7 +80,15 @@ TEST(LabelUnits, SplitAsChemistsWrite) {
       {u"ClOCOO", swWrittenTowards | swCarbonylBefore, "atom:Cl atom:CO/1 atom:O atom:O "},
       {u"HOOCOO", swWrittenTowards | swCarbonylBefore, "atom:OH atom:CO/1 atom:O atom:O "},
       {u"COCOO", swWrittenTowards | swCarbonylBefore, "atom:CO/1 atom:CO/1 atom:O "},
-      {u"MeOCOCH2", swWrittenTowards | swCarbonylBefore, "atom:Me atom:CO/1 atom:O atom:CH2 "},
+      // An O after the carbon and an atom after that O: the O after it is its carbonyl, as in
+      // any ester written from its alkoxy.
+      {u"CH3OCOCH2", swWrittenTowards | swCarbonylBefore, "atom:CH3 atom:O atom:CO/1 atom:CH2 "},
+      // A carbon keeps one O of two written after it ("CH3CO2", the acetoxy), not before a bare
+      // carbon ("F3CO2C"); a formyl's carbon with its H written before it keeps its O ("HCOO").
+      {u"CH3CO2", swWrittenTowards, "atom:CH3 atom:CO/1 atom:O "},
+      {u"F3CO2C", swWrittenTowards, "atom:C<F3 atom:C<O2 "},
+      {u"HCOO", swWrittenTowards, "atom:CHO/1 atom:O "},
+      {u"HCO2", swWrittenTowards, "atom:CHO/1 atom:O "},
       {u"ClOC(S)O", swWrittenTowards | swCarbonylBefore, "atom:Cl atom:O atom:C(S)/1 atom:O "},
       {u"OHC", swHydrogensOfNext, "atom:O atom:CH "},
       {u"OHC", 0, "atom:OH atom:C "},
@@ -107,6 +116,31 @@ TEST(LabelUnits, SplitAsChemistsWrite) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text) + " ways " + std::to_string(c.Ways));
     EXPECT_EQ(UnitsOf(c.Text, c.Ways), c.Units);
   }
+}
+
+// Written towards its atom, an end atom with its hydrogens after a carbon with hydrogens is a
+// branch on it; so are end groups with a count the atom after them cannot carry (an O, S or
+// halogen next, or nothing), never links. Which are ends the elements' valences say.
+TEST(LabelUnits, EndsStayOnTheirAtom) {
+  InitElements();
+  const std::pair<std::u16string_view, const char*> cases[] = {
+      {u"CH3CHOH", "atom:CH3 atom:CH(OH) "},
+      {u"CH3CHNH2", "atom:CH3 atom:CH(NH2) "},
+      {u"OSi(CH3)2O", "atom:O atom:Si(CH3)2 atom:O "},
+      {u"C(CH3)2", "atom:C(CH3)2 "},
+      {u"C(OCH3)2", "atom:C(OCH3)2 "},
+      {u"CH2(CH2)2", "atom:CH2 group:(CH2)2 "},
+      {u"C(CF2)2", "atom:C group:(CF2)2 "},
+      {u"N(CH3)2CH2", "atom:N atom:CH2<(CH3)2 "}, // a carbon after them may carry them
+  };
+  for (const auto& [text, units] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(text));
+    EXPECT_EQ(UnitsOf(text, swWrittenTowards), units);
+  }
+  EXPECT_TRUE(IsTerminalGroupText(u"(C(CH3)3)"));
+  EXPECT_TRUE(IsTerminalGroupText(u"C(=O)CH3"));
+  EXPECT_FALSE(IsTerminalGroupText(u"CH2CH2"));
+  EXPECT_FALSE(IsTerminalGroupText(u"Xx"));
 }
 
 // Turned round deep, bracketed groups are turned round too; nesting deeper than a label can

@@ -16,6 +16,11 @@ several, the text means two molecules from the drawn side's end and only the com
 or a refusal is right (the reader refuses where two readings differ and the drawing does not
 decide between them). A text no cut spells keeps the composed group or a refusal.
 
+Each row also says how its text is written: "from" its atom (the first text of a unit, as a
+chemist writes it drawn to the right), "towards" it (as one writes it drawn to the left), or
+"both" where the two texts are one. The rows written as they are drawn (from or both, right;
+towards or both, left) give the figures per side.
+
 A unit whose text means several structures (a heteroaryl formula that names no ring position)
 or none (an element symbol after O that names no group), or a text its units spell as several
 groups from its own end, has the group "-": only a refusal is right for it.
@@ -23,7 +28,8 @@ groups from its own end, has the group "-": only a refusal is right for it.
   composed_labels.py --units --run build/native/bin/tbx_molecule_tests --by-class
       (each unit alone, the figures by the class of units added for the labels chemists write)
 
-  composed_labels.py --seed 96 --count 750 --inc composed_labels.inc   (the committed table)
+  composed_labels.py --seed 96 --count 750 --and-units --inc composed_labels.inc
+      (the committed table: each unit alone, then the composed labels)
   composed_labels.py --seed 7 --count 10000 --run build/native/bin/tbx_molecule_tests
 """
 import argparse
@@ -201,6 +207,31 @@ NEW_ENDS = {
         ("OTfa", "TfaO", "OC(=O)C(F)(F)F"), ("Mes", "Mes", "c1c(C)cc(C)cc1C"),
         ("OMes", "MesO", "Oc1c(C)cc(C)cc1C"), ("SMes", "MesS", "Sc1c(C)cc(C)cc1C"),
         ("NHMes", "MesNH", "Nc1c(C)cc(C)cc1C"),
+    ],
+    # Texts every chemist reads one way, written towards their atom (acyloxy, formyloxy,
+    # alkoxycarbonylalkyl, amido, hydroxyalkyl) or from it.
+    "written towards their atom": [
+        ("OC(O)CH3", "CH3CO2", "OC(C)=O"), ("OC(O)CF3", "CF3CO2", "OC(=O)C(F)(F)F"),
+        ("OC(O)Ph", "PhCO2", "OC(=O)c1ccccc1"), ("OCHO", "HCOO", "OC=O"),
+        ("OC(O)H", "HCO2", "OC=O"), ("CH2CO2Me", "CH3OCOCH2", "CC(=O)OC"),
+        ("CH2CO2Et", "EtOCOCH2", "CC(=O)OCC"), ("NHCHO", "HCONH", "NC=O"),
+        ("COCH2OH", "HOCH2CO", "C(=O)CO"), ("CH(OH)CH3", "CH3CHOH", "C(C)O"),
+        ("CHOHCH3", "CH3CH(OH)", "C(C)O"), ("CH2CHCH2", "CH2=CHCH2", "CC=C"),
+        ("PO3Me2", "(MeO)2P(O)", "P(=O)(OC)OC"), ("P(=S)(OMe)2", "(MeO)2P(=S)", "P(=S)(OC)OC"),
+        ("S(O)(O)CH3", "CH3S(O)(O)", "S(C)(=O)=O"), ("CMe2OH", "HOCMe2", "C(C)(C)O"),
+    ],
+    # Formulas of saturated heterocycles (and of amides and oximes): each names several
+    # structures, so only a refusal is right; read as a chain their N and O would be a nitroso.
+    "saturated ring formulas": [
+        ("C4H8NO", "C4H8NO", ("N1CCOCC1", "C1CNCCO1", "C1COCCN1")),
+        ("C4H8NS", "C4H8NS", ("N1CCSCC1", "C1CNCCS1", "C1CSCCN1")),
+        ("C4H8NSe", "C4H8NSe", ("N1CC[Se]CC1", "C1CNCC[Se]1")),
+        ("C5H10N", "C5H10N", ("N1CCCCC1", "C1CCCCN1", "C1CCNCC1")),
+        ("C4H8N", "C4H8N", ("N1CCCC1", "C1CCCN1", "C1CCNC1")),
+        ("C4H9N2", "C4H9N2", ("N1CCNCC1", "C1CNCCN1")),
+        ("C5H10NO", "C5H10NO", ("N1CCCOCC1", "C1CNCCCO1", "C1COCCNC1")),
+        ("CH2NO", "CH2NO", ("C(N)=O", "NC=O", "C=NO")),
+        ("C2H4NO", "C2H4NO", ("NC(C)=O", "C(=O)NC", "CC(N)=O")),
     ],
     "other groups": [
         ("CH2CH2OH", "HOCH2CH2", "CCO"), ("CH2NH2", "H2NCH2", "CN"), ("NHNH2", "H2NNH", "NN"),
@@ -412,7 +443,8 @@ def label_rows(right, left, links, end, seen):
     group = groups.pop() if len(groups) == 1 else REFUSED
     cls = class_of(links, end)
     out = []
-    for text in (right, left):
+    # A text written alike both ways is one text, written as drawn on either side.
+    for text in (right, left) if right != left else (right,):
         # A text its units spell as two groups from its own end means two molecules (one
         # with more cuts than the search keeps is left to the composed group).
         own = drawn_side_groups(text, "right" if text == right else "left")
@@ -421,8 +453,9 @@ def label_rows(right, left, links, end, seen):
             row_group = REFUSED
         else:
             row_group = group
+        written = "both" if right == left else "from" if text == right else "towards"
         for side in SIDES:
-            out.append(((text, side, row_group,
+            out.append(((text, side, written, row_group,
                          drawn_side_group(text, side, right, left, row_group)), cls))
     return out
 
@@ -472,16 +505,17 @@ def drawn_side_group(text, side, right, left, group):
 
 
 def tsv(row):
-    """label, side, group and, where there is one, the group read from the drawn side's end."""
+    """label, side, how it is written, group and, where there is one, the group read from the
+    drawn side's end."""
     return "\t".join(x for x in row if x is not None) + "\n"
 
 
 def write_inc(path, table):
     # Raw string pieces of at most 60 rows each (compilers limit one literal's length).
     with open(path, "w") as f:
-        f.write("// Generated by composed_labels.py: label, side, group (RDKit; \"-\" where only\n"
-                "// a refusal is right) and where there is one, the group read from the drawn\n"
-                "// side's end. Do not edit.\n")
+        f.write("// Generated by composed_labels.py: label, side, written from or towards its atom,\n"
+                "// group (RDKit; \"-\" where only a refusal is right) and where there is one, the\n"
+                "// group read from the drawn side's end. Do not edit.\n")
         for k in range(0, len(table), 60):
             f.write('R"TBL(\n')
             for row in table[k:k + 60]:
@@ -491,7 +525,9 @@ def write_inc(path, table):
 
 TEST = "ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
 FIGURES = re.compile(r"^composed labels: (\d+) rows, (\d+) read as their group \((\d+) of them "
-                     r"[^)]*\), (\d+) refused .*, (\d+) another group$", re.M)
+                     r"[^)]*\), (\d+) refused .*, (\d+) another group;(?: [^;]*;)? as drawn: "
+                     r"right (\d+) of "
+                     r"(\d+) refused, left (\d+) of (\d+) refused$", re.M)
 
 
 def start(program, table):
@@ -533,6 +569,8 @@ def main():
                     help="with --run: read the rows of each class of units apart, and count them")
     ap.add_argument("--units", action="store_true",
                     help="each unit alone (with a methyl after a linker), not composed labels")
+    ap.add_argument("--and-units", action="store_true",
+                    help="each unit alone first, then the composed labels")
     ap.add_argument("--jobs", type=int, default=1, help="with --by-class: programs run at once")
     a = ap.parse_args()
     print(f"{len(ENDS)} end groups, {len(LINKS)} linkers: {len(ENDS) + len(LINKS)} units",
@@ -541,10 +579,14 @@ def main():
         n = sum(1 for c in CLASS_OF.values() if c == cls)
         print(f"  {n:3} {cls}", file=sys.stderr)
     made = unit_rows() if a.units else rows(a.seed, a.count)
+    if a.and_units and not a.units:
+        units = unit_rows()
+        texts = {r[0][0] for r in units}
+        made = units + [r for r in made if r[0][0] not in texts]
     table = [r for r, _ in made]
-    print(f"{sum(1 for r in table if r[3])} rows may also read as the group their text spells "
+    print(f"{sum(1 for r in table if r[4])} rows may also read as the group their text spells "
           f"from the drawn side's end; {AMBIGUOUS[0]} spell several groups from there; "
-          f"{sum(1 for r in table if r[2] == REFUSED)} rows only a refusal answers "
+          f"{sum(1 for r in table if r[3] == REFUSED)} rows only a refusal answers "
           f"({SEVERAL_FROM_OWN_END[0]} texts spell several groups from their own end)",
           file=sys.stderr)
     if a.inc:
@@ -573,10 +615,12 @@ def main():
             failed = True
             continue
         figures[done] = f
-    total = [sum(f[k] for f in figures.values()) for k in range(5)]
+    total = [sum(f[k] for f in figures.values()) for k in range(9)]
     for name, f in sorted(figures.items()) + ([("total", total)] if a.by_class else []):
         print(f"{name}: {f[0]} rows, {f[1]} read as their group ({f[2]} from the drawn side's "
-              f"end), {f[3]} refused ({share(f[3], f[0])}), {f[4]} another group")
+              f"end), {f[3]} refused ({share(f[3], f[0])}), {f[4]} another group; as drawn: "
+              f"right {f[5]} of {f[6]} refused ({share(f[5], f[6])}), left {f[7]} of {f[8]} "
+              f"refused ({share(f[7], f[8])})")
     if failed or total[4]:
         sys.exit(1)
 
