@@ -40,6 +40,24 @@ protected:
                                              int32_t* Index = nullptr) {
     return std::make_unique<TMessageDialog>(nullptr, Text, u"Caption", List, Index, Codes, u"");
   }
+  // A box with one OK button, made, and where its text control starts each line after the
+  // first; checked that the control has room for every line and for no more.
+  static std::unique_ptr<TMessageDialog> WrappedBox(const std::u16string& Text,
+                                                    std::vector<size_t>& LaterLineStarts) {
+    auto d = Box(Text);
+    d->InsertButton(mbc::Ok);
+    d->OWLCreate();
+    const TWndHandle memo = d->Memo()->Handle();
+    const auto lines =
+        static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+    LaterLineStarts.clear();
+    for (int32_t i = 1; i < lines; ++i)
+      LaterLineStarts.push_back(
+          static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0)));
+    EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y,
+              d->Memo()->ClientRect().Height());
+    return d;
+  }
 };
 
 TEST_F(MessageDialog, CheckBoxCaptionFollowsTheButtons) {
@@ -350,12 +368,8 @@ TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
                                   u": record \"benzene\", bond line 2 of the 6 bonds: a bond "
                                   u"to an atom the record does not have, said over several lines";
       SCOPED_TRACE(k);
-      auto d = Box(text);
-      d->InsertButton(mbc::Ok);
-      d->OWLCreate();
-      const TWndHandle memo = d->Memo()->Handle();
-      const auto lines =
-          static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
+      std::vector<size_t> starts;
+      auto d = WrappedBox(text, starts);
       const size_t at = text.find(path);
       if (k == 0 && &path == &paths[1]) {
         // Wider than the text's first width, narrower than its widest.
@@ -364,17 +378,12 @@ TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
         EXPECT_GT(w, m.MinW + (m.MaxW - m.MinW) * 3 / 4);
         EXPECT_LT(w, m.MaxW - 10);
       }
-      for (int32_t i = 1; i < lines; ++i) {
-        const auto start =
-            static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
+      for (const size_t start : starts) {
         ASSERT_GT(start, 0u);
         EXPECT_EQ(text[start - 1], u' ') << plat::Utf16ToUtf8(text.substr(start - 1, 20));
-        EXPECT_FALSE(start > at && start < at + path.size()) << i;
+        EXPECT_FALSE(start > at && start < at + path.size()) << start;
         if (start == at) ++pathStartsALine;
       }
-      // Measured as the control wraps it: every line shown, and no more room than the lines.
-      EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y,
-                d->Memo()->ClientRect().Height());
     }
     // The path met the end of a line and went whole to the next.
     EXPECT_GT(pathStartsALine, 0);
@@ -408,17 +417,10 @@ TEST_F(MessageDialog, TheTextIsMeasuredAsTheControlWrapsIt) {
       text += next(9) == 0 ? u"\r\n" : next(6) == 0 ? u"  " : u" ";
     }
     SCOPED_TRACE(plat::Utf16ToUtf8(text));
-    auto d = Box(text);
-    d->InsertButton(mbc::Ok);
-    d->OWLCreate();
-    const TWndHandle memo = d->Memo()->Handle();
-    const auto lines =
-        static_cast<int32_t>(plat::SendWindowMsg(memo, plat::em::GetLineCount, 0, 0));
-    EXPECT_EQ(lines * ScreenTextExtent(d->Memo()->Font(), u"A").Y,
-              d->Memo()->ClientRect().Height());
+    std::vector<size_t> starts;
+    auto d = WrappedBox(text, starts);
     // Lines start after a blank or a line break, or inside a word no line holds.
-    for (int32_t i = 1; i < lines; ++i) {
-      const auto start = static_cast<size_t>(plat::SendWindowMsg(memo, plat::em::LineIndex, i, 0));
+    for (const size_t start : starts) {
       const char16_t before = text[start - 1];
       if (before == u' ' || before == u'\n') continue;
       EXPECT_TRUE(longAt != std::u16string::npos && start > longAt && start < longAt + LongWord)
