@@ -199,7 +199,8 @@ set(TBX_WINDOW_TEST_PROGRAMS tbx_platform_tests tbx_core_tests tbx_gui_vcl_tests
 # Each row: <program>|<part>|<gtest filter that selects>.
 set(TBX_TEST_PARTS
   "tbx_molecule_tests|composed_labels|ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
-  "tbx_molecule_tests|generated_labels|ShippedExpandRules.GeneratedLabelsReadAsTheirGroupsOrAreRefused")
+  "tbx_molecule_tests|generated_labels|ShippedExpandRules.GeneratedLabelsReadAsTheirGroupsOrAreRefused"
+  "tbx_molecule_tests|hydrogen_twins|MolExpand.ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable")
 
 # Every ctest entry's time-out follows its measured time: <entry>=<seconds>, the seconds it
 # took alone on one core in the build where it is slowest: its processor time natively (under
@@ -217,19 +218,20 @@ set(TBX_TEST_SECONDS
   # The test programs (natively, unless named).
   tbx_platform_tests=8 # Wine
   tbx_testmain_without_store=1
-  tbx_core_tests=4 # Wine
+  tbx_core_tests=5 # Wine
   tbx_containers_tests=3 # Wine
-  tbx_molecule_tests.composed_labels=54
+  tbx_molecule_tests.composed_labels=66
   tbx_molecule_tests.generated_labels=25
-  tbx_molecule_tests=36
-  tbx_chemfiles_tests=22
-  tbx_chemcalc_tests=19
+  tbx_molecule_tests.hydrogen_twins=36
+  tbx_molecule_tests=48
+  tbx_chemfiles_tests=34
+  tbx_chemcalc_tests=21
   tbx_gui_graphics_tests=3
   tbx_gui_vcl_tests=6 # Wine
   tbx_gui_controls_tests=9 # Wine
   tbx_gui_winobj_tests=20 # Wine
   tbx_gui_styling_tests=10 # Wine
-  tbx_addon_tests=14
+  tbx_addon_tests=19
   tbx_labelmemo_tests=8 # ThreadSanitizer
   tbx_tools_tests=39
   # The product's checks.
@@ -245,13 +247,13 @@ set(TBX_TEST_SECONDS
   host_inchi_plainstdcall=2 # Wine
   host_inchi_none_root=1
   host_inchi_none=2 # Wine
-  host_road_keys=16
-  host_road_formulas=5
-  host_road_refusals=15
-  host_road_labels=9
+  host_road_keys=22
+  host_road_formulas=9
+  host_road_refusals=23
+  host_road_labels=12
   host_road_builtin=3
   host_road_settings=1
-  host_road_arguments=9
+  host_road_arguments=12
   bioseqgen_check=1
   # The Windows suite's settings and larger screens.
   user_settings_set=2 # Wine
