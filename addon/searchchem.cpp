@@ -51,7 +51,7 @@ bool IsBondedNobleGas(const TAtom& A) {
 void BondedNobleGasesAsLabels(TMolecule& Mol) {
   for (TAtom* a : Mol)
     if (a->LongName.empty() && IsBondedNobleGas(*a))
-      a->LongName = TrimStr(ElementTable->Item(ElementTable->GetNameInd(TrimStr(a->Name), false))->Name);
+      a->LongName = TrimStr(AtomElement(a)->Name);
 }
 
 // The symbol of the first such atom ("He"); empty where there is none. A label "He" reads
@@ -59,7 +59,7 @@ void BondedNobleGasesAsLabels(TMolecule& Mol) {
 std::u16string BondedNobleGas(const TMolecule& Mol) {
   for (const TAtom* a : Mol)
     if (IsBondedNobleGas(*a))
-      return TrimStr(ElementTable->Item(ElementTable->GetNameInd(TrimStr(a->Name), false))->Name);
+      return TrimStr(AtomElement(a)->Name);
   return {};
 }
 
@@ -269,7 +269,9 @@ public:
     if (budget.SpentNow()) throw refused();
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
-    if (const std::u16string why = FileDrawingRefusal(*mol); !why.empty()) throw EFail(InMolfile(why, Path));
+    if (const std::u16string why = FileDrawingRefusal(*mol, &budget); !why.empty())
+      throw EFail(InMolfile(why, Path));
+    if (budget.SpentNow()) throw refused();
     mol = Prepared(std::move(mol), budget);
     // Its labels are read and its groups drawn out by now, within the file's budget: a label
     // cut short by it is the budget's refusal, not an unknown atom.

@@ -42,14 +42,14 @@ int32_t FileNumber(const TMolecule& Mol, int32_t N) {
 }
 
 std::u16string AtomSymbol(const TMolecule& Mol, int32_t N) {
-  return SymbolCase(TrimStr(Mol.AtomPtr(N - 1)->Name));
+  return CapitalizeFirst(TrimStr(Mol.AtomPtr(N - 1)->Name));
 }
 
 } // namespace
 
-std::u16string FileDrawingRefusal(TMolecule& Mol) {
+std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget* Budget) {
   std::u16string alias;
-  if (const int32_t n = AliasNamingMore(Mol, alias))
+  if (const int32_t n = AliasNamingMore(Mol, alias, Budget))
     return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n), AliasElement(Mol, n), alias);
   for (int32_t n = 1; n <= Mol.AtomsCount(); ++n)
     if (!Mol.GetAtomExtAttrValue(n, DelocHydrogenAttr).empty())

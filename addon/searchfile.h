@@ -6,8 +6,9 @@
 #include <string>
 
 class TMolecule;
+class TWorkBudget;
 
 // Why the search names no compound for Mol, in the words of the search's messages (the
 // file's name is the caller's to add), naming the atom by its line in the file; empty when
 // nothing here refuses it. The molecule is left as it was.
-std::u16string FileDrawingRefusal(TMolecule& Mol);
+std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget* Budget = nullptr);

@@ -766,9 +766,9 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       AppendV30IntList(line->Remainder, kRGroupsKey, one);
       line->Remainder = TrimStr(line->Remainder);
     } else if (a.LongName.empty()) {
-      line->Symbol = SymbolCase(name);
+      line->Symbol = CapitalizeFirst(name);
     } else if (IsGenericQueryAtomText(a.LongName)) {
-      line->Symbol = SymbolCase(a.LongName);
+      line->Symbol = CapitalizeFirst(a.LongName);
     } else if (IsAtomListText(a.LongName)) {
       line->Symbol = AtomListSymbol(a.LongName);
     } else if (const std::u16string element = LabelledAtomElement(M, i);
@@ -961,7 +961,7 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L, std::u16string& Element) {
       A.LongName = L.LongName;
       // An element with a label of its own ("O" labelled "OH") is the label's atom.
       if (ElementOfSymbol(A.Name, false)) {
-        Element = SymbolCase(TrimStr(A.Name));
+        Element = CapitalizeFirst(TrimStr(A.Name));
         A.Name = u"R ";
       }
     }

@@ -11,6 +11,7 @@
 #include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/sgexport.h"
 #include "core/dynarrays.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomlist.h"
@@ -211,6 +212,8 @@ void TCTabWriter::Run() {
     // Cut short, a value would be another value.
     if (std::u16string why = Source->DataValueBeyondV2000(); !why.empty()) throw EFail(u"TCTab: " + why);
     TSDFSGroups data;
+    std::vector<std::pair<int32_t, int32_t>> bonds;
+    for (const TBondLine* l : Table.BondBlock) bonds.push_back({l->FirstAtom, l->SecondAtom});
     auto toFile = [this](double X, double Y, double& FX, double& FY) {
       PointOut(static_cast<float>(X), static_cast<float>(Y), FX, FY);
       FY = -FY;
@@ -220,11 +223,7 @@ void TCTabWriter::Run() {
                   : Source->DataGroupsToWrite(NextSGroup, Work->AtomsCount(), toFile)) {
       ++NextSGroup;
       // A kept bracket or superatom tells other programs where it is crossed.
-      if (!d->IsData()) {
-        std::vector<std::pair<int32_t, int32_t>> bonds;
-        for (const TBondLine* l : Table.BondBlock) bonds.push_back({l->FirstAtom, l->SecondAtom});
-        d->SGBondList = CrossingBondsOf(bonds, d->SGAtomList);
-      }
+      if (!d->IsData()) d->SGBondList = CrossingBondsOf(bonds, d->SGAtomList);
       data.InsertOrFree(d.release());
     }
     data.WriteSGroupsToCTab(Table);
@@ -265,7 +264,7 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
     else if (!longName.empty() && longName != u"R#" && longName != u"R")
       alias = longName;
   } else if (!t.empty()) {
-    symbol = SymbolCase(t);
+    symbol = CapitalizeFirst(t);
     TDynStringArray list;
     if (A.LongName.empty() || t == u"R" || t == u"X") {
       // An alias that names the atom as it is goes beside it.
@@ -686,7 +685,7 @@ std::u16string LabelElement(TMolecule& Mol, int32_t N) {
   if (!heavy || ends != bonds || heavy->Charge != 0 || heavy->RadicalType != 0 || heavy->Isotope != 0 ||
       !ElementOfSymbol(TrimStr(heavy->Name), false))
     return {};
-  return SymbolCase(TrimStr(heavy->Name));
+  return CapitalizeFirst(TrimStr(heavy->Name));
 }
 
 namespace {
@@ -722,11 +721,16 @@ int32_t ElementHydrogens(TMolecule& Mol, int32_t N, std::u16string_view Element)
 
 } // namespace
 
-int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias) {
+int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget* Budget) {
+  Alias.clear();
   for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
     const std::u16string element = AliasElement(Mol, n);
+    if (element.empty()) continue;
+    // Read here within the file's budget; the calls below find it read.
+    const TMolecule* label = Mol.GetAtomLabelMol(n, Budget);
+    if (Budget && Budget->Spent()) return 0;
     // A label nothing reads is the unknown atoms' to refuse, naming it.
-    if (element.empty() || !Mol.GetAtomLabelMol(n)) continue;
+    if (!label) continue;
     const TAtom& a = *Mol.AtomPtr(n - 1);
     // The alias's group is that element alone, uncharged, with the hydrogens the element gets.
     const bool same = a.Charge == 0 && a.RadicalType == 0 && a.Isotope == 0 &&
@@ -737,7 +741,6 @@ int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias) {
       return n;
     }
   }
-  Alias.clear();
   return 0;
 }
 

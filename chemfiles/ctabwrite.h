@@ -24,6 +24,7 @@
 class TMolDataMonomer;
 class TMolDataMonomers;
 class TMolecule;
+class TWorkBudget;
 struct TAtom;
 
 // ---- Helpers of the writers ----
@@ -100,7 +101,9 @@ int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element
 // programs that read the element and programs that read the alias read two compounds. Its
 // number, with Alias its alias; 0 when every alias names its atom as drawn or names nothing
 // the label reader knows (an unknown atom, refused as such). The molecule is left as it was.
-int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias);
+// The labels are read within Budget where one is given; once it is spent, 0 (the caller
+// refuses for the budget).
+int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget* Budget = nullptr);
 
 // The element a labelled atom N is written as, its label beside it: the element of the line
 // the label was read from (AliasElement: "O" under "OMe", which other programs read), else

@@ -56,12 +56,6 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
 
 } // namespace
 
-std::u16string SymbolCase(std::u16string_view Symbol) {
-  std::u16string s = AsciiLowerCase(Symbol);
-  if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = static_cast<char16_t>(s[0] - u'a' + u'A');
-  return s;
-}
-
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
   if (A.Name != u"H ") return false;
   if (MassNumber == 2) A.Name = u"D ";
@@ -116,7 +110,7 @@ void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
     Mol.SetAtomExtAttrValue(N, AtomAliasAttr, Text);
     return;
   }
-  if (element) Mol.SetAtomExtAttrValue(N, AliasElementAttr, SymbolCase(symbol));
+  if (element) Mol.SetAtomExtAttrValue(N, AliasElementAttr, CapitalizeFirst(symbol));
   a->LongName = Text;
   a->Name = u"R ";
 }

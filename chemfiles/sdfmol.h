@@ -70,9 +70,6 @@ inline constexpr int32_t MaxFileMassNumber = 999;
 inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
 inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
 
-// A symbol as files write it: the first letter upper case, the rest lower case ("CL" gives
-// "Cl"; ASCII letters only).
-std::u16string SymbolCase(std::u16string_view Symbol);
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The codes of the file's special bonds: a coordination (dative) bond and a hydrogen bond

@@ -16,6 +16,7 @@
 #include "chemfiles/sgconvert_testutil.h"
 #include "chemfiles/v3000_fixtures.h"
 #include "core/clock.h"
+#include "core/workbudget.h"
 #include "molecule/atomextinfo.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
@@ -616,6 +617,22 @@ TEST_F(RoundTrip, ADataGroupOverManyCopiesKeepsThemDrawn) {
 // A phenyl with atom 7 of Symbol on ring atom 6 and the given property lines.
 std::string PhenylWith(const char* Symbol, const std::string& Props) {
   return WithCRLF(ctftest::PhenylWith(Symbol, Props));
+}
+
+// The aliases are read within the file's budget: one that runs out on them names no atom, and
+// the label it cut short is not kept as unreadable (read again with steps, it names atom 7).
+TEST_F(RoundTrip, AliasesAreReadWithinTheFilesBudget) {
+  InitFromText();
+  InitRadicals();
+  auto m = ReadMol(PhenylWith("O", "A    7\nOMe\n"));
+  TWorkBudget spent(1);
+  std::u16string alias;
+  EXPECT_EQ(AliasNamingMore(*m, alias, &spent), 0);
+  EXPECT_TRUE(spent.Spent());
+  EXPECT_EQ(spent.EndedIn(), TWorkKind::Labels);
+  TWorkBudget enough;
+  EXPECT_EQ(AliasNamingMore(*m, alias, &enough), 7);
+  EXPECT_EQ(alias, u"OMe");
 }
 
 // An alias on an element's atom line is read as its label with the element kept: every

@@ -1,6 +1,7 @@
 #include "molecule/explabels.h"
 
 #include "core/basestream.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/mol_data.h"
 
@@ -123,15 +124,20 @@ TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value, TWorkBud
     for (TAtom* a : *m) a->HasNoCoord = true;
     m->ClearAllAtomMarks();
   }
+  // A label the file's budget ran out on is no answer about the label: not kept.
+  if (!m && Budget && Budget->Spent()) return nullptr;
   return FRightDrawn.emplace(std::u16string(Value), std::move(m)).first->second.get();
 }
 
 TMolecule* TExpandedLabels::GetMol(std::u16string_view Value, TWorkBudget* Budget) {
   if (Value.empty()) return nullptr;
   if (TExpandedLabelItem* item = FindItem(Value)) return item->FMol.get();
-  auto* item = new TExpandedLabelItem(Value, nullptr, Budget);
-  Insert(item);
-  return item->FMol.get();
+  std::unique_ptr<TExpandedLabelItem> item(new TExpandedLabelItem(Value, nullptr, Budget));
+  // A label the file's budget ran out on is no answer about the label: not kept.
+  if (!item->FMol && Budget && Budget->Spent()) return nullptr;
+  TExpandedLabelItem* kept = item.release();
+  Insert(kept);
+  return kept->FMol.get();
 }
 
 TExpandedLabelItem* TExpandedLabels::FindItem(std::u16string_view Label) const {

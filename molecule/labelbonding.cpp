@@ -25,16 +25,6 @@ bool RaisedOnlyWithItsOwn(std::u16string_view Name) {
 // A host not yet known: the atom before the pending item.
 constexpr int32_t HostOfPending = -2;
 
-int32_t GroupValence(int32_t Code) {
-  switch (Code) {
-  case -2:
-  case -5: return 2;
-  case -6: return 3;
-  case -7: return 6;
-  default: return 1;
-  }
-}
-
 class TTextReader {
 public:
   explicit TTextReader(const TLabelTokens& Tokens) : T(Tokens) {}
@@ -187,8 +177,7 @@ class TBonder {
 public:
   TBonder(TTextAtoms Atoms) : A(std::move(Atoms)), N(int32_t(A.size())) {
     const std::vector<bool> carries = Carriers();
-    int32_t lastSeq = 0;
-    for (const TTextAtom& a : A) lastSeq = std::max(lastSeq, a.Seq);
+    for (const TTextAtom& a : A) LastSeq = std::max(LastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& a = A[size_t(i)];
       std::vector<int32_t> vals;
@@ -267,6 +256,7 @@ public:
   bool TooManyTies = false;
   TTextAtoms A;
   int32_t N;
+  int32_t LastSeq = 0; // the text position of the last atom
   std::vector<TBonding> Best;
 
 private:
@@ -444,8 +434,6 @@ private:
         ++s.Bad;
     }
     const std::vector<bool> carries = Carriers();
-    int32_t lastSeq = 0;
-    for (const TTextAtom& a : A) lastSeq = std::max(lastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsLabelHalogen(x.Name) && degree[i] > 1) ++s.Bad;
@@ -481,7 +469,7 @@ private:
         ++s.Raised;
       // An O written after "(O)" or "(S)" on an atom, with more written after it, is not that
       // atom's too: it leads on ("S(O)OSO2NH2"; "N(=O)O" and "C(O)O~" end with theirs).
-      if (x.Name == u"O " && !x.Bracketed && x.WrittenH == 0 && x.Charge == 0 && x.Seq < lastSeq &&
+      if (x.Name == u"O " && !x.Bracketed && x.WrittenH == 0 && x.Charge == 0 && x.Seq < LastSeq &&
           degree[i] == 1 && nb[i].size() == 1)
         for (int32_t j = 0; j < N; ++j)
           if (A[j].Seq == x.Seq - 1 && A[j].Bracketed && A[j].Host == nb[i][0] &&

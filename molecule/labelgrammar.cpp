@@ -68,15 +68,7 @@ public:
   // the like take the smallest of their valences that holds their bonds.
   int32_t Capacity(int32_t I) const {
     const TGAtom& a = Atoms[size_t(I)];
-    if (a.Elem < 0) {
-      switch (a.Elem) {
-      case -2:
-      case -5: return 2;
-      case -6: return 3;
-      case -7: return 6;
-      default: return 1;
-      }
-    }
+    if (a.Elem < 0) return GroupValence(a.Elem);
     std::vector<int32_t> vals;
     int32_t cur = -1;
     for (char16_t c : ElementTable->Item(a.Elem)->Val + u",") {

@@ -193,3 +193,13 @@ int32_t CarbonGroupCode(int32_t N, int32_t M) {
   if (N == M + 1 && N % 2 == 0 && N >= 4) return -4;
   return 0;
 }
+
+int32_t GroupValence(int32_t Code) {
+  switch (Code) {
+  case -2:
+  case -5: return 2;
+  case -6: return 3;
+  case -7: return 6;
+  default: return 1;
+  }
+}

@@ -61,3 +61,6 @@ size_t MatchingClose(const TLabelTokens& Tokens, size_t I);
 
 // The carbon group code of CnHm (-1 to -8); 0 when the pair is no group.
 int32_t CarbonGroupCode(int32_t N, int32_t M);
+// The bonds a carbon group of code Code makes: 2 for the divalent ones (-2, -5), 3 for -6, 6 for
+// -7 (C6 with no hydrogen), else 1.
+int32_t GroupValence(int32_t Code);

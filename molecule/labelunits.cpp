@@ -80,9 +80,8 @@ int32_t BondsWrittenOn(std::u16string_view Text) {
     } else if (t[k].Kind == TLabelToken::Open) {
       const size_t e = MatchingClose(t, k);
       if (e >= t.size()) break;
-      const bool isotope = e == k + 2 && (t[k + 1].Symbol == u"D" || t[k + 1].Symbol == u"T");
       const bool oxide = e == k + 2 && IsLabelChalcogen(t[k + 1].Symbol);
-      n += (oxide ? 2 : 1) * std::max(t[e].Count, 1) * (isotope ? 1 : 1);
+      n += (oxide ? 2 : 1) * std::max(t[e].Count, 1);
       k = e;
     }
   }
@@ -118,13 +117,13 @@ bool IsTerminalGroupText(std::u16string_view Text) {
       const int64_t n = std::max(t.Count, 1);
       level.back().first += n * free;
       level.back().second += n * atoms;
+      // Past the atoms any group is read into: no end group, and counts multiplied through
+      // deeper brackets stay far from overflowing.
+      if (level.back().second > MaxExpandedAtoms) return false;
       break;
     }
     case TLabelToken::Carbons:
-      level.back().first += t.Code == -2 || t.Code == -5 ? 2
-                            : t.Code == -6               ? 3
-                            : t.Code == -7               ? 6
-                                                         : 1;
+      level.back().first += GroupValence(t.Code);
       level.back().second += 1;
       break;
     case TLabelToken::Element: {
@@ -133,6 +132,7 @@ bool IsTerminalGroupText(std::u16string_view Text) {
       const int64_t n = std::max(t.Count, 1);
       level.back().first += n * (lowest - t.H);
       level.back().second += n;
+      if (level.back().second > MaxExpandedAtoms) return false;
       break;
     }
     case TLabelToken::Prefix:

@@ -54,6 +54,7 @@ std::string UnitsOf(std::u16string_view Text, uint32_t Ways) {
 }
 
 TEST(LabelUnits, SplitAsChemistsWrite) {
+  InitElements(); // the valences that decide whose a bracket is
   struct TCase {
     std::u16string_view Text;
     uint32_t Ways;
@@ -141,6 +142,10 @@ TEST(LabelUnits, EndsStayOnTheirAtom) {
   EXPECT_TRUE(IsTerminalGroupText(u"C(=O)CH3"));
   EXPECT_FALSE(IsTerminalGroupText(u"CH2CH2"));
   EXPECT_FALSE(IsTerminalGroupText(u"Xx"));
+  // Counts multiplied through nested brackets: past the atoms any group holds, no end group
+  // (and no overflow on the way).
+  EXPECT_FALSE(IsTerminalGroupText(u"((((((((((CH3)255)255)255)255)255)255)255)255)255)"));
+  EXPECT_FALSE(IsTerminalGroupText(u"((((((((F255)255)255)255)255)255)255)255)"));
 }
 
 // Turned round deep, bracketed groups are turned round too; nesting deeper than a label can
