@@ -5,6 +5,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -47,16 +48,13 @@ int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol, std::u16string_view Symbol) {
   const TElement* e = ElementOfSymbol(Symbol, false);
   if (!e || HasOpenQueryBond(A)) return -1;
   const int32_t z = e->Numb;
-  const bool metal = IsMetalElement(e);
   const int32_t s = AtomBondOrderSum(&A, Mol, true);
   const int32_t total = AtomBondOrderSum(&A, Mol, false) + A.nH;
   const bool tinOrLeadHydride = (z == ElementSn || z == ElementPb) && s <= 2 && A.nH >= 2;
   const bool divalentGroup14 =
       (z == ElementGe || z == ElementSn || z == ElementPb) && s + A.nH + A.Charge == 2;
   int32_t v = -1;
-  if (A.Valence >= 1 && metal) {
-    v = A.Valence - 1;
-  } else if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
+  if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
     v = total;
   } else {
     // Where the rules count other hydrogens, the field gives the atom's own back. Aromatic
@@ -64,7 +62,7 @@ int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol, std::u16string_view Symbol) {
     // reader of the file still finds its hydrogens, which a field would change.
     const TAtomRulesAnswer r = AtomRulesOnCopy(&A, Mol, true, A.Valence);
     if (r.NH != A.nH || (!r.Ok && !HasAromaticBond(A)))
-      v = metal ? std::max(0, r.Valence - r.NH + A.nH) : total;
+      v = total;
   }
   // A valence the field cannot hold is left out rather than cut.
   return v <= MaxFileValence ? v : -1;
@@ -75,24 +73,33 @@ bool AtomNHOrChargeDiffers(TAtom& A, TMolecule* Mol) {
   return r.NH != A.nH || r.Charge != A.Charge;
 }
 
-void ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
+bool ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   int32_t w = 0;
   const bool ok = CalcAtomParamsFixedCharge(&A, Mol, &w);
-  if (Field < 0) return;
+  if (Field < 0) return true;
   const TElement* e = ElementOfSymbol(A.Name, false);
-  const bool metal = e && IsMetalElement(e);
-  if (e && !metal) {
+  if (e) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its
-    // charge or radical.
-    A.nH = static_cast<uint8_t>(std::max(0, Field - AtomBondOrderSum(&A, Mol, false)));
+    // element, charge or radical.
+    const int32_t bonds = AtomBondOrderSum(&A, Mol, false);
+    if (Field < bonds) return false;
+    A.nH = static_cast<uint8_t>(Field - bonds);
+    if (TakesNoHydrogens(ValenceRowOf(e))) {
+      // The rules give such an element hydrogens only from a valence of its own.
+      A.Valence = Field + 1;
+      return true;
+    }
     MarkFileUserValence(A, Mol, Field);
-    return;
+    return true;
   }
-  // Metals and atoms of no element: the field is the atom's user valence.
+  // Atoms of no element: the field is the atom's user valence.
   if (ok) {
-    if (metal || !AtomNHMatchesCalc(&A, Mol)) A.Valence = Field + 1;
+    if (!AtomNHMatchesCalc(&A, Mol)) A.Valence = Field + 1;
   } else {
     A.Valence = Field + 1;
     CalcAtomParamsFixedCharge(&A, Mol, &w);
   }
+  return true;
 }
+
+int32_t FileValenceBonds(TAtom& A, TMolecule* Mol) { return AtomBondOrderSum(&A, Mol, false); }

@@ -1,9 +1,10 @@
 // The valence field of MOL files (the V2000 atom line's field, V3000 VAL), read and written
-// by one rule. For an atom whose symbol is an element that is no metal the field is its total
-// valence: bond orders and implicit hydrogens, whatever its charge or radical, as other
-// programs read it. For a metal, and for an atom of no element, it is the user valence. The
-// writer states a field only where the valence rules would not give the atom's hydrogens
-// back, so that reading the file again, here or elsewhere, gives the same hydrogens.
+// by one rule. For an atom whose symbol is an element, metals and noble gases included, the
+// field is its total valence: bond orders and implicit hydrogens, whatever its charge or
+// radical, as other programs read it; a field below the bonds drawn states no atom. For an
+// atom of no element it is the user valence. The writer states a field only where the valence
+// rules would not give the atom's hydrogens back, so that reading the file again, here or
+// elsewhere, gives the same hydrogens.
 //
 // The element of an atom is the one its symbol names (ElementOfSymbol, any case); the writer
 // asks it of the symbol it writes, the reader of the name it read. With aromatic bonds (1.5
@@ -35,7 +36,11 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // ---- Reading ----
 
 // Computes Atom's hydrogens with its charge kept, then applies a field read for it (Field:
-// the valence, -1 for none). A known non-metal gets that many hydrogens less its bond
-// orders, and the user valence under which the rules find them where they would find
-// another count; a metal, or an atom of no element, takes the field as its user valence.
-void ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
+// the valence, -1 for none). An element's atom gets that many hydrogens less its bond orders
+// (FileValenceBonds), and the user valence under which the rules find them (for a metal or
+// noble gas, the field itself: the rules give it hydrogens only from one); an atom of no
+// element takes the field as its user valence. False, the atom's hydrogens as the rules gave
+// them, where the field is below the atom's bond orders: it states no atom.
+bool ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
+// The bond orders a field is compared with.
+int32_t FileValenceBonds(TAtom& Atom, TMolecule* Mol);

@@ -598,14 +598,30 @@ void TSDFMolecule::SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) c
   Atom.Zr = static_cast<float>(FZ);
 }
 
-void TSDFMolecule::ApplyFileValence(int32_t N) {
+bool TSDFMolecule::ApplyFileValence(int32_t N) {
   TAtom* a = AtomOf(N);
   const TCTab* t = CTab();
-  if (!a || !t) return;
+  if (!a || !t) return true;
+  const int32_t line = Mark(*a, AtomLineMark);
   int32_t v = 0;
-  // A field outside the valences a file can mean is read as a blank one.
-  const bool given = t->GetValence(Mark(*a, AtomLineMark), v) && v >= 0 && v <= MaxFileValence;
-  ApplyValenceField(*a, this, given ? v : -1);
+  const bool given = t->GetValence(line, v);
+  const bool v3000 = t->CTab3000 != nullptr;
+  const std::u16string symbol = CapitalizeFirst(TrimStr(a->LongName.empty() ? a->Name : a->LongName));
+  const auto refuse = [&](std::u16string Why) {
+    return RefuseRead((v3000 ? u"V3000 atom line " : u"atom line ") + IntStr(line) + u": " +
+                      (v3000 ? u"VAL=" : u"valence field ") + std::move(Why));
+  };
+  // A V2000 field outside the format's numbers refused the table already.
+  if (given && (v < 0 || v > MaxFileValence))
+    return refuse(IntStr(v) + u" on atom " + IntStr(line) + u" (" + symbol + u"), outside the -1 to " +
+                  IntStr(MaxFileValence) + u" the format defines");
+  if (!ApplyValenceField(*a, this, given ? v : -1)) {
+    // Valence 0 as the file writes it.
+    const int32_t written = v != 0 ? v : v3000 ? -1 : MaxValenceField;
+    return refuse(IntStr(written) + u" gives atom " + IntStr(line) + u" (" + symbol + u") valence " +
+                  IntStr(v) + u", below the " + IntStr(FileValenceBonds(*a, this)) + u" of its bonds");
+  }
+  return true;
 }
 
 bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups) {
@@ -767,7 +783,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     TAtom* a = AtomOf(i);
     if (SetSnPbLowValenceHook) SetSnPbLowValenceHook(a, this);
     if (givenH[i]) continue;
-    ApplyFileValence(i);
+    if (!ApplyFileValence(i)) return false;
     if (!a->LongName.empty() && LabelMolfileHook)
       if (auto texts = Table.GetMultiLineProp(LabelMolfileKey, i)) {
         std::u16string text;

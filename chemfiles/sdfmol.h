@@ -63,13 +63,6 @@ inline TExpandLabelAtomsHook ExpandLabelAtomsHook = nullptr;
 using TMakeSDFRecHook = std::unique_ptr<TSDFRecord> (*)(TSDFMolecule& Mol);
 inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
 
-// The numbers of a file's atoms that mean something; a value outside is read as a blank
-// field (valences: MaxFileValence of filevalence.h). Charges: those of "M  CHG".
-inline constexpr int32_t MaxFileCharge = 15;
-inline constexpr int32_t MaxFileMassNumber = 999;
-inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
-inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
-
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The codes of the file's special bonds: a coordination (dative) bond and a hydrogen bond
@@ -186,8 +179,9 @@ public:
   void ComputeCoordScale3000(const TAtomLines3000& Lines);
   void SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const;
   // The valence field of atom N's line (V2000: 15 = 0; V3000 VAL: -1 = 0) applied by the
-  // rule of filevalence.h; a field outside 0..MaxFileValence is not read.
-  void ApplyFileValence(int32_t N);
+  // rule of filevalence.h; false (the read refused, ReadError naming the line, the atom and
+  // the field) for a V3000 VAL outside -1..MaxFileValence and a field below the atom's bonds.
+  bool ApplyFileValence(int32_t N);
 
   // ---- The kept record; readers answer empty without one ----
   TMolFile* MolFile() const { return SDFRec ? SDFRec->MolFile.get() : nullptr; }
