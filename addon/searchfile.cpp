@@ -50,7 +50,8 @@ std::u16string AtomSymbol(const TMolecule& Mol, int32_t N) {
 std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget* Budget) {
   std::u16string alias;
   if (const int32_t n = AliasNamingMore(Mol, alias, Budget))
-    return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n), AliasElement(Mol, n), alias);
+    return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n),
+                       AliasElement(Mol, n).empty() ? AtomSymbol(Mol, n) : AliasElement(Mol, n), alias);
   for (int32_t n = 1; n <= Mol.AtomsCount(); ++n)
     if (!Mol.GetAtomExtAttrValue(n, DelocHydrogenAttr).empty())
       return AtomRefusal(IDS_SEARCH_HAPTIC_HYDROGENS, FileNumber(Mol, n), AtomSymbol(Mol, n));

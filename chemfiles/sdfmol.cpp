@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "chemfiles/atomalias.h"
 #include "chemfiles/coll3000.h"
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfline.h"
@@ -56,6 +57,18 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
 
 } // namespace
 
+bool AliasNamesAtom(const TAtom& A, std::u16string_view Text) {
+  const std::optional<TAtomAlias> alias = ParseAtomAlias(Text);
+  const TElement* e = ElementOfSymbol(A.Name, false);
+  // An alias without charge or mass ("OH", "NH2") stays the label it always was: its group
+  // is compared with the element where the search asks.
+  if (!alias || !e || (alias->Charge == 0 && alias->Mass == 0) || alias->Element->Numb != e->Numb ||
+      alias->Charge != A.Charge)
+    return false;
+  const int32_t mass = A.Name == u"D " ? 2 : A.Name == u"T " ? 3 : A.Isotope;
+  return alias->Mass == mass;
+}
+
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
   if (A.Name != u"H ") return false;
   if (MassNumber == 2) A.Name = u"D ";
@@ -105,8 +118,9 @@ void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
   }
   const TElement* element = a->LongName.empty() ? ElementOfSymbol(a->Name, false) : nullptr;
   const std::u16string symbol = TrimStr(a->Name);
-  // An alias that names the atom as it is ("D" on deuterium) is no label.
-  if (element && AsciiUpperCase(Text) == symbol) {
+  // An alias that names the atom as it is ("D" on deuterium, "O-" on O-, "13CH3" on carbon
+  // 13) is no label; the hydrogens it writes are the search's to compare.
+  if (element && (AsciiUpperCase(Text) == symbol || AliasNamesAtom(*a, Text))) {
     Mol.SetAtomExtAttrValue(N, AtomAliasAttr, Text);
     return;
   }
@@ -520,6 +534,8 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
     for (const auto& line : t->CTab3000->Remainder)
       if (!line->Block && V30FirstWord(line->BlockName) == u"LINKNODE") return true;
     for (const TAtomLine3000* a : *t->CTab3000->AtomLines) {
+      // A hydrogen count asked of the atom (HCOUNT=-1: none) is no molecule's.
+      if (a->HCount != 0) return true;
       TV30Words w(a->Remainder);
       for (std::u16string_view key : {u"RBCNT", u"SUBST", u"UNSAT"}) {
         int32_t v = 0;
@@ -532,6 +548,9 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
     return false;
   }
   if (t->AtomListLineCount() > 0) return true;
+  // The atom line's hydrogen count (columns 43-45) asks a count of the atom, as HCOUNT does.
+  for (int32_t i = 1; i <= t->AtomLineCount(); ++i)
+    if (t->AtomLine(i)->Hydrogens != 0) return true;
   const TPropertiesBlock* props = t->Properties();
   if (!props) return false;
   for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) {
