@@ -1,5 +1,7 @@
 #include "addon/searchchem.h"
 
+#include "addon/filefields_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -2026,4 +2028,54 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
        u"", u"", query},
   };
   ExpectSearched(*Chem, path, cases);
+}
+
+// The examples of the valence field, the file's numbers and aliases (addon/filefields_fixtures.h):
+// each metal hydride as RDKit and Open Babel write it, lead with one bond, rare isotopes and
+// aliases naming their atom are answered in both modes as the toolkits read them (RDKit's
+// formula, Open Babel's key); charges, masses and radical codes outside the format, a metal
+// whose hydrogens are open, V3000 query keywords and an alias naming another atom are refused
+// in both modes.
+TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  InitFromText();
+  InitRadicals();
+  int32_t answered = 0, refused = 0;
+  for (const fieldtest::TFieldExample& c : fieldtest::kFieldExamples) {
+    SCOPED_TRACE(std::string(c.What));
+    const std::u16string path = TestFile("searchchem_fields.mol", std::string(c.Text));
+    std::unique_ptr<TBaseObject> mol;
+    std::u16string why;
+    try {
+      mol = Chem->ReadStructure(path);
+    } catch (const EFail& e) {
+      why = e.Message();
+    }
+    if (!c.Refused.empty()) {
+      ++refused;
+      EXPECT_FALSE(mol) << "answered " << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
+      EXPECT_NE(plat::Utf16ToUtf8(why).find(c.Refused), std::string::npos) << plat::Utf16ToUtf8(why);
+      EXPECT_NE(why.find(path), std::u16string::npos) << "the file named";
+      continue;
+    }
+    ++answered;
+    ASSERT_TRUE(mol) << plat::Utf16ToUtf8(why);
+    const std::u16string formula = Chem->MolFormulaString(mol.get());
+    const std::u16string key = h->GetStdInchiKey(mol.get());
+    TFormulaCount ours, theirs;
+    ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);
+    // RDKit's Hill formula, its charge ("+6", "-") left aside.
+    const std::string rdkit(c.RDKitFormula);
+    size_t at = 0;
+    ReadElements(rdkit.substr(0, rdkit.find_first_of("+-")), at, 1, theirs);
+    ours.Charge = 0;
+    EXPECT_EQ(Show(ours), Show(theirs));
+    EXPECT_EQ(plat::Utf16ToUtf8(key), std::string(c.Key)) << plat::Utf16ToUtf8(h->LastError());
+  }
+  std::printf("file fields: %d answered, %d refused\n", answered, refused);
+  std::remove((testing::TempDir() + "searchchem_fields.mol").c_str());
+  DoneRadicals();
+  DoneFromText();
+#endif
 }
