@@ -25,21 +25,27 @@ bool HasAromaticBond(const TAtom& A) {
 }
 
 // Gives A, whose hydrogens a field set, the user valence under which the rules find those
-// hydrogens, where they would find another count without it.
-void MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
+// hydrogens, where they would find another count without it; false where no valence of the
+// field's range does (a charge the rules count against every one: N3+ with two bonds and no
+// hydrogen), the atom left with the field's own as its user valence.
+bool MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
   // As the atom stands (with the valence the tin and lead rule gave it) the rules may agree.
   const TAtomRulesAnswer asIs = AtomRulesOnCopy(&A, Mol, true, A.Valence);
-  if (asIs.NH == A.nH) return;
+  if (asIs.NH == A.nH) return true;
   // The rules count hydrogens from their valence, so the valence that gives the atom's own
-  // is theirs moved by the difference; failing that, the file's number, as a user valence.
-  for (int32_t candidate : {asIs.Valence + A.nH - asIs.NH, Field}) {
-    if (candidate >= 0 && candidate <= MaxFileValence &&
-        AtomRulesOnCopy(&A, Mol, true, candidate + 1).NH == A.nH) {
-      A.Valence = candidate + 1;
-      return;
-    }
-  }
+  // is theirs moved by the difference; failing that, the file's number, then any other.
+  const auto holds = [&](int32_t Candidate) {
+    if (Candidate < 0 || Candidate > MaxFileValence ||
+        AtomRulesOnCopy(&A, Mol, true, Candidate + 1).NH != A.nH)
+      return false;
+    A.Valence = Candidate + 1;
+    return true;
+  };
+  if (holds(asIs.Valence + A.nH - asIs.NH) || holds(Field)) return true;
+  for (int32_t v = 0; v <= MaxFileValence; ++v)
+    if (holds(v)) return true;
   A.Valence = Field + 1;
+  return false;
 }
 
 } // namespace
@@ -73,24 +79,23 @@ bool AtomNHOrChargeDiffers(TAtom& A, TMolecule* Mol) {
   return r.NH != A.nH || r.Charge != A.Charge;
 }
 
-bool ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
+TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   int32_t w = 0;
   const bool ok = CalcAtomParamsFixedCharge(&A, Mol, &w);
-  if (Field < 0) return true;
+  if (Field < 0) return TFieldVerdict::Applied;
   const TElement* e = ElementOfSymbol(A.Name, false);
   if (e) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its
     // element, charge or radical.
     const int32_t bonds = AtomBondOrderSum(&A, Mol, false);
-    if (Field < bonds) return false;
+    if (Field < bonds) return TFieldVerdict::BelowBonds;
     A.nH = static_cast<uint8_t>(Field - bonds);
     if (TakesNoHydrogens(ValenceRowOf(e))) {
       // The rules give such an element hydrogens only from a valence of its own.
       A.Valence = Field + 1;
-      return true;
+      return TFieldVerdict::Applied;
     }
-    MarkFileUserValence(A, Mol, Field);
-    return true;
+    return MarkFileUserValence(A, Mol, Field) ? TFieldVerdict::Applied : TFieldVerdict::NotHeld;
   }
   // Atoms of no element: the field is the atom's user valence.
   if (ok) {
@@ -99,7 +104,7 @@ bool ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
     A.Valence = Field + 1;
     CalcAtomParamsFixedCharge(&A, Mol, &w);
   }
-  return true;
+  return TFieldVerdict::Applied;
 }
 
 int32_t FileValenceBonds(TAtom& A, TMolecule* Mol) { return AtomBondOrderSum(&A, Mol, false); }

@@ -39,8 +39,12 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // the valence, -1 for none). An element's atom gets that many hydrogens less its bond orders
 // (FileValenceBonds), and the user valence under which the rules find them (for a metal or
 // noble gas, the field itself: the rules give it hydrogens only from one); an atom of no
-// element takes the field as its user valence. False, the atom's hydrogens as the rules gave
-// them, where the field is below the atom's bond orders: it states no atom.
-bool ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
+// element takes the field as its user valence. BelowBonds, the atom's hydrogens as the rules
+// gave them, where the field is below the atom's bond orders: it states no atom. NotHeld
+// where the hydrogens are the field's but no user valence makes the rules keep them (a charge
+// the rules count against every valence: N3+ with two bonds and field 2): what redraws the
+// atom (a contracted group drawn out) would give it others.
+enum class TFieldVerdict { Applied, BelowBonds, NotHeld };
+TFieldVerdict ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
 // The bond orders a field is compared with.
 int32_t FileValenceBonds(TAtom& Atom, TMolecule* Mol);

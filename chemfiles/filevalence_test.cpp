@@ -8,6 +8,7 @@
 #include "chemfiles/sdfmol.h"
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(FileValence, WhatIsWrittenReadsBack) {
   // FeH3, as RDKit and Open Babel read it; the rules keep the hydrogens by the user valence.
   auto fe = std::make_unique<TMolecule>();
   fe->AddAtom(u"FE")->nH = 0;
-  EXPECT_TRUE(ApplyValenceField(*fe->AtomPtr(0), fe.get(), 3));
+  EXPECT_EQ(ApplyValenceField(*fe->AtomPtr(0), fe.get(), 3), TFieldVerdict::Applied);
   EXPECT_EQ(fe->AtomPtr(0)->nH, 3);
   EXPECT_EQ(fe->AtomPtr(0)->Valence, 4);
   EXPECT_EQ(ValenceFieldOf(*fe->AtomPtr(0), fe.get(), u"Fe"), 3);
@@ -141,14 +142,9 @@ TEST_F(FileValence, EveryElementsFieldIsItsTotalValence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(ctftest::Narrow(c.Name) + " field " + std::to_string(c.Field));
     auto m = std::make_unique<TMolecule>();
-    TAtom* a = m->AddAtom(c.Name);
-    a->Charge = c.Charge;
-    for (int32_t k = 0; k < c.Methyls; ++k) {
-      m->AddAtom(u"C ")->nH = 3;
-      m->SetBond(1, k + 2, bcSingle, true);
-    }
-    a = m->AtomPtr(0);
-    EXPECT_EQ(ApplyValenceField(*a, m.get(), c.Field), c.Ok);
+    AddStar(*m, {c.Name, c.Charge, u"C ", c.Methyls, 0});
+    TAtom* a = m->AtomPtr(0);
+    EXPECT_EQ(ApplyValenceField(*a, m.get(), c.Field) == TFieldVerdict::Applied, c.Ok);
     if (!c.Ok) continue;
     EXPECT_EQ(a->nH, c.NH);
     // The rules keep them, the writer states them.

@@ -634,12 +634,16 @@ bool TSDFMolecule::ApplyFileValence(int32_t N) {
   if (given && (v < 0 || v > MaxFileValence))
     return refuse(IntStr(v) + u" on atom " + IntStr(line) + u" (" + symbol + u"), outside the -1 to " +
                   IntStr(MaxFileValence) + u" the format defines");
-  if (!ApplyValenceField(*a, this, given ? v : -1)) {
-    // Valence 0 as the file writes it.
-    const int32_t written = v != 0 ? v : v3000 ? -1 : MaxValenceField;
-    return refuse(IntStr(written) + u" gives atom " + IntStr(line) + u" (" + symbol + u") valence " +
-                  IntStr(v) + u", below the " + IntStr(FileValenceBonds(*a, this)) + u" of its bonds");
-  }
+  const TFieldVerdict verdict = ApplyValenceField(*a, this, given ? v : -1);
+  // Valence 0 as the file writes it.
+  const std::u16string written = IntStr(v != 0 ? v : v3000 ? -1 : MaxValenceField) + u" gives atom " +
+                                 IntStr(line) + u" (" + symbol + u") ";
+  if (verdict == TFieldVerdict::BelowBonds)
+    return refuse(written + u"valence " + IntStr(v) + u", below the " +
+                  IntStr(FileValenceBonds(*a, this)) + u" of its bonds");
+  if (verdict == TFieldVerdict::NotHeld)
+    return refuse(written + IntStr(a->nH) + u" hydrogens, which the valence rules cannot keep with its charge " +
+                  IntStr(a->Charge));
   return true;
 }
 

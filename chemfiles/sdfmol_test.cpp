@@ -736,6 +736,9 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
        v2 + u"atom line 1: valence field 1 gives atom 1 (Fe) valence 1, below the 2 of its bonds"},
       {"V2000 field 15 with bonds", Molfile(3, 2, AtomLineV(0, 0, "Fe", " 15") + methyls),
        v2 + u"atom line 1: valence field 15 gives atom 1 (Fe) valence 0, below the 2 of its bonds"},
+      {"a field the rules cannot keep", Molfile(3, 2, AtomLineV(0, 0, "N", "  2") + methyls + "M  CHG  1   1   3\n"),
+       v2 + u"atom line 1: valence field 2 gives atom 1 (N) 0 hydrogens, which the valence rules cannot keep "
+            u"with its charge 3"},
       {"charge field 9", Molfile(1, 0, AtomLine(0, 0, "N", 0, 9)),
        v2 + u"atom line 1 (N): charge field 9, outside the 0 to 7 the format defines"},
       {"mass difference 5", Molfile(1, 0, AtomLine(0, 0, "C", 5)),
@@ -764,7 +767,7 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
   }
   // The values at the ends of the format's ranges read.
   for (const std::string& text :
-       {v3000("CHG=15 MASS=999 RAD=3 VAL=14"), v3000("CHG=-15 VAL=-1"), v3000("MASS=0 VAL=0"),
+       {v3000("CHG=15 MASS=999 RAD=3"), v3000("CHG=-15 VAL=-1"), v3000("MASS=0 VAL=0"),
         Molfile(1, 0, AtomLineV(0, 0, "C", " 15") + "M  CHG  1   1 -15\nM  RAD  1   1   0\n"),
         Molfile(1, 0, AtomLine(0, 0, "C", 4, 7)), Molfile(1, 0, AtomLine(0, 0, "C", -3))}) {
     SCOPED_TRACE(text);

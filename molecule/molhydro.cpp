@@ -164,11 +164,16 @@ bool TMolecule::CorrectAtomNh(int32_t N) {
   const TElement* el = AtomElement(a);
   const TValenceRow* row = ValenceRowOf(el);
   if (!row) return false;
+  // A valence of the atom's own (a file's field) decides its hydrogens as the calculator
+  // reads it, its charge kept: what its bonds leave of it.
+  if (a->Valence > 0) {
+    const TAtomRulesAnswer r = AtomRulesOnCopy(a, this, true, a->Valence);
+    a->nH = static_cast<uint8_t>(r.NH);
+    return r.Ok && (!TakesNoHydrogens(row) || AtomNeighbourCount(a) <= row->MetalNeighbours);
+  }
   if (TakesNoHydrogens(row)) {
-    // A metal with a valence of its own (a file's field) keeps what its bonds leave of it.
-    const int32_t h = a->Valence > 0 ? a->Valence - 1 - AtomBondOrderSum(a, this, false) : 0;
-    a->nH = static_cast<uint8_t>(std::max(0, h));
-    return h >= 0 && AtomNeighbourCount(a) <= row->MetalNeighbours;
+    a->nH = 0;
+    return AtomNeighbourCount(a) <= row->MetalNeighbours;
   }
   const int32_t v = AtomValence(*a);
   const auto listed = std::span(row->Valences.data(), size_t(ValenceCount(*row)));

@@ -8,7 +8,14 @@
 
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
+#include "molecule/molbuild_testutil.h"
+#include "molecule/fromtext.h"
+#include "molecule/labelrules.h"
+#include "molecule/labelunits.h"
+#include "molecule/molhydro.h"
 #include "molecule/valence.h"
+#include "molecule/valencelist_testutil.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -189,4 +196,62 @@ TEST_F(ValenceModelTest, HydrogenEditsAndValenceChecksReadTheRows) {
   m.AtomPtr(2)->nH = 1;
   m.CorrectAtomNh(3);
   EXPECT_EQ(m.GetNH(3), 0);
+}
+
+// Every reader of valences asks the rows, none the element table's lists: with the lists
+// emptied, the valence checks, the hydrogen edits, the calculator, the label readers (lowest
+// valence, the metal convention, the bonding search and the grammar) answer as before. A
+// reader that parsed the lists itself would answer otherwise, and this test would fail.
+TEST_F(ValenceModelTest, NoReaderParsesTheTablesValenceLists) {
+  InitFromText();
+  const auto answers = [] {
+    std::vector<std::string> r;
+    const auto put = [&r](const std::string& What, int64_t V) { r.push_back(What + " " + std::to_string(V)); };
+    for (const TElement* e : *ElementTable) {
+      const std::string s = Symbol(*e);
+      const std::u16string name = e->Name;
+      put(s + " first", FirstListedValence(name));
+      put(s + " default", DefaultValence(name));
+      for (int32_t v = 0; v <= 8; ++v) put(s + " allows " + std::to_string(v), IsAllowedValence(name, v));
+      put(s + " lowest label valence", LowestLabelValence(TrimStr(name), false));
+      put(s + " listed", int64_t(ElementValences(e).size()));
+      // The element with none to three methyls, its hydrogens as the calculator and the
+      // hydrogen edits give them.
+      for (int32_t bonds = 0; bonds <= 3; ++bonds) {
+        TMolecule m;
+        AddStar(m, {name, 0, u"C ", bonds, 0});
+        TAtom copy(*m.AtomPtr(0));
+        put(s + " calculator " + std::to_string(bonds), CalcAtomParams(&copy, &m) * 100 + copy.nH);
+        put(s + " next valence " + std::to_string(bonds), HydrogensToNextValence(m.AtomPtr(0)));
+        put(s + " corrected " + std::to_string(bonds), m.CorrectAtomNh(1) * 100 + m.GetNH(1));
+      }
+    }
+    for (const char16_t* text : {u"SnBu3", u"TlMe2", u"AuCl2", u"FeCl2"})
+      put(plat::Utf16ToUtf8(text) + " metal with its groups", MetalWithItsGroups(text));
+    FreeExpandRules();
+    for (const char16_t* label : {u"SO3H", u"PO3H2", u"SF5", u"IF2", u"ClO3", u"N(CH3)2", u"SiMe3",
+                                  u"B(OH)2", u"AsO3H2", u"SeO2H", u"XeF", u"CH2SnH3", u"TeO3H"}) {
+      std::string got;
+      try {
+        auto m = TFromTextMolecule::Create(label, true);
+        for (int32_t i = 1; i <= m->AtomsCount(); ++i)
+          got += plat::Utf16ToUtf8(TrimStr(m->GetName(i))) + std::to_string(m->GetNH(i));
+      } catch (const EFail&) {
+        got = "refused";
+      }
+      r.push_back(plat::Utf16ToUtf8(label) + " read " + got);
+    }
+    FreeExpandRules();
+    return r;
+  };
+  const std::vector<std::string> withLists = answers();
+  {
+    const TValenceListsEmptied emptied;
+    ASSERT_TRUE(ElementTable->SearchName(u"N ", false)->Val.empty());
+    const std::vector<std::string> without = answers();
+    ASSERT_EQ(without.size(), withLists.size());
+    for (size_t i = 0; i < without.size(); ++i) EXPECT_EQ(without[i], withLists[i]);
+  }
+  EXPECT_EQ(ElementTable->SearchName(u"N ", false)->Val, u"3,5");
+  DoneFromText();
 }
