@@ -267,6 +267,10 @@ TEST_F(IsotopeTableTest, ShippedDataFollowsTheAuthoringRules) {
     EXPECT_EQ(anyAbundance, allAbundance);
   }
   EXPECT_EQ(withIsotopes, IsotopeBlockCount);
+  // Every nuclide of the shipped table, read alike by every build.
+  size_t records = 0;
+  for (int i = 0; i < IsotopeBlockCount; ++i) records += (*data)[i].size();
+  EXPECT_EQ(records, 3149u);
 }
 
 // Nuclides of medicine, of the PET and of the drip lines are known: each mass number a file

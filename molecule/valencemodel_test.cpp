@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/molbuild_testutil.h"
@@ -69,14 +70,51 @@ TEST_F(ValenceModelTest, RuledRowsListTheTablesValencesAndMetalsTakeNone) {
     const std::u16string name(TrimStr(e->Name));
     const bool heavyMetalWithRule = name == u"Sb" || name == u"Bi" || name == u"Po" || name == u"At";
     EXPECT_EQ(IsMetalElement(e) && !heavyMetalWithRule, TakesNoHydrogens(row));
-    if (TakesNoHydrogens(row)) continue;
-    ++ruled;
+    // Every row, metals and noble gases too, lists the element table's valences.
     std::u16string listed;
     for (int32_t i = 0; i < ValenceCount(*row); ++i)
-      listed += (i ? u"," : u"") + std::u16string(1, char16_t(u'0' + row->Valences[size_t(i)]));
+      listed += (i ? u"," : u"") + IntStr(row->Valences[size_t(i)]);
     EXPECT_EQ(listed, e->Val);
+    if (!TakesNoHydrogens(row)) ++ruled;
   }
   EXPECT_EQ(ruled, 18 + 4 + 2); // the Part's 18 non-metals, Sb, Bi, Po, At; D and T
+}
+
+// What the other readers of valences ask of a row: the default valence, the valence a check
+// allows beyond the list and the neighbours the hydrogen edits leave a metal; and the one octet
+// formula of the model's valences.
+TEST_F(ValenceModelTest, RowsCarryDefaultsExtrasAndMetalNeighbourLimits) {
+  struct Case {
+    int32_t Numb, Default, Extra, MetalNeighbours;
+  } cases[] = {{6, 4, 0, 8},   {7, 3, 0, 8},  {16, 2, 0, 8}, {50, 4, 0, 8},  {82, 4, 0, 8},
+               {32, 4, 0, 8},  {80, 2, 0, 8}, {81, 3, 0, 8}, {26, 2, 0, 8},  {14, 4, 6, 8},
+               {15, 3, 7, 8},  {2, 0, 0, 4},  {3, 1, 0, 4},  {10, 0, 0, 6},  {12, 2, 0, 6},
+               {56, 2, 0, 10}, {70, 2, 0, 10}, {88, 2, 0, 10}, {103, 3, 0, 8}, {54, 0, 0, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Numb);
+    const TValenceRow& r = *ValenceRowOfNumber(c.Numb);
+    EXPECT_EQ(r.Default, c.Default);
+    EXPECT_EQ(r.Extra, c.Extra);
+    EXPECT_EQ(r.MetalNeighbours, c.MetalNeighbours);
+  }
+  EXPECT_EQ(NextListedValence(*ValenceRowOfNumber(16), 2), 4);
+  EXPECT_EQ(NextListedValence(*ValenceRowOfNumber(16), 6), 0);
+  EXPECT_EQ(HighestValence(*ValenceRowOfNumber(54)), 8);
+  EXPECT_EQ(LowestValence(*ValenceRowOfNumber(36)), 0);
+  EXPECT_TRUE(ValenceListed(*ValenceRowOfNumber(25), 7));
+  EXPECT_EQ(ValenceRowOfSymbol(u"Sb"), ValenceRowOfNumber(51));
+  struct Octet {
+    int32_t E;
+    bool Second;
+    std::vector<int32_t> Valences;
+  } octets[] = {{1, false, {1}}, {4, false, {4}},       {5, false, {3, 5}}, {5, true, {3}},
+                {6, false, {2, 4, 6}}, {7, false, {1, 3, 5, 7}}, {8, false, {0}}, {0, false, {}}};
+  for (const Octet& o : octets) {
+    SCOPED_TRACE(o.E);
+    std::array<int32_t, MaxListedValences> out{};
+    const int32_t n = OctetValences(o.E, o.Second, out);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + n), o.Valences);
+  }
 }
 
 TEST_F(ValenceModelTest, ShiftedModelValences) {
