@@ -55,7 +55,7 @@ int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol, std::u16string_view Symbol) {
   if (!e || HasOpenQueryBond(A)) return -1;
   const int32_t z = e->Numb;
   const int32_t s = AtomBondOrderSum(&A, Mol, true);
-  const int32_t total = AtomBondOrderSum(&A, Mol, false) + A.nH;
+  const int32_t total = FileValenceBonds(A, Mol) + A.nH;
   const bool tinOrLeadHydride = (z == ElementSn || z == ElementPb) && s <= 2 && A.nH >= 2;
   const bool divalentGroup14 =
       (z == ElementGe || z == ElementSn || z == ElementPb) && s + A.nH + A.Charge == 2;
@@ -87,7 +87,7 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   if (e) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its
     // element, charge or radical.
-    const int32_t bonds = AtomBondOrderSum(&A, Mol, false);
+    const int32_t bonds = FileValenceBonds(A, Mol);
     if (Field < bonds) return TFieldVerdict::BelowBonds;
     A.nH = static_cast<uint8_t>(Field - bonds);
     if (TakesNoHydrogens(ValenceRowOf(e))) {
@@ -107,4 +107,6 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   return TFieldVerdict::Applied;
 }
 
-int32_t FileValenceBonds(TAtom& A, TMolecule* Mol) { return AtomBondOrderSum(&A, Mol, false); }
+int32_t FileValenceBonds(TAtom& A, TMolecule* Mol) {
+  return AtomBondOrderSum(&A, Mol, false) + AcceptedCoordinationBonds(A);
+}

@@ -46,5 +46,6 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // atom (a contracted group drawn out) would give it others.
 enum class TFieldVerdict { Applied, BelowBonds, NotHeld };
 TFieldVerdict ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
-// The bond orders a field is compared with.
+// The bond orders a field is compared with: the atom's bond-order sum and one for each
+// coordination bond it accepts (AcceptedCoordinationBonds).
 int32_t FileValenceBonds(TAtom& Atom, TMolecule* Mol);

@@ -285,7 +285,8 @@ bool TParamsCalculator::Calc() {
       // A valence fixed beside a kept charge is the atom's total valence, as a file's valence
       // field states it: its hydrogens are what its bonds leave (FeH3, NaH); a valence below
       // its bonds is no answer.
-      const int32_t h = FValence - (FNBonds - RadicalValenceShift(MolP().RadicalType(FAtom)));
+      const int32_t h = FValence - (FNBonds - RadicalValenceShift(MolP().RadicalType(FAtom))) -
+                        AcceptedCoordinations();
       FNH = Low8(std::max(0, h));
       if (h < 0) ok = false;
     } else if (!SoftOrFixedCharge) {

@@ -318,6 +318,12 @@ bool AcceptsCoordination(int32_t Conn) {
   return s == 12 || s == 14 || s == 16 || s == 17;
 }
 
+int32_t AcceptedCoordinationBonds(const TAtom& A) {
+  return int32_t(std::count_if(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) {
+    return E.N > 0 && AcceptsCoordination(E.Conn);
+  }));
+}
+
 TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M) {
   TAtomHydrogens r;
   r.Count = A.nH;

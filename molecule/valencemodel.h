@@ -111,6 +111,9 @@ bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalTyp
 // A coordination bond seen from its acceptor: given from its donor (stereo kind 12 seen from
 // the acceptor), or one of the symmetric kinds (14, 16, 17) that may accept at either end.
 bool AcceptsCoordination(int32_t Conn);
+// The coordination bonds atom A accepts: each counts one in the valence a file's valence field
+// states, as connection-table readers count a dative bond at its acceptor.
+int32_t AcceptedCoordinationBonds(const TAtom& A);
 
 // Whether the hydrogens of atom A of M are decided, and how many. Not decided: a metal of
 // groups 1, 2 or 13 whose valence is left open (no hydrogens drawn, no valence fixed: a lone
