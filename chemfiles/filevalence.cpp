@@ -87,9 +87,11 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   if (e) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its
     // element, charge or radical.
-    const int32_t bonds = FileValenceBonds(A, Mol);
-    if (Field < bonds) return TFieldVerdict::BelowBonds;
-    A.nH = static_cast<uint8_t>(Field - bonds);
+    // Below the bonds drawn, each aromatic bond counted single (a Kekule form may make it
+    // one), the field states no atom; above the least, aromatic bonds count as the rules
+    // count them (a pyrrolide N- with field 2 takes none).
+    if (Field < LeastFileValenceBonds(A)) return TFieldVerdict::BelowBonds;
+    A.nH = static_cast<uint8_t>(std::max(0, Field - FileValenceBonds(A, Mol)));
     if (TakesNoHydrogens(ValenceRowOf(e))) {
       // The rules give such an element hydrogens only from a valence of its own.
       A.Valence = Field + 1;
@@ -105,6 +107,13 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
     CalcAtomParamsFixedCharge(&A, Mol, &w);
   }
   return TFieldVerdict::Applied;
+}
+
+int32_t LeastFileValenceBonds(const TAtom& A) {
+  int32_t sum = 0;
+  for (const TNeighbour& e : A.NB)
+    if (e.N > 0) sum += BondOrderValence(e.Conn);
+  return sum + AcceptedCoordinationBonds(A);
 }
 
 int32_t FileValenceBonds(TAtom& A, TMolecule* Mol) {

@@ -40,12 +40,15 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // (FileValenceBonds), and the user valence under which the rules find them (for a metal or
 // noble gas, the field itself: the rules give it hydrogens only from one); an atom of no
 // element takes the field as its user valence. BelowBonds, the atom's hydrogens as the rules
-// gave them, where the field is below the atom's bond orders: it states no atom. NotHeld
+// gave them, where the field is below the atom's bonds (LeastFileValenceBonds): it states no
+// atom. NotHeld
 // where the hydrogens are the field's but no user valence makes the rules keep them (a charge
 // the rules count against every valence: N3+ with two bonds and field 2): what redraws the
 // atom (a contracted group drawn out) would give it others.
 enum class TFieldVerdict { Applied, BelowBonds, NotHeld };
 TFieldVerdict ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
-// The bond orders a field is compared with: the atom's bond-order sum and one for each
-// coordination bond it accepts (AcceptedCoordinationBonds).
+// The bond orders a field's hydrogens are counted from: the atom's bond-order sum and one for
+// each coordination bond it accepts (AcceptedCoordinationBonds).
 int32_t FileValenceBonds(TAtom& Atom, TMolecule* Mol);
+// The least of them, below which a field states no atom: each aromatic bond counted single.
+int32_t LeastFileValenceBonds(const TAtom& Atom);

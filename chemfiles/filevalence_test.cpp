@@ -163,3 +163,26 @@ TEST_F(FileValence, HydrogensTheRulesWouldChangeGoToZZILines) {
 }
 
 } // namespace
+
+namespace {
+
+// A field on an atom between aromatic bonds: below the bonds only where it is below them all
+// counted single; above, the hydrogens as the rules count aromatic bonds (a pyrrolide N- with
+// field 2, as RDKit writes it, takes none).
+TEST_F(FileValence, AromaticBondsCountSingleAgainstTheField) {
+  for (const auto& [field, verdict] :
+       {std::pair{2, TFieldVerdict::Applied}, std::pair{3, TFieldVerdict::Applied},
+        std::pair{1, TFieldVerdict::BelowBonds}}) {
+    SCOPED_TRACE(field);
+    auto m = MakeMol({{u"N "}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}},
+                     {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+                      {5, 1, bcAromatic}});
+    m->AtomPtr(0)->Charge = -1;
+    EXPECT_EQ(ApplyValenceField(*m->AtomPtr(0), m.get(), field), verdict);
+    if (verdict == TFieldVerdict::Applied) {
+      EXPECT_EQ(m->GetNH(1), 0);
+    }
+  }
+}
+
+} // namespace

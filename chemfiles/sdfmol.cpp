@@ -640,7 +640,7 @@ bool TSDFMolecule::ApplyFileValence(int32_t N) {
                                  IntStr(line) + u" (" + symbol + u") ";
   if (verdict == TFieldVerdict::BelowBonds)
     return refuse(written + u"valence " + IntStr(v) + u", below the " +
-                  IntStr(FileValenceBonds(*a, this)) + u" of its bonds");
+                  IntStr(LeastFileValenceBonds(*a)) + u" of its bonds");
   if (verdict == TFieldVerdict::NotHeld)
     return refuse(written + IntStr(a->nH) + u" hydrogens, which the valence rules cannot keep with its charge " +
                   IntStr(a->Charge));
