@@ -1320,7 +1320,9 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
 // The hydrogen table: tools/hydrogen_table.py writes every element of the element table with
 // every charge from -3 to +3, every radical and none to six bonds (one of them double or
 // none), drawn, inside a contracted group and accepting a coordination bond, no hydrogens
-// drawn, and the hydrogens RDKit and Open Babel both give it; scripts/interop runs this with
+// drawn; the file's fields (charges to +-7, each valence field, V2000 and V3000, drawn and in a
+// contracted group) and the metal hydrides as the toolkits write them; and the hydrogens RDKit
+// and Open Babel both give it; scripts/interop runs this with
 // TBX_HYDROGEN_TABLE naming their folder. Each row is counted as they count it (the atom's
 // hydrogens and the search's formula) or refused, in both modes alike; never another count.
 TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
@@ -1462,10 +1464,10 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     for (size_t i = 0; i < names.size(); ++i) std::printf("        %s\n", names[i].c_str());
   }
   EXPECT_EQ(miscounted, 0);
-  // The whole table gives some 55,000 rows where the toolkits agree; a table run by hand
-  // with a few elements states its own floor.
+  // The whole table gives some 112,000 rows counted alike (the file's fields 37,000 of
+  // them); a table run by hand with a few elements states its own floor.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 50000);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 100000);
 #endif
 }
 
