@@ -359,7 +359,7 @@ M  END
   1  2  1  0
 M  ISO  1   1   4
 M  END
-)MOL", "CH4", "VNWKTOKETHGBQD-UHFFFAOYSA-N", ""},
+)MOL", "CH4", "", R"(Atom 1 (H) has the mass number 4, which the InChI library cannot name)"},
     {"11Li (RDKit)", R"MOL(
      RDKit          2D
 
