@@ -40,9 +40,8 @@ std::u16string Refusal(int32_t MessageId, const std::u16string& Path) {
 // An atom of an element no chemist bonds (its only valence 0: He, Ne, Ar, Rn) drawn with a
 // bond is a label ("Ar", an aryl), never that gas.
 bool IsBondedNobleGas(const TAtom& A) {
-  if (!ElementTable) return false;
-  const int32_t ind = ElementTable->GetNameInd(TrimStr(A.Name), false);
-  return ind >= 0 && TrimStr(ElementTable->Item(ind)->Val) == u"0" &&
+  const TValenceRow* row = ValenceRowOfSymbol(TrimStr(A.Name));
+  return row && HighestValence(*row) == 0 &&
          std::any_of(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) { return E.N > 0; });
 }
 

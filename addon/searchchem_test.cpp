@@ -1,5 +1,8 @@
 #include "addon/searchchem.h"
 
+#include "addon/filefields_fixtures.h"
+#include "molecule/valencelist_testutil.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1264,10 +1267,62 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
   return best;
 }
 
+// A refusal of a row without the file's path and the record's name, which its twin does not
+// share ("Cannot read chemical structure: V3000 atom line 1: VAL=1 gives ...").
+[[maybe_unused]] std::string RowRefusal(const std::u16string& Why) {
+  std::string why = plat::Utf16ToUtf8(Why.substr(0, Why.find(u" in mol-file ")));
+  if (const size_t record = why.find(": record \""); record != std::string::npos) {
+    const size_t end = why.find("\", ", record + 11);
+    why = why.substr(0, why.find(" from mol-file ")) + ": " +
+          (end == std::string::npos ? std::string() : why.substr(end + 3));
+  }
+  return why;
+}
+
+// The kind of a refusal: its numbers and the element it names left out.
+[[maybe_unused]] std::string RefusalKind(const std::string& Why) {
+  std::string r;
+  for (size_t i = 0; i < Why.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(Why[i])) || (Why[i] == '-' && i + 1 < Why.size() &&
+                                                              std::isdigit(static_cast<unsigned char>(Why[i + 1])))) {
+      if (r.empty() || r.back() != 'N') r += 'N';
+      continue;
+    }
+    if (Why[i] == '(' && i + 2 < Why.size() && std::isupper(static_cast<unsigned char>(Why[i + 1]))) {
+      const size_t close = Why.find(')', i);
+      if (close != std::string::npos && close - i <= 3) {
+        r += "(El)";
+        i = close;
+        continue;
+      }
+    }
+    r += Why[i];
+  }
+  return r;
+}
+
+// The axes of a row of the hydrogen table's file fields ("Fe_drawn_q+2_r0_s0_v3_V2000"): its
+// field, charge, table version and shape with form; "hydride" for a hydride as a toolkit
+// writes it; none for the other rows.
+[[maybe_unused]] std::vector<std::string> RowAxes(const std::string& Name) {
+  if (Name.starts_with("hydride_")) return {"hydride"};
+  std::vector<std::string> parts;
+  for (size_t at = 0; at <= Name.size();) {
+    const size_t next = std::min(Name.find('_', at), Name.size());
+    parts.push_back(Name.substr(at, next - at));
+    at = next + 1;
+  }
+  if (parts.size() != 7 || !parts[5].starts_with("v")) return {};
+  return {"field " + parts[5].substr(1), "charge " + parts[2].substr(1), parts[6],
+          parts[4] + " " + parts[1]};
+}
+
 // The hydrogen table: tools/hydrogen_table.py writes every element of the element table with
 // every charge from -3 to +3, every radical and none to six bonds (one of them double or
 // none), drawn, inside a contracted group and accepting a coordination bond, no hydrogens
-// drawn, and the hydrogens RDKit and Open Babel both give it; scripts/interop runs this with
+// drawn; the file's fields (charges to +-7, each valence field, V2000 and V3000, drawn and in a
+// contracted group) and the metal hydrides as the toolkits write them; and the hydrogens RDKit
+// and Open Babel both give it; scripts/interop runs this with
 // TBX_HYDROGEN_TABLE naming their folder. Each row is counted as they count it (the atom's
 // hydrogens and the search's formula) or refused, in both modes alike; never another count.
 TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
@@ -1283,7 +1338,7 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
   struct TElementRows {
     int32_t Rows = 0, Compared = 0, Refused = 0, Wrong = 0;
   };
-  std::map<std::string, TElementRows> byElement;
+  std::map<std::string, TElementRows> byElement, byAxis;
   std::map<std::string, std::vector<std::string>> refusals, wrong; // reason -> rows
   std::map<std::string, int32_t> keyless; // element -> rows with the formula right, no key
   std::map<std::string, std::string> drawnOutcomes; // row without its form -> formula or refusal
@@ -1302,8 +1357,15 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     const auto record = records.find(name);
     ASSERT_NE(record, records.end()) << name;
     ++rows;
-    TElementRows& counts = byElement[element];
-    ++counts.Rows;
+    // The row's element and the axes of a file-field row (its field, charge, version, shape
+    // and form) or of a hydride, each counted apart.
+    std::vector<TElementRows*> tallies;
+    if (!name.starts_with("hydride_")) tallies.push_back(&byElement[element]);
+    for (const std::string& axis : RowAxes(name)) tallies.push_back(&byAxis[axis]);
+    const auto tally = [&](int32_t TElementRows::*Field) {
+      for (TElementRows* t : tallies) ++(t->*Field);
+    };
+    tally(&TElementRows::Rows);
     const std::u16string path = TestFile("hydrogen_table_row.mol", record->second);
     // A contracted group answers as its drawn twin does (the rows of an element come drawn
     // first): the same refusal or the same formula.
@@ -1322,10 +1384,10 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     try {
       read = Chem->ReadStructure(path);
     } catch (const EFail& e) {
-      ++refused, ++counts.Refused;
-      const std::u16string why = e.Message();
-      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(name);
-      outcome(plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file "))));
+      ++refused, tally(&TElementRows::Refused);
+      const std::string why = RowRefusal(e.Message());
+      refusals[RefusalKind(why)].push_back(name);
+      outcome(why);
       continue;
     }
     auto* mol = dynamic_cast<TMolecule*>(read.get());
@@ -1340,7 +1402,7 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     // An atom no formula names (a noble gas drawn with bonds reads as a label) has no key
     // either: refused in both modes.
     if (!byFormula && key.empty()) {
-      ++refused, ++counts.Refused;
+      ++refused, tally(&TElementRows::Refused);
       refusals["unknown atoms in both modes (a noble gas with a bond reads as a label)"].push_back(
           name);
       continue;
@@ -1370,11 +1432,11 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
         got = "the key names another molecule: " + plat::Utf16ToUtf8(inchi);
     }
     if (!got.empty()) {
-      ++miscounted, ++counts.Wrong;
+      ++miscounted, tally(&TElementRows::Wrong);
       wrong[got.substr(0, got.find(':'))].push_back(name + " (" + got + ")");
       continue;
     }
-    ++compared, ++counts.Compared;
+    ++compared, tally(&TElementRows::Compared);
   }
   std::remove((testing::TempDir() + "hydrogen_table_row.mol").c_str());
   std::printf("hydrogen table: %d files where RDKit and Open Babel count alike: %d counted as "
@@ -1385,6 +1447,11 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
   int32_t column = 0;
   for (const auto& [element, c] : byElement)
     std::printf("%s%s %d %d %d %d", column++ % 6 == 0 ? "\n   " : ";  ", element.c_str(), c.Rows,
+                c.Compared, c.Refused, c.Wrong);
+  std::printf("\n  by axis of the file's fields (rows, counted alike, refused, otherwise):");
+  column = 0;
+  for (const auto& [axis, c] : byAxis)
+    std::printf("%s%s %d %d %d %d", column++ % 4 == 0 ? "\n   " : ";  ", axis.c_str(), c.Rows,
                 c.Compared, c.Refused, c.Wrong);
   std::printf("\n");
   for (const auto& [reason, names] : refusals)
@@ -1397,10 +1464,10 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     for (size_t i = 0; i < names.size(); ++i) std::printf("        %s\n", names[i].c_str());
   }
   EXPECT_EQ(miscounted, 0);
-  // The whole table gives some 55,000 rows where the toolkits agree; a table run by hand
-  // with a few elements states its own floor.
+  // The whole table gives some 112,000 rows counted alike (the file's fields 37,000 of
+  // them); a table run by hand with a few elements states its own floor.
   const char* floor = std::getenv("TBX_HYDROGEN_TABLE_FLOOR");
-  EXPECT_GE(compared, floor ? std::atoi(floor) : 50000);
+  EXPECT_GE(compared, floor ? std::atoi(floor) : 100000);
 #endif
 }
 
@@ -2026,4 +2093,68 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
        u"", u"", query},
   };
   ExpectSearched(*Chem, path, cases);
+}
+
+// The examples of the valence field, the file's numbers and aliases (addon/filefields_fixtures.h):
+// each metal hydride as RDKit and Open Babel write it, lead with one bond, rare isotopes and
+// aliases naming their atom are answered in both modes as the toolkits read them (RDKit's
+// formula, Open Babel's key); charges, masses and radical codes outside the format, a metal
+// whose hydrogens are open, V3000 query keywords and an alias naming another atom are refused
+// in both modes.
+TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
+#ifndef _WIN32
+  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  InitFromText();
+  InitRadicals();
+  int32_t answered = 0, refused = 0;
+  for (const fieldtest::TFieldExample& c : fieldtest::kFieldExamples) {
+    SCOPED_TRACE(std::string(c.What));
+    const std::u16string path = TestFile("searchchem_fields.mol", std::string(c.Text));
+    std::unique_ptr<TBaseObject> mol;
+    std::u16string why;
+    try {
+      mol = Chem->ReadStructure(path);
+    } catch (const EFail& e) {
+      why = e.Message();
+    }
+    if (!c.Refused.empty()) {
+      ++refused;
+      EXPECT_FALSE(mol) << "answered " << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
+      EXPECT_NE(plat::Utf16ToUtf8(why).find(c.Refused), std::string::npos) << plat::Utf16ToUtf8(why);
+      EXPECT_NE(why.find(path), std::u16string::npos) << "the file named";
+      continue;
+    }
+    ++answered;
+    ASSERT_TRUE(mol) << plat::Utf16ToUtf8(why);
+    const std::u16string formula = Chem->MolFormulaString(mol.get());
+    const std::u16string key = h->GetStdInchiKey(mol.get());
+    TFormulaCount ours, theirs;
+    ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);
+    // RDKit's Hill formula, its charge ("+6", "-") left aside.
+    const std::string rdkit(c.RDKitFormula);
+    size_t at = 0;
+    ReadElements(rdkit.substr(0, rdkit.find_first_of("+-")), at, 1, theirs);
+    ours.Charge = 0;
+    EXPECT_EQ(Show(ours), Show(theirs));
+    EXPECT_EQ(plat::Utf16ToUtf8(key), std::string(c.Key)) << plat::Utf16ToUtf8(h->LastError());
+  }
+  std::printf("file fields: %d answered, %d refused\n", answered, refused);
+  // The search's own question of an element (a noble gas drawn with a bond is a label) is the
+  // valence model's too: with the element table's valence lists emptied, argon with a bond
+  // still names no molecule, and iron with its field is FeH2.
+  {
+    const TValenceListsEmptied emptied;
+    std::unique_ptr<TBaseObject> argon =
+        Chem->ReadStructure(TestFile("searchchem_fields.mol", HydrogenTableRow("Ar", 0, 0, 1, 0, false)));
+    EXPECT_EQ(Chem->MolFormulaString(argon.get()), u"?");
+    const auto* feh2 = std::find_if(std::begin(fieldtest::kFieldExamples), std::end(fieldtest::kFieldExamples),
+                                    [](const fieldtest::TFieldExample& E) { return E.What == "FeH2 (RDKit)"; });
+    ASSERT_NE(feh2, std::end(fieldtest::kFieldExamples));
+    std::unique_ptr<TBaseObject> iron = Chem->ReadStructure(TestFile("searchchem_fields.mol", std::string(feh2->Text)));
+    EXPECT_EQ(Chem->MolFormulaString(iron.get()), u"H2Fe");
+  }
+  std::remove((testing::TempDir() + "searchchem_fields.mol").c_str());
+  DoneRadicals();
+  DoneFromText();
+#endif
 }

@@ -35,6 +35,20 @@ int32_t AtomOfNoIsotope(const TMolecule& Mol) {
   return 0;
 }
 
+// The heaviest hydrogen the InChI library names (tritium): it leaves a heavier one out of the
+// key, which the formula would still count.
+constexpr int32_t kHeaviestNamedHydrogen = 3;
+
+// The first hydrogen atom of a mass number the InChI library does not name (hydrogen 4 to
+// 7); 0 for none.
+int32_t AtomOfUnnamedIsotope(const TMolecule& Mol) {
+  for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
+    const TAtom& a = *Mol.AtomPtr(n - 1);
+    if (a.Name == u"H " && a.Isotope > kHeaviestNamedHydrogen) return n;
+  }
+  return 0;
+}
+
 // The number of atom N in the file it was read from (its atom line), else N.
 int32_t FileNumber(const TMolecule& Mol, int32_t N) {
   const int32_t line = Mol.AtomPtr(N - 1)->Reserved[AtomLineMark - 1];
@@ -50,12 +64,16 @@ std::u16string AtomSymbol(const TMolecule& Mol, int32_t N) {
 std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget* Budget) {
   std::u16string alias;
   if (const int32_t n = AliasNamingMore(Mol, alias, Budget))
-    return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n), AliasElement(Mol, n), alias);
+    return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n),
+                       AliasElement(Mol, n).empty() ? AtomSymbol(Mol, n) : AliasElement(Mol, n), alias);
   for (int32_t n = 1; n <= Mol.AtomsCount(); ++n)
     if (!Mol.GetAtomExtAttrValue(n, DelocHydrogenAttr).empty())
       return AtomRefusal(IDS_SEARCH_HAPTIC_HYDROGENS, FileNumber(Mol, n), AtomSymbol(Mol, n));
   if (const int32_t n = AtomOfNoIsotope(Mol))
     return AtomRefusal(IDS_SEARCH_NO_SUCH_ISOTOPE, FileNumber(Mol, n), AtomSymbol(Mol, n),
+                       IntStr(Mol.AtomPtr(n - 1)->Isotope));
+  if (const int32_t n = AtomOfUnnamedIsotope(Mol))
+    return AtomRefusal(IDS_SEARCH_ISOTOPE_NOT_NAMED, FileNumber(Mol, n), AtomSymbol(Mol, n),
                        IntStr(Mol.AtomPtr(n - 1)->Isotope));
   return {};
 }

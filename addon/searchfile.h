@@ -1,7 +1,8 @@
 // What the search refuses of a structure read from a file beyond queries and polymers: an
 // alias that names more than its atom, a haptic bond whose ring hydrogens the readings of
-// other programs disagree on, a mass number no isotope of its element has. Each is a file
-// that names two compounds, or none, where other programs read one.
+// other programs disagree on, a mass number no isotope of its element has or one the InChI
+// library does not name (hydrogen past tritium, which the key would leave out and the formula
+// count). Each is a file that names two compounds, or none, where other programs read one.
 #pragma once
 #include <string>
 

@@ -122,15 +122,16 @@ TEST_F(FormulaTranslatorTest, MassItemsMergeBySign) {
 TEST_F(FormulaTranslatorTest, BindsItemsToTheIsotopeTable) {
   TIsotopeTable* table = GlobalIsotopeTable();
   ASSERT_NE(table, nullptr);
-  TFormulaTranslator t(u"(13)CH3" + Dot + u"[+15.99](15)C");
+  TFormulaTranslator t(u"(13)CH3" + Dot + u"[+15.99](23)C");
   ASSERT_TRUE(t.FIsOk);
   t.UpdateElements(table);
   ASSERT_TRUE(t.FIsOk);
   ASSERT_EQ(t.Count(), 4);
-  // (15)C is no isotope of the table: its mass number stands for its mass.
-  auto* c15 = static_cast<TUserDefTranslateItem*>(t.Item(0));
-  EXPECT_EQ(c15->FName, u"(15)C");
-  EXPECT_EQ(c15->FExactMass, 15);
+  // (23)C is no isotope of the table (carbon's heaviest known is 22): its mass number stands
+  // for its mass.
+  auto* c23 = static_cast<TUserDefTranslateItem*>(t.Item(0));
+  EXPECT_EQ(c23->FName, u"(23)C");
+  EXPECT_EQ(c23->FExactMass, 23);
   auto* c13 = static_cast<TUserDefTranslateItem*>(t.Item(1));
   EXPECT_NEAR(c13->FExactMass, 13.00335484, 1e-8);
   EXPECT_EQ(c13->FIsotopeElement->FAtomNum, 6);

@@ -234,8 +234,8 @@ TEST_F(IsotopeTableTest, ShippedDataMatchesPublishedValues) {
     TIsotopeList& l = Isotopes(m.Symbol);
     EXPECT_EQ(TrueRound(l.GetMaxAbundMass()), m.MassNum);
   }
-  // Hydrogen lists 1, 2 and 3; deuterium and tritium are elements with one isotope each.
-  EXPECT_EQ(Isotopes(u"H").Count(), 3);
+  // Hydrogen lists 1 to 7; deuterium and tritium are elements with one isotope each.
+  EXPECT_EQ(Isotopes(u"H").Count(), 7);
   for (auto [sym, num] : {std::pair{u"D", 2}, std::pair{u"T", 3}}) {
     TIsotopeElement* e = Global().SearchElement(sym);
     ASSERT_NE(e, nullptr);
@@ -252,7 +252,8 @@ TEST_F(IsotopeTableTest, ShippedDataFollowsTheAuthoringRules) {
   for (int i = 0; i < IsotopeBlockCount; ++i) {
     const TOneElementMassesData& block = (*data)[i];
     SCOPED_TRACE(testing::Message() << "row " << i);
-    EXPECT_LE(block.size(), 12u);
+    // Every nuclide from the lightest to the heaviest, in order, none missing between.
+    for (size_t k = 1; k < block.size(); ++k) EXPECT_EQ(block[k].Isotope, block[k - 1].Isotope + 1);
     if (!block.empty()) ++withIsotopes;
     bool anyAbundance = false, allAbundance = true;
     for (const TElementMassData& r : block) {
@@ -266,6 +267,32 @@ TEST_F(IsotopeTableTest, ShippedDataFollowsTheAuthoringRules) {
     EXPECT_EQ(anyAbundance, allAbundance);
   }
   EXPECT_EQ(withIsotopes, IsotopeBlockCount);
+  // Every nuclide of the shipped table, read alike by every build.
+  size_t records = 0;
+  for (int i = 0; i < IsotopeBlockCount; ++i) records += (*data)[i].size();
+  EXPECT_EQ(records, 3149u);
+}
+
+// Nuclides of medicine, of the PET and of the drip lines are known: each mass number a file
+// may give them is found (the search refuses only one no nuclide has).
+TEST_F(IsotopeTableTest, EveryKnownNuclideIsFound) {
+  const std::pair<const char16_t*, int32_t> known[] = {
+      {u"Bi", 213}, {u"Sc", 44}, {u"Y", 86}, {u"C", 15}, {u"C", 10}, {u"C", 9}, {u"C", 20},
+      {u"H", 4},    {u"Li", 11}, {u"U", 242}, {u"C", 8}, {u"C", 22}, {u"Ac", 225}, {u"Lu", 177}};
+  for (const auto& [symbol, mass] : known) {
+    SCOPED_TRACE(testing::Message() << Row(symbol) << " " << mass);
+    int32_t at = -1;
+    EXPECT_TRUE(Isotopes(symbol).SearchByNum(mass, at));
+    EXPECT_GE(at, 0);
+  }
+  // None lighter or heavier than the known ones, nor of an element past them.
+  int32_t at = -1;
+  for (int32_t mass : {7, 23, 183, 226}) EXPECT_FALSE(Isotopes(u"C").SearchByNum(mass, at)) << mass;
+  // The masses of the isotopes added are those of the nuclides: carbon 9 is 9.03104 u.
+  EXPECT_TRUE(Isotopes(u"C").SearchByNum(9, at));
+  EXPECT_NEAR(Isotopes(u"C").Item(at)->Mass, 9.0310367, 1e-6);
+  // An element without a natural composition still stands for its longest-lived isotope.
+  EXPECT_EQ(TrueRound(Isotopes(u"Tc").GetMaxAbundMass()), 97);
 }
 
 TEST_F(IsotopeTableTest, StreamFormsReadBack) {

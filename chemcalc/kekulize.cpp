@@ -10,6 +10,7 @@
 #include "molecule/molhydro.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -31,22 +32,9 @@ bool IsCoordCode(int32_t Code) {
   return o == bcRingSpecial || o == bcSpecial;
 }
 
-// The element's list NextValence walks: oxidation states of a metal, valences otherwise.
-std::vector<int32_t> ValenceList(const TElement* E) {
-  std::vector<int32_t> r;
-  if (!E) return r;
-  for (const std::optional<int32_t>& v : ParseIntList(IsMetalElement(E) ? E->OxStates : E->Val))
-    if (v) r.push_back(*v);
-  return r;
-}
-
 int32_t DefaultElementValence(std::u16string_view Name) {
-  if (Name == u"GE" || Name == u"SN" || Name == u"PB") return 4;
-  if (Name == u"HG") return 2;
-  const TElement* e = ElementOfSymbol(Name, false);
-  if (!e) return 0;
-  std::vector<int32_t> list = ValenceList(e);
-  return list.empty() ? 0 : list.front();
+  const TValenceRow* row = ValenceRowOfSymbol(Name);
+  return row ? row->Default : 0;
 }
 
 // One kekulization attempt's working sets over the copy.
@@ -392,9 +380,8 @@ int32_t TAromaConvMolecule::Dearomatize(bool TryH, int32_t MaxNHToAdd,
 int32_t NextValence(std::u16string_view Name, int32_t V) {
   if (Name == u"R ") return V == 1 ? 2 : V == 2 ? 3 : 0;
   if (Name == u"N ") return V == 3 ? 5 : 0;
-  for (int32_t v : ValenceList(ElementOfSymbol(Name, false)))
-    if (v > V) return v;
-  return 0;
+  const TValenceRow* row = ValenceRowOfSymbol(Name);
+  return row ? NextListedValence(*row, V) : 0;
 }
 
 // ---- KekulizeMolecule ----

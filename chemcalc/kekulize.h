@@ -72,8 +72,8 @@ public:
   static std::unique_ptr<TAromaConvMolecule> MakeCopy(const TMolecule* M,
                                                       bool HydrogensTaken = false);
 
-  // Mark 4 when set, else the element's default (GE, SN, PB 4; HG 2; another metal its
-  // first oxidation state; else the first listed valence; 0 for an unknown name).
+  // Mark 4 when set, else the default valence of the element's row of the valence model (0
+  // for an unknown name).
   int32_t GetValence(int32_t N) const;
   // Bonds the atom may carry: 0 for an unknown element or N out of range; valence - charge
   // for a metal, valence + charge otherwise; never below 0.
@@ -95,8 +95,8 @@ public:
 };
 
 // The next valence of an element after V: for "R " 2 after 1 and 3 after 2; for "N " 5
-// after 3; else the first item of the element's list (oxidation states of a metal, valences
-// otherwise) above V; 0 when none.
+// after 3; else the first valence of the element's row of the valence model above V; 0 when
+// none.
 int32_t NextValence(std::u16string_view Name, int32_t V);
 
 // The most candidate combinations one attempt tries before it gives up.

@@ -46,7 +46,8 @@ TEST_F(MassCalcTest, ElementAndIsotopeMasses) {
   EXPECT_EQ(ElementMass(mt_Monoisotopic, u"Xx"), 0);
 
   EXPECT_NEAR(IsotopeMass(mt_FW, u"C", 13), 13.00335484, 1e-8);
-  EXPECT_EQ(IsotopeMass(mt_Monoisotopic, u"C", 15), 15); // not listed: the mass number
+  EXPECT_EQ(IsotopeMass(mt_Monoisotopic, u"C", 23), 23); // not listed: the mass number
+  EXPECT_NEAR(IsotopeMass(mt_Monoisotopic, u"C", 15), 15.0106, 1e-4); // a known nuclide
   EXPECT_EQ(IsotopeMass(mt_Nominal, u"C", 13), 13);
   EXPECT_DOUBLE_EQ(IsotopeMass(mt_FW, u"C", 0), 12.0107);
   EXPECT_NEAR(IsotopeMass(mt_Monoisotopic, u"H", -1), 1.00782503, 1e-8);
@@ -117,10 +118,11 @@ TEST_F(MassCalcTest, IonsIsotopesAndMassItems) {
   EXPECT_EQ(calc.GetNominalMassEx(1, msim_None), 195);
   // Each of the 25 atoms counts with its own m/z.
   EXPECT_NEAR(calc.GetAverageMassEx(2, msim_Cation), 195.19854 / 2 - 25 * ElectronMass, 1e-4);
-  // The heaviest isotopes: 14C, 3H, 15N, 18O.
+  // The heaviest isotopes the table knows: 22C, 7H, 25N, 28O.
   ASSERT_TRUE(calc.SetFormula(u"C8H10N4O2"));
-  EXPECT_NEAR(calc.GetMaxMass(1, msim_None), 238.1851835, 1e-6);
-  EXPECT_NEAR(calc.GetMaxMass(2, msim_Hplus), 238.1851835 / 2, 1e-6);
+  const double heaviest = 8 * 22.0572 + 10 * 7.05275 + 4 * 25.06066 + 2 * 28.05781;
+  EXPECT_NEAR(calc.GetMaxMass(1, msim_None), heaviest, 1e-6);
+  EXPECT_NEAR(calc.GetMaxMass(2, msim_Hplus), heaviest / 2, 1e-6);
   EXPECT_EQ(calc.GetMaxMass(0, msim_None), 0);
 
   ASSERT_TRUE(calc.SetFormula(u"(13)CH4"));

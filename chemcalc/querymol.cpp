@@ -13,6 +13,7 @@
 #include "molecule/mol_data.h"
 #include "molecule/molhooks.h"
 #include "molecule/molsrch_opt.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -439,13 +440,8 @@ bool TQueryMolecule::HasFreeValence(int32_t N, bool WithQueryH) const {
   s /= 10;
   if (!IsRadicalMarked(a)) s -= a->Charge;
   if (WithQueryH && QueryNh(N) > 0) s += QueryNh(N);
-  const TElement* el = ElementTable ? ElementTable->SearchName(a->Name, false) : nullptr;
-  if (!el) return false;
-  const std::u16string& v = el->Val;
-  const size_t p = v.rfind(u',');
-  int32_t high;
-  if (!ParseInt(p == v.npos ? v : std::u16string_view(v).substr(p + 1), high)) return false;
-  return high > s;
+  const TValenceRow* row = ElementTable ? ValenceRowOf(ElementTable->SearchName(a->Name, false)) : nullptr;
+  return row && HighestValence(*row) > s;
 }
 
 void TQueryMolecule::ProcessSingleH() {

@@ -13,6 +13,8 @@
 #include "core/memstreams.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/valencelist_testutil.h"
+#include "chemcalc/kekulize.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/mol_data_testutil.h"
 #include "molecule/molhooks.h"
@@ -52,6 +54,33 @@ TEST_F(QueryMolTest, KindTable) {
   EXPECT_FALSE(noNotList.CheckName(u"O "));
   EXPECT_TRUE(odd.CheckName(u"H "));
   EXPECT_TRUE(TQueryAtom(1, qa_Any, nullptr).CheckNameExt(u"H ", true));
+}
+
+// The free valence of a query atom and the kekulizer's valences are the valence model's rows,
+// not the element table's lists: with the lists emptied both answer as before.
+TEST_F(QueryMolTest, FreeValenceAndKekuleValencesReadTheRows) {
+  const auto answers = [] {
+    std::vector<std::string> r;
+    for (const TElement* e : *ElementTable) {
+      const std::u16string name = e->Name;
+      for (int32_t v = 0; v <= 7; ++v) r.push_back(NarrowQuery(name) + " next " + std::to_string(NextValence(name, v)));
+      for (int32_t bonds = 0; bonds <= 4; ++bonds) {
+        TMolecule m;
+        AddStar(m, {name, 0, u"C ", bonds, 0});
+        auto q = TQueryMolecule::MakeCopyExt(&m, false, false);
+        r.push_back(NarrowQuery(name) + " free " + std::to_string(bonds) + " " +
+                    std::to_string(q->HasFreeValence(1, false)));
+        auto k = TAromaConvMolecule::MakeCopy(&m);
+        r.push_back(NarrowQuery(name) + " kekule valence " + std::to_string(k->GetValence(1)));
+      }
+    }
+    return r;
+  };
+  const std::vector<std::string> withLists = answers();
+  const TValenceListsEmptied emptied;
+  const std::vector<std::string> without = answers();
+  ASSERT_EQ(without.size(), withLists.size());
+  for (size_t i = 0; i < without.size(); ++i) EXPECT_EQ(without[i], withLists[i]);
 }
 
 TEST_F(QueryMolTest, TextForms) {

@@ -147,6 +147,26 @@ bool LooksLikeBondLine(std::u16string_view S) {
   return IsIntField(S, 1, 3) && IsIntField(S, 4, 3) && IsIntField(S, 7, 3);
 }
 
+// "atom 3 (C)".
+std::u16string AtomNamed(int32_t Atom, std::u16string_view Symbol) {
+  return u"atom " + IntStr(Atom) + u" (" + TrimStr(Symbol) + u")";
+}
+
+// Why a value of an atom line's field is none the format defines; empty where it is.
+std::u16string AtomLineFieldRefusal(const TAtomLine& L, int32_t Line) {
+  const auto outside = [&](std::u16string_view Field, int32_t V, int32_t Low, int32_t High) {
+    return u"atom line " + IntStr(Line) + u" (" + TrimStr(L.Symbol) + u"): " + std::u16string(Field) +
+           u" " + IntStr(V) + u", outside the " + IntStr(Low) + u" to " + IntStr(High) +
+           u" the format defines";
+  };
+  if (L.Charge < 0 || L.Charge > MaxChargeField) return outside(u"charge field", L.Charge, 0, MaxChargeField);
+  if (L.MassDiff < MinMassDifference || L.MassDiff > MaxMassDifference)
+    return outside(u"mass difference", L.MassDiff, MinMassDifference, MaxMassDifference);
+  if (L.Valence < 0 || L.Valence > MaxValenceField)
+    return outside(u"valence field", L.Valence, 0, MaxValenceField);
+  return {};
+}
+
 class TPropertyCheck {
 public:
   explicit TPropertyCheck(const TCTab& Table) : FTable(Table) {}
@@ -192,6 +212,16 @@ private:
       Refuse(Line, std::u16string(Field) + u" names " + what + u" " + IntStr(N) + u" (the table has " +
                        IntStr(limit) + u" " + what + u"s)");
     }
+  }
+
+  // Why Value, given atom Atom on a charge, radical or isotope line, is none of its kind.
+  std::u16string AtomValueRefusal(std::u16string_view Key, int32_t Value, int32_t Atom) const {
+    if (Key != ChargeKey && Key != RadicalKey && Key != IsotopeKey) return {};
+    const TAtomLine* a = FTable.AtomLine(Atom);
+    const std::u16string symbol = a ? a->Symbol : std::u16string();
+    if (Key == ChargeKey) return FileChargeRefusal(Value, Atom, symbol);
+    if (Key == RadicalKey) return FileRadicalRefusal(Value, Atom, symbol);
+    return FileMassRefusal(Value, Atom, symbol);
   }
 
   // A line of a kind no table holds: most often a bond or atom line the counts line did not
@@ -264,6 +294,8 @@ private:
         }
         if (!RefOk(v.First, first)) CheckRef(s, v.First, first, entry());
         if (!RefOk(v.Second, second)) CheckRef(s, v.Second, second, entry());
+        if (std::u16string why = AtomValueRefusal(v.Key, second, first); !why.empty())
+          Refuse(s, entry() + u": " + why);
         if (v.Key == sgkey::SPL) FParents.emplace_back(first, second);
       }
       return;
@@ -446,6 +478,7 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
       if (const std::u16string_view cut = FieldCutShort(Reader.PrevStr(0), kAtomFields); !cut.empty())
         throw ECTabFail(u"atom line " + IntStr(i + 1) + u": the line ends inside its " +
                         std::u16string(cut) + u" field");
+      if (std::u16string why = AtomLineFieldRefusal(line, i + 1); !why.empty()) throw ECTabFail(why);
       // Within the 999 lines the counts line may give.
       t->AtomBlock.Insert(&line);
     }
@@ -712,4 +745,22 @@ void TCTab::GetCoordFrom3DCoordMol(const T3DCoordMolecule* Mol) {
     a->Y = -p->Y;
     a->Z = p->Z;
   }
+}
+
+std::u16string FileChargeRefusal(int32_t V, int32_t Atom, std::u16string_view Symbol) {
+  if (IsFileCharge(V)) return {};
+  return u"charge " + IntStr(V) + u" on " + AtomNamed(Atom, Symbol) + u", beyond the -" +
+         IntStr(MaxFileCharge) + u" to " + IntStr(MaxFileCharge) + u" the format defines";
+}
+
+std::u16string FileRadicalRefusal(int32_t V, int32_t Atom, std::u16string_view Symbol) {
+  if (V >= 0 && V <= MaxFileRadical) return {};
+  return u"radical code " + IntStr(V) + u" on " + AtomNamed(Atom, Symbol) +
+         u", outside the 0 to " + IntStr(MaxFileRadical) + u" the format defines";
+}
+
+std::u16string FileMassRefusal(int32_t V, int32_t Atom, std::u16string_view Symbol) {
+  if (V == 0 || IsFileMassNumber(V)) return {};
+  return u"mass number " + IntStr(V) + u" on " + AtomNamed(Atom, Symbol) + u", outside the 1 to " +
+         IntStr(MaxFileMassNumber) + u" a mass number can be";
 }

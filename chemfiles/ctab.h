@@ -255,3 +255,21 @@ inline constexpr std::u16string_view ChargeKey = u"M  CHG";
 inline constexpr std::u16string_view RGroupKey = u"M  RGP";
 inline constexpr std::u16string_view RadicalKey = u"M  RAD";
 inline constexpr std::u16string_view IsotopeKey = u"M  ISO";
+
+// The numbers a file may give an atom. A charge of "M  CHG" or V3000 CHG within +-15; a radical
+// code of "M  RAD" or RAD 0 to 3; a mass number of "M  ISO" or MASS 1 to 999 (0: none); a
+// V2000 charge field 0 to 7, mass difference -3 to 4 and valence field 0 to 15 (15: valence 0);
+// V3000 VAL -1 to 14 (-1: valence 0, 0: none).
+inline constexpr int32_t MaxFileCharge = 15;
+inline constexpr int32_t MaxFileRadical = 3;
+inline constexpr int32_t MaxFileMassNumber = 999;
+inline constexpr int32_t MaxChargeField = 7;
+inline constexpr int32_t MinMassDifference = -3, MaxMassDifference = 4;
+inline constexpr int32_t MaxValenceField = 15;
+inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
+inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
+// Why V cannot be an atom's charge, radical code or mass number as a file gives it, naming
+// the atom (its number and symbol); empty where it can (a mass number of 0 is none).
+std::u16string FileChargeRefusal(int32_t V, int32_t Atom, std::u16string_view Symbol);
+std::u16string FileRadicalRefusal(int32_t V, int32_t Atom, std::u16string_view Symbol);
+std::u16string FileMassRefusal(int32_t V, int32_t Atom, std::u16string_view Symbol);

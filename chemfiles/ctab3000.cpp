@@ -980,6 +980,16 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L, std::u16string& Element) {
   if (!L.Numbering.empty()) A.AtomLabel = L.Numbering;
 }
 
+// Why a charge, radical or mass of atom line Line is none a file may give; empty where all
+// are. Files of earlier writes carry the radical marker charge as CHG.
+std::u16string AtomValueRefusal(const TAtomLine3000& L, int32_t Line) {
+  const std::u16string symbol = TrimStr(L.Symbol);
+  if (!IsRadicalMarkerCharge(L.Charge))
+    if (std::u16string why = FileChargeRefusal(L.Charge, Line, symbol); !why.empty()) return why;
+  if (std::u16string why = FileRadicalRefusal(L.Radical, Line, symbol); !why.empty()) return why;
+  return FileMassRefusal(L.Mass, Line, symbol);
+}
+
 // The label of a star atom without one of its own that a superatom group of that atom
 // alone gives (as labels holding "=" are written); empty otherwise.
 std::u16string LoneSuperatomLabel(const TCTab3000& T, int32_t AtomNum) {
@@ -1003,6 +1013,8 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   // Step 2.
   for (int32_t i = 1; i <= n; ++i) {
     const TAtomLine3000& line = *t->AtomLines->Line(i);
+    if (std::u16string why = AtomValueRefusal(line, i); !why.empty())
+      return Mol.RefuseRead(u"V3000 atom line " + IntStr(i) + u": " + why);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
     a->Reserved[AtomLineMark - 1] = i;
@@ -1038,7 +1050,11 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     if (!Mol.SmartSetBond(b->FirstAtom, b->SecondAtom, V3000BondCode(*b), true)) return false;
   }
   // Step 4.
-  for (int32_t i = 1; i <= n; ++i) Mol.ApplyFileValence(i);
+  for (int32_t i = 1; i <= n; ++i) {
+    // The tin and lead rule, as V2000 tables have it (EtPb is EtPbH, not EtPbH3).
+    if (SetSnPbLowValenceHook) SetSnPbLowValenceHook(Mol.AtomPtr(i - 1), &Mol);
+    if (!Mol.ApplyFileValence(i)) return false;
+  }
   if (MakeRingBondsHook) MakeRingBondsHook(&Mol, false, false);
   Mol.SetBeautifulStereos();
   // Step 5.

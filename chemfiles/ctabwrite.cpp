@@ -1,9 +1,12 @@
 #include "chemfiles/ctabwrite.h"
 
+#include "chemfiles/atomalias.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "chemfiles/atomalias.h"
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/filevalence.h"
 #include "chemfiles/molfiletext.h"
@@ -14,6 +17,7 @@
 #include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/atomextinfo.h"
+#include "molecule/atomparams.h"
 #include "molecule/atomlist.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
@@ -725,7 +729,21 @@ int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget* Budg
   Alias.clear();
   for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
     const std::u16string element = AliasElement(Mol, n);
-    if (element.empty()) continue;
+    if (element.empty()) {
+      // An alias read as its atom names its hydrogens too: those written, else those the
+      // element gets there without a valence of its own.
+      const std::u16string text = Mol.GetAtomExtAttrValue(n, AtomAliasAttr);
+      const std::optional<TAtomAlias> alias = text.empty() ? std::nullopt : ParseAtomAlias(text);
+      if (!alias) continue;
+      TAtom& a = *Mol.AtomPtr(n - 1);
+      const int32_t named =
+          alias->Hydrogens >= 0 ? alias->Hydrogens : AtomRulesOnCopy(&a, &Mol, true, 0).NH;
+      if (named != a.nH) {
+        Alias = text;
+        return n;
+      }
+      continue;
+    }
     // Read here within the file's budget; the calls below find it read.
     const TMolecule* label = Mol.GetAtomLabelMol(n, Budget);
     if (Budget && Budget->Spent()) return 0;

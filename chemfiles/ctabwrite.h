@@ -98,8 +98,9 @@ int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element
 
 // The first atom whose alias names another group than the element of its line with the
 // hydrogens that element has there ("OMe" or "OAc" on an O, "CO2H" on a C, "ONa" on an O-):
-// programs that read the element and programs that read the alias read two compounds. Its
-// number, with Alias its alias; 0 when every alias names its atom as drawn or names nothing
+// programs that read the element and programs that read the alias read two compounds; or
+// whose alias names its atom but not its hydrogens ("NH2+" on an NH3+). Its number, with
+// Alias its alias; 0 when every alias names its atom as drawn or names nothing
 // the label reader knows (an unknown atom, refused as such). The molecule is left as it was.
 // The labels are read within Budget where one is given; once it is spent, 0 (the caller
 // refuses for the budget).

@@ -5,6 +5,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -24,21 +25,27 @@ bool HasAromaticBond(const TAtom& A) {
 }
 
 // Gives A, whose hydrogens a field set, the user valence under which the rules find those
-// hydrogens, where they would find another count without it.
-void MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
+// hydrogens, where they would find another count without it; false where no valence of the
+// field's range does (a charge the rules count against every one: N3+ with two bonds and no
+// hydrogen), the atom left with the field's own as its user valence.
+bool MarkFileUserValence(TAtom& A, TMolecule* Mol, int32_t Field) {
   // As the atom stands (with the valence the tin and lead rule gave it) the rules may agree.
   const TAtomRulesAnswer asIs = AtomRulesOnCopy(&A, Mol, true, A.Valence);
-  if (asIs.NH == A.nH) return;
+  if (asIs.NH == A.nH) return true;
   // The rules count hydrogens from their valence, so the valence that gives the atom's own
-  // is theirs moved by the difference; failing that, the file's number, as a user valence.
-  for (int32_t candidate : {asIs.Valence + A.nH - asIs.NH, Field}) {
-    if (candidate >= 0 && candidate <= MaxFileValence &&
-        AtomRulesOnCopy(&A, Mol, true, candidate + 1).NH == A.nH) {
-      A.Valence = candidate + 1;
-      return;
-    }
-  }
+  // is theirs moved by the difference; failing that, the file's number, then any other.
+  const auto holds = [&](int32_t Candidate) {
+    if (Candidate < 0 || Candidate > MaxFileValence ||
+        AtomRulesOnCopy(&A, Mol, true, Candidate + 1).NH != A.nH)
+      return false;
+    A.Valence = Candidate + 1;
+    return true;
+  };
+  if (holds(asIs.Valence + A.nH - asIs.NH) || holds(Field)) return true;
+  for (int32_t v = 0; v <= MaxFileValence; ++v)
+    if (holds(v)) return true;
   A.Valence = Field + 1;
+  return false;
 }
 
 } // namespace
@@ -47,16 +54,13 @@ int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol, std::u16string_view Symbol) {
   const TElement* e = ElementOfSymbol(Symbol, false);
   if (!e || HasOpenQueryBond(A)) return -1;
   const int32_t z = e->Numb;
-  const bool metal = IsMetalElement(e);
   const int32_t s = AtomBondOrderSum(&A, Mol, true);
-  const int32_t total = AtomBondOrderSum(&A, Mol, false) + A.nH;
+  const int32_t total = FileValenceBonds(A, Mol) + A.nH;
   const bool tinOrLeadHydride = (z == ElementSn || z == ElementPb) && s <= 2 && A.nH >= 2;
   const bool divalentGroup14 =
       (z == ElementGe || z == ElementSn || z == ElementPb) && s + A.nH + A.Charge == 2;
   int32_t v = -1;
-  if (A.Valence >= 1 && metal) {
-    v = A.Valence - 1;
-  } else if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
+  if (A.Valence >= 1 || tinOrLeadHydride || divalentGroup14) {
     v = total;
   } else {
     // Where the rules count other hydrogens, the field gives the atom's own back. Aromatic
@@ -64,7 +68,7 @@ int32_t ValenceFieldOf(TAtom& A, TMolecule* Mol, std::u16string_view Symbol) {
     // reader of the file still finds its hydrogens, which a field would change.
     const TAtomRulesAnswer r = AtomRulesOnCopy(&A, Mol, true, A.Valence);
     if (r.NH != A.nH || (!r.Ok && !HasAromaticBond(A)))
-      v = metal ? std::max(0, r.Valence - r.NH + A.nH) : total;
+      v = total;
   }
   // A valence the field cannot hold is left out rather than cut.
   return v <= MaxFileValence ? v : -1;
@@ -75,24 +79,43 @@ bool AtomNHOrChargeDiffers(TAtom& A, TMolecule* Mol) {
   return r.NH != A.nH || r.Charge != A.Charge;
 }
 
-void ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
+TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   int32_t w = 0;
   const bool ok = CalcAtomParamsFixedCharge(&A, Mol, &w);
-  if (Field < 0) return;
+  if (Field < 0) return TFieldVerdict::Applied;
   const TElement* e = ElementOfSymbol(A.Name, false);
-  const bool metal = e && IsMetalElement(e);
-  if (e && !metal) {
+  if (e) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its
-    // charge or radical.
-    A.nH = static_cast<uint8_t>(std::max(0, Field - AtomBondOrderSum(&A, Mol, false)));
-    MarkFileUserValence(A, Mol, Field);
-    return;
+    // element, charge or radical.
+    // Below the bonds drawn, each aromatic bond counted single (a Kekule form may make it
+    // one), the field states no atom; above the least, aromatic bonds count as the rules
+    // count them (a pyrrolide N- with field 2 takes none).
+    if (Field < LeastFileValenceBonds(A)) return TFieldVerdict::BelowBonds;
+    A.nH = static_cast<uint8_t>(std::max(0, Field - FileValenceBonds(A, Mol)));
+    if (TakesNoHydrogens(ValenceRowOf(e))) {
+      // The rules give such an element hydrogens only from a valence of its own.
+      A.Valence = Field + 1;
+      return TFieldVerdict::Applied;
+    }
+    return MarkFileUserValence(A, Mol, Field) ? TFieldVerdict::Applied : TFieldVerdict::NotHeld;
   }
-  // Metals and atoms of no element: the field is the atom's user valence.
+  // Atoms of no element: the field is the atom's user valence.
   if (ok) {
-    if (metal || !AtomNHMatchesCalc(&A, Mol)) A.Valence = Field + 1;
+    if (!AtomNHMatchesCalc(&A, Mol)) A.Valence = Field + 1;
   } else {
     A.Valence = Field + 1;
     CalcAtomParamsFixedCharge(&A, Mol, &w);
   }
+  return TFieldVerdict::Applied;
+}
+
+int32_t LeastFileValenceBonds(const TAtom& A) {
+  int32_t sum = 0;
+  for (const TNeighbour& e : A.NB)
+    if (e.N > 0) sum += BondOrderValence(e.Conn);
+  return sum + AcceptedCoordinationBonds(A);
+}
+
+int32_t FileValenceBonds(TAtom& A, TMolecule* Mol) {
+  return AtomBondOrderSum(&A, Mol, false) + AcceptedCoordinationBonds(A);
 }

@@ -1,9 +1,10 @@
 // The valence field of MOL files (the V2000 atom line's field, V3000 VAL), read and written
-// by one rule. For an atom whose symbol is an element that is no metal the field is its total
-// valence: bond orders and implicit hydrogens, whatever its charge or radical, as other
-// programs read it. For a metal, and for an atom of no element, it is the user valence. The
-// writer states a field only where the valence rules would not give the atom's hydrogens
-// back, so that reading the file again, here or elsewhere, gives the same hydrogens.
+// by one rule. For an atom whose symbol is an element, metals and noble gases included, the
+// field is its total valence: bond orders and implicit hydrogens, whatever its charge or
+// radical, as other programs read it; a field below the bonds drawn states no atom. For an
+// atom of no element it is the user valence. The writer states a field only where the valence
+// rules would not give the atom's hydrogens back, so that reading the file again, here or
+// elsewhere, gives the same hydrogens.
 //
 // The element of an atom is the one its symbol names (ElementOfSymbol, any case); the writer
 // asks it of the symbol it writes, the reader of the name it read. With aromatic bonds (1.5
@@ -35,7 +36,19 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // ---- Reading ----
 
 // Computes Atom's hydrogens with its charge kept, then applies a field read for it (Field:
-// the valence, -1 for none). A known non-metal gets that many hydrogens less its bond
-// orders, and the user valence under which the rules find them where they would find
-// another count; a metal, or an atom of no element, takes the field as its user valence.
-void ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
+// the valence, -1 for none). An element's atom gets that many hydrogens less its bond orders
+// (FileValenceBonds), and the user valence under which the rules find them (for a metal or
+// noble gas, the field itself: the rules give it hydrogens only from one); an atom of no
+// element takes the field as its user valence. BelowBonds, the atom's hydrogens as the rules
+// gave them, where the field is below the atom's bonds (LeastFileValenceBonds): it states no
+// atom. NotHeld
+// where the hydrogens are the field's but no user valence makes the rules keep them (a charge
+// the rules count against every valence: N3+ with two bonds and field 2): what redraws the
+// atom (a contracted group drawn out) would give it others.
+enum class TFieldVerdict { Applied, BelowBonds, NotHeld };
+TFieldVerdict ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
+// The bond orders a field's hydrogens are counted from: the atom's bond-order sum and one for
+// each coordination bond it accepts (AcceptedCoordinationBonds).
+int32_t FileValenceBonds(TAtom& Atom, TMolecule* Mol);
+// The least of them, below which a field states no atom: each aromatic bond counted single.
+int32_t LeastFileValenceBonds(const TAtom& Atom);

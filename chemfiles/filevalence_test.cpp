@@ -7,6 +7,8 @@
 #include "chemfiles/molwrite_testutil.h"
 #include "chemfiles/sdfmol.h"
 #include "core/zyxstr.h"
+#include "molecule/atomparams.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
 
 namespace {
@@ -109,12 +111,48 @@ TEST_F(FileValence, WhatIsWrittenReadsBack) {
     ApplyValenceField(*m->AtomPtr(0), m.get(), field);
     EXPECT_EQ(m->AtomPtr(0)->nH, nh);
   }
-  // A metal's field is its user valence: iron(III) chloride's iron alone.
+  // A metal's field is its total valence as for every element: a lone iron with field 3 is
+  // FeH3, as RDKit and Open Babel read it; the rules keep the hydrogens by the user valence.
   auto fe = std::make_unique<TMolecule>();
   fe->AddAtom(u"FE")->nH = 0;
-  ApplyValenceField(*fe->AtomPtr(0), fe.get(), 3);
+  EXPECT_EQ(ApplyValenceField(*fe->AtomPtr(0), fe.get(), 3), TFieldVerdict::Applied);
+  EXPECT_EQ(fe->AtomPtr(0)->nH, 3);
   EXPECT_EQ(fe->AtomPtr(0)->Valence, 4);
   EXPECT_EQ(ValenceFieldOf(*fe->AtomPtr(0), fe.get(), u"Fe"), 3);
+  TAtom copy(*fe->AtomPtr(0));
+  EXPECT_TRUE(CalcAtomParamsFixedCharge(&copy, fe.get()));
+  EXPECT_EQ(copy.nH, 3);
+}
+
+// The field of every element, metals and noble gases included, is its total valence: its
+// hydrogens are the field less its bond orders, whatever its charge; a field below the bonds
+// states no atom.
+TEST_F(FileValence, EveryElementsFieldIsItsTotalValence) {
+  struct Case {
+    const char16_t* Name;
+    int32_t Methyls, Charge, Field, NH;
+    bool Ok;
+  } cases[] = {
+      {u"NA", 0, 0, 1, 1, true},   {u"AL", 0, -1, 4, 4, true}, {u"AL", 1, 0, 3, 2, true},
+      {u"FE", 0, 0, 2, 2, true},   {u"CU", 0, 0, 1, 1, true},  {u"PT", 2, 0, 4, 2, true},
+      {u"XE", 0, 0, 2, 2, true},   {u"SB", 0, 0, 5, 5, true},  {u"MG", 1, 0, 2, 1, true},
+      {u"NA", 0, 0, 0, 0, true},   {u"U ", 0, 0, 14, 14, true}, {u"FE", 2, 0, 1, 0, false},
+      {u"C ", 2, 0, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ctftest::Narrow(c.Name) + " field " + std::to_string(c.Field));
+    auto m = std::make_unique<TMolecule>();
+    AddStar(*m, {c.Name, c.Charge, u"C ", c.Methyls, 0});
+    TAtom* a = m->AtomPtr(0);
+    EXPECT_EQ(ApplyValenceField(*a, m.get(), c.Field) == TFieldVerdict::Applied, c.Ok);
+    if (!c.Ok) continue;
+    EXPECT_EQ(a->nH, c.NH);
+    // The rules keep them, the writer states them.
+    TAtom copy(*a);
+    CalcAtomParamsFixedCharge(&copy, m.get());
+    EXPECT_EQ(copy.nH, c.NH);
+    EXPECT_EQ(ValenceFieldOf(*a, m.get(), c.Name), c.Field);
+  }
 }
 
 TEST_F(FileValence, HydrogensTheRulesWouldChangeGoToZZILines) {
@@ -122,6 +160,29 @@ TEST_F(FileValence, HydrogensTheRulesWouldChangeGoToZZILines) {
   EXPECT_TRUE(AtomNHOrChargeDiffers(*m->AtomPtr(0), m.get()));
   EXPECT_FALSE(AtomNHOrChargeDiffers(*m->AtomPtr(1), m.get()));
   EXPECT_EQ(m->AtomPtr(0)->nH, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A field on an atom between aromatic bonds: below the bonds only where it is below them all
+// counted single; above, the hydrogens as the rules count aromatic bonds (a pyrrolide N- with
+// field 2, as RDKit writes it, takes none).
+TEST_F(FileValence, AromaticBondsCountSingleAgainstTheField) {
+  for (const auto& [field, verdict] :
+       {std::pair{2, TFieldVerdict::Applied}, std::pair{3, TFieldVerdict::Applied},
+        std::pair{1, TFieldVerdict::BelowBonds}}) {
+    SCOPED_TRACE(field);
+    auto m = MakeMol({{u"N "}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}},
+                     {{1, 2, bcAromatic}, {2, 3, bcAromatic}, {3, 4, bcAromatic}, {4, 5, bcAromatic},
+                      {5, 1, bcAromatic}});
+    m->AtomPtr(0)->Charge = -1;
+    EXPECT_EQ(ApplyValenceField(*m->AtomPtr(0), m.get(), field), verdict);
+    if (verdict == TFieldVerdict::Applied) {
+      EXPECT_EQ(m->GetNH(1), 0);
+    }
+  }
 }
 
 } // namespace

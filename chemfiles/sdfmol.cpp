@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "chemfiles/atomalias.h"
 #include "chemfiles/coll3000.h"
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfline.h"
@@ -56,6 +57,18 @@ void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
 
 } // namespace
 
+bool AliasNamesAtom(const TAtom& A, std::u16string_view Text) {
+  const std::optional<TAtomAlias> alias = ParseAtomAlias(Text);
+  const TElement* e = ElementOfSymbol(A.Name, false);
+  // An alias without charge or mass ("OH", "NH2") stays the label it always was: its group
+  // is compared with the element where the search asks.
+  if (!alias || !e || (alias->Charge == 0 && alias->Mass == 0) || alias->Element->Numb != e->Numb ||
+      alias->Charge != A.Charge)
+    return false;
+  const int32_t mass = A.Name == u"D " ? 2 : A.Name == u"T " ? 3 : A.Isotope;
+  return alias->Mass == mass;
+}
+
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber) {
   if (A.Name != u"H ") return false;
   if (MassNumber == 2) A.Name = u"D ";
@@ -105,8 +118,9 @@ void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
   }
   const TElement* element = a->LongName.empty() ? ElementOfSymbol(a->Name, false) : nullptr;
   const std::u16string symbol = TrimStr(a->Name);
-  // An alias that names the atom as it is ("D" on deuterium) is no label.
-  if (element && AsciiUpperCase(Text) == symbol) {
+  // An alias that names the atom as it is ("D" on deuterium, "O-" on O-, "13CH3" on carbon
+  // 13) is no label; the hydrogens it writes are the search's to compare.
+  if (element && (AsciiUpperCase(Text) == symbol || AliasNamesAtom(*a, Text))) {
     Mol.SetAtomExtAttrValue(N, AtomAliasAttr, Text);
     return;
   }
@@ -520,6 +534,8 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
     for (const auto& line : t->CTab3000->Remainder)
       if (!line->Block && V30FirstWord(line->BlockName) == u"LINKNODE") return true;
     for (const TAtomLine3000* a : *t->CTab3000->AtomLines) {
+      // A hydrogen count asked of the atom (HCOUNT=-1: none) is no molecule's.
+      if (a->HCount != 0) return true;
       TV30Words w(a->Remainder);
       for (std::u16string_view key : {u"RBCNT", u"SUBST", u"UNSAT"}) {
         int32_t v = 0;
@@ -532,6 +548,9 @@ bool TSDFMolecule::FileHasQueryAtomProperties() const {
     return false;
   }
   if (t->AtomListLineCount() > 0) return true;
+  // The atom line's hydrogen count (columns 43-45) asks a count of the atom, as HCOUNT does.
+  for (int32_t i = 1; i <= t->AtomLineCount(); ++i)
+    if (t->AtomLine(i)->Hydrogens != 0) return true;
   const TPropertiesBlock* props = t->Properties();
   if (!props) return false;
   for (TMolProperty* p : const_cast<TPropertiesBlock&>(*props)) {
@@ -598,14 +617,34 @@ void TSDFMolecule::SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) c
   Atom.Zr = static_cast<float>(FZ);
 }
 
-void TSDFMolecule::ApplyFileValence(int32_t N) {
+bool TSDFMolecule::ApplyFileValence(int32_t N) {
   TAtom* a = AtomOf(N);
   const TCTab* t = CTab();
-  if (!a || !t) return;
+  if (!a || !t) return true;
+  const int32_t line = Mark(*a, AtomLineMark);
   int32_t v = 0;
-  // A field outside the valences a file can mean is read as a blank one.
-  const bool given = t->GetValence(Mark(*a, AtomLineMark), v) && v >= 0 && v <= MaxFileValence;
-  ApplyValenceField(*a, this, given ? v : -1);
+  const bool given = t->GetValence(line, v);
+  const bool v3000 = t->CTab3000 != nullptr;
+  const std::u16string symbol = CapitalizeFirst(TrimStr(a->LongName.empty() ? a->Name : a->LongName));
+  const auto refuse = [&](std::u16string Why) {
+    return RefuseRead((v3000 ? u"V3000 atom line " : u"atom line ") + IntStr(line) + u": " +
+                      (v3000 ? u"VAL=" : u"valence field ") + std::move(Why));
+  };
+  // A V2000 field outside the format's numbers refused the table already.
+  if (given && (v < 0 || v > MaxFileValence))
+    return refuse(IntStr(v) + u" on atom " + IntStr(line) + u" (" + symbol + u"), outside the -1 to " +
+                  IntStr(MaxFileValence) + u" the format defines");
+  const TFieldVerdict verdict = ApplyValenceField(*a, this, given ? v : -1);
+  // Valence 0 as the file writes it.
+  const std::u16string written = IntStr(v != 0 ? v : v3000 ? -1 : MaxValenceField) + u" gives atom " +
+                                 IntStr(line) + u" (" + symbol + u") ";
+  if (verdict == TFieldVerdict::BelowBonds)
+    return refuse(written + u"valence " + IntStr(v) + u", below the " +
+                  IntStr(LeastFileValenceBonds(*a)) + u" of its bonds");
+  if (verdict == TFieldVerdict::NotHeld)
+    return refuse(written + IntStr(a->nH) + u" hydrogens, which the valence rules cannot keep with its charge " +
+                  IntStr(a->Charge));
+  return true;
 }
 
 bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups) {
@@ -767,7 +806,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     TAtom* a = AtomOf(i);
     if (SetSnPbLowValenceHook) SetSnPbLowValenceHook(a, this);
     if (givenH[i]) continue;
-    ApplyFileValence(i);
+    if (!ApplyFileValence(i)) return false;
     if (!a->LongName.empty() && LabelMolfileHook)
       if (auto texts = Table.GetMultiLineProp(LabelMolfileKey, i)) {
         std::u16string text;

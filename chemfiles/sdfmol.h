@@ -63,13 +63,6 @@ inline TExpandLabelAtomsHook ExpandLabelAtomsHook = nullptr;
 using TMakeSDFRecHook = std::unique_ptr<TSDFRecord> (*)(TSDFMolecule& Mol);
 inline TMakeSDFRecHook MakeSDFRecHook = nullptr;
 
-// The numbers of a file's atoms that mean something; a value outside is read as a blank
-// field (valences: MaxFileValence of filevalence.h). Charges: those of "M  CHG".
-inline constexpr int32_t MaxFileCharge = 15;
-inline constexpr int32_t MaxFileMassNumber = 999;
-inline bool IsFileCharge(int32_t V) { return V >= -MaxFileCharge && V <= MaxFileCharge; }
-inline bool IsFileMassNumber(int32_t V) { return V >= 1 && V <= MaxFileMassNumber; }
-
 // Hydrogen with mass number 2 or 3 is renamed "D " or "T "; false for anything else.
 bool SetHydrogenIsotope(TAtom& A, int32_t MassNumber);
 // The codes of the file's special bonds: a coordination (dative) bond and a hydrogen bond
@@ -127,9 +120,13 @@ inline const std::u16string AtomAliasAttr = u"Alias";
 // that gave the group one of the hydrogens its bonds leave it ("1"): programs that take the
 // bond away keep that hydrogen, so the search refuses the file.
 inline const std::u16string DelocHydrogenAttr = u"DelocH";
+// Text names atom A as it is, with the charge or mass number that makes it more than a plain
+// label ("O-", "NH3+", "13CH3"): its element, mass number and charge (ParseAtomAlias), the
+// hydrogens it may write left to compare once they are counted.
+bool AliasNamesAtom(const TAtom& A, std::u16string_view Text);
 // Atom N takes the alias Text read for its line: a wildcard ("*", "$") or a label the atom
 // stands for (its element kept, AliasElementAttr), or beside it where it names the atom
-// itself or the atom is an R-group's (AtomAliasAttr).
+// itself (AliasNamesAtom) or the atom is an R-group's (AtomAliasAttr).
 void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text);
 // The element of atom N's line where the reader took its alias as its label; empty otherwise.
 std::u16string AliasElement(const TMolecule& Mol, int32_t N);
@@ -173,9 +170,10 @@ public:
   bool HasQueryOptions() override;
   bool FileHasQueryOptions() const;
   // The record gives an atom a query property that is on: ring-bond count, substitution
-  // count or unsaturation ("M  RBC", "M  SUB", "M  UNS"; V3000 RBCNT=, SUBST=, UNSAT=, a
-  // value that is no number included); or it has a link atom ("M  LIN", V3000 LINKNODE)
-  // or an atom list ("M  ALS", an atom-list line), whatever the atom's symbol.
+  // count, unsaturation or hydrogen count ("M  RBC", "M  SUB", "M  UNS", the atom line's
+  // hydrogen count; V3000 RBCNT=, SUBST=, UNSAT=, HCOUNT=, a value that is no number
+  // included); or it has a link atom ("M  LIN", V3000 LINKNODE) or an atom list ("M  ALS",
+  // an atom-list line), whatever the atom's symbol.
   bool FileHasQueryAtomProperties() const;
 
   // ---- Conversion ----
@@ -186,8 +184,9 @@ public:
   void ComputeCoordScale3000(const TAtomLines3000& Lines);
   void SetAtomCoords(TAtom& Atom, double FX, double FY, double FZ) const;
   // The valence field of atom N's line (V2000: 15 = 0; V3000 VAL: -1 = 0) applied by the
-  // rule of filevalence.h; a field outside 0..MaxFileValence is not read.
-  void ApplyFileValence(int32_t N);
+  // rule of filevalence.h; false (the read refused, ReadError naming the line, the atom and
+  // the field) for a V3000 VAL outside -1..MaxFileValence and a field below the atom's bonds.
+  bool ApplyFileValence(int32_t N);
 
   // ---- The kept record; readers answer empty without one ----
   TMolFile* MolFile() const { return SDFRec ? SDFRec->MolFile.get() : nullptr; }

@@ -152,7 +152,6 @@ TEST_F(SDFMolecule, AtomFields) {
       {"charge field 3", AtomLine(0, 0, "C", 0, 3), u"C ", u"", 0, 1, 0},
       {"charge field 4 is a doublet", AtomLine(0, 0, "C", 0, 4), u"C ", u"", 0, 0, 1},
       {"charge field 5", AtomLine(0, 0, "N", 0, 5), u"N ", u"", 0, -1, 0},
-      {"charge field 9 means nothing", AtomLine(0, 0, "N", 0, 9), u"N ", u"", 0, 0, 0},
       {"star", AtomLine(0, 0, "*"), u"  ", u"", 0, 0, 0},
       {"two letters, no element", AtomLine(0, 0, "Xx"), u"R ", u"Xx", 0, 0, 0},
       {"three letters", AtomLine(0, 0, "Abc"), u"R ", u"Abc", 0, 0, 0},
@@ -682,39 +681,97 @@ TEST_F(SDFMolecule, FileValenceIsTheTotalValence) {
   }
 }
 
-// Numbers a file cannot mean are read as blank fields, never as arithmetic.
-TEST_F(SDFMolecule, UnmeaningfulNumbersAreUnread) {
+// Numbers a file cannot mean are refused, naming the record, the line, the atom and the
+// value: read as blank fields they gave another molecule (C with charge 16 as methane).
+TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
   auto v3000 = [](const std::string& Keywords) {
     return "v\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
            "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0 " +
            Keywords + "\nM  V30 END ATOM\nM  V30 END CTAB\nM  END\n";
   };
+  // Dimethyliron whose iron has the V3000 keywords given.
+  auto ethane3000 = [](const std::string& Keywords) {
+    return "v\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+           "M  V30 COUNTS 3 2 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 Fe 0 0 0 0 " +
+           Keywords + "\nM  V30 2 C 1.5 0 0 0\nM  V30 3 C -1.5 0 0 0\nM  V30 END ATOM\n"
+           "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 1 3\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  };
+  const std::string methyls = AtomLine(1.5, 0, "C") + AtomLine(-1.5, 0, "C") +
+                              "  1  2  1  0  0  0  0\n  1  3  1  0  0  0  0\n";
+  const std::u16string v3 = u"record \"v\", V3000 atom line 1: ";
+  const std::u16string v2 = u"record \"test\", ";
   struct Case {
     const char* What;
     std::string Text;
+    std::u16string Why;
   } cases[] = {
-      {"VAL=2147483647", v3000("VAL=2147483647")},
-      {"VAL=-2147483648", v3000("VAL=-2147483648")},
-      {"VAL=15", v3000("VAL=15")},
-      {"VAL=-2", v3000("VAL=-2")},
-      {"CHG=2147483647", v3000("CHG=2147483647")},
-      {"CHG=-2147483648", v3000("CHG=-2147483648")},
-      {"MASS=-13", v3000("MASS=-13")},
-      {"MASS=2147483647", v3000("MASS=2147483647")},
-      {"V2000 field -1", Molfile(1, 0, AtomLineV(0, 0, "C", " -1"))},
-      {"V2000 field 999", Molfile(1, 0, AtomLineV(0, 0, "C", "999"))},
-      {"V2000 field 16", Molfile(1, 0, AtomLineV(0, 0, "C", " 16"))},
-      {"M  CHG 999", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1 999\n")},
-      {"M  ISO -5", Molfile(1, 0, AtomLine(0, 0, "C") + "M  ISO  1   1  -5\n")},
+      {"VAL=2147483647", v3000("VAL=2147483647"),
+       v3 + u"VAL=2147483647 on atom 1 (C), outside the -1 to 14 the format defines"},
+      {"VAL=-2147483648", v3000("VAL=-2147483648"),
+       v3 + u"VAL=-2147483648 on atom 1 (C), outside the -1 to 14 the format defines"},
+      {"VAL=15", v3000("VAL=15"), v3 + u"VAL=15 on atom 1 (C), outside the -1 to 14 the format defines"},
+      {"VAL=-2", v3000("VAL=-2"), v3 + u"VAL=-2 on atom 1 (C), outside the -1 to 14 the format defines"},
+      {"CHG=2147483647", v3000("CHG=2147483647"),
+       v3 + u"charge 2147483647 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"CHG=-2147483648", v3000("CHG=-2147483648"),
+       v3 + u"charge -2147483648 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"CHG=16", v3000("CHG=16"), v3 + u"charge 16 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"CHG=-16", v3000("CHG=-16"), v3 + u"charge -16 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"RAD=4", v3000("RAD=4"), v3 + u"radical code 4 on atom 1 (C), outside the 0 to 3 the format defines"},
+      {"RAD=-1", v3000("RAD=-1"), v3 + u"radical code -1 on atom 1 (C), outside the 0 to 3 the format defines"},
+      {"MASS=-13", v3000("MASS=-13"), v3 + u"mass number -13 on atom 1 (C), outside the 1 to 999 a mass number can be"},
+      {"MASS=2147483647", v3000("MASS=2147483647"),
+       v3 + u"mass number 2147483647 on atom 1 (C), outside the 1 to 999 a mass number can be"},
+      {"V3000 VAL below the bonds", ethane3000("VAL=1"),
+       v3 + u"VAL=1 gives atom 1 (Fe) valence 1, below the 2 of its bonds"},
+      {"V3000 VAL=-1 with bonds", ethane3000("VAL=-1"),
+       v3 + u"VAL=-1 gives atom 1 (Fe) valence 0, below the 2 of its bonds"},
+      {"V2000 field -1", Molfile(1, 0, AtomLineV(0, 0, "C", " -1")),
+       v2 + u"atom line 1 (C): valence field -1, outside the 0 to 15 the format defines"},
+      {"V2000 field 999", Molfile(1, 0, AtomLineV(0, 0, "C", "999")),
+       v2 + u"atom line 1 (C): valence field 999, outside the 0 to 15 the format defines"},
+      {"V2000 field 16", Molfile(1, 0, AtomLineV(0, 0, "C", " 16")),
+       v2 + u"atom line 1 (C): valence field 16, outside the 0 to 15 the format defines"},
+      {"V2000 field below the bonds", Molfile(3, 2, AtomLineV(0, 0, "Fe", "  1") + methyls),
+       v2 + u"atom line 1: valence field 1 gives atom 1 (Fe) valence 1, below the 2 of its bonds"},
+      {"V2000 field 15 with bonds", Molfile(3, 2, AtomLineV(0, 0, "Fe", " 15") + methyls),
+       v2 + u"atom line 1: valence field 15 gives atom 1 (Fe) valence 0, below the 2 of its bonds"},
+      {"a field the rules cannot keep", Molfile(3, 2, AtomLineV(0, 0, "N", "  2") + methyls + "M  CHG  1   1   3\n"),
+       v2 + u"atom line 1: valence field 2 gives atom 1 (N) 0 hydrogens, which the valence rules cannot keep "
+            u"with its charge 3"},
+      {"charge field 9", Molfile(1, 0, AtomLine(0, 0, "N", 0, 9)),
+       v2 + u"atom line 1 (N): charge field 9, outside the 0 to 7 the format defines"},
+      {"mass difference 5", Molfile(1, 0, AtomLine(0, 0, "C", 5)),
+       v2 + u"atom line 1 (C): mass difference 5, outside the -3 to 4 the format defines"},
+      {"mass difference -4", Molfile(1, 0, AtomLine(0, 0, "C", -4)),
+       v2 + u"atom line 1 (C): mass difference -4, outside the -3 to 4 the format defines"},
+      {"M  CHG 999", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1 999\n"),
+       v2 + u"line \"M  CHG  1   1 999\": entry 1: charge 999 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"M  CHG 16", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1  16\n"),
+       v2 + u"line \"M  CHG  1   1  16\": entry 1: charge 16 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"M  CHG -128", Molfile(1, 0, AtomLine(0, 0, "C") + "M  CHG  1   1-128\n"),
+       v2 + u"line \"M  CHG  1   1-128\": entry 1: charge -128 on atom 1 (C), beyond the -15 to 15 the format defines"},
+      {"M  ISO -5", Molfile(1, 0, AtomLine(0, 0, "C") + "M  ISO  1   1  -5\n"),
+       v2 + u"line \"M  ISO  1   1  -5\": entry 1: mass number -5 on atom 1 (C), outside the 1 to 999 a mass number can be"},
+      {"M  RAD 9", Molfile(1, 0, AtomLine(0, 0, "Cl") + "M  RAD  1   1   9\n"),
+       v2 + u"line \"M  RAD  1   1   9\": entry 1: radical code 9 on atom 1 (Cl), outside the 0 to 3 the format defines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    auto m = ReadMol(c.Text);
-    ASSERT_EQ(m->AtomsCount(), 1);
-    EXPECT_EQ(m->GetNH(1), 4) << "methane, as without the field";
-    EXPECT_EQ(m->AtomPtr(0)->Valence, 0);
-    EXPECT_EQ(m->GetCharge(1), 0);
-    EXPECT_EQ(m->AtomIsotope(1), 0);
+    try {
+      ReadMol(c.Text);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(c.Why), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
+    }
+  }
+  // The values at the ends of the format's ranges read.
+  for (const std::string& text :
+       {v3000("CHG=15 MASS=999 RAD=3"), v3000("CHG=-15 VAL=-1"), v3000("MASS=0 VAL=0"),
+        Molfile(1, 0, AtomLineV(0, 0, "C", " 15") + "M  CHG  1   1 -15\nM  RAD  1   1   0\n"),
+        Molfile(1, 0, AtomLine(0, 0, "C", 4, 7)), Molfile(1, 0, AtomLine(0, 0, "C", -3))}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ReadMol(text)->AtomsCount(), 1);
   }
 }
 

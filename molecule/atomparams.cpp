@@ -280,8 +280,18 @@ bool TParamsCalculator::Calc() {
   // astatine give them their group's rule).
   if (const TValenceRow* row = ValenceRowOf(FElem); TakesNoHydrogens(row)) {
     FNH = 0;
-    if (!SoftOrFixedCharge) FCharge = FValence - FNBonds;
     ok = CoordinationCount() <= row->Limit;
+    if (FixedValence && SoftOrFixedCharge) {
+      // A valence fixed beside a kept charge is the atom's total valence, as a file's valence
+      // field states it: its hydrogens are what its bonds leave (FeH3, NaH); a valence below
+      // its bonds is no answer.
+      const int32_t h = FValence - (FNBonds - RadicalValenceShift(MolP().RadicalType(FAtom))) -
+                        AcceptedCoordinations();
+      FNH = Low8(std::max(0, h));
+      if (h < 0) ok = false;
+    } else if (!SoftOrFixedCharge) {
+      FCharge = FValence - FNBonds;
+    }
   } else {
     // A kept charge stays beside a radical too (C+ with its electron): only the radical
     // marker, which stands for the radical itself, is no charge.
@@ -289,6 +299,12 @@ bool TParamsCalculator::Calc() {
       FCharge = 0;
     int32_t limit = 0;
     const bool error = ApplyElementRule(limit);
+    // A cation past its valence electrons has none left for hydrogens: MeSb+6 is CH3Sb, as
+    // connection-table readers count it.
+    if (const TValenceRow* row = ValenceRowOf(FElem);
+        row && !FixedValence && SoftOrFixedCharge && row->Electrons > 0 && FCharge > row->Electrons &&
+        !ChargeIsRadicalMarker())
+      FNH = 0;
     ok = CoordinationCount() <= limit;
     if (std::abs(FCharge) > 1 && !SoftOrFixedCharge && !UnlimitedCharge) ok = false;
     if (error) ok = false;
@@ -312,10 +328,8 @@ namespace {
 
 // The element's first listed valence; 0 for none.
 int32_t FirstValence(const TElement* E) {
-  if (!E) return 0;
-  for (const std::optional<int32_t>& v : ParseIntList(E->Val))
-    if (v) return *v;
-  return 0;
+  const TValenceRow* row = ValenceRowOf(E);
+  return row ? LowestValence(*row) : 0;
 }
 
 // Whether Atom's one aromatic bond and one of its other bonds lie in a ring of at most

@@ -38,6 +38,8 @@ public:
   virtual bool CarbonylLigandPossible(TAbstractAtom A) { return A != nullptr; }
   // The atom's charge is the radical marker, no charge of its own.
   virtual bool ChargeIsRadicalMarker() { return false; }
+  // The coordination bonds the atom accepts, which a valence of its own counts.
+  virtual int32_t AcceptedCoordinations() { return 0; }
 
   TAbstractMolProxy& MolP();
 
@@ -106,6 +108,7 @@ public:
   // A carbon or hydrogen neighbour read from the records, without the element look-ups.
   bool CarbonylLigandPossible(TAbstractAtom A) override;
   bool ChargeIsRadicalMarker() override;
+  int32_t AcceptedCoordinations() override { return AcceptedCoordinationBonds(*AtomRec); }
 
   // Runs the rules on Atom and writes nH and Charge back; Valence receives the valence in
   // use. False for a nil atom. An atom carrying the radical marker charge keeps it, also

@@ -10,6 +10,7 @@
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -184,15 +185,8 @@ public:
       if (a.Elem < 0) {
         vals.push_back(GroupValence(a.Elem));
       } else {
-        const std::u16string& v = ElementTable->Item(a.Elem)->Val;
-        int32_t cur = -1;
-        for (char16_t c : v + u",") {
-          if (IsAsciiDigit(c)) cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-          else if (cur >= 0) {
-            vals.push_back(cur);
-            cur = -1;
-          }
-        }
+        if (const TValenceRow* row = ValenceRowOf(ElementTable->Item(a.Elem)))
+          vals.assign(row->Valences.begin(), row->Valences.begin() + ValenceCount(*row));
         const bool keep = a.WrittenH > 0 || IsLabelHalogen(a.Name);
         if (!keep) std::reverse(vals.begin(), vals.end());
         // Above its lowest valence such an atom is never kept (Score): its higher valences

@@ -11,6 +11,7 @@
 #include "molecule/labelrules.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -70,11 +71,8 @@ public:
     const TGAtom& a = Atoms[size_t(I)];
     if (a.Elem < 0) return GroupValence(a.Elem);
     std::vector<int32_t> vals;
-    int32_t cur = -1;
-    for (char16_t c : ElementTable->Item(a.Elem)->Val + u",") {
-      if (c >= u'0' && c <= u'9') cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-      else if (cur >= 0) vals.push_back(cur), cur = -1;
-    }
+    if (const TValenceRow* row = ValenceRowOf(ElementTable->Item(a.Elem)))
+      vals.assign(row->Valences.begin(), row->Valences.begin() + ValenceCount(*row));
     if (vals.empty()) return -1;
     int32_t v = vals.front();
     const bool ownOnly = a.Halogen || IsSymbol(a, u"S") || IsSymbol(a, u"P") ||

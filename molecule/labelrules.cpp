@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "resources/molecule_ids.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -286,13 +287,9 @@ bool MetalWithItsGroups(std::u16string_view Marked) {
   for (size_t k = 0; k < t.size(); ++k) {
     if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
       continue;
-    const int32_t ind = ElementTable->GetNameInd(t[k].Symbol, true);
-    if (ind < 0) continue;
-    int32_t largest = 0, cur = -1;
-    for (char16_t c : ElementTable->Item(ind)->Val + u",") {
-      if (IsAsciiDigit(c)) cur = (cur < 0 ? 0 : cur * 10) + (c - u'0');
-      else if (cur >= 0) largest = std::max(largest, cur), cur = -1;
-    }
+    const TValenceRow* row = ValenceRowOfSymbol(t[k].Symbol, true);
+    if (!row) continue;
+    const int32_t largest = HighestValence(*row);
     int32_t groups = 1; // the atom it is written after, or the attachment
     for (size_t j = k + 1; j < t.size(); ++j) {
       if (t[j].Kind == TLabelToken::RuleOpen) {

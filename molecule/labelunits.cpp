@@ -8,6 +8,7 @@
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 bool IsLabelHalogen(std::u16string_view S) {
   return S.size() <= 2 && IsHalogenSymbol(PadAtomName(AsciiUpperCase(S)));
@@ -58,12 +59,8 @@ bool IsBareAtom(const TLabelToken& T) {
 } // namespace
 
 int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
-  const TElement* e = ElementOfSymbol(Symbol, CaseSensitive);
-  int32_t lowest = -1;
-  if (e)
-    for (const std::optional<int32_t>& v : ParseIntList(e->Val))
-      if (v && *v >= 0 && (lowest < 0 || *v < lowest)) lowest = *v;
-  return lowest;
+  const TValenceRow* row = ValenceRowOfSymbol(Symbol, CaseSensitive);
+  return row && ValenceCount(*row) > 0 ? LowestValence(*row) : -1;
 }
 
 namespace {

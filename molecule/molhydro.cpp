@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "molecule/atomparams.h"
 #include "molecule/explabels.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molhooks.h"
@@ -22,14 +23,6 @@ constexpr std::u16string_view RName = u"R ";
 constexpr std::u16string_view XName = u"X ";
 // Offset of a new explicit hydrogen from its atom, in drawing units.
 constexpr int32_t NewHOffset = 10;
-
-// The largest number of neighbours a metal may have.
-int32_t MetalNeighbourLimit(int32_t Numb) {
-  if (Numb == 2 || Numb == 3) return 4;
-  if (Numb >= 10 && Numb <= 12) return 6;
-  if ((Numb >= 56 && Numb <= 70) || (Numb >= 88 && Numb <= 102)) return 10;
-  return 8;
-}
 
 // The two oxygens of a nitro group at nitrogen a: neighbours named "O " with one
 // non-hydrogen neighbour; exactly two of them.
@@ -92,9 +85,8 @@ bool IsMetalAtom(const TAtom* Atom) {
 
 TDynInt32Array ElementValences(const TElement* Element) {
   TDynInt32Array r;
-  if (!Element) return r;
-  for (const std::optional<int32_t>& v : ParseIntList(Element->Val))
-    if (v) r.push_back(*v);
+  if (const TValenceRow* row = ValenceRowOf(Element))
+    r.assign(row->Valences.begin(), row->Valences.begin() + ValenceCount(*row));
   return r;
 }
 
@@ -172,9 +164,16 @@ bool TMolecule::CorrectAtomNh(int32_t N) {
   const TElement* el = AtomElement(a);
   const TValenceRow* row = ValenceRowOf(el);
   if (!row) return false;
+  // A valence of the atom's own (a file's field) decides its hydrogens as the calculator
+  // reads it, its charge kept: what its bonds leave of it.
+  if (a->Valence > 0) {
+    const TAtomRulesAnswer r = AtomRulesOnCopy(a, this, true, a->Valence);
+    a->nH = static_cast<uint8_t>(r.NH);
+    return r.Ok && (!TakesNoHydrogens(row) || AtomNeighbourCount(a) <= row->MetalNeighbours);
+  }
   if (TakesNoHydrogens(row)) {
     a->nH = 0;
-    return AtomNeighbourCount(a) <= MetalNeighbourLimit(el->Numb);
+    return AtomNeighbourCount(a) <= row->MetalNeighbours;
   }
   const int32_t v = AtomValence(*a);
   const auto listed = std::span(row->Valences.data(), size_t(ValenceCount(*row)));

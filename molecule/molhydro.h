@@ -11,8 +11,7 @@
 // The atomic number of the atom's element (AtomElement); 0 when none.
 int32_t AtomAtomicNumber(const TAtom* Atom);
 bool IsMetalAtom(const TAtom* Atom);
-// The element's listed valences, in the table's order; items that are no integer are left
-// out. Empty for nil.
+// The element's listed valences (its row of the valence model), lowest first. Empty for nil.
 TDynInt32Array ElementValences(const TElement* Element);
 
 // Fills the molecule's hydrogen-correction slot with CorrectAtomNh; Done empties it.

@@ -13,6 +13,7 @@
 #include "molecule/molsrch_opt.h"
 #include "molecule/newcoords.h"
 #include "molecule/oligomers.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -147,25 +148,13 @@ bool IsMassSubName(std::u16string_view Label) {
 // The elements whose atoms may show their valence plus 2 (H, B-F, Si-Cl, As-Br, Te, I).
 bool MayRaiseValence(const TAtom* A, int32_t Valence) {
   if (!A || !ElementTable) return false;
-  const TElement* e = ElementTable->SearchName(A->Name, false);
-  if (!e) return false;
-  const int32_t z = e->Numb;
+  const TValenceRow* row = ValenceRowOf(ElementTable->SearchName(A->Name, false));
+  if (!row) return false;
+  const int32_t z = row->Numb;
   const bool family = z == 1 || (z >= 5 && z <= 9) || (z >= 14 && z <= 17) ||
                       (z >= 33 && z <= 35) || z == 52 || z == 53;
   if (!family) return false;
-  const int32_t want = Valence + 2;
-  size_t i = 0;
-  while (i < e->Val.size()) {
-    int32_t v = 0;
-    bool digits = false;
-    while (i < e->Val.size() && e->Val[i] >= u'0' && e->Val[i] <= u'9') {
-      v = v * 10 + (e->Val[i++] - u'0');
-      digits = true;
-    }
-    if (digits && v == want) return true;
-    ++i;
-  }
-  return false;
+  return ValenceListed(*row, Valence + 2);
 }
 
 // The atoms reachable from Start through atoms of Inside (Start included).

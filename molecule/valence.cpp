@@ -44,8 +44,8 @@ int32_t SymbolKey(std::u16string_view Symbol) {
   return (k0 << 5) | k1;
 }
 
-const TElement* SymbolElement(std::u16string_view Symbol) {
-  return ElementTable ? ElementTable->SearchName(Symbol, false) : nullptr;
+const TValenceRow* SymbolRow(std::u16string_view Symbol) {
+  return ElementTable ? ValenceRowOf(ElementTable->SearchName(Symbol, false)) : nullptr;
 }
 
 bool IsUsedEntry(const TNeighbour& E, const TMolecule* M) {
@@ -114,33 +114,26 @@ int32_t FirstListedValence(std::u16string_view Symbol) {
     const uint8_t cached = ValenceCache().Entries[key].load(std::memory_order_relaxed);
     if (cached != UnknownValence) return cached;
   }
-  const TElement* e = SymbolElement(Symbol);
-  if (!e) return 0;
-  const std::vector<std::optional<int32_t>> items = ParseIntList(e->Val);
-  if (items.empty() || !items[0] || *items[0] < 0 || *items[0] >= UnknownValence) return 0;
+  const TValenceRow* row = SymbolRow(Symbol);
+  if (!row || ValenceCount(*row) == 0) return 0;
+  const int32_t first = LowestValence(*row);
   if (key >= 0)
-    ValenceCache().Entries[key].store(static_cast<uint8_t>(*items[0]), std::memory_order_relaxed);
-  return *items[0];
+    ValenceCache().Entries[key].store(static_cast<uint8_t>(first), std::memory_order_relaxed);
+  return first;
 }
 
 int32_t DefaultValence(std::u16string_view Symbol) {
-  if (Symbol == u"GE" || Symbol == u"SN" || Symbol == u"PB") return 4;
-  if (Symbol == u"HG") return 2;
-  if (Symbol == u"TL") return 3;
   if (Symbol == u"Y " && CasIndexNamingHook && CasIndexNamingHook()) return 1;
-  return FirstListedValence(Symbol);
+  // The row's default: tin and lead 4, mercury 2, thallium 3, else the first listed.
+  const TValenceRow* row = SymbolRow(Symbol);
+  return row ? row->Default : 0;
 }
 
 bool IsAllowedValence(std::u16string_view Symbol, int32_t V) {
   if (V < 0 || V > 7 || Symbol.empty()) return false;
-  const TElement* e = SymbolElement(Symbol);
-  if (!e) return false;
-  if ((Symbol == u"B " && V == 5) || (Symbol == u"SI" && V == 6) || (Symbol == u"P " && V == 7) ||
-      V == 0)
-    return true;
-  for (const std::optional<int32_t>& item : ParseIntList(e->Val))
-    if (item && *item == V) return true;
-  return false;
+  const TValenceRow* row = SymbolRow(Symbol);
+  if (!row) return false;
+  return V == 0 || ValenceListed(*row, V) || row->Extra == V;
 }
 
 int32_t AtomBondOrderTotal(TMolecule* M, int32_t N1) {

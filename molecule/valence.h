@@ -34,12 +34,14 @@ int32_t ChargeAdjustedValence(const TAtom* Atom, bool Flag);
 // the valence model (valencemodel.h); 0 where the row gives no hydrogens (metals, noble
 // gases), for unknown elements and when no valence is high enough.
 int32_t HydrogensToNextValence(const TAtom* Atom);
-// The first item of the element's valence list, cached per symbol; 0 when unknown or not a
-// number.
+// The element's first listed valence (its row of the valence model), cached per symbol; 0
+// when unknown.
 int32_t FirstListedValence(std::u16string_view Symbol);
-// "GE", "SN", "PB" 4; "HG" 2; "TL" 3; "Y " 1 under CAS index naming; else FirstListedValence.
+// The row's default valence ("GE", "SN", "PB" 4; "HG" 2; "TL" 3; else the first listed); "Y " 1
+// under CAS index naming; 0 when unknown.
 int32_t DefaultValence(std::u16string_view Symbol);
-// V (0..7) is listed for the element; also "B " 5, "SI" 6, "P " 7 and V = 0 of a known symbol.
+// V (0..7) is listed in the element's row, is the row's extra valence (Si 6, P 7) or is 0 of
+// a known symbol.
 bool IsAllowedValence(std::u16string_view Symbol, int32_t V);
 // Sum of BondOrderValence over the bonds of atom N1, + 1 when a code is exactly 4; 0 out of
 // range.

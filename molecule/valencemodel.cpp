@@ -11,60 +11,107 @@ namespace {
 using R = THydrogenRule;
 using S = TChargeShift;
 
+using TListed = std::array<int8_t, MaxListedValences>;
+
+constexpr int8_t CountListed(const TListed& V) {
+  // A list is lowest first: an item not above the one before ends it (the noble gases' 0
+  // comes first).
+  int8_t n = 1;
+  while (n < MaxListedValences && V[size_t(n)] > V[size_t(n - 1)]) ++n;
+  return n;
+}
+
+// The most neighbours the hydrogen edits leave a metal or noble gas: 4 for helium and
+// lithium, 6 for neon to magnesium, 10 for the large cations and f-block (Ba to Yb, Ra to
+// No), 8 for the rest.
+constexpr int8_t MetalNeighboursOf(int32_t Numb) {
+  if (Numb == 2 || Numb == 3) return 4;
+  if (Numb >= 10 && Numb <= 12) return 6;
+  if ((Numb >= 56 && Numb <= 70) || (Numb >= 88 && Numb <= 102)) return 10;
+  return 8;
+}
+
 constexpr TValenceRow Row(int32_t Numb, int8_t Electrons, int8_t Period, R Rule, S Shift,
-                          int8_t Limit, std::array<int8_t, 4> Valences = {}) {
-  return {Numb, Electrons, Period, Rule, Shift, Limit, Valences};
+                          int8_t Limit, TListed Valences) {
+  TValenceRow r{Numb, Electrons, Period, Rule, Shift, Limit};
+  r.Valences = Valences;
+  r.Count = CountListed(Valences);
+  // Tin and lead (and germanium) show 4, mercury 2, thallium 3 by default.
+  r.Default = Numb == ElementGe || Numb == ElementSn || Numb == ElementPb ? 4
+              : Numb == 80                                              ? 2
+              : Numb == 81                                              ? 3
+                                                                        : Valences[0];
+  r.Extra = Numb == 14 ? 6 : Numb == 15 ? 7 : 0;
+  r.MetalNeighbours = MetalNeighboursOf(Numb);
+  return r;
 }
 
 // A metal or noble gas: no hydrogens; the coordination limit 6 of helium and lithium, 12 of
 // the rest.
-constexpr TValenceRow Bare(int32_t Numb, int8_t Period) {
-  return Row(Numb, 0, Period, R::None, S::Never, Numb == 2 ? 6 : 12);
+constexpr TValenceRow Bare(int32_t Numb, int8_t Period, TListed Valences) {
+  return Row(Numb, 0, Period, R::None, S::Never, Numb == 2 ? 6 : 12, Valences);
 }
-constexpr TValenceRow Noble(int32_t Numb, int8_t Period) {
-  return Row(Numb, Numb == 2 ? 2 : 8, Period, R::None, S::Never, Numb == 2 ? 6 : 12);
+constexpr TValenceRow Noble(int32_t Numb, int8_t Period, TListed Valences = {0}) {
+  return Row(Numb, Numb == 2 ? 2 : 8, Period, R::None, S::Never, Numb == 2 ? 6 : 12, Valences);
 }
-constexpr TValenceRow OpenMetal(int32_t Numb, int8_t Electrons, int8_t Period) {
-  return Row(Numb, Electrons, Period, R::OpenShellMetal, S::Never, Numb == 3 ? 6 : 12,
-             {Electrons});
+constexpr TValenceRow OpenMetal(int32_t Numb, int8_t Electrons, int8_t Period,
+                                TListed Valences) {
+  return Row(Numb, Electrons, Period, R::OpenShellMetal, S::Never, Numb == 3 ? 6 : 12, Valences);
 }
 
 // Valence electrons and periods as every table of the elements gives them; valences as the
-// element table lists them; rules, limits and shifts as the calculator applies them.
+// element table lists them (a check holds them to it); rules, limits and shifts as the
+// calculator applies them.
 constexpr TValenceRow kRows[] = {
     Row(1, 1, 1, R::Hydrogen, S::Never, 4, {1}),
     Noble(2, 1),
-    OpenMetal(3, 1, 2),
-    OpenMetal(4, 2, 2),
+    OpenMetal(3, 1, 2, {1}),
+    OpenMetal(4, 2, 2, {2}),
     Row(5, 3, 2, R::Boron, S::Never, 6, {3, 5}),
     Row(6, 4, 2, R::Carbon, S::Never, 6, {4}),
     Row(7, 5, 2, R::Nitrogen, S::Never, 4, {3, 5}),
     Row(8, 6, 2, R::Oxygen, S::Never, 4, {2}),
     Row(9, 7, 2, R::Fluorine, S::Never, 4, {1}),
     Noble(10, 2),
-    OpenMetal(11, 1, 3),
-    OpenMetal(12, 2, 3),
-    OpenMetal(13, 3, 3),
+    OpenMetal(11, 1, 3, {1}),
+    OpenMetal(12, 2, 3, {2}),
+    OpenMetal(13, 3, 3, {3}),
     Row(14, 4, 3, R::Silicon, S::Anions, 6, {4}),
     Row(15, 5, 3, R::Pnictogen, S::Charged, 6, {3, 5}),
     Row(16, 6, 3, R::Chalcogen, S::Always, 6, {2, 4, 6}),
     Row(17, 7, 3, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
     Noble(18, 3),
-    OpenMetal(19, 1, 4),
-    OpenMetal(20, 2, 4),
-    Bare(21, 4), Bare(22, 4), Bare(23, 4), Bare(24, 4), Bare(25, 4),
-    Bare(26, 4), Bare(27, 4), Bare(28, 4), Bare(29, 4), Bare(30, 4),
-    OpenMetal(31, 3, 4),
+    OpenMetal(19, 1, 4, {1}),
+    OpenMetal(20, 2, 4, {2}),
+    Bare(21, 4, {3}),
+    Bare(22, 4, {2, 3, 4}),
+    Bare(23, 4, {2, 3, 4, 5}),
+    Bare(24, 4, {2, 3, 6}),
+    Bare(25, 4, {2, 3, 4, 6, 7}),
+    Bare(26, 4, {2, 3, 4, 6}),
+    Bare(27, 4, {2, 3}),
+    Bare(28, 4, {2, 3}),
+    Bare(29, 4, {1, 2}),
+    Bare(30, 4, {2}),
+    OpenMetal(31, 3, 4, {3}),
     Row(32, 4, 4, R::Tetrel, S::Never, 8, {2, 4}),
     Row(33, 5, 4, R::Pnictogen, S::Charged, 6, {3, 5}),
     Row(34, 6, 4, R::Chalcogen, S::Always, 6, {2, 4, 6}),
     Row(35, 7, 4, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
-    Noble(36, 4),
-    OpenMetal(37, 1, 5),
-    OpenMetal(38, 2, 5),
-    Bare(39, 5), Bare(40, 5), Bare(41, 5), Bare(42, 5), Bare(43, 5),
-    Bare(44, 5), Bare(45, 5), Bare(46, 5), Bare(47, 5), Bare(48, 5),
-    OpenMetal(49, 3, 5),
+    Noble(36, 4, {0, 2, 4}),
+    OpenMetal(37, 1, 5, {1}),
+    OpenMetal(38, 2, 5, {2}),
+    Bare(39, 5, {3}),
+    Bare(40, 5, {2, 3, 4}),
+    Bare(41, 5, {2, 3, 4, 5}),
+    Bare(42, 5, {2, 3, 4, 5, 6}),
+    Bare(43, 5, {2, 4, 5, 6, 7}),
+    Bare(44, 5, {2, 3, 4, 6, 8}),
+    Bare(45, 5, {2, 3, 4, 5, 6}),
+    Bare(46, 5, {2, 3, 4}),
+    Bare(47, 5, {1, 2}),
+    Bare(48, 5, {2}),
+    OpenMetal(49, 3, 5, {3}),
     Row(50, 4, 5, R::Tetrel, S::Never, 8, {2, 4}),
     // The metals below, antimony among them, are metals to the element table: their
     // hydrogens follow their group's rule here, as connection-table readers count them
@@ -72,27 +119,64 @@ constexpr TValenceRow kRows[] = {
     Row(51, 5, 5, R::Pnictogen, S::Charged, 6, {3, 5}),
     Row(52, 6, 5, R::Chalcogen, S::Always, 6, {2, 4, 6}),
     Row(53, 7, 5, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
-    Noble(54, 5),
-    OpenMetal(55, 1, 6),
-    OpenMetal(56, 2, 6),
-    Bare(57, 6), Bare(58, 6), Bare(59, 6), Bare(60, 6), Bare(61, 6),
-    Bare(62, 6), Bare(63, 6), Bare(64, 6), Bare(65, 6), Bare(66, 6),
-    Bare(67, 6), Bare(68, 6), Bare(69, 6), Bare(70, 6), Bare(71, 6),
-    Bare(72, 6), Bare(73, 6), Bare(74, 6), Bare(75, 6), Bare(76, 6),
-    Bare(77, 6), Bare(78, 6), Bare(79, 6), Bare(80, 6),
-    OpenMetal(81, 3, 6),
+    Noble(54, 5, {0, 2, 4, 6, 8}),
+    OpenMetal(55, 1, 6, {1}),
+    OpenMetal(56, 2, 6, {2}),
+    Bare(57, 6, {3}),
+    Bare(58, 6, {3, 4}),
+    Bare(59, 6, {3}),
+    Bare(60, 6, {3}),
+    Bare(61, 6, {3}),
+    Bare(62, 6, {2, 3}),
+    Bare(63, 6, {2, 3}),
+    Bare(64, 6, {3}),
+    Bare(65, 6, {3, 4}),
+    Bare(66, 6, {3}),
+    Bare(67, 6, {3}),
+    Bare(68, 6, {3}),
+    Bare(69, 6, {3}),
+    Bare(70, 6, {2, 3}),
+    Bare(71, 6, {3}),
+    Bare(72, 6, {4}),
+    Bare(73, 6, {2, 3, 4, 5}),
+    Bare(74, 6, {2, 3, 4, 5, 6}),
+    Bare(75, 6, {3, 4, 5, 6, 7}),
+    Bare(76, 6, {2, 3, 4, 6, 8}),
+    Bare(77, 6, {3, 4}),
+    Bare(78, 6, {2, 4}),
+    Bare(79, 6, {1, 3}),
+    Bare(80, 6, {2}),
+    OpenMetal(81, 3, 6, {1, 3}),
     Row(82, 4, 6, R::Tetrel, S::Never, 8, {2, 4}),
     Row(83, 5, 6, R::Pnictogen, S::Charged, 6, {3, 5}),
     Row(84, 6, 6, R::Chalcogen, S::Always, 6, {2, 4, 6}),
     Row(85, 7, 6, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
     Noble(86, 6),
-    OpenMetal(87, 1, 7),
-    OpenMetal(88, 2, 7),
-    Bare(89, 7), Bare(90, 7), Bare(91, 7), Bare(92, 7), Bare(93, 7),
-    Bare(94, 7), Bare(95, 7), Bare(96, 7), Bare(97, 7), Bare(98, 7),
-    Bare(99, 7), Bare(100, 7), Bare(101, 7), Bare(102, 7), Bare(103, 7),
-    Bare(104, 7), Bare(105, 7), Bare(106, 7), Bare(107, 7), Bare(108, 7),
-    Bare(109, 7), Bare(110, 7), Bare(111, 7),
+    OpenMetal(87, 1, 7, {1}),
+    OpenMetal(88, 2, 7, {2}),
+    Bare(89, 7, {3}),
+    Bare(90, 7, {2, 3, 4}),
+    Bare(91, 7, {4, 5}),
+    Bare(92, 7, {2, 3, 4, 5, 6}),
+    Bare(93, 7, {3, 4, 5, 6}),
+    Bare(94, 7, {3, 4, 5, 6}),
+    Bare(95, 7, {3, 4, 5, 6}),
+    Bare(96, 7, {3, 4}),
+    Bare(97, 7, {3, 4}),
+    Bare(98, 7, {3}),
+    Bare(99, 7, {3}),
+    Bare(100, 7, {3}),
+    Bare(101, 7, {2, 3}),
+    Bare(102, 7, {2, 3}),
+    Bare(103, 7, {3}),
+    Bare(104, 7, {1}),
+    Bare(105, 7, {1}),
+    Bare(106, 7, {1}),
+    Bare(107, 7, {1}),
+    Bare(108, 7, {1}),
+    Bare(109, 7, {1}),
+    Bare(110, 7, {1}),
+    Bare(111, 7, {1}),
 };
 
 constexpr bool RowsInOrder() {
@@ -107,27 +191,29 @@ static_assert(RowsInOrder(), "one row per atomic number, in order");
 constexpr int8_t kFirstHeavyPeriod = 5;
 
 // The connection-table model's valences of E electrons left to an atom of Period, lowest
-// first; none (0 items) outside 0..8 electrons.
-int32_t ModelValences(int32_t E, int32_t Period, std::array<int32_t, 5>& Out) {
-  int32_t n = 0;
-  const auto add = [&](int32_t V) { Out[size_t(n++)] = V; };
-  const bool heavy = Period >= kFirstHeavyPeriod;
+// first; none (0 items) outside 0..8 electrons. With InertPair, an atom of a heavy period
+// keeps its s pair out of bonds as well (a charged p-block atom: Sb+ as Sn, with 2 and 4); an
+// open-shell metal bonds with all its electrons (Ba 2, Tl 3), as connection-table readers
+// count it.
+int32_t ModelValences(int32_t E, int32_t Period, bool InertPair,
+                      std::array<int32_t, MaxListedValences>& Out) {
   if (E < 0 || E > 8) return 0;
   if (Period == 1) {
     // The first shell closes at two: H+ and H- take none.
-    if (E <= 2) add(E == 1 ? 1 : 0);
-  } else if (E <= 3) {
-    if (heavy && E >= 2) add(E - 2);
-    add(E);
-  } else if (E == 4) {
-    if (heavy) add(2);
-    add(4);
-  } else if (E == 8 || Period == 2) {
-    add(8 - E);
-  } else {
-    for (int32_t v = 8 - E; v <= E; v += 2) add(v);
+    if (E > 2) return 0;
+    Out[0] = E == 1 ? 1 : 0;
+    return 1;
   }
-  return n;
+  if (InertPair && Period >= kFirstHeavyPeriod && E >= 2 && E <= 4) {
+    Out[0] = E - 2;
+    Out[1] = E;
+    return 2;
+  }
+  if (E == 0) {
+    Out[0] = 0;
+    return 1;
+  }
+  return OctetValences(E, Period == 2, Out);
 }
 
 bool ShiftCovers(TChargeShift Shift, int32_t Charge) {
@@ -157,8 +243,40 @@ bool TakesNoHydrogens(const TValenceRow* Row) {
   return Row && (Row->Rule == R::None || Row->Rule == R::OpenShellMetal);
 }
 
-int32_t ValenceCount(const TValenceRow& Row) {
-  return int32_t(std::find(Row.Valences.begin(), Row.Valences.end(), 0) - Row.Valences.begin());
+int32_t ValenceCount(const TValenceRow& Row) { return Row.Count; }
+
+int32_t LowestValence(const TValenceRow& Row) { return Row.Count > 0 ? Row.Valences[0] : 0; }
+
+int32_t HighestValence(const TValenceRow& Row) {
+  return Row.Count > 0 ? Row.Valences[size_t(Row.Count - 1)] : 0;
+}
+
+bool ValenceListed(const TValenceRow& Row, int32_t V) {
+  return std::find(Row.Valences.begin(), Row.Valences.begin() + Row.Count, V) !=
+         Row.Valences.begin() + Row.Count;
+}
+
+int32_t NextListedValence(const TValenceRow& Row, int32_t V) {
+  for (int32_t i = 0; i < Row.Count; ++i)
+    if (Row.Valences[size_t(i)] > V) return Row.Valences[size_t(i)];
+  return 0;
+}
+
+const TValenceRow* ValenceRowOfSymbol(std::u16string_view Symbol, bool CaseSensitive) {
+  return ValenceRowOf(ElementOfSymbol(Symbol, CaseSensitive));
+}
+
+int32_t OctetValences(int32_t E, bool SecondPeriod,
+                      std::array<int32_t, MaxListedValences>& Out) {
+  if (E < 1 || E > 8) return 0;
+  if (E <= 4) {
+    Out[0] = E;
+    return 1;
+  }
+  int32_t n = 0;
+  const int32_t top = SecondPeriod || E == 8 ? 8 - E : E;
+  for (int32_t v = 8 - E; v <= top; v += 2) Out[size_t(n++)] = v;
+  return n;
 }
 
 TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_t Used,
@@ -166,8 +284,8 @@ TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_
   TModelValence r;
   if (!ShiftCovers(Row.Shift, Charge)) return r;
   const int32_t e = Row.Electrons - Charge;
-  std::array<int32_t, 5> valences{};
-  const int32_t n = ModelValences(e, Row.Period, valences);
+  std::array<int32_t, MaxListedValences> valences{};
+  const int32_t n = ModelValences(e, Row.Period, true, valences);
   if (n == 0) return r;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t v = valences[size_t(i)];
@@ -185,17 +303,12 @@ TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_
 
 bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds) {
   const int32_t used = Bonds + (RadicalType == 1 ? 1 : RadicalType >= 2 ? 2 : 0);
-  const int32_t e = Row.Electrons - Charge;
-  // Up to four electrons the model's valence is their number; from five on, the least of
-  // 8 - e to e in steps of two not below what the atom uses.
-  int32_t v = -1;
-  if (e >= 1 && e <= 4) {
-    v = e;
-  } else if (e >= 5 && e <= 7) {
-    for (int32_t w = 8 - e; w <= e && v < 0; w += 2)
-      if (w >= used) v = w;
-  }
-  return v > used;
+  // The least valence of the model not below what the atom uses; none past them all.
+  std::array<int32_t, MaxListedValences> valences{};
+  const int32_t n = ModelValences(Row.Electrons - Charge, Row.Period, false, valences);
+  for (int32_t i = 0; i < n; ++i)
+    if (valences[size_t(i)] >= used) return valences[size_t(i)] > used;
+  return false;
 }
 
 bool AcceptsCoordination(int32_t Conn) {
@@ -203,6 +316,12 @@ bool AcceptsCoordination(int32_t Conn) {
     return false;
   const int32_t s = BondStereoKind(Conn);
   return s == 12 || s == 14 || s == 16 || s == 17;
+}
+
+int32_t AcceptedCoordinationBonds(const TAtom& A) {
+  return int32_t(std::count_if(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) {
+    return E.N > 0 && AcceptsCoordination(E.Conn);
+  }));
 }
 
 TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "molecule/elements.h"
 
@@ -43,6 +44,9 @@ enum class TChargeShift : uint8_t {
   Always,  // every atom (chalcogens and halogens)
 };
 
+// The most valences an element lists.
+inline constexpr int32_t MaxListedValences = 5;
+
 struct TValenceRow {
   int32_t Numb = 0;      // atomic number
   int8_t Electrons = 0;  // valence electrons (main groups); 0 where none count
@@ -50,7 +54,16 @@ struct TValenceRow {
   THydrogenRule Rule = THydrogenRule::None;
   TChargeShift Shift = TChargeShift::Never;
   int8_t Limit = 0;      // the most neighbours the rule accepts
-  std::array<int8_t, 4> Valences{}; // lowest first, 0 after the last
+  // The element's valences as the element table lists them, lowest first (a noble gas's 0
+  // among them), Count of them.
+  int8_t Count = 0;
+  std::array<int8_t, MaxListedValences> Valences{};
+  // The valence an atom of the element shows by default (tin and lead 4, mercury 2, thallium
+  // 3, else the first listed), one a valence check allows beyond the list (0: none; silicon 6,
+  // phosphorus 7), and the most neighbours the hydrogen edits leave a metal or noble gas.
+  int8_t Default = 0;
+  int8_t Extra = 0;
+  int8_t MetalNeighbours = 0;
 };
 
 // The row of an element (deuterium and tritium take hydrogen's); nil for nil and for a number
@@ -63,8 +76,20 @@ const TValenceRow* ValenceRowsEnd();
 
 // The rules give the element no hydrogens (None or OpenShellMetal); False for nil.
 bool TakesNoHydrogens(const TValenceRow* Row);
-// The row's valences, lowest first.
+// The row's valences, lowest first: their number, the lowest and highest (0 for none), whether
+// V is one of them, and the first above V (0 for none).
 int32_t ValenceCount(const TValenceRow& Row);
+int32_t LowestValence(const TValenceRow& Row);
+int32_t HighestValence(const TValenceRow& Row);
+bool ValenceListed(const TValenceRow& Row, int32_t V);
+int32_t NextListedValence(const TValenceRow& Row, int32_t V);
+// The row of the element a symbol names (ElementOfSymbol); nil for none.
+const TValenceRow* ValenceRowOfSymbol(std::u16string_view Symbol, bool CaseSensitive = false);
+
+// The octet's valences of E electrons (1..8) in a shell past the first: each electron up to
+// four bonds; from five on, 8 - E up to E in steps of two (the second period stops at 8 - E).
+// Up to MaxListedValences items into Out, lowest first; their number.
+int32_t OctetValences(int32_t E, bool SecondPeriod, std::array<int32_t, MaxListedValences>& Out);
 
 // The valence the connection-table model gives an atom of the row's element with Charge, Used
 // (its bond-order sum with the radical's electrons) and a radical or not: the least valence of
@@ -86,6 +111,9 @@ bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalTyp
 // A coordination bond seen from its acceptor: given from its donor (stereo kind 12 seen from
 // the acceptor), or one of the symmetric kinds (14, 16, 17) that may accept at either end.
 bool AcceptsCoordination(int32_t Conn);
+// The coordination bonds atom A accepts: each counts one in the valence a file's valence field
+// states, as connection-table readers count a dative bond at its acceptor.
+int32_t AcceptedCoordinationBonds(const TAtom& A);
 
 // Whether the hydrogens of atom A of M are decided, and how many. Not decided: a metal of
 // groups 1, 2 or 13 whose valence is left open (no hydrogens drawn, no valence fixed: a lone

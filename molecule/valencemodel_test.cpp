@@ -6,9 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/atomparams.h"
+#include "molecule/molbuild_testutil.h"
+#include "molecule/fromtext.h"
+#include "molecule/labelrules.h"
+#include "molecule/labelunits.h"
+#include "molecule/molhydro.h"
 #include "molecule/valence.h"
+#include "molecule/valencelist_testutil.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -62,14 +70,51 @@ TEST_F(ValenceModelTest, RuledRowsListTheTablesValencesAndMetalsTakeNone) {
     const std::u16string name(TrimStr(e->Name));
     const bool heavyMetalWithRule = name == u"Sb" || name == u"Bi" || name == u"Po" || name == u"At";
     EXPECT_EQ(IsMetalElement(e) && !heavyMetalWithRule, TakesNoHydrogens(row));
-    if (TakesNoHydrogens(row)) continue;
-    ++ruled;
+    // Every row, metals and noble gases too, lists the element table's valences.
     std::u16string listed;
     for (int32_t i = 0; i < ValenceCount(*row); ++i)
-      listed += (i ? u"," : u"") + std::u16string(1, char16_t(u'0' + row->Valences[size_t(i)]));
+      listed += (i ? u"," : u"") + IntStr(row->Valences[size_t(i)]);
     EXPECT_EQ(listed, e->Val);
+    if (!TakesNoHydrogens(row)) ++ruled;
   }
   EXPECT_EQ(ruled, 18 + 4 + 2); // the Part's 18 non-metals, Sb, Bi, Po, At; D and T
+}
+
+// What the other readers of valences ask of a row: the default valence, the valence a check
+// allows beyond the list and the neighbours the hydrogen edits leave a metal; and the one octet
+// formula of the model's valences.
+TEST_F(ValenceModelTest, RowsCarryDefaultsExtrasAndMetalNeighbourLimits) {
+  struct Case {
+    int32_t Numb, Default, Extra, MetalNeighbours;
+  } cases[] = {{6, 4, 0, 8},   {7, 3, 0, 8},  {16, 2, 0, 8}, {50, 4, 0, 8},  {82, 4, 0, 8},
+               {32, 4, 0, 8},  {80, 2, 0, 8}, {81, 3, 0, 8}, {26, 2, 0, 8},  {14, 4, 6, 8},
+               {15, 3, 7, 8},  {2, 0, 0, 4},  {3, 1, 0, 4},  {10, 0, 0, 6},  {12, 2, 0, 6},
+               {56, 2, 0, 10}, {70, 2, 0, 10}, {88, 2, 0, 10}, {103, 3, 0, 8}, {54, 0, 0, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Numb);
+    const TValenceRow& r = *ValenceRowOfNumber(c.Numb);
+    EXPECT_EQ(r.Default, c.Default);
+    EXPECT_EQ(r.Extra, c.Extra);
+    EXPECT_EQ(r.MetalNeighbours, c.MetalNeighbours);
+  }
+  EXPECT_EQ(NextListedValence(*ValenceRowOfNumber(16), 2), 4);
+  EXPECT_EQ(NextListedValence(*ValenceRowOfNumber(16), 6), 0);
+  EXPECT_EQ(HighestValence(*ValenceRowOfNumber(54)), 8);
+  EXPECT_EQ(LowestValence(*ValenceRowOfNumber(36)), 0);
+  EXPECT_TRUE(ValenceListed(*ValenceRowOfNumber(25), 7));
+  EXPECT_EQ(ValenceRowOfSymbol(u"Sb"), ValenceRowOfNumber(51));
+  struct Octet {
+    int32_t E;
+    bool Second;
+    std::vector<int32_t> Valences;
+  } octets[] = {{1, false, {1}}, {4, false, {4}},       {5, false, {3, 5}}, {5, true, {3}},
+                {6, false, {2, 4, 6}}, {7, false, {1, 3, 5, 7}}, {8, false, {0}}, {0, false, {}}};
+  for (const Octet& o : octets) {
+    SCOPED_TRACE(o.E);
+    std::array<int32_t, MaxListedValences> out{};
+    const int32_t n = OctetValences(o.E, o.Second, out);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + n), o.Valences);
+  }
 }
 
 TEST_F(ValenceModelTest, ShiftedModelValences) {
@@ -189,4 +234,62 @@ TEST_F(ValenceModelTest, HydrogenEditsAndValenceChecksReadTheRows) {
   m.AtomPtr(2)->nH = 1;
   m.CorrectAtomNh(3);
   EXPECT_EQ(m.GetNH(3), 0);
+}
+
+// Every reader of valences asks the rows, none the element table's lists: with the lists
+// emptied, the valence checks, the hydrogen edits, the calculator, the label readers (lowest
+// valence, the metal convention, the bonding search and the grammar) answer as before. A
+// reader that parsed the lists itself would answer otherwise, and this test would fail.
+TEST_F(ValenceModelTest, NoReaderParsesTheTablesValenceLists) {
+  InitFromText();
+  const auto answers = [] {
+    std::vector<std::string> r;
+    const auto put = [&r](const std::string& What, int64_t V) { r.push_back(What + " " + std::to_string(V)); };
+    for (const TElement* e : *ElementTable) {
+      const std::string s = Symbol(*e);
+      const std::u16string name = e->Name;
+      put(s + " first", FirstListedValence(name));
+      put(s + " default", DefaultValence(name));
+      for (int32_t v = 0; v <= 8; ++v) put(s + " allows " + std::to_string(v), IsAllowedValence(name, v));
+      put(s + " lowest label valence", LowestLabelValence(TrimStr(name), false));
+      put(s + " listed", int64_t(ElementValences(e).size()));
+      // The element with none to three methyls, its hydrogens as the calculator and the
+      // hydrogen edits give them.
+      for (int32_t bonds = 0; bonds <= 3; ++bonds) {
+        TMolecule m;
+        AddStar(m, {name, 0, u"C ", bonds, 0});
+        TAtom copy(*m.AtomPtr(0));
+        put(s + " calculator " + std::to_string(bonds), CalcAtomParams(&copy, &m) * 100 + copy.nH);
+        put(s + " next valence " + std::to_string(bonds), HydrogensToNextValence(m.AtomPtr(0)));
+        put(s + " corrected " + std::to_string(bonds), m.CorrectAtomNh(1) * 100 + m.GetNH(1));
+      }
+    }
+    for (const char16_t* text : {u"SnBu3", u"TlMe2", u"AuCl2", u"FeCl2"})
+      put(plat::Utf16ToUtf8(text) + " metal with its groups", MetalWithItsGroups(text));
+    FreeExpandRules();
+    for (const char16_t* label : {u"SO3H", u"PO3H2", u"SF5", u"IF2", u"ClO3", u"N(CH3)2", u"SiMe3",
+                                  u"B(OH)2", u"AsO3H2", u"SeO2H", u"XeF", u"CH2SnH3", u"TeO3H"}) {
+      std::string got;
+      try {
+        auto m = TFromTextMolecule::Create(label, true);
+        for (int32_t i = 1; i <= m->AtomsCount(); ++i)
+          got += plat::Utf16ToUtf8(TrimStr(m->GetName(i))) + std::to_string(m->GetNH(i));
+      } catch (const EFail&) {
+        got = "refused";
+      }
+      r.push_back(plat::Utf16ToUtf8(label) + " read " + got);
+    }
+    FreeExpandRules();
+    return r;
+  };
+  const std::vector<std::string> withLists = answers();
+  {
+    const TValenceListsEmptied emptied;
+    ASSERT_TRUE(ElementTable->SearchName(u"N ", false)->Val.empty());
+    const std::vector<std::string> without = answers();
+    ASSERT_EQ(without.size(), withLists.size());
+    for (size_t i = 0; i < without.size(); ++i) EXPECT_EQ(without[i], withLists[i]);
+  }
+  EXPECT_EQ(ElementTable->SearchName(u"N ", false)->Val, u"3,5");
+  DoneFromText();
 }
