@@ -6,6 +6,7 @@
 #include "addon/searchservices.h"
 #include "core/zyxreg.h"
 #ifdef _WIN32
+#include "gui/controls/zyxdialog.h"
 #include "gui/controls/zyxstdcontrols.h"
 #include "gui/vcl/forms.h"
 #include "gui/winobj/msgdialog.h"
@@ -70,11 +71,12 @@ T* TkorvexoptformForm::Place(T* Control, TWinControl* Parent, const TRect& R, ui
 }
 
 int32_t TkorvexoptformForm::Scaled(int32_t Length) const {
-  return plat::MulDiv(Length, FPixelsPerInch, DesignPixelsPerInch);
+  return std::max(plat::MulDiv(Length, FPixelsPerInch, DesignPixelsPerInch),
+                  plat::MulDiv(Length, FZeroHeight, DesignZeroHeight));
 }
 
 TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd)
-    : TZYXDialog(TInDll{}, ParentWnd), FPixelsPerInch(plat::ScreenPixelsPerInch()) {
+    : TZYXDialog(TInDll{}, ParentWnd), FPixelsPerInch(plat::WindowPixelsPerInch(ParentWnd)) {
   if (FPixelsPerInch <= 0) FPixelsPerInch = DesignPixelsPerInch;
   SetName(SearchOptionsFormName);
   SetCaption(SearchOptionsCaption);
@@ -82,8 +84,10 @@ TkorvexoptformForm::TkorvexoptformForm(TWndHandle ParentWnd)
   Position = TPosition::poMainFormCenter;
   DefaultMonitor = TDefaultMonitor::dmMainForm;
   SetColor(clBtnFace);
-  Font().Name = u"Tahoma";
-  Font().SetHeight(-Scaled(11));
+  // The font of the message boxes, so that the two look alike side by side.
+  AssignDialogFont(Font(), FPixelsPerInch);
+  FZeroHeight = ScreenTextHeight(Font());
+  if (FZeroHeight <= 0) FZeroHeight = DesignZeroHeight;
 
   ZYXButton1 = Place(new TZYXButton(this), this, TRect{84, 137, 84 + 75, 137 + 25}, IdOk);
   ZYXButton1->SetKind(TBitBtnKind::bkOK);

@@ -44,8 +44,9 @@ std::unique_ptr<TSearchOptionsDialog> NewSearchOptionsForm();
 class TkorvexoptformForm : public TZYXDialog {
   TBX_CLASS_NAME(TkorvexoptformForm)
 public:
-  // Sizes in pixels at 96 pixels per inch; the form grows with the screen's (as the system
-  // grows the caption's font), so that nothing is cut at 120 or 144.
+  // Sizes in pixels at 96 pixels per inch for 8-point Tahoma; the form grows with the pixels
+  // per inch of its window (as the system grows the caption's font), and further where the
+  // dialogs' font is taller than 8-point Tahoma there, so that nothing is cut.
   static constexpr int32_t ClientWidth = 245, ClientHeight = 164, DesignPixelsPerInch = 96;
   explicit TkorvexoptformForm(TWndHandle ParentWnd);
 
@@ -58,8 +59,9 @@ public:
 private:
   template <class T>
   T* Place(T* Control, TWinControl* Parent, const TRect& R, uintptr_t Id);
-  // A design length at the screen's pixels per inch.
+  // A design length in this form.
   int32_t Scaled(int32_t Length) const;
   int32_t FPixelsPerInch;
+  int32_t FZeroHeight; // of "0" in the form's font
 };
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "addon/search_testdoubles.h"
@@ -117,6 +118,7 @@ TEST_F(SearchOptions, OkWithoutAChoiceKeepsTheMode) {
 // ---- The form built on the dialog base (Windows builds) ----
 
 #include "platform/dialogdriver.h"
+#include "core/zyxwinutils.h"
 #include "gui/controls/zyxcustomctrls.h"
 #include "gui/winobj/checkbox_size.h"
 #include "gui/winobj/msgdialog.h"
@@ -142,19 +144,29 @@ protected:
   void TearDown() override { AutoCloseModalForms = false; }
 };
 
-// The layout's lengths, given at 96 pixels per inch, at the screen's.
-int32_t AtScreenDpi(int32_t Length) {
-  return plat::MulDiv(Length, plat::ScreenPixelsPerInch(), 96);
-}
-TRect AtScreenDpi(const TRect& R) {
-  return TRect{AtScreenDpi(R.Left), AtScreenDpi(R.Top), AtScreenDpi(R.Right), AtScreenDpi(R.Bottom)};
-}
+// The layout's lengths, given at 96 pixels per inch for 8-point Tahoma (a "0" 13 pixels
+// high), in a form whose font has a "0" ZeroHeight high: at the screen's pixels per inch, and
+// larger where that font is taller than 8-point Tahoma there.
+struct TDesign {
+  int32_t ZeroHeight;
+  int32_t operator()(int32_t Length) const {
+    return std::max(plat::MulDiv(Length, plat::ScreenPixelsPerInch(), 96),
+                    plat::MulDiv(Length, ZeroHeight, 13));
+  }
+  TRect operator()(const TRect& R) const {
+    return TRect{(*this)(R.Left), (*this)(R.Top), (*this)(R.Right), (*this)(R.Bottom)};
+  }
+};
 
 TEST_F(SearchOptionsFormBuilt, HasTheFormsLayout) {
   TkorvexoptformForm form(nullptr);
   EXPECT_EQ(form.Caption(), u"Search CompTox Dashboard Options");
-  EXPECT_EQ(form.Font().Name, u"Tahoma");
-  EXPECT_EQ(form.Font().Height(), -AtScreenDpi(11));
+  // The font of the system's message boxes, as the product's boxes show it.
+  plat::TNonClientMetrics ncm;
+  ASSERT_TRUE(GetNonClientMetricsRec(ncm));
+  EXPECT_EQ(form.Font().Name, std::u16string(ncm.lfMessageFont.lfFaceName));
+  EXPECT_EQ(form.Font().Height(), ncm.lfMessageFont.lfHeight);
+  const TDesign AtScreenDpi{ScreenTextHeight(form.Font())};
   EXPECT_EQ(form.BorderStyle, TFormBorderStyle::bsDialog);
   EXPECT_EQ(form.Position, TPosition::poMainFormCenter);
   TRect client = plat::ClientRectOf(form.Handle());

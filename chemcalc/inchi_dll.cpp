@@ -37,8 +37,9 @@ void Bind(plat::TModuleHandle Lib, const char* Decorated, const char* Plain, T& 
     Entry.Bind(plat::ModuleSymbol(Lib, Plain), true);
 }
 
-// The library, or none with Why naming the file and what is wrong with it: missing, or
-// there but not a library that loads (the system's reason after it, in brackets).
+// The library, or none with Why naming the file and what is wrong with it: missing, there
+// but needing a library that is missing (named where it is one of its own), or there but not a
+// library that loads (the system's reason after it, in brackets).
 plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder, std::u16string& Why) {
   const std::u16string path = GetInchiLibraryPath(Folder);
   const std::u16string bare(InchiLibraryName);
@@ -62,6 +63,9 @@ plat::TModuleHandle LoadInchiLibrary(std::u16string_view Folder, std::u16string&
     Why = path + u" is missing";
     return nullptr;
   }
+  if (const plat::TDependencyFault d = plat::LastDependencyFault(); d.Missing)
+    return failed(path + u" is there, but a library it needs is missing" +
+                  (d.Name.empty() ? u"" : u": " + d.Name));
   return failed(path + u" is not a library that loads here");
 }
 

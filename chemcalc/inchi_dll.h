@@ -144,9 +144,11 @@ class TINChI_DLL : public TBaseObject {
 public:
   // Loads the library from the folder aPath (empty: the default location) and binds its
   // entry points, each by its decorated stdcall name first, else by its plain name (of
-  // either convention). EFail "TINChI_DLL: fail creating object: <file> is missing" or
-  // "...: <file> is not a library that loads here (<the system's reason>)" when it does not
-  // load (the reason as plat::LastModuleError gives it: "Bad EXE format for LIBINCHI.DLL"),
+  // either convention). EFail "TINChI_DLL: fail creating object: <file> is missing",
+  // "...: <file> is there, but a library it needs is missing: <its file name> (<the system's
+  // reason>)" (the name where it is one the library imports itself) or "...: <file> is not a
+  // library that loads here (<the system's reason>)" when it does not load (the reason as
+  // plat::LastModuleError gives it: "Module not found", "Bad EXE format for LIBINCHI.DLL"),
   // and "TINChI_DLL: <file> lacks <entries>" when it can make neither a standard InChI
   // and its key nor a non-standard one.
   explicit TINChI_DLL(std::u16string_view aPath);

@@ -247,6 +247,10 @@ set(TBX_TEST_SECONDS
   host_inchi_plainstdcall=2 # Wine
   host_inchi_none_root=1
   host_inchi_none=2 # Wine
+  host_inchi_needsdependency_root=1
+  host_inchi_needsdependency=2 # Wine
+  host_path_root=1
+  host_path=2 # Wine
   host_road_keys=22
   host_road_formulas=9
   host_road_refusals=23

@@ -253,11 +253,24 @@ void CenterWindowOnMonitor(TWndHandle Wnd) {
   MoveWindowKeepSize(Wnd, r.Left, r.Top);
 }
 
+namespace {
+// An empty record of the size the system knows: systems before version 6 know it without
+// its last field.
+plat::TNonClientMetrics EmptyNonClientMetrics() {
+  plat::TNonClientMetrics r{};
+  r.cbSize = plat::OsVersion().Major < 6 ? 500 : 504;
+  return r;
+}
+} // namespace
+
 bool GetNonClientMetricsRec(plat::TNonClientMetrics& Rec) {
-  Rec = plat::TNonClientMetrics{};
-  // Systems before version 6 know the record without its last field.
-  Rec.cbSize = plat::OsVersion().Major < 6 ? 500 : 504;
+  Rec = EmptyNonClientMetrics();
   return plat::ReadNonClientMetrics(Rec);
+}
+
+bool GetNonClientMetricsRec(plat::TNonClientMetrics& Rec, int32_t PixelsPerInch) {
+  Rec = EmptyNonClientMetrics();
+  return plat::ReadNonClientMetricsAt(Rec, PixelsPerInch);
 }
 
 uint32_t EnableDisableMessage() {

@@ -97,6 +97,8 @@ TRect GetWorkAreaOfWindow(TWndHandle Wnd);
 TRect GetWorkAreaFromPoint(TPoint P);
 void CenterWindowOnMonitor(TWndHandle Wnd);
 bool GetNonClientMetricsRec(plat::TNonClientMetrics& Rec);
+// The same for a window drawn at PixelsPerInch (as plat::ReadNonClientMetricsAt reads it).
+bool GetNonClientMetricsRec(plat::TNonClientMetrics& Rec, int32_t PixelsPerInch);
 
 // The registered message "ZYX_ENABLEDISABLE", sent before the system disables (wParam 0)
 // or re-enables (wParam 1) a window of someone else; a window that answers non-zero takes

@@ -461,6 +461,28 @@ TEST(Windows, NonClientMetrics) {
 #endif
 }
 
+// The record for a window of another screen density: the same fonts, their heights in step
+// with the density (within the system's rounding).
+TEST(Windows, NonClientMetricsAtADensity) {
+  const int32_t ppi = plat::WindowPixelsPerInch(nullptr);
+  plat::TNonClientMetrics own, same, twice;
+  const bool ok = GetNonClientMetricsRec(own);
+  const bool okSame = GetNonClientMetricsRec(same, ppi);
+  const bool okTwice = GetNonClientMetricsRec(twice, 2 * ppi);
+#ifdef _WIN32
+  ASSERT_TRUE(ok && okSame && okTwice);
+  ASSERT_NE(own.lfMessageFont.lfHeight, 0);
+  EXPECT_EQ(std::u16string(same.lfMessageFont.lfFaceName), own.lfMessageFont.lfFaceName);
+  EXPECT_EQ(same.lfMessageFont.lfHeight, own.lfMessageFont.lfHeight);
+  EXPECT_EQ(std::u16string(twice.lfMessageFont.lfFaceName), own.lfMessageFont.lfFaceName);
+  EXPECT_NEAR(twice.lfMessageFont.lfHeight, 2 * own.lfMessageFont.lfHeight, 1);
+  EXPECT_NEAR(twice.lfCaptionFont.lfHeight, 2 * own.lfCaptionFont.lfHeight, 1);
+#else
+  EXPECT_EQ(ppi, 96);
+  EXPECT_FALSE(ok || okSame || okTwice);
+#endif
+}
+
 TEST(Versions, CheckWin32VersionBoundaries) {
   plat::TOsVersion v = plat::OsVersion();
   const uint32_t nt = plat::osplatform::WindowsNT;

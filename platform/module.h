@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace plat {
 
@@ -42,6 +43,23 @@ bool Guarded(F&& Body) {
 // path filled or replaced with it), without a full stop at its end, so that it can stand
 // inside a sentence ("Bad EXE format for LIBINCHI.DLL", "LIBINCHI.DLL: invalid ELF header").
 std::u16string LastModuleError();
+// Where the last failed load of this thread failed because a library the one asked for needs
+// was not found while its own file was there (on Windows the system's "module not found" for
+// a file that exists): Missing, and Name the file name of the first library of its imports
+// that the system's search does not find (empty when each of them is there and one they need
+// is missing). Natively never set: there the system's reason names the library it missed.
+struct TDependencyFault {
+  bool Missing = false;
+  std::u16string Name;
+};
+TDependencyFault LastDependencyFault();
+
+// The file names of the libraries a Windows library imports (its import table, of a 32- or
+// 64-bit image), in the table's order, read from the bytes of its file; none where the bytes
+// are no such image. Reads within Image only; the work grows with its size (at most one
+// entry for every 20 bytes, a name at most 260 characters long).
+std::vector<std::string> PeImportNames(std::string_view Image);
+
 // The same of any system text about the library at Path: the path and the inserts %1 .. %99
 // (with their !format! when given) name the file by its name, other inserts go, the
 // message escapes (%% %n %r %t %0 %. %! and "% ") are taken as the system takes them, line

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/inifile.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -91,6 +95,75 @@ TEST(Module, AFileThatIsNoLibraryIsNamedInTheReason) {
 }
 
 } // namespace
+
+// A small image of a Windows library as its file holds it: one section at file offset 0x200
+// (address 0x1000) holding the import table, whose two entries name their libraries.
+std::string LibraryImage(bool Plus) {
+  std::string b(0x400, '\0');
+  auto put = [&b](size_t At, uint32_t V, int Bytes) {
+    for (int i = 0; i < Bytes; ++i) b[At + i] = static_cast<char>(V >> (8 * i));
+  };
+  b[0] = 'M', b[1] = 'Z';
+  put(0x3C, 0x80, 4);
+  b.replace(0x80, 4, std::string("PE\0\0", 4));
+  const size_t coff = 0x84, optional = coff + 20, optionalSize = Plus ? 240 : 224;
+  put(coff + 2, 1, 2);                         // sections
+  put(coff + 16, uint32_t(optionalSize), 2);   // optional header's size
+  put(optional, Plus ? 0x20B : 0x10B, 2);      // PE32+ or PE32
+  const size_t dirs = optional + (Plus ? 112 : 96);
+  put(dirs - 4, 16, 4);                        // directories
+  put(dirs + 8, 0x1000, 4), put(dirs + 12, 60, 4); // the import table
+  const size_t section = optional + optionalSize;
+  put(section + 8, 0x200, 4), put(section + 12, 0x1000, 4);
+  put(section + 16, 0x200, 4), put(section + 20, 0x200, 4);
+  put(0x200 + 12, 0x1100, 4), put(0x214 + 12, 0x1110, 4); // then an empty entry
+  b.replace(0x300, 13, "KERNEL32.dll\0", 13);
+  b.replace(0x310, 14, "TBXDEPEND.DLL\0", 14);
+  return b;
+}
+
+TEST(Module, ImportNamesOfALibrarysFile) {
+  const std::vector<std::string> both{"KERNEL32.dll", "TBXDEPEND.DLL"};
+  for (bool plus : {false, true}) {
+    SCOPED_TRACE(plus ? "64 bits" : "32 bits");
+    const std::string image = LibraryImage(plus);
+    EXPECT_EQ(plat::PeImportNames(image), both);
+    // Cut anywhere, the bytes give what lies within them and nothing else.
+    for (size_t n = 0; n < image.size(); ++n) {
+      const std::vector<std::string> names = plat::PeImportNames(image.substr(0, n));
+      EXPECT_TRUE(names.empty() || names == std::vector<std::string>{both[0]} || names == both) << n;
+      if (n < 0x30D) {
+        EXPECT_TRUE(names.empty()) << n; // the first name not whole yet
+      }
+    }
+    struct Row {
+      const char* Name;
+      size_t At;
+      std::string Bytes;
+    } faults[] = {{"no image", 0, "ZM"},
+                  {"no PE mark", 0x80, "PX"},
+                  {"the header past the end", 0x3C, std::string("\xFF\xFF\xFF\x7F", 4)},
+                  {"another kind of header", 0x98, std::string("\x07\x01", 2)},
+                  {"the table in no section", plus ? size_t{0x98 + 112 + 9} : size_t{0x98 + 96 + 9}, "\x7F"},
+                  {"a name in no section", 0x200 + 13, "\x7F"}};
+    for (const Row& r : faults) {
+      SCOPED_TRACE(r.Name);
+      std::string bad = image;
+      bad.replace(r.At, r.Bytes.size(), r.Bytes);
+      EXPECT_TRUE(plat::PeImportNames(bad).empty());
+    }
+  }
+#ifdef _WIN32
+  // The test program's own file imports the system's kernel library.
+  std::string own;
+  ASSERT_TRUE(plat::ReadFileBytes(plat::ThisModuleFileName(), own));
+  const std::vector<std::string> names = plat::PeImportNames(own);
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](std::string N) {
+    std::transform(N.begin(), N.end(), N.begin(), [](unsigned char C) { return std::tolower(C); });
+    return N == "kernel32.dll";
+  }));
+#endif
+}
 
 TEST(Module, GuardedCallTurnsExceptionsIntoFailure) {
   int ran = 0;

@@ -91,6 +91,16 @@ static_assert(sizeof(TLogFontRec) == 92 && sizeof(TNonClientMetrics) == 504);
 // Fills Rec from the system after the caller has set cbSize; false on failure (always in
 // the native build).
 bool ReadNonClientMetrics(TNonClientMetrics& Rec);
+// The same for a window drawn at PixelsPerInch: the system's record for it where the system
+// keeps one per screen density (Windows 10 and later); elsewhere the system's own record with
+// its fonts' heights taken from the system's pixels per inch to PixelsPerInch (0: the
+// system's). False on failure (always in the native build).
+bool ReadNonClientMetricsAt(TNonClientMetrics& Rec, int32_t PixelsPerInch);
+
+// The pixels per inch a window is drawn at: the system's answer for the window where it
+// draws each window at its own (Windows 10 and later), else the system's for every window;
+// for no window the system's. The native stand-in answers 96.
+int32_t WindowPixelsPerInch(TWndHandle Wnd);
 
 // A hidden top-level window whose messages go to Handler first; the handler's answer is
 // the message's result, none passes the message on to the system's default handling.

@@ -7,7 +7,10 @@
 // Without a command the tool prints the add-on's table only. Everything is read before
 // anything is done: an unknown option, an option given twice or without its value, a command
 // ID that is no 32-bit decimal number, or a command without its MOL file (or one more
-// argument) stops it with the usage line, changing nothing.
+// argument) stops it with the usage line, changing nothing. The arguments are read as the
+// system gives them (on Windows its wide command line, so that a path may hold any letter);
+// the MOL file's path goes to the add-on in the system's code page, as the host passes it, so
+// a path that code page cannot hold is refused.
 // With --close-boxes the add-on's "Error" boxes are answered with OK as a user would, their
 // text printed (Windows builds: an unattended run, such as the tests', must not wait for a
 // user).
@@ -32,7 +35,9 @@
 #include "gui/winobj/msgdialog.h"
 #include "platform/dialogdriver.h"
 #include "platform/files.h"
+#include "platform/codepage.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/unicode.h"
 
@@ -93,10 +98,12 @@ void PrintCommands(TAddOnLibrary& Lib) {
   }
 }
 
+// MolFile: the path in the system's code page, as the add-on takes it.
 int Execute(TAddOnLibrary& Lib, int32_t CmdID, std::string MolFile, bool CloseBoxes) {
   void* in[] = {MolFile.data()};
   void** out = nullptr;
-  std::printf("Execute command %d on %s\n", CmdID, MolFile.c_str());
+  std::printf("Execute command %d on %s\n", CmdID,
+              plat::Utf16ToUtf8(plat::AnsiToWide(MolFile)).c_str());
   std::unique_ptr<plat::TDialogDriver> boxes;
   if (CloseBoxes)
     boxes = std::make_unique<plat::TDialogDriver>(u"Error", [](plat::TDialogControls& D) {
@@ -155,101 +162,119 @@ const char* const Usage =
 
 // What the command line asks for.
 struct TArguments {
-  std::optional<std::string> Library;
+  std::optional<std::u16string> Library;
   std::optional<int32_t> Mode;
   bool CloseBoxes = false;
   std::optional<int32_t> CmdID;
-  std::string MolFile;
+  std::u16string MolFile;
 };
 
 // A command ID: an optional "-" and decimal digits, the whole text, within 32 bits.
-std::optional<int32_t> ParseCommandID(std::string_view Text) {
+std::optional<int32_t> ParseCommandID(std::u16string_view Text) {
+  std::string digits;
+  for (char16_t c : Text) {
+    if (c > 0x7F) return std::nullopt;
+    digits.push_back(static_cast<char>(c));
+  }
   int32_t v = 0;
-  const char* end = Text.data() + Text.size();
-  if (Text.empty() || Text[0] == '+') return std::nullopt;
-  auto [ptr, ec] = std::from_chars(Text.data(), end, v, 10);
+  const char* end = digits.data() + digits.size();
+  if (digits.empty() || digits[0] == '+') return std::nullopt;
+  auto [ptr, ec] = std::from_chars(digits.data(), end, v, 10);
   if (ec != std::errc() || ptr != end) return std::nullopt;
   return v;
 }
 
-// Reads the whole command line; on a fault names it in Error and answers none.
-std::optional<TArguments> ReadArguments(int Argc, char** Argv, std::string& Error) {
+// Reads the whole command line (the arguments after the program's name); on a fault names
+// it in Error and answers none.
+std::optional<TArguments> ReadArguments(const std::vector<std::u16string>& Args,
+                                        std::u16string& Error) {
   TArguments a;
-  std::vector<std::string_view> positional;
+  std::vector<std::u16string_view> positional;
   bool options = true;
-  for (int i = 1; i < Argc; ++i) {
-    const std::string_view arg = Argv[i];
-    const bool hasValue = i + 1 < Argc;
-    if (options && arg == "--") {
+  for (size_t i = 0; i < Args.size(); ++i) {
+    const std::u16string_view arg = Args[i];
+    const bool hasValue = i + 1 < Args.size();
+    if (options && arg == u"--") {
       options = false;
-    } else if (options && (arg == "--library" || arg == "--mode")) {
-      if (arg == "--library" ? a.Library.has_value() : a.Mode.has_value()) {
-        Error = std::string(arg) + " is given twice";
+    } else if (options && (arg == u"--library" || arg == u"--mode")) {
+      if (arg == u"--library" ? a.Library.has_value() : a.Mode.has_value()) {
+        Error = std::u16string(arg) + u" is given twice";
         return std::nullopt;
       }
       if (!hasValue) {
-        Error = std::string(arg) + " needs a value";
+        Error = std::u16string(arg) + u" needs a value";
         return std::nullopt;
       }
-      const std::string_view value = Argv[++i];
-      if (arg == "--library") {
-        a.Library = std::string(value);
+      const std::u16string_view value = Args[++i];
+      if (arg == u"--library") {
+        a.Library = std::u16string(value);
       } else {
-        if (value.size() != 1 || value[0] < '0' || value[0] > '2') {
-          Error = "--mode takes 0, 1 or 2, not \"" + std::string(value) + "\"";
+        if (value.size() != 1 || value[0] < u'0' || value[0] > u'2') {
+          Error = u"--mode takes 0, 1 or 2, not \"" + std::u16string(value) + u"\"";
           return std::nullopt;
         }
-        a.Mode = value[0] - '0';
+        a.Mode = value[0] - u'0';
       }
-    } else if (options && arg == "--close-boxes") {
+    } else if (options && arg == u"--close-boxes") {
       if (a.CloseBoxes) {
-        Error = "--close-boxes is given twice";
+        Error = u"--close-boxes is given twice";
         return std::nullopt;
       }
       a.CloseBoxes = true;
-    } else if (options && arg.size() > 1 && arg[0] == '-' && (arg[1] < '0' || arg[1] > '9')) {
+    } else if (options && arg.size() > 1 && arg[0] == u'-' && (arg[1] < u'0' || arg[1] > u'9')) {
       // (A "-" and a digit begin a command ID, read below.)
-      Error = "unknown option \"" + std::string(arg) + "\"";
+      Error = u"unknown option \"" + std::u16string(arg) + u"\"";
       return std::nullopt;
     } else {
       positional.push_back(arg);
     }
   }
   if (positional.size() > 2) {
-    Error = "one command ID and one MOL file at most, not " + std::to_string(positional.size()) +
-            " arguments";
+    Error = u"one command ID and one MOL file at most, not " +
+            plat::Utf8ToUtf16(std::to_string(positional.size())) + u" arguments";
     return std::nullopt;
   }
   if (positional.size() == 1) {
     Error = ParseCommandID(positional[0])
-                ? "the command " + std::string(positional[0]) + " needs a MOL file"
-                : "the MOL file \"" + std::string(positional[0]) + "\" needs a command ID before it";
+                ? u"the command " + std::u16string(positional[0]) + u" needs a MOL file"
+                : u"the MOL file \"" + std::u16string(positional[0]) +
+                      u"\" needs a command ID before it";
     return std::nullopt;
   }
   if (positional.size() == 2) {
     a.CmdID = ParseCommandID(positional[0]);
     if (!a.CmdID) {
-      Error = "the command ID \"" + std::string(positional[0]) + "\" is no 32-bit decimal number";
+      Error = u"the command ID \"" + std::u16string(positional[0]) +
+              u"\" is no 32-bit decimal number";
       return std::nullopt;
     }
-    a.MolFile = std::string(positional[1]);
+    a.MolFile = std::u16string(positional[1]);
   }
   return a;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-  std::string error;
-  const std::optional<TArguments> args = ReadArguments(argc, argv, error);
+int main() {
+  std::u16string error;
+  const std::optional<TArguments> args = ReadArguments(plat::ProcessParams(), error);
   if (!args) {
-    std::fprintf(stderr, "host: %s\n%s\n", error.c_str(), Usage);
+    std::fprintf(stderr, "host: %s\n%s\n", plat::Utf16ToUtf8(error).c_str(), Usage);
+    return 2;
+  }
+  // The add-on takes the MOL file's path in the system's code page.
+  bool lost = false;
+  const std::string molFile = plat::WideToCodePage(args->MolFile, plat::SystemCP, '?', &lost);
+  if (lost) {
+    std::fprintf(stderr,
+                 "host: the MOL file's path %s holds letters the system's code page (%u) cannot "
+                 "hold, and the add-on takes its path in that code page\n",
+                 plat::Utf16ToUtf8(args->MolFile).c_str(), plat::SystemCodePage());
     return 2;
   }
   std::u16string dir = plat::ThisModuleFileName();
   dir.erase(dir.find_last_of(u"\\/") + 1);
-  const std::u16string library =
-      args->Library ? plat::Utf8ToUtf16(*args->Library) : dir + u"" TBX_ADDON_NAME;
+  const std::u16string library = args->Library ? *args->Library : dir + u"" TBX_ADDON_NAME;
   if (args->Mode && !UsePrivateSettings(*args->Mode)) {
     std::fprintf(stderr, "host: cannot write the private settings\n");
     return 2;
@@ -270,6 +295,6 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   const auto browser = BrowserStandIn();
 #endif
-  if (args->CmdID) return Execute(lib, *args->CmdID, args->MolFile, args->CloseBoxes);
+  if (args->CmdID) return Execute(lib, *args->CmdID, molFile, args->CloseBoxes);
   return 0;
 }

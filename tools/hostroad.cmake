@@ -334,6 +334,26 @@ if(PART STREQUAL "arguments")
     string(APPEND failures "the user's settings were written\n")
   endif()
 
+  # A folder whose path holds blanks and letters beyond ASCII: the tool loads the add-on from
+  # there and the search reads the MOL file there. The add-on takes the file's path in the
+  # system's code page (Windows-1252 here), so a letter that code page lacks is refused.
+  set(odd "${DIR}/Prüf Ordner ä")
+  file(MAKE_DIRECTORY "${odd}")
+  file(COPY "${SAMPLES}/benzene.mol" "${ADDON}" DESTINATION "${odd}")
+  get_filename_component(addon_name "${ADDON}" NAME)
+  run_host_on("${odd}/benzene.mol" out opened --mode 0 --library "${odd}/${addon_name}")
+  if(NOT opened STREQUAL "${exact}UHOVQNZJYSORNB-UHFFFAOYSA-N" OR NOT out MATCHES "^0\n")
+    string(APPEND failures "the add-on and benzene in \"${odd}\": opened \"${opened}\"\n${out}\n")
+  endif()
+  set(greek "${DIR}/Ordner α")
+  file(MAKE_DIRECTORY "${greek}")
+  file(COPY "${SAMPLES}/benzene.mol" DESTINATION "${greek}")
+  run_host_on("${greek}/benzene.mol" out opened --mode 0)
+  if(NOT out MATCHES "^2\n" OR NOT out MATCHES "holds letters the system's code page \\(1252\\) cannot hold" OR
+     out MATCHES "Add-on:" OR NOT opened STREQUAL "")
+    string(APPEND failures "benzene in \"${greek}\": expected the path refused\n${out}\n")
+  endif()
+
   # The main job's script refuses a faulty command line before it installs or builds
   # anything: run from a copy in a folder of its own, where no build could start (a script
   # that went on would find no scripts/setup there and fail without the refusal's words).
@@ -382,7 +402,7 @@ set(done
   labels "every abbreviation opened the key of the molecule it stands for"
   builtin "without EXPAND.TXT the built-in abbreviations opened their keys"
   settings "without a mode the search asked, was cancelled and left the user's settings alone"
-  arguments "every command line gave its exit status, the faulty ones the usage line (the main job's script's before it built anything)")
+  arguments "every command line gave its exit status, the faulty ones the usage line (the main job's script's before it built anything), and a folder of blanks and letters beyond ASCII held the add-on and the MOL file")
 list(FIND done "${PART}" at)
 math(EXPR at "${at} + 1")
 list(GET done ${at} text)

@@ -119,4 +119,37 @@ TEST_F(InchiStandIn, ALibraryThatDoesNotLoadIsNamedWithWhatIsWrong) {
   plat::RemoveDir(folder);
 }
 
+// A library that is there but needs a library that is missing says so, naming the one it
+// needs as its import table does, rather than that it is no library; with that one beside it,
+// it loads and answers.
+TEST_F(InchiStandIn, ALibraryThatNeedsAMissingLibraryNamesIt) {
+  const std::u16string folder = Folder(u"needsdependency");
+  const std::u16string lead = u"TINChI_DLL: fail creating object: " + GetInchiLibraryPath(folder) +
+                              u" is there, but a library it needs is missing: TBXDEPEND.dll (";
+  // Wine's words for the system's reason, then Windows' own.
+  const std::vector<std::u16string> wants{lead + u"Module not found)",
+                                          lead + u"The specified module could not be found)"};
+  try {
+    TInchiHandler h(folder, true);
+    FAIL() << "loaded without the library it needs";
+  } catch (const EFail& e) {
+    EXPECT_NE(std::find(wants.begin(), wants.end(), e.Message()), wants.end())
+        << plat::Utf16ToUtf8(e.Message());
+  }
+  const std::u16string both = plat::TempFolder() + u"tbx_inchi_with_dependency";
+  plat::MakeDir(both);
+  ASSERT_TRUE(plat::CopyFileTo(GetInchiLibraryPath(folder), GetInchiLibraryPath(both), false));
+  const std::u16string dependency = both + u"\\TBXDEPEND.DLL";
+  ASSERT_TRUE(plat::CopyFileTo(Folder(u"dependency") + u"\\TBXDEPEND.DLL", dependency, false));
+  {
+    TInchiHandler h(both, true);
+    TInchi_DllOptions std;
+    std.UseDefault = true;
+    EXPECT_EQ(h.GetInchiKey(Benzene().get(), &std), BenzeneKey);
+  }
+  plat::DeleteFileAt(GetInchiLibraryPath(both));
+  plat::DeleteFileAt(dependency);
+  plat::RemoveDir(both);
+}
+
 } // namespace inchistandin

@@ -4,7 +4,9 @@
 #include "core/strnum.h"
 #include "core/zyxreg.h"
 #include "core/zyxwinutils.h"
+#include "platform/gdicalls.h"
 #include "platform/msgbox.h"
+#include "platform/muldiv.h"
 #include "platform/winctl.h"
 
 namespace {
@@ -13,6 +15,20 @@ bool NoHelpTopic(TControl*, int32_t, const char16_t*) { return false; }
 bool NoHelpTopicInFile(TCustomForm*, const std::u16string&, int32_t, const char16_t*) { return false; }
 void NothingBeforeModal(void*) {}
 } // namespace
+
+void AssignDialogFont(TFont& Font, int32_t PixelsPerInch) {
+  constexpr int32_t DesignPixelsPerInch = 96, DesignHeight = 11;
+  if (PixelsPerInch <= 0) PixelsPerInch = DesignPixelsPerInch;
+  plat::TNonClientMetrics ncm{};
+  if (GetNonClientMetricsRec(ncm, PixelsPerInch) && ncm.lfMessageFont.lfFaceName[0] &&
+      ncm.lfMessageFont.lfHeight != 0) {
+    Font.AssignLogFont(plat::LogFontOf(ncm.lfMessageFont));
+    return;
+  }
+  Font.Name = u"Tahoma";
+  Font.Style = 0;
+  Font.SetHeight(-plat::MulDiv(DesignHeight, PixelsPerInch, DesignPixelsPerInch));
+}
 
 TZYXPanelButton* (*CreateHidePanelButton)(TZYXCustomDialog* Dialog) = NoPanelButton;
 bool (*ShowHelpTopic)(TControl* Control, int32_t HelpContext,

@@ -111,6 +111,12 @@ public:
   using TZYXCustomDialog::TZYXCustomDialog;
 };
 
+// The font of the system's dialogs and message boxes, one rule for all: the system's message
+// font (that of its own message boxes, from the non-client metrics) for a window drawn at
+// PixelsPerInch; where the system names none, Tahoma with a character height of 11 pixels at
+// 96 pixels per inch, grown with PixelsPerInch.
+void AssignDialogFont(TFont& Font, int32_t PixelsPerInch);
+
 // Sends the message to the dialog controls below Control (the framework's containers
 // are searched instead) until one answers non-zero.
 void BroadcastToControls(TWinControl* Control, TMessage& Message);

@@ -72,6 +72,22 @@ public:
   }
 };
 
+// The dialogs take the font of the system's message boxes, at the density of their window.
+TEST(DialogFont, IsTheSystemsMessageFontAtTheWindowsDensity) {
+  plat::TNonClientMetrics ncm;
+  ASSERT_TRUE(GetNonClientMetricsRec(ncm));
+  const int32_t ppi = plat::WindowPixelsPerInch(nullptr);
+  SCOPED_TRACE(ppi);
+  TFont f;
+  AssignDialogFont(f, ppi);
+  EXPECT_EQ(f.Name, std::u16string(ncm.lfMessageFont.lfFaceName));
+  EXPECT_EQ(f.Height(), ncm.lfMessageFont.lfHeight);
+  TFont twice;
+  AssignDialogFont(twice, 2 * ppi);
+  EXPECT_EQ(twice.Name, f.Name);
+  EXPECT_NEAR(twice.Height(), 2 * f.Height(), 1);
+}
+
 class Dialog : public TWindowTest {
 protected:
   void SetUp() override {

@@ -22,6 +22,16 @@ void TFont::Assign(const TFont& Other) {
   FHeight = Other.FHeight;
 }
 
+void TFont::AssignLogFont(const plat::TLogFontW& Log) {
+  constexpr int32_t BoldWeight = 700;
+  size_t n = 0;
+  while (n < plat::LfFaceSize && Log.lfFaceName[n]) ++n;
+  Name.assign(Log.lfFaceName, n);
+  if (Log.lfHeight) FHeight = Log.lfHeight;
+  Style = (Log.lfWeight >= BoldWeight ? fsBold : 0) | (Log.lfItalic ? fsItalic : 0) |
+          (Log.lfUnderline ? fsUnderline : 0) | (Log.lfStrikeOut ? fsStrikeOut : 0);
+}
+
 void TFont::SetHeight(int32_t Value) { FHeight = Value; }
 
 int32_t TFont::Size() const {

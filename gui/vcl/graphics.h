@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gdi.h"
+#include "platform/gdicalls.h"
 #include "platform/object.h"
 
 // A colour reference (red in the low byte), or with the top bit set a system colour whose
@@ -32,6 +33,9 @@ public:
   TFont(const TFont&) = delete;
   TFont& operator=(const TFont&) = delete;
   void Assign(const TFont& Other);
+  // The face, height and style of a system font record (a weight of 700 or more is bold;
+  // a height of 0, the system's default, keeps the font's own).
+  void AssignLogFont(const plat::TLogFontW& Log);
 
   std::u16string Name = u"MS Sans Serif";
   TColor Color = clWindowText;

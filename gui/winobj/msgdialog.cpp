@@ -36,10 +36,10 @@ void TMessageDialogMetrics::Init(int32_t ScreenW, int32_t ScreenH, int32_t IconW
 void TMessageDialogMetrics::Scale(int32_t H) {
   if (!Pending) return;
   Pending = false;
-  if (H == 13 || H <= 0) return;
-  BW = plat::MulDiv(BW, H, 13);
-  BH = plat::MulDiv(BH, H, 13);
-  G = plat::MulDiv(G, H, 13);
+  if (H == DesignZeroHeight || H <= 0) return;
+  BW = plat::MulDiv(BW, H, DesignZeroHeight);
+  BH = plat::MulDiv(BH, H, DesignZeroHeight);
+  G = plat::MulDiv(G, H, DesignZeroHeight);
   M = BH / 2;
   TL = M + IW + M;
 }

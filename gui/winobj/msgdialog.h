@@ -12,6 +12,10 @@
 
 #include "platform/rect.h"
 
+// The height of "0" in the font the dialogs' sizes are given for (8-point Tahoma at 96 pixels
+// per inch); a font of another height scales them.
+inline constexpr int32_t DesignZeroHeight = 13;
+
 // Process-wide sizes of the message dialog, scaled once by the first dialog's font.
 struct TMessageDialogMetrics {
   int32_t BW = 75, BH = 25, G = 8;
@@ -25,8 +29,8 @@ struct TMessageDialogMetrics {
   // The limits from the screen and the icon and glyph sizes; scaling pending again.
   void Init(int32_t ScreenW, int32_t ScreenH, int32_t IconW, int32_t IconH, int32_t GlyphW,
             int32_t GlyphH);
-  // Once: with a "0" of height H in the dialog's font (13 at the design size), the button
-  // sizes and the gap scale by H / 13 and the margins follow.
+  // Once: with a "0" of height H in the dialog's font, the button sizes and the gap scale by
+  // H / DesignZeroHeight and the margins follow.
   void Scale(int32_t H);
 };
 
@@ -265,6 +269,12 @@ public:
   void CountDown();
 
 private:
+  // Every control shows the dialog's font.
+  template <class C>
+  C* InDialogFont(C* Control) {
+    Control->Font().Assign(Font());
+    return Control;
+  }
   TOWLButton* ButtonOfCode(int32_t Code) const;
   TOWLButton* ButtonOfId(int32_t Id) const;
   void AddButton(TOWLButton* B, int32_t Element);

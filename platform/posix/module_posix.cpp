@@ -51,6 +51,8 @@ void CloseModule(TModuleHandle Module) {
 
 std::u16string LastModuleError() { return lastError; }
 
+TDependencyFault LastDependencyFault() { return {}; }
+
 } // namespace plat
 
 namespace plat {

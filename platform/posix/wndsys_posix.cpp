@@ -94,6 +94,8 @@ bool MoveNormalTopLeft(TWndHandle, int32_t, int32_t) { return false; }
 TRect WorkAreaFromWindow(TWndHandle) { return Screen; }
 TRect WorkAreaFromPoint(TPoint) { return Screen; }
 bool ReadNonClientMetrics(TNonClientMetrics&) { return false; }
+bool ReadNonClientMetricsAt(TNonClientMetrics&, int32_t) { return false; }
+int32_t WindowPixelsPerInch(TWndHandle) { return 96; }
 int32_t SystemMetric(int32_t Index) { return Index == sm::CxIcon || Index == sm::CyIcon ? 32 : 0; }
 TWndHandle CreateHandlerWindow(TWndMsgHandler) { return nullptr; }
 TWndHandle CreateHandlerWindow(TWndMsgHandler, const std::u16string&) { return nullptr; }

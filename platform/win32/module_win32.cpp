@@ -1,9 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/files.h"
+#include "platform/inifile.h"
 #include "platform/module.h"
 
 namespace plat {
@@ -18,6 +21,50 @@ void SetLastErrorText(const std::u16string& Text) {
   const size_t n = std::min(Text.size(), kMaxErrorText);
   Text.copy(lastError, n);
   lastError[n] = 0;
+}
+
+// The last failed load's missing library (plain buffers, as above).
+constexpr size_t kMaxLibraryName = 260;
+thread_local bool dependencyMissing = false;
+thread_local char16_t dependencyName[kMaxLibraryName + 1] = {};
+
+// Whether the system finds a library a library in Folder imports: loaded already, beside it,
+// or on the system's search path. The system's sets of interfaces (api-ms-..., ext-ms-...) are
+// no files and count as found.
+bool ImportFound(const std::u16string& Folder, const std::string& Name) {
+  auto startsWith = [&](const char* Prefix) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, Name.c_str(),
+                          static_cast<int>(std::min(Name.size(), std::strlen(Prefix))), Prefix,
+                          static_cast<int>(std::strlen(Prefix))) == CSTR_EQUAL;
+  };
+  if (startsWith("api-ms-") || startsWith("ext-ms-")) return true;
+  const std::wstring name(Name.begin(), Name.end());
+  if (GetModuleHandleW(name.c_str())) return true;
+  if (!Folder.empty() && FileExistsAt(Folder + u"\\" + std::u16string(Name.begin(), Name.end())))
+    return true;
+  wchar_t found[MAX_PATH];
+  const DWORD n = SearchPathW(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr);
+  return n > 0 && n < MAX_PATH;
+}
+
+// After a failed load of the library at Path with the system's Code: whether its file is
+// there and a library it needs was not found, and which of its imports that is.
+void NoteDependencyFault(DWORD Code, const std::u16string& Path) {
+  dependencyMissing = false;
+  dependencyName[0] = 0;
+  if (Code != ERROR_MOD_NOT_FOUND || !FileExistsAt(Path)) return;
+  dependencyMissing = true;
+  const size_t slash = Path.find_last_of(u"\\/");
+  const std::u16string folder = slash == std::u16string::npos ? u"" : Path.substr(0, slash);
+  std::string image;
+  if (!ReadFileBytes(Path, image)) return;
+  for (const std::string& name : PeImportNames(image))
+    if (!ImportFound(folder, name)) {
+      const size_t n = std::min(name.size(), kMaxLibraryName);
+      for (size_t i = 0; i < n; ++i) dependencyName[i] = static_cast<unsigned char>(name[i]);
+      dependencyName[n] = 0;
+      return;
+    }
 }
 
 // The system's reason for a library at Path that did not load, in plain words.
@@ -38,7 +85,11 @@ std::u16string SystemErrorText(DWORD code, const std::u16string& Path) {
 
 TModuleHandle OpenModule(const std::u16string& Path) {
   HMODULE h = LoadLibraryW(reinterpret_cast<LPCWSTR>(Path.c_str()));
-  if (!h) SetLastErrorText(SystemErrorText(GetLastError(), Path));
+  if (!h) {
+    const DWORD code = GetLastError();
+    SetLastErrorText(SystemErrorText(code, Path));
+    NoteDependencyFault(code, Path);
+  }
   return h;
 }
 
@@ -52,7 +103,11 @@ TModuleHandle OpenModuleAtPath(const std::u16string& FullPath) {
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old);
   HMODULE h = LoadLibraryExW(reinterpret_cast<LPCWSTR>(FullPath.c_str()), nullptr,
                              LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!h) SetLastErrorText(SystemErrorText(GetLastError(), FullPath));
+  if (!h) {
+    const DWORD code = GetLastError();
+    SetLastErrorText(SystemErrorText(code, FullPath));
+    NoteDependencyFault(code, FullPath);
+  }
   SetThreadErrorMode(old, nullptr);
   return h;
 }
@@ -85,7 +140,10 @@ TModuleHandle OpenModuleSafeSearch(const std::u16string& FileName) {
       err = GetLastError();
     }
   }
-  if (!h) SetLastErrorText(SystemErrorText(err, FileName));
+  if (!h) {
+    SetLastErrorText(SystemErrorText(err, FileName));
+    NoteDependencyFault(0, FileName); // a bare name: no file of its own to speak of
+  }
   SetThreadErrorMode(old, nullptr);
   return h;
 }
@@ -173,5 +231,7 @@ void CloseModule(TModuleHandle Module) {
 }
 
 std::u16string LastModuleError() { return lastError; }
+
+TDependencyFault LastDependencyFault() { return {dependencyMissing, dependencyName}; }
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "platform/win32/handles_win32.h"
 #include "platform/wndsys.h"
@@ -173,6 +174,51 @@ TRect WorkAreaFromPoint(TPoint P) {
 
 bool ReadNonClientMetrics(TNonClientMetrics& Rec) {
   return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, Rec.cbSize, &Rec, 0);
+}
+
+namespace {
+constexpr int32_t DefaultPixelsPerInch = 96;
+
+// An entry of the system's user library that older systems lack; none there.
+template <class F>
+F UserEntry(const char* Name) {
+  return reinterpret_cast<F>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
+}
+
+int32_t SystemPixelsPerInch() {
+  using TGetDpiForSystem = UINT(WINAPI*)();
+  static const auto forSystem = UserEntry<TGetDpiForSystem>("GetDpiForSystem");
+  if (forSystem)
+    if (const UINT dpi = forSystem()) return static_cast<int32_t>(dpi);
+  HDC dc = GetDC(nullptr);
+  const int r = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+  if (dc) ReleaseDC(nullptr, dc);
+  return r > 0 ? r : DefaultPixelsPerInch;
+}
+} // namespace
+
+bool ReadNonClientMetricsAt(TNonClientMetrics& Rec, int32_t PixelsPerInch) {
+  using TForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+  static const auto forDpi = UserEntry<TForDpi>("SystemParametersInfoForDpi");
+  if (forDpi && PixelsPerInch > 0 &&
+      forDpi(SPI_GETNONCLIENTMETRICS, Rec.cbSize, &Rec, 0, static_cast<UINT>(PixelsPerInch)))
+    return true;
+  if (!ReadNonClientMetrics(Rec)) return false;
+  const int32_t system = SystemPixelsPerInch();
+  if (PixelsPerInch > 0 && PixelsPerInch != system)
+    for (TLogFontRec* f : {&Rec.lfCaptionFont, &Rec.lfSmCaptionFont, &Rec.lfMenuFont,
+                           &Rec.lfStatusFont, &Rec.lfMessageFont})
+      f->lfHeight = MulDiv(f->lfHeight, PixelsPerInch, system);
+  return true;
+}
+
+int32_t WindowPixelsPerInch(TWndHandle Wnd) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto forWindow = UserEntry<TGetDpiForWindow>("GetDpiForWindow");
+  if (Wnd && forWindow)
+    if (const UINT dpi = forWindow(H(Wnd))) return static_cast<int32_t>(dpi);
+  return SystemPixelsPerInch();
 }
 
 int32_t SystemMetric(int32_t Index) { return GetSystemMetrics(Index); }

@@ -2,7 +2,8 @@
    answering for benzene only (six carbons, each with two ring bonds). The build exports them
    under decorated stdcall names, under plain names with the C convention, or under plain
    names with stdcall (STANDIN_STDCALL); with STANDIN_DECOYS the plain names lead to decoys
-   that answer methane, so that a binding that takes them shows. */
+   that answer methane, so that a binding that takes them shows. With STANDIN_NEEDS_DEPENDENCY
+   it imports an entry of a library of its own (built with STANDIN_DEPENDENCY). */
 #include <stdlib.h>
 #include <string.h>
 
@@ -115,4 +116,12 @@ int STANDIN_CONV DecoyGetStdINCHI(standin_Input* In, standin_Output* Out) {
 #endif
 
 /* Something every variant exports, so that a library without the calls still loads. */
+#if defined(STANDIN_DEPENDENCY)
+/* The library of its own that one stand-in needs. */
+int StandInDependency(void) { return 1; }
+#elif defined(STANDIN_NEEDS_DEPENDENCY)
+__declspec(dllimport) int StandInDependency(void);
+int StandInVersion(void) { return StandInDependency(); }
+#else
 int StandInVersion(void) { return 1; }
+#endif

@@ -9,15 +9,8 @@
 
 namespace {
 
-constexpr int32_t BoldWeight = 700;
-
 // The screen's menu font on a canvas.
-void TakeMenuFont(TCanvas& Canvas) {
-  const plat::TLogFontW& lf = MenuFont();
-  Canvas.Font().Name = lf.lfFaceName;
-  if (lf.lfHeight) Canvas.Font().SetHeight(lf.lfHeight);
-  Canvas.Font().Style = lf.lfWeight >= BoldWeight ? fsBold : 0;
-}
+void TakeMenuFont(TCanvas& Canvas) { Canvas.Font().AssignLogFont(MenuFont()); }
 
 // A canvas over a device context it does not own; detached again on every path.
 class TBorrowedCanvas {

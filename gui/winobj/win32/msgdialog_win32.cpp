@@ -4,6 +4,7 @@
 #include "core/zyxreg.h"
 #include "core/zyxwinutils.h"
 #include "core/zyxsys.h"
+#include "gui/controls/zyxdialog.h"
 #include "resources/msgdialog_ids.h"
 #include "gui/winobj/checkbox_size.h"
 #include "gui/winobj/msgdialog.h"
@@ -241,15 +242,18 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
                                const std::vector<int32_t>& Codes, const std::u16string& Details)
     : TDialog(nullptr, ConvertLineBreaks(Caption, u" ")) {
   Position = TPosition::poOwnerFormCenter;
+  // The system's own boxes' font at the density of the window it comes up over; the sizes
+  // follow from it.
+  AssignDialogFont(Font(), plat::WindowPixelsPerInch(Owner));
   TMessageDialogMetrics& m = Metrics();
   if (m.Pending) m.Scale(ScreenTextHeight(Font()));
   SetParentWindow(Owner);
   SetVisible(false);
   KeyPreview = true;
-  FMemo = new TMessageText(this, ConvertLineBreaks(Text, u"\r\n"), false);
+  FMemo = InDialogFont(new TMessageText(this, ConvertLineBreaks(Text, u"\r\n"), false));
   FDetails = ConvertLineBreaks(Details, u"\r\n");
   if (!FDetails.empty()) {
-    fDetailsMemo = new TMessageText(this, FDetails, true);
+    fDetailsMemo = InDialogFont(new TMessageText(this, FDetails, true));
     fDetailsMemo->SetVisible(false);
   }
   FImage = new TOWLImage(this, 0);
@@ -262,7 +266,7 @@ TMessageDialog::TMessageDialog(TWndHandle Owner, const std::u16string& Text,
   if (checkBoxes && FList.size() > static_cast<size_t>(MaxCheckListItems))
     FList.resize(MaxCheckListItems);
   FListIndex = ListIndex;
-  if (!FList.empty()) FListBox = new TMessageCheckList(this);
+  if (!FList.empty()) FListBox = InDialogFont(new TMessageCheckList(this));
   if (FListIndex)
     *FListIndex = ClampListChoice(*FListIndex, static_cast<int32_t>(FList.size()), checkBoxes);
   OnKeyDown = [this](TCustomForm*, uint32_t Key, bool& Handled) {
@@ -299,6 +303,7 @@ TOWLButton* TMessageDialog::ButtonOfId(int32_t Id) const {
 }
 
 void TMessageDialog::AddButton(TOWLButton* B, int32_t Element) {
+  InDialogFont(B);
   B->Cancel = (Element & mbc::FlagEscape) != 0;
   if (Element & mbc::FlagBold) B->Font().Style |= fsBold;
   FButtonList.push_back(B);
@@ -332,7 +337,7 @@ void TMessageDialog::InsertHelpButton(int32_t Topic) {
   const TMessageDialogMetrics& m = Metrics();
   auto* b = TOWLButton::CreateByData(this, idHelp, DecimalText(Topic), 0, 0, m.BW,
                                      m.BH, false);
-  FButtonList.push_back(b);
+  FButtonList.push_back(InDialogFont(b));
 }
 
 void TMessageDialog::InsertCustomButton(const std::u16string& ACaption, int32_t Element) {
@@ -440,7 +445,7 @@ void TMessageDialog::SetupWindow() {
   // 11, 12. The time left and the check box, as large as their captions in their fonts.
   if (FTimeoutInterval > 0) {
     const std::u16string text = TimeLeftCaption(FTimeoutInterval);
-    FTimeText = TOWLStatic::CreateByData(this, idTimeText, text, 0, 0, 100, 20, 0);
+    FTimeText = InDialogFont(TOWLStatic::CreateByData(this, idTimeText, text, 0, 0, 100, 20, 0));
     // Made after the dialog's children: its window comes through the family's creation.
     FTimeText->OWLCreate();
     const TPoint e = ScreenTextExtent(FTimeText->Font(), text);
@@ -450,7 +455,8 @@ void TMessageDialog::SetupWindow() {
     in.TimeCy = e.Y;
   }
   if (!FDontShowAgain.empty()) {
-    FCheckBox = TOWLCheckBox::CreateByData(this, idCheckBox, checkText, m.M, 0, 100, 20, nullptr);
+    FCheckBox = InDialogFont(
+        TOWLCheckBox::CreateByData(this, idCheckBox, checkText, m.M, 0, 100, 20, nullptr));
     FCheckBox->OWLCreate();
     const TPoint e = ScreenTextExtent(FCheckBox->Font(), checkText);
     in.HasCheckBox = true;
@@ -459,9 +465,23 @@ void TMessageDialog::SetupWindow() {
     in.CheckCy = e.Y;
   }
   // 6 - 15. Everything in place.
-  const TMessageLayout l = LayOutMessageDialog(m, in);
+  TMessageLayout l = LayOutMessageDialog(m, in);
   SetScrollBars(*FMemo, l.TextVScroll ? TScrollStyle::ssVertical : TScrollStyle::ssNone);
   FMemo->SetBoundsRect(l.Text);
+  // The control has the last word on its lines: where it makes more than were measured (the
+  // system's control may end a line a word early where the measure fitted it exactly), the
+  // text grows to show them all, at the width it has.
+  if (!l.TextVScroll) {
+    const auto lines =
+        static_cast<int32_t>(plat::SendWindowMsg(FMemo->Handle(), plat::em::GetLineCount, 0, 0));
+    const int32_t shown = lines * ScreenTextHeight(FMemo->Font());
+    if (shown > l.Text.Height()) {
+      in.W = in.TW = l.Text.Width();
+      in.H = in.TH = shown;
+      l = LayOutMessageDialog(m, in);
+      FMemo->SetBoundsRect(l.Text);
+    }
+  }
   if (FListBox) {
     FListBox->SetColumns(l.Columns);
     FListBox->SetBoundsRect(l.List);

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/zyxreg.h"
 #include "core/zyxwinutils.h"
+#include "gui/controls/zyxdialog.h"
 #include "gui/vcl/testfixture.h"
 #include "gui/winobj/checkbox_size.h"
 #include "gui/winobj/checkbox_size_testutil.h"
@@ -17,6 +22,8 @@
 #include "platform/dialogdriver.h"
 #include "platform/dlgres.h"
 #include "platform/gdicalls.h"
+#include "platform/msgbox.h"
+#include "platform/muldiv.h"
 #include "platform/testsupport/userinput.h"
 #include "platform/unicode.h"
 #include "platform/winctl.h"
@@ -347,16 +354,31 @@ TEST_F(MessageDialog, TallListIsCutTo500) {
   EXPECT_EQ(l->Height(), 500 - d->Memo()->Height());
 }
 
+// A path of short folders, the shortest such that is wider than Least in the box's font.
+std::u16string PathWiderThan(int32_t Least) {
+  TFont font;
+  AssignDialogFont(font, plat::WindowPixelsPerInch(nullptr));
+  const char16_t* folders[] = {u"Users", u"Reviewer", u"Document", u"Structs", u"Natural",
+                               u"alkaloid", u"tropanes", u"second", u"screens", u"spring"};
+  std::u16string path = u"C:";
+  for (size_t i = 0; i < 200 && ScreenTextExtent(font, path + u"\\scopolamine.mol").X <= Least;
+       ++i)
+    path += std::u16string(u"\\") + folders[i % std::size(folders)];
+  return path + u"\\scopolamine.mol";
+}
+
 // A long refusal wraps at blanks only, as the dialog measures it: a file's path that fits on
 // a line is never cut at one of its backslashes (the system's own rules for the edit control
 // may break there), and every line the text takes is shown. The path is moved along the
 // text so that it meets the end of a line in many places; a path longer than the text's
-// first width widens the box rather than be cut.
+// first width widens the box rather than be cut (made for the screen and the box's font:
+// wider than the first width, narrower than the widest by more than a folder).
 TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
+  Box(u"The metrics scaled by the box's font");
+  const TMessageDialogMetrics& m = MessageDialogMetrics();
   const std::u16string paths[] = {
       u"C:\\Users\\Reviewer\\Documents\\Structures\\Natural_products\\alkaloids\\benzene.mol",
-      u"C:\\Users\\Reviewer\\Documents\\Structures\\Natural_products\\alkaloids\\tropanes\\"
-      u"second_screening_of_the_spring\\scopolamine_hydrobromide.mol"};
+      PathWiderThan(m.MinW + (m.MaxW - m.MinW) * 3 / 4)};
   for (const std::u16string& path : paths) {
     SCOPED_TRACE(plat::Utf16ToUtf8(path));
     int32_t pathStartsALine = 0;
@@ -373,7 +395,6 @@ TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
       const size_t at = text.find(path);
       if (k == 0 && &path == &paths[1]) {
         // Wider than the text's first width, narrower than its widest.
-        const TMessageDialogMetrics& m = MessageDialogMetrics();
         const int32_t w = ScreenTextExtent(d->Memo()->Font(), path).X;
         EXPECT_GT(w, m.MinW + (m.MaxW - m.MinW) * 3 / 4);
         EXPECT_LT(w, m.MaxW - 10);
@@ -393,8 +414,10 @@ TEST_F(MessageDialog, LongTextsWrapAtBlanksAndKeepPathsWhole) {
 // Texts of every shape (words of 1 to 30 characters, paths among them, runs of blanks,
 // paragraphs, a word longer than any line) are measured line for line as the control wraps
 // them: the box has room for every line, and for no more. The words come from a fixed
-// sequence, the same in every run.
+// sequence, the same in every run; at a higher density the tests' screen holds fewer of
+// them (a quarter at twice the density), so that no text outgrows the screen and scrolls.
 TEST_F(MessageDialog, TheTextIsMeasuredAsTheControlWrapsIt) {
+  const int32_t ppi = std::max(96, plat::WindowPixelsPerInch(nullptr));
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t N) {
     seed = seed * 1103515245u + 12345u;
@@ -407,7 +430,7 @@ TEST_F(MessageDialog, TheTextIsMeasuredAsTheControlWrapsIt) {
   for (int32_t t = 0; t < 24; ++t) {
     std::u16string text;
     size_t longAt = std::u16string::npos;
-    const uint32_t words = 5 + next(60);
+    const uint32_t words = std::max<uint32_t>(4, (5 + next(60)) * 96 * 96 / (ppi * ppi));
     for (uint32_t w = 0; w < words; ++w) {
       const bool isLong = t % 8 == 7 && w == 3;
       if (isLong) longAt = text.size();
@@ -1030,6 +1053,227 @@ TEST_F(MessageDialog, ArrowsChooseInAListOfPlainItems) {
     ASSERT_TRUE(driver.Acted());
     EXPECT_EQ(index, r.Want);
   }
+}
+
+// ---- Sizes at the screen's density, beside the system's own box ----
+//
+// The Windows tests run at 96 pixels per inch and again at 120, 144 and 192 (the screen_dpi
+// tests): at each the box's lines and buttons are those of the system's own box within a few
+// pixels, and nothing in it is cut or overlaps.
+
+// The system's box draws its text in a static control of this identifier.
+constexpr int32_t SystemBoxTextId = 0xFFFF;
+const std::u16string ThreeLines = u"The first line of the message\nSecond line\nThird line";
+
+int32_t ScreenDensity() { return plat::WindowPixelsPerInch(nullptr); }
+// A few pixels at 96 pixels per inch, as many more as the screen is denser.
+int32_t FewPixels(int32_t AtDesign) { return plat::MulDiv(AtDesign, ScreenDensity(), 96); }
+
+// A box as it showed: the height of a line of its text, the sizes of its buttons in their
+// order, where its text's control lies in its client area and what that area showed.
+struct TShownBox {
+  int32_t LineHeight = 0;
+  std::vector<TPoint> Buttons;
+  TRect Text;
+  TBitmap Client;
+};
+
+// The pixels of a window's client area as the screen shows them, painted first.
+void CaptureClient(plat::TWndHandle Wnd, TBitmap& Bmp) {
+  const TRect r = plat::ClientRectOf(Wnd);
+  plat::UpdateWindowNow(Wnd);
+  ASSERT_TRUE(Bmp.SetSize(r.Width(), r.Height()));
+  ASSERT_TRUE(Bmp.CopyFromWindow(Wnd));
+}
+
+// The system's own box of these flags over the three lines; Ids: its buttons.
+void ShowSystemBox(uint32_t Flags, const std::vector<int32_t>& Ids, TShownBox& Box) {
+  plat::TDialogDriver driver(u"System box", [&](plat::TDialogControls& D) {
+    TRect text;
+    ASSERT_TRUE(plat::WindowRect(D.Control(SystemBoxTextId), text));
+    Box.LineHeight = text.Height() / 3;
+    const TPoint origin = plat::ClientToScreenOf(D.Dialog(), TPoint{0, 0});
+    Box.Text = TRect{text.Left - origin.X, text.Top - origin.Y, text.Right - origin.X,
+                     text.Bottom - origin.Y};
+    for (int32_t id : Ids) {
+      TRect r;
+      ASSERT_TRUE(plat::WindowRect(D.Control(id), r));
+      Box.Buttons.push_back(TPoint{r.Width(), r.Height()});
+    }
+    CaptureClient(D.Dialog(), Box.Client);
+    D.Click(Ids.front());
+  });
+  plat::SystemMessageBox(nullptr, ThreeLines.c_str(), u"System box", Flags);
+  EXPECT_TRUE(driver.Acted());
+}
+
+// The library's box of these codes over the three lines.
+void ShowLibraryBox(const std::vector<int32_t>& Codes, TShownBox& Box) {
+  TMessageDialog d(nullptr, ThreeLines, u"Library box", {}, nullptr, {}, u"");
+  for (int32_t c : Codes) d.InsertButton(c);
+  plat::TDialogDriver driver(u"Library box", [&](plat::TDialogControls& D) {
+    Box.LineHeight = d.Memo()->ClientRect().Height() / 3;
+    Box.Text = d.Memo()->BoundsRect();
+    for (TOWLButton* b : d.Buttons()) Box.Buttons.push_back(TPoint{b->Width(), b->Height()});
+    CaptureClient(D.Dialog(), Box.Client);
+    D.Click(d.Buttons().front()->Attr().Id);
+  });
+  d.Execute();
+  EXPECT_TRUE(driver.Acted());
+}
+
+// The smallest rectangle inside R that holds every pixel of text: those much darker than the
+// face the text is drawn on (R's top-left pixel).
+TRect InkIn(const TBitmap& B, const TRect& R) {
+  auto luma = [](uint32_t P) {
+    return static_cast<int32_t>((P >> 16 & 0xFF) * 3 + (P >> 8 & 0xFF) * 6 + (P & 0xFF)) / 10;
+  };
+  const int32_t face = luma(B.Pixel(R.Left, R.Top));
+  TRect ink{R.Right, R.Bottom, R.Left, R.Top};
+  for (int32_t y = std::max(R.Top, 0); y < std::min(R.Bottom, B.Height()); ++y)
+    for (int32_t x = std::max(R.Left, 0); x < std::min(R.Right, B.Width()); ++x)
+      if (luma(B.Pixel(x, y)) < face - 96) {
+        ink.Left = std::min(ink.Left, x);
+        ink.Top = std::min(ink.Top, y);
+        ink.Right = std::max(ink.Right, x + 1);
+        ink.Bottom = std::max(ink.Bottom, y + 1);
+      }
+  return ink;
+}
+
+// With TBX_SCREENSHOTS naming a folder, the two client areas side by side as a bitmap file
+// of that name there, to look at; the tests measure what they need.
+void SaveSideBySide(const TBitmap& Left, const TBitmap& Right, const std::string& Name) {
+  const char* dir = std::getenv("TBX_SCREENSHOTS");
+  if (!dir || !*dir) return;
+  constexpr int32_t Gap = 16;
+  constexpr uint32_t Grey = 0x808080;
+  const int32_t w = Left.Width() + Gap + Right.Width();
+  const int32_t h = std::max(Left.Height(), Right.Height());
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h, Grey);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < Left.Width() && y < Left.Height(); ++x) px[y * w + x] = Left.Pixel(x, y);
+    for (int32_t x = 0; x < Right.Width() && y < Right.Height(); ++x)
+      px[y * w + Left.Width() + Gap + x] = Right.Pixel(x, y);
+  }
+  // A top-down 32-bit bitmap file: file header, information header, pixels.
+  std::string file;
+  auto put = [&file](uint32_t V, int Bytes) {
+    for (int i = 0; i < Bytes; ++i) file.push_back(static_cast<char>(V >> (8 * i)));
+  };
+  const uint32_t pixelBytes = static_cast<uint32_t>(px.size() * 4);
+  file += "BM";
+  put(54 + pixelBytes, 4), put(0, 4), put(54, 4);
+  put(40, 4), put(static_cast<uint32_t>(w), 4), put(static_cast<uint32_t>(-h), 4);
+  put(1, 2), put(32, 2), put(0, 4), put(pixelBytes, 4), put(3780, 4), put(3780, 4), put(0, 4),
+      put(0, 4);
+  for (uint32_t p : px) put(p, 4);
+  std::ofstream(std::string(dir) + "/" + Name, std::ios::binary) << file;
+}
+
+// The library's box over the system's: the same line height, buttons as tall within a few
+// pixels and never narrower (within a few pixels as wide where the system sizes them to
+// "Cancel", the widest of its captions), and the same text drawn as large.
+TEST_F(MessageDialog, LinesAndButtonsAsLargeAsTheSystemsOwnBox) {
+  const int32_t ppi = ScreenDensity();
+  struct Row {
+    const char* Name;
+    uint32_t Flags;
+    std::vector<int32_t> Ids, Codes;
+    bool SizedToCancel;
+  } rows[] = {
+      {"OK", plat::mb::Ok, {plat::id::Ok}, {mbc::Ok}, false},
+      {"OK, Cancel", plat::mb::OkCancel, {plat::id::Ok, plat::id::Cancel}, {mbc::Ok, mbc::Cancel},
+       true},
+      {"Yes, No, Cancel", plat::mb::YesNoCancel, {plat::id::Yes, plat::id::No, plat::id::Cancel},
+       {mbc::Yes, mbc::No, mbc::Cancel}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.Name << " at " << ppi << " pixels per inch");
+    TShownBox system, library;
+    ShowSystemBox(r.Flags, r.Ids, system);
+    ShowLibraryBox(r.Codes, library);
+    ASSERT_GT(system.LineHeight, 0);
+    ASSERT_EQ(library.Buttons.size(), system.Buttons.size());
+    EXPECT_NEAR(library.LineHeight, system.LineHeight, 1);
+    for (size_t i = 0; i < system.Buttons.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(library.Buttons[i].Y, system.Buttons[i].Y, FewPixels(3));
+      if (r.SizedToCancel)
+        EXPECT_NEAR(library.Buttons[i].X, system.Buttons[i].X, FewPixels(5));
+      else
+        EXPECT_GE(library.Buttons[i].X, system.Buttons[i].X - FewPixels(5));
+    }
+    // The three lines drawn: their ink as tall as in the system's box, and as wide within a
+    // twentieth (at 144 pixels per inch Wine's box draws its text some 4% narrower than its
+    // font measures it; ours draws it as measured).
+    const TRect ink = InkIn(library.Client, library.Text);
+    const TRect systemInk = InkIn(system.Client, system.Text);
+    ASSERT_GT(systemInk.Height(), 2 * system.LineHeight);
+    EXPECT_NEAR(ink.Height(), systemInk.Height(), 1);
+    EXPECT_NEAR(ink.Width(), systemInk.Width(), systemInk.Width() / 20);
+    std::printf("%d pixels per inch, %s: line %d (system %d), buttons %dx%d (system %dx%d), "
+                "text %dx%d (system %dx%d)\n",
+                ppi, r.Name, library.LineHeight, system.LineHeight, library.Buttons[0].X,
+                library.Buttons[0].Y, system.Buttons[0].X, system.Buttons[0].Y, ink.Width(),
+                ink.Height(), systemInk.Width(), systemInk.Height());
+    if (&r == &rows[1])
+      SaveSideBySide(library.Client, system.Client,
+                     "message_boxes_" + std::to_string(ppi) + ".bmp");
+  }
+}
+
+// A box with everything in it (text, a list, four buttons, the check box and the time left),
+// as it shows: every control lies inside the box and clear of the others, the text has room
+// for each of its lines, and each button's caption fits the button.
+TEST_F(MessageDialog, NothingIsCutOrOverlaps) {
+  int32_t index = 0;
+  auto d = Box(ThreeLines, {}, {u"First choice", u"Second choice", u"Third"}, &index);
+  for (int32_t c : {mbc::Yes, mbc::No, mbc::Cancel}) d->InsertButton(c);
+  d->InsertHelpButton(5);
+  d->SetTimeout(90);
+  d->AddDontShowAgain(u"TarbenixTest\\NothingCut");
+  const int32_t ppi = ScreenDensity();
+  SCOPED_TRACE(testing::Message() << ppi << " pixels per inch");
+  TBitmap shot, none;
+  plat::TDialogDriver driver(u"Caption", [&](plat::TDialogControls& D) {
+    const TRect client = plat::ClientRectOf(d->Handle());
+    std::vector<TControl*> shown;
+    for (int32_t i = 0; i < d->ControlCount(); ++i)
+      if (d->Controls(i)->Visible()) shown.push_back(d->Controls(i));
+    EXPECT_GE(shown.size(), 9u); // icon, text, list, four buttons, check box, time left
+    auto name = [](TControl* C) {
+      return plat::Utf16ToUtf8(std::u16string(C->ClassName()) + u" " + C->Caption());
+    };
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const TRect a = shown[i]->BoundsRect();
+      SCOPED_TRACE(name(shown[i]));
+      EXPECT_GE(a.Left, 0);
+      EXPECT_GE(a.Top, 0);
+      EXPECT_LE(a.Right, client.Right);
+      EXPECT_LE(a.Bottom, client.Bottom);
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        const TRect b = shown[j]->BoundsRect();
+        EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
+            << name(shown[j]);
+      }
+    }
+    EXPECT_EQ(d->Memo()->ClientRect().Height(), 3 * ScreenTextExtent(d->Memo()->Font(), u"A").Y);
+    for (TOWLButton* b : d->Buttons()) {
+      std::u16string caption = b->Caption();
+      std::erase(caption, u'&');
+      SCOPED_TRACE(plat::Utf16ToUtf8(caption));
+      const TPoint e = ScreenTextExtent(b->Font(), caption);
+      // The caption with room for the button's edges and its focus frame on either side.
+      EXPECT_LE(e.X + 2 * FewPixels(4), b->Width());
+      EXPECT_LE(e.Y + 2 * FewPixels(2), b->Height());
+    }
+    CaptureClient(D.Dialog(), shot);
+    D.Click(plat::id::Cancel);
+  });
+  EXPECT_EQ(d->Execute(), mbc::Cancel);
+  EXPECT_TRUE(driver.Acted());
+  SaveSideBySide(shot, none, "message_box_everything_" + std::to_string(ppi) + ".bmp");
 }
 
 } // namespace
