@@ -10,6 +10,7 @@
 #include "molecule/molhydro.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -800,18 +801,25 @@ std::vector<TAtomBonds> BondsOfAtoms(const TMolecule& M, TWorkBudget& Budget) {
 }
 
 // An uncharged atom whose bonds fill its valence, its aromatic ones counted single, that gives
-// a ring a lone pair or an empty orbital: an N, P, As, Sb, Bi or B of three bonds, O, S, Se or
-// Te of two (its hydrogens counted).
+// a ring a lone pair or an empty orbital: a pnictogen of three bonds, a chalcogen of two, a
+// boron of three (its hydrogens counted), as its element's valence row has it.
 bool GivesLonePairWhenFull(const TAtom& A) {
-  if (A.Charge != 0) return false;
+  const TValenceRow* row = ValenceRowOf(ElementOfSymbol(A.Name, false));
+  if (!row || A.Charge != 0) return false;
   int32_t bonds = A.nH;
   for (const TNeighbour& e : A.NB)
     if (e.N > 0) bonds += BondOrderValence(e.Conn);
-  for (std::u16string_view three : {u"N ", u"P ", u"AS", u"SB", u"BI", u"B "})
-    if (A.Name == three) return bonds == 3;
-  for (std::u16string_view two : {u"O ", u"S ", u"SE", u"TE"})
-    if (A.Name == two) return bonds == 2;
-  return false;
+  switch (row->Rule) {
+  case THydrogenRule::Nitrogen:
+  case THydrogenRule::Pnictogen:
+  case THydrogenRule::Oxygen:
+  case THydrogenRule::Chalcogen:
+    return bonds == 8 - row->Electrons;
+  case THydrogenRule::Boron:
+    return bonds == row->Electrons;
+  default:
+    return false;
+  }
 }
 
 // An atom out of a ring whose bonds fill its valence, its aromatic ones counted single, and that
@@ -1519,6 +1527,7 @@ std::vector<std::pair<int32_t, int32_t>> EitherDoubleBondsInLargeRings(
           !IsEitherStereo(e.Conn))
         continue;
       if (next.empty()) {
+        if (!Budget.Spend(WorkSteps::PerRingSearchBond * M.AtomsCount())) return {};
         next.resize(size_t(M.AtomsCount()) + 1);
         for (int32_t v = 1; v <= M.AtomsCount(); ++v)
           for (const TNeighbour& f : M.AtomPtr(v - 1)->NB)

@@ -913,6 +913,34 @@ int32_t Hydrogens(const TMolecule& M) {
   return h;
 }
 
+// The drawing kekulized, named by a counting namer: where the answer is not Done the molecule
+// stays as drawn (its aromatic bonds and hydrogens); where it is, no aromatic bond is left, the
+// molecule has the hydrogens of its published formula and no name was asked (one form each).
+// The molecule kekulized, or nullptr where refused; the drawing as it was into Before.
+std::unique_ptr<TMolecule> KekulizedOrAsDrawn(const std::vector<const char*>& Atoms,
+                                              const std::vector<ctftest::TFileBond>& Bonds,
+                                              std::string_view Props, TKekuleAnswer Answer,
+                                              int32_t PublishedHydrogens,
+                                              std::unique_ptr<TMolecule>& Before) {
+  std::unique_ptr<TMolecule> m = Drawn(Atoms, Bonds, Props);
+  if (!m) {
+    ADD_FAILURE() << "not read";
+    return nullptr;
+  }
+  Before = TMolecule::MakeCopy(m.get());
+  TCountingNamer namer;
+  EXPECT_EQ(Kekulized(m.get(), namer.Fn()), Answer);
+  if (Answer != TKekuleAnswer::Done) {
+    EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*Before));
+    EXPECT_EQ(Hydrogens(*m), Hydrogens(*Before));
+    return nullptr;
+  }
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  EXPECT_EQ(Hydrogens(*m), PublishedHydrogens);
+  EXPECT_EQ(namer.Calls, 0);
+  return m;
+}
+
 // Bonds drawn aromatic outside every ring: each of their atoms gets one double bond among
 // its aromatic bonds, the hydrogens the reader counted for a single bond given up for it
 // (published formulas); where no Kekule form gives every such atom one (an odd chain, a
@@ -968,26 +996,16 @@ TEST_F(Kekulize, AromaticBondsOffRingsGetADoubleBondOrAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TMolecule> m = Drawn(c.Atoms, c.Bonds, c.Props);
-    ASSERT_NE(m, nullptr);
-    const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(m.get());
-    TCountingNamer namer;
-    ASSERT_EQ(Kekulized(m.get(), namer.Fn()), c.Answer);
-    if (c.Answer != TKekuleAnswer::Done) {
-      EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
-      EXPECT_EQ(Hydrogens(*m), Hydrogens(*drawn));
-      continue;
-    }
-    EXPECT_EQ(AromaticBonds(*m), 0);
-    EXPECT_EQ(Hydrogens(*m), c.Hydrogens);
+    std::unique_ptr<TMolecule> drawn;
+    const std::unique_ptr<TMolecule> m =
+        KekulizedOrAsDrawn(c.Atoms, c.Bonds, c.Props, c.Answer, c.Hydrogens, drawn);
+    if (!m) continue;
     for (int32_t a = 1; a <= m->AtomsCount(); ++a)
       for (const TNeighbour& e : drawn->AtomPtr(a - 1)->NB)
         if (e.N > 0 && IsAromaticBond(e.Conn)) {
           EXPECT_EQ(Doubles(*m, a), 1) << a;
           break;
         }
-    // One form each: nothing to compare.
-    EXPECT_EQ(namer.Calls, 0);
   }
 }
 
@@ -1054,21 +1072,12 @@ TEST_F(Kekulize, BondsFromARingToAFullAtomStaySingleOthersAreReadBothWaysAndRefu
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TMolecule> m = Drawn(c.Atoms, c.Bonds);
-    ASSERT_NE(m, nullptr);
-    const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(m.get());
-    TCountingNamer namer;
-    ASSERT_EQ(Kekulized(m.get(), namer.Fn()), c.Answer);
-    if (c.Answer != TKekuleAnswer::Done) {
-      EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
-      EXPECT_EQ(Hydrogens(*m), Hydrogens(*drawn));
-      continue;
-    }
-    EXPECT_EQ(AromaticBonds(*m), 0);
-    EXPECT_EQ(Hydrogens(*m), c.Hydrogens);
+    std::unique_ptr<TMolecule> drawn;
+    const std::unique_ptr<TMolecule> m =
+        KekulizedOrAsDrawn(c.Atoms, c.Bonds, "", c.Answer, c.Hydrogens, drawn);
+    if (!m) continue;
     EXPECT_TRUE(IsSingle(Order(*m, 1, 7)));
     for (int32_t a = 1; a <= 6; ++a) EXPECT_EQ(Doubles(*m, a), 1) << a;
-    EXPECT_EQ(namer.Calls, 0);
   }
 }
 

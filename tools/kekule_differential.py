@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Files of aromatic rings whose ring hydrogens the writer left out, with the keys they stand for.
+"""Files of aromatic rings whose ring hydrogens or bond orders the writer left open, with the
+keys they stand for and the Kekule forms of their molecules.
 
-Writes into FOLDER a few hundred MOL files of aromatic systems with N-H and P-H atoms, ring
-ions and boron-nitrogen rings, each as two common toolkits write them aromatic:
+Writes into FOLDER MOL files of aromatic systems with N-H and P-H atoms, ring ions and
+boron-nitrogen rings, each as two common toolkits write them aromatic:
   NAME.rdkit.mol   RDKit, aromatic bonds as type 4, no hydrogen on any ring atom;
   NAME.obabel.mol  Open Babel's drawing without hydrogens, the bonds its perception calls
                    aromatic written as type 4;
@@ -10,18 +11,31 @@ ions and boron-nitrogen rings, each as two common toolkits write them aromatic:
                    aromatic path of the ring's carbons), where the ring reads the same so;
   NAME.macrocycle.mol a porphyrin's or another macrocycle's drawing by Open Babel in Kekule
                    form (its double bonds of unknown E or Z crossed) with the bonds RDKit
-                   perceives aromatic typed 4;
-and FOLDER/expected.tsv: file name, the standard InChIKey Open Babel gives the same drawing
-in Kekule form (where every ring hydrogen follows from the bonds), and RDKit's SMILES of the
-molecule. Files Open Babel cannot key so are left out and counted. The molecules are cores
-chosen here with small groups put on one of their CH atoms, not rows of a public data set.
+                   perceives aromatic typed 4.
+Beside them, families (LACTAMS, ARYL_GROUPS on ARYL_RINGS, macrocycles() below):
+  NAME.exo.mol, NAME.exoall.mol, NAME.exoob.mol  a lactam's RDKit drawing with its C=O (and,
+                   exoall, its single bonds to O, N and S) out of the ring typed 4 too, and Open
+                   Babel's with its C=O typed 4; NAME.lactam.mol, NAME.oblactam.mol as they
+                   write them;
+  NAME.aryl.mol    a group on an aryl ring, the bond between them typed 4;
+  NAME.rdkitnh.mol a macrocycle of RDKit's with its N-H hydrogens drawn as atoms;
+  NAME.mol2.mol    Open Babel's macrocycle with the bonds its Tripos file marks "ar" typed 4
+                   and no bond crossed (as a drawing made from that file is).
+FOLDER/expected.tsv: file name; the standard InChIKey Open Babel gives the same drawing in
+Kekule form (where every ring hydrogen follows from the bonds), or for the files whose bonds
+out of rings are typed 4 (exo, exoall, exoob, aryl) the key RDKit's and Open Babel's readings
+of the file share, "refused" where they differ; RDKit's SMILES of the molecule; its family;
+and the files of FOLDER/forms/ that hold every Kekule form of its molecule as RDKit perceives
+its aromatic bonds, with the file's atoms and coordinates (at most MAX_FORMS). Files Open Babel
+cannot key are left out and counted. The molecules are cores chosen here with small groups
+put on one of their CH atoms, and the families' molecules, not rows of a public data set.
 Beside them, conjugated molecules drawn with their chain bonds aromatic (NAME.chain.mol,
 NAME.odd.mol: CHAINS below), each with the key RDKit and Open Babel both read it as, or
 "refused" where they read other compounds: the search must refuse those.
 
-Says how many files of each kind it keyed, and fails (exit status 1) where RDKit or Open
-Babel is missing or a kind is below its floor: a stage that lost one kind would otherwise
-pass on the others alone.
+Says how many files of each kind and family it keyed and how many forms it wrote, and fails
+(exit status 1) where RDKit or Open Babel is missing or a kind, a family or the forms are
+below their floor: a stage that lost one kind would otherwise pass on the others alone.
 """
 import os
 import subprocess
@@ -421,16 +435,17 @@ def odd_bond(m, chosen):
     return None
 
 
-def chain_typed(block, pairs):
+def typed_bonds(block, pairs):
     """The V2000 block with the bonds between the given atom indexes typed 4, their stereo
-    field cleared."""
+    field cleared; the block cut at M  END."""
     lines = block.splitlines(keepends=True)
     atoms, nbonds = int(lines[3][0:3]), int(lines[3][3:6])
     for k in range(4 + atoms, 4 + atoms + nbonds):
         a, b = int(lines[k][0:3]) - 1, int(lines[k][3:6]) - 1
         if (a, b) in pairs or (b, a) in pairs:
             lines[k] = lines[k][:6] + "  4  0" + lines[k][12:]
-    return "".join(lines)
+    text = "".join(lines)
+    return text[: text.index("M  END") + len("M  END")] + "\n"
 
 
 def toolkits_key(text):
@@ -469,8 +484,7 @@ def chain_files():
         for kind, pairs in (("chain", chosen), ("odd", chosen | {odd} if odd else None)):
             if pairs is None:
                 continue
-            text = chain_typed(block, pairs)
-            text = text[: text.index("M  END") + len("M  END")] + "\n"
+            text = typed_bonds(block, pairs)
             files.append(("%s.%s.mol" % (base, kind), text, toolkits_key(text) or "refused",
                           smiles, block))
     return files
@@ -717,19 +731,6 @@ def kekule_forms(m):
     return forms
 
 
-def typed_bonds(block, pairs):
-    """The V2000 block with the bonds between the given atom indexes typed 4; the block
-    cut at M  END."""
-    lines = block.splitlines(keepends=True)
-    atoms, nbonds = int(lines[3][0:3]), int(lines[3][3:6])
-    for k in range(4 + atoms, 4 + atoms + nbonds):
-        a, b = int(lines[k][0:3]) - 1, int(lines[k][3:6]) - 1
-        if (a, b) in pairs or (b, a) in pairs:
-            lines[k] = lines[k][:6] + "  4" + lines[k][9:]
-    text = "".join(lines)
-    return text[: text.index("M  END") + len("M  END")] + "\n"
-
-
 def out_of_ring_bonds(m, singles, heteroatoms_only=False):
     """The bonds from an aromatic atom to an atom that is not: double and triple ones, and
     single ones too with singles (to O, N, S and such only with heteroatoms_only); as pairs of
@@ -780,7 +781,7 @@ def agreed_keys(named):
     return {n: ours[n] if n in ours and theirs.get(n) == ours[n] else "refused" for n, _ in named}
 
 
-def mol2_twin(record, smiles):
+def uncrossed(record):
     """Open Babel's drawing (its V2000 record) without the marks of either geometry on its
     double bonds, as a drawing made from its Tripos file reads."""
     lines = record[: record.index("M  END") + len("M  END")].splitlines(keepends=True)
@@ -816,10 +817,7 @@ def family_files():
             m = Chem.RWMol(m)
             at = m.GetNumAtoms() - Chem.MolFromSmiles(ring).GetNumAtoms()
             m.AddBond(0, at, Chem.BondType.SINGLE)
-            ring_atom = m.GetAtomWithIdx(at)
-            if ring_atom.GetSymbol() == "n":
-                continue
-            ring_atom.SetNoImplicit(False)
+            m.GetAtomWithIdx(at).SetNoImplicit(False)
             try:
                 mol = m.GetMol()
                 Chem.SanitizeMol(mol)
@@ -861,11 +859,6 @@ def exo_typed(record, aromatic):
         if t == 2 and (a in ends) != (b in ends):
             more.add((a, b))
     return aromatic_typed(record, aromatic | more)
-
-
-def family_of(file):
-    kind = file.rsplit(".", 2)[-2] if file.count(".") >= 2 else "other"
-    return {"chain": "chains", "odd": "chains"}.get(kind, "cores" if kind != "other" else "other")
 
 
 def main():
@@ -911,7 +904,7 @@ def main():
         form, its marks of either geometry dropped."""
         key = name + ".ob"
         if key not in form_mols and name in drawn:
-            form_mols[key] = Chem.MolFromMolBlock(mol2_twin(drawn[name], None))
+            form_mols[key] = Chem.MolFromMolBlock(uncrossed(drawn[name]))
         return key
 
     # (file, text, forms' set, family, expected, Kekule twin, SMILES); expected None: the
@@ -941,8 +934,7 @@ def main():
         name = file_name(n) + ".lactam"
         if name in ob_files:
             record, twin = drawn[name], ob_files[name][1]
-            aromatic = mol2_aromatic_bonds(run(["obabel", "-isdf", "-omol2"], record))[name]
-            files.append((file_name(n) + ".exoob.mol", exo_typed(record, aromatic),
+            files.append((file_name(n) + ".exoob.mol", exo_typed(record, mol2[name]),
                           ob_forms(name), "lactams", "agreed", twin, s))
             files.append((file_name(n) + ".oblactam.mol", ob_files[name][0], ob_forms(name),
                           "lactams", None, twin, s))
@@ -952,9 +944,9 @@ def main():
         if name in ob_files:
             text, twin = ob_files[name]
             files.append((base + ".obabel.mol", text, ob_forms(name), family, None, twin, smiles))
-            files.append((base + ".mol2.mol", aromatic_typed(mol2_twin(drawn[name], None),
+            files.append((base + ".mol2.mol", aromatic_typed(uncrossed(drawn[name]),
                                                              mol2[name]),
-                          ob_forms(name), family, None, mol2_twin(drawn[name], None), smiles))
+                          ob_forms(name), family, None, uncrossed(drawn[name]), smiles))
         if name in drawn:
             text, twin = macrocycle_typed(drawn[name])
             files.append((base + ".macrocycle.mol", text, ob_forms(name), family, None, twin,
