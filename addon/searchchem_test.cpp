@@ -907,7 +907,7 @@ TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
       {"phenylboronic acid, its C-B bond typed 4", kPhenylboronicAcidBondTyped4,
        u"HXITXNWTGFUOAU-UHFFFAOYSA-N", u"C6H7BO2", u""},
       {"gallium(III) corrole salt as RDKit draws it", kGalliumCorroleSaltRDKit,
-       u"XJOIRIFRMUQJPQ-SISUBAGDSA-N", u"C19H11GaN4", u""},
+       u"XJOIRIFRMUQJPQ-SISUBAGDSA-N", u"C19H11GaN4", u"", true},
       {"5,15-diphenylporphyrin, Open Babel's Tripos aromatic bonds typed 4",
        kDiphenylporphyrinTripos, u"", u"", InMolfile(KekuleFormsDifferText, name), true},
       {"the same drawing with no bond crossed", kDiphenylporphyrinTriposUncrossed,
