@@ -729,11 +729,12 @@ struct TSystemAtoms {
   std::vector<std::vector<int32_t>> Rings;        // rings of five to seven atoms, local
   std::vector<int32_t> HydrogenPlaces;            // candidates that may take one, ascending
   std::vector<TRingCheck> Checks;                 // by Decided, ascending
-  // A cycle its small rings do not span (porphine's, a corrole's, a diazocine's): the count of
-  // its smallest ring of more than seven atoms decides instead of theirs (the whole system's
-  // where no such ring goes through a bond of no small ring).
+  // A cycle its small rings do not span (porphine's, a corrole's, a diazocine's): the counts of
+  // its inner rings decide instead of theirs, each the smallest ring of more than seven atoms
+  // through a bond of no small ring (a porphyrin's path through its four nitrogens; one for
+  // each porphyrin of an array), each once; the whole system's where there is none.
   bool Macrocycle = false;
-  std::vector<int32_t> InnerRing;
+  std::vector<std::vector<int32_t>> InnerRings;
   // Out of rings: the atoms whose aromatic bonds stay single (KeepsItsBondsSingle), and those
   // read both ways, their bond out of the ring double or single (ascending).
   std::vector<bool> StaysSingle;
@@ -1091,12 +1092,19 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
     S.Rings.push_back(std::move(r));
   }
   S.Macrocycle = !RingsSpanEveryCycle(S.Rings, S.Bonds, n);
-  if (S.Macrocycle)
+  if (S.Macrocycle) {
     for (const auto& [i, j] : S.Bonds) {
       std::vector<int32_t> ring = SmallestRingThrough(S.Next, i, j, FBudget);
-      if (ring.size() > 7 && (S.InnerRing.empty() || ring.size() < S.InnerRing.size()))
-        S.InnerRing = std::move(ring);
+      if (ring.size() <= 7) continue;
+      std::sort(ring.begin(), ring.end());
+      if (std::find(S.InnerRings.begin(), S.InnerRings.end(), ring) == S.InnerRings.end())
+        S.InnerRings.push_back(std::move(ring));
     }
+    if (S.InnerRings.empty()) {
+      S.InnerRings.emplace_back(n);
+      for (size_t i = 0; i < n; ++i) S.InnerRings.back()[i] = static_cast<int32_t>(i);
+    }
+  }
   std::vector<int32_t> place(n, -1);
   for (size_t k = 0; k < S.HydrogenPlaces.size(); ++k)
     place[size_t(S.HydrogenPlaces[k])] = static_cast<int32_t>(k);
@@ -1270,16 +1278,18 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSy
     while (size_t(c) < S.Checks.size() && S.Checks[size_t(c)].Decided < t) ++c;
     checksBefore[size_t(t)] = size_t(c);
   }
-  std::vector<int32_t> all(S.Atoms.size());
-  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
-  // The ring of a macrocycle whose count decides.
-  const std::vector<int32_t>& counted = S.InnerRing.empty() ? all : S.InnerRing;
+  // A macrocycle's inner rings hold 4n + 2 pi electrons in the drawn compound.
+  int64_t innerAtoms = 0;
+  for (const std::vector<int32_t>& ring : S.InnerRings) innerAtoms += static_cast<int64_t>(ring.size());
+  auto innerRingsHold = [&] {
+    return std::all_of(S.InnerRings.begin(), S.InnerRings.end(),
+                       [&](const std::vector<int32_t>& R) { return IsHuckel(ElectronsOf(R)); });
+  };
   int32_t t = 0;
   while (t >= 0) {
     if (t == m) {
-      // A macrocycle holds 4n + 2 pi electrons in the drawn compound.
-      if (S.Macrocycle && !FBudget.Spend(static_cast<int64_t>(counted.size()))) return false;
-      if (!S.Macrocycle || IsHuckel(ElectronsOf(counted))) {
+      if (S.Macrocycle && !FBudget.Spend(WorkSteps::PerTrialFormAtom * innerAtoms)) return false;
+      if (!S.Macrocycle || innerRingsHold()) {
         if (TryForm(placed, form, over)) {
           form.AromaticRings = 0;
           for (const TRingCheck& check : S.Checks)

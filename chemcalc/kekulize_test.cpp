@@ -1125,6 +1125,33 @@ TEST_F(Kekulize, AMacrocycleIsJudgedByItsInnerRing) {
       }
 }
 
+// Two porphines joined at a meso carbon by a bond typed 4, one aromatic system with two inner
+// rings: each holds its own 18 electrons, so that each porphine takes two of the four N-H
+// (C40H26N8), never none in one and four in the other.
+TEST_F(Kekulize, EachInnerRingOfAMacrocycleArrayHoldsItsOwnElectrons) {
+  std::vector<int32_t> first, second;
+  std::unique_ptr<TMolecule> m = Porphyrinoid(4, first);
+  const std::unique_ptr<TMolecule> other = Porphyrinoid(4, second);
+  const int32_t half = m->AtomsCount();
+  for (int32_t a = 1; a <= half; ++a) m->AddAtom(other->AtomPtr(a - 1)->Name)->nH = other->AtomPtr(a - 1)->nH;
+  for (int32_t a = 1; a <= half; ++a)
+    for (const TNeighbour& e : other->AtomPtr(a - 1)->NB)
+      if (e.N > a) m->SetBond(half + a, half + e.N, e.Conn, true);
+  // Each one's last methine carbon gives its hydrogen to the bond.
+  m->AtomPtr(half - 1)->nH = 0;
+  m->AtomPtr(2 * half - 1)->nH = 0;
+  m->SetBond(half, 2 * half, bcAromatic, true);
+  auto byHalves = [&](const TMolecule& M) {
+    int32_t h[2] = {0, 0};
+    for (int32_t n : first) h[0] += M.GetNH(n);
+    for (int32_t n : second) h[1] += M.GetNH(half + n);
+    return std::u16string(u"NH ") + char16_t(u'0' + h[0]) + u' ' + char16_t(u'0' + h[1]);
+  };
+  ASSERT_EQ(Kekulized(m.get(), byHalves), TKekuleAnswer::Done);
+  EXPECT_EQ(byHalves(*m), u"NH 2 2");
+  EXPECT_EQ(Hydrogens(*m), 26) << "C40H26N8";
+}
+
 // 5,6-Dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine drawn aromatic: its four ring N could take
 // hydrogens, but drawn as it is every ring holds six electrons; a hydrogen placed would leave
 // its ring with seven or eight. It is its molecule, no hydrogen placed and no name asked.
