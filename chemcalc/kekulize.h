@@ -169,8 +169,9 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // no such atom is left with neither a double bond nor a hydrogen and every ring of five to
 // seven atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
 // with one ring fused to it (indolizine); in a system with a larger ring its small rings do
-// not span (porphine, a corrole, a diazocine) the smallest such larger ring must hold 4n + 2
-// instead (its inner ring). An atom with a drawn double bond out of its system gives its ring
+// not span (porphine, a corrole, a diazocine) each inner ring must hold 4n + 2 instead (the
+// smallest ring of more than seven atoms through a bond of no small ring: a porphyrin's path
+// through its four nitrogens, one for each porphyrin of an array). An atom with a drawn double bond out of its system gives its ring
 // one electron along a chain (to a carbon, along a larger ring), none on C=O. Of the
 // placements of one count those leaving the most rings aromatic by themselves stay; where the
 // form with none leaves every such ring aromatic by itself it stays alone (a placed hydrogen
