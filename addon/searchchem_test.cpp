@@ -898,7 +898,8 @@ TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
   const std::u16string exocyclic =
       u"The structure has aromatic bonds from its rings to atoms outside them that readers take "
       u"as double bonds or as single ones, which give different compounds: the structure cannot "
-      u"be named in mol-file " + name;
+      u"be named in mol-file " +
+      name;
   const std::vector<TSearchedFile> cases = {
       {"lumazine, its C=O typed 4", kLumazineCarbonylsTyped4, u"", u"", exocyclic},
       {"pterin, its C=O typed 4", kPterinCarbonylTyped4, u"", u"", exocyclic},
@@ -952,8 +953,7 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
     return std::string();
   };
   struct TFigures {
-    int32_t Drawings = 0, Forms = 0, FormsRefused = 0, Answered = 0, Refused = 0,
-            Contradicted = 0;
+    int32_t Drawings = 0, Forms = 0, FormsRefused = 0, Answered = 0, Refused = 0, Contradicted = 0;
   };
   std::map<std::string, TFigures> families;
   std::map<std::string, std::string> formKeys; // a form's file -> its key, empty where refused
@@ -1003,12 +1003,11 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
     // Nor has a drawing whose Kekule forms give another key.
     if (std::any_of(formed.begin(), formed.end(), [&](const std::string& k) { return k != got; })) {
       ++fig.Contradicted;
-      ADD_FAILURE() << file << " " << smiles << " keyed " << got << ", its Kekule forms "
-                    << [&] {
-                         std::string all;
-                         for (const std::string& k : formed) all += k + " ";
-                         return all;
-                       }();
+      ADD_FAILURE() << file << " " << smiles << " keyed " << got << ", its Kekule forms " << [&] {
+        std::string all;
+        for (const std::string& k : formed) all += k + " ";
+        return all;
+      }();
     }
     equal += got == key ? 1 : 0;
   }

@@ -1280,7 +1280,8 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSy
   }
   // A macrocycle's inner rings hold 4n + 2 pi electrons in the drawn compound.
   int64_t innerAtoms = 0;
-  for (const std::vector<int32_t>& ring : S.InnerRings) innerAtoms += static_cast<int64_t>(ring.size());
+  for (const std::vector<int32_t>& ring : S.InnerRings)
+    innerAtoms += static_cast<int64_t>(ring.size());
   auto innerRingsHold = [&] {
     return std::all_of(S.InnerRings.begin(), S.InnerRings.end(),
                        [&](const std::vector<int32_t>& R) { return IsHuckel(ElectronsOf(R)); });
@@ -1527,8 +1528,9 @@ std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
 // smallest ring has more than seven atoms (a porphyrin drawn aromatic in part, its meso double
 // bonds crossed): another Kekule form of that ring may move such a double bond to bonds the
 // file's coordinates give an E or Z. Each as its atoms; its searches paid from Budget.
-std::vector<std::pair<int32_t, int32_t>> EitherDoubleBondsInLargeRings(
-    const TMolecule& M, const std::vector<int32_t>& System, TWorkBudget& Budget) {
+std::vector<std::pair<int32_t, int32_t>>
+EitherDoubleBondsInLargeRings(const TMolecule& M, const std::vector<int32_t>& System,
+                              TWorkBudget& Budget) {
   std::vector<std::pair<int32_t, int32_t>> found;
   std::vector<std::vector<int32_t>> next;
   for (int32_t a : System)

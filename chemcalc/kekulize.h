@@ -110,20 +110,22 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
 
 // The work of a kekulization is spent from the caller's budget (core/workbudget.h), in the
-// Rings stage: each trial form costs the atoms of its system, each placement decided one step
-// and one for each ring it checks, each step of an exact matching the bonds it looks at, each
-// comparison of two placements the atoms of the molecule; each name asked of a placement is
-// paid by the namer (the InChI library's calls, by the atoms they are given). Past the budget the
-// answer is OverBudget.
+// Rings stage: each trial form (a placement, a reading of the bonds out of rings) costs the
+// atoms of its system (WorkSteps::PerTrialFormAtom each), each placement decided one step and
+// one for each ring it checks, each step of an exact matching the bonds it looks at, each bond
+// a search of rings looks at (a macrocycle's inner rings, a crossed double bond's ring)
+// WorkSteps::PerRingSearchBond, each comparison of two placements the atoms of the molecule;
+// each name asked of a placement is paid by the namer (the InChI library's calls, by the atoms
+// they are given). Past the budget the answer is OverBudget.
 
 enum class TKekuleAnswer {
-  Done,         // one compound: Mol in Kekule form
-  NoKekuleForm, // some system has none that names the drawn compound
-  Ambiguous,    // the placements of the left-out hydrogens name different compounds
-  OverBudget,   // the budget ran out
-  FormsDiffer,  // its Kekule forms name different compounds (KekuleFormsDifferText)
-  NoChainForm,  // an aromatic bond outside every ring whose atoms no Kekule form gives a
-                // double bond each
+  Done,                 // one compound: Mol in Kekule form
+  NoKekuleForm,         // some system has none that names the drawn compound
+  Ambiguous,            // the placements of the left-out hydrogens name different compounds
+  OverBudget,           // the budget ran out
+  FormsDiffer,          // its Kekule forms name different compounds (KekuleFormsDifferText)
+  NoChainForm,          // an aromatic bond outside every ring whose atoms no Kekule form gives a
+                        // double bond each
   ChainReadDifferently, // an aromatic bond outside every ring in a system that common
                         // readers take as different compounds
   ExocyclicReadDifferently, // an aromatic bond from a ring to an atom outside it that readers
@@ -171,11 +173,11 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // with one ring fused to it (indolizine); in a system with a larger ring its small rings do
 // not span (porphine, a corrole, a diazocine) each inner ring must hold 4n + 2 instead (the
 // smallest ring of more than seven atoms through a bond of no small ring: a porphyrin's path
-// through its four nitrogens, one for each porphyrin of an array). An atom with a drawn double bond out of its system gives its ring
-// one electron along a chain (to a carbon, along a larger ring), none on C=O. Of the
-// placements of one count those leaving the most rings aromatic by themselves stay; where the
-// form with none leaves every such ring aromatic by itself it stays alone (a placed hydrogen
-// would leave its ring odd or 4n: the system has no hydrogen to place). Ring ions
+// through its four nitrogens, one for each porphyrin of an array). An atom with a drawn double bond
+// out of its system gives its ring one electron along a chain (to a carbon, along a larger ring),
+// none on C=O. Of the placements of one count those leaving the most rings aromatic by themselves
+// stay; where the form with none leaves every such ring aromatic by itself it stays alone (a placed
+// hydrogen would leave its ring odd or 4n: the system has no hydrogen to place). Ring ions
 // (AromaticRingIon) take no double bond. Kekule forms are found by an exact maximum matching.
 // Where the hydrogens may sit in several ways, each system's placements are compared with the
 // other systems held at their first: Done when they are one molecule, or when InchiOf gives

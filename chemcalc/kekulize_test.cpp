@@ -1037,38 +1037,55 @@ TEST_F(Kekulize, BondsFromARingToAFullAtomStaySingleOthersAreReadBothWaysAndRefu
     TKekuleAnswer Answer;
     int32_t Hydrogens; // of the published formula, where Done
   } cases[] = {
-      {"anisole", phenyl({"O", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}), TKekuleAnswer::Done, 8},
-      {"N,N-dimethylaniline", phenyl({"N", "C", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}),
-       TKekuleAnswer::Done, 11},
-      {"phenylboronic acid", phenyl({"B", "O", "O"}), with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}),
-       TKekuleAnswer::Done, 7},
+      {"anisole", phenyl({"O", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}), TKekuleAnswer::Done,
+       8},
+      {"N,N-dimethylaniline", phenyl({"N", "C", "C"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}), TKekuleAnswer::Done, 11},
+      {"phenylboronic acid", phenyl({"B", "O", "O"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}), TKekuleAnswer::Done, 7},
       {"dimethylphenylphosphine", phenyl({"P", "C", "C"}),
        with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}), TKekuleAnswer::Done, 11},
-      {"thioanisole", phenyl({"S", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}), TKekuleAnswer::Done, 8},
+      {"thioanisole", phenyl({"S", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}),
+       TKekuleAnswer::Done, 8},
       {"methyl phenyl selenide", phenyl({"Se", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}),
        TKekuleAnswer::Done, 8},
       {"diphenyl ether, both bonds to O aromatic", phenyl({"O", "C", "C", "C", "C", "C", "C"}),
-       with(benzene, {{1, 7, 4}, {7, 8, 4}, {8, 9, 4}, {9, 10, 4}, {10, 11, 4}, {11, 12, 4},
-                      {12, 13, 4}, {13, 8, 4}}),
+       with(benzene, {{1, 7, 4},
+                      {7, 8, 4},
+                      {8, 9, 4},
+                      {9, 10, 4},
+                      {10, 11, 4},
+                      {11, 12, 4},
+                      {12, 13, 4},
+                      {13, 8, 4}}),
        TKekuleAnswer::Done, 10},
       {"methyl phenyl sulfone", phenyl({"S", "O", "O", "C"}),
        with(benzene, {{1, 7, 4}, {7, 8, 2}, {7, 9, 2}, {7, 10, 1}}), TKekuleAnswer::Done, 8},
-      {"benzonitrile", phenyl({"C", "N"}), with(benzene, {{1, 7, 4}, {7, 8, 3}}), TKekuleAnswer::Done,
-       5},
+      {"benzonitrile", phenyl({"C", "N"}), with(benzene, {{1, 7, 4}, {7, 8, 3}}),
+       TKekuleAnswer::Done, 5},
       {"N-phenylmorpholine, the N in its own ring", phenyl({"N", "C", "C", "O", "C", "C"}),
-       with(benzene, {{1, 7, 4}, {7, 8, 1}, {8, 9, 1}, {9, 10, 1}, {10, 11, 1}, {11, 12, 1},
-                      {12, 7, 1}}),
+       with(benzene,
+            {{1, 7, 4}, {7, 8, 1}, {8, 9, 1}, {9, 10, 1}, {10, 11, 1}, {11, 12, 1}, {12, 7, 1}}),
        TKekuleAnswer::Done, 13},
       {"tert-butylbenzene", phenyl({"C", "C", "C", "C"}),
        with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}, {7, 10, 1}}), TKekuleAnswer::NoChainForm, 0},
       {"chlorobenzene", phenyl({"Cl"}), with(benzene, {{1, 7, 4}}), TKekuleAnswer::NoChainForm, 0},
       {"phenol", phenyl({"O"}), with(benzene, {{1, 7, 4}}), TKekuleAnswer::NoChainForm, 0},
-      {"2-pyridone, its C=O typed 4 and its N-H left out", {"N", "C", "C", "C", "C", "C", "O"},
-       with(benzene, {{2, 7, 4}}), TKekuleAnswer::ExocyclicReadDifferently, 0},
-      {"2-hydroxypyridine, its C-O typed 4", {"N", "C", "C", "C", "C", "C", "O"},
-       with(benzene, {{2, 7, 4}}), TKekuleAnswer::ExocyclicReadDifferently, 0},
-      {"4-pyridone, its C=O typed 4 and its N-H left out", {"N", "C", "C", "C", "C", "C", "O"},
-       with(benzene, {{4, 7, 4}}), TKekuleAnswer::ExocyclicReadDifferently, 0},
+      {"2-pyridone, its C=O typed 4 and its N-H left out",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{2, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
+      {"2-hydroxypyridine, its C-O typed 4",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{2, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
+      {"4-pyridone, its C=O typed 4 and its N-H left out",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{4, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1133,7 +1150,8 @@ TEST_F(Kekulize, EachInnerRingOfAMacrocycleArrayHoldsItsOwnElectrons) {
   std::unique_ptr<TMolecule> m = Porphyrinoid(4, first);
   const std::unique_ptr<TMolecule> other = Porphyrinoid(4, second);
   const int32_t half = m->AtomsCount();
-  for (int32_t a = 1; a <= half; ++a) m->AddAtom(other->AtomPtr(a - 1)->Name)->nH = other->AtomPtr(a - 1)->nH;
+  for (int32_t a = 1; a <= half; ++a)
+    m->AddAtom(other->AtomPtr(a - 1)->Name)->nH = other->AtomPtr(a - 1)->nH;
   for (int32_t a = 1; a <= half; ++a)
     for (const TNeighbour& e : other->AtomPtr(a - 1)->NB)
       if (e.N > a) m->SetBond(half + a, half + e.N, e.Conn, true);
