@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "addon/search_testdoubles.h"
@@ -754,7 +755,7 @@ struct TBothModes {
 TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
 #ifndef _WIN32
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  int32_t keyed = 0;
+  std::vector<std::string> keyed, refused;
   for (const TMacrocycleFile& file : kMacrocycleFiles) {
     SCOPED_TRACE(file.Name);
     const std::string path = testing::TempDir() + file.Name;
@@ -767,15 +768,23 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
       const std::u16string key = h->GetStdInchiKey(mol.get());
       if (!key.empty()) {
         EXPECT_EQ(plat::Utf16ToUtf8(key), file.Key) << file.Smiles;
-        ++keyed;
+        keyed.push_back(file.Name);
       }
     } catch (const EFail& e) {
-      EXPECT_NE(e.Message().find(u" in mol-file "), std::u16string::npos);
+      EXPECT_EQ(e.Message(), InMolfile(KekuleFormsDifferText, plat::Utf8ToUtf16(path)));
+      refused.push_back(file.Name);
     }
     std::remove(path.c_str());
   }
-  // Today every one of them is keyed.
-  EXPECT_EQ(keyed, int32_t(std::size(kMacrocycleFiles)));
+  // Every drawing of RDKit is keyed. Open Babel's cross the macrocycle's double bonds it draws
+  // (no E or Z) beside pyrroles it types aromatic: where the E or Z the coordinates give those
+  // bonds enters the name, another Kekule form of the ring gives another name, and the file is
+  // refused; where it does not (the metal-free corroles', the porphycenes'), the file is keyed.
+  const std::vector<std::string> refusedByTheirForms = {
+      "zinc_porphine.obabel.mol", "copper_corrole.obabel.mol", "porphine.obabel.mol",
+      "methylporphine.obabel.mol"};
+  EXPECT_EQ(refused, refusedByTheirForms);
+  EXPECT_EQ(keyed.size() + refused.size(), std::size(kMacrocycleFiles));
 #endif
 }
 
@@ -819,6 +828,7 @@ void ExpectSearched(TSearchChemistry& Chem, const std::string& Path,
 
 #include "addon/testdata/dimethoxyoxadiazolopyrazine.inc"
 #include "addon/testdata/diphenylporphyrin.inc"
+#include "addon/testdata/ringsleftopen.inc"
 
 // A drawing along a zigzag (its double bonds E where it has any) with the bonds given.
 std::string Zigzag(const std::vector<const char*>& Symbols,
@@ -877,12 +887,48 @@ TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRef
   ExpectSearched(*Chem, path, cases);
 }
 
+// Files whose rings leave open what a reader makes of them, written by RDKit and Open Babel:
+// each is the compound every reading gives, or refused by name, in both modes. Lactams with
+// their C=O typed 4 and their N-H left out are never the compounds with two more hydrogens
+// (lumazine as C6H6N4O2, pterin as C6H7N5O); a bond typed 4 from a ring to an atom whose bonds
+// fill its valence (phenylboronic acid) is single; a corrole salt drawn aromatic in part is its
+// molecule; 5,15-diphenylporphyrin as Open Babel draws it, its Tripos aromatic bonds typed 4,
+// is refused where its crossed double bonds could be drawn in Kekule forms the coordinates give
+// an E or Z, and keyed as every such form is where none is crossed.
+TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
+  const std::string path = testing::TempDir() + "searchchem_open_rings.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::u16string exocyclic =
+      u"The structure has aromatic bonds from its rings to atoms outside them that readers take "
+      u"as double bonds or as single ones, which give different compounds: the structure cannot "
+      u"be named in mol-file " +
+      name;
+  const std::vector<TSearchedFile> cases = {
+      {"lumazine, its C=O typed 4", kLumazineCarbonylsTyped4, u"", u"", exocyclic},
+      {"pterin, its C=O typed 4", kPterinCarbonylTyped4, u"", u"", exocyclic},
+      {"quinoxaline-2,3-dione, its C=O typed 4", kQuinoxalinedioneCarbonylsTyped4, u"", u"",
+       exocyclic},
+      {"phenylboronic acid, its C-B bond typed 4", kPhenylboronicAcidBondTyped4,
+       u"HXITXNWTGFUOAU-UHFFFAOYSA-N", u"C6H7BO2", u""},
+      {"gallium(III) corrole salt as RDKit draws it", kGalliumCorroleSaltRDKit,
+       u"XJOIRIFRMUQJPQ-SISUBAGDSA-N", u"C19H11GaN4", u"", true},
+      {"5,15-diphenylporphyrin, Open Babel's Tripos aromatic bonds typed 4",
+       kDiphenylporphyrinTripos, u"", u"", InMolfile(KekuleFormsDifferText, name), true},
+      {"the same drawing with no bond crossed", kDiphenylporphyrinTriposUncrossed,
+       u"FNNOEKVUXXVPAI-DUVOQLPESA-N", u"C32H22N4", u"", true},
+  };
+  ExpectSearched(*Chem, path, cases);
+}
+
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
-// Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
-// with its hydrogens stated, and conjugated chains drawn with aromatic bonds, with the key
-// both toolkits read them as ("refused" where they differ); scripts/interop runs this with
-// TBX_KEKULE_DIFFERENTIAL naming their folder. Every file is keyed as its molecule or refused,
-// never another; the refused share is printed with the reasons.
+// Open Babel whose ring hydrogens are left out, fused lactams with their C=O typed 4, aryl
+// groups on heteroatoms by bonds typed 4 and macrocycles with and without metals, each with the
+// key Open Babel gives the molecule drawn in Kekule form or the key both toolkits read it as
+// ("refused" where they differ), and every Kekule form RDKit gives the molecule, with the same
+// atoms and coordinates; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming their
+// folder. Every file is keyed as its molecule or refused, never another; a file answered is
+// answered with the key the search gives each of its Kekule forms. The refused share is
+// printed with the reasons, and each family's figures.
 TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -895,49 +941,98 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
   int32_t rows = 0, equal = 0;
   TBothModes modes;
   std::map<std::string, std::vector<std::string>> refusals; // reason -> files
+  // What the search answers of a file: its key, or empty with the refusal.
+  auto answer = [&](const std::string& File, std::u16string& Why) {
+    Why.clear();
+    try {
+      std::unique_ptr<TBaseObject> mol =
+          Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + File));
+      const std::u16string got = h->GetStdInchiKey(mol.get());
+      if (got.empty()) Why = h->LastError();
+      return plat::Utf16ToUtf8(got);
+    } catch (const EFail& e) {
+      Why = e.Message();
+    }
+    return std::string();
+  };
+  struct TFigures {
+    int32_t Drawings = 0, Forms = 0, FormsRefused = 0, Answered = 0, Refused = 0, Contradicted = 0;
+  };
+  std::map<std::string, TFigures> families;
+  std::map<std::string, std::string> formKeys; // a form's file -> its key, empty where refused
   std::string line;
   while (std::getline(list, line)) {
-    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
-    ASSERT_NE(b, std::string::npos) << line;
-    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1);
-    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
+    std::vector<std::string> cols;
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      cols.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    ASSERT_GE(cols.size(), 5u) << line;
+    const std::string &file = cols[0], &key = cols[1], &smiles = cols[2];
+    TFigures& fig = families[cols[3]];
     ++rows;
+    ++fig.Drawings;
     {
       SCOPED_TRACE(file);
-      ExpectOneMolecule(*Chem, *h, path, modes);
+      ExpectOneMolecule(*Chem, *h, plat::Utf8ToUtf16(std::string(dir) + "/" + file), modes);
     }
-    std::u16string why;
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
-      const std::u16string got = h->GetStdInchiKey(mol.get());
-      if (got.empty()) {
-        why = h->LastError();
-      } else {
-        // Files the toolkits read as different compounds have no key to give.
-        EXPECT_NE(key, "refused") << file << " " << line.substr(b + 1) << " keyed "
-                                  << plat::Utf16ToUtf8(got);
-        EXPECT_EQ(plat::Utf16ToUtf8(got), key)
-            << file << " " << line.substr(b + 1) << " answered "
-            << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
-        ++equal;
+    // The key the search gives each Kekule form of the molecule.
+    std::set<std::string> formed;
+    std::istringstream forms(cols[4]);
+    for (std::string form; forms >> form;) {
+      auto [at, fresh] = formKeys.try_emplace(form);
+      std::u16string why;
+      if (fresh) at->second = answer(form, why);
+      if (at->second.empty()) {
+        ++fig.FormsRefused;
         continue;
       }
-    } catch (const EFail& e) {
-      why = e.Message();
+      ++fig.Forms;
+      formed.insert(at->second);
     }
-    const size_t at = why.find(u" in mol-file ");
-    refusals[plat::Utf16ToUtf8(why.substr(0, at))].push_back(file);
+    std::u16string why;
+    const std::string got = answer(file, why);
+    if (got.empty()) {
+      ++fig.Refused;
+      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(file);
+      continue;
+    }
+    ++fig.Answered;
+    // Files the toolkits read as different compounds have no key to give.
+    EXPECT_NE(key, "refused") << file << " " << smiles << " keyed " << got;
+    EXPECT_EQ(got, key) << file << " " << smiles;
+    // Nor has a drawing whose Kekule forms give another key.
+    if (std::any_of(formed.begin(), formed.end(), [&](const std::string& k) { return k != got; })) {
+      ++fig.Contradicted;
+      ADD_FAILURE() << file << " " << smiles << " keyed " << got << ", its Kekule forms " << [&] {
+        std::string all;
+        for (const std::string& k : formed) all += k + " ";
+        return all;
+      }();
+    }
+    equal += got == key ? 1 : 0;
   }
-  int32_t refused = 0;
+  int32_t refused = 0, compared = 0;
   for (const auto& [reason, files] : refusals) refused += static_cast<int32_t>(files.size());
   std::printf("kekule differential: %d files, %d keyed as their molecule, %d refused (%.1f%%)\n",
               rows, equal, refused, rows ? 100.0 * refused / rows : 0.0);
+  for (const auto& [family, f] : families) {
+    std::printf("  %-16s %4d drawings, %5d Kekule forms compared (%d refused), %4d answered, "
+                "%4d refused, %d contradicted\n",
+                family.c_str(), f.Drawings, f.Forms, f.FormsRefused, f.Answered, f.Refused,
+                f.Contradicted);
+    compared += f.Forms;
+  }
   for (const auto& [reason, files] : refusals) {
     std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
     for (const std::string& f : files) std::printf(" %s", f.c_str());
     std::printf("\n");
   }
   EXPECT_GT(rows, 300);
+  // A stage whose forms went missing compares nothing.
+  EXPECT_GT(compared, 1000);
 #endif
 }
 
