@@ -59,6 +59,7 @@ const std::vector<TAuditRule> Rules = {
 class LabelAudit : public testing::Test {
 protected:
   static void SetUpTestSuite() { InitElements(); }
+  TWorkBudget Budget{WorkSteps::Label};
 };
 
 // Each group held against the text: right groups pass, and each trap the readers once fell
@@ -146,21 +147,21 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + " as " + c.Atoms);
     const auto g = Group(c.Atoms, c.Bonds);
-    EXPECT_EQ(LabelGroupMatchesText(*g, c.Label, Rules), c.Passes) << fromtexttest::CanonicalBonds(*g);
+    EXPECT_EQ(LabelGroupMatchesText(*g, c.Label, Rules, Budget), c.Passes) << fromtexttest::CanonicalBonds(*g);
   }
 }
 
 // The rules are read wherever their names occur, as the readers may apply them.
 TEST_F(LabelAudit, RulesReadWhereverTheirNamesOccur) {
   const auto methoxy = Group("R O CH3", "1-2 2-3");
-  EXPECT_TRUE(LabelGroupMatchesText(*methoxy, u"OMe", Rules));
-  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OMe", {}));
-  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OEt", Rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*methoxy, u"OMe", Rules, Budget));
+  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OMe", {}, Budget));
+  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OEt", Rules, Budget));
   // A tosylate: the O beside the S the rule's formula begins with.
   const auto tosylate =
       Group("R O S O O C CH CH C CH CH CH3", "1-2 2-3 3=4 3=5 3-6 6=7 7-8 8=9 9-10 10=11 11-6 9-12");
-  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"OTs", Rules));
-  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"TsO", Rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"OTs", Rules, Budget));
+  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"TsO", Rules, Budget));
 }
 
 // Fails the test that runs it past a bound no check should need: a bound removed shows as a
@@ -188,12 +189,12 @@ TEST_F(LabelAuditBounds, TextsCutTooManyWaysAreRefused) {
              std::to_string(2 * k + 2) + "-" + std::to_string(2 * k + 3);
   }
   const auto g = Group(atoms, bonds);
-  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, Rules)));
+  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, Rules, Budget)));
   EXPECT_TRUE(LastAuditWork().StepBound);
   EXPECT_FALSE(LastAuditWork().CutBound);
   EXPECT_LE(LastAuditWork().Steps, int64_t(MaxAuditSteps) + 1);
   // Written once, the same group passes.
-  EXPECT_TRUE(LabelGroupMatchesText(*Group("R O CH3", "1-2 2-3"), u"OMe", Rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*Group("R O CH3", "1-2 2-3"), u"OMe", Rules, Budget));
   EXPECT_FALSE(LastAuditWork().StepBound);
 }
 
@@ -214,7 +215,7 @@ TEST_F(LabelAuditBounds, TextsSpellingTooManyGroupsAreRefused) {
     bonds += " " + std::to_string(k + 1) + "-" + std::to_string(k + 2);
   }
   const auto g = Group(atoms, bonds);
-  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, rules)));
+  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, rules, Budget)));
   EXPECT_TRUE(LastAuditWork().CutBound);
   EXPECT_FALSE(LastAuditWork().StepBound);
   EXPECT_LT(LastAuditWork().Steps, int64_t(MaxAuditSteps));
@@ -226,7 +227,7 @@ TEST_F(LabelAuditBounds, TextsSpellingTooManyGroupsAreRefused) {
     atoms += " " + plat::Utf16ToUtf8(elements[k][1]);
     bonds += " " + std::to_string(k + 1) + "-" + std::to_string(k + 2);
   }
-  EXPECT_TRUE(LabelGroupMatchesText(*Group(atoms, bonds), label, rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*Group(atoms, bonds), label, rules, Budget));
   EXPECT_EQ(LastAuditWork().Cuts, 32);
 }
 
@@ -239,7 +240,7 @@ TEST_F(LabelAuditBounds, HugeCountsMatchNoGroup) {
         u"((((N99999)99999)99999)99999)99999", u"(((OsO99999)99999)99999)99999",
         u"(((Qa99999)99999)99999)99999"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_FALSE(LabelGroupMatchesText(*oxygen, label, {{u"Qa", u"(O9)"}}));
+    EXPECT_FALSE(LabelGroupMatchesText(*oxygen, label, {{u"Qa", u"(O9)"}}, Budget));
   }
 }
 

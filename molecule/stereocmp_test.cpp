@@ -34,7 +34,7 @@ protected:
   bool Centre(TMolecule* M1, TMolecule* M2, int32_t A, bool Strict = false) {
     M2->SetSearchOptions(Options.get());
     const TDynInt32Array m12 = Identity(M1), m21 = Identity(M2);
-    return CompareCenterStereo(M1, M2, m12, Strict, A, A, m21);
+    return CompareCenterStereo(M1, M2, m12, Strict, A, A, m21, nullptr);
   }
   bool Bond(TMolecule* M1, TMolecule* M2, int32_t A) {
     M2->SetSearchOptions(Options.get());
@@ -72,8 +72,8 @@ TEST_F(StereoCmp, MapEntriesOutsideTheMoleculesReadAsUnmatched) {
   m21[2] = -4;
   // Two matched neighbours are too few to judge the centre.
   m12[3] = m21[3] = 0;
-  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), m12, false, 1, 1, m21));
-  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), Identity(d.get()), false, 7, 1, m21));
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), m12, false, 1, 1, m21, nullptr));
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), Identity(d.get()), false, 7, 1, m21, nullptr));
 }
 
 TEST_F(StereoCmp, DoubleBonds) {
@@ -132,7 +132,7 @@ TEST_F(StereoCmp, PotentialCentres) {
   for (const TCentreCase& c : cases) {
     SCOPED_TRACE(c.What);
     auto m = Draw(c.Atoms, c.Bonds);
-    EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get()), c.Centre);
+    EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get(), nullptr), c.Centre);
     // The mode is left and the marks of the molecule are untouched.
     EXPECT_FALSE(m->flagForPotentialChiral);
     for (int32_t i = 1; i <= m->AtomsCount(); ++i) EXPECT_EQ(m->GetAtomMark(i, 5), 0);
@@ -148,9 +148,9 @@ TEST_F(StereoCmp, FillPotentialCentresTouchesOnlyWedgedAtoms) {
   EXPECT_FALSE(flags[4]); // the methyl at the wide end is tested and is no centre
   for (int32_t i : {2, 3, 5, 6}) EXPECT_TRUE(flags[size_t(i)]) << i;
   FillChiralAtoms(l.get());
-  EXPECT_TRUE(IsChiralAtom(l.get(), 1));
-  EXPECT_FALSE(IsChiralAtom(l.get(), 2));
-  EXPECT_FALSE(IsChiralAtom(l.get(), 0));
+  EXPECT_TRUE(IsChiralAtom(l.get(), 1, nullptr));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 2, nullptr));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 0, nullptr));
   EXPECT_FALSE(l->flagForPotentialChiral);
 }
 
