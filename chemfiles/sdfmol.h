@@ -36,6 +36,10 @@ class TEnhStereoColl;
 // The atom mark (1-based) in which both table readers keep the number of the atom line an atom
 // came from.
 inline constexpr int32_t AtomLineMark = 2;
+// An atom's file number: the number of the atom line it came from (0 for an atom made since),
+// which renumbering and copies keep.
+inline int32_t FileNumberOf(const TAtom& A) { return A.Reserved[AtomLineMark - 1]; }
+inline void SetFileNumber(TAtom& A, int32_t Line) { A.Reserved[AtomLineMark - 1] = Line; }
 struct TElement;
 
 // ---- Steps of the conversion left to later modules; each neutral answer is beside it ----

@@ -83,13 +83,17 @@ bool SuperatomGroupContractible(const TMolecule& M, const TDynInt32Array& Atoms)
 
 void ProcessSGroups2000(TSDFMolecule& Mol, TCTab& Table, TSDFSGroups& Groups) {
   if (!Mol.MolFile()) return;
-  TSDFMolSGroupsConverter(Mol).ProcessSGroups2000(*Mol.MolFile(), Groups);
+  TSDFMolSGroupsConverter converter(Mol);
+  converter.ProcessSGroups2000(*Mol.MolFile(), Groups);
+  if (!converter.Refusal.empty()) Mol.RefuseRead(converter.Refusal);
   Mol.RemoveTrivialBioSequences();
 }
 
 void ProcessSGroups3000(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups) {
   if (!Mol.MolFile()) return;
-  TSDFMolSGroupsConverter(Mol).ProcessSGroups3000(*Mol.MolFile());
+  TSDFMolSGroupsConverter converter(Mol);
+  converter.ProcessSGroups3000(*Mol.MolFile());
+  if (!converter.Refusal.empty()) Mol.RefuseRead(converter.Refusal);
   Mol.RemoveTrivialBioSequences();
 }
 

@@ -616,6 +616,42 @@ TEST_F(SDFSGConvert, TemplateAtomsBecomeResiduesOfOneSequence) {
   EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 6}, {u"H ", 12}, {u"N ", 2}, {u"O ", 3}}));
 }
 
+// The file's alanine template drawn with a wedge: the L wedge is the shared L-alanine's, the D
+// wedge under the name Ala is refused, naming the template atom; drawn without one, the
+// residues keep it as drawn.
+TEST_F(SDFSGConvert, TemplateAtomsTakeTheConfigurationTheirTemplateDraws) {
+  struct TCase {
+    const char* Wedge;
+    TAcidID Shared; // 0: none, the residue as drawn
+    std::u16string Refusal;
+  } cases[] = {
+      {"", 0, u""},
+      {" CFG=1", 9, u""},
+      {" CFG=3", 0,
+       u"atom 1 (residue \"A\"): its atoms are drawn in another configuration than Alanine, which "
+       u"its name names"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Wedge);
+    std::string file = WithCRLF(kAlaAlaTemplates);
+    const size_t at = file.find("M  V30 2 1 2 3\r\n", file.find("BEGIN TEMPLATE"));
+    ASSERT_NE(at, std::string::npos);
+    file.insert(at + 14, c.Wedge);
+    try {
+      auto m = Read(file);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      for (int32_t i : {1, 2}) {
+        const TAtomSubMolecule* sub = AtomSubMol(AtomAt(*m, i));
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->IsTemplateBioSubMol() ? sub->GetAcidID() : 0u, c.Shared);
+      }
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(c.Refusal), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
+      EXPECT_FALSE(c.Refusal.empty());
+    }
+  }
+}
+
 TEST_F(SDFSGConvert, EachTemplateAtomTakesTheTemplateOfItsClass) {
   // Two templates named Cys: the amino acid (class AA) and cysteamine (class CHEM).
   const std::string file = WithCRLF(interoptest::k_cys_cysteamine_templates_v3000);

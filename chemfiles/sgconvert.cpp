@@ -10,8 +10,10 @@
 #include "chemfiles/ctfline.h"
 #include "chemfiles/lines3000.h"
 #include "chemfiles/templates3000.h"
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/anhydride.h"
+#include "molecule/bioseqmatch.h"
 #include "molecule/biosubmol.h"
 #include "molecule/bioseqinfo.h"
 #include "molecule/bsqpacker.h"
@@ -315,6 +317,19 @@ std::vector<bool> SuperatomsCutThrough(const std::vector<const TSDFSGroup*>& Gro
   return cut;
 }
 
+void TCTSGroupsConverter::RefuseContradictedResidues(const std::vector<const TSDFSGroup*>& Groups) {
+  MolP->ForEachBioAtom([&](TAbstractAtom A) {
+    const TAcidID id = Refusal.empty() ? ContradictedTemplateID(MolP->ProxyClass(), A) : 0;
+    if (id == 0) return;
+    const int32_t g = MolP->GetAtomMark(A, kSGMarkSuperatom);
+    const std::u16string where = g >= 1 && size_t(g) <= Groups.size()
+                                     ? u"S-group " + IntStr(Groups[size_t(g) - 1]->Num)
+                                     : u"atom " + IntStr(MolP->GetAtomMark(A, kSGMarkFileNum));
+    Refusal = where + u" (residue \"" + MolP->GetAtomSubName(A) + u"\"): its atoms are drawn in "
+              u"another configuration than " + AcidNameByView(id, 3, false) + u", which its name names";
+  });
+}
+
 template <class Groups>
 void TCTSGroupsConverter::ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq) {
   const int32_t n = static_cast<int32_t>(SGroups.size());
@@ -332,6 +347,8 @@ void TCTSGroupsConverter::ProcessGroups(const TMolFile& MF, const Groups& SGroup
   Seq.ConvertConnectedBsqGroups();
   Seq.SortSequence();
   while (Seq.Count() > 0) Seq.MakeBioSequence();
+  // Before the captions: they name a residue by the template it took.
+  RefuseContradictedResidues({SGroups.begin(), SGroups.end()});
 
   std::unique_ptr<TAnhydrideDetector> detector = CreateAnhydrideDetector();
   if (detector)

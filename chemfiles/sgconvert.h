@@ -145,10 +145,18 @@ public:
 
   TAbstractMolProxy& Proxy() { return *MolP; }
 
+  // Why the groups cannot be read (a residue drawn in another configuration than the template
+  // its name names, naming its group or atom); empty when they can.
+  std::u16string Refusal;
+
 protected:
   std::unique_ptr<TAbstractMolProxy> MolP;
 
 private:
+  // Refusal for the first residue whose atoms draw another configuration than the template
+  // its names name (programs that read the name read one compound, those that read the atoms
+  // another). Groups: as the conversion numbers them (mark 4 of a residue made of one).
+  void RefuseContradictedResidues(const std::vector<const TSDFSGroup*>& Groups);
   // Steps 3 to 8: brackets, then superatoms not cut through, each in collection order.
   template <class Groups>
   void ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq);

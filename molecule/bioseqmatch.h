@@ -18,6 +18,11 @@ struct TAtom;
 // atoms, a residue with a separated side oxygen or ID 1001, or without templates.
 TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
                                            TFindEqualTemplateOptions Options);
+// The ID of a template the residue of Atom names (its own ID, abbreviation or label, tried
+// as FindEqualTemplate tries them) whose structure the residue has but for a centre both
+// state, each otherwise: the residue names one configuration and draws another. 0 when none
+// (no residue, a template residue, an X residue, names of no template, no such centre).
+TAcidID ContradictedTemplateID(const TMolProxyClass& ProxyClass, TAbstractAtom Atom);
 bool HasEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
                       TFindEqualTemplateOptions Options);
 // Replaces Atom's residue by the equal template (a user template by an owned copy); the

@@ -82,6 +82,48 @@ TEST_F(BioSeqMatchTest, NamesAndWideSearch) {
   }
 }
 
+// A residue whose names name a template it draws in another configuration: its own ID, its
+// abbreviation or its label, as the search tries them; one drawn without a wedge, an X
+// residue and a template residue contradict none.
+TEST_F(BioSeqMatchTest, TemplatesTheResiduesDrawInAnotherConfiguration) {
+  struct TRow {
+    const char* Case;
+    TAcidID Structure, ID;
+    const char16_t* Abbr;
+    const char16_t* LongName;
+    bool Open; // drawn without its wedges
+    TAcidID Contradicted, Takes; // 0: none
+  } rows[] = {
+      {"D drawn, labelled Ala", kDAla, 0, u"", u"Ala", false, kAlanine, 0},
+      {"D drawn, abbreviation Ala", kDAla, 0, u"Ala", u"A", false, kAlanine, 0},
+      {"L drawn, own ID of D", kAlanine, kDAla, u"", u"", false, kDAla, 0},
+      {"D drawn, labelled ala", kDAla, 0, u"", u"ala", false, 0, kDAla},
+      {"drawn open, labelled Ala", kAlanine, 0, u"", u"Ala", true, 0, 0},
+      {"D drawn, labelled X", kDAla, 0, u"", u"X", false, 0, kDAla},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Case);
+    TMolecule m;
+    m.CreateBioSequence({kGlycine}, true);
+    TNonTemplateBioSubMolecule* res = Give(m, 0, Std(r.Structure));
+    ASSERT_TRUE(res);
+    if (r.Open)
+      for (TAtom* a : *res)
+        for (TNeighbour& e : a->NB)
+          if (e.N > 0) e.Conn = BondOrderCode(e.Conn);
+    res->SetAcidID(r.ID);
+    res->SetAbbreviation(r.Abbr);
+    m.AtomPtr(0)->LongName = r.LongName;
+    EXPECT_EQ(ContradictedTemplateID(TMoleculeProxy::Class(), m.AtomPtr(0)), r.Contradicted);
+    TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), m.AtomPtr(0), 0);
+    EXPECT_EQ(t, r.Takes ? Std(r.Takes) : nullptr);
+  }
+  TMolecule shared;
+  shared.CreateBioSequence({kAlanine}, true);
+  EXPECT_EQ(ContradictedTemplateID(TMoleculeProxy::Class(), shared.AtomPtr(0)), 0u);
+  EXPECT_EQ(ContradictedTemplateID(TMoleculeProxy::Class(), nullptr), 0u);
+}
+
 TEST_F(BioSeqMatchTest, ResiduesThatNeverTakeATemplate) {
   TMolecule m;
   m.CreateBioSequence({kGlutamicAcid, kGlycine}, true);

@@ -223,6 +223,46 @@ TEST_F(BioSeqTemplatesTest, ComparingResiduesWithTemplates) {
   MolEqualHook = keep;
 }
 
+// A residue takes a template's configuration only where it states the same: alanine drawn
+// without its wedge is no L- and no D-alanine, drawn with the D wedge it is D-alanine, which
+// states another configuration than the L template.
+TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfiguration) {
+  TBioSeqMolTemplates& all = Templates();
+  constexpr TAcidID kAla = 9, kDAla = 51;
+  TTemplateBioSubMolecule* ala = all.GetMolecule(kAla);
+  ASSERT_TRUE(ala && all.GetMolecule(kDAla));
+  auto drawn = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  auto open = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  for (TAtom* a : *open)
+    for (TNeighbour& e : a->NB)
+      if (e.N > 0) e.Conn = BondOrderCode(e.Conn);
+  auto mirrored = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  mirrored->InvertStereoPairs();
+  struct TRow {
+    const char* Case;
+    TMolecule* Residue;
+    TAcidID Takes; // 0: neither template
+    bool OtherThanL;
+  } rows[] = {
+      {"drawn as the template", drawn.get(), kAla, false},
+      {"drawn without a wedge", open.get(), 0, false},
+      {"drawn with the D wedge", mirrored.get(), kDAla, true},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Case);
+    for (TFindEqualTemplateOptions o : {TFindEqualTemplateOptions(0), TFindEqualTemplateOptions(fetoAllowCheckTauts)}) {
+      EXPECT_EQ(all.GetEqualTemplateMolecule(kAla, r.Residue, o) != nullptr, r.Takes == kAla);
+      EXPECT_EQ(all.GetEqualTemplateMolecule(kDAla, r.Residue, o) != nullptr, r.Takes == kDAla);
+    }
+    EXPECT_EQ(all.FindTemplate(kAla)->StatesOtherConfiguration(r.Residue), r.OtherThanL);
+    EXPECT_FALSE(all.FindTemplate(kDAla)->StatesOtherConfiguration(r.Residue) && r.Takes == kDAla);
+  }
+  // Glycine has no centre: every drawing of it is the template.
+  auto gly = TNonTemplateBioSubMolecule::MakeCopy(all.GetMolecule(13));
+  EXPECT_TRUE(all.GetEqualTemplateMolecule(13, gly.get(), 0));
+  EXPECT_FALSE(all.FindTemplate(kAla)->StatesOtherConfiguration(gly.get()));
+}
+
 TEST_F(BioSeqTemplatesTest, RegularizeDefAttaches) {
   struct TCase {
     std::array<int32_t, 4> In;
