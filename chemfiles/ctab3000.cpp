@@ -757,7 +757,13 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     auto line = std::make_unique<TAtomLine3000>(i);
     line->SetCoordsFromAtom(a, XYScale, XMin, YMin, RealCoords);
     const std::u16string name = TrimStr(a.Name);
-    if (name.empty()) {
+    const std::u16string aliasOf = AliasElement(M, i);
+    if (!aliasOf.empty() && a.LongName.find(u'=') == std::u16string::npos) {
+      // An alias on an element's line, generic or a label: the element, which other readers
+      // read, with the alias in the system's own key, which they pass over.
+      line->Symbol = aliasOf;
+      line->LongName = a.LongName;
+    } else if (name.empty()) {
       line->Symbol = kCentreSymbol;
       line->LongName = IsWildcardAtom(&a) ? a.LongName : std::u16string(kNoLabel);
     } else if (const int32_t rgroup = RGroupNumberOf(a)) {
@@ -786,7 +792,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       else loneLabels.push_back({i, a.LongName});
     }
     SetChargeAndRadical(*line, a.Charge, a.RadicalType);
-    const bool labelled = name == u"R" && !a.LongName.empty() && ElementOfSymbol(TrimStr(line->Symbol), false);
+    const bool labelled = !aliasOf.empty() ||
+                          (name == u"R" && !a.LongName.empty() && ElementOfSymbol(TrimStr(line->Symbol), false));
     if (const int32_t v = labelled ? LabelledValenceField(M, i, line->Symbol)
                                    : ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol);
         v >= 0)
@@ -944,6 +951,8 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L, std::u16string& Element) {
   if (L.LongName == kNoLabel) {
     A.Name = u"  ";
   } else if (L.LongName == u"*" || L.LongName == u"$") {
+    // On an element's line the element stays known, as the V2000 alias keeps it.
+    if (sym.size() <= 2 && ElementOfSymbol(PadAtomName(AsciiUpperCase(sym)), false)) Element = CapitalizeFirst(sym);
     A.Name = u"  ";
     A.LongName = L.LongName;
   } else {

@@ -253,7 +253,12 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
   std::u16string symbol = u"*", alias;
   const std::u16string longName = TrimStr(A.LongName);
   const std::u16string t = longName.empty() ? TrimStr(A.Name) : longName;
-  if (IsWildcardAtom(&A)) {
+  if (const std::u16string element = AliasElement(*Work, i); !element.empty()) {
+    // An alias on an element's line, generic or a label: the element, which other programs
+    // read, with the alias beside it.
+    symbol = element;
+    alias = A.LongName;
+  } else if (IsWildcardAtom(&A)) {
     alias = A.LongName;
   } else if (const int32_t rgroup = RGroupNumberOf(A)) {
     symbol = u"R#";
@@ -302,8 +307,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
   // A label written as its element (LabelledAtomElement).
-  const bool labelled =
-      TrimStr(A.Name) == u"R" && !A.LongName.empty() && ElementOfSymbol(TrimStr(Line.Symbol), false);
+  const bool labelled = !AliasElement(*Work, A.Num).empty() ||
+                        (TrimStr(A.Name) == u"R" && !A.LongName.empty() && ElementOfSymbol(TrimStr(Line.Symbol), false));
   const int32_t v =
       labelled ? LabelledValenceField(*Work, A.Num, Line.Symbol) : ValenceFieldOf(A, Work, Line.Symbol);
   if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;

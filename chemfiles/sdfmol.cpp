@@ -94,6 +94,9 @@ void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
   TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
   if (!a || Text.empty()) return;
   if (IsWildcardLabel(Text)) {
+    // On an element's line the element stays known, to be written back with the wildcard.
+    if (a->LongName.empty() && ElementOfSymbol(a->Name, false))
+      Mol.SetAtomExtAttrValue(N, AliasElementAttr, CapitalizeFirst(TrimStr(a->Name)));
     a->LongName = Text;
     a->Name = kBlankName;
     return;
@@ -117,7 +120,7 @@ void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
 
 std::u16string AliasElement(const TMolecule& Mol, int32_t N) {
   const TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
-  if (!a || a->LongName.empty() || TrimStr(a->Name) != u"R") return {};
+  if (!a || a->LongName.empty() || (TrimStr(a->Name) != u"R" && !IsWildcardAtom(a))) return {};
   return Mol.GetAtomExtAttrValue(N, AliasElementAttr);
 }
 

@@ -120,8 +120,9 @@ bool SetRGroupNumber(TAtom& A, int32_t Number);
 inline const std::u16string AtomMapAttr = u"AAMap";
 void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map);
 // The extended attribute that keeps the element of an atom line whose alias the reader took as
-// the atom's label ("OMe" on an O): the writers write the element with the alias beside it,
-// as other programs read the atom, and the search refuses an alias that names more than it.
+// the atom's label ("OMe" on an O) or as a generic atom ("R1", "X", "A", "*" on a C): the
+// writers write the element with the alias beside it, as other programs read the atom, and
+// the search refuses an alias that names more than it.
 inline const std::u16string AliasElementAttr = u"AliasOf";
 // The extended attribute that keeps an alias that leaves its atom as it is: one that names
 // the atom itself ("D" on a hydrogen of mass 2, "Cl" on a chlorine) or an R-group atom's own
@@ -135,7 +136,8 @@ inline const std::u16string DelocHydrogenAttr = u"DelocH";
 // stands for (its element kept, AliasElementAttr), or beside it where it names the atom
 // itself or the atom is an R-group's (AtomAliasAttr).
 void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text);
-// The element of atom N's line where the reader took its alias as its label; empty otherwise.
+// The element of atom N's line where the reader took its alias as its label or as a generic
+// atom (R, X, A, Q, R-groups, wildcards); empty otherwise.
 std::u16string AliasElement(const TMolecule& Mol, int32_t N);
 // 0 when the atom has none.
 int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum);

@@ -684,6 +684,46 @@ TEST_F(RoundTrip, AnAliasKeepsItsAtomsElement) {
   DoneFromText();
 }
 
+// A generic alias on an element's atom line (an R, an R-group, X, A, Q, an aryl, a wildcard)
+// keeps the element too: every writer writes the element with the alias beside it (never the
+// generic atom, an R-group line or a query symbol), which reads back as the same atom.
+TEST_F(RoundTrip, AGenericAliasKeepsItsAtomsElement) {
+  struct TCase {
+    const char* Element;
+    const char* Alias;
+  } cases[] = {{"C", "R1"}, {"C", "R12"}, {"N", "R2"}, {"C", "R"}, {"C", "X"}, {"C", "A"},
+               {"C", "Q"},  {"C", "Ar"},  {"O", "R#"}, {"C", "*"}, {"C", "$"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Alias);
+    auto m = ReadMol(PhenylWith(c.Element, std::string("A    7\n") + c.Alias + "\n"));
+    ASSERT_EQ(m->AtomsCount(), 7);
+    EXPECT_EQ(AliasElement(*m, 7), plat::Utf8ToUtf16(c.Element));
+    const std::string v2000 = Written(*m, 0), v3000 = Written(*m, sExportTo3000Always);
+    const std::string automatic = Written(*m, sChooseFormatAutomatically);
+    // The table without its header line of the time written.
+    auto table = [](const std::string& Text) { return Text.substr(Text.find(" V2000\r\n") - 33); };
+    for (const std::string& text : {v2000, automatic}) {
+      // Columns 32-34 of the seventh atom line: the element; the alias beside it.
+      const std::string t = table(text);
+      size_t line = 0;
+      for (int k = 0; k < 7; ++k) line = t.find("\r\n", line) + 2;
+      EXPECT_EQ(t.substr(line + 31, 3), std::string(c.Element) + std::string(3 - std::strlen(c.Element), ' '))
+          << text;
+      EXPECT_NE(text.find(std::string("A    7\r\n") + c.Alias + "\r\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("M  RGP"), std::string::npos) << text;
+    }
+    EXPECT_NE(v3000.find(std::string("M  V30 7 ") + c.Element + " "), std::string::npos) << v3000;
+    EXPECT_NE(v3000.find(std::string("ZYXLAB=") + c.Alias), std::string::npos) << v3000;
+    EXPECT_EQ(v3000.find("RGROUPS"), std::string::npos) << v3000;
+    for (const std::string& text : {v2000, v3000}) {
+      auto back = ReadMol(text);
+      EXPECT_EQ(AliasElement(*back, 7), plat::Utf8ToUtf16(c.Element));
+      EXPECT_EQ(back->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
+      EXPECT_EQ(table(Written(*back, 0)), table(v2000));
+    }
+  }
+}
+
 // An alias that names its atom as it is stays beside the atom: D on a hydrogen of mass 2,
 // R2' on the R# of group 2 keeps the group's number, whatever the order of the lines.
 TEST_F(RoundTrip, AnAliasThatNamesItsAtomStaysBesideIt) {

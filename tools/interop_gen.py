@@ -2,10 +2,10 @@
 """The generated inputs of the interop test: molfiles put together from parts of known
 structure (a chain, a ring, end atoms), each with the S-groups, aliases or atom values of one
 case: every S-group type and subtype with and without a parent (the child numbered before and
-after it), aliases on real atoms and on R atoms, atom values, one-atom and multi-atom
-superatoms, data groups attached to each kind, multiple groups of 1, 2, "n" and many copies,
-copolymers of each subtype; every group kind beside, around and across a superatom drawn
-first, and over a folded multiple group, listed both ways; three-deep nesting; aliases that
+after it), aliases on real atoms (labels and generic atoms) and on R atoms, atom values,
+one-atom and multi-atom superatoms, data groups attached to each kind, multiple groups of 1,
+2, "n" and many copies, copolymers of each subtype; every group kind beside, around and across
+a superatom drawn first, and over a folded multiple group, listed both ways; three-deep nesting; aliases that
 name more than their atom, masses of no isotope, units drawn with their hydrogens, haptic
 bonds, and lines as programs write them. Each case is written as V2000 and as V3000
 (NAME.orig.mol; a haptic bond in V3000 only); search.tsv gives the start of what our search
@@ -26,6 +26,10 @@ RDKIT_SPELLING = {"BLK": "BLO"}
 # The element an alias of a real atom labels, and the labels of it.
 REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("Cl", "Cl"),
                 ("Br", "Br"))
+# Generic aliases on a real atom (element, alias): an R, R-groups, X, A, Q, an aryl, a
+# wildcard; RDKit reads the element, and our writers keep it with the alias beside it.
+GENERIC_ALIASES = (("C", "R1"), ("C", "R12"), ("N", "R2"), ("C", "R"), ("C", "X"), ("C", "A"),
+                   ("C", "Q"), ("C", "Ar"), ("C", "*"))
 # Aliases that name more than their atom (element, charge, alias): RDKit reads the atom, the
 # alias's group is another compound; our search refuses each, naming the atom and the alias.
 ALIASES_NAMING_MORE = (("O", 0, "OMe"), ("C", 0, "CO2H"), ("N", 0, "NHAc"), ("O", -1, "ONa"),
@@ -368,8 +372,8 @@ def data_cases():
 
 
 def alias_cases():
-    for sym, alias in REAL_ALIASES:
-        m = Mol("alias_%s_%s" % (sym, alias))
+    for sym, alias in REAL_ALIASES + GENERIC_ALIASES:
+        m = Mol("alias_%s_%s" % (sym, alias.replace("*", "star")))
         ring = benzene(m, 0.0, 0.0)
         x = m.atom(sym, 2.424, 1.4)
         m.bond(ring[1], x)
