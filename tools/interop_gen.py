@@ -280,6 +280,38 @@ def copolymer_cases():
         yield m
 
 
+def listing_order_cases():
+    """Copolymers of each subtype with units counted n and m, and a mixture and a formulation of
+    two components, each listed in both orders: one polymer, one answer of our search."""
+    for sub in ("ALT", "RAN", "BLO", ""):
+        m = Mol("listed_copolymer_%s" % (sub.lower() or "plain"))
+        s1 = m.atom("C", -1.299, 0.0)
+        a = chain(m, 2)
+        b = chain(m, 3, 2.598, 0.0)
+        m.atoms[b[2] - 1][0] = "Cl"
+        m.bond(a[-1], b[0])
+        s2 = m.atom("C", 3.897, 1.5)
+        m.bond(b[1], s2)
+        m.bond(s1, a[0])
+        m.group("COP", a + b, subtype=sub or None, conn="HT")
+        m.group("SRU", a, conn="HT", label="n", parent=0)
+        m.group("SRU", b, conn="HT", label="m", parent=0)
+        m.both_orders = True
+        # The units in one order of their texts, whichever the file lists first.
+        m.search = "C2H6\u00b7[[C2H3Cl]m\u00b7[C2H4]n]%s " % {"ALT": "alt", "RAN": "ran", "BLO": "blk"}.get(sub, "co")
+        yield m
+    for kind in ("MIX", "FOR"):
+        m = Mol("listed_%s" % kind.lower())
+        first = chain(m, 3, sym="C")
+        m.atoms[first[2] - 1][0] = "O"
+        other = chain(m, 2, 0.0, 3.0, "O")
+        m.group(kind, first + other)
+        m.group("COM", first, comp=1, parent=0)
+        m.group("COM", other, comp=2, parent=0)
+        m.both_orders = True
+        yield m
+
+
 def superatom_cases():
     # One-atom superatoms whose label is not their element, and ones that are.
     for sym, label in (("O", "OH"), ("C", "Me"), ("N", "NH2"), ("O", "O H"), ("C", "CH3"), ("S", "S")):
@@ -674,7 +706,7 @@ def line_cases():
     yield m
 
 
-CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
+CASES = (bracket_cases, copolymer_cases, listing_order_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
          order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases, haptic_cases, line_cases)
 
 
