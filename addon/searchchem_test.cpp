@@ -2394,6 +2394,8 @@ TEST_F(SearchResidueTest, EveryResidueTemplateIsKeyedAndWrittenAsDrawn) {
         for (int32_t i = 1; i <= m->AtomsCount() && !res; ++i) res = AtomSubMol(m->AtomPtr(i - 1));
         ASSERT_NE(res, nullptr);
         EXPECT_EQ(res->IsTemplateBioSubMol() ? res->GetAcidID() : 0u, c.Takes);
+        // A residue kept as drawn is named as its label names it.
+        EXPECT_EQ(res->GetAcidID(), c.Takes ? c.Takes : tmpl.FACID);
         for (bool written3000 : {false, true}) {
           SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
           ++written;

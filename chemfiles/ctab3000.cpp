@@ -864,6 +864,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
                                           copies != nullptr || IsSingleCopyCountText(m->BottomLabel));
       // A multiple group read with a count that is no number stays one.
       if (g->Poly->SGType == u"SRU" && ReadAsMultipleGroup(&Mol, *m)) g->Poly->SGType = u"MUL";
+      if (g->Poly->SGSubscript.empty()) g->Poly->SGSubscript = m->FileLabel;
       if (parents[size_t(k)] >= 0)
         g->Remainder = u"PARENT=" + IntStr(groupOf[size_t(parents[size_t(k)])]);
       g->Poly->SGAtomList = m->AsDynArray();
@@ -1006,6 +1007,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   if (!t) return false;
   // Step 1.
   Mol.PlainCTab = table->PlainAdv();
+  Mol.ChiralFlag = t->CountsLine->Chiral;
   Mol.ComputeCoordScale3000(*t->AtomLines);
   const int32_t n = t->AtomLines->Count();
   for (TAtomLine3000* l : *t->AtomLines) l->DeletedInTMolecule = false;

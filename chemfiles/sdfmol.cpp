@@ -458,6 +458,7 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->YMin = M->YMin;
   m->XYScale = M->XYScale;
   m->PlainCTab = M->PlainCTab;
+  m->ChiralFlag = M->ChiralFlag;
   m->FoldedCopies = M->FoldedCopies;
   m->UncountedMultiples = M->UncountedMultiples;
   m->AtomValues = M->AtomValues;
@@ -615,6 +616,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   // Step 1.
   TSDFSGroups groups;
   PlainCTab = Table.PlainAdv();
+  ChiralFlag = Table.CountsLine->Chiral;
   ComputeCoordScale(Table);
   const int32_t n = Table.AtomLineCount();
   for (int32_t i = 1; i <= n; ++i) Table.AtomLine(i)->DeletedInTMolecule = false;

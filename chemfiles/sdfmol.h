@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -321,6 +322,9 @@ public:
   float XMin = 0, YMin = 0;
   float XYScale = 0;
   bool PlainCTab = false;
+  // The chiral flag of the table read (V2000 counts line, V3000 COUNTS); none for a molecule
+  // not read. The writers write it as read. Kept through Duplicate.
+  std::optional<bool> ChiralFlag;
 
   // ---- Steps shared by the V2000 and V3000 conversions ----
   // Special bonds from the centre of Group to its neighbours; their number.

@@ -378,6 +378,9 @@ void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
   mon->LeftTopLabel = Poly.GetLeftTopText();
   mon->LeftBottomLabel = Poly.GetLeftBottomText();
   mon->AverageMW = Poly.GetAverageMW();
+  // The label of a kind whose caption is no label (a component's, a mixture's) is kept beside
+  // the caption.
+  if (Poly.SGType != u"SRU" && Poly.SGType != u"MUL") mon->FileLabel = Poly.SGSubscript;
   mon->BracketType = Poly.SGBrStyle == 1 ? 2 : Poly.SGBrStyle == 2 ? 3 : 1;
   auto convert = [this](float FX, float FY, float& X, float& Y) {
     if (Mol->PlainCTab) {

@@ -317,16 +317,23 @@ std::vector<bool> SuperatomsCutThrough(const std::vector<const TSDFSGroup*>& Gro
   return cut;
 }
 
-void TCTSGroupsConverter::RefuseContradictedResidues(const std::vector<const TSDFSGroup*>& Groups) {
+void TCTSGroupsConverter::NameResiduesByTheirTemplates(const std::vector<const TSDFSGroup*>& Groups) {
   MolP->ForEachBioAtom([&](TAbstractAtom A) {
-    const TAcidID id = Refusal.empty() ? ContradictedTemplateID(MolP->ProxyClass(), A) : 0;
-    if (id == 0) return;
+    if (!Refusal.empty()) return;
+    const TNamedTemplate named = NamedTemplateOf(MolP->ProxyClass(), A);
+    if (named.ID == 0) return;
+    if (named.Stated != TStatedStereo::Differ) {
+      // Named as the file names it, with no description of a modification to write for it.
+      INonTemplateBioSubMol* r = MolP->ProxyClass().GetINonTemplateBioSubMol(A);
+      if (r && r->GetAcidID() == 0) r->SetAcidID(named.ID);
+      return;
+    }
     const int32_t g = MolP->GetAtomMark(A, kSGMarkSuperatom);
     const std::u16string where = g >= 1 && size_t(g) <= Groups.size()
                                      ? u"S-group " + IntStr(Groups[size_t(g) - 1]->Num)
                                      : u"atom " + IntStr(MolP->GetAtomMark(A, kSGMarkFileNum));
     Refusal = where + u" (residue \"" + MolP->GetAtomSubName(A) + u"\"): its atoms are drawn in "
-              u"another configuration than " + AcidNameByView(id, 3, false) + u", which its name names";
+              u"another configuration than " + AcidNameByView(named.ID, 3, false) + u", which its name names";
   });
 }
 
@@ -348,7 +355,7 @@ void TCTSGroupsConverter::ProcessGroups(const TMolFile& MF, const Groups& SGroup
   Seq.SortSequence();
   while (Seq.Count() > 0) Seq.MakeBioSequence();
   // Before the captions: they name a residue by the template it took.
-  RefuseContradictedResidues({SGroups.begin(), SGroups.end()});
+  NameResiduesByTheirTemplates({SGroups.begin(), SGroups.end()});
 
   std::unique_ptr<TAnhydrideDetector> detector = CreateAnhydrideDetector();
   if (detector)

@@ -153,10 +153,12 @@ protected:
   std::unique_ptr<TAbstractMolProxy> MolP;
 
 private:
-  // Refusal for the first residue whose atoms draw another configuration than the template
-  // its names name (programs that read the name read one compound, those that read the atoms
-  // another). Groups: as the conversion numbers them (mark 4 of a residue made of one).
-  void RefuseContradictedResidues(const std::vector<const TSDFSGroup*>& Groups);
+  // A residue kept as drawn takes the ID of the template its names name where it draws that
+  // template's structure with fewer centres stated; one whose atoms draw another
+  // configuration than that template sets Refusal (programs that read the name read one
+  // compound, those that read the atoms another). Groups: as the conversion numbers them
+  // (mark 4 of a residue made of one).
+  void NameResiduesByTheirTemplates(const std::vector<const TSDFSGroup*>& Groups);
   // Steps 3 to 8: brackets, then superatoms not cut through, each in collection order.
   template <class Groups>
   void ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq);

@@ -82,31 +82,29 @@ TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAb
   return s.Found;
 }
 
-TAcidID ContradictedTemplateID(const TMolProxyClass& ProxyClass, TAbstractAtom Atom) {
-  if (!Atom || !ProxyClass.HasNonTemplateBioSubMol(Atom)) return 0;
+TNamedTemplate NamedTemplateOf(const TMolProxyClass& ProxyClass, TAbstractAtom Atom) {
+  if (!Atom || !ProxyClass.HasNonTemplateBioSubMol(Atom)) return {};
   IBioSubMol* bio = ProxyClass.GetIBioSubMol(Atom);
   auto* std = dynamic_cast<TBioSeqMolTemplates*>(ProxyClass.GetBsqAcidsTemplates());
   TMolecule* mol = bio ? bio->GetMolObject() : nullptr;
-  if (!std || !mol) return 0;
-  auto* user = dynamic_cast<TBioSeqMolTemplates*>(ProxyClass.GetBsqUserAcidsTemplates());
+  if (!std || !mol) return {};
+  IUserAcidsTemplates* userNames = ProxyClass.GetBsqUserAcidsTemplates();
+  auto* user = dynamic_cast<TBioSeqMolTemplates*>(userNames);
   const std::u16string name = ProxyClass.GetAtomSubName(Atom);
-  if (IsAnyAcidLetter(name)) return 0;
-  auto userID = [&](std::u16string_view Text) -> TAcidID {
-    auto* u = ProxyClass.GetBsqUserAcidsTemplates();
-    return u && !Text.empty() ? u->FindIDByAbbrev(Text) : 0;
-  };
+  if (IsAnyAcidLetter(name)) return {};
   auto named = [&](std::u16string_view Text) -> TAcidID {
     if (Text.empty()) return 0;
     const TAcidID id = AcidIDOfName(Text, 0);
-    return id ? id : userID(Text);
+    return id || !userNames ? id : userNames->FindIDByAbbrev(Text);
   };
   for (TAcidID id : {bio->GetAcidID(), named(bio->GetAbbreviation()), named(name)}) {
     if (id == 0) continue;
     TBioSeqMolTemplates* from = IsUserAcidID(id) ? user : std;
     const TBioAtomSubMoleculeTemplate* t = from ? from->FindTemplate(id) : nullptr;
-    if (t && t->StatesOtherConfiguration(mol)) return id;
+    TStatedStereo stated = TStatedStereo::Alike;
+    if (t && t->EqualsWithoutStereo(mol, stated)) return {id, stated};
   }
-  return 0;
+  return {};
 }
 
 bool HasEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,

@@ -82,24 +82,28 @@ TEST_F(BioSeqMatchTest, NamesAndWideSearch) {
   }
 }
 
-// A residue whose names name a template it draws in another configuration: its own ID, its
-// abbreviation or its label, as the search tries them; one drawn without a wedge, an X
-// residue and a template residue contradict none.
-TEST_F(BioSeqMatchTest, TemplatesTheResiduesDrawInAnotherConfiguration) {
+// The template a residue's names name (its own ID, its abbreviation or its label, as the
+// search tries them) and what the two state: a residue drawn without a wedge states fewer
+// centres, one drawn as the other form another configuration; an X residue and a template
+// residue name none.
+TEST_F(BioSeqMatchTest, TheTemplateAResiduesNamesName) {
   struct TRow {
     const char* Case;
     TAcidID Structure, ID;
     const char16_t* Abbr;
     const char16_t* LongName;
     bool Open; // drawn without its wedges
-    TAcidID Contradicted, Takes; // 0: none
+    TAcidID Named;
+    TStatedStereo Stated;
+    TAcidID Takes; // 0: none
   } rows[] = {
-      {"D drawn, labelled Ala", kDAla, 0, u"", u"Ala", false, kAlanine, 0},
-      {"D drawn, abbreviation Ala", kDAla, 0, u"Ala", u"A", false, kAlanine, 0},
-      {"L drawn, own ID of D", kAlanine, kDAla, u"", u"", false, kDAla, 0},
-      {"D drawn, labelled ala", kDAla, 0, u"", u"ala", false, 0, kDAla},
-      {"drawn open, labelled Ala", kAlanine, 0, u"", u"Ala", true, 0, 0},
-      {"D drawn, labelled X", kDAla, 0, u"", u"X", false, 0, kDAla},
+      {"D drawn, labelled Ala", kDAla, 0, u"", u"Ala", false, kAlanine, TStatedStereo::Differ, 0},
+      {"D drawn, abbreviation Ala", kDAla, 0, u"Ala", u"A", false, kAlanine, TStatedStereo::Differ, 0},
+      {"L drawn, own ID of D", kAlanine, kDAla, u"", u"", false, kDAla, TStatedStereo::Differ, 0},
+      {"D drawn, labelled ala", kDAla, 0, u"", u"ala", false, kDAla, TStatedStereo::Alike, kDAla},
+      {"drawn open, labelled Ala", kAlanine, 0, u"", u"Ala", true, kAlanine, TStatedStereo::OneSided, 0},
+      {"D drawn, labelled X", kDAla, 0, u"", u"X", false, 0, TStatedStereo::Alike, kDAla},
+      {"serine, labelled Ala", kSerine, 0, u"", u"Ala", false, 0, TStatedStereo::Alike, 0},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Case);
@@ -114,14 +118,18 @@ TEST_F(BioSeqMatchTest, TemplatesTheResiduesDrawInAnotherConfiguration) {
     res->SetAcidID(r.ID);
     res->SetAbbreviation(r.Abbr);
     m.AtomPtr(0)->LongName = r.LongName;
-    EXPECT_EQ(ContradictedTemplateID(TMoleculeProxy::Class(), m.AtomPtr(0)), r.Contradicted);
+    const TNamedTemplate named = NamedTemplateOf(TMoleculeProxy::Class(), m.AtomPtr(0));
+    EXPECT_EQ(named.ID, r.Named);
+    if (r.Named) {
+      EXPECT_EQ(named.Stated, r.Stated);
+    }
     TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), m.AtomPtr(0), 0);
     EXPECT_EQ(t, r.Takes ? Std(r.Takes) : nullptr);
   }
   TMolecule shared;
   shared.CreateBioSequence({kAlanine}, true);
-  EXPECT_EQ(ContradictedTemplateID(TMoleculeProxy::Class(), shared.AtomPtr(0)), 0u);
-  EXPECT_EQ(ContradictedTemplateID(TMoleculeProxy::Class(), nullptr), 0u);
+  EXPECT_EQ(NamedTemplateOf(TMoleculeProxy::Class(), shared.AtomPtr(0)).ID, 0u);
+  EXPECT_EQ(NamedTemplateOf(TMoleculeProxy::Class(), nullptr).ID, 0u);
 }
 
 TEST_F(BioSeqMatchTest, ResiduesThatNeverTakeATemplate) {

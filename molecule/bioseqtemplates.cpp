@@ -164,9 +164,10 @@ private:
 
 // One comparison of Candidate (the template or one of its tautomers, under Options of the
 // search) with Mol; attachment numbers come from TemplateMol.
+// Stated nil: the two must state their centres alike; otherwise it receives what they state.
 bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
                    TFindEqualTemplateOptions Options, TMolSearchOptions* SearchOptions,
-                   TStatedStereo Wanted) {
+                   TStatedStereo* Stated) {
   Candidate->PushSearchOptions(SearchOptions);
   struct TPop {
     TMolecule* M;
@@ -176,7 +177,9 @@ bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
   if (!MolEqualHook || !MolEqualHook(Candidate, chain.Compared())) return false;
   // The template's configuration is the residue's only where the residue states the same: a
   // residue drawn without a wedge is no template that has one, nor the reverse.
-  if (CompareStatedStereo(Candidate, chain.Compared()) != Wanted) return false;
+  const TStatedStereo stated = CompareStatedStereo(Candidate, chain.Compared());
+  if (Stated) *Stated = stated;
+  else if (stated != TStatedStereo::Alike) return false;
   chain.MapBack();
   if (!(Options & fetoCompareAttachPoints)) return true;
   const TBioSubMolecule* t = AsBioSubMol(TemplateMol);
@@ -191,15 +194,16 @@ bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
   return true;
 }
 
-// Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers, stating Wanted.
+// Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers (Stated as in
+// EqualsOneForm).
 bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOptions Options,
-                    TMolSearchOptions* SearchOptions, TStatedStereo Wanted) {
+                    TMolSearchOptions* SearchOptions, TStatedStereo* Stated) {
   if (!TemplateMol || !Mol) return false;
-  if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options, SearchOptions, Wanted)) return true;
+  if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options, SearchOptions, Stated)) return true;
   if (!(Options & fetoAllowCheckTauts)) return false;
   if (TColl* tauts = TemplateMol->TautomersOrNil())
     for (int32_t i = 0; i < tauts->Count(); ++i)
-      if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options, SearchOptions, Wanted))
+      if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options, SearchOptions, Stated))
         return true;
   return false;
 }
@@ -208,15 +212,15 @@ bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOp
 
 bool TBioAtomSubMoleculeTemplate::IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
                                                TFindEqualTemplateOptions Options) {
-  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, TStatedStereo::Alike);
+  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr);
 }
 
-bool TBioAtomSubMoleculeTemplate::StatesOtherConfiguration(TMolecule* Mol) const {
+bool TBioAtomSubMoleculeTemplate::EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated) const {
   if (!Mol || !GTemplateOptions) return false;
-  // The structures compared without their stereo, then the centres both state.
+  // The structures compared without their stereo, then the centres each states.
   std::unique_ptr<TMolSearchOptions> plain = TMolSearchOptions::CreateCopy(GTemplateOptions);
   plain->SetUseStereo(false);
-  return EqualsSomeForm(SubMolecule.get(), Mol, fetoAllowCheckTauts, plain.get(), TStatedStereo::Differ);
+  return EqualsSomeForm(SubMolecule.get(), Mol, fetoAllowCheckTauts, plain.get(), &Stated);
 }
 
 void TBioAtomSubMoleculeTemplate::LoadItem(TBaseStream& S) {

@@ -12,6 +12,7 @@
 #include "core/zyxsys.h"
 #include "molecule/biosubmol.h"
 #include "molecule/molproxy.h"
+#include "molecule/stereocmp.h"
 
 class TBaseStream;
 class TMolSearchOptions;
@@ -105,10 +106,10 @@ public:
   static bool IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
                            TFindEqualTemplateOptions Options);
 
-  // Mol has the template's structure (or a tautomer's) but for a centre whose configuration
-  // both state, each otherwise: a residue that names this template and draws another
-  // configuration.
-  bool StatesOtherConfiguration(TMolecule* Mol) const;
+  // Mol has the template's structure (or a tautomer's) when stereo is left aside; Stated
+  // then receives what the two state of their centres (Differ: a residue that names this
+  // template and draws another configuration).
+  bool EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated) const;
 
   // One stored item: a chunk (flags 1 extra information, 2 wide ID, 4 tautomers). Damage
   // sets the stream's status; attachment numbers that name no atom read as none.

@@ -242,11 +242,11 @@ TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfi
     const char* Case;
     TMolecule* Residue;
     TAcidID Takes; // 0: neither template
-    bool OtherThanL;
+    TStatedStereo AgainstL;
   } rows[] = {
-      {"drawn as the template", drawn.get(), kAla, false},
-      {"drawn without a wedge", open.get(), 0, false},
-      {"drawn with the D wedge", mirrored.get(), kDAla, true},
+      {"drawn as the template", drawn.get(), kAla, TStatedStereo::Alike},
+      {"drawn without a wedge", open.get(), 0, TStatedStereo::OneSided},
+      {"drawn with the D wedge", mirrored.get(), kDAla, TStatedStereo::Differ},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Case);
@@ -254,13 +254,15 @@ TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfi
       EXPECT_EQ(all.GetEqualTemplateMolecule(kAla, r.Residue, o) != nullptr, r.Takes == kAla);
       EXPECT_EQ(all.GetEqualTemplateMolecule(kDAla, r.Residue, o) != nullptr, r.Takes == kDAla);
     }
-    EXPECT_EQ(all.FindTemplate(kAla)->StatesOtherConfiguration(r.Residue), r.OtherThanL);
-    EXPECT_FALSE(all.FindTemplate(kDAla)->StatesOtherConfiguration(r.Residue) && r.Takes == kDAla);
+    TStatedStereo stated = TStatedStereo::Alike;
+    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated));
+    EXPECT_EQ(stated, r.AgainstL);
   }
-  // Glycine has no centre: every drawing of it is the template.
+  // Glycine has no centre: every drawing of it is the template; it is no alanine.
   auto gly = TNonTemplateBioSubMolecule::MakeCopy(all.GetMolecule(13));
   EXPECT_TRUE(all.GetEqualTemplateMolecule(13, gly.get(), 0));
-  EXPECT_FALSE(all.FindTemplate(kAla)->StatesOtherConfiguration(gly.get()));
+  TStatedStereo stated = TStatedStereo::Alike;
+  EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(gly.get(), stated));
 }
 
 TEST_F(BioSeqTemplatesTest, RegularizeDefAttaches) {
