@@ -265,6 +265,7 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   // Step 2.
   if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   CountsLine = TCountsLine3000::Read(FromCTab, Index);
+  if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
   // Step 3: blocks up to END CTAB.
   bool ended = false;
@@ -388,11 +389,20 @@ void TCTab3000::JoinAtomIndexes() {
   if (places.Repeated()) throw ECTabFail(places.RepeatRefusal(u"atom"));
   // Indexes that are the lines' places name the atoms already; a bond to no line is refused
   // here, for the tables (templates) that are never converted too.
+  // The ends of a haptic or variable bond name atoms of the table: one that names none would
+  // leave the bond on other atoms than the file's.
+  auto checkEnds = [&places](int32_t K, const TDynInt32Array& Ends) {
+    for (int32_t n : Ends)
+      if (!places.At(n))
+        throw ECTabFail(u"V3000 bond line " + IntStr(K) + u", ENDPTS: no atom " + IntStr(n) + u" in the table");
+  };
   if (places.InOrder()) {
-    for (int32_t k = 1; k <= BondLines->Count(); ++k)
+    for (int32_t k = 1; k <= BondLines->Count(); ++k) {
       for (const int32_t end : {BondLines->Line(k)->FirstAtom, BondLines->Line(k)->SecondAtom})
         if (end < 1 || end > AtomLines->Count())
           throw ECTabFail(BondLineRefusal(k, end, AtomLines->Count()));
+      checkEnds(k, BondLines->Line(k)->EndPts);
+    }
     CheckBondLines();
     return;
   }
@@ -414,6 +424,7 @@ void TCTab3000::JoinAtomIndexes() {
       *end = at(index);
       if (*end == 0) throw ECTabFail(BondLineRefusal(k, index, AtomLines->Count()));
     }
+    checkEnds(k, b->EndPts);
     mapList(b->EndPts);
   }
   for (TSDFMarkushEtcColl* groups : {MarkushColl.get(), DelocColl.get()})

@@ -767,8 +767,10 @@ def line_cases():
     """Lines as programs write them: atom lines ending with a blank inside the stereo field
     (a modelling program's 3D file), bond lines ending inside the topology field, a group
     abbreviation line ("G") without its text line before the S-group lines; and files that
-    must be refused by name: BEGIN CTAB twice, three nested repeat units labelled a, b, c
-    (the innermost's label is a component's caption)."""
+    must be refused by name: BEGIN CTAB twice or after the counts line, an alias line without
+    its text line (the file's last, or before "M  END"), a haptic bond to an atom the table
+    has not, three nested repeat units labelled a, b, c (the innermost's label is a
+    component's caption)."""
     m = Mol("short_atom_lines")
     chain(m, 3)
     m.atoms[1][0] = "O"
@@ -795,6 +797,29 @@ def line_cases():
     m.v3000_only = True
     m.rewrite = lambda t: t.replace("M  V30 BEGIN CTAB", "M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB", 1)
     m.search = READER_REFUSAL + "record \"begin_ctab_twice\", V3000 line 2: BEGIN CTAB again"
+    yield m
+    m = Mol("begin_ctab_after_counts")
+    chain(m, 2)
+    m.v3000_only = True
+    m.rewrite = lambda t: t.replace("M  V30 BEGIN ATOM", "M  V30 BEGIN CTAB\nM  V30 BEGIN ATOM", 1)
+    m.search = READER_REFUSAL + "record \"begin_ctab_after_counts\", V3000 line 3: BEGIN CTAB again"
+    yield m
+    m = Mol("alias_line_last")
+    chain(m, 2)
+    m.rewrite = lambda t: t.replace("M  END\n", "A    2")
+    m.search = READER_REFUSAL + "record \"alias_line_last\", line \"A    2\": the alias line is the file's last"
+    yield m
+    m = Mol("alias_line_without_text")
+    chain(m, 2)
+    m.rewrite = lambda t: t.replace("M  END\n", "A    2\nM  END\n")
+    m.search = READER_REFUSAL + "record \"alias_line_without_text\", line \"A    2\": the alias line has no text line"
+    yield m
+    m = Mol("haptic_end_beyond_the_table")
+    ring = cyclopentadienyl(m, 0.0, 1.5, True)
+    fe = m.atom("Fe", 0.0, 0.0, charge=1)
+    m.haptic(m.atom("*", 0.0, 1.5), fe, ring)
+    m.rewrite = lambda t: t.replace("ENDPTS=(5 1 2 3 4 5)", "ENDPTS=(5 1 2 3 4 77)", 1)
+    m.search = READER_REFUSAL + "record \"haptic_end_beyond_the_table\", V3000 bond line 6, ENDPTS: no atom 77 in the table"
     yield m
     m = Mol("nested_sru_abc")
     unit = polymer_unit(m, 6)
