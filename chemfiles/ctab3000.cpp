@@ -1027,7 +1027,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
     const TAtomLine3000& line = *t->AtomLines->Line(i);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    a->Reserved[AtomLineMark - 1] = i;
+    SetFileNumber(*a, i);
     std::u16string element;
     if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
       TAtomLine3000 labelled(line);

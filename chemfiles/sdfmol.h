@@ -28,6 +28,7 @@
 #include "chemfiles/molfile.h"
 #include "chemfiles/sgroups.h"
 #include "molecule/moleculs.h"
+#include "molecule/molproxy.h"
 
 class TSDFMolecule;
 class TS2SRBMap;
@@ -38,9 +39,12 @@ class TEnhStereoColl;
 // came from.
 inline constexpr int32_t AtomLineMark = 2;
 // An atom's file number: the number of the atom line it came from (0 for an atom made since),
-// which renumbering and copies keep.
+// which renumbering and copies keep. The one pair every reader, converter and writer reads
+// and sets it through (an atom of a proxy's molecule alike).
 inline int32_t FileNumberOf(const TAtom& A) { return A.Reserved[AtomLineMark - 1]; }
 inline void SetFileNumber(TAtom& A, int32_t Line) { A.Reserved[AtomLineMark - 1] = Line; }
+inline int32_t FileNumberOf(TAbstractMolProxy& P, TAbstractAtom A) { return P.GetAtomMark(A, AtomLineMark); }
+inline void SetFileNumber(TAbstractMolProxy& P, TAbstractAtom A, int32_t Line) { P.SetAtomMark(A, AtomLineMark, Line); }
 struct TElement;
 
 // ---- Steps of the conversion left to later modules; each neutral answer is beside it ----
@@ -337,6 +341,13 @@ public:
   void CentresOnAtoms(TSDFMarkushEtcColl* Groups) const;
   // The enhanced-stereo groups (file numbers) on the atoms that stand for their lines.
   void ApplyEnhStereo(TEnhStereoColl& Groups);
+  // The atom each atom line stands for now (AtomsOfLines), built once for the molecule as it
+  // is and again only once its atoms are renumbered (RenumAddData) or the reader changes what
+  // an atom holds (FileAtomsChanged): the map every list of the file's atom numbers read after
+  // the atoms goes through.
+  const TDynInt32Array& FileAtoms(bool WithAbbreviations) const;
+  void FileAtomsChanged() const;
+  void RenumAddData(const TDynInt32Array& Old2New) override;
   // Removes the centre atoms (the molecule's numbers), largest first; LineDeleted gives the
   // flag of an atom line (none outside the table).
   void RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs,
@@ -348,4 +359,6 @@ private:
   bool ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups);
   // The centre's place as the end of a special bond.
   T3DRPoint CentrePoint(const TAtom& A) const;
+  // FileAtoms without (0) and with (1) abbreviations; none while it is to be built.
+  mutable std::optional<TDynInt32Array> FFileAtoms[2];
 };
