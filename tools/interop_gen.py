@@ -256,6 +256,26 @@ def polymer_unit(m, unit=2, x0=0.0, end="*"):
     return atoms
 
 
+def carboxyl(m, on):
+    """A carboxyl drawn on atom on (its carbon above it): its atoms, the carbon first."""
+    xs = [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0), m.atom("O", 0.0, 3.0)]
+    m.bond(on, xs[0])
+    m.bond(xs[0], xs[1], 2)
+    m.bond(xs[0], xs[2])
+    return xs
+
+
+def butanediol_mul(m):
+    """HO-(CH2)4-OH drawn out as a multiple group of two copies of CH2-CH2: its carbons."""
+    end1 = m.atom("O", -1.299, 0.0)
+    atoms = chain(m, 4)
+    end2 = m.atom("O", 5.196, 0.0)
+    m.bond(end1, atoms[0])
+    m.bond(atoms[-1], end2)
+    m.group("MUL", atoms, label="2", patoms=atoms[:2])
+    return atoms
+
+
 # ---- Cases ----
 
 def bracket_cases():
@@ -385,22 +405,14 @@ def kept_parent_cases():
     yield m
     m = Mol("data_in_sru_around_sup")
     unit = polymer_unit(m, 2)
-    xs = [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0), m.atom("O", 0.0, 3.0)]
-    m.bond(unit[1], xs[0])
-    m.bond(xs[0], xs[1], 2)
-    m.bond(xs[0], xs[2])
+    xs = carboxyl(m, unit[1])
     m.group("SRU", unit + xs, conn="HT", label="n")
     m.group("SUP", xs, label="COOH", parent=0)
     m.group("DAT", unit[:1], field="NOTE", value="x", parent=0)
     yield m
     for on in ("copy", "all"):
         m = Mol("data_in_mul_%s" % on)
-        end1 = m.atom("O", -1.299, 0.0)
-        atoms = chain(m, 4)
-        end2 = m.atom("O", 5.196, 0.0)
-        m.bond(end1, atoms[0])
-        m.bond(atoms[-1], end2)
-        m.group("MUL", atoms, label="2", patoms=atoms[:2])
+        atoms = butanediol_mul(m)
         m.group("DAT", atoms[2:3] if on == "copy" else atoms, field="NOTE", value="x", parent=0)
         yield m
     for kind in ("MIX", "FOR"):
@@ -479,12 +491,7 @@ def data_cases():
             m.group("SUP", xs, label="COOH")
             inner = xs[:1]
         elif kind == "MUL":
-            end1 = m.atom("O", -1.299, 0.0)
-            atoms = chain(m, 4)
-            end2 = m.atom("O", 5.196, 0.0)
-            m.bond(end1, atoms[0])
-            m.bond(atoms[-1], end2)
-            m.group("MUL", atoms, label="2", patoms=atoms[:2])
+            atoms = butanediol_mul(m)
             inner = atoms[:1]
         elif kind == "COP":
             unit = polymer_unit(m, 4)
@@ -634,10 +641,7 @@ def nesting_cases():
     yield m
     m = Mol("nested_sup_sru_cop")
     unit = polymer_unit(m, 4)
-    xs = [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0), m.atom("O", 0.0, 3.0)]
-    m.bond(unit[1], xs[0])
-    m.bond(xs[0], xs[1], 2)
-    m.bond(xs[0], xs[2])
+    xs = carboxyl(m, unit[1])
     m.group("COP", unit + xs, subtype="RAN", conn="HT")
     m.group("SRU", unit[:2] + xs, conn="HT", label="n", parent=0)
     m.group("SRU", unit[2:], conn="HT", label="m", parent=0)
@@ -792,28 +796,21 @@ def line_cases():
     m.rdkit_reads_otherwise = True
     m.search = "[C2H4]n "
     yield m
-    m = Mol("begin_ctab_twice")
-    chain(m, 2)
-    m.v3000_only = True
-    m.rewrite = lambda t: t.replace("M  V30 BEGIN CTAB", "M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB", 1)
-    m.search = READER_REFUSAL + "record \"begin_ctab_twice\", V3000 line 2: BEGIN CTAB again"
-    yield m
-    m = Mol("begin_ctab_after_counts")
-    chain(m, 2)
-    m.v3000_only = True
-    m.rewrite = lambda t: t.replace("M  V30 BEGIN ATOM", "M  V30 BEGIN CTAB\nM  V30 BEGIN ATOM", 1)
-    m.search = READER_REFUSAL + "record \"begin_ctab_after_counts\", V3000 line 3: BEGIN CTAB again"
-    yield m
-    m = Mol("alias_line_last")
-    chain(m, 2)
-    m.rewrite = lambda t: t.replace("M  END\n", "A    2")
-    m.search = READER_REFUSAL + "record \"alias_line_last\", line \"A    2\": the alias line is the file's last"
-    yield m
-    m = Mol("alias_line_without_text")
-    chain(m, 2)
-    m.rewrite = lambda t: t.replace("M  END\n", "A    2\nM  END\n")
-    m.search = READER_REFUSAL + "record \"alias_line_without_text\", line \"A    2\": the alias line has no text line"
-    yield m
+    # Ethane with a line damaged (V3000 only or not, the text replaced, the refusal's words).
+    for name, v3000_only, text, by, why in (
+            ("begin_ctab_twice", True, "M  V30 BEGIN CTAB", "M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB",
+             "V3000 line 2: BEGIN CTAB again"),
+            ("begin_ctab_after_counts", True, "M  V30 BEGIN ATOM", "M  V30 BEGIN CTAB\nM  V30 BEGIN ATOM",
+             "V3000 line 3: BEGIN CTAB again"),
+            ("alias_line_last", False, "M  END\n", "A    2", "line \"A    2\": the alias line is the file's last"),
+            ("alias_line_without_text", False, "M  END\n", "A    2\nM  END\n",
+             "line \"A    2\": the alias line has no text line")):
+        m = Mol(name)
+        chain(m, 2)
+        m.v3000_only = v3000_only
+        m.rewrite = lambda t, text=text, by=by: t.replace(text, by, 1)
+        m.search = READER_REFUSAL + "record \"%s\", %s" % (name, why)
+        yield m
     m = Mol("haptic_end_beyond_the_table")
     ring = cyclopentadienyl(m, 0.0, 1.5, True)
     fe = m.atom("Fe", 0.0, 0.0, charge=1)
