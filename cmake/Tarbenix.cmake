@@ -200,7 +200,8 @@ set(TBX_WINDOW_TEST_PROGRAMS tbx_platform_tests tbx_core_tests tbx_gui_vcl_tests
 set(TBX_TEST_PARTS
   "tbx_molecule_tests|composed_labels|ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
   "tbx_molecule_tests|generated_labels|ShippedExpandRules.GeneratedLabelsReadAsTheirGroupsOrAreRefused"
-  "tbx_molecule_tests|hydrogen_twins|MolExpand.ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable")
+  "tbx_molecule_tests|hydrogen_twins|MolExpand.ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable"
+  "tbx_addon_tests|residue_table|SearchResidueTest.EveryResidueTemplateIsKeyedAndWrittenAsDrawn")
 
 # Every ctest entry's time-out follows its measured time: <entry>=<seconds>, the seconds it
 # took alone on one core in the build where it is slowest: its processor time natively (under
@@ -231,7 +232,8 @@ set(TBX_TEST_SECONDS
   tbx_gui_controls_tests=9 # Wine
   tbx_gui_winobj_tests=20 # Wine
   tbx_gui_styling_tests=10 # Wine
-  tbx_addon_tests=19
+  tbx_addon_tests.residue_table=38
+  tbx_addon_tests=20
   tbx_labelmemo_tests=8 # ThreadSanitizer
   tbx_tools_tests=39
   # The product's checks.
