@@ -202,7 +202,8 @@ set(TBX_TEST_PARTS
   "tbx_molecule_tests|composed_labels|ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
   "tbx_molecule_tests|generated_labels|ShippedExpandRules.GeneratedLabelsReadAsTheirGroupsOrAreRefused"
   "tbx_molecule_tests|hydrogen_twins|MolExpand.ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable"
-  "tbx_addon_tests|library|HostCalls.*:AddOnLibrary.*")
+  "tbx_addon_tests|library|HostCalls.*:AddOnLibrary.*"
+  "tbx_addon_tests|residue_table|SearchResidueTest.EveryResidueTemplateIsKeyedAndWrittenAsDrawn")
 
 # Every ctest entry has one time-out, TBX_TEST_TIMEOUT, which only catches a hang: a verdict
 # must not depend on the share of a processor a test gets, which on a shared machine is not
