@@ -682,14 +682,15 @@ TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2) {
     M1->PopSearchOptions();
     M2->PopSearchOptions();
   });
-  auto stated = [](TMolecule* M, int32_t A) { return HasStyledBond(M, A) && IsChiralAtom(M, A); };
+  auto stated = [](TMolecule* M, int32_t A) { return HasStyledBond(M, A) && IsChiralAtom(M, A, nullptr); };
   TStatedStereo r = TStatedStereo::Alike;
   for (int32_t a1 = 1; a1 <= M1->AtomsCount(); ++a1) {
     const int32_t a2 = Partner(M1, map12, M2, a1);
     if (!a2 || Partner(M2, map21, M1, a2) != a1) continue;
     const bool s1 = stated(M1, a1), s2 = stated(M2, a2);
     if (s1 != s2) r = TStatedStereo::OneSided;
-    else if (s1 && !CompareCenterStereo(M1, M2, map12, false, a1, a2, map21)) return TStatedStereo::Differ;
+    else if (s1 && !CompareCenterStereo(M1, M2, map12, false, a1, a2, map21, nullptr))
+      return TStatedStereo::Differ;
   }
   return r;
 }
