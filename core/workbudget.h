@@ -38,21 +38,21 @@ inline constexpr uint32_t BackstopMs = 60'000;
 inline constexpr int64_t Label = 20'000'000;
 
 // Reading: a byte of the file read, which pays for the checks made over the atoms it gives.
-inline constexpr int64_t PerByteRead = 4;
+inline constexpr int64_t PerByteRead = 8;
 // Copies: an atom of the molecule drawn out (a label's, a contracted group's, a counted
 // bracket's copy), which pays for the checks made over it later.
-inline constexpr int64_t PerAtomCopied = 100;
+inline constexpr int64_t PerAtomCopied = 10;
 // Labels: a character of a label read by one stage of the reader (the rules applied, the text
 // cut into tokens or units, turned round, spelled by the grammar); an atom entered by the
 // bonding search, or looked at once a bonding is complete; an atom of a label molecule built,
 // or of two compared; a step of the last check.
-inline constexpr int64_t PerLabelChar = 20;
+inline constexpr int64_t PerLabelChar = 10;
 // A rule looked for at a place in a label (the rules applied where its units start).
 inline constexpr int64_t PerRuleLooked = 1;
-inline constexpr int64_t PerBondingAtom = 10;
-inline constexpr int64_t PerLabelAtomBuilt = 100;
-inline constexpr int64_t PerComparedAtom = 100;
-inline constexpr int64_t PerAuditStep = 10;
+inline constexpr int64_t PerBondingAtom = 5;
+inline constexpr int64_t PerLabelAtomBuilt = 50;
+inline constexpr int64_t PerComparedAtom = 50;
+inline constexpr int64_t PerAuditStep = 5;
 // A pair of a molecule's atoms looked at by a pass over every pair.
 inline constexpr int64_t PerAtomPair = 1;
 // Rings: an atom of a ring system in one trial form (one reading of its bonds out of the rings,
