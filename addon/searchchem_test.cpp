@@ -534,6 +534,50 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
 }
 
+// Each site of the search pays by the price list, in its own kind: the file read by its bytes;
+// a multiple group's copies by the atoms drawn out, before they are (the drawn-out molecule
+// made for the search, then the structure expanded from it); each name by its atoms; the
+// unknown atom sought by one pass over the atoms for each atom looked at, up to the first
+// unknown one. The expected spends are written from the files, not read from the search.
+TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
+  for (const int32_t copies : {3, 40}) {
+    SCOPED_TRACE(copies);
+    const std::string text = ctftest::AlkanediolMul(copies);
+    ASSERT_NE(Chem->ReadStructure(TestFile("searchchem_sites.mol", text)), nullptr);
+    const TWorkBudget& b = LastFileBudget(*Chem);
+    // HO-[CH2]n-OH: its n + 2 atoms, drawn out twice.
+    const int64_t atoms = copies + 2;
+    EXPECT_EQ(b.SpentOn(TWorkKind::Reading), WorkSteps::PerByteRead * int64_t(text.size()));
+    EXPECT_EQ(b.SpentOn(TWorkKind::Copies), 2 * WorkSteps::PerAtomCopied * atoms);
+    EXPECT_EQ(b.SpentOn(TWorkKind::Labels), 0);
+  }
+  // Ethane with a label nothing reads ("Qqq") on its third atom: found there, each of the
+  // three atoms looked at after a pass over the three; the label, read with the file, is
+  // not paid again.
+  InitFromText();
+  InitRadicals();
+  const std::string unknown = ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}},
+                                                   {{1, 2}, {2, 3}}, "A    3\nQqq\n",
+                                                   ctftest::V2000Header("label", "  toolkit"));
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(TestFile("searchchem_sites.mol", unknown));
+  ASSERT_NE(mol, nullptr);
+  const TWorkBudget& b = LastFileBudget(*Chem);
+  const int64_t before = b.Used();
+  EXPECT_EQ(Chem->UnknownAtomLabel(mol.get()), u"Qqq");
+  EXPECT_EQ(b.Used() - before, 3 * WorkSteps::PerFormulaAtom * 3);
+  DoneRadicals();
+  DoneFromText();
+#ifndef _WIN32
+  // Ethanol named: its three atoms, once for the key.
+  const std::u16string ethanol = TestFile("searchchem_sites.mol", std::string(sdtest::k_ethanol));
+  mol = Chem->ReadStructure(ethanol);
+  ASSERT_NE(mol, nullptr);
+  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), 3 * WorkSteps::PerNamedAtom);
+#endif
+  std::remove((testing::TempDir() + "searchchem_sites.mol").c_str());
+}
+
 TClockOverride* ReadingClock = nullptr;
 
 // The clock runs only inside the InChI library, whose own search no step counts: a reader that

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/workbudget.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 #include "molecule/molsrch_opt.h"
@@ -93,6 +94,44 @@ TEST_F(StereoCmp, StatedCentresOfTwoDrawings) {
     EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get()), r.Expected);
     EXPECT_EQ(CompareStatedStereo(m2.get(), m1.get()), r.Expected);
     EXPECT_EQ(m1->GetAtomMark(4, AtomMapMark), 4) << "the map is left as it was";
+  }
+}
+
+// Each stereo check of a matched pair pays four times the atoms of both molecules (their maps
+// and the bond lengths read), before it looks; one step short it fails, the budget ended. The
+// centres of both are known beforehand, so that none is sought (IsChiralAtom) on the way.
+TEST_F(StereoCmp, EachCheckOfAPairPaysForBothMolecules) {
+  auto l = Alanine(false, false), d = Alanine(true, false);
+  l->SetSearchOptions(Options.get());
+  d->SetSearchOptions(Options.get());
+  for (TMolecule* m : {l.get(), d.get()}) {
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->SetAtomMark(i, AtomMapMark, i);
+    FillChiralAtoms(m);
+  }
+  const TDynBooleanArray used(size_t(l->AtomsCount()) + 1, true);
+  const int64_t price = 4 * WorkSteps::PerMatchedPairAtom * (int64_t(l->AtomsCount()) + d->AtomsCount());
+  const struct {
+    const char* Check;
+    bool (*Run)(TMolecule*, TMolecule*, const TDynBooleanArray&, TWorkBudget*);
+  } rows[] = {
+      {"centre",
+       [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U, TWorkBudget* W) {
+         return CenterStereoMatches(A, B, U, false, 1, 1, U, W);
+       }},
+      {"bond",
+       [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U, TWorkBudget* W) {
+         return BondStereoMatches(A, B, U, 1, 1, U, W);
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Check);
+    TWorkBudget enough;
+    const bool answer = r.Run(l.get(), d.get(), used, &enough);
+    EXPECT_EQ(enough.Used(), price);
+    EXPECT_EQ(answer, r.Run(l.get(), d.get(), used, nullptr)) << "the same answer unpaid";
+    TWorkBudget tight(price - 1);
+    EXPECT_FALSE(r.Run(l.get(), d.get(), used, &tight));
+    EXPECT_TRUE(tight.Spent());
   }
 }
 
