@@ -228,7 +228,8 @@ public:
       return {};
     }
     if (HasUnknownAtoms(*const_cast<TMolecule*>(mol), *FBudget)) {
-      FLastError = FBudget->Spent() ? WorkRefusal(*FBudget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
+      FLastError =
+          FBudget->Spent() ? WorkRefusal(*FBudget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
     }
     const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, FBudget.get());
@@ -361,7 +362,8 @@ public:
     TWorkBudget& budget = *FBudget;
     for (int32_t n = 1; n <= atoms; ++n) {
       if (!budget.Spend(WorkSteps::PerFormulaAtom * atoms)) return {};
-      const std::u16string formula = MolFormulaText(mol, false, &marks, n, false, u"", true, false, &budget);
+      const std::u16string formula =
+          MolFormulaText(mol, false, &marks, n, false, u"", true, false, &budget);
       if (budget.Spent()) return {};
       if (formula.find(u'?') == std::u16string::npos) continue;
       const TAtom* a = mol->AtomPtr(n - 1);

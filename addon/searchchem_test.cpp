@@ -556,9 +556,9 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   // not paid again.
   InitFromText();
   InitRadicals();
-  const std::string unknown = ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}},
-                                                   {{1, 2}, {2, 3}}, "A    3\nQqq\n",
-                                                   ctftest::V2000Header("label", "  toolkit"));
+  const std::string unknown =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}}, {{1, 2}, {2, 3}},
+                           "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
   std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(TestFile("searchchem_sites.mol", unknown));
   ASSERT_NE(mol, nullptr);
   const TWorkBudget& b = LastFileBudget(*Chem);
@@ -798,7 +798,8 @@ struct TBothModes {
   TInchiHandler namer(u"", true);
   TInchi_DllOptions standard;
   standard.UseDefault = true;
-  const std::u16string inchi = namer.GetInchi(dynamic_cast<const TMolecule*>(mol.get()), &standard, nullptr);
+  const std::u16string inchi =
+      namer.GetInchi(dynamic_cast<const TMolecule*>(mol.get()), &standard, nullptr);
   ASSERT_EQ(namer.GetINCHIKeyForINCH(inchi, &standard), key);
   TFormulaCount ours, theirs;
   ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);

@@ -63,7 +63,9 @@ const char* const kKindNames[WorkKindCount] = {"reading", "labels", "copies",
                                                "rings",   "naming", "library"};
 
 // The stage whose steps pay for a kind's time: the library's is the naming's.
-size_t PayingKind(size_t Kind) { return Kind == size_t(TWorkKind::Library) ? size_t(TWorkKind::Naming) : Kind; }
+size_t PayingKind(size_t Kind) {
+  return Kind == size_t(TWorkKind::Library) ? size_t(TWorkKind::Naming) : Kind;
+}
 
 } // namespace
 
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
       timer.Resume(size_t(TWorkKind::Reading));
       const TClock::time_point from = TClock::now();
       std::u16string error;
-      std::unique_ptr<TBaseObject> mol = ReadMolfileMolecule(plat::Utf8ToUtf16(file.string()), &error);
+      std::unique_ptr<TBaseObject> mol =
+          ReadMolfileMolecule(plat::Utf8ToUtf16(file.string()), &error);
       if (!mol) {
         answer = "refused: " + plat::Utf16ToUtf8(error);
       } else {
@@ -121,14 +124,17 @@ int main(int argc, char** argv) {
                  ", " + plat::Utf16ToUtf8(formula);
       }
       timer.Resume(kOutside);
-      ms += double(std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from).count()) / 1000;
+      ms +=
+          double(
+              std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from).count()) /
+          1000;
       const TWorkBudget& budget = LastFileBudget(SearchChemistry());
       steps = budget.Used();
       const TNs ns = timer.Take();
       if (std::getenv("TBX_STAGES_VERBOSE") && r == 0)
         for (size_t k = 0; k < WorkKindCount; ++k)
-          std::printf("    %-8s %12lld %9.2f ms\n", kKindNames[k], (long long)budget.SpentOn(TWorkKind(k)),
-                      ns[k] / 1e6);
+          std::printf("    %-8s %12lld %9.2f ms\n", kKindNames[k],
+                      (long long)budget.SpentOn(TWorkKind(k)), ns[k] / 1e6);
       for (size_t k = 0; k < WorkKindCount; ++k) {
         allNs[PayingKind(k)] += ns[k];
         allSteps[k] += double(budget.SpentOn(TWorkKind(k)));

@@ -447,9 +447,10 @@ double TBruttoFormulaItem::GetOneAtomMass(TMoleculeMassType MassType) const {
 
 TBruttoFormulaColl::TBruttoFormulaColl() : TCollOf(10, 10) { SetDuplicates(true); }
 
-std::unique_ptr<TBruttoFormulaColl> TBruttoFormulaColl::CreateByMol(
-    TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue, bool WithMonomers,
-    bool ForMSCalc, bool IgnoreRX, TWorkBudget* Budget) {
+std::unique_ptr<TBruttoFormulaColl>
+TBruttoFormulaColl::CreateByMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
+                                bool WithMonomers, bool ForMSCalc, bool IgnoreRX,
+                                TWorkBudget* Budget) {
   auto f = std::make_unique<TBruttoFormulaColl>();
   f->FillFromMol(Mol, Marks, MarkValue, WithMonomers, ForMSCalc, IgnoreRX, Budget);
   return f;
@@ -551,9 +552,9 @@ bool TBruttoFormulaColl::MultiplyCounts(int32_t Factor) {
   return true;
 }
 
-bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks,
-                                     int32_t MarkValue, bool WithMonomers, bool ForMSCalc,
-                                     bool IgnoreRX, TWorkBudget* Budget) {
+bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
+                                     bool WithMonomers, bool ForMSCalc, bool IgnoreRX,
+                                     TWorkBudget* Budget) {
   FreeAll();
   if (!Mol || Mol->AtomsCount() == 0) return false;
   if (!WithMonomers && HasMonomers(Mol)) PrepareFormulaKeys(Mol);
@@ -772,10 +773,11 @@ void TBruttoFormulaColl::Normalize() {
 
 // ---- Formulas of molecules ----
 
-std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
-    TMolecule* Mol, std::u16string& MonomerText, bool WithTags, const TDynInt32Array* Marks,
-    int32_t MarkValue, bool ForMSCalc, bool IgnoreRX, std::u16string_view Separator,
-    TMolDataMonomers* Monomers, bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget) {
+std::unique_ptr<TBruttoFormulaColl>
+MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTags,
+                       const TDynInt32Array* Marks, int32_t MarkValue, bool ForMSCalc,
+                       bool IgnoreRX, std::u16string_view Separator, TMolDataMonomers* Monomers,
+                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget) {
   MonomerText.clear();
   if (!Mol || Mol->AtomsCount() == 0) return nullptr;
   auto formula = TBruttoFormulaColl::CreateByMol(Mol, Marks, MarkValue, Monomers != nullptr,

@@ -59,11 +59,9 @@ public:
   TBruttoFormulaColl();
   // Marks (when given) has an entry per atom number; only atoms whose mark is MarkValue count.
   // Labels are read within Budget (FillFromMol).
-  static std::unique_ptr<TBruttoFormulaColl> CreateByMol(TMolecule* Mol,
-                                                         const TDynInt32Array* Marks,
-                                                         int32_t MarkValue, bool WithMonomers,
-                                                         bool ForMSCalc, bool IgnoreRX,
-                                                         TWorkBudget* Budget);
+  static std::unique_ptr<TBruttoFormulaColl>
+  CreateByMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue, bool WithMonomers,
+              bool ForMSCalc, bool IgnoreRX, TWorkBudget* Budget);
   static std::unique_ptr<TBruttoFormulaColl> CreateByStr(std::u16string_view Str,
                                                          bool IgnoreUpcase, bool AtomLongName);
 
@@ -118,10 +116,11 @@ int32_t BruttoOrderOf(std::u16string_view Name);
 // The formula object of a molecule or of one monomer level (owned by the caller; nil for a
 // nil or empty molecule) and in MonomerText the bracket text of the monomers below it.
 // Monomers nil: the top level, which walks a copy of the molecule's monomers.
-std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
-    TMolecule* Mol, std::u16string& MonomerText, bool WithTags, const TDynInt32Array* Marks,
-    int32_t MarkValue, bool ForMSCalc, bool IgnoreRX, std::u16string_view Separator,
-    TMolDataMonomers* Monomers, bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget);
+std::unique_ptr<TBruttoFormulaColl>
+MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTags,
+                       const TDynInt32Array* Marks, int32_t MarkValue, bool ForMSCalc,
+                       bool IgnoreRX, std::u16string_view Separator, TMolDataMonomers* Monomers,
+                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget);
 // The formula, "·" and the monomer brackets ("C2H6·[C2H4]n"); its labels read within Budget
 // (nil off the search).
 std::u16string MolFormulaText(TMolecule* Mol, bool WithTags, const TDynInt32Array* Marks,

@@ -757,7 +757,8 @@ TEST_F(InchiLibraryTest, HandlerWithoutTheLockStillTakesIt) {
   TInchiHandler free(u"", false);
   auto m = Build({{u"N", 4, 1}}, {});
   TLockHolder holder;
-  auto done = std::async(std::launch::async, [&] { return free.GetInchiKey(m.get(), &Std, nullptr); });
+  auto done =
+      std::async(std::launch::async, [&] { return free.GetInchiKey(m.get(), &Std, nullptr); });
   EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   holder.Release();
   EXPECT_EQ(Narrow(done.get()), "QGZKDVFQNNGYKY-UHFFFAOYSA-O");

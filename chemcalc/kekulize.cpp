@@ -1342,7 +1342,8 @@ TRingHydrogens::TMatch TRingHydrogens::MatchFixed(
     const std::vector<std::pair<int32_t, int32_t>>& Edges, const std::vector<int8_t>& Fixed,
     size_t Count, std::vector<int32_t>& Out) {
   const size_t free = FreeAtoms.size();
-  if (!FBudget.Spend(WorkSteps::PerRingSearchBond * int64_t(free + Count))) return TMatch::OverBudget;
+  if (!FBudget.Spend(WorkSteps::PerRingSearchBond * int64_t(free + Count)))
+    return TMatch::OverBudget;
   Out.assign(free, -1);
   std::vector<std::pair<int32_t, int32_t>> single;
   for (size_t k = 0; k < Count; ++k) {
@@ -1447,9 +1448,8 @@ bool TRingHydrogens::Variants(const std::vector<int32_t>& System,
 // aromatic bond drawn with either geometry that becomes double keeps it: the file does not
 // give that double bond's E or Z. The copy and its ring bonds are paid from Budget
 // (WorkSteps::PerPlacedAtom an atom); nil past it.
-std::unique_ptr<TMolecule> WithForms(const TMolecule& M,
-                                     const std::vector<const TSystemForm*>& Forms,
-                                     TWorkBudget& Budget) {
+std::unique_ptr<TMolecule>
+WithForms(const TMolecule& M, const std::vector<const TSystemForm*>& Forms, TWorkBudget& Budget) {
   if (!Budget.Spend(WorkSteps::PerPlacedAtom * M.AtomsCount())) return nullptr;
   std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
   for (const TSystemForm* f : Forms) {
@@ -1468,9 +1468,8 @@ std::unique_ptr<TMolecule> WithForms(const TMolecule& M,
 // The drawing with the hydrogens of one placement, its bonds still aromatic: two
 // placements name one compound where these are the same molecule. The copy is paid from Budget
 // (WorkSteps::PerPlacedAtom an atom); nil past it.
-std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
-                                       const std::vector<const TSystemForm*>& Forms,
-                                       TWorkBudget& Budget) {
+std::unique_ptr<TMolecule>
+WithPlacedH(const TMolecule& M, const std::vector<const TSystemForm*>& Forms, TWorkBudget& Budget) {
   if (!Budget.Spend(WorkSteps::PerPlacedAtom * M.AtomsCount())) return nullptr;
   std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
   for (const TSystemForm* f : Forms)

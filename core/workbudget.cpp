@@ -12,15 +12,16 @@ std::atomic<uint64_t> LastSerial{0};
 } // namespace
 
 TWorkBudget::TWorkBudget(int64_t Steps, uint32_t BackstopMs, TWorkWatch* Watch)
-    : FSteps(Steps), FLeft(Steps), FTimed(BackstopMs != NoBackstop), FMs(BackstopMs),
-      FWatch(Watch), FSerial(++LastSerial) {
+    : FSteps(Steps), FLeft(Steps), FTimed(BackstopMs != NoBackstop), FMs(BackstopMs), FWatch(Watch),
+      FSerial(++LastSerial) {
   if (FWatch) FWatch->Entered(FKind);
   if (FLeft < 0) EndIn(TEnd::Work);
 }
 
 uint32_t TWorkBudget::LibraryMs() const {
   // The tick wraps at 32 bits: the difference counts on across it.
-  const uint64_t used = uint64_t(FLibraryMs) + (FInLibrary ? uint32_t(Clock::Tick() - FLibraryFrom) : 0);
+  const uint64_t used =
+      uint64_t(FLibraryMs) + (FInLibrary ? uint32_t(Clock::Tick() - FLibraryFrom) : 0);
   return uint32_t(std::min<uint64_t>(used, UINT32_MAX));
 }
 

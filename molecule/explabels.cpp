@@ -104,8 +104,8 @@ void TExpandedLabels::CopyFrom(const TExpandedLabels* Labels) {
   for (TExpandedLabelItem* item : *Labels)
     if (item) InsertOrFree(ToItem(TExpandedLabelItem::CreateCopy(*item).release()));
   for (const auto& [label, kept] : Labels->FRightDrawn)
-    FRightDrawn.emplace(label, TRightDrawn{kept.Mol ? TMolecule::MakeCopy(kept.Mol.get()) : nullptr,
-                                           kept.Work});
+    FRightDrawn.emplace(
+        label, TRightDrawn{kept.Mol ? TMolecule::MakeCopy(kept.Mol.get()) : nullptr, kept.Work});
 }
 
 std::unique_ptr<TExpandedLabels> TExpandedLabels::Load(TBaseStream& S) {

@@ -205,8 +205,9 @@ bool SymbolThenChalcogen(std::u16string_view Label) {
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
 // where each character starts.
 int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
-  return Rules ? WorkSteps::PerRuleLooked * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1)
-               : 0;
+  return Rules
+             ? WorkSteps::PerRuleLooked * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1)
+             : 0;
 }
 
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
@@ -393,15 +394,14 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
 
 } // namespace
 
-std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical, TLabelSide Side) {
+std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
+                                                             TLabelSide Side) {
   TWorkBudget own(WorkSteps::Label);
   return Create(S, IsRadical, Side, own);
 }
 
-std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical, TLabelSide Side,
-                                                             TWorkBudget& budget) {
+std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
+                                                             TLabelSide Side, TWorkBudget& budget) {
   Work = {};
   const uint64_t tokensBefore = LabelTokensLexed();
   const uint64_t stepsBefore = LabelBondingSteps();

@@ -1126,9 +1126,8 @@ TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   EXPECT_FALSE(LastLabelWork().Remembered);
   read->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
   TWorkBudget second;
-  EXPECT_EQ(
-      CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, second)),
-      "CH3-S O=S O=S R-S");
+  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, second)),
+            "CH3-S O=S O=S R-S");
   EXPECT_TRUE(LastLabelWork().Remembered);
   EXPECT_EQ(LastLabelWork().Steps, 0u);
   EXPECT_EQ(second.Used(), first.Used()) << "a remembered label pays what its reading cost";

@@ -147,7 +147,8 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + " as " + c.Atoms);
     const auto g = Group(c.Atoms, c.Bonds);
-    EXPECT_EQ(LabelGroupMatchesText(*g, c.Label, Rules, Budget), c.Passes) << fromtexttest::CanonicalBonds(*g);
+    EXPECT_EQ(LabelGroupMatchesText(*g, c.Label, Rules, Budget), c.Passes)
+        << fromtexttest::CanonicalBonds(*g);
   }
 }
 

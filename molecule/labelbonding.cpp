@@ -288,8 +288,10 @@ private:
     for (int32_t i = 0; i < N; ++i) {
       if (A[i].Symm == 0) continue;
       int64_t& first = SymmChoice[size_t(A[i].Symm)];
-      if (first < 0) first = int64_t(Choice[i]);
-      else if (first != int64_t(Choice[i])) return false;
+      if (first < 0)
+        first = int64_t(Choice[i]);
+      else if (first != int64_t(Choice[i]))
+        return false;
     }
     return true;
   }

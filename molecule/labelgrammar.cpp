@@ -948,7 +948,8 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
     const TEnd& e = ends[k];
     const TEnd& o = ends[1 - k];
     if (!any(e) || (any(o) && o.Strain < e.Strain)) continue;
-    if (any(o) && o.Strain == e.Strain && !SameLabelMolecule(*any(e), *any(o), Budget)) return false;
+    if (any(o) && o.Strain == e.Strain && !SameLabelMolecule(*any(e), *any(o), Budget))
+      return false;
     for (const TFromTextMolecule* g : {e.Marked.get(), e.Plain.get(), e.Across.get()})
       if (g && SameLabelMolecule(Answer, *g, Budget)) agreed = true;
   }

@@ -4,7 +4,8 @@
 
 #include "molecule/fromtext.h"
 
-bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B, TWorkBudget& Budget) {
+bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B,
+                       TWorkBudget& Budget) {
   if (!Budget.Spend(WorkSteps::PerComparedAtom * (int64_t(A.AtomsCount()) + B.AtomsCount())))
     return false;
   const std::unique_ptr<TFromTextMolecule> a = TMolecule::MakeCopy<TFromTextMolecule>(&A);

@@ -106,8 +106,9 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   TWorkBudget d;
   auto answer = [&](const TVerdict& A, const TVerdict& B) {
     const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&A, &B}, d);
-    return !m ? std::string("refused")
-              : SameLabelMolecule(*m, *ester, Budget) ? std::string("ester") : std::string("acetoxy");
+    return !m                                      ? std::string("refused")
+           : SameLabelMolecule(*m, *ester, Budget) ? std::string("ester")
+                                                   : std::string("acetoxy");
   };
   {
     TVerdict a, b;
@@ -151,8 +152,8 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   EXPECT_EQ(TVerdict::Answer({&c}, copiesOnly), nullptr) << "the pairs tried are paid too";
   TWorkBudget enough;
   EXPECT_NE(TVerdict::Answer({&c}, enough), nullptr);
-  EXPECT_GE(enough.Used(), copies + WorkSteps::PerMatchedPairAtom *
-                                        (ester->AtomsCount() + ester2->AtomsCount()));
+  EXPECT_GE(enough.Used(),
+            copies + WorkSteps::PerMatchedPairAtom * (ester->AtomsCount() + ester2->AtomsCount()));
 }
 
 TEST_F(LabelVerdict, SecondReadings) {

@@ -5,8 +5,8 @@
 #include "core/crc32.h"
 #include "core/workbudget.h"
 #include "molecule/atomparams.h"
-#include "molecule/molbrutto.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molbrutto.h"
 #include "molecule/moleculs.h"
 #include "molecule/molsrch_opt.h"
 #include "molecule/nomarkush.h"
@@ -214,8 +214,8 @@ bool TMolecule::MEqual(TMolecule* M, BoolVector& Use1, BoolVector& Use2, int32_t
   return r;
 }
 
-bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2,
-                         int32_t N1, int32_t N2, bool MisQueryMol, TWorkBudget* Budget) {
+bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2, int32_t N1,
+                         int32_t N2, bool MisQueryMol, TWorkBudget* Budget) {
   if (!M || N1 < 1 || N1 > AtomsCount() || N2 < 1 || N2 > M->AtomsCount()) return false;
   // Each pair tried copies and scans maps of both molecules' atoms.
   if (Budget && !Budget->Spend(PairPrice(*this, *M))) return false;
@@ -424,7 +424,9 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
   return true;
 }
 
-bool TMolecule::Equal(TMolecule* M, bool MisQueryMol) { return EqualWithin(M, MisQueryMol, nullptr); }
+bool TMolecule::Equal(TMolecule* M, bool MisQueryMol) {
+  return EqualWithin(M, MisQueryMol, nullptr);
+}
 
 bool TMolecule::Equal(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget) {
   return EqualWithin(M, MisQueryMol, &Budget);

@@ -564,7 +564,8 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
   r->DetectCoherences(true);
   r->SetSearchOptions(SearchOptions());
   // Every label read for it goes with it: its unread labels are then not read again.
-  if (const TExpandedLabels* labels = ExpandedLabels()) r->SetExpandedLabels(TExpandedLabels::CreateCopy(labels));
+  if (const TExpandedLabels* labels = ExpandedLabels())
+    r->SetExpandedLabels(TExpandedLabels::CreateCopy(labels));
   if (Budget) {
     const TWorkBudget::TStage copies(*Budget, TWorkKind::Copies);
     Budget->Spend(WorkSteps::PerAtomCopied * r->AtomsCount());

@@ -529,8 +529,7 @@ double MeanBondLength(const TMolecule* M) {
 }
 
 bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, bool Strict,
-                         int32_t A1, int32_t A2, const TDynInt32Array& Map21,
-                         TWorkBudget* Budget) {
+                         int32_t A1, int32_t A2, const TDynInt32Array& Map21, TWorkBudget* Budget) {
   if (!M1 || !M2) return true;
   const TMolSearchOptions* o = M2->SearchOptions();
   if (!SearchOptUseStereo(o) || !SearchOptUseRSStereo(o)) return true;
@@ -682,7 +681,9 @@ TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2) {
     M1->PopSearchOptions();
     M2->PopSearchOptions();
   });
-  auto stated = [](TMolecule* M, int32_t A) { return HasStyledBond(M, A) && IsChiralAtom(M, A, nullptr); };
+  auto stated = [](TMolecule* M, int32_t A) {
+    return HasStyledBond(M, A) && IsChiralAtom(M, A, nullptr);
+  };
   TStatedStereo r = TStatedStereo::Alike;
   for (int32_t a1 = 1; a1 <= M1->AtomsCount(); ++a1) {
     const int32_t a2 = Partner(M1, map12, M2, a1);

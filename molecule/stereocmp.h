@@ -43,8 +43,7 @@ bool BondStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Use
 // The same over explicit maps Map12 (M1 -> M2) and Map21. True means compatible. The
 // potential centres it tells apart are paid from Budget (nil off the search).
 bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, bool Strict,
-                         int32_t A1, int32_t A2, const TDynInt32Array& Map21,
-                         TWorkBudget* Budget);
+                         int32_t A1, int32_t A2, const TDynInt32Array& Map21, TWorkBudget* Budget);
 bool CompareBondStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, int32_t A1,
                        int32_t A2, const TDynInt32Array& Map21);
 

@@ -109,19 +109,16 @@ TEST_F(StereoCmp, EachCheckOfAPairPaysForBothMolecules) {
     FillChiralAtoms(m);
   }
   const TDynBooleanArray used(size_t(l->AtomsCount()) + 1, true);
-  const int64_t price = 4 * WorkSteps::PerMatchedPairAtom * (int64_t(l->AtomsCount()) + d->AtomsCount());
+  const int64_t price =
+      4 * WorkSteps::PerMatchedPairAtom * (int64_t(l->AtomsCount()) + d->AtomsCount());
   const struct {
     const char* Check;
     bool (*Run)(TMolecule*, TMolecule*, const TDynBooleanArray&, TWorkBudget*);
   } rows[] = {
-      {"centre",
-       [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U, TWorkBudget* W) {
-         return CenterStereoMatches(A, B, U, false, 1, 1, U, W);
-       }},
-      {"bond",
-       [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U, TWorkBudget* W) {
-         return BondStereoMatches(A, B, U, 1, 1, U, W);
-       }},
+      {"centre", [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U,
+                    TWorkBudget* W) { return CenterStereoMatches(A, B, U, false, 1, 1, U, W); }},
+      {"bond", [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U,
+                  TWorkBudget* W) { return BondStereoMatches(A, B, U, 1, 1, U, W); }},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Check);
