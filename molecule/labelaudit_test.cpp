@@ -62,6 +62,34 @@ protected:
   TWorkBudget Budget{WorkSteps::Label};
 };
 
+// The check pays for what it does: each pair of the group's atoms looked at, each of its own
+// steps, and each cut compared by every kind of atom and pair the group holds. Kinds: the
+// group's elements, hydrogen among them, and the pairs it must find written; Cuts: the ways
+// the text is cut that are compared.
+TEST_F(LabelAudit, EachStepAndComparisonIsPaid) {
+  struct TCase {
+    const char16_t* Label;
+    const char* Atoms;
+    const char* Bonds;
+    int64_t Kinds, Cuts;
+  } const cases[] = {
+      {u"CH2CH3", "R CH2 CH3", "1-2 2-3", 2, 1},          // C, H
+      {u"OOH", "R O OH", "1-2 2-3", 3, 1},                // O, H, O-O
+      {u"SO2Me", "R S O O CH3", "1-2 2=3 2=4 2-5", 5, 1}, // S, O, C, H, S-O
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    const std::unique_ptr<TMolecule> g = Group(c.Atoms, c.Bonds);
+    TWorkBudget budget;
+    EXPECT_TRUE(LabelGroupMatchesText(*g, c.Label, Rules, budget));
+    const int64_t atoms = g->AtomsCount();
+    EXPECT_EQ(budget.Used(),
+              WorkSteps::PerAtomPair * atoms * atoms +
+                  WorkSteps::PerAuditStep * (LastAuditWork().Steps + c.Kinds * c.Cuts));
+    EXPECT_GT(LastAuditWork().Steps, 0);
+  }
+}
+
 // Each group held against the text: right groups pass, and each trap the readers once fell
 // into is caught by the rule named beside it.
 TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
