@@ -182,13 +182,11 @@ struct TLabelOutcome {
 };
 
 // Whether the condensed-formula grammar spells R's molecule, its work paid from Budget (false,
-// with R.OverBudget set, where the budget ends first): the grammar's work grows with the texts
-// it reads, never past a few passes over each.
+// with R.OverBudget set, where the budget ends first).
 bool GrammarSpells(TLabelOutcome& R, TWorkBudget& Budget) {
-  const TGrammarTexts& spelled = R.Spelled;
-  const size_t read = spelled.Marked.size() + spelled.Across.size() + spelled.Plain.size();
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(read))) return !(R.OverBudget = true);
-  return GrammarAgrees(*R.Mol, spelled);
+  const bool spells = GrammarAgrees(*R.Mol, R.Spelled, Budget);
+  R.OverBudget = Budget.Spent();
+  return spells && !R.OverBudget;
 }
 
 // A two-letter element symbol with one O or S after it and nothing else ("NpO", "TbO", "PuS"):
@@ -204,8 +202,19 @@ bool SymbolThenChalcogen(std::u16string_view Label) {
          IsLabelChalcogen(t[1].Symbol);
 }
 
+// What applying the rules Times times to a text of Size characters costs: every rule looked for
+// where each character starts.
+int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
+  return Rules
+             ? WorkSteps::PerRuleLooked * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1)
+             : 0;
+}
+
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
                             const TSubStrings* rules, bool Plain, TWorkBudget& budget) {
+  // The rules are applied to the label four times: as written, across a symbol, and for the
+  // grammar both again.
+  if (!budget.Spend(RulesPrice(rules, S.size(), 4))) return TLabelOutcome::OutOfBudget();
   std::u16string label(S);
   bool leading = false;
   const char16_t sign = TakeSign(label, &leading);
@@ -316,7 +325,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         return TLabelOutcome::OutOfBudget();
     if (!other.Empty()) {
       const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
-      if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead)) r.Mol.reset();
+      if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
     }
   }
   r.OverBudget = !r.Mol && budget.Spent();
@@ -347,9 +356,15 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
                         const TSubStrings* rules, TWorkBudget& budget) {
   // Longer than any label drawn: refused unread.
   if (Written.size() > MaxLabelText) return {};
+  // The counts spelled out, the text cut into tokens and looked at for ring formulas, the rules
+  // applied twice to tell a compound rule's reading.
+  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(Written.size())))
+    return TLabelOutcome::OutOfBudget();
   const std::u16string spelled = CountsSpelledOut(Written);
   if (spelled.size() > MaxLabelText) return {};
   const std::u16string_view S = spelled;
+  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size()) + RulesPrice(rules, S.size(), 2)))
+    return TLabelOutcome::OutOfBudget();
   // Ring formulas name no one group: refused before they are read.
   if (TLabelTokens t; LexLabel(S, t) && (HeteroarylFormula(t) || SaturatedRingFormula(t)))
     return {};
@@ -370,20 +385,26 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   }
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
-  if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail)) return {};
+  if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail, budget)) {
+    if (budget.Spent()) return TLabelOutcome::OutOfBudget();
+    return {};
+  }
   return r;
 }
 
 } // namespace
 
-std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical, TLabelSide Side,
-                                                             TWorkBudget* Budget) {
+std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
+                                                             TLabelSide Side) {
+  TWorkBudget own(WorkSteps::Label);
+  return Create(S, IsRadical, Side, own);
+}
+
+std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
+                                                             TLabelSide Side, TWorkBudget& budget) {
   Work = {};
   const uint64_t tokensBefore = LabelTokensLexed();
   const uint64_t stepsBefore = LabelBondingSteps();
-  TWorkBudget own(WorkSteps::Label);
-  TWorkBudget& budget = Budget ? *Budget : own;
   const TWorkBudget::TStage labels(budget, TWorkKind::Labels, WorkSteps::Label);
   const int64_t usedBefore = budget.Used();
   // Refused for its work: the label past its own steps, or its file's budget ended first.
@@ -422,7 +443,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     if (loaded)
       for (const TSubStrItem& rule : loaded->Rules.FItems)
         rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, S, rules, &budget)) r.Mol.reset();
+    if (!LabelGroupMatchesText(*r.Mol, S, rules, budget)) r.Mol.reset();
   }
   if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
   const int64_t spent = budget.Used() - usedBefore;

@@ -22,10 +22,12 @@
 // not write) must agree. Strain (when given): the multiple bonds the reading put on atoms
 // with hydrogens without a bond written ("CCH", "NCCH2" read from its far end).
 // SignFirst: the sign was written before the label, at its first atom ("-O2C"): read from the
-// attachment that atom carries it.
+// attachment that atom carries it. Each reading is paid from Budget: its text
+// (WorkSteps::PerLabelChar a character) and the molecule it builds (PerLabelAtomBuilt an
+// atom), the readings compared as SameLabelMolecule charges; nil once Budget has ended.
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd, int32_t* Strain = nullptr,
-                                                bool SignFirst = false);
+                                                bool FromFarEnd, TWorkBudget& Budget,
+                                                int32_t* Strain = nullptr, bool SignFirst = false);
 
 // The spellings of one label the grammar weighs: the rules applied where its units start
 // (Marked), with a rule read across an element symbol (Across; empty where it is the same),
@@ -50,5 +52,8 @@ bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string
 // that same group: a rule's reading and the text as written must not differ ("Bu3SnOMeCH").
 // Where both ends read, the one that strains the text less is taken; equally strained, they
 // must give the same group ("C(O)CCH", "NCO" drawn on the left: false). False where the
-// label cuts into rules two ways (RulesCutTwoWays).
-bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts);
+// label cuts into rules two ways (RulesCutTwoWays). Its readings and comparisons are paid from
+// Budget (GrammarGroup, SameLabelMolecule), the rules looked at where the label's characters
+// start (WorkSteps::PerLabelChar a character and rule); false once it has ended.
+bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
+                   TWorkBudget& Budget);
