@@ -250,9 +250,11 @@ function(tbx_tests lib)
   add_executable(${exe} ${tsrcs} $<TARGET_OBJECTS:tbx_testmain>)
   target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gmock)
   tbx_unity(${exe})
+  # The tests' own code needs no optimisation (the framework's macros make much code to
+  # optimise, for nothing a test measures); the libraries under test keep the build's.
   if(WIN32)
-    # The tests' own code needs no full optimisation (the framework's macros make much code
-    # to optimise); the libraries under test keep the build's.
+    target_compile_options(${exe} PRIVATE -O0)
+  elseif(TBX_BENCH)
     target_compile_options(${exe} PRIVATE -O1)
   endif()
   tbx_link_resources(${exe})
