@@ -250,10 +250,17 @@ function(tbx_tests lib)
   add_executable(${exe} ${tsrcs} $<TARGET_OBJECTS:tbx_testmain>)
   target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gmock)
   tbx_unity(${exe})
+  # The tests' own code needs no optimisation (the framework's macros make much code to
+  # optimise, for nothing a test measures); the libraries under test keep the build's.
   if(WIN32)
-    # The tests' own code needs no full optimisation (the framework's macros make much code
-    # to optimise); the libraries under test keep the build's.
+    # Unoptimised, a whole program's unit passes the object format's section limit.
+    target_compile_options(${exe} PRIVATE -O0 -Wa,-mbig-obj)
+  elseif(TBX_BENCH)
     target_compile_options(${exe} PRIVATE -O1)
+  elseif(TBX_SANITIZE)
+    # Two checks whose instrumentation of the framework's macro-made code took much of the
+    # test programs' compile: scopes of locals and dynamic types. The libraries keep them.
+    target_compile_options(${exe} PRIVATE -fno-sanitize-address-use-after-scope -fno-sanitize=vptr)
   endif()
   tbx_link_resources(${exe})
   if(NOT WIN32 OR TBX_RUN_WINDOWS_TESTS)
