@@ -8,6 +8,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/labellexer.h"
+#include "molecule/labelpolicy.h"
 #include "molecule/labelrules.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
@@ -868,25 +869,7 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
   return found;
 }
 
-bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
-  auto at = [&](size_t P, const std::u16string& R) {
-    return !R.empty() && Label.substr(P, R.size()) == R;
-  };
-  for (size_t p = 0; p < Label.size(); ++p)
-    for (const std::u16string& longer : RuleTexts) {
-      if (!at(p, longer)) continue;
-      for (const std::u16string& shorter : RuleTexts) {
-        if (shorter.size() >= longer.size() || !at(p, shorter)) continue;
-        for (const std::u16string& next : RuleTexts)
-          if (at(p + shorter.size(), next) && shorter.size() + next.size() > longer.size())
-            return true;
-      }
-    }
-  return false;
-}
-
 bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) {
-  if (RulesCutTwoWays(Texts.Label, Texts.RuleTexts)) return false;
   // Where a rule may also be read from a symbol's second letter, one spelling is meant: the
   // metal where it has its groups ("SnBu2Cl"), else the one-letter symbol ("SOsBu").
   const bool metal = !Texts.Across.empty() && MetalWithItsGroups(Texts.Marked);
@@ -918,7 +901,9 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
       }
     }
     if (!e.Marked && !e.Plain) e.Strain = strain;
-    if (e.Marked && e.Plain && !SameLabelMolecule(*e.Marked, *e.Plain)) return false;
+    if (e.Marked && e.Plain && !SameLabelMolecule(*e.Marked, *e.Plain) &&
+        LabelPolicyOn(TLabelPolicy::PlainUnitsAgree))
+      return false;
   }
   auto any = [](const TEnd& E) {
     return E.Marked ? E.Marked.get() : E.Plain ? E.Plain.get() : E.Across.get();

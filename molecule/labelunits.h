@@ -32,6 +32,7 @@ struct TLabelUnit {
   enum TKind { Atom, Group, Rule, Sep, Bond } Kind = Atom;
   std::u16string Text;   // as read forward
   std::u16string Inner;  // a group's or rule's content
+  TLabelTokens InnerTokens; // the same as cut from the label
   std::u16string Open, Close; // its brackets, the count with the closing one
   int32_t Count = 0;     // a group's or rule's count
   bool Hydrogens = false; // an atom with hydrogens written
@@ -76,6 +77,8 @@ enum TSplitWays : uint32_t {
 // does not split (a bond prefix first or last, a number standing alone, brackets that do not
 // close).
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
+// The same over the label's tokens, cut once.
+bool SplitUnits(const TLabelTokens& Tokens, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
 
 // The units in reverse order, as text, each read from its atom (the group written before an
 // atom after it); Deep: the content of bracketed groups reversed too, split the same Ways.
