@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <utility>
 
 #include "molecule/atomparams.h"
@@ -92,17 +93,38 @@ bool GrammarSpells(TLabelOutcome& R, TWorkBudget& Budget) {
   return GrammarAgrees(*R.Mol, spelled);
 }
 
+// The label with its sign taken off and the rules applied where its units start, each way
+// asked for ([Plain][Across]) applied once for the whole reading.
+class TRuleReadings {
+public:
+  TRuleReadings(std::u16string_view S, const TSubStrings* Rules) : Label(S), Rules(Rules) {
+    Sign = TakeSign(Label, &SignFirst);
+  }
+  const std::u16string& Marked(bool Plain, bool Across) {
+    std::optional<std::u16string>& m = Applied[Plain][Across];
+    if (!m) m = Rules ? Rules->ChangeStrAtStartsMarked(Label, true, Across, Plain) : Label;
+    return *m;
+  }
+  std::u16string Label;
+  char16_t Sign = 0;
+  bool SignFirst = false; // the sign was written before the label
+
+private:
+  const TSubStrings* Rules;
+  std::optional<std::u16string> Applied[2][2];
+};
+
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
-                            const TSubStrings* rules, bool Plain, TWorkBudget& budget) {
-  std::u16string label(S);
-  bool leading = false;
-  const char16_t sign = TakeSign(label, &leading);
+                            const TSubStrings* rules, bool Plain, TRuleReadings& Applied,
+                            TWorkBudget& budget) {
+  const std::u16string& label = Applied.Label;
+  const bool leading = Applied.SignFirst;
+  const char16_t sign = Applied.Sign;
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
   std::vector<std::pair<std::u16string, int32_t>> texts;
-  const std::u16string marked =
-      rules ? rules->ChangeStrAtStartsMarked(label, true, false, Plain) : std::u16string(label);
+  const std::u16string marked = Applied.Marked(Plain, false);
   // The marked text cut once: every stage below takes its tokens (none where it does not lex).
   TLabelTokens cut;
   const bool lexed = LexLabel(marked, cut);
@@ -111,8 +133,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (!generic) {
     texts.emplace_back(WithoutMarks(marked), 0);
     if (rules)
-      if (std::u16string across =
-              WithoutMarks(rules->ChangeStrAtStartsMarked(label, true, true, Plain));
+      if (std::u16string across = WithoutMarks(Applied.Marked(Plain, true));
           across != texts.front().first) {
         const bool metal = MetalWithItsGroups(cut);
         texts.front().second = metal ? 0 : 1;
@@ -219,10 +240,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     spelled = {marked, {}, {}, sign, turned};
     spelled.SignFirst = leading;
     if (rules) {
-      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true, Plain); t != marked)
-        spelled.Across = std::move(t);
-      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, false, true); t != marked)
-        spelled.Plain = std::move(t);
+      if (const std::u16string& t = Applied.Marked(Plain, true); t != marked) spelled.Across = t;
+      if (const std::u16string& t = Applied.Marked(true, false); t != marked) spelled.Plain = t;
     }
   }
   if (r.Mol && IsRadical && !Plain && !GrammarSpells(r, budget)) r.Mol.reset();
@@ -243,28 +262,31 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   const std::u16string_view S = spelled;
   // Ring formulas name no one group: refused before they are read.
   if (const TLabelTokens t = Lexed(S); HeteroarylFormula(t) || SaturatedRingFormula(t)) return {};
-  // A label its rules cut two ways ("NMesBu": Mes and Bu, or Me and sBu) is not read.
-  if (IsRadical && rules) {
-    std::u16string label(S);
-    TakeSign(label);
+  TRuleReadings applied(S, rules);
+  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
+  // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
+  // Me and sBu).
+  const auto cutTwoWays = [&] {
     std::vector<std::u16string> texts;
     for (const TSubStrItem& rule : rules->FItems) texts.push_back(rule.FOrgStr);
-    if (RulesCutTwoWays(label, texts)) return {};
-  }
-  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, budget);
+    return RulesCutTwoWays(applied.Label, texts);
+  };
+  if (r.Mol && IsRadical && rules && cutTwoWays()) return {};
   const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
   if ((!r.Mol && !unread) || !rules ||
       (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) ||
-      rules->ChangeStrAtStartsMarked(S, true) ==
-          rules->ChangeStrAtStartsMarked(S, true, false, true))
+      (applied.Sign == 0 ? applied.Marked(false, false) == applied.Marked(true, false)
+                         : rules->ChangeStrAtStartsMarked(S, true) ==
+                               rules->ChangeStrAtStartsMarked(S, true, false, true)))
     return r;
-  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, budget);
+  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, applied, budget);
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units, the grammar spelling them alike.
   if (unread) {
     if (plain.Mol && IsRadical && !GrammarSpells(plain, budget)) plain.Mol.reset();
     if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
+    if (plain.Mol && IsRadical && cutTwoWays()) return {};
     return plain.Mol ? std::move(plain) : std::move(r);
   }
   // Plain units that read as different molecules are no failure to read: refused.

@@ -629,11 +629,3 @@ std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign) {
   }
   return {};
 }
-
-std::u16string LeftWrittenReversed(std::u16string_view T) {
-  std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units, swHydrogensOfNext | swWrittenTowards) ||
-      (units.size() < 2 && (units.empty() || units[0].Before.empty())))
-    return {};
-  return ReversedUnits(units, false, swHydrogensOfNext | swWrittenTowards);
-}

@@ -103,12 +103,3 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign);
 // ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a
 // count leaves it on the first copy. Empty where that atom is charged already or there is none.
 std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign);
-
-// The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
-// "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
-// point. An atom keeps the hydrogens and the count written after it and the O, S or
-// halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
-// atom ("BocHN", "HOH2C") becomes its own; a bond prefix stays between its units ("C=O"
-// gives "O=C"). Empty for a text with fewer than two units, a bond prefix first or last, or
-// brackets that do not close.
-std::u16string LeftWrittenReversed(std::u16string_view Text);
