@@ -39,10 +39,9 @@ struct TOutArray {
   std::vector<void*> Ptrs;
   std::vector<std::unique_ptr<char[]>> Texts;
 };
-std::map<void**, std::unique_ptr<TOutArray>>& HandedOut() {
-  static std::map<void**, std::unique_ptr<TOutArray>> m;
-  return m;
-}
+// At namespace scope, not made on first use: the shut-down empties it, and a static made
+// after the start-up would be destroyed before the shut-down (platform/modulelife.h).
+std::map<void**, std::unique_ptr<TOutArray>> handedOut;
 
 void SplitCmdIndex(int32_t CmdIndex, int32_t& Index, TStartFinish& Variant) {
   if (CmdIndex >= FinishCmdIndexBase) {
@@ -82,7 +81,7 @@ void** MarshalOutParams(const TAddOnParams& Params) {
     }
   }
   void** key = arr->Ptrs.data();
-  HandedOut()[key] = std::move(arr);
+  handedOut[key] = std::move(arr);
   return key;
 }
 
@@ -121,7 +120,7 @@ void InitAddOnExp() {
 
 void DoneAddOnExp() {
   OutParamsColl.reset();
-  HandedOut().clear();
+  handedOut.clear();
 }
 
 bool ExecuteAddOnCommand(int32_t CmdID, plat::TWndHandle ParentWnd, TStartFinish StartFinish,
@@ -221,7 +220,7 @@ TBX_EXPORT bool TBX_STDCALL aoFinishBatchCommand(int32_t CmdID, plat::TWndHandle
 TBX_EXPORT void TBX_STDCALL aoDestroyOutParams(int32_t, bool, void** OutParams) {
   Guarded(0, [&] {
     // Only arrays handed out here; any other pointer is left alone.
-    if (OutParams) HandedOut().erase(OutParams);
+    if (OutParams) handedOut.erase(OutParams);
     return 0;
   });
 }

@@ -306,6 +306,8 @@ public:
       throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN, Path));
     case TKekuleAnswer::ChainReadDifferently:
       throw EFail(Refusal(IDS_INCHI_AROMATIC_CHAIN_READERS, Path));
+    case TKekuleAnswer::ExocyclicReadDifferently:
+      throw EFail(Refusal(IDS_INCHI_AROMATIC_EXOCYCLIC, Path));
     case TKekuleAnswer::Ambiguous:
       throw EFail(Refusal(IDS_INCHI_RING_HYDROGEN_UNKNOWN, Path));
     case TKekuleAnswer::OverBudget:

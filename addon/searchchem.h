@@ -74,10 +74,11 @@ inline constexpr char16_t NoAtomsMessage[] =
 // hydrogens may sit where they give different compounds (IDS_INCHI_RING_HYDROGEN_UNKNOWN), one
 // with aromatic bonds outside its rings whose atoms cannot all get a double bond
 // (IDS_INCHI_AROMATIC_CHAIN) or that readers take as different compounds
-// (IDS_INCHI_AROMATIC_CHAIN_READERS), one whose Kekule forms give other double-bond layers
-// (KekuleFormsDifferText) or whose search passes the file's one budget (what ran out,
-// WorkRefusal); for a counted bracket that
-// cannot be drawn out (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
+// (IDS_INCHI_AROMATIC_CHAIN_READERS), one with aromatic bonds from its rings that readers take
+// as double or single bonds, giving different compounds (IDS_INCHI_AROMATIC_EXOCYCLIC), one whose
+// Kekule forms give other double-bond layers (KekuleFormsDifferText) or whose search passes the
+// file's one budget (what ran out, WorkRefusal); for a counted bracket that cannot be drawn out
+// (UndrawableBracketMessage); for a coordination bond to an atom with hydrogens
 // (AcceptorHydrogensMessage). Coordination and hydrogen bonds join no atoms for the key: a
 // donor keeps its hydrogens and each species is its own. A polymer (a repeat unit of any label, a
 // copolymer, a count that is no number) is read, and its key handler answers no key with

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "addon/search_testdoubles.h"
@@ -21,17 +23,27 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sgexport.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/toolkit_fixtures.h"
 #include "containers/zyxlocks.h"
 #include "core/clock.h"
 #include "core/memstreams.h"
+#include "core/zyxstr.h"
+#include "molecule/atomsubmol.h"
+#include "molecule/bioseqgroups.h"
+#include "molecule/bioseqmatch.h"
+#include "molecule/bioseqtemplates.h"
+#include "molecule/biosubmol.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
+#include "molecule/molstore.h"
 #include "molecule/radicals.h"
+#include "molecule/residueids.h"
+#include "molecule/userbioseq.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -754,7 +766,7 @@ struct TBothModes {
 TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
 #ifndef _WIN32
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  int32_t keyed = 0;
+  std::vector<std::string> keyed, refused;
   for (const TMacrocycleFile& file : kMacrocycleFiles) {
     SCOPED_TRACE(file.Name);
     const std::string path = testing::TempDir() + file.Name;
@@ -767,15 +779,23 @@ TEST_F(SearchChemTest, MacrocyclesOfBothToolkitsAreTheirMoleculesOrRefused) {
       const std::u16string key = h->GetStdInchiKey(mol.get());
       if (!key.empty()) {
         EXPECT_EQ(plat::Utf16ToUtf8(key), file.Key) << file.Smiles;
-        ++keyed;
+        keyed.push_back(file.Name);
       }
     } catch (const EFail& e) {
-      EXPECT_NE(e.Message().find(u" in mol-file "), std::u16string::npos);
+      EXPECT_EQ(e.Message(), InMolfile(KekuleFormsDifferText, plat::Utf8ToUtf16(path)));
+      refused.push_back(file.Name);
     }
     std::remove(path.c_str());
   }
-  // Today every one of them is keyed.
-  EXPECT_EQ(keyed, int32_t(std::size(kMacrocycleFiles)));
+  // Every drawing of RDKit is keyed. Open Babel's cross the macrocycle's double bonds it draws
+  // (no E or Z) beside pyrroles it types aromatic: where the E or Z the coordinates give those
+  // bonds enters the name, another Kekule form of the ring gives another name, and the file is
+  // refused; where it does not (the metal-free corroles', the porphycenes'), the file is keyed.
+  const std::vector<std::string> refusedByTheirForms = {
+      "zinc_porphine.obabel.mol", "copper_corrole.obabel.mol", "porphine.obabel.mol",
+      "methylporphine.obabel.mol"};
+  EXPECT_EQ(refused, refusedByTheirForms);
+  EXPECT_EQ(keyed.size() + refused.size(), std::size(kMacrocycleFiles));
 #endif
 }
 
@@ -819,6 +839,7 @@ void ExpectSearched(TSearchChemistry& Chem, const std::string& Path,
 
 #include "addon/testdata/dimethoxyoxadiazolopyrazine.inc"
 #include "addon/testdata/diphenylporphyrin.inc"
+#include "addon/testdata/ringsleftopen.inc"
 
 // A drawing along a zigzag (its double bonds E where it has any) with the bonds given.
 std::string Zigzag(const std::vector<const char*>& Symbols,
@@ -877,12 +898,48 @@ TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRef
   ExpectSearched(*Chem, path, cases);
 }
 
+// Files whose rings leave open what a reader makes of them, written by RDKit and Open Babel:
+// each is the compound every reading gives, or refused by name, in both modes. Lactams with
+// their C=O typed 4 and their N-H left out are never the compounds with two more hydrogens
+// (lumazine as C6H6N4O2, pterin as C6H7N5O); a bond typed 4 from a ring to an atom whose bonds
+// fill its valence (phenylboronic acid) is single; a corrole salt drawn aromatic in part is its
+// molecule; 5,15-diphenylporphyrin as Open Babel draws it, its Tripos aromatic bonds typed 4,
+// is refused where its crossed double bonds could be drawn in Kekule forms the coordinates give
+// an E or Z, and keyed as every such form is where none is crossed.
+TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
+  const std::string path = testing::TempDir() + "searchchem_open_rings.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  const std::u16string exocyclic =
+      u"The structure has aromatic bonds from its rings to atoms outside them that readers take "
+      u"as double bonds or as single ones, which give different compounds: the structure cannot "
+      u"be named in mol-file " +
+      name;
+  const std::vector<TSearchedFile> cases = {
+      {"lumazine, its C=O typed 4", kLumazineCarbonylsTyped4, u"", u"", exocyclic},
+      {"pterin, its C=O typed 4", kPterinCarbonylTyped4, u"", u"", exocyclic},
+      {"quinoxaline-2,3-dione, its C=O typed 4", kQuinoxalinedioneCarbonylsTyped4, u"", u"",
+       exocyclic},
+      {"phenylboronic acid, its C-B bond typed 4", kPhenylboronicAcidBondTyped4,
+       u"HXITXNWTGFUOAU-UHFFFAOYSA-N", u"C6H7BO2", u""},
+      {"gallium(III) corrole salt as RDKit draws it", kGalliumCorroleSaltRDKit,
+       u"XJOIRIFRMUQJPQ-SISUBAGDSA-N", u"C19H11GaN4", u"", true},
+      {"5,15-diphenylporphyrin, Open Babel's Tripos aromatic bonds typed 4",
+       kDiphenylporphyrinTripos, u"", u"", InMolfile(KekuleFormsDifferText, name), true},
+      {"the same drawing with no bond crossed", kDiphenylporphyrinTriposUncrossed,
+       u"FNNOEKVUXXVPAI-DUVOQLPESA-N", u"C32H22N4", u"", true},
+  };
+  ExpectSearched(*Chem, path, cases);
+}
+
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
-// Open Babel whose ring hydrogens are left out, with the key Open Babel gives each molecule
-// with its hydrogens stated, and conjugated chains drawn with aromatic bonds, with the key
-// both toolkits read them as ("refused" where they differ); scripts/interop runs this with
-// TBX_KEKULE_DIFFERENTIAL naming their folder. Every file is keyed as its molecule or refused,
-// never another; the refused share is printed with the reasons.
+// Open Babel whose ring hydrogens are left out, fused lactams with their C=O typed 4, aryl
+// groups on heteroatoms by bonds typed 4 and macrocycles with and without metals, each with the
+// key Open Babel gives the molecule drawn in Kekule form or the key both toolkits read it as
+// ("refused" where they differ), and every Kekule form RDKit gives the molecule, with the same
+// atoms and coordinates; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming their
+// folder. Every file is keyed as its molecule or refused, never another; a file answered is
+// answered with the key the search gives each of its Kekule forms. The refused share is
+// printed with the reasons, and each family's figures.
 TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -895,49 +952,98 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
   int32_t rows = 0, equal = 0;
   TBothModes modes;
   std::map<std::string, std::vector<std::string>> refusals; // reason -> files
+  // What the search answers of a file: its key, or empty with the refusal.
+  auto answer = [&](const std::string& File, std::u16string& Why) {
+    Why.clear();
+    try {
+      std::unique_ptr<TBaseObject> mol =
+          Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + File));
+      const std::u16string got = h->GetStdInchiKey(mol.get());
+      if (got.empty()) Why = h->LastError();
+      return plat::Utf16ToUtf8(got);
+    } catch (const EFail& e) {
+      Why = e.Message();
+    }
+    return std::string();
+  };
+  struct TFigures {
+    int32_t Drawings = 0, Forms = 0, FormsRefused = 0, Answered = 0, Refused = 0, Contradicted = 0;
+  };
+  std::map<std::string, TFigures> families;
+  std::map<std::string, std::string> formKeys; // a form's file -> its key, empty where refused
   std::string line;
   while (std::getline(list, line)) {
-    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
-    ASSERT_NE(b, std::string::npos) << line;
-    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1);
-    const std::u16string path = plat::Utf8ToUtf16(std::string(dir) + "/" + file);
+    std::vector<std::string> cols;
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      cols.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    ASSERT_GE(cols.size(), 5u) << line;
+    const std::string &file = cols[0], &key = cols[1], &smiles = cols[2];
+    TFigures& fig = families[cols[3]];
     ++rows;
+    ++fig.Drawings;
     {
       SCOPED_TRACE(file);
-      ExpectOneMolecule(*Chem, *h, path, modes);
+      ExpectOneMolecule(*Chem, *h, plat::Utf8ToUtf16(std::string(dir) + "/" + file), modes);
     }
-    std::u16string why;
-    try {
-      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
-      const std::u16string got = h->GetStdInchiKey(mol.get());
-      if (got.empty()) {
-        why = h->LastError();
-      } else {
-        // Files the toolkits read as different compounds have no key to give.
-        EXPECT_NE(key, "refused") << file << " " << line.substr(b + 1) << " keyed "
-                                  << plat::Utf16ToUtf8(got);
-        EXPECT_EQ(plat::Utf16ToUtf8(got), key)
-            << file << " " << line.substr(b + 1) << " answered "
-            << plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()));
-        ++equal;
+    // The key the search gives each Kekule form of the molecule.
+    std::set<std::string> formed;
+    std::istringstream forms(cols[4]);
+    for (std::string form; forms >> form;) {
+      auto [at, fresh] = formKeys.try_emplace(form);
+      std::u16string why;
+      if (fresh) at->second = answer(form, why);
+      if (at->second.empty()) {
+        ++fig.FormsRefused;
         continue;
       }
-    } catch (const EFail& e) {
-      why = e.Message();
+      ++fig.Forms;
+      formed.insert(at->second);
     }
-    const size_t at = why.find(u" in mol-file ");
-    refusals[plat::Utf16ToUtf8(why.substr(0, at))].push_back(file);
+    std::u16string why;
+    const std::string got = answer(file, why);
+    if (got.empty()) {
+      ++fig.Refused;
+      refusals[plat::Utf16ToUtf8(why.substr(0, why.find(u" in mol-file ")))].push_back(file);
+      continue;
+    }
+    ++fig.Answered;
+    // Files the toolkits read as different compounds have no key to give.
+    EXPECT_NE(key, "refused") << file << " " << smiles << " keyed " << got;
+    EXPECT_EQ(got, key) << file << " " << smiles;
+    // Nor has a drawing whose Kekule forms give another key.
+    if (std::any_of(formed.begin(), formed.end(), [&](const std::string& k) { return k != got; })) {
+      ++fig.Contradicted;
+      ADD_FAILURE() << file << " " << smiles << " keyed " << got << ", its Kekule forms " << [&] {
+        std::string all;
+        for (const std::string& k : formed) all += k + " ";
+        return all;
+      }();
+    }
+    equal += got == key ? 1 : 0;
   }
-  int32_t refused = 0;
+  int32_t refused = 0, compared = 0;
   for (const auto& [reason, files] : refusals) refused += static_cast<int32_t>(files.size());
   std::printf("kekule differential: %d files, %d keyed as their molecule, %d refused (%.1f%%)\n",
               rows, equal, refused, rows ? 100.0 * refused / rows : 0.0);
+  for (const auto& [family, f] : families) {
+    std::printf("  %-16s %4d drawings, %5d Kekule forms compared (%d refused), %4d answered, "
+                "%4d refused, %d contradicted\n",
+                family.c_str(), f.Drawings, f.Forms, f.FormsRefused, f.Answered, f.Refused,
+                f.Contradicted);
+    compared += f.Forms;
+  }
   for (const auto& [reason, files] : refusals) {
     std::printf("  %4zu  %s:\n       ", files.size(), reason.c_str());
     for (const std::string& f : files) std::printf(" %s", f.c_str());
     std::printf("\n");
   }
   EXPECT_GT(rows, 300);
+  // A stage whose forms went missing compares nothing.
+  EXPECT_GT(compared, 1000);
 #endif
 }
 
@@ -2157,4 +2263,377 @@ TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
   DoneRadicals();
   DoneFromText();
 #endif
+}
+
+// ---- Residues drawn as superatoms ----
+
+// The search with the residue modules started as the add-on starts them: the templates, the
+// residue classes, their matching and their export.
+class SearchResidueTest : public SearchChemTest {
+protected:
+  static void SetUpTestSuite() {
+    SearchChemTest::SetUpTestSuite();
+    InitMolStore();
+    InitBioSubMol();
+    InitBioSeqTemplates();
+    InitBioSeqGroups();
+    InitUserBioSeq();
+    InitBioSeqMatch();
+    InitSGExport();
+  }
+  static void TearDownTestSuite() {
+    DoneSGExport();
+    DoneBioSeqMatch();
+    DoneUserBioSeq();
+    DoneBioSeqGroups();
+    DoneBioSeqTemplates();
+    DoneBioSubMol();
+    DoneMolStore();
+  }
+};
+
+namespace {
+
+// A drawing whose residues are superatom groups of class AA: atoms, bonds (V2000 stereo 1 up,
+// 6 down, seen from the first atom) and each residue's atoms, label and attachment points
+// (inner atom, outer atom or 0, label).
+struct TResidueDrawing {
+  struct TPoint {
+    int Inner, Outer;
+    const char* Label;
+  };
+  struct TResidue {
+    std::vector<int> Atoms;
+    std::string Label;
+    std::vector<TPoint> Points;
+  };
+  struct TAtomAt {
+    double X, Y;
+    std::string Symbol;
+  };
+  std::string Name = "residues";
+  std::vector<TAtomAt> Atoms;
+  std::vector<ctftest::TFileBond> Bonds;
+  std::vector<TResidue> Residues;
+
+  std::vector<int> Crossing(const TResidue& R) const {
+    std::vector<int> r;
+    auto in = [&R](int A) { return std::find(R.Atoms.begin(), R.Atoms.end(), A) != R.Atoms.end(); };
+    for (size_t b = 0; b < Bonds.size(); ++b)
+      if (in(Bonds[b].A) != in(Bonds[b].B)) r.push_back(int(b) + 1);
+    return r;
+  }
+  // WithGroups false: the same atoms and bonds alone.
+  std::string V2000(bool WithGroups) const {
+    std::string p;
+    char buf[160];
+    auto list = [&](const char* Key, int Group, const std::vector<int>& Items) {
+      for (size_t k = 0; k < Items.size(); k += 15) {
+        std::snprintf(buf, sizeof buf, "M  %s %3d%3d", Key, Group, int(std::min<size_t>(15, Items.size() - k)));
+        p += buf;
+        for (size_t i = k; i < std::min(Items.size(), k + 15); ++i) {
+          std::snprintf(buf, sizeof buf, "%4d", Items[i]);
+          p += buf;
+        }
+        p += "\n";
+      }
+    };
+    for (size_t g = 0; WithGroups && g < Residues.size(); ++g) {
+      const TResidue& r = Residues[g];
+      const int n = int(g) + 1;
+      std::snprintf(buf, sizeof buf, "M  STY  1 %3d SUP\n", n);
+      p += buf;
+      list("SAL", n, r.Atoms);
+      list("SBL", n, Crossing(r));
+      std::snprintf(buf, sizeof buf, "M  SMT %3d %s\nM  SCL %3d AA\nM  SAP %3d%3d", n, r.Label.c_str(), n, n,
+                    int(r.Points.size()));
+      p += buf;
+      for (const TPoint& pt : r.Points) {
+        std::snprintf(buf, sizeof buf, "%4d%4d%3s", pt.Inner, pt.Outer, pt.Label);
+        p += buf;
+      }
+      p += "\n";
+    }
+    std::vector<ctftest::TFileAtom> atoms;
+    for (const TAtomAt& a : Atoms) atoms.push_back({a.X, a.Y, a.Symbol.c_str()});
+    return ctftest::MolFile2000(atoms, Bonds, p, ctftest::V2000Header(Name, "  toolkit"));
+  }
+  std::string V3000(bool WithGroups) const {
+    std::string atoms, bonds, groups;
+    char buf[160];
+    for (size_t i = 0; i < Atoms.size(); ++i) {
+      std::snprintf(buf, sizeof buf, "M  V30 %d %s %.4f %.4f 0 0\n", int(i) + 1, Atoms[i].Symbol.c_str(), Atoms[i].X,
+                    Atoms[i].Y);
+      atoms += buf;
+    }
+    for (size_t b = 0; b < Bonds.size(); ++b) {
+      const ctftest::TFileBond& l = Bonds[b];
+      std::snprintf(buf, sizeof buf, "M  V30 %d %d %d %d%s\n", int(b) + 1, l.Order, l.A, l.B,
+                    l.Stereo == 1 ? " CFG=1" : l.Stereo == 6 ? " CFG=3" : "");
+      bonds += buf;
+    }
+    auto list = [](const std::vector<int>& Items) {
+      std::string s = "(" + std::to_string(Items.size());
+      for (int i : Items) s += " " + std::to_string(i);
+      return s + ")";
+    };
+    for (size_t g = 0; WithGroups && g < Residues.size(); ++g) {
+      const TResidue& r = Residues[g];
+      std::string line = "M  V30 " + std::to_string(g + 1) + " SUP 0 ATOMS=" + list(r.Atoms);
+      if (const std::vector<int> x = Crossing(r); !x.empty()) line += " XBONDS=" + list(x);
+      for (const TPoint& pt : r.Points)
+        line += " SAP=(3 " + std::to_string(pt.Inner) + " " + std::to_string(pt.Outer) + " " + pt.Label + ")";
+      groups += line + " CLASS=AA LABEL=" + r.Label + "\n";
+    }
+    const size_t n = WithGroups ? Residues.size() : 0;
+    return Name + "\n  toolkit\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS " +
+           std::to_string(Atoms.size()) + " " + std::to_string(Bonds.size()) + " " + std::to_string(n) +
+           " 0 0\nM  V30 BEGIN ATOM\n" + atoms + "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + bonds +
+           "M  V30 END BOND\n" + (n ? "M  V30 BEGIN SGROUP\n" + groups + "M  V30 END SGROUP\n" : "") +
+           "M  V30 END CTAB\nM  END\n";
+  }
+};
+
+// Glycylalanine, each residue a superatom (the alanine's hydroxyl outside it); AlaStereo on
+// the alanine's bond to its methyl (0: no wedge), its label AlaLabel.
+TResidueDrawing Glycylalanine(int AlaStereo, const char* AlaLabel) {
+  TResidueDrawing d;
+  d.Name = "Gly-Ala";
+  d.Atoms = {{0, 0, "N"},         {1.299, 0.75, "C"}, {2.5981, 0, "C"},      {2.5981, -1.5, "O"},
+             {3.8971, 0.75, "N"}, {5.1962, 0, "C"},   {5.1962, -1.5, "C"},   {6.4952, 0.75, "C"},
+             {6.4952, 2.25, "O"}, {7.7942, 0, "O"}};
+  d.Bonds = {{1, 2}, {2, 3}, {3, 4, 2}, {3, 5}, {5, 6}, {6, 7, 1, AlaStereo}, {6, 8}, {8, 9, 2}, {8, 10}};
+  d.Residues = {{{1, 2, 3, 4}, "Gly", {{1, 0, "Al"}, {3, 5, "Br"}}},
+                {{5, 6, 7, 8, 9}, AlaLabel, {{5, 3, "Al"}, {8, 10, "Br"}}}};
+  return d;
+}
+
+// What the search answers of Text: its formula and key, or its refusal.
+std::u16string SearchAnswer(TSearchChemistry& Chem, const std::string& Path, const std::string& Text) {
+  std::FILE* f = std::fopen(Path.c_str(), "wb");
+  if (!f) return u"no file";
+  std::fputs(Text.c_str(), f);
+  std::fclose(f);
+  std::u16string answer;
+  try {
+    std::unique_ptr<TBaseObject> mol = Chem.ReadStructure(plat::Utf8ToUtf16(Path));
+    answer = Chem.MolFormulaString(mol.get());
+#ifndef _WIN32
+    answer += u" " + Chem.CreateInchiHandler()->GetStdInchiKey(mol.get());
+#endif
+  } catch (const EFail& e) {
+    answer = u"refused: " + e.Message();
+  }
+  std::remove(Path.c_str());
+  return answer;
+}
+
+// The wedges a written table holds (V2000 bond stereo 1 or 6, V3000 CFG 1 or 3).
+int WrittenWedges(const std::string& Text) {
+  int n = 0;
+  std::istringstream lines(Text);
+  for (std::string l; std::getline(lines, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.find("CFG=1") != std::string::npos || l.find("CFG=3") != std::string::npos) ++n;
+    // A bond line: seven fields of three digits.
+    else if (l.size() == 21 && l.find_first_not_of(" 0123456789") == std::string::npos &&
+             (l.substr(9, 3) == "  1" || l.substr(9, 3) == "  6"))
+      ++n;
+  }
+  return n;
+}
+
+// The molecule of Text written by our writer (V2000, or V3000 forced).
+std::string WrittenText(const std::string& Text, bool V3000) {
+  ctftest::TTextIn in(Text);
+  std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(in.F);
+  ctftest::TTextOut out;
+  m->Write(out.F, false, V3000 ? TSDFMolWriteOptionsSet(sExportTo3000Always) : 0);
+  return out.Text();
+}
+
+} // namespace
+
+// Glycylalanine drawn as two residues, in both versions: without a wedge it is keyed without
+// stereo, as both toolkits read it; with the wedge of L-alanine as Gly-L-Ala; with the D wedge
+// and the label of D-alanine ("ala") as Gly-D-Ala (the published keys, Open Babel's too); with
+// the D wedge under the label of L-alanine it is refused, naming the residue. Written back in
+// either version it answers the same, and a file without a wedge is written without one.
+TEST_F(SearchResidueTest, GlycylalanineDrawnAsResiduesIsKeyedAsDrawn) {
+  const std::string path = testing::TempDir() + "searchchem_glyala.mol";
+  struct TCase {
+    const char* What;
+    int Stereo;
+    const char* Label;
+    std::u16string Answer;
+  } cases[] = {
+      {"no wedge", 0, "Ala", u"C5H10N2O3 VPZXBVLAVMBEQI-UHFFFAOYSA-N"},
+      {"the L wedge", 6, "Ala", u"C5H10N2O3 VPZXBVLAVMBEQI-VKHMYHEASA-N"},
+      {"the D wedge, labelled ala", 1, "ala", u"C5H10N2O3 VPZXBVLAVMBEQI-GSVOUGTGSA-N"},
+      {"the D wedge, labelled Ala", 1, "Ala",
+       u"refused: Cannot read chemical structure from mol-file " + plat::Utf8ToUtf16(path) +
+           u": record \"Gly-Ala\", S-group 2 (residue \"Ala\"): its atoms are drawn in another "
+           u"configuration than Alanine, which its name names"},
+  };
+  for (const TCase& c : cases)
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(std::string(c.What) + (v3000 ? ", V3000" : ", V2000"));
+      const TResidueDrawing d = Glycylalanine(c.Stereo, c.Label);
+      const std::string text = v3000 ? d.V3000(true) : d.V2000(true);
+      std::u16string want = c.Answer;
+#ifdef _WIN32
+      if (want.find(u' ') != std::u16string::npos && !want.starts_with(u"refused")) want.resize(want.find(u' '));
+#endif
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      if (want.starts_with(u"refused")) continue;
+      for (bool written3000 : {false, true}) {
+        SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+        const std::string written = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, written), want);
+        EXPECT_EQ(WrittenWedges(written) > 0, c.Stereo != 0) << written;
+      }
+    }
+}
+
+namespace {
+
+// Template T drawn as one residue of a free amino acid: its atoms at their drawing's points,
+// a hydroxyl on its carbonyl carbon outside the residue, labelled Label; Stereo: the
+// template's wedges (1), none (0) or each turned over (-1, the mirror image).
+TResidueDrawing TemplateDrawn(const TBioAtomSubMoleculeTemplate& T, const std::string& Label, int Stereo) {
+  const TMolecule& m = *T.SubMolecule;
+  TResidueDrawing d;
+  d.Name = Label;
+  double sum = 0, cx = 0, cy = 0;
+  int32_t bonds = 0;
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
+    const TAtom* a = m.AtomPtr(i - 1);
+    cx += a->X, cy += a->Y;
+    for (const TNeighbour& e : a->NB)
+      if (e.N > i) {
+        const TAtom* b = m.AtomPtr(e.N - 1);
+        sum += std::hypot(double(a->X) - b->X, double(a->Y) - b->Y), ++bonds;
+      }
+  }
+  // Bonds of 1.5 file units, Y pointing up.
+  const double k = bonds ? 1.5 * bonds / sum : 1;
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
+    const TAtom* a = m.AtomPtr(i - 1);
+    d.Atoms.push_back({a->X * k, -a->Y * k, ctftest::Narrow(CapitalizeFirst(TrimStr(a->Name)))});
+  }
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
+    for (const TNeighbour& e : m.AtomPtr(i - 1)->NB) {
+      if (e.N <= i) continue;
+      const int kind = Stereo == 0 ? 0 : BondStereoKind(e.Conn);
+      int down = 6, up = 1;
+      if (Stereo < 0) std::swap(down, up);
+      const int order = IsAromaticBond(e.Conn) ? 4 : BondMultiplicity(e.Conn);
+      switch (kind) {
+        case 1: d.Bonds.push_back({i, e.N, order, down}); break;
+        case 2: d.Bonds.push_back({i, e.N, order, up}); break;
+        case 3: d.Bonds.push_back({e.N, i, order, down}); break;
+        case 4: d.Bonds.push_back({e.N, i, order, up}); break;
+        default: d.Bonds.push_back({i, e.N, order, 0}); break;
+      }
+    }
+  }
+  TResidueDrawing::TResidue r{{}, Label, {}};
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i) r.Atoms.push_back(i);
+  // The hydroxyl one bond beyond the carbonyl carbon, away from the residue's middle.
+  const int32_t c = T.GetDefAttachAtomNum(2);
+  const TAtom* carbon = m.AtomPtr(c - 1);
+  cx /= m.AtomsCount(), cy /= m.AtomsCount();
+  const double dx = carbon->X - cx, dy = carbon->Y - cy, len = std::max(1.0, std::hypot(dx, dy));
+  d.Atoms.push_back({(carbon->X + dx / len / k * 1.5) * k, -(carbon->Y + dy / len / k * 1.5) * k, "O"});
+  const int oh = int(d.Atoms.size());
+  d.Bonds.push_back({c, oh});
+  static const char* const labels[] = {"Al", "Br", "Cx", "Dx"};
+  for (int32_t j = 1; j <= 4; ++j)
+    if (const int32_t a = T.GetDefAttachAtomNum(j); a > 0) r.Points.push_back({a, j == 2 ? oh : 0, labels[j - 1]});
+  d.Residues.push_back(r);
+  return d;
+}
+
+// The template carries a wedge.
+bool HasWedge(const TBioAtomSubMoleculeTemplate& T) {
+  for (const TAtom* a : *T.SubMolecule)
+    for (const TNeighbour& e : a->NB)
+      if (e.N > 0 && BondStereoKind(e.Conn) >= 1 && BondStereoKind(e.Conn) <= 4) return true;
+  return false;
+}
+
+} // namespace
+
+// Every shipped residue template drawn as the residue of a free amino acid, in both versions:
+// without a wedge, with its own and (where it has a D form) with the mirrored one. Each
+// residue file answers as the same atoms drawn without the group (the same key and formula),
+// and so do its V2000 and V3000 writes, which hold a wedge exactly where the drawing does. A
+// drawing that states the template's configuration takes the template; one that states none
+// stays as drawn; the mirror takes the D template under the D label and is refused, naming
+// its group, under the L one.
+TEST_F(SearchResidueTest, EveryResidueTemplateIsKeyedAndWrittenAsDrawn) {
+  TBioSeqMolTemplates* all = BioSeqTemplates();
+  ASSERT_NE(all, nullptr);
+  const std::string path = testing::TempDir() + "searchchem_residue.mol";
+  int32_t templates = 0, drawings = 0, written = 0, refused = 0;
+  for (int32_t t = 0; t < all->Count(); ++t) {
+    const TBioAtomSubMoleculeTemplate& tmpl = *all->At(t);
+    if (IsDAcidID(tmpl.FACID)) continue;
+    ++templates;
+    const std::string label = ctftest::Narrow(AcidNameByView(tmpl.FACID, 2, false));
+    const TAcidID d = HasWedge(tmpl) ? DAcidID(tmpl.FACID) : 0;
+    struct TDrawn {
+      int Stereo;
+      std::string Label;
+      TAcidID Takes; // the template the residue takes; 0: none, it stays as drawn
+      bool Refused;
+    };
+    std::vector<TDrawn> drawn = {{0, label, HasWedge(tmpl) ? 0 : tmpl.FACID, false},
+                                 {1, label, tmpl.FACID, false}};
+    if (d) {
+      drawn.push_back({-1, ctftest::Narrow(AcidNameByView(d, 2, false)), d, false});
+      drawn.push_back({-1, label, 0, true});
+    }
+    for (const TDrawn& c : drawn)
+      for (bool v3000 : {false, true}) {
+        SCOPED_TRACE(label + " drawn " + (c.Stereo == 0 ? "without a wedge" : c.Stereo > 0 ? "as the template" : "mirrored") +
+                     " as " + c.Label + (v3000 ? ", V3000" : ", V2000"));
+        ++drawings;
+        const TResidueDrawing r = TemplateDrawn(tmpl, c.Label, c.Stereo);
+        const std::string text = v3000 ? r.V3000(true) : r.V2000(true);
+        const std::u16string plain = SearchAnswer(*Chem, path, v3000 ? r.V3000(false) : r.V2000(false));
+        ASSERT_FALSE(plain.starts_with(u"refused")) << plat::Utf16ToUtf8(plain);
+        const std::u16string answer = SearchAnswer(*Chem, path, text);
+        if (c.Refused) {
+          ++refused;
+          EXPECT_NE(answer.find(u"S-group 1 (residue \"" + plat::Utf8ToUtf16(c.Label) +
+                                u"\"): its atoms are drawn in another configuration than " +
+                                AcidNameByView(tmpl.FACID, 3, false)),
+                    std::u16string::npos)
+              << plat::Utf16ToUtf8(answer);
+          continue;
+        }
+        EXPECT_EQ(answer, plain);
+        ctftest::TTextIn in(text);
+        std::unique_ptr<TSDFMolecule> m = TSDFMolecule::Read(in.F);
+        const TAtomSubMolecule* res = nullptr;
+        for (int32_t i = 1; i <= m->AtomsCount() && !res; ++i) res = AtomSubMol(m->AtomPtr(i - 1));
+        ASSERT_NE(res, nullptr);
+        EXPECT_EQ(res->IsTemplateBioSubMol() ? res->GetAcidID() : 0u, c.Takes);
+        // A residue kept as drawn is named as its label names it.
+        EXPECT_EQ(res->GetAcidID(), c.Takes ? c.Takes : tmpl.FACID);
+        for (bool written3000 : {false, true}) {
+          SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+          ++written;
+          const std::string out = WrittenText(text, written3000);
+          EXPECT_EQ(SearchAnswer(*Chem, path, out), plain);
+          EXPECT_EQ(WrittenWedges(out) > 0, c.Stereo != 0 && HasWedge(tmpl)) << out;
+        }
+      }
+  }
+  // The shipped table: every template, each configuration in both versions.
+  EXPECT_GE(templates, 39);
+  std::printf("residue table: %d templates, %d drawings (configurations x versions), %d refused by "
+              "name, %d written files, each key and written file matched\n",
+              templates, drawings, refused, written);
 }

@@ -51,7 +51,7 @@ int32_t AtomOfUnnamedIsotope(const TMolecule& Mol) {
 
 // The number of atom N in the file it was read from (its atom line), else N.
 int32_t FileNumber(const TMolecule& Mol, int32_t N) {
-  const int32_t line = Mol.AtomPtr(N - 1)->Reserved[AtomLineMark - 1];
+  const int32_t line = FileNumberOf(*Mol.AtomPtr(N - 1));
   return line > 0 ? line : N;
 }
 

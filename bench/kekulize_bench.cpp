@@ -138,6 +138,8 @@ const char* AnswerText(TKekuleAnswer A) {
   case TKekuleAnswer::NoChainForm: return "refused: aromatic bonds off rings without a form";
   case TKekuleAnswer::ChainReadDifferently:
     return "refused: aromatic bonds off rings read differently";
+  case TKekuleAnswer::ExocyclicReadDifferently:
+    return "refused: aromatic bonds out of rings read as different compounds";
   case TKekuleAnswer::Ambiguous: return "refused: ring hydrogen unknown";
   case TKekuleAnswer::OverBudget: return "refused: past the budget";
   case TKekuleAnswer::FormsDiffer:

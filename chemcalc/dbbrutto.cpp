@@ -15,6 +15,7 @@
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molbrutto.h"
 #include "molecule/molhooks.h"
 #include "molecule/threadobjects.h"
 #include "resources/chemcalc_ids.h"
@@ -800,6 +801,7 @@ std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
     list = copy.get();
   }
   const int32_t atoms = Mol->AtomsCount();
+  std::vector<std::u16string> parts;
   for (TMolDataMonomer* m : *list) {
     if (!m) continue;
     TDynInt32Array own(atoms + 1, 0);
@@ -822,10 +824,12 @@ std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
       text = subText;
     }
     if (text.empty()) continue;
-    if (!MonomerText.empty()) MonomerText += MiddleDot;
-    MonomerText += u"[" + text + u"]";
-    if (!label.empty()) MonomerText += WithTags ? u"_{" + label + u"}" : label;
+    std::u16string part = u"[" + text + u"]";
+    if (!label.empty()) part += WithTags ? u"_{" + label + u"}" : label;
+    parts.push_back(std::move(part));
   }
+  // One text for one polymer, whatever the order its units are listed in.
+  MonomerText = JoinBracketTexts(std::move(parts), std::u16string_view(&MiddleDot, 1));
   return formula;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -170,6 +171,68 @@ TEST_F(BruttoTest, MonomerBrackets) {
   TBruttoFormulaColl f;
   ASSERT_TRUE(f.FillFromMol(polymer.get(), nullptr, 0, true, false, false));
   EXPECT_EQ(f.GetAsStr(), u"C4H10");
+}
+
+// A polymer or mixture is one text whatever order its brackets are listed in: copolymers
+// (alternating, random, block, plain), mixtures and formulations of their components, repeat
+// units side by side, and the units inside a copolymer, each listed in every order; the mass
+// text alike.
+TEST_F(BruttoTest, BracketTextsDoNotFollowTheListingOrder) {
+  // Ethane ends (1, 7) around an ethylene unit (2, 3) and a vinyl chloride unit (4, 5, 6), and
+  // a water (8) beside them.
+  auto base = [] {
+    return MakeMol({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 2}, {u"C", 1}, {u"CL", 0}, {u"C", 3}, {u"O", 2}},
+                   {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}, {4, 5, bcSingle}, {5, 6, bcSingle},
+                    {5, 7, bcSingle}});
+  };
+  struct TBracket {
+    std::vector<uint16_t> Atoms;
+    const char16_t* Label;
+  };
+  const TBracket ethylene{{2, 3}, u"n"}, vinylChloride{{4, 5, 6}, u"m"};
+  struct TCase {
+    const char* Kind;
+    std::vector<TBracket> Brackets;
+    std::u16string Text;
+  } cases[] = {
+      {"alternating", {{{2, 3, 4, 5, 6}, u"alt"}, ethylene, vinylChloride},
+       u"C2H8O\u00B7[[C2H3Cl]m\u00B7[C2H4]n]alt"},
+      {"random", {{{2, 3, 4, 5, 6}, u"ran"}, ethylene, vinylChloride},
+       u"C2H8O\u00B7[[C2H3Cl]m\u00B7[C2H4]n]ran"},
+      {"block", {{{2, 3, 4, 5, 6}, u"blk"}, ethylene, vinylChloride},
+       u"C2H8O\u00B7[[C2H3Cl]m\u00B7[C2H4]n]blk"},
+      {"copolymer", {{{2, 3, 4, 5, 6}, u"co"}, ethylene, vinylChloride},
+       u"C2H8O\u00B7[[C2H3Cl]m\u00B7[C2H4]n]co"},
+      {"mixture", {{{1, 2, 3, 4, 5, 6, 7, 8}, u"mix"}, {{1, 2, 3, 4, 5, 6, 7}, u"c1"}, {{8}, u"c2"}},
+       u"[[C6H13Cl]c1\u00B7[H2O]c2]mix"},
+      {"formulation", {{{1, 2, 3, 4, 5, 6, 7, 8}, u"f"}, {{1, 2, 3, 4, 5, 6, 7}, u"c"}, {{8}, u"c"}},
+       u"[[C6H13Cl]c\u00B7[H2O]c]f"},
+      {"units side by side", {ethylene, vinylChloride}, u"C2H8O\u00B7[C2H3Cl]m\u00B7[C2H4]n"},
+      {"three units", {{{2, 3}, u"n"}, {{4, 5, 6}, u"m"}, {{8}, u"k"}},
+       u"C2H6\u00B7[C2H3Cl]m\u00B7[C2H4]n\u00B7[H2O]k"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    std::vector<size_t> order(c.Brackets.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::u16string mass;
+    int orders = 0;
+    do {
+      auto m = base();
+      for (size_t i : order) {
+        auto b = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{});
+        for (uint16_t a : c.Brackets[i].Atoms) b->AddAtomNum(a);
+        b->BottomLabel = c.Brackets[i].Label;
+        m->Monomers()->Insert(b.release());
+      }
+      ++orders;
+      EXPECT_EQ(Formula(m.get()), c.Text);
+      const std::u16string text = m->CalcMassStr(mt_FW, false, false);
+      if (mass.empty()) mass = text;
+      EXPECT_EQ(text, mass);
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(orders, c.Brackets.size() == 3 ? 6 : 2);
+  }
 }
 
 TEST_F(BruttoTest, ParsingTable) {

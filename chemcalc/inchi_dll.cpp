@@ -433,6 +433,9 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget
   case TKekuleAnswer::ChainReadDifferently:
     LastMessage = LoadStrById(IDS_INCHI_AROMATIC_CHAIN_READERS);
     return false;
+  case TKekuleAnswer::ExocyclicReadDifferently:
+    LastMessage = LoadStrById(IDS_INCHI_AROMATIC_EXOCYCLIC);
+    return false;
   case TKekuleAnswer::Ambiguous:
     LastMessage = LoadStrById(IDS_INCHI_RING_HYDROGEN_UNKNOWN);
     return false;

@@ -715,9 +715,16 @@ struct TSystemAtoms {
   std::vector<std::vector<int32_t>> Rings;        // rings of five to seven atoms, local
   std::vector<int32_t> HydrogenPlaces;            // candidates that may take one, ascending
   std::vector<TRingCheck> Checks;                 // by Decided, ascending
-  // A cycle its small rings do not span (porphine's, a diazocine's): the system's own ring
-  // count decides instead of theirs.
+  // A cycle its small rings do not span (porphine's, a corrole's, a diazocine's): the counts of
+  // its inner rings decide instead of theirs, each the smallest ring of more than seven atoms
+  // through a bond of no small ring (a porphyrin's path through its four nitrogens; one for
+  // each porphyrin of an array), each once; the whole system's where there is none.
   bool Macrocycle = false;
+  std::vector<std::vector<int32_t>> InnerRings;
+  // Out of rings: the atoms whose aromatic bonds stay single (KeepsItsBondsSingle), and those
+  // read both ways, their bond out of the ring double or single (ascending).
+  std::vector<bool> StaysSingle;
+  std::vector<int32_t> Readings;
 };
 
 // Where an atom's bonds lie: an aromatic bond in no ring (a bridge of the molecule's graph:
@@ -780,6 +787,39 @@ std::vector<TAtomBonds> BondsOfAtoms(const TMolecule& M, TWorkBudget& Budget) {
   return atoms;
 }
 
+// An uncharged atom whose bonds fill its valence, its aromatic ones counted single, that gives
+// a ring a lone pair or an empty orbital: a pnictogen of three bonds, a chalcogen of two, a
+// boron of three (its hydrogens counted), as its element's valence row has it.
+bool GivesLonePairWhenFull(const TAtom& A) {
+  const TValenceRow* row = ValenceRowOf(ElementOfSymbol(A.Name, false));
+  if (!row || A.Charge != 0) return false;
+  int32_t bonds = A.nH;
+  for (const TNeighbour& e : A.NB)
+    if (e.N > 0) bonds += BondOrderValence(e.Conn);
+  switch (row->Rule) {
+  case THydrogenRule::Nitrogen:
+  case THydrogenRule::Pnictogen:
+  case THydrogenRule::Oxygen:
+  case THydrogenRule::Chalcogen:
+    return bonds == 8 - row->Electrons;
+  case THydrogenRule::Boron:
+    return bonds == row->Electrons;
+  default:
+    return false;
+  }
+}
+
+// An atom out of a ring whose bonds fill its valence, its aromatic ones counted single, and that
+// readers keep so: one that GivesLonePairWhenFull, or has a double or triple bond of its own.
+bool KeepsItsBondsSingle(const TAtom& A) {
+  for (const TNeighbour& e : A.NB) {
+    if (e.N <= 0 || IsAromaticBond(e.Conn)) continue;
+    const int32_t order = OrderDigit(e.Conn);
+    if (IsDoubleCode(e.Conn) || order == bcTriple || order == bcRingTriple) return true;
+  }
+  return GivesLonePairWhenFull(A);
+}
+
 // A system with an aromatic bond in no ring that the toolkits read as different compounds
 // however its Kekule form is found: one holding a cation (Open Babel gives an aromatic N+ of
 // three connections a hydrogen, as in a nitro group drawn so), or a ring atom with such a
@@ -791,18 +831,25 @@ bool ChainReadDifferently(const TMolecule& M, const std::vector<int32_t>& System
       std::none_of(System.begin(), System.end(),
                    [&](int32_t A) { return Bonds[size_t(A)].AromaticOnChain; }))
     return false;
+  // A ring atom of a saturated ring that gives a lone pair (a morpholine's or a piperidine's N on
+  // an aryl) keeps its bond out single for every reader.
   return std::any_of(System.begin(), System.end(), [&](int32_t A) {
     const TAtomBonds& b = Bonds[size_t(A)];
-    return M.AtomPtr(A - 1)->Charge > 0 || (b.AromaticOnChain && b.InRing && b.AromaticInRing < 2);
+    const TAtom& atom = *M.AtomPtr(A - 1);
+    return atom.Charge > 0 || (b.AromaticOnChain && b.InRing && b.AromaticInRing < 2 &&
+                               !(b.AromaticInRing == 0 && GivesLonePairWhenFull(atom)));
   });
 }
 
 // An atom drawn aromatic, with no double or triple bond drawn and no stated valence, whose
 // hydrogens leave no room for the double bond its aromatic bonds hold: the reader counted its
 // one aromatic bond as single (an open chain's end: C:C read as CH3-CH3). It loses the
-// hydrogens that take the double bond's place, at the element's first valence.
-void GiveAromaticAtomsTheirDoubleBond(TMolecule& M) {
-  for (TAtom* a : M) {
+// hydrogens that take the double bond's place, at the element's first valence. The atoms that
+// lost some, by atom number.
+std::vector<bool> GiveAromaticAtomsTheirDoubleBond(TMolecule& M) {
+  std::vector<bool> gave(size_t(M.AtomsCount()) + 1, false);
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    TAtom* a = M.AtomPtr(i - 1);
     if (a->nH == 0 || a->Valence != 0 || AromaticRingIon(a) != TRingIon::None) continue;
     const TElement* e = ElementOfSymbol(a->Name, false);
     if (!e) continue;
@@ -819,8 +866,36 @@ void GiveAromaticAtomsTheirDoubleBond(TMolecule& M) {
     const int32_t valence = DefaultElementValence(a->Name);
     const int32_t possible = IsMetalElement(e) ? valence - a->Charge : valence + a->Charge;
     const int32_t room = possible - (bonds + 1);
-    if (room >= 0 && room < a->nH) a->nH = static_cast<uint8_t>(room);
+    if (room >= 0 && room < a->nH) {
+      a->nH = static_cast<uint8_t>(room);
+      gave[size_t(i)] = true;
+    }
   }
+  return gave;
+}
+
+// The atoms of the smallest ring through the bond A-B of a graph (Next: each vertex's
+// neighbours), from B round to A; empty where the bond lies in no ring. Each neighbour looked
+// at is paid from Budget; empty past it.
+std::vector<int32_t> SmallestRingThrough(const std::vector<std::vector<int32_t>>& Next, int32_t A,
+                                         int32_t B, TWorkBudget& Budget) {
+  std::vector<int32_t> from(Next.size(), -2), queue{A};
+  from[size_t(A)] = -1;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int32_t v = queue[head];
+    for (int32_t w : Next[size_t(v)]) {
+      if (!Budget.Spend(WorkSteps::PerRingSearchBond)) return {};
+      if ((v == A && w == B) || from[size_t(w)] != -2) continue;
+      from[size_t(w)] = v;
+      if (w == B) {
+        std::vector<int32_t> ring;
+        for (int32_t at = B; at >= 0; at = from[size_t(at)]) ring.push_back(at);
+        return ring;
+      }
+      queue.push_back(w);
+    }
+  }
+  return {};
 }
 
 // Whether the rings of Rings (lists of local atoms joined by bonds of Bonds) span every
@@ -864,9 +939,11 @@ bool RingsSpanEveryCycle(const std::vector<std::vector<int32_t>>& Rings,
 // The placements and Kekule forms of the aromatic systems of one molecule.
 class TRingHydrogens {
 public:
-  TRingHydrogens(const TMolecule& M, TWorkBudget& Budget)
+  // GaveWay: the atoms whose hydrogens gave way to their double bond
+  // (GiveAromaticAtomsTheirDoubleBond), by atom number.
+  TRingHydrogens(const TMolecule& M, const std::vector<bool>& GaveWay, TWorkBudget& Budget)
       : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M)),
-        FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1),
+        FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1), FGaveWay(GaveWay),
         FAtomBonds(BondsOfAtoms(M, Budget)) {}
 
   // The forms of System that name the drawn compound: every placement of hydrogens on its
@@ -881,6 +958,11 @@ public:
   bool HasChain() const {
     return std::find(S.OnChain.begin(), S.OnChain.end(), true) != S.OnChain.end();
   }
+  // Whether the last system asked of has bonds out of its rings read both ways: such a system
+  // is refused, its forms none; DoubleBondsOutWithoutForm where those bonds drawn double have no
+  // Kekule form either.
+  bool ReadingWithoutForm() const { return FReadingWithoutForm; }
+  bool DoubleBondsOutWithoutForm() const { return FDoubleOutWithoutForm; }
   // Forms followed by each of them with its double bonds moved among StereoBonds of System:
   // one form for each set of double bonds there that some Kekule form of its hydrogens gives,
   // the form itself first. False past the budget.
@@ -890,6 +972,10 @@ public:
 
 private:
   void Gather(const std::vector<int32_t>& System);
+  // FormsOf for a system with bonds out of its rings read both ways: none, the reading with
+  // those bonds double asked for a Kekule form over the fewest hydrogens on its pyrrole-type
+  // atoms. False past the budget.
+  bool FormsOfReadings(std::vector<TSystemForm>& Forms);
   // What atom i gives its rings with (Placed) or without a hydrogen put on it.
   int32_t Electrons(size_t I, bool Placed) const;
   int32_t ElectronsOf(const std::vector<int32_t>& Atoms) const;
@@ -923,7 +1009,9 @@ private:
   std::vector<int32_t> Extra, FreeIndex, FreeAtoms, Mate;
   std::vector<std::vector<int32_t>> SubAdj; // MatchFixed's graph of the atoms left open
   std::vector<int32_t> SubAtoms, SubIndex, SubMate;
+  const std::vector<bool> FGaveWay;
   const std::vector<TAtomBonds> FAtomBonds; // by molecule number; empty past the budget
+  bool FReadingWithoutForm = false, FDoubleOutWithoutForm = false;
 };
 
 bool IsHuckel(int32_t Electrons) { return Electrons % 4 == 2; }
@@ -941,6 +1029,11 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
   S.LoneElectrons.resize(n);
   S.Candidate.resize(n);
   S.OnChain.resize(n);
+  S.StaysSingle.resize(n);
+  const TAtomBonds noBonds;
+  auto bondsOf = [&](int32_t A) -> const TAtomBonds& {
+    return size_t(A) < FAtomBonds.size() ? FAtomBonds[size_t(A)] : noBonds;
+  };
   for (size_t i = 0; i < n; ++i) {
     const int32_t a = System[i];
     const TAtom& atom = *Base.AtomPtr(a - 1);
@@ -964,6 +1057,18 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
     }
     if (S.Candidate[i] && !S.Ion[i] && S.Room[i] == 0)
       S.HydrogenPlaces.push_back(static_cast<int32_t>(i));
+    S.StaysSingle[i] = S.OnChain[i] && bondsOf(a).AromaticInRing == 0 && S.Room[i] < 0 &&
+                       !S.Ion[i] && KeepsItsBondsSingle(atom);
+  }
+  // An atom whose one aromatic bond comes out of a ring that is aromatic through its atom there,
+  // with room for the double bond its hydrogens gave way to: read both ways.
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t a = System[i];
+    if (!S.OnChain[i] || S.Next[i].size() != 1 || S.Room[i] != 0 || S.Ion[i] ||
+        size_t(a) >= FGaveWay.size() || !FGaveWay[size_t(a)] ||
+        bondsOf(S.Atoms[size_t(S.Next[i].front())]).AromaticInRing < 2)
+      continue;
+    S.Readings.push_back(static_cast<int32_t>(i));
   }
   std::sort(S.Bonds.begin(), S.Bonds.end());
   for (const std::vector<int32_t>& ring : Rings) {
@@ -973,6 +1078,19 @@ void TRingHydrogens::Gather(const std::vector<int32_t>& System) {
     S.Rings.push_back(std::move(r));
   }
   S.Macrocycle = !RingsSpanEveryCycle(S.Rings, S.Bonds, n);
+  if (S.Macrocycle) {
+    for (const auto& [i, j] : S.Bonds) {
+      std::vector<int32_t> ring = SmallestRingThrough(S.Next, i, j, FBudget);
+      if (ring.size() <= 7) continue;
+      std::sort(ring.begin(), ring.end());
+      if (std::find(S.InnerRings.begin(), S.InnerRings.end(), ring) == S.InnerRings.end())
+        S.InnerRings.push_back(std::move(ring));
+    }
+    if (S.InnerRings.empty()) {
+      S.InnerRings.emplace_back(n);
+      for (size_t i = 0; i < n; ++i) S.InnerRings.back()[i] = static_cast<int32_t>(i);
+    }
+  }
   std::vector<int32_t> place(n, -1);
   for (size_t k = 0; k < S.HydrogenPlaces.size(); ++k)
     place[size_t(S.HydrogenPlaces[k])] = static_cast<int32_t>(k);
@@ -1035,8 +1153,9 @@ bool TRingHydrogens::FreeAtomsOf(const std::vector<int32_t>& Placed) {
     if (!S.Ion[i] && S.Room[i] >= extra[i]) {
       FreeIndex[i] = static_cast<int32_t>(FreeAtoms.size());
       FreeAtoms.push_back(static_cast<int32_t>(i));
-    } else if (S.OnChain[i]) {
-      // Its aromatic bond out of every ring holds its double bond or means nothing.
+    } else if (S.OnChain[i] && !S.StaysSingle[i]) {
+      // Its aromatic bond out of every ring holds its double bond or means nothing, unless
+      // readers keep it single.
       chainsTakePart = false;
     }
   }
@@ -1054,7 +1173,7 @@ void TRingHydrogens::SetBonds(const std::vector<int32_t>& Mate, TSystemForm& For
 
 bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, TSystemForm& Form, bool& Over) {
   const size_t n = S.Atoms.size();
-  if (!FBudget.Spend(static_cast<int64_t>(n))) {
+  if (!FBudget.Spend(WorkSteps::PerTrialFormAtom * static_cast<int64_t>(n))) {
     Over = true;
     return false;
   }
@@ -1082,9 +1201,46 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, TSystemForm& Fo
   return true;
 }
 
+bool TRingHydrogens::FormsOfReadings(std::vector<TSystemForm>& Forms) {
+  // The double bonds out, each outer atom with the hydrogens it keeps then: a form with the
+  // fewest hydrogens on the pyrrole-type atoms (each set of d places in lexicographic order of
+  // their atoms, d from none up).
+  const std::vector<int32_t>& places = S.HydrogenPlaces;
+  const size_t m = places.size();
+  TSystemForm form;
+  bool over = false, found = false;
+  std::vector<int32_t> placed;
+  std::vector<size_t> pick;
+  for (size_t d = 0; d <= m && !found; ++d) {
+    pick.resize(d);
+    for (size_t t = 0; t < d; ++t) pick[t] = t;
+    while (!found) {
+      placed.clear();
+      for (size_t t : pick) placed.push_back(places[t]);
+      found = TryForm(placed, form, over);
+      if (over) return false;
+      size_t t = d;
+      while (t > 0 && pick[t - 1] == m - d + t - 1) --t;
+      if (t == 0) break;
+      ++pick[t - 1];
+      for (size_t u = t; u < d; ++u) pick[u] = pick[u - 1] + 1;
+    }
+  }
+  // Either way some reader reads another compound: the single bonds leave the ring atoms one
+  // more than the double bonds do, so that of the two drawings as they stand at most one has a
+  // Kekule form, and the other only with a hydrogen on a ring atom that the file leaves out (the
+  // N-H of a lactam), which one reader places and another puts elsewhere or not at all.
+  FReadingWithoutForm = true;
+  FDoubleOutWithoutForm = !found;
+  Forms.clear();
+  return true;
+}
+
 bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms) {
   Forms.clear();
+  FReadingWithoutForm = FDoubleOutWithoutForm = false;
   Gather(System);
+  if (!S.Readings.empty()) return FormsOfReadings(Forms);
   const std::vector<int32_t>& places = S.HydrogenPlaces;
   const int32_t m = static_cast<int32_t>(places.size());
   PlacedNow.assign(S.Atoms.size(), false);
@@ -1108,14 +1264,19 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSy
     while (size_t(c) < S.Checks.size() && S.Checks[size_t(c)].Decided < t) ++c;
     checksBefore[size_t(t)] = size_t(c);
   }
-  std::vector<int32_t> all(S.Atoms.size());
-  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+  // A macrocycle's inner rings hold 4n + 2 pi electrons in the drawn compound.
+  int64_t innerAtoms = 0;
+  for (const std::vector<int32_t>& ring : S.InnerRings)
+    innerAtoms += static_cast<int64_t>(ring.size());
+  auto innerRingsHold = [&] {
+    return std::all_of(S.InnerRings.begin(), S.InnerRings.end(),
+                       [&](const std::vector<int32_t>& R) { return IsHuckel(ElectronsOf(R)); });
+  };
   int32_t t = 0;
   while (t >= 0) {
     if (t == m) {
-      // A macrocycle holds 4n + 2 pi electrons in the drawn compound.
-      if (S.Macrocycle && !FBudget.Spend(static_cast<int64_t>(all.size()))) return false;
-      if (!S.Macrocycle || IsHuckel(ElectronsOf(all))) {
+      if (S.Macrocycle && !FBudget.Spend(WorkSteps::PerTrialFormAtom * innerAtoms)) return false;
+      if (!S.Macrocycle || innerRingsHold()) {
         if (TryForm(placed, form, over)) {
           form.AromaticRings = 0;
           for (const TRingCheck& check : S.Checks)
@@ -1349,6 +1510,33 @@ std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
   return found;
 }
 
+// The double bonds drawn with either geometry, not aromatic, from an atom of System whose
+// smallest ring has more than seven atoms (a porphyrin drawn aromatic in part, its meso double
+// bonds crossed): another Kekule form of that ring may move such a double bond to bonds the
+// file's coordinates give an E or Z. Each as its atoms; its searches paid from Budget.
+std::vector<std::pair<int32_t, int32_t>>
+EitherDoubleBondsInLargeRings(const TMolecule& M, const std::vector<int32_t>& System,
+                              TWorkBudget& Budget) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  std::vector<std::vector<int32_t>> next;
+  for (int32_t a : System)
+    for (const TNeighbour& e : M.AtomPtr(a - 1)->NB) {
+      if (e.N <= 0 || e.N > M.AtomsCount() || IsAromaticBond(e.Conn) || !IsDoubleCode(e.Conn) ||
+          !IsEitherStereo(e.Conn))
+        continue;
+      if (next.empty()) {
+        if (!Budget.Spend(WorkSteps::PerRingSearchBond * M.AtomsCount())) return {};
+        next.resize(size_t(M.AtomsCount()) + 1);
+        for (int32_t v = 1; v <= M.AtomsCount(); ++v)
+          for (const TNeighbour& f : M.AtomPtr(v - 1)->NB)
+            if (f.N > 0 && f.N <= M.AtomsCount()) next[size_t(v)].push_back(f.N);
+      }
+      if (SmallestRingThrough(next, a, e.N, Budget).size() > 7) found.push_back({a, e.N});
+      if (Budget.Spent()) return {};
+    }
+  return found;
+}
+
 // An InChI without its double-bond layer ("/b..."): two names alike but for it differ in the
 // E or Z of some double bond only.
 std::u16string WithoutDoubleBondLayer(std::u16string Inchi) {
@@ -1367,21 +1555,27 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   if (systems.empty()) return TKekuleAnswer::Done;
   // The drawing with room on each aromatic atom for its double bond.
   const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(Mol);
-  GiveAromaticAtomsTheirDoubleBond(*drawn);
-  TRingHydrogens hydrogens(*drawn, Budget);
+  const std::vector<bool> gaveWay = GiveAromaticAtomsTheirDoubleBond(*drawn);
+  TRingHydrogens hydrogens(*drawn, gaveWay, Budget);
   std::vector<std::vector<TSystemForm>> forms(systems.size());
   for (size_t s = 0; s < systems.size(); ++s) {
     if (ChainReadDifferently(*drawn, systems[s], hydrogens.AtomBonds()))
       return TKekuleAnswer::ChainReadDifferently;
     if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::OverBudget;
+    if (hydrogens.ReadingWithoutForm())
+      return hydrogens.DoubleBondsOutWithoutForm() ? TKekuleAnswer::NoChainForm
+                                                   : TKekuleAnswer::ExocyclicReadDifferently;
     if (forms[s].empty())
       return hydrogens.HasChain() ? TKekuleAnswer::NoChainForm : TKekuleAnswer::NoKekuleForm;
   }
   // Systems with bonds whose double bonds take an E or Z: each form of theirs the file allows.
   std::vector<std::vector<TSystemForm>> variants(systems.size());
   std::vector<size_t> turning;
+  std::vector<std::pair<int32_t, int32_t>> crossed;
   if (InchiOf)
     for (size_t s = 0; s < systems.size(); ++s) {
+      for (const auto& bond : EitherDoubleBondsInLargeRings(*drawn, systems[s], Budget))
+        crossed.push_back(bond);
       const std::vector<std::pair<int32_t, int32_t>> stereo =
           StereoBondsOf(*drawn, systems[s], Budget);
       if (Budget.Spent()) return TKekuleAnswer::OverBudget;
@@ -1422,6 +1616,17 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (otherName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
       if (otherName != firstName) return TKekuleAnswer::Ambiguous;
     }
+  }
+  // A double bond of either geometry in a macrocycle matters only where the name it gives is
+  // not the name with the E or Z the coordinates give it (a C=N aza bridge has none).
+  if (!crossed.empty()) {
+    if (!nameFirst(refusal)) return refusal;
+    std::unique_ptr<TMolecule> decided = TMolecule::MakeCopy(answer.get());
+    for (const auto& [a, b] : crossed)
+      decided->SetBond(a, b, MakeBondCode(0, BondOrderCode(decided->GetBond(a, b))), true);
+    const std::u16string name = InchiOf(*decided);
+    if (name.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+    if (name != firstName) return TKekuleAnswer::FormsDiffer;
   }
   // The turning systems in every combination of their forms: each is named, and must give
   // the first forms' name. A file whose names the budget cannot pay for all is refused before

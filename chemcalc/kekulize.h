@@ -110,22 +110,26 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
 
 // The work of a kekulization is spent from the caller's budget (core/workbudget.h), in the
-// Rings stage: each trial form costs the atoms of its system, each placement decided one step
-// and one for each ring it checks, each step of an exact matching the bonds it looks at, each
-// comparison of two placements the atoms of the molecule; each name asked of a placement is
-// paid by the namer (the InChI library's calls, by the atoms they are given). Past the budget the
-// answer is OverBudget.
+// Rings stage: each trial form (a placement, a reading of the bonds out of rings) costs the
+// atoms of its system (WorkSteps::PerTrialFormAtom each), each placement decided one step and
+// one for each ring it checks, each step of an exact matching the bonds it looks at, each bond
+// a search of rings looks at (a macrocycle's inner rings, a crossed double bond's ring)
+// WorkSteps::PerRingSearchBond, each comparison of two placements the atoms of the molecule;
+// each name asked of a placement is paid by the namer (the InChI library's calls, by the atoms
+// they are given). Past the budget the answer is OverBudget.
 
 enum class TKekuleAnswer {
-  Done,         // one compound: Mol in Kekule form
-  NoKekuleForm, // some system has none that names the drawn compound
-  Ambiguous,    // the placements of the left-out hydrogens name different compounds
-  OverBudget,   // the budget ran out
-  FormsDiffer,  // its Kekule forms name different compounds (KekuleFormsDifferText)
-  NoChainForm,  // an aromatic bond outside every ring whose atoms no Kekule form gives a
-                // double bond each
+  Done,                 // one compound: Mol in Kekule form
+  NoKekuleForm,         // some system has none that names the drawn compound
+  Ambiguous,            // the placements of the left-out hydrogens name different compounds
+  OverBudget,           // the budget ran out
+  FormsDiffer,          // its Kekule forms name different compounds (KekuleFormsDifferText)
+  NoChainForm,          // an aromatic bond outside every ring whose atoms no Kekule form gives a
+                        // double bond each
   ChainReadDifferently, // an aromatic bond outside every ring in a system that common
                         // readers take as different compounds
+  ExocyclicReadDifferently, // an aromatic bond from a ring to an atom outside it that readers
+                            // take as double or as single, giving different compounds
 };
 // Why a structure whose Kekule forms name different compounds is refused.
 inline constexpr char16_t KekuleFormsDifferText[] =
@@ -141,28 +145,44 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // those that take the double bond's place, unless its valence is stated. An atom with an
 // aromatic bond outside every ring (an open chain's, a bond out of a ring) must get its double
 // bond among its aromatic bonds: a system with no such form (C:C:C, a methyl drawn aromatic
-// on a ring, a carbonyl carbon with one) is NoChainForm, as the toolkits read such a file as
-// a radical or as another compound. A system with such a bond that holds a cation, or a ring
-// atom with one whose ring is not drawn aromatic through it (a quinone's C=O, fulvene's
-// exocyclic bond drawn aromatic), is ChainReadDifferently: the toolkits read it as different
-// compounds.
+// on a ring) is NoChainForm, as the toolkits read such a file as a radical or as another
+// compound. Two kinds of atoms out of a ring read otherwise:
+// - one whose valence its bonds fill, counting the aromatic ones single, that gives a ring a
+//   lone pair (an uncharged N, P, As, Sb, Bi or B of three bonds, O, S, Se or Te of two) or
+//   has a double or triple bond of its own (S(=O)2Me, C#N, an acyl's C=O): its aromatic bonds
+//   are single, the ring keeping its own double bond (PhNMe2, PhOMe, PhB(OH)2, PhSO2Me);
+// - one whose only aromatic bond comes from a ring atom aromatic in its ring, and whose
+//   hydrogens gave way to that bond's double bond (the C=O, C=S, C=NH of a lactam, thione or
+//   imine typed aromatic, a hydroxyl's or an amino group's bond typed aromatic): readers take
+//   it as the double bond out of the ring (the outer atom losing its hydrogen) or as the single
+//   bond with the ring keeping its own (a lactim). The two drawings leave the ring atoms of
+//   opposite parity, so that at most one of them has a Kekule form as it stands, the other
+//   only with a hydrogen the file leaves out on a ring atom (a lactam's N-H), which one reader
+//   places and another puts elsewhere: the system is refused, NoChainForm where the double
+//   bond out has no Kekule form (phenol, a methyl drawn aromatic on a ring),
+//   ExocyclicReadDifferently otherwise (lumazine, quinoxaline-2,3-dione, xanthine,
+//   2-hydroxypyridine with its C-O typed aromatic).
+// A system with such a bond that holds a cation, or a ring atom with one whose ring is not
+// drawn aromatic through it (a quinone's C=O, fulvene's exocyclic bond drawn aromatic), is
+// ChainReadDifferently: the toolkits read it as different compounds.
 // Where a system has pyrrole-type atoms (ring N, P or As of two connections without
 // hydrogen) the drawing may have left out their hydrogens: every placement on them is tried
 // (none, two, four ... as the atoms pair up), and a form names the drawn compound only where
 // no such atom is left with neither a double bond nor a hydrogen and every ring of five to
 // seven atoms the file marks aromatic with such an atom holds 4n + 2 pi electrons by itself or
 // with one ring fused to it (indolizine); in a system with a larger ring its small rings do
-// not span (porphine, a diazocine) the whole system must hold 4n + 2 instead. An atom with
-// a drawn double bond out of its system gives its ring one electron along a chain (to a
-// carbon, along a larger ring), none on C=O. Of the placements of one count those leaving the
-// most rings aromatic by themselves stay; where the form with none leaves every such ring
-// aromatic by itself it stays alone (a placed hydrogen would leave its ring odd or 4n: the
-// system has no hydrogen to place). Ring ions (AromaticRingIon) take no double bond. Kekule
-// forms are found by an exact maximum matching. Where the hydrogens may sit in several ways,
-// each system's placements are compared with the other systems held at their first: Done
-// when they are one molecule, or when InchiOf gives each the same standard InChI (each call
-// paid from Budget), the first placement then written into Mol; NoKekuleForm when a system
-// has none.
+// not span (porphine, a corrole, a diazocine) each inner ring must hold 4n + 2 instead (the
+// smallest ring of more than seven atoms through a bond of no small ring: a porphyrin's path
+// through its four nitrogens, one for each porphyrin of an array). An atom with a drawn double bond
+// out of its system gives its ring one electron along a chain (to a carbon, along a larger ring),
+// none on C=O. Of the placements of one count those leaving the most rings aromatic by themselves
+// stay; where the form with none leaves every such ring aromatic by itself it stays alone (a placed
+// hydrogen would leave its ring odd or 4n: the system has no hydrogen to place). Ring ions
+// (AromaticRingIon) take no double bond. Kekule forms are found by an exact maximum matching.
+// Where the hydrogens may sit in several ways, each system's placements are compared with the
+// other systems held at their first: Done when they are one molecule, or when InchiOf gives
+// each the same standard InChI (each call paid from Budget), the first placement then written
+// into Mol; NoKekuleForm when a system has none.
 // With InchiOf, a system with aromatic bonds in no ring of seven atoms or fewer (a
 // macrocycle's, an open chain's: a double bond there has its E or Z in the standard InChI)
 // is named in every form the file allows: every placement, and in each every distinct set of
@@ -170,8 +190,12 @@ using TStdInchiOf = std::function<std::u16string(const TMolecule&)>;
 // one matching per bond for each set found, each paid from Budget), over every combination of
 // such systems; one name differing only in its double-bond layer is FormsDiffer, in more
 // Ambiguous. A bond drawn aromatic with either geometry (stereo digit 7) takes no part: the
-// double bond it becomes keeps its either geometry. Every name is paid before the first is
-// asked: past Budget the answer is OverBudget. Any answer but Done leaves Mol as it was.
+// double bond it becomes keeps its either geometry. A system of which an atom has a double bond
+// drawn with either geometry in a ring larger than seven atoms (a porphyrin drawn aromatic in
+// part, its meso double bonds crossed) is FormsDiffer too: another Kekule form of that ring
+// moves the double bond to where the file's coordinates give it an E or Z. Every name is paid
+// before the first is asked: past Budget the answer is OverBudget. Any answer but Done leaves
+// Mol as it was.
 TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf,
                                       TWorkBudget& Budget);
 // The same without InChIs, within the caller's budget too.

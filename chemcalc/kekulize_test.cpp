@@ -913,6 +913,34 @@ int32_t Hydrogens(const TMolecule& M) {
   return h;
 }
 
+// The drawing kekulized, named by a counting namer: where the answer is not Done the molecule
+// stays as drawn (its aromatic bonds and hydrogens); where it is, no aromatic bond is left, the
+// molecule has the hydrogens of its published formula and no name was asked (one form each).
+// The molecule kekulized, or nullptr where refused; the drawing as it was into Before.
+std::unique_ptr<TMolecule> KekulizedOrAsDrawn(const std::vector<const char*>& Atoms,
+                                              const std::vector<ctftest::TFileBond>& Bonds,
+                                              std::string_view Props, TKekuleAnswer Answer,
+                                              int32_t PublishedHydrogens,
+                                              std::unique_ptr<TMolecule>& Before) {
+  std::unique_ptr<TMolecule> m = Drawn(Atoms, Bonds, Props);
+  if (!m) {
+    ADD_FAILURE() << "not read";
+    return nullptr;
+  }
+  Before = TMolecule::MakeCopy(m.get());
+  TCountingNamer namer;
+  EXPECT_EQ(Kekulized(m.get(), namer.Fn()), Answer);
+  if (Answer != TKekuleAnswer::Done) {
+    EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*Before));
+    EXPECT_EQ(Hydrogens(*m), Hydrogens(*Before));
+    return nullptr;
+  }
+  EXPECT_EQ(AromaticBonds(*m), 0);
+  EXPECT_EQ(Hydrogens(*m), PublishedHydrogens);
+  EXPECT_EQ(namer.Calls, 0);
+  return m;
+}
+
 // Bonds drawn aromatic outside every ring: each of their atoms gets one double bond among
 // its aromatic bonds, the hydrogens the reader counted for a single bond given up for it
 // (published formulas); where no Kekule form gives every such atom one (an odd chain, a
@@ -968,27 +996,178 @@ TEST_F(Kekulize, AromaticBondsOffRingsGetADoubleBondOrAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TMolecule> m = Drawn(c.Atoms, c.Bonds, c.Props);
-    ASSERT_NE(m, nullptr);
-    const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(m.get());
-    TCountingNamer namer;
-    ASSERT_EQ(Kekulized(m.get(), namer.Fn()), c.Answer);
-    if (c.Answer != TKekuleAnswer::Done) {
-      EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
-      EXPECT_EQ(Hydrogens(*m), Hydrogens(*drawn));
-      continue;
-    }
-    EXPECT_EQ(AromaticBonds(*m), 0);
-    EXPECT_EQ(Hydrogens(*m), c.Hydrogens);
+    std::unique_ptr<TMolecule> drawn;
+    const std::unique_ptr<TMolecule> m =
+        KekulizedOrAsDrawn(c.Atoms, c.Bonds, c.Props, c.Answer, c.Hydrogens, drawn);
+    if (!m) continue;
     for (int32_t a = 1; a <= m->AtomsCount(); ++a)
       for (const TNeighbour& e : drawn->AtomPtr(a - 1)->NB)
         if (e.N > 0 && IsAromaticBond(e.Conn)) {
           EXPECT_EQ(Doubles(*m, a), 1) << a;
           break;
         }
-    // One form each: nothing to compare.
-    EXPECT_EQ(namer.Calls, 0);
   }
+}
+
+// A bond from an aromatic ring typed 4 to an atom out of it. Where that atom's bonds fill its
+// valence and it gives a ring a lone pair (N, P of three bonds, O, S, Se of two, B of three) or
+// has a double or triple bond of its own, the bond stays single and the ring keeps its own
+// double bonds: the compounds RDKit and Open Babel both read (published formulas). Where the
+// atom has no lone pair to give (a tert-butyl's carbon, chlorine), readers give it the double
+// bond the ring cannot spare: NoChainForm. Where its hydrogens gave way to the double bond (a
+// hydroxyl's, a lactam's C=O typed 4 with the ring's N-H left out), the double bond out and the
+// single bond leave the ring atoms of opposite parity, so that readers read other compounds:
+// refused by name, NoChainForm where the double bond out has no form at all (phenol).
+TEST_F(Kekulize, BondsFromARingToAFullAtomStaySingleOthersAreReadBothWaysAndRefused) {
+  using B = ctftest::TFileBond;
+  const std::vector<B> benzene = {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}};
+  auto with = [](std::vector<B> Bonds, std::initializer_list<B> More) {
+    Bonds.insert(Bonds.end(), More);
+    return Bonds;
+  };
+  auto phenyl = [](std::initializer_list<const char*> More) {
+    std::vector<const char*> a = {"C", "C", "C", "C", "C", "C"};
+    a.insert(a.end(), More);
+    return a;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<const char*> Atoms;
+    std::vector<B> Bonds;
+    TKekuleAnswer Answer;
+    int32_t Hydrogens; // of the published formula, where Done
+  } cases[] = {
+      {"anisole", phenyl({"O", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}), TKekuleAnswer::Done,
+       8},
+      {"N,N-dimethylaniline", phenyl({"N", "C", "C"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}), TKekuleAnswer::Done, 11},
+      {"phenylboronic acid", phenyl({"B", "O", "O"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}), TKekuleAnswer::Done, 7},
+      {"dimethylphenylphosphine", phenyl({"P", "C", "C"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}}), TKekuleAnswer::Done, 11},
+      {"thioanisole", phenyl({"S", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}),
+       TKekuleAnswer::Done, 8},
+      {"methyl phenyl selenide", phenyl({"Se", "C"}), with(benzene, {{1, 7, 4}, {7, 8, 1}}),
+       TKekuleAnswer::Done, 8},
+      {"diphenyl ether, both bonds to O aromatic", phenyl({"O", "C", "C", "C", "C", "C", "C"}),
+       with(benzene, {{1, 7, 4},
+                      {7, 8, 4},
+                      {8, 9, 4},
+                      {9, 10, 4},
+                      {10, 11, 4},
+                      {11, 12, 4},
+                      {12, 13, 4},
+                      {13, 8, 4}}),
+       TKekuleAnswer::Done, 10},
+      {"methyl phenyl sulfone", phenyl({"S", "O", "O", "C"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 2}, {7, 9, 2}, {7, 10, 1}}), TKekuleAnswer::Done, 8},
+      {"benzonitrile", phenyl({"C", "N"}), with(benzene, {{1, 7, 4}, {7, 8, 3}}),
+       TKekuleAnswer::Done, 5},
+      {"N-phenylmorpholine, the N in its own ring", phenyl({"N", "C", "C", "O", "C", "C"}),
+       with(benzene,
+            {{1, 7, 4}, {7, 8, 1}, {8, 9, 1}, {9, 10, 1}, {10, 11, 1}, {11, 12, 1}, {12, 7, 1}}),
+       TKekuleAnswer::Done, 13},
+      {"tert-butylbenzene", phenyl({"C", "C", "C", "C"}),
+       with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}, {7, 10, 1}}), TKekuleAnswer::NoChainForm, 0},
+      {"chlorobenzene", phenyl({"Cl"}), with(benzene, {{1, 7, 4}}), TKekuleAnswer::NoChainForm, 0},
+      {"phenol", phenyl({"O"}), with(benzene, {{1, 7, 4}}), TKekuleAnswer::NoChainForm, 0},
+      {"2-pyridone, its C=O typed 4 and its N-H left out",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{2, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
+      {"2-hydroxypyridine, its C-O typed 4",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{2, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
+      {"4-pyridone, its C=O typed 4 and its N-H left out",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{4, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TMolecule> drawn;
+    const std::unique_ptr<TMolecule> m =
+        KekulizedOrAsDrawn(c.Atoms, c.Bonds, "", c.Answer, c.Hydrogens, drawn);
+    if (!m) continue;
+    EXPECT_TRUE(IsSingle(Order(*m, 1, 7)));
+    for (int32_t a = 1; a <= 6; ++a) EXPECT_EQ(Doubles(*m, a), 1) << a;
+  }
+}
+
+// The corrole trianion of a gallium(III) salt as RDKit draws it aromatic: one pyrrolenine ring
+// keeps its C=C drawn double, out of the aromatic system, which so holds 24 pi electrons (three
+// N- of two, seventeen carbons and the imine N of one); its inner ring of fifteen atoms (the
+// path through the four N) holds 18. A macrocycle is judged by that ring: the salt is its
+// molecule, C19H11N4(3-) beside Ga(3+), no hydrogen placed.
+TEST_F(Kekulize, AMacrocycleIsJudgedByItsInnerRing) {
+  TGraphMol g;
+  std::vector<std::array<int32_t, 5>> rings;
+  for (int32_t r = 0; r < 4; ++r) {
+    std::array<int32_t, 5> p{g.Add(u"N", 0), g.Add(u"C", 0), g.Add(u"C", 1), g.Add(u"C", 1),
+                             g.Add(u"C", 0)};
+    if (r > 0) g.Mol->AtomPtr(p[0] - 1)->Charge = -1;
+    g.Bond(p[4], p[0]);
+    g.Bond(p[0], p[1]);
+    if (r == 0) {
+      g.Mol->SetBond(p[1], p[2], bcSingle, true);
+      g.Mol->SetBond(p[2], p[3], bcDouble, true);
+      g.Mol->SetBond(p[3], p[4], bcSingle, true);
+    } else {
+      g.Bond(p[1], p[2]);
+      g.Bond(p[2], p[3]);
+      g.Bond(p[3], p[4]);
+    }
+    rings.push_back(p);
+  }
+  for (int32_t r = 0; r < 3; ++r) {
+    const int32_t meso = g.Add(u"C", 1);
+    g.Bond(rings[size_t(r)][4], meso);
+    g.Bond(meso, rings[size_t(r + 1)][1]);
+  }
+  g.Bond(rings[3][4], rings[0][1]);
+  g.Mol->AtomPtr(g.Add(u"GA", 0) - 1)->Charge = 3;
+  const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(g.Mol.get());
+  TCountingNamer namer;
+  ASSERT_EQ(Kekulized(g.Mol.get(), namer.Fn()), TKekuleAnswer::Done);
+  EXPECT_EQ(GainedH(*drawn, *g.Mol), std::vector<int32_t>{});
+  EXPECT_EQ(AromaticBonds(*g.Mol), 0);
+  for (const auto& p : rings)
+    for (int32_t a : p)
+      if (g.Mol->AtomPtr(a - 1)->Charge == 0) {
+        EXPECT_EQ(Doubles(*g.Mol, a), 1) << a;
+      }
+}
+
+// Two porphines joined at a meso carbon by a bond typed 4, one aromatic system with two inner
+// rings: each holds its own 18 electrons, so that each porphine takes two of the four N-H
+// (C40H26N8), never none in one and four in the other.
+TEST_F(Kekulize, EachInnerRingOfAMacrocycleArrayHoldsItsOwnElectrons) {
+  std::vector<int32_t> first, second;
+  std::unique_ptr<TMolecule> m = Porphyrinoid(4, first);
+  const std::unique_ptr<TMolecule> other = Porphyrinoid(4, second);
+  const int32_t half = m->AtomsCount();
+  for (int32_t a = 1; a <= half; ++a)
+    m->AddAtom(other->AtomPtr(a - 1)->Name)->nH = other->AtomPtr(a - 1)->nH;
+  for (int32_t a = 1; a <= half; ++a)
+    for (const TNeighbour& e : other->AtomPtr(a - 1)->NB)
+      if (e.N > a) m->SetBond(half + a, half + e.N, e.Conn, true);
+  // Each one's last methine carbon gives its hydrogen to the bond.
+  m->AtomPtr(half - 1)->nH = 0;
+  m->AtomPtr(2 * half - 1)->nH = 0;
+  m->SetBond(half, 2 * half, bcAromatic, true);
+  auto byHalves = [&](const TMolecule& M) {
+    int32_t h[2] = {0, 0};
+    for (int32_t n : first) h[0] += M.GetNH(n);
+    for (int32_t n : second) h[1] += M.GetNH(half + n);
+    return std::u16string(u"NH ") + char16_t(u'0' + h[0]) + u' ' + char16_t(u'0' + h[1]);
+  };
+  ASSERT_EQ(Kekulized(m.get(), byHalves), TKekuleAnswer::Done);
+  EXPECT_EQ(byHalves(*m), u"NH 2 2");
+  EXPECT_EQ(Hydrogens(*m), 26) << "C40H26N8";
 }
 
 // 5,6-Dimethoxy-[1,2,5]oxadiazolo[3,4-b]pyrazine drawn aromatic: its four ring N could take

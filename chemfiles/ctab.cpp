@@ -513,6 +513,8 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
     if (!t->ExtendedMolfile()) TPropertyCheck(*t).Run();
   } catch (const ECTabFail&) {
     throw;
+  } catch (const EPropertyLineFail& e) {
+    throw ECTabFail(e.Message());
   } catch (const EFail&) {
     t->RaiseFail();
   }

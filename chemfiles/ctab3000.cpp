@@ -265,6 +265,7 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   // Step 2.
   if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   CountsLine = TCountsLine3000::Read(FromCTab, Index);
+  if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
   // Step 3: blocks up to END CTAB.
   bool ended = false;
@@ -388,11 +389,20 @@ void TCTab3000::JoinAtomIndexes() {
   if (places.Repeated()) throw ECTabFail(places.RepeatRefusal(u"atom"));
   // Indexes that are the lines' places name the atoms already; a bond to no line is refused
   // here, for the tables (templates) that are never converted too.
+  // The ends of a haptic or variable bond name atoms of the table: one that names none would
+  // leave the bond on other atoms than the file's.
+  auto checkEnds = [&places](int32_t K, const TDynInt32Array& Ends) {
+    for (int32_t n : Ends)
+      if (!places.At(n))
+        throw ECTabFail(u"V3000 bond line " + IntStr(K) + u", ENDPTS: no atom " + IntStr(n) + u" in the table");
+  };
   if (places.InOrder()) {
-    for (int32_t k = 1; k <= BondLines->Count(); ++k)
+    for (int32_t k = 1; k <= BondLines->Count(); ++k) {
       for (const int32_t end : {BondLines->Line(k)->FirstAtom, BondLines->Line(k)->SecondAtom})
         if (end < 1 || end > AtomLines->Count())
           throw ECTabFail(BondLineRefusal(k, end, AtomLines->Count()));
+      checkEnds(k, BondLines->Line(k)->EndPts);
+    }
     CheckBondLines();
     return;
   }
@@ -414,6 +424,7 @@ void TCTab3000::JoinAtomIndexes() {
       *end = at(index);
       if (*end == 0) throw ECTabFail(BondLineRefusal(k, index, AtomLines->Count()));
     }
+    checkEnds(k, b->EndPts);
     mapList(b->EndPts);
   }
   for (TSDFMarkushEtcColl* groups : {MarkushColl.get(), DelocColl.get()})
@@ -757,7 +768,13 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
     auto line = std::make_unique<TAtomLine3000>(i);
     line->SetCoordsFromAtom(a, XYScale, XMin, YMin, RealCoords);
     const std::u16string name = TrimStr(a.Name);
-    if (name.empty()) {
+    const std::u16string aliasOf = AliasElement(M, i);
+    if (!aliasOf.empty() && a.LongName.find(u'=') == std::u16string::npos) {
+      // An alias on an element's line, generic or a label: the element, which other readers
+      // read, with the alias in the system's own key, which they pass over.
+      line->Symbol = aliasOf;
+      line->LongName = a.LongName;
+    } else if (name.empty()) {
       line->Symbol = kCentreSymbol;
       line->LongName = IsWildcardAtom(&a) ? a.LongName : std::u16string(kNoLabel);
     } else if (const int32_t rgroup = RGroupNumberOf(a)) {
@@ -786,7 +803,8 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
       else loneLabels.push_back({i, a.LongName});
     }
     SetChargeAndRadical(*line, a.Charge, a.RadicalType);
-    const bool labelled = name == u"R" && !a.LongName.empty() && ElementOfSymbol(TrimStr(line->Symbol), false);
+    const bool labelled = !aliasOf.empty() ||
+                          (name == u"R" && !a.LongName.empty() && ElementOfSymbol(TrimStr(line->Symbol), false));
     if (const int32_t v = labelled ? LabelledValenceField(M, i, line->Symbol)
                                    : ValenceFieldOf(*M.AtomPtr(i - 1), &M, line->Symbol);
         v >= 0)
@@ -857,6 +875,7 @@ void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupE
                                           copies != nullptr || IsSingleCopyCountText(m->BottomLabel));
       // A multiple group read with a count that is no number stays one.
       if (g->Poly->SGType == u"SRU" && ReadAsMultipleGroup(&Mol, *m)) g->Poly->SGType = u"MUL";
+      if (g->Poly->SGSubscript.empty()) g->Poly->SGSubscript = m->FileLabel;
       if (parents[size_t(k)] >= 0)
         g->Remainder = u"PARENT=" + IntStr(groupOf[size_t(parents[size_t(k)])]);
       g->Poly->SGAtomList = m->AsDynArray();
@@ -944,6 +963,8 @@ void ReadAtom(TAtom& A, const TAtomLine3000& L, std::u16string& Element) {
   if (L.LongName == kNoLabel) {
     A.Name = u"  ";
   } else if (L.LongName == u"*" || L.LongName == u"$") {
+    // On an element's line the element stays known, as the V2000 alias keeps it.
+    if (sym.size() <= 2 && ElementOfSymbol(PadAtomName(AsciiUpperCase(sym)), false)) Element = CapitalizeFirst(sym);
     A.Name = u"  ";
     A.LongName = L.LongName;
   } else {
@@ -1007,6 +1028,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   if (!t) return false;
   // Step 1.
   Mol.PlainCTab = table->PlainAdv();
+  Mol.ChiralFlag = t->CountsLine->Chiral;
   Mol.ComputeCoordScale3000(*t->AtomLines);
   const int32_t n = t->AtomLines->Count();
   for (TAtomLine3000* l : *t->AtomLines) l->DeletedInTMolecule = false;
@@ -1017,7 +1039,7 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
       return Mol.RefuseRead(u"V3000 atom line " + IntStr(i) + u": " + why);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    a->Reserved[AtomLineMark - 1] = i;
+    SetFileNumber(*a, i);
     std::u16string element;
     if (std::u16string label = LoneSuperatomLabel(*t, i); !label.empty()) {
       TAtomLine3000 labelled(line);

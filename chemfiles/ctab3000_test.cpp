@@ -558,8 +558,8 @@ TEST_F(CTab3000, HapticBondsKeepTheirMetalAndDirection) {
       }
 }
 
-// A record holds one table: BEGIN CTAB again, before the counts line, among the blocks or
-// after END CTAB, is refused naming the record and the V3000 line.
+// A record holds one table: BEGIN CTAB again, before or after the counts line, among the
+// blocks or after END CTAB, is refused naming the record and the V3000 line.
 TEST_F(CTab3000, ATableBegunTwiceIsRefusedNamingTheLine) {
   const std::string atoms = "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n";
   struct TCase {
@@ -568,6 +568,9 @@ TEST_F(CTab3000, ATableBegunTwiceIsRefusedNamingTheLine) {
   } cases[] = {
       {"M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB\n" + atoms + "M  V30 END CTAB\n",
        u"record \"test\", V3000 line 2: BEGIN CTAB again, inside the table that V3000 line 1 begins"},
+      {"M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN CTAB\n" + atoms.substr(atoms.find("M  V30 BEGIN ATOM")) +
+           "M  V30 END CTAB\n",
+       u"record \"test\", V3000 line 3: BEGIN CTAB again, inside the table that V3000 line 1 begins"},
       {"M  V30 BEGIN CTAB\n" + atoms + "M  V30 BEGIN CTAB\nM  V30 END CTAB\n",
        u"record \"test\", V3000 line 6: BEGIN CTAB again, inside the table that V3000 line 1 begins"},
       {"M  V30 BEGIN CTAB\n" + atoms + "M  V30 END CTAB\nM  V30 BEGIN CTAB\n" + atoms + "M  V30 END CTAB\n",

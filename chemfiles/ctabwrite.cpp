@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "chemfiles/atomalias.h"
 #include "chemfiles/ctab3000.h"
@@ -257,7 +258,12 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
   std::u16string symbol = u"*", alias;
   const std::u16string longName = TrimStr(A.LongName);
   const std::u16string t = longName.empty() ? TrimStr(A.Name) : longName;
-  if (IsWildcardAtom(&A)) {
+  if (const std::u16string element = AliasElement(*Work, i); !element.empty()) {
+    // An alias on an element's line, generic or a label: the element, which other programs
+    // read, with the alias beside it.
+    symbol = element;
+    alias = A.LongName;
+  } else if (IsWildcardAtom(&A)) {
     alias = A.LongName;
   } else if (const int32_t rgroup = RGroupNumberOf(A)) {
     symbol = u"R#";
@@ -289,9 +295,13 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
     }
   }
   line->Symbol = symbol;
-  // A map the three columns cannot hold is left out, never cut (automatic choice takes
-  // V3000 for it).
-  if (const int32_t map = AtomMapNumber(*Work, i); map <= kMaxLineNumber) line->AAMapping = map;
+  // A map the three columns cannot hold is neither cut nor left out: the automatic choice
+  // takes V3000 for it, a forced V2000 table is refused.
+  const int32_t map = AtomMapNumber(*Work, i);
+  if (map > kMaxLineNumber)
+    throw EFail(u"TCTab: atom " + IntStr(i) + u" has the map number " + IntStr(map) + u", beyond the " +
+                IntStr(kMaxLineNumber) + u" a V2000 atom line holds");
+  line->AAMapping = map;
   if (!alias.empty()) Table.SetAtomAlias(i, alias);
 
   WriteChargeAndRadical(Table, *line, i, A.Charge, A.RadicalType);
@@ -306,8 +316,8 @@ void TCTabWriter::WriteAtom(TAtom& A, int32_t i) {
 
 void TCTabWriter::WriteValenceField(TAtom& A, TAtomLine& Line) {
   // A label written as its element (LabelledAtomElement).
-  const bool labelled =
-      TrimStr(A.Name) == u"R" && !A.LongName.empty() && ElementOfSymbol(TrimStr(Line.Symbol), false);
+  const bool labelled = !AliasElement(*Work, A.Num).empty() ||
+                        (TrimStr(A.Name) == u"R" && !A.LongName.empty() && ElementOfSymbol(TrimStr(Line.Symbol), false));
   const int32_t v =
       labelled ? LabelledValenceField(*Work, A.Num, Line.Symbol) : ValenceFieldOf(A, Work, Line.Symbol);
   if (v >= 0) Line.Valence = v == 0 ? kValenceFieldZero : v;
@@ -425,6 +435,7 @@ void TCTabWriter::WriteMonomers(bool exported) {
       Table.SetAttr(sgkey::SDI, g, ox);
       Table.SetAttr(sgkey::SDI, g, -oy);
     }
+    if (subscript.empty()) subscript = m->FileLabel;
     if (!subscript.empty()) Table.SetAttr(sgkey::SMT, g, subscript);
     if (!m->LeftTopLabel.empty()) Table.SetAttr(sgkey::ZZK, g, m->LeftTopLabel);
     if (!m->LeftBottomLabel.empty()) Table.SetAttr(sgkey::ZZL, g, m->LeftBottomLabel);
@@ -521,13 +532,12 @@ std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
       if (a = map[size_t(a)]; a == 0 || !aligned)
         throw EFail(std::u16string(Writer) + u": data group \"" + d->FieldName() +
                     u"\" lies on atoms of an abbreviation or residue, which are written out");
-    // A parent drawn out of an abbreviation is no group the export writes over those atoms.
-    for (int32_t& a : d->KeptParentAtoms)
-      if (a = a >= 1 && a <= n ? map[size_t(a)] : 0; a == 0) {
-        d->KeptParentType.clear();
-        d->KeptParentAtoms.clear();
-        break;
-      }
+    // A parent over an abbreviation is written over the atoms drawn out of it: its own atoms
+    // in the export stand for it.
+    TDynInt32Array parentAtoms;
+    for (int32_t a : d->KeptParentAtoms)
+      if (const int32_t e = a >= 1 && a <= n ? map[size_t(a)] : 0) parentAtoms.push_back(e);
+    d->KeptParentAtoms = std::move(parentAtoms);
     d->Num = FirstNum + int32_t(r.size());
     r.push_back(std::move(d));
   }
@@ -606,14 +616,30 @@ std::vector<std::pair<int32_t, int32_t>> KeptGroupParents(const std::vector<cons
   std::vector<std::pair<int32_t, int32_t>> r;
   for (const TSDFSGroup* k : Kept) {
     if (k->KeptParentType.empty()) continue;
-    int32_t found = 0, fits = 0;
+    const TSDFSGroup* exact = nullptr;
+    int32_t exacts = 0;
+    std::vector<const TSDFSGroup*> holding;
     for (const TSDFSGroup* g : Written) {
       if (g->Num == k->Num || g->SGType != k->KeptParentType) continue;
+      std::set<int32_t> all(g->SGAtomList.begin(), g->SGAtomList.end());
+      all.insert(g->SPAtomList.begin(), g->SPAtomList.end());
+      if (!std::all_of(k->SGAtomList.begin(), k->SGAtomList.end(), [&](int32_t A) { return all.count(A) > 0; }))
+        continue;
+      holding.push_back(g);
       TDynInt32Array atoms = g->SPAtomList.empty() ? g->SGAtomList : g->SPAtomList;
       std::sort(atoms.begin(), atoms.end());
-      if (atoms == k->KeptParentAtoms) found = g->Num, ++fits;
+      if (atoms == k->KeptParentAtoms) exact = g, ++exacts;
     }
-    if (fits == 1) r.push_back({k->Num, found});
+    if (exacts == 1) {
+      r.push_back({k->Num, exact->Num});
+      continue;
+    }
+    if (exacts > 1 || holding.empty()) continue;
+    auto size = [](const TSDFSGroup* G) { return G->SGAtomList.size() + G->SPAtomList.size(); };
+    const auto smallest = std::min_element(holding.begin(), holding.end(),
+                                           [&](const TSDFSGroup* A, const TSDFSGroup* B) { return size(A) < size(B); });
+    if (std::count_if(holding.begin(), holding.end(), [&](const TSDFSGroup* G) { return size(G) == size(*smallest); }) == 1)
+      r.push_back({k->Num, (*smallest)->Num});
   }
   return r;
 }
@@ -824,13 +850,18 @@ void AddEnhStereoToPropsBlock(TCTab& Table, std::unique_ptr<TEnhStereoColl> Coll
 std::unique_ptr<TCTab> TCTab::InitMol(TMolecule* Mol, TSDFMolWriteOptionsSet Options) {
   auto table = std::make_unique<TCTab>();
   if (!Mol) table->RaiseFail();
+  // The chiral flag of a table read is written as read: wedges of relative or racemic centres
+  // (a V3000 table of AND and OR groups alone, flag 0) are no absolute ones in another form.
+  const auto* read = dynamic_cast<const TSDFMolecule*>(Mol);
   if ((Options & sExportTo3000Always) ||
       ((Options & sChooseFormatAutomatically) && NeedsV3000(*Mol))) {
     table->CountsLine->Version = V3000Version;
     table->CTab3000 = TCTab3000::CreateStub(table.get());
     table->CTab3000->InitMol(*Mol, Options);
+    if (read && read->ChiralFlag) table->CTab3000->CountsLine->Chiral = *read->ChiralFlag;
     return table;
   }
   TCTabWriter(*table, *Mol, Options).Run();
+  if (read && read->ChiralFlag) table->CountsLine->Chiral = *read->ChiralFlag;
   return table;
 }

@@ -160,8 +160,10 @@ TDynInt32Array BracketParents(const TMolDataMonomers& M);
 // unit has the unit as parent); superatoms inside none are left out.
 std::vector<std::pair<int32_t, int32_t>> SuperatomParents(const std::vector<const TSDFSGroup*>& Groups);
 // For each group of Kept (the groups a read molecule keeps) that names a parent, the pair
-// (its number, the number of the group of Written, not itself, of the parent's type over the
-// parent's atoms: a drawn-out multiple group's unit); none where no single group fits.
+// (its number, the number of the group of Written, not itself, of the parent's type that
+// holds its atoms): the one over the parent's atoms (a drawn-out multiple group's unit) where
+// one is, else the only one, else the only smallest (a unit written with hydrogens or with a
+// superatom drawn out beside the atoms it was read with); none where no single group fits.
 std::vector<std::pair<int32_t, int32_t>> KeptGroupParents(const std::vector<const TSDFSGroup*>& Written,
                                                           const std::vector<const TSDFSGroup*>& Kept);
 

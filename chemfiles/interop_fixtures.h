@@ -92,8 +92,8 @@ M  V30 END CTAB
 M  END
 )MOL";
 
-// Cysteine bonded by its carboxyl to cysteamine: two templates named Cys, one of the amino
-// acid class, one of a chemical class; each atom's class picks its own.
+// L-Cysteine (its template's wedge) bonded by its carboxyl to cysteamine: two templates named
+// Cys, one of the amino acid class, one of a chemical class; each atom's class picks its own.
 inline constexpr std::string_view k_cys_cysteamine_templates_v3000 = R"MOL(Cys-cysteamine
   -ISIS-  01012412002D
 
@@ -124,7 +124,7 @@ M  V30 8 H -1.3 0.75 0 0
 M  V30 END ATOM
 M  V30 BEGIN BOND
 M  V30 1 1 1 2
-M  V30 2 1 2 3
+M  V30 2 1 2 3 CFG=1
 M  V30 3 1 3 4
 M  V30 4 1 2 5
 M  V30 5 2 5 6

@@ -143,11 +143,19 @@ std::unique_ptr<TMolProperty> TMolProperty::Read(TTextFile& T, TCTFLineReader& R
   if (!Reader.ReadLine(T, s) || s.empty()) p->RaiseFail();
   p->Insert(s);
   switch (s[0]) {
-  case u'A':
+  case u'A': {
     p->Name = s.substr(0, 3);
-    if (!Reader.ReadLine(T, s)) p->RaiseFail();
+    const std::u16string line = s;
+    // An alias line's text is the next line; the end of the file or of the table there is
+    // no text, which another reader takes otherwise or not at all.
+    if (!Reader.ReadLine(T, s))
+      throw EPropertyLineFail(u"line \"" + TrimStr(line) + u"\": the alias line is the file's last, without its text line");
+    if (TrimStr(s) == MEndKey || RightTrim(s) == kRecordEnd)
+      throw EPropertyLineFail(u"line \"" + TrimStr(line) + u"\": the alias line has no text line (\"" +
+                              TrimStr(s) + u"\" follows it)");
     p->Insert(s);
     break;
+  }
   case u'G':
     p->Name = s.substr(0, 3);
     // Programs write a group line without its text line: a property line after it is its own.
@@ -391,6 +399,8 @@ bool TPropertiesBlock::ReadProperty(TTextFile& T, bool StopAtV30End, TCTFLineRea
   std::unique_ptr<TMolProperty> p;
   try {
     p = TMolProperty::Read(T, Reader);
+  } catch (const EPropertyLineFail&) {
+    throw;
   } catch (const EFail&) {
     FReadFailed = true;
     return false;

@@ -31,6 +31,14 @@ inline constexpr int32_t MaxAtomListElements = 16;
 // text line.
 bool StartsPropertyLine(std::u16string_view S);
 
+// A property line the block cannot read, its message naming the line ("line "A    4": ...");
+// the table reader passes it on as the table's damage.
+class EPropertyLineFail : public EFail {
+  TBX_CLASS_NAME(EPropertyLineFail)
+public:
+  explicit EPropertyLineFail(std::u16string Msg) : EFail(std::move(Msg)) {}
+};
+
 class TMolProperty : public TUnsortedStrColl {
   TBX_COLL_CLASS(TMolProperty)
 public:
@@ -58,7 +66,8 @@ public:
   // One property from the file: an "A" line with the next line, a "G" line with the next
   // unless that begins a property (StartsPropertyLine), an "S" line with as many further
   // lines as columns 7-9 give, any other line alone. Raises EFail for no line,
-  // an empty line or a missing further line.
+  // an empty line or a missing further line; EPropertyLineFail for an alias line without its
+  // text line (the file or the table ends after it).
   static std::unique_ptr<TMolProperty> Read(TTextFile& T, TCTFLineReader& Reader);
   // Every line as free text.
   void Write(TTextFile& T) const;
@@ -127,7 +136,8 @@ public:
 
   // Properties up to "M  END" (included), the end of file, a "$$$$" line or a line
   // beginning with ">" (both left for the record reader); blank lines are skipped. With
-  // StopAtV30End also up to "M  V30 END CTAB". Raises EFail when a property fails to read.
+  // StopAtV30End also up to "M  V30 END CTAB". Raises EFail when a property fails to read,
+  // EPropertyLineFail where the line is named.
   static std::unique_ptr<TPropertiesBlock> Read(TTextFile& T, bool StopAtV30End,
                                                 TCTFLineReader& Reader);
   void Write(TTextFile& T) const;

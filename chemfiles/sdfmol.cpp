@@ -41,8 +41,6 @@ int32_t RoundHalfEven(double X) {
 }
 
 
-void SetMark(TAtom& A, int32_t Mark, int32_t Value) { A.Reserved[Mark - 1] = Value; }
-int32_t Mark(const TAtom& A, int32_t Mark) { return A.Reserved[Mark - 1]; }
 
 // The atom line's name: the trimmed symbol's first two characters, upper case, padded.
 void NameFromSymbol(TAtom& A, std::u16string_view Symbol) {
@@ -107,6 +105,9 @@ void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
   TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
   if (!a || Text.empty()) return;
   if (IsWildcardLabel(Text)) {
+    // On an element's line the element stays known, to be written back with the wildcard.
+    if (a->LongName.empty() && ElementOfSymbol(a->Name, false))
+      Mol.SetAtomExtAttrValue(N, AliasElementAttr, CapitalizeFirst(TrimStr(a->Name)));
     a->LongName = Text;
     a->Name = kBlankName;
     return;
@@ -131,7 +132,7 @@ void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text) {
 
 std::u16string AliasElement(const TMolecule& Mol, int32_t N) {
   const TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
-  if (!a || a->LongName.empty() || TrimStr(a->Name) != u"R") return {};
+  if (!a || a->LongName.empty() || (TrimStr(a->Name) != u"R" && !IsWildcardAtom(a))) return {};
   return Mol.GetAtomExtAttrValue(N, AliasElementAttr);
 }
 
@@ -265,12 +266,12 @@ TDynInt32Array AtomsOfLines(const TMolecule& Mol, bool WithAbbreviations) {
   // Lines are numbered up to the table's count: the atoms bound the work.
   const int32_t n = Mol.AtomsCount();
   r.reserve(static_cast<size_t>(n) + 1);
-  for (int32_t i = 1; i <= n; ++i) note(Mark(*Mol.AtomPtr(i - 1), AtomLineMark), i);
+  for (int32_t i = 1; i <= n; ++i) note(FileNumberOf(*Mol.AtomPtr(i - 1)), i);
   // The sub-molecule of an abbreviation keeps the marks of the atoms it took.
   if (WithAbbreviations)
     for (int32_t i = 1; i <= n; ++i)
       if (const TAtomSubMolecule* sub = AtomSubMol(Mol.AtomPtr(i - 1)))
-        for (int32_t k = 1; k <= sub->AtomsCount(); ++k) note(Mark(*sub->AtomPtr(k - 1), AtomLineMark), i);
+        for (int32_t k = 1; k <= sub->AtomsCount(); ++k) note(FileNumberOf(*sub->AtomPtr(k - 1)), i);
   return r;
 }
 
@@ -304,7 +305,7 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
   if (!values && std::none_of(Groups.begin(), Groups.end(), kept)) return;
   // An atom that went into an abbreviation stands at the abbreviation's atom: a group on it
   // is no group on nothing.
-  TDynInt32Array atomOfLine = AtomsOfLines(*this, true);
+  TDynInt32Array atomOfLine = FileAtoms(true);
   // The atoms of folded copies stand at their unit's atoms.
   for (const TFoldedCopies& f : FoldedCopies)
     for (auto [copy, unit] : f.Lines)
@@ -318,7 +319,7 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
       if (p->Name != VPropKey || !ParseIntColumns(p->FirstLine(), 4, 3, line)) continue;
       const int32_t a = AtomOfLine(atomOfLine, line);
       // On its own atom only, not on one an abbreviation stands for.
-      if (a != 0 && Mark(*AtomPtr(a - 1), AtomLineMark) == line)
+      if (a != 0 && FileNumberOf(*AtomPtr(a - 1)) == line)
         AtomValues.push_back({a, props->GetAtomVProp(line)});
     }
   // Each atom once in a group (copies fold onto one unit atom).
@@ -336,7 +337,7 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
     if (g->IsAbbreviation() && !std::all_of(g->SGAtomList.begin(), g->SGAtomList.end(), [&](int32_t Line) {
           const int32_t a = AtomOfLine(atomOfLine, Line);
           const TAtom* atom = a ? AtomPtr(a - 1) : nullptr;
-          return atom && Mark(*atom, AtomLineMark) == Line && atom->LongName.empty() && !AtomHasSubMol(atom);
+          return atom && FileNumberOf(*atom) == Line && atom->LongName.empty() && !AtomHasSubMol(atom);
         }))
       continue;
     std::unique_ptr<TSDFSGroup> d = TSDFSGroup::CopyWhole(*g);
@@ -469,6 +470,7 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->YMin = M->YMin;
   m->XYScale = M->XYScale;
   m->PlainCTab = M->PlainCTab;
+  m->ChiralFlag = M->ChiralFlag;
   m->FoldedCopies = M->FoldedCopies;
   m->UncountedMultiples = M->UncountedMultiples;
   m->AtomValues = M->AtomValues;
@@ -621,7 +623,7 @@ bool TSDFMolecule::ApplyFileValence(int32_t N) {
   TAtom* a = AtomOf(N);
   const TCTab* t = CTab();
   if (!a || !t) return true;
-  const int32_t line = Mark(*a, AtomLineMark);
+  const int32_t line = FileNumberOf(*a);
   int32_t v = 0;
   const bool given = t->GetValence(line, v);
   const bool v3000 = t->CTab3000 != nullptr;
@@ -651,6 +653,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   // Step 1.
   TSDFSGroups groups;
   PlainCTab = Table.PlainAdv();
+  ChiralFlag = Table.CountsLine->Chiral;
   ComputeCoordScale(Table);
   const int32_t n = Table.AtomLineCount();
   for (int32_t i = 1; i <= n; ++i) Table.AtomLine(i)->DeletedInTMolecule = false;
@@ -663,7 +666,7 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     const TAtomLine& line = *Table.AtomLine(i);
     auto a = std::make_unique<TAtom>();
     a->Num = i;
-    SetMark(*a, AtomLineMark, i);
+    SetFileNumber(*a, i);
     NameFromSymbol(*a, line.Symbol);
     SetAtomCoords(*a, line.X, line.Y, line.Z);
     if (line.MassDiff != 0) {
@@ -918,9 +921,24 @@ void TSDFMolecule::ConvertDelocs(const TSDFMarkushEtcColl& Delocs, const TSDFMar
   }
 }
 
+const TDynInt32Array& TSDFMolecule::FileAtoms(bool WithAbbreviations) const {
+  std::optional<TDynInt32Array>& map = FFileAtoms[WithAbbreviations ? 1 : 0];
+  if (!map) map = AtomsOfLines(*this, WithAbbreviations);
+  return *map;
+}
+
+void TSDFMolecule::FileAtomsChanged() const {
+  for (std::optional<TDynInt32Array>& map : FFileAtoms) map.reset();
+}
+
+void TSDFMolecule::RenumAddData(const TDynInt32Array& Old2New) {
+  TMolecule::RenumAddData(Old2New);
+  FileAtomsChanged();
+}
+
 void TSDFMolecule::CentresOnAtoms(TSDFMarkushEtcColl* Groups) const {
   if (!Groups) return;
-  const TDynInt32Array lines = AtomsOfLines(*this, false);
+  const TDynInt32Array& lines = FileAtoms(false);
   for (TSDFMarkush* g : *Groups) {
     g->Center = AtomOfLine(lines, g->Center);
     g->Atoms = AtomsOfLineList(g->Atoms, lines);
@@ -928,7 +946,7 @@ void TSDFMolecule::CentresOnAtoms(TSDFMarkushEtcColl* Groups) const {
 }
 
 void TSDFMolecule::ApplyEnhStereo(TEnhStereoColl& Groups) {
-  const TDynInt32Array lines = AtomsOfLines(*this, false);
+  const TDynInt32Array& lines = FileAtoms(false);
   for (TEnhStereo* g : Groups) g->AtomNums = AtomsOfLineList(g->AtomNums, lines);
   Groups.ApplyTo(*this);
 }
@@ -954,7 +972,7 @@ void TSDFMolecule::RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl
     }
     // Largest first: the smaller centres keep their numbers.
     if (const TAtom* a = AtomOf(centre); a && centre != removed) {
-      if (bool* deleted = LineDeleted(Mark(*a, AtomLineMark))) *deleted = true;
+      if (bool* deleted = LineDeleted(FileNumberOf(*a))) *deleted = true;
       DeleteAtom(centre, false);
       removed = centre;
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "chemfiles/molfile.h"
 #include "chemfiles/sgroups.h"
 #include "molecule/moleculs.h"
+#include "molecule/molproxy.h"
 
 class TSDFMolecule;
 class TS2SRBMap;
@@ -36,6 +38,13 @@ class TEnhStereoColl;
 // The atom mark (1-based) in which both table readers keep the number of the atom line an atom
 // came from.
 inline constexpr int32_t AtomLineMark = 2;
+// An atom's file number: the number of the atom line it came from (0 for an atom made since),
+// which renumbering and copies keep. The one pair every reader, converter and writer reads
+// and sets it through (an atom of a proxy's molecule alike).
+inline int32_t FileNumberOf(const TAtom& A) { return A.Reserved[AtomLineMark - 1]; }
+inline void SetFileNumber(TAtom& A, int32_t Line) { A.Reserved[AtomLineMark - 1] = Line; }
+inline int32_t FileNumberOf(TAbstractMolProxy& P, TAbstractAtom A) { return P.GetAtomMark(A, AtomLineMark); }
+inline void SetFileNumber(TAbstractMolProxy& P, TAbstractAtom A, int32_t Line) { P.SetAtomMark(A, AtomLineMark, Line); }
 struct TElement;
 
 // ---- Steps of the conversion left to later modules; each neutral answer is beside it ----
@@ -109,8 +118,9 @@ bool SetRGroupNumber(TAtom& A, int32_t Number);
 inline const std::u16string AtomMapAttr = u"AAMap";
 void SetAtomMapNumber(TMolecule& Mol, int32_t AtomNum, int32_t Map);
 // The extended attribute that keeps the element of an atom line whose alias the reader took as
-// the atom's label ("OMe" on an O): the writers write the element with the alias beside it,
-// as other programs read the atom, and the search refuses an alias that names more than it.
+// the atom's label ("OMe" on an O) or as a generic atom ("R1", "X", "A", "*" on a C): the
+// writers write the element with the alias beside it, as other programs read the atom, and
+// the search refuses an alias that names more than it.
 inline const std::u16string AliasElementAttr = u"AliasOf";
 // The extended attribute that keeps an alias that leaves its atom as it is: one that names
 // the atom itself ("D" on a hydrogen of mass 2, "Cl" on a chlorine) or an R-group atom's own
@@ -128,7 +138,8 @@ bool AliasNamesAtom(const TAtom& A, std::u16string_view Text);
 // stands for (its element kept, AliasElementAttr), or beside it where it names the atom
 // itself (AliasNamesAtom) or the atom is an R-group's (AtomAliasAttr).
 void ApplyAtomAlias(TMolecule& Mol, int32_t N, const std::u16string& Text);
-// The element of atom N's line where the reader took its alias as its label; empty otherwise.
+// The element of atom N's line where the reader took its alias as its label or as a generic
+// atom (R, X, A, Q, R-groups, wildcards); empty otherwise.
 std::u16string AliasElement(const TMolecule& Mol, int32_t N);
 // 0 when the atom has none.
 int32_t AtomMapNumber(const TMolecule& Mol, int32_t AtomNum);
@@ -314,6 +325,9 @@ public:
   float XMin = 0, YMin = 0;
   float XYScale = 0;
   bool PlainCTab = false;
+  // The chiral flag of the table read (V2000 counts line, V3000 COUNTS); none for a molecule
+  // not read. The writers write it as read. Kept through Duplicate.
+  std::optional<bool> ChiralFlag;
 
   // ---- Steps shared by the V2000 and V3000 conversions ----
   // Special bonds from the centre of Group to its neighbours; their number.
@@ -326,6 +340,13 @@ public:
   void CentresOnAtoms(TSDFMarkushEtcColl* Groups) const;
   // The enhanced-stereo groups (file numbers) on the atoms that stand for their lines.
   void ApplyEnhStereo(TEnhStereoColl& Groups);
+  // The atom each atom line stands for now (AtomsOfLines), built once for the molecule as it
+  // is and again only once its atoms are renumbered (RenumAddData) or the reader changes what
+  // an atom holds (FileAtomsChanged): the map every list of the file's atom numbers read after
+  // the atoms goes through.
+  const TDynInt32Array& FileAtoms(bool WithAbbreviations) const;
+  void FileAtomsChanged() const;
+  void RenumAddData(const TDynInt32Array& Old2New) override;
   // Removes the centre atoms (the molecule's numbers), largest first; LineDeleted gives the
   // flag of an atom line (none outside the table).
   void RemoveCentres(TSDFMarkushEtcColl* Markush, TSDFMarkushEtcColl* Delocs,
@@ -337,4 +358,6 @@ private:
   bool ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGroups);
   // The centre's place as the end of a special bond.
   T3DRPoint CentrePoint(const TAtom& A) const;
+  // FileAtoms without (0) and with (1) abbreviations; none while it is to be built.
+  mutable std::optional<TDynInt32Array> FFileAtoms[2];
 };

@@ -313,6 +313,18 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
        head + u"V3000 table: \"1 O 0 0 0 0 CHG=x\" does not read"},
       {"a V3000 atom list beyond 32 bits", V3000WithGroups("M  V30 1 SUP 0 ATOMS=(2147483647 1 2)\n"),
        head + u"V3000 table: \"1 SUP 0 ATOMS=(2147483647 1 2)\" does not read"},
+      {"an alias line last in the file", ctftest::V2000Header() + ctftest::V2000CountsLine(2, 1) + two + bond + "A    2",
+       head + u"line \"A    2\": the alias line is the file's last, without its text line"},
+      {"an alias line last with its line end", ctftest::V2000Header() + ctftest::V2000CountsLine(2, 1) + two + bond + "A    2\n",
+       head + u"line \"A    2\": the alias line is the file's last, without its text line"},
+      {"an alias line before the table's end", Molfile(2, 1, two + bond + "A    2\n"),
+       head + u"line \"A    2\": the alias line has no text line (\"M  END\" follows it)"},
+      {"a V3000 haptic bond to atom 77",
+       "test\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
+       "M  V30 COUNTS 5 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0 CHG=-1\nM  V30 2 C 1 0 0 0\n"
+       "M  V30 3 C 0.5 1 0 0\nM  V30 4 * 0.5 0.5 0 0\nM  V30 5 Fe 0.5 3 0 0 CHG=2\nM  V30 END ATOM\n"
+       "M  V30 BEGIN BOND\nM  V30 1 1 4 5 ENDPTS=(3 1 2 77) ATTACH=ALL\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n",
+       head + u"V3000 bond line 1, ENDPTS: no atom 77 in the table"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

@@ -4,7 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <sstream>
 
 #include "chemfiles/ctabwrite.h"
 #include "chemfiles/ctfile_testutil.h"
@@ -158,13 +162,23 @@ TEST_F(SDFMolWrite, AtomMapsAreNeverCut) {
   const std::string v3000 = Written(*m, sChooseFormatAutomatically, false);
   EXPECT_NE(v3000.find(" 0.0000 999\r\nM  V30 2 C "), std::string::npos) << v3000;
   EXPECT_NE(v3000.find(" 0.0000 1234\r\nM  V30 END ATOM"), std::string::npos) << v3000;
-  // Forced V2000 leaves the larger map out, rather than cut it to 123.
-  const std::string v2000 = Written(*m, 0, false);
-  EXPECT_NE(v2000.find(" C   0  0  0  0  0  0  0  0  0999  0  0\r\n"), std::string::npos) << v2000;
-  EXPECT_NE(v2000.find(" O   0  0  0  0  0  0  0  0  0  0  0  0\r\n"), std::string::npos) << v2000;
-  auto back = ReadMol(v2000);
+  // Forced V2000 neither cuts the larger map to 123 nor leaves it out: it is refused, naming
+  // the atom and its map, and nothing is written.
+  TTextOut out;
+  try {
+    m->Write(out.F, false, 0);
+    ADD_FAILURE() << "written";
+  } catch (const EFail& e) {
+    EXPECT_NE(e.Message().find(u"atom 3 has the map number 1234, beyond the 999 a V2000 atom line holds"),
+              std::u16string::npos)
+        << plat::Utf16ToUtf8(e.Message());
+  }
+  EXPECT_EQ(out.Text(), "");
+  // Maps the columns hold are written there.
+  m->SetAtomExtAttrValue(3, AtomMapAttr, u"998");
+  auto back = ReadMol(Written(*m, 0, false));
   EXPECT_EQ(AtomMapNumber(*back, 1), 999);
-  EXPECT_EQ(AtomMapNumber(*back, 3), 0);
+  EXPECT_EQ(AtomMapNumber(*back, 3), 998);
 }
 
 // A data group goes into every rebuilt record, V2000 and V3000: its field, display, atom and
@@ -684,6 +698,46 @@ TEST_F(RoundTrip, AnAliasKeepsItsAtomsElement) {
   DoneFromText();
 }
 
+// A generic alias on an element's atom line (an R, an R-group, X, A, Q, an aryl, a wildcard)
+// keeps the element too: every writer writes the element with the alias beside it (never the
+// generic atom, an R-group line or a query symbol), which reads back as the same atom.
+TEST_F(RoundTrip, AGenericAliasKeepsItsAtomsElement) {
+  struct TCase {
+    const char* Element;
+    const char* Alias;
+  } cases[] = {{"C", "R1"}, {"C", "R12"}, {"N", "R2"}, {"C", "R"}, {"C", "X"}, {"C", "A"},
+               {"C", "Q"},  {"C", "Ar"},  {"O", "R#"}, {"C", "*"}, {"C", "$"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Alias);
+    auto m = ReadMol(PhenylWith(c.Element, std::string("A    7\n") + c.Alias + "\n"));
+    ASSERT_EQ(m->AtomsCount(), 7);
+    EXPECT_EQ(AliasElement(*m, 7), plat::Utf8ToUtf16(c.Element));
+    const std::string v2000 = Written(*m, 0), v3000 = Written(*m, sExportTo3000Always);
+    const std::string automatic = Written(*m, sChooseFormatAutomatically);
+    // The table without its header line of the time written.
+    auto table = [](const std::string& Text) { return Text.substr(Text.find(" V2000\r\n") - 33); };
+    for (const std::string& text : {v2000, automatic}) {
+      // Columns 32-34 of the seventh atom line: the element; the alias beside it.
+      const std::string t = table(text);
+      size_t line = 0;
+      for (int k = 0; k < 7; ++k) line = t.find("\r\n", line) + 2;
+      EXPECT_EQ(t.substr(line + 31, 3), std::string(c.Element) + std::string(3 - std::strlen(c.Element), ' '))
+          << text;
+      EXPECT_NE(text.find(std::string("A    7\r\n") + c.Alias + "\r\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("M  RGP"), std::string::npos) << text;
+    }
+    EXPECT_NE(v3000.find(std::string("M  V30 7 ") + c.Element + " "), std::string::npos) << v3000;
+    EXPECT_NE(v3000.find(std::string("ZYXLAB=") + c.Alias), std::string::npos) << v3000;
+    EXPECT_EQ(v3000.find("RGROUPS"), std::string::npos) << v3000;
+    for (const std::string& text : {v2000, v3000}) {
+      auto back = ReadMol(text);
+      EXPECT_EQ(AliasElement(*back, 7), plat::Utf8ToUtf16(c.Element));
+      EXPECT_EQ(back->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
+      EXPECT_EQ(table(Written(*back, 0)), table(v2000));
+    }
+  }
+}
+
 // An alias that names its atom as it is stays beside the atom: D on a hydrogen of mass 2,
 // R2' on the R# of group 2 keeps the group's number, whatever the order of the lines.
 TEST_F(RoundTrip, AnAliasThatNamesItsAtomStaysBesideIt) {
@@ -798,3 +852,196 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
 }
 
 } // namespace
+
+namespace {
+
+// The fields of "M  SPL" lines: each child's parent.
+std::map<int, int> V2000Parents(const std::string& Text) {
+  std::map<int, int> r;
+  std::istringstream lines(Text);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("M  SPL", 0) != 0) continue;
+    const int n = std::stoi(l.substr(6, 3));
+    for (int i = 0; i < n; ++i) r[std::stoi(l.substr(9 + 8 * i, 4))] = std::stoi(l.substr(13 + 8 * i, 4));
+  }
+  return r;
+}
+
+// The type of each V2000 S-group by its number.
+std::map<int, std::string> V2000Types(const std::string& Text) {
+  std::map<int, std::string> r;
+  std::istringstream lines(Text);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("M  STY", 0) != 0) continue;
+    const int n = std::stoi(l.substr(6, 3));
+    for (int i = 0; i < n; ++i) r[std::stoi(l.substr(9 + 8 * i, 4))] = l.substr(14 + 8 * i, 3);
+  }
+  return r;
+}
+
+} // namespace
+
+// A data group keeps its parent's kind in every rebuilt record, however the parent is written
+// anew: a repeat unit with hydrogens the reader took into it, a multiple group drawn out with
+// the data group on a copy or on every copy, a repeat unit holding a superatom drawn out.
+TEST_F(RoundTrip, DataGroupsKeepTheirParents) {
+  const std::string note = "M  SDT %3d NOTE                          T\nM  SDD %3d     0.0000    0.0000    DA    ALL  1       5\nM  SED %3d x\n";
+  auto dat = [&note](int G) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, note.c_str(), G, G, G);
+    return std::string(buf);
+  };
+  const std::string sruWithH = ctftest::MolFile2000(
+      {{-1.299, 0, "*"}, {0, 0, "C"}, {1.299, 0.75, "C"}, {2.598, 0.75, "*"}, {0, 0.9, "H"}, {1.299, 1.65, "H"}},
+      {{2, 3}, {1, 2}, {3, 4}, {2, 5}, {3, 6}},
+      "M  STY  2   1 SRU   2 DAT\nM  SCN  1   1 HT \nM  SAL   1  2   2   3\nM  SBL   1  2   2   3\n"
+      "M  SMT   1 n\nM  SAL   2  1   2\n" + dat(2) + "M  SPL  1   2   1\n");
+  auto mulWith = [&dat](const char* Atoms) {
+    return ctftest::MolFile2000(
+        {{-1.299, 0, "O"}, {0, 0, "C"}, {1.299, 0.75, "C"}, {2.598, 0, "C"}, {3.897, 0.75, "C"}, {5.196, 0, "O"}},
+        {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}},
+        std::string("M  STY  2   1 MUL   2 DAT\nM  SAL   1  4   2   3   4   5\nM  SBL   1  2   1   5\n"
+                    "M  SPA   1  2   2   3\nM  SMT   1 2\n") +
+            Atoms + dat(2) + "M  SPL  1   2   1\n");
+  };
+  const std::string supInSru = ctftest::MolFile2000(
+      {{-1.299, 0, "*"}, {0, 0, "C"}, {1.299, 0.75, "C"}, {2.598, 0.75, "*"}, {1.299, 2.25, "C"}, {2.5, 3, "O"},
+       {0, 3, "O"}},
+      {{2, 3}, {1, 2}, {3, 4}, {3, 5}, {5, 6, 2}, {5, 7}},
+      "M  STY  3   1 SRU   2 SUP   3 DAT\nM  SCN  1   1 HT \nM  SAL   1  5   2   3   5   6   7\n"
+      "M  SBL   1  2   2   3\nM  SMT   1 n\nM  SAL   2  3   5   6   7\nM  SBL   2  1   4\nM  SMT   2 COOH\n"
+      "M  SAL   3  1   2\n" + dat(3) + "M  SPL  2   2   1   3   1\n");
+  const struct {
+    const char* Case;
+    std::string Text;
+    const char* Parent;
+  } cases[] = {
+      {"a repeat unit with its hydrogens", sruWithH, "SRU"},
+      {"a multiple group, on a copy", mulWith("M  SAL   2  1   4\n"), "MUL"},
+      {"a multiple group, on every copy", mulWith("M  SAL   2  4   2   3   4   5\n"), "MUL"},
+      {"a repeat unit around a superatom", supInSru, "SRU"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    auto m = ReadMol(c.Text);
+    ASSERT_NE(m->DataGroups, nullptr);
+    const std::string v2000 = Written(*m, 0);
+    const std::map<int, std::string> types = V2000Types(v2000);
+    int data = 0;
+    for (const auto& [g, type] : types)
+      if (type == "DAT") data = g;
+    ASSERT_NE(data, 0) << v2000;
+    const std::map<int, int> parents = V2000Parents(v2000);
+    ASSERT_TRUE(parents.count(data)) << v2000;
+    EXPECT_EQ(types.at(parents.at(data)), c.Parent) << v2000;
+    const std::string v3000 = Written(*m, sExportTo3000Always);
+    // The data group's line, however it is wrapped, names its parent.
+    const size_t line = v3000.find(" DAT 0 ");
+    ASSERT_NE(line, std::string::npos) << v3000;
+    EXPECT_LT(v3000.find("PARENT=", line), v3000.find("END SGROUP", line)) << v3000;
+    // Read back, each form keeps the parent.
+    for (const std::string& text : {v2000, v3000}) {
+      auto back = ReadMol(text);
+      ASSERT_NE(back->DataGroups, nullptr);
+      const TSDFSGroup* d = nullptr;
+      for (const TSDFSGroup* g : *back->DataGroups)
+        if (g->IsData()) d = g;
+      ASSERT_NE(d, nullptr) << text;
+      EXPECT_EQ(d->KeptParentType, plat::Utf8ToUtf16(c.Parent)) << text;
+    }
+  }
+}
+
+// The chiral flag is written as the table read gives it: a V3000 table of an AND group alone
+// with flag 0 stays 0 in every form, as does a V2000 table with a wedge and flag 0; a table
+// with flag 1 stays 1. A molecule read from no table gets 1 where it has a wedge.
+TEST_F(RoundTrip, TheChiralFlagIsWrittenAsRead) {
+  const std::string racemic = R"(alanine, racemic
+  test
+
+  0  0  0     0  0  0  0  0  0999 V3000
+M  V30 BEGIN CTAB
+M  V30 COUNTS 6 5 0 0 0
+M  V30 BEGIN ATOM
+M  V30 1 C 0 0 0 0
+M  V30 2 N -1.299 -0.75 0 0
+M  V30 3 C 1.299 -0.75 0 0
+M  V30 4 C 0 1.5 0 0
+M  V30 5 O 2.598 0 0 0
+M  V30 6 O 1.299 -2.25 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 1 3
+M  V30 3 1 1 4 CFG=1
+M  V30 4 1 3 5
+M  V30 5 2 3 6
+M  V30 END BOND
+M  V30 BEGIN COLLECTION
+M  V30 MDLV30/STERAC1 ATOMS=(1 1)
+M  V30 END COLLECTION
+M  V30 END CTAB
+M  END
+)";
+  std::string absolute = racemic;
+  absolute.replace(absolute.find("COUNTS 6 5 0 0 0"), 16, "COUNTS 6 5 0 0 1");
+  absolute.replace(absolute.find("STERAC1"), 7, "STEABS");
+  auto flags = [](const std::string& Text) {
+    if (Text.find(" V3000") != std::string::npos) {
+      const size_t c = Text.find("COUNTS ");
+      return Text.substr(Text.find("\r\n", c) - 1, 1);
+    }
+    return Text.substr(Text.find(" V2000") - 19, 1);
+  };
+  const struct {
+    const char* Case;
+    std::string Text;
+    const char* Flag;
+  } cases[] = {
+      {"V3000, an AND group, flag 0", racemic, "0"},
+      {"V3000, an ABS group, flag 1", absolute, "1"},
+      {"V2000, a wedge, flag 0", ctftest::MolFile2000({{0, 0, "C"}, {-1.3, -0.75, "N"}, {1.3, -0.75, "O"}, {0, 1.5, "C"}},
+                                                    {{1, 2}, {1, 3}, {1, 4, 1, 1}}),
+       "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    auto m = ReadMol(WithCRLF(c.Text));
+    for (TSDFMolWriteOptionsSet o : {TSDFMolWriteOptionsSet(0), TSDFMolWriteOptionsSet(sExportTo3000Always),
+                                     TSDFMolWriteOptionsSet(sChooseFormatAutomatically)}) {
+      SCOPED_TRACE(int(o));
+      ASSERT_TRUE(m->RefreshSDF(o));
+      const std::string text = Written(*m, o);
+      EXPECT_EQ(flags(text), c.Flag) << text;
+      EXPECT_EQ(ReadMol(text)->ChiralFlag, std::optional<bool>(std::string(c.Flag) == "1"));
+    }
+    // Duplicate keeps the flag read.
+    EXPECT_EQ(TSDFMolecule::Duplicate(m.get())->ChiralFlag, m->ChiralFlag);
+  }
+  auto built = TSDFMolecule::MakeCopy(ReadMol(WithCRLF(racemic)).get());
+  EXPECT_FALSE(built->ChiralFlag.has_value());
+  EXPECT_EQ(flags(Written(*built, 0)), "1");
+}
+
+// A label of a bracket whose caption its kind gives (a mixture's, a formulation's, their
+// components') is written back in every form.
+TEST_F(RoundTrip, LabelsOfMixturesAndComponentsAreKept) {
+  for (const char* kind : {"MIX", "FOR"}) {
+    SCOPED_TRACE(kind);
+    const std::string text = ctftest::MolFile2000(
+        {{0, 0, "C"}, {1.3, 0.75, "C"}, {2.6, 0, "O"}, {0, 3, "O"}, {1.3, 3.75, "O"}},
+        {{1, 2}, {2, 3}, {4, 5}},
+        std::string("M  STY  3   1 ") + kind +
+            "   2 COM   3 COM\nM  SNC  2   2   1   3   2\nM  SAL   1  5   1   2   3   4   5\n"
+            "M  SAL   2  3   1   2   3\nM  SAL   3  2   4   5\nM  SMT   1 blend\nM  SMT   2 A\n"
+            "M  SMT   3 c1\nM  SPL  2   2   1   3   1\n");
+    auto m = ReadMol(text);
+    const std::string v2000 = Written(*m, 0), v3000 = Written(*m, sExportTo3000Always);
+    for (const char* label : {"blend", "A", "c1"}) {
+      SCOPED_TRACE(label);
+      EXPECT_NE(v2000.find(std::string(" ") + label + "\r\n"), std::string::npos) << v2000;
+      EXPECT_NE(v3000.find(std::string("LABEL=") + label), std::string::npos) << v3000;
+    }
+    EXPECT_NE(v2000.find("M  SNC  2   2   1   3   2"), std::string::npos) << v2000;
+  }
+}

@@ -83,13 +83,17 @@ bool SuperatomGroupContractible(const TMolecule& M, const TDynInt32Array& Atoms)
 
 void ProcessSGroups2000(TSDFMolecule& Mol, TCTab& Table, TSDFSGroups& Groups) {
   if (!Mol.MolFile()) return;
-  TSDFMolSGroupsConverter(Mol).ProcessSGroups2000(*Mol.MolFile(), Groups);
+  TSDFMolSGroupsConverter converter(Mol);
+  converter.ProcessSGroups2000(*Mol.MolFile(), Groups);
+  if (!converter.Refusal.empty()) Mol.RefuseRead(converter.Refusal);
   Mol.RemoveTrivialBioSequences();
 }
 
 void ProcessSGroups3000(TSDFMolecule& Mol, TCTab3000& Table, TSDFSGroups& Groups) {
   if (!Mol.MolFile()) return;
-  TSDFMolSGroupsConverter(Mol).ProcessSGroups3000(*Mol.MolFile());
+  TSDFMolSGroupsConverter converter(Mol);
+  converter.ProcessSGroups3000(*Mol.MolFile());
+  if (!converter.Refusal.empty()) Mol.RefuseRead(converter.Refusal);
   Mol.RemoveTrivialBioSequences();
 }
 
@@ -169,9 +173,19 @@ bool SameBrackets(const TMolDataMonomer& A, const TMolDataMonomer& B) {
 void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int32_t Num) {
   if (!Group.IsAbbreviation() || Group.SGAtomList.empty()) return;
   TSDFMolecule& m = *Owner;
+  if (!FClaimedRead) {
+    FClaimedRead = true;
+    for (int32_t i = 1; i <= m.AtomsCount(); ++i)
+      if (const int32_t g = m.GetAtomMark(i, kSGMarkSuperatom); g > 0) {
+        if (size_t(g) >= FClaimed.size()) FClaimed.resize(size_t(g) + 1);
+        FClaimed[size_t(g)].push_back(m.AtomPtr(i - 1));
+      }
+  }
+  // The atoms' numbers now: contractions of other groups renumber the molecule.
   TDynInt32Array atoms;
-  for (int32_t i = 1; i <= m.AtomsCount(); ++i)
-    if (m.GetAtomMark(i, kSGMarkSuperatom) == Num) atoms.push_back(i);
+  if (Num >= 1 && size_t(Num) < FClaimed.size())
+    for (const TAtom* a : FClaimed[size_t(Num)]) atoms.push_back(a->Num);
+  std::sort(atoms.begin(), atoms.end());
   // A trivial group (no atom, or one heavy atom) stays as drawn, and so does one that no
   // single atom can stand for.
   if (atoms.empty() || (atoms.size() == 1 && AtomNo(m, atoms[0])->Name != u"H ")) return;
@@ -226,10 +240,8 @@ void TCTSDFBioSeq::DoSetSGroup(const TSDFSGroup& Group, const TMolFile& MF, int3
 TSDFMolSGroupsConverter::TSDFMolSGroupsConverter(TSDFMolecule& M)
     : TCTSGroupsConverter(std::make_unique<TMoleculeProxy>(&M)), Mol(&M) {}
 
-void TSDFMolSGroupsConverter::MapFileNumbers() { FLineAtoms = AtomsOfLines(*Mol, false); }
-
 TAbstractAtom TSDFMolSGroupsConverter::GetAtomByNumber(int32_t N) {
-  return AtomNo(*Mol, AtomOfLine(FLineAtoms, N));
+  return AtomNo(*Mol, AtomOfLine(Mol->FileAtoms(false), N));
 }
 
 std::unique_ptr<TCTBioSeq> TSDFMolSGroupsConverter::CreateBioSeqCollector() {
@@ -300,7 +312,9 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
     if (defs[k] && r->IndexOf(ProxyAtom(defs[k])) >= 0) r->SetDefAttachAtom(k, ProxyAtom(defs[k]));
   for (auto [neighbour, inner] : entries)
     if (r->IndexOf(inner) >= 0) SetSubMolAttachAtom(owner, neighbour->Num, inner->Num);
-  for (int32_t i = 1; i <= r->AtomsCount(); ++i) r->SetAtomMark(i, kSGMarkFileNum, 0);
+  for (int32_t i = 1; i <= r->AtomsCount(); ++i) SetFileNumber(*r->AtomPtr(i - 1), 0);
+  // The residue and the atoms taken out of it changed what the atoms hold.
+  Mol->FileAtomsChanged();
   return true;
 }
 
@@ -313,7 +327,7 @@ bool IsHydrogenAtom(const TAtom& A) { return A.Name == u"H " || A.Name == u"D " 
 std::u16string TSDFMolSGroupsConverter::UnitHydrogens(const TSDFSGroup& Poly, TDynInt32Array& Atoms) const {
   std::unordered_set<int32_t> inUnit(Atoms.begin(), Atoms.end());
   const std::u16string group = u"S-group " + IntStr(Poly.Num) + u" (" + Poly.SGType + u"): hydrogen atom ";
-  auto line = [this](int32_t N) { return Mol->AtomPtr(N - 1)->Reserved[AtomLineMark - 1]; };
+  auto line = [this](int32_t N) { return FileNumberOf(*Mol->AtomPtr(N - 1)); };
   TDynInt32Array added;
   // The hydrogens next to the unit's atoms, and those listed in it: each atom's bonds once.
   std::unordered_set<int32_t> seen;
@@ -345,7 +359,7 @@ std::u16string TSDFMolSGroupsConverter::UnitHydrogens(const TSDFSGroup& Poly, TD
 
 void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
   if (Poly.SGAtomList.empty() || !Poly.RealPolymer()) return;
-  TDynInt32Array atoms = AtomsOfLineList(Poly.SGAtomList, FLineAtoms);
+  TDynInt32Array atoms = AtomsOfLineList(Poly.SGAtomList, Mol->FileAtoms(false));
   // A hydrogen drawn on a unit's atom is the unit's (programs that add hydrogens to a
   // polymer leave them out of the list); one the list puts across the bracket is refused.
   if (Poly.SGType != u"MUL")
@@ -374,6 +388,9 @@ void TSDFMolSGroupsConverter::DoSetPolymer(const TSDFSGroup& Poly) {
   mon->LeftTopLabel = Poly.GetLeftTopText();
   mon->LeftBottomLabel = Poly.GetLeftBottomText();
   mon->AverageMW = Poly.GetAverageMW();
+  // The label of a kind whose caption is no label (a component's, a mixture's) is kept beside
+  // the caption.
+  if (Poly.SGType != u"SRU" && Poly.SGType != u"MUL") mon->FileLabel = Poly.SGSubscript;
   mon->BracketType = Poly.SGBrStyle == 1 ? 2 : Poly.SGBrStyle == 2 ? 3 : 1;
   auto convert = [this](float FX, float FY, float& X, float& Y) {
     if (Mol->PlainCTab) {
@@ -467,8 +484,8 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
   } clearPlaces{place, all};
   for (size_t i = 0; i < all.size(); ++i) {
     const int32_t a = all[i];
-    if (a < 1 || a > limit) return u"atom " + IntStr(FileNumberOf(a)) + u" of its list is no atom of the table";
-    if (place[size_t(a)]) return u"atom " + IntStr(FileNumberOf(a)) + u" is listed twice";
+    if (a < 1 || a > limit) return u"atom " + IntStr(FileNumberOfAtom(a)) + u" of its list is no atom of the table";
+    if (place[size_t(a)]) return u"atom " + IntStr(FileNumberOfAtom(a)) + u" is listed twice";
     place[size_t(a)] = int32_t(i) + 1;
   }
   const auto& parents = Group.SPAtomList;
@@ -485,10 +502,10 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
   } else {
     for (int32_t p : parents) {
       if (p < 1 || p > limit || !place[size_t(p)])
-        return u"parent atom " + IntStr(FileNumberOf(p)) + u" lies outside the group";
+        return u"parent atom " + IntStr(FileNumberOfAtom(p)) + u" lies outside the group";
       int32_t& slot = Unit[size_t(place[size_t(p)] - 1) % k];
       if (slot)
-        return u"parent atoms " + IntStr(FileNumberOf(slot)) + u" and " + IntStr(FileNumberOf(p)) +
+        return u"parent atoms " + IntStr(FileNumberOfAtom(slot)) + u" and " + IntStr(FileNumberOfAtom(p)) +
                u" stand for one atom";
       slot = p;
     }
@@ -497,15 +514,15 @@ std::u16string TAbstractMolContracter::CheckCopies(const TSDFSGroup& Group, int3
   for (size_t i = 0; i < all.size(); ++i) {
     const int32_t a = all[i], u = Unit[i % k];
     if (AtomKind(a) != AtomKind(u))
-      return u"atom " + IntStr(FileNumberOf(a)) + u" of a copy is no " + TrimStr(AtomKind(u)) +
-             u" as atom " + IntStr(FileNumberOf(u)) + u" of the unit";
+      return u"atom " + IntStr(FileNumberOfAtom(a)) + u" of a copy is no " + TrimStr(AtomKind(u)) +
+             u" as atom " + IntStr(FileNumberOfAtom(u)) + u" of the unit";
     const TDynInt32Array unitNeighbours = NeighboursOf(u);
     for (int32_t n : NeighboursOf(a)) {
       const int32_t j = place[size_t(n)] - 1;
       if (j < 0 || size_t(j) / k != i / k) continue;
       const int32_t m = Unit[size_t(j) % k];
       if (std::find(unitNeighbours.begin(), unitNeighbours.end(), m) == unitNeighbours.end())
-        return u"the bond " + IntStr(FileNumberOf(a)) + u"-" + IntStr(FileNumberOf(n)) +
+        return u"the bond " + IntStr(FileNumberOfAtom(a)) + u"-" + IntStr(FileNumberOfAtom(n)) +
                u" of a copy is not in the unit";
     }
   }
@@ -736,12 +753,12 @@ std::u16string TAbstractMolContracter::Contract() {
 }
 
 TDynInt32Array TMolContracter::LineAtoms() const {
-  return FByLines ? AtomsOfLines(*FMol, true) : TDynInt32Array();
+  return FRead ? FRead->FileAtoms(true) : TDynInt32Array();
 }
 
-int32_t TMolContracter::FileNumberOf(int32_t N) const {
-  const TAtom* a = FByLines ? AtomNo(*FMol, N) : nullptr;
-  return a && a->Reserved[AtomLineMark - 1] > 0 ? a->Reserved[AtomLineMark - 1] : N;
+int32_t TMolContracter::FileNumberOfAtom(int32_t N) const {
+  const TAtom* a = FRead ? AtomNo(*FMol, N) : nullptr;
+  return a && FileNumberOf(*a) > 0 ? FileNumberOf(*a) : N;
 }
 
 std::u16string TMolContracter::AtomKind(int32_t N) const {
@@ -831,7 +848,7 @@ void TMolContracter::FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Un
       const TAtom* a = AtomNo(*FMol, all[c * k + i]);
       kept.Points.push_back({a->X, a->Y, a->Xr, a->Yr, a->Zr});
       kept.Lines.push_back(
-          {a->Reserved[AtomLineMark - 1], AtomNo(*FMol, Unit[i])->Reserved[AtomLineMark - 1]});
+          {FileNumberOf(*a), FileNumberOf(*AtomNo(*FMol, Unit[i]))});
     }
   }
   FKeep->push_back(std::move(kept));

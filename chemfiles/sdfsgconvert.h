@@ -31,6 +31,11 @@ public:
 
 private:
   TSDFMolecule* Owner; // not owned
+  // The atoms each superatom group claimed (mark 4), read from the atoms once at the first
+  // group: a group's atoms are found without a search of the molecule. Each atom is claimed
+  // by one group, which alone deletes it.
+  std::vector<std::vector<TAtom*>> FClaimed;
+  bool FClaimedRead = false;
 };
 
 class TSDFMolSGroupsConverter : public TCTSGroupsConverter {
@@ -39,7 +44,7 @@ public:
   explicit TSDFMolSGroupsConverter(TSDFMolecule& M);
   TSDFMolecule& GetMolecule() { return *Mol; }
 
-  void MapFileNumbers() override;
+  // Through the molecule's map of its file numbers (TSDFMolecule::FileAtoms).
   TAbstractAtom GetAtomByNumber(int32_t N) override;
   std::unique_ptr<TCTBioSeq> CreateBioSeqCollector() override;
   std::unique_ptr<TAbstrBsqPacker> CreatePacker() override;
@@ -59,8 +64,6 @@ private:
   // neighbour lies outside, or one bonded both inside and outside.
   std::u16string UnitHydrogens(const TSDFSGroup& Poly, TDynInt32Array& Atoms) const;
   TSDFMolecule* Mol; // not owned
-  // The atom of each atom line when the groups were taken up (AtomsOfLines).
-  TDynInt32Array FLineAtoms;
 };
 
 // A copy of the atom's sub-molecule made as an instance of Class replaces it, with the
@@ -112,7 +115,7 @@ protected:
   // where the lists name the molecule's atoms as they are.
   virtual TDynInt32Array LineAtoms() const { return {}; }
   // The number the file gives atom N, for the refusals; N where it gives none.
-  virtual int32_t FileNumberOf(int32_t N) const { return N; }
+  virtual int32_t FileNumberOfAtom(int32_t N) const { return N; }
   // The element of atom N, compared between a copy and its unit.
   virtual std::u16string AtomKind(int32_t N) const = 0;
   // The atoms bonded to N.
@@ -152,7 +155,7 @@ public:
   // The groups name atom lines, which stand for the atoms that carry their marks; the points
   // of the copies are kept in Mol's FoldedCopies.
   TMolContracter(TSDFMolecule& Mol, const TSDFSGroups& SGroups, bool Is3000)
-      : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol), FKeep(&Mol.FoldedCopies), FByLines(true) {}
+      : TAbstractMolContracter(SGroups, Is3000), FMol(&Mol), FKeep(&Mol.FoldedCopies), FRead(&Mol) {}
   void FoldGroup(const TSDFSGroup& Group, const TDynInt32Array& Unit, int32_t Count) override;
   void MoveOuterBonds(int32_t N1, int32_t N2) override;
   // Unbonds N1 and marks it for deletion; EndDeletions renumbers.
@@ -165,7 +168,7 @@ public:
 protected:
   int32_t AtomLimit() const override { return FMol->AtomsCount(); }
   TDynInt32Array LineAtoms() const override;
-  int32_t FileNumberOf(int32_t N) const override;
+  int32_t FileNumberOfAtom(int32_t N) const override;
   std::u16string AtomKind(int32_t N) const override;
   TDynInt32Array NeighboursOf(int32_t N) const override;
   int32_t BondCode(int32_t N1, int32_t N2) const override { return FMol->GetBond(N1, N2); }
@@ -173,7 +176,8 @@ protected:
 private:
   TMolecule* FMol; // not owned
   std::vector<TSDFMolecule::TFoldedCopies>* FKeep = nullptr; // not owned
-  bool FByLines = false;
+  // The molecule read whose groups name atom lines; nil where they name the atoms.
+  const TSDFMolecule* FRead = nullptr;
 };
 
 void InitSDFSGConvert();

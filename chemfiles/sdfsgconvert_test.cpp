@@ -102,7 +102,7 @@ TEST_F(SDFSGConvert, PhenylBecomesOneAtomCarryingTheRing) {
     // The bond to the methyl enters the ring atom that held it (file atom 2).
     TAtom* entered = AttachedSubMolAtom(ph, 1);
     ASSERT_NE(entered, nullptr);
-    EXPECT_EQ(entered->Reserved[kSGMarkFileNum - 1], 2);
+    EXPECT_EQ(FileNumberOf(*entered), 2);
     EXPECT_NE(m->GetBond(1, 2), 0);
     // Toluene, C7H8, either way.
     EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 7}, {u"H ", 8}}));
@@ -495,9 +495,52 @@ std::vector<int> SequenceOrder(TMolecule& M, int32_t Index) {
   if (!b) return res;
   for (int32_t i = 0; i < b->Atoms1()->Count(); ++i) {
     TAtomSubMolecule* sub = AtomSubMol(M.AtomPtr(b->Atoms1()->GetAt(i) - 1));
-    res.push_back(sub ? (sub->GetAtomMark(1, kSGMarkFileNum) + 1) / 2 : 0);
+    res.push_back(sub ? (FileNumberOf(*sub->AtomPtr(0)) + 1) / 2 : 0);
   }
   return res;
+}
+
+// Many superatoms, listed last first: each group's atoms are the ones it claimed, found by
+// the atoms' file numbers whatever the contractions before it renumbered. A chain of 300
+// carbons with a methoxy group drawn on each, each "OMe" its superatom.
+TEST_F(SDFSGConvert, ManySuperatomsEachTakeTheAtomsTheyClaimed) {
+  constexpr int kChain = 300;
+  std::vector<TFileAtom> atoms;
+  std::vector<TFileBond> bonds;
+  std::string props;
+  char buf[96];
+  for (int i = 1; i <= kChain; ++i) {
+    atoms.push_back({1.3f * i, 0, "C"});
+    if (i > 1) bonds.push_back({i - 1, i, 1});
+  }
+  for (int i = 1; i <= kChain; ++i) {
+    atoms.push_back({1.3f * i, 1.5f, "O"});
+    atoms.push_back({1.3f * i, 3.0f, "C"});
+    const int o = kChain + 2 * i - 1;
+    bonds.push_back({i, o, 1});
+    bonds.push_back({o, o + 1, 1});
+  }
+  for (int g = 1; g <= kChain; ++g) {
+    const int i = kChain + 1 - g, o = kChain + 2 * i - 1;
+    std::snprintf(buf, sizeof buf, "M  STY  1 %3d SUP\nM  SAL %3d  2 %3d %3d\nM  SMT %3d OMe\n", g, g, o, o + 1, g);
+    props += buf;
+  }
+  auto m = Read(MolFileCRLF(atoms, bonds, props));
+  ASSERT_EQ(m->AtomsCount(), 2 * kChain);
+  for (int i = 1; i <= kChain; ++i) {
+    SCOPED_TRACE(i);
+    // Each chain carbon holds one methoxy atom whose group holds its own two lines.
+    const TAtom* c = AtomAt(*m, i);
+    ASSERT_EQ(c->Name, u"C ");
+    int32_t methoxy = 0;
+    for (const TNeighbour& e : c->NB)
+      if (e.N > kChain) methoxy = e.N;
+    ASSERT_NE(methoxy, 0);
+    const TAtomSubMolecule* sub = AtomSubMol(AtomAt(*m, methoxy));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->AtomsCount(), 2);
+    EXPECT_EQ(FileNumberOf(*sub->AtomPtr(0)) + FileNumberOf(*sub->AtomPtr(1)), 2 * (kChain + 2 * i) - 1);
+  }
 }
 
 TEST_F(SDFSGConvert, SuperatomGroupsOverTheSameAtomsBuildOneAtom) {
@@ -614,6 +657,42 @@ TEST_F(SDFSGConvert, TemplateAtomsBecomeResiduesOfOneSequence) {
   EXPECT_EQ(bsq->Atoms1()->GetAt(1), 2);
   // Alanylalanine, C6H12N2O3.
   EXPECT_EQ(Formula(*m), (std::map<std::u16string, int>{{u"C ", 6}, {u"H ", 12}, {u"N ", 2}, {u"O ", 3}}));
+}
+
+// The file's alanine template drawn with a wedge: the L wedge is the shared L-alanine's, the D
+// wedge under the name Ala is refused, naming the template atom; drawn without one, the
+// residues keep it as drawn.
+TEST_F(SDFSGConvert, TemplateAtomsTakeTheConfigurationTheirTemplateDraws) {
+  struct TCase {
+    const char* Wedge;
+    TAcidID Shared; // 0: none, the residue as drawn
+    std::u16string Refusal;
+  } cases[] = {
+      {"", 0, u""},
+      {" CFG=1", 9, u""},
+      {" CFG=3", 0,
+       u"atom 1 (residue \"A\"): its atoms are drawn in another configuration than Alanine, which "
+       u"its name names"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Wedge);
+    std::string file = WithCRLF(kAlaAlaTemplates);
+    const size_t at = file.find("M  V30 2 1 2 3\r\n", file.find("BEGIN TEMPLATE"));
+    ASSERT_NE(at, std::string::npos);
+    file.insert(at + 14, c.Wedge);
+    try {
+      auto m = Read(file);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      for (int32_t i : {1, 2}) {
+        const TAtomSubMolecule* sub = AtomSubMol(AtomAt(*m, i));
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->IsTemplateBioSubMol() ? sub->GetAcidID() : 0u, c.Shared);
+      }
+    } catch (const EFail& e) {
+      EXPECT_NE(e.Message().find(c.Refusal), std::u16string::npos) << plat::Utf16ToUtf8(e.Message());
+      EXPECT_FALSE(c.Refusal.empty());
+    }
+  }
 }
 
 TEST_F(SDFSGConvert, EachTemplateAtomTakesTheTemplateOfItsClass) {
@@ -782,7 +861,7 @@ TEST_F(SDFSGConvert, GroupsLandOnTheirAtomsWhateverTheOrder) {
         ASSERT_EQ(on.size(), 1u);
         const TAtom* a = AtomAt(*m, on[0]);
         EXPECT_EQ(a->Name, u"C ");
-        EXPECT_EQ(a->Reserved[kSGMarkFileNum - 1], 5);
+        EXPECT_EQ(FileNumberOf(*a), 5);
       }
 }
 
@@ -828,7 +907,7 @@ TEST_F(SDFSGConvert, AHapticBondAfterASuperatomKeepsItsRing) {
   ASSERT_EQ(ring.size(), 5u);
   for (int32_t a : ring) {
     EXPECT_EQ(AtomAt(*m, a)->Name, u"C ");
-    EXPECT_GE(AtomAt(*m, a)->Reserved[kSGMarkFileNum - 1], 3);
+    EXPECT_GE(FileNumberOf(*AtomAt(*m, a)), 3);
   }
   ASSERT_EQ(metal.size(), 1u);
   EXPECT_EQ(AtomAt(*m, metal[0])->Name, u"FE");

@@ -10,8 +10,10 @@
 #include "chemfiles/ctfline.h"
 #include "chemfiles/lines3000.h"
 #include "chemfiles/templates3000.h"
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/anhydride.h"
+#include "molecule/bioseqmatch.h"
 #include "molecule/biosubmol.h"
 #include "molecule/bioseqinfo.h"
 #include "molecule/bsqpacker.h"
@@ -104,6 +106,20 @@ bool GetCoordsForSGroupAtom(const TMolFile& MF, const TSDFSGroup& G, TRPoint& P)
   return true;
 }
 
+TFileNumberMap::TFileNumberMap(TAbstractMolProxy& Mol) {
+  for (int32_t i = 0; i < Mol.AtomsCount(); ++i) {
+    TAbstractAtom a = Mol.GetAtom(i);
+    // The first atom of a number, as a search in atom order finds it.
+    if (const int32_t n = FileNumberOf(Mol, a); n != 0) FAtoms.emplace(n, a);
+  }
+}
+
+TAbstractAtom TFileNumberMap::At(int32_t N) const {
+  if (N == 0) return nullptr;
+  const auto it = FAtoms.find(N);
+  return it == FAtoms.end() ? nullptr : it->second;
+}
+
 // ---- The residue collector ----
 
 bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, const TMolFile& MF) {
@@ -173,10 +189,10 @@ void TCTBioSeq::SetDefAttachAtomsFromSGroup(TAbstractMolProxy& SubMol, const TSD
     r = dynamic_cast<TNonTemplateBioSubMolecule*>(obj);
   if (!r) return;
   const TDynInt32Array points = Group.GetAttachPoints();
-  for (int32_t k = 1; k < static_cast<int32_t>(points.size()); ++k) {
-    TAbstractAtom a = points[k] ? SubMol.SearchMarkedAtom(kSGMarkFileNum, points[k]) : nullptr;
-    r->SetDefAttachAtom(k, static_cast<TAtom*>(a));
-  }
+  if (points.empty()) return;
+  const TFileNumberMap atoms(SubMol);
+  for (int32_t k = 1; k < static_cast<int32_t>(points.size()); ++k)
+    r->SetDefAttachAtom(k, static_cast<TAtom*>(atoms.At(points[k])));
 }
 
 void TCTBioSeq::ConvertConnectedBsqGroups() {
@@ -284,7 +300,7 @@ void TCTSGroupsConverter::CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& T
   TSDF3000Template* t = Templates.Find(TemplateClass, label);
   if (!t) return;
   MolP->SetAtomSubName(Atom, t->Label1L);
-  if (ConvertMFTemplateToSubMol(Atom, MolP->GetAtomMark(Atom, kSGMarkFileNum), *t))
+  if (ConvertMFTemplateToSubMol(Atom, FileNumberOf(*MolP, Atom), *t))
     SeqAtoms.Insert(Atom);
 }
 
@@ -315,10 +331,29 @@ std::vector<bool> SuperatomsCutThrough(const std::vector<const TSDFSGroup*>& Gro
   return cut;
 }
 
+void TCTSGroupsConverter::NameResiduesByTheirTemplates(const std::vector<const TSDFSGroup*>& Groups) {
+  MolP->ForEachBioAtom([&](TAbstractAtom A) {
+    if (!Refusal.empty()) return;
+    const TNamedTemplate named = NamedTemplateOf(MolP->ProxyClass(), A);
+    if (named.ID == 0) return;
+    if (named.Stated != TStatedStereo::Differ) {
+      // Named as the file names it, with no description of a modification to write for it.
+      INonTemplateBioSubMol* r = MolP->ProxyClass().GetINonTemplateBioSubMol(A);
+      if (r && r->GetAcidID() == 0) r->SetAcidID(named.ID);
+      return;
+    }
+    const int32_t g = MolP->GetAtomMark(A, kSGMarkSuperatom);
+    const std::u16string where = g >= 1 && size_t(g) <= Groups.size()
+                                     ? u"S-group " + IntStr(Groups[size_t(g) - 1]->Num)
+                                     : u"atom " + IntStr(FileNumberOf(*MolP, A));
+    Refusal = where + u" (residue \"" + MolP->GetAtomSubName(A) + u"\"): its atoms are drawn in "
+              u"another configuration than " + AcidNameByView(named.ID, 3, false) + u", which its name names";
+  });
+}
+
 template <class Groups>
 void TCTSGroupsConverter::ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq) {
   const int32_t n = static_cast<int32_t>(SGroups.size());
-  MapFileNumbers();
   for (int32_t i = 0; i < n; ++i)
     if (SGroups[i]->IsAbbreviation()) DoMarkSGroup(*SGroups[i], i + 1);
   // Brackets first, on the atoms their file numbers name, whatever the order the groups are
@@ -332,6 +367,8 @@ void TCTSGroupsConverter::ProcessGroups(const TMolFile& MF, const Groups& SGroup
   Seq.ConvertConnectedBsqGroups();
   Seq.SortSequence();
   while (Seq.Count() > 0) Seq.MakeBioSequence();
+  // Before the captions: they name a residue by the template it took.
+  NameResiduesByTheirTemplates({SGroups.begin(), SGroups.end()});
 
   std::unique_ptr<TAnhydrideDetector> detector = CreateAnhydrideDetector();
   if (detector)
@@ -366,7 +403,7 @@ void TCTSGroupsConverter::ProcessSGroups3000(const TMolFile& MF) {
       // The class of the atom line (kept among its other words) picks among templates of
       // one label.
       std::u16string templateClass;
-      if (const TAtomLine3000* line = t->AtomLines->Line(MolP->GetAtomMark(a, kSGMarkFileNum)))
+      if (const TAtomLine3000* line = t->AtomLines->Line(FileNumberOf(*MolP, a)))
         TV30Words(line->Remainder).TakeValueText(u"CLASS", templateClass);
       CheckTemplate(a, *t->Templates, *seq, templateClass);
     }
@@ -385,9 +422,11 @@ TCTSGroupsConverter::TDefAttaches TCTSGroupsConverter::GetDefAttaches(TAbstractM
   if (!t || !t->SGroups) return slots;
   for (TSGroup3000* g : *t->SGroups) {
     if (!g->Poly || !g->Poly->AttachPoints || g->Poly->AttachPoints->empty()) continue;
+    // A template's own molecule is read without its groups: its atoms are all there is.
+    const TFileNumberMap atoms(SubMol);
     for (const TSDF3000AttachOrder& o : *g->Poly->AttachPoints) {
       const int32_t k = AttachPointNumber(o.Order);
-      if (k >= 1 && k <= 4) slots[k] = FindAtomByALNum(SubMol, kSGMarkFileNum, o.Atom1);
+      if (k >= 1 && k <= 4) slots[k] = atoms.At(o.Atom1);
     }
     break;
   }
@@ -398,16 +437,6 @@ TAbstractAtom TCTSGroupsConverter::DefAttachByOrder(const TDefAttaches& Slots, i
   return Order >= 1 && Order <= 4 ? Slots[Order] : nullptr;
 }
 
-TAbstractAtom TCTSGroupsConverter::FindAtomByALNum(TAbstractMolProxy& Mol, int32_t Mark, int32_t ALNum) {
-  if (TAbstractAtom a = Mol.SearchMarkedAtom(Mark, ALNum)) return a;
-  for (int32_t i = 0; i < Mol.AtomsCount(); ++i) {
-    TAbstractAtom a = Mol.GetAtom(i);
-    if (std::unique_ptr<TAbstractMolProxy> sub = Mol.GetAtomSubMol(a))
-      if (sub->SearchMarkedAtom(Mark, ALNum)) return a;
-  }
-  return nullptr;
-}
-
 TAbstractAtom TCTSGroupsConverter::GetBondWithAttachOrder(const TMolFile& MF, int32_t ALNum,
                                                           std::u16string_view Order) {
   TCTab3000* t = Table3000(MF);
@@ -415,8 +444,8 @@ TAbstractAtom TCTSGroupsConverter::GetBondWithAttachOrder(const TMolFile& MF, in
   if (!line || !line->AttachOrders) return nullptr;
   for (const TSDF3000AttachOrder& o : *line->AttachOrders) {
     if (o.Order != Order) continue;
-    TAbstractAtom second = o.Atom2 ? FindAtomByALNum(*MolP, kSGMarkFileNum, o.Atom2) : nullptr;
-    TAbstractAtom first = o.Atom1 ? FindAtomByALNum(*MolP, kSGMarkFileNum, o.Atom1) : nullptr;
+    TAbstractAtom second = o.Atom2 ? GetAtomByNumber(o.Atom2) : nullptr;
+    TAbstractAtom first = o.Atom1 ? GetAtomByNumber(o.Atom1) : nullptr;
     if (second) return first ? nullptr : second;
     return first;
   }
@@ -433,8 +462,9 @@ bool TCTSGroupsConverter::GetCrossingBond(TAbstractMolProxy& Mol, const TMolFile
     if (!g->Poly || !g->Poly->AttachPoints) continue;
     for (const TSDF3000AttachOrder& o : *g->Poly->AttachPoints)
       if (SameTextNoCase(o.Order, Order)) {
-        SubMolAtom = o.Atom1 ? Mol.SearchMarkedAtom(kSGMarkFileNum, o.Atom1) : nullptr;
-        OtherAtom = o.Atom2 ? Mol.SearchMarkedAtom(kSGMarkFileNum, o.Atom2) : nullptr;
+        const TFileNumberMap atoms(Mol);
+        SubMolAtom = atoms.At(o.Atom1);
+        OtherAtom = atoms.At(o.Atom2);
         return SubMolAtom && OtherAtom;
       }
   }
@@ -454,13 +484,13 @@ void TCTSGroupsConverter::ExtractNonSGAtoms(TAbstractMolProxy& SubMol, const TMo
   if (!group) return;
   for (int32_t i = SubMol.AtomsCount() - 1; i >= 0; --i) {
     TAbstractAtom a = SubMol.GetAtom(i);
-    if (group->ContainsAtom(SubMol.GetAtomMark(a, kSGMarkFileNum))) continue;
+    if (group->ContainsAtom(FileNumberOf(SubMol, a))) continue;
     if (!SubMol.IsTerminalAtom(a) || SubMol.IsElement(a, 1)) continue;
     TAbstractAtom inner = SubMol.GetNeigh(a, 1);
     TAbstractAtom copy = OwnerMol.InsertAtomCopy(a);
     OwnerMol.InsertBondCopy(&SubMol, a, inner, copy, OwnerAtom, nullptr, inner);
     SubMol.DeleteAtomWithBonds(a);
-    OwnerMol.SetAtomMark(copy, kSGMarkFileNum, 0);
+    SetFileNumber(OwnerMol, copy, 0);
   }
   SubMol.CorrectAllNh();
 }

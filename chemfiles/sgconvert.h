@@ -4,18 +4,22 @@
 // template atoms into residue atoms. The algorithm reaches the molecule through the
 // molecule proxy; what depends on the molecule class is virtual (sdfsgconvert gives it).
 //
-// Marks while converting: mark 2 is the atom's molfile number (set by the reader), mark 4
-// the number of the superatom group that claimed the atom. Numbers that name no atom line
-// or bond line are skipped; missing atoms, templates or attachment points make a step do
-// nothing. Nothing here reports a message.
+// While converting every atom carries its molfile number (FileNumberOf, set by the reader),
+// and mark 4 the number of the superatom group that claimed the atom. Atoms are found by
+// their file numbers through maps built once (the molecule's, a sub-molecule's), never by a
+// search of the atoms. Numbers that name no atom line or bond line are skipped; missing
+// atoms, templates or attachment points make a step do nothing. A residue drawn in another
+// configuration than its name names sets Refusal.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "chemfiles/molfile.h"
+#include "chemfiles/sdfmol.h"
 #include "chemfiles/sgroups.h"
 #include "core/coll.h"
 #include "core/rgeom.h"
@@ -26,8 +30,7 @@ class TAnhydrideDetector;
 class TSDF3000Template;
 class TSDF3000Templates;
 
-// Marks of the conversion.
-inline constexpr int32_t kSGMarkFileNum = 2;
+// The mark of the superatom group that claimed an atom.
 inline constexpr int32_t kSGMarkSuperatom = 4;
 // Named S-group properties of residues.
 inline constexpr std::u16string_view kSGPropAbbr = u"ABR";
@@ -52,6 +55,18 @@ TDynInt32Array SGroupCrossingAtoms(const TMolFile& MF, const TSDFSGroup& G);
 // (the other group names atoms that a contraction would hide, and a writer draws out again),
 // its label kept beside its atoms.
 std::vector<bool> SuperatomsCutThrough(const std::vector<const TSDFSGroup*>& Groups);
+
+// The atoms of a molecule by their file numbers, read once from the atoms: the map of a
+// template's or a group's own molecule.
+class TFileNumberMap {
+public:
+  explicit TFileNumberMap(TAbstractMolProxy& Mol);
+  // The atom of file number N; nil when none.
+  TAbstractAtom At(int32_t N) const;
+
+private:
+  std::unordered_map<int32_t, TAbstractAtom> FAtoms;
+};
 
 // ---- The residue collector ----
 
@@ -78,7 +93,7 @@ public:
   void ConvertToBioSeqLinker(TAbstractAtom Atom, const TSDFSGroup& Group);
   // No atom, or one atom that is not hydrogen.
   static bool IsTrivialSubMol(TAbstractMolProxy& SubMol);
-  // Default attachment atom k of the residue = the sub-molecule atom whose mark 2 is the
+  // Default attachment atom k of the residue = the sub-molecule atom whose file number is the
   // inner atom of the group's point k.
   static void SetDefAttachAtomsFromSGroup(TAbstractMolProxy& SubMol, const TSDFSGroup& Group);
   void ConvertConnectedBsqGroups();
@@ -110,9 +125,7 @@ public:
   explicit TCTSGroupsConverter(std::unique_ptr<TAbstractMolProxy> AMol);
   ~TCTSGroupsConverter() override;
 
-  // Notes the atom each molfile number names before any group changes the molecule.
-  virtual void MapFileNumbers() {}
-  // The atom whose molfile number is N (as MapFileNumbers found it); nil when none.
+  // The atom whose molfile number is N now; nil when none.
   virtual TAbstractAtom GetAtomByNumber(int32_t N) = 0;
   virtual std::unique_ptr<TCTBioSeq> CreateBioSeqCollector() = 0;
   virtual std::unique_ptr<TAbstrBsqPacker> CreatePacker() = 0;
@@ -136,7 +149,6 @@ public:
   using TDefAttaches = std::array<TAbstractAtom, 5>;
   static TDefAttaches GetDefAttaches(TAbstractMolProxy& SubMol, const TMolFile& SubMolMF);
   static TAbstractAtom DefAttachByOrder(const TDefAttaches& Slots, int32_t Order);
-  static TAbstractAtom FindAtomByALNum(TAbstractMolProxy& Mol, int32_t Mark, int32_t ALNum);
   TAbstractAtom GetBondWithAttachOrder(const TMolFile& MF, int32_t ALNum, std::u16string_view Order);
   static bool GetCrossingBond(TAbstractMolProxy& Mol, const TMolFile& MF, std::u16string_view Order,
                               TAbstractAtom& SubMolAtom, TAbstractAtom& OtherAtom);
@@ -145,10 +157,20 @@ public:
 
   TAbstractMolProxy& Proxy() { return *MolP; }
 
+  // Why the groups cannot be read (a residue drawn in another configuration than the template
+  // its name names, naming its group or atom); empty when they can.
+  std::u16string Refusal;
+
 protected:
   std::unique_ptr<TAbstractMolProxy> MolP;
 
 private:
+  // A residue kept as drawn takes the ID of the template its names name where it draws that
+  // template's structure with fewer centres stated; one whose atoms draw another
+  // configuration than that template sets Refusal (programs that read the name read one
+  // compound, those that read the atoms another). Groups: as the conversion numbers them
+  // (mark 4 of a residue made of one).
+  void NameResiduesByTheirTemplates(const std::vector<const TSDFSGroup*>& Groups);
   // Steps 3 to 8: brackets, then superatoms not cut through, each in collection order.
   template <class Groups>
   void ProcessGroups(const TMolFile& MF, const Groups& SGroups, TCTBioSeq& Seq);

@@ -193,104 +193,30 @@ endfunction()
 set(TBX_WINDOW_TEST_PROGRAMS tbx_platform_tests tbx_core_tests tbx_gui_vcl_tests
     tbx_gui_controls_tests tbx_gui_winobj_tests tbx_gui_styling_tests tbx_addon_tests)
 
-# Heavy tests that run as ctest entries of their own, "<program>.<part>", each through
+# Tests that run as ctest entries of their own, "<program>.<part>", each through
 # scripts/gtest-run (which fails where its filter selects no test that ran and passed); the
-# program's own entry runs the rest. So no entry runs near its time-out on two busy cores.
+# program's own entry runs the rest. The heavy ones, so that the entries run side by side;
+# the add-on loaded and unloaded as the host does, which the optimised build runs too.
 # Each row: <program>|<part>|<gtest filter that selects>.
 set(TBX_TEST_PARTS
   "tbx_molecule_tests|composed_labels|ShippedExpandRules.ComposedLabelsReadAsTheirGroupsOrAreRefused"
   "tbx_molecule_tests|generated_labels|ShippedExpandRules.GeneratedLabelsReadAsTheirGroupsOrAreRefused"
-  "tbx_molecule_tests|hydrogen_twins|MolExpand.ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable")
+  "tbx_molecule_tests|hydrogen_twins|MolExpand.ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable"
+  "tbx_addon_tests|library|HostCalls.*:AddOnLibrary.*"
+  "tbx_addon_tests|residue_table|SearchResidueTest.EveryResidueTemplateIsKeyedAndWrittenAsDrawn")
 
-# Every ctest entry's time-out follows its measured time: <entry>=<seconds>, the seconds it
-# took alone on one core in the build where it is slowest: its processor time natively (under
-# the sanitizers) and under ThreadSanitizer, its wall time under Wine (where a window program's
-# waits make that the larger). An entry gets TBX_TIMEOUT_FACTOR times that, at least
-# TBX_TIMEOUT_LEAST seconds. On two cores that four busy loops and two test programs share, a
-# program has a third of a core, and the contention raises its processor time by up to half
-# again: about 4.5 times its time; the factor leaves that twice over. An entry without a row
-# keeps its own time-out, else gets TBX_TIMEOUT_UNMEASURED. How they were measured, and when:
-# docs/ci.md, "Time-outs".
-set(TBX_TIMEOUT_FACTOR 10)
-set(TBX_TIMEOUT_LEAST 60)
-set(TBX_TIMEOUT_UNMEASURED 600)
-set(TBX_TEST_SECONDS
-  # The test programs (natively, unless named).
-  tbx_platform_tests=8 # Wine
-  tbx_testmain_without_store=1
-  tbx_core_tests=5 # Wine
-  tbx_containers_tests=3 # Wine
-  tbx_molecule_tests.composed_labels=66
-  tbx_molecule_tests.generated_labels=25
-  tbx_molecule_tests.hydrogen_twins=36
-  tbx_molecule_tests=48
-  tbx_chemfiles_tests=34
-  tbx_chemcalc_tests=21
-  tbx_gui_graphics_tests=3
-  tbx_gui_vcl_tests=6 # Wine
-  tbx_gui_controls_tests=9 # Wine
-  tbx_gui_winobj_tests=20 # Wine
-  tbx_gui_styling_tests=10 # Wine
-  tbx_addon_tests=19
-  tbx_labelmemo_tests=8 # ThreadSanitizer
-  tbx_tools_tests=39
-  # The product's checks.
-  tarbenix_exports=1
-  tarbenix_no_build_path=1
-  tarbenix_reproducible=1
-  # The host tool and its road over the samples.
-  host_sample_home=1
-  host_sample=2 # Wine
-  host_inchi_cdecl_root=1
-  host_inchi_cdecl=2 # Wine
-  host_inchi_plainstdcall_root=1
-  host_inchi_plainstdcall=2 # Wine
-  host_inchi_none_root=1
-  host_inchi_none=2 # Wine
-  host_inchi_needsdependency_root=1
-  host_inchi_needsdependency=2 # Wine
-  host_path_root=1
-  host_path=2 # Wine
-  host_road_keys=22
-  host_road_formulas=9
-  host_road_refusals=23
-  host_road_labels=12
-  host_road_builtin=3
-  host_road_settings=1
-  host_road_arguments=12
-  bioseqgen_check=1
-  # The Windows suite's settings and larger screens.
-  user_settings_set=2 # Wine
-  user_settings_check=2 # Wine
-  screen_dpi_120=17 # Wine
-  screen_dpi_144=15 # Wine
-  screen_dpi_192=15) # Wine
+# Every ctest entry has one time-out, TBX_TEST_TIMEOUT, which only catches a hang: a verdict
+# must not depend on the share of a processor a test gets, which on a shared machine is not
+# the project's to know. The product's own bounds are counted work (core/workbudget.h), and
+# CI's run has a limit of its own (docs/ci.md, "Time-outs").
+set(TBX_TEST_TIMEOUT 1800)
 
-# tbx_timeout(<out> <entry> [<default>]): the time-out of a ctest entry; an entry without a row
-# in TBX_TEST_SECONDS gets <default> (empty: none).
-function(tbx_timeout out entry)
-  set(${out} "${ARGN}" PARENT_SCOPE)
-  foreach(row IN LISTS TBX_TEST_SECONDS)
-    if(row MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL entry)
-      math(EXPR t "${CMAKE_MATCH_2} * ${TBX_TIMEOUT_FACTOR}")
-      if(t LESS TBX_TIMEOUT_LEAST)
-        set(t ${TBX_TIMEOUT_LEAST})
-      endif()
-      set(${out} ${t} PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-endfunction()
 # At the end of each folder that defines tests (every one calls one of the functions here, the
-# root includes this file), the entries of TBX_TEST_SECONDS that the folder defines get their
-# time-outs, whoever added them.
+# root includes this file), every entry the folder defines gets the time-out, whoever added it.
 function(tbx_apply_timeouts)
   get_directory_property(tests TESTS)
   foreach(test IN LISTS tests)
-    tbx_timeout(t ${test})
-    if(t)
-      set_tests_properties(${test} PROPERTIES TIMEOUT ${t})
-    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${TBX_TEST_TIMEOUT})
   endforeach()
 endfunction()
 function(tbx_defer_timeouts)
@@ -362,8 +288,6 @@ function(tbx_tests lib)
     endif()
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1 ${rest})
     foreach(entry IN LISTS entries)
-      tbx_timeout(timeout ${entry} ${TBX_TIMEOUT_UNMEASURED})
-      set_tests_properties(${entry} PROPERTIES TIMEOUT ${timeout})
       if(WIN32)
         # All run between the setting and the check of the user's own settings
         # (addon/CMakeLists.txt).

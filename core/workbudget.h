@@ -43,6 +43,11 @@ inline constexpr int64_t PerBondingAtom = 10;   // an atom entered by the label 
 inline constexpr int64_t PerComparedAtom = 100; // an atom of two label molecules compared
 inline constexpr int64_t PerAuditStep = 10;     // a step of the label's last check
 inline constexpr int64_t PerNamedAtom = 2000;   // an atom given to the InChI library
+// The kekulization's: an atom of a ring system in one trial form (one reading of its bonds
+// out of the rings, one placement of its hydrogens), and a bond looked at by a search of its
+// rings.
+inline constexpr int64_t PerTrialFormAtom = 1;
+inline constexpr int64_t PerRingSearchBond = 1;
 } // namespace WorkSteps
 
 class TWorkBudget {

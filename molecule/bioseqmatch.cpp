@@ -82,6 +82,31 @@ TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAb
   return s.Found;
 }
 
+TNamedTemplate NamedTemplateOf(const TMolProxyClass& ProxyClass, TAbstractAtom Atom) {
+  if (!Atom || !ProxyClass.HasNonTemplateBioSubMol(Atom)) return {};
+  IBioSubMol* bio = ProxyClass.GetIBioSubMol(Atom);
+  auto* std = dynamic_cast<TBioSeqMolTemplates*>(ProxyClass.GetBsqAcidsTemplates());
+  TMolecule* mol = bio ? bio->GetMolObject() : nullptr;
+  if (!std || !mol) return {};
+  IUserAcidsTemplates* userNames = ProxyClass.GetBsqUserAcidsTemplates();
+  auto* user = dynamic_cast<TBioSeqMolTemplates*>(userNames);
+  const std::u16string name = ProxyClass.GetAtomSubName(Atom);
+  if (IsAnyAcidLetter(name)) return {};
+  auto named = [&](std::u16string_view Text) -> TAcidID {
+    if (Text.empty()) return 0;
+    const TAcidID id = AcidIDOfName(Text, 0);
+    return id || !userNames ? id : userNames->FindIDByAbbrev(Text);
+  };
+  for (TAcidID id : {bio->GetAcidID(), named(bio->GetAbbreviation()), named(name)}) {
+    if (id == 0) continue;
+    TBioSeqMolTemplates* from = IsUserAcidID(id) ? user : std;
+    const TBioAtomSubMoleculeTemplate* t = from ? from->FindTemplate(id) : nullptr;
+    TStatedStereo stated = TStatedStereo::Alike;
+    if (t && t->EqualsWithoutStereo(mol, stated)) return {id, stated};
+  }
+  return {};
+}
+
 bool HasEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
                       TFindEqualTemplateOptions Options) {
   return FindEqualTemplate(ProxyClass, Atom, Options) != nullptr;

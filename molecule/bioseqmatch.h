@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "molecule/molproxy.h"
+#include "molecule/stereocmp.h"
 
 class TMolecule;
 class TMolDataSpecialBond;
@@ -18,6 +19,16 @@ struct TAtom;
 // atoms, a residue with a separated side oxygen or ID 1001, or without templates.
 TTemplateBioSubMolecule* FindEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
                                            TFindEqualTemplateOptions Options);
+// The template a non-template residue names (its own ID, abbreviation or label, tried as
+// FindEqualTemplate tries them, the first whose structure it has when stereo is left aside),
+// and what the two state of their centres: Differ, the residue names one configuration and
+// draws another; OneSided, it draws fewer. ID 0 when none (no residue, a template residue, an
+// X residue, names of no such template).
+struct TNamedTemplate {
+  TAcidID ID = 0;
+  TStatedStereo Stated = TStatedStereo::Alike;
+};
+TNamedTemplate NamedTemplateOf(const TMolProxyClass& ProxyClass, TAbstractAtom Atom);
 bool HasEqualTemplate(const TMolProxyClass& ProxyClass, TAbstractAtom Atom,
                       TFindEqualTemplateOptions Options);
 // Replaces Atom's residue by the equal template (a user template by an owned copy); the

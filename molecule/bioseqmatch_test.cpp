@@ -18,6 +18,22 @@ protected:
     MakeAtomSubMolUnique(M.AtomPtr(I));
     return dynamic_cast<TNonTemplateBioSubMolecule*>(AtomSubMol(M.AtomPtr(I)));
   }
+  // A one-residue sequence whose residue is a non-template copy of template Structure (its
+  // wedges dropped when Open) of the ID, abbreviation and label given.
+  static std::unique_ptr<TMolecule> Residue(TAcidID Structure, bool Open, TAcidID ID, const char16_t* Abbr,
+                                            const char16_t* LongName) {
+    auto m = std::make_unique<TMolecule>();
+    m->CreateBioSequence({kGlycine}, true);
+    TNonTemplateBioSubMolecule* res = Give(*m, 0, Std(Structure));
+    if (Open)
+      for (TAtom* a : *res)
+        for (TNeighbour& e : a->NB)
+          if (e.N > 0) e.Conn = BondOrderCode(e.Conn);
+    res->SetAcidID(ID);
+    res->SetAbbreviation(Abbr);
+    m->AtomPtr(0)->LongName = LongName;
+    return m;
+  }
   // Atom I's residue replaced by a non-template copy of template T.
   static TNonTemplateBioSubMolecule* Give(TMolecule& M, int32_t I, TTemplateBioSubMolecule* T) {
     TAtom* a = M.AtomPtr(I);
@@ -68,18 +84,52 @@ TEST_F(BioSeqMatchTest, NamesAndWideSearch) {
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Case);
-    TMolecule m;
-    m.CreateBioSequence({kGlycine}, true);
-    TNonTemplateBioSubMolecule* res = Give(m, 0, Std(r.Structure));
-    ASSERT_TRUE(res);
-    res->SetAcidID(r.ID);
-    res->SetAbbreviation(r.Abbr);
-    m.AtomPtr(0)->LongName = r.LongName;
-    TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), m.AtomPtr(0), r.Options);
+    std::unique_ptr<TMolecule> m = Residue(r.Structure, false, r.ID, r.Abbr, r.LongName);
+    TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), m->AtomPtr(0), r.Options);
     EXPECT_EQ(t, r.Expected ? Std(r.Expected) : nullptr);
-    ReplaceWithTableBioSubMol(&m, m.AtomPtr(0), r.Options | 0x80);
-    EXPECT_EQ(IsTemplateAtom(m.AtomPtr(0)), r.Expected != 0);
+    ReplaceWithTableBioSubMol(m.get(), m->AtomPtr(0), r.Options | 0x80);
+    EXPECT_EQ(IsTemplateAtom(m->AtomPtr(0)), r.Expected != 0);
   }
+}
+
+// The template a residue's names name (its own ID, its abbreviation or its label, as the
+// search tries them) and what the two state: a residue drawn without a wedge states fewer
+// centres, one drawn as the other form another configuration; an X residue and a template
+// residue name none.
+TEST_F(BioSeqMatchTest, TheTemplateAResiduesNamesName) {
+  struct TRow {
+    const char* Case;
+    TAcidID Structure, ID;
+    const char16_t* Abbr;
+    const char16_t* LongName;
+    bool Open; // drawn without its wedges
+    TAcidID Named;
+    TStatedStereo Stated;
+    TAcidID Takes; // 0: none
+  } rows[] = {
+      {"D drawn, labelled Ala", kDAla, 0, u"", u"Ala", false, kAlanine, TStatedStereo::Differ, 0},
+      {"D drawn, abbreviation Ala", kDAla, 0, u"Ala", u"A", false, kAlanine, TStatedStereo::Differ, 0},
+      {"L drawn, own ID of D", kAlanine, kDAla, u"", u"", false, kDAla, TStatedStereo::Differ, 0},
+      {"D drawn, labelled ala", kDAla, 0, u"", u"ala", false, kDAla, TStatedStereo::Alike, kDAla},
+      {"drawn open, labelled Ala", kAlanine, 0, u"", u"Ala", true, kAlanine, TStatedStereo::OneSided, 0},
+      {"D drawn, labelled X", kDAla, 0, u"", u"X", false, 0, TStatedStereo::Alike, kDAla},
+      {"serine, labelled Ala", kSerine, 0, u"", u"Ala", false, 0, TStatedStereo::Alike, 0},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Case);
+    std::unique_ptr<TMolecule> m = Residue(r.Structure, r.Open, r.ID, r.Abbr, r.LongName);
+    const TNamedTemplate named = NamedTemplateOf(TMoleculeProxy::Class(), m->AtomPtr(0));
+    EXPECT_EQ(named.ID, r.Named);
+    if (r.Named) {
+      EXPECT_EQ(named.Stated, r.Stated);
+    }
+    TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), m->AtomPtr(0), 0);
+    EXPECT_EQ(t, r.Takes ? Std(r.Takes) : nullptr);
+  }
+  TMolecule shared;
+  shared.CreateBioSequence({kAlanine}, true);
+  EXPECT_EQ(NamedTemplateOf(TMoleculeProxy::Class(), shared.AtomPtr(0)).ID, 0u);
+  EXPECT_EQ(NamedTemplateOf(TMoleculeProxy::Class(), nullptr).ID, 0u);
 }
 
 TEST_F(BioSeqMatchTest, ResiduesThatNeverTakeATemplate) {

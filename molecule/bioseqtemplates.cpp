@@ -7,6 +7,7 @@
 #include "molecule/molhooks.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/molsrch_opt.h"
+#include "molecule/stereocmp.h"
 #include "molecule/userbioseq.h"
 #include "platform/resources.h"
 #include "resources/molecule_ids.h"
@@ -125,16 +126,61 @@ bool TBioAtomSubMoleculeTemplate::IsEqualStructure(TMolecule* Mol,
 
 namespace {
 
-// One comparison of Candidate (the template or one of its tautomers) with Mol; attachment
-// numbers come from TemplateMol.
+// The molecule a residue is compared through: templates hold their bonds in chain form, in
+// which a ring bond of a residue perceived from a file finds no partner; such a residue is
+// compared as a copy whose ring bonds are in chain form, the map found copied back to it.
+class TChainForm {
+public:
+  explicit TChainForm(TMolecule* Mol) : FMol(Mol) {
+    for (const TAtom* a : *Mol)
+      for (const TNeighbour& e : a->NB)
+        if (e.N > 0 && e.Conn > 0 && IsRingChainDigit(BondOrderCode(e.Conn))) {
+          FCopy = TMolecule::MakeCopy(Mol);
+          for (TAtom* c : *FCopy)
+            for (TNeighbour& f : c->NB) {
+              if (f.N > 0 && f.Conn > 0 && IsRingChainDigit(BondOrderCode(f.Conn)))
+                f.Conn += ChainBondOrder(BondOrderCode(f.Conn)) - BondOrderCode(f.Conn);
+              // Perceived again from the chain form, as the template's are.
+              f.Aroma = false;
+            }
+          FCopy->FreeRings();
+          return;
+        }
+  }
+  TMolecule* Compared() const { return FCopy ? FCopy.get() : FMol; }
+  // The residue's atoms take the partners their copies were given.
+  void MapBack() const {
+    if (!FCopy) return;
+    for (int32_t i = 1; i <= FMol->AtomsCount(); ++i)
+      FMol->SetAtomMark(i, kMatchMark, FCopy->GetAtomMark(i, kMatchMark));
+  }
+
+private:
+  // Ring single, double and triple bonds; aromatic ones stay (the templates have none).
+  static bool IsRingChainDigit(int32_t O) { return O == bcRingSingle || O == bcRingDouble || O == bcRingTriple; }
+  TMolecule* FMol;
+  std::unique_ptr<TMolecule> FCopy;
+};
+
+// One comparison of Candidate (the template or one of its tautomers, under Options of the
+// search) with Mol; attachment numbers come from TemplateMol.
+// Stated nil: the two must state their centres alike; otherwise it receives what they state.
 bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
-                   TFindEqualTemplateOptions Options) {
-  Candidate->PushSearchOptions(GTemplateOptions);
+                   TFindEqualTemplateOptions Options, TMolSearchOptions* SearchOptions,
+                   TStatedStereo* Stated) {
+  Candidate->PushSearchOptions(SearchOptions);
   struct TPop {
     TMolecule* M;
     ~TPop() { M->PopSearchOptions(); }
   } pop{Candidate};
-  if (!MolEqualHook || !MolEqualHook(Candidate, Mol)) return false;
+  const TChainForm chain(Mol);
+  if (!MolEqualHook || !MolEqualHook(Candidate, chain.Compared())) return false;
+  // The template's configuration is the residue's only where the residue states the same: a
+  // residue drawn without a wedge is no template that has one, nor the reverse.
+  const TStatedStereo stated = CompareStatedStereo(Candidate, chain.Compared());
+  if (Stated) *Stated = stated;
+  else if (stated != TStatedStereo::Alike) return false;
+  chain.MapBack();
   if (!(Options & fetoCompareAttachPoints)) return true;
   const TBioSubMolecule* t = AsBioSubMol(TemplateMol);
   const TBioSubMolecule* m = AsBioSubMol(Mol);
@@ -148,18 +194,33 @@ bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
   return true;
 }
 
+// Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers (Stated as in
+// EqualsOneForm).
+bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOptions Options,
+                    TMolSearchOptions* SearchOptions, TStatedStereo* Stated) {
+  if (!TemplateMol || !Mol) return false;
+  if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options, SearchOptions, Stated)) return true;
+  if (!(Options & fetoAllowCheckTauts)) return false;
+  if (TColl* tauts = TemplateMol->TautomersOrNil())
+    for (int32_t i = 0; i < tauts->Count(); ++i)
+      if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options, SearchOptions, Stated))
+        return true;
+  return false;
+}
+
 } // namespace
 
 bool TBioAtomSubMoleculeTemplate::IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
                                                TFindEqualTemplateOptions Options) {
-  if (!TemplateMol || !Mol) return false;
-  if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options)) return true;
-  if (!(Options & fetoAllowCheckTauts)) return false;
-  if (TColl* tauts = TemplateMol->TautomersOrNil())
-    for (int32_t i = 0; i < tauts->Count(); ++i)
-      if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options))
-        return true;
-  return false;
+  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr);
+}
+
+bool TBioAtomSubMoleculeTemplate::EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated) const {
+  if (!Mol || !GTemplateOptions) return false;
+  // The structures compared without their stereo, then the centres each states.
+  std::unique_ptr<TMolSearchOptions> plain = TMolSearchOptions::CreateCopy(GTemplateOptions);
+  plain->SetUseStereo(false);
+  return EqualsSomeForm(SubMolecule.get(), Mol, fetoAllowCheckTauts, plain.get(), &Stated);
 }
 
 void TBioAtomSubMoleculeTemplate::LoadItem(TBaseStream& S) {

@@ -12,6 +12,7 @@
 #include "core/zyxsys.h"
 #include "molecule/biosubmol.h"
 #include "molecule/molproxy.h"
+#include "molecule/stereocmp.h"
 
 class TBaseStream;
 class TMolSearchOptions;
@@ -97,11 +98,18 @@ public:
   // Closes the gaps among the entries FromAttach..4, keeping their order.
   void RegularizeDefAttaches(int32_t FromAttach);
   bool IsEqualStructure(TMolecule* Mol, TFindEqualTemplateOptions Options) const;
-  // TemplateMol equals Mol (under the shared template options); with
+  // TemplateMol equals Mol (under the shared template options), each stating the same
+  // configuration at the same centres (a centre one states and the other leaves open is no
+  // match); with
   // fetoCompareAttachPoints the attachment atoms must match too, with fetoAllowCheckTauts
   // a tautomer of TemplateMol may match instead.
   static bool IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
                            TFindEqualTemplateOptions Options);
+
+  // Mol has the template's structure (or a tautomer's) when stereo is left aside; Stated
+  // then receives what the two state of their centres (Differ: a residue that names this
+  // template and draws another configuration).
+  bool EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated) const;
 
   // One stored item: a chunk (flags 1 extra information, 2 wide ID, 4 tautomers). Damage
   // sets the stream's status; attachment numbers that name no atom read as none.

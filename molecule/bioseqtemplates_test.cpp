@@ -223,6 +223,48 @@ TEST_F(BioSeqTemplatesTest, ComparingResiduesWithTemplates) {
   MolEqualHook = keep;
 }
 
+// A residue takes a template's configuration only where it states the same: alanine drawn
+// without its wedge is no L- and no D-alanine, drawn with the D wedge it is D-alanine, which
+// states another configuration than the L template.
+TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfiguration) {
+  TBioSeqMolTemplates& all = Templates();
+  constexpr TAcidID kAla = 9, kDAla = 51;
+  TTemplateBioSubMolecule* ala = all.GetMolecule(kAla);
+  ASSERT_TRUE(ala && all.GetMolecule(kDAla));
+  auto drawn = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  auto open = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  for (TAtom* a : *open)
+    for (TNeighbour& e : a->NB)
+      if (e.N > 0) e.Conn = BondOrderCode(e.Conn);
+  auto mirrored = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  mirrored->InvertStereoPairs();
+  struct TRow {
+    const char* Case;
+    TMolecule* Residue;
+    TAcidID Takes; // 0: neither template
+    TStatedStereo AgainstL;
+  } rows[] = {
+      {"drawn as the template", drawn.get(), kAla, TStatedStereo::Alike},
+      {"drawn without a wedge", open.get(), 0, TStatedStereo::OneSided},
+      {"drawn with the D wedge", mirrored.get(), kDAla, TStatedStereo::Differ},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Case);
+    for (TFindEqualTemplateOptions o : {TFindEqualTemplateOptions(0), TFindEqualTemplateOptions(fetoAllowCheckTauts)}) {
+      EXPECT_EQ(all.GetEqualTemplateMolecule(kAla, r.Residue, o) != nullptr, r.Takes == kAla);
+      EXPECT_EQ(all.GetEqualTemplateMolecule(kDAla, r.Residue, o) != nullptr, r.Takes == kDAla);
+    }
+    TStatedStereo stated = TStatedStereo::Alike;
+    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated));
+    EXPECT_EQ(stated, r.AgainstL);
+  }
+  // Glycine has no centre: every drawing of it is the template; it is no alanine.
+  auto gly = TNonTemplateBioSubMolecule::MakeCopy(all.GetMolecule(13));
+  EXPECT_TRUE(all.GetEqualTemplateMolecule(13, gly.get(), 0));
+  TStatedStereo stated = TStatedStereo::Alike;
+  EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(gly.get(), stated));
+}
+
 TEST_F(BioSeqTemplatesTest, RegularizeDefAttaches) {
   struct TCase {
     std::array<int32_t, 4> In;

@@ -177,6 +177,7 @@ bool TMolDataMonomer::CopyFrom(const TMolDataMonomer* Polymer) {
   RightBracketIdx = Polymer->RightBracketIdx, LeftBracketIdx = Polymer->LeftBracketIdx;
   BracketType = Polymer->BracketType;
   AverageMW = Polymer->AverageMW;
+  FileLabel = Polymer->FileLabel;
   LeftFontID = Polymer->LeftFontID, RightFontID = Polymer->RightFontID;
   FSubList = Polymer->FSubList ? TMolDataMonomers::Copy(Polymer->FSubList.get()) : nullptr;
   BracketsPropsIDs = Polymer->BracketsPropsIDs;

@@ -57,6 +57,10 @@ public:
   bool HasSubList() const { return FSubList != nullptr; }
 
   std::u16string TopLabel, BottomLabel, LeftTopLabel, LeftBottomLabel;
+  // The label a file gave the bracket where its caption is the one its kind gives (a
+  // component's "c1", a mixture's "mix"), which therefore does not hold it: written back as
+  // the group's label. Copied, not stored.
+  std::u16string FileLabel;
   int32_t DrawStyleID = -1;
   int32_t RightBracketIdx = -1, LeftBracketIdx = -1;
   uint8_t BracketType = 1;

@@ -1,6 +1,7 @@
 // The molecule's formula texts, advanced formula, masses and mass texts.
 #include "molecule/molbrutto.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/strnum.h"
@@ -381,6 +382,16 @@ double TMolecule::CalcMass(TMoleculeMassType MassType, bool WithMonomers) {
   return CalcMassPart(nullptr, 0, WithMonomers, MassType);
 }
 
+std::u16string JoinBracketTexts(std::vector<std::u16string> Parts, std::u16string_view Separator) {
+  std::sort(Parts.begin(), Parts.end());
+  std::u16string r;
+  for (const std::u16string& p : Parts) {
+    if (!r.empty()) r += Separator;
+    r += p;
+  }
+  return r;
+}
+
 std::u16string TMolecule::CalcMassStrPart(TMoleculeMassType MassType, bool WithTags,
                                           double Addition, bool DoRound, TMolDataMonomers* Mono,
                                           int32_t L, const TDynInt32Array* V) {
@@ -417,6 +428,7 @@ std::u16string TMolecule::CalcMainMassStrPart(TMoleculeMassType MassType, bool W
       });
     list = own.get();
   }
+  std::vector<std::u16string> parts;
   for (TMolDataMonomer* m : *list) {
     if (!m) continue;
     TDynInt32Array marks(size_t(AtomsCount()) + 1, 0);
@@ -441,12 +453,12 @@ std::u16string TMolecule::CalcMainMassStrPart(TMoleculeMassType MassType, bool W
         if (text.empty()) continue;
       }
     }
-    if (!result.empty()) result += u'+';
-    result += u"[" + text + u"]";
+    std::u16string part = u"[" + text + u"]";
     const std::u16string label = TrimStr(m->BottomLabel);
-    if (!label.empty()) result += WithTags ? u"_{" + label + u"}" : label;
+    if (!label.empty()) part += WithTags ? u"_{" + label + u"}" : label;
+    parts.push_back(std::move(part));
   }
-  return result;
+  return JoinBracketTexts(std::move(parts), u"+");
 }
 
 std::u16string TMolecule::FormatMassStrPart(TMoleculeMassType MassType, bool DoRound,

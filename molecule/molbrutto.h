@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/strcoll.h"
 #include "molecule/moleculs.h"
@@ -70,6 +71,10 @@ struct TMolMassHooks {
   int32_t (*CompareFormulaTexts)(std::u16string_view A, std::u16string_view B) = nullptr;
 };
 inline TMolMassHooks MolMassHooks;
+
+// The bracket texts of one level of a formula ("[C2H4]n", "[C2H3Cl]m") joined by Separator in
+// one order, whatever order the brackets are listed in: ordinal order of the texts.
+std::u16string JoinBracketTexts(std::vector<std::u16string> Parts, std::u16string_view Separator);
 
 // CompareFormulaTexts through the slot (ordinal comparison while it is empty).
 int32_t MolCompareFormulaTexts(std::u16string_view A, std::u16string_view B);

@@ -109,6 +109,46 @@ void TurnAtoms(TMolecule& M, int32_t First, int32_t Last, const TAtom& Centre, d
   }
 }
 
+// Real coordinates for the atoms First..Last merged from a sub-molecule that has none (a
+// shared template holds drawing coordinates only) into a molecule whose atom Owner has them:
+// their drawing at Owner's point, at the scale of the molecule's real bonds. A molecule that
+// reads real coordinates would otherwise find those atoms all at one point, and no
+// configuration in their wedges.
+void PlaceMergedAtomsReal(TMolecule& M, const TAtom& Owner, int32_t First, int32_t Last) {
+  auto merged = [&](int32_t A) { return A >= First && A <= Last; };
+  double real = 0, drawn = 0, cx = 0, cy = 0;
+  int32_t realBonds = 0, drawnBonds = 0, count = 0;
+  for (int32_t a = 1; a <= M.AtomsCount(); ++a) {
+    const TAtom* p = M.AtomPtr(a - 1);
+    if (merged(a)) {
+      if (p->HasRealCoord) return;
+      cx += p->X, cy += p->Y, ++count;
+    }
+    for (const TNeighbour& e : p->NB) {
+      if (e.N <= a || e.N > M.AtomsCount()) continue;
+      const TAtom* q = M.AtomPtr(e.N - 1);
+      if (merged(a) && merged(e.N)) {
+        drawn += std::hypot(double(p->X) - q->X, double(p->Y) - q->Y), ++drawnBonds;
+      } else if (!merged(a) && !merged(e.N) && p->HasRealCoord && q->HasRealCoord) {
+        real += std::hypot(double(p->Xr) - q->Xr, double(p->Yr) - q->Yr), ++realBonds;
+      }
+    }
+  }
+  if (count == 0) return;
+  // Without bonds of its own to measure by, a molecule's bond is taken as a file's usual one.
+  constexpr double kUsualRealBond = 1.5;
+  const double bond = realBonds > 0 ? real / realBonds : kUsualRealBond;
+  const double k = drawnBonds > 0 && drawn > 0 ? bond * drawnBonds / drawn : 0;
+  cx /= count, cy /= count;
+  for (int32_t a = First; a <= Last; ++a) {
+    TAtom* p = M.AtomPtr(a - 1);
+    p->Xr = float(Owner.Xr + (p->X - cx) * k);
+    p->Yr = float(Owner.Yr + (p->Y - cy) * k);
+    p->Zr = Owner.Zr;
+    p->HasRealCoord = true;
+  }
+}
+
 } // namespace
 
 int32_t MultipleGroupCount(const TMolDataMonomer& M) {
@@ -307,8 +347,10 @@ bool TMolecule::MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms
     sub->Research();
   }
   TDynInt32Array map;
+  const int32_t before = AtomsCount();
   if (!AddFragment(sub, &map)) return false;
   owner = AtomOf(N);
+  if (owner->HasRealCoord) PlaceMergedAtomsReal(*this, *owner, before + 1, AtomsCount());
   // The atoms join every bracket the atom that stood for them was in (a phenyl drawn as "Ph"
   // inside the brackets of a repeating unit).
   if (TMolDataMonomers* brackets = MonomersOrNil())

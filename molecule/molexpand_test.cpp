@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,40 @@ TEST_F(MolExpand, CollapseThenMergeRestoresTheMolecule) {
   EXPECT_EQ(m->BondsCount(), 2);
   EXPECT_FALSE(AtomHasSubMol(m->AtomPtr(2)));
   EXPECT_FALSE(m->MergeSubMol(1, true, nullptr, false, false));
+}
+
+// A sub-molecule held in drawing coordinates only (a shared template's) merged into a
+// molecule of real coordinates: its atoms get real ones, its drawing at the atom's point at
+// the scale of the molecule's bonds, so that a reader of real coordinates finds them apart.
+TEST_F(MolExpand, AMergedDrawingTakesRealCoordinatesWhereTheMoleculeHasThem) {
+  // Propanol C-C-O in real coordinates (bonds of 1.5); atom 4 holds a drawn ethyl C-C of
+  // 100 drawing units, bonded to the O.
+  auto m = MakeMol({u"C", u"C", u"O", u"R"}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
+  const float real[][2] = {{0, 0}, {1.5f, 0}, {1.5f, 1.5f}, {3, 1.5f}};
+  for (int32_t i = 0; i < 4; ++i) {
+    TAtom* a = m->AtomPtr(i);
+    a->HasRealCoord = true;
+    a->Xr = real[i][0], a->Yr = real[i][1];
+  }
+  auto ethyl = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
+  ethyl->AtomPtr(0)->X = 0, ethyl->AtomPtr(1)->X = 100;
+  auto sub = TMolecule::MakeCopy<TAtomSubMolecule>(ethyl.get());
+  TAtomSubMolecule* s = sub.get();
+  SetAtomSubMolCont(m->AtomPtr(3), new TAtomSubMolContainer(sub.release(), true));
+  SetSubMolAttachAtom(m->AtomPtr(3), 3, 1);
+  ASSERT_EQ(AtomSubMol(m->AtomPtr(3)), s);
+  TDynInt32Array merged;
+  ASSERT_TRUE(m->MergeSubMol(4, false, &merged, false, false));
+  ASSERT_EQ(m->AtomsCount(), 6);
+  ASSERT_EQ(merged.size(), 3u);
+  const TAtom* c1 = m->AtomPtr(merged[1] - 1);
+  const TAtom* c2 = m->AtomPtr(merged[2] - 1);
+  EXPECT_TRUE(c1->HasRealCoord && c2->HasRealCoord);
+  EXPECT_NEAR(std::hypot(c1->Xr - c2->Xr, c1->Yr - c2->Yr), 1.5, 1e-4);
+  // Centred on the atom that stood for them.
+  EXPECT_NEAR((c1->Xr + c2->Xr) / 2, 3, 1e-4);
+  EXPECT_NEAR((c1->Yr + c2->Yr) / 2, 1.5, 1e-4);
+  EXPECT_EQ(m->GetBond(3, merged[1]), bcSingle);
 }
 
 // Dimethyl(phenyl)-lambda4-sulfane, PhSH(Me)2 (C8H12S), with "SMe2" contracted to a group:

@@ -651,6 +651,34 @@ bool IsChiralAtom(TMolecule* M, int32_t N) {
   return IsPotentialChiralAtom(M, N, nullptr);
 }
 
+TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2) {
+  if (!M1 || !M2) return TStatedStereo::Alike;
+  auto mapOf = [](TMolecule* M) {
+    TDynInt32Array map(size_t(M->AtomsCount()) + 1, 0);
+    for (int32_t i = 1; i <= M->AtomsCount(); ++i) map[size_t(i)] = M->GetAtomMark(i, AtomMapMark);
+    return map;
+  };
+  const TDynInt32Array map12 = mapOf(M1), map21 = mapOf(M2);
+  // Configurations are compared whatever the molecules' own options say.
+  std::unique_ptr<TMolSearchOptions> options = TMolecule::CreateSearchOptionsForExactEquals();
+  M1->PushSearchOptions(options.get());
+  M2->PushSearchOptions(options.get());
+  TScopeExit pop([&] {
+    M1->PopSearchOptions();
+    M2->PopSearchOptions();
+  });
+  auto stated = [](TMolecule* M, int32_t A) { return HasStyledBond(M, A) && IsChiralAtom(M, A); };
+  TStatedStereo r = TStatedStereo::Alike;
+  for (int32_t a1 = 1; a1 <= M1->AtomsCount(); ++a1) {
+    const int32_t a2 = Partner(M1, map12, M2, a1);
+    if (!a2 || Partner(M2, map21, M1, a2) != a1) continue;
+    const bool s1 = stated(M1, a1), s2 = stated(M2, a2);
+    if (s1 != s2) r = TStatedStereo::OneSided;
+    else if (s1 && !CompareCenterStereo(M1, M2, map12, false, a1, a2, map21)) return TStatedStereo::Differ;
+  }
+  return r;
+}
+
 bool StereoFitsAtPair(TMolecule* Q, TMolecule* T, int32_t QAtom, int32_t TAtom,
                       const TDynInt32Array& QueryToTarget) {
   if (!Q || !T || !InRange(Q, QAtom) || !InRange(T, TAtom)) return true;

@@ -41,6 +41,14 @@ bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map
 bool CompareBondStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, int32_t A1,
                        int32_t A2, const TDynInt32Array& Map21);
 
+// What two molecules state of their tetrahedral and axial centres under the map of an
+// equality (mark 6 of each atom: its partner in the other; mark 6 as it was is kept). A
+// centre is stated where a wedge meets an atom that is a stereo centre. Alike: every matched
+// pair states a configuration on both sides (the same) or on neither; OneSided: some pair
+// states one on one side only, none differ; Differ: some pair states two configurations.
+enum class TStatedStereo { Alike, OneSided, Differ };
+TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2);
+
 // The stereo check of a tentative pair inside the substructure search: query atom QAtom of
 // the prepared query Q (atoms numbered in search order) onto target atom TAtom of T.
 // QueryToTarget holds the targets of the query atoms placed before QAtom (0: none; only

@@ -64,6 +64,38 @@ TEST_F(StereoCmp, StrictQueryCentreNeedsAWedgeInTheTarget) {
   EXPECT_TRUE(Centre(plain.get(), query.get(), 1, false));
 }
 
+// What two drawings state of their centres, each atom matched with its own number: a
+// wedge states the centre, none leaves it open, and only two stated ones can differ.
+TEST_F(StereoCmp, StatedCentresOfTwoDrawings) {
+  struct TRow {
+    const char* Case;
+    bool Mirror1;
+    int32_t Wedge1;
+    bool Mirror2;
+    int32_t Wedge2;
+    TStatedStereo Expected;
+  } rows[] = {
+      {"both L", false, 15, false, 15, TStatedStereo::Alike},
+      {"L and L drawn with the other wedge", false, 15, true, 25, TStatedStereo::Alike},
+      {"neither states it", false, 5, true, 5, TStatedStereo::Alike},
+      {"L and open", false, 15, false, 5, TStatedStereo::OneSided},
+      {"open and D", false, 5, true, 15, TStatedStereo::OneSided},
+      {"L and D", false, 15, true, 15, TStatedStereo::Differ},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Case);
+    auto m1 = Alanine(r.Mirror1, false, r.Wedge1), m2 = Alanine(r.Mirror2, false, r.Wedge2);
+    // Whatever the molecules' own options: they compare configurations.
+    m1->SetSearchOptions(nullptr);
+    m2->SetSearchOptions(nullptr);
+    for (TMolecule* m : {m1.get(), m2.get()})
+      for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->SetAtomMark(i, AtomMapMark, i);
+    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get()), r.Expected);
+    EXPECT_EQ(CompareStatedStereo(m2.get(), m1.get()), r.Expected);
+    EXPECT_EQ(m1->GetAtomMark(4, AtomMapMark), 4) << "the map is left as it was";
+  }
+}
+
 TEST_F(StereoCmp, MapEntriesOutsideTheMoleculesReadAsUnmatched) {
   auto l = Alanine(false, false), d = Alanine(true, false);
   l->SetSearchOptions(Options.get());

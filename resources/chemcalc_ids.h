@@ -21,6 +21,7 @@
 /* Aromatic bonds outside rings and macrocycles: 64750..64759. */
 #define IDS_INCHI_AROMATIC_CHAIN 64750
 #define IDS_INCHI_AROMATIC_CHAIN_READERS 64751
+#define IDS_INCHI_AROMATIC_EXOCYCLIC 64752
 
 /* A file's work budget run out (core/workbudget.h): what ran out. */
 #define IDS_WORK_READING 64720

@@ -54,9 +54,9 @@ KNOWN_DIFFERENCES = {
     ("polystyrene_ph_sru", "sgroups"): [("SRU", 2, "", "n"), ("SUP", "SRU")],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms, a multiple group drawn out
-# to 1,002), all others must have one. RDKit takes seconds for each file of the long chain,
+# to 1,002, an atom map of 1,234), all others must have one. RDKit takes seconds for each file of the long chain,
 # which our own tests read back: only the refusal is checked here.
-V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000"}
+V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000", "ethanol_maps_v3000"}
 # Files that disagree with themselves, which our reader must refuse (NAME.refused holds its
 # reason; chemfiles/all_fixtures.h RefusedFixtures and the variants of tools/molrewrite.cpp):
 # nothing of them is written.
@@ -71,8 +71,6 @@ READER_REFUSED = {"propanediol_mul_count9", "propanediol_mul_parent_outside",
 RDKIT_REFUSES = {"benzene_bond_count_short", "acetic_acid_bond_count_short",
                  "ethanol_bond_without_type", "ethanol_group_atom_99"}
 REFUSAL_ONLY = {"chain_1100"}
-# A V2000 atom line holds maps up to 999: forced V2000 leaves larger ones out.
-MAX_V2000_MAP = 999
 # Files a second independent reader (Open Babel) must read as the original: V3000 values
 # that other readers take for a continued line unless quoted.
 OPEN_BABEL_READS = {("acetate_label_v3000", "v3000"), ("acetate_lone_label_v3000", "v3000")}
@@ -124,12 +122,8 @@ def sgroup(g, kinds):
     return (kind, len(g.GetBonds()), parent, label)
 
 
-def facts(mol, max_map=None):
+def facts(mol):
     mol = Chem.Mol(mol)
-    if max_map is not None:
-        for a in mol.GetAtoms():
-            if a.GetAtomMapNum() > max_map:
-                a.SetAtomMapNum(0)
     atoms = list(mol.GetAtoms())
     table = Chem.GetPeriodicTable()
 
@@ -203,7 +197,7 @@ def check(folder):
                         continue
                 failures.append(f"{name}.{form}: RDKit does not read our file")
                 continue
-            want = facts(ref, MAX_V2000_MAP if form == "v2000" else None)
+            want = facts(ref)
             got = facts(ours)
             if form == "v2000":
                 # Enhanced stereo has no V2000 lines that other programs read: forced V2000
@@ -276,6 +270,8 @@ def generated_facts(mol, v3000):
     return {
         "formula": rdMolDescriptors.CalcMolFormula(mol),
         "smiles": Chem.MolToSmiles(mol),
+        # RDKit keeps the flag where it is 1.
+        "chiral flag": mol.GetIntProp("_MolFileChiralFlag") if mol.HasProp("_MolFileChiralFlag") else 0,
         # By element: an R atom's label is its alias, an R group's number its isotope.
         "atoms": sorted((ranks[a.GetIdx()], a.GetSymbol() if a.GetAtomicNum() else "*",
                          a.GetFormalCharge(), a.GetIsotope(),

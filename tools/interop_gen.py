@@ -2,10 +2,10 @@
 """The generated inputs of the interop test: molfiles put together from parts of known
 structure (a chain, a ring, end atoms), each with the S-groups, aliases or atom values of one
 case: every S-group type and subtype with and without a parent (the child numbered before and
-after it), aliases on real atoms and on R atoms, atom values, one-atom and multi-atom
-superatoms, data groups attached to each kind, multiple groups of 1, 2, "n" and many copies,
-copolymers of each subtype; every group kind beside, around and across a superatom drawn
-first, and over a folded multiple group, listed both ways; three-deep nesting; aliases that
+after it), aliases on real atoms (labels and generic atoms) and on R atoms, atom values,
+one-atom and multi-atom superatoms, data groups attached to each kind, multiple groups of 1,
+2, "n" and many copies, copolymers of each subtype; every group kind beside, around and across
+a superatom drawn first, and over a folded multiple group, listed both ways; three-deep nesting; aliases that
 name more than their atom, masses of no isotope, units drawn with their hydrogens, haptic
 bonds, and lines as programs write them. Each case is written as V2000 and as V3000
 (NAME.orig.mol; a haptic bond in V3000 only); search.tsv gives the start of what our search
@@ -26,6 +26,10 @@ RDKIT_SPELLING = {"BLK": "BLO"}
 # The element an alias of a real atom labels, and the labels of it.
 REAL_ALIASES = (("O", "OH"), ("C", "Me"), ("C", "CH3"), ("N", "NH2"), ("S", "SH"), ("Cl", "Cl"),
                 ("Br", "Br"))
+# Generic aliases on a real atom (element, alias): an R, R-groups, X, A, Q, an aryl, a
+# wildcard; RDKit reads the element, and our writers keep it with the alias beside it.
+GENERIC_ALIASES = (("C", "R1"), ("C", "R12"), ("N", "R2"), ("C", "R"), ("C", "X"), ("C", "A"),
+                   ("C", "Q"), ("C", "Ar"), ("C", "*"))
 # Aliases that name more than their atom (element, charge, alias): RDKit reads the atom, the
 # alias's group is another compound; our search refuses each, naming the atom and the alias.
 ALIASES_NAMING_MORE = (("O", 0, "OMe"), ("C", 0, "CO2H"), ("N", 0, "NHAc"), ("O", -1, "ONa"),
@@ -42,7 +46,7 @@ class Mol:
     def __init__(self, name):
         self.name = name
         self.atoms = []   # [symbol, x, y, props]
-        self.bonds = []   # (a, b, order)
+        self.bonds = []   # (a, b, order, stereo: 0, 1 up or 6 down from a)
         self.groups = []  # dicts: type, atoms, parent (index into groups), ...
         self.aliases = {}
         self.values = {}
@@ -51,8 +55,8 @@ class Mol:
         self.atoms.append([sym, x, y, props])
         return len(self.atoms)
 
-    def bond(self, a, b, order=1):
-        self.bonds.append((a, b, order))
+    def bond(self, a, b, order=1, stereo=0):
+        self.bonds.append((a, b, order, stereo))
         return len(self.bonds)
 
     def haptic(self, a, b, ring, order=1):
@@ -70,7 +74,7 @@ class Mol:
 
     def crossing(self, atoms):
         s = set(atoms)
-        return [i + 1 for i, (a, b, _) in enumerate(self.bonds) if (a in s) != (b in s)]
+        return [i + 1 for i, (a, b, _, _) in enumerate(self.bonds) if (a in s) != (b in s)]
 
     def numbering(self, children_first):
         """Group numbers: children before their parents (children_first) or after; with the
@@ -102,11 +106,12 @@ class Mol:
         num = self.numbering(children_first)
         by_num = sorted(range(len(self.groups)), key=lambda i: num[i])
         out = [self.name, "  -INTEROP-01012412002D", ""]
-        out.append("%3d%3d  0  0  0  0  0  0  0  0999 V2000" % (len(self.atoms), len(self.bonds)))
+        out.append("%3d%3d  0  0%3d  0  0  0  0  0999 V2000" % (len(self.atoms), len(self.bonds),
+                                                                getattr(self, "chiral", 0)))
         for sym, x, y, p in self.atoms:
             out.append("%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0" % (x, y, 0.0, sym))
-        for a, b, o in self.bonds:
-            out.append("%3d%3d%3d  0  0  0  0" % (a, b, o))
+        for a, b, o, st in self.bonds:
+            out.append("%3d%3d%3d%3d  0  0  0" % (a, b, o, st))
         for key, prop in (("CHG", "charge"), ("RAD", "radical"), ("ISO", "isotope"), ("RGP", "rgroup")):
             items = [(i + 1, p[prop]) for i, (_, _, _, p) in enumerate(self.atoms) if p.get(prop)]
             for k in range(0, len(items), 8):
@@ -140,6 +145,10 @@ class Mol:
                 lst("SPA", g["patoms"])
             if g.get("label"):
                 out.append("M  SMT %3d %s" % (n, g["label"]))
+            if g.get("cls"):
+                out.append("M  SCL %3d %s" % (n, g["cls"]))
+            if g.get("saps"):
+                out.append("M  SAP %3d%3d" % (n, len(g["saps"])) + "".join("%4d%4d%3s" % p for p in g["saps"]))
             if g["type"] == "DAT":
                 out.append("M  SDT %3d %-30s%s" % (n, g["field"], "N" if g.get("numeric") else "T"))
                 out.append("M  SDD %3d     0.0000    0.0000    DA    ALL  1       5" % n)
@@ -155,7 +164,8 @@ class Mol:
         by_num = sorted(range(len(self.groups)), key=lambda i: num[i])
         out = [self.name, "  -INTEROP-01012412002D", "",
                "  0  0  0     0  0  0  0  0  0999 V3000", "M  V30 BEGIN CTAB",
-               "M  V30 COUNTS %d %d %d 0 0" % (len(self.atoms), len(self.bonds), len(self.groups)),
+               "M  V30 COUNTS %d %d %d 0 %d" % (len(self.atoms), len(self.bonds), len(self.groups),
+                                                getattr(self, "chiral", 0)),
                "M  V30 BEGIN ATOM"]
         for i, (sym, x, y, p) in enumerate(self.atoms):
             extra = ""
@@ -169,10 +179,11 @@ class Mol:
                 extra += " RGROUPS=(1 %d)" % p["rgroup"]
             out.append("M  V30 %d %s %.4f %.4f 0.0000 0%s" % (i + 1, sym, x, y, extra))
         out += ["M  V30 END ATOM", "M  V30 BEGIN BOND"]
-        for i, (a, b, o) in enumerate(self.bonds):
+        for i, (a, b, o, st) in enumerate(self.bonds):
             ring = getattr(self, "endpoints", {}).get(i + 1)
             ends = " ENDPTS=(%d %s) ATTACH=ALL" % (len(ring), " ".join(map(str, ring))) if ring else ""
-            out.append("M  V30 %d %d %d %d%s" % (i + 1, o, a, b, ends))
+            cfg = {1: " CFG=1", 6: " CFG=3"}.get(st, "")
+            out.append("M  V30 %d %d %d %d%s%s" % (i + 1, o, a, b, cfg, ends))
         out.append("M  V30 END BOND")
         if self.groups:
             out.append("M  V30 BEGIN SGROUP")
@@ -193,6 +204,10 @@ class Mol:
                     f.append("COMPNO=%d" % g["comp"])
                 if g.get("parent") is not None:
                     f.append("PARENT=%d" % num[g["parent"]])
+                for p in g.get("saps", ()):
+                    f.append("SAP=(3 %d %d %s)" % p)
+                if g.get("cls"):
+                    f.append("CLASS=" + g["cls"])
                 if g.get("label"):
                     key = "MULT" if g["type"] == "MUL" else "LABEL"
                     lab = g["label"]
@@ -203,6 +218,11 @@ class Mol:
                     f.append('FIELDDATA="%s"' % g["value"])
                 out.append("M  V30 " + " ".join(f))
             out.append("M  V30 END SGROUP")
+        if getattr(self, "stereo_groups", None):
+            out.append("M  V30 BEGIN COLLECTION")
+            for name, atoms in self.stereo_groups:
+                out.append("M  V30 MDLV30/%s ATOMS=(%d %s)" % (name, len(atoms), " ".join(map(str, atoms))))
+            out.append("M  V30 END COLLECTION")
         out += ["M  V30 END CTAB", "M  END"]
         # Aliases and values have no V3000 lines of their own: V2000 lines after the table.
         return "\n".join(out) + "\n"
@@ -233,6 +253,26 @@ def polymer_unit(m, unit=2, x0=0.0, end="*"):
     s2 = m.atom(end, x0 + 1.299 * unit, 0.0 if unit % 2 else 0.75)
     m.bond(s1, atoms[0])
     m.bond(atoms[-1], s2)
+    return atoms
+
+
+def carboxyl(m, on):
+    """A carboxyl drawn on atom on (its carbon above it): its atoms, the carbon first."""
+    xs = [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0), m.atom("O", 0.0, 3.0)]
+    m.bond(on, xs[0])
+    m.bond(xs[0], xs[1], 2)
+    m.bond(xs[0], xs[2])
+    return xs
+
+
+def butanediol_mul(m):
+    """HO-(CH2)4-OH drawn out as a multiple group of two copies of CH2-CH2: its carbons."""
+    end1 = m.atom("O", -1.299, 0.0)
+    atoms = chain(m, 4)
+    end2 = m.atom("O", 5.196, 0.0)
+    m.bond(end1, atoms[0])
+    m.bond(atoms[-1], end2)
+    m.group("MUL", atoms, label="2", patoms=atoms[:2])
     return atoms
 
 
@@ -273,6 +313,115 @@ def copolymer_cases():
         for unit, label in zip((a, b), labels):
             m.group("SRU", unit, conn="HT", label=label, parent=0)
         del cop
+        yield m
+
+
+def listing_order_cases():
+    """Copolymers of each subtype with units counted n and m, and a mixture and a formulation of
+    two components, each listed in both orders: one polymer, one answer of our search."""
+    for sub in ("ALT", "RAN", "BLO", ""):
+        m = Mol("listed_copolymer_%s" % (sub.lower() or "plain"))
+        s1 = m.atom("C", -1.299, 0.0)
+        a = chain(m, 2)
+        b = chain(m, 3, 2.598, 0.0)
+        m.atoms[b[2] - 1][0] = "Cl"
+        m.bond(a[-1], b[0])
+        s2 = m.atom("C", 3.897, 1.5)
+        m.bond(b[1], s2)
+        m.bond(s1, a[0])
+        m.group("COP", a + b, subtype=sub or None, conn="HT")
+        m.group("SRU", a, conn="HT", label="n", parent=0)
+        m.group("SRU", b, conn="HT", label="m", parent=0)
+        m.both_orders = True
+        # The units in one order of their texts, whichever the file lists first.
+        m.search = "C2H6\u00b7[[C2H3Cl]m\u00b7[C2H4]n]%s " % {"ALT": "alt", "RAN": "ran", "BLO": "blk"}.get(sub, "co")
+        yield m
+    for kind in ("MIX", "FOR"):
+        m = Mol("listed_%s" % kind.lower())
+        first = chain(m, 3, sym="C")
+        m.atoms[first[2] - 1][0] = "O"
+        other = chain(m, 2, 0.0, 3.0, "O")
+        m.group(kind, first + other)
+        m.group("COM", first, comp=1, parent=0)
+        m.group("COM", other, comp=2, parent=0)
+        m.both_orders = True
+        yield m
+
+
+def residue_cases():
+    """Glycylalanine drawn as two residues (superatoms of class AA with their attachment
+    points), the alanine's methyl without a wedge, with the L wedge, with the D wedge under the
+    label of D-alanine ("ala") and under that of L-alanine ("Ala"): keyed as drawn (the
+    published keys, Open Babel's too), the last refused by name."""
+    keys = {0: "VPZXBVLAVMBEQI-UHFFFAOYSA-N", 6: "VPZXBVLAVMBEQI-VKHMYHEASA-N", 1: "VPZXBVLAVMBEQI-GSVOUGTGSA-N"}
+    for stereo, label in ((0, "Ala"), (6, "Ala"), (1, "ala"), (1, "Ala")):
+        m = Mol("glyala_%s_%s" % ({0: "plain", 6: "l", 1: "d"}[stereo], label))
+        n1, c1, k1, o1 = (m.atom("N", 0.0, 0.0), m.atom("C", 1.299, 0.75), m.atom("C", 2.598, 0.0),
+                          m.atom("O", 2.598, -1.5))
+        n2, c2, me, k2 = (m.atom("N", 3.897, 0.75), m.atom("C", 5.196, 0.0), m.atom("C", 5.196, -1.5),
+                          m.atom("C", 6.495, 0.75))
+        o2, oh = m.atom("O", 6.495, 2.25), m.atom("O", 7.794, 0.0)
+        for a, b, o in ((n1, c1, 1), (c1, k1, 1), (k1, o1, 2), (k1, n2, 1), (n2, c2, 1), (c2, k2, 1),
+                        (k2, o2, 2), (k2, oh, 1)):
+            m.bond(a, b, o)
+        m.bond(c2, me, 1, stereo)
+        m.group("SUP", [n1, c1, k1, o1], label="Gly", cls="AA", saps=[(n1, 0, "Al"), (k1, n2, "Br")])
+        m.group("SUP", [n2, c2, me, k2, o2], label=label, cls="AA", saps=[(n2, k1, "Al"), (k2, oh, "Br")])
+        m.search = ("C5H10N2O3 " + keys[stereo] if stereo != 1 or label == "ala" else
+                    READER_REFUSAL + "record \"%s\", S-group 2 (residue \"Ala\"): its atoms are drawn in "
+                    "another configuration than Alanine" % m.name)
+        yield m
+
+
+def chiral_flag_cases():
+    """Alanine with its wedge under each chiral flag: V2000 with flag 0 and 1, V3000 with a
+    racemic (AND) group and flag 0: every form keeps the flag as read."""
+    for flag, racemic in ((0, False), (1, False), (0, True)):
+        m = Mol("alanine_flag%d%s" % (flag, "_racemic" if racemic else ""))
+        c = m.atom("C", 0.0, 0.0)
+        for sym, x, y in (("N", -1.299, -0.75), ("C", 1.299, -0.75)):
+            m.bond(c, m.atom(sym, x, y))
+        m.bond(c, m.atom("C", 0.0, 1.5), 1, 1)
+        k = m.bonds[1][1]
+        m.bond(k, m.atom("O", 2.598, 0.0))
+        m.bond(k, m.atom("O", 1.299, -2.25), 2)
+        m.chiral = flag
+        if racemic:
+            m.stereo_groups = [("STERAC1", [c])]
+            m.v3000_only = True
+        yield m
+
+
+def kept_parent_cases():
+    """Data groups whose parent is written anew: a repeat unit drawn with its hydrogens, one
+    around a superatom, a multiple group with the data on a copy and on every copy; and the
+    labels of a mixture's and a formulation's components."""
+    m = Mol("data_in_sru_with_h")
+    unit = polymer_unit(m, 2)
+    for c in unit:
+        m.bond(c, m.atom("H", m.atoms[c - 1][1], m.atoms[c - 1][2] + 0.9))
+    m.group("SRU", unit, conn="HT", label="n")
+    m.group("DAT", unit[:1], field="NOTE", value="x", parent=0)
+    yield m
+    m = Mol("data_in_sru_around_sup")
+    unit = polymer_unit(m, 2)
+    xs = carboxyl(m, unit[1])
+    m.group("SRU", unit + xs, conn="HT", label="n")
+    m.group("SUP", xs, label="COOH", parent=0)
+    m.group("DAT", unit[:1], field="NOTE", value="x", parent=0)
+    yield m
+    for on in ("copy", "all"):
+        m = Mol("data_in_mul_%s" % on)
+        atoms = butanediol_mul(m)
+        m.group("DAT", atoms[2:3] if on == "copy" else atoms, field="NOTE", value="x", parent=0)
+        yield m
+    for kind in ("MIX", "FOR"):
+        m = Mol("labelled_%s" % kind.lower())
+        first = chain(m, 3)
+        other = chain(m, 2, 0.0, 3.0, "O")
+        m.group(kind, first + other, label="blend")
+        m.group("COM", first, comp=1, parent=0, label="A")
+        m.group("COM", other, comp=2, parent=0, label="c1")
         yield m
 
 
@@ -342,12 +491,7 @@ def data_cases():
             m.group("SUP", xs, label="COOH")
             inner = xs[:1]
         elif kind == "MUL":
-            end1 = m.atom("O", -1.299, 0.0)
-            atoms = chain(m, 4)
-            end2 = m.atom("O", 5.196, 0.0)
-            m.bond(end1, atoms[0])
-            m.bond(atoms[-1], end2)
-            m.group("MUL", atoms, label="2", patoms=atoms[:2])
+            atoms = butanediol_mul(m)
             inner = atoms[:1]
         elif kind == "COP":
             unit = polymer_unit(m, 4)
@@ -368,8 +512,8 @@ def data_cases():
 
 
 def alias_cases():
-    for sym, alias in REAL_ALIASES:
-        m = Mol("alias_%s_%s" % (sym, alias))
+    for sym, alias in REAL_ALIASES + GENERIC_ALIASES:
+        m = Mol("alias_%s_%s" % (sym, alias.replace("*", "star")))
         ring = benzene(m, 0.0, 0.0)
         x = m.atom(sym, 2.424, 1.4)
         m.bond(ring[1], x)
@@ -497,10 +641,7 @@ def nesting_cases():
     yield m
     m = Mol("nested_sup_sru_cop")
     unit = polymer_unit(m, 4)
-    xs = [m.atom("C", 1.299, 2.25), m.atom("O", 2.5, 3.0), m.atom("O", 0.0, 3.0)]
-    m.bond(unit[1], xs[0])
-    m.bond(xs[0], xs[1], 2)
-    m.bond(xs[0], xs[2])
+    xs = carboxyl(m, unit[1])
     m.group("COP", unit + xs, subtype="RAN", conn="HT")
     m.group("SRU", unit[:2] + xs, conn="HT", label="n", parent=0)
     m.group("SRU", unit[2:], conn="HT", label="m", parent=0)
@@ -630,8 +771,10 @@ def line_cases():
     """Lines as programs write them: atom lines ending with a blank inside the stereo field
     (a modelling program's 3D file), bond lines ending inside the topology field, a group
     abbreviation line ("G") without its text line before the S-group lines; and files that
-    must be refused by name: BEGIN CTAB twice, three nested repeat units labelled a, b, c
-    (the innermost's label is a component's caption)."""
+    must be refused by name: BEGIN CTAB twice or after the counts line, an alias line without
+    its text line (the file's last, or before "M  END"), a haptic bond to an atom the table
+    has not, three nested repeat units labelled a, b, c (the innermost's label is a
+    component's caption)."""
     m = Mol("short_atom_lines")
     chain(m, 3)
     m.atoms[1][0] = "O"
@@ -653,11 +796,27 @@ def line_cases():
     m.rdkit_reads_otherwise = True
     m.search = "[C2H4]n "
     yield m
-    m = Mol("begin_ctab_twice")
-    chain(m, 2)
-    m.v3000_only = True
-    m.rewrite = lambda t: t.replace("M  V30 BEGIN CTAB", "M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB", 1)
-    m.search = READER_REFUSAL + "record \"begin_ctab_twice\", V3000 line 2: BEGIN CTAB again"
+    # Ethane with a line damaged (V3000 only or not, the text replaced, the refusal's words).
+    for name, v3000_only, text, by, why in (
+            ("begin_ctab_twice", True, "M  V30 BEGIN CTAB", "M  V30 BEGIN CTAB\nM  V30 BEGIN CTAB",
+             "V3000 line 2: BEGIN CTAB again"),
+            ("begin_ctab_after_counts", True, "M  V30 BEGIN ATOM", "M  V30 BEGIN CTAB\nM  V30 BEGIN ATOM",
+             "V3000 line 3: BEGIN CTAB again"),
+            ("alias_line_last", False, "M  END\n", "A    2", "line \"A    2\": the alias line is the file's last"),
+            ("alias_line_without_text", False, "M  END\n", "A    2\nM  END\n",
+             "line \"A    2\": the alias line has no text line")):
+        m = Mol(name)
+        chain(m, 2)
+        m.v3000_only = v3000_only
+        m.rewrite = lambda t, text=text, by=by: t.replace(text, by, 1)
+        m.search = READER_REFUSAL + "record \"%s\", %s" % (name, why)
+        yield m
+    m = Mol("haptic_end_beyond_the_table")
+    ring = cyclopentadienyl(m, 0.0, 1.5, True)
+    fe = m.atom("Fe", 0.0, 0.0, charge=1)
+    m.haptic(m.atom("*", 0.0, 1.5), fe, ring)
+    m.rewrite = lambda t: t.replace("ENDPTS=(5 1 2 3 4 5)", "ENDPTS=(5 1 2 3 4 77)", 1)
+    m.search = READER_REFUSAL + "record \"haptic_end_beyond_the_table\", V3000 bond line 6, ENDPTS: no atom 77 in the table"
     yield m
     m = Mol("nested_sru_abc")
     unit = polymer_unit(m, 6)
@@ -670,7 +829,8 @@ def line_cases():
     yield m
 
 
-CASES = (bracket_cases, copolymer_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
+CASES = (bracket_cases, copolymer_cases, listing_order_cases, residue_cases, chiral_flag_cases,
+         kept_parent_cases, superatom_cases, multiple_cases, data_cases, alias_cases,
          order_cases, nesting_cases, folded_cases, explicit_hydrogen_cases, haptic_cases, line_cases)
 
 
