@@ -12,7 +12,6 @@
 #include "molecule/labelrules.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
-#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -71,9 +70,7 @@ public:
   int32_t Capacity(int32_t I) const {
     const TGAtom& a = Atoms[size_t(I)];
     if (a.Elem < 0) return GroupValence(a.Elem);
-    std::vector<int32_t> vals;
-    if (const TValenceRow* row = ValenceRowOf(ElementTable->Item(a.Elem)))
-      vals.assign(row->Valences.begin(), row->Valences.begin() + ValenceCount(*row));
+    const std::vector<int32_t> vals = LabelValences(a.Elem);
     if (vals.empty()) return -1;
     int32_t v = vals.front();
     const bool ownOnly = a.Halogen || IsSymbol(a, u"S") || IsSymbol(a, u"P") ||
