@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 #include <string>
@@ -206,35 +204,6 @@ TEST_F(LabelPolicyTable, CountsSpelledOutAsTheReaderReadsThem) {
     SetLabelPolicyOn(TLabelPolicy::CountsSpelledOut, false);
     EXPECT_EQ(CountsSpelledOut(label), label);
     SetLabelPolicyOn(TLabelPolicy::CountsSpelledOut, true);
-  }
-}
-
-TEST_F(LabelPolicyTable, Explore) {
-  const char* env = std::getenv("TBX_POLICY_EXPLORE");
-  if (!env) GTEST_SKIP();
-  std::string labels = env;
-  for (size_t p = 0; p < labels.size();) {
-    size_t e = labels.find(' ', p);
-    if (e == std::string::npos) e = labels.size();
-    const std::string item = labels.substr(p, e - p);
-    p = e + 1;
-    const bool right = item.back() == '>';
-    const std::u16string label = plat::Utf8ToUtf16(right ? item.substr(0, item.size() - 1) : item);
-    const TLabelSide side = right ? TLabelSide::Right : TLabelSide::Unknown;
-    const char* only = std::getenv("TBX_POLICY_ROW");
-    for (const bool audit : {true, false}) {
-      if (only && audit) continue;
-      LabelAuditOn = audit;
-      std::printf("%s audit=%d on: %s\n", item.c_str(), audit, Read(label, side).c_str());
-      for (const TLabelPolicyRow& row : LabelPolicies) {
-        if (only && row.Name != only) continue;
-        SetLabelPolicyOn(row.Policy, false);
-        const std::string a = Read(label, side);
-        SetLabelPolicyOn(row.Policy, true);
-        if (a != Read(label, side))
-          std::printf("   off %s: %s\n", std::string(row.Name).c_str(), a.c_str());
-      }
-    }
   }
 }
 
