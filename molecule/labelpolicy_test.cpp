@@ -2,50 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
-#include "molecule/atomparams.h"
-#include "molecule/elements.h"
-#include "molecule/fromtext.h"
-#include "molecule/labelaudit.h"
+#include "molecule/labels_testutil.h"
 #include "platform/unicode.h"
-
-namespace fromtexttest {
-std::string CanonicalBonds(const TMolecule& M); // beside the label reader's tests
-}
 
 namespace {
 
-using fromtexttest::CanonicalBonds;
+class LabelPolicyTable : public ShippedLabelRulesTest {};
 
-class LabelPolicyTable : public testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-  }
-  static void TearDownTestSuite() { DoneAtomParams(); }
-  void SetUp() override {
-    ExpandFoldersHook = nullptr;
-    ExpandBuiltInHook = ShippedExpandRulesText;
-    FreeExpandRules();
-  }
-  void TearDown() override {
-    FreeExpandRules();
-    LabelAuditOn = true;
-    for (const TLabelPolicyRow& row : LabelPolicies) SetLabelPolicyOn(row.Policy, true);
-  }
-};
-
-std::string Read(std::u16string_view Label, TLabelSide Side) {
-  try {
-    return CanonicalBonds(*TFromTextMolecule::Create(Label, true, Side));
-  } catch (const EFail&) {
-    return "refused";
-  }
-}
+std::string Read(std::u16string_view Label, TLabelSide Side) { return ReadLabelBonds(Label, Side); }
 
 // Each row of the table with a label whose reading it alone decides: with the row in force
 // the label reads so whether the last check is on or off; with the row switched off (the last
