@@ -123,17 +123,35 @@ int32_t QueryRefusal(const TMolecule& Mol) {
   return queryBonds ? IDS_INCHI_QUERY_BONDS : 0;
 }
 
-// The budget of the file last read, shared by every stage of its search and every InChI asked
-// of it.
+// The budget of a file, shared by every stage of its search and every InChI asked of it.
 using TFileBudget = std::shared_ptr<TWorkBudget>;
+
+// The atoms the counted brackets of Mol draw out to: its own and each bracket's unit again for
+// every copy but the first.
+int64_t DrawnOutAtoms(const TMolecule& Mol) {
+  const int32_t n = Mol.AtomsCount();
+  int64_t atoms = n;
+  TMolDataMonomers* brackets = const_cast<TMolecule&>(Mol).MonomersOrNil();
+  for (int32_t i = brackets ? brackets->Count() - 1 : -1; i >= 0; --i) {
+    const TMolDataMonomer& b = *brackets->At(i);
+    const int32_t count = MultipleGroupCount(b);
+    if (count <= 1) continue;
+    int64_t unit = 0;
+    for (int32_t k = 0; k < b.Count(); ++k) unit += b.GetAt(k) >= 1 && b.GetAt(k) <= n;
+    atoms += unit * (count - 1);
+  }
+  return atoms;
+}
 
 // Every counted bracket draws out: its copies come back as the molecule they stand for. One
 // that does not (a unit crossed three times, or twice by one atom) names no molecule: its key
 // would be its unit's while its formula multiplies.
-// The copies drawn out are paid from Budget.
+// The copies are paid from Budget before they are drawn out; past it, true (the caller
+// refuses for the budget).
 bool CountedBracketsDrawOut(const TMolecule& Mol, TWorkBudget& Budget) {
   if (!Mol.HasMonomers()) return true;
   const TWorkBudget::TStage copies(Budget, TWorkKind::Copies);
+  if (!Budget.Spend(WorkSteps::PerAtomCopied * DrawnOutAtoms(Mol))) return true;
   std::unique_ptr<TMolecule> copy = Mol.MakeSelfCopy();
   if (!copy) return false;
   TMolDataMonomers* brackets = copy->MonomersOrNil();
@@ -142,7 +160,6 @@ bool CountedBracketsDrawOut(const TMolecule& Mol, TWorkBudget& Budget) {
     const int32_t count = MultipleGroupCount(b);
     if (count > 1 && !RepeatMultipleGroupUnit(*copy, b, count)) return false;
   }
-  Budget.Spend(WorkSteps::PerAtomCopied * copy->AtomsCount());
   return true;
 }
 
@@ -150,8 +167,8 @@ bool CountedBracketsDrawOut(const TMolecule& Mol, TWorkBudget& Budget) {
 // counted brackets as their copies, each atom with its hydrogens. A contracted group's
 // formula, taken apart from its neighbours, loses a hydrogen of theirs wherever its
 // attachment atom takes none for the bond it lost (a metal). A polymer keeps its drawing:
-// it has no key, and its formula is its repeat unit's. The labels read and the atoms drawn out
-// are paid from Budget.
+// it has no key, and its formula is its repeat unit's (its labels are read when the search reads
+// its formula). The labels read and the atoms drawn out are paid from Budget.
 std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget& Budget) {
   if (Mol->HasMonomers() && HoldsRepeatUnit(*Mol->Monomers())) return Mol;
   std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true, &Budget);
@@ -179,9 +196,9 @@ std::u16string UndecidedHydrogens(TMolecule& Mol) {
 }
 
 // Atoms the formula cannot name (a label nothing reads, an atom list): "?" in the formula,
-// and so no key either.
-bool HasUnknownAtoms(TMolecule& Mol) {
-  return ::MolFormulaString(&Mol, false).find(u'?') != std::u16string::npos;
+// and so no key either. Its labels are read within Budget.
+bool HasUnknownAtoms(TMolecule& Mol, TWorkBudget& Budget) {
+  return ::MolFormulaString(&Mol, false, Budget).find(u'?') != std::u16string::npos;
 }
 
 // Rutherfordium: the heaviest element older releases of the InChI library name (1.03 names
@@ -210,11 +227,11 @@ public:
       FLastError = PolymerHasNoKeyMessage;
       return {};
     }
-    if (HasUnknownAtoms(*const_cast<TMolecule*>(mol))) {
-      FLastError = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
+    if (HasUnknownAtoms(*const_cast<TMolecule*>(mol), *FBudget)) {
+      FLastError =
+          FBudget->Spent() ? WorkRefusal(*FBudget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
     }
-    const TWorkBudget::TStage naming(*FBudget, TWorkKind::Naming);
     const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, FBudget.get());
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {
@@ -234,30 +251,35 @@ private:
 
 class TLibraryChemistry : public TSearchChemistry {
 public:
+  explicit TLibraryChemistry(const TSearchLimits& Limits) : FLimits(Limits) {}
+
   std::unique_ptr<TBaseObject> ReadStructure(const std::u16string& Path) override {
     if (!InchiReadMolFileHook) throw EFail(u"The structure reader is not available");
     // One budget for the whole file, whatever its stages, systems and placements, and for
-    // the InChIs asked of it later.
-    *FBudget = TWorkBudget(SearchWorkSteps, SearchBackstopMs);
+    // the InChIs and the formula asked of it later; a key handler made for an earlier file
+    // keeps that file's.
+    FBudget = NewBudget();
     TWorkBudget& budget = *FBudget;
     auto refused = [&] { return EFail(InMolfile(WorkRefusal(budget), Path)); };
-    {
-      // A file the reader cannot open is the reader's to report. Reading is paid by the size
-      // of the file before it is read.
-      TBufStream f(Path, static_cast<uint32_t>(TTextStreamMode::tsmRead), kTestBufferSize);
-      if (f.Valid() && f.GetSize() == 0) throw EFail(NamingFile(EmptyMolfileMessage, Path));
-      if (f.Valid() && !IsTextStream(f))
-        throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
-      const TWorkBudget::TStage reading(budget, TWorkKind::Reading);
-      if (f.Valid() && !budget.Spend(WorkSteps::PerByteRead * int64_t(f.GetSize())))
-        throw refused();
-    }
     std::unique_ptr<TMolecule> mol;
     std::u16string why;
-    try {
-      mol = InchiReadMolFileHook(Path);
-    } catch (const EFail& e) {
-      why = RefusalReason(e.Message());
+    {
+      // A file the reader cannot open is the reader's to report. Reading is paid by the size
+      // of the file before it is read; that pays for the checks over its atoms too.
+      const TWorkBudget::TStage reading(budget, TWorkKind::Reading);
+      {
+        TBufStream f(Path, static_cast<uint32_t>(TTextStreamMode::tsmRead), kTestBufferSize);
+        if (f.Valid() && f.GetSize() == 0) throw EFail(NamingFile(EmptyMolfileMessage, Path));
+        if (f.Valid() && !IsTextStream(f))
+          throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
+        if (f.Valid() && !budget.Spend(WorkSteps::PerByteRead * int64_t(f.GetSize())))
+          throw refused();
+      }
+      try {
+        mol = InchiReadMolFileHook(Path);
+      } catch (const EFail& e) {
+        why = RefusalReason(e.Message());
+      }
     }
     // The reader's words (the record, its line and field) go with the file's name.
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
@@ -265,16 +287,16 @@ public:
     BondedNobleGasesAsLabels(*mol);
     if (!CountedBracketsDrawOut(*mol, budget))
       throw EFail(InMolfile(UndrawableBracketMessage, Path));
-    if (budget.SpentNow()) throw refused();
+    if (budget.Spent()) throw refused();
     // A query stands for several compounds: none to name in any mode.
     if (const int32_t query = QueryRefusal(*mol)) throw EFail(Refusal(query, Path));
-    if (const std::u16string why = FileDrawingRefusal(*mol, &budget); !why.empty())
+    if (const std::u16string why = FileDrawingRefusal(*mol, budget); !why.empty())
       throw EFail(InMolfile(why, Path));
-    if (budget.SpentNow()) throw refused();
+    if (budget.Spent()) throw refused();
     mol = Prepared(std::move(mol), budget);
     // Its labels are read and its groups drawn out by now, within the file's budget: a label
     // cut short by it is the budget's refusal, not an unknown atom.
-    if (budget.SpentNow()) throw refused();
+    if (budget.Spent()) throw refused();
     if (const std::u16string why = UndecidedHydrogens(*mol); !why.empty())
       throw EFail(InMolfile(why, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
@@ -289,16 +311,17 @@ public:
     };
     switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
     case TKekuleAnswer::Done:
-      if (budget.SpentNow()) throw refused();
+      if (budget.Spent()) throw refused();
       // An element some InChI libraries do not know: what the library in hand says of it
       // decides every mode, not the key search alone.
-      if (HasElementPast(*mol, kHeaviestElementEveryInchiKnows)) {
-        const TWorkBudget::TStage naming(budget, TWorkKind::Naming);
-        if (inchiOf(*mol).empty()) {
-          if (budget.SpentNow()) throw refused();
-          throw EFail(InMolfile(namer->LastError(), Path));
-        }
+      if (HasElementPast(*mol, kHeaviestElementEveryInchiKnows) && inchiOf(*mol).empty()) {
+        if (budget.Spent()) throw refused();
+        throw EFail(InMolfile(namer->LastError(), Path));
       }
+      // The formula's labels (a polymer's, which stay on its drawing) are read now, within the
+      // budget: the file is refused in every mode where they pass it.
+      if (SearchFormulaHook) SearchFormulaHook(mol.get(), false, budget);
+      if (budget.Spent()) throw refused();
       return mol;
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
@@ -325,9 +348,10 @@ public:
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
     // Unknown, as it has no key.
     if (HasBondedNobleGas(*mol)) return u"?";
-    return SearchFormulaHook(const_cast<TMolecule*>(mol), false);
+    return SearchFormulaHook(const_cast<TMolecule*>(mol), false, *FBudget);
   }
-  // Each atom's own formula, as the search's formula counts it, until one holds "?".
+  // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
+  // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
   std::u16string UnknownAtomLabel(const TBaseObject* Mol) override {
     auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol));
     if (!mol) return {};
@@ -335,10 +359,13 @@ public:
     const int32_t atoms = mol->AtomsCount();
     TDynInt32Array marks(static_cast<size_t>(atoms) + 1);
     for (int32_t n = 1; n <= atoms; ++n) marks[n] = n;
+    TWorkBudget& budget = *FBudget;
     for (int32_t n = 1; n <= atoms; ++n) {
-      if (MolFormulaText(mol, false, &marks, n, false, u"", true, false).find(u'?') ==
-          std::u16string::npos)
-        continue;
+      if (!budget.Spend(WorkSteps::PerFormulaAtom * atoms)) return {};
+      const std::u16string formula =
+          MolFormulaText(mol, false, &marks, n, false, u"", true, false, &budget);
+      if (budget.Spent()) return {};
+      if (formula.find(u'?') == std::u16string::npos) continue;
       const TAtom* a = mol->AtomPtr(n - 1);
       return TrimStr(a->LongName.empty() ? a->Name : a->LongName);
     }
@@ -348,13 +375,18 @@ public:
   const TWorkBudget& Budget() const { return *FBudget; }
 
 private:
-  TFileBudget FBudget = std::make_shared<TWorkBudget>(SearchWorkSteps, SearchBackstopMs);
+  TFileBudget NewBudget() const {
+    return std::make_shared<TWorkBudget>(FLimits.Steps, FLimits.BackstopMs, FLimits.Watch);
+  }
+
+  TSearchLimits FLimits;
+  TFileBudget FBudget = NewBudget();
 };
 
 } // namespace
 
-std::unique_ptr<TSearchChemistry> NewSearchChemistry() {
-  return std::make_unique<TLibraryChemistry>();
+std::unique_ptr<TSearchChemistry> NewSearchChemistry(const TSearchLimits& Limits) {
+  return std::make_unique<TLibraryChemistry>(Limits);
 }
 
 const TWorkBudget& LastFileBudget(const TSearchChemistry& Chemistry) {

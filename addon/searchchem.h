@@ -12,25 +12,31 @@
 
 class TMolecule;
 
-// The gross-formula text of a molecule (monomer brackets with the flag); tests put their own
-// here. Empty: no formula.
-using TSearchFormulaProc = std::u16string (*)(TMolecule* Mol, bool Flag);
-inline TSearchFormulaProc SearchFormulaHook = &::MolFormulaString;
+// The gross-formula text of a molecule (monomer brackets with the flag), its labels read within
+// the file's budget; tests put their own here. Empty: no formula.
+using TSearchFormulaProc = std::u16string (*)(TMolecule* Mol, bool Flag, TWorkBudget& Budget);
+inline TSearchFormulaProc SearchFormulaHook =
+    static_cast<std::u16string (*)(TMolecule*, bool, TWorkBudget&)>(&::MolFormulaString);
 
-// Each file read gets one budget (core/workbudget.h), made when the file is read and handed to
-// every stage of its search: the reading (by the file's size), the counted brackets, labels and
-// contracted groups drawn out (each label at most WorkSteps::Label), the kekulization and the
-// placements of its ring hydrogens, and every call of the InChI library for it, the key's
-// included (by the atoms it is given). Its bound is counted work, SearchWorkSteps (50 million
-// steps, at most half a second optimised): the same file is answered or refused alike on any
-// machine at any load. The clock is only a backstop, SearchBackstopMs (a minute) from the reading,
-// against what no step counts: the library is given what is left of it as its time-out. Past
-// either the file is refused in every mode, the refusal naming what ran out (WorkRefusal,
-// chemcalc/inchi_dll.h): the work of reading, of labels, of copies, of rings or of naming, or the
-// time (in the InChI library, or in the search); a key the library alone gave up on is refused
-// in the key search. Tests put smaller ones here.
-inline int64_t SearchWorkSteps = WorkSteps::File;
-inline uint32_t SearchBackstopMs = WorkSteps::BackstopMs;
+// How far the search of one file may go. Each file read gets one budget (core/workbudget.h) of
+// Steps, made when the file is read and handed to every stage of its search: the reading (by
+// the file's size), the counted brackets, labels and contracted groups drawn out (each label at
+// most WorkSteps::Label), the kekulization, the placements of its ring hydrogens and their
+// comparisons, every call of the InChI library for it, the key's included (by the atoms it is
+// given), and its formula's labels. Its bound is counted work (the product's: 50 million
+// steps, at most about half a second optimised): the same file is answered or refused alike on
+// any machine at any load. The clock runs only inside the InChI library, whose own search no
+// step counts: BackstopMs (the product's: a minute) of the library's time for the file, what
+// is left of it given to each call as its time-out. Past either the file is refused in every
+// mode, the refusal naming what ran out (WorkRefusal, chemcalc/inchi_dll.h): the work of
+// reading, of labels, of copies, of rings or of naming, or the library's time; a key the library
+// alone gave up on is refused in the key search. Watch, where given, hears each stage of every
+// file's budget (benchmarks; tests that let time pass in the library).
+struct TSearchLimits {
+  int64_t Steps = WorkSteps::File;
+  uint32_t BackstopMs = WorkSteps::BackstopMs;
+  TWorkWatch* Watch = nullptr;
+};
 
 // Why a file gives no structure, "%f" standing for its name; with the reader's "File %f is
 // not textual" (a file that fails the text test).
@@ -86,7 +92,11 @@ inline constexpr char16_t NoAtomsMessage[] =
 // Labels, contracted groups and counted brackets come drawn out, each atom with its
 // hydrogens: the key and the formula name the same atoms. EFail too for an atom whose
 // hydrogens are not decided (UndecidedHydrogensMessage, AtomHydrogens of valencemodel.h).
-std::unique_ptr<TSearchChemistry> NewSearchChemistry();
+// Each file's search is bound by Limits. A key handler pays from the budget of the file read
+// last when it was made, whatever is read after; the formula and the unknown atom's label
+// (each atom's formula read, WorkSteps::PerFormulaAtom an atom of the molecule, before it is
+// read) from the budget of the file read last.
+std::unique_ptr<TSearchChemistry> NewSearchChemistry(const TSearchLimits& Limits);
 // The budget of the file Chemistry (made by NewSearchChemistry) read last, as its search has
 // left it: what tests and benchmarks measure a file's work by. EFail for another chemistry.
 const TWorkBudget& LastFileBudget(const TSearchChemistry& Chemistry);

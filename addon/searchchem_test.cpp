@@ -134,7 +134,10 @@ protected:
   static void SetUpTestSuite() { StartChemistryModules(); }
   void TearDown() override {
     InchiReadMolFileHook = &InchiReadMolFile;
-    SearchFormulaHook = &::MolFormulaString;
+    SearchFormulaHook = &FormulaOf;
+  }
+  static std::u16string FormulaOf(TMolecule* M, bool Flag, TWorkBudget& Budget) {
+    return ::MolFormulaString(M, Flag, Budget);
   }
   // The steps of work bound the tests; the test clock stands still from before the chemistry
   // is made, so that a loaded machine refuses no file here, and the backstop is tested by
@@ -142,7 +145,7 @@ protected:
   struct TStillClock : TClockOverride {
     TStillClock() { SetTick(1000); }
   } FStillClock;
-  std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry();
+  std::unique_ptr<TSearchChemistry> Chem = NewSearchChemistry(TSearchLimits{});
 };
 
 TEST_F(SearchChemTest, WithoutTheReaderNothingIsRead) {
@@ -157,7 +160,7 @@ TEST_F(SearchChemTest, WithoutTheReaderNothingIsRead) {
 
 TEST_F(SearchChemTest, StructureFormulaAndKey) {
   InchiReadMolFileHook = &Ethanol;
-  SearchFormulaHook = [](TMolecule* M, bool Flag) -> std::u16string {
+  SearchFormulaHook = [](TMolecule* M, bool Flag, TWorkBudget&) -> std::u16string {
     return Flag ? u"" : u"C2H6O";
   };
   std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(u"ethanol.mol");
@@ -477,20 +480,18 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
       {"a multiple group", sample("trichloroethane_mul.mol"), 1,
        "The groups and brackets take more work to draw out than is allowed"},
   };
-  const int64_t old = SearchWorkSteps;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     ASSERT_FALSE(c.Text.empty());
     const std::u16string path = TestFile("searchchem_budget.mol", c.Text);
-    SearchWorkSteps = WorkSteps::PerByteRead * int64_t(c.Text.size()) + c.Extra;
+    const int64_t steps = WorkSteps::PerByteRead * int64_t(c.Text.size()) + c.Extra;
     try {
-      Chem->ReadStructure(path);
-      ADD_FAILURE() << "read within " << SearchWorkSteps << " steps";
+      NewSearchChemistry({steps})->ReadStructure(path);
+      ADD_FAILURE() << "read within " << steps << " steps";
     } catch (const EFail& e) {
       EXPECT_EQ(e.Message(), plat::Utf8ToUtf16(c.Refusal) +
                                  u": the structure cannot be named in mol-file " + path);
     }
-    SearchWorkSteps = old;
     EXPECT_NE(Chem->ReadStructure(path), nullptr);
   }
   DoneRadicals();
@@ -500,17 +501,18 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
   ASSERT_NE(Chem->ReadStructure(ethanol), nullptr);
   const int64_t read = LastFileBudget(*Chem).Used();
-  SearchWorkSteps = read + 3 * WorkSteps::PerNamedAtom - 1;
-  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(ethanol);
-  SearchWorkSteps = old;
+  const std::unique_ptr<TSearchChemistry> tight =
+      NewSearchChemistry({read + WorkSteps::NamingPrice(3) - 1});
+  std::unique_ptr<TBaseObject> mol = tight->ReadStructure(ethanol);
   ASSERT_NE(mol, nullptr);
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
+  std::unique_ptr<TSearchInchiHandler> h = tight->CreateInchiHandler();
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
   EXPECT_EQ(h->LastError(),
             u"The structure is too large to name within the work allowed: it cannot be named");
   mol = Chem->ReadStructure(ethanol);
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
-  EXPECT_EQ(LastFileBudget(*Chem).Used(), read + 3 * WorkSteps::PerNamedAtom);
+  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*Chem).Used(), read + WorkSteps::NamingPrice(3));
+  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
 
   // The InChI call on an aromatic molecule kekulizes within the budget it is given.
   TInchiHandler handler(u"", true);
@@ -532,45 +534,92 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   std::remove((testing::TempDir() + "searchchem_budget.mol").c_str());
 }
 
+// Each site of the search pays by the price list, in its own kind: the file read by its bytes;
+// a multiple group's copies by the atoms drawn out, before they are (the drawn-out molecule
+// made for the search, then the structure expanded from it); each name by its atoms; the
+// unknown atom sought by one pass over the atoms for each atom looked at, up to the first
+// unknown one. The expected spends are written from the files, not read from the search.
+TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
+  for (const int32_t copies : {3, 40}) {
+    SCOPED_TRACE(copies);
+    const std::string text = ctftest::AlkanediolMul(copies);
+    ASSERT_NE(Chem->ReadStructure(TestFile("searchchem_sites.mol", text)), nullptr);
+    const TWorkBudget& b = LastFileBudget(*Chem);
+    // HO-[CH2]n-OH: its n + 2 atoms, drawn out twice.
+    const int64_t atoms = copies + 2;
+    EXPECT_EQ(b.SpentOn(TWorkKind::Reading), WorkSteps::PerByteRead * int64_t(text.size()));
+    EXPECT_EQ(b.SpentOn(TWorkKind::Copies), 2 * WorkSteps::PerAtomCopied * atoms);
+    EXPECT_EQ(b.SpentOn(TWorkKind::Labels), 0);
+  }
+  // Ethane with a label nothing reads ("Qqq") on its third atom: found there, each of the
+  // three atoms looked at after a pass over the three; the label, read with the file, is
+  // not paid again.
+  InitFromText();
+  InitRadicals();
+  const std::string unknown =
+      ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}}, {{1, 2}, {2, 3}},
+                           "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(TestFile("searchchem_sites.mol", unknown));
+  ASSERT_NE(mol, nullptr);
+  const TWorkBudget& b = LastFileBudget(*Chem);
+  const int64_t before = b.Used();
+  EXPECT_EQ(Chem->UnknownAtomLabel(mol.get()), u"Qqq");
+  EXPECT_EQ(b.Used() - before, 3 * WorkSteps::PerFormulaAtom * 3);
+  DoneRadicals();
+  DoneFromText();
+#ifndef _WIN32
+  // Ethanol named: its three atoms, once for the key.
+  const std::u16string ethanol = TestFile("searchchem_sites.mol", std::string(sdtest::k_ethanol));
+  mol = Chem->ReadStructure(ethanol);
+  ASSERT_NE(mol, nullptr);
+  EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), 3 * WorkSteps::PerNamedAtom);
+#endif
+  std::remove((testing::TempDir() + "searchchem_sites.mol").c_str());
+}
+
 TClockOverride* ReadingClock = nullptr;
 
-// The file's deadline counts from its reading on, every stage inside it: a file whose reading
-// alone takes the whole backstop (the test clock moved by the reader) is refused in every mode,
-// saying that the time ran out, not the work; the key asked of a structure read in time, once
-// the time is up, is refused by the same words. Nothing here waits.
-TEST_F(SearchChemTest, TheBackstopEndsEveryStageOfTheFile) {
+// The clock runs only inside the InChI library, whose own search no step counts: a reader that
+// takes the whole backstop and more (the test clock moved by it) leaves the file answered, as
+// counted work is never refused by time. Time passed in the library counts for the whole file:
+// a key asked once the library has used it up is refused saying so, and a key handler made for
+// one file keeps its budget when the next file is read, which a new handler gets fresh. Nothing
+// here waits: a watch moves the test clock as the library is entered.
+TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
   TClockOverride clock;
   clock.SetTick(11);
   ReadingClock = &clock;
   InchiReadMolFileHook = [](const std::u16string& Path) {
     std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchBackstopMs);
+    ReadingClock->AdvanceTick(10 * WorkSteps::BackstopMs);
     return m;
   };
-  const std::u16string timeUp =
-      u"The search ran out of time before its work was done: the structure cannot be named";
-  try {
-    Chem->ReadStructure(u"ethanol.mol");
-    ADD_FAILURE() << "read past the backstop";
-  } catch (const EFail& e) {
-    EXPECT_EQ(e.Message(), timeUp + u" in mol-file ethanol.mol");
-  }
-  InchiReadMolFileHook = [](const std::u16string& Path) {
-    std::unique_ptr<TMolecule> m = Ethanol(Path);
-    ReadingClock->AdvanceTick(SearchBackstopMs - 1);
-    return m;
-  };
-  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(u"ethanol.mol");
-  ASSERT_NE(mol, nullptr);
+  struct TSlowLibrary : TWorkWatch {
+    void Entered(TWorkKind Kind) override {
+      if (Kind == TWorkKind::Library) ReadingClock->AdvanceTick(WorkSteps::BackstopMs);
+    }
+  } slow;
+  const std::unique_ptr<TSearchChemistry> chem =
+      NewSearchChemistry({WorkSteps::File, WorkSteps::BackstopMs, &slow});
+  std::unique_ptr<TBaseObject> mol = chem->ReadStructure(u"ethanol.mol");
+  ASSERT_NE(mol, nullptr) << "a slow reading is no refusal";
+  EXPECT_EQ(LastFileBudget(*chem).LibraryMs(), 0u);
 #ifndef _WIN32
-  std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  clock.AdvanceTick(1);
+  std::unique_ptr<TSearchInchiHandler> h = chem->CreateInchiHandler();
+  // The library answers within the time it was given; the file's time is used up then.
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*chem).End(), TWorkBudget::TEnd::Time);
+  const std::u16string timeUp =
+      u"The InChI library ran out of time on the structure: it cannot be named";
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
   EXPECT_EQ(h->LastError(), timeUp);
-  // The next file has a budget of its own.
+  // The next file has a budget of its own; the handler made before keeps its file's.
   InchiReadMolFileHook = &Ethanol;
-  mol = Chem->ReadStructure(u"ethanol.mol");
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  mol = chem->ReadStructure(u"ethanol.mol");
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
+  EXPECT_EQ(h->LastError(), timeUp);
+  EXPECT_EQ(chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
 #endif
   ReadingClock = nullptr;
 }
@@ -749,7 +798,8 @@ struct TBothModes {
   TInchiHandler namer(u"", true);
   TInchi_DllOptions standard;
   standard.UseDefault = true;
-  const std::u16string inchi = namer.GetInchi(dynamic_cast<const TMolecule*>(mol.get()), &standard);
+  const std::u16string inchi =
+      namer.GetInchi(dynamic_cast<const TMolecule*>(mol.get()), &standard, nullptr);
   ASSERT_EQ(namer.GetINCHIKeyForINCH(inchi, &standard), key);
   TFormulaCount ours, theirs;
   ASSERT_TRUE(ReadOurFormula(formula, ours)) << plat::Utf16ToUtf8(formula);
@@ -1302,7 +1352,6 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
       {"trichloroethane_mul_nobrackets.mol", "UOCLXMDMGBRAIB-UHFFFAOYSA-N C2H3Cl3"},
       {"trifluorotoluene_cf3.mol", "GETTZEONDQJALK-UHFFFAOYSA-N C7H5F3"},
   };
-  const uint32_t old = SearchBackstopMs;
   int64_t most = 0;
   for (const std::string& path : SampleFiles()) {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -1311,9 +1360,10 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
     int64_t steps = -1;
     for (const uint32_t backstop : {WorkSteps::BackstopMs, 10 * WorkSteps::BackstopMs})
       for (int round = 0; round < 2; ++round) {
-        SearchBackstopMs = backstop;
-        const std::string answer = SearchAnswer(*Chem, plat::Utf8ToUtf16(path));
-        const int64_t used = LastFileBudget(*Chem).Used();
+        const std::unique_ptr<TSearchChemistry> chem =
+            NewSearchChemistry({WorkSteps::File, backstop});
+        const std::string answer = SearchAnswer(*chem, plat::Utf8ToUtf16(path));
+        const int64_t used = LastFileBudget(*chem).Used();
         if (steps < 0) {
           first = answer, steps = used;
           std::printf("%s\t%s\t%lld steps\n", name.c_str(), answer.c_str(),
@@ -1322,7 +1372,6 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
         EXPECT_EQ(answer, first) << "deadline " << backstop << " ms, round " << round;
         EXPECT_EQ(used, steps) << "deadline " << backstop << " ms, round " << round;
       }
-    SearchBackstopMs = old;
     const auto it = expected.find(name);
     EXPECT_TRUE(it != expected.end() && it->second == first) << "answered " << first;
     EXPECT_LT(steps, WorkSteps::File / 100) << "a sample near its budget";
@@ -1531,7 +1580,7 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     else if (key.empty())
       got = "a formula and no key: " + plat::Utf16ToUtf8(h->LastError());
     if (got.empty() && !key.empty()) {
-      const std::u16string inchi = namer.GetInchi(mol, &standard);
+      const std::u16string inchi = namer.GetInchi(mol, &standard, nullptr);
       TFormulaCount theirs;
       if (namer.GetINCHIKeyForINCH(inchi, &standard) != key ||
           !ReadInchiFormula(plat::Utf16ToUtf8(inchi), theirs) || Show(theirs) != Show(counted))

@@ -61,7 +61,7 @@ std::u16string AtomSymbol(const TMolecule& Mol, int32_t N) {
 
 } // namespace
 
-std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget* Budget) {
+std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget& Budget) {
   std::u16string alias;
   if (const int32_t n = AliasNamingMore(Mol, alias, Budget))
     return AtomRefusal(IDS_SEARCH_ALIAS_NAMES_MORE, FileNumber(Mol, n),

@@ -11,5 +11,6 @@ class TWorkBudget;
 
 // Why the search names no compound for Mol, in the words of the search's messages (the
 // file's name is the caller's to add), naming the atom by its line in the file; empty when
-// nothing here refuses it. The molecule is left as it was.
-std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget* Budget = nullptr);
+// nothing here refuses it. The molecule is left as it was. The labels of its aliases are read
+// within Budget, the file's; once it is spent, empty (the caller refuses for the budget).
+std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget& Budget);

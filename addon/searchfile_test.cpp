@@ -35,6 +35,11 @@ protected:
     ctftest::TTextIn in(Text);
     return TSDFMolecule::Read(in.F);
   }
+  // What FileDrawingRefusal says of M, its labels read within a file's budget.
+  static std::u16string Refusal(TMolecule& M) {
+    TWorkBudget budget;
+    return FileDrawingRefusal(M, budget);
+  }
   // What the search answers for the text as a file: its formula, or its refusal.
   static std::u16string SearchAnswer(const std::string& Text) {
     const std::string path = testing::TempDir() + "searchfile_test.mol";
@@ -43,7 +48,7 @@ protected:
     if (!f) return {};
     std::fputs(Text.c_str(), f);
     std::fclose(f);
-    std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+    std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry(TSearchLimits{});
     std::u16string answer;
     try {
       std::unique_ptr<TBaseObject> mol = chem->ReadStructure(plat::Utf8ToUtf16(path));
@@ -83,7 +88,7 @@ TEST_F(SearchFile, AnAliasThatNamesMoreThanItsAtomIsRefused) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Props);
     auto m = Read(ctftest::PhenylWith(c.Element, c.Props));
-    EXPECT_EQ(FileDrawingRefusal(*m), c.Why);
+    EXPECT_EQ(Refusal(*m), c.Why);
   }
 }
 
@@ -99,7 +104,7 @@ TEST_F(SearchFile, AMassNoIsotopeHasIsRefused) {
     char iso[32];
     std::snprintf(iso, sizeof iso, "M  ISO  1   1 %3d\n", mass);
     auto m = Read(ctftest::MolFile2000({{0, 0, "C"}, {1.3f, 0, "C"}}, {{1, 2, 1}}, iso));
-    EXPECT_EQ(FileDrawingRefusal(*m), why);
+    EXPECT_EQ(Refusal(*m), why);
   }
 }
 
@@ -118,7 +123,7 @@ TEST_F(SearchFile, AHapticRingWhoseHydrogensTheReadingsCountApartIsRefused) {
          "M  V30 3 2 3 4\nM  V30 4 1 4 5\nM  V30 5 1 5 1\nM  V30 6 9 7 6 ENDPTS=(5 1 2 3 4 5) ATTACH=ALL\n"
          "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
     auto m = Read(s);
-    EXPECT_EQ(FileDrawingRefusal(*m),
+    EXPECT_EQ(Refusal(*m),
               charged ? u""
                       : u"Atom 5 (C) lies under a haptic bond that leaves open how many hydrogens it carries: "
                         u"programs that take the bond away and programs that read it as a delocalised bond read "

@@ -68,7 +68,7 @@ namespace {
 void IgnoreStopIteration() { AddIgnoredExceptionClass(typeid(EStopIteration)); }
 void SetOptionsDialog() { SetSearchOptionsDialog(NewSearchOptionsForm()); }
 void ClearOptionsDialog() { SetSearchOptionsDialog(nullptr); }
-void SetChemistry() { SetSearchChemistry(NewSearchChemistry()); }
+void SetChemistry() { SetSearchChemistry(NewSearchChemistry(TSearchLimits{})); }
 void ClearChemistry() { SetSearchChemistry(nullptr); }
 void DoneCore() {
   DoneDllComObj();

@@ -271,7 +271,7 @@ TEST_F(DashboardSearch, WithoutTheInchiLibraryTheSearchSaysSo) {
 // before anything opens.
 TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrary) {
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   std::FILE* f = std::fopen(FMolFile.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs(std::string(sdtest::k_benzene).c_str(), f);
@@ -381,7 +381,7 @@ TEST_F(DashboardSearch, AromaticFilesGiveTheKeysOfTheirKekuleForms) {
        u"UFWIBTONFRDIAS-UHFFFAOYSA-N"},
   };
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   SearchMode = smExactStructure;
   for (const Case& c : cases) {
@@ -401,7 +401,7 @@ TEST_F(DashboardSearch, AromaticFilesGiveTheKeysOfTheirKekuleForms) {
 // one cut) and the file in every mode; the last error is the message alone.
 TEST_F(DashboardSearch, TheUnknownAtomBoxNamesTheLabelAndTheFile) {
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   const std::u16string unknown = u"The chemical structure contains unknown atom(s)";
   std::string longLabel;
@@ -461,19 +461,22 @@ protected:
   void TearDown() override {
     if (MostSpent > 0)
       std::printf("the costliest file: %s, %lld steps of %lld\n", Costliest,
-                  static_cast<long long>(MostSpent), static_cast<long long>(SearchWorkSteps));
+                  static_cast<long long>(MostSpent), static_cast<long long>(FLimits.Steps));
     DoneRadicals();
     DoneFromText();
     AddOnFixture::TearDown();
   }
   int64_t MostSpent = 0;
   const char* Costliest = "";
-  void Run(const TSearchCase* Cases, size_t Count) {
+  TSearchLimits FLimits;
+  // Each case searched within Limits (the product's by default).
+  void Run(const TSearchCase* Cases, size_t Count, const TSearchLimits& Limits = {}) {
+    FLimits = Limits;
     StartChemistryModules();
     // The label reader, as the library starts it.
     InitFromText();
     InitRadicals();
-    std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry();
+    std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry(Limits);
     const TSearchChemistry& chem = *chemistry;
     SetSearchChemistry(std::move(chemistry));
     AskEveryTime = false;
@@ -492,7 +495,7 @@ protected:
         // An ordinary file costs a small share of the file's budget: what it spent, whatever
         // the machine and its load, leaves the budget far from its end.
         const int64_t used = LastFileBudget(chem).Used();
-        if (SearchWorkSteps == WorkSteps::File) {
+        if (Limits.Steps == WorkSteps::File) {
           EXPECT_LT(used, WorkSteps::File / OrdinaryShare) << "steps spent";
         }
         if (used > MostSpent) MostSpent = used, Costliest = c.What;
@@ -856,11 +859,8 @@ TEST_F(SearchTables, PastItsBudgetAFileIsRefused) {
       {"benzene", "C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1:", "", BenzeneKey, u"C6H6"},
   };
   // The larger file's reading paid, and a thousand steps more.
-  const int64_t old = SearchWorkSteps;
   const std::string larger = MolFileOf(cases[0].Atoms, cases[0].Bonds, 0, cases[0].Alias);
-  SearchWorkSteps = WorkSteps::PerByteRead * int64_t(larger.size()) + 1000;
-  Run(cases, std::size(cases));
-  SearchWorkSteps = old;
+  Run(cases, std::size(cases), {WorkSteps::PerByteRead * int64_t(larger.size()) + 1000});
 }
 
 // Ring ions written with aromatic bonds, germanides without valence fields and boron rings
@@ -1021,7 +1021,7 @@ TEST_F(DashboardSearch, PorphineWithoutItsRingHydrogensGivesItsPublishedKey) {
 M  END
 )MOL";
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   std::FILE* f = std::fopen(FMolFile.c_str(), "w");
   ASSERT_NE(f, nullptr);
@@ -1056,7 +1056,7 @@ TEST_F(SearchTables, QueryBondsAreRefused) {
 // toluene's methyl. The box and the last error name the file.
 TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   const std::u16string refusal =
       u"The structure has query features (query bonds): it cannot be named in mol-file " +
@@ -1094,7 +1094,7 @@ TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
 // same properties set to 0 (off) leave toluene. The refusal says what it found.
 TEST_F(DashboardSearch, QueryAtomsAreRefused) {
   StartChemistryModules();
-  SetSearchChemistry(NewSearchChemistry());
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   auto refusal = [&](std::u16string_view Found) {
     return u"The structure has query features (" + std::u16string(Found) +
@@ -1217,7 +1217,7 @@ private:
 // file; the formula needs no InChI and is searched.
 TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
   StartChemistryModules();
-  std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry();
+  std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry(TSearchLimits{});
   const TSearchChemistry& chem = *chemistry;
   SetSearchChemistry(std::move(chemistry));
   AskEveryTime = false;

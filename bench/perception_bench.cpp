@@ -76,7 +76,7 @@ void BM_ExpandedMolDrugLike(benchmark::State& State) {
   for (auto _ : State)
     for (auto& m : set) {
       m->FreeExpanded();
-      benchmark::DoNotOptimize(m->ExpandedMol());
+      benchmark::DoNotOptimize(m->ExpandedMol(nullptr));
     }
   State.SetItemsProcessed(State.iterations() * MoleculeCount);
   LabelMoleculeHook = nullptr;

@@ -109,7 +109,7 @@ void Start() {
   static const bool started = [] {
     StartChemistryModules();
     InitRadicals();
-    SetSearchChemistry(NewSearchChemistry());
+    SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
     return true;
   }();
   (void)started;

@@ -447,11 +447,12 @@ double TBruttoFormulaItem::GetOneAtomMass(TMoleculeMassType MassType) const {
 
 TBruttoFormulaColl::TBruttoFormulaColl() : TCollOf(10, 10) { SetDuplicates(true); }
 
-std::unique_ptr<TBruttoFormulaColl> TBruttoFormulaColl::CreateByMol(
-    TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue, bool WithMonomers,
-    bool ForMSCalc, bool IgnoreRX) {
+std::unique_ptr<TBruttoFormulaColl>
+TBruttoFormulaColl::CreateByMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
+                                bool WithMonomers, bool ForMSCalc, bool IgnoreRX,
+                                TWorkBudget* Budget) {
   auto f = std::make_unique<TBruttoFormulaColl>();
-  f->FillFromMol(Mol, Marks, MarkValue, WithMonomers, ForMSCalc, IgnoreRX);
+  f->FillFromMol(Mol, Marks, MarkValue, WithMonomers, ForMSCalc, IgnoreRX, Budget);
   return f;
 }
 
@@ -551,9 +552,9 @@ bool TBruttoFormulaColl::MultiplyCounts(int32_t Factor) {
   return true;
 }
 
-bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks,
-                                     int32_t MarkValue, bool WithMonomers, bool ForMSCalc,
-                                     bool IgnoreRX) {
+bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
+                                     bool WithMonomers, bool ForMSCalc, bool IgnoreRX,
+                                     TWorkBudget* Budget) {
   FreeAll();
   if (!Mol || Mol->AtomsCount() == 0) return false;
   if (!WithMonomers && HasMonomers(Mol)) PrepareFormulaKeys(Mol);
@@ -583,12 +584,13 @@ bool TBruttoFormulaColl::FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks
     const TAtom* a = Mol->AtomPtr(n - 1);
     if (!counts(n) || a->LongName.empty()) continue;
     if (AtomHasSubMol(a)) {
-      if (scratch.FillFromMol(AtomSubMol(a), nullptr, 0, false, ForMSCalc, true)) {
+      if (scratch.FillFromMol(AtomSubMol(a), nullptr, 0, false, ForMSCalc, true, Budget)) {
         AddFormula(1, &scratch);
         Sub(u"H", Mol->GetLinks(n), 0);
       }
-    } else if (TMolecule* label = AtomLabelMolHook ? AtomLabelMolHook(Mol, n) : nullptr) {
-      if (scratch.FillFromMol(label, nullptr, 0, false, ForMSCalc, true)) AddFormula(1, &scratch);
+    } else if (TMolecule* label = AtomLabelMolHook ? AtomLabelMolHook(Mol, n, Budget) : nullptr) {
+      if (scratch.FillFromMol(label, nullptr, 0, false, ForMSCalc, true, Budget))
+        AddFormula(1, &scratch);
     } else if (IsGenericLabel(a->LongName) || LabelReadingRefused(a->LongName) ||
                !scratch.FillFromStr(a->LongName, false, true)) {
       // A label the label reader refuses ("Ar", "BOC" where no rule reads it) is no formula:
@@ -771,14 +773,15 @@ void TBruttoFormulaColl::Normalize() {
 
 // ---- Formulas of molecules ----
 
-std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
-    TMolecule* Mol, std::u16string& MonomerText, bool WithTags, const TDynInt32Array* Marks,
-    int32_t MarkValue, bool ForMSCalc, bool IgnoreRX, std::u16string_view Separator,
-    TMolDataMonomers* Monomers, bool FilterMonomersByMarks, bool ForSorting) {
+std::unique_ptr<TBruttoFormulaColl>
+MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTags,
+                       const TDynInt32Array* Marks, int32_t MarkValue, bool ForMSCalc,
+                       bool IgnoreRX, std::u16string_view Separator, TMolDataMonomers* Monomers,
+                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget) {
   MonomerText.clear();
   if (!Mol || Mol->AtomsCount() == 0) return nullptr;
   auto formula = TBruttoFormulaColl::CreateByMol(Mol, Marks, MarkValue, Monomers != nullptr,
-                                                 ForMSCalc, IgnoreRX);
+                                                 ForMSCalc, IgnoreRX, Budget);
   std::unique_ptr<TMolDataMonomers> copy;
   TMolDataMonomers* list = Monomers;
   if (!list) {
@@ -811,7 +814,7 @@ std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
     }
     std::u16string subText;
     auto sub = MolFormulaWithMonomers(Mol, subText, WithTags, &own, 1, ForMSCalc, IgnoreRX,
-                                      Separator, m->SubList(), false, false);
+                                      Separator, m->SubList(), false, false, Budget);
     std::u16string text =
         sub ? sub->GetAsStr(WithTags, false, ForMSCalc, Separator, ForSorting) : u"";
     const std::u16string label = TrimStr(m->BottomLabel);
@@ -835,17 +838,21 @@ std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
 
 std::u16string MolFormulaText(TMolecule* Mol, bool WithTags, const TDynInt32Array* Marks,
                               int32_t MarkValue, bool ForMSCalc, std::u16string_view Separator,
-                              bool FilterMonomersByMarks, bool ForSorting) {
+                              bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget) {
   std::u16string monomers;
   auto f = MolFormulaWithMonomers(Mol, monomers, WithTags, Marks, MarkValue, ForMSCalc, false,
-                                  Separator, nullptr, FilterMonomersByMarks, ForSorting);
+                                  Separator, nullptr, FilterMonomersByMarks, ForSorting, Budget);
   std::u16string s = f ? f->GetAsStr(WithTags, false, ForMSCalc, Separator, ForSorting) : u"";
   if (!s.empty() && !monomers.empty()) s += MiddleDot;
   return s + monomers;
 }
 
 std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc) {
-  return MolFormulaText(Mol, false, nullptr, 0, ForMSCalc, u"", false, false);
+  return MolFormulaText(Mol, false, nullptr, 0, ForMSCalc, u"", false, false, nullptr);
+}
+
+std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc, TWorkBudget& Budget) {
+  return MolFormulaText(Mol, false, nullptr, 0, ForMSCalc, u"", false, false, &Budget);
 }
 
 // ---- The per-thread cache and comparisons ----

@@ -58,10 +58,10 @@ class TBruttoFormulaColl : public TCollOf<TBruttoFormulaItem, TSortedColl> {
 public:
   TBruttoFormulaColl();
   // Marks (when given) has an entry per atom number; only atoms whose mark is MarkValue count.
-  static std::unique_ptr<TBruttoFormulaColl> CreateByMol(TMolecule* Mol,
-                                                         const TDynInt32Array* Marks,
-                                                         int32_t MarkValue, bool WithMonomers,
-                                                         bool ForMSCalc, bool IgnoreRX);
+  // Labels are read within Budget (FillFromMol).
+  static std::unique_ptr<TBruttoFormulaColl>
+  CreateByMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue, bool WithMonomers,
+              bool ForMSCalc, bool IgnoreRX, TWorkBudget* Budget);
   static std::unique_ptr<TBruttoFormulaColl> CreateByStr(std::u16string_view Str,
                                                          bool IgnoreUpcase, bool AtomLongName);
 
@@ -69,9 +69,11 @@ public:
   int32_t Compare(void* Key1, void* Key2) const override;
 
   // Whether at least one item results. Atoms in monomers are left out unless WithMonomers;
-  // R and X atoms with IgnoreRX; wildcard atoms always.
+  // R and X atoms with IgnoreRX; wildcard atoms always. The labels it reads are read within
+  // Budget (the file's on the search, nil off it: AtomLabelMolHook); a label the budget cut
+  // short counts as "?".
   bool FillFromMol(TMolecule* Mol, const TDynInt32Array* Marks, int32_t MarkValue,
-                   bool WithMonomers, bool ForMSCalc, bool IgnoreRX);
+                   bool WithMonomers, bool ForMSCalc, bool IgnoreRX, TWorkBudget* Budget);
   // False with LastError ("message: text<<<rest") when the text cannot be parsed; items
   // completed before the error stay. Never raises. IgnoreUpcase reads upper-case texts
   // ("CO" as cobalt when that fits); AtomLongName reads labels (repeats and any order).
@@ -114,16 +116,20 @@ int32_t BruttoOrderOf(std::u16string_view Name);
 // The formula object of a molecule or of one monomer level (owned by the caller; nil for a
 // nil or empty molecule) and in MonomerText the bracket text of the monomers below it.
 // Monomers nil: the top level, which walks a copy of the molecule's monomers.
-std::unique_ptr<TBruttoFormulaColl> MolFormulaWithMonomers(
-    TMolecule* Mol, std::u16string& MonomerText, bool WithTags, const TDynInt32Array* Marks,
-    int32_t MarkValue, bool ForMSCalc, bool IgnoreRX, std::u16string_view Separator,
-    TMolDataMonomers* Monomers, bool FilterMonomersByMarks, bool ForSorting);
-// The formula, "·" and the monomer brackets ("C2H6·[C2H4]n").
+std::unique_ptr<TBruttoFormulaColl>
+MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTags,
+                       const TDynInt32Array* Marks, int32_t MarkValue, bool ForMSCalc,
+                       bool IgnoreRX, std::u16string_view Separator, TMolDataMonomers* Monomers,
+                       bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget);
+// The formula, "·" and the monomer brackets ("C2H6·[C2H4]n"); its labels read within Budget
+// (nil off the search).
 std::u16string MolFormulaText(TMolecule* Mol, bool WithTags, const TDynInt32Array* Marks,
                               int32_t MarkValue, bool ForMSCalc, std::u16string_view Separator,
-                              bool FilterMonomersByMarks, bool ForSorting);
-// The formula text of a molecule with its monomer brackets, no tags and no separator.
+                              bool FilterMonomersByMarks, bool ForSorting, TWorkBudget* Budget);
+// The formula text of a molecule with its monomer brackets, no tags and no separator: off the
+// search, and on it with the labels read within the file's Budget.
 std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc);
+std::u16string MolFormulaString(TMolecule* Mol, bool ForMSCalc, TWorkBudget& Budget);
 
 // The calling thread's cache of parsed formula texts ("dbbrutto.expforms"); it owns them.
 class TBruttoFormulaCache : public TS2ORBMap {

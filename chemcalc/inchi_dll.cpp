@@ -288,7 +288,7 @@ void TInchiInput::FreeArrays() {
   InchiInput.num_stereo0D = 0;
 }
 
-bool TInchiInput::CheckWedges(TMolecule* Mol) {
+bool TInchiInput::CheckWedges(TMolecule* Mol, TWorkBudget* Budget) {
   if (Opt && Opt->Stereo == isNoStereo) return true;
   const bool correct = Opt && Opt->CorrectStereo;
   for (int32_t n = 1; n <= Mol->AtomsCount(); ++n) {
@@ -304,8 +304,12 @@ bool TInchiInput::CheckWedges(TMolecule* Mol) {
         continue;
       }
       if (k == 0) continue;
-      const bool c = IsPotentialChiralAtom(Mol, n, nullptr);
-      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr);
+      const bool c = IsPotentialChiralAtom(Mol, n, nullptr, Budget);
+      const bool d = IsPotentialChiralAtom(Mol, e.N, nullptr, Budget);
+      if (Budget && Budget->Spent()) {
+        LastMessage = WorkRefusal(*Budget);
+        return false;
+      }
       if (c && d) {
         LastMessage = LoadStrById(IDS_INCHI_CHIRAL_NEIGHBOURS);
         return false;
@@ -407,7 +411,7 @@ bool TInchiInput::DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget
     LastMessage = TooManyAtoms(mol->AtomsCount(), asCounts);
     return false;
   }
-  if (!(Opt && Opt->DoNotCheckCorrectStereo) && !CheckWedges(mol.get())) return false;
+  if (!(Opt && Opt->DoNotCheckCorrectStereo) && !CheckWedges(mol.get(), Budget)) return false;
   if (HasMarkushBonds(mol.get())) {
     LastMessage = LoadStrById(IDS_INCHI_NOT_SUPPORTED);
     return false;
@@ -556,11 +560,12 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
     LastMessage = input.LastMessage;
     return {};
   }
-  // Each call is paid by the atoms it is given, in the caller's stage; the library is given
-  // what is left of the file's time, and gives up past it.
+  // Each call is paid by the atoms it is given; the library is given what is left of its
+  // time for the file, and gives up past it.
+  std::optional<TWorkBudget::TStage> naming;
   if (Budget) {
-    const int64_t atoms = input.InchiInput.num_atoms;
-    if (!Budget->Spend(WorkSteps::PerNamedAtom * atoms) || Budget->SpentNow()) {
+    naming.emplace(*Budget, TWorkKind::Naming);
+    if (!Budget->Spend(WorkSteps::NamingPrice(input.InchiInput.num_atoms))) {
       LastMessage = WorkRefusal(*Budget);
       return {};
     }
@@ -579,7 +584,6 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
     std::optional<TWorkBudget::TStage> inLibrary;
     if (Budget) inLibrary.emplace(*Budget, TWorkKind::Library);
     get(&input.InchiInput, &out);
-    if (Budget) Budget->SpentNow();
   }
   std::u16string result = FromAnsi(out.szInChI);
   LastINChI = result;
@@ -593,8 +597,8 @@ std::u16string TINChI_DLL::GetINChIforStructFast(const TMolecule* AMol,
 
 std::u16string WorkRefusal(const TWorkBudget& Budget) {
   if (Budget.End() == TWorkBudget::TEnd::Open) return {};
-  if (Budget.End() == TWorkBudget::TEnd::Time)
-    return LoadStrById(Budget.EndedIn() == TWorkKind::Library ? IDS_TIME_LIBRARY : IDS_TIME_SEARCH);
+  // The clock runs only in the library: time runs out there alone.
+  if (Budget.End() == TWorkBudget::TEnd::Time) return LoadStrById(IDS_TIME_LIBRARY);
   switch (Budget.EndedIn()) {
   case TWorkKind::Reading: return LoadStrById(IDS_WORK_READING);
   case TWorkKind::Labels: return LoadStrById(IDS_WORK_LABELS);
@@ -629,7 +633,7 @@ std::u16string TINChI_DLL::GetINChIforStruct(const std::u16string& MolFileName,
     return {};
   }
   try {
-    return GetINChIforStructFast(mol.get(), Options);
+    return GetINChIforStructFast(mol.get(), Options, nullptr);
   } catch (...) {
     LastMessage = LibraryExceptionText();
     return {};
@@ -688,7 +692,7 @@ std::u16string TInchiHandler::GetInchi(const TMolecule* Mol, TInchi_DllOptions* 
 
 std::u16string TInchiHandler::GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
                                                  TInchi_DllOptions* aOpt) {
-  std::u16string inchi = GetInchi(Mol, aOpt);
+  std::u16string inchi = GetInchi(Mol, aOpt, nullptr);
   AuxInfo = inchi.empty() || !DLL ? std::u16string() : DLL->GetLastAuxInfo();
   return inchi;
 }

@@ -57,8 +57,8 @@ using TInchiWriteMolFileProc = bool (*)(TSDFMolecule& Mol, const std::u16string&
 inline TInchiWriteMolFileProc InchiWriteMolFileHook = &InchiWriteMolFile;
 
 // The refusal of a budget that has ended, by what ran out: the work of reading the file, of its
-// labels, of the groups drawn out, of its aromatic rings or of naming it, or the time (inside the
-// InChI library, or elsewhere). Empty while the budget is open.
+// labels, of the groups drawn out, of its aromatic rings or of naming it, or the InChI library's
+// time. Empty while the budget is open.
 std::u16string WorkRefusal(const TWorkBudget& Budget);
 
 // ---- Options ----
@@ -110,10 +110,11 @@ public:
   TInchiInput& operator=(const TInchiInput&) = delete;
   // Fills the atom table from (a copy of) aMol's expanded form (ExpandedMol, which aMol
   // keeps); false with LastMessage when the molecule cannot go to the library, a molecule
-  // without atoms included. Aromatic bonds go as a Kekule structure found within Budget
-  // (nil: a budget of this one molecule's own); a molecule with none, or whose rings pass
-  // the budget, is refused with its message. The caller's atoms and bonds are not changed.
-  bool DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget = nullptr);
+  // without atoms included. Aromatic bonds go as a Kekule structure found within Budget, the
+  // file's on the search (nil off it: a budget of this one molecule's own); a molecule with
+  // none, or whose rings pass the budget, is refused with its message. The caller's atoms and
+  // bonds are not changed.
+  bool DeconstructMolecule(const TMolecule* aMol, TWorkBudget* Budget);
   // The library gives up on the structure after Ms milliseconds (the option added to the
   // others; a standard InChI stays standard).
   void SetTimeOut(uint32_t Ms);
@@ -124,7 +125,7 @@ public:
   std::u16string LastMessage;
 
 private:
-  bool CheckWedges(TMolecule* Mol);
+  bool CheckWedges(TMolecule* Mol, TWorkBudget* Budget);
   void FreeArrays();
 };
 
@@ -157,12 +158,12 @@ public:
   TINChI_DLL& operator=(const TINChI_DLL&) = delete;
 
   // The InChI of a molecule; empty on failure (LastMessage says why). AOptions nil: the
-  // stored options. Budget: the file's (nil: the molecule's own, without a deadline), which
-  // pays WorkSteps::PerNamedAtom for each atom given to the library, in the caller's stage, and
-  // whose deadline the library is given as its time-out; past either, refused by what ran out
-  // (WorkRefusal).
+  // stored options. Budget: the file's on the search (nil off it: the molecule's own, without a
+  // deadline), which pays WorkSteps::NamingPrice of the atoms given to the library, in the
+  // Naming stage, and whose library time left the library is given as its time-out; past
+  // either, refused by what ran out (WorkRefusal).
   std::u16string GetINChIforStructFast(const TMolecule* AMol, TInchi_DllOptions* AOptions,
-                                       TWorkBudget* Budget = nullptr);
+                                       TWorkBudget* Budget);
   // The InChI of the first structure of a MOL file; empty on failure.
   std::u16string GetINChIforStruct(const std::u16string& MolFileName, TInchi_DllOptions* Options);
   // The InChIKey of an InChI; empty on failure. Options nil: the stored options.
@@ -215,15 +216,14 @@ public:
   ~TInchiHandler() override;
 
   // Empty for a nil molecule (without touching the library or the lock). aOpt nil: the
-  // stored options. Budget: the file's (as for TINChI_DLL::GetINChIforStructFast).
-  std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                          TWorkBudget* Budget = nullptr);
+  // stored options. Budget: the file's on the search, nil off it (as for
+  // TINChI_DLL::GetINChIforStructFast).
+  std::u16string GetInchi(const TMolecule* Mol, TInchi_DllOptions* aOpt, TWorkBudget* Budget);
   // AuxInfo: the library's AuxInfo when the InChI is not empty, else empty.
   std::u16string GetInchiAndAuxInfo(const TMolecule* Mol, std::u16string& AuxInfo,
                                     TInchi_DllOptions* aOpt);
   // The key of GetInchi's answer; each step takes the lock on its own.
-  std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt,
-                             TWorkBudget* Budget = nullptr);
+  std::u16string GetInchiKey(const TMolecule* Mol, TInchi_DllOptions* aOpt, TWorkBudget* Budget);
   std::u16string GetINCHIKeyForINCH(const std::u16string& Inchi, TInchi_DllOptions* aOpt);
   // The structure of an InChI through a temporary MOL file (always deleted), owned by the
   // caller; nil on any failure.

@@ -546,7 +546,8 @@ public:
     int32_t pairs = 0;
     // A greedy start leaves few vertices to augment.
     for (int32_t v = 0; v < N; ++v) {
-      if (!Budget.Spend(1 + static_cast<int64_t>((*G)[size_t(v)].size()))) return -1;
+      if (!Budget.Spend(WorkSteps::PerRingSearchBond * (1 + int64_t((*G)[size_t(v)].size()))))
+        return -1;
       if (Match[size_t(v)] >= 0) continue;
       for (int32_t to : (*G)[size_t(v)])
         if (Match[size_t(to)] < 0) {
@@ -607,7 +608,8 @@ private:
 
   // The free vertex an augmenting path from Root ends on; -1 when none.
   int32_t FindPath(int32_t Root, TWorkBudget& Budget) {
-    if (!Budget.Spend(N)) return kOverBudget;
+    // Its working sets, one entry a vertex.
+    if (!Budget.Spend(WorkSteps::PerRingSearchBond * N)) return kOverBudget;
     Used.assign(size_t(N), false);
     Parent.assign(size_t(N), -1);
     Base.resize(size_t(N));
@@ -616,12 +618,14 @@ private:
     Queue.assign(1, Root);
     for (size_t head = 0; head < Queue.size(); ++head) {
       const int32_t v = Queue[head];
-      if (!Budget.Spend(1 + static_cast<int64_t>((*G)[size_t(v)].size()))) return kOverBudget;
+      if (!Budget.Spend(WorkSteps::PerRingSearchBond * (1 + int64_t((*G)[size_t(v)].size()))))
+        return kOverBudget;
       for (int32_t to : (*G)[size_t(v)]) {
         if (Base[size_t(v)] == Base[size_t(to)] || Match[size_t(v)] == to) continue;
         if (to == Root || (Match[size_t(to)] >= 0 && Parent[size_t(Match[size_t(to)])] >= 0)) {
+          // The common base and the blossom's contraction look at every vertex.
+          if (!Budget.Spend(WorkSteps::PerRingSearchBond * N)) return kOverBudget;
           const int32_t b = CommonBase(v, to);
-          if (!Budget.Spend(N)) return kOverBudget;
           InBlossom.assign(size_t(N), false);
           MarkPath(v, b, to);
           MarkPath(to, b, v);
@@ -739,6 +743,8 @@ struct TAtomBonds {
 // paid from Budget; empty past it.
 std::vector<TAtomBonds> BondsOfAtoms(const TMolecule& M, TWorkBudget& Budget) {
   const int32_t n = M.AtomsCount();
+  // Its tables, one entry an atom.
+  if (!Budget.Spend(WorkSteps::PerRingSearchBond * n)) return {};
   std::vector<TAtomBonds> atoms(size_t(n) + 1);
   auto mark = [&](int32_t A, int32_t B, bool Bridge) {
     const bool aromatic = IsAromaticBond(M.GetBond(A, B));
@@ -765,7 +771,7 @@ std::vector<TAtomBonds> BondsOfAtoms(const TMolecule& M, TWorkBudget& Budget) {
       if (v.Next < a.NB.size()) {
         const TNeighbour& e = a.NB[v.Next++];
         if (e.N <= 0 || e.N > n || e.N == v.From) continue;
-        if (!Budget.Spend(1)) return {};
+        if (!Budget.Spend(WorkSteps::PerRingSearchBond)) return {};
         if (found[size_t(e.N)] != 0) {
           low[size_t(v.Atom)] = std::min(low[size_t(v.Atom)], found[size_t(e.N)]);
           // A bond back to an atom found before closes a ring: marked from its later end.
@@ -879,6 +885,8 @@ std::vector<bool> GiveAromaticAtomsTheirDoubleBond(TMolecule& M) {
 // at is paid from Budget; empty past it.
 std::vector<int32_t> SmallestRingThrough(const std::vector<std::vector<int32_t>>& Next, int32_t A,
                                          int32_t B, TWorkBudget& Budget) {
+  // Its table, one entry a vertex.
+  if (!Budget.Spend(WorkSteps::PerRingSearchBond * int64_t(Next.size()))) return {};
   std::vector<int32_t> from(Next.size(), -2), queue{A};
   from[size_t(A)] = -1;
   for (size_t head = 0; head < queue.size(); ++head) {
@@ -1303,7 +1311,7 @@ bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSy
       placed.pop_back();
     }
     const size_t begin = checksBefore[at], end = checksBefore[at + 1];
-    if (!FBudget.Spend(1 + static_cast<int64_t>(end - begin))) return false;
+    if (!FBudget.Spend(WorkSteps::PerRingCheck * (1 + int64_t(end - begin)))) return false;
     bool holds = true;
     // In a macrocycle a ring may hold its electrons with the large ring only.
     if (!S.Macrocycle)
@@ -1334,7 +1342,8 @@ TRingHydrogens::TMatch TRingHydrogens::MatchFixed(
     const std::vector<std::pair<int32_t, int32_t>>& Edges, const std::vector<int8_t>& Fixed,
     size_t Count, std::vector<int32_t>& Out) {
   const size_t free = FreeAtoms.size();
-  if (!FBudget.Spend(static_cast<int64_t>(free + Count))) return TMatch::OverBudget;
+  if (!FBudget.Spend(WorkSteps::PerRingSearchBond * int64_t(free + Count)))
+    return TMatch::OverBudget;
   Out.assign(free, -1);
   std::vector<std::pair<int32_t, int32_t>> single;
   for (size_t k = 0; k < Count; ++k) {
@@ -1437,9 +1446,11 @@ bool TRingHydrogens::Variants(const std::vector<int32_t>& System,
 
 // M with one form of each system: hydrogens placed, aromatic bonds set, ring bonds marked. An
 // aromatic bond drawn with either geometry that becomes double keeps it: the file does not
-// give that double bond's E or Z.
-std::unique_ptr<TMolecule> WithForms(const TMolecule& M,
-                                     const std::vector<const TSystemForm*>& Forms) {
+// give that double bond's E or Z. The copy and its ring bonds are paid from Budget
+// (WorkSteps::PerPlacedAtom an atom); nil past it.
+std::unique_ptr<TMolecule>
+WithForms(const TMolecule& M, const std::vector<const TSystemForm*>& Forms, TWorkBudget& Budget) {
+  if (!Budget.Spend(WorkSteps::PerPlacedAtom * M.AtomsCount())) return nullptr;
   std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
   for (const TSystemForm* f : Forms) {
     for (int32_t a : f->PlacedH) ++r->AtomPtr(a - 1)->nH;
@@ -1455,13 +1466,68 @@ std::unique_ptr<TMolecule> WithForms(const TMolecule& M,
 }
 
 // The drawing with the hydrogens of one placement, its bonds still aromatic: two
-// placements name one compound where these are the same molecule.
-std::unique_ptr<TMolecule> WithPlacedH(const TMolecule& M,
-                                       const std::vector<const TSystemForm*>& Forms) {
+// placements name one compound where these are the same molecule. The copy is paid from Budget
+// (WorkSteps::PerPlacedAtom an atom); nil past it.
+std::unique_ptr<TMolecule>
+WithPlacedH(const TMolecule& M, const std::vector<const TSystemForm*>& Forms, TWorkBudget& Budget) {
+  if (!Budget.Spend(WorkSteps::PerPlacedAtom * M.AtomsCount())) return nullptr;
   std::unique_ptr<TMolecule> r = TMolecule::MakeCopy(&M);
   for (const TSystemForm* f : Forms)
     for (int32_t a : f->PlacedH) ++r->AtomPtr(a - 1)->nH;
   return r;
+}
+
+// The rounds a placement's invariants are refined over its neighbours: two placements of one
+// system differ within a few bonds of it.
+constexpr int32_t kInvariantRounds = 6;
+
+// Invariants of M's atoms that the same molecule drawn otherwise shares: each atom's element,
+// charge, isotope, radical, hydrogens and connections, refined over its neighbours and bonds
+// until no round tells more atoms apart (at most kInvariantRounds), sorted. Two molecules
+// whose lists differ are not the same molecule. Each round is paid from Budget
+// (WorkSteps::PerPlacedAtom an atom); empty past it.
+std::vector<uint64_t> SortedInvariants(const TMolecule& M, TWorkBudget& Budget) {
+  auto mix = [](uint64_t H, uint64_t V) {
+    H ^= V + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2);
+    H *= 0xBF58476D1CE4E5B9ull;
+    return H ^ (H >> 31);
+  };
+  const int32_t n = M.AtomsCount();
+  std::vector<uint64_t> now(size_t(n) + 1), next(size_t(n) + 1);
+  for (int32_t i = 1; i <= n; ++i) {
+    const TAtom& a = *M.AtomPtr(i - 1);
+    uint64_t h = 0;
+    for (char16_t c : a.Name) h = mix(h, c);
+    for (int64_t v : {int64_t(a.Charge), int64_t(a.Isotope), int64_t(a.RadicalType), int64_t(a.nH),
+                      int64_t(AtomNeighbourCount(&a))})
+      h = mix(h, uint64_t(v));
+    now[size_t(i)] = h;
+  }
+  auto classes = [&](const std::vector<uint64_t>& V) {
+    std::vector<uint64_t> s(V.begin() + 1, V.end());
+    std::sort(s.begin(), s.end());
+    return std::pair{s, size_t(std::unique(s.begin(), s.end()) - s.begin())};
+  };
+  auto [sorted, distinct] = classes(now);
+  std::vector<uint64_t> around;
+  for (int32_t round = 0; round < kInvariantRounds; ++round) {
+    if (!Budget.Spend(WorkSteps::PerPlacedAtom * n)) return {};
+    for (int32_t i = 1; i <= n; ++i) {
+      around.clear();
+      for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+        if (e.N > 0 && e.N <= n) around.push_back(mix(now[size_t(e.N)], uint64_t(e.Conn)));
+      std::sort(around.begin(), around.end());
+      uint64_t h = now[size_t(i)];
+      for (uint64_t v : around) h = mix(h, v);
+      next[size_t(i)] = h;
+    }
+    now.swap(next);
+    auto [s, d] = classes(now);
+    sorted = std::move(s);
+    if (d == distinct) break;
+    distinct = d;
+  }
+  return sorted;
 }
 
 // The aromatic bonds of System (molecule numbers) that lie in no ring of seven atoms or
@@ -1472,6 +1538,8 @@ std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
                                                        const std::vector<int32_t>& System,
                                                        TWorkBudget& Budget) {
   std::vector<std::pair<int32_t, int32_t>> found;
+  // Its table, one entry an atom.
+  if (!Budget.Spend(WorkSteps::PerRingSearchBond * M.AtomsCount())) return {};
   std::vector<bool> reached(size_t(M.AtomsCount()) + 1, false);
   std::vector<int32_t> frontier, next, touched;
   // Whether B is reached from A within six bonds without the bond A-B itself.
@@ -1485,7 +1553,7 @@ std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
       for (int32_t v : frontier)
         for (const TNeighbour& e : M.AtomPtr(v - 1)->NB) {
           if (e.N <= 0 || e.N > M.AtomsCount() || (v == A && e.N == B) || closes) continue;
-          if (!Budget.Spend(1)) break;
+          if (!Budget.Spend(WorkSteps::PerRingSearchBond)) break;
           if (e.N == B) closes = true;
           if (!reached[size_t(e.N)]) {
             reached[size_t(e.N)] = true;
@@ -1589,8 +1657,10 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   std::vector<const TSystemForm*> first;
   for (const std::vector<TSystemForm>& f : forms) first.push_back(&f.front());
   const int64_t atoms = Mol->AtomsCount();
-  std::unique_ptr<TMolecule> answer = WithForms(*drawn, first);
+  std::unique_ptr<TMolecule> answer = WithForms(*drawn, first, Budget);
+  if (!answer) return TKekuleAnswer::OverBudget;
   std::unique_ptr<TMolecule> firstPlaced;
+  std::vector<uint64_t> firstInvariants;
   std::u16string firstName;
   // The name of the first forms, asked once; false where it is no answer.
   // The namer pays for each name from the budget.
@@ -1598,7 +1668,7 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
     if (!firstName.empty()) return true;
     firstName = InchiOf(*answer);
     // A name the library gave up on for the time left is no answer either way.
-    Refusal = Budget.SpentNow() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
+    Refusal = Budget.Spent() ? TKekuleAnswer::OverBudget : TKekuleAnswer::Ambiguous;
     return !firstName.empty();
   };
   TKekuleAnswer refusal = TKekuleAnswer::Done;
@@ -1607,13 +1677,26 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
     for (size_t k = 1; k < forms[s].size(); ++k) {
       std::vector<const TSystemForm*> other = first;
       other[s] = &forms[s][k];
-      if (!Budget.Spend(2 * atoms)) return TKekuleAnswer::OverBudget;
-      if (!firstPlaced) firstPlaced = WithPlacedH(*drawn, first);
-      if (firstPlaced->Equal(WithPlacedH(*drawn, other).get(), false)) continue;
+      // The two placements, compared as molecules: by their invariants first where a name
+      // can decide (those that differ are no one molecule), then atom by atom.
+      if (!firstPlaced) firstPlaced = WithPlacedH(*drawn, first, Budget);
+      std::unique_ptr<TMolecule> otherPlaced = WithPlacedH(*drawn, other, Budget);
+      if (!firstPlaced || !otherPlaced) return TKekuleAnswer::OverBudget;
+      bool same = true;
+      if (InchiOf) {
+        if (firstInvariants.empty()) firstInvariants = SortedInvariants(*firstPlaced, Budget);
+        same = SortedInvariants(*otherPlaced, Budget) == firstInvariants;
+        if (Budget.Spent()) return TKekuleAnswer::OverBudget;
+      }
+      same = same && firstPlaced->Equal(otherPlaced.get(), false, Budget);
+      if (Budget.Spent()) return TKekuleAnswer::OverBudget;
+      if (same) continue;
       if (!InchiOf) return TKekuleAnswer::Ambiguous;
       if (!nameFirst(refusal)) return refusal;
-      const std::u16string otherName = InchiOf(*WithForms(*drawn, other));
-      if (otherName.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+      const std::unique_ptr<TMolecule> otherForms = WithForms(*drawn, other, Budget);
+      if (!otherForms) return TKekuleAnswer::OverBudget;
+      const std::u16string otherName = InchiOf(*otherForms);
+      if (otherName.empty() && Budget.Spent()) return TKekuleAnswer::OverBudget;
       if (otherName != firstName) return TKekuleAnswer::Ambiguous;
     }
   }
@@ -1625,21 +1708,22 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
     for (const auto& [a, b] : crossed)
       decided->SetBond(a, b, MakeBondCode(0, BondOrderCode(decided->GetBond(a, b))), true);
     const std::u16string name = InchiOf(*decided);
-    if (name.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+    if (name.empty() && Budget.Spent()) return TKekuleAnswer::OverBudget;
     if (name != firstName) return TKekuleAnswer::FormsDiffer;
   }
   // The turning systems in every combination of their forms: each is named, and must give
   // the first forms' name. A file whose names the budget cannot pay for all is refused before
   // the first is asked (the namer pays for each as it is asked).
-  const int64_t nameCost = WorkSteps::PerNamedAtom * std::max<int64_t>(atoms, 1);
-  const int64_t affordable = std::max<int64_t>(Budget.Left(), 0) / nameCost;
+  // Each combination is written into a molecule, then named.
+  const int64_t affordable = std::max<int64_t>(Budget.Left(), 0) /
+                             (WorkSteps::PerPlacedAtom * atoms + WorkSteps::NamingPrice(atoms));
   int64_t combinations = 1;
   for (size_t s : turning)
     combinations = std::min(affordable + 2, combinations * static_cast<int64_t>(variants[s].size()));
   if (combinations > 1) {
     // The first forms' name too, where it was not asked yet.
     if (combinations - (firstName.empty() ? 0 : 1) > affordable) {
-      Budget.Spend(Budget.Left() + 1);
+      Budget.EndNow();
       return TKekuleAnswer::OverBudget;
     }
     if (!nameFirst(refusal)) return refusal;
@@ -1650,8 +1734,10 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       if (t == at.size()) break;
       std::vector<const TSystemForm*> other = first;
       for (size_t u = 0; u < turning.size(); ++u) other[turning[u]] = &variants[turning[u]][at[u]];
-      const std::u16string name = InchiOf(*WithForms(*drawn, other));
-      if (name.empty() && Budget.SpentNow()) return TKekuleAnswer::OverBudget;
+      const std::unique_ptr<TMolecule> forms = WithForms(*drawn, other, Budget);
+      if (!forms) return TKekuleAnswer::OverBudget;
+      const std::u16string name = InchiOf(*forms);
+      if (name.empty() && Budget.Spent()) return TKekuleAnswer::OverBudget;
       if (name == firstName) continue;
       // Only an E or Z differs, or where a ring hydrogen sits.
       return WithoutDoubleBondLayer(name) == WithoutDoubleBondLayer(firstName)

@@ -110,13 +110,17 @@ bool KekulizeMolecule(TMolecule* Mol, bool TryH, int32_t& AddedH, int32_t& MaxAt
 bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint32_t Flags);
 
 // The work of a kekulization is spent from the caller's budget (core/workbudget.h), in the
-// Rings stage: each trial form (a placement, a reading of the bonds out of rings) costs the
-// atoms of its system (WorkSteps::PerTrialFormAtom each), each placement decided one step and
-// one for each ring it checks, each step of an exact matching the bonds it looks at, each bond
-// a search of rings looks at (a macrocycle's inner rings, a crossed double bond's ring)
-// WorkSteps::PerRingSearchBond, each comparison of two placements the atoms of the molecule;
-// each name asked of a placement is paid by the namer (the InChI library's calls, by the atoms
-// they are given). Past the budget the answer is OverBudget.
+// Rings stage, at the prices of WorkSteps: each trial form (a placement, a reading of the bonds
+// out of rings) costs the atoms of its system (PerTrialFormAtom each); each placement decided
+// one PerRingCheck and one for each ring it checks; each step of an exact matching, each search
+// of rings (a macrocycle's inner rings, a crossed double bond's ring, the bonds in no small
+// ring) and the depth-first search of the rings the bonds and atoms they look at
+// (PerRingSearchBond); each molecule a form or placement is written into, and each round of a
+// placement's invariants, its atoms (PerPlacedAtom); each comparison of two placements whose
+// invariants agree what TMolecule::Equal charges. Each name asked of a placement is paid by
+// the namer (WorkSteps::NamingPrice of the atoms it is given, in the Naming stage); where the
+// budget cannot pay for every name the forms ask, it is ended (EndNow) before the first is
+// asked. Past the budget the answer is OverBudget.
 
 enum class TKekuleAnswer {
   Done,                 // one compound: Mol in Kekule form

@@ -384,7 +384,9 @@ TEST_F(Kekulize, ANameCutShortByTheTimeIsTheBudgetsRefusal) {
       m.get(),
       [&](const TMolecule&) {
         ++calls;
-        clock.AdvanceTick(1000); // the library used all the time left and gave up
+        // The library used all the time left and gave up.
+        const TWorkBudget::TStage library(budget, TWorkKind::Library);
+        clock.AdvanceTick(1000);
         return std::u16string();
       },
       budget);

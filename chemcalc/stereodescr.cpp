@@ -126,7 +126,9 @@ void MarkStereoStates(TMolecule* M, int32_t Atom) {
   if (!a) return;
   auto mark = [M](int32_t N) {
     if (M->GetAtomMark(N, 5) == 0)
-      M->SetAtomMark(N, 5, IsPotentialChiralAtom(M, N, nullptr) ? StereoStatePotential : StereoStateNone);
+      M->SetAtomMark(N, 5,
+                     IsPotentialChiralAtom(M, N, nullptr, nullptr) ? StereoStatePotential
+                                                                   : StereoStateNone);
   };
   mark(Atom);
   for (const TNeighbour& e : a->NB)

@@ -121,7 +121,7 @@ TEST_F(StereoGeom, FixturesAreThePublishedStereoisomers) {
   for (const TCentreCase& c : CentreCases) {
     SCOPED_TRACE(c.Name);
     auto m = ReadMol(c.Mol);
-    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std)), c.Key);
+    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std, nullptr)), c.Key);
   }
   const std::pair<std::string_view, const char*> more[] = {
       {k_cholesterol, "HVYWMOMLDIMFJA-DPAQBDIFSA-N"},
@@ -135,7 +135,7 @@ TEST_F(StereoGeom, FixturesAreThePublishedStereoisomers) {
   for (const auto& [mol, key] : more) {
     SCOPED_TRACE(key);
     auto m = ReadMol(mol);
-    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std)), key);
+    EXPECT_EQ(plat::Utf16ToUtf8(h.GetInchiKey(m.get(), &std, nullptr)), key);
   }
 }
 #endif

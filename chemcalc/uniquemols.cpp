@@ -375,8 +375,8 @@ std::u16string TUniqueMoleculesByINCHIList::CalculateFastMolEqualKey(TMolecule* 
                                                                      int32_t TimeOutSec) {
   if (!M) return {};
   if (Handler) {
-    TMolecule* e = M->ExpandedMol();
-    std::u16string inchi = Handler->GetInchi(e ? e : M, Opts.get());
+    TMolecule* e = M->ExpandedMol(nullptr);
+    std::u16string inchi = Handler->GetInchi(e ? e : M, Opts.get(), nullptr);
     if (!inchi.empty()) return inchi;
   }
   return TUniqueMoleculesList::CalculateFastMolEqualKey(M, DoSafeMol, TimeOutSec);

@@ -182,9 +182,9 @@ TEST_F(UniqueMolsTest, InchiListKeepsTautomersApart) {
   } else {
     TInchi_DllOptions std;
     std.UseDefault = true;
-    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(pyridone.get(), &std)),
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(pyridone.get(), &std, nullptr)),
               "UBQKCCHYAOITMY-UHFFFAOYSA-N");
-    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(hydroxy.get(), &std)),
+    EXPECT_EQ(NarrowUnique(list.Handler->GetInchiKey(hydroxy.get(), &std, nullptr)),
               "UBQKCCHYAOITMY-UHFFFAOYSA-N");
     std::u16string k1 = list.CalculateFastMolEqualKey(pyridone.get(), true, 0);
     std::u16string k2 = list.CalculateFastMolEqualKey(hydroxy.get(), true, 0);

@@ -687,18 +687,20 @@ bool ReadAsMultipleGroup(const TMolecule* Source, const TMolDataMonomer& Bracket
 bool LabelMolfileText(TMolecule& Mol, int32_t N, std::u16string& Text) {
   Text.clear();
   if (!Mol.AtomHasLabelMol(N)) return false;
-  TMolecule* label = Mol.GetAtomLabelMol(N);
+  TMolecule* label = Mol.GetAtomLabelMol(N, nullptr);
   if (!label) return false;
   auto copy = TMolecule::MakeCopy<TMolecule>(label);
   copy->ZeroRadicalsToHydrogens();
   return MolToMolfileString(copy.get(), 0, false, Text);
 }
 
-std::u16string LabelElement(TMolecule& Mol, int32_t N) {
-  const TAtom* a = N >= 1 && N <= Mol.AtomsCount() ? Mol.AtomPtr(N - 1) : nullptr;
-  if (!a || a->LongName.empty() || AtomHasSubMol(a) || RGroupNumberOf(*a))
-    return {};
-  const TMolecule* label = Mol.GetAtomLabelMol(N);
+namespace {
+
+// The element a labelled atom A's label molecule Label stands for (LabelElement).
+std::u16string LabelElementOf(const TAtom& A, const TMolecule* Label) {
+  const TAtom* a = &A;
+  if (a->LongName.empty() || AtomHasSubMol(a) || RGroupNumberOf(*a)) return {};
+  const TMolecule* label = Label;
   if (!label) return {};
   const TAtom* heavy = nullptr;
   int32_t ends = 0;
@@ -718,12 +720,10 @@ std::u16string LabelElement(TMolecule& Mol, int32_t N) {
   return CapitalizeFirst(TrimStr(heavy->Name));
 }
 
-namespace {
-
-// The hydrogens of the group atom N's label stands for: its hydrogen atoms and those of its
-// other atoms; -1 without a label molecule.
-int32_t LabelHydrogens(TMolecule& Mol, int32_t N) {
-  const TMolecule* label = Mol.GetAtomLabelMol(N);
+// The hydrogens the label molecule of a group atom stands for: its hydrogen atoms and those of
+// its other atoms; -1 without one.
+int32_t LabelHydrogensOf(const TMolecule* Label) {
+  const TMolecule* label = Label;
   if (!label) return -1;
   int32_t hydrogens = 0;
   for (int32_t i = 1; i <= label->AtomsCount(); ++i) {
@@ -751,7 +751,14 @@ int32_t ElementHydrogens(TMolecule& Mol, int32_t N, std::u16string_view Element)
 
 } // namespace
 
-int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget* Budget) {
+std::u16string LabelElement(TMolecule& Mol, int32_t N) {
+  if (N < 1 || N > Mol.AtomsCount()) return {};
+  const TAtom& a = *Mol.AtomPtr(N - 1);
+  if (a.LongName.empty() || AtomHasSubMol(&a) || RGroupNumberOf(a)) return {};
+  return LabelElementOf(a, Mol.GetAtomLabelMol(N, nullptr));
+}
+
+int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget& Budget) {
   Alias.clear();
   for (int32_t n = 1; n <= Mol.AtomsCount(); ++n) {
     const std::u16string element = AliasElement(Mol, n);
@@ -770,16 +777,16 @@ int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget* Budg
       }
       continue;
     }
-    // Read here within the file's budget; the calls below find it read.
-    const TMolecule* label = Mol.GetAtomLabelMol(n, Budget);
-    if (Budget && Budget->Spent()) return 0;
+    // Read here within the file's budget; the calls below are given what it read.
+    const TMolecule* label = Mol.GetAtomLabelMol(n, &Budget);
+    if (Budget.Spent()) return 0;
     // A label nothing reads is the unknown atoms' to refuse, naming it.
     if (!label) continue;
     const TAtom& a = *Mol.AtomPtr(n - 1);
     // The alias's group is that element alone, uncharged, with the hydrogens the element gets.
     const bool same = a.Charge == 0 && a.RadicalType == 0 && a.Isotope == 0 &&
-                      LabelElement(Mol, n) == element &&
-                      LabelHydrogens(Mol, n) == ElementHydrogens(Mol, n, element);
+                      LabelElementOf(a, label) == element &&
+                      LabelHydrogensOf(label) == ElementHydrogens(Mol, n, element);
     if (!same) {
       Alias = a.LongName;
       return n;
@@ -804,7 +811,7 @@ int32_t LabelledValenceField(TMolecule& Mol, int32_t N, std::u16string_view Elem
 
 int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element) {
   // The label's hydrogens: those of its one heavy atom and its hydrogen atoms.
-  const int32_t hydrogens = LabelHydrogens(Mol, N);
+  const int32_t hydrogens = LabelHydrogensOf(Mol.GetAtomLabelMol(N, nullptr));
   if (hydrogens < 0) return -1;
   TAtom& a = *Mol.AtomPtr(N - 1);
   const uint8_t own = a.nH;

@@ -102,9 +102,9 @@ int32_t LabelValenceField(TMolecule& Mol, int32_t N, std::u16string_view Element
 // whose alias names its atom but not its hydrogens ("NH2+" on an NH3+). Its number, with
 // Alias its alias; 0 when every alias names its atom as drawn or names nothing
 // the label reader knows (an unknown atom, refused as such). The molecule is left as it was.
-// The labels are read within Budget where one is given; once it is spent, 0 (the caller
-// refuses for the budget).
-int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget* Budget = nullptr);
+// The labels are read within Budget, the file's; once it is spent, 0 (the caller refuses for
+// the budget).
+int32_t AliasNamingMore(TMolecule& Mol, std::u16string& Alias, TWorkBudget& Budget);
 
 // The element a labelled atom N is written as, its label beside it: the element of the line
 // the label was read from (AliasElement: "O" under "OMe", which other programs read), else

@@ -660,7 +660,7 @@ TEST_F(CTabWrite, LabelMoleculesTravelAsMolfileText) {
     ctftest::TTextIn in(text);
     auto back = TSDFMolecule::Read(in.F);
     ASSERT_TRUE(back->AtomHasLabelMol(2));
-    TMolecule* again = back->GetAtomLabelMol(2);
+    TMolecule* again = back->GetAtomLabelMol(2, nullptr);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->AtomsCount(), 3) << "two carbons and the attachment";
     EXPECT_EQ(again->GetName(1), u"C ");

@@ -641,11 +641,11 @@ TEST_F(RoundTrip, AliasesAreReadWithinTheFilesBudget) {
   auto m = ReadMol(PhenylWith("O", "A    7\nOMe\n"));
   TWorkBudget spent(1);
   std::u16string alias;
-  EXPECT_EQ(AliasNamingMore(*m, alias, &spent), 0);
+  EXPECT_EQ(AliasNamingMore(*m, alias, spent), 0);
   EXPECT_TRUE(spent.Spent());
   EXPECT_EQ(spent.EndedIn(), TWorkKind::Labels);
   TWorkBudget enough;
-  EXPECT_EQ(AliasNamingMore(*m, alias, &enough), 7);
+  EXPECT_EQ(AliasNamingMore(*m, alias, enough), 7);
   EXPECT_EQ(alias, u"OMe");
 }
 
@@ -671,7 +671,8 @@ TEST_F(RoundTrip, AnAliasKeepsItsAtomsElement) {
     EXPECT_EQ(m->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
     EXPECT_EQ(AliasElement(*m, 7), plat::Utf8ToUtf16(c.Element));
     std::u16string alias;
-    EXPECT_EQ(AliasNamingMore(*m, alias), c.NamesMore ? 7 : 0);
+    TWorkBudget budget;
+    EXPECT_EQ(AliasNamingMore(*m, alias, budget), c.NamesMore ? 7 : 0);
     if (c.NamesMore) {
       EXPECT_EQ(alias, plat::Utf8ToUtf16(c.Alias));
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/clock.h"
 
 namespace {
@@ -71,51 +73,129 @@ TEST(WorkBudget, AStagesCapEndsTheBudget) {
   EXPECT_TRUE(none.Spent()) << "a budget of less than nothing starts spent";
 }
 
-// The deadline is a backstop: the steps look at the clock once every BetweenLooks, and the
-// first step past a look after the deadline ends the budget by time, in the stage in hand.
-// Without one the clock is never its end. The test clock moves; nothing waits.
-TEST(WorkBudget, TheBackstopEndsItByTime) {
+// The deadline is a backstop on the library's own time: the clock runs only while a Library
+// stage lives, all of them together, and a Library stage that ends past the deadline ends the
+// budget by time. Time passed anywhere else is never counted, so counted work is never refused
+// by it. The test clock moves; nothing waits.
+TEST(WorkBudget, TheBackstopCountsOnlyTheLibrarysTime) {
   TClockOverride clock;
   clock.SetTick(5000);
   TWorkBudget untimed(10);
-  clock.AdvanceTick(UINT32_MAX / 2);
-  EXPECT_FALSE(untimed.SpentNow());
+  {
+    const TWorkBudget::TStage library(untimed, TWorkKind::Library);
+    clock.AdvanceTick(UINT32_MAX / 2);
+  }
+  EXPECT_FALSE(untimed.Spent());
   EXPECT_EQ(untimed.MsLeft(), UINT32_MAX);
 
-  TWorkBudget timed(10 * WorkSteps::BetweenLooks, 1000);
+  TWorkBudget timed(1000, 1000);
   EXPECT_TRUE(timed.Timed());
   EXPECT_EQ(timed.MsLeft(), 1000u);
-  clock.AdvanceTick(400);
-  EXPECT_EQ(timed.MsLeft(), 600u);
-  EXPECT_TRUE(timed.Spend(1));
-  clock.AdvanceTick(600);
-  const TWorkBudget::TStage labels(timed, TWorkKind::Labels);
-  // Between two looks the steps go on; the first step past a look ends the budget.
-  EXPECT_TRUE(timed.Spend(WorkSteps::BetweenLooks / 2));
-  EXPECT_FALSE(timed.Spend(WorkSteps::BetweenLooks));
+  {
+    const TWorkBudget::TStage labels(timed, TWorkKind::Labels);
+    clock.AdvanceTick(5000);
+    EXPECT_TRUE(timed.Spend(10));
+  }
+  EXPECT_EQ(timed.MsLeft(), 1000u) << "time outside the library is not counted";
+  EXPECT_FALSE(timed.Spent());
+  {
+    const TWorkBudget::TStage naming(timed, TWorkKind::Naming);
+    const TWorkBudget::TStage library(timed, TWorkKind::Library);
+    clock.AdvanceTick(400);
+    EXPECT_EQ(timed.MsLeft(), 600u) << "read while the library runs";
+    {
+      const TWorkBudget::TStage nested(timed, TWorkKind::Library);
+      clock.AdvanceTick(100);
+    }
+    EXPECT_EQ(timed.LibraryMs(), 500u) << "a nested library stage counts once";
+  }
+  EXPECT_FALSE(timed.Spent());
+  EXPECT_EQ(timed.MsLeft(), 500u);
+  {
+    const TWorkBudget::TStage library(timed, TWorkKind::Library);
+    clock.AdvanceTick(499);
+  }
+  EXPECT_FALSE(timed.Spent()) << "a millisecond left";
+  {
+    const TWorkBudget::TStage library(timed, TWorkKind::Library);
+    clock.AdvanceTick(1);
+    EXPECT_FALSE(timed.Spent()) << "ended when the library's stage ends";
+  }
+  EXPECT_TRUE(timed.Spent());
   EXPECT_EQ(timed.End(), TWorkBudget::TEnd::Time);
-  EXPECT_EQ(timed.EndedIn(), TWorkKind::Labels);
+  EXPECT_EQ(timed.EndedIn(), TWorkKind::Library);
   EXPECT_GT(timed.Left(), 0) << "ended by time, with steps left";
   EXPECT_EQ(timed.MsLeft(), 0u);
 
-  // Looked at between steps: ended there by time, in the stage in hand.
-  TWorkBudget library(100, 300);
-  {
-    const TWorkBudget::TStage inside(library, TWorkKind::Library);
-    clock.AdvanceTick(300);
-    EXPECT_TRUE(library.SpentNow());
-  }
-  EXPECT_EQ(library.End(), TWorkBudget::TEnd::Time);
-  EXPECT_EQ(library.EndedIn(), TWorkKind::Library);
-
-  // The clock's tick wraps at 32 bits: a deadline set just before counts on across it.
+  // The clock's tick wraps at 32 bits: time in the library counts on across it.
   clock.SetTick(UINT32_MAX - 100);
   TWorkBudget wrapping(100, 300);
-  clock.AdvanceTick(250);
-  EXPECT_EQ(wrapping.MsLeft(), 50u);
+  {
+    const TWorkBudget::TStage library(wrapping, TWorkKind::Library);
+    clock.AdvanceTick(250);
+    EXPECT_EQ(wrapping.MsLeft(), 50u);
+  }
   EXPECT_FALSE(wrapping.Spent());
-  clock.AdvanceTick(50);
-  EXPECT_TRUE(wrapping.SpentNow());
+  {
+    const TWorkBudget::TStage library(wrapping, TWorkKind::Library);
+    clock.AdvanceTick(50);
+  }
+  EXPECT_TRUE(wrapping.Spent());
+}
+
+// The ledger: each kind's steps as they were spent, stages nested or not, the steps past the
+// end included; EndNow ends the budget in the stage in hand without spending.
+TEST(WorkBudget, EachKindKeepsItsOwnLedger) {
+  TWorkBudget b(1000);
+  b.Spend(7);
+  {
+    const TWorkBudget::TStage labels(b, TWorkKind::Labels);
+    b.Spend(30);
+    {
+      const TWorkBudget::TStage rings(b, TWorkKind::Rings);
+      b.Spend(200);
+    }
+    b.Spend(3);
+  }
+  EXPECT_EQ(b.SpentOn(TWorkKind::Reading), 7);
+  EXPECT_EQ(b.SpentOn(TWorkKind::Labels), 33);
+  EXPECT_EQ(b.SpentOn(TWorkKind::Rings), 200);
+  EXPECT_EQ(b.SpentOn(TWorkKind::Naming), 0);
+  EXPECT_EQ(b.Used(), 240);
+  {
+    const TWorkBudget::TStage naming(b, TWorkKind::Naming);
+    b.EndNow();
+  }
+  EXPECT_TRUE(b.Spent());
+  EXPECT_EQ(b.End(), TWorkBudget::TEnd::Work);
+  EXPECT_EQ(b.EndedIn(), TWorkKind::Naming);
+  EXPECT_EQ(b.Used(), 240) << "ended, not spent";
+  EXPECT_FALSE(b.Spend(5));
+  EXPECT_EQ(b.SpentOn(TWorkKind::Reading), 12) << "steps past the end are still written down";
+}
+
+// The watch hears every change of kind, once, the budget's first kind when it is made.
+TEST(WorkBudget, TheWatchHearsEachChangeOfKind) {
+  struct TLog : TWorkWatch {
+    std::vector<TWorkKind> Kinds;
+    void Entered(TWorkKind Kind) override { Kinds.push_back(Kind); }
+  } log;
+  TWorkBudget b(100, TWorkBudget::NoBackstop, &log);
+  {
+    const TWorkBudget::TStage labels(b, TWorkKind::Labels);
+    const TWorkBudget::TStage again(b, TWorkKind::Labels);
+    const TWorkBudget::TStage library(b, TWorkKind::Library);
+  }
+  const std::vector<TWorkKind> heard = {TWorkKind::Reading, TWorkKind::Labels, TWorkKind::Library,
+                                        TWorkKind::Labels, TWorkKind::Reading};
+  EXPECT_EQ(log.Kinds, heard);
+}
+
+// One name's price, for the namer and for a stage that counts on it.
+TEST(WorkBudget, ANamesPriceGrowsWithItsAtoms) {
+  EXPECT_EQ(WorkSteps::NamingPrice(0), WorkSteps::PerNamedAtom);
+  EXPECT_EQ(WorkSteps::NamingPrice(1), WorkSteps::PerNamedAtom);
+  EXPECT_EQ(WorkSteps::NamingPrice(37), 37 * WorkSteps::PerNamedAtom);
 }
 
 } // namespace

@@ -16,19 +16,29 @@ enum : uint8_t { kItemHasMol = 0x01, kItemHasUtf8 = 0x04 };
 TExpandedLabelItem::TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol,
                                        TWorkBudget* Budget)
     : FMol(std::move(aMol)), FLabel(aLabel) {
-  if (!FMol) FMol = CreateMoleculeFromLabel(FLabel, Budget);
+  if (FMol) return;
+  // Off the search, the label is read with a budget of its own, and what it cost is known
+  // all the same.
+  TWorkBudget own(WorkSteps::Label);
+  TWorkBudget& budget = Budget ? *Budget : own;
+  const int64_t before = budget.Used();
+  FMol = CreateMoleculeFromLabel(FLabel, &budget);
+  Work.PaidBy(&budget, before);
 }
 
 std::unique_ptr<TExpandedLabelItem> TExpandedLabelItem::CreateCopy(const TExpandedLabelItem& Item) {
   std::unique_ptr<TExpandedLabelItem> r(new TExpandedLabelItem());
   r->FLabel = Item.FLabel;
   if (Item.FMol) r->FMol = TMolecule::MakeCopy(Item.FMol.get());
+  r->Work = Item.Work;
   return r;
 }
 
 std::unique_ptr<TMolecule> TExpandedLabelItem::CreateMoleculeFromLabel(std::u16string_view ALabel,
                                                                        TWorkBudget* Budget) {
-  std::unique_ptr<TMolecule> m = LabelMoleculeHook ? LabelMoleculeHook(ALabel, Budget) : nullptr;
+  TWorkBudget own(WorkSteps::Label);
+  std::unique_ptr<TMolecule> m =
+      LabelMoleculeHook ? LabelMoleculeHook(ALabel, Budget ? Budget : &own) : nullptr;
   if (!m) return nullptr;
   for (TAtom* a : *m) a->HasNoCoord = true;
   m->ClearAllAtomMarks();
@@ -75,7 +85,8 @@ void TExpandedLabelItem::SetTheLabel(std::u16string_view Value) {
   if (Value == FLabel) return;
   FLabel = Value;
   FMol.reset();
-  FMol = CreateMoleculeFromLabel(FLabel);
+  FMol = CreateMoleculeFromLabel(FLabel, nullptr);
+  Work = {};
 }
 
 // ---- TExpandedLabels ----
@@ -88,9 +99,13 @@ std::unique_ptr<TExpandedLabels> TExpandedLabels::CreateCopy(const TExpandedLabe
 
 void TExpandedLabels::CopyFrom(const TExpandedLabels* Labels) {
   FreeAll();
+  FRightDrawn.clear();
   if (!Labels || Labels == this) return;
   for (TExpandedLabelItem* item : *Labels)
     if (item) InsertOrFree(ToItem(TExpandedLabelItem::CreateCopy(*item).release()));
+  for (const auto& [label, kept] : Labels->FRightDrawn)
+    FRightDrawn.emplace(
+        label, TRightDrawn{kept.Mol ? TMolecule::MakeCopy(kept.Mol.get()) : nullptr, kept.Work});
 }
 
 std::unique_ptr<TExpandedLabels> TExpandedLabels::Load(TBaseStream& S) {
@@ -111,27 +126,45 @@ void TExpandedLabels::Store(TBaseStream& S) {
 
 bool TExpandedLabels::AddItem(std::u16string_view Value, std::unique_ptr<TMolecule>& aMol) {
   if (FindItem(Value)) return false;
-  Insert(new TExpandedLabelItem(Value, std::move(aMol)));
+  Insert(new TExpandedLabelItem(Value, std::move(aMol), nullptr));
   return true;
 }
+
+namespace {
+
+// Kept work handed to Budget, paid in the Labels stage: false where Budget has ended.
+bool HandLabelTo(TKeptWork& Work, TWorkBudget* Budget) {
+  if (!Budget) return true;
+  const TWorkBudget::TStage labels(*Budget, TWorkKind::Labels);
+  return Work.HandTo(Budget);
+}
+
+} // namespace
 
 TMolecule* TExpandedLabels::GetRightDrawnMol(std::u16string_view Value, TWorkBudget* Budget) {
   if (Value.empty()) return nullptr;
   if (!RightLabelMoleculeHook) return GetMol(Value, Budget);
-  if (auto it = FRightDrawn.find(Value); it != FRightDrawn.end()) return it->second.get();
-  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value, Budget);
+  if (auto it = FRightDrawn.find(Value); it != FRightDrawn.end())
+    return HandLabelTo(it->second.Work, Budget) ? it->second.Mol.get() : nullptr;
+  TWorkBudget own(WorkSteps::Label);
+  TWorkBudget& budget = Budget ? *Budget : own;
+  const int64_t before = budget.Used();
+  std::unique_ptr<TMolecule> m = RightLabelMoleculeHook(Value, &budget);
   if (m) {
     for (TAtom* a : *m) a->HasNoCoord = true;
     m->ClearAllAtomMarks();
   }
   // A label the file's budget ran out on is no answer about the label: not kept.
   if (!m && Budget && Budget->Spent()) return nullptr;
-  return FRightDrawn.emplace(std::u16string(Value), std::move(m)).first->second.get();
+  TRightDrawn kept{std::move(m), {}};
+  kept.Work.PaidBy(&budget, before);
+  return FRightDrawn.emplace(std::u16string(Value), std::move(kept)).first->second.Mol.get();
 }
 
 TMolecule* TExpandedLabels::GetMol(std::u16string_view Value, TWorkBudget* Budget) {
   if (Value.empty()) return nullptr;
-  if (TExpandedLabelItem* item = FindItem(Value)) return item->FMol.get();
+  if (TExpandedLabelItem* item = FindItem(Value))
+    return HandLabelTo(item->Work, Budget) ? item->FMol.get() : nullptr;
   std::unique_ptr<TExpandedLabelItem> item(new TExpandedLabelItem(Value, nullptr, Budget));
   // A label the file's budget ran out on is no answer about the label: not kept.
   if (!item->FMol && Budget && Budget->Spent()) return nullptr;

@@ -9,13 +9,12 @@
 #include <string_view>
 
 #include "core/coll.h"
+#include "core/workbudget.h"
 #include "molecule/moleculs.h"
-
-class TWorkBudget;
 
 // The molecule a label stands for (the radical base, then the condensed-formula reader);
 // filled by those modules. Empty: no molecule for any label. Its reading is paid from Budget
-// (nil: a budget of the label's own).
+// (never nil: the file's on the search, else a budget of the label's own).
 using TLabelMoleculeHook = std::unique_ptr<TMolecule> (*)(std::u16string_view Label,
                                                          TWorkBudget* Budget);
 inline TLabelMoleculeHook LabelMoleculeHook = nullptr;
@@ -32,15 +31,16 @@ inline TRightLabelMoleculeHook RightLabelMoleculeHook = nullptr;
 class TExpandedLabelItem : public TBaseObject {
   TBX_CLASS_NAME(TExpandedLabelItem)
 public:
-  // Takes aMol; without one the molecule is made from the label at once, paid from Budget.
+  // Takes aMol; without one the molecule is made from the label at once, paid from Budget
+  // (nil: off the search, a budget of the label's own).
   TExpandedLabelItem(std::u16string_view aLabel, std::unique_ptr<TMolecule> aMol,
-                     TWorkBudget* Budget = nullptr);
-  // The label and a copy of the molecule.
+                     TWorkBudget* Budget);
+  // The label and a copy of the molecule, with what its reading cost.
   static std::unique_ptr<TExpandedLabelItem> CreateCopy(const TExpandedLabelItem& Item);
   // The molecule for the label, with HasNoCoord set and the marks cleared; nil when none. Paid
-  // from Budget (nil: a budget of the label's own).
+  // from Budget (nil: off the search, a budget of the label's own).
   static std::unique_ptr<TMolecule> CreateMoleculeFromLabel(std::u16string_view ALabel,
-                                                            TWorkBudget* Budget = nullptr);
+                                                            TWorkBudget* Budget);
   // A set chunk with flag bit 0 (a molecule follows) and bit 2 (a UTF-8 copy of the label
   // follows). A molecule that fails to load leaves FMol nil; the failure does not escape.
   static std::unique_ptr<TExpandedLabelItem> Load(TBaseStream& S);
@@ -54,6 +54,8 @@ public:
 
   std::unique_ptr<TMolecule> FMol;
   std::u16string FLabel;
+  // What reading the label cost, and the budget that paid (none for a label loaded or given).
+  TKeptWork Work;
 
 private:
   TExpandedLabelItem() = default;
@@ -78,11 +80,14 @@ public:
   bool AddItem(std::u16string_view Value, std::unique_ptr<TMolecule>& aMol);
   // The label's molecule; an unknown label is inserted with the molecule built for it
   // (possibly nil), so that failed labels are not built again. Nil for an empty label. A label
-  // read now is paid from Budget (nil: a budget of the label's own).
-  TMolecule* GetMol(std::u16string_view Value, TWorkBudget* Budget = nullptr);
+  // read now is paid from Budget (nil: off the search, a budget of the label's own); one read
+  // before under another budget charges Budget, in the Labels stage, what its reading cost.
+  // Nil, the label not kept, where Budget ends.
+  TMolecule* GetMol(std::u16string_view Value, TWorkBudget* Budget);
   // The molecule of the label drawn to the right of its atom (RightLabelMoleculeHook), kept
-  // beside the list and not stored with it; GetMol's when there is no such hook.
-  TMolecule* GetRightDrawnMol(std::u16string_view Value, TWorkBudget* Budget = nullptr);
+  // beside the list and not stored with it, paid as GetMol's; GetMol's when there is no such
+  // hook.
+  TMolecule* GetRightDrawnMol(std::u16string_view Value, TWorkBudget* Budget);
   TExpandedLabelItem* FindItem(std::u16string_view Label) const;
 
   void* GetItem(TBaseStream& S) override;
@@ -92,7 +97,11 @@ public:
   int32_t Compare(void* Key1, void* Key2) const override;
 
 private:
-  std::map<std::u16string, std::unique_ptr<TMolecule>, std::less<>> FRightDrawn;
+  struct TRightDrawn {
+    std::unique_ptr<TMolecule> Mol;
+    TKeptWork Work;
+  };
+  std::map<std::u16string, TRightDrawn, std::less<>> FRightDrawn;
 };
 
 // A copy of M's label list as the molecule holds it (nil when M has none).

@@ -44,18 +44,18 @@ Bytes MolForm(TMolecule& M) {
 TEST(ExpandedLabels, MoleculesFromLabelsAreRememberedEvenWhenMissing) {
   TLabelHook hook;
   TExpandedLabels l;
-  EXPECT_EQ(l.GetMol(u""), nullptr);
-  EXPECT_EQ(l.GetMol(u"Xyz"), nullptr);
-  EXPECT_EQ(l.GetMol(u"Xyz"), nullptr);
+  EXPECT_EQ(l.GetMol(u"", nullptr), nullptr);
+  EXPECT_EQ(l.GetMol(u"Xyz", nullptr), nullptr);
+  EXPECT_EQ(l.GetMol(u"Xyz", nullptr), nullptr);
   EXPECT_EQ(gLookups, 1);
-  TMolecule* me = l.GetMol(u"Me");
+  TMolecule* me = l.GetMol(u"Me", nullptr);
   ASSERT_NE(me, nullptr);
   EXPECT_TRUE(me->AtomPtr(0)->HasNoCoord);
   EXPECT_EQ(me->GetAtomMark(1, 3), 0);
-  EXPECT_EQ(l.GetMol(u"Me"), me);
+  EXPECT_EQ(l.GetMol(u"Me", nullptr), me);
   EXPECT_EQ(gLookups, 2);
 
-  TExpandedLabelItem item(u"Xyz", nullptr);
+  TExpandedLabelItem item(u"Xyz", nullptr, nullptr);
   EXPECT_EQ(item.FMol, nullptr);
   item.SetTheLabel(u"Me");
   EXPECT_NE(item.FMol, nullptr);
@@ -81,7 +81,7 @@ TEST(ExpandedLabels, SortedOrdinallyAndCaseSensitive) {
 
 TEST(ExpandedLabels, ItemStoredForm) {
   if (plat::SystemCodePage() != 1252) GTEST_SKIP() << "needs a Western European code page";
-  TExpandedLabelItem item(u"\u03B1Ph", Ethane());
+  TExpandedLabelItem item(u"\u03B1Ph", Ethane(), nullptr);
   TMemStream s;
   item.Store(s);
   TBytes payload;
@@ -97,7 +97,7 @@ TEST(ExpandedLabels, ItemStoredForm) {
   EXPECT_EQ(s.GetPos(), s.GetSize());
 
   // An ASCII label without a molecule: flags 0, only the 8-bit label.
-  TExpandedLabelItem bare(u"Et", nullptr);
+  TExpandedLabelItem bare(u"Et", nullptr, nullptr);
   TMemStream b;
   bare.Store(b);
   TBytes e2;
@@ -111,7 +111,7 @@ TEST(ExpandedLabels, ListRoundTripDropsItemsWithoutMolecules) {
     std::unique_ptr<TMolecule> m = Ethane();
     l.AddItem(s, m);
   }
-  l.GetMol(u"Unknown"); // remembered without a molecule
+  l.GetMol(u"Unknown", nullptr); // remembered without a molecule
   ASSERT_EQ(l.Count(), 4);
   TMemStream s;
   l.Store(s);

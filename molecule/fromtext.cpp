@@ -84,25 +84,38 @@ struct TLabelOutcome {
 };
 
 // Whether the condensed-formula grammar spells R's molecule, its work paid from Budget (false,
-// with R.OverBudget set, where the budget ends first): the grammar's work grows with the texts
-// it reads, never past a few passes over each.
+// with R.OverBudget set, where the budget ends first).
 bool GrammarSpells(TLabelOutcome& R, TWorkBudget& Budget) {
-  const TGrammarTexts& spelled = R.Spelled;
-  const size_t read = spelled.Marked.size() + spelled.Across.size() + spelled.Plain.size();
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(read))) return !(R.OverBudget = true);
-  return GrammarAgrees(*R.Mol, spelled);
+  const bool spells = GrammarAgrees(*R.Mol, R.Spelled, Budget);
+  R.OverBudget = Budget.Spent();
+  return spells && !R.OverBudget;
 }
 
 // The label with its sign taken off and the rules applied where its units start, each way
 // asked for ([Plain][Across]) applied once for the whole reading.
+// What applying the rules Times times to a text of Size characters costs: every rule looked for
+// where each character starts.
+int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
+  return Rules
+             ? WorkSteps::PerRuleLooked * Times * int64_t(Size) * int64_t(Rules->FItems.size() + 1)
+             : 0;
+}
+
+// The label with its sign taken off and the rules applied where its units start, each way
+// asked for ([Plain][Across]) applied once for the whole reading and paid from Budget then
+// (the text as it is once Budget has ended; the reader stops at its next step).
 class TRuleReadings {
 public:
-  TRuleReadings(std::u16string_view S, const TSubStrings* Rules) : Label(S), Rules(Rules) {
+  TRuleReadings(std::u16string_view S, const TSubStrings* Rules, TWorkBudget& Budget)
+      : Label(S), Rules(Rules), Budget(Budget) {
     Sign = TakeSign(Label, &SignFirst);
   }
   const std::u16string& Marked(bool Plain, bool Across) {
     std::optional<std::u16string>& m = Applied[Plain][Across];
-    if (!m) m = Rules ? Rules->ChangeStrAtStartsMarked(Label, true, Across, Plain) : Label;
+    if (!m)
+      m = Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1))
+              ? Rules->ChangeStrAtStartsMarked(Label, true, Across, Plain)
+              : Label;
     return *m;
   }
   std::u16string Label;
@@ -111,6 +124,7 @@ public:
 
 private:
   const TSubStrings* Rules;
+  TWorkBudget& Budget;
   std::optional<std::u16string> Applied[2][2];
 };
 
@@ -125,6 +139,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // rewrites is not read as written.
   std::vector<std::pair<std::u16string, int32_t>> texts;
   const std::u16string marked = Applied.Marked(Plain, false);
+  if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked text cut once: every stage below takes its tokens (none where it does not lex).
   TLabelTokens cut;
   const bool lexed = LexLabel(marked, cut);
@@ -229,7 +244,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         return TLabelOutcome::OutOfBudget();
     if (!other.Empty()) {
       const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
-      if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead)) r.Mol.reset();
+      if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
     }
   }
   r.OverBudget = !r.Mol && budget.Spent();
@@ -257,28 +272,43 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
                         const TSubStrings* rules, TWorkBudget& budget) {
   // Longer than any label drawn: refused unread.
   if (Written.size() > MaxLabelText) return {};
+  // The counts spelled out, the text cut into tokens and looked at for ring formulas.
+  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(Written.size())))
+    return TLabelOutcome::OutOfBudget();
   const std::u16string spelled = CountsSpelledOut(Written);
   if (spelled.size() > MaxLabelText) return {};
   const std::u16string_view S = spelled;
+  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
+    return TLabelOutcome::OutOfBudget();
   // Ring formulas name no one group: refused before they are read.
   if (const TLabelTokens t = Lexed(S); HeteroarylFormula(t) || SaturatedRingFormula(t)) return {};
-  TRuleReadings applied(S, rules);
+  TRuleReadings applied(S, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
   // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
-  // Me and sBu).
+  // Me and sBu); every rule is looked for where each character of the label starts (true once
+  // the budget has ended, which the caller then answers).
   const auto cutTwoWays = [&] {
+    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(applied.Label.size()) *
+                      int64_t(rules->FItems.size() + 1)))
+      return true;
     std::vector<std::u16string> texts;
     for (const TSubStrItem& rule : rules->FItems) texts.push_back(rule.FOrgStr);
     return RulesCutTwoWays(applied.Label, texts);
   };
-  if (r.Mol && IsRadical && rules && cutTwoWays()) return {};
+  if (r.Mol && IsRadical && rules && cutTwoWays())
+    return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
   const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
+  // Whether a compound rule was applied: the marked text differs from the plain units'. A
+  // signed label is compared with its sign, each way applied once more.
+  const auto compound = [&] {
+    if (applied.Sign == 0) return applied.Marked(false, false) != applied.Marked(true, false);
+    if (!budget.Spend(RulesPrice(rules, S.size(), 2))) return false;
+    return rules->ChangeStrAtStartsMarked(S, true) !=
+           rules->ChangeStrAtStartsMarked(S, true, false, true);
+  };
   if ((!r.Mol && !unread) || !rules ||
-      (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) ||
-      (applied.Sign == 0 ? applied.Marked(false, false) == applied.Marked(true, false)
-                         : rules->ChangeStrAtStartsMarked(S, true) ==
-                               rules->ChangeStrAtStartsMarked(S, true, false, true)))
-    return r;
+      (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
+    return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(r);
   TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, applied, budget);
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
@@ -286,25 +316,32 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   if (unread) {
     if (plain.Mol && IsRadical && !GrammarSpells(plain, budget)) plain.Mol.reset();
     if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
-    if (plain.Mol && IsRadical && cutTwoWays()) return {};
+    if (plain.Mol && IsRadical && cutTwoWays())
+      return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
     return plain.Mol ? std::move(plain) : std::move(r);
   }
   // Plain units that read as different molecules are no failure to read: refused.
   if (plain.Ambiguous) return {};
-  if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail)) return {};
+  if (!SecondReadingAgrees(*r.Mol, plain.Mol.get(), TSecondReading::MayFail, budget)) {
+    if (budget.Spent()) return TLabelOutcome::OutOfBudget();
+    return {};
+  }
   return r;
 }
 
 } // namespace
 
-std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S,
-                                                             bool IsRadical, TLabelSide Side,
-                                                             TWorkBudget* Budget) {
+std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
+                                                             TLabelSide Side) {
+  TWorkBudget own(WorkSteps::Label);
+  return Create(S, IsRadical, Side, own);
+}
+
+std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
+                                                             TLabelSide Side, TWorkBudget& budget) {
   Work = {};
   const uint64_t tokensBefore = LabelTokensLexed();
   const uint64_t stepsBefore = LabelBondingSteps();
-  TWorkBudget own(WorkSteps::Label);
-  TWorkBudget& budget = Budget ? *Budget : own;
   const TWorkBudget::TStage labels(budget, TWorkKind::Labels, WorkSteps::Label);
   const int64_t usedBefore = budget.Used();
   // Refused for its work: the label past its own steps, or its file's budget ended first.
@@ -343,7 +380,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     if (loaded)
       for (const TSubStrItem& rule : loaded->Rules.FItems)
         rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, S, rules, &budget)) r.Mol.reset();
+    if (!LabelGroupMatchesText(*r.Mol, S, rules, budget)) r.Mol.reset();
   }
   if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
   const int64_t spent = budget.Used() - usedBefore;

@@ -35,9 +35,9 @@ public:
   // admissible bonding, equally good readings that give different molecules, or more than
   // WorkSteps::Label steps of work (one budget for every stage of the label: past it the label
   // is refused, whatever readings are left). Its work is paid from Budget, the file's, in the
-  // Labels stage (nil: a budget of the label's own); a label past its own steps ends that budget
-  // (its refusal is then the budget's, LastLabelWork().OverBudget), as does a label read where
-  // the budget runs out or has ended. The text is cut once into tokens (element with its
+  // Labels stage; a label past its own steps ends that budget (its refusal is then the
+  // budget's, LastLabelWork().OverBudget), as does a label read where the budget runs out or
+  // has ended. The text is cut once into tokens (element with its
   // charge, hydrogens and count; bracket with its count; carbon group; rule formula; bond
   // prefix; sign); every stage works on them. A label is read once while the rules stay loaded
   // (for the same side and the same parameters of the calling thread): its answer, or its
@@ -99,8 +99,10 @@ public:
   // different molecules, or more are as good than are compared (64), the label is refused.
   // Nothing depends on the order of the readings, splits or start atoms.
   static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
-                                                   TLabelSide Side = TLabelSide::Unknown,
-                                                   TWorkBudget* Budget = nullptr);
+                                                   TLabelSide Side, TWorkBudget& Budget);
+  // Off the search (tests, tools): the same with a budget of the label's own.
+  static std::unique_ptr<TFromTextMolecule> Create(std::u16string_view S, bool IsRadical,
+                                                   TLabelSide Side = TLabelSide::Unknown);
   std::unique_ptr<TMolecule> MakeSelfCopy() const override;
 
   // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.

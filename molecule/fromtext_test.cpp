@@ -258,7 +258,7 @@ uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
 // budget already spent refuses the next label unread. Nothing here reads a clock.
 TEST_F(FromText, AFilesBudgetPaysForEveryLabelReadUnderIt) {
   TWorkBudget plenty;
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, &plenty)),
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, plenty)),
             "C2H5O");
   const int64_t cost = LastLabelWork().Spent;
   EXPECT_GT(cost, 0);
@@ -267,17 +267,17 @@ TEST_F(FromText, AFilesBudgetPaysForEveryLabelReadUnderIt) {
   EXPECT_EQ(plenty.Stage(), TWorkKind::Reading) << "the Labels stage ends with the label";
 
   TWorkBudget exact(cost);
-  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, &exact)),
+  EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, exact)),
             "C2H5O");
   EXPECT_FALSE(exact.Spent());
 
   TWorkBudget short_(cost - 1);
-  EXPECT_THROW(TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, &short_), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"CH2CH2OH", true, TLabelSide::Unknown, short_), EFail);
   EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_EQ(short_.End(), TWorkBudget::TEnd::Work);
   EXPECT_EQ(short_.EndedIn(), TWorkKind::Labels);
   // Past the budget, the next label is refused before it is read.
-  EXPECT_THROW(TFromTextMolecule::Create(u"CH2SH", true, TLabelSide::Unknown, &short_), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"CH2SH", true, TLabelSide::Unknown, short_), EFail);
   EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_EQ(LastLabelWork().Tokens, 0u);
   // Without a budget of the file's, each label has its own.
@@ -845,7 +845,7 @@ TEST_F(ShippedExpandRules, ShippedRulesReadAsTheirRDKitGroups) {
 TEST_F(FromText, ALabelPastItsStepsIsRefused) {
   const std::u16string label(49, u'N'); // 49 atoms of two valences each, no hydrogens
   TWorkBudget file(10 * WorkSteps::Label);
-  EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, &file), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown, file), EFail);
   EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_GT(LastLabelWork().Spent, WorkSteps::Label);
   EXPECT_LT(LastLabelWork().Spent, WorkSteps::Label + 1000) << "stopped soon past its steps";
@@ -882,7 +882,7 @@ TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
       }
       m.SetBond(1, 2, bcSingle, true);
       m.SetLongName(2, std::u16string(text));
-      TMolecule* label = m.GetAtomLabelMol(2);
+      TMolecule* label = m.GetAtomLabelMol(2, nullptr);
       if (text == u"MeO") {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(CanonicalBonds(*label), "CH3-O O-R");
@@ -1145,13 +1145,12 @@ namespace {
 // is not the text's: the label is read again next time.
 TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   TWorkBudget first;
-  auto read = TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, &first);
+  auto read = TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, first);
   EXPECT_FALSE(LastLabelWork().Remembered);
   read->SetBond(1, 2, bcSingle, true); // the caller's copy is its own
   TWorkBudget second;
-  EXPECT_EQ(
-      CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, &second)),
-      "CH3-S O=S O=S R-S");
+  EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"SO2Me", true, TLabelSide::Unknown, second)),
+            "CH3-S O=S O=S R-S");
   EXPECT_TRUE(LastLabelWork().Remembered);
   EXPECT_EQ(LastLabelWork().Steps, 0u);
   EXPECT_EQ(second.Used(), first.Used()) << "a remembered label pays what its reading cost";
@@ -1162,7 +1161,7 @@ TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   EXPECT_TRUE(LastLabelWork().Remembered);
 
   TWorkBudget cut(1);
-  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, &cut), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, cut), EFail);
   EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_FALSE(LastLabelWork().Remembered);
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"SO2Et", true)), "C2H5O2S");
@@ -1171,7 +1170,7 @@ TEST_F(ShippedExpandRules, ALabelIsReadOnce) {
   // Remembered, a label the file's budget cannot pay for is refused as the budget's, as it is
   // when read afresh.
   TWorkBudget little(1);
-  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, &little), EFail);
+  EXPECT_THROW(TFromTextMolecule::Create(u"SO2Et", true, TLabelSide::Unknown, little), EFail);
   EXPECT_TRUE(LastLabelWork().Remembered);
   EXPECT_TRUE(LastLabelWork().OverBudget);
   EXPECT_EQ(little.EndedIn(), TWorkKind::Labels);

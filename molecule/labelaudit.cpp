@@ -82,7 +82,7 @@ struct TItem {
 
 class TReader {
 public:
-  TReader(const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) : R(Rules), B(Budget) {}
+  TReader(const std::vector<TAuditRule>& Rules, TWorkBudget& Budget) : R(Rules), B(Budget) {}
   bool Overrun = false;
   TAuditWork Work;
 
@@ -97,14 +97,14 @@ public:
 
 private:
   const std::vector<TAuditRule>& R;
-  TWorkBudget* B;
+  TWorkBudget& B;
 
   bool Spend() {
     ++Work.Steps;
     if (AuditStepHook) AuditStepHook(Work.Steps);
     if (Work.Steps > MaxAuditSteps)
       Overrun = Work.StepBound = true;
-    else if (B && !B->Spend(WorkSteps::PerAuditStep))
+    else if (!B.Spend(WorkSteps::PerAuditStep))
       Overrun = true;
     return !Overrun;
   }
@@ -393,9 +393,12 @@ thread_local TAuditWork LastWork;
 const TAuditWork& LastAuditWork() { return labelaudit::LastWork; }
 
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
-                           const std::vector<TAuditRule>& Rules, TWorkBudget* Budget) {
+                           const std::vector<TAuditRule>& Rules, TWorkBudget& Budget) {
   using namespace labelaudit;
   if (!ElementTable) return false;
+  // The group's counts look at each pair of its atoms.
+  const int64_t atoms = Group.AtomsCount();
+  if (!Budget.Spend(WorkSteps::PerAtomPair * atoms * atoms)) return false;
   const TSpelled group = GroupSpelled(Group);
   if (group.Formula.count(0)) return false; // an atom that is no element
   if (!NitrogenDoublesWritten(Group, Label, Rules)) return false;
@@ -413,6 +416,9 @@ bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
   const auto groupParts = heavy(group.Formula);
   const auto& groupHeavy = groupParts.first;
   const int64_t groupH = groupParts.second;
+  // Each cut is compared by every kind of atom and pair the group holds.
+  const int64_t kinds = int64_t(group.Formula.size() + group.Pairs.size() + group.OnMetal.size());
+  if (!Budget.Spend(WorkSteps::PerAuditStep * kinds * int64_t(cuts.size()))) return false;
   return std::any_of(cuts.begin(), cuts.end(), [&](const TSpelled& c) {
     const auto [cutHeavy, cutH] = heavy(c.Formula);
     return cutHeavy == groupHeavy && groupH >= cutH && Within(group.Pairs, c.Pairs) &&

@@ -52,9 +52,10 @@ inline TAuditStepHook AuditStepHook = nullptr;
 //   "CH2NO" and "C4H8NO", the morpholinyl's formula, spell no nitroso group).
 // A text no cut reads, or one with more cuts than are tried: false. Counts written past
 // anything a group holds ("((O99)99)99" nested deeper) saturate and match no group. Each step
-// costs WorkSteps::PerAuditStep of Budget (nil: the check's own bound alone); past it, false.
+// costs WorkSteps::PerAuditStep of Budget, as does each kind of atom or pair a cut is compared
+// by; each pair of the group's atoms looked at WorkSteps::PerAtomPair; past it, false.
 bool LabelGroupMatchesText(const TMolecule& Group, std::u16string_view Label,
-                           const std::vector<TAuditRule>& Rules, TWorkBudget* Budget = nullptr);
+                           const std::vector<TAuditRule>& Rules, TWorkBudget& Budget);
 
 // Tests switch the check off to show what it catches. On in the product.
 inline bool LabelAuditOn = true;

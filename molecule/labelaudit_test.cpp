@@ -56,7 +56,36 @@ const std::vector<TAuditRule> Rules = {
 class LabelAudit : public testing::Test {
 protected:
   static void SetUpTestSuite() { InitElements(); }
+  TWorkBudget Budget{WorkSteps::Label};
 };
+
+// The check pays for what it does: each pair of the group's atoms looked at, each of its own
+// steps, and each cut compared by every kind of atom and pair the group holds. Kinds: the
+// group's elements, hydrogen among them, and the pairs it must find written; Cuts: the ways
+// the text is cut that are compared.
+TEST_F(LabelAudit, EachStepAndComparisonIsPaid) {
+  struct TCase {
+    const char16_t* Label;
+    const char* Atoms;
+    const char* Bonds;
+    int64_t Kinds, Cuts;
+  } const cases[] = {
+      {u"CH2CH3", "R CH2 CH3", "1-2 2-3", 2, 1},          // C, H
+      {u"OOH", "R O OH", "1-2 2-3", 3, 1},                // O, H, O-O
+      {u"SO2Me", "R S O O CH3", "1-2 2=3 2=4 2-5", 5, 1}, // S, O, C, H, S-O
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    const std::unique_ptr<TMolecule> g = Group(c.Atoms, c.Bonds);
+    TWorkBudget budget;
+    EXPECT_TRUE(LabelGroupMatchesText(*g, c.Label, Rules, budget));
+    const int64_t atoms = g->AtomsCount();
+    EXPECT_EQ(budget.Used(),
+              WorkSteps::PerAtomPair * atoms * atoms +
+                  WorkSteps::PerAuditStep * (LastAuditWork().Steps + c.Kinds * c.Cuts));
+    EXPECT_GT(LastAuditWork().Steps, 0);
+  }
+}
 
 // Each group held against the text: right groups pass, and each trap the readers once fell
 // into is caught by the rule named beside it.
@@ -143,21 +172,22 @@ TEST_F(LabelAudit, GroupsHeldAgainstTheirText) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + " as " + c.Atoms);
     const auto g = Group(c.Atoms, c.Bonds);
-    EXPECT_EQ(LabelGroupMatchesText(*g, c.Label, Rules), c.Passes) << fromtexttest::CanonicalBonds(*g);
+    EXPECT_EQ(LabelGroupMatchesText(*g, c.Label, Rules, Budget), c.Passes)
+        << fromtexttest::CanonicalBonds(*g);
   }
 }
 
 // The rules are read wherever their names occur, as the readers may apply them.
 TEST_F(LabelAudit, RulesReadWhereverTheirNamesOccur) {
   const auto methoxy = Group("R O CH3", "1-2 2-3");
-  EXPECT_TRUE(LabelGroupMatchesText(*methoxy, u"OMe", Rules));
-  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OMe", {}));
-  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OEt", Rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*methoxy, u"OMe", Rules, Budget));
+  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OMe", {}, Budget));
+  EXPECT_FALSE(LabelGroupMatchesText(*methoxy, u"OEt", Rules, Budget));
   // A tosylate: the O beside the S the rule's formula begins with.
   const auto tosylate =
       Group("R O S O O C CH CH C CH CH CH3", "1-2 2-3 3=4 3=5 3-6 6=7 7-8 8=9 9-10 10=11 11-6 9-12");
-  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"OTs", Rules));
-  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"TsO", Rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"OTs", Rules, Budget));
+  EXPECT_TRUE(LabelGroupMatchesText(*tosylate, u"TsO", Rules, Budget));
 }
 
 // Fails the test that runs it past a bound no check should need: a bound removed shows as a
@@ -185,12 +215,12 @@ TEST_F(LabelAuditBounds, TextsCutTooManyWaysAreRefused) {
              std::to_string(2 * k + 2) + "-" + std::to_string(2 * k + 3);
   }
   const auto g = Group(atoms, bonds);
-  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, Rules)));
+  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, Rules, Budget)));
   EXPECT_TRUE(LastAuditWork().StepBound);
   EXPECT_FALSE(LastAuditWork().CutBound);
   EXPECT_LE(LastAuditWork().Steps, int64_t(MaxAuditSteps) + 1);
   // Written once, the same group passes.
-  EXPECT_TRUE(LabelGroupMatchesText(*Group("R O CH3", "1-2 2-3"), u"OMe", Rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*Group("R O CH3", "1-2 2-3"), u"OMe", Rules, Budget));
   EXPECT_FALSE(LastAuditWork().StepBound);
 }
 
@@ -211,7 +241,7 @@ TEST_F(LabelAuditBounds, TextsSpellingTooManyGroupsAreRefused) {
     bonds += " " + std::to_string(k + 1) + "-" + std::to_string(k + 2);
   }
   const auto g = Group(atoms, bonds);
-  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, rules)));
+  EXPECT_NO_THROW(EXPECT_FALSE(LabelGroupMatchesText(*g, label, rules, Budget)));
   EXPECT_TRUE(LastAuditWork().CutBound);
   EXPECT_FALSE(LastAuditWork().StepBound);
   EXPECT_LT(LastAuditWork().Steps, int64_t(MaxAuditSteps));
@@ -223,7 +253,7 @@ TEST_F(LabelAuditBounds, TextsSpellingTooManyGroupsAreRefused) {
     atoms += " " + plat::Utf16ToUtf8(elements[k][1]);
     bonds += " " + std::to_string(k + 1) + "-" + std::to_string(k + 2);
   }
-  EXPECT_TRUE(LabelGroupMatchesText(*Group(atoms, bonds), label, rules));
+  EXPECT_TRUE(LabelGroupMatchesText(*Group(atoms, bonds), label, rules, Budget));
   EXPECT_EQ(LastAuditWork().Cuts, 32);
 }
 
@@ -236,7 +266,7 @@ TEST_F(LabelAuditBounds, HugeCountsMatchNoGroup) {
         u"((((N99999)99999)99999)99999)99999", u"(((OsO99999)99999)99999)99999",
         u"(((Qa99999)99999)99999)99999"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    EXPECT_FALSE(LabelGroupMatchesText(*oxygen, label, {{u"Qa", u"(O9)"}}));
+    EXPECT_FALSE(LabelGroupMatchesText(*oxygen, label, {{u"Qa", u"(O9)"}}, Budget));
   }
 }
 

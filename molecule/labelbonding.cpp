@@ -219,8 +219,8 @@ public:
     for (int32_t i = 0; i < N; ++i)
       if (ValList[i].empty()) return false;
     for (;;) {
-      // Each choice of valences is paid, kept or not.
-      FBudget->Spend(WorkSteps::PerBondingAtom);
+      // Each choice of valences is paid, kept or not: its atoms are looked at.
+      FBudget->Spend(WorkSteps::PerBondingAtom * N);
       if (Ended()) return false;
       if (SymmetryKept(choice)) {
         for (int32_t i = 0; i < N; ++i) Vals[i] = ValList[i][choice[i]];
@@ -254,6 +254,7 @@ private:
   std::vector<TBondingEdge> Edges;
   std::vector<int32_t> SymmCode; // entering code per symmetry number; 0 none
   std::vector<std::pair<int32_t, int32_t>> SymmLog; // (symmetry number, atom recorded at)
+  std::vector<int64_t> SymmChoice; // per symmetry number, its first atom's choice; -1 none
   int32_t Next = 0; // next unconsumed atom
   int32_t Entering = bcSingle;
   TWorkBudget* FBudget = nullptr;
@@ -275,10 +276,17 @@ private:
     return r;
   }
 
-  bool SymmetryKept(const std::vector<size_t>& Choice) const {
-    for (int32_t i = 0; i < N; ++i)
-      for (int32_t j = i + 1; j < N; ++j)
-        if (A[i].Symm != 0 && A[i].Symm == A[j].Symm && Choice[i] != Choice[j]) return false;
+  bool SymmetryKept(const std::vector<size_t>& Choice) {
+    // The choice of the first atom of each symmetry number, which the others must share.
+    SymmChoice.assign(SymmCode.size(), -1);
+    for (int32_t i = 0; i < N; ++i) {
+      if (A[i].Symm == 0) continue;
+      int64_t& first = SymmChoice[size_t(A[i].Symm)];
+      if (first < 0)
+        first = int64_t(Choice[i]);
+      else if (first != int64_t(Choice[i]))
+        return false;
+    }
     return true;
   }
 
@@ -481,7 +489,9 @@ private:
   // Bonds the text does not ask for are no bonding of it at all.
   // A bonding whose molecule drops hydrogens the text writes is none either.
   void Keep() {
-    if (HalogenPairs()) return;
+    // The complete bonding is looked at atom by atom.
+    OverBudget = OverBudget || !FBudget->Spend(WorkSteps::PerBondingAtom * N);
+    if (OverBudget || HalogenPairs()) return;
     const TBondingScore s = Score();
     if (s.Bad > 0) return;
     if (!Best.empty() && s > Best.front().Score) return;
@@ -490,6 +500,9 @@ private:
       TooManyTies = true;
       return;
     }
+    // Its molecule built, the groups expanded, every atom's parameters computed.
+    OverBudget = !FBudget->Spend(WorkSteps::PerLabelAtomBuilt * N);
+    if (OverBudget) return;
     TBonding b{s, Edges, NH, std::make_shared<TFromTextMolecule>()};
     BuildMolecule(*b.Mol, A, b);
     if (!FinishMolecule(*b.Mol)) return;

@@ -766,7 +766,8 @@ constexpr int32_t MaxMirrorChoices = 8;
 
 // The grammar's reading of a text written from its attachment; nil where it has none.
 std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_t Sign,
-                                             int32_t& Strain, bool SignFirst = false) {
+                                             int32_t& Strain, TWorkBudget& Budget,
+                                             bool SignFirst = false) {
   TGrammar g(Tokens);
   if (!g.Read()) return nullptr;
   if (Sign) {
@@ -776,6 +777,8 @@ std::unique_ptr<TFromTextMolecule> NearGroup(const TLabelTokens& Tokens, char16_
   }
   if (!g.Fill()) return nullptr;
   Strain = g.Strain;
+  // The molecule built, its atoms' parameters computed.
+  if (!Budget.Spend(WorkSteps::PerLabelAtomBuilt * int64_t(g.Atoms.size()))) return nullptr;
   // The attachment first, as the groups' expansion and the "R " atom expect.
   std::vector<int32_t> order{g.Attach}, place(g.Atoms.size());
   for (int32_t i = 0; i < int32_t(g.Atoms.size()); ++i)
@@ -826,18 +829,23 @@ int32_t OxygenPairs(const TMolecule& M) {
 } // namespace
 
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd, int32_t* Strain, bool SignFirst) {
+                                                bool FromFarEnd, TWorkBudget& Budget,
+                                                int32_t* Strain, bool SignFirst) {
   int32_t strain = 0;
   if (!Strain) Strain = &strain;
+  // Each reading reads the text.
+  const int64_t textPrice = WorkSteps::PerLabelChar * int64_t(Marked.size());
   TLabelTokens tokens;
+  if (!Budget.Spend(textPrice)) return nullptr;
   if (!ElementTable || !LexLabel(Marked, tokens) || tokens.empty()) return nullptr;
-  if (!FromFarEnd) return NearGroup(tokens, Sign, *Strain, SignFirst);
+  if (!FromFarEnd) return NearGroup(tokens, Sign, *Strain, Budget, SignFirst);
   // Every way the text leaves open is read; the readings with the fewest departures from
   // the usual way must agree, or the grammar has no reading.
   std::unique_ptr<TFromTextMolecule> found;
   int32_t bits = 0, best = std::numeric_limits<int32_t>::max();
   bool split = false;
   for (uint32_t mask = 0; mask == 0 || mask < (1u << bits); ++mask) {
+    if (!Budget.Spend(textPrice)) return nullptr;
     TMirror mirror(tokens, mask);
     std::u16string near;
     const bool ok = mirror.Level(0, tokens.size(), 0, near);
@@ -847,8 +855,11 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
     if (!ok || mirror.Departures > best || !LexLabel(near, nearTokens) || nearTokens.empty())
       continue;
     int32_t bent = 0;
-    std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign, bent);
-    if (!m) continue;
+    std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign, bent, Budget);
+    if (!m) {
+      if (Budget.Spent()) return nullptr;
+      continue;
+    }
     // A peroxide or hypohalite read from the far end departs from the usual way as well:
     // "HOOC" is the carboxyl.
     const int32_t cost = mirror.Departures + OxygenPairs(*m) + bent;
@@ -858,15 +869,16 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
       *Strain = bent;
       found = std::move(m);
       split = false;
-    } else if (!SameLabelMolecule(*found, *m)) {
+    } else if (!SameLabelMolecule(*found, *m, Budget)) {
       split = true;
     }
   }
-  if (split) return nullptr;
+  if (split || Budget.Spent()) return nullptr;
   return found;
 }
 
-bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) {
+bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
+                   TWorkBudget& Budget) {
   // Where a rule may also be read from a symbol's second letter, one spelling is meant: the
   // metal where it has its groups ("SnBu2Cl"), else the one-letter symbol ("SOsBu").
   const bool metal = !Texts.Across.empty() && MetalWithItsGroups(Texts.Marked);
@@ -881,12 +893,13 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
     TEnd& e = ends[farEnd ? 1 : 0];
     int32_t strain = 0;
     const bool first = Texts.SignFirst;
-    e.Marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd, &e.Strain, first);
+    e.Marked = GrammarGroup(Texts.Marked, Texts.Sign, farEnd, Budget, &e.Strain, first);
     if (!Texts.Plain.empty())
-      e.Plain = GrammarGroup(Texts.Plain, Texts.Sign, farEnd, &strain, first);
+      e.Plain = GrammarGroup(Texts.Plain, Texts.Sign, farEnd, Budget, &strain, first);
     if (!e.Marked) e.Strain = strain;
     if (!Texts.Across.empty())
-      e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, &strain, first);
+      e.Across = GrammarGroup(Texts.Across, Texts.Sign, farEnd, Budget, &strain, first);
+    if (Budget.Spent()) return false;
     if (e.Across && (e.Marked || e.Plain)) {
       // Both spellings read: the metal with its groups, else the one-letter symbol.
       if (metal) {
@@ -898,7 +911,7 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
       }
     }
     if (!e.Marked && !e.Plain) e.Strain = strain;
-    if (e.Marked && e.Plain && !SameLabelMolecule(*e.Marked, *e.Plain) &&
+    if (e.Marked && e.Plain && !SameLabelMolecule(*e.Marked, *e.Plain, Budget) &&
         LabelPolicyOn(TLabelPolicy::PlainUnitsAgree))
       return false;
   }
@@ -913,9 +926,10 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts) 
     const TEnd& e = ends[k];
     const TEnd& o = ends[1 - k];
     if (!any(e) || (any(o) && o.Strain < e.Strain)) continue;
-    if (any(o) && o.Strain == e.Strain && !SameLabelMolecule(*any(e), *any(o))) return false;
+    if (any(o) && o.Strain == e.Strain && !SameLabelMolecule(*any(e), *any(o), Budget))
+      return false;
     for (const TFromTextMolecule* g : {e.Marked.get(), e.Plain.get(), e.Across.get()})
-      if (g && SameLabelMolecule(Answer, *g)) agreed = true;
+      if (g && SameLabelMolecule(Answer, *g, Budget)) agreed = true;
   }
-  return agreed;
+  return agreed && !Budget.Spent();
 }

@@ -22,10 +22,12 @@
 // not write) must agree. Strain (when given): the multiple bonds the reading put on atoms
 // with hydrogens without a bond written ("CCH", "NCCH2" read from its far end).
 // SignFirst: the sign was written before the label, at its first atom ("-O2C"): read from the
-// attachment that atom carries it.
+// attachment that atom carries it. Each reading is paid from Budget: its text
+// (WorkSteps::PerLabelChar a character) and the molecule it builds (PerLabelAtomBuilt an
+// atom), the readings compared as SameLabelMolecule charges; nil once Budget has ended.
 std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
-                                                bool FromFarEnd, int32_t* Strain = nullptr,
-                                                bool SignFirst = false);
+                                                bool FromFarEnd, TWorkBudget& Budget,
+                                                int32_t* Strain = nullptr, bool SignFirst = false);
 
 // The spellings of one label the grammar weighs: the rules applied where its units start
 // (Marked), with a rule read across an element symbol (Across; empty where it is the same),
@@ -41,5 +43,7 @@ struct TGrammarTexts {
 // may be read from, and the plain units, where the grammar reads them from that end, give
 // that same group: a rule's reading and the text as written must not differ ("Bu3SnOMeCH").
 // Where both ends read, the one that strains the text less is taken; equally strained, they
-// must give the same group ("C(O)CCH", "NCO" drawn on the left: false).
-bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts);
+// must give the same group ("C(O)CCH", "NCO" drawn on the left: false). Its readings and
+// comparisons are paid from Budget (GrammarGroup, SameLabelMolecule); false once it has ended.
+bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
+                   TWorkBudget& Budget);

@@ -29,6 +29,7 @@ protected:
     InitElements();
     InitAtomParams();
   }
+  TWorkBudget Budget{WorkSteps::Label};
 };
 
 // A text as the reader hands it over: "<" and ">" stand for the marks around a rule's formula.
@@ -116,7 +117,7 @@ TEST_F(LabelGrammar, ReadsTheWrittenForms) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text) + (c.FarEnd ? " from the far end" : ""));
-    const auto m = GrammarGroup(Marked(c.Text), 0, c.FarEnd);
+    const auto m = GrammarGroup(Marked(c.Text), 0, c.FarEnd, Budget);
     if (!c.Bonds) {
       EXPECT_EQ(m, nullptr) << Bonds(m.get());
       continue;
@@ -131,11 +132,11 @@ TEST_F(LabelGrammar, NestingIsBounded) {
   auto nested = [](int Levels) {
     return std::u16string(size_t(Levels), u'(') + u"CH3" + std::u16string(size_t(Levels), u')');
   };
-  const auto fifty = GrammarGroup(nested(50), 0, false);
+  const auto fifty = GrammarGroup(nested(50), 0, false, Budget);
   ASSERT_NE(fifty, nullptr);
   EXPECT_EQ(Bonds(fifty.get()), "CH3-R");
-  EXPECT_EQ(GrammarGroup(nested(5000), 0, false), nullptr);
-  EXPECT_EQ(GrammarGroup(nested(5000), 0, true), nullptr);
+  EXPECT_EQ(GrammarGroup(nested(5000), 0, false, Budget), nullptr);
+  EXPECT_EQ(GrammarGroup(nested(5000), 0, true, Budget), nullptr);
 }
 
 // The spellings of a label without a sign.
@@ -152,8 +153,8 @@ TGrammarTexts Spelled(std::u16string_view Marked, std::u16string_view Plain, boo
 TEST_F(LabelGrammar, RuleReadingAndPlainUnitsMustAgree) {
   const std::u16string rule = Marked(u"<(C4H9)>3Sn<(OCH3)>CH");
   const std::u16string plain = Marked(u"<(C4H9)>3SnO<(CH3)>CH");
-  const auto byRule = GrammarGroup(rule, 0, true);
-  const auto asWritten = GrammarGroup(plain, 0, true);
+  const auto byRule = GrammarGroup(rule, 0, true, Budget);
+  const auto asWritten = GrammarGroup(plain, 0, true, Budget);
   ASSERT_NE(byRule, nullptr);
   ASSERT_NE(asWritten, nullptr);
   EXPECT_EQ(Bonds(asWritten.get()),
@@ -161,21 +162,21 @@ TEST_F(LabelGrammar, RuleReadingAndPlainUnitsMustAgree) {
             "CH2-CH3 CH2-SN CH2-SN CH2-SN O-SN");
   for (const TFromTextMolecule* answer : {byRule.get(), asWritten.get()}) {
     SCOPED_TRACE(Bonds(answer));
-    EXPECT_FALSE(GrammarAgrees(*answer, Spelled(rule, plain, true)));
+    EXPECT_FALSE(GrammarAgrees(*answer, Spelled(rule, plain, true), Budget));
     // Drawn on the right, read only from its attachment: no reading at all.
-    EXPECT_FALSE(GrammarAgrees(*answer, Spelled(rule, plain, false)));
+    EXPECT_FALSE(GrammarAgrees(*answer, Spelled(rule, plain, false), Budget));
   }
-  EXPECT_TRUE(GrammarAgrees(*byRule, Spelled(rule, u"", true)));
+  EXPECT_TRUE(GrammarAgrees(*byRule, Spelled(rule, u"", true), Budget));
   // Both ends read, equally strained, into two groups: no agreement with either.
-  const auto ynone = GrammarGroup(u"C(O)CCH", 0, false);
+  const auto ynone = GrammarGroup(u"C(O)CCH", 0, false, Budget);
   ASSERT_NE(ynone, nullptr);
-  EXPECT_TRUE(GrammarAgrees(*ynone, Spelled(u"C(O)CCH", u"", false)));
-  EXPECT_FALSE(GrammarAgrees(*ynone, Spelled(u"C(O)CCH", u"", true)));
+  EXPECT_TRUE(GrammarAgrees(*ynone, Spelled(u"C(O)CCH", u"", false), Budget));
+  EXPECT_FALSE(GrammarAgrees(*ynone, Spelled(u"C(O)CCH", u"", true), Budget));
   // The same molecule however its atoms are numbered: CH2SSO2NH2 both ways.
-  const auto near = GrammarGroup(u"CH2SSO2NH2", 0, false);
+  const auto near = GrammarGroup(u"CH2SSO2NH2", 0, false, Budget);
   ASSERT_NE(near, nullptr);
-  EXPECT_TRUE(GrammarAgrees(*near, Spelled(u"H2NSO2SCH2", u"", true)));
-  EXPECT_FALSE(GrammarAgrees(*near, Spelled(u"H2NSO2SCH2", u"", false)));
+  EXPECT_TRUE(GrammarAgrees(*near, Spelled(u"H2NSO2SCH2", u"", true), Budget));
+  EXPECT_FALSE(GrammarAgrees(*near, Spelled(u"H2NSO2SCH2", u"", false), Budget));
 }
 
 } // namespace
@@ -198,12 +199,12 @@ TEST_F(LabelGrammar, TheSymbolOrTheRuleFromItsSecondLetter) {
     TGrammarTexts texts;
     texts.Marked = Marked(c.Symbol);
     texts.Across = Marked(c.Rule);
-    const auto symbol = GrammarGroup(texts.Marked, 0, false);
-    const auto rule = GrammarGroup(texts.Across, 0, false);
+    const auto symbol = GrammarGroup(texts.Marked, 0, false, Budget);
+    const auto rule = GrammarGroup(texts.Across, 0, false, Budget);
     ASSERT_NE(symbol, nullptr);
     ASSERT_NE(rule, nullptr);
-    EXPECT_EQ(GrammarAgrees(*symbol, texts), c.SymbolMeant);
-    EXPECT_EQ(GrammarAgrees(*rule, texts), !c.SymbolMeant);
+    EXPECT_EQ(GrammarAgrees(*symbol, texts, Budget), c.SymbolMeant);
+    EXPECT_EQ(GrammarAgrees(*rule, texts, Budget), !c.SymbolMeant);
   }
 }
 

@@ -4,10 +4,13 @@
 
 #include "molecule/fromtext.h"
 
-bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B) {
+bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B,
+                       TWorkBudget& Budget) {
+  if (!Budget.Spend(WorkSteps::PerComparedAtom * (int64_t(A.AtomsCount()) + B.AtomsCount())))
+    return false;
   const std::unique_ptr<TFromTextMolecule> a = TMolecule::MakeCopy<TFromTextMolecule>(&A);
   const std::unique_ptr<TFromTextMolecule> b = TMolecule::MakeCopy<TFromTextMolecule>(&B);
-  return a->Equal(b.get(), false);
+  return a->Equal(b.get(), false, Budget);
 }
 
 void TVerdict::Offer(const TBondings& B, int32_t Penalty) {
@@ -37,16 +40,14 @@ std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const 
       for (const auto& m : v->Best) all.push_back(m.get());
   if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
   for (size_t k = 1; k < all.size(); ++k)
-    if (!Budget.Spend(WorkSteps::PerComparedAtom * all[k]->AtomsCount()) ||
-        !SameLabelMolecule(*all.front(), *all[k]))
-      return nullptr;
+    if (!SameLabelMolecule(*all.front(), *all[k], Budget)) return nullptr;
   auto m = std::make_unique<TFromTextMolecule>();
   m->CopyM(all.front(), true);
   return m;
 }
 
 bool SecondReadingAgrees(const TFromTextMolecule& Answer, const TFromTextMolecule* Second,
-                         TSecondReading Kind) {
+                         TSecondReading Kind, TWorkBudget& Budget) {
   if (!Second) return Kind == TSecondReading::MayFail;
-  return SameLabelMolecule(Answer, *Second);
+  return SameLabelMolecule(Answer, *Second, Budget);
 }

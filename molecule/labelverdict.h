@@ -16,8 +16,10 @@
 class TFromTextMolecule;
 
 // Two readings give one molecule: compared exactly (isomorphism of atoms, charges,
-// hydrogens and bonds), on copies, as the comparison prepares what it compares.
-bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B);
+// hydrogens and bonds), on copies, as the comparison prepares what it compares. The copies
+// cost WorkSteps::PerComparedAtom an atom of Budget, the comparison what TMolecule::Equal
+// charges; false once Budget has ended.
+bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B, TWorkBudget& Budget);
 
 // The readings of one kind (as written, or turned round) offered with their best bondings.
 class TVerdict {
@@ -35,7 +37,7 @@ public:
 
   // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads,
   // equally good readings give different molecules, or Budget ends while they are compared
-  // (each comparison costs WorkSteps::PerComparedAtom an atom).
+  // (SameLabelMolecule).
   static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
                                                    TWorkBudget& Budget);
 
@@ -51,6 +53,6 @@ enum class TSecondReading {
   MustRead // where it gives no molecule the label is refused
 };
 // Whether the answer stands beside a second reading's molecule (nil: none): the same molecule
-// (SameLabelMolecule), or none where Kind allows it.
+// (SameLabelMolecule, paid from Budget), or none where Kind allows it.
 bool SecondReadingAgrees(const TFromTextMolecule& Answer, const TFromTextMolecule* Second,
-                         TSecondReading Kind);
+                         TSecondReading Kind, TWorkBudget& Budget);

@@ -19,6 +19,7 @@ protected:
     InitAtomParams();
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
+  TWorkBudget Budget{WorkSteps::Label};
 
   // The first best bonding of a formula read as written, as the bonding search builds it.
   static std::shared_ptr<TFromTextMolecule> Mol(std::u16string_view Formula) {
@@ -37,13 +38,14 @@ protected:
   // they were.
   template <size_t N>
   static void ExpectSame(const TSamePair (&Pairs)[N]) {
+    TWorkBudget budget(WorkSteps::Label);
     for (const TSamePair& c : Pairs) {
       SCOPED_TRACE(plat::Utf16ToUtf8(c.A) + " " + plat::Utf16ToUtf8(c.B));
       const auto a = Mol(c.A), b = Mol(c.B);
       ASSERT_TRUE(a && b);
-      EXPECT_EQ(SameLabelMolecule(*a, *b), c.Same);
-      EXPECT_EQ(SameLabelMolecule(*b, *a), c.Same);
-      EXPECT_TRUE(SameLabelMolecule(*a, *Mol(c.A)));
+      EXPECT_EQ(SameLabelMolecule(*a, *b, budget), c.Same);
+      EXPECT_EQ(SameLabelMolecule(*b, *a, budget), c.Same);
+      EXPECT_TRUE(SameLabelMolecule(*a, *Mol(c.A), budget));
     }
   }
   // One reading's bondings: each molecule with the same score.
@@ -104,8 +106,9 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   TWorkBudget d;
   auto answer = [&](const TVerdict& A, const TVerdict& B) {
     const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&A, &B}, d);
-    return !m ? std::string("refused")
-              : SameLabelMolecule(*m, *ester) ? std::string("ester") : std::string("acetoxy");
+    return !m                                      ? std::string("refused")
+           : SameLabelMolecule(*m, *ester, Budget) ? std::string("ester")
+                                                   : std::string("acetoxy");
   };
   {
     TVerdict a, b;
@@ -136,27 +139,32 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   b.Offer(Of({ester}), 3);
   EXPECT_EQ(answer(a, b), "ester");
   EXPECT_EQ(answer(b, a), "ester");
-  // A budget that ends while they are compared refuses; each comparison is paid by the atoms.
+  // A budget that ends while they are compared refuses; each comparison pays for its copies
+  // of both molecules' atoms before it compares them, and then for each pair it tries.
   TVerdict c;
   c.Offer(Of({ester, ester2}), 0);
-  const int64_t comparison = WorkSteps::PerComparedAtom * ester2->AtomsCount();
-  TWorkBudget late(comparison - 1);
+  const int64_t copies = WorkSteps::PerComparedAtom * (ester->AtomsCount() + ester2->AtomsCount());
+  TWorkBudget late(copies - 1);
   EXPECT_EQ(TVerdict::Answer({&c}, late), nullptr);
   EXPECT_TRUE(late.Spent());
   EXPECT_NE(TVerdict::Answer({&a}, late), nullptr); // one molecule: nothing to compare
-  TWorkBudget enough(comparison);
+  TWorkBudget copiesOnly(copies);
+  EXPECT_EQ(TVerdict::Answer({&c}, copiesOnly), nullptr) << "the pairs tried are paid too";
+  TWorkBudget enough;
   EXPECT_NE(TVerdict::Answer({&c}, enough), nullptr);
+  EXPECT_GE(enough.Used(),
+            copies + WorkSteps::PerMatchedPairAtom * (ester->AtomsCount() + ester2->AtomsCount()));
 }
 
 TEST_F(LabelVerdict, SecondReadings) {
   const auto ester = Mol(u"C(O)OCH3"), ester2 = Mol(u"COOCH3"), acetoxy = Mol(u"OC(O)CH3");
   ASSERT_TRUE(ester && ester2 && acetoxy);
-  EXPECT_TRUE(SecondReadingAgrees(*ester, ester2.get(), TSecondReading::MayFail));
-  EXPECT_TRUE(SecondReadingAgrees(*ester, ester2.get(), TSecondReading::MustRead));
-  EXPECT_FALSE(SecondReadingAgrees(*ester, acetoxy.get(), TSecondReading::MayFail));
-  EXPECT_FALSE(SecondReadingAgrees(*ester, acetoxy.get(), TSecondReading::MustRead));
-  EXPECT_TRUE(SecondReadingAgrees(*ester, nullptr, TSecondReading::MayFail));
-  EXPECT_FALSE(SecondReadingAgrees(*ester, nullptr, TSecondReading::MustRead));
+  EXPECT_TRUE(SecondReadingAgrees(*ester, ester2.get(), TSecondReading::MayFail, Budget));
+  EXPECT_TRUE(SecondReadingAgrees(*ester, ester2.get(), TSecondReading::MustRead, Budget));
+  EXPECT_FALSE(SecondReadingAgrees(*ester, acetoxy.get(), TSecondReading::MayFail, Budget));
+  EXPECT_FALSE(SecondReadingAgrees(*ester, acetoxy.get(), TSecondReading::MustRead, Budget));
+  EXPECT_TRUE(SecondReadingAgrees(*ester, nullptr, TSecondReading::MayFail, Budget));
+  EXPECT_FALSE(SecondReadingAgrees(*ester, nullptr, TSecondReading::MustRead, Budget));
 }
 
 } // namespace

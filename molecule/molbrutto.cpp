@@ -68,7 +68,7 @@ long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool With
       sum += AtomSubMol(a)->CalcMass(MassType, WithMonomers);
       hydrogens -= M->GetLinks(i);
     } else if (!a->LongName.empty() && !IsWildcardAtom(a)) {
-      if (TMolecule* lm = M->GetAtomLabelMol(i)) {
+      if (TMolecule* lm = M->GetAtomLabelMol(i, nullptr)) {
         sum += lm->CalcMass(MassType, WithMonomers);
         continue;
       }
@@ -264,7 +264,7 @@ std::u16string TMolecule::CalcBruttoPrim(bool WithRX) {
 }
 
 std::u16string TMolecule::CalcBrutto(bool WithRX) {
-  if (TMolecule* e = ExpandedMol()) {
+  if (TMolecule* e = ExpandedMol(nullptr)) {
     Brutto = e->CalcBruttoPrim(WithRX);
     return Brutto;
   }
@@ -272,7 +272,7 @@ std::u16string TMolecule::CalcBrutto(bool WithRX) {
 }
 
 std::u16string TMolecule::PlainBruttoForCompare() {
-  TMolecule* e = ExpandedMol();
+  TMolecule* e = ExpandedMol(nullptr);
   return (e ? e : this)->CalcBruttoPrimForFragment(true, nullptr);
 }
 
@@ -301,7 +301,7 @@ std::u16string TMolecule::CalcAdvanceBruttoDefault() {
 std::u16string TMolecule::CalcAdvanceBruttoOld(bool aUseStereo, bool aUseInvertStereo) {
   if (HasBioSequences() && !ExpandedMolCreated() && !HasUnexpandedLabel(this))
     return CalcAdvanceBruttoOldPrim(aUseStereo, aUseInvertStereo);
-  if (TMolecule* e = ExpandedMol()) {
+  if (TMolecule* e = ExpandedMol(nullptr)) {
     Brutto = e->CalcAdvanceBruttoOldPrim(aUseStereo, aUseInvertStereo);
     FBruttoUseStereo = aUseStereo;
     FUseInvertStereo = aUseInvertStereo;

@@ -477,6 +477,7 @@ void TMolecule::FreeAddDataCollections() {
 
 void TMolecule::FreeExpandedMols() {
   FExpandedMol.reset();
+  FExpandedWork = {};
   FExpanded4EqualMol.reset();
 }
 

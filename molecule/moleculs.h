@@ -28,6 +28,7 @@
 
 #include "core/coll.h"
 #include "core/dynarrays.h"
+#include "core/workbudget.h"
 #include "core/zyxsys.h"
 #include "molecule/residueids.h"
 #include "molecule/rings.h"
@@ -44,7 +45,6 @@ class TMolDataAtomsExtAttrs;
 class TMolDataAtomExtAttrs;
 class TAtomExtAttributes;
 class TExpandedLabels;
-class TWorkBudget;
 class TBaseStream;
 class TMolSearchOptions;
 class TMolecule;
@@ -936,23 +936,28 @@ public:
   // A label atom with more than one neighbour is not expanded. A bracket whose bottom label
   // is a whole repeat count (the record of a multiple group) becomes that many copies of its
   // atoms, each bonded as the first, or head to tail when two bonds cross it.
-  // Made the first time with Budget (its labels and copies paid from it, nil: each label its
-  // own), kept after.
-  TMolecule* ExpandedMol(TWorkBudget* Budget = nullptr);
+  // Made the first time with Budget (its labels and copies paid from it; nil only off the
+  // search: each label a budget of its own), kept after; handed to a caller with another budget,
+  // it charges that budget, in the Copies stage, what it cost (one made off the search, the
+  // price of its atoms drawn out).
+  TMolecule* ExpandedMol(TWorkBudget* Budget);
   // The same without expanding bio sequences.
   TMolecule* Expanded4EqualMol();
   TMolecule* Expanded4SSSMol() { return Expanded4EqualMol(); }
   bool ExpandedMolCreated() const { return FExpandedMol != nullptr; }
   void FreeExpanded() { FreeExpandedMols(); }
   // A new expanded molecule (the caller owns it) whose Exp2Org maps its atoms to this
-  // molecule's; nil when nothing needed doing. Budget (nil: none but each label's own) pays for
-  // the labels read (GetAtomLabelMol) and, in the Copies stage, for the atoms drawn out.
+  // molecule's; nil when nothing needed doing. Budget (nil only off the search: each label a
+  // budget of its own) pays for the labels read (GetAtomLabelMol) and, in the Copies stage, for
+  // the atoms drawn out. The result holds every label read for it, so that what reads them
+  // again finds them read.
   std::unique_ptr<TMolecule> CreateExpandedMol(bool DoExpandLabels, bool DoDeleteEmpty,
-                                               bool DoExpandBioSeq, TWorkBudget* Budget = nullptr);
+                                               bool DoExpandBioSeq, TWorkBudget* Budget);
   // The molecule the label of atom N expands to (owned by the label list); nil for a bad
-  // number, no label or a Markush mass sub-name. A label read now is paid from Budget (nil: a
-  // budget of the label's own).
-  TMolecule* GetAtomLabelMol(int32_t N, TWorkBudget* Budget = nullptr);
+  // number, no label or a Markush mass sub-name. A label read now is paid from Budget (nil only
+  // off the search: a budget of the label's own); one read before, as the label list hands it
+  // (TExpandedLabels::GetMol).
+  TMolecule* GetAtomLabelMol(int32_t N, TWorkBudget* Budget);
   // Appends a copy of Mol's atoms whose Num is not 0 with its add data; Old2New (when given)
   // receives Mol's atoms' new numbers (0 for those left out). False for nil or empty Mol.
   virtual bool AddFragment(TMolecule* Mol, TDynInt32Array* Old2New);
@@ -1102,10 +1107,19 @@ public:
   static std::unique_ptr<TMolSearchOptions> CreateSearchOptionsForExactEquals();
   // Isomorphism through the molecules for equality; the map is left in mark 6 of both.
   bool Equal(TMolecule* M, bool MisQueryMol);
-  bool EqualPrim(TMolecule* M, bool MisQueryMol);
-  // Extends the map by N1 (this) -> N2 (M); Use1/Use2 have AtomsCount + 1 entries.
+  // The same with its work paid from Budget in the stage in hand: the comparison's setting
+  // up, each pair of atoms it tries and each stereo check it makes for a pair cost
+  // WorkSteps::PerMatchedPairAtom for every atom of the two molecules (a stereo check four
+  // times that: its maps and the bond lengths it reads), each potential stereo centre it
+  // tells apart the copies it makes and the search it runs. False, the molecules told
+  // nothing of, once Budget has ended (Budget.Spent() says so).
+  bool Equal(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget);
+  // Budget: nil off the search, the work then unpaid.
+  bool EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget);
+  // Extends the map by N1 (this) -> N2 (M); Use1/Use2 have AtomsCount + 1 entries. Paid as
+  // Equal's from Budget (nil off the search).
   bool MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2, int32_t N1,
-                int32_t N2, bool MisQueryMol);
+                int32_t N2, bool MisQueryMol, TWorkBudget* Budget);
   bool MEqual(TMolecule* M, BoolVector& Use1, BoolVector& Use2, int32_t N1, int32_t N2,
               bool MisQueryMol);
   virtual bool AtomsMEqual(TAtom* At1, TAtom* At2, TMolecule* M);
@@ -1201,6 +1215,7 @@ protected:
   std::unique_ptr<TBaseObject> FQAtomMonoPairs; // the substructure search's pairs
   std::unique_ptr<TBaseObject> FExpandedLabels; // the label-to-molecule list
   std::unique_ptr<TMolecule> FExpandedMol;
+  TKeptWork FExpandedWork; // what making FExpandedMol cost, and who paid
   std::unique_ptr<TMolecule> FExpanded4EqualMol;
   std::unique_ptr<TColl> FNoMarkushMols;         // owning molecules
   std::unique_ptr<TColl> FNoMarkushMolsForQuery; // owning molecules
@@ -1217,4 +1232,6 @@ protected:
 private:
   void FreeAddDataCollections();
   void FreeDerivedMols();
+  // Equal, paid from Budget where one is given.
+  bool EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget);
 };

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "core/crc32.h"
+#include "core/workbudget.h"
 #include "molecule/atomparams.h"
-#include "molecule/molbrutto.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molbrutto.h"
 #include "molecule/moleculs.h"
 #include "molecule/molsrch_opt.h"
 #include "molecule/nomarkush.h"
@@ -38,6 +39,11 @@ bool CodesAgree(int32_t C1, int32_t C2) {
 bool RealCoordAgrees(float A2Value, float A1Value) {
   const double a = A2Value, b = A1Value;
   return a != 0 ? std::fabs(1 - b / a) <= 1e-6 : std::fabs(b - a) <= 1e-6;
+}
+
+// What the comparison pays for a pair it tries: every atom of both molecules.
+int64_t PairPrice(const TMolecule& A, const TMolecule& B) {
+  return WorkSteps::PerMatchedPairAtom * (int64_t(A.AtomsCount()) + B.AtomsCount());
 }
 
 const TMolDataAtomsList* OtherEnd(const TMolDataSpecialBond* B, int32_t Atom, bool& Lists) {
@@ -144,8 +150,8 @@ bool TMolecule::StereoExactEqual(TMolecule* M) {
   TDynBooleanArray use1(size_t(n) + 1, true), use2(size_t(n) + 1, true);
   use1[0] = use2[0] = false;
   for (int32_t i = 1; i <= n; ++i)
-    if (!CenterStereoMatches(this, M, use1, false, i, i, use2) ||
-        !BondStereoMatches(this, M, use1, i, i, use2))
+    if (!CenterStereoMatches(this, M, use1, false, i, i, use2, nullptr) ||
+        !BondStereoMatches(this, M, use1, i, i, use2, nullptr))
       return false;
   return true;
 }
@@ -202,15 +208,17 @@ bool TMolecule::MEqual(TMolecule* M, BoolVector& Use1, BoolVector& Use2, int32_t
                        bool MisQueryMol) {
   TDynBooleanArray u1 = BoolVectorToDyn(Use1, int32_t(Use1.size()));
   TDynBooleanArray u2 = BoolVectorToDyn(Use2, int32_t(Use2.size()));
-  const bool r = MEqualEx(M, u1, u2, N1, N2, MisQueryMol);
+  const bool r = MEqualEx(M, u1, u2, N1, N2, MisQueryMol, nullptr);
   for (size_t i = 0; i < Use1.size() && i < u1.size(); ++i) Use1[i] = u1[i];
   for (size_t i = 0; i < Use2.size() && i < u2.size(); ++i) Use2[i] = u2[i];
   return r;
 }
 
-bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2,
-                         int32_t N1, int32_t N2, bool MisQueryMol) {
+bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray& Use2, int32_t N1,
+                         int32_t N2, bool MisQueryMol, TWorkBudget* Budget) {
   if (!M || N1 < 1 || N1 > AtomsCount() || N2 < 1 || N2 > M->AtomsCount()) return false;
+  // Each pair tried copies and scans maps of both molecules' atoms.
+  if (Budget && !Budget->Spend(PairPrice(*this, *M))) return false;
   if (Use1.size() < size_t(AtomsCount()) + 1) Use1.resize(size_t(AtomsCount()) + 1, false);
   if (Use2.size() < size_t(M->AtomsCount()) + 1) Use2.resize(size_t(M->AtomsCount()) + 1, false);
   TAtom c1 = *AtomPtr(N1 - 1);
@@ -250,9 +258,13 @@ bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray&
         Use2 = snap2[p];
         const int32_t a = c1.NB[p - 1].N, b = c2.NB[q - 1].N;
         Use1[a] = Use2[b] = true;
-        if (!MEqualEx(M, Use1, Use2, a, b, MisQueryMol)) continue;
-        if (useStereo && (!CenterStereoMatches(this, M, Use1, MisQueryMol, N1, N2, Use2) ||
-                          !BondStereoMatches(this, M, Use1, N1, N2, Use2))) {
+        if (!MEqualEx(M, Use1, Use2, a, b, MisQueryMol, Budget)) {
+          if (Budget && Budget->Spent()) return false;
+          continue;
+        }
+        if (useStereo && (!CenterStereoMatches(this, M, Use1, MisQueryMol, N1, N2, Use2, Budget) ||
+                          !BondStereoMatches(this, M, Use1, N1, N2, Use2, Budget))) {
+          if (Budget && Budget->Spent()) return false;
           Use1 = snap1[p];
           Use2 = snap2[p];
           continue;
@@ -312,9 +324,10 @@ bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray&
           if (w < 1 || w > AtomsCount() || Use1[w]) continue;
           const TDynBooleanArray save1 = Use1, save2 = Use2;
           Use1[w] = Use2[v] = true;
-          if (MEqualEx(M, Use1, Use2, w, v, MisQueryMol)) {
+          if (MEqualEx(M, Use1, Use2, w, v, MisQueryMol, Budget)) {
             matched = true;
           } else {
+            if (Budget && Budget->Spent()) return false;
             Use1 = save1;
             Use2 = save2;
           }
@@ -326,9 +339,11 @@ bool TMolecule::MEqualEx(TMolecule* M, TDynBooleanArray& Use1, TDynBooleanArray&
   return true;
 }
 
-bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol) {
+bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
   if (!M) return false;
   if (AtomsCount() == 0 && M->AtomsCount() == 0) return true;
+  // The formulas, components and search preparations of both.
+  if (Budget && !Budget->Spend(PairPrice(*this, *M))) return false;
   // The plain formulas computed for the check: Brutto may hold an advanced or stale text.
   if (GlobalMolParams().UseBruttoChecking && PlainBruttoForCompare() != M->PlainBruttoForCompare())
     return false;
@@ -354,7 +369,10 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol) {
       if (acc2[j]) continue;
       TDynBooleanArray use1 = acc1, use2 = acc2;
       use1[start] = use2[j] = true;
-      if (!MEqualEx(M, use1, use2, start, j, MisQueryMol)) continue;
+      if (!MEqualEx(M, use1, use2, start, j, MisQueryMol, Budget)) {
+        if (Budget && Budget->Spent()) return false;
+        continue;
+      }
       found = true;
       for (int32_t i = 1; i <= n1; ++i) {
         if (use1[i]) mapped1[i] = true;
@@ -390,8 +408,10 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol) {
         SetAtomMark(h, AtomMapMark, f.N);
         M->SetAtomMark(f.N, AtomMapMark, h);
         mapped1[h] = mapped2[f.N] = true;
-        if (useStereo && (!CenterStereoMatches(this, M, mapped1, MisQueryMol, e.N, partner, mapped2) ||
-                          !BondStereoMatches(this, M, mapped1, e.N, partner, mapped2))) {
+        if (useStereo &&
+            (!CenterStereoMatches(this, M, mapped1, MisQueryMol, e.N, partner, mapped2, Budget) ||
+             !BondStereoMatches(this, M, mapped1, e.N, partner, mapped2, Budget))) {
+          if (Budget && Budget->Spent()) return false;
           SetAtomMark(h, AtomMapMark, 0);
           M->SetAtomMark(f.N, AtomMapMark, 0);
           mapped1[h] = mapped2[f.N] = false;
@@ -405,6 +425,14 @@ bool TMolecule::EqualPrim(TMolecule* M, bool MisQueryMol) {
 }
 
 bool TMolecule::Equal(TMolecule* M, bool MisQueryMol) {
+  return EqualWithin(M, MisQueryMol, nullptr);
+}
+
+bool TMolecule::Equal(TMolecule* M, bool MisQueryMol, TWorkBudget& Budget) {
+  return EqualWithin(M, MisQueryMol, &Budget);
+}
+
+bool TMolecule::EqualWithin(TMolecule* M, bool MisQueryMol, TWorkBudget* Budget) {
   if (!M) return false;
   TMolecule* a = Expanded4EqualMol();
   TMolecule* b = M->Expanded4EqualMol();
@@ -417,7 +445,7 @@ bool TMolecule::Equal(TMolecule* M, bool MisQueryMol) {
       a->PopSearchOptions();
       b->PopSearchOptions();
     });
-    r = a->EqualPrim(b, MisQueryMol);
+    r = a->EqualPrim(b, MisQueryMol, Budget);
   }
   if (!r || (a == this && b == M)) return r;
   // The map found between the expanded molecules, in the numbering of the originals.
@@ -448,7 +476,7 @@ bool TMolecule::IsSymmetricalAtoms(int32_t N1, int32_t N2) {
   std::unique_ptr<TMolecule> copy = MakeCopy(this);
   copy->SetSearchOptions(SearchOptions());
   TDynBooleanArray use1(size_t(AtomsCount()) + 1, false), use2(size_t(AtomsCount()) + 1, false);
-  return MEqualEx(copy.get(), use1, use2, N1, N2, false);
+  return MEqualEx(copy.get(), use1, use2, N1, N2, false, nullptr);
 }
 
 TDynInt32Array TMolecule::GetAtomMaps(TMolecule* OldMol, TMolecule* NewMol) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crc32.h"
+#include "core/workbudget.h"
 #include "molecule/elements.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
@@ -141,7 +142,7 @@ TEST_F(MolEqual, NilAndEmptyMolecules) {
   EXPECT_FALSE(TMolecule::ExactEqualMols(m.get(), nullptr, 0));
   EXPECT_FALSE(TMolecule::ExactEqualMols(nullptr, m.get(), 0));
   EXPECT_FALSE(m->Equal(nullptr, false));
-  EXPECT_FALSE(m->EqualPrim(nullptr, false));
+  EXPECT_FALSE(m->EqualPrim(nullptr, false, nullptr));
   EXPECT_FALSE(m->StereoExactEqual(nullptr));
   EXPECT_TRUE(e1.Equal(&e2, false));
   EXPECT_FALSE(e1.Equal(m.get(), false));
@@ -270,6 +271,35 @@ TEST_F(MolEqual, ExactSearchIndex) {
   EXPECT_EQ(m->SearchOptions(), options.get());
   EXPECT_EQ(m->CalcExactSearchIndex(nullptr, 7), 0u);
   EXPECT_EQ(m->SearchOptions(), options.get());
+}
+
+// The comparison pays, in the stage of its caller, the atoms of both molecules once for the
+// whole (their formulas and preparations) and again for each pair of atoms it tries; one step
+// short it gives up unequal, the budget ended. Pairs: the pairs of atoms its search tries for
+// the drawing against its copy (every neighbour pair entered, from each pair it starts at).
+TEST_F(MolEqual, TheComparisonPaysEachPairItTries) {
+  const struct {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+    int64_t Pairs;
+  } rows[] = {{"methane", BuildMol({{u"C", 4}}, ""), 1},
+              {"ethanol", Ethanol(), 19},
+              {"propane", BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, "1-2 2-3"), 19}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    auto copy = TMolecule::MakeCopy(r.Mol.get());
+    const int64_t price =
+        (1 + r.Pairs) * WorkSteps::PerMatchedPairAtom * 2 * int64_t(r.Mol->AtomsCount());
+    TWorkBudget enough;
+    const TWorkBudget::TStage rings(enough, TWorkKind::Rings);
+    EXPECT_TRUE(r.Mol->Equal(copy.get(), false, enough));
+    EXPECT_EQ(enough.Used(), price);
+    EXPECT_EQ(enough.SpentOn(TWorkKind::Rings), price);
+    TWorkBudget tight(price - 1);
+    EXPECT_FALSE(r.Mol->Equal(copy.get(), false, tight));
+    EXPECT_TRUE(tight.Spent());
+    EXPECT_TRUE(r.Mol->Equal(copy.get(), false)) << "off the search, no budget";
+  }
 }
 
 } // namespace molequaltest

@@ -563,6 +563,9 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
   }
   r->DetectCoherences(true);
   r->SetSearchOptions(SearchOptions());
+  // Every label read for it goes with it: its unread labels are then not read again.
+  if (const TExpandedLabels* labels = ExpandedLabels())
+    r->SetExpandedLabels(TExpandedLabels::CreateCopy(labels));
   if (Budget) {
     const TWorkBudget::TStage copies(*Budget, TWorkKind::Copies);
     Budget->Spend(WorkSteps::PerAtomCopied * r->AtomsCount());
@@ -575,20 +578,37 @@ std::unique_ptr<TMolecule> TMolecule::CreateExpandedMol(bool DoExpandLabels, boo
 }
 
 TMolecule* TMolecule::ExpandedMol(TWorkBudget* Budget) {
-  if (!FExpandedMol) FExpandedMol = CreateExpandedMol(true, true, true, Budget);
+  if (FExpandedMol) {
+    if (Budget) {
+      const TWorkBudget::TStage copies(*Budget, TWorkKind::Copies);
+      FExpandedWork.HandTo(Budget);
+    }
+    return FExpandedMol.get();
+  }
+  const int64_t before = Budget ? Budget->Used() : 0;
+  FExpandedMol = CreateExpandedMol(true, true, true, Budget);
+  if (!FExpandedMol) return nullptr;
+  if (Budget) {
+    FExpandedWork.PaidBy(Budget, before);
+  } else {
+    // Made off the search: what its atoms drawn out cost is what a budget is charged for it.
+    FExpandedWork.PricedAt(WorkSteps::PerAtomCopied * FExpandedMol->AtomsCount());
+  }
   return FExpandedMol.get();
 }
 
 TMolecule* TMolecule::Expanded4EqualMol() {
-  if (!HasBioSequences()) return ExpandedMol();
-  if (!FExpanded4EqualMol) FExpanded4EqualMol = CreateExpandedMol(true, true, false);
+  if (!HasBioSequences()) return ExpandedMol(nullptr);
+  if (!FExpanded4EqualMol) FExpanded4EqualMol = CreateExpandedMol(true, true, false, nullptr);
   return FExpanded4EqualMol.get();
 }
 
 // ---- Start-up ----
 
 void InitMolExpand() {
-  AtomLabelMolHook = [](TMolecule* Mol, int32_t N) { return Mol->GetAtomLabelMol(N); };
+  AtomLabelMolHook = [](TMolecule* Mol, int32_t N, TWorkBudget* Budget) {
+    return Mol->GetAtomLabelMol(N, Budget);
+  };
   MergeSubMolHook = [](TMolecule* Mol, int32_t N, TDynInt32Array& MergedAtoms,
                        bool DontMakeRingBonds) {
     return Mol->MergeSubMol(N, false, &MergedAtoms, false, DontMakeRingBonds);

@@ -60,10 +60,10 @@ TEST_F(MolExpand, AceticAcidFromACarboxylLabel) {
   auto m = MakeMol({u"C", u"C"}, {{1, 2, bcSingle}});
   m->SetNh(1, 3);
   m->SetLongName(2, u"COOH");
-  TMolecule* e = m->ExpandedMol();
+  TMolecule* e = m->ExpandedMol(nullptr);
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(m->ExpandedMolCreated());
-  EXPECT_EQ(e, m->ExpandedMol());
+  EXPECT_EQ(e, m->ExpandedMol(nullptr));
   // C2H4O2.
   EXPECT_EQ(e->AtomsCount(), 4);
   EXPECT_EQ(CountName(*e, u"C "), 2);
@@ -96,7 +96,7 @@ TEST_F(MolExpand, NothingToExpandGivesNil) {
     auto m = MakeMol({u"C", u"C", u"C"}, {{1, 2, bcSingle}});
     if (r.SecondNeighbour) m->SetBond(2, 3, bcSingle, true);
     m->SetLongName(2, r.Label);
-    EXPECT_EQ(m->ExpandedMol(), nullptr);
+    EXPECT_EQ(m->ExpandedMol(nullptr), nullptr);
     EXPECT_FALSE(m->ExpandedMolCreated());
     EXPECT_EQ(m->GetLongName(2), r.Label);
   }
@@ -126,7 +126,7 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   m->SetNh(1, 3);
   m->SetNh(2, 0);
   AddRepeatBracket(*m, {3}, u"3");
-  TMolecule* e = m->ExpandedMol();
+  TMolecule* e = m->ExpandedMol(nullptr);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->AtomsCount(), 5);
   EXPECT_EQ(NeighbourNames(*e, 2), (std::vector<std::u16string>{u"C ", u"CL", u"CL", u"CL"}));
@@ -139,7 +139,7 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   // Crossed by two bonds: the copies form a chain, O-CH2-CH2-CH2-N.
   auto chain = MakeMol({u"O", u"C", u"N"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
   AddRepeatBracket(*chain, {2}, u"3");
-  TMolecule* c = chain->ExpandedMol();
+  TMolecule* c = chain->ExpandedMol(nullptr);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->AtomsCount(), 5);
   EXPECT_EQ(NeighbourNames(*c, 1), std::vector<std::u16string>{u"C "});
@@ -156,7 +156,7 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
     auto two = MakeMol({u"O", u"C", u"N", u"S"}, {{1, 2, bcSingle}, {2, 3, bcSingle}, {3, 4, bcSingle}});
     AddRepeatBracket(*two, {2, 3}, u"3");
     two->MonomersOrNil()->At(0)->TopLabel = top;
-    TMolecule* e = two->ExpandedMol();
+    TMolecule* e = two->ExpandedMol(nullptr);
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->AtomsCount(), 8);
     int32_t sameNames = 0;
@@ -171,12 +171,12 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   // Not multiple groups: a polymer label, a bracket record without brackets.
   auto polymer = MakeMol({u"C", u"CL"}, {{1, 2, bcSingle}});
   AddRepeatBracket(*polymer, {2}, u"n");
-  EXPECT_EQ(polymer->ExpandedMol(), nullptr);
+  EXPECT_EQ(polymer->ExpandedMol(nullptr), nullptr);
   auto bare = MakeMol({u"C", u"CL"}, {{1, 2, bcSingle}});
   auto record = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2});
   record->BottomLabel = u"3";
   bare->Monomers()->Insert(record.release());
-  EXPECT_EQ(bare->ExpandedMol(), nullptr);
+  EXPECT_EQ(bare->ExpandedMol(nullptr), nullptr);
 }
 
 TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
@@ -203,7 +203,7 @@ TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
     b->AddBracket(0, 0, 0, 10);
     b->AddBracket(20, 10, 20, 0);
     m->Monomers()->Insert(b.release());
-    TMolecule* e = m->ExpandedMol();
+    TMolecule* e = m->ExpandedMol(nullptr);
     EXPECT_EQ(e ? e->AtomsCount() : 0, c.Atoms);
   }
 }
@@ -239,13 +239,13 @@ TEST_F(MolExpand, MultipleGroupCopiesGoIntoAListSizedOnce) {
 
 TEST_F(MolExpand, GetAtomLabelMolAndMassSubNames) {
   auto m = MakeMol({u"C"}, {});
-  EXPECT_EQ(m->GetAtomLabelMol(1), nullptr);
-  EXPECT_EQ(m->GetAtomLabelMol(2), nullptr);
+  EXPECT_EQ(m->GetAtomLabelMol(1, nullptr), nullptr);
+  EXPECT_EQ(m->GetAtomLabelMol(2, nullptr), nullptr);
   m->SetLongName(1, u"COOH");
-  EXPECT_NE(m->GetAtomLabelMol(1), nullptr);
-  EXPECT_EQ(AtomLabelMolHook(m.get(), 1), m->GetAtomLabelMol(1));
+  EXPECT_NE(m->GetAtomLabelMol(1, nullptr), nullptr);
+  EXPECT_EQ(AtomLabelMolHook(m.get(), 1, nullptr), m->GetAtomLabelMol(1, nullptr));
   MarkushMassSubNameHook = [](std::u16string_view L) { return L == u"COOH"; };
-  EXPECT_EQ(m->GetAtomLabelMol(1), nullptr);
+  EXPECT_EQ(m->GetAtomLabelMol(1, nullptr), nullptr);
   MarkushMassSubNameHook = nullptr;
   EXPECT_TRUE(m->HasExpandableLabels());
   EXPECT_TRUE(m->HasPlainLabelAtoms());
@@ -383,7 +383,7 @@ TEST_F(MolExpand, AGroupsAttachmentAtomTakesItsHydrogensAfterItsBond) {
     EXPECT_EQ(group->GetNH(1), 0) << "inside the group the S has two bonds";
     if (own) group->SetNh(1, 3);
     m->SetLongName(7, u"SMe2");
-    std::unique_ptr<TMolecule> out = m->CreateExpandedMol(true, true, true);
+    std::unique_ptr<TMolecule> out = m->CreateExpandedMol(true, true, true, nullptr);
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->AtomsCount(), 9);
     EXPECT_EQ(TotalH(*out), own ? drawn + 1 : drawn);
@@ -450,7 +450,7 @@ TEST_F(MolExpand, ContractedGroupsAreTheirDrawnTwinsOverTheHydrogenTable) {
             group->CollapseToSubMol(inner, owner, nullptr, nullptr);
             ASSERT_EQ(group->AtomsCount(), 2);
             group->SetLongName(2, u"G");
-            std::unique_ptr<TMolecule> out = group->CreateExpandedMol(true, true, true);
+            std::unique_ptr<TMolecule> out = group->CreateExpandedMol(true, true, true, nullptr);
             ASSERT_NE(out, nullptr);
             EXPECT_EQ(AtomStates(*out), AtomStates(*drawn));
             ++rows;

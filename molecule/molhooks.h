@@ -11,6 +11,7 @@
 
 class TMolecule;
 class TAtomSubMolecule;
+class TWorkBudget;
 
 // Recomputes the implicit hydrogens of atom N. Empty: the atom keeps its count.
 using TMolAtomHook = void (*)(TMolecule* Mol, int32_t N);
@@ -45,8 +46,9 @@ using TResidueTemplateHook = TAtomSubMolecule* (*)(TAcidID AcidID);
 inline TResidueTemplateHook ResidueTemplateHook = nullptr;
 
 // The molecule that the label of atom N expands to, owned by the molecule's expanded-label
-// list. Empty: nil (labels are read as formula text).
-using TAtomLabelMolHook = TMolecule* (*)(TMolecule* Mol, int32_t N);
+// list, read within Budget (nil only off the search: TMolecule::GetAtomLabelMol). Empty: nil
+// (labels are read as formula text).
+using TAtomLabelMolHook = TMolecule* (*)(TMolecule* Mol, int32_t N, TWorkBudget* Budget);
 inline TAtomLabelMolHook AtomLabelMolHook = nullptr;
 
 // Whether an atom label is a Markush mass sub-name ("[+15.99]", "[-CH3]"); the mass

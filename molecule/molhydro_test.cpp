@@ -225,7 +225,7 @@ TEST_F(MolHydroTest, ExpandedLabelGetsItsAttachmentAtom) {
   TMolecule* kept = methyl.get();
   EXPECT_TRUE(m->AddExpandedLabel(u"Me", methyl));
   ASSERT_NE(m->ExpandedLabels(), nullptr);
-  EXPECT_EQ(m->ExpandedLabels()->GetMol(u"Me"), kept);
+  EXPECT_EQ(m->ExpandedLabels()->GetMol(u"Me", nullptr), kept);
   ASSERT_EQ(kept->AtomsCount(), 2);
   EXPECT_EQ(kept->GetName(2), u"R ");
   EXPECT_EQ(kept->GetBond(1, 2), 5);

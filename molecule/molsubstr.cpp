@@ -381,7 +381,7 @@ bool TMolecule::MContainIntEx(TMolecule* SubM, TDynInt32Array& Use1, TDynInt32Ar
           Use1 = snap1[idx];
           Use2 = snap2[idx];
           if (!MContainIntEx(SubM, Use1, Use2, tn, q.NB[p - 1].N)) continue;
-          if (useStereo && (!CompareCenterStereo(this, SubM, Use1, false, N1, N2, Use2) ||
+          if (useStereo && (!CompareCenterStereo(this, SubM, Use1, false, N1, N2, Use2, nullptr) ||
                             !CompareBondStereo(this, SubM, Use1, N1, N2, Use2))) {
             Use1 = snap1[idx];
             Use2 = snap2[idx];
@@ -620,8 +620,8 @@ bool TMolecule::ContainEx(TMolecule* SubM, TDynBooleanArray& Fact, bool FillFact
     if (FillFact) Fact.assign(size_t(AtomsCount()) + 1, false);
     return true;
   }
-  TMolecule* t = ExpandedMol();
-  TMolecule* q = SubM->ExpandedMol();
+  TMolecule* t = ExpandedMol(nullptr);
+  TMolecule* q = SubM->ExpandedMol(nullptr);
   if (!t) t = this;
   if (!q) q = SubM;
   auto carryBack = [&](TMolecule* Searched, TMolecule*, const TDynBooleanArray& Flags) {
@@ -654,8 +654,8 @@ bool TMolecule::Contain(TMolecule* SubM, BoolVector& Fact, bool FillFact) {
 
 bool TMolecule::MContainEx(TMolecule* SubM, TDynInt32Array& Used) {
   if (!SubM) return true;
-  TMolecule* t = ExpandedMol();
-  TMolecule* q = SubM->ExpandedMol();
+  TMolecule* t = ExpandedMol(nullptr);
+  TMolecule* q = SubM->ExpandedMol(nullptr);
   if (!t) t = this;
   if (!q) q = SubM;
   auto carryBack = [&](TMolecule* Searched, TMolecule* Query, const TDynInt32Array& Map) {

@@ -438,7 +438,7 @@ void TNoMarkushMolsGenerator::FindSymmetricGroups() {
         size1 += !use1[x];
         size2 += !use2[x];
       }
-      if (size1 == size2 && a.MEqualEx(&b, use1, use2, ai, aj, false))
+      if (size1 == size2 && a.MEqualEx(&b, use1, use2, ai, aj, false, nullptr))
         SymmFrags.push_back({int32_t(i), int32_t(j)});
     }
 }
@@ -714,7 +714,7 @@ int32_t TNoMarkushMolsGenerator::RecognizeMassMarkushs() {
     for (const TRow& r : Rows)
       if (MolCompareFormulaTexts(m.X, r.X) == 0) row = &r;
     if (!row) return 1;
-    std::unique_ptr<TMolecule> g = TExpandedLabelItem::CreateMoleculeFromLabel(row->Label);
+    std::unique_ptr<TMolecule> g = TExpandedLabelItem::CreateMoleculeFromLabel(row->Label, nullptr);
     if (!g) return 1;
     int32_t r = 0;
     for (int32_t a = 1; a <= g->AtomsCount() && !r; ++a)
@@ -798,7 +798,7 @@ TColl* TMolecule::NoMarkushMols() {
   if (!FNoMarkushMols) {
     TMolecule* source = this;
     if (FExpandedMol || !HasBioSequences() || HasMarkushBonds() || HasExpandableLabels())
-      if (TMolecule* e = ExpandedMol()) source = e;
+      if (TMolecule* e = ExpandedMol(nullptr)) source = e;
     std::unique_ptr<TColl> list = source->CreateNoMarkushMols(false);
     TOligomersExpander::AddNonOligomerMols(this, list);
     // An empty list is kept too: it says that there is nothing to expand.
@@ -809,7 +809,7 @@ TColl* TMolecule::NoMarkushMols() {
 
 TColl* TMolecule::NoMarkushForQuery() {
   if (!FNoMarkushMolsForQuery) {
-    TMolecule* e = ExpandedMol();
+    TMolecule* e = ExpandedMol(nullptr);
     FNoMarkushMolsForQuery = (e ? e : this)->CreateNoMarkushMols(true);
   }
   return FNoMarkushMolsForQuery.get();

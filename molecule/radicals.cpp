@@ -341,7 +341,7 @@ std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel) {
 }
 
 std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side,
-                                                 TWorkBudget* Budget) {
+                                                 TWorkBudget& Budget) {
   std::unique_ptr<TMolecule> m;
   try {
     m = UserRadicalMolecule(aLabel);
@@ -358,11 +358,14 @@ std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLa
 
 void InitRadicals() {
   if (RadicalsStarts++ != 0) return;
+  // The label list always hands a budget: the file's, or one of the label's own.
   LabelMoleculeHook = [](std::u16string_view L, TWorkBudget* Budget) {
-    return MoleculeFromLabelText(L, TLabelSide::Unknown, Budget);
+    TWorkBudget own(WorkSteps::Label);
+    return MoleculeFromLabelText(L, TLabelSide::Unknown, Budget ? *Budget : own);
   };
   RightLabelMoleculeHook = [](std::u16string_view L, TWorkBudget* Budget) {
-    return MoleculeFromLabelText(L, TLabelSide::Right, Budget);
+    TWorkBudget own(WorkSteps::Label);
+    return MoleculeFromLabelText(L, TLabelSide::Right, Budget ? *Budget : own);
   };
 }
 

@@ -138,11 +138,10 @@ TRadicalsBase* UserRadicals();
 // The user radical named aLabel as a plain molecule with an "R " atom bonded to atom 1; nil
 // when there is none.
 std::unique_ptr<TMolecule> UserRadicalMolecule(std::u16string_view aLabel);
-// The user radical, else the label read as a condensed formula, paid from Budget (nil: a
-// budget of the label's own); nil when neither gives a molecule.
-std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel,
-                                                 TLabelSide Side = TLabelSide::Unknown,
-                                                 TWorkBudget* Budget = nullptr);
+// The user radical, else the label read as a condensed formula, paid from Budget (the file's
+// on the search); nil when neither gives a molecule.
+std::unique_ptr<TMolecule> MoleculeFromLabelText(std::u16string_view aLabel, TLabelSide Side,
+                                                 TWorkBudget& Budget);
 
 // Start-up installs MoleculeFromLabelText as the label-to-molecule source; shut-down frees
 // the user list.

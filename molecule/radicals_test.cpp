@@ -211,19 +211,20 @@ TEST_F(UserRadicalsFile, NamesMatchExactlyFirstThenIgnoringCase) {
   EXPECT_EQ(UserRadicals()->SearchByName(u"zZ")->ID, 3);
   EXPECT_EQ(UserRadicals()->SearchByName(u"Qq"), nullptr);
   // The user radical with "R " on atom 1.
-  auto m = MoleculeFromLabelText(u"ph");
+  TWorkBudget budget(WorkSteps::Label);
+  auto m = MoleculeFromLabelText(u"ph", TLabelSide::Unknown, budget);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->AtomsCount(), 2);
   EXPECT_EQ(m->GetName(1), u"N ");
   EXPECT_EQ(m->GetName(2), u"R ");
   EXPECT_EQ(m->GetBond(1, 2), bcSingle);
   // No user radical: read as a formula; neither: nil.
-  auto cooh = MoleculeFromLabelText(u"COOH");
+  auto cooh = MoleculeFromLabelText(u"COOH", TLabelSide::Unknown, budget);
   ASSERT_NE(cooh, nullptr);
   EXPECT_EQ(cooh->AtomsCount(), 4);
-  EXPECT_EQ(MoleculeFromLabelText(u"qqq"), nullptr);
+  EXPECT_EQ(MoleculeFromLabelText(u"qqq", TLabelSide::Unknown, budget), nullptr);
   // The label list of a molecule reaches them through the installed source.
-  auto item = TExpandedLabelItem::CreateMoleculeFromLabel(u"Zz");
+  auto item = TExpandedLabelItem::CreateMoleculeFromLabel(u"Zz", nullptr);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->GetName(1), u"O ");
 }

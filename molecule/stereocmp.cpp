@@ -463,10 +463,16 @@ bool NeighboursHaveCoords(const TMolecule* M, int32_t A) {
 }
 
 // The anchored equality of two copies at NAtom: the caller's copies keep mark 5 as set.
-bool CopiesEqualAt(TMolecule* C1, TMolecule* C2, int32_t NAtom) {
+bool CopiesEqualAt(TMolecule* C1, TMolecule* C2, int32_t NAtom, TWorkBudget* Budget) {
   TDynBooleanArray use1(size_t(C1->AtomsCount()) + 1, false), use2(size_t(C2->AtomsCount()) + 1, false);
   use1[size_t(NAtom)] = use2[size_t(NAtom)] = true;
-  return C1->MEqualEx(C2, use1, use2, NAtom, NAtom, false);
+  return C1->MEqualEx(C2, use1, use2, NAtom, NAtom, false, Budget);
+}
+
+// What a stereo check of a pair costs: its maps of both molecules and the bond lengths it
+// reads, four times a pair's price.
+int64_t StereoCheckPrice(const TMolecule* M1, const TMolecule* M2) {
+  return 4 * WorkSteps::PerMatchedPairAtom * (int64_t(M1->AtomsCount()) + M2->AtomsCount());
 }
 
 // Potential-stereo mode with two mark-free copies under stereo options; everything is
@@ -523,7 +529,7 @@ double MeanBondLength(const TMolecule* M) {
 }
 
 bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, bool Strict,
-                         int32_t A1, int32_t A2, const TDynInt32Array& Map21) {
+                         int32_t A1, int32_t A2, const TDynInt32Array& Map21, TWorkBudget* Budget) {
   if (!M1 || !M2) return true;
   const TMolSearchOptions* o = M2->SearchOptions();
   if (!SearchOptUseStereo(o) || !SearchOptUseRSStereo(o)) return true;
@@ -531,7 +537,7 @@ bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map
   bool w1 = HasStyledBond(M1, A1), w2 = HasStyledBond(M2, A2);
   const bool potential = M1->flagForPotentialChiral;
   if (!w1 && !w2 && !potential) return true;
-  if (w2 && !potential) w2 = SearchOptCheckStereoForAllAtoms(o) || IsChiralAtom(M2, A2);
+  if (w2 && !potential) w2 = SearchOptCheckStereoForAllAtoms(o) || IsChiralAtom(M2, A2, Budget);
   if (!w1 && !w2 && !potential) return true;
   const bool mismatch = Strict && w2 && !w1;
   if (!mismatch && !(w1 && w2) && !potential) return true;
@@ -594,20 +600,25 @@ TDynInt32Array MapFromMarks(TMolecule* M, const TDynBooleanArray& Used, int32_t 
 } // namespace
 
 bool CenterStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, bool Strict,
-                         int32_t A1, int32_t A2, const TDynBooleanArray& Used2) {
+                         int32_t A1, int32_t A2, const TDynBooleanArray& Used2,
+                         TWorkBudget* Budget) {
   if (!M1 || !M2) return true;
-  return CompareCenterStereo(M1, M2, MapFromMarks(M1, Used1, A1, false), Strict, A1, A2,
-                             MapFromMarks(M2, Used2, A2, false));
+  if (Budget && !Budget->Spend(StereoCheckPrice(M1, M2))) return false;
+  const bool r = CompareCenterStereo(M1, M2, MapFromMarks(M1, Used1, A1, false), Strict, A1, A2,
+                                     MapFromMarks(M2, Used2, A2, false), Budget);
+  return r && !(Budget && Budget->Spent());
 }
 
 bool BondStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, int32_t A1,
-                       int32_t A2, const TDynBooleanArray& Used2) {
+                       int32_t A2, const TDynBooleanArray& Used2, TWorkBudget* Budget) {
   if (!M1 || !M2) return true;
+  if (Budget && !Budget->Spend(StereoCheckPrice(M1, M2))) return false;
   return CompareBondStereo(M1, M2, MapFromMarks(M1, Used1, A1, true), A1, A2,
                            MapFromMarks(M2, Used2, A2, true));
 }
 
-bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Options) {
+bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Options,
+                           TWorkBudget* Budget) {
   if (!InRange(M, NAtom)) return false;
   if (UnmappedAxialCentre(M, NAtom, Options)) return true;
   const TBondCounts c = CountBonds(M, NAtom);
@@ -616,9 +627,12 @@ bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Optio
   const bool doubleRule = (e == u"C" || e == u"N" || e == u"P") && c.Double == 1 &&
                           (c.Single == 1 || c.Single == 2);
   if (!ElementRule(e, c) && !doubleRule) return false;
+  // Its two copies, as much as a pair tried.
+  if (Budget && !Budget->Spend(WorkSteps::PerMatchedPairAtom * 2 * int64_t(M->AtomsCount())))
+    return false;
   return WithPotentialCopies(M, Options, [&](TMolecule* C1, TMolecule* C2) {
     C2->SetAtomMark(NAtom, PotentialMark, 1);
-    return !CopiesEqualAt(C1, C2, NAtom);
+    return !CopiesEqualAt(C1, C2, NAtom, Budget) && !(Budget && Budget->Spent());
   });
 }
 
@@ -630,7 +644,7 @@ void FillPotentialChiralAtoms(TMolecule* M, TDynBooleanArray& Flags) {
       C2->SetAtomMark(i, PotentialMark, 1);
       C1->ClearAtomMarks(AtomMapMark);
       C2->ClearAtomMarks(AtomMapMark);
-      Flags[size_t(i)] = !CopiesEqualAt(C1, C2, i);
+      Flags[size_t(i)] = !CopiesEqualAt(C1, C2, i, nullptr);
       C2->SetAtomMark(i, PotentialMark, 0);
     }
     return 0;
@@ -644,11 +658,11 @@ void FillChiralAtoms(TMolecule* M) {
   M->FChiralAtoms = std::move(flags);
 }
 
-bool IsChiralAtom(TMolecule* M, int32_t N) {
+bool IsChiralAtom(TMolecule* M, int32_t N, TWorkBudget* Budget) {
   if (!InRange(M, N)) return false;
   if (!M->FChiralAtoms.empty())
     return size_t(N) < M->FChiralAtoms.size() && M->FChiralAtoms[size_t(N)];
-  return IsPotentialChiralAtom(M, N, nullptr);
+  return IsPotentialChiralAtom(M, N, nullptr, Budget);
 }
 
 TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2) {
@@ -667,14 +681,17 @@ TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2) {
     M1->PopSearchOptions();
     M2->PopSearchOptions();
   });
-  auto stated = [](TMolecule* M, int32_t A) { return HasStyledBond(M, A) && IsChiralAtom(M, A); };
+  auto stated = [](TMolecule* M, int32_t A) {
+    return HasStyledBond(M, A) && IsChiralAtom(M, A, nullptr);
+  };
   TStatedStereo r = TStatedStereo::Alike;
   for (int32_t a1 = 1; a1 <= M1->AtomsCount(); ++a1) {
     const int32_t a2 = Partner(M1, map12, M2, a1);
     if (!a2 || Partner(M2, map21, M1, a2) != a1) continue;
     const bool s1 = stated(M1, a1), s2 = stated(M2, a2);
     if (s1 != s2) r = TStatedStereo::OneSided;
-    else if (s1 && !CompareCenterStereo(M1, M2, map12, false, a1, a2, map21)) return TStatedStereo::Differ;
+    else if (s1 && !CompareCenterStereo(M1, M2, map12, false, a1, a2, map21, nullptr))
+      return TStatedStereo::Differ;
   }
   return r;
 }
@@ -719,13 +736,14 @@ bool StereoFitsAtPair(TMolecule* Q, TMolecule* T, int32_t QAtom, int32_t TAtom,
         for (const TNeighbour& m2 : Q->AtomPtr(m.N - 1)->NB)
           if (const int32_t t2 = targetOf(m2.N)) enter(m2.N, t2);
     }
-    if (NeighbourCount(Q, nb.N) > 2 && rs && IsChiralAtom(Q, nb.N) &&
-        !CompareCenterStereo(T, Q, tToQ, true, nt, nb.N, qToT))
+    if (NeighbourCount(Q, nb.N) > 2 && rs && IsChiralAtom(Q, nb.N, nullptr) &&
+        !CompareCenterStereo(T, Q, tToQ, true, nt, nb.N, qToT, nullptr))
       return false;
     k += 2;
     if ((d2 || hindered) && !CompareBondStereo(T, Q, tToQ, nt, nb.N, qToT)) return false;
   }
-  if (k > 2 && rs && IsChiralAtom(Q, QAtom) && !CompareCenterStereo(T, Q, tToQ, true, TAtom, QAtom, qToT))
+  if (k > 2 && rs && IsChiralAtom(Q, QAtom, nullptr) &&
+      !CompareCenterStereo(T, Q, tToQ, true, TAtom, QAtom, qToT, nullptr))
     return false;
   if (d || hindered) return CompareBondStereo(T, Q, tToQ, TAtom, QAtom, qToT);
   return true;

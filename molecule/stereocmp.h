@@ -12,32 +12,38 @@
 
 class TMolecule;
 class TMolSearchOptions;
+class TWorkBudget;
 
 // The average 2D length of the bonds; -1 without bonds.
 double MeanBondLength(const TMolecule* M);
 
 // The atom is a potential stereo centre: a copy of the molecule with the atom's
 // configuration inverted differs from the plain copy under the anchored equality. Options
-// nil: the current settings.
-bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Options);
+// nil: the current settings. The copies and the equality are paid from Budget (nil off the
+// search) as TMolecule::Equal's; false once it has ended.
+bool IsPotentialChiralAtom(TMolecule* M, int32_t NAtom, TMolSearchOptions* Options,
+                           TWorkBudget* Budget);
 // Flags[i] for every atom i with a wedge-styled bond; other entries stay as they are.
 void FillPotentialChiralAtoms(TMolecule* M, TDynBooleanArray& Flags);
 // The molecule's potential centres, filled once (FChiralAtoms), and the look-up (computed
-// on the spot while they are not filled).
+// on the spot while they are not filled, paid from Budget: nil off the search).
 void FillChiralAtoms(TMolecule* M);
-bool IsChiralAtom(TMolecule* M, int32_t N);
+bool IsChiralAtom(TMolecule* M, int32_t N, TWorkBudget* Budget);
 
 // Isomorphism (the map in mark 6, Used1/Used2 the mapped atoms): the tetrahedral and the
 // double-bond configuration at the pair agree. A1 is the atom of M1 and A2 its partner in
-// M2.
+// M2. Each check is paid from Budget (nil off the search) as TMolecule::Equal says; false once
+// it has ended.
 bool CenterStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, bool Strict,
-                         int32_t A1, int32_t A2, const TDynBooleanArray& Used2);
+                         int32_t A1, int32_t A2, const TDynBooleanArray& Used2,
+                         TWorkBudget* Budget);
 bool BondStereoMatches(TMolecule* M1, TMolecule* M2, const TDynBooleanArray& Used1, int32_t A1,
-                       int32_t A2, const TDynBooleanArray& Used2);
+                       int32_t A2, const TDynBooleanArray& Used2, TWorkBudget* Budget);
 
-// The same over explicit maps Map12 (M1 -> M2) and Map21. True means compatible.
+// The same over explicit maps Map12 (M1 -> M2) and Map21. True means compatible. The
+// potential centres it tells apart are paid from Budget (nil off the search).
 bool CompareCenterStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, bool Strict,
-                         int32_t A1, int32_t A2, const TDynInt32Array& Map21);
+                         int32_t A1, int32_t A2, const TDynInt32Array& Map21, TWorkBudget* Budget);
 bool CompareBondStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12, int32_t A1,
                        int32_t A2, const TDynInt32Array& Map21);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/workbudget.h"
 #include "molecule/elements.h"
 #include "molecule/moleculs.h"
 #include "molecule/molsrch_opt.h"
@@ -34,7 +35,7 @@ protected:
   bool Centre(TMolecule* M1, TMolecule* M2, int32_t A, bool Strict = false) {
     M2->SetSearchOptions(Options.get());
     const TDynInt32Array m12 = Identity(M1), m21 = Identity(M2);
-    return CompareCenterStereo(M1, M2, m12, Strict, A, A, m21);
+    return CompareCenterStereo(M1, M2, m12, Strict, A, A, m21, nullptr);
   }
   bool Bond(TMolecule* M1, TMolecule* M2, int32_t A) {
     M2->SetSearchOptions(Options.get());
@@ -96,6 +97,41 @@ TEST_F(StereoCmp, StatedCentresOfTwoDrawings) {
   }
 }
 
+// Each stereo check of a matched pair pays four times the atoms of both molecules (their maps
+// and the bond lengths read), before it looks; one step short it fails, the budget ended. The
+// centres of both are known beforehand, so that none is sought (IsChiralAtom) on the way.
+TEST_F(StereoCmp, EachCheckOfAPairPaysForBothMolecules) {
+  auto l = Alanine(false, false), d = Alanine(true, false);
+  l->SetSearchOptions(Options.get());
+  d->SetSearchOptions(Options.get());
+  for (TMolecule* m : {l.get(), d.get()}) {
+    for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->SetAtomMark(i, AtomMapMark, i);
+    FillChiralAtoms(m);
+  }
+  const TDynBooleanArray used(size_t(l->AtomsCount()) + 1, true);
+  const int64_t price =
+      4 * WorkSteps::PerMatchedPairAtom * (int64_t(l->AtomsCount()) + d->AtomsCount());
+  const struct {
+    const char* Check;
+    bool (*Run)(TMolecule*, TMolecule*, const TDynBooleanArray&, TWorkBudget*);
+  } rows[] = {
+      {"centre", [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U,
+                    TWorkBudget* W) { return CenterStereoMatches(A, B, U, false, 1, 1, U, W); }},
+      {"bond", [](TMolecule* A, TMolecule* B, const TDynBooleanArray& U,
+                  TWorkBudget* W) { return BondStereoMatches(A, B, U, 1, 1, U, W); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Check);
+    TWorkBudget enough;
+    const bool answer = r.Run(l.get(), d.get(), used, &enough);
+    EXPECT_EQ(enough.Used(), price);
+    EXPECT_EQ(answer, r.Run(l.get(), d.get(), used, nullptr)) << "the same answer unpaid";
+    TWorkBudget tight(price - 1);
+    EXPECT_FALSE(r.Run(l.get(), d.get(), used, &tight));
+    EXPECT_TRUE(tight.Spent());
+  }
+}
+
 TEST_F(StereoCmp, MapEntriesOutsideTheMoleculesReadAsUnmatched) {
   auto l = Alanine(false, false), d = Alanine(true, false);
   l->SetSearchOptions(Options.get());
@@ -104,8 +140,8 @@ TEST_F(StereoCmp, MapEntriesOutsideTheMoleculesReadAsUnmatched) {
   m21[2] = -4;
   // Two matched neighbours are too few to judge the centre.
   m12[3] = m21[3] = 0;
-  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), m12, false, 1, 1, m21));
-  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), Identity(d.get()), false, 7, 1, m21));
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), m12, false, 1, 1, m21, nullptr));
+  EXPECT_TRUE(CompareCenterStereo(d.get(), l.get(), Identity(d.get()), false, 7, 1, m21, nullptr));
 }
 
 TEST_F(StereoCmp, DoubleBonds) {
@@ -164,7 +200,7 @@ TEST_F(StereoCmp, PotentialCentres) {
   for (const TCentreCase& c : cases) {
     SCOPED_TRACE(c.What);
     auto m = Draw(c.Atoms, c.Bonds);
-    EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get()), c.Centre);
+    EXPECT_EQ(IsPotentialChiralAtom(m.get(), c.Atom, Options.get(), nullptr), c.Centre);
     // The mode is left and the marks of the molecule are untouched.
     EXPECT_FALSE(m->flagForPotentialChiral);
     for (int32_t i = 1; i <= m->AtomsCount(); ++i) EXPECT_EQ(m->GetAtomMark(i, 5), 0);
@@ -180,9 +216,9 @@ TEST_F(StereoCmp, FillPotentialCentresTouchesOnlyWedgedAtoms) {
   EXPECT_FALSE(flags[4]); // the methyl at the wide end is tested and is no centre
   for (int32_t i : {2, 3, 5, 6}) EXPECT_TRUE(flags[size_t(i)]) << i;
   FillChiralAtoms(l.get());
-  EXPECT_TRUE(IsChiralAtom(l.get(), 1));
-  EXPECT_FALSE(IsChiralAtom(l.get(), 2));
-  EXPECT_FALSE(IsChiralAtom(l.get(), 0));
+  EXPECT_TRUE(IsChiralAtom(l.get(), 1, nullptr));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 2, nullptr));
+  EXPECT_FALSE(IsChiralAtom(l.get(), 0, nullptr));
   EXPECT_FALSE(l->flagForPotentialChiral);
 }
 

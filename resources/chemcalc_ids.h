@@ -30,7 +30,6 @@
 #define IDS_WORK_RINGS 64723
 #define IDS_WORK_NAMING 64724
 #define IDS_TIME_LIBRARY 64725
-#define IDS_TIME_SEARCH 64726
 
 /* The search's refusals of what a file draws: 64740.. */
 #define IDS_SEARCH_ALIAS_NAMES_MORE 64740

@@ -71,7 +71,7 @@ int RewriteGenerated(const std::string& Dir) {
     std::fprintf(stderr, "molrewrite: no %scases.txt\n", Dir.c_str());
     return 1;
   }
-  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry(TSearchLimits{});
   std::unique_ptr<TSearchInchiHandler> inchi = chem->CreateInchiHandler();
   int status = 0, cases = 0;
   std::istringstream names(list);

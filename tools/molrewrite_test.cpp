@@ -86,7 +86,7 @@ std::u16string SearchAnswer(TSearchChemistry& Chem, TSearchInchiHandler& Inchi,
 
 // Our own search gives the same formula and key on the original and on every rewrite.
 TEST_F(MolRewrite, TheSearchAnswersTheSameOnEveryRewrite) {
-  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry(TSearchLimits{});
   std::unique_ptr<TSearchInchiHandler> inchi = chem->CreateInchiHandler();
   for (const TRewriteFixture& f : RewriteFixtures()) {
     if (f.Text.empty()) continue; // built in code: no original file
@@ -112,7 +112,7 @@ TEST_F(MolRewrite, TheSearchAnswersTheSameOnEveryRewrite) {
 // HO-(CH2)1000-OH drawn out as a multiple group: each copy counted once, the key of the
 // same chain drawn without a group.
 TEST_F(MolRewrite, AMultipleGroupOfAThousandCopiesIsSearchedAsDrawn) {
-  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry(TSearchLimits{});
   std::unique_ptr<TSearchInchiHandler> inchi = chem->CreateInchiHandler();
   std::string grouped;
   for (const TRewriteFixture& f : RewriteFixtures())
@@ -132,7 +132,7 @@ TEST_F(MolRewrite, AMultipleGroupOfAThousandCopiesIsSearchedAsDrawn) {
 // HO-(CH2)n-OH drawn out to the largest count a file holds folds onto its unit and is counted
 // once (the bound counts the folded molecule); a count beyond is refused, never multiplied.
 TEST_F(MolRewrite, MultipleGroupsAtTheBoundFoldOrAreRefused) {
-  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry();
+  std::unique_ptr<TSearchChemistry> chem = NewSearchChemistry(TSearchLimits{});
   std::string why;
   std::unique_ptr<TSDFMolecule> most = ReadMolText(interoptest::AlkanediolMulV3000(32767), &why);
   ASSERT_NE(most, nullptr) << why;

@@ -276,7 +276,7 @@ TEST_F(CleanStandIn, RingDoubleBondsKeepTheirGeometry) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     auto m = ReadMol(c.Mol);
-    const std::u16string before = inchi.GetInchi(m.get(), &standard);
+    const std::u16string before = inchi.GetInchi(m.get(), &standard, nullptr);
     const size_t layer = before.find(u"/b");
     ASSERT_NE(layer, std::u16string::npos);
     ASSERT_EQ(before.find(u'/', layer + 1), std::u16string::npos);
@@ -285,7 +285,7 @@ TEST_F(CleanStandIn, RingDoubleBondsKeepTheirGeometry) {
     TCleanDLL dll;
     ASSERT_TRUE(dll.CleanMolecule(m.get(), true, nullptr));
     EXPECT_EQ(DrawnEZ(m.get(), c.A, c.B), c.Mark);
-    EXPECT_EQ(inchi.GetInchi(m.get(), &standard), before);
+    EXPECT_EQ(inchi.GetInchi(m.get(), &standard, nullptr), before);
   }
 }
 
@@ -314,11 +314,11 @@ TEST_F(CleanStandIn, KeptDoubleBondsSurviveTheCleanUp) {
     SCOPED_TRACE(std::string(given.begin(), given.end()));
     auto m = inchi.DLL->StructForInchi(given);
     ASSERT_TRUE(m);
-    ASSERT_EQ(inchi.GetInchi(m.get(), &standard), given);
+    ASSERT_EQ(inchi.GetInchi(m.get(), &standard, nullptr), given);
     TCleanDLL dll;
     const bool laidOut = dll.CleanMolecule(m.get(), true, nullptr);
     EXPECT_EQ(dll.LastError(), laidOut ? u"" : CleanStereoLostText);
-    const std::u16string after = inchi.GetInchi(m.get(), &standard);
+    const std::u16string after = inchi.GetInchi(m.get(), &standard, nullptr);
     EXPECT_EQ(after, given) << std::string(after.begin(), after.end());
   }
 }
