@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <utility>
 
 #include "molecule/atomparams.h"
@@ -9,12 +10,27 @@
 #include "molecule/labelaudit.h"
 #include "molecule/labelbonding.h"
 #include "molecule/labelgrammar.h"
+#include "molecule/labelpolicy.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
 
 namespace {
 
 constexpr std::u16string_view RAtomName = u"R ";
+
+// The text's tokens; none where it does not lex.
+TLabelTokens Lexed(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t)) t.clear();
+  return t;
+}
+
+// The tokens from the first that opens no rule's formula on: the text's first atom.
+TLabelTokens WithoutRuleOpenings(const TLabelTokens& Cut) {
+  auto first = std::find_if(Cut.begin(), Cut.end(),
+                            [](const TLabelToken& T) { return T.Kind != TLabelToken::RuleOpen; });
+  return TLabelTokens(first, first == Cut.end() ? first : first + 1);
+}
 
 thread_local TLabelWork Work;
 
@@ -52,120 +68,6 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
   return true;
 }
 
-// Drawn to the right, a label whose first atom can bond on past its attachment (no count, a
-// valence of two or more left after its hydrogens: "NC", "ONp", "SNp") is read as written
-// only, never from its far end: turned round it would make its first atom another's
-// ("NC" the nitrile, "ONp" neptunium with an oxo).
-bool FirstAtomBondsOn(std::u16string_view Marked) {
-  TLabelTokens t;
-  if (!LexLabel(Marked, t) || t.empty()) return false;
-  const size_t k = 0; // a hydrogen written first ("HCC", "HOCH2") bonds no further
-  if (t[k].Kind != TLabelToken::Element || t[k].Count > 0) return false;
-  const TElement* e = ElementOfSymbol(t[k].Symbol, !t[k].Quoted);
-  if (!e || e->Numb <= 1) return false;
-  return LowestLabelValence(t[k].Symbol, !t[k].Quoted) - t[k].H >= 2;
-}
-
-// A carbon group whose ring is no group chemists write (C4H3, C3H3, C5H5: codes -4 but
-// phenyl, and -8) written straight before another element: a heteroaryl written as its
-// formula ("C4H3S" thienyl, "C4H3O" furyl), which the ring reading cannot give.
-bool HeteroarylFormula(const TLabelTokens& t) {
-  for (size_t k = 0; k + 1 < t.size(); ++k)
-    if (t[k].Kind == TLabelToken::Carbons &&
-        ((t[k].Code == -4 && t[k].CarbonCount != 6) || t[k].Code == -8) &&
-        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Symbol != u"H" &&
-        t[k + 1].Symbol != u"C")
-      return true;
-  return false;
-}
-
-// A saturated carbon group (CnH2n+1, CnH2n, CnH2n-1) followed to the end of the label by
-// heteroatoms alone that, at their lowest valences, bond as no chain of single bonds even with
-// the attachment on them: they would take a multiple bond among themselves (N=O, N=S, N=Se)
-// or close a ring onto the group. The formula of a saturated heterocycle ("C4H8NO" morpholinyl,
-// "C5H10N" piperidinyl, "C4H8NS" thiomorpholinyl, "C4H9N2" piperazinyl), which the ring
-// reading cannot give, as a heteroaryl formula. An oxide or acid written on its atom ("NO2",
-// "SO3H": the excess is that atom's own) and an azide ("N3") are written as such.
-bool SaturatedRingFormula(const TLabelTokens& t) {
-  auto element = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.Symbol != u"C";
-  };
-  for (size_t k = 0; k + 1 < t.size(); ++k) {
-    if (t[k].Kind != TLabelToken::Carbons || t[k].Code < -3 || t[k].Code > -1) continue;
-    const size_t first = k + 1;
-    int32_t atoms = 0, free = 0;
-    size_t j = first;
-    for (; j < t.size() && element(t[j]); ++j) {
-      const int32_t low = LowestLabelValence(t[j].Symbol, true);
-      if (low < 0) break;
-      const int32_t n = std::max(t[j].Count, 1);
-      atoms += n;
-      free += n * (low - t[j].H);
-    }
-    if (j < t.size() || atoms == 0 || free <= 2 * atoms) continue;
-    const TLabelToken& a = t[first];
-    const bool oxide = a.H == 0 && a.Count == 0 && first + 1 < t.size() &&
-                       t[first + 1].Symbol == u"O" && t[first + 1].Count >= 2 &&
-                       (a.Symbol == u"N" || a.Symbol == u"S" || a.Symbol == u"Se" ||
-                        a.Symbol == u"P" || IsLabelHalogen(a.Symbol));
-    const bool azide = a.Symbol == u"N" && a.H == 0 && a.Count == 3 && first + 1 == t.size();
-    if (!oxide && !azide) return true;
-  }
-  return false;
-}
-
-// The text with the counts chemists write on deuterium, tritium and perfluoro chains spelled
-// out the way both readers read them: "CD3" as "C(D)3" (each D an atom of its own), "C2F5" as
-// "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2 written in a row. Anything else as written.
-std::u16string CountsSpelledOut(std::u16string_view Label) {
-  TLabelTokens t;
-  if (!LexLabel(Label, t)) return std::u16string(Label);
-  auto plain = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
-  };
-  auto halogen = [&](const TLabelToken& T) { return plain(T) && IsLabelHalogen(T.Symbol); };
-  // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
-  auto carbon = [&](const TLabelToken& T) {
-    return (plain(T) && T.Symbol == u"C") ||
-           (T.Kind == TLabelToken::Carbons && T.Code == -7 && T.CarbonCount == 6);
-  };
-  auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
-  auto repeat = [](std::u16string_view Unit, int32_t N) {
-    std::u16string r;
-    for (int32_t k = 0; k < N; ++k) r += Unit;
-    return r;
-  };
-  std::u16string r;
-  for (size_t k = 0; k < t.size(); ++k) {
-    const TLabelToken& a = t[k];
-    const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
-    if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
-      r += u"(" + a.Symbol + u")" + CountText(a.Count);
-    } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
-      // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
-      const std::u16string x = b->Symbol;
-      if (k == 0 && k + 2 < t.size())
-        r += u"C" + x + u"3" + repeat(u"C" + x + u"2", carbons(a) - 1);
-      else
-        r += repeat(u"C" + x + u"2", carbons(a) - 1) + u"C" + x + u"3";
-      ++k;
-    } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
-               a.Count == 2 * carbons(*b) + 1) {
-      const std::u16string x = a.Symbol;
-      r += x + u"3C" + repeat(x + u"2C", carbons(*b) - 1);
-      ++k;
-    } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
-               t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
-               t[k + 3].Kind == TLabelToken::Close && t[k + 3].Count >= 2) {
-      r += repeat(u"C" + t[k + 2].Symbol + u"2", t[k + 3].Count);
-      k += 3;
-    } else {
-      r += Label.substr(a.Pos, a.Len);
-    }
-  }
-  return r;
-}
-
 // The label's one molecule, nil where it is refused; OverBudget where the budget ended first.
 struct TLabelOutcome {
   std::unique_ptr<TFromTextMolecule> Mol;
@@ -189,19 +91,8 @@ bool GrammarSpells(TLabelOutcome& R, TWorkBudget& Budget) {
   return spells && !R.OverBudget;
 }
 
-// A two-letter element symbol with one O or S after it and nothing else ("NpO", "TbO", "PuS"):
-// drawn where the text runs towards its atom, the ether of the group the symbol names.
-bool SymbolThenChalcogen(std::u16string_view Label) {
-  TLabelTokens t;
-  if (Label.size() != 3 || !LexLabel(Label, t) || t.size() != 2) return false;
-  auto plain = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Count == 0 &&
-           T.Charge == 0;
-  };
-  return plain(t[0]) && plain(t[1]) && t[0].Symbol.size() == 2 && !IsLabelHalogen(t[0].Symbol) &&
-         IsLabelChalcogen(t[1].Symbol);
-}
-
+// The label with its sign taken off and the rules applied where its units start, each way
+// asked for ([Plain][Across]) applied once for the whole reading.
 // What applying the rules Times times to a text of Size characters costs: every rule looked for
 // where each character starts.
 int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
@@ -210,28 +101,56 @@ int64_t RulesPrice(const TSubStrings* Rules, size_t Size, int64_t Times) {
              : 0;
 }
 
+// The label with its sign taken off and the rules applied where its units start, each way
+// asked for ([Plain][Across]) applied once for the whole reading and paid from Budget then
+// (the text as it is once Budget has ended; the reader stops at its next step).
+class TRuleReadings {
+public:
+  TRuleReadings(std::u16string_view S, const TSubStrings* Rules, TWorkBudget& Budget)
+      : Label(S), Rules(Rules), Budget(Budget) {
+    Sign = TakeSign(Label, &SignFirst);
+  }
+  const std::u16string& Marked(bool Plain, bool Across) {
+    std::optional<std::u16string>& m = Applied[Plain][Across];
+    if (!m)
+      m = Rules && Budget.Spend(RulesPrice(Rules, Label.size(), 1))
+              ? Rules->ChangeStrAtStartsMarked(Label, true, Across, Plain)
+              : Label;
+    return *m;
+  }
+  std::u16string Label;
+  char16_t Sign = 0;
+  bool SignFirst = false; // the sign was written before the label
+
+private:
+  const TSubStrings* Rules;
+  TWorkBudget& Budget;
+  std::optional<std::u16string> Applied[2][2];
+};
+
 TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Side,
-                            const TSubStrings* rules, bool Plain, TWorkBudget& budget) {
-  // The rules are applied to the label four times: as written, across a symbol, and for the
-  // grammar both again.
-  if (!budget.Spend(RulesPrice(rules, S.size(), 4))) return TLabelOutcome::OutOfBudget();
-  std::u16string label(S);
-  bool leading = false;
-  const char16_t sign = TakeSign(label, &leading);
+                            const TSubStrings* rules, bool Plain, TRuleReadings& Applied,
+                            TWorkBudget& budget) {
+  const std::u16string& label = Applied.Label;
+  const bool leading = Applied.SignFirst;
+  const char16_t sign = Applied.Sign;
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
   std::vector<std::pair<std::u16string, int32_t>> texts;
-  const std::u16string marked =
-      rules ? rules->ChangeStrAtStartsMarked(label, true, false, Plain) : std::u16string(label);
+  const std::u16string marked = Applied.Marked(Plain, false);
+  if (budget.Spent()) return TLabelOutcome::OutOfBudget();
+  // The marked text cut once: every stage below takes its tokens (none where it does not lex).
+  TLabelTokens cut;
+  const bool lexed = LexLabel(marked, cut);
+  if (!lexed) cut.clear();
   const bool generic = IsGenericLabel(S) && WithoutMarks(marked) == S;
   if (!generic) {
     texts.emplace_back(WithoutMarks(marked), 0);
     if (rules)
-      if (std::u16string across =
-              WithoutMarks(rules->ChangeStrAtStartsMarked(label, true, true, Plain));
+      if (std::u16string across = WithoutMarks(Applied.Marked(Plain, true));
           across != texts.front().first) {
-        const bool metal = MetalWithItsGroups(marked);
+        const bool metal = MetalWithItsGroups(cut);
         texts.front().second = metal ? 0 : 1;
         texts.emplace_back(std::move(across), metal ? 1 : 0);
       }
@@ -239,7 +158,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group: its attachment
   // is the O or S, and the element's oxide read from the symbol's end is no reading of it.
   if (IsRadical && Side != TLabelSide::Right && texts.size() == 1 && texts.front().first == label &&
-      SymbolThenChalcogen(label))
+      SymbolThenChalcogen(Lexed(label)))
     return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
@@ -251,7 +170,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // must give the answer's molecule, or the label is refused ("ClOCOOCH2" is ClC(O)OO- as
   // well as ClOC(O)O-).
   std::vector<std::pair<std::u16string, int32_t>> reversed, carbonyl;
-  if (IsRadical && !texts.empty()) {
+  if (IsRadical && !texts.empty() && lexed) {
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
       for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
                                  uint32_t(swHydrogensOfNext | swLastOwn)}) {
@@ -259,7 +178,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         std::vector<TLabelUnit> units;
         if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size())))
           return TLabelOutcome::OutOfBudget();
-        if (!SplitUnits(marked, units, ways)) continue;
+        if (!SplitUnits(cut, units, ways)) continue;
         // Hydrogens between an O or S and the next atom are the next atom's as chemists write
         // a label towards its atom ("PrOHN" is PrONH-): read as the O's they cost the step.
         const int32_t penalty = texts.front().second + std::popcount(way ^ swHydrogensOfNext);
@@ -311,14 +230,14 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     if (!ReadText(text, bond, !IsRadical, penalty, forward, budget))
       return TLabelOutcome::OutOfBudget();
   const bool turned =
-      Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutMarks(marked)));
+      Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
   if (turned)
     for (const auto& [text, penalty] : reversed)
       if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
         return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, budget);
-  if (r.Mol && turned && !carbonyl.empty()) {
+  if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)
       if (!ReadText(text, bond, !IsRadical, penalty, other, budget))
@@ -333,14 +252,11 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // search, spells the same molecule.
   if (r.Mol && IsRadical) {
     TGrammarTexts& spelled = r.Spelled;
-    spelled = {marked, {}, {}, sign, turned, label, {}};
+    spelled = {marked, {}, {}, sign, turned};
     spelled.SignFirst = leading;
     if (rules) {
-      for (const TSubStrItem& rule : rules->FItems) spelled.RuleTexts.push_back(rule.FOrgStr);
-      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, true, Plain); t != marked)
-        spelled.Across = std::move(t);
-      if (std::u16string t = rules->ChangeStrAtStartsMarked(label, true, false, true); t != marked)
-        spelled.Plain = std::move(t);
+      if (const std::u16string& t = Applied.Marked(Plain, true); t != marked) spelled.Across = t;
+      if (const std::u16string& t = Applied.Marked(true, false); t != marked) spelled.Plain = t;
     }
   }
   if (r.Mol && IsRadical && !Plain && !GrammarSpells(r, budget)) r.Mol.reset();
@@ -356,31 +272,52 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
                         const TSubStrings* rules, TWorkBudget& budget) {
   // Longer than any label drawn: refused unread.
   if (Written.size() > MaxLabelText) return {};
-  // The counts spelled out, the text cut into tokens and looked at for ring formulas, the rules
-  // applied twice to tell a compound rule's reading.
+  // The counts spelled out, the text cut into tokens and looked at for ring formulas.
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(Written.size())))
     return TLabelOutcome::OutOfBudget();
   const std::u16string spelled = CountsSpelledOut(Written);
   if (spelled.size() > MaxLabelText) return {};
   const std::u16string_view S = spelled;
-  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size()) + RulesPrice(rules, S.size(), 2)))
+  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
   // Ring formulas name no one group: refused before they are read.
-  if (TLabelTokens t; LexLabel(S, t) && (HeteroarylFormula(t) || SaturatedRingFormula(t)))
-    return {};
-  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, budget);
+  if (const TLabelTokens t = Lexed(S); HeteroarylFormula(t) || SaturatedRingFormula(t)) return {};
+  TRuleReadings applied(S, rules, budget);
+  TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
+  // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
+  // Me and sBu); every rule is looked for where each character of the label starts (true once
+  // the budget has ended, which the caller then answers).
+  const auto cutTwoWays = [&] {
+    if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(applied.Label.size()) *
+                      int64_t(rules->FItems.size() + 1)))
+      return true;
+    std::vector<std::u16string> texts;
+    for (const TSubStrItem& rule : rules->FItems) texts.push_back(rule.FOrgStr);
+    return RulesCutTwoWays(applied.Label, texts);
+  };
+  if (r.Mol && IsRadical && rules && cutTwoWays())
+    return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
   const bool unread = !r.Mol && !r.OverBudget && !r.Ambiguous;
+  // Whether a compound rule was applied: the marked text differs from the plain units'. A
+  // signed label is compared with its sign, each way applied once more.
+  const auto compound = [&] {
+    if (applied.Sign == 0) return applied.Marked(false, false) != applied.Marked(true, false);
+    if (!budget.Spend(RulesPrice(rules, S.size(), 2))) return false;
+    return rules->ChangeStrAtStartsMarked(S, true) !=
+           rules->ChangeStrAtStartsMarked(S, true, false, true);
+  };
   if ((!r.Mol && !unread) || !rules ||
-      rules->ChangeStrAtStartsMarked(S, true) ==
-          rules->ChangeStrAtStartsMarked(S, true, false, true))
-    return r;
-  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, budget);
+      (r.Mol && !LabelPolicyOn(TLabelPolicy::PlainUnitsAgree)) || !compound())
+    return budget.Spent() ? TLabelOutcome::OutOfBudget() : std::move(r);
+  TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, applied, budget);
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
   // bare C) gives way to the plain units, the grammar spelling them alike.
   if (unread) {
     if (plain.Mol && IsRadical && !GrammarSpells(plain, budget)) plain.Mol.reset();
     if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
+    if (plain.Mol && IsRadical && cutTwoWays())
+      return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
     return plain.Mol ? std::move(plain) : std::move(r);
   }
   // Plain units that read as different molecules are no failure to read: refused.
@@ -419,7 +356,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
   // while a test reorders the readings, nor before any rules are there to read under. A label
   // remembered pays what its reading cost, so that no answer depends on what was read before.
-  const bool remember = loaded && !ReadingOrderHook && LabelAuditOn;
+  const bool remember = loaded && !ReadingOrderHook && LabelAuditOn && AllLabelPoliciesOn();
   const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
     TLabelMemo::TEntry known;

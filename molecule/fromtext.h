@@ -1,9 +1,10 @@
 // Condensed-formula labels (CH2CH3, COOH, C(O)OCH3, SO3H) read into small molecules: the
 // text is split into atoms, bracketed groups are repeated, and a bonding that fits every
 // element's valences is searched for. A site-wide EXPAND.TXT rewrites abbreviations first.
-// The reader's stages, in the order Create runs them: the rules (labelrules), the label's
-// units and the texts turned round (labelunits), the bonding search (labelbonding), the
-// verdict (labelverdict); the label memory (labelmemo) keeps what was read.
+// The reader's stages, in the order Create runs them: the text's policies (labelpolicy, one
+// table of readings and refusals), the rules (labelrules), the label's units and the texts
+// turned round (labelunits), the bonding search (labelbonding), the verdict (labelverdict);
+// the label memory (labelmemo) keeps what was read.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "molecule/explabels.h"
 #include "molecule/labelbonding.h"
 #include "molecule/labellexer.h"
+#include "molecule/labelpolicy.h"
 #include "molecule/labelrules.h"
 #include "molecule/labelunits.h"
 #include "molecule/moleculs.h"

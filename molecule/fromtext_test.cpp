@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -1060,6 +1061,11 @@ std::vector<TGeneratedRow> GeneratedRows() {
   return rows;
 }
 
+// Rows of the generated table refused today per side: 5 of 518 drawn right (none of them
+// written as drawn there), 2 of 518 drawn elsewhere (both written towards their atom). The
+// share may fall, never rise.
+constexpr size_t RefusedGeneratedRightAtMost = 5, RefusedGeneratedLeftAtMost = 2;
+
 int64_t GeneratedMostSpent = 0;
 std::string GeneratedCostliest;
 // Each row's answer: its bonds, or "refused".
@@ -1083,11 +1089,21 @@ TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
   ASSERT_GT(rows.size(), 400u);
   const std::vector<std::string> answers = ReadRows(rows);
   int read = 0, mustRead = 0;
+  // Per side (drawn right, elsewhere): rows, refused, read as another group; and of the rows
+  // written as chemists write them on that side, how many and how many refused.
+  std::map<std::string, std::array<size_t, 5>> figures;
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].What + ": " + rows[i].Label);
+    std::array<size_t, 5>& f = figures[rows[i].Side == TLabelSide::Right ? "right" : "left"];
+    ++f[0];
+    f[3] += rows[i].MustRead;
     if (answers[i] != "refused") {
       EXPECT_EQ(answers[i], rows[i].Bonds);
+      f[2] += answers[i] != rows[i].Bonds;
       ++read;
+    } else {
+      ++f[1];
+      f[4] += rows[i].MustRead;
     }
     // "F3CHN": the H is read as the carbon's, and CHF3 bonds no way.
     const bool hOfCarbon = rows[i].Label == "F3CHN" || rows[i].Label == "Cl3CHN";
@@ -1097,6 +1113,13 @@ TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
     }
   }
   EXPECT_GE(read, mustRead);
+  for (const auto& [side, f] : figures)
+    std::printf("generated labels drawn %s: %zu rows, %zu read as their group, %zu refused (%.1f%%), "
+                "%zu another group; as drawn %zu of %zu refused\n",
+                side.c_str(), f[0], f[0] - f[1] - f[2], f[1], 100.0 * double(f[1]) / double(f[0]),
+                f[2], f[4], f[3]);
+  EXPECT_LE(figures["right"][1], RefusedGeneratedRightAtMost);
+  EXPECT_LE(figures["left"][1], RefusedGeneratedLeftAtMost);
   std::printf("generated labels: the costliest %lld steps (%s)\n",
               static_cast<long long>(GeneratedMostSpent), GeneratedCostliest.c_str());
 

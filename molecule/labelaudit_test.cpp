@@ -11,12 +11,9 @@
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/labelrules.h"
+#include "molecule/labels_testutil.h"
 #include "molecule/moleculs.h"
 #include "platform/unicode.h"
-
-namespace fromtexttest {
-std::string CanonicalBonds(const TMolecule& M); // beside the label reader's tests
-}
 
 namespace {
 
@@ -275,23 +272,7 @@ TEST_F(LabelAuditBounds, HugeCountsMatchNoGroup) {
 
 // Without the check, the readers answer the traps below with another group; with it, each is
 // refused. (Drawn on the left, so that the text may be read from its far end.)
-class LabelAuditInTheReader : public LabelAudit {
-protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-  }
-  static void TearDownTestSuite() { DoneAtomParams(); }
-  void SetUp() override {
-    ExpandFoldersHook = nullptr;
-    ExpandBuiltInHook = ShippedExpandRulesText;
-    FreeExpandRules();
-  }
-  void TearDown() override {
-    LabelAuditOn = true;
-    FreeExpandRules();
-  }
-};
+class LabelAuditInTheReader : public ShippedLabelRulesTest {};
 
 TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {
   const std::u16string_view traps[] = {u"ONp", u"OTb", u"OPu", u"SNp", u"PhOSe", u"SeOTs"};

@@ -9,8 +9,6 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
-#include "molecule/valence.h"
-#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -181,12 +179,8 @@ public:
     for (const TTextAtom& a : A) LastSeq = std::max(LastSeq, a.Seq);
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& a = A[size_t(i)];
-      std::vector<int32_t> vals;
-      if (a.Elem < 0) {
-        vals.push_back(GroupValence(a.Elem));
-      } else {
-        if (const TValenceRow* row = ValenceRowOf(ElementTable->Item(a.Elem)))
-          vals.assign(row->Valences.begin(), row->Valences.begin() + ValenceCount(*row));
+      std::vector<int32_t> vals = LabelValences(a.Elem);
+      if (a.Elem >= 0) {
         const bool keep = a.WrittenH > 0 || IsLabelHalogen(a.Name);
         if (!keep) std::reverse(vals.begin(), vals.end());
         // Above its lowest valence such an atom is never kept (Score): its higher valences

@@ -8,10 +8,10 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/labellexer.h"
+#include "molecule/labelpolicy.h"
 #include "molecule/labelrules.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
-#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -70,9 +70,7 @@ public:
   int32_t Capacity(int32_t I) const {
     const TGAtom& a = Atoms[size_t(I)];
     if (a.Elem < 0) return GroupValence(a.Elem);
-    std::vector<int32_t> vals;
-    if (const TValenceRow* row = ValenceRowOf(ElementTable->Item(a.Elem)))
-      vals.assign(row->Valences.begin(), row->Valences.begin() + ValenceCount(*row));
+    const std::vector<int32_t> vals = LabelValences(a.Elem);
     if (vals.empty()) return -1;
     int32_t v = vals.front();
     const bool ownOnly = a.Halogen || IsSymbol(a, u"S") || IsSymbol(a, u"P") ||
@@ -879,30 +877,8 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
   return found;
 }
 
-bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
-  auto at = [&](size_t P, const std::u16string& R) {
-    return !R.empty() && Label.substr(P, R.size()) == R;
-  };
-  for (size_t p = 0; p < Label.size(); ++p)
-    for (const std::u16string& longer : RuleTexts) {
-      if (!at(p, longer)) continue;
-      for (const std::u16string& shorter : RuleTexts) {
-        if (shorter.size() >= longer.size() || !at(p, shorter)) continue;
-        for (const std::u16string& next : RuleTexts)
-          if (at(p + shorter.size(), next) && shorter.size() + next.size() > longer.size())
-            return true;
-      }
-    }
-  return false;
-}
-
 bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
                    TWorkBudget& Budget) {
-  // Every rule is looked for where each character of the label starts.
-  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Texts.Label.size()) *
-                    int64_t(Texts.RuleTexts.size() + 1)))
-    return false;
-  if (RulesCutTwoWays(Texts.Label, Texts.RuleTexts)) return false;
   // Where a rule may also be read from a symbol's second letter, one spelling is meant: the
   // metal where it has its groups ("SnBu2Cl"), else the one-letter symbol ("SOsBu").
   const bool metal = !Texts.Across.empty() && MetalWithItsGroups(Texts.Marked);
@@ -935,7 +911,9 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
       }
     }
     if (!e.Marked && !e.Plain) e.Strain = strain;
-    if (e.Marked && e.Plain && !SameLabelMolecule(*e.Marked, *e.Plain, Budget)) return false;
+    if (e.Marked && e.Plain && !SameLabelMolecule(*e.Marked, *e.Plain, Budget) &&
+        LabelPolicyOn(TLabelPolicy::PlainUnitsAgree))
+      return false;
   }
   auto any = [](const TEnd& E) {
     return E.Marked ? E.Marked.get() : E.Plain ? E.Plain.get() : E.Across.get();

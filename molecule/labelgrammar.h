@@ -37,23 +37,13 @@ struct TGrammarTexts {
   std::u16string Marked, Across, Plain;
   char16_t Sign = 0;
   bool FarEnd = false;
-  // The label as written and the texts of the rules applied to it: where the label can be
-  // cut into rules two ways ("NMesBu": Mes and Bu, or Me and sBu), it is not read.
-  std::u16string Label;
-  std::vector<std::u16string> RuleTexts;
   bool SignFirst = false; // the sign was written before the label
 };
-// Where a rule (Mes) and a shorter one that begins it (Me) both start at one place of Label,
-// and another rule (sBu) starts where the shorter ends and runs past the longer's end: the
-// label cuts into rules two ways.
-bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts);
 // True where the grammar spells Answer (the same molecule, compared exactly) from an end it
 // may be read from, and the plain units, where the grammar reads them from that end, give
 // that same group: a rule's reading and the text as written must not differ ("Bu3SnOMeCH").
 // Where both ends read, the one that strains the text less is taken; equally strained, they
-// must give the same group ("C(O)CCH", "NCO" drawn on the left: false). False where the
-// label cuts into rules two ways (RulesCutTwoWays). Its readings and comparisons are paid from
-// Budget (GrammarGroup, SameLabelMolecule), the rules looked at where the label's characters
-// start (WorkSteps::PerLabelChar a character and rule); false once it has ended.
+// must give the same group ("C(O)CCH", "NCO" drawn on the left: false). Its readings and
+// comparisons are paid from Budget (GrammarGroup, SameLabelMolecule); false once it has ended.
 bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
                    TWorkBudget& Budget);

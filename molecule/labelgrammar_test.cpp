@@ -139,7 +139,7 @@ TEST_F(LabelGrammar, NestingIsBounded) {
   EXPECT_EQ(GrammarGroup(nested(5000), 0, true, Budget), nullptr);
 }
 
-// The spellings of a label without a sign or rules cut two ways.
+// The spellings of a label without a sign.
 TGrammarTexts Spelled(std::u16string_view Marked, std::u16string_view Plain, bool FarEnd) {
   TGrammarTexts t;
   t.Marked = Marked;
@@ -181,30 +181,6 @@ TEST_F(LabelGrammar, RuleReadingAndPlainUnitsMustAgree) {
 
 } // namespace
 
-
-namespace {
-
-// Rules that begin one another (Me, Mes; Tr, Trt) cut some labels two ways.
-TEST(LabelGrammarRules, CutTwoWays) {
-  const std::vector<std::u16string> rules{u"Me", u"Mes", u"sBu", u"Bu", u"tBu", u"Tr", u"Trt"};
-  struct TCase {
-    std::u16string_view Label;
-    bool TwoWays;
-  } cases[] = {
-      {u"NMesBu", true},   // Mes and Bu, or Me and sBu
-      {u"TrtBu", true},    // Trt and Bu, or Tr and tBu
-      {u"NMes", false},    // mesityl alone
-      {u"NMeBu", false},
-      {u"CH2Mes", false},
-      {u"OsBu", false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
-    EXPECT_EQ(RulesCutTwoWays(c.Label, rules), c.TwoWays);
-  }
-}
-
-} // namespace
 
 namespace {
 

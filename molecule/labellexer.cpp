@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "core/zyxstr.h"
+#include "molecule/elements.h"
 #include "molecule/moleculs.h"
+#include "molecule/valencemodel.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -202,4 +204,11 @@ int32_t GroupValence(int32_t Code) {
   case -7: return 6;
   default: return 1;
   }
+}
+
+std::vector<int32_t> LabelValences(int32_t Code) {
+  if (Code < 0) return {GroupValence(Code)};
+  const TValenceRow* row = ValenceRowOf(ElementTable->Item(Code));
+  if (!row) return {};
+  return {row->Valences.begin(), row->Valences.begin() + ValenceCount(*row)};
 }

@@ -64,3 +64,6 @@ int32_t CarbonGroupCode(int32_t N, int32_t M);
 // The bonds a carbon group of code Code makes: 2 for the divalent ones (-2, -5), 3 for -6, 6 for
 // -7 (C6 with no hydrogen), else 1.
 int32_t GroupValence(int32_t Code);
+// The valences an atom of a label takes, lowest first: a carbon group's one (Code below 0),
+// else those the valence table lists for the element of that index (none where it holds none).
+std::vector<int32_t> LabelValences(int32_t Code);

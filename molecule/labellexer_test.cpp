@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "molecule/elements.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -71,6 +72,17 @@ TEST(LabelLexer, CountsItsWork) {
   TLabelTokens k;
   ASSERT_TRUE(LexLabel(u"SO2Me", k));
   EXPECT_EQ(LabelTokensLexed() - before, k.size());
+}
+
+// One place turns an atom of a label into the valences it may take: a carbon group's bonds,
+// else the element's listed valences, lowest first.
+TEST(LabelLexer, ValencesOfAnAtom) {
+  InitElements();
+  EXPECT_EQ(LabelValences(CarbonGroupCode(2, 5)), std::vector<int32_t>{1}); // ethyl
+  EXPECT_EQ(LabelValences(CarbonGroupCode(3, 6)), std::vector<int32_t>{2}); // C3H6
+  EXPECT_EQ(LabelValences(ElementTable->GetNameInd(u"C", true)), std::vector<int32_t>{4});
+  EXPECT_EQ(LabelValences(ElementTable->GetNameInd(u"N", true)), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(LabelValences(ElementTable->GetNameInd(u"S", true)), (std::vector<int32_t>{2, 4, 6}));
 }
 
 } // namespace

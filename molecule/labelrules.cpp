@@ -10,11 +10,11 @@
 #include "core/zyxstr.h"
 #include "core/zyxwinutils.h"
 #include "molecule/elements.h"
+#include "molecule/labelpolicy.h"
 #include "molecule/labelunits.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "resources/molecule_ids.h"
-#include "molecule/valencemodel.h"
 
 namespace {
 
@@ -160,8 +160,7 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
     if (!I.Compound) return true;
     const std::u16string_view after = Rest.substr(I.FOrgStr.size());
     const bool counted = !after.empty() && IsAsciiDigit(after.front());
-    const bool more = !after.empty() && IsAsciiUpper(after.front());
-    return !Plain && !afterH && !counted && !(more && IsTerminalGroupText(I.FNewStr));
+    return !Plain && !afterH && !counted && !EndRuleBeforeAtom(I.FNewStr, after);
   };
   auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
     if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
@@ -219,8 +218,7 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
     r.append(Text.substr(p, t.Len));
     length += t.Len;
     p += t.Len;
-    onSP = t.Kind == TLabelToken::Element && (t.Symbol == u"S" || t.Symbol == u"P") &&
-           t.H == 0 && t.Count == 0 && t.Charge == 0;
+    onSP = OxideHost(t);
     afterH = t.Kind == TLabelToken::Element && t.Symbol == u"H" && !t.Quoted && t.H == 0 &&
              t.Charge == 0;
   }
@@ -268,42 +266,4 @@ void FreeExpandRules() {
     dropped = std::move(Loaded);
   }
   // Freed here, outside the lock, unless a reader still holds them.
-}
-
-bool IsGenericLabel(std::u16string_view Label) {
-  // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
-  // group; and "Np", neopentyl to some and naphthyl to others. "Ar" would read as argon,
-  // "Y" (a group beside X and Z) as yttrium.
-  static constexpr std::u16string_view Generic[] = {
-      u"Ar", u"Ar'", u"Ak", u"Alk", u"Het", u"Hal", u"X", u"X'", u"Q",
-      u"G",  u"M",   u"R",  u"R'",  u"R''", u"Np",  u"Y", u"Y'", u"Z"};
-  const std::u16string t = TrimStr(Label);
-  return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
-}
-
-bool MetalWithItsGroups(std::u16string_view Marked) {
-  TLabelTokens t;
-  if (!LexLabel(Marked, t) || !ElementTable) return false;
-  for (size_t k = 0; k < t.size(); ++k) {
-    if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
-      continue;
-    const TValenceRow* row = ValenceRowOfSymbol(t[k].Symbol, true);
-    if (!row) continue;
-    const int32_t largest = HighestValence(*row);
-    int32_t groups = 1; // the atom it is written after, or the attachment
-    for (size_t j = k + 1; j < t.size(); ++j) {
-      if (t[j].Kind == TLabelToken::RuleOpen) {
-        const size_t e = MatchingClose(t, j);
-        if (e == t.size()) return false;
-        groups += std::max(t[e].Count, 1);
-        j = e;
-      } else if (t[j].Kind == TLabelToken::Element && IsLabelHalogen(t[j].Symbol) && !t[j].H) {
-        groups += std::max(t[j].Count, 1);
-      } else {
-        break;
-      }
-    }
-    if (groups == largest && largest >= 4) return true;
-  }
-  return false;
 }

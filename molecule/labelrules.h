@@ -14,6 +14,7 @@
 
 #include "molecule/labellexer.h"
 #include "molecule/labelmemo.h"
+#include "molecule/labelpolicy.h"
 
 // One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
 struct TSubStrItem {
@@ -93,15 +94,3 @@ std::shared_ptr<TLoadedRules> LoadedRules();
 std::shared_ptr<const TSubStrings> ExpandRules();
 // Forgets the loaded rules and the labels read under them (shut-down; tests; a reload).
 void FreeExpandRules();
-
-// A label that names a kind of group rather than one structure ("Ar", "Het", "X", "R'",
-// "Q" and the like, blanks around ignored): read only as EXPAND.TXT rewrites it, otherwise
-// refused like any label that cannot be read.
-bool IsGenericLabel(std::u16string_view Label);
-
-// A metal (or metalloid) written with groups up to its largest valence ("SnBu3", "SnBu2Cl":
-// tin with its alkyls, never S with "nBu"): the convention by which a rule is not read
-// across the symbol. With fewer groups ("OsBu", "SnBu") the rule is read across it: O with
-// "sBu", S with "nBu". Marked: the text with the rules applied at starts, marked. False
-// before the element table is loaded.
-bool MetalWithItsGroups(std::u16string_view Marked);

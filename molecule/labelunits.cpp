@@ -6,6 +6,8 @@
 
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/labelbonding.h"
+#include "molecule/labelpolicy.h"
 #include "molecule/moleculs.h"
 #include "molecule/valence.h"
 #include "molecule/valencemodel.h"
@@ -147,7 +149,10 @@ bool IsTerminalGroupText(std::u16string_view Text) {
 
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways) {
   TLabelTokens tokens;
-  if (!LexLabel(T, tokens)) return false;
+  return LexLabel(T, tokens) && SplitUnits(tokens, Out, Ways);
+}
+
+bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32_t Ways) {
   std::vector<TLabelUnit> raw;
   for (size_t k = 0; k < tokens.size(); ++k) {
     const TLabelToken& t = tokens[k];
@@ -160,6 +165,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
       if ((t.Kind == TLabelToken::RuleOpen) != (tokens[e].Kind == TLabelToken::RuleClose))
         return false;
       u.Kind = t.Kind == TLabelToken::RuleOpen ? TLabelUnit::Rule : TLabelUnit::Group;
+      u.InnerTokens.assign(tokens.begin() + std::ptrdiff_t(k + 1), tokens.begin() + std::ptrdiff_t(e));
       u.Inner = TokensText(&tokens[k + 1], &tokens[e]);
       u.Open = TokenText(tokens[k]);
       u.Close = TokenText(tokens[e]);
@@ -405,13 +411,7 @@ bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Wa
     // CF3SO2O-, "CF3SO3CH2" CF3SO2OCH2-, "Ph2PO2" Ph2P(O)O-, "CH3CO2" and "HCO2" the acetoxy
     // and formyloxy, never an ester or peroxide read from the atom.
     const bool formyl = host && host->Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
-    const int32_t keeps = host && host->Kind == TLabelUnit::Atom && (!host->Hydrogens || formyl) &&
-                                  !host->Counted && host->Pendants == 0 && host->Tok.Charge == 0 &&
-                                  !host->Branched
-                              ? (host->Symbol == u"S" || host->Symbol == u"Se"  ? 2
-                                 : host->Symbol == u"P" || host->Symbol == u"C" ? 1
-                                                                                : 0)
-                              : 0;
+    const int32_t keeps = host ? OxygensKeptOn(*host) : 0;
     // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it.)
     const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
                               raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens;
@@ -501,7 +501,7 @@ std::u16string UnitText(const TLabelUnit& U, bool Deep = false, uint32_t Ways = 
   case TLabelUnit::Group:
     if (Deep && Depth < MaxLabelNesting) {
       std::vector<TLabelUnit> inner;
-      if (SplitUnits(U.Inner, inner, Ways) && !inner.empty())
+      if (SplitUnits(U.InnerTokens, inner, Ways) && !inner.empty())
         return U.Open + Reversed(inner, true, Ways, Depth + 1) + U.Close;
     }
     return U.Text;
@@ -628,12 +628,4 @@ std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign) {
     return r + std::u16string(T.substr(t.Pos + t.Len));
   }
   return {};
-}
-
-std::u16string LeftWrittenReversed(std::u16string_view T) {
-  std::vector<TLabelUnit> units;
-  if (!SplitUnits(T, units, swHydrogensOfNext | swWrittenTowards) ||
-      (units.size() < 2 && (units.empty() || units[0].Before.empty())))
-    return {};
-  return ReversedUnits(units, false, swHydrogensOfNext | swWrittenTowards);
 }

@@ -32,6 +32,7 @@ struct TLabelUnit {
   enum TKind { Atom, Group, Rule, Sep, Bond } Kind = Atom;
   std::u16string Text;   // as read forward
   std::u16string Inner;  // a group's or rule's content
+  TLabelTokens InnerTokens; // the same as cut from the label
   std::u16string Open, Close; // its brackets, the count with the closing one
   int32_t Count = 0;     // a group's or rule's count
   bool Hydrogens = false; // an atom with hydrogens written
@@ -76,6 +77,8 @@ enum TSplitWays : uint32_t {
 // does not split (a bond prefix first or last, a number standing alone, brackets that do not
 // close).
 bool SplitUnits(std::u16string_view T, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
+// The same over the label's tokens, cut once.
+bool SplitUnits(const TLabelTokens& Tokens, std::vector<TLabelUnit>& Out, uint32_t Ways = 0);
 
 // The units in reverse order, as text, each read from its atom (the group written before an
 // atom after it); Deep: the content of bracketed groups reversed too, split the same Ways.
@@ -100,12 +103,3 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign);
 // ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a
 // count leaves it on the first copy. Empty where that atom is charged already or there is none.
 std::u16string WithChargeOnFirst(std::u16string_view T, char16_t Sign);
-
-// The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
-// "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
-// point. An atom keeps the hydrogens and the count written after it and the O, S or
-// halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
-// atom ("BocHN", "HOH2C") becomes its own; a bond prefix stays between its units ("C=O"
-// gives "O=C"). Empty for a text with fewer than two units, a bond prefix first or last, or
-// brackets that do not close.
-std::u16string LeftWrittenReversed(std::u16string_view Text);

@@ -11,6 +11,21 @@
 
 namespace {
 
+// The label's top-level units in reverse order ("(CH3)2N" gives "N(CH3)2", "HO2C" gives
+// "CO2H", "ClO2S" gives "SO2Cl"): a label written from the left read from its attachment
+// point. An atom keeps the hydrogens and the count written after it and the O, S or
+// halogens written on it ("(CH3)S(O)" gives "S(O)(CH3)"); a hydrogen written before its
+// atom ("BocHN", "HOH2C") becomes its own; a bond prefix stays between its units ("C=O"
+// gives "O=C"). Empty for a text with fewer than two units, a bond prefix first or last, or
+// brackets that do not close.
+std::u16string LeftWrittenReversed(std::u16string_view T) {
+  std::vector<TLabelUnit> units;
+  if (!SplitUnits(T, units, swHydrogensOfNext | swWrittenTowards) ||
+      (units.size() < 2 && (units.empty() || units[0].Before.empty())))
+    return {};
+  return ReversedUnits(units, false, swHydrogensOfNext | swWrittenTowards);
+}
+
 TEST(LabelUnits, LeftWrittenReversed) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
       {u"(CH3)O", u"O(CH3)"},   {u"HO2C", u"CO2H"},         {u"(CH3)2N", u"N(CH3)2"},

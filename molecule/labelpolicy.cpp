@@ -1,0 +1,240 @@
+#include "molecule/labelpolicy.h"
+
+#include <algorithm>
+#include <bitset>
+#include <iterator>
+
+#include "core/zyxstr.h"
+#include "molecule/elements.h"
+#include "molecule/labelunits.h"
+#include "molecule/valencemodel.h"
+
+const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
+    {TLabelPolicy::CountsSpelledOut, TLabelPolicyKind::Reading, "counts spelled out",
+     "deuterium, tritium and perfluoro counts are atoms written one by one (CD3, C2F5, (CF2)5)"},
+    {TLabelPolicy::MetalWithItsGroups, TLabelPolicyKind::Reading, "metal with its groups",
+     "a metal written with groups up to its largest valence keeps its symbol (SnBu3 is tin)"},
+    {TLabelPolicy::FirstAtomBondsOn, TLabelPolicyKind::Reading, "first atom bonds on",
+     "drawn right, a text whose first atom bonds on is read as written only (NC, ONp)"},
+    {TLabelPolicy::OxygensLeadOn, TLabelPolicyKind::Reading, "oxygens lead on",
+     "turned round, the oxygens past those an S, P or C keeps lead on (CF3SO3, CH3CO2)"},
+    {TLabelPolicy::NoRuleOnItsOxide, TLabelPolicyKind::Reading, "no rule on its oxide",
+     "an O written on an S or P starts no rule (SOMe is methylsulfinyl)"},
+    {TLabelPolicy::CompoundRuleAsEnd, TLabelPolicyKind::Reading, "end rule before an atom",
+     "an end-group rule is not applied before an atom it leaves nothing to (ClCH2SMeN)"},
+    {TLabelPolicy::GenericLabel, TLabelPolicyKind::Refusal, "generic label",
+     "a kind of group (Ar, Het, X) is read only as a rule rewrites it"},
+    {TLabelPolicy::HeteroarylFormula, TLabelPolicyKind::Refusal, "heteroaryl formula",
+     "a heteroaryl's formula names no ring position (C4H3S)"},
+    {TLabelPolicy::SaturatedRingFormula, TLabelPolicyKind::Refusal, "saturated ring formula",
+     "a saturated heterocycle's formula is no chain (C4H8NO)"},
+    {TLabelPolicy::SymbolThenChalcogen, TLabelPolicyKind::Refusal, "symbol then chalcogen",
+     "a symbol with one O or S drawn towards its atom is no oxide (NpO)"},
+    {TLabelPolicy::RulesCutTwoWays, TLabelPolicyKind::Refusal, "rules cut two ways",
+     "a label its rules cut two ways is not read (NMesBu)"},
+    {TLabelPolicy::CarbonylAgrees, TLabelPolicyKind::Refusal, "carbonyl agrees",
+     "turned round, an O before a carbon read as its C=O must give the same group (ClOCOOCH2)"},
+    {TLabelPolicy::PlainUnitsAgree, TLabelPolicyKind::Refusal, "plain units agree",
+     "a compound rule's reading and the plain units must give the same group (ClOCOMe2C)"},
+};
+
+namespace {
+thread_local std::bitset<LabelPolicyCount> Off;
+} // namespace
+
+bool LabelPolicyOn(TLabelPolicy P) { return !Off.test(size_t(P)); }
+void SetLabelPolicyOn(TLabelPolicy P, bool On) { Off.set(size_t(P), !On); }
+bool AllLabelPoliciesOn() { return Off.none(); }
+
+std::u16string CountsSpelledOut(std::u16string_view Label) {
+  TLabelTokens t;
+  if (!LabelPolicyOn(TLabelPolicy::CountsSpelledOut) || !LexLabel(Label, t))
+    return std::u16string(Label);
+  auto plain = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
+  };
+  auto halogen = [&](const TLabelToken& T) { return plain(T) && IsLabelHalogen(T.Symbol); };
+  // "C6" before or after halogens is lexed as a ring; with thirteen it is a perfluorohexyl.
+  auto carbon = [&](const TLabelToken& T) {
+    return (plain(T) && T.Symbol == u"C") ||
+           (T.Kind == TLabelToken::Carbons && T.Code == -7 && T.CarbonCount == 6);
+  };
+  auto carbons = [](const TLabelToken& T) { return T.Kind == TLabelToken::Carbons ? 6 : T.Count; };
+  auto repeat = [](std::u16string_view Unit, int32_t N) {
+    std::u16string r;
+    for (int32_t k = 0; k < N; ++k) r += Unit;
+    return r;
+  };
+  std::u16string r;
+  for (size_t k = 0; k < t.size(); ++k) {
+    const TLabelToken& a = t[k];
+    const TLabelToken* b = k + 1 < t.size() ? &t[k + 1] : nullptr;
+    if (plain(a) && (a.Symbol == u"D" || a.Symbol == u"T") && a.Count >= 2) {
+      r += u"(" + a.Symbol + u")" + CountText(a.Count);
+    } else if (carbon(a) && carbons(a) >= 2 && b && halogen(*b) && b->Count == 2 * carbons(a) + 1) {
+      // Written first with more after it, its far end is first ("C4F9SO3" towards its atom).
+      const std::u16string x = b->Symbol;
+      if (k == 0 && k + 2 < t.size())
+        r += u"C" + x + u"3" + repeat(u"C" + x + u"2", carbons(a) - 1);
+      else
+        r += repeat(u"C" + x + u"2", carbons(a) - 1) + u"C" + x + u"3";
+      ++k;
+    } else if (halogen(a) && b && carbon(*b) && carbons(*b) >= 2 &&
+               a.Count == 2 * carbons(*b) + 1) {
+      const std::u16string x = a.Symbol;
+      r += x + u"3C" + repeat(x + u"2C", carbons(*b) - 1);
+      ++k;
+    } else if (a.Kind == TLabelToken::Open && k + 3 < t.size() && carbon(t[k + 1]) &&
+               t[k + 1].Count == 0 && halogen(t[k + 2]) && t[k + 2].Count == 2 &&
+               t[k + 3].Kind == TLabelToken::Close && t[k + 3].Count >= 2) {
+      r += repeat(u"C" + t[k + 2].Symbol + u"2", t[k + 3].Count);
+      k += 3;
+    } else {
+      r += Label.substr(a.Pos, a.Len);
+    }
+  }
+  return r;
+}
+
+bool MetalWithItsGroups(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::MetalWithItsGroups) || !ElementTable) return false;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
+      continue;
+    const TValenceRow* row = ValenceRowOfSymbol(t[k].Symbol, true);
+    if (!row) continue;
+    const int32_t largest = HighestValence(*row);
+    int32_t groups = 1; // the atom it is written after, or the attachment
+    for (size_t j = k + 1; j < t.size(); ++j) {
+      if (t[j].Kind == TLabelToken::RuleOpen) {
+        const size_t e = MatchingClose(t, j);
+        if (e == t.size()) return false;
+        groups += std::max(t[e].Count, 1);
+        j = e;
+      } else if (t[j].Kind == TLabelToken::Element && IsLabelHalogen(t[j].Symbol) && !t[j].H) {
+        groups += std::max(t[j].Count, 1);
+      } else {
+        break;
+      }
+    }
+    if (groups == largest && largest >= 4) return true;
+  }
+  return false;
+}
+
+bool MetalWithItsGroups(std::u16string_view Marked) {
+  TLabelTokens t;
+  return LexLabel(Marked, t) && MetalWithItsGroups(t);
+}
+
+bool FirstAtomBondsOn(const TLabelTokens& t) {
+  // A hydrogen written first ("HCC", "HOCH2") bonds no further.
+  if (!LabelPolicyOn(TLabelPolicy::FirstAtomBondsOn) || t.empty() ||
+      t[0].Kind != TLabelToken::Element || t[0].Count > 0)
+    return false;
+  const TElement* e = ElementOfSymbol(t[0].Symbol, !t[0].Quoted);
+  if (!e || e->Numb <= 1) return false;
+  return LowestLabelValence(t[0].Symbol, !t[0].Quoted) - t[0].H >= 2;
+}
+
+int32_t OxygensKeptOn(const TLabelUnit& Host) {
+  if (!LabelPolicyOn(TLabelPolicy::OxygensLeadOn) || Host.Kind != TLabelUnit::Atom) return 0;
+  const bool formyl = Host.Symbol == u"C" && Host.HydrogensBefore && Host.Tok.H == 1;
+  if ((Host.Hydrogens && !formyl) || Host.Counted || Host.Pendants != 0 || Host.Tok.Charge != 0 ||
+      Host.Branched)
+    return 0;
+  return Host.Symbol == u"S" || Host.Symbol == u"Se"  ? 2
+         : Host.Symbol == u"P" || Host.Symbol == u"C" ? 1
+                                                      : 0;
+}
+
+bool OxideHost(const TLabelToken& T) {
+  return LabelPolicyOn(TLabelPolicy::NoRuleOnItsOxide) && T.Kind == TLabelToken::Element &&
+         (T.Symbol == u"S" || T.Symbol == u"P") && T.H == 0 && T.Count == 0 && T.Charge == 0;
+}
+
+bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After) {
+  return LabelPolicyOn(TLabelPolicy::CompoundRuleAsEnd) && !After.empty() &&
+         IsAsciiUpper(After.front()) && IsTerminalGroupText(Formula);
+}
+
+bool IsGenericLabel(std::u16string_view Label) {
+  // Groups of a kind, not a group: aryl, alkyl, heteroaryl, halogen, heteroatom, metal, any
+  // group; and "Np", neopentyl to some and naphthyl to others. "Ar" would read as argon,
+  // "Y" (a group beside X and Z) as yttrium.
+  static constexpr std::u16string_view Generic[] = {
+      u"Ar", u"Ar'", u"Ak", u"Alk", u"Het", u"Hal", u"X", u"X'", u"Q",
+      u"G",  u"M",   u"R",  u"R'",  u"R''", u"Np",  u"Y", u"Y'", u"Z"};
+  if (!LabelPolicyOn(TLabelPolicy::GenericLabel)) return false;
+  const std::u16string t = TrimStr(Label);
+  return std::find(std::begin(Generic), std::end(Generic), t) != std::end(Generic);
+}
+
+bool HeteroarylFormula(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::HeteroarylFormula)) return false;
+  for (size_t k = 0; k + 1 < t.size(); ++k)
+    if (t[k].Kind == TLabelToken::Carbons &&
+        ((t[k].Code == -4 && t[k].CarbonCount != 6) || t[k].Code == -8) &&
+        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Symbol != u"H" &&
+        t[k + 1].Symbol != u"C")
+      return true;
+  return false;
+}
+
+bool SaturatedRingFormula(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::SaturatedRingFormula)) return false;
+  auto element = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.Charge == 0 && T.Symbol != u"C";
+  };
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k].Kind != TLabelToken::Carbons || t[k].Code < -3 || t[k].Code > -1) continue;
+    const size_t first = k + 1;
+    int32_t atoms = 0, free = 0;
+    size_t j = first;
+    for (; j < t.size() && element(t[j]); ++j) {
+      const int32_t low = LowestLabelValence(t[j].Symbol, true);
+      if (low < 0) break;
+      const int32_t n = std::max(t[j].Count, 1);
+      atoms += n;
+      free += n * (low - t[j].H);
+    }
+    // Heteroatoms that bond as a chain leave at most two bonds each (one to go on, one back).
+    if (j < t.size() || atoms == 0 || free <= 2 * atoms) continue;
+    const TLabelToken& a = t[first];
+    const bool oxide = a.H == 0 && a.Count == 0 && first + 1 < t.size() &&
+                       t[first + 1].Symbol == u"O" && t[first + 1].Count >= 2 &&
+                       (a.Symbol == u"N" || a.Symbol == u"S" || a.Symbol == u"Se" ||
+                        a.Symbol == u"P" || IsLabelHalogen(a.Symbol));
+    const bool azide = a.Symbol == u"N" && a.H == 0 && a.Count == 3 && first + 1 == t.size();
+    if (!oxide && !azide) return true;
+  }
+  return false;
+}
+
+bool SymbolThenChalcogen(const TLabelTokens& t) {
+  auto plain = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Count == 0 &&
+           T.Charge == 0;
+  };
+  return LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) && t.size() == 2 && plain(t[0]) &&
+         plain(t[1]) && t[0].Symbol.size() == 2 && t[1].Len == 1 &&
+         !IsLabelHalogen(t[0].Symbol) && IsLabelChalcogen(t[1].Symbol);
+}
+
+bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
+  if (!LabelPolicyOn(TLabelPolicy::RulesCutTwoWays)) return false;
+  auto at = [&](size_t P, const std::u16string& R) {
+    return !R.empty() && Label.substr(P, R.size()) == R;
+  };
+  for (size_t p = 0; p < Label.size(); ++p)
+    for (const std::u16string& longer : RuleTexts) {
+      if (!at(p, longer)) continue;
+      for (const std::u16string& shorter : RuleTexts) {
+        if (shorter.size() >= longer.size() || !at(p, shorter)) continue;
+        for (const std::u16string& next : RuleTexts)
+          if (at(p + shorter.size(), next) && shorter.size() + next.size() > longer.size())
+            return true;
+      }
+    }
+  return false;
+}

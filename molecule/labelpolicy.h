@@ -1,0 +1,98 @@
+// The label reader's text policies in one table: the conventions of condensed formulas that
+// decide, before any atom is bonded, whether a label is read at all (a refusal) and how its
+// text is taken (a reading). Each row is one predicate over the label's tokens or units; the
+// stages ask the row, never the text, so that a policy lives in one place and one test. Tests
+// switch a row off to show what it alone decides; in the product every row is in force.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "molecule/labellexer.h"
+
+struct TLabelUnit;
+
+enum class TLabelPolicy : uint8_t {
+  // Readings.
+  CountsSpelledOut,   // "CD3" as C(D)3, "C2F5" as CF2CF3, "(CF2)5" as five CF2
+  MetalWithItsGroups, // "SnBu3", "SnBu2Cl": tin with its groups, no rule read across the symbol
+  FirstAtomBondsOn,   // drawn right, "NC", "ONp": read as written, never turned round
+  OxygensLeadOn,      // turned round, "CF3SO3", "CH3CO2": the O past those kept leads on
+  NoRuleOnItsOxide,   // "SOMe": an O written on an S or P starts no rule (methylsulfinyl)
+  CompoundRuleAsEnd,  // "ClCH2SMeN": no end-group rule before an atom it leaves nothing to
+  // Refusals.
+  GenericLabel,         // "Ar", "Het", "X": a kind of group, read only as a rule rewrites it
+  HeteroarylFormula,    // "C4H3S": a ring's formula that names no ring position
+  SaturatedRingFormula, // "C4H8NO": a saturated heterocycle's formula
+  SymbolThenChalcogen,  // "NpO" drawn towards its atom: no element oxide
+  RulesCutTwoWays,      // "NMesBu": Mes and Bu, or Me and sBu
+  CarbonylAgrees,       // "ClOCOOCH2": turned round, the O before a carbon as its C=O agrees
+  PlainUnitsAgree,      // "ClOCOMe2C": a compound rule's reading and the plain units agree
+};
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::PlainUnitsAgree) + 1;
+
+enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
+
+struct TLabelPolicyRow {
+  TLabelPolicy Policy;
+  TLabelPolicyKind Kind;
+  std::string_view Name; // as the tests and reports name it
+  std::string_view What; // the convention, as chemists write labels
+};
+
+// The table, one row per policy in the order of TLabelPolicy.
+extern const TLabelPolicyRow LabelPolicies[LabelPolicyCount];
+
+// Whether a row is in force on the calling thread. Tests switch one off (or on again); the
+// reader keeps no answer while any row is off, so none outlives the switch.
+bool LabelPolicyOn(TLabelPolicy P);
+void SetLabelPolicyOn(TLabelPolicy P, bool On);
+bool AllLabelPoliciesOn();
+
+// The predicates, each false (or the text unchanged) while its row is off.
+
+// CountsSpelledOut: the text with the counts chemists write on deuterium, tritium and
+// perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as
+// "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2); anything else as written.
+std::u16string CountsSpelledOut(std::u16string_view Label);
+// MetalWithItsGroups: a metal (or metalloid) written with groups up to its largest valence, at
+// least 4, in a rule-marked text ("SnBu3", "SnBu2Cl"): no rule is read across its symbol. With
+// fewer groups ("OsBu", "SnBu") the rule is read across it. False before the element table is
+// loaded.
+bool MetalWithItsGroups(const TLabelTokens& Marked);
+bool MetalWithItsGroups(std::u16string_view Marked); // false where the text does not lex
+// FirstAtomBondsOn: the first atom of the text, drawn to the right, can bond on past its
+// attachment (no count, a valence of two or more left after its hydrogens: "NC", "ONp").
+bool FirstAtomBondsOn(const TLabelTokens& Text);
+// OxygensLeadOn: the oxygens an atom written before them keeps double-bonded where the label is
+// turned round (two on S or Se, one on P or C; none where the atom has hydrogens other than a
+// formyl's, a count, a charge, a branch or what is written on it already); 0 none kept, so
+// that all its oxygens are its own.
+int32_t OxygensKeptOn(const TLabelUnit& Host);
+// NoRuleOnItsOxide: T (an atom token) is an S or P whose next O is its own oxide.
+bool OxideHost(const TLabelToken& T);
+// CompoundRuleAsEnd: a compound rule's formula is an end group and an atom is written right
+// after its text: the rule is not applied there.
+bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After);
+
+// GenericLabel: a label that names a kind of group ("Ar", "Het", "X", "R'", "Q" and the like,
+// blanks around ignored).
+bool IsGenericLabel(std::u16string_view Label);
+// HeteroarylFormula: a carbon group whose ring is no group chemists write (C4H3, C3H3, C5H5)
+// written straight before another element ("C4H3S" thienyl, "C4H3O" furyl).
+bool HeteroarylFormula(const TLabelTokens& Text);
+// SaturatedRingFormula: a saturated carbon group followed to the end of the label by
+// heteroatoms alone that, at their lowest valences, bond as no chain of single bonds even with
+// the attachment on them ("C4H8NO" morpholinyl, "C5H10N" piperidinyl); an oxide or acid on its
+// atom ("NO2", "SO3H") and an azide ("N3") are written as such.
+bool SaturatedRingFormula(const TLabelTokens& Text);
+// SymbolThenChalcogen: a two-letter element symbol with one O or S after it and nothing else
+// ("NpO", "TbO", "PuS").
+bool SymbolThenChalcogen(const TLabelTokens& Text);
+// RulesCutTwoWays: a rule (Mes) and a shorter one that begins it (Me) both start at one place
+// of Label, and another rule (sBu) starts where the shorter ends and runs past the longer's
+// end.
+bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts);
+// CarbonylAgrees, PlainUnitsAgree: verdicts over two readings; the row says whether the
+// second reading is weighed (the reader asks LabelPolicyOn).

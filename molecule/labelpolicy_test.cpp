@@ -1,0 +1,203 @@
+#include "molecule/labelpolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "molecule/labels_testutil.h"
+#include "platform/unicode.h"
+
+namespace {
+
+class LabelPolicyTable : public ShippedLabelRulesTest {};
+
+std::string Read(std::u16string_view Label, TLabelSide Side) { return ReadLabelBonds(Label, Side); }
+
+// Each row of the table with a label whose reading it alone decides: with the row in force
+// the label reads so whether the last check is on or off; with the row switched off (the last
+// check off, which would refuse some of them on its own) the label reads otherwise. A row that
+// decides nothing fails here, and so does a row without a case.
+struct TRowCase {
+  TLabelPolicy Policy;
+  std::u16string_view Label;
+  TLabelSide Side;
+  const char* Reading; // with the row in force: the group's bonds, or "refused"
+};
+constexpr TLabelSide Right = TLabelSide::Right, Left = TLabelSide::Unknown;
+const TRowCase RowCases[] = {
+    {TLabelPolicy::CountsSpelledOut, u"CD3", Right, "C-D C-D C-D C-R"},
+    {TLabelPolicy::MetalWithItsGroups, u"SnBu2Cl", Right,
+     "CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH3 CH2-CH3 CH2-SN CH2-SN CL-SN R-SN"},
+    {TLabelPolicy::FirstAtomBondsOn, u"NC", Right, "refused"}, // no nitrile turned round
+    {TLabelPolicy::OxygensLeadOn, u"CF3SO3", Left, "C-F C-F C-F C-S O-R O-S O=S O=S"},
+    {TLabelPolicy::NoRuleOnItsOxide, u"SOMe", Right, "CH3-S O=S R-S"},
+    {TLabelPolicy::CompoundRuleAsEnd, u"ClCH2SMeN", Left, "CH2-CL CH2-S CH3-N N-R N-S"},
+    {TLabelPolicy::HeteroarylFormula, u"C4H3S", Right, "refused"}, // no 2-thienyl or 3-
+    {TLabelPolicy::SaturatedRingFormula, u"C4H8NO", Right, "refused"}, // no nitrosobutyl
+    {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"}, // no Np=O
+    {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
+    {TLabelPolicy::CarbonylAgrees, u"ClOCOOCH2CH2", Right, "refused"}, // ClC(O)OO- or ClOC(O)O-
+};
+
+TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
+  for (const TLabelPolicyRow& row : LabelPolicies) {
+    SCOPED_TRACE(std::string(row.Name));
+    EXPECT_EQ(&row - LabelPolicies, ptrdiff_t(row.Policy)) << "the table's order";
+    size_t cases = 0;
+    for (const TRowCase& c : RowCases) {
+      if (c.Policy != row.Policy) continue;
+      ++cases;
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+      for (const bool audit : {false, true}) {
+        LabelAuditOn = audit;
+        EXPECT_EQ(Read(c.Label, c.Side), c.Reading) << (audit ? "checked" : "unchecked");
+      }
+      LabelAuditOn = false;
+      SetLabelPolicyOn(row.Policy, false);
+      EXPECT_NE(Read(c.Label, c.Side), c.Reading) << "the row switched off";
+      SetLabelPolicyOn(row.Policy, true);
+      LabelAuditOn = true;
+    }
+    // The generic labels ("Np" names no structure the reader could read either) and the plain
+    // units' agreement (the shipped rules mean what their units say) are held by their own
+    // tests below.
+    if (row.Policy != TLabelPolicy::GenericLabel && row.Policy != TLabelPolicy::PlainUnitsAgree) {
+      EXPECT_GT(cases, 0u) << "a row without a case";
+    }
+  }
+}
+
+// A reading kept while a row was off would outlive the switch: nothing is remembered then.
+TEST_F(LabelPolicyTable, NothingIsRememberedWhileARowIsOff) {
+  SetLabelPolicyOn(TLabelPolicy::HeteroarylFormula, false);
+  EXPECT_FALSE(AllLabelPoliciesOn());
+  EXPECT_NE(Read(u"C4H3S", Right), "refused");
+  EXPECT_NE(Read(u"C4H3S", Right), "refused");
+  EXPECT_FALSE(LastLabelWork().Remembered);
+  SetLabelPolicyOn(TLabelPolicy::HeteroarylFormula, true);
+  EXPECT_TRUE(AllLabelPoliciesOn());
+  EXPECT_EQ(Read(u"C4H3S", Right), "refused");
+}
+
+// Rules whose compound text ("OMe") means another group than its plain units ("O", "Me"): the
+// two readings disagree and the label is refused, unless the row is off.
+TEST_F(LabelPolicyTable, PlainUnitsMustAgreeWithACompoundRule) {
+  ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
+  ExpandBuiltInHook = [] { return std::u16string(u"Me CH3\nOMe OC2H5\n"); };
+  FreeExpandRules();
+  const std::string ethoxy = "CH2-CH3 CH2-O O-R";
+  for (const bool audit : {false, true}) {
+    LabelAuditOn = audit;
+    EXPECT_EQ(Read(u"OMe", Right), "refused");
+    EXPECT_EQ(Read(u"O", Right) + Read(u"Me", Right), "refusedCH3-R");
+  }
+  LabelAuditOn = false;
+  SetLabelPolicyOn(TLabelPolicy::PlainUnitsAgree, false);
+  EXPECT_EQ(Read(u"OMe", Right), ethoxy);
+  SetLabelPolicyOn(TLabelPolicy::PlainUnitsAgree, true);
+  ExpandBuiltInHook = ShippedExpandRulesText;
+}
+
+TEST_F(LabelPolicyTable, GenericLabelsAreKindsOfGroups) {
+  for (std::u16string_view label : {u"Ar", u"Het", u"Np", u" X ", u"R'"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_TRUE(IsGenericLabel(label));
+    EXPECT_EQ(Read(label, Right), "refused");
+    SetLabelPolicyOn(TLabelPolicy::GenericLabel, false);
+    EXPECT_FALSE(IsGenericLabel(label));
+    SetLabelPolicyOn(TLabelPolicy::GenericLabel, true);
+  }
+  for (std::u16string_view label : {u"Ph", u"NpO", u"Arg", u"Xe"}) EXPECT_FALSE(IsGenericLabel(label));
+}
+
+TLabelTokens Tokens(std::u16string_view Text) {
+  TLabelTokens t;
+  EXPECT_TRUE(LexLabel(Text, t));
+  return t;
+}
+
+// The predicates over the label's tokens, each on texts it holds for and texts beside them.
+TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
+  using TPredicate = bool (*)(const TLabelTokens&);
+  struct TCase {
+    const char* Name;
+    TPredicate Holds;
+    std::u16string_view Text;
+    bool Expected;
+  } const cases[] = {
+      {"heteroaryl", HeteroarylFormula, u"C4H3S", true},
+      {"heteroaryl", HeteroarylFormula, u"C4H3O", true},
+      {"heteroaryl", HeteroarylFormula, u"CH2C4H3S", true},
+      {"heteroaryl", HeteroarylFormula, u"C6H5S", false}, // phenylthio
+      {"heteroaryl", HeteroarylFormula, u"C4H3", false},
+      {"saturated ring", SaturatedRingFormula, u"C4H8NO", true},
+      {"saturated ring", SaturatedRingFormula, u"C5H10N", true},
+      {"saturated ring", SaturatedRingFormula, u"C4H9N2", true},
+      {"saturated ring", SaturatedRingFormula, u"C2H5NO2", false}, // nitroethyl
+      {"saturated ring", SaturatedRingFormula, u"C2H5SO3H", false},
+      {"saturated ring", SaturatedRingFormula, u"C2H4N3", false},  // azidoethyl
+      {"saturated ring", SaturatedRingFormula, u"C2H5O", false},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"NpO", true},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"PuS", true},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"ClO", false},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"NO", false},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"NpO2", false},
+      {"first atom bonds on", FirstAtomBondsOn, u"NC", true},
+      {"first atom bonds on", FirstAtomBondsOn, u"ONp", true},
+      {"first atom bonds on", FirstAtomBondsOn, u"OH", false},
+      {"first atom bonds on", FirstAtomBondsOn, u"HOCH2", false},
+      {"first atom bonds on", FirstAtomBondsOn, u"ClCH2", false},
+      {"first atom bonds on", FirstAtomBondsOn, u"F3C", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " " + plat::Utf16ToUtf8(c.Text));
+    EXPECT_EQ(c.Holds(Tokens(c.Text)), c.Expected);
+  }
+  EXPECT_TRUE(MetalWithItsGroups(u"Sn\uE000(C4H9)\uE0013"));
+  EXPECT_FALSE(MetalWithItsGroups(u"Sn\uE000(C4H9)\uE001"));
+}
+
+TEST_F(LabelPolicyTable, CountsSpelledOutAsTheReaderReadsThem) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"CD3", u"C(D)3"},         {u"OCD2CD3", u"OC(D)2C(D)3"},
+      {u"C2F5", u"CF2CF3"},       {u"F5C2", u"F3CF2C"},
+      {u"C4F9SO3", u"CF3CF2CF2CF2SO3"}, {u"(CF2)3CF3", u"CF2CF2CF2CF3"},
+      {u"CH2CF3", u"CH2CF3"},     {u"C2H5", u"C2H5"},
+  };
+  for (const auto& [label, spelled] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_EQ(CountsSpelledOut(label), spelled);
+    SetLabelPolicyOn(TLabelPolicy::CountsSpelledOut, false);
+    EXPECT_EQ(CountsSpelledOut(label), label);
+    SetLabelPolicyOn(TLabelPolicy::CountsSpelledOut, true);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Rules that begin one another (Me, Mes; Tr, Trt) cut some labels two ways.
+TEST(LabelPolicyPredicates, RulesCutTwoWays) {
+  const std::vector<std::u16string> rules{u"Me", u"Mes", u"sBu", u"Bu", u"tBu", u"Tr", u"Trt"};
+  struct TCase {
+    std::u16string_view Label;
+    bool TwoWays;
+  } cases[] = {
+      {u"NMesBu", true},   // Mes and Bu, or Me and sBu
+      {u"TrtBu", true},    // Trt and Bu, or Tr and tBu
+      {u"NMes", false},    // mesityl alone
+      {u"NMeBu", false},
+      {u"CH2Mes", false},
+      {u"OsBu", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    EXPECT_EQ(RulesCutTwoWays(c.Label, rules), c.TwoWays);
+  }
+}
+
+} // namespace
+
