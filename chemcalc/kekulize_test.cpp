@@ -981,6 +981,17 @@ TEST_F(Kekulize, TheRingsPayEachAtomAndBondTheyLookAt) {
       {"imidazole", imidazole(), false,
        bondsOfRing(5) + imidazoleChecks + imidazoleTrials + placed * 5 + 2 * placed * 5 +
            compared},
+      // A ten-ring with a pyrrole-type N, no ring of five to seven atoms: a macrocycle. Each
+      // of its bonds is searched for the smallest ring through it (a step an atom, 2 looks at
+      // A and at each of the seven atoms after it, and at the last 1 or 2 as its neighbours
+      // come: 2 for the bonds 1-10 and 9-10); each of the two placements pays the ring's
+      // electrons counted (one check, then the ring's atoms); only the one without the
+      // hydrogen holds ten, and is tried.
+      {"aza[10]annulene", Ring({u"N", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C"},
+                               {0, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+       false,
+       bondsOfRing(10) + bond * (10 * (10 + 2 + 2 * 7 + 1) + 1 + 1) + check * 2 * 1 +
+           trial * 2 * 10 + trial * 10 + bond * (10 + 2 * 10) + placed * 10},
       // Named: each placement's invariants in two rounds (the second tells no more atoms
       // apart), and each ring bond's search round the ring the other way: 1 + 2 + 2 looks,
       // and at the last atom 1 or 2 as its neighbours come (B first: bonds 1-2, 2-3, 3-4).
