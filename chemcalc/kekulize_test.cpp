@@ -1438,6 +1438,10 @@ TEST_F(Kekulize, EveryFormAndPlacementOfAMacrocycleIsNamedOnce) {
             TKekuleAnswer::OverBudget);
   EXPECT_TRUE(named.empty());
   EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
+  // Refused as its steps run out in the rings' stage, the budget ended with it.
+  EXPECT_TRUE(short_.Spent());
+  EXPECT_EQ(short_.End(), TWorkBudget::TEnd::Work);
+  EXPECT_EQ(short_.EndedIn(), TWorkKind::Rings);
 
   for (auto [how, answer] : {std::pair{u"by double bonds", TKekuleAnswer::FormsDiffer},
                              {u"by hydrogens", TKekuleAnswer::Ambiguous}}) {
