@@ -895,6 +895,127 @@ TEST_F(Kekulize, TheMatchingSpendsFromTheBudget) {
   for (int32_t a = 1; a <= 60; ++a) EXPECT_EQ(Doubles(*c60, a), 1) << a;
 }
 
+// The matching's own work, counted by hand for graphs the greedy start cannot finish: each
+// vertex the greedy start looks at pays itself and its bonds; each search for an augmenting
+// path pays its working sets (a step a vertex), each vertex it takes from its queue itself and
+// its bonds, and each blossom it contracts a step a vertex.
+TEST_F(Kekulize, TheMatchingPaysEachVertexAndBondItLooksAt) {
+  const auto bond = WorkSteps::PerRingSearchBond;
+  const struct {
+    const char* Name;
+    std::vector<std::vector<int32_t>> Adj;
+    int32_t Pairs;
+    int64_t Spent;
+  } rows[] = {
+      // b(0)-c(1), a(2)-b, c-d(3): greedy pairs b-c and leaves a and d; the path from a
+      // goes a, c (b's mate), and ends on d.
+      {"a path of four, its middle paired first",
+       {{1, 2}, {0, 3}, {0}, {1}},
+       2,
+       bond * (4 + 2 * 3) + bond * (4 + (1 + 1) + (1 + 2))},
+      // The ring 0-1-2-3-4 with 5 on 0: greedy pairs 0-1 and 2-3; from 4 the search meets
+      // the odd ring at 2-1, contracts it (base 4) and ends on 5 from 0, having taken 4, 2,
+      // 1 and 0 from its queue.
+      {"a five-ring with a tail",
+       {{1, 4, 5}, {0, 2}, {1, 3}, {2, 4}, {3, 0}, {0}},
+       3,
+       bond * (6 + 2 * 6) + bond * (6 + (1 + 2) + (1 + 2) + 6 + (1 + 2) + (1 + 3))},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    std::vector<int32_t> mate;
+    TWorkBudget budget;
+    EXPECT_EQ(MaximumMatching(r.Adj, mate, budget), r.Pairs);
+    EXPECT_EQ(budget.SpentOn(TWorkKind::Rings), r.Spent);
+    EXPECT_EQ(budget.Used(), r.Spent);
+  }
+}
+
+// The kekulization's own steps, counted from each drawing (ring atoms drawn aromatic, their
+// ring N-H left out as an aromatic drawing leaves it): the search of where each atom's bonds
+// lie (a step an atom, and each neighbour it enters but the one it came from: 2 bonds less the
+// tree's atoms - 1), each trial form (a step an atom of the system, and its matching: each free
+// atom and its bonds among the free atoms), each ring check as a hydrogen place is decided
+// (one, and one a ring decided there), and the answer written (PerPlacedAtom an atom).
+// Two placements cost their molecules (PerPlacedAtom an atom each) and their comparison,
+// whose price molequal's tests count; with a namer, also their invariants (PerPlacedAtom an
+// atom a round) and the search of bonds whose double bond could take an E or Z (a step an
+// atom, and each neighbour looked at going round the ring the other way).
+TEST_F(Kekulize, TheRingsPayEachAtomAndBondTheyLookAt) {
+  const auto bond = WorkSteps::PerRingSearchBond, trial = WorkSteps::PerTrialFormAtom,
+             check = WorkSteps::PerRingCheck, placed = WorkSteps::PerPlacedAtom;
+  // A ring of n atoms: where its bonds lie, n + 2n - (n - 1).
+  auto bondsOfRing = [&](int64_t N) { return bond * (N + 2 * N - (N - 1)); };
+  // The two placements of imidazole's hydrogen (N1 or N3), as molecules, compared.
+  auto imidazole = [] { return Ring({u"N", u"C", u"N", u"C", u"C"}, {0, 1, 0, 1, 1}); };
+  auto placedAt = [&](int32_t Atom) {
+    auto m = imidazole();
+    ++m->AtomPtr(Atom - 1)->nH;
+    return m;
+  };
+  auto n1 = placedAt(1), n3 = placedAt(3);
+  TWorkBudget comparison;
+  {
+    const TWorkBudget::TStage rings(comparison, TWorkKind::Rings);
+    ASSERT_TRUE(n1->Equal(n3.get(), false, comparison));
+  }
+  const int64_t compared = comparison.SpentOn(TWorkKind::Rings);
+  ASSERT_GT(compared, 0);
+  // Imidazole's hydrogen places decided: N1 twice (with and without), N3 twice after each
+  // N1 that holds (both do), where the ring is decided: 2 * 1 + 4 * (1 + 1).
+  const int64_t imidazoleChecks = check * (2 * 1 + 4 * (1 + 1));
+  // Its two trial forms, each with four free atoms joined by three bonds.
+  const int64_t imidazoleTrials = 2 * (trial * 5 + bond * (4 + 2 * 3));
+  const struct {
+    const char* Name;
+    std::unique_ptr<TMolecule> Mol;
+    bool Named;
+    int64_t Spent;
+  } rows[] = {
+      {"benzene", Ring({u"C", u"C", u"C", u"C", u"C", u"C"}, {1, 1, 1, 1, 1, 1}), false,
+       bondsOfRing(6) + trial * 6 + bond * (6 + 2 * 6) + placed * 6},
+      // Pyrrole: one place; with its hydrogen the ring holds six electrons, without it five.
+      // Its one form: the four carbons free, joined by three bonds.
+      {"pyrrole", Ring({u"N", u"C", u"C", u"C", u"C"}, {0, 1, 1, 1, 1}), false,
+       bondsOfRing(5) + check * 2 * (1 + 1) + trial * 5 + bond * (4 + 2 * 3) + placed * 5},
+      {"imidazole", imidazole(), false,
+       bondsOfRing(5) + imidazoleChecks + imidazoleTrials + placed * 5 + 2 * placed * 5 +
+           compared},
+      // A ten-ring with a pyrrole-type N, no ring of five to seven atoms: a macrocycle. Each
+      // of its bonds is searched for the smallest ring through it (a step an atom, 2 looks at
+      // A and at each of the seven atoms after it, and at the last 1 or 2 as its neighbours
+      // come: 2 for the bonds 1-10 and 9-10); each of the two placements pays the ring's
+      // electrons counted (one check, then the ring's atoms); only the one without the
+      // hydrogen holds ten, and is tried.
+      {"aza[10]annulene", Ring({u"N", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C"},
+                               {0, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+       false,
+       bondsOfRing(10) + bond * (10 * (10 + 2 + 2 * 7 + 1) + 1 + 1) + check * 2 * 1 +
+           trial * 2 * 10 + trial * 10 + bond * (10 + 2 * 10) + placed * 10},
+      // Named: each placement's invariants in two rounds (the second tells no more atoms
+      // apart), and each ring bond's search round the ring the other way: 1 + 2 + 2 looks,
+      // and at the last atom 1 or 2 as its neighbours come (B first: bonds 1-2, 2-3, 3-4).
+      {"imidazole named", imidazole(), true,
+       bondsOfRing(5) + imidazoleChecks + imidazoleTrials + placed * 5 + 2 * placed * 5 +
+           compared + 2 * 2 * placed * 5 + bond * (5 + 5 * (1 + 2 + 2) + 1 + 2 + 1 + 1 + 2)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    TWorkBudget budget;
+    int32_t names = 0;
+    const TStdInchiOf namer = [&](const TMolecule&) {
+      ++names;
+      return std::u16string(u"InChI=1S/C3H4N2/c1-2-5-3-4-1/h1-3H,(H,4,5)");
+    };
+    ASSERT_EQ(KekulizeAromaticSystems(r.Mol.get(), r.Named ? namer : nullptr, budget),
+              TKekuleAnswer::Done);
+    EXPECT_EQ(AromaticBonds(*r.Mol), 0);
+    EXPECT_EQ(names, 0) << "one compound however its hydrogen sits: no name asked";
+    EXPECT_EQ(budget.SpentOn(TWorkKind::Rings), r.Spent);
+    EXPECT_EQ(budget.Used(), r.Spent);
+  }
+}
+
 // ---- Aromatic bonds off rings ----
 
 // A drawing as a file gives it, read by the MOL reader (its hydrogens counted as the reader
@@ -1317,6 +1438,10 @@ TEST_F(Kekulize, EveryFormAndPlacementOfAMacrocycleIsNamedOnce) {
             TKekuleAnswer::OverBudget);
   EXPECT_TRUE(named.empty());
   EXPECT_EQ(AromaticBonds(*m), AromaticBonds(*drawn));
+  // Refused as its steps run out in the rings' stage, the budget ended with it.
+  EXPECT_TRUE(short_.Spent());
+  EXPECT_EQ(short_.End(), TWorkBudget::TEnd::Work);
+  EXPECT_EQ(short_.EndedIn(), TWorkKind::Rings);
 
   for (auto [how, answer] : {std::pair{u"by double bonds", TKekuleAnswer::FormsDiffer},
                              {u"by hydrogens", TKekuleAnswer::Ambiguous}}) {

@@ -16,6 +16,7 @@
 #include "molecule/moleculeproxy.h"
 #include "molecule/molhooks.h"
 #include "molecule/molresearch.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 
 namespace {
@@ -177,6 +178,36 @@ TEST_F(MolExpand, MultipleGroupBracketsRepeatTheirAtoms) {
   record->BottomLabel = u"3";
   bare->Monomers()->Insert(record.release());
   EXPECT_EQ(bare->ExpandedMol(nullptr), nullptr);
+}
+
+// The expansion is kept for later callers, and each budget that asks for it pays its atoms
+// drawn out once (PerAtomCopied an atom of the expansion), whether a budget made it or it was
+// made off the search; the budget that paid gets it again for nothing.
+TEST_F(MolExpand, AKeptExpansionIsChargedToEachBudgetThatAsks) {
+  for (const bool madeOnABudget : {true, false}) {
+    SCOPED_TRACE(madeOnABudget ? "made on a budget" : "made off the search");
+    // CH3-C-[Cl]3: five atoms once drawn out.
+    auto m = MakeMol({u"C", u"C", u"CL"}, {{1, 2, bcSingle}, {2, 3, bcSingle}});
+    m->SetNh(1, 3);
+    m->SetNh(2, 0);
+    AddRepeatBracket(*m, {3}, u"3");
+    const int64_t price = WorkSteps::PerAtomCopied * 5;
+    TWorkBudget maker;
+    TMolecule* e = m->ExpandedMol(madeOnABudget ? &maker : nullptr);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->AtomsCount(), 5);
+    EXPECT_EQ(maker.SpentOn(TWorkKind::Copies), madeOnABudget ? price : 0);
+    if (madeOnABudget) {
+      EXPECT_EQ(m->ExpandedMol(&maker), e);
+      EXPECT_EQ(maker.Used(), price) << "the maker again: it has paid";
+    }
+    TWorkBudget other;
+    EXPECT_EQ(m->ExpandedMol(&other), e);
+    EXPECT_EQ(other.SpentOn(TWorkKind::Copies), price);
+    EXPECT_EQ(other.Used(), price);
+    EXPECT_EQ(m->ExpandedMol(&other), e);
+    EXPECT_EQ(other.Used(), price) << "paid once";
+  }
 }
 
 TEST_F(MolExpand, MultipleGroupsOfAnyCountTheAtomListsHold) {
