@@ -125,6 +125,9 @@ int32_t QueryRefusal(const TMolecule& Mol) {
 
 // The budget of a file, shared by every stage of its search and every InChI asked of it.
 using TFileBudget = std::shared_ptr<TWorkBudget>;
+// The chemistry's last file's budget, which its key handlers ask at each call: a handler
+// made once serves file after file, each paid from its own file's budget.
+using TBudgetSlot = std::shared_ptr<TFileBudget>;
 
 // The atoms the counted brackets of Mol draw out to: its own and each bracket's unit again for
 // every copy but the first.
@@ -214,7 +217,7 @@ bool HasElementPast(const TMolecule& Mol, int32_t Number) {
 class TStdInchiKeys : public TSearchInchiHandler {
 public:
   // The handler's EFail (no library) propagates.
-  explicit TStdInchiKeys(TFileBudget Budget) : FHandler(u"", true), FBudget(std::move(Budget)) {
+  explicit TStdInchiKeys(TBudgetSlot Budgets) : FHandler(u"", true), FBudgets(std::move(Budgets)) {
     FOptions.UseDefault = true;
   }
   std::u16string GetStdInchiKey(const TBaseObject* Mol) override {
@@ -227,12 +230,13 @@ public:
       FLastError = PolymerHasNoKeyMessage;
       return {};
     }
-    if (HasUnknownAtoms(*const_cast<TMolecule*>(mol), *FBudget)) {
+    TWorkBudget& budget = **FBudgets;
+    if (HasUnknownAtoms(*const_cast<TMolecule*>(mol), budget)) {
       FLastError =
-          FBudget->Spent() ? WorkRefusal(*FBudget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
+          budget.Spent() ? WorkRefusal(budget) : plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
       return {};
     }
-    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, FBudget.get());
+    const std::u16string inchi = FHandler.GetInchi(mol, &FOptions, &budget);
     // Only a missing InChI has a reason: the library's words beside a key are warnings.
     if (inchi.empty()) {
       FLastError = FHandler.LastError();
@@ -246,7 +250,7 @@ private:
   TInchiHandler FHandler;
   TInchi_DllOptions FOptions;
   std::u16string FLastError;
-  TFileBudget FBudget;
+  TBudgetSlot FBudgets;
 };
 
 class TLibraryChemistry : public TSearchChemistry {
@@ -256,10 +260,10 @@ public:
   std::unique_ptr<TBaseObject> ReadStructure(const std::u16string& Path) override {
     if (!InchiReadMolFileHook) throw EFail(u"The structure reader is not available");
     // One budget for the whole file, whatever its stages, systems and placements, and for
-    // the InChIs and the formula asked of it later; a key handler made for an earlier file
-    // keeps that file's.
-    FBudget = NewBudget();
-    TWorkBudget& budget = *FBudget;
+    // the InChIs and the formula asked of it later, by any key handler of this chemistry
+    // (made before it or after).
+    *FBudgets = NewBudget();
+    TWorkBudget& budget = **FBudgets;
     auto refused = [&] { return EFail(InMolfile(WorkRefusal(budget), Path)); };
     std::unique_ptr<TMolecule> mol;
     std::u16string why;
@@ -341,14 +345,14 @@ public:
     return mol;
   }
   std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() override {
-    return std::make_unique<TStdInchiKeys>(FBudget);
+    return std::make_unique<TStdInchiKeys>(FBudgets);
   }
   std::u16string MolFormulaString(const TBaseObject* Mol) override {
     auto* mol = dynamic_cast<const TMolecule*>(Mol);
     if (!mol || mol->AtomsCount() == 0 || !SearchFormulaHook) return {};
     // Unknown, as it has no key.
     if (HasBondedNobleGas(*mol)) return u"?";
-    return SearchFormulaHook(const_cast<TMolecule*>(mol), false, *FBudget);
+    return SearchFormulaHook(const_cast<TMolecule*>(mol), false, **FBudgets);
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
   // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
@@ -359,7 +363,7 @@ public:
     const int32_t atoms = mol->AtomsCount();
     TDynInt32Array marks(static_cast<size_t>(atoms) + 1);
     for (int32_t n = 1; n <= atoms; ++n) marks[n] = n;
-    TWorkBudget& budget = *FBudget;
+    TWorkBudget& budget = **FBudgets;
     for (int32_t n = 1; n <= atoms; ++n) {
       if (!budget.Spend(WorkSteps::PerFormulaAtom * atoms)) return {};
       const std::u16string formula =
@@ -372,7 +376,7 @@ public:
     return {};
   }
 
-  const TWorkBudget& Budget() const { return *FBudget; }
+  const TWorkBudget& Budget() const { return **FBudgets; }
 
 private:
   TFileBudget NewBudget() const {
@@ -380,7 +384,7 @@ private:
   }
 
   TSearchLimits FLimits;
-  TFileBudget FBudget = NewBudget();
+  TBudgetSlot FBudgets = std::make_shared<TFileBudget>(NewBudget());
 };
 
 } // namespace

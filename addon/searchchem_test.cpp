@@ -583,9 +583,9 @@ TClockOverride* ReadingClock = nullptr;
 // The clock runs only inside the InChI library, whose own search no step counts: a reader that
 // takes the whole backstop and more (the test clock moved by it) leaves the file answered, as
 // counted work is never refused by time. Time passed in the library counts for the whole file:
-// a key asked once the library has used it up is refused saying so, and a key handler made for
-// one file keeps its budget when the next file is read, which a new handler gets fresh. Nothing
-// here waits: a watch moves the test clock as the library is entered.
+// a key asked once the library has used it up is refused saying so, and the next file read has
+// a budget of its own, which every key handler of the chemistry asks. Nothing here waits: a
+// watch moves the test clock as the library is entered.
 TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
   TClockOverride clock;
   clock.SetTick(11);
@@ -614,11 +614,15 @@ TEST_F(SearchChemTest, TheBackstopCountsOnlyTheLibrarysTime) {
       u"The InChI library ran out of time on the structure: it cannot be named";
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
   EXPECT_EQ(h->LastError(), timeUp);
-  // The next file has a budget of its own; the handler made before keeps its file's.
+  // The next file has a budget of its own, which every handler of the chemistry asks: the
+  // handler made before names it from that budget, as a new one does.
   InchiReadMolFileHook = &Ethanol;
   mol = chem->ReadStructure(u"ethanol.mol");
+  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  EXPECT_EQ(LastFileBudget(*chem).End(), TWorkBudget::TEnd::Time);
   EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
   EXPECT_EQ(h->LastError(), timeUp);
+  mol = chem->ReadStructure(u"ethanol.mol");
   EXPECT_EQ(chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
 #endif
   ReadingClock = nullptr;

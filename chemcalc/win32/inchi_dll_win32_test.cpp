@@ -58,13 +58,13 @@ TEST_F(InchiStandIn, EveryKindOfLibraryGivesBenzenesKey) {
     TInchi_DllOptions general;
     // Many calls in a row: a stack left wrong by one convention would not survive them.
     for (int i = 0; i < 50; ++i) {
-      ASSERT_EQ(h.GetInchiKey(benzene.get(), &std), BenzeneKey) << "call " << i;
+      ASSERT_EQ(h.GetInchiKey(benzene.get(), &std, nullptr), BenzeneKey) << "call " << i;
       ASSERT_EQ(d.GetINCHIKeyForINCH(BenzeneInchi, &general), BenzeneKey) << "call " << i;
     }
     // The library's refusal reaches the caller as its message.
     auto methane = std::make_unique<TMolecule>();
     methane->AddAtom(u"C")->nH = 4;
-    EXPECT_EQ(h.GetInchi(methane.get(), &std), u"");
+    EXPECT_EQ(h.GetInchi(methane.get(), &std, nullptr), u"");
     EXPECT_EQ(h.LastError(), u"The stand-in knows benzene only");
   }
 }
@@ -145,7 +145,7 @@ TEST_F(InchiStandIn, ALibraryThatNeedsAMissingLibraryNamesIt) {
     TInchiHandler h(both, true);
     TInchi_DllOptions std;
     std.UseDefault = true;
-    EXPECT_EQ(h.GetInchiKey(Benzene().get(), &std), BenzeneKey);
+    EXPECT_EQ(h.GetInchiKey(Benzene().get(), &std, nullptr), BenzeneKey);
   }
   plat::DeleteFileAt(GetInchiLibraryPath(both));
   plat::DeleteFileAt(dependency);
