@@ -253,8 +253,9 @@ function(tbx_tests lib)
   # The tests' own code needs no optimisation (the framework's macros make much code to
   # optimise, for nothing a test measures); the libraries under test keep the build's.
   if(WIN32)
-    # Unoptimised, a whole program's unit passes the object format's section limit.
-    target_compile_options(${exe} PRIVATE -O0 -Wa,-mbig-obj)
+    # Not -O0: unoptimised, a whole program's unit passes the object format's section limit,
+    # and its big object links some ten times slower than the whole build saves.
+    target_compile_options(${exe} PRIVATE -O1)
   elseif(TBX_BENCH)
     target_compile_options(${exe} PRIVATE -O1)
   elseif(TBX_SANITIZE)
