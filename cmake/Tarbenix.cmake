@@ -250,11 +250,11 @@ function(tbx_tests lib)
   add_executable(${exe} ${tsrcs} $<TARGET_OBJECTS:tbx_testmain>)
   target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gmock)
   tbx_unity(${exe})
-  # The tests' own code needs no optimisation (the framework's macros make much code to
+  # The tests' own code needs no full optimisation (the framework's macros make much code to
   # optimise, for nothing a test measures); the libraries under test keep the build's.
   if(WIN32)
-    # Not -O0: unoptimised, a whole program's unit passes the object format's section limit,
-    # and its big object links some ten times slower than the whole build saves.
+    # Not -O0: unoptimised, a whole program's unit needs the big object format, whose links
+    # took some ten times as long as the compiles saved.
     target_compile_options(${exe} PRIVATE -O1)
   elseif(TBX_BENCH)
     target_compile_options(${exe} PRIVATE -O1)
