@@ -18,7 +18,7 @@ option(TBX_WERROR "Fail the build on a warning in the project's own code" ON)
 if(TBX_WERROR)
   target_compile_options(tbx_options INTERFACE -Werror)
 endif()
-# g++ 12 at -O3 (the benchmarks' Release build) takes the copies in std::string's insert, as
+# g++ 12 at -O3 (CMake's Release level where no preset sets one) takes the copies in std::string's insert, as
 # in u"x" + std::u16string(...), for overlapping ones (a fault of its -Wrestrict, mended in
 # g++ 13): that report is off there, or the benchmarks could not build.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
