@@ -248,7 +248,7 @@ function(tbx_tests lib)
   endif()
   set(exe ${lib}_tests)
   add_executable(${exe} ${tsrcs} $<TARGET_OBJECTS:tbx_testmain>)
-  target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gtest)
   tbx_unity(${exe})
   # The tests' own code needs no full optimisation (the framework's macros make much code to
   # optimise, for nothing a test measures); the libraries under test keep the build's.
