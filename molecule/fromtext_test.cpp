@@ -1702,3 +1702,34 @@ TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
 
 } // namespace
 
+namespace {
+
+// What the reader's own passes over a label's text cost, each PerLabelChar a character: the
+// text as written and with its counts spelled out (a ring formula is refused there, unread); a
+// label not drawn as a group read once from each start, which bonds no way here; a group turned
+// round eight ways (each way cut into its units) and read once, which bonds no way either
+// (methane's carbon has no valence left for its attachment). No rules are loaded here.
+TEST_F(FromText, TheReadersPassesOverALabelPayEachCharacter) {
+  const struct {
+    std::u16string_view Label;
+    bool Group;
+    int64_t Passes; // over the whole text
+  } rows[] = {
+      {u"C4H8NO", false, 2},
+      {u"C4H8NO", true, 2},
+      {u"OH", false, 2 + 1},
+      {u"CH2OH", false, 2 + 1},
+      {u"CH4", true, 2 + 8 + 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Label) + (r.Group ? " as a group" : ""));
+    TWorkBudget budget;
+    EXPECT_THROW(TFromTextMolecule::Create(r.Label, r.Group, TLabelSide::Unknown, budget), EFail);
+    const int64_t price = r.Passes * WorkSteps::PerLabelChar * int64_t(r.Label.size());
+    EXPECT_EQ(budget.Used(), price);
+    EXPECT_EQ(budget.SpentOn(TWorkKind::Labels), price);
+    EXPECT_FALSE(LastLabelWork().OverBudget);
+  }
+}
+
+} // namespace

@@ -208,4 +208,20 @@ TEST_F(LabelGrammar, TheSymbolOrTheRuleFromItsSecondLetter) {
   }
 }
 
+// Read as written, a group pays its text once (PerLabelChar a character) and the atoms of the
+// molecule it builds (PerLabelAtomBuilt each, hydrogens written as counts being no atoms).
+TEST_F(LabelGrammar, AGroupReadAsWrittenPaysItsTextAndTheAtomsItBuilds) {
+  const struct {
+    std::u16string_view Text;
+    int64_t Atoms;
+  } rows[] = {{u"CH3", 1}, {u"CH2CH2OH", 3}, {u"SO2NH2", 4}, {u"C(=O)OCH3", 4}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Text));
+    TWorkBudget budget;
+    ASSERT_NE(GrammarGroup(r.Text, 0, false, budget), nullptr);
+    EXPECT_EQ(budget.Used(), WorkSteps::PerLabelChar * int64_t(r.Text.size()) +
+                                 WorkSteps::PerLabelAtomBuilt * r.Atoms);
+  }
+}
+
 } // namespace
