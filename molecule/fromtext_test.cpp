@@ -1733,3 +1733,30 @@ TEST_F(FromText, TheReadersPassesOverALabelPayEachCharacter) {
 }
 
 } // namespace
+
+namespace {
+
+// With the shipped rules loaded, each way of applying them to a label (as written, across an
+// element symbol, its plain units) looks for every rule where each character starts
+// (PerRuleLooked), once a reading: a fragment not drawn as a group (OH, NH2, CH3) is read three
+// ways, its text passed over three times (as written, spelled out, read from its one start),
+// and bonds no way.
+TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter) {
+  const std::shared_ptr<const TSubStrings> rules = ExpandRules();
+  ASSERT_TRUE(rules);
+  const int64_t looked = WorkSteps::PerRuleLooked * (rules->Count() + 1);
+  const struct {
+    std::u16string_view Label;
+    bool Group;
+    int64_t Passes, Ways;
+  } rows[] = {{u"OH", false, 3, 3}, {u"NH2", false, 3, 3}, {u"CH3", false, 3, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Label));
+    TWorkBudget budget;
+    EXPECT_THROW(TFromTextMolecule::Create(r.Label, r.Group, TLabelSide::Unknown, budget), EFail);
+    const int64_t size = int64_t(r.Label.size());
+    EXPECT_EQ(budget.Used(), r.Passes * WorkSteps::PerLabelChar * size + r.Ways * looked * size);
+  }
+}
+
+} // namespace
