@@ -1740,7 +1740,8 @@ namespace {
 // element symbol, its plain units) looks for every rule where each character starts
 // (PerRuleLooked), once a reading: a fragment not drawn as a group (OH, NH2, CH3) is read three
 // ways, its text passed over three times (as written, spelled out, read from its one start),
-// and bonds no way.
+// and bonds no way. A signed one (NH3+) is read two ways without its sign, and compared two
+// ways with it.
 TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter) {
   const std::shared_ptr<const TSubStrings> rules = ExpandRules();
   ASSERT_TRUE(rules);
@@ -1748,14 +1749,19 @@ TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter
   const struct {
     std::u16string_view Label;
     bool Group;
-    int64_t Passes, Ways;
-  } rows[] = {{u"OH", false, 3, 3}, {u"NH2", false, 3, 3}, {u"CH3", false, 3, 3}};
+    int64_t Passes, Ways, SignedWays;
+  } rows[] = {{u"OH", false, 3, 3, 0},
+              {u"NH2", false, 3, 3, 0},
+              {u"CH3", false, 3, 3, 0},
+              {u"NH3+", false, 3, 2, 2}};
   for (const auto& r : rows) {
     SCOPED_TRACE(plat::Utf16ToUtf8(r.Label));
     TWorkBudget budget;
     EXPECT_THROW(TFromTextMolecule::Create(r.Label, r.Group, TLabelSide::Unknown, budget), EFail);
     const int64_t size = int64_t(r.Label.size());
-    EXPECT_EQ(budget.Used(), r.Passes * WorkSteps::PerLabelChar * size + r.Ways * looked * size);
+    const int64_t unsigned_ = r.SignedWays > 0 ? size - 1 : size;
+    EXPECT_EQ(budget.Used(), r.Passes * WorkSteps::PerLabelChar * size +
+                                 r.Ways * looked * unsigned_ + r.SignedWays * looked * size);
   }
 }
 
