@@ -493,13 +493,18 @@ bool KekulizeMoleculeSimple(TMolecule* Mol, bool TryH, int32_t MaxNHToAdd, uint3
 
 namespace {
 
-// The rings of five to seven atoms of M whose bonds are all aromatic, each once.
-std::vector<std::vector<int32_t>> SmallAromaticRings(const TMolecule& M) {
+// The rings of five to seven atoms of M whose bonds are all aromatic, each once. Each atom the
+// search enters pays itself and its bonds looked at (WorkSteps::PerRingSearchBond each) from
+// Budget; empty past it.
+std::vector<std::vector<int32_t>> SmallAromaticRings(const TMolecule& M, TWorkBudget& Budget) {
   constexpr size_t MinSize = 5, MaxSize = 7;
   std::vector<std::vector<int32_t>> rings;
   std::vector<int32_t> path;
   auto walk = [&](auto&& Self, int32_t At) -> void {
-    for (const TNeighbour& e : M.AtomPtr(At - 1)->NB) {
+    const TAtom& atom = *M.AtomPtr(At - 1);
+    if (!Budget.Spend(WorkSteps::PerRingSearchBond * (1 + int64_t(AtomNeighbourCount(&atom)))))
+      return;
+    for (const TNeighbour& e : atom.NB) {
       if (e.N <= 0 || !IsAromaticBond(e.Conn)) continue;
       // Closed, each ring once: from its smallest atom, towards the smaller neighbour.
       if (e.N == path.front() && path.size() >= MinSize && path[1] < path.back()) {
@@ -512,11 +517,13 @@ std::vector<std::vector<int32_t>> SmallAromaticRings(const TMolecule& M) {
       path.push_back(e.N);
       Self(Self, e.N);
       path.pop_back();
+      if (Budget.Spent()) return;
     }
   };
   for (int32_t a = 1; a <= M.AtomsCount(); ++a) {
     path = {a};
     walk(walk, a);
+    if (Budget.Spent()) return {};
   }
   return rings;
 }
@@ -950,7 +957,7 @@ public:
   // GaveWay: the atoms whose hydrogens gave way to their double bond
   // (GiveAromaticAtomsTheirDoubleBond), by atom number.
   TRingHydrogens(const TMolecule& M, const std::vector<bool>& GaveWay, TWorkBudget& Budget)
-      : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M)),
+      : Base(M), Conv(TAromaConvMolecule::MakeCopy(&M, true)), Rings(SmallAromaticRings(M, Budget)),
         FBudget(Budget), Local(size_t(M.AtomsCount()) + 1, -1), FGaveWay(GaveWay),
         FAtomBonds(BondsOfAtoms(M, Budget)) {}
 
@@ -1625,6 +1632,7 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   const std::unique_ptr<TMolecule> drawn = TMolecule::MakeCopy(Mol);
   const std::vector<bool> gaveWay = GiveAromaticAtomsTheirDoubleBond(*drawn);
   TRingHydrogens hydrogens(*drawn, gaveWay, Budget);
+  if (Budget.Spent()) return TKekuleAnswer::OverBudget;
   std::vector<std::vector<TSystemForm>> forms(systems.size());
   for (size_t s = 0; s < systems.size(); ++s) {
     if (ChainReadDifferently(*drawn, systems[s], hydrogens.AtomBonds()))

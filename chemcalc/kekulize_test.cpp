@@ -932,7 +932,10 @@ TEST_F(Kekulize, TheMatchingPaysEachVertexAndBondItLooksAt) {
 }
 
 // The kekulization's own steps, counted from each drawing (ring atoms drawn aromatic, their
-// ring N-H left out as an aromatic drawing leaves it): the search of where each atom's bonds
+// ring N-H left out as an aromatic drawing leaves it): the search of the rings of five to seven
+// atoms (each atom it enters, itself and its two bonds: from each atom every path of up to seven
+// atoms through higher numbers, around a ring numbered in order both ways from atom 1 and
+// upwards from the others), the search of where each atom's bonds
 // lie (a step an atom, and each neighbour it enters but the one it came from: 2 bonds less the
 // tree's atoms - 1), each trial form (a step an atom of the system, and its matching: each free
 // atom and its bonds among the free atoms), each ring check as a hydrogen place is decided
@@ -944,8 +947,13 @@ TEST_F(Kekulize, TheMatchingPaysEachVertexAndBondItLooksAt) {
 TEST_F(Kekulize, TheRingsPayEachAtomAndBondTheyLookAt) {
   const auto bond = WorkSteps::PerRingSearchBond, trial = WorkSteps::PerTrialFormAtom,
              check = WorkSteps::PerRingCheck, placed = WorkSteps::PerPlacedAtom;
-  // A ring of n atoms: where its bonds lie, n + 2n - (n - 1).
-  auto bondsOfRing = [&](int64_t N) { return bond * (N + 2 * N - (N - 1)); };
+  // A ring of n atoms: its small rings sought, and where its bonds lie, n + 2n - (n - 1).
+  auto smallRings = [&](int64_t N) {
+    int64_t entered = 1 + 2 * std::min<int64_t>(N - 1, 6);
+    for (int64_t a = 2; a <= N; ++a) entered += 1 + std::min<int64_t>(N - a, 6);
+    return bond * (1 + 2) * entered;
+  };
+  auto bondsOfRing = [&](int64_t N) { return smallRings(N) + bond * (N + 2 * N - (N - 1)); };
   // The two placements of imidazole's hydrogen (N1 or N3), as molecules, compared.
   auto imidazole = [] { return Ring({u"N", u"C", u"N", u"C", u"C"}, {0, 1, 0, 1, 1}); };
   auto placedAt = [&](int32_t Atom) {
@@ -1475,6 +1483,57 @@ TEST_F(Kekulize, AnAromaticBondOfEitherGeometryKeepsItAsADoubleBond) {
     }
   }
   EXPECT_EQ(doubles, 9);
+}
+
+// A macrocycle with a double bond drawn crossed, its steps counted from the drawing: a ring of
+// ten carbons drawn aromatic but for the crossed C1=C2. The search of the rings of five to seven
+// atoms follows the aromatic bonds only (from atom 1 down through 10, 9 ... and from each other
+// atom upwards, seven atoms a path at most), each atom entered paying itself and its two bonds;
+// where the bonds lie (a step an atom and each neighbour entered but the one it came from); the
+// one trial form (a step an atom) and its matching of the free atoms 3 to 10, a path; the
+// crossed bond's search (a step an atom) and the smallest ring through it, once from each end (a
+// step an atom and one more, and the looks of going round: two at each atom but the last before
+// the far end, which looks once where that end is its first neighbour); each aromatic bond's
+// search of a small ring (a step an atom, then one look and two at each of five levels); the
+// turning bonds between free atoms, 3-4 to 9-10: each pays its free atoms and the bonds fixed
+// so far, and where the form's own double bond is tried single the atoms from it on are matched
+// again (each vertex itself and its bonds, the search from the first, left alone: a step a vertex
+// and the vertex) and found no form; the answer written (PerPlacedAtom an atom). Two names: the
+// form's and the crossed bond's as its coordinates give it.
+TEST_F(Kekulize, AMacrocycleWithACrossedDoubleBondPaysEachSearchAndMatching) {
+  const auto bond = WorkSteps::PerRingSearchBond, trial = WorkSteps::PerTrialFormAtom,
+             placed = WorkSteps::PerPlacedAtom;
+  constexpr int64_t n = 10, free = 8;
+  auto m = Ring({u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C", u"C"},
+                {1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  m->SetBond(1, 2, MakeBondCode(EitherStereoDigit, bcDouble), true);
+  int64_t entered = 1 + 6; // from atom 1 down to 5
+  for (int64_t a = 2; a <= n; ++a) entered += 1 + std::min<int64_t>(n - a, 6);
+  const int64_t smallRings = bond * (1 + 2) * entered;
+  const int64_t bondsLie = bond * (n + 2 * n - (n - 1));
+  auto pathMatching = [&](int64_t Atoms) { return bond * (Atoms + 2 * (Atoms - 1)); };
+  const int64_t form = trial * n + pathMatching(free);
+  const int64_t crossed = bond * n + bond * ((n + 1) + 2 + 2 * 7 + 1) +
+                          bond * ((n + 1) + 2 + 2 * 7 + 2);
+  const int64_t stereoBonds = bond * n + bond * (n - 1) * (1 + 2 * 5);
+  int64_t turning = 0;
+  for (int64_t k = 0; k < free - 1; ++k) {
+    turning += bond * (free + k + 1);
+    // The form's own double bonds are 3-4, 5-6, 7-8, 9-10: each tried single leaves its
+    // first atom alone among the atoms from it on, the path's first bond gone.
+    if (k % 2 == 0) turning += pathMatching(free - k) - 2 * bond + bond * (free - k + 1);
+  }
+  const int64_t spent = smallRings + bondsLie + form + crossed + stereoBonds + turning + placed * n;
+  int32_t names = 0;
+  const TStdInchiOf namer = [&](const TMolecule&) {
+    ++names;
+    return std::u16string(u"InChI=1S/C10H10/c1-2-4-6-8-10-9-7-5-3-1/h1-10H");
+  };
+  TWorkBudget budget;
+  ASSERT_EQ(KekulizeAromaticSystems(m.get(), namer, budget), TKekuleAnswer::Done);
+  EXPECT_EQ(names, 2);
+  EXPECT_EQ(budget.SpentOn(TWorkKind::Rings), spent);
+  EXPECT_EQ(budget.Used(), spent);
 }
 
 } // namespace

@@ -64,8 +64,10 @@ inline constexpr int64_t PerRingSearchBond = 1;
 inline constexpr int64_t PerRingCheck = 1;
 inline constexpr int64_t PerPlacedAtom = 10;
 // Comparing two molecules (TMolecule::Equal, in the stage that asks): an atom of the two at each
-// pair of atoms the comparison tries.
+// pair of atoms the comparison tries, and four times that at each stereo check of a pair (its
+// centre's or its double bond's: the neighbourhood maps of both and the configurations read).
 inline constexpr int64_t PerMatchedPairAtom = 1;
+inline constexpr int64_t PerStereoCheckAtom = 4 * PerMatchedPairAtom;
 // Naming: an atom given to the InChI library (its ordinary work; its own search is timed).
 inline constexpr int64_t PerNamedAtom = 2000;
 // Formula: an atom whose formula the search reads, each time it reads it.

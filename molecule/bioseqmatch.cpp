@@ -102,7 +102,8 @@ TNamedTemplate NamedTemplateOf(const TMolProxyClass& ProxyClass, TAbstractAtom A
     TBioSeqMolTemplates* from = IsUserAcidID(id) ? user : std;
     const TBioAtomSubMoleculeTemplate* t = from ? from->FindTemplate(id) : nullptr;
     TStatedStereo stated = TStatedStereo::Alike;
-    if (t && t->EqualsWithoutStereo(mol, stated)) return {id, stated};
+    // Read with the file, whose reading its size pays for: no budget reaches the reader.
+    if (t && t->EqualsWithoutStereo(mol, stated, nullptr)) return {id, stated};
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include "core/basestream.h"
 #include "core/bufstreams.h"
 #include "core/gmstream.h"
+#include "core/workbudget.h"
 #include "molecule/molhooks.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/molsrch_opt.h"
@@ -165,9 +166,10 @@ private:
 // One comparison of Candidate (the template or one of its tautomers, under Options of the
 // search) with Mol; attachment numbers come from TemplateMol.
 // Stated nil: the two must state their centres alike; otherwise it receives what they state.
+// The centres compared are paid from Budget (nil off the search); false past it.
 bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
                    TFindEqualTemplateOptions Options, TMolSearchOptions* SearchOptions,
-                   TStatedStereo* Stated) {
+                   TStatedStereo* Stated, TWorkBudget* Budget) {
   Candidate->PushSearchOptions(SearchOptions);
   struct TPop {
     TMolecule* M;
@@ -177,7 +179,8 @@ bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
   if (!MolEqualHook || !MolEqualHook(Candidate, chain.Compared())) return false;
   // The template's configuration is the residue's only where the residue states the same: a
   // residue drawn without a wedge is no template that has one, nor the reverse.
-  const TStatedStereo stated = CompareStatedStereo(Candidate, chain.Compared());
+  const TStatedStereo stated = CompareStatedStereo(Candidate, chain.Compared(), Budget);
+  if (Budget && Budget->Spent()) return false;
   if (Stated) *Stated = stated;
   else if (stated != TStatedStereo::Alike) return false;
   chain.MapBack();
@@ -194,16 +197,18 @@ bool EqualsOneForm(TMolecule* Candidate, TMolecule* TemplateMol, TMolecule* Mol,
   return true;
 }
 
-// Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers (Stated as in
-// EqualsOneForm).
+// Mol equals TemplateMol, or with fetoAllowCheckTauts one of its tautomers (Stated and
+// Budget as in EqualsOneForm).
 bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOptions Options,
-                    TMolSearchOptions* SearchOptions, TStatedStereo* Stated) {
+                    TMolSearchOptions* SearchOptions, TStatedStereo* Stated, TWorkBudget* Budget) {
   if (!TemplateMol || !Mol) return false;
-  if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options, SearchOptions, Stated)) return true;
+  if (EqualsOneForm(TemplateMol, TemplateMol, Mol, Options, SearchOptions, Stated, Budget))
+    return true;
   if (!(Options & fetoAllowCheckTauts)) return false;
   if (TColl* tauts = TemplateMol->TautomersOrNil())
-    for (int32_t i = 0; i < tauts->Count(); ++i)
-      if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options, SearchOptions, Stated))
+    for (int32_t i = 0; i < tauts->Count() && !(Budget && Budget->Spent()); ++i)
+      if (EqualsOneForm(static_cast<TMolecule*>(tauts->At(i)), TemplateMol, Mol, Options,
+                        SearchOptions, Stated, Budget))
         return true;
   return false;
 }
@@ -212,15 +217,16 @@ bool EqualsSomeForm(TMolecule* TemplateMol, TMolecule* Mol, TFindEqualTemplateOp
 
 bool TBioAtomSubMoleculeTemplate::IsEqualAcids(TMolecule* TemplateMol, TMolecule* Mol,
                                                TFindEqualTemplateOptions Options) {
-  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr);
+  return EqualsSomeForm(TemplateMol, Mol, Options, GTemplateOptions, nullptr, nullptr);
 }
 
-bool TBioAtomSubMoleculeTemplate::EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated) const {
+bool TBioAtomSubMoleculeTemplate::EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated,
+                                                      TWorkBudget* Budget) const {
   if (!Mol || !GTemplateOptions) return false;
   // The structures compared without their stereo, then the centres each states.
   std::unique_ptr<TMolSearchOptions> plain = TMolSearchOptions::CreateCopy(GTemplateOptions);
   plain->SetUseStereo(false);
-  return EqualsSomeForm(SubMolecule.get(), Mol, fetoAllowCheckTauts, plain.get(), &Stated);
+  return EqualsSomeForm(SubMolecule.get(), Mol, fetoAllowCheckTauts, plain.get(), &Stated, Budget);
 }
 
 void TBioAtomSubMoleculeTemplate::LoadItem(TBaseStream& S) {

@@ -15,6 +15,7 @@
 #include "molecule/stereocmp.h"
 
 class TBaseStream;
+class TWorkBudget;
 class TMolSearchOptions;
 class TZYXAbstractCriticalSection;
 
@@ -108,8 +109,9 @@ public:
 
   // Mol has the template's structure (or a tautomer's) when stereo is left aside; Stated
   // then receives what the two state of their centres (Differ: a residue that names this
-  // template and draws another configuration).
-  bool EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated) const;
+  // template and draws another configuration). The centres compared are paid from Budget
+  // (nil off the search); false past it.
+  bool EqualsWithoutStereo(TMolecule* Mol, TStatedStereo& Stated, TWorkBudget* Budget) const;
 
   // One stored item: a chunk (flags 1 extra information, 2 wide ID, 4 tautomers). Damage
   // sets the stream's status; attachment numbers that name no atom read as none.

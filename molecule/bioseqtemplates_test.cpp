@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/memstreams.h"
+#include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "platform/files.h"
 #include "platform/resources.h"
@@ -255,14 +256,53 @@ TEST_F(BioSeqTemplatesTest, ATemplateIsTheResiduesOnlyWhereBothStateTheSameConfi
       EXPECT_EQ(all.GetEqualTemplateMolecule(kDAla, r.Residue, o) != nullptr, r.Takes == kDAla);
     }
     TStatedStereo stated = TStatedStereo::Alike;
-    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated));
+    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, nullptr));
     EXPECT_EQ(stated, r.AgainstL);
   }
   // Glycine has no centre: every drawing of it is the template; it is no alanine.
   auto gly = TNonTemplateBioSubMolecule::MakeCopy(all.GetMolecule(13));
   EXPECT_TRUE(all.GetEqualTemplateMolecule(13, gly.get(), 0));
   TStatedStereo stated = TStatedStereo::Alike;
-  EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(gly.get(), stated));
+  EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(gly.get(), stated, nullptr));
+}
+
+// What a residue and its template state is paid from the budget given: a stereo check of each
+// pair matched (four times the atoms of both), the centres of both known beforehand so that
+// none is sought on the way. One step short it is no template, the budget ended.
+TEST_F(BioSeqTemplatesTest, WhatAResidueAndItsTemplateStateIsPaidPerPair) {
+  TBioSeqMolTemplates& all = Templates();
+  constexpr TAcidID kAla = 9;
+  TTemplateBioSubMolecule* ala = all.GetMolecule(kAla);
+  ASSERT_TRUE(ala);
+  auto drawn = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  auto open = TNonTemplateBioSubMolecule::MakeCopy(ala);
+  for (TAtom* a : *open)
+    for (TNeighbour& e : a->NB)
+      if (e.N > 0) e.Conn = BondOrderCode(e.Conn);
+  FillChiralAtoms(ala);
+  const struct {
+    const char* Case;
+    TMolecule* Residue;
+    TStatedStereo Stated;
+  } rows[] = {{"drawn as the template", drawn.get(), TStatedStereo::Alike},
+              {"drawn without a wedge", open.get(), TStatedStereo::OneSided}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Case);
+    FillChiralAtoms(r.Residue);
+    const int64_t atoms = ala->AtomsCount();
+    ASSERT_EQ(r.Residue->AtomsCount(), atoms);
+    const int64_t price = atoms * WorkSteps::PerStereoCheckAtom * (atoms + atoms);
+    TStatedStereo stated = TStatedStereo::Differ;
+    TWorkBudget enough;
+    EXPECT_TRUE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, &enough));
+    EXPECT_EQ(stated, r.Stated);
+    EXPECT_EQ(enough.Used(), price);
+    TWorkBudget tight(price - 1);
+    EXPECT_FALSE(all.FindTemplate(kAla)->EqualsWithoutStereo(r.Residue, stated, &tight));
+    EXPECT_TRUE(tight.Spent());
+  }
+  // The shared template as it was: its centres sought where asked.
+  ala->FChiralAtoms.clear();
 }
 
 TEST_F(BioSeqTemplatesTest, RegularizeDefAttaches) {

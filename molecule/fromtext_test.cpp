@@ -1702,3 +1702,67 @@ TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
 
 } // namespace
 
+namespace {
+
+// What the reader's own passes over a label's text cost, each PerLabelChar a character: the
+// text as written and with its counts spelled out (a ring formula is refused there, unread); a
+// label not drawn as a group read once from each start, which bonds no way here; a group turned
+// round eight ways (each way cut into its units) and read once, which bonds no way either
+// (methane's carbon has no valence left for its attachment). No rules are loaded here.
+TEST_F(FromText, TheReadersPassesOverALabelPayEachCharacter) {
+  const struct {
+    std::u16string_view Label;
+    bool Group;
+    int64_t Passes; // over the whole text
+  } rows[] = {
+      {u"C4H8NO", false, 2},
+      {u"C4H8NO", true, 2},
+      {u"OH", false, 2 + 1},
+      {u"CH2OH", false, 2 + 1},
+      {u"CH4", true, 2 + 8 + 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Label) + (r.Group ? " as a group" : ""));
+    TWorkBudget budget;
+    EXPECT_THROW(TFromTextMolecule::Create(r.Label, r.Group, TLabelSide::Unknown, budget), EFail);
+    const int64_t price = r.Passes * WorkSteps::PerLabelChar * int64_t(r.Label.size());
+    EXPECT_EQ(budget.Used(), price);
+    EXPECT_EQ(budget.SpentOn(TWorkKind::Labels), price);
+    EXPECT_FALSE(LastLabelWork().OverBudget);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// With the shipped rules loaded, each way of applying them to a label (as written, across an
+// element symbol, its plain units) looks for every rule where each character starts
+// (PerRuleLooked), once a reading: a fragment not drawn as a group (OH, NH2, CH3) is read three
+// ways, its text passed over three times (as written, spelled out, read from its one start),
+// and bonds no way. A signed one (NH3+) is read two ways without its sign, and compared two
+// ways with it.
+TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter) {
+  const std::shared_ptr<const TSubStrings> rules = ExpandRules();
+  ASSERT_TRUE(rules);
+  const int64_t looked = WorkSteps::PerRuleLooked * (rules->Count() + 1);
+  const struct {
+    std::u16string_view Label;
+    bool Group;
+    int64_t Passes, Ways, SignedWays;
+  } rows[] = {{u"OH", false, 3, 3, 0},
+              {u"NH2", false, 3, 3, 0},
+              {u"CH3", false, 3, 3, 0},
+              {u"NH3+", false, 3, 2, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Label));
+    TWorkBudget budget;
+    EXPECT_THROW(TFromTextMolecule::Create(r.Label, r.Group, TLabelSide::Unknown, budget), EFail);
+    const int64_t size = int64_t(r.Label.size());
+    const int64_t unsigned_ = r.SignedWays > 0 ? size - 1 : size;
+    EXPECT_EQ(budget.Used(), r.Passes * WorkSteps::PerLabelChar * size +
+                                 r.Ways * looked * unsigned_ + r.SignedWays * looked * size);
+  }
+}
+
+} // namespace

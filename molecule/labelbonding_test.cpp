@@ -207,4 +207,30 @@ TEST_F(LabelBonding, TheSearchStopsWhereItsBudgetEnds) {
   EXPECT_FALSE(exact.Spent());
 }
 
+// A chain whose hydrogens written leave each atom one valence and one way to bond pays, for its
+// one choice of valences, each atom it looks at (PerBondingAtom), each atom entered (once each,
+// as the search counts them), its one complete bonding looked at atom
+// by atom, and the atoms of the molecule built (PerLabelAtomBuilt).
+TEST_F(LabelBonding, AChainOfOneBondingPaysEachAtomAtEachStage) {
+  const struct {
+    std::u16string_view Text;
+    int64_t Atoms;
+  } rows[] = {{u"CH3", 1}, {u"CH2OH", 2}, {u"CH2CH2CH2CH2CH3", 5}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Text));
+    TTextAtoms atoms;
+    ASSERT_TRUE(ReadTextAtoms(r.Text, atoms));
+    ASSERT_EQ(int64_t(atoms.size()), r.Atoms);
+    const uint64_t before = LabelBondingSteps();
+    TWorkBudget budget;
+    const TBondings b = BestBondings(atoms, bcSingle, true, budget);
+    ASSERT_EQ(b.Best.size(), 1u);
+    const int64_t entered = r.Atoms;
+    EXPECT_EQ(int64_t(LabelBondingSteps() - before), entered);
+    const auto atom = WorkSteps::PerBondingAtom;
+    EXPECT_EQ(budget.Used(), atom * r.Atoms + atom * entered + atom * r.Atoms +
+                                 WorkSteps::PerLabelAtomBuilt * r.Atoms);
+  }
+}
+
 } // namespace

@@ -208,4 +208,25 @@ TEST_F(LabelGrammar, TheSymbolOrTheRuleFromItsSecondLetter) {
   }
 }
 
+// Read as written, a group pays its text once (PerLabelChar a character) and the atoms of the
+// molecule it builds (PerLabelAtomBuilt each, hydrogens written as counts being no atoms). From
+// its far end it pays its text once more for each way the text leaves open (one where it
+// leaves none), and the molecule of the one reading built.
+TEST_F(LabelGrammar, AGroupReadAsWrittenPaysItsTextAndTheAtomsItBuilds) {
+  const struct {
+    std::u16string_view Text;
+    bool FarEnd;
+    int64_t Atoms;
+  } rows[] = {{u"CH3", false, 1},        {u"CH2CH2OH", false, 3}, {u"SO2NH2", false, 4},
+              {u"C(=O)OCH3", false, 4},  {u"CH3", true, 1},       {u"CH2OH", true, 2}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(r.Text) + (r.FarEnd ? " from its far end" : ""));
+    TWorkBudget budget;
+    ASSERT_NE(GrammarGroup(r.Text, 0, r.FarEnd, budget), nullptr);
+    const int64_t passes = r.FarEnd ? 1 + 1 : 1;
+    EXPECT_EQ(budget.Used(), passes * WorkSteps::PerLabelChar * int64_t(r.Text.size()) +
+                                 WorkSteps::PerLabelAtomBuilt * r.Atoms);
+  }
+}
+
 } // namespace

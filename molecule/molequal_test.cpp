@@ -274,31 +274,43 @@ TEST_F(MolEqual, ExactSearchIndex) {
 }
 
 // The comparison pays, in the stage of its caller, the atoms of both molecules once for the
-// whole (their formulas and preparations) and again for each pair of atoms it tries; one step
-// short it gives up unequal, the budget ended. Pairs: the pairs of atoms its search tries for
-// the drawing against its copy (every neighbour pair entered, from each pair it starts at).
+// whole (their formulas and preparations) and again for each pair of atoms it tries; each bond
+// it maps pays a centre's and a double bond's stereo check of the pair it leads from. One step
+// short it gives up unequal, the budget ended. A chain matched from its first atom enters each
+// atom once (its pair) and maps each bond once; a copy numbered otherwise is first tried at
+// each atom of another kind before the start atom's partner.
 TEST_F(MolEqual, TheComparisonPaysEachPairItTries) {
+  const auto pair = WorkSteps::PerMatchedPairAtom, stereo = WorkSteps::PerStereoCheckAtom;
   const struct {
     const char* Name;
-    std::unique_ptr<TMolecule> Mol;
-    int64_t Pairs;
-  } rows[] = {{"methane", BuildMol({{u"C", 4}}, ""), 1},
-              {"ethanol", Ethanol(), 19},
-              {"propane", BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, "1-2 2-3"), 19}};
+    std::unique_ptr<TMolecule> Mol, Copy;
+    int64_t Atoms, Bonds, TriedBefore; // the chain's, and the copy's atoms tried in vain first
+  } rows[] = {
+      {"methane", BuildMol({{u"C", 4}}, ""), BuildMol({{u"C", 4}}, ""), 1, 0, 0},
+      {"ethanol", Ethanol(), Ethanol(), 3, 2, 0},
+      {"propane", BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, "1-2 2-3"),
+       BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 3}}, "1-2 2-3"), 3, 2, 0},
+      {"butane", BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 3}}, "1-2 2-3 3-4"),
+       BuildMol({{u"C", 3}, {u"C", 2}, {u"C", 2}, {u"C", 3}}, "1-2 2-3 3-4"), 4, 3, 0},
+      // Its methyl carbon is tried against the oxygen and the methylene first.
+      {"ethanol against its copy numbered from the oxygen", Ethanol(),
+       BuildMol({{u"O", 1}, {u"C", 2}, {u"C", 3}}, "1-2 2-3"), 3, 2, 2},
+  };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Name);
-    auto copy = TMolecule::MakeCopy(r.Mol.get());
-    const int64_t price =
-        (1 + r.Pairs) * WorkSteps::PerMatchedPairAtom * 2 * int64_t(r.Mol->AtomsCount());
+    ASSERT_EQ(r.Mol->AtomsCount(), r.Atoms);
+    const int64_t both = 2 * r.Atoms;
+    const int64_t pairs = r.TriedBefore + r.Atoms;
+    const int64_t price = pair * both * (1 + pairs) + 2 * stereo * both * r.Bonds;
     TWorkBudget enough;
     const TWorkBudget::TStage rings(enough, TWorkKind::Rings);
-    EXPECT_TRUE(r.Mol->Equal(copy.get(), false, enough));
+    EXPECT_TRUE(r.Mol->Equal(r.Copy.get(), false, enough));
     EXPECT_EQ(enough.Used(), price);
     EXPECT_EQ(enough.SpentOn(TWorkKind::Rings), price);
     TWorkBudget tight(price - 1);
-    EXPECT_FALSE(r.Mol->Equal(copy.get(), false, tight));
+    EXPECT_FALSE(r.Mol->Equal(r.Copy.get(), false, tight));
     EXPECT_TRUE(tight.Spent());
-    EXPECT_TRUE(r.Mol->Equal(copy.get(), false)) << "off the search, no budget";
+    EXPECT_TRUE(r.Mol->Equal(r.Copy.get(), false)) << "off the search, no budget";
   }
 }
 

@@ -472,7 +472,7 @@ bool CopiesEqualAt(TMolecule* C1, TMolecule* C2, int32_t NAtom, TWorkBudget* Bud
 // What a stereo check of a pair costs: its maps of both molecules and the bond lengths it
 // reads, four times a pair's price.
 int64_t StereoCheckPrice(const TMolecule* M1, const TMolecule* M2) {
-  return 4 * WorkSteps::PerMatchedPairAtom * (int64_t(M1->AtomsCount()) + M2->AtomsCount());
+  return WorkSteps::PerStereoCheckAtom * (int64_t(M1->AtomsCount()) + M2->AtomsCount());
 }
 
 // Potential-stereo mode with two mark-free copies under stereo options; everything is
@@ -665,7 +665,7 @@ bool IsChiralAtom(TMolecule* M, int32_t N, TWorkBudget* Budget) {
   return IsPotentialChiralAtom(M, N, nullptr, Budget);
 }
 
-TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2) {
+TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2, TWorkBudget* Budget) {
   if (!M1 || !M2) return TStatedStereo::Alike;
   auto mapOf = [](TMolecule* M) {
     TDynInt32Array map(size_t(M->AtomsCount()) + 1, 0);
@@ -681,17 +681,22 @@ TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2) {
     M1->PopSearchOptions();
     M2->PopSearchOptions();
   });
-  auto stated = [](TMolecule* M, int32_t A) {
-    return HasStyledBond(M, A) && IsChiralAtom(M, A, nullptr);
+  auto stated = [&](TMolecule* M, int32_t A) {
+    return HasStyledBond(M, A) && IsChiralAtom(M, A, Budget);
   };
+  auto spent = [&] { return Budget && Budget->Spent(); };
   TStatedStereo r = TStatedStereo::Alike;
   for (int32_t a1 = 1; a1 <= M1->AtomsCount(); ++a1) {
     const int32_t a2 = Partner(M1, map12, M2, a1);
     if (!a2 || Partner(M2, map21, M1, a2) != a1) continue;
+    // Each matched pair is a stereo check of the pair, whether its centres are stated or not.
+    if (Budget && !Budget->Spend(StereoCheckPrice(M1, M2))) return TStatedStereo::Differ;
     const bool s1 = stated(M1, a1), s2 = stated(M2, a2);
+    if (spent()) return TStatedStereo::Differ;
     if (s1 != s2) r = TStatedStereo::OneSided;
-    else if (s1 && !CompareCenterStereo(M1, M2, map12, false, a1, a2, map21, nullptr))
+    else if (s1 && !CompareCenterStereo(M1, M2, map12, false, a1, a2, map21, Budget))
       return TStatedStereo::Differ;
+    if (spent()) return TStatedStereo::Differ;
   }
   return r;
 }

@@ -52,8 +52,11 @@ bool CompareBondStereo(TMolecule* M1, TMolecule* M2, const TDynInt32Array& Map12
 // centre is stated where a wedge meets an atom that is a stereo centre. Alike: every matched
 // pair states a configuration on both sides (the same) or on neither; OneSided: some pair
 // states one on one side only, none differ; Differ: some pair states two configurations.
+// Each matched pair is paid from Budget (nil off the search) as a stereo check of a pair, and
+// the centres it looks at as IsChiralAtom and CompareCenterStereo pay; past the budget, Differ
+// (the budget says it ended).
 enum class TStatedStereo { Alike, OneSided, Differ };
-TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2);
+TStatedStereo CompareStatedStereo(TMolecule* M1, TMolecule* M2, TWorkBudget* Budget);
 
 // The stereo check of a tentative pair inside the substructure search: query atom QAtom of
 // the prepared query Q (atoms numbered in search order) onto target atom TAtom of T.

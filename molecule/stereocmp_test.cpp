@@ -91,8 +91,8 @@ TEST_F(StereoCmp, StatedCentresOfTwoDrawings) {
     m2->SetSearchOptions(nullptr);
     for (TMolecule* m : {m1.get(), m2.get()})
       for (int32_t i = 1; i <= m->AtomsCount(); ++i) m->SetAtomMark(i, AtomMapMark, i);
-    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get()), r.Expected);
-    EXPECT_EQ(CompareStatedStereo(m2.get(), m1.get()), r.Expected);
+    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), nullptr), r.Expected);
+    EXPECT_EQ(CompareStatedStereo(m2.get(), m1.get(), nullptr), r.Expected);
     EXPECT_EQ(m1->GetAtomMark(4, AtomMapMark), 4) << "the map is left as it was";
   }
 }
@@ -110,7 +110,7 @@ TEST_F(StereoCmp, EachCheckOfAPairPaysForBothMolecules) {
   }
   const TDynBooleanArray used(size_t(l->AtomsCount()) + 1, true);
   const int64_t price =
-      4 * WorkSteps::PerMatchedPairAtom * (int64_t(l->AtomsCount()) + d->AtomsCount());
+      WorkSteps::PerStereoCheckAtom * (int64_t(l->AtomsCount()) + d->AtomsCount());
   const struct {
     const char* Check;
     bool (*Run)(TMolecule*, TMolecule*, const TDynBooleanArray&, TWorkBudget*);
@@ -128,6 +128,83 @@ TEST_F(StereoCmp, EachCheckOfAPairPaysForBothMolecules) {
     EXPECT_EQ(answer, r.Run(l.get(), d.get(), used, nullptr)) << "the same answer unpaid";
     TWorkBudget tight(price - 1);
     EXPECT_FALSE(r.Run(l.get(), d.get(), used, &tight));
+    EXPECT_TRUE(tight.Spent());
+  }
+}
+
+// What two drawings state is paid as a stereo check of each matched pair (four times the atoms
+// of both), before it looks; the centres of both are known beforehand, so that none is sought
+// on the way. One step short it answers Differ, the budget ended.
+TEST_F(StereoCmp, WhatTwoDrawingsStatePaysEachMatchedPair) {
+  const struct {
+    const char* Case;
+    bool Mirror2;
+    int32_t Wedge1, Wedge2;
+    int32_t Matched;  // atoms 1 to Matched are each the other's partner
+    int32_t Compared; // the pairs looked at: up to the first that differs
+  } rows[] = {
+      {"both L", false, 15, 15, 6, 6},
+      {"neither states it", true, 5, 5, 6, 6},
+      {"L and open", false, 15, 5, 6, 6},
+      {"both L, the last O unmatched", false, 15, 15, 5, 5},
+      {"L and D: the centre, atom 1, differs", true, 15, 15, 6, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Case);
+    auto m1 = Alanine(false, false, r.Wedge1), m2 = Alanine(r.Mirror2, false, r.Wedge2);
+    for (TMolecule* m : {m1.get(), m2.get()}) {
+      m->SetSearchOptions(nullptr);
+      for (int32_t i = 1; i <= m->AtomsCount(); ++i)
+        m->SetAtomMark(i, AtomMapMark, i <= r.Matched ? i : 0);
+      FillChiralAtoms(m);
+    }
+    const int64_t price = int64_t(r.Compared) * WorkSteps::PerStereoCheckAtom *
+                          (int64_t(m1->AtomsCount()) + m2->AtomsCount());
+    const TStatedStereo unpaid = CompareStatedStereo(m1.get(), m2.get(), nullptr);
+    TWorkBudget enough;
+    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), &enough), unpaid);
+    EXPECT_EQ(enough.Used(), price);
+    TWorkBudget tight(price - 1);
+    EXPECT_EQ(CompareStatedStereo(m1.get(), m2.get(), &tight), TStatedStereo::Differ);
+    EXPECT_TRUE(tight.Spent());
+  }
+}
+
+// A potential centre sought on the spot pays for its two copies (an atom of the two, as a
+// pair tried), then for their anchored comparison as the comparison of molecules pays (the
+// same comparison made here of two copies alike, the second inverted at the atom).
+TEST_F(StereoCmp, APotentialCentreSoughtPaysForItsCopies) {
+  const struct {
+    const char* Case;
+    int32_t Atom;
+    bool Centre;
+  } rows[] = {{"alanine C2", 1, true}, {"alanine's carboxyl C", 3, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Case);
+    auto m = Alanine(false, false);
+    const int64_t copies = WorkSteps::PerMatchedPairAtom * 2 * int64_t(m->AtomsCount());
+    std::unique_ptr<TMolSearchOptions> o = TMolSearchOptions::CreateCopy(Options.get());
+    o->SetUseHinderedRotationStereo(true);
+    o->SetDirectedStereoWedges(false);
+    auto c1 = TMolecule::MakeCopy(m.get()), c2 = TMolecule::MakeCopy(m.get());
+    for (TMolecule* c : {c1.get(), c2.get()}) {
+      c->flagForPotentialChiral = true;
+      c->ClearAllAtomMarks();
+      c->SetSearchOptions(o.get());
+    }
+    c2->SetAtomMark(r.Atom, 5, 1);
+    TDynBooleanArray use1(size_t(m->AtomsCount()) + 1, false), use2 = use1;
+    use1[size_t(r.Atom)] = use2[size_t(r.Atom)] = true;
+    TWorkBudget comparison;
+    EXPECT_EQ(c1->MEqualEx(c2.get(), use1, use2, r.Atom, r.Atom, false, &comparison), !r.Centre);
+    c1.reset();
+    c2.reset();
+    const int64_t price = copies + comparison.Used();
+    TWorkBudget enough;
+    EXPECT_EQ(IsPotentialChiralAtom(m.get(), r.Atom, Options.get(), &enough), r.Centre);
+    EXPECT_EQ(enough.Used(), price);
+    TWorkBudget tight(price - 1);
+    EXPECT_FALSE(IsPotentialChiralAtom(m.get(), r.Atom, Options.get(), &tight));
     EXPECT_TRUE(tight.Spent());
   }
 }
