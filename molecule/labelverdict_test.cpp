@@ -154,6 +154,12 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   EXPECT_NE(TVerdict::Answer({&c}, enough), nullptr);
   EXPECT_GE(enough.Used(),
             copies + WorkSteps::PerMatchedPairAtom * (ester->AtomsCount() + ester2->AtomsCount()));
+  // Exactly: the copies on top of what the comparison of the two molecules alone spends.
+  TWorkBudget comparison;
+  const auto x = TMolecule::MakeCopy<TFromTextMolecule>(ester.get());
+  const auto y = TMolecule::MakeCopy<TFromTextMolecule>(ester2.get());
+  x->Equal(y.get(), false, comparison);
+  EXPECT_EQ(enough.Used(), copies + comparison.Used());
 }
 
 TEST_F(LabelVerdict, SecondReadings) {
