@@ -29,8 +29,9 @@ enum class TLabelPolicy : uint8_t {
   RulesCutTwoWays,      // "NMesBu": Mes and Bu, or Me and sBu
   CarbonylAgrees,       // "ClOCOOCH2": turned round, the O before a carbon as its C=O agrees
   PlainUnitsAgree,      // "ClOCOMe2C": a compound rule's reading and the plain units agree
+  HydroxyOrFormyl,      // "OHCOO": turned round, a hydroxy or a formyl
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::PlainUnitsAgree) + 1;
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::HydroxyOrFormyl) + 1;
 
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
@@ -94,5 +95,8 @@ bool SymbolThenChalcogen(const TLabelTokens& Text);
 // of Label, and another rule (sBu) starts where the shorter ends and runs past the longer's
 // end.
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts);
+// HydroxyOrFormyl: an OH, a bare C and an O after it ("OHCOO"): turned round, the H is the O's
+// (a hydroxy) or the C's (a formyl), and the two spell different groups.
+bool HydroxyOrFormyl(const TLabelTokens& Text);
 // CarbonylAgrees, PlainUnitsAgree: verdicts over two readings; the row says whether the
 // second reading is weighed (the reader asks LabelPolicyOn).
