@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,9 @@
 #include "molecule/atomparams.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
+#include "molecule/labelgrammar_testutil.h"
+#include "molecule/labelpolicy.h"
+#include "molecule/labelunits.h"
 #include "molecule/radicals.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
@@ -1035,6 +1039,46 @@ const TGroupUnit Groups[] = {
     {"azide", "N3", "N3", "N#N N-R N=N"}, // the charge-free azide the key is made from
 };
 
+// The grammar as an oracle of a group the reader answered: where it reads the label (as the
+// reader's rules mark it where its units start, across an element symbol, or its plain units;
+// from either end), one of its readings is that group. True where it reads none, or one that
+// is the answer.
+bool GrammarAgreesWhereItReads(std::u16string_view Label, const TFromTextMolecule& Answer) {
+  std::u16string text = CountsSpelledOut(Label);
+  bool signFirst = false;
+  const char16_t sign = TakeSign(text, &signFirst);
+  const auto rules = ExpandRules();
+  std::vector<std::u16string> spellings{text};
+  if (rules)
+    spellings = {rules->ChangeStrAtStartsMarked(text, true),
+                 rules->ChangeStrAtStartsMarked(text, true, true, false),
+                 rules->ChangeStrAtStartsMarked(text, true, false, true)};
+  const std::string answer = CanonicalBonds(Answer);
+  bool read = false;
+  for (const std::u16string& marked : spellings)
+    for (const bool farEnd : {false, true}) {
+      TWorkBudget budget(WorkSteps::Label);
+      const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
+      if (!group) continue;
+      read = true;
+      if (CanonicalBonds(*group) == answer) return true;
+    }
+  return !read;
+}
+// Rows the reader answers that the grammar reads as another group (described).
+std::vector<std::string> GrammarOracleDisagrees;
+// Labels of the composed table the reader answers as their group (RDKit) that the grammar
+// misreads: a phosphate written towards its atom after an ester ("(MeO)(O)PO"), an S written
+// last after a CF2 ("CF2OS"), a perfluoro link's count before a compound rule ("(CF2)2MeN"),
+// before an S ("(CF2)2S").
+constexpr std::string_view GrammarMisreads[] = {
+    "FSO3OCH2CH2O(CF2)2MeN",         "EtOSO3(CF2)2SCH2CH=N",
+    "CD3CD2OC(O)OOC(O)O(MeO)(O)PO",  "Me2NCH2C(=NH)NHC(O)O(MeO)(O)PO",
+    "MeO2CNHCF2CF2OS",               "C6D5CH2CH2O(MeO)(O)PO",
+    "CF3CO2(MeO)(O)PO",              "EtOSO3NHCONHOC(O)O(MeO)(O)PO",
+    "TolSO3(MeO)(O)PO",
+};
+
 struct TGeneratedRow {
   std::string What, Label;
   TLabelSide Side;
@@ -1073,8 +1117,10 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
   std::vector<std::string> r;
   for (const TGeneratedRow& row : Rows) {
     try {
-      r.push_back(CanonicalBonds(
-          *TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side)));
+      const auto m = TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side);
+      r.push_back(CanonicalBonds(*m));
+      if (!GrammarAgreesWhereItReads(plat::Utf8ToUtf16(row.Label), *m))
+        GrammarOracleDisagrees.push_back(row.Label);
     } catch (const EFail&) {
       r.push_back("refused");
     }
@@ -1087,7 +1133,10 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
 TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
   const std::vector<TGeneratedRow> rows = GeneratedRows();
   ASSERT_GT(rows.size(), 400u);
+  GrammarOracleDisagrees.clear();
   const std::vector<std::string> answers = ReadRows(rows);
+  // Where the grammar reads a row the reader answers, it reads the same group.
+  for (const std::string& label : GrammarOracleDisagrees) ADD_FAILURE() << label << ": the grammar reads another group";
   int read = 0, mustRead = 0;
   // Per side (drawn right, elsewhere): rows, refused, read as another group; and of the rows
   // written as chemists write them on that side, how many and how many refused.
@@ -1281,9 +1330,14 @@ TComposedRows ReadComposedRows(const std::string& Table) {
         r.MostSpent = LastLabelWork().Spent, r.Costliest = label;
     };
     try {
-      answer = CanonicalBonds(*TFromTextMolecule::Create(
-          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
+      const auto m = TFromTextMolecule::Create(
+          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown);
+      answer = CanonicalBonds(*m);
       cost();
+      if (!GrammarAgreesWhereItReads(plat::Utf8ToUtf16(label), *m) &&
+          std::find(std::begin(GrammarMisreads), std::end(GrammarMisreads), label) ==
+              std::end(GrammarMisreads))
+        GrammarOracleDisagrees.push_back(label + " " + side);
     } catch (const EFail&) {
       cost();
       // Listed for whoever looks for the texts a reader change refuses.
@@ -1315,7 +1369,10 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     ASSERT_TRUE(f) << file;
     table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
+  GrammarOracleDisagrees.clear();
   TComposedRows r = ReadComposedRows(table);
+  // Where the grammar reads a row the reader answers, it reads the same group.
+  for (const std::string& row : GrammarOracleDisagrees) ADD_FAILURE() << row << ": the grammar reads another group";
   for (size_t k = 0; k < r.Wrong.size() && k < 400; ++k) ADD_FAILURE() << r.Wrong[k];
   EXPECT_GT(r.Rows, 0u);
   EXPECT_EQ(r.Wrong.size(), 0u);
