@@ -8,16 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/labelgrammar_testutil.h"
-#include "molecule/labelpolicy.h"
-#include "molecule/labelrules.h"
-#include "molecule/labelunits.h"
-#include "molecule/labelverdict.h"
 
 namespace {
 
@@ -27,32 +22,6 @@ constexpr size_t MaxFuzzedLabel = 40;
 
 // What labels are written with: element letters, digits, brackets, prefixes and signs.
 constexpr char16_t Alphabet[] = u"CHONSPFClBrIMePhEtBuiPrtnsOAcTsBnSiSeNpDT()[]23456=+-~'\"";
-
-// Where the grammar reads the label (as the reader's rules mark it where its units start,
-// across an element symbol, or its plain units; from either end), one of its readings is the
-// reader's group: the label's bonds compared atom by atom, exactly.
-bool GrammarAgrees(std::u16string_view Label, const TFromTextMolecule& Answer) {
-  std::u16string text = CountsSpelledOut(Label);
-  bool signFirst = false;
-  const char16_t sign = TakeSign(text, &signFirst);
-  const auto rules = ExpandRules();
-  std::vector<std::u16string> spellings{text};
-  if (rules)
-    spellings = {rules->ChangeStrAtStartsMarked(text, true),
-                 rules->ChangeStrAtStartsMarked(text, true, true, false),
-                 rules->ChangeStrAtStartsMarked(text, true, false, true)};
-  bool read = false;
-  for (const std::u16string& marked : spellings)
-    for (const bool farEnd : {false, true}) {
-      TWorkBudget budget(WorkSteps::Label);
-      const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
-      if (!group) continue;
-      read = true;
-      TWorkBudget compare(WorkSteps::Label);
-      if (SameLabelMolecule(*group, Answer, compare)) return true;
-    }
-  return !read;
-}
 
 } // namespace
 
@@ -87,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // reading never differs.
   if ((first == nullptr) != (again == nullptr)) __builtin_trap();
   // The grammar, written apart from the search, reads no other group where it reads one.
-  if (first && (flags & 1) == 0 && !GrammarAgrees(label, *first)) __builtin_trap();
+  if (first && (flags & 1) == 0 && !GrammarReadsTheAnswer(label, *first)) __builtin_trap();
   return 0;
 }

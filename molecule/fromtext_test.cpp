@@ -22,8 +22,6 @@
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
 #include "molecule/labelgrammar_testutil.h"
-#include "molecule/labelpolicy.h"
-#include "molecule/labelunits.h"
 #include "molecule/radicals.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
@@ -1039,32 +1037,6 @@ const TGroupUnit Groups[] = {
     {"azide", "N3", "N3", "N#N N-R N=N"}, // the charge-free azide the key is made from
 };
 
-// The grammar as an oracle of a group the reader answered: where it reads the label (as the
-// reader's rules mark it where its units start, across an element symbol, or its plain units;
-// from either end), one of its readings is that group. True where it reads none, or one that
-// is the answer.
-bool GrammarAgreesWhereItReads(std::u16string_view Label, const TFromTextMolecule& Answer) {
-  std::u16string text = CountsSpelledOut(Label);
-  bool signFirst = false;
-  const char16_t sign = TakeSign(text, &signFirst);
-  const auto rules = ExpandRules();
-  std::vector<std::u16string> spellings{text};
-  if (rules)
-    spellings = {rules->ChangeStrAtStartsMarked(text, true),
-                 rules->ChangeStrAtStartsMarked(text, true, true, false),
-                 rules->ChangeStrAtStartsMarked(text, true, false, true)};
-  const std::string answer = CanonicalBonds(Answer);
-  bool read = false;
-  for (const std::u16string& marked : spellings)
-    for (const bool farEnd : {false, true}) {
-      TWorkBudget budget(WorkSteps::Label);
-      const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
-      if (!group) continue;
-      read = true;
-      if (CanonicalBonds(*group) == answer) return true;
-    }
-  return !read;
-}
 // Rows the reader answers that the grammar reads as another group (described).
 std::vector<std::string> GrammarOracleDisagrees;
 // Labels of the composed table the reader answers as their group (RDKit) that the grammar
@@ -1119,7 +1091,7 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
     try {
       const auto m = TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side);
       r.push_back(CanonicalBonds(*m));
-      if (!GrammarAgreesWhereItReads(plat::Utf8ToUtf16(row.Label), *m))
+      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(row.Label), *m))
         GrammarOracleDisagrees.push_back(row.Label);
     } catch (const EFail&) {
       r.push_back("refused");
@@ -1334,7 +1306,7 @@ TComposedRows ReadComposedRows(const std::string& Table) {
           plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown);
       answer = CanonicalBonds(*m);
       cost();
-      if (!GrammarAgreesWhereItReads(plat::Utf8ToUtf16(label), *m) &&
+      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(label), *m) &&
           std::find(std::begin(GrammarMisreads), std::end(GrammarMisreads), label) ==
               std::end(GrammarMisreads))
         GrammarOracleDisagrees.push_back(label + " " + side);

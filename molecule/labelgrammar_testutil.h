@@ -20,6 +20,7 @@
 #include "molecule/labellexer.h"
 #include "molecule/labelpolicy.h"
 #include "molecule/labelrules.h"
+#include "molecule/labelunits.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
 
@@ -977,4 +978,30 @@ inline bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& 
       if (g && SameLabelMolecule(Answer, *g, Budget)) agreed = true;
   }
   return agreed && !Budget.Spent();
+}
+
+// Where the grammar reads Label (as the reader's rules mark it where its units start, across an
+// element symbol, or its plain units; from either end), whether one of its readings is Answer,
+// compared exactly (SameLabelMolecule); true where it reads none.
+inline bool GrammarReadsTheAnswer(std::u16string_view Label, const TFromTextMolecule& Answer) {
+  std::u16string text = CountsSpelledOut(Label);
+  bool signFirst = false;
+  const char16_t sign = TakeSign(text, &signFirst);
+  const auto rules = ExpandRules();
+  std::vector<std::u16string> spellings{text};
+  if (rules)
+    spellings = {rules->ChangeStrAtStartsMarked(text, true),
+                 rules->ChangeStrAtStartsMarked(text, true, true, false),
+                 rules->ChangeStrAtStartsMarked(text, true, false, true)};
+  bool read = false;
+  for (const std::u16string& marked : spellings)
+    for (const bool farEnd : {false, true}) {
+      TWorkBudget budget(WorkSteps::Label);
+      const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
+      if (!group) continue;
+      read = true;
+      TWorkBudget compare(WorkSteps::Label);
+      if (SameLabelMolecule(*group, Answer, compare)) return true;
+    }
+  return !read;
 }
