@@ -1245,9 +1245,10 @@ const char ComposedLabelsTable[] =
     ;
 
 // Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused
-// today (13.9%): the share may fall, never rise. Of the rows written as they are drawn (from
-// their atom drawn right, towards it drawn left) with a group to read, 32 of 984 are refused
-// drawn right (3.3%) and 90 of 985 drawn left (9.1%). By class of units: the first units 68
+// today (514, 12.4%: 275 drawn right, 239 elsewhere): the share may fall, never rise. Of the
+// rows written as they are drawn (from their atom drawn right, towards it drawn left) with a
+// group to read, 30 of 984 are refused drawn right (3.0%) and 60 of 985 drawn left (6.1%).
+// When 574 were refused (the grammar a stage of the reader), by class of units: the first units 68
 // of 1,512 rows refused; amidines and guanidines 17 of 456, O or S before a metal's symbol 68
 // of 124, deuterated 38 of 280, perfluoro counts 27 of 322, turned-round sulfonates 27 of 336,
 // texts written towards their atom 15 of 160, mesityl and trifluoroacetyl 2 of 72, oniums 0 of
@@ -1255,8 +1256,8 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 574;
-constexpr size_t RefusedAsDrawnRightAtMost = 32, RefusedAsDrawnLeftAtMost = 90;
+constexpr size_t RefusedComposedRowsAtMost = 514;
+constexpr size_t RefusedAsDrawnRightAtMost = 30, RefusedAsDrawnLeftAtMost = 60;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.
