@@ -414,9 +414,12 @@ private:
           (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") && to.Enter != e.Code &&
           !to.Bracketed)
         ++s.Bad;
-      // Nor from an N written before an S or Se that carries its oxygens: "NSO2" is no N=S.
+      // Nor from an N written before an S or Se with two oxygens on it: "NSO2" is no N=S
+      // ("NSO", the sulfinylamine, is).
       if (from.Name == u"N " && (to.Name == u"S " || to.Name == u"SE") && to.Enter != e.Code &&
-          carries[size_t(e.To)])
+          std::count_if(A.begin(), A.end(), [&](const TTextAtom& x) {
+            return x.Host == e.To && x.Name == u"O ";
+          }) >= 2)
         ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
       // which chemists write "NCO").

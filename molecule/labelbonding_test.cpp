@@ -248,7 +248,7 @@ class LabelBondingRows : public ShippedLabelRulesTest {};
 // that each weight alone keeps from another group, read whole under the shipped rules (their
 // group or refused, where another reading is as good): the
 // N's multiple bonds, an O alone in brackets hanging on its atom, a group in brackets after
-// one written on an atom bonding there, no N=S to a sulfonyl, no triple bond on an N beside
+// one written on an atom bonding there, no N=S to a sulfonyl (the sulfinylamine "NSO" keeps its), no triple bond on an N beside
 // two neighbours, oxygens with a count on their atom, a metal's one O ending it, and, turned
 // round, a lone O or S after an N a link.
 TEST_F(LabelBondingRows, ComposedRowsEachWeightDecides) {
