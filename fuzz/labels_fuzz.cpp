@@ -1,7 +1,8 @@
 // Drawing labels for the condensed-formula label reader (with the shipped EXPAND.TXT), short
 // and from the characters labels are written with, so that a run of a few seconds reads many:
 // any label is read or refused, never more. A read group passes the last check against its
-// text (the reader applies it), and a label read twice gives the same answer.
+// text (the reader applies it), a label read twice gives the same answer, and where the
+// grammar (the tests' second reader) reads the label too, one of its readings is that group.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
+#include "molecule/labelgrammar_testutil.h"
 
 namespace {
 
@@ -53,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // Counted work decides, and a label past its own steps is remembered as such: the second
   // reading never differs.
   if ((first == nullptr) != (again == nullptr)) __builtin_trap();
+  // The grammar, written apart from the search, reads no other group where it reads one.
+  if (first && (flags & 1) == 0 && !GrammarReadsTheAnswer(label, *first)) __builtin_trap();
   return 0;
 }

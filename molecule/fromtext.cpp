@@ -9,7 +9,6 @@
 #include "molecule/elements.h"
 #include "molecule/labelaudit.h"
 #include "molecule/labelbonding.h"
-#include "molecule/labelgrammar.h"
 #include "molecule/labelpolicy.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
@@ -57,7 +56,7 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
       for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
       for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
       if (i > 0)
-        for (TTextAtom& a : layout) a.Host = -1;
+        for (TTextAtom& a : layout) a.Host = a.Branch = -1;
       if (LabelReadingHook) LabelReadingHook();
       ++Work.Readings;
       const TBondings b = BestBondings(std::move(layout), Bond, !DoCycle, Budget);
@@ -74,22 +73,12 @@ struct TLabelOutcome {
   bool OverBudget = false;
   // Nil because readings gave different molecules, not because none read.
   bool Ambiguous = false;
-  // What the condensed-formula grammar is to spell (a plain reading's, checked by its caller).
-  TGrammarTexts Spelled;
   static TLabelOutcome OutOfBudget() {
     TLabelOutcome r;
     r.OverBudget = true;
     return r;
   }
 };
-
-// Whether the condensed-formula grammar spells R's molecule, its work paid from Budget (false,
-// with R.OverBudget set, where the budget ends first).
-bool GrammarSpells(TLabelOutcome& R, TWorkBudget& Budget) {
-  const bool spells = GrammarAgrees(*R.Mol, R.Spelled, Budget);
-  R.OverBudget = Budget.Spent();
-  return spells && !R.OverBudget;
-}
 
 // The label with its sign taken off and the rules applied where its units start, each way
 // asked for ([Plain][Across]) applied once for the whole reading.
@@ -155,10 +144,11 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         texts.emplace_back(std::move(across), metal ? 1 : 0);
       }
   }
-  // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group: its attachment
-  // is the O or S, and the element's oxide read from the symbol's end is no reading of it.
-  if (IsRadical && Side != TLabelSide::Right && texts.size() == 1 && texts.front().first == label &&
-      SymbolThenChalcogen(Lexed(label)))
+  // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group, or a metal's
+  // symbol with its O or S and more ("PuOCH2", "CmOMeN"): its attachment is the O or S, and
+  // the element's oxide read from the symbol's end is no reading of it.
+  if (IsRadical && Side != TLabelSide::Right && !texts.empty() && SymbolThenChalcogen(cut) &&
+      (cut.size() > 2 || (texts.size() == 1 && texts.front().first == label)))
     return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
@@ -231,6 +221,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       return TLabelOutcome::OutOfBudget();
   const bool turned =
       Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
+  // Turned round, "OHCOO" is HOC(O)O- as well as HC(O)OO-: refused.
+  if (turned && IsRadical && HydroxyOrFormyl(cut)) return {};
   if (turned)
     for (const auto& [text, penalty] : reversed)
       if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
@@ -248,19 +240,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     }
   }
   r.OverBudget = !r.Mol && budget.Spent();
-  // A group is answered only where the condensed-formula grammar, written apart from the
-  // search, spells the same molecule.
-  if (r.Mol && IsRadical) {
-    TGrammarTexts& spelled = r.Spelled;
-    spelled = {marked, {}, {}, sign, turned};
-    spelled.SignFirst = leading;
-    if (rules) {
-      if (const std::u16string& t = Applied.Marked(Plain, true); t != marked) spelled.Across = t;
-      if (const std::u16string& t = Applied.Marked(true, false); t != marked) spelled.Plain = t;
-    }
-  }
-  if (r.Mol && IsRadical && !Plain && !GrammarSpells(r, budget)) r.Mol.reset();
-  // Nil though readings bonded: they gave different molecules, or one the grammar does not.
+  // Nil though readings bonded: they gave different molecules.
   r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !backward.Empty());
   return r;
 }
@@ -312,10 +292,8 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   TLabelOutcome plain = ReadLabelWith(S, IsRadical, Side, rules, true, applied, budget);
   if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
   // A compound rule's reading that bonds no way ("O2NMe2C": NMe2 leaves the nitro's O2 and a
-  // bare C) gives way to the plain units, the grammar spelling them alike.
+  // bare C) gives way to the plain units.
   if (unread) {
-    if (plain.Mol && IsRadical && !GrammarSpells(plain, budget)) plain.Mol.reset();
-    if (plain.OverBudget) return TLabelOutcome::OutOfBudget();
     if (plain.Mol && IsRadical && cutTwoWays())
       return budget.Spent() ? TLabelOutcome::OutOfBudget() : TLabelOutcome{};
     return plain.Mol ? std::move(plain) : std::move(r);

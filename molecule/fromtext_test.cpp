@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/elements.h"
+#include "molecule/labelgrammar_testutil.h"
 #include "molecule/radicals.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
@@ -1035,6 +1037,20 @@ const TGroupUnit Groups[] = {
     {"azide", "N3", "N3", "N#N N-R N=N"}, // the charge-free azide the key is made from
 };
 
+// Rows the reader answers that the grammar reads as another group (described).
+std::vector<std::string> GrammarOracleDisagrees;
+// Labels of the composed table the reader answers as their group (RDKit) that the grammar
+// misreads: a phosphate written towards its atom after an ester ("(MeO)(O)PO"), an S written
+// last after a CF2 ("CF2OS"), a perfluoro link's count before a compound rule ("(CF2)2MeN"),
+// before an S ("(CF2)2S").
+constexpr std::string_view GrammarMisreads[] = {
+    "FSO3OCH2CH2O(CF2)2MeN",         "EtOSO3(CF2)2SCH2CH=N",
+    "CD3CD2OC(O)OOC(O)O(MeO)(O)PO",  "Me2NCH2C(=NH)NHC(O)O(MeO)(O)PO",
+    "MeO2CNHCF2CF2OS",               "C6D5CH2CH2O(MeO)(O)PO",
+    "CF3CO2(MeO)(O)PO",              "EtOSO3NHCONHOC(O)O(MeO)(O)PO",
+    "TolSO3(MeO)(O)PO",
+};
+
 struct TGeneratedRow {
   std::string What, Label;
   TLabelSide Side;
@@ -1073,8 +1089,10 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
   std::vector<std::string> r;
   for (const TGeneratedRow& row : Rows) {
     try {
-      r.push_back(CanonicalBonds(
-          *TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side)));
+      const auto m = TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side);
+      r.push_back(CanonicalBonds(*m));
+      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(row.Label), *m))
+        GrammarOracleDisagrees.push_back(row.Label);
     } catch (const EFail&) {
       r.push_back("refused");
     }
@@ -1087,7 +1105,10 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
 TEST_F(ShippedExpandRules, GeneratedLabelsReadAsTheirGroupsOrAreRefused) {
   const std::vector<TGeneratedRow> rows = GeneratedRows();
   ASSERT_GT(rows.size(), 400u);
+  GrammarOracleDisagrees.clear();
   const std::vector<std::string> answers = ReadRows(rows);
+  // Where the grammar reads a row the reader answers, it reads the same group.
+  for (const std::string& label : GrammarOracleDisagrees) ADD_FAILURE() << label << ": the grammar reads another group";
   int read = 0, mustRead = 0;
   // Per side (drawn right, elsewhere): rows, refused, read as another group; and of the rows
   // written as chemists write them on that side, how many and how many refused.
@@ -1224,9 +1245,10 @@ const char ComposedLabelsTable[] =
     ;
 
 // Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused
-// today (13.9%): the share may fall, never rise. Of the rows written as they are drawn (from
-// their atom drawn right, towards it drawn left) with a group to read, 32 of 984 are refused
-// drawn right (3.3%) and 90 of 985 drawn left (9.1%). By class of units: the first units 68
+// today (514, 12.4%: 275 drawn right, 239 elsewhere): the share may fall, never rise. Of the
+// rows written as they are drawn (from their atom drawn right, towards it drawn left) with a
+// group to read, 30 of 984 are refused drawn right (3.0%) and 60 of 985 drawn left (6.1%).
+// When 574 were refused (the grammar a stage of the reader), by class of units: the first units 68
 // of 1,512 rows refused; amidines and guanidines 17 of 456, O or S before a metal's symbol 68
 // of 124, deuterated 38 of 280, perfluoro counts 27 of 322, turned-round sulfonates 27 of 336,
 // texts written towards their atom 15 of 160, mesityl and trifluoroacetyl 2 of 72, oniums 0 of
@@ -1234,8 +1256,8 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 574;
-constexpr size_t RefusedAsDrawnRightAtMost = 32, RefusedAsDrawnLeftAtMost = 90;
+constexpr size_t RefusedComposedRowsAtMost = 514;
+constexpr size_t RefusedAsDrawnRightAtMost = 30, RefusedAsDrawnLeftAtMost = 60;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.
@@ -1281,9 +1303,14 @@ TComposedRows ReadComposedRows(const std::string& Table) {
         r.MostSpent = LastLabelWork().Spent, r.Costliest = label;
     };
     try {
-      answer = CanonicalBonds(*TFromTextMolecule::Create(
-          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown));
+      const auto m = TFromTextMolecule::Create(
+          plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown);
+      answer = CanonicalBonds(*m);
       cost();
+      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(label), *m) &&
+          std::find(std::begin(GrammarMisreads), std::end(GrammarMisreads), label) ==
+              std::end(GrammarMisreads))
+        GrammarOracleDisagrees.push_back(label + " " + side);
     } catch (const EFail&) {
       cost();
       // Listed for whoever looks for the texts a reader change refuses.
@@ -1315,7 +1342,10 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     ASSERT_TRUE(f) << file;
     table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
+  GrammarOracleDisagrees.clear();
   TComposedRows r = ReadComposedRows(table);
+  // Where the grammar reads a row the reader answers, it reads the same group.
+  for (const std::string& row : GrammarOracleDisagrees) ADD_FAILURE() << row << ": the grammar reads another group";
   for (size_t k = 0; k < r.Wrong.size() && k < 400; ++k) ADD_FAILURE() << r.Wrong[k];
   EXPECT_GT(r.Rows, 0u);
   EXPECT_EQ(r.Wrong.size(), 0u);

@@ -55,6 +55,8 @@ private:
         a.Twins = twins;
         if (a.Host == HostOfPending) a.Host = PendingHost;
         else if (a.Host >= 0) a.Host += base;
+        // Only the first copy of a counted group is written on the atom ("C(O)(CH2)3").
+        if (a.Branch == HostOfPending) a.Branch = k == 0 ? PendingHost : -1;
         Out.push_back(std::move(a));
       }
       ++ParSymm;
@@ -106,6 +108,11 @@ private:
           pendingHost = afterAtom ? int32_t(Out.size()) - 1 : bracketHost;
           BracketHost = pendingHost;
         } else {
+          // A group in brackets after one written on an atom ("P(O)(OMe)2") is on that atom.
+          if (!group.empty() && bracketHost >= 0) {
+            group[0].Branch = HostOfPending;
+            pendingHost = bracketHost;
+          }
           BracketHost = -1;
         }
         pending = std::move(group);
@@ -391,6 +398,7 @@ private:
     // Cumulated double bonds on a carbon chain only where the text writes them with prefixes
     // ("CH=C=CH2"): "NCCO" drawn to the right is no N=C=C=O. Silicon takes no multiple bond
     // ("Me2SiS" is no Si=S).
+    const std::vector<bool> carries = Carriers();
     std::vector<int32_t> multiple(size_t(N), 0);
     if (N > 0 && Entering > bcSingle) ++multiple[0];
     for (const TBondingEdge& e : Edges)
@@ -405,6 +413,13 @@ private:
       if ((from.Name == u"S " || from.Name == u"SE") &&
           (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") && to.Enter != e.Code &&
           !to.Bracketed)
+        ++s.Bad;
+      // Nor from an N written before an S or Se with two oxygens on it: "NSO2" is no N=S
+      // ("NSO", the sulfinylamine, is).
+      if (from.Name == u"N " && (to.Name == u"S " || to.Name == u"SE") && to.Enter != e.Code &&
+          std::count_if(A.begin(), A.end(), [&](const TTextAtom& x) {
+            return x.Host == e.To && x.Name == u"O ";
+          }) >= 2)
         ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
       // which chemists write "NCO").
@@ -429,7 +444,6 @@ private:
           (multiple[size_t(e.From)] > 1 || multiple[size_t(e.To)] > 1))
         ++s.Bad;
     }
-    const std::vector<bool> carries = Carriers();
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
       if (IsLabelHalogen(x.Name) && degree[i] > 1) ++s.Bad;
@@ -472,8 +486,63 @@ private:
               (A[j].Name == u"O " || A[j].Name == u"S "))
             ++s.Bad;
       // A neutral N above three takes a multiple bond (the nitro's, an azide's), never five
-      // single ones.
-      if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 && multiple[size_t(i)] == 0) ++s.Bad;
+      // single ones, and one to a carbon only beside one to an N (the diazo's "CHN2"):
+      // "CH=NOO" is no N-oxide, "CH(OH)MeN" no N=CH.
+      const auto multipleTo = [&](std::u16string_view Name) {
+        return std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& e) {
+          return e.Code != bcSingle && (e.From == i || e.To == i) &&
+                 A[e.From == i ? e.To : e.From].Name == Name;
+        });
+      };
+      // Nor a triple bond beside two other neighbours ("NSMeN" is no N(S)=N-).
+      const bool triple = std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& e) {
+        return e.Code == bcTriple && (e.From == i || e.To == i);
+      });
+      if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 &&
+          (multiple[size_t(i)] == 0 || (multipleTo(u"C ") && !multipleTo(u"N ")) ||
+           (triple && degree[i] > 2)))
+        ++s.Bad;
+      // Oxygens written with a count on an atom each bond to it or to one another ("SO3",
+      // "CO3H"), none to an atom elsewhere ("NCHO2NH" is no N-O-NH beside the CH=O).
+      if (x.Name == u"O " && x.Twins != 0 && x.Host >= 0 && x.Host < N &&
+          std::none_of(nb[i].begin(), nb[i].end(),
+                       [&](int32_t k) { return k == x.Host || A[k].Twins == x.Twins; }))
+        ++s.Bad;
+      // A group in brackets after one written on an atom bonds there ("P(O)(OMe)2").
+      if (x.Branch >= 0 && x.Branch < N &&
+          std::find(nb[i].begin(), nb[i].end(), x.Branch) == nb[i].end())
+        ++s.Bad;
+      // An O or S alone in brackets on its atom hangs there ("S(O)(O)C" is no S-O-C).
+      if ((x.Name == u"O " || x.Name == u"S ") && x.Bracketed && x.Host >= 0 &&
+          !(degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host))
+        ++s.Bad;
+      // One O or S written on a metal (no count) and hanging on it ends what is written on
+      // the metal: nothing written after it bonds there ("PuOC" is no Pu=O with the C on the
+      // Pu; "OsO3CH3" is the oxide).
+      if (x.Elem >= 0 && IsMetalElement(ElementOfSymbol(TrimStr(x.Name), false)))
+        for (const int32_t j : nb[i])
+          if ((A[j].Name == u"O " || A[j].Name == u"S ") && A[j].Host == i && A[j].Twins == 0 &&
+              degree[j] == 1 &&
+              std::any_of(nb[i].begin(), nb[i].end(),
+                          [&](int32_t k) { return A[k].Seq > A[j].Seq; }))
+            ++s.Bad;
+    }
+    // Copies of a bracketed group made by a count sit on one atom or chain ("N(CH3)2",
+    // "(CH2)3"), never shared out over two ("NNH(Ac)2" is no AcN-NHAc).
+    std::vector<int32_t> seat(SymmCode.size(), -1);
+    for (int32_t i = 0; i < N; ++i) {
+      if (A[i].Symm == 0 || !FirstOfCopy(i)) continue;
+      int32_t outside = -1;
+      bool chained = false;
+      for (const int32_t k : nb[size_t(i)])
+        if (A[k].Copy != A[i].Copy) {
+          if (A[k].Symm != 0) chained = true;
+          else outside = k;
+        }
+      if (chained || outside < 0) continue;
+      int32_t& at = seat[size_t(A[i].Symm)];
+      if (at < 0) at = outside;
+      else if (at != outside) ++s.Bad;
     }
     return s;
   }

@@ -38,6 +38,7 @@ struct TTextAtom {
   int32_t Seq = 0;      // its place in the text
   int32_t Twins = 0;    // copies of one atom written with a count ("F3"): the count's number
   bool Bracketed = false; // written alone in brackets on its host ("C(O)", "C(S)")
+  int32_t Branch = -1;    // a group's first atom written on this one ("P(O)(OMe)2"); -1 none
 };
 using TTextAtoms = std::vector<TTextAtom>;
 

@@ -7,6 +7,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
+#include "molecule/labels_testutil.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -234,3 +235,71 @@ TEST_F(LabelBonding, AChainOfOneBondingPaysEachAtomAtEachStage) {
 }
 
 } // namespace
+
+// The bonding weights that keep a text's atoms where it writes them, each text read as written
+// from its first atom (its best bondings' groups, or "none"): a neutral N above three takes no
+// multiple bond to a carbon without one to an N ("CH=NOO" is the oxime's N before a peroxide,
+// no N-oxide; the diazo's "CHN2" keeps its C=N), and an O written once on a metal ends what is
+// written on it ("PuOC" is no Pu=O with the C on the Pu; "OsO3CH3" is the oxide).
+TEST_F(LabelBonding, AtomsStayWhereTheTextWritesThem) {
+  struct TCase {
+    std::u16string_view Text;
+    const char* Bonds;
+  } const cases[] = {
+      {u"CH=NOOCH3", "CH-R CH3-O CH=N N-O O-O"},
+      {u"CHN2", "CH-R CH=N N#N"},
+      {u"N3", "N#N N-R N=N"},
+      {u"NO2", "N(+)-O(-) N(+)-R N(+)=O"},
+      {u"S(O)(O)C(O)CH3", "C-CH3 C-S C=O O=S O=S R-S"},
+      {u"PuOC(=NH)", "none"},
+      {u"PuOCH3", "none"},
+      {u"OsO3CH3", "CH3-OS O=OS O=OS O=OS OS-R"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
+    TTextAtoms atoms;
+    ASSERT_TRUE(ReadTextAtoms(c.Text, atoms));
+    TWorkBudget budget;
+    const TBondings b = BestBondings(atoms, bcSingle, true, budget);
+    std::string groups;
+    for (const TBonding& k : b.Best)
+      groups += (groups.empty() ? "" : " | ") + fromtexttest::CanonicalBonds(*k.Mol);
+    EXPECT_EQ(groups.empty() ? "none" : groups, c.Bonds);
+  }
+}
+
+class LabelBondingRows : public ShippedLabelRulesTest {};
+
+// Composed labels (molecule/testdata, the group RDKit gives, or "-": only a refusal is right)
+// that each weight alone keeps from another group, read whole under the shipped rules (their
+// group or refused, where another reading is as good): the
+// N's multiple bonds, an O alone in brackets hanging on its atom, a group in brackets after
+// one written on an atom bonding there, no N=S to a sulfonyl (the sulfinylamine "NSO" keeps its), no triple bond on an N beside
+// two neighbours, oxygens with a count on their atom, a metal's one O ending it, and, turned
+// round, a lone O or S after an N a link.
+TEST_F(LabelBondingRows, ComposedRowsEachWeightDecides) {
+  constexpr TLabelSide Right = TLabelSide::Right, Left = TLabelSide::Unknown;
+  struct TCase {
+    std::u16string_view Label;
+    TLabelSide Side;
+    const char* Bonds;
+  } const cases[] = {
+      {u"CH=NOOC(O)NHC(O)CH2CHD2", Right,
+       "C-CH2 C-NH C-NH C-O C=O C=O CH-CH2 CH-D CH-D CH-R CH=N N-O O-O"},
+      {u"CH3CHOHMeNC(O)", Right, "refused"},
+      {u"CH3S(O)(O)C(O)CH2", Left, "refused"},
+      {u"(MeO)2P(O)NHCO", Right, "C-NH C-R C=O CH3-O CH3-O NH-P O-P O-P O=P"},
+      {u"OCNSO2NHNH", Right, "refused"},
+      {u"C4H8NSMeN", Right, "refused"},
+      {u"PhCH=CHMeNOCH2CH2", Left,
+       "C-CH C-CH C=CH CH-CH CH-CH CH-N CH2-CH2 CH2-O CH2-R CH3-N CH=CH CH=CH CH=CH N-O"},
+      {u"MesSC(O)OMeNS", Left,
+       "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-O C-S C-S C=C C=CH C=CH C=O CH3-N N-O N-S R-S"},
+      {u"MeSCH2NHC(=NH)NHO2CHN", Right, "refused"},
+      {u"PuOC(=NH)", Right, "refused"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == Right ? " right" : " left"));
+    EXPECT_EQ(ReadLabelBonds(c.Label, c.Side), c.Bonds);
+  }
+}

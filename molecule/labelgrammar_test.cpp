@@ -1,4 +1,4 @@
-#include "molecule/labelgrammar.h"
+#include "molecule/labelgrammar_testutil.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
+#include "molecule/labels_testutil.h"
 #include "molecule/moleculs.h"
 #include "platform/unicode.h"
 
@@ -40,23 +41,17 @@ std::string MemoAnswer(std::u16string_view Label) {
   }
 }
 
-class LabelMemory : public testing::Test {
+class LabelMemory : public ShippedLabelRulesTest {
 protected:
-  static void SetUpTestSuite() {
-    InitElements();
-    InitAtomParams();
-  }
-  static void TearDownTestSuite() { DoneAtomParams(); }
   void SetUp() override {
+    ShippedLabelRulesTest::SetUp();
     // The shipped rules, never a file of the machine's.
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
-    ExpandBuiltInHook = ShippedExpandRulesText;
-    FreeExpandRules();
   }
   void TearDown() override {
     LabelReadingHook = nullptr;
-    FreeExpandRules();
     ExpandFoldersHook = nullptr;
+    ShippedLabelRulesTest::TearDown();
   }
 };
 

@@ -36,6 +36,8 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
      "turned round, an O before a carbon read as its C=O must give the same group (ClOCOOCH2)"},
     {TLabelPolicy::PlainUnitsAgree, TLabelPolicyKind::Refusal, "plain units agree",
      "a compound rule's reading and the plain units must give the same group (ClOCOMe2C)"},
+    {TLabelPolicy::HydroxyOrFormyl, TLabelPolicyKind::Refusal, "hydroxy or formyl",
+     "turned round, OHC before an O is a hydroxy or a formyl (OHCOO)"},
 };
 
 namespace {
@@ -213,12 +215,23 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
 
 bool SymbolThenChalcogen(const TLabelTokens& t) {
   auto plain = [](const TLabelToken& T) {
-    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Count == 0 &&
-           T.Charge == 0;
+    return T.Kind == TLabelToken::Element && !T.Quoted && T.H == 0 && T.Charge == 0;
   };
-  return LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) && t.size() == 2 && plain(t[0]) &&
-         plain(t[1]) && t[0].Symbol.size() == 2 && t[1].Len == 1 &&
-         !IsLabelHalogen(t[0].Symbol) && IsLabelChalcogen(t[1].Symbol);
+  auto symbol = [&](const TLabelToken& T) {
+    return plain(T) && T.Count == 0 && T.Symbol.size() == 2 && !IsLabelHalogen(T.Symbol);
+  };
+  if (!LabelPolicyOn(TLabelPolicy::SymbolThenChalcogen) || t.size() < 2 || !symbol(t[0]))
+    return false;
+  if (t.size() == 2)
+    return plain(t[1]) && t[1].Count == 0 && t[1].Len == 1 && IsLabelChalcogen(t[1].Symbol);
+  // With more written after it, a metal's symbol only: its O or S, counted or a rule's first
+  // atom, is its link on ("PuOCH2", "NpO2C", "TbOMeN"), and a metal's oxide read from its
+  // end is no reading of it.
+  size_t k = 1;
+  while (k < t.size() && (t[k].Kind == TLabelToken::RuleOpen || t[k].Kind == TLabelToken::Open))
+    ++k;
+  return k + 1 < t.size() && plain(t[k]) && t[k].Symbol.size() == 1 &&
+         IsLabelChalcogen(t[k].Symbol) && IsMetalElement(ElementOfSymbol(t[0].Symbol, true));
 }
 
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts) {
@@ -236,5 +249,18 @@ bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string
             return true;
       }
     }
+  return false;
+}
+
+bool HydroxyOrFormyl(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::HydroxyOrFormyl)) return false;
+  auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H) {
+    return K < t.size() && t[K].Kind == TLabelToken::Element && !t[K].Quoted &&
+           t[K].Symbol == Symbol && t[K].H == H && t[K].Count == 0 && t[K].Charge == 0;
+  };
+  for (size_t k = 0; k + 2 < t.size(); ++k)
+    if (atom(k, u"O", 1) && atom(k + 1, u"C", 0) && t[k + 2].Kind == TLabelToken::Element &&
+        t[k + 2].Symbol == u"O")
+      return true;
   return false;
 }

@@ -25,12 +25,13 @@ enum class TLabelPolicy : uint8_t {
   GenericLabel,         // "Ar", "Het", "X": a kind of group, read only as a rule rewrites it
   HeteroarylFormula,    // "C4H3S": a ring's formula that names no ring position
   SaturatedRingFormula, // "C4H8NO": a saturated heterocycle's formula
-  SymbolThenChalcogen,  // "NpO" drawn towards its atom: no element oxide
+  SymbolThenChalcogen,  // "NpO", "PuOCH2" drawn towards its atom: no element oxide
   RulesCutTwoWays,      // "NMesBu": Mes and Bu, or Me and sBu
   CarbonylAgrees,       // "ClOCOOCH2": turned round, the O before a carbon as its C=O agrees
   PlainUnitsAgree,      // "ClOCOMe2C": a compound rule's reading and the plain units agree
+  HydroxyOrFormyl,      // "OHCOO": turned round, a hydroxy or a formyl
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::PlainUnitsAgree) + 1;
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::HydroxyOrFormyl) + 1;
 
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
@@ -88,11 +89,15 @@ bool HeteroarylFormula(const TLabelTokens& Text);
 // atom ("NO2", "SO3H") and an azide ("N3") are written as such.
 bool SaturatedRingFormula(const TLabelTokens& Text);
 // SymbolThenChalcogen: a two-letter element symbol with one O or S after it and nothing else
-// ("NpO", "TbO", "PuS").
+// ("NpO", "TbO", "PuS"), or a metal's symbol with its O or S (counted, or a rule's first atom)
+// and more after it ("PuOCH2", "NpO2C", "Cm" before a marked "OMe").
 bool SymbolThenChalcogen(const TLabelTokens& Text);
 // RulesCutTwoWays: a rule (Mes) and a shorter one that begins it (Me) both start at one place
 // of Label, and another rule (sBu) starts where the shorter ends and runs past the longer's
 // end.
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts);
+// HydroxyOrFormyl: an OH, a bare C and an O after it ("OHCOO"): turned round, the H is the O's
+// (a hydroxy) or the C's (a formyl), and the two spell different groups.
+bool HydroxyOrFormyl(const TLabelTokens& Text);
 // CarbonylAgrees, PlainUnitsAgree: verdicts over two readings; the row says whether the
 // second reading is weighed (the reader asks LabelPolicyOn).

@@ -27,9 +27,7 @@ struct TRowCase {
 };
 constexpr TLabelSide Right = TLabelSide::Right, Left = TLabelSide::Unknown;
 const TRowCase RowCases[] = {
-    {TLabelPolicy::CountsSpelledOut, u"CD3", Right, "C-D C-D C-D C-R"},
-    {TLabelPolicy::MetalWithItsGroups, u"SnBu2Cl", Right,
-     "CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH3 CH2-CH3 CH2-SN CH2-SN CL-SN R-SN"},
+    {TLabelPolicy::CountsSpelledOut, u"C2F5", Right, "C-C C-F C-F C-F C-F C-F C-R"},
     {TLabelPolicy::FirstAtomBondsOn, u"NC", Right, "refused"}, // no nitrile turned round
     {TLabelPolicy::OxygensLeadOn, u"CF3SO3", Left, "C-F C-F C-F C-S O-R O-S O=S O=S"},
     {TLabelPolicy::NoRuleOnItsOxide, u"SOMe", Right, "CH3-S O=S R-S"},
@@ -37,8 +35,10 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::HeteroarylFormula, u"C4H3S", Right, "refused"}, // no 2-thienyl or 3-
     {TLabelPolicy::SaturatedRingFormula, u"C4H8NO", Right, "refused"}, // no nitrosobutyl
     {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"}, // no Np=O
+    {TLabelPolicy::SymbolThenChalcogen, u"CmO(CH2)2", Left, "refused"}, // no Cm=O
     {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
     {TLabelPolicy::CarbonylAgrees, u"ClOCOOCH2CH2", Right, "refused"}, // ClC(O)OO- or ClOC(O)O-
+    {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"}, // HOC(O)O- or HC(O)OO-
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
@@ -62,8 +62,10 @@ TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
     }
     // The generic labels ("Np" names no structure the reader could read either) and the plain
     // units' agreement (the shipped rules mean what their units say) are held by their own
-    // tests below.
-    if (row.Policy != TLabelPolicy::GenericLabel && row.Policy != TLabelPolicy::PlainUnitsAgree) {
+    // tests below. A metal with its groups reads so with the row off too: a rule read across
+    // its symbol leaves an S, Si or P more groups than it bonds ("SnBu3", "SinBu3").
+    if (row.Policy != TLabelPolicy::GenericLabel && row.Policy != TLabelPolicy::PlainUnitsAgree &&
+        row.Policy != TLabelPolicy::MetalWithItsGroups) {
       EXPECT_GT(cases, 0u) << "a row without a case";
     }
   }
@@ -144,6 +146,18 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
       {"symbol then chalcogen", SymbolThenChalcogen, u"ClO", false},
       {"symbol then chalcogen", SymbolThenChalcogen, u"NO", false},
       {"symbol then chalcogen", SymbolThenChalcogen, u"NpO2", false},
+      // With more after the O or S, a metal's symbol only: the O or S links it on.
+      {"symbol then chalcogen", SymbolThenChalcogen, u"PuOCH2", true},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"NpO2C", true},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"Cm\uE000(OCH3)\uE001N", true},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"SeOCH3", false},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"SiOCH3", false},
+      {"symbol then chalcogen", SymbolThenChalcogen, u"PuOH", false},
+      {"hydroxy or formyl", HydroxyOrFormyl, u"OHCOO", true},
+      {"hydroxy or formyl", HydroxyOrFormyl, u"CH2OHCO", true},
+      {"hydroxy or formyl", HydroxyOrFormyl, u"OHCNH", false}, // the formamido
+      {"hydroxy or formyl", HydroxyOrFormyl, u"OHCCH2", false},
+      {"hydroxy or formyl", HydroxyOrFormyl, u"HOCOO", false},
       {"first atom bonds on", FirstAtomBondsOn, u"NC", true},
       {"first atom bonds on", FirstAtomBondsOn, u"ONp", true},
       {"first atom bonds on", FirstAtomBondsOn, u"OH", false},

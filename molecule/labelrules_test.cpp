@@ -7,26 +7,14 @@
 
 #include "core/zyxwinutils.h"
 #include "molecule/elements.h"
+#include "molecule/labels_testutil.h"
 #include "platform/unicode.h"
 
 namespace {
 
 // The rules the product ships, found as the library finds them (the builds write them
 // beside the binaries' folder).
-class LabelRules : public testing::Test {
-protected:
-  static void SetUpTestSuite() { InitElements(); }
-  void SetUp() override {
-    ExpandFoldersHook = nullptr;
-    ExpandBuiltInHook = ShippedExpandRulesText;
-    FreeExpandRules();
-  }
-  void TearDown() override {
-    FreeExpandRules();
-    ExpandFoldersHook = nullptr;
-    ExpandBuiltInHook = ShippedExpandRulesText;
-  }
-};
+class LabelRules : public ShippedLabelRulesTest {};
 
 // A few rules of the shipped kind, read as a file is: names ("Me", "Bu", "nBu", "iPr") and a
 // compound rule ("OMe": O around "Me").

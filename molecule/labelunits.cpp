@@ -433,8 +433,14 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     }
     // The carbon of a formyl written towards its atom ("HCO", "HCOO", "HCONH") has its H
     // before it: the O after it is its own.
+    // Written towards its atom, a lone O with more after it or a lone S after an N is a link,
+    // no nitroso ("MeNOCH2" turned round is CH2ON(Me)-, never CH2N(OMe)-; "MeNS" is SN(Me)-).
+    const bool linkAfterN = (Ways & swWrittenTowards) != 0 && kind == 1 && hostOk &&
+                            host->Symbol == u"N" && u.Kind == TLabelUnit::Atom && !u.Counted &&
+                            (k + 1 < raw.size() || u.Symbol == u"S");
     if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
-        (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full) {
+        (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full &&
+        !linkAfterN) {
       host->Text += u.Text;
       host->Pendants = kind;
       if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)

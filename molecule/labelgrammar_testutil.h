@@ -1,17 +1,63 @@
-#include "molecule/labelgrammar.h"
-
+// Test support: a second reader of condensed-formula labels, written apart from the valence
+// search, that the label tables and the label fuzz target ask as an oracle: the
+// backbone atoms in the order written, each followed by what chemists write on it (its
+// hydrogens and halogens, the O of CO, CO2, COO and C(O), "(O)", "(S)", "(=O)", "(=S)", the
+// oxygens written after S, P, Se, N, I, Cl and Br), bracketed branches and repeated units with
+// their counts, rules kept whole, bond prefixes. It takes no choice the text does not make:
+// what it cannot read this way it does not read. Where both it and the label reader read a
+// label, they must give the same molecule.
+#pragma once
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
 #include "molecule/labellexer.h"
 #include "molecule/labelpolicy.h"
 #include "molecule/labelrules.h"
+#include "molecule/labelunits.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
+
+// The group a rule-marked text (rule formulas between RuleStartMark and RuleEndMark) spells
+// with an "R " atom on its first backbone atom (FromFarEnd false) or on its last (true). Sign:
+// '+' or '~' taken off the label, 0 none: the charge of the last atom written ("NMe3+",
+// "CH2NMe3+" on the N). Nil where the grammar cannot read the text. From the far end the
+// text is read as the same group written from its attachment; where it leaves a choice, the
+// readings that depart least from the usual way (no peroxide, no multiple bond it does
+// not write) must agree. Strain (when given): the multiple bonds the reading put on atoms
+// with hydrogens without a bond written ("CCH", "NCCH2" read from its far end).
+// SignFirst: the sign was written before the label, at its first atom ("-O2C"): read from the
+// attachment that atom carries it. Each reading is paid from Budget: its text
+// (WorkSteps::PerLabelChar a character) and the molecule it builds (PerLabelAtomBuilt an
+// atom), the readings compared as SameLabelMolecule charges; nil once Budget has ended.
+inline std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
+                                                bool FromFarEnd, TWorkBudget& Budget,
+                                                int32_t* Strain = nullptr, bool SignFirst = false);
+
+// The spellings of one label the grammar weighs: the rules applied where its units start
+// (Marked), with a rule read across an element symbol (Across; empty where it is the same),
+// and its plain units without compound rules (Plain; empty where it is the same). Sign as
+// for GrammarGroup; FarEnd: the label may be written from its far end (not drawn right).
+struct TGrammarTexts {
+  std::u16string Marked, Across, Plain;
+  char16_t Sign = 0;
+  bool FarEnd = false;
+  bool SignFirst = false; // the sign was written before the label
+};
+// True where the grammar spells Answer (the same molecule, compared exactly) from an end it
+// may be read from, and the plain units, where the grammar reads them from that end, give
+// that same group: a rule's reading and the text as written must not differ ("Bu3SnOMeCH").
+// Where both ends read, the one that strains the text less is taken; equally strained, they
+// must give the same group ("C(O)CCH", "NCO" drawn on the left: false). Its readings and
+// comparisons are paid from Budget (GrammarGroup, SameLabelMolecule); false once it has ended.
+inline bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
+                   TWorkBudget& Budget);
 
 namespace {
 
@@ -828,7 +874,7 @@ int32_t OxygenPairs(const TMolecule& M) {
 
 } // namespace
 
-std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
+inline std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char16_t Sign,
                                                 bool FromFarEnd, TWorkBudget& Budget,
                                                 int32_t* Strain, bool SignFirst) {
   int32_t strain = 0;
@@ -877,7 +923,7 @@ std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marked, char
   return found;
 }
 
-bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
+inline bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
                    TWorkBudget& Budget) {
   // Where a rule may also be read from a symbol's second letter, one spelling is meant: the
   // metal where it has its groups ("SnBu2Cl"), else the one-letter symbol ("SOsBu").
@@ -932,4 +978,30 @@ bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
       if (g && SameLabelMolecule(Answer, *g, Budget)) agreed = true;
   }
   return agreed && !Budget.Spent();
+}
+
+// Where the grammar reads Label (as the reader's rules mark it where its units start, across an
+// element symbol, or its plain units; from either end), whether one of its readings is Answer,
+// compared exactly (SameLabelMolecule); true where it reads none.
+inline bool GrammarReadsTheAnswer(std::u16string_view Label, const TFromTextMolecule& Answer) {
+  std::u16string text = CountsSpelledOut(Label);
+  bool signFirst = false;
+  const char16_t sign = TakeSign(text, &signFirst);
+  const auto rules = ExpandRules();
+  std::vector<std::u16string> spellings{text};
+  if (rules)
+    spellings = {rules->ChangeStrAtStartsMarked(text, true),
+                 rules->ChangeStrAtStartsMarked(text, true, true, false),
+                 rules->ChangeStrAtStartsMarked(text, true, false, true)};
+  bool read = false;
+  for (const std::u16string& marked : spellings)
+    for (const bool farEnd : {false, true}) {
+      TWorkBudget budget(WorkSteps::Label);
+      const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
+      if (!group) continue;
+      read = true;
+      TWorkBudget compare(WorkSteps::Label);
+      if (SameLabelMolecule(*group, Answer, compare)) return true;
+    }
+  return !read;
 }
