@@ -139,9 +139,10 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     if (rules)
       if (std::u16string across = WithoutMarks(Applied.Marked(Plain, true));
           across != texts.front().first) {
-        const bool metal = MetalWithItsGroups(cut);
-        texts.front().second = metal ? 0 : 1;
-        texts.emplace_back(std::move(across), metal ? 1 : 0);
+        // The one-letter symbol's reading first ("NiPr2"); where it would raise that atom's
+        // valence ("SnBu3": S with four bonds) the bonding weights keep the two-letter one.
+        texts.front().second = 1;
+        texts.emplace_back(std::move(across), 0);
       }
   }
   // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group, or a metal's

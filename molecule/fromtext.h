@@ -49,9 +49,8 @@ public:
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
   // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
   // rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N with two
-  // "iPr"), that reading is weighed too; by convention an element with rule groups up to its
-  // largest valence, at least 4, is that element ("SnBu3", "SnBu2Cl": tin), else the one-letter
-  // reading goes first ("OsBu": sec-butoxy, "SnBu": butylthio). Where a compound rule (element
+  // "iPr"), that reading is weighed too; the one-letter reading goes first unless it raises
+  // that atom's valence ("SnBu3", "SnBu2Cl": tin, not S or P bonding four) ("OsBu": sec-butoxy, "SnBu": butylthio). Where a compound rule (element
   // symbols around another rule's text: "OMe", "NMe2", "CO2Et") was applied, the label is read
   // again as its plain units, each name rule alone ("EtOMeNC(O)": EtO, MeN, C(O)); where both
   // give a molecule they must give the same. A label a rule rewrites is never read again as

@@ -23,6 +23,7 @@
 #include "molecule/labelunits.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
+#include "molecule/valencemodel.h"
 
 // The group a rule-marked text (rule formulas between RuleStartMark and RuleEndMark) spells
 // with an "R " atom on its first backbone atom (FromFarEnd false) or on its last (true). Sign:
@@ -56,6 +57,40 @@ struct TGrammarTexts {
 // Where both ends read, the one that strains the text less is taken; equally strained, they
 // must give the same group ("C(O)CCH", "NCO" drawn on the left: false). Its readings and
 // comparisons are paid from Budget (GrammarGroup, SameLabelMolecule); false once it has ended.
+// A metal (or metalloid) written with groups up to its largest valence, at least 4, in a
+// rule-marked text ("SnBu3", "SnBu2Cl"): the grammar reads no rule across its symbol. False
+// before the element table is loaded, and where the text does not lex.
+inline bool MetalWithItsGroups(const TLabelTokens& t) {
+  if (!ElementTable) return false;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
+      continue;
+    const TValenceRow* row = ValenceRowOfSymbol(t[k].Symbol, true);
+    if (!row) continue;
+    const int32_t largest = HighestValence(*row);
+    int32_t groups = 1; // the atom it is written after, or the attachment
+    for (size_t j = k + 1; j < t.size(); ++j) {
+      if (t[j].Kind == TLabelToken::RuleOpen) {
+        const size_t e = MatchingClose(t, j);
+        if (e == t.size()) return false;
+        groups += std::max(t[e].Count, 1);
+        j = e;
+      } else if (t[j].Kind == TLabelToken::Element && IsLabelHalogen(t[j].Symbol) && !t[j].H) {
+        groups += std::max(t[j].Count, 1);
+      } else {
+        break;
+      }
+    }
+    if (groups == largest && largest >= 4) return true;
+  }
+  return false;
+}
+
+inline bool MetalWithItsGroups(std::u16string_view Marked) {
+  TLabelTokens t;
+  return LexLabel(Marked, t) && MetalWithItsGroups(t);
+}
+
 inline bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& Texts,
                    TWorkBudget& Budget);
 

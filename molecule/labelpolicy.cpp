@@ -12,8 +12,6 @@
 const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
     {TLabelPolicy::CountsSpelledOut, TLabelPolicyKind::Reading, "counts spelled out",
      "deuterium, tritium and perfluoro counts are atoms written one by one (CD3, C2F5, (CF2)5)"},
-    {TLabelPolicy::MetalWithItsGroups, TLabelPolicyKind::Reading, "metal with its groups",
-     "a metal written with groups up to its largest valence keeps its symbol (SnBu3 is tin)"},
     {TLabelPolicy::FirstAtomBondsOn, TLabelPolicyKind::Reading, "first atom bonds on",
      "drawn right, a text whose first atom bonds on is read as written only (NC, ONp)"},
     {TLabelPolicy::OxygensLeadOn, TLabelPolicyKind::Reading, "oxygens lead on",
@@ -96,37 +94,6 @@ std::u16string CountsSpelledOut(std::u16string_view Label) {
     }
   }
   return r;
-}
-
-bool MetalWithItsGroups(const TLabelTokens& t) {
-  if (!LabelPolicyOn(TLabelPolicy::MetalWithItsGroups) || !ElementTable) return false;
-  for (size_t k = 0; k < t.size(); ++k) {
-    if (t[k].Kind != TLabelToken::Element || t[k].Symbol.size() != 2 || t[k].H || t[k].Count)
-      continue;
-    const TValenceRow* row = ValenceRowOfSymbol(t[k].Symbol, true);
-    if (!row) continue;
-    const int32_t largest = HighestValence(*row);
-    int32_t groups = 1; // the atom it is written after, or the attachment
-    for (size_t j = k + 1; j < t.size(); ++j) {
-      if (t[j].Kind == TLabelToken::RuleOpen) {
-        const size_t e = MatchingClose(t, j);
-        if (e == t.size()) return false;
-        groups += std::max(t[e].Count, 1);
-        j = e;
-      } else if (t[j].Kind == TLabelToken::Element && IsLabelHalogen(t[j].Symbol) && !t[j].H) {
-        groups += std::max(t[j].Count, 1);
-      } else {
-        break;
-      }
-    }
-    if (groups == largest && largest >= 4) return true;
-  }
-  return false;
-}
-
-bool MetalWithItsGroups(std::u16string_view Marked) {
-  TLabelTokens t;
-  return LexLabel(Marked, t) && MetalWithItsGroups(t);
 }
 
 bool FirstAtomBondsOn(const TLabelTokens& t) {

@@ -16,7 +16,6 @@ struct TLabelUnit;
 enum class TLabelPolicy : uint8_t {
   // Readings.
   CountsSpelledOut,   // "CD3" as C(D)3, "C2F5" as CF2CF3, "(CF2)5" as five CF2
-  MetalWithItsGroups, // "SnBu3", "SnBu2Cl": tin with its groups, no rule read across the symbol
   FirstAtomBondsOn,   // drawn right, "NC", "ONp": read as written, never turned round
   OxygensLeadOn,      // turned round, "CF3SO3", "CH3CO2": the O past those kept leads on
   NoRuleOnItsOxide,   // "SOMe": an O written on an S or P starts no rule (methylsulfinyl)
@@ -57,12 +56,6 @@ bool AllLabelPoliciesOn();
 // perfluoro chains spelled out as the reader reads them ("CD3" as "C(D)3", "C2F5" as
 // "CF2CF3", "F5C2" as "F3CF2C", "(CF2)5" as five CF2); anything else as written.
 std::u16string CountsSpelledOut(std::u16string_view Label);
-// MetalWithItsGroups: a metal (or metalloid) written with groups up to its largest valence, at
-// least 4, in a rule-marked text ("SnBu3", "SnBu2Cl"): no rule is read across its symbol. With
-// fewer groups ("OsBu", "SnBu") the rule is read across it. False before the element table is
-// loaded.
-bool MetalWithItsGroups(const TLabelTokens& Marked);
-bool MetalWithItsGroups(std::u16string_view Marked); // false where the text does not lex
 // FirstAtomBondsOn: the first atom of the text, drawn to the right, can bond on past its
 // attachment (no count, a valence of two or more left after its hydrogens: "NC", "ONp").
 bool FirstAtomBondsOn(const TLabelTokens& Text);

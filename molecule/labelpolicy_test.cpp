@@ -62,10 +62,8 @@ TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
     }
     // The generic labels ("Np" names no structure the reader could read either) and the plain
     // units' agreement (the shipped rules mean what their units say) are held by their own
-    // tests below. A metal with its groups reads so with the row off too: a rule read across
-    // its symbol leaves an S, Si or P more groups than it bonds ("SnBu3", "SinBu3").
-    if (row.Policy != TLabelPolicy::GenericLabel && row.Policy != TLabelPolicy::PlainUnitsAgree &&
-        row.Policy != TLabelPolicy::MetalWithItsGroups) {
+    // tests below.
+    if (row.Policy != TLabelPolicy::GenericLabel && row.Policy != TLabelPolicy::PlainUnitsAgree) {
       EXPECT_GT(cases, 0u) << "a row without a case";
     }
   }
@@ -169,8 +167,6 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
     SCOPED_TRACE(std::string(c.Name) + " " + plat::Utf16ToUtf8(c.Text));
     EXPECT_EQ(c.Holds(Tokens(c.Text)), c.Expected);
   }
-  EXPECT_TRUE(MetalWithItsGroups(u"Sn\uE000(C4H9)\uE0013"));
-  EXPECT_FALSE(MetalWithItsGroups(u"Sn\uE000(C4H9)\uE001"));
 }
 
 TEST_F(LabelPolicyTable, CountsSpelledOutAsTheReaderReadsThem) {

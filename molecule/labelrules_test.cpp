@@ -7,6 +7,7 @@
 
 #include "core/zyxwinutils.h"
 #include "molecule/elements.h"
+#include "molecule/labelgrammar_testutil.h"
 #include "molecule/labels_testutil.h"
 #include "platform/unicode.h"
 
@@ -116,6 +117,7 @@ TEST(LabelRuleItems, AtUnitStarts) {
   EXPECT_LT(r.ChangeStrAtStartsMarked(many, true).size(), 255u + 2 * 120);
 }
 
+// The grammar (the tests' second reader) keeps a metal with its groups whole.
 TEST(LabelRuleItems, MetalsWithTheirGroups) {
   InitElements();
   const TSubStrings r = SmallRules();
