@@ -56,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // reading never differs.
   if ((first == nullptr) != (again == nullptr)) __builtin_trap();
   // The grammar, written apart from the search, reads no other group where it reads one.
-  if (first && (flags & 1) == 0 && !GrammarReadsTheAnswer(label, *first)) __builtin_trap();
+  if (first && (flags & 1) == 0 && !GrammarReadsTheAnswer(label, side, *first)) __builtin_trap();
   return 0;
 }

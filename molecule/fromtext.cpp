@@ -230,6 +230,18 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
         return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
   r.Mol = TVerdict::Answer({&forward, &backward}, budget);
+  // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
+  // CClFe- with the Cl on the C) must give the same group both ways, or it is refused.
+  if (r.Mol && turned && forward.Empty() && IsRadical && !sign)
+    if (const std::u16string lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
+      TVerdict other;
+      if (!ReadText(WithoutMarks(lead), bond, false, 0, other, budget))
+        return TLabelOutcome::OutOfBudget();
+      if (!other.Empty()) {
+        const std::unique_ptr<TFromTextMolecule> m = TVerdict::Answer({&other}, budget);
+        if (!SecondReadingAgrees(*r.Mol, m.get(), TSecondReading::MustRead, budget)) r.Mol.reset();
+      }
+    }
   if (r.Mol && turned && !carbonyl.empty() && LabelPolicyOn(TLabelPolicy::CarbonylAgrees)) {
     TVerdict other;
     for (const auto& [text, penalty] : carbonyl)

@@ -730,6 +730,14 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // An O or S written last on the left is the attachment before it hangs on its atom.
       {u"MeSO2O", any, "CH3-S O-R O-S O=S O=S"},
       {u"F3CO", any, "C-F C-F C-F C-O O-R"},
+      // Never an Se's own O, as never an S's: "MeSeO" is methylseleninyl, and "DCCSeSeO" is
+      // DCCSeSe(O)- as well as DCCSeSeO-.
+      {u"MeSeO", any, "CH3-SE O=SE R-SE"},
+      {u"DCCSeSeO", any, nullptr},
+      // End atoms written first may be on the atom after them: "ClCFe" is FeCCl- turned
+      // round, and ClC(=Fe)- as written.
+      {u"ClCFe", right, nullptr},
+      {u"HHCCCCCCN", right, nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -1018,6 +1026,7 @@ const TGroupUnit Groups[] = {
     {"ethylsulfonyl", "S(O)2Et", "EtS(O)2", "CH2-CH3 CH2-S O=S O=S R-S"},
     {"methylcarbamoyl", "CONHMe", "MeNHCO", "C-NH C-R C=O CH3-NH"},
     {"methylsulfinyl", "SOMe", "MeSO", "CH3-S O=S R-S"},
+    {"phenylseleninyl", "Se(O)Ph", "PhSeO", "C-CH C-SE C=CH CH-CH CH-CH CH=CH CH=CH O=SE R-SE"},
     {"diethoxyphosphoryl", "P(O)(OEt)2", "(EtO)2P(O)", "CH2-CH3 CH2-CH3 CH2-O CH2-O O-P O-P O=P P-R"},
     {"dimethoxyphosphoryl", "P(O)(OMe)2", "(MeO)2P(O)", "CH3-O CH3-O O-P O-P O=P P-R"},
     {"tributylstannyl", "SnBu3", "Bu3Sn", "CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH2 CH2-CH3 CH2-CH3 CH2-CH3 CH2-SN CH2-SN CH2-SN R-SN"},
@@ -1091,7 +1100,7 @@ std::vector<std::string> ReadRows(const std::vector<TGeneratedRow>& Rows) {
     try {
       const auto m = TFromTextMolecule::Create(plat::Utf8ToUtf16(row.Label), true, row.Side);
       r.push_back(CanonicalBonds(*m));
-      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(row.Label), *m))
+      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(row.Label), row.Side, *m))
         GrammarOracleDisagrees.push_back(row.Label);
     } catch (const EFail&) {
       r.push_back("refused");
@@ -1307,7 +1316,8 @@ TComposedRows ReadComposedRows(const std::string& Table) {
           plat::Utf8ToUtf16(label), true, side == "right" ? TLabelSide::Right : TLabelSide::Unknown);
       answer = CanonicalBonds(*m);
       cost();
-      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(label), *m) &&
+      if (!GrammarReadsTheAnswer(plat::Utf8ToUtf16(label),
+                                 side == "right" ? TLabelSide::Right : TLabelSide::Unknown, *m) &&
           std::find(std::begin(GrammarMisreads), std::end(GrammarMisreads), label) ==
               std::end(GrammarMisreads))
         GrammarOracleDisagrees.push_back(label + " " + side);

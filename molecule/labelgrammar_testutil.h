@@ -1015,10 +1015,30 @@ inline bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& 
   return agreed && !Budget.Spent();
 }
 
-// Where the grammar reads Label (as the reader's rules mark it where its units start, across an
-// element symbol, or its plain units; from either end), whether one of its readings is Answer,
-// compared exactly (SameLabelMolecule); true where it reads none.
-inline bool GrammarReadsTheAnswer(std::u16string_view Label, const TFromTextMolecule& Answer) {
+// Where the grammar reads Label drawn on Side (as the reader's rules mark it where its units
+// start, across an element symbol, or its plain units; from either end, or as written only
+// where it is drawn right and its first atom bonds on), whether one of its readings is Answer,
+// compared exactly (SameLabelMolecule); true where it reads none. Readings with a C=C the
+// label does not prefix beside another multiple bond are not counted.
+// Whether a grammar reading puts a C=C beside another multiple bond on either carbon ("CCC" as
+// C=C=C): the reader never writes one a label does not prefix, so it is not counted against it.
+inline bool HasUnwrittenCumulatedCarbons(const TMolecule& M) {
+  auto multiple = [&](int32_t I, int32_t Except) {
+    for (const TNeighbour& e : M.AtomPtr(I - 1)->NB)
+      if (e.N > 0 && e.N != Except && e.Conn % 10 - (bcSingle - 1) >= 2) return true;
+    return false;
+  };
+  auto carbon = [&](int32_t I) { return M.AtomPtr(I - 1)->Name == u"C "; };
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > i && e.Conn % 10 - (bcSingle - 1) == 2 && carbon(i) && carbon(e.N) &&
+          (multiple(i, e.N) || multiple(e.N, i)))
+        return true;
+  return false;
+}
+
+inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
+                                  const TFromTextMolecule& Answer) {
   std::u16string text = CountsSpelledOut(Label);
   bool signFirst = false;
   const char16_t sign = TakeSign(text, &signFirst);
@@ -1028,12 +1048,21 @@ inline bool GrammarReadsTheAnswer(std::u16string_view Label, const TFromTextMole
     spellings = {rules->ChangeStrAtStartsMarked(text, true),
                  rules->ChangeStrAtStartsMarked(text, true, true, false),
                  rules->ChangeStrAtStartsMarked(text, true, false, true)};
+  const bool prefixless = Label.find_first_of(u"=%*") == std::u16string_view::npos;
+  // Drawn right, a text whose first atom bonds on is read as written only.
+  TLabelTokens first;
+  if (LexLabel(spellings.front(), first))
+    first.erase(first.begin(), std::find_if(first.begin(), first.end(), [](const TLabelToken& T) {
+                  return T.Kind != TLabelToken::RuleOpen;
+                }));
+  const bool nearEndOnly = Side == TLabelSide::Right && FirstAtomBondsOn(first);
   bool read = false;
   for (const std::u16string& marked : spellings)
     for (const bool farEnd : {false, true}) {
+      if (farEnd && nearEndOnly) continue;
       TWorkBudget budget(WorkSteps::Label);
       const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
-      if (!group) continue;
+      if (!group || (prefixless && HasUnwrittenCumulatedCarbons(*group))) continue;
       read = true;
       TWorkBudget compare(WorkSteps::Label);
       if (SameLabelMolecule(*group, Answer, compare)) return true;

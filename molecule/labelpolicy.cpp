@@ -36,6 +36,8 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
      "a compound rule's reading and the plain units must give the same group (ClOCOMe2C)"},
     {TLabelPolicy::HydroxyOrFormyl, TLabelPolicyKind::Refusal, "hydroxy or formyl",
      "turned round, OHC before an O is a hydroxy or a formyl (OHCOO)"},
+    {TLabelPolicy::LeadingEndsAgree, TLabelPolicyKind::Refusal, "leading ends agree",
+     "end atoms written first, read on the atom after them, must give the same group (ClCFe)"},
 };
 
 namespace {
@@ -230,4 +232,29 @@ bool HydroxyOrFormyl(const TLabelTokens& t) {
         t[k + 2].Symbol == u"O")
       return true;
   return false;
+}
+
+std::u16string LeadingEndsOnNextAtom(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::LeadingEndsAgree)) return {};
+  auto plain = [&](size_t K) {
+    return K < t.size() && t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].Charge == 0;
+  };
+  auto end = [&](size_t K) {
+    const std::u16string& s = t[K].Symbol;
+    return plain(K) && (s == u"H" || s == u"D" || s == u"T" || IsLabelHalogen(s)) &&
+           (s == u"H" || t[K].H == 0);
+  };
+  size_t k = 0;
+  int32_t hydrogens = 0;
+  for (; k < t.size() && end(k); ++k)
+    if (t[k].Symbol == u"H") hydrogens += std::max(t[k].Count, 1) * (1 + t[k].H);
+  if (k == 0 || !plain(k) || t[k].Count != 0 || end(k)) return {};
+  // The hydrogens join the atom's own; the other end atoms hang on it, written after it.
+  TLabelToken atom = t[k];
+  atom.H += hydrogens;
+  if (atom.H > MaxLabelNumber) return {};
+  std::u16string r = TokenText(atom);
+  for (size_t i = 0; i < k; ++i)
+    if (t[i].Symbol != u"H") r += TokenText(t[i]);
+  return r + TokensText(t.data() + k + 1, t.data() + t.size());
 }

@@ -29,8 +29,9 @@ enum class TLabelPolicy : uint8_t {
   CarbonylAgrees,       // "ClOCOOCH2": turned round, the O before a carbon as its C=O agrees
   PlainUnitsAgree,      // "ClOCOMe2C": a compound rule's reading and the plain units agree
   HydroxyOrFormyl,      // "OHCOO": turned round, a hydroxy or a formyl
+  LeadingEndsAgree,     // "ClCFe": end atoms written first, on the atom after them, agree
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::HydroxyOrFormyl) + 1;
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::LeadingEndsAgree) + 1;
 
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
@@ -92,5 +93,10 @@ bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string
 // HydroxyOrFormyl: an OH, a bare C and an O after it ("OHCOO"): turned round, the H is the O's
 // (a hydroxy) or the C's (a formyl), and the two spell different groups.
 bool HydroxyOrFormyl(const TLabelTokens& Text);
-// CarbonylAgrees, PlainUnitsAgree: verdicts over two readings; the row says whether the
+// LeadingEndsAgree: where the text starts with end atoms (H, D, T, halogens) before an atom
+// ("ClCFe", "HHCCN", "Cl2CH"), the text with them written after that atom, as it reads
+// forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the
+// row is off.
+std::u16string LeadingEndsOnNextAtom(const TLabelTokens& Text);
+// CarbonylAgrees, PlainUnitsAgree, LeadingEndsAgree: verdicts over two readings; the row says whether the
 // second reading is weighed (the reader asks LabelPolicyOn).

@@ -39,6 +39,8 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
     {TLabelPolicy::CarbonylAgrees, u"ClOCOOCH2CH2", Right, "refused"}, // ClC(O)OO- or ClOC(O)O-
     {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"}, // HOC(O)O- or HC(O)OO-
+    {TLabelPolicy::LeadingEndsAgree, u"ClCFe", Right, "refused"}, // ClC#Fe- or ClC(=Fe)-
+    {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},  // HC#CNH- or NCCH2-
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
@@ -183,6 +185,26 @@ TEST_F(LabelPolicyTable, CountsSpelledOutAsTheReaderReadsThem) {
     EXPECT_EQ(CountsSpelledOut(label), label);
     SetLabelPolicyOn(TLabelPolicy::CountsSpelledOut, true);
   }
+}
+
+// The end atoms written first, moved onto the atom after them: hydrogens join its own, the
+// others are written after it; a text that starts otherwise gives nothing.
+TEST_F(LabelPolicyTable, LeadingEndsOnTheNextAtom) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"ClCFe", u"CClFe"}, {u"HHCCN", u"CH2CN"},  {u"H2CCN", u"CH2CN"},
+      {u"Cl2CH", u"CHCl2"}, {u"DCCH", u"CDCH"},    {u"HClCO", u"CHClO"},
+      {u"CH2Cl", u""},      {u"ClF", u""},         {u"H(C3H7)C", u""},
+  };
+  for (const auto& [label, moved] : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    EXPECT_EQ(LeadingEndsOnNextAtom(Tokens(label)), moved);
+    SetLabelPolicyOn(TLabelPolicy::LeadingEndsAgree, false);
+    EXPECT_EQ(LeadingEndsOnNextAtom(Tokens(label)), u"");
+    SetLabelPolicyOn(TLabelPolicy::LeadingEndsAgree, true);
+  }
+  // Where both readings give one group, the label reads ("ClCH2": CH2Cl- either way).
+  EXPECT_EQ(Read(u"ClCH2", Right), "CH2-CL CH2-R");
+  EXPECT_EQ(Read(u"F3C", Right), "C-F C-F C-F C-R");
 }
 
 } // namespace

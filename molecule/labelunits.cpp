@@ -398,10 +398,11 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
     if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
-    // Never an S's or P's own oxygen: "MeSO" is methylsulfinyl.
+    // Never an S's, Se's or P's own oxygen: "MeSO" is methylsulfinyl, "PhSeO" phenylseleninyl.
     const bool ownLast = (Ways & swLastOwn) != 0 && k + 1 == raw.size() && kind == 1 &&
                          u.Kind == TLabelUnit::Atom && !u.Counted &&
-                         !(hostOk && (host->Symbol == u"S" || host->Symbol == u"P"));
+                         !(hostOk && (host->Symbol == u"S" || host->Symbol == u"Se" ||
+                                      host->Symbol == u"P"));
     // An atom that has its oxygens takes no plain O or S after them ("MeSO2O", "MeC(O)O",
     // "Me2NC(O)S": the O or S leads on).
     const bool full = hostOk && (host->OwnOxygens || host->Pendants == 1) &&

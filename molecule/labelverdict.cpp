@@ -24,8 +24,8 @@ void TVerdict::Offer(const TBondings& B, int32_t Penalty) {
   }
 }
 
-std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> TVerdict::Weight() const {
-  return {Key.TwinBonds, Key.OxygenPairs, Key.CarbonEntry, Key.Bridges, Key.Raised};
+std::tuple<int32_t, int32_t, int32_t, int32_t> TVerdict::Weight() const {
+  return {Key.TwinBonds, Key.OxygenPairs, Key.CarbonEntry, Key.Bridges};
 }
 
 std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const TVerdict*> Verdicts,

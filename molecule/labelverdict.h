@@ -32,7 +32,9 @@ public:
   // A reading with more ties than were kept leaves the verdict undecided where it is best.
   void Offer(const TBondings& B, int32_t Penalty);
   // The weight of the best without the penalty: how readings of different kinds compare.
-  std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t> Weight() const;
+  // An atom above its lowest valence orders the readings of one kind only: a reading from
+  // the other end that raises none ("CCSeMeO" turned round, against C#CSe(O)Me) is no better.
+  std::tuple<int32_t, int32_t, int32_t, int32_t> Weight() const;
   bool Empty() const { return Best.empty(); }
 
   // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads,
