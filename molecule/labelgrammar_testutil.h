@@ -1037,6 +1037,23 @@ inline bool HasUnwrittenCumulatedCarbons(const TMolecule& M) {
   return false;
 }
 
+// The atoms of M above their lowest valence (uncharged ones; the attachment not counted).
+inline int32_t RaisedAtoms(const TMolecule& M) {
+  int32_t raised = 0;
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    if (a->Charge != 0 || a->Name == u"R ") continue;
+    std::u16string symbol = a->Name;
+    while (!symbol.empty() && symbol.back() == u' ') symbol.pop_back();
+    int32_t used = a->nH;
+    for (const TNeighbour& e : a->NB)
+      if (e.N > 0) used += e.Conn % 10 - (bcSingle - 1);
+    const int32_t lowest = LowestLabelValence(symbol, false);
+    if (lowest > 0 && used > lowest) ++raised;
+  }
+  return raised;
+}
+
 inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
                                   const TFromTextMolecule& Answer) {
   std::u16string text = CountsSpelledOut(Label);
@@ -1063,6 +1080,8 @@ inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
       TWorkBudget budget(WorkSteps::Label);
       const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
       if (!group || (prefixless && HasUnwrittenCumulatedCarbons(*group))) continue;
+      // A reading that raises more atoms than the answer is one the reader ranks below it.
+      if (RaisedAtoms(*group) > RaisedAtoms(Answer)) continue;
       read = true;
       TWorkBudget compare(WorkSteps::Label);
       if (SameLabelMolecule(*group, Answer, compare)) return true;
