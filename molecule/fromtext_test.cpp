@@ -708,6 +708,11 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"SO3-", right, "O(-)-S O=S O=S R-S"},
       {u"NH3+", right, "N(+)H3-R"},
       {u"NMe3+", right, "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R"},
+      // A charge moves an atom's bonds as it moves its electrons: the trifluoroborate's B-
+      // has four, a carbocation's C+ three (never five: "+CCCHN" is no C+ with C#N).
+      {u"BF3-", right, "B(-)-F B(-)-F B(-)-F B(-)-R"},
+      {u"CH2+", right, "C(+)H2-R"},
+      {u"+CCCHN", any, "C#C(+) C-CH CH=N N-R"},
       // Written from the left: read so where the drawing does not say otherwise.
       {u"MeO", any, "CH3-O O-R"},
       {u"MeO", right, "CH3-O O-R"},

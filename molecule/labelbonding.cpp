@@ -190,6 +190,12 @@ public:
           vals = {*std::min_element(vals.begin(), vals.end())};
       }
       ValList.push_back(std::move(vals));
+      // A charge moves an atom's bonds as it moves its electrons: N+ and O- as C and F, but
+      // C+ and C- with three bonds (as B and N), B- with four.
+      const uint8_t column = a.Elem >= 0 ? ElementTable->Item(a.Elem)->X : 0;
+      ChargeBonds.push_back(column == 13 ? -a.Charge
+                            : column == 14 ? -std::abs(a.Charge)
+                                           : a.Charge);
     }
     Vals.assign(size_t(N), 0);
     NH.assign(size_t(N), 0);
@@ -249,6 +255,7 @@ public:
 
 private:
   std::vector<std::vector<int32_t>> ValList;
+  std::vector<int32_t> ChargeBonds; // the bonds an atom's charge adds to its valence
   std::vector<int32_t> Vals;
   std::vector<int32_t> NH;
   std::vector<TBondingEdge> Edges;
@@ -320,13 +327,14 @@ private:
     if (enter != 0 && enter != Bond) return false;
     if (a.Symm != 0 && SymmCode[a.Symm] != 0 && SymmCode[a.Symm] != Bond) return false;
     const int32_t order = Bond - NoEnteringBond;
-    const int32_t free = Vals[Pos] + a.Charge - order;
+    const int32_t free = Vals[Pos] + ChargeBonds[size_t(Pos)] - order;
     if (free < a.WrittenH) return false;
     NH[Pos] = free;
     const size_t symmStart = SymmLog.size();
     RecordSymm(Pos, Bond);
     Next = Pos + 1;
-    const bool stop = Branches(Pos, a.WrittenH + order - a.Charge, 0, CanContinue, Then);
+    const bool stop =
+        Branches(Pos, a.WrittenH + order - ChargeBonds[size_t(Pos)], 0, CanContinue, Then);
     DropSymmFrom(symmStart);
     Next = Pos;
     return stop;
