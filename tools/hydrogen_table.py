@@ -34,7 +34,6 @@ Exit status 77 (skipped) where RDKit or Open Babel is missing.
 import collections
 import os
 import shutil
-import subprocess
 import sys
 
 import obabel_batch
@@ -258,10 +257,8 @@ def drawn_atoms(text):
 def open_babel_counts(sd, titles):
     """Open Babel's counts of each record, by title, from its reading with every hydrogen
     drawn: the hydrogens bonded to the first atom and those it added to the record."""
-    run = subprocess.run(["obabel", "-isdf", sd, "-osdf", "-h"], capture_output=True,
-                         text=True)
     counts = {}
-    for record in run.stdout.split("$$$$\n"):
+    for record in obabel_batch.obabel(["-isdf", sd, "-osdf", "-h"]).split("$$$$\n"):
         lines = record.split("\n")
         if len(lines) < 4 or lines[0] not in titles:
             continue

@@ -7,12 +7,20 @@ does not come back, or comes back out of order, is run again alone, as it would 
 a refused or swallowed record never shifts its neighbours' answers.
 """
 import subprocess
+import tempfile
 
 
-def obabel(args, text):
-    """obabel's standard output for the given arguments and standard input."""
-    return subprocess.run(["obabel"] + args, input=text, capture_output=True, text=True,
-                          check=False).stdout
+def obabel(args, text=None):
+    """obabel's standard output for the given arguments and standard input (none: empty), its
+    messages dropped. Both pass through files: obabel writes a line at a time, and a pipe read
+    as it writes costs a wakeup of each side per line."""
+    with tempfile.TemporaryFile("w+") as given, tempfile.TemporaryFile("w+") as out:
+        given.write(text or "")
+        given.seek(0)
+        subprocess.run(["obabel"] + args, stdin=given, stdout=out, stderr=subprocess.DEVNULL,
+                       check=False)
+        out.seek(0)
+        return out.read()
 
 
 def titled(text, title):
