@@ -23,16 +23,12 @@ def obabel(args, text=None):
         return out.read()
 
 
-def titled(text, title):
-    """A MOL file or SD record with its first line (its title) the given one."""
-    return title + "\n" + text.split("\n", 1)[1]
-
-
 def _record(form, title, text):
-    """One input record of the form: a SMILES line "SMILES TITLE", or an SD record."""
+    """One input record of the form: a SMILES line "SMILES TITLE", or an SD record (the MOL
+    file with its first line, its title, the given one)."""
     if form == "smi":
         return "%s %s\n" % (text, title)
-    record = titled(text, title)
+    record = title + "\n" + text.split("\n", 1)[1]
     return record[: record.index("M  END") + len("M  END")] + "\n$$$$\n"
 
 
@@ -49,13 +45,13 @@ def _answers(out, output):
     return [(r.split("\n", 1)[0], r) for r in out.split("$$$$\n") if r.strip()]
 
 
-def each(form, output, named, options=()):
+def each(form, output, named):
     """obabel's answer for each (title, input) of named, reading form ("smi": a SMILES; "mol":
-    a MOL file, cut at M  END, the inputs joined as SD records) and writing output ("inchikey" or "mol"): by title, "" where
-    it gives none. Titles are unique and hold no blank."""
+    a MOL file, cut at M  END, the inputs joined as SD records) and writing output ("inchikey"
+    or "mol"): by title, "" where it gives none. Titles are unique and hold no blank."""
     if len({t for t, _ in named}) != len(named):
         raise ValueError("obabel_batch: titles repeat")
-    args = ["-i" + form, "-o" + output] + list(options) + (["-xt"] if output == "inchikey" else [])
+    args = ["-i" + form, "-o" + output] + (["-xt"] if output == "inchikey" else [])
     got = _answers(obabel(args + ["-e"], "".join(_record(form, t, x) for t, x in named)), output)
     answers, k = {}, 0
     for title, _ in named:
