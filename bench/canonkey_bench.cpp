@@ -75,4 +75,3 @@ BENCHMARK(BM_TrichloroNaphthalenes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -17,7 +17,7 @@
 
 namespace {
 
-void Start() {
+void StartCleanModules() {
   InitElements();
   InitValence();
   InitAtomParams();
@@ -52,14 +52,14 @@ void Clean(benchmark::State& State, TMolecule* M) {
 }
 
 void BM_CleanCholesterol(benchmark::State& State) {
-  Start();
+  StartCleanModules();
   auto m = ReadMol(stereotest::k_cholesterol);
   Clean(State, m.get());
 }
 BENCHMARK(BM_CleanCholesterol)->Unit(benchmark::kMillisecond);
 
 void BM_CleanPeptide100(benchmark::State& State) {
-  Start();
+  StartCleanModules();
   auto m = Peptide();
   Clean(State, m.get());
 }
@@ -67,4 +67,3 @@ BENCHMARK(BM_CleanPeptide100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -54,4 +54,3 @@ void BM_StoreGIF(benchmark::State& State) {
 BENCHMARK(BM_StorePCX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreTIFF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreGIF)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -48,7 +48,7 @@ const std::vector<std::u16string>& Texts() {
   return texts;
 }
 
-void Ready() {
+void ReadyFormulas() {
   static const bool ready = [] {
     InitElements();
     return true;
@@ -57,7 +57,7 @@ void Ready() {
 }
 
 void BM_ParseFormulas(benchmark::State& State) {
-  Ready();
+  ReadyFormulas();
   for (auto _ : State)
     for (const std::u16string& s : Texts()) {
       TBruttoFormulaColl f;
@@ -67,7 +67,7 @@ void BM_ParseFormulas(benchmark::State& State) {
 }
 
 void BM_ParseAndWeighFormulas(benchmark::State& State) {
-  Ready();
+  ReadyFormulas();
   for (auto _ : State)
     for (const std::u16string& s : Texts()) {
       TBruttoFormulaColl f;
@@ -78,7 +78,7 @@ void BM_ParseAndWeighFormulas(benchmark::State& State) {
 }
 
 void BM_WriteFormulas(benchmark::State& State) {
-  Ready();
+  ReadyFormulas();
   std::vector<std::unique_ptr<TBruttoFormulaColl>> parsed;
   for (const std::u16string& s : Texts()) parsed.push_back(TBruttoFormulaColl::CreateByStr(s, false, false));
   for (auto _ : State)
@@ -87,7 +87,7 @@ void BM_WriteFormulas(benchmark::State& State) {
 }
 
 void BM_CachedFormulas(benchmark::State& State) {
-  Ready();
+  ReadyFormulas();
   for (auto _ : State)
     for (const std::u16string& s : Texts()) benchmark::DoNotOptimize(CachedFormula(s));
   State.SetItemsProcessed(State.iterations() * kTexts);
@@ -95,7 +95,7 @@ void BM_CachedFormulas(benchmark::State& State) {
 
 // The mass calculator reads texts without markup, "?" or multipliers.
 void BM_TranslateAndWeighFormulas(benchmark::State& State) {
-  Ready();
+  ReadyFormulas();
   std::vector<std::u16string> plain;
   for (const std::u16string& s : Texts())
     if (s.find(u'_') == std::u16string::npos) plain.push_back(s);
@@ -114,4 +114,3 @@ BENCHMARK(BM_ParseAndWeighFormulas);
 BENCHMARK(BM_WriteFormulas);
 BENCHMARK(BM_CachedFormulas);
 BENCHMARK(BM_TranslateAndWeighFormulas);
-BENCHMARK_MAIN();

@@ -51,4 +51,3 @@ BENCHMARK(BM_EllipsePolygon)->Arg(20)->Arg(200)->Arg(2000);
 BENCHMARK(BM_RoundRectPolygon)->Arg(5)->Arg(50)->Arg(500);
 BENCHMARK(BM_DashWalker)->Arg(16)->Arg(256);
 BENCHMARK(BM_WalkLine)->Arg(100)->Arg(10000);
-BENCHMARK_MAIN();

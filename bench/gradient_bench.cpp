@@ -49,4 +49,3 @@ void BM_LinearPiece(benchmark::State& S) { Paint(S, gradLinear, {450, 0, 550, 24
 BENCHMARK(BM_LinearWhole)->Arg(16)->Arg(255);
 BENCHMARK(BM_ExpWhole)->Arg(16)->Arg(255);
 BENCHMARK(BM_LinearPiece)->Arg(16)->Arg(255);
-BENCHMARK_MAIN();

@@ -199,4 +199,3 @@ BENCHMARK(BM_LargePorphyrinoid)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();

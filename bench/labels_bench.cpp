@@ -14,7 +14,7 @@
 
 namespace {
 
-void Ready() {
+void ReadyLabels() {
   static const bool ready = [] {
     InitElements();
     InitAtomParams();
@@ -31,7 +31,7 @@ std::u16string CarbonGroups() {
 
 // Reads Label afresh each time (the reader keeps what it read while the rules stay loaded).
 void ReadLabel(benchmark::State& State, const std::u16string& Label, TLabelSide Side) {
-  Ready();
+  ReadyLabels();
   int64_t refused = 0, steps = 0;
   for (auto _ : State) {
     State.PauseTiming();
@@ -81,4 +81,3 @@ BENCHMARK(BM_PhosphonateFromTheLeft)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

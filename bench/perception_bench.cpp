@@ -95,4 +95,3 @@ void BM_ResearchC60(benchmark::State& State) {
 BENCHMARK(BM_ResearchDrugLike);
 BENCHMARK(BM_ExpandedMolDrugLike);
 BENCHMARK(BM_ResearchC60);
-BENCHMARK_MAIN();

@@ -88,4 +88,3 @@ BENCHMARK(BM_StdMapInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TS2IRBMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdMapStr)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();

@@ -29,4 +29,3 @@ void BM_DetectRingsMacrocycle(benchmark::State& State) {
 BENCHMARK(BM_DetectRingsC60);
 BENCHMARK(BM_DetectRingsSteroid);
 BENCHMARK(BM_DetectRingsMacrocycle);
-BENCHMARK_MAIN();

@@ -18,7 +18,7 @@
 
 namespace {
 
-void Start() {
+void StartStereoModules() {
   InitElements();
   InitValence();
   InitAtomParams();
@@ -41,19 +41,19 @@ void RankAll(benchmark::State& State, TMolecule* M) {
 }
 
 void BM_RankCholesterol(benchmark::State& State) {
-  Start();
+  StartStereoModules();
   auto m = ReadMol(stereotest::k_cholesterol);
   RankAll(State, m.get());
 }
 
 void BM_RankC60(benchmark::State& State) {
-  Start();
+  StartStereoModules();
   auto m = C60();
   RankAll(State, m.get());
 }
 
 void BM_CIPLettersCholesterol(benchmark::State& State) {
-  Start();
+  StartStereoModules();
   auto m = ReadMol(stereotest::k_cholesterol);
   for (auto _ : State)
     for (int32_t a = 1; a <= m->AtomsCount(); ++a) benchmark::DoNotOptimize(CIPLetter(m.get(), a));
@@ -65,4 +65,3 @@ void BM_CIPLettersCholesterol(benchmark::State& State) {
 BENCHMARK(BM_RankCholesterol);
 BENCHMARK(BM_RankC60);
 BENCHMARK(BM_CIPLettersCholesterol);
-BENCHMARK_MAIN();

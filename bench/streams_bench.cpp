@@ -84,4 +84,3 @@ BENCHMARK(BM_ShortStringCopyFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -86,4 +86,3 @@ BENCHMARK(BM_QueriesDefaultMatcher);
 BENCHMARK(BM_QueriesLegacyMatcher);
 BENCHMARK(BM_EqualCubane);
 BENCHMARK(BM_EqualC60);
-BENCHMARK_MAIN();

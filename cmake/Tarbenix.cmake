@@ -253,9 +253,10 @@ function(tbx_tests lib)
   # The tests' own code needs no full optimisation (the framework's macros make much code to
   # optimise, for nothing a test measures); the libraries under test keep the build's.
   if(WIN32)
-    # Not -O0: unoptimised, a whole program's unit needs the big object format, whose links
-    # took some ten times as long as the compiles saved.
-    target_compile_options(${exe} PRIVATE -O1)
+    # -Og: the optimisations that keep a unit small without the costly ones; it compiles the
+    # test programs in half the time of -O1. Not -O0: unoptimised, a whole program's unit
+    # needs the big object format, whose links took some ten times as long as the compiles saved.
+    target_compile_options(${exe} PRIVATE -Og)
   elseif(TBX_BENCH)
     target_compile_options(${exe} PRIVATE -O1)
   elseif(TBX_SANITIZE)

@@ -2,6 +2,7 @@
 
 #include "core/memstreams.h"
 
+#include "platform/testsupport/scratchdir.h"
 #include "platform/unicode.h"
 
 #include <gtest/gtest.h>
@@ -477,7 +478,7 @@ TEST_F(ZyxRegFixture, EnumerationReportsAChunkedValueUnderItsName) {
 }
 
 TEST_F(ZyxRegFixture, SettingsPreferTheRegistryMirror) {
-  fs::path dir = fs::temp_directory_path() / "tbxregini";
+  fs::path dir = plat::TestScratchDir("tbxregini");
   fs::create_directories(dir);
   fs::path file = dir / "zyxregtest.ini";
   std::ofstream(file, std::ios::binary) << "[Sec]\r\nText=from \xC3\xAFni\r\nNum=5\r\n";

@@ -32,7 +32,7 @@ bool IsRootFolder(std::u16string_view Dir) {
 
 std::u16string GetRootDir(std::u16string_view StartDir) {
   std::u16string dir = WithTrailingDirSeparator(TrimStr(StartDir));
-  if (dir.empty()) dir = GetThisModuleDir();
+  if (dir.empty()) dir = RootWalkStart.empty() ? GetThisModuleDir() : WithTrailingDirSeparator(RootWalkStart);
   while (!dir.empty() && !IsRootFolder(dir)) dir = ParentDir(dir);
   return dir;
 }

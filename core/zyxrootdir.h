@@ -13,9 +13,12 @@ inline constexpr std::array<std::u16string_view, 1> RootMarkerFolders = {u"setup
 
 // The folder exists and holds one of the markers.
 bool IsRootFolder(std::u16string_view Dir);
-// The root with a trailing separator, walking up from StartDir (empty: this module's
-// folder) up to and including the drive root; empty when no folder is marked.
+// The root with a trailing separator, walking up from StartDir (empty: RootWalkStart, or
+// this module's folder) up to and including the drive root; empty when no folder is marked.
 std::u16string GetRootDir(std::u16string_view StartDir = {});
+// Where a walk given no folder starts. Empty in the product (this module's folder); tests
+// point it at a folder of their own, so that no marker they write lies beside other programs.
+inline std::u16string RootWalkStart;
 
 class TZYXParamsIni : public TIniFile {
   TBX_CLASS_NAME(TZYXParamsIni)

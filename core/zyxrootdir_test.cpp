@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "platform/testsupport/scratchdir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,11 +16,14 @@ namespace {
 struct RootDirFixture : testing::Test {
   fs::path Base;
   void SetUp() override {
-    Base = fs::temp_directory_path() / "tbxrootdir";
+    Base = plat::TestScratchDir("tbxrootdir");
     fs::remove_all(Base);
     fs::create_directories(Base / "Inst" / "bin" / "deeper");
   }
-  void TearDown() override { fs::remove_all(Base); }
+  void TearDown() override {
+    RootWalkStart.clear();
+    fs::remove_all(Base);
+  }
   static std::u16string Dir(const fs::path& P) {
     return P.u16string() + std::u16string(1, plat::PathDelim);
   }
@@ -48,17 +52,16 @@ TEST_F(RootDirFixture, MarkersMustBeOfTheirKind) {
   EXPECT_FALSE(IsRootFolder(u""));
 }
 
-TEST(ParamsIni, HasParameterReadsTheCommonSection) {
-  // This program's folder becomes the installation root for the test.
-  fs::path dir(GetThisModuleDir());
-  fs::path marker = dir / "zyxroot.id", params = dir / "params.ini";
-  ASSERT_FALSE(fs::exists(marker));
-  ASSERT_FALSE(fs::exists(params));
-  std::ofstream(marker) << "";
+TEST_F(RootDirFixture, HasParameterReadsTheCommonSection) {
+  // A marked folder of the test's own is the installation root: a marker beside the test
+  // programs would make their folder the root of every program running meanwhile.
+  const fs::path dir = Base / "Inst";
+  std::ofstream(dir / "zyxroot.id") << "";
+  RootWalkStart = Dir(dir / "bin");
   EXPECT_FALSE(TZYXParamsIni::HasParameter(u"STDMENU")); // no file yet
-  std::ofstream(params) << "[Common]\nOne=1\nYes=Yes\nTrue=true\nTwo=2\nZero=0\nOff=Off\n"
-                           "Word=maybe\n[Other]\nElse=1\n";
-  EXPECT_EQ(TZYXParamsIni().FileName(), GetRootDir() + u"params.ini");
+  std::ofstream(dir / "params.ini") << "[Common]\nOne=1\nYes=Yes\nTrue=true\nTwo=2\nZero=0\nOff=Off\n"
+                                       "Word=maybe\n[Other]\nElse=1\n";
+  EXPECT_EQ(TZYXParamsIni().FileName(), Dir(dir) + u"params.ini");
   struct Case {
     const char16_t* Name;
     bool Has;
@@ -66,6 +69,4 @@ TEST(ParamsIni, HasParameterReadsTheCommonSection) {
                {u"Two", true},      {u"Zero", false}, {u"Off", false},
                {u"Missing", false}, {u"Word", false}, {u"Else", false}};
   for (const auto& c : cases) EXPECT_EQ(TZYXParamsIni::HasParameter(c.Name), c.Has);
-  fs::remove(params);
-  fs::remove(marker);
 }

@@ -1811,3 +1811,40 @@ TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter
 }
 
 } // namespace
+
+namespace {
+
+// A group that reads is checked for rules that cut it two ways: every rule is looked for where
+// each character of its text starts (PerLabelChar a character, each rule and once more). An
+// atom's label is not checked, so one rule more that the label never holds costs the group
+// that much more than the atom, on top of what both pay to apply the rules.
+std::u16string ShippedRulesAndOneMore() { return ShippedExpandRulesText() + u"\r\nZqx (CH3)\r\n"; }
+
+TEST_F(ShippedExpandRules, TheCheckOfTwoCutsPaysEveryRuleAtEachCharacter) {
+  // The rules from their text alone (no EXPAND.TXT beside the build), the shipped ones first.
+  ExpandFoldersHook = [] { return std::vector<std::u16string>{}; };
+  FreeExpandRules();
+  const int32_t shipped = ExpandRules()->Count();
+  const auto used = [](std::u16string_view Label, bool Group) {
+    TWorkBudget budget;
+    try {
+      TFromTextMolecule::Create(Label, Group, TLabelSide::Right, budget);
+    } catch (const EFail&) {
+    }
+    return budget.Used();
+  };
+  for (const std::u16string_view label : {u"CH2CH2OH", u"CH2OCH3", u"C(O)OCH2CH3"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
+    ASSERT_NO_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Right)) << "it reads";
+    const int64_t group = used(label, true), atom = used(label, false);
+    ExpandBuiltInHook = ShippedRulesAndOneMore;
+    FreeExpandRules();
+    const int64_t group1 = used(label, true), atom1 = used(label, false);
+    EXPECT_EQ(ExpandRules()->Count(), shipped + 1);
+    ExpandBuiltInHook = ShippedExpandRulesText;
+    FreeExpandRules();
+    EXPECT_EQ((group1 - group) - (atom1 - atom), WorkSteps::PerLabelChar * int64_t(label.size()));
+  }
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/testsupport/scratchdir.h"
+
 namespace fs = std::filesystem;
 using namespace plat;
 
@@ -80,7 +82,7 @@ TEST(IniText, IntegersOfTheIniClass) {
                {u"$FFFFFFFF", -1}, {u"1.5", 99}, {u"", 99},    {u"4294967296", 99}};
   for (const auto& c : cases) {
     std::u16string text = u"[s]\r\nk=" + std::u16string(c.Text) + u"\r\n";
-    fs::path p = fs::temp_directory_path() / "tbxini_int.ini";
+    fs::path p = plat::TestScratchDir("tbxini_int.ini");
     {
       std::ofstream f(p, std::ios::binary);
       for (char16_t ch : text) f << char(ch);

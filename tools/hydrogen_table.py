@@ -34,8 +34,9 @@ Exit status 77 (skipped) where RDKit or Open Babel is missing.
 import collections
 import os
 import shutil
-import subprocess
 import sys
+
+import obabel_batch
 
 try:
     from rdkit import Chem, RDLogger
@@ -189,21 +190,27 @@ def field_rows_of(elements):
                                field_molfile(name, e, charge, field, singles, form, version))
 
 
+def row_name(label, writer):
+    return "hydride_%s_%s" % (label.replace(" ", ""), writer)
+
+
 def hydride_rows():
     """The hydrides as RDKit writes them and as Open Babel writes them; the atom of a row is
     the first, its element and charge as written."""
+    # Open Babel writes every hydride in one run.
+    written = obabel_batch.each("smi", "mol", [(row_name(label, "openbabel"), smiles)
+                                                for label, smiles in HYDRIDES])
     for label, smiles in HYDRIDES:
         for writer in ("rdkit", "openbabel"):
             if writer == "rdkit":
                 m = Chem.MolFromSmiles(smiles)
                 text = Chem.MolToMolBlock(m) if m is not None else None
             else:
-                run = subprocess.run(["obabel", "-:" + smiles, "-omol"], capture_output=True,
-                                     text=True)
-                text = run.stdout if run.stdout.strip() else None
+                text = written[row_name(label, writer)]
+                text = text if text.strip() else None
             if not text:
                 continue
-            name = "hydride_%s_%s" % (label.replace(" ", ""), writer)
+            name = row_name(label, writer)
             lines = text.split("\n")
             lines[0] = name
             text = "\n".join(lines)
@@ -250,10 +257,8 @@ def drawn_atoms(text):
 def open_babel_counts(sd, titles):
     """Open Babel's counts of each record, by title, from its reading with every hydrogen
     drawn: the hydrogens bonded to the first atom and those it added to the record."""
-    run = subprocess.run(["obabel", "-isdf", sd, "-osdf", "-h"], capture_output=True,
-                         text=True)
     counts = {}
-    for record in run.stdout.split("$$$$\n"):
+    for record in obabel_batch.obabel(["-isdf", sd, "-osdf", "-h"]).split("$$$$\n"):
         lines = record.split("\n")
         if len(lines) < 4 or lines[0] not in titles:
             continue

@@ -41,6 +41,8 @@ import os
 import subprocess
 import sys
 
+import obabel_batch
+
 try:
     from rdkit import Chem, RDLogger
     from rdkit.Chem import rdDepictor
@@ -308,10 +310,6 @@ def with_groups():
             yield name, key, m
 
 
-def run(args, text=None):
-    return subprocess.run(args, input=text, capture_output=True, text=True, check=False).stdout
-
-
 def records(text):
     """SD records of a text, each with its $$$$ line."""
     out, cur = [], []
@@ -448,22 +446,26 @@ def typed_bonds(block, pairs):
     return text[: text.index("M  END") + len("M  END")] + "\n"
 
 
-def toolkits_key(text):
-    """The standard InChIKey of the compound RDKit and Open Babel both read a MOL file as;
-    None where they differ or either refuses the file. RDKit leaves bonds off rings aromatic
-    and keys nothing here: the two readings are one compound where each atom has the same
-    hydrogens, charge and unpaired electrons in RDKit's reading and in Open Babel's (written
-    in Kekule form and read back), and the key is Open Babel's."""
-    ours = Chem.MolFromMolBlock(text)
-    kekule = run(["obabel", "-imol", "-omol"], text)
-    theirs = Chem.MolFromMolBlock(kekule) if kekule else None
-    if ours is None or theirs is None or ours.GetNumAtoms() != theirs.GetNumAtoms():
-        return None
-    for a, b in zip(ours.GetAtoms(), theirs.GetAtoms()):
-        if (a.GetTotalNumHs(), a.GetFormalCharge(), a.GetNumRadicalElectrons()) != \
-                (b.GetTotalNumHs(), b.GetFormalCharge(), b.GetNumRadicalElectrons()):
-            return None
-    return run(["obabel", "-imol", "-oinchikey"], text).strip() or None
+def toolkits_keys(named):
+    """The standard InChIKey of the compound RDKit and Open Babel both read each (name, MOL
+    file) as, by name; None where they differ or either refuses the file. RDKit leaves bonds
+    off rings aromatic and keys nothing here: the two readings are one compound where each atom
+    has the same hydrogens, charge and unpaired electrons in RDKit's reading and in Open
+    Babel's (written in Kekule form and read back), and the key is Open Babel's."""
+    kekule = obabel_batch.each("mol", "mol", named)
+    ob_keys = obabel_batch.each("mol", "inchikey", named)
+    keys = {}
+    for name, text in named:
+        keys[name] = None
+        ours = Chem.MolFromMolBlock(text)
+        theirs = Chem.MolFromMolBlock(kekule[name]) if kekule[name] else None
+        if ours is None or theirs is None or ours.GetNumAtoms() != theirs.GetNumAtoms():
+            continue
+        if all((a.GetTotalNumHs(), a.GetFormalCharge(), a.GetNumRadicalElectrons()) ==
+               (b.GetTotalNumHs(), b.GetFormalCharge(), b.GetNumRadicalElectrons())
+               for a, b in zip(ours.GetAtoms(), theirs.GetAtoms())):
+            keys[name] = ob_keys[name] or None
+    return keys
 
 
 def chain_files():
@@ -484,10 +486,11 @@ def chain_files():
         for kind, pairs in (("chain", chosen), ("odd", chosen | {odd} if odd else None)):
             if pairs is None:
                 continue
-            text = typed_bonds(block, pairs)
-            files.append(("%s.%s.mol" % (base, kind), text, toolkits_key(text) or "refused",
-                          smiles, block))
-    return files
+            files.append(("%s.%s.mol" % (base, kind), typed_bonds(block, pairs), smiles, block))
+    # Open Babel reads every file in one run.
+    keys = toolkits_keys([(f[0], f[1]) for f in files])
+    return [(file, text, keys[file] or "refused", smiles, block)
+            for file, text, smiles, block in files]
 
 
 # Fused lactams, purinones and their kin, written in Kekule form with their N-H (families'
@@ -749,14 +752,9 @@ def out_of_ring_bonds(m, singles, heteroatoms_only=False):
 
 
 def keys_of(named):
-    """Open Babel's standard InChIKey of each (name, V2000 block) in one run; by name."""
-    sd = "".join("%s\n%s$$$$\n" % (n, block.split("\n", 1)[1]) for n, block in named)
-    keys = {}
-    for line in run(["obabel", "-isdf", "-oinchikey", "-xt"], sd).splitlines():
-        f = line.split()
-        if len(f) == 2:
-            keys[f[1]] = f[0]
-    return keys
+    """Open Babel's standard InChIKey of each (name, V2000 block) in one run; by name, those
+    it keys not."""
+    return {n: k for n, k in obabel_batch.each("mol", "inchikey", named).items() if k}
 
 
 def rdkit_readings(named):
@@ -879,9 +877,9 @@ def main():
                 for n, s in LACTAMS.items()]
     ob_mols += [(base + ".macro", Chem.MolToSmiles(m)) for base, _, m in rings]
     smi = "".join("%s %s\n" % (s, n) for n, s in ob_mols)
-    sdf = run(["obabel", "-ismi", "-osdf", "--gen2d", "-d"], smi)
+    sdf = obabel_batch.obabel(["-ismi", "-osdf", "--gen2d", "-d"], smi)
     sd = records(sdf)
-    mol2 = mol2_aromatic_bonds(run(["obabel", "-isdf", "-omol2"], sdf))
+    mol2 = mol2_aromatic_bonds(obabel_batch.obabel(["-isdf", "-omol2"], sdf))
     # name -> (aromatic file, its drawing in Kekule form). Each SD record meets its Tripos
     # twin by name: a record Open Babel wrote one way only is left out alone, and said.
     ob_files, untwinned, drawn = {}, [], {}

@@ -17,8 +17,9 @@ Exit status 77 (skipped) where RDKit or Open Babel is missing.
 """
 import os
 import shutil
-import subprocess
 import sys
+
+import obabel_batch
 
 try:
     from rdkit import Chem, RDLogger
@@ -99,7 +100,7 @@ def v2000(mol, name):
 
 def main(folder):
     os.makedirs(folder, exist_ok=True)
-    rows = []
+    rows, built = [], []
     for name, mol, agree in cases():
         Chem.SanitizeMol(mol)
         rdDepictor.Compute2DCoords(mol)
@@ -109,11 +110,11 @@ def main(folder):
                 species.RemoveBond(b.GetBeginAtomIdx(), b.GetEndAtomIdx())
         species = species.GetMol()
         Chem.SanitizeMol(species)
-        smiles = Chem.MolToSmiles(species)
-        key = ""
-        if agree:
-            key = subprocess.run(["obabel", "-:" + smiles, "-oinchikey"], capture_output=True,
-                                 text=True).stdout.strip()
+        built.append((name, mol, agree, Chem.MolToSmiles(species)))
+    # Open Babel keys every species in one run.
+    keys = obabel_batch.each("smi", "inchikey", [(n, s) for n, _, agree, s in built if agree])
+    for name, mol, agree, smiles in built:
+        key = keys[name] if agree else ""
         v3 = Chem.MolToMolBlock(mol, forceV3000=True)
         v3 = name + v3[v3.index("\n"):]
         formula = CalcMolFormula(Chem.MolFromMolBlock(v3))
