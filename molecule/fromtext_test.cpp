@@ -743,6 +743,15 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // round, and ClC(=Fe)- as written.
       {u"ClCFe", right, nullptr},
       {u"HHCCCCCCN", right, nullptr},
+      // Boron takes three bonds, and a triple bond has a C or an N at one end: "SOP" is no
+      // S#P with the O on S (drawn anywhere the other end reads R-P=S=O), and no reading of
+      // "F2FCBMeCC" has a B with five bonds.
+      {u"SOP", right, nullptr},
+      {u"F2FCBMeCC", any, nullptr},
+      // A neutral N above three has three neighbours at most, hydrogens counted (the nitro's
+      // N): "NHOOMe" is a peroxide, not an NH(=O) with its charges added.
+      {u"CH2NHOOMe", any, "CH2-NH CH2-R CH3-O NH-O O-O"},
+      {u"MeOOMeN", any, "CH3-N CH3-O N-O N-R O-O"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));

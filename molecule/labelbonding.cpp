@@ -195,6 +195,8 @@ public:
         // They have one parity, so the parity test is the same.
         if (!vals.empty() && RaisedOnlyWithItsOwn(a.Name) && !carries[size_t(i)])
           vals = {*std::min_element(vals.begin(), vals.end())};
+        // Boron takes three bonds (B- four, by its charge): no label means five.
+        if (!vals.empty() && a.Name == u"B ") vals = {*std::min_element(vals.begin(), vals.end())};
       }
       ValList.push_back(std::move(vals));
       // A charge moves an atom's bonds as it moves its electrons: N+ and O- as C and F, but
@@ -416,6 +418,11 @@ private:
       const TTextAtom& from = A[e.From];
       const TTextAtom& to = A[e.To];
       if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
+      // A triple bond has a C or an N at one end at least ("C#N", "N#N"; never S#P).
+      const auto cn = [](const TTextAtom& X) {
+        return X.Elem < 0 || X.Name == u"C " || X.Name == u"N ";
+      };
+      if (e.Code == bcTriple && !cn(from) && !cn(to)) ++s.Bad;
       // An S takes a double bond to a C, S or N written after it only where a prefix writes
       // it: "S(O)CF2CF3" is no S=CF2, "SS(O)" no S=S, "S(O)NHOMe" no S=NH.
       if ((from.Name == u"S " || from.Name == u"SE") &&
@@ -502,13 +509,14 @@ private:
                  A[e.From == i ? e.To : e.From].Name == Name;
         });
       };
-      // Nor a triple bond beside two other neighbours ("NSMeN" is no N(S)=N-).
+      // Nor a triple bond beside two other neighbours ("NSMeN" is no N(S)=N-), nor more than
+      // three neighbours, hydrogens counted ("NHOOMe" is a peroxide, no NH(=O)OMe).
       const bool triple = std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& e) {
         return e.Code == bcTriple && (e.From == i || e.To == i);
       });
       if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 &&
           (multiple[size_t(i)] == 0 || (multipleTo(u"C ") && !multipleTo(u"N ")) ||
-           (triple && degree[i] > 2)))
+           (triple && degree[i] > 2) || degree[i] + NH[size_t(i)] > 3))
         ++s.Bad;
       // Oxygens written with a count on an atom each bond to it or to one another ("SO3",
       // "CO3H"), none to an atom elsewhere ("NCHO2NH" is no N-O-NH beside the CH=O).

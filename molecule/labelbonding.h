@@ -63,18 +63,16 @@ struct TBondingEdge {
   int32_t From, To, Code;
 };
 
-// How well a bonding follows the conventions of condensed formulas, compared in this
-// order, fewer first: bonds the text does not ask for (an O-O bond between oxygens not
-// written side by side, a halogen with more than one bond, a C=C bond the text writes no
-// prefix for beside another multiple bond on either carbon, a multiple bond to silicon, a
-// carbon with "(O)" or "(S)" written on it entered by another multiple bond without a
-// prefix, a double bond from an S to a C or S written after it without a prefix: never
-// kept), O-O bonds where the
-// text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a
-// carbon with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S
-// without hydrogens that does not hang alone on the atom (not O or N, without hydrogens) it
-// is written after (C=S, S=O rather than a chain through them), atoms above their lowest
-// valence.
+// How well a bonding follows the conventions of condensed formulas, compared in this order, fewer
+// first: bonds the text does not ask for (an O-O bond between oxygens not written side by side, a
+// halogen with more than one bond, a C=C bond the text writes no prefix for beside another multiple
+// bond on either carbon, a multiple bond to silicon, a triple bond with no C or N at either end, a
+// carbon with "(O)" or "(S)" written on it entered by another multiple bond without a prefix, a
+// double bond from an S to a C or S written after it without a prefix: never kept), O-O bonds where
+// the text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a carbon
+// with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S without hydrogens
+// that does not hang alone on the atom (not O or N, without hydrogens) it is written after (C=S,
+// S=O rather than a chain through them), atoms above their lowest valence.
 struct TBondingScore {
   int32_t Bad = 0, TwinBonds = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
   auto operator<=>(const TBondingScore&) const = default;
@@ -94,12 +92,12 @@ struct TBondings {
   bool OverBudget = false;  // the budget ended (Best is then empty)
 };
 
-// Every bonding of Atoms (each atom bonded to the next, its branch completed, then bonded to
-// the next unconsumed one) and of every valence choice that can be kept (a halogen, S, P or
-// Se without an O or halogen written on it at its lowest only), the first atom entered by Bond
-// (NoEnteringBond: none); IsRadical: the valences' parity must leave one bond for the
-// attachment. Empty where no bonding is admissible. Each atom entered costs
-// WorkSteps::PerBondingAtom of Budget.
+// Every bonding of Atoms (each atom bonded to the next, its branch completed, then bonded to the
+// next unconsumed one) and of every valence choice that can be kept (a halogen, S, P or Se without
+// an O or halogen written on it at its lowest only, boron always), the first atom entered by Bond
+// (NoEnteringBond: none); IsRadical: the valences' parity must leave one bond for the attachment.
+// Empty where no bonding is admissible. Each atom entered costs WorkSteps::PerBondingAtom of
+// Budget.
 TBondings BestBondings(TTextAtoms Atoms, int32_t Bond, bool IsRadical, TWorkBudget& Budget);
 
 // The atoms the bonding search has entered on the calling thread so far.
