@@ -230,3 +230,17 @@ TEST_F(LabelGrammar, AGroupReadAsWrittenPaysItsTextAndTheAtomsItBuilds) {
 }
 
 } // namespace
+
+// The oracle reads as the reader's written conventions have it: a sign written after the label
+// stays on its last atom, the attachment read from the far end ("Me3N+" drawn left), and read
+// from there the hydrogen of an OH or SH before another atom is that atom's ("PrOHN" is PrONH-).
+TEST_F(LabelGrammar, TheOracleKeepsTheWrittenSignAndHydrogens) {
+  const auto onium = GrammarGroup(Marked(u"<(CH3)>3N"), u'+', true, Budget);
+  EXPECT_EQ(Bonds(onium.get()), "CH3-N(+) CH3-N(+) CH3-N(+) N(+)-R");
+  const std::pair<std::u16string_view, std::u16string_view> moved[] = {
+      {u"PrOHN", u"PrONH"}, {u"N3HCHSHCH", u"N3HCHSCH2"}, {u"MeSHCH2", u"MeSCH3"},
+      {u"OH", u""},         {u"SO3H", u""},              {u"OHCl2", u""}};
+  for (const auto& [text, expected] : moved)
+    EXPECT_EQ(plat::Utf16ToUtf8(HydrogensOnNextAtom(text)), plat::Utf16ToUtf8(expected))
+        << plat::Utf16ToUtf8(text);
+}

@@ -936,7 +936,9 @@ inline std::unique_ptr<TFromTextMolecule> GrammarGroup(std::u16string_view Marke
     if (!ok || mirror.Departures > best || !LexLabel(near, nearTokens) || nearTokens.empty())
       continue;
     int32_t bent = 0;
-    std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign, bent, Budget);
+    // A sign written after the label stays on the atom it is written at: read from the far
+    // end, the attachment ("SO-" is no R-O-S(-)).
+    std::unique_ptr<TFromTextMolecule> m = NearGroup(nearTokens, Sign, bent, Budget, !SignFirst);
     if (!m) {
       if (Budget.Spent()) return nullptr;
       continue;
@@ -1015,11 +1017,6 @@ inline bool GrammarAgrees(const TFromTextMolecule& Answer, const TGrammarTexts& 
   return agreed && !Budget.Spent();
 }
 
-// Where the grammar reads Label drawn on Side (as the reader's rules mark it where its units
-// start, across an element symbol, or its plain units; from either end, or as written only
-// where it is drawn right and its first atom bonds on), whether one of its readings is Answer,
-// compared exactly (SameLabelMolecule); true where it reads none. Readings with a C=C the
-// label does not prefix beside another multiple bond are not counted.
 // Whether a grammar reading puts a C=C beside another multiple bond on either carbon ("CCC" as
 // C=C=C): the reader never writes one a label does not prefix, so it is not counted against it.
 inline bool HasUnwrittenCumulatedCarbons(const TMolecule& M) {
@@ -1034,6 +1031,20 @@ inline bool HasUnwrittenCumulatedCarbons(const TMolecule& M) {
       if (e.N > i && e.Conn % 10 - (bcSingle - 1) == 2 && carbon(i) && carbon(e.N) &&
           (multiple(i, e.N) || multiple(e.N, i)))
         return true;
+  return false;
+}
+
+// Whether a grammar reading has a carbon with double bonds to two nitrogens (N=C=N): the reader
+// writes an imine's double bond only where the label prefixes it.
+inline bool HasUnwrittenCarbodiimide(const TMolecule& M) {
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    if (M.AtomPtr(i - 1)->Name != u"C ") continue;
+    int32_t imines = 0;
+    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+      if (e.N > 0 && e.Conn % 10 - (bcSingle - 1) == 2 && M.AtomPtr(e.N - 1)->Name == u"N ")
+        ++imines;
+    if (imines >= 2) return true;
+  }
   return false;
 }
 
@@ -1054,17 +1065,63 @@ inline int32_t RaisedAtoms(const TMolecule& M) {
   return raised;
 }
 
+// Text with the hydrogen of each OH or SH written straight before another element moved onto
+// that element ("PrOHN" as "PrONH", "SHCH" as "SCH2"): written towards its atom, chemists
+// write the next atom's hydrogens so. Empty where there is none.
+inline std::u16string HydrogensOnNextAtom(std::u16string_view Text) {
+  TLabelTokens t;
+  if (!LexLabel(Text, t)) return {};
+  std::u16string r;
+  size_t at = 0;
+  bool moved = false;
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    const TLabelToken& a = t[k];
+    const TLabelToken& b = t[k + 1];
+    const bool chalcogen = a.Symbol == u"O" || a.Symbol == u"S";
+    if (a.Kind != TLabelToken::Element || !chalcogen || a.H != 1 || a.Count != 0 ||
+        a.Charge != 0 || a.Quoted || a.Len != 2 || b.Kind != TLabelToken::Element ||
+        b.Count != 0 || b.Charge != 0 || b.Quoted || b.Pos != a.Pos + a.Len || b.H > 8 ||
+        b.Len != b.Symbol.size() + (b.H == 0 ? 0 : b.H == 1 ? 1 : 2))
+      continue;
+    const int32_t h = b.H + 1;
+    r += Text.substr(at, a.Pos - at);
+    r += a.Symbol;
+    r += b.Symbol;
+    r += u"H";
+    if (h > 1) r += std::u16string(1, char16_t(u'0' + h));
+    at = b.Pos + b.Len;
+    moved = true;
+    ++k;
+  }
+  if (!moved) return {};
+  r += Text.substr(at);
+  return r;
+}
+
+// Where the grammar reads Label drawn on Side (as the reader's rules mark it where its units
+// start, across an element symbol, or its plain units; from either end, or as written only
+// where it is drawn right and its first atom bonds on), whether one of its readings is Answer,
+// compared exactly (SameLabelMolecule); true where it reads none. From the far end it reads the
+// text with the hydrogens of an OH or SH on the next atom (HydrogensOnNextAtom). Readings the
+// reader ranks below any answer are not counted: a C=C the label does not prefix beside
+// another multiple bond or an N=C=N it does not prefix, more atoms above their lowest valence
+// than the answer has.
 inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
                                   const TFromTextMolecule& Answer) {
   std::u16string text = CountsSpelledOut(Label);
   bool signFirst = false;
   const char16_t sign = TakeSign(text, &signFirst);
   const auto rules = ExpandRules();
-  std::vector<std::u16string> spellings{text};
-  if (rules)
-    spellings = {rules->ChangeStrAtStartsMarked(text, true),
-                 rules->ChangeStrAtStartsMarked(text, true, true, false),
-                 rules->ChangeStrAtStartsMarked(text, true, false, true)};
+  auto spelled = [&](const std::u16string& Text) {
+    if (!rules) return std::vector<std::u16string>{Text};
+    return std::vector<std::u16string>{rules->ChangeStrAtStartsMarked(Text, true),
+                                       rules->ChangeStrAtStartsMarked(Text, true, true, false),
+                                       rules->ChangeStrAtStartsMarked(Text, true, false, true)};
+  };
+  std::vector<std::u16string> spellings = spelled(text);
+  // Read from the far end, the hydrogens of an OH or SH before another atom are that atom's.
+  const std::u16string moved = HydrogensOnNextAtom(text);
+  const std::vector<std::u16string> farSpellings = moved.empty() ? spellings : spelled(moved);
   const bool prefixless = Label.find_first_of(u"=%*") == std::u16string_view::npos;
   // Drawn right, a text whose first atom bonds on is read as written only.
   TLabelTokens first;
@@ -1074,12 +1131,14 @@ inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
                 }));
   const bool nearEndOnly = Side == TLabelSide::Right && FirstAtomBondsOn(first);
   bool read = false;
-  for (const std::u16string& marked : spellings)
-    for (const bool farEnd : {false, true}) {
+  for (const bool farEnd : {false, true})
+    for (const std::u16string& marked : farEnd ? farSpellings : spellings) {
       if (farEnd && nearEndOnly) continue;
       TWorkBudget budget(WorkSteps::Label);
       const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
-      if (!group || (prefixless && HasUnwrittenCumulatedCarbons(*group))) continue;
+      if (!group || (prefixless && (HasUnwrittenCumulatedCarbons(*group) ||
+                                    HasUnwrittenCarbodiimide(*group))))
+        continue;
       // A reading that raises more atoms than the answer is one the reader ranks below it.
       if (RaisedAtoms(*group) > RaisedAtoms(Answer)) continue;
       read = true;
