@@ -733,6 +733,10 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // An O or S written last on the left is the attachment before it hangs on its atom.
       {u"MeSO2O", any, "CH3-S O-R O-S O=S O=S"},
       {u"F3CO", any, "C-F C-F C-F C-O O-R"},
+      // A neutral N above three has three neighbours at most, hydrogens counted (the nitro's
+      // N): "NHOOMe" is a peroxide, not an NH(=O) with its charges added.
+      {u"CH2NHOOMe", any, "CH2-NH CH2-R CH3-O NH-O O-O"},
+      {u"MeOOMeN", any, "CH3-N CH3-O N-O N-R O-O"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -749,7 +753,8 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
 TEST_F(ShippedExpandRules, RingFormulasAreRefused) {
   for (const std::u16string_view label :
        {u"C4H8NO", u"C4H8NS", u"COC4H8NO", u"CH2C4H8NO", u"C5H10NO", u"C4H8NSe", u"CH2NO",
-        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5"})
+        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5", u"C4H8NCO",
+        u"C5H10NCS"})
     for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
       SCOPED_TRACE(plat::Utf16ToUtf8(label) + (side == TLabelSide::Right ? " right" : " left"));
       ExpectLabelRead(label, side, nullptr);
@@ -1228,19 +1233,18 @@ const char ComposedLabelsTable[] =
 #include "molecule/testdata/composed_labels.inc"
     ;
 
-// Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused
-// today (13.9%): the share may fall, never rise. Of the rows written as they are drawn (from
-// their atom drawn right, towards it drawn left) with a group to read, 32 of 984 are refused
-// drawn right (3.3%) and 90 of 985 drawn left (9.1%). By class of units: the first units 68
-// of 1,512 rows refused; amidines and guanidines 17 of 456, O or S before a metal's symbol 68
-// of 124, deuterated 38 of 280, perfluoro counts 27 of 322, turned-round sulfonates 27 of 336,
-// texts written towards their atom 15 of 160, mesityl and trifluoroacetyl 2 of 72, oniums 0 of
-// 52, other groups 1 of 92, several classes 165 of 580; heteroaryl and saturated ring formulas
-// (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
-// bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
-// round.
-constexpr size_t RefusedComposedRowsAtMost = 574;
-constexpr size_t RefusedAsDrawnRightAtMost = 32, RefusedAsDrawnLeftAtMost = 90;
+// Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused today
+// (570, 13.8%): the share may fall, never rise. Of the rows written as they are drawn (from their
+// atom drawn right, towards it drawn left) with a group to read, 31 of 984 are refused drawn right
+// (3.2%) and 89 of 985 drawn left (9.0%). When 574 were refused, by class of units: the first units
+// 68 of 1,512 rows refused; amidines and guanidines 17 of 456, O or S before a metal's symbol 68 of
+// 124, deuterated 38 of 280, perfluoro counts 27 of 322, turned-round sulfonates 27 of 336, texts
+// written towards their atom 15 of 160, mesityl and trifluoroacetyl 2 of 72, oniums 0 of 52, other
+// groups 1 of 92, several classes 165 of 580; heteroaryl and saturated ring formulas (52 and 94
+// rows) are refused by design. A text written towards its atom whose first atom bonds on, drawn to
+// the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned round.
+constexpr size_t RefusedComposedRowsAtMost = 570;
+constexpr size_t RefusedAsDrawnRightAtMost = 31, RefusedAsDrawnLeftAtMost = 89;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.

@@ -480,8 +480,11 @@ private:
               (A[j].Name == u"O " || A[j].Name == u"S "))
             ++s.Bad;
       // A neutral N above three takes a multiple bond (the nitro's, an azide's), never five
-      // single ones.
-      if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 && multiple[size_t(i)] == 0) ++s.Bad;
+      // single ones, and has three neighbours at most, hydrogens counted ("NHOOMe" is a
+      // peroxide, no NH(=O)OMe).
+      if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 &&
+          (multiple[size_t(i)] == 0 || degree[i] + NH[size_t(i)] > 3))
+        ++s.Bad;
     }
     return s;
   }
