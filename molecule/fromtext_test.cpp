@@ -768,7 +768,8 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
 TEST_F(ShippedExpandRules, RingFormulasAreRefused) {
   for (const std::u16string_view label :
        {u"C4H8NO", u"C4H8NS", u"COC4H8NO", u"CH2C4H8NO", u"C5H10NO", u"C4H8NSe", u"CH2NO",
-        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5"})
+        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5", u"C4H8NCO",
+        u"C5H10NCS"})
     for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
       SCOPED_TRACE(plat::Utf16ToUtf8(label) + (side == TLabelSide::Right ? " right" : " left"));
       ExpectLabelRead(label, side, nullptr);

@@ -169,6 +169,17 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
       atoms += n;
       free += n * (low - t[j].H);
     }
+    // A ring's N with its carbonyl or thiocarbonyl after it ("C4H8NCO": pyrrolidine-1-carbonyl)
+    // spells a chain's isocyanate as well (4-isocyanatobutyl): the text does not say which.
+    const auto bare = [&](size_t At, bool Carbon) {
+      return At < t.size() && t[At].Kind == TLabelToken::Element && !t[At].Quoted &&
+             t[At].H == 0 && t[At].Count == 0 && t[At].Charge == 0 &&
+             (Carbon ? t[At].Symbol == u"C" : t[At].Symbol == u"O" || t[At].Symbol == u"S");
+    };
+    if (t[k].Code == -2 && t[k].CarbonCount >= 4 && j == first + 1 && t[first].Symbol == u"N" &&
+        t[first].H == 0 && t[first].Count == 0 && bare(j, true) && bare(j + 1, false) &&
+        j + 2 == t.size())
+      return true;
     // Heteroatoms that bond as a chain leave at most two bonds each (one to go on, one back).
     if (j < t.size() || atoms == 0 || free <= 2 * atoms) continue;
     const TLabelToken& a = t[first];

@@ -80,7 +80,9 @@ bool HeteroarylFormula(const TLabelTokens& Text);
 // SaturatedRingFormula: a saturated carbon group followed to the end of the label by
 // heteroatoms alone that, at their lowest valences, bond as no chain of single bonds even with
 // the attachment on them ("C4H8NO" morpholinyl, "C5H10N" piperidinyl); an oxide or acid on its
-// atom ("NO2", "SO3H") and an azide ("N3") are written as such.
+// atom ("NO2", "SO3H") and an azide ("N3") are written as such. Also such a group of four carbons
+// or more with an N, C and O or S after it, ending the label ("C4H8NCO": the ring's N-carbonyl,
+// or a chain's isocyanate).
 bool SaturatedRingFormula(const TLabelTokens& Text);
 // SymbolThenChalcogen: a two-letter element symbol with one O or S after it and nothing else
 // ("NpO", "TbO", "PuS"), or a metal's symbol with its O or S (counted, or a rule's first atom)
