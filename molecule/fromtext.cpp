@@ -162,43 +162,55 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // well as ClOC(O)O-).
   std::vector<std::pair<std::u16string, int32_t>> reversed, carbonyl;
   if (IsRadical && !texts.empty() && lexed) {
+    const bool nitrogenHydrogens =
+        std::adjacent_find(cut.begin(), cut.end(), [](const auto& A, const auto& B) {
+          return A.Kind == TLabelToken::Element && (A.Symbol == u"N" || A.Symbol == u"C") &&
+                 A.H > 0 && B.Symbol == u"N" && B.H == 0;
+        }) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
       for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
-                                 uint32_t(swHydrogensOfNext | swLastOwn)}) {
-        const uint32_t ways = way | swWrittenTowards | before;
-        std::vector<TLabelUnit> units;
-        if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size())))
-          return TLabelOutcome::OutOfBudget();
-        if (!SplitUnits(cut, units, ways)) continue;
-        // Hydrogens between an O or S and the next atom are the next atom's as chemists write
-        // a label towards its atom ("PrOHN" is PrONH-): read as the O's they cost the step.
-        const int32_t penalty = texts.front().second + std::popcount(way ^ swHydrogensOfNext);
-        auto& list = before ? carbonyl : reversed;
-        for (const bool deep : {false, true}) {
-          std::u16string r = WithoutMarks(ReversedUnits(units, deep, ways));
-          auto same = [&](const auto& T) { return T.first == r; };
-          if (std::any_of(texts.begin(), texts.end(), same) ||
-              std::any_of(reversed.begin(), reversed.end(), same))
-            continue;
-          auto known = std::find_if(list.begin(), list.end(), same);
-          if (known == list.end()) list.emplace_back(std::move(r), penalty);
-          else known->second = std::min(known->second, penalty);
+                                 uint32_t(swHydrogensOfNext | swLastOwn)})
+        for (const uint32_t nitrogen : {0u, uint32_t(swNitrogenHydrogensOfNext)}) {
+          if (nitrogen && !nitrogenHydrogens) continue;
+          const uint32_t ways = way | swWrittenTowards | before | nitrogen;
+          std::vector<TLabelUnit> units;
+          if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(marked.size())))
+            return TLabelOutcome::OutOfBudget();
+          if (!SplitUnits(cut, units, ways)) continue;
+          // Hydrogens between an O or S and the next atom are the next atom's as chemists write
+          // a label towards its atom ("PrOHN" is PrONH-): read as the O's they cost the step.
+          const int32_t penalty = texts.front().second + std::popcount(way ^ swHydrogensOfNext);
+          auto& list = before ? carbonyl : reversed;
+          for (const bool deep : {false, true}) {
+            std::u16string r = WithoutMarks(ReversedUnits(units, deep, ways));
+            auto same = [&](const auto& T) { return T.first == r; };
+            if (std::any_of(texts.begin(), texts.end(), same) ||
+                std::any_of(reversed.begin(), reversed.end(), same))
+              continue;
+            auto known = std::find_if(list.begin(), list.end(), same);
+            if (known == list.end())
+              list.emplace_back(std::move(r), penalty);
+            else
+              known->second = std::min(known->second, penalty);
+          }
         }
-      }
   }
   if (sign) {
-    // A sign stays on the atom it is written at: the last one of a text turned round, the
-    // first one of a text read as written where it was written before the label.
-    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts, bool First) {
+    // A sign stays on the atom it is written at: in a text turned round, on the last one where
+    // it was written before the label, else on the first unit; in a text read as written, on
+    // the first one where it was written before the label.
+    auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts, bool First,
+                         bool FirstUnit) {
       std::vector<std::pair<std::u16string, int32_t>> r;
       for (const auto& [t, penalty] : Texts)
-        if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign); !c.empty())
+        if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign, FirstUnit);
+            !c.empty())
           r.emplace_back(std::move(c), penalty);
       Texts = std::move(r);
     };
-    charge(texts, leading);
-    charge(reversed, false);
-    charge(carbonyl, false);
+    charge(texts, leading, false);
+    charge(reversed, false, !leading);
+    charge(carbonyl, false, !leading);
   }
   if (ReadingOrderHook)
     for (auto* list : {&texts, &reversed, &carbonyl}) {

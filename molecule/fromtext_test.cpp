@@ -735,12 +735,12 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // An O or S written last on the left is the attachment before it hangs on its atom.
       {u"MeSO2O", any, "CH3-S O-R O-S O=S O=S"},
       {u"F3CO", any, "C-F C-F C-F C-O O-R"},
-      // Never an Se's own O, as never an S's: "MeSeO" is methylseleninyl, and "DCCSeSeO" is
-      // DCCSeSe(O)- as well as DCCSeSeO-.
+      // Never an Se's own O, as never an S's: "MeSeO" is methylseleninyl, and "DCCSeSeO" reads
+      // as "HCCSeSeO" does.
       {u"MeSeO", any, "CH3-SE O=SE R-SE"},
-      {u"DCCSeSeO", any, nullptr},
-      // End atoms written first may be on the atom after them: "ClCFe" is FeCCl- turned
-      // round, and ClC(=Fe)- as written.
+      {u"DCCSeSeO", any, "C#C C-D C-SE O=SE R-SE SE-SE"},
+      // End atoms written first may be on the atom after them ("HHCCCCCCN"); a metal takes
+      // no multiple bond to a carbon ("ClCFe" is no Fe#CCl).
       {u"ClCFe", right, nullptr},
       {u"HHCCCCCCN", right, nullptr},
       // Boron takes three bonds, and a triple bond has a C or an N at one end: "SOP" is no
@@ -752,6 +752,25 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // N): "NHOOMe" is a peroxide, not an NH(=O) with its charges added.
       {u"CH2NHOOMe", any, "CH2-NH CH2-R CH3-O NH-O O-O"},
       {u"MeOOMeN", any, "CH3-N CH3-O N-O N-R O-O"},
+      // A metal's O or S ends what is written on it ("SO2CHMeONp" is no Np bonded to the O
+      // and the CH, "NMeONp" no N#Np on it).
+      {u"NMeONp", any, nullptr},
+      {u"SO2CHMeONp", any, nullptr},
+      {u"CONHCHMeSNp", any, nullptr},
+      // A D written before its atom is that atom's, as an H is ("DOCH2CO": no CH2D).
+      {u"DOCH2CO", any, "C-CH2 C-R C=O CH2-O D-O"},
+      // Turned round, the H between an N or C and an N is either's: both readings must agree
+      // ("HOCH2MeNHN" is HOCH2N(Me)NH- and HOCH2N(NHMe)-; "Me2CHN" is Me2CH-N or Me2C-NH).
+      {u"HOCH2MeNHN", any, nullptr},
+      {u"TfaCH2C(O)Me2CHN", any, nullptr},
+      {u"Me2CHCH2SN=NHN", any, "CH-CH2 CH-CH3 CH-CH3 CH2-S N-NH N-S N=N NH-R"},
+      // A multiple bond joins atoms written side by side or one written on the other:
+      // "OCNCONH" read as written is no C(=NH) with the NH from its end.
+      {u"OCNCONH", right, nullptr},
+      {u"OCNOSO2", right, nullptr},
+      {u"OCNCONH", any, "C-N C-NH C=N C=O C=O NH-R"},
+      // Turned round, a sign written after the label stays on the unit written last.
+      {u"CD2CD2SSO3-", any, "C-C C-D C-D C-D C-D C-R C-S O(-)-S O=S O=S S-S"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -1280,8 +1299,8 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 514;
-constexpr size_t RefusedAsDrawnRightAtMost = 30, RefusedAsDrawnLeftAtMost = 60;
+constexpr size_t RefusedComposedRowsAtMost = 502;
+constexpr size_t RefusedAsDrawnRightAtMost = 30, RefusedAsDrawnLeftAtMost = 57;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.

@@ -418,6 +418,19 @@ private:
       const TTextAtom& from = A[e.From];
       const TTextAtom& to = A[e.To];
       if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
+      // A metal's multiple bonds are its oxides' and sulfides' ("OsO3"): "ClCFe" is no Fe#CCl.
+      const auto metal = [](const TTextAtom& X) {
+        return X.Elem >= 0 && IsMetalElement(ElementOfSymbol(TrimStr(X.Name), false));
+      };
+      const auto chalcogen = [](const TTextAtom& X) { return X.Name == u"O " || X.Name == u"S "; };
+      if ((metal(from) && !chalcogen(to)) || (metal(to) && !chalcogen(from))) ++s.Bad;
+      // A multiple bond joins atoms written side by side, one written on the other or a bond
+      // the text writes: "OCNCONH" read as written is no C(=NH) with the NH from the end. An
+      // O's may be further ("SOOO~", a sulfonate with its sign).
+      if (to.Enter != e.Code && from.Enter != e.Code && std::abs(from.Seq - to.Seq) != 1 &&
+          from.Name != u"O " && to.Name != u"O " && from.Host != e.To && to.Host != e.From &&
+          from.Branch != e.To && to.Branch != e.From)
+        ++s.Bad;
       // A triple bond has a C or an N at one end at least ("C#N", "N#N"; never S#P).
       const auto cn = [](const TTextAtom& X) {
         return X.Elem < 0 || X.Name == u"C " || X.Name == u"N ";
@@ -532,13 +545,12 @@ private:
       if ((x.Name == u"O " || x.Name == u"S ") && x.Bracketed && x.Host >= 0 &&
           !(degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host))
         ++s.Bad;
-      // One O or S written on a metal (no count) and hanging on it ends what is written on
-      // the metal: nothing written after it bonds there ("PuOC" is no Pu=O with the C on the
-      // Pu; "OsO3CH3" is the oxide).
+      // One O or S written on a metal (no count) ends what is written on the metal: nothing
+      // written after it bonds there ("PuOC" is no Pu=O with the C on the Pu, "NpOMeCH" no
+      // Np with the O and the CH; "OsO3CH3" is the oxide).
       if (x.Elem >= 0 && IsMetalElement(ElementOfSymbol(TrimStr(x.Name), false)))
         for (const int32_t j : nb[i])
           if ((A[j].Name == u"O " || A[j].Name == u"S ") && A[j].Host == i && A[j].Twins == 0 &&
-              degree[j] == 1 &&
               std::any_of(nb[i].begin(), nb[i].end(),
                           [&](int32_t k) { return A[k].Seq > A[j].Seq; }))
             ++s.Bad;

@@ -295,7 +295,7 @@ TEST_F(LabelBondingRows, ComposedRowsEachWeightDecides) {
        "C-CH C-CH C=CH CH-CH CH-CH CH-N CH2-CH2 CH2-O CH2-R CH3-N CH=CH CH=CH CH=CH N-O"},
       {u"MesSC(O)OMeNS", Left,
        "C-C C-CH C-CH C-CH3 C-CH3 C-CH3 C-O C-S C-S C=C C=CH C=CH C=O CH3-N N-O N-S R-S"},
-      {u"MeSCH2NHC(=NH)NHO2CHN", Right, "refused"},
+      {u"MeSCH2NHC(=NH)NHO2CHN", Right, "C-NH C-NH C-NH C-O C=NH C=O CH2-NH CH2-S CH3-S NH-O NH-R"},
       {u"PuOC(=NH)", Right, "refused"},
   };
   for (const TCase& c : cases) {

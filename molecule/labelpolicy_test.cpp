@@ -32,15 +32,14 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::OxygensLeadOn, u"CF3SO3", Left, "C-F C-F C-F C-S O-R O-S O=S O=S"},
     {TLabelPolicy::NoRuleOnItsOxide, u"SOMe", Right, "CH3-S O=S R-S"},
     {TLabelPolicy::CompoundRuleAsEnd, u"ClCH2SMeN", Left, "CH2-CL CH2-S CH3-N N-R N-S"},
-    {TLabelPolicy::HeteroarylFormula, u"C4H3S", Right, "refused"}, // no 2-thienyl or 3-
-    {TLabelPolicy::SaturatedRingFormula, u"C4H8NO", Right, "refused"}, // no nitrosobutyl
-    {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"}, // no Np=O
+    {TLabelPolicy::HeteroarylFormula, u"C4H3S", Right, "refused"},      // no 2-thienyl or 3-
+    {TLabelPolicy::SaturatedRingFormula, u"C4H8NO", Right, "refused"},  // no nitrosobutyl
+    {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"},       // no Np=O
     {TLabelPolicy::SymbolThenChalcogen, u"CmO(CH2)2", Left, "refused"}, // no Cm=O
     {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
     {TLabelPolicy::CarbonylAgrees, u"ClOCOOCH2CH2", Right, "refused"}, // ClC(O)OO- or ClOC(O)O-
-    {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"}, // HOC(O)O- or HC(O)OO-
-    {TLabelPolicy::LeadingEndsAgree, u"ClCFe", Right, "refused"}, // ClC#Fe- or ClC(=Fe)-
-    {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},  // HC#CNH- or NCCH2-
+    {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"},        // HOC(O)O- or HC(O)OO-
+    {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},       // HC#CNH- or NCCH2-
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {

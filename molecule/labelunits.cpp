@@ -194,13 +194,16 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       u.Symbol = t.Symbol;
       u.Tok = t;
       // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
-      // a halogen, which bonds once, always ("FH2C" is "CH2F").
-      const bool ofNext = (IsLabelHalogen(t.Symbol) || ((Ways & swHydrogensOfNext) != 0 &&
-                                                        IsLabelChalcogen(t.Symbol))) &&
-                          t.H > 0 && k + 1 < tokens.size() &&
-                          ((tokens[k + 1].Kind == TLabelToken::Element &&
-                            tokens[k + 1].Symbol != u"H") ||
-                           tokens[k + 1].Kind == TLabelToken::Carbons);
+      // a halogen, which bonds once, always ("FH2C" is "CH2F"); between two N, either's.
+      const bool nitrogens = (Ways & swNitrogenHydrogensOfNext) != 0 &&
+                             (t.Symbol == u"N" || t.Symbol == u"C") && k + 1 < tokens.size() &&
+                             tokens[k + 1].Symbol == u"N" && tokens[k + 1].H == 0;
+      const bool ofNext =
+          (IsLabelHalogen(t.Symbol) ||
+           ((Ways & swHydrogensOfNext) != 0 && IsLabelChalcogen(t.Symbol)) || nitrogens) &&
+          t.H > 0 && k + 1 < tokens.size() &&
+          ((tokens[k + 1].Kind == TLabelToken::Element && tokens[k + 1].Symbol != u"H") ||
+           tokens[k + 1].Kind == TLabelToken::Carbons);
       if (ofNext) {
         u.Tok.H = 0;
         u.Text = TokenText(u.Tok);
@@ -246,15 +249,22 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     a.Hydrogens = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i + 1));
   }
-  // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO".
+  // A hydrogen written before a single atom is that atom's: "HN", "H2C", "HO"; so is a
+  // deuterium or tritium ("DO", "D2C"), which the atom then carries as "O(D)", "C(D)2".
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
     TLabelUnit& h = raw[i];
     TLabelUnit& next = raw[i + 1];
-    if (h.Kind != TLabelUnit::Atom || h.Symbol != u"H" || next.Kind != TLabelUnit::Atom ||
-        next.Symbol.empty() || next.Symbol == u"H" || next.Hydrogens || next.Counted)
+    const bool isotope = h.Symbol == u"D" || h.Symbol == u"T";
+    if (h.Kind != TLabelUnit::Atom || (h.Symbol != u"H" && !isotope) || h.Tok.H > 0 ||
+        h.Tok.Charge != 0 || next.Kind != TLabelUnit::Atom || next.Symbol.empty() ||
+        next.Symbol == u"H" || next.Hydrogens || next.Counted)
       continue;
-    next.Tok.H = std::max(h.Tok.Count, 1);
-    next.Text = TokenText(next.Tok);
+    if (isotope) {
+      next.Text = TokenText(next.Tok) + u"(" + h.Symbol + u")" + CountText(h.Tok.Count);
+    } else {
+      next.Tok.H = std::max(h.Tok.Count, 1);
+      next.Text = TokenText(next.Tok);
+    }
     next.Hydrogens = true;
     next.HydrogensBefore = true;
     raw.erase(raw.begin() + std::ptrdiff_t(i)); // the atom is at i now, and no hydrogen
@@ -566,7 +576,7 @@ char16_t TakeSign(std::u16string& Label, bool* Leading) {
   return 0;
 }
 
-std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
+std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit) {
   std::vector<TLabelUnit> units;
   if (!SplitUnits(T, units) || units.empty()) return {};
   const int32_t charge = Sign == u'+' ? 1 : -1;
@@ -581,7 +591,7 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
     return r + TokenText(Tok);
   };
   // The last unit's last atom: an atom unit without atoms written on it.
-  TLabelUnit& last = units.back();
+  TLabelUnit& last = FirstUnit ? units.front() : units.back();
   if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0 &&
       last.Before.empty() && last.Text == TokenText(last.Tok)) {
     last.Text = charged(last.Tok);
@@ -597,9 +607,9 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign) {
     last.Text = TokensText(&tokens.front(), &tokens.back()) + c;
   } else {
     // Else on the last atom written ("N+(CH3)3", "CH2N+Me3").
-    auto at = std::find_if(units.rbegin(), units.rend(), [](const TLabelUnit& U) {
-      return U.Kind == TLabelUnit::Atom && !U.Symbol.empty();
-    });
+    auto at = std::find_if(
+        FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),
+        [](const TLabelUnit& U) { return U.Kind == TLabelUnit::Atom && !U.Symbol.empty(); });
     if (at == units.rend()) return {};
     TLabelTokens tokens;
     if (!LexLabel(at->Text, tokens) || tokens.empty() ||

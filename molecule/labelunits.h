@@ -71,6 +71,9 @@ enum TSplitWays : uint32_t {
   // Written towards its atom, an O just before any carbon without hydrogens is its carbonyl
   // ("ClOC", "HOOC" before more of the chain), where the carbon may also take the O after it.
   swCarbonylBefore = 8,
+  // Hydrogens between two N are the second's: as likely as the first's, so that where both
+  // read they must give one group ("MeNHN": MeNH-N or MeN-NH).
+  swNitrogenHydrogensOfNext = 16,
 };
 
 // The label's top-level units, split the Ways given, appended to Out; false for a text that
@@ -95,9 +98,11 @@ char16_t TakeSign(std::u16string& Label, bool* Leading = nullptr);
 
 // A sign written before or after a label ("CO2-", "NMe3+", "-O2C") put on an atom: on the
 // last one when the text ends with an atom ("COO~", "N+H3"), else on the last atom written
-// ("N+(CH3)3", "CH2N+Me3").
-// Empty when the text has no atom to carry it.
-std::u16string WithCharge(std::u16string_view T, char16_t Sign);
+// ("N+(CH3)3", "CH2N+Me3"). With FirstUnit, the same within the first unit only: a text turned
+// round keeps a sign written after the label on the unit written last ("SO3-" drawn towards its
+// atom: never a charged carbon at the far end).
+// Empty when the text (or its first unit) has no atom to carry it.
+std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit = false);
 
 // A sign written before a label read as written put on its first atom other than hydrogen
 // ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a
