@@ -164,8 +164,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (IsRadical && !texts.empty() && lexed) {
     const bool nitrogenHydrogens =
         std::adjacent_find(cut.begin(), cut.end(), [](const auto& A, const auto& B) {
-          return A.Kind == TLabelToken::Element && (A.Symbol == u"N" || A.Symbol == u"C") &&
-                 A.H > 0 && B.Symbol == u"N" && B.H == 0;
+          return A.Kind == TLabelToken::Element && A.Symbol != u"H" &&
+                 !IsLabelChalcogen(A.Symbol) && !IsLabelHalogen(A.Symbol) && A.H > 0 &&
+                 B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
         }) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
       for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
@@ -234,8 +235,10 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       return TLabelOutcome::OutOfBudget();
   const bool turned =
       Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
-  // Turned round, "OHCOO" is HOC(O)O- as well as HC(O)OO-: refused.
-  if (turned && IsRadical && HydroxyOrFormyl(cut)) return {};
+  // Turned round, "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C" PhN=NC(NO2)- as well as
+  // PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-: refused.
+  if (turned && IsRadical && (HydroxyOrFormyl(cut) || NitroOrEster(cut) || CarbonylOrPeroxide(cut)))
+    return {};
   if (turned)
     for (const auto& [text, penalty] : reversed)
       if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))

@@ -771,6 +771,20 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"OCNCONH", any, "C-N C-NH C=N C=O C=O NH-R"},
       // Turned round, a sign written after the label stays on the unit written last.
       {u"CD2CD2SSO3-", any, "C-C C-D C-D C-D C-D C-R C-S O(-)-S O=S O=S S-S"},
+      // A sign goes on the last atom of the last unit outside brackets, or before the label on
+      // the first: the S of a sulfonium written on an N.
+      {u"CH=NSMe2+", any, "CH-R CH3-S(+) CH3-S(+) CH=N N-S(+)"},
+      {u"+Me2SN=CH", any, "CH-R CH3-S(+) CH3-S(+) CH=N N-S(+)"},
+      // Turned round, "CH3CO2" before a bare carbon is the acetoxy; "F3CO2C" (the carbon with
+      // its groups) the ester.
+      {u"CH3CO2C(O)", any, "C-CH3 C-O C-O C-R C=O C=O"},
+      {u"F3CO2C", any, "C-F C-F C-F C-O C-O C-R C=O"},
+      // The H between an Si and an N is either's ("Me2SiHN").
+      {u"HO2CMe2SiHN", any, nullptr},
+      // No C=S to an S with its two oxygens ("NCSO2" read as written is no N=C=SO2), and no
+      // O beside an N's multiple bond to an N ("N=NOO" is the peroxide, no azoxy).
+      {u"NCSO2", right, nullptr},
+      {u"TfOON=NC(O)N(Me)", any, "C-F C-F C-F C-N C-N C-S C=O CH3-N N-O N-R N=N O-O O-S O=S O=S"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -787,8 +801,8 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
 TEST_F(ShippedExpandRules, RingFormulasAreRefused) {
   for (const std::u16string_view label :
        {u"C4H8NO", u"C4H8NS", u"COC4H8NO", u"CH2C4H8NO", u"C5H10NO", u"C4H8NSe", u"CH2NO",
-        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5", u"C4H8NCO",
-        u"C5H10NCS"})
+        u"C2H4NO", u"C5H10N", u"C4H9N2", u"C4H8N", u"C4H8NH", u"NNC6H5", u"C4H8NCO", u"C5H10NCS",
+        u"C4H8NOMeCHS", u"C4H8NSeMeCHCH2"})
     for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
       SCOPED_TRACE(plat::Utf16ToUtf8(label) + (side == TLabelSide::Right ? " right" : " left"));
       ExpectLabelRead(label, side, nullptr);

@@ -442,12 +442,12 @@ private:
           (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") && to.Enter != e.Code &&
           !to.Bracketed)
         ++s.Bad;
-      // Nor from an N written before an S or Se with two oxygens on it: "NSO2" is no N=S
-      // ("NSO", the sulfinylamine, is).
-      if (from.Name == u"N " && (to.Name == u"S " || to.Name == u"SE") && to.Enter != e.Code &&
-          std::count_if(A.begin(), A.end(), [&](const TTextAtom& x) {
-            return x.Host == e.To && x.Name == u"O ";
-          }) >= 2)
+      // Nor from an N or C written before an S or Se with two oxygens on it: "NSO2" is no N=S
+      // ("NSO", the sulfinylamine, is), "NCSO2" no N=C=S(=O)=O.
+      if ((from.Name == u"N " || from.Name == u"C ") && (to.Name == u"S " || to.Name == u"SE") &&
+          to.Enter != e.Code && std::count_if(A.begin(), A.end(), [&](const TTextAtom& x) {
+                                  return x.Host == e.To && x.Name == u"O ";
+                                }) >= 2)
         ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
       // which chemists write "NCO").
@@ -527,9 +527,13 @@ private:
       const bool triple = std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& e) {
         return e.Code == bcTriple && (e.From == i || e.To == i);
       });
+      // Nor an O beside a multiple bond to an N: "N=NOO" is no azoxy with charges added.
+      const bool nextToO =
+          std::any_of(nb[i].begin(), nb[i].end(), [&](int32_t k) { return A[k].Name == u"O "; });
       if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 &&
           (multiple[size_t(i)] == 0 || (multipleTo(u"C ") && !multipleTo(u"N ")) ||
-           (triple && degree[i] > 2) || degree[i] + NH[size_t(i)] > 3))
+           (multipleTo(u"N ") && nextToO) || (triple && degree[i] > 2) ||
+           degree[i] + NH[size_t(i)] > 3))
         ++s.Bad;
       // Oxygens written with a count on an atom each bond to it or to one another ("SO3",
       // "CO3H"), none to an atom elsewhere ("NCHO2NH" is no N-O-NH beside the CH=O).

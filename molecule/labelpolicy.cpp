@@ -35,9 +35,14 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
     {TLabelPolicy::PlainUnitsAgree, TLabelPolicyKind::Refusal, "plain units agree",
      "a compound rule's reading and the plain units must give the same group (ClOCOMe2C)"},
     {TLabelPolicy::HydroxyOrFormyl, TLabelPolicyKind::Refusal, "hydroxy or formyl",
-     "turned round, OHC before an O is a hydroxy or a formyl (OHCOO)"},
+     "turned round, OHC before an O or S is a hydroxy or a formyl (OHCOO, OHCS)"},
     {TLabelPolicy::LeadingEndsAgree, TLabelPolicyKind::Refusal, "leading ends agree",
-     "end atoms written first, read on the atom after them, must give the same group (ClCFe)"},
+     "end atoms written first, read on the atom after them, must give the same group (HHCCN)"},
+    {TLabelPolicy::NitroOrEster, TLabelPolicyKind::Refusal, "nitro or ester",
+     "turned round, NO2 before a bare C is a nitro or the C's ester on the N (PhN=NO2C)"},
+    {TLabelPolicy::CarbonylOrPeroxide, TLabelPolicyKind::Refusal, "carbonyl or peroxide",
+     "turned round, an O after a halogen or an OH before a bare C and an O is the C's carbonyl "
+     "or bonds on (ClOCO, HOOCO)"},
 };
 
 namespace {
@@ -170,15 +175,19 @@ bool SaturatedRingFormula(const TLabelTokens& t) {
       free += n * (low - t[j].H);
     }
     // A ring's N with its carbonyl or thiocarbonyl after it ("C4H8NCO": pyrrolidine-1-carbonyl)
-    // spells a chain's isocyanate as well (4-isocyanatobutyl): the text does not say which.
+    // spells a chain's isocyanate as well (4-isocyanatobutyl), and with an O, S or Se and more
+    // after it ("C4H8NOMe", "C4H8NSeMe") a chain's N bonded on: the text does not say which.
     const auto bare = [&](size_t At, bool Carbon) {
-      return At < t.size() && t[At].Kind == TLabelToken::Element && !t[At].Quoted &&
-             t[At].H == 0 && t[At].Count == 0 && t[At].Charge == 0 &&
-             (Carbon ? t[At].Symbol == u"C" : t[At].Symbol == u"O" || t[At].Symbol == u"S");
+      return At < t.size() && t[At].Kind == TLabelToken::Element && !t[At].Quoted && t[At].H == 0 &&
+             t[At].Count == 0 && t[At].Charge == 0 &&
+             (Carbon ? t[At].Symbol == u"C"
+                     : t[At].Symbol == u"O" || t[At].Symbol == u"S" || t[At].Symbol == u"Se");
     };
-    if (t[k].Code == -2 && t[k].CarbonCount >= 4 && j == first + 1 && t[first].Symbol == u"N" &&
-        t[first].H == 0 && t[first].Count == 0 && bare(j, true) && bare(j + 1, false) &&
-        j + 2 == t.size())
+    const bool ringN = t[k].Code == -2 && t[k].CarbonCount >= 4 && first < t.size() &&
+                       t[first].Kind == TLabelToken::Element && t[first].Symbol == u"N" &&
+                       t[first].H == 0 && t[first].Count == 0 && t[first].Charge == 0;
+    if (ringN && ((j == first + 1 && bare(j, true) && bare(j + 1, false) && j + 2 == t.size()) ||
+                  (bare(first + 1, false) && first + 2 < t.size())))
       return true;
     // Heteroatoms that bond as a chain leave at most two bonds each (one to go on, one back).
     if (j < t.size() || atoms == 0 || free <= 2 * atoms) continue;
@@ -240,8 +249,36 @@ bool HydroxyOrFormyl(const TLabelTokens& t) {
   };
   for (size_t k = 0; k + 2 < t.size(); ++k)
     if (atom(k, u"O", 1) && atom(k + 1, u"C", 0) && t[k + 2].Kind == TLabelToken::Element &&
-        t[k + 2].Symbol == u"O")
+        (t[k + 2].Symbol == u"O" || t[k + 2].Symbol == u"S"))
       return true;
+  return false;
+}
+
+bool NitroOrEster(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::NitroOrEster)) return false;
+  auto atom = [&](size_t K, std::u16string_view Symbol, int32_t Count) {
+    return t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].Symbol == Symbol &&
+           t[K].H == 0 && t[K].Count == Count && t[K].Charge == 0;
+  };
+  for (size_t k = 0; k + 2 < t.size(); ++k)
+    if (atom(k, u"N", 0) && atom(k + 1, u"O", 2) && atom(k + 2, u"C", 0)) return true;
+  return false;
+}
+
+bool CarbonylOrPeroxide(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::CarbonylOrPeroxide)) return false;
+  auto atom = [&](size_t K, std::u16string_view Symbol, int32_t H) {
+    return t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].Symbol == Symbol &&
+           t[K].H == H && t[K].Count == 0 && t[K].Charge == 0;
+  };
+  auto halogen = [&](size_t K) { return atom(K, t[K].Symbol, 0) && IsLabelHalogen(t[K].Symbol); };
+  // The halogen, the OH or HO, then O, C and O.
+  for (size_t k = 0; k + 3 < t.size(); ++k) {
+    const bool hydroxy = atom(k, u"O", 1) || (k > 0 && atom(k - 1, u"H", 0) && atom(k, u"O", 0));
+    if ((halogen(k) || hydroxy) && atom(k + 1, u"O", 0) && atom(k + 2, u"C", 0) &&
+        atom(k + 3, u"O", 0))
+      return true;
+  }
   return false;
 }
 

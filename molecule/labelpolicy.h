@@ -15,11 +15,11 @@ struct TLabelUnit;
 
 enum class TLabelPolicy : uint8_t {
   // Readings.
-  CountsSpelledOut,   // "CD3" as C(D)3, "C2F5" as CF2CF3, "(CF2)5" as five CF2
-  FirstAtomBondsOn,   // drawn right, "NC", "ONp": read as written, never turned round
-  OxygensLeadOn,      // turned round, "CF3SO3", "CH3CO2": the O past those kept leads on
-  NoRuleOnItsOxide,   // "SOMe": an O written on an S or P starts no rule (methylsulfinyl)
-  CompoundRuleAsEnd,  // "ClCH2SMeN": no end-group rule before an atom it leaves nothing to
+  CountsSpelledOut,  // "CD3" as C(D)3, "C2F5" as CF2CF3, "(CF2)5" as five CF2
+  FirstAtomBondsOn,  // drawn right, "NC", "ONp": read as written, never turned round
+  OxygensLeadOn,     // turned round, "CF3SO3", "CH3CO2": the O past those kept leads on
+  NoRuleOnItsOxide,  // "SOMe": an O written on an S or P starts no rule (methylsulfinyl)
+  CompoundRuleAsEnd, // "ClCH2SMeN": no end-group rule before an atom it leaves nothing to
   // Refusals.
   GenericLabel,         // "Ar", "Het", "X": a kind of group, read only as a rule rewrites it
   HeteroarylFormula,    // "C4H3S": a ring's formula that names no ring position
@@ -28,10 +28,12 @@ enum class TLabelPolicy : uint8_t {
   RulesCutTwoWays,      // "NMesBu": Mes and Bu, or Me and sBu
   CarbonylAgrees,       // "ClOCOOCH2": turned round, the O before a carbon as its C=O agrees
   PlainUnitsAgree,      // "ClOCOMe2C": a compound rule's reading and the plain units agree
-  HydroxyOrFormyl,      // "OHCOO": turned round, a hydroxy or a formyl
-  LeadingEndsAgree,     // "ClCFe": end atoms written first, on the atom after them, agree
+  HydroxyOrFormyl,      // "OHCOO", "OHCS": turned round, a hydroxy or a formyl
+  LeadingEndsAgree,     // "HHCCN": end atoms written first, on the atom after them, agree
+  NitroOrEster,         // "PhN=NO2C": turned round, a nitro on the C or the N's ester
+  CarbonylOrPeroxide,   // "ClOCO", "HOOCO": turned round, the C's carbonyl or an O-Cl, O-OH
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::LeadingEndsAgree) + 1;
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::CarbonylOrPeroxide) + 1;
 
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
@@ -92,9 +94,16 @@ bool SymbolThenChalcogen(const TLabelTokens& Text);
 // of Label, and another rule (sBu) starts where the shorter ends and runs past the longer's
 // end.
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts);
-// HydroxyOrFormyl: an OH, a bare C and an O after it ("OHCOO"): turned round, the H is the O's
-// (a hydroxy) or the C's (a formyl), and the two spell different groups.
+// HydroxyOrFormyl: an OH, a bare C and an O or S after it ("OHCOO", "OHCS"): turned round, the H
+// is the O's (a hydroxy) or the C's (a formyl), and the two spell different groups.
 bool HydroxyOrFormyl(const TLabelTokens& Text);
+// NitroOrEster: an N with nothing written on it, two oxygens and a bare C ("N=NO2C", "MeNO2C"):
+// turned round, the N's nitro with the C bonded on, or the C's ester on the N.
+bool NitroOrEster(const TLabelTokens& Text);
+// CarbonylOrPeroxide: a halogen or an OH, an O, a bare C and an O after it ("ClOCO", "HOOCO"):
+// turned round, the first O is the C's carbonyl (ClC(O)O-, HOC(O)O-) or bonds on from the
+// halogen or the OH (a hypochlorite, a hydroperoxide), and the two spell different groups.
+bool CarbonylOrPeroxide(const TLabelTokens& Text);
 // LeadingEndsAgree: where the text starts with end atoms (H, D, T, halogens) before an atom
 // ("ClCFe", "HHCCN", "Cl2CH"), the text with them written after that atom, as it reads
 // forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the

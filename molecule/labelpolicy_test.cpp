@@ -37,9 +37,13 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"},       // no Np=O
     {TLabelPolicy::SymbolThenChalcogen, u"CmO(CH2)2", Left, "refused"}, // no Cm=O
     {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
-    {TLabelPolicy::CarbonylAgrees, u"ClOCOOCH2CH2", Right, "refused"}, // ClC(O)OO- or ClOC(O)O-
-    {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"},        // HOC(O)O- or HC(O)OO-
-    {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},       // HC#CNH- or NCCH2-
+    {TLabelPolicy::CarbonylAgrees, u"MeOOCOOCH2", Left, "refused"},     // MeOC(O)OO- or MeOOC(O)O-
+    {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"},         // HOC(O)O- or HC(O)OO-
+    {TLabelPolicy::HydroxyOrFormyl, u"OHCSCH2C(O)", Left, "refused"},   // HOC(S)- or HC(O)S-
+    {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},        // HC#CNH- or NCCH2-
+    {TLabelPolicy::NitroOrEster, u"PhN=NO2C", Left, "refused"},         // C(NO2)=N or N-OC(O)
+    {TLabelPolicy::CarbonylOrPeroxide, u"ClOCO", Left, "refused"},      // ClC(O)O- or ClOC(O)-
+    {TLabelPolicy::CarbonylOrPeroxide, u"HOOCON=CH", Right, "refused"}, // HOC(O)O- or HOOC(O)
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
@@ -138,7 +142,7 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
       {"saturated ring", SaturatedRingFormula, u"C4H9N2", true},
       {"saturated ring", SaturatedRingFormula, u"C2H5NO2", false}, // nitroethyl
       {"saturated ring", SaturatedRingFormula, u"C2H5SO3H", false},
-      {"saturated ring", SaturatedRingFormula, u"C2H4N3", false},  // azidoethyl
+      {"saturated ring", SaturatedRingFormula, u"C2H4N3", false}, // azidoethyl
       {"saturated ring", SaturatedRingFormula, u"C2H5O", false},
       {"symbol then chalcogen", SymbolThenChalcogen, u"NpO", true},
       {"symbol then chalcogen", SymbolThenChalcogen, u"PuS", true},
@@ -157,6 +161,16 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
       {"hydroxy or formyl", HydroxyOrFormyl, u"OHCNH", false}, // the formamido
       {"hydroxy or formyl", HydroxyOrFormyl, u"OHCCH2", false},
       {"hydroxy or formyl", HydroxyOrFormyl, u"HOCOO", false},
+      {"hydroxy or formyl", HydroxyOrFormyl, u"OHCS", true},
+      {"nitro or ester", NitroOrEster, u"PhN=NO2C", true},
+      {"nitro or ester", NitroOrEster, u"MeNO2CCH2", true},
+      {"nitro or ester", NitroOrEster, u"CH2NO2", false},
+      {"nitro or ester", NitroOrEster, u"NO2C6H4", false},
+      {"nitro or ester", NitroOrEster, u"NHO2C", false},
+      {"carbonyl or peroxide", CarbonylOrPeroxide, u"ClOCOC(O)O", true},
+      {"carbonyl or peroxide", CarbonylOrPeroxide, u"HOOCOSO2", true},
+      {"carbonyl or peroxide", CarbonylOrPeroxide, u"EtOCOCH2", false},
+      {"carbonyl or peroxide", CarbonylOrPeroxide, u"HOOCCH2", false},
       {"first atom bonds on", FirstAtomBondsOn, u"NC", true},
       {"first atom bonds on", FirstAtomBondsOn, u"ONp", true},
       {"first atom bonds on", FirstAtomBondsOn, u"OH", false},

@@ -195,9 +195,10 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       u.Tok = t;
       // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
       // a halogen, which bonds once, always ("FH2C" is "CH2F"); between two N, either's.
-      const bool nitrogens = (Ways & swNitrogenHydrogensOfNext) != 0 &&
-                             (t.Symbol == u"N" || t.Symbol == u"C") && k + 1 < tokens.size() &&
-                             tokens[k + 1].Symbol == u"N" && tokens[k + 1].H == 0;
+      const bool nitrogens = (Ways & swNitrogenHydrogensOfNext) != 0 && t.Symbol != u"H" &&
+                             !IsLabelChalcogen(t.Symbol) && !IsLabelHalogen(t.Symbol) &&
+                             k + 1 < tokens.size() && tokens[k + 1].Symbol == u"N" &&
+                             tokens[k + 1].H == 0;
       const bool ofNext =
           (IsLabelHalogen(t.Symbol) ||
            ((Ways & swHydrogensOfNext) != 0 && IsLabelChalcogen(t.Symbol)) || nitrogens) &&
@@ -423,9 +424,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // and formyloxy, never an ester or peroxide read from the atom.
     const bool formyl = host && host->Symbol == u"C" && host->HydrogensBefore && host->Tok.H == 1;
     const int32_t keeps = host ? OxygensKeptOn(*host) : 0;
-    // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it.)
+    // ("F3CO2C": the oxygens before a bare carbon are its own, the ester written towards it,
+    // where the carbon before them has its groups; "CH3CO2C(O)" is the acetoxy.)
     const bool beforeCarbon = k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
-                              raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens;
+                              raw[k + 1].Symbol == u"C" && !raw[k + 1].Hydrogens && host &&
+                              (Out.size() < 2 || countedBefore(Out[Out.size() - 2]) ||
+                               host->Pendants == 2 || !host->Before.empty());
     if ((Ways & swWrittenTowards) != 0 && keeps > 0 && u.Kind == TLabelUnit::Atom &&
         u.Symbol == u"O" && !u.Hydrogens && u.Tok.Charge == 0 && u.Tok.Count == keeps + 1 &&
         !(host->Symbol == u"C" && beforeCarbon)) {
@@ -611,11 +615,22 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit) 
         FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),
         [](const TLabelUnit& U) { return U.Kind == TLabelUnit::Atom && !U.Symbol.empty(); });
     if (at == units.rend()) return {};
+    // Its last atom outside brackets, halogens aside: the S of "NS(CH3)2" with an S written on
+    // the N, the B of "BF3".
     TLabelTokens tokens;
-    if (!LexLabel(at->Text, tokens) || tokens.empty() ||
-        tokens[0].Kind != TLabelToken::Element || tokens[0].Charge != 0)
-      return {};
-    tokens[0].Charge = charge;
+    if (!LexLabel(at->Text, tokens) || tokens.empty()) return {};
+    size_t atom = tokens.size();
+    for (size_t k = 0, depth = 0; k < tokens.size(); ++k) {
+      if (tokens[k].Kind == TLabelToken::Open)
+        ++depth;
+      else if (tokens[k].Kind == TLabelToken::Close && depth > 0)
+        --depth;
+      else if (depth == 0 && tokens[k].Kind == TLabelToken::Element && tokens[k].Symbol != u"H" &&
+               !IsLabelHalogen(tokens[k].Symbol))
+        atom = k;
+    }
+    if (atom == tokens.size() || tokens[atom].Charge != 0) return {};
+    tokens[atom].Charge = charge;
     at->Text = TokensText(tokens.data(), tokens.data() + tokens.size());
   }
   std::u16string r;

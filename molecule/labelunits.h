@@ -71,8 +71,9 @@ enum TSplitWays : uint32_t {
   // Written towards its atom, an O just before any carbon without hydrogens is its carbonyl
   // ("ClOC", "HOOC" before more of the chain), where the carbon may also take the O after it.
   swCarbonylBefore = 8,
-  // Hydrogens between two N are the second's: as likely as the first's, so that where both
-  // read they must give one group ("MeNHN": MeNH-N or MeN-NH).
+  // Hydrogens between an atom (no O, S or halogen) and an N are the N's: as likely as the
+  // atom's, so that where both read they must give one group ("MeNHN": MeNH-N or MeN-NH;
+  // "Me2SiHN": Me2SiH-N or Me2Si-NH).
   swNitrogenHydrogensOfNext = 16,
 };
 
