@@ -781,9 +781,10 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"F3CO2C", any, "C-F C-F C-F C-O C-O C-R C=O"},
       // The H between an Si and an N is either's ("Me2SiHN").
       {u"HO2CMe2SiHN", any, nullptr},
-      // No C=S to an S with its two oxygens ("NCSO2" read as written is no N=C=SO2), and no
+      // No C=S to an S with an O on it ("NCSO2" read as written is no N=C=SO2), and no
       // O beside an N's multiple bond to an N ("N=NOO" is the peroxide, no azoxy).
       {u"NCSO2", right, nullptr},
+      {u"NCS(O)", right, nullptr},
       {u"TfOON=NC(O)N(Me)", any, "C-F C-F C-F C-N C-N C-S C=O CH3-N N-O N-R N=N O-O O-S O=S O=S"},
   };
   for (const TCase& c : cases) {

@@ -443,11 +443,12 @@ private:
           !to.Bracketed)
         ++s.Bad;
       // Nor from an N or C written before an S or Se with two oxygens on it: "NSO2" is no N=S
-      // ("NSO", the sulfinylamine, is), "NCSO2" no N=C=S(=O)=O.
+      // ("NSO", the sulfinylamine, is); from a C, none with an O on it: "NCSO2" is no
+      // N=C=S(=O)=O, "NCS(O)" no N=C=S=O.
       if ((from.Name == u"N " || from.Name == u"C ") && (to.Name == u"S " || to.Name == u"SE") &&
           to.Enter != e.Code && std::count_if(A.begin(), A.end(), [&](const TTextAtom& x) {
                                   return x.Host == e.To && x.Name == u"O ";
-                                }) >= 2)
+                                }) >= (from.Name == u"C " ? 1 : 2))
         ++s.Bad;
       // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
       // which chemists write "NCO").

@@ -35,7 +35,7 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
     {TLabelPolicy::PlainUnitsAgree, TLabelPolicyKind::Refusal, "plain units agree",
      "a compound rule's reading and the plain units must give the same group (ClOCOMe2C)"},
     {TLabelPolicy::HydroxyOrFormyl, TLabelPolicyKind::Refusal, "hydroxy or formyl",
-     "turned round, OHC before an O or S is a hydroxy or a formyl (OHCOO, OHCS)"},
+     "turned round, OHC before an O is a hydroxy or a formyl (OHCOO)"},
     {TLabelPolicy::LeadingEndsAgree, TLabelPolicyKind::Refusal, "leading ends agree",
      "end atoms written first, read on the atom after them, must give the same group (HHCCN)"},
     {TLabelPolicy::NitroOrEster, TLabelPolicyKind::Refusal, "nitro or ester",
@@ -249,7 +249,7 @@ bool HydroxyOrFormyl(const TLabelTokens& t) {
   };
   for (size_t k = 0; k + 2 < t.size(); ++k)
     if (atom(k, u"O", 1) && atom(k + 1, u"C", 0) && t[k + 2].Kind == TLabelToken::Element &&
-        (t[k + 2].Symbol == u"O" || t[k + 2].Symbol == u"S"))
+        t[k + 2].Symbol == u"O")
       return true;
   return false;
 }

@@ -28,7 +28,7 @@ enum class TLabelPolicy : uint8_t {
   RulesCutTwoWays,      // "NMesBu": Mes and Bu, or Me and sBu
   CarbonylAgrees,       // "ClOCOOCH2": turned round, the O before a carbon as its C=O agrees
   PlainUnitsAgree,      // "ClOCOMe2C": a compound rule's reading and the plain units agree
-  HydroxyOrFormyl,      // "OHCOO", "OHCS": turned round, a hydroxy or a formyl
+  HydroxyOrFormyl,      // "OHCOO": turned round, a hydroxy or a formyl
   LeadingEndsAgree,     // "HHCCN": end atoms written first, on the atom after them, agree
   NitroOrEster,         // "PhN=NO2C": turned round, a nitro on the C or the N's ester
   CarbonylOrPeroxide,   // "ClOCO", "HOOCO": turned round, the C's carbonyl or an O-Cl, O-OH
@@ -94,8 +94,8 @@ bool SymbolThenChalcogen(const TLabelTokens& Text);
 // of Label, and another rule (sBu) starts where the shorter ends and runs past the longer's
 // end.
 bool RulesCutTwoWays(std::u16string_view Label, const std::vector<std::u16string>& RuleTexts);
-// HydroxyOrFormyl: an OH, a bare C and an O or S after it ("OHCOO", "OHCS"): turned round, the H
-// is the O's (a hydroxy) or the C's (a formyl), and the two spell different groups.
+// HydroxyOrFormyl: an OH, a bare C and an O after it ("OHCOO"): turned round, the H is the O's
+// (a hydroxy) or the C's (a formyl), and the two spell different groups.
 bool HydroxyOrFormyl(const TLabelTokens& Text);
 // NitroOrEster: an N with nothing written on it, two oxygens and a bare C ("N=NO2C", "MeNO2C"):
 // turned round, the N's nitro with the C bonded on, or the C's ester on the N.

@@ -39,7 +39,6 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
     {TLabelPolicy::CarbonylAgrees, u"MeOOCOOCH2", Left, "refused"},     // MeOC(O)OO- or MeOOC(O)O-
     {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"},         // HOC(O)O- or HC(O)OO-
-    {TLabelPolicy::HydroxyOrFormyl, u"OHCSCH2C(O)", Left, "refused"},   // HOC(S)- or HC(O)S-
     {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},        // HC#CNH- or NCCH2-
     {TLabelPolicy::NitroOrEster, u"PhN=NO2C", Left, "refused"},         // C(NO2)=N or N-OC(O)
     {TLabelPolicy::CarbonylOrPeroxide, u"ClOCO", Left, "refused"},      // ClC(O)O- or ClOC(O)-
@@ -161,7 +160,6 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
       {"hydroxy or formyl", HydroxyOrFormyl, u"OHCNH", false}, // the formamido
       {"hydroxy or formyl", HydroxyOrFormyl, u"OHCCH2", false},
       {"hydroxy or formyl", HydroxyOrFormyl, u"HOCOO", false},
-      {"hydroxy or formyl", HydroxyOrFormyl, u"OHCS", true},
       {"nitro or ester", NitroOrEster, u"PhN=NO2C", true},
       {"nitro or ester", NitroOrEster, u"MeNO2CCH2", true},
       {"nitro or ester", NitroOrEster, u"CH2NO2", false},
