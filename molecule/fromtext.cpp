@@ -226,8 +226,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       *list = std::move(r);
     }
   // The readings as written and those turned round are weighed apart (by the penalty within
-  // each), then against each other by their bondings alone: where both are as good, they
-  // must give the same molecule ("NCO" drawn towards its atom: refused).
+  // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
+  // refused).
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
   TVerdict forward, backward;
   for (const auto& [text, penalty] : texts)

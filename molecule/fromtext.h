@@ -50,13 +50,13 @@ public:
   // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
   // rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N with two
   // "iPr"), that reading is weighed too; the one-letter reading goes first unless it raises
-  // that atom's valence ("SnBu3", "SnBu2Cl": tin, not S or P bonding four) ("OsBu": sec-butoxy, "SnBu": butylthio). Where a compound rule (element
-  // symbols around another rule's text: "OMe", "NMe2", "CO2Et") was applied, the label is read
-  // again as its plain units, each name rule alone ("EtOMeNC(O)": EtO, MeN, C(O)); where both
-  // give a molecule they must give the same. A label a rule rewrites is never read again as
-  // bare element symbols, and a generic label is read only as a rule rewrites it. A sign before
-  // or after the label ("CO2-", "NMe3+", "-O2C") is the charge of the last atom when the text
-  // ends with one ("COO~"), else of the first.
+  // that atom's valence ("SnBu3", "SnBu2Cl": tin, not S or P bonding four) ("OsBu": sec-butoxy,
+  // "SnBu": butylthio). Where a compound rule (element symbols around another rule's text: "OMe",
+  // "NMe2", "CO2Et") was applied, the label is read again as its plain units, each name rule alone
+  // ("EtOMeNC(O)": EtO, MeN, C(O)); where both give a molecule they must give the same. A label a
+  // rule rewrites is never read again as bare element symbols, and a generic label is read only as
+  // a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the charge of
+  // the last atom when the text ends with one ("COO~"), else of the first.
   //
   // Direction. Drawn to the right of its atom (Side Right) a group is read as written, and
   // as written from the left too only where that reading has no bonding at all (its first
@@ -73,9 +73,10 @@ public:
   // A way of splitting that departs from the text (an O or S written last taken as the
   // attachment, "Cl3CO"; hydrogens between an O or S and the next atom left on the O or S,
   // where chemists write them as the next atom's: "OHC", "PrOHN") costs a step. The readings each
-  // way are weighed among themselves (by 2 to 5 below, then the steps), the best of each way
-  // against the other by 2 to 5 alone: where both are as good they must give the same molecule or
-  // the label is refused ("NCO", "SCN": an isocyanate or a cyanate written towards its atom).
+  // way are weighed among themselves (by 2 to 5 below, then the steps); where both ways read, the
+  // best of each must give the same molecule or the label is refused ("NCO", "SCN": an isocyanate
+  // or a cyanate written towards its atom; "NHCHMeCCH" drawn left, a propargylamine as written
+  // and an unsaturated imine turned round).
   //
   // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
   // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.

@@ -785,6 +785,10 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // O beside an N's multiple bond to an N ("N=NOO" is the peroxide, no azoxy).
       {u"NCSO2", right, nullptr},
       {u"NCS(O)", right, nullptr},
+      // Where both ends read, they agree or the label is refused: "NHCHMeCCH" drawn anywhere
+      // is the propargylamine as written and an unsaturated imine turned round.
+      {u"NHCHMeCCH", any, nullptr},
+      {u"NHCHMeCCH", right, "C#CH C-CH CH-CH3 CH-NH NH-R"},
       {u"TfOON=NC(O)N(Me)", any, "C-F C-F C-F C-N C-N C-S C=O CH3-N N-O N-R N=N O-O O-S O=S O=S"},
   };
   for (const TCase& c : cases) {

@@ -24,20 +24,12 @@ void TVerdict::Offer(const TBondings& B, int32_t Penalty) {
   }
 }
 
-std::tuple<int32_t, int32_t, int32_t, int32_t> TVerdict::Weight() const {
-  return {Key.TwinBonds, Key.OxygenPairs, Key.CarbonEntry, Key.Bridges};
-}
-
 std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const TVerdict*> Verdicts,
                                                     TWorkBudget& Budget) {
-  const TVerdict* best = nullptr;
-  for (const TVerdict* v : Verdicts)
-    if (!v->Empty() && (!best || v->Weight() < best->Weight())) best = v;
-  if (!best) return nullptr;
   std::vector<const TFromTextMolecule*> all;
   for (const TVerdict* v : Verdicts)
-    if (!v->Empty() && v->Weight() == best->Weight())
-      for (const auto& m : v->Best) all.push_back(m.get());
+    for (const auto& m : v->Best) all.push_back(m.get());
+  if (all.empty()) return nullptr;
   if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
   for (size_t k = 1; k < all.size(); ++k)
     if (!SameLabelMolecule(*all.front(), *all[k], Budget)) return nullptr;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "molecule/labelbonding.h"
@@ -31,14 +30,11 @@ public:
   // A reading's best bondings; Penalty: how far the reading departs from the text (steps).
   // A reading with more ties than were kept leaves the verdict undecided where it is best.
   void Offer(const TBondings& B, int32_t Penalty);
-  // The weight of the best without the penalty: how readings of different kinds compare.
-  // An atom above its lowest valence orders the readings of one kind only: a reading from
-  // the other end that raises none ("CCSeMeO" turned round, against C#CSe(O)Me) is no better.
-  std::tuple<int32_t, int32_t, int32_t, int32_t> Weight() const;
   bool Empty() const { return Best.empty(); }
 
-  // The one molecule of the best of Verdicts (compared by Weight); nil where nothing reads,
-  // equally good readings give different molecules, or Budget ends while they are compared
+  // The one molecule of Verdicts: the best of each that reads, which must all be one
+  // molecule, however the kinds' weights compare (the text says neither); nil where nothing
+  // reads, the best readings give different molecules, or Budget ends while they are compared
   // (SameLabelMolecule).
   static std::unique_ptr<TFromTextMolecule> Answer(std::initializer_list<const TVerdict*> Verdicts,
                                                    TWorkBudget& Budget);

@@ -115,9 +115,9 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
     EXPECT_EQ(answer(a, b), "refused");
     a.Offer(Of({ester, ester2}), 0);
     EXPECT_EQ(answer(a, b), "ester");
-    b.Offer(Of({acetoxy}, worse), 0);
-    EXPECT_EQ(answer(a, b), "ester");
-    b.Offer(Of({acetoxy}, good), 5); // as good, however far from the text: they differ
+    b.Offer(Of({acetoxy}, worse), 0); // the other kind reads: however it weighs, they differ
+    EXPECT_EQ(answer(a, b), "refused");
+    b.Offer(Of({acetoxy}, good), 5);
     EXPECT_EQ(answer(a, b), "refused");
   }
   {
@@ -135,10 +135,13 @@ TEST_F(LabelVerdict, AnswerOfTheBest) {
   }
   // The order the verdicts are given in changes nothing.
   TVerdict a, b;
-  a.Offer(Of({acetoxy}, worse), 0);
-  b.Offer(Of({ester}), 3);
+  a.Offer(Of({ester}, worse), 0);
+  b.Offer(Of({ester2}), 3);
   EXPECT_EQ(answer(a, b), "ester");
   EXPECT_EQ(answer(b, a), "ester");
+  b.Offer(Of({acetoxy}), 3);
+  EXPECT_EQ(answer(a, b), "refused");
+  EXPECT_EQ(answer(b, a), "refused");
   // A budget that ends while they are compared refuses; each comparison pays for its copies
   // of both molecules' atoms before it compares them, and then for each pair it tries.
   TVerdict c;
