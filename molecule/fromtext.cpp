@@ -56,7 +56,7 @@ bool ReadText(std::u16string_view S, int32_t Bond, bool DoCycle, int32_t Penalty
       for (int32_t k = i; k < n; ++k) layout.push_back(reading[k]);
       for (int32_t k = i - 1; k >= 0; --k) layout.push_back(reading[k]);
       if (i > 0)
-        for (TTextAtom& a : layout) a.Host = a.Branch = -1;
+        for (TTextAtom& a : layout) a.Host = a.Branch = a.After = -1;
       if (LabelReadingHook) LabelReadingHook();
       ++Work.Readings;
       const TBondings b = BestBondings(std::move(layout), Bond, !DoCycle, Budget);
@@ -126,7 +126,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // The readings as written with their penalties: the rules where the label's parts start,
   // and, where it differs, with a rule read across an element symbol. A label a rule
   // rewrites is not read as written.
-  std::vector<std::pair<std::u16string, int32_t>> texts;
+  std::vector<std::pair<std::u16string, int32_t>> texts, across;
   const std::u16string marked = Applied.Marked(Plain, false);
   if (budget.Spent()) return TLabelOutcome::OutOfBudget();
   // The marked text cut once: every stage below takes its tokens (none where it does not lex).
@@ -137,19 +137,18 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   if (!generic) {
     texts.emplace_back(WithoutMarks(marked), 0);
     if (rules)
-      if (std::u16string across = WithoutMarks(Applied.Marked(Plain, true));
-          across != texts.front().first) {
-        // The one-letter symbol's reading first ("NiPr2"); where it would raise that atom's
-        // valence ("SnBu3": S with four bonds) the bonding weights keep the two-letter one.
-        texts.front().second = 1;
-        texts.emplace_back(std::move(across), 0);
-      }
+      if (std::u16string other = WithoutMarks(Applied.Marked(Plain, true));
+          other != texts.front().first)
+        // The one-letter symbol's reading is the group wherever it reads ("NiPr2", "SOsBu":
+        // the sulfoxide's sBu, though S-Os-Bu bonds with fewer raised), the two-letter one
+        // only where it does not ("SnBu3": S with four bonds).
+        across.emplace_back(std::move(other), 0);
   }
   // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group, or a metal's
   // symbol with its O or S and more ("PuOCH2", "CmOMeN"): its attachment is the O or S, and
   // the element's oxide read from the symbol's end is no reading of it.
   if (IsRadical && Side != TLabelSide::Right && !texts.empty() && SymbolThenChalcogen(cut) &&
-      (cut.size() > 2 || (texts.size() == 1 && texts.front().first == label)))
+      (cut.size() > 2 || (texts.size() == 1 && across.empty() && texts.front().first == label)))
     return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
   // to bond by its first atom ("MeO", "BnO"), may be written from the left (its units in
@@ -165,7 +164,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     const bool nitrogenHydrogens =
         std::adjacent_find(cut.begin(), cut.end(), [](const auto& A, const auto& B) {
           return A.Kind == TLabelToken::Element && A.Symbol != u"H" &&
-                 !IsLabelChalcogen(A.Symbol) && !IsLabelHalogen(A.Symbol) && A.H > 0 &&
+                 !IsLabelHalogen(A.Symbol) && A.H > 0 &&
                  B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
         }) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
@@ -210,11 +209,12 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       Texts = std::move(r);
     };
     charge(texts, leading, false);
+    charge(across, leading, false);
     charge(reversed, false, !leading);
     charge(carbonyl, false, !leading);
   }
   if (ReadingOrderHook)
-    for (auto* list : {&texts, &reversed, &carbonyl}) {
+    for (auto* list : {&texts, &across, &reversed, &carbonyl}) {
       std::vector<std::u16string> order;
       for (const auto& t : *list) order.push_back(t.first);
       ReadingOrderHook(order);
@@ -229,12 +229,15 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // each); where both read, they must give the same molecule ("NCO" drawn towards its atom:
   // refused).
   const int32_t bond = IsRadical ? bcSingle : NoEnteringBond;
-  TVerdict forward, backward;
+  TVerdict forward, split, backward;
   for (const auto& [text, penalty] : texts)
     if (!ReadText(text, bond, !IsRadical, penalty, forward, budget))
       return TLabelOutcome::OutOfBudget();
-  const bool turned =
-      Side != TLabelSide::Right || (forward.Empty() && !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
+  for (const auto& [text, penalty] : across)
+    if (!ReadText(text, bond, !IsRadical, penalty, split, budget))
+      return TLabelOutcome::OutOfBudget();
+  const bool turned = Side != TLabelSide::Right ||
+                      (forward.Empty() && split.Empty() && !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
   // Turned round, "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C" PhN=NC(NO2)- as well as
   // PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-: refused.
   if (turned && IsRadical && (HydroxyOrFormyl(cut) || NitroOrEster(cut) || CarbonylOrPeroxide(cut)))
@@ -244,10 +247,10 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
         return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
-  r.Mol = TVerdict::Answer({&forward, &backward}, budget);
+  r.Mol = TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget);
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
   // CClFe- with the Cl on the C) must give the same group both ways, or it is refused.
-  if (r.Mol && turned && forward.Empty() && IsRadical && !sign)
+  if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)
     if (const std::u16string lead = LeadingEndsOnNextAtom(cut); !lead.empty()) {
       TVerdict other;
       if (!ReadText(WithoutMarks(lead), bond, false, 0, other, budget))
@@ -269,7 +272,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   }
   r.OverBudget = !r.Mol && budget.Spent();
   // Nil though readings bonded: they gave different molecules.
-  r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !backward.Empty());
+  r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !split.Empty() || !backward.Empty());
   return r;
 }
 

@@ -790,6 +790,26 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"NHCHMeCCH", any, nullptr},
       {u"NHCHMeCCH", right, "C#CH C-CH CH-CH3 CH-NH NH-R"},
       {u"TfOON=NC(O)N(Me)", any, "C-F C-F C-F C-N C-N C-S C=O CH3-N N-O N-R N=N O-O O-S O=S O=S"},
+      // The one-letter symbol's reading wherever it reads: "SOsBu" is the sulfoxide's sBu,
+      // not S-Os-Bu, though that raises no atom.
+      {u"SOsBu", any, "CH-CH2 CH-CH3 CH-S CH2-CH3 O=S R-S"},
+      // Turned round, an O or S whose H is the N's after it links the two: the cyanate's O.
+      {u"NCOHN", any, "C#N C-O NH-O NH-R"},
+      {u"NCSHN", any, "C#N C-S NH-R NH-S"},
+      // A group in brackets after an atom bonds to it or the atom it is written on, never
+      // back along the chain ("(MeO)2" turned round after "PO2", "Ph2" after "P(O)").
+      {u"(MeO)2PO2NHCO", right, "C-NH C-R C=O CH3-O CH3-O NH-O O-P O-P O-P O=P"},
+      {u"Ph2P(O)CH2NHOC(O)NHNHCO", right,
+       "C-CH C-CH C-NH C-NH C-O C-P C-P C-R C=CH C=CH C=O C=O CH-CH CH-CH CH-CH CH-CH CH2-NH "
+       "CH2-P CH=CH CH=CH CH=CH CH=CH NH-NH NH-O O=P"},
+      // Turned round, no O hangs on an N without room for its double bond: "MeNO" after a
+      // chain is ON(Me)-, no N(OMe).
+      {u"AcOCH(OH)MeNO", any, "C-CH3 C-O C=O CH-N CH-O CH-OH CH3-N N-O O-R"},
+      {u"PhCO2N=NMeNO", any,
+       "C-C C-CH C-O C=CH C=O CH-CH CH-CH CH3-N CH=CH CH=CH N-N N-O N-O N=N O-R"},
+      // Turned round, the "OOC" of an ester with an O after it is the C's carbonyl too: a
+      // carbonate as well as the peroxy ester read first, refused.
+      {u"EtOOCOCH2", any, nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -1307,9 +1327,9 @@ const char ComposedLabelsTable[] =
     ;
 
 // Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused
-// today (514, 12.4%: 275 drawn right, 239 elsewhere): the share may fall, never rise. Of the
+// today (498, 12.1%: 270 drawn right, 228 elsewhere): the share may fall, never rise. Of the
 // rows written as they are drawn (from their atom drawn right, towards it drawn left) with a
-// group to read, 30 of 984 are refused drawn right (3.0%) and 60 of 985 drawn left (6.1%).
+// group to read, 29 of 984 are refused drawn right (2.9%) and 56 of 985 drawn left (5.7%).
 // When 574 were refused (the grammar a stage of the reader), by class of units: the first units 68
 // of 1,512 rows refused; amidines and guanidines 17 of 456, O or S before a metal's symbol 68
 // of 124, deuterated 38 of 280, perfluoro counts 27 of 322, turned-round sulfonates 27 of 336,
@@ -1318,8 +1338,8 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 502;
-constexpr size_t RefusedAsDrawnRightAtMost = 30, RefusedAsDrawnLeftAtMost = 57;
+constexpr size_t RefusedComposedRowsAtMost = 498;
+constexpr size_t RefusedAsDrawnRightAtMost = 29, RefusedAsDrawnLeftAtMost = 56;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.

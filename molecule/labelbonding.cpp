@@ -57,6 +57,8 @@ private:
         else if (a.Host >= 0) a.Host += base;
         // Only the first copy of a counted group is written on the atom ("C(O)(CH2)3").
         if (a.Branch == HostOfPending) a.Branch = k == 0 ? PendingHost : -1;
+        if (a.After == HostOfPending) a.After = PendingHost;
+        else if (a.After >= 0) a.After += base;
         Out.push_back(std::move(a));
       }
       ++ParSymm;
@@ -102,8 +104,11 @@ private:
             if (a.Symm == 0) a.Symm = CurSymm++;
         // One atom in brackets after an atom ("C(O)", "S(=O)") is written on that atom, and
         // so is one after it ("S(O)(O)").
+        // A ring's hydrogens written between its groups ("C6(CH3)H(CH3)") bond none of them.
+        const bool afterH = afterAtom && Out.back().Name == u"H ";
         if (group.size() == 1 && (afterAtom || bracketHost >= 0)) {
           group[0].Host = HostOfPending;
+          if (!afterH) group[0].After = HostOfPending;
           group[0].Bracketed = true;
           pendingHost = afterAtom ? int32_t(Out.size()) - 1 : bracketHost;
           BracketHost = pendingHost;
@@ -112,6 +117,9 @@ private:
           if (!group.empty() && bracketHost >= 0) {
             group[0].Branch = HostOfPending;
             pendingHost = bracketHost;
+          } else if (!group.empty() && afterAtom && !afterH) {
+            group[0].After = HostOfPending;
+            pendingHost = int32_t(Out.size()) - 1;
           }
           BracketHost = -1;
         }
@@ -546,6 +554,15 @@ private:
       if (x.Branch >= 0 && x.Branch < N &&
           std::find(nb[i].begin(), nb[i].end(), x.Branch) == nb[i].end())
         ++s.Bad;
+      // A group in brackets after an atom bonds to it, to the atom that one is written on
+      // ("PO(OEt)2") or to a copy of itself ("(CH2)3"): never back along the chain ("P(O)Ph2"
+      // is no Ph on the first atom).
+      if (x.After >= 0 && x.After < N &&
+          std::none_of(nb[i].begin(), nb[i].end(), [&](int32_t k) {
+            return k == x.After || k == A[x.After].Host || (x.Symm != 0 && A[k].Symm == x.Symm) ||
+                   (x.Twins != 0 && A[k].Twins == x.Twins);
+          }))
+        ++s.Bad;
       // An O or S alone in brackets on its atom hangs there ("S(O)(O)C" is no S-O-C).
       if ((x.Name == u"O " || x.Name == u"S ") && x.Bracketed && x.Host >= 0 &&
           !(degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host))
@@ -698,7 +715,7 @@ TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms) {
   for (size_t k = 0; k < ends; ++k) {
     r.push_back(Atoms[before - ends + k]);
     TTextAtom end = Atoms[before + k];
-    end.Host = -1; // on its O now, no longer written on the atom before the brackets
+    end.Host = end.After = -1; // on its O now, no longer written on the atom before the brackets
     end.Bracketed = false;
     r.push_back(std::move(end));
   }

@@ -39,6 +39,7 @@ struct TTextAtom {
   int32_t Twins = 0;    // copies of one atom written with a count ("F3"): the count's number
   bool Bracketed = false; // written alone in brackets on its host ("C(O)", "C(S)")
   int32_t Branch = -1;    // a group's first atom written on this one ("P(O)(OMe)2"); -1 none
+  int32_t After = -1;     // a bracketed group's first atom: the atom written before the bracket
 };
 using TTextAtoms = std::vector<TTextAtom>;
 

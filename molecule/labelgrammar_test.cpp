@@ -244,3 +244,19 @@ TEST_F(LabelGrammar, TheOracleKeepsTheWrittenSignAndHydrogens) {
     EXPECT_EQ(plat::Utf16ToUtf8(HydrogensOnNextAtom(text)), plat::Utf16ToUtf8(expected))
         << plat::Utf16ToUtf8(text);
 }
+
+// Turned round, a chain of phosphonates is P-O-P as the text writes it; the grammar's reading
+// with P-P bonds is none the reader is held to.
+TEST_F(LabelGrammar, TheOracleHoldsNoReadingThatBondsTwoPhosphorusAtoms) {
+  const std::u16string label = u"Ms(MeO)(O)PO(MeO)(O)PO";
+  std::unique_ptr<TFromTextMolecule> answer;
+  ASSERT_NO_THROW(answer = TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(HasPhosphorusPair(*answer));
+  const auto rules = ExpandRules();
+  ASSERT_TRUE(rules);
+  const auto group = GrammarGroup(rules->ChangeStrAtStartsMarked(label, true), 0, true, Budget);
+  ASSERT_TRUE(group);
+  EXPECT_TRUE(HasPhosphorusPair(*group)) << Bonds(group.get());
+  EXPECT_TRUE(GrammarReadsTheAnswer(label, TLabelSide::Unknown, *answer));
+}

@@ -1048,6 +1048,16 @@ inline bool HasUnwrittenCarbodiimide(const TMolecule& M) {
   return false;
 }
 
+// Whether a grammar reading bonds two phosphorus atoms: the text writes the phosphonates of a
+// chain apart ("(MeO)(O)PO(MeO)(O)PO" turned round is P-O-P, no P-P), the reader never so.
+inline bool HasPhosphorusPair(const TMolecule& M) {
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
+    if (M.AtomPtr(i - 1)->Name == u"P ")
+      for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+        if (e.N > 0 && M.AtomPtr(e.N - 1)->Name == u"P ") return true;
+  return false;
+}
+
 // The atoms of M above their lowest valence (uncharged ones; the attachment not counted).
 inline int32_t RaisedAtoms(const TMolecule& M) {
   int32_t raised = 0;
@@ -1137,7 +1147,8 @@ inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
       TWorkBudget budget(WorkSteps::Label);
       const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
       if (!group || (prefixless && (HasUnwrittenCumulatedCarbons(*group) ||
-                                    HasUnwrittenCarbodiimide(*group))))
+                                    HasUnwrittenCarbodiimide(*group))) ||
+          (HasPhosphorusPair(*group) && Label.find(u"PP") == std::u16string_view::npos))
         continue;
       // A reading that raises more atoms than the answer is one the reader ranks below it.
       if (RaisedAtoms(*group) > RaisedAtoms(Answer)) continue;

@@ -312,11 +312,13 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
   // has no "(O)" or "(S)" of its own after it.
   const auto alsoCarbonylBefore = [&](size_t c) {
     // "CH3OCOCH2": an O after the carbon and an atom after that O than no O: the O after the
-    // carbon is its carbonyl, as in any ester written from its alkoxy ("EtOCOCH2").
+    // carbon is its carbonyl, as in any ester written from its alkoxy ("EtOCOCH2"); not after
+    // two ("EtOOCOCH2": the ester's "OOC", then a link).
     const bool own = (c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
                       (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]))) ||
                      (c + 2 < raw.size() && bareOxygen(c + 1) &&
-                      raw[c + 2].Kind == TLabelUnit::Atom && raw[c + 2].Symbol != u"O");
+                      raw[c + 2].Kind == TLabelUnit::Atom && raw[c + 2].Symbol != u"O" &&
+                      !bareOxygen(c - 2));
     const TLabelUnit& b = raw[c - 2];
     const bool bareCarbon = b.Kind == TLabelUnit::Atom && b.Symbol == u"C" && !b.Hydrogens &&
                             !b.Counted;
@@ -406,6 +408,12 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     } else if (u.Kind == TLabelUnit::Group && (IsUnitOxygen(u) || IsUnitSulfurGroup(u))) {
       kind = 1; // "C(O)", "C(S)", "S(=O)": on the atom before, whichever way it is read
     }
+    // An O or S whose hydrogens are taken as the N's after it links the two ("NCOHN": NC-O-NH,
+    // the cyanate turned round), where the N's are as likely as its own.
+    if (kind == 1 && (Ways & swNitrogenHydrogensOfNext) != 0 && u.Kind == TLabelUnit::Atom &&
+        !u.Counted && k + 1 < raw.size() && raw[k + 1].Kind == TLabelUnit::Atom &&
+        raw[k + 1].Symbol == u"N" && raw[k + 1].HydrogensBefore)
+      kind = 0;
     // An S or P followed by its oxygens is a unit of its own, never hung on the atom before.
     if (IsSulfurOrPhosphorus(u) && k + 1 < raw.size() && IsUnitOxygen(raw[k + 1])) kind = 0;
     // An O or S hangs only on an atom without hydrogens ("SO2", not "CH3O"); halogens on any.
@@ -453,9 +461,14 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     const bool linkAfterN = (Ways & swWrittenTowards) != 0 && kind == 1 && hostOk &&
                             host->Symbol == u"N" && u.Kind == TLabelUnit::Atom && !u.Counted &&
                             (k + 1 < raw.size() || u.Symbol == u"S");
+    // Nor a lone O or S on an N without room for its double bond ("MeNO" after a chain turned
+    // round is ON(Me)-: the Me is the N's, never the O's).
+    const bool noRoomOnN = (Ways & swWrittenTowards) != 0 && kind == 1 && hostOk &&
+                           host->Symbol == u"N" && u.Kind == TLabelUnit::Atom && !u.Counted &&
+                           !roomFor(2);
     if (hostOk && kind != 0 && !host->Branched && (host->Pendants == 0 || host->Pendants == kind) &&
         (kind == 2 || !host->Hydrogens || (kind == 1 && formyl)) && !ownLast && !full &&
-        !linkAfterN) {
+        !linkAfterN && !noRoomOnN) {
       host->Text += u.Text;
       host->Pendants = kind;
       if (kind == 1 && (host->Symbol == u"S" || host->Symbol == u"P") && u.Kind == TLabelUnit::Atom)

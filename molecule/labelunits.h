@@ -73,7 +73,8 @@ enum TSplitWays : uint32_t {
   swCarbonylBefore = 8,
   // Hydrogens between an atom (no O, S or halogen) and an N are the N's: as likely as the
   // atom's, so that where both read they must give one group ("MeNHN": MeNH-N or MeN-NH;
-  // "Me2SiHN": Me2SiH-N or Me2Si-NH).
+  // "Me2SiHN": Me2SiH-N or Me2Si-NH). An O or S whose hydrogens the N so takes (with
+  // swHydrogensOfNext) is a link, not hung on the atom before ("NCOHN": NC-O-NH).
   swNitrogenHydrogensOfNext = 16,
 };
 
