@@ -247,7 +247,10 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
         return TLabelOutcome::OutOfBudget();
   TLabelOutcome r;
-  r.Mol = TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget);
+  // Off, the two symbols' readings must agree.
+  r.Mol = LabelPolicyOn(TLabelPolicy::SymbolFirst)
+              ? TVerdict::Answer({split.Empty() ? &forward : &split, &backward}, budget)
+              : TVerdict::Answer({&forward, &split, &backward}, budget);
   // A text read only turned round whose first atoms end at the next one ("ClCFe": FeCCl-, or
   // CClFe- with the Cl on the C) must give the same group both ways, or it is refused.
   if (r.Mol && turned && forward.Empty() && split.Empty() && IsRadical && !sign)

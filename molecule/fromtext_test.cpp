@@ -790,9 +790,6 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       {u"NHCHMeCCH", any, nullptr},
       {u"NHCHMeCCH", right, "C#CH C-CH CH-CH3 CH-NH NH-R"},
       {u"TfOON=NC(O)N(Me)", any, "C-F C-F C-F C-N C-N C-S C=O CH3-N N-O N-R N=N O-O O-S O=S O=S"},
-      // The one-letter symbol's reading wherever it reads: "SOsBu" is the sulfoxide's sBu,
-      // not S-Os-Bu, though that raises no atom.
-      {u"SOsBu", any, "CH-CH2 CH-CH3 CH-S CH2-CH3 O=S R-S"},
       // Turned round, an O or S whose H is the N's after it links the two: the cyanate's O.
       {u"NCOHN", any, "C#N C-O NH-O NH-R"},
       {u"NCSHN", any, "C#N C-S NH-R NH-S"},

@@ -245,18 +245,25 @@ TEST_F(LabelGrammar, TheOracleKeepsTheWrittenSignAndHydrogens) {
         << plat::Utf16ToUtf8(text);
 }
 
-// Turned round, a chain of phosphonates is P-O-P as the text writes it; the grammar's reading
-// with P-P bonds is none the reader is held to.
-TEST_F(LabelGrammar, TheOracleHoldsNoReadingThatBondsTwoPhosphorusAtoms) {
-  const std::u16string label = u"Ms(MeO)(O)PO(MeO)(O)PO";
-  std::unique_ptr<TFromTextMolecule> answer;
-  ASSERT_NO_THROW(answer = TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
-  ASSERT_TRUE(answer);
-  EXPECT_FALSE(HasPhosphorusPair(*answer));
+// A phosphate's P has five bonds at most: the grammar's readings of phosphonates written towards
+// their atom with more (P-P bonds in a chain of them) are none the reader is held to.
+TEST_F(LabelGrammar, TheOracleHoldsNoReadingWithAnAtomAboveItsValences) {
+  const struct {
+    std::u16string_view Label;
+    TLabelSide Side;
+  } cases[] = {{u"Ms(MeO)(O)PO(MeO)(O)PO", TLabelSide::Unknown},
+               {u"MeO(MeO)(O)POCH2O", TLabelSide::Right}};
   const auto rules = ExpandRules();
   ASSERT_TRUE(rules);
-  const auto group = GrammarGroup(rules->ChangeStrAtStartsMarked(label, true), 0, true, Budget);
-  ASSERT_TRUE(group);
-  EXPECT_TRUE(HasPhosphorusPair(*group)) << Bonds(group.get());
-  EXPECT_TRUE(GrammarReadsTheAnswer(label, TLabelSide::Unknown, *answer));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+    std::unique_ptr<TFromTextMolecule> answer;
+    ASSERT_NO_THROW(answer = TFromTextMolecule::Create(c.Label, true, c.Side));
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(HasAtomAboveItsValences(*answer));
+    const auto group = GrammarGroup(rules->ChangeStrAtStartsMarked(c.Label, true), 0, true, Budget);
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(HasAtomAboveItsValences(*group)) << Bonds(group.get());
+    EXPECT_TRUE(GrammarReadsTheAnswer(c.Label, c.Side, *answer));
+  }
 }

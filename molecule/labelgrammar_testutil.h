@@ -1048,13 +1048,22 @@ inline bool HasUnwrittenCarbodiimide(const TMolecule& M) {
   return false;
 }
 
-// Whether a grammar reading bonds two phosphorus atoms: the text writes the phosphonates of a
-// chain apart ("(MeO)(O)PO(MeO)(O)PO" turned round is P-O-P, no P-P), the reader never so.
-inline bool HasPhosphorusPair(const TMolecule& M) {
-  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
-    if (M.AtomPtr(i - 1)->Name == u"P ")
-      for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
-        if (e.N > 0 && M.AtomPtr(e.N - 1)->Name == u"P ") return true;
+// Whether a grammar reading has an uncharged atom above its highest valence ("MeO(MeO)(O)PO"
+// read from its far end as a P with seven bonds, "(MeO)(O)PO(MeO)(O)PO" turned round with P-P
+// bonds and more): no molecule at all.
+inline bool HasAtomAboveItsValences(const TMolecule& M) {
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const TAtom* a = M.AtomPtr(i - 1);
+    if (a->Charge != 0 || a->Name == u"R ") continue;
+    std::u16string symbol = a->Name;
+    while (!symbol.empty() && symbol.back() == u' ') symbol.pop_back();
+    const TValenceRow* row = ValenceRowOfSymbol(symbol, false);
+    if (!row || ValenceCount(*row) == 0) continue;
+    int32_t used = a->nH;
+    for (const TNeighbour& e : a->NB)
+      if (e.N > 0) used += e.Conn % 10 - (bcSingle - 1);
+    if (used > HighestValence(*row)) return true;
+  }
   return false;
 }
 
@@ -1148,7 +1157,7 @@ inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
       const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
       if (!group || (prefixless && (HasUnwrittenCumulatedCarbons(*group) ||
                                     HasUnwrittenCarbodiimide(*group))) ||
-          (HasPhosphorusPair(*group) && Label.find(u"PP") == std::u16string_view::npos))
+          HasAtomAboveItsValences(*group))
         continue;
       // A reading that raises more atoms than the answer is one the reader ranks below it.
       if (RaisedAtoms(*group) > RaisedAtoms(Answer)) continue;

@@ -20,6 +20,9 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
      "an O written on an S or P starts no rule (SOMe is methylsulfinyl)"},
     {TLabelPolicy::CompoundRuleAsEnd, TLabelPolicyKind::Reading, "end rule before an atom",
      "an end-group rule is not applied before an atom it leaves nothing to (ClCH2SMeN)"},
+    {TLabelPolicy::SymbolFirst, TLabelPolicyKind::Reading, "one-letter symbol first",
+     "a one-letter symbol with a rule from a two-letter symbol's second letter is read wherever "
+     "it reads (NiPr2, SOsBu)"},
     {TLabelPolicy::GenericLabel, TLabelPolicyKind::Refusal, "generic label",
      "a kind of group (Ar, Het, X) is read only as a rule rewrites it"},
     {TLabelPolicy::HeteroarylFormula, TLabelPolicyKind::Refusal, "heteroaryl formula",

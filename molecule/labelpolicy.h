@@ -20,6 +20,7 @@ enum class TLabelPolicy : uint8_t {
   OxygensLeadOn,     // turned round, "CF3SO3", "CH3CO2": the O past those kept leads on
   NoRuleOnItsOxide,  // "SOMe": an O written on an S or P starts no rule (methylsulfinyl)
   CompoundRuleAsEnd, // "ClCH2SMeN": no end-group rule before an atom it leaves nothing to
+  SymbolFirst,       // "NiPr2", "SOsBu": the one-letter symbol and a rule from the next letter
   // Refusals.
   GenericLabel,         // "Ar", "Het", "X": a kind of group, read only as a rule rewrites it
   HeteroarylFormula,    // "C4H3S": a ring's formula that names no ring position

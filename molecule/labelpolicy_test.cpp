@@ -32,6 +32,7 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::OxygensLeadOn, u"CF3SO3", Left, "C-F C-F C-F C-S O-R O-S O=S O=S"},
     {TLabelPolicy::NoRuleOnItsOxide, u"SOMe", Right, "CH3-S O=S R-S"},
     {TLabelPolicy::CompoundRuleAsEnd, u"ClCH2SMeN", Left, "CH2-CL CH2-S CH3-N N-R N-S"},
+    {TLabelPolicy::SymbolFirst, u"SOsBu", Right, "CH-CH2 CH-CH3 CH-S CH2-CH3 O=S R-S"}, // no Os
     {TLabelPolicy::HeteroarylFormula, u"C4H3S", Right, "refused"},      // no 2-thienyl or 3-
     {TLabelPolicy::SaturatedRingFormula, u"C4H8NO", Right, "refused"},  // no nitrosobutyl
     {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"},       // no Np=O
