@@ -294,8 +294,11 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   const std::u16string_view S = spelled;
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
-  // Ring formulas name no one group: refused before they are read.
-  if (const TLabelTokens t = Lexed(S); HeteroarylFormula(t) || SaturatedRingFormula(t)) return {};
+  // Ring formulas name no one group, nor an S with three oxygens written one by one: refused
+  // before they are read.
+  if (const TLabelTokens t = Lexed(S);
+      HeteroarylFormula(t) || SaturatedRingFormula(t) || OxidesOrPeroxide(t))
+    return {};
   TRuleReadings applied(S, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
   // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or

@@ -46,6 +46,8 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
     {TLabelPolicy::CarbonylOrPeroxide, TLabelPolicyKind::Refusal, "carbonyl or peroxide",
      "turned round, an O after a halogen or an OH before a bare C and an O is the C's carbonyl "
      "or bonds on (ClOCO, HOOCO)"},
+    {TLabelPolicy::OxidesOrPeroxide, TLabelPolicyKind::Refusal, "oxides or peroxide",
+     "an S, Se or P with three oxygens written one by one is its oxides or a peroxide (SOOOCH2)"},
 };
 
 namespace {
@@ -282,6 +284,26 @@ bool CarbonylOrPeroxide(const TLabelTokens& t) {
         atom(k + 3, u"O", 0))
       return true;
   }
+  return false;
+}
+
+bool OxidesOrPeroxide(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::OxidesOrPeroxide)) return false;
+  auto plain = [&](size_t K) {
+    return K < t.size() && t[K].Kind == TLabelToken::Element && !t[K].Quoted && t[K].H == 0 &&
+           t[K].Count == 0 && t[K].Charge == 0;
+  };
+  auto oxygen = [&](size_t K) { return plain(K) && t[K].Symbol == u"O"; };
+  auto keeper = [&](size_t K) {
+    return plain(K) && (t[K].Symbol == u"S" || t[K].Symbol == u"Se" || t[K].Symbol == u"P");
+  };
+  const auto anyOxygen = [&](size_t K) {
+    return K < t.size() && t[K].Kind == TLabelToken::Element && t[K].Symbol == u"O";
+  };
+  for (size_t k = 0; k + 3 < t.size(); ++k)
+    if ((keeper(k) && oxygen(k + 1) && oxygen(k + 2) && oxygen(k + 3)) ||
+        (oxygen(k) && oxygen(k + 1) && oxygen(k + 2) && keeper(k + 3) && !anyOxygen(k + 4)))
+      return true;
   return false;
 }
 

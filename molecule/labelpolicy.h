@@ -33,8 +33,9 @@ enum class TLabelPolicy : uint8_t {
   LeadingEndsAgree,     // "HHCCN": end atoms written first, on the atom after them, agree
   NitroOrEster,         // "PhN=NO2C": turned round, a nitro on the C or the N's ester
   CarbonylOrPeroxide,   // "ClOCO", "HOOCO": turned round, the C's carbonyl or an O-Cl, O-OH
+  OxidesOrPeroxide,     // "SOOOCH2": S(O)OO- or SO2O-
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::CarbonylOrPeroxide) + 1;
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::OxidesOrPeroxide) + 1;
 
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
@@ -105,6 +106,10 @@ bool NitroOrEster(const TLabelTokens& Text);
 // turned round, the first O is the C's carbonyl (ClC(O)O-, HOC(O)O-) or bonds on from the
 // halogen or the OH (a hypochlorite, a hydroperoxide), and the two spell different groups.
 bool CarbonylOrPeroxide(const TLabelTokens& Text);
+// OxidesOrPeroxide: an S, Se or P followed by three oxygens written one by one ("SOOOCH2"), or
+// three before one with no O after it ("CH2OOOS"): its oxides and an O on, or one oxide and a
+// peroxide, and the two spell different groups.
+bool OxidesOrPeroxide(const TLabelTokens& Text);
 // LeadingEndsAgree: where the text starts with end atoms (H, D, T, halogens) before an atom
 // ("ClCFe", "HHCCN", "Cl2CH"), the text with them written after that atom, as it reads
 // forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the

@@ -44,6 +44,8 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::NitroOrEster, u"PhN=NO2C", Left, "refused"},         // C(NO2)=N or N-OC(O)
     {TLabelPolicy::CarbonylOrPeroxide, u"ClOCO", Left, "refused"},      // ClC(O)O- or ClOC(O)-
     {TLabelPolicy::CarbonylOrPeroxide, u"HOOCON=CH", Right, "refused"}, // HOC(O)O- or HOOC(O)
+    {TLabelPolicy::OxidesOrPeroxide, u"SOOOCH2CO2Et", Right, "refused"}, // SO2O- or S(O)OO-
+    {TLabelPolicy::OxidesOrPeroxide, u"EtO2CCH2OOOS", Left, "refused"},
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
@@ -170,6 +172,12 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
       {"carbonyl or peroxide", CarbonylOrPeroxide, u"HOOCOSO2", true},
       {"carbonyl or peroxide", CarbonylOrPeroxide, u"EtOCOCH2", false},
       {"carbonyl or peroxide", CarbonylOrPeroxide, u"HOOCCH2", false},
+      {"oxides or peroxide", OxidesOrPeroxide, u"SOOOMe", true},
+      {"oxides or peroxide", OxidesOrPeroxide, u"CH2OOOP", true},
+      {"oxides or peroxide", OxidesOrPeroxide, u"SO3CH2", false},
+      {"oxides or peroxide", OxidesOrPeroxide, u"SOOCH2", false},
+      {"oxides or peroxide", OxidesOrPeroxide, u"COOOMe", false},
+      {"oxides or peroxide", OxidesOrPeroxide, u"OOOSO2CCl3", false}, // the S has its own
       {"first atom bonds on", FirstAtomBondsOn, u"NC", true},
       {"first atom bonds on", FirstAtomBondsOn, u"ONp", true},
       {"first atom bonds on", FirstAtomBondsOn, u"OH", false},
