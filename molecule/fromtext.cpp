@@ -162,11 +162,7 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   std::vector<std::pair<std::u16string, int32_t>> reversed, carbonyl;
   if (IsRadical && !texts.empty() && lexed) {
     const bool nitrogenHydrogens =
-        std::adjacent_find(cut.begin(), cut.end(), [](const auto& A, const auto& B) {
-          return A.Kind == TLabelToken::Element && A.Symbol != u"H" &&
-                 !IsLabelHalogen(A.Symbol) && A.H > 0 &&
-                 B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
-        }) != cut.end();
+        std::adjacent_find(cut.begin(), cut.end(), IsHydrogensBeforeNitrogen) != cut.end();
     for (const uint32_t before : {0u, uint32_t(swCarbonylBefore)})
       for (const uint32_t way : {0u, uint32_t(swLastOwn), uint32_t(swHydrogensOfNext),
                                  uint32_t(swHydrogensOfNext | swLastOwn)})
@@ -236,11 +232,13 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   for (const auto& [text, penalty] : across)
     if (!ReadText(text, bond, !IsRadical, penalty, split, budget))
       return TLabelOutcome::OutOfBudget();
-  const bool turned = Side != TLabelSide::Right ||
-                      (forward.Empty() && split.Empty() && !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
+  const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
+                                                    !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
   // Turned round, "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C" PhN=NC(NO2)- as well as
   // PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-: refused.
-  if (turned && IsRadical && (HydroxyOrFormyl(cut) || NitroOrEster(cut) || CarbonylOrPeroxide(cut)))
+  if (turned && IsRadical &&
+      (HydroxyOrFormyl(cut) || NitroOrEster(cut) || CarbonylOrPeroxide(cut) ||
+       NitrogenHydrogens(cut)))
     return {};
   if (turned)
     for (const auto& [text, penalty] : reversed)
@@ -275,7 +273,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   }
   r.OverBudget = !r.Mol && budget.Spent();
   // Nil though readings bonded: they gave different molecules.
-  r.Ambiguous = !r.Mol && !r.OverBudget && (!forward.Empty() || !split.Empty() || !backward.Empty());
+  r.Ambiguous =
+      !r.Mol && !r.OverBudget && (!forward.Empty() || !split.Empty() || !backward.Empty());
   return r;
 }
 
@@ -294,8 +293,8 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   const std::u16string_view S = spelled;
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
-  // Ring formulas name no one group, nor an S with three oxygens written one by one: refused
-  // before they are read.
+  // Ring formulas name no one group, nor an S, Se or P with three oxygens written one by one or
+  // an N with two ending the label: refused before they are read.
   if (const TLabelTokens t = Lexed(S);
       HeteroarylFormula(t) || SaturatedRingFormula(t) || OxidesOrPeroxide(t))
     return {};

@@ -807,6 +807,12 @@ TEST_F(ShippedExpandRules, TheBondingChemistsMean) {
       // Turned round, the "OOC" of an ester with an O after it is the C's carbonyl too: a
       // carbonate as well as the peroxy ester read first, refused.
       {u"EtOOCOCH2", any, nullptr},
+      // A reading that departs more from the text wins only where those that depart least give
+      // its group too: turned round, "OSHN" is NHS(O)- as written towards its atom, N(SH)O-
+      // with the S's own H; "OOCO" drawn right is the peroxide's C(O)OO, OC(O)O- with the last
+      // O the attachment.
+      {u"MeN=CHC(=NH)OSHN", any, nullptr},
+      {u"C6H5OC(O)OOCO", right, nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " anywhere"));
@@ -1324,7 +1330,7 @@ const char ComposedLabelsTable[] =
     ;
 
 // Rows of the committed table (each unit alone, then 750 composed labels, 4,132 rows) refused
-// today (498, 12.1%: 270 drawn right, 228 elsewhere): the share may fall, never rise. Of the
+// today (499, 12.1%: 270 drawn right, 229 elsewhere): the share may fall, never rise. Of the
 // rows written as they are drawn (from their atom drawn right, towards it drawn left) with a
 // group to read, 29 of 984 are refused drawn right (2.9%) and 56 of 985 drawn left (5.7%).
 // When 574 were refused (the grammar a stage of the reader), by class of units: the first units 68
@@ -1335,7 +1341,7 @@ const char ComposedLabelsTable[] =
 // (52 and 94 rows) are refused by design. A text written towards its atom whose first atom
 // bonds on, drawn to the right ("NCCH2", "OCN", "SCNCH2S"), is read as written, never turned
 // round.
-constexpr size_t RefusedComposedRowsAtMost = 498;
+constexpr size_t RefusedComposedRowsAtMost = 499;
 constexpr size_t RefusedAsDrawnRightAtMost = 29, RefusedAsDrawnLeftAtMost = 56;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names

@@ -1155,8 +1155,9 @@ inline bool GrammarReadsTheAnswer(std::u16string_view Label, TLabelSide Side,
       if (farEnd && nearEndOnly) continue;
       TWorkBudget budget(WorkSteps::Label);
       const auto group = GrammarGroup(marked, sign, farEnd, budget, nullptr, signFirst);
-      if (!group || (prefixless && (HasUnwrittenCumulatedCarbons(*group) ||
-                                    HasUnwrittenCarbodiimide(*group))) ||
+      if (!group ||
+          (prefixless &&
+           (HasUnwrittenCumulatedCarbons(*group) || HasUnwrittenCarbodiimide(*group))) ||
           HasAtomAboveItsValences(*group))
         continue;
       // A reading that raises more atoms than the answer is one the reader ranks below it.

@@ -47,7 +47,10 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
      "turned round, an O after a halogen or an OH before a bare C and an O is the C's carbonyl "
      "or bonds on (ClOCO, HOOCO)"},
     {TLabelPolicy::OxidesOrPeroxide, TLabelPolicyKind::Refusal, "oxides or peroxide",
-     "an S, Se or P with three oxygens written one by one is its oxides or a peroxide (SOOOCH2)"},
+     "an S, Se or P with three oxygens written one by one, or an N with two ending the label, "
+     "is its oxides or a peroxide (SOOOCH2, CH2NOO)"},
+    {TLabelPolicy::NitrogenHydrogens, TLabelPolicyKind::Refusal, "hydrogens of nitrogens",
+     "turned round, hydrogens before an N at two places may each be either atom's (NHNHN=NHN)"},
 };
 
 namespace {
@@ -304,7 +307,16 @@ bool OxidesOrPeroxide(const TLabelTokens& t) {
     if ((keeper(k) && oxygen(k + 1) && oxygen(k + 2) && oxygen(k + 3)) ||
         (oxygen(k) && oxygen(k + 1) && oxygen(k + 2) && keeper(k + 3) && !anyOxygen(k + 4)))
       return true;
-  return false;
+  const size_t n = t.size();
+  return n >= 3 && plain(n - 3) && t[n - 3].Symbol == u"N" && oxygen(n - 2) && oxygen(n - 1);
+}
+
+bool NitrogenHydrogens(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::NitrogenHydrogens)) return false;
+  size_t places = 0;
+  for (size_t k = 0; k + 1 < t.size(); ++k)
+    places += IsHydrogensBeforeNitrogen(t[k], t[k + 1]);
+  return places >= 2;
 }
 
 std::u16string LeadingEndsOnNextAtom(const TLabelTokens& t) {

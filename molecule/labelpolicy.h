@@ -33,9 +33,10 @@ enum class TLabelPolicy : uint8_t {
   LeadingEndsAgree,     // "HHCCN": end atoms written first, on the atom after them, agree
   NitroOrEster,         // "PhN=NO2C": turned round, a nitro on the C or the N's ester
   CarbonylOrPeroxide,   // "ClOCO", "HOOCO": turned round, the C's carbonyl or an O-Cl, O-OH
-  OxidesOrPeroxide,     // "SOOOCH2": S(O)OO- or SO2O-
+  OxidesOrPeroxide,     // "SOOOCH2": S(O)OO- or SO2O-; "CH2NOO": the nitro or N(O)O
+  NitrogenHydrogens,    // "NHNHN=NHN": turned round, two H each the N's after it or not
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::OxidesOrPeroxide) + 1;
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::NitrogenHydrogens) + 1;
 
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
@@ -108,8 +109,13 @@ bool NitroOrEster(const TLabelTokens& Text);
 bool CarbonylOrPeroxide(const TLabelTokens& Text);
 // OxidesOrPeroxide: an S, Se or P followed by three oxygens written one by one ("SOOOCH2"), or
 // three before one with no O after it ("CH2OOOS"): its oxides and an O on, or one oxide and a
-// peroxide, and the two spell different groups.
+// peroxide, and the two spell different groups; so does an N with two ending the label
+// ("CH2NOO": the nitro, or a nitroso with an O on it).
 bool OxidesOrPeroxide(const TLabelTokens& Text);
+// NitrogenHydrogens: hydrogens written between an atom (no O, S or halogen) and an N at two
+// places or more ("NHNHN=NHN"): turned round, each may be either atom's, and the readings are
+// more than are read.
+bool NitrogenHydrogens(const TLabelTokens& Text);
 // LeadingEndsAgree: where the text starts with end atoms (H, D, T, halogens) before an atom
 // ("ClCFe", "HHCCN", "Cl2CH"), the text with them written after that atom, as it reads
 // forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the

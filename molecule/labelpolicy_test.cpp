@@ -38,14 +38,16 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"},       // no Np=O
     {TLabelPolicy::SymbolThenChalcogen, u"CmO(CH2)2", Left, "refused"}, // no Cm=O
     {TLabelPolicy::RulesCutTwoWays, u"NMesBu", Right, "refused"},
-    {TLabelPolicy::CarbonylAgrees, u"MeOOCOOCH2", Left, "refused"},     // MeOC(O)OO- or MeOOC(O)O-
-    {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"},         // HOC(O)O- or HC(O)OO-
-    {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},        // HC#CNH- or NCCH2-
-    {TLabelPolicy::NitroOrEster, u"PhN=NO2C", Left, "refused"},         // C(NO2)=N or N-OC(O)
-    {TLabelPolicy::CarbonylOrPeroxide, u"ClOCO", Left, "refused"},      // ClC(O)O- or ClOC(O)-
-    {TLabelPolicy::CarbonylOrPeroxide, u"HOOCON=CH", Right, "refused"}, // HOC(O)O- or HOOC(O)
+    {TLabelPolicy::CarbonylAgrees, u"MeOOCOOCH2", Left, "refused"},      // MeOC(O)OO- or MeOOC(O)O-
+    {TLabelPolicy::HydroxyOrFormyl, u"OHCOO", Left, "refused"},          // HOC(O)O- or HC(O)OO-
+    {TLabelPolicy::LeadingEndsAgree, u"HHCCN", Left, "refused"},         // HC#CNH- or NCCH2-
+    {TLabelPolicy::NitroOrEster, u"PhN=NO2C", Left, "refused"},          // C(NO2)=N or N-OC(O)
+    {TLabelPolicy::CarbonylOrPeroxide, u"ClOCO", Left, "refused"},       // ClC(O)O- or ClOC(O)-
+    {TLabelPolicy::CarbonylOrPeroxide, u"HOOCON=CH", Right, "refused"},  // HOC(O)O- or HOOC(O)
     {TLabelPolicy::OxidesOrPeroxide, u"SOOOCH2CO2Et", Right, "refused"}, // SO2O- or S(O)OO-
     {TLabelPolicy::OxidesOrPeroxide, u"EtO2CCH2OOOS", Left, "refused"},
+    {TLabelPolicy::OxidesOrPeroxide, u"CH2NOO", Right, "refused"}, // the nitro, or N(O)O
+    {TLabelPolicy::NitrogenHydrogens, u"F5C2NHNHN=NHN", Left, "refused"},
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
@@ -178,6 +180,13 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
       {"oxides or peroxide", OxidesOrPeroxide, u"SOOCH2", false},
       {"oxides or peroxide", OxidesOrPeroxide, u"COOOMe", false},
       {"oxides or peroxide", OxidesOrPeroxide, u"OOOSO2CCl3", false}, // the S has its own
+      {"oxides or peroxide", OxidesOrPeroxide, u"CH2NOO", true},
+      {"oxides or peroxide", OxidesOrPeroxide, u"CH=NOOCH3", false},
+      {"oxides or peroxide", OxidesOrPeroxide, u"CH2NO2", false},
+      {"hydrogens of nitrogens", NitrogenHydrogens, u"NHNHN=NHN", true},
+      {"hydrogens of nitrogens", NitrogenHydrogens, u"CH2OHNMeSiHN", true},
+      {"hydrogens of nitrogens", NitrogenHydrogens, u"MeNHN", false},
+      {"hydrogens of nitrogens", NitrogenHydrogens, u"NHNHNH", false},
       {"first atom bonds on", FirstAtomBondsOn, u"NC", true},
       {"first atom bonds on", FirstAtomBondsOn, u"ONp", true},
       {"first atom bonds on", FirstAtomBondsOn, u"OH", false},

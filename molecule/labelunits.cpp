@@ -60,6 +60,11 @@ bool IsBareAtom(const TLabelToken& T) {
 
 } // namespace
 
+bool IsHydrogensBeforeNitrogen(const TLabelToken& A, const TLabelToken& B) {
+  return A.Kind == TLabelToken::Element && A.Symbol != u"H" && !IsLabelHalogen(A.Symbol) &&
+         A.H > 0 && B.Kind == TLabelToken::Element && B.Symbol == u"N" && B.H == 0;
+}
+
 int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive) {
   const TValenceRow* row = ValenceRowOfSymbol(Symbol, CaseSensitive);
   return row && ValenceCount(*row) > 0 ? LowestValence(*row) : -1;
@@ -314,11 +319,11 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
     // "CH3OCOCH2": an O after the carbon and an atom after that O than no O: the O after the
     // carbon is its carbonyl, as in any ester written from its alkoxy ("EtOCOCH2"); not after
     // two ("EtOOCOCH2": the ester's "OOC", then a link).
-    const bool own = (c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
-                      (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]))) ||
-                     (c + 2 < raw.size() && bareOxygen(c + 1) &&
-                      raw[c + 2].Kind == TLabelUnit::Atom && raw[c + 2].Symbol != u"O" &&
-                      !bareOxygen(c - 2));
+    const bool own =
+        (c + 1 < raw.size() && raw[c + 1].Kind == TLabelUnit::Group &&
+         (IsUnitOxygen(raw[c + 1]) || IsUnitSulfurGroup(raw[c + 1]))) ||
+        (c + 2 < raw.size() && bareOxygen(c + 1) && raw[c + 2].Kind == TLabelUnit::Atom &&
+         raw[c + 2].Symbol != u"O" && !bareOxygen(c - 2));
     const TLabelUnit& b = raw[c - 2];
     const bool bareCarbon = b.Kind == TLabelUnit::Atom && b.Symbol == u"C" && !b.Hydrogens &&
                             !b.Counted;

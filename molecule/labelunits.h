@@ -46,6 +46,10 @@ struct TLabelUnit {
   TLabelToken Tok;        // an atom's token
 };
 
+// Hydrogens written on A before a bare N (B), A no H or halogen ("MeNHN", "SiHN", "OHN"): they
+// may be the N's (swNitrogenHydrogensOfNext).
+bool IsHydrogensBeforeNitrogen(const TLabelToken& A, const TLabelToken& B);
+
 // The lowest of an element's valences as its symbol is written; -1 for no element.
 int32_t LowestLabelValence(std::u16string_view Symbol, bool CaseSensitive);
 

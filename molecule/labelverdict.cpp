@@ -14,21 +14,35 @@ bool SameLabelMolecule(const TFromTextMolecule& A, const TFromTextMolecule& B,
 }
 
 void TVerdict::Offer(const TBondings& B, int32_t Penalty) {
+  // Keeps the best of one kind: all with the best key, nil for ties not kept.
+  const auto keep = [&](std::vector<std::shared_ptr<TFromTextMolecule>>& Kept, TKey& At,
+                        const TKey& K, const TBonding& b) {
+    if (!Kept.empty() && K > At) return;
+    if (Kept.empty() || K < At) Kept.clear(), At = K;
+    Kept.push_back(b.Mol);
+    if (B.TooManyTies) Kept.push_back(nullptr);
+  };
+  if (!B.Best.empty() && (Closest.empty() || Penalty < ClosestPenalty)) {
+    Closest.clear();
+    ClosestPenalty = Penalty;
+  }
   for (const TBonding& b : B.Best) {
     const TKey k{b.Score.TwinBonds, b.Score.OxygenPairs, b.Score.CarbonEntry, b.Score.Bridges,
                  b.Score.Raised, Penalty};
-    if (!Best.empty() && k > Key) continue;
-    if (Best.empty() || k < Key) Best.clear(), Key = k;
-    Best.push_back(b.Mol);
-    if (B.TooManyTies) Best.push_back(nullptr); // stands for the ties not kept
+    keep(Best, Key, k, b);
+    if (Penalty == ClosestPenalty) keep(Closest, ClosestKey, k, b);
   }
 }
 
 std::unique_ptr<TFromTextMolecule> TVerdict::Answer(std::initializer_list<const TVerdict*> Verdicts,
                                                     TWorkBudget& Budget) {
   std::vector<const TFromTextMolecule*> all;
-  for (const TVerdict* v : Verdicts)
+  for (const TVerdict* v : Verdicts) {
     for (const auto& m : v->Best) all.push_back(m.get());
+    // Closest holds Best's molecules where the best departs least from the text.
+    if (v->ClosestPenalty < v->Key.Penalty)
+      for (const auto& m : v->Closest) all.push_back(m.get());
+  }
   if (all.empty()) return nullptr;
   if (std::find(all.begin(), all.end(), nullptr) != all.end()) return nullptr;
   for (size_t k = 1; k < all.size(); ++k)

@@ -1,9 +1,11 @@
 // The verdict of the label reader: which of a label's readings give its answer. Each reading's
 // best bondings are weighed by the conventions of condensed formulas, then by how far the
 // reading departs from the text as written; the answer is the molecule of the best, taken only
-// where every other reading as good gives the same molecule, compared exactly
-// (SameLabelMolecule, the one comparison of the reader). Bound: at most MaxTiedBondings
-// molecules kept per reading, each compared once with the first.
+// where every other reading as good gives the same molecule, and where a reading that departs
+// less from the text bonds, the best of those gives it too ("OSHN" turned round is no N(SH)-O
+// where NHS(O) reads), compared exactly (SameLabelMolecule, the one comparison of the reader).
+// Bound: at most MaxTiedBondings molecules kept per reading and kind, each compared once with the
+// first.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -42,6 +44,11 @@ public:
 private:
   TKey Key{};
   std::vector<std::shared_ptr<TFromTextMolecule>> Best; // nil stands for ties not kept
+  // The best of the readings that depart least from the text: a reading that departs more
+  // wins only where these give its molecule too.
+  int32_t ClosestPenalty = 0;
+  TKey ClosestKey{};
+  std::vector<std::shared_ptr<TFromTextMolecule>> Closest;
 };
 
 // How a second reading of a label (its plain units where a compound rule was applied, or
