@@ -303,9 +303,10 @@ bool OxidesOrPeroxide(const TLabelTokens& t) {
   const auto anyOxygen = [&](size_t K) {
     return K < t.size() && t[K].Kind == TLabelToken::Element && t[K].Symbol == u"O";
   };
+  // The third O may have a count ("MeSO3OOS": MeSO2O, then S(O)OO- or SO2O-).
   for (size_t k = 0; k + 3 < t.size(); ++k)
-    if ((keeper(k) && oxygen(k + 1) && oxygen(k + 2) && oxygen(k + 3)) ||
-        (oxygen(k) && oxygen(k + 1) && oxygen(k + 2) && keeper(k + 3) && !anyOxygen(k + 4)))
+    if ((keeper(k) && oxygen(k + 1) && oxygen(k + 2) && anyOxygen(k + 3)) ||
+        (anyOxygen(k) && oxygen(k + 1) && oxygen(k + 2) && keeper(k + 3) && !anyOxygen(k + 4)))
       return true;
   const size_t n = t.size();
   return n >= 3 && plain(n - 3) && t[n - 3].Symbol == u"N" && oxygen(n - 2) && oxygen(n - 1);

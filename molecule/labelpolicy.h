@@ -107,10 +107,10 @@ bool NitroOrEster(const TLabelTokens& Text);
 // turned round, the first O is the C's carbonyl (ClC(O)O-, HOC(O)O-) or bonds on from the
 // halogen or the OH (a hypochlorite, a hydroperoxide), and the two spell different groups.
 bool CarbonylOrPeroxide(const TLabelTokens& Text);
-// OxidesOrPeroxide: an S, Se or P followed by three oxygens written one by one ("SOOOCH2"), or
-// three before one with no O after it ("CH2OOOS"): its oxides and an O on, or one oxide and a
-// peroxide, and the two spell different groups; so does an N with two ending the label
-// ("CH2NOO": the nitro, or a nitroso with an O on it).
+// OxidesOrPeroxide: an S, Se or P followed by three oxygens, the first two written one by one
+// ("SOOOCH2"), or three before one with no O after it ("CH2OOOS", "MeSO3OOS"): its oxides and
+// an O on, or one oxide and a peroxide, and the two spell different groups; so does an N with
+// two ending the label ("CH2NOO": the nitro, or a nitroso with an O on it).
 bool OxidesOrPeroxide(const TLabelTokens& Text);
 // NitrogenHydrogens: hydrogens written between an atom (no O, S or halogen) and an N at two
 // places or more ("NHNHN=NHN"): turned round, each may be either atom's, and the readings are

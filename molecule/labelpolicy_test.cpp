@@ -181,6 +181,8 @@ TEST_F(LabelPolicyTable, PredicatesOverTheTokens) {
       {"oxides or peroxide", OxidesOrPeroxide, u"COOOMe", false},
       {"oxides or peroxide", OxidesOrPeroxide, u"OOOSO2CCl3", false}, // the S has its own
       {"oxides or peroxide", OxidesOrPeroxide, u"CH2NOO", true},
+      {"oxides or peroxide", OxidesOrPeroxide, u"MeSO3OOS", true},
+      {"oxides or peroxide", OxidesOrPeroxide, u"MeSO3OS", false},
       {"oxides or peroxide", OxidesOrPeroxide, u"CH=NOOCH3", false},
       {"oxides or peroxide", OxidesOrPeroxide, u"CH2NO2", false},
       {"hydrogens of nitrogens", NitrogenHydrogens, u"NHNHN=NHN", true},
