@@ -49,14 +49,14 @@ public:
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
   // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
   // rule's text also fits from the second letter of a two-letter symbol ("NiPr2": N with two
-  // "iPr"), that reading is weighed too; the one-letter reading goes first unless it raises
-  // that atom's valence ("SnBu3", "SnBu2Cl": tin, not S or P bonding four) ("OsBu": sec-butoxy,
-  // "SnBu": butylthio). Where a compound rule (element symbols around another rule's text: "OMe",
-  // "NMe2", "CO2Et") was applied, the label is read again as its plain units, each name rule alone
-  // ("EtOMeNC(O)": EtO, MeN, C(O)); where both give a molecule they must give the same. A label a
-  // rule rewrites is never read again as bare element symbols, and a generic label is read only as
-  // a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+", "-O2C") is the charge of
-  // the last atom when the text ends with one ("COO~"), else of the first.
+  // "iPr"), that reading is the group wherever it bonds ("OsBu": sec-butoxy, "SOsBu": the
+  // sulfoxide's sBu, "SnBu": butylthio), the two-letter one only where it does not ("SnBu3",
+  // "SnBu2Cl": tin, not S bonding four). Where a compound rule (element symbols around another
+  // rule's text: "OMe", "NMe2", "CO2Et") was applied, the label is read again as its plain units,
+  // each name rule alone ("EtOMeNC(O)": EtO, MeN, C(O)); where both give a molecule they must give
+  // the same. A label a rule rewrites is never read again as bare element symbols, and a generic
+  // label is read only as a rule rewrites it. A sign before or after the label ("CO2-", "NMe3+",
+  // "-O2C") is the charge of the last atom when the text ends with one ("COO~"), else of the first.
   //
   // Direction. Drawn to the right of its atom (Side Right) a group is read as written, and
   // as written from the left too only where that reading has no bonding at all (its first
@@ -70,13 +70,14 @@ public:
   // "CH2OH"; after a halogen always, "FH2C"; after the formyl's carbon the next atom's,
   // "OHCHN" gives "NHCHO"), a bond prefix between the same units ("PhN=N" gives "N=NPh"), a
   // bracketed group (its content as written or reversed too), or a rule's formula kept whole.
-  // A way of splitting that departs from the text (an O or S written last taken as the
-  // attachment, "Cl3CO"; hydrogens between an O or S and the next atom left on the O or S,
-  // where chemists write them as the next atom's: "OHC", "PrOHN") costs a step. The readings each
-  // way are weighed among themselves (by 2 to 5 below, then the steps); where both ways read, the
-  // best of each must give the same molecule or the label is refused ("NCO", "SCN": an isocyanate
-  // or a cyanate written towards its atom; "NHCHMeCCH" drawn left, a propargylamine as written
-  // and an unsaturated imine turned round).
+  // A way of splitting that departs from the text (an O or S written last taken as the attachment,
+  // "Cl3CO"; hydrogens between an O or S and the next atom left on the O or S, where chemists write
+  // them as the next atom's: "OHC", "PrOHN") costs a step. The readings each way are weighed among
+  // themselves (by 2 to 5 below, then the steps; a reading with more steps wins only where the best
+  // of those with the fewest that read gives its molecule too: "OSHN" turned round is no N(SH)O-
+  // where NHS(O)- reads); where both ways read, the best of each must give the same molecule or the
+  // label is refused ("NCO", "SCN": an isocyanate or a cyanate written towards its atom;
+  // "NHCHMeCCH" drawn left, a propargylamine as written and an unsaturated imine turned round).
   //
   // Bonding. Every bonding of the atoms in text order (each atom bonded to the next, its branch
   // completed, then bonded to the next unconsumed one) and of every valence choice is weighed.

@@ -121,5 +121,5 @@ bool NitrogenHydrogens(const TLabelTokens& Text);
 // forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the
 // row is off.
 std::u16string LeadingEndsOnNextAtom(const TLabelTokens& Text);
-// CarbonylAgrees, PlainUnitsAgree, LeadingEndsAgree: verdicts over two readings; the row says whether the
-// second reading is weighed (the reader asks LabelPolicyOn).
+// CarbonylAgrees, PlainUnitsAgree, LeadingEndsAgree: verdicts over two readings; the row says
+// whether the second reading is weighed (the reader asks LabelPolicyOn).

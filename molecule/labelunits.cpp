@@ -199,11 +199,11 @@ bool SplitUnits(const TLabelTokens& tokens, std::vector<TLabelUnit>& Out, uint32
       u.Symbol = t.Symbol;
       u.Tok = t;
       // After O or S, hydrogens written before the next atom are its ("OHC" is "CHO"); after
-      // a halogen, which bonds once, always ("FH2C" is "CH2F"); between two N, either's.
-      const bool nitrogens = (Ways & swNitrogenHydrogensOfNext) != 0 && t.Symbol != u"H" &&
-                             !IsLabelChalcogen(t.Symbol) && !IsLabelHalogen(t.Symbol) &&
-                             k + 1 < tokens.size() && tokens[k + 1].Symbol == u"N" &&
-                             tokens[k + 1].H == 0;
+      // a halogen, which bonds once, always ("FH2C" is "CH2F"); between an atom and an N,
+      // either's (an O's or S's go with swHydrogensOfNext).
+      const bool nitrogens = (Ways & swNitrogenHydrogensOfNext) != 0 &&
+                             !IsLabelChalcogen(t.Symbol) && k + 1 < tokens.size() &&
+                             IsHydrogensBeforeNitrogen(t, tokens[k + 1]);
       const bool ofNext =
           (IsLabelHalogen(t.Symbol) ||
            ((Ways & swHydrogensOfNext) != 0 && IsLabelChalcogen(t.Symbol)) || nitrogens) &&
