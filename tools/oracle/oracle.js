@@ -1,0 +1,193 @@
+#!/usr/bin/env node
+// The current RDKit release and Indigo as readers of molecules, one JSON line in, one out.
+//
+// Each input line is an object {"id": ..., "mol": "<MOL or SD record text>"} or
+// {"id": ..., "smiles": "..."}; each output line answers it in the same order:
+//   {"id": ..., "rdkit": ANSWER, "indigo": ANSWER}
+// where ANSWER is {"error": "..."} for a refusal, else
+//   {"inchikey": standard InChIKey or "", "smiles": canonical SMILES,
+//    "formula": Hill formula of the whole input (no isotopes, no charge), "charge": total,
+//    "h": hydrogens on each atom of the input, by its index (implicit and drawn)}.
+// A line that is no JSON gets {"id": null, "error": "..."}. Both readers are started once; a
+// program that asks many questions keeps one process (tools/oracles.py).
+'use strict';
+
+const readline = require('readline');
+const initRDKit = require('@rdkit/rdkit');
+const initIndigo = require('indigo-ketcher/jsNoRender');
+
+const SYMBOLS = [
+  'H', 'He', 'Li', 'Be', 'B', 'C', 'N', 'O', 'F', 'Ne', 'Na', 'Mg', 'Al', 'Si', 'P', 'S', 'Cl',
+  'Ar', 'K', 'Ca', 'Sc', 'Ti', 'V', 'Cr', 'Mn', 'Fe', 'Co', 'Ni', 'Cu', 'Zn', 'Ga', 'Ge', 'As',
+  'Se', 'Br', 'Kr', 'Rb', 'Sr', 'Y', 'Zr', 'Nb', 'Mo', 'Tc', 'Ru', 'Rh', 'Pd', 'Ag', 'Cd', 'In',
+  'Sn', 'Sb', 'Te', 'I', 'Xe', 'Cs', 'Ba', 'La', 'Ce', 'Pr', 'Nd', 'Pm', 'Sm', 'Eu', 'Gd', 'Tb',
+  'Dy', 'Ho', 'Er', 'Tm', 'Yb', 'Lu', 'Hf', 'Ta', 'W', 'Re', 'Os', 'Ir', 'Pt', 'Au', 'Hg', 'Tl',
+  'Pb', 'Bi', 'Po', 'At', 'Rn', 'Fr', 'Ra', 'Ac', 'Th', 'Pa', 'U', 'Np', 'Pu', 'Am', 'Cm', 'Bk',
+  'Cf', 'Es', 'Fm', 'Md', 'No', 'Lr', 'Rf', 'Db', 'Sg', 'Bh', 'Hs', 'Mt', 'Ds', 'Rg', 'Cn', 'Nh',
+  'Fl', 'Mc', 'Lv', 'Ts', 'Og'];
+
+// Hill order: C, then H, then the rest alphabetically; without carbon, all alphabetically.
+function hill(counts) {
+  const keys = Object.keys(counts).filter((k) => counts[k] > 0);
+  const hasC = keys.includes('C');
+  keys.sort((a, b) => {
+    if (hasC) {
+      for (const first of ['C', 'H']) {
+        if (a === first) return -1;
+        if (b === first) return 1;
+      }
+    }
+    return a < b ? -1 : a > b ? 1 : 0;
+  });
+  return keys.map((k) => k + (counts[k] > 1 ? counts[k] : '')).join('');
+}
+
+function rdkitAnswer(RDKit, input) {
+  const text = input.mol !== undefined ? input.mol : input.smiles;
+  const log = RDKit.set_log_capture('rdApp.error');
+  log.clear_buffer();
+  let mol = null;
+  try {
+    mol = RDKit.get_mol(text, JSON.stringify({ removeHs: false }));
+    if (!mol || !mol.is_valid()) {
+      const said = log.get_buffer().trim().split('\n').pop() || 'not read';
+      return { error: said.replace(/^\[[0-9:]+\] /, '') };
+    }
+    const json = JSON.parse(mol.get_json()).molecules[0];
+    const defaults = { z: 6, impHs: 0, chg: 0 };
+    const atoms = json.atoms.map((a) => Object.assign({}, defaults, a));
+    const h = atoms.map((a) => a.impHs);
+    for (const b of json.bonds || []) {
+      const [i, j] = b.atoms;
+      if (atoms[i].z === 1) h[j] += 1;
+      if (atoms[j].z === 1) h[i] += 1;
+    }
+    const counts = {};
+    let charge = 0;
+    for (const a of atoms) {
+      if (a.z === 0) return { error: 'atom of no element' };
+      const s = SYMBOLS[a.z - 1];
+      counts[s] = (counts[s] || 0) + 1;
+      counts.H = (counts.H || 0) + a.impHs;
+      charge += a.chg;
+    }
+    const inchi = mol.get_inchi();
+    const inchikey = inchi ? RDKit.get_inchikey_for_inchi(inchi) : '';
+    return { inchikey, smiles: mol.get_smiles(), formula: hill(counts), charge, h };
+  } catch (e) {
+    return { error: String(e && e.message ? e.message : e) };
+  } finally {
+    if (mol) mol.delete();
+    log.delete();
+  }
+}
+
+// Atoms (symbol, charge) and bonds (index pairs) of a MOL file Indigo wrote, V2000 or V3000.
+function parseMolfile(text) {
+  const lines = text.split('\n');
+  const atoms = [];
+  const bonds = [];
+  if (lines[3] && lines[3].includes('V3000')) {
+    let block = '';
+    for (const line of lines) {
+      const f = line.trim().split(/\s+/);
+      if (f[0] !== 'M' || f[1] !== 'V30') continue;
+      if (f[2] === 'BEGIN' || f[2] === 'END') {
+        block = f[2] === 'BEGIN' ? f[3] : '';
+      } else if (block === 'ATOM') {
+        const chg = f.slice(8).find((x) => x.startsWith('CHG='));
+        atoms.push({ label: f[3], charge: chg ? Number(chg.slice(4)) : 0 });
+      } else if (block === 'BOND') {
+        bonds.push([Number(f[4]) - 1, Number(f[5]) - 1]);
+      }
+    }
+    return { atoms, bonds };
+  }
+  const na = Number(lines[3].slice(0, 3));
+  const nb = Number(lines[3].slice(3, 6));
+  const codes = { 1: 3, 2: 2, 3: 1, 5: -1, 6: -2, 7: -3 };
+  for (let k = 0; k < na; k++) {
+    const l = lines[4 + k];
+    atoms.push({ label: l.slice(31, 34).trim(), charge: codes[Number(l.slice(36, 39))] || 0 });
+  }
+  for (let k = 0; k < nb; k++) {
+    const l = lines[4 + na + k];
+    bonds.push([Number(l.slice(0, 3)) - 1, Number(l.slice(3, 6)) - 1]);
+  }
+  let chargeLines = false;
+  for (const l of lines.slice(4 + na + nb)) {
+    if (!l.startsWith('M  CHG')) continue;
+    if (!chargeLines) for (const a of atoms) a.charge = 0;
+    chargeLines = true;
+    const f = l.slice(6).trim().split(/\s+/).map(Number);
+    for (let k = 1; k + 1 < f.length; k += 2) atoms[f[k] - 1].charge = f[k + 1];
+  }
+  return { atoms, bonds };
+}
+
+function indigoAnswer(indigo, input) {
+  const text = input.mol !== undefined ? input.mol : input.smiles;
+  const options = (pairs) => {
+    const o = new indigo.MapStringString();
+    for (const [k, v] of pairs || []) o.set(k, v);
+    return o;
+  };
+  try {
+    // Unfolded, the input's atoms keep their places and their hydrogens follow them.
+    const given = parseMolfile(indigo.convert(text, 'molfile',
+      options([['molfile-saving-mode', '2000']]))).atoms.length;
+    const { atoms, bonds } = parseMolfile(indigo.convert_explicit_hydrogens(
+      text, 'unfold', 'molfile', options([['molfile-saving-mode', '2000']])));
+    const counts = {};
+    let charge = 0;
+    for (const a of atoms) {
+      const s = a.label === 'D' || a.label === 'T' ? 'H' : a.label;
+      if (!SYMBOLS.includes(s)) return { error: 'atom of no element: ' + a.label };
+      counts[s] = (counts[s] || 0) + 1;
+      charge += a.charge;
+    }
+    const h = new Array(given).fill(0);
+    for (const [i, j] of bonds) {
+      if (atoms[i].label === 'H' && j < given) h[j] += 1;
+      if (atoms[j].label === 'H' && i < given) h[i] += 1;
+    }
+    let inchikey = '';
+    try {
+      inchikey = JSON.parse(indigo.convert(text, 'inchi-key',
+        options([['output-content-type', 'application/json']]))).struct;
+    } catch (e) {
+      inchikey = '';
+    }
+    const smiles = indigo.convert(text, 'smiles', options());
+    return { inchikey, smiles, formula: hill(counts), charge, h };
+  } catch (e) {
+    return { error: String(e && e.message ? e.message : e) };
+  }
+}
+
+async function main() {
+  const RDKit = await initRDKit();
+  const indigo = await initIndigo();
+  const lines = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
+  for await (const line of lines) {
+    if (!line.trim()) continue;
+    let input;
+    try {
+      input = JSON.parse(line);
+    } catch (e) {
+      process.stdout.write(JSON.stringify({ id: null, error: 'no JSON: ' + e.message }) + '\n');
+      continue;
+    }
+    const answer = {
+      id: input.id === undefined ? null : input.id,
+      rdkit: rdkitAnswer(RDKit, input),
+      indigo: indigoAnswer(indigo, input),
+    };
+    process.stdout.write(JSON.stringify(answer) + '\n');
+  }
+}
+
+main().catch((e) => {
+  process.stderr.write('oracle: ' + (e && e.stack ? e.stack : e) + '\n');
+  process.exit(1);
+});
