@@ -15,6 +15,7 @@
 #include "chemfiles/chemstart_testutil.h"
 #include "core/clock.h"
 #include "platform/registry.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/unicode.h"
 
 struct TFakeLog {
@@ -126,12 +127,17 @@ protected:
     std::remove(FMolFile.c_str());
     SetSearchChemistry(nullptr);
     SetSearchOptionsDialog(nullptr);
+    FModules.reset();
     MessageBoxHook = FOldBox;
     BrowserOpener = FOldBrowser;
     DoneAddOnExp();
     DoneVarneskObj();
     RemoveSearchSettings();
     Log = nullptr;
+  }
+  // The chemistry modules, as the library starts them, for the rest of the test.
+  void StartChemistry() {
+    if (!FModules) FModules = std::make_unique<TChemistryModules>();
   }
   void UseChemistry(std::u16string Key, std::u16string Formula, bool Readable = true) {
     SetSearchChemistry(std::make_unique<TFakeChemistry>(Key, Formula, Readable));
@@ -161,6 +167,10 @@ protected:
     return plat::Utf8ToUtf16(buf);
   }
 
+  // The search's settings the tests set, as they were again after each.
+  plat::test::TScopedSet<int32_t> FMode{SearchMode};
+  plat::test::TScopedSet<bool> FAsk{AskEveryTime};
+  std::unique_ptr<TChemistryModules> FModules;
   TClockOverride FStillClock;
   TFakeLog FLog;
   TMessageBoxFunc FOldBox = nullptr;

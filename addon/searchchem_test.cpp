@@ -23,8 +23,8 @@
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/sdfmol.h"
-#include "chemfiles/sgexport.h"
 #include "chemfiles/sdread_fixtures.h"
+#include "chemfiles/sgexport.h"
 #include "chemfiles/toolkit_fixtures.h"
 #include "containers/zyxlocks.h"
 #include "core/clock.h"
@@ -44,6 +44,7 @@
 #include "molecule/radicals.h"
 #include "molecule/residueids.h"
 #include "molecule/userbioseq.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -131,11 +132,12 @@ M  END
 
 class SearchChemTest : public testing::Test {
 protected:
-  static void SetUpTestSuite() { StartChemistryModules(); }
-  void TearDown() override {
-    InchiReadMolFileHook = &InchiReadMolFile;
-    SearchFormulaHook = &FormulaOf;
-  }
+  static void SetUpTestSuite() { Modules = std::make_unique<TChemistryModules>(); }
+  static void TearDownTestSuite() { Modules.reset(); }
+  static inline std::unique_ptr<TChemistryModules> Modules;
+  // A test may set these; each is as it was again after it.
+  plat::test::TScopedSet<TInchiReadMolFileProc> FReader{InchiReadMolFileHook};
+  plat::test::TScopedSet<TSearchFormulaProc> FFormula{SearchFormulaHook};
   static std::u16string FormulaOf(TMolecule* M, bool Flag, TWorkBudget& Budget) {
     return ::MolFormulaString(M, Flag, Budget);
   }
@@ -450,8 +452,8 @@ TEST_F(SearchChemTest, StarsAndQueryValuesThatAreNoNumbersAreRefused) {
 // the naming of its structure. Each file is given the steps its reading costs and one more, so
 // that the next stage to spend ends the budget; a file without rings is never refused for them.
 TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   // Benzene drawn aromatic (type 4).
   std::string benzene(sdtest::k_benzene);
   for (const char* kekule : {"  1  0  0  0  0\n", "  2  0  0  0  0\n"})
@@ -494,8 +496,8 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
     }
     EXPECT_NE(Chem->ReadStructure(path), nullptr);
   }
-  DoneRadicals();
-  DoneFromText();
+  radicalsStarted.Stop();
+  fromTextStarted.Stop();
 #ifndef _WIN32
   // The key of a file without rings whose budget ends when it is named: the naming's refusal.
   const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
@@ -554,8 +556,8 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   // Ethane with a label nothing reads ("Qqq") on its third atom: found there, each of the
   // three atoms looked at after a pass over the three; the label, read with the file, is
   // not paid again.
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   const std::string unknown =
       ctftest::MolFile2000({{0, 0, "C"}, {1.5, 0, "C"}, {3, 0, "R"}}, {{1, 2}, {2, 3}},
                            "A    3\nQqq\n", ctftest::V2000Header("label", "  toolkit"));
@@ -565,8 +567,8 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   const int64_t before = b.Used();
   EXPECT_EQ(Chem->UnknownAtomLabel(mol.get()), u"Qqq");
   EXPECT_EQ(b.Used() - before, 3 * WorkSteps::PerFormulaAtom * 3);
-  DoneRadicals();
-  DoneFromText();
+  radicalsStarted.Stop();
+  fromTextStarted.Stop();
 #ifndef _WIN32
   // Ethanol named: its three atoms, once for the key.
   const std::u16string ethanol = TestFile("searchchem_sites.mol", std::string(sdtest::k_ethanol));
@@ -1247,8 +1249,8 @@ std::vector<std::string> SampleFiles() {
 // metals, atom lists, labels): one molecule in both modes.
 TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
 #ifndef _WIN32
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
   TBothModes counts;
   for (const TFixtureFile& f : FixtureFiles) {
@@ -1297,8 +1299,6 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
               counts.PastTheLibrarysLimit);
   EXPECT_GE(samples.size(), 20u);
   EXPECT_GE(counts.Answered, 100);
-  DoneRadicals();
-  DoneFromText();
 #endif
 }
 
@@ -1331,8 +1331,8 @@ TEST_F(SearchChemTest, BothModesNameOneMoleculeOfEveryInput) {
 // quiet one does.
 TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
 #ifndef _WIN32
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   const std::map<std::string, std::string> expected = {
       {"acetic_acid.mol", "QTBSBXVTEAMEQO-UHFFFAOYSA-N C2H4O2"},
       {"aminothiazole_aromatic.mol", "RAIPHJJURHTUIC-UHFFFAOYSA-N C3H4N2S"},
@@ -1384,8 +1384,6 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
   EXPECT_EQ(SampleFiles().size(), expected.size());
   std::printf("samples: at most %lld steps of %lld\n", static_cast<long long>(most),
               static_cast<long long>(WorkSteps::File));
-  DoneRadicals();
-  DoneFromText();
 #endif
 }
 
@@ -1723,8 +1721,8 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
   }
   // Antimony is a metal to the element table again: a label "OSb" on a phenyl is no stibine
   // oxide (no oxide on a metal), and reads as no group at all.
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   const std::vector<ctftest::TFileAtom> phenylAndLabel = {
       {0, 0, "C"}, {1.5, 0, "C"}, {2.25, 1.3, "C"}, {1.5, 2.6, "C"}, {0, 2.6, "C"}, {-0.75, 1.3, "C"},
       {-1.5, 0, "C"}};
@@ -1735,8 +1733,8 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
   EXPECT_NE(Chem->MolFormulaString(oxide.get()).find(u'?'), std::u16string::npos)
       << plat::Utf16ToUtf8(Chem->MolFormulaString(oxide.get()));
   EXPECT_EQ(h->GetStdInchiKey(oxide.get()), u"");
-  DoneRadicals();
-  DoneFromText();
+  radicalsStarted.Stop();
+  fromTextStarted.Stop();
   // A noble gas with a bond reads as a label, and "He" as the gas again: unknown in both modes
   // (its formula kept the methyl and lost the charge).
   std::unique_ptr<TBaseObject> helium =
@@ -2263,8 +2261,8 @@ TEST_F(SearchChemTest, SpecialBondsQueriesAndCopiesToTheEndAsTheToolkitsReadThem
 TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
 #ifndef _WIN32
   std::unique_ptr<TSearchInchiHandler> h = Chem->CreateInchiHandler();
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   int32_t answered = 0, refused = 0;
   for (const fieldtest::TFieldExample& c : fieldtest::kFieldExamples) {
     SCOPED_TRACE(std::string(c.What));
@@ -2313,8 +2311,6 @@ TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
     EXPECT_EQ(Chem->MolFormulaString(iron.get()), u"H2Fe");
   }
   std::remove((testing::TempDir() + "searchchem_fields.mol").c_str());
-  DoneRadicals();
-  DoneFromText();
 #endif
 }
 
@@ -2342,6 +2338,7 @@ protected:
     DoneBioSeqTemplates();
     DoneBioSubMol();
     DoneMolStore();
+    SearchChemTest::TearDownTestSuite();
   }
 };
 

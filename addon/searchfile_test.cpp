@@ -22,7 +22,7 @@ using ctftest::TFileBond;
 class SearchFile : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    StartChemistryModules();
+    Modules = std::make_unique<TChemistryModules>();
     // The label reader, as the library starts it.
     InitFromText();
     InitRadicals();
@@ -30,7 +30,9 @@ protected:
   static void TearDownTestSuite() {
     DoneRadicals();
     DoneFromText();
+    Modules.reset();
   }
+  static inline std::unique_ptr<TChemistryModules> Modules;
   static std::unique_ptr<TSDFMolecule> Read(const std::string& Text) {
     ctftest::TTextIn in(Text);
     return TSDFMolecule::Read(in.F);

@@ -13,6 +13,7 @@
 #include "molecule/elements.h"
 #include "molecule/explabels.h"
 #include "molecule/residueids.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -32,18 +33,15 @@ std::vector<std::string> Only(const std::vector<std::string>& Trace,
 }
 
 struct TTraced {
-  TTraced() {
-    gTrace.clear();
-    StartupTraceHook = Record;
-  }
-  ~TTraced() { StartupTraceHook = nullptr; }
+  TTraced() { gTrace.clear(); }
+  plat::test::TScopedSet<TStartupTraceHook> Hook{StartupTraceHook, Record};
 };
 
 } // namespace
 
 TEST(Startup, MoleculeModulesStartInLoadOrderOnceAndStopInReverse) {
   TTraced traced;
-  TarbenixStartup();
+  plat::test::TScopedStart library(TarbenixStartup, TarbenixShutdown);
   const std::vector<std::string> order = {"elements",     "biosubmol", "bioseqtemplates",
                                           "bioseqgroups", "userbioseq", "valence",
                                           "fromtext",     "radicals"};
@@ -73,7 +71,7 @@ TEST(Startup, MoleculeModulesStartInLoadOrderOnceAndStopInReverse) {
     for (const TDynAcidIDArray* l : {&TableAcidIDs(), &NonStdAcidIDs(), &StdAcidIDs()})
       EXPECT_EQ(std::count(l->begin(), l->end(), id), 0) << id;
 
-  TarbenixShutdown();
+  library.Stop();
   EXPECT_EQ(Only(gTrace, stops), stops);
   EXPECT_EQ(gTrace.front(), "-addonexp");
   EXPECT_EQ(gTrace.back(), "-zyxsys");
@@ -85,13 +83,13 @@ TEST(Startup, MoleculeModulesStartInLoadOrderOnceAndStopInReverse) {
 // The product has no property stand-in: without the company library it gives no stereo
 // marks. Only the native build, which has no such library at all, sets one.
 TEST(Startup, ThePropertyStandInServesOnlyTheNativeBuild) {
-  TarbenixStartup();
+  plat::test::TScopedStart library(TarbenixStartup, TarbenixShutdown);
 #ifdef _WIN32
   EXPECT_EQ(PropsLibraryStandIn, nullptr);
 #else
   EXPECT_EQ(PropsLibraryStandIn, PropsStandInEntries());
 #endif
-  TarbenixShutdown();
+  library.Stop();
   EXPECT_EQ(PropsLibraryStandIn, nullptr);
 }
 
@@ -100,11 +98,13 @@ TEST(Startup, AFailedStartLeavesTheHostRunningAndTheExportsAnsweringFalse) {
     SCOPED_TRACE(failing);
     static std::string fail;
     fail = failing;
-    StartupTraceHook = [](std::string_view Module, bool Starting) {
-      if (Starting && Module == fail) throw EFail(u"The element table could not be read");
-    };
+    plat::test::TScopedSet failingStart(StartupTraceHook,
+                                        [](std::string_view Module, bool Starting) {
+                                          if (Starting && Module == fail)
+                                            throw EFail(u"The element table could not be read");
+                                        });
     EXPECT_FALSE(TarbenixStartupGuarded());
-    StartupTraceHook = nullptr;
+    failingStart.Restore();
     EXPECT_EQ(aoGetCommandsCount(), 0);
     TAddOnCommandInfoRec rec{};
     rec.Size = sizeof rec;
@@ -126,21 +126,20 @@ TEST(Startup, AFailedStartLeavesTheMenuAnimationAsItWas) {
   styler_test::TFileMenuAnimation anim;
   plat::TMenuAnimationOverride use(anim);
   anim.Set(true);
-  OfficeStyleParamsSource = styler_test::BuiltinStyle;
+  plat::test::TScopedSet style(OfficeStyleParamsSource, styler_test::BuiltinStyle);
   uint8_t office[] = {0x01, 0x01};
   RegWritePlainBinary(KeyCurrentUser, GetStylerRegKey(), u"Styler", office, sizeof office);
   // A module after the styler's makes it (the menu animation goes off), then the last
   // module fails.
-  StartupTraceHook = [](std::string_view Module, bool Starting) {
+  plat::test::TScopedSet failingStart(StartupTraceHook, [](std::string_view Module, bool Starting) {
     if (Starting && Module == "varneskobj") TConcreteStyler::Instance();
     if (Starting && Module == "addonexp") throw EFail(u"failing on purpose");
-  };
+  });
   EXPECT_FALSE(TarbenixStartupGuarded());
-  StartupTraceHook = nullptr;
+  failingStart.Restore();
   EXPECT_FALSE(anim.IsOn());
   TarbenixShutdown(); // the unload frees the styler
   ClearStartupFailure();
   EXPECT_EQ(TConcreteStyler::Current(), nullptr);
   EXPECT_TRUE(anim.IsOn());
-  OfficeStyleParamsSource = nullptr;
 }

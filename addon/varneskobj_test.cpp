@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -270,7 +271,7 @@ TEST_F(DashboardSearch, WithoutTheInchiLibraryTheSearchSaysSo) {
 // query; the Windows builds have no LIBINCHI.DLL, so the binding's failure ends the command
 // before anything opens.
 TEST_F(DashboardSearch, TheLibrarysChemistryKeysTheFileOrReportsTheMissingLibrary) {
-  StartChemistryModules();
+  StartChemistry();
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   std::FILE* f = std::fopen(FMolFile.c_str(), "w");
   ASSERT_NE(f, nullptr);
@@ -380,7 +381,7 @@ TEST_F(DashboardSearch, AromaticFilesGiveTheKeysOfTheirKekuleForms) {
        "1-2: 2-3: 3-4: 4-5: 5-6: 6-7: 7-8: 8-9: 9-10: 10-1: 9-4:", 0,
        u"UFWIBTONFRDIAS-UHFFFAOYSA-N"},
   };
-  StartChemistryModules();
+  StartChemistry();
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   SearchMode = smExactStructure;
@@ -400,7 +401,7 @@ TEST_F(DashboardSearch, AromaticFilesGiveTheKeysOfTheirKekuleForms) {
 // A label nothing reads on the methyl carbon of toluene: the box names the label (a long
 // one cut) and the file in every mode; the last error is the message alone.
 TEST_F(DashboardSearch, TheUnknownAtomBoxNamesTheLabelAndTheFile) {
-  StartChemistryModules();
+  StartChemistry();
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   const std::u16string unknown = u"The chemical structure contains unknown atom(s)";
@@ -462,20 +463,23 @@ protected:
     if (MostSpent > 0)
       std::printf("the costliest file: %s, %lld steps of %lld\n", Costliest,
                   static_cast<long long>(MostSpent), static_cast<long long>(FLimits.Steps));
-    DoneRadicals();
-    DoneFromText();
+    FRadicals.reset();
+    FFromText.reset();
     AddOnFixture::TearDown();
   }
+  std::optional<plat::test::TScopedStart> FFromText, FRadicals;
   int64_t MostSpent = 0;
   const char* Costliest = "";
   TSearchLimits FLimits;
   // Each case searched within Limits (the product's by default).
   void Run(const TSearchCase* Cases, size_t Count, const TSearchLimits& Limits = {}) {
     FLimits = Limits;
-    StartChemistryModules();
+    StartChemistry();
     // The label reader, as the library starts it.
-    InitFromText();
-    InitRadicals();
+    if (!FRadicals) {
+      FFromText.emplace(InitFromText, DoneFromText);
+      FRadicals.emplace(InitRadicals, DoneRadicals);
+    }
     std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry(Limits);
     const TSearchChemistry& chem = *chemistry;
     SetSearchChemistry(std::move(chemistry));
@@ -1020,7 +1024,7 @@ TEST_F(DashboardSearch, PorphineWithoutItsRingHydrogensGivesItsPublishedKey) {
  22 15  4  0
 M  END
 )MOL";
-  StartChemistryModules();
+  StartChemistry();
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   std::FILE* f = std::fopen(FMolFile.c_str(), "w");
@@ -1055,7 +1059,7 @@ TEST_F(SearchTables, QueryBondsAreRefused) {
 // V3000 files: an "any" bond, and a single bond that must lie in a ring (topology), to
 // toluene's methyl. The box and the last error name the file.
 TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
-  StartChemistryModules();
+  StartChemistry();
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   const std::u16string refusal =
@@ -1093,7 +1097,7 @@ TEST_F(DashboardSearch, QueryBondsOfV3000FilesAreRefused) {
 // unsaturation), in V2000 and V3000 files, are refused in both modes naming the file; the
 // same properties set to 0 (off) leave toluene. The refusal says what it found.
 TEST_F(DashboardSearch, QueryAtomsAreRefused) {
-  StartChemistryModules();
+  StartChemistry();
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
   auto refusal = [&](std::u16string_view Found) {
@@ -1216,7 +1220,7 @@ private:
 // even so: the exact-structure search refuses it with the library's reason, naming the
 // file; the formula needs no InChI and is searched.
 TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
-  StartChemistryModules();
+  StartChemistry();
   std::unique_ptr<TSearchChemistry> chemistry = NewSearchChemistry(TSearchLimits{});
   const TSearchChemistry& chem = *chemistry;
   SetSearchChemistry(std::move(chemistry));
@@ -1290,14 +1294,12 @@ TEST_F(DashboardSearch, LargeMoleculesWithExplicitHydrogens) {
 
 // A radical marker of 0 marks nothing: methane reaches the InChI library as methane.
 TEST_F(SearchTables, ARadicalMarkerOfZeroMarksNothing) {
-  const int32_t marker = GlobalMolParams().RadicalCharge;
-  GlobalMolParams().RadicalCharge = 0;
+  plat::test::TScopedSet noMarker(GlobalMolParams().RadicalCharge, 0);
   const TSearchCase cases[] = {
       {"methane", "C", "", "", u"VNWKTOKETHGBQD-UHFFFAOYSA-N", u"CH4"},
       {"ethanol", "C C O", "1-2- 2-3-", "", u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N", u"C2H6O"},
   };
   Run(cases, std::size(cases));
-  GlobalMolParams().RadicalCharge = marker;
 }
 #endif
 
@@ -1334,6 +1336,7 @@ TEST_F(DashboardSearch, StartsAsTheOneAddOn) {
 // ---- The browser application through COM: the stand-in's class object ----
 
 #include "platform/testsupport/browserstandin.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 

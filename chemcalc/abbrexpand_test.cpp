@@ -11,6 +11,7 @@
 #include "chemfiles/molfiletext.h"
 #include "chemfiles/sdfmol.h"
 #include "molecule/explabels.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(AbbrExpand, AtomsThatCannotExpandStay) {
 }
 
 TEST_F(AbbrExpand, WithoutTheLibraryNothingChanges) {
-  CleanStandInEnabled = false;
+  plat::test::TScopedSet noStandIn(CleanStandInEnabled, false);
   auto m = Abbreviated();
   EXPECT_FALSE(ExpandAbbreviations(m.get()));
   TSDFMolecule s;
@@ -130,7 +131,7 @@ TEST_F(AbbrExpand, WithoutTheLibraryNothingChanges) {
   s.SetBond(1, 2, bcSingle, true);
   s.AtomPtr(1)->X = 5;
   LayoutMoleculeWithoutCoords(&s);
-  CleanStandInEnabled = true;
+  noStandIn.Restore();
   EXPECT_EQ(m->AtomsCount(), 4);
   EXPECT_EQ(m->GetX(4), -200);
   EXPECT_EQ(s.GetX(2), 5);

@@ -13,6 +13,7 @@
 #include "core/memstreams.h"
 #include "molecule/coordmol.h"
 #include "platform/files.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -305,9 +306,9 @@ TEST_F(CleanFake, IncompleteTablesAndNoLibraryCountAsNotLoaded) {
   EXPECT_FALSE(noOrdinal2.Loaded());
   EXPECT_EQ(noOrdinal2.LastError(), u"Unable to load library Tesmor.dll");
 
-  CleanStandInEnabled = false;
+  plat::test::TScopedSet noStandIn(CleanStandInEnabled, false);
   TCleanDLL absent;
-  CleanStandInEnabled = true;
+  noStandIn.Restore();
   EXPECT_FALSE(absent.Loaded());
   EXPECT_EQ(absent.LastError(), u"Unable to load library Tesmor.dll");
   auto m = TwoFragments();

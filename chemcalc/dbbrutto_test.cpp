@@ -10,8 +10,9 @@
 #include "chemcalc/masscalc.h"
 #include "molecule/explabels.h"
 #include "molecule/mol_datamonomer.h"
-#include "molecule/molhooks.h"
 #include "molecule/molbuild_testutil.h"
+#include "molecule/molhooks.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -126,12 +127,11 @@ TEST_F(BruttoTest, AtomFiltersAndLabels) {
 // With the label reader at work, a label it refused is no formula, never its letters read
 // as element symbols ("BOC": boron, oxygen, carbon); a mass sub-name is still counted.
 TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
-  const TAtomLabelMolHook oldAtomHook = AtomLabelMolHook;
-  const TLabelMoleculeHook oldLabelHook = LabelMoleculeHook;
-  AtomLabelMolHook = [](TMolecule*, int32_t, TWorkBudget*) -> TMolecule* { return nullptr; };
-  LabelMoleculeHook = [](std::u16string_view, TWorkBudget*) {
+  plat::test::TScopedSet atomHook(
+      AtomLabelMolHook, [](TMolecule*, int32_t, TWorkBudget*) -> TMolecule* { return nullptr; });
+  plat::test::TScopedSet labelHook(LabelMoleculeHook, [](std::u16string_view, TWorkBudget*) {
     return std::unique_ptr<TMolecule>();
-  };
+  });
   auto phenyl = BenzeneWithH();
   phenyl->SetNh(1, 0);
   phenyl->AddAtom(u"C")->nH = 0;
@@ -144,8 +144,8 @@ TEST_F(BruttoTest, LabelsTheLabelReaderRefusedAreNoFormula) {
   auto methane = MakeMol({{u"C", 3}, {u"C", 1}}, {{1, 2, bcSingle}});
   methane->SetLongName(2, u"[+15.9949]");
   EXPECT_EQ(Formula(methane.get()), u"CH4\u00B7[+15.9949]");
-  AtomLabelMolHook = oldAtomHook;
-  LabelMoleculeHook = oldLabelHook;
+  atomHook.Restore();
+  labelHook.Restore();
   // Without the label reader the text is all there is.
   phenyl->SetLongName(7, u"COOH");
   EXPECT_EQ(Formula(phenyl.get()), u"C7H6O2");

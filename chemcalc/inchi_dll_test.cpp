@@ -18,6 +18,7 @@
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculs.h"
 #include "platform/files.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -267,12 +268,11 @@ TEST_F(InchiTest, RadicalsAndTheRadicalMarker) {
     EXPECT_EQ(in.InchiInput.atom[0].charge, c.WantCharge);
   }
   // A marker of 0 marks nothing: an uncharged atom stays a closed shell.
-  const int32_t marker = GlobalMolParams().RadicalCharge;
-  GlobalMolParams().RadicalCharge = 0;
+  plat::test::TScopedSet noMarker(GlobalMolParams().RadicalCharge, 0);
   auto methane = Build({{u"C", 4}}, {});
   TInchiInput in(nullptr);
   const bool built = in.DeconstructMolecule(methane.get(), nullptr);
-  GlobalMolParams().RadicalCharge = marker;
+  noMarker.Restore();
   ASSERT_TRUE(built);
   EXPECT_EQ(in.InchiInput.atom[0].radical, libinchi::INCHI_RADICAL_NONE);
   EXPECT_EQ(in.InchiInput.atom[0].charge, 0);

@@ -14,6 +14,7 @@
 #include "chemcalc/stereogeom.h"
 #include "chemfiles/sdfmol.h"
 #include "containers/zyxlocks.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -594,11 +595,11 @@ TEST_F(InchiStructLibrary, ReconstructionWarningsStayReadable) {
   ASSERT_TRUE(Handler->GetStructureByInchi(inchi));
   EXPECT_NE(Handler->LastError().find(warning), std::u16string::npos);
   // A failure of ours after the library's call keeps the library's words after its own.
-  InchiWriteMolFileHook = [](TSDFMolecule&, const std::u16string&) -> bool {
-    throw EFail(u"disk full");
-  };
+  plat::test::TScopedSet failing(
+      InchiWriteMolFileHook,
+      [](TSDFMolecule&, const std::u16string&) -> bool { throw EFail(u"disk full"); });
   EXPECT_FALSE(Handler->GetStructureByInchi(inchi));
-  InchiWriteMolFileHook = &InchiWriteMolFile;
+  failing.Restore();
   const std::u16string last = Handler->LastError();
   EXPECT_EQ(last.rfind(u"Exception in libinchi.dll; ", 0), 0u);
   EXPECT_NE(last.find(warning), std::u16string::npos);
@@ -628,9 +629,9 @@ TEST_F(InchiStructLibrary, StructureThroughTheTemporaryFile) {
   ASSERT_TRUE(m);
   EXPECT_EQ(InchiOf(m.get()), inchi);
   // A writer that fails: nil.
-  InchiWriteMolFileHook = [](TSDFMolecule&, const std::u16string&) { return false; };
+  plat::test::TScopedSet failing(InchiWriteMolFileHook,
+                                 [](TSDFMolecule&, const std::u16string&) { return false; });
   EXPECT_FALSE(Handler->GetStructureByInchi(inchi));
-  InchiWriteMolFileHook = &InchiWriteMolFile;
 }
 
 #endif

@@ -586,7 +586,9 @@ std::vector<TMutant> Mutants(std::string_view Text) {
 
 class CTabMutations : public testing::Test {
 protected:
-  static void SetUpTestSuite() { StartChemistryModules(); }
+  static void SetUpTestSuite() { Modules = std::make_unique<TChemistryModules>(); }
+  static void TearDownTestSuite() { Modules.reset(); }
+  static inline std::unique_ptr<TChemistryModules> Modules;
 };
 
 // The same molecule: atoms, bonds with their stereo, labels, and the brackets.

@@ -17,6 +17,7 @@
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molbuild_testutil.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -684,13 +685,14 @@ public:
 
 TEST_F(CTabWrite, SGroupExportWritesItsCopyAndNumbersTheBracketsAfterIt) {
   auto m = BracketedEthane(u"n");
-  TSGroupExportHook saved = SGroupExportHook;
-  SGroupExportHook = [](TMolecule& Mol, double XScale, double YScale) -> std::unique_ptr<ISGroupExport> {
-    EXPECT_DOUBLE_EQ(XScale, -YScale);
-    return std::make_unique<TFakeExport>(Mol);
-  };
+  plat::test::TScopedSet fakeExport(
+      SGroupExportHook,
+      [](TMolecule& Mol, double XScale, double YScale) -> std::unique_ptr<ISGroupExport> {
+        EXPECT_DOUBLE_EQ(XScale, -YScale);
+        return std::make_unique<TFakeExport>(Mol);
+      });
   const std::string text = Written(*m, 0);
-  SGroupExportHook = saved;
+  fakeExport.Restore();
   std::vector<std::string> lines = Lines(text);
   EXPECT_EQ(lines[3].substr(0, 6), "  3  2") << "the export's atoms are written";
   EXPECT_EQ(m->AtomsCount(), 2) << "the molecule itself is not touched";

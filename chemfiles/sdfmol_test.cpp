@@ -14,6 +14,7 @@
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -895,16 +896,15 @@ TEST_F(SDFMolecule, CoordinatesOfACoordinateMolecule) {
   EXPECT_EQ(copy->GetName(4), u"CL");
   ASSERT_NE(copy->CTab(), nullptr);
   // With a writer the record's lines take the points.
-  TMakeSDFRecHook saved = MakeSDFRecHook;
-  MakeSDFRecHook = [](TSDFMolecule& Mol) {
+  plat::test::TScopedSet writer(MakeSDFRecHook, [](TSDFMolecule& Mol) {
     auto rec = std::make_unique<TSDFRecord>();
     rec->MolFile = std::make_unique<TMolFile>();
     for (int32_t i = 0; i < Mol.AtomsCount(); ++i)
       rec->MolFile->CTab->InsertAtom(std::make_unique<TAtomLine>());
     return rec;
-  };
+  });
   auto written = TSDFMolecule::MakeCopy3D(c.get());
-  MakeSDFRecHook = saved;
+  writer.Restore();
   ASSERT_EQ(written->CTab()->AtomLineCount(), 4);
   EXPECT_FLOAT_EQ(written->CTab()->AtomLine(4)->Y, 5);
   EXPECT_THROW(TSDFMolecule::MakeCopy3D(nullptr), EFail);

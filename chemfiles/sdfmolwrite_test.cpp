@@ -25,10 +25,11 @@
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
-#include "molecule/radicals.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/radicals.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -636,8 +637,8 @@ std::string PhenylWith(const char* Symbol, const std::string& Props) {
 // The aliases are read within the file's budget: one that runs out on them names no atom, and
 // the label it cut short is not kept as unreadable (read again with steps, it names atom 7).
 TEST_F(RoundTrip, AliasesAreReadWithinTheFilesBudget) {
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   auto m = ReadMol(PhenylWith("O", "A    7\nOMe\n"));
   TWorkBudget spent(1);
   std::u16string alias;
@@ -654,8 +655,8 @@ TEST_F(RoundTrip, AliasesAreReadWithinTheFilesBudget) {
 // more than its element with its hydrogens is named for the search's refusal.
 TEST_F(RoundTrip, AnAliasKeepsItsAtomsElement) {
   // The label reader, as the library starts it.
-  InitFromText();
-  InitRadicals();
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   struct TCase {
     const char* Element;
     const char* Alias;
@@ -695,8 +696,6 @@ TEST_F(RoundTrip, AnAliasKeepsItsAtomsElement) {
       EXPECT_EQ(back->AtomPtr(6)->LongName, plat::Utf8ToUtf16(c.Alias));
     }
   }
-  DoneRadicals();
-  DoneFromText();
 }
 
 // A generic alias on an element's atom line (an R, an R-group, X, A, Q, an aryl, a wildcard)

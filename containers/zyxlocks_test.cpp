@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/strnum.h"
 #include "platform/process.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 struct LocksFixture : testing::Test {
@@ -130,14 +131,13 @@ uint32_t FakeId() { return fakeId; }
 
 struct StoreFixture : LocksFixture {
   TClockOverride clock;
-  TThreadIdSource SavedId = ThreadStoreIdSource;
+  plat::test::TScopedSet<TThreadIdSource> FIdSource{ThreadStoreIdSource};
   void SetUp() override {
     LocksFixture::SetUp();
     clock.SetTick(1000);
   }
   void TearDown() override {
     LocksFixture::TearDown();
-    ThreadStoreIdSource = SavedId;
     EXPECT_EQ(TParams::Alive.load(), 0) << "shut-down frees every stored object";
   }
 };

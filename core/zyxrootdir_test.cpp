@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/testsupport/scratchdir.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +21,8 @@ struct RootDirFixture : testing::Test {
     fs::remove_all(Base);
     fs::create_directories(Base / "Inst" / "bin" / "deeper");
   }
-  void TearDown() override {
-    RootWalkStart.clear();
-    fs::remove_all(Base);
-  }
+  void TearDown() override { fs::remove_all(Base); }
+  plat::test::TScopedSet<std::u16string> FWalkStart{RootWalkStart};
   static std::u16string Dir(const fs::path& P) {
     return P.u16string() + std::u16string(1, plat::PathDelim);
   }

@@ -9,6 +9,7 @@
 #include "platform/excdisplay.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 class TSysColl : public TBaseObject {
@@ -325,8 +326,7 @@ void CountDisplay(const std::exception*, const void*) { ++shownCount; }
 } // namespace
 
 TEST_F(SilenceFixture, SecondExceptionWithinTheIntervalIsSuppressed) {
-  TExceptionDisplayProc saved = ExceptionDisplayProc;
-  ExceptionDisplayProc = &CountDisplay;
+  plat::test::TScopedSet display(ExceptionDisplayProc, &CountDisplay);
   shownCount = 0;
   EZYXException e(u"boom");
   clock.SetTick(100000);
@@ -338,7 +338,6 @@ TEST_F(SilenceFixture, SecondExceptionWithinTheIntervalIsSuppressed) {
   clock.AdvanceTick(21000); // 31 s after the shown one
   DisplayException(&e, nullptr);
   EXPECT_EQ(shownCount, 2);
-  ExceptionDisplayProc = saved;
 }
 
 TEST_F(SilenceFixture, TickWrapAroundStillMeasuresTheInterval) {
@@ -351,15 +350,13 @@ TEST_F(SilenceFixture, TickWrapAroundStillMeasuresTheInterval) {
 }
 
 TEST_F(SilenceFixture, ShownProcRunsEvenWhenTheDisplayRaises) {
-  TExceptionDisplayProc saved = ExceptionDisplayProc;
-  ExceptionDisplayProc = [](const std::exception*, const void*) {
+  plat::test::TScopedSet display(ExceptionDisplayProc, [](const std::exception*, const void*) {
     throw EZYXException(u"display");
-  };
+  });
   clock.SetTick(500000);
   EZYXException e(u"boom");
   EXPECT_THROW(DisplayException(&e, nullptr), EZYXException);
   EXPECT_FALSE(CanShowExceptionNow(nullptr, nullptr)); // marked as shown
-  ExceptionDisplayProc = saved;
 }
 
 TEST(SilenceInterval, ReadFromTheCompanyKeyInSeconds) {

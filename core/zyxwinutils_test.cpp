@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "platform/files.h"
 #include "platform/security.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/testsupport/windowtest.h"
 #include "platform/unicode.h"
 #include "platform/wndsys.h"
@@ -271,9 +272,9 @@ TEST(Accounts, DataFoldersCreatedWithTheirGrants) {
     ASSERT_FALSE(maker.empty());
     bool makerExisted = DirExists(maker);
     gGrants.clear();
-    GrantAccessFunc = RecordGrant;
+    plat::test::TScopedSet recorded(GrantAccessFunc, RecordGrant);
     std::u16string dir = GetMakerDataDir(sub, nullptr, kind, true);
-    GrantAccessFunc = plat::GrantAccess;
+    recorded.Restore();
     EXPECT_EQ(dir, maker + D + sub);
     EXPECT_TRUE(DirExists(dir));
     std::vector<TGrant> want;
@@ -286,7 +287,7 @@ TEST(Accounts, DataFoldersCreatedWithTheirGrants) {
     gGrants.clear();
     GrantAccessFunc = RecordGrant;
     EXPECT_EQ(GetMakerDataDir(sub, nullptr, kind, true), dir);
-    GrantAccessFunc = plat::GrantAccess;
+    recorded.Restore();
     EXPECT_TRUE(gGrants.empty());
 
     auto users = plat::ExplicitAccessOf(dir, UsersAccountName());

@@ -6,6 +6,7 @@
 #include "molecule/bioseq_testutil.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculeproxy.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -177,8 +178,8 @@ TEST_F(BioSeqMatchTest, UserResidueBecomesAnOwnedCopyWithTheUserNames) {
   }
   static TBsqMolUserAcidsTemplates* current;
   current = &users;
-  auto* saved = BsqUserAcidsTemplatesHook;
-  BsqUserAcidsTemplatesHook = []() -> IUserAcidsTemplates* { return current; };
+  plat::test::TScopedSet userAcids(BsqUserAcidsTemplatesHook,
+                                   []() -> IUserAcidsTemplates* { return current; });
   TMolecule m;
   m.CreateBioSequence({kGlycine}, true);
   TNonTemplateBioSubMolecule* res = Give(m, 0, users.GetMolecule(kUser));
@@ -186,7 +187,7 @@ TEST_F(BioSeqMatchTest, UserResidueBecomesAnOwnedCopyWithTheUserNames) {
   res->SetAbbreviation(u"Cla");
   m.AtomPtr(0)->LongName = u"";
   ReplaceResidueWithTemplate(&m, m.AtomPtr(0), 0);
-  BsqUserAcidsTemplatesHook = saved;
+  userAcids.Restore();
   auto* copy = dynamic_cast<TNonTemplateUserBioSubMolecule*>(AtomSubMol(m.AtomPtr(0)));
   ASSERT_TRUE(copy);
   EXPECT_NE(static_cast<TMolecule*>(copy), users.GetMolecule(kUser));

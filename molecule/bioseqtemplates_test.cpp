@@ -7,13 +7,14 @@
 #include "core/memstreams.h"
 #include "core/workbudget.h"
 #include "core/zyxstr.h"
-#include "platform/files.h"
-#include "platform/resources.h"
-#include "resources/molecule_ids.h"
 #include "molecule/bioseq_testutil.h"
 #include "molecule/mol_data_testutil.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molsrch_opt.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/testsupport/scopedset.h"
+#include "resources/molecule_ids.h"
 
 namespace {
 
@@ -218,10 +219,8 @@ TEST_F(BioSeqTemplatesTest, ComparingResiduesWithTemplates) {
   EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), fetoCompareAttachPoints), nullptr);
   EXPECT_EQ(all.GetEqualTemplateMolecule(13, moved.get(), 0), gly);
   // Without an equality nothing matches.
-  TMolEqualHook keep = MolEqualHook;
-  MolEqualHook = nullptr;
+  plat::test::TScopedSet noEquality(MolEqualHook, nullptr);
   EXPECT_EQ(all.GetEqualTemplateMolecule(13, same.get(), 0), nullptr);
-  MolEqualHook = keep;
 }
 
 // A residue takes a template's configuration only where it states the same: alanine drawn

@@ -9,6 +9,7 @@
 #include "molecule/mol_datacharges.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/molhooks.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ void FakeStoredForm(TMolecule& Mol, TBaseStream& S, TMolStoredFormOp Op) {
     break;
   }
 }
-
-struct TStoredFormInstalled {
-  TMolStoredFormHook Saved = MolStoredFormHook;
-  explicit TStoredFormInstalled(TMolStoredFormHook H) { MolStoredFormHook = H; }
-  ~TStoredFormInstalled() { MolStoredFormHook = Saved; }
-};
 
 // ---- T3DCoordMolecule ----
 
@@ -228,7 +223,7 @@ TEST(T3DCoordMolecule, TruncatedPointsAreRefusedWithTheArrayUnchanged) {
 }
 
 TEST(T3DCoordMolecule, StoredFormRefusedWhileTheHookIsEmpty) {
-  TStoredFormInstalled none(nullptr);
+  plat::test::TScopedSet none(MolStoredFormHook, nullptr);
   auto m = Make3D({{1, 2, 3}});
   TMemStream s;
   EXPECT_THROW(m->Store(s, true), EFail);
@@ -243,7 +238,7 @@ TEST(T3DCoordMolecule, StoredFormRefusedWhileTheHookIsEmpty) {
 }
 
 TEST(T3DCoordMolecule, StoredFormFollowedByThePoints) {
-  TStoredFormInstalled fake(FakeStoredForm);
+  plat::test::TScopedSet fake(MolStoredFormHook, FakeStoredForm);
   auto m = Make3D({{1.5f, 2, 3}, {40, 50, 0}});
   TMemStream s;
   m->Store(s, true);
@@ -268,7 +263,7 @@ TEST(T3DCoordMolecule, StoredFormFollowedByThePoints) {
 }
 
 TEST(T3DCoordMolecule, LoadRefusesMoreAtomsThanTheArrayHoldsBeforeAnyPoint) {
-  TStoredFormInstalled fake(FakeStoredForm);
+  plat::test::TScopedSet fake(MolStoredFormHook, FakeStoredForm);
   TBytes b;
   b.I32(MaxCoordPoints + 1);
   for (int i = 0; i < 3; ++i) b.F32(1);
@@ -538,7 +533,7 @@ TEST(T3DCoordMoleculeWithLists, AddDataBitGoesThroughTheStoredFormHook) {
   auto m = MakeWithLists();
   const int32_t all = nvLabels | nvRadicals | nv3DCoords | nvAddData;
   {
-    TStoredFormInstalled none(nullptr);
+    plat::test::TScopedSet none(MolStoredFormHook, nullptr);
     TMemStream s;
     EXPECT_THROW(m->StoreNewData(s, all), EFail);
     EXPECT_EQ(s.GetSize(), 0);
@@ -549,7 +544,7 @@ TEST(T3DCoordMoleculeWithLists, AddDataBitGoesThroughTheStoredFormHook) {
     EXPECT_EQ(in.GetPos(), 0);
     EXPECT_EQ(back->LabelList, nullptr);
   }
-  TStoredFormInstalled fake(FakeStoredForm);
+  plat::test::TScopedSet fake(MolStoredFormHook, FakeStoredForm);
   TMemStream s;
   m->StoreNewData(s, all);
   TBytes expected = VersionedBlock(sizeof LabelRecord);

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "core/memstreams.h"
-#include "molecule/molbuild_testutil.h"
 #include "molecule/mol_data_testutil.h"
+#include "molecule/molbuild_testutil.h"
 #include "platform/codepage.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -26,11 +27,8 @@ std::unique_ptr<TMolecule> TestLabelMolecule(std::u16string_view Label, TWorkBud
 }
 
 struct TLabelHook {
-  TLabelHook() {
-    gLookups = 0;
-    LabelMoleculeHook = TestLabelMolecule;
-  }
-  ~TLabelHook() { LabelMoleculeHook = nullptr; }
+  TLabelHook() { gLookups = 0; }
+  plat::test::TScopedSet<TLabelMoleculeHook> Hook{LabelMoleculeHook, TestLabelMolecule};
 };
 
 std::unique_ptr<TMolecule> Ethane() { return MakeMol({u"C", u"C"}, {{1, 2, bcSingle}}); }

@@ -25,6 +25,7 @@
 #include "molecule/radicals.h"
 #include "molecule/valence.h"
 #include "platform/files.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/unicode.h"
 
 namespace fromtexttest {
@@ -100,17 +101,16 @@ protected:
     InitAtomParams();
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
-  void SetUp() override {
-    ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
-    // No rules at all: neither a file nor the shipped ones.
-    ExpandBuiltInHook = [] { return std::u16string(); };
-    FreeExpandRules();
-  }
-  void TearDown() override {
-    FreeExpandRules();
-    ExpandFoldersHook = nullptr;
-    ExpandBuiltInHook = ShippedExpandRulesText;
-  }
+  void SetUp() override { FreeExpandRules(); }
+  void TearDown() override { FreeExpandRules(); }
+  // No rules at all: neither a file nor the shipped ones. A test may set these and the
+  // switches below; each is as it was again after it.
+  plat::test::TScopedSet<TExpandFoldersHook> FFolders{
+      ExpandFoldersHook, [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; }};
+  plat::test::TScopedSet<TExpandBuiltInHook> FBuiltIn{ExpandBuiltInHook,
+                                                      [] { return std::u16string(); }};
+  plat::test::TScopedSet<bool> FAudit{LabelAuditOn};
+  plat::test::TScopedSet<TReadingOrderHook> FOrder{ReadingOrderHook};
 };
 
 // Where several bondings fit, the one without a bond between two oxygen atoms is taken: the
@@ -950,7 +950,7 @@ namespace {
 // angle it may be written towards that atom too, and "NCO" is then refused (a cyanate written
 // towards it). "MeO" bonds by its O alone and reads as methoxy on every side.
 TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
-  InitRadicals();
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   struct TCase {
     int32_t X, Y; // the label atom; its neighbour is at (0, 0)
     bool Right;   // drawn to the right of it
@@ -980,7 +980,6 @@ TEST_F(ShippedExpandRules, TheDrawingSaysWhichWayALabelIsWritten) {
       }
     }
   }
-  DoneRadicals();
 }
 
 } // namespace
@@ -1489,7 +1488,7 @@ namespace {
 // rules do not hold, rule texts followed by counts, oxides written with counts. Each reads
 // as its group (RDKit) or is refused, never as another group; nullptr: no group, refused.
 TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
-  InitRadicals();
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   struct TCase {
     std::u16string_view Label;
     TLabelSide Side;
@@ -1582,7 +1581,6 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
   }
   std::printf("new users' labels: %d of %zu read as their group, the others refused\n", read,
               std::size(cases));
-  DoneRadicals();
 }
 
 // Counts chemists write on deuterium, tritium and perfluoro chains, and a "+" written before
@@ -1592,7 +1590,7 @@ TEST_F(ShippedExpandRules, NewUsersLabelsReadAsTheirGroupsOrAreRefused) {
 // a carbon, the carbons in one chain. C6F5 stays the
 // pentafluorophenyl ring.
 TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
-  InitRadicals();
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   struct TCase {
     std::u16string_view Label;
     const char* Formula;
@@ -1631,7 +1629,6 @@ TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
       EXPECT_EQ(Formula(*m), c.Formula);
       EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
     }
-  DoneRadicals();
 }
 
 // A deuterated link before a carbonyl, written towards its atom: "CD2" stays one carbon with its
@@ -1639,7 +1636,7 @@ TEST_F(ShippedExpandRules, CountedIsotopesPerfluoroChainsAndOniumsRead) {
 // on the SMILES given); never an ester or thioacyl read with its heteroatom moved, never an
 // N-O bond. Drawn on the right these texts cannot bond by their first atom and are turned too.
 TEST_F(ShippedExpandRules, DeuteratedLinksKeepTheirPlaceWhenTurnedRound) {
-  InitRadicals();
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   const TLabelSide left = TLabelSide::Unknown, right = TLabelSide::Right;
   struct TCase {
     std::u16string_view Label;
@@ -1680,7 +1677,6 @@ TEST_F(ShippedExpandRules, DeuteratedLinksKeepTheirPlaceWhenTurnedRound) {
     }
     EXPECT_EQ(CanonicalBonds(*m), c.Bonds);
   }
-  DoneRadicals();
 }
 
 // An element symbol that names a group, with the O or S of its ether drawn towards the atom
@@ -1688,7 +1684,7 @@ TEST_F(ShippedExpandRules, DeuteratedLinksKeepTheirPlaceWhenTurnedRound) {
 // never the element's oxide or sulfide read from the symbol's end. Drawn on the right the text
 // spells the element at the attachment, and that reading may stand (*[Np]=O).
 TEST_F(ShippedExpandRules, SymbolWithItsEtherOxygenDrawnTowardsTheAtomIsNoElementOxide) {
-  InitRadicals();
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   const std::u16string_view labels[] = {u"NpO", u"NpS", u"TbO", u"PuO", u"PuS", u"CmO"};
   for (std::u16string_view label : labels) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
@@ -1699,7 +1695,6 @@ TEST_F(ShippedExpandRules, SymbolWithItsEtherOxygenDrawnTowardsTheAtomIsNoElemen
   // A rule names the group: read as its ether drawn on the left (*OCCC).
   EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"PrO", true, TLabelSide::Unknown)),
             "CH2-CH2 CH2-CH3 CH2-O O-R");
-  DoneRadicals();
 }
 
 // Plain texts a chemist writes from the far end of the group, drawn on the left (or on the
@@ -1708,7 +1703,7 @@ TEST_F(ShippedExpandRules, SymbolWithItsEtherOxygenDrawnTowardsTheAtomIsNoElemen
 // hydrogens of its own reads as the formamido, or is refused where the text may also be a
 // hydroxy ("OHCOO": a formylperoxy or a hydroxycarbonyloxy), drawn on either side.
 TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
-  InitRadicals();
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   const TLabelSide left = TLabelSide::Unknown, right = TLabelSide::Right;
   struct TCase {
     std::u16string_view Label;
@@ -1745,7 +1740,6 @@ TEST_F(ShippedExpandRules, PlainTextsWrittenFromTheFarEndReadAsTheirGroups) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (c.Side == right ? " right" : " left"));
     ExpectLabelRead(c.Label, c.Side, c.Bonds);
   }
-  DoneRadicals();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "molecule/labelrules.h"
 #include "molecule/labels_testutil.h"
 #include "molecule/moleculs.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -278,18 +279,22 @@ TEST_F(LabelAuditInTheReader, TrapsAreRefusedOnlyWithTheCheck) {
   const std::u16string_view traps[] = {u"ONp", u"OTb", u"OPu", u"SNp", u"PhOSe", u"SeOTs"};
   for (const std::u16string_view label : traps) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    LabelAuditOn = false;
     std::unique_ptr<TFromTextMolecule> m;
-    EXPECT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
-    LabelAuditOn = true;
+    {
+      plat::test::TScopedSet unchecked(LabelAuditOn, false);
+      EXPECT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+    }
     EXPECT_THROW(TFromTextMolecule::Create(label, true, TLabelSide::Unknown), EFail);
   }
   // Groups the check lets through read the same either way.
   for (const std::u16string_view label : {u"OTs", u"CF3SO3", u"MeOSO3", u"SO2NH2"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
-    LabelAuditOn = false;
-    const std::string off = fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
-    LabelAuditOn = true;
+    std::string off;
+    {
+      plat::test::TScopedSet unchecked(LabelAuditOn, false);
+      off = fromtexttest::CanonicalBonds(
+          *TFromTextMolecule::Create(label, true, TLabelSide::Unknown));
+    }
     EXPECT_EQ(fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(label, true, TLabelSide::Unknown)), off);
   }
 }

@@ -29,6 +29,7 @@ protected:
     InitElements();
     InitAtomParams();
   }
+  static void TearDownTestSuite() { DoneAtomParams(); }
   TWorkBudget Budget{WorkSteps::Label};
 };
 

@@ -48,11 +48,7 @@ protected:
     // The shipped rules, never a file of the machine's.
     ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   }
-  void TearDown() override {
-    LabelReadingHook = nullptr;
-    ExpandFoldersHook = nullptr;
-    ShippedLabelRulesTest::TearDown();
-  }
+  plat::test::TScopedSet<TLabelReadingHook> FReading{LabelReadingHook};
 };
 
 TEST(LabelMemo, KeepsAtMostItsBound) {

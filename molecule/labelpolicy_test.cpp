@@ -60,14 +60,12 @@ TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
       ++cases;
       SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
       for (const bool audit : {false, true}) {
-        LabelAuditOn = audit;
+        plat::test::TScopedSet checked(LabelAuditOn, audit);
         EXPECT_EQ(Read(c.Label, c.Side), c.Reading) << (audit ? "checked" : "unchecked");
       }
-      LabelAuditOn = false;
-      SetLabelPolicyOn(row.Policy, false);
+      plat::test::TScopedSet unchecked(LabelAuditOn, false);
+      TLabelPolicySwitch off(row.Policy, false);
       EXPECT_NE(Read(c.Label, c.Side), c.Reading) << "the row switched off";
-      SetLabelPolicyOn(row.Policy, true);
-      LabelAuditOn = true;
     }
     // The generic labels ("Np" names no structure the reader could read either) and the plain
     // units' agreement (the shipped rules mean what their units say) are held by their own
@@ -80,12 +78,13 @@ TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
 
 // A reading kept while a row was off would outlive the switch: nothing is remembered then.
 TEST_F(LabelPolicyTable, NothingIsRememberedWhileARowIsOff) {
-  SetLabelPolicyOn(TLabelPolicy::HeteroarylFormula, false);
-  EXPECT_FALSE(AllLabelPoliciesOn());
-  EXPECT_NE(Read(u"C4H3S", Right), "refused");
-  EXPECT_NE(Read(u"C4H3S", Right), "refused");
-  EXPECT_FALSE(LastLabelWork().Remembered);
-  SetLabelPolicyOn(TLabelPolicy::HeteroarylFormula, true);
+  {
+    TLabelPolicySwitch off(TLabelPolicy::HeteroarylFormula, false);
+    EXPECT_FALSE(AllLabelPoliciesOn());
+    EXPECT_NE(Read(u"C4H3S", Right), "refused");
+    EXPECT_NE(Read(u"C4H3S", Right), "refused");
+    EXPECT_FALSE(LastLabelWork().Remembered);
+  }
   EXPECT_TRUE(AllLabelPoliciesOn());
   EXPECT_EQ(Read(u"C4H3S", Right), "refused");
 }
@@ -98,15 +97,13 @@ TEST_F(LabelPolicyTable, PlainUnitsMustAgreeWithACompoundRule) {
   FreeExpandRules();
   const std::string ethoxy = "CH2-CH3 CH2-O O-R";
   for (const bool audit : {false, true}) {
-    LabelAuditOn = audit;
+    plat::test::TScopedSet checked(LabelAuditOn, audit);
     EXPECT_EQ(Read(u"OMe", Right), "refused");
     EXPECT_EQ(Read(u"O", Right) + Read(u"Me", Right), "refusedCH3-R");
   }
-  LabelAuditOn = false;
-  SetLabelPolicyOn(TLabelPolicy::PlainUnitsAgree, false);
+  plat::test::TScopedSet unchecked(LabelAuditOn, false);
+  TLabelPolicySwitch off(TLabelPolicy::PlainUnitsAgree, false);
   EXPECT_EQ(Read(u"OMe", Right), ethoxy);
-  SetLabelPolicyOn(TLabelPolicy::PlainUnitsAgree, true);
-  ExpandBuiltInHook = ShippedExpandRulesText;
 }
 
 TEST_F(LabelPolicyTable, GenericLabelsAreKindsOfGroups) {
@@ -114,9 +111,8 @@ TEST_F(LabelPolicyTable, GenericLabelsAreKindsOfGroups) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_TRUE(IsGenericLabel(label));
     EXPECT_EQ(Read(label, Right), "refused");
-    SetLabelPolicyOn(TLabelPolicy::GenericLabel, false);
+    TLabelPolicySwitch off(TLabelPolicy::GenericLabel, false);
     EXPECT_FALSE(IsGenericLabel(label));
-    SetLabelPolicyOn(TLabelPolicy::GenericLabel, true);
   }
   for (std::u16string_view label : {u"Ph", u"NpO", u"Arg", u"Xe"}) EXPECT_FALSE(IsGenericLabel(label));
 }
@@ -212,9 +208,8 @@ TEST_F(LabelPolicyTable, CountsSpelledOutAsTheReaderReadsThem) {
   for (const auto& [label, spelled] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_EQ(CountsSpelledOut(label), spelled);
-    SetLabelPolicyOn(TLabelPolicy::CountsSpelledOut, false);
+    TLabelPolicySwitch off(TLabelPolicy::CountsSpelledOut, false);
     EXPECT_EQ(CountsSpelledOut(label), label);
-    SetLabelPolicyOn(TLabelPolicy::CountsSpelledOut, true);
   }
 }
 
@@ -229,9 +224,8 @@ TEST_F(LabelPolicyTable, LeadingEndsOnTheNextAtom) {
   for (const auto& [label, moved] : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_EQ(LeadingEndsOnNextAtom(Tokens(label)), moved);
-    SetLabelPolicyOn(TLabelPolicy::LeadingEndsAgree, false);
+    TLabelPolicySwitch off(TLabelPolicy::LeadingEndsAgree, false);
     EXPECT_EQ(LeadingEndsOnNextAtom(Tokens(label)), u"");
-    SetLabelPolicyOn(TLabelPolicy::LeadingEndsAgree, true);
   }
   // Where both readings give one group, the label reads ("ClCH2": CH2Cl- either way).
   EXPECT_EQ(Read(u"ClCH2", Right), "CH2-CL CH2-R");

@@ -1,6 +1,6 @@
 // Test support for the label reader: a fixture that reads under the shipped rules (never a
 // file of the machine's) with every policy row and the last check in force again after each
-// test, and a label's answer as text.
+// test, a policy row switched for a scope, and a label's answer as text.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "molecule/labelaudit.h"
 #include "molecule/labelpolicy.h"
 #include "molecule/labelrules.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace fromtexttest {
 // The molecule's bonds as sorted text ("C=O", "C-NH2", "C-R" for the attachment), beside the
@@ -28,16 +29,30 @@ protected:
     InitAtomParams();
   }
   static void TearDownTestSuite() { DoneAtomParams(); }
-  void SetUp() override {
-    ExpandFoldersHook = nullptr;
-    ExpandBuiltInHook = ShippedExpandRulesText;
-    FreeExpandRules();
-  }
+  void SetUp() override { FreeExpandRules(); }
   void TearDown() override {
     FreeExpandRules();
-    LabelAuditOn = true;
     for (const TLabelPolicyRow& row : LabelPolicies) SetLabelPolicyOn(row.Policy, true);
   }
+  // A test may set these; each is as it was again after it.
+  plat::test::TScopedSet<TExpandFoldersHook> FFolders{ExpandFoldersHook, nullptr};
+  plat::test::TScopedSet<TExpandBuiltInHook> FBuiltIn{ExpandBuiltInHook, ShippedExpandRulesText};
+  plat::test::TScopedSet<bool> FAudit{LabelAuditOn, true};
+};
+
+// A policy row switched for one scope, as it was again at the scope's end.
+class TLabelPolicySwitch {
+public:
+  TLabelPolicySwitch(TLabelPolicy P, bool On) : FPolicy(P), FWasOn(LabelPolicyOn(P)) {
+    SetLabelPolicyOn(P, On);
+  }
+  ~TLabelPolicySwitch() { SetLabelPolicyOn(FPolicy, FWasOn); }
+  TLabelPolicySwitch(const TLabelPolicySwitch&) = delete;
+  TLabelPolicySwitch& operator=(const TLabelPolicySwitch&) = delete;
+
+private:
+  TLabelPolicy FPolicy;
+  bool FWasOn;
 };
 
 // The group a label drawn on Side reads as (its bonds), or "refused".

@@ -10,6 +10,7 @@
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/molsrch_opt.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -685,15 +686,15 @@ TEST(AtomRecords, ValenceHookIsNeutralUntilFilled) {
   EXPECT_EQ(a.Charge, 0);
   EXPECT_EQ(a.Valence, 0);
 
-  CalcAtomParamsFixedChargeHook = [](TAtom* At, TMolecule*, int32_t& V) {
-    At->nH = 4;
-    V = 4;
-    return true;
-  };
+  plat::test::TScopedSet rules(CalcAtomParamsFixedChargeHook,
+                               [](TAtom* At, TMolecule*, int32_t& V) {
+                                 At->nH = 4;
+                                 V = 4;
+                                 return true;
+                               });
   EXPECT_TRUE(CalcAtomParamsFixedCharge(&a, nullptr, valence));
   EXPECT_EQ(valence, 4);
   EXPECT_EQ(a.nH, 4);
-  CalcAtomParamsFixedChargeHook = nullptr;
 }
 
 // ---- Global molecule parameters ----

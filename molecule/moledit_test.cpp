@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "molecule/atomsubmol.h"
-#include "molecule/molbuild_testutil.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
 #include "molecule/molhooks.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ public:
 
 private:
   TGlobalMolParams FSaved;
-};
-
-template <class T>
-class THookGuard {
-public:
-  THookGuard(T& Slot, T Value) : FSlot(Slot), FOld(Slot) { Slot = Value; }
-  ~THookGuard() { FSlot = FOld; }
-
-private:
-  T& FSlot;
-  T FOld;
 };
 
 TAtomSubMolContainer* GiveContainer(TAtom* A) {
@@ -238,7 +228,7 @@ TEST(MolEdit, AddAtomsAndParts) {
   EXPECT_EQ(m->AddAtom(u"cl")->Name, u"CL");
   EXPECT_EQ(m->GetNH(4), 0); // no valence rules yet
   {
-    THookGuard<TCalcAtomParamsFixedChargeProc> g(
+    plat::test::TScopedSet g(
         CalcAtomParamsFixedChargeHook, [](TAtom* A, TMolecule* M, int32_t& Valence) {
           EXPECT_EQ(M->AtomPtr(A->Num - 1), A); // asked once the atom is in place
           A->nH = 3;
@@ -359,11 +349,11 @@ TEST(MolEdit, DeleteZeroAtomsRefusesBadMaps) {
 int HookCalls = 0;
 
 TEST(MolEdit, DeleteZeroAtomsFlags) {
-  THookGuard<TMolAtomHook> nh(CorrectAtomNhHook, [](TMolecule* M, int32_t N) {
+  plat::test::TScopedSet nh(CorrectAtomNhHook, [](TMolecule* M, int32_t N) {
     ++HookCalls;
     M->SetNh(N, 3);
   });
-  THookGuard<TMolHook> research(ResearchHook, [](TMolecule* M) {
+  plat::test::TScopedSet research(ResearchHook, [](TMolecule* M) {
     ++HookCalls;
     M->Rings = new TRings;
   });
@@ -524,11 +514,11 @@ TEST(MolEdit, FactorizeEthane) {
 TEST(MolEdit, ExtractCoherencesByComponents) {
   auto m = MakeMol({u"C", u"O", u"N"}, {{1, 2, 5}});
   EXPECT_EQ(m->ExtractCoherences()->Count(), 0); // no perception: no components
-  THookGuard<TDetectCoherencesExtHook> g(
-      DetectCoherencesExtHook, [](TMolecule*, bool, bool, TDynInt32Array& Cohs) {
-        Cohs = {0, 1, 1, 2};
-        return int32_t(2);
-      });
+  plat::test::TScopedSet g(DetectCoherencesExtHook,
+                           [](TMolecule*, bool, bool, TDynInt32Array& Cohs) {
+                             Cohs = {0, 1, 1, 2};
+                             return int32_t(2);
+                           });
   std::unique_ptr<TColl> parts = m->ExtractCoherences();
   ASSERT_EQ(parts->Count(), 2);
   auto* p1 = static_cast<TMolecule*>(static_cast<TObject*>(parts->At(0)));
@@ -673,8 +663,8 @@ TEST(MolEdit, CreateBioSequence) {
   EXPECT_EQ(m.GetBond(3, 4), 5);
   EXPECT_FALSE(AtomHasSubMol(m.AtomPtr(0))); // no templates here
 
-  THookGuard<TResidueTemplateHook> g(ResidueTemplateHook,
-                                     [](TAcidID) -> TAtomSubMolecule* { return &TestTemplate(); });
+  plat::test::TScopedSet g(ResidueTemplateHook,
+                           [](TAcidID) -> TAtomSubMolecule* { return &TestTemplate(); });
   TMolecule t;
   t.CreateBioSequence({1, 2}, true);
   ASSERT_EQ(t.AtomsCount(), 2);

@@ -5,6 +5,7 @@
 #include "molecule/elements.h"
 #include "molecule/molchem_testutil.h"
 #include "molecule/molsrch_opt.h"
+#include "platform/testsupport/scopedset.h"
 
 // Named, so that the using-directive ends with this file and not in the sources batched after it.
 namespace molequaltest {
@@ -65,10 +66,11 @@ TEST_F(MolEqual, DifferentMoleculesAreNotEqual) {
   EXPECT_FALSE(butane->Equal(isobutane.get(), false));
   EXPECT_FALSE(isobutane->Equal(butane.get(), false));
   // Same formula, so the matcher itself decides.
-  GlobalMolParams().UseBruttoChecking = false;
-  EXPECT_FALSE(butane->Equal(isobutane.get(), false));
-  EXPECT_FALSE(Ethanol()->Equal(ether.get(), false));
-  GlobalMolParams().UseBruttoChecking = true;
+  {
+    plat::test::TScopedSet matcherOnly(GlobalMolParams().UseBruttoChecking, false);
+    EXPECT_FALSE(butane->Equal(isobutane.get(), false));
+    EXPECT_FALSE(Ethanol()->Equal(ether.get(), false));
+  }
   EXPECT_FALSE(Benzene()->Equal(Toluene().get(), false));
 }
 

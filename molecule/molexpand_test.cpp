@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/workbudget.h"
+#include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/elements.h"
@@ -16,8 +18,7 @@
 #include "molecule/moleculeproxy.h"
 #include "molecule/molhooks.h"
 #include "molecule/molresearch.h"
-#include "core/workbudget.h"
-#include "core/zyxstr.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -275,9 +276,11 @@ TEST_F(MolExpand, GetAtomLabelMolAndMassSubNames) {
   m->SetLongName(1, u"COOH");
   EXPECT_NE(m->GetAtomLabelMol(1, nullptr), nullptr);
   EXPECT_EQ(AtomLabelMolHook(m.get(), 1, nullptr), m->GetAtomLabelMol(1, nullptr));
-  MarkushMassSubNameHook = [](std::u16string_view L) { return L == u"COOH"; };
-  EXPECT_EQ(m->GetAtomLabelMol(1, nullptr), nullptr);
-  MarkushMassSubNameHook = nullptr;
+  {
+    plat::test::TScopedSet massSubName(MarkushMassSubNameHook,
+                                       [](std::u16string_view L) { return L == u"COOH"; });
+    EXPECT_EQ(m->GetAtomLabelMol(1, nullptr), nullptr);
+  }
   EXPECT_TRUE(m->HasExpandableLabels());
   EXPECT_TRUE(m->HasPlainLabelAtoms());
 }

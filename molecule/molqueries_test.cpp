@@ -5,10 +5,11 @@
 #include <string>
 
 #include "molecule/atomsubmol.h"
-#include "molecule/molbuild_testutil.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
 #include "molecule/molhooks.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -191,10 +192,9 @@ TEST(MolQueries, RingsOfAResearchedMolecule) {
 TEST(MolQueries, MulticomponentAsksPerception) {
   auto m = MakeMol({u"C", u"C"}, {});
   EXPECT_FALSE(m->IsMulticomponent()); // no perception here: the count stays
-  TDetectCoherencesHook old = DetectCoherencesHook;
-  DetectCoherencesHook = [](TMolecule* M, bool) { M->Info.Cohs = M->AtomsCount(); };
+  plat::test::TScopedSet components(DetectCoherencesHook,
+                                    [](TMolecule* M, bool) { M->Info.Cohs = M->AtomsCount(); });
   EXPECT_TRUE(m->IsMulticomponent());
-  DetectCoherencesHook = old;
 }
 
 // A residue whose attachment atoms 1 and 2 are its atoms 1 and 2.

@@ -10,16 +10,17 @@
 #include "molecule/atomsubmol.h"
 #include "molecule/coordmol.h"
 #include "molecule/explabels.h"
-#include "molecule/molbuild_testutil.h"
 #include "molecule/mol_data_testutil.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/mol_datastyles.h"
+#include "molecule/molbuild_testutil.h"
 #include "molecule/moleculs.h"
 #include "molecule/molstore.h"
 #include "molecule/submol_testutil.h"
 #include "platform/codepage.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -535,14 +536,9 @@ TEST(MolStore, EmptyFormsAndSignature) {
 
 // ---- The stored-form slot of the coordinate molecules ----
 
-struct TMolStoreStarted {
-  TMolStoredFormHook Saved = MolStoredFormHook;
-  TMolStoreStarted() { InitMolStore(); }
-  ~TMolStoreStarted() { MolStoredFormHook = Saved; }
-};
-
 TEST(MolStore, CoordinateMoleculesThroughTheStoredFormSlot) {
-  TMolStoreStarted started;
+  plat::test::TScopedSet storedForm(MolStoredFormHook);
+  InitMolStore();
   T3DCoordMolecule m;
   m.AddAtom(u"C")->nH = 0;
   m.AddAtom(u"N")->nH = 0;

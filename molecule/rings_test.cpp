@@ -5,6 +5,7 @@
 #include "core/memstreams.h"
 #include "molecule/mol_data_testutil.h"
 #include "molecule/rings_testutil.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST_F(RingsTest, RingSystems) {
                       {"spiro[4.5]decane", &SpiroDecane, false, 2},
                       {"spiro[4.5]decane, fused", &SpiroDecane, true, 1},
                       {"steroid", &Steroid, false, 1}};
-  const bool saved = GlobalMolParams().DetectSystemsWithFused;
+  plat::test::TScopedSet withFused(GlobalMolParams().DetectSystemsWithFused);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
     GlobalMolParams().DetectSystemsWithFused = r.WithFused;
@@ -254,7 +255,7 @@ TEST_F(RingsTest, RingSystems) {
         }
     }
   }
-  GlobalMolParams().DetectSystemsWithFused = saved;
+  withFused.Restore();
 
   // Only the aromatic rings take part with OnlyAroma; a second pass sees rings again.
   auto b = Biphenyl();

@@ -10,6 +10,7 @@
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molhooks.h"
 #include "molecule/rings_testutil.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -202,16 +203,15 @@ TEST_F(RingsDetectorTest, GapsAndBioSequences) {
 
 TEST_F(RingsDetectorTest, FindAllRingsLimits) {
   // No time at all: the search stops once a whole second has passed, keeping its rings.
-  const TRingSearchTickSource savedTick = RingSearchTickSource;
-  const uint32_t savedMax = GlobalMolParams().MaxTimeInSecToFindAllRings;
-  RingSearchTickSource = &FakeTick;
-  GlobalMolParams().MaxTimeInSecToFindAllRings = 0;
-  auto s = Steroid();
-  PerceiveRings(*s);
-  EXPECT_FALSE(s->FindAllRings(0, false, true));
-  EXPECT_GE(s->Rings->Count(), 4);
-  ExpectSoundRings(*s);
-  RingSearchTickSource = savedTick;
+  plat::test::TScopedSet maxTime(GlobalMolParams().MaxTimeInSecToFindAllRings, 0u);
+  {
+    plat::test::TScopedSet tick(RingSearchTickSource, &FakeTick);
+    auto s = Steroid();
+    PerceiveRings(*s);
+    EXPECT_FALSE(s->FindAllRings(0, false, true));
+    EXPECT_GE(s->Rings->Count(), 4);
+    ExpectSoundRings(*s);
+  }
   GlobalMolParams().MaxTimeInSecToFindAllRings = 30;
 
   // All rings of naphthalene: the two six-rings and the ten-ring around them.
@@ -244,7 +244,6 @@ TEST_F(RingsDetectorTest, FindAllRingsLimits) {
   ASSERT_EQ(c->Rings->Count(), 62);
   EXPECT_FALSE(c->FindAllRings(0, false, true));
   EXPECT_GE(c->Rings->Count(), MaxFoundRings);
-  GlobalMolParams().MaxTimeInSecToFindAllRings = savedMax;
 }
 
 TEST_F(RingsDetectorTest, PathsAndDistances) {

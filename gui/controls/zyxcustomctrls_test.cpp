@@ -8,6 +8,7 @@
 #include "gui/vcl/classes.h"
 #include "gui/vcl/testfixture.h"
 #include "platform/msgbox.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -224,8 +225,7 @@ int32_t RecordBox(plat::TWndHandle, const char16_t* Text, const char16_t*, uint3
 TEST_F(DialogControls, TheDialogAsksTheControlsAndSavesTheHistories) {
   const std::u16string id = u"TbxDialogHistory";
   MakerRegDeleteValue(TZYXInputHistory::SubKey, id);
-  TMessageBoxFunc saved = MessageBoxHook;
-  MessageBoxHook = RecordBox;
+  plat::test::TScopedSet boxes(MessageBoxHook, RecordBox);
   BoxTexts.clear();
   {
     TZYXDialog dlg(nullptr);
@@ -259,12 +259,13 @@ TEST_F(DialogControls, TheDialogAsksTheControlsAndSavesTheHistories) {
     e->Hide();
     EXPECT_TRUE(dlg.ValidateData());
     dlg.Hide();
-    AutoCloseModalForms = true;
-    EXPECT_EQ(dlg.ShowModal(), mrOk);
-    AutoCloseModalForms = false;
+    {
+      plat::test::TScopedSet autoClose(AutoCloseModalForms, true);
+      EXPECT_EQ(dlg.ShowModal(), mrOk);
+    }
     EXPECT_EQ(dlg.OkButton(), ok);
   }
-  MessageBoxHook = saved;
+  boxes.Restore();
   EXPECT_EQ(TZYXInputHistory::LoadHistoryItem(id), u"hello");
   MakerRegDeleteValue(TZYXInputHistory::SubKey, id);
 }

@@ -7,6 +7,7 @@
 #include "containers/zyxlocks.h"
 #include "gui/graphics/grport_testutil.h"
 #include "platform/testsupport/gdirecorder.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -230,11 +231,10 @@ TEST_F(GrPortTest, ChessBoardIsOneBitmapPerThread) {
 }
 
 TEST_F(GrPortTest, StartUpReadsTheScreensResolution) {
-  int32_t saved = ScreenLogPixelsY;
+  plat::test::TScopedSet<int32_t> pixels(ScreenLogPixelsY);
   Gdi.PixelsY = 120;
   InitGrPort();
   EXPECT_EQ(ScreenLogPixelsY, 120);
-  ScreenLogPixelsY = saved;
 }
 
 TEST(GrPortAbstract, UnitsAtThreeHundredPixelsPerInch) {

@@ -6,6 +6,7 @@
 #include "platform/testsupport/gdirecorder.h"
 #ifdef _WIN32
 #include "platform/gdi.h"
+#include "platform/testsupport/scopedset.h"
 #endif
 
 namespace {
@@ -86,8 +87,7 @@ TEST_F(PortFontTest, LogFontOfBoldItalicUnderlined) {
 }
 
 TEST_F(PortFontTest, SetLogFontMeasuresAtTheScreensResolution) {
-  int32_t saved = ScreenLogPixelsY;
-  ScreenLogPixelsY = 96;
+  plat::test::TScopedSet pixels(ScreenLogPixelsY, 96);
   Port.Ppi = 300; // whatever the port
   struct Row {
     int32_t Height, Weight;
@@ -122,7 +122,6 @@ TEST_F(PortFontTest, SetLogFontMeasuresAtTheScreensResolution) {
   TPortFont alone(nullptr);
   alone.SetLogFont(lf);
   EXPECT_EQ(alone.Style().Size, 1);
-  ScreenLogPixelsY = saved;
 }
 
 TEST_F(PortFontTest, StyleBitsAndModified) {

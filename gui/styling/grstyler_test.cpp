@@ -13,6 +13,7 @@
 #include "gui/styling/styler_testutil.h"
 #include "platform/gdi.h"
 #include "platform/testsupport/gdirecorder.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -212,10 +213,11 @@ TEST_F(TStylerFixture, ChangedToolBarOptionsAreAnnounced) {
   StoreStylerBytes({0x00});
   static std::vector<bool> posted;
   posted.clear();
-  StylingChangeNotifyHook = [](bool Recreate) { posted.push_back(Recreate); };
+  plat::test::TScopedSet notify(StylingChangeNotifyHook,
+                                [](bool Recreate) { posted.push_back(Recreate); });
   TOldTBPaintParams p = TConcreteStyler::GetOldTBParams();
   TConcreteStyler::SetOldTBParams(p);
-  StylingChangeNotifyHook = nullptr;
+  notify.Restore();
   EXPECT_EQ(posted, std::vector<bool>{false});
   TConcreteStyler::NotifyChangedParams(true); // no slot: nothing happens
 }

@@ -10,6 +10,7 @@
 #include "gui/winobj/scaledbmp.h"
 #include "platform/export.h"
 #include "platform/msgbox.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -146,13 +147,13 @@ TEST_F(ZYXMenuTest, CreationTakesFlagsIdentifiersAndActions) {
 
 TEST_F(ZYXMenuTest, InsertionModesAndRefusals) {
   int32_t boxes = 0;
-  TMessageBoxFunc oldBox = MessageBoxHook;
   static int32_t* counter;
   counter = &boxes;
-  MessageBoxHook = [](plat::TWndHandle, const char16_t*, const char16_t*, uint32_t) {
-    ++*counter;
-    return int32_t(plat::id::No);
-  };
+  plat::test::TScopedSet noBoxes(MessageBoxHook,
+                                 [](plat::TWndHandle, const char16_t*, const char16_t*, uint32_t) {
+                                   ++*counter;
+                                   return int32_t(plat::id::No);
+                                 });
   std::unique_ptr<TZYXMenuItem> popup(CreatePopupMenuItem());
   TMenuItem* p = popup.get();
   ASSERT_TRUE(AppendMenuItem(p, 0, 10, u"Ten", nullptr));
@@ -190,7 +191,7 @@ TEST_F(ZYXMenuTest, InsertionModesAndRefusals) {
     EXPECT_EQ(Commands(*p), r.after);
   }
   EXPECT_EQ(boxes, 2); // the not-implemented box for the bitmap and the owner-draw rows
-  MessageBoxHook = oldBox;
+  noBoxes.Restore();
 
   TZYXMenuItem* sub = CreatePopupMenuItem();
   ASSERT_TRUE(AppendMenuItem(p, mf::Popup, reinterpret_cast<uintptr_t>(sub), u"&More", nullptr));
@@ -293,7 +294,7 @@ TEST_F(ZYXMenuTest, CaptionsSplitIntoTextAcceleratorAndShortcut) {
 }
 
 TEST_F(ZYXMenuTest, MeasuringArithmetic) {
-  const float fx = IconFactorX, fy = IconFactorY;
+  plat::test::TScopedSet<float> fx(IconFactorX), fy(IconFactorY);
   SetIconFactors(48, 48);
   EXPECT_EQ(ScaleToIconWidth(28), 42);
   SetMenuStyler(std::make_unique<TCutOffStyler>());
@@ -316,8 +317,6 @@ TEST_F(ZYXMenuTest, MeasuringArithmetic) {
   EXPECT_EQ(MenuItemHeight(*line), 9);
   SetIconFactors(96, 96);
   EXPECT_EQ(MenuItemHeight(*line), 9);
-  IconFactorX = fx;
-  IconFactorY = fy;
 }
 
 TEST_F(ZYXMenuTest, TheStdMenuSwitchSurvivesAStylingChange) {
@@ -369,6 +368,7 @@ int32_t TBX_STDCALL PropsInfo(char* Buf, int32_t Size) {
 }
 
 TEST_F(ZYXMenuTest, ThePropertiesMenuIsBuiltFromAppendedItems) {
+  plat::test::TScopedSet<decltype(PropsMenuBuilder)> builder(PropsMenuBuilder);
   InstallPropsMenuBuilder();
   TPropsEntries e;
   e.GetPropertiesInfo = &PropsInfo;
@@ -380,7 +380,6 @@ TEST_F(ZYXMenuTest, ThePropertiesMenuIsBuiltFromAppendedItems) {
   EXPECT_EQ(Commands(*popup), (std::vector<uint16_t>{100, 101, 102}));
   EXPECT_EQ(popup->Items(1)->Caption(), u"Average Mass");
   EXPECT_EQ(popup->Items(1)->Action(), nullptr);
-  PropsMenuBuilder = nullptr;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "gui/vcl/vclprops.h"
 #include "platform/excdisplay.h"
 #include "platform/msgbox.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ TEST_F(Forms, ShowExceptionAddsAFullStopAfterALetterOrDigitOnly) {
                        {u"Abc!", u"Abc!"}, {u"", u""}};
   Application->Title = u"Host";
   ShownCalls = 0;
-  auto savedShown = ExceptionShownProc;
-  ExceptionShownProc = CountShown;
+  plat::test::TScopedSet shown(ExceptionShownProc, CountShown);
   for (const TRow& row : rows) {
     SCOPED_TRACE(std::string(row.Msg.begin(), row.Msg.end()));
     Boxes.clear();
@@ -68,7 +68,6 @@ TEST_F(Forms, ShowExceptionAddsAFullStopAfterALetterOrDigitOnly) {
     EXPECT_EQ(Boxes[0].Flags, plat::mb::IconError);
   }
   EXPECT_EQ(ShownCalls, 5);
-  ExceptionShownProc = savedShown;
 }
 
 TEST_F(Forms, ShowExceptionTakesTheLastNonEmptyMessageOfTheInnerChain) {
@@ -115,16 +114,12 @@ TEST_F(Forms, ShowExceptionTakesTheLastNonEmptyMessageOfTheInnerChain) {
 bool RefuseAll(const std::exception*, const void*) { return false; }
 
 TEST_F(Forms, ShowExceptionShowsNothingWhenTheFilterRefuses) {
-  auto saved = ExceptionShowFilter;
-  auto savedShown = ExceptionShownProc;
-  ExceptionShowFilter = RefuseAll;
+  plat::test::TScopedSet filter(ExceptionShowFilter, RefuseAll);
   ShownCalls = 0;
-  ExceptionShownProc = CountShown;
+  plat::test::TScopedSet shown(ExceptionShownProc, CountShown);
   Application->ShowException(Exception(u"Abc"));
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(ShownCalls, 0);
-  ExceptionShowFilter = saved;
-  ExceptionShownProc = savedShown;
 }
 
 TEST_F(Forms, ColorConversionTable) {
@@ -133,15 +128,13 @@ TEST_F(Forms, ColorConversionTable) {
     ++hookCalls;
     return 0x00ABCD00u | static_cast<uint32_t>(Index);
   };
-  auto saved = SysColorToRGBHook;
-  SysColorToRGBHook = nullptr;
+  plat::test::TScopedSet colors(SysColorToRGBHook, nullptr);
   EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456u);
   EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x8000000F)), plat::SystemColor(15));
   SysColorToRGBHook = hook;
   EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456u);
   EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x8000000F)), 0x00ABCD0Fu);
   EXPECT_EQ(hookCalls, 1u);
-  SysColorToRGBHook = saved;
 }
 
 // A form whose OK button never closes it.
@@ -274,17 +267,15 @@ TEST_F(Forms, SuppressedDialogsEndWithOkAfterOneTurn) {
 
 TEST_F(Forms, FormWndProcHookSeesMessagesFirst) {
   static int hooked = 0;
-  auto saved = FormWndProcHook;
-  FormWndProcHook = [](TCustomForm*, TMessage& M) {
+  plat::test::TScopedSet formHook(FormWndProcHook, [](TCustomForm*, TMessage& M) {
     if (M.Msg != plat::wm::User + 9) return false;
     ++hooked;
     M.Result = 42;
     return true;
-  };
+  });
   TForm form(nullptr);
   EXPECT_EQ(plat::SendWindowMsg(form.Handle(), plat::wm::User + 9, 0, 0), 42);
   EXPECT_EQ(hooked, 1);
-  FormWndProcHook = saved;
 }
 
 TEST_F(Forms, ApplicationWindowHasItsClassName) {

@@ -5,6 +5,7 @@
 #include "gui/vcl/testfixture.h"
 #include "gui/vcl/textctrls.h"
 #include "gui/vcl/vclprops.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -153,12 +154,7 @@ uint32_t StyledFace(int32_t Index) {
 }
 
 TEST_F(ControlFaces, StaticTextsAndCheckBoxesPaintTheStyledDialogColour) {
-  auto* saved = SysColorToRGBHook;
-  SysColorToRGBHook = StyledFace;
-  struct TRestore {
-    decltype(SysColorToRGBHook) S;
-    ~TRestore() { SysColorToRGBHook = S; }
-  } restore{saved};
+  plat::test::TScopedSet styled(SysColorToRGBHook, StyledFace);
   TForm form(nullptr);
   form.SetBounds(50, 50, 320, 160);
   auto* text = new TStaticText(&form);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/zyxreg.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -322,13 +323,11 @@ TEST_F(MsgBoxMemory, ListChoiceKeptOnlyAboveZero) {
 TEST(MsgBoxDates, RememberedDatesAndStamps) {
   EXPECT_EQ(MsgBoxDateText(3, 1, 2027), u"03-Jan-2027");
   EXPECT_EQ(MsgBoxDateText(31, 12, 1999), u"31-Dec-1999");
-  TMessageBoxFunc saved = MessageBoxHook;
-  InitZYXMsgBox();
+  plat::test::TScopedSet<TMessageBoxFunc> boxes(MessageBoxHook);
+  plat::test::TScopedStart msgBox(InitZYXMsgBox, DoneZYXMsgBox);
   const std::u16string& stamp = MsgBoxSessionStamp();
   ASSERT_EQ(stamp.size(), 8u);
   for (char16_t c : stamp) EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'));
-  DoneZYXMsgBox();
-  MessageBoxHook = saved;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/gdicalls.h"
 #include "platform/testsupport/gdirecorder.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/winctl.h"
 
 namespace {
@@ -273,7 +274,7 @@ TEST_F(CaptionButton, ALayerOverTheWaitingButtonKeepsTheFormsMessages) {
 }
 
 TEST_F(CaptionButton, TheDialogsHidePanelButtonComesFromTheFactory) {
-  InitCaptionButtons();
+  plat::test::TScopedStart captionButtons(InitCaptionButtons, DoneCaptionButtons);
   {
     TZYXDialog dlg(nullptr);
     dlg.SetCanBePanel(true);
@@ -285,7 +286,7 @@ TEST_F(CaptionButton, TheDialogsHidePanelButtonComesFromTheFactory) {
     EXPECT_FALSE(dlg.CanBePanel());
     dlg.SetCanBePanel(true);
   } // the dialog frees its button
-  DoneCaptionButtons();
+  captionButtons.Stop();
   EXPECT_FALSE(CaptionButtonIDSetExists());
   TZYXDialog plain(nullptr);
   plain.SetCanBePanel(true);

@@ -9,6 +9,7 @@
 #include "gui/vcl/comctrls.h"
 #include "platform/menucalls.h"
 #include "platform/testsupport/gdirecorder.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/winctl.h"
 #include "platform/wndpaint.h"
 
@@ -24,12 +25,8 @@ constexpr uint32_t White = 0xFFFFFF;
 TPoint Cursor{-30000, -30000};
 TPoint TestCursor() { return Cursor; }
 struct TCursorAt {
-  explicit TCursorAt(TPoint P) : Saved(plat::CursorPosHook) {
-    Cursor = P;
-    plat::CursorPosHook = TestCursor;
-  }
-  ~TCursorAt() { plat::CursorPosHook = Saved; }
-  TPoint (*Saved)();
+  explicit TCursorAt(TPoint P) { Cursor = P; }
+  plat::test::TScopedSet<TPoint (*)()> Hook{plat::CursorPosHook, TestCursor};
 };
 const TPoint Nowhere{-30000, -30000};
 
@@ -447,7 +444,7 @@ TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
   Form->Show();
   Pump();
   // The system's own leave messages would come from where the real cursor is.
-  auto* savedTracking = std::exchange(plat::TrackMouseLeaveHook, NoLeaveTracking);
+  plat::test::TScopedSet tracking(plat::TrackMouseLeaveHook, NoLeaveTracking);
   TCursorAt cursor(Nowhere);
   TBitmap dib;
   ASSERT_TRUE(dib.SetSize(40, 30));
@@ -476,7 +473,6 @@ TEST_F(ThemedButtons, TheMouseMovingOverButtonsShowsTheirHotLook) {
     speed->Perform(plat::wm::Paint, reinterpret_cast<uintptr_t>(dib.Canvas().Handle()));
     EXPECT_EQ(ElementsDrawn(Themes), std::vector<TThemedElement>{s.SpeedPart});
   }
-  plat::TrackMouseLeaveHook = savedTracking;
 }
 
 TEST_F(ThemedButtons, CheckListItemHeightRaisedToTheCell) {

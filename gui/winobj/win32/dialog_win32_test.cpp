@@ -10,6 +10,7 @@
 #include "gui/winobj/owlgroupbox.h"
 #include "gui/winobj/owlradio.h"
 #include "gui/winobj/owlstatic.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/winctl.h"
 #include "platform/wndsys.h"
 
@@ -147,6 +148,7 @@ TEST_F(Dialog, NoRadioCheckedKeepsTheFirstTabStop) {
 }
 
 TEST_F(Dialog, HelpButtonWithoutTopicHidesUnlessAlwaysShowHelp) {
+  plat::test::TScopedSet<bool> alwaysShowHelp(AlwaysShowHelp);
   for (bool always : {false, true}) {
     SCOPED_TRACE(always);
     AlwaysShowHelp = always;
@@ -189,8 +191,7 @@ TEST_F(Dialog, LoneOkButtonEscapeAndAltF4) {
   d.OWLCreate();
   ASSERT_TRUE(d.NoCancelButton());
   EXPECT_TRUE(static_cast<TButton*>(d.Controls(0))->Default);
-  auto saved = plat::KeyStateHook;
-  plat::KeyStateHook = FakeKeyState;
+  plat::test::TScopedSet keys(plat::KeyStateHook, FakeKeyState);
   constexpr intptr_t alt = 0x20000000;
   // Escape with Close enabled goes through the system menu.
   EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::Escape, 0), 1);
@@ -205,7 +206,6 @@ TEST_F(Dialog, LoneOkButtonEscapeAndAltF4) {
   EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, alt), 1);
   GShift = false;
   EXPECT_EQ(d.SysCommands, (std::vector<uintptr_t>{0xF060}));
-  plat::KeyStateHook = saved;
 }
 
 // The close command closes (WM_CLOSE follows) only while the Close item is on; Shift+Alt+F4
@@ -232,12 +232,11 @@ TEST_F(Dialog, TheCloseCommandFollowsTheCloseItem) {
   plat::SetSystemMenuCloseEnabled(d.Handle(), false);
   d.Perform(plat::wm::SysCommand, plat::sc::Close, 0);
   EXPECT_EQ(d.Closes, 1);
-  auto saved = plat::KeyStateHook;
-  plat::KeyStateHook = FakeKeyState;
+  plat::test::TScopedSet keys(plat::KeyStateHook, FakeKeyState);
   GShift = true;
   EXPECT_EQ(d.Perform(CM_DIALOGKEY, plat::vk::F4, 0x20000000), 1);
   GShift = false;
-  plat::KeyStateHook = saved;
+  keys.Restore();
   EXPECT_EQ(d.Closes, 2);
 }
 
@@ -292,10 +291,9 @@ TEST_F(Dialog, ExecuteEndsWithTheButtonsResult) {
   TDialogResourceReader reader{std::span<const uint8_t>(Bytes)};
   TDialog d(nullptr, reader);
   // The unattended modal run presses the default button: OK.
-  const bool saved = AutoCloseModalForms;
-  AutoCloseModalForms = true;
+  plat::test::TScopedSet autoClose(AutoCloseModalForms, true);
   EXPECT_EQ(d.Execute(), 1);
-  AutoCloseModalForms = saved;
+  autoClose.Restore();
   EXPECT_TRUE(d.IsModal());
   EXPECT_EQ(d.DisableLevel(), 0);
   EXPECT_FALSE(d.NoCancelButton());

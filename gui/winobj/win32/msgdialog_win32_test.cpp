@@ -24,6 +24,7 @@
 #include "platform/gdicalls.h"
 #include "platform/msgbox.h"
 #include "platform/muldiv.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/testsupport/userinput.h"
 #include "platform/unicode.h"
 #include "platform/winctl.h"
@@ -733,8 +734,7 @@ TEST_F(MessageDialog, CtrlACopiesOnlyWithCtrlAlone) {
   auto d = Box(u"Message");
   d->InsertButton(mbc::Ok);
   d->OWLCreate();
-  auto saved = plat::KeyStateHook;
-  plat::KeyStateHook = FakeKeys;
+  plat::test::TScopedSet keys(plat::KeyStateHook, FakeKeys);
   struct Row {
     const char* Name;
     uint32_t Keys;
@@ -750,7 +750,6 @@ TEST_F(MessageDialog, CtrlACopiesOnlyWithCtrlAlone) {
     EXPECT_EQ(plat::ClipboardText(), r.Copies ? u"Message\r\n" : u"(before)");
   }
   GKeysDown = 0;
-  plat::KeyStateHook = saved;
 }
 
 // Remembered choices of boxes with a list, over the registry of the current user.

@@ -18,13 +18,12 @@ void* GModalDialog = nullptr;
 void RecordModal(void* Dialog) { GModalDialog = Dialog; }
 
 TEST(WinObjStartupWin32, BeforeModalHookGetsItsDefault) {
-  BeforeModalHook = RecordModal;
-  InitWinObj();
+  plat::test::TScopedSet modal(BeforeModalHook, RecordModal);
+  plat::test::TScopedStart winObj(InitWinObj, DoneWinObj);
   EXPECT_NE(BeforeModalHook, RecordModal);
   int dialog = 0;
   BeforeModalHook(&dialog); // the default does nothing
   EXPECT_EQ(GModalDialog, nullptr);
-  DoneWinObj();
 }
 
 } // namespace
@@ -292,6 +291,7 @@ TEST_F(WindowsObject, QueryOfANonMemberLeavesZeros) {
 #include "platform/gdi.h"
 #include "platform/gdicalls.h"
 #include "platform/menucalls.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/winctl.h"
 #include "platform/wndsys.h"
 
@@ -479,8 +479,7 @@ TEST_F(WaysIn, SkippingThePlatformsHandlingLeadsMessagesToTheWindowsOwnProcedure
   TWQAttachHandle a{dlg, false};
   WOQuery(Form.get(), wqAttachHandle, &a);
   ASSERT_TRUE(a.Answer);
-  const TFormWndProcHook savedHook = FormWndProcHook;
-  FormWndProcHook = ProbeFormHook;
+  plat::test::TScopedSet probe(FormWndProcHook, ProbeFormHook);
   struct TRow {
     bool Skip;
     int DialogProc, FormHook;
@@ -497,7 +496,7 @@ TEST_F(WaysIn, SkippingThePlatformsHandlingLeadsMessagesToTheWindowsOwnProcedure
     plat::SendWindowMsg(dlg, WOM_QUERY, wqGetId, reinterpret_cast<intptr_t>(&id));
     EXPECT_EQ(id, Form->Attr().Id);
   }
-  FormWndProcHook = savedHook;
+  probe.Restore();
   Form.reset();
   plat::DestroyWindowHandle(dlg);
 }
@@ -801,16 +800,15 @@ TEST_F(WaysIn, AModalDialogClosedThroughItsWindowEndsAsCancel) {
   ASSERT_NE(info, nullptr);
   TDialogResourceReader reader(*info, Res.get());
   TDialog d(nullptr, reader);
-  auto saved = BeforeModalHook;
-  BeforeModalHook = [](void* D) {
+  plat::test::TScopedSet closing(BeforeModalHook, [](void* D) {
     auto* dlg = static_cast<TDialog*>(D);
     dlg->HandleNeeded();
     plat::PostWindowMsg(dlg->Handle(), plat::wm::Close, 0, 0);
     // Should the close not end the run, its OK button does.
     plat::PostWindowMsg(dlg->Handle(), plat::wm::Command, IdOk, 0);
-  };
+  });
   const int32_t result = d.Execute();
-  BeforeModalHook = saved;
+  closing.Restore();
   EXPECT_EQ(result, IdCancel);
   EXPECT_FALSE(d.Visible());
 }
