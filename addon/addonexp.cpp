@@ -87,6 +87,7 @@ void** MarshalOutParams(const TAddOnParams& Params) {
 
 // The message of a failed start-up; empty when the library started.
 std::u16string& StartupError() {
+  // Only the exports and a failed start-up read it; the shut-down never reaches it.
   static std::u16string e;
   return e;
 }

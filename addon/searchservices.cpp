@@ -31,11 +31,13 @@ public:
 };
 
 std::unique_ptr<TSearchChemistry>& Chemistry() {
+  // Made by the start-up, which sets the chemistry, so the shut-down finds it to set back.
   static std::unique_ptr<TSearchChemistry> c = std::make_unique<TChemistryNotAvailable>();
   return c;
 }
 
 std::unique_ptr<TSearchOptionsDialog>& Dialog() {
+  // Made by the start-up, which sets the dialog, so the shut-down finds it to set back.
   static std::unique_ptr<TSearchOptionsDialog> d = std::make_unique<TDialogNotAvailable>();
   return d;
 }

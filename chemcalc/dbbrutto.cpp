@@ -105,6 +105,7 @@ std::string Utf8WithOffsets(std::u16string_view S, std::vector<size_t>& Units) {
 // Mass sub-names at the start or after a middle dot: "[+15.99]", "[-CH3]". The lazy
 // quantifier ends a sub-name at its first "]".
 const std::regex& MassSubNameExpr() {
+  // Formula texts only: the shut-down never reaches it.
   static const std::regex expr("(^|\xC2\xB7)(\\[([+-].+?)\\])", std::regex::ECMAScript);
   return expr;
 }

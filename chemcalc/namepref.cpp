@@ -26,6 +26,7 @@ struct TNamePrefState {
 };
 
 TNamePrefState& State() {
+  // Made by the start-up (InitNamePref), so DoneNamePref finds it at the shut-down.
   static TNamePrefState s;
   return s;
 }

@@ -12,10 +12,11 @@ namespace {
 
 using PStr = std::u16string*;
 
-const std::u16string& TextOf(void* Item) {
-  static const std::u16string empty;
-  return Item ? *static_cast<PStr>(Item) : empty;
-}
+// The text of an empty cell: a static of the module, so that it outlives the shut-down, which
+// may read collections.
+const std::u16string EmptyCellText;
+
+const std::u16string& TextOf(void* Item) { return Item ? *static_cast<PStr>(Item) : EmptyCellText; }
 
 void* CopyCell(void* Item) { return Item ? NewStrPtr(TextOf(Item)) : nullptr; }
 

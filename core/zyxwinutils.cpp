@@ -32,6 +32,7 @@ uint32_t gSerialRunStart = 0; // the serials of UniqueTempFileName, under its lo
 uint32_t gLastSerial = 0;
 
 plat::TOsCriticalSection& UniqueNameLock() {
+  // Made by the start-up (InitZyxWinUtils), so it outlives the shut-down.
   static plat::TOsCriticalSection lock;
   return lock;
 }

@@ -80,12 +80,14 @@ std::span<const TAcidNames> NonStdAcidNames() { return NonStdNames; }
 std::span<const TAcidNames> AmbiguityAcidNames() { return AmbiguityNames; }
 
 const TDynAcidIDArray& TableAcidIDs() {
+  // Read-only lists of identifiers: the shut-down never reaches them.
   static const TDynAcidIDArray ids = CollectIDs(
       [](TAcidID id) { return InRange(id, 1, 21) || InRange(id, 101, 114) || IsDAcidID(id); });
   return ids;
 }
 
 const TDynAcidIDArray& NonStdAcidIDs() {
+  // Read-only: the shut-down never reaches it.
   static const TDynAcidIDArray ids = CollectIDs([](TAcidID id) {
     return InRange(id, 101, 113) || InRange(id, 131, 136) || InRange(id, 138, 143);
   });
@@ -93,6 +95,7 @@ const TDynAcidIDArray& NonStdAcidIDs() {
 }
 
 const TDynAcidIDArray& StdAcidIDs() {
+  // Read-only: the shut-down never reaches it.
   static const TDynAcidIDArray ids = CollectIDs([](TAcidID id) {
     return InRange(id, 1, 21) || InRange(id, 43, 54) || InRange(id, 56, 63) || id == 114 ||
            id == 144;
@@ -115,6 +118,7 @@ std::u16string_view LinesNumerationName(TBioSequenceLinesNumeration V) {
 }
 
 TBioSequenceImportStyle& BioSequenceImportStyle() {
+  // Nothing of the library asks for it yet: the shut-down never reaches it.
   static TBioSequenceImportStyle style{DefaultBioSequenceStyle, DefaultGrFontInfo};
   return style;
 }

@@ -11,6 +11,8 @@ struct TKeptObjects {
 };
 
 TKeptObjects& Kept() {
+  // Made only while a thread has no store: before the start-up, or in the shut-down once the
+  // stores have stopped; so it is destroyed after the shut-down, which may keep objects here.
   static TKeptObjects kept;
   return kept;
 }

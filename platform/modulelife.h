@@ -3,7 +3,10 @@
 // compiler and the linker gave them, so a start-up may use any of them and a shut-down may
 // free what the start-up made. A static that the shut-down touches must exist from the
 // start-up on (at namespace scope, or made by the start-up): one made on first use later is
-// destroyed before the stop natively.
+// destroyed before the stop natively, and so is the main thread's thread_local variable (at
+// exit, before any stop). scripts/check-statics holds each function static and thread_local
+// with a destructor of the native library to a comment just above it that says why the
+// shut-down may meet it, or that it never does.
 //
 // TBX_MODULE_LIFE(Start, Stop), once, in the library's entry source:
 //   void Start(bool StaticsMade): the library starts; StaticsMade is false where the build

@@ -63,6 +63,7 @@ const uint8_t StdColors16[16][3] = {
     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 const std::vector<plat::TPalEntry>& StandardPaletteEntries() {
+  // A palette's colours: the shut-down never reaches it.
   static const std::vector<plat::TPalEntry> entries = [] {
     std::vector<plat::TPalEntry> e(256);
     for (int b = 0; b < 6; ++b)

@@ -50,6 +50,8 @@ struct TFoldedLess {
   }
 };
 std::map<std::u16string, TComponentClass, TFoldedLess>& ClassRegistry() {
+  // Only the Windows window family registers classes, and that run time destroys it after
+  // the detach: natively the shut-down never reaches it.
   static std::map<std::u16string, TComponentClass, TFoldedLess> registry;
   return registry;
 }

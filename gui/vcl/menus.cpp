@@ -9,6 +9,8 @@ namespace {
 
 // The framework's command identifiers: the lowest free one from 1 up.
 std::set<uint16_t>& UsedCommands() {
+  // Natively the library makes no menu, so the shut-down never reaches it; the Windows run
+  // time destroys it after the detach, when the menus are gone.
   static std::set<uint16_t> used;
   return used;
 }

@@ -8,6 +8,7 @@
 namespace {
 // A function's static: there before any module's start-up code runs.
 std::u16string& AppHelpFileVar() {
+  // Made by the start-up at the latest (the add-on sets its help file): the shut-down finds it.
   static std::u16string f;
   return f;
 }

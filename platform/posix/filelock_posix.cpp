@@ -90,6 +90,7 @@ struct TOwnedFolder {
   pid_t Owner;
 };
 std::vector<TOwnedFolder>& OwnedFolders() {
+  // The programs' own folders, made before any library loads; the shut-down never reaches it.
   static std::vector<TOwnedFolder> folders;
   return folders;
 }

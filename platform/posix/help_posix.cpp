@@ -20,6 +20,8 @@ struct TTimer {
   uint32_t Period, Due;
   TThreadTimerProc Proc;
 };
+// Natively no module starts or stops help timers, so the shut-down never reaches it (the main
+// thread's is destroyed at exit before any library stops).
 thread_local std::vector<TTimer> timers;
 thread_local uintptr_t lastId = 0;
 } // namespace

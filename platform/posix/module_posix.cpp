@@ -6,6 +6,8 @@
 namespace plat {
 
 namespace {
+// Written where a library fails to open; the shut-down only closes libraries, so it never
+// reaches it (the main thread's is destroyed at exit before any library stops).
 thread_local std::u16string lastError;
 }
 

@@ -27,6 +27,7 @@ struct THandleTable {
 };
 
 THandleTable& Table() {
+  // Natively the library keeps no thread handle: the shut-down never reaches it.
   static THandleTable t;
   return t;
 }

@@ -334,6 +334,8 @@ private:
 };
 
 TStore& Store() {
+  // Made before the library loads (a host's own settings) or by its start-up, which reads the
+  // search's settings: the shut-down finds it.
   static TStore s;
   return s;
 }

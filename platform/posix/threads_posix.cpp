@@ -29,6 +29,8 @@ struct TThreadRecord {
 };
 
 TThreadRecord& ThisThread() {
+  // The main thread's is destroyed at exit before any library stops: the shut-down never asks
+  // for its thread (the stores go without looking at theirs).
   thread_local TThreadRecord record;
   return record;
 }

@@ -13,6 +13,7 @@ constexpr TRect Screen{0, 0, 1024, 768};
 uint32_t RegisterWindowMsg(const std::u16string& Name) {
   // The system's registered messages lie in 0xC000..0xFFFF; names compare without case.
   static std::mutex lock;
+  // Made by the start-up, which registers the library's messages: the shut-down finds it.
   static std::map<std::u16string, uint32_t> known;
   if (Name.empty()) return 0;
   std::u16string key = Name;
@@ -34,6 +35,7 @@ struct TAtomTable {
   std::map<uint16_t, std::pair<std::u16string, uint32_t>> Atoms;
 };
 TAtomTable& Atoms() {
+  // Natively no module adds an atom, so the shut-down never reaches it.
   static TAtomTable t;
   return t;
 }
