@@ -9,6 +9,7 @@
 #include "core/memstreams.h"
 #include "molecule/molhooks.h"
 #include "molecule/molstore.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ using Bytes = std::vector<uint8_t>;
 class OldEdMolTest : public TElementTableTest {
 protected:
   void SetUp() override { InitMolStore(); }
-  void TearDown() override { MolStoredFormHook = Saved; }
-  TMolStoredFormHook Saved = MolStoredFormHook;
+  plat::test::TScopedSet<TMolStoredFormHook> FStoredForm{MolStoredFormHook};
 };
 
 std::unique_ptr<TOldEdMolecule> ThreeCarbons() {

@@ -282,9 +282,7 @@ struct BoxLog {
   }
 };
 struct HookGuard {
-  TMessageBoxFunc Saved = MessageBoxHook;
-  HookGuard() { MessageBoxHook = &BoxLog::Box; }
-  ~HookGuard() { MessageBoxHook = Saved; }
+  plat::test::TScopedSet<TMessageBoxFunc> Boxes{MessageBoxHook, &BoxLog::Box};
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "molecule/bioseqmatch.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/moleculeproxy.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
@@ -125,11 +126,12 @@ TEST_F(AnhydrideTest, TemporaryAtomGoesAlsoWhenTheComparisonRaises) {
   TAtom* glu = GluWithoutOH(m, m.AtomPtr(0), Std(kLys)->GetDefAttachAtomNum(3));
   Res(glu)->MarkAttachAsOxySeparated(3);
   const int32_t atoms = m.AtomsCount();
-  TMolEqualHook saved = MolEqualHook;
-  MolEqualHook = [](TMolecule*, TMolecule*) -> bool { throw EFail(std::u16string(u"compare")); };
+  plat::test::TScopedSet raising(MolEqualHook, [](TMolecule*, TMolecule*) -> bool {
+    throw EFail(std::u16string(u"compare"));
+  });
   TMolAnhydrideDetector det(&m);
   EXPECT_THROW(det.CanonizeAnhydrideTypeModifiedAtoms(glu), EFail);
-  MolEqualHook = saved;
+  raising.Restore();
   EXPECT_EQ(m.AtomsCount(), atoms);
   EXPECT_TRUE(Res(glu)->IsOxySeparatedAttach(3));
 }

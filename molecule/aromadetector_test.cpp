@@ -7,16 +7,17 @@
 
 #include "molecule/elements.h"
 #include "molecule/perception_testutil.h"
+#include "platform/testsupport/scopedset.h"
 
 namespace {
 
 class AromaDetector : public testing::Test {
 protected:
   static void SetUpTestSuite() { InitElements(); }
-  void TearDown() override {
-    GlobalMolParams().DoDetectAromaOnConjugatedAtoms = false;
-    GlobalMolParams().DoUpdateRingsAfterConjugatedAromaDetection = false;
-  }
+  // A test may switch these; each is as it was again after it.
+  plat::test::TScopedSet<bool> FConjugated{GlobalMolParams().DoDetectAromaOnConjugatedAtoms};
+  plat::test::TScopedSet<bool> FUpdateRings{
+      GlobalMolParams().DoUpdateRingsAfterConjugatedAromaDetection};
 };
 
 // 1,6-Methano[10]annulene: perimeter carbons 1..10 with alternating double bonds, the CH2
