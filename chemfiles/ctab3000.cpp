@@ -249,23 +249,50 @@ bool IsBeginCtab(const std::u16string& Raw) {
                                 u" begins (a record holds one table)"));
 }
 
+// A table whose first line is no BEGIN CTAB: the line named, and what it is where it is a
+// V2000 line (a counts line stamped V3000 over a V2000 table).
+[[noreturn]] void NoBeginCtab(TCTab& FromCTab, int32_t At, const std::u16string& Raw) {
+  TPropertiesBlock* props = FromCTab.PropertiesBlock();
+  const TMolProperty* p = props && At < props->Count() ? props->At(At) : nullptr;
+  if (!p || TrimStr(p->FirstLine()) == MEndKey)
+    throw ECTabFail(u"V3000 table: no \"M  V30 BEGIN CTAB\" after the counts line");
+  if (p->Name != V30Key)
+    throw ECTabFail(u"counts line: V3000, but the line after it is " +
+                    std::u16string(IsAtomLikeLine(p->FirstLine()) ? u"a V2000 atom line" : u"no V3000 line") +
+                    u" (\"" + TrimStr(Raw) + u"\"), not \"M  V30 BEGIN CTAB\"");
+  throw ECTabFail(u"V3000 line " + IntStr(At + 1) + u": \"" + TrimStr(Raw) +
+                  u"\" where BEGIN CTAB must open the table");
+}
+
+// A block a table holds once, begun again: the second would be lost or another molecule.
+[[noreturn]] void SecondBlock(std::u16string_view Kind, int32_t Line, int32_t First) {
+  throw ECTabFail(u"V3000 line " + IntStr(Line) + u": BEGIN " + std::u16string(Kind) +
+                  u" again, after the block that V3000 line " + IntStr(First) +
+                  u" begins (a table holds one)");
+}
+
 } // namespace
 
 void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   std::u16string raw, name;
   const int32_t first = Index + 1;
   // Step 1: BEGIN CTAB [name].
-  if (!NextV30RawLine(FromCTab, Index, raw)) RaiseFail();
+  if (!NextV30RawLine(FromCTab, Index, raw)) NoBeginCtab(FromCTab, first - 1, raw);
   TV30Words begin(raw);
   std::u16string w;
   if (!begin.Next(w) || AsciiUpperCase(w) != u"BEGIN" || !begin.Next(w) ||
       AsciiUpperCase(w) != u"CTAB")
-    RaiseFail();
+    NoBeginCtab(FromCTab, first - 1, raw);
   if (begin.Next(w)) Name = ListValueToWords(w);
   // Step 2.
   if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   CountsLine = TCountsLine3000::Read(FromCTab, Index);
   if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
+  // The V3000 line each block a table holds once begins on, by its name; 0 before it is read.
+  struct TOnce {
+    std::u16string_view Kind;
+    int32_t Line;
+  } once[] = {{u"ATOM", Index + 1}, {u"BOND", 0}, {u"SGROUP", 0}, {u"OBJ3D", 0}, {u"ZYXEXPLABEL", 0}};
   AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
   // Step 3: blocks up to END CTAB.
   bool ended = false;
@@ -282,20 +309,18 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
     }
     V30BeginBlockName(NormalizeV30Line(raw), name);
     std::u16string kind = AsciiUpperCase(name);
-    auto once = [this](bool Present) {
-      if (Present) RaiseFail();
-    };
+    for (TOnce& o : once) {
+      if (o.Kind != kind) continue;
+      if (o.Line > 0) SecondBlock(o.Kind, at + 1, o.Line);
+      o.Line = at + 1;
+    }
     if (kind == u"BOND") {
-      once(BondLines != nullptr);
       BondLines = TBondLines3000::Read(FromCTab, Index);
     } else if (kind == u"SGROUP") {
-      once(SGroups != nullptr);
       SGroups = TSGroups3000::Read(FromCTab, Index);
     } else if (kind == u"OBJ3D") {
-      once(D3s != nullptr);
       D3s = TUnknownBlock3000::CreateBlock(FromCTab, Index, u"OBJ3D");
     } else if (kind == u"ZYXEXPLABEL") {
-      once(ExpandedLabels != nullptr);
       ExpandedLabels = std::make_unique<TSDFExpandedLabels>();
       ExpandedLabels->ReadExpandedLabels(FromCTab, Index);
     } else if (kind == u"COLLECTION") {

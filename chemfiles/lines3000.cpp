@@ -568,9 +568,12 @@ std::unique_ptr<TAtomLines3000> TAtomLines3000::Read(TCTab& Table, TCTab3000* Ow
                                                      int32_t& Index) {
   auto b = std::make_unique<TAtomLines3000>();
   std::u16string raw, name;
-  if (!NextV30RawLine(Table, Index, raw) || !V30BeginBlockName(NormalizeV30Line(raw), name) ||
-      AsciiUpperCase(name) != u"ATOM")
-    b->RaiseFail();
+  const int32_t line = Index + 1;
+  if (!NextV30RawLine(Table, Index, raw))
+    throw ECTabFail(u"V3000 table: no BEGIN ATOM after the counts line");
+  if (!V30BeginBlockName(NormalizeV30Line(raw), name) || AsciiUpperCase(name) != u"ATOM")
+    throw ECTabFail(u"V3000 line " + IntStr(line) + u": \"" + TrimStr(raw) +
+                    u"\" where BEGIN ATOM must follow the counts line");
   ReadBlockLines(Table, Index, *b, [&](const std::u16string& L) {
     b->Insert(TAtomLine3000::Parse(L, Owner).release());
   });
