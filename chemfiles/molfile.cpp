@@ -82,9 +82,57 @@ TSDFDataItem* FindIn(const TSDFDataItems* Items, std::u16string_view Name, bool 
 } // namespace
 
 std::u16string RecordNamed(std::u16string_view MolName) {
-  const std::u16string name = TrimStr(MolName);
+  // A NUL would end the message where it is handed on as a C string (a UTF-16 file's name).
+  std::u16string name;
+  for (char16_t c : MolName)
+    if (c != 0) name += c;
+  name = TrimStr(name);
   return name.empty() ? std::u16string() : u"record \"" + name + u"\", ";
 }
+
+namespace {
+
+// The first lines of files that hold more than one structure, or more than the molfile
+// reader reads: a reaction, an RD file of records, an R-group query file with its R-group
+// definitions. Read as a molfile they would give their first molecule.
+struct TOtherFileKind {
+  std::u16string_view Word, What;
+};
+constexpr TOtherFileKind kOtherFileKinds[] = {
+    {u"$RXN", u"a reaction file (its reactants and products), not a molfile"},
+    {u"$RDFILE", u"an RD file (records of reactions or molecules), not a molfile"},
+    {u"$DATM", u"an RD file (records of reactions or molecules), not a molfile"},
+    {u"$RFMT", u"a reaction record of an RD file, not a molfile"},
+    {u"$MFMT", u"a molecule record of an RD file, not a molfile"},
+    {u"$MDL", u"an R-group query file, whose R-group definitions ($RGP blocks) the molfile reader does "
+              u"not read"},
+};
+
+// The refusal of a record whose first line is First: one of the files above, or UTF-16 text
+// (its characters each followed or led by a NUL byte), where a molfile is 8-bit text; empty
+// for any other line.
+std::u16string RecordKindRefusal(std::u16string_view First) {
+  const size_t nuls = static_cast<size_t>(std::count(First.begin(), First.end(), u'\0'));
+  if (nuls > 0) {
+    // The name as the UTF-16 text spells it where its letters are ASCII, its byte-order mark
+    // left out.
+    std::u16string name(First);
+    while (!name.empty() && (name[0] == 0 || name[0] == 0xFE || name[0] == 0xFF || name[0] == 0xFEFF))
+      name.erase(0, 1);
+    const bool utf16 = 2 * nuls + 2 >= First.size();
+    return RecordNamed(name) + u"line 1: " +
+           (utf16 ? u"NUL bytes between its characters: the file is UTF-16 text, where a molfile is "
+                    u"8-bit text"
+                  : u"a NUL byte, which no text line holds");
+  }
+  const std::u16string_view word = TrimView(First).substr(0, TrimView(First).find(u' '));
+  for (const TOtherFileKind& k : kOtherFileKinds)
+    if (word == k.Word)
+      return u"line 1 (\"" + TrimStr(First) + u"\"): " + std::u16string(k.What);
+  return {};
+}
+
+} // namespace
 
 bool IsAtomLikeLine(std::u16string_view S) {
   if (static_cast<int32_t>(S.size()) < kAtomLikeMinLen) return false;
@@ -487,6 +535,7 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
   std::u16string_view first;
   if (!reader.ReadLineView(T, first)) r->RaiseFail();
   const bool molfileFirst = first.empty() || !StrStartsWith(first, kDataItemsLead);
+  const std::u16string otherKind = SkipMolfile ? std::u16string() : RecordKindRefusal(first);
   reader.Unget();
   std::u16string s;
   if (SkipMolfile) {
@@ -508,6 +557,7 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
         if (IsRecordEnd(s)) return;
     };
     try {
+      if (!otherKind.empty()) throw ECTabFail(otherKind);
       r->MolFile = TMolFile::Read(T, false, &reader);
     } catch (const ECTabFail&) {
       skipRest();

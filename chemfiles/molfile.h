@@ -27,7 +27,8 @@ bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next);
 
 inline constexpr std::u16string_view ZyxProgName = u"Zyxtrone";
 inline constexpr std::u16string_view SDFRecordEnd = u"$$$$";
-// "record "NAME", " in front of a refusal of a record with a name; empty for one without.
+// "record "NAME", " in front of a refusal of a record with a name (its NUL characters left
+// out); empty for one without.
 std::u16string RecordNamed(std::u16string_view MolName);
 
 class TMolFile : public TBaseObject {
@@ -146,8 +147,9 @@ public:
   // One record: the molfile (unless SkipMolfile, or the record starts with a data header),
   // then the data items; a "$$$$" line ends it and is consumed. EFail when nothing is there
   // or the molfile cannot be read (ECTabFail, with the record's name in front, for a damaged
-  // table); the rest of a refused record, up to its "$$$$", is read and dropped, so that the
-  // next read starts at the next record.
+  // table; naming the first line of a reaction, RD or R-group query file, and of UTF-16
+  // text or a line with a NUL byte, which no molfile is); the rest of a refused record, up
+  // to its "$$$$", is read and dropped, so that the next read starts at the next record.
   static std::unique_ptr<TSDFRecord> Read(TTextFile& T, bool SkipMolfile);
   // The molfile when there is one, every item, "$$$$" when WithEnd.
   void Write(TTextFile& T, bool WithEnd);
