@@ -450,8 +450,9 @@ std::unique_ptr<TSDFDataItem> TSDFDataItem::Read(TTextFile& T, TCTFLineReader& R
 
 void TSDFDataItem::Write(TTextFile& T) const {
   WriteEscapedLine(T, Header);
-  for (const std::u16string& line : Data)
-    if (!line.empty()) WriteEscapedLine(T, line);
+  // A blank line read inside the value stays: joined to the lines around it, the value would
+  // be another one to the readers that end it there.
+  for (const std::u16string& line : Data) WriteEscapedLine(T, line);
   WriteEscapedLine(T, std::u16string_view());
 }
 

@@ -107,10 +107,12 @@ public:
   TSDFDataItem() = default;
   // Header ">  <Name>", the value split by SplitValue.
   TSDFDataItem(std::u16string_view Name, std::u16string_view Value);
-  // A header line starting with ">" and the value lines up to a blank line, a "$$$$" line
-  // (given back) or the end of file. EFail for no line, an empty line or another line.
+  // A header line starting with ">" and the value lines up to a blank line before the next
+  // item's header, a "$$$$" line (given back) or the end of file; a blank line with value lines
+  // after it stays in the value as an empty line. EFail for no line, an empty line or another
+  // line.
   static std::unique_ptr<TSDFDataItem> Read(TTextFile& T, TCTFLineReader& Reader);
-  // The header, every non-empty value line, an empty line.
+  // The header, every value line (the empty ones read inside the value too), an empty line.
   void Write(TTextFile& T) const;
 
   const std::u16string& GetName() const { return DataName; }

@@ -157,7 +157,8 @@ TEST(SDFRecord, ThreeRecordsWithItems) {
 }
 
 // A blank line inside a value ends neither the value nor the record's items: the lines after
-// it are the value's, up to the next item's header or the record's end.
+// it are the value's, up to the next item's header or the record's end, and it is written
+// back where it stood.
 TEST(SDFRecord, ABlankLineInsideAValueKeepsTheItemsAfterIt) {
   TTextIn in("first\n\n\n" + kTwoAtoms + ">  <A>\nline one\n\nline two\n\n\n>  <B>\nbee\n\n$$$$\n" +
              "second\n\n\n" + kTwoAtoms + ">  <A>\nlast\n\n$$$$\n");
@@ -166,6 +167,14 @@ TEST(SDFRecord, ABlankLineInsideAValueKeepsTheItemsAfterIt) {
   ASSERT_EQ(rec->ItemCount(), 2);
   EXPECT_EQ(rec->GetDes(u"A", true), u"line one; line two");
   EXPECT_EQ(rec->GetDes(u"B", true), u"bee");
+  // Written back split at its blank line as read, not as one value of two lines: other
+  // readers end the value at the blank line, in what we write as in what was read.
+  EXPECT_EQ(rec->GetDesWithEOL(u"A", true), u"line one\r\n\r\nline two\r\n");
+  TTextOut out;
+  rec->Write(out.F, true);
+  EXPECT_NE(out.Text().find(">  <A>\r\nline one\r\n\r\nline two\r\n\r\n>  <B>\r\nbee\r\n\r\n$$$$\r\n"),
+            std::string::npos)
+      << out.Text();
   auto next = TSDFRecord::Read(in.F, false);
   EXPECT_EQ(next->MolFile->GetMolName(), u"second");
   EXPECT_EQ(next->GetDes(u"A", true), u"last");
