@@ -39,6 +39,8 @@ std::vector<std::u16string> TextLines(std::u16string_view Text) {
 constexpr std::u16string_view kCentreSymbol = u"*";
 constexpr std::u16string_view kRGroupSymbol = u"R#";
 constexpr std::u16string_view kRGroupsKey = u"RGROUPS";
+// The blocks after the table that define R-groups ("RGROUP 1").
+constexpr std::u16string_view kRGroupBlock = u"RGROUP";
 constexpr std::u16string_view kBondsKey = u"BONDS";
 constexpr std::u16string_view kNoLabel = u"?$*!";
 constexpr int32_t kMarkusCollLimit = 5;
@@ -733,6 +735,17 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
 void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates) {
   // Step 1.
   if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
+  // The R-group definitions of a molecule read go back after the table as read: they stand
+  // apart from its atoms, named by their R-group numbers.
+  if (const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol); source && !Templates)
+    for (const std::vector<std::u16string>& d : source->RGroupDefinitions) {
+      auto b = std::make_unique<TUnknownBlock3000>();
+      b->Block = true;
+      b->BlockName = TrimStr(std::u16string_view(d.front()).substr(d.front().find(u' ') + 1));
+      b->Lines.assign(d.begin() + 1, d.end() - 1);
+      b->EndLine = d.back();
+      Trailer.push_back(std::move(b));
+    }
   auto toFile = [this](double X, double Y, double& FX, double& FY) {
     FX = RealCoords ? X : (X - XMin) * XYScale;
     FY = RealCoords ? -Y : -(Y - YMin) * XYScale;
@@ -1054,6 +1067,14 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   // Step 1.
   Mol.PlainCTab = table->PlainAdv();
   Mol.ChiralFlag = t->CountsLine->Chiral;
+  Mol.RGroupDefinitions.clear();
+  for (const std::unique_ptr<TUnknownBlock3000>& b : t->Trailer)
+    if (b->Block && AsciiUpperCase(b->BlockName).starts_with(kRGroupBlock)) {
+      std::vector<std::u16string> lines{u"BEGIN " + b->BlockName};
+      lines.insert(lines.end(), b->Lines.begin(), b->Lines.end());
+      lines.push_back(b->EndLine.empty() ? u"END " + b->BlockName : b->EndLine);
+      Mol.RGroupDefinitions.push_back(std::move(lines));
+    }
   Mol.ComputeCoordScale3000(*t->AtomLines);
   const int32_t n = t->AtomLines->Count();
   for (TAtomLine3000* l : *t->AtomLines) l->DeletedInTMolecule = false;
