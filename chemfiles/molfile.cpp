@@ -505,6 +505,114 @@ std::u16string TSDFDataItem::GetRawValueWithEOL() const {
   return r;
 }
 
+// ---- The records of a file ----
+
+namespace {
+
+constexpr size_t kOutlineBuffer = 65536;
+constexpr size_t kShownName = 80;
+constexpr char kEndOfFileByte = 26;
+
+// The lines of a stream, fed one byte at a time and parted as the text file reader parts
+// them (CR, LF, CR LF and CR CR LF each one line end, byte 26 dropped), and the records they
+// make. A line is kept only as far as its first kShownName characters.
+class TRecordOutliner {
+public:
+  TSDFileOutline Outline;
+
+  void Byte(char C, int64_t Offset) {
+    if (FAfterCR == 1 && C == '\n') return ExtendLineEnd(Offset + 1);
+    if (FAfterCR == 1 && C == '\r') {
+      FAfterCR = 2;
+      return;
+    }
+    if (FAfterCR == 2) {
+      FAfterCR = 0;
+      if (C == '\n') return ExtendLineEnd(Offset + 1);
+      // The second CR ended an empty line of its own.
+      EndLine(Offset);
+    }
+    FAfterCR = 0;
+    if (C == kEndOfFileByte) return;
+    if (C == '\r' || C == '\n') {
+      EndLine(Offset + 1);
+      FAfterCR = C == '\r' ? 1 : 0;
+      return;
+    }
+    const auto u = static_cast<unsigned char>(C);
+    if (FHead.size() < kShownName) FHead += static_cast<char16_t>(u);
+    if (u >= 33) {
+      FBlank = false;
+      if (FLength >= SDFRecordEnd.size()) FTailBlank = false;
+    }
+    ++FLength;
+  }
+
+  void Finish(int64_t Size) {
+    if (FAfterCR == 2) EndLine(Size);
+    else if (FAfterCR == 0 && FLength > 0) EndLine(Size);
+    if (Outline.FirstRecordBytes == 0) Outline.FirstRecordBytes = Size;
+  }
+
+private:
+  void EndLine(int64_t EndOffset) {
+    ++FLine;
+    const bool end = FTailBlank && std::u16string_view(FHead).starts_with(SDFRecordEnd);
+    if (FLine == FSegmentStart) FSegmentName = TrimStr(FHead);
+    if (end) {
+      if (FInRecord && Outline.Records == 1) {
+        Outline.FirstRecordBytes = EndOffset;
+        FFirstEndLine = FLine;
+      }
+      FInRecord = false;
+      FSegmentStart = FLine + 1;
+    } else if (!FBlank && !FInRecord) {
+      FInRecord = true;
+      if (++Outline.Records == 2) {
+        Outline.SecondRecordLine = FSegmentStart;
+        Outline.SecondRecordName = FSegmentName;
+      }
+    }
+    FHead.clear();
+    FLength = 0;
+    FBlank = FTailBlank = true;
+  }
+  // The LF of a CR LF or CR CR LF: the line's end reaches past it.
+  void ExtendLineEnd(int64_t EndOffset) {
+    FAfterCR = 0;
+    if (FFirstEndLine == FLine) Outline.FirstRecordBytes = EndOffset;
+  }
+
+  int64_t FLine = 0;         // lines ended
+  int64_t FSegmentStart = 1; // the first line after the last record's end
+  int64_t FFirstEndLine = -1;
+  int32_t FAfterCR = 0;      // 1 after a CR, 2 after CR CR
+  size_t FLength = 0;        // characters of the line so far
+  bool FBlank = true, FTailBlank = true, FInRecord = false;
+  std::u16string FHead, FSegmentName;
+};
+
+} // namespace
+
+TSDFileOutline OutlineSDFile(TBaseStream& Stream) {
+  const int64_t old = Stream.GetPos();
+  const int64_t size = Stream.GetSize();
+  TRecordOutliner o;
+  std::vector<char> buf(kOutlineBuffer);
+  Stream.Seek(0);
+  int64_t at = 0;
+  while (at < size && Stream.Valid()) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(size - at, int64_t(kOutlineBuffer)));
+    Stream.Read(buf.data(), n);
+    if (!Stream.Valid()) break;
+    for (int32_t i = 0; i < n; ++i) o.Byte(buf[size_t(i)], at + i);
+    at += n;
+  }
+  o.Finish(at);
+  Stream.Seek(old);
+  return o.Outline;
+}
+
 // ---- TSDFRecord ----
 
 TSDFRecord::TSDFRecord(const TMolFile* MF)

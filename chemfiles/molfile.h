@@ -136,6 +136,22 @@ using TSDFDataItems = TCollOf<TSDFDataItem>;
 
 // ---- SD records ----
 
+// What an SD file holds, as the record reader parts it: its records (a record ends at a line
+// that right-trims to "$$$$"; one of blank lines alone is none), the bytes of the first up to
+// the end of its "$$$$" line (the whole stream when it has none), and where the second
+// begins: its first line (1-based, as the reader counts lines: CR, LF, CR LF and CR CR LF
+// each one line end) and that line's text (the record's name; its first 80 characters).
+struct TSDFileOutline {
+  int64_t Records = 0;
+  int64_t FirstRecordBytes = 0;
+  int64_t SecondRecordLine = 0;
+  std::u16string SecondRecordName;
+};
+// One pass over the bytes of Stream from its start, each read once into a buffer of a fixed
+// size and kept nowhere; the position is given back. A stream error ends the pass where it
+// stands.
+TSDFileOutline OutlineSDFile(TBaseStream& Stream);
+
 class TSDFRecord : public TBaseObject {
   TBX_CLASS_NAME(TSDFRecord)
 public:
