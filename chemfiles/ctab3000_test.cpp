@@ -45,6 +45,15 @@ protected:
     TTextIn in(Text);
     return TSDFMolecule::Read(in.F);
   }
+  // Text refused by the molecule reader with the reason Why after its class's words.
+  static void ExpectRefused(std::string_view Text, const std::u16string& Why) {
+    try {
+      ReadMol(Text);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), u"TSDFMolecule: fail creating object: " + Why) << ctftest::Narrow(e.Message());
+    }
+  }
   // The molecule written through a V3000 table and read back.
   static std::unique_ptr<TSDFMolecule> ThroughV3000(TMolecule& Mol, std::string* Text = nullptr) {
     TMolFile mf;
@@ -265,12 +274,7 @@ TEST_F(CTab3000, BlocksOutOfPlaceAreRefusedNamingTheLine) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    try {
-      ReadMol(c.File);
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), u"TSDFMolecule: fail creating object: " + c.Why) << ctftest::Narrow(e.Message());
-    }
+    ExpectRefused(c.File, c.Why);
   }
   // Without the second block it is alanine.
   EXPECT_EQ(ReadMol(V3000File(alanine + bonds + "M  V30 END CTAB\n"))->AtomsCount(), 6);
@@ -633,12 +637,7 @@ TEST_F(CTab3000, ATableBegunTwiceIsRefusedNamingTheLine) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Body);
-    try {
-      ReadMol(V3000File(c.Body));
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_NE(e.Message().find(c.Why), std::u16string::npos) << ctftest::Narrow(e.Message());
-    }
+    ExpectRefused(V3000File(c.Body), c.Why);
   }
 }
 

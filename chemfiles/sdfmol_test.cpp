@@ -48,6 +48,24 @@ protected:
       }
     }
   }
+  // A file the reader must refuse, and the whole message it refuses it with.
+  struct TRefusal {
+    const char* What;
+    std::string Text;
+    std::u16string Message;
+  };
+  template <size_t N>
+  static void ExpectRefusals(const TRefusal (&Cases)[N]) {
+    for (const TRefusal& c : Cases) {
+      SCOPED_TRACE(c.What);
+      try {
+        ReadMol(c.Text);
+        ADD_FAILURE() << "read";
+      } catch (const EFail& e) {
+        EXPECT_EQ(e.Message(), c.Message) << Narrow(e.Message());
+      }
+    }
+  }
   // Hydrogens of a formula: implicit ones and explicit atoms of that name.
   static int32_t Count(TSDFMolecule& M, std::u16string_view Name) {
     int32_t n = 0;
@@ -248,11 +266,7 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
   const std::string two = AtomLine(0, 0, "C") + AtomLine(1, 0, "C");
   const std::string bond = "  1  2  1  0  0  0  0\n";
   const std::u16string head = u"TSDFMolecule: fail creating object: record \"test\", ";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Message;
-  } cases[] = {
+  const TRefusal cases[] = {
       {"more atoms counted than drawn", Molfile(3, 1, two + bond),
        head +
            u"atom line 3 of the 3 the counts line gives: \"1  2  1  0  0  0  0\" is no atom line"},
@@ -326,15 +340,7 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
        "M  V30 BEGIN BOND\nM  V30 1 1 4 5 ENDPTS=(3 1 2 77) ATTACH=ALL\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n",
        head + u"V3000 bond line 1, ENDPTS: no atom 77 in the table"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    try {
-      ReadMol(c.Text);
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Message);
-    }
-  }
+  ExpectRefusals(cases);
 }
 
 // Methanol's atoms as a V3000 table with the atom and bond lines given.
@@ -356,11 +362,7 @@ TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
   const std::string co = AtomLine(0, 0, "C") + AtomLine(1, 0, "O");
   const std::u16string head = u"TSDFMolecule: fail creating object: record \"test\", ";
   const std::string atoms3000 = "M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\n";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Message;
-  } cases[] = {
+  const TRefusal cases[] = {
       {"a C-O single, then double",
        Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  1  2  2  0  0  0  0\n"),
        head + u"bond line 2: atoms 1 and 2 again, which bond line 1 joins already"},
@@ -389,15 +391,7 @@ TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
                   "M  V30 1 1 1 2\nM  V30 1 1 2 3\n"),
        head + u"V3000 bond line 2: index 1 in its first field, which bond line 1 has already"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    try {
-      ReadMol(c.Text);
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Message);
-    }
-  }
+  ExpectRefusals(cases);
   // Coordination (9) and hydrogen bonds (10) in both versions; no hydrogen goes to either.
   const std::string npt = AtomLine(0, 0, "N") + AtomLine(1, 0, "Pt");
   const std::string oo = AtomLine(0, 0, "O") + AtomLine(2.8, 0, "O");
@@ -803,14 +797,10 @@ TEST_F(SDFMolecule, NumbersThatAreNotDecimalAreRefusedByName) {
            "\nM  V30 BEGIN ATOM\nM  V30 " + Atom + "\nM  V30 2 O 1.3 0.75 0 0\nM  V30 END ATOM\n"
            "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n";
   };
-  const std::u16string v2 = u"record \"test\", ";
-  const std::u16string v3 = u"record \"v\", ";
+  const std::u16string v2 = u"TSDFMolecule: fail creating object: record \"test\", ";
+  const std::u16string v3 = u"TSDFMolecule: fail creating object: record \"v\", ";
   const std::u16string hex1 = u" (\"$1\" is a hexadecimal number, which some readers take and others refuse)";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Why;
-  } cases[] = {
+  const TRefusal cases[] = {
       {"M  CHG $1", Molfile(2, 1, methyl + "M  CHG  1   2  $1\n"),
        v2 + u"line \"M  CHG  1   2  $1\": entry 1: no number in columns 14-17" + hex1},
       {"M  CHG -$1", Molfile(2, 1, methyl + "M  CHG  1   2 -$1\n"),
@@ -845,15 +835,7 @@ TEST_F(SDFMolecule, NumbersThatAreNotDecimalAreRefusedByName) {
        v3 + u"V3000 counts line \"COUNTS $2 1 0 0 0\": not COUNTS and five numbers within 32 bits (\"$2\" is "
             u"a hexadecimal number, which some readers take and others refuse)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    try {
-      ReadMol(c.Text);
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), u"TSDFMolecule: fail creating object: " + c.Why) << plat::Utf16ToUtf8(e.Message());
-    }
-  }
+  ExpectRefusals(cases);
   // Decimal numbers with their signs read; "$" in a text (an alias) is no number.
   for (const std::string& text : {Molfile(2, 1, methyl + "M  CHG  1   2  +1\n"), Molfile(2, 1, methyl + "A    2\n$\n"),
                                   v3000("1 C 0 0 0 0 CHG=+1")}) {
