@@ -16,9 +16,9 @@
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/mol_datamonomer.h"
-#include "molecule/molexpand.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
+#include "molecule/molexpand.h"
 #include "molecule/valencemodel.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
@@ -383,7 +383,8 @@ public:
     auto named = [this](const TAtom& A, std::u16string Label) {
       return TUnknownAtom{std::move(Label), FileNumberOf(A), FFileV3000, FFileRecord};
     };
-    if (const TAtom* gas = BondedNobleGas(*mol)) return named(*gas, TrimStr(AtomElement(gas)->Name));
+    if (const TAtom* gas = BondedNobleGas(*mol))
+      return named(*gas, TrimStr(AtomElement(gas)->Name));
     const int32_t atoms = mol->AtomsCount();
     TDynInt32Array marks(static_cast<size_t>(atoms) + 1);
     for (int32_t n = 1; n <= atoms; ++n) marks[n] = n;

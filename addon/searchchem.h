@@ -79,9 +79,10 @@ inline constexpr char16_t MoreRecordsMessage[] =
 // "x", bond line 2 ..."), an SD file of more than one record MoreRecordsMessage (its records
 // are counted by one pass over its bytes, which the budget does not pay: the command reads
 // the file to its end before anything anyway). The reading is paid by the bytes of the first
-// record, the one read, up to the end of its "$$$$" line. The structure comes with its aromatic systems in Kekule form
-// (KekulizeAromaticSystems, chemcalc/kekulize.h, its placements of left-out ring
-// hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
+// record, the one read, up to the end of its "$$$$" line. The structure comes with its
+// aromatic systems in Kekule form (KekulizeAromaticSystems, chemcalc/kekulize.h, its
+// placements of left-out ring hydrogens named through the InChI library). EFail, naming the
+// file ("... in mol-file
 // <path>"), for a query (IDS_INCHI_QUERY_BONDS, IDS_INCHI_QUERY_ATOMS or both in
 // IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom, whatever its bonds, or an atom
 // query property of the file, a V3000 one whose value is no number too), one that has no Kekule

@@ -410,17 +410,17 @@ TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) 
     std::string Refusal; // empty: answered
   } cases[] = {
       {"three records", three,
-       "the file holds 3 records, and the search names one structure: record 2 (\"acetic acid\") begins at "
-       "line 12"},
+       "the file holds 3 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 12"},
       {"three records, CR", lineEnds(three, "\r"),
-       "the file holds 3 records, and the search names one structure: record 2 (\"acetic acid\") begins at "
-       "line 12"},
+       "the file holds 3 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 12"},
       {"three records, CR CR LF", lineEnds(three, "\r\r\n"),
-       "the file holds 3 records, and the search names one structure: record 2 (\"acetic acid\") begins at "
-       "line 12"},
+       "the file holds 3 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 12"},
       {"a data value with a blank line", ethanol + "> <NOTE>\nfirst\n\nsecond\n\n" + end + acetic,
-       "the file holds 2 records, and the search names one structure: record 2 (\"acetic acid\") begins at "
-       "line 17"},
+       "the file holds 2 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 17"},
       {"a second record without a name", ethanol + end + noName,
        "the file holds 2 records, and the search names one structure: record 2 begins at line 12"},
       {"one record and blank ones", end + "\n" + ethanol + end + "\n\n" + end + "\n", ""},
@@ -452,7 +452,8 @@ TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) 
     Chem->ReadStructure(TestFile("searchchem_records.sdf", many));
     ADD_FAILURE() << "read";
   } catch (const EFail& e) {
-    EXPECT_NE(e.Message().find(u"the file holds " + IntStr(records) + u" records"), std::u16string::npos)
+    EXPECT_NE(e.Message().find(u"the file holds " + IntStr(records) + u" records"),
+              std::u16string::npos)
         << plat::Utf16ToUtf8(e.Message());
   }
   std::remove((testing::TempDir() + "searchchem_records.sdf").c_str());

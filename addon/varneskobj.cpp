@@ -2,12 +2,12 @@
 
 #include "addon/searchservices.h"
 #include "addon/varneskoptform.h"
+#include "core/strnum.h"
 #include "platform/browser.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
 #include "platform/resources.h"
 #include "platform/unicode.h"
-#include "core/strnum.h"
 #include "resources/molfiletext_ids.h"
 #include "resources/resid.h"
 

@@ -139,9 +139,10 @@ TEST_F(DashboardSearch, AskingFirst) {
 
 TEST_F(DashboardSearch, NoStructureOpensNothingAndSaysWhy) {
   // The box and the last error name the record, the atom's line, its label and the file.
-  const std::u16string unknownAtoms =
-      u"The chemical structure contains unknown atom(s): record \"toluene\", atom line 7: \"Qzx\" names no "
-      u"element or group in mol-file " + plat::Utf8ToUtf16(FMolFile);
+  const std::u16string unknownAtoms = u"The chemical structure contains unknown atom(s): record "
+                                      u"\"toluene\", atom line 7: \"Qzx\" names no "
+                                      u"element or group in mol-file " +
+                                      plat::Utf8ToUtf16(FMolFile);
   struct Case {
     const char* What;
     std::u16string Key, Formula;
@@ -434,7 +435,8 @@ TEST_F(DashboardSearch, TheUnknownAtomRefusalNamesTheFileTheRecordTheAtomAndItsL
   } cases[] = {
       {"a label nothing reads", aliased("Qzx"), u"record \"aromatic\", atom line 7: \"Qzx\""},
       {"a kind of group", aliased("Het"), u"record \"aromatic\", atom line 7: \"Het\""},
-      {"a long label", aliased(longLabel), u"record \"aromatic\", atom line 7: \"" + longShown + u"\""},
+      {"a long label", aliased(longLabel),
+       u"record \"aromatic\", atom line 7: \"" + longShown + u"\""},
       {"13C as a symbol", labelled13C, u"record \"aromatic\", atom line 7: \"13C\""},
       {"an R1 alias", aliased("R1"), u"record \"aromatic\", atom line 7: \"R1\""},
       {"an X alias", aliased("X"), u"record \"aromatic\", atom line 7: \"X\""},
@@ -447,8 +449,8 @@ TEST_F(DashboardSearch, TheUnknownAtomRefusalNamesTheFileTheRecordTheAtomAndItsL
     ASSERT_NE(f, nullptr);
     std::fputs(c.Text.c_str(), f);
     std::fclose(f);
-    const std::u16string text =
-        unknown + c.Named + u" names no element or group in mol-file " + plat::Utf8ToUtf16(FMolFile);
+    const std::u16string text = unknown + c.Named + u" names no element or group in mol-file " +
+                                plat::Utf8ToUtf16(FMolFile);
     for (int32_t mode : {0, 1, 2}) {
       SCOPED_TRACE(mode);
       SearchMode = mode;
@@ -557,7 +559,6 @@ protected:
     }
   }
 };
-
 
 // The label on an atom of no element ("R"): on an element's atom a label that names more
 // than that element is refused (both readings of the file are compounds).

@@ -308,8 +308,8 @@ private:
         // Made only for a refusal: most lines are sound.
         auto entry = [k] { return u"entry " + IntStr(k + 1); };
         if (!v.TextValue && !ParseIntColumns(s, 14 + 8 * k, 4, second))
-          Refuse(s, entry() + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k) +
-                        HexadecimalNote(Columns(s, 14 + 8 * k, 4)));
+          Refuse(s, entry() + u": no number in columns " + IntStr(14 + 8 * k) + u"-" +
+                        IntStr(17 + 8 * k) + HexadecimalNote(Columns(s, 14 + 8 * k, 4)));
         if (const auto known = KnownValues(v.Key); !known.empty()) {
           const std::u16string_view text = TrimView(Columns(s, 15 + 8 * k, 3));
           if (std::find(known.begin(), known.end(), text) == known.end())
@@ -500,11 +500,13 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
                         (last.empty() ? std::u16string(u"the file ends")
                                       : u"\"" + TrimStr(last) + u"\" is no atom line"));
       }
-      if (const std::u16string_view cut = FieldCutShort(Reader.LastRead(), kAtomFields); !cut.empty())
+      if (const std::u16string_view cut = FieldCutShort(Reader.LastRead(), kAtomFields);
+          !cut.empty())
         throw ECTabFail(u"atom line " + IntStr(i + 1) + u": the line ends inside its " +
                         std::u16string(cut) + u" field");
       if (std::u16string why = FieldNotDecimal(Reader.LastRead(), kAtomFields); !why.empty())
-        throw ECTabFail(u"atom line " + IntStr(i + 1) + u" (" + TrimStr(line.Symbol) + u"): " + why);
+        throw ECTabFail(u"atom line " + IntStr(i + 1) + u" (" + TrimStr(line.Symbol) + u"): " +
+                        why);
       if (std::u16string why = AtomLineFieldRefusal(line, i + 1); !why.empty()) throw ECTabFail(why);
       // Within the 999 lines the counts line may give.
       t->AtomBlock.Insert(&line);

@@ -259,9 +259,10 @@ bool IsBeginCtab(const std::u16string& Raw) {
   if (!p || TrimStr(p->FirstLine()) == MEndKey)
     throw ECTabFail(u"V3000 table: no \"M  V30 BEGIN CTAB\" after the counts line");
   if (p->Name != V30Key)
-    throw ECTabFail(u"counts line: V3000, but the line after it is " +
-                    std::u16string(IsAtomLikeLine(p->FirstLine()) ? u"a V2000 atom line" : u"no V3000 line") +
-                    u" (\"" + TrimStr(Raw) + u"\"), not \"M  V30 BEGIN CTAB\"");
+    throw ECTabFail(
+        u"counts line: V3000, but the line after it is " +
+        std::u16string(IsAtomLikeLine(p->FirstLine()) ? u"a V2000 atom line" : u"no V3000 line") +
+        u" (\"" + TrimStr(Raw) + u"\"), not \"M  V30 BEGIN CTAB\"");
   throw ECTabFail(u"V3000 line " + IntStr(At + 1) + u": \"" + TrimStr(Raw) +
                   u"\" where BEGIN CTAB must open the table");
 }
@@ -294,7 +295,8 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   struct TOnce {
     std::u16string_view Kind;
     int32_t Line;
-  } once[] = {{u"ATOM", Index + 1}, {u"BOND", 0}, {u"SGROUP", 0}, {u"OBJ3D", 0}, {u"ZYXEXPLABEL", 0}};
+  } once[] = {
+      {u"ATOM", Index + 1}, {u"BOND", 0}, {u"SGROUP", 0}, {u"OBJ3D", 0}, {u"ZYXEXPLABEL", 0}};
   AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
   // Step 3: blocks up to END CTAB.
   bool ended = false;

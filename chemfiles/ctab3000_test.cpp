@@ -51,7 +51,8 @@ protected:
       ReadMol(Text);
       ADD_FAILURE() << "read";
     } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), u"TSDFMolecule: fail creating object: " + Why) << ctftest::Narrow(e.Message());
+      EXPECT_EQ(e.Message(), u"TSDFMolecule: fail creating object: " + Why)
+          << ctftest::Narrow(e.Message());
     }
   }
   // The molecule written through a V3000 table and read back.
@@ -236,10 +237,11 @@ TEST_F(CTab3000, DamagedTablesFailCleanly) {
 // what stands there: alanine's atoms with a second ATOM block holding water's O are no
 // alanine.
 TEST_F(CTab3000, BlocksOutOfPlaceAreRefusedNamingTheLine) {
-  const std::string alanine = "M  V30 BEGIN CTAB\nM  V30 COUNTS 6 5 0 0 0\nM  V30 BEGIN ATOM\n"
-                              "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 N 0 -1.5 0 0\n"
-                              "M  V30 4 C 2.6 0 0 0\nM  V30 5 O 3.9 0.75 0 0\nM  V30 6 O 2.6 -1.5 0 0\n"
-                              "M  V30 END ATOM\n";
+  const std::string alanine =
+      "M  V30 BEGIN CTAB\nM  V30 COUNTS 6 5 0 0 0\nM  V30 BEGIN ATOM\n"
+      "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 N 0 -1.5 0 0\n"
+      "M  V30 4 C 2.6 0 0 0\nM  V30 5 O 3.9 0.75 0 0\nM  V30 6 O 2.6 -1.5 0 0\n"
+      "M  V30 END ATOM\n";
   const std::string bonds = "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 1 3\nM  V30 3 1 2 4\n"
                             "M  V30 4 1 4 5\nM  V30 5 2 4 6\nM  V30 END BOND\n";
   const std::string water = "M  V30 BEGIN ATOM\nM  V30 7 O 5 5 0 0\nM  V30 END ATOM\n";
@@ -248,21 +250,26 @@ TEST_F(CTab3000, BlocksOutOfPlaceAreRefusedNamingTheLine) {
     std::string File;
     std::u16string Why;
   } cases[] = {
-      {"a second ATOM block after the bonds", V3000File(alanine + bonds + water + "M  V30 END CTAB\n"),
-       u"record \"test\", V3000 line 18: BEGIN ATOM again, after the block that V3000 line 3 begins "
-       u"(a table holds one)"},
+      {"a second ATOM block after the bonds",
+       V3000File(alanine + bonds + water + "M  V30 END CTAB\n"),
+       u"record \"test\", V3000 line 18: BEGIN ATOM again, after the block that V3000 line 3 "
+       u"begins (a table holds one)"},
       {"a second ATOM block before them", V3000File(alanine + water + bonds + "M  V30 END CTAB\n"),
-       u"record \"test\", V3000 line 11: BEGIN ATOM again, after the block that V3000 line 3 begins "
-       u"(a table holds one)"},
-      {"a second BOND block", V3000File(alanine + bonds + "M  V30 BEGIN BOND\nM  V30 END BOND\nM  V30 END CTAB\n"),
-       u"record \"test\", V3000 line 18: BEGIN BOND again, after the block that V3000 line 11 begins "
-       u"(a table holds one)"},
-      {"no BEGIN ATOM", V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 1 C 0 0 0 0\n"
-                                  "M  V30 END ATOM\nM  V30 END CTAB\n"),
-       u"record \"test\", V3000 line 3: \"1 C 0 0 0 0\" where BEGIN ATOM must follow the counts line"},
+       u"record \"test\", V3000 line 11: BEGIN ATOM again, after the block that V3000 line 3 "
+       u"begins (a table holds one)"},
+      {"a second BOND block",
+       V3000File(alanine + bonds + "M  V30 BEGIN BOND\nM  V30 END BOND\nM  V30 END CTAB\n"),
+       u"record \"test\", V3000 line 18: BEGIN BOND again, after the block that V3000 line 11 "
+       u"begins (a table holds one)"},
+      {"no BEGIN ATOM",
+       V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 1 C 0 0 0 0\n"
+                 "M  V30 END ATOM\nM  V30 END CTAB\n"),
+       u"record \"test\", V3000 line 3: \"1 C 0 0 0 0\" where BEGIN ATOM must follow the counts "
+       u"line"},
       {"no BEGIN CTAB", V3000File("M  V30 COUNTS 1 0 0 0 0\n"),
        u"record \"test\", V3000 line 1: \"COUNTS 1 0 0 0 0\" where BEGIN CTAB must open the table"},
-      {"no V3000 lines", V3000File(""), u"record \"test\", V3000 table: no \"M  V30 BEGIN CTAB\" after the counts line"},
+      {"no V3000 lines", V3000File(""),
+       u"record \"test\", V3000 table: no \"M  V30 BEGIN CTAB\" after the counts line"},
       {"a V2000 table under a V3000 counts line",
        WithCRLF("test\n  -ISIS-  01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
                 "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"

@@ -423,7 +423,8 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
       for (int d : {-3, -1, 1, 3}) add("entry count " + std::to_string(d), i, WithField(s, 7, 3, n + d));
       if (s.size() > 12) add("entry cut short", i, s.substr(0, s.size() - 2));
       if (KeyIn(s, kAtomValueKeys)) add("entry of no atom", i, WithField(s, 10, 4, atoms + 5));
-      if (KeyIn(s, kAtomValueKeys) && s.size() >= 17) add("entry value $1", i, s.substr(0, 14) + " $1" + s.substr(17));
+      if (KeyIn(s, kAtomValueKeys) && s.size() >= 17)
+        add("entry value $1", i, s.substr(0, 14) + " $1" + s.substr(17));
       if (s.starts_with("M  SPL")) add("parent of no group", i, WithField(s, 14, 4, 999));
     }
     if (KeyIn(s, kListKeys) && IntAt(s, 11, 3, n)) {
@@ -564,7 +565,8 @@ void V3000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
   if (!atomLines.empty()) {
     const std::string water = "M  V30 BEGIN ATOM\nM  V30 999 O 0 0 0 0\nM  V30 END ATOM";
     add("V3000 second ATOM block", atomLines.back() + 2, water, true);
-    if (!bondLines.empty()) add("V3000 second ATOM block after the bonds", bondLines.back() + 2, water, true);
+    if (!bondLines.empty())
+      add("V3000 second ATOM block after the bonds", bondLines.back() + 2, water, true);
   }
   if (atomLines.size() >= 2) {
     std::istringstream in(L[atomLines[0]].substr(7));

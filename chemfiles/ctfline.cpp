@@ -241,7 +241,8 @@ std::u16string HexadecimalNote(std::u16string_view Text) {
     size_t b = p, e = p + 1;
     if (b > 0 && (Text[b - 1] == u'-' || Text[b - 1] == u'+')) --b;
     while (e < Text.size() && hexDigit(Text[e])) ++e;
-    if (e == p + 1 || (b > 0 && !parts(Text[b - 1])) || (e < Text.size() && !parts(Text[e]))) continue;
+    if (e == p + 1 || (b > 0 && !parts(Text[b - 1])) || (e < Text.size() && !parts(Text[e])))
+      continue;
     return u" (\"" + std::u16string(Text.substr(b, e - b)) +
            u"\" is a hexadecimal number, which some readers take and others refuse)";
   }

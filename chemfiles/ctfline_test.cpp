@@ -245,11 +245,11 @@ TEST(FieldFormatters, CellsAndColumns) {
     bool Ok;
     int32_t Value;
   } fields[] = {
-      {u"  0  5", 1, 3, true, 0},  {u"  0  5", 4, 3, true, 5},  {u" 12", 1, 3, true, 12},
-      {u"-1 ", 1, 3, true, -1},    {u" 1 ", 1, 3, true, 1},     {u"\t 5", 1, 3, true, 5},
-      {u"  7", 2, 3, true, 7},     {u"ab 7", 3, 3, true, 7},    {u"   ", 1, 3, false, 0},
-      {u"  -", 1, 3, false, 0},    {u" $F", 1, 3, false, 0},     {u"999", 1, 3, true, 999},
-      {u"  ", 1, 3, false, 0},     {u"  4", 0, 3, false, 0},    {u" 9", 1, 2, true, 9},
+      {u"  0  5", 1, 3, true, 0}, {u"  0  5", 4, 3, true, 5}, {u" 12", 1, 3, true, 12},
+      {u"-1 ", 1, 3, true, -1},   {u" 1 ", 1, 3, true, 1},    {u"\t 5", 1, 3, true, 5},
+      {u"  7", 2, 3, true, 7},    {u"ab 7", 3, 3, true, 7},   {u"   ", 1, 3, false, 0},
+      {u"  -", 1, 3, false, 0},   {u" $F", 1, 3, false, 0},   {u"999", 1, 3, true, 999},
+      {u"  ", 1, 3, false, 0},    {u"  4", 0, 3, false, 0},   {u" 9", 1, 2, true, 9},
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(Narrow(f.Line) + " @" + std::to_string(f.From));

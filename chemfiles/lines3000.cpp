@@ -558,7 +558,8 @@ void ReadBlockLines(TCTab& Table, int32_t& Index, Coll& C, Make&& MakeLine) {
       throw;
     } catch (const EFail&) {
       // The refusal names the line that does not read.
-      throw ECTabFail(u"V3000 table: \"" + TrimStr(raw) + u"\" does not read" + HexadecimalNote(raw));
+      throw ECTabFail(u"V3000 table: \"" + TrimStr(raw) + u"\" does not read" +
+                      HexadecimalNote(raw));
     }
   }
 }

@@ -104,8 +104,9 @@ constexpr TOtherFileKind kOtherFileKinds[] = {
     {u"$DATM", u"an RD file (records of reactions or molecules), not a molfile"},
     {u"$RFMT", u"a reaction record of an RD file, not a molfile"},
     {u"$MFMT", u"a molecule record of an RD file, not a molfile"},
-    {u"$MDL", u"an R-group query file, whose R-group definitions ($RGP blocks) the molfile reader does "
-              u"not read"},
+    {u"$MDL",
+     u"an R-group query file, whose R-group definitions ($RGP blocks) the molfile reader does "
+     u"not read"},
 };
 
 // The refusal of a record whose first line is First: one of the files above, or UTF-16 text
@@ -117,18 +118,18 @@ std::u16string RecordKindRefusal(std::u16string_view First) {
     // The name as the UTF-16 text spells it where its letters are ASCII, its byte-order mark
     // left out.
     std::u16string name(First);
-    while (!name.empty() && (name[0] == 0 || name[0] == 0xFE || name[0] == 0xFF || name[0] == 0xFEFF))
+    while (!name.empty() &&
+           (name[0] == 0 || name[0] == 0xFE || name[0] == 0xFF || name[0] == 0xFEFF))
       name.erase(0, 1);
     const bool utf16 = 2 * nuls + 2 >= First.size();
     return RecordNamed(name) + u"line 1: " +
-           (utf16 ? u"NUL bytes between its characters: the file is UTF-16 text, where a molfile is "
-                    u"8-bit text"
+           (utf16 ? u"NUL bytes between its characters: the file is UTF-16 text, where a "
+                    u"molfile is 8-bit text"
                   : u"a NUL byte, which no text line holds");
   }
   const std::u16string_view word = TrimView(First).substr(0, TrimView(First).find(u' '));
   for (const TOtherFileKind& k : kOtherFileKinds)
-    if (word == k.Word)
-      return u"line 1 (\"" + TrimStr(First) + u"\"): " + std::u16string(k.What);
+    if (word == k.Word) return u"line 1 (\"" + TrimStr(First) + u"\"): " + std::u16string(k.What);
   return {};
 }
 
@@ -549,8 +550,10 @@ public:
   }
 
   void Finish(int64_t Size) {
-    if (FAfterCR == 2) EndLine(Size);
-    else if (FAfterCR == 0 && FLength > 0) EndLine(Size);
+    if (FAfterCR == 2)
+      EndLine(Size);
+    else if (FAfterCR == 0 && FLength > 0)
+      EndLine(Size);
     if (Outline.FirstRecordBytes == 0) Outline.FirstRecordBytes = Size;
   }
 
@@ -586,8 +589,8 @@ private:
   int64_t FLine = 0;         // lines ended
   int64_t FSegmentStart = 1; // the first line after the last record's end
   int64_t FFirstEndLine = -1;
-  int32_t FAfterCR = 0;      // 1 after a CR, 2 after CR CR
-  size_t FLength = 0;        // characters of the line so far
+  int32_t FAfterCR = 0; // 1 after a CR, 2 after CR CR
+  size_t FLength = 0;   // characters of the line so far
   bool FBlank = true, FTailBlank = true, FInRecord = false;
   std::u16string FHead, FSegmentName;
 };

@@ -172,8 +172,9 @@ TEST(SDFRecord, ABlankLineInsideAValueKeepsTheItemsAfterIt) {
   EXPECT_EQ(rec->GetDesWithEOL(u"A", true), u"line one\r\n\r\nline two\r\n");
   TTextOut out;
   rec->Write(out.F, true);
-  EXPECT_NE(out.Text().find(">  <A>\r\nline one\r\n\r\nline two\r\n\r\n>  <B>\r\nbee\r\n\r\n$$$$\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.Text().find(">  <A>\r\nline one\r\n\r\nline two\r\n\r\n>  <B>\r\nbee\r\n\r\n$$$$\r\n"),
+      std::string::npos)
       << out.Text();
   auto next = TSDFRecord::Read(in.F, false);
   EXPECT_EQ(next->MolFile->GetMolName(), u"second");
@@ -203,16 +204,19 @@ TEST(SDFRecord, OtherFilesAndUtf16TextAreRefusedNamingTheirFirstLine) {
        u"line 1 (\"$RXN V3000\"): a reaction file (its reactants and products), not a molfile"},
       {"an RD file", "$RDFILE 1\n$DATM    01/01/24 12:00\n$MFMT\n" + molecule,
        u"line 1 (\"$RDFILE 1\"): an RD file (records of reactions or molecules), not a molfile"},
-      {"an R-group query file", "$MDL  REV  1\n$MOL\n$HDR\nphenyl R1\n\n\n$END HDR\n$CTAB\n" + kTwoAtoms +
-                                    "$END CTAB\n$RGP\n  1\n$CTAB\n" + kTwoAtoms + "$END CTAB\n$END RGP\n$END MOL\n",
-       u"line 1 (\"$MDL  REV  1\"): an R-group query file, whose R-group definitions ($RGP blocks) the "
-       u"molfile reader does not read"},
+      {"an R-group query file",
+       "$MDL  REV  1\n$MOL\n$HDR\nphenyl R1\n\n\n$END HDR\n$CTAB\n" + kTwoAtoms +
+           "$END CTAB\n$RGP\n  1\n$CTAB\n" + kTwoAtoms + "$END CTAB\n$END RGP\n$END MOL\n",
+       u"line 1 (\"$MDL  REV  1\"): an R-group query file, whose R-group definitions ($RGP blocks) "
+       u"the molfile reader does not read"},
       {"UTF-16", utf16(molecule, false),
-       u"record \"ethanol\", line 1: NUL bytes between its characters: the file is UTF-16 text, where a "
-       u"molfile is 8-bit text", true},
+       u"record \"ethanol\", line 1: NUL bytes between its characters: the file is UTF-16 text, "
+       u"where a molfile is 8-bit text",
+       true},
       {"UTF-16 with its byte-order mark", utf16(molecule, true),
-       u"record \"ethanol\", line 1: NUL bytes between its characters: the file is UTF-16 text, where a "
-       u"molfile is 8-bit text", true},
+       u"record \"ethanol\", line 1: NUL bytes between its characters: the file is UTF-16 text, "
+       u"where a molfile is 8-bit text",
+       true},
       {"a NUL byte in the name", "eth" + std::string(1, '\0') + "anol\n  test\n\n" + kTwoAtoms,
        u"record \"ethanol\", line 1: a NUL byte, which no text line holds"},
   };

@@ -410,7 +410,8 @@ std::u16string TSDFMolecule::RGroupsBeyondV2000() const {
   constexpr std::u16string_view kBegin = u"BEGIN";
   std::u16string names;
   for (const std::vector<std::u16string>& d : RGroupDefinitions)
-    names += (names.empty() ? u"" : u", ") + TrimStr(std::u16string_view(d.front()).substr(kBegin.size()));
+    names += (names.empty() ? u"" : u", ") +
+             TrimStr(std::u16string_view(d.front()).substr(kBegin.size()));
   return u"the R-group definitions of the file (" + names + u"), which a V2000 table cannot hold";
 }
 

@@ -789,10 +789,12 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
   const TRoundTripCase cases[] = {
       // The R-group definitions go back after the rebuilt V3000 table; a V2000 one refuses them.
       {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {},
-       {"R#", "RGROUPS=(1 1)", "M  V30 END CTAB\r\nM  V30 BEGIN RGROUP 1\r\nM  V30 RLOGIC 0 0 \"\"\r\n",
+       {"R#", "RGROUPS=(1 1)",
+        "M  V30 END CTAB\r\nM  V30 BEGIN RGROUP 1\r\nM  V30 RLOGIC 0 0 \"\"\r\n",
         "M  V30 1 Cl 4.0000 -2.0000 0.0000 0 ATTCHPT=1\r\nM  V30 END ATOM\r\nM  V30 END CTAB\r\n"
         "M  V30 END RGROUP\r\nM  END\r\n"},
-       {}, u"TCTab: the R-group definitions of the file (RGROUP 1), which a V2000 table cannot hold"},
+       {},
+       u"TCTab: the R-group definitions of the file (RGROUP 1), which a V2000 table cannot hold"},
       {"nested unknown block", rttest::k_ethanol_nested_block_v3000, {"3 [O ]"}, {}, {}},
       {"multiple group", rttest::k_propanediol_mul_v3000,
        {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"},
