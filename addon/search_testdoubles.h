@@ -59,8 +59,9 @@ public:
     return std::make_unique<TFakeHandler>(Key);
   }
   std::u16string MolFormulaString(const TBaseObject* Mol) override { return Mol ? Formula : u""; }
-  std::u16string UnknownAtomLabel(const TBaseObject* Mol) override {
-    return Mol && Formula.find(u'?') != std::u16string::npos ? u"Qzx" : u"";
+  TUnknownAtom UnknownAtom(const TBaseObject* Mol) override {
+    if (!Mol || Formula.find(u'?') == std::u16string::npos) return {};
+    return {u"Qzx", 7, false, u"toluene"};
   }
 
   std::u16string Key, Formula;

@@ -5,6 +5,7 @@
 #include "addon/searchfile.h"
 #include "chemcalc/inchi_dll.h"
 #include "chemcalc/kekulize.h"
+#include "chemfiles/molfile.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/sgroups.h"
 #include "chemfiles/textfile.h"
@@ -15,9 +16,9 @@
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/mol_datamonomer.h"
-#include "molecule/molexpand.h"
 #include "molecule/moleculeproxy.h"
 #include "molecule/moleculs.h"
+#include "molecule/molexpand.h"
 #include "molecule/valencemodel.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
@@ -30,6 +31,17 @@ constexpr int32_t kTestBufferSize = 32768;
 // Text with "%f" replaced by the file name.
 std::u16string NamingFile(std::u16string_view Text, const std::u16string& Path) {
   return ReplaceFirstOccurrences(Text, {{u"%f", Path}});
+}
+
+// An SD file of more than one record: which of them to name the file does not say.
+std::u16string MoreRecordsRefusal(const TSDFileOutline& Records, const std::u16string& Path) {
+  const std::u16string name = Records.SecondRecordName.empty()
+                                  ? std::u16string()
+                                  : u" (\"" + Records.SecondRecordName + u"\")";
+  return NamingFile(InvalidMolfileMessage, Path) + u": " +
+         ReplaceFirstOccurrences(MoreRecordsMessage, {{u"%n", IntStr(Records.Records)},
+                                                      {u"%s", name},
+                                                      {u"%l", IntStr(Records.SecondRecordLine)}});
 }
 
 // A refusal of the structure, naming the file as the search's other refusals do.
@@ -53,16 +65,15 @@ void BondedNobleGasesAsLabels(TMolecule& Mol) {
       a->LongName = TrimStr(AtomElement(a)->Name);
 }
 
-// The symbol of the first such atom ("He"); empty where there is none. A label "He" reads
-// as the gas itself: the atom it gives is one too.
-std::u16string BondedNobleGas(const TMolecule& Mol) {
+// The first such atom; none where there is none. A label "He" reads as the gas itself: the
+// atom it gives is one too.
+const TAtom* BondedNobleGas(const TMolecule& Mol) {
   for (const TAtom* a : Mol)
-    if (IsBondedNobleGas(*a))
-      return TrimStr(AtomElement(a)->Name);
-  return {};
+    if (IsBondedNobleGas(*a)) return a;
+  return nullptr;
 }
 
-bool HasBondedNobleGas(const TMolecule& Mol) { return !BondedNobleGas(Mol).empty(); }
+bool HasBondedNobleGas(const TMolecule& Mol) { return BondedNobleGas(Mol) != nullptr; }
 
 // A bracket that makes the drawing a polymer rather than one molecule: a repeat unit with any
 // label ("n", "n+1", "m"), a copolymer, or a count that is no number ("n", "2-4").
@@ -263,6 +274,8 @@ public:
     // the InChIs and the formula asked of it later, by any key handler of this chemistry
     // (made before it or after).
     *FBudgets = NewBudget();
+    FFileRecord.clear();
+    FFileV3000 = false;
     TWorkBudget& budget = **FBudgets;
     auto refused = [&] { return EFail(InMolfile(WorkRefusal(budget), Path)); };
     std::unique_ptr<TMolecule> mol;
@@ -276,8 +289,11 @@ public:
         if (f.Valid() && f.GetSize() == 0) throw EFail(NamingFile(EmptyMolfileMessage, Path));
         if (f.Valid() && !IsTextStream(f))
           throw EFail(NamingFile(plat::LoadResString(IDS_M2S_NOT_TEXTUAL), Path));
-        if (f.Valid() && !budget.Spend(WorkSteps::PerByteRead * int64_t(f.GetSize())))
-          throw refused();
+        if (f.Valid()) {
+          const TSDFileOutline records = OutlineSDFile(f);
+          if (records.Records > 1) throw EFail(MoreRecordsRefusal(records, Path));
+          if (!budget.Spend(WorkSteps::PerByteRead * records.FirstRecordBytes)) throw refused();
+        }
       }
       try {
         mol = InchiReadMolFileHook(Path);
@@ -288,6 +304,10 @@ public:
     // The reader's words (the record, its line and field) go with the file's name.
     if (!mol) throw EFail(NamingFile(InvalidMolfileMessage, Path) + (why.empty() ? u"" : u": " + why));
     if (mol->AtomsCount() == 0) throw EFail(NamingFile(NoAtomsMessage, Path));
+    if (const auto* file = dynamic_cast<const TSDFMolecule*>(mol.get())) {
+      FFileRecord = TrimStr(file->GetMolName());
+      FFileV3000 = file->CTab() && file->CTab()->ExtendedMolfile();
+    }
     BondedNobleGasesAsLabels(*mol);
     if (!CountedBracketsDrawOut(*mol, budget))
       throw EFail(InMolfile(UndrawableBracketMessage, Path));
@@ -356,10 +376,15 @@ public:
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
   // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
-  std::u16string UnknownAtomLabel(const TBaseObject* Mol) override {
+  // Its record is the file's read last.
+  TUnknownAtom UnknownAtom(const TBaseObject* Mol) override {
     auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol));
     if (!mol) return {};
-    if (std::u16string gas = BondedNobleGas(*mol); !gas.empty()) return gas;
+    auto named = [this](const TAtom& A, std::u16string Label) {
+      return TUnknownAtom{std::move(Label), FileNumberOf(A), FFileV3000, FFileRecord};
+    };
+    if (const TAtom* gas = BondedNobleGas(*mol))
+      return named(*gas, TrimStr(AtomElement(gas)->Name));
     const int32_t atoms = mol->AtomsCount();
     TDynInt32Array marks(static_cast<size_t>(atoms) + 1);
     for (int32_t n = 1; n <= atoms; ++n) marks[n] = n;
@@ -371,7 +396,7 @@ public:
       if (budget.Spent()) return {};
       if (formula.find(u'?') == std::u16string::npos) continue;
       const TAtom* a = mol->AtomPtr(n - 1);
-      return TrimStr(a->LongName.empty() ? a->Name : a->LongName);
+      return named(*a, TrimStr(a->LongName.empty() ? a->Name : a->LongName));
     }
     return {};
   }
@@ -385,6 +410,9 @@ private:
 
   TSearchLimits FLimits;
   TBudgetSlot FBudgets = std::make_shared<TFileBudget>(NewBudget());
+  // The record of the file read last, which names its unknown atoms.
+  std::u16string FFileRecord;
+  bool FFileV3000 = false;
 };
 
 } // namespace

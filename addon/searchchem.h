@@ -65,14 +65,24 @@ inline constexpr char16_t AcceptorHydrogensMessage[] =
     u"count differently: it cannot be named";
 inline constexpr char16_t NoAtomsMessage[] =
     u"Chemical structure of mol-file %f does not contain atoms";
+// Why an SD file of more than one record gives no structure, after InvalidMolfileMessage and
+// a colon: "%n" the records it holds, "%s" the second one's name in brackets (" ("two")", none
+// for a record without a name line), "%l" the line it begins on. The search names one
+// structure, and which of them the file does not say.
+inline constexpr char16_t MoreRecordsMessage[] =
+    u"the file holds %n records, and the search names one structure: record 2%s begins at line %l";
 
 // Reads structures through InchiReadMolFileHook (chemcalc/inchi_dll.h); EFail "The
 // structure reader is not available" while it is empty. A file that gives no structure
 // with atoms raises EFail with one of the texts above, or the reader's not-textual text,
 // naming the file; a file the reader refuses has the reader's reason after it (": record
-// "x", bond line 2 ..."). The structure comes with its aromatic systems in Kekule form
-// (KekulizeAromaticSystems, chemcalc/kekulize.h, its placements of left-out ring
-// hydrogens named through the InChI library). EFail, naming the file ("... in mol-file
+// "x", bond line 2 ..."), an SD file of more than one record MoreRecordsMessage (its records
+// are counted by one pass over its bytes, which the budget does not pay: the command reads
+// the file to its end before anything anyway). The reading is paid by the bytes of the first
+// record, the one read, up to the end of its "$$$$" line. The structure comes with its
+// aromatic systems in Kekule form (KekulizeAromaticSystems, chemcalc/kekulize.h, its
+// placements of left-out ring hydrogens named through the InChI library). EFail, naming the
+// file ("... in mol-file
 // <path>"), for a query (IDS_INCHI_QUERY_BONDS, IDS_INCHI_QUERY_ATOMS or both in
 // IDS_INCHI_QUERY_ATOMS_AND_BONDS: query bonds; a "*" atom, whatever its bonds, or an atom
 // query property of the file, a V3000 one whose value is no number too), one that has no Kekule

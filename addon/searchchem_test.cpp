@@ -390,6 +390,77 @@ TEST_F(SearchChemTest, FilesWithoutAStructureSayWhy) {
   std::remove(path.c_str());
 }
 
+// An SD file of more than one record is refused in every mode (the refusal comes with the
+// structure), naming the count and where the second record begins, counted as the reader
+// counts lines (CR, LF, CR LF, CR CR LF); records of blank lines alone are none. A file of one
+// record is answered, its reading paid by the bytes of that record up to its "$$$$" line:
+// what follows it (blank lines) costs nothing, and records past the budget's bytes are
+// refused for being more than one, not for their size.
+TEST_F(SearchChemTest, AnSDFileOfMoreThanOneRecordIsRefusedByTheRecordsItHolds) {
+  const std::string ethanol(sdtest::k_ethanol), acetic(sdtest::k_acetic_acid);
+  const std::string end = "$$$$\n";
+  const std::string noName = "\n" + acetic.substr(acetic.find('\n') + 1);
+  auto lineEnds = [](std::string Text, const char* Ending) {
+    std::string r;
+    for (char c : Text) r += c == '\n' ? std::string(Ending) : std::string(1, c);
+    return r;
+  };
+  const std::string three = ethanol + end + acetic + end + ethanol + end;
+  struct TCase {
+    const char* What;
+    std::string Text;
+    std::string Refusal; // empty: answered
+  } cases[] = {
+      {"three records", three,
+       "the file holds 3 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 12"},
+      {"three records, CR", lineEnds(three, "\r"),
+       "the file holds 3 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 12"},
+      {"three records, CR CR LF", lineEnds(three, "\r\r\n"),
+       "the file holds 3 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 12"},
+      {"a data value with a blank line", ethanol + "> <NOTE>\nfirst\n\nsecond\n\n" + end + acetic,
+       "the file holds 2 records, and the search names one structure: record 2 "
+       "(\"acetic acid\") begins at line 17"},
+      {"a second record without a name", ethanol + end + noName,
+       "the file holds 2 records, and the search names one structure: record 2 begins at line 12"},
+      {"one record and blank ones", end + "\n" + ethanol + end + "\n\n" + end + "\n", ""},
+      {"one record without its end", ethanol, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_records.sdf", c.Text);
+    try {
+      std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(path);
+      EXPECT_TRUE(c.Refusal.empty()) << "read";
+      EXPECT_EQ(Chem->MolFormulaString(mol.get()), u"C2H6O");
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), u"Cannot read chemical structure from mol-file " + path + u": " +
+                                 plat::Utf8ToUtf16(c.Refusal));
+    }
+  }
+  // Seven megabytes, past the bytes the budget reads: after one record, blank lines cost
+  // nothing; records are refused for being more than one.
+  const std::string blankTail(7000000, '\n');
+  const std::u16string tail = TestFile("searchchem_records.sdf", ethanol + end + blankTail);
+  ASSERT_NE(Chem->ReadStructure(tail), nullptr);
+  EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Reading),
+            WorkSteps::PerByteRead * int64_t(ethanol.size() + end.size()));
+  std::string many;
+  while (many.size() < blankTail.size()) many += ethanol + end;
+  const int64_t records = int64_t(many.size() / (ethanol.size() + end.size()));
+  try {
+    Chem->ReadStructure(TestFile("searchchem_records.sdf", many));
+    ADD_FAILURE() << "read";
+  } catch (const EFail& e) {
+    EXPECT_NE(e.Message().find(u"the file holds " + IntStr(records) + u" records"),
+              std::u16string::npos)
+        << plat::Utf16ToUtf8(e.Message());
+  }
+  std::remove((testing::TempDir() + "searchchem_records.sdf").c_str());
+}
+
 // A "*" atom stands for any atom or group however many bonds it has, and a V3000 query
 // property with a value that is no number asks for one all the same: refused as query
 // atoms, naming the file, whatever the mode (the refusal comes with the structure).
@@ -565,7 +636,11 @@ TEST_F(SearchChemTest, EachSiteOfTheSearchPaysItsPrice) {
   ASSERT_NE(mol, nullptr);
   const TWorkBudget& b = LastFileBudget(*Chem);
   const int64_t before = b.Used();
-  EXPECT_EQ(Chem->UnknownAtomLabel(mol.get()), u"Qqq");
+  const TUnknownAtom qqq = Chem->UnknownAtom(mol.get());
+  EXPECT_EQ(qqq.Label, u"Qqq");
+  EXPECT_EQ(qqq.Line, 3);
+  EXPECT_EQ(qqq.Record, u"label");
+  EXPECT_FALSE(qqq.V3000);
   EXPECT_EQ(b.Used() - before, 3 * WorkSteps::PerFormulaAtom * 3);
   radicalsStarted.Stop();
   fromTextStarted.Stop();
@@ -1741,7 +1816,7 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
       Chem->ReadStructure(TestFile("searchchem_hydrogens.mol", HydrogenTableRow("He", 1, 0, 1, 0, false)));
   EXPECT_EQ(Chem->MolFormulaString(helium.get()), u"?");
   EXPECT_EQ(h->GetStdInchiKey(helium.get()), u"");
-  EXPECT_EQ(Chem->UnknownAtomLabel(helium.get()), u"He");
+  EXPECT_EQ(Chem->UnknownAtom(helium.get()).Label, u"He");
   std::remove((testing::TempDir() + "searchchem_hydrogens.mol").c_str());
   EXPECT_EQ(UndecidedHydrogensMessage,
             std::u16string_view(u"The structure has an atom (%s) whose hydrogens are not decided: "

@@ -39,6 +39,15 @@ std::u16string RefusalReason(const std::u16string& Message);
 // binding gives no reason.
 std::u16string NoInchiLibraryText(const std::u16string& Message);
 
+// An atom no element or group reads (a label nothing reads, "13C" as a symbol, an R-group or
+// an "X" alias), as its file gives it.
+struct TUnknownAtom {
+  std::u16string Label; // its label or symbol
+  int32_t Line = 0;     // the atom line it came from (V3000 ones when V3000); 0 when not known
+  bool V3000 = false;
+  std::u16string Record; // the name of its record; empty for a record without one
+};
+
 class TSearchChemistry {
 public:
   virtual ~TSearchChemistry() = default;
@@ -50,9 +59,9 @@ public:
   virtual std::unique_ptr<TSearchInchiHandler> CreateInchiHandler() = 0;
   // The gross-formula text; empty for none or a molecule without atoms.
   virtual std::u16string MolFormulaString(const TBaseObject* Mol) = 0;
-  // The label (or symbol) of the first atom that counts as "?" in the formula, as the file
-  // gives it; empty when there is none or the provider cannot tell.
-  virtual std::u16string UnknownAtomLabel(const TBaseObject*) { return {}; }
+  // The first atom that counts as "?" in the formula, as the file gives it; an empty label
+  // when there is none or the provider cannot tell.
+  virtual TUnknownAtom UnknownAtom(const TBaseObject*) { return {}; }
 };
 
 // The choices the options dialog shows and changes.

@@ -2,6 +2,7 @@
 
 #include "addon/searchservices.h"
 #include "addon/varneskoptform.h"
+#include "core/strnum.h"
 #include "platform/browser.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
@@ -35,11 +36,19 @@ std::u16string ReadWholeFile(const std::u16string& Path) {
 // Labels longer than this are cut in a message box.
 constexpr size_t MaxShownLabel = 40;
 
-// The unknown-atom message with the file and the label that has no element.
-std::u16string UnknownAtomsText(const std::u16string& Path, std::u16string Label) {
+// The unknown-atom message with the file, the record, the atom's line and the label that
+// names nothing: 'The chemical structure contains unknown atom(s): record "x", atom line 7:
+// "Qzx" names no element or group in mol-file <path>'.
+std::u16string UnknownAtomsText(const std::u16string& Path, TUnknownAtom Atom) {
   std::u16string r = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
-  if (Label.size() > MaxShownLabel) Label = Label.substr(0, MaxShownLabel) + u"...";
-  if (!Label.empty()) r += u": \"" + Label + u"\"";
+  if (Atom.Label.size() > MaxShownLabel) Atom.Label = Atom.Label.substr(0, MaxShownLabel) + u"...";
+  if (!Atom.Label.empty()) {
+    r += u": ";
+    if (!Atom.Record.empty()) r += u"record \"" + Atom.Record + u"\", ";
+    if (Atom.Line > 0)
+      r += (Atom.V3000 ? u"V3000 atom line " : u"atom line ") + IntStr(Atom.Line) + u": ";
+    r += u"\"" + Atom.Label + u"\" names no element or group";
+  }
   return InMolfile(r, Path);
 }
 
@@ -119,8 +128,7 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   // formula query; every mode says so.
   const bool unknownAtoms = formula.find(UnknownFormulaPart) != std::u16string::npos;
   auto failUnknownAtoms = [&] {
-    return FailSearch(ParentWnd, UnknownAtomsText(path, chem.UnknownAtomLabel(mol.get())),
-                      plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS));
+    return FailSearch(ParentWnd, UnknownAtomsText(path, chem.UnknownAtom(mol.get())));
   };
   if (SearchMode == smExactStructure) {
     if (unknownAtoms && key.empty()) return failUnknownAtoms();

@@ -139,10 +139,11 @@ TEST_F(DashboardSearch, AskingFirst) {
 }
 
 TEST_F(DashboardSearch, NoStructureOpensNothingAndSaysWhy) {
-  const std::u16string unknownAtoms = u"The chemical structure contains unknown atom(s)";
-  // The box names the label and the file.
-  const std::u16string unknownBox =
-      unknownAtoms + u": \"Qzx\" in mol-file " + plat::Utf8ToUtf16(FMolFile);
+  // The box and the last error name the record, the atom's line, its label and the file.
+  const std::u16string unknownAtoms = u"The chemical structure contains unknown atom(s): record "
+                                      u"\"toluene\", atom line 7: \"Qzx\" names no "
+                                      u"element or group in mol-file " +
+                                      plat::Utf8ToUtf16(FMolFile);
   struct Case {
     const char* What;
     std::u16string Key, Formula;
@@ -157,9 +158,9 @@ TEST_F(DashboardSearch, NoStructureOpensNothingAndSaysWhy) {
       {"empty formula", BenzeneKey, u"", true, 1, NoInchiMessage, u""},
       {"empty formula, isotopes", BenzeneKey, u"", true, 2, NoInchiMessage, u""},
       // An atom without an element puts "?" in the formula: no query on it, and no key.
-      {"unknown atom, key", u"", u"C6H5?", true, 0, unknownAtoms, unknownBox},
-      {"unknown atom in the formula", u"", u"C6H5?", true, 1, unknownAtoms, unknownBox},
-      {"unknown atom, isotopes", u"", u"C6H5?", true, 2, unknownAtoms, unknownBox},
+      {"unknown atom, key", u"", u"C6H5?", true, 0, unknownAtoms, u""},
+      {"unknown atom in the formula", u"", u"C6H5?", true, 1, unknownAtoms, u""},
+      {"unknown atom, isotopes", u"", u"C6H5?", true, 2, unknownAtoms, u""},
   };
   AskEveryTime = false;
   for (const Case& c : cases) {
@@ -398,46 +399,71 @@ TEST_F(DashboardSearch, AromaticFilesGiveTheKeysOfTheirKekuleForms) {
   EXPECT_TRUE(FLog.Boxes.empty());
 }
 
-// A label nothing reads on the methyl carbon of toluene: the box names the label (a long
-// one cut) and the file in every mode; the last error is the message alone.
-TEST_F(DashboardSearch, TheUnknownAtomBoxNamesTheLabelAndTheFile) {
+// An atom no element or group reads, however the file gives it (a label nothing reads on the
+// methyl carbon of toluene, a long one cut; "13C" as a symbol; an R1 or X alias on a carbon; an
+// R-group atom of a V2000 or V3000 file): the box and the last error name the file, the record,
+// the atom's line and its label, in every mode.
+TEST_F(DashboardSearch, TheUnknownAtomRefusalNamesTheFileTheRecordTheAtomAndItsLabel) {
   StartChemistry();
+  // The label reader, as the library starts it.
+  plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
+  plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
   AskEveryTime = false;
-  const std::u16string unknown = u"The chemical structure contains unknown atom(s)";
+  const std::u16string unknown = u"The chemical structure contains unknown atom(s): ";
   std::string longLabel;
   for (int i = 0; i < 17; ++i) longLabel += "Qzx";
   const std::u16string longShown = plat::Utf8ToUtf16(longLabel.substr(0, 40)) + u"...";
+  const std::string toluene = MolFileOf("C C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-", 0);
+  auto aliased = [&toluene](const std::string& Alias) {
+    std::string text = toluene;
+    return text.insert(text.find("M  END"), "A    7\n" + Alias + "\n");
+  };
+  std::string labelled13C = toluene;
+  labelled13C.replace(labelled13C.rfind(" C   0"), 6, " 13C 0");
+  std::string rgroup = toluene;
+  rgroup.replace(rgroup.rfind(" C   0"), 6, " R#  0");
+  rgroup.insert(rgroup.find("M  END"), "M  RGP  1   7   1\n");
+  const std::string rgroup3000 =
+      "phenyl R1\n  toolkit\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\n"
+      "M  V30 COUNTS 2 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\n"
+      "M  V30 2 R# 1.5 0 0 0 RGROUPS=(1 1)\nM  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\n"
+      "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
   struct Case {
     const char* What;
-    std::string Label;
-    std::u16string Shown;
+    std::string Text;
+    std::u16string Named;
   } cases[] = {
-      {"a label nothing reads", "Qzx", u"Qzx"},
-      {"a kind of group", "Het", u"Het"},
-      {"a long label", longLabel, longShown},
+      {"a label nothing reads", aliased("Qzx"), u"record \"aromatic\", atom line 7: \"Qzx\""},
+      {"a kind of group", aliased("Het"), u"record \"aromatic\", atom line 7: \"Het\""},
+      {"a long label", aliased(longLabel),
+       u"record \"aromatic\", atom line 7: \"" + longShown + u"\""},
+      {"13C as a symbol", labelled13C, u"record \"aromatic\", atom line 7: \"13C\""},
+      {"an R1 alias", aliased("R1"), u"record \"aromatic\", atom line 7: \"R1\""},
+      {"an X alias", aliased("X"), u"record \"aromatic\", atom line 7: \"X\""},
+      {"an R-group atom", rgroup, u"record \"aromatic\", atom line 7: \"R1\""},
+      {"a V3000 R-group atom", rgroup3000, u"record \"phenyl R1\", V3000 atom line 2: \"R1\""},
   };
-  const std::string toluene = MolFileOf("C C C C C C C", "1-2: 2-3: 3-4: 4-5: 5-6: 6-1: 6-7-", 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    std::string text = toluene;
-    text.insert(text.find("M  END"), "A    7\n" + c.Label + "\n");
     std::FILE* f = std::fopen(FMolFile.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs(text.c_str(), f);
+    std::fputs(c.Text.c_str(), f);
     std::fclose(f);
+    const std::u16string text = unknown + c.Named + u" names no element or group in mol-file " +
+                                plat::Utf8ToUtf16(FMolFile);
     for (int32_t mode : {0, 1, 2}) {
       SCOPED_TRACE(mode);
       SearchMode = mode;
       FLog.Boxes.clear();
       EXPECT_FALSE(Search());
-      EXPECT_EQ(FLog.Boxes,
-                std::vector<std::u16string>{u"Error: " + unknown + u": \"" + c.Shown +
-                                            u"\" in mol-file " + plat::Utf8ToUtf16(FMolFile)});
-      EXPECT_EQ(LastError(), unknown);
+      EXPECT_EQ(FLog.Boxes, std::vector<std::u16string>{u"Error: " + text});
+      EXPECT_EQ(LastError(), text);
     }
   }
   EXPECT_TRUE(FLog.Opened.empty());
+  DoneRadicals();
+  DoneFromText();
 }
 #endif
 
@@ -452,6 +478,24 @@ struct TSearchCase {
   std::u16string Message = {};
   bool Left = false; // the label drawn to the left of its atom
 };
+
+const std::u16string UnknownAtomsMessage = u"The chemical structure contains unknown atom(s)";
+
+// The refusal a case expects: the unknown atoms' names the case's last atom, the one that
+// carries its label.
+std::u16string Expected(const TSearchCase& C) {
+  if (C.Message != UnknownAtomsMessage) return C.Message;
+  std::istringstream atoms(C.Atoms);
+  int32_t n = 0;
+  std::string last;
+  for (std::string w; atoms >> w; last = w) ++n;
+  // The alias on it, or its symbol; a long label is cut.
+  constexpr size_t kShown = 40;
+  std::u16string label = plat::Utf8ToUtf16(*C.Alias ? C.Alias : last.c_str());
+  if (label.size() > kShown) label = label.substr(0, kShown) + u"...";
+  return C.Message + u": record \"aromatic\", atom line " + IntStr(n) + u": \"" + label +
+         u"\" names no element or group in mol-file %f";
+}
 
 // Runs the search through the library's chemistry in modes 0 and 1 on each case's file.
 // The share of a file's budget the ordinary molecules of the tables may spend at most.
@@ -508,7 +552,7 @@ protected:
           EXPECT_TRUE(FLog.Opened.empty());
           // "%f" in the expected text stands for the file's path.
           EXPECT_EQ(LastError(),
-                    ReplaceFirstOccurrences(c.Message, {{u"%f", plat::Utf8ToUtf16(FMolFile)}}));
+                    ReplaceFirstOccurrences(Expected(c), {{u"%f", plat::Utf8ToUtf16(FMolFile)}}));
           continue;
         }
         EXPECT_TRUE(ok) << plat::Utf16ToUtf8(LastError());
@@ -520,7 +564,6 @@ protected:
   }
 };
 
-const std::u16string UnknownAtomsMessage = u"The chemical structure contains unknown atom(s)";
 // The label on an atom of no element ("R"): on an element's atom a label that names more
 // than that element is refused (both readings of the file are compounds).
 constexpr const char* PhenylAtoms = "C C C C C C R";

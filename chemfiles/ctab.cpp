@@ -129,6 +129,27 @@ constexpr TNumField kAtomFields[] = {
     {61, 3, u"atom map"},        {64, 3, u"inversion"},     {67, 3, u"exact change"}};
 constexpr TNumField kBondFields[] = {
     {10, 3, u"stereo"}, {16, 3, u"topology"}, {19, 3, u"reacting centre"}};
+constexpr TNumField kBondLineFields[] = {{1, 3, u"first atom"}, {4, 3, u"second atom"},
+                                         {7, 3, u"bond type"},  {10, 3, u"stereo"},
+                                         {16, 3, u"topology"},  {19, 3, u"reacting centre"}};
+constexpr TNumField kCountsFields[] = {{7, 3, u"atom list"}, {13, 3, u"chiral flag"}};
+
+// Why a number field of a fixed-column line holds neither blanks nor a decimal number ("$1",
+// a hexadecimal number, or "x"): readers read such a field as a number, as 0, or refuse the
+// file. "charge field " $1" in columns 37-39 is no decimal number"; empty where every field
+// reads.
+template <size_t N>
+std::u16string FieldNotDecimal(std::u16string_view S, const TNumField (&Fields)[N]) {
+  for (const TNumField& f : Fields) {
+    const std::u16string_view text = Columns(S, f.From, f.Width);
+    int32_t v;
+    if (TrimView(text).empty() || ParseIntColumns(S, f.From, f.Width, v)) continue;
+    return std::u16string(f.What) + u" field \"" + std::u16string(text) + u"\" in columns " +
+           IntStr(f.From) + u"-" + IntStr(f.From + f.Width - 1) + u" is no decimal number" +
+           HexadecimalNote(text);
+  }
+  return {};
+}
 
 // The field a line ends inside of where the part left holds a digit or sign: a number cut
 // short reads as another number (" 12" as 1). Empty when the line ends between fields, or
@@ -260,14 +281,15 @@ private:
   // Columns 7-9 give the entries of 8 columns that follow, no more and no fewer.
   int32_t CheckValueCount(std::u16string_view S) {
     int32_t n = 0;
-    if (!ParseIntColumns(S, 7, 3, n)) Refuse(S, u"no count of entries in columns 7-9");
+    if (!ParseIntColumns(S, 7, 3, n))
+      Refuse(S, u"no count of entries in columns 7-9" + HexadecimalNote(Columns(S, 7, 3)));
     if (n < 0 || n > MaxValueEntries)
       Refuse(S, u"a count of " + IntStr(n) + u" entries, beyond the " + IntStr(MaxValueEntries) +
                     u" a line holds");
     for (int32_t k = 0; k < n; ++k)
       if (!IsIntField(S, 10 + 8 * k, 4))
         Refuse(S, u"the count gives " + IntStr(n) + u" entries, but entry " + IntStr(k + 1) +
-                      u" is not there");
+                      u" is not there" + HexadecimalNote(Columns(S, 10 + 8 * k, 4)));
     if (!TrimView(ColumnsFrom(S, 10 + 8 * n)).empty())
       Refuse(S, u"the count gives " + IntStr(n) + u" entries, but the line holds more");
     return n;
@@ -286,7 +308,8 @@ private:
         // Made only for a refusal: most lines are sound.
         auto entry = [k] { return u"entry " + IntStr(k + 1); };
         if (!v.TextValue && !ParseIntColumns(s, 14 + 8 * k, 4, second))
-          Refuse(s, entry() + u": no number in columns " + IntStr(14 + 8 * k) + u"-" + IntStr(17 + 8 * k));
+          Refuse(s, entry() + u": no number in columns " + IntStr(14 + 8 * k) + u"-" +
+                        IntStr(17 + 8 * k) + HexadecimalNote(Columns(s, 14 + 8 * k, 4)));
         if (const auto known = KnownValues(v.Key); !known.empty()) {
           const std::u16string_view text = TrimView(Columns(s, 15 + 8 * k, 3));
           if (std::find(known.begin(), known.end(), text) == known.end())
@@ -446,6 +469,8 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
     } catch (const EFail&) {
       t->RaiseFail();
     }
+    if (std::u16string why = FieldNotDecimal(Reader.LastRead(), kCountsFields); !why.empty())
+      throw ECTabFail(u"counts line: " + why);
   }
   const TCountsLine& c = *t->CountsLine;
   // A count the three-column fields cannot hold is a damaged line, not a longer table.
@@ -475,9 +500,13 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
                         (last.empty() ? std::u16string(u"the file ends")
                                       : u"\"" + TrimStr(last) + u"\" is no atom line"));
       }
-      if (const std::u16string_view cut = FieldCutShort(Reader.PrevStr(0), kAtomFields); !cut.empty())
+      if (const std::u16string_view cut = FieldCutShort(Reader.LastRead(), kAtomFields);
+          !cut.empty())
         throw ECTabFail(u"atom line " + IntStr(i + 1) + u": the line ends inside its " +
                         std::u16string(cut) + u" field");
+      if (std::u16string why = FieldNotDecimal(Reader.LastRead(), kAtomFields); !why.empty())
+        throw ECTabFail(u"atom line " + IntStr(i + 1) + u" (" + TrimStr(line.Symbol) + u"): " +
+                        why);
       if (std::u16string why = AtomLineFieldRefusal(line, i + 1); !why.empty()) throw ECTabFail(why);
       // Within the 999 lines the counts line may give.
       t->AtomBlock.Insert(&line);
@@ -496,6 +525,8 @@ std::unique_ptr<TCTab> TCTab::Read(TTextFile& T, bool SkipHeader, TCTFLineReader
         throw ECTabFail(u"bond line " + IntStr(i + 1) + u" of the " + IntStr(c.Bonds) +
                         u" the counts line gives: \"" + TrimStr(next) +
                         u"\" is an atom line (the counts line gives " + IntStr(c.Atoms) + u" atoms)");
+      if (std::u16string why = FieldNotDecimal(next, kBondLineFields); !why.empty())
+        throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) + u"\"): " + why);
       // A bond line cut before its type is no bond of any order.
       if (!IsIntField(next, 7, 3))
         throw ECTabFail(u"bond line " + IntStr(i + 1) + u" (\"" + TrimStr(next) +

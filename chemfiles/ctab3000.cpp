@@ -39,6 +39,8 @@ std::vector<std::u16string> TextLines(std::u16string_view Text) {
 constexpr std::u16string_view kCentreSymbol = u"*";
 constexpr std::u16string_view kRGroupSymbol = u"R#";
 constexpr std::u16string_view kRGroupsKey = u"RGROUPS";
+// The blocks after the table that define R-groups ("RGROUP 1").
+constexpr std::u16string_view kRGroupBlock = u"RGROUP";
 constexpr std::u16string_view kBondsKey = u"BONDS";
 constexpr std::u16string_view kNoLabel = u"?$*!";
 constexpr int32_t kMarkusCollLimit = 5;
@@ -249,23 +251,52 @@ bool IsBeginCtab(const std::u16string& Raw) {
                                 u" begins (a record holds one table)"));
 }
 
+// A table whose first line is no BEGIN CTAB: the line named, and what it is where it is a
+// V2000 line (a counts line stamped V3000 over a V2000 table).
+[[noreturn]] void NoBeginCtab(TCTab& FromCTab, int32_t At, const std::u16string& Raw) {
+  TPropertiesBlock* props = FromCTab.PropertiesBlock();
+  const TMolProperty* p = props && At < props->Count() ? props->At(At) : nullptr;
+  if (!p || TrimStr(p->FirstLine()) == MEndKey)
+    throw ECTabFail(u"V3000 table: no \"M  V30 BEGIN CTAB\" after the counts line");
+  if (p->Name != V30Key)
+    throw ECTabFail(
+        u"counts line: V3000, but the line after it is " +
+        std::u16string(IsAtomLikeLine(p->FirstLine()) ? u"a V2000 atom line" : u"no V3000 line") +
+        u" (\"" + TrimStr(Raw) + u"\"), not \"M  V30 BEGIN CTAB\"");
+  throw ECTabFail(u"V3000 line " + IntStr(At + 1) + u": \"" + TrimStr(Raw) +
+                  u"\" where BEGIN CTAB must open the table");
+}
+
+// A block a table holds once, begun again: the second would be lost or another molecule.
+[[noreturn]] void SecondBlock(std::u16string_view Kind, int32_t Line, int32_t First) {
+  throw ECTabFail(u"V3000 line " + IntStr(Line) + u": BEGIN " + std::u16string(Kind) +
+                  u" again, after the block that V3000 line " + IntStr(First) +
+                  u" begins (a table holds one)");
+}
+
 } // namespace
 
 void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
   std::u16string raw, name;
   const int32_t first = Index + 1;
   // Step 1: BEGIN CTAB [name].
-  if (!NextV30RawLine(FromCTab, Index, raw)) RaiseFail();
+  if (!NextV30RawLine(FromCTab, Index, raw)) NoBeginCtab(FromCTab, first - 1, raw);
   TV30Words begin(raw);
   std::u16string w;
   if (!begin.Next(w) || AsciiUpperCase(w) != u"BEGIN" || !begin.Next(w) ||
       AsciiUpperCase(w) != u"CTAB")
-    RaiseFail();
+    NoBeginCtab(FromCTab, first - 1, raw);
   if (begin.Next(w)) Name = ListValueToWords(w);
   // Step 2.
   if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
   CountsLine = TCountsLine3000::Read(FromCTab, Index);
   if (int32_t at = Index; NextV30RawLine(FromCTab, at, raw) && IsBeginCtab(raw)) SecondTable(Index + 1, first, true);
+  // The V3000 line each block a table holds once begins on, by its name; 0 before it is read.
+  struct TOnce {
+    std::u16string_view Kind;
+    int32_t Line;
+  } once[] = {
+      {u"ATOM", Index + 1}, {u"BOND", 0}, {u"SGROUP", 0}, {u"OBJ3D", 0}, {u"ZYXEXPLABEL", 0}};
   AtomLines = TAtomLines3000::Read(FromCTab, this, Index);
   // Step 3: blocks up to END CTAB.
   bool ended = false;
@@ -282,20 +313,18 @@ void TCTab3000::ReadBlocks(TCTab& FromCTab, int32_t& Index, bool SkipHeader) {
     }
     V30BeginBlockName(NormalizeV30Line(raw), name);
     std::u16string kind = AsciiUpperCase(name);
-    auto once = [this](bool Present) {
-      if (Present) RaiseFail();
-    };
+    for (TOnce& o : once) {
+      if (o.Kind != kind) continue;
+      if (o.Line > 0) SecondBlock(o.Kind, at + 1, o.Line);
+      o.Line = at + 1;
+    }
     if (kind == u"BOND") {
-      once(BondLines != nullptr);
       BondLines = TBondLines3000::Read(FromCTab, Index);
     } else if (kind == u"SGROUP") {
-      once(SGroups != nullptr);
       SGroups = TSGroups3000::Read(FromCTab, Index);
     } else if (kind == u"OBJ3D") {
-      once(D3s != nullptr);
       D3s = TUnknownBlock3000::CreateBlock(FromCTab, Index, u"OBJ3D");
     } else if (kind == u"ZYXEXPLABEL") {
-      once(ExpandedLabels != nullptr);
       ExpandedLabels = std::make_unique<TSDFExpandedLabels>();
       ExpandedLabels->ReadExpandedLabels(FromCTab, Index);
     } else if (kind == u"COLLECTION") {
@@ -708,6 +737,17 @@ bool TCTab3000::BondLineFromCode(int32_t Code, int32_t A, int32_t B) {
 void TCTab3000::InitMol(TMolecule& Mol, TSDFMolWriteOptionsSet Options, ISGroupExport* Templates) {
   // Step 1.
   if (!ComputeWritingScale(Mol, XYScale, XMin, RealCoords, YMin)) return;
+  // The R-group definitions of a molecule read go back after the table as read: they stand
+  // apart from its atoms, named by their R-group numbers.
+  if (const auto* source = dynamic_cast<const TSDFMolecule*>(&Mol); source && !Templates)
+    for (const std::vector<std::u16string>& d : source->RGroupDefinitions) {
+      auto b = std::make_unique<TUnknownBlock3000>();
+      b->Block = true;
+      b->BlockName = TrimStr(std::u16string_view(d.front()).substr(d.front().find(u' ') + 1));
+      b->Lines.assign(d.begin() + 1, d.end() - 1);
+      b->EndLine = d.back();
+      Trailer.push_back(std::move(b));
+    }
   auto toFile = [this](double X, double Y, double& FX, double& FY) {
     FX = RealCoords ? X : (X - XMin) * XYScale;
     FY = RealCoords ? -Y : -(Y - YMin) * XYScale;
@@ -1029,6 +1069,14 @@ bool ConvertFromCTab3000(TSDFMolecule& Mol, bool Expand, bool DontProcessSGroups
   // Step 1.
   Mol.PlainCTab = table->PlainAdv();
   Mol.ChiralFlag = t->CountsLine->Chiral;
+  Mol.RGroupDefinitions.clear();
+  for (const std::unique_ptr<TUnknownBlock3000>& b : t->Trailer)
+    if (b->Block && AsciiUpperCase(b->BlockName).starts_with(kRGroupBlock)) {
+      std::vector<std::u16string> lines{u"BEGIN " + b->BlockName};
+      lines.insert(lines.end(), b->Lines.begin(), b->Lines.end());
+      lines.push_back(b->EndLine.empty() ? u"END " + b->BlockName : b->EndLine);
+      Mol.RGroupDefinitions.push_back(std::move(lines));
+    }
   Mol.ComputeCoordScale3000(*t->AtomLines);
   const int32_t n = t->AtomLines->Count();
   for (TAtomLine3000* l : *t->AtomLines) l->DeletedInTMolecule = false;

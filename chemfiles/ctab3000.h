@@ -5,10 +5,12 @@
 // definitions), kept in their order. It is written back block by block, and filled from a
 // molecule by InitMol, the V3000 writer of the system.
 //
-// Reading raises EFail on a missing BEGIN CTAB or BEGIN ATOM line, a malformed counts, atom,
-// bond or S-group line, a repeated BOND, SGROUP, OBJ3D or label block, two atom lines of one
-// index or a bond to an index of no line, and tables nested more than 16 deep. No count of
-// the file sizes anything.
+// Reading raises EFail on a malformed counts, atom, bond or S-group line, two atom lines of
+// one index or a bond to an index of no line, and tables nested more than 16 deep; ECTabFail,
+// naming the V3000 line, on a missing BEGIN CTAB (a counts line stamped V3000 over a V2000
+// table named as such) or BEGIN ATOM line, and on a repeated ATOM, BOND, SGROUP, OBJ3D or
+// label block (a second atom block would be lost or another molecule). No count of the file
+// sizes anything.
 #pragma once
 #include <cstdint>
 #include <memory>

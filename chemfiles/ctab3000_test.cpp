@@ -45,6 +45,16 @@ protected:
     TTextIn in(Text);
     return TSDFMolecule::Read(in.F);
   }
+  // Text refused by the molecule reader with the reason Why after its class's words.
+  static void ExpectRefused(std::string_view Text, const std::u16string& Why) {
+    try {
+      ReadMol(Text);
+      ADD_FAILURE() << "read";
+    } catch (const EFail& e) {
+      EXPECT_EQ(e.Message(), u"TSDFMolecule: fail creating object: " + Why)
+          << ctftest::Narrow(e.Message());
+    }
+  }
   // The molecule written through a V3000 table and read back.
   static std::unique_ptr<TSDFMolecule> ThroughV3000(TMolecule& Mol, std::string* Text = nullptr) {
     TMolFile mf;
@@ -220,6 +230,61 @@ TEST_F(CTab3000, DamagedTablesFailCleanly) {
     SCOPED_TRACE(c.What);
     EXPECT_THROW(ReadMol(V3000File(c.Body)), EFail);
   }
+}
+
+// A block a table holds once begun again, a table without its BEGIN CTAB or BEGIN ATOM, and a
+// counts line stamped V3000 over a V2000 table are refused naming the record, the line and
+// what stands there: alanine's atoms with a second ATOM block holding water's O are no
+// alanine.
+TEST_F(CTab3000, BlocksOutOfPlaceAreRefusedNamingTheLine) {
+  const std::string alanine =
+      "M  V30 BEGIN CTAB\nM  V30 COUNTS 6 5 0 0 0\nM  V30 BEGIN ATOM\n"
+      "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 N 0 -1.5 0 0\n"
+      "M  V30 4 C 2.6 0 0 0\nM  V30 5 O 3.9 0.75 0 0\nM  V30 6 O 2.6 -1.5 0 0\n"
+      "M  V30 END ATOM\n";
+  const std::string bonds = "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 1 3\nM  V30 3 1 2 4\n"
+                            "M  V30 4 1 4 5\nM  V30 5 2 4 6\nM  V30 END BOND\n";
+  const std::string water = "M  V30 BEGIN ATOM\nM  V30 7 O 5 5 0 0\nM  V30 END ATOM\n";
+  struct TCase {
+    const char* What;
+    std::string File;
+    std::u16string Why;
+  } cases[] = {
+      {"a second ATOM block after the bonds",
+       V3000File(alanine + bonds + water + "M  V30 END CTAB\n"),
+       u"record \"test\", V3000 line 18: BEGIN ATOM again, after the block that V3000 line 3 "
+       u"begins (a table holds one)"},
+      {"a second ATOM block before them", V3000File(alanine + water + bonds + "M  V30 END CTAB\n"),
+       u"record \"test\", V3000 line 11: BEGIN ATOM again, after the block that V3000 line 3 "
+       u"begins (a table holds one)"},
+      {"a second BOND block",
+       V3000File(alanine + bonds + "M  V30 BEGIN BOND\nM  V30 END BOND\nM  V30 END CTAB\n"),
+       u"record \"test\", V3000 line 18: BEGIN BOND again, after the block that V3000 line 11 "
+       u"begins (a table holds one)"},
+      {"no BEGIN ATOM",
+       V3000File("M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 1 C 0 0 0 0\n"
+                 "M  V30 END ATOM\nM  V30 END CTAB\n"),
+       u"record \"test\", V3000 line 3: \"1 C 0 0 0 0\" where BEGIN ATOM must follow the counts "
+       u"line"},
+      {"no BEGIN CTAB", V3000File("M  V30 COUNTS 1 0 0 0 0\n"),
+       u"record \"test\", V3000 line 1: \"COUNTS 1 0 0 0 0\" where BEGIN CTAB must open the table"},
+      {"no V3000 lines", V3000File(""),
+       u"record \"test\", V3000 table: no \"M  V30 BEGIN CTAB\" after the counts line"},
+      {"a V2000 table under a V3000 counts line",
+       WithCRLF("test\n  -ISIS-  01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
+                "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                "    1.2990    0.7500    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                "  1  2  1  0  0  0  0\nM  END\n"),
+       u"record \"test\", counts line: V3000, but the line after it is a V2000 atom line "
+       u"(\"0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\"), not "
+       u"\"M  V30 BEGIN CTAB\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ExpectRefused(c.File, c.Why);
+  }
+  // Without the second block it is alanine.
+  EXPECT_EQ(ReadMol(V3000File(alanine + bonds + "M  V30 END CTAB\n"))->AtomsCount(), 6);
 }
 
 // C-O-N with its atom lines in the order 3, 1, 2; a data group on N (index 3) and an
@@ -579,12 +644,7 @@ TEST_F(CTab3000, ATableBegunTwiceIsRefusedNamingTheLine) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Body);
-    try {
-      ReadMol(V3000File(c.Body));
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_NE(e.Message().find(c.Why), std::u16string::npos) << ctftest::Narrow(e.Message());
-    }
+    ExpectRefused(V3000File(c.Body), c.Why);
   }
 }
 

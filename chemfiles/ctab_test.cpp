@@ -354,6 +354,8 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
     add("atom count " + std::to_string(d), C, WithField(L[C], 1, 3, atoms + d));
     add("bond count " + std::to_string(d), C, WithField(L[C], 4, 3, bonds + d));
   }
+  // The V3000 stamp over the V2000 lines.
+  add("counts line stamped V3000", C, L[C].substr(0, 33) + " V3000" + L[C].substr(39));
   const size_t firstBond = C + 1 + size_t(atoms), afterBonds = firstBond + size_t(bonds);
   for (size_t i = C + 1; i < std::min(afterBonds, end); ++i) {
     const bool atom = i < firstBond;
@@ -367,9 +369,16 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
       padded[i] = s.substr(0, Cut) + std::string(s.size() - Cut, ' ');
       Out.back().Meant = Join(padded);
     };
+    // A "$" hexadecimal number in a number field (the charge field, the bond's stereo).
+    auto hex = [&](const char* What, size_t From) {
+      if (s.size() < From + 2) return;
+      add(What, i, s.substr(0, From - 1) + " $1" + s.substr(From + 2));
+    };
     if (atom) {
       for (size_t c : {size_t(20), size_t(38), size_t(62)}) cut("atom line cut to ", c);
+      hex("atom charge field $1", 37);
     } else {
+      hex("bond stereo field $1", 10);
       for (size_t c : {size_t(5), size_t(8), size_t(11), size_t(17)}) cut("bond line cut to ", c);
       add("bond to no atom", i, WithField(s, 1, 3, atoms + 5));
     }
@@ -414,6 +423,8 @@ void V2000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
       for (int d : {-3, -1, 1, 3}) add("entry count " + std::to_string(d), i, WithField(s, 7, 3, n + d));
       if (s.size() > 12) add("entry cut short", i, s.substr(0, s.size() - 2));
       if (KeyIn(s, kAtomValueKeys)) add("entry of no atom", i, WithField(s, 10, 4, atoms + 5));
+      if (KeyIn(s, kAtomValueKeys) && s.size() >= 17)
+        add("entry value $1", i, s.substr(0, 14) + " $1" + s.substr(17));
       if (s.starts_with("M  SPL")) add("parent of no group", i, WithField(s, 14, 4, 999));
     }
     if (KeyIn(s, kListKeys) && IntAt(s, 11, 3, n)) {
@@ -494,6 +505,7 @@ void V3000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
       add("V3000 " + block + " line removed", i, std::nullopt);
       add("V3000 " + block + " line repeated", i, s, true);
     }
+    if (block == "ATOM") add("V3000 charge $1", i, s + " CHG=$1");
     if (block == "BOND") {
       std::istringstream in(body);
       std::string index, type;
@@ -548,6 +560,13 @@ void V3000Mutants(const TLines& L, size_t C, std::vector<TMutant>& Out) {
             "M  V30 " + next + " " + (type == "1" ? "2" : "1") + " " + b + " " + a);
     add("V3000 bond to its own atom", i, "M  V30 " + index + " " + type + " " + a + " " + a);
     add("V3000 bond type 11", i, "M  V30 " + index + " 11 " + a + " " + b);
+  }
+  // A second atom block, after the first or after the bonds: an atom the first table has not.
+  if (!atomLines.empty()) {
+    const std::string water = "M  V30 BEGIN ATOM\nM  V30 999 O 0 0 0 0\nM  V30 END ATOM";
+    add("V3000 second ATOM block", atomLines.back() + 2, water, true);
+    if (!bondLines.empty())
+      add("V3000 second ATOM block after the bonds", bondLines.back() + 2, water, true);
   }
   if (atomLines.size() >= 2) {
     std::istringstream in(L[atomLines[0]].substr(7));

@@ -183,6 +183,10 @@ void ParentLinesAfterTypeLines(TCTab& Table) {
 }
 
 void TCTabWriter::Run() {
+  // Left out, the definitions would be lost without a word.
+  if (Source)
+    if (std::u16string why = Source->RGroupsBeyondV2000(); !why.empty())
+      throw EFail(u"TCTab: " + why);
   if (!ComputeWritingScale(*Work, Scale, XMin, RealCoords, YMin)) return;
   std::unique_ptr<ISGroupExport> exporter;
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);

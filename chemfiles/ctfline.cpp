@@ -229,6 +229,26 @@ std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From) {
 
 // ---- Attachment points ----
 
+std::u16string HexadecimalNote(std::u16string_view Text) {
+  auto hexDigit = [](char16_t C) {
+    return IsAsciiDigit(C) || (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f');
+  };
+  // Words are parted by blanks and by the marks of V3000 values and lists.
+  auto parts = [](char16_t C) {
+    return C <= u' ' || C == u'=' || C == u'(' || C == u')' || C == u'_' || C == u'|';
+  };
+  for (size_t p = Text.find(u'$'); p != std::u16string_view::npos; p = Text.find(u'$', p + 1)) {
+    size_t b = p, e = p + 1;
+    if (b > 0 && (Text[b - 1] == u'-' || Text[b - 1] == u'+')) --b;
+    while (e < Text.size() && hexDigit(Text[e])) ++e;
+    if (e == p + 1 || (b > 0 && !parts(Text[b - 1])) || (e < Text.size() && !parts(Text[e])))
+      continue;
+    return u" (\"" + std::u16string(Text.substr(b, e - b)) +
+           u"\" is a hexadecimal number, which some readers take and others refuse)";
+  }
+  return {};
+}
+
 std::u16string AttachPointLabel(int32_t N) {
   if (N <= 0) return {};
   if (N == 1) return u"Al";
@@ -427,7 +447,7 @@ bool TakeV30KeyValue(std::u16string& S, std::u16string_view Key, std::u16string&
 bool TakeV30IntValue(std::u16string& S, std::u16string_view Key, int32_t& N) {
   std::u16string v;
   int32_t n;
-  if (!TakeV30KeyValue(S, Key, v, false, false) || !TryParseInt(v, n)) return false;
+  if (!TakeV30KeyValue(S, Key, v, false, false) || !TryParseDecimal(v, n)) return false;
   N = n;
   return true;
 }
@@ -441,7 +461,7 @@ bool TakeList(std::u16string& S, std::u16string_view Key, std::vector<T>& A, Par
   if (!TakeV30KeyValue(S, Key, v, false, false)) return false;
   std::u16string words = ListValueToWords(v);
   int32_t pos = 1, n = 0;
-  if (!GetNextWordWS(words, pos, w) || !TryParseInt(w, n)) return false;
+  if (!GetNextWordWS(words, pos, w) || !TryParseDecimal(w, n)) return false;
   T x;
   while (GetNextWordWS(words, pos, w) && ParseValue(w, x)) A.push_back(x);
   if (static_cast<int64_t>(A.size()) != n) {
@@ -454,7 +474,7 @@ bool TakeList(std::u16string& S, std::u16string_view Key, std::vector<T>& A, Par
 
 bool TakeV30IntList(std::u16string& S, std::u16string_view Key, TDynInt32Array& A) {
   return TakeList<int32_t>(S, Key, A,
-                           [](std::u16string_view W, int32_t& X) { return TryParseInt(W, X); });
+                           [](std::u16string_view W, int32_t& X) { return TryParseDecimal(W, X); });
 }
 
 bool TakeV30FloatList(std::u16string& S, std::u16string_view Key, std::vector<float>& A) {
@@ -468,20 +488,20 @@ bool TakeV30AttachOrders(std::u16string& S, std::u16string_view Key,
   bool ok = TakeV30KeyValue(S, Key, v, false, false);
   std::u16string words = ListValueToWords(v);
   int32_t pos = 1, n = 0;
-  ok = ok && GetNextWordWS(words, pos, w) && TryParseInt(w, n);
+  ok = ok && GetNextWordWS(words, pos, w) && TryParseDecimal(w, n);
   if (!List) List = std::make_unique<TSDF3000AttachOrders>();
   if (ok && Key == u"SAP") {
     TSDF3000AttachOrder o;
     std::u16string a1, a2;
-    ok = GetNextWordWS(words, pos, a1) && TryParseInt(a1, o.Atom1) &&
-         GetNextWordWS(words, pos, a2) && TryParseInt(a2, o.Atom2) &&
+    ok = GetNextWordWS(words, pos, a1) && TryParseDecimal(a1, o.Atom1) &&
+         GetNextWordWS(words, pos, a2) && TryParseDecimal(a2, o.Atom2) &&
          GetNextWordWS(words, pos, o.Order);
     if (ok) List->push_back(std::move(o));
   } else if (ok) {
     size_t before = List->size();
     std::u16string atom, order;
     TSDF3000AttachOrder o;
-    while (GetNextWordWS(words, pos, atom) && TryParseInt(atom, o.Atom1) &&
+    while (GetNextWordWS(words, pos, atom) && TryParseDecimal(atom, o.Atom1) &&
            GetNextWordWS(words, pos, order)) {
       o.Order = order;
       List->push_back(o);

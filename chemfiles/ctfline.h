@@ -59,6 +59,9 @@ public:
 
   // The line read I reads ago (0 the newest), 0 <= I < HistoryDepth.
   const std::u16string& PrevStr(int32_t I) const { return FLines[(FNewest + I) % HistoryDepth]; }
+  // The line the last read answered, a line given back included (PrevStr(0) is then a later
+  // one).
+  const std::u16string& LastRead() const { return PrevStr(std::min(UngetLevel, HistoryDepth - 1)); }
   int32_t UngetLevel = 0;
 
 private:
@@ -97,8 +100,8 @@ inline std::u16string_view Columns(std::u16string_view S, int32_t From, int32_t 
 }
 // The rest of S from column From.
 std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From);
-// Columns parsed as an integer (trimmed; "$" hexadecimal accepted); N kept when they do
-// not parse.
+// Columns parsed as a decimal integer (trimmed; a "$" hexadecimal number, which readers take
+// apart, is none); N kept when they do not parse.
 inline bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, int32_t& N) {
   // A digit after blanks, the commonest field of all ("  0"), at a glance.
   if (Len >= 2 && From >= 1 && static_cast<size_t>(From - 1 + Len) <= S.size()) {
@@ -112,11 +115,16 @@ inline bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, in
     }
   }
   int32_t v;
-  if (!TryParseShortDecimal(Columns(S, From, Len), v) && !TryParseInt(Columns(S, From, Len), v))
+  if (!TryParseShortDecimal(Columns(S, From, Len), v) && !TryParseDecimal(Columns(S, From, Len), v))
     return false;
   N = v;
   return true;
 }
+
+// Where Text holds a "$" hexadecimal number as a word or a value ("$1", "CHG=-$F", a list's
+// item): " ("$1" is a hexadecimal number, which some readers take and others refuse)", the
+// note a refusal of such a field adds; empty otherwise.
+std::u16string HexadecimalNote(std::u16string_view Text);
 
 // ---- Attachment points ----
 

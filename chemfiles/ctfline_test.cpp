@@ -237,18 +237,19 @@ TEST(FieldFormatters, CellsAndColumns) {
   EXPECT_EQ(n, 7);
   EXPECT_TRUE(ParseIntColumns(u"  x 12", 4, 3, n));
   EXPECT_EQ(n, 12);
-  // Fields as tables write them, and the ones around the quick reading of "  0".
+  // Fields as tables write them, and the ones around the quick reading of "  0"; a "$"
+  // hexadecimal number is none (readers take it apart).
   const struct {
     std::u16string_view Line;
     int32_t From, Len;
     bool Ok;
     int32_t Value;
   } fields[] = {
-      {u"  0  5", 1, 3, true, 0},  {u"  0  5", 4, 3, true, 5},  {u" 12", 1, 3, true, 12},
-      {u"-1 ", 1, 3, true, -1},    {u" 1 ", 1, 3, true, 1},     {u"\t 5", 1, 3, true, 5},
-      {u"  7", 2, 3, true, 7},     {u"ab 7", 3, 3, true, 7},    {u"   ", 1, 3, false, 0},
-      {u"  -", 1, 3, false, 0},    {u" $F", 1, 3, true, 15},    {u"999", 1, 3, true, 999},
-      {u"  ", 1, 3, false, 0},     {u"  4", 0, 3, false, 0},    {u" 9", 1, 2, true, 9},
+      {u"  0  5", 1, 3, true, 0}, {u"  0  5", 4, 3, true, 5}, {u" 12", 1, 3, true, 12},
+      {u"-1 ", 1, 3, true, -1},   {u" 1 ", 1, 3, true, 1},    {u"\t 5", 1, 3, true, 5},
+      {u"  7", 2, 3, true, 7},    {u"ab 7", 3, 3, true, 7},   {u"   ", 1, 3, false, 0},
+      {u"  -", 1, 3, false, 0},   {u" $F", 1, 3, false, 0},   {u"999", 1, 3, true, 999},
+      {u"  ", 1, 3, false, 0},    {u"  4", 0, 3, false, 0},   {u" 9", 1, 2, true, 9},
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(Narrow(f.Line) + " @" + std::to_string(f.From));

@@ -36,7 +36,7 @@ std::vector<std::u16string> SplitAt(std::u16string_view S, char16_t Sep) {
 
 bool ParseFixedInt(TV30Words& W, int32_t& N) {
   std::u16string s;
-  return W.Next(s) && TryParseInt(s, N);
+  return W.Next(s) && TryParseDecimal(s, N);
 }
 
 bool ParseFixedReal(TV30Words& W, float& X) {
@@ -189,7 +189,7 @@ std::unique_ptr<TCountsLine3000> TCountsLine3000::Read(TCTab& Table, int32_t& In
       !ParseFixedInt(words, c->Bonds) || !ParseFixedInt(words, c->SGroups) ||
       !ParseFixedInt(words, c->D3s) || !ParseFixedInt(words, chiral))
     throw ECTabFail(u"V3000 counts line \"" + TrimStr(raw) +
-                    u"\": not COUNTS and five numbers within 32 bits");
+                    u"\": not COUNTS and five numbers within 32 bits" + HexadecimalNote(raw));
   if (c->Atoms < 0 || c->Bonds < 0 || c->SGroups < 0 || c->D3s < 0)
     throw ECTabFail(u"V3000 counts line \"" + TrimStr(raw) + u"\": a negative count");
   c->Chiral = chiral != 0;
@@ -558,7 +558,8 @@ void ReadBlockLines(TCTab& Table, int32_t& Index, Coll& C, Make&& MakeLine) {
       throw;
     } catch (const EFail&) {
       // The refusal names the line that does not read.
-      throw ECTabFail(u"V3000 table: \"" + TrimStr(raw) + u"\" does not read");
+      throw ECTabFail(u"V3000 table: \"" + TrimStr(raw) + u"\" does not read" +
+                      HexadecimalNote(raw));
     }
   }
 }
@@ -568,9 +569,12 @@ std::unique_ptr<TAtomLines3000> TAtomLines3000::Read(TCTab& Table, TCTab3000* Ow
                                                      int32_t& Index) {
   auto b = std::make_unique<TAtomLines3000>();
   std::u16string raw, name;
-  if (!NextV30RawLine(Table, Index, raw) || !V30BeginBlockName(NormalizeV30Line(raw), name) ||
-      AsciiUpperCase(name) != u"ATOM")
-    b->RaiseFail();
+  const int32_t line = Index + 1;
+  if (!NextV30RawLine(Table, Index, raw))
+    throw ECTabFail(u"V3000 table: no BEGIN ATOM after the counts line");
+  if (!V30BeginBlockName(NormalizeV30Line(raw), name) || AsciiUpperCase(name) != u"ATOM")
+    throw ECTabFail(u"V3000 line " + IntStr(line) + u": \"" + TrimStr(raw) +
+                    u"\" where BEGIN ATOM must follow the counts line");
   ReadBlockLines(Table, Index, *b, [&](const std::u16string& L) {
     b->Insert(TAtomLine3000::Parse(L, Owner).release());
   });

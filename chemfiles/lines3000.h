@@ -159,7 +159,7 @@ class TAtomLines3000 : public TCollOf<TAtomLine3000> {
   TBX_COLL_CLASS(TAtomLines3000)
 public:
   TAtomLines3000() : TCollOf(10, 10) {}
-  // "BEGIN ATOM" (else EFail) and the lines up to the block's END.
+  // "BEGIN ATOM" (else ECTabFail naming the line) and the lines up to the block's END.
   static std::unique_ptr<TAtomLines3000> Read(TCTab& Table, TCTab3000* Owner, int32_t& Index);
   // 1-based; none outside.
   TAtomLine3000* Line(int32_t N) const { return N >= 1 && N <= Count() ? FromItem(ItemList()[N - 1]) : nullptr; }

@@ -82,9 +82,58 @@ TSDFDataItem* FindIn(const TSDFDataItems* Items, std::u16string_view Name, bool 
 } // namespace
 
 std::u16string RecordNamed(std::u16string_view MolName) {
-  const std::u16string name = TrimStr(MolName);
+  // A NUL would end the message where it is handed on as a C string (a UTF-16 file's name).
+  std::u16string name;
+  for (char16_t c : MolName)
+    if (c != 0) name += c;
+  name = TrimStr(name);
   return name.empty() ? std::u16string() : u"record \"" + name + u"\", ";
 }
+
+namespace {
+
+// The first lines of files that hold more than one structure, or more than the molfile
+// reader reads: a reaction, an RD file of records, an R-group query file with its R-group
+// definitions. Read as a molfile they would give their first molecule.
+struct TOtherFileKind {
+  std::u16string_view Word, What;
+};
+constexpr TOtherFileKind kOtherFileKinds[] = {
+    {u"$RXN", u"a reaction file (its reactants and products), not a molfile"},
+    {u"$RDFILE", u"an RD file (records of reactions or molecules), not a molfile"},
+    {u"$DATM", u"an RD file (records of reactions or molecules), not a molfile"},
+    {u"$RFMT", u"a reaction record of an RD file, not a molfile"},
+    {u"$MFMT", u"a molecule record of an RD file, not a molfile"},
+    {u"$MDL",
+     u"an R-group query file, whose R-group definitions ($RGP blocks) the molfile reader does "
+     u"not read"},
+};
+
+// The refusal of a record whose first line is First: one of the files above, or UTF-16 text
+// (its characters each followed or led by a NUL byte), where a molfile is 8-bit text; empty
+// for any other line.
+std::u16string RecordKindRefusal(std::u16string_view First) {
+  const size_t nuls = static_cast<size_t>(std::count(First.begin(), First.end(), u'\0'));
+  if (nuls > 0) {
+    // The name as the UTF-16 text spells it where its letters are ASCII, its byte-order mark
+    // left out.
+    std::u16string name(First);
+    while (!name.empty() &&
+           (name[0] == 0 || name[0] == 0xFE || name[0] == 0xFF || name[0] == 0xFEFF))
+      name.erase(0, 1);
+    const bool utf16 = 2 * nuls + 2 >= First.size();
+    return RecordNamed(name) + u"line 1: " +
+           (utf16 ? u"NUL bytes between its characters: the file is UTF-16 text, where a "
+                    u"molfile is 8-bit text"
+                  : u"a NUL byte, which no text line holds");
+  }
+  const std::u16string_view word = TrimView(First).substr(0, TrimView(First).find(u' '));
+  for (const TOtherFileKind& k : kOtherFileKinds)
+    if (word == k.Word) return u"line 1 (\"" + TrimStr(First) + u"\"): " + std::u16string(k.What);
+  return {};
+}
+
+} // namespace
 
 bool IsAtomLikeLine(std::u16string_view S) {
   if (static_cast<int32_t>(S.size()) < kAtomLikeMinLen) return false;
@@ -402,8 +451,9 @@ std::unique_ptr<TSDFDataItem> TSDFDataItem::Read(TTextFile& T, TCTFLineReader& R
 
 void TSDFDataItem::Write(TTextFile& T) const {
   WriteEscapedLine(T, Header);
-  for (const std::u16string& line : Data)
-    if (!line.empty()) WriteEscapedLine(T, line);
+  // A blank line read inside the value stays: joined to the lines around it, the value would
+  // be another one to the readers that end it there.
+  for (const std::u16string& line : Data) WriteEscapedLine(T, line);
   WriteEscapedLine(T, std::u16string_view());
 }
 
@@ -456,6 +506,116 @@ std::u16string TSDFDataItem::GetRawValueWithEOL() const {
   return r;
 }
 
+// ---- The records of a file ----
+
+namespace {
+
+constexpr size_t kOutlineBuffer = 65536;
+constexpr size_t kShownName = 80;
+constexpr char kEndOfFileByte = 26;
+
+// The lines of a stream, fed one byte at a time and parted as the text file reader parts
+// them (CR, LF, CR LF and CR CR LF each one line end, byte 26 dropped), and the records they
+// make. A line is kept only as far as its first kShownName characters.
+class TRecordOutliner {
+public:
+  TSDFileOutline Outline;
+
+  void Byte(char C, int64_t Offset) {
+    if (FAfterCR == 1 && C == '\n') return ExtendLineEnd(Offset + 1);
+    if (FAfterCR == 1 && C == '\r') {
+      FAfterCR = 2;
+      return;
+    }
+    if (FAfterCR == 2) {
+      FAfterCR = 0;
+      if (C == '\n') return ExtendLineEnd(Offset + 1);
+      // The second CR ended an empty line of its own.
+      EndLine(Offset);
+    }
+    FAfterCR = 0;
+    if (C == kEndOfFileByte) return;
+    if (C == '\r' || C == '\n') {
+      EndLine(Offset + 1);
+      FAfterCR = C == '\r' ? 1 : 0;
+      return;
+    }
+    const auto u = static_cast<unsigned char>(C);
+    if (FHead.size() < kShownName) FHead += static_cast<char16_t>(u);
+    if (u >= 33) {
+      FBlank = false;
+      if (FLength >= SDFRecordEnd.size()) FTailBlank = false;
+    }
+    ++FLength;
+  }
+
+  void Finish(int64_t Size) {
+    if (FAfterCR == 2)
+      EndLine(Size);
+    else if (FAfterCR == 0 && FLength > 0)
+      EndLine(Size);
+    if (Outline.FirstRecordBytes == 0) Outline.FirstRecordBytes = Size;
+  }
+
+private:
+  void EndLine(int64_t EndOffset) {
+    ++FLine;
+    const bool end = FTailBlank && std::u16string_view(FHead).starts_with(SDFRecordEnd);
+    if (FLine == FSegmentStart) FSegmentName = TrimStr(FHead);
+    if (end) {
+      if (FInRecord && Outline.Records == 1) {
+        Outline.FirstRecordBytes = EndOffset;
+        FFirstEndLine = FLine;
+      }
+      FInRecord = false;
+      FSegmentStart = FLine + 1;
+    } else if (!FBlank && !FInRecord) {
+      FInRecord = true;
+      if (++Outline.Records == 2) {
+        Outline.SecondRecordLine = FSegmentStart;
+        Outline.SecondRecordName = FSegmentName;
+      }
+    }
+    FHead.clear();
+    FLength = 0;
+    FBlank = FTailBlank = true;
+  }
+  // The LF of a CR LF or CR CR LF: the line's end reaches past it.
+  void ExtendLineEnd(int64_t EndOffset) {
+    FAfterCR = 0;
+    if (FFirstEndLine == FLine) Outline.FirstRecordBytes = EndOffset;
+  }
+
+  int64_t FLine = 0;         // lines ended
+  int64_t FSegmentStart = 1; // the first line after the last record's end
+  int64_t FFirstEndLine = -1;
+  int32_t FAfterCR = 0; // 1 after a CR, 2 after CR CR
+  size_t FLength = 0;   // characters of the line so far
+  bool FBlank = true, FTailBlank = true, FInRecord = false;
+  std::u16string FHead, FSegmentName;
+};
+
+} // namespace
+
+TSDFileOutline OutlineSDFile(TBaseStream& Stream) {
+  const int64_t old = Stream.GetPos();
+  const int64_t size = Stream.GetSize();
+  TRecordOutliner o;
+  std::vector<char> buf(kOutlineBuffer);
+  Stream.Seek(0);
+  int64_t at = 0;
+  while (at < size && Stream.Valid()) {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(size - at, int64_t(kOutlineBuffer)));
+    Stream.Read(buf.data(), n);
+    if (!Stream.Valid()) break;
+    for (int32_t i = 0; i < n; ++i) o.Byte(buf[size_t(i)], at + i);
+    at += n;
+  }
+  o.Finish(at);
+  Stream.Seek(old);
+  return o.Outline;
+}
+
 // ---- TSDFRecord ----
 
 TSDFRecord::TSDFRecord(const TMolFile* MF)
@@ -487,6 +647,7 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
   std::u16string_view first;
   if (!reader.ReadLineView(T, first)) r->RaiseFail();
   const bool molfileFirst = first.empty() || !StrStartsWith(first, kDataItemsLead);
+  const std::u16string otherKind = SkipMolfile ? std::u16string() : RecordKindRefusal(first);
   reader.Unget();
   std::u16string s;
   if (SkipMolfile) {
@@ -508,6 +669,7 @@ std::unique_ptr<TSDFRecord> TSDFRecord::Read(TTextFile& T, bool SkipMolfile) {
         if (IsRecordEnd(s)) return;
     };
     try {
+      if (!otherKind.empty()) throw ECTabFail(otherKind);
       r->MolFile = TMolFile::Read(T, false, &reader);
     } catch (const ECTabFail&) {
       skipRest();

@@ -27,7 +27,8 @@ bool IsCountsLikeLine(std::u16string_view S, const std::u16string* Next);
 
 inline constexpr std::u16string_view ZyxProgName = u"Zyxtrone";
 inline constexpr std::u16string_view SDFRecordEnd = u"$$$$";
-// "record "NAME", " in front of a refusal of a record with a name; empty for one without.
+// "record "NAME", " in front of a refusal of a record with a name (its NUL characters left
+// out); empty for one without.
 std::u16string RecordNamed(std::u16string_view MolName);
 
 class TMolFile : public TBaseObject {
@@ -106,10 +107,12 @@ public:
   TSDFDataItem() = default;
   // Header ">  <Name>", the value split by SplitValue.
   TSDFDataItem(std::u16string_view Name, std::u16string_view Value);
-  // A header line starting with ">" and the value lines up to a blank line, a "$$$$" line
-  // (given back) or the end of file. EFail for no line, an empty line or another line.
+  // A header line starting with ">" and the value lines up to a blank line before the next
+  // item's header, a "$$$$" line (given back) or the end of file; a blank line with value lines
+  // after it stays in the value as an empty line. EFail for no line, an empty line or another
+  // line.
   static std::unique_ptr<TSDFDataItem> Read(TTextFile& T, TCTFLineReader& Reader);
-  // The header, every non-empty value line, an empty line.
+  // The header, every value line (the empty ones read inside the value too), an empty line.
   void Write(TTextFile& T) const;
 
   const std::u16string& GetName() const { return DataName; }
@@ -133,6 +136,22 @@ using TSDFDataItems = TCollOf<TSDFDataItem>;
 
 // ---- SD records ----
 
+// What an SD file holds, as the record reader parts it: its records (a record ends at a line
+// that right-trims to "$$$$"; one of blank lines alone is none), the bytes of the first up to
+// the end of its "$$$$" line (the whole stream when it has none), and where the second
+// begins: its first line (1-based, as the reader counts lines: CR, LF, CR LF and CR CR LF
+// each one line end) and that line's text (the record's name; its first 80 characters).
+struct TSDFileOutline {
+  int64_t Records = 0;
+  int64_t FirstRecordBytes = 0;
+  int64_t SecondRecordLine = 0;
+  std::u16string SecondRecordName;
+};
+// One pass over the bytes of Stream from its start, each read once into a buffer of a fixed
+// size and kept nowhere; the position is given back. A stream error ends the pass where it
+// stands.
+TSDFileOutline OutlineSDFile(TBaseStream& Stream);
+
 class TSDFRecord : public TBaseObject {
   TBX_CLASS_NAME(TSDFRecord)
 public:
@@ -146,8 +165,9 @@ public:
   // One record: the molfile (unless SkipMolfile, or the record starts with a data header),
   // then the data items; a "$$$$" line ends it and is consumed. EFail when nothing is there
   // or the molfile cannot be read (ECTabFail, with the record's name in front, for a damaged
-  // table); the rest of a refused record, up to its "$$$$", is read and dropped, so that the
-  // next read starts at the next record.
+  // table; naming the first line of a reaction, RD or R-group query file, and of UTF-16
+  // text or a line with a NUL byte, which no molfile is); the rest of a refused record, up
+  // to its "$$$$", is read and dropped, so that the next read starts at the next record.
   static std::unique_ptr<TSDFRecord> Read(TTextFile& T, bool SkipMolfile);
   // The molfile when there is one, every item, "$$$$" when WithEnd.
   void Write(TTextFile& T, bool WithEnd);

@@ -157,7 +157,8 @@ TEST(SDFRecord, ThreeRecordsWithItems) {
 }
 
 // A blank line inside a value ends neither the value nor the record's items: the lines after
-// it are the value's, up to the next item's header or the record's end.
+// it are the value's, up to the next item's header or the record's end, and it is written
+// back where it stood.
 TEST(SDFRecord, ABlankLineInsideAValueKeepsTheItemsAfterIt) {
   TTextIn in("first\n\n\n" + kTwoAtoms + ">  <A>\nline one\n\nline two\n\n\n>  <B>\nbee\n\n$$$$\n" +
              "second\n\n\n" + kTwoAtoms + ">  <A>\nlast\n\n$$$$\n");
@@ -166,9 +167,71 @@ TEST(SDFRecord, ABlankLineInsideAValueKeepsTheItemsAfterIt) {
   ASSERT_EQ(rec->ItemCount(), 2);
   EXPECT_EQ(rec->GetDes(u"A", true), u"line one; line two");
   EXPECT_EQ(rec->GetDes(u"B", true), u"bee");
+  // Written back split at its blank line as read, not as one value of two lines: other
+  // readers end the value at the blank line, in what we write as in what was read.
+  EXPECT_EQ(rec->GetDesWithEOL(u"A", true), u"line one\r\n\r\nline two\r\n");
+  TTextOut out;
+  rec->Write(out.F, true);
+  EXPECT_NE(
+      out.Text().find(">  <A>\r\nline one\r\n\r\nline two\r\n\r\n>  <B>\r\nbee\r\n\r\n$$$$\r\n"),
+      std::string::npos)
+      << out.Text();
   auto next = TSDFRecord::Read(in.F, false);
   EXPECT_EQ(next->MolFile->GetMolName(), u"second");
   EXPECT_EQ(next->GetDes(u"A", true), u"last");
+}
+
+// Files that hold more than one structure, or more than the molfile reader reads, and UTF-16
+// text are refused naming their first line, never read as the molecule the header search
+// finds first (a reaction's first reactant, the core of an R-group query); the message holds
+// no NUL that would end it, and the next record of an SD file still reads.
+TEST(SDFRecord, OtherFilesAndUtf16TextAreRefusedNamingTheirFirstLine) {
+  const std::string molecule = "ethanol\n  test\n\n" + kTwoAtoms;
+  auto utf16 = [](const std::string& Text, bool Bom) {
+    std::string r = Bom ? std::string("\xFF\xFE") : std::string();
+    for (char c : Text) r += std::string(1, c) + std::string(1, '\0');
+    return r;
+  };
+  struct TCase {
+    const char* What;
+    std::string Text;
+    std::u16string Why;
+    bool Utf16 = false; // no "$$$$" line of 8-bit text: the rest of the file goes with it
+  } cases[] = {
+      {"a reaction", "$RXN\n\n  test\n\n  1  1\n$MOL\n" + molecule + "$MOL\n" + molecule,
+       u"line 1 (\"$RXN\"): a reaction file (its reactants and products), not a molfile"},
+      {"a V3000 reaction", "$RXN V3000\n\n  test\n\nM  V30 COUNTS 1 1\n",
+       u"line 1 (\"$RXN V3000\"): a reaction file (its reactants and products), not a molfile"},
+      {"an RD file", "$RDFILE 1\n$DATM    01/01/24 12:00\n$MFMT\n" + molecule,
+       u"line 1 (\"$RDFILE 1\"): an RD file (records of reactions or molecules), not a molfile"},
+      {"an R-group query file",
+       "$MDL  REV  1\n$MOL\n$HDR\nphenyl R1\n\n\n$END HDR\n$CTAB\n" + kTwoAtoms +
+           "$END CTAB\n$RGP\n  1\n$CTAB\n" + kTwoAtoms + "$END CTAB\n$END RGP\n$END MOL\n",
+       u"line 1 (\"$MDL  REV  1\"): an R-group query file, whose R-group definitions ($RGP blocks) "
+       u"the molfile reader does not read"},
+      {"UTF-16", utf16(molecule, false),
+       u"record \"ethanol\", line 1: NUL bytes between its characters: the file is UTF-16 text, "
+       u"where a molfile is 8-bit text",
+       true},
+      {"UTF-16 with its byte-order mark", utf16(molecule, true),
+       u"record \"ethanol\", line 1: NUL bytes between its characters: the file is UTF-16 text, "
+       u"where a molfile is 8-bit text",
+       true},
+      {"a NUL byte in the name", "eth" + std::string(1, '\0') + "anol\n  test\n\n" + kTwoAtoms,
+       u"record \"ethanol\", line 1: a NUL byte, which no text line holds"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTextIn in(c.Text + "$$$$\n" + molecule + "$$$$\n");
+    try {
+      TSDFRecord::Read(in.F, false);
+      ADD_FAILURE() << "read";
+    } catch (const ECTabFail& e) {
+      EXPECT_EQ(e.Message(), c.Why) << Narrow(e.Message());
+    }
+    if (c.Utf16) continue;
+    EXPECT_EQ(TSDFRecord::Read(in.F, false)->MolFile->GetMolName(), u"ethanol");
+  }
 }
 
 TEST(SDFRecord, RecordOfItemsOnly) {

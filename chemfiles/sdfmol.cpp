@@ -405,6 +405,16 @@ std::u16string TSDFMolecule::DataValueBeyondV2000() const {
   return {};
 }
 
+std::u16string TSDFMolecule::RGroupsBeyondV2000() const {
+  if (RGroupDefinitions.empty()) return {};
+  constexpr std::u16string_view kBegin = u"BEGIN";
+  std::u16string names;
+  for (const std::vector<std::u16string>& d : RGroupDefinitions)
+    names += (names.empty() ? u"" : u", ") +
+             TrimStr(std::u16string_view(d.front()).substr(kBegin.size()));
+  return u"the R-group definitions of the file (" + names + u"), which a V2000 table cannot hold";
+}
+
 bool TSDFMolecule::RefuseRead(std::u16string Why) {
   ReadError = std::move(Why);
   return false;
@@ -474,6 +484,7 @@ std::unique_ptr<TSDFMolecule> TSDFMolecule::Duplicate(const TSDFMolecule* M) {
   m->FoldedCopies = M->FoldedCopies;
   m->UncountedMultiples = M->UncountedMultiples;
   m->AtomValues = M->AtomValues;
+  m->RGroupDefinitions = M->RGroupDefinitions;
   if (M->DataGroups) {
     m->DataGroups = std::make_unique<TSDFSGroups>();
     for (const TSDFSGroup* g : *M->DataGroups)

@@ -286,6 +286,13 @@ public:
   // Kept through Duplicate; both table writers write them into a rebuilt record (not beside
   // the residues and abbreviations an S-group export expands).
   std::unique_ptr<TSDFSGroups> DataGroups;
+  // ---- R-group definitions, which the molecule model has no place for ----
+  // The RGROUP blocks of the V3000 table read (after its END CTAB), each as its V3000 lines
+  // from its BEGIN to its END, in file order. Every V3000 writer writes them back after its
+  // table; a V2000 table cannot hold them (RGroupsBeyondV2000). Kept through Duplicate.
+  std::vector<std::vector<std::u16string>> RGroupDefinitions;
+  // Why a V2000 table cannot hold the molecule: its R-group definitions, named; empty without.
+  std::u16string RGroupsBeyondV2000() const;
   // ---- The points of multiple-group copies folded on reading ----
   // A rewrite draws the copies out again where the file drew them: Unit the folded group's
   // atoms (the molecule's numbers, ascending), Points those of each copy's atoms in turn, in

@@ -49,6 +49,24 @@ protected:
       }
     }
   }
+  // A file the reader must refuse, and the whole message it refuses it with.
+  struct TRefusal {
+    const char* What;
+    std::string Text;
+    std::u16string Message;
+  };
+  template <size_t N>
+  static void ExpectRefusals(const TRefusal (&Cases)[N]) {
+    for (const TRefusal& c : Cases) {
+      SCOPED_TRACE(c.What);
+      try {
+        ReadMol(c.Text);
+        ADD_FAILURE() << "read";
+      } catch (const EFail& e) {
+        EXPECT_EQ(e.Message(), c.Message) << Narrow(e.Message());
+      }
+    }
+  }
   // Hydrogens of a formula: implicit ones and explicit atoms of that name.
   static int32_t Count(TSDFMolecule& M, std::u16string_view Name) {
     int32_t n = 0;
@@ -249,11 +267,7 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
   const std::string two = AtomLine(0, 0, "C") + AtomLine(1, 0, "C");
   const std::string bond = "  1  2  1  0  0  0  0\n";
   const std::u16string head = u"TSDFMolecule: fail creating object: record \"test\", ";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Message;
-  } cases[] = {
+  const TRefusal cases[] = {
       {"more atoms counted than drawn", Molfile(3, 1, two + bond),
        head +
            u"atom line 3 of the 3 the counts line gives: \"1  2  1  0  0  0  0\" is no atom line"},
@@ -327,15 +341,7 @@ TEST_F(SDFMolecule, RefusalsNameTheRecordTheLineAndTheField) {
        "M  V30 BEGIN BOND\nM  V30 1 1 4 5 ENDPTS=(3 1 2 77) ATTACH=ALL\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n",
        head + u"V3000 bond line 1, ENDPTS: no atom 77 in the table"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    try {
-      ReadMol(c.Text);
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Message);
-    }
-  }
+  ExpectRefusals(cases);
 }
 
 // Methanol's atoms as a V3000 table with the atom and bond lines given.
@@ -357,11 +363,7 @@ TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
   const std::string co = AtomLine(0, 0, "C") + AtomLine(1, 0, "O");
   const std::u16string head = u"TSDFMolecule: fail creating object: record \"test\", ";
   const std::string atoms3000 = "M  V30 1 C 0 0 0 0\nM  V30 2 O 1 0 0 0\n";
-  struct Case {
-    const char* What;
-    std::string Text;
-    std::u16string Message;
-  } cases[] = {
+  const TRefusal cases[] = {
       {"a C-O single, then double",
        Molfile(2, 2, co + "  1  2  1  0  0  0  0\n  1  2  2  0  0  0  0\n"),
        head + u"bond line 2: atoms 1 and 2 again, which bond line 1 joins already"},
@@ -390,15 +392,7 @@ TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
                   "M  V30 1 1 1 2\nM  V30 1 1 2 3\n"),
        head + u"V3000 bond line 2: index 1 in its first field, which bond line 1 has already"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    try {
-      ReadMol(c.Text);
-      ADD_FAILURE() << "read";
-    } catch (const EFail& e) {
-      EXPECT_EQ(e.Message(), c.Message);
-    }
-  }
+  ExpectRefusals(cases);
   // Coordination (9) and hydrogen bonds (10) in both versions; no hydrogen goes to either.
   const std::string npt = AtomLine(0, 0, "N") + AtomLine(1, 0, "Pt");
   const std::string oo = AtomLine(0, 0, "O") + AtomLine(2.8, 0, "O");
@@ -785,6 +779,81 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
         Molfile(1, 0, AtomLine(0, 0, "C", 4, 7)), Molfile(1, 0, AtomLine(0, 0, "C", -3))}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ReadMol(text)->AtomsCount(), 1);
+  }
+}
+
+// Numbers of a file are decimal. A "$" hexadecimal number ("$1"), which the toolkits read two
+// ways (RDKit and Indigo refuse the file, Open Babel reads 0), and any other text in a number
+// field are refused, naming the record, the line, the field and its text: "M  CHG" with
+// "$1" gave ethanol a cation.
+TEST_F(SDFMolecule, NumbersThatAreNotDecimalAreRefusedByName) {
+  const std::string methyl =
+      AtomLine(0, 0, "C") + AtomLine(1.3, 0.75, "O") + "  1  2  1  0  0  0  0\n";
+  auto atomField = [](int Column, const char* Text) {
+    std::string line = AtomLine(0, 0, "C");
+    line.replace(size_t(Column - 1), 3, Text);
+    return line + AtomLine(1.3, 0.75, "O") + "  1  2  1  0  0  0  0\n";
+  };
+  auto v3000 = [](const std::string& Atom, const std::string& Counts = "COUNTS 2 1 0 0 0") {
+    return "v\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\nM  V30 " + Counts +
+           "\nM  V30 BEGIN ATOM\nM  V30 " + Atom +
+           "\nM  V30 2 O 1.3 0.75 0 0\nM  V30 END ATOM\n"
+           "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+  };
+  const std::u16string v2 = u"TSDFMolecule: fail creating object: record \"test\", ";
+  const std::u16string v3 = u"TSDFMolecule: fail creating object: record \"v\", ";
+  const std::u16string hex1 =
+      u" (\"$1\" is a hexadecimal number, which some readers take and others refuse)";
+  const TRefusal cases[] = {
+      {"M  CHG $1", Molfile(2, 1, methyl + "M  CHG  1   2  $1\n"),
+       v2 + u"line \"M  CHG  1   2  $1\": entry 1: no number in columns 14-17" + hex1},
+      {"M  CHG -$1", Molfile(2, 1, methyl + "M  CHG  1   2 -$1\n"),
+       v2 + u"line \"M  CHG  1   2 -$1\": entry 1: no number in columns 14-17 (\"-$1\" is a "
+            u"hexadecimal number, which some readers take and others refuse)"},
+      {"M  ISO $D", Molfile(2, 1, methyl + "M  ISO  1   1  $D\n"),
+       v2 + u"line \"M  ISO  1   1  $D\": entry 1: no number in columns 14-17 (\"$D\" is a "
+            u"hexadecimal number, which some readers take and others refuse)"},
+      {"M  CHG on atom $2", Molfile(2, 1, methyl + "M  CHG  1  $2   1\n"),
+       v2 + u"line \"M  CHG  1  $2   1\": the count gives 1 entries, but entry 1 is not there "
+            u"(\"$2\" is a "
+            u"hexadecimal number, which some readers take and others refuse)"},
+      {"a charge field $1", Molfile(2, 1, atomField(37, " $1")),
+       v2 + u"atom line 1 (C): charge field \" $1\" in columns 37-39 is no decimal number" + hex1},
+      {"a charge field of letters", Molfile(2, 1, atomField(37, " xy")),
+       v2 + u"atom line 1 (C): charge field \" xy\" in columns 37-39 is no decimal number"},
+      {"a valence field $F", Molfile(2, 1, atomField(49, " $F")),
+       v2 + u"atom line 1 (C): valence field \" $F\" in columns 49-51 is no decimal number (\"$F\" "
+            u"is a hexadecimal number, which some readers take and others refuse)"},
+      {"a bond's stereo $1",
+       Molfile(2, 1, AtomLine(0, 0, "C") + AtomLine(1.3, 0.75, "O") + "  1  2  1 $1  0  0  0\n"),
+       v2 +
+           u"bond line 1 (\"1  2  1 $1  0  0  0\"): stereo field \" $1\" in columns 10-12 is no "
+           u"decimal number" +
+           hex1},
+      {"a bond to atom $2",
+       Molfile(2, 1, AtomLine(0, 0, "C") + AtomLine(1.3, 0.75, "O") + "  1 $2  1  0  0  0  0\n"),
+       v2 + u"bond line 1 (\"1 $2  1  0  0  0  0\"): second atom field \" $2\" in columns 4-6 is "
+            u"no decimal number (\"$2\" is a hexadecimal number, which some readers take and "
+            u"others refuse)"},
+      {"a chiral flag $1",
+       ctftest::V2000Header() + "  2  1  0  0 $1  0  0  0  0  0999 V2000\n" + methyl + "M  END\n",
+       v2 + u"counts line: chiral flag field \" $1\" in columns 13-15 is no decimal number" + hex1},
+      {"V3000 CHG=$1", v3000("1 C 0 0 0 0 CHG=$1"),
+       v3 + u"V3000 table: \"1 C 0 0 0 0 CHG=$1\" does not read" + hex1},
+      {"V3000 index $1", v3000("$1 C 0 0 0 0"),
+       v3 + u"V3000 table: \"$1 C 0 0 0 0\" does not read" + hex1},
+      {"V3000 COUNTS $2", v3000("1 C 0 0 0 0", "COUNTS $2 1 0 0 0"),
+       v3 + u"V3000 counts line \"COUNTS $2 1 0 0 0\": not COUNTS and five numbers within 32 bits "
+            u"(\"$2\" is "
+            u"a hexadecimal number, which some readers take and others refuse)"},
+  };
+  ExpectRefusals(cases);
+  // Decimal numbers with their signs read; "$" in a text (an alias) is no number.
+  for (const std::string& text :
+       {Molfile(2, 1, methyl + "M  CHG  1   2  +1\n"), Molfile(2, 1, methyl + "A    2\n$\n"),
+        v3000("1 C 0 0 0 0 CHG=+1")}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ReadMol(text)->AtomsCount(), 2);
   }
 }
 

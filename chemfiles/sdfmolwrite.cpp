@@ -91,6 +91,9 @@ uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode) {
   if (const auto* sdf = dynamic_cast<const TSDFMolecule*>(&Mol);
       !V3000Mode && sdf && !sdf->DataValueBeyondV2000().empty())
     f |= mffLongDataValue;
+  if (const auto* sdf = dynamic_cast<const TSDFMolecule*>(&Mol);
+      !V3000Mode && sdf && !sdf->RGroupDefinitions.empty())
+    f |= mffRGroupDefs;
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, false)) f |= mffMarkush;
   if (!V3000Mode && HasMarkushOrDelocBonds(Mol, true)) f |= mffDelocBonds;
   if (Mol.DistrChargesOrNil() && Mol.DistrChargesOrNil()->Count() > 0) f |= mffDistrCharges;

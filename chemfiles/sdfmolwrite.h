@@ -28,6 +28,7 @@ enum TMolfileFeature : uint32_t {
   mffEnhStereo = 0x10000,       // (V3000) enhanced stereo
   mffLongAtomMap = 0x20000,     // (V2000) an atom map above 999, which its field cannot hold
   mffLongDataValue = 0x40000,   // (V2000) a data group's value beyond MaxV2000DataValue
+  mffRGroupDefs = 0x80000,      // (V2000) R-group definitions read from a V3000 file
 };
 
 uint32_t MolfileFeatureFlags(TMolecule& Mol, bool V3000Mode);

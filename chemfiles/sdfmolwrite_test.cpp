@@ -490,6 +490,8 @@ struct TRoundTripCase {
   std::vector<std::string> InV2000, InV3000;
   // The record written as read, when it is not the file itself.
   std::string AsRead = {};
+  // Why a V2000 table cannot hold the molecule rebuilt (InV2000 then empty).
+  std::u16string V2000Refused = {};
 };
 
 // What a writer cannot keep it says: the caller's answer is false and WriteError holds why;
@@ -784,7 +786,14 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
       "BONDS=(2 2 3)", "BONDS=(2 1 3)");
   const char* kAtomList = "3 [R ] charge 0 iso 0 rad 0 nH 0 val 0 at 500,0 long \"[C,N,O]\" bonds 2/-5 4/-1";
   const TRoundTripCase cases[] = {
-      {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {"R#", "M  RGP  1   7   1"}, {"R#", "RGROUPS=(1 1)"}},
+      // The R-group definitions go back after the rebuilt V3000 table; a V2000 one refuses them.
+      {"R-group query", rttest::k_rgroup_query_v3000, {"7 [R ]", "long \"R1\" bonds 1/5\n"}, {},
+       {"R#", "RGROUPS=(1 1)",
+        "M  V30 END CTAB\r\nM  V30 BEGIN RGROUP 1\r\nM  V30 RLOGIC 0 0 \"\"\r\n",
+        "M  V30 1 Cl 4.0000 -2.0000 0.0000 0 ATTCHPT=1\r\nM  V30 END ATOM\r\nM  V30 END CTAB\r\n"
+        "M  V30 END RGROUP\r\nM  END\r\n"},
+       {},
+       u"TCTab: the R-group definitions of the file (RGROUP 1), which a V2000 table cannot hold"},
       {"nested unknown block", rttest::k_ethanol_nested_block_v3000, {"3 [O ]"}, {}, {}},
       {"multiple group", rttest::k_propanediol_mul_v3000,
        {"3 [O ]", "monomer 2 [hh/3] type 1 brackets 2"},
@@ -841,6 +850,12 @@ TEST_F(RoundTrip, FilesOfOtherProgramsComeBackTheSame) {
     } formats[] = {{0, c.InV2000}, {sExportTo3000Always, c.InV3000}};
     for (const auto& f : formats) {
       auto copy = TSDFMolecule::Duplicate(first.get());
+      if (f.Options == 0 && !c.V2000Refused.empty()) {
+        EXPECT_FALSE(copy->RefreshSDF(f.Options));
+        EXPECT_EQ(copy->WriteError, c.V2000Refused);
+        EXPECT_TRUE(NeedsV3000(*copy));
+        continue;
+      }
       ASSERT_TRUE(copy->RefreshSDF(f.Options));
       const std::string text = Written(*copy, f.Options);
       SCOPED_TRACE(text);

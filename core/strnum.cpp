@@ -359,6 +359,11 @@ bool TryParseInt(std::u16string_view S, int32_t& I) {
   return true;
 }
 
+bool TryParseDecimal(std::u16string_view S, int32_t& I) {
+  if (S.find(u'$') != std::u16string_view::npos) return false;
+  return TryParseInt(S, I);
+}
+
 bool TryParseIntHex(std::u16string_view S, int32_t& I) {
   if (TryParseInt(S, I)) return true;
   int64_t v;

@@ -85,6 +85,9 @@ inline bool TryParseShortDecimal(std::u16string_view S, int32_t& I) {
   I = neg ? -v : v;
   return true;
 }
+// TryParseInt without the hexadecimal form: an optional sign and decimal digits, trimmed,
+// within 32 bits. The numbers of chemical files are such; "$1" is none.
+bool TryParseDecimal(std::u16string_view S, int32_t& I);
 // Also takes "$0".."$FFFFFFFF" as a 32-bit pattern.
 bool TryParseIntHex(std::u16string_view S, int32_t& I);
 bool TryParseInt64(std::u16string_view S, int64_t& I);

@@ -117,12 +117,20 @@ TEST(NumberParsing, Integers) {
       {u"", false, false, 0},
       {u"1.0", false, false, 0},
       {u"$abc", true, true, 0xABC},
+      {u" 1234567890 ", true, true, 1234567890},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Text.begin(), c.Text.end()));
     int32_t i = 77, h = 77;
     EXPECT_EQ(TryParseInt(c.Text, i), c.IntOk);
     EXPECT_EQ(TryParseIntHex(c.Text, h), c.HexOk);
+    // The decimal reader takes what TryParseInt takes but the "$" form.
+    int32_t d = 77;
+    const bool hex = c.Text.find(u'$') != std::u16string_view::npos;
+    EXPECT_EQ(TryParseDecimal(c.Text, d), c.IntOk && !hex);
+    if (c.IntOk && !hex) {
+      EXPECT_EQ(d, c.Value);
+    }
     if (c.HexOk) {
       EXPECT_EQ(h, c.Value);
     }

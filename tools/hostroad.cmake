@@ -199,15 +199,21 @@ if(PART STREQUAL "refusals")
   endif()
 
   # An atom of no element (a label nothing reads, a label naming a kind of group, a label
-  # nested deeper than any label can be): no key and no formula query, and every mode says so.
-  set(unknown "The chemical structure contains unknown atom(s)")
+  # nested deeper than any label can be): no key and no formula query, and every mode says so,
+  # naming the record, the atom's line and its label (a long one cut to 40 characters).
+  set(unknown "The chemical structure contains unknown atom(s): record \"trifluorotoluene, the trifluoromethyl as the alias \"CF3\" on an R atom\", atom line 7")
   string(REPEAT "(" 20000 open)
   string(REPEAT ")" 20000 close)
   foreach(alias Qzx Ar "${open}CH3${close}")
     string(LENGTH "${alias}" n)
+    string(SUBSTRING "${alias}" 0 40 shown)
+    if(n GREATER 40)
+      string(APPEND shown "...")
+    endif()
     write_alias_sample("${alias}" "${bad}/unknown_alias_${n}.mol")
     foreach(mode 0 1 2)
-      expect_refusal("${bad}/unknown_alias_${n}.mol" ${mode} "${unknown}")
+      expect_refusal("${bad}/unknown_alias_${n}.mol" ${mode}
+                     "${unknown}: \"${shown}\" names no element or group in mol-file ${bad}/unknown_alias_${n}.mol")
     endforeach()
   endforeach()
 endif()

@@ -54,9 +54,11 @@ KNOWN_DIFFERENCES = {
     ("polystyrene_ph_sru", "sgroups"): [("SRU", 2, "", "n"), ("SUP", "SRU")],
 }
 # Fixtures whose V2000 form the writer must refuse (1,100 atoms, a multiple group drawn out
-# to 1,002, an atom map of 1,234), all others must have one. RDKit takes seconds for each file of the long chain,
+# to 1,002, an atom map of 1,234, a value too long, R-group definitions), all others must
+# have one. RDKit takes seconds for each file of the long chain,
 # which our own tests read back: only the refusal is checked here.
-V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000", "ethanol_maps_v3000"}
+V2000_REFUSED = {"chain_1100", "alkanediol_mul1000_v3000", "ethanol_long_note_v3000", "ethanol_maps_v3000",
+                 "rgroup_query_v3000"}
 # Files that disagree with themselves, which our reader must refuse (NAME.refused holds its
 # reason; chemfiles/all_fixtures.h RefusedFixtures and the variants of tools/molrewrite.cpp):
 # nothing of them is written.
@@ -83,6 +85,26 @@ def read(path):
     try:
         return Chem.MolFromMolFile(path, sanitize=True, removeHs=True, strictParsing=True)
     except Exception:  # RDKit raises on some malformed files, answers None on others
+        return None
+
+
+def without_rgroup_definitions(path):
+    """The molecule of a file whose V3000 R-group definitions RDKit 2022.09 does not read: the
+    file read without its RGROUP blocks (our writers keep them; our reader checks them)."""
+    with open(path, encoding="latin-1") as fh:
+        lines = fh.read().splitlines()
+    kept, inside = [], 0
+    for line in lines:
+        if line.startswith("M  V30 BEGIN RGROUP"):
+            inside += 1
+        elif inside and line.startswith("M  V30 END RGROUP"):
+            inside -= 1
+            continue
+        if not inside:
+            kept.append(line)
+    try:
+        return Chem.MolFromMolBlock("\n".join(kept) + "\n", sanitize=True, removeHs=True, strictParsing=True)
+    except Exception:
         return None
 
 
@@ -189,6 +211,11 @@ def check(folder):
                 failures.append(f"{name}.{form}: not written")
                 continue
             ours = read(path)
+            if ours is None:
+                with open(path, encoding="latin-1") as fh:
+                    text = fh.read()
+                if "M  V30 BEGIN RGROUP" in text:
+                    ours = without_rgroup_definitions(path)
             if ours is None:
                 with open(path, encoding="latin-1") as fh:
                     if "BEGIN TEMPLATE" in fh.read():

@@ -42,9 +42,11 @@ TEST_F(MolRewrite, EveryFixtureIsWrittenAndReadAgain) {
     EXPECT_EQ(r.Error.empty(), !f.Refused) << r.Error;
     if (f.Refused) continue;
     // Only the chain beyond 999 atoms, the multiple group drawn out to 1,002, a data value
-    // beyond 200 characters and an atom map of 1,234 have no V2000 form, and say so.
+    // beyond 200 characters, an atom map of 1,234 and R-group definitions have no V2000 form,
+    // and say so.
     EXPECT_EQ(r.V2000Error.empty(), f.Name != "chain_1100" && f.Name != "alkanediol_mul1000_v3000" &&
-                                        f.Name != "ethanol_long_note_v3000" && f.Name != "ethanol_maps_v3000")
+                                        f.Name != "ethanol_long_note_v3000" && f.Name != "ethanol_maps_v3000" &&
+                                        f.Name != "rgroup_query_v3000")
         << r.V2000Error;
     EXPECT_EQ(r.V2000.empty(), !r.V2000Error.empty());
   }
