@@ -130,13 +130,25 @@ bool TCTSDFBioSeq::ConvertToKnownGroup(TAbstractAtom Atom) {
   TAtomSubMolecule* sub = AtomSubMol(a);
   TBioMolGroupsTemplates* std = BioGroupsTemplates(false);
   if (!sub || !std) return false;
-  std::unique_ptr<TGroupBioSubMolecule> found = std->GetEqualGroup(sub, a->LongName);
+  TDynInt32Array map;
+  std::unique_ptr<TGroupBioSubMolecule> found = std->GetEqualGroup(sub, a->LongName, &map);
   if (!found)
     if (TBioMolGroupsTemplates* user = UserGroupsTemplates())
-      found = user->GetEqualGroup(sub, a->LongName);
+      found = user->GetEqualGroup(sub, a->LongName, &map);
   if (!found) return false;
+  // Each attachment entry names a drawn atom: it goes to the template atom that atom was
+  // matched with, which must be one of the template's attachment points; a group bonded at
+  // another atom stays as drawn. The file's order of the group's atoms is no template's.
+  TNeighbours entries = a->SubMolCont->NB;
+  for (int32_t s = 0; s < MaxNeighbours; ++s) {
+    if (a->NB[size_t(s)].N <= 0) continue;
+    const int32_t drawn = entries[size_t(s)].N;
+    const int32_t to = drawn >= 1 && size_t(drawn) < map.size() ? map[size_t(drawn)] : 0;
+    if (to < 1 || found->GetAttachIndex(to) < 1) return false;
+    entries[size_t(s)].N = to;
+  }
   auto cont = std::make_unique<TAtomSubMolContainer>(found.release(), true);
-  cont->NB = a->SubMolCont->NB;
+  cont->NB = entries;
   SetAtomSubMolCont(a, cont.release());
   return true;
 }
