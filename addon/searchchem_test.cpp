@@ -2359,6 +2359,8 @@ struct TResidueDrawing {
     std::vector<int> Atoms;
     std::string Label;
     std::vector<TPoint> Points;
+    // The group's class; empty: none (a protecting group).
+    std::string Class = "AA";
   };
   struct TAtomAt {
     double X, Y;
@@ -2398,8 +2400,13 @@ struct TResidueDrawing {
       p += buf;
       list("SAL", n, r.Atoms);
       list("SBL", n, Crossing(r));
-      std::snprintf(buf, sizeof buf, "M  SMT %3d %s\nM  SCL %3d AA\nM  SAP %3d%3d", n, r.Label.c_str(), n, n,
-                    int(r.Points.size()));
+      std::snprintf(buf, sizeof buf, "M  SMT %3d %s\n", n, r.Label.c_str());
+      p += buf;
+      if (!r.Class.empty()) {
+        std::snprintf(buf, sizeof buf, "M  SCL %3d %s\n", n, r.Class.c_str());
+        p += buf;
+      }
+      std::snprintf(buf, sizeof buf, "M  SAP %3d%3d", n, int(r.Points.size()));
       p += buf;
       for (const TPoint& pt : r.Points) {
         std::snprintf(buf, sizeof buf, "%4d%4d%3s", pt.Inner, pt.Outer, pt.Label);
@@ -2436,7 +2443,7 @@ struct TResidueDrawing {
       if (const std::vector<int> x = Crossing(r); !x.empty()) line += " XBONDS=" + list(x);
       for (const TPoint& pt : r.Points)
         line += " SAP=(3 " + std::to_string(pt.Inner) + " " + std::to_string(pt.Outer) + " " + pt.Label + ")";
-      groups += line + " CLASS=AA LABEL=" + r.Label + "\n";
+      groups += line + (r.Class.empty() ? "" : " CLASS=" + r.Class) + " LABEL=" + r.Label + "\n";
     }
     const size_t n = WithGroups ? Residues.size() : 0;
     return Name + "\n  toolkit\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS " +
@@ -2689,4 +2696,103 @@ TEST_F(SearchResidueTest, EveryResidueTemplateIsKeyedAndWrittenAsDrawn) {
   std::printf("residue table: %d templates, %d drawings (configurations x versions), %d refused by "
               "name, %d written files, each key and written file matched\n",
               templates, drawings, refused, written);
+}
+
+namespace {
+
+// Boc-Gly-Ala, each part a superatom: the Boc cap (no class) with its atoms listed in the order
+// Order gives (a permutation of its seven atoms: 0 a methyl, 1 the quaternary carbon, 2 and 3
+// methyls, 4 the ester oxygen, 5 the carbonyl carbon, 6 its oxygen), bonded to glycine's N at
+// its atom At (5: the carbonyl carbon, its attachment point; 0: a methyl), then the glycine and
+// alanine residues and the alanine's hydroxyl.
+TResidueDrawing BocGlyAla(const std::vector<int>& Order, int At) {
+  struct TLogical {
+    double X, Y;
+    const char* Symbol;
+  };
+  const TLogical boc[7] = {{-5.1962, 0, "C"},   {-3.8971, 0.75, "C"}, {-3.8971, 2.25, "C"},
+                           {-3.8971, -0.75, "C"}, {-2.5981, 0, "O"},    {-1.299, 0.75, "C"},
+                           {-1.299, 2.25, "O"}};
+  TResidueDrawing d = Glycylalanine(0, "Ala");
+  d.Name = "Boc-Gly-Ala";
+  // The file's atom of each logical Boc atom; the residues' atoms follow the cap's seven.
+  int fileOf[7];
+  for (int k = 0; k < 7; ++k) fileOf[Order[size_t(k)]] = k + 1;
+  std::vector<TResidueDrawing::TAtomAt> atoms;
+  for (int k = 0; k < 7; ++k) {
+    const TLogical& l = boc[Order[size_t(k)]];
+    atoms.push_back({l.X, l.Y, l.Symbol});
+  }
+  atoms.insert(atoms.end(), d.Atoms.begin(), d.Atoms.end());
+  d.Atoms = atoms;
+  for (ctftest::TFileBond& b : d.Bonds) b.A += 7, b.B += 7;
+  for (TResidueDrawing::TResidue& r : d.Residues) {
+    for (int& a : r.Atoms) a += 7;
+    for (TResidueDrawing::TPoint& p : r.Points) {
+      p.Inner += 7;
+      if (p.Outer) p.Outer += 7;
+    }
+  }
+  const int glyN = 8;
+  d.Bonds.push_back({fileOf[0], fileOf[1]});
+  d.Bonds.push_back({fileOf[1], fileOf[2]});
+  d.Bonds.push_back({fileOf[1], fileOf[3]});
+  d.Bonds.push_back({fileOf[1], fileOf[4]});
+  d.Bonds.push_back({fileOf[4], fileOf[5]});
+  d.Bonds.push_back({fileOf[5], fileOf[6], 2});
+  d.Bonds.push_back({fileOf[At], glyN});
+  d.Residues[0].Points[0].Outer = fileOf[At];
+  TResidueDrawing::TResidue cap{{}, "Boc", {{fileOf[At], glyN, "1"}}, ""};
+  for (int k = 1; k <= 7; ++k) cap.Atoms.push_back(k);
+  d.Residues.insert(d.Residues.begin(), cap);
+  return d;
+}
+
+} // namespace
+
+// No answer depends on the order in which a file lists a group's atoms: Boc-Gly-Ala with the
+// Boc cap as a superatom, its seven atoms in many orders (as written, methyls first as RDKit
+// and Indigo list them, reversed, every rotation, and shuffles of a fixed seed), V2000 and
+// V3000, answers as the same atoms drawn without the groups; so does the cap bonded at a
+// methyl, which no Boc template point is (kept as drawn, the chain's N on the methyl).
+TEST_F(SearchResidueTest, AGroupsAtomsInAnyOrderAnswerAlike) {
+  const std::string path = testing::TempDir() + "searchchem_boc_orders.mol";
+  std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0},
+                                          {0, 1, 2, 3, 4, 6, 5}, {5, 6, 4, 1, 0, 2, 3}};
+  for (int r = 1; r < 7; ++r) {
+    std::vector<int> o(7);
+    for (int k = 0; k < 7; ++k) o[size_t(k)] = (k + r) % 7;
+    orders.push_back(o);
+  }
+  uint32_t seed = 138;
+  for (int n = 0; n < 16; ++n) {
+    std::vector<int> o = {0, 1, 2, 3, 4, 5, 6};
+    for (int k = 6; k > 0; --k) {
+      seed = seed * 1103515245u + 12345u;
+      std::swap(o[size_t(k)], o[size_t((seed >> 16) % uint32_t(k + 1))]);
+    }
+    orders.push_back(o);
+  }
+  int files = 0;
+  for (int at : {5, 0}) {
+    const TResidueDrawing plain = BocGlyAla(orders[0], at);
+    const std::u16string want = SearchAnswer(*Chem, path, plain.V2000(false));
+#ifndef _WIN32
+    // The published keys: Boc-Gly-Ala, and the chain's N on a methyl of the cap.
+    EXPECT_EQ(want, at == 5 ? u"C10H18N2O5 FRIISBOVHKVDFX-UHFFFAOYSA-N" : u"C10H18N2O5 AVLVBJNZPLSACZ-UHFFFAOYSA-N");
+#endif
+    for (const std::vector<int>& o : orders)
+      for (bool v3000 : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(o) + (at == 5 ? " at the carbonyl" : " at a methyl") +
+                     (v3000 ? ", V3000" : ", V2000"));
+        const TResidueDrawing d = BocGlyAla(o, at);
+        const std::string text = v3000 ? d.V3000(true) : d.V2000(true);
+        ++files;
+        EXPECT_EQ(SearchAnswer(*Chem, path, text), want) << text;
+        for (bool written3000 : {false, true})
+          EXPECT_EQ(SearchAnswer(*Chem, path, WrittenText(text, written3000)), want)
+              << (written3000 ? "written as V3000" : "written as V2000");
+      }
+  }
+  EXPECT_EQ(files, 2 * 26 * 2);
 }
