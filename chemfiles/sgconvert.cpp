@@ -138,6 +138,17 @@ bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, con
   } else {
     MakeNonTemplateSubMol(Atom, Group);
   }
+  // The class and the label as read, which the writers give back: a label that names no
+  // residue (a cap "Ac", a nucleotide "dT") is the residue's abbreviation.
+  if (IBioSubMol* b = BioOf(Mol, Atom))
+    if (auto* r = dynamic_cast<TNonTemplateBioSubMolecule*>(b->GetMolObject())) {
+      const std::u16string cls = TrimStr(Group.SGClass);
+      if (!SameTextNoCase(cls, u"AA")) r->SetResidueClass(cls);
+      const std::u16string label = TrimStr(Group.SGSubscript);
+      if (r->Data().Abbreviation.empty() && !label.empty() && AcidIDOfName(label, 0) == 0 &&
+          !IsAnyAcidLetter(label))
+        r->SetAbbreviation(label);
+    }
   if (Group.HasZYXProperty(kSGPropDescrView)) FDescriptionView = true;
   return true;
 }
