@@ -2796,3 +2796,240 @@ TEST_F(SearchResidueTest, AGroupsAtomsInAnyOrderAnswerAlike) {
   }
   EXPECT_EQ(files, 2 * 26 * 2);
 }
+
+namespace {
+
+// Cys-Gly-Cys as three template atoms on one line (V3000), the Cys template drawn L (its alpha
+// hydrogen hashed, inside the residue) with a leaving hydrogen on its S for a side-chain
+// attachment; SideChain: the two Cys bonded S to S (a disulfide ring).
+std::string CysGlyCysTemplates(bool SideChain) {
+  std::string main = SideChain ? "M  V30 COUNTS 3 3 0 0 0\n" : "M  V30 COUNTS 3 2 0 0 0\n";
+  main += "M  V30 BEGIN ATOM\n";
+  main += SideChain ? "M  V30 1 Cys 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(4 2 Br 3 Cx)\n"
+                    : "M  V30 1 Cys 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(2 2 Br)\n";
+  main += "M  V30 2 Gly 1.5 0 0 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)\n";
+  main += SideChain ? "M  V30 3 Cys 3 0 0 0 CLASS=AA SEQID=3 ATTCHORD=(4 2 Al 1 Cx)\n"
+                    : "M  V30 3 Cys 3 0 0 0 CLASS=AA SEQID=3 ATTCHORD=(2 2 Al)\n";
+  main += "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n";
+  if (SideChain) main += "M  V30 3 1 1 3\n";
+  main += "M  V30 END BOND\n";
+  return "Cys-Gly-Cys\n  -ISIS-  01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
+         "M  V30 BEGIN CTAB\n" + main +
+         "M  V30 END CTAB\n"
+         "M  V30 BEGIN TEMPLATE\n"
+         "M  V30 TEMPLATE 1 AA/Cys/C\n"
+         "M  V30 BEGIN CTAB\n"
+         "M  V30 COUNTS 10 9 4 0 0\n"
+         "M  V30 BEGIN ATOM\n"
+         "M  V30 1 N 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 1.3 2.25 0 0\nM  V30 4 S 2.6 3 0 0\n"
+         "M  V30 5 C 2.6 0 0 0\nM  V30 6 O 2.6 -1.5 0 0\nM  V30 7 O 3.9 0.75 0 0\nM  V30 8 H -1.3 0.75 0 0\n"
+         "M  V30 9 H 0.3 1.6 0 0\nM  V30 10 H 3.9 2.25 0 0\n"
+         "M  V30 END ATOM\n"
+         "M  V30 BEGIN BOND\n"
+         "M  V30 1 1 1 2\nM  V30 2 1 2 3\nM  V30 3 1 3 4\nM  V30 4 1 2 5\nM  V30 5 2 5 6\nM  V30 6 1 5 7\n"
+         "M  V30 7 1 1 8\nM  V30 8 1 2 9 CFG=3\nM  V30 9 1 4 10\n"
+         "M  V30 END BOND\n"
+         "M  V30 BEGIN SGROUP\n"
+         "M  V30 1 SUP 1 ATOMS=(7 1 2 3 4 5 6 9) SAP=(3 1 8 Al) SAP=(3 5 7 Br) SAP=(3 4 10 Cx) CLASS=AA LABEL=Cys\n"
+         "M  V30 2 SUP 2 ATOMS=(1 7) CLASS=LGRP LABEL=OH\nM  V30 3 SUP 3 ATOMS=(1 8) CLASS=LGRP LABEL=H\n"
+         "M  V30 4 SUP 4 ATOMS=(1 10) CLASS=LGRP LABEL=H\n"
+         "M  V30 END SGROUP\n"
+         "M  V30 END CTAB\n"
+         "M  V30 TEMPLATE 2 AA/Gly/G\n"
+         "M  V30 BEGIN CTAB\n"
+         "M  V30 COUNTS 6 5 3 0 0\n"
+         "M  V30 BEGIN ATOM\n"
+         "M  V30 1 N 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 2.6 0 0 0\nM  V30 4 O 2.6 -1.5 0 0\n"
+         "M  V30 5 O 3.9 0.75 0 0\nM  V30 6 H -1.3 0.75 0 0\n"
+         "M  V30 END ATOM\n"
+         "M  V30 BEGIN BOND\n"
+         "M  V30 1 1 1 2\nM  V30 2 1 2 3\nM  V30 3 2 3 4\nM  V30 4 1 3 5\nM  V30 5 1 1 6\n"
+         "M  V30 END BOND\n"
+         "M  V30 BEGIN SGROUP\n"
+         "M  V30 1 SUP 1 ATOMS=(4 1 2 3 4) SAP=(3 1 6 Al) SAP=(3 3 5 Br) CLASS=AA LABEL=Gly\n"
+         "M  V30 2 SUP 2 ATOMS=(1 5) CLASS=LGRP LABEL=OH\nM  V30 3 SUP 3 ATOMS=(1 6) CLASS=LGRP LABEL=H\n"
+         "M  V30 END SGROUP\n"
+         "M  V30 END CTAB\n"
+         "M  V30 END TEMPLATE\n"
+         "M  END\n";
+}
+
+// Text has a line that begins with Head and ends with Tail (a line end of CR LF too).
+bool HasLine(const std::string& Text, const std::string& Head, const std::string& Tail) {
+  std::istringstream lines(Text);
+  for (std::string l; std::getline(lines, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.starts_with(Head) && l.ends_with(Tail)) return true;
+  }
+  return false;
+}
+
+// The distinct points of a written V2000 table's atom lines.
+size_t WrittenPoints(const std::string& Text) {
+  std::set<std::string> points;
+  std::istringstream lines(Text);
+  std::string l;
+  for (int i = 0; i < 3 && std::getline(lines, l); ++i) {
+  }
+  int atoms = 0;
+  if (std::getline(lines, l) && l.size() >= 3) atoms = std::atoi(l.substr(0, 3).c_str());
+  for (int i = 0; i < atoms && std::getline(lines, l); ++i) points.insert(l.substr(0, 20));
+  return points.size();
+}
+
+} // namespace
+
+// A V3000 file of template residues keeps the configuration its template draws, in the key
+// and in every write: Cys-Gly-Cys of the L template, open and closed by a disulfide (RDKit
+// reads the closed L,L peptide, both centres R, as N[C@H]1CSSC[C@@H](C(=O)O)NC(=O)CNC1=O). A
+// leaving group left on the molecule used to keep the template's real coordinates, so that
+// the molecule was read by real coordinates, every residue's atoms at one point: no stereo.
+TEST_F(SearchResidueTest, TemplateResiduesKeepTheirConfigurationInTheKeyAndEveryWrite) {
+  const std::string path = testing::TempDir() + "searchchem_cgc.mol";
+  for (bool ring : {false, true}) {
+    SCOPED_TRACE(ring ? "closed by a disulfide" : "open");
+    std::u16string want = ring ? u"C8H13N3O4S2 CKFHIRPUFUCCQP-WHFBIAKZSA-N" : u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
+#ifdef _WIN32
+    want.resize(want.find(u' '));
+#endif
+    const std::string text = CysGlyCysTemplates(ring);
+    EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+    for (bool written3000 : {false, true}) {
+      SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+      const std::string out = WrittenText(text, written3000);
+      EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+      // V3000 writes the repeated Cys once, as a template.
+      EXPECT_EQ(WrittenWedges(out), written3000 ? 1 : 2) << out;
+      EXPECT_EQ(SearchAnswer(*Chem, path, WrittenText(out, !written3000)), want);
+    }
+  }
+}
+
+// Two V3000 templates of one name (Indigo writes Pro-Pro-Gly with "TEMPLATE 1 AA/Pro" and
+// "TEMPLATE 2 AA/Pro"): the file is refused naming both, in both modes, never read with one
+// in the other's place.
+TEST_F(SearchResidueTest, TwoTemplatesOfOneNameAreRefusedNamingBoth) {
+  const std::string path = testing::TempDir() + "searchchem_twotemplates.mol";
+  std::string text = CysGlyCysTemplates(false);
+  const size_t gly = text.find("TEMPLATE 2 AA/Gly/G");
+  ASSERT_NE(gly, std::string::npos);
+  text.replace(gly, 19, "TEMPLATE 2 AA/Cys/C");
+  const std::u16string answer = SearchAnswer(*Chem, path, text);
+  EXPECT_NE(answer.find(u"refused: Cannot read chemical structure from mol-file " + plat::Utf8ToUtf16(path)),
+            std::u16string::npos)
+      << plat::Utf16ToUtf8(answer);
+  EXPECT_NE(answer.find(u"V3000 templates 1 and 2 are both AA/Cys, which the atoms of that name cannot tell apart"),
+            std::u16string::npos)
+      << plat::Utf16ToUtf8(answer);
+}
+
+// A molecule that is one superatom keeps its coordinates in every write (its V2000 form had
+// every atom at 0,0,0, its wedge kept but meaningless): L-alanine as one residue of class AA,
+// L-lactic acid under one plain abbreviation, each answering as its atoms drawn without the
+// group (the published keys) in V2000 and V3000, written both ways and read back.
+TEST_F(SearchResidueTest, OneSuperatomKeepsItsCoordinatesInEveryWrite) {
+  const std::string path = testing::TempDir() + "searchchem_onesuperatom.mol";
+  struct TCase {
+    const char* Hetero;
+    const char* Label;
+    const char* Class;
+    std::u16string Answer;
+  } cases[] = {{"N", "Ala", "AA", u"C3H7NO2 QNAYBMKLOCPYGJ-REOHCLBHSA-N"},
+               {"O", "Lac", "", u"C3H6O3 JVTAAEKCZFNVCJ-REOHCLBHSA-N"}};
+  for (const TCase& c : cases)
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(std::string(c.Label) + (v3000 ? ", V3000" : ", V2000"));
+      TResidueDrawing d;
+      d.Name = c.Label;
+      d.Atoms = {{0, 0, "C"}, {-1.299, 0.75, c.Hetero}, {1.299, 0.75, "C"}, {1.299, 2.25, "O"}, {2.5981, 0, "O"},
+                 {0, -1.5, "C"}};
+      d.Bonds = {{1, 2}, {1, 3}, {3, 4, 2}, {3, 5}, {1, 6, 1, 6}};
+      d.Residues = {{{1, 2, 3, 4, 5, 6}, c.Label, {}, c.Class}};
+      std::u16string want = c.Answer;
+#ifdef _WIN32
+      want.resize(want.find(u' '));
+#endif
+      const std::string text = v3000 ? d.V3000(true) : d.V2000(true);
+      EXPECT_EQ(SearchAnswer(*Chem, path, d.V2000(false)), want);
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+        if (!written3000) {
+          EXPECT_EQ(WrittenPoints(out), 6u) << out;
+        }
+      }
+    }
+}
+
+// Residue classes and labels are written as read: a cap of class CHEM ("Ac") on glycine, a
+// modified residue of class MODAA, a nucleoside of class DNA ("dT"), each written back in both
+// versions with its class and label (not as residue X of class AA), and no empty
+// "KWLT:modification" data group made up over the glycine; a plain one-atom superatom ("OH")
+// beside residues keeps attachment points on its own atom.
+TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
+  const std::string path = testing::TempDir() + "searchchem_classes.mol";
+  // Ac-Gly-OH: the cap (atoms 1-3), glycine (4-7), its hydroxyl (8) as the superatom "OH".
+  TResidueDrawing acGly;
+  acGly.Name = "Ac-Gly";
+  acGly.Atoms = {{-2.598, 0, "C"}, {-1.299, 0.75, "C"}, {-1.299, 2.25, "O"}, {0, 0, "N"},
+                 {1.299, 0.75, "C"}, {2.598, 0, "C"},    {2.598, -1.5, "O"}, {3.897, 0.75, "O"}};
+  acGly.Bonds = {{1, 2}, {2, 3, 2}, {2, 4}, {4, 5}, {5, 6}, {6, 7, 2}, {6, 8}};
+  for (const char* cls : {"CHEM", "MODAA"})
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(std::string(cls) + (v3000 ? ", V3000" : ", V2000"));
+      acGly.Residues = {{{1, 2, 3}, "Ac", {{2, 4, "Br"}}, cls},
+                        {{4, 5, 6, 7}, "Gly", {{4, 2, "Al"}, {6, 8, "Br"}}},
+                        {{8}, "OH", {{8, 6, "1"}}, ""}};
+      const std::string text = v3000 ? acGly.V3000(true) : acGly.V2000(true);
+      const std::u16string want = SearchAnswer(*Chem, path, acGly.V2000(false));
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want);
+        if (written3000) {
+          EXPECT_NE(out.find("CLASS=" + std::string(cls) + " LABEL=Ac "), std::string::npos) << out;
+          EXPECT_EQ(out.find(" DAT "), std::string::npos) << out;
+        } else {
+          EXPECT_TRUE(HasLine(out, "M  SCL", " " + std::string(cls))) << out;
+          EXPECT_TRUE(HasLine(out, "M  SMT", " Ac")) << out;
+          EXPECT_EQ(out.find(" DAT"), std::string::npos) << out;
+        }
+        EXPECT_EQ(out.find("LABEL=X"), std::string::npos) << out;
+        // The one-atom superatom's point names its own atom, as it is written.
+        if (!written3000) {
+          EXPECT_TRUE(HasLine(out, "M  SAL   3  1", "")) << out;
+          const std::string sal = out.substr(out.find("M  SAL   3  1") + 13, 4);
+          EXPECT_TRUE(HasLine(out, "M  SAP   3  1" + sal, "  1")) << out;
+        }
+      }
+    }
+  // Thymidine as one residue of class DNA.
+  TResidueDrawing dt;
+  dt.Name = "dT";
+  dt.Atoms = {{0, 0, "C"},       {1.299, 0.75, "C"}, {2.598, 0, "C"},    {2.598, -1.5, "N"}, {1.299, -2.25, "C"},
+              {0, -1.5, "N"},    {-1.299, 0.75, "C"}, {3.897, 0.75, "O"}, {1.299, -3.75, "O"}, {-1.299, -2.25, "C"},
+              {-1.299, -3.75, "C"}, {-2.598, -4.5, "C"}, {-3.897, -3.75, "C"}, {-3.464, -2.25, "O"}, {-2.598, -6, "O"},
+              {-5.196, -4.5, "C"}, {-6.495, -3.75, "O"}};
+  dt.Bonds = {{1, 2, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}, {1, 7}, {3, 8, 2}, {5, 9, 2}, {6, 10},
+              {10, 11}, {11, 12}, {12, 13}, {13, 14}, {14, 10}, {12, 15}, {13, 16}, {16, 17}};
+  dt.Residues = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, "dT", {}, "DNA"}};
+  for (bool v3000 : {false, true}) {
+    SCOPED_TRACE(v3000 ? "dT, V3000" : "dT, V2000");
+    const std::string text = v3000 ? dt.V3000(true) : dt.V2000(true);
+    const std::u16string want = SearchAnswer(*Chem, path, dt.V2000(false));
+    EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+    for (bool written3000 : {false, true}) {
+      const std::string out = WrittenText(text, written3000);
+      EXPECT_EQ(SearchAnswer(*Chem, path, out), want);
+      if (written3000) {
+        EXPECT_NE(out.find("CLASS=DNA LABEL=dT "), std::string::npos) << out;
+      } else {
+        EXPECT_TRUE(HasLine(out, "M  SCL", " DNA")) << out;
+        EXPECT_TRUE(HasLine(out, "M  SMT", " dT")) << out;
+      }
+    }
+  }
+}

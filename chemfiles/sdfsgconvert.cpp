@@ -317,7 +317,18 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
         ProxyAtom(leaving)->Num = 0;
       }
     }
+  const int32_t before = Mol->AtomsCount();
   ExtractNonSGAtoms(sub, *Template.MolFile, Atom, *MolP);
+  // A leaving group left on the molecule stands where the residue atom stands, in its kind of
+  // coordinates: the template's real ones beside the molecule's drawing ones would make the
+  // whole molecule read by its real coordinates, every residue's atoms at one point and no
+  // configuration in their wedges.
+  for (int32_t i = before + 1; i <= Mol->AtomsCount(); ++i) {
+    TAtom* c = Mol->AtomPtr(i - 1);
+    c->X = owner->X, c->Y = owner->Y;
+    c->Xr = owner->Xr, c->Yr = owner->Yr, c->Zr = owner->Zr;
+    c->HasRealCoord = owner->HasRealCoord;
+  }
   r->ReNum(false);
   r->CorrectAllNh();
   for (int32_t k = 1; k <= 4; ++k)
