@@ -3033,3 +3033,63 @@ TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
     }
   }
 }
+
+// Every standard group and every residue template drawn as a superatom group in five atom
+// orders (the template's, reversed, RDKit's and Indigo's canonical orders, a shuffle), alone
+// and inside a peptide, a group bonded at each atom that carries a hydrogen, V2000 and V3000
+// (tools/group_orders.py writes them, TBX_GROUP_ORDERS names the folder): each file answers as
+// the same atoms drawn without the groups, as three of the four readers of tools/oracles.py key
+// them (where they do not agree, it is refused), and so do its V2000 and V3000 writes.
+TEST_F(SearchResidueTest, GroupsInEveryOrderAreTheirAtomsOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_GROUP_ORDERS");
+  if (!dir) GTEST_SKIP() << "TBX_GROUP_ORDERS names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  const std::string path = testing::TempDir() + "searchchem_group_orders.mol";
+  int32_t rows = 0, keyed = 0, refused = 0, written = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    ASSERT_NE(c, std::string::npos) << line;
+    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1),
+                      formula = line.substr(b + 1, c - b - 1);
+    SCOPED_TRACE(file + ": " + line.substr(c + 1));
+    ++rows;
+    std::ifstream in(std::string(dir) + "/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::u16string answer = SearchAnswer(*Chem, path, text.str());
+    if (answer.starts_with(u"refused: ")) {
+      EXPECT_TRUE(key.empty()) << plat::Utf16ToUtf8(answer);
+      EXPECT_NE(answer.find(plat::Utf8ToUtf16(path)), std::u16string::npos) << plat::Utf16ToUtf8(answer);
+      ++refused;
+      continue;
+    }
+    const std::string got = plat::Utf16ToUtf8(answer);
+    const size_t space = got.find(' ');
+    EXPECT_FALSE(key.empty()) << "answered where the readers disagree: " << got;
+    EXPECT_EQ(got.substr(space + 1), key);
+    EXPECT_EQ(ElementCounts(got.substr(0, space)), ElementCounts(formula));
+    keyed += got.substr(space + 1) == key;
+    for (bool written3000 : {false, true}) {
+      SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+      std::string out;
+      try {
+        out = WrittenText(text.str(), written3000);
+      } catch (const EFail& e) {
+        ADD_FAILURE() << "not written: " << plat::Utf16ToUtf8(e.Message());
+        continue;
+      }
+      EXPECT_EQ(SearchAnswer(*Chem, path, out), answer) << out;
+      ++written;
+    }
+  }
+  std::printf("group orders: %d files, %d keyed as the readers key them, %d refused by name, %d written "
+              "files read back alike\n",
+              rows, keyed, refused, written);
+  EXPECT_GE(rows, 3000);
+#endif
+}
