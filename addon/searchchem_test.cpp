@@ -2710,7 +2710,7 @@ TResidueDrawing BocGlyAla(const std::vector<int>& Order, int At) {
     double X, Y;
     const char* Symbol;
   };
-  const TLogical boc[7] = {{-5.1962, 0, "C"},   {-3.8971, 0.75, "C"}, {-3.8971, 2.25, "C"},
+  const TLogical boc[7] = {{-5.1962, 0, "C"},     {-3.8971, 0.75, "C"}, {-3.8971, 2.25, "C"},
                            {-3.8971, -0.75, "C"}, {-2.5981, 0, "O"},    {-1.299, 0.75, "C"},
                            {-1.299, 2.25, "O"}};
   TResidueDrawing d = Glycylalanine(0, "Ala");
@@ -2757,8 +2757,8 @@ TResidueDrawing BocGlyAla(const std::vector<int>& Order, int At) {
 // methyl, which no Boc template point is (kept as drawn, the chain's N on the methyl).
 TEST_F(SearchResidueTest, AGroupsAtomsInAnyOrderAnswerAlike) {
   const std::string path = testing::TempDir() + "searchchem_boc_orders.mol";
-  std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0},
-                                          {0, 1, 2, 3, 4, 6, 5}, {5, 6, 4, 1, 0, 2, 3}};
+  std::vector<std::vector<int>> orders = {
+      {0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 6, 5}, {5, 6, 4, 1, 0, 2, 3}};
   for (int r = 1; r < 7; ++r) {
     std::vector<int> o(7);
     for (int k = 0; k < 7; ++k) o[size_t(k)] = (k + r) % 7;
@@ -2779,7 +2779,8 @@ TEST_F(SearchResidueTest, AGroupsAtomsInAnyOrderAnswerAlike) {
     const std::u16string want = SearchAnswer(*Chem, path, plain.V2000(false));
 #ifndef _WIN32
     // The published keys: Boc-Gly-Ala, and the chain's N on a methyl of the cap.
-    EXPECT_EQ(want, at == 5 ? u"C10H18N2O5 FRIISBOVHKVDFX-UHFFFAOYSA-N" : u"C10H18N2O5 AVLVBJNZPLSACZ-UHFFFAOYSA-N");
+    EXPECT_EQ(want, at == 5 ? u"C10H18N2O5 FRIISBOVHKVDFX-UHFFFAOYSA-N"
+                            : u"C10H18N2O5 AVLVBJNZPLSACZ-UHFFFAOYSA-N");
 #endif
     for (const std::vector<int>& o : orders)
       for (bool v3000 : {false, true}) {
@@ -2799,9 +2800,75 @@ TEST_F(SearchResidueTest, AGroupsAtomsInAnyOrderAnswerAlike) {
 
 namespace {
 
-// Cys-Gly-Cys as three template atoms on one line (V3000), the Cys template drawn L (its alpha
+// The end of Cys-Gly-Cys's table and its templates: the Cys template drawn L (its alpha
 // hydrogen hashed, inside the residue) with a leaving hydrogen on its S for a side-chain
-// attachment; SideChain: the two Cys bonded S to S (a disulfide ring).
+// attachment, and glycine.
+constexpr std::string_view kCysGlyTemplates = R"MOL(M  V30 END CTAB
+M  V30 BEGIN TEMPLATE
+M  V30 TEMPLATE 1 AA/Cys/C
+M  V30 BEGIN CTAB
+M  V30 COUNTS 10 9 4 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0 0 0 0
+M  V30 2 C 1.3 0.75 0 0
+M  V30 3 C 1.3 2.25 0 0
+M  V30 4 S 2.6 3 0 0
+M  V30 5 C 2.6 0 0 0
+M  V30 6 O 2.6 -1.5 0 0
+M  V30 7 O 3.9 0.75 0 0
+M  V30 8 H -1.3 0.75 0 0
+M  V30 9 H 0.3 1.6 0 0
+M  V30 10 H 3.9 2.25 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 1 3 4
+M  V30 4 1 2 5
+M  V30 5 2 5 6
+M  V30 6 1 5 7
+M  V30 7 1 1 8
+M  V30 8 1 2 9 CFG=3
+M  V30 9 1 4 10
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(7 1 2 3 4 5 6 9) SAP=(3 1 8 Al) SAP=(3 5 7 Br) SAP=(3 4 10 Cx) -
+M  V30 CLASS=AA LABEL=Cys
+M  V30 2 SUP 2 ATOMS=(1 7) CLASS=LGRP LABEL=OH
+M  V30 3 SUP 3 ATOMS=(1 8) CLASS=LGRP LABEL=H
+M  V30 4 SUP 4 ATOMS=(1 10) CLASS=LGRP LABEL=H
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 TEMPLATE 2 AA/Gly/G
+M  V30 BEGIN CTAB
+M  V30 COUNTS 6 5 3 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0 0 0 0
+M  V30 2 C 1.3 0.75 0 0
+M  V30 3 C 2.6 0 0 0
+M  V30 4 O 2.6 -1.5 0 0
+M  V30 5 O 3.9 0.75 0 0
+M  V30 6 H -1.3 0.75 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 3 5
+M  V30 5 1 1 6
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(4 1 2 3 4) SAP=(3 1 6 Al) SAP=(3 3 5 Br) CLASS=AA LABEL=Gly
+M  V30 2 SUP 2 ATOMS=(1 5) CLASS=LGRP LABEL=OH
+M  V30 3 SUP 3 ATOMS=(1 6) CLASS=LGRP LABEL=H
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 END TEMPLATE
+M  END
+)MOL";
+
+// Cys-Gly-Cys as three template atoms on one line (V3000), of kCysGlyTemplates; SideChain: the
+// two Cys bonded S to S (a disulfide ring).
 std::string CysGlyCysTemplates(bool SideChain) {
   std::string main = SideChain ? "M  V30 COUNTS 3 3 0 0 0\n" : "M  V30 COUNTS 3 2 0 0 0\n";
   main += "M  V30 BEGIN ATOM\n";
@@ -2814,44 +2881,8 @@ std::string CysGlyCysTemplates(bool SideChain) {
   if (SideChain) main += "M  V30 3 1 1 3\n";
   main += "M  V30 END BOND\n";
   return "Cys-Gly-Cys\n  -ISIS-  01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
-         "M  V30 BEGIN CTAB\n" + main +
-         "M  V30 END CTAB\n"
-         "M  V30 BEGIN TEMPLATE\n"
-         "M  V30 TEMPLATE 1 AA/Cys/C\n"
-         "M  V30 BEGIN CTAB\n"
-         "M  V30 COUNTS 10 9 4 0 0\n"
-         "M  V30 BEGIN ATOM\n"
-         "M  V30 1 N 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 1.3 2.25 0 0\nM  V30 4 S 2.6 3 0 0\n"
-         "M  V30 5 C 2.6 0 0 0\nM  V30 6 O 2.6 -1.5 0 0\nM  V30 7 O 3.9 0.75 0 0\nM  V30 8 H -1.3 0.75 0 0\n"
-         "M  V30 9 H 0.3 1.6 0 0\nM  V30 10 H 3.9 2.25 0 0\n"
-         "M  V30 END ATOM\n"
-         "M  V30 BEGIN BOND\n"
-         "M  V30 1 1 1 2\nM  V30 2 1 2 3\nM  V30 3 1 3 4\nM  V30 4 1 2 5\nM  V30 5 2 5 6\nM  V30 6 1 5 7\n"
-         "M  V30 7 1 1 8\nM  V30 8 1 2 9 CFG=3\nM  V30 9 1 4 10\n"
-         "M  V30 END BOND\n"
-         "M  V30 BEGIN SGROUP\n"
-         "M  V30 1 SUP 1 ATOMS=(7 1 2 3 4 5 6 9) SAP=(3 1 8 Al) SAP=(3 5 7 Br) SAP=(3 4 10 Cx) CLASS=AA LABEL=Cys\n"
-         "M  V30 2 SUP 2 ATOMS=(1 7) CLASS=LGRP LABEL=OH\nM  V30 3 SUP 3 ATOMS=(1 8) CLASS=LGRP LABEL=H\n"
-         "M  V30 4 SUP 4 ATOMS=(1 10) CLASS=LGRP LABEL=H\n"
-         "M  V30 END SGROUP\n"
-         "M  V30 END CTAB\n"
-         "M  V30 TEMPLATE 2 AA/Gly/G\n"
-         "M  V30 BEGIN CTAB\n"
-         "M  V30 COUNTS 6 5 3 0 0\n"
-         "M  V30 BEGIN ATOM\n"
-         "M  V30 1 N 0 0 0 0\nM  V30 2 C 1.3 0.75 0 0\nM  V30 3 C 2.6 0 0 0\nM  V30 4 O 2.6 -1.5 0 0\n"
-         "M  V30 5 O 3.9 0.75 0 0\nM  V30 6 H -1.3 0.75 0 0\n"
-         "M  V30 END ATOM\n"
-         "M  V30 BEGIN BOND\n"
-         "M  V30 1 1 1 2\nM  V30 2 1 2 3\nM  V30 3 2 3 4\nM  V30 4 1 3 5\nM  V30 5 1 1 6\n"
-         "M  V30 END BOND\n"
-         "M  V30 BEGIN SGROUP\n"
-         "M  V30 1 SUP 1 ATOMS=(4 1 2 3 4) SAP=(3 1 6 Al) SAP=(3 3 5 Br) CLASS=AA LABEL=Gly\n"
-         "M  V30 2 SUP 2 ATOMS=(1 5) CLASS=LGRP LABEL=OH\nM  V30 3 SUP 3 ATOMS=(1 6) CLASS=LGRP LABEL=H\n"
-         "M  V30 END SGROUP\n"
-         "M  V30 END CTAB\n"
-         "M  V30 END TEMPLATE\n"
-         "M  END\n";
+         "M  V30 BEGIN CTAB\n" +
+         main + std::string(kCysGlyTemplates);
 }
 
 // Text has a line that begins with Head and ends with Tail (a line end of CR LF too).
@@ -2888,7 +2919,8 @@ TEST_F(SearchResidueTest, TemplateResiduesKeepTheirConfigurationInTheKeyAndEvery
   const std::string path = testing::TempDir() + "searchchem_cgc.mol";
   for (bool ring : {false, true}) {
     SCOPED_TRACE(ring ? "closed by a disulfide" : "open");
-    std::u16string want = ring ? u"C8H13N3O4S2 CKFHIRPUFUCCQP-WHFBIAKZSA-N" : u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
+    std::u16string want = ring ? u"C8H13N3O4S2 CKFHIRPUFUCCQP-WHFBIAKZSA-N"
+                               : u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
 #ifdef _WIN32
     want.resize(want.find(u' '));
 #endif
@@ -2915,10 +2947,12 @@ TEST_F(SearchResidueTest, TwoTemplatesOfOneNameAreRefusedNamingBoth) {
   ASSERT_NE(gly, std::string::npos);
   text.replace(gly, 19, "TEMPLATE 2 AA/Cys/C");
   const std::u16string answer = SearchAnswer(*Chem, path, text);
-  EXPECT_NE(answer.find(u"refused: Cannot read chemical structure from mol-file " + plat::Utf8ToUtf16(path)),
+  EXPECT_NE(answer.find(u"refused: Cannot read chemical structure from mol-file " +
+                        plat::Utf8ToUtf16(path)),
             std::u16string::npos)
       << plat::Utf16ToUtf8(answer);
-  EXPECT_NE(answer.find(u"V3000 templates 1 and 2 are both AA/Cys, which the atoms of that name cannot tell apart"),
+  EXPECT_NE(answer.find(u"V3000 templates 1 and 2 are both AA/Cys, which the atoms of that name "
+                        u"cannot tell apart"),
             std::u16string::npos)
       << plat::Utf16ToUtf8(answer);
 }
@@ -2941,8 +2975,8 @@ TEST_F(SearchResidueTest, OneSuperatomKeepsItsCoordinatesInEveryWrite) {
       SCOPED_TRACE(std::string(c.Label) + (v3000 ? ", V3000" : ", V2000"));
       TResidueDrawing d;
       d.Name = c.Label;
-      d.Atoms = {{0, 0, "C"}, {-1.299, 0.75, c.Hetero}, {1.299, 0.75, "C"}, {1.299, 2.25, "O"}, {2.5981, 0, "O"},
-                 {0, -1.5, "C"}};
+      d.Atoms = {{0, 0, "C"},        {-1.299, 0.75, c.Hetero}, {1.299, 0.75, "C"},
+                 {1.299, 2.25, "O"}, {2.5981, 0, "O"},         {0, -1.5, "C"}};
       d.Bonds = {{1, 2}, {1, 3}, {3, 4, 2}, {3, 5}, {1, 6, 1, 6}};
       d.Residues = {{{1, 2, 3, 4, 5, 6}, c.Label, {}, c.Class}};
       std::u16string want = c.Answer;
@@ -2973,8 +3007,8 @@ TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
   // Ac-Gly-OH: the cap (atoms 1-3), glycine (4-7), its hydroxyl (8) as the superatom "OH".
   TResidueDrawing acGly;
   acGly.Name = "Ac-Gly";
-  acGly.Atoms = {{-2.598, 0, "C"}, {-1.299, 0.75, "C"}, {-1.299, 2.25, "O"}, {0, 0, "N"},
-                 {1.299, 0.75, "C"}, {2.598, 0, "C"},    {2.598, -1.5, "O"}, {3.897, 0.75, "O"}};
+  acGly.Atoms = {{-2.598, 0, "C"},   {-1.299, 0.75, "C"}, {-1.299, 2.25, "O"}, {0, 0, "N"},
+                 {1.299, 0.75, "C"}, {2.598, 0, "C"},     {2.598, -1.5, "O"},  {3.897, 0.75, "O"}};
   acGly.Bonds = {{1, 2}, {2, 3, 2}, {2, 4}, {4, 5}, {5, 6}, {6, 7, 2}, {6, 8}};
   for (const char* cls : {"CHEM", "MODAA"})
     for (bool v3000 : {false, true}) {
@@ -3009,12 +3043,14 @@ TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
   // Thymidine as one residue of class DNA.
   TResidueDrawing dt;
   dt.Name = "dT";
-  dt.Atoms = {{0, 0, "C"},       {1.299, 0.75, "C"}, {2.598, 0, "C"},    {2.598, -1.5, "N"}, {1.299, -2.25, "C"},
-              {0, -1.5, "N"},    {-1.299, 0.75, "C"}, {3.897, 0.75, "O"}, {1.299, -3.75, "O"}, {-1.299, -2.25, "C"},
-              {-1.299, -3.75, "C"}, {-2.598, -4.5, "C"}, {-3.897, -3.75, "C"}, {-3.464, -2.25, "O"}, {-2.598, -6, "O"},
-              {-5.196, -4.5, "C"}, {-6.495, -3.75, "O"}};
-  dt.Bonds = {{1, 2, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}, {1, 7}, {3, 8, 2}, {5, 9, 2}, {6, 10},
-              {10, 11}, {11, 12}, {12, 13}, {13, 14}, {14, 10}, {12, 15}, {13, 16}, {16, 17}};
+  dt.Atoms = {{0, 0, "C"},          {1.299, 0.75, "C"},   {2.598, 0, "C"},      {2.598, -1.5, "N"},
+              {1.299, -2.25, "C"},  {0, -1.5, "N"},       {-1.299, 0.75, "C"},  {3.897, 0.75, "O"},
+              {1.299, -3.75, "O"},  {-1.299, -2.25, "C"}, {-1.299, -3.75, "C"}, {-2.598, -4.5, "C"},
+              {-3.897, -3.75, "C"}, {-3.464, -2.25, "O"}, {-2.598, -6, "O"},    {-5.196, -4.5, "C"},
+              {-6.495, -3.75, "O"}};
+  dt.Bonds = {{1, 2, 2}, {2, 3},    {3, 4},    {4, 5},   {5, 6},   {6, 1},
+              {1, 7},    {3, 8, 2}, {5, 9, 2}, {6, 10},  {10, 11}, {11, 12},
+              {12, 13},  {13, 14},  {14, 10},  {12, 15}, {13, 16}, {16, 17}};
   dt.Residues = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, "dT", {}, "DNA"}};
   for (bool v3000 : {false, true}) {
     SCOPED_TRACE(v3000 ? "dT, V3000" : "dT, V2000");
@@ -3064,7 +3100,8 @@ TEST_F(SearchResidueTest, GroupsInEveryOrderAreTheirAtomsOrRefused) {
     const std::u16string answer = SearchAnswer(*Chem, path, text.str());
     if (answer.starts_with(u"refused: ")) {
       EXPECT_TRUE(key.empty()) << plat::Utf16ToUtf8(answer);
-      EXPECT_NE(answer.find(plat::Utf8ToUtf16(path)), std::u16string::npos) << plat::Utf16ToUtf8(answer);
+      EXPECT_NE(answer.find(plat::Utf8ToUtf16(path)), std::u16string::npos)
+          << plat::Utf16ToUtf8(answer);
       ++refused;
       continue;
     }
@@ -3087,9 +3124,10 @@ TEST_F(SearchResidueTest, GroupsInEveryOrderAreTheirAtomsOrRefused) {
       ++written;
     }
   }
-  std::printf("group orders: %d files, %d keyed as the readers key them, %d refused by name, %d written "
-              "files read back alike\n",
-              rows, keyed, refused, written);
+  std::printf(
+      "group orders: %d files, %d keyed as the readers key them, %d refused by name, %d written "
+      "files read back alike\n",
+      rows, keyed, refused, written);
   EXPECT_GE(rows, 3000);
 #endif
 }

@@ -393,7 +393,8 @@ TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
                                        [AtomCount](int32_t A) { return A < 1 || A > AtomCount; }),
                         d->SPAtomList.end());
     if (d->AttachPoints) {
-      std::erase_if(*d->AttachPoints, [&](const TSDF3000AttachOrder& P) { return !d->ContainsAtom(P.Atom1); });
+      std::erase_if(*d->AttachPoints,
+                    [&](const TSDF3000AttachOrder& P) { return !d->ContainsAtom(P.Atom1); });
       for (TSDF3000AttachOrder& p : *d->AttachPoints)
         if (p.Atom2 < 1 || p.Atom2 > AtomCount) p.Atom2 = 0;
     }

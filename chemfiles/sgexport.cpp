@@ -86,7 +86,8 @@ void TCTSGExporter::MakeResidueSGroup(TAbstractAtom Atom) {
   // A residue keeps the class and the label it was read with: a nucleotide of class DNA, a
   // cap of class CHEM, a label that names no residue (its caption would be X).
   if (const auto* nt = dynamic_cast<const TNonTemplateBioSubMolecule*>(r->GetMolObject())) {
-    if (!nt->Data().ResidueClass.empty() && !Cls(*P).IsBsqGroup(Atom)) g.SGClass = nt->Data().ResidueClass;
+    if (!nt->Data().ResidueClass.empty() && !Cls(*P).IsBsqGroup(Atom))
+      g.SGClass = nt->Data().ResidueClass;
     if (!nt->Data().Abbreviation.empty() && AcidNameByView(r->GetAcidID(), 2, false).empty())
       g.SGSubscript = nt->Data().Abbreviation;
   }

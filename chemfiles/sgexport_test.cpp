@@ -138,7 +138,8 @@ TEST_F(SGExport, ResidueCarryingAMethylIsDescribedOnlyWithSomethingToSay) {
     m->SetBond(last, end, AtomSubMol(last)->GetDefAttachAtomNum(2), 0, 1, true);
     std::unique_ptr<ISGroupExport> e = MakeSGroupExport(*m, 1, -1);
     auto& x = static_cast<TCTSGExporter&>(*e);
-    for (TSDFSGroup* g : *x.SGroups) EXPECT_NE(g->SGType, u"DAT") << plat::Utf16ToUtf8(g->SGFieldDescription);
+    for (TSDFSGroup* g : *x.SGroups)
+      EXPECT_NE(g->SGType, u"DAT") << plat::Utf16ToUtf8(g->SGFieldDescription);
   }
 }
 

@@ -97,8 +97,8 @@ TEST(Templates3000, TwoTemplatesOfOneNameAreRefusedNamingBoth) {
                        "M  V30 1 C 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
   const char* other = "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
                       "M  V30 1 N 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
-  auto t = TableOf(std::string(nested) + "M  V30 BEGIN TEMPLATE\nM  V30 TEMPLATE 1 AA/Pro/P\n" + nested +
-                   "M  V30 TEMPLATE 2 AA/Pro/P\n" + other + "M  V30 END TEMPLATE\n");
+  auto t = TableOf(std::string(nested) + "M  V30 BEGIN TEMPLATE\nM  V30 TEMPLATE 1 AA/Pro/P\n" +
+                   nested + "M  V30 TEMPLATE 2 AA/Pro/P\n" + other + "M  V30 END TEMPLATE\n");
   try {
     TCTab3000::Create(*t, false);
     ADD_FAILURE() << "read";

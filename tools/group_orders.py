@@ -2,7 +2,8 @@
 
 Every standard protecting group and linker and every residue template (L and D), as
 `molrewrite --templates` gives them, is drawn as a superatom group: alone (a group on a cap of
-the element its point allows, a residue as its free amino acid) and inside a peptide (a group
+the element its point allows, a residue as its free amino acid, the hydroxyl outside the group
+or inside: a molecule that is one superatom) and inside a peptide (a group
 on glycine's N, serine's O or cysteine's S of a small peptide whose residues are superatoms; a
 residue between two glycines), a group with its attachment on each atom that carries a
 hydrogen (its own point or another, which no template has: read as drawn), each in five atom
@@ -29,7 +30,7 @@ import oracles
 
 RDLogger.DisableLog("rdApp.*")
 ORDERS = ("template", "reversed", "rdkit", "indigo", "shuffled")
-# The fewest rows the table must hold (it holds some 5,000).
+# The fewest rows the table must hold (it holds 4,680).
 FLOOR = 3000
 SYMBOL = {7: "N", 8: "O", 16: "S"}
 
@@ -252,7 +253,8 @@ def group_cases(t):
 
 
 def residue_cases(t):
-    """The drawings of residue template t: alone (its free amino acid) and as Gly-X-Gly."""
+    """The drawings of residue template t: alone (its free amino acid, also as one superatom) and
+    as Gly-X-Gly."""
     n = len(t["atoms"])
     al, br = t["attach"][0] - 1, t["attach"][1] - 1
     side = [(a - 1, lab) for a, lab in zip(t["attach"][2:], ("Cx", "Dx")) if a > 0]
@@ -263,6 +265,11 @@ def residue_cases(t):
                      [(al, None, "Al"), (br, oh, "Br")] + [(a, None, lab) for a, lab in side]))
     place(d, range(n))
     yield "%s alone" % t["label"], d
+    # The free amino acid as one superatom: nothing outside it.
+    whole = Drawing()
+    whole.atoms, whole.bonds = [list(a) for a in d.atoms], list(d.bonds)
+    whole.groups = [(list(range(n + 1)), t["label"], "AA", [])]
+    yield "%s as one superatom" % t["label"], whole
     d = template_drawing(t)
     g1 = residue(d, GLY, "Gly")
     g2 = residue(d, GLY, "Gly")

@@ -4,10 +4,10 @@
 
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/interop_fixtures.h"
-#include "chemfiles/roundtrip_fixtures.h"
-#include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/molfiletext.h"
+#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/textfile.h"
 #include "core/memstreams.h"
 #include "molecule/bioseqgroups.h"
@@ -236,8 +236,8 @@ std::string JsonText(const std::u16string& S) {
 }
 
 // One template as a JSON line (TemplateTableText).
-std::string TemplateLine(const char* Kind, const std::u16string& Label, const TBioAtomSubMoleculeTemplate& T,
-                         const TTemplateBsqGroupInfo* Group) {
+std::string TemplateLine(const char* Kind, const std::u16string& Label,
+                         const TBioAtomSubMoleculeTemplate& T, const TTemplateBsqGroupInfo* Group) {
   const TMolecule& m = *T.SubMolecule;
   double sum = 0;
   int32_t bonds = 0;
@@ -250,7 +250,8 @@ std::string TemplateLine(const char* Kind, const std::u16string& Label, const TB
       }
   // Bonds of 1.5 units; the drawing's y runs down.
   const double k = bonds && sum > 0 ? 1.5 * bonds / sum : 1;
-  std::string r = std::string("{\"kind\": \"") + Kind + "\", \"label\": " + JsonText(Label) + ", \"atoms\": [";
+  std::string r =
+      std::string("{\"kind\": \"") + Kind + "\", \"label\": " + JsonText(Label) + ", \"atoms\": [";
   char buf[96];
   for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
     const TAtom* a = m.AtomPtr(i - 1);
@@ -267,13 +268,23 @@ std::string TemplateLine(const char* Kind, const std::u16string& Label, const TB
       // Stereo kinds 1 and 2 point from this atom, 3 and 4 from the other; odd ones hashed.
       int32_t from = i, to = e.N, stereo = 0;
       switch (BondStereoKind(e.Conn)) {
-        case 1: stereo = 6; break;
-        case 2: stereo = 1; break;
-        case 3: std::swap(from, to), stereo = 6; break;
-        case 4: std::swap(from, to), stereo = 1; break;
-        default: break;
+      case 1:
+        stereo = 6;
+        break;
+      case 2:
+        stereo = 1;
+        break;
+      case 3:
+        std::swap(from, to), stereo = 6;
+        break;
+      case 4:
+        std::swap(from, to), stereo = 1;
+        break;
+      default:
+        break;
       }
-      std::snprintf(buf, sizeof buf, "%s[%d, %d, %d, %d]", first ? "" : ", ", from, to, order, stereo);
+      std::snprintf(buf, sizeof buf, "%s[%d, %d, %d, %d]", first ? "" : ", ", from, to, order,
+                    stereo);
       r += buf;
       first = false;
     }

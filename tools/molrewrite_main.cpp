@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   const bool generated = argc == 3 && std::string(argv[1]) == "--generated";
   const bool templates = argc == 2 && std::string(argv[1]) == "--templates";
   if (argc != 2 && !generated) {
-    std::fprintf(stderr, "usage: molrewrite OUTDIR | molrewrite --generated DIR | molrewrite --templates\n");
+    std::fprintf(
+        stderr, "usage: molrewrite OUTDIR | molrewrite --generated DIR | molrewrite --templates\n");
     return 2;
   }
   const std::string dir = std::string(argv[argc - 1]) + "/";
