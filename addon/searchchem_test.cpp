@@ -2998,7 +2998,7 @@ TEST_F(SearchResidueTest, OneSuperatomKeepsItsCoordinatesInEveryWrite) {
 }
 
 // Residue classes and labels are written as read: a cap of class CHEM ("Ac") on glycine, a
-// modified residue of class MODAA, a nucleoside of class DNA ("dT"), each written back in both
+// modified residue of class MODAA, a nucleoside of class DNA ("dT", "T"), each written back in both
 // versions with its class and label (not as residue X of class AA), and no empty
 // "KWLT:modification" data group made up over the glycine; a plain one-atom superatom ("OH")
 // beside residues keeps attachment points on its own atom.
@@ -3051,23 +3051,25 @@ TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
   dt.Bonds = {{1, 2, 2}, {2, 3},    {3, 4},    {4, 5},   {5, 6},   {6, 1},
               {1, 7},    {3, 8, 2}, {5, 9, 2}, {6, 10},  {10, 11}, {11, 12},
               {12, 13},  {13, 14},  {14, 10},  {12, 15}, {13, 16}, {16, 17}};
-  dt.Residues = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, "dT", {}, "DNA"}};
-  for (bool v3000 : {false, true}) {
-    SCOPED_TRACE(v3000 ? "dT, V3000" : "dT, V2000");
-    const std::string text = v3000 ? dt.V3000(true) : dt.V2000(true);
-    const std::u16string want = SearchAnswer(*Chem, path, dt.V2000(false));
-    EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
-    for (bool written3000 : {false, true}) {
-      const std::string out = WrittenText(text, written3000);
-      EXPECT_EQ(SearchAnswer(*Chem, path, out), want);
-      if (written3000) {
-        EXPECT_NE(out.find("CLASS=DNA LABEL=dT "), std::string::npos) << out;
-      } else {
-        EXPECT_TRUE(HasLine(out, "M  SCL", " DNA")) << out;
-        EXPECT_TRUE(HasLine(out, "M  SMT", " dT")) << out;
+  // "T" names threonine among amino acids; of class DNA it is thymidine's label all the same.
+  for (const char* label : {"dT", "T"})
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(std::string(label) + (v3000 ? ", V3000" : ", V2000"));
+      dt.Residues = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, label, {}, "DNA"}};
+      const std::string text = v3000 ? dt.V3000(true) : dt.V2000(true);
+      const std::u16string want = SearchAnswer(*Chem, path, dt.V2000(false));
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want);
+        if (written3000) {
+          EXPECT_NE(out.find("CLASS=DNA LABEL=" + std::string(label) + " "), std::string::npos) << out;
+        } else {
+          EXPECT_TRUE(HasLine(out, "M  SCL", " DNA")) << out;
+          EXPECT_TRUE(HasLine(out, "M  SMT", " " + std::string(label))) << out;
+        }
       }
     }
-  }
 }
 
 // Every standard group and every residue template drawn as a superatom group in five atom

@@ -138,15 +138,17 @@ bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, con
   } else {
     MakeNonTemplateSubMol(Atom, Group);
   }
-  // The class and the label as read, which the writers give back: a label that names no
-  // residue (a cap "Ac", a nucleotide "dT") is the residue's abbreviation.
+  // The class and the label as read, which the writers give back: the label of a residue of
+  // another class than AA (a nucleotide "C" is no cysteine), and one that names no residue (a
+  // cap "Ac"), is the residue's abbreviation.
   if (IBioSubMol* b = BioOf(Mol, Atom))
     if (auto* r = dynamic_cast<TNonTemplateBioSubMolecule*>(b->GetMolObject())) {
       const std::u16string cls = TrimStr(Group.SGClass);
-      if (!SameTextNoCase(cls, u"AA")) r->SetResidueClass(cls);
+      const bool ownClass = !cls.empty() && !SameTextNoCase(cls, u"AA");
+      if (ownClass) r->SetResidueClass(cls);
       const std::u16string label = TrimStr(Group.SGSubscript);
-      if (r->Data().Abbreviation.empty() && !label.empty() && AcidIDOfName(label, 0) == 0 &&
-          !IsAnyAcidLetter(label))
+      if (r->Data().Abbreviation.empty() && !label.empty() &&
+          (ownClass || (AcidIDOfName(label, 0) == 0 && !IsAnyAcidLetter(label))))
         r->SetAbbreviation(label);
     }
   if (Group.HasZYXProperty(kSGPropDescrView)) FDescriptionView = true;

@@ -1,6 +1,8 @@
 #include "tools/molrewrite.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/interop_fixtures.h"
