@@ -2868,13 +2868,15 @@ M  END
 )MOL";
 
 // Cys-Gly-Cys as three template atoms on one line (V3000), of kCysGlyTemplates; SideChain: the
-// two Cys bonded S to S (a disulfide ring).
-std::string CysGlyCysTemplates(bool SideChain) {
+// two Cys bonded S to S (a disulfide ring); Real: the glycine off the plane (a molecule of real
+// coordinates, into which the templates are drawn out at their atoms).
+std::string CysGlyCysTemplates(bool SideChain, bool Real = false) {
   std::string main = SideChain ? "M  V30 COUNTS 3 3 0 0 0\n" : "M  V30 COUNTS 3 2 0 0 0\n";
   main += "M  V30 BEGIN ATOM\n";
   main += SideChain ? "M  V30 1 Cys 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(4 2 Br 3 Cx)\n"
                     : "M  V30 1 Cys 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(2 2 Br)\n";
-  main += "M  V30 2 Gly 1.5 0 0 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)\n";
+  main += Real ? "M  V30 2 Gly 1.5 0 0.5 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)\n"
+               : "M  V30 2 Gly 1.5 0 0 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)\n";
   main += SideChain ? "M  V30 3 Cys 3 0 0 0 CLASS=AA SEQID=3 ATTCHORD=(4 2 Al 1 Cx)\n"
                     : "M  V30 3 Cys 3 0 0 0 CLASS=AA SEQID=3 ATTCHORD=(2 2 Al)\n";
   main += "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n";
@@ -2917,24 +2919,26 @@ size_t WrittenPoints(const std::string& Text) {
 // the molecule was read by real coordinates, every residue's atoms at one point: no stereo.
 TEST_F(SearchResidueTest, TemplateResiduesKeepTheirConfigurationInTheKeyAndEveryWrite) {
   const std::string path = testing::TempDir() + "searchchem_cgc.mol";
-  for (bool ring : {false, true}) {
-    SCOPED_TRACE(ring ? "closed by a disulfide" : "open");
-    std::u16string want = ring ? u"C8H13N3O4S2 CKFHIRPUFUCCQP-WHFBIAKZSA-N"
-                               : u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
+  for (bool ring : {false, true})
+    for (bool real : {false, true}) {
+      SCOPED_TRACE(std::string(ring ? "closed by a disulfide" : "open") +
+                   (real ? ", real coordinates" : ""));
+      std::u16string want = ring ? u"C8H13N3O4S2 CKFHIRPUFUCCQP-WHFBIAKZSA-N"
+                                 : u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
 #ifdef _WIN32
-    want.resize(want.find(u' '));
+      want.resize(want.find(u' '));
 #endif
-    const std::string text = CysGlyCysTemplates(ring);
-    EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
-    for (bool written3000 : {false, true}) {
-      SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
-      const std::string out = WrittenText(text, written3000);
-      EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
-      // V3000 writes the repeated Cys once, as a template.
-      EXPECT_EQ(WrittenWedges(out), written3000 ? 1 : 2) << out;
-      EXPECT_EQ(SearchAnswer(*Chem, path, WrittenText(out, !written3000)), want);
+      const std::string text = CysGlyCysTemplates(ring, real);
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+        // V3000 writes the repeated Cys once, as a template.
+        EXPECT_EQ(WrittenWedges(out), written3000 ? 1 : 2) << out;
+        EXPECT_EQ(SearchAnswer(*Chem, path, WrittenText(out, !written3000)), want);
+      }
     }
-  }
 }
 
 // Two V3000 templates of one name (Indigo writes Pro-Pro-Gly with "TEMPLATE 1 AA/Pro" and
@@ -3055,7 +3059,8 @@ TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
   for (const char* label : {"dT", "T"})
     for (bool v3000 : {false, true}) {
       SCOPED_TRACE(std::string(label) + (v3000 ? ", V3000" : ", V2000"));
-      dt.Residues = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, label, {}, "DNA"}};
+      dt.Residues = {
+          {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, label, {}, "DNA"}};
       const std::string text = v3000 ? dt.V3000(true) : dt.V2000(true);
       const std::u16string want = SearchAnswer(*Chem, path, dt.V2000(false));
       EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
@@ -3063,7 +3068,8 @@ TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
         const std::string out = WrittenText(text, written3000);
         EXPECT_EQ(SearchAnswer(*Chem, path, out), want);
         if (written3000) {
-          EXPECT_NE(out.find("CLASS=DNA LABEL=" + std::string(label) + " "), std::string::npos) << out;
+          EXPECT_NE(out.find("CLASS=DNA LABEL=" + std::string(label) + " "), std::string::npos)
+              << out;
         } else {
           EXPECT_TRUE(HasLine(out, "M  SCL", " DNA")) << out;
           EXPECT_TRUE(HasLine(out, "M  SMT", " " + std::string(label))) << out;
