@@ -3139,3 +3139,35 @@ TEST_F(SearchResidueTest, GroupsInEveryOrderAreTheirAtomsOrRefused) {
   EXPECT_GE(rows, 3000);
 #endif
 }
+
+// A residue whose atoms are its template's but which is bonded at an atom that is none of the
+// template's attachment points (alanine bonded at its methyl) stays as drawn: as the shared
+// template, a V3000 write of it as a template atom named no point for that bond and lost it
+// (C7H15N2O3 for C7H14N2O3).
+TEST_F(SearchResidueTest, AResidueBondedAtNoAttachmentPointStaysAsDrawn) {
+  const std::string path = testing::TempDir() + "searchchem_nopoint.mol";
+  TResidueDrawing d;
+  d.Name = "Ala-Ala";
+  d.Atoms = {{0, 0, "N"},        {1.299, 0.75, "C"}, {1.299, 2.25, "C"}, {2.598, 0, "C"},
+             {2.598, -1.5, "O"}, {0, 3, "C"},        {3.897, 0.75, "N"}, {5.196, 0, "C"},
+             {5.196, -1.5, "C"}, {6.495, 0.75, "C"}, {6.495, 2.25, "O"}, {7.794, 0, "O"}};
+  d.Bonds = {{1, 2}, {2, 3}, {2, 4},  {4, 5, 2},   {3, 6},  {4, 7},
+             {7, 8}, {8, 9}, {8, 10}, {10, 11, 2}, {10, 12}};
+  d.Residues = {{{1, 2, 3, 4, 5}, "Ala", {{1, 0, "Al"}, {4, 7, "Br"}, {3, 6, "Cx"}}},
+                {{7, 8, 9, 10, 11}, "Ala", {{7, 4, "Al"}, {10, 12, "Br"}}}};
+  std::u16string want = u"C7H14N2O3 CXIYNQMIFYYQJC-UHFFFAOYSA-N";
+#ifdef _WIN32
+  want.resize(want.find(u' '));
+#endif
+  EXPECT_EQ(SearchAnswer(*Chem, path, d.V2000(false)), want);
+  for (bool v3000 : {false, true}) {
+    SCOPED_TRACE(v3000 ? "V3000" : "V2000");
+    const std::string text = v3000 ? d.V3000(true) : d.V2000(true);
+    EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+    for (bool written3000 : {false, true}) {
+      SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+      const std::string out = WrittenText(text, written3000);
+      EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+    }
+  }
+}
