@@ -3151,11 +3151,13 @@ TEST_F(SearchResidueTest, AResidueBondedAtNoAttachmentPointStaysAsDrawn) {
   d.Atoms = {{0, 0, "N"},        {1.299, 0.75, "C"}, {1.299, 2.25, "C"}, {2.598, 0, "C"},
              {2.598, -1.5, "O"}, {0, 3, "C"},        {3.897, 0.75, "N"}, {5.196, 0, "C"},
              {5.196, -1.5, "C"}, {6.495, 0.75, "C"}, {6.495, 2.25, "O"}, {7.794, 0, "O"}};
-  d.Bonds = {{1, 2}, {2, 3}, {2, 4},  {4, 5, 2},   {3, 6},  {4, 7},
-             {7, 8}, {8, 9}, {8, 10}, {10, 11, 2}, {10, 12}};
+  // Both residues L, as their templates draw them (a residue drawn without a wedge keeps none
+  // and takes no template anyway).
+  d.Bonds = {{1, 2}, {2, 3, 1, 1}, {2, 4},  {4, 5, 2},   {3, 6},  {4, 7},
+             {7, 8}, {8, 9, 1, 6}, {8, 10}, {10, 11, 2}, {10, 12}};
   d.Residues = {{{1, 2, 3, 4, 5}, "Ala", {{1, 0, "Al"}, {4, 7, "Br"}, {3, 6, "Cx"}}},
                 {{7, 8, 9, 10, 11}, "Ala", {{7, 4, "Al"}, {10, 12, "Br"}}}};
-  std::u16string want = u"C7H14N2O3 CXIYNQMIFYYQJC-UHFFFAOYSA-N";
+  std::u16string want = u"C7H14N2O3 CXIYNQMIFYYQJC-WHFBIAKZSA-N";
 #ifdef _WIN32
   want.resize(want.find(u' '));
 #endif
