@@ -3128,8 +3128,9 @@ TEST_F(SearchResidueTest, GroupsInEveryOrderAreTheirAtomsOrRefused) {
         ADD_FAILURE() << "not written: " << plat::Utf16ToUtf8(e.Message());
         continue;
       }
-      EXPECT_EQ(SearchAnswer(*Chem, path, out), answer) << out;
-      ++written;
+      const std::u16string back = SearchAnswer(*Chem, path, out);
+      EXPECT_EQ(back, answer) << out;
+      written += back == answer;
     }
   }
   std::printf(

@@ -2,11 +2,11 @@
 
 Every standard protecting group and linker and every residue template (L and D), as
 `molrewrite --templates` gives them, is drawn as a superatom group: alone (a group on a cap of
-the element its point allows, a residue as its free amino acid, the hydroxyl outside the group
-or inside: a molecule that is one superatom) and inside a peptide (a group
-on glycine's N, serine's O or cysteine's S of a small peptide whose residues are superatoms; a
-residue between two glycines), a group with its attachment on each atom that carries a
-hydrogen (its own point or another, which no template has: read as drawn), each in five atom
+each element its point allows, a residue as its free amino acid, the hydroxyl outside the
+group or inside: a molecule that is one superatom) and inside a peptide (a group on glycine's
+N, serine's O or cysteine's S of a small peptide whose residues are superatoms; a residue
+between two glycines), a group with its attachment on each atom that carries a hydrogen (its
+own point or another, which no template has: read as drawn), each in five atom
 orders (the template's, reversed, the order of RDKit's canonical SMILES, the order of Indigo's,
 and a shuffle of a fixed seed), V2000 and V3000. The same atoms drawn without the groups are
 read by the four readers of tools/oracles.py; a row's answer is the key and formula that at
@@ -30,7 +30,7 @@ import oracles
 
 RDLogger.DisableLog("rdApp.*")
 ORDERS = ("template", "reversed", "rdkit", "indigo", "shuffled")
-# The fewest rows the table must hold (it holds 4,680).
+# The fewest rows the table must hold (it holds 5,200).
 FLOOR = 3000
 SYMBOL = {7: "N", 8: "O", 16: "S"}
 
@@ -197,59 +197,64 @@ SIDE = {8: (["N", "C", "C", "O", "C", "O"], [(0, 1, 1), (1, 2, 1), (2, 3, 1), (1
 
 
 def group_cases(t):
-    """The drawings of group t: (what, drawing, the group's atoms)."""
+    """The drawings of group t: (what, drawing): its first point on each atom that carries a
+    hydrogen (its own point among them) and on each element that point allows, alone and in a
+    peptide; the other points of a linker on their own atoms, each on the first element it
+    allows."""
     points = [a - 1 for a in t["attach"] if a > 0]
     allowed = t["allowed"]
     n = len(t["atoms"])
-    for at in hydrogen_atoms(t) + [p for p in points if p not in hydrogen_atoms(t)]:
+    holders = hydrogen_atoms(t)
+    for at in holders + [p for p in points if p not in holders]:
         if at in points[1:]:
             continue
         ends = [at] + points[1:]
         own = "its point" if at == points[0] else "atom %d" % (at + 1)
-        # Alone: each point on a cap of the element it allows.
-        d = template_drawing(t)
-        caps = [d.add(SYMBOL[allowed[k][0]]) for k in range(len(ends))]
-        for e, c in zip(ends, caps):
-            d.bond(e, c)
-        d.groups.append((list(range(n)), t["label"], "",
-                         [(e, c, str(k + 1)) for k, (e, c) in enumerate(zip(ends, caps))]))
-        place(d, range(n))
-        yield "%s alone, bonded at %s" % (t["label"], own), d
-        # Inside a peptide: the first point on glycine's N of Gly-Ala (N), or on the side chain
-        # of Ser-Gly (O) or Cys-Gly (S); the residues are superatoms too.
-        d = template_drawing(t)
-        caps = [d.add(SYMBOL[allowed[k][0]]) for k in range(1, len(ends))]
-        for e, c in zip(ends[1:], caps):
-            d.bond(e, c)
-        element = allowed[0][0]
-        if element == 7:
-            gly = residue(d, GLY, "Gly")
-            ala = residue(d, ALA, "Ala")
-            oh = d.add("O")
-            d.bond(at, gly[0])
-            d.bond(gly[2], ala[0])
-            d.bond(ala[3], oh)
-            d.groups.append((gly, "Gly", "AA", [(gly[0], at, "Al"), (gly[2], ala[0], "Br")]))
-            d.groups.append((ala, "Ala", "AA", [(ala[0], gly[2], "Al"), (ala[3], oh, "Br")]))
-            where = "on Gly-Ala"
-        else:
-            symbols, bonds, name = SIDE[element]
-            side = residue(d, (symbols, bonds), name)
-            gly = residue(d, GLY, "Gly")
-            oh = d.add("O")
-            d.bond(side[3], at)
-            d.bond(side[4], gly[0])
-            d.bond(gly[2], oh)
-            d.groups.append((side, name, "AA", [(side[0], None, "Al"), (side[4], gly[0], "Br"),
-                                                (side[3], at, "Cx")]))
-            d.groups.append((gly, "Gly", "AA", [(gly[0], side[4], "Al"), (gly[2], oh, "Br")]))
-            where = "on the side chain of %s-Gly" % name
-        # The group's own points: the first to the peptide, the others to their caps.
-        first_outer = gly[0] if element == 7 else side[3]
-        grp_points = [(ends[0], first_outer, "1")] + [(e, c, str(k + 2)) for k, (e, c) in enumerate(zip(ends[1:], caps))]
-        d.groups.insert(0, (list(range(n)), t["label"], "", grp_points))
-        place(d, range(n))
-        yield "%s %s, bonded at %s" % (t["label"], where, own), d
+        for element in allowed[0]:
+            on = "%s, bonded at %s to %s" % (t["label"], own, SYMBOL[element])
+            # Alone: each point on a cap of the element.
+            d = template_drawing(t)
+            caps = [d.add(SYMBOL[element])] + [d.add(SYMBOL[allowed[k][0]]) for k in range(1, len(ends))]
+            for e, c in zip(ends, caps):
+                d.bond(e, c)
+            d.groups.append((list(range(n)), t["label"], "",
+                             [(e, c, str(k + 1)) for k, (e, c) in enumerate(zip(ends, caps))]))
+            place(d, range(n))
+            yield "%s alone" % on, d
+            # Inside a peptide: the first point on glycine's N of Gly-Ala (N), or on the side
+            # chain of Ser-Gly (O) or Cys-Gly (S); the residues are superatoms too.
+            d = template_drawing(t)
+            caps = [d.add(SYMBOL[allowed[k][0]]) for k in range(1, len(ends))]
+            for e, c in zip(ends[1:], caps):
+                d.bond(e, c)
+            if element == 7:
+                gly = residue(d, GLY, "Gly")
+                ala = residue(d, ALA, "Ala")
+                oh = d.add("O")
+                d.bond(at, gly[0])
+                d.bond(gly[2], ala[0])
+                d.bond(ala[3], oh)
+                d.groups.append((gly, "Gly", "AA", [(gly[0], at, "Al"), (gly[2], ala[0], "Br")]))
+                d.groups.append((ala, "Ala", "AA", [(ala[0], gly[2], "Al"), (ala[3], oh, "Br")]))
+                where, first_outer = "on Gly-Ala", gly[0]
+            else:
+                symbols, bonds, name = SIDE[element]
+                side = residue(d, (symbols, bonds), name)
+                gly = residue(d, GLY, "Gly")
+                oh = d.add("O")
+                d.bond(side[3], at)
+                d.bond(side[4], gly[0])
+                d.bond(gly[2], oh)
+                d.groups.append((side, name, "AA", [(side[0], None, "Al"), (side[4], gly[0], "Br"),
+                                                    (side[3], at, "Cx")]))
+                d.groups.append((gly, "Gly", "AA", [(gly[0], side[4], "Al"), (gly[2], oh, "Br")]))
+                where, first_outer = "on the side chain of %s-Gly" % name, side[3]
+            # The group's own points: the first to the peptide, the others to their caps.
+            d.groups.insert(0, (list(range(n)), t["label"], "",
+                                [(ends[0], first_outer, "1")] +
+                                [(e, c, str(k + 2)) for k, (e, c) in enumerate(zip(ends[1:], caps))]))
+            place(d, range(n))
+            yield "%s %s" % (on, where), d
 
 
 def residue_cases(t):
