@@ -3174,3 +3174,29 @@ TEST_F(SearchResidueTest, AResidueBondedAtNoAttachmentPointStaysAsDrawn) {
     }
   }
 }
+
+// Template atoms of two classes (cysteine of class AA, drawn L, and cysteamine of class CHEM,
+// both named Cys): keyed L (ONESXUQRIVVWAR-BYPYZUCNSA-N, as RDKit keys N[C@@H](CS)C(=O)NCCS),
+// in the search and in every write, and the cysteamine written back as "Cys" of class CHEM.
+// A residue made from a file's template kept the template's real coordinates, so that the
+// molecule drawn out was read by real coordinates, the shared template's atoms at one point.
+TEST_F(SearchResidueTest, TemplateAtomsOfAnotherClassKeepTheirConfigurationClassAndLabel) {
+  const std::string path = testing::TempDir() + "searchchem_cyscysteamine.mol";
+  const std::string text(interoptest::k_cys_cysteamine_templates_v3000);
+  std::u16string want = u"C5H12N2OS2 ONESXUQRIVVWAR-BYPYZUCNSA-N";
+#ifdef _WIN32
+  want.resize(want.find(u' '));
+#endif
+  EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+  for (bool written3000 : {false, true}) {
+    SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+    const std::string out = WrittenText(text, written3000);
+    EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+    if (written3000) {
+      EXPECT_NE(out.find("CLASS=CHEM LABEL=Cys "), std::string::npos) << out;
+    } else {
+      EXPECT_TRUE(HasLine(out, "M  SCL", " CHEM")) << out;
+      EXPECT_TRUE(HasLine(out, "M  SMT", " Cys")) << out;
+    }
+  }
+}

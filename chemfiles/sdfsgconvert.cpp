@@ -292,6 +292,7 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
   TAtom* owner = ProxyAtom(Atom);
   std::unique_ptr<TNonTemplateBioSubMolecule> res = TNonTemplateBioSubMolecule::MakeCopy(tm.get());
   TNonTemplateBioSubMolecule* r = res.get();
+  KeepResidueClassAndLabel(*r, Template.TempClass, Template.Label3L);
   SetAtomSubMolCont(owner, new TAtomSubMolContainer(res.release(), true));
   TMoleculeProxy sub(r);
   const TDefAttaches defs = GetDefAttaches(sub, *Template.MolFile);

@@ -120,6 +120,16 @@ TAbstractAtom TFileNumberMap::At(int32_t N) const {
   return it == FAtoms.end() ? nullptr : it->second;
 }
 
+void KeepResidueClassAndLabel(TNonTemplateBioSubMolecule& R, std::u16string_view Class,
+                              std::u16string_view Label) {
+  const std::u16string cls = TrimStr(Class), label = TrimStr(Label);
+  const bool ownClass = !cls.empty() && !SameTextNoCase(cls, u"AA");
+  if (ownClass) R.SetResidueClass(cls);
+  if (R.Data().Abbreviation.empty() && !label.empty() &&
+      (ownClass || (AcidIDOfName(label, 0) == 0 && !IsAnyAcidLetter(label))))
+    R.SetAbbreviation(label);
+}
+
 // ---- The residue collector ----
 
 bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, const TMolFile& MF) {
@@ -138,19 +148,9 @@ bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, con
   } else {
     MakeNonTemplateSubMol(Atom, Group);
   }
-  // The class and the label as read, which the writers give back: the label of a residue of
-  // another class than AA (a nucleotide "C" is no cysteine), and one that names no residue (a
-  // cap "Ac"), is the residue's abbreviation.
   if (IBioSubMol* b = BioOf(Mol, Atom))
-    if (auto* r = dynamic_cast<TNonTemplateBioSubMolecule*>(b->GetMolObject())) {
-      const std::u16string cls = TrimStr(Group.SGClass);
-      const bool ownClass = !cls.empty() && !SameTextNoCase(cls, u"AA");
-      if (ownClass) r->SetResidueClass(cls);
-      const std::u16string label = TrimStr(Group.SGSubscript);
-      if (r->Data().Abbreviation.empty() && !label.empty() &&
-          (ownClass || (AcidIDOfName(label, 0) == 0 && !IsAnyAcidLetter(label))))
-        r->SetAbbreviation(label);
-    }
+    if (auto* r = dynamic_cast<TNonTemplateBioSubMolecule*>(b->GetMolObject()))
+      KeepResidueClassAndLabel(*r, Group.SGClass, Group.SGSubscript);
   if (Group.HasZYXProperty(kSGPropDescrView)) FDescriptionView = true;
   return true;
 }
