@@ -2939,6 +2939,22 @@ TEST_F(SearchResidueTest, TemplateResiduesKeepTheirConfigurationInTheKeyAndEvery
         EXPECT_EQ(SearchAnswer(*Chem, path, WrittenText(out, !written3000)), want);
       }
     }
+  // A template line without a one-letter label ("AA/Cys/"): the atoms are named by the label
+  // they are drawn with, take the template and are written back as Cys (they were nameless,
+  // none of the templates, and written as X).
+  std::string text = CysGlyCysTemplates(false);
+  const size_t at = text.find("TEMPLATE 1 AA/Cys/C\n");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at + 18, 1);
+  std::u16string want = u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
+#ifdef _WIN32
+  want.resize(want.find(u' '));
+#endif
+  EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+  const std::string out = WrittenText(text, false);
+  EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+  EXPECT_TRUE(HasLine(out, "M  SMT   1", " Cys")) << out;
+  EXPECT_FALSE(HasLine(out, "M  SMT", " X")) << out;
 }
 
 // Two V3000 templates of one name (Indigo writes Pro-Pro-Gly with "TEMPLATE 1 AA/Pro" and

@@ -5,7 +5,7 @@ Every standard protecting group and linker and every residue template (L and D),
 each element its point allows, a residue as its free amino acid, the hydroxyl outside the
 group or inside: a molecule that is one superatom) and inside a peptide (a group on glycine's
 N, serine's O or cysteine's S of a small peptide whose residues are superatoms; a residue
-between two glycines), a group with its attachment on each atom that carries a hydrogen (its
+between two glycines, as superatoms and as V3000 template atoms), a group with its attachment on each atom that carries a hydrogen (its
 own point or another, which no template has: read as drawn), each in five atom
 orders (the template's, reversed, the order of RDKit's canonical SMILES, the order of Indigo's,
 and a shuffle of a fixed seed), V2000 and V3000. The same atoms drawn without the groups are
@@ -30,9 +30,12 @@ import oracles
 
 RDLogger.DisableLog("rdApp.*")
 ORDERS = ("template", "reversed", "rdkit", "indigo", "shuffled")
-# The fewest rows the table must hold (it holds 5,200).
+# The fewest rows the table must hold (it holds 5,560).
 FLOOR = 3000
 SYMBOL = {7: "N", 8: "O", 16: "S"}
+# The program line of every file: two-dimensional drawings, as drawing programs write them
+# (a reader keeps the coordinates of such a file as drawing ones).
+HEADER = "  GrpOrder01012412002D"
 
 
 class Drawing:
@@ -78,7 +81,7 @@ class Drawing:
         return [k for k, (a, b, _, _) in enumerate(self.bonds) if (a in inside) != (b in inside)]
 
     def v2000(self, name, groups=True):
-        lines = [name, "  group_orders", "",
+        lines = [name, HEADER, "",
                  "%3d%3d  0  0  0  0  0  0  0  0999 V2000" % (len(self.atoms), len(self.bonds))]
         for symbol, x, y, _ in self.atoms:
             lines.append("%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0" % (x, y, 0, symbol))
@@ -111,7 +114,7 @@ class Drawing:
         return "\n".join(lines) + "\n"
 
     def v3000(self, name):
-        lines = [name, "  group_orders", "", "  0  0  0     0  0  0  0  0  0999 V3000",
+        lines = [name, HEADER, "", "  0  0  0     0  0  0  0  0  0999 V3000",
                  "M  V30 BEGIN CTAB",
                  "M  V30 COUNTS %d %d %d 0 0" % (len(self.atoms), len(self.bonds), len(self.groups)),
                  "M  V30 BEGIN ATOM"]
@@ -287,7 +290,97 @@ def residue_cases(t):
     d.groups.append((g1, "Gly", "AA", [(g1[0], None, "Al"), (g1[2], al, "Br")]))
     d.groups.append((g2, "Gly", "AA", [(g2[0], br, "Al"), (g2[2], oh, "Br")]))
     place(d, range(n))
+    # Drawn as V3000 template atoms too: its atoms (0..n-1) are the template's.
+    d.template = t
     yield "Gly-%s-Gly" % t["label"], d
+
+
+GLY_TEMPLATE = """M  V30 TEMPLATE %d AA/Gly/G
+M  V30 BEGIN CTAB
+M  V30 COUNTS 6 5 3 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0 0 0 0
+M  V30 2 C 1.3 0.75 0 0
+M  V30 3 C 2.6 0 0 0
+M  V30 4 O 2.6 -1.5 0 0
+M  V30 5 O 3.9 0.75 0 0
+M  V30 6 H -1.3 0.75 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 3 5
+M  V30 5 1 1 6
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(4 1 2 3 4) SAP=(3 1 6 Al) SAP=(3 3 5 Br) CLASS=AA LABEL=Gly
+M  V30 2 SUP 2 ATOMS=(1 5) CLASS=LGRP LABEL=OH
+M  V30 3 SUP 3 ATOMS=(1 6) CLASS=LGRP LABEL=H
+M  V30 END SGROUP
+M  V30 END CTAB
+"""
+
+
+def template_atoms_v3000(t, order, title):
+    """Gly-X-Gly as three V3000 template atoms, X's template (t) listing its atoms in order (old
+    indexes), with a leaving H on its amino N and on each side point that carries one, and a
+    leaving OH on its carbonyl carbon; the last glycine's OH stays on the molecule."""
+    d = template_drawing(t)
+    n = len(d.atoms)
+    hs = [a.GetTotalNumHs() for a in d.rdkit().GetAtoms()]
+    new = {old: i for i, old in enumerate(order)}
+    atoms = [d.atoms[old] for old in order]
+    bonds = [(new[a], new[b], o, st) for a, b, o, st in d.bonds]
+    cx = sum(a[1] for a in d.atoms) / n
+    cy = sum(a[2] for a in d.atoms) / n
+    points, leaving = [], []
+    for k, label in enumerate(("Al", "Br", "Cx", "Dx")):
+        at = t["attach"][k] - 1
+        if at < 0 or (k != 1 and hs[at] == 0):
+            continue
+        x, y = d.atoms[at][1], d.atoms[at][2]
+        dx, dy = x - cx, y - cy
+        norm = max((dx * dx + dy * dy) ** 0.5, 0.1)
+        atoms.append(["O" if k == 1 else "H", round(x + dx / norm, 4), round(y + dy / norm, 4), 0])
+        bonds.append((new[at], len(atoms) - 1, 1, 0))
+        points.append((new[at], len(atoms) - 1, label))
+        leaving.append((len(atoms) - 1, "OH" if k == 1 else "H"))
+    lines = ["M  V30 BEGIN CTAB",
+             "M  V30 COUNTS %d %d %d 0 0" % (len(atoms), len(bonds), 1 + len(leaving)),
+             "M  V30 BEGIN ATOM"]
+    for i, (symbol, x, y, charge) in enumerate(atoms, 1):
+        lines.append("M  V30 %d %s %.4f %.4f 0 0%s" % (i, symbol, x, y, " CHG=%d" % charge if charge else ""))
+    lines += ["M  V30 END ATOM", "M  V30 BEGIN BOND"]
+    for k, (a, b, order_, stereo) in enumerate(bonds, 1):
+        cfg = {1: " CFG=1", 6: " CFG=3"}.get(stereo, "")
+        lines.append("M  V30 %d %d %d %d%s" % (k, order_, a + 1, b + 1, cfg))
+    lines += ["M  V30 END BOND", "M  V30 BEGIN SGROUP"]
+    sup = "M  V30 1 SUP 1 ATOMS=(%d %s)" % (n, " ".join(str(i + 1) for i in range(n)))
+    sup += "".join(" SAP=(3 %d %d %s)" % (i + 1, o + 1, lab) for i, o, lab in points)
+    sup += " CLASS=AA LABEL=" + t["label"]
+    while len(sup) > 78:
+        cut = sup.rfind(" ", 0, 78)
+        lines.append(sup[:cut] + " -")
+        sup = "M  V30 " + sup[cut + 1:]
+    lines.append(sup)
+    for g, (a, label) in enumerate(leaving, 2):
+        lines.append("M  V30 %d SUP %d ATOMS=(1 %d) CLASS=LGRP LABEL=%s" % (g, g, a + 1, label))
+    lines += ["M  V30 END SGROUP", "M  V30 END CTAB"]
+    own = "\n".join(lines) + "\n"
+    x = t["label"]
+    main = ["M  V30 BEGIN CTAB", "M  V30 COUNTS 3 2 0 0 0", "M  V30 BEGIN ATOM",
+            "M  V30 1 Gly 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(2 2 Br)",
+            "M  V30 2 %s 1.5 0 0 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)" % x,
+            "M  V30 3 Gly 3 0 0 0 CLASS=AA SEQID=3 ATTCHORD=(2 2 Al)",
+            "M  V30 END ATOM", "M  V30 BEGIN BOND", "M  V30 1 1 1 2", "M  V30 2 1 2 3",
+            "M  V30 END BOND", "M  V30 END CTAB", "M  V30 BEGIN TEMPLATE",
+            "M  V30 TEMPLATE 1 AA/%s/" % x]
+    text = title + "\n" + HEADER + "\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
+    text += "\n".join(main) + "\n" + own
+    if x != "Gly":
+        text += GLY_TEMPLATE % 2
+    return text + "M  V30 END TEMPLATE\nM  END\n"
 
 
 def matched_order(d, smiles):
@@ -349,6 +442,13 @@ def main(out, molrewrite):
                 with open(os.path.join(out, file), "w") as f:
                     f.write(drawn.v2000(title) if version == "v2000" else drawn.v3000(title))
                 rows.append("%s\t%s\t%s\t%s, %s order, %s\n" % (file, key, formula, what, name, version))
+            template = getattr(d, "template", None)
+            if template:
+                n = len(template["atoms"])
+                file = "g%05d.%s.templates.mol" % (k, name)
+                with open(os.path.join(out, file), "w") as f:
+                    f.write(template_atoms_v3000(template, [a for a in order if a < n], what))
+                rows.append("%s\t%s\t%s\t%s, %s order, V3000 template atoms\n" % (file, key, formula, what, name))
     with open(os.path.join(out, "expected.tsv"), "w") as f:
         f.writelines(rows)
     agreed = sum(1 for r in rows if r.split("\t")[1])
