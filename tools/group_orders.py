@@ -5,12 +5,12 @@ Every standard protecting group and linker and every residue template (L and D),
 each element its point allows, a residue as its free amino acid, the hydroxyl outside the
 group or inside: a molecule that is one superatom) and inside a peptide (a group on glycine's
 N, serine's O or cysteine's S of a small peptide whose residues are superatoms; a residue
-between two glycines, as superatoms and as V3000 template atoms), a group with its attachment on each atom that carries a hydrogen (its
-own point or another, which no template has: read as drawn), each in five atom
-orders (the template's, reversed, the order of RDKit's canonical SMILES, the order of Indigo's,
-and a shuffle of a fixed seed), V2000 and V3000. The same atoms drawn without the groups are
-read by the four readers of tools/oracles.py; a row's answer is the key and formula that at
-least three give (none: the search must refuse the file).
+between two glycines, as superatoms and as V3000 template atoms), a group with its attachment
+on each atom that carries a hydrogen (its own point or another, which no template has: read
+as drawn), each in five atom orders (the template's, reversed, the order of RDKit's canonical
+SMILES, the order of Indigo's, and a shuffle of a fixed seed), V2000 and V3000. The same atoms
+drawn without the groups are read by the four readers of tools/oracles.py; a row's answer is
+the key and formula that at least three give (none: the search must refuse the file).
 
 tools/group_orders.py DIR [MOLREWRITE] writes DIR/NAME.mol and DIR/expected.tsv, one row a file:
 NAME.mol, key (empty: refuse), formula, what the file is; MOLREWRITE defaults to the native
