@@ -2431,6 +2431,8 @@ struct TResidueDrawing {
     std::vector<int> Atoms;
     std::string Label;
     std::vector<TPoint> Points;
+    // The group's class; empty: none (a protecting group).
+    std::string Class = "AA";
   };
   struct TAtomAt {
     double X, Y;
@@ -2470,8 +2472,13 @@ struct TResidueDrawing {
       p += buf;
       list("SAL", n, r.Atoms);
       list("SBL", n, Crossing(r));
-      std::snprintf(buf, sizeof buf, "M  SMT %3d %s\nM  SCL %3d AA\nM  SAP %3d%3d", n, r.Label.c_str(), n, n,
-                    int(r.Points.size()));
+      std::snprintf(buf, sizeof buf, "M  SMT %3d %s\n", n, r.Label.c_str());
+      p += buf;
+      if (!r.Class.empty()) {
+        std::snprintf(buf, sizeof buf, "M  SCL %3d %s\n", n, r.Class.c_str());
+        p += buf;
+      }
+      std::snprintf(buf, sizeof buf, "M  SAP %3d%3d", n, int(r.Points.size()));
       p += buf;
       for (const TPoint& pt : r.Points) {
         std::snprintf(buf, sizeof buf, "%4d%4d%3s", pt.Inner, pt.Outer, pt.Label);
@@ -2508,7 +2515,7 @@ struct TResidueDrawing {
       if (const std::vector<int> x = Crossing(r); !x.empty()) line += " XBONDS=" + list(x);
       for (const TPoint& pt : r.Points)
         line += " SAP=(3 " + std::to_string(pt.Inner) + " " + std::to_string(pt.Outer) + " " + pt.Label + ")";
-      groups += line + " CLASS=AA LABEL=" + r.Label + "\n";
+      groups += line + (r.Class.empty() ? "" : " CLASS=" + r.Class) + " LABEL=" + r.Label + "\n";
     }
     const size_t n = WithGroups ? Residues.size() : 0;
     return Name + "\n  toolkit\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS " +
@@ -2761,4 +2768,523 @@ TEST_F(SearchResidueTest, EveryResidueTemplateIsKeyedAndWrittenAsDrawn) {
   std::printf("residue table: %d templates, %d drawings (configurations x versions), %d refused by "
               "name, %d written files, each key and written file matched\n",
               templates, drawings, refused, written);
+}
+
+namespace {
+
+// Boc-Gly-Ala, each part a superatom: the Boc cap (no class) with its atoms listed in the order
+// Order gives (a permutation of its seven atoms: 0 a methyl, 1 the quaternary carbon, 2 and 3
+// methyls, 4 the ester oxygen, 5 the carbonyl carbon, 6 its oxygen), bonded to glycine's N at
+// its atom At (5: the carbonyl carbon, its attachment point; 0: a methyl), then the glycine and
+// alanine residues and the alanine's hydroxyl.
+TResidueDrawing BocGlyAla(const std::vector<int>& Order, int At) {
+  struct TLogical {
+    double X, Y;
+    const char* Symbol;
+  };
+  const TLogical boc[7] = {{-5.1962, 0, "C"},     {-3.8971, 0.75, "C"}, {-3.8971, 2.25, "C"},
+                           {-3.8971, -0.75, "C"}, {-2.5981, 0, "O"},    {-1.299, 0.75, "C"},
+                           {-1.299, 2.25, "O"}};
+  TResidueDrawing d = Glycylalanine(0, "Ala");
+  d.Name = "Boc-Gly-Ala";
+  // The file's atom of each logical Boc atom; the residues' atoms follow the cap's seven.
+  int fileOf[7];
+  for (int k = 0; k < 7; ++k) fileOf[Order[size_t(k)]] = k + 1;
+  std::vector<TResidueDrawing::TAtomAt> atoms;
+  for (int k = 0; k < 7; ++k) {
+    const TLogical& l = boc[Order[size_t(k)]];
+    atoms.push_back({l.X, l.Y, l.Symbol});
+  }
+  atoms.insert(atoms.end(), d.Atoms.begin(), d.Atoms.end());
+  d.Atoms = atoms;
+  for (ctftest::TFileBond& b : d.Bonds) b.A += 7, b.B += 7;
+  for (TResidueDrawing::TResidue& r : d.Residues) {
+    for (int& a : r.Atoms) a += 7;
+    for (TResidueDrawing::TPoint& p : r.Points) {
+      p.Inner += 7;
+      if (p.Outer) p.Outer += 7;
+    }
+  }
+  const int glyN = 8;
+  d.Bonds.push_back({fileOf[0], fileOf[1]});
+  d.Bonds.push_back({fileOf[1], fileOf[2]});
+  d.Bonds.push_back({fileOf[1], fileOf[3]});
+  d.Bonds.push_back({fileOf[1], fileOf[4]});
+  d.Bonds.push_back({fileOf[4], fileOf[5]});
+  d.Bonds.push_back({fileOf[5], fileOf[6], 2});
+  d.Bonds.push_back({fileOf[At], glyN});
+  d.Residues[0].Points[0].Outer = fileOf[At];
+  TResidueDrawing::TResidue cap{{}, "Boc", {{fileOf[At], glyN, "1"}}, ""};
+  for (int k = 1; k <= 7; ++k) cap.Atoms.push_back(k);
+  d.Residues.insert(d.Residues.begin(), cap);
+  return d;
+}
+
+} // namespace
+
+// No answer depends on the order in which a file lists a group's atoms: Boc-Gly-Ala with the
+// Boc cap as a superatom, its seven atoms in many orders (as written, methyls first as RDKit
+// and Indigo list them, reversed, every rotation, and shuffles of a fixed seed), V2000 and
+// V3000, answers as the same atoms drawn without the groups; so does the cap bonded at a
+// methyl, which no Boc template point is (kept as drawn, the chain's N on the methyl).
+TEST_F(SearchResidueTest, AGroupsAtomsInAnyOrderAnswerAlike) {
+  const std::string path = testing::TempDir() + "searchchem_boc_orders.mol";
+  std::vector<std::vector<int>> orders = {
+      {0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 6, 5}, {5, 6, 4, 1, 0, 2, 3}};
+  for (int r = 1; r < 7; ++r) {
+    std::vector<int> o(7);
+    for (int k = 0; k < 7; ++k) o[size_t(k)] = (k + r) % 7;
+    orders.push_back(o);
+  }
+  uint32_t seed = 138;
+  for (int n = 0; n < 16; ++n) {
+    std::vector<int> o = {0, 1, 2, 3, 4, 5, 6};
+    for (int k = 6; k > 0; --k) {
+      seed = seed * 1103515245u + 12345u;
+      std::swap(o[size_t(k)], o[size_t((seed >> 16) % uint32_t(k + 1))]);
+    }
+    orders.push_back(o);
+  }
+  int files = 0;
+  for (int at : {5, 0}) {
+    const TResidueDrawing plain = BocGlyAla(orders[0], at);
+    const std::u16string want = SearchAnswer(*Chem, path, plain.V2000(false));
+#ifndef _WIN32
+    // The published keys: Boc-Gly-Ala, and the chain's N on a methyl of the cap.
+    EXPECT_EQ(want, at == 5 ? u"C10H18N2O5 FRIISBOVHKVDFX-UHFFFAOYSA-N"
+                            : u"C10H18N2O5 AVLVBJNZPLSACZ-UHFFFAOYSA-N");
+#endif
+    for (const std::vector<int>& o : orders)
+      for (bool v3000 : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(o) + (at == 5 ? " at the carbonyl" : " at a methyl") +
+                     (v3000 ? ", V3000" : ", V2000"));
+        const TResidueDrawing d = BocGlyAla(o, at);
+        const std::string text = v3000 ? d.V3000(true) : d.V2000(true);
+        ++files;
+        EXPECT_EQ(SearchAnswer(*Chem, path, text), want) << text;
+        for (bool written3000 : {false, true})
+          EXPECT_EQ(SearchAnswer(*Chem, path, WrittenText(text, written3000)), want)
+              << (written3000 ? "written as V3000" : "written as V2000");
+      }
+  }
+  EXPECT_EQ(files, 2 * 26 * 2);
+}
+
+namespace {
+
+// The end of Cys-Gly-Cys's table and its templates: the Cys template drawn L (its alpha
+// hydrogen hashed, inside the residue) with a leaving hydrogen on its S for a side-chain
+// attachment, and glycine.
+constexpr std::string_view kCysGlyTemplates = R"MOL(M  V30 END CTAB
+M  V30 BEGIN TEMPLATE
+M  V30 TEMPLATE 1 AA/Cys/C
+M  V30 BEGIN CTAB
+M  V30 COUNTS 10 9 4 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0 0 0 0
+M  V30 2 C 1.3 0.75 0 0
+M  V30 3 C 1.3 2.25 0 0
+M  V30 4 S 2.6 3 0 0
+M  V30 5 C 2.6 0 0 0
+M  V30 6 O 2.6 -1.5 0 0
+M  V30 7 O 3.9 0.75 0 0
+M  V30 8 H -1.3 0.75 0 0
+M  V30 9 H 0.3 1.6 0 0
+M  V30 10 H 3.9 2.25 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 1 3 4
+M  V30 4 1 2 5
+M  V30 5 2 5 6
+M  V30 6 1 5 7
+M  V30 7 1 1 8
+M  V30 8 1 2 9 CFG=3
+M  V30 9 1 4 10
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(7 1 2 3 4 5 6 9) SAP=(3 1 8 Al) SAP=(3 5 7 Br) SAP=(3 4 10 Cx) -
+M  V30 CLASS=AA LABEL=Cys
+M  V30 2 SUP 2 ATOMS=(1 7) CLASS=LGRP LABEL=OH
+M  V30 3 SUP 3 ATOMS=(1 8) CLASS=LGRP LABEL=H
+M  V30 4 SUP 4 ATOMS=(1 10) CLASS=LGRP LABEL=H
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 TEMPLATE 2 AA/Gly/G
+M  V30 BEGIN CTAB
+M  V30 COUNTS 6 5 3 0 0
+M  V30 BEGIN ATOM
+M  V30 1 N 0 0 0 0
+M  V30 2 C 1.3 0.75 0 0
+M  V30 3 C 2.6 0 0 0
+M  V30 4 O 2.6 -1.5 0 0
+M  V30 5 O 3.9 0.75 0 0
+M  V30 6 H -1.3 0.75 0 0
+M  V30 END ATOM
+M  V30 BEGIN BOND
+M  V30 1 1 1 2
+M  V30 2 1 2 3
+M  V30 3 2 3 4
+M  V30 4 1 3 5
+M  V30 5 1 1 6
+M  V30 END BOND
+M  V30 BEGIN SGROUP
+M  V30 1 SUP 1 ATOMS=(4 1 2 3 4) SAP=(3 1 6 Al) SAP=(3 3 5 Br) CLASS=AA LABEL=Gly
+M  V30 2 SUP 2 ATOMS=(1 5) CLASS=LGRP LABEL=OH
+M  V30 3 SUP 3 ATOMS=(1 6) CLASS=LGRP LABEL=H
+M  V30 END SGROUP
+M  V30 END CTAB
+M  V30 END TEMPLATE
+M  END
+)MOL";
+
+// Cys-Gly-Cys as three template atoms on one line (V3000), of kCysGlyTemplates; SideChain: the
+// two Cys bonded S to S (a disulfide ring); Real: the glycine off the plane (a molecule of real
+// coordinates, into which the templates are drawn out at their atoms).
+std::string CysGlyCysTemplates(bool SideChain, bool Real = false) {
+  std::string main = SideChain ? "M  V30 COUNTS 3 3 0 0 0\n" : "M  V30 COUNTS 3 2 0 0 0\n";
+  main += "M  V30 BEGIN ATOM\n";
+  main += SideChain ? "M  V30 1 Cys 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(4 2 Br 3 Cx)\n"
+                    : "M  V30 1 Cys 0 0 0 0 CLASS=AA SEQID=1 ATTCHORD=(2 2 Br)\n";
+  main += Real ? "M  V30 2 Gly 1.5 0 0.5 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)\n"
+               : "M  V30 2 Gly 1.5 0 0 0 CLASS=AA SEQID=2 ATTCHORD=(4 1 Al 3 Br)\n";
+  main += SideChain ? "M  V30 3 Cys 3 0 0 0 CLASS=AA SEQID=3 ATTCHORD=(4 2 Al 1 Cx)\n"
+                    : "M  V30 3 Cys 3 0 0 0 CLASS=AA SEQID=3 ATTCHORD=(2 2 Al)\n";
+  main += "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n";
+  if (SideChain) main += "M  V30 3 1 1 3\n";
+  main += "M  V30 END BOND\n";
+  return "Cys-Gly-Cys\n  -ISIS-  01012412002D\n\n  0  0  0     0  0  0  0  0  0999 V3000\n"
+         "M  V30 BEGIN CTAB\n" +
+         main + std::string(kCysGlyTemplates);
+}
+
+// Text has a line that begins with Head and ends with Tail (a line end of CR LF too).
+bool HasLine(const std::string& Text, const std::string& Head, const std::string& Tail) {
+  std::istringstream lines(Text);
+  for (std::string l; std::getline(lines, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.starts_with(Head) && l.ends_with(Tail)) return true;
+  }
+  return false;
+}
+
+// The distinct points of a written V2000 table's atom lines.
+size_t WrittenPoints(const std::string& Text) {
+  std::set<std::string> points;
+  std::istringstream lines(Text);
+  std::string l;
+  for (int i = 0; i < 3 && std::getline(lines, l); ++i) {
+  }
+  int atoms = 0;
+  if (std::getline(lines, l) && l.size() >= 3) atoms = std::atoi(l.substr(0, 3).c_str());
+  for (int i = 0; i < atoms && std::getline(lines, l); ++i) points.insert(l.substr(0, 20));
+  return points.size();
+}
+
+} // namespace
+
+// A V3000 file of template residues keeps the configuration its template draws, in the key
+// and in every write: Cys-Gly-Cys of the L template, open and closed by a disulfide (RDKit
+// reads the closed L,L peptide, both centres R, as N[C@H]1CSSC[C@@H](C(=O)O)NC(=O)CNC1=O). A
+// leaving group left on the molecule used to keep the template's real coordinates, so that
+// the molecule was read by real coordinates, every residue's atoms at one point: no stereo.
+TEST_F(SearchResidueTest, TemplateResiduesKeepTheirConfigurationInTheKeyAndEveryWrite) {
+  const std::string path = testing::TempDir() + "searchchem_cgc.mol";
+  for (bool ring : {false, true})
+    for (bool real : {false, true}) {
+      SCOPED_TRACE(std::string(ring ? "closed by a disulfide" : "open") +
+                   (real ? ", real coordinates" : ""));
+      std::u16string want = ring ? u"C8H13N3O4S2 CKFHIRPUFUCCQP-WHFBIAKZSA-N"
+                                 : u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
+#ifdef _WIN32
+      want.resize(want.find(u' '));
+#endif
+      const std::string text = CysGlyCysTemplates(ring, real);
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+        // V3000 writes the repeated Cys once, as a template.
+        EXPECT_EQ(WrittenWedges(out), written3000 ? 1 : 2) << out;
+        EXPECT_EQ(SearchAnswer(*Chem, path, WrittenText(out, !written3000)), want);
+      }
+    }
+  // A template line without a one-letter label ("AA/Cys/"): the atoms are named by the label
+  // they are drawn with, take the template and are written back as Cys (they were nameless,
+  // none of the templates, and written as X).
+  std::string text = CysGlyCysTemplates(false);
+  const size_t at = text.find("TEMPLATE 1 AA/Cys/C\n");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at + 18, 1);
+  std::u16string want = u"C8H15N3O4S2 URDUGPGPLNXXES-WHFBIAKZSA-N";
+#ifdef _WIN32
+  want.resize(want.find(u' '));
+#endif
+  EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+  const std::string out = WrittenText(text, false);
+  EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+  EXPECT_TRUE(HasLine(out, "M  SMT   1", " Cys")) << out;
+  EXPECT_FALSE(HasLine(out, "M  SMT", " X")) << out;
+}
+
+// Two V3000 templates of one name (Indigo writes Pro-Pro-Gly with "TEMPLATE 1 AA/Pro" and
+// "TEMPLATE 2 AA/Pro"): the file is refused naming both, in both modes, never read with one
+// in the other's place.
+TEST_F(SearchResidueTest, TwoTemplatesOfOneNameAreRefusedNamingBoth) {
+  const std::string path = testing::TempDir() + "searchchem_twotemplates.mol";
+  std::string text = CysGlyCysTemplates(false);
+  const size_t gly = text.find("TEMPLATE 2 AA/Gly/G");
+  ASSERT_NE(gly, std::string::npos);
+  text.replace(gly, 19, "TEMPLATE 2 AA/Cys/C");
+  const std::u16string answer = SearchAnswer(*Chem, path, text);
+  EXPECT_NE(answer.find(u"refused: Cannot read chemical structure from mol-file " +
+                        plat::Utf8ToUtf16(path)),
+            std::u16string::npos)
+      << plat::Utf16ToUtf8(answer);
+  EXPECT_NE(answer.find(u"V3000 templates 1 and 2 are both AA/Cys, which the atoms of that name "
+                        u"cannot tell apart"),
+            std::u16string::npos)
+      << plat::Utf16ToUtf8(answer);
+}
+
+// A molecule that is one superatom keeps its coordinates in every write (its V2000 form had
+// every atom at 0,0,0, its wedge kept but meaningless): L-alanine as one residue of class AA,
+// L-lactic acid under one plain abbreviation, each answering as its atoms drawn without the
+// group (the published keys) in V2000 and V3000, written both ways and read back.
+TEST_F(SearchResidueTest, OneSuperatomKeepsItsCoordinatesInEveryWrite) {
+  const std::string path = testing::TempDir() + "searchchem_onesuperatom.mol";
+  struct TCase {
+    const char* Hetero;
+    const char* Label;
+    const char* Class;
+    std::u16string Answer;
+  } cases[] = {{"N", "Ala", "AA", u"C3H7NO2 QNAYBMKLOCPYGJ-REOHCLBHSA-N"},
+               {"O", "Lac", "", u"C3H6O3 JVTAAEKCZFNVCJ-REOHCLBHSA-N"}};
+  for (const TCase& c : cases)
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(std::string(c.Label) + (v3000 ? ", V3000" : ", V2000"));
+      TResidueDrawing d;
+      d.Name = c.Label;
+      d.Atoms = {{0, 0, "C"},        {-1.299, 0.75, c.Hetero}, {1.299, 0.75, "C"},
+                 {1.299, 2.25, "O"}, {2.5981, 0, "O"},         {0, -1.5, "C"}};
+      d.Bonds = {{1, 2}, {1, 3}, {3, 4, 2}, {3, 5}, {1, 6, 1, 6}};
+      d.Residues = {{{1, 2, 3, 4, 5, 6}, c.Label, {}, c.Class}};
+      std::u16string want = c.Answer;
+#ifdef _WIN32
+      want.resize(want.find(u' '));
+#endif
+      const std::string text = v3000 ? d.V3000(true) : d.V2000(true);
+      EXPECT_EQ(SearchAnswer(*Chem, path, d.V2000(false)), want);
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+        if (!written3000) {
+          EXPECT_EQ(WrittenPoints(out), 6u) << out;
+        }
+      }
+    }
+}
+
+// Residue classes and labels are written as read: a cap of class CHEM ("Ac") on glycine, a
+// modified residue of class MODAA, a nucleoside of class DNA ("dT", "T"), each written back in both
+// versions with its class and label (not as residue X of class AA), and no empty
+// "KWLT:modification" data group made up over the glycine; a plain one-atom superatom ("OH")
+// beside residues keeps attachment points on its own atom.
+TEST_F(SearchResidueTest, ResidueClassesAndLabelsAreWrittenAsRead) {
+  const std::string path = testing::TempDir() + "searchchem_classes.mol";
+  // Ac-Gly-OH: the cap (atoms 1-3), glycine (4-7), its hydroxyl (8) as the superatom "OH".
+  TResidueDrawing acGly;
+  acGly.Name = "Ac-Gly";
+  acGly.Atoms = {{-2.598, 0, "C"},   {-1.299, 0.75, "C"}, {-1.299, 2.25, "O"}, {0, 0, "N"},
+                 {1.299, 0.75, "C"}, {2.598, 0, "C"},     {2.598, -1.5, "O"},  {3.897, 0.75, "O"}};
+  acGly.Bonds = {{1, 2}, {2, 3, 2}, {2, 4}, {4, 5}, {5, 6}, {6, 7, 2}, {6, 8}};
+  for (const char* cls : {"CHEM", "MODAA"})
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(std::string(cls) + (v3000 ? ", V3000" : ", V2000"));
+      acGly.Residues = {{{1, 2, 3}, "Ac", {{2, 4, "Br"}}, cls},
+                        {{4, 5, 6, 7}, "Gly", {{4, 2, "Al"}, {6, 8, "Br"}}},
+                        {{8}, "OH", {{8, 6, "1"}}, ""}};
+      const std::string text = v3000 ? acGly.V3000(true) : acGly.V2000(true);
+      const std::u16string want = SearchAnswer(*Chem, path, acGly.V2000(false));
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want);
+        if (written3000) {
+          EXPECT_NE(out.find("CLASS=" + std::string(cls) + " LABEL=Ac "), std::string::npos) << out;
+          EXPECT_EQ(out.find(" DAT "), std::string::npos) << out;
+        } else {
+          EXPECT_TRUE(HasLine(out, "M  SCL", " " + std::string(cls))) << out;
+          EXPECT_TRUE(HasLine(out, "M  SMT", " Ac")) << out;
+          EXPECT_EQ(out.find(" DAT"), std::string::npos) << out;
+        }
+        EXPECT_EQ(out.find("LABEL=X"), std::string::npos) << out;
+        // The one-atom superatom's point names its own atom, as it is written.
+        if (!written3000) {
+          EXPECT_TRUE(HasLine(out, "M  SAL   3  1", "")) << out;
+          const std::string sal = out.substr(out.find("M  SAL   3  1") + 13, 4);
+          EXPECT_TRUE(HasLine(out, "M  SAP   3  1" + sal, "  1")) << out;
+        }
+      }
+    }
+  // Thymidine as one residue of class DNA.
+  TResidueDrawing dt;
+  dt.Name = "dT";
+  dt.Atoms = {{0, 0, "C"},          {1.299, 0.75, "C"},   {2.598, 0, "C"},      {2.598, -1.5, "N"},
+              {1.299, -2.25, "C"},  {0, -1.5, "N"},       {-1.299, 0.75, "C"},  {3.897, 0.75, "O"},
+              {1.299, -3.75, "O"},  {-1.299, -2.25, "C"}, {-1.299, -3.75, "C"}, {-2.598, -4.5, "C"},
+              {-3.897, -3.75, "C"}, {-3.464, -2.25, "O"}, {-2.598, -6, "O"},    {-5.196, -4.5, "C"},
+              {-6.495, -3.75, "O"}};
+  dt.Bonds = {{1, 2, 2}, {2, 3},    {3, 4},    {4, 5},   {5, 6},   {6, 1},
+              {1, 7},    {3, 8, 2}, {5, 9, 2}, {6, 10},  {10, 11}, {11, 12},
+              {12, 13},  {13, 14},  {14, 10},  {12, 15}, {13, 16}, {16, 17}};
+  // "T" names threonine among amino acids; of class DNA it is thymidine's label all the same.
+  for (const char* label : {"dT", "T"})
+    for (bool v3000 : {false, true}) {
+      SCOPED_TRACE(std::string(label) + (v3000 ? ", V3000" : ", V2000"));
+      dt.Residues = {
+          {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, label, {}, "DNA"}};
+      const std::string text = v3000 ? dt.V3000(true) : dt.V2000(true);
+      const std::u16string want = SearchAnswer(*Chem, path, dt.V2000(false));
+      EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+      for (bool written3000 : {false, true}) {
+        const std::string out = WrittenText(text, written3000);
+        EXPECT_EQ(SearchAnswer(*Chem, path, out), want);
+        if (written3000) {
+          EXPECT_NE(out.find("CLASS=DNA LABEL=" + std::string(label) + " "), std::string::npos)
+              << out;
+        } else {
+          EXPECT_TRUE(HasLine(out, "M  SCL", " DNA")) << out;
+          EXPECT_TRUE(HasLine(out, "M  SMT", " " + std::string(label))) << out;
+        }
+      }
+    }
+}
+
+// Every standard group and every residue template drawn as a superatom group in five atom
+// orders (the template's, reversed, RDKit's and Indigo's canonical orders, a shuffle), alone
+// and inside a peptide, a group bonded at each atom that carries a hydrogen, V2000 and V3000
+// (tools/group_orders.py writes them, TBX_GROUP_ORDERS names the folder): each file answers as
+// the same atoms drawn without the groups, as three of the four readers of tools/oracles.py key
+// them (where they do not agree, it is refused), and so do its V2000 and V3000 writes.
+TEST_F(SearchResidueTest, GroupsInEveryOrderAreTheirAtomsOrRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stage runs natively";
+#else
+  const char* dir = std::getenv("TBX_GROUP_ORDERS");
+  if (!dir) GTEST_SKIP() << "TBX_GROUP_ORDERS names no folder";
+  std::ifstream list(std::string(dir) + "/expected.tsv");
+  ASSERT_TRUE(list.good()) << dir;
+  const std::string path = testing::TempDir() + "searchchem_group_orders.mol";
+  int32_t rows = 0, keyed = 0, refused = 0, written = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    ASSERT_NE(c, std::string::npos) << line;
+    const std::string file = line.substr(0, a), key = line.substr(a + 1, b - a - 1),
+                      formula = line.substr(b + 1, c - b - 1);
+    SCOPED_TRACE(file + ": " + line.substr(c + 1));
+    ++rows;
+    std::ifstream in(std::string(dir) + "/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::u16string answer = SearchAnswer(*Chem, path, text.str());
+    if (answer.starts_with(u"refused: ")) {
+      EXPECT_TRUE(key.empty()) << plat::Utf16ToUtf8(answer);
+      EXPECT_NE(answer.find(plat::Utf8ToUtf16(path)), std::u16string::npos)
+          << plat::Utf16ToUtf8(answer);
+      ++refused;
+      continue;
+    }
+    const std::string got = plat::Utf16ToUtf8(answer);
+    const size_t space = got.find(' ');
+    EXPECT_FALSE(key.empty()) << "answered where the readers disagree: " << got;
+    EXPECT_EQ(got.substr(space + 1), key);
+    EXPECT_EQ(ElementCounts(got.substr(0, space)), ElementCounts(formula));
+    keyed += got.substr(space + 1) == key;
+    for (bool written3000 : {false, true}) {
+      SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+      std::string out;
+      try {
+        out = WrittenText(text.str(), written3000);
+      } catch (const EFail& e) {
+        ADD_FAILURE() << "not written: " << plat::Utf16ToUtf8(e.Message());
+        continue;
+      }
+      const std::u16string back = SearchAnswer(*Chem, path, out);
+      EXPECT_EQ(back, answer) << out;
+      written += back == answer;
+    }
+  }
+  std::printf(
+      "group orders: %d files, %d keyed as the readers key them, %d refused by name, %d written "
+      "files read back alike\n",
+      rows, keyed, refused, written);
+  EXPECT_GE(rows, 3000);
+#endif
+}
+
+// A residue whose atoms are its template's but which is bonded at an atom that is none of the
+// template's attachment points (alanine bonded at its methyl) stays as drawn: as the shared
+// template, a V3000 write of it as a template atom named no point for that bond and lost it
+// (C7H15N2O3 for C7H14N2O3).
+TEST_F(SearchResidueTest, AResidueBondedAtNoAttachmentPointStaysAsDrawn) {
+  const std::string path = testing::TempDir() + "searchchem_nopoint.mol";
+  TResidueDrawing d;
+  d.Name = "Ala-Ala";
+  d.Atoms = {{0, 0, "N"},        {1.299, 0.75, "C"}, {1.299, 2.25, "C"}, {2.598, 0, "C"},
+             {2.598, -1.5, "O"}, {0, 3, "C"},        {3.897, 0.75, "N"}, {5.196, 0, "C"},
+             {5.196, -1.5, "C"}, {6.495, 0.75, "C"}, {6.495, 2.25, "O"}, {7.794, 0, "O"}};
+  // Both residues L, as their templates draw them (a residue drawn without a wedge keeps none
+  // and takes no template anyway).
+  d.Bonds = {{1, 2}, {2, 3, 1, 1}, {2, 4},  {4, 5, 2},   {3, 6},  {4, 7},
+             {7, 8}, {8, 9, 1, 6}, {8, 10}, {10, 11, 2}, {10, 12}};
+  d.Residues = {{{1, 2, 3, 4, 5}, "Ala", {{1, 0, "Al"}, {4, 7, "Br"}, {3, 6, "Cx"}}},
+                {{7, 8, 9, 10, 11}, "Ala", {{7, 4, "Al"}, {10, 12, "Br"}}}};
+  std::u16string want = u"C7H14N2O3 CXIYNQMIFYYQJC-WHFBIAKZSA-N";
+#ifdef _WIN32
+  want.resize(want.find(u' '));
+#endif
+  EXPECT_EQ(SearchAnswer(*Chem, path, d.V2000(false)), want);
+  for (bool v3000 : {false, true}) {
+    SCOPED_TRACE(v3000 ? "V3000" : "V2000");
+    const std::string text = v3000 ? d.V3000(true) : d.V2000(true);
+    EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+    for (bool written3000 : {false, true}) {
+      SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+      const std::string out = WrittenText(text, written3000);
+      EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+    }
+  }
+}
+
+// Template atoms of two classes (cysteine of class AA, drawn L, and cysteamine of class CHEM,
+// both named Cys): keyed L (ONESXUQRIVVWAR-BYPYZUCNSA-N, as RDKit keys N[C@@H](CS)C(=O)NCCS),
+// in the search and in every write, and the cysteamine written back as "Cys" of class CHEM.
+// A residue made from a file's template kept the template's real coordinates, so that the
+// molecule drawn out was read by real coordinates, the shared template's atoms at one point.
+TEST_F(SearchResidueTest, TemplateAtomsOfAnotherClassKeepTheirConfigurationClassAndLabel) {
+  const std::string path = testing::TempDir() + "searchchem_cyscysteamine.mol";
+  const std::string text(interoptest::k_cys_cysteamine_templates_v3000);
+  std::u16string want = u"C5H12N2OS2 ONESXUQRIVVWAR-BYPYZUCNSA-N";
+#ifdef _WIN32
+  want.resize(want.find(u' '));
+#endif
+  EXPECT_EQ(SearchAnswer(*Chem, path, text), want);
+  for (bool written3000 : {false, true}) {
+    SCOPED_TRACE(written3000 ? "written as V3000" : "written as V2000");
+    const std::string out = WrittenText(text, written3000);
+    EXPECT_EQ(SearchAnswer(*Chem, path, out), want) << out;
+    if (written3000) {
+      EXPECT_NE(out.find("CLASS=CHEM LABEL=Cys "), std::string::npos) << out;
+    } else {
+      EXPECT_TRUE(HasLine(out, "M  SCL", " CHEM")) << out;
+      EXPECT_TRUE(HasLine(out, "M  SMT", " Cys")) << out;
+    }
+  }
 }

@@ -190,6 +190,17 @@ void TCTabWriter::Run() {
   if (!ComputeWritingScale(*Work, Scale, XMin, RealCoords, YMin)) return;
   std::unique_ptr<ISGroupExport> exporter;
   if (SGroupExportHook) exporter = SGroupExportHook(*Work, Scale, -Scale);
+  // A molecule whose atoms stand for groups, with no bond and no extent among them (one
+  // superatom): the atoms drawn out give the scale, as a V3000 table takes it from them; the
+  // scale of the atoms that stand for the groups would put every atom at one point.
+  if (exporter && !RealCoords && Scale == 0) {
+    float scale = 0, xMin = 0, yMin = 0;
+    bool real = false;
+    if (ComputeWritingScale(exporter->Molecule(), scale, xMin, real, yMin) && (real || scale > 0)) {
+      Scale = scale, XMin = xMin, YMin = yMin, RealCoords = real;
+      exporter = SGroupExportHook(*Work, Scale, -Scale);
+    }
+  }
   if (exporter) Work = &exporter->Molecule();
   TMultipleGroupsDrawn drawn(*Work);
   if (!drawn.Refusal().empty()) throw EFail(u"TCTab: " + drawn.Refusal());
@@ -536,6 +547,21 @@ std::vector<std::unique_ptr<TSDFSGroup>> DataGroupsBesideExport(
       if (a = map[size_t(a)]; a == 0 || !aligned)
         throw EFail(std::u16string(Writer) + u": data group \"" + d->FieldName() +
                     u"\" lies on atoms of an abbreviation or residue, which are written out");
+    // A kept superatom's points name its atoms in the export too; an outer atom that was a
+    // residue or an abbreviation is the export's atom bonded to the inner one outside.
+    if (d->AttachPoints) {
+      TSDF3000AttachOrders points;
+      for (TSDF3000AttachOrder p : *d->AttachPoints) {
+        p.Atom1 = p.Atom1 >= 1 && p.Atom1 <= n ? map[size_t(p.Atom1)] : 0;
+        if (p.Atom1 == 0 || !d->ContainsAtom(p.Atom1)) continue;
+        const int32_t outer = p.Atom2 >= 1 && p.Atom2 <= n ? map[size_t(p.Atom2)] : 0;
+        p.Atom2 = 0;
+        for (const TNeighbour& e : Export.AtomPtr(p.Atom1 - 1)->NB)
+          if (e.N > 0 && !d->ContainsAtom(e.N) && (p.Atom2 == 0 || e.N == outer)) p.Atom2 = e.N;
+        points.push_back(std::move(p));
+      }
+      *d->AttachPoints = std::move(points);
+    }
     // A parent over an abbreviation is written over the atoms drawn out of it: its own atoms
     // in the export stand for it.
     TDynInt32Array parentAtoms;

@@ -344,6 +344,17 @@ void TSDFMolecule::KeepDataGroups(const TSDFSGroups& Groups) {
     d->Group3000 = nullptr;
     d->SGAtomList = toMolecule(g->SGAtomList);
     d->SPAtomList = toMolecule(g->SPAtomList);
+    // The attachment points name the atoms as the group's list does: of the molecule, not of
+    // the file's lines (a point whose inner atom names none goes).
+    if (d->AttachPoints) {
+      TSDF3000AttachOrders points;
+      for (TSDF3000AttachOrder p : *d->AttachPoints) {
+        p.Atom1 = AtomOfLine(atomOfLine, p.Atom1);
+        p.Atom2 = AtomOfLine(atomOfLine, p.Atom2);
+        if (p.Atom1 != 0) points.push_back(std::move(p));
+      }
+      *d->AttachPoints = std::move(points);
+    }
     if (auto it = parentOf.find(g->Num); it != parentOf.end())
       if (const TSDFSGroup* p = Groups.Find(it->second)) {
         d->KeptParentType = p->SGType;
@@ -381,6 +392,12 @@ TSDFMolecule::DataGroupsToWrite(int32_t FirstNum, int32_t AtomCount,
     d->SPAtomList.erase(std::remove_if(d->SPAtomList.begin(), d->SPAtomList.end(),
                                        [AtomCount](int32_t A) { return A < 1 || A > AtomCount; }),
                         d->SPAtomList.end());
+    if (d->AttachPoints) {
+      std::erase_if(*d->AttachPoints,
+                    [&](const TSDF3000AttachOrder& P) { return !d->ContainsAtom(P.Atom1); });
+      for (TSDF3000AttachOrder& p : *d->AttachPoints)
+        if (p.Atom2 < 1 || p.Atom2 > AtomCount) p.Atom2 = 0;
+    }
     // A data group or superatom has no connectivity (a V3000 line's default would be written
     // in V2000).
     if (d->IsData() || d->IsAbbreviation()) d->SGConn.clear();

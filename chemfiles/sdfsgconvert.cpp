@@ -130,13 +130,25 @@ bool TCTSDFBioSeq::ConvertToKnownGroup(TAbstractAtom Atom) {
   TAtomSubMolecule* sub = AtomSubMol(a);
   TBioMolGroupsTemplates* std = BioGroupsTemplates(false);
   if (!sub || !std) return false;
-  std::unique_ptr<TGroupBioSubMolecule> found = std->GetEqualGroup(sub, a->LongName);
+  TDynInt32Array map;
+  std::unique_ptr<TGroupBioSubMolecule> found = std->GetEqualGroup(sub, a->LongName, &map);
   if (!found)
     if (TBioMolGroupsTemplates* user = UserGroupsTemplates())
-      found = user->GetEqualGroup(sub, a->LongName);
+      found = user->GetEqualGroup(sub, a->LongName, &map);
   if (!found) return false;
+  // Each attachment entry names a drawn atom: it goes to the template atom that atom was
+  // matched with, which must be one of the template's attachment points; a group bonded at
+  // another atom stays as drawn. The file's order of the group's atoms is no template's.
+  TNeighbours entries = a->SubMolCont->NB;
+  for (int32_t s = 0; s < MaxNeighbours; ++s) {
+    if (a->NB[size_t(s)].N <= 0) continue;
+    const int32_t drawn = entries[size_t(s)].N;
+    const int32_t to = drawn >= 1 && size_t(drawn) < map.size() ? map[size_t(drawn)] : 0;
+    if (to < 1 || found->GetAttachIndex(to) < 1) return false;
+    entries[size_t(s)].N = to;
+  }
   auto cont = std::make_unique<TAtomSubMolContainer>(found.release(), true);
-  cont->NB = a->SubMolCont->NB;
+  cont->NB = entries;
   SetAtomSubMolCont(a, cont.release());
   return true;
 }
@@ -280,6 +292,7 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
   TAtom* owner = ProxyAtom(Atom);
   std::unique_ptr<TNonTemplateBioSubMolecule> res = TNonTemplateBioSubMolecule::MakeCopy(tm.get());
   TNonTemplateBioSubMolecule* r = res.get();
+  KeepResidueClassAndLabel(*r, Template.TempClass, Template.Label3L);
   SetAtomSubMolCont(owner, new TAtomSubMolContainer(res.release(), true));
   TMoleculeProxy sub(r);
   const TDefAttaches defs = GetDefAttaches(sub, *Template.MolFile);
@@ -305,7 +318,18 @@ bool TSDFMolSGroupsConverter::ConvertMFTemplateToSubMol(TAbstractAtom Atom, int3
         ProxyAtom(leaving)->Num = 0;
       }
     }
+  const int32_t before = Mol->AtomsCount();
   ExtractNonSGAtoms(sub, *Template.MolFile, Atom, *MolP);
+  // A leaving group left on the molecule stands where the residue atom stands, in its kind of
+  // coordinates: the template's real ones beside the molecule's drawing ones would make the
+  // whole molecule read by its real coordinates, every residue's atoms at one point and no
+  // configuration in their wedges.
+  for (int32_t i = before + 1; i <= Mol->AtomsCount(); ++i) {
+    TAtom* c = Mol->AtomPtr(i - 1);
+    c->X = owner->X, c->Y = owner->Y;
+    c->Xr = owner->Xr, c->Yr = owner->Yr, c->Zr = owner->Zr;
+    c->HasRealCoord = owner->HasRealCoord;
+  }
   r->ReNum(false);
   r->CorrectAllNh();
   for (int32_t k = 1; k <= 4; ++k)

@@ -120,6 +120,16 @@ TAbstractAtom TFileNumberMap::At(int32_t N) const {
   return it == FAtoms.end() ? nullptr : it->second;
 }
 
+void KeepResidueClassAndLabel(TNonTemplateBioSubMolecule& R, std::u16string_view Class,
+                              std::u16string_view Label) {
+  const std::u16string cls = TrimStr(Class), label = TrimStr(Label);
+  const bool ownClass = !cls.empty() && !SameTextNoCase(cls, u"AA");
+  if (ownClass) R.SetResidueClass(cls);
+  if (R.Data().Abbreviation.empty() && !label.empty() &&
+      (ownClass || (AcidIDOfName(label, 0) == 0 && !IsAnyAcidLetter(label))))
+    R.SetAbbreviation(label);
+}
+
 // ---- The residue collector ----
 
 bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, const TMolFile& MF) {
@@ -138,6 +148,9 @@ bool TCTBioSeq::InsertAsBsqAtom(TAbstractAtom Atom, const TSDFSGroup& Group, con
   } else {
     MakeNonTemplateSubMol(Atom, Group);
   }
+  if (IBioSubMol* b = BioOf(Mol, Atom))
+    if (auto* r = dynamic_cast<TNonTemplateBioSubMolecule*>(b->GetMolObject()))
+      KeepResidueClassAndLabel(*r, Group.SGClass, Group.SGSubscript);
   if (Group.HasZYXProperty(kSGPropDescrView)) FDescriptionView = true;
   return true;
 }
@@ -299,7 +312,9 @@ void TCTSGroupsConverter::CheckTemplate(TAbstractAtom Atom, TSDF3000Templates& T
   if (label.empty()) return;
   TSDF3000Template* t = Templates.Find(TemplateClass, label);
   if (!t) return;
-  MolP->SetAtomSubName(Atom, t->Label1L);
+  // Named by its template's one-letter label; by the label it is drawn with where the template
+  // gives none (a residue of no name is none of the templates).
+  MolP->SetAtomSubName(Atom, t->Label1L.empty() ? label : t->Label1L);
   if (ConvertMFTemplateToSubMol(Atom, FileNumberOf(*MolP, Atom), *t))
     SeqAtoms.Insert(Atom);
 }
@@ -485,7 +500,13 @@ void TCTSGroupsConverter::ExtractNonSGAtoms(TAbstractMolProxy& SubMol, const TMo
   for (int32_t i = SubMol.AtomsCount() - 1; i >= 0; --i) {
     TAbstractAtom a = SubMol.GetAtom(i);
     if (group->ContainsAtom(FileNumberOf(SubMol, a))) continue;
-    if (!SubMol.IsTerminalAtom(a) || SubMol.IsElement(a, 1)) continue;
+    if (!SubMol.IsTerminalAtom(a)) continue;
+    // A leaving hydrogen whose point bonds nothing is the hydrogen its atom keeps: drawn, it
+    // would make the residue another than its template.
+    if (SubMol.IsElement(a, 1)) {
+      SubMol.DeleteAtomWithBonds(a);
+      continue;
+    }
     TAbstractAtom inner = SubMol.GetNeigh(a, 1);
     TAbstractAtom copy = OwnerMol.InsertAtomCopy(a);
     OwnerMol.InsertBondCopy(&SubMol, a, inner, copy, OwnerAtom, nullptr, inner);

@@ -27,6 +27,7 @@
 
 class TAbstrBsqPacker;
 class TAnhydrideDetector;
+class TNonTemplateBioSubMolecule;
 class TSDF3000Template;
 class TSDF3000Templates;
 
@@ -67,6 +68,12 @@ public:
 private:
   std::unordered_map<int32_t, TAbstractAtom> FAtoms;
 };
+
+// The class and the label a residue R is read with, which the writers give back: a class
+// other than AA is kept, and so is the label as its abbreviation where the class is another
+// (a nucleotide "C" is no cysteine) or the label names no residue (a cap "Ac").
+void KeepResidueClassAndLabel(TNonTemplateBioSubMolecule& R, std::u16string_view Class,
+                              std::u16string_view Label);
 
 // ---- The residue collector ----
 

@@ -83,6 +83,14 @@ void TCTSGExporter::MakeResidueSGroup(TAbstractAtom Atom) {
   AddResidueNames(Atom, g);
   g.SGSubscript = P->GetAtomSubName(Atom);
   g.SGClass = !Cls(*P).IsBsqGroup(Atom) ? u"AA" : IsLinkerGroup(*P, Atom) ? u"LINKER" : u"";
+  // A residue keeps the class and the label it was read with: a nucleotide of class DNA, a
+  // cap of class CHEM, a label that names no residue (its caption would be X).
+  if (const auto* nt = dynamic_cast<const TNonTemplateBioSubMolecule*>(r->GetMolObject())) {
+    if (!nt->Data().ResidueClass.empty() && !Cls(*P).IsBsqGroup(Atom))
+      g.SGClass = nt->Data().ResidueClass;
+    if (!nt->Data().Abbreviation.empty() && AcidNameByView(r->GetAcidID(), 2, false).empty())
+      g.SGSubscript = nt->Data().Abbreviation;
+  }
   const TRPoint pos = P->GetPosition(Atom);
   g.SGDisplayInfo = {pos.X * XScale, pos.Y * YScale};
   int32_t at[5] = {};
@@ -322,7 +330,8 @@ void TCTSGExporter::ExpandBioSequences() {
     for (int32_t i = P->GetBioSeqAtomsCount(B) - 1; i >= 0; --i) {
       TAbstractAtom a = P->GetBioSeqAtom(B, i);
       std::u16string text;
-      if (DescribeResidue(a, text)) descriptions[a] = text;
+      // Nothing to say is no description: no empty data group is made up.
+      if (DescribeResidue(a, text) && !text.empty()) descriptions[a] = text;
     }
   });
   std::vector<TAbstractAtom> groups;

@@ -10,6 +10,7 @@
 #include "core/basestream.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/residueids.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -17,9 +18,6 @@ using ctftest::ContentOf;
 using ctftest::TTextOut;
 
 const std::map<std::u16string, int> kAlaAlaGly = {{u"C ", 8}, {u"H ", 15}, {u"N ", 3}, {u"O ", 4}};
-
-// The label of atom N.
-std::u16string AtomSubMolLabel(TMolecule& M, int32_t N) { return M.AtomPtr(N - 1)->LongName; }
 
 class SGExport : public sgtest::TSGroupModules {
 protected:
@@ -126,37 +124,22 @@ TEST_F(SGExport, DescriptionViewGoesOnTheFirstGroupOnly) {
   EXPECT_TRUE(x.SGroups->Find(1)->HasZYXProperty(u"BDV"));
 }
 
-TEST_F(SGExport, ResidueCarryingAMethylIsDescribed) {
-  struct TCase {
-    const char16_t* EndAtom;
-    bool Described;
-  };
-  for (TCase c : {TCase{u"O", false}, TCase{u"C", true}}) {
-    SCOPED_TRACE(std::string(1, static_cast<char>(c.EndAtom[0])));
+// A residue carrying a methyl on its carbonyl has nothing to say of it (no group, no
+// non-standard residue): no empty "KWLT:modification" data group is made up over it, nor over
+// one ending in its hydroxyl.
+TEST_F(SGExport, ResidueCarryingAMethylIsDescribedOnlyWithSomethingToSay) {
+  for (const char16_t* endAtom : {u"O", u"C"}) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(endAtom[0])));
     auto m = std::make_unique<TSDFMolecule>();
     const TAcidID ala = AcidIDFromName(u"Ala", 2), gly = AcidIDFromName(u"Gly", 2);
     m->CreateBioSequence({ala, gly}, true);
-    TAtom* end = m->AddAtom(c.EndAtom);
+    TAtom* end = m->AddAtom(endAtom);
     TAtom* last = m->AtomPtr(1);
     m->SetBond(last, end, AtomSubMol(last)->GetDefAttachAtomNum(2), 0, 1, true);
     std::unique_ptr<ISGroupExport> e = MakeSGroupExport(*m, 1, -1);
     auto& x = static_cast<TCTSGExporter&>(*e);
-    std::vector<TSDFSGroup*> data;
     for (TSDFSGroup* g : *x.SGroups)
-      if (g->SGType == u"DAT") data.push_back(g);
-    if (!c.Described) {
-      EXPECT_TRUE(data.empty());
-      continue;
-    }
-    ASSERT_EQ(data.size(), 1u);
-    EXPECT_EQ(data[0]->SGFieldDescription, u"KWLT:modification");
-    EXPECT_EQ(data[0]->SGData.size(), 1u);
-    // The glycine's group (the second residue group) and its atoms.
-    TSDFSGroup* glyGroup = nullptr;
-    for (TSDFSGroup* g : *x.SGroups)
-      if (g->SGType == u"SUP" && g->SGSubscript == AtomSubMolLabel(*m, 2)) glyGroup = g;
-    ASSERT_NE(glyGroup, nullptr);
-    EXPECT_EQ(data[0]->SGAtomList, glyGroup->SGAtomList);
+      EXPECT_NE(g->SGType, u"DAT") << plat::Utf16ToUtf8(g->SGFieldDescription);
   }
 }
 

@@ -73,9 +73,9 @@ TSDF3000Templates::TSDF3000Templates(const TSDF3000Templates& From) : TBaseObjec
   for (const auto& [key, t] : From.FMap) FMap[key] = std::make_unique<TSDF3000Template>(*t);
 }
 
-void TSDF3000Templates::Add(std::unique_ptr<TSDF3000Template> Template) {
+bool TSDF3000Templates::Add(std::unique_ptr<TSDF3000Template> Template) {
   TKey key{Template->TempClass, Template->Label3L};
-  FMap[std::move(key)] = std::move(Template);
+  return FMap.emplace(std::move(key), std::move(Template)).second;
 }
 
 TSDF3000Template* TSDF3000Templates::Find(std::u16string_view Class,
@@ -100,6 +100,14 @@ bool TSDF3000Templates::ReadTemplate(TCTab& Table, int32_t& Index) {
   t->Remainder = words.Remainder();
   t->MolFile = TMolFile::CreateInside(Table, Index);
   if (!t->MolFile->ExtendedMolfile() || !t->MolFile->CTab->CTab3000) t->RaiseFail();
+  // Atoms name their template by class and label: a second template of the name would stand
+  // in the first one's place, or the first in its place, for every atom of that name.
+  if (const TSDF3000Template* there = Find(t->TempClass, t->Label3L);
+      there && there->TempClass == t->TempClass) {
+    throw ECTabFail(u"V3000 templates " + IntStr(there->ID) + u" and " + IntStr(t->ID) +
+                    u" are both " + t->TempClass + u"/" + t->Label3L +
+                    u", which the atoms of that name cannot tell apart");
+  }
   Add(std::move(t));
   return true;
 }

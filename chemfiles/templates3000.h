@@ -75,8 +75,10 @@ public:
   // Class and label to template, in class order, then label order.
   using TKey = std::pair<std::u16string, std::u16string>;
   const std::map<TKey, std::unique_ptr<TSDF3000Template>>& Map() const { return FMap; }
-  // A template of the same class and label takes the place of the one there.
-  void Add(std::unique_ptr<TSDF3000Template> Template);
+  // The template under its class and label; false (nothing added, the one there kept) where
+  // a template of that class and label is there already: an atom names a template by class
+  // and label alone, so two of one name cannot be told apart.
+  bool Add(std::unique_ptr<TSDF3000Template> Template);
   // The template of that class and label; without one (or without a class), the first of
   // that label; none when no template has it.
   TSDF3000Template* Find(std::u16string_view Class, std::u16string_view Label3L) const;

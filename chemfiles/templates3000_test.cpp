@@ -6,6 +6,7 @@
 
 #include "chemfiles/ctab3000.h"
 #include "chemfiles/ctfile_testutil.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -85,6 +86,31 @@ TEST(Templates3000, TemplatesOfOneLabelKeepTheirClasses) {
   auto lines = out.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "M  V30 TEMPLATE 1 AA/Cys/C NATREPLACE=AA/C"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "M  V30 TEMPLATE 2 CHEM/Cys/"), lines.end());
+}
+
+// Two templates of one class and label (Indigo writes Pro-Pro-Gly with "TEMPLATE 1 AA/Pro", its
+// Al on the carbonyl carbon, and "TEMPLATE 2 AA/Pro", its Al on the nitrogen): an atom names its
+// template by class and label alone, so neither may stand in the other's place. The table is
+// refused naming both; Add keeps the first.
+TEST(Templates3000, TwoTemplatesOfOneNameAreRefusedNamingBoth) {
+  const char* nested = "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                       "M  V30 1 C 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
+  const char* other = "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+                      "M  V30 1 N 0.0000 0.0000 0.0000 0\nM  V30 END ATOM\nM  V30 END CTAB\n";
+  auto t = TableOf(std::string(nested) + "M  V30 BEGIN TEMPLATE\nM  V30 TEMPLATE 1 AA/Pro/P\n" +
+                   nested + "M  V30 TEMPLATE 2 AA/Pro/P\n" + other + "M  V30 END TEMPLATE\n");
+  try {
+    TCTab3000::Create(*t, false);
+    ADD_FAILURE() << "read";
+  } catch (const EFail& e) {
+    EXPECT_NE(e.Message().find(u"V3000 templates 1 and 2 are both AA/Pro"), std::u16string::npos)
+        << plat::Utf16ToUtf8(e.Message());
+  }
+  TSDF3000Templates templates;
+  EXPECT_TRUE(templates.Add(std::make_unique<TSDF3000Template>(1, u"AA/Pro/P")));
+  EXPECT_FALSE(templates.Add(std::make_unique<TSDF3000Template>(2, u"AA/Pro/P")));
+  ASSERT_NE(templates.Find(u"AA", u"Pro"), nullptr);
+  EXPECT_EQ(templates.Find(u"AA", u"Pro")->ID, 1);
 }
 
 TEST(Templates3000, AttachOrdersOfAtomLines) {

@@ -70,13 +70,19 @@ void TBioMolGroupsTemplates::FindGroupsByShortName(std::u16string_view Text,
 }
 
 std::unique_ptr<TGroupBioSubMolecule>
-TBioMolGroupsTemplates::GetEqualGroup(TMolecule* Mol, std::u16string_view Abbrev) const {
+TBioMolGroupsTemplates::GetEqualGroup(TMolecule* Mol, std::u16string_view Abbrev,
+                                      TDynInt32Array* Map) const {
   if (!Mol) return nullptr;
   TDynInt32Array found;
   FindGroupsByShortName(Abbrev, found);
   for (int32_t i : found) {
     TBioAtomSubMoleculeTemplate* t = Template(i);
     if (!t || !t->SubMolecule || !MolEqualHook || !MolEqualHook(t->SubMolecule.get(), Mol)) continue;
+    // The comparison left in mark 6 of each atom of Mol the template atom it was matched with.
+    if (Map) {
+      Map->assign(size_t(Mol->AtomsCount()) + 1, 0);
+      for (int32_t n = 1; n <= Mol->AtomsCount(); ++n) (*Map)[size_t(n)] = Mol->GetAtomMark(n, 6);
+    }
     auto g = TNonTemplateBioSubMolecule::MakeCopy<TGroupBioSubMolecule>(t->SubMolecule.get());
     ApplyGroupInfoToSubMol(g.get(), GetTemplateGroupInfo(i));
     return g;

@@ -95,6 +95,27 @@ TEST_F(BioSeqGroupsTest, EqualGroupIsACopyOfTheTemplate) {
   EXPECT_EQ(Groups().GetEqualGroup(nullptr, u"Bn"), nullptr);
 }
 
+// A group drawn with its atoms in another order than its template's: the map names, for each
+// drawn atom, the copy's atom it was matched with, so that a bond to the drawn carbonyl carbon
+// of Boc goes to the template's attachment point (the copy numbers its atoms as the template).
+TEST_F(BioSeqGroupsTest, EqualGroupMapsTheDrawnAtomsToTheCopys) {
+  // Boc listed methyls first: 1-3 methyls, 4 the quaternary carbon, 5 the ester O, 6 the
+  // carbonyl carbon, 7 its O.
+  auto boc = MolOf("C C C C O C O; 1-4 2-4 3-4 4-5 5-6 6=7");
+  TDynInt32Array map;
+  std::unique_ptr<TGroupBioSubMolecule> g = Groups().GetEqualGroup(boc.get(), u"Boc", &map);
+  ASSERT_TRUE(g);
+  ASSERT_EQ(map.size(), 8u);
+  EXPECT_EQ(map[6], g->GetDefAttachAtomNum(1));
+  for (int32_t i = 1; i <= 7; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GE(map[size_t(i)], 1);
+    EXPECT_EQ(g->AtomPtr(map[size_t(i)] - 1)->Name, boc->AtomPtr(i - 1)->Name);
+  }
+  // A methyl is no attachment point.
+  EXPECT_EQ(g->GetAttachIndex(map[1]), 0);
+}
+
 TEST_F(BioSeqGroupsTest, StoredFormAndFiles) {
   TMemStream s;
   Groups().Store(s);

@@ -123,6 +123,9 @@ struct TNonTemplateBioSubMolData {
   std::u16string FullName;
   std::u16string Abbreviation;
   uint8_t OxySepAttaches = 0; // bit i-1: attachment i has its side oxygen separated
+  // The residue class a file gave it ("DNA", "RNA", "CHEM", "MODAA", ...), written back as
+  // read; empty: none given (an amino acid). Not stored in the residue's stored form.
+  std::u16string ResidueClass;
 };
 inline const TNonTemplateBioSubMolData EmptyNonTemplateData{};
 

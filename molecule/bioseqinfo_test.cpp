@@ -127,7 +127,7 @@ TEST(NonTemplateData, StoredFormFollowsItsFlags) {
   EXPECT_EQ(r.OxySepAttaches, 4);
   EXPECT_EQ(at, (TDynInt32Array{-1, 5, 7}));
 
-  TNonTemplateBioSubMolData named{51, u"Full", u"Ab", 3};
+  TNonTemplateBioSubMolData named{51, u"Full", u"Ab", 3, u""};
   TMemStream t;
   StoreNonTemplateData(t, named, {});
   TBytes w2;

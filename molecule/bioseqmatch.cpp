@@ -130,6 +130,14 @@ void ReplaceResidueWithTemplate(TMolecule* Mol, TAtom* Atom, TFindEqualTemplateO
   if (IsBioAtom(Atom) && AttachesOnlyAtBackbone(Atom)) Options |= fetoAllowCheckTauts;
   TTemplateBioSubMolecule* t = FindEqualTemplate(TMoleculeProxy::Class(), Atom, Options);
   if (!t) return;
+  // Each bond enters the template atom its drawn atom was matched with (mark 6); a residue
+  // bonded at an atom that is none of the template's attachment points stays as drawn.
+  const TAtomSubMolecule* old = AtomSubMol(Atom);
+  for (int32_t i = 0; i < MaxNeighbours; ++i) {
+    if (Atom->NB[size_t(i)].N <= 0) continue;
+    const int32_t a = Atom->SubMolCont->NB[size_t(i)].N;
+    if (a >= 1 && a <= old->AtomsCount() && t->GetAttachIndex(old->GetAtomMark(a, 6)) < 1) return;
+  }
   if (IsUserAcidID(t->GetAcidID())) {
     // User residues are not shared: the atom owns a copy carrying the user's names.
     CopyAtomSubMolCont(Atom, TNonTemplateBioSubMolecule::MakeCopy<TNonTemplateUserBioSubMolecule>(t));

@@ -188,6 +188,7 @@ public:
   TMolecule* GetMolObject() override { return this; }
 
   const TNonTemplateBioSubMolData& Data() const { return FData; }
+  void SetResidueClass(std::u16string_view Value) { FData.ResidueClass = Value; }
 
   // The residue part of a copy: M's attachments (0 to its last index) and data.
   virtual void CopyResidueFrom(const TMolecule* M);

@@ -350,7 +350,14 @@ bool TMolecule::MergeSubMol(int32_t N, bool DoRenum, TDynInt32Array* MergedAtoms
   const int32_t before = AtomsCount();
   if (!AddFragment(sub, &map)) return false;
   owner = AtomOf(N);
-  if (owner->HasRealCoord) PlaceMergedAtomsReal(*this, *owner, before + 1, AtomsCount());
+  if (owner->HasRealCoord) {
+    PlaceMergedAtomsReal(*this, *owner, before + 1, AtomsCount());
+  } else {
+    // A molecule of drawing coordinates keeps to them: real ones on a few atoms (a residue
+    // made from a file's template) would make it read by real coordinates, every other atom
+    // at one point and no configuration in their wedges.
+    for (int32_t a = before + 1; a <= AtomsCount(); ++a) AtomOf(a)->HasRealCoord = false;
+  }
   // The atoms join every bracket the atom that stood for them was in (a phenyl drawn as "Ph"
   // inside the brackets of a repeating unit).
   if (TMolDataMonomers* brackets = MonomersOrNil())

@@ -1,15 +1,20 @@
 #include "tools/molrewrite.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "chemfiles/all_fixtures.h"
 #include "chemfiles/interop_fixtures.h"
-#include "chemfiles/roundtrip_fixtures.h"
-#include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/molfiletext.h"
+#include "chemfiles/roundtrip_fixtures.h"
 #include "chemfiles/sdfmol.h"
+#include "chemfiles/sdread_fixtures.h"
 #include "chemfiles/textfile.h"
 #include "core/memstreams.h"
+#include "molecule/bioseqgroups.h"
+#include "molecule/bioseqinfo.h"
+#include "molecule/bioseqtemplates.h"
 #include "molecule/residueids.h"
 #include "platform/unicode.h"
 
@@ -218,5 +223,101 @@ TWrittenAgain RewriteAgain(const TRewritten& Written) {
       } catch (const EFail&) {
       }
     }
+  return r;
+}
+
+namespace {
+
+std::string JsonText(const std::u16string& S) {
+  std::string r = "\"";
+  for (char c : plat::Utf16ToUtf8(S)) {
+    if (c == '"' || c == '\\') r += '\\';
+    r += c;
+  }
+  return r + "\"";
+}
+
+// One template as a JSON line (TemplateTableText).
+std::string TemplateLine(const char* Kind, const std::u16string& Label,
+                         const TBioAtomSubMoleculeTemplate& T, const TTemplateBsqGroupInfo* Group) {
+  const TMolecule& m = *T.SubMolecule;
+  double sum = 0;
+  int32_t bonds = 0;
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i)
+    for (const TNeighbour& e : m.AtomPtr(i - 1)->NB)
+      if (e.N > i) {
+        const TAtom* a = m.AtomPtr(i - 1);
+        const TAtom* b = m.AtomPtr(e.N - 1);
+        sum += std::hypot(double(a->X) - b->X, double(a->Y) - b->Y), ++bonds;
+      }
+  // Bonds of 1.5 units; the drawing's y runs down.
+  const double k = bonds && sum > 0 ? 1.5 * bonds / sum : 1;
+  std::string r =
+      std::string("{\"kind\": \"") + Kind + "\", \"label\": " + JsonText(Label) + ", \"atoms\": [";
+  char buf[96];
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i) {
+    const TAtom* a = m.AtomPtr(i - 1);
+    std::snprintf(buf, sizeof buf, ", %.4f, %.4f, %d]", a->X * k, -a->Y * k,
+                  IsRadicalMarkerCharge(a->Charge) ? 0 : int(a->Charge));
+    r += (i > 1 ? ", [" : "[") + JsonText(CapitalizeFirst(TrimStr(a->Name))) + buf;
+  }
+  r += "], \"bonds\": [";
+  bool first = true;
+  for (int32_t i = 1; i <= m.AtomsCount(); ++i)
+    for (const TNeighbour& e : m.AtomPtr(i - 1)->NB) {
+      if (e.N <= i) continue;
+      const int order = IsAromaticBond(e.Conn) ? 4 : BondMultiplicity(e.Conn);
+      // Stereo kinds 1 and 2 point from this atom, 3 and 4 from the other; odd ones hashed.
+      int32_t from = i, to = e.N, stereo = 0;
+      switch (BondStereoKind(e.Conn)) {
+      case 1:
+        stereo = 6;
+        break;
+      case 2:
+        stereo = 1;
+        break;
+      case 3:
+        std::swap(from, to), stereo = 6;
+        break;
+      case 4:
+        std::swap(from, to), stereo = 1;
+        break;
+      default:
+        break;
+      }
+      std::snprintf(buf, sizeof buf, "%s[%d, %d, %d, %d]", first ? "" : ", ", from, to, order,
+                    stereo);
+      r += buf;
+      first = false;
+    }
+  std::snprintf(buf, sizeof buf, "], \"attach\": [%d, %d, %d, %d]", T.GetDefAttachAtomNum(1),
+                T.GetDefAttachAtomNum(2), T.GetDefAttachAtomNum(3), T.GetDefAttachAtomNum(4));
+  r += buf;
+  if (Group) {
+    r += ", \"allowed\": [";
+    for (int32_t p = 1; p <= Group->CountAttaches(); ++p) {
+      r += p > 1 ? ", [" : "[";
+      const TDynUInt8Array elems = Group->GetAllowedElemsAsArray(p);
+      for (size_t j = 0; j < elems.size(); ++j) r += (j ? ", " : "") + std::to_string(elems[j]);
+      r += "]";
+    }
+    r += "]";
+  }
+  return r + "}\n";
+}
+
+} // namespace
+
+std::string TemplateTableText() {
+  std::string r;
+  if (TBioMolGroupsTemplates* groups = BioGroupsTemplates(false))
+    for (int32_t i = 0; i < groups->Count(); ++i)
+      if (const TBioAtomSubMoleculeTemplate* t = groups->Template(i); t && t->SubMolecule)
+        if (const TTemplateBsqGroupInfo* g = groups->GetTemplateGroupInfo(i))
+          r += TemplateLine("group", g->ShortName(), *t, g);
+  if (TBioSeqMolTemplates* residues = BioSeqTemplates())
+    for (int32_t i = 0; i < residues->Count(); ++i)
+      if (const TBioAtomSubMoleculeTemplate* t = residues->At(i); t && t->SubMolecule)
+        r += TemplateLine("residue", AcidNameByView(t->FACID, 2, false), *t, nullptr);
   return r;
 }

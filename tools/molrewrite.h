@@ -47,3 +47,12 @@ TWrittenAgain RewriteAgain(const TRewritten& Written);
 // One record of text read with our reader; nil when it refuses it, Error (when given) then
 // holding the reader's reason.
 std::unique_ptr<TSDFMolecule> ReadMolText(const std::string& Text, std::string* Error = nullptr);
+
+// Every shipped group template (the 22 standard protecting groups and linkers) and every
+// residue template (L and D), one JSON object a line, for tools/group_orders.py to draw in
+// every atom order: {"kind": "group"|"residue", "label": the abbreviation a drawing names it
+// by, "atoms": [[symbol, x, y, charge], ...] (bonds of 1.5 units, y up), "bonds": [[a, b, order,
+// stereo], ...] (1-based; order 4 aromatic; stereo 1 wedge, 6 hash, from a), "attach": the
+// atoms of attachment points 1 to 4 (0: none), "allowed": for a group, the elements allowed at
+// each point}.
+std::string TemplateTableText();

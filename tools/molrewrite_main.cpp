@@ -4,6 +4,8 @@
 // hold the molecule) and NAME.again.mol; for a fixture our reader must refuse, NAME.refused
 // with its reason instead. Exits 1 when our reader refuses a fixture it must read, or reads
 // one it must refuse, or a write gives no text.
+// molrewrite --templates: every shipped group and residue template, one JSON line each
+// (TemplateTableText), for tools/group_orders.py.
 // molrewrite --generated DIR: the same for every NAME listed in DIR/cases.txt (one a line,
 // read from DIR/NAME.orig.mol; tools/interop_gen.py makes them), with two forms more, each
 // form read back and written once more in its own format (NAME.again2000.mol,
@@ -112,8 +114,10 @@ int RewriteGenerated(const std::string& Dir) {
 
 int main(int argc, char** argv) {
   const bool generated = argc == 3 && std::string(argv[1]) == "--generated";
+  const bool templates = argc == 2 && std::string(argv[1]) == "--templates";
   if (argc != 2 && !generated) {
-    std::fprintf(stderr, "usage: molrewrite OUTDIR | molrewrite --generated DIR\n");
+    std::fprintf(
+        stderr, "usage: molrewrite OUTDIR | molrewrite --generated DIR | molrewrite --templates\n");
     return 2;
   }
   const std::string dir = std::string(argv[argc - 1]) + "/";
@@ -123,6 +127,12 @@ int main(int argc, char** argv) {
   }
   plat::UsePrivateRuntimeFolder();
   TarbenixStartup();
+  if (templates) {
+    const std::string table = TemplateTableText();
+    std::fputs(table.c_str(), stdout);
+    TarbenixShutdown();
+    return table.empty() ? 1 : 0;
+  }
   if (generated) {
     const int status = RewriteGenerated(dir);
     TarbenixShutdown();

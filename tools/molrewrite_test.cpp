@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "addon/searchchem.h"
 #include "addon/startup.h"
@@ -285,3 +288,32 @@ TEST_F(MolRewrite, ALabelOfOneElementIsWrittenAsTheElement) {
 }
 
 } // namespace
+
+// The template table lists every shipped group (22) and residue template (39 and 33 D forms),
+// one JSON line each; the Boc cap first, its attachment on its carbonyl carbon (atom 1, bonded
+// to O twice) for a nitrogen, and L-alanine with its one wedge.
+TEST_F(MolRewrite, TheTemplateTableListsEveryShippedTemplate) {
+  const std::string table = TemplateTableText();
+  std::vector<std::string> lines;
+  std::istringstream in(table);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 22u + 72u);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& L) { return L.starts_with("{\"kind\": \"group\""); }),
+      22);
+  EXPECT_TRUE(
+      lines[0].starts_with("{\"kind\": \"group\", \"label\": \"Boc\", \"atoms\": [[\"C\", "))
+      << lines[0];
+  EXPECT_NE(lines[0].find("\"bonds\": [[1, 2, 2, 0], [1, 3, 1, 0], "), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("\"attach\": [1, 0, 0, 0], \"allowed\": [[7]]}"), std::string::npos)
+      << lines[0];
+  const auto ala = std::find_if(lines.begin(), lines.end(), [](const std::string& L) {
+    return L.starts_with("{\"kind\": \"residue\", \"label\": \"Ala\"");
+  });
+  ASSERT_NE(ala, lines.end());
+  EXPECT_NE(ala->find("\"attach\": [1, 5, 0, 0]}"), std::string::npos) << *ala;
+  EXPECT_TRUE(ala->find(", 1]") != std::string::npos || ala->find(", 6]") != std::string::npos)
+      << *ala;
+}

@@ -28,7 +28,8 @@ class Missing(Exception):
 def current(items):
     """The current RDKit release's and Indigo's answers to each item, by its id: items are
     dicts {"id": unique text, "mol": MOL text} or {"id", "smiles"}; the answer of each reader is
-    {"error": why} or {"inchikey", "smiles", "formula", "charge", "h": hydrogens per atom}.
+    {"error": why} or {"inchikey", "smiles", "formula", "charge", "h": hydrogens per atom}. An
+    item with "canonical": True also gets "indigo_canonical", Indigo's canonical SMILES.
     One node process reads them all."""
     if not shutil.which("node"):
         raise Missing("oracles: node is missing (scripts/setup oracles installs it)")
@@ -48,6 +49,8 @@ def current(items):
             answer = json.loads(line)
             answers[answer["id"]] = {"rdkit_current": answer["rdkit"],
                                      "indigo": answer["indigo"]}
+            if "indigo_canonical" in answer:
+                answers[answer["id"]]["indigo_canonical"] = answer["indigo_canonical"]
     missing = [i for i in ids if i not in answers]
     if missing:
         raise RuntimeError("oracles: no answer for %d items (first: %s)" % (len(missing),

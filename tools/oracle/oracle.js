@@ -2,8 +2,9 @@
 // The current RDKit release and Indigo as readers of molecules, one JSON line in, one out.
 //
 // Each input line is an object {"id": ..., "mol": "<MOL or SD record text>"} or
-// {"id": ..., "smiles": "..."}; each output line answers it in the same order:
-//   {"id": ..., "rdkit": ANSWER, "indigo": ANSWER}
+// {"id": ..., "smiles": "..."} (either with "canonical": true for Indigo's canonical SMILES too);
+// each output line answers it in the same order:
+//   {"id": ..., "rdkit": ANSWER, "indigo": ANSWER[, "indigo_canonical": SMILES or ""]}
 // where ANSWER is {"error": "..."} for a refusal, else
 //   {"inchikey": standard InChIKey or "", "smiles": canonical SMILES,
 //    "formula": Hill formula of the whole input (no isotopes, no charge), "charge": total,
@@ -183,6 +184,18 @@ async function main() {
       rdkit: rdkitAnswer(RDKit, input),
       indigo: indigoAnswer(indigo, input),
     };
+    // Indigo's canonical SMILES of the input, where asked: the order in which its writer lists
+    // the atoms (tools/group_orders.py draws a molecule in it).
+    if (input.canonical) {
+      try {
+        const canonical = new indigo.MapStringString();
+        canonical.set('smiles', 'canonical');
+        answer.indigo_canonical = indigo.convert(input.mol !== undefined ? input.mol : input.smiles,
+          'chemical/x-daylight-smiles', canonical);
+      } catch (e) {
+        answer.indigo_canonical = '';
+      }
+    }
     process.stdout.write(JSON.stringify(answer) + '\n');
   }
 }
