@@ -3,6 +3,7 @@
 #include "molecule/ringsdetector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -272,18 +273,30 @@ bool TMolecule::DetectRings() {
 }
 
 int32_t TMolecule::CalcRingsCount() const {
-  int32_t total = 0;
-  for (int32_t c = 1; c <= Info.Cohs; ++c) {
-    int32_t sum = 0, count = 0;
-    for (const TAtom* a : *this) {
-      if (!a || a->Coh != c) continue;
-      ++count;
-      const int32_t d = AtomNeighbourCount(a);
-      // Degrees above 5 count as 5.
-      sum += d < 5 ? d - 4 : 1;
-    }
-    total += TrueRound((sum + 2.0 * count) / 2.0 + 1);
+  // Every component's sums in one pass over the atoms (a few components: on the stack).
+  struct TSums {
+    int32_t Sum = 0, Count = 0;
+  };
+  constexpr int32_t kOnStack = 16;
+  const int32_t cohs = std::max(Info.Cohs, 0);
+  std::array<TSums, kOnStack + 1> local{};
+  std::vector<TSums> more;
+  TSums* sums = local.data();
+  if (cohs > kOnStack) {
+    more.resize(size_t(cohs) + 1);
+    sums = more.data();
   }
+  for (const TAtom* a : *this) {
+    if (!a || a->Coh < 1 || a->Coh > cohs) continue;
+    TSums& s = sums[a->Coh];
+    ++s.Count;
+    const int32_t d = AtomNeighbourCount(a);
+    // Degrees above 5 count as 5.
+    s.Sum += d < 5 ? d - 4 : 1;
+  }
+  int32_t total = 0;
+  for (int32_t c = 1; c <= cohs; ++c)
+    total += TrueRound((sums[c].Sum + 2.0 * sums[c].Count) / 2.0 + 1);
   return std::max(total, Info.Ribs - AtomsCount() + 1);
 }
 
