@@ -29,18 +29,26 @@ int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : BondOrderCode(Code); 
 class TRingBondTester {
 public:
   explicit TRingBondTester(TMolecule* M) : FMol(M), FCount(M->AtomsCount()) {
+    // One array for it all (this runs for every record): where each atom's entries start,
+    // the entries (a table's twelve slots at most), the walk's order, low point and parent
+    // by atom, and its stack of (atom, next entry).
+    const size_t row = size_t(FCount) + 1;
+    FWork.assign((row + 1) + size_t(FCount) * MaxNeighbours + 5 * row, 0);
+    FStart = FWork.data();
+    FAdj = FStart + row + 1;
+    FOrder = FAdj + size_t(FCount) * MaxNeighbours;
+    FLow = FOrder + row;
+    FParent = FLow + row;
+    FStack = FParent + row;
     // The valid entries of every table, in slot order, gathered once: the tables have
     // twelve slots, most of them empty.
-    FStart.reserve(FCount + 2);
-    FAdj.reserve(4 * static_cast<size_t>(FCount)); // organic atoms have up to four
-    FStart.push_back(0);
-    FStart.push_back(0);
+    int32_t used = 0;
     for (int32_t a = 1; a <= FCount; ++a) {
       for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
         const int32_t n = e.N;
-        if (n >= 1 && n <= FCount && n != a) FAdj.push_back(n);
+        if (n >= 1 && n <= FCount && n != a) FAdj[used++] = n;
       }
-      FStart.push_back(static_cast<int32_t>(FAdj.size()));
+      FStart[a + 1] = used;
     }
     FFast = TablesAgree();
     if (FFast) Walk();
@@ -55,8 +63,8 @@ public:
   }
 
 private:
-  const int32_t* Begin(int32_t A) const { return FAdj.data() + FStart[A]; }
-  const int32_t* End(int32_t A) const { return FAdj.data() + FStart[A + 1]; }
+  const int32_t* Begin(int32_t A) const { return FAdj + FStart[A]; }
+  const int32_t* End(int32_t A) const { return FAdj + FStart[A + 1]; }
 
   bool TablesAgree() const {
     for (int32_t a = 1; a <= FCount; ++a)
@@ -66,20 +74,19 @@ private:
   }
 
   void Walk() {
-    FOrder.assign(FCount + 1, 0);
-    FLow.assign(FCount + 1, 0);
-    FParent.assign(FCount + 1, 0);
-    std::vector<std::pair<int32_t, int32_t>> stack; // atom, next entry in FAdj
-    stack.reserve(static_cast<size_t>(FCount)); // as deep as the atoms at most: one allocation
+    // The stack is as deep as the atoms at most.
+    int32_t depth = 0; // entries of (atom, next entry in FAdj)
     int32_t next = 0;
     for (int32_t root = 1; root <= FCount; ++root) {
       if (FOrder[root]) continue;
       FOrder[root] = FLow[root] = ++next;
-      stack.emplace_back(root, FStart[root]);
-      while (!stack.empty()) {
-        auto& [a, at] = stack.back();
-        if (at < FStart[a + 1]) {
-          const int32_t n = FAdj[at++];
+      FStack[0] = root, FStack[1] = FStart[root];
+      depth = 1;
+      while (depth > 0) {
+        int32_t* top = FStack + 2 * (depth - 1);
+        const int32_t a = top[0];
+        if (top[1] < FStart[a + 1]) {
+          const int32_t n = FAdj[top[1]++];
           // Repeated entries to the parent are one bond, not a cycle.
           if (n == FParent[a]) continue;
           if (FOrder[n]) {
@@ -87,13 +94,13 @@ private:
           } else {
             FParent[n] = a;
             FOrder[n] = FLow[n] = ++next;
-            stack.emplace_back(n, FStart[n]);
+            FStack[2 * depth] = n, FStack[2 * depth + 1] = FStart[n];
+            ++depth;
           }
           continue;
         }
-        const int32_t done = a;
-        stack.pop_back();
-        if (FParent[done]) FLow[FParent[done]] = std::min(FLow[FParent[done]], FLow[done]);
+        --depth;
+        if (FParent[a]) FLow[FParent[a]] = std::min(FLow[FParent[a]], FLow[a]);
       }
     }
   }
@@ -101,8 +108,9 @@ private:
   TMolecule* FMol;
   int32_t FCount;
   bool FFast = false;
-  std::vector<int32_t> FStart, FAdj; // atom A's entries: FAdj[FStart[A] .. FStart[A + 1])
-  std::vector<int32_t> FOrder, FLow, FParent;
+  std::vector<int32_t> FWork;
+  int32_t* FStart; // atom A's entries: FAdj[FStart[A] .. FStart[A + 1])
+  int32_t *FAdj, *FOrder, *FLow, *FParent, *FStack;
 };
 
 template <class Pred>

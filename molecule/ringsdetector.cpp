@@ -61,8 +61,22 @@ bool TRingsDetector::DetectRings() {
   const int32_t n = M->AtomsCount();
   FAtoms.assign(n + 1, nullptr);
   for (int32_t a = 1; a <= n; ++a) FAtoms[a] = M->AtomPtr(a - 1);
-  FLevel.clear(); // sized by the first search
-  TDynInt32Array weight(n + 1, 0);
+  // The entries by atom number (the searches' levels, descents and meetings, the start
+  // weights, the atoms no ring covers yet), then the searches' lists.
+  enum TSlice { Level, Descent, Meet, Weight, Uncovered, Lists };
+  constexpr size_t kLists = 5;
+  const size_t row = size_t(n) + 1;
+  FWork.assign(row * (Lists + kLists), 0);
+  const auto slice = [&](size_t K) { return FWork.data() + K * row; };
+  FLevel = slice(Level);
+  FDescent = slice(Descent);
+  std::fill_n(FDescent, row, Unreached);
+  FMeet = slice(Meet);
+  int32_t* const weight = slice(Weight);
+  int32_t* const uncovered = slice(Uncovered);
+  size_t next = Lists;
+  for (TAtomList* l : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
+    l->Place(slice(next++));
   int32_t maxWeight = 0;
   // One pass over the neighbour tables: the start-atom weights, and the ring-order bonds
   // the completion pass looks at.
@@ -82,18 +96,17 @@ bool TRingsDetector::DetectRings() {
     maxWeight = std::max(maxWeight, weight[a] = w);
   }
   const int32_t target = M->CalcRingsCount();
-  TDynBooleanArray uncovered(n + 1, false);
   int32_t u = 0;
   for (int32_t a = 1; a <= n; ++a)
     if (M->RingAtom(FAtoms[a])) {
-      uncovered[a] = true;
+      uncovered[a] = 1;
       ++u;
     }
   auto coverFoundRings = [&] {
     for (const TRing* r : *M->Rings)
       for (int32_t a : r->Mem)
-        if (Flagged(uncovered, a)) {
-          uncovered[a] = false;
+        if (a >= 0 && a <= n && uncovered[a]) {
+          uncovered[a] = 0;
           --u;
         }
   };
@@ -111,15 +124,7 @@ bool TRingsDetector::SearchFrom(int32_t S) {
   if (!Usable(S)) return false;
   const int32_t n = M->AtomsCount();
   const int32_t coh = AtomAt(S).Coh;
-  // The work arrays are made once per molecule, on its first search.
-  if (FLevel.empty()) {
-    FLevel.assign(n + 1, 0);
-    FDescent.assign(n + 1, Unreached);
-    FMeet.assign(n + 1, 0);
-    for (std::vector<int32_t>* v : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
-      v->reserve(n + 1);
-    FClosures.reserve(MaxClosures);
-  }
+  if (FClosures.capacity() == 0) FClosures.reserve(MaxClosures);
   FClosures.clear();
   auto record = [&](int32_t a, int32_t b) {
     for (TClosure& c : FClosures)
@@ -129,7 +134,7 @@ bool TRingsDetector::SearchFrom(int32_t S) {
       }
     if (FClosures.size() < MaxClosures) FClosures.push_back({a, b, 1});
   };
-  FQueue.assign(1, S);
+  FQueue.assign({S});
   FLevel[S] = 1;
   for (size_t head = 0; head < FQueue.size(); ++head) {
     const int32_t q = FQueue[head];
@@ -172,7 +177,7 @@ void TRingsDetector::DescendClosure(const TClosure& C, int32_t Coh) {
     FDescent[C.B] = 1;
     FDescended.assign({std::min(C.A, C.B)});
     if (C.A != C.B) FDescended.push_back(std::max(C.A, C.B));
-    FStep = FDescended;
+    FStep.CopyFrom(FDescended);
     int32_t remaining = C.Count;
     int32_t step = 1;
     while (remaining > 0) {
@@ -223,7 +228,8 @@ void TRingsDetector::AddCandidate() {
     if (FDescent[a] < top || FMeet[a] != 0) FCandidate.push_back(a);
   if (FCandidate.empty()) return;
   std::sort(FCandidate.begin(), FCandidate.end());
-  auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()), FCandidate);
+  auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()),
+                              std::span<const int32_t>(FCandidate.begin(), FCandidate.size()));
   if (!ring->CompressRing(M) || ring->Size <= 1 || M->Rings->FindEqual(ring.get())) return;
   TRing* r = ring.release();
   M->Rings->Insert(r);
