@@ -7,9 +7,10 @@
 
 #include "chemfiles/molprops.h"
 #include "chemfiles/sgroups.h"
-#include "molecule/moleculs.h"
 #include "core/escapedtext.h"
+#include "core/workcount.h"
 #include "core/zyxstr.h"
+#include "molecule/moleculs.h"
 #include "platform/codepage.h"
 
 #if defined(__SSE2__)
@@ -185,6 +186,7 @@ bool TCTFLineReader::ReadLineView(TTextFile& T, std::u16string_view& S) {
     return false;
   }
   const std::string_view raw = T.ReadLineView();
+  TWorkCount::Add(TCountedWork::LineRead);
   if (WidenPlainAscii(raw, line)) {
     length = raw.size();
   } else {

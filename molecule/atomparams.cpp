@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/workcount.h"
+#include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molhooks.h"
-#include "core/zyxstr.h"
 #include "molecule/valence.h"
 #include "molecule/valencemodel.h"
 
@@ -468,6 +469,7 @@ bool TAtomParamsCalculator::Calc() {
 bool TAtomParamsCalculator::CalcParams(TAtom* Atom, int32_t& Valence, bool ChargeFixed,
                                        TMolecule* M, bool ConsiderHydrogens) {
   if (!Atom) return false;
+  TWorkCount::Add(TCountedWork::AtomRules);
   // A free charge would overwrite the marker and turn the radical into a plain atom.
   if (TAtomRulesScope::RadicalMarked(Atom)) ChargeFixed = true;
   TAtomParamsCalculator c(Atom, ChargeFixed, M, ConsiderHydrogens);

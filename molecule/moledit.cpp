@@ -7,6 +7,7 @@
 // sub-molecule attachment entries of the same slots with them.
 #include <algorithm>
 
+#include "core/workcount.h"
 #include "core/zyxstr.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -176,6 +177,7 @@ void TMolecule::SetBond(int32_t N1, int32_t N2, int32_t Conn, bool DoCheckDupl) 
   }
   WriteBondEntry(*a1, N2, Conn, DoCheckDupl);
   WriteBondEntry(*a2, N1, CodeSeenFromPartner(Conn), DoCheckDupl);
+  TWorkCount::Add(TCountedWork::BondSet);
 }
 
 void TMolecule::SetBond(TAtom* A1, TAtom* A2, int32_t LSMA, int32_t RSMA, int32_t Conn,

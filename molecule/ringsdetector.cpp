@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/workcount.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molhooks.h"
@@ -122,6 +123,7 @@ bool TRingsDetector::DetectRings() {
 
 bool TRingsDetector::SearchFrom(int32_t S) {
   if (!Usable(S)) return false;
+  TWorkCount::Add(TCountedWork::RingSearch);
   const int32_t n = M->AtomsCount();
   const int32_t coh = AtomAt(S).Coh;
   if (FClosures.capacity() == 0) FClosures.reserve(MaxClosures);
@@ -227,6 +229,7 @@ void TRingsDetector::AddCandidate() {
   for (int32_t a : FDescended)
     if (FDescent[a] < top || FMeet[a] != 0) FCandidate.push_back(a);
   if (FCandidate.empty()) return;
+  TWorkCount::Add(TCountedWork::RingCandidate);
   std::sort(FCandidate.begin(), FCandidate.end());
   auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()),
                               std::span<const int32_t>(FCandidate.begin(), FCandidate.size()));
