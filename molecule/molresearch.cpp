@@ -32,26 +32,40 @@ public:
     // One array for it all (this runs for every record): where each atom's entries start,
     // the entries (a table's twelve slots at most), the walk's order, low point and parent
     // by atom, and its stack of (atom, next entry).
-    const size_t row = size_t(FCount) + 1;
-    FWork.assign((row + 1) + size_t(FCount) * MaxNeighbours + 5 * row, 0);
-    FStart = FWork.data();
+    const size_t row = size_t(FCount) + 1, entries = size_t(FCount) * MaxNeighbours;
+    // Only what is read before it is written starts at 0.
+    FWork.reset(new int32_t[(row + 1) + 2 * entries + 5 * row]);
+    FStart = FWork.get();
     FAdj = FStart + row + 1;
-    FOrder = FAdj + size_t(FCount) * MaxNeighbours;
+    FSlot = FAdj + entries;
+    FOrder = FSlot + entries;
     FLow = FOrder + row;
     FParent = FLow + row;
     FStack = FParent + row;
+    FStart[0] = FStart[1] = 0;
+    std::fill(FOrder, FStack, 0);
     // The valid entries of every table, in slot order, gathered once: the tables have
     // twelve slots, most of them empty.
     int32_t used = 0;
     for (int32_t a = 1; a <= FCount; ++a) {
-      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
-        const int32_t n = e.N;
-        if (n >= 1 && n <= FCount && n != a) FAdj[used++] = n;
+      const TNeighbours& nb = M->AtomPtr(a - 1)->NB;
+      for (int32_t k = 0; k < MaxNeighbours; ++k) {
+        const int32_t n = nb[size_t(k)].N;
+        if (n < 1 || n > FCount || n == a) continue;
+        FAdj[used] = n;
+        FSlot[used++] = k;
       }
       FStart[a + 1] = used;
     }
     FFast = TablesAgree();
     if (FFast) Walk();
+  }
+
+  // Calls Visit(neighbour, slot) for each entry of atom A naming another atom of the
+  // molecule, in slot order.
+  template <class F>
+  void ForEachEntry(int32_t A, F&& Visit) const {
+    for (int32_t j = FStart[A]; j < FStart[A + 1]; ++j) Visit(FAdj[j], FSlot[j]);
   }
 
   bool InRing(int32_t A, int32_t B) {
@@ -108,9 +122,9 @@ private:
   TMolecule* FMol;
   int32_t FCount;
   bool FFast = false;
-  std::vector<int32_t> FWork;
+  std::unique_ptr<int32_t[]> FWork;
   int32_t* FStart; // atom A's entries: FAdj[FStart[A] .. FStart[A + 1])
-  int32_t *FAdj, *FOrder, *FLow, *FParent, *FStack;
+  int32_t *FAdj, *FSlot, *FOrder, *FLow, *FParent, *FStack; // FSlot: each entry's slot
 };
 
 template <class Pred>
@@ -379,24 +393,29 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
   const int32_t count = AtomsCount();
   for (int32_t i = 1; i <= count; ++i) {
     TAtom* const atom = AtomOf(i);
-    for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
-      // Most entries are empty: the number alone decides before the entry is copied.
-      if (atom->NB[slot - 1].N <= i || atom->NB[slot - 1].N > count) continue;
-      const TNeighbour e = atom->NB[slot - 1];
-      if (e.Conn < 0) continue;
+    // The entries the tester gathered: each bond once, from its lower atom.
+    rings.ForEachEntry(i, [&](int32_t Partner, int32_t Slot) {
+      if (Partner <= i) return;
+      const TNeighbour e = atom->NB[size_t(Slot)];
+      if (e.Conn < 0) return;
       const int32_t o = BondOrderCode(e.Conn);
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
-      if (!needsWork && !RingBond2Chain) continue;
+      if (!needsWork && !RingBond2Chain) return;
       const bool inRing = rings.InRing(i, e.N);
       int32_t digit = -1; // -1: unchanged
       switch (o) {
-      case 1: case 2: case 3: case 8:
+      case 1:
+      case 2:
+      case 3:
+      case 8:
         if (!inRing) digit = o == 8 ? bcSpecial : ChainBondOrder(o);
         break;
       case 4:
         if (Bond4ToSingle) digit = inRing ? bcRingSingle : bcSingle;
         break;
-      case 5: case 6: case 7:
+      case 5:
+      case 6:
+      case 7:
         if (inRing) digit = o - 4;
         break;
       case 9:
@@ -408,10 +427,10 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
       default:
         break;
       }
-      if (digit < 0) continue;
+      if (digit < 0) return;
       const bool aroma = o == bcAromatic || e.Aroma;
       const int32_t code = MakeBondCode(BondStereoKind(e.Conn), digit);
-      TNeighbour& mine = atom->NB[slot - 1];
+      TNeighbour& mine = atom->NB[size_t(Slot)];
       mine.Conn = code;
       mine.Aroma = aroma;
       TAtom* other = AtomOf(e.N);
@@ -420,7 +439,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
         other->NB[back - 1].Conn = MakeBondCode(BondStereoKind(other->NB[back - 1].Conn), digit);
         other->NB[back - 1].Aroma = aroma;
       }
-    }
+    });
   }
   return true;
 }

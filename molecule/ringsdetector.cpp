@@ -67,8 +67,10 @@ bool TRingsDetector::DetectRings() {
   enum TSlice { Level, Descent, Meet, Weight, Uncovered, Lists };
   constexpr size_t kLists = 5;
   const size_t row = size_t(n) + 1;
-  FWork.assign(row * (Lists + kLists), 0);
-  const auto slice = [&](size_t K) { return FWork.data() + K * row; };
+  // The entries start at 0 (the descents unreached); the lists are written before read.
+  FWork.reset(new int32_t[row * (Lists + kLists)]);
+  const auto slice = [&](size_t K) { return FWork.get() + K * row; };
+  std::fill(slice(Level), slice(Lists), 0);
   FLevel = slice(Level);
   FDescent = slice(Descent);
   std::fill_n(FDescent, row, Unreached);
@@ -566,22 +568,26 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
   std::vector<const TMolDataSpecialBond*> used;
   // The atoms by number and their components, given to the atoms at the end; one queue for
   // every component.
-  std::vector<TAtom*> atoms(n + 1, nullptr);
-  for (int32_t i = 1; i <= n; ++i) atoms[i] = AtomOf(i);
-  std::vector<int32_t> coh(n + 1, 0);
-  std::vector<int32_t> queue;
-  queue.reserve(n);
+  // Scratch arrays: every record's molecule passes here.
+  constexpr size_t kOnStack = 64;
+  TScratchArray<TAtom*, kOnStack> atoms(size_t(n) + 1, nullptr);
+  for (int32_t i = 1; i <= n; ++i) atoms[size_t(i)] = AtomOf(i);
+  TScratchArray<int32_t, kOnStack> coh(size_t(n) + 1, 0);
+  // Each atom joins the queue once.
+  TScratchArray<int32_t, kOnStack> queue(size_t(n) + 1);
+  size_t queued = 0;
   int32_t k = 0;
   for (int32_t s = 1; s <= n; ++s) {
-    if (coh[s] != 0) continue;
-    coh[s] = ++k;
-    queue.assign(1, s);
+    if (coh[size_t(s)] != 0) continue;
+    coh[size_t(s)] = ++k;
+    queue[0] = s;
+    queued = 1;
     auto give = [&](int32_t a) {
-      if (a < 1 || a > n || coh[a] != 0) return;
-      coh[a] = k;
-      queue.push_back(a);
+      if (a < 1 || a > n || coh[size_t(a)] != 0) return;
+      coh[size_t(a)] = k;
+      queue[queued++] = a;
     };
-    for (size_t head = 0; head < queue.size(); ++head) {
+    for (size_t head = 0; head < queued; ++head) {
       const int32_t q = queue[head];
       for (const TNeighbour& e : atoms[q]->NB)
         if (e.N > 0) give(e.N);
@@ -594,7 +600,7 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
       }
     }
   }
-  for (int32_t i = 1; i <= n; ++i) atoms[i]->Coh = coh[i];
+  for (int32_t i = 1; i <= n; ++i) atoms[size_t(i)]->Coh = coh[size_t(i)];
   Info.Cohs = k;
 }
 

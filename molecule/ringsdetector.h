@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,7 @@ private:
   // made once per molecule (the entries by atom number, then the lists): each search puts
   // back only the entries it wrote, so a search costs what it visits, not the molecule's size.
   std::vector<const TAtom*> FAtoms;
-  std::vector<int32_t> FWork;
+  std::unique_ptr<int32_t[]> FWork;
   int32_t *FLevel = nullptr, *FDescent = nullptr, *FMeet = nullptr;
   TAtomList FQueue, FDescended, FStep, FNextStep, FCandidate;
   std::vector<int32_t> FMet;
