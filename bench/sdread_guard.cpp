@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   }
   TReadCounts c;
   TFigure figures[] = {
-      {"allocations", 8037}, {"lines read", 3946},  {"atom rules run", 1620},
+      {"allocations", 7737}, {"lines read", 3946},  {"atom rules run", 1620},
       {"bonds set", 1709},   {"ring searches", 93}, {"ring candidates", 190},
   };
   {
