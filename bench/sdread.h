@@ -3,11 +3,23 @@
 // perception pass where one is linked in, and the molecule freed before the next.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
 #include "molecule/molhooks.h"
+#include "platform/unicode.h"
+
+// T open for reading the file at Path (UTF-8); false, Program saying so, where it cannot be.
+inline bool OpenSDFile(TTextFile& T, const char* Path, const char* Program) {
+  if (AssignTextFileName(T, plat::Utf8ToUtf16(Path))) {
+    T.Reset();
+    if (T.IOResult() == ioOk && T.IsOpen()) return true;
+  }
+  std::fprintf(stderr, "%s: cannot open %s\n", Program, Path);
+  return false;
+}
 
 struct TReadCounts {
   int64_t Molecules = 0;

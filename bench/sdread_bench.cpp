@@ -123,12 +123,7 @@ int main(int argc, char** argv) {
   TarbenixStartup();
 
   TTextFile t;
-  if (!AssignTextFileName(t, plat::Utf8ToUtf16(path))) return 1;
-  t.Reset();
-  if (t.IOResult() != ioOk || !t.IsOpen()) {
-    std::fprintf(stderr, "sdread_bench: cannot open %s\n", path);
-    return 1;
-  }
+  if (!OpenSDFile(t, path, "sdread_bench")) return 1;
   if (dump) {
     DumpAll(t, stdout);
     t.Close();

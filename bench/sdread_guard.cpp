@@ -15,7 +15,6 @@
 #include "addon/startup.h"
 #include "bench/sdread.h"
 #include "core/workcount.h"
-#include "platform/unicode.h"
 
 namespace {
 
@@ -55,12 +54,7 @@ int main(int argc, char** argv) {
   const char* path = argv[1];
   TarbenixStartup();
   TTextFile t;
-  if (!AssignTextFileName(t, plat::Utf8ToUtf16(path))) return 1;
-  t.Reset();
-  if (t.IOResult() != ioOk || !t.IsOpen()) {
-    std::fprintf(stderr, "sdread_guard: cannot open %s\n", path);
-    return 1;
-  }
+  if (!OpenSDFile(t, path, "sdread_guard")) return 1;
   TReadCounts c;
   TFigure figures[] = {
       {"allocations", 7737}, {"lines read", 3946},  {"atom rules run", 1620},
