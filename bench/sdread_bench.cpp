@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "addon/startup.h"
+#include "bench/sdread.h"
 #include "chemfiles/molfile.h"
 #include "chemfiles/sdfmol.h"
 #include "chemfiles/textfile.h"
@@ -38,30 +39,6 @@ int64_t PeakResidentKiB() {
   while (std::getline(status, line))
     if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
   return -1;
-}
-
-struct TCounts {
-  int64_t Molecules = 0;
-  int64_t Atoms = 0;
-  int64_t Refused = 0; // records that gave no molecule
-};
-
-// Every record of T; a damaged record is counted and the next one read.
-TCounts ReadAll(TTextFile& T) {
-  TCounts c;
-  while (!T.Eof()) {
-    std::unique_ptr<TSDFMolecule> m;
-    try {
-      m = TSDFMolecule::Read(T);
-    } catch (const EFail&) {
-      ++c.Refused;
-      continue;
-    }
-    if (ResearchHook) ResearchHook(m.get());
-    ++c.Molecules;
-    c.Atoms += m->AtomsCount();
-  }
-  return c;
 }
 
 std::string Utf8(std::u16string_view S) { return plat::Utf16ToUtf8(S); }
@@ -146,12 +123,7 @@ int main(int argc, char** argv) {
   TarbenixStartup();
 
   TTextFile t;
-  if (!AssignTextFileName(t, plat::Utf8ToUtf16(path))) return 1;
-  t.Reset();
-  if (t.IOResult() != ioOk || !t.IsOpen()) {
-    std::fprintf(stderr, "sdread_bench: cannot open %s\n", path);
-    return 1;
-  }
+  if (!OpenSDFile(t, path, "sdread_bench")) return 1;
   if (dump) {
     DumpAll(t, stdout);
     t.Close();
@@ -160,7 +132,7 @@ int main(int argc, char** argv) {
   }
   const std::clock_t cpuStart = std::clock();
   const auto start = std::chrono::steady_clock::now();
-  const TCounts c = ReadAll(t);
+  const TReadCounts c = ReadAll(t);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   t.Close();

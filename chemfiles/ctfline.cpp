@@ -7,9 +7,10 @@
 
 #include "chemfiles/molprops.h"
 #include "chemfiles/sgroups.h"
-#include "molecule/moleculs.h"
 #include "core/escapedtext.h"
+#include "core/workcount.h"
 #include "core/zyxstr.h"
+#include "molecule/moleculs.h"
 #include "platform/codepage.h"
 
 #if defined(__SSE2__)
@@ -36,23 +37,39 @@ bool IsPlainAscii(std::basic_string_view<C> S) {
 }
 
 // ASCII without "&", the bulk of every file, is the line's text byte for byte: widened into
-// D. False (D then undefined) for any other text. The test is IsPlainAsciiChar's, sixteen
-// bytes at a time where the processor has the vector instructions every x86-64 one has,
-// eight at a time otherwise (a high bit, or a byte equal to "&", in any of them): lines are
-// too short for the compiler's own vector loops to pay.
+// the first characters of D (made longer where it is shorter, never shorter). False (D then
+// undefined) for any other text. The test is IsPlainAsciiChar's, sixteen bytes at a time
+// where the processor has the vector instructions every x86-64 one has, eight at a time
+// otherwise (a high bit, or a byte equal to "&", in any of them): lines are too short for
+// the compiler's own vector loops to pay.
 bool WidenPlainAscii(std::string_view S, std::u16string& D) {
   const auto* p = reinterpret_cast<const unsigned char*>(S.data());
   const size_t n = S.size();
-  D.resize(n);
+  if (D.size() < n) D.resize(n);
   char16_t* d = D.data();
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i amp = _mm_set1_epi8('&'), zero = _mm_setzero_si128();
+  const auto plain = [&](__m128i V) {
+    return _mm_movemask_epi8(_mm_or_si128(V, _mm_cmpeq_epi8(V, amp))) == 0;
+  };
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, amp))) != 0) return false;
+    if (!plain(v)) return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+  // The rest as the last eight bytes, or two runs of eight, taken again where they overlap
+  // what was done: no line pays for its last few bytes one at a time.
+  if (i < n && n >= 8) {
+    for (size_t at = n - i > 8 ? i : n - 8;; at = n - 8) {
+      // The upper half of the load is zero, which passes the test.
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+      if (!plain(v)) return false;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), _mm_unpacklo_epi8(v, zero));
+      if (at == n - 8) break;
+    }
+    i = n;
   }
 #else
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
@@ -162,21 +179,28 @@ bool TCTFLineReader::ReadLineView(TTextFile& T, std::u16string_view& S) {
   // The oldest line's buffer becomes the newest line's: no allocation per line.
   FNewest = (FNewest + HistoryDepth - 1) % HistoryDepth;
   std::u16string& line = FLines[FNewest];
+  size_t& length = FLengths[FNewest];
   if (T.Eof()) {
-    line.clear();
+    length = 0;
     S = {};
     return false;
   }
   const std::string_view raw = T.ReadLineView();
-  if (!WidenPlainAscii(raw, line)) line = DecodeEscapedAnsi(raw);
-  S = line;
+  TWorkCount::Add(TCountedWork::LineRead);
+  if (WidenPlainAscii(raw, line)) {
+    length = raw.size();
+  } else {
+    line = DecodeEscapedAnsi(raw);
+    length = line.size();
+  }
+  S = PrevStr(0);
   return T.IOResult() == ioOk;
 }
 
 void TCTFLineReader::Restart() {
   UngetLevel = 0;
   FNewest = 0;
-  for (std::u16string& line : FLines) line.clear();
+  for (size_t& length : FLengths) length = 0;
 }
 
 void TCTFLineReader::Unget() { UngetLevel = std::min(HistoryDepth, UngetLevel + 1); }
@@ -220,6 +244,13 @@ std::u16string* CopyStrCell(const std::u16string* Cell) {
   return Cell ? new std::u16string(*Cell) : nullptr;
 }
 
+bool ParseIntColumnsInFull(std::u16string_view S, int32_t From, int32_t Len, int32_t& N) {
+  int32_t v;
+  if (!TryParseShortDecimal(Columns(S, From, Len), v) && !TryParseDecimal(Columns(S, From, Len), v))
+    return false;
+  N = v;
+  return true;
+}
 
 std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From) {
   if (From < 1 || static_cast<size_t>(From) > S.size()) return {};

@@ -57,16 +57,22 @@ public:
   // Gives back Level + 1 lines (at most five in all).
   void Rollback(int32_t Level);
 
-  // The line read I reads ago (0 the newest), 0 <= I < HistoryDepth.
-  const std::u16string& PrevStr(int32_t I) const { return FLines[(FNewest + I) % HistoryDepth]; }
+  // The line read I reads ago (0 the newest), 0 <= I < HistoryDepth; valid until the next read.
+  std::u16string_view PrevStr(int32_t I) const {
+    const int32_t k = (FNewest + I) % HistoryDepth;
+    return {FLines[k].data(), FLengths[k]};
+  }
   // The line the last read answered, a line given back included (PrevStr(0) is then a later
-  // one).
-  const std::u16string& LastRead() const { return PrevStr(std::min(UngetLevel, HistoryDepth - 1)); }
+  // one); valid until the next read.
+  std::u16string_view LastRead() const { return PrevStr(std::min(UngetLevel, HistoryDepth - 1)); }
   int32_t UngetLevel = 0;
 
 private:
-  // A ring: reading makes the oldest line's text the newest's, so its buffer is reused.
+  // A ring: reading makes the oldest line's text the newest's, so its buffer is reused. A
+  // text is never made shorter, its line's length kept beside it: lines of other lengths
+  // take turns in each, and no line then pays for filling what the next overwrites.
   std::u16string FLines[HistoryDepth];
+  size_t FLengths[HistoryDepth] = {};
   int32_t FNewest = 0;
 
 };
@@ -101,24 +107,28 @@ inline std::u16string_view Columns(std::u16string_view S, int32_t From, int32_t 
 // The rest of S from column From.
 std::u16string_view ColumnsFrom(std::u16string_view S, int32_t From);
 // Columns parsed as a decimal integer (trimmed; a "$" hexadecimal number, which readers take
-// apart, is none); N kept when they do not parse.
+// apart, is none); N kept when they do not parse. The reading of any field, out of line;
+// ParseIntColumns reads the common ones itself.
+bool ParseIntColumnsInFull(std::u16string_view S, int32_t From, int32_t Len, int32_t& N);
 inline bool ParseIntColumns(std::u16string_view S, int32_t From, int32_t Len, int32_t& N) {
-  // A digit after blanks, the commonest field of all ("  0"), at a glance.
-  if (Len >= 2 && From >= 1 && static_cast<size_t>(From - 1 + Len) <= S.size()) {
+  // Digits after blanks filling a field of three, the commonest field of all ("  0", " 12"),
+  // at a glance: as TryParseShortDecimal reads them.
+  if (Len == 3 && From >= 1 && static_cast<size_t>(From + 2) <= S.size()) {
     const char16_t* f = S.data() + (From - 1);
-    const char16_t last = f[Len - 1];
-    int32_t k = 0;
-    while (k < Len - 1 && f[k] == u' ') ++k;
-    if (k == Len - 1 && last >= u'0' && last <= u'9') {
-      N = last - u'0';
-      return true;
+    const auto digit = [](char16_t C) { return static_cast<uint32_t>(C - u'0'); };
+    const uint32_t d0 = digit(f[0]), d1 = digit(f[1]), d2 = digit(f[2]);
+    if (d2 <= 9) {
+      if (d1 <= 9 && (d0 <= 9 || f[0] == u' ')) {
+        N = static_cast<int32_t>((d0 <= 9 ? d0 * 100 : 0) + d1 * 10 + d2);
+        return true;
+      }
+      if (f[1] == u' ' && f[0] == u' ') {
+        N = static_cast<int32_t>(d2);
+        return true;
+      }
     }
   }
-  int32_t v;
-  if (!TryParseShortDecimal(Columns(S, From, Len), v) && !TryParseDecimal(Columns(S, From, Len), v))
-    return false;
-  N = v;
-  return true;
+  return ParseIntColumnsInFull(S, From, Len, N);
 }
 
 // Where Text holds a "$" hexadecimal number as a word or a value ("$1", "CHG=-$F", a list's

@@ -112,11 +112,12 @@ TEST(CTFLineReader, ViewsAreTheLinesReadLineGives) {
 }
 
 // Plain ASCII is taken byte for byte; a code-page byte or an escape is found wherever it
-// stands, in the words the test reads eight bytes at a time or in the tail after them.
+// stands: in the blocks the test reads at a time, in the last bytes read again where they
+// overlap, in a line too short for either.
 TEST(CTFLineReader, CodePageBytesAndEscapesAtEveryPosition) {
   std::string text;
   std::vector<std::u16string> expected;
-  for (size_t len = 0; len <= 19; ++len) {
+  for (size_t len = 0; len <= 35; ++len) {
     text += std::string(len, 'x') + "\r\n";
     expected.emplace_back(len, u'x');
     for (size_t at = 0; at < len; ++at) {
@@ -237,8 +238,8 @@ TEST(FieldFormatters, CellsAndColumns) {
   EXPECT_EQ(n, 7);
   EXPECT_TRUE(ParseIntColumns(u"  x 12", 4, 3, n));
   EXPECT_EQ(n, 12);
-  // Fields as tables write them, and the ones around the quick reading of "  0"; a "$"
-  // hexadecimal number is none (readers take it apart).
+  // Fields as tables write them, and the ones around the quick reading of digits after blanks;
+  // a "$" hexadecimal number is none (readers take it apart).
   const struct {
     std::u16string_view Line;
     int32_t From, Len;
@@ -250,6 +251,9 @@ TEST(FieldFormatters, CellsAndColumns) {
       {u"  7", 2, 3, true, 7},    {u"ab 7", 3, 3, true, 7},   {u"   ", 1, 3, false, 0},
       {u"  -", 1, 3, false, 0},   {u" $F", 1, 3, false, 0},   {u"999", 1, 3, true, 999},
       {u"  ", 1, 3, false, 0},    {u"  4", 0, 3, false, 0},   {u" 9", 1, 2, true, 9},
+      {u"012", 1, 3, true, 12},   {u"1 2", 1, 3, false, 0},   {u"99a", 1, 3, false, 0},
+      {u" +5", 1, 3, true, 5},    {u"5", 1, 1, true, 5},      {u"123456789", 1, 9, true, 123456789},
+      {u"1 5", 1, 3, false, 0},   {u"x12", 1, 3, false, 0},   {u" 1\t", 1, 3, true, 1},
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(Narrow(f.Line) + " @" + std::to_string(f.From));

@@ -27,8 +27,8 @@ constexpr std::u16string_view kZeroTail = u" 0  0  0  0  0  0  0  0  0  0  0  0"
 static_assert(kZeroTail.size() == 2 + 3 * std::size(kAtomTail));
 
 // The layout every writer gives a coordinate ("%10.4f": blanks, an optional sign, digits,
-// the point sixth, four decimals), read in one pass; false for any other text, which the
-// general readers take. The digits and the one division are TryParseShortFixedPoint's, so
+// the point sixth, four decimals), read in one pass from the point out; false for any other text,
+// which the general readers take. The digits and the one division are TryParseShortFixedPoint's, so
 // the value is the same to the bit; as there, not where doubles live in x87 registers.
 bool TryParseCoordLayout(std::u16string_view F, double& D) {
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
@@ -37,20 +37,19 @@ bool TryParseCoordLayout(std::u16string_view F, double& D) {
 #else
   constexpr size_t kWidth = 10, kPoint = 5;
   if (F.size() != kWidth || F[kPoint] != u'.') return false;
-  size_t i = 0;
-  while (i < kPoint && F[i] == u' ') ++i;
+  const auto digit = [&](size_t K) { return static_cast<uint32_t>(F[K]) - u'0'; };
+  // The four decimals stand in their columns; the whole digits run back from the point,
+  // then an optional sign, then blanks to the field's start.
+  const uint32_t d6 = digit(6), d7 = digit(7), d8 = digit(8), d9 = digit(9);
+  if (d6 > 9 || d7 > 9 || d8 > 9 || d9 > 9) return false;
+  int64_t m = d6 * 1000 + d7 * 100 + d8 * 10 + d9;
+  size_t k = kPoint;
+  for (int64_t scale = 10000; k > 0 && digit(k - 1) <= 9; --k, scale *= 10)
+    m += digit(k - 1) * scale;
   bool neg = false;
-  if (i < kPoint && (F[i] == u'-' || F[i] == u'+')) neg = F[i++] == u'-';
-  int64_t m = 0;
-  auto digits = [&](size_t From, size_t To) {
-    for (size_t k = From; k < To; ++k) {
-      const uint32_t d = static_cast<uint32_t>(F[k]) - u'0';
-      if (d > 9) return false;
-      m = m * 10 + d;
-    }
-    return true;
-  };
-  if (!digits(i, kPoint) || !digits(kPoint + 1, kWidth)) return false;
+  if (k > 0 && (F[k - 1] == u'-' || F[k - 1] == u'+')) neg = F[--k] == u'-';
+  for (; k > 0; --k)
+    if (F[k - 1] != u' ') return false;
   const double v = static_cast<double>(m) / 1e4;
   D = neg ? -v : v;
   return true;

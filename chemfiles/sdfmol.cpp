@@ -443,13 +443,36 @@ std::u16string BondLineRefusal(int32_t Line, int32_t Atom, int32_t AtomCount) {
   return head + u"no atom " + IntStr(Atom) + u" (the table has " + IntStr(AtomCount) + u" atoms)";
 }
 
+TBondLinePairs::TSlot& TBondLinePairs::SlotOf(uint64_t Pair) {
+  const size_t mask = FSlots.size() - 1;
+  // Fibonacci hashing spreads neighbouring atom numbers over the table.
+  size_t i = static_cast<size_t>((Pair * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+  while (FSlots[i].Line != 0 && FSlots[i].Pair != Pair) i = (i + 1) & mask;
+  return FSlots[i];
+}
+
+void TBondLinePairs::Grow() {
+  constexpr size_t kFirstSlots = 64;
+  std::vector<TSlot> old = std::move(FSlots);
+  FSlots.assign(std::max(kFirstSlots, 2 * old.size()), TSlot{});
+  for (const TSlot& s : old)
+    if (s.Line != 0) SlotOf(s.Pair) = s;
+}
+
 std::u16string TBondLinePairs::Refusal(int32_t Line, int32_t A, int32_t B) {
-  const std::u16string head = u"bond line " + IntStr(Line) + u": ";
-  if (A == B) return head + u"both atom fields name atom " + IntStr(A) + u", a bond to itself";
-  const auto [it, first] = FLines.emplace(std::minmax(A, B), Line);
-  if (first) return {};
-  return head + u"atoms " + IntStr(A) + u" and " + IntStr(B) + u" again, which bond line " +
-         IntStr(it->second) + u" joins already";
+  const auto head = [Line] { return u"bond line " + IntStr(Line) + u": "; };
+  if (A == B) return head() + u"both atom fields name atom " + IntStr(A) + u", a bond to itself";
+  const auto [low, high] = std::minmax(A, B);
+  const uint64_t pair = uint64_t{static_cast<uint32_t>(low)} << 32 | static_cast<uint32_t>(high);
+  if (2 * (FUsed + 1) > FSlots.size()) Grow();
+  TSlot& slot = SlotOf(pair);
+  if (slot.Line == 0) {
+    slot = {pair, Line};
+    ++FUsed;
+    return {};
+  }
+  return head() + u"atoms " + IntStr(A) + u" and " + IntStr(B) + u" again, which bond line " +
+         IntStr(slot.Line) + u" joins already";
 }
 
 bool IsFileBondType(int32_t BondType) {
@@ -655,24 +678,30 @@ bool TSDFMolecule::ApplyFileValence(int32_t N) {
   int32_t v = 0;
   const bool given = t->GetValence(line, v);
   const bool v3000 = t->CTab3000 != nullptr;
-  const std::u16string symbol = CapitalizeFirst(TrimStr(a->LongName.empty() ? a->Name : a->LongName));
+  // The texts are made for a refusal only: every atom of every record passes here.
+  const auto symbol = [&] {
+    return CapitalizeFirst(TrimStr(a->LongName.empty() ? a->Name : a->LongName));
+  };
   const auto refuse = [&](std::u16string Why) {
     return RefuseRead((v3000 ? u"V3000 atom line " : u"atom line ") + IntStr(line) + u": " +
                       (v3000 ? u"VAL=" : u"valence field ") + std::move(Why));
   };
   // A V2000 field outside the format's numbers refused the table already.
   if (given && (v < 0 || v > MaxFileValence))
-    return refuse(IntStr(v) + u" on atom " + IntStr(line) + u" (" + symbol + u"), outside the -1 to " +
-                  IntStr(MaxFileValence) + u" the format defines");
+    return refuse(IntStr(v) + u" on atom " + IntStr(line) + u" (" + symbol() +
+                  u"), outside the -1 to " + IntStr(MaxFileValence) + u" the format defines");
   const TFieldVerdict verdict = ApplyValenceField(*a, this, given ? v : -1);
   // Valence 0 as the file writes it.
-  const std::u16string written = IntStr(v != 0 ? v : v3000 ? -1 : MaxValenceField) + u" gives atom " +
-                                 IntStr(line) + u" (" + symbol + u") ";
+  const auto written = [&] {
+    const int32_t shown = v != 0 ? v : (v3000 ? -1 : MaxValenceField);
+    return IntStr(shown) + u" gives atom " + IntStr(line) + u" (" + symbol() + u") ";
+  };
   if (verdict == TFieldVerdict::BelowBonds)
-    return refuse(written + u"valence " + IntStr(v) + u", below the " +
+    return refuse(written() + u"valence " + IntStr(v) + u", below the " +
                   IntStr(LeastFileValenceBonds(*a)) + u" of its bonds");
   if (verdict == TFieldVerdict::NotHeld)
-    return refuse(written + IntStr(a->nH) + u" hydrogens, which the valence rules cannot keep with its charge " +
+    return refuse(written() + IntStr(a->nH) +
+                  u" hydrogens, which the valence rules cannot keep with its charge " +
                   IntStr(a->Charge));
   return true;
 }

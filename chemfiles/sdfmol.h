@@ -96,12 +96,21 @@ std::u16string BondLineRefusal(int32_t Line, int32_t Atom, int32_t AtomCount);
 // either order and of any type, would have one of the two lines win unseen.
 class TBondLinePairs {
 public:
-  // The refusal of bond line Line joining A and B: a bond of an atom to itself, or a pair
-  // an earlier line joined (both lines named); empty where the line is the pair's first.
+  // The refusal of bond line Line (from 1) joining A and B: a bond of an atom to itself, or a
+  // pair an earlier line joined (both lines named); empty where the line is the pair's first.
   std::u16string Refusal(int32_t Line, int32_t A, int32_t B);
 
 private:
-  std::map<std::pair<int32_t, int32_t>, int32_t> FLines;
+  struct TSlot {
+    uint64_t Pair = 0;
+    int32_t Line = 0; // 0: the slot is free
+  };
+  // Open addressing on the ordered pair, at most half full: every bond line of every record
+  // passes here, so one table for the record rather than a node per line.
+  std::vector<TSlot> FSlots;
+  size_t FUsed = 0;
+  TSlot& SlotOf(uint64_t Pair);
+  void Grow();
 };
 
 // The bond types a file may give: V2000 1-10 and V3000 1-10 (9 coordination, 10 hydrogen

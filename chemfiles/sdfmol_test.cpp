@@ -416,6 +416,31 @@ TEST_F(SDFMolecule, OneBondPerAtomPairOfATypeTheFormatDefines) {
   }
 }
 
+// Every pair of a table of 40 atoms (780 lines, far past the first slots the pair table
+// takes) is its own first line; each again, turned round, names the line that joined it. Atom
+// numbers at the ends of the range are pairs like any other.
+TEST(BondLinePairs, EveryPairOnceWhateverTheTableGrowsTo) {
+  TBondLinePairs pairs;
+  constexpr int32_t kAtoms = 40;
+  int32_t line = 0;
+  for (int32_t a = 1; a <= kAtoms; ++a)
+    for (int32_t b = a + 1; b <= kAtoms; ++b)
+      ASSERT_EQ(pairs.Refusal(++line, a, b), u"") << a << "-" << b;
+  line = 0;
+  for (int32_t a = 1; a <= kAtoms; ++a)
+    for (int32_t b = a + 1; b <= kAtoms; ++b) {
+      ++line;
+      EXPECT_EQ(pairs.Refusal(1000, b, a), u"bond line 1000: atoms " + IntStr(b) + u" and " +
+                                               IntStr(a) + u" again, which bond line " +
+                                               IntStr(line) + u" joins already");
+    }
+  TBondLinePairs ends;
+  EXPECT_EQ(ends.Refusal(1, INT32_MAX, -1), u"");
+  EXPECT_EQ(ends.Refusal(2, INT32_MAX, 0), u"");
+  EXPECT_EQ(ends.Refusal(3, -1, INT32_MAX),
+            u"bond line 3: atoms -1 and 2147483647 again, which bond line 1 joins already");
+}
+
 // A damaged record in the middle of an SD file is one refused record: the records around it
 // read whole, with their data items, and nothing of it comes back as a record of its own.
 TEST_F(SDFMolecule, ADamagedRecordIsOneRefusal) {

@@ -692,6 +692,9 @@ std::u16string TAbstractMolContracter::Contract() {
   // Each multiple group on the atoms its file numbers name now: contractions and removed
   // centres have renumbered the molecule since the file was read.
   std::vector<std::unique_ptr<TSDFSGroup>> mapped;
+  FLeftDrawn.clear();
+  // Most records have no groups: nothing to map their lines for.
+  if (FSGroups->Count() == 0) return {};
   const TDynInt32Array lines = LineAtoms();
   // The brackets on each atom, and the atoms of data groups: a multiple group that shares an
   // atom with another bracket, or has a data group on a copy, stays drawn.
@@ -703,7 +706,6 @@ std::u16string TAbstractMolContracter::Contract() {
         if (g->IsData()) data.insert(a);
         else ++brackets[a];
       }
-  FLeftDrawn.clear();
   // The molecule the folds leave: the bound of the model counts it, not the copies drawn.
   int64_t folded = AtomLimit();
   for (const TSDFSGroup* file : *FSGroups) {

@@ -22,10 +22,11 @@ constexpr char kEOFChar = 26;
 
 TTextFileData* DeviceOf(TTextFile& F) { return dynamic_cast<TTextFileData*>(F.UserData); }
 
-// The bytes of P before the first CR, LF or byte 26 (N when none), as most bytes are none of
-// them: sixteen at a time where the processor has the vector instructions every x86-64 one
-// has, then eight at a time. The lowest flag of a word marks its first such byte exactly (a
-// borrow only sets flags above it), which little-endian order puts first in memory.
+// The bytes of P before the first CR or LF (and byte 26, With26), N when none, as most bytes
+// are none of them: sixteen at a time where the processor has the vector instructions every
+// x86-64 one has, then eight at a time. The lowest flag of a word marks its first such byte
+// exactly (a borrow only sets flags above it), which little-endian order puts first in memory.
+template <bool With26>
 size_t OrdinaryRun(const char* P, size_t N) {
   static_assert(std::endian::native == std::endian::little);
   size_t k = 0;
@@ -33,8 +34,8 @@ size_t OrdinaryRun(const char* P, size_t N) {
   const __m128i cr = _mm_set1_epi8(kCR), lf = _mm_set1_epi8(kLF), eof = _mm_set1_epi8(kEOFChar);
   for (; k + 16 <= N; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + k));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+    if constexpr (With26) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, eof));
     if (const int m = _mm_movemask_epi8(hit))
       return k + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(m)));
   }
@@ -47,10 +48,11 @@ size_t OrdinaryRun(const char* P, size_t N) {
   for (; k + 8 <= N; k += 8) {
     uint64_t w;
     std::memcpy(&w, P + k, 8);
-    if (const uint64_t f = hasByte(w, kCR) | hasByte(w, kLF) | hasByte(w, kEOFChar))
-      return k + static_cast<size_t>(std::countr_zero(f)) / 8;
+    uint64_t f = hasByte(w, kCR) | hasByte(w, kLF);
+    if constexpr (With26) f |= hasByte(w, kEOFChar);
+    if (f) return k + static_cast<size_t>(std::countr_zero(f)) / 8;
   }
-  while (k < N && P[k] != kCR && P[k] != kLF && P[k] != kEOFChar) ++k;
+  while (k < N && P[k] != kCR && P[k] != kLF && (!With26 || P[k] != kEOFChar)) ++k;
   return k;
 }
 
@@ -136,13 +138,9 @@ std::string_view TTextFile::ReadLineView() {
     if (BufPos >= BufEnd && !Fill()) break;
     const char* b = Buffer.data();
     const int32_t from = BufPos;
-    const size_t len = static_cast<size_t>(BufEnd - from);
-    // The first CR, or an LF before it (the device gives CR LF, but an LF alone ends a line).
-    const void* cr = std::memchr(b + from, kCR, len);
-    const size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - (b + from)) : len;
-    const void* lf = std::memchr(b + from, kLF, upTo);
+    // One pass to the line's end: the buffer holds the stream's own line ends (ReadBuffer).
     const int32_t i = from + static_cast<int32_t>(
-                                 lf ? static_cast<size_t>(static_cast<const char*>(lf) - (b + from)) : upTo);
+                                 OrdinaryRun<false>(b + from, static_cast<size_t>(BufEnd - from)));
     BufPos = i;
     if (i == BufEnd) { // the line goes on in the next buffer
       if (!partial) FLine.clear();
@@ -150,16 +148,17 @@ std::string_view TTextFile::ReadLineView() {
       partial = true;
       continue;
     }
-    const char c = b[BufPos++];
-    const bool crlf = c == kCR && BufPos >= BufEnd;
-    if (!partial && !crlf) {
-      if (c == kCR && b[BufPos] == kLF) ++BufPos;
-      return {b + from, static_cast<size_t>(i - from)};
+    // CR LF and CR CR LF end a line as one. The device ends no buffer inside them, nor after
+    // a CR whose next bytes it has not read: a line end lies within one buffer but at the
+    // end of the text.
+    if (b[BufPos++] == kCR && BufPos < BufEnd) {
+      if (b[BufPos] == kLF)
+        ++BufPos;
+      else if (b[BufPos] == kCR && BufPos + 1 < BufEnd && b[BufPos + 1] == kLF)
+        BufPos += 2;
     }
-    if (!partial) FLine.clear();
+    if (!partial) return {b + from, static_cast<size_t>(i - from)};
     FLine.append(b + from, static_cast<size_t>(i - from));
-    // A CR at the buffer's end: its LF is in the next one, which the refill overwrites.
-    if (c == kCR && (BufPos < BufEnd || Fill()) && Buffer[BufPos] == kLF) ++BufPos;
     return FLine;
   }
   if (!partial) return {};
@@ -249,6 +248,7 @@ void TTextFileData::ReadBuffer() {
   int64_t end = S->GetSize();
   if (start < 0 || end < 0) return;
   StrmAnchors.emplace_back(0, start);
+  if (ReadBufferAsIs(start, end)) return;
   // Position P after the first I characters; a new anchor only where the run breaks.
   auto anchor = [this](int32_t I, int64_t P) {
     const auto& [i0, p0] = StrmAnchors.back();
@@ -290,7 +290,7 @@ void TTextFileData::ReadBuffer() {
     // A run of ordinary characters, copied in one go.
     const size_t run = std::min(n - r, static_cast<size_t>(size - e));
     const char* from = raw + r;
-    const size_t k = OrdinaryRun(from, run);
+    const size_t k = OrdinaryRun<true>(from, run);
     if (k > 0) {
       std::memcpy(buf + e, from, k);
       anchor(e + 1, pos() + 1);
@@ -331,6 +331,30 @@ void TTextFileData::ReadBuffer() {
   F.BufEnd = e;
   if (pos() >= end) F.Flags = tfCRLF;
   if (S->Valid()) S->Seek(pos());
+}
+
+bool TTextFileData::ReadBufferAsIs(int64_t Start, int64_t End) {
+  // A CR and the two bytes after it decide a line end (CR LF, CR CR LF): the buffer must
+  // hold them all, or a CR of the buffer's end waits for the next.
+  constexpr int32_t kLineEndBytes = 3;
+  const int32_t size = F.BufSize;
+  if (size < kLineEndBytes || Start >= End) return false;
+  const int32_t n = static_cast<int32_t>(std::min<int64_t>(size, End - Start));
+  char* buf = F.Buffer.data();
+  S->Read(buf, n);
+  if (!S->Valid()) return true;
+  if (std::memchr(buf, kEOFChar, static_cast<size_t>(n))) {
+    // Byte 26 is dropped: the buffer is made again a character at a time.
+    S->Seek(Start);
+    return false;
+  }
+  int32_t e = n;
+  if (Start + n < End)
+    for (int32_t k = 0; k < kLineEndBytes - 1 && buf[e - 1] == kCR; ++k) --e;
+  F.BufEnd = e;
+  if (Start + e >= End) F.Flags = tfCRLF;
+  S->Seek(Start + e);
+  return true;
 }
 
 int64_t TTextFileData::StreamPosOfBuffer(int32_t I) const {

@@ -139,7 +139,10 @@ public:
   // A caller's stream is used as it is; a named file is (re)opened as a buffered file
   // stream of 32768 bytes, and for reading it must pass IsTextStream.
   bool ReopenTextStream(TTextStreamMode AMode);
-  // Fills AF's buffer from the stream with uniform line ends.
+  // Fills AF's buffer from the stream: its bytes as they are where none is byte 26 (the
+  // line reader takes CR, LF, CR LF and CR CR LF alike), else with byte 26 dropped and
+  // uniform line ends. No buffer ends inside a line end, nor after a CR whose next bytes
+  // could join it, but at the stream's end.
   void ReadBuffer();
   // The stream position that belongs to AF's buffer position; -1 without stream.
   int64_t GetTextStreamPos();
@@ -158,6 +161,9 @@ public:
 
 private:
   std::vector<char> FRaw; // bytes of the stream that ReadBuffer looks at
+  // ReadBuffer's common case, the stream's bytes from Start (before End) as they are; false,
+  // the stream at Start, where they hold byte 26.
+  bool ReadBufferAsIs(int64_t Start, int64_t End);
 };
 
 // The handlers of the device.

@@ -122,14 +122,16 @@ void ReferenceSplit(const std::string& In, Lines& Out, std::vector<int64_t>& End
 TEST(TextFile, LongRandomTextAcrossManyBuffers) {
   std::mt19937 rng(7);
   const char alphabet[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', '\r', '\n', 26};
-  // From lines longer than the buffer to runs of line ends, so that buffers end everywhere.
+  // From lines longer than the buffer to runs of line ends, so that buffers end everywhere;
+  // with byte 26 and without (a buffer without one holds the stream's bytes as they are).
   const double special[] = {0.0002, 0.02, 0.2, 0.6};
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
-    std::bernoulli_distribution isSpecial(special[round]);
+    std::bernoulli_distribution isSpecial(special[round % 4]);
+    const uint32_t specials = round < 4 ? 3 : 2;
     std::string in;
     for (int k = 0; k < 30000; ++k)
-      in += isSpecial(rng) ? alphabet[8 + rng() % 3] : alphabet[rng() % 8];
+      in += isSpecial(rng) ? alphabet[8 + rng() % specials] : alphabet[rng() % 8];
     Lines expected;
     std::vector<int64_t> ends;
     ReferenceSplit(in, expected, ends);
@@ -143,6 +145,25 @@ TEST(TextFile, LongRandomTextAcrossManyBuffers) {
       EXPECT_EQ(s2->GetPos(), ends[n - 1]) << "after " << n << " lines";
     }
   }
+}
+
+// Every line end placed across every place a buffer can end, in text with and without byte
+// 26: one line end each, the stream left after it.
+TEST(TextFile, LineEndsWhereTheBufferEnds) {
+  for (const char* end : {"\r\n", "\r\r\n", "\r\r", "\r", "\n", "\n\r", "\r\r\r\n"})
+    for (const char* head : {"", "\x1A"})
+      for (int len = TextBufSize - 5; len <= TextBufSize + 2; ++len) {
+        const std::string in = head + std::string(static_cast<size_t>(len), 'a') + end + "b\nc";
+        SCOPED_TRACE(testing::Message() << len << " " << testing::PrintToString(std::string(end)));
+        Lines expected;
+        std::vector<int64_t> ends;
+        ReferenceSplit(in, expected, ends);
+        auto s = StreamOf(in);
+        EXPECT_EQ(ReadLines(*s), expected);
+        auto s2 = StreamOf(in);
+        ReadLines(*s2, 1);
+        EXPECT_EQ(s2->GetPos(), ends[0]);
+      }
 }
 
 // The view of a line is the line ReadLine gives, also where the line runs over the end of

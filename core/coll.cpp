@@ -53,7 +53,10 @@ void TColl::AdjustRemoved(int32_t At, int32_t N) {
 
 // ---- Construction ----
 
-TColl::TColl(int32_t aLimit, int32_t aDelta) : FDelta(aDelta) { ReallocItems(aLimit); }
+// The capacity is only noted: many collections stay empty (a molecule's rings, a table's
+// property lines), and the array is made with the first item.
+TColl::TColl(int32_t aLimit, int32_t aDelta)
+    : FLimit(std::clamp(aLimit, 0, MaxCollSize)), FDelta(aDelta) {}
 
 TColl::~TColl() {
   FreeAll();
@@ -64,7 +67,7 @@ TColl::~TColl() {
 
 void TColl::ReallocItems(int32_t NewLimit) {
   NewLimit = std::clamp(NewLimit, FCount, MaxCollSize);
-  if (NewLimit == FLimit) return;
+  if (NewLimit == FLimit && (FItems || NewLimit == 0)) return;
   std::unique_ptr<void*[]> items;
   if (NewLimit > 0) {
     items.reset(new void*[NewLimit]());
@@ -181,6 +184,7 @@ bool TColl::InsertAt(int32_t Index, void* Item) {
     Error(EcOverflow, FLimit);
     return false;
   }
+  if (!FItems) ReallocItems(FLimit);
   MoveItems(Index, Index + 1, FCount - Index);
   FItems[Index] = Item;
   ++FCount;
@@ -250,7 +254,10 @@ void TColl::AssignPointers(TColl* Source) {
     Error(EcOverflow, FLimit);
     return;
   }
-  if (need > FLimit || FLimit - need > FDelta) ReallocItems(static_cast<int32_t>(need));
+  if (need > FLimit || FLimit - need > FDelta)
+    ReallocItems(static_cast<int32_t>(need));
+  else if (!FItems && n > 0)
+    ReallocItems(FLimit);
   int32_t from = FCount;
   // Source may be this collection: its items are read from the array as it is now.
   if (n > 0) std::memmove(&FItems[from], Source->FItems.get(), sizeof(void*) * n);

@@ -65,7 +65,8 @@ class TColl : public TBaseObject {
 public:
   using PCollItemList = void**;
 
-  // Create: empty; the capacity is aLimit (0 when negative).
+  // Create: empty; the capacity is aLimit (0 when negative), its array made with the first
+  // item.
   explicit TColl(int32_t aLimit = 10, int32_t aDelta = 10);
   TColl(const TColl&) = delete;
   TColl& operator=(const TColl&) = delete;

@@ -4,8 +4,12 @@
 // The arrays have value semantics: assigning one copies it. Routines that could hand back
 // one of their arguments (IntArrayConcat) therefore hand back a copy.
 #pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,3 +83,34 @@ void IntMatrixInit(size_t Rows, size_t Cols, TDynIntegerMatrix& M);
 void IntMatrixSetRows(size_t Rows, size_t Cols, TDynIntegerMatrix& M);
 void IntMatrixClear(TDynIntegerMatrix& M);
 void IntMatrixSetSize(TDynIntegerMatrix& M, size_t Rows, size_t Cols);
+
+// A work array whose size is fixed when it is made, every value Fill: up to N values in the
+// object itself (on the stack where it is a local), more on the heap. A routine that runs for
+// every ring or atom of every record thus allocates nothing for the common sizes.
+template <class T, size_t N>
+class TScratchArray {
+public:
+  explicit TScratchArray(size_t Size, const T& Fill = T()) : FSize(Size) {
+    if (Size > N) FHeap = std::make_unique<T[]>(Size);
+    std::fill_n(data(), Size, Fill);
+  }
+  TScratchArray(const TScratchArray&) = delete;
+  TScratchArray& operator=(const TScratchArray&) = delete;
+
+  T* data() { return FHeap ? FHeap.get() : FLocal.data(); }
+  const T* data() const { return FHeap ? FHeap.get() : FLocal.data(); }
+  size_t size() const { return FSize; }
+  T& operator[](size_t I) { return data()[I]; }
+  const T& operator[](size_t I) const { return data()[I]; }
+  T* begin() { return data(); }
+  T* end() { return data() + FSize; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + FSize; }
+  operator std::span<T>() { return {data(), FSize}; }
+  operator std::span<const T>() const { return {data(), FSize}; }
+
+private:
+  size_t FSize;
+  std::array<T, N> FLocal{};
+  std::unique_ptr<T[]> FHeap;
+};

@@ -108,3 +108,21 @@ TEST(DynArrays, SequencesMatricesAndTexts) {
   EXPECT_TRUE(CharInArray('b', set));
   EXPECT_FALSE(CharInArray('c', set));
 }
+
+// A scratch array holds its values in itself up to its capacity and on the heap beyond;
+// either way every value starts as the fill, and the values written stay.
+TEST(DynArrays, ScratchArraysOfAnySize) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{8}, size_t{9}, size_t{1000}}) {
+    SCOPED_TRACE(size);
+    TScratchArray<int32_t, 8> a(size, -1);
+    ASSERT_EQ(a.size(), size);
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](int32_t v) { return v == -1; }));
+    const bool inside =
+        reinterpret_cast<const char*>(a.data()) >= reinterpret_cast<const char*>(&a) &&
+        reinterpret_cast<const char*>(a.data()) < reinterpret_cast<const char*>(&a + 1);
+    EXPECT_EQ(inside, size <= 8);
+    for (size_t i = 0; i < size; ++i) a[i] = static_cast<int32_t>(i);
+    const std::span<const int32_t> view = std::as_const(a);
+    for (size_t i = 0; i < size; ++i) EXPECT_EQ(view[i], static_cast<int32_t>(i));
+  }
+}

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/workcount.h"
+#include "core/zyxstr.h"
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molhooks.h"
-#include "core/zyxstr.h"
 #include "molecule/valence.h"
 #include "molecule/valencemodel.h"
 
@@ -107,8 +108,8 @@ TParamsCalculator::TParamsCalculator(TMolOrEdMol Mol, TAbstractAtom aAtom, int8_
                                      int32_t aNBonds, int32_t aCharge, int8_t aValence,
                                      PElement aElem, bool aFixedValence, bool aFixedCharge,
                                      bool aSoftFixedCharge)
-    : FAtom(aAtom), FNH(aNH), FNBonds(aNBonds), FCharge(aCharge), FValence(aValence),
-      FElem(aElem), FixedValence(aFixedValence), FixedCharge(aFixedCharge),
+    : FAtom(aAtom), FNH(aNH), FNBonds(aNBonds), FCharge(aCharge), FValence(aValence), FElem(aElem),
+      FRow(ValenceRowOf(aElem)), FixedValence(aFixedValence), FixedCharge(aFixedCharge),
       SoftOrFixedCharge(aSoftFixedCharge || aFixedCharge), FMolObj(Mol) {}
 
 TAbstractMolProxy& TParamsCalculator::MolP() {
@@ -206,7 +207,7 @@ bool TParamsCalculator::SteppedRule(const TValenceRow& Row) {
 }
 
 bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
-  const TValenceRow* row = ValenceRowOf(FElem);
+  const TValenceRow* row = FRow;
   if (!row || TakesNoHydrogens(row)) {
     Limit = 0;
     return false;
@@ -278,7 +279,7 @@ bool TParamsCalculator::Calc() {
   bool ok;
   // The metals and noble gases take no hydrogens (the rows of antimony, bismuth, polonium and
   // astatine give them their group's rule).
-  if (const TValenceRow* row = ValenceRowOf(FElem); TakesNoHydrogens(row)) {
+  if (const TValenceRow* row = FRow; TakesNoHydrogens(row)) {
     FNH = 0;
     ok = CoordinationCount() <= row->Limit;
     if (FixedValence && SoftOrFixedCharge) {
@@ -301,9 +302,9 @@ bool TParamsCalculator::Calc() {
     const bool error = ApplyElementRule(limit);
     // A cation past its valence electrons has none left for hydrogens: MeSb+6 is CH3Sb, as
     // connection-table readers count it.
-    if (const TValenceRow* row = ValenceRowOf(FElem);
-        row && !FixedValence && SoftOrFixedCharge && row->Electrons > 0 && FCharge > row->Electrons &&
-        !ChargeIsRadicalMarker())
+    if (const TValenceRow* row = FRow; row && !FixedValence && SoftOrFixedCharge &&
+                                       row->Electrons > 0 && FCharge > row->Electrons &&
+                                       !ChargeIsRadicalMarker())
       FNH = 0;
     ok = CoordinationCount() <= limit;
     if (std::abs(FCharge) > 1 && !SoftOrFixedCharge && !UnlimitedCharge) ok = false;
@@ -460,7 +461,7 @@ bool TAtomParamsCalculator::Calc() {
     FValence = Low8(FNBonds);
     return true;
   }
-  if (TakesNoHydrogens(ValenceRowOf(FElem)))
+  if (TakesNoHydrogens(FRow))
     FValence = Low8(AtomRec->Valence != 0 ? AtomRec->Valence - 1 : FirstPositiveOxState(FElem));
   return TParamsCalculator::Calc();
 }
@@ -468,6 +469,7 @@ bool TAtomParamsCalculator::Calc() {
 bool TAtomParamsCalculator::CalcParams(TAtom* Atom, int32_t& Valence, bool ChargeFixed,
                                        TMolecule* M, bool ConsiderHydrogens) {
   if (!Atom) return false;
+  TWorkCount::Add(TCountedWork::AtomRules);
   // A free charge would overwrite the marker and turn the radical into a plain atom.
   if (TAtomRulesScope::RadicalMarked(Atom)) ChargeFixed = true;
   TAtomParamsCalculator c(Atom, ChargeFixed, M, ConsiderHydrogens);

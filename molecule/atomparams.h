@@ -51,6 +51,8 @@ public:
   int32_t FCharge;
   int8_t FValence;
   PElement FElem;
+  // FElem's row of the valence model (nil for none), looked up once for the atom.
+  const TValenceRow* FRow;
   bool FIsCarbonyl = false;
   bool FixedValence;
   bool FixedCharge;

@@ -7,6 +7,7 @@
 // sub-molecule attachment entries of the same slots with them.
 #include <algorithm>
 
+#include "core/workcount.h"
 #include "core/zyxstr.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/mol_dataspecialbond.h"
@@ -40,14 +41,26 @@ int32_t CodeSeenFromPartner(int32_t Conn) {
 
 // With DoCheckDupl an entry for Partner takes the code; otherwise the first empty entry
 // takes both. A full table records nothing.
-void WriteBondEntry(TAtom& Atom, int32_t Partner, int32_t Code, bool DoCheckDupl) {
+// False where the table has no room for a new entry.
+bool WriteBondEntry(TAtom& Atom, int32_t Partner, int32_t Code, bool DoCheckDupl) {
   int32_t slot = DoCheckDupl ? GetNeighNum(&Atom, Partner) : 0;
   if (slot == 0) {
     slot = GetFreeNeigh(&Atom);
-    if (slot == 0) return;
+    if (slot == 0) return false;
     Atom.NB[slot - 1].N = Partner;
   }
   Atom.NB[slot - 1].Conn = Code;
+  return true;
+}
+
+// A bond of code Conn (not 0) between A1 (number N1) and A2 (N2) written into both their
+// tables; whether both hold it.
+bool WriteBondEntries(TAtom& A1, int32_t N1, TAtom& A2, int32_t N2, int32_t Conn,
+                      bool DoCheckDupl) {
+  const bool first = WriteBondEntry(A1, N2, Conn, DoCheckDupl);
+  const bool second = WriteBondEntry(A2, N1, CodeSeenFromPartner(Conn), DoCheckDupl);
+  TWorkCount::Add(TCountedWork::BondSet);
+  return first && second;
 }
 
 // Keeps, in order, the entries with a code for atoms other than Partner; marks stay put.
@@ -174,8 +187,7 @@ void TMolecule::SetBond(int32_t N1, int32_t N2, int32_t Conn, bool DoCheckDupl) 
     DeleteBond(N1, N2);
     return;
   }
-  WriteBondEntry(*a1, N2, Conn, DoCheckDupl);
-  WriteBondEntry(*a2, N1, CodeSeenFromPartner(Conn), DoCheckDupl);
+  WriteBondEntries(*a1, N1, *a2, N2, Conn, DoCheckDupl);
 }
 
 void TMolecule::SetBond(TAtom* A1, TAtom* A2, int32_t LSMA, int32_t RSMA, int32_t Conn,
@@ -192,6 +204,14 @@ void TMolecule::ConnectBioNeibs(TAtom* A1, TAtom* A2) {
 }
 
 bool TMolecule::SmartSetBond(int32_t N1, int32_t N2, int32_t Conn, bool DoCheck) {
+  TAtom* a1 = AtomOf(N1);
+  TAtom* a2 = AtomOf(N2);
+  // Two atoms of the molecule (every bond a file gives): the entries written say whether the
+  // bond holds, without asking the tables again.
+  if (DoCheck && Conn != 0 && a1 && a2 && N1 != N2) {
+    FreeConnMatrix();
+    return WriteBondEntries(*a1, N1, *a2, N2, Conn, true);
+  }
   SetBond(N1, N2, Conn, true);
   if (!DoCheck || Conn == 0) return true;
   return GetBond(N1, N2) == Conn && NeighAtoms(N2, N1);

@@ -106,6 +106,8 @@ TEST(MolEdit, ThirteenthBondIsNotRecordedInTheFullAtom) {
   EXPECT_TRUE(m->NeighAtoms(14, 1));
   EXPECT_TRUE(m->SmartSetBond(1, 13, bcSingle, true));
   EXPECT_FALSE(m->SmartSetBond(1, 14, bcSingle, true));
+  // The full table at the other end: the bond holds in one table only, which is no bond.
+  EXPECT_FALSE(m->SmartSetBond(14, 1, bcDouble, true));
   EXPECT_TRUE(m->SmartSetBond(1, 14, bcSingle, false));
 }
 

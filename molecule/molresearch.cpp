@@ -29,21 +29,43 @@ int32_t PiValue(int32_t Code) { return Code <= 10 ? Code : BondOrderCode(Code); 
 class TRingBondTester {
 public:
   explicit TRingBondTester(TMolecule* M) : FMol(M), FCount(M->AtomsCount()) {
+    // One array for it all (this runs for every record): where each atom's entries start,
+    // the entries (a table's twelve slots at most), the walk's order, low point and parent
+    // by atom, and its stack of (atom, next entry).
+    const size_t row = size_t(FCount) + 1, entries = size_t(FCount) * MaxNeighbours;
+    // Only what is read before it is written starts at 0.
+    FWork.reset(new int32_t[(row + 1) + 2 * entries + 5 * row]);
+    FStart = FWork.get();
+    FAdj = FStart + row + 1;
+    FSlot = FAdj + entries;
+    FOrder = FSlot + entries;
+    FLow = FOrder + row;
+    FParent = FLow + row;
+    FStack = FParent + row;
+    FStart[0] = FStart[1] = 0;
+    std::fill(FOrder, FStack, 0);
     // The valid entries of every table, in slot order, gathered once: the tables have
     // twelve slots, most of them empty.
-    FStart.reserve(FCount + 2);
-    FAdj.reserve(4 * static_cast<size_t>(FCount)); // organic atoms have up to four
-    FStart.push_back(0);
-    FStart.push_back(0);
+    int32_t used = 0;
     for (int32_t a = 1; a <= FCount; ++a) {
-      for (const TNeighbour& e : M->AtomPtr(a - 1)->NB) {
-        const int32_t n = e.N;
-        if (n >= 1 && n <= FCount && n != a) FAdj.push_back(n);
+      const TNeighbours& nb = M->AtomPtr(a - 1)->NB;
+      for (int32_t k = 0; k < MaxNeighbours; ++k) {
+        const int32_t n = nb[size_t(k)].N;
+        if (n < 1 || n > FCount || n == a) continue;
+        FAdj[used] = n;
+        FSlot[used++] = k;
       }
-      FStart.push_back(static_cast<int32_t>(FAdj.size()));
+      FStart[a + 1] = used;
     }
     FFast = TablesAgree();
     if (FFast) Walk();
+  }
+
+  // Calls Visit(neighbour, slot) for each entry of atom A naming another atom of the
+  // molecule, in slot order.
+  template <class F>
+  void ForEachEntry(int32_t A, F&& Visit) const {
+    for (int32_t j = FStart[A]; j < FStart[A + 1]; ++j) Visit(FAdj[j], FSlot[j]);
   }
 
   bool InRing(int32_t A, int32_t B) {
@@ -55,8 +77,8 @@ public:
   }
 
 private:
-  const int32_t* Begin(int32_t A) const { return FAdj.data() + FStart[A]; }
-  const int32_t* End(int32_t A) const { return FAdj.data() + FStart[A + 1]; }
+  const int32_t* Begin(int32_t A) const { return FAdj + FStart[A]; }
+  const int32_t* End(int32_t A) const { return FAdj + FStart[A + 1]; }
 
   bool TablesAgree() const {
     for (int32_t a = 1; a <= FCount; ++a)
@@ -66,20 +88,19 @@ private:
   }
 
   void Walk() {
-    FOrder.assign(FCount + 1, 0);
-    FLow.assign(FCount + 1, 0);
-    FParent.assign(FCount + 1, 0);
-    std::vector<std::pair<int32_t, int32_t>> stack; // atom, next entry in FAdj
-    stack.reserve(static_cast<size_t>(FCount)); // as deep as the atoms at most: one allocation
+    // The stack is as deep as the atoms at most.
+    int32_t depth = 0; // entries of (atom, next entry in FAdj)
     int32_t next = 0;
     for (int32_t root = 1; root <= FCount; ++root) {
       if (FOrder[root]) continue;
       FOrder[root] = FLow[root] = ++next;
-      stack.emplace_back(root, FStart[root]);
-      while (!stack.empty()) {
-        auto& [a, at] = stack.back();
-        if (at < FStart[a + 1]) {
-          const int32_t n = FAdj[at++];
+      FStack[0] = root, FStack[1] = FStart[root];
+      depth = 1;
+      while (depth > 0) {
+        int32_t* top = FStack + 2 * (depth - 1);
+        const int32_t a = top[0];
+        if (top[1] < FStart[a + 1]) {
+          const int32_t n = FAdj[top[1]++];
           // Repeated entries to the parent are one bond, not a cycle.
           if (n == FParent[a]) continue;
           if (FOrder[n]) {
@@ -87,13 +108,13 @@ private:
           } else {
             FParent[n] = a;
             FOrder[n] = FLow[n] = ++next;
-            stack.emplace_back(n, FStart[n]);
+            FStack[2 * depth] = n, FStack[2 * depth + 1] = FStart[n];
+            ++depth;
           }
           continue;
         }
-        const int32_t done = a;
-        stack.pop_back();
-        if (FParent[done]) FLow[FParent[done]] = std::min(FLow[FParent[done]], FLow[done]);
+        --depth;
+        if (FParent[a]) FLow[FParent[a]] = std::min(FLow[FParent[a]], FLow[a]);
       }
     }
   }
@@ -101,8 +122,9 @@ private:
   TMolecule* FMol;
   int32_t FCount;
   bool FFast = false;
-  std::vector<int32_t> FStart, FAdj; // atom A's entries: FAdj[FStart[A] .. FStart[A + 1])
-  std::vector<int32_t> FOrder, FLow, FParent;
+  std::unique_ptr<int32_t[]> FWork;
+  int32_t* FStart; // atom A's entries: FAdj[FStart[A] .. FStart[A + 1])
+  int32_t *FAdj, *FSlot, *FOrder, *FLow, *FParent, *FStack; // FSlot: each entry's slot
 };
 
 template <class Pred>
@@ -371,24 +393,29 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
   const int32_t count = AtomsCount();
   for (int32_t i = 1; i <= count; ++i) {
     TAtom* const atom = AtomOf(i);
-    for (int32_t slot = 1; slot <= MaxNeighbours; ++slot) {
-      // Most entries are empty: the number alone decides before the entry is copied.
-      if (atom->NB[slot - 1].N <= i || atom->NB[slot - 1].N > count) continue;
-      const TNeighbour e = atom->NB[slot - 1];
-      if (e.Conn < 0) continue;
+    // The entries the tester gathered: each bond once, from its lower atom.
+    rings.ForEachEntry(i, [&](int32_t Partner, int32_t Slot) {
+      if (Partner <= i) return;
+      const TNeighbour e = atom->NB[size_t(Slot)];
+      if (e.Conn < 0) return;
       const int32_t o = BondOrderCode(e.Conn);
       const bool needsWork = !IsRingOrderDigit(o) && (Bond4ToSingle || o != bcAromatic);
-      if (!needsWork && !RingBond2Chain) continue;
+      if (!needsWork && !RingBond2Chain) return;
       const bool inRing = rings.InRing(i, e.N);
       int32_t digit = -1; // -1: unchanged
       switch (o) {
-      case 1: case 2: case 3: case 8:
+      case 1:
+      case 2:
+      case 3:
+      case 8:
         if (!inRing) digit = o == 8 ? bcSpecial : ChainBondOrder(o);
         break;
       case 4:
         if (Bond4ToSingle) digit = inRing ? bcRingSingle : bcSingle;
         break;
-      case 5: case 6: case 7:
+      case 5:
+      case 6:
+      case 7:
         if (inRing) digit = o - 4;
         break;
       case 9:
@@ -400,10 +427,10 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
       default:
         break;
       }
-      if (digit < 0) continue;
+      if (digit < 0) return;
       const bool aroma = o == bcAromatic || e.Aroma;
       const int32_t code = MakeBondCode(BondStereoKind(e.Conn), digit);
-      TNeighbour& mine = atom->NB[slot - 1];
+      TNeighbour& mine = atom->NB[size_t(Slot)];
       mine.Conn = code;
       mine.Aroma = aroma;
       TAtom* other = AtomOf(e.N);
@@ -412,7 +439,7 @@ bool TMolecule::MakeRingBonds(bool Bond4ToSingle, bool RingBond2Chain) {
         other->NB[back - 1].Conn = MakeBondCode(BondStereoKind(other->NB[back - 1].Conn), digit);
         other->NB[back - 1].Aroma = aroma;
       }
-    }
+    });
   }
   return true;
 }

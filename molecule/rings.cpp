@@ -1,9 +1,11 @@
 #include "molecule/rings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 #include "core/basestream.h"
+#include "core/dynarrays.h"
 #include "molecule/moleculs.h"
 
 namespace {
@@ -140,14 +142,17 @@ bool TRing::SortByBonds(TMolecule* M) { return SortByBondsByConnMatrix(*M->GetCo
 
 namespace {
 
+// Rings of up to this many atoms walk in scratch arrays on the stack.
+constexpr size_t kRingScratch = 16;
+
 // The walk of SortByBondsByConnMatrix over the ring's adjacency by position: the neighbours
 // of position j at Adj[Adj[j] .. Adj[j + 1]), in position order.
-bool WalkRingByBonds(const TDynInt32Array& Mem, const std::vector<int32_t>& Adj, int32_t Size,
+bool WalkRingByBonds(const TDynInt32Array& Mem, std::span<const int32_t> Adj, int32_t Size,
                      TDynInt32Array& ByBonds) {
   auto neighbours = [&](int32_t J) {
     return std::span<const int32_t>(Adj.data() + Adj[J], Adj.data() + Adj[J + 1]);
   };
-  std::vector<bool> taken(Size, false);
+  TScratchArray<bool, kRingScratch> taken(size_t(Size), false);
   ByBonds[0] = Mem[0];
   taken[0] = true;
   int32_t prev = 0; // position of ByBonds[i - 1]
@@ -198,13 +203,14 @@ bool TRing::SortByBondsByTables(const TMolecule& M) {
   if (Size == 0) return true;
   // The adjacency the matrix would give (a row per atom: its table's entries with a bond
   // code, inside the molecule), each position's neighbours found by halving in Mem and kept
-  // in position order, once each.
+  // in position order, once each: the offsets, then at most a table's entries per position.
   const int32_t n = M.AtomsCount();
-  std::vector<int32_t> adj;
-  adj.reserve(4 * static_cast<size_t>(Size) + 1);
-  adj.resize(static_cast<size_t>(Size) + 1);
+  const size_t room = (size_t(Size) + 1) + size_t(Size) * MaxNeighbours;
+  TScratchArray<int32_t, 8 * kRingScratch> adj(room);
+  size_t end = size_t(Size) + 1;
   for (int32_t j = 0; j < Size; ++j) {
-    adj[j] = static_cast<int32_t>(adj.size());
+    const size_t from = end;
+    adj[size_t(j)] = static_cast<int32_t>(from);
     if (const TAtom* a = M.AtomPtr(Mem[j] - 1))
       for (const TNeighbour& e : a->NB) {
         if (e.N < 1 || e.N > n || e.Conn == 0) continue;
@@ -212,15 +218,17 @@ bool TRing::SortByBondsByTables(const TMolecule& M) {
                                : std::find(Mem.begin(), Mem.end(), e.N);
         if (at == Mem.end() || *at != e.N) continue;
         const auto k = static_cast<int32_t>(at - Mem.begin());
-        if (k != j) adj.push_back(k);
+        if (k != j) adj[end++] = k;
       }
     // Two or three entries as a rule: sorted in place, one by one.
-    for (auto i = adj.begin() + adj[j] + 1; i < adj.end(); ++i)
-      for (auto k = i; k > adj.begin() + adj[j] && *(k - 1) > *k; --k) std::iter_swap(k - 1, k);
-    adj.erase(std::unique(adj.begin() + adj[j], adj.end()), adj.end());
+    int32_t* row = adj.data() + from;
+    int32_t* rowEnd = adj.data() + end;
+    for (int32_t* i = row + 1; i < rowEnd; ++i)
+      for (int32_t* k = i; k > row && *(k - 1) > *k; --k) std::iter_swap(k - 1, k);
+    end = size_t(std::unique(row, rowEnd) - adj.data());
   }
-  adj[Size] = static_cast<int32_t>(adj.size());
-  return WalkRingByBonds(Mem, adj, Size, ByBonds);
+  adj[size_t(Size)] = static_cast<int32_t>(end);
+  return WalkRingByBonds(Mem, std::span<const int32_t>(adj.data(), end), Size, ByBonds);
 }
 
 void TRing::Put(int32_t N, int32_t A) {
@@ -342,21 +350,25 @@ bool TRing::CompressRing(TMolecule* aM) {
   auto inRing = [this, sorted](int32_t b) {
     return sorted ? std::binary_search(Mem.begin(), Mem.end(), b) : HasAtom(b);
   };
-  // One pass: the counts are taken before any atom goes.
-  TDynInt32Array kept;
-  kept.reserve(Mem.size());
+  // The counts are taken before any atom goes; the atoms kept are listed only where one goes
+  // (seldom: a ring found is most often whole).
+  const auto keeps = [&](int32_t a) { return RingNeighbourCount(aM->AtomPtr(a - 1), inRing) >= 2; };
   int32_t most = 0; // the most ring neighbours of a kept atom
+  size_t keptCount = 0;
   for (int32_t a : Mem) {
     const int32_t c = RingNeighbourCount(aM->AtomPtr(a - 1), inRing);
     if (c < 2) continue;
-    kept.push_back(a);
+    ++keptCount;
     most = std::max(most, c);
   }
   Syst = 0;
   Aroma = false;
   InFrame = false;
   // With every atom kept the counts stand; else they are taken again among those kept.
-  if (kept.size() == Mem.size()) return most <= 2;
+  if (keptCount == Mem.size()) return most <= 2;
+  TDynInt32Array kept;
+  kept.reserve(keptCount);
+  std::copy_if(Mem.begin(), Mem.end(), std::back_inserter(kept), keeps);
   Size = static_cast<int32_t>(kept.size());
   Mem = kept;
   ByBonds.assign(Size, 0);

@@ -3,10 +3,12 @@
 #include "molecule/ringsdetector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <vector>
 
+#include "core/workcount.h"
 #include "molecule/mol_datamonomer.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "molecule/molhooks.h"
@@ -60,8 +62,24 @@ bool TRingsDetector::DetectRings() {
   const int32_t n = M->AtomsCount();
   FAtoms.assign(n + 1, nullptr);
   for (int32_t a = 1; a <= n; ++a) FAtoms[a] = M->AtomPtr(a - 1);
-  FLevel.clear(); // sized by the first search
-  TDynInt32Array weight(n + 1, 0);
+  // The entries by atom number (the searches' levels, descents and meetings, the start
+  // weights, the atoms no ring covers yet), then the searches' lists.
+  enum TSlice { Level, Descent, Meet, Weight, Uncovered, Lists };
+  constexpr size_t kLists = 5;
+  const size_t row = size_t(n) + 1;
+  // The entries start at 0 (the descents unreached); the lists are written before read.
+  FWork.reset(new int32_t[row * (Lists + kLists)]);
+  const auto slice = [&](size_t K) { return FWork.get() + K * row; };
+  std::fill(slice(Level), slice(Lists), 0);
+  FLevel = slice(Level);
+  FDescent = slice(Descent);
+  std::fill_n(FDescent, row, Unreached);
+  FMeet = slice(Meet);
+  int32_t* const weight = slice(Weight);
+  int32_t* const uncovered = slice(Uncovered);
+  size_t next = Lists;
+  for (TAtomList* l : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
+    l->Place(slice(next++));
   int32_t maxWeight = 0;
   // One pass over the neighbour tables: the start-atom weights, and the ring-order bonds
   // the completion pass looks at.
@@ -81,18 +99,17 @@ bool TRingsDetector::DetectRings() {
     maxWeight = std::max(maxWeight, weight[a] = w);
   }
   const int32_t target = M->CalcRingsCount();
-  TDynBooleanArray uncovered(n + 1, false);
   int32_t u = 0;
   for (int32_t a = 1; a <= n; ++a)
     if (M->RingAtom(FAtoms[a])) {
-      uncovered[a] = true;
+      uncovered[a] = 1;
       ++u;
     }
   auto coverFoundRings = [&] {
     for (const TRing* r : *M->Rings)
       for (int32_t a : r->Mem)
-        if (Flagged(uncovered, a)) {
-          uncovered[a] = false;
+        if (a >= 0 && a <= n && uncovered[a]) {
+          uncovered[a] = 0;
           --u;
         }
   };
@@ -108,17 +125,10 @@ bool TRingsDetector::DetectRings() {
 
 bool TRingsDetector::SearchFrom(int32_t S) {
   if (!Usable(S)) return false;
+  TWorkCount::Add(TCountedWork::RingSearch);
   const int32_t n = M->AtomsCount();
   const int32_t coh = AtomAt(S).Coh;
-  // The work arrays are made once per molecule, on its first search.
-  if (FLevel.empty()) {
-    FLevel.assign(n + 1, 0);
-    FDescent.assign(n + 1, Unreached);
-    FMeet.assign(n + 1, 0);
-    for (std::vector<int32_t>* v : {&FQueue, &FDescended, &FStep, &FNextStep, &FCandidate})
-      v->reserve(n + 1);
-    FClosures.reserve(MaxClosures);
-  }
+  if (FClosures.capacity() == 0) FClosures.reserve(MaxClosures);
   FClosures.clear();
   auto record = [&](int32_t a, int32_t b) {
     for (TClosure& c : FClosures)
@@ -128,7 +138,7 @@ bool TRingsDetector::SearchFrom(int32_t S) {
       }
     if (FClosures.size() < MaxClosures) FClosures.push_back({a, b, 1});
   };
-  FQueue.assign(1, S);
+  FQueue.assign({S});
   FLevel[S] = 1;
   for (size_t head = 0; head < FQueue.size(); ++head) {
     const int32_t q = FQueue[head];
@@ -171,7 +181,7 @@ void TRingsDetector::DescendClosure(const TClosure& C, int32_t Coh) {
     FDescent[C.B] = 1;
     FDescended.assign({std::min(C.A, C.B)});
     if (C.A != C.B) FDescended.push_back(std::max(C.A, C.B));
-    FStep = FDescended;
+    FStep.CopyFrom(FDescended);
     int32_t remaining = C.Count;
     int32_t step = 1;
     while (remaining > 0) {
@@ -221,8 +231,10 @@ void TRingsDetector::AddCandidate() {
   for (int32_t a : FDescended)
     if (FDescent[a] < top || FMeet[a] != 0) FCandidate.push_back(a);
   if (FCandidate.empty()) return;
+  TWorkCount::Add(TCountedWork::RingCandidate);
   std::sort(FCandidate.begin(), FCandidate.end());
-  auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()), FCandidate);
+  auto ring = TRing::CreateEx(static_cast<int32_t>(FCandidate.size()),
+                              std::span<const int32_t>(FCandidate.begin(), FCandidate.size()));
   if (!ring->CompressRing(M) || ring->Size <= 1 || M->Rings->FindEqual(ring.get())) return;
   TRing* r = ring.release();
   M->Rings->Insert(r);
@@ -272,18 +284,30 @@ bool TMolecule::DetectRings() {
 }
 
 int32_t TMolecule::CalcRingsCount() const {
-  int32_t total = 0;
-  for (int32_t c = 1; c <= Info.Cohs; ++c) {
-    int32_t sum = 0, count = 0;
-    for (const TAtom* a : *this) {
-      if (!a || a->Coh != c) continue;
-      ++count;
-      const int32_t d = AtomNeighbourCount(a);
-      // Degrees above 5 count as 5.
-      sum += d < 5 ? d - 4 : 1;
-    }
-    total += TrueRound((sum + 2.0 * count) / 2.0 + 1);
+  // Every component's sums in one pass over the atoms (a few components: on the stack).
+  struct TSums {
+    int32_t Sum = 0, Count = 0;
+  };
+  constexpr int32_t kOnStack = 16;
+  const int32_t cohs = std::max(Info.Cohs, 0);
+  std::array<TSums, kOnStack + 1> local{};
+  std::vector<TSums> more;
+  TSums* sums = local.data();
+  if (cohs > kOnStack) {
+    more.resize(size_t(cohs) + 1);
+    sums = more.data();
   }
+  for (const TAtom* a : *this) {
+    if (!a || a->Coh < 1 || a->Coh > cohs) continue;
+    TSums& s = sums[a->Coh];
+    ++s.Count;
+    const int32_t d = AtomNeighbourCount(a);
+    // Degrees above 5 count as 5.
+    s.Sum += d < 5 ? d - 4 : 1;
+  }
+  int32_t total = 0;
+  for (int32_t c = 1; c <= cohs; ++c)
+    total += TrueRound((sums[c].Sum + 2.0 * sums[c].Count) / 2.0 + 1);
   return std::max(total, Info.Ribs - AtomsCount() + 1);
 }
 
@@ -544,22 +568,26 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
   std::vector<const TMolDataSpecialBond*> used;
   // The atoms by number and their components, given to the atoms at the end; one queue for
   // every component.
-  std::vector<TAtom*> atoms(n + 1, nullptr);
-  for (int32_t i = 1; i <= n; ++i) atoms[i] = AtomOf(i);
-  std::vector<int32_t> coh(n + 1, 0);
-  std::vector<int32_t> queue;
-  queue.reserve(n);
+  // Scratch arrays: every record's molecule passes here.
+  constexpr size_t kOnStack = 64;
+  TScratchArray<TAtom*, kOnStack> atoms(size_t(n) + 1, nullptr);
+  for (int32_t i = 1; i <= n; ++i) atoms[size_t(i)] = AtomOf(i);
+  TScratchArray<int32_t, kOnStack> coh(size_t(n) + 1, 0);
+  // Each atom joins the queue once.
+  TScratchArray<int32_t, kOnStack> queue(size_t(n) + 1);
+  size_t queued = 0;
   int32_t k = 0;
   for (int32_t s = 1; s <= n; ++s) {
-    if (coh[s] != 0) continue;
-    coh[s] = ++k;
-    queue.assign(1, s);
+    if (coh[size_t(s)] != 0) continue;
+    coh[size_t(s)] = ++k;
+    queue[0] = s;
+    queued = 1;
     auto give = [&](int32_t a) {
-      if (a < 1 || a > n || coh[a] != 0) return;
-      coh[a] = k;
-      queue.push_back(a);
+      if (a < 1 || a > n || coh[size_t(a)] != 0) return;
+      coh[size_t(a)] = k;
+      queue[queued++] = a;
     };
-    for (size_t head = 0; head < queue.size(); ++head) {
+    for (size_t head = 0; head < queued; ++head) {
       const int32_t q = queue[head];
       for (const TNeighbour& e : atoms[q]->NB)
         if (e.N > 0) give(e.N);
@@ -572,7 +600,7 @@ void TMolecule::DetectCoherences(bool UseDelocalizedBonds) {
       }
     }
   }
-  for (int32_t i = 1; i <= n; ++i) atoms[i]->Coh = coh[i];
+  for (int32_t i = 1; i <= n; ++i) atoms[size_t(i)]->Coh = coh[size_t(i)];
   Info.Cohs = k;
 }
 

@@ -4,7 +4,10 @@
 // the clock of the exhaustive ring search. The molecule's ring, path and component operations
 // are declared in moleculs.h and defined in ringsdetector.cpp.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,12 +52,44 @@ private:
   void AddCandidate();
   void CompleteRings();
 
-  // The molecule's atoms by number, and the work arrays of the searches (indexed by atom
-  // number, sized once per molecule): each search puts back only the entries it wrote, so a
-  // search costs what it visits, not the molecule's size.
+  // A list of atoms in a slice of the work array, with room for every atom: no list of a
+  // search holds an atom twice.
+  class TAtomList {
+  public:
+    void Place(int32_t* Slice) { FData = Slice, FSize = 0; }
+    void push_back(int32_t A) { FData[FSize++] = A; }
+    void clear() { FSize = 0; }
+    void assign(std::initializer_list<int32_t> Atoms) {
+      clear();
+      for (int32_t a : Atoms) push_back(a);
+    }
+    void CopyFrom(const TAtomList& L) {
+      std::copy(L.begin(), L.end(), FData);
+      FSize = L.FSize;
+    }
+    void swap(TAtomList& L) {
+      std::swap(FData, L.FData);
+      std::swap(FSize, L.FSize);
+    }
+    int32_t* begin() const { return FData; }
+    int32_t* end() const { return FData + FSize; }
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    int32_t operator[](size_t I) const { return FData[I]; }
+
+  private:
+    int32_t* FData = nullptr;
+    size_t FSize = 0;
+  };
+
+  // The molecule's atoms by number, and the work arrays of the searches, slices of one array
+  // made once per molecule (the entries by atom number, then the lists): each search puts
+  // back only the entries it wrote, so a search costs what it visits, not the molecule's size.
   std::vector<const TAtom*> FAtoms;
-  TDynInt32Array FLevel, FDescent, FMeet;
-  std::vector<int32_t> FQueue, FDescended, FStep, FNextStep, FMet, FCandidate;
+  std::unique_ptr<int32_t[]> FWork;
+  int32_t *FLevel = nullptr, *FDescent = nullptr, *FMeet = nullptr;
+  TAtomList FQueue, FDescended, FStep, FNextStep, FCandidate;
+  std::vector<int32_t> FMet;
   std::vector<TClosure> FClosures;
   // The ring-order bonds between usable atoms, as (atom, neighbour entry), in atom order.
   std::vector<std::pair<int32_t, int32_t>> FRingSlots;

@@ -1,0 +1,24 @@
+#include "core/workcount.h"
+
+#include <gtest/gtest.h>
+
+// Work is counted by kind only while a count lives, by the innermost of nested counts.
+TEST(WorkCount, CountsByKindWhileItLives) {
+  TWorkCount::Add(TCountedWork::AtomRules); // nobody counts
+  TWorkCount outer;
+  TWorkCount::Add(TCountedWork::LineRead);
+  {
+    TWorkCount inner;
+    TWorkCount::Add(TCountedWork::LineRead);
+    TWorkCount::Add(TCountedWork::RingSearch);
+    TWorkCount::Add(TCountedWork::RingSearch);
+    EXPECT_EQ(inner[TCountedWork::LineRead], 1u);
+    EXPECT_EQ(inner[TCountedWork::RingSearch], 2u);
+    EXPECT_EQ(inner[TCountedWork::AtomRules], 0u);
+  }
+  TWorkCount::Add(TCountedWork::BondSet);
+  EXPECT_EQ(outer[TCountedWork::LineRead], 1u);
+  EXPECT_EQ(outer[TCountedWork::RingSearch], 0u);
+  EXPECT_EQ(outer[TCountedWork::BondSet], 1u);
+  EXPECT_EQ(outer[TCountedWork::AtomRules], 0u);
+}
