@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,21 @@ public:
   // atom, which counts as its first neighbour.
   void ConvertSpecials(bool FirstHasRadical);
 };
+
+// A label a text policy refuses by name: the policy, the text it names (the stereo
+// descriptor "(S)-"; the number of "C15N"; the abbreviation "Ns"; the ring position "4-") and
+// what it says of it (the two symbols the number stands between, "C" and "N"; the names of the
+// groups the abbreviation may mean, "pNs" and "oNs").
+struct TLabelRefusal {
+  TLabelPolicy Policy;
+  std::u16string Mark;
+  std::vector<std::u16string> Detail;
+};
+// The refusal Create gives Label by name, under the loaded rules: a stereo descriptor before
+// it, a number that may be a count or a mass number, an abbreviation of several meanings, a
+// ring position with no ring to go on; nothing where its refusal (if it is refused) is another.
+// Each part of a salt is looked at.
+std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label);
 
 // The work of the last label the calling thread gave to Create, counted so that a test
 // needs no clock.
