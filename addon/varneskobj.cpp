@@ -35,11 +35,14 @@ std::u16string ReadWholeFile(const std::u16string& Path) {
 // Labels longer than this are cut in a message box.
 constexpr size_t MaxShownLabel = 40;
 
-// The unknown-atom message with the file and the label that has no element.
-std::u16string UnknownAtomsText(const std::u16string& Path, std::u16string Label) {
+// The unknown-atom message with the file and the label that has no element, and why where
+// the label reader says so by name.
+std::u16string UnknownAtomsText(const std::u16string& Path, std::u16string Label,
+                                const std::u16string& Why) {
   std::u16string r = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
   if (Label.size() > MaxShownLabel) Label = Label.substr(0, MaxShownLabel) + u"...";
   if (!Label.empty()) r += u": \"" + Label + u"\"";
+  if (!Label.empty() && !Why.empty()) r += u" (" + Why + u")";
   return InMolfile(r, Path);
 }
 
@@ -119,7 +122,8 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   // formula query; every mode says so.
   const bool unknownAtoms = formula.find(UnknownFormulaPart) != std::u16string::npos;
   auto failUnknownAtoms = [&] {
-    return FailSearch(ParentWnd, UnknownAtomsText(path, chem.UnknownAtomLabel(mol.get())),
+    const std::u16string label = chem.UnknownAtomLabel(mol.get());
+    return FailSearch(ParentWnd, UnknownAtomsText(path, label, chem.LabelRefusalReason(label)),
                       plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS));
   };
   if (SearchMode == smExactStructure) {
