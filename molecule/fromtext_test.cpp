@@ -982,6 +982,78 @@ TEST_F(ShippedExpandRules, EachShippedRuleReadsOnEitherSide) {
   DoneRadicals();
 }
 
+// Labels as chemists write them with marks, mass numbers, positions and ions, each drawn on
+// both sides (or, written towards their atom, on its left): read as the group they write, or
+// refused, the refusal named where the text says why (a stereo descriptor is no sulfur, a
+// number between two elements may be a count or a mass number, a position needs its ring, an
+// abbreviation of several meanings names them).
+TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) {
+  InitRadicals();
+  struct TCase {
+    std::u16string_view Label;
+    bool RightToo;                                    // written from its atom: drawn on both sides
+    const char* Bonds;                                // nullptr: refused
+    std::optional<TLabelPolicy> Named = std::nullopt; // the refusal named
+  };
+  const std::optional<TLabelPolicy> stereo = TLabelPolicy::StereoDescriptor,
+                                    position = TLabelPolicy::RingPositions,
+                                    count = TLabelPolicy::CountOrMassNumber,
+                                    meanings = TLabelPolicy::TwoMeanings;
+  const char* ortho = "C-CH C-CH C-O C-R C=C CH-CH CH3-O CH=CH CH=CH";
+  const char* trimethylammonium = "CH3-N(+) CH3-N(+) CH3-N(+) I(-) N(+)-R";
+  const TCase cases[] = {
+      {u"13CH3", true, "13CH3-R"},
+      {u"18OH", true, "18OH-R"},
+      {u"15NH2", true, "15NH2-R"},
+      {u"18F", true, "18F-R"},
+      {u"13CO2H", true, "13C-OH 13C-R 13C=O"},
+      {u"13CN", true, "13C#N 13C-R"},
+      {u"CH(13CH3)2", true, "13CH3-CH 13CH3-CH CH-R"},
+      {u"3CH3", true, nullptr}, // no carbon of mass 3
+      {u"C15N", true, nullptr, count},
+      {u"O13CH3", true, nullptr, count},
+      {u"(S)-CH(OH)Me", true, nullptr, stereo},
+      {u"(S)-CH(NH2)CO2H", true, nullptr, stereo},
+      {u"(S)-CH(Me)Ph", true, nullptr, stereo},
+      {u"(R,S)-CH(OH)Me", true, nullptr, stereo},
+      {u"(E)-CH=CHMe", true, nullptr, stereo},
+      {u"(Z)-CH=CHMe", true, nullptr, stereo},
+      {u"rac-CH(Me)Ph", true, nullptr, stereo},
+      {u"cis-CH=CHMe", true, nullptr, stereo},
+      {u"trans-CH=CHMe", true, nullptr, stereo},
+      {u"D-CH(NH2)CO2H", true, nullptr, stereo},
+      {u"L-CH(NH2)CO2H", true, nullptr, stereo},
+      {u"C6H4OMe-o", true, ortho},
+      {u"o-MeOC6H4", false, ortho},
+      {u"C6H4OMe-m", true, "C-CH C-CH C-O C-R C=CH C=CH CH-CH CH3-O CH=CH"},
+      {u"4-CH2OH", true, nullptr, position},
+      {u"2,4-Cl2C6H3", false, nullptr, position},
+      {u"C6H4Cl-5", true, nullptr, position},
+      {u"Ns", true, nullptr, meanings},
+      {u"NHNs", true, nullptr, meanings},
+      {u"Py", true, nullptr, meanings},
+      {u"NMe3+ I-", true, trimethylammonium},
+      {u"I- Me3N+", false, trimethylammonium},
+      {u"N2+", true, "N#N(+) N(+)-R"},
+      {u"N2+ BF4-", true, "B(-)-F B(-)-F B(-)-F B(-)-F N#N(+) N(+)-R"},
+      {u"CH2BF3K", true, "B(-)-CH2 B(-)-F B(-)-F B(-)-F CH2-R K(+)"},
+      {u"NH2\u00B7HCl", true, "CLH NH2-R"}, // the hydrochloride as written
+      {u"Na+ Cl-", true, nullptr},          // no part bonds to the atom
+      {u"NMe3+ NMe3+", true, nullptr},      // two parts do
+      {u"C\u2261CTIPS", true,
+       "C#C C-R C-SI CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-SI CH-SI CH-SI"},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
+      if (side == TLabelSide::Right && !c.RightToo) continue;
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(c.Label, side, c.Bonds);
+      const std::optional<TLabelRefusal> why = NamedLabelRefusal(c.Label);
+      EXPECT_EQ(why ? std::optional<TLabelPolicy>(why->Policy) : std::nullopt, c.Named);
+    }
+  DoneRadicals();
+}
+
 // One budget for the whole label, whatever the number of readings: a label whose bondings
 // cannot all be weighed within WorkSteps::Label steps is refused once they are spent, never
 // handed on to another reading, and its refusal is the budget's: its file's budget ends in the

@@ -1,6 +1,7 @@
 #include "molecule/labelaudit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 

@@ -194,13 +194,21 @@ private:
     // Quoted symbols are looked up without regard to case.
     const int32_t ind = ElementTable->GetNameInd(t.Symbol, !t.Quoted);
     if (ind < 0) return false;
-    // A nucleus holds at least its protons ("3CH3" names no carbon); deuterium and tritium
-    // are isotopes already.
+    // A nucleus holds at least its protons ("3CH3" names no carbon); a hydrogen's mass
+    // number is deuterium or tritium ("2H" is D), the atoms hydrogens are folded into keeping
+    // them; deuterium and tritium are isotopes already.
     const TElement* e = ElementTable->Item(ind);
-    if (t.Mass != 0 && (t.Mass < e->Numb || e->Name == u"D " || e->Name == u"T ")) return false;
-    A.Mass = t.Mass;
-    A.Elem = ind;
-    A.Name = PadAtomName(ElementTable->Item(ind)->Name);
+    int32_t elem = ind, mass = t.Mass;
+    if (mass != 0 && e->Numb <= 1) {
+      elem = e->Name == u"H " && (mass == 2 || mass == 3)
+                 ? ElementTable->GetNameInd(mass == 2 ? u"D" : u"T", true)
+                 : -1;
+      mass = 0;
+    }
+    if (elem < 0 || (mass != 0 && mass < e->Numb)) return false;
+    A.Mass = mass;
+    A.Elem = elem;
+    A.Name = PadAtomName(ElementTable->Item(elem)->Name);
     A.Charge = t.Charge;
     A.WrittenH = t.H;
     // Carbon may be entered by any bond (N=C=O, N=C=S); the bondings prefer a single one.

@@ -215,13 +215,13 @@ std::u16string RingPositionsPlaced(std::u16string_view Label,
 std::vector<std::u16string> SaltParts(std::u16string_view Label) {
   std::vector<std::u16string> parts;
   if (!LabelPolicyOn(TLabelPolicy::CounterIons)) return {std::u16string(Label)};
-  // Blanks, and a dot outside brackets, between the ions.
+  // Blanks, and a dot ("." or "·") outside brackets, between the ions.
   int32_t depth = 0;
   std::u16string part;
   for (const char16_t c : Label) {
     if (c == u'(' || c == u'[' || c == u'{') ++depth;
     if (c == u')' || c == u']' || c == u'}') --depth;
-    if (c == u' ' || c == u'\t' || (c == u'.' && depth == 0)) {
+    if (c == u' ' || c == u'\t' || ((c == u'.' || c == u'\u00B7') && depth == 0)) {
       if (!part.empty()) parts.push_back(std::move(part));
       part.clear();
       continue;

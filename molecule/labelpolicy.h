@@ -97,9 +97,9 @@ std::u16string RingPositionsPlaced(std::u16string_view Label,
 // token of no kind (Other).
 TLabelToken RingPositionOfLabel(std::u16string_view Label,
                                 const std::vector<std::u16string>& RuleTexts);
-// CounterIons: the parts of a salt written with blanks between them ("NMe3+ I-", "N2+ BF4-",
-// and a rule's ions after a "." in its formula); one part where there are none or the row is
-// off.
+// CounterIons: the parts of a salt written with blanks between them ("NMe3+ I-", "N2+ BF4-")
+// or a dot ("NH2·HCl", and a rule's ions after a "." in its formula); one part where there
+// are none or the row is off.
 std::vector<std::u16string> SaltParts(std::u16string_view Label);
 
 // GenericLabel: a label that names a kind of group ("Ar", "Het", "X", "R'", "Q" and the like,
