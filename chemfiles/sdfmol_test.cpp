@@ -14,6 +14,7 @@
 #include "molecule/elements.h"
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
+#include "platform/unicode.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "molecule/atomparams.h"
 #include "molecule/molbuild_testutil.h"
 #include "molecule/fromtext.h"
+#include "molecule/labelgrammar_testutil.h"
 #include "molecule/labelrules.h"
 #include "molecule/labelunits.h"
 #include "molecule/molhydro.h"
