@@ -183,10 +183,13 @@ bool CountedBracketsDrawOut(const TMolecule& Mol, TWorkBudget& Budget) {
 // attachment atom takes none for the bond it lost (a metal). A polymer keeps its drawing:
 // it has no key, and its formula is its repeat unit's (its labels are read when the search reads
 // its formula). The labels read and the atoms drawn out are paid from Budget.
-std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget& Budget) {
+std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget& Budget,
+                                    std::u16string& Why) {
   if (Mol->HasMonomers() && HoldsRepeatUnit(*Mol->Monomers())) return Mol;
   std::unique_ptr<TMolecule> expanded = Mol->CreateExpandedMol(true, true, true, &Budget);
   if (!expanded || expanded->AtomsCount() == 0) return Mol;
+  // A mass number a label writes is held against the isotopes as the file's own are.
+  Why = LabelIsotopeRefusal(*expanded, *Mol);
   return expanded;
 }
 
@@ -317,10 +320,12 @@ public:
     if (const std::u16string why = FileDrawingRefusal(*mol, budget); !why.empty())
       throw EFail(InMolfile(why, Path));
     if (budget.Spent()) throw refused();
-    mol = Prepared(std::move(mol), budget);
+    std::u16string labelIsotope;
+    mol = Prepared(std::move(mol), budget, labelIsotope);
     // Its labels are read and its groups drawn out by now, within the file's budget: a label
     // cut short by it is the budget's refusal, not an unknown atom.
     if (budget.Spent()) throw refused();
+    if (!labelIsotope.empty()) throw EFail(InMolfile(labelIsotope, Path));
     if (const std::u16string why = UndecidedHydrogens(*mol); !why.empty())
       throw EFail(InMolfile(why, Path));
     // The key and the formula count the same hydrogens: those a ring N-H drawn aromatic
@@ -376,6 +381,9 @@ public:
   }
   // Each atom's own formula, as the search's formula counts it, until one holds "?". Each is
   // paid before it is read (a pass over the molecule's atoms); past the budget, none is named.
+  std::u16string LabelRefusalReason(const std::u16string& Label) override {
+    return LabelRefusalText(Label);
+  }
   // Its record is the file's read last.
   TUnknownAtom UnknownAtom(const TBaseObject* Mol) override {
     auto* mol = const_cast<TMolecule*>(dynamic_cast<const TMolecule*>(Mol));

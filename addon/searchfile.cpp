@@ -6,6 +6,7 @@
 #include "core/strnum.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/fromtext.h"
 #include "molecule/moleculs.h"
 #include "platform/resources.h"
 #include "resources/chemcalc_ids.h"
@@ -76,4 +77,39 @@ std::u16string FileDrawingRefusal(TMolecule& Mol, TWorkBudget& Budget) {
     return AtomRefusal(IDS_SEARCH_ISOTOPE_NOT_NAMED, FileNumber(Mol, n), AtomSymbol(Mol, n),
                        IntStr(Mol.AtomPtr(n - 1)->Isotope));
   return {};
+}
+
+std::u16string LabelIsotopeRefusal(const TMolecule& Expanded, const TMolecule& Drawn) {
+  const int32_t n = AtomOfNoIsotope(Expanded);
+  if (n == 0) return {};
+  const TDynInt32Array& source = Expanded.Exp2Org();
+  const int32_t drawn = size_t(n) < source.size() ? source[size_t(n)] : 0;
+  return AtomRefusal(IDS_SEARCH_NO_SUCH_ISOTOPE,
+                     drawn > 0 && drawn <= Drawn.AtomsCount() ? FileNumber(Drawn, drawn) : n,
+                     AtomSymbol(Expanded, n), IntStr(Expanded.AtomPtr(n - 1)->Isotope));
+}
+
+std::u16string LabelRefusalText(const std::u16string& Label) {
+  const std::optional<TLabelRefusal> why = NamedLabelRefusal(Label);
+  if (!why) return {};
+  auto text = [](int32_t Id, std::vector<TVarValue> Args) {
+    return FormatPercentArgs(plat::LoadResString(Id), std::move(Args));
+  };
+  switch (why->Policy) {
+  case TLabelPolicy::StereoDescriptor:
+    return text(IDS_SEARCH_LABEL_STEREO_MARK, {TVarValue(why->Mark)});
+  case TLabelPolicy::RingPositions:
+    return text(IDS_SEARCH_LABEL_RING_POSITION, {TVarValue(why->Mark)});
+  case TLabelPolicy::CountOrMassNumber:
+    if (why->Detail.size() != 2) return {};
+    return text(IDS_SEARCH_LABEL_COUNT_OR_MASS,
+                {TVarValue(why->Mark), TVarValue(why->Detail[0]), TVarValue(why->Detail[1])});
+  case TLabelPolicy::TwoMeanings: {
+    std::u16string meanings;
+    for (const std::u16string& m : why->Detail) meanings += (meanings.empty() ? u"" : u", ") + m;
+    return text(IDS_SEARCH_LABEL_MEANINGS, {TVarValue(why->Mark), TVarValue(meanings)});
+  }
+  default:
+    return {};
+  }
 }

@@ -62,6 +62,10 @@ public:
   // The first atom that counts as "?" in the formula, as the file gives it; an empty label
   // when there is none or the provider cannot tell.
   virtual TUnknownAtom UnknownAtom(const TBaseObject*) { return {}; }
+  // Why Label names no group where the label reader refuses it by name (a stereo descriptor,
+  // a ring position with no ring, a count or a mass number, an abbreviation of several
+  // meanings); empty otherwise.
+  virtual std::u16string LabelRefusalReason(const std::u16string&) { return {}; }
 };
 
 // The choices the options dialog shows and changes.

@@ -37,9 +37,11 @@ std::u16string ReadWholeFile(const std::u16string& Path) {
 constexpr size_t MaxShownLabel = 40;
 
 // The unknown-atom message with the file, the record, the atom's line and the label that
-// names nothing: 'The chemical structure contains unknown atom(s): record "x", atom line 7:
-// "Qzx" names no element or group in mol-file <path>'.
-std::u16string UnknownAtomsText(const std::u16string& Path, TUnknownAtom Atom) {
+// names nothing, and why where the label reader says so by name: 'The chemical structure
+// contains unknown atom(s): record "x", atom line 7: "Qzx" names no element or group in
+// mol-file <path>'.
+std::u16string UnknownAtomsText(const std::u16string& Path, TUnknownAtom Atom,
+                                const std::u16string& Why) {
   std::u16string r = plat::LoadResString(IDS_M2S_UNKNOWN_ATOMS);
   if (Atom.Label.size() > MaxShownLabel) Atom.Label = Atom.Label.substr(0, MaxShownLabel) + u"...";
   if (!Atom.Label.empty()) {
@@ -48,6 +50,7 @@ std::u16string UnknownAtomsText(const std::u16string& Path, TUnknownAtom Atom) {
     if (Atom.Line > 0)
       r += (Atom.V3000 ? u"V3000 atom line " : u"atom line ") + IntStr(Atom.Line) + u": ";
     r += u"\"" + Atom.Label + u"\" names no element or group";
+    if (!Why.empty()) r += u" (" + Why + u")";
   }
   return InMolfile(r, Path);
 }
@@ -128,7 +131,8 @@ bool TKorvexObject::ProcessCommand(int32_t CmdID, plat::TWndHandle ParentWnd,
   // formula query; every mode says so.
   const bool unknownAtoms = formula.find(UnknownFormulaPart) != std::u16string::npos;
   auto failUnknownAtoms = [&] {
-    return FailSearch(ParentWnd, UnknownAtomsText(path, chem.UnknownAtom(mol.get())));
+    const TUnknownAtom atom = chem.UnknownAtom(mol.get());
+    return FailSearch(ParentWnd, UnknownAtomsText(path, atom, chem.LabelRefusalReason(atom.Label)));
   };
   if (SearchMode == smExactStructure) {
     if (unknownAtoms && key.empty()) return failUnknownAtoms();

@@ -476,7 +476,8 @@ struct TSearchCase {
   const char* Alias;
   std::u16string Key, Formula; // both empty: refused with Message in modes 0 and 1
   std::u16string Message = {};
-  bool Left = false; // the label drawn to the left of its atom
+  bool Left = false;     // the label drawn to the left of its atom
+  std::string File = {}; // the file's text where it is not drawn from the fields above
 };
 
 const std::u16string UnknownAtomsMessage = u"The chemical structure contains unknown atom(s)";
@@ -484,7 +485,7 @@ const std::u16string UnknownAtomsMessage = u"The chemical structure contains unk
 // The refusal a case expects: the unknown atoms' names the case's last atom, the one that
 // carries its label.
 std::u16string Expected(const TSearchCase& C) {
-  if (C.Message != UnknownAtomsMessage) return C.Message;
+  if (C.Message != UnknownAtomsMessage || !C.Atoms) return C.Message;
   std::istringstream atoms(C.Atoms);
   int32_t n = 0;
   std::string last;
@@ -505,7 +506,7 @@ class SearchTables : public AddOnFixture {
 protected:
   void TearDown() override {
     if (MostSpent > 0)
-      std::printf("the costliest file: %s, %lld steps of %lld\n", Costliest,
+      std::printf("the costliest file: %s, %lld steps of %lld\n", Costliest.c_str(),
                   static_cast<long long>(MostSpent), static_cast<long long>(FLimits.Steps));
     FRadicals.reset();
     FFromText.reset();
@@ -513,7 +514,7 @@ protected:
   }
   std::optional<plat::test::TScopedStart> FFromText, FRadicals;
   int64_t MostSpent = 0;
-  const char* Costliest = "";
+  std::string Costliest; // a copy: the cases' names may be gone by the tear-down
   TSearchLimits FLimits;
   // Each case searched within Limits (the product's by default).
   void Run(const TSearchCase* Cases, size_t Count, const TSearchLimits& Limits = {}) {
@@ -533,7 +534,8 @@ protected:
       SCOPED_TRACE(c.What);
       std::FILE* f = std::fopen(FMolFile.c_str(), "w");
       ASSERT_NE(f, nullptr);
-      std::fputs(MolFileOf(c.Atoms, c.Bonds, 0, c.Alias, c.Left).c_str(), f);
+      std::fputs(
+          (c.File.empty() ? MolFileOf(c.Atoms, c.Bonds, 0, c.Alias, c.Left) : c.File).c_str(), f);
       std::fclose(f);
       for (int32_t mode : {smExactStructure, smFormula}) {
         SCOPED_TRACE(mode);
@@ -621,11 +623,12 @@ TEST_F(SearchTables, LabelsGiveTheKeysAndFormulasOfTheirGroups) {
        u"CDKUYUULLQLNFF-UHFFFAOYSA-N", u"C15H16"},
       {"phenyl BOC ketone", PhenylAtoms, PhenylBonds, "BOC", u"LYDRKKWPKKEMNZ-UHFFFAOYSA-N",
        u"C11H14O2"},
+      {"2-phenyltetrahydropyran", PhenylAtoms, PhenylBonds, "THP",
+       u"TZOIYNLRZQUAQF-UHFFFAOYSA-N", u"C11H14O"},
+      {"2-phenoxytetrahydropyran", PhenylAtoms, PhenylBonds, "OTHP",
+       u"SHRDVLUJLDYXSO-UHFFFAOYSA-N", u"C11H14O2"},
       // Labels no reading takes as the drawing means them: refused in both modes, never
-      // read as element symbols (T, H, P; yttrium).
-      {"tetrahydropyranyl", PhenylAtoms, PhenylBonds, "THP", u"", u"", UnknownAtomsMessage},
-      {"tetrahydropyranyl ether", PhenylAtoms, PhenylBonds, "OTHP", u"", u"",
-       UnknownAtomsMessage},
+      // read as element symbols (yttrium, praseodymium).
       {"generic Y", PhenylAtoms, PhenylBonds, "Y", u"", u"", UnknownAtomsMessage},
       {"praseodymium chloride", PhenylAtoms, PhenylBonds, "PrCl3", u"", u"",
        UnknownAtomsMessage},
@@ -768,6 +771,256 @@ TEST_F(SearchTables, LabelsOnceReadAsIsomersReadAsMeantOrRefused) {
       {"an aryl drawn as the symbol Ar", "C C C C C C Ar", PhenylBonds, "", u"", u"", UnknownAtomsMessage, false},
   };
   Run(cases, std::size(cases));
+}
+
+// The ways programs store a label that stands for a group on an atom of no element: an alias
+// on an R atom (V2000 "A" lines), a superatom group of one star with its caption (V2000, as
+// RDKit condenses an abbreviation), the label on the atom (V3000, as this program writes it),
+// a superatom group of one star with its label (V3000).
+enum class TLabelForm { V2000Alias, V2000Superatom, V3000Label, V3000Superatom };
+constexpr TLabelForm LabelForms[] = {TLabelForm::V2000Alias, TLabelForm::V2000Superatom,
+                                     TLabelForm::V3000Label, TLabelForm::V3000Superatom};
+const char* LabelFormName(TLabelForm Form) {
+  switch (Form) {
+  case TLabelForm::V2000Alias:
+    return "V2000 alias";
+  case TLabelForm::V2000Superatom:
+    return "V2000 superatom";
+  case TLabelForm::V3000Label:
+    return "V3000 label";
+  default:
+    return "V3000 superatom";
+  }
+}
+
+// A Kekule phenyl whose seventh atom carries Label, stored in Form: to the right of ring atom
+// 1, or (Left) to the left of ring atom 4.
+std::string PhenylLabelFile(const std::string& Label, TLabelForm Form, bool Left) {
+  const double ring[6][2] = {{1.2124, 0.7},   {1.2124, -0.7}, {0, -1.4},
+                             {-1.2124, -0.7}, {-1.2124, 0.7}, {0, 1.4}};
+  const double x = Left ? -2.7124 : 2.7124, y = Left ? -0.7 : 0.7;
+  const int on = Left ? 4 : 1;
+  const bool v2000 = Form == TLabelForm::V2000Alias || Form == TLabelForm::V2000Superatom;
+  const char* star = Form == TLabelForm::V2000Alias || Form == TLabelForm::V3000Label ? "R" : "*";
+  const std::vector<ctftest::TFileBond> bonds = {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1},
+                                                 {5, 6, 2}, {6, 1, 1}, {on, 7, 1}};
+  if (v2000) {
+    std::vector<ctftest::TFileAtom> atoms;
+    for (const auto& p : ring) atoms.push_back({p[0], p[1], "C"});
+    atoms.push_back({x, y, star});
+    const std::string props =
+        Form == TLabelForm::V2000Alias
+            ? "A    7\n" + Label + "\n"
+            : "M  STY  1   1 SUP\nM  SAL   1  1   7\nM  SMT   1 " + Label + "\n";
+    return ctftest::MolFile2000(atoms, bonds, props, ctftest::V2000Header("label", "  toolkit"));
+  }
+  std::string quoted = "\"";
+  for (char c : Label) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += "\"";
+  char line[128];
+  std::string t = ctftest::V2000Header("label", "  toolkit") +
+                  "  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\n";
+  t += std::string("M  V30 COUNTS 7 7 ") + (Form == TLabelForm::V3000Superatom ? "1" : "0") +
+       " 0 0\nM  V30 BEGIN ATOM\n";
+  for (int i = 0; i < 6; ++i) {
+    std::snprintf(line, sizeof line, "M  V30 %d C %.4f %.4f 0 0\n", i + 1, ring[i][0], ring[i][1]);
+    t += line;
+  }
+  std::snprintf(line, sizeof line, "M  V30 7 %s %.4f %.4f 0 0", star, x, y);
+  t += line + (Form == TLabelForm::V3000Label ? " ZYXLAB=" + quoted : "") + "\n";
+  t += "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
+  for (size_t i = 0; i < bonds.size(); ++i) {
+    std::snprintf(line, sizeof line, "M  V30 %zu %d %d %d\n", i + 1, bonds[i].Order, bonds[i].A,
+                  bonds[i].B);
+    t += line;
+  }
+  t += "M  V30 END BOND\n";
+  if (Form == TLabelForm::V3000Superatom)
+    t +=
+        "M  V30 BEGIN SGROUP\nM  V30 1 SUP 0 ATOMS=(1 7) LABEL=" + quoted + "\nM  V30 END SGROUP\n";
+  return t + "M  V30 END CTAB\nM  END\n";
+}
+
+// Labels as chemists write them, each drawn on either side of a phenyl ring (and those
+// written towards their atom on its left) and stored each of the four ways: mass numbers
+// before their atom, salts with their ions after a blank, the abbreviations of protecting,
+// boron, heteroaryl and alkyl groups, ring positions. The keys three of four readers give the
+// structures they mean (tools/oracles.py) and the formulas.
+TEST_F(SearchTables, LabelsAsChemistsWriteThemInEachStoredForm) {
+  struct TLabel {
+    const char* Text;
+    std::u16string Key, Formula;
+    bool RightToo = true; // written from its atom: drawn on either side; else on the left only
+  };
+  const TLabel labels[] = {
+      {"13CH3", u"YXFVVABEGXRONW-OUBTZVSYSA-N", u"C6(13)CH8"},
+      {"18OH", u"ISWSIDIOOBJBQZ-WGGUOBTBSA-N", u"C6H6(18)O"},
+      {"15NH2", u"PAYRUJLWNCNPSJ-CDYZYAPPSA-N", u"C6H7(15)N"},
+      {"18F", u"PYLWMHQQBFSUBP-JZRMKITLSA-N", u"C6H5(18)F"},
+      {"13CO2H", u"WPYMKLBDIGXBTP-CDYZYAPPSA-N", u"C6(13)CH6O2"},
+      {"13CN", u"JFDZBHWFFUWGJE-PTQBSOBMSA-N", u"C6(13)CH5N"},
+      {"NMe3+ I-", u"KKLAORVGAKUOPZ-UHFFFAOYSA-M", u"C9H14IN"},
+      {"NH3+ Cl-", u"MMCPOSDMTGQNKG-UHFFFAOYSA-N", u"C6H8ClN"},
+      {"CO2- Na+", u"WXMKPNITSTVMEF-UHFFFAOYSA-M", u"C7H5NaO2"},
+      {"SO3- K+", u"ABHHITAVUODQNA-UHFFFAOYSA-M", u"C6H5KO3S"},
+      {"PBu3+ Cl-", u"IYCFPXCPCQGHTR-UHFFFAOYSA-M", u"C18H32ClP"},
+      {"O- Na+", u"NESLWCLHZZISNB-UHFFFAOYSA-M", u"C6H5NaO"},
+      {"BF3- K+", u"DVAFPKUGAUFBTJ-UHFFFAOYSA-N", u"C6H5BF3K"},
+      {"CO2- NH4+", u"VWSRWGFGAAKTQG-UHFFFAOYSA-N", u"C7H9NO2"},
+      {"CH2NMe3+ OH-", u"NDKBVBUGCNGSJJ-UHFFFAOYSA-M", u"C10H17NO"},
+      {"N2+ BF4-", u"JNCLVGMBRSKDED-UHFFFAOYSA-N", u"C6H5BF4N2"},
+      {"N2+", u"CIZVQWNPBGYCGK-UHFFFAOYSA-N", u"C6H5N2(+)"},
+      {"PPh3+ Br-", u"BRKFQVAOMSWFDU-UHFFFAOYSA-M", u"C24H20BrP"},
+      {"I- Me3N+", u"KKLAORVGAKUOPZ-UHFFFAOYSA-M", u"C9H14IN", false},
+      {"Na+ -O2C", u"WXMKPNITSTVMEF-UHFFFAOYSA-M", u"C7H5NaO2", false},
+      {"Cl- +H3N", u"MMCPOSDMTGQNKG-UHFFFAOYSA-N", u"C6H8ClN", false},
+      {"OTHP", u"SHRDVLUJLDYXSO-UHFFFAOYSA-N", u"C11H14O2"},
+      {"THPO", u"SHRDVLUJLDYXSO-UHFFFAOYSA-N", u"C11H14O2", false},
+      {"OAll", u"POSICDHOUBKJKP-UHFFFAOYSA-N", u"C9H10O"},
+      {"AllO", u"POSICDHOUBKJKP-UHFFFAOYSA-N", u"C9H10O", false},
+      {"CO2All", u"LYJHVEDILOKZCG-UHFFFAOYSA-N", u"C10H10O2"},
+      {"NHFmoc", u"QMKWXXXGSSLJLK-UHFFFAOYSA-N", u"C21H17NO2"},
+      {"FmocHN", u"QMKWXXXGSSLJLK-UHFFFAOYSA-N", u"C21H17NO2", false},
+      {"NPhth", u"MFUPLJQNEXUUDW-UHFFFAOYSA-N", u"C14H9NO2"},
+      {"PhthN", u"MFUPLJQNEXUUDW-UHFFFAOYSA-N", u"C14H9NO2", false},
+      {"ONPhth", u"GAMAGVXFNJWXNG-UHFFFAOYSA-N", u"C14H9NO3"},
+      {"Bpin", u"KKLCYBZPQDOFQK-UHFFFAOYSA-N", u"C12H17BO2"},
+      {"pinB", u"KKLCYBZPQDOFQK-UHFFFAOYSA-N", u"C12H17BO2", false},
+      {"B(pin)", u"KKLCYBZPQDOFQK-UHFFFAOYSA-N", u"C12H17BO2"},
+      {"Bcat", u"NDSRMXNIVBRWFG-UHFFFAOYSA-N", u"C12H9BO2"},
+      {"Bdan", u"XTWVTOCUUKJRLQ-UHFFFAOYSA-N", u"C16H13BN2"},
+      {"Bnep", u"FQMSNYZDFMWLGC-UHFFFAOYSA-N", u"C11H15BO2"},
+      {"B(MIDA)", u"CRLXTJZSLNRKPR-UHFFFAOYSA-N", u"C11H12BNO4"},
+      {"BF3K", u"DVAFPKUGAUFBTJ-UHFFFAOYSA-N", u"C6H5BF3K"},
+      {"ONf", u"UXPCZDYRRUONAJ-UHFFFAOYSA-N", u"C10H5F9O3S"},
+      {"OLev", u"JSQFOPZFHNGLFV-UHFFFAOYSA-N", u"C11H12O3"},
+      {"OClAc", u"AGUWUIVKDXDKBT-UHFFFAOYSA-N", u"C8H7ClO2"},
+      {"ONAP", u"DXEYHDJPVYAZDI-UHFFFAOYSA-N", u"C17H14O"},
+      {"CO2Su", u"BVUOEDOMUOJKOY-UHFFFAOYSA-N", u"C11H9NO4"},
+      // "≡" as this program writes it in a file's text.
+      {"C&2261;CTIPS", u"IZLRZCVZUWQQMW-UHFFFAOYSA-N", u"C17H26Si"},
+      {"Oct", u"CDKDZKXSXLNROY-UHFFFAOYSA-N", u"C14H22"},
+      {"1-Ad", u"XACJBFHSZJWBBP-UHFFFAOYSA-N", u"C16H20"},
+      {"4-Py", u"JVZRCNQLWOELDU-UHFFFAOYSA-N", u"C11H9N"},
+      {"2-Th", u"PJRGDKFLFAYRBV-UHFFFAOYSA-N", u"C10H8S"},
+      {"1-Naph", u"IYDMICQAKLQHLA-UHFFFAOYSA-N", u"C16H12"},
+      {"Cz", u"VIJYEGDOKCKUOL-UHFFFAOYSA-N", u"C18H13N"},
+      {"C6H4OMe-p", u"RHDYQUZYHZWTCI-UHFFFAOYSA-N", u"C13H12O"},
+      {"p-MeOC6H4", u"RHDYQUZYHZWTCI-UHFFFAOYSA-N", u"C13H12O", false},
+      {"C6H4OMe-o", u"NLWCWEGVNJVLAX-UHFFFAOYSA-N", u"C13H12O"},
+  };
+  std::vector<std::string> names;
+  std::vector<TSearchCase> cases;
+  for (const TLabel& l : labels)
+    for (const bool left : {false, true}) {
+      if (!left && !l.RightToo) continue;
+      for (const TLabelForm form : LabelForms) {
+        names.push_back(std::string(l.Text) + (left ? " left, " : " right, ") +
+                        LabelFormName(form));
+        cases.push_back({nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         l.Key,
+                         l.Formula,
+                         {},
+                         left,
+                         PhenylLabelFile(l.Text, form, left)});
+      }
+    }
+  for (size_t i = 0; i < cases.size(); ++i) cases[i].What = names[i].c_str();
+  Run(cases.data(), cases.size());
+}
+
+// Labels the reader refuses by name, on either side of the ring and stored each way: a
+// stereo descriptor (no atom, and none it is tied to), a number that may be a count or a mass
+// number, an abbreviation that names more than one group, a ring position with no ring to go
+// on. Every mode refuses, the box saying why after the label.
+TEST_F(SearchTables, LabelsRefusedByNameInEachStoredForm) {
+  StartChemistryModules();
+  InitFromText();
+  InitRadicals();
+  SetSearchChemistry(NewSearchChemistry(TSearchLimits{}));
+  AskEveryTime = false;
+  const std::u16string unknown = UnknownAtomsMessage;
+  auto stereo = [](const char16_t* Mark) {
+    return u"\"" + std::u16string(Mark) +
+           u"\" is a stereo descriptor, which names no atom and is tied to none of the label's";
+  };
+  const struct {
+    const char* Label;
+    std::u16string Why;
+  } cases[] = {
+      {"(S)-CH(OH)Me", stereo(u"(S)-")},
+      {"(S)-CH(NH2)CO2H", stereo(u"(S)-")},
+      {"(S)-CH(Me)Ph", stereo(u"(S)-")},
+      {"(R)-CH(OH)Me", stereo(u"(R)-")},
+      {"(R,S)-CH(OH)Me", stereo(u"(R,S)-")},
+      {"(E)-CH=CHMe", stereo(u"(E)-")},
+      {"(Z)-CH=CHMe", stereo(u"(Z)-")},
+      {"rac-CH(OH)Me", stereo(u"rac-")},
+      {"cis-CH=CHMe", stereo(u"cis-")},
+      {"trans-CH=CHMe", stereo(u"trans-")},
+      {"D-CH(NH2)CO2H", stereo(u"D-")},
+      {"L-CH(NH2)CO2H", stereo(u"L-")},
+      {"C15N", u"15 may be the count of C or the mass number of N"},
+      {"Ns", u"\"Ns\" names more than one group in common use: pNs, oNs"},
+      {"DMB", u"\"DMB\" names more than one group in common use: Dmb, DMPM"},
+      {"Py", u"\"Py\" names more than one group in common use: 2-Py, 3-Py, 4-Py"},
+      {"NHNs", u"\"Ns\" names more than one group in common use: pNs, oNs"},
+      {"4-CH2OH", u"\"4-\" is a ring position, and the label writes no one benzene ring for it"},
+  };
+  for (const auto& c : cases)
+    for (const bool left : {false, true})
+      for (const TLabelForm form : LabelForms) {
+        SCOPED_TRACE(std::string(c.Label) + (left ? " left, " : " right, ") + LabelFormName(form));
+        std::FILE* f = std::fopen(FMolFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(PhenylLabelFile(c.Label, form, left).c_str(), f);
+        std::fclose(f);
+        for (int32_t mode : {0, 1, 2}) {
+          SCOPED_TRACE(mode);
+          SearchMode = mode;
+          FLog.Boxes.clear();
+          FLog.Opened.clear();
+          EXPECT_FALSE(Search());
+          // The record and the atom's line before the label differ by form; the last error
+          // holds the box's text as far as it holds any.
+          ASSERT_EQ(FLog.Boxes.size(), 1u);
+          const std::u16string& box = FLog.Boxes[0];
+          EXPECT_TRUE(box.starts_with(u"Error: " + unknown + u": record \"label\", ")) << plat::Utf16ToUtf8(box);
+          EXPECT_TRUE(box.ends_with(u"\"" + plat::Utf8ToUtf16(c.Label) +
+                                    u"\" names no element or group (" + c.Why +
+                                    u") in mol-file " + plat::Utf8ToUtf16(FMolFile)))
+              << plat::Utf16ToUtf8(box);
+          EXPECT_TRUE(box.substr(7).starts_with(LastError())) << plat::Utf16ToUtf8(LastError());
+          EXPECT_TRUE(FLog.Opened.empty());
+        }
+      }
+}
+
+// A mass number a label writes that no isotope of its element has ("99CH3") is refused as the
+// file's own would be, naming the atom the label is drawn on; one below the element's atomic
+// number ("3CH3") is read by nothing.
+TEST_F(SearchTables, ALabelsMassNumberNoIsotopeHasIsRefused) {
+  const std::u16string noSuch = u"Atom 7 (C) has the mass number 99, which no isotope of the "
+                                u"element has: the structure cannot be named in mol-file %f";
+  std::vector<TSearchCase> cases;
+  std::vector<std::string> names;
+  for (const TLabelForm form : LabelForms) {
+    names.push_back(std::string("99CH3, ") + LabelFormName(form));
+    cases.push_back({nullptr, nullptr, nullptr, nullptr, u"", u"", noSuch, false,
+                     PhenylLabelFile("99CH3", form, false)});
+    names.push_back(std::string("3CH3, ") + LabelFormName(form));
+    const bool v3000 =
+        form == TLabelForm::V3000Label || form == TLabelForm::V3000Superatom;
+    cases.push_back({nullptr, nullptr, nullptr, nullptr, u"", u"",
+                     UnknownAtomsMessage + u": record \"label\", " + (v3000 ? u"V3000 " : u"") +
+                         u"atom line 7: \"3CH3\" names no element or group in mol-file %f",
+                     false, PhenylLabelFile("3CH3", form, false)});
+  }
+  for (size_t i = 0; i < cases.size(); ++i) cases[i].What = names[i].c_str();
+  Run(cases.data(), cases.size());
 }
 
 // Aromatic files as common toolkits write them (bond type 4, ring N-H hydrogens neither

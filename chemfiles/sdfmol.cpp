@@ -858,6 +858,14 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
   }
 
   for (const auto& [num, alias] : aliases) ApplyAtomAlias(*this, num, alias);
+  // A superatom group of one bare star and its caption (no atoms drawn behind it) is that
+  // caption's label on the star, as the same group reads in a V3000 table.
+  for (const TSDFSGroup* g : groups)
+    if (g && g->IsAbbreviation() && g->SGAtomList.size() == 1 && !TrimStr(g->SGSubscript).empty())
+      if (TAtom* a = AtomOf(g->SGAtomList[0]); a && a->Name == kBlankName && a->LongName.empty()) {
+        a->Name = u"R ";
+        a->LongName = TrimStr(g->SGSubscript);
+      }
 
   // Step 5: valences, labels with molecules, atom values (looked for only where the table
   // has value lines at all: most have none).

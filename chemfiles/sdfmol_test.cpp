@@ -15,6 +15,7 @@
 #include "molecule/mol_datacharges.h"
 #include "molecule/mol_dataspecialbond.h"
 #include "platform/testsupport/scopedset.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -186,6 +187,33 @@ TEST_F(SDFMolecule, AtomFields) {
     EXPECT_EQ(m->GetCharge(1), c.Charge);
     EXPECT_EQ(m->AtomRadicalType(1), c.Radical);
     EXPECT_EQ(m->AtomPtr(0)->Reserved[1], 1) << "mark 2 holds the line";
+  }
+}
+
+// A superatom group of one bare star with its caption, nothing drawn behind it (as RDKit
+// writes a condensed abbreviation): the star stands for the caption's label, as the V3000
+// group does; a star with an alias, an element or more atoms in the group keeps what it is.
+TEST_F(SDFMolecule, ASuperatomOfOneStarIsItsCaptionsLabel) {
+  const std::string ethylStar = AtomLine(0, 0, "C") + AtomLine(1.5, 0, "C") + AtomLine(3, 0, "*") +
+                                "  1  2  1  0  0  0  0\n  2  3  1  0  0  0  0\n";
+  struct Case {
+    const char* What;
+    std::string Lines;
+    std::u16string Name, LongName;
+  } cases[] = {
+      {"the star alone", ethylStar + "M  STY  1   1 SUP\nM  SAL   1  1   3\nM  SMT   1 NMe3+ I-\n",
+       u"R ", u"NMe3+ I-"},
+      {"no caption", ethylStar + "M  STY  1   1 SUP\nM  SAL   1  1   3\n", u"  ", u""},
+      {"an alias of its own",
+       ethylStar + "A    3\nOMe\nM  STY  1   1 SUP\nM  SAL   1  1   3\nM  SMT   1 OEt\n", u"R ",
+       u"OMe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto m = ReadMol(Molfile(3, 2, c.Lines));
+    ASSERT_EQ(m->AtomsCount(), 3);
+    EXPECT_EQ(m->GetName(3), c.Name);
+    EXPECT_EQ(m->GetLongName(3), c.LongName);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "molecule/labelpolicy.h"
 #include "molecule/labelverdict.h"
 #include "molecule/valence.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -198,10 +199,15 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
     auto charge = [sign](std::vector<std::pair<std::u16string, int32_t>>& Texts, bool First,
                          bool FirstUnit) {
       std::vector<std::pair<std::u16string, int32_t>> r;
-      for (const auto& [t, penalty] : Texts)
+      for (const auto& [t, penalty] : Texts) {
         if (std::u16string c = First ? WithChargeOnFirst(t, sign) : WithCharge(t, sign, FirstUnit);
             !c.empty())
           r.emplace_back(std::move(c), penalty);
+        // One atom written with a count may carry it on the copy bonded on ("N2+", the
+        // diazonium): where both read, they must agree.
+        if (std::u16string c = First ? u"" : WithCharge(t, sign, FirstUnit, true); !c.empty())
+          r.emplace_back(std::move(c), penalty);
+      }
       Texts = std::move(r);
     };
     charge(texts, leading, false);
@@ -280,17 +286,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
 
 // The label read with its rules and, where a compound rule was applied ("OMe" in
 // "EtOMeNC(O)"), with its plain units too: where both give a molecule they must give the
-// same one, or the label is refused.
-TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide Side,
+// same one, or the label is refused. S: the text as the reader takes it (PreparedLabel).
+TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules, TWorkBudget& budget) {
-  // Longer than any label drawn: refused unread.
-  if (Written.size() > MaxLabelText) return {};
-  // The counts spelled out, the text cut into tokens and looked at for ring formulas.
-  if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(Written.size())))
-    return TLabelOutcome::OutOfBudget();
-  const std::u16string spelled = CountsSpelledOut(Written);
-  if (spelled.size() > MaxLabelText) return {};
-  const std::u16string_view S = spelled;
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
   // Ring formulas name no one group, nor an S, Se or P with three oxygens written one by one or
@@ -343,7 +341,123 @@ TLabelOutcome ReadLabel(std::u16string_view Written, bool IsRadical, TLabelSide 
   return r;
 }
 
+// One part of a label as the reader takes it (Spelled) or as the last check reads it: a ring
+// position put on its C6H4, mass numbers marked; for the reader also the counts spelled out
+// and an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
+// where a position has no ring to go on.
+std::u16string PreparedLabel(std::u16string_view Part, const TSubStrings* Rules, bool Spelled) {
+  std::u16string text = Spelled ? CountsSpelledOut(Part) : std::u16string(Part);
+  if (Rules && Spelled) text = Rules->FirstMeaningsApplied(text);
+  text = RingPositionsPlaced(text, Rules ? Rules->RuleTexts() : std::vector<std::u16string>());
+  return text.empty() ? text : MassNumbersMarked(text);
+}
+
+// The refusal a text policy names for one part of a label; nothing where none does.
+std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TSubStrings* Rules) {
+  if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
+    return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
+  const std::u16string spelled = CountsSpelledOut(Part);
+  if (const TLabelTokens t = Lexed(spelled); !t.empty())
+    if (const int32_t k = CountOrMassNumber(t); k >= 0) {
+      const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
+      return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
+                           plat::Utf8ToUtf16(std::to_string(a.Count > 0 ? a.Count : a.H)),
+                           {a.Count > 0 ? a.Symbol : u"H", b.Symbol}};
+    }
+  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(spelled) : nullptr) {
+    TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
+    for (size_t p = 0; p <= rule->FNewStr.size();) {
+      const size_t e = std::min(rule->FNewStr.find(u'|', p), rule->FNewStr.size());
+      r.Detail.push_back(rule->FNewStr.substr(p, e - p));
+      p = e + 1;
+    }
+    return r;
+  }
+  const std::vector<std::u16string> texts =
+      Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
+  if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
+      at.Kind == TLabelToken::Position && RingPositionsPlaced(spelled, texts).empty())
+    return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
+  return std::nullopt;
+}
+
+// The parts of a salt: its ions apart where blanks (or a salt's rule) write them so.
+std::vector<std::u16string> LabelParts(std::u16string_view S, const TSubStrings* Rules) {
+  return SaltParts(Rules ? Rules->SaltsApplied(S) : std::u16string(S));
+}
+
+// One part of a label read as its group (IsRadical: bonded to its atom), then checked apart
+// from the readers against the text it was read from. Alone: a species of its own ("I-",
+// "NH4+"), its "R " taken off again.
+TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, TLabelSide Side,
+                          const TSubStrings* Rules, TWorkBudget& Budget) {
+  if (Part.size() > MaxLabelText) return {};
+  if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.size())))
+    return TLabelOutcome::OutOfBudget();
+  if (NamedRefusalOf(Part, Rules)) return {};
+  const std::u16string text = PreparedLabel(Part, Rules, true);
+  if (text.empty() || text.size() > MaxLabelText) return {};
+  TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
+  if (r.Mol && Alone)
+    for (int32_t i = r.Mol->AtomsCount(); i >= 1; --i)
+      if (r.Mol->GetName(i) == RAtomName) {
+        const int32_t host = r.Mol->GetFirstNeigh(i);
+        r.Mol->DeleteAtom(i, false);
+        if (TAtom* h = host > 0 ? r.Mol->AtomPtr(host > i ? host - 2 : host - 1) : nullptr)
+          CalcAtomParamsFixedCharge(h, r.Mol.get());
+        break;
+      }
+  // The last check, apart from both readers: the group against the text it is read from.
+  if (r.Mol && LabelAuditOn) {
+    std::vector<TAuditRule> rules;
+    if (Rules)
+      for (const TSubStrItem& rule : Rules->FItems)
+        if (rule.Kind == TRuleKind::Formula) rules.emplace_back(rule.FOrgStr, rule.FNewStr);
+    if (!LabelGroupMatchesText(*r.Mol, PreparedLabel(Part, Rules, false), rules, Budget))
+      r.Mol.reset();
+  }
+  return r;
+}
+
+// A label read whole, or as a salt: the one part that bonds to its atom and the others each a
+// species of its own ("NMe3+ I-", "I- Me3N+", "N2+ BF4-"), in one molecule. Refused where no
+// part or two bond to the atom, or a part reads as neither.
+TLabelOutcome ReadLabelOrSalt(std::u16string_view S, bool IsRadical, TLabelSide Side,
+                              const TSubStrings* Rules, TWorkBudget& Budget) {
+  const std::vector<std::u16string> parts =
+      IsRadical ? LabelParts(S, Rules) : std::vector<std::u16string>{std::u16string(S)};
+  if (parts.size() == 1) return ReadChecked(parts.front(), IsRadical, false, Side, Rules, Budget);
+  TLabelOutcome group;
+  std::vector<std::unique_ptr<TFromTextMolecule>> ions;
+  for (const std::u16string& part : parts) {
+    TLabelOutcome bonded = ReadChecked(part, true, false, Side, Rules, Budget);
+    TLabelOutcome alone = ReadChecked(part, true, true, Side, Rules, Budget);
+    if (bonded.OverBudget || alone.OverBudget) return TLabelOutcome::OutOfBudget();
+    if (bonded.Mol && !alone.Mol && !group.Mol)
+      group = std::move(bonded);
+    else if (alone.Mol && !bonded.Mol)
+      ions.push_back(std::move(alone.Mol));
+    else
+      return {};
+  }
+  if (!group.Mol) return {};
+  for (const auto& ion : ions) {
+    TDynInt32Array map;
+    if (!group.Mol->AddFragment(ion.get(), &map)) return {};
+  }
+  return group;
+}
+
 } // namespace
+
+std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
+  if (Label.size() > MaxLabelText) return std::nullopt;
+  const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
+  for (const std::u16string& part : LabelParts(Label, rules))
+    if (std::optional<TLabelRefusal> r = NamedRefusalOf(part, rules)) return r;
+  return std::nullopt;
+}
 
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
                                                              TLabelSide Side) {
@@ -387,15 +501,7 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // The atoms' rules take the thread's radical marker once, as the key has it. Any exception
   // but the reader's own refusal leaves as itself, unremembered.
   TAtomRulesScope scope;
-  TLabelOutcome r = ReadLabel(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
-  // The last check, apart from both readers: the group against the text it is read from.
-  if (r.Mol && LabelAuditOn) {
-    std::vector<TAuditRule> rules;
-    if (loaded)
-      for (const TSubStrItem& rule : loaded->Rules.FItems)
-        rules.emplace_back(rule.FOrgStr, rule.FNewStr);
-    if (!LabelGroupMatchesText(*r.Mol, S, rules, budget)) r.Mol.reset();
-  }
+  TLabelOutcome r = ReadLabelOrSalt(S, IsRadical, Side, loaded ? &loaded->Rules : nullptr, budget);
   if (budget.Spent()) r = TLabelOutcome::OutOfBudget();
   const int64_t spent = budget.Used() - usedBefore;
   Work.OverBudget = r.OverBudget;
@@ -432,6 +538,9 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
   for (int32_t g = 1; g <= count; ++g) {
     TAtom* atom = AtomOf(g);
     const int32_t code = atom->Reserved[0], n = atom->Reserved[1];
+    // A C6H4's second neighbour: ortho (2), meta (3) or para (4, and where none is written).
+    const int32_t position =
+        atom->Reserved[2] >= 2 && atom->Reserved[2] <= 4 ? atom->Reserved[2] : 4;
     if (atom->Name != LabelGroupAtomName || code >= 0) continue;
     std::vector<TNeighbour> nb;
     // The "R " atom that the first atom is to get comes first.
@@ -459,7 +568,9 @@ void TFromTextMolecule::ConvertSpecials(bool FirstHasRadical) {
     };
     switch (code) {
     case -2: move(1, carbons - 1); break;
-    case -5: move(1, 3); break;
+    case -5:
+      move(1, position - 1);
+      break;
     case -6:
       move(1, 2);
       move(2, 4);

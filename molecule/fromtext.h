@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,17 @@ public:
   // not depend on what was read before; a refusal because the budget ended before the label's
   // own steps did is not kept (the next call reads the label again). Any other exception (out
   // of memory, a fault of the program) leaves as itself and is not kept.
+  //
+  // Marks and ions. A label that starts with a stereo descriptor ("(S)-CH(OH)Me", "rac-",
+  // "cis-", "D-") is refused, as is one with a number between two elements that may be the
+  // first's count or the second's mass number ("C15N") or an abbreviation of several meanings
+  // ("Ns"): NamedLabelRefusal names them. A mass number before its atom is its isotope
+  // ("13CH3", "CH(18F)2"; below the atomic number, "3CH3", nothing reads); a ring position
+  // before or after the label goes on its one C6H4 ("o-ClC6H4", "C6H4OMe-p"; with none the
+  // label is refused). Ions written after a blank are a salt ("NMe3+ I-", "I- Me3N+", a salt's
+  // rule "BF3K"): one part is read bonded to the atom, each other as a species of its own
+  // (IsRadical only), all in the one molecule; where no part or two bond, or a part reads
+  // neither way, the label is refused.
   //
   // Readings. The EXPAND.TXT rules are applied where the label's atoms and groups start
   // (ChangeStrAtStarts), never at an O written on an S or P ("SOMe" is methylsulfinyl); where a
@@ -109,10 +121,26 @@ public:
   // Appends "R " bonded by a single bond to atom PosTo + 1, whose hydrogens drop by one.
   void AddRadical(int32_t PosTo);
   // Expands the carbon group atoms ("X " with a negative group code in mark 1 and the carbon
-  // count in mark 2) into chains and rings. FirstHasRadical: atom 1 is to get the "R "
+  // count in mark 2) into chains and rings; a C6H4's second neighbour goes to the ring position
+  // in mark 3 (2 ortho, 3 meta, else para). FirstHasRadical: atom 1 is to get the "R "
   // atom, which counts as its first neighbour.
   void ConvertSpecials(bool FirstHasRadical);
 };
+
+// A label a text policy refuses by name: the policy, the text it names (the stereo
+// descriptor "(S)-"; the number of "C15N"; the abbreviation "Ns"; the ring position "4-") and
+// what it says of it (the two symbols the number stands between, "C" and "N"; the names of the
+// groups the abbreviation may mean, "pNs" and "oNs").
+struct TLabelRefusal {
+  TLabelPolicy Policy;
+  std::u16string Mark;
+  std::vector<std::u16string> Detail;
+};
+// The refusal Create gives Label by name, under the loaded rules: a stereo descriptor before
+// it, a number that may be a count or a mass number, an abbreviation of several meanings, a
+// ring position with no ring to go on; nothing where its refusal (if it is refused) is another.
+// Each part of a salt is looked at.
+std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label);
 
 // The work of the last label the calling thread gave to Create, counted so that a test
 // needs no clock.

@@ -445,7 +445,7 @@ TEST_F(ShippedExpandRules, AbbreviationsGiveTheirGroups) {
       {u"Alloc", "C4H5O2", 0},
       {u"Troc", "C3H2Cl3O2", 0},
       {u"Teoc", "C6H13O2Si", 0},
-      {u"Ns", "C6H4NO4S", 0},
+      {u"pNs", "C6H4NO4S", 0},
       {u"TBDPS", "C16H19Si", 0},
       {u"TBDPSO", "C16H19OSi", 0},
       {u"TBDMSO", "C6H15OSi", 0},
@@ -548,7 +548,7 @@ TEST_F(ShippedExpandRules, LabelsReadFromTheirAttachmentAtom) {
 TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
   // Read only as bare elements (praseodymium or actinium with halogens, yttrium, tritium):
   // refused.
-  for (std::u16string_view label : {u"PrCl3", u"AcBr3", u"Y", u"THP", u"OTHP", u"Fmoc"}) {
+  for (std::u16string_view label : {u"PrCl3", u"AcBr3", u"Y", u"Nps", u"OTBPS"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(label));
     EXPECT_THROW(TFromTextMolecule::Create(label, true), EFail);
   }
@@ -560,9 +560,10 @@ TEST_F(ShippedExpandRules, RewrittenLabelsAreNotReadAsElements) {
 }
 
 // Every rule's text after every element symbol that ends with the rule's first letter (Sn
-// with nBu, Si with iPr, P with Ph, O with OMe) reads as that element carrying the group:
-// as many groups as the element's first valence above 1 leaves room for beside the
-// attachment; an element of valence 1 carries the group alone.
+// with nBu, Si with iPr, P with Ph, O with OMe, Co with oNs) reads as that element carrying
+// the group: as many groups as the element's first valence above 1 leaves room for beside the
+// attachment; an element of valence 1 carries the group alone. Drawn to the right of its atom,
+// where the element is the attachment: drawn left, a metal before its S ("CooNs") is refused.
 TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
   const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
@@ -578,8 +579,15 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
         break;
       }
     if (valence == 0) continue;
+    // A symbol that is a rule's text too ("Ac": acetyl or actinium before "catB") is read
+    // both ways.
+    if (std::any_of(rules->FItems.begin(), rules->FItems.end(),
+                    [&](const TSubStrItem& R) { return R.FOrgStr == sym; }))
+      continue;
     for (const TSubStrItem& r : rules->FItems) {
-      if (r.FOrgStr.empty() || r.FOrgStr.front() != sym.back()) continue;
+      // A salt's rule and an abbreviation of several meanings name no one group.
+      if (r.FOrgStr.empty() || r.FOrgStr.front() != sym.back() || r.Kind != TRuleKind::Formula)
+        continue;
       const int32_t groups = valence - 1;
       const std::u16string label =
           sym + r.FOrgStr + (groups > 1 ? plat::Utf8ToUtf16(std::to_string(groups)) : u"");
@@ -590,13 +598,13 @@ TEST_F(ShippedExpandRules, EveryRuleAfterAnElementSymbolItEndsLike) {
       // give another group: refused.
       if (r.Compound && groups > 1) {
         try {
-          m = TFromTextMolecule::Create(label, true);
+          m = TFromTextMolecule::Create(label, true, TLabelSide::Right);
         } catch (const EFail&) {
           continue;
         }
       }
       if (!m) {
-        ASSERT_NO_THROW(m = TFromTextMolecule::Create(label, true));
+        ASSERT_NO_THROW(m = TFromTextMolecule::Create(label, true, TLabelSide::Right));
       }
       ASSERT_NO_THROW(group = TFromTextMolecule::Create(r.FOrgStr, true));
       EXPECT_EQ(m->GetName(1), PadAtomName(sym));
@@ -629,27 +637,33 @@ TEST(FromTextGroups, CodeTable) {
 
 namespace fromtexttest {
 
-// The molecule's bonds as sorted text, each end its element with its charge and hydrogens
-// ("C=O", "C-NH2", "N(+)-O(-)", "C-R" for the attachment): two readings give the same text
-// exactly when they give the same small molecule.
+// The molecule's bonds as sorted text, each end its element with its mass number, charge and
+// hydrogens ("C=O", "C-NH2", "N(+)-O(-)", "13CH3-O", "C-R" for the attachment), and an atom
+// bonded to none alone ("I(-)", the ion of a salt): two readings give the same text exactly
+// when they give the same small molecule.
 std::string CanonicalBonds(const TMolecule& M) {
   auto atom = [&](int32_t I) {
     const TAtom* a = M.AtomPtr(I - 1);
-    std::string s = plat::Utf16ToUtf8(TrimStr(a->Name));
+    std::string s = (a->Isotope ? std::to_string(a->Isotope) : std::string()) +
+                    plat::Utf16ToUtf8(TrimStr(a->Name));
     if (a->Charge > 0) s += "(+)";
     if (a->Charge < 0) s += "(-)";
     if (a->nH > 0) s += "H" + (a->nH > 1 ? std::to_string(a->nH) : std::string());
     return s;
   };
   std::vector<std::string> bonds;
-  for (int32_t i = 1; i <= M.AtomsCount(); ++i)
-    for (const TNeighbour& e : M.AtomPtr(i - 1)->NB)
+  for (int32_t i = 1; i <= M.AtomsCount(); ++i) {
+    const auto& nb = M.AtomPtr(i - 1)->NB;
+    if (std::none_of(nb.begin(), nb.end(), [](const TNeighbour& E) { return E.N > 0; }))
+      bonds.push_back(atom(i));
+    for (const TNeighbour& e : nb)
       if (e.N > i) {
         std::string x = atom(i), y = atom(e.N);
         if (y < x) std::swap(x, y);
         const int order = e.Conn % 10 - (bcSingle - 1);
         bonds.push_back(x + (order == 3 ? "#" : order == 2 ? "=" : "-") + y);
       }
+  }
   std::sort(bonds.begin(), bonds.end());
   std::string r;
   for (const std::string& b : bonds) r += (r.empty() ? "" : " ") + b;
@@ -881,7 +895,7 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   FreeExpandRules();
   ASSERT_NE(ExpandRules(), nullptr);
-  EXPECT_EQ(ExpandRules()->Count(), 61);
+  EXPECT_EQ(ExpandRules()->Count(), 139);
   EXPECT_EQ(CanonicalBonds(*TFromTextMolecule::Create(u"OPr", true)),
             "CH2-CH2 CH2-CH3 CH2-O O-R");
   EXPECT_EQ(Formula(*TFromTextMolecule::Create(u"NHAc", true)), "C2H4NO");
@@ -903,6 +917,24 @@ TEST_F(ShippedExpandRules, BuiltInWhereNoFileIsFound) {
 // and the group RDKit gives the structure the name means (TBX_EXPAND_RULES_CHECK names the
 // folder). Drawn to the right of its atom, each name and each formula reads as that group,
 // none refused: a rule whose formula spells another structure fails here.
+// The group a shipped rule's name reads as, drawn on each side of its atom; "-" (the
+// abbreviation names several groups): refused, naming them.
+void ExpectRuleRead(const std::string& Name, const std::string& Group) {
+  for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
+    SCOPED_TRACE(Name + (side == TLabelSide::Right ? " drawn right" : " drawn left"));
+    if (Group != "-") {
+      ExpectLabelRead(plat::Utf8ToUtf16(Name), side, Group.c_str());
+      continue;
+    }
+    ExpectLabelRead(plat::Utf8ToUtf16(Name), side, nullptr);
+    const std::optional<TLabelRefusal> why = NamedLabelRefusal(plat::Utf8ToUtf16(Name));
+    ASSERT_TRUE(why.has_value());
+    EXPECT_EQ(why->Policy, TLabelPolicy::TwoMeanings);
+    EXPECT_EQ(why->Mark, plat::Utf8ToUtf16(Name));
+    EXPECT_GE(why->Detail.size(), 2u);
+  }
+}
+
 TEST_F(ShippedExpandRules, ShippedRulesReadAsTheirRDKitGroups) {
   const char* dir = std::getenv("TBX_EXPAND_RULES_CHECK");
   if (!dir) GTEST_SKIP() << "TBX_EXPAND_RULES_CHECK names no folder";
@@ -915,13 +947,111 @@ TEST_F(ShippedExpandRules, ShippedRulesReadAsTheirRDKitGroups) {
     const std::string name = line.substr(0, a), formula = line.substr(a + 1, b - a - 1);
     const std::string group = line.substr(b + 1);
     ++rows;
-    for (const std::string& text : {name, formula}) {
-      SCOPED_TRACE(name + ": " + text);
-      ExpectLabelRead(plat::Utf8ToUtf16(text), TLabelSide::Right, group.c_str());
+    ExpectRuleRead(name, group);
+    if (group != "-") {
+      SCOPED_TRACE(name + ": " + formula);
+      ExpectLabelRead(plat::Utf8ToUtf16(formula), TLabelSide::Right, group.c_str());
     }
   }
   std::printf("shipped rules: %zu rules\n", rows);
   EXPECT_GT(rows, 0u);
+}
+
+// The same without RDKit: each shipped rule's name on either side of its atom, against the
+// groups tools/expand_rules_check.py wrote from RDKit (the interop stage checks that the table
+// is the one the shipped rules give).
+const char ShippedRulesTable[] =
+#include "molecule/testdata/expand_rules.inc"
+    ;
+
+TEST_F(ShippedExpandRules, EachShippedRuleReadsOnEitherSide) {
+  InitRadicals();
+  size_t rows = 0;
+  const std::string table = ShippedRulesTable;
+  for (size_t p = 0; p < table.size();) {
+    size_t e = table.find('\n', p);
+    if (e == std::string::npos) e = table.size();
+    const std::string line = table.substr(p, e - p);
+    p = e + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    ++rows;
+    ExpectRuleRead(line.substr(0, tab), line.substr(tab + 1));
+  }
+  EXPECT_EQ(rows, size_t(ExpandRules()->Count())) << "a shipped rule the table does not hold";
+  DoneRadicals();
+}
+
+// Labels as chemists write them with marks, mass numbers, positions and ions, each drawn on
+// both sides (or, written towards their atom, on its left): read as the group they write, or
+// refused, the refusal named where the text says why (a stereo descriptor is no sulfur, a
+// number between two elements may be a count or a mass number, a position needs its ring, an
+// abbreviation of several meanings names them).
+TEST_F(ShippedExpandRules, MarksMassNumbersPositionsAndIonsReadOrRefusedByName) {
+  InitRadicals();
+  struct TCase {
+    std::u16string_view Label;
+    bool RightToo;                                    // written from its atom: drawn on both sides
+    const char* Bonds;                                // nullptr: refused
+    std::optional<TLabelPolicy> Named = std::nullopt; // the refusal named
+  };
+  const std::optional<TLabelPolicy> stereo = TLabelPolicy::StereoDescriptor,
+                                    position = TLabelPolicy::RingPositions,
+                                    count = TLabelPolicy::CountOrMassNumber,
+                                    meanings = TLabelPolicy::TwoMeanings;
+  const char* ortho = "C-CH C-CH C-O C-R C=C CH-CH CH3-O CH=CH CH=CH";
+  const char* trimethylammonium = "CH3-N(+) CH3-N(+) CH3-N(+) I(-) N(+)-R";
+  const TCase cases[] = {
+      {u"13CH3", true, "13CH3-R"},
+      {u"18OH", true, "18OH-R"},
+      {u"15NH2", true, "15NH2-R"},
+      {u"18F", true, "18F-R"},
+      {u"13CO2H", true, "13C-OH 13C-R 13C=O"},
+      {u"13CN", true, "13C#N 13C-R"},
+      {u"CH(13CH3)2", true, "13CH3-CH 13CH3-CH CH-R"},
+      {u"3CH3", true, nullptr}, // no carbon of mass 3
+      {u"C15N", true, nullptr, count},
+      {u"O13CH3", true, nullptr, count},
+      {u"(S)-CH(OH)Me", true, nullptr, stereo},
+      {u"(S)-CH(NH2)CO2H", true, nullptr, stereo},
+      {u"(S)-CH(Me)Ph", true, nullptr, stereo},
+      {u"(R,S)-CH(OH)Me", true, nullptr, stereo},
+      {u"(E)-CH=CHMe", true, nullptr, stereo},
+      {u"(Z)-CH=CHMe", true, nullptr, stereo},
+      {u"rac-CH(Me)Ph", true, nullptr, stereo},
+      {u"cis-CH=CHMe", true, nullptr, stereo},
+      {u"trans-CH=CHMe", true, nullptr, stereo},
+      {u"D-CH(NH2)CO2H", true, nullptr, stereo},
+      {u"L-CH(NH2)CO2H", true, nullptr, stereo},
+      {u"C6H4OMe-o", true, ortho},
+      {u"o-MeOC6H4", false, ortho},
+      {u"C6H4OMe-m", true, "C-CH C-CH C-O C-R C=CH C=CH CH-CH CH3-O CH=CH"},
+      {u"4-CH2OH", true, nullptr, position},
+      {u"2,4-Cl2C6H3", false, nullptr, position},
+      {u"C6H4Cl-5", true, nullptr, position},
+      {u"Ns", true, nullptr, meanings},
+      {u"NHNs", true, nullptr, meanings},
+      {u"Py", true, nullptr, meanings},
+      {u"NMe3+ I-", true, trimethylammonium},
+      {u"I- Me3N+", false, trimethylammonium},
+      {u"N2+", true, "N#N(+) N(+)-R"},
+      {u"N2+ BF4-", true, "B(-)-F B(-)-F B(-)-F B(-)-F N#N(+) N(+)-R"},
+      {u"CH2BF3K", true, "B(-)-CH2 B(-)-F B(-)-F B(-)-F CH2-R K(+)"},
+      {u"NH2\u00B7HCl", true, "CLH NH2-R"}, // the hydrochloride as written
+      {u"Na+ Cl-", true, nullptr},          // no part bonds to the atom
+      {u"NMe3+ NMe3+", true, nullptr},      // two parts do
+      {u"C\u2261CTIPS", true,
+       "C#C C-R C-SI CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-CH3 CH-SI CH-SI CH-SI"},
+  };
+  for (const TCase& c : cases)
+    for (const TLabelSide side : {TLabelSide::Right, TLabelSide::Unknown}) {
+      if (side == TLabelSide::Right && !c.RightToo) continue;
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) + (side == TLabelSide::Right ? " right" : " left"));
+      ExpectLabelRead(c.Label, side, c.Bonds);
+      const std::optional<TLabelRefusal> why = NamedLabelRefusal(c.Label);
+      EXPECT_EQ(why ? std::optional<TLabelPolicy>(why->Policy) : std::nullopt, c.Named);
+    }
+  DoneRadicals();
 }
 
 // One budget for the whole label, whatever the number of readings: a label whose bondings

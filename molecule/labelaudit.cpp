@@ -1,12 +1,14 @@
 #include "molecule/labelaudit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 
 #include "core/workbudget.h"
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/labellexer.h"
 #include "molecule/moleculs.h"
 
 namespace labelaudit {
@@ -25,6 +27,10 @@ int64_t SatMul(int64_t A, int64_t B) {
   A = std::min(A, CountCap), B = std::min(B, CountCap);
   return A == 0 || B == 0 ? 0 : A > CountCap / B ? CountCap : A * B;
 }
+
+// The key an atom is counted by: its element, and an isotope apart ("13C" is no "C").
+constexpr int32_t IsotopeKeyStep = 1000;
+int32_t FormulaKey(int32_t Z, int32_t Mass) { return Z + IsotopeKeyStep * Mass; }
 
 // Neither carbon nor hydrogen: a bond between two such atoms must be written side by side.
 bool Hetero(int32_t Z) { return Z != 1 && Z != 6 && Z > 0; }
@@ -184,7 +190,7 @@ private:
     Work.Cuts = std::max(Work.Cuts, int32_t(Out.size()));
   }
 
-  void AddAtom(std::u16string_view T, size_t P, size_t E, bool WithRules, int32_t Z,
+  void AddAtom(std::u16string_view T, size_t P, size_t E, bool WithRules, int32_t Z, int32_t Mass,
                std::vector<TItem> Items, TSpelled Acc, std::vector<TSpelled>& Out) {
     // A charge on the atom ("+", "~" with its number), then its count.
     if (P < E && (T[P] == u'+' || T[P] == u'~')) {
@@ -197,7 +203,7 @@ private:
       P = Number(T, P, n);
       if (n == 0) return;
     }
-    Acc.Formula[Z] = SatAdd(Acc.Formula[Z], n);
+    Acc.Formula[FormulaKey(Z, Mass)] = SatAdd(Acc.Formula[FormulaKey(Z, Mass)], n);
     if (Z != 1) {
       const bool closed = n > 1 || P >= E || Closing(T[P]);
       Beside(Items, Z, n, closed, Acc);
@@ -240,15 +246,23 @@ private:
   void Walk(std::u16string_view T, size_t P, size_t E, bool WithRules, std::vector<TItem> Items,
             TSpelled Acc, std::vector<TSpelled>& Out) {
     if (!Spend()) return;
-    // Signs, separators and bond prefixes write no atom.
-    while (P < E && (T[P] == u'+' || T[P] == u'~' || T[P] == u'-' || T[P] == u'=' ||
-                     T[P] == u'%' || T[P] == u'*')) {
+    // Signs, separators, bond prefixes and a ring position after a C6H4 write no atom.
+    while (P < E && (T[P] == u'+' || T[P] == u'~' || T[P] == u'-' || T[P] == u'=' || T[P] == u'%' ||
+                     T[P] == u'*' || T[P] == u'\u2261' || T[P] == RingPositionMark)) {
       if (T[P] == u'+' || T[P] == u'~') {
         int64_t ignored = 0;
         P = Number(T, P + 1, ignored);
       } else {
-        ++P;
+        P += T[P] == RingPositionMark && P + 1 < E ? 2 : 1;
       }
+    }
+    // A mass number before its atom: that atom's isotope.
+    int32_t Mass = 0;
+    if (P < E && T[P] == IsotopeMark) {
+      int64_t m = 0;
+      P = Number(T, P + 1, m);
+      if (m <= 0 || m >= IsotopeKeyStep) return;
+      Mass = int32_t(m);
     }
     if (P >= E) return Finish(Items, Acc, Out);
     const char16_t c = T[P];
@@ -280,15 +294,83 @@ private:
       const int32_t z = ZOf(T.substr(s, e - s), false);
       size_t q = e;
       while (q < E && (T[q] == u'"' || T[q] == u'\'')) ++q;
-      if (z > 0) AddAtom(T, q, E, WithRules, z, Items, Acc, Out);
+      if (z > 0) AddAtom(T, q, E, WithRules, z, Mass, Items, Acc, Out);
       return;
+    }
+    if (c == u'<') {
+      const size_t close = T.find(u'>', P);
+      if (close == T.npos || close >= E) return;
+      TSpelled ring;
+      if (!Ring(T.substr(P + 1, close - P - 1), ring)) return;
+      return AddGroup(T, close + 1, E, WithRules, {ring}, Items, Acc, Out);
     }
     if (!Upper(c)) return;
     if (const int32_t z = ZOf(T.substr(P, 1), true); z > 0)
-      AddAtom(T, P + 1, E, WithRules, z, Items, Acc, Out);
+      AddAtom(T, P + 1, E, WithRules, z, Mass, Items, Acc, Out);
     if (P + 1 < E && Lower(T[P + 1]))
       if (const int32_t z = ZOf(T.substr(P, 2), true); z > 0)
-        AddAtom(T, P + 2, E, WithRules, z, Items, Acc, Out);
+        AddAtom(T, P + 2, E, WithRules, z, Mass, Items, Acc, Out);
+  }
+
+  // A ring written out in a rule's formula ("<B&1OC(CH3)(CH3)C(CH3)(CH3)O&1>"): its atoms and
+  // hydrogens, and each bond between two heteroatoms it writes (side by side, a branch on its
+  // atom, a ring bond "&n" from one atom to the other); its face is its first atom. False
+  // for a text that is no ring.
+  static bool Ring(std::u16string_view T, TSpelled& Out) {
+    std::vector<int32_t> z, hosts;
+    std::vector<std::pair<int32_t, size_t>> open; // ring bond number, atom
+    size_t prev = SIZE_MAX;
+    auto pair = [&](size_t A, size_t B) {
+      if (Hetero(z[A]) && Hetero(z[B])) Out.Pairs[PairOf(z[A], z[B])] += 1;
+    };
+    for (size_t p = 0; p < T.size();) {
+      const char16_t c = T[p];
+      if (c == u'=' || c == u'%' || c == u'\u2261' || c == u'+' || c == u'~' || Digit(c)) {
+        ++p;
+      } else if (c == u'(') {
+        if (prev == SIZE_MAX) return false;
+        hosts.push_back(int32_t(prev));
+        ++p;
+      } else if (c == u')') {
+        if (hosts.empty()) return false;
+        prev = size_t(hosts.back());
+        hosts.pop_back();
+        ++p;
+      } else if (c == u'&') {
+        if (prev == SIZE_MAX || p + 1 >= T.size() || !Digit(T[p + 1])) return false;
+        const int32_t n = T[p + 1] - u'0';
+        auto it =
+            std::find_if(open.begin(), open.end(), [n](const auto& O) { return O.first == n; });
+        if (it == open.end()) {
+          open.emplace_back(n, prev);
+        } else {
+          pair(it->second, prev);
+          open.erase(it);
+        }
+        p += 2;
+      } else if (c == u'H' && prev != SIZE_MAX && !(p + 1 < T.size() && Lower(T[p + 1]))) {
+        int64_t n = 1;
+        if (p + 1 < T.size() && Digit(T[p + 1])) Number(T, p + 1, n);
+        Out.Formula[1] += n;
+        ++p;
+      } else {
+        if (!Upper(c)) return false;
+        int32_t zi = 0;
+        if (p + 1 < T.size() && Lower(T[p + 1]) && (zi = ZOf(T.substr(p, 2), true)) > 0)
+          p += 2;
+        else if ((zi = ZOf(T.substr(p, 1), true)) > 0)
+          ++p;
+        else
+          return false;
+        z.push_back(zi);
+        Out.Formula[zi] += 1;
+        if (prev != SIZE_MAX) pair(prev, z.size() - 1);
+        prev = z.size() - 1;
+      }
+    }
+    if (z.empty() || !open.empty() || !hosts.empty()) return false;
+    Out.Faces = {z.front()};
+    return true;
   }
 };
 
@@ -301,7 +383,8 @@ TSpelled GroupSpelled(const TMolecule& M) {
     while (!name.empty() && name.back() == u' ') name.pop_back();
     if (name == u"R") continue;
     z[size_t(i)] = ElementNumberOfSymbol(name, false);
-    s.Formula[z[size_t(i)]] += 1;
+    // Deuterium and tritium are hydrogen, by their names.
+    s.Formula[FormulaKey(z[size_t(i)], z[size_t(i)] == 1 ? 0 : M.AtomPtr(i - 1)->Isotope)] += 1;
     if (const int32_t h = M.GetNH(i); h > 0) s.Formula[1] += h;
   }
   for (int32_t i = 1; i <= M.AtomsCount(); ++i) {

@@ -21,6 +21,15 @@ bool RaisedOnlyWithItsOwn(std::u16string_view Name) {
   return Name == u"S " || Name == u"P " || Name == u"SE" || IsLabelHalogen(Name);
 }
 
+// The bonds a charge adds to an atom's valence, as it moves its electrons: N+ and O- as C and
+// F, but C+ and C- with three bonds (as B and N), B- with four, Na+ and Mg2+ with none.
+int32_t ChargeBondsOf(int32_t Elem, int32_t Charge) {
+  const uint8_t column = Elem >= 0 ? ElementTable->Item(Elem)->X : 0;
+  return column == 1 || column == 2 || column == 13 ? -Charge
+         : column == 14                             ? -std::abs(Charge)
+                                                    : Charge;
+}
+
 // A host not yet known: the atom before the pending item.
 constexpr int32_t HostOfPending = -2;
 
@@ -135,7 +144,8 @@ private:
         return flush(1);
       case TLabelToken::Prefix:
       case TLabelToken::Element:
-      case TLabelToken::Carbons: {
+      case TLabelToken::Carbons:
+      case TLabelToken::Ring: {
         BracketHost = -1;
         if (!flush(1)) return false;
         const bool afterAtom = LastWasAtom && !Out.empty();
@@ -166,6 +176,17 @@ private:
       A.Name = std::u16string(LabelGroupAtomName);
       A.Elem = t.Code;
       A.Carbons = t.CarbonCount;
+      A.RingPosition = t.RingPosition;
+      A.Enter = bcSingle;
+      return true;
+    }
+    if (t.Kind == TLabelToken::Ring && !prefix) {
+      TRingGroup ring;
+      if (!ReadRingGroup(t.Inner, ring)) return false;
+      A.Name = std::u16string(LabelGroupAtomName);
+      A.Elem = RingGroupCode;
+      A.Carbons = int32_t(ring.Atoms.size());
+      A.Ring = t.Inner;
       A.Enter = bcSingle;
       return true;
     }
@@ -173,8 +194,21 @@ private:
     // Quoted symbols are looked up without regard to case.
     const int32_t ind = ElementTable->GetNameInd(t.Symbol, !t.Quoted);
     if (ind < 0) return false;
-    A.Elem = ind;
-    A.Name = PadAtomName(ElementTable->Item(ind)->Name);
+    // A nucleus holds at least its protons ("3CH3" names no carbon); a hydrogen's mass
+    // number is deuterium or tritium ("2H" is D), the atoms hydrogens are folded into keeping
+    // them; deuterium and tritium are isotopes already.
+    const TElement* e = ElementTable->Item(ind);
+    int32_t elem = ind, mass = t.Mass;
+    if (mass != 0 && e->Numb <= 1) {
+      elem = e->Name == u"H " && (mass == 2 || mass == 3)
+                 ? ElementTable->GetNameInd(mass == 2 ? u"D" : u"T", true)
+                 : -1;
+      mass = 0;
+    }
+    if (elem < 0 || (mass != 0 && mass < e->Numb)) return false;
+    A.Mass = mass;
+    A.Elem = elem;
+    A.Name = PadAtomName(ElementTable->Item(elem)->Name);
     A.Charge = t.Charge;
     A.WrittenH = t.H;
     // Carbon may be entered by any bond (N=C=O, N=C=S); the bondings prefer a single one.
@@ -185,7 +219,7 @@ private:
 };
 
 void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding& B);
-bool FinishMolecule(TFromTextMolecule& M);
+bool FinishMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms);
 
 class TBonder {
 public:
@@ -207,12 +241,7 @@ public:
         if (!vals.empty() && a.Name == u"B ") vals = {*std::min_element(vals.begin(), vals.end())};
       }
       ValList.push_back(std::move(vals));
-      // A charge moves an atom's bonds as it moves its electrons: N+ and O- as C and F, but
-      // C+ and C- with three bonds (as B and N), B- with four.
-      const uint8_t column = a.Elem >= 0 ? ElementTable->Item(a.Elem)->X : 0;
-      ChargeBonds.push_back(column == 13 ? -a.Charge
-                            : column == 14 ? -std::abs(a.Charge)
-                                           : a.Charge);
+      ChargeBonds.push_back(ChargeBondsOf(a.Elem, a.Charge));
     }
     Vals.assign(size_t(N), 0);
     NH.assign(size_t(N), 0);
@@ -340,8 +369,9 @@ private:
     OverBudget = OverBudget || !FBudget->Spend(WorkSteps::PerBondingAtom);
     if (OverBudget || Pos >= N) return OverBudget;
     const TTextAtom& a = A[Pos];
+    // The bond it must be entered by; a species of its own ("Cl-") is entered by none.
     const int32_t enter = a.Elem < 0 ? bcSingle : a.Enter;
-    if (enter != 0 && enter != Bond) return false;
+    if (enter != 0 && enter != Bond && Bond != NoEnteringBond) return false;
     if (a.Symm != 0 && SymmCode[a.Symm] != 0 && SymmCode[a.Symm] != Bond) return false;
     const int32_t order = Bond - NoEnteringBond;
     const int32_t free = Vals[Pos] + ChargeBonds[size_t(Pos)] - order;
@@ -624,7 +654,7 @@ private:
     if (OverBudget) return;
     TBonding b{s, Edges, NH, std::make_shared<TFromTextMolecule>()};
     BuildMolecule(*b.Mol, A, b);
-    if (!FinishMolecule(*b.Mol)) return;
+    if (!FinishMolecule(*b.Mol, A)) return;
     if (!Best.empty() && s < Best.front().Score) Best.clear(), TooManyTies = false;
     Best.push_back(std::move(b));
   }
@@ -637,17 +667,43 @@ void BuildMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms, const TBonding
     std::unique_ptr<TAtom> r = NewAtomRecord(int32_t(i) + 1, Atoms[i].Name);
     r->Charge = Atoms[i].Charge;
     r->nH = uint8_t(std::clamp(B.NH[i], 0, 254));
+    r->Isotope = Atoms[i].Mass;
     r->Reserved[0] = Atoms[i].Elem;
     r->Reserved[1] = Atoms[i].Carbons;
+    r->Reserved[2] = Atoms[i].RingPosition;
     M.AddAtom(*r);
   }
   for (const TBondingEdge& e : B.Edges) M.SetBond(e.From + 1, e.To + 1, e.Code, true);
 }
 
+// Each ring group's atom becomes its ring's first atom, the others added and bonded.
+void BuildRingGroups(TFromTextMolecule& M, const TTextAtoms& Atoms) {
+  for (size_t i = 0; i < Atoms.size(); ++i) {
+    TRingGroup ring;
+    if (Atoms[i].Elem != RingGroupCode || !ReadRingGroup(Atoms[i].Ring, ring)) continue;
+    std::vector<int32_t> num;
+    for (size_t k = 0; k < ring.Atoms.size(); ++k) {
+      const TRingGroup::TRingAtom& r = ring.Atoms[k];
+      const std::u16string name = PadAtomName(ElementTable->Item(r.Elem)->Name);
+      TAtom* a =
+          k == 0 ? M.AtomPtr(int32_t(i)) : M.AddAtom(*NewAtomRecord(M.AtomsCount() + 1, name));
+      a->Name = name;
+      a->Charge = r.Charge;
+      a->nH = uint8_t(r.H);
+      a->Reserved = {};
+      a->Reserved[0] = r.Elem;
+      num.push_back(a->Num);
+    }
+    for (const TBondingEdge& e : ring.Bonds)
+      M.SetBond(num[size_t(e.From)], num[size_t(e.To)], e.Code, true);
+  }
+}
+
 // The groups expanded, the attachment added, nitrogen oxides charge-separated, hydrogen
 // atoms folded into their neighbours.
 // False where the atoms' parameters drop hydrogens the bonding gave them (the text's own).
-bool FinishMolecule(TFromTextMolecule& M) {
+bool FinishMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms) {
+  BuildRingGroups(M, Atoms);
   M.ConvertSpecials(true);
   M.AddRadical(0);
   M.AddChargedO();
@@ -677,6 +733,93 @@ bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out) {
   }
   if (expanded > MaxExpandedAtoms) return false;
   Out = std::move(atoms);
+  return true;
+}
+
+bool ReadRingGroup(std::u16string_view T, TRingGroup& Out) {
+  Out = {};
+  if (!ElementTable) return false;
+  std::vector<std::pair<int32_t, int32_t>> open; // ring bond number, atom
+  std::vector<int32_t> hosts;                    // the atoms branches hang on
+  int32_t prev = -1, prefix = bcSingle;
+  auto bond = [&](int32_t A, int32_t B, int32_t Code) {
+    for (const TBondingEdge& e : Out.Bonds)
+      if ((e.From == A && e.To == B) || (e.From == B && e.To == A)) return false;
+    Out.Bonds.push_back({A, B, Code});
+    return A != B;
+  };
+  auto number = [&](size_t& P) {
+    int32_t n = 0;
+    while (P < T.size() && IsAsciiDigit(T[P]) && n <= MaxLabelNumber) n = n * 10 + (T[P++] - u'0');
+    return n;
+  };
+  for (size_t p = 0; p < T.size();) {
+    const char16_t c = T[p];
+    if (c == u'=' || c == u'%' || c == u'\u2261') {
+      if (prefix != bcSingle) return false;
+      prefix = c == u'=' ? bcDouble : bcTriple;
+      ++p;
+    } else if (c == u'(') {
+      if (prev < 0 || prefix != bcSingle) return false;
+      hosts.push_back(prev);
+      ++p;
+    } else if (c == u')') {
+      if (hosts.empty() || prefix != bcSingle) return false;
+      prev = hosts.back();
+      hosts.pop_back();
+      ++p;
+    } else {
+      // The symbol: two letters where they name an element, else one.
+      if (!IsAsciiUpper(c)) return false;
+      int32_t elem = -1;
+      if (p + 1 < T.size() && IsAsciiLower(T[p + 1]))
+        if ((elem = ElementTable->GetNameInd(T.substr(p, 2), true)) >= 0) p += 2;
+      if (elem < 0 && (elem = ElementTable->GetNameInd(T.substr(p, 1), true)) >= 0) ++p;
+      if (elem < 0 || Out.Atoms.size() >= size_t(MaxFromTextAtoms)) return false;
+      TRingGroup::TRingAtom a{elem, 0, 0};
+      if (p < T.size() && (T[p] == u'+' || T[p] == u'~')) {
+        const int32_t sign = T[p++] == u'+' ? 1 : -1;
+        const int32_t n = number(p);
+        a.Charge = sign * (n == 0 ? 1 : n);
+      }
+      if (p < T.size() && T[p] == u'H' && !(p + 1 < T.size() && IsAsciiLower(T[p + 1]))) {
+        ++p;
+        const int32_t n = number(p);
+        a.H = n == 0 ? 1 : n;
+      }
+      const int32_t at = int32_t(Out.Atoms.size());
+      Out.Atoms.push_back(a);
+      if (prev >= 0 && !bond(prev, at, prefix)) return false;
+      prefix = bcSingle;
+      prev = at;
+      while (p + 1 < T.size() && T[p] == u'&' && IsAsciiDigit(T[p + 1])) {
+        const int32_t n = T[p + 1] - u'0';
+        p += 2;
+        auto it =
+            std::find_if(open.begin(), open.end(), [n](const auto& O) { return O.first == n; });
+        if (it == open.end()) {
+          open.emplace_back(n, at);
+        } else {
+          if (!bond(it->second, at, bcSingle)) return false;
+          open.erase(it);
+        }
+      }
+    }
+  }
+  if (!open.empty() || !hosts.empty() || prefix != bcSingle || Out.Atoms.empty()) return false;
+  // Every atom saturated as written, the first with its bond on.
+  std::vector<int32_t> bonds(Out.Atoms.size(), 0);
+  bonds[0] = 1;
+  for (const TBondingEdge& e : Out.Bonds) {
+    bonds[size_t(e.From)] += e.Code - NoEnteringBond;
+    bonds[size_t(e.To)] += e.Code - NoEnteringBond;
+  }
+  for (size_t k = 0; k < Out.Atoms.size(); ++k) {
+    const TRingGroup::TRingAtom& a = Out.Atoms[k];
+    const std::vector<int32_t> vals = LabelValences(a.Elem);
+    const int32_t need = bonds[k] + a.H - ChargeBondsOf(a.Elem, a.Charge);
+    if (std::find(vals.begin(), vals.end(), need) == vals.end()) return false;
+  }
   return true;
 }
 

@@ -25,6 +25,10 @@ inline constexpr size_t MaxTiedBondings = 64;
 // The entering bond of a label that is no radical: its first atom takes no bond.
 inline constexpr int32_t NoEnteringBond = 4;
 
+struct TBondingEdge {
+  int32_t From, To, Code;
+};
+
 struct TTextAtom {
   std::u16string Name;
   int32_t Charge = 0;
@@ -40,7 +44,31 @@ struct TTextAtom {
   bool Bracketed = false; // written alone in brackets on its host ("C(O)", "C(S)")
   int32_t Branch = -1;    // a group's first atom written on this one ("P(O)(OMe)2"); -1 none
   int32_t After = -1;     // a bracketed group's first atom: the atom written before the bracket
+  int32_t Mass = 0;       // a mass number written before the atom ("13CH3"); 0 none
+  int32_t RingPosition = 0; // a C6H4's second neighbour: 2 ortho, 3 meta, 4 (or 0) para
+  std::u16string Ring;      // a ring group's atoms and bonds ("<...>" of a rule's formula)
 };
+
+// A ring written out in a rule's formula between "<" and ">": its atoms in order, each an
+// element symbol with its charge ("+", "~"), its hydrogens and its ring bonds ("&1" opens ring
+// bond 1 or closes it, single), a bond prefix before it ("=", "%") for its bond to the atom
+// before, and branches in brackets after it; the first atom bonds on to the label. Every atom
+// must be saturated as written (its bonds and hydrogens one of its valences, the first with
+// the bond on): nothing is added to a ring.
+struct TRingGroup {
+  struct TRingAtom {
+    int32_t Elem = 0; // element index
+    int32_t Charge = 0, H = 0;
+  };
+  std::vector<TRingAtom> Atoms;
+  std::vector<TBondingEdge> Bonds; // atom indexes, bond codes
+};
+// False where Inner is no such ring (an unknown symbol, a ring bond not closed, an atom not
+// saturated), or holds more than MaxFromTextAtoms atoms.
+bool ReadRingGroup(std::u16string_view Inner, TRingGroup& Out);
+// The code a ring group's atom carries in the bonding search until it is built (a group of one
+// bond, entered by a single bond, as the carbon groups are).
+inline constexpr int32_t RingGroupCode = -9;
 using TTextAtoms = std::vector<TTextAtom>;
 
 // The atoms of a text in the order written, brackets repeated by their counts, each with its
@@ -59,10 +87,6 @@ TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms);
 // on each of the last of those oxygens, as trailing hydrogens do ("PO3H2"): the atoms with
 // each such oxygen followed by its end. Empty when the text ends otherwise.
 TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms);
-
-struct TBondingEdge {
-  int32_t From, To, Code;
-};
 
 // How well a bonding follows the conventions of condensed formulas, compared in this order, fewer
 // first: bonds the text does not ask for (an O-O bond between oxygens not written side by side, a

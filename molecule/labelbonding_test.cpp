@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/zyxstr.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
@@ -37,6 +38,47 @@ std::string AtomsText(const TTextAtoms& Atoms) {
 std::string AtomsOf(std::u16string_view Text) {
   TTextAtoms atoms;
   return ReadTextAtoms(Text, atoms) ? AtomsText(atoms) : "refused";
+}
+
+// A ring written out in a rule's formula: its atoms and bonds as written, or refused where an
+// atom is not saturated as written (the first one with its bond on), a ring bond is left open
+// or joins atoms bonded already, or a bracket has no atom to hang on.
+TEST_F(LabelBonding, RingsWrittenOut) {
+  auto ring = [](std::u16string_view Text) {
+    TRingGroup r;
+    if (!ReadRingGroup(Text, r)) return std::string("refused");
+    std::string s;
+    for (const TRingGroup::TRingAtom& a : r.Atoms)
+      s += plat::Utf16ToUtf8(TrimStr(ElementTable->Item(a.Elem)->Name)) +
+           (a.Charge ? (a.Charge > 0 ? "+" : "-") : "") + (a.H ? "h" + std::to_string(a.H) : "") +
+           " ";
+    for (const TBondingEdge& e : r.Bonds)
+      s += std::to_string(e.From) +
+           (e.Code == bcDouble   ? "="
+            : e.Code == bcTriple ? "#"
+                                 : "-") +
+           std::to_string(e.To) + " ";
+    return s;
+  };
+  struct TCase {
+    std::u16string_view Text;
+    const char* Ring;
+  } const cases[] = {
+      // Thiophen-2-yl; tetrahydropyran-2-yl; the MIDA boronate's charged B and N.
+      {u"C&1=CHCH=CHS&1", "C Ch1 Ch1 Ch1 S 0=1 1-2 2=3 3-4 0-4 "},
+      {u"CH&1CH2CH2CH2CH2O&1", "Ch1 Ch2 Ch2 Ch2 Ch2 O 0-1 1-2 2-3 3-4 4-5 0-5 "},
+      {u"B~&1&2OC(=O)CH2N+&1(CH3)CH2C(=O)O&2",
+       "B- O C O Ch2 N+ Ch3 Ch2 C O O 0-1 1-2 2=3 2-4 4-5 0-5 5-6 5-7 7-8 8=9 8-10 0-10 "},
+      {u"C&1=CHCH=CHCH&1", "refused"}, // a CH2 written CH: not saturated
+      {u"C&1=CHCH=CHS", "refused"},    // the ring bond left open
+      {u"C&1S&1", "refused"},          // a ring bond beside the bond written
+      {u"(CH3)C", "refused"},          // a branch before any atom
+      {u"C&1=CHCH=CHXx&1", "refused"}, // no element
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
+    EXPECT_EQ(ring(c.Text), c.Ring);
+  }
 }
 
 TEST_F(LabelBonding, TextReadIntoAtoms) {

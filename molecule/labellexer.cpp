@@ -1,6 +1,8 @@
 #include "molecule/labellexer.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
@@ -26,6 +28,65 @@ bool LexNumber(std::u16string_view T, size_t& P, int32_t& N) {
   return true;
 }
 
+// A stereo descriptor in brackets ("(S)", "(2R,3S)", "(E)", "(R*)", "(RS)", "(+)", "(±)",
+// "(rac)") at the start of T, followed by a "-" (taken with it) or by a group's first letter:
+// its length, 0 where T starts otherwise.
+size_t BracketedStereoMark(std::u16string_view T) {
+  constexpr size_t MaxMark = 24;
+  if (T.empty() || T[0] != u'(') return 0;
+  const size_t close = T.find(u')');
+  if (close == T.npos || close < 2 || close > MaxMark) return 0;
+  const std::u16string_view inner = T.substr(1, close - 1);
+  for (size_t p = 0; p < inner.size();) {
+    size_t e = inner.find(u',', p);
+    if (e == inner.npos) e = inner.size();
+    std::u16string_view item = inner.substr(p, e - p);
+    while (!item.empty() && IsAsciiDigit(item.front())) item.remove_prefix(1);
+    if (!item.empty() && item.back() == u'*') item.remove_suffix(1);
+    static constexpr std::u16string_view Descriptors[] = {u"R",      u"S",   u"E",   u"Z",  u"r",
+                                                          u"s",      u"RS",  u"SR",  u"+",  u"-",
+                                                          u"\u00B1", u"+/-", u"rac", u"rel"};
+    if (std::find(std::begin(Descriptors), std::end(Descriptors), item) == std::end(Descriptors))
+      return 0;
+    p = e + 1;
+  }
+  if (close + 1 >= T.size()) return 0;
+  if (T[close + 1] == u'-') return close + 2;
+  return IsAsciiUpper(T[close + 1]) ? close + 1 : 0;
+}
+
+// A descriptor written as a word before a "-" at the start of T ("rac-", "cis-", "D-", "E-"),
+// with more after it: its length with the "-", else 0.
+size_t WordStereoMark(std::u16string_view T) {
+  static constexpr std::u16string_view Words[] = {
+      u"rac",     u"rel",   u"cis", u"trans", u"meso", u"syn", u"anti", u"endo",  u"exo",
+      u"erythro", u"threo", u"DL",  u"D",     u"L",    u"E",   u"Z",    u"\u00B1"};
+  for (std::u16string_view w : Words)
+    if (T.size() > w.size() + 1 && T.starts_with(w) && T[w.size()] == u'-') return w.size() + 1;
+  return 0;
+}
+
+// A ring position: "o", "m", "p" or a number (2 for ortho ... 4 for para); 0 for a list of
+// numbers ("2,4") or a number past 6; -1 for no position.
+int32_t RingPositionOf(std::u16string_view P) {
+  if (P == u"o") return 2;
+  if (P == u"m") return 3;
+  if (P == u"p") return 4;
+  if (P.empty() || P.size() > 8) return -1;
+  int32_t n = 0;
+  bool list = false;
+  for (char16_t c : P) {
+    if (c == u',') {
+      list = true;
+      continue;
+    }
+    if (!IsAsciiDigit(c)) return -1;
+    n = n * 10 + (c - u'0');
+  }
+  if (P.front() == u',' || P.back() == u',') return -1;
+  return list || n > 6 ? 0 : n;
+}
+
 } // namespace
 
 // The token at P; false for a number past the bound (the label is refused).
@@ -39,6 +100,27 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     Tok.Len = q - P;
     return true;
   };
+  if (c == IsotopeMark) {
+    int32_t mass = 0;
+    ++q;
+    if (!LexNumber(T, q, mass)) return false;
+    TLabelToken atom;
+    if (mass == 0 || q >= T.size() || !NextLabelToken(T, q, atom) ||
+        atom.Kind != TLabelToken::Element || atom.Mass != 0)
+      return Tok.Char = c, q = P + 1, done(TLabelToken::Other);
+    q = atom.Pos + atom.Len;
+    Tok = std::move(atom);
+    Tok.Pos = P;
+    Tok.Mass = mass;
+    return done(TLabelToken::Element);
+  }
+  if (c == u'<') {
+    const size_t close = T.find(u'>', q);
+    if (close == T.npos) return Tok.Char = c, ++q, done(TLabelToken::Other);
+    Tok.Inner = std::u16string(T.substr(q + 1, close - q - 1));
+    q = close + 1;
+    return done(TLabelToken::Ring);
+  }
   if (c == RuleStartMark) return ++q, done(TLabelToken::RuleOpen);
   if (c == RuleEndMark || IsLabelClosing(c)) {
     Tok.Char = c;
@@ -48,7 +130,8 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
   }
   if (IsLabelOpening(c)) return Tok.Char = c, ++q, done(TLabelToken::Open);
   if (c == u'-') return ++q, done(TLabelToken::Separator);
-  if (c == u'=' || c == u'%' || c == u'*') {
+  // "≡" as chemists draw it.
+  if (c == u'=' || c == u'%' || c == u'*' || c == u'\u2261') {
     Tok.Bond = c == u'=' ? bcDouble : bcTriple;
     return ++q, done(TLabelToken::Prefix);
   }
@@ -77,6 +160,9 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
     if (code != 0) {
       Tok.Code = code, Tok.CarbonCount = n;
       q = r;
+      if (code == -5 && q + 1 < T.size() && T[q] == RingPositionMark && T[q + 1] >= u'2' &&
+          T[q + 1] <= u'4')
+        Tok.RingPosition = T[q + 1] - u'0', q += 2;
       return done(TLabelToken::Carbons);
     }
   }
@@ -117,6 +203,39 @@ bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok) {
   return done(TLabelToken::Element);
 }
 
+bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok) {
+  Tok = TLabelToken{};
+  if (const size_t n = std::max(BracketedStereoMark(T), WordStereoMark(T)); n > 0) {
+    Tok.Kind = TLabelToken::Mark;
+    Tok.Len = n;
+    Tok.Symbol = std::u16string(T.substr(0, n));
+    return true;
+  }
+  if (const size_t dash = T.find(u'-'); dash != T.npos && dash > 0 && dash + 1 < T.size())
+    if (const int32_t at = RingPositionOf(T.substr(0, dash)); at >= 0) {
+      Tok.Kind = TLabelToken::Position;
+      Tok.Len = dash + 1;
+      Tok.Count = at;
+      Tok.Symbol = std::u16string(T.substr(0, dash + 1));
+      return true;
+    }
+  return false;
+}
+
+bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok) {
+  Tok = TLabelToken{};
+  const size_t dash = T.rfind(u'-');
+  if (dash == T.npos || dash == 0) return false;
+  const int32_t at = RingPositionOf(T.substr(dash + 1));
+  if (at < 0) return false;
+  Tok.Kind = TLabelToken::Position;
+  Tok.Pos = dash;
+  Tok.Len = T.size() - dash;
+  Tok.Count = at;
+  Tok.Symbol = std::u16string(T.substr(dash));
+  return true;
+}
+
 // The whole text as tokens; false for a number past the bound.
 bool LexLabel(std::u16string_view T, TLabelTokens& Out) {
   Out.clear();
@@ -141,13 +260,21 @@ std::u16string CountText(int32_t N) {
 std::u16string TokenText(const TLabelToken& T) {
   switch (T.Kind) {
   case TLabelToken::Element: {
-    std::u16string r = T.Quoted ? u"\"" + T.Symbol + u"\"" : T.Symbol;
+    std::u16string r = T.Mass > 0 ? IsotopeMark + plat::Utf8ToUtf16(std::to_string(T.Mass)) : u"";
+    r += T.Quoted ? u"\"" + T.Symbol + u"\"" : T.Symbol;
     if (T.Charge != 0) r += (T.Charge > 0 ? u"+" : u"~") + CountText(std::abs(T.Charge));
     if (T.H > 0) r += u"H" + CountText(T.H);
     return r + CountText(T.Count);
   }
   case TLabelToken::Carbons:
-    return u"C" + CountText(T.CarbonCount) + (T.Code == -7 ? u"" : u"H" + CountText(T.H));
+    return u"C" + CountText(T.CarbonCount) + (T.Code == -7 ? u"" : u"H" + CountText(T.H)) +
+           (T.RingPosition ? std::u16string{RingPositionMark, char16_t(u'0' + T.RingPosition)}
+                           : u"");
+  case TLabelToken::Ring:
+    return u"<" + T.Inner + u">";
+  case TLabelToken::Mark:
+  case TLabelToken::Position:
+    return T.Symbol;
   case TLabelToken::Close:
     return std::u16string(1, T.Char) + CountText(T.Count);
   case TLabelToken::RuleOpen:

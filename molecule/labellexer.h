@@ -12,6 +12,12 @@
 // Marks around a rule's formula in a marked text (characters no label is read with).
 inline constexpr char16_t RuleStartMark = u'\uE000';
 inline constexpr char16_t RuleEndMark = u'\uE001';
+// Before a mass number written before its atom ("13CH3" is read as "\uE00213CH3"), so that no
+// count of an atom written before it takes the number when the text is turned round.
+inline constexpr char16_t IsotopeMark = u'\uE002';
+// After a C6H4 with the ring position of its second neighbour ("C6H4\uE0032" ortho, 3 meta,
+// 4 para), as a position written before or after the label puts it ("o-ClC6H4", "C6H4OMe-p").
+inline constexpr char16_t RingPositionMark = u'\uE003';
 
 // Every number in a label (count, hydrogens, charge, carbons) stays at or below this; a
 // larger one refuses the label before anything is built from it.
@@ -29,15 +35,23 @@ struct TLabelToken {
     Separator, // "-"
     Sign,      // "+" or "~" not written on an atom
     Number,    // a number standing alone
-    Other      // anything else (a lower-case letter, a stray quote)
+    Other,     // anything else (a lower-case letter, a stray quote)
+    Ring,      // a ring written out between "<" and ">" (Inner), attached by its first atom
+    // Marks around a label, cut only where asked for (LeadingLabelMark, TrailingRingPosition):
+    Mark,    // a stereo descriptor before it ("(S)-", "(R,S)-", "rac-", "cis-", "D-")
+    Position // a ring position before or after it ("4-", "p-", "-o"); Count 2 to 6, 0 for a
+             // list ("2,4-") or a number past 6
   } Kind = Other;
   size_t Pos = 0, Len = 0; // the token's text in the label
-  std::u16string Symbol;   // an element's symbol as written, quotes taken off
+  std::u16string Symbol;   // an element's symbol as written, quotes taken off; a mark's text
+  std::u16string Inner;    // a ring's atoms and bonds, the brackets taken off
   bool Quoted = false;
+  int32_t Mass = 0;                  // an element's mass number written before it; 0 none
   int32_t Charge = 0;                // written on the element; +n or -n
   int32_t H = 0;                     // hydrogens written after the element
   int32_t Count = 0;                 // count after an element, a bracket or a rule; 0 none
   int32_t Code = 0, CarbonCount = 0; // a carbon group
+  int32_t RingPosition = 0;          // a C6H4's: where its second neighbour sits (2, 3, 4)
   int32_t Bond = 0;                  // a prefix's bond code (bcDouble, bcTriple)
   char16_t Char = 0;                 // brackets, signs, others
 };
@@ -46,6 +60,13 @@ using TLabelTokens = std::vector<TLabelToken>;
 // The token at P (< T.size()); false for a number past MaxLabelNumber or a count of 0 on an
 // element ("O0"): the label is refused.
 bool NextLabelToken(std::u16string_view T, size_t P, TLabelToken& Tok);
+// The mark a label starts with, its text in Symbol: a stereo descriptor in brackets ("(S)-",
+// "(2R,3S)-", "(E)-", "(±)-"; the "-" may be left out before a group's first letter) or as a
+// word before a "-" ("rac-", "cis-", "trans-", "D-", "L-", "E-"), or a ring position before a
+// "-" ("4-", "p-", "o-", "2,4-"). False where it starts with none.
+bool LeadingLabelMark(std::u16string_view T, TLabelToken& Tok);
+// A ring position a label ends with after a "-" ("-p", "-4"). False where there is none.
+bool TrailingRingPosition(std::u16string_view T, TLabelToken& Tok);
 // The whole text as tokens; false as NextLabelToken.
 bool LexLabel(std::u16string_view T, TLabelTokens& Out);
 // The tokens LexLabel has cut on the calling thread so far (the work a label costs).

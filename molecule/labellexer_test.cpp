@@ -14,11 +14,14 @@ std::string LexedKinds(std::u16string_view Text) {
   if (!LexLabel(Text, t)) return "refused";
   std::string r;
   for (const TLabelToken& k : t) {
-    static const char* names[] = {"El", "Cn", "(", ")", "[r", "r]", "=", "-", "sign", "#", "?"};
+    static const char* names[] = {"El", "Cn",   "(", ")", "[r",   "r]",   "=",
+                                  "-",  "sign", "#", "?", "ring", "mark", "pos"};
     r += names[k.Kind];
     if (k.Kind == TLabelToken::Element)
-      r += ":" + plat::Utf16ToUtf8(k.Symbol) + "h" + std::to_string(k.H) + "n" +
-           std::to_string(k.Count) + "c" + std::to_string(k.Charge);
+      r += ":" + (k.Mass ? std::to_string(k.Mass) : "") + plat::Utf16ToUtf8(k.Symbol) + "h" +
+           std::to_string(k.H) + "n" + std::to_string(k.Count) + "c" + std::to_string(k.Charge);
+    if (k.Kind == TLabelToken::Ring) r += ":" + plat::Utf16ToUtf8(k.Inner);
+    if (k.Kind == TLabelToken::Carbons && k.RingPosition) r += ":" + std::to_string(k.RingPosition);
     if (k.Kind == TLabelToken::Close) r += std::to_string(k.Count);
     r += " ";
   }
@@ -46,6 +49,17 @@ TEST(LabelLexer, CutsEachTextOnce) {
       // "Hg" after a symbol is mercury, never the symbol's hydrogen and a stray "g".
       {u"ClHg", "El:Clh0n0c0 El:Hgh0n0c0 "},
       {u"ClH", "El:Clh1n0c0 "},
+      // A mass number marked before its atom is that atom's; a number before an atom alone
+      // is cut as a number (the policy marks it); "≡" is a triple bond as chemists draw it.
+      {u"\uE00213CH3", "El:13Ch3n0c0 "},
+      {u"O\uE00218F", "El:Oh0n0c0 El:18Fh0n0c0 "},
+      {u"13CH3", "# El:Ch3n0c0 "},
+      {u"\uE00213", "? # "},
+      {u"C\u2261CH", "El:Ch0n0c0 = El:Ch1n0c0 "},
+      // A ring written out, and a C6H4 with the position of its second neighbour.
+      {u"(<C&1=CHCH=CHS&1>)", "( ring:C&1=CHCH=CHS&1 )0 "},
+      {u"C6H4\uE0032Cl", "Cn:2 El:Clh0n0c0 "},
+      {u"<CH2", "? El:Ch2n0c0 "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
@@ -54,7 +68,8 @@ TEST(LabelLexer, CutsEachTextOnce) {
 }
 
 TEST(LabelLexer, WritesTokensBackAsRead) {
-  for (std::u16string_view t : {u"CH3", u"SO2Cl", u"C2H5", u"(CH3)2N", u"N+H3", u"C6"}) {
+  for (std::u16string_view t : {u"CH3", u"SO2Cl", u"C2H5", u"(CH3)2N", u"N+H3", u"C6",
+                                u"HO2\uE00213C", u"C6H4\uE0033OMe", u"(<B&1OCH2CH2O&1>)"}) {
     SCOPED_TRACE(plat::Utf16ToUtf8(t));
     TLabelTokens k;
     ASSERT_TRUE(LexLabel(t, k));
@@ -65,6 +80,53 @@ TEST(LabelLexer, WritesTokensBackAsRead) {
   EXPECT_EQ(MatchingClose(k, 0), k.size() - 1);
   EXPECT_EQ(CarbonGroupCode(2, 5), -1);
   EXPECT_EQ(CarbonGroupCode(4, 2), 0);
+}
+
+// The marks around a label, cut only where asked for: a stereo descriptor or a ring position
+// before it, a ring position after it; anything else is no mark.
+TEST(LabelLexer, MarksAroundALabel) {
+  struct TCase {
+    std::u16string_view Text;
+    const char* Lead; // the mark's kind and text, "" none
+    const char* Trail;
+  } const cases[] = {
+      {u"(S)-CH(OH)Me", "mark (S)-", ""},
+      {u"(R,S)-CH(NH2)CO2H", "mark (R,S)-", ""},
+      {u"(2R,3S)-CH(OH)CH(OH)Me", "mark (2R,3S)-", ""},
+      {u"(E)-CH=CHPh", "mark (E)-", ""},
+      {u"(\u00B1)-CH(OH)Me", "mark (\u00B1)-", ""},
+      {u"(S)CH(OH)Me", "mark (S)", ""},
+      {u"rac-CH(Me)Ph", "mark rac-", ""},
+      {u"cis-CH=CHMe", "mark cis-", ""},
+      {u"trans-CH=CHMe", "mark trans-", ""},
+      {u"D-CH(NH2)CO2H", "mark D-", ""},
+      {u"L-CH(NH2)CO2H", "mark L-", ""},
+      {u"4-MeOC6H4", "pos 4- 4", ""},
+      {u"p-MeOC6H4", "pos p- 4", ""},
+      {u"o-ClC6H4", "pos o- 2", ""},
+      {u"2,4-Cl2C6H3", "pos 2,4- 0", ""},
+      {u"C6H4OMe-p", "", "pos -p 4"},
+      {u"C6H4Cl-3", "", "pos -3 3"},
+      // A bracketed S written on its atom, a sign, a separator: no mark.
+      {u"C(S)NH2", "", ""},
+      {u"(S)", "", ""},
+      {u"CO2-", "", ""},
+      {u"S-CH2", "", ""},
+      {u"-O2C", "", ""},
+      {u"13CH3", "", ""},
+  };
+  auto text = [](bool Found, const TLabelToken& T) {
+    if (!Found) return std::string();
+    return std::string(T.Kind == TLabelToken::Mark ? "mark " : "pos ") +
+           plat::Utf16ToUtf8(T.Symbol) +
+           (T.Kind == TLabelToken::Position ? " " + std::to_string(T.Count) : "");
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
+    TLabelToken lead, trail;
+    EXPECT_EQ(text(LeadingLabelMark(c.Text, lead), lead), c.Lead);
+    EXPECT_EQ(text(TrailingRingPosition(c.Text, trail), trail), c.Trail);
+  }
 }
 
 TEST(LabelLexer, CountsItsWork) {

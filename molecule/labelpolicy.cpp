@@ -23,6 +23,13 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
     {TLabelPolicy::SymbolFirst, TLabelPolicyKind::Reading, "one-letter symbol first",
      "a one-letter symbol with a rule from a two-letter symbol's second letter is read wherever "
      "it reads (NiPr2, SOsBu)"},
+    {TLabelPolicy::MassNumbers, TLabelPolicyKind::Reading, "mass numbers",
+     "a mass number before its atom is that atom's isotope (13CH3, (18F)), never a count"},
+    {TLabelPolicy::RingPositions, TLabelPolicyKind::Reading, "ring positions",
+     "a position before or after the label is its C6H4's (o-ClC6H4, C6H4OMe-p); with no one "
+     "C6H4 the label is refused"},
+    {TLabelPolicy::CounterIons, TLabelPolicyKind::Reading, "counter-ions",
+     "an ion written after a blank is a fragment of its own, the salt's (NMe3+ I-, N2+ BF4-)"},
     {TLabelPolicy::GenericLabel, TLabelPolicyKind::Refusal, "generic label",
      "a kind of group (Ar, Het, X) is read only as a rule rewrites it"},
     {TLabelPolicy::HeteroarylFormula, TLabelPolicyKind::Refusal, "heteroaryl formula",
@@ -51,6 +58,14 @@ const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
      "is its oxides or a peroxide (SOOOCH2, CH2NOO)"},
     {TLabelPolicy::NitrogenHydrogens, TLabelPolicyKind::Refusal, "hydrogens of nitrogens",
      "turned round, hydrogens before an N at two places may each be either atom's (NHNHN=NHN)"},
+    {TLabelPolicy::StereoDescriptor, TLabelPolicyKind::Refusal, "stereo descriptor",
+     "a stereo descriptor before the label is no atom, and the reader places it on none "
+     "((S)-CH(OH)Me, rac-, cis-)"},
+    {TLabelPolicy::CountOrMassNumber, TLabelPolicyKind::Refusal, "count or mass number",
+     "a number between two elements that may be the first one's count or the second one's mass "
+     "number (C15N)"},
+    {TLabelPolicy::TwoMeanings, TLabelPolicyKind::Refusal, "two meanings",
+     "an abbreviation that names two groups in common use is refused, naming them (Ns, DMB, Py)"},
 };
 
 namespace {
@@ -140,6 +155,82 @@ bool OxideHost(const TLabelToken& T) {
 bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After) {
   return LabelPolicyOn(TLabelPolicy::CompoundRuleAsEnd) && !After.empty() &&
          IsAsciiUpper(After.front()) && IsTerminalGroupText(Formula);
+}
+
+std::u16string MassNumbersMarked(std::u16string_view Label) {
+  TLabelTokens t;
+  if (!LabelPolicyOn(TLabelPolicy::MassNumbers) || !LexLabel(Label, t))
+    return std::u16string(Label);
+  std::u16string r;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k].Kind == TLabelToken::Number && k + 1 < t.size() &&
+        t[k + 1].Kind == TLabelToken::Element && t[k + 1].Mass == 0 &&
+        t[k].Pos + t[k].Len == t[k + 1].Pos)
+      r += IsotopeMark;
+    r += Label.substr(t[k].Pos, t[k].Len);
+  }
+  return r;
+}
+
+TLabelToken RingPositionOfLabel(std::u16string_view Label,
+                                const std::vector<std::u16string>& RuleTexts) {
+  TLabelToken lead, trail;
+  auto ruleAt = [&](bool Start) {
+    return std::any_of(RuleTexts.begin(), RuleTexts.end(), [&](const std::u16string& R) {
+      return !R.empty() && (Start ? Label.starts_with(R) : Label.ends_with(R));
+    });
+  };
+  const bool leading =
+      LeadingLabelMark(Label, lead) && lead.Kind == TLabelToken::Position && !ruleAt(true);
+  const bool trailing = TrailingRingPosition(Label, trail) && !ruleAt(false);
+  if (leading && trailing) {
+    lead.Count = 0; // two positions for one ring
+    return lead;
+  }
+  return leading ? lead : trailing ? trail : TLabelToken{};
+}
+
+std::u16string RingPositionsPlaced(std::u16string_view Label,
+                                   const std::vector<std::u16string>& RuleTexts) {
+  if (!LabelPolicyOn(TLabelPolicy::RingPositions)) return std::u16string(Label);
+  const TLabelToken at = RingPositionOfLabel(Label, RuleTexts);
+  if (at.Kind != TLabelToken::Position) return std::u16string(Label);
+  if (at.Count < 2 || at.Count > 4) return {};
+  const std::u16string rest =
+      std::u16string(Label.substr(0, at.Pos)) + std::u16string(Label.substr(at.Pos + at.Len));
+  TLabelTokens t;
+  if (!LexLabel(rest, t)) return {};
+  const auto ring = [](const TLabelToken& T) {
+    return T.Kind == TLabelToken::Carbons && T.Code == -5 && T.RingPosition == 0;
+  };
+  if (std::count_if(t.begin(), t.end(), ring) != 1) return {};
+  std::u16string r;
+  for (TLabelToken k : t) {
+    if (ring(k)) k.RingPosition = at.Count;
+    r += TokenText(k);
+  }
+  return r;
+}
+
+std::vector<std::u16string> SaltParts(std::u16string_view Label) {
+  std::vector<std::u16string> parts;
+  if (!LabelPolicyOn(TLabelPolicy::CounterIons)) return {std::u16string(Label)};
+  // Blanks, and a dot ("." or "·") outside brackets, between the ions.
+  int32_t depth = 0;
+  std::u16string part;
+  for (const char16_t c : Label) {
+    if (c == u'(' || c == u'[' || c == u'{') ++depth;
+    if (c == u')' || c == u']' || c == u'}') --depth;
+    if (c == u' ' || c == u'\t' || ((c == u'.' || c == u'\u00B7') && depth == 0)) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+      continue;
+    }
+    part += c;
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  if (parts.empty()) parts.emplace_back();
+  return parts;
 }
 
 bool IsGenericLabel(std::u16string_view Label) {
@@ -318,6 +409,29 @@ bool NitrogenHydrogens(const TLabelTokens& t) {
   for (size_t k = 0; k + 1 < t.size(); ++k)
     places += IsHydrogensBeforeNitrogen(t[k], t[k + 1]);
   return places >= 2;
+}
+
+std::u16string StereoDescriptorOf(std::u16string_view Label) {
+  TLabelToken mark;
+  if (!LabelPolicyOn(TLabelPolicy::StereoDescriptor) || !LeadingLabelMark(Label, mark) ||
+      mark.Kind != TLabelToken::Mark)
+    return {};
+  return mark.Symbol;
+}
+
+int32_t CountOrMassNumber(const TLabelTokens& t) {
+  if (!LabelPolicyOn(TLabelPolicy::CountOrMassNumber)) return -1;
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    const TLabelToken &a = t[k], &b = t[k + 1];
+    if (a.Kind != TLabelToken::Element || b.Kind != TLabelToken::Element || b.Quoted ||
+        b.Mass != 0 || a.Pos + a.Len != b.Pos)
+      continue;
+    const int32_t n = a.Count > 0 ? a.Count : a.H;
+    const TElement* e = ElementOfSymbol(b.Symbol, true);
+    if (n <= 0 || !e || e->Numb <= 1) continue;
+    if (5 * n >= 4 * e->Mass && 5 * n <= 6 * e->Mass) return int32_t(k);
+  }
+  return -1;
 }
 
 std::u16string LeadingEndsOnNextAtom(const TLabelTokens& t) {

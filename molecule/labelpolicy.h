@@ -21,6 +21,9 @@ enum class TLabelPolicy : uint8_t {
   NoRuleOnItsOxide,  // "SOMe": an O written on an S or P starts no rule (methylsulfinyl)
   CompoundRuleAsEnd, // "ClCH2SMeN": no end-group rule before an atom it leaves nothing to
   SymbolFirst,       // "NiPr2", "SOsBu": the one-letter symbol and a rule from the next letter
+  MassNumbers,       // "13CH3", "(18F)": a mass number before its atom is its isotope
+  RingPositions,     // "o-ClC6H4", "C6H4OMe-m": a position before or after the label on its C6H4
+  CounterIons,       // "NMe3+ I-": an ion after a blank is a fragment of its own (the salt)
   // Refusals.
   GenericLabel,         // "Ar", "Het", "X": a kind of group, read only as a rule rewrites it
   HeteroarylFormula,    // "C4H3S": a ring's formula that names no ring position
@@ -35,8 +38,11 @@ enum class TLabelPolicy : uint8_t {
   CarbonylOrPeroxide,   // "ClOCO", "HOOCO": turned round, the C's carbonyl or an O-Cl, O-OH
   OxidesOrPeroxide,     // "SOOOCH2": S(O)OO- or SO2O-; "CH2NOO": the nitro or N(O)O
   NitrogenHydrogens,    // "NHNHN=NHN": turned round, two H each the N's after it or not
+  StereoDescriptor,     // "(S)-CH(OH)Me": a stereo descriptor is no atom (no S)
+  CountOrMassNumber,    // "C15N": C with fifteen, or C and 15N
+  TwoMeanings,          // "Ns": a rule that names two groups in common use (2- or 4-nosyl)
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::NitrogenHydrogens) + 1;
+inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::TwoMeanings) + 1;
 
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
 
@@ -75,6 +81,26 @@ bool OxideHost(const TLabelToken& T);
 // CompoundRuleAsEnd: a compound rule's formula is an end group and an atom is written right
 // after its text: the rule is not applied there.
 bool EndRuleBeforeAtom(std::u16string_view Formula, std::u16string_view After);
+// MassNumbers: the text with each number written right before an element symbol (at the start,
+// after a bracket, a "-", a sign or a bond prefix: no count of anything) marked as that atom's
+// mass number ("13CH3" as IsotopeMark + "13CH3"); anything else as written.
+std::u16string MassNumbersMarked(std::u16string_view Label);
+// RingPositions: a ring position written before or after the label ("o-ClC6H4", "4-MeOC6H4",
+// "C6H4OMe-p") put on the one C6H4 it holds (RingPositionMark after it), the position taken
+// off; the text unchanged where it writes no position or the position starts or ends one of
+// RuleTexts ("1-Naph"), or the row is off. Empty where the position has no one C6H4 to go on
+// (none, two, a list, a number other than 2 to 4, or positions at both ends): the label is
+// refused, naming the position.
+std::u16string RingPositionsPlaced(std::u16string_view Label,
+                                   const std::vector<std::u16string>& RuleTexts);
+// The ring position RingPositionsPlaced reads (before or after the label, no rule's), or a
+// token of no kind (Other).
+TLabelToken RingPositionOfLabel(std::u16string_view Label,
+                                const std::vector<std::u16string>& RuleTexts);
+// CounterIons: the parts of a salt written with blanks between them ("NMe3+ I-", "N2+ BF4-")
+// or a dot ("NH2·HCl", and a rule's ions after a "." in its formula); one part where there
+// are none or the row is off.
+std::vector<std::u16string> SaltParts(std::u16string_view Label);
 
 // GenericLabel: a label that names a kind of group ("Ar", "Het", "X", "R'", "Q" and the like,
 // blanks around ignored).
@@ -116,6 +142,15 @@ bool OxidesOrPeroxide(const TLabelTokens& Text);
 // places or more ("NHNHN=NHN"): turned round, each may be either atom's, and the readings are
 // more than are read.
 bool NitrogenHydrogens(const TLabelTokens& Text);
+// StereoDescriptor: the stereo descriptor a label starts with ("(S)-", "(R,S)-", "rac-",
+// "cis-", "D-"): no atom, and none the reader can tie to an atom of its group; empty where
+// there is none or the row is off.
+std::u16string StereoDescriptorOf(std::u16string_view Label);
+// CountOrMassNumber: a number written after an element (its count or its hydrogens) and right
+// before another that may be that one's mass number ("C15N": C with fifteen, or C and 15N):
+// within a fifth of its atomic weight, where the isotopes labels are made with lie (hydrogen
+// aside, written D and T). The index of the element the number follows, or -1.
+int32_t CountOrMassNumber(const TLabelTokens& Text);
 // LeadingEndsAgree: where the text starts with end atoms (H, D, T, halogens) before an atom
 // ("ClCFe", "HHCCN", "Cl2CH"), the text with them written after that atom, as it reads
 // forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the

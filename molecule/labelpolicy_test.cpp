@@ -33,6 +33,13 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::NoRuleOnItsOxide, u"SOMe", Right, "CH3-S O=S R-S"},
     {TLabelPolicy::CompoundRuleAsEnd, u"ClCH2SMeN", Left, "CH2-CL CH2-S CH3-N N-R N-S"},
     {TLabelPolicy::SymbolFirst, u"SOsBu", Right, "CH-CH2 CH-CH3 CH-S CH2-CH3 O=S R-S"}, // no Os
+    {TLabelPolicy::MassNumbers, u"13CH3", Right, "13CH3-R"}, // no stray number
+    {TLabelPolicy::MassNumbers, u"CH(18F)2", Left, "18F-CH 18F-CH CH-R"},
+    {TLabelPolicy::RingPositions, u"C6H4OMe-o", Right, // 2-methoxyphenyl
+     "C-CH C-CH C-O C-R C=C CH-CH CH3-O CH=CH CH=CH"},
+    {TLabelPolicy::RingPositions, u"m-ClC6H4", Left, "C-CH C-CH C-CL C-R C=CH C=CH CH-CH CH=CH"},
+    {TLabelPolicy::CounterIons, u"NMe3+ I-", Right, "CH3-N(+) CH3-N(+) CH3-N(+) I(-) N(+)-R"},
+    {TLabelPolicy::CounterIons, u"Cl- H3N+", Left, "CL(-) N(+)H3-R"},
     {TLabelPolicy::HeteroarylFormula, u"C4H3S", Right, "refused"},      // no 2-thienyl or 3-
     {TLabelPolicy::SaturatedRingFormula, u"C4H8NO", Right, "refused"},  // no nitrosobutyl
     {TLabelPolicy::SymbolThenChalcogen, u"NpO", Left, "refused"},       // no Np=O
@@ -48,6 +55,11 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::OxidesOrPeroxide, u"EtO2CCH2OOOS", Left, "refused"},
     {TLabelPolicy::OxidesOrPeroxide, u"CH2NOO", Right, "refused"}, // the nitro, or N(O)O
     {TLabelPolicy::NitrogenHydrogens, u"F5C2NHNHN=NHN", Left, "refused"},
+    {TLabelPolicy::StereoDescriptor, u"(S)-CH(OH)Me", Right, "refused"}, // no S in the chain
+    {TLabelPolicy::StereoDescriptor, u"(S)CH(Me)Ph", Left, "refused"},
+    {TLabelPolicy::CountOrMassNumber, u"C15N", Right, "refused"}, // no C15 chain, no C#15N
+    {TLabelPolicy::TwoMeanings, u"Ns", Right, "refused"},         // no 4-nosyl chosen
+    {TLabelPolicy::TwoMeanings, u"CH2Py", Left, "refused"},
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {

@@ -85,6 +85,10 @@ void TSubStrings::AddLine(std::u16string_view Line) {
   for (char16_t c : words[0])
     if (c != u'@') item.FOrgStr += c;
   item.FNewStr = words[1];
+  if (item.FNewStr.find(u'|') != std::u16string::npos)
+    item.Kind = TRuleKind::Meanings;
+  else if (item.FNewStr.find(u'.') != std::u16string::npos)
+    item.Kind = TRuleKind::Salt;
   FItems.push_back(std::move(item));
 }
 
@@ -147,6 +151,34 @@ void TSubStrings::MarkCompoundRules() {
 
 std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
                                                     bool Across, bool Plain) const {
+  return ChangeAtStarts(Text, Mark, Across, Plain, TRuleKind::Formula, nullptr);
+}
+
+std::u16string TSubStrings::SaltsApplied(std::u16string_view Text) const {
+  return ChangeAtStarts(Text, false, false, false, TRuleKind::Salt, nullptr);
+}
+
+const TSubStrItem* TSubStrings::MeaningsIn(std::u16string_view Text) const {
+  if (!LabelPolicyOn(TLabelPolicy::TwoMeanings)) return nullptr;
+  const TSubStrItem* found = nullptr;
+  for (const bool across : {false, true})
+    if (!found) ChangeAtStarts(Text, false, across, false, TRuleKind::Meanings, &found);
+  return found;
+}
+
+std::u16string TSubStrings::FirstMeaningsApplied(std::u16string_view Text) const {
+  return ChangeAtStarts(Text, false, false, false, TRuleKind::Meanings, nullptr);
+}
+
+std::vector<std::u16string> TSubStrings::RuleTexts() const {
+  std::vector<std::u16string> r;
+  for (const TSubStrItem& i : FItems) r.push_back(i.FOrgStr);
+  return r;
+}
+
+std::u16string TSubStrings::ChangeAtStarts(std::u16string_view Text, bool Mark, bool Across,
+                                           bool Plain, TRuleKind Kind,
+                                           const TSubStrItem** Applied) const {
   std::u16string r;
   size_t p = 0, length = 0; // length without the marks
   bool onSP = false; // the token before is an S or P an O written next is on
@@ -162,10 +194,21 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
     const bool counted = !after.empty() && IsAsciiDigit(after.front());
     return !Plain && !afterH && !counted && !EndRuleBeforeAtom(I.FNewStr, after);
   };
+  // What a rule writes in place of its text: for an abbreviation of several meanings, the
+  // formula of the first group it names.
+  auto written = [&](const TSubStrItem& I) {
+    if (I.Kind != TRuleKind::Meanings) return std::u16string_view(I.FNewStr);
+    const std::u16string_view first =
+        std::u16string_view(I.FNewStr).substr(0, I.FNewStr.find(u'|'));
+    const auto named = std::find_if(FItems.begin(), FItems.end(), [&](const TSubStrItem& J) {
+      return J.FOrgStr == first && J.Kind == TRuleKind::Formula;
+    });
+    return named == FItems.end() ? first : std::u16string_view(named->FNewStr);
+  };
   auto fits = [&](const TSubStrItem& I, std::u16string_view Rest) {
     if (I.FOrgStr.empty() || !Rest.starts_with(I.FOrgStr)) return false;
     return compoundFits(I, Rest) &&
-           length + I.FNewStr.size() + Rest.size() - I.FOrgStr.size() <= size_t(MaxSubStrResult);
+           length + written(I).size() + Rest.size() - I.FOrgStr.size() <= size_t(MaxSubStrResult);
   };
   // What a rule leaves after it must start an atom, a group or another rule: "OMes" is O
   // with "Mes", never "OMe" with an "s" nothing reads. Where every rule there leaves such a
@@ -185,11 +228,21 @@ std::u16string TSubStrings::ChangeStrAtStartsMarked(std::u16string_view Text, bo
       return fits(I, rest) && readableAfter(I, rest);
     });
   };
+  // Every rule takes its text where it fits, as the reader's pass would; only those of Kind
+  // are replaced.
   auto apply = [&](std::vector<TSubStrItem>::const_iterator Hit) {
+    if (Hit->Kind != Kind) {
+      r += Hit->FOrgStr;
+      length += Hit->FOrgStr.size();
+      p += Hit->FOrgStr.size();
+      onSP = afterH = false;
+      return;
+    }
+    if (Applied && !*Applied) *Applied = &*Hit;
     if (Mark) r += RuleStartMark;
-    r += Hit->FNewStr;
+    r += written(*Hit);
     if (Mark) r += RuleEndMark;
-    length += Hit->FNewStr.size();
+    length += written(*Hit).size();
     p += Hit->FOrgStr.size();
     onSP = afterH = false;
   };

@@ -16,11 +16,17 @@
 #include "molecule/labelmemo.h"
 #include "molecule/labelpolicy.h"
 
+// What a rule's second word is: a formula (the group), a salt's formula with its ions after
+// a "." ("(B~F3).K+"), or the names of the groups an abbreviation may mean, between "|"
+// ("pNs|oNs"): it names two groups in common use and is refused, naming them.
+enum class TRuleKind : uint8_t { Formula, Salt, Meanings };
+
 // One EXPAND.TXT rule: the first word (with "@" removed) is replaced by the second.
 struct TSubStrItem {
   std::u16string FOrgStrWithAuxChars;
   std::u16string FOrgStr;
   std::u16string FNewStr;
+  TRuleKind Kind = TRuleKind::Formula;
   // The text is element symbols around another rule's text ("OMe", "NMe2", "CO2Et", "TBSO"):
   // the label's plain units say the same, and a count after it belongs to the inner rule.
   bool Compound = false;
@@ -56,13 +62,32 @@ public:
   // the symbol's first letter carrying the rule ("NiPr2" gives "N(CH(CH3)2)2").
   // Plain: no compound rule at all, the label's own units with each name rule alone
   // ("HOEt2C": HO, Et twice, C; never OEt). The reader weighs both readings.
+  // Formula rules only: a salt's rule is applied before (SaltsApplied), and an abbreviation
+  // of several meanings is refused before (MeaningsIn).
   std::u16string ChangeStrAtStartsMarked(std::u16string_view Text, bool Mark,
                                          bool Across = false, bool Plain = false) const;
+  // The salts' rules applied where the label's units start, unmarked ("CH2BF3K" gives
+  // "CH2(B~F3).K+"): its ions are then its parts.
+  std::u16string SaltsApplied(std::u16string_view Text) const;
+  // The first rule of several meanings applied where the label's units start (also across an
+  // element symbol, "NNs"); nil where none is.
+  const TSubStrItem* MeaningsIn(std::u16string_view Text) const;
+  // The same rules replaced by the formula of the first group they name (the reading taken
+  // with the row TwoMeanings off).
+  std::u16string FirstMeaningsApplied(std::u16string_view Text) const;
   // Marks the compound rules (Read and ReadText do it; AddLine alone does not).
   void MarkCompoundRules();
+  // The texts of the rules ("Ns", "Boc"), in file order.
+  std::vector<std::u16string> RuleTexts() const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
   std::vector<TSubStrItem> FItems;
+
+private:
+  // The rules of Kind applied where the label's units start; Applied (when given) gets the
+  // first applied.
+  std::u16string ChangeAtStarts(std::u16string_view Text, bool Mark, bool Across, bool Plain,
+                                TRuleKind Kind, const TSubStrItem** Applied) const;
 };
 
 // The folders EXPAND.TXT is looked for in, in order: the installation's root folder (when

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -146,7 +148,7 @@ TEST(LabelRuleItems, GenericLabels) {
 TEST_F(LabelRules, AreFoundWithoutAnInstallation) {
   ASSERT_NE(ExpandRules(), nullptr)
       << "no EXPAND.TXT above " << plat::Utf16ToUtf8(GetThisModuleDir());
-  EXPECT_EQ(ExpandRules()->Count(), 61);
+  EXPECT_EQ(ExpandRules()->Count(), 139);
 }
 
 // Rules a reader holds outlive a reload; the next call loads them afresh, and no rules at all
@@ -155,11 +157,11 @@ TEST_F(LabelRules, HeldRulesOutliveAReload) {
   const std::shared_ptr<const TSubStrings> held = ExpandRules();
   ASSERT_NE(held, nullptr);
   FreeExpandRules();
-  EXPECT_EQ(held->Count(), 61);
+  EXPECT_EQ(held->Count(), 139);
   const std::shared_ptr<const TSubStrings> again = ExpandRules();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again.get(), held.get());
-  EXPECT_EQ(LoadedRules()->Rules.Count(), 61);
+  EXPECT_EQ(LoadedRules()->Rules.Count(), 139);
   ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
   ExpandBuiltInHook = [] { return std::u16string(); };
   FreeExpandRules();
@@ -168,15 +170,36 @@ TEST_F(LabelRules, HeldRulesOutliveAReload) {
 }
 
 // No rule finds its text in the formula of another, nor in the text of a later one (which
-// it would then rewrite first); every formula is one bracketed group, so a rule's text can
-// neither start inside it nor run across its end.
+// it would then rewrite first); every formula is one bracketed group (a salt's before its
+// ions), so a rule's text can neither start inside it nor run across its end. An abbreviation
+// of several meanings names shipped rules of one group each.
 TEST_F(LabelRules, NoRuleRewritesAnothersResult) {
   const auto rules = ExpandRules();
   ASSERT_NE(rules, nullptr);
   const std::vector<TSubStrItem>& r = rules->FItems;
+  auto balanced = [](std::u16string_view T) {
+    int depth = 0;
+    for (char16_t c : T) {
+      depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+      if (depth < 0) return false;
+    }
+    return depth == 0;
+  };
   for (size_t i = 0; i < r.size(); ++i) {
     SCOPED_TRACE(plat::Utf16ToUtf8(r[i].FOrgStr));
-    const std::u16string& f = r[i].FNewStr;
+    EXPECT_TRUE(balanced(r[i].FOrgStr)) << "B(pin), never a bracket left open";
+    if (r[i].Kind == TRuleKind::Meanings) {
+      for (size_t p = 0; p <= r[i].FNewStr.size();) {
+        const size_t e = std::min(r[i].FNewStr.find(u'|', p), r[i].FNewStr.size());
+        const std::u16string meaning = r[i].FNewStr.substr(p, e - p);
+        EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const TSubStrItem& J) {
+          return J.FOrgStr == meaning && J.Kind == TRuleKind::Formula;
+        })) << plat::Utf16ToUtf8(meaning);
+        p = e + 1;
+      }
+      continue;
+    }
+    const std::u16string f = r[i].FNewStr.substr(0, r[i].FNewStr.find(u'.'));
     ASSERT_GE(f.size(), 2u);
     EXPECT_EQ(f.front(), u'(');
     int depth = 0;
@@ -184,9 +207,9 @@ TEST_F(LabelRules, NoRuleRewritesAnothersResult) {
       depth += f[k] == u'(' ? 1 : f[k] == u')' ? -1 : 0;
       EXPECT_EQ(depth == 0, k + 1 == f.size()) << "the group closes before its end";
     }
-    EXPECT_EQ(r[i].FOrgStr.find_first_of(u"()[]{}"), std::u16string::npos);
     for (size_t j = 0; j < r.size(); ++j) {
-      EXPECT_EQ(f.find(r[j].FOrgStr), std::u16string::npos) << plat::Utf16ToUtf8(r[j].FOrgStr);
+      EXPECT_EQ(r[i].FNewStr.find(r[j].FOrgStr), std::u16string::npos)
+          << plat::Utf16ToUtf8(r[j].FOrgStr);
       if (j > i) {
         EXPECT_EQ(r[j].FOrgStr.find(r[i].FOrgStr), std::u16string::npos)
             << plat::Utf16ToUtf8(r[j].FOrgStr);

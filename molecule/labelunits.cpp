@@ -598,25 +598,27 @@ char16_t TakeSign(std::u16string& Label, bool* Leading) {
   return 0;
 }
 
-std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit) {
+std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit, bool FirstCopy) {
   std::vector<TLabelUnit> units;
   if (!SplitUnits(T, units) || units.empty()) return {};
   const int32_t charge = Sign == u'+' ? 1 : -1;
-  // The atom's token with the charge; a count leaves the charge on the last copy.
-  auto charged = [&](TLabelToken Tok) -> std::u16string {
+  // The atom's token with the charge; a count leaves the charge on the last copy (the first
+  // where asked).
+  auto charged = [&](TLabelToken Tok, bool First) -> std::u16string {
     if (Tok.Charge != 0) return {};
     const int32_t n = std::max(Tok.Count, 1);
     Tok.Count = 0;
     std::u16string r;
     for (int32_t k = 1; k < n; ++k) r += TokenText(Tok);
     Tok.Charge = charge;
-    return r + TokenText(Tok);
+    return First ? TokenText(Tok) + r : r + TokenText(Tok);
   };
   // The last unit's last atom: an atom unit without atoms written on it.
   TLabelUnit& last = FirstUnit ? units.front() : units.back();
   if (last.Kind == TLabelUnit::Atom && !last.Symbol.empty() && last.Pendants == 0 &&
       last.Before.empty() && last.Text == TokenText(last.Tok)) {
-    last.Text = charged(last.Tok);
+    if (FirstCopy && last.Tok.Count < 2) return {};
+    last.Text = charged(last.Tok, FirstCopy);
     if (last.Text.empty()) return {};
   } else if (last.Kind == TLabelUnit::Atom && last.Pendants == 1) {
     // "CO2", "SO3": the charge on the last O or S written on the atom.
@@ -624,10 +626,11 @@ std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit) 
     if (!LexLabel(last.Text, tokens) || tokens.size() < 2 ||
         tokens.back().Kind != TLabelToken::Element || !IsLabelChalcogen(tokens.back().Symbol))
       return {};
-    const std::u16string c = charged(tokens.back());
-    if (c.empty()) return {};
+    const std::u16string c = charged(tokens.back(), false);
+    if (FirstCopy || c.empty()) return {};
     last.Text = TokensText(&tokens.front(), &tokens.back()) + c;
   } else {
+    if (FirstCopy) return {};
     // Else on the last atom written ("N+(CH3)3", "CH2N+Me3").
     auto at = std::find_if(
         FirstUnit ? units.rend() - 1 : units.rbegin(), units.rend(),

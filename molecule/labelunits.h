@@ -107,8 +107,11 @@ char16_t TakeSign(std::u16string& Label, bool* Leading = nullptr);
 // ("N+(CH3)3", "CH2N+Me3"). With FirstUnit, the same within the first unit only: a text turned
 // round keeps a sign written after the label on the unit written last ("SO3-" drawn towards its
 // atom: never a charged carbon at the far end).
+// FirstCopy: where that unit is one atom with a count ("N2+", the diazonium), on its first copy
+// instead, the atom bonded on; empty for any other text.
 // Empty when the text (or its first unit) has no atom to carry it.
-std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit = false);
+std::u16string WithCharge(std::u16string_view T, char16_t Sign, bool FirstUnit = false,
+                          bool FirstCopy = false);
 
 // A sign written before a label read as written put on its first atom other than hydrogen
 // ("-OCH2..." read from its O is "O~CH2...", which that O cannot carry as the attachment); a

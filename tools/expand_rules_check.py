@@ -4,17 +4,25 @@
 Each rule is two words: the text as drawn and the condensed formula the label reader takes for
 it. The readers and the last check all trust that formula, so a wrong rule fools all three;
 here each rule's name is given the structure chemists mean by it (a SMILES written apart, the
-attachment "*" first), and RDKit decides:
+attachment "*" first; for a ring written out, in the Kekule form the formula writes), and RDKit
+decides:
   - every shipped rule has a structure here and every structure here a shipped rule;
-  - the rule's formula spells the structure's formula (its element symbols, counts, brackets
-    and carbon groups counted here, the attachment left out);
+  - the rule's formula spells the structure's formula (its element symbols, counts, brackets,
+    carbon groups and rings written out counted here, the attachment left out; a salt's ions
+    after its ".");
+  - an abbreviation of several meanings lists, as its formula, the shipped rules of the
+    groups it may mean (MEANINGS here), and those are different structures;
 and FOLDER/expected.tsv gets, for each rule, its name, its formula and the group RDKit gives the
-structure, as the label tests write groups. The label reader's test
-(ShippedExpandRules.ShippedRulesReadAsTheirRDKitGroups, TBX_EXPAND_RULES_CHECK naming FOLDER)
-then reads each name and each formula drawn to the right of its atom: each must read as that
-group, none refused.
+structure ("-" for an abbreviation of several meanings: only a refusal is right), as the label
+tests write groups. The label reader's test (ShippedExpandRules.ShippedRulesReadAsTheirRDKitGroups,
+TBX_EXPAND_RULES_CHECK naming FOLDER) then reads each name drawn on either side of its atom and
+each formula drawn to the right: each must read as that group, none refused (each abbreviation
+of several meanings refused).
 
   expand_rules_check.py FOLDER     (exit status 1 on any difference, naming it)
+  expand_rules_check.py FOLDER --inc molecule/testdata/expand_rules.inc
+      (also writes the names and groups as the committed table the label tests read without
+      RDKit; with --check, fails where the committed one differs)
 """
 import os
 import re
@@ -43,7 +51,6 @@ STRUCTURES = {
     "CO2Et": "*C(=O)OCC", "COMe": "*C(C)=O", "COEt": "*C(=O)CC", "NHAc": "*NC(C)=O",
     "OAc": "*OC(C)=O", "Ac": "*C(C)=O", "Bz": "*C(=O)c1ccccc1", "Tfa": "*C(=O)C(F)(F)F",
     "Ts": "*S(=O)(=O)c1ccc(C)cc1", "Ms": "*S(C)(=O)=O", "Tf": "*S(=O)(=O)C(F)(F)F",
-    "Ns": "*S(=O)(=O)c1ccc([N+](=O)[O-])cc1",
     "TBDPSO": "*O[Si](c1ccccc1)(c1ccccc1)C(C)(C)C",
     "TBDPS": "*[Si](c1ccccc1)(c1ccccc1)C(C)(C)C", "TBDMSO": "*O[Si](C)(C)C(C)(C)C",
     "TBDMS": "*[Si](C)(C)C(C)(C)C", "TBSO": "*O[Si](C)(C)C(C)(C)C",
@@ -57,6 +64,62 @@ STRUCTURES = {
     "sBu": "*C(C)CC", "iBu": "*CC(C)C", "nBu": "*CCCC", "Bu": "*CCCC", "iPr": "*C(C)C",
     "nPr": "*CCC", "Pr": "*CCC", "Et": "*CC", "Me": "*C", "Am": "*CCCCC",
     "Ph": "*c1ccccc1", "Bn": "*Cc1ccccc1", "Tol": "*c1ccc(C)cc1", "Cy": "*C1CCCCC1",
+    # Boron groups, and the trifluoroborate's salt.
+    "Bpin": "*B1OC(C)(C)C(C)(C)O1", "pinB": "*B1OC(C)(C)C(C)(C)O1",
+    "B(pin)": "*B1OC(C)(C)C(C)(C)O1", "Bcat": "*B1OC2=CC=CC=C2O1",
+    "catB": "*B1OC2=CC=CC=C2O1", "B(cat)": "*B1OC2=CC=CC=C2O1",
+    "Bdan": "*B1NC2=CC=CC3=CC=CC(N1)=C23", "danB": "*B1NC2=CC=CC3=CC=CC(N1)=C23",
+    "B(dan)": "*B1NC2=CC=CC3=CC=CC(N1)=C23", "Bnep": "*B1OCC(C)(C)CO1",
+    "nepB": "*B1OCC(C)(C)CO1", "B(nep)": "*B1OCC(C)(C)CO1",
+    "B(MIDA)": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2", "BMIDA": "*[B-]12OC(=O)C[N+]1(C)CC(=O)O2",
+    "BF3K": "*[B-](F)(F)F.[K+]",
+    # Protecting groups.
+    "Fmoc": "*C(=O)OCC1C2=CC=CC=C2C2=CC=CC=C21", "Lev": "*C(=O)CCC(C)=O",
+    "ClAc": "*C(=O)CCl", "Acm": "*CNC(C)=O", "NPhth": "*N1C(=O)C2=CC=CC=C2C1=O",
+    "PhthN": "*N1C(=O)C2=CC=CC=C2C1=O", "Su": "*N1C(=O)CCC1=O",
+    "pNs": "*S(=O)(=O)c1ccc([N+](=O)[O-])cc1", "p-Ns": "*S(=O)(=O)c1ccc([N+](=O)[O-])cc1",
+    "4-Ns": "*S(=O)(=O)c1ccc([N+](=O)[O-])cc1",
+    "oNs": "*S(=O)(=O)C1=C([N+](=O)[O-])C=CC=C1", "o-Ns": "*S(=O)(=O)C1=C([N+](=O)[O-])C=CC=C1",
+    "2-Ns": "*S(=O)(=O)C1=C([N+](=O)[O-])C=CC=C1",
+    "Nf": "*S(=O)(=O)C(F)(F)C(F)(F)C(F)(F)C(F)(F)F", "Tos": "*S(=O)(=O)c1ccc(C)cc1",
+    "Pbf": "*S(=O)(=O)C1=C(C)C2=C(OC(C)(C)C2)C(C)=C1C", "THP": "*C1CCCCO1",
+    "Bom": "*COCc1ccccc1", "All": "*CC=C", "Mob": "*Cc1ccc(OC)cc1", "PMP": "*c1ccc(OC)cc1",
+    "DMPM": "*CC1=CC(OC)=C(OC)C=C1", "NAP": "*CC1=CC2=CC=CC=C2C=C1",
+    "MMTr": "*C(c1ccccc1)(c1ccccc1)c1ccc(OC)cc1",
+    "DMTr": "*C(c1ccccc1)(c1ccc(OC)cc1)c1ccc(OC)cc1",
+    "Mtt": "*C(c1ccccc1)(c1ccccc1)c1ccc(C)cc1",
+    # Alkyl groups.
+    "EH": "*CC(CC)CCCC", "Dodec": "*CCCCCCCCCCCC", "Dec": "*CCCCCCCCCC", "nOct": "*CCCCCCCC",
+    "Oct": "*CCCCCCCC", "Hept": "*CCCCCCC", "nHex": "*CCCCCC", "cHex": "*C1CCCCC1",
+    "Hex": "*CCCCCC", "cPent": "*C1CCCC1", "nPent": "*CCCCC", "Pent": "*CCCCC",
+    "cBu": "*C1CCC1", "cPr": "*C1CC1",
+    # Aryl and heteroaryl groups with their positions, and the cage of adamantane.
+    "p-Tol": "*c1ccc(C)cc1", "m-Tol": "*C1=CC(C)=CC=C1", "o-Tol": "*C1=C(C)C=CC=C1",
+    "2-Py": "*C1=NC=CC=C1", "3-Py": "*C1=CN=CC=C1", "4-Py": "*C1=CC=NC=C1",
+    "2-Th": "*C1=CC=CS1", "3-Th": "*C1=CSC=C1", "2-Fu": "*C1=CC=CO1", "3-Fu": "*C1=COC=C1",
+    "1-Naph": "*C1=CC=CC2=CC=CC=C12", "2-Naph": "*C1=CC2=CC=CC=C2C=C1",
+    "1-Ad": "*C12CC3CC(CC(C3)C1)C2", "Ad": "*C12CC3CC(CC(C3)C1)C2",
+    "2-Ad": "*C1C2CC3CC(C2)CC1C3",
+    "9-Cz": "*N1C2=CC=CC=C2C2=CC=CC=C21", "Cz": "*N1C2=CC=CC=C2C2=CC=CC=C21",
+}
+
+# The structures above written in the Kekule form their rule's formula writes (a ring written
+# out, a benzene ring placed by its "C6"): their groups keep the SMILES's double bonds.
+KEKULE_AS_WRITTEN = {
+    "Bcat", "catB", "B(cat)", "Bdan", "danB", "B(dan)", "Fmoc", "NPhth", "PhthN", "oNs",
+    "o-Ns", "2-Ns", "Pbf", "DMPM", "NAP", "m-Tol", "o-Tol", "2-Py", "3-Py", "4-Py", "2-Th",
+    "3-Th", "2-Fu", "3-Fu", "1-Naph", "2-Naph", "9-Cz", "Cz",
+}
+
+# Abbreviations that name more than one group in common use: the rules of those groups.
+MEANINGS = {
+    "Ns": ["pNs", "oNs"],                   # 4- or 2-nitrobenzenesulfonyl
+    "DMB": ["Dmb", "DMPM"],                 # 2,4- or 3,4-dimethoxybenzyl
+    "Pyr": ["2-Py", "3-Py", "4-Py"],        # pyridyl (also pyrrolyl or pyrenyl to some)
+    "Py": ["2-Py", "3-Py", "4-Py"],         # pyridyl without its position
+    "Th": ["2-Th", "3-Th"],                 # thienyl without its position (and thorium)
+    "Fu": ["2-Fu", "3-Fu"],
+    "Naph": ["1-Naph", "2-Naph"],
 }
 
 # Carbon groups as the label reader writes them: CnHm where m = 2n+1, 2n, 2n-1 (n >= 2),
@@ -75,9 +138,29 @@ def carbon_group(n, m):
         or (n % 2 == 0 and n >= 4 and n == m + 1)
 
 
+def formula_of_ring(text):
+    """The atoms of a ring written out ("C&1=CHCH=NCH=CH&1"): element symbols with their
+    hydrogens; charges, bond prefixes, ring bonds and brackets write none."""
+    counts = Counter()
+    p = 0
+    while p < len(text):
+        m = re.match(r"([A-Z][a-z]?)(?:[+~]\d*)?(?:H(?![a-z])(\d*))?", text[p:])
+        if m:
+            counts[m.group(1)] += 1
+            if m.group(0).find("H", len(m.group(1))) >= 0:
+                counts["H"] += int(m.group(2)) if m.group(2) else 1
+            p += len(m.group(0))
+        elif text[p] in "=%()&0123456789":
+            p += 1
+        else:
+            raise ValueError(f"a ring of characters no ring holds: {text!r}")
+    return counts
+
+
 def formula_of_text(text):
     """The atoms a rule's formula writes: element symbols with their hydrogens and counts,
-    brackets with counts, carbon groups, "-" and bond prefixes writing none."""
+    brackets with counts, carbon groups, rings written out between "<" and ">", "-", signs and
+    bond prefixes writing none; a salt's ions after its "."."""
     def level(p, depth):
         counts = Counter()
         while p < len(text):
@@ -94,8 +177,13 @@ def formula_of_text(text):
                 if depth == 0:
                     raise ValueError(f"unmatched '{c}'")
                 return counts, p + 1
-            if c in "-=%*":
+            if c in "-=%*.+~":
                 p += 1
+                continue
+            if c == "<":
+                e = text.index(">", p)
+                counts.update(formula_of_ring(text[p + 1:e]))
+                p = e + 1
                 continue
             g = CARBONS.match(text, p)
             if g and carbon_group(int(g.group(1)), int(g.group(2)) if g.group(2) else None):
@@ -103,7 +191,9 @@ def formula_of_text(text):
                 counts["H"] += int(g.group(2) or 0)
                 p = g.end()
                 continue
-            m = re.match(r"([A-Z][a-z]?)(?:H(\d*))?(\d*)", text[p:])
+            # A hydrogen written alone takes no hydrogens of its own ("HHH": three atoms).
+            m = re.match(r"(H)()(\d*)" if text.startswith("H", p) else
+                         r"([A-Z][a-z]?)(?:[+~]\d*)?(?:H(\d*))?(\d*)", text[p:])
             if not m or not m.group(0):
                 raise ValueError(f"cannot read {text[p:]!r}")
             symbol, h, n = m.group(1), m.group(2), m.group(3)
@@ -140,19 +230,47 @@ def shipped_rules():
     return rules
 
 
+def canonical(smiles):
+    return Chem.MolToSmiles(Chem.MolFromSmiles(smiles))
+
+
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    inc = check = None
+    if "--check" in args:
+        args.remove("--check")
+        check = True
+    if "--inc" in args:
+        i = args.index("--inc")
+        inc = args[i + 1] if i + 1 < len(args) else None
+        del args[i:i + 2]
+    if len(args) != 1 or ("--inc" in sys.argv and not inc):
         print(__doc__)
         sys.exit(2)
-    folder = sys.argv[1]
+    folder = args[0]
     os.makedirs(folder, exist_ok=True)
     rules = shipped_rules()
+    formulas = dict(rules)
     errors = []
     names = [n for n, _ in rules]
-    for name in sorted(set(STRUCTURES) - set(names)):
+    for name in sorted((set(STRUCTURES) | set(MEANINGS)) - set(names)):
         errors.append(f"{name}: a structure here, no shipped rule")
     rows = []
     for name, formula in rules:
+        if "|" in formula:
+            meanings = formula.split("|")
+            if MEANINGS.get(name) != meanings:
+                errors.append(f"{name}: names {meanings}, here {MEANINGS.get(name)}")
+                continue
+            missing = [m for m in meanings if m not in STRUCTURES or "|" in formulas.get(m, "|")]
+            if missing:
+                errors.append(f"{name}: {missing} is no shipped rule of one group")
+                continue
+            if len({canonical(STRUCTURES[m]) for m in meanings}) != len(meanings):
+                errors.append(f"{name}: two of {meanings} are one structure")
+                continue
+            rows.append((name, formula, composed_labels.REFUSED))
+            continue
         smiles = STRUCTURES.get(name)
         if smiles is None:
             errors.append(f"{name}: a shipped rule ({formula}) with no structure here")
@@ -167,14 +285,27 @@ def main():
             errors.append(f"{name}: its formula {formula} writes {dict(sorted(written.items()))}, "
                           f"{smiles} is {dict(sorted(expected.items()))}")
             continue
-        rows.append((name, formula, composed_labels.group_of(smiles)))
+        rows.append((name, formula, composed_labels.group_of(smiles, name in KEKULE_AS_WRITTEN)))
     with open(os.path.join(folder, "expected.tsv"), "w") as f:
         for row in rows:
             f.write("\t".join(row) + "\n")
+    if inc:
+        table = ("// Generated by tools/expand_rules_check.py --inc: each shipped rule's name and "
+                 "the group\n// RDKit gives the structure it means (\"-\": an abbreviation of "
+                 "several meanings, only\n// a refusal is right). Do not edit.\nR\"TBL(\n" +
+                 "".join(f"{n}\t{g}\n" for n, _, g in rows) + ")TBL\"\n")
+        if check:
+            with open(inc, encoding="utf-8") as f:
+                if f.read() != table:
+                    errors.append(f"{inc} is not the table the shipped rules give: write it again "
+                                  "with --inc")
+        else:
+            with open(inc, "w", encoding="utf-8") as f:
+                f.write(table)
     for e in errors:
         print("expand_rules_check: " + e)
     print(f"expand_rules_check: {len(rules)} shipped rules, {len(rows)} spell their structure's "
-          f"formula, {len(errors)} differences")
+          f"formula or name their meanings, {len(errors)} differences")
     sys.exit(1 if errors or not rows else 0)
 
 

@@ -288,6 +288,8 @@ def atom_text(a):
     s = "R" if a.GetAtomicNum() == 0 else a.GetSymbol().upper()
     if a.GetAtomicNum() == 1 and a.GetIsotope() in (2, 3):
         s = "D" if a.GetIsotope() == 2 else "T"
+    elif a.GetAtomicNum() > 1 and a.GetIsotope():
+        s = str(a.GetIsotope()) + s
     if a.GetFormalCharge() > 0:
         s += "(+)"
     elif a.GetFormalCharge() < 0:
@@ -298,12 +300,21 @@ def atom_text(a):
     return s
 
 
-def group_of(smiles):
-    m = Chem.MolFromSmiles(smiles)
-    if m is None:
-        return None
-    Chem.Kekulize(m, clearAromaticFlags=True)
-    bonds = []
+def group_of(smiles, kekule_as_written=False):
+    """The group of a SMILES as the label tests write it: its bonds, and each atom bonded to
+    none alone (the ion of a salt). kekule_as_written: the double bonds as the SMILES writes
+    them (a ring in one Kekule form), not as RDKit places them."""
+    if kekule_as_written:
+        m = Chem.MolFromSmiles(smiles, sanitize=False)
+        if m is None:
+            return None
+        Chem.SanitizeMol(m, Chem.SanitizeFlags.SANITIZE_ALL ^ Chem.SanitizeFlags.SANITIZE_SETAROMATICITY)
+    else:
+        m = Chem.MolFromSmiles(smiles)
+        if m is None:
+            return None
+        Chem.Kekulize(m, clearAromaticFlags=True)
+    bonds = [atom_text(a) for a in m.GetAtoms() if a.GetDegree() == 0]
     for b in m.GetBonds():
         x, y = atom_text(b.GetBeginAtom()), atom_text(b.GetEndAtom())
         if y < x:
