@@ -2266,9 +2266,9 @@ TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
   InitFromText();
   InitRadicals();
   int32_t answered = 0, refused = 0;
-  for (const fieldtest::TFieldExample& c : fieldtest::kFieldExamples) {
-    SCOPED_TRACE(std::string(c.What));
-    const std::u16string path = TestFile("searchchem_fields.mol", std::string(c.Text));
+  for (const fieldtest::TFieldCase& c : fieldtest::FieldCases()) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_fields.mol", c.Text);
     std::unique_ptr<TBaseObject> mol;
     std::u16string why;
     try {
