@@ -5,7 +5,11 @@
 // part of the refusal (of every mode) where the file must be refused: Open Babel writes the
 // hydrides of aluminium and calcium without a field, which leaves their valence open.
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace fieldtest {
 
@@ -442,106 +446,6 @@ M  END
   1  2  1  0  0  0  0
 M  END
 )MOL", "CH5Al", "CWEHKOAQFGHCFQ-UHFFFAOYSA-N", ""},
-    {"C charge 16", R"MOL(C
-  toolkit
-
-  1  0  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-M  CHG  1   1  16
-M  END
-)MOL", "", "", R"(line "M  CHG  1   1  16": entry 1: charge 16 on atom 1 (C), beyond the -15 to 15)"},
-    {"C CHG=16 V3000", R"MOL(C
-  toolkit
-
-  0  0  0     0  0            999 V3000
-M  V30 BEGIN CTAB
-M  V30 COUNTS 1 0 0 0 0
-M  V30 BEGIN ATOM
-M  V30 1 C 0.0000 0.0000 0 0 CHG=16
-M  V30 END ATOM
-M  V30 END CTAB
-M  END
-)MOL", "", "", R"(V3000 atom line 1: charge 16 on atom 1 (C), beyond the -15 to 15)"},
-    {"C charge 20", R"MOL(C
-  toolkit
-
-  1  0  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-M  CHG  1   1  20
-M  END
-)MOL", "", "", R"(line "M  CHG  1   1  20": entry 1: charge 20 on atom 1 (C), beyond the -15 to 15)"},
-    {"C CHG=20 V3000", R"MOL(C
-  toolkit
-
-  0  0  0     0  0            999 V3000
-M  V30 BEGIN CTAB
-M  V30 COUNTS 1 0 0 0 0
-M  V30 BEGIN ATOM
-M  V30 1 C 0.0000 0.0000 0 0 CHG=20
-M  V30 END ATOM
-M  V30 END CTAB
-M  END
-)MOL", "", "", R"(V3000 atom line 1: charge 20 on atom 1 (C), beyond the -15 to 15)"},
-    {"C charge 100", R"MOL(C
-  toolkit
-
-  1  0  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-M  CHG  1   1 100
-M  END
-)MOL", "", "", R"(line "M  CHG  1   1 100": entry 1: charge 100 on atom 1 (C), beyond the -15 to 15)"},
-    {"C CHG=100 V3000", R"MOL(C
-  toolkit
-
-  0  0  0     0  0            999 V3000
-M  V30 BEGIN CTAB
-M  V30 COUNTS 1 0 0 0 0
-M  V30 BEGIN ATOM
-M  V30 1 C 0.0000 0.0000 0 0 CHG=100
-M  V30 END ATOM
-M  V30 END CTAB
-M  END
-)MOL", "", "", R"(V3000 atom line 1: charge 100 on atom 1 (C), beyond the -15 to 15)"},
-    {"C charge -16", R"MOL(C
-  toolkit
-
-  1  0  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-M  CHG  1   1 -16
-M  END
-)MOL", "", "", R"(line "M  CHG  1   1 -16": entry 1: charge -16 on atom 1 (C), beyond the -15 to 15)"},
-    {"C CHG=-16 V3000", R"MOL(C
-  toolkit
-
-  0  0  0     0  0            999 V3000
-M  V30 BEGIN CTAB
-M  V30 COUNTS 1 0 0 0 0
-M  V30 BEGIN ATOM
-M  V30 1 C 0.0000 0.0000 0 0 CHG=-16
-M  V30 END ATOM
-M  V30 END CTAB
-M  END
-)MOL", "", "", R"(V3000 atom line 1: charge -16 on atom 1 (C), beyond the -15 to 15)"},
-    {"C charge -128", R"MOL(C
-  toolkit
-
-  1  0  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
-M  CHG  1   1-128
-M  END
-)MOL", "", "", R"(line "M  CHG  1   1-128": entry 1: charge -128 on atom 1 (C), beyond the -15 to 15)"},
-    {"C CHG=-128 V3000", R"MOL(C
-  toolkit
-
-  0  0  0     0  0            999 V3000
-M  V30 BEGIN CTAB
-M  V30 COUNTS 1 0 0 0 0
-M  V30 BEGIN ATOM
-M  V30 1 C 0.0000 0.0000 0 0 CHG=-128
-M  V30 END ATOM
-M  V30 END CTAB
-M  END
-)MOL", "", "", R"(V3000 atom line 1: charge -128 on atom 1 (C), beyond the -15 to 15)"},
     {"1-chloropropane M ISO -5", R"MOL(cp
   toolkit
 
@@ -788,5 +692,60 @@ O-
 M  END
 )MOL", "C6H6O", "", R"(Atom 7 (O) carries the alias "O-", which names another group)"},
 };
+
+// Charges beyond the format's -15 to 15 on a lone carbon, in the V2000 charge line ("M  CHG")
+// and in the V3000 atom line ("CHG="): one row a field, its value and the refusal it meets.
+struct TChargeRow {
+  std::string_view Field;
+  int32_t Value;
+  std::string_view Refused;
+};
+
+inline constexpr TChargeRow kChargesOutOfRange[] = {
+    {"M  CHG", 16, R"(line "M  CHG  1   1  16": entry 1: charge 16 on atom 1 (C), beyond the -15 to 15)"},
+    {"CHG=", 16, R"(V3000 atom line 1: charge 16 on atom 1 (C), beyond the -15 to 15)"},
+    {"M  CHG", 20, R"(line "M  CHG  1   1  20": entry 1: charge 20 on atom 1 (C), beyond the -15 to 15)"},
+    {"CHG=", 20, R"(V3000 atom line 1: charge 20 on atom 1 (C), beyond the -15 to 15)"},
+    {"M  CHG", 100, R"(line "M  CHG  1   1 100": entry 1: charge 100 on atom 1 (C), beyond the -15 to 15)"},
+    {"CHG=", 100, R"(V3000 atom line 1: charge 100 on atom 1 (C), beyond the -15 to 15)"},
+    {"M  CHG", -16, R"(line "M  CHG  1   1 -16": entry 1: charge -16 on atom 1 (C), beyond the -15 to 15)"},
+    {"CHG=", -16, R"(V3000 atom line 1: charge -16 on atom 1 (C), beyond the -15 to 15)"},
+    {"M  CHG", -128, R"(line "M  CHG  1   1-128": entry 1: charge -128 on atom 1 (C), beyond the -15 to 15)"},
+    {"CHG=", -128, R"(V3000 atom line 1: charge -128 on atom 1 (C), beyond the -15 to 15)"},
+};
+
+// The lone carbon with the row's charge: V2000 with its charge line (the value right-aligned
+// in its four columns), or V3000 with the keyword on its atom line.
+inline std::string LoneCarbonCharged(const TChargeRow& Row) {
+  const std::string value = std::to_string(Row.Value);
+  if (Row.Field == "CHG=")
+    return "C\n  toolkit\n\n  0  0  0     0  0            999 V3000\n"
+           "M  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n"
+           "M  V30 1 C 0.0000 0.0000 0 0 CHG=" + value + "\n"
+           "M  V30 END ATOM\nM  V30 END CTAB\nM  END\n";
+  return "C\n  toolkit\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+         "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+         "M  CHG  1   1" + std::string(4 - std::min<size_t>(value.size(), 4), ' ') + value +
+         "\nM  END\n";
+}
+
+// One case of the examples, its file's text held.
+struct TFieldCase {
+  std::string What, Text;
+  std::string_view RDKitFormula, Key, Refused;
+};
+
+// Every example: the files written out whole, then the charges beyond the range.
+inline std::vector<TFieldCase> FieldCases() {
+  std::vector<TFieldCase> all;
+  for (const TFieldExample& e : kFieldExamples)
+    all.push_back({std::string(e.What), std::string(e.Text), e.RDKitFormula, e.Key, e.Refused});
+  for (const TChargeRow& r : kChargesOutOfRange) {
+    const std::string value = std::to_string(r.Value);
+    std::string what = r.Field == "CHG=" ? "C CHG=" + value + " V3000" : "C charge " + value;
+    all.push_back({std::move(what), LoneCarbonCharged(r), "", "", r.Refused});
+  }
+  return all;
+}
 
 } // namespace fieldtest

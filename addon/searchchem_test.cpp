@@ -2339,9 +2339,9 @@ TEST_F(SearchChemTest, FileFieldsAreReadAsTheFormatMeansThem) {
   plat::test::TScopedStart fromTextStarted(InitFromText, DoneFromText);
   plat::test::TScopedStart radicalsStarted(InitRadicals, DoneRadicals);
   int32_t answered = 0, refused = 0;
-  for (const fieldtest::TFieldExample& c : fieldtest::kFieldExamples) {
-    SCOPED_TRACE(std::string(c.What));
-    const std::u16string path = TestFile("searchchem_fields.mol", std::string(c.Text));
+  for (const fieldtest::TFieldCase& c : fieldtest::FieldCases()) {
+    SCOPED_TRACE(c.What);
+    const std::u16string path = TestFile("searchchem_fields.mol", c.Text);
     std::unique_ptr<TBaseObject> mol;
     std::u16string why;
     try {

@@ -7,27 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "chemfiles/ctab3000.h"
+#include "chemfiles/chemstart_testutil.h"
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/sdfmol.h"
-#include "chemfiles/sdfmolwrite.h"
-#include "chemfiles/sdfsgconvert.h"
-#include "chemfiles/sgexport.h"
-#include "containers/zyxlocks.h"
-#include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
-#include "molecule/bioseqgroups.h"
-#include "molecule/bioseqmatch.h"
-#include "molecule/bioseqtemplates.h"
-#include "molecule/biosubmol.h"
-#include "molecule/elements.h"
-#include "molecule/molexpand.h"
-#include "molecule/molhydro.h"
-#include "molecule/molresearch.h"
-#include "molecule/molstore.h"
-#include "molecule/ringsdetector.h"
-#include "molecule/userbioseq.h"
-#include "molecule/valence.h"
 
 namespace sgtest {
 
@@ -51,50 +34,17 @@ inline std::map<std::u16string, int> Formula(const TMolecule& In) {
 class TSGroupModules : public testing::Test {
 public:
   static void SetUpTestSuite() {
-    if (!GlobalLock()) InitZyxLocks();
-    InitElements();
-    InitValence();
-    InitAtomParams();
-    InitMolStore();
-    InitAtomSubMol();
-    InitBioSubMol();
-    InitBioSeqTemplates();
-    InitBioSeqGroups();
-    InitUserBioSeq();
-    InitBioSeqMatch();
-    InitMolHydro();
-    InitRingsDetector();
-    InitMolResearch();
-    InitMolExpand();
-    InitCTab3000();
-    InitSDFMolWrite();
-    InitSDFSGConvert();
-    InitSGExport();
+    Modules = std::make_unique<TChemistryModules>(TChemModules::WithResidues);
   }
-  static void TearDownTestSuite() {
-    DoneSGExport();
-    DoneSDFSGConvert();
-    DoneSDFMolWrite();
-    DoneCTab3000();
-    DoneMolExpand();
-    DoneMolResearch();
-    DoneRingsDetector();
-    DoneMolHydro();
-    DoneBioSeqMatch();
-    DoneUserBioSeq();
-    DoneBioSeqGroups();
-    DoneBioSeqTemplates();
-    DoneBioSubMol();
-    DoneAtomSubMol();
-    DoneMolStore();
-    DoneAtomParams();
-  }
+  static void TearDownTestSuite() { Modules.reset(); }
   static std::unique_ptr<TSDFMolecule> Read(const std::string& Text) {
     TTextIn in(Text);
     return TSDFMolecule::Read(in.F);
   }
   static TAtom* AtomAt(TMolecule& M, int32_t N) { return M.AtomPtr(N - 1); }
-};
 
+private:
+  static inline std::unique_ptr<TChemistryModules> Modules;
+};
 
 } // namespace sgtest

@@ -159,7 +159,8 @@ function(tbx_unity target)
 endfunction()
 
 # tbx_library(<folder-target> [DEPS ...]) builds every .cpp of the current folder except
-# the tests into a static library; sources under win32/ or posix/ join only their build.
+# the tests and their support (x_testutil.cpp) into a static library; sources under win32/
+# or posix/ join only their build.
 # ONLY names the folder's sources to take instead (a folder of which one build needs a part).
 function(tbx_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXTRA;ONLY" ${ARGN})
@@ -174,7 +175,7 @@ function(tbx_library name)
     file(GLOB osrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
   endif()
   list(APPEND srcs ${osrcs})
-  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "_test(util)?\\.cpp$")
   if(NOT srcs AND NOT ARG_EXTRA)
     # A folder whose first sources are still to come.
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -229,10 +230,19 @@ endfunction()
 tbx_defer_timeouts()
 
 # tbx_tests(<library> [ONLY x_test.cpp ...]) builds every x_test.cpp of the current folder
-# (or those named) into one executable.
+# (or those named) into one executable. The folder's test support with a source of its own
+# (x_testutil.cpp, its header holding the declarations) is compiled once into the library
+# <library>_testutil, which the executable links, and so may any other program that asks it
+# (a fuzz target's oracle); never the product.
 function(tbx_tests lib)
   cmake_parse_arguments(ARG "" "" "ONLY" ${ARGN})
   tbx_defer_timeouts()
+  file(GLOB usrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_testutil.cpp)
+  if(usrcs)
+    add_library(${lib}_testutil STATIC ${usrcs})
+    target_link_libraries(${lib}_testutil PUBLIC ${lib})
+    tbx_unity(${lib}_testutil)
+  endif()
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(ARG_ONLY)
     list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tsrcs)
@@ -249,6 +259,9 @@ function(tbx_tests lib)
   set(exe ${lib}_tests)
   add_executable(${exe} ${tsrcs} $<TARGET_OBJECTS:tbx_testmain>)
   target_link_libraries(${exe} PRIVATE ${lib} tbx_testsupport GTest::gtest)
+  if(TARGET ${lib}_testutil)
+    target_link_libraries(${exe} PRIVATE ${lib}_testutil)
+  endif()
   tbx_unity(${exe})
   # The tests' own code needs no full optimisation (the framework's macros make much code to
   # optimise, for nothing a test measures); the libraries under test keep the build's.
