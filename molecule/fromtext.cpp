@@ -148,7 +148,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group, or a metal's
   // symbol with its O or S and more ("PuOCH2", "CmOMeN"): its attachment is the O or S, and
   // the element's oxide read from the symbol's end is no reading of it.
-  if (IsRadical && Side != TLabelSide::Right && !texts.empty() && SymbolThenChalcogen(cut) &&
+  if (IsRadical && Side != TLabelSide::Right && !texts.empty() &&
+      RefusedAt(TLabelStage::TowardsAtom, cut) &&
       (cut.size() > 2 || (texts.size() == 1 && across.empty() && texts.front().first == label)))
     return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
@@ -240,12 +241,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       return TLabelOutcome::OutOfBudget();
   const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
                                                     !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
-  // Turned round, "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C" PhN=NC(NO2)- as well as
-  // PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-: refused.
-  if (turned && IsRadical &&
-      (HydroxyOrFormyl(cut) || NitroOrEster(cut) || CarbonylOrPeroxide(cut) ||
-       NitrogenHydrogens(cut)))
-    return {};
+  // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
+  // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
+  if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
   if (turned)
     for (const auto& [text, penalty] : reversed)
       if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
@@ -291,11 +289,9 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules, TWorkBudget& budget) {
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
-  // Ring formulas name no one group, nor an S, Se or P with three oxygens written one by one or
-  // an N with two ending the label: refused before they are read.
-  if (const TLabelTokens t = Lexed(S);
-      HeteroarylFormula(t) || SaturatedRingFormula(t) || OxidesOrPeroxide(t))
-    return {};
+  // The refusals asked of the cut text before it is read: ring formulas name no one group, nor
+  // an S, Se or P with three oxygens written one by one or an N with two ending the label.
+  if (RefusedAt(TLabelStage::Cut, Lexed(S))) return {};
   TRuleReadings applied(S, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
   // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
