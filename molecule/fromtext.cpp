@@ -337,30 +337,31 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   return r;
 }
 
-// One part of a label as the reader takes it (Spelled) or as the last check reads it: a ring
-// position put on its C6H4, mass numbers marked; for the reader also the counts spelled out
-// and an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
+// One part of a label as the reader takes it (Spelled: its counts spelled out already) or as
+// the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
+// also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
 // where a position has no ring to go on.
 std::u16string PreparedLabel(std::u16string_view Part, const TSubStrings* Rules, bool Spelled) {
-  std::u16string text = Spelled ? CountsSpelledOut(Part) : std::u16string(Part);
+  std::u16string text(Part);
   if (Rules && Spelled) text = Rules->FirstMeaningsApplied(text);
   text = RingPositionsPlaced(text, Rules ? Rules->RuleTexts() : std::vector<std::u16string>());
   return text.empty() ? text : MassNumbersMarked(text);
 }
 
-// The refusal a text policy names for one part of a label; nothing where none does.
-std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TSubStrings* Rules) {
+// The refusal a text policy names for one part of a label (Spelled: with its counts spelled
+// out); nothing where none does.
+std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, std::u16string_view Spelled,
+                                            const TSubStrings* Rules) {
   if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
     return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
-  const std::u16string spelled = CountsSpelledOut(Part);
-  if (const TLabelTokens t = Lexed(spelled); !t.empty())
+  if (const TLabelTokens t = Lexed(Spelled); !t.empty())
     if (const int32_t k = CountOrMassNumber(t); k >= 0) {
       const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
       return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
                            plat::Utf8ToUtf16(std::to_string(a.Count > 0 ? a.Count : a.H)),
                            {a.Count > 0 ? a.Symbol : u"H", b.Symbol}};
     }
-  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(spelled) : nullptr) {
+  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Spelled) : nullptr) {
     TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
     for (size_t p = 0; p <= rule->FNewStr.size();) {
       const size_t e = std::min(rule->FNewStr.find(u'|', p), rule->FNewStr.size());
@@ -371,8 +372,8 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TSub
   }
   const std::vector<std::u16string> texts =
       Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
-  if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
-      at.Kind == TLabelToken::Position && RingPositionsPlaced(spelled, texts).empty())
+  if (const TLabelToken at = RingPositionOfLabel(Spelled, texts);
+      at.Kind == TLabelToken::Position && RingPositionsPlaced(Spelled, texts).empty())
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
   return std::nullopt;
 }
@@ -390,8 +391,9 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
   if (Part.size() > MaxLabelText) return {};
   if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.size())))
     return TLabelOutcome::OutOfBudget();
-  if (NamedRefusalOf(Part, Rules)) return {};
-  const std::u16string text = PreparedLabel(Part, Rules, true);
+  const std::u16string spelled = CountsSpelledOut(Part);
+  if (NamedRefusalOf(Part, spelled, Rules)) return {};
+  const std::u16string text = PreparedLabel(spelled, Rules, true);
   if (text.empty() || text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
   if (r.Mol && Alone)
@@ -451,7 +453,8 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
   for (const std::u16string& part : LabelParts(Label, rules))
-    if (std::optional<TLabelRefusal> r = NamedRefusalOf(part, rules)) return r;
+    if (std::optional<TLabelRefusal> r = NamedRefusalOf(part, CountsSpelledOut(part), rules))
+      return r;
   return std::nullopt;
 }
 
@@ -464,7 +467,6 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
                                                              TLabelSide Side, TWorkBudget& budget) {
   Work = {};
-  const uint64_t tokensBefore = LabelTokensLexed();
   const uint64_t stepsBefore = LabelBondingSteps();
   const TWorkBudget::TStage labels(budget, TWorkKind::Labels, WorkSteps::Label);
   const int64_t usedBefore = budget.Used();
@@ -475,8 +477,10 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     TFromTextMolecule().RaiseFail();
   };
   if (budget.Spent()) overBudget();
-  // The rules, and with them the memory, held for the whole reading.
+  // The rules, and with them the memory, held for the whole reading (loading them cuts tokens
+  // the label's work does not count).
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  const uint64_t tokensBefore = LabelTokensLexed();
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
   // while a test reorders the readings, nor before any rules are there to read under. A label
   // remembered pays what its reading cost, so that no answer depends on what was read before.

@@ -11,15 +11,11 @@
 #include "molecule/labelunits.h"
 #include "molecule/valencemodel.h"
 
-namespace {
 // A row's predicate as a token test where it is one (a refusal a stage asks in its loop).
 template <auto F> constexpr TLabelTokenTest TokenTestOf() {
-  if constexpr (std::is_same_v<decltype(F), TLabelTokenTest>)
-    return F;
-  else
-    return nullptr;
+  if constexpr (std::is_same_v<decltype(F), TLabelTokenTest>) return F;
+  return nullptr;
 }
-} // namespace
 
 const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
 #define LABEL_POLICY(Id, Kind, Stage, Predicate, Name, What)                                     \
