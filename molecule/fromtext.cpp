@@ -148,7 +148,8 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
   // "NpO", "TbO" drawn elsewhere than to the right, no rule naming the group, or a metal's
   // symbol with its O or S and more ("PuOCH2", "CmOMeN"): its attachment is the O or S, and
   // the element's oxide read from the symbol's end is no reading of it.
-  if (IsRadical && Side != TLabelSide::Right && !texts.empty() && SymbolThenChalcogen(cut) &&
+  if (IsRadical && Side != TLabelSide::Right && !texts.empty() &&
+      RefusedAt(TLabelStage::TowardsAtom, cut) &&
       (cut.size() > 2 || (texts.size() == 1 && across.empty() && texts.front().first == label)))
     return {};
   // Read towards its atom: a label not drawn to the right of it, or drawn there but unable
@@ -240,12 +241,9 @@ TLabelOutcome ReadLabelWith(std::u16string_view S, bool IsRadical, TLabelSide Si
       return TLabelOutcome::OutOfBudget();
   const bool turned = Side != TLabelSide::Right || (forward.Empty() && split.Empty() &&
                                                     !FirstAtomBondsOn(WithoutRuleOpenings(cut)));
-  // Turned round, "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C" PhN=NC(NO2)- as well as
-  // PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-: refused.
-  if (turned && IsRadical &&
-      (HydroxyOrFormyl(cut) || NitroOrEster(cut) || CarbonylOrPeroxide(cut) ||
-       NitrogenHydrogens(cut)))
-    return {};
+  // The refusals asked turned round: "OHCOO" is HOC(O)O- as well as HC(O)OO-, "PhN=NO2C"
+  // PhN=NC(NO2)- as well as PhN=NOC(O)-, "ClOCO" ClC(O)O- as well as ClOC(O)-.
+  if (turned && IsRadical && RefusedAt(TLabelStage::TurnedRound, cut)) return {};
   if (turned)
     for (const auto& [text, penalty] : reversed)
       if (!ReadText(text, bond, !IsRadical, penalty, backward, budget))
@@ -291,11 +289,9 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
                         const TSubStrings* rules, TWorkBudget& budget) {
   if (!budget.Spend(WorkSteps::PerLabelChar * int64_t(S.size())))
     return TLabelOutcome::OutOfBudget();
-  // Ring formulas name no one group, nor an S, Se or P with three oxygens written one by one or
-  // an N with two ending the label: refused before they are read.
-  if (const TLabelTokens t = Lexed(S);
-      HeteroarylFormula(t) || SaturatedRingFormula(t) || OxidesOrPeroxide(t))
-    return {};
+  // The refusals asked of the cut text before it is read: ring formulas name no one group, nor
+  // an S, Se or P with three oxygens written one by one or an N with two ending the label.
+  if (RefusedAt(TLabelStage::Cut, Lexed(S))) return {};
   TRuleReadings applied(S, rules, budget);
   TLabelOutcome r = ReadLabelWith(S, IsRadical, Side, rules, false, applied, budget);
   // A group is not answered where its label's rules cut it two ways ("NMesBu": Mes and Bu, or
@@ -341,30 +337,31 @@ TLabelOutcome ReadLabel(std::u16string_view S, bool IsRadical, TLabelSide Side,
   return r;
 }
 
-// One part of a label as the reader takes it (Spelled) or as the last check reads it: a ring
-// position put on its C6H4, mass numbers marked; for the reader also the counts spelled out
-// and an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
+// One part of a label as the reader takes it (Spelled: its counts spelled out already) or as
+// the last check reads it: a ring position put on its C6H4, mass numbers marked; for the reader
+// also an abbreviation of several meanings read as its first (where TwoMeanings is off). Empty
 // where a position has no ring to go on.
 std::u16string PreparedLabel(std::u16string_view Part, const TSubStrings* Rules, bool Spelled) {
-  std::u16string text = Spelled ? CountsSpelledOut(Part) : std::u16string(Part);
+  std::u16string text(Part);
   if (Rules && Spelled) text = Rules->FirstMeaningsApplied(text);
   text = RingPositionsPlaced(text, Rules ? Rules->RuleTexts() : std::vector<std::u16string>());
   return text.empty() ? text : MassNumbersMarked(text);
 }
 
-// The refusal a text policy names for one part of a label; nothing where none does.
-std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TSubStrings* Rules) {
+// The refusal a text policy names for one part of a label (Spelled: with its counts spelled
+// out); nothing where none does.
+std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, std::u16string_view Spelled,
+                                            const TSubStrings* Rules) {
   if (std::u16string mark = StereoDescriptorOf(Part); !mark.empty())
     return TLabelRefusal{TLabelPolicy::StereoDescriptor, std::move(mark), {}};
-  const std::u16string spelled = CountsSpelledOut(Part);
-  if (const TLabelTokens t = Lexed(spelled); !t.empty())
+  if (const TLabelTokens t = Lexed(Spelled); !t.empty())
     if (const int32_t k = CountOrMassNumber(t); k >= 0) {
       const TLabelToken &a = t[size_t(k)], &b = t[size_t(k) + 1];
       return TLabelRefusal{TLabelPolicy::CountOrMassNumber,
                            plat::Utf8ToUtf16(std::to_string(a.Count > 0 ? a.Count : a.H)),
                            {a.Count > 0 ? a.Symbol : u"H", b.Symbol}};
     }
-  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(spelled) : nullptr) {
+  if (const TSubStrItem* rule = Rules ? Rules->MeaningsIn(Spelled) : nullptr) {
     TLabelRefusal r{TLabelPolicy::TwoMeanings, rule->FOrgStr, {}};
     for (size_t p = 0; p <= rule->FNewStr.size();) {
       const size_t e = std::min(rule->FNewStr.find(u'|', p), rule->FNewStr.size());
@@ -375,8 +372,8 @@ std::optional<TLabelRefusal> NamedRefusalOf(std::u16string_view Part, const TSub
   }
   const std::vector<std::u16string> texts =
       Rules ? Rules->RuleTexts() : std::vector<std::u16string>();
-  if (const TLabelToken at = RingPositionOfLabel(spelled, texts);
-      at.Kind == TLabelToken::Position && RingPositionsPlaced(spelled, texts).empty())
+  if (const TLabelToken at = RingPositionOfLabel(Spelled, texts);
+      at.Kind == TLabelToken::Position && RingPositionsPlaced(Spelled, texts).empty())
     return TLabelRefusal{TLabelPolicy::RingPositions, at.Symbol, {}};
   return std::nullopt;
 }
@@ -394,8 +391,9 @@ TLabelOutcome ReadChecked(std::u16string_view Part, bool IsRadical, bool Alone, 
   if (Part.size() > MaxLabelText) return {};
   if (!Budget.Spend(WorkSteps::PerLabelChar * int64_t(Part.size())))
     return TLabelOutcome::OutOfBudget();
-  if (NamedRefusalOf(Part, Rules)) return {};
-  const std::u16string text = PreparedLabel(Part, Rules, true);
+  const std::u16string spelled = CountsSpelledOut(Part);
+  if (NamedRefusalOf(Part, spelled, Rules)) return {};
+  const std::u16string text = PreparedLabel(spelled, Rules, true);
   if (text.empty() || text.size() > MaxLabelText) return {};
   TLabelOutcome r = ReadLabel(text, IsRadical && !Alone, Side, Rules, Budget);
   if (r.Mol && Alone)
@@ -455,7 +453,8 @@ std::optional<TLabelRefusal> NamedLabelRefusal(std::u16string_view Label) {
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
   const TSubStrings* rules = loaded ? &loaded->Rules : nullptr;
   for (const std::u16string& part : LabelParts(Label, rules))
-    if (std::optional<TLabelRefusal> r = NamedRefusalOf(part, rules)) return r;
+    if (std::optional<TLabelRefusal> r = NamedRefusalOf(part, CountsSpelledOut(part), rules))
+      return r;
   return std::nullopt;
 }
 
@@ -468,7 +467,6 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
 std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view S, bool IsRadical,
                                                              TLabelSide Side, TWorkBudget& budget) {
   Work = {};
-  const uint64_t tokensBefore = LabelTokensLexed();
   const uint64_t stepsBefore = LabelBondingSteps();
   const TWorkBudget::TStage labels(budget, TWorkKind::Labels, WorkSteps::Label);
   const int64_t usedBefore = budget.Used();
@@ -479,8 +477,10 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
     TFromTextMolecule().RaiseFail();
   };
   if (budget.Spent()) overBudget();
-  // The rules, and with them the memory, held for the whole reading.
+  // The rules, and with them the memory, held for the whole reading (loading them cuts tokens
+  // the label's work does not count).
   const std::shared_ptr<TLoadedRules> loaded = LoadedRules();
+  const uint64_t tokensBefore = LabelTokensLexed();
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
   // while a test reorders the readings, nor before any rules are there to read under. A label
   // remembered pays what its reading cost, so that no answer depends on what was read before.

@@ -254,6 +254,19 @@ uint64_t LabelWorkBound(std::u16string_view Label, uint64_t Levels = 0) {
   return (8 + 4 * std::min<uint64_t>(Levels, MaxFromTextAtoms)) * (Label.size() + 2);
 }
 
+// The passes over a label's text the reader makes at most (PerLabelChar a character each), from
+// what the text leaves open rather than from how the stages are arranged: two before it is read
+// (as written, and prepared), then for its rules' reading and once more for its plain units one
+// for each of the 16 ways it may be split turned round (four splits, a carbon's carbonyl before
+// it or not, an N's hydrogens its own or not), and one for each text read: two as written and two
+// across a symbol, sixteen turned round and sixteen as carbonyls, each two ways where a sign may
+// sit on either copy of its atom, and its leading ends moved on.
+constexpr int64_t TextPassesAtMost = 2 + 2 * (16 + 2 * (2 + 2 + 16 + 16) + 1);
+// The ways the rules are applied to a label at most, each looking for every rule where each
+// character starts: as written, across a symbol, as plain units, and a signed label's two
+// compared with its sign.
+constexpr int64_t RuleWaysAtMost = 3 + 2;
+
 // A file's budget pays for every label read under it, in the Labels stage: what a label costs
 // is what its budget spent; a budget that holds it answers it, one step less refuses it as the
 // budget's (the budget ended in the Labels stage) and the label is read again next time; a
@@ -1472,6 +1485,10 @@ const char ComposedLabelsTable[] =
 // round.
 constexpr size_t RefusedComposedRowsAtMost = 499;
 constexpr size_t RefusedAsDrawnRightAtMost = 29, RefusedAsDrawnLeftAtMost = 56;
+// The tokens the reader cuts for one row per token of its text, every stage together: a reading
+// is still handed on as a text that the next stage cuts again, the counts spelled out first
+// ("F13C6", one token, is cut 70 times over; 11.8 a row on average). It may fall, never rise.
+constexpr double TokensCutPerTokenAtMost = 70;
 
 // The group of a row whose text means several groups or none (a heteroaryl formula that names
 // no ring position, an element symbol after O that names no group): no answer is its group.
@@ -1486,9 +1503,20 @@ struct TComposedRows {
   // The most steps one row cost, and its label.
   int64_t MostSpent = 0;
   std::string Costliest;
+  // The most tokens the reader cut for one row per token of its text, and its label.
+  double MostCutPerToken = 0;
+  std::string MostCut;
   std::map<std::string, size_t> RefusedBySide, AsDrawn, RefusedAsDrawn;
   std::vector<std::string> Wrong;
 };
+
+// The tokens the last label read cut (every stage together) per token of its text as written.
+double TokensCutPerToken(std::u16string_view Label) {
+  const uint64_t cut = LastLabelWork().Tokens;
+  TLabelTokens t;
+  const size_t own = LexLabel(Label, t) && !t.empty() ? t.size() : std::max<size_t>(Label.size(), 1);
+  return double(cut) / double(own);
+}
 
 TComposedRows ReadComposedRows(const std::string& Table) {
   TComposedRows r;
@@ -1515,6 +1543,11 @@ TComposedRows ReadComposedRows(const std::string& Table) {
     auto cost = [&] {
       if (LastLabelWork().Spent > r.MostSpent)
         r.MostSpent = LastLabelWork().Spent, r.Costliest = label;
+      // Listed for whoever hands the readings on as tokens.
+      const double cut = TokensCutPerToken(plat::Utf8ToUtf16(label));
+      if (std::getenv("TBX_COMPOSED_CUT"))
+        std::printf("cut\t%.2f\t%s\t%s\n", cut, label.c_str(), side.c_str());
+      if (cut > r.MostCutPerToken) r.MostCutPerToken = cut, r.MostCut = label + " " + side;
     };
     try {
       const auto m = TFromTextMolecule::Create(
@@ -1568,16 +1601,17 @@ TEST_F(ShippedExpandRules, ComposedLabelsReadAsTheirGroupsOrAreRefused) {
     EXPECT_LE(r.Refused, RefusedComposedRowsAtMost);
     EXPECT_LE(r.RefusedAsDrawn["right"], RefusedAsDrawnRightAtMost);
     EXPECT_LE(r.RefusedAsDrawn["left"], RefusedAsDrawnLeftAtMost);
+    EXPECT_LE(r.MostCutPerToken, TokensCutPerTokenAtMost) << r.MostCut;
   }
   std::printf("composed labels: %zu rows, %zu read as their group (%zu of them as the group read "
               "from the drawn side's end), %zu refused (%.1f%%: %zu drawn right, %zu elsewhere), "
               "%zu another group; the costliest row %lld steps (%s); as drawn: right %zu of %zu "
-              "refused, left %zu of %zu refused\n",
+              "refused, left %zu of %zu refused; at most %.1f tokens cut per token (%s)\n",
               r.Rows, r.Rows - r.Refused - r.Wrong.size(), r.DrawnSide, r.Refused,
               r.Rows ? 100.0 * double(r.Refused) / double(r.Rows) : 0.0, r.RefusedBySide["right"],
               r.RefusedBySide["left"], r.Wrong.size(), static_cast<long long>(r.MostSpent),
               r.Costliest.c_str(), r.RefusedAsDrawn["right"], r.AsDrawn["right"],
-              r.RefusedAsDrawn["left"], r.AsDrawn["left"]);
+              r.RefusedAsDrawn["left"], r.AsDrawn["left"], r.MostCutPerToken, r.MostCut.c_str());
 }
 
 // The cyanate written towards its atom ("NCO") drawn to the right is read from its N: the
@@ -1944,30 +1978,33 @@ TEST_F(ShippedExpandRules, BondsWrittenInsideBrackets) {
 
 namespace {
 
-// What the reader's own passes over a label's text cost, each PerLabelChar a character: the
-// text as written and with its counts spelled out (a ring formula is refused there, unread); a
-// label not drawn as a group read once from each start, which bonds no way here; a group turned
-// round eight ways (each way cut into its units) and read once, which bonds no way either
-// (methane's carbon has no valence left for its attachment). No rules are loaded here.
+// What the reader's own passes over a label's text cost, each PerLabelChar a character: at
+// least the text as written and prepared (a ring formula is refused there, unread), at most
+// TextPassesAtMost; a text that reads is passed over once more at least. Refused before any
+// bonding (a ring formula), a label bonds nothing; a label not drawn as a group or a group
+// turned round that bonds no way (methane's carbon has no valence left for its attachment)
+// enters atoms, each paid apart. No rules are loaded here; all is paid in the Labels stage.
 TEST_F(FromText, TheReadersPassesOverALabelPayEachCharacter) {
   const struct {
     std::u16string_view Label;
     bool Group;
-    int64_t Passes; // over the whole text
+    bool Read; // a reading is given to the bonding search
   } rows[] = {
-      {u"C4H8NO", false, 2},
-      {u"C4H8NO", true, 2},
-      {u"OH", false, 2 + 1},
-      {u"CH2OH", false, 2 + 1},
-      {u"CH4", true, 2 + 8 + 1},
+      {u"C4H8NO", false, false}, {u"C4H8NO", true, false}, {u"OH", false, true},
+      {u"CH2OH", false, true},   {u"CH4", true, true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(plat::Utf16ToUtf8(r.Label) + (r.Group ? " as a group" : ""));
     TWorkBudget budget;
     EXPECT_THROW(TFromTextMolecule::Create(r.Label, r.Group, TLabelSide::Unknown, budget), EFail);
-    const int64_t price = r.Passes * WorkSteps::PerLabelChar * int64_t(r.Label.size());
-    EXPECT_EQ(budget.Used(), price);
-    EXPECT_EQ(budget.SpentOn(TWorkKind::Labels), price);
+    const int64_t pass = WorkSteps::PerLabelChar * int64_t(r.Label.size());
+    EXPECT_GE(budget.Used(), (r.Read ? 3 : 2) * pass);
+    EXPECT_LE(budget.Used(), TextPassesAtMost * pass);
+    EXPECT_EQ(budget.SpentOn(TWorkKind::Labels), budget.Used());
+    EXPECT_EQ(LastLabelWork().Readings > 0, r.Read);
+    if (!r.Read) {
+      EXPECT_EQ(LastLabelWork().Steps, 0u) << "refused before any bonding";
+    }
     EXPECT_FALSE(LastLabelWork().OverBudget);
   }
 }
@@ -1977,31 +2014,24 @@ TEST_F(FromText, TheReadersPassesOverALabelPayEachCharacter) {
 namespace {
 
 // With the shipped rules loaded, each way of applying them to a label (as written, across an
-// element symbol, its plain units) looks for every rule where each character starts
-// (PerRuleLooked), once a reading: a fragment not drawn as a group (OH, NH2, CH3) is read three
-// ways, its text passed over three times (as written, spelled out, read from its one start),
-// and bonds no way. A signed one (NH3+) is read two ways without its sign, and compared two
-// ways with it.
+// element symbol, its plain units, and a signed label's two compared with its sign) looks for
+// every rule where each character starts (PerRuleLooked): a fragment not drawn as a group (OH,
+// NH2, CH3, NH3+) has them applied at least once, at most RuleWaysAtMost times, its text passed
+// over at least three times (as written, prepared, read) and at most TextPassesAtMost, and
+// bonds no way.
 TEST_F(ShippedExpandRules, EachWayOfApplyingTheRulesPaysEveryRuleAtEachCharacter) {
   const std::shared_ptr<const TSubStrings> rules = ExpandRules();
   ASSERT_TRUE(rules);
   const int64_t looked = WorkSteps::PerRuleLooked * (rules->Count() + 1);
-  const struct {
-    std::u16string_view Label;
-    bool Group;
-    int64_t Passes, Ways, SignedWays;
-  } rows[] = {{u"OH", false, 3, 3, 0},
-              {u"NH2", false, 3, 3, 0},
-              {u"CH3", false, 3, 3, 0},
-              {u"NH3+", false, 3, 2, 2}};
-  for (const auto& r : rows) {
-    SCOPED_TRACE(plat::Utf16ToUtf8(r.Label));
+  for (const std::u16string_view label : {u"OH", u"NH2", u"CH3", u"NH3+"}) {
+    SCOPED_TRACE(plat::Utf16ToUtf8(label));
     TWorkBudget budget;
-    EXPECT_THROW(TFromTextMolecule::Create(r.Label, r.Group, TLabelSide::Unknown, budget), EFail);
-    const int64_t size = int64_t(r.Label.size());
-    const int64_t unsigned_ = r.SignedWays > 0 ? size - 1 : size;
-    EXPECT_EQ(budget.Used(), r.Passes * WorkSteps::PerLabelChar * size +
-                                 r.Ways * looked * unsigned_ + r.SignedWays * looked * size);
+    EXPECT_THROW(TFromTextMolecule::Create(label, false, TLabelSide::Unknown, budget), EFail);
+    const int64_t size = int64_t(label.size());
+    const int64_t unsigned_ = label.ends_with(u"+") ? size - 1 : size;
+    EXPECT_GE(budget.Used(), 3 * WorkSteps::PerLabelChar * size + looked * unsigned_);
+    EXPECT_LE(budget.Used(), TextPassesAtMost * WorkSteps::PerLabelChar * size +
+                                 RuleWaysAtMost * looked * size);
   }
 }
 

@@ -3,70 +3,34 @@
 #include <algorithm>
 #include <bitset>
 #include <iterator>
+#include <type_traits>
 
 #include "core/zyxstr.h"
 #include "molecule/elements.h"
+#include "molecule/labelrules.h"
 #include "molecule/labelunits.h"
 #include "molecule/valencemodel.h"
 
+// A row's predicate as a token test where it is one (a refusal a stage asks in its loop).
+template <auto F> constexpr TLabelTokenTest TokenTestOf() {
+  if constexpr (std::is_same_v<decltype(F), TLabelTokenTest>) return F;
+  return nullptr;
+}
+
 const TLabelPolicyRow LabelPolicies[LabelPolicyCount] = {
-    {TLabelPolicy::CountsSpelledOut, TLabelPolicyKind::Reading, "counts spelled out",
-     "deuterium, tritium and perfluoro counts are atoms written one by one (CD3, C2F5, (CF2)5)"},
-    {TLabelPolicy::FirstAtomBondsOn, TLabelPolicyKind::Reading, "first atom bonds on",
-     "drawn right, a text whose first atom bonds on is read as written only (NC, ONp)"},
-    {TLabelPolicy::OxygensLeadOn, TLabelPolicyKind::Reading, "oxygens lead on",
-     "turned round, the oxygens past those an S, P or C keeps lead on (CF3SO3, CH3CO2)"},
-    {TLabelPolicy::NoRuleOnItsOxide, TLabelPolicyKind::Reading, "no rule on its oxide",
-     "an O written on an S or P starts no rule (SOMe is methylsulfinyl)"},
-    {TLabelPolicy::CompoundRuleAsEnd, TLabelPolicyKind::Reading, "end rule before an atom",
-     "an end-group rule is not applied before an atom it leaves nothing to (ClCH2SMeN)"},
-    {TLabelPolicy::SymbolFirst, TLabelPolicyKind::Reading, "one-letter symbol first",
-     "a one-letter symbol with a rule from a two-letter symbol's second letter is read wherever "
-     "it reads (NiPr2, SOsBu)"},
-    {TLabelPolicy::MassNumbers, TLabelPolicyKind::Reading, "mass numbers",
-     "a mass number before its atom is that atom's isotope (13CH3, (18F)), never a count"},
-    {TLabelPolicy::RingPositions, TLabelPolicyKind::Reading, "ring positions",
-     "a position before or after the label is its C6H4's (o-ClC6H4, C6H4OMe-p); with no one "
-     "C6H4 the label is refused"},
-    {TLabelPolicy::CounterIons, TLabelPolicyKind::Reading, "counter-ions",
-     "an ion written after a blank is a fragment of its own, the salt's (NMe3+ I-, N2+ BF4-)"},
-    {TLabelPolicy::GenericLabel, TLabelPolicyKind::Refusal, "generic label",
-     "a kind of group (Ar, Het, X) is read only as a rule rewrites it"},
-    {TLabelPolicy::HeteroarylFormula, TLabelPolicyKind::Refusal, "heteroaryl formula",
-     "a heteroaryl's formula names no ring position (C4H3S)"},
-    {TLabelPolicy::SaturatedRingFormula, TLabelPolicyKind::Refusal, "saturated ring formula",
-     "a saturated heterocycle's formula is no chain (C4H8NO)"},
-    {TLabelPolicy::SymbolThenChalcogen, TLabelPolicyKind::Refusal, "symbol then chalcogen",
-     "a symbol with one O or S drawn towards its atom is no oxide (NpO)"},
-    {TLabelPolicy::RulesCutTwoWays, TLabelPolicyKind::Refusal, "rules cut two ways",
-     "a label its rules cut two ways is not read (NMesBu)"},
-    {TLabelPolicy::CarbonylAgrees, TLabelPolicyKind::Refusal, "carbonyl agrees",
-     "turned round, an O before a carbon read as its C=O must give the same group (ClOCOOCH2)"},
-    {TLabelPolicy::PlainUnitsAgree, TLabelPolicyKind::Refusal, "plain units agree",
-     "a compound rule's reading and the plain units must give the same group (ClOCOMe2C)"},
-    {TLabelPolicy::HydroxyOrFormyl, TLabelPolicyKind::Refusal, "hydroxy or formyl",
-     "turned round, OHC before an O is a hydroxy or a formyl (OHCOO)"},
-    {TLabelPolicy::LeadingEndsAgree, TLabelPolicyKind::Refusal, "leading ends agree",
-     "end atoms written first, read on the atom after them, must give the same group (HHCCN)"},
-    {TLabelPolicy::NitroOrEster, TLabelPolicyKind::Refusal, "nitro or ester",
-     "turned round, NO2 before a bare C is a nitro or the C's ester on the N (PhN=NO2C)"},
-    {TLabelPolicy::CarbonylOrPeroxide, TLabelPolicyKind::Refusal, "carbonyl or peroxide",
-     "turned round, an O after a halogen or an OH before a bare C and an O is the C's carbonyl "
-     "or bonds on (ClOCO, HOOCO)"},
-    {TLabelPolicy::OxidesOrPeroxide, TLabelPolicyKind::Refusal, "oxides or peroxide",
-     "an S, Se or P with three oxygens written one by one, or an N with two ending the label, "
-     "is its oxides or a peroxide (SOOOCH2, CH2NOO)"},
-    {TLabelPolicy::NitrogenHydrogens, TLabelPolicyKind::Refusal, "hydrogens of nitrogens",
-     "turned round, hydrogens before an N at two places may each be either atom's (NHNHN=NHN)"},
-    {TLabelPolicy::StereoDescriptor, TLabelPolicyKind::Refusal, "stereo descriptor",
-     "a stereo descriptor before the label is no atom, and the reader places it on none "
-     "((S)-CH(OH)Me, rac-, cis-)"},
-    {TLabelPolicy::CountOrMassNumber, TLabelPolicyKind::Refusal, "count or mass number",
-     "a number between two elements that may be the first one's count or the second one's mass "
-     "number (C15N)"},
-    {TLabelPolicy::TwoMeanings, TLabelPolicyKind::Refusal, "two meanings",
-     "an abbreviation that names two groups in common use is refused, naming them (Ns, DMB, Py)"},
+#define LABEL_POLICY(Id, Kind, Stage, Predicate, Name, What)                                     \
+  {TLabelPolicy::Id, TLabelPolicyKind::Kind, TLabelStage::Stage, #Predicate,                     \
+   TokenTestOf<&Predicate>(), Name, What},
+#include "molecule/labelpolicy.def"
 };
+
+bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text) {
+  return std::any_of(std::begin(LabelPolicies), std::end(LabelPolicies),
+                     [&](const TLabelPolicyRow& R) {
+                       return R.Stage == Stage && R.Kind == TLabelPolicyKind::Refusal &&
+                              R.Refuses && R.Refuses(Text);
+                     });
+}
 
 namespace {
 thread_local std::bitset<LabelPolicyCount> Off;

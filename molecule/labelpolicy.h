@@ -13,48 +13,52 @@
 
 struct TLabelUnit;
 
+// The row's enumerator, one per line of labelpolicy.def, in its order.
 enum class TLabelPolicy : uint8_t {
-  // Readings.
-  CountsSpelledOut,  // "CD3" as C(D)3, "C2F5" as CF2CF3, "(CF2)5" as five CF2
-  FirstAtomBondsOn,  // drawn right, "NC", "ONp": read as written, never turned round
-  OxygensLeadOn,     // turned round, "CF3SO3", "CH3CO2": the O past those kept leads on
-  NoRuleOnItsOxide,  // "SOMe": an O written on an S or P starts no rule (methylsulfinyl)
-  CompoundRuleAsEnd, // "ClCH2SMeN": no end-group rule before an atom it leaves nothing to
-  SymbolFirst,       // "NiPr2", "SOsBu": the one-letter symbol and a rule from the next letter
-  MassNumbers,       // "13CH3", "(18F)": a mass number before its atom is its isotope
-  RingPositions,     // "o-ClC6H4", "C6H4OMe-m": a position before or after the label on its C6H4
-  CounterIons,       // "NMe3+ I-": an ion after a blank is a fragment of its own (the salt)
-  // Refusals.
-  GenericLabel,         // "Ar", "Het", "X": a kind of group, read only as a rule rewrites it
-  HeteroarylFormula,    // "C4H3S": a ring's formula that names no ring position
-  SaturatedRingFormula, // "C4H8NO": a saturated heterocycle's formula
-  SymbolThenChalcogen,  // "NpO", "PuOCH2" drawn towards its atom: no element oxide
-  RulesCutTwoWays,      // "NMesBu": Mes and Bu, or Me and sBu
-  CarbonylAgrees,       // "ClOCOOCH2": turned round, the O before a carbon as its C=O agrees
-  PlainUnitsAgree,      // "ClOCOMe2C": a compound rule's reading and the plain units agree
-  HydroxyOrFormyl,      // "OHCOO": turned round, a hydroxy or a formyl
-  LeadingEndsAgree,     // "HHCCN": end atoms written first, on the atom after them, agree
-  NitroOrEster,         // "PhN=NO2C": turned round, a nitro on the C or the N's ester
-  CarbonylOrPeroxide,   // "ClOCO", "HOOCO": turned round, the C's carbonyl or an O-Cl, O-OH
-  OxidesOrPeroxide,     // "SOOOCH2": S(O)OO- or SO2O-; "CH2NOO": the nitro or N(O)O
-  NitrogenHydrogens,    // "NHNHN=NHN": turned round, two H each the N's after it or not
-  StereoDescriptor,     // "(S)-CH(OH)Me": a stereo descriptor is no atom (no S)
-  CountOrMassNumber,    // "C15N": C with fifteen, or C and 15N
-  TwoMeanings,          // "Ns": a rule that names two groups in common use (2- or 4-nosyl)
+#define LABEL_POLICY(Id, Kind, Stage, Predicate, Name, What) Id,
+#include "molecule/labelpolicy.def"
 };
-inline constexpr size_t LabelPolicyCount = size_t(TLabelPolicy::TwoMeanings) + 1;
+inline constexpr size_t LabelPolicyCount = 0
+#define LABEL_POLICY(Id, Kind, Stage, Predicate, Name, What) +1
+#include "molecule/labelpolicy.def"
+    ;
 
+// A reading chooses how the text is taken; a refusal refuses the label.
 enum class TLabelPolicyKind : uint8_t { Reading, Refusal };
+
+// The reader's stages, in the order a label meets them: the stage that asks a row.
+enum class TLabelStage : uint8_t {
+  Parts,       // the label cut into a salt's parts
+  Named,       // refusals named before a part is read
+  Prepared,    // the part's text made ready to read (counts, ring positions, mass numbers)
+  Rules,       // the rules applied where the label's units start
+  Cut,         // the prepared text cut into tokens, before any reading
+  TowardsAtom, // a label not drawn to the right of its atom, before it is read
+  Units,       // a text split into its units
+  TurnedRound, // the label read turned round, towards its atom
+  Verdict,     // the readings weighed against each other and against the rules
+};
+
+// A predicate over the label's tokens alone: the stages Cut, TowardsAtom and TurnedRound ask
+// their refusal rows through it, in a loop over the table.
+using TLabelTokenTest = bool (*)(const TLabelTokens&);
 
 struct TLabelPolicyRow {
   TLabelPolicy Policy;
   TLabelPolicyKind Kind;
-  std::string_view Name; // as the tests and reports name it
-  std::string_view What; // the convention, as chemists write labels
+  TLabelStage Stage;
+  std::string_view Predicate; // the function its stage calls
+  TLabelTokenTest Refuses;    // that function where it is a token predicate; else nil
+  std::string_view Name;      // as the tests and reports name it
+  std::string_view What;      // the convention, as chemists write labels
 };
 
-// The table, one row per policy in the order of TLabelPolicy.
+// The table, one row per line of labelpolicy.def in the order of TLabelPolicy.
 extern const TLabelPolicyRow LabelPolicies[LabelPolicyCount];
+
+// Whether a refusal row of Stage asked through its token predicate refuses Text (each
+// predicate false while its row is off).
+bool RefusedAt(TLabelStage Stage, const TLabelTokens& Text);
 
 // Whether a row is in force on the calling thread. Tests switch one off (or on again); the
 // reader keeps no answer while any row is off, so none outlives the switch.
@@ -156,5 +160,3 @@ int32_t CountOrMassNumber(const TLabelTokens& Text);
 // forward with them on it ("CClFe", "CH2CN"); empty where the text starts otherwise or the
 // row is off.
 std::u16string LeadingEndsOnNextAtom(const TLabelTokens& Text);
-// CarbonylAgrees, PlainUnitsAgree, LeadingEndsAgree: verdicts over two readings; the row says
-// whether the second reading is weighed (the reader asks LabelPolicyOn).

@@ -15,6 +15,24 @@ class LabelPolicyTable : public ShippedLabelRulesTest {};
 
 std::string Read(std::u16string_view Label, TLabelSide Side) { return ReadLabelBonds(Label, Side); }
 
+// A label read as a species of its own, not bonded to an atom.
+std::string ReadAlone(std::u16string_view Label) {
+  try {
+    return fromtexttest::CanonicalBonds(*TFromTextMolecule::Create(Label, false));
+  } catch (const EFail&) {
+    return "refused";
+  }
+}
+
+// Rules of a case's own in place of the shipped ones (none: the shipped rules).
+void LoadRules(std::u16string_view Text) {
+  static std::u16string rules;
+  rules = Text;
+  ExpandFoldersHook = [] { return std::vector<std::u16string>{u"/nonexistent-tbx-root"}; };
+  ExpandBuiltInHook = Text.empty() ? ShippedExpandRulesText : [] { return rules; };
+  FreeExpandRules();
+}
+
 // Each row of the table with a label whose reading it alone decides: with the row in force
 // the label reads so whether the last check is on or off; with the row switched off (the last
 // check off, which would refuse some of them on its own) the label reads otherwise. A row that
@@ -24,6 +42,8 @@ struct TRowCase {
   std::u16string_view Label;
   TLabelSide Side;
   const char* Reading; // with the row in force: the group's bonds, or "refused"
+  bool Alone = false;  // read as a species of its own (Side unused)
+  std::u16string_view Rules = {}; // rules of its own; none: the shipped rules
 };
 constexpr TLabelSide Right = TLabelSide::Right, Left = TLabelSide::Unknown;
 const TRowCase RowCases[] = {
@@ -60,6 +80,10 @@ const TRowCase RowCases[] = {
     {TLabelPolicy::CountOrMassNumber, u"C15N", Right, "refused"}, // no C15 chain, no C#15N
     {TLabelPolicy::TwoMeanings, u"Ns", Right, "refused"},         // no 4-nosyl chosen
     {TLabelPolicy::TwoMeanings, u"CH2Py", Left, "refused"},
+    {TLabelPolicy::GenericLabel, u"Ar", Right, "refused", true}, // no argon
+    // A compound rule ("OMe") that means another group than its units ("O", "Me").
+    {TLabelPolicy::PlainUnitsAgree, u"OMe", Right, "refused", false, u"Me CH3\nOMe OC2H5\n"},
+    {TLabelPolicy::PlainUnitsAgree, u"OMe", Left, "refused", false, u"Me CH3\nOMe OC2H5\n"},
 };
 
 TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
@@ -71,21 +95,45 @@ TEST_F(LabelPolicyTable, EachRowDecidesItsOwnCase) {
       if (c.Policy != row.Policy) continue;
       ++cases;
       SCOPED_TRACE(plat::Utf16ToUtf8(c.Label));
+      LoadRules(c.Rules);
+      const auto read = [&] { return c.Alone ? ReadAlone(c.Label) : Read(c.Label, c.Side); };
       for (const bool audit : {false, true}) {
         plat::test::TScopedSet checked(LabelAuditOn, audit);
-        EXPECT_EQ(Read(c.Label, c.Side), c.Reading) << (audit ? "checked" : "unchecked");
+        EXPECT_EQ(read(), c.Reading) << (audit ? "checked" : "unchecked");
       }
-      plat::test::TScopedSet unchecked(LabelAuditOn, false);
-      TLabelPolicySwitch off(row.Policy, false);
-      EXPECT_NE(Read(c.Label, c.Side), c.Reading) << "the row switched off";
+      {
+        plat::test::TScopedSet unchecked(LabelAuditOn, false);
+        TLabelPolicySwitch off(row.Policy, false);
+        EXPECT_NE(read(), c.Reading) << "the row switched off";
+      }
+      LoadRules({});
     }
-    // The generic labels ("Np" names no structure the reader could read either) and the plain
-    // units' agreement (the shipped rules mean what their units say) are held by their own
-    // tests below.
-    if (row.Policy != TLabelPolicy::GenericLabel && row.Policy != TLabelPolicy::PlainUnitsAgree) {
-      EXPECT_GT(cases, 0u) << "a row without a case";
+    EXPECT_GT(cases, 0u) << "a row without a case";
+  }
+}
+
+TLabelTokens Tokens(std::u16string_view Text);
+
+// The stages that ask their refusals in a loop over the table reach a row through its token
+// predicate: a refusal row of theirs without one would never be asked.
+TEST_F(LabelPolicyTable, EveryRefusalALoopAsksHasItsTokenPredicate) {
+  for (const TLabelPolicyRow& row : LabelPolicies) {
+    SCOPED_TRACE(std::string(row.Name));
+    EXPECT_FALSE(row.Predicate.empty());
+    const bool looped = row.Stage == TLabelStage::Cut || row.Stage == TLabelStage::TowardsAtom ||
+                        row.Stage == TLabelStage::TurnedRound;
+    if (looped && row.Kind == TLabelPolicyKind::Refusal) {
+      EXPECT_NE(row.Refuses, nullptr) << row.Predicate;
     }
   }
+  // Asked of no text, or of one no row refuses, a loop refuses nothing.
+  for (const TLabelStage stage : {TLabelStage::Cut, TLabelStage::TowardsAtom, TLabelStage::TurnedRound}) {
+    EXPECT_FALSE(RefusedAt(stage, {}));
+    EXPECT_FALSE(RefusedAt(stage, Tokens(u"CH2CH2OH")));
+  }
+  EXPECT_TRUE(RefusedAt(TLabelStage::Cut, Tokens(u"C4H3S")));
+  EXPECT_TRUE(RefusedAt(TLabelStage::TurnedRound, Tokens(u"OHCOO")));
+  EXPECT_FALSE(RefusedAt(TLabelStage::Cut, Tokens(u"OHCOO")));
 }
 
 // A reading kept while a row was off would outlive the switch: nothing is remembered then.
