@@ -19,6 +19,8 @@ import obabel_batch
 HERE = os.path.dirname(os.path.abspath(__file__))
 ORACLE = os.path.join(HERE, "oracle", "oracle.js")
 READERS = ("rdkit_debian", "openbabel", "rdkit_current", "indigo")
+# The readers node runs: their key in tools/oracle/oracle.js's answers, and their name here.
+NODE_READERS = (("rdkit", "rdkit_current"), ("indigo", "indigo"))
 
 
 class Missing(Exception):
@@ -29,7 +31,9 @@ def current(items):
     """The current RDKit release's and Indigo's answers to each item, by its id: items are
     dicts {"id": unique text, "mol": MOL text} or {"id", "smiles"}; the answer of each reader is
     {"error": why} or {"inchikey", "smiles", "formula", "charge", "h": hydrogens per atom}.
-    One node process reads them all."""
+    An item may name its "readers" (["rdkit"] or ["indigo"]: the others do not answer it) and
+    ask for "counts" only (True: no "inchikey", no "smiles", a fraction of the time). One node
+    process reads them all."""
     if not shutil.which("node"):
         raise Missing("oracles: node is missing (scripts/setup oracles installs it)")
     if not os.path.isdir(os.path.join(HERE, "oracle", "node_modules", "@rdkit", "rdkit")):
@@ -46,8 +50,8 @@ def current(items):
         answers = {}
         for line in out:
             answer = json.loads(line)
-            answers[answer["id"]] = {"rdkit_current": answer["rdkit"],
-                                     "indigo": answer["indigo"]}
+            answers[answer["id"]] = {name: answer[key] for key, name in NODE_READERS
+                                     if key in answer}
     missing = [i for i in ids if i not in answers]
     if missing:
         raise RuntimeError("oracles: no answer for %d items (first: %s)" % (len(missing),

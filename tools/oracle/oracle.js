@@ -8,6 +8,9 @@
 //   {"inchikey": standard InChIKey or "", "smiles": canonical SMILES,
 //    "formula": Hill formula of the whole input (no isotopes, no charge), "charge": total,
 //    "h": hydrogens on each atom of the input, by its index (implicit and drawn)}.
+// Optional keys of an input: "readers" (["rdkit"] or ["indigo"]: only those answer, the
+// others' keys are left out) and "counts" (true: no "inchikey" and no "smiles", which cost
+// the most: tables of many rows that compare hydrogens ask so).
 // A line that is no JSON gets {"id": null, "error": "..."}. Both readers are started once; a
 // program that asks many questions keeps one process (tools/oracles.py).
 'use strict';
@@ -42,7 +45,7 @@ function hill(counts) {
   return keys.map((k) => k + (counts[k] > 1 ? counts[k] : '')).join('');
 }
 
-function rdkitAnswer(RDKit, input) {
+function rdkitAnswer(RDKit, input, countsOnly) {
   const text = input.mol !== undefined ? input.mol : input.smiles;
   const log = RDKit.set_log_capture('rdApp.error');
   log.clear_buffer();
@@ -71,6 +74,7 @@ function rdkitAnswer(RDKit, input) {
       counts.H = (counts.H || 0) + a.impHs;
       charge += a.chg;
     }
+    if (countsOnly) return { formula: hill(counts), charge, h };
     const inchi = mol.get_inchi();
     const inchikey = inchi ? RDKit.get_inchikey_for_inchi(inchi) : '';
     return { inchikey, smiles: mol.get_smiles(), formula: hill(counts), charge, h };
@@ -125,7 +129,23 @@ function parseMolfile(text) {
   return { atoms, bonds };
 }
 
-function indigoAnswer(indigo, input) {
+// The atoms of a MOL text as Indigo reads them: the text's own where its labels begin the
+// unfolded atoms (so that no call is spent on it), else Indigo's own writing of it.
+function givenAtoms(indigo, input, text, unfolded, options) {
+  if (input.mol !== undefined) {
+    try {
+      const own = parseMolfile(text).atoms;
+      if (own.length <= unfolded.length &&
+          own.every((a, i) => a.label === unfolded[i].label)) return own.length;
+    } catch (e) {
+      // Indigo's writing below.
+    }
+  }
+  return parseMolfile(indigo.convert(text, 'molfile',
+    options([['molfile-saving-mode', '2000']]))).atoms.length;
+}
+
+function indigoAnswer(indigo, input, countsOnly) {
   const text = input.mol !== undefined ? input.mol : input.smiles;
   const options = (pairs) => {
     const o = new indigo.MapStringString();
@@ -134,10 +154,9 @@ function indigoAnswer(indigo, input) {
   };
   try {
     // Unfolded, the input's atoms keep their places and their hydrogens follow them.
-    const given = parseMolfile(indigo.convert(text, 'molfile',
-      options([['molfile-saving-mode', '2000']]))).atoms.length;
     const { atoms, bonds } = parseMolfile(indigo.convert_explicit_hydrogens(
       text, 'unfold', 'molfile', options([['molfile-saving-mode', '2000']])));
+    const given = givenAtoms(indigo, input, text, atoms, options);
     const counts = {};
     let charge = 0;
     for (const a of atoms) {
@@ -151,6 +170,7 @@ function indigoAnswer(indigo, input) {
       if (atoms[i].label === 'H' && j < given) h[j] += 1;
       if (atoms[j].label === 'H' && i < given) h[i] += 1;
     }
+    if (countsOnly) return { formula: hill(counts), charge, h };
     let inchikey = '';
     try {
       inchikey = JSON.parse(indigo.convert(text, 'inchi-key',
@@ -167,6 +187,9 @@ function indigoAnswer(indigo, input) {
 
 async function main() {
   const RDKit = await initRDKit();
+  // Warnings of the inputs read (thousands in a table) stay out of the output; an error is
+  // still captured for its answer.
+  RDKit.disable_logging();
   const indigo = await initIndigo();
   const lines = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
   for await (const line of lines) {
@@ -178,11 +201,11 @@ async function main() {
       process.stdout.write(JSON.stringify({ id: null, error: 'no JSON: ' + e.message }) + '\n');
       continue;
     }
-    const answer = {
-      id: input.id === undefined ? null : input.id,
-      rdkit: rdkitAnswer(RDKit, input),
-      indigo: indigoAnswer(indigo, input),
-    };
+    const readers = Array.isArray(input.readers) ? input.readers : ['rdkit', 'indigo'];
+    const countsOnly = input.counts === true;
+    const answer = { id: input.id === undefined ? null : input.id };
+    if (readers.includes('rdkit')) answer.rdkit = rdkitAnswer(RDKit, input, countsOnly);
+    if (readers.includes('indigo')) answer.indigo = indigoAnswer(indigo, input, countsOnly);
     process.stdout.write(JSON.stringify(answer) + '\n');
   }
 }
