@@ -1012,9 +1012,9 @@ TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
 // Open Babel whose ring hydrogens are left out, fused lactams with their C=O typed 4, aryl
 // groups on heteroatoms by bonds typed 4 and macrocycles with and without metals, each with the
-// key Open Babel gives the molecule drawn in Kekule form or the key both toolkits read it as
-// ("refused" where they differ), and every Kekule form RDKit gives the molecule, with the same
-// atoms and coordinates; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming their
+// key three of four readers (tools/oracles.py) give the molecule drawn in Kekule form or read
+// from the file itself ("refused" where no three agree), and every Kekule form RDKit gives the
+// molecule, with the same atoms and coordinates; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming their
 // folder. Every file is keyed as its molecule or refused, never another; a file answered is
 // answered with the key the search gives each of its Kekule forms. The refused share is
 // printed with the reasons, and each family's figures.
@@ -1089,7 +1089,7 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
       continue;
     }
     ++fig.Answered;
-    // Files the toolkits read as different compounds have no key to give.
+    // Files no three readers key alike have no key to give.
     EXPECT_NE(key, "refused") << file << " " << smiles << " keyed " << got;
     EXPECT_EQ(got, key) << file << " " << smiles;
     // Nor has a drawing whose Kekule forms give another key.
@@ -1908,10 +1908,10 @@ TEST_F(SearchChemTest, ElementsTheLibraryDoesNotKnowAreRefusedInEveryMode) {
 
 // The differential stage of special bonds: tools/special_bond_differential.py writes metal
 // complexes on coordination bonds, Lewis adducts whose acceptor carries hydrogens and
-// hydrogen-bonded pairs, V2000 and V3000, with the key Open Babel gives RDKit's species and
-// RDKit's formula; scripts/interop runs this with TBX_SPECIAL_BOND_DIFFERENTIAL naming their
-// folder. Each file is keyed and formulated as the toolkits read it, or, where they disagree
-// (no key given), refused.
+// hydrogen-bonded pairs, V2000 and V3000, with the key three of four readers (tools/oracles.py)
+// give RDKit's species and RDKit's formula; scripts/interop runs this with
+// TBX_SPECIAL_BOND_DIFFERENTIAL naming their folder. Each file is keyed and formulated as the
+// readers read it, or, where they disagree (no key given), refused.
 TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -1933,7 +1933,7 @@ TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) 
     try {
       std::unique_ptr<TBaseObject> mol =
           Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + file));
-      EXPECT_FALSE(key.empty()) << "read where the toolkits disagree";
+      EXPECT_FALSE(key.empty()) << "read where the readers disagree";
       EXPECT_EQ(plat::Utf16ToUtf8(h->GetStdInchiKey(mol.get())), key);
       EXPECT_EQ(ElementCounts(plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()))),
                 ElementCounts(formula));
@@ -1943,7 +1943,7 @@ TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) 
       ++refused;
     }
   }
-  std::printf("special bond differential: %d files, %d answered as the toolkits, %d refused\n",
+  std::printf("special bond differential: %d files, %d answered as the readers, %d refused\n",
               rows, answered, refused);
   EXPECT_GT(rows, 600);
 #endif

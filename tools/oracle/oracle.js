@@ -9,8 +9,9 @@
 //    "formula": Hill formula of the whole input (no isotopes, no charge), "charge": total,
 //    "h": hydrogens on each atom of the input, by its index (implicit and drawn)}.
 // Optional keys of an input: "readers" (["rdkit"] or ["indigo"]: only those answer, the
-// others' keys are left out) and "counts" (true: no "inchikey" and no "smiles", which cost
-// the most: tables of many rows that compare hydrogens ask so).
+// others' keys are left out), "counts" (true: no "inchikey" and no "smiles", which cost the
+// most: tables of many rows that compare hydrogens ask so) and "keys" (true: the "inchikey"
+// alone; Indigo's hydrogens of a ladder of pyrroles take it minutes).
 // A line that is no JSON gets {"id": null, "error": "..."}. Both readers are started once; a
 // program that asks many questions keeps one process (tools/oracles.py).
 'use strict';
@@ -45,7 +46,7 @@ function hill(counts) {
   return keys.map((k) => k + (counts[k] > 1 ? counts[k] : '')).join('');
 }
 
-function rdkitAnswer(RDKit, input, countsOnly) {
+function rdkitAnswer(RDKit, input, countsOnly, keysOnly) {
   const text = input.mol !== undefined ? input.mol : input.smiles;
   const log = RDKit.set_log_capture('rdApp.error');
   log.clear_buffer();
@@ -55,6 +56,10 @@ function rdkitAnswer(RDKit, input, countsOnly) {
     if (!mol || !mol.is_valid()) {
       const said = log.get_buffer().trim().split('\n').pop() || 'not read';
       return { error: said.replace(/^\[[0-9:]+\] /, '') };
+    }
+    if (keysOnly) {
+      const inchi = mol.get_inchi();
+      return { inchikey: inchi ? RDKit.get_inchikey_for_inchi(inchi) : '' };
     }
     const json = JSON.parse(mol.get_json()).molecules[0];
     const defaults = { z: 6, impHs: 0, chg: 0 };
@@ -145,7 +150,17 @@ function givenAtoms(indigo, input, text, unfolded, options) {
     options([['molfile-saving-mode', '2000']]))).atoms.length;
 }
 
-function indigoAnswer(indigo, input, countsOnly) {
+// Indigo's standard InChIKey of an input; "" where it gives none.
+function indigoKey(indigo, text, options) {
+  try {
+    return JSON.parse(indigo.convert(text, 'inchi-key',
+      options([['output-content-type', 'application/json']]))).struct;
+  } catch (e) {
+    return '';
+  }
+}
+
+function indigoAnswer(indigo, input, countsOnly, keysOnly) {
   const text = input.mol !== undefined ? input.mol : input.smiles;
   const options = (pairs) => {
     const o = new indigo.MapStringString();
@@ -153,6 +168,11 @@ function indigoAnswer(indigo, input, countsOnly) {
     return o;
   };
   try {
+    if (keysOnly) {
+      // A structure Indigo cannot read is no answer.
+      indigo.convert(text, 'ket', options());
+      return { inchikey: indigoKey(indigo, text, options) };
+    }
     // Unfolded, the input's atoms keep their places and their hydrogens follow them.
     const { atoms, bonds } = parseMolfile(indigo.convert_explicit_hydrogens(
       text, 'unfold', 'molfile', options([['molfile-saving-mode', '2000']])));
@@ -171,13 +191,7 @@ function indigoAnswer(indigo, input, countsOnly) {
       if (atoms[j].label === 'H' && i < given) h[i] += 1;
     }
     if (countsOnly) return { formula: hill(counts), charge, h };
-    let inchikey = '';
-    try {
-      inchikey = JSON.parse(indigo.convert(text, 'inchi-key',
-        options([['output-content-type', 'application/json']]))).struct;
-    } catch (e) {
-      inchikey = '';
-    }
+    const inchikey = indigoKey(indigo, text, options);
     const smiles = indigo.convert(text, 'smiles', options());
     return { inchikey, smiles, formula: hill(counts), charge, h };
   } catch (e) {
@@ -203,9 +217,12 @@ async function main() {
     }
     const readers = Array.isArray(input.readers) ? input.readers : ['rdkit', 'indigo'];
     const countsOnly = input.counts === true;
+    const keysOnly = input.keys === true;
     const answer = { id: input.id === undefined ? null : input.id };
-    if (readers.includes('rdkit')) answer.rdkit = rdkitAnswer(RDKit, input, countsOnly);
-    if (readers.includes('indigo')) answer.indigo = indigoAnswer(indigo, input, countsOnly);
+    if (readers.includes('rdkit')) answer.rdkit = rdkitAnswer(RDKit, input, countsOnly, keysOnly);
+    if (readers.includes('indigo')) {
+      answer.indigo = indigoAnswer(indigo, input, countsOnly, keysOnly);
+    }
     process.stdout.write(JSON.stringify(answer) + '\n');
   }
 }
