@@ -964,14 +964,14 @@ TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRef
 
 // Files whose rings leave open what a reader makes of them, written by RDKit and Open Babel:
 // each is the compound every reading gives, or refused by name, in both modes. Lactams with
-// their C=O typed 4 and their N-H left out are the compound where the lactam and the lactim
-// the file may be read as are one standard InChI (lumazine, pterin, uracil, thymine, cytosine,
-// isocytosine, lumichrome), never the compounds with two more hydrogens (lumazine as
-// C6H6N4O2), refused where they are two (quinoxaline-2,3-dione); a bond typed 4 from a ring to an
-// atom whose bonds fill its valence (phenylboronic acid) is single; a corrole salt drawn aromatic
-// in part is its molecule; 5,15-diphenylporphyrin as Open Babel draws it, its Tripos aromatic bonds
-// typed 4, is refused where its crossed double bonds could be drawn in Kekule forms the coordinates
-// give an E or Z, and keyed as every such form is where none is crossed.
+// their C=O typed 4 and their N-H left out are refused: the readers read the lactam, the lactim,
+// a ring CH2 or an O radical, and agree on some (lumazine, pterin, uracil, thymine, cytosine,
+// isocytosine, lumichrome) but not on others of the same build (alloxazine, 6,7-dimethylpterin,
+// 2-pyridone, quinoxaline-2,3-dione); a bond typed 4 from a ring to an atom whose bonds fill its
+// valence (phenylboronic acid) is single; a corrole salt drawn aromatic in part is its molecule;
+// 5,15-diphenylporphyrin as Open Babel draws it, its Tripos aromatic bonds typed 4, is refused
+// where its crossed double bonds could be drawn in Kekule forms the coordinates give an E or Z,
+// and keyed as every such form is where none is crossed.
 TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
   const std::string path = testing::TempDir() + "searchchem_open_rings.mol";
   const std::u16string name = plat::Utf8ToUtf16(path);
@@ -981,20 +981,13 @@ TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
       u"be named in mol-file " +
       name;
   const std::vector<TSearchedFile> cases = {
-      {"lumazine, its C=O typed 4", kLumazineCarbonylsTyped4, u"UYEUUXMDVNYCAM-UHFFFAOYSA-N",
-       u"C6H4N4O2", u""},
-      {"pterin, its C=O typed 4", kPterinCarbonylTyped4, u"HNXQXTQTPAJEJL-UHFFFAOYSA-N", u"C6H5N5O",
-       u""},
-      {"uracil, its C=O typed 4", kUracilCarbonylsTyped4, u"ISAKRJDGNUQOIC-UHFFFAOYSA-N",
-       u"C4H4N2O2", u""},
-      {"thymine, its C=O typed 4", kThymineCarbonylsTyped4, u"RWQNBRDOKXIBIV-UHFFFAOYSA-N",
-       u"C5H6N2O2", u""},
-      {"cytosine, its C=O typed 4", kCytosineCarbonylTyped4, u"OPTASPLRGRRNAP-UHFFFAOYSA-N",
-       u"C4H5N3O", u""},
-      {"isocytosine, its C=O typed 4", kIsocytosineCarbonylTyped4, u"XQCZBXHVTFVIFE-UHFFFAOYSA-N",
-       u"C4H5N3O", u""},
-      {"lumichrome, its C=O typed 4", kLumichromeCarbonylsTyped4, u"ZJTJUVIJVLLGSP-UHFFFAOYSA-N",
-       u"C12H10N4O2", u""},
+      {"lumazine, its C=O typed 4", kLumazineCarbonylsTyped4, u"", u"", exocyclic},
+      {"pterin, its C=O typed 4", kPterinCarbonylTyped4, u"", u"", exocyclic},
+      {"uracil, its C=O typed 4", kUracilCarbonylsTyped4, u"", u"", exocyclic},
+      {"thymine, its C=O typed 4", kThymineCarbonylsTyped4, u"", u"", exocyclic},
+      {"cytosine, its C=O typed 4", kCytosineCarbonylTyped4, u"", u"", exocyclic},
+      {"isocytosine, its C=O typed 4", kIsocytosineCarbonylTyped4, u"", u"", exocyclic},
+      {"lumichrome, its C=O typed 4", kLumichromeCarbonylsTyped4, u"", u"", exocyclic},
       {"quinoxaline-2,3-dione, its C=O typed 4", kQuinoxalinedioneCarbonylsTyped4, u"", u"",
        exocyclic},
       {"phenylboronic acid, its C-B bond typed 4", kPhenylboronicAcidBondTyped4,

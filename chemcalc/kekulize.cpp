@@ -973,14 +973,11 @@ public:
   bool HasChain() const {
     return std::find(S.OnChain.begin(), S.OnChain.end(), true) != S.OnChain.end();
   }
-  // Whether the last system asked of has bonds out of its rings read both ways whose reading
-  // with them double has no Kekule form: such a system is refused, its forms none;
-  // DoubleBondsOutWithoutForm then always. Where that reading has forms, they come first and
-  // those of the reading with the bonds single after them (ReadBothWays): all must name one
-  // compound.
+  // Whether the last system asked of has bonds out of its rings read both ways: such a system
+  // is refused, its forms none; DoubleBondsOutWithoutForm where those bonds drawn double have no
+  // Kekule form either.
   bool ReadingWithoutForm() const { return FReadingWithoutForm; }
   bool DoubleBondsOutWithoutForm() const { return FDoubleOutWithoutForm; }
-  bool ReadBothWays() const { return !S.Readings.empty(); }
   // Forms followed by each of them with its double bonds moved among StereoBonds of System:
   // one form for each set of double bonds there that some Kekule form of its hydrogens gives,
   // the form itself first. False past the budget.
@@ -990,14 +987,10 @@ public:
 
 private:
   void Gather(const std::vector<int32_t>& System);
-  // FormsOf for a system with bonds out of its rings read both ways: every form of the reading
-  // with those bonds double over the fewest hydrogens on its pyrrole-type atoms, then every
-  // form of the reading with them single, each outer atom keeping its hydrogen, over the fewest
-  // there. False past the budget.
+  // FormsOf for a system with bonds out of its rings read both ways: none, the reading with
+  // those bonds double asked for a Kekule form over the fewest hydrogens on its pyrrole-type
+  // atoms. False past the budget.
   bool FormsOfReadings(std::vector<TSystemForm>& Forms);
-  // Every form over the fewest hydrogens placed on the pyrrole-type atoms, Kept (local atoms)
-  // given one each too, appended to Forms. False past the budget.
-  bool FormsOverFewestPlaced(const std::vector<int32_t>& Kept, std::vector<TSystemForm>& Forms);
   // What atom i gives its rings with (Placed) or without a hydrogen put on it.
   int32_t Electrons(size_t I, bool Placed) const;
   int32_t ElectronsOf(const std::vector<int32_t>& Atoms) const;
@@ -1034,8 +1027,6 @@ private:
   const std::vector<bool> FGaveWay;
   const std::vector<TAtomBonds> FAtomBonds; // by molecule number; empty past the budget
   bool FReadingWithoutForm = false, FDoubleOutWithoutForm = false;
-  // The reading with the bonds out single is being tried: the atoms read both ways keep them.
-  bool FSingleOut = false;
 };
 
 bool IsHuckel(int32_t Electrons) { return Electrons % 4 == 2; }
@@ -1177,9 +1168,7 @@ bool TRingHydrogens::FreeAtomsOf(const std::vector<int32_t>& Placed) {
     if (!S.Ion[i] && S.Room[i] >= extra[i]) {
       FreeIndex[i] = static_cast<int32_t>(FreeAtoms.size());
       FreeAtoms.push_back(static_cast<int32_t>(i));
-    } else if (S.OnChain[i] && !S.StaysSingle[i] &&
-               !(FSingleOut &&
-                 std::binary_search(S.Readings.begin(), S.Readings.end(), int32_t(i)))) {
+    } else if (S.OnChain[i] && !S.StaysSingle[i]) {
       // Its aromatic bond out of every ring holds its double bond or means nothing, unless
       // readers keep it single.
       chainsTakePart = false;
@@ -1227,23 +1216,23 @@ bool TRingHydrogens::TryForm(const std::vector<int32_t>& Placed, TSystemForm& Fo
   return true;
 }
 
-bool TRingHydrogens::FormsOverFewestPlaced(const std::vector<int32_t>& Kept,
-                                           std::vector<TSystemForm>& Forms) {
-  // Each set of d places in lexicographic order of their atoms, d from none up, until some
-  // count gives a form.
+bool TRingHydrogens::FormsOfReadings(std::vector<TSystemForm>& Forms) {
+  // The double bonds out, each outer atom with the hydrogens it keeps then: a form with the
+  // fewest hydrogens on the pyrrole-type atoms (each set of d places in lexicographic order of
+  // their atoms, d from none up).
   const std::vector<int32_t>& places = S.HydrogenPlaces;
-  const size_t m = places.size(), before = Forms.size();
+  const size_t m = places.size();
   TSystemForm form;
-  bool over = false;
+  bool over = false, found = false;
   std::vector<int32_t> placed;
   std::vector<size_t> pick;
-  for (size_t d = 0; d <= m && Forms.size() == before; ++d) {
+  for (size_t d = 0; d <= m && !found; ++d) {
     pick.resize(d);
     for (size_t t = 0; t < d; ++t) pick[t] = t;
-    while (true) {
-      placed = Kept;
+    while (!found) {
+      placed.clear();
       for (size_t t : pick) placed.push_back(places[t]);
-      if (TryForm(placed, form, over)) Forms.push_back(form);
+      found = TryForm(placed, form, over);
       if (over) return false;
       size_t t = d;
       while (t > 0 && pick[t - 1] == m - d + t - 1) --t;
@@ -1252,25 +1241,14 @@ bool TRingHydrogens::FormsOverFewestPlaced(const std::vector<int32_t>& Kept,
       for (size_t u = t; u < d; ++u) pick[u] = pick[u - 1] + 1;
     }
   }
-  return true;
-}
-
-bool TRingHydrogens::FormsOfReadings(std::vector<TSystemForm>& Forms) {
-  // The single bonds leave the ring atoms one more than the double bonds do, so that of the
-  // two drawings at most one has a Kekule form as it stands, the other only with a hydrogen on a
-  // ring atom the file leaves out (the N-H of a lactam), which readers place or not. The file
-  // is answered only where every form of both readings names one compound (a lactam and its
-  // lactim are one standard InChI), the double bonds out first: the compound as written.
+  // Either way some reader reads another compound: the single bonds leave the ring atoms one
+  // more than the double bonds do, so that of the two drawings as they stand at most one has a
+  // Kekule form, and the other only with a hydrogen on a ring atom that the file leaves out (the
+  // N-H of a lactam), which one reader places and another puts elsewhere or not at all.
+  FReadingWithoutForm = true;
+  FDoubleOutWithoutForm = !found;
   Forms.clear();
-  if (!FormsOverFewestPlaced({}, Forms)) return false;
-  if (Forms.empty()) {
-    FReadingWithoutForm = FDoubleOutWithoutForm = true;
-    return true;
-  }
-  FSingleOut = true;
-  const bool within = FormsOverFewestPlaced(S.Readings, Forms);
-  FSingleOut = false;
-  return within;
+  return true;
 }
 
 bool TRingHydrogens::FormsOf(const std::vector<int32_t>& System, std::vector<TSystemForm>& Forms) {
@@ -1597,10 +1575,8 @@ std::vector<std::pair<int32_t, int32_t>> StereoBondsOf(const TMolecule& M,
   };
   for (int32_t a : System)
     for (const TNeighbour& e : M.AtomPtr(a - 1)->NB) {
-      // A bond drawn with either geometry has no E or Z in any form, nor has one to an atom of
-      // no other neighbour (a C=O read both ways, whose readings are compared apart).
-      if (e.N <= a || e.N > M.AtomsCount() || !IsAromaticBond(e.Conn) || IsEitherStereo(e.Conn) ||
-          AtomNeighbourCount(M.AtomPtr(a - 1)) == 1 || AtomNeighbourCount(M.AtomPtr(e.N - 1)) == 1)
+      // A bond drawn with either geometry has no E or Z in any form.
+      if (e.N <= a || e.N > M.AtomsCount() || !IsAromaticBond(e.Conn) || IsEitherStereo(e.Conn))
         continue;
       const bool small = closesSmallRing(a, e.N);
       if (Budget.Spent()) return {};
@@ -1658,14 +1634,10 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
   TRingHydrogens hydrogens(*drawn, gaveWay, Budget);
   if (Budget.Spent()) return TKekuleAnswer::OverBudget;
   std::vector<std::vector<TSystemForm>> forms(systems.size());
-  // Systems whose bonds out of their rings read both ways: forms that name other compounds
-  // are readers' readings of the file, not placements of its hydrogens.
-  std::vector<bool> readBothWays(systems.size(), false);
   for (size_t s = 0; s < systems.size(); ++s) {
     if (ChainReadDifferently(*drawn, systems[s], hydrogens.AtomBonds()))
       return TKekuleAnswer::ChainReadDifferently;
     if (!hydrogens.FormsOf(systems[s], forms[s])) return TKekuleAnswer::OverBudget;
-    readBothWays[s] = hydrogens.ReadBothWays();
     if (hydrogens.ReadingWithoutForm())
       return hydrogens.DoubleBondsOutWithoutForm() ? TKekuleAnswer::NoChainForm
                                                    : TKekuleAnswer::ExocyclicReadDifferently;
@@ -1727,15 +1699,13 @@ TKekuleAnswer KekulizeAromaticSystems(TMolecule* Mol, const TStdInchiOf& InchiOf
       same = same && firstPlaced->Equal(otherPlaced.get(), false, Budget);
       if (Budget.Spent()) return TKekuleAnswer::OverBudget;
       if (same) continue;
-      const TKekuleAnswer differ =
-          readBothWays[s] ? TKekuleAnswer::ExocyclicReadDifferently : TKekuleAnswer::Ambiguous;
-      if (!InchiOf) return differ;
+      if (!InchiOf) return TKekuleAnswer::Ambiguous;
       if (!nameFirst(refusal)) return refusal;
       const std::unique_ptr<TMolecule> otherForms = WithForms(*drawn, other, Budget);
       if (!otherForms) return TKekuleAnswer::OverBudget;
       const std::u16string otherName = InchiOf(*otherForms);
       if (otherName.empty() && Budget.Spent()) return TKekuleAnswer::OverBudget;
-      if (otherName != firstName) return differ;
+      if (otherName != firstName) return TKekuleAnswer::Ambiguous;
     }
   }
   // A double bond of either geometry in a macrocycle matters only where the name it gives is

@@ -15,7 +15,6 @@
 #include "chemfiles/sdfmolwrite.h"
 #include "chemfiles/sdread_fixtures.h"
 #include "core/clock.h"
-#include "core/strnum.h"
 #include "molecule/atomparams.h"
 #include "molecule/elements.h"
 #include "molecule/molbuild_testutil.h"
@@ -1146,9 +1145,11 @@ TEST_F(Kekulize, AromaticBondsOffRingsGetADoubleBondOrAreRefused) {
 // has a double or triple bond of its own, the bond stays single and the ring keeps its own
 // double bonds: the compounds RDKit and Open Babel both read (published formulas). Where the
 // atom has no lone pair to give (a tert-butyl's carbon, chlorine), readers give it the double
-// bond the ring cannot spare: NoChainForm; so too where its hydrogens gave way to a double bond
-// out that has no Kekule form at all (phenol).
-TEST_F(Kekulize, BondsFromARingToAFullAtomStaySingleOthersAreRefused) {
+// bond the ring cannot spare: NoChainForm. Where its hydrogens gave way to the double bond (a
+// hydroxyl's, a lactam's C=O typed 4 with the ring's N-H left out), the double bond out and the
+// single bond leave the ring atoms of opposite parity, so that readers read other compounds:
+// refused by name, NoChainForm where the double bond out has no form at all (phenol).
+TEST_F(Kekulize, BondsFromARingToAFullAtomStaySingleOthersAreReadBothWaysAndRefused) {
   using B = ctftest::TFileBond;
   const std::vector<B> benzene = {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}};
   auto with = [](std::vector<B> Bonds, std::initializer_list<B> More) {
@@ -1201,6 +1202,21 @@ TEST_F(Kekulize, BondsFromARingToAFullAtomStaySingleOthersAreRefused) {
        with(benzene, {{1, 7, 4}, {7, 8, 1}, {7, 9, 1}, {7, 10, 1}}), TKekuleAnswer::NoChainForm, 0},
       {"chlorobenzene", phenyl({"Cl"}), with(benzene, {{1, 7, 4}}), TKekuleAnswer::NoChainForm, 0},
       {"phenol", phenyl({"O"}), with(benzene, {{1, 7, 4}}), TKekuleAnswer::NoChainForm, 0},
+      {"2-pyridone, its C=O typed 4 and its N-H left out",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{2, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
+      {"2-hydroxypyridine, its C-O typed 4",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{2, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
+      {"4-pyridone, its C=O typed 4 and its N-H left out",
+       {"N", "C", "C", "C", "C", "C", "O"},
+       with(benzene, {{4, 7, 4}}),
+       TKekuleAnswer::ExocyclicReadDifferently,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1210,48 +1226,6 @@ TEST_F(Kekulize, BondsFromARingToAFullAtomStaySingleOthersAreRefused) {
     if (!m) continue;
     EXPECT_TRUE(IsSingle(Order(*m, 1, 7)));
     for (int32_t a = 1; a <= 6; ++a) EXPECT_EQ(Doubles(*m, a), 1) << a;
-  }
-}
-
-// A C=O or C-O typed 4 from a ring aromatic through its carbon, the ring's N-H left out (a
-// pyridone, a hydroxypyridine): readers take the bond double, the N-H placed (the lactam), or
-// single, the O keeping its hydrogen (the lactim). Both readings are named: the compound with
-// the bond double, as written, where every form of both gives one name (a lactam and its
-// lactim are one standard InChI); ExocyclicReadDifferently where they give two.
-TEST_F(Kekulize, BondsOutReadBothWaysAreTheCompoundWhereEveryReadingNamesIt) {
-  using B = ctftest::TFileBond;
-  const std::vector<B> pyridine = {{1, 2, 4}, {2, 3, 4}, {3, 4, 4},
-                                   {4, 5, 4}, {5, 6, 4}, {6, 1, 4}};
-  for (int32_t at : {2, 4}) {
-    SCOPED_TRACE(at == 2 ? "2-pyridone" : "4-pyridone");
-    std::vector<B> bonds = pyridine;
-    bonds.push_back({at, 7, 4});
-    // A namer that tells the molecules apart by their hydrogens only: the lactam's and the
-    // lactim's are one count, as their standard InChI is one.
-    int32_t calls = 0;
-    const TStdInchiOf byHydrogens = [&](const TMolecule& M) {
-      ++calls;
-      return IntStr(Hydrogens(M)) + u" H";
-    };
-    std::unique_ptr<TMolecule> m = Drawn({"N", "C", "C", "C", "C", "C", "O"}, bonds);
-    ASSERT_TRUE(m);
-    ASSERT_EQ(Kekulized(m.get(), byHydrogens), TKekuleAnswer::Done);
-    EXPECT_GT(calls, 0) << "the lactim named too";
-    EXPECT_EQ(AromaticBonds(*m), 0);
-    EXPECT_EQ(Hydrogens(*m), 5);
-    EXPECT_EQ(m->GetNH(1), 1) << "the ring's N-H";
-    EXPECT_EQ(m->GetNH(7), 0);
-    EXPECT_TRUE(IsDouble(Order(*m, at, 7)));
-    // Where the readings name two compounds, the drawing stays as it was.
-    std::unique_ptr<TMolecule> two = Drawn({"N", "C", "C", "C", "C", "C", "O"}, bonds);
-    const std::unique_ptr<TMolecule> before = TMolecule::MakeCopy(two.get());
-    const TStdInchiOf eachOther = [&](const TMolecule& M) { return IntStr(M.GetNH(7)) + u" on O"; };
-    EXPECT_EQ(Kekulized(two.get(), eachOther), TKekuleAnswer::ExocyclicReadDifferently);
-    EXPECT_EQ(AromaticBonds(*two), AromaticBonds(*before));
-    EXPECT_EQ(Hydrogens(*two), Hydrogens(*before));
-    // Without names, two molecules: refused as well.
-    std::unique_ptr<TMolecule> unnamed = Drawn({"N", "C", "C", "C", "C", "C", "O"}, bonds);
-    EXPECT_EQ(Kekulized(unnamed.get(), nullptr), TKekuleAnswer::ExocyclicReadDifferently);
   }
 }
 
