@@ -1,9 +1,13 @@
 // MOL files of the valence-field examples: metal hydrides as RDKit and Open Babel write them
 // (each with its valence field), out-of-range charges, masses and radical codes, lead with one
-// bond, V3000 query keywords and aliases naming their charged or labelled atom. Each with the
-// formula RDKit reads and the standard InChIKey Open Babel gives its reading; Refused is a
-// part of the refusal (of every mode) where the file must be refused: Open Babel writes the
-// hydrides of aluminium and calcium without a field, which leaves their valence open.
+// bond, V3000 query keywords and aliases naming their charged or labelled atom, radicals drawn
+// with valence 0 beside their bonds, silylium ions, fields above every valence on aromatic
+// atoms and a mass difference beside "M  ISO" lines for other atoms. Each with the formula
+// RDKit reads (the current release's where Debian's differs: Me3Si+) and the standard InChIKey
+// Open Babel gives its reading; Refused is a part of the refusal (of every mode) where the file
+// must be refused: Open Babel writes the hydrides of aluminium and calcium without a field,
+// which leaves their valence open, and the readers count the aromatic atoms' and the isotope's
+// files three ways or two.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -691,6 +695,172 @@ A    7
 O-
 M  END
 )MOL", "C6H6O", "", R"(Atom 7 (O) carries the alias "O-", which names another group)"},
+    {"2-phenylpropan-2-yl, field 15 on its radical centre (RDKit)", R"MOL(
+     RDKit          2D
+
+  9  9  0  0  0  0  0  0  0  0999 V2000
+    2.5833   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.8333    0.0000    0.0000 C   0  0  0  0  0 15  0  0  0  0  0  0
+    2.5833    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3333   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.4167   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.9167   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.6667    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.9167    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.4167    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  0
+  2  4  1  0
+  4  5  2  0
+  5  6  1  0
+  6  7  2  0
+  7  8  1  0
+  8  9  2  0
+  9  4  1  0
+M  END
+)MOL", "C9H11", "MIWQHLIBMIMIRX-UHFFFAOYSA-N", R"()"},
+    {"tert-butoxyl, field 15 on its O (RDKit)", R"MOL(
+     RDKit          2D
+
+  5  4  0  0  0  0  0  0  0  0999 V2000
+   -1.2990   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.7500   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.7500    1.2990    0.0000 O   0  0  0  0  0 15  0  0  0  0  0  0
+  1  2  1  0
+  2  3  1  0
+  2  4  1  0
+  2  5  1  0
+M  END
+)MOL", "C4H9O", "ZLRFPQPVXRIBCQ-UHFFFAOYSA-N", R"()"},
+    {"dimesitylboryl, field 15 on its B (RDKit)", R"MOL(
+     RDKit          2D
+
+ 19 20  0  0  0  0  0  0  0  0999 V2000
+   -5.1962   -1.5886    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.8971   -0.8386    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -3.8971    0.6614    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.5981    1.4114    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.5981    2.9114    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2990    0.6614    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    1.4114    0.0000 B   0  0  0  0  0 15  0  0  0  0  0  0
+    1.2990    0.6614    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2990   -0.8386    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.4257   -1.4967    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981   -1.5886    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971   -0.8386    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    5.1962   -1.5886    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    3.8971    0.6614    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    1.4114    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    2.5981    2.9114    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.2990   -0.8386    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.4257   -1.4967    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -2.5981   -1.5886    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  2  3  2  0
+  3  4  1  0
+  4  5  1  0
+  4  6  2  0
+  6  7  1  0
+  7  8  1  0
+  8  9  2  0
+  9 10  1  0
+  9 11  1  0
+ 11 12  2  0
+ 12 13  1  0
+ 12 14  1  0
+ 14 15  2  0
+ 15 16  1  0
+  6 17  1  0
+ 17 18  1  0
+ 17 19  2  0
+ 19  2  1  0
+ 15  8  1  0
+M  END
+)MOL", "C18H22B", "BCDSSSXUYLVMQY-UHFFFAOYSA-N", R"()"},
+    {"trimethylsilylium (Open Babel)", R"MOL(
+ OpenBabel12162621412D
+
+  4  3  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 Si  0  3  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  2  4  1  0  0  0  0
+M  CHG  1   2   1
+M  END
+)MOL", "C3H9Si+", "VOYMPSZBODLRKS-UHFFFAOYSA-N", R"()"},
+    {"triisopropylsilylium (Open Babel)", R"MOL(
+ OpenBabel12162623442D
+
+ 10  9  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 Si  0  3  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  1  0  0  0  0
+  2  4  1  0  0  0  0
+  4  5  1  0  0  0  0
+  4  8  1  0  0  0  0
+  5  6  1  0  0  0  0
+  5  7  1  0  0  0  0
+  8  9  1  0  0  0  0
+  8 10  1  0  0  0  0
+M  CHG  1   4   1
+M  END
+)MOL", "C9H21Si+", "LWWRRUIMWARBDR-UHFFFAOYSA-N", R"()"},
+    {"furan, field 3 on its O", R"MOL(
+     RDKit          2D
+
+  5  5  0  0  0  0  0  0  0  0999 V2000
+    1.2760   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3943    1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323   -0.7500    0.0000 O   0  0  0  0  0  3  0  0  0  0  0  0
+    0.3943   -1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  1  4  0
+M  END
+)MOL", "", "", R"(valence field 3 gives atom 4 (O) valence 3 beside aromatic bonds, above every valence of its element)"},
+    {"pyrazole, field 6 on its N-H", R"MOL(
+     RDKit          2D
+
+  5  5  0  0  0  0  0  0  0  0999 V2000
+    1.2760   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.3943    1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323    0.7500    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+   -1.0323   -0.7500    0.0000 N   0  0  0  0  0  6  0  0  0  0  0  0
+    0.3943   -1.2135    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  4  0
+  2  3  4  0
+  3  4  4  0
+  4  5  4  0
+  5  1  4  0
+M  END
+)MOL", "", "", R"(valence field 6 gives atom 4 (N) valence 6 beside aromatic bonds, above every valence of its element)"},
+    {"13C beside an M  ISO line naming the O", R"MOL(iso
+  hand
+
+  2  1  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   1  0  0  0  0  0  0  0  0  0  0  0
+    1.5000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+M  ISO  1   2  18
+M  END
+)MOL", "", "", R"(atom line 1 (C): mass difference 1 beside "M  ISO" lines that name other atoms)"},
 };
 
 // Charges beyond the format's -15 to 15 on a lone carbon, in the V2000 charge line ("M  CHG")

@@ -1,6 +1,7 @@
 #include "addon/searchchem.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "addon/searchfile.h"
 #include "chemcalc/inchi_dll.h"
@@ -199,6 +200,8 @@ std::unique_ptr<TMolecule> Prepared(std::unique_ptr<TMolecule> Mol, TWorkBudget&
 std::u16string UndecidedHydrogens(TMolecule& Mol) {
   const TAtom* acceptor = nullptr;
   for (const TAtom* a : Mol) {
+    // A noble gas drawn with a bond is a label, refused as an unknown atom.
+    if (IsBondedNobleGas(*a)) continue;
     const TAtomHydrogens h = AtomHydrogens(*a, Mol);
     if (h.Decided) continue;
     if (h.ByCoordination) {
@@ -206,8 +209,12 @@ std::u16string UndecidedHydrogens(TMolecule& Mol) {
       continue;
     }
     const TElement* e = AtomElement(a);
-    return ReplaceFirstOccurrences(UndecidedHydrogensMessage,
-                                   {{u"%s", TrimStr(e ? e->Name : a->Name)}});
+    std::u16string symbol = TrimStr(e ? e->Name : a->Name);
+    if (!h.ByReaders) return ReplaceFirstOccurrences(UndecidedHydrogensMessage, {{u"%s", symbol}});
+    if (a->Charge != 0)
+      symbol += (std::abs(a->Charge) > 1 ? IntStr(std::abs(a->Charge)) : u"") +
+                (a->Charge > 0 ? u"+" : u"-");
+    return ReplaceFirstOccurrences(ReadersDifferMessage, {{u"%s", symbol}});
   }
   return acceptor ? AcceptorHydrogensMessage : std::u16string();
 }
@@ -216,6 +223,13 @@ std::u16string UndecidedHydrogens(TMolecule& Mol) {
 // and so no key either. Its labels are read within Budget.
 bool HasUnknownAtoms(TMolecule& Mol, TWorkBudget& Budget) {
   return ::MolFormulaString(&Mol, false, Budget).find(u'?') != std::u16string::npos;
+}
+
+// The key handler asks the InChI library for the structure: no polymer, no bonded noble gas,
+// no atom its Formula leaves unknown.
+bool IsKeyed(TMolecule& Mol, const std::u16string& Formula) {
+  return !(Mol.HasMonomers() && HoldsRepeatUnit(*Mol.Monomers())) && !HasBondedNobleGas(Mol) &&
+         Formula.find(u'?') == std::u16string::npos;
 }
 
 // Rutherfordium: the heaviest element older releases of the InChI library name (1.03 names
@@ -339,7 +353,7 @@ public:
       return namer->GetInchi(&M, &standard, &budget);
     };
     switch (KekulizeAromaticSystems(mol.get(), inchiOf, budget)) {
-    case TKekuleAnswer::Done:
+    case TKekuleAnswer::Done: {
       if (budget.Spent()) throw refused();
       // An element some InChI libraries do not know: what the library in hand says of it
       // decides every mode, not the key search alone.
@@ -349,9 +363,18 @@ public:
       }
       // The formula's labels (a polymer's, which stay on its drawing) are read now, within the
       // budget: the file is refused in every mode where they pass it.
-      if (SearchFormulaHook) SearchFormulaHook(mol.get(), false, budget);
+      const std::u16string formula =
+          SearchFormulaHook ? SearchFormulaHook(mol.get(), false, budget) : std::u16string();
       if (budget.Spent()) throw refused();
+      // The key is named within the file's budget too: a file whose key it cannot pay for is
+      // refused in every mode, rather than answered by its formula alone.
+      if (IsKeyed(*mol, formula) && budget.Left() < WorkSteps::NamingPrice(mol->AtomsCount())) {
+        const TWorkBudget::TStage naming(budget, TWorkKind::Naming);
+        budget.EndNow();
+        throw refused();
+      }
       return mol;
+    }
     case TKekuleAnswer::NoKekuleForm:
       throw EFail(Refusal(IDS_INCHI_NO_KEKULE_FORM, Path));
     case TKekuleAnswer::NoChainForm:

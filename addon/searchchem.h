@@ -58,6 +58,14 @@ inline constexpr char16_t UndrawableBracketMessage[] =
 // programs count its hydrogens otherwise.
 inline constexpr char16_t UndecidedHydrogensMessage[] =
     u"The structure has an atom (%s) whose hydrogens are not decided: it cannot be named";
+// An atom whose hydrogens other programs count otherwise, than each other or than the atom
+// has them ("%s": its element's symbol with its charge, "N2+", "Cl"): an ion past the charges
+// they count by its electrons alike, bonds past the valences they give it, an ion or radical
+// raised past its lowest valence by hydrogens, a valence stated beside a charge
+// (AtomHydrogens of valencemodel.h, ByReaders): refused in every mode.
+inline constexpr char16_t ReadersDifferMessage[] =
+    u"The structure has an atom (%s) whose hydrogens other programs count differently: it "
+    u"cannot be named";
 // A coordination bond whose accepting atom carries hydrogens: other readers count the bond
 // in that atom's valence, or do not: refused in every mode.
 inline constexpr char16_t AcceptorHydrogensMessage[] =
@@ -101,7 +109,8 @@ inline constexpr char16_t MoreRecordsMessage[] =
 // PolymerHasNoKeyMessage as the reason.
 // Labels, contracted groups and counted brackets come drawn out, each atom with its
 // hydrogens: the key and the formula name the same atoms. EFail too for an atom whose
-// hydrogens are not decided (UndecidedHydrogensMessage, AtomHydrogens of valencemodel.h).
+// hydrogens are not decided (UndecidedHydrogensMessage, AtomHydrogens of valencemodel.h) or that
+// other programs count otherwise (ReadersDifferMessage).
 // Each file's search is bound by Limits. A key handler pays from the budget of the file read
 // last when it was made, whatever is read after; the formula and the unknown atom's label
 // (each atom's formula read, WorkSteps::PerFormulaAtom an atom of the molecule, before it is

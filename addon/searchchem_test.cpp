@@ -30,6 +30,7 @@
 #include "core/clock.h"
 #include "core/memstreams.h"
 #include "core/zyxstr.h"
+#include "molecule/atomparams.h"
 #include "molecule/atomsubmol.h"
 #include "molecule/bioseqgroups.h"
 #include "molecule/bioseqmatch.h"
@@ -570,19 +571,28 @@ TEST_F(SearchChemTest, EachStagePastTheBudgetIsRefusedByItsName) {
   radicalsStarted.Stop();
   fromTextStarted.Stop();
 #ifndef _WIN32
-  // The key of a file without rings whose budget ends when it is named: the naming's refusal.
+  // A file without rings whose budget cannot pay for its key: the naming's refusal in every
+  // mode, not its formula alone.
   const std::u16string ethanol = TestFile("searchchem_budget.mol", std::string(sdtest::k_ethanol));
   ASSERT_NE(Chem->ReadStructure(ethanol), nullptr);
   const int64_t read = LastFileBudget(*Chem).Used();
   const std::unique_ptr<TSearchChemistry> tight =
       NewSearchChemistry({read + WorkSteps::NamingPrice(3) - 1});
-  std::unique_ptr<TBaseObject> mol = tight->ReadStructure(ethanol);
-  ASSERT_NE(mol, nullptr);
-  std::unique_ptr<TSearchInchiHandler> h = tight->CreateInchiHandler();
-  EXPECT_EQ(h->GetStdInchiKey(mol.get()), u"");
-  EXPECT_EQ(h->LastError(),
-            u"The structure is too large to name within the work allowed: it cannot be named");
-  mol = Chem->ReadStructure(ethanol);
+  try {
+    tight->ReadStructure(ethanol);
+    ADD_FAILURE() << "read";
+  } catch (const EFail& e) {
+    EXPECT_EQ(e.Message(), InMolfile(u"The structure is too large to name within the work allowed: "
+                                     u"it cannot be named",
+                                     ethanol));
+  }
+  // With just enough for the key, both modes answer.
+  const std::unique_ptr<TSearchChemistry> paying =
+      NewSearchChemistry({read + WorkSteps::NamingPrice(3)});
+  const std::unique_ptr<TBaseObject> paid = paying->ReadStructure(ethanol);
+  EXPECT_EQ(paying->CreateInchiHandler()->GetStdInchiKey(paid.get()),
+            u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
+  std::unique_ptr<TBaseObject> mol = Chem->ReadStructure(ethanol);
   EXPECT_EQ(Chem->CreateInchiHandler()->GetStdInchiKey(mol.get()), u"LFQSCWFLJHTTHZ-UHFFFAOYSA-N");
   EXPECT_EQ(LastFileBudget(*Chem).Used(), read + WorkSteps::NamingPrice(3));
   EXPECT_EQ(LastFileBudget(*Chem).SpentOn(TWorkKind::Naming), WorkSteps::NamingPrice(3));
@@ -1031,12 +1041,14 @@ TEST_F(SearchChemTest, AromaticBondsOffRingsAndMacrocyclesAreTheirMoleculesOrRef
 
 // Files whose rings leave open what a reader makes of them, written by RDKit and Open Babel:
 // each is the compound every reading gives, or refused by name, in both modes. Lactams with
-// their C=O typed 4 and their N-H left out are never the compounds with two more hydrogens
-// (lumazine as C6H6N4O2, pterin as C6H7N5O); a bond typed 4 from a ring to an atom whose bonds
-// fill its valence (phenylboronic acid) is single; a corrole salt drawn aromatic in part is its
-// molecule; 5,15-diphenylporphyrin as Open Babel draws it, its Tripos aromatic bonds typed 4,
-// is refused where its crossed double bonds could be drawn in Kekule forms the coordinates give
-// an E or Z, and keyed as every such form is where none is crossed.
+// their C=O typed 4 and their N-H left out are refused: the readers read the lactam, the lactim,
+// a ring CH2 or an O radical, and agree on some (lumazine, pterin, uracil, thymine, cytosine,
+// isocytosine, lumichrome) but not on others of the same build (alloxazine, 6,7-dimethylpterin,
+// 2-pyridone, quinoxaline-2,3-dione); a bond typed 4 from a ring to an atom whose bonds fill its
+// valence (phenylboronic acid) is single; a corrole salt drawn aromatic in part is its molecule;
+// 5,15-diphenylporphyrin as Open Babel draws it, its Tripos aromatic bonds typed 4, is refused
+// where its crossed double bonds could be drawn in Kekule forms the coordinates give an E or Z,
+// and keyed as every such form is where none is crossed.
 TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
   const std::string path = testing::TempDir() + "searchchem_open_rings.mol";
   const std::u16string name = plat::Utf8ToUtf16(path);
@@ -1048,6 +1060,11 @@ TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
   const std::vector<TSearchedFile> cases = {
       {"lumazine, its C=O typed 4", kLumazineCarbonylsTyped4, u"", u"", exocyclic},
       {"pterin, its C=O typed 4", kPterinCarbonylTyped4, u"", u"", exocyclic},
+      {"uracil, its C=O typed 4", kUracilCarbonylsTyped4, u"", u"", exocyclic},
+      {"thymine, its C=O typed 4", kThymineCarbonylsTyped4, u"", u"", exocyclic},
+      {"cytosine, its C=O typed 4", kCytosineCarbonylTyped4, u"", u"", exocyclic},
+      {"isocytosine, its C=O typed 4", kIsocytosineCarbonylTyped4, u"", u"", exocyclic},
+      {"lumichrome, its C=O typed 4", kLumichromeCarbonylsTyped4, u"", u"", exocyclic},
       {"quinoxaline-2,3-dione, its C=O typed 4", kQuinoxalinedioneCarbonylsTyped4, u"", u"",
        exocyclic},
       {"phenylboronic acid, its C-B bond typed 4", kPhenylboronicAcidBondTyped4,
@@ -1065,9 +1082,9 @@ TEST_F(SearchChemTest, RingsTheFileLeavesOpenAreOneMoleculeOrRefusedByName) {
 // The differential stage: tools/kekule_differential.py writes aromatic files of RDKit and
 // Open Babel whose ring hydrogens are left out, fused lactams with their C=O typed 4, aryl
 // groups on heteroatoms by bonds typed 4 and macrocycles with and without metals, each with the
-// key Open Babel gives the molecule drawn in Kekule form or the key both toolkits read it as
-// ("refused" where they differ), and every Kekule form RDKit gives the molecule, with the same
-// atoms and coordinates; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming their
+// key three of four readers (tools/oracles.py) give the molecule drawn in Kekule form or read
+// from the file itself ("refused" where no three agree), and every Kekule form RDKit gives the
+// molecule, with the same atoms and coordinates; scripts/interop runs this with TBX_KEKULE_DIFFERENTIAL naming their
 // folder. Every file is keyed as its molecule or refused, never another; a file answered is
 // answered with the key the search gives each of its Kekule forms. The refused share is
 // printed with the reasons, and each family's figures.
@@ -1142,7 +1159,7 @@ TEST_F(SearchChemTest, AromaticFilesOfOtherToolkitsAreTheirMoleculesOrRefused) {
       continue;
     }
     ++fig.Answered;
-    // Files the toolkits read as different compounds have no key to give.
+    // Files no three readers key alike have no key to give.
     EXPECT_NE(key, "refused") << file << " " << smiles << " keyed " << got;
     EXPECT_EQ(got, key) << file << " " << smiles;
     // Nor has a drawing whose Kekule forms give another key.
@@ -1479,8 +1496,8 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
 }
 
 // The atom of a group's row in the molecule the search names, the group drawn out: the one of
-// its element, charge and radical with the most neighbours (the row's other atoms are
-// carbons). 0 when none.
+// its element and charge with the most neighbours, a radical one first where the row has a
+// radical (the row's other atoms are carbons). 0 when none.
 [[maybe_unused]] int32_t RowAtom(const TMolecule& Mol, const std::string& Element,
                                  int32_t Charge, int32_t Radical) {
   std::u16string symbol = plat::Utf8ToUtf16(Element);
@@ -1491,9 +1508,9 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
     std::u16string name = TrimStr(a->Name);
     for (char16_t& c : name) c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
     if (name != symbol) continue;
+    // A row without a radical may give its atom one (valence 0 beside bonds).
     const int32_t score = (a->Charge == Charge ? 100 : 0) +
-                          ((a->RadicalType != 0) == (Radical != 0) ? 50 : 0) +
-                          AtomNeighbourCount(a);
+                          (Radical != 0 && a->RadicalType != 0 ? 50 : 0) + AtomNeighbourCount(a);
     if (score > bestScore) best = n, bestScore = score;
   }
   return best;
@@ -1553,10 +1570,12 @@ TEST_F(SearchChemTest, SampleFilesAreAnsweredAlikeOnAnyMachine) {
 // every charge from -3 to +3, every radical and none to six bonds (one of them double or
 // none), drawn, inside a contracted group and accepting a coordination bond, no hydrogens
 // drawn; the file's fields (charges to +-7, each valence field, V2000 and V3000, drawn and in a
-// contracted group) and the metal hydrides as the toolkits write them; and the hydrogens RDKit
-// and Open Babel both give it; scripts/interop runs this with
-// TBX_HYDROGEN_TABLE naming their folder. Each row is counted as they count it (the atom's
-// hydrogens and the search's formula) or refused, in both modes alike; never another count.
+// contracted group) and the metal hydrides as the toolkits write them; and the hydrogens at
+// least three of four readers give it (Debian's RDKit, Open Babel, the current RDKit release
+// and Indigo), or none where no three agree; scripts/interop runs this with TBX_HYDROGEN_TABLE
+// naming their folder. Each row with a shared count is counted so (the atom's hydrogens and
+// the search's formula) or refused, in both modes alike; never another count. A row without
+// one is refused.
 TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
 #ifdef _WIN32
   GTEST_SKIP() << "the table runs natively";
@@ -1570,7 +1589,9 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
   struct TElementRows {
     int32_t Rows = 0, Compared = 0, Refused = 0, Wrong = 0;
   };
-  std::map<std::string, TElementRows> byElement, byAxis;
+  // By element, by axis of the file's fields, and the rows where one reader gives another
+  // count than the three others (the old RDKit's apart) or no three agree.
+  std::map<std::string, TElementRows> byElement, byAxis, byReaders;
   std::map<std::string, std::vector<std::string>> refusals, wrong; // reason -> rows
   std::map<std::string, int32_t> keyless; // element -> rows with the formula right, no key
   std::map<std::string, std::string> drawnOutcomes; // row without its form -> formula or refusal
@@ -1578,22 +1599,30 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
   TInchiHandler namer(u"", true);
   TInchi_DllOptions standard;
   standard.UseDefault = true;
-  int32_t rows = 0, compared = 0, refused = 0, miscounted = 0;
+  int32_t rows = 0, compared = 0, refused = 0, miscounted = 0, unshared = 0;
   std::string line;
   while (std::getline(list, line)) {
     std::istringstream fields(line);
-    std::string name, element;
-    int32_t charge = 0, radical = 0, neighbours = 0, atomH = -1, totalH = -1;
-    ASSERT_TRUE(fields >> name >> element >> charge >> radical >> neighbours >> atomH >> totalH)
+    std::string name, element, apart;
+    int32_t charge = 0, radical = 0, neighbours = 0, atomH = -1, totalH = -1, agreeing = 0;
+    ASSERT_TRUE(fields >> name >> element >> charge >> radical >> neighbours >> atomH >> totalH >>
+                agreeing >> apart)
         << line;
     const auto record = records.find(name);
     ASSERT_NE(record, records.end()) << name;
     ++rows;
+    // No count three readers share: the search must refuse the row.
+    const bool noShare = atomH < 0;
+    unshared += noShare;
     // The row's element and the axes of a file-field row (its field, charge, version, shape
     // and form) or of a hydride, each counted apart.
     std::vector<TElementRows*> tallies;
     if (!name.starts_with("hydride_")) tallies.push_back(&byElement[element]);
     for (const std::string& axis : RowAxes(name)) tallies.push_back(&byAxis[axis]);
+    if (noShare)
+      tallies.push_back(&byReaders["no three readers agree"]);
+    else if (apart != "-")
+      tallies.push_back(&byReaders[apart + " apart"]);
     const auto tally = [&](int32_t TElementRows::*Field) {
       for (TElementRows* t : tallies) ++(t->*Field);
     };
@@ -1642,14 +1671,17 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     // Drawn and accepting, the file's order stands; a group drawn out comes last.
     const int32_t atom = group ? RowAtom(*mol, element, charge, radical) : 1;
     const auto hydrogens = counted.Atoms.find("H");
+    const int32_t ourAtomH = atom ? mol->GetNH(atom) : -1;
+    const int32_t ourTotalH = hydrogens == counted.Atoms.end() ? 0 : hydrogens->second;
     std::string got;
     if (!byFormula)
       got = "a key and no formula: " + plat::Utf16ToUtf8(formula);
-    else if (atom == 0 || mol->GetNH(atom) != atomH ||
-             (hydrogens == counted.Atoms.end() ? 0 : hydrogens->second) != totalH)
-      got = "another count: the atom " + std::to_string(atom ? mol->GetNH(atom) : -1) +
-            " H where both give " + std::to_string(atomH) + ", formula " +
-            plat::Utf16ToUtf8(formula);
+    else if (noShare)
+      got = "answered where no three readers agree: the atom " + std::to_string(ourAtomH) +
+            " H, formula " + plat::Utf16ToUtf8(formula);
+    else if (atom == 0 || ourAtomH != atomH || ourTotalH != totalH)
+      got = "another count: the atom " + std::to_string(ourAtomH) + " H where three give " +
+            std::to_string(atomH) + ", formula " + plat::Utf16ToUtf8(formula);
     else if (key.empty() && h->LastError().starts_with(u"Unknown element"))
       // The InChI library knows no element past roentgenium's neighbours: the formula is
       // right, the key refused.
@@ -1671,21 +1703,23 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
     ++compared, tally(&TElementRows::Compared);
   }
   std::remove((testing::TempDir() + "hydrogen_table_row.mol").c_str());
-  std::printf("hydrogen table: %d files where RDKit and Open Babel count alike: %d counted as "
-              "they count them, %d refused, %d counted otherwise; %d contracted groups compared "
-              "with their drawn twins\n",
-              rows, compared, refused, miscounted, twins);
-  std::printf("  by element (rows, counted alike, refused, otherwise):");
-  int32_t column = 0;
-  for (const auto& [element, c] : byElement)
-    std::printf("%s%s %d %d %d %d", column++ % 6 == 0 ? "\n   " : ";  ", element.c_str(), c.Rows,
-                c.Compared, c.Refused, c.Wrong);
-  std::printf("\n  by axis of the file's fields (rows, counted alike, refused, otherwise):");
-  column = 0;
-  for (const auto& [axis, c] : byAxis)
-    std::printf("%s%s %d %d %d %d", column++ % 4 == 0 ? "\n   " : ";  ", axis.c_str(), c.Rows,
-                c.Compared, c.Refused, c.Wrong);
-  std::printf("\n");
+  std::printf("hydrogen table: %d files, %d with a count three of four readers give, %d without "
+              "(to be refused): %d counted as three count them, %d refused, %d counted otherwise "
+              "or answered without a shared count; %d contracted groups compared with their "
+              "drawn twins\n",
+              rows, rows - unshared, unshared, compared, refused, miscounted, twins);
+  const auto print = [](const char* What, const std::map<std::string, TElementRows>& By,
+                        int32_t Columns) {
+    std::printf("  %s (rows, counted alike, refused, otherwise):", What);
+    int32_t column = 0;
+    for (const auto& [key, c] : By)
+      std::printf("%s%s %d %d %d %d", column++ % Columns == 0 ? "\n   " : ";  ", key.c_str(),
+                  c.Rows, c.Compared, c.Refused, c.Wrong);
+    std::printf("\n");
+  };
+  print("by element", byElement, 6);
+  print("by axis of the file's fields", byAxis, 4);
+  print("by the readers' verdict", byReaders, 2);
   for (const auto& [reason, names] : refusals)
     std::printf("  %5zu refused: %s\n", names.size(), reason.c_str());
   for (const auto& [element, n] : keyless)
@@ -1703,18 +1737,22 @@ TEST_F(SearchChemTest, HydrogensAsCommonToolkitsCountThem) {
 #endif
 }
 
+// Where tools/hydrogen_table.py draws an atom's neighbours: none of the first three in a line
+// with the atom, which Open Babel would read as an sp atom.
+constexpr double kRowLigandPoints[][2] = {{1.5, 0},      {-0.75, 1.299}, {-0.75, -1.299},
+                                          {0.75, 1.299}, {-1.5, 0},      {0.75, -1.299}};
+
 // A row of the hydrogen table as tools/hydrogen_table.py draws it: the element's atom first,
 // with Charge and a radical ("M  RAD" code) and Singles single bonds and Doubles double bonds
 // to carbons; with Group, the atom and all its neighbours but the last in a contracted group
 // attached by the bond to the last.
 [[maybe_unused]] std::string HydrogenTableRow(const std::string& Symbol, int Charge, int Radical,
                                               int Singles, int Doubles, bool Group) {
-  static const double points[][2] = {{1.5, 0}, {-1.5, 0}, {0, 1.5}, {0, -1.5}, {1.1, 1.1}, {-1.1, -1.1}};
   std::vector<ctftest::TFileAtom> atoms = {{0, 0, Symbol.c_str()}};
   std::vector<ctftest::TFileBond> bonds;
   const int n = Singles + Doubles;
   for (int k = 0; k < n; ++k) {
-    atoms.push_back({points[k][0], points[k][1], "C"});
+    atoms.push_back({kRowLigandPoints[k][0], kRowLigandPoints[k][1], "C"});
     bonds.push_back({1, k + 2, k < Doubles ? 2 : 1});
   }
   char line[96];
@@ -1824,6 +1862,68 @@ TEST_F(SearchChemTest, HydrogensOfEveryElementRightOrRefusedByName) {
 #endif
 }
 
+// Charged atoms counted by their electrons, each drawn with methyls as the hydrogen table draws
+// it, its charge written as "M  CHG", as the atom line's charge field and as V3000 CHG=. The
+// current RDKit release, Open Babel and Indigo read these drawings alike: Me3Si+ as C3H9Si+ (as
+// Al), Me2N2+ as C2H7N 2+ (as B), MeO3+ as CH5O 3+ (as B), where Debian's RDKit adds the charge
+// to the valence (C3H11Si+, C2H9N 2+, CH7O 3+). Where they count otherwise the file is refused,
+// naming the atom: MeSn+ (CH5Sn+ by RDKit and Open Babel, CH3Sn+ by Indigo and Debian's RDKit),
+// Me2B2- (C2H7B by RDKit and Open Babel, C2H6B by Indigo, C2H9B by Debian's RDKit). The keys are
+// those of the InChI library given the molecule; RDKit's and Indigo's of MeO3+ leave the O's
+// hydrogens out (CH3O 3+), Open Babel's is this one.
+TEST_F(SearchChemTest, ChargedAtomsAreCountedByTheirElectronsAsTheReadersCountThem) {
+#ifndef _WIN32
+  struct Class {
+    const char* What;
+    const char* Symbol;
+    int Charge, Methyls;
+    std::u16string Key, Formula, Atom; // Atom: refused naming it
+  };
+  const Class classes[] = {
+      {"Me3Si+", "Si", 1, 3, u"VOYMPSZBODLRKS-UHFFFAOYSA-N", u"C3H9Si(+)", u""},
+      {"Me2N2+", "N", 2, 2, u"MTLUUZSZHHMBPC-UHFFFAOYSA-N", u"C2H7N(2+)", u""},
+      {"MeO3+", "O", 3, 1, u"WUHUTWIKEPJBOX-UHFFFAOYSA-N", u"CH5O(3+)", u""},
+      {"MeSn+", "Sn", 1, 1, u"", u"", u"Sn+"},
+      {"Me2B2-", "B", -2, 2, u"", u"", u"B2-"},
+  };
+  const std::string path = testing::TempDir() + "searchchem_charged.mol";
+  const std::u16string name = plat::Utf8ToUtf16(path);
+  // The case names first, so that the files' pointers to them stay.
+  std::vector<std::string> whats;
+  for (const Class& c : classes)
+    for (const char* how : {"M  CHG", "charge field", "V3000 CHG="})
+      whats.push_back(std::string(c.What) + ", " + how);
+  std::vector<TSearchedFile> files;
+  for (const Class& c : classes) {
+    std::vector<ctftest::TFileAtom> atoms = {{0, 0, c.Symbol, 0, 4 - c.Charge}};
+    std::vector<ctftest::TFileBond> bonds;
+    std::string v3000 =
+        "v3000\n\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS " +
+        std::to_string(c.Methyls + 1) + " " + std::to_string(c.Methyls) +
+        " 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 " + c.Symbol +
+        " 0 0 0 0 CHG=" + std::to_string(c.Charge) + "\n";
+    std::string bondLines;
+    for (int k = 0; k < c.Methyls; ++k) {
+      atoms.push_back({kRowLigandPoints[k][0], kRowLigandPoints[k][1], "C"});
+      bonds.push_back({1, k + 2, 1});
+      v3000 += "M  V30 " + std::to_string(k + 2) + " C " + std::to_string(kRowLigandPoints[k][0]) +
+               " " + std::to_string(kRowLigandPoints[k][1]) + " 0 0\n";
+      bondLines += "M  V30 " + std::to_string(k + 1) + " 1 1 " + std::to_string(k + 2) + "\n";
+    }
+    v3000 += "M  V30 END ATOM\nM  V30 BEGIN BOND\n" + bondLines +
+             "M  V30 END BOND\nM  V30 END CTAB\nM  END\n";
+    const std::u16string refusal =
+        c.Atom.empty()
+            ? u""
+            : InMolfile(ReplaceFirstOccurrences(ReadersDifferMessage, {{u"%s", c.Atom}}), name);
+    for (const std::string& text : {HydrogenTableRow(c.Symbol, c.Charge, 0, c.Methyls, 0, false),
+                                    ctftest::MolFile2000(atoms, bonds), v3000})
+      files.push_back({whats[files.size()].c_str(), text, c.Key, c.Formula, refusal});
+  }
+  ExpectSearched(*Chem, path, files);
+#endif
+}
+
 // An element the InChI library in hand does not know is refused in every mode with the
 // library's words, not keyed in one mode and answered by its formula in the others. The
 // library of the native build (1.03) names elements up to rutherfordium.
@@ -1874,10 +1974,10 @@ TEST_F(SearchChemTest, ElementsTheLibraryDoesNotKnowAreRefusedInEveryMode) {
 
 // The differential stage of special bonds: tools/special_bond_differential.py writes metal
 // complexes on coordination bonds, Lewis adducts whose acceptor carries hydrogens and
-// hydrogen-bonded pairs, V2000 and V3000, with the key Open Babel gives RDKit's species and
-// RDKit's formula; scripts/interop runs this with TBX_SPECIAL_BOND_DIFFERENTIAL naming their
-// folder. Each file is keyed and formulated as the toolkits read it, or, where they disagree
-// (no key given), refused.
+// hydrogen-bonded pairs, V2000 and V3000, with the key three of four readers (tools/oracles.py)
+// give RDKit's species and RDKit's formula; scripts/interop runs this with
+// TBX_SPECIAL_BOND_DIFFERENTIAL naming their folder. Each file is keyed and formulated as the
+// readers read it, or, where they disagree (no key given), refused.
 TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "the stage runs natively";
@@ -1899,7 +1999,7 @@ TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) 
     try {
       std::unique_ptr<TBaseObject> mol =
           Chem->ReadStructure(plat::Utf8ToUtf16(std::string(dir) + "/" + file));
-      EXPECT_FALSE(key.empty()) << "read where the toolkits disagree";
+      EXPECT_FALSE(key.empty()) << "read where the readers disagree";
       EXPECT_EQ(plat::Utf16ToUtf8(h->GetStdInchiKey(mol.get())), key);
       EXPECT_EQ(ElementCounts(plat::Utf16ToUtf8(Chem->MolFormulaString(mol.get()))),
                 ElementCounts(formula));
@@ -1909,7 +2009,7 @@ TEST_F(SearchChemTest, SpecialBondFilesOfOtherToolkitsAreTheirSpeciesOrRefused) 
       ++refused;
     }
   }
-  std::printf("special bond differential: %d files, %d answered as the toolkits, %d refused\n",
+  std::printf("special bond differential: %d files, %d answered as the readers, %d refused\n",
               rows, answered, refused);
   EXPECT_GT(rows, 600);
 #endif
@@ -2026,6 +2126,22 @@ TEST_F(SearchChemTest, APolymerHasNoKeyButItsRepeatFormula) {
       {"SRU n between stars", std::string(interoptest::k_polyethylene_ht_sru), true, u"[C2H4]n"},
       {"SRU n+1 between end groups", std::string(interoptest::k_polyethylene_n_plus_1), true,
        u"C2H6\u00B7[C2H4]n+1"},
+      // A label that counts nothing (0, +2) is a repeat unit's name in both modes: no key, and
+      // the unit's formula kept, not multiplied away or by it.
+      {"SRU labelled 0",
+       [] {
+         std::string t(interoptest::k_polyethylene_n_plus_1);
+         t.replace(t.find("M  SMT   1 n+1"), 14, "M  SMT   1 0");
+         return t;
+       }(),
+       true, u"C2H6\u00B7[C2H4]0"},
+      {"SRU labelled +2",
+       [] {
+         std::string t(interoptest::k_polyethylene_n_plus_1);
+         t.replace(t.find("M  SMT   1 n+1"), 14, "M  SMT   1 +2");
+         return t;
+       }(),
+       true, u"C2H6\u00B7[C2H4]+2"},
       {"SRU of a phenyl label", std::string(interoptest::k_polystyrene_ph_sru), true, u""},
       {"copolymer", std::string(interoptest::k_ethylene_propylene_cop), true, u""},
       {"SRU without brackets", std::string(interoptest::k_pva_sru_no_brackets), true, u""},
@@ -2036,7 +2152,8 @@ TEST_F(SearchChemTest, APolymerHasNoKeyButItsRepeatFormula) {
          return t;
        }(),
        true, u""},
-      {"multiple group counted 3", std::string(interoptest::k_trichloroethane_mul), false, u"C2H3Cl3"},
+      {"multiple group counted 3", std::string(interoptest::k_trichloroethane_mul), false,
+       u"C2H3Cl3"},
       {"ethanol", std::string(sdtest::k_ethanol), false, u"C2H6O"},
   };
 #ifndef _WIN32
@@ -2091,6 +2208,8 @@ TEST_F(SearchChemTest, ACountedBracketThatCannotBeDrawnOutIsRefused) {
     } else {
       m->SetBond(3, 4, bcSingle, true);
     }
+    for (int32_t n = 1; n <= m->AtomsCount(); ++n)
+      CalcAtomParamsFixedCharge(m->AtomPtr(n - 1), m.get());
     auto bracket = std::make_unique<TMolDataMonomer>(std::initializer_list<uint16_t>{2, 3});
     bracket->AddBracket(0, 0, 0, 10);
     bracket->AddBracket(20, 10, 20, 0);

@@ -819,10 +819,10 @@ MolFormulaWithMonomers(TMolecule* Mol, std::u16string& MonomerText, bool WithTag
     std::u16string text =
         sub ? sub->GetAsStr(WithTags, false, ForMSCalc, Separator, ForSorting) : u"";
     const std::u16string label = TrimStr(m->BottomLabel);
-    int32_t repeat = -1;
+    const int32_t repeat = LabelRepeatCount(label);
     if (text.empty()) {
       text = subText;
-    } else if (TryParseInt(label, repeat) && repeat >= 0 && sub->Count() > 0) {
+    } else if (repeat > 0 && sub->Count() > 0) {
       // A counted repeat goes into the formula; only its nested brackets stay as text.
       formula->AddFormula(repeat, sub.get());
       text = subText;

@@ -670,6 +670,10 @@ bool TCTab::GetValence(int32_t AtomNum, int32_t& Valence) const {
   return true;
 }
 
+bool TCTab::ValenceZeroWritten(int32_t AtomNum) const {
+  return CTab3000 && CTab3000->ValenceZeroWritten(AtomNum);
+}
+
 bool TCTab::AromaExist() const {
   if (CTab3000) {
     for (TBondLine3000* b : *CTab3000->BondLines)

@@ -204,6 +204,8 @@ public:
   // The valence field of an atom line: false outside or for 0; 15 gives 0. The V3000 atom
   // lines when there is a V3000 table.
   bool GetValence(int32_t AtomNum, int32_t& Valence) const;
+  // VAL=0 stood on V3000 atom line AtomNum (a V2000 field of 0 is no field).
+  bool ValenceZeroWritten(int32_t AtomNum) const;
   // Some bond line (of the V3000 table when there is one) is aromatic (type 4).
   bool AromaExist() const;
   // Flat: every atom line at the first one's Z (within 0.001) and no Markush, delocalisation

@@ -622,6 +622,11 @@ bool TCTab3000::GetValence(int32_t AtomNum, int32_t& Valence) const {
   return true;
 }
 
+bool TCTab3000::ValenceZeroWritten(int32_t AtomNum) const {
+  const TAtomLine3000* a = AtomLines ? AtomLines->Line(AtomNum) : nullptr;
+  return a && a->ValenceZeroWritten;
+}
+
 void TCTab3000::AddExpLab(int32_t AtomNum, const std::vector<std::u16string>& SubMolLines) {
   if (!ExpandedLabels) ExpandedLabels = std::make_unique<TSDFExpandedLabels>();
   ExpandedLabels->ExpandedLabelLines(AtomNum) = SubMolLines;

@@ -77,6 +77,8 @@ public:
   TCollection3000& GetCollection();
   // VAL of atom line AtomNum: false without the line or for 0; -1 gives valence 0.
   bool GetValence(int32_t AtomNum, int32_t& Valence) const;
+  // VAL=0 stood on atom line AtomNum.
+  bool ValenceZeroWritten(int32_t AtomNum) const;
   void AddExpLab(int32_t AtomNum, const std::vector<std::u16string>& SubMolLines);
   void AddSGroup(std::unique_ptr<TSGroup3000> Grp);
   // A group of a new centre joins the collection (a negative Num becomes the last + 1); a

@@ -552,11 +552,12 @@ TEST_F(CTab3000, BondCodesGiveTheirLines) {
   auto t = TCTab3000::CreateStub(nullptr);
   EXPECT_FALSE(t->BondLineFromCode(0, 1, 2));
   EXPECT_FALSE(t->BondLineFromCode(-8, 1, 2));
-  // An aromatic bond of either geometry reads back as such, never as a single bond.
+  // An aromatic bond of either geometry reads back as such, never as a single bond (CH2:CH2).
   TMolecule m;
   m.AddAtom(u"C");
   m.AddAtom(u"C");
   m.SetBond(1, 2, MakeBondCode(EitherStereoDigit, bcAromatic), true);
+  m.AtomPtr(0)->nH = m.AtomPtr(1)->nH = 2;
   EXPECT_EQ(ThroughV3000(m)->GetBond(1, 2), MakeBondCode(EitherStereoDigit, bcAromatic));
 }
 

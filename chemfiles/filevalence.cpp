@@ -12,6 +12,8 @@ namespace {
 // Query bonds whose order is open: any, any in a chain or ring, single or aromatic, single
 // or double (the V2000 types 5 to 8).
 constexpr int32_t kFileValenceOpenQueryLow = -5, kFileValenceOpenQueryHigh = -1;
+// The radical types of an atom short of its valence by one electron and by two.
+constexpr int32_t kDoubletRadical = 1, kTripletRadical = 3;
 
 bool HasOpenQueryBond(const TAtom& A) {
   return std::any_of(A.NB.begin(), A.NB.end(), [](const TNeighbour& E) {
@@ -87,10 +89,25 @@ TFieldVerdict ApplyValenceField(TAtom& A, TMolecule* Mol, int32_t Field) {
   if (e) {
     // The field is the atom's total valence, bonds to its hydrogens included, whatever its
     // element, charge or radical.
+    const int32_t least = LeastFileValenceBonds(A);
+    if (Field == 0 && least > 0) {
+      // No implicit hydrogens, as writers mean valence 0 beside bonds; where the charge
+      // leaves the atom short of its valence, the electrons left over are a radical's.
+      A.nH = 0;
+      if (const int32_t v = ReaderValenceOfBonds(A); A.RadicalType == 0 && !HasAromaticBond(A))
+        A.RadicalType = v == least + 1 ? kDoubletRadical : v == least + 2 ? kTripletRadical : 0;
+      if (TakesNoHydrogens(ValenceRowOf(e))) {
+        A.Valence = Field + 1;
+        return TFieldVerdict::Applied;
+      }
+      return MarkFileUserValence(A, Mol, Field) ? TFieldVerdict::Applied : TFieldVerdict::NotHeld;
+    }
     // Below the bonds drawn, each aromatic bond counted single (a Kekule form may make it
     // one), the field states no atom; above the least, aromatic bonds count as the rules
     // count them (a pyrrolide N- with field 2 takes none).
-    if (Field < LeastFileValenceBonds(A)) return TFieldVerdict::BelowBonds;
+    if (Field < least) return TFieldVerdict::BelowBonds;
+    if (A.Charge == 0 && HasAromaticBond(A) && Field > HighestValence(*ValenceRowOf(e)))
+      return TFieldVerdict::AromaticAbove;
     A.nH = static_cast<uint8_t>(std::max(0, Field - FileValenceBonds(A, Mol)));
     if (TakesNoHydrogens(ValenceRowOf(e))) {
       // The rules give such an element hydrogens only from a valence of its own.
@@ -114,6 +131,17 @@ int32_t LeastFileValenceBonds(const TAtom& A) {
   for (const TNeighbour& e : A.NB)
     if (e.N > 0) sum += BondOrderValence(e.Conn);
   return sum + AcceptedCoordinationBonds(A);
+}
+
+int32_t ReaderValenceOfBonds(const TAtom& A) {
+  const TValenceRow* row = ValenceRowOf(ElementOfSymbol(A.Name, false));
+  if (!row) return -1;
+  const int32_t bonds = LeastFileValenceBonds(A);
+  const TReaderHydrogens m =
+      ReaderModelHydrogens(*row, A.Charge, bonds, RadicalValenceShift(A.RadicalType));
+  return m.Verdict == TReaderVerdict::Counted
+             ? bonds + RadicalValenceShift(A.RadicalType) + m.Hydrogens
+             : -1;
 }
 
 int32_t FileValenceBonds(TAtom& A, TMolecule* Mol) {

@@ -45,10 +45,19 @@ bool AtomNHOrChargeDiffers(TAtom& Atom, TMolecule* Mol);
 // where the hydrogens are the field's but no user valence makes the rules keep them (a charge
 // the rules count against every valence: N3+ with two bonds and field 2): what redraws the
 // atom (a contracted group drawn out) would give it others.
-enum class TFieldVerdict { Applied, BelowBonds, NotHeld };
+// AromaticAbove where an uncharged atom has an aromatic bond and the field is above every
+// valence of its element (a furan O with 3, a pyrazole N with 6): readers give such an atom
+// three different counts. A field of valence 0
+// beside bonds means no implicit hydrogens, as writers use it: the atom keeps none and is a
+// radical where its charge leaves it short of the readers' valence (2-phenylpropan-2-yl,
+// tert-butoxyl), a cation where the charge says so; a lone atom takes valence 0.
+enum class TFieldVerdict { Applied, BelowBonds, NotHeld, AromaticAbove };
 TFieldVerdict ApplyValenceField(TAtom& Atom, TMolecule* Mol, int32_t Field);
 // The bond orders a field's hydrogens are counted from: the atom's bond-order sum and one for
 // each coordination bond it accepts (AcceptedCoordinationBonds).
 int32_t FileValenceBonds(TAtom& Atom, TMolecule* Mol);
 // The least of them, below which a field states no atom: each aromatic bond counted single.
 int32_t LeastFileValenceBonds(const TAtom& Atom);
+// The valence connection-table readers give Atom with those least bonds and its charge and
+// radical (valencemodel.h); -1 where they count it otherwise or leave it to the file.
+int32_t ReaderValenceOfBonds(const TAtom& Atom);

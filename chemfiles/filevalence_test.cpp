@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "chemfiles/ctfile_testutil.h"
 #include "chemfiles/interop_fixtures.h"
 #include "chemfiles/molwrite_testutil.h"
@@ -182,6 +186,50 @@ TEST_F(FileValence, AromaticBondsCountSingleAgainstTheField) {
     if (verdict == TFieldVerdict::Applied) {
       EXPECT_EQ(m->GetNH(1), 0);
     }
+  }
+}
+
+// Valence 0 beside bonds is no implicit hydrogens, as writers mean it (2-phenylpropan-2-yl,
+// tert-butoxyl): the electrons the charge leaves short of the readers' valence are a radical's
+// (one a doublet, two a triplet), none where the charge fills it (a carbocation); a lone atom
+// keeps valence 0.
+TEST_F(FileValence, ValenceZeroBesideBondsIsNoImplicitHydrogens) {
+  struct Case {
+    const char16_t* Name;
+    int32_t Charge, Methyls, RadicalType;
+  } cases[] = {{u"C ", 0, 3, 1}, {u"C ", 1, 3, 0}, {u"O ", 0, 1, 1}, {u"C ", 0, 2, 3},
+               {u"B ", 0, 2, 1}, {u"N ", 1, 4, 0}, {u"C ", 0, 0, 0}, {u"FE", 0, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ctftest::Narrow(c.Name) + " charge " + std::to_string(c.Charge) + " methyls " +
+                 std::to_string(c.Methyls));
+    auto m = std::make_unique<TMolecule>();
+    AddStar(*m, {c.Name, c.Charge, u"C ", c.Methyls, 0});
+    TAtom* a = m->AtomPtr(0);
+    EXPECT_EQ(ApplyValenceField(*a, m.get(), 0), TFieldVerdict::Applied);
+    EXPECT_EQ(a->nH, 0);
+    EXPECT_EQ(a->RadicalType, c.RadicalType);
+    TAtom copy(*a);
+    CalcAtomParamsFixedCharge(&copy, m.get());
+    EXPECT_EQ(copy.nH, 0) << "the rules keep none";
+  }
+}
+
+// A field beside aromatic bonds above every valence of the element (a furan O with 3, a
+// pyrazole N with 6) is counted three ways by readers: refused; one at the element's valences
+// stands (an aromatic N-H with 4, as RDKit writes it).
+TEST_F(FileValence, AFieldAboveTheElementsValencesOnAnAromaticAtomIsRefused) {
+  const std::vector<TBondSpec> ring = {{1, 2, bcAromatic},
+                                       {2, 3, bcAromatic},
+                                       {3, 4, bcAromatic},
+                                       {4, 5, bcAromatic},
+                                       {5, 1, bcAromatic}};
+  for (const auto& [name, field, verdict] : {std::tuple{u"O ", 3, TFieldVerdict::AromaticAbove},
+                                             std::tuple{u"O ", 2, TFieldVerdict::Applied},
+                                             std::tuple{u"N ", 6, TFieldVerdict::AromaticAbove},
+                                             std::tuple{u"N ", 4, TFieldVerdict::Applied}}) {
+    SCOPED_TRACE(ctftest::Narrow(name) + " " + std::to_string(field));
+    auto m = MakeMol({{name}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}, {u"C ", 1}}, ring);
+    EXPECT_EQ(ApplyValenceField(*m->AtomPtr(0), m.get(), field), verdict);
   }
 }
 

@@ -209,8 +209,8 @@ std::u16string TCountsLine3000::GetText() const {
 TAtomLine3000::TAtomLine3000(const TAtomLine3000& From)
     : TBaseObject(From), Index(From.Index), Symbol(From.Symbol), X(From.X), Y(From.Y), Z(From.Z),
       AAMap(From.AAMap), Charge(From.Charge), Radical(From.Radical), Mass(From.Mass),
-      Valence(From.Valence), HCount(From.HCount), Numbering(From.Numbering),
-      LongName(From.LongName), Remainder(From.Remainder),
+      Valence(From.Valence), HCount(From.HCount), ValenceZeroWritten(From.ValenceZeroWritten),
+      Numbering(From.Numbering), LongName(From.LongName), Remainder(From.Remainder),
       AttachOrders(From.AttachOrders ? std::make_unique<TSDF3000AttachOrders>(*From.AttachOrders)
                                      : nullptr),
       TemplateClass(From.TemplateClass), SeqID(From.SeqID),
@@ -228,7 +228,7 @@ std::unique_ptr<TAtomLine3000> TAtomLine3000::Parse(std::u16string_view RawLine,
   w.TakeInt(u"CHG", a->Charge);
   w.TakeInt(u"RAD", a->Radical);
   w.TakeInt(u"MASS", a->Mass);
-  w.TakeInt(u"VAL", a->Valence);
+  a->ValenceZeroWritten = w.TakeInt(u"VAL", a->Valence) && a->Valence == 0;
   w.TakeInt(u"HCOUNT", a->HCount);
   w.TakeValueText(u"ZYXNUM", a->Numbering);
   w.TakeValueText(u"ZYXLAB", a->LongName);

@@ -100,6 +100,8 @@ public:
   float X = 0, Y = 0, Z = 0;
   int32_t AAMap = 0;
   int32_t Charge = 0, Radical = 0, Mass = 0, Valence = 0, HCount = 0;
+  // VAL=0 stood on the line: no valence to the format, valence 0 to some programs.
+  bool ValenceZeroWritten = false;
   std::u16string Numbering;
   std::u16string LongName;
   std::u16string Remainder;

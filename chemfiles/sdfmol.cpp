@@ -703,6 +703,16 @@ bool TSDFMolecule::ApplyFileValence(int32_t N) {
     return refuse(written() + IntStr(a->nH) +
                   u" hydrogens, which the valence rules cannot keep with its charge " +
                   IntStr(a->Charge));
+  if (verdict == TFieldVerdict::AromaticAbove)
+    return refuse(written() + u"valence " + IntStr(v) +
+                  u" beside aromatic bonds, above every valence of " +
+                  u"its element, which programs count in different ways");
+  // VAL=0 is no valence to the format and to most programs, valence 0 to others: they part
+  // where the atom takes hydrogens.
+  if (v3000 && !given && a->nH > 0 && t->ValenceZeroWritten(line))
+    return refuse(u"0 on atom " + IntStr(line) + u" (" + symbol() +
+                  u"), no valence to some programs and " + u"valence 0 to others, which give it " +
+                  IntStr(a->nH) + u" hydrogens or none");
   return true;
 }
 
@@ -765,6 +775,8 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
     return g;
   };
   std::vector<bool> givenH(n + 1, false);
+  // The atoms "M  ISO" lines name (none where the table has no such line).
+  std::vector<bool> isotopeNamed;
   std::vector<std::pair<int32_t, std::u16string>> aliases;
   std::unique_ptr<TEnhStereoColl> enhStereo;
   auto forEachValue = [](const TMolProperty& P, auto&& Take) {
@@ -789,8 +801,10 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
           if (TAtom* a = AtomOf(N)) FileCodeToRadicalType(V, a->RadicalType);
         });
       } else if (key == IsotopeKey) {
+        isotopeNamed.resize(size_t(n) + 1, false);
         forEachValue(*p, [&](int32_t N, int32_t V) {
           TAtom* a = AtomOf(N);
+          if (a) isotopeNamed[size_t(N)] = true;
           if (a && IsFileMassNumber(V) && !(ElementOfSymbol(a->Name, false) && SetHydrogenIsotope(*a, V)))
             a->Isotope = V;
         });
@@ -866,6 +880,15 @@ bool TSDFMolecule::ConvertV2000(TCTab& Table, bool Expand, bool DontProcessSGrou
         a->Name = u"R ";
         a->LongName = TrimStr(g->SGSubscript);
       }
+  // Beside "M  ISO" lines, an atom line's mass difference on an atom they do not name is its
+  // isotope to some programs and nothing to others.
+  for (int32_t i = 1; i < int32_t(isotopeNamed.size()); ++i)
+    if (!isotopeNamed[size_t(i)] && Table.AtomLine(i)->MassDiff != 0)
+      return RefuseRead(
+          u"atom line " + IntStr(i) + u" (" + CapitalizeFirst(TrimStr(Table.AtomLine(i)->Symbol)) +
+          u"): mass difference " + IntStr(Table.AtomLine(i)->MassDiff) +
+          u" beside \"M  ISO\" lines that name other atoms, which programs read as its " +
+          u"isotope or as none");
 
   // Step 5: valences, labels with molecules, atom values (looked for only where the table
   // has value lines at all: most have none).

@@ -743,6 +743,27 @@ TEST_F(SDFMolecule, FileValenceIsTheTotalValence) {
 
 // Numbers a file cannot mean are refused, naming the record, the line, the atom and the
 // value: read as blank fields they gave another molecule (C with charge 16 as methane).
+// An atom line's mass difference beside "M  ISO" lines is its isotope to some programs and
+// superseded to others, where the lines name other atoms: refused; the lines' own atoms and a
+// table without them read as they always did.
+TEST_F(SDFMolecule, AMassDifferenceBesideIsotopeLinesForOtherAtomsIsRefused) {
+  const std::string methanol =
+      AtomLine(0, 0, "C", 1) + AtomLine(1.5, 0, "O") + "  1  2  1  0  0  0  0\n";
+  try {
+    ReadMol(Molfile(2, 1, methanol + "M  ISO  1   2  18\n"));
+    ADD_FAILURE() << "read";
+  } catch (const EFail& e) {
+    EXPECT_NE(e.Message().find(
+                  u"record \"test\", atom line 1 (C): mass difference 1 beside \"M  ISO\" "
+                  u"lines that name other atoms, which programs read as its isotope or as none"),
+              std::u16string::npos)
+        << plat::Utf16ToUtf8(e.Message());
+  }
+  EXPECT_EQ(ReadMol(Molfile(2, 1, methanol + "M  ISO  2   1  14   2  18\n"))->AtomPtr(0)->Isotope,
+            14);
+  EXPECT_EQ(ReadMol(Molfile(2, 1, methanol))->AtomPtr(0)->Isotope, 13);
+}
+
 TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
   auto v3000 = [](const std::string& Keywords) {
     return "v\n\n\n  0  0  0     0  0  0  0  0  0999 V3000\nM  V30 BEGIN CTAB\n"
@@ -784,8 +805,6 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
        v3 + u"mass number 2147483647 on atom 1 (C), outside the 1 to 999 a mass number can be"},
       {"V3000 VAL below the bonds", ethane3000("VAL=1"),
        v3 + u"VAL=1 gives atom 1 (Fe) valence 1, below the 2 of its bonds"},
-      {"V3000 VAL=-1 with bonds", ethane3000("VAL=-1"),
-       v3 + u"VAL=-1 gives atom 1 (Fe) valence 0, below the 2 of its bonds"},
       {"V2000 field -1", Molfile(1, 0, AtomLineV(0, 0, "C", " -1")),
        v2 + u"atom line 1 (C): valence field -1, outside the 0 to 15 the format defines"},
       {"V2000 field 999", Molfile(1, 0, AtomLineV(0, 0, "C", "999")),
@@ -794,11 +813,12 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
        v2 + u"atom line 1 (C): valence field 16, outside the 0 to 15 the format defines"},
       {"V2000 field below the bonds", Molfile(3, 2, AtomLineV(0, 0, "Fe", "  1") + methyls),
        v2 + u"atom line 1: valence field 1 gives atom 1 (Fe) valence 1, below the 2 of its bonds"},
-      {"V2000 field 15 with bonds", Molfile(3, 2, AtomLineV(0, 0, "Fe", " 15") + methyls),
-       v2 + u"atom line 1: valence field 15 gives atom 1 (Fe) valence 0, below the 2 of its bonds"},
-      {"a field the rules cannot keep", Molfile(3, 2, AtomLineV(0, 0, "N", "  2") + methyls + "M  CHG  1   1   3\n"),
-       v2 + u"atom line 1: valence field 2 gives atom 1 (N) 0 hydrogens, which the valence rules cannot keep "
-            u"with its charge 3"},
+      {"a field the rules cannot keep", Molfile(1, 0, AtomLineV(0, 0, "C", " 14")),
+       v2 + u"atom line 1: valence field 14 gives atom 1 (C) 14 hydrogens, which the valence "
+            u"rules cannot keep with its charge 0"},
+      {"VAL=0 on an atom that takes hydrogens", v3000("VAL=0"),
+       v3 + u"VAL=0 on atom 1 (C), no valence to some programs and valence 0 to others, "
+            u"which give it 4 hydrogens or none"},
       {"charge field 9", Molfile(1, 0, AtomLine(0, 0, "N", 0, 9)),
        v2 + u"atom line 1 (N): charge field 9, outside the 0 to 7 the format defines"},
       {"mass difference 5", Molfile(1, 0, AtomLine(0, 0, "C", 5)),
@@ -827,11 +847,17 @@ TEST_F(SDFMolecule, NumbersOutsideTheFormatAreRefusedByName) {
   }
   // The values at the ends of the format's ranges read.
   for (const std::string& text :
-       {v3000("CHG=15 MASS=999 RAD=3"), v3000("CHG=-15 VAL=-1"), v3000("MASS=0 VAL=0"),
+       {v3000("CHG=15 MASS=999 RAD=3"), v3000("CHG=-15 VAL=-1"), v3000("MASS=0"),
         Molfile(1, 0, AtomLineV(0, 0, "C", " 15") + "M  CHG  1   1 -15\nM  RAD  1   1   0\n"),
         Molfile(1, 0, AtomLine(0, 0, "C", 4, 7)), Molfile(1, 0, AtomLine(0, 0, "C", -3))}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ReadMol(text)->AtomsCount(), 1);
+  }
+  // Valence 0 beside bonds is no implicit hydrogens, as writers mean it.
+  for (const std::string& text :
+       {ethane3000("VAL=-1"), Molfile(3, 2, AtomLineV(0, 0, "Fe", " 15") + methyls)}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ReadMol(text)->GetNH(1), 0);
   }
 }
 

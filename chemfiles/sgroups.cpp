@@ -7,6 +7,7 @@
 #include "chemfiles/molprops.h"
 #include "core/strnum.h"
 #include "core/zyxstr.h"
+#include "molecule/mol_datamonomer.h"
 
 // clang-format off
 const TSGroupKindInfo SGroupKinds[10] = {
@@ -30,7 +31,6 @@ namespace {
 // the next.
 constexpr size_t kDataPiece = 69;
 constexpr size_t kPropPiece = 65;
-constexpr int32_t kMaxRepeatCount = 32768;
 constexpr int32_t kMaxComponentNum = 1000;
 
 bool AllDigits(std::u16string_view S) {
@@ -416,7 +416,7 @@ std::u16string SGConnFromTopText(std::u16string_view Text) {
   return u"HT";
 }
 
-bool IsRepeatCountText(std::u16string_view Text) { return IsCountBelow(Text, kMaxRepeatCount); }
+bool IsRepeatCountText(std::u16string_view Text) { return LabelRepeatCount(Text) > 0; }
 
 bool IsRepeatRangeText(std::u16string_view Text) {
   auto w = Words(Text, u'-');

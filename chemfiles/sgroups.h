@@ -178,7 +178,7 @@ public:
 
 // "hh" gives "HH", "eu" "EU", anything else "HT".
 std::u16string SGConnFromTopText(std::u16string_view Text);
-// A decimal integer above 0 and below 32768.
+// A count of copies a label states (LabelRepeatCount of mol_datamonomer.h).
 bool IsRepeatCountText(std::u16string_view Text);
 // A bracket counted 1: a multiple group of its one copy (nothing to draw out), which the
 // writers keep as one rather than turning it into a repeat unit.

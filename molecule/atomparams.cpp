@@ -223,29 +223,33 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
     FNH = 0;
     return true;
   };
+  // A charged atom counts as the element its electrons make it (N2+ as B, B- as C, Si+ as Al,
+  // P- as S, Sb+ as Sn): the mode gives the hydrogens as that element's valence leaves them.
+  const bool byElectrons = model.Valence >= 0 && !model.Over;
+  const auto asItsElectrons = [&] { return TryValence(Low8(model.Valence - FCharge), 3); };
   switch (r.Rule) {
   case THydrogenRule::Hydrogen: return TryValence(low, 1);
-  case THydrogenRule::Boron: return TryValence(low, 2);
+  case THydrogenRule::Boron:
+    return byElectrons ? asItsElectrons() : unlessOverValent(TryValence(low, 2));
   case THydrogenRule::Carbon:
     FIsCarbonyl = IsCarbonylLigandCarbon(FAtom);
     return TryValence(low, 1, FIsCarbonyl ? 3 : 0);
   case THydrogenRule::Nitrogen:
-    if (FNBonds <= 4) return TryValence(low, 3);
-    return TryValence(high, 2) || (FCharge != 0 && !SoftOrFixedCharge);
+    if (byElectrons) return asItsElectrons();
+    if (FNBonds <= 4) return unlessOverValent(TryValence(low, 3));
+    return unlessOverValent(TryValence(high, 2) || (FCharge != 0 && !SoftOrFixedCharge));
   case THydrogenRule::Oxygen:
+    if (byElectrons) return asItsElectrons();
     FIsCarbonyl = IsCarbonylLigandOxygen(FAtom);
-    return TryValence(low, 3, FIsCarbonyl ? 3 : 0);
+    return unlessOverValent(TryValence(low, 3, FIsCarbonyl ? 3 : 0));
   case THydrogenRule::Fluorine: return TryValence(low, 3);
   case THydrogenRule::Silicon: {
     UnlimitedCharge = true;
-    // Its anions count as the element their electrons make them (Si2- as S).
-    if (model.Valence >= 0 && !model.Over) return TryValence(Low8(model.Valence - FCharge), 3);
+    if (byElectrons) return asItsElectrons();
     return unlessOverValent(TryValence(low, FNBonds <= 3 ? 3 : 2));
   }
   case THydrogenRule::Pnictogen: {
-    // A charged atom counts as the element its electrons make it (P- as S, P+ as Si, Sb+ as
-    // Sn).
-    if (model.Valence >= 0 && !model.Over) return TryValence(Low8(model.Valence - FCharge), 3);
+    if (byElectrons) return asItsElectrons();
     return unlessOverValent(FNBonds <= PnictogenLowBondsLimit() ? TryValence(low, 3)
                                                                  : TryValence(high, 2));
   }
@@ -255,14 +259,14 @@ bool TParamsCalculator::ApplyElementRule(int32_t& Limit) {
     // four, the charge-separated oxoanions: ClO4- as Cl+3 with four O-), its count: the mode
     // gives the hydrogens as the model's valence leaves them.
     const int32_t top = r.Rule == THydrogenRule::Chalcogen ? 5 : 6;
-    if (model.Valence >= 0 && !model.Over)
-      return FNBonds > top ? TryValence(Low8(model.Valence + FCharge), 2)
-                           : TryValence(Low8(model.Valence - FCharge), 3);
+    if (byElectrons)
+      return FNBonds > top ? TryValence(Low8(model.Valence + FCharge), 2) : asItsElectrons();
     return unlessOverValent(SteppedRule(r));
   }
   case THydrogenRule::Tetrel:
     UnlimitedCharge = true;
-    return TryValence(high, 2);
+    if (byElectrons) return asItsElectrons();
+    return unlessOverValent(TryValence(high, 2));
   case THydrogenRule::None:
   case THydrogenRule::OpenShellMetal: break;
   }

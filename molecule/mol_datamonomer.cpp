@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/strnum.h"
 #include "core/zyxstr.h"
 
 namespace {
@@ -20,6 +21,16 @@ enum : uint8_t { mxLeftFont = 0x01, mxRightFont = 0x02, mxProps = 0x04 };
 constexpr int32_t BracketPropsSize = 12;
 
 } // namespace
+
+int32_t LabelRepeatCount(std::u16string_view Label) {
+  const std::u16string t = TrimStr(Label);
+  int32_t n = 0;
+  if (t.empty() || t.size() > 6 ||
+      !std::all_of(t.begin(), t.end(), [](char16_t C) { return C >= u'0' && C <= u'9'; }) ||
+      !TryParseInt(t, n))
+    return 0;
+  return n >= 1 && n <= MaxLabelRepeatCount ? n : 0;
+}
 
 TMolDataMonomer::TMolDataMonomer() = default;
 TMolDataMonomer::TMolDataMonomer(std::span<const uint16_t> Atoms) : TMolDataAtomsList(Atoms) {}

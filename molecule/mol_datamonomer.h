@@ -24,6 +24,14 @@ struct TBracketProps {
 
 class TMolDataMonomers;
 
+// The most copies a bracket's label counts (a repeat count below 32768, as files hold them).
+inline constexpr int32_t MaxLabelRepeatCount = 32767;
+// The count a bracket's bottom label states: the label, blanks trimmed, of decimal digits only
+// (at most six) and from 1 to MaxLabelRepeatCount; 0 for any other label ("n", "0", "+3",
+// "2-4"), which counts nothing and names a repeat unit. The key, the formula and the masses
+// read a label by this one rule.
+int32_t LabelRepeatCount(std::u16string_view Label);
+
 class TMolDataMonomer : public TMolDataAtomsList {
   TBX_CLASS_NAME(TMolDataMonomer)
 public:

@@ -175,4 +175,17 @@ TEST(MolDataMonomers, NestingByContainment) {
   EXPECT_EQ(copy->SubList()->At(0)->TopLabel, u"second");
 }
 
+// The one reading of a bracket's label as a count: digits alone, 1 to 32767; any other label
+// counts nothing and names a repeat unit.
+TEST(MolDataMonomer, LabelRepeatCount) {
+  const std::pair<std::u16string_view, int32_t> cases[] = {
+      {u"3", 3},       {u" 12 ", 12}, {u"0003", 3}, {u"32767", 32767}, {u"0", 0},
+      {u"32768", 0},   {u"+2", 0},    {u"-2", 0},   {u"n", 0},         {u"2-4", 0},
+      {u"1234567", 0}, {u"", 0},      {u"2.5", 0},  {u"3n", 0}};
+  for (const auto& [label, count] : cases) {
+    SCOPED_TRACE(std::string(label.begin(), label.end()));
+    EXPECT_EQ(LabelRepeatCount(label), count);
+  }
+}
+
 } // namespace

@@ -109,15 +109,6 @@ long double MassCore(TMolecule* M, const TDynInt32Array* V, int32_t L, bool With
   return sum;
 }
 
-// A trimmed text read as a non-negative integer.
-bool RepeatCount(std::u16string_view Label, int32_t& N) {
-  const std::u16string t = TrimStr(Label);
-  if (t.empty()) return false;
-  for (char16_t c : t)
-    if (c < u'0' || c > u'9') return false;
-  return TryParseInt(t, N) && N >= 0;
-}
-
 } // namespace
 
 int32_t MolCompareFormulaTexts(std::u16string_view A, std::u16string_view B) {
@@ -438,8 +429,8 @@ std::u16string TMolecule::CalcMainMassStrPart(TMoleculeMassType MassType, bool W
       if (m->HasSubList() && m->SubList()->HasAtom(atom)) continue;
       marks[atom] = 1;
     }
-    int32_t repeat = 0;
-    const bool hasRepeat = RepeatCount(m->BottomLabel, repeat);
+    const int32_t repeat = LabelRepeatCount(m->BottomLabel);
+    const bool hasRepeat = repeat > 0;
     std::u16string text =
         CalcMassStrPart(MassType, WithTags, 0, !hasRepeat, m->SubList(), 1, &marks);
     if (text.empty()) continue;

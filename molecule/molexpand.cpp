@@ -152,9 +152,9 @@ void PlaceMergedAtomsReal(TMolecule& M, const TAtom& Owner, int32_t First, int32
 } // namespace
 
 int32_t MultipleGroupCount(const TMolDataMonomer& M) {
-  int32_t k = 0;
-  if (M.BracketsCount() == 0 || M.HasSubList() || !TryParseInt(TrimStr(M.BottomLabel), k)) return 0;
-  return k >= MinRepeatCount && k <= MaxMultipleGroupCount ? k : 0;
+  if (M.BracketsCount() == 0 || M.HasSubList()) return 0;
+  const int32_t k = LabelRepeatCount(M.BottomLabel);
+  return k >= MinRepeatCount ? k : 0;
 }
 
 bool RepeatMultipleGroupUnit(TMolecule& M, const TMolDataMonomer& Bracket, int32_t Count) {

@@ -5,14 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "molecule/mol_datamonomer.h"
+
 class TMolecule;
-class TMolDataMonomer;
 
 // The most copies of a multiple group that are drawn out again: the largest count the files
 // hold (a repeat count below 32768); the copies drawn out are bounded by MaxDrawnOutAtoms.
 // (The oligomer limit, MaxRepeatCount, bounds lists of counts, whose molecules multiply; a
 // multiple group has one count.)
-inline constexpr int32_t MaxMultipleGroupCount = 32767;
+inline constexpr int32_t MaxMultipleGroupCount = MaxLabelRepeatCount;
 // The repeat count of a bracket that records a multiple group: brackets drawn and a bottom
 // label that is a whole count in MinRepeatCount..MaxMultipleGroupCount; 0 for any other
 // bracket.

@@ -2,10 +2,10 @@
 
 #include "molecule/atomsubmol.h"
 #include "molecule/biosubmol.h"
+#include "molecule/elements.h"
 #include "molecule/moleculeproxy.h"
 
 namespace {
-constexpr int32_t kCarbon = 6, kNitrogen = 7, kOxygen = 8;
 constexpr int32_t kSingleChain = 5;
 constexpr int32_t kFirstSideAttach = 3, kLastSideAttach = 4;
 } // namespace
@@ -24,7 +24,7 @@ bool TAbstractSideOxyModifier::ConnectedToNitrogen(TAbstractAtom BioAtom, TAbstr
   TAbstractAtom sub = nullptr, neigh = nullptr;
   if (!BioAtom || !DirAtom || !GetBondEnds(BioAtom, DirAtom, sub, neigh)) return false;
   const TMolProxyClass& c = GetProxyClass();
-  return (neigh && c.IsElement(neigh, kNitrogen)) || (sub && c.IsElement(sub, kNitrogen));
+  return (neigh && c.IsElement(neigh, ElementN)) || (sub && c.IsElement(sub, ElementN));
 }
 
 bool TAbstractSideOxyModifier::IsLinkToLateralOxy(TAbstractAtom BioAtom, TAbstractAtom DirAtom,
@@ -41,7 +41,7 @@ bool TAbstractSideOxyModifier::IsLinkToLateralOxy(TAbstractAtom BioAtom, TAbstra
       M->IsBioSequenceAtom(Link.Neigh)) {
     IBioSubMol* bio = c.GetIBioSubMol(Link.Neigh);
     Link.AttachIndex = bio ? bio->GetAttachIndexOfAtom(static_cast<TAtom*>(r)) : 0;
-    if (c.IsElement(r, kOxygen) && c.IsTerminalAtom(r) && Link.AttachIndex > 2) return true;
+    if (c.IsElement(r, ElementO) && c.IsTerminalAtom(r) && Link.AttachIndex > 2) return true;
   }
   Link = {};
   return false;
@@ -62,10 +62,10 @@ bool TAbstractSideOxyModifier::HasConnectionToLateralOxy(TAbstractAtom BioAtom,
 bool TAbstractSideOxyModifier::IsCarboxyWithoutOH(TMolOrEdMol Mol, TAbstractAtom Carbon) {
   if (!Mol || !Carbon) return false;
   std::unique_ptr<TAbstractMolProxy> p = GetProxyClass().Create(Mol);
-  if (!UnchargedElement(*p, Carbon, kCarbon) || p->NeighsCount(Carbon) != 2) return false;
+  if (!UnchargedElement(*p, Carbon, ElementC) || p->NeighsCount(Carbon) != 2) return false;
   for (int32_t i = 1; i <= 2; ++i) {
     TAbstractAtom o = p->GetNeigh(Carbon, i);
-    if (UnchargedElement(*p, o, kOxygen) && p->IsTerminalAtom(o) && p->GetConnRank(Carbon, o) == 2)
+    if (UnchargedElement(*p, o, ElementO) && p->IsTerminalAtom(o) && p->GetConnRank(Carbon, o) == 2)
       return true;
   }
   return false;
@@ -127,7 +127,7 @@ void TAbstractSideOxyModifier::SeparateOxy(TAbstractAtom Atom, int32_t AttachInd
   }
   IBioSubMol* bio = M->GetIBioSubMol(Atom);
   TAtom* o = bio ? bio->GetDefAttachAtom(AttachIndex) : nullptr;
-  if (!o || !M->IsElement(o, kOxygen) || !M->IsTerminalAtom(o)) return;
+  if (!o || !M->IsElement(o, ElementO) || !M->IsTerminalAtom(o)) return;
   if (M->HasTemplateBioSubMol(Atom)) {
     M->MakeUniqueSubMol(Atom);
     bio = M->GetIBioSubMol(Atom);

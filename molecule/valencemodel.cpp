@@ -46,6 +46,22 @@ constexpr TValenceRow Row(int32_t Numb, int8_t Electrons, int8_t Period, R Rule,
   return r;
 }
 
+// Charges of any size: the electrons left decide alone.
+constexpr int8_t kAnyCharge = 15;
+
+// A main-group row with what connection-table readers count (valencemodel.h): their valences
+// of the uncharged atom, the charges they count by electrons alike, and whether bonds past
+// their valences leave the atom no hydrogens.
+constexpr TValenceRow Read(TValenceRow R, TListed Readers, int8_t Low, int8_t High,
+                           bool Open = false) {
+  R.Readers = Readers;
+  R.ReaderCount = CountListed(Readers);
+  R.ChargeLow = Low;
+  R.ChargeHigh = High;
+  R.ReadersOpen = Open;
+  return R;
+}
+
 // A metal or noble gas: no hydrogens; the coordination limit 6 of helium and lithium, 12 of
 // the rest.
 constexpr TValenceRow Bare(int32_t Numb, int8_t Period, TListed Valences) {
@@ -63,26 +79,26 @@ constexpr TValenceRow OpenMetal(int32_t Numb, int8_t Electrons, int8_t Period,
 // element table lists them (a check holds them to it); rules, limits and shifts as the
 // calculator applies them.
 constexpr TValenceRow kRows[] = {
-    Row(1, 1, 1, R::Hydrogen, S::Never, 4, {1}),
-    Noble(2, 1),
-    OpenMetal(3, 1, 2, {1}),
-    OpenMetal(4, 2, 2, {2}),
-    Row(5, 3, 2, R::Boron, S::Never, 6, {3, 5}),
-    Row(6, 4, 2, R::Carbon, S::Never, 6, {4}),
-    Row(7, 5, 2, R::Nitrogen, S::Never, 4, {3, 5}),
-    Row(8, 6, 2, R::Oxygen, S::Never, 4, {2}),
-    Row(9, 7, 2, R::Fluorine, S::Never, 4, {1}),
-    Noble(10, 2),
-    OpenMetal(11, 1, 3, {1}),
-    OpenMetal(12, 2, 3, {2}),
-    OpenMetal(13, 3, 3, {3}),
-    Row(14, 4, 3, R::Silicon, S::Anions, 6, {4}),
-    Row(15, 5, 3, R::Pnictogen, S::Charged, 6, {3, 5}),
-    Row(16, 6, 3, R::Chalcogen, S::Always, 6, {2, 4, 6}),
-    Row(17, 7, 3, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
-    Noble(18, 3),
-    OpenMetal(19, 1, 4, {1}),
-    OpenMetal(20, 2, 4, {2}),
+    Read(Row(1, 1, 1, R::Hydrogen, S::Never, 4, {1}), {1}, -kAnyCharge, kAnyCharge),
+    Read(Noble(2, 1), {0}, -kAnyCharge, 0),
+    Read(OpenMetal(3, 1, 2, {1}), {1}, 0, kAnyCharge, true),
+    Read(OpenMetal(4, 2, 2, {2}), {2}, 0, kAnyCharge),
+    Read(Row(5, 3, 2, R::Boron, S::Charged, 6, {3, 5}), {3}, -1, kAnyCharge),
+    Read(Row(6, 4, 2, R::Carbon, S::Never, 6, {4}), {4}, -kAnyCharge, kAnyCharge),
+    Read(Row(7, 5, 2, R::Nitrogen, S::Charged, 4, {3, 5}), {3}, -kAnyCharge, 2),
+    Read(Row(8, 6, 2, R::Oxygen, S::Charged, 4, {2}), {2}, -kAnyCharge, 3),
+    Read(Row(9, 7, 2, R::Fluorine, S::Never, 4, {1}), {1}, -kAnyCharge, 1),
+    Read(Noble(10, 2), {0}, -kAnyCharge, 0),
+    Read(OpenMetal(11, 1, 3, {1}), {1}, 0, kAnyCharge, true),
+    Read(OpenMetal(12, 2, 3, {2}), {2}, 0, kAnyCharge, true),
+    Read(OpenMetal(13, 3, 3, {3}), {3}, -1, kAnyCharge),
+    Read(Row(14, 4, 3, R::Silicon, S::Charged, 6, {4}), {4}, -kAnyCharge, kAnyCharge),
+    Read(Row(15, 5, 3, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 2),
+    Read(Row(16, 6, 3, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 2),
+    Read(Row(17, 7, 3, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1}, -kAnyCharge, 1),
+    Read(Noble(18, 3), {0}, -kAnyCharge, 0),
+    Read(OpenMetal(19, 1, 4, {1}), {1}, 0, kAnyCharge, true),
+    Read(OpenMetal(20, 2, 4, {2}), {2}, 0, kAnyCharge, true),
     Bare(21, 4, {3}),
     Bare(22, 4, {2, 3, 4}),
     Bare(23, 4, {2, 3, 4, 5}),
@@ -93,14 +109,14 @@ constexpr TValenceRow kRows[] = {
     Bare(28, 4, {2, 3}),
     Bare(29, 4, {1, 2}),
     Bare(30, 4, {2}),
-    OpenMetal(31, 3, 4, {3}),
-    Row(32, 4, 4, R::Tetrel, S::Never, 8, {2, 4}),
-    Row(33, 5, 4, R::Pnictogen, S::Charged, 6, {3, 5}),
-    Row(34, 6, 4, R::Chalcogen, S::Always, 6, {2, 4, 6}),
-    Row(35, 7, 4, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
-    Noble(36, 4, {0, 2, 4}),
-    OpenMetal(37, 1, 5, {1}),
-    OpenMetal(38, 2, 5, {2}),
+    Read(OpenMetal(31, 3, 4, {3}), {3}, -1, 0),
+    Read(Row(32, 4, 4, R::Tetrel, S::Charged, 8, {2, 4}), {4}, -kAnyCharge, 1),
+    Read(Row(33, 5, 4, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 1),
+    Read(Row(34, 6, 4, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 2),
+    Read(Row(35, 7, 4, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1}, -kAnyCharge, 1),
+    Read(Noble(36, 4, {0, 2, 4}), {0}, -kAnyCharge, 0),
+    Read(OpenMetal(37, 1, 5, {1}), {1}, 0, kAnyCharge, true),
+    Read(OpenMetal(38, 2, 5, {2}), {2}, 0, kAnyCharge, true),
     Bare(39, 5, {3}),
     Bare(40, 5, {2, 3, 4}),
     Bare(41, 5, {2, 3, 4, 5}),
@@ -111,17 +127,17 @@ constexpr TValenceRow kRows[] = {
     Bare(46, 5, {2, 3, 4}),
     Bare(47, 5, {1, 2}),
     Bare(48, 5, {2}),
-    OpenMetal(49, 3, 5, {3}),
-    Row(50, 4, 5, R::Tetrel, S::Never, 8, {2, 4}),
+    Read(OpenMetal(49, 3, 5, {3}), {3}, 0, 0),
+    Read(Row(50, 4, 5, R::Tetrel, S::Charged, 8, {2, 4}), {2, 4}, -1, 0),
     // The metals below, antimony among them, are metals to the element table: their
     // hydrogens follow their group's rule here, as connection-table readers count them
     // (MeSbH2, MeBiH2, MePoH, MeAt).
-    Row(51, 5, 5, R::Pnictogen, S::Charged, 6, {3, 5}),
-    Row(52, 6, 5, R::Chalcogen, S::Always, 6, {2, 4, 6}),
-    Row(53, 7, 5, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
-    Noble(54, 5, {0, 2, 4, 6, 8}),
-    OpenMetal(55, 1, 6, {1}),
-    OpenMetal(56, 2, 6, {2}),
+    Read(Row(51, 5, 5, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 1),
+    Read(Row(52, 6, 5, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 2),
+    Read(Row(53, 7, 5, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1, 3, 5}, -kAnyCharge, 1),
+    Read(Noble(54, 5, {0, 2, 4, 6, 8}), {0, 2, 4, 6}, -kAnyCharge, 0),
+    Read(OpenMetal(55, 1, 6, {1}), {1}, 0, kAnyCharge),
+    Read(OpenMetal(56, 2, 6, {2}), {2}, 0, kAnyCharge, true),
     Bare(57, 6, {3}),
     Bare(58, 6, {3, 4}),
     Bare(59, 6, {3}),
@@ -146,14 +162,14 @@ constexpr TValenceRow kRows[] = {
     Bare(78, 6, {2, 4}),
     Bare(79, 6, {1, 3}),
     Bare(80, 6, {2}),
-    OpenMetal(81, 3, 6, {1, 3}),
-    Row(82, 4, 6, R::Tetrel, S::Never, 8, {2, 4}),
-    Row(83, 5, 6, R::Pnictogen, S::Charged, 6, {3, 5}),
-    Row(84, 6, 6, R::Chalcogen, S::Always, 6, {2, 4, 6}),
-    Row(85, 7, 6, R::Halogen, S::Always, 8, {1, 3, 5, 7}),
-    Noble(86, 6),
-    OpenMetal(87, 1, 7, {1}),
-    OpenMetal(88, 2, 7, {2}),
+    Read(OpenMetal(81, 3, 6, {1, 3}), {1, 3}, 0, 0),
+    Read(Row(82, 4, 6, R::Tetrel, S::Charged, 8, {2, 4}), {2, 4}, -1, 0),
+    Read(Row(83, 5, 6, R::Pnictogen, S::Charged, 6, {3, 5}), {3, 5}, -kAnyCharge, 1),
+    Read(Row(84, 6, 6, R::Chalcogen, S::Always, 6, {2, 4, 6}), {2, 4, 6}, -kAnyCharge, 1),
+    Read(Row(85, 7, 6, R::Halogen, S::Always, 8, {1, 3, 5, 7}), {1, 3, 5}, -kAnyCharge, 1),
+    Read(Noble(86, 6), {0}, -kAnyCharge, 0),
+    Read(OpenMetal(87, 1, 7, {1}), {1}, 0, kAnyCharge),
+    Read(OpenMetal(88, 2, 7, {2}), {2}, 0, kAnyCharge, true),
     Bare(89, 7, {3}),
     Bare(90, 7, {2, 3, 4}),
     Bare(91, 7, {4, 5}),
@@ -185,6 +201,50 @@ constexpr bool RowsInOrder() {
   return true;
 }
 static_assert(RowsInOrder(), "one row per atomic number, in order");
+
+// The main-group row of each period (1 to 7) with each count of valence electrons (1 to 8),
+// as an index into kRows; -1 for none. What an ion's electrons make it.
+struct TByElectrons {
+  std::array<std::array<int8_t, 9>, 8> Index{};
+};
+constexpr TByElectrons ByElectrons() {
+  TByElectrons t;
+  for (auto& period : t.Index) period.fill(-1);
+  for (size_t i = 0; i < std::size(kRows); ++i)
+    if (kRows[i].ReaderCount > 0 && kRows[i].Electrons >= 1 && kRows[i].Electrons <= 8)
+      t.Index[size_t(kRows[i].Period)][size_t(kRows[i].Electrons)] = int8_t(i);
+  return t;
+}
+constexpr TByElectrons kByElectrons = ByElectrons();
+static_assert(kByElectrons.Index[2][4] == 5 && kByElectrons.Index[3][5] == 14 &&
+                  kByElectrons.Index[5][8] == 53,
+              "C, P and Xe by their electrons");
+
+// The row of the element of Row's period with Row's electrons less Charge; nil for none (a
+// bare cation too).
+const TValenceRow* IsoelectronicRow(const TValenceRow& Row, int32_t Charge) {
+  const int32_t e = Row.Electrons - Charge;
+  if (Row.ReaderCount == 0 || e < 1 || e > 8 || Row.Period < 1 || Row.Period > 7) return nullptr;
+  const int32_t at = kByElectrons.Index[size_t(Row.Period)][size_t(e)];
+  return at < 0 ? nullptr : &kRows[at];
+}
+
+// The readers' valences of an ion of Row's element with Charge: those of the element of its
+// period its electrons make it, a bare cation's 0. Their number into Out; 0 where no element
+// of the period has that many electrons, or the readers leave the element to the file.
+int32_t IonReaderValences(const TValenceRow& Row, int32_t Charge,
+                          std::array<int32_t, MaxListedValences>& Out) {
+  if (Row.ReaderCount == 0) return 0;
+  const int32_t e = Row.Electrons - Charge;
+  if (e == 0) {
+    Out[0] = 0;
+    return 1;
+  }
+  const TValenceRow* iso = IsoelectronicRow(Row, Charge);
+  if (!iso) return 0;
+  for (int32_t i = 0; i < iso->ReaderCount; ++i) Out[size_t(i)] = iso->Readers[size_t(i)];
+  return iso->ReaderCount;
+}
 
 // The period of a heavy element: its lone pair of s electrons stays out of bonds, so that its
 // cations take the valences two below (Sb+ has tin's 2 and 4).
@@ -301,6 +361,48 @@ TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_
   return r;
 }
 
+TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
+                                      int32_t RadicalElectrons) {
+  TReaderHydrogens r;
+  if (Row.ReaderCount == 0) return r;
+  // A cation of the p-block from the fourth period on left with no valence electrons (Ga3+,
+  // Sn4+, Sb6+) takes no hydrogens, whatever its bonds.
+  // So does an alkali or alkaline-earth cation left with none (Na+, Mg2+), an alkaline-earth
+  // one past them too (Mg3+).
+  const int32_t left = Row.Electrons - Charge;
+  if ((left <= 0 && Row.Electrons >= 3 && Row.Period >= 4 && Row.Rule != R::None) ||
+      (Row.ReadersOpen && (left == 0 || (left < 0 && Row.Electrons == 2)))) {
+    r.Verdict = TReaderVerdict::Counted;
+    return r;
+  }
+  r.Verdict = TReaderVerdict::Differ;
+  std::array<int32_t, MaxListedValences> valences{};
+  const int32_t n = IonReaderValences(Row, Charge, valences);
+  if (n == 0) return r;
+  const bool alike = Charge >= Row.ChargeLow && Charge <= Row.ChargeHigh;
+  const bool metal = Row.Rule == R::OpenShellMetal;
+  const int32_t used = Bonds + RadicalElectrons;
+  int32_t i = 0;
+  while (i < n && valences[size_t(i)] < used) ++i;
+  if (i == n) {
+    // Bonds past every valence leave no hydrogens where the readers count the ion as an
+    // alkali or alkaline-earth metal (C3+ as Li, Al+ as Mg); a metal's cation keeps that past
+    // the charges they count alike otherwise (Ga+).
+    const TValenceRow* iso = IsoelectronicRow(Row, Charge);
+    if (iso && iso->ReadersOpen && (alike || (metal && Charge > 0)))
+      r.Verdict = TReaderVerdict::Counted;
+    return r;
+  }
+  if (!alike) return r;
+  const int32_t h = valences[size_t(i)] - used;
+  // Hydrogens that raise an ion or a radical past its lowest valence, or that a noble gas
+  // would take: some readers add them, others do not.
+  if (h > 0 && ((i > 0 && (Charge != 0 || RadicalElectrons != 0)) || Row.Rule == R::None)) return r;
+  r.Verdict = TReaderVerdict::Counted;
+  r.Hydrogens = h;
+  return r;
+}
+
 bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds) {
   const int32_t used = Bonds + (RadicalType == 1 ? 1 : RadicalType >= 2 ? 2 : 0);
   // The least valence of the model not below what the atom uses; none past them all.
@@ -324,6 +426,85 @@ int32_t AcceptedCoordinationBonds(const TAtom& A) {
   }));
 }
 
+namespace {
+
+// The whole bond orders of A (coordination bonds none); -1 where some bond is aromatic or a
+// query, or where A's bond-order sum counts more (a delocalised group, a special bond ending on
+// it): the readers' model speaks for whole bonds only.
+int32_t WholeBondOrders(const TAtom& A, TMolecule& M) {
+  int32_t sum = 0;
+  for (const TNeighbour& e : A.NB) {
+    if (e.N <= 0) continue;
+    if (e.Conn < 0 || IsAromaticBond(e.Conn)) return -1;
+    sum += BondOrderValence(e.Conn);
+  }
+  return sum == AtomBondOrderSum(&A, &M, false) ? sum : -1;
+}
+
+// The far atom of a bond of A with the given order and element.
+bool BondsTo(const TAtom& A, const TMolecule& M, int32_t Order, int32_t Element) {
+  return std::any_of(A.NB.begin(), A.NB.end(), [&](const TNeighbour& E) {
+    if (E.N <= 0 || BondOrderValence(E.Conn) != Order) return false;
+    const TElement* far = AtomElement(M.AtomPtr(E.N - 1));
+    return far && far->Numb == Element;
+  });
+}
+
+// An atom the readers' valences would refuse in a form they read as a charge-separated one:
+// an uncharged N of five bonds with a double bond to O or a triple bond to N (nitro, N-oxides,
+// azides, diazo), an uncharged halogen whose bonds past one single bond are double bonds to O
+// (chlorate, perchlorate, iodyl), or that form itself.
+bool ChargeSeparatedForm(const TAtom& A, const TMolecule& M, const TValenceRow& Row,
+                         int32_t Bonds) {
+  if (A.RadicalType != 0) return false;
+  // A cation bonded to oxygens only, without hydrogens: an oxoanion drawn charge-separated, as
+  // readers write it themselves (perchlorate as Cl3+ with four O-).
+  if (A.Charge > 0)
+    return A.nH == 0 && Bonds > 0 &&
+           std::all_of(A.NB.begin(), A.NB.end(), [&](const TNeighbour& E) {
+             const TElement* far = E.N > 0 ? AtomElement(M.AtomPtr(E.N - 1)) : nullptr;
+             return E.N <= 0 || (far && far->Numb == ElementO);
+           });
+  if (A.Charge != 0) return false;
+  if (Row.Numb == ElementN)
+    return Bonds == 5 && (BondsTo(A, M, 2, ElementO) || BondsTo(A, M, 3, ElementN));
+  if (Row.Rule != R::Halogen || Bonds < 3) return false;
+  int32_t singles = 0;
+  for (const TNeighbour& e : A.NB) {
+    if (e.N <= 0) continue;
+    const int32_t order = BondOrderValence(e.Conn);
+    const TElement* far = AtomElement(M.AtomPtr(e.N - 1));
+    if (order == 1)
+      ++singles;
+    else if (order != 2 || !far || far->Numb != ElementO)
+      return false;
+  }
+  return singles <= 1;
+}
+
+// Whether connection-table readers count A's hydrogens as A has them (valencemodel.h).
+bool ReadersCountAlike(const TAtom& A, TMolecule& M, const TValenceRow& Row) {
+  const int32_t bonds = WholeBondOrders(A, M);
+  if (bonds < 0 || IsRadicalMarked(&A) || ChargeSeparatedForm(A, M, Row, bonds)) return true;
+  const int32_t radical = RadicalValenceShift(A.RadicalType);
+  // An accepted coordination bond counts in the valence some readers allow.
+  if (const int32_t accepted = AcceptedCoordinationBonds(A);
+      accepted > 0 && ReaderModelHydrogens(Row, A.Charge, bonds + accepted, radical).Verdict ==
+                          TReaderVerdict::Differ)
+    return false;
+  const TReaderHydrogens m = ReaderModelHydrogens(Row, A.Charge, bonds, radical);
+  if (m.Verdict == TReaderVerdict::Unmodelled) return true;
+  if (m.Verdict == TReaderVerdict::Differ) return false;
+  if (m.Hydrogens == A.nH) return true;
+  // A valence of its own (a file's field): an uncharged atom may state any valence up to the
+  // readers' highest (the readers give it what the field leaves), a lone atom valence 0.
+  if (A.Valence == 0 || A.Charge != 0 || radical != 0) return false;
+  const int32_t total = bonds + A.nH;
+  return total == 0 || total <= Row.Readers[size_t(Row.ReaderCount - 1)];
+}
+
+} // namespace
+
 TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M) {
   TAtomHydrogens r;
   r.Count = A.nH;
@@ -339,6 +520,11 @@ TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M) {
       })) {
     r.Decided = false;
     r.ByCoordination = true;
+    return r;
+  }
+  if (row && !ReadersCountAlike(A, M, *row)) {
+    r.Decided = false;
+    r.ByReaders = true;
   }
   return r;
 }

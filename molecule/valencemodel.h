@@ -64,6 +64,16 @@ struct TValenceRow {
   int8_t Default = 0;
   int8_t Extra = 0;
   int8_t MetalNeighbours = 0;
+  // What connection-table readers count, kept apart from the element's own valences: the
+  // valences they give an uncharged atom of a main-group element, lowest first (ReaderCount of
+  // them; none for the other elements, whose hydrogens they leave to the file); whether bonds
+  // past those valences leave the atom without hydrogens (ReadersOpen: the alkali and
+  // alkaline-earth metals) rather than being refused; and the charges ChargeLow..ChargeHigh for
+  // which they count an ion by its electrons alike (N up to N2+, B down to B-).
+  int8_t ReaderCount = 0;
+  std::array<int8_t, MaxListedValences> Readers{};
+  bool ReadersOpen = false;
+  int8_t ChargeLow = 0, ChargeHigh = 0;
 };
 
 // The row of an element (deuterium and tritium take hydrogen's); nil for nil and for a number
@@ -104,6 +114,27 @@ struct TModelValence {
 TModelValence ShiftedModelValence(const TValenceRow& Row, int32_t Charge, int32_t Used,
                                   bool Radical);
 
+// The hydrogens connection-table readers give an atom of Row's element with Charge, Bonds (its
+// whole bond orders) and RadicalElectrons (a doublet 1, a singlet or triplet 2): an ion takes
+// the readers' valences of the element of its period its electrons make it (N+ as C, Cl+ as S,
+// Si+ as Al, a bare cation 0), its hydrogens the least of them not below its bonds and radical.
+// Differ where the readers count otherwise: a charge past the row's ChargeLow..ChargeHigh,
+// electrons no element of the period has, bonds past every valence (but ReadersOpen: none),
+// a charged atom or a radical raised past its lowest valence by hydrogens, or hydrogens on an
+// element whose rule gives it none (a noble gas). Bonds past every valence leave no hydrogens
+// where the ion counts as an alkali or alkaline-earth metal (ReadersOpen: C3+ as Li); a metal's
+// cation keeps that past ChargeHigh. A p-block cation of the fourth period on with no valence
+// electrons left (Ga3+, Sb6+) takes none whatever its bonds, nor does an alkali or
+// alkaline-earth cation with none left (Na+, Mg2+; Mg3+ too). Unmodelled for an element the
+// readers leave to the file (ReaderCount 0: transition metals, lanthanides, actinides).
+enum class TReaderVerdict : uint8_t { Counted, Differ, Unmodelled };
+struct TReaderHydrogens {
+  TReaderVerdict Verdict = TReaderVerdict::Unmodelled;
+  int32_t Hydrogens = 0;
+};
+TReaderHydrogens ReaderModelHydrogens(const TValenceRow& Row, int32_t Charge, int32_t Bonds,
+                                      int32_t RadicalElectrons);
+
 // A metal of an OpenShellMetal row whose bonds (coordination bonds count none), charge and
 // radical leave its valence open in the connection-table model: readers give it hydrogens.
 bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalType, int32_t Bonds);
@@ -117,13 +148,23 @@ int32_t AcceptedCoordinationBonds(const TAtom& A);
 
 // Whether the hydrogens of atom A of M are decided, and how many. Not decided: a metal of
 // groups 1, 2 or 13 whose valence is left open (no hydrogens drawn, no valence fixed: a lone
-// atom and one with coordination bonds only count as open), or an atom that carries hydrogens
-// and accepts a coordination bond (readers count the bond in its valence, or do not). An atom
-// of no element is decided as it stands.
+// atom and one with coordination bonds only count as open), an atom that carries hydrogens
+// and accepts a coordination bond (readers count the bond in its valence, or do not), or a
+// main-group atom of whole bonds (none aromatic) whose hydrogens connection-table readers
+// count otherwise than A has them (ReaderModelHydrogens; with a valence of its own, an
+// uncharged atom may state any valence up to the readers' highest; a lone atom valence 0). The
+// forms readers turn into charge-separated ones count as drawn (an N of five bonds with one double
+// to O or triple to N: nitro, N-oxides, azides, diazo; a halogen whose bonds past one are double
+// bonds to O: chlorate, periodate; a cation bonded to oxygens only, perchlorate as Cl3+ with
+// four O-). An atom of no element is decided as it stands.
 struct TAtomHydrogens {
   bool Decided = true;
   // Not decided because of a coordination bond it accepts (else because of its element).
   bool ByCoordination = false;
+  // Not decided because connection-table readers count the atom otherwise
+  // (ReaderModelHydrogens: its charge, radical or bonds), or count it so and the atom has other
+  // hydrogens than a valence it states gives.
+  bool ByReaders = false;
   int32_t Count = 0;
 };
 TAtomHydrogens AtomHydrogens(const TAtom& A, TMolecule& M);

@@ -149,6 +149,57 @@ TEST_F(ValenceModelTest, ShiftedModelValences) {
   }
 }
 
+// What connection-table readers give an atom, as the hydrogen table finds it (four readers, a
+// count three share): an ion as the element its electrons make it; no count where they
+// differ: charges past a row's, bonds past the valences (but for alkali and alkaline-earth
+// metals), ions and radicals raised by hydrogens, a noble gas given any.
+TEST_F(ValenceModelTest, ReaderModelHydrogens) {
+  using V = TReaderVerdict;
+  struct Case {
+    const char* What;
+    int32_t Numb, Charge, Bonds, Radical;
+    V Verdict;
+    int32_t Hydrogens;
+  } cases[] = {
+      {"N+ with three bonds, as C", 7, 1, 3, 0, V::Counted, 1},
+      {"O+ with two bonds, as N", 8, 1, 2, 0, V::Counted, 1},
+      {"B- with three bonds, as C", 5, -1, 3, 0, V::Counted, 1},
+      {"N2+ with two bonds, as B", 7, 2, 2, 0, V::Counted, 1},
+      {"O3+ with one bond, as B", 8, 3, 1, 0, V::Counted, 2},
+      {"Si+ with three bonds, as Al", 14, 1, 3, 0, V::Counted, 0},
+      {"C- with two bonds, as N", 6, -1, 2, 0, V::Counted, 1},
+      {"S with three bonds: valence 4", 16, 0, 3, 0, V::Counted, 1},
+      {"P+ with three bonds, as Si", 15, 1, 3, 0, V::Counted, 1},
+      {"a doublet C with two bonds", 6, 0, 2, 1, V::Counted, 1},
+      {"Sn+ past the charges readers count alike", 50, 1, 1, 0, V::Differ, 0},
+      {"B2- past them", 5, -2, 2, 0, V::Differ, 0},
+      {"N3+ past them", 7, 3, 1, 0, V::Differ, 0},
+      {"C with five bonds", 6, 0, 5, 0, V::Differ, 0},
+      {"Cl with two bonds", 17, 0, 2, 0, V::Differ, 0},
+      {"S+ raised to 5 by a hydrogen", 16, 1, 4, 0, V::Differ, 0},
+      {"a doublet S raised to 4", 16, 0, 2, 1, V::Differ, 0},
+      {"H- with no electrons a period holds", 1, -2, 0, 0, V::Differ, 0},
+      {"Be with three bonds", 4, 0, 3, 0, V::Differ, 0},
+      {"Mg with three bonds: none", 12, 0, 3, 0, V::Counted, 0},
+      {"C3+ with two bonds, as Li", 6, 3, 2, 0, V::Counted, 0},
+      {"Na+ with two bonds", 11, 1, 2, 0, V::Counted, 0},
+      {"Ga3+ with four bonds", 31, 3, 4, 0, V::Counted, 0},
+      {"Sb6+ with one bond", 51, 6, 1, 0, V::Counted, 0},
+      {"Al3+ with three bonds", 13, 3, 3, 0, V::Differ, 0},
+      {"He+ given a hydrogen", 2, 1, 0, 0, V::Differ, 0},
+      {"XeF2's Xe", 54, 0, 2, 0, V::Counted, 0},
+      {"Xe with one bond", 54, 0, 1, 0, V::Differ, 0},
+      {"Fe: left to the file", 26, 0, 2, 0, V::Unmodelled, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TReaderHydrogens r =
+        ReaderModelHydrogens(*ValenceRowOfNumber(c.Numb), c.Charge, c.Bonds, c.Radical);
+    EXPECT_EQ(r.Verdict, c.Verdict);
+    EXPECT_EQ(r.Hydrogens, c.Hydrogens);
+  }
+}
+
 TEST_F(ValenceModelTest, OpenMetalValences) {
   struct Case {
     int32_t Numb, Charge, RadicalType, Bonds;
@@ -197,12 +248,48 @@ TEST_F(ValenceModelTest, AtomHydrogensDecidedOrNot) {
       {"Na+", {u"NA"}, {}, 1, true, false, 0},
       {"MeMg", {u"MG", u"C"}, {{1, 2, bcSingle}}, 0, false, false, 0},
       {"Me2Mg", {u"MG", u"C", u"C"}, {{1, 2, bcSingle}, {1, 3, bcSingle}}, 0, true, false, 0},
-      {"Me3N->Al", {u"AL", u"N"}, {{2, 1, MakeBondCode(kDonorKind, bcSpecial)}}, 0, false, false, 0},
+      {"Me3N->Al",
+       {u"AL", u"N"},
+       {{2, 1, MakeBondCode(kDonorKind, bcSpecial)}},
+       0,
+       false,
+       false,
+       0},
       {"H3N->BH3", {u"B", u"N"}, {{2, 1, MakeBondCode(kDonorKind, bcSpecial)}}, 0, false, true, 3},
-      {"H3N->BH3, the donor asked", {u"N", u"B"}, {{1, 2, MakeBondCode(kDonorKind, bcSpecial)}}, 0,
-       true, false, 3},
+      {"H3N->BH3, the donor asked",
+       {u"N", u"B"},
+       {{1, 2, MakeBondCode(kDonorKind, bcSpecial)}},
+       0,
+       true,
+       false,
+       3},
       {"MeBiH2", {u"BI", u"C"}, {{1, 2, bcSingle}}, 0, true, false, 2},
       {"MeFe", {u"FE", u"C"}, {{1, 2, bcSingle}}, 0, true, false, 0},
+      // Readers count it otherwise: a carbon of five bonds, N3+.
+      {"CMe5",
+       {u"C", u"C", u"C", u"C", u"C", u"C"},
+       {{1, 2, bcSingle}, {1, 3, bcSingle}, {1, 4, bcSingle}, {1, 5, bcSingle}, {1, 6, bcSingle}},
+       0,
+       false,
+       false,
+       0},
+      {"MeN3+", {u"N", u"C"}, {{1, 2, bcSingle}}, 3, false, false, 1},
+      {"Me2N2+, as B", {u"N", u"C", u"C"}, {{1, 2, bcSingle}, {1, 3, bcSingle}}, 2, true, false, 1},
+      // Forms readers read charge-separated: nitromethane's N, perchlorate's Cl3+.
+      {"MeNO2 drawn N(=O)=O",
+       {u"N", u"O", u"O", u"C"},
+       {{1, 2, bcDouble}, {1, 3, bcDouble}, {1, 4, bcSingle}},
+       0,
+       true,
+       false,
+       0},
+      {"ClO4- as Cl3+ with four O-",
+       {u"CL", u"O", u"O", u"O", u"O"},
+       {{1, 2, bcSingle}, {1, 3, bcSingle}, {1, 4, bcSingle}, {1, 5, bcSingle}},
+       3,
+       true,
+       false,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Implicit hydrogens of every element as two common toolkits count them.
+"""Implicit hydrogens of every element as four readers count them, and the count three share.
 
 Writes into FOLDER one MOL file without hydrogens per row of the table element x charge
 (-3..+3) x radical (none, singlet, doublet, triplet, as "M  RAD" gives them) x bonds (none to
@@ -18,25 +18,36 @@ Beside them, the file's own fields: every element x charge (-7..+7) x valence fi
 table version (V2000, V3000) x shape (the atom alone, drawn; two single bonds to methyls,
 drawn and in a contracted group), no radical; and the metal hydrides of hydrogen_table's
 HYDRIDES as RDKit and Open Babel write them. A row of these is named
-"El_form_q+N_r0_shape_vF_V2000" (F: "none", "0", "15" or the value). The files go into FOLDER/rows.sdf, one record per row titled
-with the row's name, so that a reader takes them all in one run; FOLDER/expected.tsv lists
-the rows both RDKit and Open Babel read with one count: name, element, charge, radical,
-neighbours of the atom, the hydrogens both give it, and the hydrogens of the molecule (every
-hydrogen on an atom, and the atom itself where it is hydrogen, deuterium or tritium). Rows where the
-two count otherwise, or where either refuses the record, are left out; their numbers are
-printed and the rows written to FOLDER/left_out.tsv.
+"El_form_q+N_r0_shape_vF_V2000" (F: "none", "0", "15" or the value). The files go into
+FOLDER/rows.sdf, one record per row titled with the row's name, so that a reader takes them all
+in one run.
+
+The readers (tools/oracles.py): Debian's RDKit, Open Babel, and, run by node, the current RDKit
+release and Indigo. A reader's count of a row is the hydrogens of its first atom and those of
+the whole record (every hydrogen, the row's atom itself where it is hydrogen, deuterium or
+tritium), or its refusal. A row counts where at least three readers give one count
+(oracles.majority); the last reader is asked only where the others leave that open (two of
+three agree), which spares most of its time. FOLDER/expected.tsv lists every row: name,
+element, charge, radical, neighbours of the atom, the hydrogens three readers give it and the
+hydrogens of the molecule (-1 and -1 where no three agree, or where three refuse it: the
+search must refuse such a row), the number of readers that give that count (0 where none is
+shared) and the reader apart where one is (else "-"). FOLDER/readers.tsv holds each reader's
+count of every row.
 
 usage: hydrogen_table.py FOLDER [ELEMENT ...]
   Without elements, every element of the table; with them, those alone (by hand).
 
-Exit status 77 (skipped) where RDKit or Open Babel is missing.
+Exit status 77 (skipped) where RDKit or Open Babel is missing; 1 where node's readers are
+(scripts/setup oracles installs them).
 """
 import collections
 import os
+import re
 import shutil
 import sys
 
 import obabel_batch
+import oracles
 
 try:
     from rdkit import Chem, RDLogger
@@ -68,8 +79,11 @@ HYDRIDES = [
     ("EtPbH", "CC[PbH]"), ("BH4-", "[BH4-]"), ("TiH4", "[TiH4]"), ("UH3", "[UH3]"),
     ("XeH2", "[XeH2]"), ("Cp2ZrHCl", "Cl[ZrH]"), ("LaH3", "[LaH3]"), ("BaH2", "[BaH2]"),
 ]
-LIGAND_POINTS = [(1.5, 0), (-1.5, 0), (0, 1.5), (0, -1.5), (1.1, 1.1), (-1.1, -1.1),
-                 (1.1, -1.1)]
+# The neighbours' places, 1.5 from the atom: the first three at 0, 120 and 240 degrees, the
+# others between them. No two of the first three lie in a line with the atom, which Open Babel
+# would read as an sp atom (two methyls at 180 degrees leave an N without its hydrogen there).
+LIGAND_POINTS = [(1.5, 0), (-0.75, 1.299), (-0.75, -1.299), (0.75, 1.299), (-1.5, 0),
+                 (0.75, -1.299), (1.299, 0.75)]
 
 
 def table_elements():
@@ -277,6 +291,55 @@ def open_babel_counts(sd, titles):
     return counts
 
 
+def node_counts(answer, hydrogen_itself):
+    """A count of node's answer (its first atom's hydrogens and the formula's), or None for a
+    refusal. The formula counts a drawn hydrogen atom already."""
+    if "error" in answer:
+        return None
+    formula = re.findall(r"([A-Z][a-z]?)([0-9]*)", answer["formula"])
+    total = sum(int(n or 1) for symbol, n in formula if symbol == "H")
+    return answer["h"][0], total - hydrogen_itself
+
+
+def counted(rows, sd):
+    """Each reader's count of each row, by name: {reader: (atom, molecule) or None}, the
+    molecule's hydrogens without the row's atom itself. Indigo is asked where two of the other
+    three give one count, the only rows where it decides a majority."""
+    found = {name: {} for name, *_ in rows}
+    ob = open_babel_counts(sd, {r[0]: drawn_atoms(r[-1]) for r in rows})
+    for name, e, charge, radical, neighbours, text in rows:
+        found[name]["rdkit_debian"] = rdkit_counts(text)
+        found[name]["openbabel"] = ob.get(name)
+    itself = {name: 1 if e in ("H", "D", "T") else 0 for name, e, *_ in rows}
+    texts = {name: text for name, *_, text in rows}
+
+    def ask(reader, names):
+        key = dict((b, a) for a, b in oracles.NODE_READERS)[reader]
+        got = oracles.current([{"id": n, "mol": texts[n], "readers": [key], "counts": True}
+                               for n in names])
+        for n in names:
+            found[n][reader] = node_counts(got[n][reader], itself[n])
+
+    ask("rdkit_current", [name for name, *_ in rows])
+    ask("indigo", [n for n, by in found.items()
+                   if max(collections.Counter(by.values()).values()) == 2])
+    return found
+
+
+def shared(by_reader):
+    """The count at least three readers give (oracles.majority; a refusal counts as one), the
+    number of those asked that give it, and the reader apart where all four were asked and one
+    gives another count ("-" otherwise); None where no three agree."""
+    shown = {r: {"error": "refused"} if c is None else {"counts": "%d %d" % c}
+             for r, c in by_reader.items()}
+    value = oracles.majority(shown, "counts")
+    if value is None:
+        return None
+    agreeing = [r for r, a in shown.items() if a.get("counts", oracles.REFUSED) == value]
+    apart = [r for r in oracles.READERS if r in shown and r not in agreeing]
+    return value, len(agreeing), apart[0] if len(apart) == 1 and len(shown) == 4 else "-"
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -295,34 +358,42 @@ def main():
     with open(sd, "w") as out:
         for row in rows:
             out.write(row[-1] + "$$$$\n")
-    # One run of Open Babel for every record; each title with its number of drawn atoms.
-    ob = open_babel_counts(sd, {r[0]: drawn_atoms(r[-1]) for r in rows})
-    kept, left = [], []
-    per_element = collections.Counter()
-    for name, e, charge, radical, neighbours, text in rows:
-        rd = rdkit_counts(text)
-        o = ob.get(name)
-        if rd is None or o is None:
-            left.append((name, "RDKit refuses it" if rd is None else "Open Babel refuses it"))
-        elif rd != o:
-            left.append((name, "the toolkits disagree: RDKit %d (%d), Open Babel %d (%d)"
-                         % (rd[0], rd[1], o[0], o[1])))
-        else:
-            # The atom itself where it is one of hydrogen's.
-            total = rd[1] + (1 if e in ("H", "D", "T") else 0)
-            kept.append((name, e, charge, radical, neighbours, rd[0], total))
-            per_element[e] += 1
-    with open(os.path.join(folder, "expected.tsv"), "w") as f:
-        for row in kept:
-            f.write("%s\t%s\t%d\t%d\t%d\t%d\t%d\n" % row)
-    with open(os.path.join(folder, "left_out.tsv"), "w") as f:
-        for name, why in left:
-            f.write("%s\t%s\n" % (name, why))
-    print("hydrogen table: %d rows of %d elements, %d where both toolkits count alike, %d left "
-          "out (%d they count differently, %d one of them refuses)"
-          % (len(rows), len(elements), len(kept), len(left),
-             sum(1 for _, why in left if why.startswith("the toolkits")),
-             sum(1 for _, why in left if not why.startswith("the toolkits"))))
+    try:
+        found = counted(rows, sd)
+    except oracles.Missing as e:
+        print("hydrogen_table:", e)
+        return 1
+    figures = collections.Counter()
+    with open(os.path.join(folder, "expected.tsv"), "w") as f, \
+            open(os.path.join(folder, "readers.tsv"), "w") as r:
+        for name, e, charge, radical, neighbours, text in rows:
+            by = found[name]
+            r.write("%s\t%s\n" % (name, "\t".join(
+                "%s %s" % (reader, "refused" if by.get(reader, 0) is None else
+                           "not asked" if reader not in by else "%d %d" % by[reader])
+                for reader in oracles.READERS)))
+            verdict = shared(by)
+            itself = 1 if e in ("H", "D", "T") else 0
+            if verdict is None or verdict[0] == oracles.REFUSED:
+                atom, total, agreeing, apart = -1, -1, 0, "-"
+                figures["none" if verdict is None else "refused"] += 1
+            else:
+                counts, agreeing, apart = verdict
+                atom, total = (int(x) for x in counts.split())
+                total += itself
+                figures["shared by %d of %d" % (agreeing, len(by))] += 1
+                if apart != "-":
+                    figures["apart: " + apart] += 1
+            f.write("%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n"
+                    % (name, e, charge, radical, neighbours, atom, total, agreeing, apart))
+    shared_rows = sum(n for k, n in figures.items() if k.startswith("shared"))
+    print("hydrogen table: %d rows of %d elements; %d with a count three readers give (%d the "
+          "first three, Indigo not asked; %d all four; %d three of four: %s), %d to be refused "
+          "(%d where no three agree, %d three refuse)"
+          % (len(rows), len(elements), shared_rows, figures["shared by 3 of 3"],
+             figures["shared by 4 of 4"], figures["shared by 3 of 4"],
+             ", ".join("%d with %s apart" % (figures["apart: " + r], r) for r in oracles.READERS),
+             figures["none"] + figures["refused"], figures["none"], figures["refused"]))
     return 0
 
 

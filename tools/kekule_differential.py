@@ -21,27 +21,29 @@ Beside them, families (LACTAMS, ARYL_GROUPS on ARYL_RINGS, macrocycles() below):
   NAME.rdkitnh.mol a macrocycle of RDKit's with its N-H hydrogens drawn as atoms;
   NAME.mol2.mol    Open Babel's macrocycle with the bonds its Tripos file marks "ar" typed 4
                    and no bond crossed (as a drawing made from that file is).
-FOLDER/expected.tsv: file name; the standard InChIKey Open Babel gives the same drawing in
-Kekule form (where every ring hydrogen follows from the bonds), or for the files whose bonds
-out of rings are typed 4 (exo, exoall, exoob, aryl) the key RDKit's and Open Babel's readings
-of the file share, "refused" where they differ; RDKit's SMILES of the molecule; its family;
-and the files of FOLDER/forms/ that hold every Kekule form of its molecule as RDKit perceives
-its aromatic bonds, with the file's atoms and coordinates (at most MAX_FORMS). Files Open Babel
-cannot key are left out and counted. The molecules are cores chosen here with small groups
-put on one of their CH atoms, and the families' molecules, not rows of a public data set.
-Beside them, conjugated molecules drawn with their chain bonds aromatic (NAME.chain.mol,
-NAME.odd.mol: CHAINS below), each with the key RDKit and Open Babel both read it as, or
-"refused" where they read other compounds: the search must refuse those.
+FOLDER/expected.tsv: file name; the standard InChIKey at least three of four readers
+(tools/oracles.py: Debian's RDKit, Open Babel, the current RDKit release, Indigo) give the same
+drawing in Kekule form (where every ring hydrogen follows from the bonds), or for the files
+whose bonds out of rings are typed 4 (exo, exoall, exoob, aryl) the key three of them give
+reading the file itself, "refused" where no three agree; RDKit's SMILES of the molecule; its
+family; and the files of FOLDER/forms/ that hold every Kekule form of its molecule as RDKit
+perceives its aromatic bonds, with the file's atoms and coordinates (at most MAX_FORMS). A file
+whose Kekule drawing no three key alike is "refused" too. The molecules are cores
+chosen here with small groups put on one of their CH atoms, and the families' molecules, not
+rows of a public data set. Beside them, conjugated molecules drawn with their chain bonds
+aromatic (NAME.chain.mol, NAME.odd.mol: CHAINS below), each with the key three readers read it
+as, or "refused" where no three agree: the search must refuse those.
 
 Says how many files of each kind and family it keyed and how many forms it wrote, and fails
-(exit status 1) where RDKit or Open Babel is missing or a kind, a family or the forms are
-below their floor: a stage that lost one kind would otherwise pass on the others alone.
+(exit status 1) where a reader is missing or a kind, a family or the forms are below their
+floor: a stage that lost one kind would otherwise pass on the others alone.
 """
 import os
 import subprocess
 import sys
 
 import obabel_batch
+import oracles
 
 try:
     from rdkit import Chem, RDLogger
@@ -106,8 +108,8 @@ CORES = {
 # Conjugated molecules drawn with their chain bonds aromatic (type 4): every double bond off a
 # ring and every single bond between two double-bonded atoms, a ring's aromatic bonds with
 # them ("chain"), and the same with one more bond to a saturated atom or a hydroxyl typed 4
-# too ("odd": toolkits read those differently). Where RDKit and Open Babel read a file as one
-# compound its key is theirs; where they differ or either refuses it, the file must be refused.
+# too ("odd": toolkits read those differently). Where three of the four readers read a file as
+# one compound its key is theirs; where no three agree, the file must be refused.
 CHAINS = {
     "ethene": "C=C",
     "propene": "C=CC",
@@ -446,32 +448,22 @@ def typed_bonds(block, pairs):
     return text[: text.index("M  END") + len("M  END")] + "\n"
 
 
-def toolkits_keys(named):
-    """The standard InChIKey of the compound RDKit and Open Babel both read each (name, MOL
-    file) as, by name; None where they differ or either refuses the file. RDKit leaves bonds
-    off rings aromatic and keys nothing here: the two readings are one compound where each atom
-    has the same hydrogens, charge and unpaired electrons in RDKit's reading and in Open
-    Babel's (written in Kekule form and read back), and the key is Open Babel's."""
-    kekule = obabel_batch.each("mol", "mol", named)
-    ob_keys = obabel_batch.each("mol", "inchikey", named)
+def shared_keys(named):
+    """The standard InChIKey at least three of the four readers of tools/oracles.py give each
+    (name, MOL file) read as it stands, by name; None where no three give one key, or three
+    refuse it."""
+    found = oracles.answers([{"id": name, "mol": text} for name, text in named], keys_only=True)
     keys = {}
-    for name, text in named:
-        keys[name] = None
-        ours = Chem.MolFromMolBlock(text)
-        theirs = Chem.MolFromMolBlock(kekule[name]) if kekule[name] else None
-        if ours is None or theirs is None or ours.GetNumAtoms() != theirs.GetNumAtoms():
-            continue
-        if all((a.GetTotalNumHs(), a.GetFormalCharge(), a.GetNumRadicalElectrons()) ==
-               (b.GetTotalNumHs(), b.GetFormalCharge(), b.GetNumRadicalElectrons())
-               for a, b in zip(ours.GetAtoms(), theirs.GetAtoms())):
-            keys[name] = ob_keys[name] or None
+    for name, _ in named:
+        key = oracles.majority(found[name])
+        keys[name] = key if key and key != oracles.REFUSED else None
     return keys
 
 
 def chain_files():
     """(file name, text, expected key, SMILES, the molecule in Kekule form) of each CHAINS
     molecule drawn with its chain bonds aromatic, and of its odd twin; the key "refused" where
-    the toolkits differ."""
+    no three readers agree."""
     files = []
     for name, smiles in CHAINS.items():
         m = Chem.MolFromSmiles(smiles)
@@ -487,10 +479,9 @@ def chain_files():
             if pairs is None:
                 continue
             files.append(("%s.%s.mol" % (base, kind), typed_bonds(block, pairs), smiles, block))
-    # Open Babel reads every file in one run.
-    keys = toolkits_keys([(f[0], f[1]) for f in files])
-    return [(file, text, keys[file] or "refused", smiles, block)
-            for file, text, smiles, block in files]
+    # The readers read every file in one run each.
+    keys = reading_keys([(f[0], f[1]) for f in files])
+    return [(file, text, keys[file], smiles, block) for file, text, smiles, block in files]
 
 
 # Fused lactams, purinones and their kin, written in Kekule form with their N-H (families'
@@ -751,32 +742,39 @@ def out_of_ring_bonds(m, singles, heteroatoms_only=False):
     return pairs
 
 
-def keys_of(named):
-    """Open Babel's standard InChIKey of each (name, V2000 block) in one run; by name, those
-    it keys not."""
-    return {n: k for n, k in obabel_batch.each("mol", "inchikey", named).items() if k}
-
-
-def rdkit_readings(named):
-    """RDKit's reading of each (name, block) written in Kekule form, for Open Babel to key;
-    those RDKit refuses left out."""
-    out = []
-    for name, block in named:
-        m = Chem.MolFromMolBlock(block)
-        if m is not None:
-            try:
-                out.append((name, Chem.MolToMolBlock(m)))
-            except Exception:
-                pass
-    return out
-
-
-def agreed_keys(named):
-    """The key RDKit's and Open Babel's readings of each (name, block) share: by name, "refused"
-    where they differ or either reads nothing."""
-    ours = keys_of(rdkit_readings(named))
-    theirs = keys_of(named)
-    return {n: ours[n] if n in ours and theirs.get(n) == ours[n] else "refused" for n, _ in named}
+def reading_keys(named):
+    """The key of the compound at least three of the four readers read each (name, block) as,
+    by name; "refused" where no three agree. RDKit leaves bonds off rings aromatic and keys
+    nothing there, and Indigo keys what the InChI library makes of the file, so for a chain
+    drawn aromatic the readings are compared, not keys: Open Babel's, written in Kekule form,
+    is the compound, keyed by Open Babel, where two of the other readings (Debian's RDKit, the
+    current RDKit release, Indigo) give each atom the same hydrogens and the molecule the same
+    charge (Debian's RDKit each atom's charge and unpaired electrons too)."""
+    kekule = obabel_batch.each("mol", "mol", named)
+    ob_keys = obabel_batch.each("mol", "inchikey", named)
+    found = oracles.current([{"id": name, "mol": text, "counts": True} for name, text in named])
+    keys = {}
+    for name, text in named:
+        keys[name] = "refused"
+        theirs = Chem.MolFromMolBlock(kekule[name]) if kekule[name] else None
+        if theirs is None or not ob_keys[name]:
+            continue
+        ob = [a.GetTotalNumHs() for a in theirs.GetAtoms()]
+        ours = Chem.MolFromMolBlock(text)
+        same = 0
+        if ours is not None and ours.GetNumAtoms() == theirs.GetNumAtoms() and all(
+                (a.GetTotalNumHs(), a.GetFormalCharge(), a.GetNumRadicalElectrons()) ==
+                (b.GetTotalNumHs(), b.GetFormalCharge(), b.GetNumRadicalElectrons())
+                for a, b in zip(ours.GetAtoms(), theirs.GetAtoms())):
+            same += 1
+        for reader in ("rdkit_current", "indigo"):
+            answer = found[name][reader]
+            if "error" not in answer and answer["h"] == ob and \
+                    answer["charge"] == Chem.GetFormalCharge(theirs):
+                same += 1
+        if same >= 2:
+            keys[name] = ob_keys[name]
+    return keys
 
 
 def uncrossed(record):
@@ -925,8 +923,10 @@ def main():
             text, twin = macrocycle_typed(drawn[name])
             files.append((name + ".macrocycle.mol", text, ob_forms(name), "cores", None, twin,
                           smiles))
-    big, heavy, smiles, atoms = amylose(75)
-    files.append(("amylose_75_with_H.mol", big, "", "other", None, heavy, "%d atoms" % atoms))
+    # 50 units: 1,053 atoms with their hydrogens (V3000); the current RDKit release keys 60
+    # units only in minutes, and 75 not in twenty.
+    big, heavy, smiles, atoms = amylose(50)
+    files.append(("amylose_50_with_H.mol", big, "", "other", None, heavy, "%d atoms" % atoms))
     files += fam_drawings
     for n, s in LACTAMS.items():
         name = file_name(n) + ".lactam"
@@ -949,8 +949,12 @@ def main():
             text, twin = macrocycle_typed(drawn[name])
             files.append((base + ".macrocycle.mol", text, ob_forms(name), family, None, twin,
                           smiles))
-    keys = keys_of([(f[0], f[5]) for f in files if f[4] is None])
-    agreed = agreed_keys([(f[0], f[1]) for f in files if f[4] == "agreed"])
+    keys = {n: k or "refused" for n, k in
+            shared_keys([(f[0], f[5]) for f in files if f[4] is None]).items()}
+    # A ring's bond typed 4 out of it: RDKit reads a lactim where Open Babel reads the lactam,
+    # one standard InChI, so the readers' keys are compared.
+    agreed = {n: k or "refused" for n, k in
+              shared_keys([(f[0], f[1]) for f in files if f[4] == "agreed"]).items()}
     # Every set of forms, written once.
     form_files = {}
     for key, mol in form_mols.items():
@@ -961,12 +965,9 @@ def main():
             with open(os.path.join(folder, names[-1]), "w") as f:
                 f.write(block)
         form_files[key] = names
-    rows, unkeyed = [], 0
+    rows = []
     for file, text, forms, family, expected, _, smiles in files:
-        key = agreed.get(file) if expected == "agreed" else keys.get(file)
-        if key is None:
-            unkeyed += 1
-            continue
+        key = agreed[file] if expected == "agreed" else keys[file]
         with open(os.path.join(folder, file), "w") as f:
             f.write(text)
         rows.append((file, key, smiles, family, " ".join(form_files.get(forms, []))))
@@ -992,9 +993,8 @@ def main():
         families[family] = families.get(family, 0) + 1
     forms = sum(len(v) for v in form_files.values())
     refused = sum(1 for r in rows if r[1] == "refused")
-    print("kekule_differential: %d files keyed, %d Kekule forms of them written (%d left out: "
-          "no key); %d to be refused as the toolkits read them differently" %
-          (len(rows), forms, unkeyed, refused))
+    print("kekule_differential: %d files, %d Kekule forms of them written; %d to be refused "
+          "as no three readers key them alike" % (len(rows), forms, refused))
     print("  by kind: " + ", ".join("%s %d" % kv for kv in sorted(kinds.items())))
     print("  by family: " + ", ".join("%s %d" % kv for kv in sorted(families.items())))
     short = ["%s %d, below its floor of %d" % (kind, kinds.get(kind, 0), floor)
@@ -1004,10 +1004,14 @@ def main():
     if forms < FORMS_FLOOR:
         short.append("%d Kekule forms, below their floor of %d" % (forms, FORMS_FLOOR))
     if short:
-        print("kekule_differential: a toolkit's half is short: " + "; ".join(short))
+        print("kekule_differential: a kind or family is short: " + "; ".join(short))
         return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except oracles.Missing as e:
+        print("kekule_differential:", e)
+        sys.exit(1)

@@ -19,6 +19,8 @@ import obabel_batch
 HERE = os.path.dirname(os.path.abspath(__file__))
 ORACLE = os.path.join(HERE, "oracle", "oracle.js")
 READERS = ("rdkit_debian", "openbabel", "rdkit_current", "indigo")
+# The readers node runs: their key in tools/oracle/oracle.js's answers, and their name here.
+NODE_READERS = (("rdkit", "rdkit_current"), ("indigo", "indigo"))
 
 
 class Missing(Exception):
@@ -28,9 +30,11 @@ class Missing(Exception):
 def current(items):
     """The current RDKit release's and Indigo's answers to each item, by its id: items are
     dicts {"id": unique text, "mol": MOL text} or {"id", "smiles"}; the answer of each reader is
-    {"error": why} or {"inchikey", "smiles", "formula", "charge", "h": hydrogens per atom}. An
-    item with "canonical": True also gets "indigo_canonical", Indigo's canonical SMILES.
-    One node process reads them all."""
+    {"error": why} or {"inchikey", "smiles", "formula", "charge", "h": hydrogens per atom}.
+    An item may name its "readers" (["rdkit"] or ["indigo"]: the others do not answer it), ask
+    for "counts" only (True: no "inchikey", no "smiles", a fraction of the time) or for "keys"
+    only (True: the "inchikey" alone); one with "canonical": True also gets "indigo_canonical",
+    Indigo's canonical SMILES. One node process reads them all."""
     if not shutil.which("node"):
         raise Missing("oracles: node is missing (scripts/setup oracles installs it)")
     if not os.path.isdir(os.path.join(HERE, "oracle", "node_modules", "@rdkit", "rdkit")):
@@ -47,8 +51,8 @@ def current(items):
         answers = {}
         for line in out:
             answer = json.loads(line)
-            answers[answer["id"]] = {"rdkit_current": answer["rdkit"],
-                                     "indigo": answer["indigo"]}
+            answers[answer["id"]] = {name: answer[key] for key, name in NODE_READERS
+                                     if key in answer}
             if "indigo_canonical" in answer:
                 answers[answer["id"]]["indigo_canonical"] = answer["indigo_canonical"]
     missing = [i for i in ids if i not in answers]
@@ -78,11 +82,12 @@ def debian_rdkit(text, smiles=False):
             "charge": Chem.GetFormalCharge(mol), "h": h}
 
 
-def answers(items):
+def answers(items, keys_only=False):
     """Every reader's answer to each item, by id: {id: {reader: answer}}. Open Babel answers
     only with an InChIKey (or an error where it gives none); Debian's RDKit's molecule is
-    keyed through its SMILES, read by the current release."""
-    found = current(items)
+    keyed through its SMILES, read by the current release. With keys_only the node readers
+    give their keys alone (a table that compares keys asks so)."""
+    found = current([dict(item, keys=True) for item in items] if keys_only else items)
     keys = obabel_batch.each("mol", "inchikey",
                              [(item["id"], item["mol"]) for item in items if "mol" in item])
     keys.update(obabel_batch.each("smi", "inchikey",
@@ -95,7 +100,8 @@ def answers(items):
         found[item["id"]]["openbabel"] = {"inchikey": key} if key else {"error": "no key"}
     read = {i: a["rdkit_debian"]["smiles"] for i, a in found.items()
             if "error" not in a["rdkit_debian"]}
-    keyed = current([{"id": i, "smiles": s} for i, s in read.items()])
+    keyed = current([{"id": i, "smiles": s, "readers": ["rdkit"], "keys": True}
+                     for i, s in read.items()])
     for i in read:
         key = keyed[i]["rdkit_current"].get("inchikey", "")
         found[i]["rdkit_debian"]["inchikey"] = key

@@ -6,20 +6,23 @@ donor atom, with or without chloride ligands), Lewis adducts whose accepting ato
 hydrogens, and pairs of molecules joined by a hydrogen bond, each as V3000 (RDKit's writer:
 types 9 and 10) and as V2000 (the same lines with types 9 and 10):
   NAME.v3000.mol, NAME.v2000.mol
-and FOLDER/expected.tsv: file name, the standard InChIKey Open Babel gives RDKit's molecule
-with its coordination and hydrogen bonds taken away (each species on its own, the donor with
-its hydrogens), RDKit's gross formula of the file, and RDKit's SMILES of the species. Where
-RDKit counts a coordination bond in the acceptor's valence (an acceptor with hydrogens), the
-readers disagree: the key column is empty and the file must be refused. The molecules are
-chosen here, not rows of a public data set.
+and FOLDER/expected.tsv: file name, the standard InChIKey at least three of four readers
+(tools/oracles.py: Debian's RDKit, Open Babel, the current RDKit release, Indigo) give RDKit's
+molecule with its coordination and hydrogen bonds taken away (each species on its own, the
+donor with its hydrogens), RDKit's gross formula of the file, and RDKit's SMILES of the
+species. Where RDKit counts a coordination bond in the acceptor's valence (an acceptor with
+hydrogens), or no three readers key the species alike, the readers disagree: the key column is
+empty and the file must be refused. The molecules are chosen here, not rows of a public data
+set.
 
-Exit status 77 (skipped) where RDKit or Open Babel is missing.
+Exit status 77 (skipped) where RDKit or Open Babel is missing; 1 where node's readers are
+(scripts/setup oracles installs them).
 """
 import os
 import shutil
 import sys
 
-import obabel_batch
+import oracles
 
 try:
     from rdkit import Chem, RDLogger
@@ -111,10 +114,12 @@ def main(folder):
         species = species.GetMol()
         Chem.SanitizeMol(species)
         built.append((name, mol, agree, Chem.MolToSmiles(species)))
-    # Open Babel keys every species in one run.
-    keys = obabel_batch.each("smi", "inchikey", [(n, s) for n, _, agree, s in built if agree])
+    # The readers key every species, each in one run.
+    found = oracles.answers([{"id": n, "smiles": s} for n, _, agree, s in built if agree],
+                            keys_only=True)
     for name, mol, agree, smiles in built:
-        key = keys[name] if agree else ""
+        key = oracles.majority(found[name]) if agree else ""
+        key = key if key and key != oracles.REFUSED else ""
         v3 = Chem.MolToMolBlock(mol, forceV3000=True)
         v3 = name + v3[v3.index("\n"):]
         formula = CalcMolFormula(Chem.MolFromMolBlock(v3))
@@ -132,4 +137,8 @@ if __name__ == "__main__":
     if len(sys.argv) != 2:
         print(__doc__)
         sys.exit(2)
-    main(sys.argv[1])
+    try:
+        main(sys.argv[1])
+    except oracles.Missing as e:
+        print("special_bond_differential:", e)
+        sys.exit(1)

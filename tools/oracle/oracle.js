@@ -9,6 +9,10 @@
 //   {"inchikey": standard InChIKey or "", "smiles": canonical SMILES,
 //    "formula": Hill formula of the whole input (no isotopes, no charge), "charge": total,
 //    "h": hydrogens on each atom of the input, by its index (implicit and drawn)}.
+// Optional keys of an input: "readers" (["rdkit"] or ["indigo"]: only those answer, the
+// others' keys are left out), "counts" (true: no "inchikey" and no "smiles", which cost the
+// most: tables of many rows that compare hydrogens ask so) and "keys" (true: the "inchikey"
+// alone; Indigo's hydrogens of a ladder of pyrroles take it minutes).
 // A line that is no JSON gets {"id": null, "error": "..."}. Both readers are started once; a
 // program that asks many questions keeps one process (tools/oracles.py).
 'use strict';
@@ -43,7 +47,7 @@ function hill(counts) {
   return keys.map((k) => k + (counts[k] > 1 ? counts[k] : '')).join('');
 }
 
-function rdkitAnswer(RDKit, input) {
+function rdkitAnswer(RDKit, input, countsOnly, keysOnly) {
   const text = input.mol !== undefined ? input.mol : input.smiles;
   const log = RDKit.set_log_capture('rdApp.error');
   log.clear_buffer();
@@ -53,6 +57,10 @@ function rdkitAnswer(RDKit, input) {
     if (!mol || !mol.is_valid()) {
       const said = log.get_buffer().trim().split('\n').pop() || 'not read';
       return { error: said.replace(/^\[[0-9:]+\] /, '') };
+    }
+    if (keysOnly) {
+      const inchi = mol.get_inchi();
+      return { inchikey: inchi ? RDKit.get_inchikey_for_inchi(inchi) : '' };
     }
     const json = JSON.parse(mol.get_json()).molecules[0];
     const defaults = { z: 6, impHs: 0, chg: 0 };
@@ -72,6 +80,7 @@ function rdkitAnswer(RDKit, input) {
       counts.H = (counts.H || 0) + a.impHs;
       charge += a.chg;
     }
+    if (countsOnly) return { formula: hill(counts), charge, h };
     const inchi = mol.get_inchi();
     const inchikey = inchi ? RDKit.get_inchikey_for_inchi(inchi) : '';
     return { inchikey, smiles: mol.get_smiles(), formula: hill(counts), charge, h };
@@ -126,7 +135,33 @@ function parseMolfile(text) {
   return { atoms, bonds };
 }
 
-function indigoAnswer(indigo, input) {
+// The atoms of a MOL text as Indigo reads them: the text's own where its labels begin the
+// unfolded atoms (so that no call is spent on it), else Indigo's own writing of it.
+function givenAtoms(indigo, input, text, unfolded, options) {
+  if (input.mol !== undefined) {
+    try {
+      const own = parseMolfile(text).atoms;
+      if (own.length <= unfolded.length &&
+          own.every((a, i) => a.label === unfolded[i].label)) return own.length;
+    } catch (e) {
+      // Indigo's writing below.
+    }
+  }
+  return parseMolfile(indigo.convert(text, 'molfile',
+    options([['molfile-saving-mode', '2000']]))).atoms.length;
+}
+
+// Indigo's standard InChIKey of an input; "" where it gives none.
+function indigoKey(indigo, text, options) {
+  try {
+    return JSON.parse(indigo.convert(text, 'inchi-key',
+      options([['output-content-type', 'application/json']]))).struct;
+  } catch (e) {
+    return '';
+  }
+}
+
+function indigoAnswer(indigo, input, countsOnly, keysOnly) {
   const text = input.mol !== undefined ? input.mol : input.smiles;
   const options = (pairs) => {
     const o = new indigo.MapStringString();
@@ -134,11 +169,15 @@ function indigoAnswer(indigo, input) {
     return o;
   };
   try {
+    if (keysOnly) {
+      // A structure Indigo cannot read is no answer.
+      indigo.convert(text, 'ket', options());
+      return { inchikey: indigoKey(indigo, text, options) };
+    }
     // Unfolded, the input's atoms keep their places and their hydrogens follow them.
-    const given = parseMolfile(indigo.convert(text, 'molfile',
-      options([['molfile-saving-mode', '2000']]))).atoms.length;
     const { atoms, bonds } = parseMolfile(indigo.convert_explicit_hydrogens(
       text, 'unfold', 'molfile', options([['molfile-saving-mode', '2000']])));
+    const given = givenAtoms(indigo, input, text, atoms, options);
     const counts = {};
     let charge = 0;
     for (const a of atoms) {
@@ -152,13 +191,8 @@ function indigoAnswer(indigo, input) {
       if (atoms[i].label === 'H' && j < given) h[j] += 1;
       if (atoms[j].label === 'H' && i < given) h[i] += 1;
     }
-    let inchikey = '';
-    try {
-      inchikey = JSON.parse(indigo.convert(text, 'inchi-key',
-        options([['output-content-type', 'application/json']]))).struct;
-    } catch (e) {
-      inchikey = '';
-    }
+    if (countsOnly) return { formula: hill(counts), charge, h };
+    const inchikey = indigoKey(indigo, text, options);
     const smiles = indigo.convert(text, 'smiles', options());
     return { inchikey, smiles, formula: hill(counts), charge, h };
   } catch (e) {
@@ -168,6 +202,9 @@ function indigoAnswer(indigo, input) {
 
 async function main() {
   const RDKit = await initRDKit();
+  // Warnings of the inputs read (thousands in a table) stay out of the output; an error is
+  // still captured for its answer.
+  RDKit.disable_logging();
   const indigo = await initIndigo();
   const lines = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
   for await (const line of lines) {
@@ -179,11 +216,14 @@ async function main() {
       process.stdout.write(JSON.stringify({ id: null, error: 'no JSON: ' + e.message }) + '\n');
       continue;
     }
-    const answer = {
-      id: input.id === undefined ? null : input.id,
-      rdkit: rdkitAnswer(RDKit, input),
-      indigo: indigoAnswer(indigo, input),
-    };
+    const readers = Array.isArray(input.readers) ? input.readers : ['rdkit', 'indigo'];
+    const countsOnly = input.counts === true;
+    const keysOnly = input.keys === true;
+    const answer = { id: input.id === undefined ? null : input.id };
+    if (readers.includes('rdkit')) answer.rdkit = rdkitAnswer(RDKit, input, countsOnly, keysOnly);
+    if (readers.includes('indigo')) {
+      answer.indigo = indigoAnswer(indigo, input, countsOnly, keysOnly);
+    }
     // Indigo's canonical SMILES of the input, where asked: the order in which its writer lists
     // the atoms (tools/group_orders.py draws a molecule in it).
     if (input.canonical) {
