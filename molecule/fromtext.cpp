@@ -484,7 +484,8 @@ std::unique_ptr<TFromTextMolecule> TFromTextMolecule::Create(std::u16string_view
   // Read once: a label's answer, or the reader's own refusal, is kept with the rules. Not
   // while a test reorders the readings, nor before any rules are there to read under. A label
   // remembered pays what its reading cost, so that no answer depends on what was read before.
-  const bool remember = loaded && !ReadingOrderHook && LabelAuditOn && AllLabelPoliciesOn();
+  const bool remember = loaded && !ReadingOrderHook && LabelAuditOn && AllLabelPoliciesOn() &&
+                        BondingWeightsOff().none();
   const TLabelReadingKey key = TLabelReadingKey::Of(S, IsRadical, Side);
   if (remember) {
     TLabelMemo::TEntry known;

@@ -15,11 +15,14 @@ namespace {
 constexpr int32_t MaxOpenedBonds = 12;
 
 thread_local uint64_t Steps = 0;
+thread_local TBondingWeightSet WeightsOff;
 
-// An atom name whose valence is raised only by what is written on it.
-bool RaisedOnlyWithItsOwn(std::u16string_view Name) {
-  return Name == u"S " || Name == u"P " || Name == u"SE" || IsLabelHalogen(Name);
-}
+// The elements the weights name, by atomic number.
+enum : int32_t { ZH = 1, ZB = 5, ZC = 6, ZN = 7, ZO = 8, ZF = 9, ZP = 15, ZS = 16 };
+enum : int32_t { ZCl = 17, ZSe = 34, ZBr = 35, ZI = 53 };
+
+bool HalogenAtom(const TTextAtom& X) { return X.Z == ZF || X.Z == ZCl || X.Z == ZBr || X.Z == ZI; }
+bool ChalcogenAtom(const TTextAtom& X) { return X.Z == ZO || X.Z == ZS; }
 
 // The bonds a charge adds to an atom's valence, as it moves its electrons: N+ and O- as C and
 // F, but C+ and C- with three bonds (as B and N), B- with four, Na+ and Mg2+ with none.
@@ -114,7 +117,7 @@ private:
         // One atom in brackets after an atom ("C(O)", "S(=O)") is written on that atom, and
         // so is one after it ("S(O)(O)").
         // A ring's hydrogens written between its groups ("C6(CH3)H(CH3)") bond none of them.
-        const bool afterH = afterAtom && Out.back().Name == u"H ";
+        const bool afterH = afterAtom && Out.back().Z == ZH;
         if (group.size() == 1 && (afterAtom || bracketHost >= 0)) {
           group[0].Host = HostOfPending;
           if (!afterH) group[0].After = HostOfPending;
@@ -198,9 +201,10 @@ private:
     // number is deuterium or tritium ("2H" is D), the atoms hydrogens are folded into keeping
     // them; deuterium and tritium are isotopes already.
     const TElement* e = ElementTable->Item(ind);
+    const int32_t hydrogen = ElementTable->GetNameInd(u"H", true);
     int32_t elem = ind, mass = t.Mass;
     if (mass != 0 && e->Numb <= 1) {
-      elem = e->Name == u"H " && (mass == 2 || mass == 3)
+      elem = ind == hydrogen && (mass == 2 || mass == 3)
                  ? ElementTable->GetNameInd(mass == 2 ? u"D" : u"T", true)
                  : -1;
       mass = 0;
@@ -209,11 +213,12 @@ private:
     A.Mass = mass;
     A.Elem = elem;
     A.Name = PadAtomName(ElementTable->Item(elem)->Name);
+    A.Z = e->Numb == ZH && elem != hydrogen ? 0 : e->Numb;
     A.Charge = t.Charge;
     A.WrittenH = t.H;
     // Carbon may be entered by any bond (N=C=O, N=C=S); the bondings prefer a single one.
     if (prefix) A.Enter = prefix;
-    else if (IsLabelHalogen(A.Name)) A.Enter = bcSingle;
+    else if (HalogenAtom(A)) A.Enter = bcSingle;
     return true;
   }
 };
@@ -230,18 +235,20 @@ public:
       const TTextAtom& a = A[size_t(i)];
       std::vector<int32_t> vals = LabelValences(a.Elem);
       if (a.Elem >= 0) {
-        const bool keep = a.WrittenH > 0 || IsLabelHalogen(a.Name);
+        const bool keep = a.WrittenH > 0 || HalogenAtom(a);
         if (!keep) std::reverse(vals.begin(), vals.end());
-        // Above its lowest valence such an atom is never kept (Score): its higher valences
-        // are not tried ("Cl2CCl2C" would multiply the choices by four for each chlorine).
-        // They have one parity, so the parity test is the same.
-        if (!vals.empty() && RaisedOnlyWithItsOwn(a.Name) && !carries[size_t(i)])
+        // Raised only by what is written on it ("SO2", "PO3H2", "ClO3", "IF5"), never to bond a
+        // chain: its higher valences are not tried ("Cl2CCl2C" would multiply the choices by
+        // four for each chlorine). They have one parity, so the parity test is the same.
+        const bool raisedByItsOwn = a.Z == ZS || a.Z == ZP || a.Z == ZSe || HalogenAtom(a);
+        if (!vals.empty() && raisedByItsOwn && !carries[size_t(i)])
           vals = {*std::min_element(vals.begin(), vals.end())};
         // Boron takes three bonds (B- four, by its charge): no label means five.
-        if (!vals.empty() && a.Name == u"B ") vals = {*std::min_element(vals.begin(), vals.end())};
+        if (!vals.empty() && a.Z == ZB) vals = {*std::min_element(vals.begin(), vals.end())};
       }
       ValList.push_back(std::move(vals));
       ChargeBonds.push_back(ChargeBondsOf(a.Elem, a.Charge));
+      Metal.push_back(a.Elem >= 0 && IsMetalElement(ElementTable->Item(a.Elem)));
     }
     Vals.assign(size_t(N), 0);
     NH.assign(size_t(N), 0);
@@ -302,6 +309,7 @@ public:
 private:
   std::vector<std::vector<int32_t>> ValList;
   std::vector<int32_t> ChargeBonds; // the bonds an atom's charge adds to its valence
+  std::vector<bool> Metal;
   std::vector<int32_t> Vals;
   std::vector<int32_t> NH;
   std::vector<TBondingEdge> Edges;
@@ -323,8 +331,7 @@ private:
     std::vector<bool> r(size_t(N), false);
     for (int32_t j = 0; j < N; ++j)
       if (A[j].Host >= 0 && A[j].Host < N &&
-          (A[j].Name == u"O " || IsLabelHalogen(A[j].Name) ||
-           (A[j].Bracketed && A[j].Name == u"S ")))
+          (A[j].Z == ZO || HalogenAtom(A[j]) || (A[j].Bracketed && A[j].Z == ZS)))
         r[size_t(A[j].Host)] = true;
     return r;
   }
@@ -415,6 +422,8 @@ private:
 
   TBondingScore Score() const {
     TBondingScore s;
+    using W = TBondingWeight;
+    const auto weigh = [&off = BondingWeightsOff()](W X) { return !off.test(size_t(X)); };
     std::vector<int32_t> degree(size_t(N), 0);
     std::vector<std::vector<int32_t>> nb(static_cast<size_t>(N));
     if (Entering != NoEnteringBond) ++degree[0];
@@ -422,195 +431,144 @@ private:
       ++degree[size_t(e.From)], ++degree[size_t(e.To)];
       nb[size_t(e.From)].push_back(e.To);
       nb[size_t(e.To)].push_back(e.From);
+      const TTextAtom &from = A[e.From], &to = A[e.To];
       // Copies of one atom made by a count bond to each other only where nothing else bonds
-      // ("N3", "(CH2)2"; never "ClO3" as a chain): the text writes the atom once.
-      // Oxygens and halogens so made never do ("O3" is no trioxide, "O2S" no peroxide).
-      if (A[e.From].Twins != 0 && A[e.From].Twins == A[e.To].Twins)
-        ++(A[e.From].Name == u"O " || IsLabelHalogen(A[e.From].Name) ? s.Bad : s.TwinBonds);
-      // An O-O bond only where the text writes the two oxygens side by side ("OOH").
-      if (A[e.From].Name == u"O " && A[e.To].Name == u"O ")
-        ++(std::abs(A[e.From].Seq - A[e.To].Seq) == 1 ? s.OxygenPairs : s.Bad);
-      // A CH2 or CH3 entered by a multiple bond only where a prefix writes it ("CH=CH2"):
-      // "NCCH2" drawn to the right is no N=C=CH2.
-      const TTextAtom& to = A[e.To];
+      // ("N3", "(CH2)2"): the text writes the atom once.
+      if (from.Twins != 0 && from.Twins == to.Twins)
+        ++(weigh(W::CountedOxygensBonded) && (from.Z == ZO || HalogenAtom(from)) ? s.Bad
+                                                                             : s.TwinBonds);
+      if (from.Z == ZO && to.Z == ZO) ++s.OxygenPairs;
       // A CH2 written last after a CH ("CH2CHCH2", "CHCH2") is the vinyl end.
       const bool vinylEnd = e.To == N - 1 && to.WrittenH == 2 && to.Twins == 0 &&
-                            e.Code == bcDouble && A[e.From].Name == u"C " &&
-                            A[e.From].WrittenH == 1 && A[e.From].Twins == 0;
-      if (to.Name == u"C " && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
-        ++(to.WrittenH >= 2 && !vinylEnd ? s.Bad : s.CarbonEntry);
+                            e.Code == bcDouble && from.Z == ZC && from.WrittenH == 1 &&
+                            from.Twins == 0;
+      if (to.Z == ZC && to.WrittenH > 0 && to.Enter == 0 && e.Code != bcSingle)
+        ++(weigh(W::MethyleneEntered) && to.WrittenH >= 2 && !vinylEnd ? s.Bad : s.CarbonEntry);
     }
-    if (N > 0 && Entering > bcSingle && A[0].Name == u"C " && A[0].WrittenH > 0 &&
-        A[0].Enter == 0)
+    if (N > 0 && Entering > bcSingle && A[0].Z == ZC && A[0].WrittenH > 0 && A[0].Enter == 0)
       ++s.CarbonEntry;
-    // Cumulated double bonds on a carbon chain only where the text writes them with prefixes
-    // ("CH=C=CH2"): "NCCO" drawn to the right is no N=C=C=O. Silicon takes no multiple bond
-    // ("Me2SiS" is no Si=S).
-    const std::vector<bool> carries = Carriers();
     std::vector<int32_t> multiple(size_t(N), 0);
     if (N > 0 && Entering > bcSingle) ++multiple[0];
     for (const TBondingEdge& e : Edges)
       if (e.Code != bcSingle) ++multiple[size_t(e.From)], ++multiple[size_t(e.To)];
+    // Whether an O (or S, Chalcogen) is written on atom C: in brackets only, or any.
+    const auto writtenOn = [&](int32_t C, bool Bracketed, bool Chalcogens) {
+      return std::count_if(A.begin(), A.end(), [&](const TTextAtom& x) {
+        return x.Host == C && (!Bracketed || x.Bracketed) &&
+               (x.Z == ZO || (Chalcogens && x.Z == ZS));
+      });
+    };
     for (const TBondingEdge& e : Edges) {
       if (e.Code == bcSingle) continue;
-      const TTextAtom& from = A[e.From];
-      const TTextAtom& to = A[e.To];
-      if (from.Name == u"SI" || to.Name == u"SI") ++s.Bad;
-      // A metal's multiple bonds are its oxides' and sulfides' ("OsO3"): "ClCFe" is no Fe#CCl.
-      const auto metal = [](const TTextAtom& X) {
-        return X.Elem >= 0 && IsMetalElement(ElementOfSymbol(TrimStr(X.Name), false));
-      };
-      const auto chalcogen = [](const TTextAtom& X) { return X.Name == u"O " || X.Name == u"S "; };
-      if ((metal(from) && !chalcogen(to)) || (metal(to) && !chalcogen(from))) ++s.Bad;
-      // A multiple bond joins atoms written side by side, one written on the other or a bond
-      // the text writes: "OCNCONH" read as written is no C(=NH) with the NH from the end. An
-      // O's may be further ("SOOO~", a sulfonate with its sign).
-      if (to.Enter != e.Code && from.Enter != e.Code && std::abs(from.Seq - to.Seq) != 1 &&
-          from.Name != u"O " && to.Name != u"O " && from.Host != e.To && to.Host != e.From &&
-          from.Branch != e.To && to.Branch != e.From)
+      const TTextAtom &from = A[e.From], &to = A[e.To];
+      if (weigh(W::MetalMultiple) && ((Metal[size_t(e.From)] && !ChalcogenAtom(to)) ||
+                                      (Metal[size_t(e.To)] && !ChalcogenAtom(from))))
         ++s.Bad;
-      // A triple bond has a C or an N at one end at least ("C#N", "N#N"; never S#P).
-      const auto cn = [](const TTextAtom& X) {
-        return X.Elem < 0 || X.Name == u"C " || X.Name == u"N ";
-      };
-      if (e.Code == bcTriple && !cn(from) && !cn(to)) ++s.Bad;
-      // An S takes a double bond to a C, S or N written after it only where a prefix writes
-      // it: "S(O)CF2CF3" is no S=CF2, "SS(O)" no S=S, "S(O)NHOMe" no S=NH.
-      if ((from.Name == u"S " || from.Name == u"SE") &&
-          (to.Name == u"C " || to.Name == u"S " || to.Name == u"N ") && to.Enter != e.Code &&
-          !to.Bracketed)
+      // An O's may be further ("SOOO~", a sulfonate with its sign).
+      if (weigh(W::MultipleApart) && to.Enter != e.Code && from.Enter != e.Code &&
+          std::abs(from.Seq - to.Seq) != 1 && from.Z != ZO && to.Z != ZO && from.Host != e.To &&
+          to.Host != e.From && from.Branch != e.To && to.Branch != e.From)
         ++s.Bad;
-      // Nor from an N or C written before an S or Se with two oxygens on it: "NSO2" is no N=S
-      // ("NSO", the sulfinylamine, is); from a C, none with an O on it: "NCSO2" is no
-      // N=C=S(=O)=O, "NCS(O)" no N=C=S=O.
-      if ((from.Name == u"N " || from.Name == u"C ") && (to.Name == u"S " || to.Name == u"SE") &&
-          to.Enter != e.Code && std::count_if(A.begin(), A.end(), [&](const TTextAtom& x) {
-                                  return x.Host == e.To && x.Name == u"O ";
-                                }) >= (from.Name == u"C " ? 1 : 2))
+      // "NSO", the sulfinylamine, keeps its N=S; "NCSO2" is no N=C=S(=O)=O, "NCS(O)" no N=C=S=O.
+      if (weigh(W::DoubleToOxidisedS) && (from.Z == ZN || from.Z == ZC) &&
+          (to.Z == ZS || to.Z == ZSe) && to.Enter != e.Code &&
+          writtenOn(e.To, false, false) >= (from.Z == ZC ? 1 : 2))
         ++s.Bad;
-      // "C(O)" is a carbonyl: its carbon takes single bonds besides ("NC(O)" is no N=C=O,
-      // which chemists write "NCO").
-      const auto carbonylOf = [&](int32_t c, int32_t other) {
-        return A[c].Name == u"C " && !A[other].Bracketed &&
-               std::any_of(A.begin(), A.end(), [&](const TTextAtom& x) {
-                 return x.Bracketed && x.Host == c && (x.Name == u"O " || x.Name == u"S ");
-               });
+      // "C(O)" is a carbonyl, which chemists write "NCO" where it is N=C=O.
+      const auto carbonylOf = [&](int32_t C, int32_t Other) {
+        return A[C].Z == ZC && !A[Other].Bracketed && writtenOn(C, true, true) > 0;
       };
-      if (to.Enter != e.Code && (carbonylOf(e.From, e.To) || carbonylOf(e.To, e.From))) ++s.Bad;
-      // A bare carbon after a nitrogen takes its double bond only as the middle of the
-      // N=C=O or N=C=S the text writes; an imine is written with its prefix ("N=CMe").
-      if (from.Name == u"N " && to.Name == u"C " && to.WrittenH == 0 && to.Enter != e.Code &&
-          e.Code == bcDouble &&
+      if (weigh(W::CarbonylTakesMore) && to.Enter != e.Code &&
+          (carbonylOf(e.From, e.To) || carbonylOf(e.To, e.From)))
+        ++s.Bad;
+      if (weigh(W::ImineWithoutPrefix) && from.Z == ZN && to.Z == ZC && to.WrittenH == 0 &&
+          to.Enter != e.Code && e.Code == bcDouble &&
           std::none_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& f) {
             const int32_t other = f.From == e.To ? f.To : f.To == e.To ? f.From : -1;
-            return f.Code == bcDouble && other >= 0 && other != e.From &&
-                   (A[other].Name == u"O " || A[other].Name == u"S ");
+            return f.Code == bcDouble && other >= 0 && other != e.From && ChalcogenAtom(A[other]);
           }))
         ++s.Bad;
-      if (from.Name == u"C " && to.Name == u"C " && to.Enter != e.Code &&
+      // Cumulated double bonds on a carbon chain only where the prefixes write them ("CH=C=CH2").
+      if (weigh(W::CumulatedCarbons) && from.Z == ZC && to.Z == ZC && to.Enter != e.Code &&
           (multiple[size_t(e.From)] > 1 || multiple[size_t(e.To)] > 1))
         ++s.Bad;
     }
+    const auto aboveThree = [&](int32_t K) { return A[K].Z == ZN && !A[K].Charge && Vals[K] > 3; };
     for (int32_t i = 0; i < N; ++i) {
       const TTextAtom& x = A[i];
-      if (IsLabelHalogen(x.Name) && degree[i] > 1) ++s.Bad;
-      // No chain of three oxygens: an O bonded to two others.
-      const auto oxygen = [&](int32_t j) { return A[j].Name == u"O "; };
-      if (x.Name == u"O " && std::count_if(nb[i].begin(), nb[i].end(), oxygen) >= 2) ++s.Bad;
-      // S, P, Se or a halogen above its lowest valence only with oxygens or halogens written
-      // on it ("SO2", "PO3H2", "ClO3", "IF5"), never to bond a chain the text writes apart.
-      if (x.Elem >= 0 && !carries[size_t(i)] && RaisedOnlyWithItsOwn(x.Name) &&
-          Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
+      const auto bondedTo = [&](auto P) { return std::any_of(nb[i].begin(), nb[i].end(), P); };
+      const bool end = degree[i] == 1 && nb[i].size() == 1; // one bond, no attachment
+      if (weigh(W::HalogenTwice) && HalogenAtom(x) && degree[i] > 1) ++s.Bad;
+      if (weigh(W::OxygenChain) && x.Z == ZO &&
+          std::count_if(nb[i].begin(), nb[i].end(), [&](int32_t j) { return A[j].Z == ZO; }) >= 2)
         ++s.Bad;
-      // Ends written with a count sit on one atom ("CF3", "F3C", "N(CH3)2"), never shared
-      // out; oxygens may chain ("CO3H").
-      // Written after oxygens with a count, one each goes on those oxygens ("PO3Me2": the
-      // dimethyl phosphonate, as "PO3H2" is the acid).
+      // Ends written with a count sit on one atom ("F3C", "N(CH3)2"); after oxygens with a count,
+      // one each on those oxygens ("PO3Me2", the dimethyl phosphonate, as "PO3H2" is the acid).
       const auto onTwinOxygens = [&](int32_t P, int32_t Q) {
-        return A[P].Name == u"O " && A[Q].Name == u"O " && A[P].Twins != 0 &&
-               A[P].Twins == A[Q].Twins;
+        return A[P].Z == ZO && A[Q].Z == ZO && A[P].Twins != 0 && A[P].Twins == A[Q].Twins;
       };
-      if (x.Twins != 0 && x.Name != u"O " && degree[i] == 1 && nb[i].size() == 1)
+      if (weigh(W::CountedEndsApart) && x.Twins != 0 && x.Z != ZO && end)
         for (int32_t j = i + 1; j < N; ++j)
           if (A[j].Twins == x.Twins && degree[j] == 1 && nb[j].size() == 1 &&
               nb[j][0] != nb[i][0] && !onTwinOxygens(nb[i][0], nb[j][0]))
             ++s.Bad;
-      const bool chalcogen = x.Name == u"O " || x.Name == u"S ";
-      if (chalcogen && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
-          A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Name != u"H " &&
-          A[x.Host].Name != u"O " && A[x.Host].Name != u"N " && !IsLabelHalogen(A[x.Host].Name)) {
-        const bool hangs = degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host;
-        if (!hangs) ++s.Bridges;
-      }
+      if (ChalcogenAtom(x) && x.WrittenH == 0 && x.Charge == 0 && x.Host >= 0 && x.Host < N &&
+          A[x.Host].Elem >= 0 && A[x.Host].WrittenH == 0 && A[x.Host].Z != ZH &&
+          A[x.Host].Z != ZO && A[x.Host].Z != ZN && !HalogenAtom(A[x.Host]) &&
+          !(end && nb[i][0] == x.Host))
+        ++s.Bridges;
       if (x.Elem >= 0 && Vals[i] > *std::min_element(ValList[i].begin(), ValList[i].end()))
         ++s.Raised;
-      // An O written after "(O)" or "(S)" on an atom, with more written after it, is not that
-      // atom's too: it leads on ("S(O)OSO2NH2"; "N(=O)O" and "C(O)O~" end with theirs).
-      if (x.Name == u"O " && !x.Bracketed && x.WrittenH == 0 && x.Charge == 0 && x.Seq < LastSeq &&
-          degree[i] == 1 && nb[i].size() == 1)
+      // "N(=O)O" and "C(O)O~" end with theirs.
+      if (weigh(W::OxygenAfterBracket) && x.Z == ZO && !x.Bracketed && x.WrittenH == 0 &&
+          x.Charge == 0 && x.Seq < LastSeq && end)
         for (int32_t j = 0; j < N; ++j)
           if (A[j].Seq == x.Seq - 1 && A[j].Bracketed && A[j].Host == nb[i][0] &&
-              (A[j].Name == u"O " || A[j].Name == u"S "))
+              ChalcogenAtom(A[j]))
             ++s.Bad;
-      // A neutral N above three takes a multiple bond (the nitro's, an azide's), never five
-      // single ones, and one to a carbon only beside one to an N (the diazo's "CHN2"):
-      // "CH=NOO" is no N-oxide, "CH(OH)MeN" no N=CH.
-      const auto multipleTo = [&](std::u16string_view Name) {
-        return std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& e) {
-          return e.Code != bcSingle && (e.From == i || e.To == i) &&
-                 A[e.From == i ? e.To : e.From].Name == Name;
-        });
-      };
-      // Nor a triple bond beside two other neighbours ("NSMeN" is no N(S)=N-), nor more than
-      // three neighbours, hydrogens counted ("NHOOMe" is a peroxide, no NH(=O)OMe).
-      const bool triple = std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& e) {
-        return e.Code == bcTriple && (e.From == i || e.To == i);
-      });
-      // Nor an O beside a multiple bond to an N: "N=NOO" is no azoxy with charges added.
-      const bool nextToO =
-          std::any_of(nb[i].begin(), nb[i].end(), [&](int32_t k) { return A[k].Name == u"O "; });
-      if (x.Name == u"N " && x.Charge == 0 && Vals[i] > 3 &&
-          (multiple[size_t(i)] == 0 || (multipleTo(u"C ") && !multipleTo(u"N ")) ||
-           (multipleTo(u"N ") && nextToO) || (triple && degree[i] > 2) ||
-           degree[i] + NH[size_t(i)] > 3))
+      // The nitro's and an azide's multiple bond, the diazo's "CHN2": "CH(OH)MeN" is no N=CH,
+      // "N=NOO" no azoxy with charges added, "NSMeN" no N(S)=N-, "NHOOMe" no NH(=O)OMe.
+      if (weigh(W::NitrogenAboveThree) && aboveThree(i)) {
+        bool toC = false, toN = false, triple = false;
+        for (const TBondingEdge& e : Edges)
+          if (e.Code != bcSingle && (e.From == i || e.To == i)) {
+            const int32_t z = A[e.From == i ? e.To : e.From].Z;
+            toC = toC || z == ZC, toN = toN || z == ZN, triple = triple || e.Code == bcTriple;
+          }
+        if (multiple[size_t(i)] == 0 || (toC && !toN) ||
+            (toN && bondedTo([&](int32_t k) { return A[k].Z == ZO; })) ||
+            (triple && degree[i] > 2) || degree[i] + NH[size_t(i)] > 3)
+          ++s.Bad;
+      }
+      if (weigh(W::NitrogensAboveThreeBonded) && aboveThree(i) &&
+          bondedTo([&](int32_t k) { return k > i && aboveThree(k); }))
         ++s.Bad;
-      // Oxygens written with a count on an atom each bond to it or to one another ("SO3",
-      // "CO3H"), none to an atom elsewhere ("NCHO2NH" is no N-O-NH beside the CH=O).
-      if (x.Name == u"O " && x.Twins != 0 && x.Host >= 0 && x.Host < N &&
-          std::none_of(nb[i].begin(), nb[i].end(),
-                       [&](int32_t k) { return k == x.Host || A[k].Twins == x.Twins; }))
+      if (weigh(W::CountedOxygensAway) && x.Z == ZO && x.Twins != 0 && x.Host >= 0 && x.Host < N &&
+          !bondedTo([&](int32_t k) { return k == x.Host || A[k].Twins == x.Twins; }))
         ++s.Bad;
-      // A group in brackets after one written on an atom bonds there ("P(O)(OMe)2").
-      if (x.Branch >= 0 && x.Branch < N &&
-          std::find(nb[i].begin(), nb[i].end(), x.Branch) == nb[i].end())
+      if (weigh(W::BranchAway) && x.Branch >= 0 && x.Branch < N &&
+          !bondedTo([&](int32_t k) { return k == x.Branch; }))
         ++s.Bad;
-      // A group in brackets after an atom bonds to it, to the atom that one is written on
-      // ("PO(OEt)2") or to a copy of itself ("(CH2)3"): never back along the chain ("P(O)Ph2"
-      // is no Ph on the first atom).
-      if (x.After >= 0 && x.After < N &&
-          std::none_of(nb[i].begin(), nb[i].end(), [&](int32_t k) {
+      // It bonds to its atom, to the atom that one is written on ("PO(OEt)2") or to a copy of
+      // itself ("(CH2)3").
+      if (weigh(W::BracketBack) && x.After >= 0 && x.After < N &&
+          !bondedTo([&](int32_t k) {
             return k == x.After || k == A[x.After].Host || (x.Symm != 0 && A[k].Symm == x.Symm) ||
                    (x.Twins != 0 && A[k].Twins == x.Twins);
           }))
         ++s.Bad;
-      // An O or S alone in brackets on its atom hangs there ("S(O)(O)C" is no S-O-C).
-      if ((x.Name == u"O " || x.Name == u"S ") && x.Bracketed && x.Host >= 0 &&
-          !(degree[i] == 1 && nb[i].size() == 1 && nb[i][0] == x.Host))
+      if (weigh(W::BracketedChalcogenBonds) && ChalcogenAtom(x) && x.Bracketed && x.Host >= 0 &&
+          !(end && nb[i][0] == x.Host))
         ++s.Bad;
-      // One O or S written on a metal (no count) ends what is written on the metal: nothing
-      // written after it bonds there ("PuOC" is no Pu=O with the C on the Pu, "NpOMeCH" no
-      // Np with the O and the CH; "OsO3CH3" is the oxide).
-      if (x.Elem >= 0 && IsMetalElement(ElementOfSymbol(TrimStr(x.Name), false)))
+      // "NpOMeCH" is no Np with the O and the CH; "OsO3CH3" is the oxide.
+      if (weigh(W::MetalOxideGoesOn) && Metal[size_t(i)])
         for (const int32_t j : nb[i])
-          if ((A[j].Name == u"O " || A[j].Name == u"S ") && A[j].Host == i && A[j].Twins == 0 &&
-              std::any_of(nb[i].begin(), nb[i].end(),
-                          [&](int32_t k) { return A[k].Seq > A[j].Seq; }))
+          if (ChalcogenAtom(A[j]) && A[j].Host == i && A[j].Twins == 0 &&
+              bondedTo([&](int32_t k) { return A[k].Seq > A[j].Seq; }))
             ++s.Bad;
     }
-    // Copies of a bracketed group made by a count sit on one atom or chain ("N(CH3)2",
-    // "(CH2)3"), never shared out over two ("NNH(Ac)2" is no AcN-NHAc).
     std::vector<int32_t> seat(SymmCode.size(), -1);
-    for (int32_t i = 0; i < N; ++i) {
+    for (int32_t i = 0; weigh(W::CopiesSharedOut) && i < N; ++i) {
       if (A[i].Symm == 0 || !FirstOfCopy(i)) continue;
       int32_t outside = -1;
       bool chained = false;
@@ -627,20 +585,12 @@ private:
     return s;
   }
 
-  // A bond between two halogen atoms ("Cl3CO" read as a chain of chlorine atoms) is no
-  // bonding of a label at all.
-  bool HalogenPairs() const {
-    return std::any_of(Edges.begin(), Edges.end(), [&](const TBondingEdge& E) {
-      return IsLabelHalogen(A[E.From].Name) && IsLabelHalogen(A[E.To].Name);
-    });
-  }
-
   // Bonds the text does not ask for are no bonding of it at all.
   // A bonding whose molecule drops hydrogens the text writes is none either.
   void Keep() {
     // The complete bonding is looked at atom by atom.
     OverBudget = OverBudget || !FBudget->Spend(WorkSteps::PerBondingAtom * N);
-    if (OverBudget || HalogenPairs()) return;
+    if (OverBudget) return;
     const TBondingScore s = Score();
     if (s.Bad > 0) return;
     if (!Best.empty() && s > Best.front().Score) return;
@@ -719,6 +669,14 @@ bool FinishMolecule(TFromTextMolecule& M, const TTextAtoms& Atoms) {
 }
 
 } // namespace
+
+const TBondingWeightRow BondingWeights[BondingWeightCount] = {
+#define TBX_WEIGHT_ROW(Name, Case, What) {TBondingWeight::Name, #Name, What, Case},
+    TBX_LABEL_BONDING_WEIGHTS(TBX_WEIGHT_ROW)
+#undef TBX_WEIGHT_ROW
+};
+
+TBondingWeightSet& BondingWeightsOff() { return WeightsOff; }
 
 bool ReadTextAtoms(std::u16string_view Text, TTextAtoms& Out) {
   Out.clear();
@@ -825,7 +783,7 @@ bool ReadRingGroup(std::u16string_view T, TRingGroup& Out) {
 
 TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
   auto loose = [](const TTextAtom& A) {
-    return A.Name == u"H " && A.Charge == 0 && A.Enter == 0 && A.WrittenH == 0;
+    return A.Z == ZH && A.Charge == 0 && A.Enter == 0 && A.WrittenH == 0;
   };
   size_t first = Atoms.size();
   while (first > 0 && loose(Atoms[first - 1])) --first;
@@ -834,7 +792,7 @@ TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms) {
   TTextAtoms r(Atoms.begin(), Atoms.begin() + std::ptrdiff_t(first));
   for (size_t k = 1; k <= count; ++k) {
     TTextAtom& a = r[first - k];
-    if (a.Elem < 0 || a.Name == u"H ") return {};
+    if (a.Elem < 0 || a.Z == ZH) return {};
     ++a.WrittenH;
   }
   return r;
@@ -844,13 +802,13 @@ TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms) {
   const size_t n = Atoms.size();
   if (n < 4) return {};
   const TTextAtom& last = Atoms.back();
-  if (last.Twins == 0 || last.Name == u"O " || last.Name == u"H ") return {};
+  if (last.Twins == 0 || last.Z == ZO || last.Z == ZH) return {};
   size_t ends = 0;
   while (ends < n && Atoms[n - 1 - ends].Twins == last.Twins) ++ends;
   size_t oxygens = 0;
   const size_t before = n - ends;
   const TTextAtom* o = before > 0 ? &Atoms[before - 1] : nullptr;
-  if (!o || o->Name != u"O " || o->Twins == 0 || o->WrittenH != 0) return {};
+  if (!o || o->Z != ZO || o->Twins == 0 || o->WrittenH != 0) return {};
   while (oxygens < before && Atoms[before - 1 - oxygens].Twins == o->Twins) ++oxygens;
   if (oxygens < ends || before - oxygens == 0) return {};
   // The last oxygens, each followed by its end.

@@ -5,6 +5,7 @@
 // MaxTiedBondings equally good bondings kept, and each atom entered paid from the label's budget
 // (the atoms entered are counted too, LabelBondingSteps).
 #pragma once
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,7 @@ struct TTextAtom {
   std::u16string Name;
   int32_t Charge = 0;
   int32_t Elem = 0;     // element index, or a negative group code
+  int32_t Z = 0;        // atomic number of the element; 0 for a group, D and T
   int32_t Carbons = 0;  // carbon count of a group
   int32_t WrittenH = 0; // hydrogens written after the symbol
   int32_t Enter = 0;    // required entering bond code; 0 free
@@ -88,16 +90,56 @@ TTextAtoms WithTrailingHydrogensFolded(const TTextAtoms& Atoms);
 // each such oxygen followed by its end. Empty when the text ends otherwise.
 TTextAtoms WithTrailingEndsOnOxygens(const TTextAtoms& Atoms);
 
-// How well a bonding follows the conventions of condensed formulas, compared in this order, fewer
-// first: bonds the text does not ask for (an O-O bond between oxygens not written side by side, a
-// halogen with more than one bond, a C=C bond the text writes no prefix for beside another multiple
-// bond on either carbon, a multiple bond to silicon, a triple bond with no C or N at either end, a
-// carbon with "(O)" or "(S)" written on it entered by another multiple bond without a prefix, a
-// double bond from an S to a C or S written after it without a prefix: never kept), O-O bonds where
-// the text writes the oxygens side by side ("OOH", "CO3H", only where nothing else bonds), a carbon
-// with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S without hydrogens
-// that does not hang alone on the atom (not O or N, without hydrogens) it is written after (C=S,
-// S=O rather than a chain through them), atoms above their lowest valence.
+// The weights of the bonding search: each a bond or an arrangement that breaks a convention of
+// condensed formulas, so that a bonding with it is never kept. One row each: its name, a label
+// whose reading it alone decides, and what it penalises.
+#define TBX_LABEL_BONDING_WEIGHTS(X)                                                               \
+  X(CountedOxygensBonded, u"O2H", "an O or halogen copied by a count bonded to a copy")            \
+  X(MethyleneEntered, u"NCH2", "a CH2 or CH3 multiply bonded with no prefix, but a vinyl's end")   \
+  X(MetalMultiple, u"ClCFe", "a metal's multiple bond to anything but an O or S")                  \
+  X(MultipleApart, u"OCNCONH", "a multiple bond no prefix writes between atoms apart, but an O's") \
+  X(DoubleToOxidisedS, u"NSO2", "an N=S or C=S no prefix writes to an S with oxygens on it")       \
+  X(CarbonylTakesMore, u"NC(O)", "a C(O) or C(S) entered by a multiple bond no prefix writes")     \
+  X(ImineWithoutPrefix, u"NCMe2", "a bare C=N no prefix writes, but in an N=C=O or N=C=S")         \
+  X(CumulatedCarbons, u"CH=CCO", "a C=C no prefix writes beside another multiple bond")            \
+  X(HalogenTwice, u"Cl3CO", "a halogen with more than one bond")                                   \
+  X(OxygenChain, u"OOOH", "an O bonded to two others")                                             \
+  X(CountedEndsApart, u"Ph2PSCH2NHCH2CH2", "copies of an end made by a count on two atoms")        \
+  X(OxygenAfterBracket, u"S(O)OSO2NH2", "an O after (O) or (S), more after it, on that atom too")  \
+  X(NitrogenAboveThree, u"CH=NOOCH3", "a neutral N above three but a nitro's, azide's or diazo's") \
+  X(NitrogensAboveThreeBonded, u"N3CONHNHNHN=CH", "two neutral N above three side by side")        \
+  X(CountedOxygensAway, u"MeSCH2NHC(=NH)NHO2CHN", "counted oxygens off their atom and each other") \
+  X(BranchAway, u"(MeO)2P(O)NHCO", "a group in brackets after one on an atom not on that atom")    \
+  X(BracketBack, u"C6H4SOOTf", "a group in brackets after an atom bonded back along the chain")    \
+  X(BracketedChalcogenBonds, u"CH3S(O)(O)C(O)CH2", "a bracketed O or S not hanging on its atom")   \
+  X(MetalOxideGoesOn, u"PuOCH3", "a metal's one O or S with more written on the metal after it")   \
+  X(CopiesSharedOut, u"NNH(Ac)2", "copies of a bracketed group made by a count on two atoms")
+
+enum class TBondingWeight : uint8_t {
+#define TBX_WEIGHT_ENUM(Name, Case, What) Name,
+  TBX_LABEL_BONDING_WEIGHTS(TBX_WEIGHT_ENUM)
+#undef TBX_WEIGHT_ENUM
+};
+inline constexpr size_t BondingWeightCount = size_t(TBondingWeight::CopiesSharedOut) + 1;
+
+struct TBondingWeightRow {
+  TBondingWeight Weight;
+  std::string_view Name, What;
+  std::u16string_view Case;
+};
+// The table, one row per weight in the order of TBondingWeight.
+extern const TBondingWeightRow BondingWeights[BondingWeightCount];
+
+// The weights switched off on the calling thread: none in the product, and the label reader
+// remembers no answer while any is. A test switches one off for a scope:
+//   plat::test::TScopedSet off(BondingWeightsOff(), TBondingWeightSet().set(size_t(W)));
+using TBondingWeightSet = std::bitset<BondingWeightCount>;
+TBondingWeightSet& BondingWeightsOff();
+
+// How well a bonding follows the conventions, compared in this order, fewer first: the weights
+// broken (never kept), copies of one atom by a count bonded to each other ("N3"), O-O bonds
+// ("OOH"), a C with hydrogens entered by a multiple bond without a prefix ("=CH2"), an O or S
+// that does not hang alone on the atom it is written after (C=S, S=O), atoms raised.
 struct TBondingScore {
   int32_t Bad = 0, TwinBonds = 0, OxygenPairs = 0, CarbonEntry = 0, Bridges = 0, Raised = 0;
   auto operator<=>(const TBondingScore&) const = default;

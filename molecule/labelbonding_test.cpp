@@ -9,6 +9,7 @@
 #include "molecule/elements.h"
 #include "molecule/fromtext.h"
 #include "molecule/labels_testutil.h"
+#include "platform/testsupport/scopedset.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -278,6 +279,22 @@ TEST_F(LabelBonding, AChainOfOneBondingPaysEachAtomAtEachStage) {
 
 } // namespace
 
+namespace {
+
+// A text read as written from its first atom by the bonding search alone: its best bondings'
+// groups, or "none".
+std::string SearchedBonds(std::u16string_view Text) {
+  TTextAtoms atoms;
+  if (!ReadTextAtoms(Text, atoms)) return "unread";
+  TWorkBudget budget;
+  std::string groups;
+  for (const TBonding& k : BestBondings(atoms, bcSingle, true, budget).Best)
+    groups += (groups.empty() ? "" : " | ") + fromtexttest::CanonicalBonds(*k.Mol);
+  return groups.empty() ? "none" : groups;
+}
+
+} // namespace
+
 // The bonding weights that keep a text's atoms where it writes them, each text read as written
 // from its first atom (its best bondings' groups, or "none"): a neutral N above three takes no
 // multiple bond to a carbon without one to an N ("CH=NOO" is the oxime's N before a peroxide,
@@ -299,14 +316,7 @@ TEST_F(LabelBonding, AtomsStayWhereTheTextWritesThem) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(plat::Utf16ToUtf8(c.Text));
-    TTextAtoms atoms;
-    ASSERT_TRUE(ReadTextAtoms(c.Text, atoms));
-    TWorkBudget budget;
-    const TBondings b = BestBondings(atoms, bcSingle, true, budget);
-    std::string groups;
-    for (const TBonding& k : b.Best)
-      groups += (groups.empty() ? "" : " | ") + fromtexttest::CanonicalBonds(*k.Mol);
-    EXPECT_EQ(groups.empty() ? "none" : groups, c.Bonds);
+    EXPECT_EQ(SearchedBonds(c.Text), c.Bonds);
   }
 }
 
@@ -345,3 +355,88 @@ TEST_F(LabelBondingRows, ComposedRowsEachWeightDecides) {
     EXPECT_EQ(ReadLabelBonds(c.Label, c.Side), c.Bonds);
   }
 }
+
+// Each weight of the table with a label whose reading it alone decides among the label tables
+// (read whole under the shipped rules, or by the bonding search alone where a stage before it
+// refuses the label already: the group's bonds, or "refused" or "none"): with every weight in
+// force the label reads so; with the weight switched off it reads otherwise, and nothing read
+// then is remembered. A weight that decides nothing fails here, and so does one without a case
+// or whose own case in the table is none of these.
+namespace weightcases {
+
+enum class TReadBy { Right, Left, Search };
+struct TWeightCase {
+  TBondingWeight Weight;
+  std::u16string_view Label;
+  TReadBy By;
+  const char* Reading;
+};
+using W = TBondingWeight;
+using B = TReadBy;
+const TWeightCase WeightCases[] = {
+    {W::CountedOxygensBonded, u"O2H", B::Search, "none"},  // no peroxide from "O2"
+    {W::CountedOxygensBonded, u"CO3H", B::Search, "none"}, // no peracid from "O3"
+    {W::MethyleneEntered, u"NCH2", B::Right, "refused"},   // no N=CH2
+    {W::MethyleneEntered, u"CH2NHNMeNHCH2OCHO", B::Left,
+     "CH-O CH2-NH CH2-NH CH2-O CH2-R CH3-N CH=O N-NH N-NH"},
+    {W::MetalMultiple, u"ClCFe", B::Right, "refused"}, // no Fe#C
+    {W::MultipleApart, u"OCNCONH", B::Right, "refused"},
+    {W::MultipleApart, u"OCNCONH", B::Left, "C-N C-NH C=N C=O C=O NH-R"},
+    {W::DoubleToOxidisedS, u"NSO2", B::Right, "refused"},  // no N=SO2
+    {W::CarbonylTakesMore, u"NC(O)", B::Right, "refused"}, // no N=C=O
+    {W::ImineWithoutPrefix, u"NCMe2", B::Right, "refused"}, // N=CMe2 has its prefix
+    {W::CumulatedCarbons, u"CH=CCO", B::Right, "refused"},  // no CH=C=C=O
+    {W::BracketBack, u"C6H4SOOTf", B::Right, // the Tf on the O before it alone
+     "C-CH C-CH C-F C-F C-F C-R C-S C-S C=CH C=CH CH-CH CH=CH O-S O-S O=S O=S O=S"},
+    {W::HalogenTwice, u"Cl3CO", B::Right, "C-CL C-CL C-CL C-O O-R"},
+    {W::HalogenTwice, u"ClO3", B::Left, "refused"}, // no perchloryl from three oxygens
+    {W::OxygenChain, u"OOOH", B::Right, "refused"},
+    {W::CountedEndsApart, u"Ph2PSCH2NHCH2CH2", B::Right, "refused"}, // the phenyls on one P
+    {W::OxygenAfterBracket, u"S(O)OSO2NH2", B::Right, "NH2-S O-S O-S O=S O=S O=S R-S"},
+    {W::NitrogenAboveThree, u"CH=NOOCH3", B::Left, "CH-R CH3-O CH=N N-O O-O"}, // no N-oxide
+    {W::NitrogensAboveThreeBonded, u"N3CONHNHNHN=CH", B::Left, "refused"}, // no O-C#N=N#N
+    {W::CountedOxygensAway, u"MeSCH2NHC(=NH)NHO2CHN", B::Right,
+     "C-NH C-NH C-NH C-O C=NH C=O CH2-NH CH2-S CH3-S NH-O NH-R"},
+    {W::BranchAway, u"(MeO)2P(O)NHCO", B::Right, "C-NH C-R C=O CH3-O CH3-O NH-P O-P O-P O=P"},
+    {W::BracketedChalcogenBonds, u"CH3S(O)(O)C(O)CH2", B::Left, "refused"}, // no S-O-C
+    {W::MetalOxideGoesOn, u"PuOCH3", B::Right, "refused"}, // no Pu=O with the CH3 on the Pu
+    {W::CopiesSharedOut, u"NNH(Ac)2", B::Right, "refused"}, // no AcN-NHAc
+};
+
+std::string ReadBy(const TWeightCase& C) {
+  return C.By == B::Search ? SearchedBonds(C.Label)
+                           : ReadLabelBonds(C.Label, C.By == B::Right ? TLabelSide::Right
+                                                                      : TLabelSide::Unknown);
+}
+
+TEST_F(LabelBondingRows, EachWeightDecidesItsOwnCase) {
+  for (const TBondingWeightRow& row : BondingWeights) {
+    SCOPED_TRACE(std::string(row.Name));
+    EXPECT_EQ(&row - BondingWeights, ptrdiff_t(row.Weight)) << "the table's order";
+    size_t cases = 0;
+    bool own = false;
+    for (const TWeightCase& c : WeightCases) {
+      if (c.Weight != row.Weight) continue;
+      ++cases;
+      own = own || c.Label == row.Case;
+      SCOPED_TRACE(plat::Utf16ToUtf8(c.Label) +
+                   (c.By == B::Search ? " searched" : c.By == B::Right ? " right" : " left"));
+      EXPECT_EQ(ReadBy(c), c.Reading);
+      {
+        const plat::test::TScopedSet off(BondingWeightsOff(),
+                                         TBondingWeightSet().set(size_t(row.Weight)));
+        EXPECT_TRUE(BondingWeightsOff().any());
+        EXPECT_NE(ReadBy(c), c.Reading) << "the weight switched off";
+        if (c.By != B::Search) {
+          EXPECT_FALSE(LastLabelWork().Remembered);
+        }
+      }
+      EXPECT_TRUE(BondingWeightsOff().none());
+      EXPECT_EQ(ReadBy(c), c.Reading) << "in force again";
+    }
+    EXPECT_GT(cases, 0u) << "a weight without a case";
+    EXPECT_TRUE(own) << "the table's own case is none of its cases";
+  }
+}
+
+} // namespace weightcases
