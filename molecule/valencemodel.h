@@ -64,6 +64,10 @@ struct TValenceRow {
   int8_t Default = 0;
   int8_t Extra = 0;
   int8_t MetalNeighbours = 0;
+  // A metal to the element table (IsMetalElement): every element but the 18 whose hydrogens
+  // follow a rule of their own (H, B, C, N, O, F, Si, P, S, Cl, Ge, As, Se, Br, Sn, Te, I, Pb);
+  // the noble gases, antimony, bismuth, polonium and astatine count as metals.
+  bool Metal = false;
   // What connection-table readers count, kept apart from the element's own valences: the
   // valences they give an uncharged atom of a main-group element, lowest first (ReaderCount of
   // them; none for the other elements, whose hydrogens they leave to the file); whether bonds
