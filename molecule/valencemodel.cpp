@@ -407,8 +407,13 @@ bool MetalValenceOpen(const TValenceRow& Row, int32_t Charge, int32_t RadicalTyp
 bool AcceptsCoordination(int32_t Conn) {
   if (Conn <= 0 || (BondOrderCode(Conn) != bcSpecial && BondOrderCode(Conn) != bcRingSpecial))
     return false;
-  const int32_t s = BondStereoKind(Conn);
-  return s == 12 || s == 14 || s == 16 || s == 17;
+  switch (static_cast<TCoordinationKind>(BondStereoKind(Conn))) {
+  case TCoordinationKind::DativeAtAcceptor:
+  case TCoordinationKind::Coordination:
+  case TCoordinationKind::SymmetricA:
+  case TCoordinationKind::SymmetricB: return true;
+  default: return false;
+  }
 }
 
 int32_t AcceptedCoordinationBonds(const TAtom& A) {
