@@ -466,4 +466,3 @@ TEST_F(ValenceModelTest, NoReaderParsesTheTablesValenceLists) {
   EXPECT_EQ(ElementTable->SearchName(u"N ", false)->Val, u"3,5");
   DoneFromText();
 }
-
